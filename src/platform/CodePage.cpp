@@ -1,0 +1,148 @@
+#include "platform/CodePage.h"
+
+#include "platform/Exceptions.h"
+
+#include <unicode/ucnv.h>
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// A single-byte code page as two tables, built once from ICU's converter data.
+// Bytes that the code page leaves undefined map to the C1 control of the same value,
+// as the Windows conversion does, so that any byte string survives a round trip.
+struct AnsiTable
+{
+    int CodePage = 0;
+    bool Utf8 = false;
+    std::array<char16_t, 256> ToUnicode{};
+    std::unique_ptr<std::array<unsigned char, 0x10000>> FromUnicode; // 0 = not representable
+};
+
+std::unique_ptr<AnsiTable> BuildTable(int codePage)
+{
+    auto table = std::make_unique<AnsiTable>();
+    table->CodePage = codePage;
+    if (codePage == 65001) {
+        table->Utf8 = true;
+        return table;
+    }
+    UErrorCode err = U_ZERO_ERROR;
+    const QByteArray name = "windows-" + QByteArray::number(codePage);
+    UConverter *conv = ucnv_open(name.constData(), &err);
+    if (U_FAILURE(err) || !conv)
+        throw EConvertError(QStringLiteral("Unknown code page %1").arg(codePage));
+    if (ucnv_getMaxCharSize(conv) != 1) {
+        ucnv_close(conv);
+        throw EConvertError(QStringLiteral("Code page %1 is not a single-byte code page").arg(codePage));
+    }
+    ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    table->FromUnicode = std::make_unique<std::array<unsigned char, 0x10000>>();
+    table->FromUnicode->fill(0);
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        UChar out[4];
+        err = U_ZERO_ERROR;
+        ucnv_reset(conv);
+        const int32_t n = ucnv_toUChars(conv, out, 4, &byte, 1, &err);
+        char16_t ch = char16_t(b);
+        if (U_SUCCESS(err) && n == 1)
+            ch = out[0];
+        table->ToUnicode[b] = ch;
+        if (b != 0 && (*table->FromUnicode)[ch] == 0)
+            (*table->FromUnicode)[ch] = static_cast<unsigned char>(b);
+    }
+    ucnv_close(conv);
+    return table;
+}
+
+std::mutex gTablesLock;
+std::map<int, std::unique_ptr<AnsiTable>> gTables; // kept for the whole run: readers hold raw pointers
+std::atomic<const AnsiTable *> gCurrent{nullptr};
+
+const AnsiTable *TableFor(int codePage)
+{
+    std::lock_guard lock(gTablesLock);
+    auto it = gTables.find(codePage);
+    if (it == gTables.end())
+        it = gTables.emplace(codePage, BuildTable(codePage)).first;
+    return it->second.get();
+}
+
+const AnsiTable &Current()
+{
+    const AnsiTable *t = gCurrent.load(std::memory_order_acquire);
+    if (!t) {
+        t = TableFor(1250);
+        const AnsiTable *expected = nullptr;
+        gCurrent.compare_exchange_strong(expected, t);
+        t = gCurrent.load(std::memory_order_acquire);
+    }
+    return *t;
+}
+
+} // namespace
+
+int GetACP()
+{
+    return Current().CodePage;
+}
+
+void SetAnsiCodePage(int codePage)
+{
+    gCurrent.store(TableFor(codePage), std::memory_order_release);
+}
+
+QByteArray ToAnsi(QStringView text)
+{
+    const AnsiTable &t = Current();
+    if (t.Utf8)
+        return text.toUtf8();
+    QByteArray out;
+    out.reserve(text.size());
+    const auto &from = *t.FromUnicode;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        if (QChar::isHighSurrogate(ch) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i; // one character outside the BMP, one "?"
+            out.append('?');
+            continue;
+        }
+        if (ch == 0) {
+            out.append('\0');
+            continue;
+        }
+        const unsigned char b = from[ch];
+        out.append(b ? char(b) : '?');
+    }
+    return out;
+}
+
+QString FromAnsi(QByteArrayView bytes)
+{
+    const AnsiTable &t = Current();
+    if (t.Utf8)
+        return QString::fromUtf8(bytes);
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        d[i] = QChar(t.ToUnicode[static_cast<unsigned char>(bytes[i])]);
+    return out;
+}
+
+bool IsAnsiRepresentable(QStringView text)
+{
+    const AnsiTable &t = Current();
+    if (t.Utf8)
+        return QString::fromUtf8(text.toUtf8()) == text;
+    const auto &from = *t.FromUnicode;
+    for (QChar c : text) {
+        if (c.unicode() != 0 && from[c.unicode()] == 0)
+            return false;
+    }
+    return true;
+}

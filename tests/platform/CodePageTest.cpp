@@ -1,0 +1,44 @@
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+TEST(CodePage, Cp1250IsTheDefaultAndRoundTripsCzech)
+{
+    EXPECT_EQ(GetACP(), 1250);
+    const QString text = QString::fromUtf8("Žluťoučký kůň €");
+    const QByteArray ansi = ToAnsi(text);
+    EXPECT_EQ(ansi.size(), text.size());
+    EXPECT_EQ(FromAnsi(ansi), text);
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("č")), QByteArray("\xE8"));
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("€")), QByteArray("\x80"));
+}
+
+TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarks)
+{
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("Ω")), QByteArray("?"));
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("a😀b")), QByteArray("a?b"));
+    EXPECT_FALSE(IsAnsiRepresentable(QString::fromUtf8("Ωmega")));
+    EXPECT_TRUE(IsAnsiRepresentable(QString::fromUtf8("Příliš")));
+}
+
+TEST(CodePage, EveryByteSurvivesARoundTrip)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    EXPECT_EQ(ToAnsi(FromAnsi(all)), all);
+}
+
+TEST(CodePage, SwitchingTheCodePage)
+{
+    SetAnsiCodePage(1252);
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("č")), QByteArray("?"));
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("é")), QByteArray("\xE9"));
+    SetAnsiCodePage(65001);
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("č")), QString::fromUtf8("č").toUtf8());
+    EXPECT_THROW(SetAnsiCodePage(932), EConvertError);
+    EXPECT_THROW(SetAnsiCodePage(4), EConvertError);
+    SetAnsiCodePage(1250);
+    EXPECT_EQ(GetACP(), 1250);
+}
