@@ -1,0 +1,116 @@
+#pragma once
+// The application object: the user-interface thread's message loop, the hidden application
+// window, the main form's message target, exception reporting, and the plain timer.
+// It works over a QCoreApplication (server, tests) as well as over a QApplication (the program):
+// it adopts the Qt application object that exists, or creates one in Initialize.
+#include "platform/Exceptions.h"
+#include "platform/Messages.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class TObject;
+class QTimer;
+class QCoreApplication;
+
+// Called for every posted message the loop takes, before the window's handler; setting
+// Handled keeps the message from the handler.
+using TMessageEvent = std::function<void(TMsg &Msg, bool &Handled)>;
+using TExceptionEvent = std::function<void(TObject *Sender, const Exception &E)>;
+using TIdleEvent = std::function<void(TObject *Sender, bool &Done)>;
+
+class TApplication
+{
+public:
+    TApplication();
+    ~TApplication();
+
+    TApplication(const TApplication &) = delete;
+    TApplication &operator=(const TApplication &) = delete;
+
+    // Adopts the Qt application object or, when there is none, creates a QCoreApplication.
+    void Initialize();
+    // The Qt application object (adopted or created); none before one exists.
+    QCoreApplication *QtApplication() const;
+
+    // The hidden application window; made on first use.
+    HWND Handle();
+    // The window that stands for the main form; messages for the main form go here.
+    HWND MainFormHandle() const { return FMainFormHandle.load(); }
+    void SetMainFormHandle(HWND Value) { FMainFormHandle.store(Value); }
+
+    QString Title() const;
+    void SetTitle(const QString &Value);
+    // The full file name of the program.
+    QString ExeName() const;
+
+    // Delivers what is waiting (Qt events, posted messages, synchronised calls) and returns.
+    void ProcessMessages();
+    // Waits for the next event or message and delivers what is waiting.
+    void HandleMessage();
+    // The message loop: until Terminate.
+    void Run();
+    // Ends Run; may be called from any thread.
+    void Terminate();
+    bool Terminated() const { return FTerminated.load(); }
+
+    // Reports the exception being handled: through OnException when set, otherwise
+    // ShowException. EAbort is silent. Never raises. Outside a handler it does nothing.
+    void HandleException(TObject *Sender);
+    // Reports E to the user; without a user interface on the standard error output.
+    void ShowException(const Exception &E);
+
+    TMessageEvent OnMessage;
+    TExceptionEvent OnException;
+    TIdleEvent OnIdle;
+
+private:
+    struct TPrivate;
+    std::unique_ptr<TPrivate> D;
+    std::atomic<HWND> FMainFormHandle{0};
+    std::atomic<bool> FTerminated{false};
+};
+
+// The application object of the process; exists for the life of the program.
+extern TApplication *Application;
+
+// A timer of the user-interface thread. OnTimer runs every Interval milliseconds while Enabled,
+// Interval is above 0 and OnTimer is set. Changing Interval, Enabled or OnTimer restarts the count.
+class TTimer
+{
+public:
+    TTimer();
+    virtual ~TTimer();
+
+    TTimer(const TTimer &) = delete;
+    TTimer &operator=(const TTimer &) = delete;
+
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value);
+    unsigned Interval() const { return FInterval; }
+    void SetInterval(unsigned Value);
+    std::function<void(TObject *Sender)> OnTimer() const { return FOnTimer; }
+    void SetOnTimer(std::function<void(TObject *Sender)> Value);
+
+protected:
+    virtual void Timer();
+
+private:
+    void UpdateTimer();
+
+    std::unique_ptr<QTimer> FTimer;
+    bool FEnabled = true;
+    unsigned FInterval = 1000;
+    std::function<void(TObject *Sender)> FOnTimer;
+};
+
+// The application services that the package reaches through one function each.
+HWND GetApplicationHandle();
+QString GetApplicationEXEName();
+void GetApplicationOnMessage(TMessageEvent &Event);
+void SetApplicationOnMessage(TMessageEvent Event);
+void CallApplicationHandleException(TObject *Sender);
+void CallApplicationProcessMessages();
