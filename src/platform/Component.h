@@ -1,0 +1,153 @@
+#pragma once
+// The object model: TObject, TPersistent and TComponent (ownership, names, free
+// notification, component state and the loading sequence).
+//
+// C++ notes for descendants:
+// - `delete` is Free. Deleting an owned component takes it out of its owner first.
+// - A component's owned components are freed by ~TComponent, i.e. after the
+//   descendant's own members are gone. A descendant whose owned components call back
+//   into it while they die (fields of a dataset, say) calls Destroying() and
+//   DestroyComponents() first thing in its own destructor.
+// - The TComponent(AOwner) constructor inserts the new component into its owner and
+//   sends opInsert before the descendant's constructor has run, so Notification(opInsert)
+//   receivers see only the TComponent part then (no dynamic_cast to the descendant).
+//   Code that needs the full type on insertion creates the component without owner and
+//   calls Owner->InsertComponent(component) afterwards.
+// - During opRemove for a component that is being destroyed, compare pointers only.
+#include "platform/Exceptions.h"
+#include "platform/Sets.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TObject;
+class TPersistent;
+class TComponent;
+
+using TNotifyEvent = std::function<void(TObject *Sender)>;
+
+// Puts a ClassName() override into a class body: ZP_CLASSNAME(TZpField)
+#define ZP_CLASSNAME(Name)                                              \
+public:                                                                 \
+    const char *ClassName() const override { return #Name; }           \
+                                                                        \
+private:
+
+class TObject
+{
+public:
+    TObject() = default;
+    TObject(const TObject &) = delete;
+    TObject &operator=(const TObject &) = delete;
+    virtual ~TObject() = default;
+
+    virtual const char *ClassName() const { return "TObject"; }
+    QString ClassNameStr() const { return QString::fromLatin1(ClassName()); }
+};
+
+// Frees the object and clears the variable (the variable is cleared first).
+template <typename T>
+void FreeAndNil(T *&Obj)
+{
+    T *tmp = Obj;
+    Obj = nullptr;
+    delete tmp;
+}
+
+class TPersistent : public TObject
+{
+    ZP_CLASSNAME(TPersistent)
+public:
+    // Copies Source into this object: Source->AssignTo(this); nullptr is an error.
+    virtual void Assign(TPersistent *Source);
+
+protected:
+    // The base raises EConvertError "Cannot assign a <this class> to a <Dest class>".
+    virtual void AssignTo(TPersistent *Dest);
+    void AssignError(TPersistent *Source);
+};
+
+enum TOperation { opInsert, opRemove };
+
+enum TComponentStateItem {
+    csLoading,
+    csReading,
+    csWriting,
+    csDestroying,
+    csDesigning,
+    csUpdating,
+    csFreeNotification,
+};
+using TComponentState = TSet<TComponentStateItem>;
+
+class TComponent : public TPersistent
+{
+    ZP_CLASSNAME(TComponent)
+public:
+    explicit TComponent(TComponent *AOwner = nullptr);
+    ~TComponent() override;
+
+    // Name: empty or an identifier; unique (case-insensitively) among the owner's components.
+    const QString &Name() const { return FName; }
+    virtual void SetName(const QString &NewName);
+
+    TComponent *Owner() const { return FOwner; }
+    int ComponentCount() const { return int(FComponents.size()); }
+    TComponent *Components(int Index) const; // EListError when out of range
+    int ComponentIndex() const;              // -1 without owner
+    TComponent *FindComponent(const QString &AName) const;
+
+    void InsertComponent(TComponent *AComponent);
+    void RemoveComponent(TComponent *AComponent);
+    void DestroyComponents();
+
+    // AComponent is told (Notification opRemove) when this component is freed, and the
+    // other way round; the link is cut when either dies or RemoveFreeNotification.
+    void FreeNotification(TComponent *AComponent);
+    void RemoveFreeNotification(TComponent *AComponent);
+
+    TComponentState ComponentState() const { return FComponentState; }
+
+    // Loading sequence: BeginLoading marks this component and all it owns (recursively)
+    // csLoading + csReading; components created inside it while it loads are marked too.
+    // EndLoading clears csReading and calls Loaded once on every component still marked,
+    // owner before its components, in insertion order.
+    void BeginLoading();
+    void EndLoading();
+
+    // Marks this component and all it owns csDestroying (idempotent).
+    void Destroying();
+    void Updating() { FComponentState.Include(csUpdating); }
+    void Updated() { FComponentState.Exclude(csUpdating); }
+    void SetDesigning(bool Value, bool SetChildren = true);
+
+    std::intptr_t Tag() const { return FTag; }
+    void SetTag(std::intptr_t Value) { FTag = Value; }
+
+    // Base: on opRemove cuts the free-notification link with AComponent; then passes
+    // the notice to every owned component (last first).
+    virtual void Notification(TComponent *AComponent, TOperation Operation);
+
+protected:
+    // Base clears csLoading. Overrides call it first, then apply the loaded state.
+    virtual void Loaded();
+    void ValidateRename(TComponent *AComponent, const QString &CurName, const QString &NewName);
+    void SetComponentState(TComponentState State) { FComponentState = State; }
+
+private:
+    void Insert(TComponent *AComponent);
+    void Remove(TComponent *AComponent);
+    void CollectLoading(std::vector<TComponent *> &List);
+
+    TComponent *FOwner = nullptr;
+    QString FName;
+    std::intptr_t FTag = 0;
+    TComponentState FComponentState;
+    std::vector<TComponent *> FComponents;
+    std::vector<TComponent *> FFreeNotifies;
+};
+
+// Whether Ident is a valid component name (letter or "_", then letters, digits, "_").
+bool IsValidIdent(const QString &Ident);
