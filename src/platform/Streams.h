@@ -68,6 +68,7 @@ public:
     virtual qint64 Seek(qint64 Offset, TSeekOrigin Origin) = 0;
 
     virtual qint64 GetSize();
+    // The base refuses (EStreamError): a stream that cannot resize must not pretend to.
     virtual void SetSize(qint64 NewSize);
     qint64 Size() { return GetSize(); }
     qint64 Position() { return Seek(0, soCurrent); }
@@ -220,7 +221,8 @@ public:
     qint64 Read(void *Buffer, qint64 Count) override;
     qint64 Write(const void *Buffer, qint64 Count) override;
     qint64 Seek(qint64 Offset, TSeekOrigin Origin) override;
-    void SetSize(qint64 NewSize) override; // EOSError when the file cannot be resized
+    // Resizes the file and moves the position to NewSize; EStreamError when refused.
+    void SetSize(qint64 NewSize) override;
 
     int Handle() const { return FHandle; }
 
