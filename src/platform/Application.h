@@ -3,6 +3,7 @@
 // window, the main form's message target, exception reporting, and the plain timer.
 // It works over a QCoreApplication (server, tests) as well as over a QApplication (the program):
 // it adopts the Qt application object that exists, or creates one in Initialize.
+#include "platform/Component.h"
 #include "platform/Exceptions.h"
 #include "platform/Messages.h"
 
@@ -12,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class TObject;
 class QTimer;
 class QCoreApplication;
 
@@ -22,14 +22,12 @@ using TMessageEvent = std::function<void(TMsg &Msg, bool &Handled)>;
 using TExceptionEvent = std::function<void(TObject *Sender, const Exception &E)>;
 using TIdleEvent = std::function<void(TObject *Sender, bool &Done)>;
 
-class TApplication
+class TApplication : public TComponent
 {
+    ZP_CLASSNAME(TApplication)
 public:
     TApplication();
-    ~TApplication();
-
-    TApplication(const TApplication &) = delete;
-    TApplication &operator=(const TApplication &) = delete;
+    ~TApplication() override;
 
     // Adopts the Qt application object or, when there is none, creates a QCoreApplication.
     void Initialize();
@@ -79,21 +77,19 @@ extern TApplication *Application;
 
 // A timer of the user-interface thread. OnTimer runs every Interval milliseconds while Enabled,
 // Interval is above 0 and OnTimer is set. Changing Interval, Enabled or OnTimer restarts the count.
-class TTimer
+class TTimer : public TComponent
 {
+    ZP_CLASSNAME(TTimer)
 public:
-    TTimer();
-    virtual ~TTimer();
-
-    TTimer(const TTimer &) = delete;
-    TTimer &operator=(const TTimer &) = delete;
+    explicit TTimer(TComponent *AOwner = nullptr);
+    ~TTimer() override;
 
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value);
     unsigned Interval() const { return FInterval; }
     void SetInterval(unsigned Value);
-    std::function<void(TObject *Sender)> OnTimer() const { return FOnTimer; }
-    void SetOnTimer(std::function<void(TObject *Sender)> Value);
+    TNotifyEvent OnTimer() const { return FOnTimer; }
+    void SetOnTimer(TNotifyEvent Value);
 
 protected:
     virtual void Timer();
@@ -102,9 +98,11 @@ private:
     void UpdateTimer();
 
     std::unique_ptr<QTimer> FTimer;
+    bool FInTimer = false;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     bool FEnabled = true;
     unsigned FInterval = 1000;
-    std::function<void(TObject *Sender)> FOnTimer;
+    TNotifyEvent FOnTimer;
 };
 
 // The application services that the package reaches through one function each.

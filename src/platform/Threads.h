@@ -5,6 +5,7 @@
 // through Synchronize (blocking) and Queue (asynchronous); both run on that thread when it spins
 // its event loop (Application->ProcessMessages, QCoreApplication::processEvents, exec) and also
 // while it waits in TThread::WaitFor, so that a thread waiting in Synchronize can always finish.
+#include "platform/Component.h"
 #include "platform/Exceptions.h"
 
 #include <atomic>
@@ -39,20 +40,19 @@ bool IsMainThread();
 // Returns true when it ran at least one call.
 bool CheckSynchronize();
 
-class TThread;
-using TThreadNotifyEvent = std::function<void(TThread *Sender)>;
-
 // A thread object: Execute runs on a thread of its own. The destructor terminates the thread and
 // waits for it. With FreeOnTerminate the object deletes itself after Execute and OnTerminate;
 // such an object must not be deleted or waited for by anyone else once started.
-class TThread
+//
+// A thread object is always created suspended: Execute must not run before the descendant's
+// constructor has finished, which the base cannot know. A thread that should run at once calls
+// Start as the last step of its (most derived) constructor.
+class TThread : public TObject
 {
+    ZP_CLASSNAME(TThread)
 public:
-    explicit TThread(bool CreateSuspended = false);
-    virtual ~TThread();
-
-    TThread(const TThread &) = delete;
-    TThread &operator=(const TThread &) = delete;
+    TThread();
+    ~TThread() override;
 
     // Starts a thread created suspended; raises EThread when it already runs.
     void Start();
@@ -76,8 +76,8 @@ public:
     // The exception that ended Execute, if any.
     std::exception_ptr FatalException() const { return FFatalException; }
 
-    // Runs on the user-interface thread after Execute has ended.
-    TThreadNotifyEvent OnTerminate;
+    // Runs on the user-interface thread after Execute has ended, with the thread as Sender.
+    TNotifyEvent OnTerminate;
 
     // Runs Method on the user-interface thread and returns after it ran; an exception it raised
     // is raised again here. On the user-interface thread Method runs at once. AThread may be none.
