@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <functional>
 
+class TStream;
+
 // How a list reads and writes bytes. seDefault on reading looks for a byte order mark
 // (UTF-8, UTF-16 LE/BE) and reads text without one in the ANSI code page.
 enum class TStringsEncoding { seDefault, seAnsi, seUTF8, seUnicode, seBigEndianUnicode };
@@ -43,7 +45,7 @@ public:
     virtual void Clear() = 0;
     virtual void Delete(int Index) = 0;
     virtual void Insert(int Index, const QString &S) = 0;
-    void InsertObject(int Index, const QString &S, TObject *AObject);
+    virtual void InsertObject(int Index, const QString &S, TObject *AObject);
     virtual void Exchange(int Index1, int Index2);
     virtual void Move(int CurIndex, int NewIndex);
     bool Equals(const TStrings *Strings) const;
@@ -62,7 +64,8 @@ public:
     // Name/value lines "name=value" (the separator is NameValueSeparator).
     QString Names(int Index) const;
     QString Values(const QString &Name) const;
-    // An empty value deletes the line of that name; otherwise the line is replaced or appended.
+    // An empty value deletes the line of that name; otherwise the line is replaced (keeping its
+    // object) or appended; a sorted list puts a changed line at its sorted place.
     void SetValues(const QString &Name, const QString &Value);
     QString ValueFromIndex(int Index) const;
     void SetValueFromIndex(int Index, const QString &Value);
@@ -93,6 +96,9 @@ public:
     // page when every line fits it and UTF-8 with a byte order mark otherwise.
     void LoadFromFile(const QString &FileName, TStringsEncoding Encoding = TStringsEncoding::seDefault);
     void SaveToFile(const QString &FileName, TStringsEncoding Encoding = TStringsEncoding::seDefault) const;
+    // From the stream's position to its end / at the stream's position.
+    void LoadFromStream(TStream *Stream, TStringsEncoding Encoding = TStringsEncoding::seDefault);
+    void SaveToStream(TStream *Stream, TStringsEncoding Encoding = TStringsEncoding::seDefault) const;
     void LoadFromBytes(const QByteArray &Data, TStringsEncoding Encoding = TStringsEncoding::seDefault);
     QByteArray SaveToBytes(TStringsEncoding Encoding = TStringsEncoding::seDefault) const;
     TStringsEncoding Encoding() const { return FEncoding; }
@@ -150,6 +156,7 @@ public:
     void Clear() override;
     void Delete(int Index) override;
     void Insert(int Index, const QString &S) override;
+    void InsertObject(int Index, const QString &S, TObject *AObject) override;
     void Exchange(int Index1, int Index2) override;
     void Move(int CurIndex, int NewIndex) override;
     int IndexOf(const QString &S) const override;
@@ -165,7 +172,8 @@ public:
     void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
     bool CaseSensitive() const { return FCaseSensitive; }
     void SetCaseSensitive(bool Value);
-    // On: Delete, Clear, replacing an object and destroying the list free the objects.
+    // On: Delete, Clear and destroying the list free the objects (SetObjects does not, so
+    // that an object can be taken out of the list by setting it to null first).
     bool OwnsObjects() const { return FOwnsObjects; }
     void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
 
