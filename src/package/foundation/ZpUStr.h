@@ -1,0 +1,57 @@
+#pragma once
+// Text routines shared by the package and the modules: tokens, character replacement, folding of
+// Czech and other Latin accented letters, Czech case and order, ISSN/ISBN checks, allowed
+// characters, edit distance and shortening. Positions are 1-based UTF-16 positions; a separators
+// argument is a set of characters, each of which separates.
+#include <QString>
+#include <QStringList>
+
+// Tokens
+
+bool TokenExists(const QString &aStr, const QString &aSeparators);
+// Skips separators from aPos and returns the run that follows; aTokenPos gets its start (left
+// unchanged when there is no token).
+QString GetFirstTokenFromPos(const QString &aStr, int aPos, int &aTokenPos, const QString &aSeparators);
+// Token aTokenNo counted from 0; token 0 is the text before the first separator.
+QString GetToken(const QString &aStr, int aTokenNo, const QString &aSeparators);
+void GetTokens(const QString &aStr, QStringList &aTokens, int &aTokensCount, const QString &aSeparators);
+QString GetRightSubString(const QString &aStr, int aPos, const QString &aSeparators);
+QString GetTokenAtPos(const QString &aStr, int aPos, const QString &aSeparators);
+// The number of runs of non-separators (as GetTokens counts them).
+int GetTokenCount(const QString &aStr, const QString &aSeparators);
+
+// Character replacement
+
+// The default folding tables: each accented letter and, at the same position, its base letter;
+// the lower-case letters first, then their capitals.
+const QString &DefaultAccentChars();
+const QString &DefaultAccentFreeChars();
+
+void Translate(QString &aStr, const QString &aCharsOrig, const QString &aCharsNew);
+QString RemoveAccent(const QString &aStr, const QString &aCharsOrig = DefaultAccentChars(),
+                     const QString &aCharsNew = DefaultAccentFreeChars());
+void ShaveString(QString &aStr, const QString &aCharsToReplace, const QString &aStrToReplaceWith);
+
+// Checks
+
+bool IsValidISSN(const QString &aISSN, const QString &aSeparator);
+bool IsValidISBN(const QString &aISBN, const QString &aSeparator);
+bool IsValidString(const QString &aStr, const QString &aValidChars);
+bool IsValidString(const QString &aStr, QString &aInvalidChars, const QString &aValidChars);
+// As above, with a readable report: the word around each offending character may be named.
+bool IsValidString(const QString &aStr, QString &aInvalidChars, const QString &aStrSeparator, bool aAddInvalidWord,
+                   const QString &aInvalidWordSeparatorBefore, const QString &aInvalidWordSeparatorAfter,
+                   const QString &aValidChars);
+
+// Similarity and display
+
+int GetStrSimilarity(const QString &s, const QString &t);
+double GetStrSimilarityNorm(const QString &s, const QString &t);
+int Min3(int a, int b, int c);
+QString GetStrWithEllipsis(const QString &aStr, int aNewStrLen);
+
+// Czech case and order
+
+QString UpperCaseCZ(const QString &Text);
+QString LowerCaseCZ(const QString &Text);
+int CompareCZString(const QString &str1, const QString &str2);
