@@ -144,9 +144,6 @@ void TApplication::HandleException(TObject *Sender)
                 TExceptionEvent Handler = OnException;
                 Handler(Sender, E);
                 return;
-            } catch (const Exception &Inner) {
-                ShowException(Inner);
-                return;
             } catch (...) {
                 // The handler failed as well; the original error still gets shown.
             }

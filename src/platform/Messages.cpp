@@ -155,15 +155,16 @@ bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, std::function<void()> OnDropped)
 {
     const DWORD Time = GetTickCount();
+    bool Queued = false;
     {
         TWindowRegistry &R = Registry();
         std::lock_guard Guard(R.Lock);
         if (R.Windows.find(Wnd) != R.Windows.end()) {
             R.Posted.push_back(TPosted{Wnd, Msg, WParam, LParam, Time, std::move(OnDropped)});
-            OnDropped = nullptr;
+            Queued = true;
         }
     }
-    if (OnDropped) {
+    if (!Queued) {
         RunDropped(OnDropped);
         return false;
     }

@@ -1,0 +1,344 @@
+#include "platform/Application.h"
+
+#include "platform/Threads.h"
+
+#include "MainLoopSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+class ApplicationTest : public NoThreadLeakTest
+{
+protected:
+    void TearDown() override
+    {
+        Application->OnException = nullptr;
+        Application->OnMessage = nullptr;
+        Application->ProcessMessages();
+        NoThreadLeakTest::TearDown();
+    }
+};
+
+// Raises what Raise raises and hands it to the application's handler.
+void RaiseAndHandle(const std::function<void()> &Raise, TObject *Sender = nullptr)
+{
+    try {
+        Raise();
+    } catch (...) {
+        CallApplicationHandleException(Sender);
+    }
+}
+
+constexpr UINT WM_TEST = WM_APP + 5;
+
+} // namespace
+
+TEST_F(ApplicationTest, HandleExceptionGivesEveryKindToOnException)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<void()> Raise;
+        bool Reported;
+        QString Message;
+    };
+    const Case Cases[] = {
+        {"the root class", [] { throw Exception(QStringLiteral("Chyba čtení")); }, true, QStringLiteral("Chyba čtení")},
+        {"a derived class", [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); }, true,
+         QStringLiteral("'x' is not a valid integer value")},
+        {"a standard exception", [] { throw std::runtime_error("disk full"); }, true, QStringLiteral("disk full")},
+        {"anything else", [] { throw 17; }, true, QStringLiteral("Unknown exception")},
+        {"EAbort is silent", [] { throw EAbort(QStringLiteral("Operation aborted")); }, false, QString()},
+    };
+    TObject Sender;
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        int Calls = 0;
+        QString Got;
+        TObject *GotSender = nullptr;
+        Application->OnException = [&](TObject *S, const Exception &E) {
+            ++Calls;
+            Got = E.Message;
+            GotSender = S;
+        };
+        RaiseAndHandle(C.Raise, &Sender);
+        EXPECT_EQ(Calls, C.Reported ? 1 : 0);
+        if (C.Reported) {
+            EXPECT_EQ(Got, C.Message);
+            EXPECT_EQ(GotSender, &Sender);
+        }
+    }
+}
+
+TEST_F(ApplicationTest, WithoutOnExceptionTheMessageGoesToStandardError)
+{
+    testing::internal::CaptureStderr();
+    RaiseAndHandle([] { throw EListError(QStringLiteral("List index out of bounds (5)")); });
+    RaiseAndHandle([] { throw Exception(QStringLiteral("Hotovo.")); });
+    RaiseAndHandle([] { throw EAbort(QStringLiteral("not shown")); });
+    const std::string Err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Err, "List index out of bounds (5).\nHotovo.\n");
+}
+
+TEST_F(ApplicationTest, AFailingOnExceptionNeitherRaisesNorHidesTheError)
+{
+    Application->OnException = [](TObject *, const Exception &) { throw std::runtime_error("handler broke"); };
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(RaiseAndHandle([] { throw Exception(QStringLiteral("original")); }));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "original.\n");
+}
+
+TEST_F(ApplicationTest, HandleExceptionOutsideAHandlerDoesNothing)
+{
+    int Calls = 0;
+    Application->OnException = [&](TObject *, const Exception &) { ++Calls; };
+    CallApplicationHandleException(nullptr);
+    EXPECT_EQ(Calls, 0);
+}
+
+TEST_F(ApplicationTest, ApplicationServices)
+{
+    const HWND Handle = GetApplicationHandle();
+    EXPECT_NE(Handle, 0u);
+    EXPECT_TRUE(IsWindow(Handle));
+    EXPECT_EQ(GetApplicationHandle(), Handle) << "one hidden window for the run";
+    EXPECT_EQ(SendMessage(Handle, WM_TEST), 0) << "the hidden window answers like the default";
+
+    const QString Exe = GetApplicationEXEName();
+    EXPECT_EQ(Exe, QCoreApplication::applicationFilePath());
+    EXPECT_TRUE(QFileInfo(Exe).isAbsolute());
+    EXPECT_TRUE(QFileInfo::exists(Exe));
+    EXPECT_EQ(Application->ExeName(), Exe);
+    EXPECT_EQ(Application->QtApplication(), QCoreApplication::instance());
+}
+
+TEST_F(ApplicationTest, OnMessageIsReadAndReplacedThroughTheServiceFunctions)
+{
+    int Calls = 0;
+    SetApplicationOnMessage([&](TMsg &, bool &) { ++Calls; });
+    TMessageEvent Got;
+    GetApplicationOnMessage(Got);
+    ASSERT_TRUE(Got);
+    TMsg Msg;
+    bool Handled = false;
+    Got(Msg, Handled);
+    EXPECT_EQ(Calls, 1);
+    SetApplicationOnMessage(nullptr);
+    GetApplicationOnMessage(Got);
+    EXPECT_FALSE(Got);
+}
+
+TEST_F(ApplicationTest, TitleDefaultsToTheProgramName)
+{
+    TApplication App;
+    EXPECT_EQ(App.Title(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    App.SetTitle(QStringLiteral("Zephro – zkouška"));
+    EXPECT_EQ(App.Title(), QStringLiteral("Zephro – zkouška"));
+}
+
+TEST_F(ApplicationTest, MessagesForTheMainFormReachItsHandlerFromAnyThread)
+{
+    int Seen = 0;
+    HWND Form = AllocateHWnd([&](TMessage &M) {
+        ++Seen;
+        M.Result = IsMainThread() ? 1 : -1;
+    });
+    Application->SetMainFormHandle(Form);
+    std::atomic<LRESULT> Result{0};
+    std::thread Worker([&] { Result = SendMessage(Application->MainFormHandle(), WM_TEST); });
+    ASSERT_TRUE(PumpUntil([&] { return Result.load() != 0; }));
+    Worker.join();
+    EXPECT_EQ(Result, 1);
+    EXPECT_EQ(Seen, 1);
+    Application->SetMainFormHandle(0);
+    DeallocateHWnd(Form);
+}
+
+TEST_F(ApplicationTest, RunEndsWhenTerminatedFromAHandlerOrAnotherThread)
+{
+    // Separate application objects: the global one must stay usable for the other tests.
+    {
+        TApplication App;
+        HWND Wnd = AllocateHWnd([&](TMessage &) { App.Terminate(); });
+        PostMessage(Wnd, WM_TEST);
+        App.Run();
+        EXPECT_TRUE(App.Terminated());
+        DeallocateHWnd(Wnd);
+    }
+    {
+        TApplication App;
+        std::thread Stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            App.Terminate();
+        });
+        App.Run(); // sleeps in the event loop until woken
+        Stopper.join();
+        EXPECT_TRUE(App.Terminated());
+    }
+    {
+        TApplication App;
+        App.Terminate();
+        App.Run(); // terminated before it began: returns at once
+        EXPECT_TRUE(App.Terminated());
+    }
+}
+
+TEST_F(ApplicationTest, RunReportsAFailingHandlerAndGoesOn)
+{
+    QStringList Reported;
+    TApplication App;
+    App.OnException = [&](TObject *, const Exception &E) { Reported << E.Message; };
+    // The global object's handler reports posted-message failures; Run's own catch covers idle work.
+    App.OnIdle = [&](TObject *, bool &Done) {
+        Done = true;
+        App.OnIdle = nullptr; // once
+        App.Terminate();
+        throw Exception(QStringLiteral("idle failed"));
+    };
+    App.Run();
+    EXPECT_EQ(Reported, QStringList{QStringLiteral("idle failed")});
+}
+
+TEST_F(ApplicationTest, HandleMessageWakesForAMessagePostedByAWorker)
+{
+    int Delivered = 0;
+    HWND Wnd = AllocateHWnd([&](TMessage &) { ++Delivered; });
+    std::thread Poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        PostMessage(Wnd, WM_TEST);
+    });
+    for (int I = 0; I < 100 && Delivered == 0; ++I)
+        Application->HandleMessage();
+    Poster.join();
+    EXPECT_EQ(Delivered, 1);
+    DeallocateHWnd(Wnd);
+}
+
+TEST_F(ApplicationTest, ProcessMessagesRunsQueuedCallsOfWorkers)
+{
+    std::atomic<int> Ran{0};
+    std::thread([&] { TThread::Queue(nullptr, [&] { ++Ran; }); }).join();
+    EXPECT_EQ(Ran, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(Ran, 1);
+}
+
+// TTimer ------------------------------------------------------------------------------------
+
+TEST_F(ApplicationTest, TimerDefaultsAndWhenItTicks)
+{
+    TTimer Defaults;
+    EXPECT_EQ(Defaults.Interval(), 1000u);
+    EXPECT_TRUE(Defaults.Enabled());
+    EXPECT_FALSE(Defaults.OnTimer());
+
+    struct Case
+    {
+        const char *Name;
+        bool Enabled;
+        unsigned Interval;
+        bool Handler;
+        bool Ticks;
+    };
+    const Case Cases[] = {
+        {"enabled with a handler", true, 10, true, true},
+        {"disabled", false, 10, true, false},
+        {"interval 0", true, 0, true, false},
+        {"no handler", true, 10, false, false},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        int Ticks = 0;
+        TObject *Sender = nullptr;
+        TTimer T;
+        T.SetEnabled(C.Enabled);
+        T.SetInterval(C.Interval);
+        if (C.Handler)
+            T.SetOnTimer([&](TObject *S) {
+                ++Ticks;
+                Sender = S;
+            });
+        if (C.Ticks) {
+            EXPECT_TRUE(PumpUntil([&] { return Ticks >= 3; }));
+            EXPECT_EQ(Sender, &T);
+        } else {
+            PumpFor(80);
+            EXPECT_EQ(Ticks, 0);
+        }
+    }
+}
+
+TEST_F(ApplicationTest, ChangingTheIntervalRestartsTheCount)
+{
+    int Ticks = 0;
+    TTimer T;
+    T.SetInterval(400);
+    T.SetOnTimer([&](TObject *) { ++Ticks; });
+    const auto Start = std::chrono::steady_clock::now();
+    PumpFor(250);
+    T.SetInterval(300); // the next tick is due 300 ms from now, not 400 from the start
+    const auto Changed = std::chrono::steady_clock::now();
+    PumpUntil([&] { return std::chrono::steady_clock::now() - Start > std::chrono::milliseconds(480); });
+    if (std::chrono::steady_clock::now() - Changed < std::chrono::milliseconds(290)) {
+        EXPECT_EQ(Ticks, 0);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Ticks >= 1; }));
+}
+
+TEST_F(ApplicationTest, TimerHandlerMayDisableOrFreeItsTimer)
+{
+    int Ticks = 0;
+    TTimer T;
+    T.SetInterval(5);
+    T.SetOnTimer([&](TObject *) {
+        ++Ticks;
+        T.SetEnabled(false);
+    });
+    PumpFor(80);
+    EXPECT_EQ(Ticks, 1);
+
+    int Freed = 0;
+    auto *Own = new TTimer;
+    Own->SetInterval(5);
+    Own->SetOnTimer([&](TObject *S) {
+        ++Freed;
+        delete static_cast<TTimer *>(S);
+    });
+    PumpFor(80);
+    EXPECT_EQ(Freed, 1);
+}
+
+TEST_F(ApplicationTest, AFailingTimerHandlerIsReported)
+{
+    QStringList Reported;
+    Application->OnException = [&](TObject *, const Exception &E) { Reported << E.Message; };
+    TTimer T;
+    T.SetInterval(5);
+    T.SetOnTimer([&](TObject *) {
+        T.SetEnabled(false);
+        throw EInvalidOperation(QStringLiteral("tick failed"));
+    });
+    EXPECT_TRUE(PumpUntil([&] { return !Reported.isEmpty(); }));
+    EXPECT_EQ(Reported, QStringList{QStringLiteral("tick failed")});
+}
+
+TEST_F(ApplicationTest, TimerOwnedByAComponentGoesWithIt)
+{
+    int Ticks = 0;
+    auto *Owner = new TComponent;
+    auto *T = new TTimer(Owner);
+    T->SetInterval(5);
+    T->SetOnTimer([&](TObject *) { ++Ticks; });
+    EXPECT_EQ(Owner->ComponentCount(), 1);
+    delete Owner;
+    PumpFor(40);
+    EXPECT_EQ(Ticks, 0);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Helpers of the thread, message and application tests: spinning the user-interface thread's
+// loop while waiting, and counting the process's threads to catch a thread left running.
+#include "platform/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+// Spins the loop until Done holds or TimeoutMs passes; gives Done's last answer.
+inline bool PumpUntil(const std::function<bool()> &Done, int TimeoutMs = 10000)
+{
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > Deadline)
+            return Done();
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Spins the loop for a while, whatever happens.
+inline void PumpFor(int Milliseconds)
+{
+    PumpUntil([] { return false; }, Milliseconds);
+}
+
+inline int ProcessThreadCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Fails a test that leaves a thread behind (a detached thread gets a moment to finish).
+class NoThreadLeakTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { FThreadsBefore = ProcessThreadCount(); }
+    void TearDown() override
+    {
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ProcessThreadCount() > FThreadsBefore && std::chrono::steady_clock::now() < Deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_LE(ProcessThreadCount(), FThreadsBefore) << "a thread was left running";
+    }
+
+private:
+    int FThreadsBefore = 0;
+};

@@ -1,0 +1,525 @@
+#include "platform/Threads.h"
+
+#include "MainLoopSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// A thread whose Execute is a function given by the test.
+class TTestThread : public TThread
+{
+public:
+    using TBody = std::function<void(TTestThread &Self)>;
+    explicit TTestThread(TBody Body, bool StartNow = true) : FBody(std::move(Body))
+    {
+        if (StartNow)
+            Start();
+    }
+    ~TTestThread() override
+    {
+        // Stop before FBody goes: Execute still uses it.
+        if (!Suspended() && !Finished()) {
+            Terminate();
+            WaitFor();
+        }
+    }
+
+    void SetReturnValue(int Value) { ReturnValue = Value; }
+    using TThread::CheckTerminated;
+    using TThread::Queue;
+    using TThread::Synchronize;
+
+    static std::atomic<int> Destroyed;
+
+protected:
+    void Execute() override { FBody(*this); }
+
+private:
+    TBody FBody;
+};
+
+std::atomic<int> TTestThread::Destroyed{0};
+
+class TCountedThread : public TTestThread
+{
+public:
+    using TTestThread::TTestThread;
+    ~TCountedThread() override { ++Destroyed; }
+};
+
+using ThreadTest = NoThreadLeakTest;
+
+// Puts a manual clock in force for one test.
+class ManualClockTest : public NoThreadLeakTest
+{
+protected:
+    void SetUp() override
+    {
+        NoThreadLeakTest::SetUp();
+        FPrevious = SetClock(&Clock);
+    }
+    void TearDown() override
+    {
+        SetClock(FPrevious);
+        NoThreadLeakTest::TearDown();
+    }
+    TManualClock Clock{5000};
+
+private:
+    TClock *FPrevious = nullptr;
+};
+
+} // namespace
+
+TEST_F(ThreadTest, ExecuteRunsOnItsOwnThreadAndWaitForGivesReturnValue)
+{
+    TThreadID SeenID = 0;
+    TThread *SeenCurrent = nullptr;
+    bool SeenMain = true;
+    TTestThread T([&](TTestThread &Self) {
+        SeenID = GetCurrentThreadId();
+        SeenCurrent = TThread::CurrentThread();
+        SeenMain = IsMainThread();
+        Self.SetReturnValue(42);
+    });
+    EXPECT_EQ(T.WaitFor(), 42);
+    EXPECT_TRUE(T.Finished());
+    EXPECT_EQ(SeenID, T.ThreadID());
+    EXPECT_NE(SeenID, MainThreadID);
+    EXPECT_EQ(SeenCurrent, &T);
+    EXPECT_FALSE(SeenMain);
+    EXPECT_TRUE(IsMainThread());
+    EXPECT_EQ(GetCurrentThreadId(), MainThreadID);
+    EXPECT_EQ(TThread::CurrentThread(), nullptr);
+}
+
+TEST_F(ThreadTest, SuspendedThreadRunsOnlyAfterStartAndStartsOnce)
+{
+    std::atomic<bool> Ran{false};
+    TTestThread T([&](TTestThread &) { Ran = true; }, false);
+    EXPECT_TRUE(T.Suspended());
+    EXPECT_THROW(T.WaitFor(), EThread);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(Ran);
+    T.Resume();
+    T.WaitFor();
+    EXPECT_TRUE(Ran);
+    EXPECT_THROW(T.Start(), EThread);
+    EXPECT_NO_THROW(T.Resume());
+}
+
+TEST_F(ThreadTest, UnstartedThreadIsFreedWithoutRunning)
+{
+    std::atomic<bool> Ran{false};
+    {
+        TTestThread T([&](TTestThread &) { Ran = true; }, false);
+    }
+    EXPECT_FALSE(Ran);
+}
+
+TEST_F(ThreadTest, ExceptionOfExecuteBecomesFatalException)
+{
+    TTestThread T([](TTestThread &) { throw EConvertError(QStringLiteral("bad")); });
+    T.WaitFor();
+    ASSERT_TRUE(T.FatalException());
+    try {
+        std::rethrow_exception(T.FatalException());
+    } catch (const EConvertError &E) {
+        EXPECT_EQ(E.Message, QStringLiteral("bad"));
+    }
+}
+
+TEST_F(ThreadTest, TerminateIsSeenByExecuteAndCheckTerminatedAborts)
+{
+    std::atomic<bool> Aborted{false};
+    TTestThread T([&](TTestThread &Self) {
+        while (!Self.Terminated())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        try {
+            Self.CheckTerminated();
+        } catch (const EAbort &) {
+            Aborted = true;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    T.Terminate();
+    T.WaitFor();
+    EXPECT_TRUE(Aborted);
+}
+
+TEST_F(ThreadTest, WaitForOnItselfRaises)
+{
+    std::atomic<bool> Raised{false};
+    TTestThread T([&](TTestThread &Self) {
+        try {
+            Self.WaitFor();
+        } catch (const EThread &) {
+            Raised = true;
+        }
+    });
+    T.WaitFor();
+    EXPECT_TRUE(Raised);
+}
+
+TEST_F(ThreadTest, SynchronizeRunsOnTheUserInterfaceThreadAndReturnsAfterIt)
+{
+    std::atomic<bool> MethodRanOnMain{false};
+    std::atomic<bool> MethodDone{false};
+    std::atomic<bool> DoneSeenAfterReturn{false};
+    std::atomic<bool> Returned{false};
+    TTestThread T([&](TTestThread &Self) {
+        Self.Synchronize([&] {
+            MethodRanOnMain = IsMainThread();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            MethodDone = true;
+        });
+        DoneSeenAfterReturn = MethodDone.load();
+        Returned = true;
+    });
+    // Without the loop spinning, nothing may run.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(MethodDone);
+    EXPECT_FALSE(Returned);
+    ASSERT_TRUE(PumpUntil([&] { return Returned.load(); }));
+    T.WaitFor();
+    EXPECT_TRUE(MethodRanOnMain);
+    EXPECT_TRUE(DoneSeenAfterReturn);
+}
+
+TEST_F(ThreadTest, SynchronizeRaisesTheMethodsExceptionInTheWorker)
+{
+    QString Caught;
+    TTestThread T([&](TTestThread &Self) {
+        try {
+            Self.Synchronize([] { throw EListError(QStringLiteral("from the UI thread")); });
+        } catch (const EListError &E) {
+            Caught = E.Message;
+        }
+    });
+    ASSERT_TRUE(PumpUntil([&] { return T.Finished(); }));
+    T.WaitFor();
+    EXPECT_EQ(Caught, QStringLiteral("from the UI thread"));
+}
+
+TEST_F(ThreadTest, SynchronizeOnTheUserInterfaceThreadRunsAtOnce)
+{
+    bool Ran = false;
+    TThread::Synchronize(nullptr, [&] { Ran = true; });
+    EXPECT_TRUE(Ran);
+    Ran = false;
+    TThread::Queue(nullptr, [&] { Ran = true; });
+    EXPECT_TRUE(Ran);
+}
+
+TEST_F(ThreadTest, ThreadWaitingInSynchronizeEndsWhenTerminatedAndWaitedFor)
+{
+    // The user-interface thread does not spin its loop: WaitFor itself must serve the call.
+    std::atomic<bool> MethodRan{false};
+    std::atomic<bool> Entered{false};
+    TTestThread T([&](TTestThread &Self) {
+        Entered = true;
+        while (!Self.Terminated())
+            Self.Synchronize([&] { MethodRan = true; });
+    });
+    while (!Entered)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    T.Terminate();
+    T.WaitFor();
+    EXPECT_TRUE(MethodRan);
+}
+
+TEST_F(ThreadTest, FreeingAThreadWaitingInSynchronizeEndsCleanly)
+{
+    std::atomic<bool> Entered{false};
+    auto *T = new TTestThread([&](TTestThread &Self) {
+        Entered = true;
+        Self.Synchronize([] {});
+    });
+    while (!Entered)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    delete T;
+}
+
+TEST_F(ThreadTest, QueueRunsLaterOnTheUserInterfaceThread)
+{
+    std::atomic<int> Ran{0};
+    std::atomic<bool> RanOnMain{true};
+    TTestThread T([&](TTestThread &Self) {
+        for (int I = 0; I < 3; ++I)
+            Self.Queue([&] {
+                RanOnMain = RanOnMain && IsMainThread();
+                ++Ran;
+            });
+    });
+    // WaitFor serves queued calls too, as the loop would.
+    T.WaitFor();
+    PumpUntil([&] { return Ran == 3; });
+    EXPECT_EQ(Ran, 3);
+    EXPECT_TRUE(RanOnMain);
+}
+
+TEST_F(ThreadTest, QueuedCallsOfAFreedThreadAreDropped)
+{
+    std::atomic<bool> Ran{false};
+    auto *T = new TTestThread([&](TTestThread &) {}, false);
+    // Queued on the thread's behalf from elsewhere, as a worker would before it ends.
+    std::thread Other([&] { TThread::Queue(T, [&] { Ran = true; }); });
+    Other.join();
+    delete T;
+    PumpFor(30);
+    EXPECT_FALSE(Ran);
+}
+
+TEST_F(ThreadTest, OnTerminateRunsOnTheUserInterfaceThreadWithTheThreadAsSender)
+{
+    std::atomic<bool> OnMain{false};
+    TObject *Sender = nullptr;
+    TTestThread T([](TTestThread &) {}, false);
+    T.OnTerminate = [&](TObject *S) {
+        OnMain = IsMainThread();
+        Sender = S;
+    };
+    T.Start();
+    T.WaitFor();
+    EXPECT_TRUE(OnMain);
+    EXPECT_EQ(Sender, &T);
+}
+
+TEST_F(ThreadTest, FreeOnTerminateDeletesTheObjectAfterOnTerminate)
+{
+    TTestThread::Destroyed = 0;
+    std::atomic<bool> Terminated{false};
+    auto *T = new TCountedThread([](TTestThread &) {}, false);
+    T->SetFreeOnTerminate(true);
+    T->OnTerminate = [&](TObject *) { Terminated = true; };
+    T->Start();
+    ASSERT_TRUE(PumpUntil([&] { return TTestThread::Destroyed.load() == 1; }));
+    EXPECT_TRUE(Terminated);
+}
+
+TEST_F(ThreadTest, TerminateWakesAThreadWaitingOnAnEvent)
+{
+    TEvent Never(true, false);
+    std::atomic<int> Result{-1};
+    std::atomic<bool> Entered{false};
+    TTestThread T([&](TTestThread &) {
+        Entered = true;
+        Result = Never.WaitFor(INFINITE);
+    });
+    while (!Entered)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    T.Terminate();
+    T.WaitFor();
+    EXPECT_EQ(Result, wrAbandoned);
+    // A terminated thread's later waits do not block either.
+    TEvent Other;
+    TTestThread U([&](TTestThread &Self) {
+        while (!Self.Terminated())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Result = Other.WaitFor(INFINITE);
+    });
+    U.Terminate();
+    U.WaitFor();
+    EXPECT_EQ(Result, wrAbandoned);
+}
+
+// Locks --------------------------------------------------------------------------------------
+
+TEST_F(ThreadTest, CriticalSectionIsReentrantForItsOwnerAndExcludesOthers)
+{
+    TCriticalSection Lock;
+    Lock.Enter();
+    EXPECT_TRUE(Lock.TryEnter()); // the owner takes it again
+    std::atomic<int> OtherGot{-1};
+    std::thread([&] {
+        OtherGot = Lock.TryEnter();
+        if (OtherGot)
+            Lock.Leave();
+    }).join();
+    EXPECT_EQ(OtherGot, 0);
+    Lock.Leave();
+    std::thread([&] {
+        OtherGot = Lock.TryEnter();
+        if (OtherGot)
+            Lock.Leave();
+    }).join();
+    EXPECT_EQ(OtherGot, 0) << "taken twice, left once: still held";
+    Lock.Leave();
+    std::thread([&] {
+        OtherGot = Lock.TryEnter();
+        if (OtherGot)
+            Lock.Leave();
+    }).join();
+    EXPECT_EQ(OtherGot, 1);
+}
+
+TEST_F(ThreadTest, CriticalSectionSerialisesUpdates)
+{
+    TCriticalSection Lock;
+    long Counter = 0; // deliberately not atomic
+    std::vector<std::thread> Workers;
+    for (int W = 0; W < 4; ++W)
+        Workers.emplace_back([&] {
+            for (int I = 0; I < 20000; ++I) {
+                std::lock_guard Guard(Lock);
+                ++Counter;
+            }
+        });
+    for (auto &Worker : Workers)
+        Worker.join();
+    EXPECT_EQ(Counter, 80000);
+}
+
+// Events -------------------------------------------------------------------------------------
+
+TEST_F(ThreadTest, EventStatesWithoutWaiting)
+{
+    struct Case
+    {
+        const char *Name;
+        bool ManualReset;
+        bool Initial;
+        TWaitResult First, Second;
+    };
+    const Case Cases[] = {
+        {"manual, signalled, stays signalled", true, true, wrSignaled, wrSignaled},
+        {"auto, signalled, resets on release", false, true, wrSignaled, wrTimeout},
+        {"manual, not signalled", true, false, wrTimeout, wrTimeout},
+        {"auto, not signalled", false, false, wrTimeout, wrTimeout},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TEvent E(C.ManualReset, C.Initial);
+        EXPECT_EQ(E.WaitFor(0), C.First);
+        EXPECT_EQ(E.WaitFor(0), C.Second);
+        E.SetEvent();
+        E.ResetEvent();
+        EXPECT_EQ(E.WaitFor(0), wrTimeout) << "reset after set";
+    }
+    TSimpleEvent S;
+    EXPECT_EQ(S.WaitFor(0), wrTimeout);
+    S.SetEvent();
+    EXPECT_EQ(S.WaitFor(0), wrSignaled);
+    EXPECT_EQ(S.WaitFor(0), wrSignaled);
+}
+
+TEST_F(ThreadTest, AutoResetEventReleasesOneWaiterPerSet)
+{
+    TEvent E(false, false);
+    std::atomic<int> Released{0};
+    std::vector<std::thread> Waiters;
+    for (int I = 0; I < 3; ++I)
+        Waiters.emplace_back([&] {
+            if (E.WaitFor(10000) == wrSignaled)
+                ++Released;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    E.SetEvent();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Released, 1);
+    E.SetEvent();
+    E.SetEvent(); // may come before the second waiter took the first: retried below
+    for (int Tries = 0; Released < 3 && Tries < 100; ++Tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (Released < 3)
+            E.SetEvent();
+    }
+    for (auto &W : Waiters)
+        W.join();
+    EXPECT_EQ(Released, 3);
+}
+
+TEST_F(ThreadTest, ManualResetEventReleasesEveryWaiter)
+{
+    TEvent E(true, false);
+    std::atomic<int> Released{0};
+    std::vector<std::thread> Waiters;
+    for (int I = 0; I < 3; ++I)
+        Waiters.emplace_back([&] {
+            if (E.WaitFor(10000) == wrSignaled)
+                ++Released;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    E.SetEvent();
+    for (auto &W : Waiters)
+        W.join();
+    EXPECT_EQ(Released, 3);
+}
+
+TEST_F(ThreadTest, TimedWaitTimesOutOnTheRealClock)
+{
+    TEvent E;
+    const auto Start = std::chrono::steady_clock::now();
+    EXPECT_EQ(E.WaitFor(50), wrTimeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(45));
+}
+
+TEST_F(ThreadTest, DestroyingAnEventAbandonsItsWaiters)
+{
+    auto *E = new TEvent;
+    std::atomic<int> Result{-1};
+    std::thread Waiter([&] { Result = E->WaitFor(INFINITE); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    delete E; // returns once the waiter has left
+    Waiter.join();
+    EXPECT_EQ(Result, wrAbandoned);
+}
+
+// Clock --------------------------------------------------------------------------------------
+
+TEST_F(ManualClockTest, TicksAndTimedWaitsFollowTheInstalledClock)
+{
+    EXPECT_EQ(GetTickCount64(), 5000u);
+    EXPECT_EQ(GetTickCount(), 5000u);
+    Clock.Advance(250);
+    EXPECT_EQ(GetTickCount64(), 5250u);
+
+    TEvent E;
+    std::atomic<int> Result{-1};
+    std::thread Waiter([&] { Result = E.WaitFor(1000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Result, -1) << "manual time has not moved: no time-out yet";
+    Clock.Advance(999);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Result, -1);
+    Clock.Advance(1);
+    Waiter.join();
+    EXPECT_EQ(Result, wrTimeout);
+}
+
+TEST_F(ManualClockTest, SleepEndsWhenManualTimePassesItsEnd)
+{
+    std::atomic<bool> Woke{false};
+    std::thread Sleeper([&] {
+        Sleep(100);
+        Woke = true;
+    });
+    while (Clock.Sleepers() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Clock.Advance(60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(Woke);
+    Clock.Advance(40);
+    Sleeper.join();
+    EXPECT_TRUE(Woke);
+}
+
+TEST(ClockTest, TickCountWrapsAt32BitsAndTheDefaultClockComesBack)
+{
+    TManualClock Clock(0x1'0000'0005ull);
+    TClock *Previous = SetClock(&Clock);
+    EXPECT_EQ(GetTickCount(), 5u);
+    EXPECT_EQ(GetTickCount64(), 0x1'0000'0005ull);
+    EXPECT_EQ(SetClock(Previous), &Clock);
+    const std::uint64_t A = GetTickCount64();
+    Sleep(20);
+    EXPECT_GE(GetTickCount64() - A, 19u);
+}
