@@ -1,0 +1,55 @@
+#pragma once
+// Output window of the inflater: decoded bytes gather in one buffer that also serves the
+// back-references. When the buffer is full its new bytes go to the destination stream and the
+// last window's worth moves to the front, so a reference never has to be split.
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
+
+#include <cstdint>
+#include <vector>
+
+ZP_DECLARE_EXCEPTION(EZpWriteBufferForStream, Exception);
+
+class TZpWriteBufferForStream : public TObject
+{
+    ZP_CLASSNAME(TZpWriteBufferForStream)
+public:
+    // BufferSize is the window: how far back a reference may reach.
+    TZpWriteBufferForStream(TStream *Stream, int BufferSize);
+    // Writes out what is still held; a failure to write is lost here, so callers Flush first.
+    ~TZpWriteBufferForStream() override;
+
+    void WriteByte(uint8_t Value)
+    {
+        if (FDataUk == FBufLast)
+            Slide();
+        *FDataUk++ = Value;
+    }
+    void CopyStringFromBuffer(const uint8_t *Buffer, int StringLength);
+    void CopyString(int BackwardDistance, int StringLength);
+    // Passes everything decoded so far to the stream.
+    void Flush();
+
+    // Bytes behind the write position that a reference may use.
+    int Limit() const
+    {
+        const ptrdiff_t held = FDataUk - FBufFirst;
+        return held < FBufferSize ? int(held) : FBufferSize;
+    }
+    qint64 TotalWritten() const { return FFlushedTotal + (FDataUk - FFlushedUk); }
+
+private:
+    friend class TZpCompressionDeflate;
+
+    // Writes out the new bytes and keeps only the window, making room behind it.
+    void Slide();
+
+    TStream *FStream;
+    int FBufferSize;
+    std::vector<uint8_t> FBuffer;
+    uint8_t *FBufFirst;
+    uint8_t *FBufLast;    // end of the usable room; a little slack follows for word-wide copies
+    uint8_t *FDataUk;     // next byte to write
+    uint8_t *FFlushedUk;  // first byte not yet written to the stream
+    qint64 FFlushedTotal = 0;
+};
