@@ -46,7 +46,9 @@ bool CheckSynchronize();
 //
 // A thread object is always created suspended: Execute must not run before the descendant's
 // constructor has finished, which the base cannot know. A thread that should run at once calls
-// Start as the last step of its (most derived) constructor.
+// Start as the last step of its (most derived) constructor. Likewise a descendant whose Execute
+// uses the descendant's own members stops the thread in its own destructor (Terminate, then
+// WaitFor): the base destructor runs only after those members are gone.
 class TThread : public TObject
 {
     ZP_CLASSNAME(TThread)

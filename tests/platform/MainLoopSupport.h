@@ -39,7 +39,16 @@ inline int ProcessThreadCount()
 class NoThreadLeakTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { FThreadsBefore = ProcessThreadCount(); }
+    void SetUp() override
+    {
+        // A sanitizer's own helper thread starts with the first thread: let it come first.
+        static const bool Warm = [] {
+            std::thread([] {}).join();
+            return true;
+        }();
+        (void)Warm;
+        FThreadsBefore = ProcessThreadCount();
+    }
     void TearDown() override
     {
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
