@@ -1,0 +1,345 @@
+#include "package/dataset/ZpDatasetDefs.h"
+
+#include "package/dataset/ZpDataset.h"
+#include "platform/StringList.h"
+#include "platform/SysUtils.h"
+
+#include <bit>
+
+// ---------------------------------------------------------------------------------------------
+// TZpNamedItem
+
+int32_t TZpNamedItem::HashName(const QString &Name)
+{
+    if (Name.isEmpty())
+        return 0;
+    const QString upper = AnsiUpperCase(Name);
+    uint32_t h = 0;
+    for (QChar c : upper)
+        h = std::rotl(h, 5) ^ c.unicode();
+    return int32_t(h);
+}
+
+void TZpNamedItem::StoreName(const QString &Value)
+{
+    FName = Value;
+    FHashName = HashName(Value);
+}
+
+void TZpNamedItem::SetName(const QString &Value)
+{
+    if (!Value.isEmpty() && !AnsiSameText(Value, FName)) {
+        if (auto *defs = dynamic_cast<TZpDefCollection *>(Collection()); defs && defs->IndexOf(Value) >= 0)
+            DatabaseErrorFmt(QStringLiteral("Duplicate name '%s' in %s"), {Value, defs->ClassNameStr()});
+    }
+    StoreName(Value);
+    SetDisplayName(Value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZpDefCollection
+
+TZpDefCollection::TZpDefCollection(TZpDataSet *DataSet, TPersistent *AOwner, TItemFactory ItemClass)
+    : TZpOwnedCollection(AOwner, std::move(ItemClass)), FDataSet(DataSet)
+{
+    FOnUpdate = [this](TZpCollectionItem *Item) { DoUpdate(Item); };
+}
+
+int TZpDefCollection::IndexOf(const QString &Name) const
+{
+    if (Count() == 0)
+        return -1;
+    const int32_t hash = TZpNamedItem::HashName(Name);
+    for (int i = 0; i < Count(); ++i) {
+        auto *item = static_cast<TZpNamedItem *>(Items(i));
+        if (item->NameHash() == hash && AnsiSameText(item->Name(), Name))
+            return i;
+    }
+    return -1;
+}
+
+TZpNamedItem *TZpDefCollection::Find(const QString &Name) const
+{
+    const int i = IndexOf(Name);
+    return i < 0 ? nullptr : static_cast<TZpNamedItem *>(Items(i));
+}
+
+void TZpDefCollection::GetItemNames(TStrings *List) const
+{
+    List->BeginUpdate();
+    try {
+        List->Clear();
+        for (int i = 0; i < Count(); ++i) {
+            const QString &name = static_cast<TZpNamedItem *>(Items(i))->Name();
+            if (!name.isEmpty())
+                List->Add(name);
+        }
+    } catch (...) {
+        List->EndUpdate();
+        throw;
+    }
+    List->EndUpdate();
+}
+
+void TZpDefCollection::UpdateDefs(const TZpDefUpdateMethod &Method)
+{
+    if (FUpdated)
+        return;
+    ++FInternalUpdateCount;
+    BeginUpdate();
+    try {
+        Method();
+    } catch (...) {
+        EndUpdate();
+        --FInternalUpdateCount;
+        throw;
+    }
+    EndUpdate();
+    --FInternalUpdateCount;
+    FUpdated = true;
+}
+
+void TZpDefCollection::Update(TZpCollectionItem *Item)
+{
+    if (FDataSet && !FDataSet->ComponentState().Contains(csLoading) && FOnUpdate)
+        FOnUpdate(Item);
+}
+
+void TZpDefCollection::DoUpdate(TZpCollectionItem *)
+{
+    if (FInternalUpdateCount == 0)
+        FUpdated = false;
+}
+
+void TZpDefCollection::NameItem(TZpCollectionItem *Item, const QString &Prefix)
+{
+    auto *named = dynamic_cast<TZpNamedItem *>(Item);
+    if (!named || !named->Name().isEmpty())
+        return;
+    named->SetName(Prefix + Item->ClassNameStr().mid(1, 5) + QString::number(Item->ID() + 1));
+}
+
+void TZpDefCollection::SetItemName(TZpCollectionItem *Item)
+{
+    if (FDataSet)
+        NameItem(Item, FDataSet->Name());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZpFieldDef
+
+static TZpFieldDef *CreateFieldDef(TZpFieldDefs *Owner)
+{
+    return new TZpFieldDef(Owner);
+}
+static TZpFieldDefs *CreateFieldDefs(TZpDataSet *Owner)
+{
+    return new TZpFieldDefs(Owner);
+}
+TZpFieldDefClass DefaultFieldDefClass = CreateFieldDef;
+TZpFieldDefsClass DefaultFieldDefsClass = CreateFieldDefs;
+
+TZpFieldDef::TZpFieldDef(TZpFieldDefs *Owner)
+{
+    // Joined only now, so that the collection names the item by its full class name.
+    SetCollection(Owner);
+}
+
+TZpFieldDef::TZpFieldDef(TZpFieldDefs *Owner, const QString &Name, TZpFieldType DataType, int Size,
+                         bool Required, int FieldNo)
+{
+    StoreName(Name);
+    SetCollection(Owner);
+    FDataType = DataType;
+    FSize = Size;
+    if (Required)
+        FAttributes.Include(faRequired);
+    FFieldNo = FieldNo;
+    // A throw here unwinds the base, which takes the item out of the collection again.
+    if (TZpFieldClass cls = FieldClass())
+        cls->CheckTypeSize(Size);
+}
+
+TZpFieldDefs *TZpFieldDef::FieldDefs() const
+{
+    return dynamic_cast<TZpFieldDefs *>(Collection());
+}
+
+TZpDataSet *TZpFieldDef::DataSet() const
+{
+    auto *defs = dynamic_cast<TZpDefCollection *>(Collection());
+    return defs ? defs->DataSet() : nullptr;
+}
+
+TZpFieldClass TZpFieldDef::FieldClass() const
+{
+    TZpFieldDefs *defs = FieldDefs();
+    if (!defs || !defs->DataSet())
+        return nullptr;
+    return defs->DataSet()->GetFieldClass(const_cast<TZpFieldDef *>(this));
+}
+
+void TZpFieldDef::CheckSize(int Value) const
+{
+    if (TZpFieldClass cls = FieldClass())
+        cls->CheckTypeSize(Value);
+}
+
+void TZpFieldDef::SetDataType(TZpFieldType Value)
+{
+    FDataType = Value;
+    FPrecision = 0;
+    FSize = TypeSizes[Value];
+    Changed(false);
+}
+
+void TZpFieldDef::SetSize(int Value)
+{
+    FSize = Value;
+    Changed(false);
+    if (Value != 0)
+        CheckSize(Value);
+}
+
+void TZpFieldDef::SetPrecision(int Value)
+{
+    FPrecision = Value;
+    Changed(false);
+}
+
+void TZpFieldDef::SetAttributes(TZpFieldAttributes Value)
+{
+    FAttributes = Value;
+    Changed(false);
+}
+
+void TZpFieldDef::SetRequired(bool Value)
+{
+    TZpFieldAttributes a = FAttributes;
+    if (Value)
+        a.Include(faRequired);
+    else
+        a.Exclude(faRequired);
+    SetAttributes(a);
+}
+
+int TZpFieldDef::FieldNo() const
+{
+    return FFieldNo > 0 ? FFieldNo : Index() + 1;
+}
+
+void TZpFieldDef::Assign(TPersistent *Source)
+{
+    auto *src = dynamic_cast<TZpFieldDef *>(Source);
+    if (!src) {
+        TZpNamedItem::Assign(Source);
+        return;
+    }
+    TZpCollection *coll = Collection();
+    if (coll)
+        coll->BeginUpdate();
+    try {
+        SetName(src->Name());
+        SetDataType(src->DataType());
+        SetSize(src->Size());
+        SetPrecision(src->Precision());
+        SetAttributes(src->Attributes());
+    } catch (...) {
+        if (coll)
+            coll->EndUpdate();
+        throw;
+    }
+    if (coll)
+        coll->EndUpdate();
+}
+
+TZpField *TZpFieldDef::CreateField(TComponent *Owner, const QString &FieldName)
+{
+    TZpFieldClass cls = FieldClass();
+    if (!cls)
+        DatabaseErrorFmt(QStringLiteral("Field '%s' is of an unknown type"), {Name()});
+    TZpField *field = cls->Create(Owner);
+    try {
+        field->SetFieldName(FieldName.isEmpty() ? Name() : FieldName);
+        TZpDataSet *ds = DataSet();
+        ds->SetFieldProps(field, this);
+        field->SetDataSet(ds);
+    } catch (...) {
+        delete field;
+        throw;
+    }
+    return field;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZpFieldDefs
+
+TZpFieldDefs::TZpFieldDefs(TZpDataSet *Owner)
+    : TZpDefCollection(Owner, Owner, [](TZpCollection *) -> TZpCollectionItem * {
+          return GetFieldDefClass()(nullptr);
+      })
+{
+}
+
+TZpFieldDef *TZpFieldDefs::AddFieldDef()
+{
+    return static_cast<TZpFieldDef *>(TZpCollection::Add());
+}
+
+void TZpFieldDefs::Add(const QString &Name, TZpFieldType DataType, int Size, bool Required)
+{
+    if (Name.isEmpty())
+        DatabaseError(QStringLiteral("Field name missing"), DataSet());
+    BeginUpdate();
+    try {
+        TZpFieldDef *def = AddFieldDef();
+        try {
+            def->SetName(Name);
+            def->SetDataType(DataType);
+            def->SetSize(Size);
+            def->SetRequired(Required);
+        } catch (...) {
+            delete def;
+            throw;
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+TZpFieldDef *TZpFieldDefs::Find(const QString &Name) const
+{
+    auto *def = static_cast<TZpFieldDef *>(TZpDefCollection::Find(Name));
+    if (!def)
+        DatabaseErrorFmt(QStringLiteral("Field '%s' not found"), {Name}, DataSet());
+    return def;
+}
+
+TZpFieldDef *TZpFieldDefs::Items(int Index) const
+{
+    return static_cast<TZpFieldDef *>(TZpCollection::Items(Index));
+}
+
+void TZpFieldDefs::SetItems(int Index, TZpFieldDef *Value)
+{
+    Items(Index)->Assign(Value);
+}
+
+void TZpFieldDefs::Update()
+{
+    TZpDataSet *ds = DataSet();
+    if (!ds)
+        return;
+    UpdateDefs([ds] { ds->InitFieldDefs(); });
+}
+
+void TZpFieldDefs::SetItemName(TZpCollectionItem *Item)
+{
+    auto *owner = dynamic_cast<TComponent *>(GetOwner());
+    if (owner && owner == static_cast<TComponent *>(DataSet()))
+        TZpDefCollection::SetItemName(Item);
+    else if (owner)
+        NameItem(Item, owner->Name());
+}
