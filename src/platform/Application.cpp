@@ -114,6 +114,8 @@ void TApplication::HandleMessage()
 
 void TApplication::Run()
 {
+    // The loop needs a Qt application object to sleep in.
+    Initialize();
     while (!Terminated()) {
         try {
             HandleMessage();

@@ -49,7 +49,7 @@ public:
     void ProcessMessages();
     // Waits for the next event or message and delivers what is waiting.
     void HandleMessage();
-    // The message loop: until Terminate.
+    // The message loop: until Terminate. Initializes first when no Qt application object exists.
     void Run();
     // Ends Run; may be called from any thread.
     void Terminate();
@@ -75,8 +75,9 @@ private:
 // The application object of the process; exists for the life of the program.
 extern TApplication *Application;
 
-// A timer of the user-interface thread. OnTimer runs every Interval milliseconds while Enabled,
-// Interval is above 0 and OnTimer is set. Changing Interval, Enabled or OnTimer restarts the count.
+// A timer of the thread that creates it (normally the user-interface thread). OnTimer runs every
+// Interval milliseconds while Enabled, Interval is above 0 and OnTimer is set. Changing Interval,
+// Enabled or OnTimer restarts the count.
 class TTimer : public TComponent
 {
     ZP_CLASSNAME(TTimer)

@@ -94,7 +94,8 @@ public:
 
 protected:
     virtual void Execute() = 0;
-    // Runs OnTerminate; called on the user-interface thread.
+    // Runs OnTerminate; called on the user-interface thread after Execute, only when OnTerminate
+    // is set (a thread without it ends without waiting for the user-interface thread).
     virtual void DoTerminate();
     // Called by Terminate before the waits are woken; for descendants that wait on other things.
     virtual void TerminatedSet() {}
