@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/Exceptions.h"
+
+// Invalid floating-point operation (Round or Trunc of NaN, infinity or a value beyond int64).
+ZP_DECLARE_EXCEPTION(EInvalidOp, Exception);
+
 // ---------------------------------------------------------------------------------------------
 // Format settings
 
@@ -31,6 +36,7 @@ struct TFormatSettings
     QString TimeAMString;
     QString TimePMString;
     QString CurrencyString;
+    QString EraName; // what the "g"/"gg" date letters show
     uint8_t CurrencyFormat = 0;   // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
     uint8_t NegCurrFormat = 0;    // 0..15, the Windows negative currency patterns
     uint8_t CurrencyDecimals = 2;
@@ -39,7 +45,7 @@ struct TFormatSettings
     // The system's defaults: Czech (decimal ",", thousands U+00A0, "dd.mm.yyyy", "h:nn:ss").
     static TFormatSettings Czech();
     // Fixed settings for text that must not depend on the user's settings: "." decimal,
-    // no thousands separator, "yyyy-mm-dd", "hh:nn:ss", English names.
+    // "," thousands, dates "yyyy-mm-dd", times "hh:nn:ss", English names.
     static TFormatSettings Invariant();
 };
 
@@ -123,7 +129,7 @@ bool StrToBoolDef(const QString &s, bool def);
 
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
-// Banker's rounding: Round(2.5) = 2, Round(3.5) = 4. Raises EInvalidOperation for NaN,
+// Banker's rounding: Round(2.5) = 2, Round(3.5) = 4. Raises EInvalidOp for NaN,
 // infinity or values beyond int64.
 int64_t Round(double value);
 int64_t Trunc(double value);
@@ -203,7 +209,8 @@ private:
 // The platform's Format: "%" ["index:"] ["-"] [width] ["." precision] type, with the types
 // d u e f g n m p s x; width, precision and index may be "*" (taken from the arguments);
 // "%%" is a percent sign. Raises EConvertError "Format '%s' invalid or incompatible with
-// argument" for a bad specifier or a missing or mismatched argument.
+// argument" for a bad specifier or a mismatched argument, "No argument for format '%s'" for a
+// missing one.
 QString Format(const QString &format, std::initializer_list<TVarRec> args,
                const TFormatSettings &fs = FormatSettings);
 

@@ -61,7 +61,7 @@ struct TVarArrayData;
 class Variant
 {
 public:
-    Variant() = default; // Unassigned
+    Variant() {} // Unassigned
     Variant(bool v) : FType(varBoolean) { FBool = v; }
     Variant(signed char v) : FType(varShortInt) { FInt = v; }
     Variant(unsigned char v) : FType(varByte) { FInt = v; }
@@ -173,8 +173,10 @@ QString VarToWideStr(const Variant &v);
 TDateTime VarToDateTime(const Variant &v);
 inline Variant VarFromDateTime(TDateTime value) { return Variant::FromDateTime(value); }
 QByteArray VarToBytes(const Variant &v);
-// The value converted to the type; Unassigned and Null convert to themselves; raises
-// EVariantTypeCastError when the value cannot be converted.
+// The value converted to the type (varVariant: unchanged). Unassigned gives the type's zero
+// value ("" for strings); Null stays Null only for varNull and raises EVariantTypeCastError for
+// every other type, as does any value that cannot be converted; a value out of the type's range
+// raises EVariantOverflowError.
 Variant VarAsType(const Variant &v, TVarType type);
 
 enum TVariantRelationship { vrEqual, vrLessThan, vrGreaterThan, vrNotEqual };

@@ -1,0 +1,103 @@
+#include "platform/FloatDecimal.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace zp {
+
+namespace {
+
+void StripTrailingZeros(TDecimal &d)
+{
+    while (d.Count > 0 && d.Digits[d.Count - 1] == 0)
+        --d.Count;
+    if (d.Count == 0)
+        d.Exponent = 0;
+}
+
+} // namespace
+
+TDecimal DecimalOf(double value, int precision)
+{
+    TDecimal d;
+    if (std::isnan(value)) {
+        d.Special = TDecimal::NaN;
+        return d;
+    }
+    d.Negative = std::signbit(value);
+    if (std::isinf(value)) {
+        d.Special = TDecimal::Infinite;
+        return d;
+    }
+    if (value == 0.0)
+        return d;
+    const int digits = precision <= ModelDigits ? ModelDigits : std::min(precision, 17);
+    char buf[64];
+    // Scientific form "d.ddddde-05": correctly rounded to `digits` significant digits.
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, digits - 1);
+    const char *p = buf;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            d.Digits[d.Count++] = uint8_t(*p - '0');
+    int exp = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exp);
+    d.Exponent = exp + 1;
+    StripTrailingZeros(d);
+    return d;
+}
+
+TDecimal DecimalOfScaled(int64_t scaled, int scale)
+{
+    TDecimal d;
+    d.Negative = scaled < 0;
+    uint64_t mag = d.Negative ? uint64_t(0) - uint64_t(scaled) : uint64_t(scaled);
+    if (mag == 0)
+        return d;
+    uint8_t rev[24];
+    int n = 0;
+    while (mag > 0) {
+        rev[n++] = uint8_t(mag % 10);
+        mag /= 10;
+    }
+    for (int i = 0; i < n; ++i)
+        d.Digits[i] = rev[n - 1 - i];
+    d.Count = n;
+    d.Exponent = n - scale;
+    StripTrailingZeros(d);
+    return d;
+}
+
+void RoundDecimal(TDecimal &d, int significant, int decimals)
+{
+    if (d.Special != TDecimal::Finite || d.Count == 0)
+        return;
+    const int keep = decimals >= NoDecimalLimit ? significant : std::min(significant, d.Exponent + decimals);
+    if (keep >= d.Count)
+        return;
+    if (keep < 0) {
+        d.Count = 0;
+        d.Exponent = 0;
+        return;
+    }
+    const bool up = d.Digits[keep] >= 5;
+    d.Count = keep;
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.Digits[i] == 9) {
+            d.Digits[i] = 0;
+            --i;
+        }
+        if (i >= 0) {
+            ++d.Digits[i];
+        } else {
+            // all nines (or nothing kept): the value becomes 1 at the next power of ten
+            d.Digits[0] = 1;
+            d.Count = 1;
+            ++d.Exponent;
+        }
+    }
+    StripTrailingZeros(d);
+}
+
+} // namespace zp
