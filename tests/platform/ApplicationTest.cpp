@@ -117,7 +117,10 @@ TEST_F(ApplicationTest, ApplicationServices)
     EXPECT_TRUE(QFileInfo(Exe).isAbsolute());
     EXPECT_TRUE(QFileInfo::exists(Exe));
     EXPECT_EQ(Application->ExeName(), Exe);
-    EXPECT_EQ(Application->QtApplication(), QCoreApplication::instance());
+    QCoreApplication *Existing = QCoreApplication::instance();
+    Application->Initialize(); // adopts the test's application object
+    EXPECT_EQ(QCoreApplication::instance(), Existing);
+    EXPECT_EQ(Application->QtApplication(), Existing);
 }
 
 TEST_F(ApplicationTest, OnMessageIsReadAndReplacedThroughTheServiceFunctions)
