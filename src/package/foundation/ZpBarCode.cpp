@@ -1,0 +1,6 @@
+#include "package/foundation/ZpBarCode.h"
+
+void RaiseInvalidBarCodeData()
+{
+    throw EInvalidData(QStringLiteral("Invalid data!"));
+}

@@ -1,0 +1,401 @@
+#include "package/foundation/ZpBarCodeQR.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using TBits = std::vector<bool>;
+
+void AppendBits(TBits &bits, unsigned value, int count)
+{
+    for (int i = count - 1; i >= 0; --i)
+        bits.push_back((value >> i) & 1u);
+}
+
+int AlphanumericValue(QChar ch)
+{
+    const char16_t u = ch.unicode();
+    if (u >= 'a' && u <= 'z')
+        return u - 'a' + 10;
+    if (u > 127)
+        return -1;
+    for (int i = 0; cChar[i] != '\0'; ++i)
+        if (cChar[i] == static_cast<char>(u))
+            return i;
+    return -1;
+}
+
+// Mode indicator, 9-bit count, character pairs, terminator and byte padding. A character outside
+// the alphanumeric set is refused rather than encoded as some other character.
+TBits AlphanumericBits(const QString &value)
+{
+    std::vector<int> values;
+    values.reserve(value.size());
+    for (QChar ch : value) {
+        const int v = AlphanumericValue(ch);
+        if (v < 0)
+            RaiseInvalidBarCodeData();
+        values.push_back(v);
+    }
+    TBits bits;
+    bits.reserve(16 + values.size() * 6);
+    AppendBits(bits, 0b0010, 4);
+    AppendBits(bits, static_cast<unsigned>(values.size()) & 0x1FFu, 9);
+    size_t i = 0;
+    for (; i + 1 < values.size(); i += 2)
+        AppendBits(bits, static_cast<unsigned>(values[i] * 45 + values[i + 1]), 11);
+    if (i < values.size())
+        AppendBits(bits, static_cast<unsigned>(values[i]), 6);
+    AppendBits(bits, 0, 4);
+    while (bits.size() % 8 != 0)
+        bits.push_back(false);
+    return bits;
+}
+
+int Capacity(TQRExactVersion version, TQRECCLevel level)
+{
+    return cMaxBitsForDataByECCLevel[level][version - 1];
+}
+
+void CheckLevel(TQRECCLevel level)
+{
+    if (level < qeL || level > qeH)
+        throw Exception(QStringLiteral("Error Message"));
+}
+
+[[noreturn]] void RaiseTooBig(qsizetype bits, int capacity)
+{
+    throw ETooBigData(QStringLiteral("Too much datas! (%1 of %2)").arg(bits).arg(capacity));
+}
+
+QByteArray PackData(const TBits &bits, TQRExactVersion version, TQRECCLevel level, qsizetype characters)
+{
+    const int capacity = Capacity(version, level);
+    if (static_cast<qsizetype>(bits.size()) > capacity)
+        RaiseTooBig(static_cast<qsizetype>(bits.size()), capacity);
+    // The 9-bit count field would wrap beyond 511 characters; no version of this count field
+    // holds that many anyway.
+    if (characters > 0x1FF)
+        RaiseTooBig(static_cast<qsizetype>(bits.size()), capacity);
+    QByteArray data(capacity / 8, '\0');
+    const qsizetype used = static_cast<qsizetype>(bits.size()) / 8;
+    for (qsizetype i = 0; i < used; ++i) {
+        unsigned byte = 0;
+        for (int b = 0; b < 8; ++b)
+            byte = (byte << 1) | (bits[i * 8 + b] ? 1u : 0u);
+        data[i] = static_cast<char>(byte);
+    }
+    for (qsizetype i = used; i < data.size(); ++i)
+        data[i] = static_cast<char>(((i - used) % 2 == 0) ? 0xEC : 0x11);
+    return data;
+}
+
+TQRExactVersion VersionFor(qsizetype bitCount, TQRAutoVersion requested, TQRECCLevel level)
+{
+    CheckLevel(level);
+    if (requested < 0 || requested > cQRMaxVersion)
+        throw Exception(QStringLiteral("Error Message"));
+    TQRExactVersion version = requested;
+    if (version == 0) {
+        version = 1; // when nothing holds the text, version 1 reports the overflow
+        for (int v = 1; v <= cQRMaxVersion; ++v)
+            if (bitCount <= Capacity(v, level)) {
+                version = v;
+                break;
+            }
+    }
+    if (version > cQRMaxSupportedVersion)
+        throw Exception(QStringLiteral("Error Message"));
+    return version;
+}
+
+// Data codewords followed by the error-correction codewords (one block, no interleaving).
+QByteArray PrepareMessage(const QString &value, TQRAutoVersion requested, TQRECCLevel level,
+                          TQRExactVersion &version)
+{
+    const TBits bits = AlphanumericBits(value);
+    version = VersionFor(static_cast<qsizetype>(bits.size()), requested, level);
+    const QByteArray data = PackData(bits, version, level, value.size());
+    return data + EncodeECC(data, version, level);
+}
+
+bool MaskHolds(TQRMask mask, int i, int j)
+{
+    switch (mask) {
+    case 0: return (i + j) % 2 == 0;
+    case 1: return i % 2 == 0;
+    case 2: return j % 3 == 0;
+    case 3: return (i + j) % 3 == 0;
+    case 4: return (i / 2 + j / 3) % 2 == 0;
+    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
+    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    default: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+    }
+}
+
+class TSymbol
+{
+public:
+    TSymbol(TArrOfArrOfBoolean &free, TArrOfArrOfBoolean &data, int side)
+        : FFree(free), FData(data), FSide(side)
+    {
+        const int n = side + 2 * cQuietSpaceSize;
+        FData.assign(n, TArrOfBoolean(n, false));
+        FFree.assign(n, TArrOfBoolean(n, false));
+        for (int r = 0; r < side; ++r)
+            for (int c = 0; c < side; ++c)
+                FFree[r + cQuietSpaceSize][c + cQuietSpaceSize] = true;
+    }
+
+    bool IsFree(int r, int c) const { return FFree[r + cQuietSpaceSize][c + cQuietSpaceSize]; }
+    void Set(int r, int c, bool dark)
+    {
+        if (r < 0 || c < 0 || r >= FSide || c >= FSide)
+            return;
+        FData[r + cQuietSpaceSize][c + cQuietSpaceSize] = dark;
+        FFree[r + cQuietSpaceSize][c + cQuietSpaceSize] = false;
+    }
+
+    void Finder(TPos pos)
+    {
+        const int r0 = pos == pLeftBottom ? FSide - 7 : 0;
+        const int c0 = pos == pRightTop ? FSide - 7 : 0;
+        // the 7 x 7 pattern and its light separator
+        for (int dr = -1; dr <= 7; ++dr)
+            for (int dc = -1; dc <= 7; ++dc) {
+                const bool inside = dr >= 0 && dr <= 6 && dc >= 0 && dc <= 6;
+                const bool ring = dr == 0 || dr == 6 || dc == 0 || dc == 6;
+                const bool core = dr >= 2 && dr <= 4 && dc >= 2 && dc <= 4;
+                Set(r0 + dr, c0 + dc, inside && (ring || core));
+            }
+    }
+
+    void Alignment(int r0, int c0)
+    {
+        for (int dr = -2; dr <= 2; ++dr)
+            for (int dc = -2; dc <= 2; ++dc)
+                Set(r0 + dr, c0 + dc, std::max(std::abs(dr), std::abs(dc)) != 1);
+    }
+
+    void Alignments(TQRExactVersion version)
+    {
+        const auto &centres = cQRPositionAlignmentPatterns[version - 1];
+        const int last = FSide - 7;
+        for (int a : centres) {
+            if (a == 0)
+                break;
+            for (int b : centres) {
+                if (b == 0)
+                    break;
+                const bool nearTop = a < 7;
+                const bool nearLeft = b < 7;
+                // the three corners taken by finder patterns
+                if ((nearTop && nearLeft) || (nearTop && b >= last) || (a >= last && nearLeft))
+                    continue;
+                Alignment(a, b);
+            }
+        }
+    }
+
+    void Timing()
+    {
+        for (int k = 8; k <= FSide - 9; ++k) {
+            Set(6, k, k % 2 == 0);
+            Set(k, 6, k % 2 == 0);
+        }
+    }
+
+    void Format(TQRECCLevel level, TQRMask mask)
+    {
+        const unsigned bits = cQRTypeInformationBitsByECCLevel[level * 8 + mask];
+        auto bit = [bits](int i) { return ((bits >> i) & 1u) != 0; };
+        for (int i = 0; i <= 5; ++i)
+            Set(i, 8, bit(i));
+        Set(7, 8, bit(6));
+        Set(8, 8, bit(7));
+        Set(8, 7, bit(8));
+        for (int i = 9; i < 15; ++i)
+            Set(8, 14 - i, bit(i));
+        for (int i = 0; i < 8; ++i)
+            Set(8, FSide - 1 - i, bit(i));
+        for (int i = 8; i < 15; ++i)
+            Set(FSide - 15 + i, 8, bit(i));
+    }
+
+    // Two-column zig-zag from the bottom-right corner, skipping the vertical timing column.
+    void Place(const QByteArray &message, int remainderBits, TQRMask mask)
+    {
+        const qsizetype total = message.size() * 8 + remainderBits;
+        qsizetype index = 0;
+        for (int right = FSide - 1; right >= 1 && index < total; right -= 2) {
+            if (right == 6)
+                right = 5;
+            const bool upward = ((right + 1) & 2) == 0;
+            for (int vert = 0; vert < FSide && index < total; ++vert)
+                for (int j = 0; j < 2 && index < total; ++j) {
+                    const int c = right - j;
+                    const int r = upward ? FSide - 1 - vert : vert;
+                    if (!IsFree(r, c))
+                        continue;
+                    bool dark = false;
+                    if (index < message.size() * 8)
+                        dark = (static_cast<uint8_t>(message[index / 8]) >> (7 - index % 8)) & 1u;
+                    Set(r, c, dark != MaskHolds(mask, r, c));
+                    ++index;
+                }
+        }
+    }
+
+private:
+    TArrOfArrOfBoolean &FFree;
+    TArrOfArrOfBoolean &FData;
+    int FSide;
+};
+
+int BuildSymbol(const QByteArray &message, TQRExactVersion version, TQRECCLevel level, TQRMask mask,
+                TArrOfArrOfBoolean &BitFree, TArrOfArrOfBoolean &BitData)
+{
+    const int side = cQRVersionSideLength[version - 1];
+    TSymbol symbol(BitFree, BitData, side);
+    symbol.Alignments(version);
+    symbol.Finder(pLeftTop);
+    symbol.Finder(pRightTop);
+    symbol.Finder(pLeftBottom);
+    symbol.Timing();
+    symbol.Set(side - 8, 8, true);
+    symbol.Format(level, mask);
+    symbol.Place(message, cQRRemainderBits[version - 1], mask);
+    return QRPenaltyScore(BitData);
+}
+
+void CheckMask(TQRMask mask)
+{
+    if (mask < 0 || mask > 7)
+        throw Exception(QStringLiteral("Error Message"));
+}
+
+} // namespace
+
+QByteArray EncodeData(const QString &Value, TQRExactVersion QRVersion, TQRECCLevel ECCLevel,
+                      TQREncodingMode QREncodingMode)
+{
+    if (QREncodingMode != qeAlphanumeric)
+        throw EInternalError(QStringLiteral("Unimplemented encoding mode!"));
+    CheckLevel(ECCLevel);
+    if (QRVersion < 1 || QRVersion > cQRMaxVersion)
+        throw Exception(QStringLiteral("Error Message"));
+    return PackData(AlphanumericBits(Value), QRVersion, ECCLevel, Value.size());
+}
+
+QByteArray EncodeECC(const QByteArray &Data, TQRExactVersion QRVersion, TQRECCLevel ECCLevel)
+{
+    CheckLevel(ECCLevel);
+    if (QRVersion < 1 || QRVersion > cQRMaxVersion)
+        throw Exception(QStringLiteral("Error Message"));
+    const int degree = cECCCodewordsPerBlockByECCLevel[ECCLevel][QRVersion - 1];
+    const auto &generator = cGeneratorPolynomials[degree];
+    // polynomial long division; the remainder is the error-correction block
+    std::vector<uint8_t> rem(degree, 0);
+    for (char ch : Data) {
+        const uint8_t factor = static_cast<uint8_t>(ch) ^ rem[0];
+        for (int k = 0; k + 1 < degree; ++k)
+            rem[k] = rem[k + 1] ^ ZpBarCodeQRTables::GaloisMul(generator[k + 1], factor);
+        if (degree > 0)
+            rem[degree - 1] = ZpBarCodeQRTables::GaloisMul(generator[degree], factor);
+    }
+    return QByteArray(reinterpret_cast<const char *>(rem.data()), degree);
+}
+
+TQRExactVersion ChooseQRVersion(const QString &Value, TQRAutoVersion QRVersion, TQRECCLevel ECCLevel)
+{
+    TQRExactVersion version = 0;
+    PrepareMessage(Value, QRVersion, ECCLevel, version);
+    return version;
+}
+
+int iCreateQRCode(const QString &Value, TQRAutoVersion QRVersion, TQRECCLevel ECCLevel, TQRMask QRMask,
+                  TArrOfArrOfBoolean &BitFree, TArrOfArrOfBoolean &BitData)
+{
+    BitFree.clear();
+    BitData.clear();
+    CheckMask(QRMask);
+    TQRExactVersion version = 0;
+    const QByteArray message = PrepareMessage(Value, QRVersion, ECCLevel, version);
+    return BuildSymbol(message, version, ECCLevel, QRMask, BitFree, BitData);
+}
+
+void CreateBarCodeQR(const QString &Value, int &LineMul, TArrOfArrOfBoolean &BitFree,
+                     TArrOfArrOfBoolean &BitData, TQRECCLevel ECCLevel, TQRAutoVersion QRVersion)
+{
+    BitFree.clear();
+    BitData.clear();
+    // The codewords do not depend on the mask: encode once, build the symbol eight times.
+    TQRExactVersion version = 0;
+    const QByteArray message = PrepareMessage(Value, QRVersion, ECCLevel, version);
+    TArrOfArrOfBoolean free, data;
+    int best = -1;
+    for (TQRMask mask = 0; mask < 8; ++mask) {
+        const int score = BuildSymbol(message, version, ECCLevel, mask, free, data);
+        if (best < 0 || score < best) { // a tie keeps the lower mask
+            best = score;
+            BitFree.swap(free);
+            BitData.swap(data);
+        }
+    }
+    LineMul = 1;
+}
+
+int QRPenaltyScore(const TArrOfArrOfBoolean &BitData)
+{
+    const int rows = static_cast<int>(BitData.size());
+    const int columns = rows ? static_cast<int>(BitData[0].size()) : 0;
+    if (rows == 0 || columns == 0)
+        return 0;
+    int score = 0;
+    // A line is a row or a column; at(k) is its k-th module.
+    auto scoreLine = [&score](int length, auto at) {
+        // runs of five or more; a run that reaches the end of the line is not scored
+        bool colour = at(0);
+        int run = 1;
+        for (int k = 1; k < length; ++k) {
+            const bool module = at(k);
+            if (module == colour) {
+                ++run;
+            } else {
+                if (run >= 5)
+                    score += run - 2;
+                colour = module;
+                run = 1;
+            }
+        }
+        // dark, light, dark, dark, dark, light, dark
+        for (int k = 0; k + 7 <= length; ++k)
+            if (at(k) && !at(k + 1) && at(k + 2) && at(k + 3) && at(k + 4) && !at(k + 5) && at(k + 6))
+                score += 40;
+    };
+    for (int r = 0; r < rows; ++r)
+        scoreLine(columns, [&](int k) { return static_cast<bool>(BitData[r][k]); });
+    for (int c = 0; c < columns; ++c)
+        scoreLine(rows, [&](int k) { return static_cast<bool>(BitData[k][c]); });
+
+    int dark = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const bool module = BitData[r][c];
+            if (module)
+                ++dark;
+            if (r + 1 < rows && c + 1 < columns && module == BitData[r][c + 1] && module == BitData[r + 1][c]
+                && module == BitData[r + 1][c + 1])
+                score += 3;
+        }
+    // Balance: with an odd number of modules one share rounds to 1 and the other to 0, so this
+    // adds the same to every mask.
+    const double total = static_cast<double>(rows) * columns;
+    const long darkShare = std::lround(dark / total);
+    const long lightShare = std::lround((total - dark) / total);
+    score += 10 * static_cast<int>(std::labs(darkShare - lightShare));
+    return score;
+}
