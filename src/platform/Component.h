@@ -28,7 +28,8 @@ class TComponent;
 
 using TNotifyEvent = std::function<void(TObject *Sender)>;
 
-// Puts a ClassName() override into a class body: ZP_CLASSNAME(TZpField)
+// Puts a ClassName() override into a class body: ZP_CLASSNAME(TZpField). Put it first;
+// it leaves the access at private.
 #define ZP_CLASSNAME(Name)                                              \
 public:                                                                 \
     const char *ClassName() const override { return #Name; }           \
