@@ -259,12 +259,10 @@ void TZpDataSet::DataConvert(TZpField *Field, const QByteArray &Source, QByteArr
                     ts = TTimeStamp{};
                 }
             }
-            TDateTime dt = 0;
-            try {
-                dt = TimeStampToDateTime(ts);
-            } catch (const Exception &) {
-                dt = 0;
-            }
+            // Composed directly: day 0 is no valid date for the platform, yet it must read.
+            const double day = double(ts.Date) - DateDelta;
+            const double frac = double(ts.Time) / MSecsPerDay;
+            const TDateTime dt = day < 0 ? day - frac : day + frac;
             char out[8];
             WriteLE<double>(out, dt);
             PutBytes(Dest, out, 8);

@@ -1,0 +1,213 @@
+#include "TestDataSet.h"
+
+#include "platform/StringList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename F>
+QString ErrorText(F &&f)
+{
+    try {
+        f();
+    } catch (const EZpDatabaseError &e) {
+        return e.Message;
+    }
+    return QStringLiteral("<no EZpDatabaseError>");
+}
+
+TEST(DatabaseErrors, TextCarriesTheComponentName)
+{
+    TComponent named;
+    named.SetName(QStringLiteral("Q"));
+    TComponent unnamed;
+    struct Row { TComponent *Component; const char *Expected; };
+    const Row rows[] = {
+        {&named, "Q: Record not found"},
+        {&unnamed, "Record not found"},
+        {nullptr, "Record not found"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(ErrorText([&] { DatabaseError(QStringLiteral("Record not found"), r.Component); }),
+                  QString::fromUtf8(r.Expected));
+    EXPECT_EQ(ErrorText([&] { DatabaseErrorFmt(QStringLiteral("Field '%s' not found"), {QStringLiteral("X")}, &named); }),
+              QStringLiteral("Q: Field 'X' not found"));
+}
+
+TEST(NamedItems, HashIgnoresLetterCase)
+{
+    EXPECT_EQ(TZpNamedItem::HashName(QStringLiteral("city")), TZpNamedItem::HashName(QStringLiteral("CITY")));
+    EXPECT_EQ(TZpNamedItem::HashName(QString::fromUtf8("žluťoučký")),
+              TZpNamedItem::HashName(QString::fromUtf8("ŽLUŤOUČKÝ")));
+    EXPECT_EQ(TZpNamedItem::HashName(QString()), 0);
+    EXPECT_NE(TZpNamedItem::HashName(QStringLiteral("ab")), TZpNamedItem::HashName(QStringLiteral("ba")));
+}
+
+class FieldDefsTest : public ::testing::Test
+{
+protected:
+    TTestDataSet DS{QStringLiteral("Q")};
+    TZpFieldDefs &Defs = *DS.FieldDefs();
+};
+
+TEST_F(FieldDefsTest, RenamingToATakenNameIsRefused)
+{
+    Defs.Add(QStringLiteral("ID"), ftInteger);
+    Defs.Add(QStringLiteral("Name"), ftString, 30);
+    TZpFieldDef *id = Defs.Items(0);
+    EXPECT_EQ(ErrorText([&] { id->SetName(QStringLiteral("NAME")); }),
+              QStringLiteral("Duplicate name 'NAME' in TZpFieldDefs"));
+    EXPECT_EQ(id->Name(), QStringLiteral("ID"));
+    id->SetName(QStringLiteral("id"));
+    EXPECT_EQ(id->Name(), QStringLiteral("id"));
+    EXPECT_EQ(Defs.IndexOf(QStringLiteral("NAME")), 1);
+    EXPECT_EQ(Defs.IndexOf(QStringLiteral("nope")), -1);
+
+    EXPECT_EQ(ErrorText([&] { Defs.Add(QStringLiteral("name"), ftInteger); }),
+              QStringLiteral("Duplicate name 'name' in TZpFieldDefs"));
+    EXPECT_EQ(ErrorText([&] { Defs.Add(QString(), ftInteger); }), QStringLiteral("Q: Field name missing"));
+    EXPECT_EQ(Defs.Count(), 2); // the failed additions left nothing behind
+    EXPECT_EQ(ErrorText([&] { Defs.Find(QStringLiteral("X")); }), QStringLiteral("Q: Field 'X' not found"));
+}
+
+TEST_F(FieldDefsTest, DataTypeResetsSizeAndPrecision)
+{
+    TZpFieldDef *def = Defs.AddFieldDef();
+    struct Row { TZpFieldType Type; int Size; };
+    const Row rows[] = {{ftString, 20}, {ftFixedWideChar, 40}, {ftInteger, 0}, {ftBytes, 16}, {ftArray_deprecated, 10}};
+    for (const Row &r : rows) {
+        def->SetPrecision(7);
+        def->SetDataType(r.Type);
+        EXPECT_EQ(def->Size(), r.Size) << FieldTypeNames[r.Type];
+        EXPECT_EQ(def->Precision(), 0);
+    }
+}
+
+TEST_F(FieldDefsTest, SizesTheFieldClassRefuses)
+{
+    // The class check runs on creation (nothing is created) and on a later size change (the
+    // size is stored, then refused).
+    EXPECT_EQ(ErrorText([&] { new TZpFieldDef(&Defs, QStringLiteral("S"), ftString, -1, false, 0); }),
+              QStringLiteral("Invalid field size"));
+    EXPECT_EQ(Defs.Count(), 0);
+    auto *bytes = new TZpFieldDef(&Defs, QStringLiteral("B"), ftBytes, 4, true, 0);
+    EXPECT_TRUE(bytes->Required());
+    EXPECT_EQ(ErrorText([&] { new TZpFieldDef(&Defs, QStringLiteral("B0"), ftBytes, 0, false, 0); }),
+              QStringLiteral("Invalid field size"));
+    auto *integer = new TZpFieldDef(&Defs, QStringLiteral("I"), ftInteger, 0, false, 0);
+    EXPECT_EQ(ErrorText([&] { integer->SetSize(4); }), QStringLiteral("Invalid field size"));
+    EXPECT_EQ(integer->Size(), 4);
+    EXPECT_EQ(Defs.Count(), 2);
+}
+
+TEST_F(FieldDefsTest, FieldNoFallsBackToThePosition)
+{
+    for (int i = 0; i < 3; ++i)
+        new TZpFieldDef(&Defs, QStringLiteral("F%1").arg(i), ftInteger, 0, false, 10 + i);
+    auto *def = new TZpFieldDef(&Defs, QStringLiteral("F3"), ftInteger, 0, false, 0);
+    EXPECT_EQ(def->FieldNo(), 4);
+    EXPECT_EQ(Defs.Items(1)->FieldNo(), 11);
+}
+
+TEST_F(FieldDefsTest, UnnamedDefinitionsAreNamedAfterTheDataSet)
+{
+    TZpFieldDef *first = Defs.AddFieldDef();
+    TZpFieldDef *second = Defs.AddFieldDef();
+    EXPECT_EQ(first->Name(), QStringLiteral("QZpFie1"));
+    EXPECT_EQ(second->Name(), QStringLiteral("QZpFie2"));
+    auto names = std::make_unique<TStringList>();
+    Defs.GetItemNames(names.get());
+    EXPECT_EQ(names->Count(), 2);
+}
+
+TEST_F(FieldDefsTest, CreateFieldNeedsAFieldClass)
+{
+    Defs.Add(QStringLiteral("X"), ftAutoInc);
+    Defs.Add(QStringLiteral("Y"), ftBCD_deprecated);
+    Defs.Add(QStringLiteral("Z"), ftMemo);
+    for (const char *name : {"X", "Y"})
+        EXPECT_EQ(ErrorText([&] { Defs.Find(QString::fromUtf8(name))->CreateField(&DS); }),
+                  QStringLiteral("Field '%1' is of an unknown type").arg(QString::fromUtf8(name)));
+    TZpField *memo = Defs.Find(QStringLiteral("z"))->CreateField(&DS);
+    EXPECT_EQ(memo->ClassNameStr(), QStringLiteral("TZpMemoField"));
+    EXPECT_EQ(memo->FieldName(), QStringLiteral("Z"));
+    EXPECT_EQ(memo->DataSet(), &DS);
+    EXPECT_EQ(DS.FieldCount(), 1);
+    // A second field of the same name is refused and freed.
+    EXPECT_EQ(ErrorText([&] { Defs.Find(QStringLiteral("Z"))->CreateField(&DS); }),
+              QStringLiteral("Q: Duplicate field name 'Z'"));
+    EXPECT_EQ(DS.FieldCount(), 1);
+    EXPECT_EQ(DS.ComponentCount(), 1);
+}
+
+TEST_F(FieldDefsTest, FieldPropsTravelBothWays)
+{
+    auto *def = new TZpFieldDef(&Defs, QStringLiteral("S"), ftFixedChar, 8, true, 0);
+    def->SetAttributes(def->Attributes() | TZpFieldAttributes{faReadonly});
+    auto *field = static_cast<TZpStringField *>(def->CreateField(&DS));
+    EXPECT_EQ(field->Size(), 8);
+    EXPECT_TRUE(field->Required());
+    EXPECT_TRUE(field->ReadOnly());
+    EXPECT_TRUE(field->FixedChar());
+
+    TZpFieldDef *back = Defs.AddFieldDef();
+    field->SetFieldDefProps(back);
+    EXPECT_EQ(back->DataType(), ftString);
+    EXPECT_EQ(back->Size(), 8);
+    EXPECT_EQ(back->Attributes(), (TZpFieldAttributes{faRequired, faReadonly, faFixed}));
+}
+
+TEST_F(FieldDefsTest, UpdateDefsRunsOnlyWhenOutOfDate)
+{
+    int runs = 0;
+    auto fill = [&] {
+        ++runs;
+        if (Defs.Count() == 0)
+            Defs.Add(QStringLiteral("A"), ftInteger);
+    };
+    Defs.UpdateDefs(fill);
+    EXPECT_TRUE(Defs.Updated());
+    Defs.UpdateDefs(fill);
+    EXPECT_EQ(runs, 1);
+    Defs.Items(0)->SetSize(0); // any later change makes them stale
+    EXPECT_FALSE(Defs.Updated());
+    Defs.UpdateDefs(fill);
+    EXPECT_EQ(runs, 2);
+    Defs.SetUpdated(false);
+    EXPECT_THROW(Defs.UpdateDefs([] { throw EZpDatabaseError(QStringLiteral("x")); }), EZpDatabaseError);
+    EXPECT_FALSE(Defs.Updated()); // a failed run leaves them stale
+    Defs.Items(0)->SetSize(0);
+    EXPECT_EQ(Defs.UpdateCount(), 0);
+}
+
+TEST_F(FieldDefsTest, AssignCopiesTheCopiedSize)
+{
+    auto *src = new TZpFieldDef(&Defs, QStringLiteral("S"), ftString, 55, false, 0);
+    src->SetPrecision(3);
+    TZpFieldDef *dst = Defs.AddFieldDef();
+    dst->SetName(QStringLiteral("T"));
+    TTestDataSet other(QStringLiteral("R"));
+    auto *copy = other.FieldDefs()->AddFieldDef();
+    copy->Assign(src);
+    EXPECT_EQ(copy->Name(), QStringLiteral("S"));
+    EXPECT_EQ(copy->DataType(), ftString);
+    EXPECT_EQ(copy->Size(), 55);
+    EXPECT_EQ(copy->Precision(), 3);
+    EXPECT_THROW(dst->Assign(src), EZpDatabaseError); // "S" is taken in this collection
+}
+
+TEST(BitConverter, VariantLeavesTheBufferOnce)
+{
+    QByteArray buf(30, '\0');
+    TZpDBBitConverter::UnsafeFromVariant(Variant(QStringLiteral("abc")), buf, 4);
+    TZpDBBitConverter::UnsafeFromVariant(Variant(42), buf, 4); // replaces (and releases) the first
+    EXPECT_EQ(TZpDBBitConverter::UnsafeInToVariant(buf, 4).AsInteger(), 42);
+    EXPECT_TRUE(TZpDBBitConverter::UnsafeInToVariant(buf, 4).IsEmpty());
+    QByteArray junk(24, '\x7f');
+    EXPECT_TRUE(TZpDBBitConverter::UnsafeInToVariant(junk, 0).IsEmpty());
+    QByteArray small(10, '\0');
+    EXPECT_THROW(TZpDBBitConverter::UnsafeFromVariant(Variant(1), small, 0), Exception);
+}
+
+} // namespace
