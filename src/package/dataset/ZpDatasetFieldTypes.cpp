@@ -188,13 +188,21 @@ int TZpStringField::GetIOSize() const
     return std::max(GetDataSize(), 8193);
 }
 
-QByteArray TZpStringField::GetAsAnsiString()
+bool TZpStringField::ReadValue(QByteArray &Value)
 {
     QByteArray &buf = IOBuf(IOSize());
     if (!GetData(buf))
-        return QByteArray();
+        return false;
     const qsizetype nul = buf.indexOf('\0');
-    return buf.left(nul < 0 ? buf.size() : nul);
+    Value = buf.left(nul < 0 ? buf.size() : nul);
+    return true;
+}
+
+QByteArray TZpStringField::GetAsAnsiString()
+{
+    QByteArray v;
+    ReadValue(v);
+    return v;
 }
 
 void TZpStringField::SetAsAnsiString(const QByteArray &Value)
@@ -244,10 +252,8 @@ QByteArray TZpStringField::GetAsBytes()
 
 Variant TZpStringField::GetAsVariant()
 {
-    QByteArray none;
-    if (!GetData(none))
-        return Null();
-    return Variant(GetAsAnsiString());
+    QByteArray v;
+    return ReadValue(v) ? Variant(v) : Null();
 }
 
 void TZpStringField::SetVarValue(const Variant &Value) { SetAsString(Value.AsString()); }
@@ -775,11 +781,20 @@ void TZpFloatField::SetMaxValue(double Value)
     FCheckRange = FMinValue != 0 || FMaxValue != 0;
 }
 
-double TZpFloatField::GetAsFloat()
+bool TZpFloatField::GetValue(double &Value)
 {
     QByteArray &buf = IOBuf(8);
     std::memset(buf.data(), 0, 8);
-    return GetData(buf) ? Decode<double>(buf) : 0.0;
+    if (!GetData(buf))
+        return false;
+    Value = Decode<double>(buf);
+    return true;
+}
+
+double TZpFloatField::GetAsFloat()
+{
+    double v = 0;
+    return GetValue(v) ? v : 0.0;
 }
 
 void TZpFloatField::SetAsFloat(double Value)
@@ -802,10 +817,8 @@ void TZpFloatField::SetAsSingle(float Value) { SetAsFloat(Value); }
 
 QString TZpFloatField::GetAsString()
 {
-    QByteArray none;
-    if (!GetData(none))
-        return QString();
-    return FloatToStr(GetAsFloat());
+    double v = 0;
+    return GetValue(v) ? FloatToStr(v) : QString();
 }
 
 void TZpFloatField::SetAsString(const QString &Value)
@@ -822,10 +835,8 @@ void TZpFloatField::SetAsString(const QString &Value)
 
 Variant TZpFloatField::GetAsVariant()
 {
-    QByteArray none;
-    if (!GetData(none))
-        return Null();
-    return Variant(GetAsFloat());
+    double v = 0;
+    return GetValue(v) ? Variant(v) : Null();
 }
 
 void TZpFloatField::SetVarValue(const Variant &Value) { SetAsFloat(Value.AsDouble()); }
@@ -841,10 +852,10 @@ static QString FloatText(double v, const QString &fmt, bool isCurrency, bool Dis
 
 QString TZpFloatField::GetText(bool DisplayText)
 {
-    QByteArray none;
-    if (!GetData(none))
+    double v = 0;
+    if (!GetValue(v))
         return QString();
-    return FloatText(GetAsFloat(), TextFormat(DisplayText), FCurrency, DisplayText, FPrecision);
+    return FloatText(v, TextFormat(DisplayText), FCurrency, DisplayText, FPrecision);
 }
 
 // =============================================================================================
@@ -872,11 +883,20 @@ void TZpSingleField::SetPrecision(int Value)
     }
 }
 
-float TZpSingleField::GetAsSingle()
+bool TZpSingleField::GetValue(float &Value)
 {
     QByteArray &buf = IOBuf(4);
     std::memset(buf.data(), 0, 4);
-    return GetData(buf) ? Decode<float>(buf) : 0.0f;
+    if (!GetData(buf))
+        return false;
+    Value = Decode<float>(buf);
+    return true;
+}
+
+float TZpSingleField::GetAsSingle()
+{
+    float v = 0;
+    return GetValue(v) ? v : 0.0f;
 }
 
 void TZpSingleField::SetAsSingle(float Value)
@@ -899,11 +919,9 @@ void TZpSingleField::SetAsLongWord(uint32_t Value) { SetAsFloat(Value); }
 
 QString TZpSingleField::GetAsString()
 {
-    QByteArray none;
-    if (!GetData(none))
-        return QString();
     // Single precision carries about seven digits; more would show conversion noise.
-    return FloatToStrF(GetAsSingle(), ffGeneral, 7, 0);
+    float v = 0;
+    return GetValue(v) ? FloatToStrF(v, ffGeneral, 7, 0) : QString();
 }
 
 void TZpSingleField::SetAsString(const QString &Value)
@@ -920,20 +938,18 @@ void TZpSingleField::SetAsString(const QString &Value)
 
 Variant TZpSingleField::GetAsVariant()
 {
-    QByteArray none;
-    if (!GetData(none))
-        return Null();
-    return Variant(double(GetAsSingle()));
+    float v = 0;
+    return GetValue(v) ? Variant(double(v)) : Null();
 }
 
 void TZpSingleField::SetVarValue(const Variant &Value) { SetAsFloat(Value.AsDouble()); }
 
 QString TZpSingleField::GetText(bool DisplayText)
 {
-    QByteArray none;
-    if (!GetData(none))
+    float v = 0;
+    if (!GetValue(v))
         return QString();
-    return FloatText(GetAsSingle(), TextFormat(DisplayText), FCurrency, DisplayText, FPrecision);
+    return FloatText(v, TextFormat(DisplayText), FCurrency, DisplayText, FPrecision);
 }
 
 // =============================================================================================
@@ -1469,7 +1485,7 @@ void TZpBlobField::FreeBuffers()
 QString TZpBlobField::GetClassDesc()
 {
     const QString desc = u'(' + QString::fromLatin1(FieldTypeNames[DataType()]) + u')';
-    return IsNull() ? desc : desc.toUpper();
+    return IsNull() ? desc : AnsiUpperCase(desc);
 }
 
 QString TZpBlobField::GetText(bool DisplayText)

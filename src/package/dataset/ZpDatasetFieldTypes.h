@@ -55,6 +55,7 @@ protected:
     void SetVarValue(const Variant &Value) override;
 
 private:
+    bool ReadValue(QByteArray &Value); // the characters up to the terminator; false when null
     bool FFixedChar = false;
 };
 
@@ -299,6 +300,7 @@ protected:
     QString GetText(bool DisplayText) override;
     void SetVarValue(const Variant &Value) override;
 
+    bool GetValue(double &Value);
     bool FCurrency = false;
     int FPrecision = 15;
 
@@ -349,6 +351,7 @@ protected:
     void SetVarValue(const Variant &Value) override;
 
 private:
+    bool GetValue(float &Value);
     bool FCurrency = false;
     int FPrecision = 7;
     float FMinValue = 0;

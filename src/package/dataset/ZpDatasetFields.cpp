@@ -270,7 +270,7 @@ QString TZpField::GetClassDesc()
     if (name.endsWith(QStringLiteral("Field"), Qt::CaseInsensitive))
         name.chop(5);
     name = u'(' + name + u')';
-    return IsNull() ? name : name.toUpper();
+    return IsNull() ? name : AnsiUpperCase(name);
 }
 
 QString TZpField::GetText(bool)

@@ -86,21 +86,21 @@ QString ExtractFieldName(const QString &Fields, int &Pos)
 TZpFieldType VarTypeToDataType(int VarType)
 {
     switch (VarType) {
-    case 2: return ftSmallint;
-    case 3: return ftInteger;
-    case 4: return ftSingle;
-    case 5: return ftFloat;
-    case 7: return ftDateTime;
-    case 8:
-    case 258: return ftWideString;
-    case 11: return ftBoolean;
-    case 16: return ftShortint;
-    case 17: return ftByte;
-    case 18: return ftWord;
-    case 19: return ftLongWord;
-    case 20: return ftLargeint;
-    case 256: return ftString;
-    case 0x2000 | 17: return ftBlob;
+    case varSmallint: return ftSmallint;
+    case varInteger: return ftInteger;
+    case varSingle: return ftSingle;
+    case varDouble: return ftFloat;
+    case varDate: return ftDateTime;
+    case varOleStr:
+    case varUString: return ftWideString;
+    case varBoolean: return ftBoolean;
+    case varShortInt: return ftShortint;
+    case varByte: return ftByte;
+    case varWord: return ftWord;
+    case varUInt32: return ftLongWord;
+    case varInt64: return ftLargeint;
+    case varString: return ftString;
+    case varArray | varByte: return ftBlob;
     default: break;
     }
     if (VarType == VarSQLTimeStamp())
@@ -113,10 +113,10 @@ TZpFieldType VarTypeToDataType(int VarType)
 int VarTypeDataSize(int VarType)
 {
     switch (VarType) {
-    case 2: case 11: case 18: return 2;
-    case 3: case 4: case 19: return 4;
-    case 5: case 6: case 7: case 20: case 21: return 8;
-    case 16: case 17: return 1;
+    case varSmallint: case varBoolean: case varWord: return 2;
+    case varInteger: case varSingle: case varUInt32: return 4;
+    case varDouble: case varCurrency: case varDate: case varInt64: case varUInt64: return 8;
+    case varShortInt: case varByte: return 1;
     default: return 0;
     }
 }
