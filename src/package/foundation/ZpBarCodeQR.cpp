@@ -136,27 +136,43 @@ bool MaskHolds(TQRMask mask, int i, int j)
     }
 }
 
+// The symbol under construction, held flat (row-major, quiet zone included) so that the eight
+// trial masks cost no allocations.
 class TSymbol
 {
 public:
-    TSymbol(TArrOfArrOfBoolean &free, TArrOfArrOfBoolean &data, int side)
-        : FFree(free), FData(data), FSide(side)
+    explicit TSymbol(int side) : FSide(side), FWidth(side + 2 * cQuietSpaceSize) {}
+
+    void Reset()
     {
-        const int n = side + 2 * cQuietSpaceSize;
-        FData.assign(n, TArrOfBoolean(n, false));
-        FFree.assign(n, TArrOfBoolean(n, false));
-        for (int r = 0; r < side; ++r)
-            for (int c = 0; c < side; ++c)
-                FFree[r + cQuietSpaceSize][c + cQuietSpaceSize] = true;
+        FData.assign(static_cast<size_t>(FWidth) * FWidth, 0);
+        FFree.assign(static_cast<size_t>(FWidth) * FWidth, 0);
+        for (int r = 0; r < FSide; ++r)
+            for (int c = 0; c < FSide; ++c)
+                FFree[Index(r, c)] = 1;
     }
 
-    bool IsFree(int r, int c) const { return FFree[r + cQuietSpaceSize][c + cQuietSpaceSize]; }
+    bool IsFree(int r, int c) const { return FFree[Index(r, c)] != 0; }
     void Set(int r, int c, bool dark)
     {
         if (r < 0 || c < 0 || r >= FSide || c >= FSide)
             return;
-        FData[r + cQuietSpaceSize][c + cQuietSpaceSize] = dark;
-        FFree[r + cQuietSpaceSize][c + cQuietSpaceSize] = false;
+        FData[Index(r, c)] = dark;
+        FFree[Index(r, c)] = 0;
+    }
+
+    int Width() const { return FWidth; }
+    const std::vector<uint8_t> &Data() const { return FData; }
+
+    void CopyTo(TArrOfArrOfBoolean &BitFree, TArrOfArrOfBoolean &BitData) const
+    {
+        BitData.assign(FWidth, TArrOfBoolean(FWidth, false));
+        BitFree.assign(FWidth, TArrOfBoolean(FWidth, false));
+        for (int r = 0; r < FWidth; ++r)
+            for (int c = 0; c < FWidth; ++c) {
+                BitData[r][c] = FData[static_cast<size_t>(r) * FWidth + c] != 0;
+                BitFree[r][c] = FFree[static_cast<size_t>(r) * FWidth + c] != 0;
+            }
     }
 
     void Finder(TPos pos)
@@ -250,16 +266,73 @@ public:
     }
 
 private:
-    TArrOfArrOfBoolean &FFree;
-    TArrOfArrOfBoolean &FData;
+    size_t Index(int r, int c) const
+    {
+        return static_cast<size_t>(r + cQuietSpaceSize) * FWidth + (c + cQuietSpaceSize);
+    }
+
     int FSide;
+    int FWidth;
+    std::vector<uint8_t> FData;
+    std::vector<uint8_t> FFree;
 };
 
-int BuildSymbol(const QByteArray &message, TQRExactVersion version, TQRECCLevel level, TQRMask mask,
-                TArrOfArrOfBoolean &BitFree, TArrOfArrOfBoolean &BitData)
+// Runs of five or more (a run that reaches the end of its line is not scored), 2 x 2 blocks,
+// the finder-like pattern in rows and columns, and the balance term.
+template <typename TAt>
+int PenaltyScore(int rows, int columns, TAt at)
+{
+    if (rows == 0 || columns == 0)
+        return 0;
+    int score = 0;
+    auto scoreLine = [&score](int length, auto module) {
+        bool colour = module(0);
+        int run = 1;
+        unsigned window = colour ? 1u : 0u; // the last seven modules, newest in bit 0
+        for (int k = 1; k < length; ++k) {
+            const bool m = module(k);
+            window = ((window << 1) | (m ? 1u : 0u)) & 0x7Fu;
+            // dark, light, dark, dark, dark, light, dark
+            if (k >= 6 && window == 0b1011101u)
+                score += 40;
+            if (m == colour) {
+                ++run;
+            } else {
+                if (run >= 5)
+                    score += run - 2;
+                colour = m;
+                run = 1;
+            }
+        }
+    };
+    for (int r = 0; r < rows; ++r)
+        scoreLine(columns, [&](int k) { return at(r, k); });
+    for (int c = 0; c < columns; ++c)
+        scoreLine(rows, [&](int k) { return at(k, c); });
+
+    int dark = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const bool m = at(r, c);
+            if (m)
+                ++dark;
+            if (r + 1 < rows && c + 1 < columns && m == at(r, c + 1) && m == at(r + 1, c) && m == at(r + 1, c + 1))
+                score += 3;
+        }
+    // Balance: with an odd number of modules one share rounds to 1 and the other to 0, so this
+    // adds the same to every mask.
+    const double total = static_cast<double>(rows) * columns;
+    const long darkShare = std::lround(dark / total);
+    const long lightShare = std::lround((total - dark) / total);
+    score += 10 * static_cast<int>(std::labs(darkShare - lightShare));
+    return score;
+}
+
+int BuildSymbol(TSymbol &symbol, const QByteArray &message, TQRExactVersion version, TQRECCLevel level,
+                TQRMask mask)
 {
     const int side = cQRVersionSideLength[version - 1];
-    TSymbol symbol(BitFree, BitData, side);
+    symbol.Reset();
     symbol.Alignments(version);
     symbol.Finder(pLeftTop);
     symbol.Finder(pRightTop);
@@ -268,7 +341,9 @@ int BuildSymbol(const QByteArray &message, TQRExactVersion version, TQRECCLevel 
     symbol.Set(side - 8, 8, true);
     symbol.Format(level, mask);
     symbol.Place(message, cQRRemainderBits[version - 1], mask);
-    return QRPenaltyScore(BitData);
+    const int width = symbol.Width();
+    const uint8_t *data = symbol.Data().data();
+    return PenaltyScore(width, width, [data, width](int r, int c) { return data[r * width + c] != 0; });
 }
 
 void CheckMask(TQRMask mask)
@@ -324,7 +399,10 @@ int iCreateQRCode(const QString &Value, TQRAutoVersion QRVersion, TQRECCLevel EC
     CheckMask(QRMask);
     TQRExactVersion version = 0;
     const QByteArray message = PrepareMessage(Value, QRVersion, ECCLevel, version);
-    return BuildSymbol(message, version, ECCLevel, QRMask, BitFree, BitData);
+    TSymbol symbol(cQRVersionSideLength[version - 1]);
+    const int score = BuildSymbol(symbol, message, version, ECCLevel, QRMask);
+    symbol.CopyTo(BitFree, BitData);
+    return score;
 }
 
 void CreateBarCodeQR(const QString &Value, int &LineMul, TArrOfArrOfBoolean &BitFree,
@@ -335,16 +413,18 @@ void CreateBarCodeQR(const QString &Value, int &LineMul, TArrOfArrOfBoolean &Bit
     // The codewords do not depend on the mask: encode once, build the symbol eight times.
     TQRExactVersion version = 0;
     const QByteArray message = PrepareMessage(Value, QRVersion, ECCLevel, version);
-    TArrOfArrOfBoolean free, data;
+    TSymbol symbol(cQRVersionSideLength[version - 1]);
     int best = -1;
+    TQRMask bestMask = 0;
     for (TQRMask mask = 0; mask < 8; ++mask) {
-        const int score = BuildSymbol(message, version, ECCLevel, mask, free, data);
+        const int score = BuildSymbol(symbol, message, version, ECCLevel, mask);
         if (best < 0 || score < best) { // a tie keeps the lower mask
             best = score;
-            BitFree.swap(free);
-            BitData.swap(data);
+            bestMask = mask;
         }
     }
+    BuildSymbol(symbol, message, version, ECCLevel, bestMask);
+    symbol.CopyTo(BitFree, BitData);
     LineMul = 1;
 }
 
@@ -352,50 +432,5 @@ int QRPenaltyScore(const TArrOfArrOfBoolean &BitData)
 {
     const int rows = static_cast<int>(BitData.size());
     const int columns = rows ? static_cast<int>(BitData[0].size()) : 0;
-    if (rows == 0 || columns == 0)
-        return 0;
-    int score = 0;
-    // A line is a row or a column; at(k) is its k-th module.
-    auto scoreLine = [&score](int length, auto at) {
-        // runs of five or more; a run that reaches the end of the line is not scored
-        bool colour = at(0);
-        int run = 1;
-        for (int k = 1; k < length; ++k) {
-            const bool module = at(k);
-            if (module == colour) {
-                ++run;
-            } else {
-                if (run >= 5)
-                    score += run - 2;
-                colour = module;
-                run = 1;
-            }
-        }
-        // dark, light, dark, dark, dark, light, dark
-        for (int k = 0; k + 7 <= length; ++k)
-            if (at(k) && !at(k + 1) && at(k + 2) && at(k + 3) && at(k + 4) && !at(k + 5) && at(k + 6))
-                score += 40;
-    };
-    for (int r = 0; r < rows; ++r)
-        scoreLine(columns, [&](int k) { return static_cast<bool>(BitData[r][k]); });
-    for (int c = 0; c < columns; ++c)
-        scoreLine(rows, [&](int k) { return static_cast<bool>(BitData[k][c]); });
-
-    int dark = 0;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            const bool module = BitData[r][c];
-            if (module)
-                ++dark;
-            if (r + 1 < rows && c + 1 < columns && module == BitData[r][c + 1] && module == BitData[r + 1][c]
-                && module == BitData[r + 1][c + 1])
-                score += 3;
-        }
-    // Balance: with an odd number of modules one share rounds to 1 and the other to 0, so this
-    // adds the same to every mask.
-    const double total = static_cast<double>(rows) * columns;
-    const long darkShare = std::lround(dark / total);
-    const long lightShare = std::lround((total - dark) / total);
-    score += 10 * static_cast<int>(std::labs(darkShare - lightShare));
-    return score;
+    return PenaltyScore(rows, columns, [&BitData](int r, int c) { return static_cast<bool>(BitData[r][c]); });
 }
