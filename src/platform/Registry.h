@@ -13,7 +13,10 @@
 //   "Name"=hex:01,02,ff
 // Every change takes a lock file beside the root's file, reads the file again, applies the
 // change and replaces the file by a fully written temporary one, so that processes writing
-// different keys at the same time lose nothing and a reader never sees half a file.
+// different keys at the same time lose nothing and a reader never sees half a file. A file
+// that cannot be read, locked, parsed or written raises ERegistryException naming it; a
+// damaged file is never overwritten. HKEY_LOCAL_MACHINE is a file of the user like the others:
+// the program has no machine-wide place it may write to.
 #include "platform/Exceptions.h"
 
 #include <QByteArray>

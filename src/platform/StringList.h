@@ -108,7 +108,8 @@ public:
     int Capacity() const { return GetCapacity(); }
     void SetCapacity(int NewCapacity) { SetCapacityImpl(NewCapacity); }
 
-    // <0, 0, >0; the base list ignores letter case in the current locale's order.
+    // <0, 0, >0; the base list ignores letter case (AnsiCompareText). TStringList uses
+    // AnsiCompareStr instead when CaseSensitive is on.
     virtual int CompareStrings(const QString &S1, const QString &S2) const;
 
 protected:
