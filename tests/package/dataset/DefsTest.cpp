@@ -211,3 +211,66 @@ TEST(BitConverter, VariantLeavesTheBufferOnce)
 }
 
 } // namespace
+
+namespace {
+
+class TNote : public TZpCollectionItem
+{
+public:
+    using TZpCollectionItem::TZpCollectionItem;
+    QString Text;
+    void Assign(TPersistent *Source) override
+    {
+        if (auto *n = dynamic_cast<TNote *>(Source))
+            Text = n->Text;
+        else
+            TZpCollectionItem::Assign(Source);
+    }
+};
+
+class TNotes : public TZpCollection
+{
+public:
+    TNotes() : TZpCollection([](TZpCollection *) -> TZpCollectionItem * { return new TNote(); }) {}
+    std::vector<TZpCollectionItem *> Updates;
+
+protected:
+    void Update(TZpCollectionItem *Item) override { Updates.push_back(Item); }
+};
+
+TEST(Collections, ItemsKeepIdsAndOrder)
+{
+    TNotes notes;
+    auto *a = static_cast<TNote *>(notes.Add());
+    auto *b = static_cast<TNote *>(notes.Add());
+    auto *c = static_cast<TNote *>(notes.Insert(0));
+    EXPECT_EQ(notes.Items(0), c);
+    EXPECT_EQ(c->ID(), 2);
+    EXPECT_EQ(notes.FindItemID(1), b);
+    b->SetIndex(0);
+    EXPECT_EQ(a->Index(), 2);
+    EXPECT_THROW(notes.Items(3), EListError);
+
+    notes.Updates.clear();
+    notes.BeginUpdate();
+    notes.Delete(0);
+    delete a;
+    EXPECT_TRUE(notes.Updates.empty());
+    notes.EndUpdate();
+    ASSERT_EQ(notes.Updates.size(), 1u); // one notice for the whole batch
+    EXPECT_EQ(notes.Updates[0], nullptr);
+    EXPECT_EQ(notes.Count(), 1);
+
+    c->Text = QStringLiteral("kept");
+    TNotes copy;
+    copy.Add();
+    copy.Add();
+    copy.Assign(&notes);
+    ASSERT_EQ(copy.Count(), 1);
+    EXPECT_EQ(static_cast<TNote *>(copy.Items(0))->Text, QStringLiteral("kept"));
+    c->SetCollection(&copy);
+    EXPECT_EQ(notes.Count(), 0);
+    EXPECT_EQ(copy.Count(), 2);
+}
+
+} // namespace
