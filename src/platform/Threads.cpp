@@ -348,13 +348,18 @@ TWaitResult TEvent::WaitFor(std::uint32_t Timeout)
             }
             FChanged.wait_for(Guard, std::chrono::milliseconds(Clock.PollSliceMs(Deadline - Now)));
         }
-        --FWaiters;
-        if (FDestroying)
-            FChanged.notify_all();
     }
+    // Unregistered while still counted as a waiter, so that a destructor waiting for the
+    // waiters cannot free the event while Terminate may still reach it.
     if (Current) {
         std::lock_guard Guard(Current->FStateLock);
         Current->FWaitingOn = nullptr;
+    }
+    {
+        std::lock_guard Guard(FLock);
+        --FWaiters;
+        if (FDestroying)
+            FChanged.notify_all();
     }
     return Result;
 }

@@ -331,6 +331,25 @@ TEST_F(ThreadTest, TerminateWakesAThreadWaitingOnAnEvent)
     EXPECT_EQ(Result, wrAbandoned);
 }
 
+TEST_F(ThreadTest, TerminatingWhileTheAwaitedEventIsFreedIsSafe)
+{
+    // Terminate reaches the event a thread waits on; the event may be freed at the same moment.
+    for (int Round = 0; Round < 50; ++Round) {
+        auto *E = new TEvent;
+        std::atomic<bool> Entered{false};
+        TTestThread T([&](TTestThread &) {
+            Entered = true;
+            E->WaitFor(INFINITE);
+        });
+        while (!Entered)
+            std::this_thread::yield();
+        std::thread Freer([&] { delete E; });
+        T.Terminate();
+        Freer.join();
+        T.WaitFor();
+    }
+}
+
 // Locks --------------------------------------------------------------------------------------
 
 TEST_F(ThreadTest, CriticalSectionIsReentrantForItsOwnerAndExcludesOthers)
