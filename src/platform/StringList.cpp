@@ -312,6 +312,11 @@ void TStrings::Put(int Index, const QString &S)
     EndUpdate();
 }
 
+void TStrings::SetCapacity(int NewCapacity)
+{
+    (void)NewCapacity;
+}
+
 int TStrings::CompareStrings(const QString &S1, const QString &S2) const
 {
     return AnsiCompareText(S1, S2);
@@ -859,11 +864,11 @@ void TStringList::PutObject(int Index, TObject *AObject)
     Changed();
 }
 
-void TStringList::SetCapacityImpl(int NewCapacity)
+void TStringList::SetCapacity(int NewCapacity)
 {
     if (NewCapacity > FList.size())
         FList.reserve(NewCapacity);
-    else if (NewCapacity <= FList.size())
+    else
         FList.squeeze();
 }
 

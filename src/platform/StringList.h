@@ -106,7 +106,8 @@ public:
     void SetWriteBOM(bool Value) { FWriteBOM = Value; }
 
     int Capacity() const { return GetCapacity(); }
-    void SetCapacity(int NewCapacity) { SetCapacityImpl(NewCapacity); }
+    // Room for that many lines; the base list ignores it.
+    virtual void SetCapacity(int NewCapacity);
 
     // <0, 0, >0; the base list ignores letter case (AnsiCompareText). TStringList uses
     // AnsiCompareStr instead when CaseSensitive is on.
@@ -122,7 +123,6 @@ protected:
     virtual void SetTextStr(const QString &Value);
     virtual void SetUpdateState(bool Updating);
     virtual int GetCapacity() const { return GetCount(); }
-    virtual void SetCapacityImpl(int NewCapacity) { (void)NewCapacity; }
 
     // Raises EStringListError with Msg formatted with Data ("%d").
     [[noreturn]] static void Error(const QString &Msg, int Data);
@@ -161,6 +161,7 @@ public:
     void Exchange(int Index1, int Index2) override;
     void Move(int CurIndex, int NewIndex) override;
     int IndexOf(const QString &S) const override;
+    void SetCapacity(int NewCapacity) override;
 
     // Binary search of a sorted list; Index is the match or the place where S belongs.
     virtual bool Find(const QString &S, int &Index) const;
@@ -195,7 +196,6 @@ protected:
     void PutObject(int Index, TObject *AObject) override;
     void SetUpdateState(bool Updating) override;
     int GetCapacity() const override { return int(FList.capacity()); }
-    void SetCapacityImpl(int NewCapacity) override;
 
 private:
     struct TStringItem
