@@ -186,6 +186,20 @@ TEST_F(DateBlobFields, BlobContentAndVariants)
     EXPECT_EQ(DS.LiveBlobStreams, 0);
 }
 
+TEST_F(DateBlobFields, BlobStreamsNeverOutliveTheCall)
+{
+    auto *m = As<TZpMemoField>("M");
+    m->SetAsString(QStringLiteral("old"));
+    DS.FailBlobWrites = true;
+    EXPECT_THROW(m->SetAsString(QStringLiteral("new")), EWriteError);
+    DS.FailBlobWrites = false;
+    EXPECT_EQ(DS.LiveBlobStreams, 0);
+    const int before = DS.BlobStreams;
+    m->AsString();
+    m->BlobSize();
+    EXPECT_EQ(DS.BlobStreams, before + 2); // one stream per access
+}
+
 TEST_F(DateBlobFields, BlobModifiedStateBelongsToARecord)
 {
     auto *bl = As<TZpBlobField>("BL");

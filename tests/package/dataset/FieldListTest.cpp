@@ -127,6 +127,52 @@ TEST(FieldList, RenamingAField)
               QStringLiteral("Q: Cannot perform this operation on an open dataset"));
 }
 
+TEST(FieldList, MovingAFieldBetweenDataSets)
+{
+    TTestDataSet from(QStringLiteral("P"), {{"A", ftInteger}});
+    TTestDataSet to(QStringLiteral("Q"), {{"B", ftInteger}});
+    TZpField *a = from.FieldByName(QStringLiteral("A"));
+    to.Open();
+    EXPECT_EQ(ErrorText([&] { a->SetDataSet(&to); }), QStringLiteral("Q: Cannot perform this operation on an open dataset"));
+    EXPECT_EQ(a->DataSet(), &from);
+    EXPECT_EQ(from.FieldCount(), 1);
+    to.Close();
+    a->SetDataSet(&to);
+    EXPECT_EQ(from.FieldCount(), 0);
+    EXPECT_EQ(to.FieldByName(QStringLiteral("a")), a);
+    EXPECT_EQ(a->Index(), 1);
+    a->SetDataSet(nullptr);
+    EXPECT_EQ(to.FieldCount(), 1);
+    delete a;
+}
+
+TEST(FieldList, StateValuesSwitchTheDataSetBriefly)
+{
+    class TStateDataSet : public TTestDataSet
+    {
+    public:
+        using TTestDataSet::TTestDataSet;
+        std::vector<TZpDataSetState> Seen;
+        bool GetFieldData(TZpField *Field, QByteArray &Buffer) override
+        {
+            Seen.push_back(State());
+            return TTestDataSet::GetFieldData(Field, Buffer);
+        }
+        using TTestDataSet::GetFieldData;
+    };
+    TStateDataSet ds(QStringLiteral("Q"), {{"A", ftInteger}});
+    ds.Open();
+    TZpField *a = ds.FieldByName(QStringLiteral("A"));
+    a->SetAsInteger(4);
+    ds.Seen.clear();
+    EXPECT_EQ(a->NewValue().AsInteger(), 4);
+    EXPECT_EQ(a->CurValue().AsInteger(), 4);
+    EXPECT_EQ(ds.Seen, (std::vector<TZpDataSetState>{dsNewValue, dsCurValue}));
+    EXPECT_EQ(ds.State(), dsBrowse);
+    a->SetNewValue(Variant(9));
+    EXPECT_EQ(a->AsInteger(), 9);
+}
+
 TEST(FieldList, FreeingAFieldOfAnOpenDataSetClosesIt)
 {
     TTestDataSet ds(QStringLiteral("Q"), {{"A", ftInteger}, {"B", ftInteger}});

@@ -111,6 +111,7 @@ public:
     int BlobStreams = 0;
     int LiveBlobStreams = 0;
     int ClosedBlobs = 0;
+    bool FailBlobWrites = false;
 
 protected:
     void InternalOpen() override { BindFields(true); }
@@ -144,6 +145,8 @@ private:
         }
         qint64 Write(const void *Buffer, qint64 Count) override
         {
+            if (FOwner->FailBlobWrites)
+                throw EWriteError(QStringLiteral("Stream write error"));
             if (FPos + Count > FData.size())
                 FData.resize(FPos + Count);
             std::copy_n(static_cast<const char *>(Buffer), Count, FData.data() + FPos);
