@@ -856,6 +856,9 @@ namespace {
 void PutValue(HKEY Root, const QString &Path, const RegValue &Value)
 {
     UpdateRoot(Root, [&](RegData &D) {
+        // A key deleted while it was open is not brought back by writing into it.
+        if (!D.Exists(Path))
+            Fail(QStringLiteral("Failed to set data for '%1': the key has been deleted").arg(Value.Name), Root, Path);
         RegKey &K = D.Get(Path);
         if (RegValue *Old = K.Find(Value.Name)) {
             // The name keeps the letter case it was created with, as the system's does.

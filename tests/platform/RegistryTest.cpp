@@ -170,6 +170,17 @@ TEST_F(RegistryTest, KeysAndPaths)
     EXPECT_FALSE(Reg.OpenKey(QString("bad") + QChar(0), true));
 }
 
+TEST_F(RegistryTest, WritingIntoADeletedKeyFails)
+{
+    TRegistry Writer, Deleter;
+    ASSERT_TRUE(Writer.OpenKey("Software\\Gone", true));
+    Writer.WriteInteger("a", 1);
+    EXPECT_TRUE(Deleter.DeleteKey("Software\\Gone"));
+    EXPECT_THROW(Writer.WriteInteger("a", 2), ERegistryException);
+    EXPECT_FALSE(Deleter.KeyExists("Software\\Gone"));
+    EXPECT_FALSE(Writer.ValueExists("a"));
+}
+
 TEST_F(RegistryTest, ReadErrorsNameTheValueAndKey)
 {
     TRegistry Reg;
