@@ -1,0 +1,181 @@
+#pragma once
+// The package's own user-interface texts. Each is a global string that the controls read when
+// they show it; it starts with its Czech default and can be replaced by a translated list.
+//
+// Export form: one line per text, "name¦text" (U+00A6 as the name-value separator), with every
+// CR LF of the text written as "|". A "|" can therefore not be part of a text.
+#include <QString>
+
+class TStrings;
+class TStringList;
+
+extern QString sTxtPasswdEditHint;
+extern QString cTxtCheckOnlyOne;
+extern QString cTxtCheckAllWithoutOne;
+extern QString cTxtCheckAll;
+extern QString cTxtCheckNone;
+extern QString cTxtCheckInvert;
+extern QString cTxtCheckHelp;
+extern QString sTxtCalendarHintLeftBtn;
+extern QString sTxtCalendarHintRightBtn;
+extern QString sTxtCalendarHintNewBtn;
+extern QString sTxtCalendarHintExitBtn;
+extern QString sTxtCalendarHintGoBtn;
+extern QString sTxtCalendarHintYearSel;
+extern QString sTxtCalendarHintMonthSel;
+extern QString sTxtCalendarHintTimeEdit;
+extern QString sTxtCalendarTimeStr;
+extern QString sTxtCoolPanelSkryt;
+extern QString sTxtCoolPanelZavrit;
+extern QString sTxtCoolPanelOtevrit;
+extern QString sTxtCoolPanelFiltrovat;
+extern QString sTxtCoolPanelFiltrovat2;
+extern QString sTxtCoolTabPopUpMenuTitleText;
+extern QString sTxtTreeSearchHint;
+extern QString sTxtTreeSearchPrevHint;
+extern QString sTxtTreeSearchNextHint;
+extern QString sTxtPopUpPanelBtn;
+extern QString sTxtPopUpPanelBtnHint;
+extern QString sTxtScrollPagesPredchozi;
+extern QString sTxtScrollPagesDalsi;
+extern QString sTxtOtevritV;
+extern QString sTxtSearchBox0Vysledku;
+extern QString sTxtSearchBoxADalsi;
+extern QString sTxtZkopirovatDoSchranky;
+extern QString sTxtDlgAno;
+extern QString sTxtDlgOk;
+extern QString sTxtDlgNe;
+extern QString sTxtDlgZnovu;
+extern QString sTxtDlgIgnorovat;
+extern QString sTxtDlgVse;
+extern QString sTxtDlgNeVsem;
+extern QString sTxtDlgAnoVsem;
+extern QString sTxtDlgZpet;
+extern QString sTxtDlgZrusit;
+extern QString sTxtGridSearch;
+extern QString sTxtGridClearFilters;
+extern QString sTxtGridFiltersNoData;
+extern QString sTxtGridNoData;
+extern QString sTxtGridDisablePaint;
+extern QString sTxtGridChangeSort;
+extern QString sTxtGridWorkWithColumn;
+extern QString sTxtGridFilterIsSet;
+extern QString sTxtGridFilterOff;
+extern QString sTxtGridFilterEqual;
+extern QString sTxtGridFilterNotEqual;
+extern QString sTxtGridFilterIsBigger;
+extern QString sTxtGridFilterIsBiggerOrEqual;
+extern QString sTxtGridFilterIsSmaller;
+extern QString sTxtGridFilterIsSmallerOrEqual;
+extern QString sTxtGridFilterStarts;
+extern QString sTxtGridFilterContains;
+extern QString sTxtGridFilterEnd;
+extern QString sTxtGridFilterNotStarts;
+extern QString sTxtGridFilterNotContains;
+extern QString sTxtGridFilterNotEnd;
+extern QString sTxtGridFilterCustom;
+extern QString sTxtGridFilterCaseSensitive;
+extern QString sTxtGridFilterIgnoreAccents;
+extern QString sTxtGridFilterDate;
+extern QString sTxtGridFilterTime;
+extern QString sTxtGridFilterDateTime;
+extern QString sTxtGridWrongValue;
+extern QString sTxtGridSpecialFce;
+extern QString sTxtGridHideColumn;
+extern QString sTxtGridBeginEndColumn;
+extern QString sTxtGridCancelFilter;
+extern QString sTxtGridSelectColumn;
+extern QString sTxtGridCancelSort;
+extern QString sTxtGridSortAscending;
+extern QString sTxtGridSortDescending;
+extern QString sTxtGridSortAscending2;
+extern QString sTxtGridSortDescending2;
+extern QString sTxtGridSortPriority;
+extern QString sTxtGridAnchorLeft;
+extern QString sTxtGridAnchorRight;
+extern QString sTxtGridAnchorLeftCancel;
+extern QString sTxtGridAnchorRightCancel;
+extern QString sTxtGridFitWidth;
+extern QString sTxtGridAutoFitWidth;
+extern QString sTxtGridFitColumns;
+extern QString sTxtGridAutoFitColumns;
+extern QString sTxtGridLoadDefaultSettings;
+extern QString sTxtGridFiltersCancel;
+extern QString sTxtGridCaseSensitive;
+extern QString sTxtGridSelectAll;
+extern QString sTxtGridSelectNone;
+extern QString sTxtGridCopyAsCSV;
+extern QString sTxtGridCopyAsExcel;
+extern QString sTxtGridCopyCell;
+extern QString sTxtGridFilterFromCell;
+extern QString sTxtGridShowState;
+extern QString sTxtGridShowFooter;
+extern QString sTxtGridShowGroupFooter;
+extern QString sTxtGridExpandAll;
+extern QString sTxtGridColapseAll;
+extern QString sTxtGridExpand;
+extern QString sTxtGridColapse;
+extern QString sTxtGridColumns;
+extern QString sTxtGridInfoCaption;
+extern QString sTxtGridInfoHint;
+extern QString sTxtGridSaveForClick;
+extern QString sTxtGridCustomFilterForColumn;
+extern QString sTxtGridCustomFilter;
+extern QString sTxtGridHintPlus;
+extern QString sTxtGridFilter;
+extern QString sTxtGridRowShowNumber;
+extern QString sTxtGridRowAutoHeight;
+extern QString sTxtGridRowDefaultHeight;
+extern QString sTxtGridFooterSum;
+extern QString sTxtGridFooterMin;
+extern QString sTxtGridFooterMax;
+extern QString sTxtGridFooterAvg;
+extern QString sTxtGridFooterCnt;
+extern QString sTxtGridFooterNone;
+extern QString sTxtGridEmptyClipB;
+extern QString sTxtGridFilterOR;
+extern QString sTxtGridFilterAND;
+extern QString sTxtGridFilterClear;
+extern QString sTxtGridFilterFromClipB;
+extern QString sTxtGridFilterToClipB;
+extern QString sTxtGridFilterName;
+extern QString sTxtGridDlgFilterClose;
+extern QString sTxtGridDlgClose;
+extern QString sTxtGridDlgOK;
+extern QString sTxtGridDlgOKHint;
+extern QString sTxtGridAddCondition;
+extern QString sTxtGridAddConditionHint;
+extern QString sTxtGridDeleteCondition;
+extern QString sTxtGridDeleteConditionHint;
+extern QString sTxtGridDeleteAllCondition;
+extern QString sTxtGridDeleteAllConditionHint;
+extern QString cTxtHtmlEdSourceCodeButton;
+extern QString cTxtHtmlEdSourceCodeButton2;
+extern QString cTxtHtmlEdSourceCode;
+extern QString cTxtHtmlEdLabelLengthHint;
+extern QString cTxtHtmlEdBtnBoldHint;
+extern QString cTxtHtmlEdBtnItalicaHint;
+extern QString cTxtHtmlEdBtnUnderlineHint;
+extern QString cTxtHtmlEdBtnParagraphHint;
+extern QString cTxtHtmlEdBtnAnchorHint;
+extern QString cTxtHtmlEdBtnSupHint;
+extern QString cTxtHtmlEdBtnSubHint;
+extern QString cTxtHtmlEdBtnBreakLineHint;
+extern QString cTxtHtmlEdBtnUlHint;
+extern QString cTxtHtmlEdBtnOlHint;
+extern QString cTxtHtmlEdBtnBackHint;
+extern QString cTxtPhotoLinkPaneltMenuTitle;
+extern QString cTxtLinkBtnMenuTitle;
+
+constexpr int cLngStringCount = 157;
+
+// The export of every text with its Czech default, made when the package is loaded.
+extern TStringList *DefaultStrings;
+
+// Empties Text and fills it with the export lines of the current texts; nothing without a list.
+void GetLngStrings(TStrings *Text);
+// Takes every known name that Text holds (letter case ignored) with a non-empty value; other
+// names and empty values change nothing.
+void SetLngStrings(TStrings *Text);
+// Restores every text to its Czech default.
+void IniTxt();

@@ -1,0 +1,227 @@
+#include "package/foundation/ZpClasses.h"
+
+#include "platform/StringList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+QStringList ListVar(TSettingsStringHandler &h, const QString &name)
+{
+    TStringList list;
+    list.Add("left over");
+    h.GetStringListVar(name, &list);
+    return list.ToStringList();
+}
+
+QString Write(const std::function<void(TSettingsStringHandler &)> &fill, const QByteArray &version = "CB1")
+{
+    TSettingsStringHandler h(version);
+    fill(h);
+    return h.GetSettingsStr();
+}
+
+TEST(SettingsString, WritesTheDocumentedLineAndReadsItBack)
+{
+    const QString expected =
+        U(R"("HandlerVersion=1.0" "DataVersion=CB1" "DDPH=*150.000000000" "Cnt=12" "Cols='it''s' 'a b'" "Expr=x%3D1 ""y""")");
+    const QString line = Write([](TSettingsStringHandler &h) {
+        h.SetVar("DDPH", "*150.000000000");
+        h.SetVar("Cnt", 12);
+        TStringList cols;
+        cols.Add("it's");
+        cols.Add("a b");
+        h.SetStringListVar("Cols", &cols);
+        h.SetVar("Expr", U(R"(x=1 "y")"));
+    });
+    EXPECT_EQ(line, expected);
+
+    TSettingsStringHandler r("CB1");
+    r.SetSettingsStr(line);
+    EXPECT_EQ(r.GetVarDef("DDPH", ""), "*150.000000000");
+    EXPECT_EQ(r.GetVarDef("Cnt", 0), 12);
+    EXPECT_EQ(ListVar(r, "Cols"), QStringList({"it's", "a b"}));
+    EXPECT_EQ(r.GetVarDef("Expr", ""), U(R"(x=1 "y")"));
+    // What was read is written again unchanged.
+    EXPECT_EQ(r.GetSettingsStr(), expected);
+}
+
+TEST(SettingsString, HeadersThatDoNotFitLeaveNoVariables)
+{
+    const QString good = Write([](TSettingsStringHandler &h) { h.SetVar("A", "1"); });
+    struct Case
+    {
+        QString line;
+        QByteArray version;
+        bool read;
+    };
+    const Case cases[] = {
+        {good, "CB1", true},
+        {good, "CB2", false},
+        {good, "cb1", false},
+        {"", "CB1", false},
+        {U(R"(" HandlerVersion=1.0 " "DataVersion=CB1" "A=1")"), "CB1", true},
+        {U("HandlerVersion=1.0 DataVersion=CB1 A=1"), "CB1", true}, // quotes are optional
+        {U(R"("HandlerVersion=1.0"  "DataVersion=CB1" "A=1")"), "CB1", false},
+        {U(R"("HandlerVersion=1.1" "DataVersion=CB1" "A=1")"), "CB1", false},
+        {U(R"("HandlerVersion=1.0")"), "CB1", false},
+        {U(R"("HandlerVersion=1.0" "DataVersion=a%3Db" "A=1")"), "a=b", true}, // the version is escaped
+    };
+    for (const Case &c : cases) {
+        TSettingsStringHandler h(c.version);
+        h.SetVar("Old", "x");
+        h.SetSettingsStr(c.line);
+        EXPECT_EQ(h.GetVarDef("A", "default"), c.read ? "1" : "default") << qPrintable(c.line);
+        EXPECT_EQ(h.GetVarDef("A", -7), c.read ? 1 : -7) << qPrintable(c.line);
+        EXPECT_EQ(h.GetVarDef("Old", "gone"), "gone");
+        EXPECT_TRUE(ListVar(h, "A").isEmpty() != c.read);
+    }
+}
+
+TEST(SettingsString, ValuesSurviveEscapingAndQuoting)
+{
+    struct Case
+    {
+        QString value;
+        const char *written;
+    };
+    const Case cases[] = {
+        {U("a=b"), "a%3Db"},
+        {U("100%"), "100%25"},
+        {U("a\tb"), "a%09b"},
+        {U("a\r\nb"), "a%0D%0Ab"},
+        {U("%41"), "%2541"},
+        {U(R"(say "hi")"), R"(say ""hi"")"},
+        {U("Žluťoučký kůň"), "Žluťoučký kůň"},
+        {U(""), ""},
+        {U("  blanks  "), "  blanks  "},
+    };
+    for (const Case &c : cases) {
+        const QString line = Write([&](TSettingsStringHandler &h) { h.SetVar("V", c.value); });
+        EXPECT_TRUE(line.endsWith(U(" \"V=") + U(c.written) + u'"')) << qPrintable(line);
+        TSettingsStringHandler r("CB1");
+        r.SetSettingsStr(line);
+        EXPECT_EQ(r.GetVarDef("V", "missing"), c.value) << qPrintable(line);
+    }
+}
+
+TEST(SettingsString, ReadingAcceptsEitherCaseOfHexDigitsAndLeavesOtherPercentsAlone)
+{
+    TSettingsStringHandler r("CB1");
+    r.SetSettingsStr(U(R"("HandlerVersion=1.0" "DataVersion=CB1" "A=%3d%3D" "B=%zz%4" "C=%E8")"));
+    EXPECT_EQ(r.GetVarDef("A", ""), "==");
+    EXPECT_EQ(r.GetVarDef("B", ""), "%zz%4");
+    EXPECT_EQ(r.GetVarDef("C", ""), U("č")); // a byte of the ANSI code page
+}
+
+TEST(SettingsString, CharactersOutsideTheCodePageComeBackAsQuestionMarks)
+{
+    const QString line = Write([](TSettingsStringHandler &h) { h.SetVar("V", U("αβ€č😀")); });
+    TSettingsStringHandler r("CB1");
+    r.SetSettingsStr(line);
+    EXPECT_EQ(r.GetVarDef("V", ""), U("??€č?"));
+}
+
+TEST(SettingsString, ListsKeepEmptyItemsBlanksAndQuotes)
+{
+    const QStringList lists[] = {
+        {},
+        {""},
+        {"", ""},
+        {"a b", "c'd", "'", "''"},
+        {" lead", "trail ", "x=y%z"},
+    };
+    for (const QStringList &items : lists) {
+        TStringList in;
+        in.AddStrings(items);
+        const QString line = Write([&](TSettingsStringHandler &h) {
+            h.SetStringListVar("L", &in);
+            h.SetVar("After", 1);
+        });
+        TSettingsStringHandler r("CB1");
+        r.SetSettingsStr(line);
+        EXPECT_EQ(ListVar(r, "L"), items) << qPrintable(line);
+        EXPECT_EQ(r.GetVarDef("After", 0), 1);
+    }
+}
+
+TEST(SettingsString, NamesAreFoundInAnyLetterCaseAndKeepTheirPlace)
+{
+    TSettingsStringHandler h("CB1");
+    h.SetVar("DDPH", "1");
+    h.SetVar("DDPW", "2");
+    EXPECT_EQ(h.GetVarDef("ddph", ""), "1");
+    h.SetVar("ddph", "3");
+    EXPECT_EQ(h.GetSettingsStr(), U(R"("HandlerVersion=1.0" "DataVersion=CB1" "ddph=3" "DDPW=2")"));
+}
+
+TEST(SettingsString, GettersFallBackToTheirDefaults)
+{
+    TSettingsStringHandler h("CB1");
+    h.SetVar("Empty", "");
+    h.SetVar("Text", "abc");
+    h.SetVar("Num", " 42");
+    h.SetVar("Neg", -5);
+    EXPECT_EQ(h.GetVarDef("Empty", "def"), "");
+    EXPECT_EQ(h.GetVarDef("Missing", "def"), "def");
+    EXPECT_EQ(h.GetVarDef("Text", 9), 9);
+    EXPECT_EQ(h.GetVarDef("Empty", 9), 9);
+    EXPECT_EQ(h.GetVarDef("Missing", 9), 9);
+    EXPECT_EQ(h.GetVarDef("Neg", 0), -5);
+    EXPECT_EQ(h.GetVarDef("Neg", ""), "-5");
+    EXPECT_TRUE(ListVar(h, "Missing").isEmpty());
+}
+
+TEST(SettingsString, PendingListsAreBuiltItemByItem)
+{
+    TSettingsStringHandler h("CB1");
+    TStringList start;
+    start.AddStrings(QStringList{"a", "b"});
+    h.SetStringListVar("L", &start);
+
+    // Appends to the items already there.
+    h.AddValueToStringListVar("L", "c");
+    h.AddValueToStringListVar("L", "d");
+    EXPECT_EQ(ListVar(h, "L"), QStringList({"a", "b", "c", "d"}));
+
+    // A fresh pending list starts empty and replaces the old value.
+    h.AddStringListVar("L");
+    h.AddValueToStringListVar("L", "x");
+    EXPECT_EQ(ListVar(h, "L"), QStringList({"x"}));
+
+    // Switching to another name writes the first list; a new name starts from nothing.
+    h.AddValueToStringListVar("M", "1");
+    h.AddValueToStringListVar("L", "y");
+    h.AddValueToStringListVar("M", "2");
+    EXPECT_EQ(ListVar(h, "L"), QStringList({"x", "y"}));
+    EXPECT_EQ(ListVar(h, "M"), QStringList({"1", "2"}));
+
+    // The name of the pending list is compared exactly: "l" flushes and reloads "L".
+    h.AddValueToStringListVar("L", "z");
+    h.AddValueToStringListVar("l", "w");
+    EXPECT_EQ(ListVar(h, "L"), QStringList({"x", "y", "z", "w"}));
+
+    // The pending list reaches the written string, and reading a string drops it.
+    h.AddStringListVar("P");
+    h.AddValueToStringListVar("P", "p");
+    EXPECT_TRUE(h.GetSettingsStr().endsWith(U(R"("P='p'")")));
+    h.AddValueToStringListVar("Q", "q");
+    h.SetSettingsStr("");
+    EXPECT_TRUE(ListVar(h, "Q").isEmpty());
+    EXPECT_EQ(h.GetSettingsStr(), U(R"("HandlerVersion=1.0" "DataVersion=CB1")"));
+}
+
+TEST(SettingsString, ItemsWithoutAnEqualsSignBecomeEmptyVariables)
+{
+    TSettingsStringHandler r("CB1");
+    r.SetSettingsStr(U(R"("HandlerVersion=1.0" "DataVersion=CB1" Flag "A=1")"));
+    EXPECT_EQ(r.GetVarDef("Flag", "missing"), "");
+    EXPECT_EQ(r.GetVarDef("A", ""), "1");
+}
+
+} // namespace
