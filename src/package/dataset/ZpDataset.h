@@ -52,7 +52,9 @@ public:
     // called directly; otherwise the value is converted between transfer and native form.
     virtual bool GetFieldData(TZpField *Field, QByteArray &Buffer, bool NativeFormat);
     virtual void SetFieldData(TZpField *Field, const QByteArray &Buffer, bool NativeFormat);
-    // The descendant's side, in native form: the base holds no records.
+    // The descendant's side, in native form: the base holds no records. Values of ftVariant
+    // fields travel as TZpDBBitConverter handles: take them out with UnsafeInToVariant when
+    // storing, put a copy in with UnsafeFromVariant when answering.
     virtual bool GetFieldData(TZpField *Field, QByteArray &Buffer);
     virtual void SetFieldData(TZpField *Field, const QByteArray &Buffer);
     virtual void DataConvert(TZpField *Field, const QByteArray &Source, QByteArray &Dest, bool ToNative);

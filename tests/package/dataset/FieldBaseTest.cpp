@@ -109,8 +109,8 @@ TEST_F(FieldValues, ByteArrayVariants)
 {
     B->SetAsVariant(Variant::FromBytes(QByteArray("\x01\x02\x03\x04", 4)));
     EXPECT_EQ(B->AsBytes(), QByteArray("\x01\x02\x03\x04", 4));
-    for (const Variant &bad : {Variant::FromBytes(QByteArray(5, 'x')), VarArrayOf({Variant(1), Variant(2)}),
-                               Variant(QStringLiteral("ab"))})
+    for (const Variant &bad : {Variant::FromBytes(QByteArray(5, 'x')), VarArrayCreate({0, 1}, varInteger),
+                               VarArrayOf({Variant(1), Variant(2)}), Variant(QStringLiteral("ab"))})
         EXPECT_EQ(ErrorText([&] { B->SetAsVariant(bad); }), QStringLiteral("Invalid variant type or size for field 'B'"));
     EXPECT_EQ(B->AsBytes(), QByteArray("\x01\x02\x03\x04", 4));
 }
