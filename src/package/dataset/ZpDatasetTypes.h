@@ -74,8 +74,8 @@ extern const TZpFieldClass DefaultFieldClasses[ZpFieldTypeCount];
 // The exception class of the whole dataset framework; callers catch it by class.
 ZP_DECLARE_EXCEPTION(EZpDatabaseError, Exception);
 
-// Raises EZpDatabaseError, prefixing the text with the component's name (and its owner's for a
-// named sub-component of a named owner).
+// Raises EZpDatabaseError, prefixing the text with "Name: " of a named component. (The
+// "Owner.Name: " form of named sub-components waits for a sub-component style in TComponent.)
 [[noreturn]] void DatabaseError(const QString &Message, TComponent *Component = nullptr);
 // Formats Message with the platform's Format, then DatabaseError.
 [[noreturn]] void DatabaseErrorFmt(const QString &Message, std::initializer_list<TVarRec> Args,
