@@ -1,0 +1,603 @@
+#include "package/messaging/RudeIOSocket.h"
+
+#include "platform/Streams.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+const char *const SocketErrorText = "Socket Error: %1 on %2";
+
+bool IsWouldBlock(int e)
+{
+    return e == EAGAIN || e == EWOULDBLOCK;
+}
+
+QString Dotted(const sockaddr_in &a)
+{
+    char buf[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a.sin_addr, buf, sizeof buf);
+    return QString::fromLatin1(buf);
+}
+
+timeval ToTimeval(std::uint32_t ms)
+{
+    timeval tv{};
+    tv.tv_sec = ms / 1000;
+    tv.tv_usec = (ms % 1000) * 1000;
+    return tv;
+}
+
+int GaiToWSA(int rc)
+{
+    switch (rc) {
+    case EAI_AGAIN:
+        return WSATRY_AGAIN;
+    case EAI_FAIL:
+        return WSANO_RECOVERY;
+#ifdef EAI_NODATA
+    case EAI_NODATA:
+        return WSANO_DATA;
+#endif
+    default:
+        return WSAHOST_NOT_FOUND;
+    }
+}
+
+} // namespace
+
+int ErrnoToWSAError(int Errno)
+{
+    switch (Errno) {
+    case EINTR: return WSAEINTR;
+    case EBADF: return WSAENOTSOCK;
+    case EACCES: return WSAEACCES;
+    case EFAULT: return WSAEFAULT;
+    case EINVAL: return WSAEINVAL;
+    case EMFILE: return WSAEMFILE;
+    case EAGAIN: return WSAEWOULDBLOCK;
+    case EINPROGRESS: return WSAEINPROGRESS;
+    case EALREADY: return WSAEALREADY;
+    case ENOTSOCK: return WSAENOTSOCK;
+    case EMSGSIZE: return WSAEMSGSIZE;
+    case ENOPROTOOPT: return WSAENOPROTOOPT;
+    case EPROTONOSUPPORT: return WSAEPROTONOSUPPORT;
+    case EOPNOTSUPP: return WSAEOPNOTSUPP;
+    case EAFNOSUPPORT: return WSAEAFNOSUPPORT;
+    case EADDRINUSE: return WSAEADDRINUSE;
+    case EADDRNOTAVAIL: return WSAEADDRNOTAVAIL;
+    case ENETDOWN: return WSAENETDOWN;
+    case ENETUNREACH: return WSAENETUNREACH;
+    case ENETRESET: return WSAENETRESET;
+    case ECONNABORTED: return WSAECONNABORTED;
+    case ECONNRESET: return WSAECONNRESET;
+    case EPIPE: return WSAECONNRESET; // sending to a peer that has gone
+    case ENOBUFS: return WSAENOBUFS;
+    case EISCONN: return WSAEISCONN;
+    case ENOTCONN: return WSAENOTCONN;
+    case ESHUTDOWN: return WSAESHUTDOWN;
+    case ETIMEDOUT: return WSAETIMEDOUT;
+    case ECONNREFUSED: return WSAECONNREFUSED;
+    case EHOSTDOWN: return WSAEHOSTDOWN;
+    case EHOSTUNREACH: return WSAEHOSTUNREACH;
+    default: return Errno;
+    }
+}
+
+int WSAGetLastError()
+{
+    return ErrnoToWSAError(errno);
+}
+
+ERudeIOSocketError::ERudeIOSocketError(const QString &Method, int ErrorCode)
+    : Exception(QString::fromLatin1(SocketErrorText).arg(ErrorCode).arg(Method)),
+      FErrorCode(ErrorCode),
+      FMethod(Method)
+{
+}
+
+void CheckSocketError(int Result, const QString &Step)
+{
+    if (Result != -1)
+        return;
+    const int e = WSAGetLastError();
+    if (e != WSAEWOULDBLOCK)
+        throw ERudeIOSocketError(Step, e);
+}
+
+// ---- TRudeSocket ----
+
+TRudeSocket::TRudeSocket()
+{
+    FRemoteAddr.sin_family = AF_INET;
+}
+
+TRudeSocket::TRudeSocket(TSocket Handle, const sockaddr_in &PeerAddr, bool ServerSide)
+    : FIsServerSide(ServerSide), FSocket(Handle), FRemoteAddr(PeerAddr)
+{
+    FRemotePort = ntohs(PeerAddr.sin_port);
+}
+
+TRudeSocket::~TRudeSocket()
+{
+    if (FSocket == INVALID_SOCKET)
+        return;
+    try {
+        SocketDone(false);
+    } catch (...) {
+    }
+}
+
+void TRudeSocket::CheckSocketError(int Result, const QString &Step)
+{
+    if (Result != -1)
+        return;
+    const int err = errno;
+    int e = ErrnoToWSAError(err);
+    // A blocking socket whose time-out ran out: Winsock reports a time-out, not "would block".
+    if (IsWouldBlock(err) && !FNonBlockMode)
+        e = WSAETIMEDOUT;
+    if (e == WSAEWOULDBLOCK)
+        return;
+    FErrorSign = true;
+    throw ERudeIOSocketError(Step, e);
+}
+
+void TRudeSocket::SocketInit()
+{
+    if (FSocket != INVALID_SOCKET)
+        SocketDone(false);
+    FRemoteAddr = sockaddr_in{};
+    FRemoteAddr.sin_family = AF_INET;
+    FRemotePort = 0;
+    FErrorSign = false;
+    ForceDisconnect = false;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    CheckSocketError(s, QStringLiteral("Socket"));
+    FSocket = s;
+    SetTimeout(FTimeout);
+}
+
+void TRudeSocket::SocketDone(bool Force)
+{
+    if (FSocket == INVALID_SOCKET)
+        return;
+    if (Force || FErrorSign || ForceDisconnect) {
+        ::shutdown(FSocket, SHUT_RDWR);
+    } else {
+        ::shutdown(FSocket, SHUT_WR);
+        int pending = 0;
+        if (::ioctl(FSocket, FIONREAD, &pending) != 0 || pending > 0) {
+            // Drain what the peer still sends, for at most 10 seconds, so that the close is
+            // not turned into a reset.
+            const timeval tv = ToTimeval(1);
+            ::setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            const std::uint64_t start = GetTickCount64();
+            char buf[1024];
+            bool stillArriving = false;
+            for (;;) {
+                const ssize_t n = ::recv(FSocket, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                if (GetTickCount64() - start >= 10000) {
+                    stillArriving = true;
+                    break;
+                }
+            }
+            if (stillArriving)
+                ::shutdown(FSocket, SHUT_RDWR);
+        }
+    }
+    ::close(FSocket);
+    FSocket = INVALID_SOCKET;
+}
+
+void TRudeSocket::SetNagleMode(bool Value)
+{
+    if (FSocket == INVALID_SOCKET)
+        throw ERudeIOSocketError(QStringLiteral("SetNagleMode"), WSAENOTSOCK);
+    const int v = Value ? 0 : 1;
+    CheckSocketError(::setsockopt(FSocket, IPPROTO_TCP, TCP_NODELAY, &v, sizeof v),
+                     QStringLiteral("SetSockOpt for Nagle algorithm"));
+}
+
+void TRudeSocket::SetKeepAliveMode(bool Value)
+{
+    if (FSocket == INVALID_SOCKET)
+        throw ERudeIOSocketError(QStringLiteral("SetKeepAliveMode - socket is invalid"), WSAENOTSOCK);
+    const int v = Value ? 1 : 0;
+    ::setsockopt(FSocket, SOL_SOCKET, SO_KEEPALIVE, &v, sizeof v);
+}
+
+bool TRudeSocket::GetKeepAliveMode()
+{
+    if (FSocket == INVALID_SOCKET)
+        throw ERudeIOSocketError(QStringLiteral("GetKeepAliveMode - socket is invalid"), WSAENOTSOCK);
+    int v = 0;
+    socklen_t len = sizeof v;
+    CheckSocketError(::getsockopt(FSocket, SOL_SOCKET, SO_KEEPALIVE, &v, &len),
+                     QStringLiteral("GetSockOpt for SO_KEEPALIVE"));
+    return v != 0;
+}
+
+qint64 TRudeSocket::FullSend(const char *Buffer, qint64 Size)
+{
+    // Senders on other threads may hold the lock for a while; give up after 30 seconds.
+    const std::uint64_t start = GetTickCount64();
+    while (!FWriteLock.TryEnter()) {
+        if (GetTickCount64() - start >= 30000)
+            throw ERudeIOSocketError(QStringLiteral("Socket write-lock"), RudeWriteLockError);
+        Sleep(100);
+    }
+    std::lock_guard<TCriticalSection> guard(FWriteLock, std::adopt_lock);
+    FLast_SendSize = std::int32_t(Size);
+    qint64 sent = 0;
+    ssize_t rc = 0;
+    while (sent < Size) {
+        rc = ::send(FSocket, Buffer + sent, std::size_t(Size - sent), MSG_NOSIGNAL);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc <= 0)
+            break;
+        sent += rc;
+    }
+    CheckSocketError(int(rc < 0 ? -1 : rc), QStringLiteral("Send=%1").arg(rc < 0 ? -1 : rc));
+    return sent;
+}
+
+qint64 TRudeSocket::FullRecv(char *Buffer, qint64 Size)
+{
+    qint64 got = 0;
+    ssize_t rc = 0;
+    while (got < Size) {
+        rc = ::recv(FSocket, Buffer + got, std::size_t(Size - got), 0);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc <= 0)
+            break;
+        got += rc;
+    }
+    CheckSocketError(int(rc < 0 ? -1 : rc), QStringLiteral("Recv=%1").arg(rc < 0 ? -1 : rc));
+    return got;
+}
+
+qint64 TRudeSocket::Recv(void *Buffer, qint64 Size)
+{
+    char *p = static_cast<char *>(Buffer);
+    qint64 total = 0;
+    while (total < Size) {
+        const qint64 ask = std::min<qint64>(RudeSocketChunk, Size - total);
+        const qint64 got = FullRecv(p + total, ask);
+        total += got;
+        if (got < ask)
+            break;
+    }
+    return total;
+}
+
+qint64 TRudeSocket::Send(const void *Buffer, qint64 Size)
+{
+    const char *p = static_cast<const char *>(Buffer);
+    qint64 total = 0;
+    while (total < Size) {
+        const qint64 ask = std::min<qint64>(RudeSocketChunk, Size - total);
+        const qint64 sent = FullSend(p + total, ask);
+        total += sent;
+        if (sent < ask)
+            break;
+    }
+    return total;
+}
+
+void TRudeSocket::BreakConnection(const QString &Step, int ErrorCode)
+{
+    FErrorSign = true;
+    ForceDisconnect = true;
+    // Shut, not closed: the reader still owns the handle and sees the end on its next wait.
+    if (FSocket != INVALID_SOCKET)
+        ::shutdown(FSocket, SHUT_RDWR);
+    throw ERudeIOSocketError(Step, ErrorCode);
+}
+
+QByteArray TRudeSocket::ReadString()
+{
+    unsigned char len[4];
+    const qint64 got = Recv(len, 4);
+    if (got != 4)
+        BreakConnection(QStringLiteral("Recv: connection closed within a frame length"), WSAECONNRESET);
+    const std::uint32_t n = ReadLE<std::uint32_t>(len);
+    if (n == 0)
+        return {};
+    const std::uint32_t limit = FIsServerSide ? FPacketLimit : std::uint32_t(RudeMaxPacketSize);
+    if (n > limit || n > std::uint32_t(std::numeric_limits<std::int32_t>::max()))
+        BreakConnection(QStringLiteral("Recv: frame of %1 bytes above the limit of %2").arg(n).arg(limit),
+                        WSAEMSGSIZE);
+    QByteArray data(qsizetype(n), Qt::Uninitialized);
+    if (Recv(data.data(), n) != qint64(n))
+        BreakConnection(QStringLiteral("Recv: connection closed within a frame"), WSAECONNRESET);
+    return data;
+}
+
+void TRudeSocket::WriteString(const QByteArray &Payload)
+{
+    QByteArray frame(Payload.size() + 4, Qt::Uninitialized);
+    WriteLE<std::uint32_t>(frame.data(), std::uint32_t(Payload.size()));
+    if (!Payload.isEmpty())
+        std::memcpy(frame.data() + 4, Payload.constData(), std::size_t(Payload.size()));
+    Send(frame.constData(), frame.size());
+}
+
+bool TRudeSocket::WaitEvent(std::uint32_t Milliseconds)
+{
+    pollfd pfd{FSocket, POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+    int rc;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        rc = ::poll(&pfd, 1, int(std::max<std::int64_t>(0, std::min<std::int64_t>(left.count(), INT32_MAX))));
+        if (rc < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    CheckSocketError(rc, QStringLiteral("Select"));
+    if (rc > 0 && (pfd.revents & POLLNVAL)) {
+        FErrorSign = true;
+        throw ERudeIOSocketError(QStringLiteral("Select"), WSAENOTSOCK);
+    }
+    return rc > 0;
+}
+
+bool TRudeSocket::CheckData()
+{
+    int pending = 0;
+    CheckSocketError(::ioctl(FSocket, FIONREAD, &pending), QStringLiteral("ioctlsocket for peek"));
+    return pending > 0;
+}
+
+QString TRudeSocket::GetRemoteAddr() const
+{
+    return Dotted(FRemoteAddr);
+}
+
+void TRudeSocket::SetTimeout(std::uint32_t Milliseconds)
+{
+    FTimeout = Milliseconds;
+    if (FSocket == INVALID_SOCKET)
+        return;
+    const timeval tv = ToTimeval(Milliseconds);
+    ::setsockopt(FSocket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    ::setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+std::uint32_t TRudeSocket::GetTimeout()
+{
+    if (FSocket == INVALID_SOCKET)
+        return FTimeout;
+    timeval tv{};
+    socklen_t len = sizeof tv;
+    if (::getsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &tv, &len) != 0)
+        return FTimeout;
+    return std::uint32_t(tv.tv_sec * 1000 + tv.tv_usec / 1000);
+}
+
+QString TRudeSocket::ToString() const
+{
+    const auto flag = [](bool b) { return b ? QStringLiteral("-1") : QStringLiteral("0"); };
+    return QStringLiteral("%1:%2,SSL=%3,UNICODE=%4")
+        .arg(GetRemoteAddr())
+        .arg(FRemotePort)
+        .arg(flag(FSSLEnabled), flag(FUnicodeClient));
+}
+
+// ---- TRudeServerSocket ----
+
+TRudeServerSocket::TRudeServerSocket()
+{
+    FIsServerSide = true;
+    FAddr.sin_family = AF_INET;
+}
+
+TRudeServerSocket::~TRudeServerSocket()
+{
+    try {
+        SocketDone(false);
+    } catch (...) {
+    }
+}
+
+void TRudeServerSocket::SetAddr(const QString &Addr)
+{
+    FAddr.sin_family = AF_INET;
+    // Like inet_addr: text that is no dotted address gives the "none" address, which Bind
+    // then refuses.
+    if (inet_pton(AF_INET, Addr.toLatin1().constData(), &FAddr.sin_addr) != 1)
+        FAddr.sin_addr.s_addr = INADDR_NONE;
+}
+
+QString TRudeServerSocket::GetAddr() const
+{
+    return Dotted(FAddr);
+}
+
+void TRudeServerSocket::SetReuseAddrMode(bool Value)
+{
+    if (FSocket == INVALID_SOCKET)
+        throw ERudeIOSocketError(QStringLiteral("SetSockOpt"), WSAENOTSOCK);
+    const int v = Value ? 1 : 0;
+    CheckSocketError(::setsockopt(FSocket, SOL_SOCKET, SO_REUSEADDR, &v, sizeof v),
+                     QStringLiteral("SetSockOpt for reuse addresses"));
+}
+
+void TRudeServerSocket::Bind()
+{
+    if (FSocket == INVALID_SOCKET)
+        SocketInit();
+    sockaddr_in a = FAddr;
+    a.sin_port = htons(FPort);
+    CheckSocketError(::bind(FSocket, reinterpret_cast<sockaddr *>(&a), sizeof a), QStringLiteral("Bind"));
+    socklen_t len = sizeof a;
+    if (::getsockname(FSocket, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        FPort = ntohs(a.sin_port);
+}
+
+void TRudeServerSocket::Listen()
+{
+    CheckSocketError(::listen(FSocket, FBackLog), QStringLiteral("Listen"));
+}
+
+bool TRudeServerSocket::WaitConnection(std::uint32_t Milliseconds)
+{
+    pollfd pfd{FSocket, POLLIN, 0};
+    int rc;
+    do
+        rc = ::poll(&pfd, 1, int(std::min<std::uint32_t>(Milliseconds, INT32_MAX)));
+    while (rc < 0 && errno == EINTR);
+    CheckSocketError(rc, QStringLiteral("Awaiting incoming connections"));
+    if (rc > 0 && (pfd.revents & POLLNVAL))
+        throw ERudeIOSocketError(QStringLiteral("Awaiting incoming connections"), WSAENOTSOCK);
+    return rc > 0;
+}
+
+TSocket TRudeServerSocket::Accept()
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    int s;
+    do
+        s = ::accept4(FSocket, reinterpret_cast<sockaddr *>(&a), &len, SOCK_CLOEXEC);
+    while (s < 0 && errno == EINTR);
+    CheckSocketError(s, QStringLiteral("Accept"));
+    FAcceptedAddr = a;
+    return s;
+}
+
+// ---- TRudeClientSocket ----
+
+TRudeClientSocket::TRudeClientSocket() = default;
+
+TRudeClientSocket::~TRudeClientSocket() = default;
+
+void TRudeClientSocket::SetRemoteAddr(const QString &Addr)
+{
+    FRemoteAddr.sin_family = AF_INET;
+    if (inet_pton(AF_INET, Addr.toLatin1().constData(), &FRemoteAddr.sin_addr) == 1)
+        return;
+    SetRemoteHost(Addr);
+}
+
+void TRudeClientSocket::SetRemoteHost(const QString &Host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *res = nullptr;
+    const int rc = ::getaddrinfo(Host.toUtf8().constData(), nullptr, &hints, &res);
+    if (rc != 0 || !res)
+        throw ERudeIOSocketError(QStringLiteral("GetHostByName"), GaiToWSA(rc));
+    FRemoteAddr.sin_family = AF_INET;
+    FRemoteAddr.sin_addr = reinterpret_cast<sockaddr_in *>(res->ai_addr)->sin_addr;
+    ::freeaddrinfo(res);
+    FStringRemoteHost = Host;
+}
+
+void TRudeClientSocket::SetRemotePort(std::uint16_t Port)
+{
+    FRemotePort = Port;
+    FRemoteAddr.sin_port = htons(Port);
+}
+
+void TRudeClientSocket::Connect()
+{
+    sockaddr_in a = FRemoteAddr;
+    a.sin_family = AF_INET;
+    a.sin_port = htons(FRemotePort);
+    int rc;
+    do
+        rc = ::connect(FSocket, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    while (rc < 0 && errno == EINTR);
+    CheckSocketError(rc, QStringLiteral("Connect"));
+}
+
+// ---- TBaseThread ----
+
+TBaseThread::~TBaseThread()
+{
+    if (!Terminated()) {
+        Terminate();
+        if (!Suspended())
+            WaitFor();
+    }
+}
+
+// ---- TAdvEvent ----
+
+TAdvEvent::TAdvEvent(bool ManualReset, bool Signaled) : FManualReset(ManualReset), FSignaled(Signaled)
+{
+}
+
+void TAdvEvent::AdvSetEvent()
+{
+    std::lock_guard<std::mutex> g(FLock);
+    FSignaled = true;
+    FChanged.notify_all();
+}
+
+void TAdvEvent::AdvResetEvent()
+{
+    std::lock_guard<std::mutex> g(FLock);
+    FSignaled = false;
+}
+
+void TAdvEvent::AdvPulseEvent()
+{
+    std::lock_guard<std::mutex> g(FLock);
+    FSignaled = false;
+    if (FWaiters == 0)
+        return;
+    ++FPulseGen;
+    FPulseReleases = FManualReset ? FWaiters : 1;
+    FChanged.notify_all();
+}
+
+bool TAdvEvent::WaitFor(std::uint32_t Milliseconds)
+{
+    std::unique_lock<std::mutex> g(FLock);
+    const std::uint64_t gen = FPulseGen;
+    const auto ready = [&] {
+        if (FSignaled)
+            return true;
+        return FPulseGen != gen && FPulseReleases > 0;
+    };
+    ++FWaiters;
+    bool ok;
+    if (Milliseconds == INFINITE) {
+        FChanged.wait(g, ready);
+        ok = true;
+    } else {
+        ok = FChanged.wait_for(g, std::chrono::milliseconds(Milliseconds), ready);
+    }
+    --FWaiters;
+    if (!ok)
+        return false;
+    if (FSignaled) {
+        if (!FManualReset)
+            FSignaled = false;
+    } else {
+        --FPulseReleases;
+    }
+    return true;
+}

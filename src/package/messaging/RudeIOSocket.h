@@ -1,0 +1,240 @@
+#pragma once
+// Blocking IPv4 TCP sockets of the messaging layer: exact transfers in 16 KB chunks, frames with
+// a 32-bit little-endian length prefix, waits with a time limit and a graceful close. Errors are
+// reported with the Winsock numbers the users and logs of the system know.
+#include "package/messaging/RudeIOMsgConst.h"
+#include "platform/Exceptions.h"
+#include "platform/Threads.h"
+
+#include <QByteArray>
+#include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <netinet/in.h>
+
+using TSocket = int;
+constexpr TSocket INVALID_SOCKET = -1;
+
+// Winsock error numbers used in messages.
+constexpr int WSAEINTR = 10004;
+constexpr int WSAEBADF = 10009;
+constexpr int WSAEACCES = 10013;
+constexpr int WSAEFAULT = 10014;
+constexpr int WSAEINVAL = 10022;
+constexpr int WSAEMFILE = 10024;
+constexpr int WSAEWOULDBLOCK = 10035;
+constexpr int WSAEINPROGRESS = 10036;
+constexpr int WSAEALREADY = 10037;
+constexpr int WSAENOTSOCK = 10038;
+constexpr int WSAEMSGSIZE = 10040;
+constexpr int WSAENOPROTOOPT = 10042;
+constexpr int WSAEPROTONOSUPPORT = 10043;
+constexpr int WSAEOPNOTSUPP = 10045;
+constexpr int WSAEAFNOSUPPORT = 10047;
+constexpr int WSAEADDRINUSE = 10048;
+constexpr int WSAEADDRNOTAVAIL = 10049;
+constexpr int WSAENETDOWN = 10050;
+constexpr int WSAENETUNREACH = 10051;
+constexpr int WSAENETRESET = 10052;
+constexpr int WSAECONNABORTED = 10053;
+constexpr int WSAECONNRESET = 10054;
+constexpr int WSAENOBUFS = 10055;
+constexpr int WSAEISCONN = 10056;
+constexpr int WSAENOTCONN = 10057;
+constexpr int WSAESHUTDOWN = 10058;
+constexpr int WSAETIMEDOUT = 10060;
+constexpr int WSAECONNREFUSED = 10061;
+constexpr int WSAEHOSTDOWN = 10064;
+constexpr int WSAEHOSTUNREACH = 10065;
+constexpr int WSAHOST_NOT_FOUND = 11001;
+constexpr int WSATRY_AGAIN = 11002;
+constexpr int WSANO_RECOVERY = 11003;
+constexpr int WSANO_DATA = 11004;
+
+// The error a sender gets when it cannot take a socket's write lock in time.
+constexpr int RudeWriteLockError = 90000;
+constexpr int RudeSocketChunk = 16384;
+// The frame limit of a connection the server end has just accepted.
+constexpr std::uint32_t RudeInitialPacketLimit = 2048;
+
+// The Winsock number matching a POSIX errno value (the value itself when there is none).
+int ErrnoToWSAError(int Errno);
+// The Winsock number of the calling thread's last socket error.
+int WSAGetLastError();
+
+class ERudeIOSocketError : public Exception
+{
+public:
+    ERudeIOSocketError(const QString &Method, int ErrorCode);
+    static ERudeIOSocketError CreateSocketError(const QString &Method, int ErrorCode)
+    {
+        return ERudeIOSocketError(Method, ErrorCode);
+    }
+    int ErrorCode() const { return FErrorCode; }
+    const QString &Method() const { return FMethod; }
+
+private:
+    int FErrorCode;
+    QString FMethod;
+};
+
+// Result -1 raises ERudeIOSocketError with the last socket error, unless it is "would block".
+void CheckSocketError(int Result, const QString &Step);
+
+class TRudeSocket : public TObject
+{
+    ZP_CLASSNAME(TRudeSocket)
+public:
+    TRudeSocket();
+    // Adopts an open connection (the server end makes one per accepted client).
+    TRudeSocket(TSocket Handle, const sockaddr_in &PeerAddr, bool ServerSide);
+    ~TRudeSocket() override;
+
+    void SocketInit();
+    void SocketDone(bool Force = false);
+
+    void SetNagleMode(bool Value);
+    void SetKeepAliveMode(bool Value);
+    bool GetKeepAliveMode();
+
+    // Exact transfers in 16 KB chunks; they stop at the first chunk that moves fewer bytes
+    // than asked (a closed peer) and return the total.
+    qint64 Recv(void *Buffer, qint64 Size);
+    qint64 Send(const void *Buffer, qint64 Size);
+
+    // One frame. A length above the connection's limit, or a frame cut short by the peer,
+    // breaks the connection (both directions shut) and raises ERudeIOSocketError.
+    virtual QByteArray ReadString();
+    virtual void WriteString(const QByteArray &Payload);
+
+    bool WaitEvent(std::uint32_t Milliseconds);
+    bool CheckData();
+    int CheckDataCount() { return 0; }
+
+    std::uint16_t GetRemotePort() const { return FRemotePort; }
+    QString GetRemoteAddr() const;
+
+    void SetTimeout(std::uint32_t Milliseconds);
+    std::uint32_t GetTimeout();
+
+    QString ToString() const;
+
+    void CheckSocketError(int Result, const QString &Step);
+
+    TSocket SocketHandle() const { return FSocket; }
+    std::uint16_t RemotePort() const { return FRemotePort; }
+    QString RemoteAddress() const { return GetRemoteAddr(); }
+    // The server end's bound on one incoming frame; a client side reads up to
+    // RudeMaxPacketSize whatever this says.
+    std::uint32_t PacketLimit() const { return FPacketLimit; }
+    void SetPacketLimit(std::uint32_t Value) { FPacketLimit = Value; }
+    bool SSLEnabled() const { return FSSLEnabled; }
+    bool UnicodeClient() const { return FUnicodeClient; }
+    void SetUnicodeClient(bool Value) { FUnicodeClient = Value; }
+    bool IsServerSide() const { return FIsServerSide; }
+    std::int32_t LastSendSize() const { return FLast_SendSize; }
+    bool ErrorSign() const { return FErrorSign; }
+
+    bool ForceDisconnect = false;
+    TAMPProtocol DataProtocol = dpMode0;
+
+protected:
+    qint64 FullSend(const char *Buffer, qint64 Size);
+    qint64 FullRecv(char *Buffer, qint64 Size);
+    [[noreturn]] void BreakConnection(const QString &Step, int ErrorCode);
+
+    bool FNonBlockMode = false;
+    std::int32_t FAcceptTimeout = 0;
+    // One lock for the object's life: freeing it on close could pull it from under a sender.
+    TCriticalSection FWriteLock;
+    bool FUnicodeClient = false;
+    std::int32_t FLast_SendSize = 0;
+    bool FIsServerSide = false;
+    TSocket FSocket = INVALID_SOCKET;
+    std::uint16_t FRemotePort = 0;
+    sockaddr_in FRemoteAddr{};
+    bool FErrorSign = false;
+    std::uint32_t FTimeout = 0;
+    bool FSSLEnabled = false;
+    std::uint32_t FPacketLimit = RudeInitialPacketLimit;
+};
+
+class TRudeServerSocket : public TRudeSocket
+{
+    ZP_CLASSNAME(TRudeServerSocket)
+public:
+    TRudeServerSocket();
+    ~TRudeServerSocket() override;
+
+    void SetAddr(const QString &Addr);
+    QString GetAddr() const;
+    // After Bind to port 0 this is the port the system chose.
+    void SetPort(std::uint16_t Port) { FPort = Port; }
+    std::uint16_t GetPort() const { return FPort; }
+    void SetReuseAddrMode(bool Value);
+    void Bind();
+    void Listen();
+    bool WaitConnection(std::uint32_t Milliseconds);
+    TSocket Accept();
+
+    int BackLog() const { return FBackLog; }
+    void SetBackLog(int Value) { FBackLog = Value; }
+    const sockaddr_in &AcceptedAddress() const { return FAcceptedAddr; }
+
+private:
+    std::uint16_t FPort = 0;
+    sockaddr_in FAddr{};
+    int FBackLog = 5;
+    sockaddr_in FAcceptedAddr{};
+};
+
+class TRudeClientSocket : public TRudeSocket
+{
+    ZP_CLASSNAME(TRudeClientSocket)
+public:
+    TRudeClientSocket();
+    ~TRudeClientSocket() override;
+
+    // A dotted address, or a host name that is resolved (first IPv4 address).
+    void SetRemoteAddr(const QString &Addr);
+    void SetRemoteHost(const QString &Host);
+    QString GetRemoteHost() const { return FStringRemoteHost; }
+    void SetRemotePort(std::uint16_t Port);
+    void Connect();
+
+private:
+    QString FStringRemoteHost;
+};
+
+// Thread base of the messaging layer: created suspended, not freed when it ends; its destructor
+// tells a running thread to end and waits for it.
+class TBaseThread : public TThread
+{
+    ZP_CLASSNAME(TBaseThread)
+public:
+    TBaseThread() = default;
+    ~TBaseThread() override;
+};
+
+class TAdvEvent : public TObject
+{
+    ZP_CLASSNAME(TAdvEvent)
+public:
+    TAdvEvent(bool ManualReset, bool Signaled);
+
+    void AdvSetEvent();
+    void AdvResetEvent();
+    // Releases the threads waiting now (one for an auto-reset event) and leaves it reset.
+    void AdvPulseEvent();
+    bool WaitFor(std::uint32_t Milliseconds);
+
+private:
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FManualReset;
+    bool FSignaled;
+    int FWaiters = 0;
+    int FPulseReleases = 0;    // waiters a pulse still lets through
+    std::uint64_t FPulseGen = 0;
+};

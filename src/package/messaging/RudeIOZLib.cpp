@@ -1,0 +1,155 @@
+#include "package/messaging/RudeIOZLib.h"
+
+#include "package/messaging/RudeIOMsgConst.h"
+#include "platform/Exceptions.h"
+
+#include <chrono>
+#include <zlib.h>
+
+const std::int64_t AQPFreq = 1000000000; // nanoseconds of the steady clock
+std::atomic<std::int64_t> AOutBytes{0};
+std::atomic<std::int64_t> AOutCompressedBytes{0};
+std::atomic<std::int64_t> ACompressTime{0};
+std::atomic<std::int64_t> AInBytes{0};
+std::atomic<std::int64_t> AInDecompressedBytes{0};
+std::atomic<std::int64_t> ADecompressTime{0};
+std::int32_t RudeZLibCompressionSetting = 1;
+
+namespace {
+
+std::int64_t QueryCounter()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+[[noreturn]] void ZError(const char *Prefix, int Code)
+{
+    throw Exception(QLatin1String(Prefix) + QString::fromLatin1(zError(Code)));
+}
+
+std::int64_t RoundUp256(std::int64_t n)
+{
+    return (n + 255) / 256 * 256;
+}
+
+// zlib counts in uInt; feed and drain in pieces it can hold.
+constexpr std::int64_t MaxChunk = 1 << 30;
+
+} // namespace
+
+std::int64_t ZLibMaxDecompressedSize()
+{
+    return RudeMaxPacketSize;
+}
+
+void ZLibCompressBuf(const char *In, std::int64_t InLength, int Level, QByteArray &Out)
+{
+    Out.clear();
+    z_stream zs{};
+    int rc = deflateInit(&zs, Level);
+    if (rc != Z_OK)
+        ZError("Compression error: ", rc);
+    QByteArray buf(RoundUp256(InLength + InLength / 10 + 12), Qt::Uninitialized);
+    std::int64_t produced = 0;
+    std::int64_t consumed = 0;
+    for (;;) {
+        if (zs.avail_in == 0 && consumed < InLength) {
+            const std::int64_t n = std::min(InLength - consumed, MaxChunk);
+            zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(In + consumed));
+            zs.avail_in = uInt(n);
+            consumed += n;
+        }
+        if (produced == buf.size())
+            buf.resize(buf.size() + std::max<std::int64_t>(256, buf.size() / 2));
+        zs.next_out = reinterpret_cast<Bytef *>(buf.data() + produced);
+        zs.avail_out = uInt(std::min<std::int64_t>(buf.size() - produced, MaxChunk));
+        const uInt before = zs.avail_out;
+        rc = deflate(&zs, consumed == InLength ? Z_FINISH : Z_NO_FLUSH);
+        produced += before - zs.avail_out;
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc < 0 && rc != Z_BUF_ERROR) {
+            deflateEnd(&zs);
+            ZError("Compression error: ", rc);
+        }
+    }
+    deflateEnd(&zs);
+    buf.truncate(produced);
+    Out = std::move(buf);
+}
+
+void ZLibDecompressBuf(const char *In, std::int64_t InLength, QByteArray &Out)
+{
+    Out.clear();
+    const std::int64_t limit = ZLibMaxDecompressedSize();
+    z_stream zs{};
+    int rc = inflateInit(&zs);
+    if (rc != Z_OK)
+        ZError("Decompression error: ", rc);
+    QByteArray buf(std::min(std::max<std::int64_t>(RoundUp256(InLength), 256), limit + 1), Qt::Uninitialized);
+    std::int64_t produced = 0;
+    std::int64_t consumed = 0;
+    for (;;) {
+        if (zs.avail_in == 0 && consumed < InLength) {
+            const std::int64_t n = std::min(InLength - consumed, MaxChunk);
+            zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(In + consumed));
+            zs.avail_in = uInt(n);
+            consumed += n;
+        }
+        if (produced == buf.size()) {
+            // The output may not grow past the limit: a small stream must not expand into
+            // gigabytes.
+            if (produced > limit) {
+                inflateEnd(&zs);
+                throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
+            }
+            buf.resize(std::min<std::int64_t>(buf.size() * 2, limit + 1));
+        }
+        zs.next_out = reinterpret_cast<Bytef *>(buf.data() + produced);
+        zs.avail_out = uInt(std::min<std::int64_t>(buf.size() - produced, MaxChunk));
+        const uInt before = zs.avail_out;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        produced += before - zs.avail_out;
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc == Z_NEED_DICT)
+            rc = Z_DATA_ERROR;
+        if (rc < 0) {
+            inflateEnd(&zs);
+            ZError("Decompression error: ", rc);
+        }
+    }
+    inflateEnd(&zs);
+    if (produced > limit)
+        throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
+    buf.truncate(produced);
+    Out = std::move(buf);
+}
+
+void ZLibCompressString(QByteArray &Data, int Level)
+{
+    AOutBytes += Data.size();
+    const std::int64_t t0 = QueryCounter();
+    QByteArray out;
+    ZLibCompressBuf(Data.constData(), Data.size(), Level, out);
+    const std::int64_t dt = QueryCounter() - t0;
+    if (dt > 0)
+        ACompressTime += dt;
+    AOutCompressedBytes += out.size();
+    Data = std::move(out);
+}
+
+void ZLibDecompressString(QByteArray &Data)
+{
+    AInBytes += Data.size();
+    const std::int64_t t0 = QueryCounter();
+    QByteArray out;
+    ZLibDecompressBuf(Data.constData(), Data.size(), out);
+    const std::int64_t dt = QueryCounter() - t0;
+    if (dt > 0)
+        ADecompressTime += dt;
+    AInDecompressedBytes += out.size();
+    Data = std::move(out);
+}

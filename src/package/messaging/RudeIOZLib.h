@@ -1,0 +1,27 @@
+#pragma once
+// Whole-message zlib compression (RFC 1950 streams) with process-wide statistics.
+#include <QByteArray>
+#include <atomic>
+#include <cstdint>
+
+// Statistics only; nothing in the system reads them. Times are in ticks of AQPFreq per second.
+extern const std::int64_t AQPFreq;
+extern std::atomic<std::int64_t> AOutBytes;
+extern std::atomic<std::int64_t> AOutCompressedBytes;
+extern std::atomic<std::int64_t> ACompressTime;
+extern std::atomic<std::int64_t> AInBytes;
+extern std::atomic<std::int64_t> AInDecompressedBytes;
+extern std::atomic<std::int64_t> ADecompressTime;
+extern std::int32_t RudeZLibCompressionSetting;
+
+// The largest output decompression produces; a stream that would inflate beyond it fails.
+std::int64_t ZLibMaxDecompressedSize();
+
+// Buffer forms: Out receives the produced bytes. Raise "Compression error: ..." /
+// "Decompression error: ..." with zlib's text; Out is then left empty.
+void ZLibCompressBuf(const char *In, std::int64_t InLength, int Level, QByteArray &Out);
+void ZLibDecompressBuf(const char *In, std::int64_t InLength, QByteArray &Out);
+
+// In place; on failure Data is left as it was.
+void ZLibCompressString(QByteArray &Data, int Level);
+void ZLibDecompressString(QByteArray &Data);
