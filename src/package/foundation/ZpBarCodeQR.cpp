@@ -1,6 +1,7 @@
 #include "package/foundation/ZpBarCodeQR.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -328,6 +329,58 @@ int PenaltyScore(int rows, int columns, TAt at)
     return score;
 }
 
+// The same score as PenaltyScore for a square matrix of at most 64 modules a side, with each
+// row and column held as a word (bit k = module k): the eight trial masks are scored quickly.
+int PenaltyScoreBits(const std::vector<uint8_t> &data, int width)
+{
+    static_assert(cQRVersionSideLength[cQRMaxSupportedVersion - 1] + 2 * cQuietSpaceSize <= 64,
+                  "a symbol side must fit a 64-bit word");
+    uint64_t rows[64] = {};
+    uint64_t columns[64] = {};
+    for (int r = 0; r < width; ++r)
+        for (int c = 0; c < width; ++c)
+            if (data[static_cast<size_t>(r) * width + c]) {
+                rows[r] |= uint64_t(1) << c;
+                columns[c] |= uint64_t(1) << r;
+            }
+    const uint64_t all = width == 64 ? ~uint64_t(0) : (uint64_t(1) << width) - 1;
+    const uint64_t pairStarts = all >> 1;  // positions where two modules fit
+    const uint64_t sevenStarts = all >> 6; // positions where seven modules fit
+    int score = 0;
+    int dark = 0;
+    for (const uint64_t *lines : {rows, columns})
+        for (int i = 0; i < width; ++i) {
+            const uint64_t b = lines[i];
+            // a run ends at every change of colour; the run that reaches the end is not scored
+            uint64_t changes = (b ^ (b >> 1)) & pairStarts;
+            int start = 0;
+            while (changes) {
+                const int k = std::countr_zero(changes);
+                changes &= changes - 1;
+                const int run = k - start + 1;
+                if (run >= 5)
+                    score += run - 2;
+                start = k + 1;
+            }
+            // dark, light, dark, dark, dark, light, dark (the same read either way)
+            const uint64_t finder = b & ~(b >> 1) & (b >> 2) & (b >> 3) & (b >> 4) & ~(b >> 5) & (b >> 6);
+            score += 40 * std::popcount(finder & sevenStarts);
+        }
+    for (int r = 0; r < width; ++r) {
+        dark += std::popcount(rows[r]);
+        if (r + 1 < width) {
+            const uint64_t a = rows[r], b = rows[r + 1];
+            const uint64_t blocks = ~(a ^ (a >> 1)) & ~(b ^ (b >> 1)) & ~(a ^ b) & pairStarts;
+            score += 3 * std::popcount(blocks);
+        }
+    }
+    const double total = static_cast<double>(width) * width;
+    const long darkShare = std::lround(dark / total);
+    const long lightShare = std::lround((total - dark) / total);
+    score += 10 * static_cast<int>(std::labs(darkShare - lightShare));
+    return score;
+}
+
 int BuildSymbol(TSymbol &symbol, const QByteArray &message, TQRExactVersion version, TQRECCLevel level,
                 TQRMask mask)
 {
@@ -341,9 +394,7 @@ int BuildSymbol(TSymbol &symbol, const QByteArray &message, TQRExactVersion vers
     symbol.Set(side - 8, 8, true);
     symbol.Format(level, mask);
     symbol.Place(message, cQRRemainderBits[version - 1], mask);
-    const int width = symbol.Width();
-    const uint8_t *data = symbol.Data().data();
-    return PenaltyScore(width, width, [data, width](int r, int c) { return data[r * width + c] != 0; });
+    return PenaltyScoreBits(symbol.Data(), symbol.Width());
 }
 
 void CheckMask(TQRMask mask)

@@ -304,3 +304,16 @@ TEST(ZpBarCodeQRScore, PenaltyRules)
         EXPECT_EQ(QRPenaltyScore(matrix), c.Score) << c.Rows[0];
     }
 }
+
+TEST(ZpBarCodeQRScore, SymbolScoreIsTheMatrixScore)
+{
+    // The encoder scores its trial symbols on its own; it must agree with the matrix score.
+    for (const QString &text : {QString(), QStringLiteral("ZEPHRO"), Repeat("A1-", 46)})
+        for (int level = qeL; level <= qeH; ++level)
+            for (TQRMask mask = 0; mask < 8; ++mask) {
+                TArrOfArrOfBoolean bitFree, bitData;
+                const QString fitting = text.left(level == qeL ? 46 : 20);
+                const int score = iCreateQRCode(fitting, 0, static_cast<TQRECCLevel>(level), mask, bitFree, bitData);
+                EXPECT_EQ(score, QRPenaltyScore(bitData)) << "level " << level << " mask " << mask;
+            }
+}
