@@ -35,7 +35,7 @@ QString OffsetText(int hour, int minute)
 {
     const bool negative = hour < 0 || (hour == 0 && minute < 0);
     return QStringLiteral(" %1%2:%3")
-        .arg(negative ? u'-' : u'+')
+        .arg(QChar(negative ? u'-' : u'+'))
         .arg(std::abs(hour), 2, 10, QLatin1Char('0'))
         .arg(std::abs(minute), 2, 10, QLatin1Char('0'));
 }

@@ -340,6 +340,11 @@ bool Variant::AsBoolean() const
 
 int64_t Variant::AsInt64() const
 {
+    return Int64Of(QStringLiteral("Int64"));
+}
+
+int64_t Variant::Int64Of(const QString &target) const
+{
     if (IsSignedIntType(FType))
         return FInt;
     if (IsUnsignedIntType(FType)) {
@@ -348,8 +353,8 @@ int64_t Variant::AsInt64() const
         return FInt;
     }
     if (FType == varNull || IsArray())
-        RaiseCast(FType, Name("Int64"));
-    return NumToInt64(NumOf(*this, Name("Int64")));
+        RaiseCast(FType, target);
+    return NumToInt64(NumOf(*this, target));
 }
 
 uint64_t Variant::AsUInt64() const
@@ -371,7 +376,8 @@ int32_t Variant::AsInteger() const
 {
     if (FType == varNull || IsArray())
         RaiseCast(FType, Name("Integer"));
-    const int64_t i = IsUnsignedIntType(FType) ? int64_t(std::min<uint64_t>(AsUInt64(), uint64_t(1) << 40)) : AsInt64();
+    const int64_t i = IsUnsignedIntType(FType) ? int64_t(std::min<uint64_t>(AsUInt64(), uint64_t(1) << 40))
+                                               : Int64Of(QStringLiteral("Integer"));
     if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max())
         RaiseOverflow();
     return int32_t(i);
@@ -387,7 +393,7 @@ uint32_t Variant::AsCardinal() const
             RaiseOverflow();
         return uint32_t(u);
     }
-    const int64_t i = AsInt64();
+    const int64_t i = Int64Of(QStringLiteral("Cardinal"));
     if (i < 0 || i > int64_t(std::numeric_limits<uint32_t>::max()))
         RaiseOverflow();
     return uint32_t(i);

@@ -135,6 +135,7 @@ private:
     friend void *VarArrayLock(Variant &);
 
     TVarArrayData &MutableArray();
+    int64_t Int64Of(const QString &target) const;
 
     TVarType FType = varEmpty;
     union {

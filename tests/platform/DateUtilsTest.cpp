@@ -1,5 +1,7 @@
 #include "platform/DateUtils.h"
 
+#include "platform/PrintQt.h"
+
 #include <gtest/gtest.h>
 
 #include <QDate>

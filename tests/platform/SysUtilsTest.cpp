@@ -1,5 +1,7 @@
 #include "platform/SysUtils.h"
 
+#include "platform/PrintQt.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
