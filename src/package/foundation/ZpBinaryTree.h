@@ -4,6 +4,7 @@
 // prefix. Each entry already says what the symbol means to the inflater (literal, length or
 // distance base with its extra bits, end of block), so the hot loop needs one lookup a symbol.
 // A bit-at-a-time cursor (ResetPosition / MoveToIsLeaf) walks the same code canonically.
+#include "platform/Component.h"
 #include "platform/Exceptions.h"
 
 #include <cstdint>
@@ -11,8 +12,9 @@
 
 ZP_DECLARE_EXCEPTION(EZpBinaryTree, Exception);
 
-class TZpBinaryTree
+class TZpBinaryTree : public TObject
 {
+    ZP_CLASSNAME(TZpBinaryTree)
 public:
     // What the symbols of the code stand for; decides how table entries are decorated.
     enum class TSymbolKind { skPlain, skLiteralLength, skDistance };
@@ -31,9 +33,7 @@ public:
 
     TZpBinaryTree(int MaxLeafCount, int MaxBitLength, TSymbolKind Kind = TSymbolKind::skPlain,
                   int RootBits = 0);
-    virtual ~TZpBinaryTree();
-    TZpBinaryTree(const TZpBinaryTree &) = delete;
-    TZpBinaryTree &operator=(const TZpBinaryTree &) = delete;
+    ~TZpBinaryTree() override;
 
     void Clear();
     void SetExactLength(int NewLength);
