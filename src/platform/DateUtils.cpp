@@ -10,7 +10,7 @@
 namespace {
 
 // Days since 1 January 1970 of a proleptic Gregorian date (the civil-from-days method).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
+constexpr int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
 {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -35,7 +35,7 @@ void CivilFromDays(int64_t z, int &year, int &month, int &day)
 }
 
 // Days from 1970-01-01 to 1899-12-30 (date-time 0).
-const int64_t DayZero = DaysFromCivil(1899, 12, 30);
+constexpr int64_t DayZero = DaysFromCivil(1899, 12, 30);
 
 // A date-time from a day offset and a time of day, the platform's way: before day 0 the
 // fraction is subtracted so that it still reads as a time after midnight.
@@ -69,6 +69,9 @@ TDateTime FromMSecs(int64_t ms)
 
 TTimeStamp DateTimeToTimeStamp(TDateTime value)
 {
+    // Outside years 1..9999 (or not a number) there is no time stamp: both parts stay 0.
+    if (!(value > -693594.0 && value < 2958466.0))
+        return TTimeStamp();
     double days = std::trunc(value);
     double ms = std::round(std::fabs(value - days) * MSecsPerDay);
     if (ms >= MSecsPerDay) {

@@ -30,6 +30,7 @@ struct TTimeStamp
     int32_t Date = 0; // day number, 1 = 1 January of year 1
 };
 
+// Outside years 1..9999, or for NaN, the result is {0, 0}, which no date decodes from.
 TTimeStamp DateTimeToTimeStamp(TDateTime value);
 TDateTime TimeStampToDateTime(const TTimeStamp &value); // EConvertError for an invalid one
 double TimeStampToMSecs(const TTimeStamp &value);

@@ -86,7 +86,11 @@ TFormatSettings TFormatSettings::Invariant()
     return fs;
 }
 
-TFormatSettings FormatSettings = TFormatSettings::Czech();
+TFormatSettings &ProcessFormatSettings()
+{
+    static TFormatSettings settings = TFormatSettings::Czech();
+    return settings;
+}
 
 TFormatSettingsOverride::TFormatSettingsOverride(const TFormatSettings &settings) : FSaved(FormatSettings)
 {

@@ -51,7 +51,11 @@ struct TFormatSettings
 
 // The settings in force for the whole process; Czech at start. Tests change and restore them
 // through TFormatSettingsOverride. Only the user-interface thread writes them.
-extern TFormatSettings FormatSettings;
+// FormatSettings names them as the platform does. It is a function's object rather than a
+// global variable because the platform layer is linked into both the package library and the
+// programs: a global would be constructed once per module.
+TFormatSettings &ProcessFormatSettings();
+#define FormatSettings (ProcessFormatSettings())
 
 // Replaces FormatSettings for its lifetime and puts the previous settings back afterwards.
 class TFormatSettingsOverride
