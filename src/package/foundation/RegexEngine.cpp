@@ -285,6 +285,14 @@ QString RegexToPcre2(QStringView p, const TRegexModifiers &modifiers)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = p[i];
+        if (c == u'\\' && i + 1 < n && p[i + 1] == u'Q') {
+            // Quoted run: copied untouched up to "\E".
+            const qsizetype end = p.indexOf(QStringView(u"\\E"), i + 2);
+            const qsizetype stop = end < 0 ? n : end + 2;
+            out += p.mid(i, stop - i);
+            i = stop;
+            continue;
+        }
         if (c == u'\\') {
             out += p.mid(i, 2);
             i += 2;

@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExecCase{"^[А-Я]$", "Ё", true}, ExecCase{"^[а-Я]+$", "ЁёАя", true},
         // escapes of punctuation and a class with escaped members
         ExecCase{R"(^[\~\%\&\$]+$)", "~%&$", true}, ExecCase{R"(^\$\d$)", "$5", true},
+        // a quoted run is literal, modifier letters included
+        ExecCase{R"(^\Q(?-g)[\E$)", "(?-g)[", true}, ExecCase{R"(^\Q.\E$)", "x", false},
         // hexadecimal escapes
         ExecCase{R"(^[^\x00]*$)", "", true}, ExecCase{R"(^[\x20-\x7f]+$)", "a~ ", true},
         ExecCase{R"(^[\x20-\x7f]+$)", "á", false}));
