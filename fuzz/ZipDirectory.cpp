@@ -17,7 +17,9 @@ namespace {
 // A folder of this process, removed when the run ends.
 struct TRoot
 {
-    QString Path = QDir::tempPath() + QStringLiteral("/zpfuzz-zip-%1").arg(::getpid());
+    // Memory-backed when the machine has it: every run writes the archive anew.
+    QString Path = (QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+                   QStringLiteral("/zpfuzz-zip-%1").arg(::getpid());
     TRoot() { QDir().mkpath(Path); }
     ~TRoot() { QDir(Path).removeRecursively(); }
 };
