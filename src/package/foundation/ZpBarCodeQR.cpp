@@ -411,7 +411,7 @@ QByteArray EncodeData(const QString &Value, TQRExactVersion QRVersion, TQRECCLev
     if (QREncodingMode != qeAlphanumeric)
         throw EInternalError(QStringLiteral("Unimplemented encoding mode!"));
     CheckLevel(ECCLevel);
-    if (QRVersion < 1 || QRVersion > cQRMaxVersion)
+    if (QRVersion < 1 || QRVersion > cQRMaxSupportedVersion) // one block and a 9-bit count only hold there
         throw Exception(QStringLiteral("Error Message"));
     return PackData(AlphanumericBits(Value), QRVersion, ECCLevel, Value.size());
 }
@@ -419,7 +419,7 @@ QByteArray EncodeData(const QString &Value, TQRExactVersion QRVersion, TQRECCLev
 QByteArray EncodeECC(const QByteArray &Data, TQRExactVersion QRVersion, TQRECCLevel ECCLevel)
 {
     CheckLevel(ECCLevel);
-    if (QRVersion < 1 || QRVersion > cQRMaxVersion)
+    if (QRVersion < 1 || QRVersion > cQRMaxSupportedVersion) // one block and a 9-bit count only hold there
         throw Exception(QStringLiteral("Error Message"));
     const int degree = cECCCodewordsPerBlockByECCLevel[ECCLevel][QRVersion - 1];
     const auto &generator = cGeneratorPolynomials[degree];

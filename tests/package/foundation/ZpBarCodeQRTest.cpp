@@ -104,6 +104,9 @@ TEST(ZpBarCodeQREncode, ReedSolomonOfPublishedExample)
     ASSERT_EQ(data.size(), 16);
     EXPECT_EQ(EncodeECC(data, 1, qeM).toHex(), QByteArray("a524d4c1ed36c7872c55"));
     EXPECT_EQ(EncodeECC(data, 2, qeH).size(), 28);
+    // larger versions split the data into several blocks, which this encoder does not build
+    EXPECT_THROW(EncodeECC(data, 3, qeL), Exception);
+    EXPECT_THROW(EncodeData(QStringLiteral("A"), 3, qeL, qeAlphanumeric), Exception);
 }
 
 struct VersionCase
