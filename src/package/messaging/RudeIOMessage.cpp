@@ -271,15 +271,15 @@ void TRudeMessageReader::UpdateHeaderInfo(qint64 ExpectedSize)
 
     if (ExpectedSize >= 0 && ExpectedSize != FMsgSize)
         HeaderError("Incorrect size");
-    // A borrowed buffer bounds the message as well.
-    if (FMsgSize > FMsgLength)
-        HeaderError("Incorrect size");
     if (FMsgSize < FMsgHeaderSize || FMsgHeaderSize < 0)
         HeaderError("Incorrect headersize");
     if (FCount < 0 || FCount > RudeMaxMessageCount)
         HeaderError("Incorrect cnt");
     if (qint64(FMsgHeaderSize) < RudeMessageHeaderSize + 8 * qint64(FCount))
         HeaderError("Incorrect cnt (overflow)");
+    // A borrowed buffer bounds the message as well; checked before the table is touched.
+    if (FMsgSize > FMsgLength)
+        HeaderError("Incorrect size");
     FItemsOffset = FMsgHeaderSize;
     FTableOffset = FMsgHeaderSize - 8 * qint64(FCount);
 

@@ -164,6 +164,7 @@ void TRudeSocket::SocketInit()
     FRemoteAddr.sin_family = AF_INET;
     FRemotePort = 0;
     FErrorSign = false;
+    FBroken = false;
     ForceDisconnect = false;
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     CheckSocketError(s, QStringLiteral("Socket"));
@@ -203,6 +204,7 @@ void TRudeSocket::SocketDone(bool Force)
     }
     ::close(FSocket);
     FSocket = INVALID_SOCKET;
+    FBroken = false;
 }
 
 void TRudeSocket::SetNagleMode(bool Value)
@@ -306,7 +308,9 @@ void TRudeSocket::BreakConnection(const QString &Step, int ErrorCode)
 {
     FErrorSign = true;
     ForceDisconnect = true;
-    // Shut, not closed: the reader still owns the handle and sees the end on its next wait.
+    FBroken = true;
+    // Shut, not closed: the reader still owns the handle. From now on it finds the socket
+    // readable with nothing to read, which is how it learns that the connection is gone.
     if (FSocket != INVALID_SOCKET)
         ::shutdown(FSocket, SHUT_RDWR);
     throw ERudeIOSocketError(Step, ErrorCode);
@@ -314,6 +318,9 @@ void TRudeSocket::BreakConnection(const QString &Step, int ErrorCode)
 
 QByteArray TRudeSocket::ReadString()
 {
+    // Whatever follows a broken frame is not a frame.
+    if (FBroken)
+        throw ERudeIOSocketError(QStringLiteral("Recv: connection broken"), WSAECONNABORTED);
     unsigned char len[4];
     const qint64 got = Recv(len, 4);
     if (got != 4)
@@ -342,6 +349,12 @@ void TRudeSocket::WriteString(const QByteArray &Payload)
 
 bool TRudeSocket::WaitEvent(std::uint32_t Milliseconds)
 {
+    if (FSocket == INVALID_SOCKET) {
+        FErrorSign = true;
+        throw ERudeIOSocketError(QStringLiteral("Select"), WSAENOTSOCK);
+    }
+    if (FBroken)
+        return true;
     pollfd pfd{FSocket, POLLIN, 0};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
     int rc;
@@ -363,6 +376,8 @@ bool TRudeSocket::WaitEvent(std::uint32_t Milliseconds)
 
 bool TRudeSocket::CheckData()
 {
+    if (FBroken && FSocket != INVALID_SOCKET)
+        return false;
     int pending = 0;
     CheckSocketError(::ioctl(FSocket, FIONREAD, &pending), QStringLiteral("ioctlsocket for peek"));
     return pending > 0;

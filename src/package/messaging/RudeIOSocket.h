@@ -104,7 +104,9 @@ public:
     qint64 Send(const void *Buffer, qint64 Size);
 
     // One frame. A length above the connection's limit, or a frame cut short by the peer,
-    // breaks the connection (both directions shut) and raises ERudeIOSocketError.
+    // breaks the connection and raises ERudeIOSocketError: both directions are shut, and
+    // from then on WaitEvent answers at once, CheckData finds nothing and ReadString fails,
+    // so a reader takes its disconnect path.
     virtual QByteArray ReadString();
     virtual void WriteString(const QByteArray &Payload);
 
@@ -155,6 +157,7 @@ protected:
     std::uint16_t FRemotePort = 0;
     sockaddr_in FRemoteAddr{};
     bool FErrorSign = false;
+    bool FBroken = false; // a frame was refused or cut: nothing more is read
     std::uint32_t FTimeout = 0;
     bool FSSLEnabled = false;
     std::uint32_t FPacketLimit = RudeInitialPacketLimit;

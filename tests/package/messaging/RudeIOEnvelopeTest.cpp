@@ -1,0 +1,243 @@
+// The envelope and zlib compression, against python3's zlib as the other end.
+#include "MessagingTestUtils.h"
+#include "package/messaging/RudeIOEnvelope.h"
+#include "package/messaging/RudeIOMessage.h"
+#include "package/messaging/RudeIOZLib.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+namespace {
+
+QString Message(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Exception &e) {
+        return e.Message;
+    }
+    return QStringLiteral("(no exception)");
+}
+
+QByteArray CodedMessage1005()
+{
+    return ClientMessageToString(ATCodedMessage, 1, 0, {1005, "ab"}, TAMPInfo(), {}, {});
+}
+
+// A message large and repetitive enough for compression to matter.
+QByteArray BigMessage()
+{
+    QByteArray text;
+    for (int i = 0; i < 2000; ++i)
+        text += "řádek " + QByteArray::number(i) + ";";
+    return ClientMessageToString(ATCodedMessage, 42, 0, {7, text}, TAMPInfo(), {}, {});
+}
+
+} // namespace
+
+TEST(RudeIOEnvelope, SealedFrameExampleOnTheWire)
+{
+    TRudeEnvelope client;
+    QByteArray data = CodedMessage1005();
+    client.SealEnvelope(data);
+
+    TLoopbackPair pair;
+    pair.Client->WriteString(data);
+    QByteArray wire(64, '\0');
+    ASSERT_EQ(pair.Server->Recv(wire.data(), 54), 54);
+    wire.truncate(54);
+    const QByteArray expected = QByteArray::fromHex("32000000 00000000"
+                                                    "2e000000 28000000 00000000 d18affff 02000000 01000000"
+                                                    "01000000 04000000 04000000 02000000"
+                                                    "ed030000 6162");
+    EXPECT_EQ(wire.toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+}
+
+TEST(RudeIOEnvelope, PythonInflatesWhatWeSealAtLevel9)
+{
+    const QByteArray msg = BigMessage();
+    TRudeEnvelope client;
+    client.Compression = acRudeZLib;
+    client.ZlibCompressLevel = 9;
+    QByteArray sealed = msg;
+    client.SealEnvelope(sealed);
+    ASSERT_EQ(sealed.left(4), QByteArray(4, '\0'));
+    EXPECT_LT(sealed.size(), msg.size() / 3);
+    const QByteArray out = RunPython(QStringLiteral("import sys,zlib\n"
+                                                    "d=sys.stdin.buffer.read()\n"
+                                                    "sys.stdout.buffer.write(zlib.decompress(d[4:]))"),
+                                     sealed);
+    EXPECT_EQ(out, msg);
+}
+
+TEST(RudeIOEnvelope, WeOpenWhatPythonSealed)
+{
+    const QByteArray msg = BigMessage();
+    QByteArray data =
+        RunPython(QStringLiteral("import sys,zlib\n"
+                                 "sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read(), 6))"),
+                  msg);
+    TRudeEnvelope client;
+    client.Compression = acRudeZLib;
+    client.OpenEnvelope(data);
+    TRudeMessageReader r;
+    r.StringSetup(data);
+    EXPECT_EQ(r.Signature, 42);
+    EXPECT_EQ(r.ReadInteger(0), 7);
+    EXPECT_TRUE(r.ReadString(1).startsWith("řádek 0;"));
+}
+
+TEST(RudeIOEnvelope, LevelZeroIsStoredBlocks)
+{
+    const QByteArray msg = CodedMessage1005();
+    QByteArray data = msg;
+    ZLibCompressString(data, 0);
+    EXPECT_GT(data.size(), msg.size());
+    EXPECT_EQ(RunPython(QStringLiteral("import sys,zlib\n"
+                                       "sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))"),
+                        data),
+              msg);
+    ZLibDecompressString(data);
+    EXPECT_EQ(data, msg);
+}
+
+TEST(RudeIOEnvelope, CountersGrow)
+{
+    const qint64 out0 = AOutBytes, in0 = AInBytes, outc0 = AOutCompressedBytes, ind0 = AInDecompressedBytes;
+    QByteArray data = BigMessage();
+    const qint64 n = data.size();
+    ZLibCompressString(data, 6);
+    const qint64 c = data.size();
+    ZLibDecompressString(data);
+    EXPECT_EQ(AOutBytes - out0, n);
+    EXPECT_EQ(AOutCompressedBytes - outc0, c);
+    EXPECT_EQ(AInBytes - in0, c);
+    EXPECT_EQ(AInDecompressedBytes - ind0, n);
+}
+
+TEST(RudeIOEnvelope, BadStreamsFailAndLeaveTheData)
+{
+    QByteArray good = CodedMessage1005();
+    ZLibCompressString(good, 6);
+    struct Case
+    {
+        const char *name;
+        QByteArray data;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), "Decompression error: buffer error"},
+        {"not zlib", QByteArray("this is not a zlib stream"), "Decompression error: data error"},
+        {"cut short", good.left(good.size() - 3), "Decompression error: buffer error"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray d = c.data;
+        EXPECT_EQ(Message([&] { ZLibDecompressString(d); }), QString::fromLatin1(c.text));
+        EXPECT_EQ(d, c.data);
+    }
+    QByteArray d = "x";
+    EXPECT_EQ(Message([&] { ZLibCompressString(d, 12); }), "Compression error: stream error");
+    EXPECT_EQ(d, "x");
+}
+
+TEST(RudeIOEnvelope, InflateStopsAtTheFrameLimit)
+{
+    // 120 MB of zeros squeezed by python into about 120 KB.
+    const QByteArray bomb = RunPython(QStringLiteral(
+        "import sys,zlib\nsys.stdout.buffer.write(zlib.compress(bytes(120000000), 9))"));
+    ASSERT_LT(bomb.size(), 1 << 20);
+    QByteArray d = bomb;
+    EXPECT_EQ(Message([&] { ZLibDecompressString(d); }), "Decompression error: data exceeds 110100480 bytes");
+    EXPECT_EQ(d, bomb);
+
+    // Exactly the limit still opens.
+    QByteArray atLimit = RunPython(QStringLiteral(
+        "import sys,zlib\nsys.stdout.buffer.write(zlib.compress(bytes(110100480), 9))"));
+    ZLibDecompressString(atLimit);
+    EXPECT_EQ(atLimit.size(), 110100480);
+}
+
+TEST(RudeIOEnvelope, UserDefinedStepsRunInOrder)
+{
+    TObject sender;
+    TRudeEnvelope client(false, &sender);
+    client.Compression = acUserDefined;
+    client.Encryption = etUserDefined;
+    QStringList calls;
+    client.OnWriteMessage = [&](TObject *s, const QByteArray &d) {
+        EXPECT_EQ(s, &sender);
+        calls << "write:" + QString::fromLatin1(d);
+    };
+    client.OnCompression = [&](TObject *, QByteArray &d, bool f) {
+        calls << QStringLiteral("compress:%1").arg(f);
+        d = f ? "C(" + d + ")" : d.mid(2, d.size() - 3);
+    };
+    client.OnEncryption = [&](TObject *, QByteArray &d, bool f) {
+        calls << QStringLiteral("encrypt:%1").arg(f);
+        d = f ? "E(" + d + ")" : d.mid(2, d.size() - 3);
+    };
+    client.Activate();
+    QByteArray d = "msg";
+    client.SealEnvelope(d);
+    EXPECT_EQ(d, QByteArray(4, '\0') + "E(C(msg))");
+    EXPECT_EQ(calls, QStringList({"write:msg", "compress:1", "encrypt:1"}));
+
+    // The server end strips the prefix, then decrypts and decompresses.
+    TRudeEnvelope server(true);
+    server.Compression = acUserDefined;
+    server.Encryption = etUserDefined;
+    server.OnCompression = client.OnCompression;
+    server.OnEncryption = client.OnEncryption;
+    server.Activate();
+    calls.clear();
+    server.OpenEnvelope(d);
+    EXPECT_EQ(d, "msg");
+    EXPECT_EQ(calls, QStringList({"encrypt:0", "compress:0"}));
+    // and seals with no prefix
+    server.SealEnvelope(d);
+    EXPECT_EQ(d, "E(C(msg))");
+    client.OpenEnvelope(d);
+    EXPECT_EQ(d, "msg");
+}
+
+TEST(RudeIOEnvelope, IncomingEncryptionFixedAtActivation)
+{
+    TRudeEnvelope client;
+    int decrypts = 0, encrypts = 0;
+    client.OnEncryption = [&](TObject *, QByteArray &, bool f) { ++(f ? encrypts : decrypts); };
+    client.Activate(); // connected without encryption
+    client.Encryption = etUserDefined;
+    QByteArray d = "x";
+    client.SealEnvelope(d);
+    client.OpenEnvelope(d);
+    EXPECT_EQ(encrypts, 1); // outgoing follows at once
+    EXPECT_EQ(decrypts, 0); // incoming keeps the setting of the connect
+    client.Activate();
+    client.OpenEnvelope(d);
+    EXPECT_EQ(decrypts, 1);
+}
+
+TEST(RudeIOEnvelope, UnassignedEventsPassDataUnchanged)
+{
+    TRudeEnvelope client;
+    client.Compression = acUserDefined;
+    client.Encryption = etUserDefined;
+    client.Activate();
+    QByteArray d = "abc";
+    client.SealEnvelope(d);
+    EXPECT_EQ(d, QByteArray(4, '\0') + "abc");
+    d = "abc";
+    client.OpenEnvelope(d);
+    EXPECT_EQ(d, "abc");
+}
+
+TEST(RudeIOEnvelope, ServerRefusesFramesWithoutZeroPrefix)
+{
+    TRudeEnvelope server(true);
+    for (const QByteArray &bad : {QByteArray("\0\0\0", 3), QByteArray("\0\0\1\0msg", 7)}) {
+        QByteArray d = bad;
+        EXPECT_EQ(Message([&] { server.OpenEnvelope(d); }), "Message envelope without its zero prefix");
+    }
+}

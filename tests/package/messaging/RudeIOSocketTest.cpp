@@ -1,0 +1,461 @@
+// The socket layer on real loopback connections: frames of every size, partial transfers,
+// limits, time-outs, the write lock, graceful close and the error numbers.
+#include "MessagingTestUtils.h"
+#include "package/messaging/RudeIOSocket.h"
+#include "platform/Streams.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Pattern(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char((i * 131 + i / 251) & 0xFF);
+    return b;
+}
+
+int ErrorCodeOf(const std::function<void()> &f, QString *method = nullptr)
+{
+    try {
+        f();
+    } catch (const ERudeIOSocketError &e) {
+        if (method)
+            *method = e.Method();
+        return e.ErrorCode();
+    }
+    return 0;
+}
+
+void RawSend(int fd, const QByteArray &b)
+{
+    ASSERT_EQ(::send(fd, b.constData(), std::size_t(b.size()), MSG_NOSIGNAL), b.size());
+}
+
+QByteArray LengthPrefix(std::uint32_t n)
+{
+    QByteArray b(4, '\0');
+    WriteLE<std::uint32_t>(b.data(), n);
+    return b;
+}
+
+// Installs a manual clock for the write-lock test and puts the old one back.
+struct TClockGuard
+{
+    TManualClock Clock;
+    TClock *Old;
+    TClockGuard() : Old(SetClock(&Clock)) {}
+    ~TClockGuard() { SetClock(Old); }
+};
+
+} // namespace
+
+TEST(RudeIOSocket, FramesOfEverySizeCrossIntact)
+{
+    TLoopbackPair pair;
+    pair.Client->SetNagleMode(false);
+    pair.Server->SetPacketLimit(RudeMaxPacketSize); // as after sign-on
+    const qsizetype sizes[] = {0, 1, 16384, 16385, 50 * 1024 * 1024};
+    for (qsizetype n : sizes) {
+        SCOPED_TRACE(n);
+        const QByteArray payload = Pattern(n);
+        // The reader reads while the writer is still writing: both see partial transfers
+        // for the big frame.
+        QByteArray got;
+        std::thread reader([&] {
+            try {
+                got = pair.Server->ReadString();
+            } catch (const Exception &e) {
+                ADD_FAILURE() << e.what();
+            }
+        });
+        pair.Client->WriteString(payload);
+        reader.join();
+        EXPECT_EQ(got.size(), n);
+        EXPECT_TRUE(got == payload);
+        // and back
+        std::thread echo([&] { pair.Server->WriteString(got); });
+        const QByteArray back = pair.Client->ReadString();
+        echo.join();
+        EXPECT_TRUE(back == payload);
+    }
+}
+
+TEST(RudeIOSocket, FrameArrivingByteByByte)
+{
+    TLoopbackPair pair;
+    const QByteArray frame = LengthPrefix(5) + "hello";
+    std::thread writer([&] {
+        for (char c : frame) {
+            RawSend(pair.Server->SocketHandle(), QByteArray(1, c));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    EXPECT_EQ(pair.Client->ReadString(), "hello");
+    writer.join();
+}
+
+TEST(RudeIOSocket, EmptyFrameIsFourZeroBytes)
+{
+    TLoopbackPair pair;
+    pair.Client->WriteString(QByteArray());
+    char b[8];
+    ASSERT_EQ(pair.Server->Recv(b, 4), 4);
+    EXPECT_EQ(QByteArray(b, 4), QByteArray(4, '\0'));
+}
+
+TEST(RudeIOSocket, SendGoesInChunks)
+{
+    TLoopbackPair pair;
+    struct Case
+    {
+        qsizetype size;
+        std::int32_t lastChunk;
+    };
+    for (const Case c : {Case{16385, 1}, Case{16384, 16384}, Case{40000, 40000 - 2 * 16384}}) {
+        SCOPED_TRACE(c.size);
+        const QByteArray b = Pattern(c.size);
+        EXPECT_EQ(pair.Client->Send(b.constData(), b.size()), c.size);
+        EXPECT_EQ(pair.Client->LastSendSize(), c.lastChunk);
+        QByteArray in(c.size, '\0');
+        EXPECT_EQ(pair.Server->Recv(in.data(), in.size()), c.size);
+        EXPECT_TRUE(in == b);
+    }
+}
+
+// Frame lengths over the limit break the connection before anything is allocated.
+TEST(RudeIOSocket, FrameLimits)
+{
+    struct Case
+    {
+        const char *name;
+        bool serverSide; // the reading end
+        std::uint32_t limit;
+        std::uint32_t length;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"client at the limit", false, 0, 110100480, false},
+        {"client above the limit", false, 0, 110100481, true},
+        {"client 2 GiB", false, 0, 0x80000000u, true},
+        {"server accepted", true, 2048, 2048, false},
+        {"server before sign-on", true, 2048, 2049, true},
+        {"server after sign-on", true, 110100480, 4096, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLoopbackPair pair;
+        TRudeSocket &reader = c.serverSide ? *pair.Server : static_cast<TRudeSocket &>(*pair.Client);
+        TRudeSocket &writer = c.serverSide ? static_cast<TRudeSocket &>(*pair.Client) : *pair.Server;
+        if (c.serverSide)
+            reader.SetPacketLimit(c.limit);
+        if (!c.refused) {
+            const QByteArray payload = Pattern(c.length);
+            std::thread w([&] { writer.WriteString(payload); });
+            EXPECT_TRUE(reader.ReadString() == payload);
+            w.join();
+            continue;
+        }
+        RawSend(writer.SocketHandle(), LengthPrefix(c.length) + "abc");
+        QString method;
+        EXPECT_EQ(ErrorCodeOf([&] { reader.ReadString(); }, &method), WSAEMSGSIZE);
+        EXPECT_TRUE(method.contains(QString::number(c.length))) << method.toStdString();
+        EXPECT_TRUE(reader.ForceDisconnect);
+        EXPECT_TRUE(reader.ErrorSign());
+        // The connection is finished: readable, nothing to read.
+        EXPECT_TRUE(reader.WaitEvent(1000));
+        EXPECT_FALSE(reader.CheckData());
+    }
+}
+
+TEST(RudeIOSocket, PeerClosingWithinAFrame)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {"within the length", QByteArray("\x10\x00", 2)},
+        {"within the payload", LengthPrefix(10) + "abc"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLoopbackPair pair;
+        RawSend(pair.Server->SocketHandle(), c.sent);
+        pair.Server->SocketDone(true);
+        EXPECT_EQ(ErrorCodeOf([&] { pair.Client->ReadString(); }), WSAECONNRESET);
+    }
+    // A peer that closes between frames: readable, but no data.
+    TLoopbackPair pair;
+    pair.Server->SocketDone(false);
+    EXPECT_TRUE(pair.Client->WaitEvent(2000));
+    EXPECT_FALSE(pair.Client->CheckData());
+    char b;
+    EXPECT_EQ(pair.Client->Recv(&b, 1), 0); // a short count, no exception
+}
+
+TEST(RudeIOSocket, WaitEventWaitsAtMostItsTime)
+{
+    TLoopbackPair pair;
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(pair.Client->WaitEvent(1500));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GE(ms, 1400);
+    EXPECT_LT(ms, 3000);
+    EXPECT_FALSE(pair.Client->CheckData());
+    pair.Server->WriteString("x");
+    EXPECT_TRUE(pair.Client->WaitEvent(5000));
+    EXPECT_TRUE(pair.Client->CheckData());
+}
+
+TEST(RudeIOSocket, ReceiveTimeoutIsAnError)
+{
+    TLoopbackPair pair;
+    pair.Client->SetTimeout(200);
+    EXPECT_EQ(pair.Client->GetTimeout(), 200u);
+    QString method;
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(ErrorCodeOf([&] { pair.Client->ReadString(); }, &method), WSAETIMEDOUT);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GE(ms, 150);
+    EXPECT_LT(ms, 2000);
+    EXPECT_EQ(method, "Recv=-1");
+    EXPECT_TRUE(pair.Client->ErrorSign());
+
+    // Kept while no socket is open and applied to the next one.
+    TRudeClientSocket s;
+    s.SetTimeout(300);
+    EXPECT_EQ(s.GetTimeout(), 300u);
+    s.SocketInit();
+    EXPECT_EQ(s.GetTimeout(), 300u);
+}
+
+TEST(RudeIOSocket, SecondSenderGivesUpOnTheWriteLockAfter30Seconds)
+{
+    TLoopbackPair pair;
+    pair.Server->SetPacketLimit(RudeMaxPacketSize);
+    TClockGuard clock;
+    // The first sender blocks inside a chunk send, holding the lock: nobody reads.
+    const QByteArray big = Pattern(8 * 1024 * 1024);
+    std::thread first([&] { pair.Client->WriteString(big); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    QString text;
+    int code = 0;
+    std::thread second([&] {
+        try {
+            pair.Client->WriteString("late");
+        } catch (const ERudeIOSocketError &e) {
+            text = e.Message;
+            code = e.ErrorCode();
+        }
+    });
+    while (clock.Clock.Sleepers() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    clock.Clock.Advance(29900);
+    while (clock.Clock.Sleepers() == 0 && code == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(code, 0); // not yet
+    clock.Clock.Advance(100);
+    second.join();
+    EXPECT_EQ(code, RudeWriteLockError);
+    EXPECT_EQ(text, "Socket Error: 90000 on Socket write-lock");
+
+    // The first frame is still whole on the stream.
+    EXPECT_TRUE(pair.Server->ReadString() == big);
+    first.join();
+}
+
+TEST(RudeIOSocket, GracefulCloseDeliversTheLastFrame)
+{
+    TLoopbackPair pair;
+    // The client sent data the server never reads; a plain close would reset the connection
+    // and could lose the server's last frame.
+    const QByteArray unread = Pattern(200000);
+    std::thread w([&] { pair.Client->Send(unread.constData(), unread.size()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pair.Server->WriteString("bye");
+    std::thread closer([&] { pair.Server->SocketDone(false); });
+    EXPECT_EQ(pair.Client->ReadString(), "bye");
+    pair.Client->SocketDone(false);
+    closer.join();
+    w.join();
+    EXPECT_EQ(pair.Server->SocketHandle(), INVALID_SOCKET);
+}
+
+TEST(RudeIOSocket, OptionsAndInvalidSocketSteps)
+{
+    TLoopbackPair pair;
+    pair.Client->SetKeepAliveMode(true);
+    EXPECT_TRUE(pair.Client->GetKeepAliveMode());
+    pair.Client->SetKeepAliveMode(false);
+    EXPECT_FALSE(pair.Client->GetKeepAliveMode());
+    EXPECT_NO_THROW(pair.Client->SetNagleMode(false));
+
+    TRudeClientSocket closed;
+    struct Case
+    {
+        const char *step;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"SetNagleMode", [&] { closed.SetNagleMode(true); }},
+        {"SetKeepAliveMode - socket is invalid", [&] { closed.SetKeepAliveMode(true); }},
+        {"GetKeepAliveMode - socket is invalid", [&] { closed.GetKeepAliveMode(); }},
+        {"Connect", [&] { closed.Connect(); }},
+        {"Select", [&] { closed.WaitEvent(10); }},
+        {"ioctlsocket for peek", [&] { closed.CheckData(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        QString method;
+        EXPECT_EQ(ErrorCodeOf(c.call, &method), WSAENOTSOCK);
+        EXPECT_EQ(method, c.step);
+    }
+}
+
+TEST(RudeIOSocket, ConnectAndBindErrorsCarryWinsockNumbers)
+{
+    // A port nobody listens on: bind one, close it, connect to it.
+    std::uint16_t port;
+    {
+        TRudeServerSocket s;
+        s.SetAddr("127.0.0.1");
+        s.Bind();
+        port = s.GetPort();
+    }
+    TRudeClientSocket c;
+    c.SocketInit();
+    c.SetRemoteAddr("127.0.0.1");
+    c.SetRemotePort(port);
+    QString method;
+    EXPECT_EQ(ErrorCodeOf([&] { c.Connect(); }, &method), WSAECONNREFUSED);
+    EXPECT_EQ(method, "Connect");
+
+    TLoopbackPair pair;
+    TRudeServerSocket dup;
+    dup.SetAddr("127.0.0.1");
+    dup.SetPort(pair.Listener->GetPort());
+    EXPECT_EQ(ErrorCodeOf([&] { dup.Bind(); }, &method), WSAEADDRINUSE);
+    EXPECT_EQ(method, "Bind");
+    EXPECT_FALSE(pair.Listener->WaitConnection(50));
+}
+
+TEST(RudeIOSocket, NamesAndAddresses)
+{
+    TRudeClientSocket c;
+    c.SetRemoteAddr("localhost");
+    c.SetRemotePort(9050);
+    EXPECT_EQ(c.GetRemoteAddr(), "127.0.0.1");
+    EXPECT_EQ(c.GetRemoteHost(), "localhost");
+    QString method;
+    EXPECT_EQ(ErrorCodeOf([&] { c.SetRemoteAddr("no-such-host.invalid"); }, &method), WSAHOST_NOT_FOUND);
+    EXPECT_EQ(method, "GetHostByName");
+
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(9050);
+    inet_pton(AF_INET, "10.0.0.1", &a.sin_addr);
+    TRudeSocket adopted(INVALID_SOCKET, a, true);
+    EXPECT_EQ(adopted.ToString(), "10.0.0.1:9050,SSL=0,UNICODE=0");
+    adopted.SetUnicodeClient(true);
+    EXPECT_EQ(adopted.ToString(), "10.0.0.1:9050,SSL=0,UNICODE=-1");
+    EXPECT_EQ(adopted.PacketLimit(), RudeInitialPacketLimit);
+
+    TLoopbackPair pair;
+    EXPECT_EQ(pair.Server->GetRemoteAddr(), "127.0.0.1");
+    EXPECT_EQ(pair.Listener->GetAddr(), "127.0.0.1");
+    EXPECT_EQ(pair.Server->GetRemotePort(), ntohs(pair.Listener->AcceptedAddress().sin_port));
+}
+
+TEST(RudeIOSocket, ErrnoMapsToWinsockNumbers)
+{
+    struct Case
+    {
+        int err;
+        int wsa;
+    };
+    for (const Case c : {Case{ECONNRESET, 10054}, Case{ECONNREFUSED, 10061}, Case{ETIMEDOUT, 10060},
+                         Case{EWOULDBLOCK, 10035}, Case{EADDRINUSE, 10048}, Case{EPIPE, 10054},
+                         Case{ENOTSOCK, 10038}, Case{EHOSTUNREACH, 10065}}) {
+        SCOPED_TRACE(c.err);
+        EXPECT_EQ(ErrnoToWSAError(c.err), c.wsa);
+    }
+    errno = EWOULDBLOCK;
+    EXPECT_NO_THROW(CheckSocketError(-1, "x")); // "would block" is ignored
+    errno = ECONNRESET;
+    EXPECT_THROW(CheckSocketError(-1, "x"), ERudeIOSocketError);
+    EXPECT_NO_THROW(CheckSocketError(0, "x"));
+}
+
+TEST(RudeIOAdvEvent, SetResetAndPulse)
+{
+    struct Case
+    {
+        const char *name;
+        bool manual;
+        int released; // of two waiters, by one pulse
+    };
+    for (const Case c : {Case{"manual", true, 2}, Case{"auto", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        TAdvEvent e(c.manual, false);
+        std::atomic<int> released{0};
+        std::thread w1([&] { released += e.WaitFor(2000) ? 1 : 0; });
+        std::thread w2([&] { released += e.WaitFor(2000) ? 1 : 0; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        e.AdvPulseEvent();
+        w1.join();
+        w2.join();
+        EXPECT_EQ(released, c.released);
+        EXPECT_FALSE(e.WaitFor(10)); // left reset
+    }
+    TAdvEvent a(false, true);
+    EXPECT_TRUE(a.WaitFor(0));
+    EXPECT_FALSE(a.WaitFor(0)); // auto-reset
+    a.AdvSetEvent();
+    a.AdvResetEvent();
+    EXPECT_FALSE(a.WaitFor(0));
+    TAdvEvent m(true, false);
+    m.AdvPulseEvent(); // nobody waits: nothing is kept
+    EXPECT_FALSE(m.WaitFor(0));
+    m.AdvSetEvent();
+    EXPECT_TRUE(m.WaitFor(0));
+    EXPECT_TRUE(m.WaitFor(0));
+}
+
+namespace {
+class TLoopThread : public TBaseThread
+{
+public:
+    std::atomic<bool> Ran{false};
+
+protected:
+    void Execute() override
+    {
+        Ran = true;
+        while (!Terminated())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+} // namespace
+
+TEST(RudeIOBaseThread, DestructorStopsARunningThread)
+{
+    auto t = std::make_unique<TLoopThread>();
+    EXPECT_TRUE(t->Suspended());
+    t->Start();
+    while (!t->Ran)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    t.reset(); // returns only once Execute has ended
+    auto never = std::make_unique<TLoopThread>();
+    never.reset(); // never started: nothing to wait for
+}
