@@ -1,30 +1,126 @@
 #include "package/dataset/ZpDataset.h"
 
 #include "platform/DateUtils.h"
+#include "platform/StringList.h"
 #include "platform/Streams.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+
+namespace {
+
+ZP_DECLARE_EXCEPTION(EInvalidCast, Exception);
+
+// Runs Cleanup after Body whether Body raised or not; Body's failure propagates.
+template <typename Body, typename Cleanup>
+void TryFinally(Body &&body, Cleanup &&cleanup)
+{
+    try {
+        body();
+    } catch (...) {
+        cleanup();
+        throw;
+    }
+    cleanup();
+}
+
+TZpFieldType BaseFieldType(TZpFieldType Type)
+{
+    switch (Type) {
+    case ftSmallint: case ftWord: case ftAutoInc: case ftShortint: case ftByte:
+        return ftInteger;
+    case ftCurrency:
+        return ftFloat;
+    case ftDate: case ftTime:
+        return ftDateTime;
+    case ftMemo: case ftGraphic_deprecated: case ftFmtMemo: case ftParadoxOle_deprecated:
+    case ftDBaseOle_deprecated: case ftTypedBinary: case ftOraBlob: case ftOraClob: case ftWideMemo:
+        return ftBlob;
+    case ftFixedChar: case ftGuid_deprecated:
+        return ftString;
+    case ftFixedWideChar:
+        return ftWideString;
+    case ftOraTimeStamp:
+        return ftTimeStamp;
+    case ftIDispatch_deprecated:
+        return ftInterface_deprecated;
+    case ftCursor:
+        return ftUnknown;
+    default:
+        return Type;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TZpDataSet: construction
 
 TZpDataSet::TZpDataSet(TComponent *AOwner) : TComponent(AOwner)
 {
-    FFieldDefs = DefaultFieldDefsClass(this);
-    FFields = DefaultFieldsClass(this);
+    FFieldDefs = GetFieldDefsClass()(this);
+    FFields = GetFieldsClass()(this);
+    FFieldNoOfs = 1;
+    ClearBuffers();
 }
 
 TZpDataSet::~TZpDataSet()
 {
     Destroying();
-    try {
-        Close();
-    } catch (...) {
+    // The descendant closed its cursor in its own destructor; what is left here must not
+    // reach its overrides any more.
+    FState = dsInactive;
+    while (!FDataSources.empty()) {
+        TZpDataSource *source = FDataSources.back();
+        FDataSources.pop_back();
+        source->FDataSet = nullptr;
+        source->UpdateState();
     }
+    FFirstDataLink = nullptr;
     delete FFields;
     FFields = nullptr;
     delete FFieldDefs;
     FFieldDefs = nullptr;
 }
+
+void TZpDataSet::Loaded()
+{
+    TComponent::Loaded();
+    if (!FStreamedActive)
+        return;
+    try {
+        SetActive(true);
+    } catch (...) {
+        if (ComponentState().Contains(csDesigning))
+            InternalHandleException();
+        else
+            throw;
+    }
+}
+
+void TZpDataSet::SetName(const QString &NewName)
+{
+    const QString oldName = Name();
+    TComponent::SetName(NewName);
+    if (!ComponentState().Contains(csDesigning) || oldName == Name())
+        return;
+    for (TZpField *field : *FFields) {
+        const QString fieldName = field->Name();
+        if (field->Owner() != Owner() || fieldName.length() <= oldName.length() ||
+            !AnsiSameText(fieldName.left(oldName.length()), oldName))
+            continue;
+        try {
+            field->SetName(Name() + fieldName.mid(oldName.length()));
+        } catch (const EComponentError &) {
+            // An invalid or taken name: the field keeps its own.
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
 
 int TZpDataSet::FieldCount() const
 {
@@ -49,44 +145,105 @@ TZpField *TZpDataSet::FieldByNumber(int FieldNo) const
     return FFields->FieldByNumber(FieldNo);
 }
 
-void TZpDataSet::SetState(TZpDataSetState Value)
+void TZpDataSet::GetFieldList(std::vector<TZpField *> *List, const QString &FieldNames) const
 {
-    if (FState != Value) {
-        FState = Value;
-        DataEvent(deUpdateState, 0);
+    int pos = 1;
+    while (pos <= FieldNames.length()) {
+        TZpField *field = FieldByName(ExtractFieldName(FieldNames, pos));
+        if (List)
+            List->push_back(field);
     }
 }
 
-void TZpDataSet::SetActive(bool Value)
+void TZpDataSet::GetFieldNames(TStrings *List)
 {
-    if (Value == Active())
+    List->BeginUpdate();
+    TryFinally(
+        [&] {
+            List->Clear();
+            if (FFields->Count() > 0) {
+                for (TZpField *field : *FFields)
+                    List->Add(field->FieldName());
+            } else {
+                FFieldDefs->Update();
+                for (int i = 0; i < FFieldDefs->Count(); ++i)
+                    List->Add(FFieldDefs->Items(i)->Name());
+            }
+        },
+        [&] { List->EndUpdate(); });
+}
+
+Variant TZpDataSet::GetFieldValue(const QString &FieldName)
+{
+    if (!FieldName.contains(QLatin1Char(';')))
+        return FieldByName(FieldName)->Value();
+    std::vector<TZpField *> list;
+    GetFieldList(&list, FieldName);
+    Variant result = VarArrayCreate({0, int(list.size()) - 1}, varVariant);
+    for (size_t i = 0; i < list.size(); ++i)
+        result.PutElement(int(i), list[i]->Value());
+    return result;
+}
+
+void TZpDataSet::SetFieldValue(const QString &FieldName, const Variant &Value)
+{
+    if (!FieldName.contains(QLatin1Char(';'))) {
+        FieldByName(FieldName)->SetValue(Value);
         return;
-    if (Value) {
-        InternalOpen();
-        SetState(dsBrowse);
-    } else {
-        SetState(dsInactive);
-        FreeFieldBuffers();
-        InternalClose();
     }
+    std::vector<TZpField *> list;
+    GetFieldList(&list, FieldName);
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i]->SetValue(Value.GetElement(int(i)));
 }
 
-void TZpDataSet::CheckInactive()
+void TZpDataSet::InitFieldDefsFromFields()
 {
-    if (Active())
-        DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"), this);
+    if (FFieldDefs->Count() > 0)
+        return;
+    FFieldDefs->BeginUpdate();
+    ++FFieldDefs->FInternalUpdateCount;
+    TryFinally(
+        [&] {
+            for (TZpField *field : *FFields) {
+                TZpFieldDef *def = FFieldDefs->AddFieldDef();
+                def->SetName(field->FieldName());
+                SetFieldDefProps(field, def);
+            }
+        },
+        [&] {
+            --FFieldDefs->FInternalUpdateCount;
+            FFieldDefs->EndUpdate();
+        });
 }
 
-void TZpDataSet::CheckActive()
+TZpIndexDefs *TZpDataSet::GetIndexDefs(TZpIndexDefs *IndexDefs, TZpIndexOptions IndexTypes)
 {
-    if (FState == dsInactive)
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
-}
-
-void TZpDataSet::DataEvent(TZpDataEvent Event, int64_t Info)
-{
-    if (Event == deFieldChange && Info)
-        reinterpret_cast<TZpField *>(intptr_t(Info))->Change();
+    IndexDefs->Update();
+    if (IndexDefs->Count() == 0)
+        return nullptr;
+    std::unique_ptr<TZpIndexDefs> result(GetIndexDefsClass()(nullptr));
+    try {
+        result->Assign(IndexDefs);
+        for (int i = result->Count() - 1; i >= 0; --i) {
+            TZpIndexDef *def = result->Items(i);
+            bool drop = !IndexTypes.Empty() && (IndexTypes & def->Options()).Empty();
+            if (!drop) {
+                try {
+                    GetFieldList(nullptr, def->Fields());
+                } catch (const EZpDatabaseError &) {
+                    drop = true;
+                }
+            }
+            if (drop)
+                delete def;
+        }
+    } catch (...) {
+        result->Clear();
+    }
+    if (result->Count() == 0)
+        return nullptr;
+    return result.release();
 }
 
 TZpFieldClass TZpDataSet::GetFieldClass(TZpFieldType FieldType)
@@ -109,14 +266,39 @@ void TZpDataSet::SetFieldDefProps(TZpField *Field, TZpFieldDef *FieldDef)
     Field->SetFieldDefProps(FieldDef);
 }
 
-void TZpDataSet::InitFieldDefs()
-{
-    InternalInitFieldDefs();
-}
-
 bool TZpDataSet::GetIsIndexField(TZpField *)
 {
     return false;
+}
+
+QString TZpDataSet::GetFieldFullName(TZpField *Field)
+{
+    return Field->FieldName();
+}
+
+void TZpDataSet::InitFieldDefs()
+{
+    if (IsCursorOpen()) {
+        InternalInitFieldDefs();
+        return;
+    }
+    TryFinally([&] { OpenCursor(true); }, [&] { CloseCursor(); });
+}
+
+void TZpDataSet::CreateFields()
+{
+    if (FFields->Count() > 0)
+        return;
+    for (int i = 0; i < FFieldDefs->Count(); ++i) {
+        TZpFieldDef *def = FFieldDefs->Items(i);
+        if (def->DataType() != ftUnknown && !def->Attributes().Contains(faHiddenCol))
+            def->CreateField(this);
+    }
+}
+
+void TZpDataSet::DestroyFields()
+{
+    FFields->Clear();
 }
 
 void TZpDataSet::FreeFieldBuffers()
@@ -127,17 +309,19 @@ void TZpDataSet::FreeFieldBuffers()
 
 void TZpDataSet::BindFields(bool Binding)
 {
+    FBlobFieldCount = 0;
     FIOBufferSize = 0;
-    int blobs = 0;
     for (TZpField *field : *FFields) {
         if (Binding) {
             const int index = FFieldDefs->IndexOf(field->FullName());
             if (index < 0)
                 DatabaseErrorFmt(QStringLiteral("Field '%s' not found"), {field->DisplayName()}, this);
+            TZpFieldDef *def = FFieldDefs->Items(index);
             field->SetFieldNo(index + FFieldNoOfs);
+            CheckFieldCompatibility(field, def);
             if (field->ClassType()->IsBlob()) {
-                field->FSize = FFieldDefs->Items(index)->Size();
-                field->SetOffset(blobs++);
+                field->FSize = def->Size();
+                field->SetOffset(FBlobFieldCount++);
             }
             FIOBufferSize = std::max(FIOBufferSize, field->IOSize());
         } else {
@@ -156,12 +340,874 @@ void TZpDataSet::BindFields(bool Binding)
     }
 }
 
+void TZpDataSet::CheckFieldCompatibility(TZpField *Field, TZpFieldDef *FieldDef)
+{
+    const TZpFieldType type = Field->DataType();
+    if (BaseFieldType(type) != BaseFieldType(FieldDef->DataType()))
+        DatabaseErrorFmt(QStringLiteral("Type mismatch for field '%s', expecting: %s actual: %s"),
+                         {Field->DisplayName(), QString::fromLatin1(FieldTypeNames[type]),
+                          QString::fromLatin1(FieldTypeNames[FieldDef->DataType()])},
+                         this);
+    switch (type) {
+    case ftBytes:
+    case ftVarBytes:
+        if (Field->Size() != FieldDef->Size())
+            DatabaseErrorFmt(QStringLiteral("Size mismatch for field '%s', expecting: %d actual: %d"),
+                             {Field->DisplayName(), Field->Size(), FieldDef->Size()}, this);
+        break;
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+        if (!Field->ReadOnly() && FieldDef->Size() < Field->Size())
+            Field->FSize = FieldDef->Size();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// State, open and close
+
+void TZpDataSet::SetState(TZpDataSetState Value)
+{
+    if (FState != Value) {
+        FState = Value;
+        FModified = false;
+        DataEvent(deUpdateState, 0);
+    }
+}
+
+TZpDataSetState TZpDataSet::SetTempState(TZpDataSetState Value)
+{
+    const TZpDataSetState result = FState;
+    FState = Value;
+    ++FDisableCount;
+    FModified = false;
+    return result;
+}
+
+void TZpDataSet::RestoreState(TZpDataSetState Value)
+{
+    FState = Value;
+    --FDisableCount;
+    FModified = false;
+}
+
+void TZpDataSet::SetActive(bool Value)
+{
+    if (ComponentState().Contains(csReading)) {
+        FStreamedActive = Value;
+        return;
+    }
+    if (Value == Active())
+        return;
+    const bool destroying = ComponentState().Contains(csDestroying);
+    if (Value) {
+        DoBeforeOpen();
+        try {
+            OpenCursor(false);
+        } catch (...) {
+            if (FState != dsOpening)
+                OpenCursorComplete();
+            throw;
+        }
+        if (FState != dsOpening)
+            OpenCursorComplete();
+    } else {
+        if (!destroying)
+            DoBeforeClose();
+        if (IsEditing())
+            Cancel();
+        SetState(dsInactive);
+        CloseCursor();
+        if (!destroying)
+            DoAfterClose();
+    }
+}
+
+void TZpDataSet::OpenCursor(bool InfoQuery)
+{
+    if (InfoQuery)
+        InternalInitFieldDefs();
+    else if (FState != dsOpening)
+        DoInternalOpen();
+}
+
+void TZpDataSet::DoInternalOpen()
+{
+    InternalOpen();
+    FInternalOpenComplete = true;
+    UpdateBufferCount();
+    FBOF = true;
+}
+
+void TZpDataSet::OpenCursorComplete()
+{
+    if (FInternalOpenComplete) {
+        SetState(dsBrowse);
+        DoAfterOpen();
+    } else {
+        SetState(dsInactive);
+        CloseCursor();
+    }
+}
+
+void TZpDataSet::CloseCursor()
+{
+    FInternalOpenComplete = false;
+    FreeFieldBuffers();
+    ClearBuffers();
+    SetBufListSize(0);
+    InternalClose();
+    FBufferCount = 0;
+}
+
+void TZpDataSet::CheckInactive()
+{
+    if (!Active())
+        return;
+    if (ComponentState().Contains(csUpdating) || ComponentState().Contains(csDesigning))
+        Close();
+    else
+        DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"), this);
+}
+
+void TZpDataSet::CheckActive()
+{
+    if (FState == dsInactive)
+        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+}
+
+void TZpDataSet::DoAfterCancel() { if (AfterCancel) AfterCancel(this); }
+void TZpDataSet::DoAfterClose() { if (AfterClose) AfterClose(this); }
+void TZpDataSet::DoAfterDelete() { if (AfterDelete) AfterDelete(this); }
+void TZpDataSet::DoAfterEdit() { if (AfterEdit) AfterEdit(this); }
+void TZpDataSet::DoAfterInsert() { if (AfterInsert) AfterInsert(this); }
+void TZpDataSet::DoAfterOpen() { if (AfterOpen) AfterOpen(this); }
+void TZpDataSet::DoAfterPost() { if (AfterPost) AfterPost(this); }
+void TZpDataSet::DoBeforeCancel() { if (BeforeCancel) BeforeCancel(this); }
+void TZpDataSet::DoBeforeClose() { if (BeforeClose) BeforeClose(this); }
+void TZpDataSet::DoBeforeDelete() { if (BeforeDelete) BeforeDelete(this); }
+void TZpDataSet::DoBeforeEdit() { if (BeforeEdit) BeforeEdit(this); }
+void TZpDataSet::DoBeforeInsert() { if (BeforeInsert) BeforeInsert(this); }
+void TZpDataSet::DoBeforeOpen() { if (BeforeOpen) BeforeOpen(this); }
+void TZpDataSet::DoBeforePost() { if (BeforePost) BeforePost(this); }
+
+// ---------------------------------------------------------------------------------------------
+// The record-buffer window
+
+TRecBuf TZpDataSet::GetBuffer(int Index) const
+{
+    return Index >= 0 && size_t(Index) < FBuffers.size() ? FBuffers[size_t(Index)] : TRecBuf(0);
+}
+
+void TZpDataSet::ClearBuffers()
+{
+    FRecordCount = 0;
+    FActiveRecord = 0;
+    FCurrentRecord = -1;
+    FBOF = true;
+    FEOF = true;
+}
+
+void TZpDataSet::ActivateBuffers()
+{
+    FRecordCount = 1;
+    FActiveRecord = 0;
+    FCurrentRecord = 0;
+    FBOF = false;
+    FEOF = false;
+}
+
+void TZpDataSet::MoveBuffer(int CurIndex, int NewIndex)
+{
+    if (CurIndex == NewIndex)
+        return;
+    auto at = [this](int i) { return FBuffers.begin() + i; };
+    if (CurIndex < NewIndex)
+        std::rotate(at(CurIndex), at(CurIndex + 1), at(NewIndex + 1));
+    else
+        std::rotate(at(NewIndex), at(CurIndex), at(CurIndex + 1));
+}
+
+void TZpDataSet::SetBufListSize(int Value)
+{
+    const int length = int(FBuffers.size());
+    if (length > Value) {
+        for (int i = length - 1; i >= Value; --i) {
+            TRecordBuffer buffer = reinterpret_cast<TRecordBuffer>(FBuffers[size_t(i)]);
+            FBuffers.pop_back();
+            FreeRecordBuffer(buffer);
+        }
+    } else if (length < Value) {
+        FBuffers.reserve(size_t(Value));
+        try {
+            while (int(FBuffers.size()) < Value)
+                FBuffers.push_back(reinterpret_cast<TRecBuf>(AllocRecordBuffer()));
+        } catch (...) {
+            while (int(FBuffers.size()) > length) {
+                TRecordBuffer buffer = reinterpret_cast<TRecordBuffer>(FBuffers.back());
+                FBuffers.pop_back();
+                FreeRecordBuffer(buffer);
+            }
+            throw;
+        }
+    }
+}
+
+void TZpDataSet::UpdateBufferCount()
+{
+    if (!IsCursorOpen())
+        return;
+    FFirstDataLink = nullptr;
+    int wanted = 1;
+    for (auto s = FDataSources.rbegin(); s != FDataSources.rend(); ++s) {
+        const std::vector<TZpDataLink *> &links = (*s)->FDataLinks;
+        for (auto l = links.rbegin(); l != links.rend(); ++l) {
+            (*l)->FNext = FFirstDataLink;
+            FFirstDataLink = *l;
+            wanted = std::max(wanted, (*l)->FBufferCount);
+        }
+    }
+    SetBufferCount(wanted);
+}
+
+void TZpDataSet::SetBufferCount(int Value)
+{
+    if (Value == FBufferCount)
+        return;
+    if (Value < FBufferCount && FRecordCount > 0) {
+        int delta = FActiveRecord;
+        for (TZpDataLink *link = FFirstDataLink; link; link = link->FNext)
+            if (link->FActive && link->FFirstRecord < delta)
+                delta = link->FFirstRecord;
+        if (Value + delta >= int(FBuffers.size()))
+            delta = int(FBuffers.size()) - Value - 1;
+        for (int i = 0; i < Value; ++i)
+            MoveBuffer(i + delta, i);
+        FActiveRecord -= delta;
+        if (FCurrentRecord != -1)
+            FCurrentRecord -= delta;
+        if (FRecordCount > Value)
+            FRecordCount = Value;
+        for (TZpDataLink *link = FFirstDataLink; link; link = link->FNext)
+            if (link->FActive)
+                link->FFirstRecord -= delta;
+    }
+    SetBufListSize(Value + 1);
+    FBufferCount = Value;
+    if (ComponentState().Contains(csDestroying))
+        return;
+    GetNextRecords();
+    const int prior = GetPriorRecords();
+    for (TZpDataLink *link = FFirstDataLink; link; link = link->FNext)
+        if (link->FActive)
+            link->FFirstRecord += prior;
+}
+
+void TZpDataSet::SetCurrentRecord(int Index)
+{
+    if (FCurrentRecord == Index)
+        return;
+    const TRecBuf buffer = FBuffers[size_t(Index)];
+    switch (GetBookmarkFlag(buffer)) {
+    case bfCurrent:
+    case bfInserted:
+        InternalSetToRecord(buffer);
+        break;
+    case bfBOF:
+        InternalFirst();
+        break;
+    case bfEOF:
+        InternalLast();
+        break;
+    }
+    FCurrentRecord = Index;
+}
+
+void TZpDataSet::UpdateCursorPos()
+{
+    if (FRecordCount > 0)
+        SetCurrentRecord(FActiveRecord);
+}
+
+bool TZpDataSet::GetNextRecord()
+{
+    TZpGetMode mode = gmNext;
+    if (FRecordCount > 0) {
+        SetCurrentRecord(FRecordCount - 1);
+        if (FState == dsInsert && FCurrentRecord == FActiveRecord && GetBookmarkFlag(ActiveBuffer()) == bfCurrent)
+            mode = gmCurrent;
+    }
+    if (GetRecord(FBuffers[size_t(FRecordCount)], mode, true) != grOK) {
+        CursorPosChanged();
+        return false;
+    }
+    if (FRecordCount == 0)
+        ActivateBuffers();
+    else if (FRecordCount < FBufferCount)
+        ++FRecordCount;
+    else
+        MoveBuffer(0, FRecordCount);
+    FCurrentRecord = FRecordCount - 1;
+    return true;
+}
+
+bool TZpDataSet::GetPriorRecord()
+{
+    if (FRecordCount > 0)
+        SetCurrentRecord(0);
+    if (GetRecord(FBuffers[size_t(FRecordCount)], gmPrior, true) != grOK) {
+        CursorPosChanged();
+        return false;
+    }
+    if (FRecordCount == 0) {
+        ActivateBuffers();
+    } else {
+        MoveBuffer(FRecordCount, 0);
+        if (FRecordCount < FBufferCount) {
+            ++FRecordCount;
+            ++FActiveRecord;
+        }
+    }
+    FCurrentRecord = 0;
+    return true;
+}
+
+int TZpDataSet::GetNextRecords()
+{
+    int result = 0;
+    while (FRecordCount < FBufferCount && GetNextRecord())
+        ++result;
+    return result;
+}
+
+int TZpDataSet::GetPriorRecords()
+{
+    int result = 0;
+    while (FRecordCount < FBufferCount && GetPriorRecord())
+        ++result;
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Navigation
+
+void TZpDataSet::First()
+{
+    CheckBrowseMode();
+    ClearBuffers();
+    TryFinally(
+        [&] {
+            InternalFirst();
+            GetNextRecord();
+            GetNextRecords();
+        },
+        [&] {
+            FBOF = true;
+            DataEvent(deDataSetChange, 0);
+        });
+}
+
+void TZpDataSet::Last()
+{
+    CheckBrowseMode();
+    ClearBuffers();
+    TryFinally(
+        [&] {
+            InternalLast();
+            GetPriorRecord();
+            GetPriorRecords();
+        },
+        [&] {
+            FEOF = true;
+            DataEvent(deDataSetChange, 0);
+        });
+}
+
+int TZpDataSet::MoveBy(int Distance)
+{
+    CheckBrowseMode();
+    if ((Distance > 0 && FEOF) || (Distance < 0 && FBOF) || Distance == 0)
+        return 0;
+    int result = 0;
+    FBOF = false;
+    FEOF = false;
+    const int oldRecordCount = FRecordCount;
+    int scrollCount = 0;
+    TryFinally(
+        [&] {
+            while (Distance > 0) {
+                if (FActiveRecord < FRecordCount - 1) {
+                    ++FActiveRecord;
+                } else {
+                    const int i = FRecordCount >= FBufferCount ? 1 : 0;
+                    if (!GetNextRecord()) {
+                        FEOF = true;
+                        break;
+                    }
+                    scrollCount -= i;
+                    if (FActiveRecord < FRecordCount - 1)
+                        ++FActiveRecord;
+                }
+                --Distance;
+                ++result;
+            }
+            while (Distance < 0) {
+                if (FActiveRecord > 0) {
+                    --FActiveRecord;
+                } else {
+                    const int i = FRecordCount >= FBufferCount ? 1 : 0;
+                    if (!GetPriorRecord()) {
+                        FBOF = true;
+                        break;
+                    }
+                    scrollCount += i;
+                    if (FActiveRecord > 0)
+                        --FActiveRecord;
+                }
+                ++Distance;
+                --result;
+            }
+        },
+        [&] {
+            if (FRecordCount == oldRecordCount)
+                DataEvent(deDataSetScroll, scrollCount);
+            else
+                DataEvent(deDataSetChange, 0);
+        });
+    return result;
+}
+
+void TZpDataSet::Refresh()
+{
+    CheckBrowseMode();
+    UpdateCursorPos();
+    TryFinally([&] { InternalRefresh(); }, [&] { Resync({}); });
+}
+
+void TZpDataSet::Resync(TZpResyncMode Mode)
+{
+    if (!IsCursorOpen())
+        return;
+    if (Mode.Contains(rmExact)) {
+        CursorPosChanged();
+        if (GetRecord(FBuffers[size_t(FRecordCount)], gmCurrent, true) != grOK)
+            DatabaseError(QStringLiteral("Record not found"), this);
+    } else {
+        const TRecBuf temp = FBuffers[size_t(FRecordCount)];
+        if (GetRecord(temp, gmCurrent, false) != grOK && GetRecord(temp, gmNext, false) != grOK &&
+            GetRecord(temp, gmPrior, false) != grOK) {
+            ClearBuffers();
+            DataEvent(deDataSetChange, 0);
+            return;
+        }
+    }
+    int count = Mode.Contains(rmCenter) ? (FBufferCount - 1) / 2 : FActiveRecord;
+    MoveBuffer(FRecordCount, 0);
+    ActivateBuffers();
+    TryFinally(
+        [&] {
+            while (count > 0 && GetPriorRecord())
+                --count;
+            GetNextRecords();
+            GetPriorRecords();
+        },
+        [&] { DataEvent(deDataSetChange, 0); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+void TZpDataSet::CheckOperation(TZpDataOperation Operation)
+{
+    UpdateCursorPos();
+    (this->*Operation)();
+}
+
+void TZpDataSet::UpdateRecord()
+{
+    if (!IsEditing())
+        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+    DataEvent(deUpdateRecord, 0);
+}
+
+void TZpDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    DataEvent(deCheckBrowseMode, 0);
+    if (IsEditing()) {
+        UpdateRecord();
+        if (FModified)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void TZpDataSet::Edit()
+{
+    if (IsEditing())
+        return;
+    if (FRecordCount == 0) {
+        Insert();
+        return;
+    }
+    CheckBrowseMode();
+    DoBeforeEdit();
+    CheckOperation(&TZpDataSet::InternalEdit);
+    SetState(dsEdit);
+    DataEvent(deRecordChange, 0);
+    DoAfterEdit();
+}
+
+void TZpDataSet::EndInsertion()
+{
+    SetState(dsInsert);
+    try {
+        DoOnNewRecord();
+    } catch (...) {
+        UpdateCursorPos();
+        FreeFieldBuffers();
+        SetState(dsBrowse);
+        Resync({});
+        throw;
+    }
+    FModified = false;
+    DataEvent(deDataSetChange, 0);
+    DoAfterInsert();
+}
+
+void TZpDataSet::Insert()
+{
+    CheckBrowseMode();
+    DoBeforeInsert();
+    const TBookmark oldCurrent = GetBookmark();
+    MoveBuffer(FRecordCount, FActiveRecord);
+    try {
+        const TRecBuf buffer = ActiveBuffer();
+        InitRecord(buffer);
+        if (FRecordCount > 0 && !oldCurrent.isEmpty())
+            SetBookmarkData(buffer, oldCurrent);
+        else
+            SetBookmarkFlag(buffer, bfBOF);
+        if (FRecordCount < FBufferCount)
+            ++FRecordCount;
+        InternalInsert();
+    } catch (...) {
+        // The prepared buffer must not stay in the window as if it were a record.
+        Resync({});
+        throw;
+    }
+    EndInsertion();
+}
+
+void TZpDataSet::Append()
+{
+    CheckBrowseMode();
+    DoBeforeInsert();
+    ClearBuffers();
+    try {
+        const TRecBuf buffer = FBuffers[0];
+        InitRecord(buffer);
+        SetBookmarkFlag(buffer, bfEOF);
+        FRecordCount = 1;
+        FBOF = false;
+        GetPriorRecords();
+        InternalInsert();
+    } catch (...) {
+        Resync({});
+        throw;
+    }
+    EndInsertion();
+}
+
+void TZpDataSet::Post()
+{
+    UpdateRecord();
+    if (!IsEditing())
+        return;
+    DataEvent(deCheckBrowseMode, 0);
+    DoBeforePost();
+    CheckOperation(&TZpDataSet::InternalPost);
+    FreeFieldBuffers();
+    SetState(dsBrowse);
+    Resync({});
+    DoAfterPost();
+}
+
+void TZpDataSet::Cancel()
+{
+    if (!IsEditing())
+        return;
+    const bool destroying = ComponentState().Contains(csDestroying);
+    DataEvent(deCheckBrowseMode, 0);
+    if (!destroying)
+        DoBeforeCancel();
+    UpdateCursorPos();
+    InternalCancel();
+    FreeFieldBuffers();
+    SetState(dsBrowse);
+    if (!destroying) {
+        Resync({});
+        DoAfterCancel();
+    }
+}
+
+void TZpDataSet::Delete()
+{
+    CheckActive();
+    if (FState == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (FRecordCount == 0)
+        DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"), this);
+    DataEvent(deCheckBrowseMode, 0);
+    DoBeforeDelete();
+    CheckOperation(&TZpDataSet::InternalDelete);
+    FreeFieldBuffers();
+    SetState(dsBrowse);
+    Resync({});
+    DoAfterDelete();
+}
+
+void TZpDataSet::AddRecord(std::initializer_list<TVarRec> Values, bool Append)
+{
+    CheckBrowseMode();
+    DoBeforeInsert();
+    if (!Append)
+        UpdateCursorPos();
+    DisableControls();
+    TryFinally(
+        [&] {
+            MoveBuffer(FRecordCount, FActiveRecord);
+            try {
+                const TRecBuf buffer = ActiveBuffer();
+                InitRecord(buffer);
+                FState = dsInsert;
+                TryFinally(
+                    [&] {
+                        DoOnNewRecord();
+                        DoAfterInsert();
+                        SetFields(Values);
+                        DoBeforePost();
+                        InternalAddRecord(buffer, Append);
+                    },
+                    [&] {
+                        FreeFieldBuffers();
+                        FState = dsBrowse;
+                        FModified = false;
+                    });
+            } catch (...) {
+                MoveBuffer(FActiveRecord, FRecordCount);
+                throw;
+            }
+            Resync({});
+            DoAfterPost();
+        },
+        [&] { EnableControls(); });
+}
+
+void TZpDataSet::SetFields(std::initializer_list<TVarRec> Values)
+{
+    int i = 0;
+    for (const TVarRec &value : Values)
+        FFields->Fields(i++)->AssignValue(value);
+}
+
+void TZpDataSet::ClearFields()
+{
+    if (!IsEditing())
+        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+    DataEvent(deCheckBrowseMode, 0);
+    FreeFieldBuffers();
+    InternalInitRecord(ActiveBuffer());
+    DataEvent(deRecordChange, 0);
+}
+
+void TZpDataSet::CheckRequiredFields()
+{
+    for (TZpField *field : *FFields) {
+        if (field->Required() && !field->ReadOnly() && field->IsNull()) {
+            field->FocusControl();
+            DatabaseErrorFmt(QStringLiteral("Field '%s' must have a value"), {field->DisplayName()});
+        }
+    }
+}
+
+void TZpDataSet::InternalPost()
+{
+    CheckRequiredFields();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data events
+
+void TZpDataSet::DataEvent(TZpDataEvent Event, int64_t Info)
+{
+    bool notify = !ControlsDisabled();
+    switch (Event) {
+    case deFieldChange:
+        FModified = true;
+        if (Info)
+            reinterpret_cast<TZpField *>(intptr_t(Info))->Change();
+        break;
+    case deLayoutChange:
+        if (!notify)
+            FEnableEvent = deLayoutChange;
+        break;
+    case deUpdateState:
+        if (!notify) {
+            const bool active = FState != dsInactive;
+            if ((active && FEnableEvent == deLayoutChange) || (!active && FEnableEvent == deDataSetChange)) {
+                Event = deDisabledStateChange;
+                Info = active ? 1 : 0;
+                notify = true;
+                FEnableEvent = deLayoutChange;
+            }
+        }
+        break;
+    case dePropertyChange:
+        FFieldDefs->SetUpdated(false);
+        break;
+    default:
+        break;
+    }
+    if (!notify)
+        return;
+    // A source may detach while it is told; the ones still attached are told in order.
+    const std::vector<TZpDataSource *> sources = FDataSources;
+    for (TZpDataSource *source : sources)
+        if (std::find(FDataSources.begin(), FDataSources.end(), source) != FDataSources.end())
+            source->DataEvent(Event, Info);
+}
+
+void TZpDataSet::DisableControls()
+{
+    if (FDisableCount == 0) {
+        FDisableState = FState;
+        FEnableEvent = deDataSetChange;
+    }
+    ++FDisableCount;
+}
+
+void TZpDataSet::EnableControls()
+{
+    if (FDisableCount <= 0)
+        return;
+    if (--FDisableCount > 0)
+        return;
+    if (FState != FDisableState)
+        DataEvent(deUpdateState, 0);
+    if (FState != dsInactive)
+        DataEvent(FEnableEvent, 0);
+}
+
+void TZpDataSet::AddDataSource(TZpDataSource *DataSource)
+{
+    FDataSources.push_back(DataSource);
+    DataSource->FDataSet = this;
+    UpdateBufferCount();
+    DataSource->UpdateState();
+}
+
+void TZpDataSet::RemoveDataSource(TZpDataSource *DataSource)
+{
+    DataSource->FDataSet = nullptr;
+    FDataSources.erase(std::remove(FDataSources.begin(), FDataSources.end(), DataSource), FDataSources.end());
+    DataSource->UpdateState();
+    UpdateBufferCount();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bookmarks and neutral hooks
+
+bool TZpDataSet::BookmarkAvailable()
+{
+    return (FState == dsBrowse || FState == dsEdit || FState == dsInsert) && FActiveRecord < FRecordCount &&
+           GetBookmarkFlag(ActiveBuffer()) == bfCurrent;
+}
+
+TBookmark TZpDataSet::GetBookmark()
+{
+    if (!BookmarkAvailable())
+        return TBookmark();
+    TBookmark result(FBookmarkSize, '\0');
+    GetBookmarkData(ActiveBuffer(), result);
+    return result;
+}
+
+void TZpDataSet::GotoBookmark(const TBookmark &Bookmark)
+{
+    if (Bookmark.isEmpty())
+        return;
+    CheckBrowseMode();
+    InternalGotoBookmark(Bookmark);
+    Resync({rmExact, rmCenter});
+}
+
+bool TZpDataSet::Locate(const QString &, const Variant &, TZpLocateOptions)
+{
+    return false;
+}
+
+bool TZpDataSet::FindRecord(bool, bool)
+{
+    return false;
+}
+
+// Handle forms of the buffer operations: the buffer's bytes for the pointer forms.
+void TZpDataSet::InitRecord(TRecBuf Buffer) { InitRecord(reinterpret_cast<TRecordBuffer>(Buffer)); }
+void TZpDataSet::InitRecord(TRecordBuffer Buffer)
+{
+    InternalInitRecord(Buffer);
+    SetBookmarkFlag(Buffer, bfInserted);
+}
+void TZpDataSet::GetBookmarkData(TRecBuf Buffer, TBookmark &Data)
+{
+    GetBookmarkData(reinterpret_cast<TRecordBuffer>(Buffer), Data);
+}
+TZpBookmarkFlag TZpDataSet::GetBookmarkFlag(TRecBuf Buffer)
+{
+    return GetBookmarkFlag(reinterpret_cast<TRecordBuffer>(Buffer));
+}
+void TZpDataSet::InternalAddRecord(TRecBuf Buffer, bool Append)
+{
+    InternalAddRecord(reinterpret_cast<TRecordBuffer>(Buffer), Append);
+}
+void TZpDataSet::InternalGotoBookmark(const TBookmark &Bookmark) { InternalGotoBookmark(Bookmark.constData()); }
+void TZpDataSet::InternalInitRecord(TRecBuf Buffer) { InternalInitRecord(reinterpret_cast<TRecordBuffer>(Buffer)); }
+void TZpDataSet::InternalSetToRecord(TRecBuf Buffer) { InternalSetToRecord(reinterpret_cast<TRecordBuffer>(Buffer)); }
+void TZpDataSet::SetBookmarkFlag(TRecBuf Buffer, TZpBookmarkFlag Value)
+{
+    SetBookmarkFlag(reinterpret_cast<TRecordBuffer>(Buffer), Value);
+}
+void TZpDataSet::SetBookmarkData(TRecBuf Buffer, const TBookmark &Data)
+{
+    SetBookmarkData(reinterpret_cast<TRecordBuffer>(Buffer), Data);
+}
+TZpGetResult TZpDataSet::GetRecord(TRecBuf Buffer, TZpGetMode GetMode, bool DoCheck)
+{
+    return GetRecord(reinterpret_cast<TRecordBuffer>(Buffer), GetMode, DoCheck);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field data
+
 bool TZpDataSet::GetFieldData(TZpField *, QByteArray &)
 {
     return false;
 }
 
 void TZpDataSet::SetFieldData(TZpField *, const QByteArray &) {}
+
+bool TZpDataSet::GetFieldData(int FieldNo, QByteArray &Buffer)
+{
+    return GetFieldData(FieldByNumber(FieldNo), Buffer);
+}
 
 bool TZpDataSet::GetFieldData(TZpField *Field, QByteArray &Buffer, bool NativeFormat)
 {
@@ -191,6 +1237,22 @@ void TZpDataSet::SetFieldData(TZpField *Field, const QByteArray &Buffer, bool Na
         std::memset(FIOTempBuffer.data(), 0, size_t(Field->IOSize()));
     DataConvert(Field, Buffer, FIOTempBuffer, true);
     SetFieldData(Field, FIOTempBuffer);
+}
+
+int TZpDataSet::GetBlobFieldData(int FieldNo, QByteArray &Buffer)
+{
+    TZpField *field = FieldByNumber(FieldNo);
+    if (!dynamic_cast<TZpBlobField *>(field))
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    std::unique_ptr<TStream> stream(CreateBlobStream(field, bmRead));
+    if (!stream)
+        return 0;
+    const qint64 size = stream->Size();
+    if (size > 0 && size >= Buffer.size())
+        Buffer.resize(size + size / 4);
+    if (size > 0)
+        stream->ReadBuffer(Buffer.data(), size);
+    return int(size);
 }
 
 namespace {
@@ -304,6 +1366,60 @@ void TZpDataSet::DataConvert(TZpField *Field, const QByteArray &Source, QByteArr
     }
 }
 
+namespace {
+
+int NativeSize(TZpField *Field)
+{
+    switch (Field->DataType()) {
+    case ftDate:
+    case ftTime:
+        return 4;
+    case ftDateTime:
+        return 8;
+    default:
+        return std::max(Field->DataSize(), 0);
+    }
+}
+
+} // namespace
+
+void TZpDataSet::DataConvert(TZpField *Field, const void *Source, void *Dest, bool ToNative)
+{
+    const TZpFieldType type = Field->DataType();
+    if (type == ftBytes || type == ftVarBytes) {
+        const int size = std::max(Field->Size(), 0);
+        if (ToNative) {
+            const QByteArray bytes = VarToBytes(*static_cast<const Variant *>(Source));
+            char *out = static_cast<char *>(Dest);
+            if (type == ftVarBytes) {
+                const int len = int(std::min<qsizetype>(bytes.size(), size));
+                WriteLE<uint16_t>(out, uint16_t(len));
+                out += 2;
+            }
+            const int len = int(std::min<qsizetype>(bytes.size(), size));
+            std::memcpy(out, bytes.constData(), size_t(len));
+            std::memset(out + len, 0, size_t(size - len));
+        } else {
+            const char *in = static_cast<const char *>(Source);
+            int len = std::max(Field->DataSize(), 0);
+            if (type == ftVarBytes) {
+                len = std::min<int>(ReadLE<uint16_t>(in), size);
+                in += 2;
+            }
+            *static_cast<Variant *>(Dest) = Variant::FromBytes(QByteArrayView(in, len));
+        }
+        return;
+    }
+    const int transfer = std::max(Field->IOSize(), Field->DataSize());
+    const int native = NativeSize(Field);
+    const int srcLen = ToNative ? transfer : native;
+    const int dstLen = ToNative ? native : transfer;
+    const QByteArray src = QByteArray::fromRawData(static_cast<const char *>(Source), srcLen);
+    QByteArray dst(static_cast<const char *>(Dest), dstLen);
+    DataConvert(Field, src, dst, ToNative);
+    std::memcpy(Dest, dst.constData(), size_t(std::min<qsizetype>(dst.size(), dstLen)));
+}
+
 TStream *TZpDataSet::CreateBlobStream(TZpField *, TZpBlobStreamMode)
 {
     return nullptr;
@@ -329,11 +1445,311 @@ void TZpDataSet::SetStateFieldValue(TZpDataSetState State, TZpField *Field, cons
 {
     const TZpDataSetState saved = FState;
     FState = State;
-    try {
-        Field->SetAsVariant(Value);
-    } catch (...) {
-        FState = saved;
-        throw;
+    TryFinally([&] { Field->SetAsVariant(Value); }, [&] { FState = saved; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZpDataSource
+
+TZpDataSource::TZpDataSource(TComponent *AOwner) : TComponent(AOwner) {}
+
+TZpDataSource::~TZpDataSource()
+{
+    Destroying();
+    OnStateChange = nullptr;
+    SetDataSet(nullptr);
+    while (!FDataLinks.empty())
+        RemoveDataLink(FDataLinks.back());
+}
+
+void TZpDataSource::SetDataSet(TZpDataSet *ADataSet)
+{
+    if (FDataSet)
+        FDataSet->RemoveDataSource(this);
+    if (ADataSet)
+        ADataSet->AddDataSource(this);
+}
+
+void TZpDataSource::SetEnabled(bool Value)
+{
+    FEnabled = Value;
+    UpdateState();
+}
+
+void TZpDataSource::UpdateState()
+{
+    SetState(FEnabled && FDataSet ? FDataSet->State() : dsInactive);
+}
+
+void TZpDataSource::SetState(TZpDataSetState Value)
+{
+    if (FState == Value)
+        return;
+    const TZpDataSetState prior = FState;
+    FState = Value;
+    NotifyDataLinks(deUpdateState, 0);
+    if (ComponentState().Contains(csDestroying))
+        return;
+    if (OnStateChange)
+        OnStateChange(this);
+    if (prior == dsInactive && OnDataChange)
+        OnDataChange(this, nullptr);
+}
+
+void TZpDataSource::Edit()
+{
+    if (FAutoEdit && FState == dsBrowse)
+        FDataSet->Edit();
+}
+
+void TZpDataSource::AddDataLink(TZpDataLink *DataLink)
+{
+    FDataLinks.push_back(DataLink);
+    DataLink->FDataSource = this;
+    if (FDataSet)
+        FDataSet->UpdateBufferCount();
+    DataLink->UpdateState();
+}
+
+void TZpDataSource::RemoveDataLink(TZpDataLink *DataLink)
+{
+    DataLink->FDataSource = nullptr;
+    FDataLinks.erase(std::remove(FDataLinks.begin(), FDataLinks.end(), DataLink), FDataLinks.end());
+    DataLink->UpdateState();
+    if (FDataSet)
+        FDataSet->UpdateBufferCount();
+}
+
+void TZpDataSource::NotifyLinkTypes(TZpDataEvent Event, int64_t Info, bool VisualLinks)
+{
+    // A link may detach while it is told: walk by index and re-check the bound.
+    for (int i = int(FDataLinks.size()) - 1; i >= 0; --i) {
+        if (size_t(i) >= FDataLinks.size())
+            continue;
+        TZpDataLink *link = FDataLinks[size_t(i)];
+        if (link->FVisualControl == VisualLinks)
+            link->DataEvent(Event, Info);
     }
-    FState = saved;
+}
+
+void TZpDataSource::NotifyDataLinks(TZpDataEvent Event, int64_t Info)
+{
+    NotifyLinkTypes(Event, Info, false);
+    NotifyLinkTypes(Event, Info, true);
+}
+
+void TZpDataSource::DataEvent(TZpDataEvent Event, int64_t Info)
+{
+    if (Event == deUpdateState) {
+        UpdateState();
+        return;
+    }
+    if (FState == dsInactive)
+        return;
+    NotifyDataLinks(Event, Info);
+    switch (Event) {
+    case deFieldChange:
+        if (OnDataChange)
+            OnDataChange(this, reinterpret_cast<TZpField *>(intptr_t(Info)));
+        break;
+    case deRecordChange:
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange:
+        if (OnDataChange && !ComponentState().Contains(csDestroying))
+            OnDataChange(this, nullptr);
+        break;
+    case deUpdateRecord:
+        if (OnUpdateData)
+            OnUpdateData(this);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZpDataLink
+
+TZpDataLink::TZpDataLink() = default;
+
+TZpDataLink::~TZpDataLink()
+{
+    FActive = false;
+    FEditing = false;
+    FDataSourceFixed = false;
+    SetDataSource(nullptr);
+}
+
+void TZpDataLink::SetDataSource(TZpDataSource *ADataSource)
+{
+    if (ADataSource == FDataSource)
+        return;
+    if (FDataSourceFixed)
+        DatabaseError(QStringLiteral("DataSource cannot be changed"), FDataSource);
+    if (FDataSource)
+        FDataSource->RemoveDataLink(this);
+    if (ADataSource)
+        ADataSource->AddDataLink(this);
+}
+
+void TZpDataLink::UpdateState()
+{
+    SetActive(FDataSource && FDataSource->State() != dsInactive);
+    SetEditing(FDataSource && (FDataSource->State() == dsEdit || FDataSource->State() == dsInsert) && !FReadOnly);
+}
+
+void TZpDataLink::SetActive(bool Value)
+{
+    if (FActive == Value)
+        return;
+    FActive = Value;
+    if (Value)
+        UpdateRange();
+    else
+        FFirstRecord = 0;
+    ActiveChanged();
+}
+
+void TZpDataLink::SetEditing(bool Value)
+{
+    if (FEditing == Value)
+        return;
+    FEditing = Value;
+    EditingChanged();
+}
+
+void TZpDataLink::SetReadOnly(bool Value)
+{
+    if (FReadOnly == Value)
+        return;
+    FReadOnly = Value;
+    UpdateState();
+}
+
+bool TZpDataLink::Edit()
+{
+    if (!FReadOnly && FDataSource)
+        FDataSource->Edit();
+    return FEditing;
+}
+
+void TZpDataLink::UpdateRecord()
+{
+    FUpdating = true;
+    TryFinally([&] { UpdateData(); }, [&] { FUpdating = false; });
+}
+
+void TZpDataLink::SetBufferCount(int Value)
+{
+    if (FBufferCount == Value)
+        return;
+    FBufferCount = Value;
+    if (FActive) {
+        UpdateRange();
+        DataSet()->UpdateBufferCount();
+        UpdateRange();
+    }
+}
+
+void TZpDataLink::UpdateRange()
+{
+    TZpDataSet *ds = DataSet();
+    const int minFirst = std::max(ds->FActiveRecord - FBufferCount + 1, 0);
+    const int maxFirst = std::min(std::max(ds->FRecordCount - FBufferCount, 0), ds->FActiveRecord);
+    if (FFirstRecord < minFirst)
+        FFirstRecord = minFirst;
+    if (FFirstRecord > maxFirst)
+        FFirstRecord = maxFirst;
+    if (FFirstRecord != 0 && ds->FActiveRecord - FFirstRecord < FBufferCount - 1)
+        --FFirstRecord;
+}
+
+void TZpDataLink::DataEvent(TZpDataEvent Event, int64_t Info)
+{
+    if (Event == deUpdateState) {
+        UpdateState();
+        return;
+    }
+    if (!FActive)
+        return;
+    switch (Event) {
+    case deFieldChange:
+    case deRecordChange:
+        if (!FUpdating)
+            RecordChanged(Event == deFieldChange ? reinterpret_cast<TZpField *>(intptr_t(Info)) : nullptr);
+        break;
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange: {
+        const int active = DataSet()->FActiveRecord;
+        const int first = FFirstRecord + int(Info);
+        const int last = first + FBufferCount - 1;
+        const int count = active > last ? active - last : active < first ? active - first : 0;
+        FFirstRecord = first + count;
+        if (Event == deDataSetChange)
+            DataSetChanged();
+        else if (Event == deDataSetScroll)
+            DataSetScrolled(count);
+        else
+            LayoutChanged();
+        break;
+    }
+    case deUpdateRecord:
+        UpdateRecord();
+        break;
+    case deCheckBrowseMode:
+        CheckBrowseMode();
+        break;
+    case deFocusControl:
+        FocusControl(reinterpret_cast<TZpFieldRef>(intptr_t(Info)));
+        break;
+    default:
+        break;
+    }
+}
+
+void TZpDataLink::DataSetChanged()
+{
+    RecordChanged(nullptr);
+}
+
+void TZpDataLink::DataSetScrolled(int)
+{
+    DataSetChanged();
+}
+
+void TZpDataLink::LayoutChanged()
+{
+    DataSetChanged();
+}
+
+int TZpDataLink::GetActiveRecord()
+{
+    return DataSet()->FActiveRecord - FFirstRecord;
+}
+
+void TZpDataLink::SetActiveRecord(int Value)
+{
+    DataSet()->FActiveRecord = Value + FFirstRecord;
+}
+
+bool TZpDataLink::GetBOF()
+{
+    return DataSet()->Bof();
+}
+
+bool TZpDataLink::GetEOF()
+{
+    return DataSet()->Eof();
+}
+
+int TZpDataLink::GetRecordCount()
+{
+    return std::min(DataSet()->FRecordCount, FBufferCount);
+}
+
+int TZpDataLink::MoveBy(int Distance)
+{
+    return DataSet()->MoveBy(Distance);
 }

@@ -63,6 +63,7 @@ protected:
     void DoUpdate(TZpCollectionItem *Item);
 
 private:
+    friend class TZpDataSet; // builds definitions from fields without marking them changed
     TZpDataSet *FDataSet;
     bool FUpdated = false;
     std::function<void(TZpCollectionItem *)> FOnUpdate;

@@ -1,6 +1,7 @@
 #pragma once
 // A one-record dataset for field tests: it keeps each field's value in native form (variants as
-// variants, blobs as bytes) and records the data events it receives.
+// variants, blobs as bytes) and records the data events it receives. Its cursor holds exactly
+// that one record.
 #include "package/dataset/ZpDataset.h"
 #include "platform/Streams.h"
 
@@ -113,9 +114,49 @@ public:
     int ClosedBlobs = 0;
     bool FailBlobWrites = false;
 
+    ~TTestDataSet() override
+    {
+        Destroying();
+        Close();
+    }
+
 protected:
-    void InternalOpen() override { BindFields(true); }
-    void InternalClose() override { BindFields(false); }
+    void InternalOpen() override
+    {
+        BindFields(true);
+        FOpen = true;
+        FPos = -1;
+    }
+    void InternalClose() override
+    {
+        BindFields(false);
+        FOpen = false;
+    }
+    bool IsCursorOpen() override { return FOpen; }
+    void InternalInitFieldDefs() override {}
+    void InternalHandleException() override {}
+    TRecordBuffer AllocRecordBuffer() override { return new char[1]; }
+    void FreeRecordBuffer(TRecordBuffer &Buffer) override
+    {
+        delete[] Buffer;
+        Buffer = nullptr;
+    }
+    void InternalFirst() override { FPos = -1; }
+    void InternalLast() override { FPos = 1; }
+    using TZpDataSet::GetRecord;
+    TZpGetResult GetRecord(TRecordBuffer, TZpGetMode GetMode, bool) override
+    {
+        switch (GetMode) {
+        case gmNext:
+            FPos = FPos < 0 ? 0 : 1;
+            return FPos == 0 ? grOK : grEOF;
+        case gmPrior:
+            FPos = FPos > 0 ? 0 : -1;
+            return FPos == 0 ? grOK : grBOF;
+        default:
+            return FPos == 0 ? grOK : grError;
+        }
+    }
 
 private:
     class TBlobStream : public TStream
@@ -170,6 +211,8 @@ private:
         bool FWritten = false;
     };
 
+    bool FOpen = false;
+    int FPos = -1; // -1 before the record, 0 on it, 1 after it
     QHash<TZpField *, QByteArray> FValues;
     std::unordered_map<TZpField *, Variant> FVariants;
     QHash<TZpField *, QByteArray> FBlobs;
