@@ -242,9 +242,11 @@ public:
             Set(FSide - 15 + i, 8, bit(i));
     }
 
-    // Two-column zig-zag from the bottom-right corner, skipping the vertical timing column.
-    void Place(const QByteArray &message, int remainderBits, TQRMask mask)
+    // Two-column zig-zag from the bottom-right corner, skipping the vertical timing column. The
+    // modules are placed unmasked and remembered, so that each mask is only laid over them.
+    void Place(const QByteArray &message, int remainderBits)
     {
+        FPlaced.clear();
         const qsizetype total = message.size() * 8 + remainderBits;
         qsizetype index = 0;
         for (int right = FSide - 1; right >= 1 && index < total; right -= 2) {
@@ -260,10 +262,19 @@ public:
                     bool dark = false;
                     if (index < message.size() * 8)
                         dark = (static_cast<uint8_t>(message[index / 8]) >> (7 - index % 8)) & 1u;
-                    Set(r, c, dark != MaskHolds(mask, r, c));
+                    Set(r, c, dark);
+                    FPlaced.push_back({static_cast<uint8_t>(r), static_cast<uint8_t>(c), dark});
                     ++index;
                 }
         }
+    }
+
+    // Inverts the placed modules where the mask condition holds and writes the format bits.
+    void ApplyMask(TQRECCLevel level, TQRMask mask)
+    {
+        for (const TPlaced &p : FPlaced)
+            FData[Index(p.Row, p.Column)] = p.Dark != MaskHolds(mask, p.Row, p.Column);
+        Format(level, mask);
     }
 
 private:
@@ -272,10 +283,18 @@ private:
         return static_cast<size_t>(r + cQuietSpaceSize) * FWidth + (c + cQuietSpaceSize);
     }
 
+    struct TPlaced
+    {
+        uint8_t Row;
+        uint8_t Column;
+        bool Dark;
+    };
+
     int FSide;
     int FWidth;
     std::vector<uint8_t> FData;
     std::vector<uint8_t> FFree;
+    std::vector<TPlaced> FPlaced;
 };
 
 // Runs of five or more (a run that reaches the end of its line is not scored), 2 x 2 blocks,
@@ -338,11 +357,11 @@ int PenaltyScoreBits(const std::vector<uint8_t> &data, int width)
     uint64_t rows[64] = {};
     uint64_t columns[64] = {};
     for (int r = 0; r < width; ++r)
-        for (int c = 0; c < width; ++c)
-            if (data[static_cast<size_t>(r) * width + c]) {
-                rows[r] |= uint64_t(1) << c;
-                columns[c] |= uint64_t(1) << r;
-            }
+        for (int c = 0; c < width; ++c) {
+            const uint64_t m = data[static_cast<size_t>(r) * width + c] ? 1 : 0;
+            rows[r] |= m << c;
+            columns[c] |= m << r;
+        }
     const uint64_t all = width == 64 ? ~uint64_t(0) : (uint64_t(1) << width) - 1;
     const uint64_t pairStarts = all >> 1;  // positions where two modules fit
     const uint64_t sevenStarts = all >> 6; // positions where seven modules fit
@@ -381,8 +400,8 @@ int PenaltyScoreBits(const std::vector<uint8_t> &data, int width)
     return score;
 }
 
-int BuildSymbol(TSymbol &symbol, const QByteArray &message, TQRExactVersion version, TQRECCLevel level,
-                TQRMask mask)
+// Function patterns, format information (of mask 0 until a mask is applied) and the message.
+void BuildLayout(TSymbol &symbol, const QByteArray &message, TQRExactVersion version, TQRECCLevel level)
 {
     const int side = cQRVersionSideLength[version - 1];
     symbol.Reset();
@@ -392,9 +411,8 @@ int BuildSymbol(TSymbol &symbol, const QByteArray &message, TQRExactVersion vers
     symbol.Finder(pLeftBottom);
     symbol.Timing();
     symbol.Set(side - 8, 8, true);
-    symbol.Format(level, mask);
-    symbol.Place(message, cQRRemainderBits[version - 1], mask);
-    return PenaltyScoreBits(symbol.Data(), symbol.Width());
+    symbol.Format(level, 0);
+    symbol.Place(message, cQRRemainderBits[version - 1]);
 }
 
 void CheckMask(TQRMask mask)
@@ -451,9 +469,10 @@ int iCreateQRCode(const QString &Value, TQRAutoVersion QRVersion, TQRECCLevel EC
     TQRExactVersion version = 0;
     const QByteArray message = PrepareMessage(Value, QRVersion, ECCLevel, version);
     TSymbol symbol(cQRVersionSideLength[version - 1]);
-    const int score = BuildSymbol(symbol, message, version, ECCLevel, QRMask);
+    BuildLayout(symbol, message, version, ECCLevel);
+    symbol.ApplyMask(ECCLevel, QRMask);
     symbol.CopyTo(BitFree, BitData);
-    return score;
+    return PenaltyScoreBits(symbol.Data(), symbol.Width());
 }
 
 void CreateBarCodeQR(const QString &Value, int &LineMul, TArrOfArrOfBoolean &BitFree,
@@ -465,16 +484,18 @@ void CreateBarCodeQR(const QString &Value, int &LineMul, TArrOfArrOfBoolean &Bit
     TQRExactVersion version = 0;
     const QByteArray message = PrepareMessage(Value, QRVersion, ECCLevel, version);
     TSymbol symbol(cQRVersionSideLength[version - 1]);
+    BuildLayout(symbol, message, version, ECCLevel);
     int best = -1;
     TQRMask bestMask = 0;
     for (TQRMask mask = 0; mask < 8; ++mask) {
-        const int score = BuildSymbol(symbol, message, version, ECCLevel, mask);
+        symbol.ApplyMask(ECCLevel, mask);
+        const int score = PenaltyScoreBits(symbol.Data(), symbol.Width());
         if (best < 0 || score < best) { // a tie keeps the lower mask
             best = score;
             bestMask = mask;
         }
     }
-    BuildSymbol(symbol, message, version, ECCLevel, bestMask);
+    symbol.ApplyMask(ECCLevel, bestMask);
     symbol.CopyTo(BitFree, BitData);
     LineMul = 1;
 }
