@@ -1,4 +1,5 @@
 #include "platform/CodePage.h"
+#include "platform/Streams.h"
 #include "platform/StringList.h"
 
 #include <QFile>
@@ -368,6 +369,94 @@ TEST(StringList, IndexOfIgnoresCaseUnlessAsked)
     L.SetCaseSensitive(true);
     EXPECT_EQ(L.IndexOf("ABC"), -1);
     EXPECT_EQ(L.IndexOf("abc"), 1);
+}
+
+// A list that keeps its lines elsewhere and overrides only what a descendant must, as the
+// lists of controls do: the base class supplies everything else.
+class TPlainStrings : public TStrings
+{
+public:
+    QStringList Lines;
+    QList<TObject *> Objs;
+
+    void Clear() override
+    {
+        Lines.clear();
+        Objs.clear();
+    }
+    void Delete(int Index) override
+    {
+        Lines.removeAt(Index);
+        Objs.removeAt(Index);
+    }
+    void Insert(int Index, const QString &S) override
+    {
+        Lines.insert(Index, S);
+        Objs.insert(Index, nullptr);
+    }
+
+protected:
+    QString Get(int Index) const override { return Lines.at(Index); }
+    int GetCount() const override { return int(Lines.size()); }
+    TObject *GetObject(int Index) const override { return Objs.at(Index); }
+    void PutObject(int Index, TObject *AObject) override { Objs[Index] = AObject; }
+};
+
+TEST(StringList, BaseClassServesDescendants)
+{
+    TPlainStrings L;
+    TObject A, B;
+    L.AddObject("a=1", &A);
+    L.AddObject("b=2", &B);
+    L.Add("c d");
+    EXPECT_EQ(L.CommaText(), R"(a=1,b=2,"c d")");
+    L.SetValues("B", "3");
+    EXPECT_EQ(L.Lines, QStringList({"a=1", "B=3", "c d"}));
+    EXPECT_EQ(L.Objects(1), &B);
+    L.Exchange(0, 2);
+    EXPECT_EQ(L.Lines, QStringList({"c d", "B=3", "a=1"}));
+    EXPECT_EQ(L.Objects(2), &A);
+    L.Move(2, 0);
+    EXPECT_EQ(L.Lines, QStringList({"a=1", "c d", "B=3"}));
+    EXPECT_EQ(L.Objects(0), &A);
+    EXPECT_EQ(L.IndexOf("C D"), 1);
+    EXPECT_EQ(L.IndexOfObject(&B), 2);
+    L.SetText("x\r\ny");
+    EXPECT_EQ(L.Lines, QStringList({"x", "y"}));
+
+    TStringList Copy;
+    Copy.Assign(&L);
+    EXPECT_TRUE(Copy.Equals(&L));
+}
+
+TEST(StringList, ExchangeAndMove)
+{
+    TStringList L;
+    L.SetCommaText("a,b,c,d");
+    L.Exchange(0, 3);
+    EXPECT_EQ(L.CommaText(), "d,b,c,a");
+    L.Move(0, 2);
+    EXPECT_EQ(L.CommaText(), "b,c,d,a");
+    L.Move(3, 0);
+    EXPECT_EQ(L.CommaText(), "a,b,c,d");
+    EXPECT_THROW(L.Move(0, 4), EStringListError);
+    EXPECT_EQ(L.CommaText(), "a,b,c,d");
+}
+
+TEST(StringList, StreamsReadFromTheirPosition)
+{
+    TMemoryStream S;
+    const QByteArray Head("skip");
+    S.WriteBuffer(Head.constData(), Head.size());
+    TStringList L;
+    L.SetText(QString::fromUtf8("a\r\nž"));
+    L.SaveToStream(&S, TStringsEncoding::seUTF8);
+    S.SetPosition(Head.size());
+    TStringList Back;
+    Back.LoadFromStream(&S);
+    EXPECT_TRUE(Back.Equals(&L));
+    EXPECT_EQ(Back.Encoding(), TStringsEncoding::seUTF8);
+    EXPECT_EQ(S.Position(), S.Size());
 }
 
 class StringListFileTest : public ::testing::Test
