@@ -205,6 +205,8 @@ void TRudeSocket::SocketDone(bool Force)
     ::close(FSocket);
     FSocket = INVALID_SOCKET;
     FBroken = false;
+    FReadAhead.clear();
+    FReadAheadPos = 0;
 }
 
 void TRudeSocket::SetNagleMode(bool Value)
@@ -256,23 +258,48 @@ qint64 TRudeSocket::FullSend(const char *Buffer, qint64 Size)
             break;
         sent += rc;
     }
-    CheckSocketError(int(rc < 0 ? -1 : rc), QStringLiteral("Send=%1").arg(rc < 0 ? -1 : rc));
+    // Only a failure needs the step text.
+    if (rc < 0)
+        CheckSocketError(-1, QStringLiteral("Send=-1"));
     return sent;
 }
 
 qint64 TRudeSocket::FullRecv(char *Buffer, qint64 Size)
 {
-    qint64 got = 0;
-    ssize_t rc = 0;
+    qint64 got = std::min<qint64>(Size, FReadAhead.size() - FReadAheadPos);
+    if (got > 0) {
+        std::memcpy(Buffer, FReadAhead.constData() + FReadAheadPos, std::size_t(got));
+        FReadAheadPos += got;
+    }
+    ssize_t rc = 1;
     while (got < Size) {
-        rc = ::recv(FSocket, Buffer + got, std::size_t(Size - got), 0);
+        const qint64 want = Size - got;
+        // A small read (a frame length, a short frame) takes whatever else has arrived as
+        // well, so that a message costs one receive call rather than two.
+        const bool ahead = want < RudeReadAheadSize;
+        if (ahead) {
+            FReadAhead.resize(RudeReadAheadSize);
+            FReadAheadPos = 0;
+        }
+        rc = ::recv(FSocket, ahead ? FReadAhead.data() : Buffer + got,
+                    std::size_t(ahead ? RudeReadAheadSize : want), 0);
         if (rc < 0 && errno == EINTR)
             continue;
+        if (ahead)
+            FReadAhead.resize(rc > 0 ? qsizetype(rc) : 0);
         if (rc <= 0)
             break;
-        got += rc;
+        if (ahead) {
+            const qint64 n = std::min<qint64>(rc, want);
+            std::memcpy(Buffer + got, FReadAhead.constData(), std::size_t(n));
+            FReadAheadPos = n;
+            got += n;
+        } else {
+            got += rc;
+        }
     }
-    CheckSocketError(int(rc < 0 ? -1 : rc), QStringLiteral("Recv=%1").arg(rc < 0 ? -1 : rc));
+    if (rc < 0)
+        CheckSocketError(-1, QStringLiteral("Recv=-1"));
     return got;
 }
 
@@ -353,7 +380,7 @@ bool TRudeSocket::WaitEvent(std::uint32_t Milliseconds)
         FErrorSign = true;
         throw ERudeIOSocketError(QStringLiteral("Select"), WSAENOTSOCK);
     }
-    if (FBroken)
+    if (FBroken || FReadAheadPos < FReadAhead.size())
         return true;
     pollfd pfd{FSocket, POLLIN, 0};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
@@ -378,6 +405,8 @@ bool TRudeSocket::CheckData()
 {
     if (FBroken && FSocket != INVALID_SOCKET)
         return false;
+    if (FReadAheadPos < FReadAhead.size())
+        return true;
     int pending = 0;
     CheckSocketError(::ioctl(FSocket, FIONREAD, &pending), QStringLiteral("ioctlsocket for peek"));
     return pending > 0;

@@ -55,6 +55,8 @@ constexpr int WSANO_DATA = 11004;
 // The error a sender gets when it cannot take a socket's write lock in time.
 constexpr int RudeWriteLockError = 90000;
 constexpr int RudeSocketChunk = 16384;
+// Reads smaller than this fetch up to this many bytes, keeping the surplus for the next read.
+constexpr int RudeReadAheadSize = 16384;
 // The frame limit of a connection the server end has just accepted.
 constexpr std::uint32_t RudeInitialPacketLimit = 2048;
 
@@ -110,6 +112,7 @@ public:
     virtual QByteArray ReadString();
     virtual void WriteString(const QByteArray &Payload);
 
+    // Bytes already received but not yet read count as waiting data.
     bool WaitEvent(std::uint32_t Milliseconds);
     bool CheckData();
     int CheckDataCount() { return 0; }
@@ -158,6 +161,9 @@ protected:
     sockaddr_in FRemoteAddr{};
     bool FErrorSign = false;
     bool FBroken = false; // a frame was refused or cut: nothing more is read
+    // Bytes received beyond what the last read asked for; they come first in the next one.
+    QByteArray FReadAhead;
+    qsizetype FReadAheadPos = 0;
     std::uint32_t FTimeout = 0;
     bool FSSLEnabled = false;
     std::uint32_t FPacketLimit = RudeInitialPacketLimit;

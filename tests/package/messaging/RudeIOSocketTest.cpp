@@ -103,6 +103,23 @@ TEST(RudeIOSocket, FrameArrivingByteByByte)
     writer.join();
 }
 
+TEST(RudeIOSocket, FramesArrivingTogether)
+{
+    TLoopbackPair pair;
+    pair.Server->SetPacketLimit(RudeMaxPacketSize);
+    const QByteArray big = Pattern(40000);
+    RawSend(pair.Client->SocketHandle(), LengthPrefix(3) + "one" + LengthPrefix(0) + LengthPrefix(40000) + big);
+    EXPECT_EQ(pair.Server->ReadString(), "one");
+    // What has been received but not read yet counts as waiting, even when the system holds
+    // nothing more.
+    EXPECT_TRUE(pair.Server->WaitEvent(0));
+    EXPECT_TRUE(pair.Server->CheckData());
+    EXPECT_EQ(pair.Server->ReadString(), "");
+    EXPECT_TRUE(pair.Server->ReadString() == big);
+    EXPECT_FALSE(pair.Server->WaitEvent(0));
+    EXPECT_FALSE(pair.Server->CheckData());
+}
+
 TEST(RudeIOSocket, EmptyFrameIsFourZeroBytes)
 {
     TLoopbackPair pair;
