@@ -392,52 +392,43 @@ void TStrings::SetValueFromIndex(int Index, const QString &Value)
 
 QString TStrings::CommaText() const
 {
-    auto *Self = const_cast<TStrings *>(this);
-    const QChar OldDelimiter = FDelimiter, OldQuote = FQuoteChar;
-    Self->FDelimiter = u',';
-    Self->FQuoteChar = u'"';
-    const QString Result = DelimitedText();
-    Self->FDelimiter = OldDelimiter;
-    Self->FQuoteChar = OldQuote;
-    return Result;
+    return DelimitedTextWith(u',', u'"');
 }
 
 void TStrings::SetCommaText(const QString &Value)
 {
-    const QChar OldDelimiter = FDelimiter, OldQuote = FQuoteChar;
-    FDelimiter = u',';
-    FQuoteChar = u'"';
-    try {
-        SetDelimitedText(Value);
-    } catch (...) {
-        FDelimiter = OldDelimiter;
-        FQuoteChar = OldQuote;
-        throw;
-    }
-    FDelimiter = OldDelimiter;
-    FQuoteChar = OldQuote;
+    SetDelimitedTextWith(Value, u',', u'"');
 }
 
 QString TStrings::DelimitedText() const
 {
+    return DelimitedTextWith(FDelimiter, FQuoteChar);
+}
+
+void TStrings::SetDelimitedText(const QString &Value)
+{
+    SetDelimitedTextWith(Value, FDelimiter, FQuoteChar);
+}
+
+QString TStrings::DelimitedTextWith(QChar Delimiter, QChar Quote) const
+{
     const int N = GetCount();
     if (N == 1 && Get(0).isEmpty())
-        return QString(2, FQuoteChar);
+        return QString(2, Quote);
     QString Result;
     for (int i = 0; i < N; ++i) {
         const QString S = Get(i);
-        const bool NeedsQuotes = std::any_of(S.begin(), S.end(), [this](QChar C) {
-            return C == FQuoteChar || C == FDelimiter || C.isNull() ||
-                   (!FStrictDelimiter && IsBlankOrControl(C));
+        const bool NeedsQuotes = std::any_of(S.begin(), S.end(), [&](QChar C) {
+            return C == Quote || C == Delimiter || C.isNull() || (!FStrictDelimiter && IsBlankOrControl(C));
         });
         if (i > 0)
-            Result += FDelimiter;
-        Result += NeedsQuotes ? QuoteItem(S, FQuoteChar) : S;
+            Result += Delimiter;
+        Result += NeedsQuotes ? QuoteItem(S, Quote) : S;
     }
     return Result;
 }
 
-void TStrings::SetDelimitedText(const QString &Value)
+void TStrings::SetDelimitedTextWith(const QString &Value, QChar Delimiter, QChar Quote)
 {
     // The text ends at a NUL character, as it always has for this property.
     const qsizetype Nul = Value.indexOf(QChar(0));
@@ -454,13 +445,13 @@ void TStrings::SetDelimitedText(const QString &Value)
         SkipBlanks();
         while (P < Len) {
             QString S;
-            if (Value[P] == FQuoteChar) {
+            if (Value[P] == Quote) {
                 // A quoted item: doubled quotes stand for one; an unclosed quote runs to the end.
                 ++P;
                 while (P < Len) {
-                    if (Value[P] == FQuoteChar) {
-                        if (P + 1 < Len && Value[P + 1] == FQuoteChar) {
-                            S += FQuoteChar;
+                    if (Value[P] == Quote) {
+                        if (P + 1 < Len && Value[P + 1] == Quote) {
+                            S += Quote;
                             P += 2;
                             continue;
                         }
@@ -471,13 +462,13 @@ void TStrings::SetDelimitedText(const QString &Value)
                 }
             } else {
                 const qsizetype Start = P;
-                while (P < Len && Value[P] != FDelimiter && (FStrictDelimiter || !IsBlankOrControl(Value[P])))
+                while (P < Len && Value[P] != Delimiter && (FStrictDelimiter || !IsBlankOrControl(Value[P])))
                     ++P;
                 S = Value.mid(Start, P - Start);
             }
             Add(S);
             SkipBlanks();
-            if (P < Len && Value[P] == FDelimiter) {
+            if (P < Len && Value[P] == Delimiter) {
                 // A delimiter at the very end stands for one more, empty item.
                 if (P + 1 == Len)
                     Add(QString());

@@ -124,6 +124,9 @@ protected:
     virtual void SetUpdateState(bool Updating);
     virtual int GetCapacity() const { return GetCount(); }
 
+    QString DelimitedTextWith(QChar Delimiter, QChar Quote) const;
+    void SetDelimitedTextWith(const QString &Value, QChar Delimiter, QChar Quote);
+
     // Raises EStringListError with Msg formatted with Data ("%d").
     [[noreturn]] static void Error(const QString &Msg, int Data);
     [[noreturn]] static void Error(const QString &Msg);
