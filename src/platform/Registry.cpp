@@ -503,7 +503,7 @@ void Remember(const QString &FileName, const FileStamp &Stamp, std::shared_ptr<c
 }
 
 // The contents of the root's file; parsed again only when the file has been replaced.
-std::shared_ptr<const RegData> ReadRoot(HKEY Root)
+std::shared_ptr<const RegData> ReadRoot(HKEY Root, const QString &Path)
 {
     const QString FileName = GetRegistryFileName(Root);
     const QByteArray Native = QFile::encodeName(FileName);
@@ -511,8 +511,8 @@ std::shared_ptr<const RegData> ReadRoot(HKEY Root)
     if (::stat(Native.constData(), &St) != 0) {
         if (errno == ENOENT)
             return std::make_shared<const RegData>();
-        throw ERegistryException(
-            QStringLiteral("Cannot read registry file \"%1\": %2").arg(FileName, QString::fromLocal8Bit(strerror(errno))));
+        Fail(QStringLiteral("Cannot read registry file \"%1\": %2").arg(FileName, QString::fromLocal8Bit(strerror(errno))),
+             Root, Path);
     }
     {
         std::lock_guard Guard(CacheMutex());
@@ -524,27 +524,30 @@ std::shared_ptr<const RegData> ReadRoot(HKEY Root)
     if (!F.open(QIODevice::ReadOnly)) {
         if (!F.exists())
             return std::make_shared<const RegData>();
-        throw ERegistryException(
-            QStringLiteral("Cannot read registry file \"%1\": %2").arg(FileName, F.errorString()));
+        Fail(QStringLiteral("Cannot read registry file \"%1\": %2").arg(FileName, F.errorString()), Root, Path);
     }
     // The stamp of the file actually read, which may be newer than the one looked at above.
     if (::fstat(F.handle(), &St) != 0)
-        throw ERegistryException(QStringLiteral("Cannot read registry file \"%1\"").arg(FileName));
+        Fail(QStringLiteral("Cannot read registry file \"%1\"").arg(FileName), Root, Path);
     auto Data = std::make_shared<RegData>();
-    Data->Parse(QString::fromUtf8(F.readAll()), FileName);
+    try {
+        Data->Parse(QString::fromUtf8(F.readAll()), FileName);
+    } catch (const ERegistryException &E) {
+        Fail(E.Message, Root, Path);
+    }
     Remember(FileName, FileStamp::Of(St), Data);
     return Data;
 }
 
 // Runs Change on the current contents of the root's file under the lock, and writes the
 // result back when Change answers that it changed something.
-void UpdateRoot(HKEY Root, const std::function<bool(RegData &)> &Change)
+void UpdateRoot(HKEY Root, const QString &Path, const std::function<bool(RegData &)> &Change)
 {
     const QString FileName = GetRegistryFileName(Root);
     const QString Dir = QFileInfo(FileName).absolutePath();
     std::lock_guard Guard(UpdateMutex());
     if (!QDir().mkpath(Dir))
-        throw ERegistryException(QStringLiteral("Cannot create the registry folder \"%1\"").arg(Dir));
+        Fail(QStringLiteral("Cannot create the registry folder \"%1\"").arg(Dir), Root, Path);
     QLockFile Lock(FileName + QLatin1String(".lock"));
     Lock.setStaleLockTime(30000);
     // QLockFile's own waiting doubles its pauses up to seconds; a change holds the lock for
@@ -553,20 +556,19 @@ void UpdateRoot(HKEY Root, const std::function<bool(RegData &)> &Change)
     int Pause = 1;
     while (!Lock.tryLock(0)) {
         if (Lock.error() == QLockFile::PermissionError || Lock.error() == QLockFile::UnknownError)
-            throw ERegistryException(QStringLiteral("Cannot create the lock of registry file \"%1\"").arg(FileName));
+            Fail(QStringLiteral("Cannot create the lock of registry file \"%1\"").arg(FileName), Root, Path);
         if (Deadline.hasExpired())
-            throw ERegistryException(QStringLiteral("Cannot lock registry file \"%1\"").arg(FileName));
+            Fail(QStringLiteral("Cannot lock registry file \"%1\"").arg(FileName), Root, Path);
         QThread::msleep(Pause);
         Pause = std::min(Pause * 2, 16);
     }
-    auto Data = std::make_shared<RegData>(*ReadRoot(Root));
+    auto Data = std::make_shared<RegData>(*ReadRoot(Root, Path));
     if (!Change(*Data))
         return;
     const QByteArray Bytes = Data->Serialize(Root);
     QSaveFile F(FileName);
     if (!F.open(QIODevice::WriteOnly) || F.write(Bytes) != Bytes.size() || !F.commit())
-        throw ERegistryException(
-            QStringLiteral("Cannot write registry file \"%1\": %2").arg(FileName, F.errorString()));
+        Fail(QStringLiteral("Cannot write registry file \"%1\": %2").arg(FileName, F.errorString()), Root, Path);
     // Still under the lock, so the file is the one just written.
     struct stat St{};
     if (::stat(QFile::encodeName(FileName).constData(), &St) == 0)
@@ -660,10 +662,10 @@ bool TRegistry::OpenKey(const QString &Key, bool CanCreate)
     if (Key.contains(QChar(0)))
         return false;
     const QString Path = AbsolutePath(Key);
-    if (!ReadRoot(FRootKey)->Exists(Path)) {
+    if (!ReadRoot(FRootKey, Path)->Exists(Path)) {
         if (!CanCreate)
             return false;
-        UpdateRoot(FRootKey, [&](RegData &D) { return D.Ensure(Path); });
+        UpdateRoot(FRootKey, Path, [&](RegData &D) { return D.Ensure(Path); });
     }
     FCurrentPath = Path;
     FKeyOpen = true;
@@ -676,7 +678,7 @@ bool TRegistry::OpenKeyReadOnly(const QString &Key)
     if (Key.contains(QChar(0)))
         return false;
     const QString Path = AbsolutePath(Key);
-    if (!ReadRoot(FRootKey)->Exists(Path))
+    if (!ReadRoot(FRootKey, Path)->Exists(Path))
         return false;
     FAccess = KEY_READ | (FAccess & (KEY_WOW64_32KEY | KEY_WOW64_64KEY));
     FCurrentPath = Path;
@@ -697,7 +699,7 @@ bool TRegistry::CreateKey(const QString &Key)
     if (Key.contains(QChar(0)))
         Fail(QStringLiteral("Failed to create key %1").arg(Key), FRootKey, FCurrentPath);
     const QString Path = AbsolutePath(Key);
-    UpdateRoot(FRootKey, [&](RegData &D) { return D.Ensure(Path); });
+    UpdateRoot(FRootKey, Path, [&](RegData &D) { return D.Ensure(Path); });
     return true;
 }
 
@@ -709,7 +711,7 @@ bool TRegistry::DeleteKey(const QString &Key)
     if (Path.isEmpty())
         return false;
     bool Existed = false;
-    UpdateRoot(FRootKey, [&](RegData &D) {
+    UpdateRoot(FRootKey, Path, [&](RegData &D) {
         Existed = D.Exists(Path);
         D.Remove(Path);
         return Existed;
@@ -721,19 +723,20 @@ bool TRegistry::KeyExists(const QString &Key) const
 {
     if (Key.contains(QChar(0)))
         return false;
-    return ReadRoot(FRootKey)->Exists(AbsolutePath(Key));
+    const QString Path = AbsolutePath(Key);
+    return ReadRoot(FRootKey, Path)->Exists(Path);
 }
 
 bool TRegistry::HasSubKeys() const
 {
-    return !ReadRoot(FRootKey)->SubKeys(ValueKeyPath()).isEmpty();
+    return !ReadRoot(FRootKey, ValueKeyPath())->SubKeys(ValueKeyPath()).isEmpty();
 }
 
 void TRegistry::GetKeyNames(TStrings *Strings) const
 {
     if (!Strings)
         return;
-    const QStringList Names = ReadRoot(FRootKey)->SubKeys(ValueKeyPath());
+    const QStringList Names = ReadRoot(FRootKey, ValueKeyPath())->SubKeys(ValueKeyPath());
     Strings->BeginUpdate();
     Strings->Clear();
     Strings->AddStrings(Names);
@@ -745,7 +748,7 @@ void TRegistry::GetValueNames(TStrings *Strings) const
     if (!Strings)
         return;
     QStringList Names;
-    const auto D = ReadRoot(FRootKey);
+    const auto D = ReadRoot(FRootKey, ValueKeyPath());
     if (const RegKey *K = D->Find(ValueKeyPath()))
         for (const RegValue &V : K->Values)
             Names.append(V.Name);
@@ -759,7 +762,7 @@ namespace {
 
 bool FindValue(HKEY Root, const QString &Path, const QString &Name, RegValue &Out)
 {
-    const auto D = ReadRoot(Root);
+    const auto D = ReadRoot(Root, Path);
     const RegKey *K = D->Find(Path);
     if (!K)
         return false;
@@ -784,7 +787,7 @@ bool TRegistry::DeleteValue(const QString &Name)
         return false;
     const QString Path = ValueKeyPath();
     bool Found = false;
-    UpdateRoot(FRootKey, [&](RegData &D) {
+    UpdateRoot(FRootKey, Path, [&](RegData &D) {
         if (RegKey *K = D.Find(Path)) {
             const QString F = Fold(Name);
             Found = K->Values.removeIf([&](const RegValue &V) { return Fold(V.Name) == F; }) > 0;
@@ -855,7 +858,7 @@ namespace {
 
 void PutValue(HKEY Root, const QString &Path, const RegValue &Value)
 {
-    UpdateRoot(Root, [&](RegData &D) {
+    UpdateRoot(Root, Path, [&](RegData &D) {
         // A key deleted while it was open is not brought back by writing into it.
         if (!D.Exists(Path))
             Fail(QStringLiteral("Failed to set data for '%1': the key has been deleted").arg(Value.Name), Root, Path);

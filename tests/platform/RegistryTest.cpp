@@ -258,6 +258,7 @@ TEST_F(RegistryTest, DamagedFileIsReportedAndLeftAlone)
             ADD_FAILURE() << "accepted " << Bytes.toStdString();
         } catch (const ERegistryException &E) {
             EXPECT_TRUE(E.Message.contains("damaged")) << E.Message.toStdString();
+            EXPECT_TRUE(E.Message.endsWith("(HKEY_CURRENT_USER\\Software\\New)")) << E.Message.toStdString();
         }
         EXPECT_THROW((void)Reg.KeyExists("Software"), ERegistryException);
         EXPECT_EQ(FileBytes(HKEY_CURRENT_USER), Bytes);
