@@ -29,10 +29,19 @@ QStringList Ids(const TZpVersionInfo &V)
     return Result;
 }
 
+// The source tree: from the test environment, else three folders above this file.
+QString SourceDir()
+{
+    const QString FromEnv = QString::fromLocal8Bit(qgetenv("ZP_TEST_SOURCE_DIR"));
+    if (!FromEnv.isEmpty())
+        return FromEnv;
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../..");
+}
+
 // The project version as the top-level build file states it, padded to four numbers.
 QList<int> ProjectVersion()
 {
-    QFile F(QString::fromLocal8Bit(qgetenv("ZP_TEST_SOURCE_DIR")) + QStringLiteral("/CMakeLists.txt"));
+    QFile F(SourceDir() + QStringLiteral("/CMakeLists.txt"));
     if (!F.open(QIODevice::ReadOnly))
         return {};
     const auto M = QRegularExpression(QStringLiteral(R"(project\(\w+\s+VERSION\s+([0-9.]+))"))
@@ -48,7 +57,7 @@ QList<int> ProjectVersion()
 TEST(VersionInfo, OurTestProgramCarriesTheProjectVersionFlagsAndStrings)
 {
     const QList<int> Project = ProjectVersion();
-    ASSERT_EQ(Project.size(), 4) << "ZP_TEST_SOURCE_DIR must point at the source tree";
+    ASSERT_EQ(Project.size(), 4) << "no project version in " << SourceDir().toStdString();
     const QString Expected = QStringLiteral("%1.%2.%3.%4").arg(Project[0]).arg(Project[1]).arg(Project[2]).arg(Project[3]);
 
     TZpVersionInfo V;
