@@ -43,11 +43,24 @@ TEST_F(RegistryTest, FilesLiveInTheRegistryFolder)
     EXPECT_EQ(GetRegistryFileName(HKEY_CLASSES_ROOT), Dir.path() + "/HKCR.ini");
     EXPECT_THROW(GetRegistryFileName(0x80000003u), ERegistryException);
 
+    // Without the override: the environment variable, then the XDG configuration folder.
     SetRegistryDirectory(QString());
+    const bool HadVar = qEnvironmentVariableIsSet("ZEPHRO_REGISTRY_DIR");
+    const QByteArray OldVar = qgetenv("ZEPHRO_REGISTRY_DIR");
+    const QByteArray OldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("ZEPHRO_REGISTRY_DIR", "/srv/zp-reg");
     EXPECT_EQ(GetRegistryDirectory(), "/srv/zp-reg");
     qunsetenv("ZEPHRO_REGISTRY_DIR");
-    EXPECT_TRUE(GetRegistryDirectory().endsWith("/zephro/registry"));
+    qputenv("XDG_CONFIG_HOME", "/home/u/cfg");
+    EXPECT_EQ(GetRegistryDirectory(), "/home/u/cfg/zephro/registry");
+    qputenv("XDG_CONFIG_HOME", "relative");
+    EXPECT_EQ(GetRegistryDirectory(), QDir::homePath() + "/.config/zephro/registry");
+    if (OldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", OldConfig);
+    if (HadVar)
+        qputenv("ZEPHRO_REGISTRY_DIR", OldVar);
 }
 
 TEST_F(RegistryTest, ValuesSurviveAReopen)
