@@ -633,6 +633,17 @@ void TZpDataSet::UpdateCursorPos()
         SetCurrentRecord(FActiveRecord);
 }
 
+TZpGetResult TZpDataSet::FetchRecord(TZpGetMode GetMode)
+{
+    // A fetch that raises has moved the descendant's cursor to somewhere unknown.
+    try {
+        return GetRecord(FBuffers[size_t(FRecordCount)], GetMode, true);
+    } catch (...) {
+        CursorPosChanged();
+        throw;
+    }
+}
+
 bool TZpDataSet::GetNextRecord()
 {
     TZpGetMode mode = gmNext;
@@ -641,7 +652,7 @@ bool TZpDataSet::GetNextRecord()
         if (FState == dsInsert && FCurrentRecord == FActiveRecord && GetBookmarkFlag(ActiveBuffer()) == bfCurrent)
             mode = gmCurrent;
     }
-    if (GetRecord(FBuffers[size_t(FRecordCount)], mode, true) != grOK) {
+    if (FetchRecord(mode) != grOK) {
         CursorPosChanged();
         return false;
     }
@@ -659,7 +670,7 @@ bool TZpDataSet::GetPriorRecord()
 {
     if (FRecordCount > 0)
         SetCurrentRecord(0);
-    if (GetRecord(FBuffers[size_t(FRecordCount)], gmPrior, true) != grOK) {
+    if (FetchRecord(gmPrior) != grOK) {
         CursorPosChanged();
         return false;
     }
@@ -886,6 +897,7 @@ void TZpDataSet::Insert()
     DoBeforeInsert();
     const TBookmark oldCurrent = GetBookmark();
     MoveBuffer(FRecordCount, FActiveRecord);
+    bool counted = false;
     try {
         const TRecBuf buffer = ActiveBuffer();
         InitRecord(buffer);
@@ -893,12 +905,17 @@ void TZpDataSet::Insert()
             SetBookmarkData(buffer, oldCurrent);
         else
             SetBookmarkFlag(buffer, bfBOF);
-        if (FRecordCount < FBufferCount)
+        if (FRecordCount < FBufferCount) {
             ++FRecordCount;
+            counted = true;
+        }
         InternalInsert();
     } catch (...) {
-        // The prepared buffer must not stay in the window as if it were a record.
-        Resync({});
+        // The prepared buffer goes back to the fetch position: the window is as it was.
+        if (counted)
+            --FRecordCount;
+        MoveBuffer(FActiveRecord, FRecordCount);
+        CursorPosChanged();
         throw;
     }
     EndInsertion();
@@ -918,7 +935,16 @@ void TZpDataSet::Append()
         GetPriorRecords();
         InternalInsert();
     } catch (...) {
-        Resync({});
+        // The window was emptied for the new record: show the end of the data again.
+        try {
+            ClearBuffers();
+            InternalLast();
+            GetPriorRecord();
+            GetPriorRecords();
+        } catch (...) {
+        }
+        FEOF = true;
+        DataEvent(deDataSetChange, 0);
         throw;
     }
     EndInsertion();

@@ -322,6 +322,7 @@ protected:
 
 private:
     void EndInsertion();
+    TZpGetResult FetchRecord(TZpGetMode GetMode);
     bool IsEditing() const { return FState == dsEdit || FState == dsInsert; }
 };
 
