@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 
+#include <chrono>
 #include <exception>
 #include <thread>
 
@@ -81,9 +82,16 @@ void TTimerThread::Park()
     FResume.ResetEvent();
     // Wake a pending wait so that the thread goes to its parking place at once.
     FStop.SetEvent();
-    if (TThread::CurrentThread() != this) {
+    if (TThread::CurrentThread() == this)
+        return;
+    if (!IsMainThread()) {
         std::lock_guard Guard(FTickLock);
+        return;
     }
+    // The running handler may itself wait for the user-interface thread: serve it meanwhile.
+    while (!FTickLock.try_lock_for(std::chrono::milliseconds(1)))
+        CheckSynchronize();
+    FTickLock.unlock();
 }
 
 // TThreadedTimer ----------------------------------------------------------------------------

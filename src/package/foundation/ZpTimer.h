@@ -50,7 +50,7 @@ private:
     std::atomic<bool> FSafe{true};
     std::atomic<bool> FStarted{false};
     // Held by the worker while it runs a handler on its own thread, so that Park can wait for it.
-    std::mutex FTickLock;
+    std::timed_mutex FTickLock;
 };
 
 class TThreadedTimer : public TComponent

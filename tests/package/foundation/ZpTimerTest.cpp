@@ -210,6 +210,31 @@ TEST_F(ThreadedTimer, DisablingStopsFurtherTicksFromInsideAndOutsideTheHandler)
     }
 }
 
+TEST_F(ThreadedTimer, DisablingWaitsForAWorkerHandlerThatWaitsForTheUserInterface)
+{
+    std::atomic<bool> InHandler{false};
+    std::atomic<int> Ticks{0};
+    int SyncRuns = 0;
+    TThreadedTimer Timer;
+    Timer.SetSafeTimerEvent(false);
+    Timer.SetInterval(10);
+    Timer.SetOnTimer([&](TObject *) {
+        InHandler = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        TThread::Synchronize(nullptr, [&] { ++SyncRuns; });
+        ++Ticks;
+    });
+    Timer.SetEnabled(true);
+    WorkerWaiting();
+    Clock.Advance(10);
+    while (!InHandler.load())
+        std::this_thread::yield();
+    Timer.SetEnabled(false);
+    // Disabling returned after the handler: it had its synchronised call served meanwhile.
+    EXPECT_EQ(Ticks.load(), 1);
+    EXPECT_EQ(SyncRuns, 1);
+}
+
 TEST_F(ThreadedTimer, FreeingDeliversNoFurtherTickAndEndsTheWorker)
 {
     // Due but not yet delivered: the worker waits for the user-interface thread.
