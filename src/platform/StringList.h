@@ -91,9 +91,11 @@ public:
 
     QStringList ToStringList() const;
 
-    // Reading detects a byte order mark with seDefault and remembers the encoding it used;
-    // writing with seDefault uses that encoding, or, for a list never loaded, the ANSI code
-    // page when every line fits it and UTF-8 with a byte order mark otherwise.
+    // Reading with seDefault looks for a byte order mark and remembers the encoding it used.
+    // Writing with seDefault uses that encoding (ANSI for a list never loaded); when that is
+    // ANSI and a line holds a character the code page lacks, the list is written as UTF-8 with
+    // a byte order mark instead, so that nothing turns into "?". An explicit encoding is
+    // obeyed as it is. Files are written whole to a temporary file and then renamed.
     void LoadFromFile(const QString &FileName, TStringsEncoding Encoding = TStringsEncoding::seDefault);
     void SaveToFile(const QString &FileName, TStringsEncoding Encoding = TStringsEncoding::seDefault) const;
     // From the stream's position to its end / at the stream's position.

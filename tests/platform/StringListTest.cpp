@@ -525,6 +525,16 @@ TEST_F(StringListFileTest, SaveKeepsEveryCharacter)
     Back.LoadFromFile(Name);
     EXPECT_TRUE(Back.Equals(&L));
 
+    // A list read from an ANSI file goes the same way once it holds such a character.
+    TStringList Ansi;
+    Ansi.LoadFromFile(Write("plain\r\n"));
+    EXPECT_EQ(Ansi.Encoding(), TStringsEncoding::seAnsi);
+    Ansi.SaveToFile(Name);
+    EXPECT_EQ(Read(Name), "plain\r\n");
+    Ansi.Add(QString::fromUtf8("字"));
+    Ansi.SaveToFile(Name);
+    EXPECT_EQ(Read(Name), QByteArray("\xEF\xBB\xBFplain\r\n") + QString::fromUtf8("字\r\n").toUtf8());
+
     // Asked for explicitly, ANSI writes what the code page can hold.
     L.SaveToFile(Name, TStringsEncoding::seAnsi);
     EXPECT_TRUE(Read(Name).endsWith("\r\n??? ?\r\n"));
