@@ -617,6 +617,12 @@ void TAdvEvent::AdvPulseEvent()
     FChanged.notify_all();
 }
 
+int TAdvEvent::Waiters()
+{
+    std::lock_guard<std::mutex> g(FLock);
+    return FWaiters;
+}
+
 bool TAdvEvent::WaitFor(std::uint32_t Milliseconds)
 {
     std::unique_lock<std::mutex> g(FLock);

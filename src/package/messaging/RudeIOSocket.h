@@ -237,6 +237,8 @@ public:
     // Releases the threads waiting now (one for an auto-reset event) and leaves it reset.
     void AdvPulseEvent();
     bool WaitFor(std::uint32_t Milliseconds);
+    // The threads waiting now (diagnostics and tests).
+    int Waiters();
 
 private:
     std::mutex FLock;

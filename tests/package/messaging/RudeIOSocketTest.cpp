@@ -9,6 +9,8 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -261,13 +263,27 @@ TEST(RudeIOSocket, SecondSenderGivesUpOnTheWriteLockAfter30Seconds)
     TLoopbackPair pair;
     pair.Server->SetPacketLimit(RudeMaxPacketSize);
     TClockGuard clock;
-    // The first sender blocks inside a chunk send, holding the lock: nobody reads.
-    const QByteArray big = Pattern(8 * 1024 * 1024);
+    // The first sender blocks inside a chunk send, holding the lock: nobody reads, and the
+    // frame is far larger than the socket buffers.
+    const QByteArray big = Pattern(32 * 1024 * 1024);
     std::thread first([&] { pair.Client->WriteString(big); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto waitFor = [](const std::function<bool()> &cond) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!cond() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return cond();
+    };
+    ASSERT_TRUE(waitFor([&] {
+        // bytes queued and not moving: the sender is stuck in send with the lock held
+        int q1 = 0, q2 = 0;
+        ::ioctl(pair.Client->SocketHandle(), SIOCOUTQ, &q1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::ioctl(pair.Client->SocketHandle(), SIOCOUTQ, &q2);
+        return q1 > 0 && q1 == q2;
+    }));
 
     QString text;
-    int code = 0;
+    std::atomic<int> code{0};
     std::thread second([&] {
         try {
             pair.Client->WriteString("late");
@@ -276,11 +292,9 @@ TEST(RudeIOSocket, SecondSenderGivesUpOnTheWriteLockAfter30Seconds)
             code = e.ErrorCode();
         }
     });
-    while (clock.Clock.Sleepers() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(waitFor([&] { return clock.Clock.Sleepers() > 0; }));
     clock.Clock.Advance(29900);
-    while (clock.Clock.Sleepers() == 0 && code == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(waitFor([&] { return clock.Clock.Sleepers() > 0 || code != 0; }));
     EXPECT_EQ(code, 0); // not yet
     clock.Clock.Advance(100);
     second.join();
@@ -428,7 +442,8 @@ TEST(RudeIOAdvEvent, SetResetAndPulse)
         std::atomic<int> released{0};
         std::thread w1([&] { released += e.WaitFor(2000) ? 1 : 0; });
         std::thread w2([&] { released += e.WaitFor(2000) ? 1 : 0; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        while (e.Waiters() < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         e.AdvPulseEvent();
         w1.join();
         w2.join();
