@@ -14,7 +14,8 @@ namespace VersionBlockWriter {
 //   {"file": [1,2,3,4], "product": [...], "flags": 3, "mask": 63, "os": 0x40004, "type": 1,
 //    "date": [ms, ls], "tables": {"040504E2": {"CompanyName": "..."}}, "translations": [[0x405, 0x4e2]],
 //    "raw_translation": "hex" (overrides translations), "no_var": true}
-// and writes it as an ELF section (argv "elf" src dst) or as a PE resource (argv "pe" dst).
+// and writes it as an ELF section (argv "elf" src dst), as the only section of a minimal ELF file
+// (argv "elf32"/"elf64" dst) or as a PE resource (argv "pe" dst).
 inline const char *cScript = R"PY(
 import json, struct, subprocess, sys
 
@@ -73,9 +74,33 @@ def pe(data):
     head = dos + coff + bytes(opt) + sec
     return head + b'\0' * (0x200 - len(head)) + rsrc
 
+def tiny_elf(data, is64):
+    # Header, section names, the version section and three section headers; nothing else.
+    names = b'\0.shstrtab\0.zpversion\0'
+    ehsize, shentsize = (64, 64) if is64 else (52, 40)
+    names_off = ehsize
+    blk_off = (names_off + len(names) + 3) & ~3
+    sh_off = (blk_off + len(data) + 7) & ~7
+    def sh(name, typ, off, size, align):
+        if is64:
+            return struct.pack('<IIQQQQIIQQ', name, typ, 0, 0, off, size, 0, 0, align, 0)
+        return struct.pack('<IIIIIIIIII', name, typ, 0, 0, off, size, 0, 0, align, 0)
+    shdrs = sh(0, 0, 0, 0, 0) + sh(1, 3, names_off, len(names), 1) + sh(11, 1, blk_off, len(data), 4)
+    ident = b'\x7fELF' + bytes([2 if is64 else 1, 1, 1, 0]) + b'\0' * 8
+    if is64:
+        hdr = ident + struct.pack('<HHIQQQIHHHHHH', 2, 62, 1, 0, 0, sh_off, 0, ehsize, 0, 0, shentsize, 3, 1)
+    else:
+        hdr = ident + struct.pack('<HHIIIIIHHHHHH', 2, 3, 1, 0, 0, sh_off, 0, ehsize, 0, 0, shentsize, 3, 1)
+    out = bytearray(hdr) + names
+    out += b'\0' * (blk_off - len(out)) + data
+    out += b'\0' * (sh_off - len(out)) + shdrs
+    return bytes(out)
+
 desc = json.loads(sys.argv[2])
 data = block(desc)
-if sys.argv[1] == 'elf':
+if sys.argv[1] in ('elf32', 'elf64'):
+    open(sys.argv[3], 'wb').write(tiny_elf(data, sys.argv[1] == 'elf64'))
+elif sys.argv[1] == 'elf':
     open(sys.argv[4] + '.blk', 'wb').write(data)
     subprocess.run(['objcopy', '--add-section', '.zpversion=' + sys.argv[4] + '.blk',
                     '--set-section-flags', '.zpversion=readonly', sys.argv[3], sys.argv[4]], check=True)

@@ -118,7 +118,12 @@ const QByteArray cTwoTables = R"({"file": [1,2,3,4], "translations": [[1029, 125
 
 TEST_F(VersionFiles, TranslationSelectsTheStringTableInElfAndPeFiles)
 {
-    for (const QString &File : {Elf(cTwoTables), Pe(cTwoTables)}) {
+    QStringList Files{Elf(cTwoTables), Pe(cTwoTables)};
+    for (const char *Class : {"elf32", "elf64"}) {
+        Files << Dir.filePath(Class);
+        EXPECT_EQ(VersionBlockWriter::Run({Class, cTwoTables, Files.last()}), "");
+    }
+    for (const QString &File : Files) {
         SCOPED_TRACE(File.toStdString());
         TZpVersionInfo V;
         V.SetFilename(File);
