@@ -108,10 +108,14 @@ void TZpIndexDef::Assign(TPersistent *Source)
         SetOptions(src->Options());
         SetName(src->Name());
         SetSource(src->Source());
-        SetExpression(src->Expression());
+        // Only the form the source uses: an empty field list would otherwise wipe a copied
+        // expression (and the other way round).
+        if (src->Options().Contains(ixExpression))
+            SetExpression(src->Expression());
         SetDescFields(src->DescFields());
         SetCaseInsFields(src->CaseInsFields());
-        SetFields(src->Fields());
+        if (!src->Options().Contains(ixExpression))
+            SetFields(src->Fields());
         FGroupingLevel = src->GroupingLevel();
         SetDescFields(src->DescFields());
         SetCaseInsFields(src->CaseInsFields());
