@@ -1,0 +1,529 @@
+#include "package/messaging/RudeIOSSLSocket.h"
+
+#include "platform/Streams.h"
+
+#include <QtGlobal>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace {
+
+int PassPhraseCallback(char *Buffer, int Size, int /*RWFlag*/, void *UserData)
+{
+    const QByteArray *phrase = static_cast<const QByteArray *>(UserData);
+    if (!phrase || Size <= 0)
+        return 0;
+    const int n = int(std::min<qsizetype>(phrase->size(), Size - 1));
+    std::memcpy(Buffer, phrase->constData(), std::size_t(n));
+    Buffer[n] = 0;
+    return n;
+}
+
+void SetDescriptorNonBlocking(int Fd, bool On)
+{
+    if (Fd < 0)
+        return;
+    const int flags = ::fcntl(Fd, F_GETFL, 0);
+    if (flags >= 0)
+        ::fcntl(Fd, F_SETFL, On ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK));
+}
+
+bool IsDotted(const QString &Host)
+{
+    in_addr a{};
+    return inet_pton(AF_INET, Host.toLatin1().constData(), &a) == 1;
+}
+
+QByteArray CertificateDigest(X509 *Cert)
+{
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    const EVP_MD *sha = EvpGetDigestByName("SHA256");
+    if (!Cert || !sha || X509Digest(Cert, sha, md, &len) != 1)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(md), int(len));
+}
+
+QByteArray FileCertificateDigest(const QByteArray &File)
+{
+    BIO *bio = BioNew(BioSFile());
+    if (!bio)
+        return {};
+    QByteArray digest;
+    if (BioCtrl(bio, BIO_C_SET_FILENAME, BIO_CLOSE | BIO_FP_READ, const_cast<char *>(File.constData())) > 0) {
+        static char empty[] = "";
+        if (X509 *cert = PemReadBioX509Aux(bio, nullptr, nullptr, empty)) {
+            digest = CertificateDigest(cert);
+            X509Free(cert);
+        }
+    }
+    BioFree(bio);
+    return digest;
+}
+
+} // namespace
+
+template <class Base> TRudeSSLSocketT<Base>::~TRudeSSLSocketT()
+{
+    try {
+        if (this->FSocket != INVALID_SOCKET)
+            SocketDone(false);
+    } catch (...) {
+    }
+    FreeTls();
+}
+
+template <class Base> QString TRudeSSLSocketT<Base>::PeerSuffix() const
+{
+    return QStringLiteral(" [SSL-TO%1:%2]").arg(this->GetRemoteAddr()).arg(this->FRemotePort);
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::RaiseSSL(const QString &Step)
+{
+    const QString queue = SslERRQueueStrPas();
+    FreeTls();
+    throw ERudeIOSocketError(Step + queue, 0);
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::FreeTls()
+{
+    std::lock_guard<std::recursive_mutex> g(FSSLLock);
+    if (FSSL)
+        SslFree(FSSL);
+    if (FCtx)
+        SslCtxFree(FCtx);
+    FSSL = nullptr;
+    FCtx = nullptr;
+    this->FSSLEnabled = false;
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::SetSSLEnabled(bool Value)
+{
+    if (Value == this->FSSLEnabled)
+        return;
+    if (!Value) {
+        FreeTls();
+        return;
+    }
+    if (!IsSSLInterfaceReady())
+        throw ERudeIOSocketError(QStringLiteral("Chybí knihovny pro SSL!"), 0);
+    ErrClearError();
+    const bool server = this->FIsServerSide;
+    FCtx = SslCtxNew(server ? SslMethodV23() : SslMethodV23Client());
+    if (!FCtx)
+        RaiseSSL(server ? QStringLiteral("Set SLL enabled 0a ") : QStringLiteral("Set SLL enabled 0b "));
+    // TLS 1.2 at least, on both sides; TLS 1.3 is welcome.
+    SslCtxCtrl(FCtx, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
+    SslCtxSetOptions(FCtx, long(SSL_OP_NO_SSLv3 | SSL_OP_NO_TLSv1 | SSL_OP_NO_TLSv1_1));
+    if (SslCtxSetCipherList(FCtx, "DEFAULT") != 1)
+        RaiseSSL(QStringLiteral("Set SLL enabled 1 "));
+    SslCtxSetDefaultPasswdCb(FCtx, PassPhraseCallback);
+    SslCtxSetDefaultPasswdCbUserdata(FCtx, &FSSLKeyPassPhrase);
+    if (!FSSLCertificateFile.isEmpty() &&
+        SslCtxUseCertificateChainFile(FCtx, FSSLCertificateFile.constData()) != 1)
+        RaiseSSL(QStringLiteral("Set SLL enabled 2 "));
+    if (!FSSLKeyFile.isEmpty() && SslCtxUsePrivateKeyFile(FCtx, FSSLKeyFile.constData(), SSL_FILETYPE_PEM) != 1)
+        RaiseSSL(QStringLiteral("Set SLL enabled 3 "));
+    if ((!FSSLCertificateFile.isEmpty() || !FSSLKeyFile.isEmpty()) && SslCtxCheckPrivateKey(FCtx) != 1)
+        RaiseSSL(QStringLiteral("Set SLL enabled 4 "));
+    if (!server) {
+        if (FSSLTrustedCertificateFile.isEmpty()) {
+            // Fail closed: the handshake stops at a chain or name that does not verify.
+            SslCtxSetVerify(FCtx, SSL_VERIFY_PEER, nullptr);
+            SslCtxSetDefaultVerifyPaths(FCtx);
+            if (!FSSLCAFile.isEmpty() && SslCtxLoadVerifyLocations(FCtx, FSSLCAFile.constData(), nullptr) != 1)
+                RaiseSSL(QStringLiteral("Set SLL enabled 5 "));
+        } else {
+            // The one certificate named is compared after the handshake.
+            SslCtxSetVerify(FCtx, SSL_VERIFY_NONE, nullptr);
+        }
+    }
+    FSSL = SslNew(FCtx);
+    if (!FSSL)
+        RaiseSSL(QStringLiteral("Set SLL enabled 6 "));
+    if (!server && FSSLTrustedCertificateFile.isEmpty() && !FSSLExpectedHost.isEmpty()) {
+        X509_VERIFY_PARAM *param = SslGet0Param(FSSL);
+        const QByteArray host = FSSLExpectedHost.toUtf8();
+        if (IsDotted(FSSLExpectedHost)) {
+            X509VerifyParamSet1IpAsc(param, host.constData());
+        } else {
+            X509VerifyParamSet1Host(param, host.constData(), 0);
+            SslCtrl(FSSL, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                    const_cast<char *>(host.constData()));
+        }
+    }
+    FSSLCipherDetected = false;
+    FSSLCipher.clear();
+    FSubjectName.clear();
+    FIssuerName.clear();
+    FSSLCertError.clear();
+    this->FSSLEnabled = true;
+}
+
+template <class Base> bool TRudeSSLSocketT<Base>::WaitDescriptor(int Code, std::int64_t TimeoutMs)
+{
+    pollfd pfd{this->FSocket, short(Code == SslErrorWantWrite ? POLLOUT : POLLIN), 0};
+    int rc;
+    do
+        rc = ::poll(&pfd, 1, int(TimeoutMs < 0 ? -1 : std::min<std::int64_t>(TimeoutMs, INT32_MAX)));
+    while (rc < 0 && errno == EINTR);
+    return rc > 0;
+}
+
+template <class Base>
+int TRudeSSLSocketT<Base>::SslCall(const std::function<int()> &Op, int &Code, bool Wait, std::int64_t TimeoutMs)
+{
+    if (TimeoutMs < 0 && this->FTimeout > 0)
+        TimeoutMs = this->FTimeout;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        int rc;
+        int savedErrno;
+        {
+            std::lock_guard<std::recursive_mutex> g(FSSLLock);
+            if (!FSSL) {
+                Code = SslErrorSyscall;
+                errno = ENOTCONN;
+                return -1;
+            }
+            ErrClearError();
+            errno = 0;
+            rc = Op();
+            savedErrno = errno;
+            Code = rc > 0 ? SslErrorNone : SslGetError(FSSL, rc);
+        }
+        errno = savedErrno;
+        if (!Wait || (Code != SslErrorWantRead && Code != SslErrorWantWrite))
+            return rc;
+        std::int64_t left = -1;
+        if (TimeoutMs >= 0) {
+            left = TimeoutMs - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - start).count();
+            if (left <= 0 || !WaitDescriptor(Code, left)) {
+                Code = SslErrorSyscall;
+                errno = ETIMEDOUT;
+                return -1;
+            }
+        } else {
+            WaitDescriptor(Code, -1);
+        }
+    }
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::RecordPeerNames()
+{
+    std::lock_guard<std::recursive_mutex> g(FSSLLock);
+    if (X509 *cert = SslGetPeerCertificate(FSSL)) {
+        char buf[1024];
+        FSubjectName = QByteArray(X509NameOneline(X509GetSubjectName(cert), buf, sizeof buf));
+        FIssuerName = QByteArray(X509NameOneline(X509GetIssuerName(cert), buf, sizeof buf));
+        X509Free(cert);
+    }
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::DescribeCipher()
+{
+    std::lock_guard<std::recursive_mutex> g(FSSLLock);
+    if (FSSLCipherDetected || !FSSL)
+        return;
+    const SSL_CIPHER *c = SslGetCurrentCipher(FSSL);
+    if (!c)
+        return;
+    int algBits = 0;
+    const int bits = SslCipherGetBits(c, &algBits);
+    const unsigned long id = SslCipherGetId(c);
+    const unsigned top = unsigned((id >> 24) & 0xFF);
+    const char *proto = top == 2 ? "SSLv2" : top == 3 ? "TLSv1/SSLv3" : "unknown";
+    FSSLCipher = QStringLiteral("SSL/TLS using %1 on %2 (%3/%4)")
+                     .arg(QString::fromLatin1(SslCipherGetName(c)), QString::fromLatin1(proto))
+                     .arg(bits)
+                     .arg(algBits);
+    FSSLCipherDetected = true;
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::SSLDoConnect(TSocket Handle)
+{
+    if (!this->FSSLEnabled)
+        SetSSLEnabled(true);
+    SetDescriptorNonBlocking(Handle, true);
+    int code = SslErrorNone;
+    int rc;
+    {
+        std::lock_guard<std::recursive_mutex> g(FSSLLock);
+        rc = SslSetFd(FSSL, Handle);
+        if (rc <= 0)
+            code = SslGetError(FSSL, rc);
+    }
+    if (code == SslErrorNone) {
+        rc = SslCall([this] { return SslConnect(FSSL); }, code);
+        if (code == SslErrorNone && rc != 1)
+            code = SslErrorSsl;
+    }
+    if (code == SslErrorNone && !FSSLTrustedCertificateFile.isEmpty()) {
+        // Development trust: exactly the named certificate, never silently.
+        QByteArray peer;
+        {
+            std::lock_guard<std::recursive_mutex> g(FSSLLock);
+            X509 *cert = SslGetPeerCertificate(FSSL);
+            peer = CertificateDigest(cert);
+            if (cert)
+                X509Free(cert);
+        }
+        const QByteArray trusted = FileCertificateDigest(FSSLTrustedCertificateFile);
+        if (peer.isEmpty() || trusted.isEmpty() || peer != trusted) {
+            FSSLCertError = QStringLiteral("server certificate is not the trusted certificate %1")
+                                .arg(QString::fromLocal8Bit(FSSLTrustedCertificateFile));
+            code = SslErrorSsl;
+        } else {
+            qWarning("TLS: server %s:%u accepted by the explicitly trusted certificate %s, without "
+                     "chain or host-name check",
+                     qPrintable(this->GetRemoteAddr()), unsigned(this->FRemotePort),
+                     FSSLTrustedCertificateFile.constData());
+        }
+    } else if (code != SslErrorNone) {
+        std::lock_guard<std::recursive_mutex> g(FSSLLock);
+        const long v = FSSL ? SslGetVerifyResult(FSSL) : X509_V_OK;
+        if (v != X509_V_OK)
+            FSSLCertError = QString::fromLatin1(X509VerifyCertErrorString(v));
+    }
+    if (code != SslErrorNone) {
+        this->FErrorSign = true;
+        ErrClearError();
+        throw ERudeIOSocketError(QStringLiteral("SSL Connect %1").arg(code), 0);
+    }
+    RecordPeerNames();
+    DescribeCipher();
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::SSLDoAccept(TSocket Handle)
+{
+    if (!this->FSSLEnabled)
+        SetSSLEnabled(true);
+    if (FSSLKeyFile.isEmpty() || FSSLCertificateFile.isEmpty())
+        throw ERudeIOSocketError(QStringLiteral("SSL Server require Key and Certificate File"), 0);
+    SetDescriptorNonBlocking(Handle, true);
+    int rc;
+    {
+        std::lock_guard<std::recursive_mutex> g(FSSLLock);
+        rc = SslSetFd(FSSL, Handle);
+    }
+    bool ok = false;
+    if (rc > 0) {
+        int code = SslErrorNone;
+        const std::int64_t limit = this->FNonBlockMode ? std::int64_t(this->FAcceptTimeout) * 1000 : -1;
+        rc = SslCall([this] { return SslAccept(FSSL); }, code, true, limit);
+        ok = rc == 1;
+        ErrClearError();
+    }
+    if (ok) {
+        RecordPeerNames();
+        DescribeCipher();
+        return;
+    }
+    FreeTls();
+    SocketDone(false);
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::SSLDoShutdown()
+{
+    if (!this->FSSLEnabled)
+        return;
+    int code = SslErrorNone;
+    // Our close notice only; the peer's answer is not waited for.
+    const int rc = SslCall([this] { return SslShutdown(FSSL); }, code, true, 1000);
+    FreeTls();
+    if (this->FSocket != INVALID_SOCKET && !this->FNonBlockMode)
+        SetDescriptorNonBlocking(this->FSocket, false);
+    if (rc < 0)
+        throw ERudeIOSocketError(QStringLiteral("SSL Shutdown %1").arg(code), 0);
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::SetNonBlockMode(bool Value)
+{
+    if (Value == this->FNonBlockMode)
+        return;
+    this->FNonBlockMode = Value;
+    if (Value && this->FAcceptTimeout < 5)
+        this->FAcceptTimeout = 5;
+    SetDescriptorNonBlocking(this->FSocket, Value || this->FSSLEnabled);
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::CheckSocketSSLError(int Result, int Code, const QString &Step)
+{
+    if (Code == SslErrorNone || Code == SslErrorWantRead || Code == SslErrorWantWrite || Code == SslErrorZeroReturn)
+        return;
+    this->FErrorSign = true;
+    if (Result == -1 && Code == SslErrorSyscall && errno != 0)
+        this->CheckSocketError(-1, Step);
+    throw ERudeIOSocketError(
+        Step + QStringLiteral(" (") + SslErrorToString(Code) + QStringLiteral("; ") + SslERRQueueStrPas() +
+            QLatin1Char(')') + PeerSuffix(),
+        Code);
+}
+
+template <class Base> qint64 TRudeSSLSocketT<Base>::SslRecv(char *Buffer, qint64 Size)
+{
+    qint64 got = 0;
+    int code = SslErrorNone;
+    int rc = 1;
+    while (got < Size) {
+        const int ask = int(std::min<qint64>(Size - got, std::numeric_limits<int>::max()));
+        rc = SslCall([&] { return SslRead(FSSL, Buffer + got, ask); }, code);
+        if (rc > 0)
+            got += rc;
+        if (code != SslErrorNone)
+            break;
+    }
+    try {
+        CheckSocketSSLError(rc, code, QStringLiteral("SSLRead"));
+    } catch (const ERudeIOSocketError &) {
+        // The TLS state is lost: nothing more can be read, the reader sees the end.
+        this->FBroken = true;
+        this->ForceDisconnect = true;
+        ::shutdown(this->FSocket, SHUT_RDWR);
+        throw;
+    }
+    DescribeCipher();
+    return got;
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::SslSend(const char *Buffer, qint64 Size)
+{
+    qint64 sent = 0;
+    int code = SslErrorNone;
+    int rc = 1;
+    while (sent < Size) {
+        const int ask = int(std::min<qint64>(Size - sent, RudeSocketChunk));
+        rc = SslCall([&] { return SslWrite(FSSL, Buffer + sent, ask); }, code);
+        if (rc > 0)
+            sent += rc;
+        if (code != SslErrorNone)
+            break;
+    }
+    CheckSocketSSLError(rc, code, QStringLiteral("SSLWrite"));
+    if (sent < Size)
+        throw ERudeIOSocketError(QStringLiteral("SSLWrite"), WSAECONNRESET);
+}
+
+template <class Base> QByteArray TRudeSSLSocketT<Base>::ReadString()
+{
+    if (!this->FSSLEnabled)
+        return Base::ReadString();
+    if (this->FBroken)
+        throw ERudeIOSocketError(QStringLiteral("Recv: connection broken"), WSAECONNABORTED);
+    unsigned char len[4];
+    if (SslRecv(reinterpret_cast<char *>(len), 4) != 4)
+        this->BreakConnection(QStringLiteral("Recv: connection closed within a frame length"), WSAECONNRESET);
+    const std::uint32_t n = ReadLE<std::uint32_t>(len);
+    if (n == 0)
+        return {};
+    const std::uint32_t limit = this->FIsServerSide ? this->FPacketLimit : std::uint32_t(RudeMaxPacketSize);
+    if (n > limit || n > std::uint32_t(std::numeric_limits<std::int32_t>::max()))
+        this->BreakConnection(QStringLiteral("Recv: frame of %1 bytes above the limit of %2").arg(n).arg(limit),
+                              WSAEMSGSIZE);
+    QByteArray data(qsizetype(n), Qt::Uninitialized);
+    if (SslRecv(data.data(), n) != qint64(n))
+        this->BreakConnection(QStringLiteral("Recv: connection closed within a frame"), WSAECONNRESET);
+    return data;
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::WriteString(const QByteArray &Payload)
+{
+    if (!this->FSSLEnabled) {
+        Base::WriteString(Payload);
+        return;
+    }
+    QByteArray frame(Payload.size() + 4, Qt::Uninitialized);
+    WriteLE<std::uint32_t>(frame.data(), std::uint32_t(Payload.size()));
+    if (!Payload.isEmpty())
+        std::memcpy(frame.data() + 4, Payload.constData(), std::size_t(Payload.size()));
+    const std::uint64_t start = GetTickCount64();
+    while (!this->FWriteLock.TryEnter()) {
+        if (GetTickCount64() - start >= 30000)
+            throw ERudeIOSocketError(QStringLiteral("Socket write-lock"), RudeWriteLockError);
+        Sleep(100);
+    }
+    // One frame under one lock: frames of concurrent senders never interleave.
+    std::lock_guard<TCriticalSection> guard(this->FWriteLock, std::adopt_lock);
+    this->FLast_SendSize = std::int32_t(frame.size());
+    SslSend(frame.constData(), frame.size());
+}
+
+template <class Base> bool TRudeSSLSocketT<Base>::WaitEvent(std::uint32_t Milliseconds)
+{
+    if (!this->FSSLEnabled || this->FBroken)
+        return Base::WaitEvent(Milliseconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+    for (;;) {
+        {
+            std::lock_guard<std::recursive_mutex> g(FSSLLock);
+            if (FSSL && SslPending(FSSL) > 0)
+                return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!Base::WaitEvent(std::uint32_t(std::max<std::int64_t>(0, left.count()))))
+            return false;
+        // Readable, but a TLS record need not carry data (a session ticket, say).
+        char c;
+        int code = SslErrorNone;
+        const int rc = SslCall([&] { return SslPeek(FSSL, &c, 1); }, code, false);
+        if (rc > 0)
+            return true;
+        if (code != SslErrorWantRead && code != SslErrorWantWrite)
+            return true; // closed or failed: CheckData finds nothing
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+    }
+}
+
+template <class Base> bool TRudeSSLSocketT<Base>::CheckData()
+{
+    if (!this->FSSLEnabled)
+        return Base::CheckData();
+    if (this->FBroken)
+        return false;
+    char c;
+    int code = SslErrorNone;
+    return SslCall([&] { return SslPeek(FSSL, &c, 1); }, code, false) > 0;
+}
+
+template <class Base> int TRudeSSLSocketT<Base>::CheckDataCount()
+{
+    std::lock_guard<std::recursive_mutex> g(FSSLLock);
+    return FSSL ? SslPending(FSSL) : 0;
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::SocketInit()
+{
+    if (this->FSocket != INVALID_SOCKET)
+        SocketDone(false);
+    FreeTls();
+    Base::SocketInit();
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::SocketDone(bool Force)
+{
+    // A sender in the middle of a frame finishes it before the handle goes.
+    std::lock_guard<TCriticalSection> guard(this->FWriteLock);
+    if (this->FSSLEnabled) {
+        try {
+            if (!Force && !this->FErrorSign && !this->FBroken)
+                SSLDoShutdown();
+        } catch (const ERudeIOSocketError &) {
+            // The connection is going anyway.
+        }
+        FreeTls();
+    }
+    Base::SocketDone(Force);
+}
+
+template class TRudeSSLSocketT<TRudeClientSocket>;
+template class TRudeSSLSocketT<TRudeSocket>;

@@ -1,0 +1,107 @@
+#pragma once
+// TLS over a socket of the messaging layer. The TLS state and its reads and writes sit in a layer
+// over the plain socket classes: TRudeSSLClientSocket for the client, TRudeSSLSocket for a
+// connection the server end accepts.
+//
+// The connection runs with a non-blocking descriptor while TLS is on; every library call on it is
+// made under one lock and waits for the descriptor outside it, so that the reader and a sender
+// never use the TLS object at the same time and neither blocks the other.
+//
+// The client verifies the server: its chain against the system's CA store plus SSLCAFile, and its
+// name against the expected host; it fails closed. SSLTrustedCertificateFile accepts exactly that
+// certificate instead (development servers); such a connect is logged as a warning.
+#include "package/messaging/RudeIOSSL.h"
+#include "package/messaging/RudeIOSocket.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+// The pass phrase of encrypted PEM key files unless the application sets another.
+inline constexpr char RudeDefaultSSLKeyPassPhrase[] = "8259";
+
+template <class Base> class TRudeSSLSocketT : public Base
+{
+public:
+    using Base::Base;
+    ~TRudeSSLSocketT() override;
+
+    void SetSSLEnabled(bool Value);
+    void SSLDoConnect(TSocket Handle);
+    void SSLDoAccept(TSocket Handle);
+    void SSLDoShutdown();
+    void SetNonBlockMode(bool Value);
+    void CheckSocketSSLError(int Result, int Code, const QString &Step);
+
+    // Plain sockets go to the base; with TLS the frames go through the library.
+    QByteArray ReadString() override;
+    void WriteString(const QByteArray &Payload) override;
+    bool WaitEvent(std::uint32_t Milliseconds);
+    bool CheckData();
+    int CheckDataCount();
+    void SocketInit();
+    void SocketDone(bool Force = false);
+
+    const QByteArray &SSLPrivateKeyFile() const { return FSSLKeyFile; }
+    void SetSSLPrivateKeyFile(const QByteArray &Value) { FSSLKeyFile = Value; }
+    const QByteArray &SSLCertificateFile() const { return FSSLCertificateFile; }
+    void SetSSLCertificateFile(const QByteArray &Value) { FSSLCertificateFile = Value; }
+    // Extra trust anchors (PEM) beside the system's CA store.
+    const QByteArray &SSLCAFile() const { return FSSLCAFile; }
+    void SetSSLCAFile(const QByteArray &Value) { FSSLCAFile = Value; }
+    // A certificate (PEM) accepted as the server's whatever its chain and name.
+    const QByteArray &SSLTrustedCertificateFile() const { return FSSLTrustedCertificateFile; }
+    void SetSSLTrustedCertificateFile(const QByteArray &Value) { FSSLTrustedCertificateFile = Value; }
+    void SetSSLKeyPassPhrase(const QByteArray &Value) { FSSLKeyPassPhrase = Value; }
+    // The name (or dotted address) the server's certificate must carry; empty: none is checked
+    // (server side only, where no client certificate is asked for).
+    const QString &SSLExpectedHost() const { return FSSLExpectedHost; }
+    void SetSSLExpectedHost(const QString &Value) { FSSLExpectedHost = Value; }
+
+    const QByteArray &SSLPeerCertSubjectName() const { return FSubjectName; }
+    const QByteArray &SSLPeerCertIssuerName() const { return FIssuerName; }
+    // Why the server's certificate was refused (empty when it was not).
+    const QString &SSLCertError() const { return FSSLCertError; }
+    bool SSLNonBlocking() const { return this->FNonBlockMode; }
+    std::int32_t SSLAcceptTimeout() const { return this->FAcceptTimeout; }
+    void SetSSLAcceptTimeout(std::int32_t Value) { this->FAcceptTimeout = Value; }
+    const QString &CurrentCipher() const { return FSSLCipher; }
+
+private:
+    // Runs Op under the TLS lock until it completes, waiting for the descriptor between tries.
+    // Code receives the library's error code (0 on success). Wait false: no waiting, a "want"
+    // answer comes back as it is. A wait that runs out of time gives -1 with the system call code.
+    int SslCall(const std::function<int()> &Op, int &Code, bool Wait = true, std::int64_t TimeoutMs = -1);
+    bool WaitDescriptor(int Code, std::int64_t TimeoutMs);
+    qint64 SslRecv(char *Buffer, qint64 Size);
+    void SslSend(const char *Buffer, qint64 Size);
+    void RecordPeerNames();
+    void DescribeCipher();
+    void FreeTls();
+    [[noreturn]] void RaiseSSL(const QString &Step);
+    QString PeerSuffix() const;
+
+    SSL_CTX *FCtx = nullptr;
+    SSL *FSSL = nullptr;
+    std::recursive_mutex FSSLLock;
+    QByteArray FSSLKeyFile;
+    QByteArray FSSLCertificateFile;
+    QByteArray FSSLCAFile;
+    QByteArray FSSLTrustedCertificateFile;
+    QByteArray FSSLKeyPassPhrase = QByteArray(RudeDefaultSSLKeyPassPhrase);
+    QString FSSLExpectedHost;
+    bool FSSLCipherDetected = false;
+    QString FSSLCipher;
+    QByteArray FSubjectName;
+    QByteArray FIssuerName;
+    QString FSSLCertError;
+};
+
+using TRudeSSLClientSocket = TRudeSSLSocketT<TRudeClientSocket>;
+using TRudeSSLSocket = TRudeSSLSocketT<TRudeSocket>;
+
+extern template class TRudeSSLSocketT<TRudeClientSocket>;
+extern template class TRudeSSLSocketT<TRudeSocket>;
