@@ -1,0 +1,23 @@
+#pragma once
+// The standard message box, message dialog and input query. Tests (and programs without a user)
+// install a responder that answers in place of the user.
+#include "platform/Sets.h"
+
+#include <QString>
+
+#include <functional>
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
+using TMsgDlgButtons = TSet<TMsgDlgBtn>;
+
+void ShowMessage(const QString &Msg);
+// The modal result of the button pressed (mrOk, mrYes, ...); mrCancel when the box was closed.
+int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
+// True and the new Value when the user confirmed; Value unchanged otherwise.
+bool InputQuery(const QString &ACaption, const QString &APrompt, QString &Value);
+
+// Answers the dialogs instead of showing them: Kind is "message", "dialog" or "input"; the
+// responder returns the modal result and may change Value (input query). Empty ends it.
+using TDialogResponder = std::function<int(const QString &Kind, const QString &Text, QString &Value)>;
+void SetDialogResponder(TDialogResponder Responder);

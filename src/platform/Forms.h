@@ -1,0 +1,443 @@
+#pragma once
+// Forms, frames, the screen and its monitors, the mouse, the hint window and the GUI side of the
+// application object (main form, hints, modal loops).
+//
+// A form without a parent is a top-level window; ShowModal runs a nested event loop until
+// ModalResult is set (Close sets mrCancel) and returns it. The screen's DPI and monitors can be
+// overridden for tests (OverridePixelsPerInch, OverrideMonitors).
+#include "platform/Controls.h"
+#include "platform/Graphics.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TMainMenu;
+class TPopupMenu;
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+constexpr TModalResult mrClose = 8;
+constexpr TModalResult mrHelp = 9;
+constexpr TModalResult mrTryAgain = 10;
+constexpr TModalResult mrContinue = 11;
+constexpr TModalResult mrAll = 12;
+constexpr TModalResult mrNoToAll = 13;
+constexpr TModalResult mrYesToAll = 14;
+
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum TDefaultMonitor { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TFormStateItem { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
+using TFormState = TSet<TFormStateItem>;
+enum TMonitorDefaultTo { mdNearest, mdNull, mdPrimary };
+
+using TCloseEvent = std::function<void(TObject *Sender, TCloseAction &Action)>;
+using TCloseQueryEvent = std::function<void(TObject *Sender, bool &CanClose)>;
+
+// ---------------------------------------------------------------------------------------------
+
+// A windowed control whose children may lie beyond its client area; scrolling moves them.
+class TScrollingWinControl : public TWinControl
+{
+    ZP_CLASSNAME(TScrollingWinControl)
+public:
+    explicit TScrollingWinControl(TComponent *AOwner);
+    bool AutoScroll() const { return FAutoScroll; }
+    void SetAutoScroll(bool Value) { FAutoScroll = Value; }
+    // Scroll position (how far the children are moved up and left).
+    int HorzPosition() const { return FHorzPosition; }
+    int VertPosition() const { return FVertPosition; }
+    void SetScrollPosition(int Horz, int Vert);
+    // Scrolls so that AControl lies inside the client area.
+    void ScrollInView(TControl *AControl);
+
+private:
+    bool FAutoScroll = false;
+    int FHorzPosition = 0;
+    int FVertPosition = 0;
+};
+
+class TMonitor;
+
+class TCustomForm : public TScrollingWinControl
+{
+    ZP_CLASSNAME(TCustomForm)
+public:
+    explicit TCustomForm(TComponent *AOwner);
+    ~TCustomForm() override;
+
+    // Run by the code that made the form once its constructors finished (OnCreate), and before it
+    // is freed (OnDestroy); the Free helper and NewForm do it.
+    virtual void AfterConstruction();
+    virtual void BeforeDestruction();
+
+    void Show();
+    void Hide();
+    // Shows the form modal: the other windows of the program take no input until ModalResult is
+    // set; returns it. EInvalidOperation "Cannot make a visible window modal" for a form already
+    // shown or disabled.
+    virtual int ShowModal();
+    TModalResult ModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult Value);
+    // CloseQuery, then OnClose with the action (caHide; caFree for ... never by default); a modal
+    // form gets ModalResult mrCancel instead of hiding.
+    void Close();
+    virtual bool CloseQuery();
+    // Frees the form once the messages waiting now are handled.
+    void Release();
+
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle Value);
+    TBorderIcons BorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons Value) { FBorderIcons = Value; }
+    TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle Value);
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition Value) { FPosition = Value; }
+    TDefaultMonitor DefaultMonitor() const { return FDefaultMonitor; }
+    void SetDefaultMonitor(TDefaultMonitor Value) { FDefaultMonitor = Value; }
+    TWindowState WindowState() const { return FWindowState; }
+    void SetWindowState(TWindowState Value);
+    TFormState FormState() const { return FFormState; }
+    TFormState &FormStateRef() { return FFormState; }
+    bool KeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+    bool Active() const;
+    TWinControl *ActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl *Control);
+    void FocusControl(TWinControl *Control);
+    void DefocusControl(TWinControl *Control, bool Removing);
+    // The monitor showing the larger part of the form.
+    TMonitor *Monitor() const;
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int Value) { FPixelsPerInch = Value; }
+    bool Scaled() const { return FScaled; }
+    void SetScaled(bool Value) { FScaled = Value; }
+    TMainMenu *Menu() const { return FMenu; }
+    void SetMenu(TMainMenu *Value) { FMenu = Value; }
+    bool CreatingMainForm() const { return FCreatingMainForm; }
+    void SetCreatingMainForm(bool Value) { FCreatingMainForm = Value; }
+
+    // Stored window options that change nothing visible here.
+    bool AlphaBlend() const { return FAlphaBlend; }
+    void SetAlphaBlend(bool Value) { FAlphaBlend = Value; }
+    int AlphaBlendValue() const { return FAlphaBlendValue; }
+    void SetAlphaBlendValue(int Value) { FAlphaBlendValue = Value; }
+    bool TransparentColor() const { return FTransparentColor; }
+    void SetTransparentColor(bool Value) { FTransparentColor = Value; }
+    TColor TransparentColorValue() const { return FTransparentColorValue; }
+    void SetTransparentColorValue(TColor Value) { FTransparentColorValue = Value; }
+    bool ScreenSnap() const { return FScreenSnap; }
+    void SetScreenSnap(bool Value) { FScreenSnap = Value; }
+    int SnapBuffer() const { return FSnapBuffer; }
+    void SetSnapBuffer(int Value) { FSnapBuffer = Value; }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+
+protected:
+    virtual void DoCreate();
+    virtual void DoDestroy();
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction &Action);
+    virtual void Activate();
+    virtual void Deactivate();
+    void CreateParams(TCreateParams &Params) override;
+    void CMDialogKey(TMessage &Message) override;
+    void Dispatch(TMessage &Message) override;
+    void SetVisible(bool Value) override;
+
+    void closeEvent(QCloseEvent *Event) override;
+    bool event(QEvent *Event) override;
+
+private:
+    void PlaceOnShow();
+    void CloseModal();
+
+    TModalResult FModalResult = mrNone;
+    TFormBorderStyle FBorderStyle = bsSizeable;
+    TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
+    TFormStyle FFormStyle = fsNormal;
+    TPosition FPosition = poDesigned;
+    TDefaultMonitor FDefaultMonitor = dmActiveForm;
+    TWindowState FWindowState = wsNormal;
+    TFormState FFormState;
+    bool FKeyPreview = false;
+    TWinControl *FActiveControl = nullptr;
+    int FPixelsPerInch = 96;
+    bool FScaled = true;
+    TMainMenu *FMenu = nullptr;
+    bool FCreatingMainForm = false;
+    bool FAlphaBlend = false;
+    int FAlphaBlendValue = 255;
+    bool FTransparentColor = false;
+    TColor FTransparentColorValue = 0;
+    bool FScreenSnap = false;
+    int FSnapBuffer = 10;
+    bool FConstructed = false;
+    bool FDestroyDone = false;
+    void *FModalLoop = nullptr;
+};
+
+class TForm : public TCustomForm
+{
+    ZP_CLASSNAME(TForm)
+public:
+    explicit TForm(TComponent *AOwner);
+};
+
+// Makes a form and runs AfterConstruction (OnCreate).
+template <typename T, typename... Args>
+T *NewForm(Args &&...args)
+{
+    T *Form = new T(std::forward<Args>(args)...);
+    Form->AfterConstruction();
+    return Form;
+}
+
+class TCustomFrame : public TScrollingWinControl
+{
+    ZP_CLASSNAME(TCustomFrame)
+public:
+    explicit TCustomFrame(TComponent *AOwner);
+};
+
+class TFrame : public TCustomFrame
+{
+    ZP_CLASSNAME(TFrame)
+public:
+    explicit TFrame(TComponent *AOwner);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Screen, monitors, mouse
+
+using HMONITOR = std::uintptr_t;
+
+class TMonitor : public TObject
+{
+    ZP_CLASSNAME(TMonitor)
+public:
+    HMONITOR Handle() const { return FHandle; }
+    int MonitorNum() const { return FMonitorNum; }
+    bool Primary() const { return FPrimary; }
+    TRect BoundsRect() const { return FBounds; }
+    TRect WorkareaRect() const { return FWorkArea; }
+    int Left() const { return FBounds.Left; }
+    int Top() const { return FBounds.Top; }
+    int Width() const { return FBounds.Width(); }
+    int Height() const { return FBounds.Height(); }
+    int PixelsPerInch() const { return FPixelsPerInch; }
+
+private:
+    friend class TScreen;
+    HMONITOR FHandle = 0;
+    int FMonitorNum = 0;
+    bool FPrimary = false;
+    TRect FBounds;
+    TRect FWorkArea;
+    int FPixelsPerInch = 96;
+};
+
+// What a test puts in place of the real monitors.
+struct TMonitorSpec
+{
+    TRect Bounds;
+    TRect WorkArea;
+    int PixelsPerInch = 96;
+};
+
+class TScreen : public TComponent
+{
+    ZP_CLASSNAME(TScreen)
+public:
+    TScreen();
+    ~TScreen() override;
+
+    int MonitorCount();
+    TMonitor *Monitors(int Index); // nullptr outside the range
+    TMonitor *PrimaryMonitor();
+    TMonitor *MonitorFromPoint(TPoint P, TMonitorDefaultTo Default = mdNearest);
+    TMonitor *MonitorFromRect(const TRect &R, TMonitorDefaultTo Default = mdNearest);
+    TMonitor *MonitorFromWindow(HWND Handle, TMonitorDefaultTo Default = mdNearest);
+    // Logical DPI of the primary screen (or the override).
+    int PixelsPerInch();
+    int Width();
+    int Height();
+    TRect DesktopRect();
+    TRect WorkAreaRect();
+
+    TWinControl *ActiveControl() const;
+    TCustomForm *ActiveForm() const;
+    // The form holding the focus, also when it is not a top-level window.
+    TCustomForm *FocusedForm() const;
+    int FormCount() const { return int(FForms.size()); }
+    TCustomForm *Forms(int Index) const;
+
+    TCursor Cursor() const { return FCursor; }
+    // Overrides every control's cursor while not crDefault.
+    void SetCursor(TCursor Value);
+    TFont *HintFont() { return &FHintFont; }
+    TFont *IconFont() { return &FIconFont; }
+    TFont *MenuFont() { return &FMenuFont; }
+
+    // Test overrides: the DPI all screen code sees (0 ends it), and the monitors (empty ends it).
+    void OverridePixelsPerInch(int Value);
+    void OverrideMonitors(const std::vector<TMonitorSpec> &Monitors);
+
+private:
+    friend class TCustomForm;
+    void UpdateMonitors();
+    void AddForm(TCustomForm *Form);
+    void RemoveForm(TCustomForm *Form);
+
+    std::vector<std::unique_ptr<TMonitor>> FMonitors;
+    std::vector<TMonitorSpec> FOverride;
+    int FPPIOverride = 0;
+    std::vector<TCustomForm *> FForms;
+    TCursor FCursor = crDefault;
+    TFont FHintFont;
+    TFont FIconFont;
+    TFont FMenuFont;
+};
+
+// The screen object; made on first use of the variable's target by this layer.
+extern TScreen *Screen;
+
+class TMouse : public TObject
+{
+    ZP_CLASSNAME(TMouse)
+public:
+    TPoint CursorPos() const;
+    void SetCursorPos(TPoint P);
+    int DragThreshold() const { return 5; }
+    int WheelScrollLines() const;
+    bool MousePresent() const { return true; }
+};
+extern TMouse *Mouse;
+
+// ---------------------------------------------------------------------------------------------
+// Hint window and the GUI application
+
+class THintWindow : public TCustomControl
+{
+    ZP_CLASSNAME(THintWindow)
+public:
+    explicit THintWindow(TComponent *AOwner);
+    // Shows Hint in Rect (screen coordinates).
+    virtual void ActivateHint(TRect Rect, const QString &AHint);
+    virtual void ActivateHintData(TRect Rect, const QString &AHint, void *AData);
+    // The size the hint needs (origin 0, 0).
+    virtual TRect CalcHintRect(int MaxWidth, const QString &AHint, void *AData);
+    virtual void ReleaseHandle();
+    bool IsHintMsg(const TMsg &Msg) const;
+
+protected:
+    void Paint() override;
+    void CreateParams(TCreateParams &Params) override;
+};
+
+using TWindowHook = std::function<bool(TMessage &Message)>;
+
+// The application's GUI side; TApplication keeps the message loop and the main form handle.
+class TGuiApplication : public TObject
+{
+    ZP_CLASSNAME(TGuiApplication)
+public:
+    TCustomForm *MainForm() const { return FMainForm; }
+    // Also sets Application's MainFormHandle (0 for nullptr).
+    void SetMainForm(TCustomForm *Form);
+    // Makes a form owned by the application object; the first one becomes the main form.
+    template <typename T>
+    void CreateForm(T *&Reference)
+    {
+        FCreatingMainForm = FMainForm == nullptr;
+        Reference = new T(ApplicationOwner());
+        Reference->AfterConstruction();
+        if (!FMainForm)
+            SetMainForm(Reference);
+        FCreatingMainForm = false;
+    }
+    bool CreatingMainForm() const { return FCreatingMainForm; }
+    void SetCreatingMainForm(bool Value) { FCreatingMainForm = Value; }
+
+    bool Active() const;
+    bool ShowMainForm() const { return FShowMainForm; }
+    void SetShowMainForm(bool Value) { FShowMainForm = Value; }
+    bool MainFormOnTaskBar() const { return FMainFormOnTaskBar; }
+    void SetMainFormOnTaskBar(bool Value) { FMainFormOnTaskBar = Value; }
+
+    bool ShowHint() const { return FShowHint; }
+    // Switching hints off frees the hint window; on again makes a new one of HintWindowClass.
+    void SetShowHint(bool Value);
+    TColor HintColor() const { return FHintColor; }
+    void SetHintColor(TColor Value) { FHintColor = Value; }
+    int HintPause() const { return FHintPause; }
+    void SetHintPause(int Value) { FHintPause = Value; }
+    int HintHidePause() const { return FHintHidePause; }
+    void SetHintHidePause(int Value) { FHintHidePause = Value; }
+    int HintShortPause() const { return FHintShortPause; }
+    void SetHintShortPause(int Value) { FHintShortPause = Value; }
+    THintWindowClass HintWindowClass() const { return FHintWindowClass; }
+    void SetHintWindowClass(THintWindowClass Value);
+    THintWindow *HintWindow() const { return FHintWindow; }
+    // Shows the hint of the control under CursorPos (screen) now.
+    void ActivateHint(TPoint CursorPos);
+    void CancelHint();
+    void HideHint();
+    void HintMouseMessage(TControl *Control, TMessage &Message);
+
+    // Window-manager requests: no effect under this platform layer beyond raising the main form.
+    void BringToFront();
+    void Restore();
+    void Minimize();
+    void NormalizeTopMosts() {}
+    void RestoreTopMosts() {}
+    void HookMainWindow(TWindowHook Hook);
+    void UnhookMainWindow(const TWindowHook &Hook);
+    // Runs the hooks for a message of the main window; true when one handled it.
+    bool CallHooks(TMessage &Message);
+    QString Hint() const { return FHint; }
+    TNotifyEvent OnHint;
+
+private:
+    TComponent *ApplicationOwner();
+    TCustomForm *FMainForm = nullptr;
+    bool FCreatingMainForm = false;
+    bool FShowMainForm = true;
+    bool FMainFormOnTaskBar = true;
+    bool FShowHint = true;
+    TColor FHintColor = clInfoBk;
+    int FHintPause = 500;
+    int FHintHidePause = 2500;
+    int FHintShortPause = 50;
+    THintWindowClass FHintWindowClass;
+    THintWindow *FHintWindow = nullptr;
+    TControl *FHintControl = nullptr;
+    QString FHint;
+    std::vector<std::shared_ptr<TWindowHook>> FHooks;
+};
+
+// The GUI side of the application object; made on first use.
+TGuiApplication *GuiApplication();
