@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <limits>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 namespace {
@@ -67,6 +69,51 @@ QByteArray FileCertificateDigest(const QByteArray &File)
     BioFree(bio);
     return digest;
 }
+
+// The library writes with write(): a peer that has gone would raise SIGPIPE and end the program.
+// The signal is held back on this thread during the call and a pending one is taken away.
+class TNoSigPipe
+{
+public:
+    TNoSigPipe()
+    {
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        FWasPending = sigismember(&pending, SIGPIPE) == 1;
+        sigset_t block;
+        sigemptyset(&block);
+        sigaddset(&block, SIGPIPE);
+        FBlocked = pthread_sigmask(SIG_BLOCK, &block, &FOld) == 0;
+    }
+    ~TNoSigPipe()
+    {
+        if (!FBlocked)
+            return;
+        if (!FWasPending) {
+            sigset_t pending;
+            sigemptyset(&pending);
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1) {
+                sigset_t only;
+                sigemptyset(&only);
+                sigaddset(&only, SIGPIPE);
+                const timespec zero{0, 0};
+                const int saved = errno;
+                sigtimedwait(&only, nullptr, &zero);
+                errno = saved;
+            }
+        }
+        const int saved = errno;
+        pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
+        errno = saved;
+    }
+
+private:
+    sigset_t FOld;
+    bool FWasPending = false;
+    bool FBlocked = false;
+};
 
 } // namespace
 
@@ -194,6 +241,7 @@ int TRudeSSLSocketT<Base>::SslCall(const std::function<int()> &Op, int &Code, bo
                 return -1;
             }
             ErrClearError();
+            TNoSigPipe noSigPipe;
             errno = 0;
             rc = Op();
             savedErrno = errno;

@@ -1,0 +1,470 @@
+// The client socket component: events, the reader thread, TLS, and the proxies (dante and
+// tinyproxy as real peers, a scripted SOCKS server for what they cannot show).
+#include "package/messaging/RudeIOClientSocket.h"
+
+#include "fixtures/TestCertificates.h"
+#include "TlsTestPeers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Events seen by a component, with the thread and sender of each disconnect.
+struct TRecorder
+{
+    std::mutex Lock;
+    int Connects = 0;
+    int Disconnects = 0;
+    bool DisconnectFromComponent = false;
+    std::vector<int> Errors;
+    std::vector<QByteArray> Frames;
+    int Destructing = 0;
+
+    void Bind(TRudeIOClientSocket &C)
+    {
+        C.OnConnect = [this](TObject *, TRudeSocket *) { std::lock_guard<std::mutex> g(Lock); ++Connects; };
+        C.OnDisconnect = [this, &C](TObject *Sender, TRudeSocket *) {
+            std::lock_guard<std::mutex> g(Lock);
+            ++Disconnects;
+            DisconnectFromComponent = Sender == &C;
+        };
+        C.OnError = [this](TRudeSocket *, int Code) { std::lock_guard<std::mutex> g(Lock); Errors.push_back(Code); };
+        C.OnReceiveString = [this](const QByteArray &P) { std::lock_guard<std::mutex> g(Lock); Frames.push_back(P); };
+        C.OnDestructing = [this](TObject *) { ++Destructing; };
+    }
+    bool WaitFor(const std::function<bool()> &Cond, int Ms = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> g(Lock);
+                if (Cond())
+                    return true;
+            }
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+};
+
+// Sends a frame and waits for its echo.
+void ExpectEcho(TRudeIOClientSocket &C, TRecorder &R, const QByteArray &Payload)
+{
+    const size_t before = R.Frames.size();
+    C.SendString(Payload);
+    ASSERT_TRUE(R.WaitFor([&] { return R.Frames.size() > before; })) << "no echo";
+    std::lock_guard<std::mutex> g(R.Lock);
+    EXPECT_EQ(R.Frames.back(), Payload);
+}
+
+// A SOCKS server that follows a script: it records what the client sends, answers with the
+// given bytes, and after the handshake echoes everything.
+class TScriptedProxy
+{
+public:
+    // Each step: how many bytes to read (0: up to the first zero byte after 8), then what to answer.
+    struct TStep
+    {
+        int Read;
+        QByteArray Answer;
+    };
+    explicit TScriptedProxy(std::vector<TStep> Steps) : FSteps(std::move(Steps))
+    {
+        FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(FListen, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(FListen, reinterpret_cast<sockaddr *>(&a), &len);
+        Port = ntohs(a.sin_port);
+        ::listen(FListen, 1);
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TScriptedProxy()
+    {
+        FStop = true;
+        FThread.join();
+        ::close(FListen);
+    }
+    std::uint16_t Port = 0;
+    QByteArray Received; // everything read during the handshake
+
+private:
+    bool ReadN(int Fd, int N)
+    {
+        char c;
+        for (int i = 0; i < N; ++i) {
+            if (::recv(Fd, &c, 1, 0) != 1)
+                return false;
+            Received += c;
+        }
+        return true;
+    }
+    void Run()
+    {
+        pollfd p{FListen, POLLIN, 0};
+        for (int i = 0; i < 100 && !FStop; ++i)
+            if (::poll(&p, 1, 50) > 0)
+                break;
+        if (FStop || !(p.revents & POLLIN))
+            return;
+        const int fd = ::accept(FListen, nullptr, nullptr);
+        for (const TStep &s : FSteps) {
+            if (!ReadN(fd, s.Read))
+                break;
+            if (!s.Answer.isEmpty())
+                ::send(fd, s.Answer.constData(), size_t(s.Answer.size()), MSG_NOSIGNAL);
+        }
+        char buf[4096];
+        for (;;) {
+            pollfd q{fd, POLLIN, 0};
+            if (FStop)
+                break;
+            if (::poll(&q, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            ::send(fd, buf, size_t(n), MSG_NOSIGNAL);
+        }
+        ::close(fd);
+    }
+
+    std::vector<TStep> FSteps;
+    int FListen = -1;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+QByteArray Bytes(std::initializer_list<int> L)
+{
+    QByteArray b;
+    for (int v : L)
+        b += char(v);
+    return b;
+}
+
+bool WriteFile(const QString &Path, const QByteArray &Data)
+{
+    QFile f(Path);
+    return f.open(QIODevice::WriteOnly) && f.write(Data) == Data.size();
+}
+
+} // namespace
+
+TEST(RudeIOClientSocket, DefaultsOfANewComponent)
+{
+    TRudeIOClientSocket c;
+    EXPECT_EQ(c.Address(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(c.Port(), 9050);
+    EXPECT_FALSE(c.Active());
+    EXPECT_FALSE(c.KeepAlive());
+    EXPECT_TRUE(c.InvokeEvents());
+    EXPECT_EQ(c.CheckerPeriod(), 100u);
+    EXPECT_EQ(c.GetTimeout(), 0u);
+    EXPECT_FALSE(c.UseSSL());
+    EXPECT_EQ(c.Socks()->Version, ioNoSocks);
+    EXPECT_EQ(c.Socks()->Port, 1080);
+    EXPECT_FALSE(c.Socks()->Authenticate);
+    EXPECT_TRUE(c.SSLServerCert_SubjectName().isEmpty());
+    TRudeIOSocks other;
+    other.Version = ioSocks5;
+    other.Address = QStringLiteral("proxy");
+    other.Port = 1;
+    other.UserID = "u";
+    other.Password = "p";
+    other.Authenticate = true;
+    c.SetSocks(&other);
+    EXPECT_EQ(c.Socks()->Version, ioSocks5);
+    EXPECT_EQ(c.Socks()->Address, QStringLiteral("proxy"));
+    EXPECT_EQ(c.Socks()->Password, QByteArray("p"));
+    EXPECT_TRUE(c.Socks()->Authenticate);
+}
+
+// Who ends the connection decides who reports it; either way exactly one disconnect.
+TEST(RudeIOClientSocket, OneDisconnectWhoeverCloses)
+{
+    for (const bool peerCloses : {true, false}) {
+        SCOPED_TRACE(peerCloses ? "server closes" : "client disconnects");
+        TEchoServer server;
+        TRecorder r;
+        {
+            TRudeIOClientSocket c;
+            r.Bind(c);
+            c.SetPort(server.Port);
+            c.SetCheckerPeriod(20);
+            c.Connect();
+            ASSERT_TRUE(c.Active());
+            EXPECT_EQ(r.Connects, 1);
+            ExpectEcho(c, r, QByteArray("ping"));
+            ExpectEcho(c, r, QByteArray());
+            if (peerCloses) {
+                server.CloseAll();
+                ASSERT_TRUE(r.WaitFor([&] { return r.Disconnects > 0; }));
+                EXPECT_FALSE(r.DisconnectFromComponent);
+                EXPECT_FALSE(c.Active());
+            } else {
+                c.Disconnect();
+                EXPECT_TRUE(r.DisconnectFromComponent);
+                ASSERT_TRUE(r.WaitFor([&] { return server.PeerEnded.load() > 0; }));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            c.Disconnect();
+        }
+        EXPECT_EQ(r.Disconnects, 1);
+        EXPECT_TRUE(r.Errors.empty());
+        EXPECT_EQ(r.Destructing, 1);
+    }
+}
+
+TEST(RudeIOClientSocket, FailedConnectsReportErrorsAndStayInactive)
+{
+    TRecorder r;
+    TRudeIOClientSocket c;
+    r.Bind(c);
+    c.SetPort(FreeLoopbackPort());
+    c.Connect();
+    EXPECT_FALSE(c.Active());
+    ASSERT_EQ(r.Errors.size(), 1u);
+    EXPECT_EQ(r.Errors[0], WSAECONNREFUSED);
+    EXPECT_EQ(r.Connects, 0);
+    // A send without a connection fails quietly through the events.
+    c.SendString("x");
+    EXPECT_EQ(r.Errors.size(), 2u);
+}
+
+TEST(RudeIOClientSocket, NoEventsWhenTheyAreOff)
+{
+    TEchoServer server;
+    TRecorder r;
+    {
+        TRudeIOClientSocket c;
+        r.Bind(c);
+        c.SetInvokeEvents(false);
+        c.SetPort(server.Port);
+        c.Connect();
+        EXPECT_TRUE(c.Active());
+        c.SendString("x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        server.CloseAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(r.Connects + r.Disconnects + r.Destructing, 0);
+    EXPECT_TRUE(r.Frames.empty());
+}
+
+// A handler that throws must not leave an open connection that nobody reads.
+TEST(RudeIOClientSocket, ThrowingHandlerEndsTheConnection)
+{
+    TEchoServer server;
+    TRecorder r;
+    TRudeIOClientSocket c;
+    r.Bind(c);
+    c.OnReceiveString = [](const QByteArray &) { throw std::runtime_error("handler failed"); };
+    c.SetPort(server.Port);
+    c.Connect();
+    c.SendString("boom");
+    ASSERT_TRUE(r.WaitFor([&] { return r.Disconnects == 1; }));
+    EXPECT_TRUE(r.WaitFor([&] { return server.PeerEnded.load() == 1; }));
+    EXPECT_FALSE(c.Active());
+    c.Disconnect();
+    EXPECT_EQ(r.Disconnects, 1);
+}
+
+TEST(RudeIOClientSocket, TlsConnectionCarriesFrames)
+{
+    TTestCertificates certs;
+    ASSERT_TRUE(certs.Ok()) << certs.Error().toStdString();
+    TEchoServer server(certs.ServerKey().toLocal8Bit(), certs.ServerCert().toLocal8Bit());
+    for (const bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "CA given" : "CA missing");
+        TRecorder r;
+        TRudeIOClientSocket c;
+        r.Bind(c);
+        c.SetPort(server.Port);
+        c.SetUseSSL(true);
+        if (trusted)
+            c.SetSSLCAFile(certs.CaCert().toLocal8Bit());
+        c.Connect();
+        EXPECT_EQ(c.Active(), trusted);
+        if (!trusted) {
+            ASSERT_EQ(r.Errors.size(), 1u);
+            EXPECT_EQ(r.Errors[0], 0);
+            continue;
+        }
+        EXPECT_EQ(c.SSLServerCert_SubjectName(), QByteArray("/CN=localhost"));
+        EXPECT_EQ(c.SSLServerCert_IssuerName(), QByteArray("/CN=Zephro Test CA"));
+        EXPECT_TRUE(c.Socket()->CurrentCipher().startsWith(QStringLiteral("SSL/TLS using ")));
+        ExpectEcho(c, r, QByteArray("over TLS"));
+        ExpectEcho(c, r, QByteArray(70000, 'z'));
+        server.CloseAll();
+        ASSERT_TRUE(r.WaitFor([&] { return r.Disconnects == 1; }));
+    }
+}
+
+// The SOCKS exchanges byte by byte against a scripted server.
+TEST(RudeIOClientSocket, Socks5ExchangeWithScriptedServer)
+{
+    const QByteArray ok5 = Bytes({5, 0, 0, 1, 127, 0, 0, 1, 0, 80});
+    struct TCase
+    {
+        const char *Name;
+        bool Authenticate;
+        QByteArray User, Password;
+        std::vector<TScriptedProxy::TStep> Script;
+        QByteArray ExpectSent;
+        int ExpectError; // -1: connected
+    };
+    const QByteArray connectReq = Bytes({5, 1, 0, 1, 127, 0, 0, 1, 0x1F, 0x90});
+    const TCase cases[] = {
+        {"no authentication", false, {}, {}, {{3, Bytes({5, 0})}, {10, ok5}}, Bytes({5, 1, 0}) + connectReq, -1},
+        {"user and password", true, "alice", "secret",
+         {{4, Bytes({5, 2})}, {14, Bytes({1, 0})}, {10, ok5}},
+         Bytes({5, 2, 0, 2, 1, 5}) + "alice" + Bytes({6}) + "secret" + connectReq, -1},
+        {"password refused", true, "alice", "wrong", {{4, Bytes({5, 2})}, {13, Bytes({1, 1})}},
+         Bytes({5, 2, 0, 2, 1, 5}) + "alice" + Bytes({5}) + "wrong", 1},
+        {"no acceptable method", false, {}, {}, {{3, Bytes({5, 255})}}, Bytes({5, 1, 0}), 255},
+        {"connect refused by proxy", false, {}, {}, {{3, Bytes({5, 0})}, {10, Bytes({5, 5, 0, 1})}},
+         Bytes({5, 1, 0}) + connectReq, 5},
+        {"user name too long", true, QByteArray(256, 'u'), "p", {}, {}, WSAEINVAL},
+    };
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(k.Name);
+        TScriptedProxy proxy(k.Script);
+        TRecorder r;
+        TRudeIOClientSocket c;
+        r.Bind(c);
+        c.SetPort(8080);
+        c.Socks()->Version = ioSocks5;
+        c.Socks()->Address = QStringLiteral("127.0.0.1");
+        c.Socks()->Port = proxy.Port;
+        c.Socks()->Authenticate = k.Authenticate;
+        c.Socks()->UserID = k.User;
+        c.Socks()->Password = k.Password;
+        c.Connect();
+        if (k.ExpectError < 0) {
+            ASSERT_TRUE(c.Active());
+            ExpectEcho(c, r, QByteArray("through the proxy"));
+        } else {
+            EXPECT_FALSE(c.Active());
+            ASSERT_EQ(r.Errors.size(), 1u);
+            EXPECT_EQ(r.Errors[0], k.ExpectError);
+        }
+        c.Disconnect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(proxy.Received.startsWith(k.ExpectSent)) << proxy.Received.toHex().toStdString();
+    }
+}
+
+// SOCKS 4A sends a name that does not resolve here; SOCKS 4 refuses it.
+TEST(RudeIOClientSocket, Socks4ANameThatDoesNotResolveLocally)
+{
+    const QString name = QStringLiteral("no-such-host.invalid");
+    for (const TRudeIOSocksVersion v : {ioSocks4A, ioSocks4}) {
+        const QByteArray expect = Bytes({4, 1, 0x1F, 0x90, 0, 0, 0, 1}) + "me" + Bytes({0}) + name.toLatin1() + Bytes({0});
+        TScriptedProxy proxy({{int(expect.size()), Bytes({0, 90, 0, 0, 0, 0, 0, 0})}});
+        TRecorder r;
+        TRudeIOClientSocket c;
+        r.Bind(c);
+        c.SetAddress(name);
+        c.SetPort(8080);
+        c.Socks()->Version = v;
+        c.Socks()->Address = QStringLiteral("127.0.0.1");
+        c.Socks()->Port = proxy.Port;
+        c.Socks()->UserID = "me";
+        c.Connect();
+        if (v == ioSocks4A) {
+            ASSERT_TRUE(c.Active());
+            ExpectEcho(c, r, "4a");
+            EXPECT_EQ(proxy.Received, expect);
+        } else {
+            EXPECT_FALSE(c.Active());
+            ASSERT_EQ(r.Errors.size(), 1u);
+            EXPECT_EQ(r.Errors[0], WSAHOST_NOT_FOUND);
+        }
+        c.Disconnect();
+    }
+}
+
+// dante as a real SOCKS server, run from its own configuration in a temporary folder.
+TEST(RudeIOClientSocket, ThroughDante)
+{
+    const QString danted = FindProgram(QStringLiteral("danted"));
+    if (danted.isEmpty())
+        GTEST_SKIP() << "danted is not installed (Debian package dante-server)";
+    QTemporaryDir dir;
+    const std::uint16_t port = FreeLoopbackPort();
+    const QByteArray conf = "logoutput: " + dir.filePath(QStringLiteral("danted.log")).toLocal8Bit() +
+                            "\ninternal: 127.0.0.1 port = " + QByteArray::number(port) +
+                            "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n"
+                            "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+                            "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 command: connect }\n";
+    ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("danted.conf")), conf));
+    TChildProcess proxy;
+    ASSERT_TRUE(proxy.Start(danted, {QStringLiteral("-f"), dir.filePath(QStringLiteral("danted.conf")),
+                                     QStringLiteral("-p"), dir.filePath(QStringLiteral("danted.pid")),
+                                     QStringLiteral("-N"), QStringLiteral("1")}));
+    ASSERT_TRUE(WaitListening(port)) << proxy.Output.toStdString();
+    TEchoServer server;
+    for (const TRudeIOSocksVersion v : {ioSocks4, ioSocks4A, ioSocks5}) {
+        SCOPED_TRACE(int(v));
+        TRecorder r;
+        TRudeIOClientSocket c;
+        r.Bind(c);
+        c.SetPort(server.Port);
+        c.Socks()->Version = v;
+        c.Socks()->Address = QStringLiteral("127.0.0.1");
+        c.Socks()->Port = port;
+        c.Connect();
+        ASSERT_TRUE(c.Active()) << (r.Errors.empty() ? 0 : r.Errors[0]);
+        ExpectEcho(c, r, QByteArray("via dante"));
+        c.Disconnect();
+    }
+}
+
+// tinyproxy as a real HTTP CONNECT proxy; one that allows only port 443 answers 403.
+TEST(RudeIOClientSocket, ThroughTinyproxy)
+{
+    const QString tinyproxy = FindProgram(QStringLiteral("tinyproxy"));
+    if (tinyproxy.isEmpty())
+        GTEST_SKIP() << "tinyproxy is not installed (Debian package tinyproxy)";
+    TEchoServer server;
+    for (const bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "allowed" : "403");
+        QTemporaryDir dir;
+        const std::uint16_t port = FreeLoopbackPort();
+        QByteArray conf = "Port " + QByteArray::number(port) + "\nListen 127.0.0.1\nTimeout 30\nMaxClients 5\n"
+                          "Allow 127.0.0.1\nLogLevel Info\nPidFile \"" +
+                          dir.filePath(QStringLiteral("tp.pid")).toLocal8Bit() + "\"\n";
+        if (!allowed)
+            conf += "ConnectPort 443\n";
+        ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("tp.conf")), conf));
+        TChildProcess proxy;
+        ASSERT_TRUE(proxy.Start(tinyproxy, {QStringLiteral("-d"), QStringLiteral("-c"),
+                                            dir.filePath(QStringLiteral("tp.conf"))}));
+        ASSERT_TRUE(WaitListening(port)) << proxy.Output.toStdString();
+        TRecorder r;
+        TRudeIOClientSocket c;
+        r.Bind(c);
+        c.SetPort(server.Port);
+        c.Socks()->Version = ioHTTPTunnel;
+        c.Socks()->Address = QStringLiteral("127.0.0.1");
+        c.Socks()->Port = port;
+        c.Connect();
+        if (allowed) {
+            ASSERT_TRUE(c.Active()) << (r.Errors.empty() ? 0 : r.Errors[0]);
+            ExpectEcho(c, r, QByteArray("via tinyproxy"));
+        } else {
+            EXPECT_FALSE(c.Active());
+            ASSERT_EQ(r.Errors.size(), 1u);
+            EXPECT_EQ(r.Errors[0], 403);
+        }
+        c.Disconnect();
+    }
+}

@@ -1,0 +1,272 @@
+// The run-time OpenSSL binding and the TLS layer of the sockets, against openssl s_server and the
+// layer's own server side.
+#include "package/messaging/RudeIOSSL.h"
+#include "package/messaging/RudeIOSSLSocket.h"
+
+#include "fixtures/TestCertificates.h"
+#include "TlsTestPeers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TTestCertificates &Certs()
+{
+    static TTestCertificates certs;
+    return certs;
+}
+
+#define REQUIRE_CERTS()                                                                            \
+    if (!Certs().Ok())                                                                             \
+    FAIL() << Certs().Error().toStdString()
+
+QByteArray L(const QString &S)
+{
+    return S.toLocal8Bit();
+}
+
+} // namespace
+
+TEST(RudeIOSSL, ErrorCodesHaveTheLibraryNames)
+{
+    const struct {
+        int Code;
+        const char *Text;
+    } cases[] = {{0, "SSL_ERROR_NONE"},       {1, "SSL_ERROR_SSL"},          {2, "SSL_ERROR_WANT_READ"},
+                 {3, "SSL_ERROR_WANT_WRITE"}, {4, "SSL_ERROR_WANT_X509_LOOKUP"}, {5, "SSL_ERROR_SYSCALL"},
+                 {6, "SSL_ERROR_ZERO_RETURN"}, {7, "SSL_ERROR_WANT_CONNECT"}, {8, "SSL_ERROR_WANT_ACCEPT"},
+                 {9, "9"},                    {-1, "-1"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(SslErrorToString(c.Code), QString::fromLatin1(c.Text)) << c.Code;
+}
+
+TEST(RudeIOSSL, MissingLibraryRefusesTlsAndALaterCallLoadsAgain)
+{
+    SslSetLibraryNames(QStringLiteral("libssl-not-here.so.3"), QStringLiteral("libcrypto.so.3"));
+    EXPECT_FALSE(IsSSLInterfaceReady());
+    EXPECT_TRUE(SSL_LibA_Version.isEmpty());
+    QByteArray subject, issuer;
+    int days = 0;
+    EXPECT_EQ(X509Verify(QStringLiteral("/nonexistent.pem"), subject, issuer, days), -1);
+    {
+        TRudeSSLClientSocket s;
+        try {
+            s.SetSSLEnabled(true);
+            ADD_FAILURE() << "TLS turned on without the library";
+        } catch (const ERudeIOSocketError &e) {
+            EXPECT_EQ(e.Message, QStringLiteral("Socket Error: 0 on Chybí knihovny pro SSL!"));
+            EXPECT_EQ(e.ErrorCode(), 0);
+        }
+        EXPECT_FALSE(s.SSLEnabled());
+    }
+    SslSetLibraryNames(QStringLiteral("libssl.so.3"), QStringLiteral("libcrypto.so.3"));
+    ASSERT_TRUE(IsSSLInterfaceReady());
+    EXPECT_TRUE(SSL_LibB_Version.startsWith(QStringLiteral("OpenSSL 3")));
+    EXPECT_NE(SslCtxNew, nullptr);
+}
+
+TEST(RudeIOSSL, ErrorQueueIsEmptiedAndJoined)
+{
+    ASSERT_TRUE(IsSSLInterfaceReady());
+    EXPECT_EQ(SslERRQueueStrPas(), QString());
+    SSL_CTX *ctx = SslCtxNew(SslMethodV23());
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_NE(SslCtxUseCertificateFile(ctx, "/nonexistent/a.pem", SSL_FILETYPE_PEM), 1);
+    const QString queue = SslERRQueueStrPas();
+    EXPECT_FALSE(queue.isEmpty());
+    EXPECT_FALSE(queue.startsWith(QLatin1Char(';')));
+    EXPECT_EQ(SslERRQueueStrPas(), QString());
+    SslCtxFree(ctx);
+}
+
+TEST(RudeIOSSL, X509VerifyTellsValidityAndDaysLeft)
+{
+    REQUIRE_CERTS();
+    TTestCertificates &c = Certs();
+    ASSERT_TRUE(c.MakeCert(QStringLiteral("future.pem"), OpensslDate(5), OpensslDate(40)));
+    ASSERT_TRUE(c.MakeCert(QStringLiteral("long.pem"), OpensslDate(-1), QStringLiteral("20550101000000Z")));
+    ASSERT_TRUE(c.MakeCert(QStringLiteral("future2060.pem"), QStringLiteral("20600101000000Z"),
+                           QStringLiteral("20610101000000Z")));
+    ASSERT_TRUE(c.MakeCert(QStringLiteral("gone.pem"), QStringLiteral("19900101000000Z"),
+                           QStringLiteral("19910101000000Z")));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const int to2055 = int(now.secsTo(QDateTime(QDate(2055, 1, 1), QTime(0, 0), Qt::UTC)) / 86400);
+    const struct {
+        QString File;
+        int Result;
+        int MinDays, MaxDays;
+    } cases[] = {
+        {c.ServerCert(), 0, 19, 20},
+        {c.Path(QStringLiteral("future.pem")), 1, 39, 40},
+        {c.ExpiredCert(), 2, 3, 3},
+        {c.Path(QStringLiteral("long.pem")), 0, to2055 - 1, to2055},
+        {c.Path(QStringLiteral("future2060.pem")), 1, 0, 1 << 30},
+        {c.Path(QStringLiteral("gone.pem")), 2, 0, 1 << 30},
+    };
+    for (const auto &k : cases) {
+        QByteArray subject, issuer;
+        int days = -7;
+        EXPECT_EQ(X509Verify(k.File, subject, issuer, days), k.Result) << k.File.toStdString();
+        EXPECT_GE(days, k.MinDays) << k.File.toStdString();
+        EXPECT_LE(days, k.MaxDays) << k.File.toStdString();
+        EXPECT_EQ(subject, QByteArray("/CN=localhost"));
+        EXPECT_EQ(issuer, QByteArray("/CN=Zephro Test CA"));
+    }
+    QByteArray subject, issuer;
+    int days = 0;
+    EXPECT_EQ(X509Verify(c.Path(QStringLiteral("missing.pem")), subject, issuer, days), -1);
+    EXPECT_EQ(X509Verify(c.Path(QStringLiteral("ca.cnf")), subject, issuer, days), -1);
+}
+
+namespace {
+
+struct TTlsCase
+{
+    const char *Name;
+    QString Cert;
+    QString CAFile;
+    QString Host;
+    QStringList ServerArgs;
+    QString Trusted;
+    bool Ok;
+};
+
+} // namespace
+
+// A fresh client socket against openssl s_server with the given certificate and options.
+TEST(RudeIOSSL, ClientVerifiesTheServerAgainstOpensslServer)
+{
+    REQUIRE_CERTS();
+    TTestCertificates &c = Certs();
+    const TTlsCase cases[] = {
+        {"trusted by address", c.ServerCert(), c.CaCert(), QStringLiteral("127.0.0.1"), {}, {}, true},
+        {"trusted by name", c.ServerCert(), c.CaCert(), QStringLiteral("localhost"), {}, {}, true},
+        {"unknown CA", c.SelfSignedCert(), c.CaCert(), QStringLiteral("127.0.0.1"), {}, {}, false},
+        {"no CA file", c.ServerCert(), {}, QStringLiteral("127.0.0.1"), {}, {}, false},
+        {"expired", c.ExpiredCert(), c.CaCert(), QStringLiteral("127.0.0.1"), {}, {}, false},
+        {"wrong host", c.OtherHostCert(), c.CaCert(), QStringLiteral("localhost"), {}, {}, false},
+        {"TLS 1.1 only", c.ServerCert(), c.CaCert(), QStringLiteral("127.0.0.1"),
+         {QStringLiteral("-tls1_1"), QStringLiteral("-cipher"), QStringLiteral("DEFAULT@SECLEVEL=0")}, {}, false},
+        {"TLS 1.2 only", c.ServerCert(), c.CaCert(), QStringLiteral("127.0.0.1"), {QStringLiteral("-tls1_2")}, {},
+         true},
+        {"explicitly trusted self-signed", c.SelfSignedCert(), {}, QStringLiteral("127.0.0.1"), {},
+         c.SelfSignedCert(), true},
+        {"explicit trust of another certificate", c.SelfSignedCert(), c.CaCert(), QStringLiteral("127.0.0.1"), {},
+         c.ServerCert(), false},
+    };
+    for (const TTlsCase &k : cases) {
+        SCOPED_TRACE(k.Name);
+        const std::uint16_t port = FreeLoopbackPort();
+        TChildProcess server;
+        ASSERT_TRUE(server.Start(QStringLiteral("openssl"),
+                                 QStringList{QStringLiteral("s_server"), QStringLiteral("-accept"),
+                                             QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-cert"), k.Cert,
+                                             QStringLiteral("-key"), c.ServerKey()} +
+                                     k.ServerArgs));
+        ASSERT_TRUE(server.WaitFor("ACCEPT")) << server.Output.toStdString();
+        TRudeSSLClientSocket s;
+        s.SocketInit();
+        s.SetRemoteAddr(QStringLiteral("127.0.0.1"));
+        s.SetRemotePort(port);
+        s.Connect();
+        s.SetSSLCAFile(L(k.CAFile));
+        s.SetSSLTrustedCertificateFile(L(k.Trusted));
+        s.SetSSLExpectedHost(k.Host);
+        bool ok = true;
+        try {
+            s.SSLDoConnect(s.SocketHandle());
+        } catch (const ERudeIOSocketError &e) {
+            ok = false;
+            EXPECT_EQ(e.Message, QStringLiteral("Socket Error: 0 on SSL Connect 1"));
+        }
+        EXPECT_EQ(ok, k.Ok);
+        if (ok) {
+            EXPECT_TRUE(s.CurrentCipher().startsWith(QStringLiteral("SSL/TLS using "))) << s.CurrentCipher().toStdString();
+            EXPECT_EQ(s.SSLPeerCertSubjectName(), QByteArray("/CN=localhost"));
+            EXPECT_TRUE(s.SSLCertError().isEmpty());
+            EXPECT_TRUE(s.ToString().contains(QStringLiteral("SSL=-1")));
+            s.SocketDone(false);
+        } else if (k.Trusted.isEmpty() && k.ServerArgs.isEmpty()) {
+            EXPECT_FALSE(s.SSLCertError().isEmpty());
+        }
+    }
+}
+
+// The layer's own server side: frames both ways, a key file that needs the pass phrase.
+TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
+{
+    REQUIRE_CERTS();
+    TTestCertificates &c = Certs();
+    const struct {
+        const char *Name;
+        QString Key;
+        QByteArray PassPhrase;
+        bool Ok;
+    } cases[] = {
+        {"plain key", c.ServerKey(), RudeDefaultSSLKeyPassPhrase, true},
+        {"encrypted key, default pass phrase", c.ServerKeyEncrypted(), RudeDefaultSSLKeyPassPhrase, true},
+        {"encrypted key, wrong pass phrase", c.ServerKeyEncrypted(), "1234", false},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.Name);
+        TRudeServerSocket listener;
+        listener.SetAddr(QStringLiteral("127.0.0.1"));
+        listener.Bind();
+        listener.Listen();
+        TRudeSSLClientSocket client;
+        client.SocketInit();
+        client.SetRemoteAddr(QStringLiteral("127.0.0.1"));
+        client.SetRemotePort(listener.GetPort());
+        client.Connect();
+        ASSERT_TRUE(listener.WaitConnection(5000));
+        const TSocket h = listener.Accept();
+        TRudeSSLSocket server(h, listener.AcceptedAddress(), true);
+        server.SetPacketLimit(1 << 20);
+        server.SetSSLPrivateKeyFile(L(k.Key));
+        server.SetSSLCertificateFile(L(c.ServerCert()));
+        server.SetSSLKeyPassPhrase(k.PassPhrase);
+        if (!k.Ok) {
+            try {
+                server.SetSSLEnabled(true);
+                ADD_FAILURE() << "key read with a wrong pass phrase";
+            } catch (const ERudeIOSocketError &e) {
+                EXPECT_TRUE(e.Method().startsWith(QStringLiteral("Set SLL enabled 3 "))) << e.Message.toStdString();
+            }
+            EXPECT_FALSE(server.SSLEnabled());
+            continue;
+        }
+        std::thread acceptor([&] { server.SSLDoAccept(h); });
+        client.SetSSLCAFile(L(c.CaCert()));
+        client.SetSSLExpectedHost(QStringLiteral("127.0.0.1"));
+        client.SSLDoConnect(client.SocketHandle());
+        acceptor.join();
+        ASSERT_TRUE(server.SSLEnabled());
+        const QByteArray big(100000, 'x');
+        for (const QByteArray &payload : {QByteArray(), QByteArray("hello"), big}) {
+            client.WriteString(payload);
+            ASSERT_TRUE(server.WaitEvent(5000));
+            ASSERT_TRUE(server.CheckData());
+            EXPECT_EQ(server.ReadString(), payload);
+            server.WriteString(payload + "!");
+            ASSERT_TRUE(client.WaitEvent(5000));
+            EXPECT_EQ(client.ReadString(), payload + "!");
+        }
+        EXPECT_FALSE(client.WaitEvent(50));
+        // A closing peer: readable, no data.
+        server.SocketDone(false);
+        ASSERT_TRUE(client.WaitEvent(5000));
+        EXPECT_FALSE(client.CheckData());
+    }
+}
+
+// A server without key or certificate never runs a handshake.
+TEST(RudeIOSSL, ServerHandshakeNeedsKeyAndCertificate)
+{
+    TRudeSSLSocket s(-1, sockaddr_in{}, true);
+    try {
+        s.SSLDoAccept(-1);
+        ADD_FAILURE() << "accepted without key and certificate";
+    } catch (const ERudeIOSocketError &e) {
+        EXPECT_EQ(e.Method(), QStringLiteral("SSL Server require Key and Certificate File"));
+    }
+}
