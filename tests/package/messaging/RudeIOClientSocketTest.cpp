@@ -73,7 +73,8 @@ public:
         int Read;
         QByteArray Answer;
     };
-    explicit TScriptedProxy(std::vector<TStep> Steps) : FSteps(std::move(Steps))
+    explicit TScriptedProxy(std::vector<TStep> Steps, bool CloseAfter = false)
+        : FSteps(std::move(Steps)), FCloseAfter(CloseAfter)
     {
         FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -122,7 +123,7 @@ private:
                 ::send(fd, s.Answer.constData(), size_t(s.Answer.size()), MSG_NOSIGNAL);
         }
         char buf[4096];
-        for (;;) {
+        while (!FCloseAfter) {
             pollfd q{fd, POLLIN, 0};
             if (FStop)
                 break;
@@ -137,6 +138,7 @@ private:
     }
 
     std::vector<TStep> FSteps;
+    bool FCloseAfter;
     int FListen = -1;
     std::atomic<bool> FStop{false};
     std::thread FThread;
@@ -247,9 +249,11 @@ TEST(RudeIOClientSocket, NoEventsWhenTheyAreOff)
         TRudeIOClientSocket c;
         r.Bind(c);
         c.SetInvokeEvents(false);
+        c.SetKeepAlive(true);
         c.SetPort(server.Port);
         c.Connect();
         EXPECT_TRUE(c.Active());
+        EXPECT_TRUE(c.KeepAlive());
         c.SendString("x");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         server.CloseAll();
@@ -359,6 +363,48 @@ TEST(RudeIOClientSocket, Socks5ExchangeWithScriptedServer)
         c.Disconnect();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_TRUE(proxy.Received.startsWith(k.ExpectSent)) << proxy.Received.toHex().toStdString();
+    }
+}
+
+// The CONNECT request as sent, and which answers open the tunnel.
+TEST(RudeIOClientSocket, HttpTunnelAnswers)
+{
+    const QByteArray request = "CONNECT 127.0.0.1:8080 HTTP/1.0\r\nProxy-Connection: Keep-Alive\r\n"
+                               "Pragma: no-cache\r\n\r\n";
+    const struct {
+        const char *Name;
+        QByteArray Answer;
+        bool Close;
+        int ExpectError; // -1: connected
+    } cases[] = {
+        {"200", "HTTP/1.0 200 Connection established\r\nProxy-agent: test\r\n\r\n", false, -1},
+        {"bare line feeds", "HTTP/1.1 204 OK\n\n", false, -1},
+        {"407", "HTTP/1.0 407 Proxy Authentication Required\r\n\r\n", false, 407},
+        {"no status line", "hello\r\n\r\n", false, WSAEPROTONOSUPPORT},
+        {"over-long line", "HTTP/1.0 200 OK\r\nX: " + QByteArray(2000, 'a') + "\r\n\r\n", false, WSAEMSGSIZE},
+        {"closed in the answer", "HTTP/1.0 200 OK\r\nX: y", true, WSAECONNRESET},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.Name);
+        TScriptedProxy proxy({{int(request.size()), k.Answer}}, k.Close);
+        TRecorder r;
+        TRudeIOClientSocket c;
+        r.Bind(c);
+        c.SetPort(8080);
+        c.Socks()->Version = ioHTTPTunnel;
+        c.Socks()->Address = QStringLiteral("127.0.0.1");
+        c.Socks()->Port = proxy.Port;
+        c.Connect();
+        if (k.ExpectError < 0) {
+            ASSERT_TRUE(c.Active());
+            ExpectEcho(c, r, "tunnel");
+            EXPECT_EQ(proxy.Received, request);
+        } else {
+            EXPECT_FALSE(c.Active());
+            ASSERT_EQ(r.Errors.size(), 1u);
+            EXPECT_EQ(r.Errors[0], k.ExpectError);
+        }
+        c.Disconnect();
     }
 }
 

@@ -40,15 +40,27 @@ TEST(RudeIOSSL, ErrorCodesHaveTheLibraryNames)
         EXPECT_EQ(SslErrorToString(c.Code), QString::fromLatin1(c.Text)) << c.Code;
 }
 
+// A library that is missing, or one that lacks a function, leaves the binding unready; the next
+// call tries again.
 TEST(RudeIOSSL, MissingLibraryRefusesTlsAndALaterCallLoadsAgain)
 {
-    SslSetLibraryNames(QStringLiteral("libssl-not-here.so.3"), QStringLiteral("libcrypto.so.3"));
-    EXPECT_FALSE(IsSSLInterfaceReady());
-    EXPECT_TRUE(SSL_LibA_Version.isEmpty());
-    QByteArray subject, issuer;
-    int days = 0;
-    EXPECT_EQ(X509Verify(QStringLiteral("/nonexistent.pem"), subject, issuer, days), -1);
-    {
+    const struct {
+        const char *Name;
+        QString Ssl, Crypto;
+    } cases[] = {
+        {"SSL library missing", QStringLiteral("libssl-not-here.so.3"), QStringLiteral("libcrypto.so.3")},
+        {"crypto functions missing", QStringLiteral("libssl.so.3"), QStringLiteral("libz.so.1")},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.Name);
+        SslSetLibraryNames(k.Ssl, k.Crypto);
+        EXPECT_FALSE(IsSSLInterfaceReady());
+        EXPECT_FALSE(IsSSLInterfaceReady());
+        EXPECT_TRUE(SSL_LibA_Version.isEmpty());
+        EXPECT_EQ(SslCtxNew, nullptr);
+        QByteArray subject, issuer;
+        int days = 0;
+        EXPECT_EQ(X509Verify(QStringLiteral("/nonexistent.pem"), subject, issuer, days), -1);
         TRudeSSLClientSocket s;
         try {
             s.SetSSLEnabled(true);

@@ -53,15 +53,19 @@ inline bool WaitListening(std::uint16_t Port, int TimeoutMs = 10000)
     return false;
 }
 
-// A child process killed and reaped when the object goes.
+// A child process stopped and reaped when the object goes: asked first (a server then ends its
+// own children), killed when it does not end.
 class TChildProcess
 {
 public:
     ~TChildProcess()
     {
         if (P.state() != QProcess::NotRunning) {
-            P.kill();
-            P.waitForFinished(5000);
+            P.terminate();
+            if (!P.waitForFinished(3000)) {
+                P.kill();
+                P.waitForFinished(5000);
+            }
         }
     }
     bool Start(const QString &Program, const QStringList &Args)
