@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -310,6 +311,41 @@ TEST(RudeIOClientSocket, TlsConnectionCarriesFrames)
         server.CloseAll();
         ASSERT_TRUE(r.WaitFor([&] { return r.Disconnects == 1; }));
     }
+}
+
+// Senders on several threads share one TLS connection with the reader: every frame comes back whole.
+TEST(RudeIOClientSocket, ConcurrentSendersOverTls)
+{
+    TTestCertificates certs;
+    ASSERT_TRUE(certs.Ok()) << certs.Error().toStdString();
+    TEchoServer server(certs.ServerKey().toLocal8Bit(), certs.ServerCert().toLocal8Bit());
+    TRecorder r;
+    TRudeIOClientSocket c;
+    r.Bind(c);
+    c.SetPort(server.Port);
+    c.SetUseSSL(true);
+    c.SetSSLCAFile(certs.CaCert().toLocal8Bit());
+    c.SetCheckerPeriod(10);
+    c.Connect();
+    ASSERT_TRUE(c.Active());
+    constexpr int Threads = 4, Frames = 40;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < Threads; ++t)
+        senders.emplace_back([&c, t] {
+            for (int i = 0; i < Frames; ++i)
+                c.SendString(QByteArray(1000 + 997 * i, char('a' + t)) + QByteArray::number(i));
+        });
+    for (auto &t : senders)
+        t.join();
+    ASSERT_TRUE(r.WaitFor([&] { return r.Frames.size() == size_t(Threads * Frames); }, 20000)) << r.Frames.size();
+    std::set<QByteArray> expected, got(r.Frames.begin(), r.Frames.end());
+    for (int t = 0; t < Threads; ++t)
+        for (int i = 0; i < Frames; ++i)
+            expected.insert(QByteArray(1000 + 997 * i, char('a' + t)) + QByteArray::number(i));
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(r.Errors.empty());
+    c.Disconnect();
+    EXPECT_EQ(r.Disconnects, 1);
 }
 
 // The SOCKS exchanges byte by byte against a scripted server.
