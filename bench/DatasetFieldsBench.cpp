@@ -17,6 +17,15 @@ struct TBenchDataSet : TZpDataSet
         for (int i = 0; i < Columns; ++i)
             FieldDefs()->Items(i)->CreateField(this);
     }
+
+    // Never opened: the cursor operations only have to exist.
+    using TZpDataSet::GetRecord;
+    TZpGetResult GetRecord(TRecordBuffer, TZpGetMode, bool) override { return grEOF; }
+    void InternalClose() override {}
+    void InternalHandleException() override {}
+    void InternalInitFieldDefs() override {}
+    void InternalOpen() override {}
+    bool IsCursorOpen() override { return false; }
 };
 
 void FieldByName(benchmark::State &state)

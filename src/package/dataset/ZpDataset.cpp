@@ -1436,8 +1436,10 @@ void TZpDataSet::DataConvert(TZpField *Field, const void *Source, void *Dest, bo
         }
         return;
     }
-    const int transfer = std::max(Field->IOSize(), Field->DataSize());
+    // Raw buffers carry no length: a value takes its data size (a date-time 8 bytes), never
+    // the larger transfer buffer that strings get.
     const int native = NativeSize(Field);
+    const int transfer = (type == ftDate || type == ftTime || type == ftDateTime) ? 8 : native;
     const int srcLen = ToNative ? transfer : native;
     const int dstLen = ToNative ? native : transfer;
     const QByteArray src = QByteArray::fromRawData(static_cast<const char *>(Source), srcLen);

@@ -59,6 +59,9 @@ public:
     explicit TZpDataSet(TComponent *AOwner = nullptr);
     ~TZpDataSet() override;
 
+    // In design mode the fields named after the dataset follow a new name.
+    void SetName(const QString &NewName) override;
+
     // --- fields ---
     TZpFields *Fields() const { return FFields; }
     TZpFieldDefs *FieldDefs() const { return FFieldDefs; }
@@ -171,8 +174,8 @@ public:
     virtual void SetFieldData(TZpField *Field, const QByteArray &Buffer);
     virtual bool GetFieldData(int FieldNo, QByteArray &Buffer);
     virtual void DataConvert(TZpField *Field, const QByteArray &Source, QByteArray &Dest, bool ToNative);
-    // The raw form: Source and Dest hold at least the field's transfer / native size; ftBytes
-    // and ftVarBytes transfer values are variant byte arrays (a Variant *).
+    // The raw form: Source and Dest hold the field's data size (8 bytes for a transfer
+    // date-time); ftBytes and ftVarBytes transfer values are variant byte arrays (a Variant *).
     virtual void DataConvert(TZpField *Field, const void *Source, void *Dest, bool ToNative);
     // Reads the blob numbered FieldNo into Buffer (grown when too small); returns its size.
     virtual int GetBlobFieldData(int FieldNo, QByteArray &Buffer);
@@ -196,7 +199,6 @@ protected:
     friend class TZpDataSource;
     friend class TZpDataLink;
 
-    void SetName(const QString &NewName) override;
     void Loaded() override;
     void SetState(TZpDataSetState Value);
 
