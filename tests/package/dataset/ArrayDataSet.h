@@ -38,7 +38,7 @@ inline QString StateName(TZpDataSetState State)
     return QString::fromLatin1(names[State]);
 }
 
-struct TArrayFieldSpec
+struct TArrayColumn
 {
     const char *Name;
     TZpFieldType Type; // ftInteger or ftString
@@ -55,12 +55,12 @@ public:
         std::vector<std::optional<QByteArray>> Values;
     };
 
-    explicit TArrayDataSet(std::initializer_list<TArrayFieldSpec> Specs = {{"ID", ftInteger}, {"NAME", ftString, 20}},
+    explicit TArrayDataSet(std::initializer_list<TArrayColumn> Columns = {{"ID", ftInteger}, {"NAME", ftString, 20}},
                            const QString &AName = QStringLiteral("Rows"))
     {
         SetName(AName);
-        for (const TArrayFieldSpec &s : Specs)
-            FieldDefs()->Add(QString::fromUtf8(s.Name), s.Type, s.Size, s.Required);
+        for (const TArrayColumn &c : Columns)
+            FieldDefs()->Add(QString::fromUtf8(c.Name), c.Type, c.Size, c.Required);
         auto hook = [this](const char *Name) {
             return [this, Name](TZpDataSet *) { Note(QString::fromLatin1(Name)); };
         };
