@@ -1,0 +1,395 @@
+// The messaging dataset: row layout, blob list, indexes, editing, the saved form and the
+// reader of packed rows.
+#include "package/messaging/RudeIODBConst.h"
+#include "package/messaging/RudeIODBList.h"
+#include "package/messaging/RudeIODataset.h"
+#include "package/messaging/RudeIOUnpack.h"
+#include "package/messaging/RudeIOUtil.h"
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
+#include "platform/SysUtils.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <functional>
+#include <vector>
+
+namespace {
+QByteArray Len(char Tag, std::int32_t L)
+{
+    QByteArray b(5, '\0');
+    b[0] = Tag;
+    WriteLE<std::int32_t>(b.data() + 1, L);
+    return b;
+}
+QByteArray Ansi(const QByteArray &S) { return Len(11, std::int32_t(S.size())) + S; }
+
+// A dataset that traces user events and base steps, as the base's own event-order tests do.
+class TTracedDataset : public TRudeIOCustomDataset
+{
+public:
+    TTracedDataset()
+    {
+        auto hook = [this](const char *N) { return [this, N](TZpDataSet *) { Trace << QString::fromLatin1(N); }; };
+        BeforeInsert = hook("BeforeInsert");
+        AfterInsert = hook("AfterInsert");
+        BeforeEdit = hook("BeforeEdit");
+        AfterEdit = hook("AfterEdit");
+        BeforePost = hook("BeforePost");
+        AfterPost = hook("AfterPost");
+        BeforeCancel = hook("BeforeCancel");
+        AfterCancel = hook("AfterCancel");
+        BeforeDelete = hook("BeforeDelete");
+        AfterDelete = hook("AfterDelete");
+    }
+    QString Take()
+    {
+        const QString s = Trace.join(' ');
+        Trace.clear();
+        return s;
+    }
+    QStringList Trace;
+};
+
+void AddRow(TRudeIOCustomDataset &DS, int Id, const QString &Name)
+{
+    DS.Append();
+    DS.FieldByName("ID")->SetAsInteger(Id);
+    DS.FieldByName("NAME")->SetAsString(Name);
+    DS.Post();
+}
+
+std::vector<int> Bookmarks(TRudeIOCustomDataset &DS)
+{
+    std::vector<int> out;
+    for (DS.First(); !DS.Eof(); DS.Next())
+        out.push_back(DS.CurrentBookMark());
+    return out;
+}
+
+void MakeNameSet(TRudeIOCustomDataset &DS)
+{
+    DS.FieldDefs()->Add("ID", ftInteger);
+    DS.FieldDefs()->Add("NAME", ftString, 20);
+    DS.FieldDefs()->Add("NOTE", ftMemo);
+    DS.Open();
+}
+} // namespace
+
+TEST(RudeFieldList, OffsetsWidthsAndLookup)
+{
+    TRudeFieldList l;
+    l.AddField("A", ftInteger, 0, 0);
+    l.AddField("B", ftWideString, 10, 0);
+    l.AddField("C", ftFloat, 0, 15);
+    l.AddField("NAME", ftSmallint, 0, 0);
+    EXPECT_EQ(l.TotalFieldSize(), 53);
+    std::vector<int> offs;
+    for (int i = 0; i < l.Count(); ++i)
+        offs.push_back(l.GetFieldItem(i)->FOffset);
+    EXPECT_EQ(offs, (std::vector<int>{0, 4, 28, 51}));
+    EXPECT_EQ(l.FieldIndexFromFieldName("name"), 3);
+    EXPECT_EQ(l.FieldIndexFromFieldName("absent"), -1);
+    EXPECT_EQ(TRudeFieldList::CalcSize(ftString, 20), 22);
+    EXPECT_EQ(TRudeFieldList::CalcSize(ftWideString, 20), 22);
+    EXPECT_THROW(l.SetFieldItem(0, l.GetFieldItem(1)), EConvertError);
+
+    // Loading empties the list first.
+    TMemoryStream s;
+    l.SaveToStream(&s);
+    s.SetPosition(0);
+    TRudeFieldList m;
+    m.AddField("X", ftInteger, 0, 0);
+    m.LoadFromStream(&s);
+    ASSERT_EQ(m.Count(), 4);
+    EXPECT_EQ(m.GetFieldItem(2)->FFieldPrecision, 15);
+    EXPECT_EQ(m.GetFieldItem(1)->FFieldName, "B");
+}
+
+TEST(RudeDBConst, OptionSets)
+{
+    EXPECT_EQ(IntegerToDataSetOptions(260), TRudeDataSetOptionSet{soPackets});
+    EXPECT_EQ(IntegerToDataSetOptions(5), (TRudeDataSetOptionSet{soFetchMemos, soPackets}));
+    EXPECT_EQ(DataSetOptionsToInteger(TRudeDataSetOptionSet{soFetchBlobs, soPackets}), 6);
+}
+
+TEST(RudeDBList, LayoutNullBitsAndBookmarks)
+{
+    TRudeDBList l;
+    l.AddField("S", ftString, 98, 0); // width 100
+    for (int i = 1; i < 33; ++i)
+        l.AddField(QStringLiteral("F%1").arg(i), ftUnknown, 0, 0);
+    l.FieldsDefined();
+    EXPECT_EQ(l.FNullSize, 3);
+    EXPECT_EQ(l.FBufferSize, 112);
+    EXPECT_EQ(l.FStartNull, 101);
+
+    TRudeDBList w;
+    w.AddField("S", ftString, 20, 0);
+    for (int i = 0; i < 40; ++i)
+        w.AddField(QStringLiteral("F%1").arg(i), ftUnknown, 0, 0);
+    w.FieldsDefined();
+    TRudeDBListItem *r = w.AppendRow(1);
+    r->PutRawByteString(0, QByteArray(30, 'x'), false);
+    EXPECT_EQ(QByteArray(r->GetDataPointer(0)), QByteArray(21, 'x'));
+    r->SetNullFlag(40, false);
+    EXPECT_EQ(ReadLE<std::uint32_t>(r->GetNullBuffer() + 4), 1u << 8);
+    r->SetNullFlag(0, false);
+    r->SetNullFlag(40, true);
+    EXPECT_EQ(ReadLE<std::uint32_t>(r->GetNullBuffer() + 4), 0u);
+    EXPECT_EQ(ReadLE<std::uint32_t>(r->GetNullBuffer()), 1u);
+
+    for (int b = 2; b <= 8; ++b)
+        w.AppendRow(b);
+    EXPECT_EQ(w.GetIndexFromBookMark(7), 6);
+    w.DeleteRow(0);
+    EXPECT_EQ(w.GetIndexFromBookMark(7), 5);
+    EXPECT_EQ(w.GetIndexFromBookMark(99), -1);
+    EXPECT_EQ(w.GetLastBookMark(), 8);
+}
+
+TEST(RudeBlobList, IdentifiersDeleteAndReload)
+{
+    TRudeBlobList b;
+    EXPECT_EQ(b.AddBlobAutoInc("a", 1), 1);
+    EXPECT_EQ(b.AddBlobAutoInc("b", 1), 2);
+    EXPECT_EQ(b.AddBlobAutoInc("c", 1), 3);
+    b.BlobDelete(1, 1);
+    b.BlobDelete(9, 1); // absent: nothing
+    ASSERT_EQ(b.FDataUsed, 2);
+    EXPECT_EQ(b.FDataList[0].FBookMark, 3);
+    EXPECT_EQ(b.FDataList[1].FBookMark, 2);
+    TMemoryStream s;
+    b.SaveToStream(&s);
+    s.SetPosition(0);
+    TRudeBlobList c;
+    c.LoadFromStream(&s);
+    EXPECT_EQ(c.AddBlobAutoInc("d", 1), 4);
+    EXPECT_THROW(c.GetFieldItem(7), Exception);
+
+    // A truncated stream raises.
+    const QByteArray whole = TRudeBlobList::MemoryStream2String(&s);
+    TBytesStream cut(whole.left(whole.size() - 3));
+    TRudeBlobList d;
+    EXPECT_THROW(d.LoadFromStream(&cut), EReadError);
+}
+
+TEST(RudeIODataset, EventOrderBookmarksAndRecNo)
+{
+    TTracedDataset ds;
+    MakeNameSet(ds);
+    ds.Take();
+    ds.Append();
+    EXPECT_EQ(ds.Take(), "BeforeInsert AfterInsert");
+    ds.FieldByName("ID")->SetAsInteger(1);
+    ds.Post();
+    EXPECT_EQ(ds.Take(), "BeforePost AfterPost");
+    AddRow(ds, 2, "b");
+    AddRow(ds, 3, "c");
+    EXPECT_EQ(Bookmarks(ds), (std::vector<int>{1, 2, 3}));
+    ds.First();
+    ds.Next();
+    EXPECT_EQ(ds.RecNo(), 2);
+    ds.Take();
+    ds.Edit();
+    ds.Cancel();
+    EXPECT_EQ(ds.Take(), "BeforeEdit AfterEdit BeforeCancel AfterCancel");
+    ds.Delete();
+    EXPECT_EQ(ds.Take(), "BeforeDelete AfterDelete");
+    EXPECT_EQ(Bookmarks(ds), (std::vector<int>{1, 3}));
+
+    // An empty text makes a string null.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("NAME")->SetAsString("");
+    EXPECT_TRUE(ds.FieldByName("NAME")->IsNull());
+    ds.Cancel();
+    EXPECT_FALSE(ds.Locate("ID", Variant(42), TZpLocateOptions()));
+    EXPECT_EQ(ds.CurrentBookMark(), 1);
+    EXPECT_EQ(ds.CompareBookmarks(QByteArray("\x05\0\0\0", 4), QByteArray("\x03\0\0\0", 4)), 1);
+}
+
+TEST(RudeIODataset, MemoCancelAndDelete)
+{
+    TRudeIOCustomDataset ds;
+    MakeNameSet(ds);
+    ds.Append();
+    ds.FieldByName("ID")->SetAsInteger(1);
+    ds.FieldByName("NOTE")->SetAsString("first text");
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("NOTE")->AsString(), "first text");
+    ds.Edit();
+    ds.FieldByName("NOTE")->SetAsString("changed");
+    EXPECT_EQ(ds.FieldByName("NOTE")->AsString(), "changed");
+    ds.Cancel();
+    EXPECT_EQ(ds.FieldByName("NOTE")->AsString(), "first text");
+    EXPECT_EQ(ds.BlobList()->FDataUsed, 1);
+    ds.Delete();
+    EXPECT_EQ(ds.BlobList()->FDataUsed, 0);
+}
+
+TEST(RudeIODataset, IndexOrderKeysAndBatch)
+{
+    struct TCase
+    {
+        TRudeIOIndexOptions Options;
+        std::vector<int> Order;
+    };
+    for (const TCase &c : {TCase{{}, {2, 1, 3}}, TCase{{ioDescending}, {3, 1, 2}}}) {
+        TRudeIOCustomDataset ds;
+        MakeNameSet(ds);
+        AddRow(ds, 1, "B");
+        AddRow(ds, 2, "A");
+        AddRow(ds, 3, "B");
+        TRudeIOIndex *ix = ds.Indexes()->Add();
+        ix->SetName("BYNAME");
+        ix->SetFields("NAME");
+        ix->SetOptions(c.Options);
+        ds.SetIndexName("BYNAME");
+        EXPECT_EQ(Bookmarks(ds), c.Order);
+    }
+
+    TRudeIOCustomDataset ds;
+    ds.FieldDefs()->Add("ID", ftInteger);
+    ds.FieldDefs()->Add("NAME", ftString, 20);
+    ds.FieldDefs()->Add("X", ftFloat);
+    ds.Open();
+    AddRow(ds, 1, "A");
+    AddRow(ds, 2, "A");
+    ds.SetIndexFieldNames("NAME");
+    AddRow(ds, 3, "A"); // lands before the last equal key
+    EXPECT_EQ(Bookmarks(ds), (std::vector<int>{1, 3, 2}));
+
+    TRudeDBList *l = ds.RudeList();
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("X")->SetAsFloat(1.0);
+    ds.Post();
+    ds.Next();
+    ds.Edit();
+    ds.FieldByName("X")->SetAsFloat(1.0 + 1e-14);
+    ds.Post();
+    EXPECT_EQ(ds.CompareField(ds.FieldByName("X"), l->GetFieldItem(0), l->GetFieldItem(2), false, false), 0);
+
+    ds.Edit();
+    ds.FieldByName("NAME")->SetAsString("Smith");
+    ds.Post();
+    EXPECT_TRUE(ds.Locate("NAME", Variant(QStringLiteral("Smi")), TZpLocateOptions{loPartialKey}));
+    EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "Smith");
+    EXPECT_TRUE(ds.Locate("NAME", Variant(QStringLiteral("SMITH")), TZpLocateOptions{loCaseInsensitive}));
+    EXPECT_FALSE(ds.Locate("NAME", Variant(QStringLiteral("Smi")), TZpLocateOptions()));
+
+    // Rows posted in a batch are placed when it ends.
+    ds.BeginBatch(true);
+    AddRow(ds, 4, "0");
+    EXPECT_FALSE(ds.Indexes()->GetSelectedIndex()->GetActual());
+    ds.EndBatch();
+    EXPECT_TRUE(ds.Indexes()->GetSelectedIndex()->GetActual());
+    EXPECT_EQ(Bookmarks(ds).front(), 4);
+}
+
+TEST(RudeIODataset, SavedFormRoundTripAndErrors)
+{
+    TRudeIOCustomDataset ds;
+    MakeNameSet(ds);
+    AddRow(ds, 1, "one");
+    AddRow(ds, 2, "two");
+    ds.Edit();
+    ds.FieldByName("NOTE")->SetAsString("memo");
+    ds.Post();
+    ds.SetIndexFieldNames("NAME");
+    const QByteArray saved = ds.SaveToString();
+
+    TRudeIOCustomDataset back;
+    MakeNameSet(back);
+    back.LoadFromString(saved);
+    EXPECT_EQ(back.RudeList()->Count(), 2);
+    EXPECT_EQ(back.Indexes()->GetSelectedIndexFields(), "NAME");
+    EXPECT_EQ(Bookmarks(back), (std::vector<int>{1, 2}));
+    back.Last();
+    EXPECT_EQ(back.FieldByName("NOTE")->AsString(), "memo");
+    AddRow(back, 3, "z");
+    EXPECT_GT(back.CurrentBookMark(), 2);
+
+    // Structure from the stream into an empty, closed dataset.
+    TRudeIOCustomDataset fresh;
+    TBytesStream s(saved);
+    fresh.LoadFromStreamwithFields(&s);
+    EXPECT_TRUE(fresh.Active());
+    EXPECT_EQ(fresh.FieldByName("NAME")->Size(), 22);
+    EXPECT_EQ(fresh.RecordCount(), 2);
+
+    // Truncated forms raise and leave the rows as they were.
+    for (int cut : {1, 10, int(saved.size() / 2)}) {
+        EXPECT_THROW(back.LoadFromString(saved.left(saved.size() - cut - 40)), Exception) << cut;
+        EXPECT_EQ(back.RudeList()->Count(), 3) << cut;
+    }
+
+    QTemporaryDir dir;
+    const QByteArray file = ToAnsi(dir.filePath("ds.bin"));
+    ds.SaveToFile(file);
+    TRudeIOCustomDataset fromFile;
+    MakeNameSet(fromFile);
+    fromFile.LoadFromFile(file);
+    EXPECT_EQ(fromFile.RudeList()->Count(), 2);
+    EXPECT_THROW(fromFile.LoadFromFile(""), EZpDatabaseError);
+    try {
+        fromFile.LoadFromFile(file + ".missing");
+        ADD_FAILURE();
+    } catch (const EZpDatabaseError &e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Unable to load from '%1.missing'").arg(FromAnsi(file)));
+    }
+    TRudeIOCustomDataset none;
+    EXPECT_TRUE(none.SaveToString().isEmpty());
+}
+
+TEST(RudeUnpack, FieldDefsRowsNullsAndPackets)
+{
+    TRudeIOCustomDataset ds;
+    const QByteArray defs = QByteArray("ID\x02" "3\x02" "0\x02" "0\x02" "0\x02" "0\x02\x04") +
+                            "NAME\x02" "1\x02" "10\x02" "0\x02" "0\x02" "0\x02\x04" +
+                            "X\x02" "6\x02" "0\x02" "0\x02" "0\x02" "0\x02\x04" +
+                            "NOTE\x02" "16\x02" "0\x02" "0\x02" "0\x02" "0\x02\x04" +
+                            "D\x02" "9\x02" "0\x02" "0\x02" "0\x02" "0\x02\x04";
+    DataSetSetFieldDefs(&ds, defs);
+    ASSERT_EQ(ds.FieldDefs()->Count(), 5);
+
+    auto row = [](const QByteArray &Id, const QByteArray &Name, double X, const QByteArray &Note, double D) {
+        return Id + '\x02' + Name + '\x02' + RudeFloatString(X) + '\x02' + Note + '\x02' + RudeFloatString(D) +
+               '\x02' + '\x04';
+    };
+    const QByteArray p1 = row("1", Ansi("Smith"), 1.5, Len(6, 4) + "memo", 45000.25) +
+                          row("2", Ansi(""), 1e-20, Len(6, 0), 0) +
+                          QByteArray("\x03\x02\x03\x02\x03\x02") + Len(6, -1) + "\x02\x03\x02\x04";
+    // A Czech decimal comma must not change the doubles.
+    const QChar sep = FormatSettings.DecimalSeparator;
+    FormatSettings.DecimalSeparator = QLatin1Char(',');
+    RudeUnPackDataSet(false, p1, &ds);
+    FormatSettings.DecimalSeparator = sep;
+    RudeUnPackDataSet(false, row("4", Ansi("x"), 0, Len(6, -1), 0) + "NULL\x04" + row("5", Ansi("y"), 0, "", 0), &ds);
+    ds.Open();
+    EXPECT_EQ(Bookmarks(ds), (std::vector<int>{1, 2, 3, 4}));
+
+    ds.First();
+    EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "Smith");
+    EXPECT_EQ(ds.FieldByName("X")->AsFloat(), 1.5);
+    EXPECT_EQ(ds.FieldByName("NOTE")->AsString(), "memo");
+    EXPECT_EQ(ReadLE<std::int32_t>(ds.RudeList()->GetFieldItem(0)->GetDataPointer(4) + 4), 0);
+    ds.Next();
+    EXPECT_FALSE(ds.FieldByName("NAME")->IsNull()); // a zero-length string is a value
+    EXPECT_EQ(ds.FieldByName("X")->AsFloat(), 1e-20);
+    EXPECT_TRUE(ds.FieldByName("NOTE")->IsNull());  // a zero-length memo is not
+    ds.Next();
+    for (const char *f : {"ID", "NAME", "X", "NOTE", "D"})
+        EXPECT_TRUE(ds.FieldByName(f)->IsNull()) << f;
+
+    // A damaged packet changes nothing.
+    const std::vector<QByteArray> bad = {Len(11, 50) + "short", QByteArray("\x05\x01\x02"), Len(13, -4) + "\x02\x04",
+                                         QByteArray("12\x02" "7\x02\x04")};
+    for (const QByteArray &b : bad) {
+        EXPECT_THROW(RudeUnPackDataSet(false, b, &ds), EReadError);
+        EXPECT_EQ(ds.RudeList()->Count(), 4);
+    }
+}
