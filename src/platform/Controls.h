@@ -618,6 +618,11 @@ protected:
     // Asks the parent to realign because this control changed.
     virtual void RequestAlign();
     virtual void VisibleChanging() {}
+    // After the bounds changed (Sized: the size too); windowed controls lay their client area
+    // out again and send WM_SIZE there.
+    virtual void BoundsChanged(bool Sized);
+    // Routes a wheel message: through the parent form to its focused control as CM_MOUSEWHEEL.
+    virtual void MouseWheelHandler(TMessage &Message);
     virtual void ControlStyleChanged();
 
     // Handlers of the messages (base behaviour as the class library's).
@@ -682,7 +687,9 @@ private:
     bool FAlignWithMargins = false;
     TMargins FMargins{3};
     TAnchors FAnchors{akLeft, akTop};
-    TRect FAnchorRules; // distances to the parent's client edges when the anchors were fixed
+    TRect FAnchorRules;      // bounds when the anchors were last fixed
+    TSize FAnchorParentSize; // the parent's client size then
+    bool FAnchorMove = false;
     TSizeConstraints FConstraints;
     bool FAutoSize = false;
     bool FVisible = true;
@@ -822,6 +829,7 @@ protected:
     void AlignControl(TControl *AControl);
     bool CanAutoSize(int &NewWidth, int &NewHeight) override;
     void ChangeScale(int M, int D) override;
+    void BoundsChanged(bool Sized) override;
     void Loaded() override;
     void ControlStyleChanged() override;
     void SetControlFocusPolicy();

@@ -121,6 +121,13 @@ public:
     void SetActiveControl(TWinControl *Control);
     void FocusControl(TWinControl *Control);
     void DefocusControl(TWinControl *Control, bool Removing);
+    // The control that has (or last had) the focus in this form.
+    TWinControl *FocusedControl() const { return FFocusedControl; }
+    // A control of the form got the focus: CM_EXIT up from the old one, CM_ENTER down to the new
+    // one, then CM_FOCUSCHANGED to every control of the form.
+    void SetFocusedControl(TWinControl *Control);
+    // Wheel messages go to the focused control (CM_MOUSEWHEEL).
+    void MouseWheelHandler(TMessage &Message) override;
     // The monitor showing the larger part of the form.
     TMonitor *Monitor() const;
     int PixelsPerInch() const { return FPixelsPerInch; }
@@ -185,6 +192,7 @@ private:
     TFormState FFormState;
     bool FKeyPreview = false;
     TWinControl *FActiveControl = nullptr;
+    TWinControl *FFocusedControl = nullptr;
     int FPixelsPerInch = 96;
     bool FScaled = true;
     TMainMenu *FMenu = nullptr;
@@ -309,6 +317,7 @@ public:
 private:
     friend class TCustomForm;
     void UpdateMonitors();
+    TCustomForm *FFocusedForm = nullptr;
     void AddForm(TCustomForm *Form);
     void RemoveForm(TCustomForm *Form);
 
@@ -414,12 +423,17 @@ public:
     void Minimize();
     void NormalizeTopMosts() {}
     void RestoreTopMosts() {}
-    void HookMainWindow(TWindowHook Hook);
-    void UnhookMainWindow(const TWindowHook &Hook);
+    // Hooks of the main window's messages; HookMainWindow gives the number to unhook with.
+    int HookMainWindow(TWindowHook Hook);
+    void UnhookMainWindow(int HookId);
     // Runs the hooks for a message of the main window; true when one handled it.
     bool CallHooks(TMessage &Message);
     QString Hint() const { return FHint; }
     TNotifyEvent OnHint;
+    // A control goes away: no hint for it any more.
+    void ControlDestroyed(TControl *Control);
+    // The text before "|" of a hint.
+    static QString GetShortHint(const QString &Hint);
 
 private:
     TComponent *ApplicationOwner();
@@ -435,8 +449,10 @@ private:
     THintWindowClass FHintWindowClass;
     THintWindow *FHintWindow = nullptr;
     TControl *FHintControl = nullptr;
+    int FHintGeneration = 0;
     QString FHint;
-    std::vector<std::shared_ptr<TWindowHook>> FHooks;
+    std::vector<std::pair<int, TWindowHook>> FHooks;
+    int FNextHookId = 1;
 };
 
 // The GUI side of the application object; made on first use.

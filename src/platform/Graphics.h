@@ -19,6 +19,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRegion>
+#include <QTransform>
 #include <QString>
 
 #include <cstdint>
@@ -557,6 +558,10 @@ public:
     // paint device for which the canvas opens its own painter when it first draws. Unbinding
     // ends the canvas's own painter. Drawing on an unbound canvas does nothing.
     void BindPainter(QPainter *Painter);
+    // Binds to what another canvas draws on (with its origins and clip), as setting a canvas's
+    // handle to a device context does; nullptr unbinds.
+    void SetHandle(HDC DC);
+    HDC Handle() { return this; }
     void BindDevice(QPaintDevice *Device);
     void Unbind();
     bool HandleAllocated() const;
@@ -564,6 +569,10 @@ public:
     QPainter *Painter();
     // Ends the canvas's own painter so that the device can be read; the next drawing opens it again.
     void Flush();
+    // A monochrome bitmap's canvas: as a BitBlt source its black pixels take the destination's
+    // text colour and its white ones the background colour.
+    bool Monochrome() const { return FMonochrome; }
+    void SetMonochrome(bool Value) { FMonochrome = Value; }
     void Lock() { ++FLockCount; }
     void Unlock() { --FLockCount; }
     int LockCount() const { return FLockCount; }
@@ -622,6 +631,11 @@ public:
     void StretchDraw(const TRect &R, const TGraphic *Graphic);
     // Copies Source's rectangle into Dest of this canvas (stretched, nearest pixel).
     void CopyRect(const TRect &Dest, TCanvas *Canvas, const TRect &Source);
+    // Draws Source of Image (premultiplied ARGB) stretched into Dest (nearest pixel): blended
+    // source-over with Opacity, or copied (alpha included) without Blend.
+    void DrawImage(const TRect &Dest, const QImage &Image, const TRect &Source, bool Blend, std::uint8_t Opacity = 255);
+    // The pixels of the bound image device (pending drawing finished); null for other devices.
+    QImage *BoundImage();
 
     TColor Pixels(int X, int Y);
     void SetPixels(int X, int Y, TColor Color);
@@ -649,11 +663,14 @@ public:
 
 private:
     struct TState;
-    void ApplyState(QPainter *P);
+    // Prepares the painter for one operation (clip, origins); EndOp puts it back.
+    QPainter *BeginOp();
+    void EndOp(QPainter *P);
+    void FillBrushRect(QPainter *P, const QRect &R);
+    void PenLine(QPainter *P, int X0, int Y0, int X1, int Y1);
+    void DrawTextAt(QPainter *P, int X, int Y, const QString &Text);
     QPoint ToDevice(int X, int Y) const;
     QRect ToDevice(const TRect &R) const;
-    void FillDeviceRect(QPainter *P, const QRect &R, TColor Color);
-    void FillDeviceRectWithBrush(QPainter *P, const QRect &R);
 
     TFont FFont;
     TPen FPen;
@@ -671,7 +688,9 @@ private:
     QPainter *FPainter = nullptr;
     std::unique_ptr<QPainter> FOwnPainter;
     QPaintDevice *FDevice = nullptr;
+    QTransform FBase; // transform of a bound painter at binding
     int FLockCount = 0;
+    bool FMonochrome = false;
 
     friend int DrawText(HDC, const QString &, int, TRect &, unsigned);
 };

@@ -114,3 +114,19 @@ TShiftState KeyDataToShiftState(LPARAM KeyData);
 LPARAM MakeKeyData(Qt::KeyboardModifiers Modifiers, bool KeyUp = false, bool AutoRepeat = false);
 // Whether a key is down now (high bit of the result): shift keys and mouse buttons only.
 std::int16_t GetKeyState(int VirtKey);
+
+// While a key or mouse event is dispatched, the modifiers that GetKeyState and the shift-state
+// helpers report (the event's own rather than the keyboard's, which may differ for synthetic
+// events).
+class TKeyboardStateScope
+{
+public:
+    explicit TKeyboardStateScope(Qt::KeyboardModifiers Modifiers);
+    ~TKeyboardStateScope();
+    TKeyboardStateScope(const TKeyboardStateScope &) = delete;
+    TKeyboardStateScope &operator=(const TKeyboardStateScope &) = delete;
+
+private:
+    bool FHadOld;
+    Qt::KeyboardModifiers FOld;
+};

@@ -1,0 +1,87 @@
+#include "platform/Dialogs.h"
+
+#include "platform/Forms.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+TDialogResponder &Responder()
+{
+    static TDialogResponder R;
+    return R;
+}
+
+QWidget *DialogParent()
+{
+    return Screen->ActiveForm();
+}
+} // namespace
+
+void SetDialogResponder(TDialogResponder Value)
+{
+    Responder() = std::move(Value);
+}
+
+void ShowMessage(const QString &Msg)
+{
+    if (Responder()) {
+        QString V;
+        Responder()(QStringLiteral("message"), Msg, V);
+        return;
+    }
+    QMessageBox::information(DialogParent(), QApplication::applicationName(), Msg);
+}
+
+int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int)
+{
+    if (Responder()) {
+        QString V;
+        return Responder()(QStringLiteral("dialog"), Msg, V);
+    }
+    static const std::pair<TMsgDlgBtn, std::pair<QMessageBox::StandardButton, int>> Map[] = {
+        {mbYes, {QMessageBox::Yes, mrYes}},           {mbNo, {QMessageBox::No, mrNo}},
+        {mbOK, {QMessageBox::Ok, mrOk}},              {mbCancel, {QMessageBox::Cancel, mrCancel}},
+        {mbAbort, {QMessageBox::Abort, mrAbort}},     {mbRetry, {QMessageBox::Retry, mrRetry}},
+        {mbIgnore, {QMessageBox::Ignore, mrIgnore}},  {mbAll, {QMessageBox::YesAll, mrAll}},
+        {mbNoToAll, {QMessageBox::NoToAll, mrNoToAll}}, {mbYesToAll, {QMessageBox::YesToAll, mrYesToAll}},
+        {mbHelp, {QMessageBox::Help, mrHelp}},        {mbClose, {QMessageBox::Close, mrClose}},
+    };
+    QMessageBox::StandardButtons B;
+    for (const auto &[Btn, Pair] : Map)
+        if (Buttons.Contains(Btn))
+            B |= Pair.first;
+    if (!B)
+        B = QMessageBox::Ok;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    switch (DlgType) {
+    case mtWarning: Icon = QMessageBox::Warning; break;
+    case mtError: Icon = QMessageBox::Critical; break;
+    case mtInformation: Icon = QMessageBox::Information; break;
+    case mtConfirmation: Icon = QMessageBox::Question; break;
+    default: break;
+    }
+    QMessageBox Box(Icon, QApplication::applicationName(), Msg, B, DialogParent());
+    const int R = Box.exec();
+    for (const auto &[Btn, Pair] : Map)
+        if (Pair.first == R)
+            return Pair.second;
+    return mrCancel;
+}
+
+bool InputQuery(const QString &ACaption, const QString &APrompt, QString &Value)
+{
+    if (Responder()) {
+        QString V = Value;
+        if (Responder()(QStringLiteral("input"), APrompt, V) != mrOk)
+            return false;
+        Value = V;
+        return true;
+    }
+    bool Ok = false;
+    const QString R = QInputDialog::getText(DialogParent(), ACaption, APrompt, QLineEdit::Normal, Value, &Ok);
+    if (Ok)
+        Value = R;
+    return Ok;
+}

@@ -1,0 +1,1000 @@
+#include "platform/Forms.h"
+
+#include "platform/Application.h"
+#include "platform/Menus.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------------------------
+
+TScrollingWinControl::TScrollingWinControl(TComponent *AOwner) : TWinControl(AOwner)
+{
+    SetControlStyle(ControlStyle() | TControlStyle{csAcceptsControls});
+}
+
+void TScrollingWinControl::SetScrollPosition(int Horz, int Vert)
+{
+    Horz = std::max(0, Horz);
+    Vert = std::max(0, Vert);
+    const int DX = FHorzPosition - Horz, DY = FVertPosition - Vert;
+    if (DX == 0 && DY == 0)
+        return;
+    FHorzPosition = Horz;
+    FVertPosition = Vert;
+    ScrollBy(DX, DY);
+}
+
+void TScrollingWinControl::ScrollInView(TControl *AControl)
+{
+    if (!AControl || !ContainsControl(AControl) || AControl == this)
+        return;
+    TRect R = AControl->BoundsRect();
+    for (TWinControl *P = AControl->Parent(); P && P != this; P = P->Parent())
+        R.Offset(P->Left(), P->Top());
+    const TRect C = ClientRect();
+    int H = FHorzPosition, V = FVertPosition;
+    if (R.Left < 0)
+        H += R.Left;
+    else if (R.Right > C.Width())
+        H += std::min(R.Right - C.Width(), R.Left);
+    if (R.Top < 0)
+        V += R.Top;
+    else if (R.Bottom > C.Height())
+        V += std::min(R.Bottom - C.Height(), R.Top);
+    SetScrollPosition(H, V);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Forms
+
+TCustomForm::TCustomForm(TComponent *AOwner) : TScrollingWinControl(AOwner)
+{
+    QWidget::setWindowFlags(Qt::Window);
+    TControl::SetVisible(false);
+    SetParentColor(false);
+    SetParentFont(false);
+    SetColor(clBtnFace);
+    SetParentShowHint(false);
+    Font()->SetName(DefaultFontName());
+    Font()->SetHeight(-MulDiv(8, CurrentPPI(), 72));
+    FPixelsPerInch = CurrentPPI();
+    SetBounds(0, 0, 320, 240);
+    Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm()
+{
+    if (FModalLoop)
+        static_cast<QEventLoop *>(FModalLoop)->exit();
+    if (!FDestroyDone)
+        BeforeDestruction();
+    if (GuiApplication()->MainForm() == this)
+        GuiApplication()->SetMainForm(nullptr);
+    Screen->RemoveForm(this);
+    FActiveControl = nullptr;
+    FFocusedControl = nullptr;
+}
+
+void TCustomForm::AfterConstruction()
+{
+    if (FConstructed)
+        return;
+    FConstructed = true;
+    DoCreate();
+}
+
+void TCustomForm::BeforeDestruction()
+{
+    if (FDestroyDone)
+        return;
+    FDestroyDone = true;
+    Destroying();
+    DoDestroy();
+}
+
+void TCustomForm::DoCreate()
+{
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TCustomForm::DoDestroy()
+{
+    if (OnDestroy)
+        OnDestroy(this);
+}
+
+void TCustomForm::DoShow()
+{
+    if (OnShow)
+        OnShow(this);
+}
+
+void TCustomForm::DoHide()
+{
+    if (OnHide)
+        OnHide(this);
+}
+
+void TCustomForm::DoClose(TCloseAction &Action)
+{
+    if (OnClose)
+        OnClose(this, Action);
+}
+
+void TCustomForm::Activate()
+{
+    if (OnActivate)
+        OnActivate(this);
+}
+
+void TCustomForm::Deactivate()
+{
+    if (OnDeactivate)
+        OnDeactivate(this);
+}
+
+void TCustomForm::CreateParams(TCreateParams &Params)
+{
+    TScrollingWinControl::CreateParams(Params);
+    if (!Parent()) {
+        Params.Style = WS_OVERLAPPED | WS_CLIPCHILDREN;
+        switch (FBorderStyle) {
+        case bsNone: Params.Style |= WS_POPUP; break;
+        case bsSingle:
+        case bsToolWindow: Params.Style |= WS_CAPTION | WS_BORDER; break;
+        case bsDialog:
+            Params.Style |= WS_POPUP | WS_CAPTION;
+            Params.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+            break;
+        default: Params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+        }
+        if (FBorderIcons.Contains(biSystemMenu))
+            Params.Style |= WS_SYSMENU;
+    }
+}
+
+void TCustomForm::Show()
+{
+    SetVisible(true);
+    if (QWidget::isWindow()) {
+        QWidget::raise();
+        QWidget::activateWindow();
+    }
+}
+
+void TCustomForm::Hide()
+{
+    SetVisible(false);
+}
+
+void TCustomForm::PlaceOnShow()
+{
+    TRect Area = Screen->WorkAreaRect();
+    TCustomForm *Center = nullptr;
+    switch (FPosition) {
+    case poScreenCenter:
+    case poDesktopCenter:
+        if (FPosition == poScreenCenter)
+            if (TMonitor *M = Screen->MonitorFromPoint(Mouse->CursorPos()))
+                Area = M->WorkareaRect();
+        break;
+    case poMainFormCenter: Center = GuiApplication()->MainForm(); break;
+    case poOwnerFormCenter:
+        Center = dynamic_cast<TCustomForm *>(Owner());
+        if (!Center)
+            Center = GuiApplication()->MainForm();
+        break;
+    default: return;
+    }
+    if (Center == this)
+        Center = nullptr;
+    if (Center && Center->Visible()) {
+        const TPoint O = Center->ClientOrigin();
+        Area = Bounds(O.X, O.Y, Center->Width(), Center->Height());
+    } else if (FPosition == poMainFormCenter || FPosition == poOwnerFormCenter) {
+        if (TMonitor *M = Screen->MonitorFromPoint(Mouse->CursorPos()))
+            Area = M->WorkareaRect();
+    }
+    SetBounds(Area.Left + (Area.Width() - Width()) / 2, Area.Top + (Area.Height() - Height()) / 2, Width(), Height());
+}
+
+void TCustomForm::SetVisible(bool Value)
+{
+    if (Visible() == Value)
+        return;
+    if (Parent()) {
+        TScrollingWinControl::SetVisible(Value);
+        if (Value)
+            DoShow();
+        else
+            DoHide();
+        return;
+    }
+    if (Value) {
+        HandleNeeded();
+        PlaceOnShow();
+        FFormState.Include(fsShowing);
+        TControl::SetVisible(true);
+        DoShow();
+        QWidget::setGeometry(Left(), Top(), Width(), Height());
+        QWidget::setWindowTitle(Text());
+        QWidget::setVisible(true);
+        FFormState.Include(fsVisible);
+        FFormState.Exclude(fsShowing);
+        if (FActiveControl && FActiveControl->CanFocus())
+            FActiveControl->SetFocus();
+    } else {
+        TControl::SetVisible(false);
+        DoHide();
+        QWidget::setVisible(false);
+        FFormState.Exclude(fsVisible);
+    }
+}
+
+void TCustomForm::SetModalResult(TModalResult Value)
+{
+    FModalResult = Value;
+    if (Value != mrNone && FModalLoop)
+        static_cast<QEventLoop *>(FModalLoop)->exit();
+}
+
+int TCustomForm::ShowModal()
+{
+    if (Visible() || !Enabled() || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
+        throw EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
+    GuiApplication()->CancelHint();
+    FFormState.Include(fsModal);
+    FModalResult = mrNone;
+    QWidget::setWindowModality(Qt::ApplicationModal);
+    QEventLoop Loop;
+    FModalLoop = &Loop;
+    auto Finish = [this] {
+        FModalLoop = nullptr;
+        if (Visible())
+            Hide();
+        QWidget::setWindowModality(Qt::NonModal);
+        FFormState.Exclude(fsModal);
+    };
+    try {
+        Show();
+        for (;;) {
+            if (FModalResult == mrNone && !Application->Terminated())
+                Loop.exec();
+            if (Application->Terminated())
+                FModalResult = mrCancel;
+            if (FModalResult != mrNone) {
+                CloseModal();
+                if (FModalResult != mrNone)
+                    break;
+            }
+        }
+    } catch (...) {
+        Finish();
+        throw;
+    }
+    Finish();
+    return FModalResult;
+}
+
+void TCustomForm::CloseModal()
+{
+    TCloseAction Action = caNone;
+    if (CloseQuery()) {
+        Action = caHide;
+        DoClose(Action);
+    }
+    switch (Action) {
+    case caNone: FModalResult = mrNone; break;
+    case caFree: Release(); break;
+    default: break;
+    }
+}
+
+bool TCustomForm::CloseQuery()
+{
+    bool CanClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, CanClose);
+    return CanClose;
+}
+
+void TCustomForm::Close()
+{
+    if (FFormState.Contains(fsModal)) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction Action = caHide;
+    DoClose(Action);
+    if (Action == caNone)
+        return;
+    if (GuiApplication()->MainForm() == this) {
+        Application->Terminate();
+        Hide();
+        return;
+    }
+    switch (Action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    default: Release(); break;
+    }
+}
+
+void TCustomForm::Release()
+{
+    QObject::deleteLater();
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle Value)
+{
+    if (FBorderStyle == Value)
+        return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle Value)
+{
+    if (FFormStyle == Value)
+        return;
+    FFormStyle = Value;
+    QWidget::setWindowFlag(Qt::WindowStaysOnTopHint, Value == fsStayOnTop);
+}
+
+void TCustomForm::SetWindowState(TWindowState Value)
+{
+    FWindowState = Value;
+    if (!QWidget::isVisible())
+        return;
+    switch (Value) {
+    case wsMinimized: QWidget::showMinimized(); break;
+    case wsMaximized: QWidget::showMaximized(); break;
+    default: QWidget::showNormal(); break;
+    }
+}
+
+bool TCustomForm::Active() const
+{
+    return QWidget::isActiveWindow();
+}
+
+void TCustomForm::SetActiveControl(TWinControl *Control)
+{
+    if (Control == FActiveControl)
+        return;
+    if (Control && (Control == this || !ContainsControl(Control)))
+        throw EInvalidOperation(QStringLiteral("Invalid control for the active control of the form"));
+    FActiveControl = Control;
+    if (Control && Visible() && Control->CanFocus())
+        Control->SetFocus();
+}
+
+void TCustomForm::FocusControl(TWinControl *Control)
+{
+    SetActiveControl(Control);
+}
+
+void TCustomForm::DefocusControl(TWinControl *Control, bool)
+{
+    if (!Control)
+        return;
+    if (FFocusedControl && Control->ContainsControl(FFocusedControl))
+        FFocusedControl = nullptr;
+    if (FActiveControl && Control->ContainsControl(FActiveControl))
+        FActiveControl = nullptr;
+}
+
+void TCustomForm::SetFocusedControl(TWinControl *Control)
+{
+    if (IsDestroying())
+        return;
+    Screen->FFocusedForm = this;
+    if (Control == this)
+        Control = nullptr;
+    if (FFocusedControl == Control) {
+        if (Control)
+            FActiveControl = Control;
+        return;
+    }
+    TWinControl *Old = FFocusedControl;
+    FFocusedControl = Control;
+    if (Control)
+        FActiveControl = Control;
+    // The nearest container of both; exits run up to it, enters down from it.
+    TWinControl *Common = Old;
+    while (Common && Control && !Common->ContainsControl(Control))
+        Common = Common->Parent();
+    if (!Control)
+        Common = nullptr;
+    for (TWinControl *P = Old; P && P != Common && P != this; P = P->Parent())
+        P->Perform(CM_EXIT, 0, 0);
+    std::vector<TWinControl *> Path;
+    for (TWinControl *P = Control; P && P != Common && P != this; P = P->Parent())
+        Path.push_back(P);
+    for (auto It = Path.rbegin(); It != Path.rend(); ++It)
+        (*It)->Perform(CM_ENTER, 0, 0);
+    Perform(CM_FOCUSCHANGED, 0, LPARAM(Control));
+}
+
+void TCustomForm::MouseWheelHandler(TMessage &Message)
+{
+    if (FFocusedControl && FFocusedControl != static_cast<TWinControl *>(this))
+        Message.Result = FFocusedControl->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+    else
+        TScrollingWinControl::MouseWheelHandler(Message);
+}
+
+TMonitor *TCustomForm::Monitor() const
+{
+    const TPoint O = TPoint::FromQPoint(mapToGlobal(QPoint(0, 0)));
+    return Screen->MonitorFromRect(Bounds(O.X, O.Y, Width(), Height()));
+}
+
+void TCustomForm::CMDialogKey(TMessage &Message)
+{
+    if (!(GetKeyState(VK_MENU) & 0x8000)) {
+        switch (Message.WParam) {
+        case VK_TAB:
+            if (!(GetKeyState(VK_CONTROL) & 0x8000)) {
+                SelectNext(FActiveControl, !(GetKeyState(VK_SHIFT) & 0x8000), true);
+                Message.Result = 1;
+                return;
+            }
+            break;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+            if (FActiveControl && FActiveControl->Parent()) {
+                FActiveControl->Parent()->SelectNext(FActiveControl,
+                                                     Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN, false);
+                Message.Result = 1;
+            }
+            return;
+        default: break;
+        }
+    }
+    TScrollingWinControl::CMDialogKey(Message);
+}
+
+void TCustomForm::Dispatch(TMessage &Message)
+{
+    switch (Message.Msg) {
+    case CM_RELEASE: Release(); break;
+    case WM_CLOSE: Close(); break;
+    default: TScrollingWinControl::Dispatch(Message); break;
+    }
+}
+
+void TCustomForm::closeEvent(QCloseEvent *Event)
+{
+    // The window system's close request goes through the form's own closing rules.
+    Event->ignore();
+    Close();
+}
+
+bool TCustomForm::event(QEvent *Event)
+{
+    switch (Event->type()) {
+    case QEvent::WindowActivate:
+        FFormState.Include(fsActivated);
+        Activate();
+        if (FActiveControl && FActiveControl->CanFocus() && !FActiveControl->Focused())
+            FActiveControl->SetFocus();
+        break;
+    case QEvent::WindowDeactivate: Deactivate(); break;
+    case QEvent::Move:
+        if (QWidget::isWindow()) {
+            const QPoint P = QWidget::pos();
+            if (P.x() != Left() || P.y() != Top())
+                SetBounds(P.x(), P.y(), Width(), Height());
+        }
+        break;
+    default: break;
+    }
+    return TScrollingWinControl::event(Event);
+}
+
+TForm::TForm(TComponent *AOwner) : TCustomForm(AOwner) {}
+
+TCustomFrame::TCustomFrame(TComponent *AOwner) : TScrollingWinControl(AOwner)
+{
+    SetBounds(0, 0, 320, 240);
+    SetParentBackground(true);
+    SetTabStop(true);
+}
+
+TFrame::TFrame(TComponent *AOwner) : TCustomFrame(AOwner) {}
+
+// ---------------------------------------------------------------------------------------------
+// Screen and mouse
+
+TScreen::TScreen() : TComponent(nullptr)
+{
+    FHintFont.SetHeight(-12);
+    FIconFont.SetHeight(-12);
+    FMenuFont.SetHeight(-12);
+}
+
+TScreen::~TScreen() = default;
+
+void TScreen::UpdateMonitors()
+{
+    std::vector<TMonitorSpec> Specs = FOverride;
+    if (Specs.empty() && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        for (QScreen *S : QGuiApplication::screens())
+            Specs.push_back({TRect::FromQRect(S->geometry()), TRect::FromQRect(S->availableGeometry()),
+                             qRound(S->logicalDotsPerInchY())});
+    }
+    if (Specs.empty())
+        Specs.push_back({Rect(0, 0, 1024, 768), Rect(0, 0, 1024, 768), 96});
+    FMonitors.resize(Specs.size());
+    for (size_t i = 0; i < Specs.size(); ++i) {
+        if (!FMonitors[i])
+            FMonitors[i] = std::make_unique<TMonitor>();
+        TMonitor &M = *FMonitors[i];
+        M.FHandle = HMONITOR(i + 1);
+        M.FMonitorNum = int(i);
+        M.FPrimary = i == 0;
+        M.FBounds = Specs[i].Bounds;
+        M.FWorkArea = Specs[i].WorkArea;
+        M.FPixelsPerInch = FPPIOverride > 0 ? FPPIOverride : Specs[i].PixelsPerInch;
+    }
+}
+
+int TScreen::MonitorCount()
+{
+    UpdateMonitors();
+    return int(FMonitors.size());
+}
+
+TMonitor *TScreen::Monitors(int Index)
+{
+    UpdateMonitors();
+    if (Index < 0 || Index >= int(FMonitors.size()))
+        return nullptr;
+    return FMonitors[size_t(Index)].get();
+}
+
+TMonitor *TScreen::PrimaryMonitor()
+{
+    return Monitors(0);
+}
+
+TMonitor *TScreen::MonitorFromPoint(TPoint P, TMonitorDefaultTo Default)
+{
+    UpdateMonitors();
+    for (auto &M : FMonitors)
+        if (M->BoundsRect().Contains(P))
+            return M.get();
+    if (Default == mdNull)
+        return nullptr;
+    if (Default == mdPrimary)
+        return PrimaryMonitor();
+    TMonitor *Best = nullptr;
+    long long BestDist = 0;
+    for (auto &M : FMonitors) {
+        const TRect B = M->BoundsRect();
+        const long long DX = P.X < B.Left ? B.Left - P.X : (P.X >= B.Right ? P.X - B.Right + 1 : 0);
+        const long long DY = P.Y < B.Top ? B.Top - P.Y : (P.Y >= B.Bottom ? P.Y - B.Bottom + 1 : 0);
+        const long long D = DX * DX + DY * DY;
+        if (!Best || D < BestDist) {
+            Best = M.get();
+            BestDist = D;
+        }
+    }
+    return Best;
+}
+
+TMonitor *TScreen::MonitorFromRect(const TRect &R, TMonitorDefaultTo Default)
+{
+    UpdateMonitors();
+    TMonitor *Best = nullptr;
+    long long BestArea = 0;
+    for (auto &M : FMonitors) {
+        TRect I;
+        if (IntersectRect(I, R, M->BoundsRect())) {
+            const long long A = (long long)I.Width() * I.Height();
+            if (A > BestArea) {
+                Best = M.get();
+                BestArea = A;
+            }
+        }
+    }
+    if (Best)
+        return Best;
+    return MonitorFromPoint(TPoint(R.Left + R.Width() / 2, R.Top + R.Height() / 2), Default);
+}
+
+TMonitor *TScreen::MonitorFromWindow(HWND Handle, TMonitorDefaultTo Default)
+{
+    TRect R;
+    if (!GetWindowRect(Handle, R))
+        return Default == mdNull ? nullptr : PrimaryMonitor();
+    return MonitorFromRect(R, Default);
+}
+
+int TScreen::PixelsPerInch()
+{
+    if (FPPIOverride > 0)
+        return FPPIOverride;
+    if (!FOverride.empty())
+        return FOverride.front().PixelsPerInch;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        if (QScreen *S = QGuiApplication::primaryScreen())
+            return qRound(S->logicalDotsPerInchY());
+    return 96;
+}
+
+int TScreen::Width()
+{
+    TMonitor *M = PrimaryMonitor();
+    return M ? M->Width() : 0;
+}
+
+int TScreen::Height()
+{
+    TMonitor *M = PrimaryMonitor();
+    return M ? M->Height() : 0;
+}
+
+TRect TScreen::DesktopRect()
+{
+    UpdateMonitors();
+    TRect R;
+    for (auto &M : FMonitors)
+        UnionRect(R, R, M->BoundsRect());
+    return R;
+}
+
+TRect TScreen::WorkAreaRect()
+{
+    TMonitor *M = PrimaryMonitor();
+    return M ? M->WorkareaRect() : TRect();
+}
+
+TWinControl *TScreen::ActiveControl() const
+{
+    for (QWidget *W = QApplication::focusWidget(); W; W = W->parentWidget())
+        if (auto *C = dynamic_cast<TWinControl *>(W))
+            return C;
+    return FFocusedForm ? FFocusedForm->FocusedControl() : nullptr;
+}
+
+TCustomForm *TScreen::ActiveForm() const
+{
+    if (auto *F = dynamic_cast<TCustomForm *>(QApplication::activeWindow()))
+        return F;
+    return FFocusedForm;
+}
+
+TCustomForm *TScreen::FocusedForm() const
+{
+    return FFocusedForm;
+}
+
+TCustomForm *TScreen::Forms(int Index) const
+{
+    if (Index < 0 || Index >= int(FForms.size()))
+        return nullptr;
+    return FForms[size_t(Index)];
+}
+
+void TScreen::SetCursor(TCursor Value)
+{
+    if (FCursor == Value)
+        return;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        FCursor = Value;
+        return;
+    }
+    if (FCursor != crDefault)
+        QApplication::restoreOverrideCursor();
+    FCursor = Value;
+    if (Value != crDefault)
+        QApplication::setOverrideCursor(QCursor(CursorToQt(Value)));
+}
+
+void TScreen::OverridePixelsPerInch(int Value)
+{
+    FPPIOverride = std::max(0, Value);
+}
+
+void TScreen::OverrideMonitors(const std::vector<TMonitorSpec> &Monitors)
+{
+    FOverride = Monitors;
+    UpdateMonitors();
+}
+
+void TScreen::AddForm(TCustomForm *Form)
+{
+    if (std::find(FForms.begin(), FForms.end(), Form) == FForms.end())
+        FForms.push_back(Form);
+}
+
+void TScreen::RemoveForm(TCustomForm *Form)
+{
+    FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
+    if (FFocusedForm == Form)
+        FFocusedForm = nullptr;
+}
+
+namespace {
+TScreen GScreen;
+TMouse GMouse;
+} // namespace
+
+TScreen *Screen = &GScreen;
+TMouse *Mouse = &GMouse;
+
+TPoint TMouse::CursorPos() const
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return {};
+    return TPoint::FromQPoint(QCursor::pos());
+}
+
+void TMouse::SetCursorPos(TPoint P)
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QCursor::setPos(P.ToQPoint());
+}
+
+int TMouse::WheelScrollLines() const
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return QApplication::wheelScrollLines();
+    return 3;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hint window
+
+THintWindow::THintWindow(TComponent *AOwner) : TCustomControl(AOwner)
+{
+    QWidget::setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    SetColor(clInfoBk);
+    Font()->Assign(Screen->HintFont());
+    Font()->SetName(DefaultFontName());
+}
+
+void THintWindow::CreateParams(TCreateParams &Params)
+{
+    TCustomControl::CreateParams(Params);
+    Params.Style = WS_POPUP | WS_BORDER;
+}
+
+TRect THintWindow::CalcHintRect(int MaxWidth, const QString &AHint, void *)
+{
+    TCanvas *C = Canvas();
+    TBitmap Measure(1, 1);
+    Measure.Canvas()->Font()->Assign(Font());
+    TRect R(0, 0, MaxWidth, 0);
+    DrawText(Measure.Canvas(), AHint, -1, R, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+    (void)C;
+    R.Right += 6;
+    R.Bottom += 2;
+    return R;
+}
+
+void THintWindow::ActivateHint(TRect Rect, const QString &AHint)
+{
+    ActivateHintData(Rect, AHint, nullptr);
+}
+
+void THintWindow::ActivateHintData(TRect Rect, const QString &AHint, void *)
+{
+    SetCaption(AHint);
+    SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+    QWidget::setGeometry(Rect.ToQRect());
+    QWidget::setVisible(true);
+    QWidget::raise();
+    Invalidate();
+}
+
+void THintWindow::ReleaseHandle()
+{
+    QWidget::setVisible(false);
+}
+
+bool THintWindow::IsHintMsg(const TMsg &Msg) const
+{
+    return (Msg.message >= WM_KEYDOWN && Msg.message <= WM_SYSCHAR) ||
+           (Msg.message >= WM_LBUTTONDOWN && Msg.message <= WM_MOUSELAST) || Msg.message == WM_CANCELMODE;
+}
+
+void THintWindow::Paint()
+{
+    TCanvas *C = Canvas();
+    TRect R = ClientRect();
+    C->Brush()->SetColor(Color());
+    C->FillRect(R);
+    C->Brush()->SetColor(clWindowFrame);
+    C->FrameRect(R);
+    R.Inflate(-3, -1);
+    C->Brush()->SetStyle(bsClear);
+    C->Font()->SetColor(clInfoText);
+    DrawText(C, Caption(), -1, R, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+}
+
+// ---------------------------------------------------------------------------------------------
+// GUI application
+
+TGuiApplication *GuiApplication()
+{
+    static TGuiApplication App;
+    return &App;
+}
+
+void TGuiApplication::SetMainForm(TCustomForm *Form)
+{
+    FMainForm = Form;
+    if (Application)
+        Application->SetMainFormHandle(Form ? Form->Handle() : 0);
+}
+
+TComponent *TGuiApplication::ApplicationOwner()
+{
+    return Application;
+}
+
+bool TGuiApplication::Active() const
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) && QApplication::activeWindow() != nullptr;
+}
+
+void TGuiApplication::SetShowHint(bool Value)
+{
+    if (FShowHint == Value)
+        return;
+    FShowHint = Value;
+    CancelHint();
+    if (!Value) {
+        delete FHintWindow;
+        FHintWindow = nullptr;
+    }
+}
+
+void TGuiApplication::SetHintWindowClass(THintWindowClass Value)
+{
+    FHintWindowClass = std::move(Value);
+    CancelHint();
+    delete FHintWindow;
+    FHintWindow = nullptr;
+}
+
+QString TGuiApplication::GetShortHint(const QString &Hint)
+{
+    const auto Bar = Hint.indexOf(QLatin1Char('|'));
+    return Bar < 0 ? Hint : Hint.left(Bar);
+}
+
+void TGuiApplication::ActivateHint(TPoint CursorPos)
+{
+    if (!FShowHint)
+        return;
+    TControl *C = FindDragTarget(CursorPos, true);
+    while (C && (!C->ShowHint() || C->Hint().isEmpty()))
+        C = C->Parent();
+    if (!C) {
+        HideHint();
+        return;
+    }
+    FHintControl = C;
+    THintInfo Info;
+    Info.HintControl = C;
+    Info.HintWindowClass = FHintWindowClass;
+    Info.HintPos = CursorPos + TPoint(0, 20);
+    Info.HintMaxWidth = std::max(100, Screen->Width() / 2);
+    Info.HintColor = FHintColor;
+    Info.CursorRect = C->ClientRect();
+    Info.CursorPos = C->ScreenToClient(CursorPos);
+    Info.HideTimeout = FHintHidePause;
+    Info.HintStr = GetShortHint(C->Hint());
+    const bool CanShow = C->Perform(CM_HINTSHOW, 0, LPARAM(&Info)) == 0;
+    if (!CanShow || Info.HintStr.isEmpty()) {
+        HideHint();
+        return;
+    }
+    if (!FHintWindow) {
+        THintWindowClass Make = Info.HintWindowClass ? Info.HintWindowClass : FHintWindowClass;
+        FHintWindow = Make ? Make(nullptr) : new THintWindow(nullptr);
+    }
+    if (!FHintWindow)
+        return;
+    FHintWindow->SetColor(Info.HintColor);
+    TRect R = FHintWindow->CalcHintRect(Info.HintMaxWidth, Info.HintStr, Info.HintData);
+    R.Offset(Info.HintPos.X, Info.HintPos.Y);
+    FHintWindow->ActivateHintData(R, Info.HintStr, Info.HintData);
+    FHint = Info.HintStr;
+    if (OnHint)
+        OnHint(nullptr);
+}
+
+void TGuiApplication::CancelHint()
+{
+    ++FHintGeneration;
+    HideHint();
+    FHintControl = nullptr;
+}
+
+void TGuiApplication::HideHint()
+{
+    if (FHintWindow)
+        FHintWindow->ReleaseHandle();
+}
+
+void TGuiApplication::HintMouseMessage(TControl *Control, TMessage &)
+{
+    if (!FShowHint || !Control || Control == FHintWindow)
+        return;
+    if (Control == FHintControl)
+        return;
+    CancelHint();
+    FHintControl = Control;
+    const int Generation = FHintGeneration;
+    QTimer::singleShot(FHintPause, Control, [this, Generation] {
+        if (Generation == FHintGeneration)
+            ActivateHint(Mouse->CursorPos());
+    });
+}
+
+void TGuiApplication::ControlDestroyed(TControl *Control)
+{
+    if (Control == FHintWindow)
+        FHintWindow = nullptr;
+    if (Control == FHintControl)
+        CancelHint();
+}
+
+void TGuiApplication::BringToFront()
+{
+    if (FMainForm) {
+        FMainForm->raise();
+        FMainForm->activateWindow();
+    }
+}
+
+void TGuiApplication::Restore()
+{
+    if (FMainForm && FMainForm->isMinimized())
+        FMainForm->showNormal();
+}
+
+void TGuiApplication::Minimize()
+{
+    if (FMainForm)
+        FMainForm->showMinimized();
+}
+
+int TGuiApplication::HookMainWindow(TWindowHook Hook)
+{
+    const int Id = FNextHookId++;
+    FHooks.emplace_back(Id, std::move(Hook));
+    return Id;
+}
+
+void TGuiApplication::UnhookMainWindow(int HookId)
+{
+    FHooks.erase(std::remove_if(FHooks.begin(), FHooks.end(), [HookId](const auto &H) { return H.first == HookId; }),
+                 FHooks.end());
+}
+
+bool TGuiApplication::CallHooks(TMessage &Message)
+{
+    const auto Hooks = FHooks;
+    for (const auto &H : Hooks)
+        if (H.second && H.second(Message))
+            return true;
+    return false;
+}
