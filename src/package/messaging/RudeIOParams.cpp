@@ -86,7 +86,10 @@ QString BytesToData(QByteArrayView Bytes)
     const qsizetype n = Bytes.size();
     if (GetACP() == 65001) {
         for (qsizetype i = 0; i < n;) {
-            const int len = Utf8SequenceLength(p + i, n - i);
+            int len = Utf8SequenceLength(p + i, n - i);
+            // A character of the escape range itself is kept as its bytes.
+            if (len == 3 && p[i] == 0xEF && (p[i + 1] & 0xFC) == 0x9C)
+                len = 0;
             if (len == 0) {
                 r += QChar(char16_t(EscapeBase + p[i]));
                 ++i;

@@ -94,6 +94,9 @@ public:
     TObject *AsObject() const { return FObject; }
     void SetAsObject(TObject *Value);
 
+    // "Duplicate Param Name" when another item of the list has the name (any letter case).
+    void SetDisplayName(const QString &Value) override;
+
     void Assign(TPersistent *Source) override;
     void AssignToStdParam(TZpParam *Param);
     void AssignStdParam(TZpParam *Param);
@@ -102,8 +105,6 @@ public:
 protected:
     void AssignTo(TPersistent *Dest) override;
     QString GetDisplayName() const override { return FName; }
-    // "Duplicate Param Name" when another item of the list has the name (any letter case).
-    void SetDisplayName(const QString &Value) override;
 
 private:
     friend class TRudeParamList;
