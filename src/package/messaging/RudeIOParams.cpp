@@ -101,8 +101,10 @@ QString BytesToData(QByteArrayView Bytes)
         return r;
     }
     const TAnsiTable &table = AnsiTable();
+    r.resize(n);
+    QChar *out = r.data();
     for (qsizetype i = 0; i < n; ++i)
-        r += QChar(table.Chars[p[i]]);
+        out[i] = QChar(table.Chars[p[i]]);
     return r;
 }
 
