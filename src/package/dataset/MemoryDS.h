@@ -297,6 +297,8 @@ public:
 
 private:
     bool EvaluateFilter(TZpDataSet *Source, TFilterProgram &Program);
+    bool EvaluateFilterRow(TMemoryDS *Source, TMemoryRecord *Row, TFilterProgram &Program);
+    bool PrepareDirect(TMemoryDS *Source, TFilterProgram &Program);
     int Footer(int from, int to, int maxLevel, const std::vector<TZpField *> &Fields,
                const std::vector<TSummaryType> &Types);
     void RecordRange(int startRecNo, int endRecNo, int &First, int &Last);

@@ -5,6 +5,7 @@
 #include "package/dataset/ZpDatasetFieldTypes.h"
 #include "package/foundation/ZpStrUtils.h"
 #include "package/foundation/ZpUStr.h"
+#include "platform/CodePage.h"
 
 #include <cmath>
 #include <cstring>
@@ -63,14 +64,74 @@ struct TMemoryDS::TFilterProgram
         double Start = 0, End = 0;
         QString Text;
         std::vector<char> Ops; // operators following the condition
+        // Reading straight from the rows of an in-memory source.
+        int SlotIndex = -1;     // the source field's slot, -1 for none
+        bool ByteContains = false; // case-sensitive (not) contains on 8-bit text, operand below
+        QByteArray AnsiText;
     };
     std::vector<TCond> Conds;
     bool Decoded = false;
+    bool Direct = false; // every condition can be answered from a source row's stored values
 };
 
 namespace {
 
 void DecodeProgram(const QByteArray &P, TZpDataSet *Source, std::vector<TMemoryDS::TFilterProgram::TCond> &Out);
+
+} // namespace
+
+namespace {
+
+// Pushes a condition's result and applies the operators that follow it.
+void Push(bool *Stack, int &Top, bool Result, const std::vector<char> &Ops)
+{
+    if (Top + 1 >= MaxFilterStack)
+        throw EMemoryDS(QStringLiteral("Filter program too deep!"));
+    Stack[++Top] = Result;
+    for (char op : Ops) {
+        if (Top == 0)
+            Malformed(); // an operator with nothing to combine but the sentinel
+        const bool popped = Stack[Top--];
+        if (op == '&')
+            Stack[Top] = Stack[Top] && popped;
+        else if (op == '|')
+            Stack[Top] = Stack[Top] || popped;
+    }
+}
+
+bool TextCondition(const TMemoryDS::TFilterProgram::TCond &c, QString Text)
+{
+    if (c.F & 2)
+        Text = RemoveAccent(Text);
+    const bool cs = !(c.F & 1);
+    switch (c.C) {
+    case 1: return ZpSameStr(Text, c.Text, cs);
+    case 2: return !ZpSameStr(Text, c.Text, cs);
+    case 7: return ZpStartsStr(c.Text, Text, cs);
+    case 8: return ZpContainsStr(c.Text, Text, cs);
+    case 9: return ZpEndsStr(c.Text, Text, cs);
+    case 10: return !ZpStartsStr(c.Text, Text, cs);
+    case 11: return !ZpContainsStr(c.Text, Text, cs);
+    case 12: return !ZpEndsStr(c.Text, Text, cs);
+    default: return false;
+    }
+}
+
+bool DateCondition(const TMemoryDS::TFilterProgram::TCond &c, double v)
+{
+    if (c.F == 1)
+        v = v - std::trunc(v);
+    const double s = c.Start, e = c.End;
+    switch (c.C) {
+    case 1: return s <= v && v <= e;
+    case 2: return v < s || v > e;
+    case 3: return v > e;
+    case 4: return v >= s;
+    case 5: return v < s;
+    case 6: return v <= e;
+    default: return false;
+    }
+}
 
 } // namespace
 
@@ -94,24 +155,9 @@ bool TMemoryDS::EvaluateFilter(TZpDataSet *Source, TFilterProgram &Program)
             r = false;
         } else {
             switch (f->DataType()) {
-            case ftString: case ftBlob: case ftMemo: case ftWideString: {
-                QString text = f->AsString();
-                if (c.F & 2)
-                    text = RemoveAccent(text);
-                const bool cs = !(c.F & 1);
-                switch (c.C) {
-                case 1: r = ZpSameStr(text, c.Text, cs); break;
-                case 2: r = !ZpSameStr(text, c.Text, cs); break;
-                case 7: r = ZpStartsStr(c.Text, text, cs); break;
-                case 8: r = ZpContainsStr(c.Text, text, cs); break;
-                case 9: r = ZpEndsStr(c.Text, text, cs); break;
-                case 10: r = !ZpStartsStr(c.Text, text, cs); break;
-                case 11: r = !ZpContainsStr(c.Text, text, cs); break;
-                case 12: r = !ZpEndsStr(c.Text, text, cs); break;
-                default: r = false; break;
-                }
+            case ftString: case ftBlob: case ftMemo: case ftWideString:
+                r = TextCondition(c, f->AsString());
                 break;
-            }
             case ftSmallint: case ftInteger: case ftWord:
                 r = Compare<int64_t>(f->AsInteger(), c.Int, c.C);
                 break;
@@ -121,20 +167,90 @@ bool TMemoryDS::EvaluateFilter(TZpDataSet *Source, TFilterProgram &Program)
             case ftCurrency:
                 r = Compare<int64_t>(f->AsCurrency().Value, c.Curr, c.C);
                 break;
-            case ftDate: case ftTime: case ftDateTime: {
-                double v = f->AsDateTime();
-                if (c.F == 1)
-                    v = v - std::trunc(v);
-                const double s = c.Start, e = c.End;
-                switch (c.C) {
-                case 1: r = s <= v && v <= e; break;
-                case 2: r = v < s || v > e; break;
-                case 3: r = v > e; break;
-                case 4: r = v >= s; break;
-                case 5: r = v < s; break;
-                case 6: r = v <= e; break;
-                default: r = false; break;
+            case ftDate: case ftTime: case ftDateTime:
+                r = DateCondition(c, f->AsDateTime());
+                break;
+            default:
+                r = false;
+                break;
+            }
+        }
+        Push(stack, top, r, c.Ops);
+    }
+    return stack[top];
+}
+
+// The same evaluation on a stored row of an in-memory source, reading the values the source's
+// fields would give without positioning the source on the row.
+bool TMemoryDS::EvaluateFilterRow(TMemoryDS *Source, TMemoryRecord *Row, TFilterProgram &Program)
+{
+    bool stack[MaxFilterStack];
+    int top = 0;
+    stack[0] = false;
+    const TMemoryValues &values = Row->FValues;
+    for (TFilterProgram::TCond &c : Program.Conds) {
+        bool r = false;
+        TZpField *f = c.Field;
+        if (!f) {
+            Push(stack, top, true, c.Ops);
+            continue;
+        }
+        const TZpFieldType t = f->DataType();
+        const TSlot *slot = c.SlotIndex >= 0 ? &Source->FSlots[size_t(c.SlotIndex)] : nullptr;
+        const char *v = slot ? values.Data.constData() + slot->Offset + 1 : nullptr;
+        bool null;
+        QByteArray blob;
+        if (slot) {
+            null = !v[-1];
+            if (!null && (t == ftString || t == ftFixedChar))
+                null = v[0] == 0;
+            else if (!null && t == ftWideString)
+                null = v[0] == 0 && v[1] == 0;
+        } else if (f->ClassType()->IsBlob()) {
+            const int off = f->Offset();
+            if (off >= 0 && size_t(off) < values.Blobs.size())
+                blob = values.Blobs[size_t(off)];
+            null = blob.isEmpty();
+        } else {
+            null = true;
+        }
+        auto text = [&]() -> QString {
+            if (null)
+                return QString();
+            if (t == ftWideString) {
+                qsizetype n = 0;
+                while (n < slot->Width / 2 && (v[2 * n] || v[2 * n + 1]))
+                    ++n;
+                return QString::fromUtf16(reinterpret_cast<const char16_t *>(v), n);
+            }
+            if (t == ftString)
+                return FromAnsi(QByteArrayView(v, qstrnlen(v, size_t(slot->Width))));
+            return FromAnsi(blob);
+        };
+        if (c.V == 0) {
+            // Text conditions without a value ask whether the field's text is empty, which
+            // for the types allowed here means null.
+            r = c.C == 1 ? null : (c.C == 2 ? !null : false);
+        } else if (!null) {
+            switch (t) {
+            case ftString: case ftBlob: case ftMemo: case ftWideString:
+                if (c.ByteContains) {
+                    const bool found =
+                        QByteArrayView(v, qstrnlen(v, size_t(slot->Width))).indexOf(c.AnsiText) >= 0;
+                    r = c.C == 8 ? found : !found;
+                } else {
+                    r = TextCondition(c, text());
                 }
+                break;
+            case ftSmallint: r = Compare<int64_t>(ReadLE<int16_t>(v), c.Int, c.C); break;
+            case ftWord: r = Compare<int64_t>(ReadLE<uint16_t>(v), c.Int, c.C); break;
+            case ftInteger: r = Compare<int64_t>(ReadLE<int32_t>(v), c.Int, c.C); break;
+            case ftFloat: r = Compare<double>(ReadLE<double>(v), c.Float, c.C); break;
+            case ftCurrency: r = Compare<int64_t>(Currency::FromDouble(ReadLE<double>(v)).Value, c.Curr, c.C); break;
+            case ftDate: case ftTime: case ftDateTime: {
+                double dt = 0;
+                Source->DataConvert(f, v, &dt, false);
+                r = DateCondition(c, dt);
                 break;
             }
             default:
@@ -142,18 +258,7 @@ bool TMemoryDS::EvaluateFilter(TZpDataSet *Source, TFilterProgram &Program)
                 break;
             }
         }
-        if (top + 1 >= MaxFilterStack)
-            throw EMemoryDS(QStringLiteral("Filter program too deep!"));
-        stack[++top] = r;
-        for (char op : c.Ops) {
-            if (top == 0)
-                Malformed(); // an operator with nothing to combine but the sentinel
-            const bool popped = stack[top--];
-            if (op == '&')
-                stack[top] = stack[top] && popped;
-            else if (op == '|')
-                stack[top] = stack[top] || popped;
-        }
+        Push(stack, top, r, c.Ops);
     }
     return stack[top];
 }
@@ -242,6 +347,41 @@ void DecodeProgram(const QByteArray &P, TZpDataSet *Source, std::vector<TMemoryD
 }
 
 } // namespace
+
+bool TMemoryDS::PrepareDirect(TMemoryDS *Source, TFilterProgram &Program)
+{
+    try {
+        DecodeProgram(FFilterString, Source, Program.Conds);
+    } catch (const EMemoryDS &) {
+        Program.Conds.clear();
+        return false; // the row-by-row evaluation reports it when it meets a row
+    }
+    for (TFilterProgram::TCond &c : Program.Conds) {
+        if (!c.Field)
+            continue;
+        const TZpFieldType t = c.Field->DataType();
+        c.SlotIndex = Source->SlotOf(c.Field) ? c.Field->FieldNo() - 1 : -1;
+        if (c.V == 0) {
+            switch (t) {
+            case ftString: case ftFixedChar: case ftWideString: case ftBlob: case ftMemo: case ftSmallint:
+            case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftDate: case ftTime:
+            case ftDateTime: case ftLargeint: case ftAutoInc:
+                break;
+            default:
+                return false; // the display text decides; ask the field
+            }
+        }
+        if (c.SlotIndex < 0 && !c.Field->ClassType()->IsBlob() && c.Field->FieldNo() <= 0)
+            return false;
+        c.ByteContains = t == ftString && (c.C == 8 || c.C == 11) && (c.F & 3) == 0 && !c.Text.isEmpty() &&
+                         IsAnsiRepresentable(c.Text);
+        if (c.ByteContains)
+            c.AnsiText = ToAnsi(c.Text);
+    }
+    Program.Decoded = true;
+    Program.Direct = true;
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Structure
@@ -376,8 +516,32 @@ int TMemoryDS::LoadFromDataSet(TZpDataSet *Source, int RecordCount, TLoadMode Mo
             const bool filtering = (Mode == lmFilterCopy || Mode == lmFilterAppend) && !FFilterString.isEmpty();
             TFilterProgram program;
             SetTempInsertState(true, saveState);
+            // An in-memory source of the same layout is walked by its rows directly, and a
+            // program it can answer from stored values is evaluated on them.
+            const bool walkRows = direct && (!filtering || PrepareDirect(ms, program));
             try {
-                while (!Source->Eof()) {
+                if (walkRows) {
+                    const int n = int(ms->FRecords.size());
+                    int pos = 0;
+                    if (limit > 0) {
+                        TMemoryRecord *cur = ms->IsEmpty() ? nullptr : ms->FindRecordID(MemRecBuf(ms->ActiveBuffer())->BookmarkID);
+                        pos = cur ? ms->PositionOf(cur) : n;
+                    }
+                    const bool hidden = ms->Filtered();
+                    for (; pos < n; ++pos) {
+                        TMemoryRecord *row = ms->FRecords[size_t(pos)];
+                        if (hidden && !(row->FSysData.Flags & sdfShown))
+                            continue;
+                        if (!filtering || EvaluateFilterRow(ms, row, program)) {
+                            MemRecBuf(TempBuffer())->V = row->FValues;
+                            InternalAddRecord(TempBuffer(), true);
+                        }
+                        ++walked;
+                        if (limit > 0 && walked >= limit)
+                            break;
+                    }
+                }
+                while (!walkRows && !Source->Eof()) {
                     if (!filtering || EvaluateFilter(Source, program)) {
                         if (direct && ms->FRecordCount > ms->FActiveRecord) {
                             MemRecBuf(TempBuffer())->V = MemRecBuf(ms->ActiveBuffer())->V;

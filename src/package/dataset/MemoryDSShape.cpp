@@ -174,19 +174,78 @@ void TMemoryDS::Sort()
     for (size_t r = 0; r < n; ++r)
         for (size_t k = 0; k < nk; ++k)
             keys[r * nk + k] = ExtractKey(FRecords[r], FIndexList[k], cs);
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    std::vector<int32_t> ids(n);
+    for (size_t r = 0; r < n; ++r)
+        ids[r] = FRecords[r]->ID();
+    auto full = [&](uint32_t a, uint32_t b) {
         for (size_t k = 0; k < nk; ++k) {
             int c = CompareKey(keys[a * nk + k], keys[b * nk + k]);
             if (c != 0)
                 return FIndexList[k].Asc ? c < 0 : c > 0;
         }
-        return FRecords[a]->ID() < FRecords[b]->ID();
+        return ids[a] < ids[b];
+    };
+    // The first key is also held as an order-preserving 64-bit prefix beside the row number, so
+    // that most comparisons are decided without touching the keys themselves.
+    struct TEntry
+    {
+        uint8_t Rank;
+        uint32_t Row;
+        uint64_t Prefix;
+        uint64_t Prefix2; // the next eight bytes of a text key
+    };
+    std::vector<TEntry> order(n);
+    for (size_t r = 0; r < n; ++r) {
+        TEntry &e = order[r];
+        e.Row = uint32_t(r);
+        e.Rank = 0;
+        e.Prefix = 0;
+        e.Prefix2 = 0;
+        if (nk == 0)
+            continue;
+        const TKeyVal &k = keys[r * nk];
+        const bool asc = FIndexList[0].Asc;
+        if (k.Null) {
+            e.Rank = asc ? 0 : 2;
+            continue;
+        }
+        e.Rank = 1;
+        uint64_t p = 0, p2 = 0;
+        switch (k.Kind) {
+        case 1:
+            p = uint64_t(k.I) ^ (uint64_t(1) << 63);
+            break;
+        case 2: {
+            const double d = k.D == 0 ? 0.0 : k.D;
+            uint64_t bits;
+            std::memcpy(&bits, &d, 8);
+            p = (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
+            break;
+        }
+        case 3:
+            for (size_t i = 0; i < 8; ++i)
+                p = (p << 8) | (i < k.S.size() ? uint8_t(k.S[i]) : 0);
+            for (size_t i = 8; i < 16; ++i)
+                p2 = (p2 << 8) | (i < k.S.size() ? uint8_t(k.S[i]) : 0);
+            break;
+        default:
+            break;
+        }
+        e.Prefix = asc ? p : ~p;
+        e.Prefix2 = asc ? p2 : ~p2;
+    }
+    std::sort(order.begin(), order.end(), [&](const TEntry &a, const TEntry &b) {
+        if (a.Rank != b.Rank)
+            return a.Rank < b.Rank;
+        if (a.Prefix != b.Prefix)
+            return a.Prefix < b.Prefix;
+        if (a.Prefix2 != b.Prefix2)
+            return a.Prefix2 < b.Prefix2;
+        return full(a.Row, b.Row);
     });
     std::vector<TMemoryRecord *> sorted(n);
     for (size_t i = 0; i < n; ++i) {
-        sorted[i] = FRecords[order[i]];
+        sorted[i] = FRecords[order[i].Row];
         sorted[i]->FPosHint = int(i);
     }
     FRecords.swap(sorted);

@@ -30,6 +30,17 @@ QStringList LoadIds(TMemoryDS *Src, const TFilterProg &P, TLoadMode Mode = lmFil
     return Column(&dest, QStringLiteral("ID"));
 }
 
+// The same load into a dataset whose columns are in another order: the program is then
+// evaluated through the source's fields, row by row, instead of on its stored rows.
+QStringList LoadIdsThroughFields(TMemoryDS *Src, const TFilterProg &P)
+{
+    auto dest = MakeMemDS({{"COST", ftCurrency}, {"WHEN", ftDateTime}, {"PRICE", ftFloat}, {"QTY", ftInteger},
+                           {"NAME", ftString, 20}, {"ID", ftInteger}});
+    dest->SetFilterString(P.Bytes);
+    dest->LoadFromDataSet(Src, lmFilterAppend);
+    return Column(dest.get(), QStringLiteral("ID"));
+}
+
 } // namespace
 
 TEST(MemoryDSFilter, ProgramsSelectRows)
@@ -64,8 +75,16 @@ TEST(MemoryDSFilter, ProgramsSelectRows)
         {"integer against a float field", TFilterProg().Int(QStringLiteral("PRICE"), 2, 1), {"2"}},
         {"currency", TFilterProg().Cond(QStringLiteral("COST"), 7, QByteArray::fromHex("3075000000000000"), 6), {"1", "2"}},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(LoadIds(src.get(), c.Program), c.Ids) << c.What;
+        EXPECT_EQ(LoadIdsThroughFields(src.get(), c.Program), c.Ids) << c.What << " (through fields)";
+    }
+    // Hidden rows of a filtered source are not walked.
+    src->Records(0)->GetPSysData()->Flags = 0;
+    src->SetFiltered(true);
+    EXPECT_EQ(LoadIds(src.get(), TFilterProg()), QStringList({"2", "3", "4"}));
+    EXPECT_EQ(LoadIdsThroughFields(src.get(), TFilterProg()), QStringList({"2", "3", "4"}));
+    src->SetFiltered(false);
     // Unfiltered modes ignore the program.
     EXPECT_EQ(LoadIds(src.get(), TFilterProg().Int(QStringLiteral("QTY"), 5, 1), lmCopy).size(), 4);
 }
