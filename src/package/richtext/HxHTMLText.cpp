@@ -107,7 +107,7 @@ TStyleObj::TStyleObj(const QString &FontName, TFontStyles FontStyle, TColor Font
       FXMarginBottomEM(MarginBottomEM), FXFontName(FontName), FXFontStyle(FontStyle), FXFontColor(FontColor),
       FXFontHeight(FontHeight)
 {
-    const THxFontMeasure m = HxMeasureFont(FontName, FontStyle, FontHeight);
+    const THxFontMeasure m = HxMeasureFont(FontName, FontStyle, FontColor, FontHeight);
     FTM = m.TM;
     if (ListItemStart) {
         FListOdsazeniSize = ListOdsazeniSize;
@@ -118,7 +118,7 @@ TStyleObj::TStyleObj(const QString &FontName, TFontStyles FontStyle, TColor Font
     }
     FEllipsisWidth = m.EllipsisWidth;
     if (RelFontSize != 1.0)
-        FBaseLineFntOff = (HxScaledFontTmHeight(FontName, FontStyle, FontHeight, RelFontSize) - FTM.tmHeight) / 2;
+        FBaseLineFntOff = (HxScaledFontTmHeight(FontName, FontStyle, FontColor, FontHeight, RelFontSize) - FTM.tmHeight) / 2;
     FSubSupYOff = SubSupYOff;
     FMarginTop = MarginTopQEM * m.EmWidth;
     FMarginBottom = MarginBottomEM * m.EmWidth;

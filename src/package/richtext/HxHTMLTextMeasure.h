@@ -1,6 +1,6 @@
 #pragma once
-// Font measurement for style objects: the metrics, "M", two spaces and the ellipsis of a font
-// given by name, style and class-library height, at 96 pixels per inch.
+// Font measurement for style objects on the measuring canvas: the metrics, "M", two spaces and
+// the ellipsis of a font given by name, style and class-library height.
 #include "platform/Graphics.h"
 
 #include <QString>
@@ -13,8 +13,10 @@ struct THxFontMeasure
     int EllipsisWidth = 0;
 };
 
-THxFontMeasure HxMeasureFont(const QString &Name, TFontStyles Style, int Height);
+// The canvas fonts are measured on; it keeps the last font it was given.
+TCanvas *HxMeasureCanvas();
+THxFontMeasure HxMeasureFont(const QString &Name, TFontStyles Style, TColor Color, int Height);
 // tmHeight of the same font with its point size scaled by RelFontSize (rounded to whole points).
-int HxScaledFontTmHeight(const QString &Name, TFontStyles Style, int Height, double RelFontSize);
+int HxScaledFontTmHeight(const QString &Name, TFontStyles Style, TColor Color, int Height, double RelFontSize);
 // The initial font of a new rich-text object.
 void HxDefaultInitFont(QString &Name, int &Height);
