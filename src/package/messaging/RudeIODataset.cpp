@@ -698,7 +698,11 @@ void TRudeIOCustomDataset::InternalInsert()
         FIndexes->RecordCancel(nullptr);
 }
 
-void TRudeIOCustomDataset::InternalEdit() { FIndexes->RecordUpdating(FIndexes->GetRec()); }
+void TRudeIOCustomDataset::InternalEdit()
+{
+    UpdateCursorPos();
+    FIndexes->RecordUpdating(FIndexes->GetRec());
+}
 
 void TRudeIOCustomDataset::InternalCancel()
 {
@@ -716,6 +720,7 @@ TRudeDBListItem *TRudeIOCustomDataset::NewRow(bool Insert, int Position)
 void TRudeIOCustomDataset::InternalPost()
 {
     TZpDataSet::InternalPost();
+    UpdateCursorPos();
     char *rec = reinterpret_cast<char *>(ActiveBuffer());
     if (State() == dsEdit) {
         TRudeDBListItem *row = FIndexes->GetRec();
@@ -759,6 +764,7 @@ void TRudeIOCustomDataset::InternalAddRecord(TRecordBuffer Buffer, bool Append)
 
 void TRudeIOCustomDataset::InternalDelete()
 {
+    UpdateCursorPos();
     TRudeDBListItem *row = FIndexes->GetRec();
     for (int i = 0; i < FieldCount() && i < int(FFldOffs.size()); ++i) {
         TZpField *f = Fields()->Fields(i);
@@ -898,7 +904,11 @@ int TRudeIOCustomDataset::CompareField(TZpField *Field, const TRudeDBListItem *A
     if (!a || !b)
         return (a ? 1 : 0) - (b ? 1 : 0);
     auto num = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
-    auto dbl = [](double x, double y, double tol) { return std::fabs(x - y) <= tol ? 0 : (x < y ? -1 : 1); };
+    auto dbl = [](double x, double y, double tol) {
+        if (std::isnan(x) || std::isnan(y))
+            return int(!std::isnan(x)) - int(!std::isnan(y)); // NaN first, like a null
+        return std::fabs(x - y) <= tol ? 0 : (x < y ? -1 : 1);
+    };
     switch (t) {
     case ftString:
     case ftFixedChar:

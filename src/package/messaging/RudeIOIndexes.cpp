@@ -284,7 +284,9 @@ void TRudeIOIndex::Sort()
     if (FOptions.Contains(ioCaseInsensitive))
         o.Include(crCaseInsensitive);
     Changing(irMaintenance);
-    std::sort(FRecs.begin(), FRecs.end(),
+    // A merge sort: the tolerant comparisons of doubles are not transitive, which must not
+    // make the sort run off the list.
+    std::stable_sort(FRecs.begin(), FRecs.end(),
               [&](const TRudeDBListItem *a, const TRudeDBListItem *b) { return CompareRecs(a, b, -1, o) < 0; });
     Changed(irMaintenance);
     if (GetUnique()) {

@@ -8,13 +8,17 @@
 #include "platform/Exceptions.h"
 #include "platform/SqlTimSt.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
-[[noreturn]] void Damaged(const char *What)
+[[noreturn]] void Damaged(const char *What, int Row = -1, int Field = -1)
 {
-    throw EReadError(QStringLiteral("Damaged packed rows: %1").arg(QString::fromLatin1(What)));
+    QString s = QStringLiteral("Damaged packed rows: %1").arg(QString::fromLatin1(What));
+    if (Row >= 0)
+        s += QStringLiteral(" (row %1, field %2)").arg(Row + 1).arg(Field + 1);
+    throw EReadError(s);
 }
 
 // One value of a row: its text, or a tagged binary value kept as it came.
@@ -135,17 +139,27 @@ QString EntryText(const TParsedRow &R, int Entry)
 }
 
 bool IsStringType(TZpFieldType T) { return T == ftString || T == ftFixedChar || T == ftWideString; }
+bool IsDateType(TZpFieldType T) { return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp; }
+double NumberOf(const TToken &T);
 
 // A string value must name an entry of its row's memo list.
 void Check(const std::vector<TParsedRow> &Rows, const TRudeFieldList *Fields)
 {
-    for (const TParsedRow &r : Rows)
-        for (int f = 0; f < Fields->Count() && f < int(r.Tokens.size()); ++f) {
+    for (size_t ri = 0; ri < Rows.size(); ++ri)
+        for (int f = 0; f < Fields->Count() && f < int(Rows[ri].Tokens.size()); ++f) {
+            const TParsedRow &r = Rows[ri];
             const TToken &t = r.Tokens[size_t(f)];
-            if (!IsStringType(Fields->GetFieldItem(f)->FFieldType) || t.IsEmpty())
+            const TZpFieldType type = Fields->GetFieldItem(f)->FFieldType;
+            if (IsDateType(type)) {
+                // Day 1 of year 1 to the last day of 9999: nothing else splits into a date.
+                const double d = NumberOf(t);
+                if (!(d >= -693593.0 && d < 2958466.0))
+                    Damaged("date out of range", int(ri), f);
+            }
+            if (!IsStringType(type) || t.IsEmpty())
                 continue;
             if (t.Kind != TToken::StringMemo && t.Kind != TToken::Memo)
-                Damaged("string value without its text");
+                Damaged("string value without its text", int(ri), f);
         }
 }
 
@@ -263,13 +277,13 @@ void DataSetSetFieldDefs(TRudeIOCustomDataset *DataSet, const QByteArray &Defs)
     int start = 0;
     for (int end = int(Defs.indexOf('\x04')); end >= 0; start = end + 1, end = int(Defs.indexOf('\x04', start))) {
         const QByteArray piece = Defs.mid(start, end - start) + '\x02';
-        const QByteArray name = TokenCount(piece, 1, 2);
-        int type = StringToInteger(TokenCount(piece, 2, 2));
+        const QByteArray name = TokenCount(piece, 0, 2);
+        int type = StringToInteger(TokenCount(piece, 1, 2));
         if (type == ftFixedChar || type < 1)
             type = ftString;
         if (type >= ZpFieldTypeCount)
             Damaged("unknown field type");
-        int size = StringToInteger(TokenCount(piece, 3, 2));
+        int size = StringToInteger(TokenCount(piece, 2, 2));
         switch (TZpFieldType(type)) {
         case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftFmtMemo:
         case ftLargeint: case ftDateTime:
@@ -296,6 +310,7 @@ void RudeUnPackDataSet(bool CleanFirst, const QByteArray &Packed, TRudeIOCustomD
         Check(rows, DataSet->RudeList()->FFieldList);
     if (CleanFirst && DataSet->RudeList()) {
         DataSet->RudeList()->Clear();
+        DataSet->SetLastBookmark(0);
         DataSet->Indexes()->Rebuild();
     }
     if (!DataSet->RudeList()) {
@@ -306,7 +321,8 @@ void RudeUnPackDataSet(bool CleanFirst, const QByteArray &Packed, TRudeIOCustomD
     TRudeDBList *list = DataSet->RudeList();
     list->SetCapacity(list->Count() + int(rows.size()));
     for (const TParsedRow &r : rows) {
-        TRudeDBListItem *row = list->AppendRow(list->Count() + 1);
+        // Normally the row count + 1; after rows were deleted that number may be taken.
+        TRudeDBListItem *row = list->AppendRow(std::max(list->Count(), DataSet->LastBookmark()) + 1);
         DataSet->Indexes()->RecordInserting(row);
         Store(DataSet, row, r);
         DataSet->Indexes()->RecordInserted(row);
