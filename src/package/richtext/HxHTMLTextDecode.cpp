@@ -4,6 +4,7 @@
 #include "platform/SysUtils.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -188,7 +189,8 @@ void THTMLString::DecodeValue()
     };
     auto NextItemNumber = [&] {
         LStack.GoToNextItemNumber();
-        --rec.ListCharNum;
+        if (rec.ListCharNum > -std::numeric_limits<int>::max())
+            --rec.ListCharNum;
     };
     auto AddItemNumber = [&] {
         const QString s = QString::number(-rec.ListCharNum) + QLatin1Char('.');

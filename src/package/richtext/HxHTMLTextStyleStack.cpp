@@ -290,7 +290,8 @@ void TStyleStackItemTagOL::UpdateStyle(TColor, TStyleInfoRec &r)
 
 bool TStyleStackItemTagOL::GoToNextItemNumber()
 {
-    ++FStartNumber;
+    if (FStartNumber < std::numeric_limits<int>::max())
+        ++FStartNumber;
     MakeTempInvalid();
     return true;
 }

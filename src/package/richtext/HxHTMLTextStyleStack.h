@@ -176,7 +176,10 @@ public:
 class TStyleStackItemTagOL : public TStyleStackItem
 {
 public:
-    TStyleStackItemTagOL(TStyleStack *aOwner, int StartNumber) : TStyleStackItem(aOwner), FStartNumber(StartNumber) {}
+    // Numbers start at 1 at the least, so that the item numbers that follow count on from the
+    // number shown, whatever start was asked for.
+    TStyleStackItemTagOL(TStyleStack *aOwner, int StartNumber)
+        : TStyleStackItem(aOwner), FStartNumber(StartNumber < 1 ? 1 : StartNumber) {}
     void UpdateStyle(TColor AnchorColor, TStyleInfoRec &StyleInfoRec) override;
     bool TopMarginWasUsed(bool DoIvalidate) override { return MarginTopMarginWasUsed(DoIvalidate); }
     bool GoToNextItemNumber() override;

@@ -69,6 +69,10 @@ TEST(MarkupDecode, DisplayStrings)
         {u"<ol start=3><li>a<li>b</ol>", u"3.a\u20284.b\u2028"},
         {u"<ol start=0><li>a</ol>", u"1.a\u2028"},
         {u"<ol start=x><li>a</ol>", u"1.a\u2028"},
+        // Numbers go on from the one shown, also when a tag recomputes the style between items.
+        {u"<ol start=0><li>a<b>x</b><li>b</ol>", u"1.ax\u20282.b\u2028"},
+        {u"<ol start=-4><li>a<li><i>b</i><li>c</ol>", u"1.a\u20282.b\u20283.c\u2028"},
+        {u"<ol start=2147483646><li>a<li>b<b>c</b><li>d</ol>", u"2147483646.a\u20282147483647.bc\u20282147483647.d\u2028"},
         {u"<ol><li>a<li>b<b>c</b><li>d</ol>", u"1.a\u20282.bc\u20283.d\u2028"},
         {u"<ol><li type=square>a<li>b</ol>", u"\u25A0a\u20282.b\u2028"},
         // An unknown bullet name in an ordered list keeps the numbers.
