@@ -148,6 +148,7 @@ public:
     TZpDataSetNotifyEvent AfterPostInsertedRow;
 
     // --- rows ---
+    using TZpDataSet::InsertRecord;
     TMemoryRecord *AddRecord();
     TMemoryRecord *InsertRecord(int Index);
     TMemoryRecord *GetMemoryRecord(int Index) const;

@@ -138,6 +138,27 @@ TEST(MemoryDSBlobs, WritingOutsideEditingOrReadOnlyIsRefused)
     ds->Cancel();
 }
 
+TEST(MemoryDSBlobs, FailingChangeNoticeIsReportedNotRaised)
+{
+    auto ds = People();
+    AddRow(ds.get(), {1, QStringLiteral("a")});
+    TZpField *note = ds->FieldByName(QStringLiteral("NOTE"));
+    int notices = 0;
+    note->OnChange = [&](TZpField *) {
+        ++notices;
+        throw Exception(QStringLiteral("listener failed"));
+    };
+    ds->Edit();
+    EXPECT_NO_THROW({
+        std::unique_ptr<TStream> s(ds->CreateBlobStream(note, bmWrite));
+        s->WriteBuffer("abc", 3);
+    });
+    EXPECT_EQ(notices, 1);
+    note->OnChange = nullptr;
+    ds->Post();
+    EXPECT_EQ(note->AsString(), QStringLiteral("abc"));
+}
+
 TEST(MemoryDSEditing, PostedAppendGetsIdFlagsAndEvent)
 {
     auto ds = People();
@@ -269,6 +290,29 @@ TEST(MemoryDSSearch, LocateWithAndWithoutPartialKey)
     EXPECT_TRUE(ds->Locate(QStringLiteral("ID;NAME"), VarArrayOf({Variant(2), Variant(QString::fromUtf8("Novák"))}), {}));
     EXPECT_EQ(ds->RecNo(), 2);
     EXPECT_THROW(ds->Locate(QStringLiteral("NOPE"), Variant(1), {}), EZpDatabaseError);
+}
+
+TEST(MemoryDSEditing, WritesOutsideEditingAndRowsAddedWithValues)
+{
+    auto ds = People();
+    AddRow(ds.get(), {1, QStringLiteral("a")});
+    QByteArray four(4, '\0');
+    try {
+        ds->SetFieldData(ds->FieldByName(QStringLiteral("ID")), four);
+        ADD_FAILURE();
+    } catch (const EZpDatabaseError &e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Mem: Dataset not in edit or insert mode"));
+    }
+    // Values given with the row go through the dataset's own adding of records.
+    ds->First();
+    ds->InsertRecord({TVarRec(0), TVarRec(QStringLiteral("first"))});
+    ds->AppendRecord({TVarRec(2), TVarRec(QStringLiteral("last"))});
+    EXPECT_EQ(Column(ds.get(), QStringLiteral("NAME")), QStringList({"first", "a", "last"}));
+    EXPECT_EQ(ds->Records(2)->ID(), 3);
+    // The system data behind each buffer of the window.
+    ASSERT_NE(ds->SysDATAi(0), nullptr);
+    EXPECT_EQ(ds->SysDATAi(-1), nullptr);
+    EXPECT_EQ(ds->SysDATAi(99), nullptr);
 }
 
 TEST(MemoryDSValues, BufferValueOfARowAndTypedRoundTrips)
