@@ -1293,6 +1293,7 @@ void TRudeIOCustomDataset::LoadFromStream(TStream *Stream)
     fresh->LoadFromStream(Stream);
     TRudeBlobList blobs;
     blobs.LoadFromStream(Stream);
+    TRudeIOIndexes::CheckSection(Stream);
     fresh->FBufferSize = FRudeList->FBufferSize;
     fresh->FStartNull = FRudeList->FStartNull;
     fresh->FNullSize = FRudeList->FNullSize;

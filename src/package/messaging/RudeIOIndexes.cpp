@@ -382,12 +382,15 @@ int TRudeIOIndex::InsertSorted(TRudeDBListItem *Row)
 
 int TRudeIOIndex::RecordInserting(TRudeDBListItem *)
 {
+    // A change noted while inserting must not follow the row into its next edit.
+    FStatuses.Exclude(isUpdating);
     FUpdatingRecordIndex = -1;
     return -1;
 }
 
 int TRudeIOIndex::RecordInserted(TRudeDBListItem *Row)
 {
+    FStatuses.Exclude(isUpdating);
     TRudeIOCustomDataset *ds = GetDataSet();
     if (!GetActive() || !ds || !ds->Active()) {
         FStatuses.Exclude(isActual);
@@ -400,6 +403,7 @@ int TRudeIOIndex::RecordUpdating(TRudeDBListItem *Row)
 {
     TRudeIOCustomDataset *ds = GetDataSet();
     FUpdatingRecordIndex = -1;
+    FStatuses.Exclude(isUpdating);
     if (GetActive() && ds && ds->Active()) {
         auto it = std::find(FRecs.begin(), FRecs.end(), Row);
         if (it != FRecs.end()) {
@@ -858,6 +862,42 @@ void TRudeIOIndexes::LoadFromStream(TStream *Stream)
         Add()->LoadFromStream(Stream);
     if (!selected.isEmpty())
         SetSelectedIndexName(selected);
+}
+
+void TRudeIOIndexes::CheckSection(TStream *Stream)
+{
+    const qint64 start = Stream->Position();
+    const QByteArray tag = "TRudeIOIndexes";
+    if (Stream->Size() - start < 4 + tag.size())
+        return;
+    const std::int32_t n = GetInt(Stream);
+    if (n != tag.size() || Stream->ReadBytes(n) != tag) {
+        Stream->SetPosition(start);
+        return;
+    }
+    try {
+        std::uint8_t active;
+        Stream->ReadData(active);
+        GetText(Stream);
+        const std::int32_t count = GetInt(Stream);
+        if (count < 0 || count > Stream->Size() - Stream->Position())
+            throw EReadError(QStringLiteral("Stream read error"));
+        for (std::int32_t i = 0; i < count; ++i) {
+            GetText(Stream);
+            GetText(Stream);
+            GetText(Stream);
+            GetInt(Stream);
+            GetInt(Stream);
+            const std::int32_t refs = GetInt(Stream);
+            if (refs < 0 || refs > (Stream->Size() - Stream->Position()) / 4)
+                throw EReadError(QStringLiteral("Stream read error"));
+            Stream->SetPosition(Stream->Position() + 4 * qint64(refs));
+        }
+    } catch (...) {
+        Stream->SetPosition(start);
+        throw;
+    }
+    Stream->SetPosition(start);
 }
 
 // --- TRudeIOIndexDefs ---

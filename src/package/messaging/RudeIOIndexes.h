@@ -180,6 +180,9 @@ public:
     void IndexChanged(TRudeIOIndex *Index, TRudeIOIndexReason Reason);
     void SaveToStream(TStream *Stream) const;
     void LoadFromStream(TStream *Stream);
+    // Walks an index section without taking anything from it and puts the stream back;
+    // raises EReadError when the section is there but damaged.
+    static void CheckSection(TStream *Stream);
 
 private:
     void Notify(const std::function<int(TRudeIOIndex *)> &Op);
