@@ -277,6 +277,8 @@ int TMemoryDS::CompareRecords2(TMemoryRecord *Item1, TMemoryRecord *Item2)
             const QByteArray &a = Item1->Values().Blobs[size_t(off)];
             const QByteArray &b = Item2->Values().Blobs[size_t(off)];
             equal = a == b || ZpCompareStr(a, b, true) == 0;
+        } else if (!SlotOf(f)) {
+            equal = true; // nothing stored to tell rows apart
         } else {
             const char *a = Item1->Data().constData() + key.BuffOffset;
             const char *b = Item2->Data().constData() + key.BuffOffset;
@@ -342,6 +344,8 @@ void TMemoryDS::CreateGroups(const std::vector<TZpField *> &GroupFields, bool fo
     try {
         FCompRecList.clear();
         for (int i = 0; i < n; ++i) {
+            if (!GroupFields[size_t(i)])
+                throw EMemoryDS(QStringLiteral("Invalid type"));
             const TSlot *s = SlotOf(GroupFields[size_t(i)]);
             FCompRecList.push_back(TIndexListItem{GroupFields[size_t(i)], s ? s->Offset : 0, true});
         }
@@ -407,6 +411,8 @@ void TMemoryDS::CreateGroupsRev(const std::vector<TZpField *> &GroupFields)
     try {
         FCompRecList.clear();
         for (int i = 0; i < n; ++i) {
+            if (!GroupFields[size_t(i)])
+                throw EMemoryDS(QStringLiteral("Invalid type"));
             const TSlot *s = SlotOf(GroupFields[size_t(i)]);
             FCompRecList.push_back(TIndexListItem{GroupFields[size_t(i)], s ? s->Offset : 0, true});
         }
@@ -650,6 +656,8 @@ void TMemoryDS::CalcGroupSummary(const QString &FieldNames, const std::vector<TS
 
 void TMemoryDS::CreateTree(TZpField *FieldID, TZpField *FieldParentID)
 {
+    if (!FieldID || !FieldParentID || !SlotOf(FieldID) || !SlotOf(FieldParentID))
+        throw EMemoryDS(QStringLiteral("Invalid type"));
     const TZpFieldType type = FieldParentID->DataType();
     if ((type != ftInteger && type != ftFloat) || FieldID->DataType() != type)
         throw EMemoryDS(QStringLiteral("Invalid type"));
