@@ -44,6 +44,17 @@ public:
         BeforeDelete = hook("BeforeDelete");
         AfterDelete = hook("AfterDelete");
     }
+    void DataEvent(TZpDataEvent Event, int64_t Info) override
+    {
+        static const char *const names[] = {"FieldChange", "RecordChange", "DataSetChange", "DataSetScroll",
+                                            "LayoutChange", "UpdateRecord", "UpdateState", "CheckBrowseMode",
+                                            "PropertyChange", "FieldListChange", "FocusControl", "DisabledStateChange"};
+        if (TraceData)
+            Trace << (Event == deUpdateState ? QStringLiteral("state:%1").arg(int(State()))
+                                             : QStringLiteral("de:") + QString::fromLatin1(names[Event]));
+        TRudeIOCustomDataset::DataEvent(Event, Info);
+    }
+    bool TraceData = false;
     QString Take()
     {
         const QString s = Trace.join(' ');
@@ -209,6 +220,117 @@ TEST(RudeIODataset, EventOrderBookmarksAndRecNo)
     EXPECT_FALSE(ds.Locate("ID", Variant(42), TZpLocateOptions()));
     EXPECT_EQ(ds.CurrentBookMark(), 1);
     EXPECT_EQ(ds.CompareBookmarks(QByteArray("\x05\0\0\0", 4), QByteArray("\x03\0\0\0", 4)), 1);
+}
+
+// The base's event order holds for this dataset too (state numbers: 1 browse, 2 edit, 3 insert).
+TEST(RudeIODataset, EventOrderTable)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TTracedDataset &)> Prepare, Action;
+        const char *Trace;
+    };
+    auto nothing = [](TTracedDataset &) {};
+    auto edited = [](TTracedDataset &ds) {
+        ds.Edit();
+        ds.FieldByName("NAME")->SetAsString("changed");
+    };
+    const char *insert = "de:CheckBrowseMode BeforeInsert state:3 de:DataSetChange AfterInsert";
+    const char *cancel = "de:CheckBrowseMode BeforeCancel state:1 de:DataSetChange AfterCancel";
+    const std::vector<TCase> cases = {
+        {"Edit", nothing, [](TTracedDataset &ds) { ds.Edit(); },
+         "de:CheckBrowseMode BeforeEdit state:2 de:RecordChange AfterEdit"},
+        {"Insert", nothing, [](TTracedDataset &ds) { ds.Insert(); }, insert},
+        {"Append", nothing, [](TTracedDataset &ds) { ds.Append(); }, insert},
+        {"Post", edited, [](TTracedDataset &ds) { ds.Post(); },
+         "de:UpdateRecord de:CheckBrowseMode BeforePost state:1 de:DataSetChange AfterPost"},
+        // Cancelling an edit writes the memo's saved content back: one field change more.
+        {"Cancel", [](TTracedDataset &ds) { ds.Edit(); }, [](TTracedDataset &ds) { ds.Cancel(); },
+         "de:CheckBrowseMode BeforeCancel de:FieldChange state:1 de:DataSetChange AfterCancel"},
+        {"Delete", nothing, [](TTracedDataset &ds) { ds.Delete(); },
+         "de:CheckBrowseMode BeforeDelete de:DataSetChange AfterDelete"},
+        {"DeleteWhileInserting", [](TTracedDataset &ds) { ds.Insert(); }, [](TTracedDataset &ds) { ds.Delete(); },
+         cancel},
+    };
+    for (const TCase &c : cases) {
+        TTracedDataset ds;
+        MakeNameSet(ds);
+        AddRow(ds, 1, "a");
+        AddRow(ds, 2, "b");
+        ds.First();
+        c.Prepare(ds);
+        ds.TraceData = true;
+        ds.Take();
+        c.Action(ds);
+        EXPECT_EQ(ds.Take().toStdString(), std::string(c.Trace)) << c.Name;
+    }
+}
+
+TEST(RudeIODataset, InsertPlacesRowsAndEmptyClears)
+{
+    TRudeIOCustomDataset ds;
+    MakeNameSet(ds);
+    AddRow(ds, 1, "a");
+    AddRow(ds, 2, "b");
+    ds.Last();
+    ds.Insert(); // in front of the row at the cursor
+    ds.FieldByName("ID")->SetAsInteger(3);
+    ds.Post();
+    EXPECT_EQ(Bookmarks(ds), (std::vector<int>{1, 3, 2}));
+    ds.SetIndexFieldNames("ID");
+    ds.SetIndexFieldNames("ID"); // the same fields again: the same default index
+    EXPECT_EQ(ds.Indexes()->Count(), 1);
+    EXPECT_EQ(ds.IndexName(), "");
+    EXPECT_EQ(Bookmarks(ds), (std::vector<int>{1, 2, 3}));
+    ds.Last();
+    ds.Delete(); // the last row of the order: the cursor goes to the new last
+    EXPECT_EQ(ds.CurrentBookMark(), 2);
+    ds.Empty();
+    EXPECT_TRUE(ds.Active());
+    EXPECT_EQ(ds.RecordCount(), 0);
+    EXPECT_FALSE(ds.Indexes()->IsOrdered());
+    AddRow(ds, 9, "z");
+    EXPECT_EQ(Bookmarks(ds), (std::vector<int>{1}));
+}
+
+TEST(RudeIODataset, CopyFromAnotherDataset)
+{
+    TRudeIOCustomDataset src;
+    src.FieldDefs()->Add("ID", ftInteger);
+    src.FieldDefs()->Add("NAME", ftWideString, 10);
+    src.FieldDefs()->Add("NOTE", ftMemo);
+    src.Open();
+    for (int i = 1; i <= 4; ++i) {
+        src.Append();
+        src.FieldByName("ID")->SetAsInteger(i * 10);
+        src.FieldByName("NAME")->SetAsString(QStringLiteral("Žluť %1").arg(i));
+        src.FieldByName("NOTE")->SetAsString(QStringLiteral("note %1").arg(i));
+        src.Post();
+    }
+    src.First();
+    src.Delete(); // bookmarks 2, 3, 4 remain
+    src.First();
+    src.Next();
+    src.Next(); // on the third row
+
+    TRudeIOCustomDataset copy;
+    copy.CleanCloneFromDataSet(&src, true, true, {});
+    EXPECT_EQ(src.CurrentBookMark(), 4);
+    EXPECT_EQ(copy.FieldByName("NAME")->DataType(), ftString);
+    EXPECT_EQ(copy.FieldByName("NAME")->Size(), 10);
+    EXPECT_EQ(Bookmarks(copy), (std::vector<int>{2, 3, 4}));
+    copy.First();
+    EXPECT_EQ(copy.FieldByName("NAME")->AsString(), QStringLiteral("Žluť 2"));
+    EXPECT_EQ(copy.FieldByName("NOTE")->AsString(), "note 2");
+    AddRow(copy, 5, "new");
+    EXPECT_EQ(copy.CurrentBookMark(), 5);
+
+    TRudeIOCustomDataset empty;
+    empty.FieldDefs()->Add("ID", ftInteger);
+    empty.Open();
+    copy.DataTransfer(&empty, true, false); // nothing to copy
+    EXPECT_EQ(copy.RecordCount(), 4);
 }
 
 TEST(RudeIODataset, MemoCancelAndDelete)
