@@ -1094,7 +1094,7 @@ void TWinControl::SetWindowStyle(DWORD Style, DWORD ExStyle)
 void TWinControl::UpdateNonClient()
 {
     TRect Client(0, 0, Width(), Height());
-    if (FHandle && !QWidget::isWindow()) {
+    if (FHandle && !IsTopLevelWindow()) {
         TNCCalcSizeParams P;
         P.rgrc[0] = BoundsRect();
         P.rgrc[1] = P.rgrc[0];
@@ -1641,7 +1641,7 @@ void TWinControl::SetParentBackground(bool Value)
 
 bool TWinControl::Showing() const
 {
-    if (QWidget::isWindow())
+    if (IsTopLevelWindow())
         return Visible() && QWidget::isVisible();
     return Visible() && Parent() && Parent()->Showing();
 }
@@ -2123,7 +2123,7 @@ void TWinControl::paintEvent(QPaintEvent *)
 void TWinControl::resizeEvent(QResizeEvent *Event)
 {
     // Top-level windows learn their size from the window system.
-    if (QWidget::isWindow() && (width() != Width() || height() != Height()))
+    if (IsTopLevelWindow() && (width() != Width() || height() != Height()))
         SetBounds(Left(), Top(), width(), height());
     QWidget::resizeEvent(Event);
 }

@@ -878,6 +878,9 @@ protected:
     void CMVisibleChanged(TMessage &Message) override;
 
     TPoint ClientOffset() const override { return FClientInWindow.TopLeft(); }
+    // A window of the window system (forms without parent, hint windows): the system draws its
+    // frame, so it has no non-client area of its own.
+    virtual bool IsTopLevelWindow() const { return false; }
     // Runs WM_NCCALCSIZE and moves the children when the client area moved.
     void UpdateNonClient();
 

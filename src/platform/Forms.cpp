@@ -990,6 +990,22 @@ void TGuiApplication::UnhookMainWindow(int HookId)
                  FHooks.end());
 }
 
+void TGuiApplication::UnhookMainWindow(const TWindowHook &Hook)
+{
+    using TPlain = bool (*)(TMessage &);
+    for (auto It = FHooks.rbegin(); It != FHooks.rend(); ++It) {
+        const TWindowHook &H = It->second;
+        if (H.target_type() != Hook.target_type())
+            continue;
+        const TPlain *A = H.target<TPlain>();
+        const TPlain *B = Hook.target<TPlain>();
+        if (A && B && *A != *B)
+            continue;
+        FHooks.erase(std::next(It).base());
+        return;
+    }
+}
+
 bool TGuiApplication::CallHooks(TMessage &Message)
 {
     const auto Hooks = FHooks;

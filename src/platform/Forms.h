@@ -177,6 +177,7 @@ protected:
 
     void closeEvent(QCloseEvent *Event) override;
     bool event(QEvent *Event) override;
+    bool IsTopLevelWindow() const override { return Parent() == nullptr; }
 
 private:
     void PlaceOnShow();
@@ -365,6 +366,7 @@ public:
 protected:
     void Paint() override;
     void CreateParams(TCreateParams &Params) override;
+    bool IsTopLevelWindow() const override { return true; }
 };
 
 using TWindowHook = std::function<bool(TMessage &Message)>;
@@ -426,6 +428,9 @@ public:
     // Hooks of the main window's messages; HookMainWindow gives the number to unhook with.
     int HookMainWindow(TWindowHook Hook);
     void UnhookMainWindow(int HookId);
+    // Unhooks by the function itself: the last hook with the same target (a plain function is
+    // compared by address, any other callable by its type).
+    void UnhookMainWindow(const TWindowHook &Hook);
     // Runs the hooks for a message of the main window; true when one handled it.
     bool CallHooks(TMessage &Message);
     QString Hint() const { return FHint; }
