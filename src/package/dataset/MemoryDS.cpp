@@ -545,7 +545,6 @@ void TMemoryDS::RefreshBuffers(bool gotoFirst)
     }
     // Refill around the cursor: the current row first, then what follows and what precedes.
     if (FRecordPos >= 0 && FRecordPos < int(FRecords.size())) {
-        --FRecordPos;
         Resync({});
     } else {
         First();

@@ -66,6 +66,12 @@ TEST(MemoryDSSort, KeysDirectionsNullsAndCreationOrder)
         ds->SortOnFields(QString::fromLatin1(c.Keys), false);
         EXPECT_EQ(Column(ds.get(), QStringLiteral("ID")), c.Ids) << c.Keys;
     }
+    // The current row stays current through a sort.
+    ds->SortOnFields(QStringLiteral("AID"), false);
+    ds->SetRecNoValue(4);
+    ds->SortOnFields(QStringLiteral("DID"), false);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 4);
+    EXPECT_EQ(ds->RecNo(), 3);
     ds->SortOnFields(QStringLiteral("DN"), false);
     EXPECT_TRUE(ds->GetIsIndexField(ds->FieldByName(QStringLiteral("N"))));
     EXPECT_FALSE(ds->GetIsIndexField(ds->FieldByName(QStringLiteral("ID"))));
