@@ -203,3 +203,19 @@ TEST(MemoryDSLoad, FromAnotherKindOfDatasetAndBack)
     // AssignRecord refuses a destination that is not editing.
     EXPECT_THROW(AssignRecord(&mem, &back, true), EZpDatabaseError);
 }
+
+TEST(MemoryDSLoad, CopiedStructureKeepsStoredTypesOnly)
+{
+    auto src = MakeMemDS({{"ID", ftInteger}, {"BIG", ftLongWord}, {"NOTE", ftMemo}, {"W", ftWideString, 8}},
+                         QStringLiteral("Src"));
+    TMemoryDS dest;
+    dest.CopyStructure(src.get(), true);
+    QStringList names;
+    for (int i = 0; i < dest.FieldDefs()->Count(); ++i)
+        names << dest.FieldDefs()->Items(i)->Name();
+    EXPECT_EQ(names, QStringList({"ID", "NOTE", "W"}));
+    EXPECT_EQ(dest.FieldCount(), 3);
+    dest.Open();
+    EXPECT_THROW(dest.CopyStructure(src.get(), true), EZpDatabaseError); // must be closed
+    EXPECT_TRUE(dest.Active());
+}
