@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 
 enum class THTMLTag : uint8_t { html_bold, html_underline, html_italica, html_br, html_red, html_blue, html_green };
 using enum THTMLTag;
