@@ -352,7 +352,7 @@ void PutNumber(TRudeDBListItem *Row, int Field, T Value, bool IsNull)
 {
     char b[sizeof(T)];
     WriteLE<T>(b, Value);
-    Row->PutStringBlob(Field, QByteArray(b, sizeof(T)), IsNull);
+    Row->PutStringBlob(Field, QByteArray::fromRawData(b, sizeof(T)), IsNull);
 }
 } // namespace
 

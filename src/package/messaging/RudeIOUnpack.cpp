@@ -21,22 +21,45 @@ namespace {
     throw EReadError(s);
 }
 
-// One value of a row: its text, or a tagged binary value kept as it came.
+// One value of a row: its text (a place in the packet), or a tagged binary value kept as it
+// came. Places rather than copies: a packet of many rows is parsed without an allocation a value.
 struct TToken
 {
     enum TKind : std::uint8_t { Text, Double, Currency, Memo, StringMemo } Kind = Text;
-    QByteArray Bytes;  // Text: the bytes as they came (3 alone means null)
-    double Value = 0;  // Double, Currency (as a double)
-    std::int64_t Scaled = 0;
-    int Entry = -1;    // Memo, StringMemo: index into the row's memo list
-    bool IsEmpty() const { return Kind == Text && (Bytes.isEmpty() || Bytes == "\x03"); }
+    int Begin = 0, Len = 0; // Text: the bytes as they came (3 alone means null)
+    double Value = 0;       // Double, Currency (as a double)
+    int Entry = -1;         // Memo, StringMemo: index into the packet's memo list
 };
 
-struct TParsedRow
+struct TMemo
 {
+    int Begin, Len;
+    bool Utf8;
+};
+
+struct TParsed
+{
+    const QByteArray *S = nullptr;
     std::vector<TToken> Tokens;
-    std::vector<QByteArray> Memos; // raw bytes as sent
-    std::vector<bool> Utf8;        // entry came as UTF-8
+    std::vector<TMemo> Memos;
+    std::vector<int> RowStarts; // first token of each row; one more entry ends the last row
+
+    int Rows() const { return int(RowStarts.size()) - 1; }
+    int TokenCount(int Row) const { return RowStarts[size_t(Row) + 1] - RowStarts[size_t(Row)]; }
+    const TToken *Token(int Row, int Field) const
+    {
+        return Field < TokenCount(Row) ? &Tokens[size_t(RowStarts[size_t(Row)] + Field)] : nullptr;
+    }
+    QByteArray Text(const TToken &T) const { return QByteArray::fromRawData(S->constData() + T.Begin, T.Len); }
+    bool IsEmpty(const TToken *T) const
+    {
+        return !T || (T->Kind == TToken::Text && (T->Len == 0 || (T->Len == 1 && S->at(T->Begin) == '\x03')));
+    }
+    QByteArray MemoBytes(int Entry) const
+    {
+        const TMemo &m = Memos[size_t(Entry)];
+        return QByteArray::fromRawData(S->constData() + m.Begin, m.Len);
+    }
 };
 
 QByteArray Utf16Bytes(const QString &S)
@@ -58,15 +81,17 @@ std::int32_t Length(const QByteArray &S, int At)
 }
 
 // Parses every row; stops at a row that reads NULL. Nothing is stored here.
-std::vector<TParsedRow> Parse(const QByteArray &S)
+TParsed Parse(const QByteArray &S)
 {
-    std::vector<TParsedRow> rows;
-    TParsedRow row;
+    TParsed p;
+    p.S = &S;
+    p.RowStarts.push_back(0);
+    int rowTokens = 0;
     TToken cur;
+    cur.Begin = 0;
     auto addMemo = [&](int At, std::int32_t Len, bool Utf8) {
-        row.Memos.push_back(S.mid(At + 5, Len));
-        row.Utf8.push_back(Utf8);
-        return int(row.Memos.size()) - 1;
+        p.Memos.push_back(TMemo{At + 5, Len, Utf8});
+        return int(p.Memos.size()) - 1;
     };
     int i = 0;
     const int n = int(S.size());
@@ -74,21 +99,18 @@ std::vector<TParsedRow> Parse(const QByteArray &S)
         const char c = S.at(i);
         switch (c) {
         case 5:
-        case 9: {
+        case 9:
             if (i + 9 > n)
                 Damaged("number runs past the end");
-            const QByteArray tagged = S.mid(i, 9);
             if (c == 5) {
                 cur.Kind = TToken::Double;
-                cur.Value = RudeStringFloat(tagged); // the 8 bytes as they are: no trip through text
+                cur.Value = ReadLE<double>(S.constData() + i + 1); // the 8 bytes as they are, no text
             } else {
                 cur.Kind = TToken::Currency;
-                cur.Scaled = ReadLE<std::int64_t>(S.constData() + i + 1);
-                cur.Value = double(cur.Scaled) / 10000.0;
+                cur.Value = double(ReadLE<std::int64_t>(S.constData() + i + 1)) / 10000.0;
             }
             i += 9;
             break;
-        }
         case 6:
         case 12: {
             const std::int32_t len = Length(S, i);
@@ -112,79 +134,93 @@ std::vector<TParsedRow> Parse(const QByteArray &S)
             break;
         }
         case 2:
-            row.Tokens.push_back(std::move(cur));
+            p.Tokens.push_back(cur);
+            ++rowTokens;
             cur = TToken();
-            ++i;
+            cur.Begin = ++i;
             break;
         case 4:
-            if (row.Tokens.empty() && cur.Kind == TToken::Text && cur.Bytes == "NULL")
-                return rows;
-            rows.push_back(std::move(row));
-            row = TParsedRow();
+            if (rowTokens == 0 && cur.Kind == TToken::Text && cur.Len == 4 && S.mid(cur.Begin, 4) == "NULL")
+                return p;
+            p.RowStarts.push_back(int(p.Tokens.size()));
+            rowTokens = 0;
             cur = TToken();
-            ++i;
+            cur.Begin = ++i;
             break;
         default:
-            cur.Bytes.append(c);
+            if (cur.Kind == TToken::Text) {
+                if (cur.Len == 0)
+                    cur.Begin = i;
+                if (cur.Begin + cur.Len == i)
+                    ++cur.Len;
+                else
+                    Damaged("text split by a tagged value");
+            }
             ++i;
             break;
         }
     }
-    return rows; // an unfinished row at the end is not a row
-}
-
-QString EntryText(const TParsedRow &R, int Entry)
-{
-    return R.Utf8[size_t(Entry)] ? RudeUTF8Decode(R.Memos[size_t(Entry)]) : FromAnsi(R.Memos[size_t(Entry)]);
+    // An unfinished row at the end is not a row: its tokens are dropped.
+    p.Tokens.resize(size_t(p.RowStarts.back()));
+    return p;
 }
 
 bool IsStringType(TZpFieldType T) { return T == ftString || T == ftFixedChar || T == ftWideString; }
 bool IsDateType(TZpFieldType T) { return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp; }
-double NumberOf(const TToken &T);
 
-// A string value must name an entry of its row's memo list.
-void Check(const std::vector<TParsedRow> &Rows, const TRudeFieldList *Fields)
+double NumberOf(const TParsed &P, const TToken *T)
 {
-    for (size_t ri = 0; ri < Rows.size(); ++ri)
-        for (int f = 0; f < Fields->Count() && f < int(Rows[ri].Tokens.size()); ++f) {
-            const TParsedRow &r = Rows[ri];
-            const TToken &t = r.Tokens[size_t(f)];
+    if (!T)
+        return 0;
+    if (T->Kind == TToken::Double || T->Kind == TToken::Currency)
+        return T->Value;
+    return P.IsEmpty(T) || T->Kind != TToken::Text ? 0 : StringToDouble(P.Text(*T));
+}
+
+// A string value must name an entry of the memo list; a date must split into day and time.
+void Check(const TParsed &P, const TRudeFieldList *Fields)
+{
+    for (int r = 0; r < P.Rows(); ++r)
+        for (int f = 0; f < Fields->Count() && f < P.TokenCount(r); ++f) {
+            const TToken *t = P.Token(r, f);
             const TZpFieldType type = Fields->GetFieldItem(f)->FFieldType;
             if (IsDateType(type)) {
-                // Day 1 of year 1 to the last day of 9999: nothing else splits into a date.
-                const double d = NumberOf(t);
+                // Day 1 of year 1 to the last day of 9999.
+                const double d = NumberOf(P, t);
                 if (!(d >= -693593.0 && d < 2958466.0))
-                    Damaged("date out of range", int(ri), f);
+                    Damaged("date out of range", r, f);
             }
-            if (!IsStringType(type) || t.IsEmpty())
-                continue;
-            if (t.Kind != TToken::StringMemo && t.Kind != TToken::Memo)
-                Damaged("string value without its text", int(ri), f);
+            if (IsStringType(type) && !P.IsEmpty(t) && t->Kind != TToken::StringMemo && t->Kind != TToken::Memo)
+                Damaged("string value without its text", r, f);
         }
 }
 
-double NumberOf(const TToken &T)
+QString EntryText(const TParsed &P, int Entry)
 {
-    if (T.Kind == TToken::Double || T.Kind == TToken::Currency)
-        return T.Value;
-    return T.IsEmpty() ? 0 : StringToDouble(T.Bytes);
+    const QByteArray b = P.MemoBytes(Entry);
+    return P.Memos[size_t(Entry)].Utf8 ? RudeUTF8Decode(b) : FromAnsi(b);
 }
 
-void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TParsedRow &R)
+void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TParsed &P, int R)
 {
     const TRudeFieldList *fields = DS->RudeList()->FFieldList;
-    static const TToken none;
     for (int f = 0; f < fields->Count(); ++f) {
-        const TToken &t = f < int(R.Tokens.size()) ? R.Tokens[size_t(f)] : none;
-        const bool isNull = t.IsEmpty();
-        const QByteArray text = t.Kind == TToken::Text && !isNull ? t.Bytes : QByteArray();
-        switch (fields->GetFieldItem(f)->FFieldType) {
+        const TToken *t = P.Token(R, f);
+        const bool isNull = P.IsEmpty(t);
+        const QByteArray text = !isNull && t->Kind == TToken::Text ? P.Text(*t) : QByteArray();
+        const TZpFieldType type = fields->GetFieldItem(f)->FFieldType;
+        switch (type) {
         case ftString:
         case ftFixedChar:
-            Row->PutRawByteString(f, isNull ? QByteArray() : ToAnsi(EntryText(R, t.Entry)), isNull);
+            if (isNull)
+                Row->PutRawByteString(f, QByteArray(), true);
+            else if (P.Memos[size_t(t->Entry)].Utf8)
+                Row->PutRawByteString(f, ToAnsi(EntryText(P, t->Entry)), false);
+            else
+                Row->PutRawByteString(f, P.MemoBytes(t->Entry), false); // already ANSI
             break;
         case ftWideString:
-            Row->PutString(f, isNull ? QString() : EntryText(R, t.Entry), isNull);
+            Row->PutString(f, isNull ? QString() : EntryText(P, t->Entry), isNull);
             break;
         case ftSmallint:
         case ftWord:
@@ -199,43 +235,42 @@ void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TParsedRow &R)
             break;
         case ftFloat:
         case ftCurrency:
-            Row->PutDouble(f, NumberOf(t), isNull);
+            Row->PutDouble(f, NumberOf(P, t), isNull);
             break;
         case ftDate:
         case ftDateTime:
         case ftTime: {
-            const double dt = NumberOf(t);
-            QByteArray v(8, '\0');
+            const double dt = NumberOf(P, t);
+            char v[8] = {};
             if (dt != 0) {
                 const TTimeStamp ts = DateTimeToTimeStamp(dt);
-                const TZpFieldType ft = fields->GetFieldItem(f)->FFieldType;
-                if (ft == ftDate)
-                    WriteLE<std::int32_t>(v.data(), ts.Date);
-                else if (ft == ftTime)
-                    WriteLE<std::int32_t>(v.data(), ts.Time);
+                if (type == ftDate)
+                    WriteLE<std::int32_t>(v, ts.Date);
+                else if (type == ftTime)
+                    WriteLE<std::int32_t>(v, ts.Time);
                 else
-                    WriteLE<double>(v.data(), TimeStampToMSecs(ts));
+                    WriteLE<double>(v, TimeStampToMSecs(ts));
             }
-            if (fields->GetFieldItem(f)->FFieldType == ftTime)
-                Row->PutInteger(f, ReadLE<std::int32_t>(v.constData()), isNull);
+            if (type == ftTime)
+                Row->PutInteger(f, ReadLE<std::int32_t>(v), isNull);
             else
-                Row->PutBytes(f, v, isNull);
+                Row->PutBytes(f, QByteArray::fromRawData(v, 8), isNull);
             break;
         }
         case ftLargeint:
             Row->PutLargeInteger(f, StringToInt64(text), isNull);
             break;
         case ftTimeStamp: {
-            const double dt = NumberOf(t);
+            const double dt = NumberOf(P, t);
             Row->PutTimeStamp(f, dt == 0 ? TSQLTimeStamp() : DateTimeToSQLTimeStamp(dt), isNull);
             break;
         }
         case ftBytes:
         case ftVarBytes:
-            if (t.Entry < 0)
+            if (!t || t->Entry < 0)
                 Row->SetNullFlag(f, true);
             else
-                Row->PutStringBlob(f, R.Memos[size_t(t.Entry)], false);
+                Row->PutStringBlob(f, P.MemoBytes(t->Entry), false);
             break;
         case ftBlob:
         case ftMemo:
@@ -244,17 +279,17 @@ void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TParsedRow &R)
         case ftOraBlob:
         case ftOraClob:
         case ftWideMemo: {
-            if (t.Entry < 0) {
+            if (!t || t->Entry < 0) {
                 Row->PutInteger(f, 0, true);
                 break;
             }
-            QByteArray content = R.Memos[size_t(t.Entry)];
-            if (R.Utf8[size_t(t.Entry)])
-                content = fields->GetFieldItem(f)->FFieldType == ftWideMemo
-                              ? Utf16Bytes(RudeUTF8Decode(content))
-                              : ToAnsi(RudeUTF8Decode(content));
-            else if (fields->GetFieldItem(f)->FFieldType == ftWideMemo)
+            QByteArray content = P.MemoBytes(t->Entry);
+            if (P.Memos[size_t(t->Entry)].Utf8)
+                content = type == ftWideMemo ? Utf16Bytes(RudeUTF8Decode(content)) : ToAnsi(RudeUTF8Decode(content));
+            else if (type == ftWideMemo)
                 content = Utf16Bytes(FromAnsi(content));
+            else
+                content.detach(); // the list keeps it after the packet is gone
             if (content.isEmpty())
                 break;
             Row->PutInteger(f, DS->BlobList()->AddBlobAutoInc(content, f + 1), false);
@@ -305,7 +340,7 @@ void RudeUnPackDataSet(bool CleanFirst, const QByteArray &Packed, TRudeIOCustomD
 {
     if (!DataSet)
         return;
-    const std::vector<TParsedRow> rows = Parse(Packed);
+    const TParsed rows = Parse(Packed);
     if (DataSet->RudeList())
         Check(rows, DataSet->RudeList()->FFieldList);
     if (CleanFirst && DataSet->RudeList()) {
@@ -319,12 +354,12 @@ void RudeUnPackDataSet(bool CleanFirst, const QByteArray &Packed, TRudeIOCustomD
         Check(rows, DataSet->RudeList()->FFieldList);
     }
     TRudeDBList *list = DataSet->RudeList();
-    list->SetCapacity(list->Count() + int(rows.size()));
-    for (const TParsedRow &r : rows) {
+    list->SetCapacity(list->Count() + rows.Rows());
+    for (int r = 0; r < rows.Rows(); ++r) {
         // Normally the row count + 1; after rows were deleted that number may be taken.
         TRudeDBListItem *row = list->AppendRow(std::max(list->Count(), DataSet->LastBookmark()) + 1);
         DataSet->Indexes()->RecordInserting(row);
-        Store(DataSet, row, r);
+        Store(DataSet, row, rows, r);
         DataSet->Indexes()->RecordInserted(row);
         // Rows added later through the dataset must not reuse these bookmarks.
         DataSet->SetLastBookmark(std::max(DataSet->LastBookmark(), row->FBookMark));
