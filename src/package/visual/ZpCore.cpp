@@ -1,0 +1,663 @@
+#include "package/visual/ZpCore.h"
+
+#include "package/visual/ZpCoreInterfaceFramework.h"
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/Graphics.h"
+
+#include <QDesktopServices>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+#include <cfenv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCore, "zephro.visual.core")
+
+// Halves to even, as the platform's Round (the default floating-point rounding mode).
+long long RoundEven(double v)
+{
+    return std::llrint(v);
+}
+
+struct TSystemFontOverride
+{
+    int DPI = 96;
+    QString Name;
+    double Size = 0;
+};
+
+std::optional<TSystemFontOverride> &SystemFontOverride()
+{
+    static std::optional<TSystemFontOverride> value;
+    return value;
+}
+
+// A value truncated toward zero when it fits an integer; Default otherwise (NaN, infinity, huge).
+int TruncOr(double v, int Default)
+{
+    if (!std::isfinite(v))
+        return Default;
+    const double t = std::trunc(v);
+    if (t < double(INT_MIN) || t > double(INT_MAX))
+        return Default;
+    return int(t);
+}
+
+} // namespace
+
+// ---- TZpDPIInfo ----
+
+TZpDPIInfo::TZpDPIInfo(TZpCore *aParentCore, int aDPI) : FParentCore(aParentCore)
+{
+    FFloatFormatSetting = TFormatSettings::Invariant();
+    FFloatFormatSetting.DecimalSeparator = u'.';
+    FDPIResize = 1.0;
+    DetectSystemFontAndDPI(aDPI);
+    RecalcPrecalculatedValues();
+    CreateCoreZpImageList();
+}
+
+TZpDPIInfo::~TZpDPIInfo()
+{
+    FreeCoreZpImageList();
+}
+
+int TZpDPIInfo::GetDPIpix(int pix) const
+{
+    if (pix >= 1 && pix <= PrecalculatedCount)
+        return FDPIValuesArray[pix];
+    return MulDiv(pix, FOverridenDPIActual, DPIDesign);
+}
+
+int TZpDPIInfo::GetDPIpxForImageListType(int ilt) const
+{
+    switch (ilt) {
+    case ilt16:
+        return GetDPIpix(16);
+    case ilt24:
+        return GetDPIpix(24);
+    case ilt64:
+        return GetDPIpix(64);
+    default:
+        return 0;
+    }
+}
+
+TZpImageList *TZpDPIInfo::GetCoreZpImageList(TCoreImageListType ImageListType, bool /*ForFill*/)
+{
+    return iGetCoreZpImageListSpecial(ImageListType);
+}
+
+TZpImageList *TZpDPIInfo::iGetCoreZpImageListSpecial(TCoreImageListType ImageListType)
+{
+    switch (ImageListType) {
+    case ilt16:
+        return FImageList16;
+    case ilt24:
+        return FImageList24;
+    case ilt64:
+        return FImageList64;
+    }
+    return nullptr;
+}
+
+void TZpDPIInfo::OverrideDPI(int NewDPIValue)
+{
+    if (NewDPIValue == FOverridenDPIActual)
+        return;
+    FOverridenDPIActual = NewDPIValue;
+    RecalcPrecalculatedValues();
+    if (FParentCore)
+        FParentCore->DoDPIChanged();
+}
+
+void TZpDPIInfo::ChosenFont(QString &Name, double &Size) const
+{
+    if (FParentCore && !FParentCore->OverridenSystemFontName().isEmpty()) {
+        Name = FParentCore->OverridenSystemFontName();
+        Size = FParentCore->OverridenSystemFontSize();
+    } else {
+        Name = FSystemFontName;
+        Size = FSystemFontSize;
+    }
+}
+
+void TZpDPIInfo::GetCoreFontNameAndHeight(QString &Name, int &Height) const
+{
+    double size = 0;
+    ChosenFont(Name, size);
+    Height = -int(RoundEven(size * FOverridenDPIActual / 72.0));
+}
+
+int TZpDPIInfo::GetCoreFontHeight() const
+{
+    QString name;
+    int height = 0;
+    GetCoreFontNameAndHeight(name, height);
+    return height;
+}
+
+void TZpDPIInfo::SetFontToCoreFont(TFont *Font) const
+{
+    if (!Font)
+        return;
+    QString name;
+    int height = 0;
+    GetCoreFontNameAndHeight(name, height);
+    Font->SetName(name);
+    Font->SetHeight(height);
+    Font->SetColor(clBlack);
+    Font->SetStyle(TFontStyles());
+}
+
+void TZpDPIInfo::RepairFont(TFont *Font) const
+{
+    if (!Font)
+        return;
+    QString name;
+    double size = 0;
+    ChosenFont(name, size);
+    if (Font->Name() == name)
+        return;
+    const double h = Font->Height();
+    Font->SetName(name);
+    // 792 = 8.25 pt × 96: a font designed at 8.25 pt becomes the core size, others keep the ratio.
+    Font->SetHeight(int(RoundEven(h * size * FOverridenDPIActual / 792.0)));
+}
+
+void TZpDPIInfo::SetLogFontToCoreFont(TLogFont &LogFont) const
+{
+    QString name;
+    int height = 0;
+    GetCoreFontNameAndHeight(name, height);
+    if (QString::localeAwareCompare(LogFont.lfFaceName, name) == 0)
+        return;
+    LogFont.lfFaceName = name.left(31);
+    LogFont.lfHeight = height;
+}
+
+double TZpDPIInfo::GetSettPix2DPI96f(int pix) const
+{
+    return double(std::int64_t(pix) * DPIDesign) / double(FOverridenDPIActual);
+}
+
+int TZpDPIInfo::GetSettPix2DPI96i(int pix) const
+{
+    return TruncOr(GetSettPix2DPI96f(pix), 0);
+}
+
+QString TZpDPIInfo::GetSettPix2DPI96(int pix) const
+{
+    return QStringLiteral("*") +
+           FormatFloat(QStringLiteral("########0.000000000"), GetSettPix2DPI96f(pix), FFloatFormatSetting);
+}
+
+int TZpDPIInfo::GetSettDPI962Pix(const QString &Text, int DefaultIn96DPI) const
+{
+    // The default is in device pixels of this entry, like the result.
+    const int D = DefaultIn96DPI;
+    double v = 0;
+    if (Text.isEmpty() || Text.at(0) != u'*') {
+        if (!TryStrToFloat(Text, v, FFloatFormatSetting))
+            return D;
+        return TruncOr(v, D);
+    }
+    if (!TryStrToFloat(Text.mid(1), v, FFloatFormatSetting) || !std::isfinite(v))
+        v = double(D) * DPIDesign / double(FOverridenDPIActual);
+    const double px = v * FOverridenDPIActual / double(DPIDesign);
+    return TruncOr(px, D);
+}
+
+int TZpDPIInfo::GetSettDPI962Pixi(double Value) const
+{
+    return TruncOr(Value * FOverridenDPIActual / double(DPIDesign), 0);
+}
+
+void TZpDPIInfo::OverrideSystemFontAndDPI(int SystemDPI, const QString &SystemFontName, double SystemFontSize)
+{
+    if (SystemFontName.isEmpty())
+        SystemFontOverride().reset();
+    else
+        SystemFontOverride() = TSystemFontOverride{SystemDPI, SystemFontName, SystemFontSize};
+}
+
+void TZpDPIInfo::GetSystemFontAndDPI(int &SystemDPI, QString &SystemFontName, double &SystemFontSize)
+{
+    if (const auto &o = SystemFontOverride()) {
+        SystemDPI = o->DPI;
+        SystemFontName = o->Name;
+        SystemFontSize = o->Size;
+        return;
+    }
+    SystemDPI = std::max(1, GetScreenPixelsPerInch());
+    TLogFont lf;
+    if (GetIconTitleLogFont(lf) && !lf.lfFaceName.isEmpty()) {
+        SystemFontName = lf.lfFaceName.left(32);
+        SystemFontSize = lf.lfHeight * -72.0 / SystemDPI;
+    } else {
+        SystemFontName = QStringLiteral("MS Sans Serif");
+        SystemFontSize = 8.25;
+    }
+}
+
+void TZpDPIInfo::DetectSystemFontAndDPI(int aDPI)
+{
+    int systemDPI = 96;
+    GetSystemFontAndDPI(systemDPI, FSystemFontName, FSystemFontSize);
+    FDPIBase = aDPI > 0 ? aDPI : systemDPI;
+    FOverridenDPIActual = FDPIBase;
+
+    // The scratch canvas measures with the core font of this entry and keeps it afterwards.
+    FSystemFontMetrics = TTextMetric();
+    if (FParentCore && FParentCore->TempBMP()) {
+        TCanvas *canvas = FParentCore->TempBMP()->Canvas();
+        SetFontToCoreFont(canvas->Font());
+        canvas->GetTextMetrics(FSystemFontMetrics);
+    }
+}
+
+void TZpDPIInfo::RecalcPrecalculatedValues()
+{
+    FDPIResize = double(FOverridenDPIActual) / DPIDesign;
+    for (int n = 1; n <= PrecalculatedCount; ++n)
+        FDPIValuesArray[n] = MulDiv(n, FOverridenDPIActual, DPIDesign);
+}
+
+void TZpDPIInfo::CreateCoreZpImageList()
+{
+    // The image lists come with the image-list layer; their sizes are GetDPIpxForImageListType.
+}
+
+void TZpDPIInfo::FreeCoreZpImageList()
+{
+    FImageList64 = nullptr;
+    FImageList24 = nullptr;
+    FImageList16 = nullptr;
+}
+
+// ---- TZpCore ----
+
+namespace {
+
+TZpCore *GZpCore = nullptr;
+
+// Frees the core when the package library unloads.
+struct TZpCoreFinalization
+{
+    ~TZpCoreFinalization() { FreeZpCore(); }
+} GZpCoreFinalization;
+
+template <typename T>
+void EraseAll(std::vector<T *> &v, const TObject *obj)
+{
+    v.erase(std::remove_if(v.begin(), v.end(), [obj](T *p) { return static_cast<const TObject *>(p) == obj; }),
+        v.end());
+}
+
+TZpCoreClient *Client(TObject *obj)
+{
+    return dynamic_cast<TZpCoreClient *>(obj);
+}
+
+} // namespace
+
+TZpCore *GetZpCore(bool aForDestroy)
+{
+    if (!GZpCore && !aForDestroy)
+        GZpCore = new TZpCore();
+    return GZpCore;
+}
+
+void FreeZpCore()
+{
+    TZpCore *core = GZpCore;
+    GZpCore = nullptr;
+    delete core;
+}
+
+TZpCore::TZpCore()
+{
+    FTimer = std::make_unique<TTimer>();
+    FTimer->SetInterval(500);
+    FTimer->SetOnTimer([this](TObject *Sender) { TimerProcStyle(Sender); });
+    FTimer->SetEnabled(true);
+    FTempBMP = std::make_unique<TBitmap32>(1, 1);
+    FDPIInfoList.push_back(std::make_unique<TZpDPIInfo>(this, 0));
+    FDPIInfoList.push_back(std::make_unique<TZpDPIInfo>(this, 96));
+}
+
+TZpCore::~TZpCore()
+{
+    FDPIInfoList.clear();
+    FTempBMP.reset();
+    FActiveTheme.reset();
+    FZpFormList.clear();
+    FTimer.reset();
+    FObjWithMouseInHoldRect = TRect();
+    FObjWithMouseIn = nullptr;
+    FObjFocused = nullptr;
+    FObjDefaultCtrl.clear();
+    FObjDefaultForm.clear();
+    FObjBlinking.clear();
+}
+
+void TZpCore::ExecuteAnchor(TObject *Sender, const QString &URL)
+{
+    if (OnExecuteAnchor) {
+        OnExecuteAnchor(Sender, URL);
+        return;
+    }
+    // The application's own links are left to the host's handler.
+    if (URL.left(3).toLower() == QLatin1String("app"))
+        return;
+    QString text = URL;
+    if (!text.contains(QLatin1String("://")) && !text.contains(QLatin1String("mailto:")))
+        text.prepend(QLatin1String("http://"));
+    // Only web and mail links leave the program; anything else could start a local program.
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+    const bool mail = scheme == QLatin1String("mailto") && !url.path().isEmpty();
+    if (!url.isValid() || !(web || mail)) {
+        qCWarning(lcCore) << "Link refused, only http, https and mailto links are opened:" << URL;
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+void TZpCore::PhotoInfo(TObject *Sender)
+{
+    if (OnPhotoInfo)
+        OnPhotoInfo(Sender);
+}
+
+TZpDPIInfo *TZpCore::GetDPIInfoForDPI(int aDPI)
+{
+    if (aDPI < 1)
+        return FDPIInfoList[0].get();
+    const long long effective = RoundEven(double(aDPI) * FZoom);
+    for (const auto &e : FDPIInfoList)
+        if (e->GetDPIBase() == effective)
+            return e.get();
+    FDPIInfoList.push_back(std::make_unique<TZpDPIInfo>(this, int(std::clamp<long long>(effective, 1, INT_MAX))));
+    return FDPIInfoList.back().get();
+}
+
+TZpDPIInfo *TZpCore::GetDPIInfo(TObject *Sender)
+{
+    if (!Sender)
+        return FDPIInfoList[1].get();
+    if (TZpCoreClient *c = Client(Sender))
+        if (TZpDPIInfo *e = c->ZpCoreGetDPIInfo())
+            return e;
+    if (auto *control = dynamic_cast<TControl *>(Sender))
+        return GetDPIInfoForDPI(control->CurrentPPI());
+    return FDPIInfoList[0].get();
+}
+
+void TZpCore::SetZoom(double NewZoom)
+{
+    if (NewZoom == FZoom)
+        return;
+    FZoom = NewZoom;
+    DoDPIChanged();
+    DoInvalidate();
+}
+
+void TZpCore::SetCoreFontNameAndSize(const QString &CoreFontName, double CoreFontSize)
+{
+    FOverridenSystemFontName = CoreFontName;
+    FOverridenSystemFontSize = CoreFontSize;
+}
+
+void TZpCore::SetupImageListLoader(const QString &CachePath, const QString &CacheFilePrefix,
+    const QString &CacheFilePostfix, TProcGetNewDataDateTimeAndHash ProcGetNewDataDateTimeAndHash,
+    TProcGetNewData ProcGetNewData)
+{
+    FImageListLoaderCachePath = CachePath;
+    FImageListLoaderCacheFilePrefix = CacheFilePrefix;
+    FImageListLoaderCacheFilePostfix = CacheFilePostfix;
+    FImageListLoaderProcGetNewDataDateTimeAndHash = std::move(ProcGetNewDataDateTimeAndHash);
+    FImageListLoaderProcGetNewData = std::move(ProcGetNewData);
+    // The image lists reload themselves with the image-list layer; forms learn of it here.
+    DoDPIChanged();
+    DoInvalidate();
+}
+
+void TZpCore::SetupImageListLoaderDefault(TProcGetNewDataDateTimeAndHash ProcGetNewDataDateTimeAndHash,
+    TProcGetNewData ProcGetNewData)
+{
+    // The developers' icon cache: a folder of the user's cache.
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/zephro/dev-icons/");
+    SetupImageListLoader(folder, QStringLiteral("i"), QString(),
+        std::move(ProcGetNewDataDateTimeAndHash), std::move(ProcGetNewData));
+}
+
+void TZpCore::SetActiveTheme(const std::function<TObject *()> &NewThemeClass)
+{
+    if (!NewThemeClass)
+        return;
+    std::unique_ptr<TObject> theme(NewThemeClass());
+    if (theme)
+        FActiveTheme = std::move(theme);
+}
+
+int TZpCore::DefaultIndex(TObject *Form) const
+{
+    for (size_t i = 0; i < FObjDefaultForm.size(); ++i)
+        if (FObjDefaultForm[i] == Form)
+            return int(i);
+    return -1;
+}
+
+void TZpCore::RemoveDefaultAt(int Index)
+{
+    FObjDefaultForm.erase(FObjDefaultForm.begin() + Index);
+    FObjDefaultCtrl.erase(FObjDefaultCtrl.begin() + Index);
+}
+
+TControl *TZpCore::GetObjDefault(TObject *Form) const
+{
+    const int i = DefaultIndex(Form);
+    return i < 0 ? nullptr : FObjDefaultCtrl[size_t(i)];
+}
+
+void TZpCore::SetObjDefault(TObject *Form, TControl *NewValue)
+{
+    const int i = DefaultIndex(Form);
+    if (i >= 0) {
+        if (!NewValue) {
+            RemoveDefaultAt(i);
+        } else if (FObjDefaultCtrl[size_t(i)] != NewValue) {
+            CallInvalidateOnObject(FObjDefaultCtrl[size_t(i)]);
+            FObjDefaultCtrl[size_t(i)] = NewValue;
+        }
+    } else if (NewValue) {
+        FObjDefaultForm.push_back(Form);
+        FObjDefaultCtrl.push_back(NewValue);
+    }
+}
+
+void TZpCore::SetObjFocused(TObject *NewValue)
+{
+    if (NewValue == FObjFocused)
+        return;
+    if (NewValue && FObjFocused)
+        CallInvalidateOnObject(FObjFocused);
+    FObjFocused = NewValue;
+    if (auto *control = dynamic_cast<TControl *>(NewValue))
+        if (TObject *form = GetParentForm(control, true))
+            if (TControl *def = GetObjDefault(form))
+                CallInvalidateOnObject(def);
+}
+
+void TZpCore::SetObjWithMouseIn(TObject *NewValue)
+{
+    if (NewValue) {
+        if (FObjWithMouseIn && FObjWithMouseIn != NewValue)
+            CallInvalidateOnObject(FObjWithMouseIn);
+        FObjWithMouseIn = NewValue;
+        return;
+    }
+    if (FObjWithMouseIn)
+        CallInvalidateOnObject(FObjWithMouseIn);
+    FObjWithMouseIn = nullptr;
+    FObjWithMouseInHoldRect = TRect();
+}
+
+void TZpCore::RegisterNewZpForm(TObject *Frm)
+{
+    if (Frm && std::find(FZpFormList.begin(), FZpFormList.end(), Frm) == FZpFormList.end())
+        FZpFormList.push_back(Frm);
+}
+
+void TZpCore::RemoveFromStructures(TObject *Control)
+{
+    if (!Control)
+        return;
+    for (int i = int(FObjDefaultCtrl.size()) - 1; i >= 0; --i)
+        if (static_cast<TObject *>(FObjDefaultCtrl[size_t(i)]) == Control)
+            RemoveDefaultAt(i);
+    const int f = DefaultIndex(Control);
+    if (f >= 0)
+        RemoveDefaultAt(f);
+    if (FObjFocused == Control)
+        FObjFocused = nullptr;
+    if (FObjWithMouseIn == Control)
+        FObjWithMouseIn = nullptr;
+    EraseAll(FObjBlinking, Control);
+    EraseAll(FZpFormList, Control);
+}
+
+void TZpCore::DoDPIChanged()
+{
+    // A form may unregister while it handles the change: walk a copy, skip the gone ones.
+    const std::vector<TObject *> forms = FZpFormList;
+    for (TObject *f : forms)
+        if (std::find(FZpFormList.begin(), FZpFormList.end(), f) != FZpFormList.end())
+            if (TZpCoreClient *c = Client(f))
+                c->ZpCoreDPIChanged();
+}
+
+void TZpCore::DoInvalidate()
+{
+    const std::vector<TObject *> forms = FZpFormList;
+    for (TObject *f : forms)
+        DoInvalidateWinControl(f);
+}
+
+void TZpCore::DoInvalidateWinControl(TObject *aWinControl)
+{
+    auto *wc = dynamic_cast<TWinControl *>(aWinControl);
+    if (!wc)
+        return;
+    for (int i = 0; i < wc->ControlCount(); ++i) {
+        TControl *child = wc->Controls(i);
+        child->Invalidate();
+        if (dynamic_cast<TWinControl *>(child))
+            DoInvalidateWinControl(child);
+    }
+}
+
+void TZpCore::CallInvalidateOnObject(TObject *Obj)
+{
+    if (auto *control = dynamic_cast<TControl *>(Obj))
+        control->Invalidate();
+}
+
+void TZpCore::CallInvalidateIfLostFocusOnObject(TObject *Obj)
+{
+    if (TZpCoreClient *c = Client(Obj))
+        if (c->ZpCoreInvalidateIfLostFocus())
+            return;
+    if (auto *control = dynamic_cast<TControl *>(Obj))
+        control->Invalidate();
+}
+
+void TZpCore::TickFailed(const char *What, const std::exception &E)
+{
+    // Raised and caught again, so that an installed exception notifier sees it; logged as well.
+    const auto *ze = dynamic_cast<const Exception *>(&E);
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(typeid(E).name(), nullptr, nullptr, &status);
+    const QString className = QString::fromLatin1(status == 0 && demangled ? demangled : typeid(E).name());
+    std::free(demangled);
+    const QString message = ze ? ze->Message : QString::fromLocal8Bit(E.what());
+    try {
+        throw EZpCore(QStringLiteral("TimerProcStyle - %1 - Exception %2 with message %3")
+                          .arg(QLatin1String(What), className, message));
+    } catch (const EZpCore &e) {
+        qCWarning(lcCore).noquote() << e.Message;
+    }
+}
+
+void TZpCore::TimerProcStyle(TObject * /*Sender*/)
+{
+    FTimer->SetEnabled(false);
+    FBlinkState = !FBlinkState;
+
+    for (int i = int(FObjDefaultCtrl.size()) - 1; i >= 0; --i) {
+        if (i >= int(FObjDefaultCtrl.size()))
+            continue;
+        try {
+            CallInvalidateOnObject(FObjDefaultCtrl[size_t(i)]);
+        } catch (const std::exception &e) {
+            TickFailed("FObjDefaultCtrl", e);
+            if (i < int(FObjDefaultCtrl.size()))
+                RemoveDefaultAt(i);
+        }
+    }
+
+    if (FObjFocused) {
+        try {
+            CallInvalidateIfLostFocusOnObject(FObjFocused);
+        } catch (const std::exception &e) {
+            TickFailed("FObjFocused", e);
+            FObjFocused = nullptr;
+        }
+    }
+
+    if (FObjWithMouseIn) {
+        try {
+            TPoint p = GetMouseCursorPosOnScreen();
+            TObject *obj = FObjWithMouseIn;
+            TZpCoreClient *c = Client(obj);
+            if (!(c && c->ZpCoreOriginalScreenToClient(p))) {
+                if (auto *wc = dynamic_cast<TWinControl *>(obj))
+                    p = wc->ScreenToClient(p);
+            }
+            const TRect &r = FObjWithMouseInHoldRect;
+            if (!r.Contains(p))
+                CallInvalidateOnObject(obj);
+        } catch (const std::exception &e) {
+            TickFailed("FObjWithMouseIn", e);
+            FObjWithMouseIn = nullptr;
+        }
+    }
+
+    for (int i = int(FObjBlinking.size()) - 1; i >= 0; --i) {
+        if (i >= int(FObjBlinking.size()))
+            continue;
+        try {
+            CallInvalidateOnObject(FObjBlinking[size_t(i)]);
+        } catch (const std::exception &e) {
+            TickFailed("FObjBlinking", e);
+            if (i < int(FObjBlinking.size()))
+                FObjBlinking.erase(FObjBlinking.begin() + i);
+        }
+    }
+
+    FTimer->SetEnabled(true);
+}
