@@ -196,6 +196,32 @@ void Filter_MemoryDS(benchmark::State &state)
 }
 BENCHMARK(Filter_MemoryDS)->Unit(benchmark::kMillisecond);
 
+// The same program read through the source's fields, as for a source of another kind: the
+// destination's columns are in another order, so rows cannot be handed over whole.
+void Filter_MemoryDS_ThroughFields(benchmark::State &state)
+{
+    TFixture &f = Million();
+    TMemoryDS dest;
+    dest.FieldDefs()->Add(QStringLiteral("G2"), ftInteger);
+    dest.FieldDefs()->Add(QStringLiteral("G1"), ftInteger);
+    dest.FieldDefs()->Add(QStringLiteral("PRICE"), ftFloat);
+    dest.FieldDefs()->Add(QStringLiteral("QTY"), ftInteger);
+    dest.FieldDefs()->Add(QStringLiteral("NAME"), ftString, 40);
+    dest.FieldDefs()->Add(QStringLiteral("ID"), ftInteger);
+    dest.Open();
+    dest.SetFilterString(Program());
+    int kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dest.EmptyTable();
+        state.ResumeTiming();
+        dest.LoadFromDataSet(f.DS.get(), lmFilterAppend);
+        kept = dest.RecordCount();
+    }
+    state.counters["rows"] = kept;
+}
+BENCHMARK(Filter_MemoryDS_ThroughFields)->Unit(benchmark::kMillisecond);
+
 void Filter_SQLite(benchmark::State &state)
 {
     TFixture &f = Million();

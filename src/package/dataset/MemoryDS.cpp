@@ -276,7 +276,7 @@ const TMemoryDS::TSlot *TMemoryDS::SlotOf(TZpField *Field) const
     if (i < 0 || size_t(i) >= FSlots.size())
         return nullptr;
     const TSlot &s = FSlots[size_t(i)];
-    return HasSlot(s.Type) ? &s : nullptr;
+    return s.Stored ? &s : nullptr;
 }
 
 void TMemoryDS::OpenCursor(bool InfoQuery)
@@ -310,6 +310,7 @@ void TMemoryDS::InitFieldDefsFromFields()
         s.Offset = pos;
         FOffsets[size_t(i)] = pos;
         if (HasSlot(s.Type)) {
+            s.Stored = true;
             s.Width = SlotWidth(s.Type, def->Size());
             if (s.Type == ftVariant)
                 s.VarIndex = FVarCount++;

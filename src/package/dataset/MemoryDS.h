@@ -264,6 +264,7 @@ protected:
         int Width = 0;         // value width, 0 for a definition without slot
         int VarIndex = -1;     // ftVariant: index into the values' Vars
         TZpFieldType Type = ftUnknown;
+        bool Stored = false;   // the definition has a slot
     };
     const TSlot *SlotOf(TZpField *Field) const;
     static int SlotWidth(TZpFieldType Type, int Size);
