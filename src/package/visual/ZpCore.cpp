@@ -114,6 +114,8 @@ TZpImageList *TZpDPIInfo::iGetCoreZpImageListSpecial(TCoreImageListType ImageLis
 
 void TZpDPIInfo::OverrideDPI(int NewDPIValue)
 {
+    if (NewDPIValue < 1)
+        throw EZpCore(QStringLiteral("Invalid DPI %1").arg(NewDPIValue));
     if (NewDPIValue == FOverridenDPIActual)
         return;
     FOverridenDPIActual = NewDPIValue;
@@ -408,6 +410,8 @@ TZpDPIInfo *TZpCore::GetDPIInfo(TObject *Sender)
 
 void TZpCore::SetZoom(double NewZoom)
 {
+    if (!std::isfinite(NewZoom) || NewZoom <= 0)
+        throw EZpCore(QStringLiteral("Invalid zoom %1").arg(NewZoom));
     if (NewZoom == FZoom)
         return;
     FZoom = NewZoom;

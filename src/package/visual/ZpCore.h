@@ -82,7 +82,8 @@ public:
     TZpImageList *GetCoreZpImageList(TCoreImageListType ImageListType, bool ForFill);
     TZpImageList *iGetCoreZpImageListSpecial(TCoreImageListType ImageListType);
 
-    // Changes the DPI all scaling uses; the base DPI, metrics and image lists stay.
+    // Changes the DPI all scaling uses; the base DPI, metrics and image lists stay. EZpCore for
+    // a DPI below 1.
     void OverrideDPI(int NewDPIValue);
 
     // Core font: the core's override when it has one, else the system font of this entry.
@@ -151,6 +152,7 @@ public:
     TZpDPIInfo *DPIInfo(int Index) const { return FDPIInfoList.at(size_t(Index)).get(); }
 
     double Zoom() const { return FZoom; }
+    // EZpCore for a zoom that is not a positive number.
     void SetZoom(double NewZoom);
 
     void SetCoreFontNameAndSize(const QString &CoreFontName, double CoreFontSize);

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cmath>
+
 namespace {
 
 // A fresh core with the core font pinned, so that metrics do not depend on the desktop.
@@ -292,6 +294,14 @@ TEST_F(CoreTest, ZoomAndOverrideBroadcast)
     EXPECT_EQ(e->GetDPIBase(), 144);
     EXPECT_EQ(e->GetDPIActual(), 192);
     EXPECT_EQ(e->GetDPIpix(16), 32);
+    // Nonsense values are refused and change nothing.
+    EXPECT_THROW(e->OverrideDPI(0), EZpCore);
+    EXPECT_THROW(core->SetZoom(0), EZpCore);
+    EXPECT_THROW(core->SetZoom(-1), EZpCore);
+    EXPECT_THROW(core->SetZoom(std::nan("")), EZpCore);
+    EXPECT_EQ(e->GetDPIActual(), 192);
+    EXPECT_EQ(core->Zoom(), 1.5);
+    EXPECT_EQ(form.DPIChanges, 2);
     core->RemoveFromStructures(&form);
     EXPECT_TRUE(core->ZpFormList().empty());
 }
