@@ -144,6 +144,9 @@ TEST(MemoryDSLoad, LimitModesAndReadOnlyTags)
     src->First();
     EXPECT_EQ(dest.LoadFromDataSet(src.get(), 10, lmFilterCopy), 10);
     EXPECT_EQ(dest.RecordCount(), 0); // the first ten rows all fail the program
+    src->SetRecNoValue(60);
+    EXPECT_EQ(dest.LoadFromDataSet(src.get(), 10, lmFilterCopy), 10);
+    EXPECT_EQ(Column(&dest, QStringLiteral("ID")).join(QLatin1Char(',')), QStringLiteral("60,61,62,63,64,65,66,67,68,69"));
     EXPECT_EQ(dest.LoadFromDataSet(src.get(), lmFilterCopy), 100);
     EXPECT_EQ(dest.RecordCount(), 51);
     dest.FieldByName(QStringLiteral("NAME"))->SetReadOnly(true);
@@ -155,7 +158,7 @@ TEST(MemoryDSLoad, LimitModesAndReadOnlyTags)
     EXPECT_FALSE(dest.FieldByName(QStringLiteral("ID"))->ReadOnly());
     EXPECT_EQ(dest.LoadFromDataSet(src.get(), lmCopy), 100);
     EXPECT_EQ(dest.RecordCount(), 100);
-    EXPECT_EQ(loads, 4);
+    EXPECT_EQ(loads, 5);
     EXPECT_EQ(dest.LoadFromDataSet(&dest, lmCopy), 0);
 
     // Controls disabled: refused before anything changes.
