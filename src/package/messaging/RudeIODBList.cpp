@@ -477,6 +477,14 @@ void TRudeDBList::LoadFromStream(TStream *Stream)
 {
     Clear();
     FFieldList->LoadFromStream(Stream);
+    // A row wider than any real result set is a damaged stream, not a layout to allocate.
+    qint64 total = 0;
+    for (int i = 0; i < FFieldList->Count(); ++i) {
+        const TRudeFieldItem *f = FFieldList->GetFieldItem(i);
+        total += qint64(f->FFieldType == ftWideString ? 2 : 1) * f->FFieldSize + f->FFieldPrecision;
+    }
+    if (total > MaxRowWidth)
+        throw EReadError(QStringLiteral("Invalid property value"));
     TRudeCollection::LoadFromStream(Stream);
 }
 

@@ -157,6 +157,7 @@ class TRudeDBList : public TRudeCollection
 {
     ZP_CLASSNAME(TRudeDBList)
 public:
+    static constexpr qint64 MaxRowWidth = 16 * 1024 * 1024; // of a loaded layout
     TRudeDBList();
     ~TRudeDBList() override;
 

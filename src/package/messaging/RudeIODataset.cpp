@@ -459,6 +459,18 @@ char *TRudeIOCustomDataset::ActiveRecBuf()
     }
 }
 
+bool TRudeIOCustomDataset::FieldFits(int FieldIndex) const
+{
+    // A row list loaded from a stream keeps the layout it was given; a field list that does not
+    // fit that layout must not lead reads or writes outside the record buffer.
+    if (!FRudeList || FieldIndex < 0 || FieldIndex >= int(FFldOffs.size()))
+        return false;
+    const qint64 end = qint64(FFldOffs[size_t(FieldIndex)]) + FieldWidth(FieldIndex);
+    const qint64 word = qint64(FRudeList->FStartNull) + 4 * (FieldIndex / 32);
+    return FFldOffs[size_t(FieldIndex)] >= 0 && end <= FRudeList->FStartNull && FRudeList->FStartNull >= 0 &&
+           word + 4 <= FRawBufSize;
+}
+
 bool TRudeIOCustomDataset::GetChangedFlag(TZpField *Field, const char *Buffer) const
 {
     const int i = Field->FieldNo() - 1;
@@ -487,7 +499,7 @@ bool TRudeIOCustomDataset::GetFieldData(TZpField *Field, QByteArray &Buffer)
         return GetOldFieldData(Field, Buffer);
     const int i = Field->FieldNo() - 1;
     char *rec = ActiveRecBuf();
-    if (!rec || !FRudeList || i < 0 || i >= int(FFldOffs.size()))
+    if (!rec || !FieldFits(i))
         return false;
     const bool has = GetChangedFlag(Field, rec);
     if (Buffer.isEmpty())
@@ -564,7 +576,7 @@ void TRudeIOCustomDataset::SetFieldData(TZpField *Field, const QByteArray &Buffe
         DatabaseError(QStringLiteral("Not in edit or Insert Mode"));
     const int i = Field->FieldNo() - 1;
     char *rec = ActiveRecBuf();
-    if (!rec || !FRudeList || i < 0 || i >= int(FFldOffs.size()))
+    if (!rec || !FieldFits(i))
         return;
     char *area = rec + FFldOffs[size_t(i)];
     const int width = FieldWidth(i);
@@ -598,7 +610,7 @@ void TRudeIOCustomDataset::SetFieldDataNoDataEvent(TZpField *Field, const QByteA
 {
     const int i = Field->FieldNo() - 1;
     char *rec = ActiveRecBuf();
-    if (!rec || !FRudeList || i < 0 || i >= int(FFldOffs.size()))
+    if (!rec || !FieldFits(i))
         return;
     std::memcpy(rec + FFldOffs[size_t(i)], Buffer.constData(), size_t(std::min<qsizetype>(FieldWidth(i), Buffer.size())));
     SetChangedFlag(Field, true, rec);
@@ -656,7 +668,7 @@ const QByteArray *TRudeIOCustomDataset::GetMemoryStream(TZpField *Field)
         return nullptr;
     const int i = Field->FieldNo() - 1;
     char *rec = ActiveRecBuf();
-    if (!rec || i < 0 || i >= int(FFldOffs.size()))
+    if (!rec || !FieldFits(i))
         return nullptr;
     return FBlobList->GetBlob(ReadLE<std::int32_t>(rec + FFldOffs[size_t(i)]), Field->FieldNo());
 }
@@ -665,7 +677,7 @@ void TRudeIOCustomDataset::StoreMemoryStream(TZpField *Field, const QByteArray &
 {
     const int i = Field->FieldNo() - 1;
     char *rec = ActiveRecBuf();
-    if (!rec || i < 0 || i >= int(FFldOffs.size()))
+    if (!rec || !FieldFits(i))
         return;
     const std::int32_t id = ReadLE<std::int32_t>(rec + FFldOffs[size_t(i)]);
     const bool inserting = State() == dsInsert;

@@ -226,6 +226,7 @@ protected:
     char *ActiveRecBuf();
     int FieldOffset(int FieldIndex) const;
     int FieldWidth(int FieldIndex) const;
+    bool FieldFits(int FieldIndex) const;
     void BuildFieldOffsets();
     TRudeDBListItem *NewRow(bool Insert, int Position);
 };
