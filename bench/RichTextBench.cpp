@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "package/richtext/HxHTMLText.h"
+#include "package/visual/ZpCore.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>
@@ -28,8 +29,6 @@ void BM_DecodeAndBreak(benchmark::State &state)
 {
     const QString markup = Markup10K();
     THTMLString text(nullptr);
-    text.SetInitFontName(QStringLiteral("DejaVu Sans"));
-    text.SetInitFontHeight(-13);
     for (auto _ : state) {
         text.SetValue(QString());
         text.SetValue(markup);
@@ -45,7 +44,6 @@ BENCHMARK(BM_DecodeAndBreak)->Unit(benchmark::kMicrosecond);
 void BM_BreakSearchOnly(benchmark::State &state)
 {
     THTMLString text(nullptr, Markup10K());
-    text.SetInitFontName(QStringLiteral("DejaVu Sans"));
     text.Prepare();
     const QString plain = text.PlainText();
     TBreakClassArray cls;
@@ -63,7 +61,9 @@ void BM_QTextDocumentSetHtml(benchmark::State &state)
 {
     const QString markup = Markup10K();
     QTextDocument doc;
-    doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans")));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    doc.setDefaultFont(font);
     for (auto _ : state) {
         doc.setHtml(markup);
         benchmark::DoNotOptimize(doc.characterCount());
@@ -79,10 +79,14 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The core font pinned, as in the tests: DejaVu Sans 9.75 pt (13 pixels).
+    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.75);
+    GetZpCore()->SetCoreFontNameAndSize(QStringLiteral("DejaVu Sans"), 9.75);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    FreeZpCore();
     return 0;
 }

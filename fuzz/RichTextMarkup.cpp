@@ -1,6 +1,7 @@
 // Markup arrives from the server and from translations; every text must decode and get its break
 // search without a crash, with results that fit together.
 #include "package/richtext/HxHTMLText.h"
+#include "package/visual/ZpCore.h"
 
 #include <QGuiApplication>
 
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         new QGuiApplication(argc, argv); // lives for the process
+        TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
     }
     if (size == 0)
         return 0;
@@ -56,8 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
     THTMLString markup(nullptr, text, accel);
-    markup.SetInitFontName(QStringLiteral("DejaVu Sans"));
-    markup.SetInitFontHeight(-12);
     markup.SetCorrectPlainTextLength(cut);
     const int safe = markup.GetCorrectPlainTextLength();
     // A cut never ends inside markup, so it lies at or beyond the asked length.
@@ -66,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CheckResults(markup);
 
     TTextString plain(nullptr, text, accel);
-    plain.SetInitFontName(QStringLiteral("DejaVu Sans"));
     plain.Prepare();
     CheckResults(plain);
     return 0;

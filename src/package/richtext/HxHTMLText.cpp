@@ -1,6 +1,7 @@
 #include "package/richtext/HxHTMLText.h"
 
 #include "package/richtext/HxHTMLTextMeasure.h"
+#include "package/visual/ZpCore.h"
 #include "platform/SysUtils.h"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ THTMLTextString::THTMLTextString(TObject *aParentComponent, const QString &Initi
                                  TColor AnchorColor)
     : FParentComponent(aParentComponent), FValue(InitialValue), FAnchorColor(AnchorColor), FShowAccelChar(ShowAccelChar)
 {
-    HxDefaultInitFont(FInitFontName, FInitFontHeight);
+    GetZpCore()->GetDPIInfo(aParentComponent)->GetCoreFontNameAndHeight(FInitFontName, FInitFontHeight);
 }
 
 THTMLTextString::~THTMLTextString() = default;

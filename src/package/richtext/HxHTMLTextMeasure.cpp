@@ -1,7 +1,6 @@
 #include "package/richtext/HxHTMLTextMeasure.h"
 
-#include <QFont>
-#include <QGuiApplication>
+#include "package/visual/ZpCore.h"
 
 #include <cmath>
 
@@ -21,13 +20,7 @@ void PutFont(TCanvas *C, const QString &Name, TFontStyles Style, TColor Color, i
 
 } // namespace
 
-TCanvas *HxMeasureCanvas()
-{
-    // Kept for the life of the process: style objects are measured on the user-interface thread
-    // at any time, also while the application shuts down.
-    static TBitmap *Bmp = new TBitmap(1, 1);
-    return Bmp->Canvas();
-}
+TCanvas *HxMeasureCanvas() { return GetZpCore()->TempBMP()->Canvas(); }
 
 THxFontMeasure HxMeasureFont(const QString &Name, TFontStyles Style, TColor Color, int Height)
 {
@@ -49,11 +42,4 @@ int HxScaledFontTmHeight(const QString &Name, TFontStyles Style, TColor Color, i
     TTextMetric TM;
     C->GetTextMetrics(TM);
     return TM.tmHeight;
-}
-
-void HxDefaultInitFont(QString &Name, int &Height)
-{
-    const QFont f = QGuiApplication::font();
-    Name = f.family();
-    Height = f.pixelSize() > 0 ? -f.pixelSize() : -int(std::lround(f.pointSizeF() * 96.0 / 72.0));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Font measurement for style objects on the measuring canvas: the metrics, "M", two spaces and
+// Font measurement for style objects on the package core's measuring canvas: the metrics, "M", two spaces and
 // the ellipsis of a font given by name, style and class-library height.
 #include "platform/Graphics.h"
 
@@ -13,10 +13,8 @@ struct THxFontMeasure
     int EllipsisWidth = 0;
 };
 
-// The canvas fonts are measured on; it keeps the last font it was given.
+// The core's measuring canvas; it keeps the last font it was given.
 TCanvas *HxMeasureCanvas();
 THxFontMeasure HxMeasureFont(const QString &Name, TFontStyles Style, TColor Color, int Height);
 // tmHeight of the same font with its point size scaled by RelFontSize (rounded to whole points).
 int HxScaledFontTmHeight(const QString &Name, TFontStyles Style, TColor Color, int Height, double RelFontSize);
-// The initial font of a new rich-text object.
-void HxDefaultInitFont(QString &Name, int &Height);

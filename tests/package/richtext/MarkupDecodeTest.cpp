@@ -8,9 +8,6 @@
 
 namespace {
 
-const QString cFont = QStringLiteral("DejaVu Sans");
-constexpr int cHeight = -13;
-
 struct TDecoded
 {
     std::unique_ptr<THTMLTextString> Obj;
@@ -23,8 +20,6 @@ TDecoded Decode(const QString &Markup, bool ShowAccelChar = false, TFontStyles I
 {
     TDecoded d;
     d.Obj = std::make_unique<T>(nullptr, Markup, ShowAccelChar, clBlue);
-    d.Obj->SetInitFontName(cFont);
-    d.Obj->SetInitFontHeight(cHeight);
     d.Obj->SetInitFontStyle(InitStyle);
     d.Obj->Prepare();
     return d;
@@ -198,7 +193,6 @@ TEST(MarkupDecode, FontSizesByLevel)
     const int base = -16;
     for (const TCase &c : cases) {
         THTMLString s(nullptr, QString::fromLatin1(c.Markup));
-        s.SetInitFontName(cFont);
         s.SetInitFontHeight(base);
         s.Prepare();
         EXPECT_EQ(s.StyleArray().at(0)->FXFontHeight, int(std::nearbyint(base * c.Factor))) << c.Markup;
@@ -289,7 +283,6 @@ TEST(MarkupDecode, CorrectPlainTextLengthNeverSplitsMarkup)
     };
     for (const TCase &c : cases) {
         THTMLString s(nullptr, QString::fromLatin1(c.Markup));
-        s.SetInitFontName(cFont);
         s.SetCorrectPlainTextLength(c.Limit);
         EXPECT_EQ(s.GetCorrectPlainTextLength(), c.Expected) << c.Markup << " " << c.Limit;
         EXPECT_FALSE(s.Prepared());

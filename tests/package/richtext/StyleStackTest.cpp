@@ -19,8 +19,6 @@ constexpr int cHeight = -13;
 std::unique_ptr<THTMLString> Decode(const QString &Markup)
 {
     auto s = std::make_unique<THTMLString>(nullptr, Markup);
-    s->SetInitFontName(cFont);
-    s->SetInitFontHeight(cHeight);
     s->Prepare();
     return s;
 }
@@ -41,6 +39,12 @@ int EmOf(int PixelSize, bool Bold = false) { return QFontMetrics(PeerFont(PixelS
 TEST(StyleObjects, MetricsComeFromThePinnedFont)
 {
     ASSERT_EQ(QFontInfo(PeerFont(13)).family(), cFont) << "the pinned test font is not installed";
+    // The initial font is the core font of the object's DPI entry.
+    THTMLString fresh(nullptr);
+    EXPECT_EQ(fresh.InitFontName(), cFont);
+    EXPECT_EQ(fresh.InitFontHeight(), cHeight);
+    EXPECT_EQ(fresh.InitFontStyle(), TFontStyles{});
+    EXPECT_EQ(fresh.InitFontColor(), clBlack);
     const auto s = Decode(QStringLiteral("x<h1>y</h1>"));
     const TStyleObj *x = s->StyleArray().at(0);
     const TStyleObj *y = s->StyleArray().at(2);
