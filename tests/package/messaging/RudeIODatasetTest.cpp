@@ -467,6 +467,23 @@ TEST(RudeIODataset, SavedFormRoundTripAndErrors)
     EXPECT_TRUE(none.SaveToString().isEmpty());
 }
 
+TEST(RudeIOIndexes, StreamWithoutIndexesAndMissingSection)
+{
+    TRudeIOCustomDataset ds;
+    MakeNameSet(ds);
+    TMemoryStream s;
+    ds.Indexes()->SaveToStream(&s);
+    const QByteArray bytes = TRudeBlobList::MemoryStream2String(&s);
+    EXPECT_EQ(bytes, QByteArray("\x0e\0\0\0TRudeIOIndexes\x01\0\0\0\0\0\0\0\0", 27));
+
+    // Something else where the section should be: nothing read, no indexes.
+    ds.SetIndexFieldNames("NAME");
+    TBytesStream other(QByteArray("\x05\0\0\0other"));
+    ds.Indexes()->LoadFromStream(&other);
+    EXPECT_EQ(other.Position(), 0);
+    EXPECT_EQ(ds.Indexes()->Count(), 0);
+}
+
 TEST(RudeUnpack, FieldDefsRowsNullsAndPackets)
 {
     TRudeIOCustomDataset ds;
@@ -498,7 +515,10 @@ TEST(RudeUnpack, FieldDefsRowsNullsAndPackets)
     EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "Smith");
     EXPECT_EQ(ds.FieldByName("X")->AsFloat(), 1.5);
     EXPECT_EQ(ds.FieldByName("NOTE")->AsString(), "memo");
+    // A date: the day number in the first four bytes, zero in the last four.
+    EXPECT_EQ(ReadLE<std::int32_t>(ds.RudeList()->GetFieldItem(0)->GetDataPointer(4)), 45000 + 693594);
     EXPECT_EQ(ReadLE<std::int32_t>(ds.RudeList()->GetFieldItem(0)->GetDataPointer(4) + 4), 0);
+    EXPECT_EQ(ds.FieldByName("D")->AsDateTime(), 45000.0);
     ds.Next();
     EXPECT_FALSE(ds.FieldByName("NAME")->IsNull()); // a zero-length string is a value
     EXPECT_EQ(ds.FieldByName("X")->AsFloat(), 1e-20);
