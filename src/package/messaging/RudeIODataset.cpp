@@ -2,6 +2,7 @@
 
 #include "package/dataset/ZpDatasetFieldTypes.h"
 #include "package/messaging/RudeIOStrUtil.h"
+#include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/SqlTimSt.h"
@@ -73,6 +74,8 @@ qint64 TRudeBlobStream::Write(const void *Buffer, qint64 Count)
     FModified = true;
     return TMemoryStream::Write(Buffer, Count);
 }
+
+void TRudeIOCustomDataset::InternalHandleException() { CallApplicationHandleException(this); }
 
 void TRudeIODataLink::CheckBrowseMode()
 {

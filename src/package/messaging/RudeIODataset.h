@@ -190,7 +190,7 @@ protected:
     void SetBookmarkData(TRecordBuffer Buffer, const TBookmark &Data) override;
     TZpGetResult GetRecord(TRecordBuffer Buffer, TZpGetMode GetMode, bool DoCheck) override;
     void InternalClose() override;
-    void InternalHandleException() override {}
+    void InternalHandleException() override;
     void InternalInitFieldDefs() override;
     void InternalOpen() override;
     bool IsCursorOpen() override { return FIsOpen; }
