@@ -208,6 +208,19 @@ TEST(PackageCoreFont, SystemFontWithoutOverride)
     FreeZpCore();
 }
 
+TEST(PackageCoreFont, SystemEntryFollowsTheScreen)
+{
+    Screen->OverridePixelsPerInch(120);
+    FreeZpCore();
+    TZpCore *core = GetZpCore();
+    EXPECT_EQ(core->DPIInfo(0)->GetDPIBase(), 120);
+    EXPECT_EQ(core->GetDPIInfoForDPI(0), core->DPIInfo(0));
+    EXPECT_FALSE(core->DPIInfo(0)->SystemFontName().isEmpty());
+    EXPECT_GT(core->DPIInfo(0)->SystemFontSize(), 0.0);
+    FreeZpCore();
+    Screen->OverridePixelsPerInch(0);
+}
+
 TEST_F(CoreTest, FontsGivenTheCoreFont)
 {
     TZpDPIInfo *e96 = core->GetDPIInfoForDPI(96);
@@ -360,8 +373,7 @@ TEST_F(CoreTest, FocusAndMouseIn)
     EXPECT_EQ(core->ObjWithMouseInHoldRect(), TRect());
 }
 
-// Off while controls on a form stop the sanitizer's type check in the platform layer.
-TEST_F(CoreTest, DISABLED_FocusRepaintsTheFormsDefaultButton)
+TEST_F(CoreTest, FocusRepaintsTheFormsDefaultButton)
 {
     TForm form(nullptr);
     auto *button = new ProbeControl();
