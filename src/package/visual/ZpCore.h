@@ -9,6 +9,7 @@
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -26,10 +27,11 @@ ZP_DECLARE_EXCEPTION(EZpCore, Exception);
 
 using TExecuteAnchorEvent = std::function<void(TObject *Sender, const QString &URL)>;
 using TPhotoInfo = std::function<void(TObject *Sender)>;
-// Icon-strip loader callbacks: the date-time and hash of the newest data of a strip, and the data.
+// Icon-strip loader callbacks for one source size: when the host's strip last changed and its
+// hash (false: unknown), and the strip's PNG bytes (false: fetching failed).
 using TProcGetNewDataDateTimeAndHash =
-    std::function<bool(const QString &Name, QDateTime &DateTime, QString &Hash)>;
-using TProcGetNewData = std::function<bool(const QString &Name, QByteArray &Data)>;
+    std::function<bool(int SizeFrom, QDateTime &NewDataDateTime, QString &NewDataHash)>;
+using TProcGetNewData = std::function<bool(int SizeFrom, QByteArray &NewData)>;
 
 enum THint_ShowMode { hsmNone, hsmHint, hsmTooltip };
 enum TLoadImageListMode { lilmNormal, lilmGoUp, lilmGoDown };
