@@ -66,11 +66,6 @@ protected:
     void SetUp() override { PinFonts(); }
 };
 
-TRect BoundsOf(TControl *C)
-{
-    return C->BoundsRect();
-}
-
 TEST_F(ControlsTest, AlignmentLaysOutTopBottomLeftRightClient)
 {
     TWinControl Parent(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 // Shared set-up of the GUI platform tests: pinned fonts and image helpers.
+#include "platform/Controls.h"
 #include "platform/Graphics.h"
 
 #include <QImage>
@@ -58,6 +59,11 @@ inline TRect InkBox(const QImage &Img, TColor Background = clWhite)
                 Any = true;
             }
     return Box;
+}
+
+inline TRect BoundsOf(TControl *C)
+{
+    return C->BoundsRect();
 }
 
 } // namespace GuiTest

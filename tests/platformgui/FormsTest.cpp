@@ -1,0 +1,458 @@
+// Forms: modal loops, closing rules, the screen and its monitors, hints, menus and dialogs; and a
+// small form rendered offscreen and saved for a person to look at.
+#include "GuiTestSupport.h"
+
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Forms.h"
+#include "platform/Menus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace GuiTest;
+
+namespace {
+
+class FormsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { PinFonts(); }
+    void TearDown() override
+    {
+        Screen->OverrideMonitors({});
+        Screen->OverridePixelsPerInch(0);
+        SetDialogResponder(nullptr);
+    }
+};
+
+TEST_F(FormsTest, ShowModalReturnsTheModalResult)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TForm &)> Action;
+        int Expected;
+    } Cases[] = {
+        {"result set", [](TForm &F) { F.SetModalResult(mrOk); }, mrOk},
+        {"custom result", [](TForm &F) { F.SetModalResult(77); }, 77},
+        {"closed", [](TForm &F) { F.Close(); }, mrCancel},
+    };
+    for (const Case &K : Cases) {
+        TForm F(nullptr);
+        std::vector<QString> Log;
+        F.OnShow = [&](TObject *) { Log.push_back(QStringLiteral("show")); };
+        F.OnClose = [&](TObject *, TCloseAction &) { Log.push_back(QStringLiteral("close")); };
+        F.OnHide = [&](TObject *) { Log.push_back(QStringLiteral("hide")); };
+        QTimer::singleShot(0, &F, [&] {
+            EXPECT_TRUE(F.Visible());
+            EXPECT_TRUE(F.FormState().Contains(fsModal));
+            K.Action(F);
+        });
+        EXPECT_EQ(F.ShowModal(), K.Expected) << K.Name;
+        EXPECT_FALSE(F.Visible()) << K.Name;
+        EXPECT_FALSE(F.FormState().Contains(fsModal));
+        EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("show"), QStringLiteral("close"), QStringLiteral("hide")}))
+            << K.Name;
+    }
+}
+
+TEST_F(FormsTest, AModalFormStaysWhileCloseQueryRefusesOrOnCloseSaysNone)
+{
+    TForm F(nullptr);
+    int Asked = 0;
+    F.OnCloseQuery = [&](TObject *, bool &CanClose) { CanClose = ++Asked >= 2; };
+    int Closes = 0;
+    F.OnClose = [&](TObject *, TCloseAction &Action) {
+        if (++Closes == 1)
+            Action = caNone;
+    };
+    // Every tick asks to close; the form stays until the second close query and the second OnClose.
+    QTimer Ticker;
+    QObject::connect(&Ticker, &QTimer::timeout, [&] { F.SetModalResult(mrYes); });
+    Ticker.start(1);
+    EXPECT_EQ(F.ShowModal(), mrYes);
+    Ticker.stop();
+    EXPECT_EQ(Asked, 3);
+    EXPECT_EQ(Closes, 2);
+}
+
+TEST_F(FormsTest, NestedModalFormsReturnTheirOwnResults)
+{
+    TForm Outer(nullptr), Inner(nullptr);
+    int InnerResult = -1;
+    QTimer::singleShot(0, &Outer, [&] {
+        QTimer::singleShot(0, &Inner, [&] { Inner.SetModalResult(mrNo); });
+        InnerResult = Inner.ShowModal();
+        Outer.SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(Outer.ShowModal(), mrAbort);
+    EXPECT_EQ(InnerResult, mrNo);
+}
+
+TEST_F(FormsTest, AVisibleFormCannotBecomeModal)
+{
+    TForm F(nullptr);
+    F.Show();
+    EXPECT_THROW(F.ShowModal(), EInvalidOperation);
+    F.Hide();
+    F.SetEnabled(false);
+    EXPECT_THROW(F.ShowModal(), EInvalidOperation);
+}
+
+TEST_F(FormsTest, MonitorsAndDpiCanBeOverridden)
+{
+    Screen->OverrideMonitors({
+        {Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1040), 96},
+        {Rect(1920, 0, 3200, 1024), Rect(1920, 0, 3200, 1024), 144},
+    });
+    ASSERT_EQ(Screen->MonitorCount(), 2);
+    EXPECT_EQ(Screen->PixelsPerInch(), 96);
+    EXPECT_EQ(Screen->WorkAreaRect(), Rect(0, 0, 1920, 1040));
+    EXPECT_EQ(Screen->DesktopRect(), Rect(0, 0, 3200, 1080));
+    struct Case
+    {
+        TPoint P;
+        TMonitorDefaultTo Default;
+        int Expected; // monitor number, -1 none
+    } Cases[] = {
+        {{10, 10}, mdNearest, 0}, {{2000, 10}, mdNearest, 1}, {{2000, 1060}, mdNearest, 1},
+        {{2000, 1060}, mdNull, -1}, {{2000, 1060}, mdPrimary, 0}, {{-50, 500}, mdNearest, 0},
+    };
+    for (const Case &K : Cases) {
+        TMonitor *M = Screen->MonitorFromPoint(K.P, K.Default);
+        EXPECT_EQ(M ? M->MonitorNum() : -1, K.Expected) << K.P.X << "," << K.P.Y;
+    }
+    EXPECT_EQ(Screen->MonitorFromRect(Rect(1800, 0, 2100, 100))->MonitorNum(), 1);
+    EXPECT_EQ(Screen->Monitors(1)->PixelsPerInch(), 144);
+    Screen->OverridePixelsPerInch(120);
+    EXPECT_EQ(Screen->PixelsPerInch(), 120);
+    EXPECT_EQ(Screen->Monitors(0)->PixelsPerInch(), 120);
+    EXPECT_EQ(GetSystemMetricsForDpi(SM_CXVSCROLL, 144), 26);
+    EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 21);
+    EXPECT_EQ(Screen->Monitors(5), nullptr);
+}
+
+TEST_F(FormsTest, FormsRegisterWithTheScreenAndTheMainForm)
+{
+    const int Before = Screen->FormCount();
+    {
+        TForm F(nullptr);
+        EXPECT_EQ(Screen->FormCount(), Before + 1);
+        GuiApplication()->SetMainForm(&F);
+        EXPECT_EQ(Application->MainFormHandle(), F.Handle());
+        EXPECT_EQ(GetParentForm(&F), &F);
+        auto *Panel = new TWinControl(&F);
+        Panel->SetParent(&F);
+        auto *Inner = new TWinControl(&F);
+        Inner->SetParent(Panel);
+        EXPECT_EQ(GetParentForm(Inner), &F);
+        EXPECT_EQ(ValidParentForm(Inner), &F);
+        TWinControl Orphan(nullptr);
+        EXPECT_EQ(GetParentForm(&Orphan), nullptr);
+        EXPECT_THROW(ValidParentForm(&Orphan), EInvalidOperation);
+    }
+    EXPECT_EQ(Screen->FormCount(), Before);
+    EXPECT_EQ(GuiApplication()->MainForm(), nullptr);
+    EXPECT_EQ(Application->MainFormHandle(), HWND(0));
+}
+
+TEST_F(FormsTest, MouseWheelGoesToTheFocusedControlThenUpItsParents)
+{
+    TForm F(nullptr);
+    auto *Panel = new TWinControl(&F);
+    Panel->SetParent(&F);
+    auto *Edit = new TWinControl(&F);
+    Edit->SetParent(Panel);
+    auto *Other = new TWinControl(&F);
+    Other->SetParent(&F);
+    F.Show();
+    Edit->SetFocus();
+    std::vector<QString> Log;
+    Edit->OnMouseWheel = [&](TObject *, TShiftState, int Delta, TPoint, bool &Handled) {
+        Log.push_back(QStringLiteral("edit %1").arg(Delta));
+        Handled = false;
+    };
+    Panel->OnMouseWheel = [&](TObject *, TShiftState, int, TPoint, bool &Handled) {
+        Log.push_back(QStringLiteral("panel"));
+        Handled = true;
+    };
+    // The wheel arrives at another control (under the mouse): the form hands it to the focused one.
+    const LRESULT R = Other->Perform(WM_MOUSEWHEEL, WPARAM(std::uint16_t(-120)) << 16, MAKELPARAM(5, 5));
+    EXPECT_EQ(R, 1);
+    EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("edit -120"), QStringLiteral("panel")}));
+}
+
+// A plain form of the control bases, rendered offscreen.
+class TCaptionBar : public TCustomControl
+{
+public:
+    using TCustomControl::TCustomControl;
+
+protected:
+    void Paint() override
+    {
+        TRect R = ClientRect();
+        Canvas()->Brush()->SetColor(Color());
+        Canvas()->FillRect(R);
+        Canvas()->Font()->SetColor(clWhite);
+        Canvas()->Brush()->SetStyle(bsClear);
+        DrawText(Canvas(), Caption(), -1, R, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    }
+};
+
+class TEdged : public TCustomControl
+{
+public:
+    using TCustomControl::TCustomControl;
+
+protected:
+    void CreateParams(TCreateParams &Params) override
+    {
+        TCustomControl::CreateParams(Params);
+        Params.ExStyle |= WS_EX_CLIENTEDGE;
+    }
+    void Paint() override
+    {
+        TRect R = ClientRect();
+        R.Inflate(-4, -4);
+        Canvas()->Font()->SetColor(clWindowText);
+        Canvas()->Brush()->SetStyle(bsClear);
+        DrawText(Canvas(), QStringLiteral("Text in a windowed control with a client edge, wrapped into its client area."),
+                 -1, R, DT_WORDBREAK | DT_END_ELLIPSIS);
+    }
+};
+
+class TLabelLike : public TGraphicControl
+{
+public:
+    using TGraphicControl::TGraphicControl;
+
+protected:
+    void Paint() override
+    {
+        Canvas()->Pen()->SetColor(clHighlight);
+        Canvas()->MoveTo(0, Height() - 1);
+        Canvas()->LineTo(Width(), Height() - 1);
+        Canvas()->Brush()->SetStyle(bsClear);
+        TRect R = ClientRect();
+        R.Inflate(-2, -2);
+        DrawText(Canvas(), QStringLiteral("&Popisek"), -1, R, DT_SINGLELINE);
+    }
+};
+
+TEST_F(FormsTest, ASmallFormRendersOffscreen)
+{
+    TForm F(nullptr);
+    F.SetCaption(QStringLiteral("Ukázka"));
+    F.SetBounds(0, 0, 320, 200);
+    auto *Bar = new TCaptionBar(&F);
+    Bar->SetHeight(28);
+    Bar->SetColor(clHighlight);
+    Bar->SetCaption(QStringLiteral("Záhlaví formuláře"));
+    Bar->SetAlign(alTop);
+    Bar->SetParent(&F);
+    auto *Side = new TCustomControl(&F);
+    Side->SetWidth(80);
+    Side->SetColor(0xE0E0E0);
+    Side->SetAlign(alLeft);
+    Side->SetBevelKind(bkFlat);
+    Side->SetBevelInner(bvNone);
+    Side->SetBevelOuter(bvRaised);
+    Side->SetParent(&F);
+    auto *Label = new TLabelLike(&F);
+    Label->SetBounds(4, 8, 72, 20);
+    Label->SetParent(Side);
+    auto *Edit = new TEdged(&F);
+    Edit->SetColor(clWindow);
+    Edit->SetAlign(alClient);
+    Edit->SetAlignWithMargins(true);
+    Edit->SetParent(&F);
+    auto *Status = new TCaptionBar(&F);
+    Status->SetHeight(20);
+    Status->SetColor(clGray);
+    Status->SetCaption(QStringLiteral("Připraveno"));
+    Status->SetAlign(alBottom);
+    Status->SetParent(&F);
+    F.Show();
+    const QImage Img = F.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QString Dir = qEnvironmentVariable("ZP_TEST_BINARY_DIR", QDir::tempPath());
+    const QString File = QDir(Dir).filePath(QStringLiteral("platformgui_form.png"));
+    ASSERT_TRUE(Img.save(File)) << File.toStdString();
+
+    ASSERT_EQ(Img.size(), QSize(320, 200));
+    EXPECT_EQ(BoundsOf(Edit), Bounds(83, 31, 234, 146));
+    EXPECT_EQ(PixelAt(Img, 2, 2), ColorToRGB(clHighlight));    // caption bar
+    EXPECT_TRUE(HasInk(Img, Rect(100, 5, 220, 25), ColorToRGB(clHighlight))); // its text
+    EXPECT_EQ(PixelAt(Img, 2, 190), ColorToRGB(clGray));        // status bar
+    EXPECT_EQ(PixelAt(Img, 83, 31), ColorToRGB(clBtnShadow));   // client edge, outer ring
+    EXPECT_EQ(PixelAt(Img, 84, 32), ColorToRGB(cl3DDkShadow));  // client edge, inner ring
+    EXPECT_EQ(PixelAt(Img, 316, 176), clWhite);                  // client edge, bottom right
+    EXPECT_EQ(PixelAt(Img, 200, 170), clWhite);                  // client area
+    EXPECT_EQ(PixelAt(Img, 81, 100), ColorToRGB(clBtnFace));    // the form between the margins
+    EXPECT_EQ(PixelAt(Img, 0, 100), clWhite);                    // raised flat bevel: highlight
+    EXPECT_EQ(PixelAt(Img, 79, 100), ColorToRGB(clBtnShadow));  // and shadow
+    EXPECT_EQ(PixelAt(Img, 40, 100), 0xE0E0E0);                  // side panel
+    EXPECT_EQ(PixelAt(Img, 30, 28 + 1 + 8 + 19), ColorToRGB(clHighlight)); // the label's line
+}
+
+TEST_F(FormsTest, HintsAskTheControlAndShowTheShortHint)
+{
+    TForm F(nullptr);
+    F.SetBounds(100, 100, 200, 100);
+    auto *C = new TCaptionBar(&F);
+    C->SetBounds(10, 10, 100, 40);
+    C->SetParent(&F);
+    C->SetHint(QStringLiteral("Krátká nápověda|Dlouhá nápověda"));
+    C->SetShowHint(true);
+    F.Show();
+    QApplication::processEvents();
+    THintInfo Seen;
+    bool Refuse = false;
+    C->WindowProc = [&](TMessage &M) {
+        if (M.Msg == CM_HINTSHOW) {
+            Seen = *reinterpret_cast<THintInfo *>(M.LParam);
+            M.Result = Refuse ? 1 : 0;
+            return;
+        }
+        C->WndProc(M);
+    };
+    const TPoint At = C->ClientToScreen({20, 20});
+    GuiApplication()->ActivateHint(At);
+    EXPECT_EQ(Seen.HintControl, C);
+    EXPECT_EQ(Seen.HintStr, QStringLiteral("Krátká nápověda"));
+    EXPECT_EQ(Seen.CursorPos, TPoint(20, 20));
+    ASSERT_NE(GuiApplication()->HintWindow(), nullptr);
+    EXPECT_TRUE(GuiApplication()->HintWindow()->isVisible());
+    EXPECT_EQ(GuiApplication()->HintWindow()->Caption(), QStringLiteral("Krátká nápověda"));
+    GuiApplication()->CancelHint();
+    EXPECT_FALSE(GuiApplication()->HintWindow()->isVisible());
+    Refuse = true;
+    GuiApplication()->ActivateHint(At);
+    EXPECT_FALSE(GuiApplication()->HintWindow()->isVisible());
+    C->WindowProc = [C](TMessage &M) { C->WndProc(M); };
+}
+
+TEST_F(FormsTest, ShortcutsConvertBothWays)
+{
+    struct Case
+    {
+        WORD Key;
+        TShiftState Shift;
+        QString Text;
+    } Cases[] = {
+        {'S', {ssCtrl}, QStringLiteral("Ctrl+S")},
+        {VK_F5, {}, QStringLiteral("F5")},
+        {VK_DELETE, {ssShift, ssCtrl}, QStringLiteral("Shift+Ctrl+Del")},
+        {'X', {ssAlt}, QStringLiteral("Alt+X")},
+        {VK_RETURN, {}, QStringLiteral("Enter")},
+    };
+    for (const Case &K : Cases) {
+        const TShortCut S = ShortCut(K.Key, K.Shift);
+        EXPECT_EQ(ShortCutToText(S), K.Text);
+        EXPECT_EQ(TextToShortCut(K.Text), S) << K.Text.toStdString();
+        WORD Key;
+        TShiftState Shift;
+        ShortCutToKey(S, Key, Shift);
+        EXPECT_EQ(Key, K.Key);
+        EXPECT_EQ(Shift, K.Shift);
+    }
+    EXPECT_EQ(TextToShortCut(QStringLiteral("Nonsense+Q")), 0);
+    EXPECT_EQ(ShortCutToText(0), QString());
+    EXPECT_EQ(StripHotkey(QStringLiteral("&Soubor && okno")), QStringLiteral("Soubor & okno"));
+}
+
+TEST_F(FormsTest, MenuItemsFormATreeAndShortcutsRunTheirItems)
+{
+    TPopupMenu Menu(nullptr);
+    int Clicked = 0;
+    TMenuItem *Open = NewItem(QStringLiteral("&Otevřít"), ShortCut('O', {ssCtrl}), false, true,
+                              [&](TObject *) { ++Clicked; }, 0, QStringLiteral("miOpen"));
+    TMenuItem *Sub = NewItem(QStringLiteral("Další"), 0, false, true, nullptr, 0, QStringLiteral("miSub"));
+    TMenuItem *A = NewItem(QStringLiteral("A"), 0, false, true, nullptr, 0, QString());
+    TMenuItem *B = NewItem(QStringLiteral("B"), 0, false, true, nullptr, 0, QString());
+    for (TMenuItem *R : {A, B}) {
+        R->SetRadioItem(true);
+        R->SetGroupIndex(1);
+    }
+    Menu.Items()->Add(Open);
+    Menu.Items()->Add(NewLine());
+    Menu.Items()->Add(Sub);
+    Sub->Add(A);
+    Sub->Add(B);
+    EXPECT_EQ(Menu.Items()->Count(), 3);
+    EXPECT_TRUE(Menu.Items()->Items(1)->IsLine());
+    EXPECT_EQ(A->Parent(), Sub);
+    EXPECT_EQ(A->GetParentMenu(), &Menu);
+    EXPECT_EQ(Menu.FindItem(QStringLiteral("Otevřít")), Open);
+    A->SetChecked(true);
+    B->SetChecked(true);
+    EXPECT_FALSE(A->Checked());
+    EXPECT_TRUE(Menu.IsShortCut('O', {ssCtrl}));
+    EXPECT_EQ(Clicked, 1);
+    Open->SetEnabled(false);
+    EXPECT_FALSE(Menu.IsShortCut('O', {ssCtrl}));
+    EXPECT_THROW(A->Add(Sub), EInvalidOperation);
+    EXPECT_THROW(Menu.Items()->Items(9), EListError);
+    // Moving an item takes it out of its former parent.
+    Menu.Items()->Add(A);
+    EXPECT_EQ(Sub->Count(), 1);
+    EXPECT_EQ(A->Parent(), Menu.Items());
+}
+
+TEST_F(FormsTest, PopupMenuRunsTheChosenItem)
+{
+    TPopupMenu Menu(nullptr);
+    QString Chosen;
+    bool PoppedUp = false;
+    Menu.OnPopup = [&](TObject *) { PoppedUp = true; };
+    for (const char *Caption : {"První", "Druhá"}) {
+        const QString C = QString::fromUtf8(Caption);
+        Menu.Items()->Add(NewItem(C, 0, false, true, [&Chosen, C](TObject *) { Chosen = C; }, 0, QString()));
+    }
+    // The user picks the second item with the keyboard.
+    QTimer::singleShot(0, [&] {
+        QMenu *Open = Menu.OpenMenu();
+        ASSERT_NE(Open, nullptr);
+        Open->setActiveAction(Open->actions().at(1));
+        QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(Open, &Enter);
+    });
+    Menu.Popup(10, 10);
+    EXPECT_TRUE(PoppedUp);
+    EXPECT_EQ(Chosen, QStringLiteral("Druhá"));
+    EXPECT_EQ(Menu.OpenMenu(), nullptr);
+}
+
+TEST_F(FormsTest, DialogsAnswerThroughTheResponder)
+{
+    QString Kind;
+    SetDialogResponder([&](const QString &K, const QString &, QString &Value) {
+        Kind = K;
+        if (K == QStringLiteral("input")) {
+            Value = QStringLiteral("nová");
+            return int(mrOk);
+        }
+        return int(mrNo);
+    });
+    EXPECT_EQ(MessageDlg(QStringLiteral("Uložit?"), mtConfirmation, {mbYes, mbNo}, 0), mrNo);
+    EXPECT_EQ(Kind, QStringLiteral("dialog"));
+    QString V = QStringLiteral("stará");
+    EXPECT_TRUE(InputQuery(QStringLiteral("Název"), QStringLiteral("Zadejte"), V));
+    EXPECT_EQ(V, QStringLiteral("nová"));
+    SetDialogResponder([](const QString &, const QString &, QString &Value) {
+        Value = QStringLiteral("x");
+        return int(mrCancel);
+    });
+    V = QStringLiteral("stará");
+    EXPECT_FALSE(InputQuery(QStringLiteral("Název"), QStringLiteral("Zadejte"), V));
+    EXPECT_EQ(V, QStringLiteral("stará"));
+}
+
+} // namespace
