@@ -367,7 +367,7 @@ void TZpCore::ExecuteAnchor(TObject *Sender, const QString &URL)
     if (!text.contains(QLatin1String("://")) && !text.contains(QLatin1String("mailto:")))
         text.prepend(QLatin1String("http://"));
     // Only web and mail links leave the program; anything else could start a local program.
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
     const bool mail = scheme == QLatin1String("mailto") && !url.path().isEmpty();

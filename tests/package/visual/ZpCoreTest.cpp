@@ -75,7 +75,7 @@ class UrlRecorder : public QObject
 public:
     QStringList Opened;
 public slots:
-    void open(const QUrl &url) { Opened << url.toString(); }
+    void open(const QUrl &url) { Opened << QString::fromLatin1(url.toEncoded()); }
 };
 
 QStringList *gLog = nullptr;
@@ -477,6 +477,7 @@ TEST_F(CoreTest, LinksOpenOnlyWebAndMail)
     const Case cases[] = {
         {"www.example.cz/rozvrh?x=1", "http://www.example.cz/rozvrh?x=1"},
         {"https://example.cz/a", "https://example.cz/a"},
+        {"www.example.cz/rozvrh studenta", "http://www.example.cz/rozvrh%20studenta"},
         {"mailto:studijni@example.cz", "mailto:studijni@example.cz"},
         {"APPmodule cmdModGoto 12", nullptr}, // the host's own links
         {"apple.example.cz", nullptr},
