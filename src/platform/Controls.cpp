@@ -208,7 +208,7 @@ void TControl::UpdateAnchorRules()
 {
     FAnchorRules = BoundsRect();
     if (FParent) {
-        const TRect C = FParent->ClientRect();
+        const TRect C = FParent->CurrentClientRect();
         FAnchorParentSize = {C.Width(), C.Height()};
     }
 }
@@ -1109,10 +1109,16 @@ void TWinControl::UpdateNonClient()
     }
     if (Client == FClientInWindow)
         return;
+    const bool Resized = Client.Width() != FClientInWindow.Width() || Client.Height() != FClientInWindow.Height();
     FClientInWindow = Client;
     for (TControl *C : FControls)
         C->UpdateWidgetGeometry();
     QWidget::update();
+    // A window made after its children were aligned lays them out again in its real client area.
+    if (Resized && !ControlState().Contains(csAligning)) {
+        AlignChildrenAnchors(0, 0);
+        Realign();
+    }
 }
 
 TControl *TWinControl::Controls(int Index) const
@@ -1149,11 +1155,14 @@ void TWinControl::RemoveControl(TControl *AControl)
     if (!AControl || AControl->FParent != this)
         return;
     Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);
-    if (auto *W = dynamic_cast<TWinControl *>(AControl)) {
-        FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), W), FTabList.end());
+    // Compared by address: a control that is being freed is no longer a TWinControl to
+    // dynamic_cast, but must leave the tab list all the same.
+    FTabList.erase(std::remove_if(FTabList.begin(), FTabList.end(),
+                                  [AControl](TWinControl *W) { return static_cast<TControl *>(W) == AControl; }),
+                   FTabList.end());
+    if (auto *W = dynamic_cast<TWinControl *>(AControl))
         if (TCustomForm *F = GetParentForm(this, false))
             F->DefocusControl(W, true);
-    }
     FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
     AControl->FParent = nullptr;
     AControl->QWidget::hide();
@@ -1258,7 +1267,7 @@ void TWinControl::AlignControl(TControl *AControl)
         return;
     }
     DisableAlign();
-    TRect R = ClientRect();
+    TRect R = CurrentClientRect();
     AlignControls(AControl, R);
     FControlState.Exclude(csAlignmentNeeded);
     EnableAlign();
@@ -1368,7 +1377,7 @@ void TWinControl::AlignControls(TControl *AControl, TRect &Rect)
 
 void TWinControl::AlignChildrenAnchors(int, int)
 {
-    const TRect C = ClientRect();
+    const TRect C = CurrentClientRect();
     for (TControl *Ch : std::vector<TControl *>(FControls)) {
         if (Ch->Align() != alNone)
             continue;
@@ -1435,7 +1444,7 @@ void TWinControl::BoundsChanged(bool Sized)
         UpdateNonClient();
     else
         FClientInWindow = TRect(0, 0, Width(), Height());
-    const TRect C = ClientRect();
+    const TRect C = CurrentClientRect();
     FOldClientWidth = C.Width();
     FOldClientHeight = C.Height();
     AlignChildrenAnchors(OldW, OldH);

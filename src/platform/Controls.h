@@ -898,6 +898,9 @@ private:
     friend HDC GetDCEx(HWND Wnd, HRGN Clip, DWORD Flags);
     void DoAlign(TControl *AControl, TRect &Rect);
     void AlignChildrenAnchors(int OldClientWidth, int OldClientHeight);
+    // The client rectangle as it stands, without making the window (a constructor that sizes
+    // the control must not run CreateParams before the descendant's constructor has).
+    TRect CurrentClientRect() const { return {0, 0, FClientInWindow.Width(), FClientInWindow.Height()}; }
 
     HWND FHandle = 0;
     DWORD FStyle = 0;

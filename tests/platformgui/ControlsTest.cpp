@@ -467,6 +467,52 @@ TEST_F(ControlsTest, ControlAtPosAndTabOrder)
     EXPECT_EQ(Inner->ClientToParent({1, 2}, &Parent), TPoint(46, 47));
 }
 
+// Sizes itself and makes a child in its constructor, before its own CreateParams can run.
+class TSelfSized : public TCustomControl
+{
+public:
+    explicit TSelfSized(TComponent *AOwner) : TCustomControl(AOwner)
+    {
+        SetBounds(0, 0, 50, 40);
+        Inner = new TWinControl(this);
+        Inner->SetAlign(alClient);
+        Inner->SetParent(this);
+    }
+    TWinControl *Inner;
+
+protected:
+    void CreateParams(TCreateParams &Params) override
+    {
+        TCustomControl::CreateParams(Params);
+        Params.Style |= WS_BORDER;
+    }
+};
+
+TEST_F(ControlsTest, ADescendantsWindowStylesApplyAfterItsConstructorSizedIt)
+{
+    TSelfSized C(nullptr);
+    EXPECT_FALSE(C.HandleAllocated());
+    // The window is made when first needed, with the descendant's styles; the child follows.
+    EXPECT_EQ(C.ClientRect(), Rect(0, 0, 48, 38));
+    EXPECT_EQ(C.NCClientRect(), Rect(1, 1, 49, 39));
+    EXPECT_EQ(BoundsOf(C.Inner), Bounds(0, 0, 48, 38));
+}
+
+TEST_F(ControlsTest, AFreedControlLeavesTheTabOrder)
+{
+    TWinControl Parent(nullptr);
+    auto *A = new TWinControl(nullptr);
+    auto *B = new TWinControl(nullptr);
+    A->SetParent(&Parent);
+    B->SetParent(&Parent);
+    delete A;
+    std::vector<TWinControl *> List;
+    Parent.GetTabOrderList(List);
+    EXPECT_EQ(List, std::vector<TWinControl *>{B});
+    EXPECT_EQ(Parent.ControlCount(), 1);
+    EXPECT_EQ(Parent.FindNextControl(nullptr, true, false, false), B);
+}
+
 TEST_F(ControlsTest, FreeingAParentFreesItsControls)
 {
     auto *Parent = new TWinControl(nullptr);
