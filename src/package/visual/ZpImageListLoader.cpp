@@ -142,8 +142,12 @@ bool TZpImageListLoader::LoadImageList(TZpImageList *List, int ImageListSize, TL
     QString FromName;
     QByteArray PNGStream;
     std::unique_ptr<TPngImage> PNGImage;
-    if (!GetImageListBaseSize(ImageListSize, Mode, BaseSizeIndex, SizeFrom, SizeFromIdx, FromName, PNGStream, PNGImage))
+    if (!GetImageListBaseSize(ImageListSize, Mode, BaseSizeIndex, SizeFrom, SizeFromIdx, FromName, PNGStream, PNGImage)) {
+        // Nothing larger is cached: a smaller strip scaled up still beats an empty list.
+        if (Mode == lilmGoUp)
+            return LoadImageList(List, ImageListSize, lilmGoDown, BaseSizeIndex);
         return false;
+    }
 
     bool UpdateFromNeeded;
     if (!QFileInfo::exists(FromName) || !FSettings.ProcGetNewDataDateTimeAndHash ||
