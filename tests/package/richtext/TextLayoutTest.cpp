@@ -1,0 +1,291 @@
+// Line layout of the rich-text object: lazy stages, line stacking and margins, list markers,
+// wrapping, alignment and justification, ellipsis, and the visible-block filter.
+#include <gtest/gtest.h>
+
+#include "package/richtext/HxHTMLTextLayout.h"
+#include "package/richtext/HxHTMLTextMeasure.h"
+
+#include <QFontMetrics>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+std::unique_ptr<THTMLTextLayout> Make(const QString &Markup, int W, int H = 400, bool Wrap = true,
+                                      TAlignFlags Align = afLeft, TTextEllipsis Ell = teNone)
+{
+    auto t = std::make_unique<THTMLStringLayout>(nullptr, false, false, nullptr, TPoint{0, 0}, Ell, Wrap, Align,
+                                                 Markup, false, clRed, clBlue, true);
+    t->SetRect(TRect{10, 20, 10 + W, 20 + H});
+    return t;
+}
+
+// Lines as lists of blocks: a block starting below the previous one begins a line.
+std::vector<std::vector<const THTDrawer *>> Lines(THTMLTextLayout &t)
+{
+    t.NeededRect();
+    std::vector<std::vector<const THTDrawer *>> lines;
+    int lastBottom = INT_MIN;
+    for (const auto &b : t.Blocks()) {
+        if (b->FRect.Top >= lastBottom)
+            lines.emplace_back();
+        lastBottom = b->FRect.Bottom;
+        lines.back().push_back(b.get());
+    }
+    return lines;
+}
+
+QString Painted(THTMLTextLayout &t, const THTDrawer *b)
+{
+    return t.Text().PlainText().mid(b->FIdxFrom, std::max(0, b->FIdxPaintTo - b->FIdxFrom + 1));
+}
+
+QString LineText(THTMLTextLayout &t, const std::vector<const THTDrawer *> &line)
+{
+    QString s;
+    for (const THTDrawer *b : line)
+        s += Painted(t, b);
+    return s;
+}
+
+int Width(const QString &s, TFontStyles Style = {})
+{
+    TFont f;
+    f.SetName(QStringLiteral("DejaVu Sans"));
+    f.SetHeight(-13);
+    f.SetStyle(Style);
+    return QFontMetrics(f.ToQFont()).horizontalAdvance(s);
+}
+
+} // namespace
+
+TEST(TextLayout, EmptyTextNeedsOnePixelWidthAndNoHeight)
+{
+    auto t = Make(QString(), 100);
+    const TRect r = t->NeededRect();
+    EXPECT_EQ(r.Left, 10);
+    EXPECT_EQ(r.Top, 20);
+    EXPECT_EQ(r.Width(), 1);
+    EXPECT_EQ(r.Height(), 0);
+    EXPECT_TRUE(t->Blocks().empty());
+}
+
+TEST(TextLayout, WorkIsLazyAndStaged)
+{
+    auto t = Make(QStringLiteral("abc def"), 200);
+    EXPECT_EQ(t->CompileCount(), 0) << "setting the rectangle of an unprepared object lays nothing out";
+    t->NeededRect();
+    EXPECT_EQ(t->CompileCount(), 1);
+    t->NeededRect();
+    EXPECT_EQ(t->CompileCount(), 1) << "results are cached";
+
+    t->SetValue(QStringLiteral("<b>x</b>&amp;y"));
+    t->SetInitFontHeight(-20);
+    EXPECT_EQ(t->CompileCount(), 1) << "text and font changes wait for a read";
+    EXPECT_EQ(t->AccelatorList(), QString());
+    EXPECT_EQ(t->CompileCount(), 2);
+    t->SetValue(QStringLiteral("&&Open &&Save"));
+    EXPECT_EQ(t->AccelatorList().toLower(), QStringLiteral("os"));
+
+    const int before = t->CompileCount();
+    t->SetRect(TRect{0, 0, 50, 50});
+    EXPECT_EQ(t->CompileCount(), before + 1) << "geometry re-runs the layout of a prepared object";
+    t->SetWordWrap(false);
+    t->SetHAlign(afCenter);
+    t->SetTextEllipsis(teEnd);
+    EXPECT_EQ(t->CompileCount(), before + 4);
+}
+
+TEST(TextLayout, OffsetReselectsOrRelaysOut)
+{
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("line %1<br>").arg(i);
+    auto t = Make(text, 200, 40);
+    t->NeededRect();
+    const auto blocks = t->Blocks().size();
+    const auto visible = t->FilteredBlocks().size();
+    ASSERT_GT(blocks, visible);
+    const int runs = t->CompileCount();
+
+    t->SetOffset(TPoint{0, -100});
+    EXPECT_EQ(t->CompileCount(), runs) << "scrolling only filters";
+    EXPECT_EQ(t->Blocks().size(), blocks);
+    for (const THTDrawer *b : t->FilteredBlocks()) {
+        EXPECT_LT(b->FRect.Top - 100, t->PaintRect().Bottom);
+        EXPECT_GE(b->FRect.Bottom - 100, t->PaintRect().Top);
+    }
+    // Every block that meets the rectangle is there, in z-order.
+    size_t expected = 0;
+    for (const auto &b : t->Blocks())
+        expected += b->FRect.Top - 100 < t->PaintRect().Bottom && b->FRect.Bottom - 100 >= t->PaintRect().Top &&
+                    b->FRect.Left < t->PaintRect().Right && b->FRect.Right >= t->PaintRect().Left;
+    EXPECT_EQ(t->FilteredBlocks().size(), expected);
+    EXPECT_TRUE(std::is_sorted(t->FilteredBlocks().begin(), t->FilteredBlocks().end(),
+                               [](auto *a, auto *b) { return a->FZOrder < b->FZOrder; }));
+
+    t->SetOffset(TPoint{0, -100000});
+    EXPECT_TRUE(t->FilteredBlocks().empty()) << "scrolled wholly out";
+
+    t->OptimizeForSingleDraw = true;
+    t->SetOffset(TPoint{0, 0});
+    EXPECT_EQ(t->CompileCount(), runs + 1) << "single-draw objects lay out again";
+    EXPECT_LT(t->Blocks().size(), blocks) << "and stop below the visible area";
+}
+
+TEST(TextLayout, HardLinesAndParagraphs)
+{
+    // A line break: two lines, the separator in no block.
+    auto t = Make(QStringLiteral("ab<br>cd"), 300);
+    auto lines = Lines(*t);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(LineText(*t, lines[0]), QStringLiteral("ab"));
+    EXPECT_EQ(LineText(*t, lines[1]), QStringLiteral("cd"));
+    const int lineH = lines[0][0]->FRect.Height();
+    EXPECT_EQ(lines[1][0]->FRect.Top - lines[0][0]->FRect.Top, lineH);
+
+    // Paragraphs: the gap between them is the larger of the two margins (plus the paragraph
+    // gap of a paragraph separator, if the decoder puts one); no gap above the first.
+    auto p = Make(QStringLiteral("<p>a</p><p>b</p>"), 300);
+    lines = Lines(*p);
+    ASSERT_EQ(lines.size(), 2u);
+    const THTDrawer *a = lines[0][0], *b = lines[1][0];
+    EXPECT_EQ(a->FRect.Top, 20);
+    const double gap = std::max(a->FStyle->FMarginBottom, b->FStyle->FMarginTop);
+    EXPECT_GT(gap, 0);
+    const bool para = p->Text().PlainText().contains(QChar(0x2029));
+    const int paraGap = para ? int(std::nearbyint(a->FRect.Height() * 18.0 / 23.0)) : 0;
+    EXPECT_EQ(b->FRect.Top - a->FRect.Bottom, int(std::nearbyint(gap)) + paraGap);
+    // The last paragraph's bottom margin counts in the needed height.
+    EXPECT_GE(p->NeededRect().Bottom, b->FRect.Bottom + int(b->FStyle->FMarginBottom) - 1);
+
+    // A larger first line sets the first-line metrics.
+    auto h = Make(QStringLiteral("<h1>Big</h1>small"), 300);
+    auto small = Make(QStringLiteral("small"), 300);
+    EXPECT_GT(h->FirstLineHeight(), small->FirstLineHeight());
+    EXPECT_EQ(h->FirstLineHeight(), Lines(*h)[0][0]->FRect.Height());
+}
+
+TEST(TextLayout, ListMarkerEndsAtIndentation)
+{
+    auto t = Make(QStringLiteral("<ul><li>item text that wraps onto more lines than one</li></ul>"), 150);
+    auto lines = Lines(*t);
+    ASSERT_GE(lines.size(), 2u);
+    const THTDrawer *marker = lines[0][0];
+    EXPECT_GT(marker->FStyle->FListOdsazeniSize, 0);
+    EXPECT_EQ(marker->FRect.Right - t->PaintRect().Left, 32);
+    const int textStart = 32 + Width(QStringLiteral("  "));
+    EXPECT_EQ(lines[0][1]->FRect.Left - t->PaintRect().Left, textStart);
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i][0]->FRect.Left - t->PaintRect().Left, textStart) << "wrapped line " << i;
+}
+
+TEST(TextLayout, Wrapping)
+{
+    // A word longer than the width overflows to its end.
+    auto t = Make(QStringLiteral("Supercalifragilistic ab"), 40);
+    auto lines = Lines(*t);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(LineText(*t, lines[0]).trimmed(), QStringLiteral("Supercalifragilistic"));
+    EXPECT_GT(lines[0][0]->FRect.Right, t->PaintRect().Right);
+    EXPECT_EQ(LineText(*t, lines[1]), QStringLiteral("ab"));
+
+    // A bold word that does not fit starts the next line; every character is painted once.
+    const int w = Width(QStringLiteral("aaa ")) + Width(QStringLiteral("bbb"), TFontStyles{fsBold}) - 2;
+    t = Make(QStringLiteral("aaa <b>bbb</b>"), w);
+    lines = Lines(*t);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(LineText(*t, lines[0]), QStringLiteral("aaa "));
+    EXPECT_EQ(LineText(*t, lines[1]), QStringLiteral("bbb"));
+
+    // Whatever the width, each character lies in exactly one block.
+    const QString text = QStringLiteral("one <b>two three</b> four <i>five</i> six seven eight");
+    for (int width : {1, 20, 45, 80, 130, 1000}) {
+        t = Make(text, width);
+        t->NeededRect();
+        std::multiset<int> seen;
+        for (const auto &b : t->Blocks())
+            for (int i = b->FIdxFrom; i <= b->FIdxTo; ++i)
+                seen.insert(i);
+        const int n = int(t->Text().PlainText().size());
+        EXPECT_EQ(int(seen.size()), n) << "width " << width;
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(seen.count(i), 1u) << "width " << width << " index " << i;
+    }
+}
+
+TEST(TextLayout, HorizontalAlignment)
+{
+    const QString text = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta");
+    const int W = 150;
+    struct TCase
+    {
+        TAlignFlags Align;
+        const char *Name;
+    } cases[] = {{afLeft, "left"}, {afRight, "right"}, {afCenter, "center"}, {afBlock, "block"}};
+    for (const TCase &c : cases) {
+        auto t = Make(text, W, 400, true, c.Align);
+        auto lines = Lines(*t);
+        ASSERT_GE(lines.size(), 3u) << c.Name;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const auto &l = lines[i];
+            const int left = l.front()->FRect.Left - 10;
+            const int right = 10 + W - l.back()->FRect.Right; // room after the last block
+            const bool last = i + 1 == lines.size();
+            switch (c.Align) {
+            case afLeft:
+                EXPECT_EQ(left, 0) << c.Name << i;
+                break;
+            case afRight:
+                EXPECT_EQ(right, 0) << c.Name << i << " (a trailing space counts in the line)";
+                break;
+            case afCenter:
+                EXPECT_LE(std::abs(left - right), 1) << c.Name << i;
+                break;
+            case afBlock:
+                EXPECT_EQ(left, 0) << c.Name << i;
+                if (last)
+                    EXPECT_GT(right, 10) << "the last line is not justified";
+                else
+                    EXPECT_LT(right, 10) << "line " << i << " is justified";
+                break;
+            }
+        }
+    }
+}
+
+TEST(TextLayout, EndEllipsis)
+{
+    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog");
+    const int W = 120;
+    // Without ellipsis: one overflowing line as wide as the text plus one.
+    auto t = Make(text, W, 100, false);
+    auto lines = Lines(*t);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(t->NeededRect().Width(), Width(text) + 1);
+
+    // With it: the line ends with what fits together with the ellipsis.
+    t = Make(text, W, 100, false, afLeft, teEnd);
+    lines = Lines(*t);
+    ASSERT_EQ(lines.size(), 1u);
+    const QString shown = LineText(*t, lines[0]);
+    EXPECT_TRUE(text.startsWith(shown));
+    EXPECT_LE(Width(shown) + Width(cEllipsisStr), W);
+    EXPECT_GT(Width(text.left(shown.size() + 1)) + Width(cEllipsisStr), W);
+    int withEllipsis = 0;
+    for (const auto &b : t->Blocks())
+        withEllipsis += b->FAddEllipsis;
+    EXPECT_EQ(withEllipsis, 1);
+    EXPECT_LE(t->NeededRect().Width(), W + 1);
+
+    // Several styles on the line.
+    t = Make(QStringLiteral("aaaa <b>bbbb</b> cccc <i>dddd</i> eeee ffff"), 90, 100, false, afLeft, teEnd);
+    lines = Lines(*t);
+    int last = -1;
+    for (const THTDrawer *b : lines[0])
+        if (b->FAddEllipsis)
+            last = b->FRect.Right;
+    EXPECT_GT(last, 10);
+    EXPECT_LE(last, 100);
+}
