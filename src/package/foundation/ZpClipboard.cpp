@@ -1,0 +1,317 @@
+#include "package/foundation/ZpClipboard.h"
+
+#include "platform/CodePage.h"
+#include "platform/SysUtils.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QThread>
+
+namespace {
+
+QClipboard *Clipboard()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        throw EZpClipboard(QStringLiteral("Internal error 2014-04-11-07-41 - Není k dispozici okno."));
+    // The clipboard belongs to the user-interface thread.
+    if (QThread::currentThread() != app->thread())
+        throw EZpClipboard(QStringLiteral("Internal error 2014-04-11-07-42 - Nelze otevřít schránku."));
+    return QGuiApplication::clipboard();
+}
+
+QString UpToZero(const QString &Text)
+{
+    const qsizetype zero = Text.indexOf(QChar(0));
+    return zero >= 0 ? Text.left(zero) : Text;
+}
+
+QString FromUnicodeRaw(const QByteArray &Raw)
+{
+    QString s(Raw.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i)
+        s[i] = QChar(char16_t(uchar(Raw[2 * i]) | (uchar(Raw[2 * i + 1]) << 8)));
+    return UpToZero(s);
+}
+
+QString QuotedCell(const QString &Cell, QStringView Specials)
+{
+    for (QChar c : Specials)
+        if (Cell.contains(c)) {
+            QString quoted = Cell;
+            quoted.replace(u'"', QStringLiteral("\"\""));
+            return u'"' + quoted + u'"';
+        }
+    return Cell;
+}
+
+} // namespace
+
+// ---- TZpClipboardBase ----
+
+TZpClipboardBase::TZpClipboardBase()
+{
+    Clipboard();
+}
+
+TZpClipboardBase::~TZpClipboardBase() = default;
+
+// ---- TZpClipboardReader ----
+
+TZpClipboardReader::~TZpClipboardReader() = default;
+
+bool TZpClipboardReader::HasTEXT()
+{
+    const QMimeData *data = Clipboard()->mimeData();
+    return data && data->hasFormat(QLatin1String(ZpMimeText));
+}
+
+bool TZpClipboardReader::HasTEXTx()
+{
+    const QMimeData *data = Clipboard()->mimeData();
+    if (!data)
+        return false;
+    bool seen = false;
+    for (const QString &format : data->formats())
+        if (format != QLatin1String(ZpMimeText) && format == QLatin1String(ZpMimeColumnsRows))
+            seen = true;
+    // Whether the private list is there is not reported: nothing asks for it yet.
+    (void)seen;
+    return false;
+}
+
+QString TZpClipboardReader::GetTEXT()
+{
+    const QMimeData *data = Clipboard()->mimeData();
+    if (!data || !data->hasFormat(QLatin1String(ZpMimeText)))
+        return QString();
+    return UpToZero(data->text());
+}
+
+QString TZpClipboardReader::GetTable()
+{
+    const QMimeData *data = Clipboard()->mimeData();
+    if (!data)
+        return QString();
+    QString text;
+    bool found = false;
+    for (const QString &format : data->formats()) {
+        if (format == QLatin1String(ZpMimeText)) {
+            text = Trim(UpToZero(data->text()));
+            found = true;
+        } else if (format == QLatin1String(ZpMimeColumnsRows)) {
+            text = FromUnicodeRaw(data->data(format));
+            found = true;
+        }
+        if (found)
+            break;
+    }
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text)
+        if (c.category() != QChar::Other_Control || c == u'\r' || c == u'\n')
+            result.append(c);
+    return result;
+}
+
+// ---- TZpClipboardWriter ----
+
+TZpClipboardWriter::~TZpClipboardWriter()
+{
+    // Placing cannot fail once the clipboard was reachable at creation; a destructor must
+    // not throw either way.
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    auto *mime = new QMimeData;
+    for (size_t i = 0; i < FFormats.size(); ++i) {
+        const QString &format = FFormats[i];
+        const bool textual = format == QLatin1String(ZpMimeText) || format == QLatin1String(ZpMimeHTML);
+        if (FStrings[i].isEmpty() && !textual)
+            continue;
+        mime->setData(format, FStrings[i]);
+    }
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void TZpClipboardWriter::Add(const char *Format, const QByteArray &Data)
+{
+    FFormats.push_back(QString::fromLatin1(Format));
+    FStrings.push_back(Data);
+}
+
+QByteArray TZpClipboardWriter::Unicode2Raw(const QString &Text)
+{
+    QByteArray raw;
+    raw.reserve((Text.size() + 1) * 2);
+    for (QChar c : Text) {
+        raw.append(char(c.unicode() & 0xFF));
+        raw.append(char(c.unicode() >> 8));
+    }
+    raw.append('\0');
+    raw.append('\0');
+    return raw;
+}
+
+QByteArray TZpClipboardWriter::UTF82Raw(const QString &Text)
+{
+    QByteArray raw = Text.toUtf8();
+    raw.append('\0');
+    return raw;
+}
+
+QByteArray TZpClipboardWriter::Ansi2Raw(const QString &Text)
+{
+    QByteArray raw = ToAnsi(Text);
+    raw.append('\0');
+    return raw;
+}
+
+namespace {
+
+const char HTMLHeader[] = "Format:HTML Format\r\n"
+                          "Version:1.0\r\n"
+                          "StartHTML:9999999991\r\n"
+                          "EndHTML:9999999992\r\n"
+                          "StartFragment:9999999993\r\n"
+                          "EndFragment:9999999994\r\n";
+
+QString BodyHead(const QString &CSSText)
+{
+    return QStringLiteral("<!doctype html>\r\n"
+                          "<html>\r\n"
+                          "  <head>\r\n"
+                          "    <meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\r\n"
+                          "    <title>HTML Clipboard</title>\r\n") +
+           CSSText +
+           QStringLiteral("  </head>\r\n"
+                          "  <body>\r\n"
+                          "    <!--StartFragment-->");
+}
+
+const QString BodyTail = QStringLiteral("    <!--EndFragment-->\r\n"
+                                        "  </body>\r\n"
+                                        "</html>\r\n");
+
+QByteArray Digits10(qsizetype Value)
+{
+    return QByteArray::number(qint64(Value)).rightJustified(10, '0');
+}
+
+} // namespace
+
+QString TZpClipboardWriter::HTMLClipboardBody(const QString &HTMLText, const QString &CSSText)
+{
+    return BodyHead(CSSText) + HTMLText + BodyTail;
+}
+
+QByteArray TZpClipboardWriter::FormatHTMLClipboardHeader(const QString &HTMLText, const QString &CSSText)
+{
+    QByteArray header(HTMLHeader);
+    const QByteArray head = BodyHead(CSSText).toUtf8();
+    const QByteArray fragment = HTMLText.toUtf8();
+    const QByteArray tail = BodyTail.toUtf8();
+    const qsizetype startHTML = header.size();
+    const qsizetype startFragment = startHTML + head.size();
+    const qsizetype endFragment = startFragment + fragment.size();
+    const qsizetype endHTML = endFragment + tail.size();
+    header.replace("9999999991", Digits10(startHTML));
+    header.replace("9999999992", Digits10(endHTML));
+    header.replace("9999999993", Digits10(startFragment));
+    header.replace("9999999994", Digits10(endFragment));
+    QByteArray doc = header + head + fragment + tail;
+    doc.append('\0');
+    return doc;
+}
+
+void TZpClipboardWriter::SetTEXT(const QString &TXTStr)
+{
+    Add(ZpMimeText, TXTStr.toUtf8());
+}
+
+void TZpClipboardWriter::SetHTML(const QString &HTMStr)
+{
+    Add(ZpMimeHTMLFormat, FormatHTMLClipboardHeader(HTMStr, QString()));
+    Add(ZpMimeHTML, HTMLClipboardBody(HTMStr, QString()).toUtf8());
+    Add(ZpMimeText, HTMStr.toUtf8());
+}
+
+void TZpClipboardWriter::SetTable(const QString &ColRowStr, const QString &HTMStr, const QString &CSSStr,
+                                  const QString &TSVStr, const QString &CSVStr)
+{
+    Add(ZpMimeColumnsRows, Unicode2Raw(ColRowStr));
+    Add(ZpMimeHTMLFormat, FormatHTMLClipboardHeader(HTMStr, CSSStr));
+    Add(ZpMimeHTML, HTMLClipboardBody(HTMStr, CSSStr).toUtf8());
+    Add(ZpMimeText, TSVStr.toUtf8());
+    Add(ZpMimeTSV, Ansi2Raw(TSVStr));
+    Add(ZpMimeCSV, Ansi2Raw(CSVStr));
+}
+
+void TZpClipboardWriter::SetCSV(const QString &CSVStr)
+{
+    Add(ZpMimeText, CSVStr.toUtf8());
+    Add(ZpMimeCSV, Ansi2Raw(CSVStr));
+}
+
+// ---- table cells ----
+
+QString ZpClipboardTSVCell(const QString &Cell)
+{
+    return QuotedCell(Cell, u"\r\n\"\t");
+}
+
+QString ZpClipboardCSVCell(const QString &Cell)
+{
+    return QuotedCell(Cell, u"\r\n\";,");
+}
+
+QString ZpClipboardTSVLine(const QStringList &Cells)
+{
+    QStringList quoted;
+    for (const QString &c : Cells)
+        quoted.append(ZpClipboardTSVCell(c));
+    return quoted.join(u'\t') + QStringLiteral("\r\n");
+}
+
+QString ZpClipboardCSVLine(const QStringList &Cells)
+{
+    QStringList quoted;
+    for (const QString &c : Cells)
+        quoted.append(ZpClipboardCSVCell(c));
+    return quoted.join(u';') + QStringLiteral("\r\n");
+}
+
+// ---- one-call helpers ----
+
+bool ZpClipboardHasTEXT()
+{
+    return TZpClipboardReader().HasTEXT();
+}
+
+bool ZpClipboardHasTEXTx()
+{
+    return TZpClipboardReader().HasTEXTx();
+}
+
+QString ZpClipboardGetTEXT()
+{
+    return TZpClipboardReader().GetTEXT();
+}
+
+QString ZpClipboardGetTable()
+{
+    return TZpClipboardReader().GetTable();
+}
+
+void ZpClipboardSetTEXT(const QString &TEXTStr)
+{
+    TZpClipboardWriter writer;
+    writer.SetTEXT(TEXTStr);
+}
+
+void ZpClipboardSetHTML(const QString &HTMLStr)
+{
+    TZpClipboardWriter writer;
+    writer.SetHTML(HTMLStr);
+}
