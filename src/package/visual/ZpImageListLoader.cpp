@@ -31,6 +31,13 @@ std::unique_ptr<TPngImage> MakePicture(const QImage &Image)
 
 } // namespace
 
+TZpImageListLoader TZpImageListLoader::FromCore(const TZpCore &Core)
+{
+    return TZpImageListLoader({Core.ImageListLoaderCachePath(), Core.ImageListLoaderCacheFilePrefix(),
+        Core.ImageListLoaderCacheFilePostfix(), Core.ImageListLoaderProcGetNewDataDateTimeAndHash(),
+        Core.ImageListLoaderProcGetNewData()});
+}
+
 int TZpImageListLoader::SourceSizeIndex(int Size)
 {
     for (int i = 0; i < cImageListSourceSizeCount; ++i)

@@ -19,11 +19,11 @@ extern const int cImageListSourceSizes[cImageListSourceSizeCount];
 // A cached file counts as current while the host's change time is at most this after its time.
 constexpr int cImageListCacheToleranceSecs = 10 * 60;
 
-// The host's answers for one source size: the time and hash of its newest strip (false: unknown),
-// and the strip's PNG bytes (false: fetching failed). The hash is the MD5 of the file, as hex
-// digits or as its 16 bytes read as ANSI characters.
-using TZpStripDateTimeAndHashProc = std::function<bool(int SizeFrom, QDateTime &NewDataDateTime, QString &NewDataHash)>;
-using TZpStripDataProc = std::function<bool(int SizeFrom, QByteArray &NewData)>;
+// The host's answers for one source size (the core's callback types): the time and hash of its
+// newest strip (false: unknown), and the strip's PNG bytes (false: fetching failed). The hash is
+// the MD5 of the file, as hex digits or as its 16 bytes read as ANSI characters.
+using TZpStripDateTimeAndHashProc = TProcGetNewDataDateTimeAndHash;
+using TZpStripDataProc = TProcGetNewData;
 
 struct TZpImageListLoaderSettings
 {
@@ -38,6 +38,8 @@ class TZpImageListLoader
 {
 public:
     explicit TZpImageListLoader(TZpImageListLoaderSettings Settings) : FSettings(std::move(Settings)) {}
+    // The loader with the core's current settings.
+    static TZpImageListLoader FromCore(const TZpCore &Core);
     const TZpImageListLoaderSettings &Settings() const { return FSettings; }
 
     // Cache path + prefix + decimal size + postfix.

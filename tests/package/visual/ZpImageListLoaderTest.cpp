@@ -353,3 +353,19 @@ TEST_F(CacheFolder, UnwritableFolderFallsBackToMemory)
     }
     EXPECT_TRUE(Files().isEmpty());
 }
+
+TEST_F(CacheFolder, LoaderTakesTheCoreSettings)
+{
+    FakeHost Host;
+    Host.Strips[16] = StripPNG(16);
+    Host.AnswerDate = false;
+    const TZpImageListLoaderSettings S = Host.Settings(Path());
+    GetZpCore()->SetupImageListLoader(Path(), "i", ".png", S.ProcGetNewDataDateTimeAndHash, S.ProcGetNewData);
+    const TZpImageListLoader Loader = TZpImageListLoader::FromCore(*GetZpCore());
+    GetZpCore()->SetupImageListLoader(QString(), QString(), QString(), nullptr, nullptr);
+    EXPECT_EQ(Loader.GetCachedFilePathName(16), Path() + "i16.png");
+    TZpImageList List;
+    EXPECT_TRUE(Loader.LoadImageList(&List, 16));
+    EXPECT_EQ(Host.DataAsked, std::vector<int>{16});
+    EXPECT_EQ(Files(), QStringList{"i16.png"});
+}
