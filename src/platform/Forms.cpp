@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -227,6 +228,15 @@ void TCustomForm::SetVisible(bool Value)
         QWidget::setGeometry(Left(), Top(), Width(), Height());
         QWidget::setWindowTitle(Text());
         QWidget::setVisible(true);
+        if (QWindow *W = QWidget::windowHandle(); W && !FScreenWatch) {
+            FScreenWatch = true;
+            QObject::connect(W, &QWindow::screenChanged, this, [this](QScreen *S) {
+                if (!S)
+                    return;
+                const int Dpi = qRound(S->logicalDotsPerInchY());
+                Perform(WM_DPICHANGED, WPARAM(MAKELPARAM(Dpi, Dpi)), 0);
+            });
+        }
         FFormState.Include(fsVisible);
         FFormState.Exclude(fsShowing);
         if (FActiveControl && FActiveControl->CanFocus())
@@ -472,6 +482,19 @@ void TCustomForm::Dispatch(TMessage &Message)
     switch (Message.Msg) {
     case CM_RELEASE: Release(); break;
     case WM_CLOSE: Close(); break;
+    case WM_DPICHANGED: {
+        // The new DPI is in the high word; a scaled form scales itself and its controls, and
+        // takes the suggested rectangle when one comes with the message.
+        const int NewPPI = HIWORD(Message.WParam);
+        if (NewPPI > 0 && NewPPI != CurrentPPI() && FScaled)
+            ScaleForPPI(NewPPI);
+        if (NewPPI > 0)
+            FPixelsPerInch = NewPPI;
+        if (const auto *R = reinterpret_cast<const TRect *>(Message.LParam))
+            SetBoundsRect(*R);
+        Message.Result = 0;
+        break;
+    }
     default: TScrollingWinControl::Dispatch(Message); break;
     }
 }

@@ -3,7 +3,9 @@
 // application object (main form, hints, modal loops).
 //
 // A form without a parent is a top-level window; ShowModal runs a nested event loop until
-// ModalResult is set (Close sets mrCancel) and returns it. The screen's DPI and monitors can be
+// ModalResult is set (Close sets mrCancel) and returns it. When a shown form moves to a screen of
+// another DPI it gets WM_DPICHANGED (new DPI in the high word of WParam, LParam a suggested TRect
+// or 0); a Scaled form then scales itself and its controls to it. The screen's DPI and monitors can be
 // overridden for tests (OverridePixelsPerInch, OverrideMonitors).
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
@@ -206,6 +208,7 @@ private:
     int FSnapBuffer = 10;
     bool FConstructed = false;
     bool FDestroyDone = false;
+    bool FScreenWatch = false;
     void *FModalLoop = nullptr;
 };
 

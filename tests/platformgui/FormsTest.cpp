@@ -139,6 +139,37 @@ TEST_F(FormsTest, MonitorsAndDpiCanBeOverridden)
     EXPECT_EQ(Screen->Monitors(5), nullptr);
 }
 
+TEST_F(FormsTest, ADpiChangeScalesAScaledFormAndItsControls)
+{
+    TForm F(nullptr);
+    F.ScaleForPPI(96);
+    F.SetBounds(10, 10, 200, 100);
+    auto *C = new TWinControl(&F);
+    C->SetParent(&F);
+    C->SetBounds(8, 4, 40, 20);
+    C->SetParentFont(false);
+    C->Font()->SetHeight(-12);
+    auto *Top = new TWinControl(&F);
+    Top->SetHeight(20);
+    Top->SetAlign(alTop);
+    Top->SetParent(&F);
+    F.Perform(WM_DPICHANGED, WPARAM(MAKELPARAM(144, 144)), 0);
+    EXPECT_EQ(F.PixelsPerInch(), 144);
+    EXPECT_EQ(F.CurrentPPI(), 144);
+    EXPECT_EQ(BoundsOf(C), Bounds(12, 6, 60, 30));
+    EXPECT_EQ(C->Font()->Height(), -18);
+    EXPECT_EQ(Top->Height(), 30);
+    EXPECT_EQ(F.Width(), 300);
+    // An unscaled form keeps its size.
+    TForm G(nullptr);
+    G.ScaleForPPI(96);
+    G.SetScaled(false);
+    G.SetBounds(0, 0, 200, 100);
+    G.Perform(WM_DPICHANGED, WPARAM(MAKELPARAM(120, 120)), 0);
+    EXPECT_EQ(G.Width(), 200);
+    EXPECT_EQ(G.PixelsPerInch(), 120);
+}
+
 TEST_F(FormsTest, FormsRegisterWithTheScreenAndTheMainForm)
 {
     const int Before = Screen->FormCount();
