@@ -172,7 +172,7 @@ void TZpImageList::LoadFromBitmap(const TBitmap *SourceBitmap)
 void TZpImageList::LoadFromImage(const QImage &Source)
 {
     const QImage Src = Source.isNull() ? QImage() : Source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    FBMP->SetImage(Src.isNull() ? QImage() : Src.copy());
+    FBMP->SetImage(Src); // shared until either side writes
     Clear();
     FMasked = false;
     FDrawingStyle = dsTransparent;

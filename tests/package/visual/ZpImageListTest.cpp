@@ -255,3 +255,27 @@ TEST(ZpImageList, PlaceholderGeneratorNumbersEveryCell)
             EXPECT_EQ(List.Image(i).pixel(Size / 4, Size / 4), PlaceholderColor(i)) << Size << " " << i;
     }
 }
+
+TEST(ZpImageList, PlainDrawingWithBackgroundAndDisabledGray)
+{
+    QImage Cell(4, 4, QImage::Format_ARGB32_Premultiplied);
+    Cell.fill(0);
+    Cell.setPixel(1, 1, qRgb(40, 120, 200));
+    TZpImageList List(4, 4);
+    List.LoadFromImage(Cell);
+    const int Gray = (40 * 77 + 120 * 151 + 200 * 28) >> 8;
+    struct Case { const char *name; TColor bk; TDrawingStyle style; bool enabled; QRgb icon; QRgb around; };
+    const Case cases[] = {
+        {"no background", clNone, dsNormal, true, qRgb(40, 120, 200), qRgb(255, 255, 255)},
+        {"background colour", clRed, dsNormal, true, qRgb(40, 120, 200), qRgb(255, 0, 0)},
+        {"transparent style ignores it", clRed, dsTransparent, true, qRgb(40, 120, 200), qRgb(255, 255, 255)},
+        {"disabled in gray", clNone, dsNormal, false, qRgb(Gray, Gray, Gray), qRgb(255, 255, 255)},
+    };
+    for (const Case &c : cases) {
+        List.SetBkColor(c.bk);
+        Surface s(4, 4);
+        List.xDoDraw(0, s.C(), 0, 0, c.style, c.enabled);
+        EXPECT_EQ(s.At(1, 1), c.icon) << c.name;
+        EXPECT_EQ(s.At(3, 3), c.around) << c.name;
+    }
+}
