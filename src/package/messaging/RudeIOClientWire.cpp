@@ -1,0 +1,496 @@
+#include "package/messaging/RudeIOClientWire.h"
+
+#include "package/messaging/RudeIOKerberos.h"
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
+
+#include <cstring>
+
+const char *const SRudeNotConnected = "Zephro se pokusilo stáhnout data ze serveru. Nejste připojeni k serveru.";
+const char *const SRudeNoDataFromServer = "Nepodařilo se získat data ze serveru informačního systému";
+const char *const SRudeConnectionRefused = "10061: Connection refused.  Verify that a server is available.";
+const char *const SRudeNothingToSend = "Nothing to Send!";
+const char *const SRudePasswordNeedsTLS =
+    "The password would be sent without TLS; turn TLS on or allow it explicitly.";
+
+void RudeWipe(QByteArray &Data)
+{
+    if (Data.isEmpty())
+        return;
+    // A shared buffer is not ours to wipe; detaching would wipe only a copy.
+    if (Data.isDetached())
+        std::memset(Data.data(), 0, std::size_t(Data.size()));
+    Data.clear();
+}
+
+TRudeCustomMsgClientwire::TRudeCustomMsgClientwire(TComponent *AOwner)
+    : TComponent(AOwner), FEnvelope(false, this)
+{
+    SetPort(12000);
+    FHandle = AllocateHWnd([this](TMessage &Message) { WndProc(Message); });
+}
+
+TRudeCustomMsgClientwire::~TRudeCustomMsgClientwire()
+{
+    FSendGetLock.Enter();
+    FSendGetLock.Leave();
+    // Queued notices are dropped here and free what they carry.
+    DeallocateHWnd(FHandle);
+    FHandle = 0;
+    FKerberos.reset();
+    RudeWipe(FPassword);
+}
+
+void TRudeCustomMsgClientwire::SetPassword(const QByteArray &Value)
+{
+    RudeWipe(FPassword);
+    FPassword = Value;
+}
+
+bool TRudeCustomMsgClientwire::Loading() const
+{
+    return ComponentState().Contains(csLoading) || ComponentState().Contains(csDesigning);
+}
+
+// ---- building and sending ----
+
+QByteArray TRudeCustomMsgClientwire::MessageToString(std::int32_t Token, std::int32_t Origin, const TRudeArgs &Items)
+{
+    std::int32_t maxToken = 0;
+    const TAMPInfo flags = FMessageFlags;
+    if (flags.Contains(itAuthenticationInfo) && flags.Contains(itAuthenticationKerberos) && InitKerberos())
+        maxToken = std::int32_t(RudeKerberosMaxToken);
+    const std::int32_t signature = ++FMessageCounter;
+    // A Kerberos sign-on proves the user by ticket: no password leaves the machine.
+    const QByteArray password = flags.Contains(itAuthenticationKerberos) ? QByteArray() : FPassword;
+    return ClientMessageToString(Token, signature, Origin, Items, flags, FUserName, password, FDataProtocol,
+                                 maxToken);
+}
+
+void TRudeCustomMsgClientwire::SendCodedMessage(std::int32_t MsgID, const QByteArray &Msg)
+{
+    InternalSendString(MessageToString(ATCodedMessage, 0, {MsgID, Msg}));
+}
+
+void TRudeCustomMsgClientwire::SendCodedStream(std::int32_t MsgID, TMemoryStream *MS)
+{
+    QByteArray data;
+    if (MS && MS->Size() > 0)
+        data = QByteArray(static_cast<const char *>(MS->Memory()), int(MS->Size()));
+    InternalSendString(MessageToString(ATCodedStream, 0, {MsgID, data}));
+}
+
+void TRudeCustomMsgClientwire::SendLoginMessage(std::int32_t MsgID, const QString &Msg)
+{
+    auto reader = SendStringGetReader(MessageToString(ATCodedMessage, 0, {MsgID, Msg}), true, 120);
+    ProcessClientMessage(reader.get());
+}
+
+void TRudeCustomMsgClientwire::SendMessageString(const QByteArray &S)
+{
+    if (!GetActive())
+        throw Exception(QString::fromUtf8(SRudeNotConnected));
+    InternalSendString(S);
+}
+
+void TRudeCustomMsgClientwire::MaskPassword(QByteArray &Copy) const
+{
+    if (FPassword.isEmpty())
+        return;
+    try {
+        TRudeMessageReader reader;
+        reader.StringSetup(Copy);
+        if (!reader.Flags.Contains(itAuthenticationInfo) || reader.Count() < 2)
+            return;
+        const int index = reader.Count() - 1;
+        const qint64 at = reader.ItemsOffset() + reader.DataOffSet(index);
+        const std::int32_t size = reader.DataChunkSize(index);
+        if (at >= 0 && size > 0 && at + size <= Copy.size())
+            std::memset(Copy.data() + at, '*', std::size_t(size));
+    } catch (...) {
+        Copy.clear(); // not a message we can read: show nothing rather than the secret
+    }
+}
+
+void TRudeCustomMsgClientwire::SealEnvelope(QByteArray &Data)
+{
+    if (OnWriteMessage) {
+        QByteArray shown(Data.constData(), Data.size());
+        MaskPassword(shown);
+        OnWriteMessage(this, shown);
+    }
+    FEnvelope.OnWriteMessage = nullptr;
+    FEnvelope.OnCompression = OnCompression;
+    FEnvelope.OnEncryption = OnEncryption;
+    FEnvelope.SealEnvelope(Data);
+}
+
+void TRudeCustomMsgClientwire::OpenEnvelope(QByteArray &Data)
+{
+    FEnvelope.OnCompression = OnCompression;
+    FEnvelope.OnEncryption = OnEncryption;
+    FEnvelope.OpenEnvelope(Data);
+}
+
+void TRudeCustomMsgClientwire::WriteMessage(QByteArray &S)
+{
+    const std::int32_t plainLen = std::int32_t(S.size());
+    const bool secret = !FPassword.isEmpty();
+    QByteArray sealed(S.constData(), S.size());
+    if (secret)
+        RudeWipe(S);
+    FWriteLock.Enter();
+    try {
+        SealEnvelope(sealed);
+        if (OnBeginOutgoingData)
+            OnBeginOutgoingData(this, plainLen, std::int32_t(sealed.size()));
+        SendString(sealed);
+    } catch (...) {
+        FWriteLock.Leave();
+        if (secret)
+            RudeWipe(sealed);
+        throw;
+    }
+    FWriteLock.Leave();
+    if (secret)
+        RudeWipe(sealed);
+}
+
+void TRudeCustomMsgClientwire::InternalSendString(QByteArray S)
+{
+    FSingleSending.Enter();
+    try {
+        if (!GetActive())
+            throw Exception(QString::fromUtf8(SRudeNotConnected));
+        if (S.isEmpty())
+            throw Exception(QString::fromUtf8(SRudeNothingToSend));
+        WriteMessage(S);
+    } catch (...) {
+        FSingleSending.Leave();
+        if (OnEndOutgoingData)
+            OnEndOutgoingData(this);
+        throw;
+    }
+    FSingleSending.Leave();
+    if (OnEndOutgoingData)
+        OnEndOutgoingData(this);
+}
+
+QByteArray TRudeCustomMsgClientwire::SendGetString(const QByteArray &S, std::int32_t Timeout)
+{
+    return InternalSendGetString(S, Timeout);
+}
+
+QByteArray TRudeCustomMsgClientwire::InternalSendGetString(QByteArray S, std::int32_t Timeout)
+{
+    if (!GetActive())
+        throw Exception(QString::fromUtf8(SRudeNotConnected));
+    if (S.isEmpty())
+        throw Exception(QString::fromUtf8(SRudeNothingToSend));
+    QByteArray result;
+    FSingleSending.Enter();
+    try {
+        FSendGetLock.Enter();
+        FSendGetReceived.ResetEvent();
+        FSendGetSignature = GetSignatureFromMessage(S);
+        FSendGetMessage.clear();
+        FSendGet = true;
+        FSendGetLock.Leave();
+
+        WriteMessage(S);
+
+        const std::uint64_t wait = std::uint64_t(Timeout < 0 ? 0 : Timeout) * 1000 + RudeReplyGraceMs;
+        const bool signalled = FSendGetReceived.WaitFor(std::uint32_t(std::min<std::uint64_t>(wait, 0xFFFFFFFEu))) ==
+                               wrSignaled;
+        FSendGetLock.Enter();
+        if (signalled)
+            result = FSendGetMessage;
+        FSendGetMessage.clear();
+        FSendGet = false;
+        FSendGetLock.Leave();
+    } catch (...) {
+        FSendGetLock.Enter();
+        FSendGet = false;
+        FSendGetMessage.clear();
+        FSendGetLock.Leave();
+        FSingleSending.Leave();
+        if (OnEndOutgoingData)
+            OnEndOutgoingData(this);
+        throw;
+    }
+    FSingleSending.Leave();
+    if (OnEndOutgoingData)
+        OnEndOutgoingData(this);
+    return result;
+}
+
+std::unique_ptr<TRudeMessageReader> TRudeCustomMsgClientwire::SendStringGetReader(const QByteArray &S, bool AbortOnNoData,
+                                                                                 std::int32_t Timeout)
+{
+    if (!GetActive())
+        throw Exception(QString::fromUtf8(SRudeNotConnected));
+    const QByteArray reply = SendGetString(S, Timeout);
+    auto reader = std::make_unique<TRudeMessageReader>();
+    reader->StringSetup(reply);
+    if (reader->NoData() && AbortOnNoData)
+        throw Exception(QString::fromUtf8(SRudeNoDataFromServer));
+    return reader;
+}
+
+// ---- receiving ----
+
+bool TRudeCustomMsgClientwire::CheckSendGet(const QByteArray &M)
+{
+    bool taken = false;
+    FSendGetLock.Enter();
+    if (FSendGet && GetSignatureFromMessage(M) == FSendGetSignature) {
+        FSendGetMessage = M;
+        FSendGetReceived.SetEvent();
+        taken = true;
+    }
+    FSendGetLock.Leave();
+    return taken;
+}
+
+void TRudeCustomMsgClientwire::ReceiveString(const QByteArray &Payload)
+{
+    QByteArray data = Payload;
+    const std::int32_t received = std::int32_t(data.size());
+    try {
+        OpenEnvelope(data);
+        if (OnBeginIncomingData)
+            OnBeginIncomingData(this, std::int32_t(data.size()), received);
+        if (!CheckSendGet(data)) {
+            TRudeMessageReader reader;
+            reader.StringSetup(data);
+            ProcessClientMessage(&reader);
+            DoSynchronizeEvent();
+        }
+    } catch (...) {
+        if (OnEndIncomingData)
+            OnEndIncomingData(this);
+        throw;
+    }
+    if (OnEndIncomingData)
+        OnEndIncomingData(this);
+}
+
+void TRudeCustomMsgClientwire::DoMessageReadEvent(TRudeMessageReader *Reader)
+{
+    if (OnReadMessage)
+        OnReadMessage(this, Reader);
+}
+
+void TRudeCustomMsgClientwire::ProcessClientMessage(TRudeMessageReader *Reader)
+{
+    DoMessageReadEvent(Reader);
+    switch (Reader->Token()) {
+    case ATCodedMessage:
+        DoCodedMessage(Reader->ReadInteger(0), Reader->ReadWideString(1));
+        break;
+    case ATCodedStream:
+        DoCodedStream(Reader->ReadInteger(0), Reader->ReadStream(1).release());
+        break;
+    case ATClientLogin:
+        DoClientLogin(Reader->ReadBoolean(0), Reader->ReadString(1));
+        break;
+    case ATKerberosInit:
+        DoKerberosInit(std::uint32_t(Reader->ReadInteger(0)));
+        break;
+    case ATKerberosExchange:
+        DoKerberosExchange(Reader->ReadStream(0));
+        break;
+    default:
+        break;
+    }
+}
+
+void TRudeCustomMsgClientwire::DoCodedMessage(std::int32_t MsgID, const QString &Msg)
+{
+    const std::int32_t bytes = std::int32_t(Msg.size() * 2);
+    auto *block = new QByteArray(int(sizeof(std::int32_t)) + bytes, Qt::Uninitialized);
+    std::memcpy(block->data(), &bytes, sizeof bytes);
+    if (bytes > 0)
+        std::memcpy(block->data() + sizeof bytes, Msg.utf16(), std::size_t(bytes));
+    if (!PostMessage(FHandle, WM_Coded_Msg, WPARAM(std::uint32_t(MsgID)), LPARAM(block), [block] { delete block; }))
+        return;
+}
+
+void TRudeCustomMsgClientwire::DoCodedStream(std::int32_t MsgID, TMemoryStream *MS)
+{
+    PostMessage(FHandle, WM_Coded_Stream, WPARAM(std::uint32_t(MsgID)), LPARAM(MS), [MS] { delete MS; });
+}
+
+void TRudeCustomMsgClientwire::DoClientLogin(bool Verified, const QByteArray &)
+{
+    // A Kerberos sign-on counts only when our side holds a complete, mutually authenticated
+    // context: the server's word alone proves nothing about who answered.
+    if (Verified && FLoginMode == lmKerberos && !(FKerberos && FKerberos->Complete()))
+        Verified = false;
+    FLoginVerified = Verified;
+}
+
+void TRudeCustomMsgClientwire::DoSynchronizeEvent()
+{
+    if (SynchronizeEvent)
+        SynchronizeEvent(this);
+}
+
+// ---- connection ----
+
+bool TRudeCustomMsgClientwire::GetAuthenticated()
+{
+    return GetActive() && FLoginVerified;
+}
+
+void TRudeCustomMsgClientwire::SetActive(bool Value)
+{
+    if (Loading())
+        Value = false;
+    FLoginVerified = false;
+    if (Value) {
+        FEnvelope.Activate();
+        DoLogin();
+    }
+}
+
+void TRudeCustomMsgClientwire::CheckPasswordTransport()
+{
+    if (FLoginMode == lmCredentials && !FPassword.isEmpty() && !UsesTLS() && !FAllowPasswordWithoutTLS)
+        throw Exception(QString::fromUtf8(SRudePasswordNeedsTLS));
+}
+
+void TRudeCustomMsgClientwire::DoConnect(TObject *)
+{
+    FEnvelope.Activate();
+    if (OnConnect)
+        PostMessage(FHandle, WM_Connect, 0, LPARAM(this));
+    const TAMPInfo saved = FMessageFlags;
+    FMessageFlags.Include(itAuthenticationInfo).Include(itUnicode).Include(itAllowMode1);
+    if (FLoginMode == lmKerberos)
+        FMessageFlags.Include(itAuthenticationKerberos);
+    try {
+        SendCodedMessage(-1, QByteArray());
+    } catch (...) {
+        FMessageFlags = saved;
+        throw;
+    }
+    FMessageFlags = saved;
+}
+
+void TRudeCustomMsgClientwire::DoDisconnect(TObject *)
+{
+    FSendGetLock.Enter();
+    if (FSendGet)
+        FSendGetReceived.SetEvent();
+    FSendGetLock.Leave();
+    if (OnDisconnect) {
+        try {
+            OnDisconnect(this);
+        } catch (...) {
+        }
+    }
+    PostMessage(FHandle, WM_Disconnect, 0, LPARAM(this));
+}
+
+void TRudeCustomMsgClientwire::DoError(TObject *Sender, const QString &ErrorMsg, std::int32_t &ErrorCode)
+{
+    if (OnClientError)
+        OnClientError(Sender, ErrorMsg, ErrorCode);
+    if (!ComponentState().Contains(csLoading) && ErrorCode == 10061)
+        throw Exception(QString::fromUtf8(SRudeConnectionRefused));
+}
+
+// ---- the hidden window ----
+
+void TRudeCustomMsgClientwire::WndProc(TMessage &Message)
+{
+    bool handled = false;
+    DoCustomWindowsMessage(Message, handled);
+    if (!handled)
+        Message.Result = DefWindowProc(FHandle, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void TRudeCustomMsgClientwire::DoCustomWindowsMessage(TMessage &Message, bool &Handled)
+{
+    switch (Message.Msg) {
+    case WM_Coded_Msg: {
+        std::unique_ptr<QByteArray> block(reinterpret_cast<QByteArray *>(Message.LParam));
+        if (OnCodedMessage && block) {
+            std::int32_t bytes = 0;
+            std::memcpy(&bytes, block->constData(), sizeof bytes);
+            const QString text(reinterpret_cast<const QChar *>(block->constData() + sizeof bytes), bytes / 2);
+            Handled = true;
+            OnCodedMessage(this, std::int32_t(std::uint32_t(Message.WParam)), text);
+        }
+        break;
+    }
+    case WM_Coded_Stream: {
+        std::unique_ptr<TMemoryStream> stream(reinterpret_cast<TMemoryStream *>(Message.LParam));
+        if (OnCodedStream && stream) {
+            Handled = true;
+            OnCodedStream(this, std::int32_t(std::uint32_t(Message.WParam)), stream.get());
+        }
+        break;
+    }
+    case WM_Disconnect:
+        if (OnDisconnect) {
+            Handled = true;
+            OnDisconnect(this);
+        }
+        break;
+    case WM_Connect:
+        if (OnConnect) {
+            Handled = true;
+            OnConnect(this);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Kerberos ----
+
+bool TRudeCustomMsgClientwire::InitKerberos()
+{
+    if (FKerberos && FKerberos->Ready())
+        return true;
+    auto context = std::make_unique<TRudeKerberosContext>();
+    if (!context->Init())
+        return false;
+    FKerberos = std::move(context);
+    return true;
+}
+
+void TRudeCustomMsgClientwire::DoKerberosInit(std::uint32_t MaxToken)
+{
+    FKerberosMaxToken = MaxToken;
+    if (FKerberos)
+        FKerberos->ResetContext();
+    DoKerberosExchange(nullptr);
+}
+
+void TRudeCustomMsgClientwire::DoKerberosExchange(std::unique_ptr<TMemoryStream> Stream)
+{
+    QByteArray in;
+    if (Stream && Stream->Size() > 0)
+        in = QByteArray(static_cast<const char *>(Stream->Memory()), int(Stream->Size()));
+    Stream.reset();
+    QByteArray out;
+    const bool ok = FKerberos && FKerberos->Step(in, FKerberosTarget, out);
+    if (!ok || std::uint32_t(out.size()) > FKerberosMaxToken) {
+        DoClientLogin(false, QByteArray());
+        return;
+    }
+    if (out.isEmpty())
+        return;
+    // Sent on the reader thread under the write lock only: a request waiting under the send
+    // lock cannot hold up the exchange, and the frames still leave one after another.
+    QByteArray message = MessageToString(ATKerberosExchange, 0, {out});
+    if (!GetActive())
+        return;
+    WriteMessage(message);
+    if (OnEndOutgoingData)
+        OnEndOutgoingData(this);
+}

@@ -1,0 +1,486 @@
+// The client wires against a loopback server: sign-on, signatures, request and reply, pushed
+// messages, disconnects, refused connections, the parameter-list sign-on and the registry.
+#include "WireTestServer.h"
+#include "package/messaging/RudeIOClientLeanWire.h"
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "package/messaging/RudeIOParams.h"
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
+#include "platform/Messages.h"
+#include "platform/Streams.h"
+#include "platform/Threads.h"
+
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+namespace {
+
+// Delivers posted notices until Done holds or Ms pass.
+template <typename F>
+bool PumpUntil(F Done, int Ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        DispatchPostedMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::uint16_t ClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort(); // closed again when probe goes
+}
+
+// A server that answers every -29993 request with its own list, and the sign-on with Verdict.
+void AnswerRequestsAndLogin(TWireTestServer &Server, TRudeMessageReader &R, bool Verdict = true,
+                            const QByteArray &LoginList = {})
+{
+    if (R.Token() == ATCodedParams && R.ReadInteger(0) == -1)
+        Server.Send(ATClientLogin, 0, {Verdict, LoginList});
+    else if (R.Token() == ATCodedMessage && R.ReadInteger(0) == -1)
+        Server.Send(ATClientLogin, 0, {Verdict, QByteArray()});
+    else if (R.Token() == ATSendGetCodedParams)
+        Server.Send(ATSendGetCodedParams, R.Signature, {R.ReadString(1)});
+}
+
+std::unique_ptr<TRudeIONativeClientWire> NativeWire(std::uint16_t Port)
+{
+    auto wire = std::make_unique<TRudeIONativeClientWire>();
+    wire->SetAddress(QStringLiteral("127.0.0.1"));
+    wire->SetPort(Port);
+    wire->SetUserName("novak");
+    wire->SetAllowPasswordWithoutTLS(true);
+    return wire;
+}
+
+std::unique_ptr<TRudeParamList> ListOf(const QString &Name, const QString &Value)
+{
+    auto list = std::make_unique<TRudeParamList>();
+    list->Add(Name)->SetAsString(Value);
+    return list;
+}
+
+} // namespace
+
+TEST(RudeIOClientWire, SignOnAndRequestsCarryOneTwoThreeAndRepliesAreMatched)
+{
+    TWireTestServer server;
+    server.OnMessage = [](TWireTestServer &S, TRudeMessageReader &R) { AnswerRequestsAndLogin(S, R); };
+    auto wire = NativeWire(server.Port());
+    std::atomic<bool> login{false};
+    wire->OnClientLogin = [&](TObject *, bool Verified, TRudeParamList *) { login = Verified; };
+    wire->SetActive(true);
+    ASSERT_TRUE(wire->Active());
+    ASSERT_TRUE(PumpUntil([&] { return login.load(); }));
+    EXPECT_TRUE(wire->Authenticated());
+
+    for (const char *value : {"první", "druhý"}) {
+        auto request = ListOf(QStringLiteral("X"), QString::fromUtf8(value));
+        auto answer = wire->SendGetCodedParamList(7, request.get());
+        ASSERT_TRUE(answer->FindParam(QStringLiteral("X")));
+        EXPECT_EQ(answer->FindParam(QStringLiteral("X"))->AsString(), QString::fromUtf8(value));
+    }
+    const auto messages = server.WaitMessages(3);
+    ASSERT_EQ(messages.size(), 3u);
+    const std::int32_t expected[][2] = {{ATCodedParams, 1}, {ATSendGetCodedParams, 2}, {ATSendGetCodedParams, 3}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto r = TWireTestServer::Parse(messages[i]);
+        EXPECT_EQ(r->Token(), expected[i][0]) << i;
+        EXPECT_EQ(r->Signature, expected[i][1]) << i;
+    }
+    // Only the sign-on carries the credentials.
+    EXPECT_TRUE(TWireTestServer::Parse(messages[0])->Flags.Contains(itAuthenticationInfo));
+    EXPECT_EQ(TWireTestServer::Parse(messages[0])->UserName(), QByteArray("novak"));
+    EXPECT_FALSE(TWireTestServer::Parse(messages[1])->Flags.Contains(itAuthenticationInfo));
+}
+
+TEST(RudeIOClientWire, AReplyWithAForeignSignatureIsNotTaken)
+{
+    TWireTestServer server;
+    server.OnMessage = [](TWireTestServer &S, TRudeMessageReader &R) {
+        if (R.Token() != ATSendGetCodedParams) {
+            AnswerRequestsAndLogin(S, R);
+            return;
+        }
+        auto wrong = ListOf(QStringLiteral("Who"), QStringLiteral("stranger"));
+        S.Send(ATSendGetCodedParams, R.Signature + 100, {wrong->AsTokenizedString(false)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        auto right = ListOf(QStringLiteral("Who"), QStringLiteral("mine"));
+        S.Send(ATSendGetCodedParams, R.Signature, {right->AsTokenizedString(false)});
+    };
+    auto wire = NativeWire(server.Port());
+    std::atomic<int> seen{0};
+    wire->OnReadMessage = [&](TObject *, TRudeMessageReader *R) {
+        if (R->Token() == ATSendGetCodedParams)
+            ++seen;
+    };
+    wire->SetActive(true);
+    TRudeParamList request;
+    auto answer = wire->SendGetCodedParamList(1, &request);
+    EXPECT_EQ(answer->ParamByName(QStringLiteral("Who"))->AsString(), QStringLiteral("mine"));
+    // The foreign one went the way of an unsolicited message; the real one was also read once
+    // by SendGetCodedParamList itself.
+    EXPECT_EQ(seen.load(), 2);
+}
+
+TEST(RudeIOClientWire, ARequestWithoutReplyGivesUpAfterItsTimeOutPlusFiveSeconds)
+{
+    TWireTestServer server;
+    server.OnMessage = [](TWireTestServer &S, TRudeMessageReader &R) {
+        if (R.Token() != ATSendGetCodedParams)
+            AnswerRequestsAndLogin(S, R);
+    };
+    auto wire = NativeWire(server.Port());
+    wire->SetActive(true);
+    ASSERT_EQ(server.WaitMessages(1).size(), 1u);
+
+    struct TCase
+    {
+        std::int32_t Timeout;
+        std::uint64_t WaitMs;
+    } cases[] = {{0, 5000}, {2, 7000}};
+    std::size_t sent = 1;
+    for (const TCase &c : cases) {
+        TManualClock clock;
+        TClock *previous = SetClock(&clock);
+        const QByteArray message = wire->MessageToString(ATSendGetCodedParams, 0, {1, QByteArray()});
+        auto request = std::async(std::launch::async, [&] { return wire->SendGetString(message, c.Timeout); });
+        ASSERT_EQ(server.WaitMessages(++sent).size(), sent);
+        // The request takes its deadline when its wait begins, just after the message left.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        clock.Advance(c.WaitMs - 1);
+        EXPECT_EQ(request.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << c.Timeout;
+        clock.Advance(1);
+        const bool ended = request.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << c.Timeout;
+        if (!ended)
+            clock.Advance(1000000);
+        EXPECT_TRUE(request.get().isEmpty());
+        SetClock(previous);
+    }
+    // Asked to, the reader turns the empty reply into the user's message.
+    TManualClock clock;
+    TClock *previous = SetClock(&clock);
+    TRudeParamList request;
+    auto call = std::async(std::launch::async, [&] { wire->SendGetCodedParamList(1, &request); });
+    ASSERT_EQ(server.WaitMessages(++sent).size(), sent);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    clock.Advance(125000);
+    try {
+        call.get();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &E) {
+        EXPECT_EQ(E.Message, QString::fromUtf8(SRudeNoDataFromServer));
+    }
+    SetClock(previous);
+}
+
+TEST(RudeIOClientWire, ADisconnectDuringAWaitEndsItAtOnceAndRunsOnDisconnectTwice)
+{
+    enum TWho { PeerCloses, LocalDisconnect };
+    for (TWho who : {PeerCloses, LocalDisconnect}) {
+        SCOPED_TRACE(who == PeerCloses ? "peer closes" : "local disconnect");
+        TWireTestServer server;
+        server.OnMessage = [who](TWireTestServer &S, TRudeMessageReader &R) {
+            if (R.Token() != ATSendGetCodedParams)
+                AnswerRequestsAndLogin(S, R);
+            else if (who == PeerCloses)
+                S.CloseClient();
+        };
+        auto wire = NativeWire(server.Port());
+        std::atomic<int> calls{0};
+        wire->OnDisconnect = [&](TObject *) { ++calls; };
+        wire->SetActive(true);
+        TRudeParamList request;
+        const auto start = std::chrono::steady_clock::now();
+        auto call = std::async(std::launch::async, [&] {
+            try {
+                wire->SendGetCodedParamList(1, &request);
+            } catch (const Exception &E) {
+                return E.Message;
+            }
+            return QString();
+        });
+        ASSERT_EQ(server.WaitMessages(2).size(), 2u);
+        if (who == LocalDisconnect)
+            wire->Disconnect(wire.get());
+        ASSERT_EQ(call.wait_for(std::chrono::seconds(4)), std::future_status::ready);
+        EXPECT_EQ(call.get(), QString::fromUtf8(SRudeNoDataFromServer));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+        EXPECT_EQ(calls.load(), 1); // directly, before any notice was delivered
+        EXPECT_TRUE(PumpUntil([&] { return calls.load() >= 2; }));
+        DispatchPostedMessages();
+        EXPECT_EQ(calls.load(), 2);
+    }
+}
+
+TEST(RudeIOClientWire, ARefusedConnectionRaisesItsTextAfterOnErrorSawIt)
+{
+    struct TCase
+    {
+        bool HandlerClearsCode;
+        bool Raises;
+    } cases[] = {{false, true}, {true, false}};
+    for (const TCase &c : cases) {
+        auto wire = NativeWire(ClosedPort());
+        std::int32_t seenCode = 0;
+        wire->OnError = [&](TObject *, const QString &, std::int32_t &Code) {
+            seenCode = Code;
+            if (c.HandlerClearsCode)
+                Code = 0;
+        };
+        QString raised;
+        try {
+            wire->SetActive(true);
+        } catch (const Exception &E) {
+            raised = E.Message;
+        }
+        EXPECT_EQ(seenCode, 10061);
+        EXPECT_EQ(raised, c.Raises ? QStringLiteral("10061: Connection refused.  Verify that a server is available.")
+                                   : QString());
+        EXPECT_FALSE(wire->Active());
+    }
+}
+
+TEST(RudeIOClientWire, LeanWireToAClosedPortEndsInactiveWithoutOnError)
+{
+    TRudeIOClientLeanWire wire;
+    wire.SetAddress(QStringLiteral("127.0.0.1"));
+    wire.SetPort(ClosedPort());
+    bool errored = false;
+    wire.OnError = [&](TObject *, const QString &, std::int32_t &) { errored = true; };
+    EXPECT_NO_THROW(wire.SetActive(true));
+    EXPECT_FALSE(wire.Active());
+    EXPECT_FALSE(errored);
+}
+
+TEST(RudeIOClientWire, LeanWireSignsOnWithAnEmptyCodedMessageAndLaterRunsItsReaderAtOneMillisecond)
+{
+    TWireTestServer server;
+    server.OnMessage = [](TWireTestServer &S, TRudeMessageReader &R) { AnswerRequestsAndLogin(S, R); };
+    TRudeIOClientLeanWire wire;
+    EXPECT_EQ(wire.Port(), 9050);
+    wire.SetAddress(QStringLiteral("127.0.0.1"));
+    wire.SetPort(server.Port());
+    wire.SetUserName("novak");
+    wire.SetPassword("tajne");
+    wire.SetAllowPasswordWithoutTLS(true);
+    wire.SetActive(true);
+    ASSERT_TRUE(wire.Active());
+    auto signOn = TWireTestServer::Parse(server.WaitMessages(1).at(0));
+    EXPECT_EQ(signOn->Token(), ATCodedMessage);
+    EXPECT_EQ(signOn->Signature, 1);
+    EXPECT_EQ(signOn->Count(), 4); // id, text, user, password
+    EXPECT_EQ(signOn->ReadInteger(0), -1);
+    EXPECT_EQ(signOn->ReadString(1), QByteArray());
+    EXPECT_EQ(signOn->Password(), QByteArray("tajne"));
+    EXPECT_TRUE(PumpUntil([&] { return wire.Authenticated(); }));
+    EXPECT_EQ(wire.DataProtocol(), dpMode0);
+    wire.SetActive(false);
+    EXPECT_FALSE(wire.Active());
+    EXPECT_EQ(wire.ClientSocket()->CheckerPeriod(), 1u);
+}
+
+TEST(RudeIOClientWire, ClientWireInfoTravelsOnlyWithANameOrVersion)
+{
+    struct TCase
+    {
+        const char *Name;
+        const char *Version;
+    } cases[] = {{"", ""}, {"Zephro", ""}, {"", "29.1"}, {"Zephro", "29.1"}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + "/" + c.Version);
+        TWireTestServer server;
+        auto wire = NativeWire(server.Port());
+        wire->SetApplicationName(QString::fromUtf8(c.Name));
+        wire->SetApplicationVersion(QString::fromUtf8(c.Version));
+        wire->WireParams()->Add(QStringLiteral("Jazyk"))->SetAsString(QStringLiteral("cs"));
+        wire->SetActive(true);
+        auto signOn = TWireTestServer::Parse(server.WaitMessages(1).at(0));
+        ASSERT_EQ(signOn->Token(), ATCodedParams);
+        EXPECT_EQ(signOn->ReadInteger(0), -1);
+        for (TAMPInfoType f : {itAuthenticationInfo, itUnicode, itAllowMode1})
+            EXPECT_TRUE(signOn->Flags.Contains(f)) << int(f);
+        EXPECT_FALSE(signOn->Flags.Contains(itAuthenticationKerberos));
+        auto list = TRudeParamList::CreateFromTokenizedString(signOn->ReadString(1), dpMode0);
+        EXPECT_EQ(list->ParamByName(QStringLiteral("Jazyk"))->AsString(), QStringLiteral("cs"));
+        TRudeParamItem *info = list->FindParam(QStringLiteral("~ClientWireInfo"));
+        const bool expected = *c.Name || *c.Version;
+        ASSERT_EQ(info != nullptr, expected);
+        EXPECT_EQ(list->Count(), expected ? 2 : 1);
+        if (info) {
+            auto inner = TRudeParamList::CreateFromTokenizedString(ToAnsi(info->AsString()), dpMode0);
+            EXPECT_EQ(inner->ParamByName(QStringLiteral("ApplicationName"))->AsString(), QString::fromUtf8(c.Name));
+            EXPECT_EQ(inner->ParamByName(QStringLiteral("ApplicationVersion"))->AsString(), QString::fromUtf8(c.Version));
+        }
+        // The flags of the sign-on were for that one message.
+        EXPECT_EQ(wire->MessageFlags(), TAMPInfo());
+    }
+}
+
+TEST(RudeIOClientWire, ServerWideSupportInfoSetsTheDataProtocolAndIsRemovedBeforeOnClientLogin)
+{
+    struct TCase
+    {
+        int Info; // -1: absent
+        TAMPProtocol Expected;
+    } cases[] = {{-1, dpMode0}, {0, dpMode0}, {1, dpMode1}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Info);
+        TRudeParamList result;
+        result.Add(QStringLiteral("Role"))->SetAsString(QStringLiteral("student"));
+        if (c.Info >= 0)
+            result.Add(QStringLiteral("~ServerWideSupportInfo"))->SetAsInteger(c.Info);
+        const QByteArray form = result.AsTokenizedString(false);
+        TWireTestServer server;
+        server.OnMessage = [form](TWireTestServer &S, TRudeMessageReader &R) { AnswerRequestsAndLogin(S, R, true, form); };
+        auto wire = NativeWire(server.Port());
+        bool called = false;
+        QStringList names;
+        wire->OnClientLogin = [&](TObject *, bool Verified, TRudeParamList *Params) {
+            called = true;
+            EXPECT_TRUE(Verified);
+            for (int i = 0; i < Params->Count(); ++i)
+                names << Params->Items(i)->Name();
+        };
+        wire->SetActive(true);
+        ASSERT_TRUE(PumpUntil([&] { return called; }));
+        EXPECT_EQ(names, QStringList{QStringLiteral("Role")});
+        EXPECT_EQ(wire->DataProtocol(), c.Expected);
+    }
+}
+
+TEST(RudeIOClientWire, PushedMessagesReachTheirEventsOnTheUserInterfaceThread)
+{
+    TWireTestServer server;
+    server.OnMessage = [](TWireTestServer &S, TRudeMessageReader &R) {
+        AnswerRequestsAndLogin(S, R);
+        if (R.Token() == ATCodedParams) {
+            S.Send(ATCodedMessage, 0, {5, QString()});
+            S.Send(ATCodedMessage, 0, {6, QStringLiteral("Žluťoučký kůň")});
+            S.Send(ATCodedStream, 0, {7, QByteArray("\x00\x01\x02", 3)});
+            auto list = ListOf(QStringLiteral("A"), QStringLiteral("b"));
+            S.Send(ATCodedParams, 0, {8, list->AsTokenizedString(false)});
+        }
+    };
+    auto wire = NativeWire(server.Port());
+    std::vector<std::pair<int, QString>> texts;
+    QByteArray streamBytes;
+    QString listValue;
+    bool allOnMain = true;
+    wire->OnCodedMessage = [&](TObject *, std::int32_t Id, const QString &Msg) {
+        allOnMain &= IsMainThread();
+        texts.emplace_back(Id, Msg);
+    };
+    wire->OnCodedStream = [&](TObject *, std::int32_t Id, TMemoryStream *MS) {
+        allOnMain &= IsMainThread();
+        EXPECT_EQ(Id, 7);
+        streamBytes = QByteArray(static_cast<const char *>(MS->Memory()), int(MS->Size()));
+    };
+    wire->OnCodedParamList = [&](TObject *, std::int32_t Id, TRudeParamList *P) {
+        allOnMain &= IsMainThread();
+        EXPECT_EQ(Id, 8);
+        listValue = P->ParamByName(QStringLiteral("A"))->AsString();
+    };
+    wire->SetActive(true);
+    ASSERT_TRUE(PumpUntil([&] { return !listValue.isEmpty() && texts.size() == 2 && !streamBytes.isEmpty(); }));
+    EXPECT_EQ(texts[0], std::make_pair(5, QString()));
+    EXPECT_EQ(texts[1], std::make_pair(6, QStringLiteral("Žluťoučký kůň")));
+    EXPECT_EQ(streamBytes, QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(listValue, QStringLiteral("b"));
+    EXPECT_TRUE(allOnMain);
+}
+
+TEST(RudeIOClientWire, SendingNeedsAConnectionAndSomethingToSend)
+{
+    TRudeIONativeClientWire wire;
+    struct TCase
+    {
+        std::function<void()> Call;
+        const char *Text;
+    } cases[] = {
+        {[&] { wire.SendCodedMessage(1, "x"); }, SRudeNotConnected},
+        {[&] { wire.SendGetString("x", 1); }, SRudeNotConnected},
+        {[&] { wire.SendStringGetReader("x", true, 1); }, SRudeNotConnected},
+        {[&] { TRudeParamList p; wire.SendGetCodedParamList(1, &p); }, SRudeNotConnected},
+    };
+    for (const TCase &c : cases) {
+        try {
+            c.Call();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception &E) {
+            EXPECT_EQ(E.Message, QString::fromUtf8(c.Text));
+        }
+    }
+    TWireTestServer server;
+    auto live = NativeWire(server.Port());
+    live->SetActive(true);
+    for (auto call : {std::function<void()>([&] { live->InternalSendString({}); }),
+                      std::function<void()>([&] { live->SendGetString({}, 1); })}) {
+        try {
+            call();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception &E) {
+            EXPECT_EQ(E.Message, QStringLiteral("Nothing to Send!"));
+        }
+    }
+}
+
+TEST(RudeIOClientWire, ThePasswordStaysOutOfLogsAndOffAPlainConnection)
+{
+    TWireTestServer server;
+    auto wire = NativeWire(server.Port());
+    wire->SetPassword("Tajne-Heslo-42");
+    // Refused without TLS unless allowed: nothing connects.
+    wire->SetAllowPasswordWithoutTLS(false);
+    EXPECT_THROW(wire->SetActive(true), Exception);
+    EXPECT_FALSE(wire->Active());
+
+    wire->SetAllowPasswordWithoutTLS(true);
+    QByteArray logged;
+    wire->OnWriteMessage = [&](TObject *, const QByteArray &Data) { logged += Data; };
+    wire->SetActive(true);
+    auto signOn = TWireTestServer::Parse(server.WaitMessages(1).at(0));
+    EXPECT_EQ(signOn->Password(), QByteArray("Tajne-Heslo-42"));
+    EXPECT_FALSE(logged.isEmpty());
+    EXPECT_FALSE(logged.contains("Tajne-Heslo-42"));
+    EXPECT_TRUE(logged.contains("novak"));
+}
+
+TEST(RudeIOClientWire, TheRegistryKeepsIdsAndNeverReusesThem)
+{
+    TRudeIONativeClientWire wire;
+    TComponent a, b;
+    EXPECT_EQ(wire.DataSetID(&a), 1);
+    EXPECT_EQ(wire.DataSetID(&b), 2);
+    EXPECT_EQ(wire.DataSetID(&a), 1);
+    EXPECT_EQ(wire.GetDataSetCount(), 2);
+    EXPECT_EQ(wire.GetDataSet(1), &b);
+    wire.RemoveDataSet(&a);
+    wire.RemoveDataSet(&a); // nothing the second time
+    EXPECT_EQ(wire.GetDataSetCount(), 1);
+    EXPECT_EQ(wire.DataSetID(&a), 3);
+    EXPECT_EQ(wire.GetDataSet(0), &b);
+}
+
+TEST(RudeIOClientWire, SettingActiveToTheStateItHasDoesNothing)
+{
+    TWireTestServer server;
+    auto wire = NativeWire(server.Port());
+    wire->SetActive(false);
+    EXPECT_FALSE(wire->Active());
+    wire->SetActive(true);
+    wire->SetActive(true);
+    EXPECT_EQ(server.WaitMessages(2, 300).size(), 1u); // one sign-on only
+    EXPECT_EQ(wire->Port(), server.Port());
+    TRudeIONativeClientWire fresh;
+    EXPECT_EQ(fresh.Port(), 9050);
+}

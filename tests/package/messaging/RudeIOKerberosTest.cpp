@@ -1,0 +1,217 @@
+// Kerberos sign-on against a real MIT KDC on loopback: the loopback server accepts the client's
+// tokens with GSSAPI and a keytab of its own service principal.
+#include "fixtures/KdcFixture.h"
+#include "WireTestServer.h"
+#include "package/messaging/RudeIOClientLeanWire.h"
+#include "package/messaging/RudeIOKerberos.h"
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "platform/Messages.h"
+
+#include <gssapi/gssapi.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+const QString Service = QStringLiteral("zephro/localhost");
+
+class KerberosSignOn : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Kdc = new TKdcFixture();
+        if (Kdc->Ok() && !(Kdc->AddUser(QStringLiteral("anna"), QStringLiteral("anna-heslo")) && Kdc->AddService(Service)))
+            SetupError = Kdc->Error();
+    }
+    static void TearDownTestSuite()
+    {
+        delete Kdc;
+        Kdc = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Kdc->Ok()) << Kdc->Error().toStdString();
+        ASSERT_TRUE(SetupError.isEmpty()) << SetupError.toStdString();
+        Kdc->Kdestroy();
+    }
+    static TKdcFixture *Kdc;
+    static QString SetupError;
+};
+TKdcFixture *KerberosSignOn::Kdc = nullptr;
+QString KerberosSignOn::SetupError;
+
+// The server's side of the exchange, with GSSAPI accepting from the service keytab.
+struct TAcceptor
+{
+    gss_ctx_id_t Context = GSS_C_NO_CONTEXT;
+    std::atomic<int> ClientTokens{0};
+    std::atomic<int> AnnouncedMaxToken{-1};
+    QByteArray Peer;
+    QByteArray SignOnPassword;
+    bool VerdictWithoutExchange = false; // a server that claims success without proving itself
+
+    ~TAcceptor()
+    {
+        OM_uint32 minor = 0;
+        if (Context != GSS_C_NO_CONTEXT)
+            gss_delete_sec_context(&minor, &Context, GSS_C_NO_BUFFER);
+    }
+
+    void Handle(TWireTestServer &S, TRudeMessageReader &R)
+    {
+        const bool signOn = (R.Token() == ATCodedMessage || R.Token() == ATCodedParams) && R.ReadInteger(0) == -1;
+        if (signOn) {
+            SignOnPassword = R.Password();
+            if (!R.Flags.Contains(itAuthenticationKerberos)) {
+                S.Send(ATClientLogin, 0, {false, QByteArray()});
+                return;
+            }
+            const std::int32_t max = R.ReadInteger(R.Count() - 3);
+            AnnouncedMaxToken = max;
+            if (max <= 0) {
+                S.Send(ATClientLogin, 0, {false, QByteArray()});
+                return;
+            }
+            if (VerdictWithoutExchange) {
+                S.Send(ATClientLogin, 0, {true, QByteArray()});
+                return;
+            }
+            S.Send(ATKerberosInit, 0, {std::min<std::int32_t>(max, 12000)});
+            return;
+        }
+        if (R.Token() != ATKerberosExchange)
+            return;
+        ++ClientTokens;
+        const QByteArray token = R.ReadString(0);
+        gss_buffer_desc in = {std::size_t(token.size()), const_cast<char *>(token.constData())};
+        gss_buffer_desc out = GSS_C_EMPTY_BUFFER;
+        gss_name_t source = GSS_C_NO_NAME;
+        OM_uint32 minor = 0;
+        const OM_uint32 major = gss_accept_sec_context(&minor, &Context, GSS_C_NO_CREDENTIAL, &in,
+                                                       GSS_C_NO_CHANNEL_BINDINGS, &source, nullptr, &out,
+                                                       nullptr, nullptr, nullptr);
+        if (out.length > 0)
+            S.Send(ATKerberosExchange, 0, {QByteArray(static_cast<const char *>(out.value), int(out.length))});
+        gss_release_buffer(&minor, &out);
+        if (GSS_ERROR(major)) {
+            S.Send(ATClientLogin, 0, {false, QByteArray()});
+        } else if (major == GSS_S_COMPLETE) {
+            gss_buffer_desc name = GSS_C_EMPTY_BUFFER;
+            gss_display_name(&minor, source, &name, nullptr);
+            Peer = QByteArray(static_cast<const char *>(name.value), int(name.length));
+            gss_release_buffer(&minor, &name);
+            S.Send(ATClientLogin, 0, {true, QByteArray()});
+        }
+        if (source != GSS_C_NO_NAME)
+            gss_release_name(&minor, &source);
+    }
+};
+
+bool PumpFor(const std::function<bool()> &Done, int Ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    while (!Done() && std::chrono::steady_clock::now() < end) {
+        DispatchPostedMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return Done();
+}
+
+} // namespace
+
+TEST_F(KerberosSignOn, WithATicketBothWiresSignOnMutuallyAndSendNoPassword)
+{
+    ASSERT_TRUE(Kdc->Kinit(QStringLiteral("anna"))) << Kdc->Error().toStdString();
+    for (bool native : {false, true}) {
+        SCOPED_TRACE(native ? "native wire" : "lean wire");
+        TWireTestServer server;
+        TAcceptor acceptor;
+        server.OnMessage = [&](TWireTestServer &S, TRudeMessageReader &R) { acceptor.Handle(S, R); };
+        std::unique_ptr<TRudeCustomMsgClientwire> wire;
+        std::atomic<int> loginEvents{0};
+        if (native) {
+            auto n = std::make_unique<TRudeIONativeClientWire>();
+            n->OnClientLogin = [&](TObject *, bool Verified, TRudeParamList *) { loginEvents += Verified ? 1 : 100; };
+            wire = std::move(n);
+        } else {
+            wire = std::make_unique<TRudeIOClientLeanWire>();
+        }
+        wire->SetAddress(QStringLiteral("127.0.0.1"));
+        wire->SetPort(server.Port());
+        wire->SetLoginMode(lmKerberos);
+        wire->SetKerberosTargetServiceName(Service + QStringLiteral("@ZEPHRO.TEST"));
+        wire->SetUserName("anna");
+        wire->SetPassword("never-sent"); // no TLS, yet allowed: in Kerberos mode it stays here
+        wire->SetActive(true);
+        ASSERT_TRUE(wire->Active());
+        ASSERT_TRUE(PumpFor([&] { return wire->Authenticated(); }));
+        EXPECT_EQ(acceptor.Peer, QByteArray("anna@ZEPHRO.TEST"));
+        EXPECT_EQ(acceptor.ClientTokens.load(), 1); // the server's answer completes the client
+        EXPECT_EQ(acceptor.AnnouncedMaxToken.load(), std::int32_t(RudeKerberosMaxToken));
+        EXPECT_TRUE(acceptor.SignOnPassword.isEmpty());
+        if (native) {
+            EXPECT_TRUE(PumpFor([&] { return loginEvents.load() == 1; }));
+        }
+        wire->SetActive(false);
+    }
+}
+
+TEST_F(KerberosSignOn, FailuresLeaveTheWireUnverified)
+{
+    enum TFault { NoTicket, UnknownService, ServerSkipsTheExchange };
+    struct TCase
+    {
+        TFault Fault;
+        const char *Name;
+        int MaxToken;
+    } cases[] = {
+        {NoTicket, "no ticket: max token 0", 0},
+        {UnknownService, "service unknown to the KDC", int(RudeKerberosMaxToken)},
+        {ServerSkipsTheExchange, "server claims success without mutual proof", int(RudeKerberosMaxToken)},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Kdc->Kdestroy();
+        if (c.Fault != NoTicket) {
+            ASSERT_TRUE(Kdc->Kinit(QStringLiteral("anna"))) << Kdc->Error().toStdString();
+        }
+        TWireTestServer server;
+        TAcceptor acceptor;
+        acceptor.VerdictWithoutExchange = c.Fault == ServerSkipsTheExchange;
+        server.OnMessage = [&](TWireTestServer &S, TRudeMessageReader &R) { acceptor.Handle(S, R); };
+        TRudeIONativeClientWire wire;
+        wire.SetAddress(QStringLiteral("127.0.0.1"));
+        wire.SetPort(server.Port());
+        wire.SetLoginMode(lmKerberos);
+        wire.SetKerberosTargetServiceName(c.Fault == UnknownService ? QStringLiteral("nobody/localhost@ZEPHRO.TEST")
+                                                                    : Service + QStringLiteral("@ZEPHRO.TEST"));
+        std::atomic<int> verdicts{0};
+        std::atomic<bool> verified{true};
+        wire.OnClientLogin = [&](TObject *, bool Verified, TRudeParamList *) {
+            verified = Verified;
+            ++verdicts;
+        };
+        wire.SetActive(true);
+        ASSERT_TRUE(PumpFor([&] { return verdicts.load() >= 1; }));
+        EXPECT_FALSE(verified.load());
+        EXPECT_FALSE(wire.Authenticated());
+        EXPECT_EQ(acceptor.AnnouncedMaxToken.load(), c.MaxToken);
+        EXPECT_EQ(acceptor.ClientTokens.load(), 0);
+    }
+}
+
+TEST_F(KerberosSignOn, ACredentialsWireNeverAnnouncesAMaximumToken)
+{
+    ASSERT_TRUE(Kdc->Kinit(QStringLiteral("anna")));
+    TWireTestServer server;
+    TRudeIOClientLeanWire wire;
+    wire.SetAddress(QStringLiteral("127.0.0.1"));
+    wire.SetPort(server.Port());
+    wire.SetUserName("anna");
+    wire.SetActive(true);
+    auto signOn = TWireTestServer::Parse(server.WaitMessages(1).at(0));
+    EXPECT_FALSE(signOn->Flags.Contains(itAuthenticationKerberos));
+    EXPECT_EQ(signOn->Count(), 4); // id, text, user, password: no token size
+}

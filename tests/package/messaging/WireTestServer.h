@@ -1,0 +1,138 @@
+#pragma once
+// A small application-server stand-in for the client wire tests: accepts one client on a free
+// port of 127.0.0.1, opens each frame's envelope, keeps the messages and lets the test answer
+// them from its handler (which runs on the server's thread).
+#include "package/messaging/RudeIOEnvelope.h"
+#include "package/messaging/RudeIOMessage.h"
+#include "package/messaging/RudeIOSocket.h"
+
+#include <QByteArray>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TWireTestServer
+{
+public:
+    // Raw: the opened message. Reader: parsed over it.
+    using THandler = std::function<void(TWireTestServer &Server, TRudeMessageReader &Reader)>;
+
+    TWireTestServer()
+    {
+        FListener.SetAddr(QStringLiteral("127.0.0.1"));
+        FListener.SetPort(0);
+        FListener.Bind();
+        FListener.Listen();
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~TWireTestServer()
+    {
+        FStop = true;
+        CloseClient();
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+    std::uint16_t Port() const { return FListener.GetPort(); }
+    THandler OnMessage;
+
+    void Send(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items)
+    {
+        QByteArray m = ServerMessageToString(Token, Signature, Items);
+        std::lock_guard<std::mutex> g(FWrite);
+        if (FClient)
+            FClient->WriteString(m);
+    }
+    void SendRaw(const QByteArray &Frame)
+    {
+        std::lock_guard<std::mutex> g(FWrite);
+        if (FClient)
+            FClient->WriteString(Frame);
+    }
+    // Ends the connection from the server's side.
+    void CloseClient()
+    {
+        std::lock_guard<std::mutex> g(FWrite);
+        if (FClient)
+            FClient->SocketDone(true);
+    }
+    // Waits until Count messages arrived; the copies of all of them.
+    std::vector<QByteArray> WaitMessages(std::size_t Count, int Ms = 5000)
+    {
+        std::unique_lock<std::mutex> l(FLock);
+        FChanged.wait_for(l, std::chrono::milliseconds(Ms), [&] { return FMessages.size() >= Count; });
+        return FMessages;
+    }
+    static std::unique_ptr<TRudeMessageReader> Parse(const QByteArray &M)
+    {
+        auto r = std::make_unique<TRudeMessageReader>();
+        r->StringSetup(M);
+        return r;
+    }
+
+private:
+    void Serve()
+    {
+        while (!FStop) {
+            bool pending = false;
+            try {
+                pending = FListener.WaitConnection(50);
+            } catch (...) {
+                return;
+            }
+            if (!pending)
+                continue;
+            {
+                std::lock_guard<std::mutex> g(FWrite);
+                const TSocket h = FListener.Accept();
+                FClient = std::make_unique<TRudeSocket>(h, FListener.AcceptedAddress(), true);
+                FClient->SetPacketLimit(RudeMaxPacketSize);
+            }
+            ReadLoop();
+        }
+    }
+    void ReadLoop()
+    {
+        TRudeEnvelope envelope(true);
+        while (!FStop) {
+            QByteArray frame;
+            try {
+                if (!FClient->WaitEvent(50))
+                    continue;
+                frame = FClient->ReadString();
+            } catch (...) {
+                return;
+            }
+            if (frame.isEmpty())
+                return;
+            try {
+                envelope.OpenEnvelope(frame);
+                TRudeMessageReader reader;
+                reader.StringSetup(frame);
+                {
+                    std::lock_guard<std::mutex> g(FLock);
+                    FMessages.push_back(frame);
+                }
+                FChanged.notify_all();
+                if (OnMessage)
+                    OnMessage(*this, reader);
+            } catch (...) {
+                return;
+            }
+        }
+    }
+
+    TRudeServerSocket FListener;
+    std::unique_ptr<TRudeSocket> FClient;
+    std::thread FThread;
+    std::atomic<bool> FStop{false};
+    std::mutex FWrite;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::vector<QByteArray> FMessages;
+};
