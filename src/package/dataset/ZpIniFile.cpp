@@ -245,14 +245,15 @@ void TZpIniFile::LoadFromStrings(const TStrings *List)
 
 namespace {
 
-void SaveValues(TZpIniFileValue *Node, const QString &Prefix, TStrings *List)
+// Prefix: the full path of Node, none for a section's value root (empty names are valid).
+void SaveValues(TZpIniFileValue *Node, const QString *Prefix, TStrings *List)
 {
     for (int i = 0; i < Node->ChildCount(); ++i) {
         TZpIniFileValue *child = Node->Child(i);
-        const QString path = Prefix.isNull() ? child->ValueName() : Prefix + u'.' + child->ValueName();
+        const QString path = Prefix ? *Prefix + u'.' + child->ValueName() : child->ValueName();
         if (child->ValueExists())
             List->Add(path + u'=' + child->ValueAsString());
-        SaveValues(child, path, List);
+        SaveValues(child, &path, List);
     }
 }
 
@@ -260,7 +261,7 @@ void SaveSection(TZpIniFileSection *Section, const QString &Path, TStrings *List
 {
     if (Section->SectionExists()) {
         List->Add(u'[' + Path + u']');
-        SaveValues(Section->NoValue(), QString(), List);
+        SaveValues(Section->NoValue(), nullptr, List);
         List->Add(QString());
     }
     for (int i = 0; i < Section->TopLevelSectionsCount(); ++i) {

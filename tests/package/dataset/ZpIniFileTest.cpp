@@ -48,6 +48,16 @@ TEST(ZpIniFile, OutputLoadsBackToTheSameText)
     EXPECT_EQ(b.ReadStrValue(QStringLiteral("set.my view"), QStringLiteral("; not a comment"), QString()), u"x");
 }
 
+TEST(ZpIniFile, EmptyNamesOnPathsSaveAndLoadBack)
+{
+    const QString text = Lines({"[]", "", "[x.]", "=3", ".=1", "a..b=2", ""});
+    TZpIniFile ini;
+    ini.LoadFromString(text);
+    EXPECT_EQ(ini.SaveToString(), text);
+    EXPECT_EQ(ini.ReadIntValue(QStringLiteral("X."), QStringLiteral("."), 0), 1);
+    EXPECT_EQ(ini.ReadIntValue(QStringLiteral("x."), QString(), 0), 3);
+}
+
 TEST(ZpIniFile, UntrimmedNamesAndValues)
 {
     TZpIniFile ini;
