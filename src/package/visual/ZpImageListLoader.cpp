@@ -237,6 +237,9 @@ bool TZpImageListLoader::LoadImageList(TZpImageList *List, int ImageListSize, TL
             }
         }
         PNGImage = std::move(Scaled);
+        // Without a source the size file made earlier is better than an empty list.
+        if (!PNGImage)
+            OpenCachedPNG(SizeName, PNGStream, PNGImage);
     }
     if (!PNGImage)
         return false;

@@ -277,6 +277,7 @@ TEST_F(CacheFolder, SearchesUpAndDownForACachedStrip)
         {"24 from a cached 32", 24, {32}, true, cCells, {"i24", "i32"}},
         {"200 scaled up from 192", 200, {192}, true, cCells, {"i192", "i200"}},
         {"12 with nothing at all", 12, {}, false, 0, {}},
+        {"42 with no source but its own file", 42, {42}, true, cCells, {"i42"}},
         {"192 with only a smaller one: scaled up from it", 192, {96}, true, cCells, {"i192", "i96"}},
         {"20 with only a cached 17", 20, {17}, true, cCells, {"i17", "i20"}},
     };
