@@ -27,6 +27,15 @@ TRudeCustomMsgClientwire::TRudeCustomMsgClientwire(TComponent *AOwner)
     : TComponent(AOwner), FEnvelope(false, this)
 {
     SetPort(12000);
+    // Bound once: the sender and the reader thread use the envelope at the same time.
+    FEnvelope.OnCompression = [this](TObject *Sender, QByteArray &Data, bool Flag) {
+        if (OnCompression)
+            OnCompression(Sender, Data, Flag);
+    };
+    FEnvelope.OnEncryption = [this](TObject *Sender, QByteArray &Data, bool Flag) {
+        if (OnEncryption)
+            OnEncryption(Sender, Data, Flag);
+    };
     FHandle = AllocateHWnd([this](TMessage &Message) { WndProc(Message); });
 }
 
@@ -119,16 +128,11 @@ void TRudeCustomMsgClientwire::SealEnvelope(QByteArray &Data)
         MaskPassword(shown);
         OnWriteMessage(this, shown);
     }
-    FEnvelope.OnWriteMessage = nullptr;
-    FEnvelope.OnCompression = OnCompression;
-    FEnvelope.OnEncryption = OnEncryption;
     FEnvelope.SealEnvelope(Data);
 }
 
 void TRudeCustomMsgClientwire::OpenEnvelope(QByteArray &Data)
 {
-    FEnvelope.OnCompression = OnCompression;
-    FEnvelope.OnEncryption = OnEncryption;
     FEnvelope.OpenEnvelope(Data);
 }
 

@@ -484,3 +484,82 @@ TEST(RudeIOClientWire, SettingActiveToTheStateItHasDoesNothing)
     TRudeIONativeClientWire fresh;
     EXPECT_EQ(fresh.Port(), 9050);
 }
+
+TEST(RudeIOClientWire, AnEmptyFrameIsOpenedLikeAnyOther)
+{
+    struct TCase
+    {
+        TRudeCompression Compression;
+        const char *Raises; // prefix of the error, or null
+    } cases[] = {{acNoCompression, nullptr}, {acRudeZLib, "Decompression error: "}};
+    for (const TCase &c : cases) {
+        TRudeIOClientLeanWire wire;
+        wire.SetCompression(c.Compression);
+        int reads = 0, ends = 0;
+        wire.OnReadMessage = [&](TObject *, TRudeMessageReader *R) {
+            ++reads;
+            EXPECT_EQ(R->Count(), 0);
+        };
+        wire.OnEndIncomingData = [&](TObject *) { ++ends; };
+        QString error;
+        try {
+            wire.ReceiveString(QByteArray());
+        } catch (const Exception &E) {
+            error = E.Message;
+        }
+        if (c.Raises) {
+            EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.Raises))) << error.toStdString();
+            EXPECT_EQ(reads, 0);
+        } else {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_EQ(reads, 1);
+        }
+        EXPECT_EQ(ends, 1); // also when opening failed
+    }
+}
+
+TEST(RudeIOClientWire, WhileLoadingActivationOnlyClearsTheVerifiedFlag)
+{
+    TWireTestServer server;
+    for (bool native : {false, true}) {
+        std::unique_ptr<TRudeCustomMsgClientwire> wire;
+        if (native)
+            wire = NativeWire(server.Port());
+        else
+            wire = std::make_unique<TRudeIOClientLeanWire>();
+        wire->SetPort(server.Port());
+        wire->BeginLoading();
+        wire->SetActive(true);
+        EXPECT_FALSE(wire->Active());
+        wire->EndLoading();
+    }
+    EXPECT_TRUE(server.WaitMessages(1, 300).empty());
+}
+
+TEST(RudeIOClientWire, CompressedAndEncryptedTrafficRoundTrips)
+{
+    auto cipher = [](TObject *, QByteArray &Data, bool) {
+        for (char &ch : Data)
+            ch = char(ch ^ 0x5A);
+    };
+    TWireTestServer server;
+    server.Compression = acRudeZLib;
+    server.Cipher = cipher;
+    server.OnMessage = [](TWireTestServer &S, TRudeMessageReader &R) { AnswerRequestsAndLogin(S, R); };
+    auto wire = NativeWire(server.Port());
+    wire->SetCompression(acRudeZLib);
+    wire->SetZlibCompressLevel(9);
+    wire->SetEncryption(etUserDefined);
+    wire->OnEncryption = cipher;
+    std::atomic<std::int32_t> plain{0}, sealed{0};
+    wire->OnBeginOutgoingData = [&](TObject *, std::int32_t Plain, std::int32_t Sealed) {
+        plain = Plain;
+        sealed = Sealed;
+    };
+    wire->SetActive(true);
+    auto request = ListOf(QStringLiteral("Text"), QString(2000, QLatin1Char('a')));
+    auto answer = wire->SendGetCodedParamList(3, request.get());
+    EXPECT_EQ(answer->ParamByName(QStringLiteral("Text"))->AsString(), QString(2000, QLatin1Char('a')));
+    EXPECT_GT(plain.load(), 2000);
+    EXPECT_LT(sealed.load(), 200); // zlib at work, plus the four zero bytes
+}

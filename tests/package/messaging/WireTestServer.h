@@ -40,10 +40,14 @@ public:
 
     std::uint16_t Port() const { return FListener.GetPort(); }
     THandler OnMessage;
+    // Set before a client connects: the envelope both ways.
+    TRudeCompression Compression = acNoCompression;
+    TRudeTransformEvent Cipher;
 
     void Send(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items)
     {
         QByteArray m = ServerMessageToString(Token, Signature, Items);
+        Envelope().SealEnvelope(m);
         std::lock_guard<std::mutex> g(FWrite);
         if (FClient)
             FClient->WriteString(m);
@@ -76,6 +80,18 @@ public:
     }
 
 private:
+    TRudeEnvelope Envelope() const
+    {
+        TRudeEnvelope envelope(true);
+        envelope.Compression = Compression;
+        envelope.ZlibCompressLevel = 6;
+        if (Cipher) {
+            envelope.Encryption = etUserDefined;
+            envelope.OnEncryption = Cipher;
+        }
+        envelope.Activate();
+        return envelope;
+    }
     void Serve()
     {
         while (!FStop) {
@@ -98,7 +114,7 @@ private:
     }
     void ReadLoop()
     {
-        TRudeEnvelope envelope(true);
+        TRudeEnvelope envelope = Envelope();
         while (!FStop) {
             QByteArray frame;
             try {
