@@ -49,6 +49,21 @@ void PutStyleFont(TFont *F, const TStyleObj *s)
     F->SetQuality(fqDefault);
 }
 
+// Metrics of a style's font as the measuring canvas makes it; fonts are few, so they are kept.
+const QFontMetrics &HxStyleMetrics(const TStyleObj *s)
+{
+    static std::unordered_map<QString, std::unique_ptr<QFontMetrics>> cache;
+    const QString key = s->FXFontName + QChar('|') + QString::number(int(s->FXFontStyle.ToInt())) + QChar('|') +
+                        QString::number(s->FXFontHeight) + QChar('|') + QString::number(s->FXRelFontSize, 'g', 17);
+    auto &m = cache[key];
+    if (!m) {
+        TCanvas *C = HxMeasureCanvas();
+        PutStyleFont(C->Font(), s);
+        m = std::make_unique<QFontMetrics>(C->Font()->ToQFont());
+    }
+    return *m;
+}
+
 TRect Intersect(const TRect &a, const TRect &b)
 {
     TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
@@ -82,10 +97,6 @@ public:
     void Run();
 
 private:
-    struct TFontCache
-    {
-        QFontMetrics M;
-    };
     THTMLTextLayout &O;
     THTMLTextString &T;
     const QString &Text;
@@ -93,7 +104,6 @@ private:
     const TBreakActionArray &Actions;
     const std::vector<int> &LineStarts;
     const int N;
-    std::unordered_map<const TStyleObj *, std::unique_ptr<QFontMetrics>> FMetrics;
 
     int W = 0, H = 0;
     double y = 0;
@@ -117,13 +127,9 @@ private:
 
     const QFontMetrics &Metrics(const TStyleObj *s)
     {
-        auto &m = FMetrics[s];
-        if (!m) {
-            // The measuring canvas gets the style's font, as painting will set it.
-            TCanvas *C = HxMeasureCanvas();
-            PutStyleFont(C->Font(), s);
-            m = std::make_unique<QFontMetrics>(C->Font()->ToQFont());
-        }
+        auto &m = O.FMetricsCache[s];
+        if (!m)
+            m = &HxStyleMetrics(s);
         return *m;
     }
     TStyleObj *StyleAt(int i) const
@@ -166,7 +172,17 @@ TSize THxCompiler::Measure(int From, int To, const TStyleObj *s)
     }
     default: {
         const QFontMetrics &M = Metrics(s);
-        sz = {n > 0 ? M.horizontalAdvance(Text.mid(From, n)) : 0, M.ascent() + M.descent()};
+        int w = 0;
+        if (n > 0) {
+            // Runs are measured again on every geometry change; their widths stay until the next decode.
+            const uint64_t key = (uint64_t(uint32_t(From)) << 32) | uint32_t(To);
+            auto it = O.FExtentCache.find(key);
+            if (it != O.FExtentCache.end())
+                w = it->second;
+            else
+                O.FExtentCache.emplace(key, w = M.horizontalAdvance(Text.mid(From, n)));
+        }
+        sz = {w, M.ascent() + M.descent()};
         break;
     }
     }
@@ -563,6 +579,8 @@ void THTMLTextLayout::Prepare(bool MustBeDone)
         return;
     FText->Prepare(true);
     FPrepared = true;
+    FExtentCache.clear();
+    FMetricsCache.clear();
     BuildStyleLenIdx();
     Compile();
 }

@@ -9,9 +9,12 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+class QFontMetrics;
 class TObject;
 class TZpImageList;
 class THTMLTextLayout;
@@ -227,6 +230,8 @@ private:
     int FFirstLineMaxDescEL = 0;
     int FCompileCount = 0;
     std::vector<int> FStyleLenIdxArr;
+    std::unordered_map<uint64_t, int> FExtentCache; // text run [from, to] -> width
+    std::unordered_map<const TStyleObj *, const QFontMetrics *> FMetricsCache;
     std::vector<std::unique_ptr<THTDrawer>> FMainRectList;
     std::vector<THTDrawer *> FLeftRectList, FRightRectList, FTopRectList, FBottomRectList;
     std::vector<THTDrawer *> FFilteredRectList;
