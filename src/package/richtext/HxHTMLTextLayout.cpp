@@ -585,6 +585,22 @@ void THTMLTextLayout::Prepare(bool MustBeDone)
     Compile();
 }
 
+void THTMLTextLayout::AssignTo(THTMLTextLayout &Dest) const
+{
+    if (&Dest == this)
+        return;
+    Dest.Prepare(false);
+    Dest.FImageList2 = FImageList2;
+    Dest.FText->SetValue(FText->Value());
+    Dest.FTextEllipsis = FTextEllipsis;
+    Dest.FWordWrap = FWordWrap;
+    Dest.ForcedRipple = ForcedRipple;
+    Dest.RippleColor = RippleColor;
+    Dest.FText->SetAnchorColor(FText->AnchorColor());
+    Dest.FText->SetShowAccelChar(FText->ShowAccelChar());
+    Dest.FHAlign = FHAlign;
+}
+
 void THTMLTextLayout::BuildStyleLenIdx()
 {
     const QString &t = FText->PlainText();

@@ -173,6 +173,10 @@ public:
     int FirstLineHeight() { return FirstLineMaxAsc() + FirstLineMaxDescEL(); }
     const QString &AccelatorList();
 
+    // Dest takes the text and its display settings and becomes unprepared; the first image list,
+    // size classes, initial font, rectangle, offset and region flags stay Dest's own.
+    void AssignTo(THTMLTextLayout &Dest) const;
+
     // MustBeDone false marks the text stale; true decodes, searches breaks and lays out when stale.
     void Prepare(bool MustBeDone);
     bool Prepared() const { return FPrepared; }

@@ -4,6 +4,7 @@
 
 #include "package/richtext/HxHTMLTextLayout.h"
 #include "package/visual/ZpGraphicsTextRect.h"
+#include "package/visual/ZpImageList.h"
 
 #include <QImage>
 
@@ -306,4 +307,65 @@ TEST(TextRectDraw, WrapEllipsisPrefixAndLinks)
     TextRect(nullptr, d.C(), rd, QStringLiteral("HHH"), TTextFormat{}, false);
     const TRect grey = Box(d.Img(), [](QColor c) { return c.red() == 0xA0 && c.green() == 0xA0 && c.blue() == 0xA0; });
     EXPECT_GT(grey.Width(), 0);
+}
+
+TEST(TextPaint, ShadeCopiesAndImages)
+{
+    // shmShade: a shadow copy one pixel right and down under the text.
+    TSheet s;
+    auto t = Make(QStringLiteral("&nbsp;HHHH"), TRect{10, 10, 290, 110});
+    QString url;
+    t->SetInitFontColor(cRed);
+    t->Paint(s.C(), true, clWhite, cGreen, clHxNoColor, clHxNoColor, shmShade, nullptr, TPoint{0, 0}, url);
+    const TRect red = Box(s.Img(), [](QColor c) { return c.red() > 150 && c.green() < 100 && c.blue() < 100; });
+    const TRect green = Box(s.Img(), [](QColor c) { return c.green() > 150 && c.red() < 100 && c.blue() < 100; });
+    ASSERT_GT(red.Width(), 0);
+    ASSERT_GT(green.Width(), 0);
+    EXPECT_EQ(green.Left, red.Left + 1);
+    EXPECT_EQ(green.Top, red.Top + 1);
+
+    // "idx:" images from the object's list, sized by it; an IMG sits on the baseline.
+    TZpImageList il(16, 16);
+    QImage strip(64, 16, QImage::Format_ARGB32_Premultiplied);
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 255)};
+    for (int k = 0; k < 4; ++k)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                strip.setPixel(k * 16 + x, y, colours[k]);
+    il.LoadFromImage(strip);
+    ASSERT_EQ(il.Count(), 4);
+    TSheet p;
+    auto img = std::make_unique<THTMLStringLayout>(nullptr, false, false, &il, TPoint{0, 0}, teNone, true, afLeft,
+                                                   QStringLiteral("a<img src='idx:2'>b"), false, clRed, clBlue, true);
+    img->SetRect(TRect{10, 10, 290, 110});
+    img->NeededRect();
+    const THTDrawer *pic = nullptr;
+    for (const auto &b : img->Blocks())
+        if (dynamic_cast<const THTDrawerImageOfImageList *>(b.get()))
+            pic = b.get();
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->FRect.Width(), 16);
+    EXPECT_EQ(pic->FRect.Top + 16, pic->FBaseLineY) << "the image's bottom sits on the baseline";
+    img->Paint(p.C(), true, clWhite, clGray, clHxNoColor, clHxNoColor, shmNone, nullptr, TPoint{0, 0}, url);
+    const QColor mid(p.Img().pixel(pic->FRect.Left + 8, pic->FRect.Top + 8));
+    EXPECT_EQ(mid, QColor(0, 0, 255)) << "image 2 of the list";
+
+    // Assigning copies the text but keeps the destination's own first image list.
+    TZpImageList other(24, 24);
+    THTMLStringLayout dest(nullptr, false, false, &other, TPoint{0, 0}, teNone, true, afLeft, QString(), false, clRed,
+                           clBlue, true);
+    dest.SetRect(TRect{10, 10, 290, 110});
+    dest.NeededRect();
+    img->AssignTo(dest);
+    EXPECT_FALSE(dest.Prepared());
+    EXPECT_EQ(dest.Value(), img->Value());
+    EXPECT_EQ(dest.ImageList(), &other);
+    dest.NeededRect();
+    bool found = false;
+    for (const auto &b : dest.Blocks())
+        if (dynamic_cast<const THTDrawerImageOfImageList *>(b.get())) {
+            found = true;
+            EXPECT_EQ(b->FRect.Width(), 24);
+        }
+    EXPECT_TRUE(found);
 }
