@@ -72,7 +72,7 @@ QByteArray TRudeCustomMsgClientwire::MessageToString(std::int32_t Token, std::in
     const std::int32_t signature = ++FMessageCounter;
     // A Kerberos sign-on proves the user by ticket: no password leaves the machine.
     const QByteArray password = flags.Contains(itAuthenticationKerberos) ? QByteArray() : FPassword;
-    return ClientMessageToString(Token, signature, Origin, Items, flags, FUserName, password, FDataProtocol,
+    return ClientMessageToString(Token, signature, Origin, Items, flags, FUserName, password, FDataProtocol.load(),
                                  maxToken);
 }
 
@@ -353,6 +353,9 @@ void TRudeCustomMsgClientwire::SetActive(bool Value)
         Value = false;
     FLoginVerified = false;
     if (Value) {
+        // A new connection proves itself anew: no context of an earlier one may count.
+        if (FKerberos)
+            FKerberos->ResetContext();
         FEnvelope.Activate();
         DoLogin();
     }

@@ -124,7 +124,7 @@ public:
     void SetZlibCompressLevel(TZlibCompressLevel Value) { FEnvelope.ZlibCompressLevel = Value; }
     TAMPInfo MessageFlags() const { return FMessageFlags; }
     void SetMessageFlags(TAMPInfo Value) { FMessageFlags = Value; }
-    TAMPProtocol DataProtocol() const { return FDataProtocol; }
+    TAMPProtocol DataProtocol() const { return FDataProtocol.load(); }
     std::int32_t MessageCounter() const { return FMessageCounter.load(); }
     // A password travels in the clear without TLS; only an explicit setting lets it.
     bool AllowPasswordWithoutTLS() const { return FAllowPasswordWithoutTLS; }
@@ -160,7 +160,7 @@ protected:
     // Seals and writes one message under the write lock only.
     void WriteMessage(QByteArray &S);
     void SetDataProtocol(TAMPProtocol Value) { FDataProtocol = Value; }
-    bool FLoginVerified = false;
+    std::atomic<bool> FLoginVerified{false}; // written by the reader thread
 
 private:
     void WndProc(TMessage &Message);
@@ -185,7 +185,7 @@ private:
     QString FKerberosTarget;
     std::unique_ptr<TRudeKerberosContext> FKerberos;
     std::uint32_t FKerberosMaxToken = 0;
-    TAMPProtocol FDataProtocol = dpMode0;
+    std::atomic<TAMPProtocol> FDataProtocol{dpMode0};
     bool FAllowPasswordWithoutTLS = false;
 };
 

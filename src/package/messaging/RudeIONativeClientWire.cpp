@@ -98,6 +98,10 @@ void TRudeIONativeClientWire::Notification(TComponent *AComponent, TOperation Op
     TRudeCustomMsgClientwire::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FClientSocket && AComponent)
         FClientSocket = nullptr;
+    if (Operation == opInsert)
+        if (auto *client = dynamic_cast<TRudeWireDataSetClient *>(AComponent))
+            if (!client->GetClientWire())
+                client->SetClientWire(this);
     if (Operation == opInsert && !FClientSocket)
         if (auto *socket = dynamic_cast<TRudeIOClientSocket *>(AComponent))
             SetClient(socket);

@@ -32,6 +32,18 @@ private:
     TCriticalSection FCriticalSection;
 };
 
+class TRudeIONativeClientWire;
+
+// What a component that runs remote calls offers the wire: a component placed beside a wire
+// (inserted into the same owner) without a wire of its own takes that wire.
+class TRudeWireDataSetClient
+{
+public:
+    virtual ~TRudeWireDataSetClient() = default;
+    virtual TRudeIONativeClientWire *GetClientWire() const = 0;
+    virtual void SetClientWire(TRudeIONativeClientWire *Wire) = 0;
+};
+
 using TRudeClientParamEvent = std::function<void(TObject *Sender, std::int32_t MsgID, TRudeParamList *Params)>;
 using TRudeLoginEvent = std::function<void(TObject *Sender, bool ClientVerified, TRudeParamList *Params)>;
 

@@ -51,6 +51,11 @@ struct TAcceptor
     QByteArray Peer;
     QByteArray SignOnPassword;
     bool VerdictWithoutExchange = false; // a server that claims success without proving itself
+    // The exchange starts only once the client has a request waiting, and that request is
+    // answered after the verdict: the client's token must leave while the request holds the wire.
+    bool StartWithARequestWaiting = false;
+    std::int32_t WaitingRequest = 0;
+    std::int32_t PendingMax = 0;
 
     ~TAcceptor()
     {
@@ -78,7 +83,15 @@ struct TAcceptor
                 S.Send(ATClientLogin, 0, {true, QByteArray()});
                 return;
             }
-            S.Send(ATKerberosInit, 0, {std::min<std::int32_t>(max, 12000)});
+            if (StartWithARequestWaiting)
+                PendingMax = max;
+            else
+                S.Send(ATKerberosInit, 0, {std::min<std::int32_t>(max, 12000)});
+            return;
+        }
+        if (R.Token() == ATSendGetCodedParams && StartWithARequestWaiting) {
+            WaitingRequest = R.Signature;
+            S.Send(ATKerberosInit, 0, {std::min<std::int32_t>(PendingMax, 12000)});
             return;
         }
         if (R.Token() != ATKerberosExchange)
@@ -103,6 +116,8 @@ struct TAcceptor
             Peer = QByteArray(static_cast<const char *>(name.value), int(name.length));
             gss_release_buffer(&minor, &name);
             S.Send(ATClientLogin, 0, {true, QByteArray()});
+            if (WaitingRequest != 0)
+                S.Send(ATSendGetCodedParams, WaitingRequest, {QByteArray()});
         }
         if (source != GSS_C_NO_NAME)
             gss_release_name(&minor, &source);
@@ -214,4 +229,57 @@ TEST_F(KerberosSignOn, ACredentialsWireNeverAnnouncesAMaximumToken)
     auto signOn = TWireTestServer::Parse(server.WaitMessages(1).at(0));
     EXPECT_FALSE(signOn->Flags.Contains(itAuthenticationKerberos));
     EXPECT_EQ(signOn->Count(), 4); // id, text, user, password: no token size
+}
+
+TEST_F(KerberosSignOn, TheExchangeGoesOnWhileARequestWaits)
+{
+    ASSERT_TRUE(Kdc->Kinit(QStringLiteral("anna")));
+    TWireTestServer server;
+    TAcceptor acceptor;
+    acceptor.StartWithARequestWaiting = true;
+    server.OnMessage = [&](TWireTestServer &S, TRudeMessageReader &R) { acceptor.Handle(S, R); };
+    TRudeIONativeClientWire wire;
+    wire.SetAddress(QStringLiteral("127.0.0.1"));
+    wire.SetPort(server.Port());
+    wire.SetLoginMode(lmKerberos);
+    wire.SetKerberosTargetServiceName(Service + QStringLiteral("@ZEPHRO.TEST"));
+    wire.SetActive(true);
+    ASSERT_EQ(server.WaitMessages(1).size(), 1u);
+    const auto start = std::chrono::steady_clock::now();
+    const QByteArray reply = wire.SendGetString(wire.MessageToString(ATSendGetCodedParams, 0, {1, QByteArray()}), 30);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(reply.isEmpty());
+    EXPECT_TRUE(wire.Authenticated());
+    EXPECT_EQ(acceptor.ClientTokens.load(), 1);
+}
+
+TEST_F(KerberosSignOn, AContextOfAnEarlierConnectionDoesNotCountForTheNext)
+{
+    ASSERT_TRUE(Kdc->Kinit(QStringLiteral("anna")));
+    TWireTestServer honest;
+    TAcceptor acceptor;
+    honest.OnMessage = [&](TWireTestServer &S, TRudeMessageReader &R) { acceptor.Handle(S, R); };
+    TRudeIOClientLeanWire wire;
+    wire.SetAddress(QStringLiteral("127.0.0.1"));
+    wire.SetPort(honest.Port());
+    wire.SetLoginMode(lmKerberos);
+    wire.SetKerberosTargetServiceName(Service + QStringLiteral("@ZEPHRO.TEST"));
+    wire.SetActive(true);
+    ASSERT_TRUE(PumpFor([&] { return wire.Authenticated(); }));
+    wire.SetActive(false);
+
+    TWireTestServer liar;
+    TAcceptor claims;
+    claims.VerdictWithoutExchange = true;
+    std::atomic<bool> answered{false};
+    liar.OnMessage = [&](TWireTestServer &S, TRudeMessageReader &R) {
+        claims.Handle(S, R);
+        answered = true;
+    };
+    wire.SetPort(liar.Port());
+    wire.SetActive(true);
+    ASSERT_TRUE(PumpFor([&] { return answered.load(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the verdict reaches the reader
+    EXPECT_TRUE(wire.Active());
+    EXPECT_FALSE(wire.Authenticated());
 }
