@@ -374,9 +374,10 @@ void THxCompiler::AddBlock(int From, int To, bool EndsLine, TSize Size)
                 addEll = true;
             } else if (FirstOnLine || blocks.size() == LineFirstBlock) {
                 if (isList) {
+                    // Nothing of a list item fits: "…" goes at the right edge (see painting).
                     width = 0;
                     paintTo = From - 1;
-                    EllipsisPlaced = true;
+                    addEll = true;
                 } else {
                     paintTo = From;
                     width = From <= To ? Measure(From, From, s).cx : 0;

@@ -289,3 +289,74 @@ TEST(TextLayout, EndEllipsis)
     EXPECT_GT(last, 10);
     EXPECT_LE(last, 100);
 }
+
+TEST(TextLayout, FilterMatchesAFullScan)
+{
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("word%1 <b>bold%1</b> ").arg(i);
+    auto t = Make(text, 160, 60);
+    t->NeededRect();
+    const TRect PR = t->PaintRect();
+    const TPoint offsets[] = {{0, 0}, {0, -45}, {-60, 0}, {-60, -120}, {80, 10}, {0, -100000}, {-100000, 0}, {0, 35}};
+    for (TPoint o : offsets) {
+        t->SetOffset(o);
+        std::vector<const THTDrawer *> expected;
+        for (const auto &b : t->Blocks()) {
+            const TRect &r = b->FRect;
+            if (r.Left + o.X < PR.Right && r.Right + o.X >= PR.Left && r.Top + o.Y < PR.Bottom &&
+                r.Bottom + o.Y >= PR.Top)
+                expected.push_back(b.get());
+        }
+        const std::vector<const THTDrawer *> got(t->FilteredBlocks().begin(), t->FilteredBlocks().end());
+        EXPECT_EQ(got, expected) << o.X << "," << o.Y;
+    }
+}
+
+TEST(TextLayout, EllipsisWithWrapCutsOnlyUnbreakableWords)
+{
+    auto t = Make(QStringLiteral("short words Incomprehensibilities end"), 70, 400, true, afLeft, teEnd);
+    auto lines = Lines(*t);
+    ASSERT_GE(lines.size(), 3u);
+    int cut = 0;
+    for (const auto &l : lines) {
+        const QString s = LineText(*t, l);
+        bool ell = false;
+        for (const THTDrawer *b : l)
+            ell = ell || b->FAddEllipsis;
+        if (ell) {
+            ++cut;
+            EXPECT_TRUE(s.size() > 1 && QStringLiteral("Incomprehensibilities").startsWith(s)) << qPrintable(s);
+            EXPECT_LE(l.back()->FRect.Right + Width(cEllipsisStr), t->PaintRect().Right + 1);
+        } else
+            EXPECT_LE(Width(s.trimmed()), 70) << qPrintable(s);
+    }
+    EXPECT_EQ(cut, 1);
+}
+
+TEST(TextLayout, ListMarkerThatDoesNotFitGetsEllipsisAtTheRightEdge)
+{
+    auto t = Make(QStringLiteral("<ul><li>item</li></ul>"), 20, 100, false, afLeft, teEnd);
+    t->NeededRect();
+    const THTDrawer *withEll = nullptr;
+    for (const auto &b : t->Blocks())
+        if (b->FAddEllipsis)
+            withEll = b.get();
+    ASSERT_TRUE(withEll);
+    TBitmap bmp;
+    bmp.SetPixelFormat(pf24bit);
+    bmp.SetSize(60, 40);
+    bmp.Canvas()->Brush()->SetColor(clWhite);
+    bmp.Canvas()->FillRect(TRect{0, 0, 60, 40});
+    t->SetRect(TRect{0, 0, 20, 30});
+    QString url;
+    t->Paint(bmp.Canvas(), true, clWhite, clGray, clHxNoColor, clHxNoColor, shmNone, nullptr, TPoint{-1, -1}, url);
+    const QImage &img = bmp.Image();
+    int inkRight = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (QColor(img.pixel(x, y)).lightness() < 200)
+                inkRight = std::max(inkRight, x + 1);
+    EXPECT_GT(inkRight, 0);
+    EXPECT_LE(inkRight, 20) << "nothing beyond the rectangle";
+}
