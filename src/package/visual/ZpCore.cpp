@@ -1,6 +1,8 @@
 #include "package/visual/ZpCore.h"
 
 #include "package/visual/ZpCoreInterfaceFramework.h"
+#include "package/visual/ZpImageList.h"
+#include "package/visual/ZpImageListLoader.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
@@ -65,7 +67,13 @@ TZpDPIInfo::TZpDPIInfo(TZpCore *aParentCore, int aDPI) : FParentCore(aParentCore
     FDPIResize = 1.0;
     DetectSystemFontAndDPI(aDPI);
     RecalcPrecalculatedValues();
-    CreateCoreZpImageList();
+    try {
+        CreateCoreZpImageList();
+    } catch (...) {
+        // A host callback may throw while the lists load; the destructor will not run then.
+        FreeCoreZpImageList();
+        throw;
+    }
 }
 
 TZpDPIInfo::~TZpDPIInfo()
@@ -94,9 +102,12 @@ int TZpDPIInfo::GetDPIpxForImageListType(int ilt) const
     }
 }
 
-TZpImageList *TZpDPIInfo::GetCoreZpImageList(TCoreImageListType ImageListType, bool /*ForFill*/)
+TZpImageList *TZpDPIInfo::GetCoreZpImageList(TCoreImageListType ImageListType, bool ForFill)
 {
-    return iGetCoreZpImageListSpecial(ImageListType);
+    TZpImageList *List = iGetCoreZpImageListSpecial(ImageListType);
+    if (List && ForFill)
+        List->Clear();
+    return List;
 }
 
 TZpImageList *TZpDPIInfo::iGetCoreZpImageListSpecial(TCoreImageListType ImageListType)
@@ -278,14 +289,47 @@ void TZpDPIInfo::RecalcPrecalculatedValues()
 
 void TZpDPIInfo::CreateCoreZpImageList()
 {
-    // The image lists come with the image-list layer; their sizes are GetDPIpxForImageListType.
+    const auto Make = [this](TCoreImageListType ilt) {
+        auto List = std::make_unique<TZpImageList>(nullptr);
+        const int Size = GetDPIpxForImageListType(ilt);
+        List->SetWidth(Size);
+        List->SetHeight(Size);
+        List->SetColorDepth(cd32Bit);
+        return List.release();
+    };
+    FImageList16 = Make(ilt16);
+    FImageList24 = Make(ilt24);
+    FImageList64 = Make(ilt64);
+    LoadAllImageLists();
 }
 
 void TZpDPIInfo::FreeCoreZpImageList()
 {
+    delete FImageList64;
     FImageList64 = nullptr;
+    delete FImageList24;
     FImageList24 = nullptr;
+    delete FImageList16;
     FImageList16 = nullptr;
+}
+
+bool TZpDPIInfo::LoadImageList(TCoreImageListType ImageListType, int ImageListSize, TLoadImageListMode Mode,
+    int BaseSizeIndex)
+{
+    TZpImageList *List = GetCoreZpImageList(ImageListType, true);
+    if (!List)
+        return false;
+    // An entry without a core has no loader settings: the list is only sized.
+    const TZpImageListLoader Loader =
+        FParentCore ? TZpImageListLoader::FromCore(*FParentCore) : TZpImageListLoader(TZpImageListLoaderSettings());
+    return Loader.LoadImageList(List, ImageListSize, Mode, BaseSizeIndex);
+}
+
+void TZpDPIInfo::LoadAllImageLists()
+{
+    LoadImageList(ilt16, GetDPIpix(16), lilmNormal, 0);
+    LoadImageList(ilt24, GetDPIpix(24), lilmNormal, 0);
+    LoadImageList(ilt64, GetDPIpix(64), lilmNormal, 0);
 }
 
 // ---- TZpCore ----
@@ -434,7 +478,9 @@ void TZpCore::SetupImageListLoader(const QString &CachePath, const QString &Cach
     FImageListLoaderCacheFilePostfix = CacheFilePostfix;
     FImageListLoaderProcGetNewDataDateTimeAndHash = std::move(ProcGetNewDataDateTimeAndHash);
     FImageListLoaderProcGetNewData = std::move(ProcGetNewData);
-    // The image lists reload themselves with the image-list layer; forms learn of it here.
+    // Forms repaint with the new icons only after every entry has reloaded its lists.
+    for (const auto &Entry : FDPIInfoList)
+        Entry->LoadAllImageLists();
     DoDPIChanged();
     DoInvalidate();
 }

@@ -80,7 +80,7 @@ public:
     double DPIResize() const { return GetDPIResize(); }
     int DPIpix(int pix) const { return GetDPIpix(pix); }
 
-    // The core image lists are built by the image-list layer; until then there are none.
+    // The entry's core image list of that size class; ForFill clears it first.
     TZpImageList *GetCoreZpImageList(TCoreImageListType ImageListType, bool ForFill);
     TZpImageList *iGetCoreZpImageListSpecial(TCoreImageListType ImageListType);
 
@@ -115,6 +115,12 @@ public:
     void RecalcPrecalculatedValues();
     void CreateCoreZpImageList();
     void FreeCoreZpImageList();
+    // Fills the core list of that class from the icon strips with the core's loader settings;
+    // true when it was loaded. Without a cache path the list stays empty (sized ImageListSize).
+    bool LoadImageList(TCoreImageListType ImageListType, int ImageListSize, TLoadImageListMode Mode = lilmNormal,
+        int BaseSizeIndex = 0);
+    // The 16, 24 and 64 lists at this entry's sizes; a list that cannot be loaded stays empty.
+    void LoadAllImageLists();
 
 private:
     void ChosenFont(QString &Name, double &Size) const;
