@@ -28,6 +28,7 @@ private:
     }
 
 ZP_DECLARE_EXCEPTION(EConvertError, Exception);
+ZP_DECLARE_EXCEPTION(EInvalidCast, Exception);
 ZP_DECLARE_EXCEPTION(EListError, Exception);
 ZP_DECLARE_EXCEPTION(EStringListError, EListError);
 ZP_DECLARE_EXCEPTION(EInvalidOperation, Exception);
@@ -44,3 +45,16 @@ ZP_DECLARE_EXCEPTION(EFOpenError, EStreamError);
 ZP_DECLARE_EXCEPTION(EThread, Exception);
 ZP_DECLARE_EXCEPTION(EComponentError, Exception);
 ZP_DECLARE_EXCEPTION(ERegistryException, Exception);
+
+// Runs Cleanup after Body whether Body raised or not; Body's failure propagates.
+template <typename Body, typename Cleanup>
+void TryFinally(Body &&body, Cleanup &&cleanup)
+{
+    try {
+        body();
+    } catch (...) {
+        cleanup();
+        throw;
+    }
+    cleanup();
+}

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 
-ZP_DECLARE_EXCEPTION(EInvalidCast, Exception);
 
 namespace {
 
@@ -771,7 +770,7 @@ Variant TMemoryDS::GetBuffFieldValue(const QString &fieldName, int rowidx)
     const TZpDataSetState saved = SetTempState(dsFilter);
     DisableControls();
     Variant result;
-    MemTryFinally(
+    TryFinally(
         [&] {
             RecordToBuffer(FRecords[size_t(rowidx)], TempBuffer());
             result = field->Value();

@@ -307,18 +307,5 @@ private:
     void ReadRowToTemp(int Pos);
 };
 
-// Runs Cleanup after Body whether Body raised or not; Body's failure propagates.
-template <typename Body, typename Cleanup>
-void MemTryFinally(Body &&body, Cleanup &&cleanup)
-{
-    try {
-        body();
-    } catch (...) {
-        cleanup();
-        throw;
-    }
-    cleanup();
-}
-
 // Copies the values of Source's current record into Dest, which must be editing.
 void AssignRecord(TZpDataSet *Source, TZpDataSet *Dest, bool ByName);

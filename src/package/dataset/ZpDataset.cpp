@@ -11,21 +11,6 @@
 
 namespace {
 
-ZP_DECLARE_EXCEPTION(EInvalidCast, Exception);
-
-// Runs Cleanup after Body whether Body raised or not; Body's failure propagates.
-template <typename Body, typename Cleanup>
-void TryFinally(Body &&body, Cleanup &&cleanup)
-{
-    try {
-        body();
-    } catch (...) {
-        cleanup();
-        throw;
-    }
-    cleanup();
-}
-
 TZpFieldType BaseFieldType(TZpFieldType Type)
 {
     switch (Type) {
