@@ -358,12 +358,14 @@ TEST_F(CacheFolder, UnwritableFolderFallsBackToMemory)
 TEST_F(CacheFolder, LoaderTakesTheCoreSettings)
 {
     FakeHost Host;
-    Host.Strips[16] = StripPNG(16);
     Host.AnswerDate = false;
     const TZpImageListLoaderSettings S = Host.Settings(Path());
+    // The core reloads its own lists here; with no strips yet they leave no files behind.
     GetZpCore()->SetupImageListLoader(Path(), "i", ".png", S.ProcGetNewDataDateTimeAndHash, S.ProcGetNewData);
     const TZpImageListLoader Loader = TZpImageListLoader::FromCore(*GetZpCore());
     GetZpCore()->SetupImageListLoader(QString(), QString(), QString(), nullptr, nullptr);
+    Host.Strips[16] = StripPNG(16);
+    Host.DataAsked.clear();
     EXPECT_EQ(Loader.GetCachedFilePathName(16), Path() + "i16.png");
     TZpImageList List;
     EXPECT_TRUE(Loader.LoadImageList(&List, 16));
