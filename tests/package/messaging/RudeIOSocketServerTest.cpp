@@ -1,0 +1,271 @@
+// The socket server and its worker pool against real loopback clients: pool growth and shrink,
+// refusing or queueing when every worker is busy, idle checks, data and handler failures, and
+// shutdown with connections open.
+#include "package/messaging/RudeIOSocketServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()> &Pred, int Ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (Pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return Pred();
+}
+
+// A plain loopback client.
+class TClient
+{
+public:
+    explicit TClient(std::uint16_t Port)
+    {
+        FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(Port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Connected = ::connect(FFd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    }
+    ~TClient() { Close(); }
+    void Close()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = -1;
+    }
+    void Send(const QByteArray &B) { ASSERT_EQ(::send(FFd, B.data(), size_t(B.size()), MSG_NOSIGNAL), B.size()); }
+    // True when the server closed the connection within Ms.
+    bool ClosedByServer(int Ms)
+    {
+        pollfd p{FFd, POLLIN, 0};
+        if (::poll(&p, 1, Ms) <= 0)
+            return false;
+        char c;
+        return ::recv(FFd, &c, 1, MSG_PEEK) <= 0;
+    }
+    QByteArray Read(int Size, int Ms = 5000)
+    {
+        QByteArray out;
+        while (out.size() < Size) {
+            pollfd p{FFd, POLLIN, 0};
+            if (::poll(&p, 1, Ms) <= 0)
+                break;
+            char buf[256];
+            const ssize_t n = ::recv(FFd, buf, std::min<size_t>(sizeof buf, size_t(Size - out.size())), 0);
+            if (n <= 0)
+                break;
+            out.append(buf, n);
+        }
+        return out;
+    }
+    bool Connected = false;
+
+private:
+    int FFd = -1;
+};
+
+struct TServerFixture : ::testing::Test
+{
+    TRudeSocketServer Server;
+    std::atomic<int> Connects{0}, Disconnects{0};
+
+    void SetUp() override
+    {
+        Server.SetAddress(QStringLiteral("127.0.0.1"));
+        Server.SetPort(0);
+        Server.SetListenerPeriod(50);
+        Server.OnClientConnect = [this](TObject *, TRudeSocket *) { ++Connects; };
+        Server.OnClientDisconnect = [this](TObject *, TRudeSocket *) { ++Disconnects; };
+    }
+    void TearDown() override { Server.SetActive(false); }
+    std::uint16_t Port() const { return Server.BoundPort(); }
+};
+
+} // namespace
+
+TEST_F(TServerFixture, PoolGrowsByOneAndShrinksBack)
+{
+    Server.SetActive(true);
+    ASSERT_TRUE(Server.Active());
+    ASSERT_NE(Port(), 0);
+    EXPECT_EQ(Server.Pool()->GetThreadCount(), 16);
+
+    std::vector<std::unique_ptr<TClient>> clients;
+    for (int i = 0; i < 17; ++i) {
+        clients.push_back(std::make_unique<TClient>(Port()));
+        ASSERT_TRUE(clients.back()->Connected);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Connects == 17; })) << Connects << " threads " << Server.Pool()->GetThreadCount() << " busy " << Server.Pool()->BusyCount() << " queued " << Server.Pool()->IsRequest();
+    EXPECT_EQ(Server.Pool()->GetThreadCount(), 17);
+    EXPECT_EQ(Server.Pool()->BusyCount(), 17);
+
+    clients.clear();
+    ASSERT_TRUE(WaitUntil([&] { return Disconnects == 17; }));
+    EXPECT_TRUE(WaitUntil([&] { return Server.Pool()->GetThreadCount() == 16; })) << Server.Pool()->GetThreadCount();
+    EXPECT_TRUE(WaitUntil([&] { return Server.Pool()->BusyCount() == 0; }));
+}
+
+TEST_F(TServerFixture, AllWorkersBusyRefusesOrQueues)
+{
+    for (bool refusing : {true, false}) {
+        SCOPED_TRACE(refusing);
+        Connects = 0;
+        Server.SetMaxThreads(2);
+        Server.SetMinThreads(2);
+        Server.SetRefusing(refusing);
+        Server.SetActive(true);
+        auto a = std::make_unique<TClient>(Port());
+        TClient b(Port());
+        ASSERT_TRUE(WaitUntil([&] { return Connects == 2; }));
+        TClient c(Port());
+        ASSERT_TRUE(c.Connected); // the kernel completes it before the server decides
+        if (refusing) {
+            EXPECT_TRUE(c.ClosedByServer(2000));
+            EXPECT_EQ(Connects, 2);
+        } else {
+            EXPECT_FALSE(c.ClosedByServer(300));
+            a.reset();
+            EXPECT_TRUE(WaitUntil([&] { return Connects == 3; }));
+            EXPECT_FALSE(c.ClosedByServer(100));
+        }
+        Server.SetActive(false);
+    }
+}
+
+TEST_F(TServerFixture, DataIdleChecksAndHandlerFailures)
+{
+    std::mutex m;
+    std::vector<int> idleCalls, errors;
+    Server.SetCheckerPeriod(200); // an idle call every second 250 ms wait
+    Server.OnClientRead = [](TObject *, TRudeSocket *S) {
+        char buf[64];
+        const qint64 n = S->Recv(buf, 1);
+        if (n == 1 && buf[0] == '!')
+            throw Exception(QStringLiteral("handler failed"));
+        if (n == 1)
+            S->Send(buf, 1);
+    };
+    Server.OnClientError = [&](TRudeSocket *, int Code) {
+        std::lock_guard g(m);
+        errors.push_back(Code);
+    };
+    Server.OnClientIdle = [&](TObject *, TRudeSocket *, int Idle) {
+        std::lock_guard g(m);
+        idleCalls.push_back(Idle);
+        return Idle < 2;
+    };
+    Server.SetActive(true);
+    TClient c(Port());
+    c.Send("a");
+    EXPECT_EQ(c.Read(1), "a");
+    c.Send("!");
+    c.Send("b");
+    EXPECT_EQ(c.Read(1), "b"); // a failing handler does not end the connection
+    {
+        std::lock_guard g(m);
+        EXPECT_EQ(errors, std::vector<int>{-1});
+    }
+    // Silence: two idle calls half a second apart, the second answering false closes it.
+    EXPECT_TRUE(c.ClosedByServer(3000));
+    std::lock_guard g(m);
+    EXPECT_EQ(idleCalls, (std::vector<int>{1, 2}));
+}
+
+TEST_F(TServerFixture, ConnectFailureClosesAndStopEndsEveryConnection)
+{
+    Server.OnClientConnect = [this](TObject *, TRudeSocket *) {
+        if (++Connects == 1)
+            throw ERudeIOSocketError(QStringLiteral("Handshake"), WSAECONNRESET);
+    };
+    std::atomic<int> lastError{0};
+    Server.OnClientError = [&](TRudeSocket *, int Code) { lastError = Code; };
+    Server.SetActive(true);
+    TClient first(Port());
+    EXPECT_TRUE(first.ClosedByServer(2000));
+    EXPECT_EQ(lastError, WSAECONNRESET);
+    EXPECT_EQ(Disconnects, 0);
+
+    TClient a(Port()), b(Port());
+    ASSERT_TRUE(WaitUntil([&] { return Connects == 3; }));
+    Server.SetActive(false);
+    EXPECT_EQ(Disconnects, 2);
+    EXPECT_EQ(Server.Pool(), nullptr);
+    EXPECT_TRUE(a.ClosedByServer(1000));
+    EXPECT_TRUE(b.ClosedByServer(1000));
+}
+
+TEST(ThreadPool, BoundsFollowTheirRules)
+{
+    struct TCase
+    {
+        const char *Name;
+        int Max, Min; // applied in this order
+        int WantMax, WantMin;
+    };
+    const std::vector<TCase> cases = {
+        {"max then min", 10, 4, 10, 4},   {"min above max ignored", 3, 5, 3, 0},
+        {"negative min ignored", 3, -1, 3, 0}, {"min equal to max", 2, 2, 2, 2},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TThreadPool p;
+        p.SetMaxCount(c.Max);
+        p.SetMinCount(c.Min);
+        EXPECT_EQ(p.MaxCount(), c.WantMax);
+        EXPECT_EQ(p.MinCount(), c.WantMin);
+    }
+    TThreadPool p;
+    p.SetMaxCount(8);
+    p.SetMinCount(4);
+    p.SetMaxCount(3); // below the minimum
+    EXPECT_EQ(p.MaxCount(), 8);
+}
+
+TEST(SocketServer, BindFailureRaisesAndBoundsWhileActive)
+{
+    TRudeSocketServer first;
+    first.SetAddress(QStringLiteral("127.0.0.1"));
+    first.SetPort(0);
+    first.SetListenerPeriod(50);
+    first.SetMinThreads(2);
+    first.SetActive(true);
+    EXPECT_EQ(first.Pool()->GetThreadCount(), 2);
+
+    TRudeSocketServer second;
+    second.SetAddress(QStringLiteral("127.0.0.1"));
+    second.SetPort(first.BoundPort());
+    try {
+        second.SetActive(true);
+        ADD_FAILURE() << "a second bind to a listening port succeeded";
+    } catch (const ERudeIOSocketError &E) {
+        EXPECT_EQ(E.ErrorCode(), WSAEADDRINUSE);
+    }
+    EXPECT_FALSE(second.Active());
+    EXPECT_EQ(second.Pool(), nullptr);
+
+    first.SetMinThreads(5);
+    EXPECT_EQ(first.Pool()->GetThreadCount(), 5);
+    // Only workers waiting for a request are stopped.
+    ASSERT_TRUE(WaitUntil([&] { return first.Pool()->BusyCount() == 0; }));
+    first.SetMinThreads(1);
+    EXPECT_TRUE(WaitUntil([&] { return first.Pool()->GetThreadCount() == 1; })) << first.Pool()->GetThreadCount();
+    first.SetMinThreads(5000); // above MaxThreads: refused, the stored value stays
+    EXPECT_EQ(first.CacheSize(), 1);
+    first.SetActive(false);
+}
