@@ -1,0 +1,432 @@
+#include "package/messaging/RudeIOServerWire.h"
+
+#include "package/messaging/RudeIOMessage.h"
+#include "package/messaging/RudeIOSSL.h"
+#include "package/messaging/RudeIOSSLSocket.h"
+#include "package/messaging/RudeIOZLib.h"
+#include "platform/CodePage.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using TServerSSLSocket = TRudeSSLSocketT<TRudeSocket>;
+
+// Hexadecimal dump of data for the log, cut short: payloads may be large and may carry
+// credentials, so only the first bytes are shown.
+constexpr int DumpLimit = 64;
+
+QString HexDump(const QByteArray &Data)
+{
+    QString out;
+    const int n = int(std::min<qsizetype>(Data.size(), DumpLimit));
+    for (int i = 0; i < n; ++i)
+        out += QStringLiteral("%1").arg(uchar(Data[i]), 2, 16, QLatin1Char('0')).toUpper();
+    if (Data.size() > DumpLimit)
+        out += QStringLiteral("...");
+    return out;
+}
+
+bool IsHttpWord(const char *P)
+{
+    static const char *const words[] = {"GET ", "POST", "HEAD", "PUT ", "DELE"};
+    for (const char *w : words)
+        if (std::memcmp(P, w, 4) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TRudeIOSocketServerMessageWire::TRudeIOSocketServerMessageWire(TComponent *AOwner) : TComponent(AOwner)
+{
+    FUserList = new TServerUserList(this);
+    FSocketServer = new TRudeSocketServer(nullptr);
+    FSocketServer->OnGetSocket = [this](TObject *Sender, TRudeSocket *&Sock, TSocket S, sockaddr_in &Addr) {
+        GetSocket(Sender, Sock, S, Addr);
+    };
+    FSocketServer->OnClientConnect = [this](TObject *Sender, TRudeSocket *S) { SocketClientConnect(Sender, S); };
+    FSocketServer->OnClientDisconnect = [this](TObject *Sender, TRudeSocket *S) { SocketClientDisconnect(Sender, S); };
+    FSocketServer->OnClientRead = [this](TObject *Sender, TRudeSocket *S) { SocketExecute(Sender, S); };
+    FSocketServer->OnClientError = [this](TRudeSocket *S, int Code) { SocketError(S, Code); };
+    FSocketServer->OnClientIdle = [this](TObject *Sender, TRudeSocket *S, int Idle) {
+        return SocketIdle(Sender, S, Idle);
+    };
+    FSocketServer->OnAcceptError = [this](TObject *, const QString &Msg) {
+        RecordServerActivity(nullptr, QStringLiteral("Accept ") + Msg, nullptr);
+    };
+}
+
+TRudeIOSocketServerMessageWire::~TRudeIOSocketServerMessageWire()
+{
+    Log = false;
+    SetActive(false);
+    delete FSocketServer;
+    FSocketServer = nullptr;
+    delete FUserList;
+    FUserList = nullptr;
+}
+
+bool TRudeIOSocketServerMessageWire::GetActive() const
+{
+    return FSocketServer && FSocketServer->Active();
+}
+
+void TRudeIOSocketServerMessageWire::SetActive(bool Value)
+{
+    if (ComponentState().Contains(csDesigning) || ComponentState().Contains(csLoading))
+        Value = false;
+    if (!FSocketServer || Value == FSocketServer->Active())
+        return;
+    FSocketServer->SetActive(Value);
+    if (!Value)
+        FUserList->Clear();
+}
+
+std::uint16_t TRudeIOSocketServerMessageWire::Port() const
+{
+    if (!FSocketServer)
+        return 0;
+    return FSocketServer->Active() ? FSocketServer->BoundPort() : FSocketServer->Port();
+}
+
+void TRudeIOSocketServerMessageWire::SetPort(std::uint16_t Value)
+{
+    FSocketServer->SetPort(Value);
+}
+
+int TRudeIOSocketServerMessageWire::CheckerPeriod() const
+{
+    return FSocketServer ? FSocketServer->CheckerPeriod() : 0;
+}
+
+void TRudeIOSocketServerMessageWire::SetCheckerPeriod(int Value)
+{
+    FSocketServer->SetCheckerPeriod(Value);
+}
+
+// ---------------------------------------------------------------- connections
+
+void TRudeIOSocketServerMessageWire::GetSocket(TObject *, TRudeSocket *&Sock, TSocket S, sockaddr_in &Addr)
+{
+    // Only the object is made here; the TLS handshake runs on the connection's worker, so a
+    // slow or hostile client cannot hold up the listener.
+    if (UseSSL) {
+        auto *s = new TServerSSLSocket(S, Addr, true);
+        s->SetSSLPrivateKeyFile(SSLPrivateKeyFile);
+        s->SetSSLCertificateFile(SSLCertificateFile);
+        Sock = s;
+    } else {
+        Sock = new TRudeSocket(S, Addr, true);
+    }
+}
+
+void TRudeIOSocketServerMessageWire::SocketClientConnect(TObject *, TRudeSocket *Sock)
+{
+    if (auto *s = dynamic_cast<TServerSSLSocket *>(Sock); s && UseSSL) {
+        s->SetSSLEnabled(true);
+        s->SetNonBlockMode(true);
+        s->SetSSLAcceptTimeout(std::max(s->SSLAcceptTimeout(), 5000));
+        s->SSLDoAccept(s->SocketHandle());
+        s->SetNonBlockMode(false);
+        FSSLClientCert_SubjectName = s->SSLPeerCertSubjectName();
+        FSSLClientCert_IssuerName = s->SSLPeerCertIssuerName();
+    }
+    DoClientConnect(Sock);
+}
+
+void TRudeIOSocketServerMessageWire::DoClientConnect(TRudeSocket *Client)
+{
+    TUserRecord *u = AddClient(Client);
+    if (OnClientConnect)
+        OnClientConnect(this, u);
+}
+
+void TRudeIOSocketServerMessageWire::SocketClientDisconnect(TObject *, TRudeSocket *Sock)
+{
+    DoClientDisconnect(Sock);
+}
+
+void TRudeIOSocketServerMessageWire::DoClientDisconnect(TRudeSocket *Client)
+{
+    try {
+        TUserRecord *u = FUserList->Lookup(Client);
+        if (u && OnClientDisconnect) {
+            try {
+                OnClientDisconnect(this, u);
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+    }
+    FUserList->DeleteClient(Client);
+}
+
+void TRudeIOSocketServerMessageWire::SocketError(TRudeSocket *S, int ErrorCode)
+{
+    QString msg;
+    DoClientError(S, msg, ErrorCode);
+}
+
+void TRudeIOSocketServerMessageWire::DoClientError(TRudeSocket *Client, QString &ErrorMsg, int &ErrorCode)
+{
+    if (OnClientError)
+        OnClientError(this, Client, ErrorMsg, ErrorCode);
+    if (ErrorMsg.isEmpty() && ErrorCode != 0)
+        ErrorMsg = QStringLiteral("Socket Error # ");
+}
+
+bool TRudeIOSocketServerMessageWire::SocketIdle(TObject *, TRudeSocket *S, int IdleTime)
+{
+    TUserRecord *u = FUserList->Lookup(S);
+    if (!u)
+        return false;
+    u->SetIdle(IdleTime);
+    return OnClientIdle ? OnClientIdle(this, u, IdleTime) : true;
+}
+
+TUserRecord *TRudeIOSocketServerMessageWire::AddClient(TRudeSocket *Client)
+{
+    return FUserList->AddClient(Client);
+}
+
+bool TRudeIOSocketServerMessageWire::NotInUserList(TRudeSocket *Client, TUserRecord *&U)
+{
+    U = FUserList->Lookup(Client);
+    return U == nullptr;
+}
+
+QString TRudeIOSocketServerMessageWire::RemoteAddress(TRudeSocket *Client)
+{
+    return Client ? Client->GetRemoteAddr() : QString();
+}
+
+std::uint16_t TRudeIOSocketServerMessageWire::RemotePort(TRudeSocket *Client)
+{
+    return Client ? Client->GetRemotePort() : 0;
+}
+
+void TRudeIOSocketServerMessageWire::DoUserListchange(TUserRecord *U, TUserRecordState Action)
+{
+    if (OnUserListChange)
+        OnUserListChange(this, U, Action);
+}
+
+bool TRudeIOSocketServerMessageWire::IsValid(TRudeSocket *Socket)
+{
+    return Socket && Socket->SocketHandle() != INVALID_SOCKET;
+}
+
+void TRudeIOSocketServerMessageWire::DisconnectClient(TRudeSocket *Client)
+{
+    if (!IsValid(Client))
+        return;
+    FUserList->DeleteClient(Client);
+    FSocketServer->DoDisconnectSocket(this, Client);
+}
+
+// ---------------------------------------------------------------- frames
+
+void TRudeIOSocketServerMessageWire::SocketExecute(TObject *, TRudeSocket *S)
+{
+    try {
+        if (TUserRecord *u = FUserList->Lookup(S))
+            u->ResetIdle();
+    } catch (...) {
+    }
+    try {
+        ReceiveString(S, ReadStringFromSocket(S));
+    } catch (const std::exception &E) {
+        S->ForceDisconnect = true;
+        DisconnectClient(S);
+        RecordServerActivity(nullptr, QStringLiteral("Socket Execute ") + RudeExceptionMessage(E), S);
+    }
+}
+
+QByteArray TRudeIOSocketServerMessageWire::ReadStringFromSocket(TRudeSocket *Socket)
+{
+    char head[4];
+    if (Socket->Recv(head, 4) != 4) {
+        // The peer went away in the middle of a length.
+        Socket->ForceDisconnect = true;
+        DisconnectClient(Socket);
+        return {};
+    }
+    if (IsHttpWord(head)) {
+        const QByteArray answer = QByteArray("HTTP/1.1 302 Found\r\nLocation: ") + WebRedirectLocation + "\r\n\r\n";
+        Socket->Send(answer.constData(), answer.size());
+        DisconnectClient(Socket);
+        return {};
+    }
+    const std::uint32_t len = std::uint32_t(uchar(head[0])) | std::uint32_t(uchar(head[1])) << 8 |
+                              std::uint32_t(uchar(head[2])) << 16 | std::uint32_t(uchar(head[3])) << 24;
+    if (len > Socket->PacketLimit()) {
+        Socket->ForceDisconnect = true;
+        DisconnectClient(Socket);
+        return {};
+    }
+    QByteArray payload(qsizetype(len), Qt::Uninitialized);
+    const qint64 got = len ? Socket->Recv(payload.data(), len) : 0;
+    payload.truncate(qsizetype(std::max<qint64>(got, 0)));
+    return payload;
+}
+
+void TRudeIOSocketServerMessageWire::ReceiveString(TRudeSocket *Client, QByteArray S)
+{
+    if (S.isEmpty())
+        return;
+    TUserRecord *u = FUserList->Lookup(Client);
+    if (!u)
+        return;
+    if (S.size() < 4 || S[0] != 0 || S[1] != 0 || S[2] != 0 || S[3] != 0) {
+        DisconnectClient(Client);
+        return;
+    }
+    S.remove(0, 4);
+    if (!OpenEnvelope(u, S) || S.size() < RudeServerMessageHeaderSize)
+        return;
+    TRudeMessageReader reader;
+    reader.StringSetup(S);
+    if (u->MustLeaveWorking()) {
+        DisconnectClient(Client);
+        return;
+    }
+    try {
+        if (!ProcessClientMessage(u, &reader))
+            DisconnectClient(Client);
+    } catch (...) {
+        // A failing handler has answered (or not) already; the connection stays.
+    }
+}
+
+bool TRudeIOSocketServerMessageWire::ProcessClientMessage(TUserRecord *, TRudeMessageReader *)
+{
+    return true;
+}
+
+bool TRudeIOSocketServerMessageWire::OpenEnvelope(TUserRecord *UserRecord, QByteArray &TheData)
+{
+    try {
+        if (Encryption == etUserDefined && OnEncryption)
+            OnEncryption(this, UserRecord, TheData, false);
+        if (Compression == acUserDefined) {
+            if (OnCompression)
+                OnCompression(this, UserRecord, TheData, false, 0);
+        } else if (Compression == acRudeZLib) {
+            try {
+                // Inflation is bounded by the zlib unit's output cap.
+                ZLibDecompressString(TheData);
+            } catch (...) {
+                RecordServerActivity(nullptr,
+                                     QStringLiteral("ZlibDecompressString(%1:%2)").arg(TheData.size()).arg(HexDump(TheData)),
+                                     nullptr);
+                throw;
+            }
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TRudeIOSocketServerMessageWire::SealEnvelope(TUserRecord *UserRecord, QByteArray &TheData,
+                                                  TZlibCompressLevel CompressionLevel)
+{
+    if (Compression == acUserDefined) {
+        if (OnCompression)
+            OnCompression(this, UserRecord, TheData, true, CompressionLevel);
+    } else if (Compression == acRudeZLib) {
+        try {
+            ZLibCompressString(TheData, CompressionLevel);
+        } catch (...) {
+            RecordServerActivity(nullptr,
+                                 QStringLiteral("ZlibCompressString(%1:%2,%3)")
+                                     .arg(TheData.size())
+                                     .arg(HexDump(TheData))
+                                     .arg(int(CompressionLevel)),
+                                 nullptr);
+            throw;
+        }
+    }
+    if (Encryption == etUserDefined && OnEncryption)
+        OnEncryption(this, UserRecord, TheData, true);
+}
+
+void TRudeIOSocketServerMessageWire::SendString(TUserRecord *UserRecord, const QByteArray &S,
+                                                TZlibCompressLevel CompressionLevel)
+{
+    if (!UserRecordValid(UserRecord, false))
+        return;
+    QByteArray data = S;
+    SealEnvelope(UserRecord, data, CompressionLevel);
+    InternalSendString(UserRecord, data);
+    UserRecord->SetRequireResponse(false);
+}
+
+void TRudeIOSocketServerMessageWire::InternalSendString(TUserRecord *UserRecord, const QByteArray &S)
+{
+    try {
+        if (!S.isEmpty() && IsValid(UserRecord->TheClient()))
+            UserRecord->TheClient()->WriteString(S);
+    } catch (const std::exception &E) {
+        RecordServerActivity(nullptr, QStringLiteral("Socket Internal SendString ") + RudeExceptionMessage(E), nullptr);
+        UserRecord->SetSocketErrorPresented(true);
+    }
+}
+
+bool TRudeIOSocketServerMessageWire::UserRecordValid(TUserRecord *TheUser, bool RaiseException)
+{
+    const bool ok = TheUser && !TheUser->SocketErrorPresented() && IsValid(TheUser->TheClient());
+    if (!ok && RaiseException)
+        throw Exception(QStringLiteral("Invalid TUserRecord"));
+    return ok;
+}
+
+// ---------------------------------------------------------------- log and certificate
+
+void TRudeIOSocketServerMessageWire::RecordServerActivity(TUserRecord *U, const QString &Msg, TRudeSocket *Sock)
+{
+    if (!Log || !OnLogEvent)
+        return;
+    QString m;
+    m.reserve(Msg.size());
+    for (QChar c : Msg)
+        if (c.unicode() >= 32)
+            m += c;
+    if (U && IsValid(U->TheClient())) {
+        OnLogEvent(this, U,
+                   m + QStringLiteral(" -> ") + RemoteAddress(U->TheClient()) + QLatin1Char(':') +
+                       QString::number(RemotePort(U->TheClient())) + QLatin1Char(':') + U->UserName());
+    } else if (Sock) {
+        OnLogEvent(this, nullptr,
+                   m + QStringLiteral(" -> ") + RemoteAddress(Sock) + QLatin1Char(':') + QString::number(RemotePort(Sock)));
+    } else {
+        OnLogEvent(this, nullptr, QStringLiteral("[ServerMsg]") + m);
+    }
+}
+
+QString TRudeIOSocketServerMessageWire::GetSSLErrorString()
+{
+    FLastSSLErrorFatal = false;
+    if (SSLCertificateFile.isEmpty())
+        return {};
+    QByteArray subject, issuer;
+    int days = 0;
+    const int r = X509Verify(QString::fromLocal8Bit(SSLCertificateFile), subject, issuer, days);
+    switch (r) {
+    case 0:
+        if (days < 30)
+            return QStringLiteral("Platnost SSL certifikátu vyprší za %1 dnů").arg(days);
+        return {};
+    case 1:
+        FLastSSLErrorFatal = true;
+        return QStringLiteral("SSL certifikát zatím není platný");
+    case 2:
+        FLastSSLErrorFatal = true;
+        return QStringLiteral("Platnost SSL certifikátu vypršela");
+    default:
+        FLastSSLErrorFatal = true;
+        return QStringLiteral("Platnost SSL certifikátu se nepodařilo ověřit");
+    }
+}

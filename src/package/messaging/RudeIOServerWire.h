@@ -1,0 +1,108 @@
+#pragma once
+// The server end of the message protocol: owns the socket server and the user list, turns the
+// bytes of each connection into messages (length-prefixed frames, the envelope, the message
+// header), answers browsers with a redirect, and seals and sends replies. Login and the
+// dispatch of messages plug in through ProcessClientMessage.
+#include "package/messaging/RudeIOServerUsers.h"
+#include "package/messaging/RudeIOSocketServer.h"
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <functional>
+
+class TRudeIOSocketServerMessageWire;
+
+using TRudeServerConnectEvent = std::function<void(TObject *Sender, TUserRecord *UserRecord)>;
+using TRudeServerDisconnectEvent = std::function<void(TObject *Sender, TUserRecord *UserRecord)>;
+using TRudeServerIdleEvent = std::function<bool(TObject *Sender, TUserRecord *UserRecord, int SilenceTime)>;
+using TRudeClientSocketErrorEvent =
+    std::function<void(TObject *Sender, TRudeSocket *Client, QString &ErrorMsg, int &ErrorCode)>;
+using TUserChangeEvent = std::function<void(TObject *Sender, TUserRecord *U, TUserRecordState Action)>;
+using TRudeServerCustomLogEvent = std::function<void(TObject *Sender, TUserRecord *UserRecord, const QString &LogMsg)>;
+using TRudeServerEncryptionEvent =
+    std::function<void(TObject *Sender, TUserRecord *UserRecord, QByteArray &Data, bool EncryptIt)>;
+using TRudeServerCompressionEvent = std::function<void(TObject *Sender, TUserRecord *UserRecord, QByteArray &Data,
+                                                       bool CompressIt, TZlibCompressLevel CompressionLevel)>;
+
+// The size of a message header; anything shorter is no message.
+inline constexpr int RudeServerMessageHeaderSize = 24;
+
+class TRudeIOSocketServerMessageWire : public TComponent, public TServerUserListOwner
+{
+    ZP_CLASSNAME(TRudeIOSocketServerMessageWire)
+public:
+    explicit TRudeIOSocketServerMessageWire(TComponent *AOwner = nullptr);
+    ~TRudeIOSocketServerMessageWire() override;
+
+    bool GetActive() const;
+    void SetActive(bool Value);
+    std::uint16_t Port() const;
+    void SetPort(std::uint16_t Value);
+    int CheckerPeriod() const;
+    void SetCheckerPeriod(int Value);
+
+    std::atomic<bool> Log{false};
+    TRudeCompression Compression = acNoCompression;
+    TRudeEncryption Encryption = etNoEncryption;
+    TZlibCompressLevel ZlibCompressLevel = 3;
+    bool UseSSL = false;
+    QByteArray SSLPrivateKeyFile;
+    QByteArray SSLCertificateFile;
+    // Where a browser that knocks on the port is sent.
+    QByteArray WebRedirectLocation;
+    const QByteArray &SSLClientCert_SubjectName() const { return FSSLClientCert_SubjectName; }
+    const QByteArray &SSLClientCert_IssuerName() const { return FSSLClientCert_IssuerName; }
+    QString SSLErrorString() { return GetSSLErrorString(); }
+    bool IsLastGetSSLErrorFatal() const { return FLastSSLErrorFatal; }
+    TRudeSocketServer *RudeSocketServer() const { return FSocketServer; }
+    TServerUserList *UserList() const { return FUserList; }
+
+    TRudeServerConnectEvent OnClientConnect;
+    TRudeServerDisconnectEvent OnClientDisconnect;
+    TRudeServerIdleEvent OnClientIdle;
+    TRudeClientSocketErrorEvent OnClientError;
+    TUserChangeEvent OnUserListChange;
+    TRudeServerCustomLogEvent OnLogEvent;
+    TRudeServerEncryptionEvent OnEncryption;
+    TRudeServerCompressionEvent OnCompression;
+
+    // Socket server handlers.
+    void GetSocket(TObject *Sender, TRudeSocket *&Sock, TSocket S, sockaddr_in &Addr);
+    void SocketClientConnect(TObject *Sender, TRudeSocket *Sock);
+    void SocketClientDisconnect(TObject *Sender, TRudeSocket *Sock);
+    void SocketExecute(TObject *Sender, TRudeSocket *S);
+    void SocketError(TRudeSocket *S, int ErrorCode);
+    bool SocketIdle(TObject *Sender, TRudeSocket *S, int IdleTime);
+
+    QByteArray ReadStringFromSocket(TRudeSocket *Socket);
+    void ReceiveString(TRudeSocket *Client, QByteArray S);
+    bool OpenEnvelope(TUserRecord *UserRecord, QByteArray &TheData);
+    void SealEnvelope(TUserRecord *UserRecord, QByteArray &TheData, TZlibCompressLevel CompressionLevel);
+    void SendString(TUserRecord *UserRecord, const QByteArray &S, TZlibCompressLevel CompressionLevel);
+    void InternalSendString(TUserRecord *UserRecord, const QByteArray &S);
+    bool UserRecordValid(TUserRecord *TheUser, bool RaiseException);
+    static bool IsValid(TRudeSocket *Socket);
+    void DisconnectClient(TRudeSocket *Client);
+    TUserRecord *AddClient(TRudeSocket *Client);
+    bool NotInUserList(TRudeSocket *Client, TUserRecord *&U);
+    QString RemoteAddress(TRudeSocket *Client) override;
+    std::uint16_t RemotePort(TRudeSocket *Client) override;
+    void DoClientConnect(TRudeSocket *Client);
+    void DoClientDisconnect(TRudeSocket *Client);
+    void DoClientError(TRudeSocket *Client, QString &ErrorMsg, int &ErrorCode);
+    void DoUserListchange(TUserRecord *U, TUserRecordState Action) override;
+    void RecordServerActivity(TUserRecord *U, const QString &Msg, TRudeSocket *Sock) override;
+    QString GetSSLErrorString();
+
+protected:
+    // One parsed message of a client; false closes the connection. Login and dispatch live in
+    // the descendants; the base answers nothing and keeps the connection.
+    virtual bool ProcessClientMessage(TUserRecord *U, TRudeMessageReader *Reader);
+
+private:
+    TServerUserList *FUserList = nullptr;
+    TRudeSocketServer *FSocketServer = nullptr;
+    QByteArray FSSLClientCert_SubjectName, FSSLClientCert_IssuerName;
+    bool FLastSSLErrorFatal = false;
+};

@@ -1,0 +1,271 @@
+// The server wire against real loopback clients: the browser redirect, frame limits before
+// login, short and malformed payloads, envelope failures in the log, disconnect notices and the
+// certificate check.
+#include "package/messaging/RudeIOMessage.h"
+#include "package/messaging/RudeIOServerWire.h"
+#include "package/messaging/RudeIOZLib.h"
+
+#include "fixtures/TestCertificates.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()> &Pred, int Ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (Pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return Pred();
+}
+
+class TRawClient
+{
+public:
+    explicit TRawClient(std::uint16_t Port)
+    {
+        FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(Port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Connected = ::connect(FFd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    }
+    ~TRawClient() { Close(); }
+    void Close()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = -1;
+    }
+    void Send(const QByteArray &B) { ::send(FFd, B.data(), size_t(B.size()), MSG_NOSIGNAL); }
+    void SendFrame(const QByteArray &Payload)
+    {
+        QByteArray f(4, '\0');
+        const std::uint32_t n = std::uint32_t(Payload.size());
+        for (int i = 0; i < 4; ++i)
+            f[i] = char((n >> (8 * i)) & 0xFF);
+        Send(f + Payload);
+    }
+    // Everything the server sends until it closes, or until Ms pass in silence. Closed tells
+    // which of the two ended it.
+    QByteArray ReadAll(int Ms, bool &Closed)
+    {
+        QByteArray out;
+        Closed = false;
+        for (;;) {
+            pollfd p{FFd, POLLIN, 0};
+            if (::poll(&p, 1, Ms) <= 0)
+                return out;
+            char buf[512];
+            const ssize_t n = ::recv(FFd, buf, sizeof buf, 0);
+            if (n <= 0) {
+                Closed = true;
+                return out;
+            }
+            out.append(buf, n);
+        }
+    }
+    bool Connected = false;
+
+private:
+    int FFd = -1;
+};
+
+// A wire that records the messages that reach it.
+class TTestWire : public TRudeIOSocketServerMessageWire
+{
+public:
+    std::atomic<int> Messages{0};
+    std::atomic<bool> Answer{true};
+
+protected:
+    bool ProcessClientMessage(TUserRecord *, TRudeMessageReader *) override
+    {
+        ++Messages;
+        return Answer;
+    }
+};
+
+struct TWireFixture : ::testing::Test
+{
+    TTestWire Wire;
+    std::mutex M;
+    QStringList Log;
+    std::atomic<int> Disconnects{0};
+
+    void SetUp() override
+    {
+        Wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
+        Wire.RudeSocketServer()->SetListenerPeriod(50);
+        Wire.RudeSocketServer()->SetMinThreads(2);
+        Wire.SetPort(0);
+        Wire.WebRedirectLocation = "https://is.example.cz/";
+        Wire.OnLogEvent = [this](TObject *, TUserRecord *, const QString &Msg) {
+            std::lock_guard g(M);
+            Log << Msg;
+        };
+        Wire.OnClientDisconnect = [this](TObject *, TUserRecord *U) {
+            if (U)
+                ++Disconnects;
+        };
+    }
+    void Start()
+    {
+        Wire.SetActive(true);
+        ASSERT_TRUE(Wire.GetActive());
+    }
+    void TearDown() override { Wire.SetActive(false); }
+    QStringList LogLines()
+    {
+        std::lock_guard g(M);
+        return Log;
+    }
+};
+
+QByteArray ZeroPrefixed(const QByteArray &Msg)
+{
+    return QByteArray(4, '\0') + Msg;
+}
+
+} // namespace
+
+TEST_F(TWireFixture, BrowserGetsRedirectAndIsClosed)
+{
+    Start();
+    for (const char *req : {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", "POST /x HTTP/1.1\r\n\r\n", "HEAD / HTTP/1.0\r\n\r\n"}) {
+        SCOPED_TRACE(req);
+        TRawClient c(Wire.Port());
+        c.Send(req);
+        bool closed = false;
+        EXPECT_EQ(c.ReadAll(3000, closed), QByteArray("HTTP/1.1 302 Found\r\nLocation: https://is.example.cz/\r\n\r\n"));
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Wire.UserList()->Count() == 0; }));
+    EXPECT_EQ(Disconnects, 0); // closed by the server, not by the client
+}
+
+TEST_F(TWireFixture, FramesAndPayloadsBeforeLogin)
+{
+    Start();
+    const QByteArray msg = ServerMessageToString(7, 1, {});
+    ASSERT_GE(msg.size(), RudeServerMessageHeaderSize);
+
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Payload;
+        bool Closed;
+        int Messages; // reaching the message handler
+    };
+    const std::vector<TCase> cases = {
+        {"2049 bytes before login", QByteArray(2049, '\0'), true, 0},
+        {"20 bytes of message", ZeroPrefixed(QByteArray(20, 'x')), false, 0},
+        {"no zero prefix", QByteArray("\x01\0\0\0", 4) + msg, true, 0},
+        {"whole message", ZeroPrefixed(msg), false, 1},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Wire.Messages = 0;
+        TRawClient client(Wire.Port());
+        ASSERT_TRUE(WaitUntil([&] { return Wire.UserList()->Count() == 1; }));
+        client.SendFrame(c.Payload);
+        bool closed = false;
+        EXPECT_EQ(client.ReadAll(c.Closed ? 3000 : 400, closed), QByteArray());
+        EXPECT_EQ(closed, c.Closed);
+        EXPECT_EQ(Wire.Messages, c.Messages);
+        client.Close();
+        ASSERT_TRUE(WaitUntil([&] { return Wire.UserList()->Count() == 0; }));
+    }
+    // A handler that reports failure has the connection closed.
+    Wire.Answer = false;
+    TRawClient client(Wire.Port());
+    client.SendFrame(ZeroPrefixed(msg));
+    bool closed = false;
+    client.ReadAll(3000, closed);
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(TWireFixture, CorruptCompressedPayloadIsLoggedOnlyWithLogOn)
+{
+    Wire.Compression = acRudeZLib;
+    Start();
+    for (bool log : {false, true}) {
+        SCOPED_TRACE(log);
+        Wire.Log = log;
+        {
+            std::lock_guard g(M);
+            Log.clear();
+        }
+        TRawClient c(Wire.Port());
+        c.SendFrame(ZeroPrefixed(QByteArray(40, 'z')));
+        bool closed = false;
+        c.ReadAll(400, closed);
+        EXPECT_FALSE(closed);
+        const QStringList lines = LogLines();
+        if (log) {
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[ServerMsg]ZlibDecompressString(40:7A7A"))) << lines[0].toStdString();
+        } else {
+            EXPECT_TRUE(lines.isEmpty());
+        }
+    }
+}
+
+TEST_F(TWireFixture, ClientCloseReportsItsRecord)
+{
+    std::atomic<int> connects{0};
+    Wire.OnClientConnect = [&](TObject *, TUserRecord *U) {
+        if (U)
+            ++connects;
+    };
+    Start();
+    {
+        TRawClient c(Wire.Port());
+        ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Disconnects == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return Wire.UserList()->Count() == 0; }));
+}
+
+TEST(ServerWire, CertificateState)
+{
+    TTestCertificates certs;
+    ASSERT_TRUE(certs.Ok()) << certs.Error().toStdString();
+    TRudeIOSocketServerMessageWire wire;
+    EXPECT_EQ(wire.SSLErrorString(), QString());
+    EXPECT_FALSE(wire.IsLastGetSSLErrorFatal());
+    struct TCase
+    {
+        QString File;
+        QString Text;
+        bool Fatal;
+    };
+    const std::vector<TCase> cases = {
+        {certs.ExpiredCert(), QStringLiteral("Platnost SSL certifikátu vypršela"), true},
+        {certs.ServerCert(), QStringLiteral("Platnost SSL certifikátu vyprší za 19 dnů"), false},
+        {certs.Path(QStringLiteral("missing.pem")), QStringLiteral("Platnost SSL certifikátu se nepodařilo ověřit"), true},
+    };
+    for (const TCase &c : cases) {
+        wire.SSLCertificateFile = c.File.toLocal8Bit();
+        const QString text = wire.SSLErrorString();
+        if (c.Fatal)
+            EXPECT_EQ(text, c.Text);
+        else
+            EXPECT_TRUE(text == c.Text || text == QStringLiteral("Platnost SSL certifikátu vyprší za 20 dnů"))
+                << text.toStdString();
+        EXPECT_EQ(wire.IsLastGetSSLErrorFatal(), c.Fatal);
+    }
+}
