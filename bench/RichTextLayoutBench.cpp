@@ -42,10 +42,10 @@ TRect CellRect(int i, int dx)
     return TRect{c * cCellW, r * cCellH, c * cCellW + cCellW - 4 + dx, r * cCellH + cCellH};
 }
 
-std::unique_ptr<THTMLTextLayout> MakeCell(int i)
+std::unique_ptr<THTMLTextString> MakeCell(int i)
 {
-    auto t = std::make_unique<THTMLStringLayout>(nullptr, false, false, nullptr, TPoint{0, 0}, teEnd, false, afLeft,
-                                                 CellText(i), false, clRed, clBlue, false);
+    auto t = std::make_unique<THTMLString>(nullptr, false, false, nullptr, TPoint{0, 0}, teEnd, false, afLeft,
+                                           CellText(i), false, clRed, clBlue, false);
     t->OptimizeForSingleDraw = true;
     return t;
 }
@@ -63,7 +63,7 @@ struct TFrame
 void BM_GridFrameKeptTexts(benchmark::State &state)
 {
     TFrame f;
-    std::vector<std::unique_ptr<THTMLTextLayout>> cells;
+    std::vector<std::unique_ptr<THTMLTextString>> cells;
     for (int i = 0; i < cCols * cRows; ++i)
         cells.push_back(MakeCell(i));
     int frame = 0;

@@ -1,7 +1,9 @@
 #include "package/richtext/HxHTMLText.h"
 
+#include "package/richtext/HxHTMLTextLayout.h"
 #include "package/richtext/HxHTMLTextMeasure.h"
 #include "package/visual/ZpCore.h"
+#include "platform/Dialogs.h"
 #include "platform/SysUtils.h"
 
 #include <algorithm>
@@ -128,29 +130,46 @@ TStyleObj::TStyleObj(const QString &FontName, TFontStyles FontStyle, TColor Font
 // ---------------------------------------------------------------------------------------------
 // THTMLTextString
 
-THTMLTextString::THTMLTextString(TObject *aParentComponent, const QString &InitialValue, bool ShowAccelChar,
-                                 TColor AnchorColor)
-    : FParentComponent(aParentComponent), FValue(InitialValue), FAnchorColor(AnchorColor), FShowAccelChar(ShowAccelChar)
+THTMLTextString::THTMLTextString(TObject *aParentComponent, bool CanCreateRGN, bool CanCombineRGN,
+                                 TZpImageList *ImageList, TPoint Offset, TTextEllipsis TextEllipsis, bool WordWrap,
+                                 TAlignFlags HAlign, const QString &InitialValue, bool Ripple, TColor RippleColor,
+                                 TColor AnchorColor, bool ShowAccelChar)
+    : ForcedRipple(Ripple), RippleColor(RippleColor), FParentComponent(aParentComponent), FCanCreateRGN(CanCreateRGN),
+      FCanCombineRGN(CanCombineRGN), FImageList(ImageList), FValue(InitialValue), FTextEllipsis(TextEllipsis),
+      FWordWrap(WordWrap), FAnchorColor(AnchorColor), FShowAccelChar(ShowAccelChar), FOffset(Offset), FHAlign(HAlign)
 {
     GetZpCore()->GetDPIInfo(aParentComponent)->GetCoreFontNameAndHeight(FInitFontName, FInitFontHeight);
 }
 
 THTMLTextString::~THTMLTextString() = default;
 
-void THTMLTextString::Prepare(bool DoPrepare)
+void THTMLTextString::ClearStyleList()
 {
-    if (!DoPrepare) {
-        FPrepared = false;
-        return;
-    }
-    if (FPrepared)
-        return;
-    FAccelatorList.clear();
     FStyleArray.clear();
+    FStyleLenIdxArr.clear();
     FStyleList.clear();
-    DecodeValue();
-    DetectBreaks();
-    FPrepared = true;
+}
+
+TStyleObj *THTMLTextString::InitStyle()
+{
+    if (FPrepared)
+        return FStyleList.empty() ? nullptr : FStyleList.front().get();
+    if (!FStyleList.empty()) {
+        // Neither characters nor the (stale) blocks may keep pointing at the object replaced.
+        TStyleObj *old = FStyleList.back().get();
+        std::replace(FStyleArray.begin(), FStyleArray.end(), old, static_cast<TStyleObj *>(nullptr));
+        FFilteredRectList.clear();
+        FLeftRectList.clear();
+        FRightRectList.clear();
+        FTopRectList.clear();
+        FBottomRectList.clear();
+        FMainRectList.clear();
+        FStyleList.pop_back();
+    }
+    FStyleList.push_back(std::make_unique<TStyleObj>(FInitFontName, FInitFontStyle, FInitFontColor, FInitFontHeight,
+                                                     1.0, 1, false, 0, 0, 1, imNone, false, 0, QString(), false,
+                                                     false, QString(), 0.0, 0.0, false));
+    return FStyleList.back().get();
 }
 
 void THTMLTextString::DetectBreaks()
@@ -245,6 +264,12 @@ TStyleObj *THTMLTextString::FindOrCreateStyle(const QString &FontName, TFontStyl
     return FStyleList.back().get();
 }
 
+TStyleObj *THTMLTextString::CreateStyleZeroBottomMarginCopy(const TStyleObj *Src)
+{
+    ++HxZeroBottomMarginReplaceCount();
+    return CreateStyleMarginCopy(Src, Src->FXMarginTopQEM, 0);
+}
+
 TStyleObj *THTMLTextString::CreateStyleMarginCopy(const TStyleObj *s, double MarginTopQEM, double MarginBottomEM)
 {
     return FindOrCreateStyle(s->FXFontName, s->FXFontStyle, s->FXFontColor, s->FXFontHeight, s->FXListItemStart,
@@ -255,6 +280,13 @@ TStyleObj *THTMLTextString::CreateStyleMarginCopy(const TStyleObj *s, double Mar
 
 // ---------------------------------------------------------------------------------------------
 // TTextString
+
+TTextString::TTextString(TObject *aParentComponent, const QString &InitialValue, bool ShowAccelChar,
+                         TColor AnchorColor)
+    : THTMLTextString(aParentComponent, false, false, nullptr, TPoint{0, 0}, teNone, true, afLeft, InitialValue, false,
+                      clRed, AnchorColor, ShowAccelChar)
+{
+}
 
 void TTextString::DecodeValue()
 {
@@ -305,4 +337,40 @@ void TTextString::DecodeValue()
             add(c, normal);
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Diagnostics
+
+int &HxZeroBottomMarginReplaceCount()
+{
+    static int count = 0;
+    return count;
+}
+
+QString HxPerformanceInfoText(bool AutoShow)
+{
+    // Only the bottom-margin replacements are counted; the other stages report zeros.
+    auto line = [](const char *Label, int Total, int Count, const QString &Extra = QString()) {
+        return QString::fromLatin1(Label) + QString::number(Total) + QLatin1Char('/') + QString::number(Count) +
+               Extra + QStringLiteral(" = ") + QString::number(qRound(double(Total) / std::max(1, Count))) +
+               QStringLiteral("\r\n");
+    };
+    QString s = QStringLiteral("PerformanceInfo:\r\n");
+    if (!AutoShow)
+        s += line("Paint: ", 0, 0);
+    s += line("Decode: ", 0, 0);
+    s += line("xStyleStrIDx: ", 0, 0);
+    s += line("TStyleObj.Create: ", 0, 0);
+    s += line("TStyleStack.UpdateStyle: ", 0, 0);
+    s += line("AddChar: ", 0, 0,
+              QStringLiteral(" (") + QString::number(HxZeroBottomMarginReplaceCount()) + QStringLiteral(") "));
+    return s + QLatin1Char('.');
+}
+
+void ShowPerformanceInfo(bool AutoShow)
+{
+    MessageDlg(HxPerformanceInfoText(AutoShow), mtInformation, TMsgDlgButtons{mbOK}, 0);
+    if (AutoShow)
+        HxZeroBottomMarginReplaceCount() = 0;
 }

@@ -1,16 +1,21 @@
 #pragma once
-// The rich-text object's decoding side: style objects, the markup decoder (THTMLString), the plain
-// text decoder (TTextString) and the break search over the display string.
+// The rich-text object: style objects, the object itself with its markup (THTMLString) and plain
+// text (TTextString) kinds, and the break search over the display string. The blocks it lays out
+// and paints are in HxHTMLTextLayout.h.
 #include "package/richtext/HxHTMLTextStyleStack.h"
 #include "package/richtext/ZpUniLineBreak.h"
+#include "package/visual/ZpUDef.h"
 #include "platform/Graphics.h"
 
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+class QFontMetrics;
 class TObject;
 
 enum TImgMode { imNone, imImageList, imSysImageListSmall, imSysImageListLarge };
@@ -62,24 +67,57 @@ public:
     int FXFontHeight;
 };
 
-// Decoding and break-search half of the rich-text object. Layout and painting build on these
-// results.
+class THTDrawer;
+class THxCompiler;
+class TZpImageList;
+class TShiftOutline;
+
+// Horizontal alignment of rich text.
+enum TAlignFlags { afLeft, afRight, afCenter, afBlock };
+
+enum THTPaintColorRegime { pcrNormal, pcrHighlight, pcrShadow };
+enum THTPaintOffsetRegime { porNone, porMinus1, porPlusOXY };
+enum THTPaintPriorityRegime { pprMain, pprOther, pprTest };
+
+// "No colour": a style or pass colour that draws nothing.
+constexpr TColor clHxNoColor = TColor(0x1FFFFFFF);
+// Image of the wavy underline in the 16-pixel package image list.
+constexpr int cICOHTMLRipple = 590;
+
+// The rich-text object as controls hold it: the text decoded into styled display characters,
+// broken into blocks on lines inside a rectangle, the visible blocks selected for an offset, and
+// painting and link hit tests over them. Work is lazy: text and font changes only mark the object
+// unprepared, geometry changes re-run the layout, offset changes re-select the visible blocks.
 class THTMLTextString
 {
 public:
-    explicit THTMLTextString(TObject *aParentComponent, const QString &InitialValue = QString(),
-                             bool ShowAccelChar = false, TColor AnchorColor = clBlue);
+    THTMLTextString(TObject *aParentComponent, bool CanCreateRGN, bool CanCombineRGN, TZpImageList *ImageList,
+                    TPoint Offset, TTextEllipsis TextEllipsis, bool WordWrap, TAlignFlags HAlign,
+                    const QString &InitialValue, bool Ripple, TColor RippleColor, TColor AnchorColor,
+                    bool ShowAccelChar);
     virtual ~THTMLTextString();
     THTMLTextString(const THTMLTextString &) = delete;
     THTMLTextString &operator=(const THTMLTextString &) = delete;
 
-    // Prepare(false) marks the object unprepared; Prepare(true) decodes and searches breaks when
-    // it is not prepared.
-    void Prepare(bool DoPrepare = true);
-    bool Prepared() const { return FPrepared; }
+    // Dest takes the text and its display settings and becomes unprepared; the first image list,
+    // size classes, initial font, rectangle, offset and region flags stay Dest's own.
+    virtual void AssignTo(THTMLTextString &Dest) const;
     virtual void DecodeValue() = 0;
-    void DetectBreaks();
 
+    // MustBeDone false marks the object unprepared; true decodes, searches breaks and lays out
+    // when unprepared.
+    void Prepare(bool MustBeDone = true);
+    bool Prepared() const { return FPrepared; }
+    void DetectBreaks();
+    void Compile();
+    void Filter();
+    // Empties the style objects, the style of every character and the block lengths.
+    void ClearStyleList();
+    // Prepared: the first style object (nullptr when none). Unprepared: replaces the last style
+    // object by a fresh one of the initial font and returns it.
+    TStyleObj *InitStyle();
+
+    TObject *ParentComponent() const { return FParentComponent; }
     const QString &Value() const { return FValue; }
     void SetValue(const QString &NewValue);
     bool ShowAccelChar() const { return FShowAccelChar; }
@@ -96,15 +134,70 @@ public:
     void SetInitFontColor(TColor NewValue);
     bool DeleteLastSpaceOnLine() const { return FDeleteLastSpaceOnLine; }
 
-    // Results, current after Prepare.
+    TZpImageList *ImageList() const { return FImageList; }
+    void SetImageList(TZpImageList *NewValue);
+    TZpImageList *ImageList2() const { return FImageList2; }
+    void SetImageList2(TZpImageList *NewValue);
+    TCoreImageListType ImageListForControlType1() const { return FImageListForControlType1; }
+    void SetImageListForControlType1(TCoreImageListType NewValue);
+    TCoreImageListType ImageListForControlType2() const { return FImageListForControlType2; }
+    void SetImageListForControlType2(TCoreImageListType NewValue);
+
+    const TRect &PaintRect() const { return FRect; }
+    void SetRect(const TRect &NewValue);
+    void SetPaintRect(const TRect &NewValue) { SetRect(NewValue); }
+    TTextEllipsis TextEllipsis() const { return FTextEllipsis; }
+    void SetTextEllipsis(TTextEllipsis NewValue);
+    TAlignFlags AlignH() const { return FHAlign; }
+    void SetHAlign(TAlignFlags NewValue);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool NewValue);
+    TPoint Offset() const { return FOffset; }
+    void SetOffset(TPoint NewValue);
+
+    bool OptimizeForSingleDraw = false;
+    bool ForcedRipple = false;
+    TColor RippleColor = clRed;
+    bool CanCreateRGN() const { return FCanCreateRGN; }
+    bool CanCombineRGN() const { return FCanCombineRGN; }
+
+    // Results; each prepares first.
+    TRect NeededRect();
+    int FirstLineMaxAsc();
+    int FirstLineMaxDescEL();
+    int FirstLineHeight() { return FirstLineMaxAsc() + FirstLineMaxDescEL(); }
+    const QString &AccelatorList();
+
+    // Results as they stand (current after Prepare).
     const QString &PlainText() const { return FPlainText; }
-    const QString &AccelatorList() const { return FAccelatorList; }
     const std::vector<TStyleObj *> &StyleArray() const { return FStyleArray; }
     int StyleCount() const { return int(FStyleList.size()); }
+    const std::vector<int> &StyleLenIdxArr() const { return FStyleLenIdxArr; }
     const TBreakClassArray &BreakClassArr() const { return FBreakClassArr; }
     const TBreakActionArray &BreakActionArr() const { return FBreakActionArr; }
     const std::vector<int> &LineStartArray() const { return FLineStartArray; }
     const std::vector<int> &BreakLenIdxArr() const { return FBreakLenIdxArr; }
+    // The blocks in layout order and the visible ones in z-order.
+    const std::vector<std::unique_ptr<THTDrawer>> &Blocks() const { return FMainRectList; }
+    const std::vector<THTDrawer *> &FilteredBlocks() const { return FFilteredRectList; }
+    // How often the layout ran (diagnostics and tests of the lazy stages).
+    int CompileCount() const { return FCompileCount; }
+
+    // Paints the visible blocks; MouseURL gets the link under MousePoint (empty when none).
+    void Paint(TCanvas *Canvas, bool Enabled, TColor ColorENHighlight, TColor ColorENShadow, TColor ColorHSHighlight,
+               TColor ColorHSShadow, TShadeMode ShadeMode, const TShiftOutline *ShiftOutline, TPoint MousePoint,
+               QString &MouseURL);
+    // The link under MousePoint without painting.
+    bool IsAnchor(TPoint MousePoint, QString &MouseURL);
+
+    // The image list serving image list 1 or 2 (the object's or the package's of its size class).
+    TZpImageList *ServingImageList(int ImgListIndex) const;
+
+    int GetIndexOfStyle(const QString &FontName, TFontStyles FontStyle, TColor FontColor, int FontHeight,
+                        bool ListItemStart, bool InsertingAccelerator, int ListOdsazeniSize, int SubSupYOffs,
+                        int ImgIdx, uint8_t ImgListIndex, TImgMode ImgMode, bool ImgICOMode, double RelFontSize,
+                        double MarginTopQEM, double MarginBottomEM, const QString &ImgName, const QString &URLStr,
+                        bool Strike) const;
 
 protected:
     // Style object of that identity, found among the existing ones (newest first) or made.
@@ -113,21 +206,21 @@ protected:
                                  uint8_t ImgListIndex, TImgMode ImgMode, bool ImgICOMode, double RelFontSize,
                                  double MarginTopQEM, double MarginBottomEM, const QString &ImgName,
                                  const QString &URLStr, bool Strike, int Multiply = 1, bool Ripple = false);
-    int GetIndexOfStyle(const QString &FontName, TFontStyles FontStyle, TColor FontColor, int FontHeight,
-                        bool ListItemStart, bool InsertingAccelerator, int ListOdsazeniSize, int SubSupYOffs,
-                        int ImgIdx, uint8_t ImgListIndex, TImgMode ImgMode, bool ImgICOMode, double RelFontSize,
-                        double MarginTopQEM, double MarginBottomEM, const QString &ImgName, const QString &URLStr,
-                        bool Strike) const;
     // The same identity with other margins (multiplier, ripple and accelerator copied).
     TStyleObj *CreateStyleMarginCopy(const TStyleObj *Src, double MarginTopQEM, double MarginBottomEM);
-    TStyleObj *CreateStyleZeroBottomMarginCopy(const TStyleObj *Src)
-    {
-        return CreateStyleMarginCopy(Src, Src->FXMarginTopQEM, 0);
-    }
+    TStyleObj *CreateStyleZeroBottomMarginCopy(const TStyleObj *Src);
 
     TObject *FParentComponent;
     bool FPrepared = false;
+    bool FCanCreateRGN;
+    bool FCanCombineRGN;
+    TZpImageList *FImageList;
+    TZpImageList *FImageList2 = nullptr;
+    TCoreImageListType FImageListForControlType1 = ilt16;
+    TCoreImageListType FImageListForControlType2 = ilt16;
     QString FValue;
+    TTextEllipsis FTextEllipsis;
+    bool FWordWrap;
     TColor FAnchorColor;
     bool FShowAccelChar;
     bool FDeleteLastSpaceOnLine = false;
@@ -139,16 +232,40 @@ protected:
     QString FPlainText;
     std::vector<std::unique_ptr<TStyleObj>> FStyleList;
     std::vector<TStyleObj *> FStyleArray;
+    std::vector<int> FStyleLenIdxArr;
     TBreakClassArray FBreakClassArr;
     TBreakActionArray FBreakActionArr;
     std::vector<int> FLineStartArray;
     std::vector<int> FBreakLenIdxArr;
+    TRect FRect{0, 0, 0, 0};
+    TRect FNeededRect{0, 0, 0, 0};
+    TPoint FOffset;
+    TAlignFlags FHAlign;
+    std::vector<std::unique_ptr<THTDrawer>> FMainRectList;
+    std::vector<THTDrawer *> FLeftRectList, FRightRectList, FTopRectList, FBottomRectList;
+    std::vector<THTDrawer *> FFilteredRectList;
+    int FFirstLineMaxAsc = 0;
+    int FFirstLineMaxDescEL = 0;
+
+private:
+    friend class THxCompiler;
+    void BuildStyleLenIdx();
+    void PaintPass(TCanvas *Canvas, THTPaintColorRegime Color, THTPaintOffsetRegime Off, THTPaintPriorityRegime Prio,
+                   TColor ColorHighlight, TColor ColorShadow, int OX, int OY, TPoint MousePoint, QString &MouseURL);
+
+    int FCompileCount = 0;
+    std::unordered_map<uint64_t, int> FExtentCache; // text run [from, to] -> width
+    std::unordered_map<const TStyleObj *, const QFontMetrics *> FMetricsCache;
 };
 
 // Markup (the HTML subset of captions, hints and messages).
 class THTMLString : public THTMLTextString
 {
 public:
+    THTMLString(TObject *aParentComponent, bool CanCreateRGN, bool CanCombineRGN, TZpImageList *ImageList,
+                TPoint Offset, TTextEllipsis TextEllipsis, bool WordWrap, TAlignFlags HAlign,
+                const QString &InitialValue, bool Ripple, TColor RippleColor, TColor AnchorColor, bool ShowAccelChar);
+    // Decoding only: no image list, no region, left-aligned, wrapping, no ellipsis.
     explicit THTMLString(TObject *aParentComponent, const QString &InitialValue = QString(),
                          bool ShowAccelChar = false, TColor AnchorColor = clBlue);
     void DecodeValue() override;
@@ -168,8 +285,18 @@ class TTextString : public THTMLTextString
 {
 public:
     using THTMLTextString::THTMLTextString;
+    // Decoding only, as for THTMLString.
+    explicit TTextString(TObject *aParentComponent, const QString &InitialValue = QString(),
+                         bool ShowAccelChar = false, TColor AnchorColor = clBlue);
     void DecodeValue() override;
 };
+
+// Shows the decoder's counters (diagnostics); AutoShow resets them afterwards.
+void ShowPerformanceInfo(bool AutoShow);
+// The counters behind it: only the bottom-margin style replacements are counted.
+int &HxZeroBottomMarginReplaceCount();
+// The text ShowPerformanceInfo shows.
+QString HxPerformanceInfoText(bool AutoShow);
 
 // Character entities: the HTML 4.01 names and "apos", sorted by ordinal comparison.
 struct THxEntity

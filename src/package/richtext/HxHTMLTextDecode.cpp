@@ -68,10 +68,20 @@ bool IsBlockTag(const QString &n)
 
 } // namespace
 
-THTMLString::THTMLString(TObject *aParentComponent, const QString &InitialValue, bool ShowAccelChar, TColor AnchorColor)
-    : THTMLTextString(aParentComponent, InitialValue, ShowAccelChar, AnchorColor)
+THTMLString::THTMLString(TObject *aParentComponent, bool CanCreateRGN, bool CanCombineRGN, TZpImageList *ImageList,
+                         TPoint Offset, TTextEllipsis TextEllipsis, bool WordWrap, TAlignFlags HAlign,
+                         const QString &InitialValue, bool Ripple, TColor RippleColor, TColor AnchorColor,
+                         bool ShowAccelChar)
+    : THTMLTextString(aParentComponent, CanCreateRGN, CanCombineRGN, ImageList, Offset, TextEllipsis, WordWrap, HAlign,
+                      InitialValue, Ripple, RippleColor, AnchorColor, ShowAccelChar)
 {
     FDeleteLastSpaceOnLine = true;
+}
+
+THTMLString::THTMLString(TObject *aParentComponent, const QString &InitialValue, bool ShowAccelChar, TColor AnchorColor)
+    : THTMLString(aParentComponent, false, false, nullptr, TPoint{0, 0}, teNone, true, afLeft, InitialValue, false,
+                  clRed, AnchorColor, ShowAccelChar)
+{
 }
 
 int THTMLString::GetCorrectPlainTextLength()

@@ -12,25 +12,6 @@
 #include <cmath>
 #include <unordered_map>
 
-// ---------------------------------------------------------------------------------------------
-// The decoded text tells its layout owner about each decode.
-
-template <class D> class THxNotifyingText final : public D
-{
-public:
-    THxNotifyingText(TObject *aParentComponent, const QString &InitialValue, bool ShowAccelChar, TColor AnchorColor)
-        : D(aParentComponent, InitialValue, ShowAccelChar, AnchorColor)
-    {
-    }
-    THTMLTextLayout *FOwner = nullptr;
-    void DecodeValue() override
-    {
-        D::DecodeValue();
-        if (FOwner)
-            FOwner->Decoded();
-    }
-};
-
 namespace {
 
 int RoundI(double v) { return int(std::nearbyint(v)); }
@@ -89,15 +70,15 @@ TZpImageList *PackageImageList(TObject *Sender, TCoreImageListType Type)
 class THxCompiler
 {
 public:
-    explicit THxCompiler(THTMLTextLayout &O)
-        : O(O), T(*O.FText), Text(T.PlainText()), Styles(T.StyleArray()), Actions(T.BreakActionArr()),
+    explicit THxCompiler(THTMLTextString &O)
+        : O(O), T(O), Text(T.PlainText()), Styles(T.StyleArray()), Actions(T.BreakActionArr()),
           LineStarts(T.LineStartArray()), N(int(Text.size()))
     {
     }
     void Run();
 
 private:
-    THTMLTextLayout &O;
+    THTMLTextString &O;
     THTMLTextString &T;
     const QString &Text;
     const std::vector<TStyleObj *> &Styles;
@@ -531,81 +512,49 @@ void THxCompiler::Run()
 }
 
 // ---------------------------------------------------------------------------------------------
-// THTMLTextLayout
+// THTMLTextString
 
-THTMLTextLayout::THTMLTextLayout(std::unique_ptr<THTMLTextString> Text, TObject *aParentComponent, bool CanCreateRGN,
-                                 bool CanCombineRGN, TZpImageList *ImageList, TPoint Offset,
-                                 TTextEllipsis TextEllipsis, bool WordWrap, TAlignFlags HAlign, bool Ripple,
-                                 TColor RippleColor)
-    : ForcedRipple(Ripple), RippleColor(RippleColor), FText(std::move(Text)), FParentComponent(aParentComponent),
-      FCanCreateRGN(CanCreateRGN), FCanCombineRGN(CanCombineRGN), FImageList(ImageList), FTextEllipsis(TextEllipsis),
-      FWordWrap(WordWrap), FHAlign(HAlign), FRect{0, 0, 0, 0}, FNeededRect{0, 0, 0, 0}, FOffset(Offset)
-{
-}
-
-THTMLTextLayout::~THTMLTextLayout() = default;
-
-THTMLStringLayout::THTMLStringLayout(TObject *aParentComponent, bool CanCreateRGN, bool CanCombineRGN,
-                                     TZpImageList *ImageList, TPoint Offset, TTextEllipsis TextEllipsis,
-                                     bool WordWrap, TAlignFlags HAlign, const QString &InitialValue, bool Ripple,
-                                     TColor RippleColor, TColor AnchorColor, bool ShowAccelChar)
-    : THTMLTextLayout(std::make_unique<THxNotifyingText<THTMLString>>(aParentComponent, InitialValue, ShowAccelChar,
-                                                                      AnchorColor),
-                      aParentComponent, CanCreateRGN, CanCombineRGN, ImageList, Offset, TextEllipsis, WordWrap, HAlign,
-                      Ripple, RippleColor)
-{
-    static_cast<THxNotifyingText<THTMLString> &>(Text()).FOwner = this;
-}
-
-TTextStringLayout::TTextStringLayout(TObject *aParentComponent, bool CanCreateRGN, bool CanCombineRGN,
-                                     TZpImageList *ImageList, TPoint Offset, TTextEllipsis TextEllipsis,
-                                     bool WordWrap, TAlignFlags HAlign, const QString &InitialValue, bool Ripple,
-                                     TColor RippleColor, TColor AnchorColor, bool ShowAccelChar)
-    : THTMLTextLayout(std::make_unique<THxNotifyingText<TTextString>>(aParentComponent, InitialValue, ShowAccelChar,
-                                                                      AnchorColor),
-                      aParentComponent, CanCreateRGN, CanCombineRGN, ImageList, Offset, TextEllipsis, WordWrap, HAlign,
-                      Ripple, RippleColor)
-{
-    static_cast<THxNotifyingText<TTextString> &>(Text()).FOwner = this;
-}
-
-void THTMLTextLayout::Prepare(bool MustBeDone)
+void THTMLTextString::Prepare(bool MustBeDone)
 {
     if (!MustBeDone) {
-        FText->Prepare(false);
         FPrepared = false;
         return;
     }
-    if (FText->Prepared() && FPrepared)
+    if (FPrepared)
         return;
-    FText->Prepare(true);
     FPrepared = true;
+    ClearStyleList();
+    FAccelatorList.clear();
     FExtentCache.clear();
     FMetricsCache.clear();
+    DecodeValue();
     BuildStyleLenIdx();
+    DetectBreaks();
     Compile();
 }
 
-void THTMLTextLayout::AssignTo(THTMLTextLayout &Dest) const
+void THTMLTextString::AssignTo(THTMLTextString &Dest) const
 {
     if (&Dest == this)
         return;
     Dest.Prepare(false);
     Dest.FImageList2 = FImageList2;
-    Dest.FText->SetValue(FText->Value());
+    Dest.FValue = FValue;
     Dest.FTextEllipsis = FTextEllipsis;
     Dest.FWordWrap = FWordWrap;
     Dest.ForcedRipple = ForcedRipple;
     Dest.RippleColor = RippleColor;
-    Dest.FText->SetAnchorColor(FText->AnchorColor());
-    Dest.FText->SetShowAccelChar(FText->ShowAccelChar());
+    Dest.FAnchorColor = FAnchorColor;
+    Dest.FShowAccelChar = FShowAccelChar;
     Dest.FHAlign = FHAlign;
+    Dest.FAccelatorList.clear();
+    Dest.FPlainText.clear();
 }
 
-void THTMLTextLayout::BuildStyleLenIdx()
+void THTMLTextString::BuildStyleLenIdx()
 {
-    const QString &t = FText->PlainText();
-    const auto &st = FText->StyleArray();
+    const QString &t = PlainText();
+    const auto &st = StyleArray();
     const int n = int(t.size());
     FStyleLenIdxArr.assign(size_t(n), 1);
     if (int(st.size()) < n)
@@ -620,16 +569,16 @@ void THTMLTextLayout::BuildStyleLenIdx()
     }
 }
 
-void THTMLTextLayout::Compile()
+void THTMLTextString::Compile()
 {
-    if (!FPrepared || !FText->Prepared())
+    if (!FPrepared)
         return;
     ++FCompileCount;
     THxCompiler(*this).Run();
     Filter();
 }
 
-void THTMLTextLayout::Filter()
+void THTMLTextString::Filter()
 {
     if (!FPrepared)
         return;
@@ -694,31 +643,31 @@ void THTMLTextLayout::Filter()
               [](const THTDrawer *a, const THTDrawer *b) { return a->FZOrder < b->FZOrder; });
 }
 
-TRect THTMLTextLayout::NeededRect()
+TRect THTMLTextString::NeededRect()
 {
     Prepare(true);
     return FNeededRect;
 }
 
-int THTMLTextLayout::FirstLineMaxAsc()
+int THTMLTextString::FirstLineMaxAsc()
 {
     Prepare(true);
     return FFirstLineMaxAsc;
 }
 
-int THTMLTextLayout::FirstLineMaxDescEL()
+int THTMLTextString::FirstLineMaxDescEL()
 {
     Prepare(true);
     return FFirstLineMaxDescEL;
 }
 
-const QString &THTMLTextLayout::AccelatorList()
+const QString &THTMLTextString::AccelatorList()
 {
     Prepare(true);
-    return FText->AccelatorList();
+    return FAccelatorList;
 }
 
-void THTMLTextLayout::SetImageList(TZpImageList *NewValue)
+void THTMLTextString::SetImageList(TZpImageList *NewValue)
 {
     if (FImageList != NewValue) {
         FImageList = NewValue;
@@ -726,7 +675,7 @@ void THTMLTextLayout::SetImageList(TZpImageList *NewValue)
     }
 }
 
-void THTMLTextLayout::SetImageList2(TZpImageList *NewValue)
+void THTMLTextString::SetImageList2(TZpImageList *NewValue)
 {
     if (FImageList2 != NewValue) {
         FImageList2 = NewValue;
@@ -734,7 +683,7 @@ void THTMLTextLayout::SetImageList2(TZpImageList *NewValue)
     }
 }
 
-void THTMLTextLayout::SetImageListForControlType1(TCoreImageListType NewValue)
+void THTMLTextString::SetImageListForControlType1(TCoreImageListType NewValue)
 {
     if (FImageListForControlType1 != NewValue) {
         FImageListForControlType1 = NewValue;
@@ -742,7 +691,7 @@ void THTMLTextLayout::SetImageListForControlType1(TCoreImageListType NewValue)
     }
 }
 
-void THTMLTextLayout::SetImageListForControlType2(TCoreImageListType NewValue)
+void THTMLTextString::SetImageListForControlType2(TCoreImageListType NewValue)
 {
     if (FImageListForControlType2 != NewValue) {
         FImageListForControlType2 = NewValue;
@@ -750,7 +699,7 @@ void THTMLTextLayout::SetImageListForControlType2(TCoreImageListType NewValue)
     }
 }
 
-void THTMLTextLayout::SetRect(const TRect &NewValue)
+void THTMLTextString::SetRect(const TRect &NewValue)
 {
     if (!(FRect == NewValue)) {
         FRect = NewValue;
@@ -758,7 +707,7 @@ void THTMLTextLayout::SetRect(const TRect &NewValue)
     }
 }
 
-void THTMLTextLayout::SetTextEllipsis(TTextEllipsis NewValue)
+void THTMLTextString::SetTextEllipsis(TTextEllipsis NewValue)
 {
     if (FTextEllipsis != NewValue) {
         FTextEllipsis = NewValue;
@@ -766,19 +715,19 @@ void THTMLTextLayout::SetTextEllipsis(TTextEllipsis NewValue)
     }
 }
 
-void THTMLTextLayout::SetHAlign(TAlignFlags NewValue)
+void THTMLTextString::SetHAlign(TAlignFlags NewValue)
 {
     if (FHAlign != NewValue) {
         // Block alignment splits runs at white space, so the run lengths change with it.
         const bool runs = (FHAlign == afBlock) != (NewValue == afBlock);
         FHAlign = NewValue;
-        if (runs && FPrepared && FText->Prepared())
+        if (runs && FPrepared)
             BuildStyleLenIdx();
         Compile();
     }
 }
 
-void THTMLTextLayout::SetWordWrap(bool NewValue)
+void THTMLTextString::SetWordWrap(bool NewValue)
 {
     if (FWordWrap != NewValue) {
         FWordWrap = NewValue;
@@ -786,7 +735,7 @@ void THTMLTextLayout::SetWordWrap(bool NewValue)
     }
 }
 
-void THTMLTextLayout::SetOffset(TPoint NewValue)
+void THTMLTextString::SetOffset(TPoint NewValue)
 {
     if (!(FOffset == NewValue)) {
         FOffset = NewValue;
@@ -797,7 +746,7 @@ void THTMLTextLayout::SetOffset(TPoint NewValue)
     }
 }
 
-TZpImageList *THTMLTextLayout::ServingImageList(int ImgListIndex) const
+TZpImageList *THTMLTextString::ServingImageList(int ImgListIndex) const
 {
     if (ImgListIndex == 2)
         return FImageList2 ? FImageList2 : PackageImageList(FParentComponent, FImageListForControlType2);
@@ -807,7 +756,7 @@ TZpImageList *THTMLTextLayout::ServingImageList(int ImgListIndex) const
 // ---------------------------------------------------------------------------------------------
 // Painting
 
-void THTMLTextLayout::PaintPass(TCanvas *Canvas, THTPaintColorRegime Color, THTPaintOffsetRegime Off,
+void THTMLTextString::PaintPass(TCanvas *Canvas, THTPaintColorRegime Color, THTPaintOffsetRegime Off,
                                 THTPaintPriorityRegime Prio, TColor ColorHighlight, TColor ColorShadow, int OX, int OY,
                                 TPoint MousePoint, QString &MouseURL)
 {
@@ -816,7 +765,7 @@ void THTMLTextLayout::PaintPass(TCanvas *Canvas, THTPaintColorRegime Color, THTP
         d->Paint(Canvas, Color, Off, Prio, ColorHighlight, ColorShadow, OX, OY, lastRipple, MousePoint, MouseURL);
 }
 
-void THTMLTextLayout::Paint(TCanvas *Canvas, bool Enabled, TColor ColorENHighlight, TColor ColorENShadow,
+void THTMLTextString::Paint(TCanvas *Canvas, bool Enabled, TColor ColorENHighlight, TColor ColorENShadow,
                             TColor ColorHSHighlight, TColor ColorHSShadow, TShadeMode ShadeMode,
                             const TShiftOutline *ShiftOutline, TPoint MousePoint, QString &MouseURL)
 {
@@ -912,7 +861,7 @@ void THTMLTextLayout::Paint(TCanvas *Canvas, bool Enabled, TColor ColorENHighlig
     normal();
 }
 
-bool THTMLTextLayout::IsAnchor(TPoint MousePoint, QString &MouseURL)
+bool THTMLTextString::IsAnchor(TPoint MousePoint, QString &MouseURL)
 {
     Prepare(true);
     MouseURL.clear();
@@ -920,7 +869,7 @@ bool THTMLTextLayout::IsAnchor(TPoint MousePoint, QString &MouseURL)
     return !MouseURL.isEmpty();
 }
 
-THTDrawer::THTDrawer(THTMLTextLayout *Parent, int ZOrder, int IdxFrom, int IdxTo, int SX, int SY)
+THTDrawer::THTDrawer(THTMLTextString *Parent, int ZOrder, int IdxFrom, int IdxTo, int SX, int SY)
     : FParent(Parent), FRect{0, 0, 0, 0}, FZOrder(ZOrder), FIdxFrom(IdxFrom), FIdxTo(IdxTo), FIdxPaintTo(IdxTo),
       FSX(SX), FSY(SY)
 {
@@ -1023,7 +972,7 @@ void THTDrawerText::PaintContent(TCanvas *Canvas, const TRect &R, const TRect &C
         return;
     const int n = FIdxPaintTo - FIdxFrom + 1;
     if (n > 0)
-        Canvas->TextRect(Clip, R.Left, Base, FParent->Text().PlainText().mid(FIdxFrom, n));
+        Canvas->TextRect(Clip, R.Left, Base, FParent->PlainText().mid(FIdxFrom, n));
 }
 
 void THTDrawerImage::PaintContent(TCanvas *Canvas, const TRect &R, const TRect &, int,

@@ -17,7 +17,7 @@ void TextRect(TObject *aParentComponent, TCanvas *Canvas, TRect &Rect, const QSt
                                            TextFormat.Contains(tfWordEllipsis)
                                        ? teEnd
                                        : teNone;
-    THTMLStringLayout H(aParentComponent, false, false, images, TPoint{0, 0}, ellipsis, wrap, align, Text, false,
+    THTMLString H(aParentComponent, false, false, images, TPoint{0, 0}, ellipsis, wrap, align, Text, false,
                         TColor(0x0000FF), TColor(0xFF0000), !TextFormat.Contains(tfNoPrefix));
     H.SetRect(Rect);
     if (TextFormat.Contains(tfCalcRect)) {

@@ -12,17 +12,17 @@
 
 namespace {
 
-std::unique_ptr<THTMLTextLayout> Make(const QString &Markup, int W, int H = 400, bool Wrap = true,
+std::unique_ptr<THTMLTextString> Make(const QString &Markup, int W, int H = 400, bool Wrap = true,
                                       TAlignFlags Align = afLeft, TTextEllipsis Ell = teNone)
 {
-    auto t = std::make_unique<THTMLStringLayout>(nullptr, false, false, nullptr, TPoint{0, 0}, Ell, Wrap, Align,
-                                                 Markup, false, clRed, clBlue, true);
+    auto t = std::make_unique<THTMLString>(nullptr, false, false, nullptr, TPoint{0, 0}, Ell, Wrap, Align,
+                                           Markup, false, clRed, clBlue, true);
     t->SetRect(TRect{10, 20, 10 + W, 20 + H});
     return t;
 }
 
 // Lines as lists of blocks: a block starting below the previous one begins a line.
-std::vector<std::vector<const THTDrawer *>> Lines(THTMLTextLayout &t)
+std::vector<std::vector<const THTDrawer *>> Lines(THTMLTextString &t)
 {
     t.NeededRect();
     std::vector<std::vector<const THTDrawer *>> lines;
@@ -36,12 +36,12 @@ std::vector<std::vector<const THTDrawer *>> Lines(THTMLTextLayout &t)
     return lines;
 }
 
-QString Painted(THTMLTextLayout &t, const THTDrawer *b)
+QString Painted(THTMLTextString &t, const THTDrawer *b)
 {
-    return t.Text().PlainText().mid(b->FIdxFrom, std::max(0, b->FIdxPaintTo - b->FIdxFrom + 1));
+    return t.PlainText().mid(b->FIdxFrom, std::max(0, b->FIdxPaintTo - b->FIdxFrom + 1));
 }
 
-QString LineText(THTMLTextLayout &t, const std::vector<const THTDrawer *> &line)
+QString LineText(THTMLTextString &t, const std::vector<const THTDrawer *> &line)
 {
     QString s;
     for (const THTDrawer *b : line)
@@ -154,7 +154,7 @@ TEST(TextLayout, HardLinesAndParagraphs)
     EXPECT_EQ(a->FRect.Top, 20);
     const double gap = std::max(a->FStyle->FMarginBottom, b->FStyle->FMarginTop);
     EXPECT_GT(gap, 0);
-    const bool para = p->Text().PlainText().contains(QChar(0x2029));
+    const bool para = p->PlainText().contains(QChar(0x2029));
     const int paraGap = para ? int(std::nearbyint(a->FRect.Height() * 18.0 / 23.0)) : 0;
     EXPECT_EQ(b->FRect.Top - a->FRect.Bottom, int(std::nearbyint(gap)) + paraGap);
     // The last paragraph's bottom margin counts in the needed height.
@@ -208,7 +208,7 @@ TEST(TextLayout, Wrapping)
         for (const auto &b : t->Blocks())
             for (int i = b->FIdxFrom; i <= b->FIdxTo; ++i)
                 seen.insert(i);
-        const int n = int(t->Text().PlainText().size());
+        const int n = int(t->PlainText().size());
         EXPECT_EQ(int(seen.size()), n) << "width " << width;
         for (int i = 0; i < n; ++i)
             EXPECT_EQ(seen.count(i), 1u) << "width " << width << " index " << i;
@@ -359,4 +359,54 @@ TEST(TextLayout, ListMarkerThatDoesNotFitGetsEllipsisAtTheRightEdge)
                 inkRight = std::max(inkRight, x + 1);
     EXPECT_GT(inkRight, 0);
     EXPECT_LE(inkRight, 20) << "nothing beyond the rectangle";
+}
+
+TEST(TextLayout, InitStyleAndClearStyleList)
+{
+    auto t = Make(QStringLiteral("<b>a</b>b"), 200);
+    t->SetInitFontHeight(-17);
+    t->SetInitFontColor(TColor(0x00FF00));
+
+    // Unprepared: each call replaces the last style object with one of the initial font.
+    TStyleObj *s1 = t->InitStyle();
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ(s1->FXFontHeight, -17);
+    EXPECT_EQ(s1->FXFontColor, TColor(0x00FF00));
+    EXPECT_EQ(s1->FImgMode, imNone);
+    EXPECT_FALSE(s1->FAccel);
+    EXPECT_EQ(t->StyleCount(), 1);
+    t->InitStyle();
+    EXPECT_EQ(t->StyleCount(), 1) << "the previous one was replaced, not kept";
+
+    // Prepared: the first style object of the decode, nothing made.
+    t->NeededRect();
+    const int n = t->StyleCount();
+    ASSERT_GE(n, 2);
+    TStyleObj *first = t->InitStyle();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(t->InitStyle(), first);
+    EXPECT_EQ(t->StyleCount(), n);
+
+    t->ClearStyleList();
+    EXPECT_EQ(t->StyleCount(), 0);
+    EXPECT_TRUE(t->StyleArray().empty());
+    EXPECT_TRUE(t->StyleLenIdxArr().empty());
+    EXPECT_EQ(t->InitStyle(), nullptr) << "prepared with no style objects";
+}
+
+TEST(TextLayout, PerformanceInfoCountsBottomMarginReplacements)
+{
+    HxZeroBottomMarginReplaceCount() = 0;
+    auto t = Make(QStringLiteral("<p>abc</p>"), 200);
+    t->NeededRect();
+    const int replaced = HxZeroBottomMarginReplaceCount();
+    EXPECT_GT(replaced, 0) << "all but the last character of a paragraph lose the bottom margin";
+
+    const QString manual = HxPerformanceInfoText(false);
+    EXPECT_TRUE(manual.startsWith(QStringLiteral("PerformanceInfo:\r\nPaint: 0/0 = 0\r\nDecode: 0/0 = 0\r\n")))
+        << manual.toStdString();
+    EXPECT_TRUE(manual.endsWith(QStringLiteral("AddChar: 0/0 (%1)  = 0\r\n.").arg(replaced))) << manual.toStdString();
+    const QString automatic = HxPerformanceInfoText(true);
+    EXPECT_FALSE(automatic.contains(QStringLiteral("Paint: ")));
+    EXPECT_TRUE(automatic.contains(QStringLiteral("TStyleStack.UpdateStyle: 0/0 = 0\r\n")));
 }

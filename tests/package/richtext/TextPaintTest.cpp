@@ -48,26 +48,26 @@ TRect Ink(const QImage &Img)
     return Box(Img, [](QColor c) { return c.red() < 200 || c.green() < 200 || c.blue() < 200; });
 }
 
-std::unique_ptr<THTMLTextLayout> Make(const QString &Markup, TRect R, bool Rgn = false, TColor Anchor = clBlue)
+std::unique_ptr<THTMLTextString> Make(const QString &Markup, TRect R, bool Rgn = false, TColor Anchor = clBlue)
 {
-    auto t = std::make_unique<THTMLStringLayout>(nullptr, Rgn, false, nullptr, TPoint{0, 0}, teNone, true, afLeft,
-                                                 Markup, false, clRed, Anchor, true);
+    auto t = std::make_unique<THTMLString>(nullptr, Rgn, false, nullptr, TPoint{0, 0}, teNone, true, afLeft,
+                                           Markup, false, clRed, Anchor, true);
     t->SetRect(R);
     return t;
 }
 
-QString PaintAt(THTMLTextLayout &t, TCanvas *C, bool Enabled, TPoint Mouse)
+QString PaintAt(THTMLTextString &t, TCanvas *C, bool Enabled, TPoint Mouse)
 {
     QString url = QStringLiteral("stale");
     t.Paint(C, Enabled, cRed, cGreen, clHxNoColor, clHxNoColor, shmNone, nullptr, Mouse, url);
     return url;
 }
 
-const THTDrawer *BlockOf(THTMLTextLayout &t, QChar First)
+const THTDrawer *BlockOf(THTMLTextString &t, QChar First)
 {
     t.NeededRect();
     for (const auto &b : t.Blocks())
-        if (b->FIdxFrom <= b->FIdxTo && t.Text().PlainText()[b->FIdxFrom] == First)
+        if (b->FIdxFrom <= b->FIdxTo && t.PlainText()[b->FIdxFrom] == First)
             return b.get();
     return nullptr;
 }
@@ -213,9 +213,9 @@ TEST(TextPaint, UnderlinesStrikeAndEllipsis)
 
     // A cut line shows "…" and nothing beyond the rectangle.
     TSheet s3;
-    auto e = std::make_unique<THTMLStringLayout>(nullptr, true, false, nullptr, TPoint{0, 0}, teEnd, false, afLeft,
-                                                 QStringLiteral("The quick brown fox jumps"), false, clRed, clBlue,
-                                                 true);
+    auto e = std::make_unique<THTMLString>(nullptr, true, false, nullptr, TPoint{0, 0}, teEnd, false, afLeft,
+                                           QStringLiteral("The quick brown fox jumps"), false, clRed, clBlue,
+                                           true);
     e->SetRect(TRect{10, 10, 90, 40});
     QString url;
     e->Paint(s3.C(), true, cRed, cGreen, clHxNoColor, clHxNoColor, shmNone, nullptr, TPoint{0, 0}, url);
@@ -335,8 +335,8 @@ TEST(TextPaint, ShadeCopiesAndImages)
     il.LoadFromImage(strip);
     ASSERT_EQ(il.Count(), 4);
     TSheet p;
-    auto img = std::make_unique<THTMLStringLayout>(nullptr, false, false, &il, TPoint{0, 0}, teNone, true, afLeft,
-                                                   QStringLiteral("a<img src='idx:2'>b"), false, clRed, clBlue, true);
+    auto img = std::make_unique<THTMLString>(nullptr, false, false, &il, TPoint{0, 0}, teNone, true, afLeft,
+                                             QStringLiteral("a<img src='idx:2'>b"), false, clRed, clBlue, true);
     img->SetRect(TRect{10, 10, 290, 110});
     img->NeededRect();
     const THTDrawer *pic = nullptr;
@@ -352,8 +352,8 @@ TEST(TextPaint, ShadeCopiesAndImages)
 
     // Assigning copies the text but keeps the destination's own first image list.
     TZpImageList other(24, 24);
-    THTMLStringLayout dest(nullptr, false, false, &other, TPoint{0, 0}, teNone, true, afLeft, QString(), false, clRed,
-                           clBlue, true);
+    THTMLString dest(nullptr, false, false, &other, TPoint{0, 0}, teNone, true, afLeft, QString(), false, clRed,
+                     clBlue, true);
     dest.SetRect(TRect{10, 10, 290, 110});
     dest.NeededRect();
     img->AssignTo(dest);
