@@ -33,6 +33,8 @@ public:
     std::atomic<int> OpenQueries{0};
     std::atomic<int> CloseRequests{0};
     std::atomic<int> PacketRequests{0};
+    // The next packet request finds the query gone, as after a server restart.
+    std::atomic<bool> LoseQuery{false};
     // The parameter names the last request carried.
     QStringList LastParamNames;
     std::mutex Lock;
@@ -87,14 +89,14 @@ private:
             out.CreateParam(ftInteger, QStringLiteral("UNKNOWN"), ptOutput)->SetAsInteger(7);
             out.CreateParam(ftString, QStringLiteral("FILTER"), ptInput)->SetAsString(QStringLiteral("changed"));
             const bool open = StillOpen();
+            if (!open)
+                Forget(); // before the reply, which the test may be waiting for
             S.Send(ATDBExecSuccess, R.Signature, {defs, rows, out.AsTokenizedString(false), open});
-            if (!open) {
-                FQuery.reset();
-                --OpenQueries;
-            }
             return;
         }
         ++PacketRequests;
+        if (LoseQuery.exchange(false) && FQuery)
+            Forget();
         if (!FQuery) {
             S.Send(ATDBException, R.Signature, {QStringLiteral("No Query open for packet fetch")});
             return;
@@ -102,11 +104,15 @@ private:
         const QByteArray defs = FQuery->FieldDefs();
         const QByteArray rows = FQuery->Rows(R.ReadInteger(0), R.ReadInteger(1), false);
         const bool open = StillOpen();
+        if (!open)
+            Forget();
         S.Send(ATDBGetNextPacket, R.Signature, {defs, rows, open, R.ReadInteger(1)});
-        if (!open) {
-            FQuery.reset();
-            --OpenQueries;
-        }
+    }
+
+    void Forget()
+    {
+        FQuery.reset();
+        --OpenQueries;
     }
 
     bool StillOpen() const

@@ -213,6 +213,45 @@ TEST(RudeIOServerMethodDataSet, FailuresReachTheCallerWithTheirTexts)
     }
 }
 
+TEST(RudeIOServerMethodDataSet, APacketForAQueryTheServerLostAdvisesARefresh)
+{
+    TFixture f(120);
+    f.Packets(50);
+    f.DataSet->Open();
+    f.Server.LoseQuery = true;
+    const QString text = FailureText([&] { f.DataSet->FetchAll(); });
+    EXPECT_TRUE(text.startsWith(QStringLiteral("ERudeDataSetException:Informace serveru: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("F5"))) << text.toStdString();
+    EXPECT_EQ(f.Held(), 50); // the rows held stay
+}
+
+TEST(RudeIOServerMethodDataSet, CloneToStringKeepsRowsAndFieldsCopyTheirValues)
+{
+    TFixture f(4);
+    f.DataSet->Open();
+    EXPECT_TRUE(CloneDataSetToString(nullptr).isEmpty());
+    // The saved form carries the rows; the reader brings the structure.
+    TRudeIOCustomDataset copy;
+    copy.RetrieveFieldsFromDataSet(f.DataSet.get(), false);
+    copy.Open();
+    copy.LoadFromString(CloneDataSetToString(f.DataSet.get()));
+    EXPECT_EQ(copy.RecordCount(), 4);
+    copy.Last();
+    EXPECT_EQ(copy.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("řádek 4"));
+
+    // A 64-bit value between messaging datasets keeps all its bits.
+    TRudeIOCustomDataset a, b;
+    for (TRudeIOCustomDataset *ds : {&a, &b}) {
+        ds->AddField("BIG", ftLargeint, 0, false);
+        ds->Open();
+        ds->Append();
+    }
+    const std::int64_t big = 9007199254740993LL; // not exact as a double
+    a.FieldByName(QStringLiteral("BIG"))->SetAsLargeInt(big);
+    DBFieldsAssign(b.FieldByName(QStringLiteral("BIG")), a.FieldByName(QStringLiteral("BIG")));
+    EXPECT_EQ(b.FieldByName(QStringLiteral("BIG"))->AsLargeInt(), big);
+}
+
 TEST(RudeIOServerMethodDataSet, ServerMethodCallSendsAllParametersAndTakesOutputsByName)
 {
     TFixture f(0);
