@@ -195,7 +195,38 @@ void TFont::SetLogFont(const TLogFont &Value)
     Changed();
 }
 
-QFont TFont::ToQFont() const
+void TFont::SetPixelsPerInch(int Value)
+{
+    const int V = Value > 0 ? Value : 96;
+    if (V != FPixelsPerInch) {
+        FPixelsPerInch = V;
+        FQFont.reset();
+        FMetrics.reset();
+    }
+}
+
+void TFont::Changed()
+{
+    FQFont.reset();
+    FMetrics.reset();
+    TGraphicsObject::Changed();
+}
+
+const QFont &TFont::ToQFont() const
+{
+    if (!FQFont)
+        FQFont = BuildQFont();
+    return *FQFont;
+}
+
+const QFontMetrics &TFont::Metrics() const
+{
+    if (!FMetrics)
+        FMetrics.emplace(ToQFont());
+    return *FMetrics;
+}
+
+QFont TFont::BuildQFont() const
 {
     QFont F(FName);
     F.setStyleStrategy(QFont::PreferDefault);
@@ -934,9 +965,11 @@ void TCanvas::FloodFill(int X, int Y, TColor Color, TFillStyle FillStyle)
 
 void TCanvas::DrawTextAt(QPainter *P, int X, int Y, const QString &Text)
 {
-    const QFont F = FFont.ToQFont();
-    const QFontMetrics M(F);
-    const int W = M.horizontalAdvance(Text);
+    const QFont &F = FFont.ToQFont();
+    const QFontMetrics &M = FFont.Metrics();
+    // The width is only needed to align right or centre, or to fill an opaque background.
+    const bool NeedWidth = (FTextAlign & (TA_CENTER | TA_RIGHT)) != 0 || BkMode() == OPAQUE;
+    const int W = NeedWidth ? M.horizontalAdvance(Text) : 0;
     const int H = M.ascent() + M.descent();
     int Left = X;
     if ((FTextAlign & TA_CENTER) == TA_CENTER)
@@ -994,7 +1027,7 @@ void TCanvas::TextRect(TRect &R, QString &Text, TTextFormat TextFormat)
 
 TSize TCanvas::TextExtent(const QString &Text)
 {
-    const QFontMetrics M(FFont.ToQFont());
+    const QFontMetrics &M = FFont.Metrics();
     return {M.horizontalAdvance(Text), M.ascent() + M.descent()};
 }
 
@@ -1010,8 +1043,8 @@ int TCanvas::TextHeight(const QString &Text)
 
 bool TCanvas::GetTextMetrics(TTextMetric &TM)
 {
-    const QFont F = FFont.ToQFont();
-    const QFontMetrics M(F);
+    const QFont &F = FFont.ToQFont();
+    const QFontMetrics &M = FFont.Metrics();
     TM = TTextMetric();
     TM.tmAscent = M.ascent();
     TM.tmDescent = M.descent();

@@ -17,6 +17,7 @@
 #include "platform/Types.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QRegion>
 #include <QTransform>
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -245,15 +247,24 @@ public:
     int Orientation() const { return FOrientation; }
     void SetOrientation(int Value);
     int PixelsPerInch() const { return FPixelsPerInch; }
-    void SetPixelsPerInch(int Value) { FPixelsPerInch = Value > 0 ? Value : 96; }
+    void SetPixelsPerInch(int Value);
 
     TLogFont LogFont() const;
     void SetLogFont(const TLogFont &Value);
-    // Qt's font of these settings (pixel sized).
-    QFont ToQFont() const;
+    // Qt's font of these settings (pixel sized); built once per change of any setting.
+    const QFont &ToQFont() const;
+    // Metrics of that font, cached the same way.
+    const QFontMetrics &Metrics() const;
     bool SameAs(const TFont &Other) const;
 
+protected:
+    void Changed() override;
+
 private:
+    QFont BuildQFont() const;
+
+    mutable std::optional<QFont> FQFont;
+    mutable std::optional<QFontMetrics> FMetrics;
     QString FName;
     int FHeight = -11;
     TColor FColor = clWindowText;
