@@ -127,7 +127,7 @@ void TRudeIOSocketServerMessageWire::SocketClientConnect(TObject *, TRudeSocket 
     if (auto *s = dynamic_cast<TServerSSLSocket *>(Sock); s && UseSSL) {
         s->SetSSLEnabled(true);
         s->SetNonBlockMode(true);
-        s->SetSSLAcceptTimeout(std::max(s->SSLAcceptTimeout(), 5000));
+        s->SetSSLAcceptTimeout(std::max(s->SSLAcceptTimeout(), 5)); // seconds
         s->SSLDoAccept(s->SocketHandle());
         s->SetNonBlockMode(false);
         FSSLClientCert_SubjectName = s->SSLPeerCertSubjectName();
@@ -246,6 +246,10 @@ void TRudeIOSocketServerMessageWire::SocketExecute(TObject *, TRudeSocket *S)
 
 QByteArray TRudeIOSocketServerMessageWire::ReadStringFromSocket(TRudeSocket *Socket)
 {
+    // Over TLS the frame comes through the TLS layer, which applies the same limit (and raises,
+    // which closes the connection); a browser there speaks TLS, not a bare method word.
+    if (auto *t = dynamic_cast<TServerSSLSocket *>(Socket); t && t->SSLEnabled())
+        return t->ReadString();
     char head[4];
     if (Socket->Recv(head, 4) != 4) {
         // The peer went away in the middle of a length.

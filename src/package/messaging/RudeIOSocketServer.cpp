@@ -1,5 +1,7 @@
 #include "package/messaging/RudeIOSocketServer.h"
 
+#include "package/messaging/RudeIOSSLSocket.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -27,6 +29,22 @@ void DropSocket(TRudeSocket *S)
 }
 
 } // namespace
+
+// The socket classes do not make these virtual; a TLS connection must be asked through its own
+// class, or data already decrypted and buffered would go unseen.
+bool RudeSocketWaitEvent(TRudeSocket *S, std::uint32_t Milliseconds)
+{
+    if (auto *t = dynamic_cast<TRudeSSLSocketT<TRudeSocket> *>(S))
+        return t->WaitEvent(Milliseconds);
+    return S->WaitEvent(Milliseconds);
+}
+
+bool RudeSocketCheckData(TRudeSocket *S)
+{
+    if (auto *t = dynamic_cast<TRudeSSLSocketT<TRudeSocket> *>(S))
+        return t->CheckData();
+    return S->CheckData();
+}
 
 // ---------------------------------------------------------------- TThreadPool
 
@@ -283,7 +301,7 @@ void TWorkerThread::Serve()
         bool ready = false;
         try {
             for (;;) {
-                ready = FSocket->WaitEvent(250);
+                ready = RudeSocketWaitEvent(FSocket, 250);
                 if (ready || Terminated() || FSocket->ForceDisconnect)
                     break;
                 // 100 per 250 ms wait: the checker period counts "ticks", not milliseconds.
@@ -304,7 +322,7 @@ void TWorkerThread::Serve()
         if (Terminated())
             continue;
         try {
-            gotData = FSocket->CheckData();
+            gotData = RudeSocketCheckData(FSocket);
             if (gotData && OnIncomingData)
                 OnIncomingData(this, FSocket);
         } catch (const ERudeIOSocketError &E) {

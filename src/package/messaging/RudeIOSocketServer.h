@@ -25,6 +25,10 @@ using TAcceptEvent = std::function<void(TObject *Sender, TRudeSocket *Sock)>;
 // A failed accept; the listener waits a little and goes on.
 using TAcceptErrorEvent = std::function<void(TObject *Sender, const QString &Message)>;
 
+// Waits and data checks that reach the TLS layer of a TLS connection.
+bool RudeSocketWaitEvent(TRudeSocket *S, std::uint32_t Milliseconds);
+bool RudeSocketCheckData(TRudeSocket *S);
+
 class TThreadPool : public TObject
 {
     ZP_CLASSNAME(TThreadPool)

@@ -2,6 +2,7 @@
 // login, short and malformed payloads, envelope failures in the log, disconnect notices and the
 // certificate check.
 #include "package/messaging/RudeIOMessage.h"
+#include "package/messaging/RudeIOSSLSocket.h"
 #include "package/messaging/RudeIOServerWire.h"
 #include "package/messaging/RudeIOZLib.h"
 
@@ -268,4 +269,41 @@ TEST(ServerWire, CertificateState)
                 << text.toStdString();
         EXPECT_EQ(wire.IsLastGetSSLErrorFatal(), c.Fatal);
     }
+}
+
+// The TLS handshake runs on the connection's worker: a client that connects and stays silent
+// does not hold up the next one.
+TEST(ServerWire, TlsConnectionsAreServedByTheirWorkers)
+{
+    TTestCertificates certs;
+    ASSERT_TRUE(certs.Ok()) << certs.Error().toStdString();
+    TTestWire wire;
+    wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
+    wire.RudeSocketServer()->SetListenerPeriod(50);
+    wire.RudeSocketServer()->SetMinThreads(2);
+    wire.SetPort(0);
+    wire.UseSSL = true;
+    wire.SSLPrivateKeyFile = certs.ServerKey().toLocal8Bit();
+    wire.SSLCertificateFile = certs.ServerCert().toLocal8Bit();
+    wire.SetActive(true);
+
+    TRawClient silent(wire.Port()); // never starts its handshake
+    ASSERT_TRUE(silent.Connected);
+
+    TRudeSSLClientSocket client;
+    client.SocketInit();
+    client.SetRemoteAddr(QStringLiteral("127.0.0.1"));
+    client.SetRemotePort(wire.Port());
+    client.Connect();
+    client.SetSSLCAFile(certs.CaCert().toLocal8Bit());
+    client.SetSSLExpectedHost(QStringLiteral("127.0.0.1"));
+    client.SSLDoConnect(client.SocketHandle());
+    client.WriteString(ZeroPrefixed(ServerMessageToString(7, 1, {})));
+    EXPECT_TRUE(WaitUntil([&] { return wire.Messages == 1; }));
+    // Past the limit before login: the connection is closed.
+    client.WriteString(QByteArray(3000, '\0'));
+    EXPECT_TRUE(WaitUntil([&] { return wire.UserList()->Count() == 0; }));
+    EXPECT_EQ(wire.Messages, 1);
+    silent.Close();
+    wire.SetActive(false);
 }
