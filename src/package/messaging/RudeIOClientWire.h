@@ -20,8 +20,6 @@
 class TMemoryStream;
 class TRudeKerberosContext;
 
-enum TLoginMode : std::uint8_t { lmCredentials = 0, lmKerberos = 1 };
-
 constexpr UINT WM_WireBase = 13647;
 constexpr UINT WM_Coded_Msg = WM_WireBase + 1;       // 13648
 constexpr UINT WM_Coded_Stream = WM_WireBase + 2;    // 13649

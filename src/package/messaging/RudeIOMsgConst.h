@@ -6,6 +6,8 @@ enum TAMPProtocol : std::uint8_t { dpMode0 = 0, dpMode1 = 1 };
 
 enum TRudeCompression : std::uint8_t { acNoCompression = 0, acUserDefined = 1, acRudeZLib = 2 };
 enum TRudeEncryption : std::uint8_t { etNoEncryption = 0, etUserDefined = 1 };
+// How a connection signs on; the client wire and the server's user record speak of the same two.
+enum TLoginMode : std::uint8_t { lmCredentials = 0, lmKerberos = 1 };
 using TZlibCompressLevel = int; // 0..9
 
 constexpr std::int32_t RudeBaseToken = -30000;

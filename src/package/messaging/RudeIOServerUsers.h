@@ -2,6 +2,7 @@
 // The server end's record of each connection (who the client is, its database session, the
 // result sets it keeps open for packet fetching, counters for the server program) and the
 // wire's list of those records, looked up by the connection's socket.
+#include "package/messaging/RudeIOMsgConst.h"
 #include "package/messaging/RudeIOParams.h"
 #include "package/messaging/RudeIOSocket.h"
 #include "platform/Threads.h"
@@ -20,7 +21,7 @@ class TServerUserList;
 class TUserRecord;
 
 enum TUserRecordState : std::uint8_t { tuConnect, tuDisconnect, tuLoginSuccess, tuLoginFail };
-enum TUserLoginMode : std::uint8_t { lmCredentials, lmKerberos };
+using TUserLoginMode = TLoginMode;
 
 using TUserRecordEvent = std::function<void(TUserRecord *Sender, TUserRecordState UserState)>;
 
