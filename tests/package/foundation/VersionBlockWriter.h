@@ -10,7 +10,7 @@
 
 namespace VersionBlockWriter {
 
-// Python: block(spec) builds the bytes from a JSON description:
+// Python: block(desc) builds the bytes from a JSON description:
 //   {"file": [1,2,3,4], "product": [...], "flags": 3, "mask": 63, "os": 0x40004, "type": 1,
 //    "date": [ms, ls], "tables": {"040504E2": {"CompanyName": "..."}}, "translations": [[0x405, 0x4e2]],
 //    "raw_translation": "hex" (overrides translations), "no_var": true}
