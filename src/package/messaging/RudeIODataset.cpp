@@ -533,39 +533,12 @@ bool TRudeIOCustomDataset::GetFieldData(TZpField *Field, QByteArray &Buffer)
         }
         return has;
     }
-    case ftSmallint:
-    case ftWord:
-    case ftBoolean:
-        n = 2;
-        break;
-    case ftInteger:
-    case ftTime:
-    case ftAutoInc:
-    case ftBlob:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftTypedBinary:
-    case ftOraBlob:
-    case ftOraClob:
-    case ftWideMemo:
-        n = 4;
-        break;
-    case ftFloat:
-    case ftCurrency:
-    case ftDate:
-    case ftDateTime:
-    case ftLargeint:
-        n = 8;
-        break;
-    case ftBytes:
-    case ftVarBytes:
-        n = width;
-        break;
-    case ftTimeStamp:
-        n = 16;
-        break;
     default:
-        return false;
+        // Fixed-size values: as wide as the field list lays them out.
+        n = TRudeFieldList::CalcSize(Field->DataType(), width);
+        if (n <= 0)
+            return false;
+        break;
     }
     n = std::min<int>({n, width, int(Buffer.size())});
     std::memcpy(Buffer.data(), area, size_t(std::max(0, n)));
