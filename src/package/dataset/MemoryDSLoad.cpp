@@ -68,6 +68,11 @@ struct TMemoryDS::TFilterProgram
         int SlotIndex = -1;     // the source field's slot, -1 for none
         bool ByteContains = false; // case-sensitive (not) contains on 8-bit text, operand below
         QByteArray AnsiText;
+        // Reading through a source's field: the value in its native form, into a buffer kept
+        // for the whole load.
+        enum TRead : uint8_t { rdField, rdAnsi, rdInt, rdFloat };
+        TRead Read = rdField;
+        QByteArray Buf;
     };
     std::vector<TCond> Conds;
     bool Decoded = false;
@@ -135,10 +140,45 @@ bool DateCondition(const TMemoryDS::TFilterProgram::TCond &c, double v)
 
 } // namespace
 
+namespace {
+
+// Text, integer and float values read the same in native and transfer form, so they are taken
+// straight from the source's buffer; other types go through the field.
+void PrepareFieldRead(TMemoryDS::TFilterProgram::TCond &c)
+{
+    using TCond = TMemoryDS::TFilterProgram::TCond;
+    if (!c.Field || c.V == 0)
+        return;
+    switch (c.Field->DataType()) {
+    case ftString:
+        c.Read = TCond::rdAnsi;
+        c.Buf.resize(std::max({c.Field->IOSize(), c.Field->DataSize(), 2}));
+        c.Buf.fill('\0');
+        c.ByteContains = (c.C == 8 || c.C == 11) && (c.F & 3) == 0 && !c.Text.isEmpty() && IsAnsiRepresentable(c.Text);
+        if (c.ByteContains)
+            c.AnsiText = ToAnsi(c.Text);
+        break;
+    case ftSmallint: case ftInteger: case ftWord:
+        c.Read = TCond::rdInt;
+        c.Buf.resize(4);
+        break;
+    case ftFloat:
+        c.Read = TCond::rdFloat;
+        c.Buf.resize(8);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 bool TMemoryDS::EvaluateFilter(TZpDataSet *Source, TFilterProgram &Program)
 {
     if (!Program.Decoded) {
         DecodeProgram(FFilterString, Source, Program.Conds);
+        for (TFilterProgram::TCond &c : Program.Conds)
+            PrepareFieldRead(c);
         Program.Decoded = true;
     }
     bool stack[MaxFilterStack];
@@ -147,7 +187,37 @@ bool TMemoryDS::EvaluateFilter(TZpDataSet *Source, TFilterProgram &Program)
     for (TFilterProgram::TCond &c : Program.Conds) {
         bool r;
         TZpField *f = c.Field;
-        if (!f) {
+        if (f && c.Read != TFilterProgram::TCond::rdField) {
+            // The descendant's own read, as the field's accessors do it minus the conversion.
+            // Only the part a value can occupy is cleared: the text is read no further.
+            std::memset(c.Buf.data(), 0,
+                        size_t(c.Read == TFilterProgram::TCond::rdAnsi
+                                   ? std::min<qsizetype>(c.Buf.size(), qsizetype(std::max(f->Size(), 0)) + 2)
+                                   : c.Buf.size()));
+            if (!Source->GetFieldData(f, c.Buf, true)) {
+                r = false;
+            } else if (c.Read == TFilterProgram::TCond::rdAnsi) {
+                // The text ends at its terminator, at most the field's size plus one character.
+                const qsizetype n = qsizetype(qstrnlen(c.Buf.constData(),
+                    size_t(std::min<qsizetype>(c.Buf.size() - 1, qsizetype(std::max(f->Size(), 0)) + 1))));
+                const QByteArrayView bytes(c.Buf.constData(), n);
+                if (c.ByteContains) {
+                    const bool found = bytes.indexOf(c.AnsiText) >= 0;
+                    r = c.C == 8 ? found : !found;
+                } else {
+                    r = TextCondition(c, FromAnsi(bytes));
+                }
+            } else if (c.Read == TFilterProgram::TCond::rdInt) {
+                const char *v = c.Buf.constData();
+                const TZpFieldType t = f->DataType();
+                const int64_t x = t == ftSmallint ? ReadLE<int16_t>(v)
+                                  : t == ftWord   ? ReadLE<uint16_t>(v)
+                                                  : ReadLE<int32_t>(v);
+                r = Compare<int64_t>(x, c.Int, c.C);
+            } else {
+                r = Compare<double>(ReadLE<double>(c.Buf.constData()), c.Float, c.C);
+            }
+        } else if (!f) {
             r = true;
         } else if (c.V == 0) {
             r = c.C == 1 ? f->AsString().isEmpty() : (c.C == 2 ? !f->AsString().isEmpty() : false);
