@@ -222,3 +222,40 @@ TEST(MemoryDSLoad, CopiedStructureKeepsStoredTypesOnly)
     EXPECT_THROW(dest.CopyStructure(src.get(), true), EZpDatabaseError); // must be closed
     EXPECT_TRUE(dest.Active());
 }
+
+// A source of another kind is read through its fields; text is compared as the source's 8-bit
+// bytes where that gives the same answer, and as text otherwise.
+TEST(MemoryDSFilter, ProgramsOnAnotherKindOfDataset)
+{
+    TArrayDataSet arr({{"ID", ftInteger}, {"NAME", ftString, 20}});
+    arr.Tracing = false;
+    arr.AddRow(1, QString::fromUtf8("Dvořák"));
+    arr.AddRow(2, QStringLiteral("Novak"));
+    arr.AddRow(3, QString()); // present but empty
+    arr.AddRow(4, QString::fromUtf8("nováková"));
+    arr.AddRow(5, QStringLiteral("12345678901234567890")); // the field's full width
+    struct
+    {
+        const char *What;
+        TFilterProg Program;
+        QStringList Ids;
+    } cases[] = {
+        {"contains, case", TFilterProg().Text(QStringLiteral("NAME"), QStringLiteral("ov"), 8), {"2", "4"}},
+        {"contains accented, case", TFilterProg().Text(QStringLiteral("NAME"), QString::fromUtf8("ák"), 8), {"1", "4"}},
+        {"does not contain, case", TFilterProg().Text(QStringLiteral("NAME"), QString::fromUtf8("ák"), 11), {"2", "3", "5"}},
+        {"contains, no case", TFilterProg().Text(QStringLiteral("NAME"), QStringLiteral("NOV"), 8, 1), {"2", "4"}},
+        {"operand outside the code page", TFilterProg().Text(QStringLiteral("NAME"), QString::fromUtf8("ж"), 11), {"1", "2", "3", "4", "5"}},
+        {"last characters of a full-width value", TFilterProg().Text(QStringLiteral("NAME"), QStringLiteral("890"), 9), {"5"}},
+        {"equal", TFilterProg().Text(QStringLiteral("NAME"), QStringLiteral("Novak"), 1), {"2"}},
+        {"integer and text",
+         TFilterProg().Int(QStringLiteral("ID"), 2, 4).Text(QStringLiteral("NAME"), QStringLiteral("ov"), 8).And(),
+         {"2", "4"}},
+        {"integer or", TFilterProg().Int(QStringLiteral("ID"), 1, 1).Int(QStringLiteral("ID"), 4, 3).Or(), {"1", "5"}},
+    };
+    for (const auto &c : cases) {
+        TMemoryDS dest;
+        dest.SetFilterString(c.Program.Bytes);
+        dest.LoadFromDataSet(&arr, lmFilterCopy);
+        EXPECT_EQ(Column(&dest, QStringLiteral("ID")), c.Ids) << c.What;
+    }
+}
