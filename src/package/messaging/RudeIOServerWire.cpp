@@ -297,17 +297,207 @@ void TRudeIOSocketServerMessageWire::ReceiveString(TRudeSocket *Client, QByteArr
         return;
     }
     try {
-        if (!ProcessClientMessage(u, &reader))
+        if (!ProcessNativePacket(Client, S.size(), &reader, u))
             DisconnectClient(Client);
     } catch (...) {
         // A failing handler has answered (or not) already; the connection stays.
     }
 }
 
-bool TRudeIOSocketServerMessageWire::ProcessClientMessage(TUserRecord *, TRudeMessageReader *)
+bool TRudeIOSocketServerMessageWire::ProcessClientMessage(TUserRecord *U, TRudeMessageReader *Reader)
 {
+    U->IncProgress();
+    try {
+        if (Reader->Token() == ATCodedMessage) {
+            const std::int32_t id = Reader->ReadInteger(0);
+            const QString text = FromAnsi(Reader->ReadString(1));
+            if (id != -1 || !text.isEmpty())
+                DoCodedMessage(U, id, text);
+        }
+    } catch (...) {
+    }
+    U->DecProgress();
+    U->SetReader(nullptr);
     return true;
 }
+
+void TRudeIOSocketServerMessageWire::DoCodedMessage(TUserRecord *U, std::int32_t MsgID, const QString &Msg)
+{
+    if (OnCodedMessage)
+        OnCodedMessage(this, U, MsgID, Msg);
+}
+
+// ---------------------------------------------------------------- login
+
+bool TRudeIOSocketServerMessageWire::ProcessNativePacket(TRudeSocket *Client, qint64, TRudeMessageReader *Reader,
+                                                         TUserRecord *&U)
+{
+    U = nullptr;
+    bool verified = false;
+    const auto authenticate = [&](bool Kerberos) -> bool {
+        try {
+            if (Kerberos ? !MessageAuthenticateKerberos(Reader, Client, U, verified) : false)
+                return false;
+            if (!Kerberos)
+                MessageAuthenticate(Reader, Client, U, verified);
+        } catch (const std::exception &E) {
+            verified = false;
+            RecordServerActivity(nullptr, QStringLiteral("Message Authenticate failed: ") + RudeExceptionMessage(E),
+                                 nullptr);
+        }
+        return true;
+    };
+    if (Reader->Token() == ATKerberosExchange && !Reader->Flags.Contains(itAuthenticationInfo)) {
+        if (!authenticate(true))
+            return U != nullptr;
+    } else if (Reader->Flags.Contains(itAuthenticationInfo)) {
+        Client->SetUnicodeClient(Reader->Flags.Contains(itUnicode));
+        if (Reader->Flags.Contains(itAllowMode1))
+            Client->DataProtocol = dpMode1;
+        if (!authenticate(Reader->Flags.Contains(itAuthenticationKerberos)))
+            return U != nullptr;
+    } else {
+        U = FUserList->Lookup(Client);
+        if (!U)
+            return false;
+        verified = U->LoggedIn();
+        if (!verified)
+            return true; // nothing but a login is heard before one succeeds
+    }
+    if (!verified) {
+        if (U) {
+            U = nullptr;
+            FUserList->DeleteClient(Client);
+        }
+        return false;
+    }
+    U->SetReader(Reader);
+    if (!ProcessClientMessage(U, Reader))
+        return false;
+    return UserRecordValid(U, false);
+}
+
+void TRudeIOSocketServerMessageWire::MessageAuthenticate(TRudeMessageReader *Reader, TRudeSocket *Client,
+                                                         TUserRecord *&U, bool &Verified)
+{
+    U = nullptr;
+    Verified = false;
+    const QString userName = FromAnsi(Reader->UserName());
+    QString password = FromAnsi(Reader->Password());
+    U = FUserList->AddUser(Client, userName, password, lmCredentials);
+    password.fill(QChar(0));
+    if (!U)
+        return;
+    try {
+        ProcessClientWireParams(U, Reader);
+        DoClientLogin(U, userName, U->Password(), Verified);
+    } catch (...) {
+        U->WipePassword();
+        throw;
+    }
+}
+
+bool TRudeIOSocketServerMessageWire::MessageAuthenticateKerberos(TRudeMessageReader *Reader, TRudeSocket *Client,
+                                                                 TUserRecord *&U, bool &Verified)
+{
+    // This server accepts no Kerberos tickets: the client learns it at once from a failed
+    // login result instead of waiting for a handshake that cannot finish.
+    Verified = false;
+    if (!Reader->Flags.Contains(itAuthenticationInfo)) {
+        U = FUserList->Lookup(Client);
+        if (U)
+            DoClientLoginFailed(U);
+        return true;
+    }
+    U = FUserList->AddUser(Client, QString(), QString(), lmKerberos);
+    DoClientLoginFailed(U);
+    return true;
+}
+
+void TRudeIOSocketServerMessageWire::ProcessClientWireParams(TUserRecord *U, TRudeMessageReader *Reader)
+{
+    if (!U || Reader->Token() != ATCodedParams)
+        return;
+    auto list = TRudeParamList::CreateFromTokenizedString(Reader->ReadString(1), U->TheClient()->DataProtocol);
+    if (!list || list->Count() == 0)
+        return;
+    list->CopyParams(U->ParamList());
+    if (TRudeParamItem *info = U->ParamList()->FindParam(QStringLiteral("~ClientWireInfo"))) {
+        const QByteArray form = ToAnsi(info->AsString());
+        auto wireInfo = TRudeParamList::CreateFromTokenizedString(form, U->TheClient()->DataProtocol);
+        U->ParamList()->DeleteParam(QStringLiteral("~ClientWireInfo"));
+        if (wireInfo) {
+            if (TRudeParamItem *p = wireInfo->FindParam(QStringLiteral("ApplicationName")))
+                U->SetAppName(p->AsString());
+            if (TRudeParamItem *p = wireInfo->FindParam(QStringLiteral("ApplicationVersion")))
+                U->SetAppVersion(p->AsString());
+        }
+    }
+}
+
+void TRudeIOSocketServerMessageWire::DoClientLogin(TUserRecord *U, const QString &UserName, const QString &Password,
+                                                   bool &Verified)
+{
+    Verified = false;
+    if (!U)
+        return;
+    TRudeParamList params;
+    params.SetDataProtocol(U->TheClient() ? U->TheClient()->DataProtocol : dpMode0);
+    try {
+        if (OnClientLogin) {
+            OnClientLogin(this, U->TheClient(), U, UserName, Password, Verified, &params);
+            if (Verified)
+                DoAssignDatabaseSession(U, &params, Verified);
+        } else {
+            Verified = AllowLoginWithoutHandler;
+        }
+        U->WipePassword();
+        SendClientLoginResult(U, Verified, &params, ZlibCompressLevel);
+    } catch (const std::exception &E) {
+        Verified = false;
+        RecordServerActivity(U, QStringLiteral("Client login failed: ") + RudeExceptionMessage(E), nullptr);
+    }
+    U->WipePassword();
+    U->DoStateChange(Verified ? tuLoginSuccess : tuLoginFail);
+}
+
+void TRudeIOSocketServerMessageWire::DoClientLoginFailed(TUserRecord *U)
+{
+    if (!U)
+        return;
+    TRudeParamList params;
+    params.SetDataProtocol(U->TheClient() ? U->TheClient()->DataProtocol : dpMode0);
+    bool answer = true;
+    if (OnClientLoginFailed) {
+        try {
+            OnClientLoginFailed(this, U->TheClient(), U, &params);
+        } catch (...) {
+            answer = false;
+        }
+    }
+    if (answer) {
+        try {
+            SendClientLoginResult(U, false, &params, ZlibCompressLevel);
+        } catch (...) {
+        }
+    }
+    U->WipePassword();
+    U->DoStateChange(tuLoginFail);
+}
+
+void TRudeIOSocketServerMessageWire::SendClientLoginResult(TUserRecord *U, bool Verified,
+                                                           TRudeParamList *ParamsForClient,
+                                                           TZlibCompressLevel CompressionLevel)
+{
+    if (!UserRecordValid(U, false))
+        return;
+    if (U->TheClient()->DataProtocol == dpMode1)
+        ParamsForClient->FastAdd(QStringLiteral("~ServerWideSupportInfo"), Variant(std::int32_t(dpMode1)));
+    SendString(U, ServerMessageToString(ATClientLogin, 0, {Verified, ParamsForClient->AsTokenizedString(false)}),
+               CompressionLevel);
+}
+
+void TRudeIOSocketServerMessageWire::DoAssignDatabaseSession(TUserRecord *, TRudeParamList *, bool &) {}
 
 bool TRudeIOSocketServerMessageWire::OpenEnvelope(TUserRecord *UserRecord, QByteArray &TheData)
 {

@@ -22,6 +22,13 @@ using TUserChangeEvent = std::function<void(TObject *Sender, TUserRecord *U, TUs
 using TRudeServerCustomLogEvent = std::function<void(TObject *Sender, TUserRecord *UserRecord, const QString &LogMsg)>;
 using TRudeServerEncryptionEvent =
     std::function<void(TObject *Sender, TUserRecord *UserRecord, QByteArray &Data, bool EncryptIt)>;
+using TRudeServerLoginEvent =
+    std::function<void(TObject *Sender, TRudeSocket *Client, TUserRecord *U, const QString &UserName,
+                       const QString &Password, bool &Verified, TRudeParamList *ParamsForClient)>;
+using TRudeServerLoginFailedEvent =
+    std::function<void(TObject *Sender, TRudeSocket *Client, TUserRecord *U, TRudeParamList *ParamsForClient)>;
+using TRudeServerCodedMessageEvent =
+    std::function<void(TObject *Sender, TUserRecord *UserRecord, std::int32_t MsgID, const QString &Msg)>;
 using TRudeServerCompressionEvent = std::function<void(TObject *Sender, TUserRecord *UserRecord, QByteArray &Data,
                                                        bool CompressIt, TZlibCompressLevel CompressionLevel)>;
 
@@ -66,6 +73,11 @@ public:
     TRudeServerCustomLogEvent OnLogEvent;
     TRudeServerEncryptionEvent OnEncryption;
     TRudeServerCompressionEvent OnCompression;
+    TRudeServerLoginEvent OnClientLogin;
+    TRudeServerLoginFailedEvent OnClientLoginFailed;
+    TRudeServerCodedMessageEvent OnCodedMessage;
+    // Without OnClientLogin every login is refused; a development server may let everyone in.
+    std::atomic<bool> AllowLoginWithoutHandler{false};
 
     // Socket server handlers.
     void GetSocket(TObject *Sender, TRudeSocket *&Sock, TSocket S, sockaddr_in &Addr);
@@ -95,7 +107,22 @@ public:
     void RecordServerActivity(TUserRecord *U, const QString &Msg, TRudeSocket *Sock) override;
     QString GetSSLErrorString();
 
+    // Login: decides whether a message is a login, a Kerberos step or a message of a logged-in
+    // connection; false closes the connection.
+    bool ProcessNativePacket(TRudeSocket *Client, qint64 Len, TRudeMessageReader *Reader, TUserRecord *&U);
+    void MessageAuthenticate(TRudeMessageReader *Reader, TRudeSocket *Client, TUserRecord *&U, bool &Verified);
+    bool MessageAuthenticateKerberos(TRudeMessageReader *Reader, TRudeSocket *Client, TUserRecord *&U,
+                                     bool &Verified);
+    void ProcessClientWireParams(TUserRecord *U, TRudeMessageReader *Reader);
+    void DoClientLogin(TUserRecord *U, const QString &UserName, const QString &Password, bool &Verified);
+    void DoClientLoginFailed(TUserRecord *U);
+    void SendClientLoginResult(TUserRecord *U, bool Verified, TRudeParamList *ParamsForClient,
+                               TZlibCompressLevel CompressionLevel);
+    void DoCodedMessage(TUserRecord *U, std::int32_t MsgID, const QString &Msg);
+
 protected:
+    // After a verified login; a descendant attaches the user's database session here.
+    virtual void DoAssignDatabaseSession(TUserRecord *U, TRudeParamList *P, bool &Verified);
     // One parsed message of a client; false closes the connection. Login and dispatch live in
     // the descendants; the base answers nothing and keeps the connection.
     virtual bool ProcessClientMessage(TUserRecord *U, TRudeMessageReader *Reader);

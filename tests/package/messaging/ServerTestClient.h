@@ -1,0 +1,107 @@
+#pragma once
+// A bare TCP client of the server end on 127.0.0.1: sends length-prefixed frames and reads what
+// the server answers, to see exactly which bytes a peer gets.
+#include "package/messaging/RudeIOMessage.h"
+
+#include <QByteArray>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <functional>
+#include <vector>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace servertest {
+
+inline bool WaitUntil(const std::function<bool()> &Pred, int Ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (Pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return Pred();
+}
+
+class TRawClient
+{
+public:
+    explicit TRawClient(std::uint16_t Port)
+    {
+        FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(Port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Connected = ::connect(FFd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    }
+    ~TRawClient() { Close(); }
+    void Close()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = -1;
+    }
+    void Send(const QByteArray &B) { ::send(FFd, B.data(), size_t(B.size()), MSG_NOSIGNAL); }
+    void SendFrame(const QByteArray &Payload)
+    {
+        QByteArray f(4, '\0');
+        const std::uint32_t n = std::uint32_t(Payload.size());
+        for (int i = 0; i < 4; ++i)
+            f[i] = char((n >> (8 * i)) & 0xFF);
+        Send(f + Payload);
+    }
+    // Everything the server sends until it closes, or until Ms pass in silence. Closed tells
+    // which of the two ended it.
+    QByteArray ReadAll(int Ms, bool &Closed)
+    {
+        QByteArray out;
+        Closed = false;
+        for (;;) {
+            pollfd p{FFd, POLLIN, 0};
+            if (::poll(&p, 1, Ms) <= 0)
+                return out;
+            char buf[512];
+            const ssize_t n = ::recv(FFd, buf, sizeof buf, 0);
+            if (n <= 0) {
+                Closed = true;
+                return out;
+            }
+            out.append(buf, n);
+        }
+    }
+    bool Connected = false;
+
+private:
+    int FFd = -1;
+};
+
+// A message as the server reads it: four zero bytes (no envelope options), then the message.
+inline QByteArray ZeroPrefixed(const QByteArray &Msg)
+{
+    return QByteArray(4, '\0') + Msg;
+}
+
+// The messages of the server's byte stream of frames (length, message).
+inline std::vector<QByteArray> SplitFrames(const QByteArray &Data)
+{
+    std::vector<QByteArray> out;
+    qsizetype at = 0;
+    while (Data.size() - at >= 4) {
+        std::uint32_t n = 0;
+        for (int i = 0; i < 4; ++i)
+            n |= std::uint32_t(uchar(Data[at + i])) << (8 * i);
+        if (Data.size() - at - 4 < qsizetype(n))
+            break;
+        out.push_back(Data.mid(at + 4, n));
+        at += 4 + n;
+    }
+    return out;
+}
+
+} // namespace servertest
