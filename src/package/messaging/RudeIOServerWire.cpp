@@ -5,6 +5,7 @@
 #include "package/messaging/RudeIOSSLSocket.h"
 #include "package/messaging/RudeIOZLib.h"
 #include "platform/CodePage.h"
+#include "platform/Streams.h"
 
 #include <cstring>
 #include <memory>
@@ -623,4 +624,226 @@ QString TRudeIOSocketServerMessageWire::GetSSLErrorString()
         FLastSSLErrorFatal = true;
         return QStringLiteral("Platnost SSL certifikátu se nepodařilo ověřit");
     }
+}
+
+// ---------------------------------------------------------------- database plug-in
+
+TRudeIODataBasePlugin::~TRudeIODataBasePlugin()
+{
+    if (FServerWire && FServerWire->DataBasePlugin() == this)
+        FServerWire->SetDataBasePlugin(nullptr);
+}
+
+// ---------------------------------------------------------------- the wire of server programs
+
+TRudeIOSocketServerWire::TRudeIOSocketServerWire(TComponent *AOwner) : TRudeIOSocketServerMessageWire(AOwner) {}
+
+TRudeIOSocketServerWire::~TRudeIOSocketServerWire()
+{
+    Log = false;
+    SetActive(false);
+    if (FDataBasePlugin && FDataBasePlugin->ServerWire() == this)
+        FDataBasePlugin->SetServerWire(nullptr);
+}
+
+void TRudeIOSocketServerWire::SetDataBasePlugin(TRudeIODataBasePlugin *Value)
+{
+    if (FDataBasePlugin && FDataBasePlugin != Value && FDataBasePlugin->ServerWire() == this)
+        FDataBasePlugin->SetServerWire(nullptr);
+    FDataBasePlugin = Value;
+    if (Value)
+        Value->SetServerWire(this);
+}
+
+void TRudeIOSocketServerWire::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TRudeIOSocketServerMessageWire::Notification(AComponent, Operation);
+    auto *plugin = dynamic_cast<TRudeIODataBasePlugin *>(AComponent);
+    if (!plugin)
+        return;
+    if (Operation == opRemove && plugin == FDataBasePlugin) {
+        plugin->SetServerWire(nullptr);
+        FDataBasePlugin = nullptr;
+    } else if (Operation == opInsert && !FDataBasePlugin && plugin->Owner() == Owner()) {
+        SetDataBasePlugin(plugin);
+    }
+}
+
+void TRudeIOSocketServerWire::DoAssignDatabaseSession(TUserRecord *U, TRudeParamList *P, bool &Verified)
+{
+    U->SetDatabaseSession(nullptr);
+    if (!FDataBasePlugin)
+        return;
+    TComponent *session = nullptr;
+    if (OnAssignPersisentSession)
+        OnAssignPersisentSession(this, U, session, P, Verified);
+    if (!session)
+        Verified = false;
+    else if (Verified)
+        U->SetDatabaseSession(session);
+    else
+        delete session;
+}
+
+bool TRudeIOSocketServerWire::ProcessClientMessage(TUserRecord *U, TRudeMessageReader *Reader)
+{
+    U->IncProgress();
+    U->SetReader(Reader);
+    try {
+        const std::int32_t token = Reader->Token();
+        switch (token) {
+        case ATDBServerMethod:
+        case ATDBServerMethodExec:
+        case ATDBGetNextPacket:
+            RudeLaunchDBWork(this, FDataBasePlugin, U, Reader, token);
+            break;
+        case ATDBCloseQuery:
+            U->CloseQuery(Reader->ComponentOrigin());
+            break;
+        case ATCodedMessage:
+            DoCodedMessage(U, Reader->ReadInteger(0), FromAnsi(Reader->ReadString(1)));
+            break;
+        case ATCodedStream: {
+            const std::int32_t id = Reader->ReadInteger(0);
+            DoCodedStream(U, id, Reader->ReadStream(1));
+            break;
+        }
+        case ATCodedParams:
+            DoCodedParamList(U, Reader);
+            break;
+        case ATSendGetCodedParams:
+            DoCodedReturnParamList(U, Reader);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &E) {
+        RecordServerActivity(U, QStringLiteral("Process client message ") + RudeExceptionMessage(E), nullptr);
+    }
+    U->DecProgress();
+    U->SetReader(nullptr);
+    return true;
+}
+
+void RudeLaunchDBWork(TRudeIOSocketServerWire *AServerWire, TRudeIODataBasePlugin *DBPlugin, TUserRecord *U,
+                      TRudeMessageReader *Reader, std::int32_t Token)
+{
+    if (!DBPlugin)
+        return;
+    U->SetReader(Reader);
+    U->SetRequireResponse(Token != ATDBCloseQuery);
+    try {
+        if (Token == ATDBCloseQuery)
+            DBPlugin->ProcessPacketQueryClose(U);
+        else if (!U->MustLeaveWorking()) {
+            if (Token == ATDBServerMethod)
+                DBPlugin->ProcessServerMethod(U);
+            else if (Token == ATDBServerMethodExec)
+                DBPlugin->ProcessServerMethodExec(U);
+            else if (Token == ATDBGetNextPacket)
+                DBPlugin->ProcessGetNextPacket(U);
+        }
+    } catch (const std::exception &E) {
+        if (AServerWire) {
+            const QString msg = RudeExceptionMessage(E);
+            if (AServerWire->OnException) {
+                try {
+                    AServerWire->OnException(AServerWire, U, QLatin1Char('[') + QString::number(Token) +
+                                                                 QLatin1Char(']') + msg);
+                } catch (...) {
+                }
+            }
+            AServerWire->ProcessClientException(U, ATDBException, msg);
+        }
+    }
+    U->SetReader(nullptr);
+}
+
+void TRudeIOSocketServerWire::DoCodedStream(TUserRecord *U, std::int32_t MsgID, std::unique_ptr<TMemoryStream> MS)
+{
+    if (!MS)
+        MS = std::make_unique<TMemoryStream>();
+    if (OnCodedStream)
+        OnCodedStream(this, U, MsgID, MS.get());
+}
+
+void TRudeIOSocketServerWire::DoCodedParamList(TUserRecord *U, TRudeMessageReader *Reader)
+{
+    auto list = TRudeParamList::CreateFromTokenizedString(Reader->ReadString(1), U->TheClient()->DataProtocol);
+    if (OnCodedParamList)
+        OnCodedParamList(this, U, Reader->ReadInteger(0), list.get());
+}
+
+void TRudeIOSocketServerWire::DoCodedReturnParamList(TUserRecord *U, TRudeMessageReader *Reader)
+{
+    auto list = TRudeParamList::CreateFromTokenizedString(Reader->ReadString(1), U->TheClient()->DataProtocol);
+    TRudeParamList answer;
+    if (OnCodedReturnParamList)
+        OnCodedReturnParamList(this, U, Reader->ReadInteger(0), list.get(), &answer);
+    try {
+        SendString(U, ServerMessageToString(ATSendGetCodedParams, Reader->Signature, {answer.AsTokenizedString(false)}),
+                   ZlibCompressLevel);
+    } catch (const std::exception &E) {
+        RecordServerActivity(U, RudeExceptionMessage(E), nullptr);
+    }
+}
+
+void TRudeIOSocketServerWire::SendCodedMessage(TUserRecord *U, std::int32_t MsgID, const QString &Msg)
+{
+    if (!UserRecordValid(U, false))
+        return;
+    SendString(U, ServerMessageToString(ATCodedMessage, 0, {MsgID, Msg}, U->TheClient()->DataProtocol),
+               ZlibCompressLevel);
+}
+
+void TRudeIOSocketServerWire::SendCodedParamList(TUserRecord *U, std::int32_t MsgID, TRudeParamList *ParamList)
+{
+    SendString(U, ServerMessageToString(ATCodedParams, 0, {MsgID, ParamList->AsTokenizedString(false)}),
+               ZlibCompressLevel);
+}
+
+void TRudeIOSocketServerWire::SendCodedStream(TUserRecord *U, std::int32_t MsgID, TMemoryStream *MS)
+{
+    const QByteArray bytes(static_cast<const char *>(MS->Memory()), qsizetype(MS->GetSize()));
+    SendString(U, ServerMessageToString(ATCodedStream, 0, {MsgID, bytes}), ZlibCompressLevel);
+}
+
+void TRudeIOSocketServerWire::ProcessClientException(TUserRecord *UserRecord, std::int32_t Token,
+                                                     const QString &ErrorMsg)
+{
+    if (!UserRecordValid(UserRecord, false))
+        return;
+    const QString msg = ErrorMsg.isEmpty() ? QStringLiteral("RUDE Server Error") : ErrorMsg;
+    RecordServerActivity(UserRecord, msg, nullptr);
+    try {
+        const std::int32_t signature = UserRecord->Reader() ? UserRecord->Reader()->Signature : 0;
+        SendString(UserRecord,
+                   ServerMessageToString(Token, signature, {msg, std::int32_t(0)}, UserRecord->TheClient()->DataProtocol),
+                   ZlibCompressLevel);
+    } catch (...) {
+    }
+}
+
+QString TRudeIOSocketServerWire::DoClientExceptionString(const std::exception *EObj, TUserRecord *UserRecord,
+                                                         const QString &Msg)
+{
+    if (!OnClientExceptionString)
+        return Msg;
+    try {
+        return OnClientExceptionString(this, UserRecord, EObj, Msg);
+    } catch (...) {
+        return Msg;
+    }
+}
+
+void TRudeIOSocketServerWire::DisconnectUser(TUserRecord *U)
+{
+    if (U)
+        DisconnectClient(U->TheClient());
+}
+
+void TRudeIOSocketServerWire::SetTimeout(TUserRecord *UserRecord, int Timeout)
+{
+    if (UserRecord && IsValid(UserRecord->TheClient()))
+        UserRecord->TheClient()->SetTimeout(std::uint32_t(Timeout));
 }

@@ -5,11 +5,13 @@
 // dispatch of messages plug in through ProcessClientMessage.
 #include "package/messaging/RudeIOServerUsers.h"
 #include "package/messaging/RudeIOSocketServer.h"
+#include "platform/Streams.h"
 
 #include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class TRudeIOSocketServerMessageWire;
 
@@ -133,3 +135,81 @@ private:
     QByteArray FSSLClientCert_SubjectName, FSSLClientCert_IssuerName;
     bool FLastSSLErrorFatal = false;
 };
+
+class TRudeIOSocketServerWire;
+
+
+// Carries out server-method requests for the wire it is linked to. Each operation reads its
+// request from the user's current message (U->Reader()).
+class TRudeIODataBasePlugin : public TComponent
+{
+    ZP_CLASSNAME(TRudeIODataBasePlugin)
+public:
+    explicit TRudeIODataBasePlugin(TComponent *AOwner = nullptr) : TComponent(AOwner) {}
+    ~TRudeIODataBasePlugin() override;
+
+    virtual void ProcessServerMethod(TUserRecord *U) = 0;
+    virtual void ProcessServerMethodExec(TUserRecord *U) = 0;
+    virtual void ProcessGetNextPacket(TUserRecord *U) = 0;
+    virtual void ProcessPacketQueryClose(TUserRecord *U) = 0;
+
+    TRudeIOSocketServerWire *ServerWire() const { return FServerWire; }
+    void SetServerWire(TRudeIOSocketServerWire *Value) { FServerWire = Value; }
+
+private:
+    TRudeIOSocketServerWire *FServerWire = nullptr;
+};
+
+using TRudeServerStreamEvent =
+    std::function<void(TObject *Sender, TUserRecord *UserRecord, std::int32_t MsgID, TMemoryStream *MS)>;
+using TRudeServerParamEvent =
+    std::function<void(TObject *Sender, TUserRecord *UserRecord, std::int32_t MsgID, TRudeParamList *Params)>;
+using TRudeServerReturnParamEvent = std::function<void(TObject *Sender, TUserRecord *UserRecord, std::int32_t MsgID,
+                                                       TRudeParamList *InParams, TRudeParamList *OutParams)>;
+using TRudeServerDatabaseSessionEvent = std::function<void(TObject *Sender, TUserRecord *U, TComponent *&DataBaseSession,
+                                                           TRudeParamList *ParamsForclient, bool &Verified)>;
+using TRudeServerExceptionEvent = std::function<void(TObject *Sender, TUserRecord *UserRecord, const QString &Msg)>;
+using TRudeClientExceptionEvent =
+    std::function<QString(TObject *Sender, TUserRecord *UserRecord, const std::exception *EObj, const QString &Msg)>;
+
+// The wire server programs use: dispatches every client message by its token.
+class TRudeIOSocketServerWire : public TRudeIOSocketServerMessageWire
+{
+    ZP_CLASSNAME(TRudeIOSocketServerWire)
+public:
+    explicit TRudeIOSocketServerWire(TComponent *AOwner = nullptr);
+    ~TRudeIOSocketServerWire() override;
+
+    TRudeIODataBasePlugin *DataBasePlugin() const { return FDataBasePlugin; }
+    void SetDataBasePlugin(TRudeIODataBasePlugin *Value);
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
+    TRudeServerStreamEvent OnCodedStream;
+    TRudeServerParamEvent OnCodedParamList;
+    TRudeServerReturnParamEvent OnCodedReturnParamList;
+    TRudeServerDatabaseSessionEvent OnAssignPersisentSession;
+    TRudeServerExceptionEvent OnException;
+    TRudeClientExceptionEvent OnClientExceptionString;
+
+    void SendCodedMessage(TUserRecord *U, std::int32_t MsgID, const QString &Msg);
+    void SendCodedParamList(TUserRecord *U, std::int32_t MsgID, TRudeParamList *ParamList);
+    void SendCodedStream(TUserRecord *U, std::int32_t MsgID, TMemoryStream *MS);
+    void ProcessClientException(TUserRecord *UserRecord, std::int32_t Token, const QString &ErrorMsg);
+    QString DoClientExceptionString(const std::exception *EObj, TUserRecord *UserRecord, const QString &Msg);
+    void DoCodedStream(TUserRecord *U, std::int32_t MsgID, std::unique_ptr<TMemoryStream> MS);
+    void DoCodedParamList(TUserRecord *U, TRudeMessageReader *Reader);
+    void DoCodedReturnParamList(TUserRecord *U, TRudeMessageReader *Reader);
+    void DisconnectUser(TUserRecord *U);
+    void SetTimeout(TUserRecord *UserRecord, int Timeout);
+
+protected:
+    bool ProcessClientMessage(TUserRecord *U, TRudeMessageReader *Reader) override;
+    void DoAssignDatabaseSession(TUserRecord *U, TRudeParamList *P, bool &Verified) override;
+
+private:
+    TRudeIODataBasePlugin *FDataBasePlugin = nullptr;
+};
+
+// Hands one server-method request to the plug-in; failures reach OnException and the client.
+void RudeLaunchDBWork(TRudeIOSocketServerWire *AServerWire, TRudeIODataBasePlugin *DBPlugin, TUserRecord *U,
+                      TRudeMessageReader *Reader, std::int32_t Token);

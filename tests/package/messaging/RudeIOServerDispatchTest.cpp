@@ -1,0 +1,159 @@
+// Dispatch of a logged-in client's messages by the server wire, seen from a bare loopback client:
+// which requests are answered, with which token and signature, and what the server program hears.
+#include "ServerTestClient.h"
+#include "package/messaging/RudeIOMessage.h"
+#include "package/messaging/RudeIOServerWire.h"
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+using namespace servertest;
+
+// A plug-in whose server methods fail with a given text.
+class TFailingPlugin : public TRudeIODataBasePlugin
+{
+public:
+    QString Text;
+    void ProcessServerMethod(TUserRecord *) override { throw Exception(Text); }
+    void ProcessServerMethodExec(TUserRecord *) override { throw Exception(Text); }
+    void ProcessGetNextPacket(TUserRecord *) override { throw Exception(Text); }
+    void ProcessPacketQueryClose(TUserRecord *) override {}
+};
+
+struct TDispatchFixture : ::testing::Test
+{
+    TRudeIOSocketServerWire Wire;
+    TFailingPlugin Plugin;
+    std::mutex M;
+    QStringList Heard;
+
+    void SetUp() override
+    {
+        Wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
+        Wire.RudeSocketServer()->SetListenerPeriod(50);
+        Wire.RudeSocketServer()->SetMinThreads(2);
+        Wire.SetPort(0);
+        Wire.AllowLoginWithoutHandler = true;
+        Wire.OnException = [this](TObject *, TUserRecord *, const QString &Msg) { Note(QStringLiteral("E:") + Msg); };
+        Wire.OnCodedMessage = [this](TObject *, TUserRecord *, std::int32_t Id, const QString &Msg) {
+            Note(QStringLiteral("M:%1:%2").arg(Id).arg(Msg));
+        };
+        Wire.SetActive(true);
+        ASSERT_TRUE(Wire.GetActive());
+    }
+    void TearDown() override { Wire.SetActive(false); }
+    void Note(const QString &S)
+    {
+        std::lock_guard g(M);
+        Heard << S;
+    }
+    QStringList TakeHeard()
+    {
+        std::lock_guard g(M);
+        return std::exchange(Heard, {});
+    }
+    // A logged-in bare client; the login result is read and dropped.
+    std::unique_ptr<TRawClient> LoggedIn()
+    {
+        auto c = std::make_unique<TRawClient>(Wire.Port());
+        TAMPInfo info;
+        info.Include(itAuthenticationInfo);
+        c->SendFrame(ZeroPrefixed(ClientMessageToString(ATCodedMessage, 1, 0, {-1, QByteArray()}, info, "novak", "x")));
+        bool closed = false;
+        EXPECT_EQ(SplitFrames(c->ReadAll(500, closed)).size(), 1u);
+        return c;
+    }
+    std::vector<QByteArray> Ask(TRawClient &C, std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items)
+    {
+        C.SendFrame(ZeroPrefixed(ClientMessageToString(Token, Signature, 0, Items, TAMPInfo(), {}, {})));
+        bool closed = false;
+        auto frames = SplitFrames(C.ReadAll(400, closed));
+        EXPECT_FALSE(closed);
+        return frames;
+    }
+};
+
+TEST_F(TDispatchFixture, FailingServerMethodGivesOneErrorReplyAndOneReport)
+{
+    Wire.SetDataBasePlugin(&Plugin);
+    struct TCase
+    {
+        std::int32_t Token;
+        const char *Text;
+        const char *Reported;
+        const char *Sent;
+    } cases[] = {
+        {ATDBServerMethod, "Tabulka chybí", "E:[-39992]Tabulka chybí", "Tabulka chybí"},
+        {ATDBServerMethod, "", "E:[-39992]", "RUDE Server Error"},
+        {ATDBServerMethodExec, "Nelze", "E:[-39989]Nelze", "Nelze"},
+        {ATDBGetNextPacket, "Nelze", "E:[-39982]Nelze", "Nelze"},
+    };
+    auto c = LoggedIn();
+    TakeHeard();
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(k.Text);
+        Plugin.Text = QString::fromUtf8(k.Text);
+        const auto frames = Ask(*c, k.Token, 77, {QByteArray(), QByteArray(), std::int32_t(0), std::int32_t(0)});
+        ASSERT_EQ(frames.size(), 1u);
+        TRudeMessageReader r;
+        r.StringSetup(frames[0]);
+        EXPECT_EQ(r.Token(), ATDBException);
+        EXPECT_EQ(r.Signature, 77);
+        QString text;
+        r.Read(0, text);
+        EXPECT_EQ(text, QString::fromUtf8(k.Sent));
+        EXPECT_EQ(r.ReadInteger(1), 0);
+        EXPECT_EQ(TakeHeard(), QStringList{QString::fromUtf8(k.Reported)});
+    }
+}
+
+TEST_F(TDispatchFixture, RequestsAnsweredOnlyWhereTheProtocolSaysSo)
+{
+    auto c = LoggedIn();
+    // The login message itself reaches the server program like any coded message.
+    EXPECT_EQ(TakeHeard(), QStringList{QStringLiteral("M:-1:")});
+
+    // Without a plug-in a server method goes unanswered.
+    EXPECT_TRUE(Ask(*c, ATDBServerMethod, 5, {QByteArray(), QByteArray(), std::int32_t(0), std::int32_t(0)}).empty());
+    // A close of a result set that is not open does nothing.
+    EXPECT_TRUE(Ask(*c, ATDBCloseQuery, 6, {}).empty());
+    EXPECT_TRUE(TakeHeard().isEmpty());
+
+    // A coded message is heard and not answered.
+    EXPECT_TRUE(Ask(*c, ATCodedMessage, 7, {12, ToAnsi(u"Příliš žluťoučký")}).empty());
+    EXPECT_EQ(TakeHeard(), QStringList{QStringLiteral("M:12:Příliš žluťoučký")});
+
+    // A request for a parameter list is answered even without a handler, with an empty list.
+    TRudeParamList in;
+    in.Add(QStringLiteral("X"))->SetAsString(QStringLiteral("y"));
+    auto frames = Ask(*c, ATSendGetCodedParams, 8, {3, in.AsTokenizedString(false)});
+    ASSERT_EQ(frames.size(), 1u);
+    TRudeMessageReader r;
+    r.StringSetup(frames[0]);
+    EXPECT_EQ(r.Token(), ATSendGetCodedParams);
+    EXPECT_EQ(r.Signature, 8);
+    EXPECT_EQ(TRudeParamList::CreateFromTokenizedString(r.ReadString(0), dpMode0)->Count(), 0);
+
+    // With a handler the answer carries what it put in.
+    Wire.OnCodedReturnParamList = [](TObject *, TUserRecord *, std::int32_t Id, TRudeParamList *In,
+                                     TRudeParamList *Out) {
+        Out->Add(QStringLiteral("Echo"))->SetAsString(In->ParamByName(QStringLiteral("X"))->AsString() +
+                                                      QString::number(Id));
+    };
+    frames = Ask(*c, ATSendGetCodedParams, 9, {3, in.AsTokenizedString(false)});
+    ASSERT_EQ(frames.size(), 1u);
+    TRudeMessageReader r2;
+    r2.StringSetup(frames[0]);
+    EXPECT_EQ(r2.Signature, 9);
+    EXPECT_EQ(TRudeParamList::CreateFromTokenizedString(r2.ReadString(0), dpMode0)
+                  ->ParamByName(QStringLiteral("Echo"))
+                  ->AsString(),
+              QStringLiteral("y3"));
+}
+
+} // namespace
