@@ -148,10 +148,22 @@ public:
     explicit TRudeIODataBasePlugin(TComponent *AOwner = nullptr) : TComponent(AOwner) {}
     ~TRudeIODataBasePlugin() override;
 
-    virtual void ProcessServerMethod(TUserRecord *U) = 0;
-    virtual void ProcessServerMethodExec(TUserRecord *U) = 0;
-    virtual void ProcessGetNextPacket(TUserRecord *U) = 0;
-    virtual void ProcessPacketQueryClose(TUserRecord *U) = 0;
+    virtual void ProcessServerMethod(TUserRecord *U);
+    virtual void ProcessServerMethodExec(TUserRecord *U);
+    virtual void ProcessGetNextPacket(TUserRecord *U);
+    virtual void ProcessPacketQueryClose(TUserRecord *U);
+
+    void DoProcessServerMethod(TUserRecord *U, const QByteArray &ParamListString, std::int32_t RowsToReturn,
+                               std::int32_t SQLOptions, std::int32_t RemoteDataSetId);
+    void DoProcessServerMethodExec(TUserRecord *U, const QByteArray &ParamListString);
+    void DoProcessGetNextPacket(TUserRecord *U, std::int32_t RowsToReturn, std::int32_t SQLOptions,
+                                std::int32_t RemoteDatasetId);
+    void DoProcessPacketQueryClose(TUserRecord *U, std::int32_t RemoteDataSetid);
+    // True when the result set stays open on the server for further packets.
+    bool SendResultSetToClient(TUserRecord *U, TZpDataSet *ADataSet, std::int32_t Token, std::int32_t RowsToReturn,
+                               std::int32_t SQLOptions, std::int32_t RemoteDatasetId, const QByteArray &ParamString,
+                               TZlibCompressLevel TransferCompressionLevel);
+    bool HasSession(TUserRecord *U);
 
     TRudeIOSocketServerWire *ServerWire() const { return FServerWire; }
     void SetServerWire(TRudeIOSocketServerWire *Value) { FServerWire = Value; }

@@ -1,0 +1,169 @@
+// Server methods end to end: the client's server-method dataset and method call against the
+// server wire with its database plug-in over loopback; the session data module holds the events.
+#include "package/dataset/MemoryDS.h"
+#include "package/dataset/ZpDatasetFields.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
+#include "package/messaging/RudeIOServerMethods.h"
+#include "platform/Exceptions.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+template <typename F>
+bool PumpUntil(F Done, int Ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        DispatchPostedMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+struct TMethodsFixture : ::testing::Test
+{
+    TRudeIOSocketServerWire Wire;
+    TRudeIODataBasePlugin Plugin;
+    std::atomic<int> Rows{250};
+    std::atomic<bool> GiveDataSet{true};
+    std::atomic<TUserRecord *> User{nullptr};
+    std::unique_ptr<TRudeIONativeClientWire> Client;
+
+    void SetUp() override
+    {
+        Wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
+        Wire.RudeSocketServer()->SetListenerPeriod(50);
+        Wire.RudeSocketServer()->SetMinThreads(2);
+        Wire.SetPort(0);
+        Wire.SetDataBasePlugin(&Plugin);
+        Wire.OnClientLogin = [this](TObject *, TRudeSocket *, TUserRecord *U, const QString &, const QString &,
+                                    bool &Verified, TRudeParamList *) {
+            Verified = true;
+            User = U;
+        };
+        Wire.OnAssignPersisentSession = [this](TObject *, TUserRecord *, TComponent *&Session, TRudeParamList *,
+                                               bool &) {
+            Session = new TComponent(nullptr);
+            auto *events = new TRudeIOServerMethodEvents(Session);
+            events->OnResultSetAction = [this](TObject *Sender, TUserRecord *, TZpDataSet *, TZpParams *,
+                                               TZlibCompressLevel) {
+                if (!GiveDataSet)
+                    return;
+                auto *ds = new TMemoryDS();
+                ds->FieldDefs()->Add(QStringLiteral("ID"), ftInteger, 0);
+                ds->FieldDefs()->Add(QStringLiteral("NAME"), ftString, 20);
+                ds->Open();
+                for (int i = 1; i <= Rows; ++i)
+                    ds->AppendRecord({i, QStringLiteral("řádek %1").arg(i)});
+                ds->First();
+                static_cast<TRudeIOServerMethodResultSet *>(Sender)->SetDataSet(ds);
+            };
+            events->OnExecAction = [](TObject *, TUserRecord *, TZpParams *Params, TZlibCompressLevel) {
+                Params->ParamByName(QStringLiteral("B"))
+                    ->SetAsString(Params->ParamByName(QStringLiteral("A"))->AsString() + QStringLiteral("!"));
+            };
+        };
+        Wire.SetActive(true);
+        ASSERT_TRUE(Wire.GetActive());
+        Client = std::make_unique<TRudeIONativeClientWire>();
+        Client->SetAddress(QStringLiteral("127.0.0.1"));
+        Client->SetPort(Wire.Port());
+        Client->SetUserName("novak");
+        Client->SetAllowPasswordWithoutTLS(true);
+        Client->SetActive(true);
+        ASSERT_TRUE(PumpUntil([&] { return Client->Authenticated(); }));
+    }
+    void TearDown() override
+    {
+        Client.reset();
+        Wire.SetActive(false);
+    }
+};
+
+TEST_F(TMethodsFixture, ResultSetArrivesInPacketsAndTheServerForgetsItAtTheEnd)
+{
+    TRudeIOServerMethodDataSet ds;
+    ds.SetClientWire(Client.get());
+    ds.SetOptions(TRudeDataSetOptionSet{soPackets});
+    ds.SetRowsToReturn(100);
+    const auto held = [&] { return ds.RudeList() ? ds.RudeList()->Count() : 0; };
+    ds.Open();
+    EXPECT_EQ(held(), 100);
+    EXPECT_TRUE(ds.OpenQueryOnServer());
+    EXPECT_EQ(User.load()->QueryCount(), 1);
+    struct
+    {
+        int Moves, Held;
+        bool Open;
+    } steps[] = {{100, 200, true}, {100, 250, false}};
+    for (const auto &s : steps) {
+        for (int i = 0; i < s.Moves; ++i)
+            ds.Next();
+        EXPECT_EQ(held(), s.Held);
+        EXPECT_EQ(ds.OpenQueryOnServer(), s.Open);
+    }
+    ds.Last();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), 250);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("řádek 250"));
+    EXPECT_TRUE(PumpUntil([&] { return User.load()->QueryCount() == 0; }));
+    ds.Close();
+    Client->RemoveDataSet(&ds);
+
+    // Without packets every row comes at once and nothing stays open.
+    TRudeIOServerMethodDataSet all;
+    all.SetClientWire(Client.get());
+    all.Open();
+    EXPECT_EQ(all.RudeList()->Count(), 250);
+    EXPECT_FALSE(all.OpenQueryOnServer());
+    EXPECT_EQ(User.load()->QueryCount(), 0);
+    all.Close();
+    Client->RemoveDataSet(&all);
+}
+
+TEST_F(TMethodsFixture, FailuresReachTheClientAsTheirTexts)
+{
+    TRudeIOServerMethodDataSet ds;
+    ds.SetClientWire(Client.get());
+    GiveDataSet = false;
+    try {
+        ds.Open();
+        ADD_FAILURE() << "a method without a result set opened";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("Server method returned no result set"))) << e.Message.toStdString();
+    }
+    GiveDataSet = true;
+    ds.SetOptions(TRudeDataSetOptionSet{soPackets});
+    ds.SetRowsToReturn(100);
+    ds.Open();
+    // The server forgets the query behind the client's back: the packet request fails, with
+    // the cause reported to the server program.
+    QString reported;
+    Wire.OnException = [&](TObject *, TUserRecord *, const QString &Msg) { reported = Msg; };
+    User.load()->CloseQuery(Client->DataSetID(&ds));
+    EXPECT_THROW(ds.Last(), Exception);
+    EXPECT_EQ(reported, QStringLiteral("[-39982]No Query open for packet fetch"));
+    ds.Close();
+    Client->RemoveDataSet(&ds);
+}
+
+TEST_F(TMethodsFixture, ExecutedMethodReturnsItsOutputs)
+{
+    TRudeIOExecServerMethod m;
+    m.SetRudeClientWire(Client.get());
+    m.Params()->CreateParam(ftString, QStringLiteral("A"), ptInput)->SetAsString(QStringLiteral("ahoj"));
+    m.Params()->CreateParam(ftString, QStringLiteral("B"), ptOutput);
+    m.Params()->CreateParam(ftString, QStringLiteral("C"), ptInput)->SetAsString(QStringLiteral("c"));
+    m.Execute();
+    EXPECT_EQ(m.Params()->ParamByName(QStringLiteral("B"))->AsString(), QStringLiteral("ahoj!"));
+    EXPECT_EQ(m.Params()->ParamByName(QStringLiteral("A"))->AsString(), QStringLiteral("ahoj"));
+}
+
+} // namespace
