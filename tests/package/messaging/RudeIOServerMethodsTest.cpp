@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <utility>
+#include <vector>
 #include <chrono>
 #include <thread>
 
@@ -152,6 +154,61 @@ TEST_F(TMethodsFixture, FailuresReachTheClientAsTheirTexts)
     EXPECT_EQ(reported, QStringLiteral("[-39982]No Query open for packet fetch"));
     ds.Close();
     Client->RemoveDataSet(&ds);
+}
+
+TEST_F(TMethodsFixture, SessionWithoutEventsComponentFailsEveryCall)
+{
+    TComponent *session = User.load()->DatabaseSession();
+    ASSERT_TRUE(session);
+    delete session->Components(0);
+    User.load()->SetDatabaseSession(session); // forget the component found before
+    TRudeIOServerMethodDataSet ds;
+    ds.SetClientWire(Client.get());
+    try {
+        ds.Open();
+        ADD_FAILURE() << "opened without an events component";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("Řídící komponenta nebyla v datovém modulu nalezena.")))
+            << e.Message.toStdString();
+    }
+    Client->RemoveDataSet(&ds);
+}
+
+TEST(ServerMethodParams, OnlyOutputsGoBackAfterTheFirst)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::vector<std::pair<const char *, TZpParamType>> In;
+        QStringList Back;
+    } cases[] = {
+        {"inputs dropped", {{"A", ptInput}, {"B", ptOutput}, {"C", ptInput}}, {"A", "B"}},
+        {"first stays whatever it is", {{"X", ptInput}, {"Y", ptInput}}, {"X"}},
+        {"all outputs", {{"R", ptResult}, {"IO", ptInputOutput}, {"O", ptOutput}}, {"R", "IO", "O"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRudeParamList list;
+        for (const auto &[name, type] : c.In) {
+            TRudeParamItem *p = list.CreateParam(ftString, QString::fromLatin1(name), type);
+            p->SetAsString(QStringLiteral("v"));
+        }
+        TRudeIOServerMethodExec m;
+        m.OnAction = [](TObject *, TUserRecord *, TZpParams *Params, TZlibCompressLevel) {
+            for (int i = 0; i < Params->Count(); ++i)
+                if (Params->Items(i)->ParamType() != ptInput)
+                    Params->Items(i)->SetAsString(QStringLiteral("out"));
+        };
+        m.DoAction(&list);
+        QStringList back;
+        for (int i = 0; i < list.Count(); ++i) {
+            back << list.Items(i)->Name();
+            if (list.Items(i)->ParamType() != ptInput) {
+                EXPECT_EQ(list.Items(i)->AsString(), QStringLiteral("out"));
+            }
+        }
+        EXPECT_EQ(back, c.Back);
+    }
 }
 
 TEST_F(TMethodsFixture, ExecutedMethodReturnsItsOutputs)
