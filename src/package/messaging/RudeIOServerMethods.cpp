@@ -231,6 +231,9 @@ bool TRudeIODataBasePlugin::SendResultSetToClient(TUserRecord *U, TZpDataSet *AD
     const QByteArray msg = Token == ATDBGetNextPacket
                                ? ServerMessageToString(Token, signature, {defs, rows, stillOpen, SQLOptions})
                                : ServerMessageToString(Token, signature, {defs, rows, ParamString, stillOpen});
+    // A finished result set is forgotten before the client hears so: it may reuse the id at once.
+    if (Token == ATDBGetNextPacket && ADataSet->Eof())
+        U->CloseQuery(RemoteDatasetId);
     FServerWire->SendString(U, msg, TransferCompressionLevel);
     return stillOpen;
 }
@@ -245,8 +248,6 @@ void TRudeIODataBasePlugin::DoProcessGetNextPacket(TUserRecord *U, std::int32_t 
     if (!d)
         throw Exception(QStringLiteral("No Query open for packet fetch"));
     SendResultSetToClient(U, d, ATDBGetNextPacket, RowsToReturn, SQLOptions, RemoteDatasetId, {}, level);
-    if (d->Eof())
-        U->CloseQuery(RemoteDatasetId);
 }
 
 void TRudeIODataBasePlugin::DoProcessPacketQueryClose(TUserRecord *U, std::int32_t RemoteDataSetid)

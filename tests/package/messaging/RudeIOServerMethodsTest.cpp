@@ -111,6 +111,8 @@ TEST_F(TMethodsFixture, ResultSetArrivesInPacketsAndTheServerForgetsItAtTheEnd)
             ds.Next();
         EXPECT_EQ(held(), s.Held);
         EXPECT_EQ(ds.OpenQueryOnServer(), s.Open);
+        // Forgotten before the last packet is answered.
+        EXPECT_EQ(User.load()->QueryCount(), s.Open ? 1 : 0);
     }
     ds.Last();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), 250);
