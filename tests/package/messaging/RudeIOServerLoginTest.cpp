@@ -186,4 +186,26 @@ TEST_F(TLoginFixture, LoginResultAnnouncesTheWiderProtocolOnlyToClientsThatOffer
     }
 }
 
+TEST_F(TLoginFixture, KerberosLoginIsRefusedAtOnceAndClosed)
+{
+    Wire.AllowLoginWithoutHandler = true; // even a server that lets everyone in
+    Wire.SetActive(true);
+    ASSERT_TRUE(Wire.GetActive());
+    TAMPInfo info;
+    info.Include(itAuthenticationInfo).Include(itAuthenticationKerberos);
+    TRawClient raw(Wire.Port());
+    raw.SendFrame(ZeroPrefixed(
+        ClientMessageToString(ATCodedMessage, 1, 0, {-1, QByteArray()}, info, QByteArray(), QByteArray(), dpMode0, 12000)));
+    bool closed = false;
+    const auto frames = SplitFrames(raw.ReadAll(3000, closed));
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(frames.size(), 1u);
+    TRudeMessageReader r;
+    r.StringSetup(frames[0]);
+    EXPECT_EQ(r.Token(), ATClientLogin);
+    EXPECT_FALSE(r.ReadBoolean(0));
+    EXPECT_TRUE(Saw(tuLoginFail));
+    EXPECT_TRUE(PumpUntil([&] { return Wire.UserList()->Count() == 0; }));
+}
+
 } // namespace
