@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TMemoryDS;
@@ -305,6 +306,11 @@ private:
                const std::vector<TSummaryType> &Types);
     void RecordRange(int startRecNo, int endRecNo, int &First, int &Last);
     void ReadRowToTemp(int Pos);
+    // The frame of both group shapings: checks, controls, the comparison list and the temporary
+    // insert state around Build, which turns the rows into the shaped order.
+    using TRegroupBuild =
+        std::function<void(const std::vector<TMemoryRecord *> &Rows, int Levels, std::vector<TMemoryRecord *> &Out)>;
+    void RegroupRows(const std::vector<TZpField *> &GroupFields, const TRegroupBuild &Build);
 };
 
 // Copies the values of Source's current record into Dest, which must be editing.

@@ -328,30 +328,41 @@ TMemoryRecord *GroupRow(TMemoryDS *DS, TMemoryRecord *From, TSysDataRowType Type
 
 } // namespace
 
-void TMemoryDS::CreateGroups(const std::vector<TZpField *> &GroupFields, bool footer)
+void TMemoryDS::RegroupRows(const std::vector<TZpField *> &GroupFields, const TRegroupBuild &Build)
 {
     if (FRecords.empty())
         throw EMemoryDS(QStringLiteral("CreateGroups: no rows"));
     const int n = std::min<int>(int(GroupFields.size()), 32);
     DisableControls();
     TZpDataSetState saved = dsInactive;
-    auto cleanup = [&] {
-        SetTempInsertState(false, saved);
-        RefreshBuffers(true);
-        FCompRecList.clear();
-        EnableControls();
-    };
-    try {
-        FCompRecList.clear();
-        for (int i = 0; i < n; ++i) {
-            if (!GroupFields[size_t(i)])
-                throw EMemoryDS(QStringLiteral("Invalid type"));
-            const TSlot *s = SlotOf(GroupFields[size_t(i)]);
-            FCompRecList.push_back(TIndexListItem{GroupFields[size_t(i)], s ? s->Offset : 0, true});
-        }
-        SetTempInsertState(true, saved);
-        const std::vector<TMemoryRecord *> rows = FRecords;
-        std::vector<TMemoryRecord *> out;
+    TryFinally(
+        [&] {
+            FCompRecList.clear();
+            for (int i = 0; i < n; ++i) {
+                if (!GroupFields[size_t(i)])
+                    throw EMemoryDS(QStringLiteral("Invalid type"));
+                const TSlot *s = SlotOf(GroupFields[size_t(i)]);
+                FCompRecList.push_back(TIndexListItem{GroupFields[size_t(i)], s ? s->Offset : 0, true});
+            }
+            SetTempInsertState(true, saved);
+            const std::vector<TMemoryRecord *> rows = FRecords;
+            std::vector<TMemoryRecord *> out;
+            Build(rows, n, out);
+            for (size_t i = 0; i < out.size(); ++i)
+                out[i]->FPosHint = int(i);
+            FRecords.swap(out);
+        },
+        [&] {
+            SetTempInsertState(false, saved);
+            RefreshBuffers(true);
+            FCompRecList.clear();
+            EnableControls();
+        });
+}
+
+void TMemoryDS::CreateGroups(const std::vector<TZpField *> &GroupFields, bool footer)
+{
+    RegroupRows(GroupFields, [&](const std::vector<TMemoryRecord *> &rows, int n, std::vector<TMemoryRecord *> &out) {
         out.reserve(rows.size() + rows.size() / 2 + size_t(2 * n) + 2);
         std::vector<size_t> titleAt(size_t(n), 0);
         TMemoryRecord *groupFirst = nullptr;
@@ -385,40 +396,12 @@ void TMemoryDS::CreateGroups(const std::vector<TZpField *> &GroupFields, bool fo
         }
         if (groupFirst)
             close(0);
-        for (size_t i = 0; i < out.size(); ++i)
-            out[i]->FPosHint = int(i);
-        FRecords.swap(out);
-    } catch (...) {
-        cleanup();
-        throw;
-    }
-    cleanup();
+    });
 }
 
 void TMemoryDS::CreateGroupsRev(const std::vector<TZpField *> &GroupFields)
 {
-    if (FRecords.empty())
-        throw EMemoryDS(QStringLiteral("CreateGroups: no rows"));
-    const int n = std::min<int>(int(GroupFields.size()), 32);
-    DisableControls();
-    TZpDataSetState saved = dsInactive;
-    auto cleanup = [&] {
-        SetTempInsertState(false, saved);
-        RefreshBuffers(true);
-        FCompRecList.clear();
-        EnableControls();
-    };
-    try {
-        FCompRecList.clear();
-        for (int i = 0; i < n; ++i) {
-            if (!GroupFields[size_t(i)])
-                throw EMemoryDS(QStringLiteral("Invalid type"));
-            const TSlot *s = SlotOf(GroupFields[size_t(i)]);
-            FCompRecList.push_back(TIndexListItem{GroupFields[size_t(i)], s ? s->Offset : 0, true});
-        }
-        SetTempInsertState(true, saved);
-        const std::vector<TMemoryRecord *> rows = FRecords;
-        std::vector<TMemoryRecord *> out;
+    RegroupRows(GroupFields, [&](const std::vector<TMemoryRecord *> &rows, int n, std::vector<TMemoryRecord *> &out) {
         out.reserve(rows.size() + rows.size() / 2 + size_t(n) + 1);
         std::vector<size_t> startAt(size_t(n), 0);
         TMemoryRecord *groupFirst = nullptr;
@@ -448,14 +431,7 @@ void TMemoryDS::CreateGroupsRev(const std::vector<TZpField *> &GroupFields)
         }
         if (groupFirst)
             close(0);
-        for (size_t i = 0; i < out.size(); ++i)
-            out[i]->FPosHint = int(i);
-        FRecords.swap(out);
-    } catch (...) {
-        cleanup();
-        throw;
-    }
-    cleanup();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
