@@ -2,6 +2,7 @@
 // refusing or queueing when every worker is busy, idle checks, data and handler failures, and
 // shutdown with connections open.
 #include "package/messaging/RudeIOSocketServer.h"
+#include "ServerTestClient.h"
 
 #include <gtest/gtest.h>
 
@@ -18,67 +19,8 @@
 
 namespace {
 
-bool WaitUntil(const std::function<bool()> &Pred, int Ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (Pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return Pred();
-}
-
-// A plain loopback client.
-class TClient
-{
-public:
-    explicit TClient(std::uint16_t Port)
-    {
-        FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(Port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        Connected = ::connect(FFd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-    }
-    ~TClient() { Close(); }
-    void Close()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-        FFd = -1;
-    }
-    void Send(const QByteArray &B) { ASSERT_EQ(::send(FFd, B.data(), size_t(B.size()), MSG_NOSIGNAL), B.size()); }
-    // True when the server closed the connection within Ms.
-    bool ClosedByServer(int Ms)
-    {
-        pollfd p{FFd, POLLIN, 0};
-        if (::poll(&p, 1, Ms) <= 0)
-            return false;
-        char c;
-        return ::recv(FFd, &c, 1, MSG_PEEK) <= 0;
-    }
-    QByteArray Read(int Size, int Ms = 5000)
-    {
-        QByteArray out;
-        while (out.size() < Size) {
-            pollfd p{FFd, POLLIN, 0};
-            if (::poll(&p, 1, Ms) <= 0)
-                break;
-            char buf[256];
-            const ssize_t n = ::recv(FFd, buf, std::min<size_t>(sizeof buf, size_t(Size - out.size())), 0);
-            if (n <= 0)
-                break;
-            out.append(buf, n);
-        }
-        return out;
-    }
-    bool Connected = false;
-
-private:
-    int FFd = -1;
-};
+using servertest::WaitUntil;
+using TClient = servertest::TRawClient;
 
 struct TServerFixture : ::testing::Test
 {
@@ -172,10 +114,10 @@ TEST_F(TServerFixture, DataIdleChecksAndHandlerFailures)
     };
     Server.SetActive(true);
     TClient c(Port());
-    c.Send("a");
+    ASSERT_TRUE(c.Send("a"));
     EXPECT_EQ(c.Read(1), "a");
-    c.Send("!");
-    c.Send("b");
+    ASSERT_TRUE(c.Send("!"));
+    ASSERT_TRUE(c.Send("b"));
     EXPECT_EQ(c.Read(1), "b"); // a failing handler does not end the connection
     {
         std::lock_guard g(m);

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <functional>
@@ -47,7 +48,8 @@ public:
             ::close(FFd);
         FFd = -1;
     }
-    void Send(const QByteArray &B) { ::send(FFd, B.data(), size_t(B.size()), MSG_NOSIGNAL); }
+    // True when every byte went out.
+    bool Send(const QByteArray &B) { return ::send(FFd, B.data(), size_t(B.size()), MSG_NOSIGNAL) == B.size(); }
     void SendFrame(const QByteArray &Payload)
     {
         QByteArray f(4, '\0');
@@ -55,6 +57,31 @@ public:
         for (int i = 0; i < 4; ++i)
             f[i] = char((n >> (8 * i)) & 0xFF);
         Send(f + Payload);
+    }
+    // True when the server closed the connection within Ms.
+    bool ClosedByServer(int Ms)
+    {
+        pollfd p{FFd, POLLIN, 0};
+        if (::poll(&p, 1, Ms) <= 0)
+            return false;
+        char c;
+        return ::recv(FFd, &c, 1, MSG_PEEK) <= 0;
+    }
+    // Up to Size bytes, as many as arrive with no pause longer than Ms.
+    QByteArray Read(int Size, int Ms = 5000)
+    {
+        QByteArray out;
+        while (out.size() < Size) {
+            pollfd p{FFd, POLLIN, 0};
+            if (::poll(&p, 1, Ms) <= 0)
+                break;
+            char buf[256];
+            const ssize_t n = ::recv(FFd, buf, std::min<size_t>(sizeof buf, size_t(Size - out.size())), 0);
+            if (n <= 0)
+                break;
+            out.append(buf, n);
+        }
+        return out;
     }
     // Everything the server sends until it closes, or until Ms pass in silence. Closed tells
     // which of the two ended it.
