@@ -1,0 +1,34 @@
+#pragma once
+// Oracle's functions that the grids' filter conditions use, registered on a SQLite connection.
+//
+// Date convention of this server: a date is stored as ISO-8601 text 'YYYY-MM-DD HH:MM:SS' (always
+// the full form, 19 characters). TO_DATE gives that text, so dates compare correctly as text and a
+// filter's "COL >= TO_DATE(...)" works on the stored column as it is.
+struct sqlite3;
+
+namespace zs {
+
+// Registers on Db (overriding SQLite's own where they clash):
+//   lower(x), upper(x)          Unicode-aware (SQLite's own fold ASCII only)
+//   convert(x, 'US7ASCII')      strips accents as Oracle does: "Čížek" -> "Cizek"
+//   TO_DATE(text, fmt)          Oracle date format -> the stored date text; NULL for NULL/''
+//   TO_CHAR(x [, fmt])          a date (stored text) formatted by fmt, or a number as text
+// A text that does not match its format fails the statement with a clear message.
+void RegisterOracleFunctions(sqlite3 *Db);
+
+// While alive, an authorizer on Db refuses everything but reading (SELECT, READ, FUNCTION and what
+// a SELECT needs); a write attempt fails its statement with SQLITE_AUTH. Restores "no authorizer"
+// when destroyed. Not nestable: one guard per connection at a time.
+class TReadOnlyGuard
+{
+public:
+    explicit TReadOnlyGuard(sqlite3 *Db);
+    ~TReadOnlyGuard();
+    TReadOnlyGuard(const TReadOnlyGuard &) = delete;
+    TReadOnlyGuard &operator=(const TReadOnlyGuard &) = delete;
+
+private:
+    sqlite3 *FDb;
+};
+
+} // namespace zs
