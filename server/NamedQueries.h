@@ -1,0 +1,54 @@
+#pragma once
+// Named queries of one logged-in session: the request's QUERY_NAME and QUERY_ACTION select a stored
+// SQL statement, the caller's parameters bind to it by name and the control parameters carry the
+// results back.
+//
+// QUERY_RESULT codes: 0 success; 2 no grant for the query; 3 unknown query name/action;
+// 4 bad request (missing or mistyped control parameter, a filter or order the gate refuses, a
+// statement that is not one statement, a write in a result-set query);
+// 20000 + SQLite's primary result code for a database error (e.g. 20019 a constraint failed).
+#include "server/Users.h"
+
+#include <QString>
+#include <memory>
+
+class TZpParams;
+class TZpDataSet;
+
+namespace zs {
+
+class TDatabase;
+
+inline constexpr int cQueryOk = 0;
+inline constexpr int cQueryNoRights = 2;
+inline constexpr int cQueryUnknown = 3;
+inline constexpr int cQueryBadRequest = 4;
+inline constexpr int cQueryDbErrorBase = 20000;
+
+class TNamedQuerySession
+{
+public:
+    TNamedQuerySession(std::unique_ptr<TDatabase> Db, const TUserInfo &User);
+    // Rolls back a transaction left open by QUERY_NOCOMMIT.
+    ~TNamedQuerySession();
+    TNamedQuerySession(const TNamedQuerySession &) = delete;
+    TNamedQuerySession &operator=(const TNamedQuerySession &) = delete;
+
+    // Result-set query: sets QUERY_RESULT, QUERY_ERROR and QUERY_ROWS (where present) and returns
+    // the rows as an open in-memory dataset without owner that the caller frees, or nullptr when
+    // QUERY_RESULT is not 0.
+    TZpDataSet *Open(TZpParams *Params);
+    // Command query: sets QUERY_RESULT, QUERY_ERROR, QUERY_LASTID and QUERY_AFFECTED_ROWS where
+    // present; QUERY_NOCOMMIT 1 leaves the transaction open for "Global_Commit"/"Global_RollBack".
+    void Execute(TZpParams *Params);
+    bool HasGrant(const QString &QueryName);
+
+    const TUserInfo &User() const;
+    bool InTransaction() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+} // namespace zs
