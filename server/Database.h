@@ -8,6 +8,7 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace zs {
 
@@ -45,5 +46,35 @@ private:
 
 // SQLite's text for the connection's last error, without the database's file path.
 QString DatabaseErrorText(sqlite3 *Db);
+
+// A prepared statement owned for one use; values are bound by index. Throws EDatabase.
+class TStatement
+{
+public:
+    TStatement(TDatabase &Db, const QString &Sql);
+    ~TStatement();
+    TStatement(const TStatement &) = delete;
+    TStatement &operator=(const TStatement &) = delete;
+
+    sqlite3_stmt *Handle() const { return FStmt; }
+    TStatement &Bind(int Index, const QString &Value);
+    TStatement &Bind(int Index, const QByteArray &Value);
+    TStatement &Bind(int Index, qint64 Value);
+    TStatement &BindNull(int Index);
+    // True while a row is available; false at the end.
+    bool Step();
+    // Runs to the end.
+    void Run();
+    // Ready to run again with new values.
+    void Reset();
+    qint64 ColumnInt(int Column) const;
+    QString ColumnText(int Column) const;
+    QByteArray ColumnBytes(int Column) const;
+    bool ColumnIsNull(int Column) const;
+
+private:
+    sqlite3 *FDb;
+    sqlite3_stmt *FStmt = nullptr;
+};
 
 } // namespace zs

@@ -3,7 +3,8 @@
 // SQL statement, the caller's parameters bind to it by name and the control parameters carry the
 // results back.
 //
-// QUERY_RESULT codes: 0 success; 2 no grant for the query; 3 unknown query name/action;
+// QUERY_RESULT codes: 0 success; 1 server failure (stored SQL unusable, result too large);
+// 2 no grant for the query; 3 unknown query name/action;
 // 4 bad request (missing or mistyped control parameter, a filter or order the gate refuses, a
 // statement that is not one statement, a write in a result-set query);
 // 20000 + SQLite's primary result code for a database error (e.g. 20019 a constraint failed).
@@ -20,11 +21,13 @@ namespace zs {
 class TDatabase;
 
 inline constexpr int cQueryOk = 0;
+inline constexpr int cQueryServerError = 1;
 inline constexpr int cQueryNoRights = 2;
 inline constexpr int cQueryUnknown = 3;
 inline constexpr int cQueryBadRequest = 4;
 inline constexpr int cQueryDbErrorBase = 20000;
 
+// Not for concurrent use: the server end serves one request of a session at a time.
 class TNamedQuerySession
 {
 public:
@@ -39,7 +42,8 @@ public:
     // QUERY_RESULT is not 0.
     TZpDataSet *Open(TZpParams *Params);
     // Command query: sets QUERY_RESULT, QUERY_ERROR, QUERY_LASTID and QUERY_AFFECTED_ROWS where
-    // present; QUERY_NOCOMMIT 1 leaves the transaction open for "Global_Commit"/"Global_RollBack".
+    // present. A request carrying QUERY_NOCOMMIT (the client sends it as 0 when its caller ends the
+    // work itself) leaves the transaction open for "Global_Commit"/"Global_RollBack".
     void Execute(TZpParams *Params);
     bool HasGrant(const QString &QueryName);
 

@@ -1,0 +1,217 @@
+#include "server/Database.h"
+
+#include "server/OracleFunctions.h"
+
+#include <sqlite3.h>
+
+namespace zs {
+
+namespace {
+
+// Long enough for a concurrent writer's transaction to finish, short enough that a stuck session
+// shows up as an error instead of a hang.
+constexpr int cBusyTimeoutMs = 10000;
+
+QString StripPath(QString Text, sqlite3 *Db)
+{
+    if (Db) {
+        const char *file = sqlite3_db_filename(Db, "main");
+        if (file && *file)
+            Text.replace(QString::fromUtf8(file), QStringLiteral("<database>"));
+    }
+    return Text;
+}
+
+[[noreturn]] void Fail(sqlite3 *Db, const QString &What)
+{
+    throw EDatabase(What + QStringLiteral(": ") + DatabaseErrorText(Db));
+}
+
+const char *const cSchema = R"sql(
+CREATE TABLE IF NOT EXISTS users (
+    id INTEGER PRIMARY KEY,
+    login TEXT UNIQUE NOT NULL COLLATE NOCASE,
+    password_hash TEXT,
+    descr TEXT,
+    descr_pr TEXT,
+    person_id INTEGER
+);
+CREATE TABLE IF NOT EXISTS named_queries (
+    name TEXT NOT NULL COLLATE NOCASE,
+    action INTEGER NOT NULL CHECK (action IN (16, 32, 33, 48, 64, 80)),
+    sql TEXT NOT NULL,
+    PRIMARY KEY (name, action)
+);
+CREATE TABLE IF NOT EXISTS query_grants (
+    query_name TEXT NOT NULL COLLATE NOCASE,
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    PRIMARY KEY (query_name, user_id)
+);
+CREATE INDEX IF NOT EXISTS query_grants_user ON query_grants(user_id);
+)sql";
+
+} // namespace
+
+QString DatabaseErrorText(sqlite3 *Db)
+{
+    if (!Db)
+        return QStringLiteral("no database connection");
+    return StripPath(QString::fromUtf8(sqlite3_errmsg(Db)), Db);
+}
+
+std::unique_ptr<TDatabase> TDatabase::Open(const QString &Path, bool Create)
+{
+    if (Path.isEmpty())
+        throw EDatabase(QStringLiteral("No database file given"));
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (Create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    const int rc = sqlite3_open_v2(Path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw EDatabase(QStringLiteral("Cannot open the database: ") + text);
+    }
+    std::unique_ptr<TDatabase> result(new TDatabase(db, Path));
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, cBusyTimeoutMs);
+    result->Exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    // WAL lets sessions read while one writes; NORMAL sync is durable enough with WAL.
+    result->Exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"));
+    RegisterOracleFunctions(db);
+    return result;
+}
+
+TDatabase::~TDatabase()
+{
+    sqlite3_close_v2(FDb);
+}
+
+void TDatabase::Exec(const QString &Sql)
+{
+    char *err = nullptr;
+    const int rc = sqlite3_exec(FDb, Sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString text = err ? StripPath(QString::fromUtf8(err), FDb) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw EDatabase(text);
+    }
+}
+
+void TDatabase::InitSchema()
+{
+    Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        int version = 0;
+        {
+            TStatement st(*this, QStringLiteral("PRAGMA user_version"));
+            if (st.Step())
+                version = int(st.ColumnInt(0));
+        }
+        if (version > cSchemaVersion)
+            throw EDatabase(QStringLiteral("The database was made by a newer server (schema %1, this server knows %2)")
+                                .arg(version)
+                                .arg(cSchemaVersion));
+        Exec(QString::fromUtf8(cSchema));
+        Exec(QStringLiteral("PRAGMA user_version = %1").arg(cSchemaVersion));
+        Exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (!sqlite3_get_autocommit(FDb))
+            sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+bool TDatabase::IsHealthy()
+{
+    try {
+        TStatement st(*this, QStringLiteral("SELECT 1"));
+        return st.Step() && st.ColumnInt(0) == 1;
+    } catch (const EDatabase &) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TStatement::TStatement(TDatabase &Db, const QString &Sql) : FDb(Db.Handle())
+{
+    const QByteArray sql = Sql.toUtf8();
+    if (sqlite3_prepare_v2(FDb, sql.constData(), int(sql.size()), &FStmt, nullptr) != SQLITE_OK)
+        Fail(FDb, QStringLiteral("Cannot prepare a statement"));
+}
+
+TStatement::~TStatement()
+{
+    sqlite3_finalize(FStmt);
+}
+
+TStatement &TStatement::Bind(int Index, const QString &Value)
+{
+    const QByteArray v = Value.toUtf8();
+    sqlite3_bind_text(FStmt, Index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+TStatement &TStatement::Bind(int Index, const QByteArray &Value)
+{
+    sqlite3_bind_text(FStmt, Index, Value.constData(), int(Value.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+TStatement &TStatement::Bind(int Index, qint64 Value)
+{
+    sqlite3_bind_int64(FStmt, Index, Value);
+    return *this;
+}
+
+TStatement &TStatement::BindNull(int Index)
+{
+    sqlite3_bind_null(FStmt, Index);
+    return *this;
+}
+
+bool TStatement::Step()
+{
+    const int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    Fail(FDb, QStringLiteral("Statement failed"));
+}
+
+void TStatement::Run()
+{
+    while (Step()) {
+    }
+}
+
+void TStatement::Reset()
+{
+    sqlite3_reset(FStmt);
+    sqlite3_clear_bindings(FStmt);
+}
+
+qint64 TStatement::ColumnInt(int Column) const
+{
+    return sqlite3_column_int64(FStmt, Column);
+}
+
+QString TStatement::ColumnText(int Column) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, Column));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(FStmt, Column)) : QString();
+}
+
+QByteArray TStatement::ColumnBytes(int Column) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_blob(FStmt, Column));
+    return p ? QByteArray(p, sqlite3_column_bytes(FStmt, Column)) : QByteArray();
+}
+
+bool TStatement::ColumnIsNull(int Column) const
+{
+    return sqlite3_column_type(FStmt, Column) == SQLITE_NULL;
+}
+
+} // namespace zs

@@ -1,0 +1,120 @@
+#include "server/DemoData.h"
+
+#include "server/Database.h"
+#include "server/Users.h"
+
+#include <QStringList>
+
+namespace zs {
+
+namespace {
+
+struct TDemoQuery
+{
+    const char *Name;
+    int Action;
+    const char *Sql;
+    bool Granted;
+};
+
+// The client's start needs Global_GetUserData; the demo list shows a grid with filters and sorting.
+// The grid extends the stored WHERE with " AND ..." and the stored ORDER BY with " , ...", so its
+// sort comes before the default order by id.
+const TDemoQuery cQueries[] = {
+    {"Global_GetUserData", 80,
+     "SELECT person_id AS id_person, login, descr, COALESCE(descr_pr, descr) AS descr_pr FROM users "
+     "WHERE id = :XXXUID",
+     true},
+    {cDemoListQuery, 64,
+     "SELECT id, prijmeni, jmeno, narozen, obor, rocnik FROM demo_osoby WHERE 1 = 1 /*WHERE*/ "
+     "ORDER BY NULL /*ORDER*/, id",
+     true},
+    {"Demo_Osoba", 16,
+     "INSERT INTO demo_osoby (prijmeni, jmeno, narozen, obor, rocnik) VALUES (:PRIJMENI, :JMENO, :NAROZEN, :OBOR, "
+     ":ROCNIK)",
+     true},
+    // Kept without a grant: shows the answer to a query the user may not run.
+    {"Demo_BezOpravneni", 64, "SELECT id, login FROM users", false},
+};
+
+const char *const cDemoTable = R"sql(
+CREATE TABLE IF NOT EXISTS demo_osoby (
+    id INTEGER PRIMARY KEY,
+    prijmeni TEXT NOT NULL,
+    jmeno TEXT NOT NULL,
+    narozen DATE,
+    obor TEXT,
+    rocnik INTEGER
+)
+)sql";
+
+void SeedPeople(TDatabase &Db)
+{
+    {
+        TStatement count(Db, QStringLiteral("SELECT count(*) FROM demo_osoby"));
+        if (count.Step() && count.ColumnInt(0) > 0)
+            return;
+    }
+    const QStringList surnames = {
+        QStringLiteral("Novák"),   QStringLiteral("Svoboda"), QStringLiteral("Dvořák"),   QStringLiteral("Černý"),
+        QStringLiteral("Procházka"), QStringLiteral("Kučera"), QStringLiteral("Veselý"), QStringLiteral("Horák"),
+        QStringLiteral("Němec"),   QStringLiteral("Pokorný"), QStringLiteral("Marek"),   QStringLiteral("Růžička"),
+        QStringLiteral("Čížek")};
+    const QStringList names = {QStringLiteral("Jan"),   QStringLiteral("Petr"),  QStringLiteral("Jiří"),
+                               QStringLiteral("Eva"),   QStringLiteral("Lucie"), QStringLiteral("Tomáš"),
+                               QStringLiteral("Šárka"), QStringLiteral("Žofie"), QStringLiteral("Ondřej"),
+                               QStringLiteral("Anna"),  QStringLiteral("Řehoř")};
+    const QStringList fields = {QStringLiteral("Informatika"), QStringLiteral("Matematika"),
+                                QStringLiteral("Fyzika"), QStringLiteral("Chemie"), QStringLiteral("Historie")};
+    TStatement ins(Db, QStringLiteral("INSERT INTO demo_osoby (prijmeni, jmeno, narozen, obor, rocnik) "
+                                      "VALUES (?1, ?2, ?3, ?4, ?5)"));
+    for (int i = 0; i < cDemoRows; ++i) {
+        const QString born = QStringLiteral("%1-%2-%3 00:00:00")
+                                 .arg(1995 + i % 11)
+                                 .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                 .arg(1 + (i * 7) % 28, 2, 10, QLatin1Char('0'));
+        ins.Reset();
+        ins.Bind(1, surnames[i % surnames.size()])
+            .Bind(2, names[(i / surnames.size()) % names.size()])
+            .Bind(3, born)
+            .Bind(4, fields[i % fields.size()])
+            .Bind(5, qint64(1 + i % 5))
+            .Run();
+    }
+}
+
+} // namespace
+
+void SeedDemo(TDatabase &Db, const QString &DemoPassword)
+{
+    qint64 demoId = 0;
+    if (auto user = FindUser(Db, QStringLiteral("demo")))
+        demoId = user->Id;
+    else
+        demoId = AddUser(Db, QStringLiteral("demo"), DemoPassword, QStringLiteral("Demo Uživatel"));
+
+    Db.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        Db.Exec(QString::fromUtf8(cDemoTable));
+        SeedPeople(Db);
+        for (const auto &q : cQueries) {
+            TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql) "
+                                              "VALUES (?1, ?2, ?3)"));
+            put.Bind(1, QString::fromUtf8(q.Name)).Bind(2, qint64(q.Action)).Bind(3, QString::fromUtf8(q.Sql)).Run();
+            if (q.Granted) {
+                TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) "
+                                                    "VALUES (?1, ?2)"));
+                grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, demoId).Run();
+            }
+        }
+        Db.Exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            Db.Exec(QStringLiteral("ROLLBACK"));
+        } catch (const EDatabase &) {
+        }
+        throw;
+    }
+}
+
+} // namespace zs

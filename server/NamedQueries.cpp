@@ -1,0 +1,750 @@
+#include "server/NamedQueries.h"
+
+#include "server/Database.h"
+#include "server/OracleFunctions.h"
+#include "server/SqlFilter.h"
+
+#include "package/dataset/MemoryDS.h"
+#include "package/dataset/ZpDatasetParams.h"
+#include "platform/DateUtils.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+#include <QStringList>
+#include <vector>
+
+namespace zs {
+
+namespace {
+
+// Longer texts go as memo fields, as long VARCHAR2 columns never exceed this.
+constexpr int cMaxStringField = 4000;
+// Prepared statements kept per session; filters make the final SQL vary, so the cache is bounded.
+constexpr int cMaxCachedStatements = 200;
+
+const QString cParamName = QStringLiteral("QUERY_NAME");
+const QString cParamAction = QStringLiteral("QUERY_ACTION");
+const QString cParamResult = QStringLiteral("QUERY_RESULT");
+const QString cParamError = QStringLiteral("QUERY_ERROR");
+const QString cParamNoCommit = QStringLiteral("QUERY_NOCOMMIT");
+const QString cParamLastID = QStringLiteral("QUERY_LASTID");
+const QString cParamAffectedRows = QStringLiteral("QUERY_AFFECTED_ROWS");
+const QString cParamRows = QStringLiteral("QUERY_ROWS");
+const QString cParamWhere = QStringLiteral("QUERY_WHERE");
+const QString cParamOrder = QStringLiteral("QUERY_ORDER");
+const QString cParamHaving = QStringLiteral("QUERY_HAVING");
+
+// A failed request: the QUERY_RESULT code and the QUERY_ERROR text.
+struct TQueryFailure
+{
+    int Code;
+    QString Text;
+};
+
+[[noreturn]] void Refuse(int Code, const QString &Text)
+{
+    throw TQueryFailure{Code, Text};
+}
+
+[[noreturn]] void DbFailure(sqlite3 *Db, int Rc)
+{
+    Refuse(cQueryDbErrorBase + (Rc & 0xFF), DatabaseErrorText(Db));
+}
+
+bool IsUserIdName(const QString &Name)
+{
+    return Name.compare(QLatin1String("XXXUID"), Qt::CaseInsensitive) == 0 ||
+           Name.compare(QLatin1String("XXXVUID"), Qt::CaseInsensitive) == 0;
+}
+
+QString IsoDateTime(TDateTime Value)
+{
+    uint16_t y, mo, d, h, mi, s, ms;
+    DecodeDateTime(Value, y, mo, d, h, mi, s, ms);
+    return QStringLiteral("%1-%2-%3 %4:%5:%6")
+        .arg(y, 4, 10, QLatin1Char('0'))
+        .arg(mo, 2, 10, QLatin1Char('0'))
+        .arg(d, 2, 10, QLatin1Char('0'))
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(mi, 2, 10, QLatin1Char('0'))
+        .arg(s, 2, 10, QLatin1Char('0'));
+}
+
+int Digits(const char *P, int N)
+{
+    int v = 0;
+    for (int i = 0; i < N; ++i) {
+        if (P[i] < '0' || P[i] > '9')
+            return -1;
+        v = v * 10 + (P[i] - '0');
+    }
+    return v;
+}
+
+// 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS[.fff]]' (also with 'T') -> TDateTime.
+bool ParseIsoDateTime(const char *P, int N, TDateTime &Out)
+{
+    if (N < 10 || P[4] != '-' || P[7] != '-')
+        return false;
+    const int y = Digits(P, 4), mo = Digits(P + 5, 2), d = Digits(P + 8, 2);
+    int h = 0, mi = 0, s = 0, ms = 0;
+    if (N > 10) {
+        if (N < 16 || (P[10] != ' ' && P[10] != 'T') || P[13] != ':')
+            return false;
+        h = Digits(P + 11, 2);
+        mi = Digits(P + 14, 2);
+        if (N > 16) {
+            if (N < 19 || P[16] != ':')
+                return false;
+            s = Digits(P + 17, 2);
+            if (N > 19) {
+                if (P[19] != '.' || N == 20 || N > 29)
+                    return false;
+                const int frac = Digits(P + 20, std::min(N - 20, 3));
+                if (frac < 0 || Digits(P + 20, N - 20) < 0)
+                    return false;
+                ms = frac * (N - 20 == 1 ? 100 : N - 20 == 2 ? 10 : 1);
+            }
+        }
+    }
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0)
+        return false;
+    return TryEncodeDateTime(y, mo, d, h, mi, s, ms, Out);
+}
+
+// UTF-16 length of UTF-8 text without converting it.
+int Utf16Length(const unsigned char *P, int N)
+{
+    int len = 0;
+    for (int i = 0; i < N; ++i) {
+        if ((P[i] & 0xC0) != 0x80)
+            ++len;
+        if (P[i] >= 0xF0)
+            ++len; // a surrogate pair
+    }
+    return len;
+}
+
+bool DeclaredAsDate(const char *Decl)
+{
+    if (!Decl)
+        return false;
+    const QByteArray d = QByteArray(Decl).toUpper();
+    return d.contains("DATE") || d.contains("TIME");
+}
+
+// Rows of a result read into one flat buffer: cells with their SQLite type and value, texts and
+// blobs in one byte arena, so reading costs no allocation per row.
+struct TResultBuffer
+{
+    struct TCell
+    {
+        int Type;
+        union {
+            qint64 Int;
+            double Float;
+            struct
+            {
+                qint32 Offset, Size;
+            } Bytes;
+        };
+    };
+    struct TColumn
+    {
+        QString Name;
+        bool DeclDate = false;
+        int DeclAffinity = SQLITE_NULL; // from the declared type, for columns without values
+        bool HasInt = false, HasFloat = false, HasText = false, HasBlob = false;
+        bool IntFits32 = true, AllDates = true;
+        int MaxLength = 0;
+    };
+    std::vector<TColumn> Columns;
+    std::vector<TCell> Cells;
+    QByteArray Arena;
+    int Rows = 0;
+};
+
+int AffinityOf(const char *Decl)
+{
+    if (!Decl)
+        return SQLITE_NULL;
+    const QByteArray d = QByteArray(Decl).toUpper();
+    if (d.contains("INT"))
+        return SQLITE_INTEGER;
+    if (d.contains("CHAR") || d.contains("CLOB") || d.contains("TEXT"))
+        return SQLITE_TEXT;
+    if (d.contains("BLOB"))
+        return SQLITE_BLOB;
+    if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB") || d.contains("NUM") || d.contains("DEC"))
+        return SQLITE_FLOAT;
+    return SQLITE_NULL;
+}
+
+TZpFieldType FieldTypeOf(const TResultBuffer::TColumn &C, int &Size)
+{
+    Size = 0;
+    if (C.HasBlob)
+        return ftBlob;
+    if (C.HasText) {
+        if (C.DeclDate && C.AllDates && !C.HasInt && !C.HasFloat)
+            return ftDateTime;
+        if (C.MaxLength > cMaxStringField)
+            return ftWideMemo;
+        Size = std::max(1, C.MaxLength);
+        return ftWideString;
+    }
+    if (C.HasFloat)
+        return ftFloat;
+    if (C.HasInt)
+        return C.IntFits32 ? ftInteger : ftLargeint;
+    // No value to go by: the declared type decides.
+    if (C.DeclDate)
+        return ftDateTime;
+    switch (C.DeclAffinity) {
+    case SQLITE_INTEGER:
+        return ftInteger;
+    case SQLITE_FLOAT:
+        return ftFloat;
+    case SQLITE_BLOB:
+        return ftBlob;
+    default:
+        Size = 1;
+        return ftWideString;
+    }
+}
+
+} // namespace
+
+struct TNamedQuerySession::TImpl
+{
+    std::unique_ptr<TDatabase> Db;
+    TUserInfo User;
+    QHash<QString, sqlite3_stmt *> Statements;
+    // Names a filter or order may use, per stored SQL.
+    QHash<QString, QStringList> Columns;
+
+    sqlite3 *H() const { return Db->Handle(); }
+
+    ~TImpl()
+    {
+        ClearStatements();
+        if (Db && !sqlite3_get_autocommit(H()))
+            sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+    void ClearStatements()
+    {
+        for (sqlite3_stmt *st : std::as_const(Statements))
+            sqlite3_finalize(st);
+        Statements.clear();
+    }
+
+    // A cached statement, reset and without bindings. A stored SQL must be exactly one statement
+    // with named parameters only.
+    sqlite3_stmt *Prepare(const QString &Sql)
+    {
+        if (sqlite3_stmt *st = Statements.value(Sql)) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            return st;
+        }
+        const QByteArray sql = Sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        const char *tail = nullptr;
+        int rc = sqlite3_prepare_v3(H(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        if (rc != SQLITE_OK) {
+            if ((rc & 0xFF) == SQLITE_AUTH)
+                Refuse(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
+            DbFailure(H(), rc);
+        }
+        if (!st)
+            Refuse(cQueryServerError, QStringLiteral("The stored SQL of the query is empty"));
+        // Whatever follows the statement must be empty (blanks, comments, a semicolon).
+        if (tail && *tail) {
+            sqlite3_stmt *next = nullptr;
+            rc = sqlite3_prepare_v2(H(), tail, -1, &next, nullptr);
+            sqlite3_finalize(next);
+            if (rc != SQLITE_OK || next) {
+                sqlite3_finalize(st);
+                Refuse(cQueryServerError, QStringLiteral("The stored SQL of the query is more than one statement"));
+            }
+        }
+        for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
+            const char *name = sqlite3_bind_parameter_name(st, i);
+            if (!name || name[0] == '?') {
+                sqlite3_finalize(st);
+                Refuse(cQueryServerError, QStringLiteral("The stored SQL of the query uses unnamed parameters"));
+            }
+        }
+        if (Statements.size() >= cMaxCachedStatements)
+            ClearStatements();
+        Statements.insert(Sql, st);
+        return st;
+    }
+
+    // Binds every parameter the SQL names: XXXUID/XXXVUID to the session's user, the others to the
+    // request's parameter of that name (case-insensitive). A name the request lacks is refused
+    // rather than bound NULL, so that a misspelt parameter cannot silently widen a query.
+    void Bind(sqlite3_stmt *St, TZpParams *Params)
+    {
+        for (int i = 1; i <= sqlite3_bind_parameter_count(St); ++i) {
+            const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(St, i) + 1);
+            int rc = SQLITE_OK;
+            if (IsUserIdName(name)) {
+                rc = sqlite3_bind_int64(St, i, User.Id);
+            } else {
+                TZpParam *p = Params->FindParam(name);
+                if (!p)
+                    Refuse(cQueryBadRequest, QStringLiteral("The query needs the parameter \"%1\"").arg(name));
+                rc = BindParam(St, i, p);
+            }
+            if (rc != SQLITE_OK)
+                DbFailure(H(), rc);
+        }
+    }
+
+    static int BindParam(sqlite3_stmt *St, int I, TZpParam *P)
+    {
+        if (P->IsNull())
+            return sqlite3_bind_null(St, I);
+        switch (P->DataType()) {
+        case ftBoolean:
+            return sqlite3_bind_int64(St, I, P->AsBoolean() ? 1 : 0);
+        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftLongWord:
+        case ftShortint: case ftByte:
+            return sqlite3_bind_int64(St, I, P->AsLargeInt());
+        case ftFloat: case ftCurrency: case ftSingle:
+            return sqlite3_bind_double(St, I, P->AsFloat());
+        case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: {
+            const QByteArray v = IsoDateTime(P->AsDateTime()).toUtf8();
+            return sqlite3_bind_text(St, I, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        }
+        case ftBlob: case ftBytes: case ftVarBytes: case ftTypedBinary: case ftOraBlob: {
+            const QByteArray v = P->AsBytes();
+            return sqlite3_bind_blob(St, I, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        }
+        default: {
+            const QByteArray v = P->AsString().toUtf8();
+            return sqlite3_bind_text(St, I, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+
+    // The stored SQL of (name, action), checked against the user's grant.
+    QString Lookup(const QString &Name, int Action)
+    {
+        sqlite3_stmt *st = Prepare(QStringLiteral("SELECT sql FROM named_queries WHERE name = ?1 AND action = ?2"));
+        const QByteArray name = Name.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, Action);
+        const int rc = sqlite3_step(st);
+        QString sql;
+        if (rc == SQLITE_ROW)
+            sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                    sqlite3_column_bytes(st, 0));
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            DbFailure(H(), rc);
+        if (rc == SQLITE_DONE)
+            Refuse(cQueryUnknown, QStringLiteral("Unknown query \"%1\" with action %2").arg(Name).arg(Action));
+        if (!HasGrant(Name))
+            Refuse(cQueryNoRights, QStringLiteral("No rights for the query \"%1\"").arg(Name));
+        return sql;
+    }
+
+    bool HasGrant(const QString &Name)
+    {
+        sqlite3_stmt *st = Prepare(QStringLiteral("SELECT 1 FROM query_grants WHERE query_name = ?1 AND user_id = ?2"));
+        const QByteArray name = Name.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, User.Id);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            DbFailure(H(), rc);
+        return rc == SQLITE_ROW;
+    }
+
+    // The names a filter may use: the result's column names and the table columns they come from.
+    const QStringList &ColumnsOf(const QString &StoredSql)
+    {
+        auto it = Columns.constFind(StoredSql);
+        if (it != Columns.constEnd())
+            return *it;
+        sqlite3_stmt *st = Prepare(StoredSql);
+        QStringList names;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            names << QString::fromUtf8(sqlite3_column_name(st, i));
+            if (const char *origin = sqlite3_column_origin_name(st, i))
+                names << QString::fromUtf8(origin);
+        }
+        names.removeDuplicates();
+        return *Columns.insert(StoredSql, names);
+    }
+
+    // The stored SQL with the request's filter and order put in through the filter gate.
+    QString FinalSql(const QString &StoredSql, TZpParams *Params)
+    {
+        QString where, order;
+        for (int i = 0; i < Params->Count(); ++i) {
+            TZpParam *p = Params->Items(i);
+            if (p->IsNull())
+                continue;
+            if (p->Name().left(11).compare(cParamWhere, Qt::CaseInsensitive) == 0) {
+                const QString text = p->AsString();
+                if (!text.trimmed().isEmpty())
+                    where += TranslateWhere(text, ColumnsOf(StoredSql));
+            } else if (p->Name().compare(cParamOrder, Qt::CaseInsensitive) == 0) {
+                const QString text = p->AsString();
+                if (!text.trimmed().isEmpty())
+                    order += TranslateOrder(text, ColumnsOf(StoredSql));
+            } else if (p->Name().compare(cParamHaving, Qt::CaseInsensitive) == 0) {
+                if (!p->AsString().trimmed().isEmpty())
+                    Refuse(cQueryBadRequest, QStringLiteral("QUERY_HAVING is not accepted"));
+            }
+        }
+        if (where.isEmpty() && order.isEmpty())
+            return StoredSql;
+        return InsertAtMarkers(StoredSql, where, order);
+    }
+
+    void ReadRows(sqlite3_stmt *St, TResultBuffer &B)
+    {
+        const int n = sqlite3_column_count(St);
+        B.Columns.resize(size_t(n));
+        for (int c = 0; c < n; ++c) {
+            auto &col = B.Columns[size_t(c)];
+            col.Name = QString::fromUtf8(sqlite3_column_name(St, c));
+            const char *decl = sqlite3_column_decltype(St, c);
+            col.DeclDate = DeclaredAsDate(decl);
+            col.DeclAffinity = AffinityOf(decl);
+        }
+        int rc;
+        while ((rc = sqlite3_step(St)) == SQLITE_ROW) {
+            ++B.Rows;
+            for (int c = 0; c < n; ++c) {
+                auto &col = B.Columns[size_t(c)];
+                TResultBuffer::TCell cell{};
+                cell.Type = sqlite3_column_type(St, c);
+                switch (cell.Type) {
+                case SQLITE_INTEGER:
+                    cell.Int = sqlite3_column_int64(St, c);
+                    col.HasInt = true;
+                    if (cell.Int < INT32_MIN || cell.Int > INT32_MAX)
+                        col.IntFits32 = false;
+                    break;
+                case SQLITE_FLOAT:
+                    cell.Float = sqlite3_column_double(St, c);
+                    col.HasFloat = true;
+                    break;
+                case SQLITE_TEXT:
+                case SQLITE_BLOB: {
+                    const void *p = cell.Type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(St, c))
+                                                             : sqlite3_column_blob(St, c);
+                    const int size = sqlite3_column_bytes(St, c);
+                    if (B.Arena.size() + size > INT32_MAX)
+                        Refuse(cQueryServerError, QStringLiteral("The result is too large"));
+                    cell.Bytes.Offset = qint32(B.Arena.size());
+                    cell.Bytes.Size = size;
+                    if (size > 0)
+                        B.Arena.append(static_cast<const char *>(p), size);
+                    if (cell.Type == SQLITE_BLOB) {
+                        col.HasBlob = true;
+                    } else {
+                        col.HasText = true;
+                        const auto *u = reinterpret_cast<const unsigned char *>(p);
+                        col.MaxLength = std::max(col.MaxLength, Utf16Length(u, size));
+                        TDateTime dt;
+                        if (col.DeclDate && col.AllDates &&
+                            !ParseIsoDateTime(static_cast<const char *>(p), size, dt))
+                            col.AllDates = false;
+                    }
+                    break;
+                }
+                default:
+                    break;
+                }
+                B.Cells.push_back(cell);
+            }
+        }
+        if (rc != SQLITE_DONE)
+            DbFailure(H(), rc);
+    }
+
+    static TZpDataSet *MakeDataSet(const TResultBuffer &B)
+    {
+        auto ds = std::make_unique<TMemoryDS>(nullptr);
+        std::vector<TZpFieldType> types;
+        QStringList used;
+        for (size_t c = 0; c < B.Columns.size(); ++c) {
+            int size = 0;
+            const TZpFieldType type = FieldTypeOf(B.Columns[c], size);
+            types.push_back(type);
+            // Field names must be unique and not empty.
+            QString name = B.Columns[c].Name.isEmpty() ? QStringLiteral("COLUMN%1").arg(c + 1) : B.Columns[c].Name;
+            for (int k = 1; used.contains(name, Qt::CaseInsensitive); ++k)
+                name = B.Columns[c].Name + QStringLiteral("_%1").arg(k);
+            used << name;
+            ds->FieldDefs()->Add(name, type, size);
+        }
+        ds->SetCapacity(B.Rows);
+        ds->Open();
+        const size_t n = B.Columns.size();
+        for (int r = 0; r < B.Rows; ++r) {
+            ds->Append();
+            for (size_t c = 0; c < n; ++c) {
+                const auto &cell = B.Cells[size_t(r) * n + c];
+                TZpField *f = ds->Fields()->Fields(int(c));
+                const char *bytes = B.Arena.constData() + (cell.Type == SQLITE_TEXT || cell.Type == SQLITE_BLOB
+                                                               ? cell.Bytes.Offset
+                                                               : 0);
+                switch (cell.Type) {
+                case SQLITE_NULL:
+                    break;
+                case SQLITE_INTEGER:
+                    if (types[c] == ftInteger || types[c] == ftLargeint)
+                        f->SetAsLargeInt(cell.Int);
+                    else if (types[c] == ftFloat)
+                        f->SetAsFloat(double(cell.Int));
+                    else
+                        f->SetAsString(QString::number(cell.Int));
+                    break;
+                case SQLITE_FLOAT:
+                    if (types[c] == ftFloat)
+                        f->SetAsFloat(cell.Float);
+                    else
+                        f->SetAsString(QString::number(cell.Float, 'g', 17));
+                    break;
+                case SQLITE_TEXT:
+                    if (types[c] == ftDateTime) {
+                        TDateTime dt = 0;
+                        ParseIsoDateTime(bytes, cell.Bytes.Size, dt);
+                        f->SetAsDateTime(dt);
+                    } else if (types[c] == ftBlob) {
+                        f->SetAsBytes(QByteArray(bytes, cell.Bytes.Size));
+                    } else {
+                        f->SetAsString(QString::fromUtf8(bytes, cell.Bytes.Size));
+                    }
+                    break;
+                case SQLITE_BLOB:
+                    f->SetAsBytes(QByteArray(bytes, cell.Bytes.Size));
+                    break;
+                default:
+                    break;
+                }
+            }
+            ds->Post();
+        }
+        ds->First();
+        return ds.release();
+    }
+
+    TZpDataSet *RunResultSet(TZpParams *Params, const QString &StoredSql)
+    {
+        const QString sql = FinalSql(StoredSql, Params);
+        TResultBuffer buffer;
+        {
+            TReadOnlyGuard guard(H());
+            sqlite3_stmt *st = Prepare(sql);
+            if (!sqlite3_stmt_readonly(st))
+                Refuse(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
+            Bind(st, Params);
+            try {
+                ReadRows(st, buffer);
+            } catch (const TQueryFailure &f) {
+                sqlite3_reset(st);
+                if (f.Code == cQueryDbErrorBase + SQLITE_AUTH)
+                    Refuse(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
+                throw;
+            }
+            sqlite3_reset(st);
+        }
+        return MakeDataSet(buffer);
+    }
+
+    void EndTransaction(bool Commit)
+    {
+        if (sqlite3_get_autocommit(H()))
+            return;
+        const int rc = sqlite3_exec(H(), Commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            DbFailure(H(), rc);
+    }
+
+    static bool IsInsert(const QString &Sql)
+    {
+        const QString s = Sql.trimmed();
+        return s.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive) ||
+               s.startsWith(QLatin1String("REPLACE"), Qt::CaseInsensitive);
+    }
+
+    void RunCommand(TZpParams *Params, const QString &StoredSql, qint64 &LastId, qint64 &Affected)
+    {
+        // The client sends QUERY_NOCOMMIT (as 0) exactly when the caller ends the work itself.
+        const bool noCommit = Params->FindParam(cParamNoCommit) != nullptr;
+        const QString sql = FinalSql(StoredSql, Params);
+        sqlite3_stmt *st = Prepare(sql);
+        Bind(st, Params);
+        const bool startedHere = sqlite3_get_autocommit(H());
+        if (startedHere) {
+            const int rc = sqlite3_exec(H(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                DbFailure(H(), rc);
+        }
+        try {
+            const qint64 rowidBefore = sqlite3_last_insert_rowid(H());
+            bool returned = false;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                // RETURNING (or a SELECT run as a command): the first row's first integer is the id.
+                if (!returned && sqlite3_column_count(st) > 0 && sqlite3_column_type(st, 0) == SQLITE_INTEGER) {
+                    LastId = sqlite3_column_int64(st, 0);
+                    returned = true;
+                }
+            }
+            if (rc != SQLITE_DONE)
+                DbFailure(H(), rc);
+            Affected = sqlite3_changes64(H());
+            sqlite3_reset(st);
+            if (!returned && IsInsert(StoredSql) && (Affected > 0 || sqlite3_last_insert_rowid(H()) != rowidBefore))
+                LastId = sqlite3_last_insert_rowid(H());
+            if (!noCommit)
+                EndTransaction(true);
+        } catch (...) {
+            sqlite3_reset(st);
+            // Work of earlier uncommitted commands stays for the client's commit or rollback; only
+            // a transaction begun for this command alone is undone here.
+            if (startedHere && !noCommit && !sqlite3_get_autocommit(H()))
+                sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+};
+
+namespace {
+
+void SetOutput(TZpParams *Params, const QString &Name, const Variant &Value)
+{
+    // The value only: the parameter keeps the type the client gave it.
+    if (TZpParam *p = Params->FindParam(Name))
+        p->SetValue(Value);
+}
+
+void SetResult(TZpParams *Params, int Code, const QString &Error)
+{
+    SetOutput(Params, cParamResult, Variant(Code));
+    SetOutput(Params, cParamError, Variant(Error));
+}
+
+Variant IdValue(qint64 V)
+{
+    if (V >= INT32_MIN && V <= INT32_MAX)
+        return Variant(int(V));
+    return Variant(static_cast<long long>(V));
+}
+
+// QUERY_NAME and QUERY_ACTION of a request.
+void ReadControl(TZpParams *Params, QString &Name, int &Action)
+{
+    TZpParam *name = Params->FindParam(cParamName);
+    TZpParam *action = Params->FindParam(cParamAction);
+    if (!name || name->IsNull() || name->AsString().isEmpty())
+        Refuse(cQueryBadRequest, QStringLiteral("The request has no QUERY_NAME"));
+    if (!action || action->IsNull())
+        Refuse(cQueryBadRequest, QStringLiteral("The request has no QUERY_ACTION"));
+    Name = name->AsString();
+    try {
+        Action = action->AsInteger();
+    } catch (const Exception &) {
+        Refuse(cQueryBadRequest, QStringLiteral("QUERY_ACTION is not a number"));
+    }
+}
+
+} // namespace
+
+TNamedQuerySession::TNamedQuerySession(std::unique_ptr<TDatabase> Db, const TUserInfo &User)
+    : FImpl(std::make_unique<TImpl>())
+{
+    if (!Db)
+        throw EDatabase(QStringLiteral("A query session needs a database connection"));
+    FImpl->Db = std::move(Db);
+    FImpl->User = User;
+}
+
+TNamedQuerySession::~TNamedQuerySession() = default;
+
+const TUserInfo &TNamedQuerySession::User() const
+{
+    return FImpl->User;
+}
+
+bool TNamedQuerySession::InTransaction() const
+{
+    return !sqlite3_get_autocommit(FImpl->H());
+}
+
+bool TNamedQuerySession::HasGrant(const QString &QueryName)
+{
+    try {
+        return FImpl->HasGrant(QueryName);
+    } catch (const TQueryFailure &) {
+        return false;
+    }
+}
+
+TZpDataSet *TNamedQuerySession::Open(TZpParams *Params)
+{
+    if (!Params)
+        return nullptr;
+    try {
+        QString name;
+        int action = 0;
+        ReadControl(Params, name, action);
+        const QString stored = FImpl->Lookup(name, action);
+        TZpDataSet *ds = FImpl->RunResultSet(Params, stored);
+        SetOutput(Params, cParamRows, Variant(ds->RecordCount()));
+        SetResult(Params, cQueryOk, QString());
+        return ds;
+    } catch (const TQueryFailure &f) {
+        SetResult(Params, f.Code, f.Text);
+    } catch (const ESqlFilter &e) {
+        SetResult(Params, cQueryBadRequest, e.Message);
+    } catch (const Exception &e) {
+        SetResult(Params, cQueryServerError, e.Message);
+    }
+    return nullptr;
+}
+
+void TNamedQuerySession::Execute(TZpParams *Params)
+{
+    if (!Params)
+        return;
+    try {
+        QString name;
+        int action = 0;
+        ReadControl(Params, name, action);
+        // The session's own transaction: no stored SQL and no grant needed.
+        const bool commit = name.compare(QLatin1String("Global_Commit"), Qt::CaseInsensitive) == 0;
+        if (commit || name.compare(QLatin1String("Global_RollBack"), Qt::CaseInsensitive) == 0) {
+            FImpl->EndTransaction(commit);
+            SetResult(Params, cQueryOk, QString());
+            return;
+        }
+        const QString stored = FImpl->Lookup(name, action);
+        qint64 lastId = -1, affected = -1;
+        FImpl->RunCommand(Params, stored, lastId, affected);
+        if (lastId != -1)
+            SetOutput(Params, cParamLastID, IdValue(lastId));
+        SetOutput(Params, cParamAffectedRows, IdValue(affected));
+        SetResult(Params, cQueryOk, QString());
+    } catch (const TQueryFailure &f) {
+        SetResult(Params, f.Code, f.Text);
+    } catch (const ESqlFilter &e) {
+        SetResult(Params, cQueryBadRequest, e.Message);
+    } catch (const Exception &e) {
+        SetResult(Params, cQueryServerError, e.Message);
+    }
+}
+
+} // namespace zs

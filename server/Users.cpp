@@ -1,0 +1,103 @@
+#include "server/Users.h"
+
+#include "server/Database.h"
+#include "server/Passwords.h"
+
+#include <sqlite3.h>
+
+namespace zs {
+
+namespace {
+
+const char *const cUserColumns = "SELECT id, login, descr, descr_pr, person_id, password_hash FROM users ";
+
+TUserInfo ReadUser(const TStatement &St)
+{
+    TUserInfo u;
+    u.Id = St.ColumnInt(0);
+    u.Login = St.ColumnText(1);
+    u.Descr = St.ColumnText(2);
+    u.DescrPr = St.ColumnText(3);
+    u.PersonId = St.ColumnInt(4);
+    return u;
+}
+
+// A hash of the current form for a password nobody knows: an unknown login is checked against it
+// so that it takes as long as a known one.
+const QByteArray &DummyHash()
+{
+    static const QByteArray hash = HashPassword(QStringLiteral("no such user"));
+    return hash;
+}
+
+} // namespace
+
+qint64 AddUser(TDatabase &Db, const QString &Login, const QString &Password, const QString &Descr)
+{
+    const QString login = Login.trimmed();
+    if (login.isEmpty())
+        throw EUsers(QStringLiteral("A user needs a login name"));
+    if (login.contains(QLatin1Char('@')))
+        throw EUsers(QStringLiteral("A login name cannot contain \"@\""));
+    if (Password.isEmpty())
+        throw EUsers(QStringLiteral("A user needs a password"));
+    const QByteArray hash = HashPassword(Password);
+    if (hash.isEmpty())
+        throw EUsers(QStringLiteral("The password could not be hashed"));
+    {
+        TStatement find(Db, QStringLiteral("SELECT 1 FROM users WHERE login = ?1"));
+        find.Bind(1, login);
+        if (find.Step())
+            throw EUsers(QStringLiteral("The user \"%1\" exists already").arg(login));
+    }
+    // Until a user is linked to a person record, the user is its own person.
+    TStatement ins(Db, QStringLiteral("INSERT INTO users (login, password_hash, descr, descr_pr, person_id) "
+                                      "VALUES (?1, ?2, ?3, ?3, NULL) RETURNING id"));
+    ins.Bind(1, login).Bind(2, hash).Bind(3, Descr);
+    qint64 id = 0;
+    try {
+        if (ins.Step())
+            id = ins.ColumnInt(0);
+        ins.Run();
+    } catch (const EDatabase &) {
+        if ((sqlite3_extended_errcode(Db.Handle()) & 0xFF) == SQLITE_CONSTRAINT)
+            throw EUsers(QStringLiteral("The user \"%1\" exists already").arg(login));
+        throw;
+    }
+    TStatement upd(Db, QStringLiteral("UPDATE users SET person_id = id WHERE id = ?1"));
+    upd.Bind(1, id).Run();
+    return id;
+}
+
+std::optional<TUserInfo> CheckLogin(TDatabase &Db, const QString &Login, const QString &Password)
+{
+    TStatement st(Db, QString::fromLatin1(cUserColumns) + QStringLiteral("WHERE login = ?1"));
+    st.Bind(1, Login.trimmed());
+    if (Login.trimmed().isEmpty() || !st.Step() || st.ColumnIsNull(5)) {
+        VerifyPassword(Password, DummyHash());
+        return std::nullopt;
+    }
+    if (!VerifyPassword(Password, st.ColumnBytes(5)))
+        return std::nullopt;
+    return ReadUser(st);
+}
+
+std::optional<TUserInfo> FindUser(TDatabase &Db, const QString &Login)
+{
+    const QString name = Login.section(QLatin1Char('@'), 0, 0).trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    TStatement st(Db, QString::fromLatin1(cUserColumns) + QStringLiteral("WHERE login = ?1"));
+    st.Bind(1, name);
+    if (!st.Step())
+        return std::nullopt;
+    return ReadUser(st);
+}
+
+int CountUsers(TDatabase &Db)
+{
+    TStatement st(Db, QStringLiteral("SELECT count(*) FROM users"));
+    return st.Step() ? int(st.ColumnInt(0)) : 0;
+}
+
+} // namespace zs
