@@ -1,9 +1,243 @@
+// zephro-server: creates its database, adds users and serves the clients.
+#include "package/foundation/ZpVersionInfo.h"
+#include "platform/Exceptions.h"
+#include "server/Database.h"
+#include "server/DemoData.h"
 #include "server/ServerLog.h"
+#include "server/Users.h"
+#include "server/ZephroServer.h"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QString>
+
+#include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
-int main(int, char **)
+namespace {
+
+constexpr int cExitOk = 0;
+constexpr int cExitFailure = 1;
+constexpr int cExitUsage = 2;
+
+const char *const cUsage =
+    "usage:\n"
+    "  zephro-server init --database PATH [--demo]\n"
+    "  zephro-server user add --database PATH --login NAME [--descr TEXT]\n"
+    "      (the password is the first line of standard input)\n"
+    "  zephro-server serve --database PATH [--listen ADDR:PORT] --tls-cert FILE --tls-key FILE\n"
+    "      [--file-store DIR] [--client-version V] [--keytab FILE] [--instance NAME]\n"
+    "\n"
+    "serve listens on 127.0.0.1:9355 unless told otherwise (port 0 picks a free port).\n"
+    "init --demo sets the demo user's password from ZEPHRO_DEMO_PASSWORD (default \"demo\").\n";
+
+struct EUsage
 {
-    std::fputs("usage: zephro-server init|user add|serve ...\n", stderr);
-    return 2;
+    QString Text;
+};
+
+// "--name value" (or "--name=value") options; flags take no value.
+class TArgs
+{
+public:
+    TArgs(const QStringList &Args, const QStringList &Valued, const QStringList &Flags)
+    {
+        for (int i = 0; i < Args.size(); ++i) {
+            QString a = Args[i];
+            QString value;
+            bool hasValue = false;
+            if (const int eq = a.indexOf(QLatin1Char('=')); a.startsWith(QLatin1String("--")) && eq > 0) {
+                value = a.mid(eq + 1);
+                a = a.left(eq);
+                hasValue = true;
+            }
+            if (Flags.contains(a) && !hasValue) {
+                FValues[a] = QString();
+            } else if (Valued.contains(a)) {
+                if (!hasValue) {
+                    if (i + 1 >= Args.size())
+                        throw EUsage{a + QStringLiteral(" needs a value")};
+                    value = Args[++i];
+                }
+                if (FValues.count(a))
+                    throw EUsage{a + QStringLiteral(" given twice")};
+                FValues[a] = value;
+            } else {
+                throw EUsage{QStringLiteral("unknown argument: ") + Args[i]};
+            }
+        }
+    }
+    bool Has(const QString &Name) const { return FValues.count(Name) > 0; }
+    QString Value(const QString &Name) const { return Has(Name) ? FValues.at(Name) : QString(); }
+    QString Required(const QString &Name) const
+    {
+        if (!Has(Name) || FValues.at(Name).isEmpty())
+            throw EUsage{Name + QStringLiteral(" is required")};
+        return FValues.at(Name);
+    }
+
+private:
+    std::map<QString, QString> FValues;
+};
+
+void Say(const QString &Text)
+{
+    std::fprintf(stderr, "zephro-server: %s\n", Text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+int Init(const QStringList &Args)
+{
+    const TArgs a(Args, {QStringLiteral("--database")}, {QStringLiteral("--demo")});
+    const QString path = a.Required(QStringLiteral("--database"));
+    std::unique_ptr<zs::TDatabase> db = zs::TDatabase::Open(path, true);
+    db->InitSchema();
+    if (a.Has(QStringLiteral("--demo"))) {
+        // A built-in password only as the setting's default, for development databases.
+        const QByteArray fromEnv = qgetenv("ZEPHRO_DEMO_PASSWORD");
+        zs::SeedDemo(*db, fromEnv.isEmpty() ? QStringLiteral("demo") : QString::fromUtf8(fromEnv));
+    }
+    Say(QStringLiteral("database %1 ready%2").arg(path, a.Has(QStringLiteral("--demo")) ? QStringLiteral(" (demo data)") : QString()));
+    return cExitOk;
+}
+
+int UserAdd(const QStringList &Args)
+{
+    const TArgs a(Args, {QStringLiteral("--database"), QStringLiteral("--login"), QStringLiteral("--descr")}, {});
+    const QString path = a.Required(QStringLiteral("--database"));
+    const QString login = a.Required(QStringLiteral("--login"));
+    std::string line;
+    if (!std::getline(std::cin, line) && line.empty()) {
+        Say(QStringLiteral("no password on standard input"));
+        return cExitFailure;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    QString password = QString::fromUtf8(line.data(), qsizetype(line.size()));
+    std::fill(line.begin(), line.end(), '\0');
+    std::unique_ptr<zs::TDatabase> db = zs::TDatabase::Open(path);
+    qint64 id = 0;
+    try {
+        id = zs::AddUser(*db, login, password, a.Value(QStringLiteral("--descr")));
+    } catch (...) {
+        password.fill(QChar(0));
+        throw;
+    }
+    password.fill(QChar(0));
+    Say(QStringLiteral("user %1 added (id %2)").arg(login).arg(id));
+    return cExitOk;
+}
+
+QString ProgramVersion()
+{
+    TZpVersionInfo info;
+    info.SetForceEXE(true);
+    const QString v = info.FileVersion() ? info.FileVersion()->MajorMinorReleaseBuildString() : QString();
+    return v.isEmpty() ? QStringLiteral("0.0.0.0") : v;
+}
+
+int Serve(const QStringList &Args, QCoreApplication &App, int SignalFd)
+{
+    const TArgs a(Args,
+                  {QStringLiteral("--database"), QStringLiteral("--listen"), QStringLiteral("--tls-cert"),
+                   QStringLiteral("--tls-key"), QStringLiteral("--file-store"), QStringLiteral("--client-version"),
+                   QStringLiteral("--keytab"), QStringLiteral("--instance")},
+                  {});
+    zs::TServerOptions o;
+    o.DatabasePath = a.Required(QStringLiteral("--database"));
+    o.TlsCert = a.Required(QStringLiteral("--tls-cert"));
+    o.TlsKey = a.Required(QStringLiteral("--tls-key"));
+    if (a.Has(QStringLiteral("--listen"))) {
+        const QString listen = a.Value(QStringLiteral("--listen"));
+        const int colon = listen.lastIndexOf(QLatin1Char(':'));
+        bool ok = false;
+        const uint port = colon > 0 ? listen.mid(colon + 1).toUInt(&ok) : 0;
+        if (!ok || port > 65535)
+            throw EUsage{QStringLiteral("--listen takes ADDR:PORT, not ") + listen};
+        o.ListenAddress = listen.left(colon);
+        o.Port = std::uint16_t(port);
+    }
+    o.FileStoreDir = a.Value(QStringLiteral("--file-store"));
+    o.ClientVersion = a.Has(QStringLiteral("--client-version")) ? a.Value(QStringLiteral("--client-version"))
+                                                                 : ProgramVersion();
+    o.Keytab = a.Value(QStringLiteral("--keytab"));
+    if (a.Has(QStringLiteral("--instance")))
+        o.Instance = a.Required(QStringLiteral("--instance"));
+
+    zs::TZephroServer server(o);
+    server.Start();
+    zs::LogInfo(QStringLiteral("serving %1 (client version %2, instance %3%4)")
+                    .arg(o.DatabasePath, o.ClientVersion, o.Instance,
+                         o.FileStoreDir.isEmpty() ? QString() : QStringLiteral(", file store ") + o.FileStoreDir));
+    Say(QStringLiteral("listening on %1:%2").arg(o.ListenAddress).arg(server.Port()));
+
+    QSocketNotifier stop(SignalFd, QSocketNotifier::Read);
+    QObject::connect(&stop, &QSocketNotifier::activated, &App, [&] {
+        signalfd_siginfo info{};
+        if (::read(SignalFd, &info, sizeof info) == ssize_t(sizeof info))
+            zs::LogInfo(QStringLiteral("signal %1: stopping").arg(info.ssi_signo));
+        App.quit();
+    });
+    App.exec();
+    server.Stop();
+    zs::LogInfo(QStringLiteral("stopped"));
+    return cExitOk;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The stop signals are read from a descriptor by the main loop; blocked before any thread
+    // starts so that no worker catches them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    try {
+        if (args.isEmpty())
+            throw EUsage{QStringLiteral("no command")};
+        const QString command = args.takeFirst();
+        if (command == QLatin1String("init"))
+            return Init(args);
+        if (command == QLatin1String("user")) {
+            if (args.isEmpty() || args.takeFirst() != QLatin1String("add"))
+                throw EUsage{QStringLiteral("the user command is: user add")};
+            return UserAdd(args);
+        }
+        if (command == QLatin1String("serve")) {
+            if (signalFd < 0) {
+                Say(QStringLiteral("cannot watch for stop signals"));
+                return cExitFailure;
+            }
+            return Serve(args, app, signalFd);
+        }
+        if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+            std::fputs(cUsage, stdout);
+            return cExitOk;
+        }
+        throw EUsage{QStringLiteral("unknown command: ") + command};
+    } catch (const EUsage &E) {
+        Say(E.Text);
+        std::fputs(cUsage, stderr);
+        return cExitUsage;
+    } catch (const Exception &E) {
+        Say(E.Message);
+        return cExitFailure;
+    } catch (const std::exception &E) {
+        Say(QString::fromLocal8Bit(E.what()));
+        return cExitFailure;
+    }
 }

@@ -1,0 +1,118 @@
+#include "server/ServerSession.h"
+
+#include "package/dataset/MemoryDS.h"
+#include "package/dataset/ZpDatasetParams.h"
+#include "package/messaging/RudeIOServerMethods.h"
+#include "package/messaging/RudeIOServerUsers.h"
+#include "platform/Exceptions.h"
+#include "server/FileStore.h"
+#include "server/NamedQueries.h"
+#include "server/ServerLog.h"
+
+namespace zs {
+
+const char *const STrialNoMethods = "A trial connection may not call server methods; log in first.";
+
+namespace {
+
+// Decided before the store is asked: no grant for the root (as a query without a grant), and no
+// store on this server (as a root the store does not have).
+constexpr int cDirNoRights = 2;
+constexpr int cDirNoStore = fsrUnknownRoot;
+
+void SetIfPresent(TZpParams *Params, const char *Name, int Value)
+{
+    if (TZpParam *p = Params->FindParam(QString::fromLatin1(Name)))
+        p->SetAsInteger(Value);
+}
+
+void SetIfPresent(TZpParams *Params, const char *Name, const QString &Value)
+{
+    if (TZpParam *p = Params->FindParam(QString::fromLatin1(Name)))
+        p->SetAsString(Value);
+}
+
+} // namespace
+
+TZpDataSet *MakeErrorDataSet()
+{
+    auto ds = std::make_unique<TMemoryDS>();
+    ds->FieldDefs()->Add(QStringLiteral("ERROR"), ftString, 20);
+    ds->Open();
+    ds->AppendRecord({QStringLiteral("SQL error")});
+    ds->First();
+    return ds.release();
+}
+
+TServerSession::TServerSession(std::unique_ptr<TNamedQuerySession> Queries, TFileStore *FileStore, int SessionId)
+    : TComponent(nullptr), FQueries(std::move(Queries)), FFileStore(FileStore), FSessionId(SessionId)
+{
+    BindEvents();
+}
+
+TServerSession::TServerSession(int SessionId) : TComponent(nullptr), FSessionId(SessionId)
+{
+    BindEvents();
+}
+
+// The events component goes with the other owned components; the query session (and its
+// connection, rolling back what is left open) after it.
+TServerSession::~TServerSession()
+{
+    DestroyComponents();
+    FEvents = nullptr;
+}
+
+TServerSession *TServerSession::Of(TUserRecord *U)
+{
+    return U ? dynamic_cast<TServerSession *>(U->DatabaseSession()) : nullptr;
+}
+
+void TServerSession::BindEvents()
+{
+    FEvents = new TRudeIOServerMethodEvents(this);
+    FEvents->OnResultSetAction = [this](TObject *Sender, TUserRecord *, TZpDataSet *, TZpParams *Params,
+                                        TZlibCompressLevel) { ResultSetAction(Sender, Params); };
+    FEvents->OnExecAction = [this](TObject *, TUserRecord *, TZpParams *Params, TZlibCompressLevel) {
+        ExecAction(Params);
+    };
+}
+
+void TServerSession::ResultSetAction(TObject *Sender, TZpParams *Params)
+{
+    if (Trial())
+        throw Exception(QString::fromLatin1(STrialNoMethods));
+    auto *method = static_cast<TRudeIOServerMethodResultSet *>(Sender);
+    TZpDataSet *ds = FQueries->Open(Params);
+    // A failed query still answers, so that QUERY_RESULT and QUERY_ERROR reach the client.
+    method->SetDataSet(ds ? ds : MakeErrorDataSet());
+}
+
+void TServerSession::ExecAction(TZpParams *Params)
+{
+    if (Trial())
+        throw Exception(QString::fromLatin1(STrialNoMethods));
+    if (TFileStore::IsDirRequest(Params))
+        FileStoreAction(Params);
+    else
+        FQueries->Execute(Params);
+}
+
+void TServerSession::FileStoreAction(TZpParams *Params)
+{
+    if (!FFileStore) {
+        SetIfPresent(Params, "DIR_RESULT", cDirNoStore);
+        SetIfPresent(Params, "DIR_ERROR", QStringLiteral("Server nemá úložiště souborů."));
+        return;
+    }
+    const TZpParam *root = Params->FindParam(QStringLiteral("DIR_NAME"));
+    const QString rootName = root ? root->AsString() : QString();
+    if (rootName.isEmpty() || !FQueries->HasGrant(QStringLiteral("DIR_") + rootName)) {
+        SetIfPresent(Params, "DIR_RESULT", cDirNoRights);
+        SetIfPresent(Params, "DIR_ERROR", QStringLiteral("Nemáte oprávnění k úložišti %1.").arg(rootName));
+        return;
+    }
+    FFileStore->Handle(Params);
+}
+
+} // namespace zs

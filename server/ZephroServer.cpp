@@ -1,0 +1,504 @@
+#include "server/ZephroServer.h"
+
+#include "package/messaging/RudeIOParams.h"
+#include "package/messaging/RudeIOServerMethods.h"
+#include "package/messaging/RudeIOServerUsers.h"
+#include "package/messaging/RudeIOServerWire.h"
+#include "server/Database.h"
+#include "server/FileStore.h"
+#include "server/NamedQueries.h"
+#include "server/Passwords.h"
+#include "server/ServerLog.h"
+#include "server/ServerSession.h"
+#include "server/Users.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <openssl/crypto.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <deque>
+#include <map>
+
+namespace zs {
+
+namespace {
+
+// Coded messages of the session (ids as the client sends them).
+constexpr std::int32_t cmClientVersion = 1001;
+constexpr std::int32_t cmUserCount = 1002;
+constexpr std::int32_t cmEcho = 1005;
+constexpr std::int32_t cmLogToClient = 1011;
+constexpr std::int32_t cmDatabaseState = 1012;
+constexpr std::int32_t cmClearCache = 1014;
+constexpr std::int32_t cmModules = 1018;
+constexpr std::int32_t cmClientError = 1019;
+constexpr std::int32_t cmLockState = 1020;
+constexpr std::int32_t cmInstance = 1025;
+constexpr std::int32_t cmSessionId = 1027;
+constexpr std::int32_t cmStatistics = 1028;
+constexpr std::int32_t cmPasswordHash = 1030;
+
+// Reconnect hashes remembered per login (the newest few; a restart forgets them).
+constexpr size_t cReconnectHashesPerUser = 4;
+// Client texts noted in the log are cut to this length.
+constexpr int cLogTextMax = 400;
+
+QString Clip(const QString &Text)
+{
+    return Text.size() > cLogTextMax ? Text.left(cLogTextMax) + QStringLiteral("…") : Text;
+}
+
+QString Who(TUserRecord *U)
+{
+    const QString name = U->UserName().isEmpty() ? QStringLiteral("(trial)") : U->UserName();
+    return name + QStringLiteral(" from ") + U->IPAddress();
+}
+
+// The certificate and key are read here so that a wrong path or a mismatched pair stops the start
+// with a clear message instead of failing every handshake later.
+void CheckCertificate(const QString &CertFile, const QString &KeyFile)
+{
+    if (CertFile.isEmpty() || KeyFile.isEmpty())
+        throw EServerStart(QStringLiteral("a TLS certificate and key are required"));
+    const auto readPem = [](const QString &Path) {
+        QFile f(Path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EServerStart(QStringLiteral("cannot read %1: %2").arg(Path, f.errorString()));
+        return f.readAll();
+    };
+    const QByteArray cert = readPem(CertFile);
+    QByteArray key = readPem(KeyFile);
+    BIO *cb = BIO_new_mem_buf(cert.constData(), int(cert.size()));
+    X509 *x = cb ? PEM_read_bio_X509(cb, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(cb);
+    BIO *kb = BIO_new_mem_buf(key.constData(), int(key.size()));
+    // No pass phrase callback: an encrypted key cannot be used unattended.
+    EVP_PKEY *k = kb ? PEM_read_bio_PrivateKey(kb, nullptr, [](char *, int, int, void *) { return 0; }, nullptr)
+                     : nullptr;
+    BIO_free(kb);
+    OPENSSL_cleanse(key.data(), size_t(key.size()));
+    QString error;
+    if (!x)
+        error = QStringLiteral("%1 holds no PEM certificate").arg(CertFile);
+    else if (!k)
+        error = QStringLiteral("%1 holds no unencrypted PEM private key").arg(KeyFile);
+    else if (X509_check_private_key(x, k) != 1)
+        error = QStringLiteral("the key %1 does not belong to the certificate %2").arg(KeyFile, CertFile);
+    X509_free(x);
+    EVP_PKEY_free(k);
+    if (!error.isEmpty())
+        throw EServerStart(error);
+}
+
+bool SameBytes(const QByteArray &A, const QByteArray &B)
+{
+    return A.size() == B.size() && CRYPTO_memcmp(A.constData(), B.constData(), size_t(A.size())) == 0;
+}
+
+} // namespace
+
+struct TZephroServer::TImpl
+{
+    TServerOptions &Options;
+    TRudeIOSocketServerWire Wire;
+    TRudeIODataBasePlugin Plugin;
+    std::unique_ptr<TFileStore> FileStore;
+    std::atomic<int> NextSessionId{1};
+    std::atomic<qint64> Logins{0}, FailedLogins{0};
+    QDateTime Started = QDateTime::currentDateTimeUtc();
+
+    // Users verified by OnClientLogin, waiting for their session (same worker, same login).
+    std::mutex PendingLock;
+    std::map<TUserRecord *, TUserInfo> Pending;
+
+    std::mutex ReconnectLock;
+    std::map<QString, std::deque<QByteArray>> ReconnectHashes;
+
+    explicit TImpl(TServerOptions &O) : Options(O) {}
+
+    std::unique_ptr<TDatabase> OpenDb() { return TDatabase::Open(Options.DatabasePath); }
+
+    void Bind();
+    void Login(TUserRecord *U, const QString &UserName, const QString &Password, bool &Verified,
+               TRudeParamList *ParamsForClient);
+    void AssignSession(TUserRecord *U, TComponent *&Session, TRudeParamList *ParamsForClient, bool &Verified);
+    void CodedMessage(TUserRecord *U, std::int32_t MsgID, const QString &Msg);
+    bool CheckReconnectHash(const QString &Login, const QString &Password);
+    QString IssueReconnectHash(TUserRecord *U, const QString &Password);
+    int ConnectedUsers();
+    int Connections();
+    bool DatabaseHealthy();
+    QString Statistics();
+};
+
+void TZephroServer::TImpl::Bind()
+{
+    Wire.SetDataBasePlugin(&Plugin);
+    Wire.OnClientLogin = [this](TObject *, TRudeSocket *, TUserRecord *U, const QString &UserName,
+                                const QString &Password, bool &Verified, TRudeParamList *ParamsForClient) {
+        Login(U, UserName, Password, Verified, ParamsForClient);
+    };
+    Wire.OnAssignPersisentSession = [this](TObject *, TUserRecord *U, TComponent *&Session,
+                                           TRudeParamList *ParamsForClient, bool &Verified) {
+        AssignSession(U, Session, ParamsForClient, Verified);
+    };
+    Wire.OnCodedMessage = [this](TObject *, TUserRecord *U, std::int32_t MsgID, const QString &Msg) {
+        CodedMessage(U, MsgID, Msg);
+    };
+    Wire.OnException = [](TObject *, TUserRecord *U, const QString &Msg) {
+        LogWarning(QStringLiteral("server method of %1 failed: %2").arg(U ? Who(U) : QStringLiteral("?"), Clip(Msg)));
+    };
+    Wire.OnClientDisconnect = [this](TObject *, TUserRecord *U) {
+        {
+            std::lock_guard<std::mutex> g(PendingLock);
+            Pending.erase(U);
+        }
+        if (U->LoggedIn())
+            LogInfo(QStringLiteral("disconnected: %1").arg(Who(U)));
+    };
+}
+
+void TZephroServer::TImpl::Login(TUserRecord *U, const QString &UserName, const QString &Password, bool &Verified,
+                                 TRudeParamList *ParamsForClient)
+{
+    Verified = false;
+    // A repeated login on the same connection replaces the session; the wire only forgets it.
+    if (TServerSession *old = TServerSession::Of(U)) {
+        U->SetDatabaseSession(nullptr);
+        delete old;
+    }
+    const auto answer = [&](int Id, const QString &Cz, const QString &En) {
+        ParamsForClient->CreateParam(ftInteger, QStringLiteral("ResultID"), ptOutput)->SetAsInteger(Id);
+        ParamsForClient->CreateParam(ftString, QStringLiteral("Result"), ptOutput)->SetAsString(Cz);
+        ParamsForClient->CreateParam(ftString, QStringLiteral("ResultEn"), ptOutput)->SetAsString(En);
+        ParamsForClient->CreateParam(ftString, QStringLiteral("ServerTime"), ptOutput)
+            ->SetAsString(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    };
+    const bool kerberos = U->LoginMode() == lmKerberos;
+    if (!kerberos && UserName.isEmpty() && Password.isEmpty()) {
+        // A trial connection of the client's server search: it may only ask for the version, the
+        // number of users and the database state.
+        Verified = true;
+        std::lock_guard<std::mutex> g(PendingLock);
+        Pending.erase(U);
+        answer(0, QStringLiteral("Zkušební spojení"), QStringLiteral("Trial connection"));
+        return;
+    }
+    std::optional<TUserInfo> user;
+    try {
+        std::unique_ptr<TDatabase> db = OpenDb();
+        if (kerberos) {
+            // The acceptor has proved the principal; it must still be one of our users.
+            if (!Options.Keytab.isEmpty())
+                user = FindUser(*db, UserName);
+        } else {
+            user = CheckLogin(*db, UserName, Password);
+            if (!user && CheckReconnectHash(UserName, Password))
+                user = FindUser(*db, UserName);
+        }
+    } catch (const Exception &E) {
+        LogError(QStringLiteral("login of %1: database: %2").arg(Who(U), E.Message));
+        answer(-2, QStringLiteral("Databáze není dostupná."), QStringLiteral("The database is not available."));
+        ++FailedLogins;
+        return;
+    }
+    if (!user) {
+        LogWarning(QStringLiteral("login refused: %1 (%2)")
+                       .arg(Clip(UserName), kerberos ? QStringLiteral("Kerberos") : QStringLiteral("password")));
+        answer(-1, QStringLiteral("Neplatné jméno nebo heslo."), QStringLiteral("Invalid user name or password."));
+        ++FailedLogins;
+        return;
+    }
+    U->SetUserName(user->Login);
+    U->SetUID(std::int32_t(user->Id));
+    answer(0, QStringLiteral("Přihlášení proběhlo úspěšně."), QStringLiteral("Login successful."));
+    ParamsForClient->CreateParam(ftString, QStringLiteral("UserName"), ptOutput)->SetAsString(user->Login);
+    ParamsForClient->CreateParam(ftString, QStringLiteral("UserDescr"), ptOutput)->SetAsString(user->Descr);
+    {
+        std::lock_guard<std::mutex> g(PendingLock);
+        Pending[U] = *user;
+    }
+    Verified = true;
+}
+
+void TZephroServer::TImpl::AssignSession(TUserRecord *U, TComponent *&Session, TRudeParamList *, bool &Verified)
+{
+    std::optional<TUserInfo> user;
+    {
+        std::lock_guard<std::mutex> g(PendingLock);
+        auto it = Pending.find(U);
+        if (it != Pending.end()) {
+            user = it->second;
+            Pending.erase(it);
+        }
+    }
+    const int id = NextSessionId++;
+    U->SetSID(id);
+    if (!user) {
+        Session = new TServerSession(id);
+        LogInfo(QStringLiteral("trial connection %1: %2").arg(id).arg(Who(U)));
+        return;
+    }
+    try {
+        auto queries = std::make_unique<TNamedQuerySession>(OpenDb(), *user);
+        Session = new TServerSession(std::move(queries), FileStore.get(), id);
+    } catch (const Exception &E) {
+        LogError(QStringLiteral("session of %1: database: %2").arg(Who(U), E.Message));
+        Verified = false;
+        return;
+    }
+    ++Logins;
+    LogInfo(QStringLiteral("logged in: %1, session %2").arg(Who(U)).arg(id));
+}
+
+bool TZephroServer::TImpl::CheckReconnectHash(const QString &Login, const QString &Password)
+{
+    const QByteArray given = Password.toUtf8();
+    std::lock_guard<std::mutex> g(ReconnectLock);
+    auto it = ReconnectHashes.find(Login.toLower());
+    if (it == ReconnectHashes.end())
+        return false;
+    bool found = false;
+    for (const QByteArray &h : it->second)
+        found |= SameBytes(h, given);
+    return found;
+}
+
+// The hash the client keeps for its reconnect in place of the password. It is issued only for
+// the session user's own password, is salted afresh each time (so it reveals nothing of the stored
+// hash), and lives only in this process.
+QString TZephroServer::TImpl::IssueReconnectHash(TUserRecord *U, const QString &Password)
+{
+    if (U->LoginMode() != lmCredentials || U->UserName().isEmpty())
+        return {};
+    std::optional<TUserInfo> user;
+    try {
+        std::unique_ptr<TDatabase> db = OpenDb();
+        user = CheckLogin(*db, U->UserName(), Password);
+    } catch (const Exception &E) {
+        LogError(QStringLiteral("password hash for %1: database: %2").arg(Who(U), E.Message));
+        return {};
+    }
+    if (!user) {
+        LogWarning(QStringLiteral("password hash refused for %1: not the user's password").arg(Who(U)));
+        return {};
+    }
+    const QByteArray hash = HashPassword(Password);
+    std::lock_guard<std::mutex> g(ReconnectLock);
+    std::deque<QByteArray> &list = ReconnectHashes[U->UserName().toLower()];
+    list.push_back(hash);
+    while (list.size() > cReconnectHashesPerUser)
+        list.pop_front();
+    return QString::fromLatin1(hash);
+}
+
+int TZephroServer::TImpl::ConnectedUsers()
+{
+    TServerUserList *list = Wire.UserList();
+    if (!list)
+        return 0;
+    int n = 0;
+    list->LockList();
+    for (int i = 0; i < list->Count(); ++i) {
+        TUserRecord *u = list->GetUserRecord(i);
+        TServerSession *s = u && u->LoggedIn() ? TServerSession::Of(u) : nullptr;
+        if (s && !s->Trial())
+            ++n;
+    }
+    list->UnLockList();
+    return n;
+}
+
+int TZephroServer::TImpl::Connections()
+{
+    TServerUserList *list = Wire.UserList();
+    return list ? list->Count() : 0;
+}
+
+bool TZephroServer::TImpl::DatabaseHealthy()
+{
+    try {
+        return OpenDb()->IsHealthy();
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+QString TZephroServer::TImpl::Statistics()
+{
+    const qint64 up = Started.secsTo(QDateTime::currentDateTimeUtc());
+    return QStringLiteral("users %1, connections %2, logins %3, refused %4, up %5 d %6:%7:%8")
+        .arg(ConnectedUsers())
+        .arg(Connections())
+        .arg(Logins.load())
+        .arg(FailedLogins.load())
+        .arg(up / 86400)
+        .arg(up / 3600 % 24, 2, 10, QLatin1Char('0'))
+        .arg(up / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(up % 60, 2, 10, QLatin1Char('0'));
+}
+
+void TZephroServer::TImpl::CodedMessage(TUserRecord *U, std::int32_t MsgID, const QString &Msg)
+{
+    TServerSession *session = TServerSession::Of(U);
+    if (!session)
+        return;
+    const auto reply = [&](const QString &Text) { Wire.SendCodedMessage(U, MsgID, Text); };
+    // The questions of the client's server search: every connection may ask them.
+    switch (MsgID) {
+    case cmClientVersion:
+        reply(Options.ClientVersion);
+        return;
+    case cmUserCount:
+        reply(QString::number(ConnectedUsers()));
+        return;
+    case cmDatabaseState:
+        reply(DatabaseHealthy() ? QStringLiteral("1") : QStringLiteral("0"));
+        return;
+    default:
+        break;
+    }
+    if (session->Trial()) {
+        LogInfo(QStringLiteral("coded message %1 ignored on a trial connection %2").arg(MsgID).arg(Who(U)));
+        return;
+    }
+    switch (MsgID) {
+    case cmEcho:
+        reply(Msg);
+        break;
+    case cmInstance:
+        reply(Options.Instance);
+        break;
+    case cmSessionId:
+        reply(QString::number(session->SessionId()));
+        break;
+    case cmStatistics:
+        reply(Statistics());
+        break;
+    case cmPasswordHash:
+        // The text is a password: never logged, never kept.
+        reply(IssueReconnectHash(U, Msg));
+        break;
+    case cmLogToClient:
+        U->SetLogToZephro(Msg == QLatin1String("1"));
+        LogInfo(QStringLiteral("%1: log to client %2").arg(Who(U), Clip(Msg)));
+        break;
+    case cmClearCache:
+        LogInfo(QStringLiteral("%1: clear cache (%2)").arg(Who(U), Clip(Msg)));
+        break;
+    case cmModules: {
+        const QString kind = Msg.section(QLatin1Char(':'), 0, 0);
+        const QString library = Msg.section(QLatin1Char(':'), 1, 1);
+        if (kind == QLatin1String("1"))
+            U->ModuleOpened(library);
+        else if (kind == QLatin1String("0"))
+            U->ModuleClosed(library);
+        else if (kind == QLatin1String("2"))
+            U->ModuleActivated(library);
+        LogInfo(QStringLiteral("%1: module %2").arg(Who(U), Clip(Msg)));
+        break;
+    }
+    case cmClientError:
+        LogWarning(QStringLiteral("%1: client error: %2").arg(Who(U), Clip(Msg)));
+        break;
+    case cmLockState:
+        U->ZephroLocked = Msg == QLatin1String("1");
+        LogInfo(QStringLiteral("%1: lock state %2").arg(Who(U), Clip(Msg)));
+        break;
+    default:
+        break;
+    }
+}
+
+TZephroServer::TZephroServer(TServerOptions Options) : FOptions(std::move(Options)), FImpl(std::make_unique<TImpl>(FOptions))
+{
+    FImpl->Bind();
+}
+
+TZephroServer::~TZephroServer()
+{
+    Stop();
+}
+
+void TZephroServer::Start()
+{
+    if (Active())
+        return;
+    // The database must open and carry our schema before anyone can log in.
+    try {
+        std::unique_ptr<TDatabase> db = FImpl->OpenDb();
+        if (!db->IsHealthy())
+            throw EServerStart(QStringLiteral("the database %1 does not answer").arg(FOptions.DatabasePath));
+        CountUsers(*db);
+    } catch (const EServerStart &) {
+        throw;
+    } catch (const Exception &E) {
+        throw EServerStart(QStringLiteral("cannot open the database %1: %2").arg(FOptions.DatabasePath, E.Message));
+    }
+    CheckCertificate(FOptions.TlsCert, FOptions.TlsKey);
+    if (!FOptions.FileStoreDir.isEmpty()) {
+        try {
+            FImpl->FileStore = std::make_unique<TFileStore>(FOptions.FileStoreDir);
+        } catch (const Exception &E) {
+            throw EServerStart(QStringLiteral("cannot use the file store %1: %2").arg(FOptions.FileStoreDir, E.Message));
+        }
+    }
+
+    TRudeIOSocketServerWire &w = FImpl->Wire;
+    w.UseSSL = true;
+    w.SSLCertificateFile = QFile::encodeName(FOptions.TlsCert);
+    w.SSLPrivateKeyFile = QFile::encodeName(FOptions.TlsKey);
+    w.Compression = acRudeZLib;
+    w.RudeSocketServer()->SetAddress(FOptions.ListenAddress);
+    w.RudeSocketServer()->SetListenerPeriod(100);
+    w.RudeSocketServer()->SetSoMaxCon(512);
+    w.SetPort(FOptions.Port);
+    try {
+        w.SetActive(true);
+    } catch (const std::exception &E) {
+        throw EServerStart(QStringLiteral("cannot listen on %1:%2: %3")
+                               .arg(FOptions.ListenAddress)
+                               .arg(FOptions.Port)
+                               .arg(RudeExceptionMessage(E)));
+    }
+    if (!w.GetActive())
+        throw EServerStart(QStringLiteral("cannot listen on %1:%2").arg(FOptions.ListenAddress).arg(FOptions.Port));
+    const QString certState = w.SSLErrorString();
+    if (!certState.isEmpty())
+        LogWarning(QStringLiteral("certificate %1: %2").arg(FOptions.TlsCert, certState));
+}
+
+void TZephroServer::Stop()
+{
+    FImpl->Wire.SetActive(false);
+}
+
+bool TZephroServer::Active() const
+{
+    return FImpl->Wire.GetActive();
+}
+
+std::uint16_t TZephroServer::Port() const
+{
+    return FImpl->Wire.Port();
+}
+
+int TZephroServer::ConnectedUsers() const
+{
+    return FImpl->ConnectedUsers();
+}
+
+bool TZephroServer::DatabaseHealthy()
+{
+    return FImpl->DatabaseHealthy();
+}
+
+TRudeIOSocketServerWire *TZephroServer::Wire() const
+{
+    return &FImpl->Wire;
+}
+
+} // namespace zs

@@ -1,0 +1,60 @@
+#pragma once
+// The application server: the package's server wire over TLS and zlib with the database plug-in,
+// logins checked against the users table, one database session per logged-in user, the coded
+// messages the client asks, and trial connections that may only ask for the server's state.
+#include "platform/Exceptions.h"
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class TRudeIOSocketServerWire;
+
+namespace zs {
+
+ZP_DECLARE_EXCEPTION(EServerStart, Exception);
+
+struct TServerOptions
+{
+    QString DatabasePath;
+    QString ListenAddress = QStringLiteral("127.0.0.1");
+    std::uint16_t Port = 9355; // 0: the system picks a free one
+    QString TlsCert, TlsKey;
+    QString FileStoreDir; // empty: no file store
+    QString ClientVersion; // answer to 1001
+    QString Keytab;        // empty: no Kerberos logins
+    QString Instance = QStringLiteral("ZUQV");
+};
+
+class TZephroServer
+{
+public:
+    explicit TZephroServer(TServerOptions Options);
+    ~TZephroServer();
+    TZephroServer(const TZephroServer &) = delete;
+    TZephroServer &operator=(const TZephroServer &) = delete;
+
+    // Opens the database, checks the certificate and key, and listens. Throws EServerStart with a
+    // message for the operator.
+    void Start();
+    void Stop();
+    bool Active() const;
+
+    // The bound port while active.
+    std::uint16_t Port() const;
+    const TServerOptions &Options() const { return FOptions; }
+    // Logged-in users, trial connections not counted (the answer to 1002).
+    int ConnectedUsers() const;
+    // Answer to 1012: the database answers.
+    bool DatabaseHealthy();
+    TRudeIOSocketServerWire *Wire() const;
+
+private:
+    struct TImpl;
+    TServerOptions FOptions;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+} // namespace zs
