@@ -406,6 +406,8 @@ void TListenerThread::Execute()
                 OnAccept(FOwner, s);
             if (IsOpen(s)) {
                 s->SetKeepAliveMode(KeepAlive);
+                if (s->GetTimeout() == 0)
+                    s->SetTimeout(SocketTimeout);
                 FPool->AddRequest(s);
             } else {
                 delete s;
@@ -473,6 +475,7 @@ void TRudeSocketServer::SetActive(bool Value)
         FListener->OnAcceptError = OnAcceptError;
         FListener->KeepAlive = FKeepAlive;
         FListener->ListenerPeriod = FListenerPeriod;
+        FListener->SocketTimeout = FSocketTimeout;
         FListener->Listen();
     } catch (...) {
         Deactivate();

@@ -25,6 +25,10 @@ using TAcceptEvent = std::function<void(TObject *Sender, TRudeSocket *Sock)>;
 // A failed accept; the listener waits a little and goes on.
 using TAcceptErrorEvent = std::function<void(TObject *Sender, const QString &Message)>;
 
+// The send and receive time-out an accepted connection gets when nothing set one: a client that
+// stops in the middle of a frame, or stops reading replies, frees its worker after this long.
+inline constexpr std::uint32_t RudeServerSocketTimeout = 30000;
+
 // Waits and data checks that reach the TLS layer of a TLS connection.
 bool RudeSocketWaitEvent(TRudeSocket *S, std::uint32_t Milliseconds);
 bool RudeSocketCheckData(TRudeSocket *S);
@@ -115,6 +119,7 @@ public:
     TAcceptErrorEvent OnAcceptError;
     bool KeepAlive = false;
     std::atomic<int> ListenerPeriod{10000};
+    std::uint32_t SocketTimeout = RudeServerSocketTimeout;
 
 protected:
     void Execute() override;
@@ -158,6 +163,9 @@ public:
     void SetListenerPeriod(int Value);
     int CheckerPeriod() const { return FCheckerPeriod; }
     void SetCheckerPeriod(int Value);
+    // Milliseconds; 0 waits without limit. Takes effect at the next activation.
+    std::uint32_t SocketTimeout() const { return FSocketTimeout; }
+    void SetSocketTimeout(std::uint32_t Value) { FSocketTimeout = Value; }
 
     void DoDisconnectSocket(TObject *Sender, TRudeSocket *S);
 
@@ -185,6 +193,7 @@ private:
     bool FKeepAlive = false;
     int FListenerPeriod = 1000;
     int FCheckerPeriod = 1000;
+    std::uint32_t FSocketTimeout = RudeServerSocketTimeout;
     TRudeServerSocket *FSocket = nullptr;
     TListenerThread *FListener = nullptr;
     TThreadPool *FPool = nullptr;

@@ -7,6 +7,7 @@
 #include "package/messaging/RudeIOZLib.h"
 
 #include "ServerTestClient.h"
+#include "TlsTestPeers.h"
 #include "fixtures/TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -251,4 +252,174 @@ TEST(ServerWire, TlsConnectionsAreServedByTheirWorkers)
     // The frame limit before login over TLS is the same reader path; the plain case is above.
     silent.Close();
     wire.SetActive(false);
+}
+
+// The user list follows the connections, over TLS as over plain TCP: a client that closes (with
+// or without a TLS close notice) leaves it, and later connections join it.
+TEST(ServerWire, UserListFollowsClientsThatComeAndGo)
+{
+    TTestCertificates certs;
+    ASSERT_TRUE(certs.Ok()) << certs.Error().toStdString();
+    struct TCase
+    {
+        const char *Name;
+        bool Tls;
+        bool Abrupt; // closed without a close notice
+    };
+    const TCase cases[] = {
+        {"plain", false, false},
+        {"plain, reset", false, true},
+        {"TLS", true, false},
+        {"TLS, no close notice", true, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestWire wire;
+        wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
+        wire.RudeSocketServer()->SetListenerPeriod(50);
+        wire.RudeSocketServer()->SetMinThreads(2);
+        wire.SetPort(0);
+        wire.UseSSL = c.Tls;
+        wire.SSLPrivateKeyFile = certs.ServerKey().toLocal8Bit();
+        wire.SSLCertificateFile = certs.ServerCert().toLocal8Bit();
+        std::atomic<int> disconnects{0};
+        wire.OnClientDisconnect = [&](TObject *, TUserRecord *U) {
+            if (U)
+                ++disconnects;
+        };
+        wire.SetActive(true);
+        ASSERT_TRUE(wire.GetActive());
+
+        const auto connect = [&] {
+            auto client = std::make_unique<TRudeSSLClientSocket>();
+            client->SocketInit();
+            client->SetRemoteAddr(QStringLiteral("127.0.0.1"));
+            client->SetRemotePort(wire.Port());
+            client->Connect();
+            if (c.Tls) {
+                client->SetSSLCAFile(certs.CaCert().toLocal8Bit());
+                client->SetSSLExpectedHost(QStringLiteral("127.0.0.1"));
+                client->SSLDoConnect(client->SocketHandle());
+            }
+            return client;
+        };
+        const auto count = [&] { return wire.UserList()->Count(); };
+        auto a = connect();
+        auto b = connect();
+        ASSERT_TRUE(WaitUntil([&] { return count() == 2; })) << count();
+        a->SocketDone(c.Abrupt);
+        EXPECT_TRUE(WaitUntil([&] { return count() == 1; })) << count();
+        EXPECT_TRUE(WaitUntil([&] { return disconnects == 1; })) << disconnects;
+        auto third = connect();
+        EXPECT_TRUE(WaitUntil([&] { return count() == 2; })) << count();
+        // A frame still reaches the server on the remaining connections.
+        TAMPInfo info;
+        info.Include(itAuthenticationInfo);
+        wire.AllowLoginWithoutHandler = true;
+        for (auto *s : {b.get(), third.get()})
+            s->WriteString(ZeroPrefixed(ClientMessageToString(ATCodedMessage, 1, 0, {-1, QByteArray()}, info, "a", "b")));
+        EXPECT_TRUE(WaitUntil([&] { return wire.Messages == 2; })) << wire.Messages;
+        b.reset();
+        third.reset();
+        EXPECT_TRUE(WaitUntil([&] { return count() == 0; })) << count();
+        EXPECT_TRUE(WaitUntil([&] { return disconnects == 3; })) << disconnects;
+        wire.SetActive(false);
+    }
+}
+
+// A client that stops within a frame, or within its TLS handshake, does not keep its worker:
+// the read gives up after the socket's time-out (the handshake after its own 5 s), the
+// connection is dropped and the only worker serves the next client.
+TEST(ServerWire, StalledClientsAreDroppedAfterTheTimeout)
+{
+    TTestCertificates certs;
+    ASSERT_TRUE(certs.Ok()) << certs.Error().toStdString();
+    const QString python = FindProgram(QStringLiteral("python3"));
+    // A real TLS peer that sends the length of a 100-byte frame and 10 bytes of it, then waits
+    // for the server to end the connection.
+    const QString halfFrameOverTls = QStringLiteral(
+        "import socket,ssl,sys\n"
+        "ctx=ssl.create_default_context(cafile=sys.argv[2])\n"
+        "s=ctx.wrap_socket(socket.create_connection(('127.0.0.1',int(sys.argv[1]))),server_hostname='127.0.0.1')\n"
+        "s.sendall(b'\\x64\\x00\\x00\\x00'+b'\\x00'*10)\n"
+        "print('sent',flush=True)\n"
+        "s.settimeout(20)\n"
+        "try:\n"
+        "    while s.recv(100): pass\n"
+        "except (ssl.SSLError, OSError): pass\n"
+        "print('closed',flush=True)\n");
+    struct TCase
+    {
+        const char *Name;
+        bool Tls;
+        QByteArray Raw;    // sent by a bare TCP client
+        bool Python;       // sent by the TLS peer above instead
+        int MinMs, MaxMs;  // when the server drops it
+    };
+    const TCase cases[] = {
+        {"two bytes of a length", false, QByteArray("\x64\x00", 2), false, 400, 5000},
+        {"half a frame", false, QByteArray("\x64\x00\x00\x00", 4) + QByteArray(10, '\0'), false, 400, 5000},
+        {"half a frame over TLS", true, {}, true, 400, 5000},
+        {"handshake begun and left", true, QByteArray("\x16\x03\x01", 3), false, 4500, 9000},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Python && python.isEmpty()) {
+            ADD_FAILURE() << "python3 is needed";
+            continue;
+        }
+        TTestWire wire;
+        wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
+        wire.RudeSocketServer()->SetListenerPeriod(50);
+        wire.RudeSocketServer()->SetMinThreads(1);
+        wire.RudeSocketServer()->SetMaxThreads(1);
+        wire.RudeSocketServer()->SetRefusing(false);
+        wire.RudeSocketServer()->SetSocketTimeout(500);
+        wire.SetPort(0);
+        wire.UseSSL = c.Tls;
+        wire.SSLPrivateKeyFile = certs.ServerKey().toLocal8Bit();
+        wire.SSLCertificateFile = certs.ServerCert().toLocal8Bit();
+        wire.SetActive(true);
+        ASSERT_TRUE(wire.GetActive());
+        const auto busy = [&] { return wire.RudeSocketServer()->Pool()->BusyCount(); };
+
+        std::chrono::steady_clock::time_point sent;
+        std::chrono::milliseconds took{0};
+        if (c.Python) {
+            TChildProcess peer;
+            ASSERT_TRUE(peer.Start(python, {QStringLiteral("-c"), halfFrameOverTls, QString::number(wire.Port()),
+                                            certs.CaCert()}));
+            ASSERT_TRUE(peer.WaitFor("sent")) << peer.Output.toStdString();
+            sent = std::chrono::steady_clock::now();
+            ASSERT_TRUE(peer.WaitFor("closed", 20000)) << peer.Output.toStdString();
+            took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+        } else {
+            TRawClient stalled(wire.Port());
+            ASSERT_TRUE(WaitUntil([&] { return busy() == 1; }));
+            ASSERT_TRUE(stalled.Send(c.Raw));
+            sent = std::chrono::steady_clock::now();
+            bool closed = false;
+            stalled.ReadAll(c.MaxMs + 2000, closed);
+            took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+            EXPECT_TRUE(closed);
+        }
+        EXPECT_GE(took.count(), c.MinMs);
+        EXPECT_LE(took.count(), c.MaxMs);
+        EXPECT_TRUE(WaitUntil([&] { return wire.UserList()->Count() == 0 && busy() == 0; }));
+
+        // The one worker is free for the next client.
+        auto next = std::make_unique<TRudeSSLClientSocket>();
+        next->SocketInit();
+        next->SetRemoteAddr(QStringLiteral("127.0.0.1"));
+        next->SetRemotePort(wire.Port());
+        next->Connect();
+        if (c.Tls) {
+            next->SetSSLCAFile(certs.CaCert().toLocal8Bit());
+            next->SetSSLExpectedHost(QStringLiteral("127.0.0.1"));
+            next->SSLDoConnect(next->SocketHandle());
+        }
+        EXPECT_TRUE(WaitUntil([&] { return wire.UserList()->Count() == 1; }));
+        next.reset();
+        wire.SetActive(false);
+    }
 }
