@@ -77,7 +77,7 @@ void SeedPeople(TDatabase &Db)
         ins.Bind(1, surnames[i % surnames.size()])
             .Bind(2, names[(i / surnames.size()) % names.size()])
             .Bind(3, born)
-            .Bind(4, fields[i % fields.size()])
+            .Bind(4, fields[(i / 3) % fields.size()])
             .Bind(5, qint64(1 + i % 5))
             .Run();
     }

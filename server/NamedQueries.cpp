@@ -334,7 +334,7 @@ struct TNamedQuerySession::TImpl
     // The stored SQL of (name, action), checked against the user's grant.
     QString Lookup(const QString &Name, int Action)
     {
-        sqlite3_stmt *st = Prepare(QStringLiteral("SELECT sql FROM named_queries WHERE name = ?1 AND action = ?2"));
+        sqlite3_stmt *st = Prepare(QStringLiteral("SELECT sql FROM named_queries WHERE name = :name AND action = :action"));
         const QByteArray name = Name.toUtf8();
         sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(st, 2, Action);
@@ -355,7 +355,7 @@ struct TNamedQuerySession::TImpl
 
     bool HasGrant(const QString &Name)
     {
-        sqlite3_stmt *st = Prepare(QStringLiteral("SELECT 1 FROM query_grants WHERE query_name = ?1 AND user_id = ?2"));
+        sqlite3_stmt *st = Prepare(QStringLiteral("SELECT 1 FROM query_grants WHERE query_name = :name AND user_id = :user"));
         const QByteArray name = Name.toUtf8();
         sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(st, 2, User.Id);

@@ -1,0 +1,184 @@
+// The server database: schema, password hashes (checked against Python's PBKDF2) and user accounts.
+#include "server/Database.h"
+#include "server/Passwords.h"
+#include "server/Users.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace zs;
+
+namespace {
+
+struct TDbFixture : ::testing::Test
+{
+    QTemporaryDir Dir;
+    QString Path;
+    std::unique_ptr<TDatabase> Db;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Path = Dir.filePath(QStringLiteral("server.db"));
+        Db = TDatabase::Open(Path, true);
+        Db->InitSchema();
+    }
+
+    qint64 Scalar(const QString &Sql)
+    {
+        TStatement st(*Db, Sql);
+        return st.Step() ? st.ColumnInt(0) : -1;
+    }
+};
+
+} // namespace
+
+TEST_F(TDbFixture, SchemaIsIdempotentAndKeepsData)
+{
+    const qint64 id = AddUser(*Db, QStringLiteral("novak"), QStringLiteral("heslo"), QStringLiteral("Jan Novák"));
+    Db->InitSchema();
+    auto again = TDatabase::Open(Path);
+    again->InitSchema();
+    EXPECT_EQ(CountUsers(*again), 1);
+    EXPECT_EQ(FindUser(*again, QStringLiteral("novak"))->Id, id);
+    EXPECT_EQ(Scalar(QStringLiteral("PRAGMA user_version")), cSchemaVersion);
+    for (const char *table : {"users", "named_queries", "query_grants"})
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '%1'")
+                             .arg(QLatin1String(table))),
+                  1)
+            << table;
+    EXPECT_EQ(Scalar(QStringLiteral("PRAGMA foreign_keys")), 1);
+    EXPECT_TRUE(Db->IsHealthy());
+}
+
+TEST_F(TDbFixture, OpenAndSchemaFailuresAreClear)
+{
+    EXPECT_THROW(TDatabase::Open(Dir.filePath(QStringLiteral("missing.db"))), EDatabase);
+    EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("missing.db"))));
+    EXPECT_THROW(TDatabase::Open(QString()), EDatabase);
+
+    // A database from a newer server is not touched.
+    Db->Exec(QStringLiteral("PRAGMA user_version = 99"));
+    EXPECT_THROW(Db->InitSchema(), EDatabase);
+    EXPECT_EQ(Scalar(QStringLiteral("PRAGMA user_version")), 99);
+
+    try {
+        Db->Exec(QStringLiteral("SELECT * FROM no_such_table"));
+        FAIL();
+    } catch (const EDatabase &e) {
+        EXPECT_TRUE(e.Message.contains(QLatin1String("no_such_table"))) << e.Message.toStdString();
+        EXPECT_FALSE(e.Message.contains(Dir.path()));
+    }
+}
+
+TEST(Passwords, HashFormatMatchesIndependentPbkdf2)
+{
+    const QString password = QStringLiteral("Příliš žluťoučký kůň");
+    const QByteArray stored = HashPassword(password);
+    const QList<QByteArray> parts = stored.split('$');
+    ASSERT_EQ(parts.size(), 4) << stored.toStdString();
+    EXPECT_EQ(parts[0], "pbkdf2-sha256");
+    EXPECT_GE(parts[1].toInt(), 100000);
+    EXPECT_EQ(QByteArray::fromBase64(parts[2]).size(), 16);
+    EXPECT_EQ(QByteArray::fromBase64(parts[3]).size(), 32);
+
+    // Python's hashlib computes the same derivation from the stored salt and count.
+    QProcess py;
+    py.start(QStringLiteral("python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import hashlib,base64,sys;"
+                             "print(base64.b64encode(hashlib.pbkdf2_hmac('sha256',sys.argv[1].encode(),"
+                             "base64.b64decode(sys.argv[2]),int(sys.argv[3]))).decode())"),
+              password, QString::fromLatin1(parts[2]), QString::fromLatin1(parts[1])});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    EXPECT_EQ(py.readAllStandardOutput().trimmed(), parts[3]);
+}
+
+TEST(Passwords, VerifyAcceptsOnlyTheRightPasswordAndWellFormedHashes)
+{
+    const QByteArray stored = HashPassword(QStringLiteral("tajne"));
+    EXPECT_TRUE(VerifyPassword(QStringLiteral("tajne"), stored));
+    EXPECT_NE(HashPassword(QStringLiteral("tajne")), stored) << "salt must differ";
+
+    const QList<QByteArray> p = stored.split('$');
+    struct
+    {
+        const char *What;
+        QString Password;
+        QByteArray Stored;
+    } cases[] = {
+        {"wrong password", QStringLiteral("tajnE"), stored},
+        {"empty password", QString(), stored},
+        {"empty stored", QStringLiteral("tajne"), QByteArray()},
+        {"plain text stored", QStringLiteral("tajne"), QByteArray("tajne")},
+        {"other scheme", QStringLiteral("tajne"), "pbkdf2-sha1$" + p[1] + '$' + p[2] + '$' + p[3]},
+        {"count changed", QStringLiteral("tajne"), p[0] + "$120001$" + p[2] + '$' + p[3]},
+        {"count too small", QStringLiteral("tajne"), p[0] + "$1$" + p[2] + '$' + p[3]},
+        {"count not a number", QStringLiteral("tajne"), p[0] + "$x$" + p[2] + '$' + p[3]},
+        {"bad base64", QStringLiteral("tajne"), p[0] + '$' + p[1] + "$!!$" + p[3]},
+        {"short hash", QStringLiteral("tajne"), p[0] + '$' + p[1] + '$' + p[2] + "$AAAA"},
+        {"extra part", QStringLiteral("tajne"), stored + "$x"},
+    };
+    for (const auto &c : cases)
+        EXPECT_FALSE(VerifyPassword(c.Password, c.Stored)) << c.What;
+}
+
+TEST_F(TDbFixture, UsersAddCheckAndFind)
+{
+    const qint64 id = AddUser(*Db, QStringLiteral("novak"), QStringLiteral("heslo1"), QStringLiteral("Jan Novák"));
+    EXPECT_GT(id, 0);
+    TStatement st(*Db, QStringLiteral("SELECT password_hash FROM users WHERE id = ?1"));
+    st.Bind(1, id);
+    ASSERT_TRUE(st.Step());
+    EXPECT_FALSE(st.ColumnText(0).contains(QLatin1String("heslo1")));
+
+    struct
+    {
+        const char *What;
+        QString Login, Password;
+        bool Ok;
+    } logins[] = {
+        {"right", QStringLiteral("novak"), QStringLiteral("heslo1"), true},
+        {"login case", QStringLiteral("NOVAK"), QStringLiteral("heslo1"), true},
+        {"wrong password", QStringLiteral("novak"), QStringLiteral("heslo2"), false},
+        {"unknown login", QStringLiteral("svoboda"), QStringLiteral("heslo1"), false},
+        {"empty login", QString(), QStringLiteral("heslo1"), false},
+    };
+    for (const auto &c : logins) {
+        const auto user = CheckLogin(*Db, c.Login, c.Password);
+        ASSERT_EQ(user.has_value(), c.Ok) << c.What;
+        if (user) {
+            EXPECT_EQ(user->Id, id);
+            EXPECT_EQ(user->Login, QStringLiteral("novak"));
+            EXPECT_EQ(user->Descr, QStringLiteral("Jan Novák"));
+            EXPECT_EQ(user->PersonId, id);
+        }
+    }
+
+    EXPECT_EQ(FindUser(*Db, QStringLiteral("novak@ZEPHRO.TEST"))->Id, id);
+    EXPECT_FALSE(FindUser(*Db, QStringLiteral("@ZEPHRO.TEST")));
+    EXPECT_FALSE(FindUser(*Db, QStringLiteral("svoboda")));
+}
+
+TEST_F(TDbFixture, UsersRefuseDuplicatesAndEmptyValues)
+{
+    AddUser(*Db, QStringLiteral("novak"), QStringLiteral("heslo"), QString());
+    struct
+    {
+        const char *What;
+        QString Login, Password;
+    } bad[] = {
+        {"duplicate", QStringLiteral("novak"), QStringLiteral("jine")},
+        {"duplicate in other case", QStringLiteral("Novak"), QStringLiteral("jine")},
+        {"duplicate with blanks", QStringLiteral(" novak "), QStringLiteral("jine")},
+        {"empty login", QString(), QStringLiteral("heslo")},
+        {"blank login", QStringLiteral("   "), QStringLiteral("heslo")},
+        {"realm in login", QStringLiteral("a@B"), QStringLiteral("heslo")},
+        {"empty password", QStringLiteral("svoboda"), QString()},
+    };
+    for (const auto &c : bad)
+        EXPECT_THROW(AddUser(*Db, c.Login, c.Password, QString()), EUsers) << c.What;
+    EXPECT_EQ(CountUsers(*Db), 1);
+}

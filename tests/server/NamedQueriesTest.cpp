@@ -1,0 +1,388 @@
+// Named queries of a session over a real SQLite database seeded with the demo data.
+#include "server/Database.h"
+#include "server/DemoData.h"
+#include "server/NamedQueries.h"
+
+#include "package/dataset/ZpDataset.h"
+#include "package/dataset/ZpDatasetFields.h"
+#include "package/dataset/ZpDatasetParams.h"
+#include "platform/DateUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <utility>
+#include <vector>
+
+using namespace zs;
+
+namespace {
+
+using TArgs = std::vector<std::pair<QString, Variant>>;
+
+enum TKind { kCommand, kResultSet };
+
+// The parameters as the query client builds them.
+std::unique_ptr<TZpParams> Request(const QString &Name, int Action, TKind Kind, const TArgs &Args = {},
+                                   bool NoCommit = false)
+{
+    auto p = std::make_unique<TZpParams>(nullptr);
+    p->CreateParam(ftString, QStringLiteral("QUERY_NAME"), ptInput)->SetValue(Variant(Name));
+    p->CreateParam(ftSmallint, QStringLiteral("QUERY_ACTION"), ptInput)->SetValue(Variant(Action));
+    p->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetValue(Variant(Kind == kCommand ? 0 : -1));
+    p->CreateParam(ftInteger, QStringLiteral("QUERY_RIGHTS"), ptInputOutput)->SetValue(Variant(0));
+    p->CreateParam(ftString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetValue(Variant(QString()));
+    if (Kind == kCommand) {
+        if (NoCommit)
+            p->CreateParam(ftInteger, QStringLiteral("QUERY_NOCOMMIT"), ptInput)->SetValue(Variant(0));
+        p->CreateParam(ftInteger, QStringLiteral("QUERY_LASTID"), ptInputOutput)->SetValue(Variant(-1));
+        p->CreateParam(ftInteger, QStringLiteral("QUERY_AFFECTED_ROWS"), ptInputOutput)->SetValue(Variant(-1));
+    } else {
+        p->CreateParam(ftInteger, QStringLiteral("QUERY_ROWS"), ptInputOutput)->SetValue(Variant(-1));
+    }
+    for (const auto &[name, value] : Args) {
+        const bool memo = name.startsWith(QLatin1String("QUERY_"));
+        TZpParam *q = p->CreateParam(memo ? ftMemo : ftUnknown, name, ptInput);
+        q->SetValue(value);
+    }
+    return p;
+}
+
+int Result(TZpParams *P)
+{
+    return P->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger();
+}
+
+QString Error(TZpParams *P)
+{
+    return P->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString();
+}
+
+struct TQueriesFixture : ::testing::Test
+{
+    QTemporaryDir Dir;
+    QString Path;
+    std::unique_ptr<TDatabase> Admin;
+    qint64 DemoId = 0, OtherId = 0;
+    std::unique_ptr<TNamedQuerySession> Session;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Path = Dir.filePath(QStringLiteral("q.db"));
+        Admin = TDatabase::Open(Path, true);
+        Admin->InitSchema();
+        SeedDemo(*Admin, QStringLiteral("demo-heslo"));
+        DemoId = FindUser(*Admin, QStringLiteral("demo"))->Id;
+        OtherId = AddUser(*Admin, QStringLiteral("jiny"), QStringLiteral("x"), QString());
+        Admin->Exec(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, owner INTEGER NOT NULL, text TEXT)"));
+        AddQuery("T_Insert", 16, "INSERT INTO notes (owner, text) VALUES (:XXXUID, :TEXT)");
+        AddQuery("T_InsertOther", 16, "INSERT INTO notes (owner, text) VALUES (:OWNER, :TEXT)");
+        AddQuery("T_Returning", 16, "INSERT INTO notes (owner, text) VALUES (:xxxvuid, :TEXT) RETURNING id");
+        AddQuery("T_Update", 32, "UPDATE notes SET text = :TEXT WHERE owner = :XXXUID");
+        AddQuery("T_NullOwner", 16, "INSERT INTO notes (owner, text) VALUES (NULL, :TEXT)");
+        AddQuery("T_Syntax", 32, "UPDATE notes SET text = WHERE");
+        AddQuery("T_Two", 48, "DELETE FROM notes; DELETE FROM users");
+        AddQuery("T_NoGrant", 48, "DELETE FROM notes", false);
+        AddQuery("T_Notes", 64, "SELECT id, owner, text FROM notes WHERE owner = :XXXUID ORDER BY id");
+        AddQuery("T_DeleteAsView", 64, "DELETE FROM notes RETURNING id");
+        AddQuery("T_Persons", 64, "SELECT id, prijmeni FROM demo_osoby WHERE rocnik = :ROCNIK AND prijmeni = :PRIJMENI "
+                                  "ORDER BY id");
+        AddQuery("T_Types", 64,
+                 "SELECT 7 AS i, 5000000000 AS big, 1.5 AS f, 'Žluťoučký' AS s, x'00ff41' AS b, NULL AS n, "
+                 "narozen, :D AS d_in, :BIN AS bin_in, 2 AS i FROM demo_osoby WHERE id = 1");
+        AddQuery("T_Long", 64, "SELECT printf('%.5000c', 'x') AS memo");
+        Session = NewSession(DemoId);
+    }
+
+    std::unique_ptr<TNamedQuerySession> NewSession(qint64 UserId)
+    {
+        TUserInfo u;
+        u.Id = UserId;
+        return std::make_unique<TNamedQuerySession>(TDatabase::Open(Path), u);
+    }
+
+    void AddQuery(const char *Name, int Action, const char *Sql, bool Grant = true)
+    {
+        TStatement(*Admin, QStringLiteral("INSERT INTO named_queries VALUES (?1, ?2, ?3)"))
+            .Bind(1, QString::fromUtf8(Name))
+            .Bind(2, qint64(Action))
+            .Bind(3, QString::fromUtf8(Sql))
+            .Run();
+        if (Grant)
+            TStatement(*Admin, QStringLiteral("INSERT INTO query_grants VALUES (?1, ?2)"))
+                .Bind(1, QString::fromUtf8(Name))
+                .Bind(2, DemoId)
+                .Run();
+    }
+
+    qint64 Scalar(const QString &Sql)
+    {
+        TStatement st(*Admin, Sql);
+        return st.Step() ? st.ColumnInt(0) : -1;
+    }
+
+    std::unique_ptr<TZpDataSet> Open(TZpParams *P) { return std::unique_ptr<TZpDataSet>(Session->Open(P)); }
+};
+
+} // namespace
+
+TEST_F(TQueriesFixture, CommandQueries)
+{
+    Admin->Exec(QStringLiteral("INSERT INTO notes (owner, text) VALUES (%1, 'a'), (%1, 'b'), (%2, 'c')")
+                    .arg(DemoId)
+                    .arg(OtherId));
+    struct
+    {
+        const char *What;
+        const char *Name;
+        int Action;
+        TArgs Args;
+        int Code;
+        int NotesDelta;    // rows added to notes
+        qint64 Affected;   // QUERY_AFFECTED_ROWS, -1 when not set, -2 for every note of the user
+        bool LastIdIsNew;  // QUERY_LASTID is the new row's id
+        const char *ErrorHas;
+    } cases[] = {
+        {"insert", "T_Insert", 16, {{"TEXT", Variant("d")}}, 0, 1, 1, true, ""},
+        {"insert returning", "T_Returning", 16, {{"TEXT", Variant("e")}}, 0, 1, 1, true, ""},
+        {"client's user id ignored", "T_Insert", 16, {{"TEXT", Variant("f")}, {"XXXUID", Variant(OtherId)}}, 0, 1, 1,
+         true, ""},
+        {"update", "T_Update", 32, {{"TEXT", Variant("g")}}, 0, 0, -2, false, ""},
+        {"name case", "t_update", 32, {{"text", Variant("h")}}, 0, 0, -2, false, ""},
+        {"no grant", "T_NoGrant", 48, {}, 2, 0, -1, false, "T_NoGrant"},
+        {"unknown name", "T_Nothing", 16, {}, 3, 0, -1, false, "T_Nothing"},
+        {"unknown action", "T_Insert", 32, {{"TEXT", Variant("i")}}, 3, 0, -1, false, "T_Insert"},
+        {"missing parameter", "T_Insert", 16, {}, 4, 0, -1, false, "TEXT"},
+        {"constraint", "T_NullOwner", 16, {{"TEXT", Variant("j")}}, 20019, 0, -1, false, "NOT NULL"},
+        {"syntax", "T_Syntax", 32, {{"TEXT", Variant("k")}}, 20001, 0, -1, false, "syntax"},
+        {"two statements", "T_Two", 48, {}, 1, 0, -1, false, "one statement"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        const qint64 before = Scalar(QStringLiteral("SELECT count(*) FROM notes"));
+        const qint64 maxBefore = Scalar(QStringLiteral("SELECT max(id) FROM notes"));
+        const qint64 own = Scalar(QStringLiteral("SELECT count(*) FROM notes WHERE owner = %1").arg(DemoId));
+        auto p = Request(QString::fromUtf8(c.Name), c.Action, kCommand, c.Args);
+        Session->Execute(p.get());
+        EXPECT_EQ(Result(p.get()), c.Code) << Error(p.get()).toStdString();
+        EXPECT_EQ(Error(p.get()).isEmpty(), c.Code == 0);
+        EXPECT_TRUE(Error(p.get()).contains(QString::fromUtf8(c.ErrorHas))) << Error(p.get()).toStdString();
+        EXPECT_FALSE(Error(p.get()).contains(Dir.path()));
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM notes")), before + c.NotesDelta);
+        EXPECT_EQ(p->ParamByName(QStringLiteral("QUERY_AFFECTED_ROWS"))->AsLargeInt(), c.Affected == -2 ? own : c.Affected);
+        const qint64 lastId = p->ParamByName(QStringLiteral("QUERY_LASTID"))->AsLargeInt();
+        if (c.LastIdIsNew) {
+            EXPECT_EQ(lastId, maxBefore + 1);
+            // Whatever the client sent, the row belongs to the session's user.
+            EXPECT_EQ(Scalar(QStringLiteral("SELECT owner FROM notes WHERE id = %1").arg(lastId)), DemoId);
+        } else {
+            EXPECT_EQ(lastId, -1);
+        }
+        EXPECT_FALSE(Session->InTransaction());
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM users")), 2);
+}
+
+TEST_F(TQueriesFixture, NoCommitWaitsForCommitOrRollBack)
+{
+    struct
+    {
+        const char *End;
+        int Kept;
+    } cases[] = {{"Global_RollBack", 0}, {"Global_Commit", 2}, {nullptr, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.End ? c.End : "session closed");
+        Admin->Exec(QStringLiteral("DELETE FROM notes"));
+        for (const char *text : {"x", "y"}) {
+            auto p = Request(QStringLiteral("T_Insert"), 16, kCommand, {{"TEXT", Variant(text)}}, true);
+            Session->Execute(p.get());
+            ASSERT_EQ(Result(p.get()), 0) << Error(p.get()).toStdString();
+            EXPECT_TRUE(Session->InTransaction());
+        }
+        // Uncommitted work is the session's own; its own result sets see it.
+        auto view = Request(QStringLiteral("T_Notes"), 64, kResultSet);
+        EXPECT_EQ(Open(view.get())->RecordCount(), 2);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM notes")), 0);
+        if (c.End) {
+            auto end = Request(QString::fromUtf8(c.End), 32, kCommand, {}, true);
+            Session->Execute(end.get());
+            EXPECT_EQ(Result(end.get()), 0);
+        } else {
+            Session = NewSession(DemoId);
+        }
+        EXPECT_FALSE(Session->InTransaction());
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM notes")), c.Kept);
+    }
+    // With nothing open both are harmless.
+    auto end = Request(QStringLiteral("Global_Commit"), 32, kCommand, {}, true);
+    Session->Execute(end.get());
+    EXPECT_EQ(Result(end.get()), 0);
+}
+
+TEST_F(TQueriesFixture, FailedCommandInOpenTransactionKeepsEarlierWork)
+{
+    auto first = Request(QStringLiteral("T_Insert"), 16, kCommand, {{"TEXT", Variant("ok")}}, true);
+    Session->Execute(first.get());
+    auto bad = Request(QStringLiteral("T_NullOwner"), 16, kCommand, {{"TEXT", Variant("bad")}}, true);
+    Session->Execute(bad.get());
+    EXPECT_EQ(Result(bad.get()), 20019);
+    EXPECT_TRUE(Session->InTransaction());
+    auto commit = Request(QStringLiteral("Global_Commit"), 32, kCommand, {}, true);
+    Session->Execute(commit.get());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM notes")), 1);
+}
+
+TEST_F(TQueriesFixture, ResultSetWithParametersAndUserData)
+{
+    auto p = Request(QStringLiteral("T_Persons"), 64, kResultSet,
+                     {{"ROCNIK", Variant(2)}, {"prijmeni", Variant(QStringLiteral("Svoboda"))}});
+    auto ds = Open(p.get());
+    ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+    EXPECT_EQ(Result(p.get()), 0);
+    ASSERT_GT(ds->RecordCount(), 0);
+    EXPECT_EQ(p->ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), ds->RecordCount());
+    EXPECT_EQ(ds->RecordCount(),
+              Scalar(QStringLiteral("SELECT count(*) FROM demo_osoby WHERE rocnik = 2 AND prijmeni = 'Svoboda'")));
+    for (ds->First(); !ds->Eof(); ds->Next())
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PRIJMENI"))->AsString(), QStringLiteral("Svoboda"));
+
+    // The client's start: its own record, whatever XXXUID it sends.
+    auto u = Request(QStringLiteral("Global_GetUserData"), 80, kResultSet, {{"XXXUID", Variant(0)}});
+    auto user = Open(u.get());
+    ASSERT_TRUE(user) << Error(u.get()).toStdString();
+    ASSERT_EQ(user->RecordCount(), 1);
+    EXPECT_EQ(user->FieldByName(QStringLiteral("id_person"))->AsLargeInt(), DemoId);
+    EXPECT_EQ(user->FieldByName(QStringLiteral("login"))->AsString(), QStringLiteral("demo"));
+    EXPECT_EQ(user->FieldByName(QStringLiteral("descr"))->AsString(), QStringLiteral("Demo Uživatel"));
+    EXPECT_EQ(user->FieldByName(QStringLiteral("descr_pr"))->AsString(), QStringLiteral("Demo Uživatel"));
+}
+
+TEST_F(TQueriesFixture, DemoListGivesAllRows)
+{
+    auto p = Request(QString::fromLatin1(cDemoListQuery), 64, kResultSet);
+    auto ds = Open(p.get());
+    ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+    EXPECT_EQ(ds->RecordCount(), 250);
+    EXPECT_EQ(p->ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), 250);
+    ds->Last();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 250);
+}
+
+TEST_F(TQueriesFixture, ResultSetRefusals)
+{
+    Admin->Exec(QStringLiteral("INSERT INTO notes (owner, text) VALUES (%1, 'a')").arg(DemoId));
+    struct
+    {
+        const char *What;
+        const char *Name;
+        int Action;
+        TArgs Args;
+        int Code;
+        const char *ErrorHas;
+    } cases[] = {
+        {"write in a result-set query", "T_DeleteAsView", 64, {}, 4, "read"},
+        {"no grant", "Demo_BezOpravneni", 64, {}, 2, "Demo_BezOpravneni"},
+        {"unknown", "T_Nothing", 64, {}, 3, "T_Nothing"},
+        {"injection in the filter", cDemoListQuery, 64,
+         {{"QUERY_WHERE", Variant(QStringLiteral(" AND 1 = 1; DROP TABLE users"))}}, 4, ""},
+        {"injection alone", cDemoListQuery, 64, {{"QUERY_WHERE", Variant(QStringLiteral("; DROP TABLE users"))}}, 4,
+         ""},
+        {"unknown column in the filter", cDemoListQuery, 64,
+         {{"QUERY_WHERE", Variant(QStringLiteral(" AND password_hash IS NOT NULL"))}}, 4, ""},
+        {"subquery in the order", cDemoListQuery, 64,
+         {{"QUERY_ORDER", Variant(QStringLiteral(" , (SELECT login FROM users)"))}}, 4, ""},
+        {"having", cDemoListQuery, 64, {{"QUERY_HAVING", Variant(QStringLiteral(" HAVING 1 = 1"))}}, 4, "HAVING"},
+        {"filter on a query without marker", "T_Notes", 64, {{"QUERY_WHERE", Variant(QStringLiteral(" AND id > 0"))}},
+         4, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        auto p = Request(QString::fromUtf8(c.Name), c.Action, kResultSet, c.Args);
+        auto ds = Open(p.get());
+        EXPECT_FALSE(ds);
+        EXPECT_EQ(Result(p.get()), c.Code) << Error(p.get()).toStdString();
+        EXPECT_FALSE(Error(p.get()).isEmpty());
+        EXPECT_TRUE(Error(p.get()).contains(QString::fromUtf8(c.ErrorHas))) << Error(p.get()).toStdString();
+        EXPECT_EQ(p->ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), -1);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM users")), 2);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM notes")), 1);
+    }
+    // The session still works after the refusals.
+    auto p = Request(QStringLiteral("T_Notes"), 64, kResultSet);
+    auto ds = Open(p.get());
+    ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+    EXPECT_EQ(ds->RecordCount(), 1);
+}
+
+TEST_F(TQueriesFixture, FilterAndOrderFromTheGrid)
+{
+    auto p = Request(QString::fromLatin1(cDemoListQuery), 64, kResultSet,
+                     {{"QUERY_WHERE", Variant(QStringLiteral(" AND rocnik = 2 AND lower(obor) LIKE 'fyz%'"))},
+                      {"QUERY_ORDER", Variant(QStringLiteral(" , prijmeni DESC"))}});
+    auto ds = Open(p.get());
+    ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+    const qint64 expected =
+        Scalar(QStringLiteral("SELECT count(*) FROM demo_osoby WHERE rocnik = 2 AND obor = 'Fyzika'"));
+    ASSERT_GT(expected, 1);
+    EXPECT_EQ(ds->RecordCount(), expected);
+    EXPECT_EQ(p->ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), expected);
+    QString previous;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("ROCNIK"))->AsInteger(), 2);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("OBOR"))->AsString(), QStringLiteral("Fyzika"));
+        const QString name = ds->FieldByName(QStringLiteral("PRIJMENI"))->AsString();
+        if (!previous.isEmpty()) {
+            EXPECT_LE(name.compare(previous), 0) << name.toStdString() << " after " << previous.toStdString();
+        }
+        previous = name;
+    }
+}
+
+TEST_F(TQueriesFixture, ResultTypes)
+{
+    auto p = Request(QStringLiteral("T_Types"), 64, kResultSet,
+                     {{"D", Variant::FromDateTime(EncodeDateTime(2024, 2, 29, 13, 5, 9, 0))}});
+    p->CreateParam(ftBlob, QStringLiteral("BIN"), ptInput)->SetAsBlob(QByteArray("\x01\x02", 2));
+    auto ds = Open(p.get());
+    ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+    ASSERT_EQ(ds->RecordCount(), 1);
+    struct
+    {
+        const char *Field;
+        TZpFieldType Type;
+    } types[] = {
+        {"i", ftInteger},     {"big", ftLargeint}, {"f", ftFloat},   {"s", ftWideString}, {"b", ftBlob},
+        {"narozen", ftDateTime}, {"d_in", ftWideString}, {"bin_in", ftBlob}, {"i_1", ftInteger},
+    };
+    for (const auto &t : types)
+        EXPECT_EQ(ds->FieldByName(QString::fromUtf8(t.Field))->DataType(), t.Type) << t.Field;
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("i"))->AsInteger(), 7);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("big"))->AsLargeInt(), 5000000000LL);
+    EXPECT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("f"))->AsFloat(), 1.5);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("s"))->AsString(), QStringLiteral("Žluťoučký"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("b"))->AsBytes(), QByteArray("\x00\xff\x41", 3));
+    EXPECT_TRUE(ds->FieldByName(QStringLiteral("n"))->IsNull());
+    EXPECT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("narozen"))->AsDateTime(), EncodeDate(1995, 1, 1));
+    // A date parameter binds as the server's date text.
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("d_in"))->AsString(), QStringLiteral("2024-02-29 13:05:09"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("bin_in"))->AsBytes(), QByteArray("\x01\x02", 2));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("i_1"))->AsInteger(), 2);
+
+    auto l = Request(QStringLiteral("T_Long"), 64, kResultSet);
+    auto memo = Open(l.get());
+    ASSERT_TRUE(memo) << Error(l.get()).toStdString();
+    EXPECT_EQ(memo->FieldByName(QStringLiteral("memo"))->DataType(), ftWideMemo);
+    EXPECT_EQ(memo->FieldByName(QStringLiteral("memo"))->AsString().size(), 5000);
+}
+
+TEST_F(TQueriesFixture, GrantsArePerUser)
+{
+    auto other = NewSession(OtherId);
+    EXPECT_TRUE(Session->HasGrant(QStringLiteral("T_Notes")));
+    EXPECT_FALSE(other->HasGrant(QStringLiteral("T_Notes")));
+    auto p = Request(QStringLiteral("T_Insert"), 16, kCommand, {{"TEXT", Variant("x")}});
+    other->Execute(p.get());
+    EXPECT_EQ(Result(p.get()), 2);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM notes")), 0);
+}
