@@ -490,6 +490,8 @@ struct TNamedQuerySession::TImpl
         }
         ds->SetCapacity(B.Rows);
         ds->Open();
+        // Nothing is bound to the new dataset yet: no data events per value.
+        ds->DisableControls();
         const size_t n = B.Columns.size();
         for (int r = 0; r < B.Rows; ++r) {
             ds->Append();
@@ -537,6 +539,7 @@ struct TNamedQuerySession::TImpl
             ds->Post();
         }
         ds->First();
+        ds->EnableControls();
         return ds.release();
     }
 
