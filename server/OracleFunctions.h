@@ -13,12 +13,16 @@ namespace zs {
 //   convert(x, 'US7ASCII')      strips accents as Oracle does: "Čížek" -> "Cizek"
 //   TO_DATE(text, fmt)          Oracle date format -> the stored date text; NULL for NULL/''
 //   TO_CHAR(x [, fmt])          a date (stored text) formatted by fmt, or a number as text
-// A text that does not match its format fails the statement with a clear message.
+//   like(pattern, x [, esc])    the LIKE operator as Oracle's: case-sensitive, "_" is one character
+// Date formats know YYYY, YY, MM, DD, HH24, MI, SS, punctuation and "quoted text". A text that does
+// not match its format, or a date that does not exist, fails the statement with a clear message.
 void RegisterOracleFunctions(sqlite3 *Db);
 
 // While alive, an authorizer on Db refuses everything but reading (SELECT, READ, FUNCTION and what
-// a SELECT needs); a write attempt fails its statement with SQLITE_AUTH. Restores "no authorizer"
-// when destroyed. Not nestable: one guard per connection at a time.
+// a SELECT needs); a write attempt fails its statement with SQLITE_AUTH. Transaction control
+// (BEGIN, COMMIT) and PRAGMA are refused too. The check runs when a statement is prepared, so
+// prepare the client's query while the guard is alive. Restores "no authorizer" when destroyed.
+// Not nestable: one guard per connection at a time.
 class TReadOnlyGuard
 {
 public:
