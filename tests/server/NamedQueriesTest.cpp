@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -385,4 +387,28 @@ TEST_F(TQueriesFixture, GrantsArePerUser)
     other->Execute(p.get());
     EXPECT_EQ(Result(p.get()), 2);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM notes")), 0);
+}
+
+TEST_F(TQueriesFixture, ConcurrentSessionsLoseNothing)
+{
+    constexpr int cThreads = 8, cCommands = 25;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < cThreads; ++t)
+        threads.emplace_back([&, t] {
+            auto session = NewSession(DemoId);
+            for (int i = 0; i < cCommands; ++i) {
+                auto p = Request(QStringLiteral("T_Insert"), 16, kCommand,
+                                 {{"TEXT", Variant(QStringLiteral("%1-%2").arg(t).arg(i))}});
+                session->Execute(p.get());
+                auto v = Request(QStringLiteral("T_Notes"), 64, kResultSet);
+                std::unique_ptr<TZpDataSet> ds(session->Open(v.get()));
+                if (Result(p.get()) != 0 || !ds)
+                    ++failures;
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(DISTINCT text) FROM notes")), cThreads * cCommands);
 }
