@@ -1,0 +1,496 @@
+// The application server in process, spoken to by the real client wires over TLS and zlib on
+// loopback: logins (password, trial, reconnect hash), named queries through the server-method
+// dataset and method call, coded messages, the file store's rights, and what a dropped
+// connection leaves behind.
+#include "fixtures/TestCertificates.h"
+#include "package/dataset/ZpDatasetFields.h"
+#include "package/messaging/RudeIOClientLeanWire.h"
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
+#include "package/messaging/RudeIOServerWire.h"
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
+#include "platform/Messages.h"
+#include "server/Database.h"
+#include "server/DemoData.h"
+#include "server/ServerSession.h"
+#include "server/Users.h"
+#include "server/ZephroServer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <thread>
+
+namespace {
+
+const QString cDemoPassword = QStringLiteral("demo-heslo-7");
+const QString cAlicePassword = QStringLiteral("Tajné-heslo-42");
+// What the client wire sends: 8-bit text in the ANSI code page.
+const QByteArray cAlicePasswordAnsi = ToAnsi(cAlicePassword);
+const QString cClientVersion = QStringLiteral("2025.1.3");
+const QString cInstance = QStringLiteral("ZTEST");
+
+template <typename F>
+bool PumpUntil(F Done, int Ms = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        DispatchPostedMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The answers a client wire has heard, by message id.
+struct THeard
+{
+    std::map<std::int32_t, QString> Coded;
+    std::optional<bool> Verified;
+    std::map<QString, QString> LoginParams;
+    bool Disconnected = false;
+
+    template <typename W>
+    void Listen(W &Wire)
+    {
+        Wire.OnCodedMessage = [this](TObject *, std::int32_t Id, const QString &Msg) { Coded[Id] = Msg; };
+        Wire.OnDisconnect = [this](TObject *) { Disconnected = true; };
+    }
+};
+
+class TZephroServerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Certs = new TTestCertificates; }
+    static void TearDownTestSuite()
+    {
+        delete Certs;
+        Certs = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Certs->Ok()) << Certs->Error().toStdString();
+        ASSERT_TRUE(Dir.isValid());
+        DbPath = Dir.filePath(QStringLiteral("zephro.sqlite"));
+        {
+            auto db = zs::TDatabase::Open(DbPath, true);
+            db->InitSchema();
+            zs::SeedDemo(*db, cDemoPassword);
+            zs::AddUser(*db, QStringLiteral("alice"), cAlicePassword, QStringLiteral("Alice"));
+        }
+        Options.DatabasePath = DbPath;
+        Options.Port = 0;
+        Options.TlsCert = Certs->ServerCert();
+        Options.TlsKey = Certs->ServerKey();
+        Options.ClientVersion = cClientVersion;
+        Options.Instance = cInstance;
+        Options.FileStoreDir = Dir.filePath(QStringLiteral("store"));
+        Server = std::make_unique<zs::TZephroServer>(Options);
+        ASSERT_NO_THROW(Server->Start());
+    }
+    void TearDown() override
+    {
+        if (Server)
+            Server->Stop();
+    }
+
+    template <typename W>
+    void Prepare(W &Wire)
+    {
+        Wire.SetAddress(QStringLiteral("127.0.0.1"));
+        Wire.SetPort(Server->Port());
+        Wire.SetUseSSL(true);
+        Wire.ClientSocket()->SetSSLCAFile(QFile::encodeName(Certs->CaCert()));
+        Wire.SetCompression(acRudeZLib);
+        Wire.SetZlibCompressLevel(9);
+    }
+
+    // A native wire that has had its login answer (verified or not).
+    std::unique_ptr<TRudeIONativeClientWire> Login(const QByteArray &User, const QByteArray &Password, THeard &Heard)
+    {
+        auto c = std::make_unique<TRudeIONativeClientWire>();
+        Prepare(*c);
+        c->SetUserName(User);
+        c->SetPassword(Password);
+        Heard.Listen(*c);
+        c->OnClientLogin = [&Heard](TObject *, bool Verified, TRudeParamList *P) {
+            Heard.Verified = Verified;
+            for (int i = 0; i < P->Count(); ++i)
+                Heard.LoginParams[P->Items(i)->Name()] = P->Items(i)->AsString();
+        };
+        c->SetActive(true);
+        EXPECT_TRUE(PumpUntil([&] { return Heard.Verified.has_value(); }));
+        return c;
+    }
+
+    std::unique_ptr<TRudeIONativeClientWire> LoginDemo(THeard &Heard)
+    {
+        auto c = Login("demo", cDemoPassword.toUtf8(), Heard);
+        EXPECT_EQ(Heard.Verified, std::optional<bool>(true));
+        return c;
+    }
+
+    static void AddParam(TZpParams *P, TZpFieldType Type, const char *Name, TZpParamType Dir, const QVariant &V)
+    {
+        TZpParam *p = P->CreateParam(Type, QString::fromLatin1(Name), Dir);
+        if (Type == ftString)
+            p->SetAsString(V.toString());
+        else
+            p->SetAsInteger(V.toInt());
+    }
+
+    // The control parameters of a named query, as the query client writes them.
+    static void QueryParams(TZpParams *P, const QString &Name, int Action, bool ResultSet)
+    {
+        P->Clear();
+        AddParam(P, ftString, "QUERY_NAME", ptInput, Name);
+        AddParam(P, ftSmallint, "QUERY_ACTION", ptInput, Action);
+        AddParam(P, ftInteger, "QUERY_RESULT", ptInputOutput, ResultSet ? -1 : 0);
+        AddParam(P, ftInteger, "QUERY_RIGHTS", ptInputOutput, 0);
+        AddParam(P, ftString, "QUERY_ERROR", ptInputOutput, QString());
+        if (ResultSet)
+            AddParam(P, ftInteger, "QUERY_ROWS", ptInputOutput, -1);
+    }
+
+    int SendAndWait(TRudeCustomMsgClientwire &Wire, THeard &Heard, std::int32_t Id, const QByteArray &Text)
+    {
+        Heard.Coded.erase(Id);
+        Wire.SendCodedMessage(Id, Text);
+        return PumpUntil([&] { return Heard.Coded.count(Id) > 0; });
+    }
+
+    static TTestCertificates *Certs;
+    QTemporaryDir Dir;
+    QString DbPath;
+    zs::TServerOptions Options;
+    std::unique_ptr<zs::TZephroServer> Server;
+};
+
+TTestCertificates *TZephroServerTest::Certs = nullptr;
+
+TEST_F(TZephroServerTest, PasswordLoginsAreCheckedAgainstTheUsers)
+{
+    struct TCase
+    {
+        const char *Name;
+        QByteArray User, Password;
+        bool Verified;
+        QString ResultId;
+    } cases[] = {
+        {"right password", "alice", cAlicePasswordAnsi, true, QStringLiteral("0")},
+        {"wrong password", "alice", ToAnsi(u"Tajné-heslo-43"), false, QStringLiteral("-1")},
+        {"unknown user", "mallory", cAlicePasswordAnsi, false, QStringLiteral("-1")},
+        {"name without password", "alice", "", false, QStringLiteral("-1")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        THeard heard;
+        auto client = Login(c.User, c.Password, heard);
+        EXPECT_EQ(heard.Verified, std::optional<bool>(c.Verified));
+        EXPECT_EQ(heard.LoginParams[QStringLiteral("ResultID")], c.ResultId);
+        EXPECT_FALSE(heard.LoginParams[QStringLiteral("Result")].isEmpty());
+        EXPECT_FALSE(heard.LoginParams[QStringLiteral("ResultEn")].isEmpty());
+        EXPECT_EQ(heard.LoginParams[QStringLiteral("UserName")], c.Verified ? QStringLiteral("alice") : QString());
+        if (!c.Verified)
+            EXPECT_TRUE(PumpUntil([&] { return heard.Disconnected; })); // the server closes it
+        else
+            EXPECT_EQ(Server->ConnectedUsers(), 1);
+    }
+}
+
+// The client's server search: lean wires with no name and no password ask for the version, the
+// number of users and the database state, and nothing else is answered.
+TEST_F(TZephroServerTest, TrialConnectionGetsOnlyTheServerState)
+{
+    THeard demo;
+    auto user = LoginDemo(demo); // one real user to count
+
+    TRudeIOClientLeanWire trial;
+    Prepare(trial);
+    THeard heard;
+    heard.Listen(trial);
+    trial.SetActive(true);
+    ASSERT_TRUE(trial.GetActive());
+    // Asked first: were it answered, its answer would come before the next ones.
+    trial.SendCodedMessage(1025, QByteArray());
+    trial.SendCodedMessage(1027, QByteArray());
+    ASSERT_TRUE(SendAndWait(trial, heard, 1012, QByteArray()));
+    ASSERT_TRUE(SendAndWait(trial, heard, 1002, QByteArray()));
+    ASSERT_TRUE(SendAndWait(trial, heard, 1001, QByteArray()));
+    EXPECT_EQ(heard.Coded[1012], QStringLiteral("1"));
+    EXPECT_EQ(heard.Coded[1002], QStringLiteral("1")); // the trial connection itself does not count
+    EXPECT_EQ(heard.Coded[1001], cClientVersion);
+    EXPECT_EQ(heard.Coded.count(1025), 0u);
+    EXPECT_EQ(heard.Coded.count(1027), 0u);
+
+    // A native wire logged in the same way cannot run a query.
+    THeard nativeHeard;
+    auto native = Login(QByteArray(), QByteArray(), nativeHeard);
+    ASSERT_EQ(nativeHeard.Verified, std::optional<bool>(true));
+    TRudeIOServerMethodDataSet ds;
+    ds.SetClientWire(native.get());
+    QueryParams(ds.Params(), QString::fromLatin1(zs::cDemoListQuery), 64, true);
+    try {
+        ds.Open();
+        ADD_FAILURE() << "a trial connection ran a query";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message.contains(QString::fromLatin1(zs::STrialNoMethods))) << e.Message.toStdString();
+    }
+    native->RemoveDataSet(&ds);
+}
+
+TEST_F(TZephroServerTest, ResultSetQueryComesInPacketsWithItsRowCount)
+{
+    THeard heard;
+    auto client = LoginDemo(heard);
+    TRudeIOServerMethodDataSet ds;
+    ds.SetClientWire(client.get());
+    ds.SetOptions(TRudeDataSetOptionSet{soPackets});
+    ds.SetRowsToReturn(100);
+    QueryParams(ds.Params(), QString::fromLatin1(zs::cDemoListQuery), 64, true);
+    ds.Open();
+    EXPECT_EQ(ds.ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(), 0);
+    EXPECT_EQ(ds.ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), zs::cDemoRows);
+    EXPECT_EQ(ds.RudeList()->Count(), 100);
+    EXPECT_TRUE(ds.OpenQueryOnServer());
+    while (!ds.Eof())
+        ds.Next();
+    EXPECT_EQ(ds.RudeList()->Count(), zs::cDemoRows);
+    EXPECT_FALSE(ds.OpenQueryOnServer());
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("id"))->AsInteger(), zs::cDemoRows);
+    ds.Close();
+    client->RemoveDataSet(&ds);
+}
+
+TEST_F(TZephroServerTest, FailedQueriesAnswerWithTheirResultCode)
+{
+    THeard heard;
+    auto client = LoginDemo(heard);
+    struct TCase
+    {
+        const char *Name;
+        QString Query;
+        int Action;
+        int Result;
+    } cases[] = {
+        {"no grant", QStringLiteral("Demo_BezOpravneni"), 64, 2},
+        {"unknown query", QStringLiteral("Demo_Neni"), 64, 3},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRudeIOServerMethodDataSet ds;
+        ds.SetClientWire(client.get());
+        QueryParams(ds.Params(), c.Query, c.Action, true);
+        ds.Open();
+        EXPECT_EQ(ds.ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(), c.Result);
+        EXPECT_FALSE(ds.ParamByName(QStringLiteral("QUERY_ERROR"))->AsString().isEmpty());
+        // The row the client takes as "no usable row".
+        ASSERT_GT(ds.FieldCount(), 0);
+        EXPECT_EQ(ds.Fields()->Fields(0)->AsString(), QStringLiteral("SQL error"));
+        ds.Close();
+        client->RemoveDataSet(&ds);
+    }
+}
+
+// A command that inserts returns the new id; left uncommitted, it is rolled back when its
+// connection goes, and the database is free for others again.
+TEST_F(TZephroServerTest, CommandQueryReturnsLastIdAndDroppedConnectionRollsBack)
+{
+    const auto insert = [&](TRudeIONativeClientWire *Wire, const QString &Surname, bool NoCommit) {
+        TRudeIOExecServerMethod m;
+        m.SetRudeClientWire(Wire);
+        QueryParams(m.Params(), QStringLiteral("Demo_Osoba"), 16, false);
+        if (NoCommit)
+            AddParam(m.Params(), ftInteger, "QUERY_NOCOMMIT", ptInput, 0);
+        AddParam(m.Params(), ftInteger, "QUERY_LASTID", ptInputOutput, -1);
+        AddParam(m.Params(), ftString, "PRIJMENI", ptInput, Surname);
+        AddParam(m.Params(), ftString, "JMENO", ptInput, QStringLiteral("Test"));
+        AddParam(m.Params(), ftString, "NAROZEN", ptInput, QStringLiteral("2000-01-01 00:00:00"));
+        AddParam(m.Params(), ftString, "OBOR", ptInput, QStringLiteral("Fyzika"));
+        AddParam(m.Params(), ftInteger, "ROCNIK", ptInput, 1);
+        m.Execute();
+        EXPECT_EQ(m.Params()->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(), 0)
+            << m.Params()->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString().toStdString();
+        return m.Params()->ParamByName(QStringLiteral("QUERY_LASTID"))->AsInteger();
+    };
+    auto probe = zs::TDatabase::Open(DbPath);
+    sqlite3_busy_timeout(probe->Handle(), 0);
+    const auto count = [&](const char *Surname) {
+        zs::TStatement st(*probe, QStringLiteral("SELECT count(*) FROM demo_osoby WHERE prijmeni = ?1"));
+        st.Bind(1, QString::fromUtf8(Surname));
+        return st.Step() ? st.ColumnInt(0) : -1;
+    };
+    const auto writable = [&] {
+        if (sqlite3_exec(probe->Handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_exec(probe->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        return true;
+    };
+
+    THeard heard;
+    auto client = LoginDemo(heard);
+    EXPECT_EQ(insert(client.get(), QStringLiteral("Uložený"), false), zs::cDemoRows + 1);
+    EXPECT_EQ(count("Uložený"), 1);
+
+    EXPECT_EQ(insert(client.get(), QStringLiteral("Zrušený"), true), zs::cDemoRows + 2);
+    EXPECT_EQ(count("Zrušený"), 0);
+    EXPECT_FALSE(writable()); // the session holds its transaction
+    client.reset();
+    EXPECT_TRUE(PumpUntil(writable));
+    EXPECT_EQ(count("Zrušený"), 0);
+    EXPECT_EQ(count("Uložený"), 1);
+}
+
+TEST_F(TZephroServerTest, CodedMessagesOfASessionAreAnswered)
+{
+    THeard heard;
+    auto client = LoginDemo(heard);
+    struct TCase
+    {
+        std::int32_t Id;
+        QByteArray Text;
+        QString Answer; // exact, unless a prefix is checked below
+        bool Prefix;
+    } cases[] = {
+        {1001, "", cClientVersion, false},
+        {1002, "", QStringLiteral("1"), false},
+        {1005, "ECHO123456", QStringLiteral("ECHO123456"), false},
+        {1012, "", QStringLiteral("1"), false},
+        {1025, "", cInstance, false},
+        {1028, "", QStringLiteral("users 1,"), true},
+        {1030, "not her password", QString(), false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Id);
+        ASSERT_TRUE(SendAndWait(*client, heard, c.Id, c.Text));
+        if (c.Prefix)
+            EXPECT_TRUE(heard.Coded[c.Id].startsWith(c.Answer)) << heard.Coded[c.Id].toStdString();
+        else
+            EXPECT_EQ(heard.Coded[c.Id], c.Answer);
+    }
+    ASSERT_TRUE(SendAndWait(*client, heard, 1027, ""));
+    bool numeric = false;
+    EXPECT_GT(heard.Coded[1027].toInt(&numeric), 0);
+    EXPECT_TRUE(numeric);
+
+    // Coded messages the server only notes are not answered and keep the session working.
+    for (std::int32_t id : {1011, 1014, 1018, 1019, 1020})
+        client->SendCodedMessage(id, "1:modul.so:1.0");
+    ASSERT_TRUE(SendAndWait(*client, heard, 1005, "ECHO1"));
+    for (std::int32_t id : {1011, 1014, 1018, 1019, 1020})
+        EXPECT_EQ(heard.Coded.count(id), 0u) << id;
+
+    // Without its database the server says so.
+    Server->Stop();
+    Server.reset();
+    ASSERT_TRUE(QFile::rename(DbPath, DbPath + QStringLiteral(".moved")));
+    zs::TServerOptions o = Options;
+    o.DatabasePath = DbPath + QStringLiteral(".moved");
+    Server = std::make_unique<zs::TZephroServer>(o);
+    Server->Start();
+    THeard again;
+    auto second = LoginDemo(again);
+    ASSERT_TRUE(QFile::rename(DbPath + QStringLiteral(".moved"), DbPath));
+    ASSERT_TRUE(SendAndWait(*second, again, 1012, ""));
+    EXPECT_EQ(again.Coded[1012], QStringLiteral("0"));
+}
+
+// The hash of 1030 is what the client's reconnect sends in place of the password.
+TEST_F(TZephroServerTest, PasswordHashServesTheReconnect)
+{
+    THeard heard;
+    auto client = Login("alice", cAlicePasswordAnsi, heard);
+    ASSERT_EQ(heard.Verified, std::optional<bool>(true));
+    ASSERT_TRUE(SendAndWait(*client, heard, 1030, cAlicePasswordAnsi));
+    const QString hash = heard.Coded[1030];
+    ASSERT_FALSE(hash.isEmpty());
+    EXPECT_FALSE(hash.contains(cAlicePassword));
+    client.reset();
+
+    struct TCase
+    {
+        const char *Name;
+        QByteArray User, Password;
+        bool Verified;
+    } cases[] = {
+        {"hash of the user", "alice", hash.toUtf8(), true},
+        {"hash for another user", "demo", hash.toUtf8(), false},
+        {"altered hash", "alice", hash.toUtf8().chopped(1) + "A", false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        THeard h;
+        auto again = Login(c.User, c.Password, h);
+        EXPECT_EQ(h.Verified, std::optional<bool>(c.Verified));
+    }
+}
+
+TEST_F(TZephroServerTest, FileStoreNeedsAGrantForItsRoot)
+{
+    {
+        auto db = zs::TDatabase::Open(DbPath);
+        db->Exec(QStringLiteral("INSERT INTO query_grants (query_name, user_id) "
+                                "SELECT 'DIR_ZephroTest', id FROM users WHERE login = 'demo'"));
+    }
+    THeard heard;
+    auto client = LoginDemo(heard);
+    const auto call = [&](const QString &Root, const QString &Action, const QByteArray &Data) {
+        TRudeIOExecServerMethod m;
+        m.SetRudeClientWire(client.get());
+        TZpParams *p = m.Params();
+        AddParam(p, ftString, "DIR_NAME", ptInput, Root);
+        AddParam(p, ftString, "DIR_ACTION", ptInput, Action);
+        AddParam(p, ftInteger, "DIR_RESULT", ptInputOutput, 0);
+        AddParam(p, ftInteger, "DIR_RIGHTS", ptInputOutput, 0);
+        AddParam(p, ftString, "DIR_ERROR", ptInputOutput, QString());
+        AddParam(p, ftString, "DIR_FILENAME", ptInput, QStringLiteral("a.txt"));
+        AddParam(p, ftString, "DIR_SUBDIR", ptInput, QString());
+        p->CreateParam(ftBytes, QStringLiteral("DIR_DATA"), ptInputOutput)->SetAsBytes(Data);
+        m.Execute();
+        return std::make_pair(p->ParamByName(QStringLiteral("DIR_RESULT"))->AsInteger(),
+                              p->ParamByName(QStringLiteral("DIR_ERROR"))->AsString());
+    };
+    EXPECT_EQ(call(QStringLiteral("ZephroTest"), QStringLiteral("WRITE"), "obsah").first, 0);
+    QFile written(Dir.filePath(QStringLiteral("store/ZephroTest/a.txt")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("obsah"));
+    // The store has the root, but this user has no grant for it.
+    EXPECT_EQ(call(QStringLiteral("soubor_fs"), QStringLiteral("WRITE"), "cizí").first, 2);
+    EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("store/soubor_fs/a.txt"))));
+}
+
+TEST_F(TZephroServerTest, StartRefusesWhatItCannotServe)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString Database, Cert, Key;
+    } cases[] = {
+        {"missing database", Dir.filePath(QStringLiteral("none.sqlite")), Certs->ServerCert(), Certs->ServerKey()},
+        {"missing certificate", DbPath, Certs->Path(QStringLiteral("none.pem")), Certs->ServerKey()},
+        {"key of another certificate", DbPath, Certs->ServerCert(), Certs->Path(QStringLiteral("ca.key"))},
+        {"encrypted key", DbPath, Certs->ServerCert(), Certs->ServerKeyEncrypted()},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        zs::TServerOptions o = Options;
+        o.DatabasePath = c.Database;
+        o.TlsCert = c.Cert;
+        o.TlsKey = c.Key;
+        zs::TZephroServer s(o);
+        EXPECT_THROW(s.Start(), zs::EServerStart);
+        EXPECT_FALSE(s.Active());
+    }
+    EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("none.sqlite"))));
+}
+
+} // namespace
