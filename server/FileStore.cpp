@@ -1,7 +1,9 @@
 #include "server/FileStore.h"
 
 #include "package/dataset/ZpDatasetParams.h"
+#include "platform/CodePage.h"
 #include "platform/Exceptions.h"
+#include "platform/Variants.h"
 #include "server/ServerLog.h"
 
 #include <QDateTime>
@@ -235,6 +237,16 @@ QByteArray DataParam(const TZpParams *Params)
     if (!param || param->IsNull())
         return QByteArray();
     try {
+        const Variant value = param->Value();
+        const TVarType vt = value.VarType();
+        if (vt == varUString || vt == varOleStr) {
+            // Text becomes bytes in the ANSI code page, as the system turns text into a blob;
+            // text that the code page cannot carry would be changed, so it is refused.
+            const QString text = value.AsString();
+            if (!IsAnsiRepresentable(text))
+                Refuse(fsrBadRequest, QStringLiteral("Parametr DIR_DATA nenese bajty souboru."));
+            return ToAnsi(text);
+        }
         return param->AsBytes();
     } catch (const Exception &) {
         Refuse(fsrBadRequest, QStringLiteral("Parametr DIR_DATA nemá platnou hodnotu."));
@@ -608,11 +620,12 @@ void TFileStore::Handle(TZpParams *Params) const
         OutputParam(Params, ftInteger, "DIR_RESULT")->SetAsInteger(code);
         OutputParam(Params, ftString, "DIR_ERROR")->SetAsString(error);
         // Always replaced, so a written content is never echoed back in the reply.
-        TZpParam *data = OutputParam(Params, ftBlob, "DIR_DATA");
+        // Content goes back as a byte array, which the wire carries byte for byte.
+        TZpParam *data = OutputParam(Params, ftVarBytes, "DIR_DATA");
         if (code == fsrOk && textReply)
             data->SetAsString(textOut);
         else
-            data->SetAsBlob(bytesOut);
+            data->SetAsBytes(bytesOut);
     } catch (...) {
         // Setting the reply itself failed (out of memory): nothing more can be said.
         LogError(QStringLiteral("File store: the reply could not be set."));
