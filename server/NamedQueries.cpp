@@ -600,15 +600,16 @@ struct TNamedQuerySession::TImpl
             bool returned = false;
             int rc;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                // RETURNING (or a SELECT run as a command): the first row's first integer is the id.
-                if (!returned && sqlite3_column_count(st) > 0 && sqlite3_column_type(st, 0) == SQLITE_INTEGER) {
+                // A writing statement's RETURNING: the first row's first integer is the id.
+                if (!returned && !sqlite3_stmt_readonly(st) && sqlite3_column_type(st, 0) == SQLITE_INTEGER) {
                     LastId = sqlite3_column_int64(st, 0);
                     returned = true;
                 }
             }
             if (rc != SQLITE_DONE)
                 DbFailure(H(), rc);
-            Affected = sqlite3_changes64(H());
+            // SQLite keeps the count of the last writing statement; a reading one changed nothing.
+            Affected = sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes64(H());
             sqlite3_reset(st);
             if (!returned && IsInsert(StoredSql) && (Affected > 0 || sqlite3_last_insert_rowid(H()) != rowidBefore))
                 LastId = sqlite3_last_insert_rowid(H());

@@ -86,6 +86,7 @@ struct TQueriesFixture : ::testing::Test
         AddQuery("T_Syntax", 32, "UPDATE notes SET text = WHERE");
         AddQuery("T_Two", 48, "DELETE FROM notes; DELETE FROM users");
         AddQuery("T_NoGrant", 48, "DELETE FROM notes", false);
+        AddQuery("T_Count", 32, "SELECT count(*) FROM notes WHERE owner = :XXXUID");
         AddQuery("T_Notes", 64, "SELECT id, owner, text FROM notes WHERE owner = :XXXUID ORDER BY id");
         AddQuery("T_DeleteAsView", 64, "DELETE FROM notes RETURNING id");
         AddQuery("T_Persons", 64, "SELECT id, prijmeni FROM demo_osoby WHERE rocnik = :ROCNIK AND prijmeni = :PRIJMENI "
@@ -152,6 +153,7 @@ TEST_F(TQueriesFixture, CommandQueries)
          true, ""},
         {"update", "T_Update", 32, {{"TEXT", Variant("g")}}, 0, 0, -2, false, ""},
         {"name case", "t_update", 32, {{"text", Variant("h")}}, 0, 0, -2, false, ""},
+        {"reading command after a write", "T_Count", 32, {}, 0, 0, 0, false, ""},
         {"no grant", "T_NoGrant", 48, {}, 2, 0, -1, false, "T_NoGrant"},
         {"unknown name", "T_Nothing", 16, {}, 3, 0, -1, false, "T_Nothing"},
         {"unknown action", "T_Insert", 32, {{"TEXT", Variant("i")}}, 3, 0, -1, false, "T_Insert"},
