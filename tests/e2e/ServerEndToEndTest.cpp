@@ -1,0 +1,617 @@
+// zephro-server as a process: the real client wire over TLS and zlib against the program with a
+// fresh SQLite database. Named queries, grants and the test tables are put into the database
+// with sqlite3 before the server starts.
+#include "fixtures/KdcFixture.h"
+#include "fixtures/ZephroServerFixture.h"
+#include "package/dataset/ZpDatasetFields.h"
+#include "package/messaging/RudeIOClientLeanWire.h"
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <thread>
+
+namespace {
+
+constexpr int ItemRows = 250;
+constexpr int QaCreate = 16;
+constexpr int QaView = 64;
+const QString StoreRoot = QStringLiteral("ZephroTest");
+
+template <typename F>
+bool PumpUntil(F Done, int Ms = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        DispatchPostedMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// ---- the database, read and prepared beside the server ----
+
+QString ExecSql(const QString &Path, const QString &Sql)
+{
+    sqlite3 *db = nullptr;
+    QString error;
+    if (sqlite3_open_v2(Path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        sqlite3_busy_timeout(db, 5000);
+        char *msg = nullptr;
+        if (sqlite3_exec(db, Sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK)
+            error = QString::fromUtf8(msg ? msg : "sqlite3_exec failed");
+        sqlite3_free(msg);
+    }
+    sqlite3_close(db);
+    return error;
+}
+
+// The first column of the first row; nullopt when the statement fails or yields nothing.
+std::optional<QString> QueryValue(const QString &Path, const QString &Sql)
+{
+    sqlite3 *db = nullptr;
+    std::optional<QString> value;
+    if (sqlite3_open_v2(Path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, Sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+qint64 QueryInt(const QString &Path, const QString &Sql)
+{
+    const auto v = QueryValue(Path, Sql);
+    return v ? v->toLongLong() : -1;
+}
+
+// The test's tables, queries and grants: E2E_ITEMS reads 250 fixed rows and inserts into E2E
+// notes; E2E_SECRET has no grant; the user may use the ZephroTest store root only.
+QString SetupDatabase(const QString &Db, const QString &Login)
+{
+    const QString L = QStringLiteral("'") + Login + QStringLiteral("'");
+    return ExecSql(Db, QStringLiteral(
+        "BEGIN;"
+        "CREATE TABLE e2e_items(ID INTEGER PRIMARY KEY, NAME TEXT NOT NULL);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+        "  INSERT INTO e2e_items(ID, NAME) SELECT i, 'položka ' || i FROM n;"
+        "CREATE TABLE e2e_notes(ID INTEGER PRIMARY KEY, TEXT TEXT NOT NULL, OWNER INTEGER NOT NULL);"
+        "INSERT INTO named_queries(name, action, sql) VALUES"
+        "  ('E2E_ITEMS', 64, 'SELECT ID, NAME FROM e2e_items WHERE 1 = 1 /*WHERE*/ ORDER BY ID'),"
+        "  ('E2E_ITEMS', 16, 'INSERT INTO e2e_notes(TEXT, OWNER) VALUES (:TEXT, :XXXUID)'),"
+        "  ('E2E_SECRET', 64, 'SELECT login, password_hash FROM users'),"
+        "  ('E2E_SECRET', 16, 'DELETE FROM users');"
+        "INSERT INTO query_grants(query_name, user_id) SELECT 'E2E_ITEMS', id FROM users WHERE login = %2;"
+        "INSERT INTO query_grants(query_name, user_id) SELECT 'DIR_ZephroTest', id FROM users WHERE login = %2;"
+        "COMMIT;").arg(ItemRows).arg(L));
+}
+
+TZephroServerFixture::TOptions ServerOptions()
+{
+    TZephroServerFixture::TOptions o;
+    o.ClientVersion = QStringLiteral("29.4.1");
+    o.Setup = [login = o.Login](const QString &Db) { return SetupDatabase(Db, login); };
+    return o;
+}
+
+// ---- the client ----
+
+struct TClient
+{
+    std::unique_ptr<TRudeIONativeClientWire> Wire = std::make_unique<TRudeIONativeClientWire>();
+    std::optional<bool> Verdict;
+    std::atomic<int> Disconnects{0};
+    QStringList Errors;
+
+    TClient(const TZephroServerFixture &S, const QString &Login, const QString &Password)
+    {
+        Wire->SetAddress(S.Address());
+        Wire->SetPort(S.Port());
+        Wire->SetUseSSL(true);
+        Wire->ClientSocket()->SetSSLCAFile(S.CaCert().toLocal8Bit());
+        Wire->SetCompression(acRudeZLib);
+        Wire->SetApplicationName(QStringLiteral("zephro"));
+        Wire->SetApplicationVersion(QStringLiteral("29.4.1"));
+        Wire->SetUserName(ToAnsi(Login));
+        Wire->SetPassword(ToAnsi(Password));
+        Wire->OnClientLogin = [this](TObject *, bool Verified, TRudeParamList *) { Verdict = Verified; };
+        Wire->OnDisconnect = [this](TObject *) { ++Disconnects; };
+        Wire->OnError = [this](TObject *, const QString &Msg, std::int32_t &Code) {
+            Errors << Msg;
+            Code = 0;
+        };
+    }
+    // True when the server accepted the login within the time.
+    bool Login()
+    {
+        Wire->SetActive(true);
+        PumpUntil([&] { return Verdict.has_value(); });
+        return Verdict.value_or(false) && Wire->Authenticated();
+    }
+};
+
+// A server result set that leaves the wire's registry of datasets when it goes.
+struct TRemoteQuery
+{
+    explicit TRemoteQuery(TRudeIONativeClientWire *AWire) : Wire(AWire) { DS.SetClientWire(Wire); }
+    ~TRemoteQuery()
+    {
+        try {
+            DS.Close();
+        } catch (...) {
+        }
+        Wire->RemoveDataSet(&DS);
+    }
+    TRudeIONativeClientWire *Wire;
+    TRudeIOServerMethodDataSet DS;
+};
+
+void AddControlParams(TZpParams *P, const QString &Name, int Action, bool ResultSet)
+{
+    P->Clear();
+    P->CreateParam(ftString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(Name);
+    P->CreateParam(ftSmallint, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsSmallInt(Action);
+    P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(ResultSet ? -1 : 0);
+    P->CreateParam(ftInteger, QStringLiteral("QUERY_RIGHTS"), ptInputOutput)->SetAsInteger(0);
+    P->CreateParam(ftString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+    if (ResultSet)
+        P->CreateParam(ftInteger, QStringLiteral("QUERY_ROWS"), ptInputOutput)->SetAsInteger(-1);
+}
+
+int Result(TZpParams *P) { return P->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(); }
+QString ErrorText(TZpParams *P) { return P->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString(); }
+
+// One request to the file store, the parameters in the order the client sends them.
+struct TDirCall
+{
+    int Result = -999;
+    QString Error;
+    QByteArray Data;
+    QString Text;
+};
+
+TDirCall DirCall(TRudeIONativeClientWire *Wire, const QString &Root, const QString &Action, const QString &FileName,
+                 const QString &Folder, const QByteArray &Data = {},
+                 const std::vector<std::pair<QString, qint32>> &Extra = {})
+{
+    TRudeIOExecServerMethod m;
+    m.SetRudeClientWire(Wire);
+    TZpParams *p = m.Params();
+    p->CreateParam(ftWideString, QStringLiteral("DIR_NAME"), ptInput)->SetAsWideString(Root);
+    p->CreateParam(ftWideString, QStringLiteral("DIR_ACTION"), ptInput)->SetAsWideString(Action);
+    p->CreateParam(ftInteger, QStringLiteral("DIR_RESULT"), ptInputOutput)->SetAsInteger(0);
+    p->CreateParam(ftInteger, QStringLiteral("DIR_RIGHTS"), ptInputOutput)->SetAsInteger(0);
+    p->CreateParam(ftWideString, QStringLiteral("DIR_ERROR"), ptInputOutput)->SetAsWideString(QString());
+    p->CreateParam(ftWideString, QStringLiteral("DIR_FILENAME"), ptInput)->SetAsWideString(FileName);
+    p->CreateParam(ftWideString, QStringLiteral("DIR_SUBDIR"), ptInput)->SetAsWideString(Folder);
+    p->CreateParam(ftVarBytes, QStringLiteral("DIR_DATA"), ptInputOutput)->SetAsBytes(Data);
+    for (const auto &[name, value] : Extra)
+        p->CreateParam(ftInteger, name, ptInput)->SetAsInteger(value);
+    m.Execute();
+    TDirCall r;
+    if (TZpParam *res = p->FindParam(QStringLiteral("DIR_RESULT")))
+        r.Result = res->AsInteger();
+    if (TZpParam *e = p->FindParam(QStringLiteral("DIR_ERROR")))
+        r.Error = e->AsString();
+    // Content comes back as a blob, which the parameters carry as 8-bit text; a listing as text.
+    // (a refusal may leave the request's bytes in place).
+    if (TZpParam *d = p->FindParam(QStringLiteral("DIR_DATA")); d && !d->IsNull()) {
+        if (d->DataType() == ftVarBytes || d->DataType() == ftBytes) {
+            r.Data = d->AsBytes();
+        } else {
+            r.Data = d->AsAnsiString();
+            r.Text = d->AsString();
+        }
+    }
+    return r;
+}
+
+// The size of a listed file the way the client's chunked download finds it: separator, size,
+// separator, one more field, separator, name.
+qint64 ListedSize(const QString &Listing, const QString &FileName)
+{
+    const qsizetype at = Listing.indexOf(FileName);
+    if (Listing.trimmed().isEmpty() || at < 1)
+        return -1;
+    QString head = Listing.left(at - 1);
+    head = head.left(head.lastIndexOf(QLatin1Char('|')));
+    const qsizetype bar = head.lastIndexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return -1;
+    bool ok = false;
+    const qint64 size = head.mid(bar + 1).toLongLong(&ok);
+    return ok ? size : -1;
+}
+
+// ---- one server for the tests that leave it running ----
+
+class ServerEndToEnd : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Server = new TZephroServerFixture(ServerOptions()); }
+    static void TearDownTestSuite()
+    {
+        if (Server && Server->Running()) {
+            const int code = Server->Terminate();
+            EXPECT_EQ(code, 0) << "SIGTERM should end the server cleanly\n" << Server->Log().toStdString();
+        }
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server->Ok()) << Server->Error().toStdString();
+        ASSERT_TRUE(Server->Running()) << Server->Error().toStdString();
+    }
+    // A client of the fixture's user, logged in.
+    std::unique_ptr<TClient> LoggedIn()
+    {
+        auto c = std::make_unique<TClient>(*Server, Server->Options().Login, Server->Options().Password);
+        EXPECT_TRUE(c->Login()) << Server->Log().toStdString();
+        return c;
+    }
+    QString Db() const { return Server->DatabasePath(); }
+    qint64 UserId() const
+    {
+        return QueryInt(Db(), QStringLiteral("SELECT id FROM users WHERE login = '%1'").arg(Server->Options().Login));
+    }
+
+    static TZephroServerFixture *Server;
+};
+TZephroServerFixture *ServerEndToEnd::Server = nullptr;
+
+TEST_F(ServerEndToEnd, LoginTakesOnlyTheRightPassword)
+{
+    const QString login = Server->Options().Login;
+    struct TCase
+    {
+        const char *Name;
+        QString Login, Password;
+        bool Verified;
+    } cases[] = {
+        {"right password", login, Server->Options().Password, true},
+        {"wrong password", login, QStringLiteral("Heslo-pro-testy-2"), false},
+        {"empty password", login, QString(), false},
+        {"unknown user", QStringLiteral("nikdo"), Server->Options().Password, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TClient client(*Server, c.Login, c.Password);
+        EXPECT_EQ(client.Login(), c.Verified);
+        ASSERT_TRUE(client.Verdict.has_value()) << "no login answer\n" << Server->Log().toStdString();
+        EXPECT_EQ(*client.Verdict, c.Verified);
+    }
+}
+
+TEST_F(ServerEndToEnd, NamedQueryArrivesInPacketsOfOneHundred)
+{
+    auto c = LoggedIn();
+    TRemoteQuery query(c->Wire.get());
+    TRudeIOServerMethodDataSet &ds = query.DS;
+    ds.SetOptions(TRudeDataSetOptionSet{soPackets});
+    ds.SetRowsToReturn(100);
+    AddControlParams(ds.Params(), QStringLiteral("E2E_ITEMS"), QaView, true);
+    ds.Open();
+    ASSERT_EQ(Result(ds.Params()), 0) << ErrorText(ds.Params()).toStdString();
+    EXPECT_EQ(ds.Params()->ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), ItemRows);
+    const auto held = [&] { return ds.RudeList() ? ds.RudeList()->Count() : 0; };
+    EXPECT_EQ(held(), 100);
+    EXPECT_TRUE(ds.OpenQueryOnServer());
+    // Every row once, in order; the next packet comes as the cursor reaches the end.
+    struct
+    {
+        int Row, Held;
+        bool Open;
+    } marks[] = {{100, 100, true}, {101, 200, true}, {200, 200, true}, {201, 250, false}};
+    int row = 0, mark = 0;
+    for (; !ds.Eof(); ds.Next()) {
+        ++row;
+        ASSERT_EQ(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), row);
+        ASSERT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("položka %1").arg(row));
+        if (mark < int(std::size(marks)) && marks[mark].Row == row) {
+            EXPECT_EQ(held(), marks[mark].Held) << "at row " << row;
+            EXPECT_EQ(ds.OpenQueryOnServer(), marks[mark].Open) << "at row " << row;
+            ++mark;
+        }
+    }
+    EXPECT_EQ(row, ItemRows);
+    EXPECT_EQ(mark, int(std::size(marks)));
+    ds.Close();
+}
+
+TEST_F(ServerEndToEnd, CommandQueryInsertsForTheSessionUserAndReturnsTheNewId)
+{
+    auto c = LoggedIn();
+    const qint64 before = QueryInt(Db(), QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM e2e_notes"));
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        TRudeIOExecServerMethod m;
+        m.SetRudeClientWire(c->Wire.get());
+        AddControlParams(m.Params(), QStringLiteral("E2E_ITEMS"), QaCreate, false);
+        m.Params()->CreateParam(ftInteger, QStringLiteral("QUERY_LASTID"), ptInputOutput)->SetAsInteger(-1);
+        m.Params()->CreateParam(ftString, QStringLiteral("TEXT"), ptInput)->SetAsString(QStringLiteral("poznámka %1").arg(i));
+        // Whatever the client claims, XXXUID is the session's user.
+        m.Params()->CreateParam(ftInteger, QStringLiteral("XXXUID"), ptInput)->SetAsInteger(999);
+        m.Execute();
+        ASSERT_EQ(Result(m.Params()), 0) << ErrorText(m.Params()).toStdString();
+        const qint64 id = m.Params()->ParamByName(QStringLiteral("QUERY_LASTID"))->AsInteger();
+        EXPECT_EQ(id, before + i);
+        EXPECT_EQ(QueryValue(Db(), QStringLiteral("SELECT TEXT FROM e2e_notes WHERE ID = %1").arg(id)),
+                  QStringLiteral("poznámka %1").arg(i));
+        EXPECT_EQ(QueryInt(Db(), QStringLiteral("SELECT OWNER FROM e2e_notes WHERE ID = %1").arg(id)), UserId());
+    }
+}
+
+TEST_F(ServerEndToEnd, QueryWithoutGrantAnswersTwoAndDoesNothing)
+{
+    auto c = LoggedIn();
+    const qint64 users = QueryInt(Db(), QStringLiteral("SELECT COUNT(*) FROM users"));
+    ASSERT_GT(users, 0);
+    // A result set.
+    {
+        TRemoteQuery query(c->Wire.get());
+        TRudeIOServerMethodDataSet &ds = query.DS;
+        AddControlParams(ds.Params(), QStringLiteral("E2E_SECRET"), QaView, true);
+        try {
+            ds.Open();
+        } catch (const Exception &e) {
+            ADD_FAILURE() << "the open should complete with its result code: " << e.Message.toStdString();
+        }
+        EXPECT_EQ(Result(ds.Params()), 2);
+        if (ds.Active()) {
+            EXPECT_FALSE(ds.FindField(QStringLiteral("password_hash")) && ds.RecordCount() > 0)
+                << "rows of the query went out";
+            ds.Close();
+        }
+    }
+    // A command.
+    {
+        TRudeIOExecServerMethod m;
+        m.SetRudeClientWire(c->Wire.get());
+        AddControlParams(m.Params(), QStringLiteral("E2E_SECRET"), QaCreate, false);
+        m.Execute();
+        EXPECT_EQ(Result(m.Params()), 2);
+    }
+    EXPECT_EQ(QueryInt(Db(), QStringLiteral("SELECT COUNT(*) FROM users")), users);
+}
+
+TEST_F(ServerEndToEnd, FilterIsCheckedBeforeItReachesTheDatabase)
+{
+    auto c = LoggedIn();
+    const qint64 users = QueryInt(Db(), QStringLiteral("SELECT COUNT(*) FROM users"));
+    struct TCase
+    {
+        const char *Name;
+        QString Where;
+        int Rows; // -1: refused
+    } cases[] = {
+        {"plain condition", QStringLiteral(" AND ID <= 3 AND NAME LIKE 'polo%'"), 3},
+        {"second statement", QStringLiteral(" AND ID > 0; DROP TABLE users"), -1},
+        {"statement alone", QStringLiteral("; DROP TABLE users"), -1},
+        {"comment cuts the rest", QStringLiteral(" AND ID > 0 --"), -1},
+        {"sub-select of another table", QStringLiteral(" AND ID IN (SELECT id FROM users)"), -1},
+        {"unknown column", QStringLiteral(" AND password_hash IS NOT NULL"), -1},
+    };
+    for (const TCase &tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        TRemoteQuery query(c->Wire.get());
+        TRudeIOServerMethodDataSet &ds = query.DS;
+        AddControlParams(ds.Params(), QStringLiteral("E2E_ITEMS"), QaView, true);
+        ds.Params()->CreateParam(ftMemo, QStringLiteral("QUERY_WHERE"), ptInput)->SetAsMemo(tc.Where);
+        try {
+            ds.Open();
+        } catch (const Exception &e) {
+            ADD_FAILURE() << "the open should complete with its result code: " << e.Message.toStdString();
+            continue;
+        }
+        if (tc.Rows >= 0) {
+            EXPECT_EQ(Result(ds.Params()), 0) << ErrorText(ds.Params()).toStdString();
+            EXPECT_EQ(ds.RecordCount(), tc.Rows);
+        } else {
+            EXPECT_NE(Result(ds.Params()), 0);
+            EXPECT_FALSE(ErrorText(ds.Params()).trimmed().isEmpty()) << "the refusal needs a reason";
+            EXPECT_FALSE(ds.Active() && ds.FindField(QStringLiteral("NAME")) && ds.RecordCount() > 0)
+                << "rows of a refused filter";
+        }
+        ds.Close();
+    }
+    EXPECT_EQ(QueryInt(Db(), QStringLiteral("SELECT COUNT(*) FROM users")), users);
+    EXPECT_EQ(QueryInt(Db(), QStringLiteral("SELECT COUNT(*) FROM e2e_items")), ItemRows);
+}
+
+TEST_F(ServerEndToEnd, StoreTakesAndGivesBackALargeFileInParts)
+{
+    auto c = LoggedIn();
+    constexpr int Part = 1048576;
+    QByteArray content(3000000, Qt::Uninitialized);
+    QRandomGenerator gen(19);
+    for (char &b : content)
+        b = char(gen.bounded(256));
+    const QString folder = QStringLiteral("\\9\\1\\");
+    const QString name = QStringLiteral("příloha.bin");
+
+    TDirCall r = DirCall(c->Wire.get(), StoreRoot, QStringLiteral("CREATEFILE"), name, folder, {},
+                         {{QStringLiteral("DIR_FILESIZE"), content.size()}});
+    ASSERT_EQ(r.Result, 0) << r.Error.toStdString();
+    for (int offset = 0; offset < content.size(); offset += Part) {
+        r = DirCall(c->Wire.get(), StoreRoot, QStringLiteral("WRITEPART"), name, folder, content.mid(offset, Part),
+                    {{QStringLiteral("DIR_WRITEOFFSET"), offset}});
+        ASSERT_EQ(r.Result, 0) << "part at " << offset << ": " << r.Error.toStdString();
+    }
+    r = DirCall(c->Wire.get(), StoreRoot, QStringLiteral("DIR"), QStringLiteral("*.*"), folder);
+    ASSERT_EQ(r.Result, 0) << r.Error.toStdString();
+    EXPECT_EQ(ListedSize(r.Text, name), content.size()) << r.Text.left(500).toStdString();
+
+    QByteArray back;
+    for (int offset = 0; offset < content.size(); offset += Part) {
+        const int len = std::min(Part, int(content.size()) - offset);
+        r = DirCall(c->Wire.get(), StoreRoot, QStringLiteral("READPART"), name, folder, {},
+                    {{QStringLiteral("DIR_READOFFSET"), offset}, {QStringLiteral("DIR_READLEN"), len}});
+        ASSERT_EQ(r.Result, 0) << "part at " << offset << ": " << r.Error.toStdString();
+        ASSERT_EQ(r.Data.size(), len) << "part at " << offset;
+        back += r.Data;
+    }
+    EXPECT_TRUE(back == content) << "the file came back changed";
+}
+
+TEST_F(ServerEndToEnd, StoreRefusesPathsOutsideItsRootsAndRootsWithoutGrant)
+{
+    auto c = LoggedIn();
+    const QString above = QDir(Server->Folder()).absoluteFilePath(QStringLiteral("../x"));
+    const bool aboveBefore = QFileInfo::exists(above);
+    struct TCase
+    {
+        const char *Name;
+        QString Root, FileName, Folder;
+    } cases[] = {
+        {"parent in the name", StoreRoot, QStringLiteral("../x"), QString()},
+        {"parents in the name", StoreRoot, QStringLiteral("..\\..\\x"), QStringLiteral("\\")},
+        {"parents in the folder", StoreRoot, QStringLiteral("x"), QStringLiteral("\\..\\..\\")},
+        {"parent folder with slashes", StoreRoot, QStringLiteral("x"), QStringLiteral("../..")},
+        {"absolute name", StoreRoot, Server->Folder() + QStringLiteral("/x"), QString()},
+        {"absolute folder", StoreRoot, QStringLiteral("x"), Server->Folder()},
+        {"root as a path", QStringLiteral("../ZephroTest"), QStringLiteral("x"), QString()},
+        {"root without a grant", QStringLiteral("soubor_fs"), QStringLiteral("x"), QStringLiteral("\\1\\")},
+        {"unknown root", QStringLiteral("jinde"), QStringLiteral("x"), QString()},
+    };
+    for (const TCase &tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        for (const char *action : {"WRITE", "READ"}) {
+            SCOPED_TRACE(action);
+            const TDirCall r = DirCall(c->Wire.get(), tc.Root, QString::fromLatin1(action), tc.FileName, tc.Folder,
+                                       QByteArray("nepatří sem"));
+            EXPECT_NE(r.Result, 0);
+            EXPECT_FALSE(r.Error.trimmed().isEmpty()) << "the refusal needs a reason";
+        }
+    }
+    EXPECT_EQ(QFileInfo::exists(above), aboveBefore);
+    // Nothing named x anywhere in the server's folder, the store included.
+    QDirIterator it(Server->Folder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        EXPECT_NE(QFileInfo(it.next()).fileName(), QStringLiteral("x")) << it.filePath().toStdString();
+}
+
+TEST_F(ServerEndToEnd, TrialConnectionGetsItsCodedAnswers)
+{
+    // The login dialog's trial wire: TLS, zlib, no credentials.
+    TRudeIOClientLeanWire wire;
+    wire.SetAddress(Server->Address());
+    wire.SetPort(Server->Port());
+    wire.SetUseSSL(true);
+    wire.ClientSocket()->SetSSLCAFile(Server->CaCert().toLocal8Bit());
+    wire.SetCompression(acRudeZLib);
+    wire.SetZlibCompressLevel(TZlibCompressLevel(9));
+    std::map<std::int32_t, QString> answers;
+    wire.OnCodedMessage = [&](TObject *, std::int32_t Id, const QString &Msg) { answers[Id] = Msg; };
+    wire.SetActive(true);
+    ASSERT_TRUE(wire.Active()) << Server->Log().toStdString();
+    for (std::int32_t id : {1012, 1002, 1001})
+        wire.SendCodedMessage(id, QByteArray());
+    EXPECT_TRUE(PumpUntil([&] { return answers.size() >= 3; })) << Server->Log().toStdString();
+    ASSERT_EQ(answers.count(1012), 1u);
+    EXPECT_EQ(answers[1012], QStringLiteral("1")) << "the database is open";
+    ASSERT_EQ(answers.count(1001), 1u);
+    EXPECT_EQ(answers[1001], Server->Options().ClientVersion);
+    // How the server counts its users is its own; the client ranks servers by the number.
+    ASSERT_EQ(answers.count(1002), 1u);
+    bool number = false;
+    EXPECT_GE(answers[1002].toInt(&number), 0);
+    EXPECT_TRUE(number) << answers[1002].toStdString();
+    wire.SetActive(false);
+}
+
+// ---- servers of their own ----
+
+TEST(ServerProcess, KilledServerEndsTheFetchWithADisconnect)
+{
+    TZephroServerFixture server(ServerOptions());
+    ASSERT_TRUE(server.Ok()) << server.Error().toStdString();
+    TClient c(server, server.Options().Login, server.Options().Password);
+    ASSERT_TRUE(c.Login()) << server.Log().toStdString();
+    TRemoteQuery query(c.Wire.get());
+    TRudeIOServerMethodDataSet &ds = query.DS;
+    ds.SetOptions(TRudeDataSetOptionSet{soPackets});
+    ds.SetRowsToReturn(100);
+    AddControlParams(ds.Params(), QStringLiteral("E2E_ITEMS"), QaView, true);
+    ds.Open();
+    ASSERT_EQ(Result(ds.Params()), 0) << ErrorText(ds.Params()).toStdString();
+    ASSERT_TRUE(ds.OpenQueryOnServer());
+
+    server.Kill();
+    const auto start = std::chrono::steady_clock::now();
+    bool raised = false;
+    try {
+        for (int i = 0; i < ItemRows && !ds.Eof(); ++i)
+            ds.Next();
+    } catch (const Exception &) {
+        raised = true;
+    }
+    EXPECT_TRUE(raised) << "the fetch went on without a server";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(PumpUntil([&] { return c.Disconnects.load() > 0; }, 5000)) << "no disconnect event";
+    EXPECT_FALSE(c.Wire->Active());
+    try {
+        ds.Close();
+    } catch (const Exception &) {
+    }
+}
+
+TEST(ServerProcess, KerberosLoginMapsThePrincipalToItsUser)
+{
+    TKdcFixture kdc;
+    ASSERT_TRUE(kdc.Ok()) << kdc.Error().toStdString();
+    const QString service = QStringLiteral("zephro/localhost");
+    ASSERT_TRUE(kdc.AddUser(QStringLiteral("alice"), QStringLiteral("alice-heslo-1"))) << kdc.Error().toStdString();
+    ASSERT_TRUE(kdc.AddUser(QStringLiteral("bob"), QStringLiteral("bob-heslo-1"))) << kdc.Error().toStdString();
+    ASSERT_TRUE(kdc.AddService(service)) << kdc.Error().toStdString();
+
+    TZephroServerFixture::TOptions o;
+    o.Login = QStringLiteral("alice");
+    o.Password = QStringLiteral("nepouzite-heslo-1");
+    o.Keytab = kdc.Folder() + QStringLiteral("/service.keytab");
+    TZephroServerFixture server(o);
+    if (!server.Ok() && server.Log().contains("keytab"))
+        GTEST_SKIP() << "zephro-server does not take a keytab yet: " << server.Error().toStdString();
+    ASSERT_TRUE(server.Ok()) << server.Error().toStdString();
+
+    struct TCase
+    {
+        const char *Principal;
+        bool Verified;
+    } cases[] = {{"alice", true}, {"bob", false}}; // bob has a ticket but no user
+    for (const TCase &tc : cases) {
+        SCOPED_TRACE(tc.Principal);
+        const QString name = QString::fromLatin1(tc.Principal);
+        ASSERT_TRUE(kdc.Kinit(name)) << kdc.Error().toStdString();
+        TClient c(server, name, QString());
+        c.Wire->SetLoginMode(lmKerberos);
+        c.Wire->SetKerberosTargetServiceName(service + QStringLiteral("@") + QLatin1String(TKdcFixture::Realm));
+        EXPECT_EQ(c.Login(), tc.Verified) << server.Log().toStdString();
+        ASSERT_TRUE(c.Verdict.has_value()) << "no login answer\n" << server.Log().toStdString();
+        kdc.Kdestroy();
+    }
+}
+
+} // namespace
