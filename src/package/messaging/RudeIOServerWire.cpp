@@ -153,7 +153,9 @@ void TRudeIOSocketServerMessageWire::DoClientDisconnect(TRudeSocket *Client)
 {
     try {
         TUserRecord *u = FUserList->Lookup(Client);
-        if (u && OnClientDisconnect) {
+        // A connection the server ended is not reported, whether its record went first or
+        // waited for a handler to finish.
+        if (u && !u->MustLeaveWorking() && OnClientDisconnect) {
             try {
                 OnClientDisconnect(this, u);
             } catch (...) {
@@ -223,6 +225,14 @@ void TRudeIOSocketServerMessageWire::DisconnectClient(TRudeSocket *Client)
 {
     if (!IsValid(Client))
         return;
+    // A handler of one of the connection's messages may end it: the record is still in use
+    // then, so only the connection closes now and the record goes when its worker lets go.
+    if (TUserRecord *u = FUserList->Lookup(Client); u && u->InProgress()) {
+        u->UserIsDead();
+        Client->ForceDisconnect = true;
+        Client->SocketDone(true);
+        return;
+    }
     FUserList->DeleteClient(Client);
     FSocketServer->DoDisconnectSocket(this, Client);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -154,6 +155,39 @@ TEST_F(TDispatchFixture, RequestsAnsweredOnlyWhereTheProtocolSaysSo)
                   ->ParamByName(QStringLiteral("Echo"))
                   ->AsString(),
               QStringLiteral("y3"));
+}
+
+} // namespace
+
+namespace {
+
+// The server program ends a user's connection from the handler of that user's request (the
+// record is still in use there) or from its own thread between requests.
+TEST_F(TDispatchFixture, ServerProgramDisconnectsAUser)
+{
+    std::atomic<int> disconnectEvents{0};
+    Wire.OnClientDisconnect = [&](TObject *, TUserRecord *) { ++disconnectEvents; };
+    for (bool inHandler : {true, false}) {
+        SCOPED_TRACE(inHandler ? "in the handler" : "between requests");
+        auto c = LoggedIn();
+        ASSERT_TRUE(WaitUntil([&] { return Wire.UserList()->Count() == 1; }));
+        Wire.OnCodedReturnParamList = [&](TObject *, TUserRecord *U, std::int32_t, TRudeParamList *, TRudeParamList *) {
+            if (inHandler)
+                Wire.DisconnectUser(U);
+        };
+        if (!inHandler) {
+            TRudeParamList in;
+            EXPECT_EQ(Ask(*c, ATSendGetCodedParams, 3, {1, in.AsTokenizedString(false)}).size(), 1u);
+            Wire.DisconnectUser(Wire.UserList()->GetUserRecord(0));
+        } else {
+            c->SendFrame(ZeroPrefixed(ClientMessageToString(ATSendGetCodedParams, 3, 0, {1, QByteArray()}, TAMPInfo(), {}, {})));
+        }
+        bool closed = false;
+        EXPECT_TRUE(c->ReadAll(5000, closed).isEmpty()); // no answer after the end
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(WaitUntil([&] { return Wire.UserList()->Count() == 0; }));
+    }
+    EXPECT_EQ(disconnectEvents.load(), 0); // ended by the server: not reported as a client's leaving
 }
 
 } // namespace
