@@ -1,5 +1,8 @@
-// The client wires against a loopback server: sign-on, signatures, request and reply, pushed
-// messages, disconnects, refused connections, the parameter-list sign-on and the registry.
+// The client wires against the server end on loopback: sign-on, signatures, request and reply,
+// pushed messages, disconnects, refused connections, the parameter-list sign-on and the
+// registry. A hand-written server answers only where a real one never would: a reply under a
+// foreign signature, a request left unanswered, a login result of an older server.
+#include "RealServerFixture.h"
 #include "WireTestServer.h"
 #include "package/messaging/RudeIOClientLeanWire.h"
 #include "package/messaging/RudeIONativeClientWire.h"
@@ -17,6 +20,8 @@
 #include <future>
 
 namespace {
+
+using realserver::TRealServer;
 
 // Delivers posted notices until Done holds or Ms pass.
 template <typename F>
@@ -39,14 +44,12 @@ std::uint16_t ClosedPort()
     return probe.serverPort(); // closed again when probe goes
 }
 
-// A server that answers every -29993 request with its own list, and the sign-on with Verdict.
-void AnswerRequestsAndLogin(TWireTestServer &Server, TRudeMessageReader &R, bool Verdict = true,
-                            const QByteArray &LoginList = {})
+// A stand-in that accepts the sign-on with LoginList and answers every -29993 request with its
+// own list.
+void AnswerRequestsAndLogin(TWireTestServer &Server, TRudeMessageReader &R, const QByteArray &LoginList = {})
 {
     if (R.Token() == ATCodedParams && R.ReadInteger(0) == -1)
-        Server.Send(ATClientLogin, 0, {Verdict, LoginList});
-    else if (R.Token() == ATCodedMessage && R.ReadInteger(0) == -1)
-        Server.Send(ATClientLogin, 0, {Verdict, QByteArray()});
+        Server.Send(ATClientLogin, 0, {true, LoginList});
     else if (R.Token() == ATSendGetCodedParams)
         Server.Send(ATSendGetCodedParams, R.Signature, {R.ReadString(1)});
 }
@@ -72,8 +75,7 @@ std::unique_ptr<TRudeParamList> ListOf(const QString &Name, const QString &Value
 
 TEST(RudeIOClientWire, SignOnAndRequestsCarryOneTwoThreeAndRepliesAreMatched)
 {
-    TWireTestServer server;
-    server.OnMessage = [](TWireTestServer &S, TRudeMessageReader &R) { AnswerRequestsAndLogin(S, R); };
+    TRealServer server;
     auto wire = NativeWire(server.Port());
     std::atomic<bool> login{false};
     wire->OnClientLogin = [&](TObject *, bool Verified, TRudeParamList *) { login = Verified; };
@@ -88,20 +90,21 @@ TEST(RudeIOClientWire, SignOnAndRequestsCarryOneTwoThreeAndRepliesAreMatched)
         ASSERT_TRUE(answer->FindParam(QStringLiteral("X")));
         EXPECT_EQ(answer->FindParam(QStringLiteral("X"))->AsString(), QString::fromUtf8(value));
     }
-    const auto messages = server.WaitMessages(3);
+    const auto messages = server.Wire.WaitHeard(3);
     ASSERT_EQ(messages.size(), 3u);
     const std::int32_t expected[][2] = {{ATCodedParams, 1}, {ATSendGetCodedParams, 2}, {ATSendGetCodedParams, 3}};
     for (std::size_t i = 0; i < 3; ++i) {
-        auto r = TWireTestServer::Parse(messages[i]);
-        EXPECT_EQ(r->Token(), expected[i][0]) << i;
-        EXPECT_EQ(r->Signature, expected[i][1]) << i;
+        EXPECT_EQ(messages[i].Token, expected[i][0]) << i;
+        EXPECT_EQ(messages[i].Signature, expected[i][1]) << i;
     }
     // Only the sign-on carries the credentials.
-    EXPECT_TRUE(TWireTestServer::Parse(messages[0])->Flags.Contains(itAuthenticationInfo));
-    EXPECT_EQ(TWireTestServer::Parse(messages[0])->UserName(), QByteArray("novak"));
-    EXPECT_FALSE(TWireTestServer::Parse(messages[1])->Flags.Contains(itAuthenticationInfo));
+    EXPECT_TRUE(messages[0].Flags.Contains(itAuthenticationInfo));
+    EXPECT_EQ(messages[0].UserName, QByteArray("novak"));
+    EXPECT_EQ(server.LoginName(), QStringLiteral("novak"));
+    EXPECT_FALSE(messages[1].Flags.Contains(itAuthenticationInfo));
 }
 
+// The server end answers each request under its own signature; a stand-in sends a stray one.
 TEST(RudeIOClientWire, AReplyWithAForeignSignatureIsNotTaken)
 {
     TWireTestServer server;
@@ -131,6 +134,7 @@ TEST(RudeIOClientWire, AReplyWithAForeignSignatureIsNotTaken)
     EXPECT_EQ(seen.load(), 2);
 }
 
+// The server end answers every -29993 request; a stand-in stays silent.
 TEST(RudeIOClientWire, ARequestWithoutReplyGivesUpAfterItsTimeOutPlusFiveSeconds)
 {
     TWireTestServer server;
@@ -185,16 +189,13 @@ TEST(RudeIOClientWire, ARequestWithoutReplyGivesUpAfterItsTimeOutPlusFiveSeconds
 
 TEST(RudeIOClientWire, ADisconnectDuringAWaitEndsItAtOnceAndRunsOnDisconnectTwice)
 {
+    // The server program either drops the user in its handler, or takes its time while the
+    // client goes away.
     enum TWho { PeerCloses, LocalDisconnect };
     for (TWho who : {PeerCloses, LocalDisconnect}) {
         SCOPED_TRACE(who == PeerCloses ? "peer closes" : "local disconnect");
-        TWireTestServer server;
-        server.OnMessage = [who](TWireTestServer &S, TRudeMessageReader &R) {
-            if (R.Token() != ATSendGetCodedParams)
-                AnswerRequestsAndLogin(S, R);
-            else if (who == PeerCloses)
-                S.CloseClient();
-        };
+        TRealServer server;
+        server.RequestMode = who == PeerCloses ? TRealServer::Disconnect : TRealServer::Hold;
         auto wire = NativeWire(server.Port());
         std::atomic<int> calls{0};
         wire->OnDisconnect = [&](TObject *) { ++calls; };
@@ -209,7 +210,7 @@ TEST(RudeIOClientWire, ADisconnectDuringAWaitEndsItAtOnceAndRunsOnDisconnectTwic
             }
             return QString();
         });
-        ASSERT_EQ(server.WaitMessages(2).size(), 2u);
+        ASSERT_EQ(server.Wire.WaitHeard(2).size(), 2u);
         if (who == LocalDisconnect)
             wire->Disconnect(wire.get());
         ASSERT_EQ(call.wait_for(std::chrono::seconds(4)), std::future_status::ready);
@@ -264,8 +265,7 @@ TEST(RudeIOClientWire, LeanWireToAClosedPortEndsInactiveWithoutOnError)
 
 TEST(RudeIOClientWire, LeanWireSignsOnWithAnEmptyCodedMessageAndLaterRunsItsReaderAtOneMillisecond)
 {
-    TWireTestServer server;
-    server.OnMessage = [](TWireTestServer &S, TRudeMessageReader &R) { AnswerRequestsAndLogin(S, R); };
+    TRealServer server;
     TRudeIOClientLeanWire wire;
     EXPECT_EQ(wire.Port(), 9050);
     wire.SetAddress(QStringLiteral("127.0.0.1"));
@@ -275,14 +275,17 @@ TEST(RudeIOClientWire, LeanWireSignsOnWithAnEmptyCodedMessageAndLaterRunsItsRead
     wire.SetAllowPasswordWithoutTLS(true);
     wire.SetActive(true);
     ASSERT_TRUE(wire.Active());
-    auto signOn = TWireTestServer::Parse(server.WaitMessages(1).at(0));
-    EXPECT_EQ(signOn->Token(), ATCodedMessage);
-    EXPECT_EQ(signOn->Signature, 1);
-    EXPECT_EQ(signOn->Count(), 4); // id, text, user, password
-    EXPECT_EQ(signOn->ReadInteger(0), -1);
-    EXPECT_EQ(signOn->ReadString(1), QByteArray());
-    EXPECT_EQ(signOn->Password(), QByteArray("tajne"));
     EXPECT_TRUE(PumpUntil([&] { return wire.Authenticated(); }));
+    const auto heard = server.Wire.WaitHeard(1);
+    ASSERT_EQ(heard.size(), 1u);
+    const realserver::THeard &signOn = heard[0];
+    EXPECT_EQ(signOn.Token, ATCodedMessage);
+    EXPECT_EQ(signOn.Signature, 1);
+    EXPECT_EQ(signOn.Count, 4); // id, text, user, password
+    EXPECT_EQ(signOn.First, -1);
+    EXPECT_EQ(signOn.Second, QByteArray());
+    EXPECT_EQ(signOn.Password, QByteArray("tajne"));
+    EXPECT_EQ(server.LoginPassword(), QStringLiteral("tajne"));
     EXPECT_EQ(wire.DataProtocol(), dpMode0);
     wire.SetActive(false);
     EXPECT_FALSE(wire.Active());
@@ -298,19 +301,29 @@ TEST(RudeIOClientWire, ClientWireInfoTravelsOnlyWithANameOrVersion)
     } cases[] = {{"", ""}, {"Zephro", ""}, {"", "29.1"}, {"Zephro", "29.1"}};
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.Name) + "/" + c.Version);
-        TWireTestServer server;
+        TRealServer server;
         auto wire = NativeWire(server.Port());
         wire->SetApplicationName(QString::fromUtf8(c.Name));
         wire->SetApplicationVersion(QString::fromUtf8(c.Version));
         wire->WireParams()->Add(QStringLiteral("Jazyk"))->SetAsString(QStringLiteral("cs"));
         wire->SetActive(true);
-        auto signOn = TWireTestServer::Parse(server.WaitMessages(1).at(0));
-        ASSERT_EQ(signOn->Token(), ATCodedParams);
-        EXPECT_EQ(signOn->ReadInteger(0), -1);
+        ASSERT_TRUE(PumpUntil([&] { return wire->Authenticated(); }));
+        const auto heard = server.Wire.WaitHeard(1);
+        ASSERT_EQ(heard.size(), 1u);
+        const realserver::THeard &signOn = heard[0];
+        ASSERT_EQ(signOn.Token, ATCodedParams);
+        EXPECT_EQ(signOn.First, -1);
         for (TAMPInfoType f : {itAuthenticationInfo, itUnicode, itAllowMode1})
-            EXPECT_TRUE(signOn->Flags.Contains(f)) << int(f);
-        EXPECT_FALSE(signOn->Flags.Contains(itAuthenticationKerberos));
-        auto list = TRudeParamList::CreateFromTokenizedString(signOn->ReadString(1), dpMode0);
+            EXPECT_TRUE(signOn.Flags.Contains(f)) << int(f);
+        EXPECT_FALSE(signOn.Flags.Contains(itAuthenticationKerberos));
+        // The server took the application's name and version and kept the other parameters.
+        TUserRecord *user = server.LastUser();
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->AppName(), QString::fromUtf8(c.Name));
+        EXPECT_EQ(user->AppVersion(), QString::fromUtf8(c.Version));
+        EXPECT_EQ(user->ParamList()->ParamByName(QStringLiteral("Jazyk"))->AsString(), QStringLiteral("cs"));
+        EXPECT_FALSE(user->ParamList()->FindParam(QStringLiteral("~ClientWireInfo")));
+        auto list = TRudeParamList::CreateFromTokenizedString(signOn.Second, dpMode0);
         EXPECT_EQ(list->ParamByName(QStringLiteral("Jazyk"))->AsString(), QStringLiteral("cs"));
         TRudeParamItem *info = list->FindParam(QStringLiteral("~ClientWireInfo"));
         const bool expected = *c.Name || *c.Version;
@@ -328,21 +341,35 @@ TEST(RudeIOClientWire, ClientWireInfoTravelsOnlyWithANameOrVersion)
 
 TEST(RudeIOClientWire, ServerWideSupportInfoSetsTheDataProtocolAndIsRemovedBeforeOnClientLogin)
 {
+    // The server end announces 1 to every client that offers the wide protocol, as ours do; an
+    // older server (a stand-in here) announces nothing or 0.
     struct TCase
     {
         int Info; // -1: absent
         TAMPProtocol Expected;
-    } cases[] = {{-1, dpMode0}, {0, dpMode0}, {1, dpMode1}};
+        bool Real;
+    } cases[] = {{-1, dpMode0, false}, {0, dpMode0, false}, {1, dpMode1, true}};
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Info);
-        TRudeParamList result;
-        result.Add(QStringLiteral("Role"))->SetAsString(QStringLiteral("student"));
-        if (c.Info >= 0)
-            result.Add(QStringLiteral("~ServerWideSupportInfo"))->SetAsInteger(c.Info);
-        const QByteArray form = result.AsTokenizedString(false);
-        TWireTestServer server;
-        server.OnMessage = [form](TWireTestServer &S, TRudeMessageReader &R) { AnswerRequestsAndLogin(S, R, true, form); };
-        auto wire = NativeWire(server.Port());
+        std::unique_ptr<TRealServer> real;
+        std::unique_ptr<TWireTestServer> older;
+        std::uint16_t port = 0;
+        if (c.Real) {
+            real = std::make_unique<TRealServer>(0, [](TRealServer &S) {
+                S.LoginParams = {{QStringLiteral("Role"), QStringLiteral("student")}};
+            });
+            port = real->Port();
+        } else {
+            TRudeParamList result;
+            result.Add(QStringLiteral("Role"))->SetAsString(QStringLiteral("student"));
+            if (c.Info >= 0)
+                result.Add(QStringLiteral("~ServerWideSupportInfo"))->SetAsInteger(c.Info);
+            const QByteArray form = result.AsTokenizedString(false);
+            older = std::make_unique<TWireTestServer>();
+            older->OnMessage = [form](TWireTestServer &S, TRudeMessageReader &R) { AnswerRequestsAndLogin(S, R, form); };
+            port = older->Port();
+        }
+        auto wire = NativeWire(port);
         bool called = false;
         QStringList names;
         wire->OnClientLogin = [&](TObject *, bool Verified, TRudeParamList *Params) {
@@ -360,17 +387,7 @@ TEST(RudeIOClientWire, ServerWideSupportInfoSetsTheDataProtocolAndIsRemovedBefor
 
 TEST(RudeIOClientWire, PushedMessagesReachTheirEventsOnTheUserInterfaceThread)
 {
-    TWireTestServer server;
-    server.OnMessage = [](TWireTestServer &S, TRudeMessageReader &R) {
-        AnswerRequestsAndLogin(S, R);
-        if (R.Token() == ATCodedParams) {
-            S.Send(ATCodedMessage, 0, {5, QString()});
-            S.Send(ATCodedMessage, 0, {6, QStringLiteral("Žluťoučký kůň")});
-            S.Send(ATCodedStream, 0, {7, QByteArray("\x00\x01\x02", 3)});
-            auto list = ListOf(QStringLiteral("A"), QStringLiteral("b"));
-            S.Send(ATCodedParams, 0, {8, list->AsTokenizedString(false)});
-        }
-    };
+    TRealServer server;
     auto wire = NativeWire(server.Port());
     std::vector<std::pair<int, QString>> texts;
     QByteArray streamBytes;
@@ -391,6 +408,15 @@ TEST(RudeIOClientWire, PushedMessagesReachTheirEventsOnTheUserInterfaceThread)
         listValue = P->ParamByName(QStringLiteral("A"))->AsString();
     };
     wire->SetActive(true);
+    ASSERT_TRUE(PumpUntil([&] { return wire->Authenticated(); }));
+    // The server program pushes from its own thread.
+    TUserRecord *user = server.LastUser();
+    server.Wire.SendCodedMessage(user, 5, QString());
+    server.Wire.SendCodedMessage(user, 6, QStringLiteral("Žluťoučký kůň"));
+    TMemoryStream bytes;
+    bytes.Write("\x00\x01\x02", 3);
+    server.Wire.SendCodedStream(user, 7, &bytes);
+    server.Wire.SendCodedParamList(user, 8, ListOf(QStringLiteral("A"), QStringLiteral("b")).get());
     ASSERT_TRUE(PumpUntil([&] { return !listValue.isEmpty() && texts.size() == 2 && !streamBytes.isEmpty(); }));
     EXPECT_EQ(texts[0], std::make_pair(5, QString()));
     EXPECT_EQ(texts[1], std::make_pair(6, QStringLiteral("Žluťoučký kůň")));
@@ -420,7 +446,7 @@ TEST(RudeIOClientWire, SendingNeedsAConnectionAndSomethingToSend)
             EXPECT_EQ(E.Message, QString::fromUtf8(c.Text));
         }
     }
-    TWireTestServer server;
+    TRealServer server;
     auto live = NativeWire(server.Port());
     live->SetActive(true);
     for (auto call : {std::function<void()>([&] { live->InternalSendString({}); }),
@@ -436,7 +462,7 @@ TEST(RudeIOClientWire, SendingNeedsAConnectionAndSomethingToSend)
 
 TEST(RudeIOClientWire, ThePasswordStaysOutOfLogsAndOffAPlainConnection)
 {
-    TWireTestServer server;
+    TRealServer server;
     auto wire = NativeWire(server.Port());
     wire->SetPassword("Tajne-Heslo-42");
     // Refused without TLS unless allowed: nothing connects.
@@ -448,8 +474,10 @@ TEST(RudeIOClientWire, ThePasswordStaysOutOfLogsAndOffAPlainConnection)
     QByteArray logged;
     wire->OnWriteMessage = [&](TObject *, const QByteArray &Data) { logged += Data; };
     wire->SetActive(true);
-    auto signOn = TWireTestServer::Parse(server.WaitMessages(1).at(0));
-    EXPECT_EQ(signOn->Password(), QByteArray("Tajne-Heslo-42"));
+    const auto heard = server.Wire.WaitHeard(1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].Password, QByteArray("Tajne-Heslo-42"));
+    EXPECT_EQ(server.LoginPassword(), QStringLiteral("Tajne-Heslo-42"));
     EXPECT_FALSE(logged.isEmpty());
     EXPECT_FALSE(logged.contains("Tajne-Heslo-42"));
     EXPECT_TRUE(logged.contains("novak"));
@@ -473,13 +501,14 @@ TEST(RudeIOClientWire, TheRegistryKeepsIdsAndNeverReusesThem)
 
 TEST(RudeIOClientWire, SettingActiveToTheStateItHasDoesNothing)
 {
-    TWireTestServer server;
+    TRealServer server;
     auto wire = NativeWire(server.Port());
     wire->SetActive(false);
     EXPECT_FALSE(wire->Active());
     wire->SetActive(true);
     wire->SetActive(true);
-    EXPECT_EQ(server.WaitMessages(2, 300).size(), 1u); // one sign-on only
+    EXPECT_EQ(server.Wire.WaitHeard(2, 300).size(), 1u); // one sign-on only
+    EXPECT_EQ(server.Connections.load(), 1);
     EXPECT_EQ(wire->Port(), server.Port());
     TRudeIONativeClientWire fresh;
     EXPECT_EQ(fresh.Port(), 9050);
@@ -520,7 +549,7 @@ TEST(RudeIOClientWire, AnEmptyFrameIsOpenedLikeAnyOther)
 
 TEST(RudeIOClientWire, WhileLoadingActivationOnlyClearsTheVerifiedFlag)
 {
-    TWireTestServer server;
+    TRealServer server;
     for (bool native : {false, true}) {
         std::unique_ptr<TRudeCustomMsgClientwire> wire;
         if (native)
@@ -533,7 +562,8 @@ TEST(RudeIOClientWire, WhileLoadingActivationOnlyClearsTheVerifiedFlag)
         EXPECT_FALSE(wire->Active());
         wire->EndLoading();
     }
-    EXPECT_TRUE(server.WaitMessages(1, 300).empty());
+    EXPECT_TRUE(server.Wire.WaitHeard(1, 300).empty());
+    EXPECT_EQ(server.Connections.load(), 0);
 }
 
 TEST(RudeIOClientWire, CompressedAndEncryptedTrafficRoundTrips)
@@ -542,10 +572,11 @@ TEST(RudeIOClientWire, CompressedAndEncryptedTrafficRoundTrips)
         for (char &ch : Data)
             ch = char(ch ^ 0x5A);
     };
-    TWireTestServer server;
-    server.Compression = acRudeZLib;
-    server.Cipher = cipher;
-    server.OnMessage = [](TWireTestServer &S, TRudeMessageReader &R) { AnswerRequestsAndLogin(S, R); };
+    TRealServer server(0, [&](TRealServer &S) {
+        S.Wire.Compression = acRudeZLib;
+        S.Wire.Encryption = etUserDefined;
+        S.Wire.OnEncryption = [&](TObject *, TUserRecord *, QByteArray &Data, bool Seal) { cipher(nullptr, Data, Seal); };
+    });
     auto wire = NativeWire(server.Port());
     wire->SetCompression(acRudeZLib);
     wire->SetZlibCompressLevel(9);

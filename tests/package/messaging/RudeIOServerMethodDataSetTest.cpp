@@ -1,8 +1,14 @@
-// The remote result set and the server-method call against the loopback server: packets, the
-// close request, output parameters, time-outs, server exceptions, old-values tracking, and the
-// query timing ticks sent to the main form.
-#include "ResultSetTestServer.h"
+// The remote result set and the server-method call against the server end on loopback: packets,
+// the close request, output parameters, server exceptions, old-values tracking, and the query
+// timing ticks sent to the main form. A hand-written server stands in where a real one never
+// would: a silent one for the time-outs, one whose replies carry parameters the client did not
+// send or inputs it changed.
+#include "RealServerFixture.h"
+#include "WireTestServer.h"
+#include "package/dataset/MemoryDS.h"
 #include "package/dataset/ZpDatasetFields.h"
+#include "package/messaging/RudeIODBConst.h"
+#include "package/messaging/RudeIOPack.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/messaging/ZpZephro.h"
 #include "platform/Application.h"
@@ -14,6 +20,8 @@
 #include <thread>
 
 namespace {
+
+using realserver::TRealServer;
 
 template <typename F>
 bool PumpUntil(F Done, int Ms = 5000)
@@ -60,7 +68,7 @@ struct TFixture
     }
     int Held() { return DataSet->RudeList() ? DataSet->RudeList()->Count() : 0; }
 
-    TResultSetTestServer Server;
+    TRealServer Server;
     std::unique_ptr<TRudeIONativeClientWire> Wire;
     std::unique_ptr<TRudeIOServerMethodDataSet> DataSet;
 };
@@ -90,19 +98,18 @@ TEST(RudeIOServerMethodDataSet, PacketsArriveAsTheCursorReachesTheEndAndFetchAll
     TFixture f(120);
     f.Packets(50);
     f.DataSet->Params()->CreateParam(ftString, QStringLiteral("FILTER"), ptInput)->SetAsString(QStringLiteral("a"));
-    f.DataSet->Params()->CreateParam(ftInteger, QStringLiteral("TOTAL"), ptOutput);
+    // A result set sends its inputs only, so an output the server sets comes back through an
+    // input-output parameter.
+    f.DataSet->Params()->CreateParam(ftInteger, QStringLiteral("TOTAL"), ptInputOutput)->SetAsInteger(0);
+    f.DataSet->Params()->CreateParam(ftString, QStringLiteral("NOTE"), ptOutput);
     f.DataSet->Open();
     EXPECT_EQ(f.Held(), 50);
     EXPECT_TRUE(f.DataSet->OpenQueryOnServer());
-    EXPECT_EQ(f.Server.OpenQueries.load(), 1);
-    // Output parameters come back by name; inputs stay; names the client lacks are ignored.
+    EXPECT_EQ(f.Server.QueryCount(), 1);
+    // Output parameters come back by name; inputs stay.
     EXPECT_EQ(f.DataSet->ParamByName(QStringLiteral("TOTAL"))->AsInteger(), 120);
     EXPECT_EQ(f.DataSet->ParamByName(QStringLiteral("FILTER"))->AsString(), QStringLiteral("a"));
-    EXPECT_FALSE(f.DataSet->FindParam(QStringLiteral("UNKNOWN")));
-    {
-        std::lock_guard<std::mutex> g(f.Server.Lock);
-        EXPECT_EQ(f.Server.LastParamNames, QStringList{QStringLiteral("FILTER")}); // inputs only
-    }
+    EXPECT_EQ(f.Server.LastParamNames(), (QStringList{QStringLiteral("FILTER"), QStringLiteral("TOTAL")}));
 
     for (int i = 1; i < 50; ++i)
         f.DataSet->Next();
@@ -117,8 +124,8 @@ TEST(RudeIOServerMethodDataSet, PacketsArriveAsTheCursorReachesTheEndAndFetchAll
     f.DataSet->FetchAll();
     EXPECT_EQ(f.Held(), 120);
     EXPECT_FALSE(f.DataSet->OpenQueryOnServer());
-    EXPECT_EQ(f.Server.OpenQueries.load(), 0);
-    EXPECT_EQ(f.Server.PacketRequests.load(), 2);
+    EXPECT_EQ(f.Server.QueryCount(), 0);
+    EXPECT_EQ(f.Server.Wire.CountOf(ATDBGetNextPacket), 2);
     f.DataSet->Last();
     EXPECT_EQ(f.DataSet->FieldByName(QStringLiteral("ID"))->AsInteger(), 120);
     EXPECT_THROW(f.DataSet->GetNextPacket(), ERudeDataSetException);
@@ -152,8 +159,8 @@ TEST(RudeIOServerMethodDataSet, ClosingOrInsertingClosesTheQueryOnTheServer)
         f.DataSet->Open();
         f.DataSet->Close();
         EXPECT_FALSE(f.DataSet->OpenQueryOnServer());
-        EXPECT_TRUE(PumpUntil([&] { return f.Server.CloseRequests.load() == 1; }));
-        EXPECT_EQ(f.Server.OpenQueries.load(), 0);
+        EXPECT_TRUE(PumpUntil([&] { return f.Server.Wire.CountOf(ATDBCloseQuery) == 1; }));
+        EXPECT_TRUE(PumpUntil([&] { return f.Server.QueryCount() == 0; }));
     }
     {
         TFixture f(120);
@@ -162,7 +169,7 @@ TEST(RudeIOServerMethodDataSet, ClosingOrInsertingClosesTheQueryOnTheServer)
         f.DataSet->Insert();
         f.DataSet->FieldByName(QStringLiteral("ID"))->SetAsInteger(999);
         f.DataSet->Post();
-        EXPECT_TRUE(PumpUntil([&] { return f.Server.CloseRequests.load() == 1; }));
+        EXPECT_TRUE(PumpUntil([&] { return f.Server.Wire.CountOf(ATDBCloseQuery) == 1; }));
         f.DataSet->FetchAll();
         EXPECT_EQ(f.Held(), 51); // the rows the server still had never arrive
     }
@@ -171,8 +178,12 @@ TEST(RudeIOServerMethodDataSet, ClosingOrInsertingClosesTheQueryOnTheServer)
         TFixture f(10);
         f.DataSet->Open();
         f.DataSet->Close();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_EQ(f.Server.CloseRequests.load(), 0);
+        // The server reads a connection's messages in order: once a later request is answered,
+        // a close request would have been heard.
+        TRudeParamList ping;
+        ping.Add(QStringLiteral("Ping"))->SetAsString(QStringLiteral("1"));
+        f.Wire->SendGetCodedParamList(0, &ping);
+        EXPECT_EQ(f.Server.Wire.CountOf(ATDBCloseQuery), 0);
     }
 }
 
@@ -181,12 +192,12 @@ TEST(RudeIOServerMethodDataSet, FailuresReachTheCallerWithTheirTexts)
     const QString serverText = QStringLiteral("ORA-00942: table or view does not exist");
     {
         TFixture f(5);
-        f.Server.Mode = TResultSetTestServer::Fail;
+        f.Server.Fail = true;
         EXPECT_EQ(FailureText([&] { f.DataSet->Open(); }),
                   QStringLiteral("ERudeDataSetException:-S- ") + serverText);
         EXPECT_FALSE(f.DataSet->Active());
         // The next open works again.
-        f.Server.Mode = TResultSetTestServer::Answer;
+        f.Server.Fail = false;
         f.DataSet->Open();
         EXPECT_EQ(f.Held(), 5);
     }
@@ -202,7 +213,7 @@ TEST(RudeIOServerMethodDataSet, FailuresReachTheCallerWithTheirTexts)
         TFixture f(5);
         TRudeIOExecServerMethod exec;
         exec.SetRudeClientWire(f.Wire.get());
-        f.Server.Mode = TResultSetTestServer::Fail;
+        f.Server.Fail = true;
         std::vector<QString> events;
         exec.OnBeforeExecute = [&](TObject *) { events.push_back(QStringLiteral("before")); };
         exec.OnReceiveParams = [&](TObject *) { events.push_back(QStringLiteral("receive")); };
@@ -218,7 +229,8 @@ TEST(RudeIOServerMethodDataSet, APacketForAQueryTheServerLostAdvisesARefresh)
     TFixture f(120);
     f.Packets(50);
     f.DataSet->Open();
-    f.Server.LoseQuery = true;
+    // As after a server restart: the server forgets the query behind the client's back.
+    f.Server.LastUser()->CloseQuery(f.Wire->DataSetID(f.DataSet.get()));
     const QString text = FailureText([&] { f.DataSet->FetchAll(); });
     EXPECT_TRUE(text.startsWith(QStringLiteral("ERudeDataSetException:Informace serveru: "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("F5"))) << text.toStdString();
@@ -265,20 +277,87 @@ TEST(RudeIOServerMethodDataSet, ServerMethodCallSendsAllParametersAndTakesOutput
     exec.Execute();
     EXPECT_EQ(exec.Params()->ParamByName(QStringLiteral("OUT"))->AsString(), QStringLiteral("echo:žluť"));
     EXPECT_EQ(exec.Params()->ParamByName(QStringLiteral("IN"))->AsString(), QStringLiteral("žluť"));
-    EXPECT_FALSE(exec.Params()->FindParam(QStringLiteral("UNKNOWN")));
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("receive"), QStringLiteral("after")}));
-    {
-        std::lock_guard<std::mutex> g(f.Server.Lock);
-        EXPECT_EQ(f.Server.LastParamNames, (QStringList{QStringLiteral("IN"), QStringLiteral("OUT")}));
-    }
+    EXPECT_EQ(f.Server.LastParamNames(), (QStringList{QStringLiteral("IN"), QStringLiteral("OUT")}));
     f.Wire->RemoveDataSet(&exec);
 }
 
-// QUERY_TIMEOUT 0: the result set waits 1 s + 5 s, the call 0 s + 5 s.
+// The server end sends back only the client's own parameters, inputs unchanged; another server
+// may add names or change inputs. The client takes outputs it holds and nothing else.
+TEST(RudeIOServerMethodDataSet, RepliesGiveTheClientOnlyTheOutputsItHolds)
+{
+    TMemoryDS rows;
+    rows.FieldDefs()->Add(QStringLiteral("ID"), ftInteger, 0);
+    rows.Open();
+    rows.AppendRecord({1});
+    rows.First();
+    TRudeSocket sock;
+    TUserRecord packer(&sock, nullptr);
+    const QByteArray defs = PackFieldDefs(&packer, &rows);
+    const QByteArray packed = RudePackDataSet(&packer, &rows, -1, 0, true);
+
+    TRudeParamList reply;
+    reply.CreateParam(ftString, QStringLiteral("FILTER"), ptInput)->SetAsString(QStringLiteral("changed"));
+    reply.CreateParam(ftString, QStringLiteral("OUT"), ptOutput)->SetAsString(QStringLiteral("from server"));
+    reply.CreateParam(ftInteger, QStringLiteral("UNKNOWN"), ptOutput)->SetAsInteger(7);
+    const QByteArray form = reply.AsTokenizedString(false);
+    TWireTestServer other;
+    other.OnMessage = [&](TWireTestServer &S, TRudeMessageReader &R) {
+        if (R.Token() == ATCodedParams && R.ReadInteger(0) == -1)
+            S.Send(ATClientLogin, 0, {true, QByteArray()});
+        else if (R.Token() == ATDBServerMethod)
+            S.Send(ATDBExecSuccess, R.Signature, {defs, packed, form, false});
+        else if (R.Token() == ATDBServerMethodExec)
+            S.Send(ATDBServerMethodExec, R.Signature, {form});
+    };
+    auto wire = SignedOnWire(other.Port());
+    const auto fill = [](TZpParams *P) {
+        P->CreateParam(ftString, QStringLiteral("FILTER"), ptInput)->SetAsString(QStringLiteral("a"));
+        P->CreateParam(ftString, QStringLiteral("OUT"), ptOutput);
+    };
+    const auto check = [](TZpParams *P) {
+        EXPECT_EQ(P->ParamByName(QStringLiteral("OUT"))->AsString(), QStringLiteral("from server"));
+        EXPECT_EQ(P->ParamByName(QStringLiteral("FILTER"))->AsString(), QStringLiteral("a"));
+        EXPECT_FALSE(P->FindParam(QStringLiteral("UNKNOWN")));
+        EXPECT_EQ(P->Count(), 2);
+    };
+    {
+        SCOPED_TRACE("result set");
+        TRudeIOServerMethodDataSet ds;
+        ds.SetClientWire(wire.get());
+        fill(ds.Params());
+        ds.Open();
+        EXPECT_EQ(ds.RudeList()->Count(), 1);
+        check(ds.Params());
+        ds.Close();
+        wire->RemoveDataSet(&ds);
+    }
+    {
+        SCOPED_TRACE("call");
+        TRudeIOExecServerMethod exec;
+        exec.SetRudeClientWire(wire.get());
+        fill(exec.Params());
+        exec.Execute();
+        check(exec.Params());
+        wire->RemoveDataSet(&exec);
+    }
+}
+
+// QUERY_TIMEOUT 0: the result set waits 1 s + 5 s, the call 0 s + 5 s. The server end always
+// answers; a stand-in signs the client on and then stays silent.
 TEST(RudeIOServerMethodDataSet, NoReplyGivesUpAfterTheQueryTimeOutPlusFiveSeconds)
 {
-    TFixture f(5);
-    f.Server.Mode = TResultSetTestServer::Silent;
+    TWireTestServer silent;
+    silent.OnMessage = [](TWireTestServer &S, TRudeMessageReader &R) {
+        if (R.Token() == ATCodedParams && R.ReadInteger(0) == -1)
+            S.Send(ATClientLogin, 0, {true, QByteArray()});
+    };
+    struct
+    {
+        std::unique_ptr<TRudeIONativeClientWire> Wire;
+        std::unique_ptr<TRudeIOServerMethodDataSet> DataSet;
+    } f{SignedOnWire(silent.Port()), std::make_unique<TRudeIOServerMethodDataSet>()};
+    f.DataSet->SetClientWire(f.Wire.get());
     f.DataSet->Params()->CreateParam(ftInteger, QStringLiteral("QUERY_TIMEOUT"), ptInput)->SetAsInteger(0);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(FailureText([&] { f.DataSet->Open(); }),
@@ -300,6 +379,8 @@ TEST(RudeIOServerMethodDataSet, NoReplyGivesUpAfterTheQueryTimeOutPlusFiveSecond
     EXPECT_LT(waited, 8.0);
     EXPECT_EQ(exec.Params()->ParamByName(QStringLiteral("OUT"))->AsString(), QStringLiteral("kept"));
     f.Wire->RemoveDataSet(&exec);
+    f.DataSet->Close();
+    f.Wire->RemoveDataSet(f.DataSet.get());
 }
 
 TEST(RudeIOServerMethodDataSet, OldValuesFollowEditsDeletesAndAppends)

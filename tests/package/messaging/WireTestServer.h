@@ -1,7 +1,9 @@
 #pragma once
-// A small application-server stand-in for the client wire tests: accepts one client on a free
-// port of 127.0.0.1, opens each frame's envelope, keeps the messages and lets the test answer
-// them from its handler (which runs on the server's thread).
+// A hand-written server for the client tests, for what the server end never does: stay silent,
+// answer under a foreign signature, speak as an older server, take a Kerberos sign-on while the
+// server end has none to offer. Accepts one client on a free port of 127.0.0.1, opens each
+// frame's envelope, keeps the messages and lets the test answer them from its handler (which
+// runs on the server's thread). Everything else runs against RealServerFixture.h.
 #include "package/messaging/RudeIOEnvelope.h"
 #include "package/messaging/RudeIOMessage.h"
 #include "package/messaging/RudeIOSocket.h"
@@ -40,9 +42,6 @@ public:
 
     std::uint16_t Port() const { return FListener.GetPort(); }
     THandler OnMessage;
-    // Set before a client connects: the envelope both ways.
-    TRudeCompression Compression = acNoCompression;
-    TRudeTransformEvent Cipher;
 
     void Send(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items)
     {
@@ -51,19 +50,6 @@ public:
         std::lock_guard<std::mutex> g(FWrite);
         if (FClient)
             FClient->WriteString(m);
-    }
-    void SendRaw(const QByteArray &Frame)
-    {
-        std::lock_guard<std::mutex> g(FWrite);
-        if (FClient)
-            FClient->WriteString(Frame);
-    }
-    // Ends the connection from the server's side.
-    void CloseClient()
-    {
-        std::lock_guard<std::mutex> g(FWrite);
-        if (FClient)
-            FClient->SocketDone(true);
     }
     // Waits until Count messages arrived; the copies of all of them.
     std::vector<QByteArray> WaitMessages(std::size_t Count, int Ms = 5000)
@@ -80,15 +66,15 @@ public:
     }
 
 private:
-    TRudeEnvelope Envelope() const
+    void CloseClient()
+    {
+        std::lock_guard<std::mutex> g(FWrite);
+        if (FClient)
+            FClient->SocketDone(true);
+    }
+    static TRudeEnvelope Envelope()
     {
         TRudeEnvelope envelope(true);
-        envelope.Compression = Compression;
-        envelope.ZlibCompressLevel = 6;
-        if (Cipher) {
-            envelope.Encryption = etUserDefined;
-            envelope.OnEncryption = Cipher;
-        }
         envelope.Activate();
         return envelope;
     }
