@@ -81,8 +81,10 @@ void TRudeIOSocketServerMessageWire::SetActive(bool Value)
     if (!FSocketServer || Value == FSocketServer->Active())
         return;
     FSocketServer->SetActive(Value);
-    if (!Value)
+    if (!Value) {
         FUserList->Clear();
+        ReleaseKerberos();
+    }
 }
 
 std::uint16_t TRudeIOSocketServerMessageWire::Port() const
@@ -130,7 +132,13 @@ void TRudeIOSocketServerMessageWire::SocketClientConnect(TObject *, TRudeSocket 
         s->SetNonBlockMode(true);
         s->SetSSLAcceptTimeout(std::max(s->SSLAcceptTimeout(), 5)); // seconds
         s->SSLDoAccept(s->SocketHandle());
+        // A failed handshake has closed the connection: it never becomes a user, and the
+        // worker reports it as a socket error.
+        if (!IsValid(s))
+            throw ERudeIOSocketError(QStringLiteral("SSL Accept"), WSAECONNABORTED);
         s->SetNonBlockMode(false);
+        // Handshakes run on many workers at once.
+        std::lock_guard<std::mutex> g(FSSLClientCertLock);
         FSSLClientCert_SubjectName = s->SSLPeerCertSubjectName();
         FSSLClientCert_IssuerName = s->SSLPeerCertIssuerName();
     }
@@ -212,6 +220,10 @@ std::uint16_t TRudeIOSocketServerMessageWire::RemotePort(TRudeSocket *Client)
 
 void TRudeIOSocketServerMessageWire::DoUserListchange(TUserRecord *U, TUserRecordState Action)
 {
+    // Whatever happens to a record ends a handshake its connection had under way; a new
+    // record on a reused socket never inherits one either.
+    if (U)
+        ForgetKerberosSession(U->TheClient());
     if (OnUserListChange)
         OnUserListChange(this, U, Action);
 }
@@ -411,18 +423,124 @@ void TRudeIOSocketServerMessageWire::MessageAuthenticate(TRudeMessageReader *Rea
 bool TRudeIOSocketServerMessageWire::MessageAuthenticateKerberos(TRudeMessageReader *Reader, TRudeSocket *Client,
                                                                  TUserRecord *&U, bool &Verified)
 {
-    // This server accepts no Kerberos tickets: the client learns it at once from a failed
-    // login result instead of waiting for a handshake that cannot finish.
     Verified = false;
-    if (!Reader->Flags.Contains(itAuthenticationInfo)) {
-        U = FUserList->Lookup(Client);
-        if (U)
+    if (Reader->Flags.Contains(itAuthenticationInfo)) {
+        // A new login: whatever this connection negotiated before is dropped.
+        ForgetKerberosSession(Client);
+        std::shared_ptr<TRudeKerberosAcceptorCredentials> credentials = KerberosCredentials();
+        const int at = Reader->Count() - (Reader->Flags.Contains(itContainsDataSetOrigin) ? 4 : 3);
+        const std::int32_t agreed = credentials && at >= 0 ? SetKerberosMaxToken(Reader->ReadInteger(at))
+                                                           : SetKerberosMaxToken(0);
+        Client->SetPacketLimit(std::max(Client->PacketLimit(), std::uint32_t(agreed) + 1024));
+        U = FUserList->AddUser(Client, QString(), QString(), lmKerberos);
+        if (!U)
+            return true;
+        if (agreed == 0) {
+            RecordServerActivity(U, QStringLiteral("Kerberos login not available"), nullptr);
             DoClientLoginFailed(U);
+            return true;
+        }
+        {
+            std::lock_guard g(FKerberosLock);
+            FKerberosSessions[Client] = std::make_shared<TRudeKerberosAcceptContext>(credentials, agreed);
+        }
+        ProcessClientWireParams(U, Reader);
+        SendString(U, ServerMessageToString(ATKerberosInit, 0, {agreed}, Client->DataProtocol), ZlibCompressLevel);
+        return false;
+    }
+
+    U = FUserList->Lookup(Client);
+    if (!U)
+        return true;
+    // A token is heard only inside a handshake this connection started.
+    std::shared_ptr<TRudeKerberosAcceptContext> session = KerberosSession(Client);
+    if (!session) {
+        RecordServerActivity(U, QStringLiteral("Kerberos token without a login"), nullptr);
+        DoClientLoginFailed(U);
         return true;
     }
-    U = FUserList->AddUser(Client, QString(), QString(), lmKerberos);
-    DoClientLoginFailed(U);
+    QByteArray in;
+    if (std::unique_ptr<TMemoryStream> stream = Reader->ReadStream(0); stream && stream->GetSize() > 0)
+        in = QByteArray(static_cast<const char *>(stream->Memory()), qsizetype(stream->GetSize()));
+    QByteArray out;
+    const TRudeKerberosAcceptContext::TStep step = session->Step(in, out);
+    if (step == TRudeKerberosAcceptContext::ksFailed) {
+        ForgetKerberosSession(Client);
+        RecordServerActivity(U, QStringLiteral("Kerberos login failed: ") + session->Error(), nullptr);
+        DoClientLoginFailed(U);
+        return true;
+    }
+    if (!out.isEmpty())
+        SendString(U, ServerMessageToString(ATKerberosExchange, 0, {out}, Client->DataProtocol), ZlibCompressLevel);
+    if (step == TRudeKerberosAcceptContext::ksContinue)
+        return false;
+    ForgetKerberosSession(Client);
+    const QString name = session->ClientName();
+    U->SetUserName(name);
+    DoClientLogin(U, name, QString(), Verified);
     return true;
+}
+
+bool TRudeIOSocketServerMessageWire::InitKerberos()
+{
+    return KerberosCredentials() != nullptr;
+}
+
+std::int32_t TRudeIOSocketServerMessageWire::SetKerberosMaxToken(std::int32_t Value)
+{
+    std::int32_t agreed = 0;
+    if (Value > 0 && InitKerberos())
+        agreed = std::max(0, std::min(Value, KerberosPackageMaxToken.load()));
+    FKerberosMaxToken = agreed;
+    return agreed;
+}
+
+std::shared_ptr<TRudeKerberosAcceptorCredentials> TRudeIOSocketServerMessageWire::KerberosCredentials()
+{
+    QString error;
+    {
+        std::lock_guard g(FKerberosLock);
+        if (FKerberosCredentials)
+            return FKerberosCredentials;
+        // Not kept on failure: a keytab put in place later is found by the next login.
+        auto credentials = std::make_shared<TRudeKerberosAcceptorCredentials>();
+        if (credentials->Acquire(KerberosKeytab, KerberosServicePrincipal)) {
+            FKerberosCredentials = credentials;
+            return credentials;
+        }
+        error = credentials->Error();
+    }
+    RecordServerActivity(nullptr, QStringLiteral("Kerberos credentials: ") + error, nullptr);
+    return nullptr;
+}
+
+std::shared_ptr<TRudeKerberosAcceptContext> TRudeIOSocketServerMessageWire::KerberosSession(TRudeSocket *Client)
+{
+    std::lock_guard g(FKerberosLock);
+    const auto it = FKerberosSessions.find(Client);
+    return it == FKerberosSessions.end() ? nullptr : it->second;
+}
+
+void TRudeIOSocketServerMessageWire::ForgetKerberosSession(TRudeSocket *Client)
+{
+    std::shared_ptr<TRudeKerberosAcceptContext> gone;
+    std::lock_guard g(FKerberosLock);
+    const auto it = FKerberosSessions.find(Client);
+    if (it == FKerberosSessions.end())
+        return;
+    gone = std::move(it->second);
+    FKerberosSessions.erase(it);
+}
+
+void TRudeIOSocketServerMessageWire::ReleaseKerberos()
+{
+    std::map<TRudeSocket *, std::shared_ptr<TRudeKerberosAcceptContext>> sessions;
+    std::shared_ptr<TRudeKerberosAcceptorCredentials> credentials;
+    {
+        std::lock_guard g(FKerberosLock);
+        sessions.swap(FKerberosSessions);
+        credentials.swap(FKerberosCredentials);
+    }
 }
 
 void TRudeIOSocketServerMessageWire::ProcessClientWireParams(TUserRecord *U, TRudeMessageReader *Reader)

@@ -3,6 +3,7 @@
 // bytes of each connection into messages (length-prefixed frames, the envelope, the message
 // header), answers browsers with a redirect, and seals and sends replies. Login and the
 // dispatch of messages plug in through ProcessClientMessage.
+#include "package/messaging/RudeIOServerKerberos.h"
 #include "package/messaging/RudeIOServerUsers.h"
 #include "package/messaging/RudeIOSocketServer.h"
 #include "platform/Streams.h"
@@ -11,7 +12,9 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 
 class TRudeIOSocketServerMessageWire;
 
@@ -60,8 +63,16 @@ public:
     QByteArray SSLCertificateFile;
     // Where a browser that knocks on the port is sent.
     QByteArray WebRedirectLocation;
-    const QByteArray &SSLClientCert_SubjectName() const { return FSSLClientCert_SubjectName; }
-    const QByteArray &SSLClientCert_IssuerName() const { return FSSLClientCert_IssuerName; }
+    QByteArray SSLClientCert_SubjectName() const
+    {
+        std::lock_guard<std::mutex> g(FSSLClientCertLock);
+        return FSSLClientCert_SubjectName;
+    }
+    QByteArray SSLClientCert_IssuerName() const
+    {
+        std::lock_guard<std::mutex> g(FSSLClientCertLock);
+        return FSSLClientCert_IssuerName;
+    }
     QString SSLErrorString() { return GetSSLErrorString(); }
     bool IsLastGetSSLErrorFatal() const { return FLastSSLErrorFatal; }
     TRudeSocketServer *RudeSocketServer() const { return FSocketServer; }
@@ -122,6 +133,22 @@ public:
                                TZlibCompressLevel CompressionLevel);
     void DoCodedMessage(TUserRecord *U, std::int32_t MsgID, const QString &Msg);
 
+    // Kerberos login. The service's keys come from KerberosKeytab ("FILE:/path" or a path;
+    // empty: KRB5_KTNAME or the system default); KerberosServicePrincipal restricts the
+    // tickets accepted to one service principal (empty: any principal of the keytab);
+    // KerberosPackageMaxToken is the largest token this server takes. All three are read when
+    // the credentials are acquired: at the first Kerberos login after activation.
+    QByteArray KerberosKeytab;
+    QString KerberosServicePrincipal;
+    std::atomic<std::int32_t> KerberosPackageMaxToken{RudeKerberosPackageMaxToken};
+    // True when the acceptor's credentials are there (acquired now when needed).
+    bool InitKerberos();
+    // The token size agreed with a client announcing Value: the smaller of the two, 0 when
+    // Kerberos is not available. Also remembered as KerberosMaxToken.
+    std::int32_t SetKerberosMaxToken(std::int32_t Value);
+    // The size agreed in the most recent handshake start.
+    std::int32_t KerberosMaxToken() const { return FKerberosMaxToken; }
+
 protected:
     // After a verified login; a descendant attaches the user's database session here.
     virtual void DoAssignDatabaseSession(TUserRecord *U, TRudeParamList *P, bool &Verified);
@@ -132,8 +159,21 @@ protected:
 private:
     TServerUserList *FUserList = nullptr;
     TRudeSocketServer *FSocketServer = nullptr;
+    mutable std::mutex FSSLClientCertLock;
     QByteArray FSSLClientCert_SubjectName, FSSLClientCert_IssuerName;
     bool FLastSSLErrorFatal = false;
+
+    // Kerberos: one credential for the wire, one handshake per connection (by its socket), so
+    // concurrent logins never share a security context. A handshake ends with its login, with
+    // any state change of the connection's record, and with the wire's deactivation.
+    std::shared_ptr<TRudeKerberosAcceptorCredentials> KerberosCredentials();
+    std::shared_ptr<TRudeKerberosAcceptContext> KerberosSession(TRudeSocket *Client);
+    void ForgetKerberosSession(TRudeSocket *Client);
+    void ReleaseKerberos();
+    std::mutex FKerberosLock;
+    std::shared_ptr<TRudeKerberosAcceptorCredentials> FKerberosCredentials;
+    std::map<TRudeSocket *, std::shared_ptr<TRudeKerberosAcceptContext>> FKerberosSessions;
+    std::atomic<std::int32_t> FKerberosMaxToken{0};
 };
 
 class TRudeIOSocketServerWire;
