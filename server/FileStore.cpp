@@ -152,7 +152,8 @@ QByteArray FileNameBytes(const QString &FileName)
 const char *RootName(const QString &Name)
 {
     for (const char *root : cRoots) {
-        if (Name.compare(QLatin1String(root), Qt::CaseInsensitive) == 0)
+        // Exact names: the rights to a root are granted by its name as written.
+        if (Name == QLatin1String(root))
             return root;
     }
     Refuse(fsrUnknownRoot, QStringLiteral("Neznámý kořen úložiště souborů."));

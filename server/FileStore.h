@@ -20,7 +20,7 @@ enum TFileStoreResult : int32_t {
     fsrBadRange = 6,     // offset, length or size out of range
     fsrTooLarge = 7,     // over the configured limit
     fsrIoError = 8,      // the operating system refused (disk full, rights, ...)
-    fsrInternal = 9      // anything unexpected; the request changed nothing it could undo
+    fsrInternal = 9      // anything unexpected (logged)
 };
 
 struct TFileStoreLimits {

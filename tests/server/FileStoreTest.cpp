@@ -208,8 +208,8 @@ TEST_F(FileStoreTest, ActionsTable)
         {"EXISTS", "ZephroTest", "", "a.txt", {}, {}, fsrOk, {}, QStringLiteral("1")},
         {"WRITE", "ZephroTest", "", "a.txt", "replaced", {}, fsrOk, QByteArray(), {}},
         {"READ", "ZephroTest", "", "a.txt", {}, {}, fsrOk, QByteArray("replaced"), {}},
-        // Folders are made on write; "/" separates too; the root's name in any letter case.
-        {"WRITE", "zephrotest", "x\\y/z", "čůř.bin", QByteArray("\x00\x01\xFF", 3), {}, fsrOk, {}, {}},
+        // Folders are made on write; "/" separates too.
+        {"WRITE", "ZephroTest", "x\\y/z", "čůř.bin", QByteArray("\x00\x01\xFF", 3), {}, fsrOk, {}, {}},
         {"READ", "ZephroTest", "x/y\\z", "čůř.bin", {}, {}, fsrOk, QByteArray("\x00\x01\xFF", 3), {}},
         {"EXISTS", "ZephroTest", "x\\y", "z", {}, {}, fsrOk, {}, QStringLiteral("0")},   // a folder
         {"EXISTS", "ZephroTest", "no\\such", "a.txt", {}, {}, fsrOk, {}, QStringLiteral("0")},
@@ -238,6 +238,7 @@ TEST_F(FileStoreTest, ActionsTable)
         {"MOVE", "ZephroTest", "", "empty", {}, {}, fsrBadRequest, {}, {}},
         {"", "ZephroTest", "", "empty", {}, {}, fsrBadRequest, {}, {}},
         {"READ", "Other", "", "empty", {}, {}, fsrUnknownRoot, {}, {}},
+        {"READ", "zephrotest", "", "empty", {}, {}, fsrUnknownRoot, {}, {}},
         {"READ", "", "", "empty", {}, {}, fsrUnknownRoot, {}, {}},
         {"READ", "../ZephroTest", "", "empty", {}, {}, fsrUnknownRoot, {}, {}},
         {"READ", "ZephroTest/..", "", "empty", {}, {}, fsrUnknownRoot, {}, {}},
