@@ -344,7 +344,8 @@ QString TZephroServer::TImpl::Statistics()
 void TZephroServer::TImpl::CodedMessage(TUserRecord *U, std::int32_t MsgID, const QString &Msg)
 {
     TServerSession *session = TServerSession::Of(U);
-    if (!session)
+    // -1 is the login message itself, delivered once more after the login.
+    if (!session || MsgID == -1)
         return;
     const auto reply = [&](const QString &Text) { Wire.SendCodedMessage(U, MsgID, Text); };
     // The questions of the client's server search: every connection may ask them.
@@ -446,8 +447,15 @@ void TZephroServer::Start()
             throw EServerStart(QStringLiteral("cannot use the file store %1: %2").arg(FOptions.FileStoreDir, E.Message));
         }
     }
+    if (!FOptions.Keytab.isEmpty()) {
+        QFile keytab(FOptions.Keytab);
+        if (!keytab.open(QIODevice::ReadOnly))
+            throw EServerStart(QStringLiteral("cannot read the keytab %1: %2").arg(FOptions.Keytab, keytab.errorString()));
+    }
 
     TRudeIOSocketServerWire &w = FImpl->Wire;
+    // Without a keytab of ours no Kerberos login is verified (see Login), whatever the system has.
+    w.KerberosKeytab = QFile::encodeName(FOptions.Keytab);
     w.UseSSL = true;
     w.SSLCertificateFile = QFile::encodeName(FOptions.TlsCert);
     w.SSLPrivateKeyFile = QFile::encodeName(FOptions.TlsKey);

@@ -2,6 +2,7 @@
 // loopback: logins (password, trial, reconnect hash), named queries through the server-method
 // dataset and method call, coded messages, the file store's rights, and what a dropped
 // connection leaves behind.
+#include "fixtures/KdcFixture.h"
 #include "fixtures/TestCertificates.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/messaging/RudeIOClientLeanWire.h"
@@ -468,17 +469,72 @@ TEST_F(TZephroServerTest, FileStoreNeedsAGrantForItsRoot)
     EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("store/soubor_fs/a.txt"))));
 }
 
+// A ticket proves the principal; the server still maps it to one of its users, and takes no
+// Kerberos login at all unless it was given a keytab.
+TEST_F(TZephroServerTest, KerberosPrincipalLogsInAsItsUser)
+{
+    TKdcFixture kdc;
+    ASSERT_TRUE(kdc.Ok()) << kdc.Error().toStdString();
+    const QString service = QStringLiteral("zephro/localhost");
+    ASSERT_TRUE(kdc.AddUser(QStringLiteral("alice"), QStringLiteral("alice-krb-1")));
+    ASSERT_TRUE(kdc.AddUser(QStringLiteral("bob"), QStringLiteral("bob-krb-1")));
+    ASSERT_TRUE(kdc.AddService(service));
+    struct TCase
+    {
+        const char *Name;
+        const char *Principal;
+        bool WithKeytab;
+        bool Verified;
+    } cases[] = {
+        {"user of the server", "alice", true, true},
+        {"ticket but no user", "bob", true, false},
+        {"server without a keytab", "alice", false, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server.reset();
+        zs::TServerOptions o = Options;
+        o.Keytab = c.WithKeytab ? kdc.Folder() + QStringLiteral("/service.keytab") : QString();
+        Server = std::make_unique<zs::TZephroServer>(o);
+        ASSERT_NO_THROW(Server->Start());
+        ASSERT_TRUE(kdc.Kinit(QString::fromLatin1(c.Principal))) << kdc.Error().toStdString();
+        auto client = std::make_unique<TRudeIONativeClientWire>();
+        Prepare(*client);
+        client->SetLoginMode(lmKerberos);
+        client->SetKerberosTargetServiceName(service + QStringLiteral("@") + QLatin1String(TKdcFixture::Realm));
+        THeard heard;
+        heard.Listen(*client);
+        client->OnClientLogin = [&heard](TObject *, bool Verified, TRudeParamList *P) {
+            heard.Verified = Verified;
+            if (TRudeParamItem *u = P->FindParam(QStringLiteral("UserName")))
+                heard.LoginParams[QStringLiteral("UserName")] = u->AsString();
+        };
+        try {
+            client->SetActive(true);
+        } catch (const Exception &) {
+        }
+        ASSERT_TRUE(PumpUntil([&] { return heard.Verified.has_value(); }));
+        EXPECT_EQ(*heard.Verified, c.Verified);
+        if (c.Verified) {
+            EXPECT_EQ(heard.LoginParams[QStringLiteral("UserName")], QStringLiteral("alice"));
+        }
+        client.reset();
+        kdc.Kdestroy();
+    }
+}
+
 TEST_F(TZephroServerTest, StartRefusesWhatItCannotServe)
 {
     struct TCase
     {
         const char *Name;
-        QString Database, Cert, Key;
+        QString Database, Cert, Key, Keytab;
     } cases[] = {
-        {"missing database", Dir.filePath(QStringLiteral("none.sqlite")), Certs->ServerCert(), Certs->ServerKey()},
-        {"missing certificate", DbPath, Certs->Path(QStringLiteral("none.pem")), Certs->ServerKey()},
-        {"key of another certificate", DbPath, Certs->ServerCert(), Certs->Path(QStringLiteral("ca.key"))},
-        {"encrypted key", DbPath, Certs->ServerCert(), Certs->ServerKeyEncrypted()},
+        {"missing database", Dir.filePath(QStringLiteral("none.sqlite")), Certs->ServerCert(), Certs->ServerKey(), QString()},
+        {"missing certificate", DbPath, Certs->Path(QStringLiteral("none.pem")), Certs->ServerKey(), QString()},
+        {"key of another certificate", DbPath, Certs->ServerCert(), Certs->Path(QStringLiteral("ca.key")), QString()},
+        {"encrypted key", DbPath, Certs->ServerCert(), Certs->ServerKeyEncrypted(), QString()},
+        {"missing keytab", DbPath, Certs->ServerCert(), Certs->ServerKey(), Dir.filePath(QStringLiteral("none.keytab"))},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -486,6 +542,7 @@ TEST_F(TZephroServerTest, StartRefusesWhatItCannotServe)
         o.DatabasePath = c.Database;
         o.TlsCert = c.Cert;
         o.TlsKey = c.Key;
+        o.Keytab = c.Keytab;
         zs::TZephroServer s(o);
         EXPECT_THROW(s.Start(), zs::EServerStart);
         EXPECT_FALSE(s.Active());
