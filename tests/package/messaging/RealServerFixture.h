@@ -3,7 +3,7 @@
 // server wire with its database plug-in, each session a data module carrying the server-method
 // events. The server program's side is small and fixed: logins are accepted, result
 // sets are Rows rows (ID, NAME "řádek <n>") with the output "TOTAL" set to the row count, calls
-// answer "OUT" = "echo:" + "IN", parameter-list requests echo their list. The wire keeps a copy
+// answer "OUT" = "echo:" + "IN" (or follow ExecRule), parameter-list requests echo their list. The wire keeps a copy
 // of what every logged-in client sent, so a test can see the requests as the server read them.
 #include "package/dataset/MemoryDS.h"
 #include "package/messaging/RudeIOMessage.h"
@@ -158,9 +158,17 @@ public:
     std::vector<std::pair<QString, QString>> LoginParams;
     // Changeable at any time.
     std::atomic<int> Rows;
+    // The result-set handler gives no dataset.
+    std::atomic<bool> NoDataSet{false};
     std::atomic<bool> Fail{false};
     QString FailText = QStringLiteral("ORA-00942: table or view does not exist");
     std::atomic<TRequestMode> RequestMode{Echo};
+    // What a call does with its parameters after the checks above; set by Setup.
+    std::function<void(TZpParams *)> ExecRule = [](TZpParams *Params) {
+        TZpParam *in = Params->FindParam(QStringLiteral("IN"));
+        if (TZpParam *out = Params->FindParam(QStringLiteral("OUT")))
+            out->SetAsString(QStringLiteral("echo:") + (in ? in->AsString() : QString()));
+    };
 
     std::atomic<int> Connections{0};
     std::mutex Lock;
@@ -192,6 +200,8 @@ private:
         Remember(Params);
         if (Fail)
             throw Exception(FailText);
+        if (NoDataSet)
+            return;
         auto *ds = new TMemoryDS();
         ds->FieldDefs()->Add(QStringLiteral("ID"), ftInteger, 0);
         ds->FieldDefs()->Add(QStringLiteral("NAME"), ftString, 20);
@@ -208,9 +218,7 @@ private:
         Remember(Params);
         if (Fail)
             throw Exception(FailText);
-        TZpParam *in = Params->FindParam(QStringLiteral("IN"));
-        if (TZpParam *out = Params->FindParam(QStringLiteral("OUT")))
-            out->SetAsString(QStringLiteral("echo:") + (in ? in->AsString() : QString()));
+        ExecRule(Params);
     }
     void ParamRequest(TUserRecord *U, TRudeParamList *In, TRudeParamList *Out)
     {

@@ -1,6 +1,6 @@
 // Server methods end to end: the client's server-method dataset and method call against the
 // server wire with its database plug-in over loopback; the session data module holds the events.
-#include "package/dataset/MemoryDS.h"
+#include "RealServerFixture.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/messaging/RudeIOServerMethods.h"
@@ -32,52 +32,23 @@ bool PumpUntil(F Done, int Ms = 5000)
 
 struct TMethodsFixture : ::testing::Test
 {
-    TRudeIOSocketServerWire Wire;
-    TRudeIODataBasePlugin Plugin;
-    std::atomic<int> Rows{250};
-    std::atomic<bool> GiveDataSet{true};
-    std::atomic<TUserRecord *> User{nullptr};
+    std::unique_ptr<realserver::TRealServer> Server;
     std::unique_ptr<TRudeIONativeClientWire> Client;
+    TRudeIOSocketServerWire *Wire = nullptr;
 
     void SetUp() override
     {
-        Wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
-        Wire.RudeSocketServer()->SetListenerPeriod(50);
-        Wire.RudeSocketServer()->SetMinThreads(2);
-        Wire.SetPort(0);
-        Wire.SetDataBasePlugin(&Plugin);
-        Wire.OnClientLogin = [this](TObject *, TRudeSocket *, TUserRecord *U, const QString &, const QString &,
-                                    bool &Verified, TRudeParamList *) {
-            Verified = true;
-            User = U;
-        };
-        Wire.OnAssignPersisentSession = [this](TObject *, TUserRecord *, TComponent *&Session, TRudeParamList *,
-                                               bool &) {
-            Session = new TComponent(nullptr);
-            auto *events = new TRudeIOServerMethodEvents(Session);
-            events->OnResultSetAction = [this](TObject *Sender, TUserRecord *, TZpDataSet *, TZpParams *,
-                                               TZlibCompressLevel) {
-                if (!GiveDataSet)
-                    return;
-                auto *ds = new TMemoryDS();
-                ds->FieldDefs()->Add(QStringLiteral("ID"), ftInteger, 0);
-                ds->FieldDefs()->Add(QStringLiteral("NAME"), ftString, 20);
-                ds->Open();
-                for (int i = 1; i <= Rows; ++i)
-                    ds->AppendRecord({i, QStringLiteral("řádek %1").arg(i)});
-                ds->First();
-                static_cast<TRudeIOServerMethodResultSet *>(Sender)->SetDataSet(ds);
-            };
-            events->OnExecAction = [](TObject *, TUserRecord *, TZpParams *Params, TZlibCompressLevel) {
+        Server = std::make_unique<realserver::TRealServer>(250, [](realserver::TRealServer &S) {
+            S.ExecRule = [](TZpParams *Params) {
                 Params->ParamByName(QStringLiteral("B"))
                     ->SetAsString(Params->ParamByName(QStringLiteral("A"))->AsString() + QStringLiteral("!"));
             };
-        };
-        Wire.SetActive(true);
-        ASSERT_TRUE(Wire.GetActive());
+        });
+        Wire = &Server->Wire;
+        ASSERT_TRUE(Wire->GetActive());
         Client = std::make_unique<TRudeIONativeClientWire>();
         Client->SetAddress(QStringLiteral("127.0.0.1"));
-        Client->SetPort(Wire.Port());
+        Client->SetPort(Server->Port());
         Client->SetUserName("novak");
         Client->SetAllowPasswordWithoutTLS(true);
         Client->SetActive(true);
@@ -86,8 +57,9 @@ struct TMethodsFixture : ::testing::Test
     void TearDown() override
     {
         Client.reset();
-        Wire.SetActive(false);
+        Server.reset();
     }
+    TUserRecord *User() const { return Server->LastUser(); }
 };
 
 TEST_F(TMethodsFixture, ResultSetArrivesInPacketsAndTheServerForgetsItAtTheEnd)
@@ -100,7 +72,7 @@ TEST_F(TMethodsFixture, ResultSetArrivesInPacketsAndTheServerForgetsItAtTheEnd)
     ds.Open();
     EXPECT_EQ(held(), 100);
     EXPECT_TRUE(ds.OpenQueryOnServer());
-    EXPECT_EQ(User.load()->QueryCount(), 1);
+    EXPECT_EQ(User()->QueryCount(), 1);
     struct
     {
         int Moves, Held;
@@ -112,12 +84,12 @@ TEST_F(TMethodsFixture, ResultSetArrivesInPacketsAndTheServerForgetsItAtTheEnd)
         EXPECT_EQ(held(), s.Held);
         EXPECT_EQ(ds.OpenQueryOnServer(), s.Open);
         // Forgotten before the last packet is answered.
-        EXPECT_EQ(User.load()->QueryCount(), s.Open ? 1 : 0);
+        EXPECT_EQ(User()->QueryCount(), s.Open ? 1 : 0);
     }
     ds.Last();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), 250);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("řádek 250"));
-    EXPECT_TRUE(PumpUntil([&] { return User.load()->QueryCount() == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return User()->QueryCount() == 0; }));
     ds.Close();
     Client->RemoveDataSet(&ds);
 
@@ -127,7 +99,7 @@ TEST_F(TMethodsFixture, ResultSetArrivesInPacketsAndTheServerForgetsItAtTheEnd)
     all.Open();
     EXPECT_EQ(all.RudeList()->Count(), 250);
     EXPECT_FALSE(all.OpenQueryOnServer());
-    EXPECT_EQ(User.load()->QueryCount(), 0);
+    EXPECT_EQ(User()->QueryCount(), 0);
     all.Close();
     Client->RemoveDataSet(&all);
 }
@@ -136,22 +108,22 @@ TEST_F(TMethodsFixture, FailuresReachTheClientAsTheirTexts)
 {
     TRudeIOServerMethodDataSet ds;
     ds.SetClientWire(Client.get());
-    GiveDataSet = false;
+    Server->NoDataSet = true;
     try {
         ds.Open();
         ADD_FAILURE() << "a method without a result set opened";
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message.contains(QStringLiteral("Server method returned no result set"))) << e.Message.toStdString();
     }
-    GiveDataSet = true;
+    Server->NoDataSet = false;
     ds.SetOptions(TRudeDataSetOptionSet{soPackets});
     ds.SetRowsToReturn(100);
     ds.Open();
     // The server forgets the query behind the client's back: the packet request fails, with
     // the cause reported to the server program.
     QString reported;
-    Wire.OnException = [&](TObject *, TUserRecord *, const QString &Msg) { reported = Msg; };
-    User.load()->CloseQuery(Client->DataSetID(&ds));
+    Wire->OnException = [&](TObject *, TUserRecord *, const QString &Msg) { reported = Msg; };
+    User()->CloseQuery(Client->DataSetID(&ds));
     EXPECT_THROW(ds.Last(), Exception);
     EXPECT_EQ(reported, QStringLiteral("[-39982]No Query open for packet fetch"));
     ds.Close();
@@ -160,10 +132,10 @@ TEST_F(TMethodsFixture, FailuresReachTheClientAsTheirTexts)
 
 TEST_F(TMethodsFixture, SessionWithoutEventsComponentFailsEveryCall)
 {
-    TComponent *session = User.load()->DatabaseSession();
+    TComponent *session = User()->DatabaseSession();
     ASSERT_TRUE(session);
     delete session->Components(0);
-    User.load()->SetDatabaseSession(session); // forget the component found before
+    User()->SetDatabaseSession(session); // forget the component found before
     TRudeIOServerMethodDataSet ds;
     ds.SetClientWire(Client.get());
     try {
