@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 
 namespace {
 
@@ -423,6 +424,46 @@ TEST(RudeIOClientWire, PushedMessagesReachTheirEventsOnTheUserInterfaceThread)
     EXPECT_EQ(streamBytes, QByteArray("\x00\x01\x02", 3));
     EXPECT_EQ(listValue, QStringLiteral("b"));
     EXPECT_TRUE(allOnMain);
+}
+
+TEST(RudeIOClientWire, CodedMessagesStreamsAndListsReachTheServerProgram)
+{
+    std::mutex lock;
+    QStringList heard;
+    const auto note = [&](const QString &S) {
+        std::lock_guard<std::mutex> g(lock);
+        heard << S;
+    };
+    TRealServer server(0, [&](TRealServer &S) {
+        S.Wire.OnCodedMessage = [&](TObject *, TUserRecord *, std::int32_t Id, const QString &Msg) {
+            note(QStringLiteral("M:%1:%2").arg(Id).arg(Msg));
+        };
+        S.Wire.OnCodedStream = [&](TObject *, TUserRecord *, std::int32_t Id, TMemoryStream *MS) {
+            const QByteArray bytes(static_cast<const char *>(MS->Memory()), qsizetype(MS->Size()));
+            note(QStringLiteral("S:%1:%2").arg(Id).arg(QString::fromLatin1(bytes.toHex())));
+        };
+        S.Wire.OnCodedParamList = [&](TObject *, TUserRecord *, std::int32_t Id, TRudeParamList *P) {
+            note(QStringLiteral("L:%1:%2").arg(Id).arg(P->FindParam(QStringLiteral("A")) ? P->ParamByName(QStringLiteral("A"))->AsString() : QString()));
+        };
+    });
+    auto wire = NativeWire(server.Port());
+    wire->SetActive(true);
+    ASSERT_TRUE(PumpUntil([&] { return wire->Authenticated(); }));
+    wire->SendCodedMessage(12, ToAnsi(u"Příliš žluťoučký"));
+    TMemoryStream bytes;
+    bytes.Write("\x00\xff\x01", 3);
+    wire->SendCodedStream(13, &bytes);
+    wire->SendCodedParamList(14, ListOf(QStringLiteral("A"), QStringLiteral("čaj")).get());
+    // Requests of one connection are handled in order: once this one is answered, the three
+    // before it were heard.
+    EXPECT_EQ(wire->SendGetCodedParamList(1, ListOf(QStringLiteral("X"), QStringLiteral("y")).get())
+                  ->ParamByName(QStringLiteral("X"))
+                  ->AsString(),
+              QStringLiteral("y"));
+    std::lock_guard<std::mutex> g(lock);
+    // The sign-on is a parameter list with id -1, heard like any other.
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("L:-1:"), QStringLiteral("M:12:Příliš žluťoučký"),
+                                  QStringLiteral("S:13:00ff01"), QStringLiteral("L:14:čaj")}));
 }
 
 TEST(RudeIOClientWire, SendingNeedsAConnectionAndSomethingToSend)
