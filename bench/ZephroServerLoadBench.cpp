@@ -191,24 +191,28 @@ void BM_ZephroServerLoad(benchmark::State &state)
         return;
     }
 
-    std::vector<double> latencies; // ms
+    std::vector<double> latencies, reads, writes; // ms
     std::mutex lock;
     QString firstError;
     std::atomic<int> failures{0};
     for (auto _ : state) {
         latencies.clear();
+        reads.clear();
+        writes.clear();
         const qint64 notesBefore = QueryInt(server.DatabasePath(), "SELECT COUNT(*) FROM load_notes");
         std::atomic<int> finished{0};
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::thread> threads;
         for (int c = 0; c < Clients; ++c)
             threads.emplace_back([&, c] {
-                std::vector<double> mine;
+                std::vector<double> mine, mineReads, mineWrites;
                 mine.reserve(QueriesPerClient);
                 for (int q = 0; q < QueriesPerClient; ++q) {
                     const auto t0 = std::chrono::steady_clock::now();
                     const QString error = RunQuery(wires[size_t(c)].get(), c, q);
-                    mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                    mine.push_back(ms);
+                    (q % 2 == 0 ? mineReads : mineWrites).push_back(ms);
                     if (!error.isEmpty()) {
                         std::lock_guard g(lock);
                         if (failures++ == 0)
@@ -217,6 +221,8 @@ void BM_ZephroServerLoad(benchmark::State &state)
                 }
                 std::lock_guard g(lock);
                 latencies.insert(latencies.end(), mine.begin(), mine.end());
+                reads.insert(reads.end(), mineReads.begin(), mineReads.end());
+                writes.insert(writes.end(), mineWrites.begin(), mineWrites.end());
                 ++finished;
             });
         // Whatever the wires hand to the user-interface thread gets delivered meanwhile.
@@ -236,12 +242,17 @@ void BM_ZephroServerLoad(benchmark::State &state)
                                     .arg(inserted).arg(Clients * (QueriesPerClient / 2)).toStdString().c_str());
             break;
         }
-        std::sort(latencies.begin(), latencies.end());
-        const auto pct = [&](double p) { return latencies[std::min(latencies.size() - 1, size_t(p * double(latencies.size())))]; };
+        const auto pct = [](std::vector<double> &v, double p) {
+            std::sort(v.begin(), v.end());
+            return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+        };
         state.counters["queries_per_s"] = double(latencies.size()) / seconds;
-        state.counters["p50_ms"] = pct(0.50);
-        state.counters["p99_ms"] = pct(0.99);
+        state.counters["p50_ms"] = pct(latencies, 0.50);
+        state.counters["p99_ms"] = pct(latencies, 0.99);
         state.counters["max_ms"] = latencies.back();
+        // Result sets and inserting commands apart: the commands share SQLite's one writer.
+        state.counters["read_p99_ms"] = pct(reads, 0.99);
+        state.counters["write_p99_ms"] = pct(writes, 0.99);
     }
     wires.clear();
     if (server.Terminate() != 0)
