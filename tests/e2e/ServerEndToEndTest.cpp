@@ -100,10 +100,12 @@ QString SetupDatabase(const QString &Db, const QString &Login)
         "CREATE TABLE e2e_notes(ID INTEGER PRIMARY KEY, TEXT TEXT NOT NULL, OWNER INTEGER NOT NULL);"
         "INSERT INTO named_queries(name, action, sql) VALUES"
         "  ('E2E_ITEMS', 64, 'SELECT ID, NAME FROM e2e_items WHERE 1 = 1 /*WHERE*/ ORDER BY ID'),"
+        "  ('E2E_SORTED', 64, 'SELECT ID, NAME FROM e2e_items WHERE 1 = 1 /*WHERE*/ /*ORDER*/'),"
         "  ('E2E_ITEMS', 16, 'INSERT INTO e2e_notes(TEXT, OWNER) VALUES (:TEXT, :XXXUID)'),"
         "  ('E2E_SECRET', 64, 'SELECT login, password_hash FROM users'),"
         "  ('E2E_SECRET', 16, 'DELETE FROM users');"
         "INSERT INTO query_grants(query_name, user_id) SELECT 'E2E_ITEMS', id FROM users WHERE login = %2;"
+        "INSERT INTO query_grants(query_name, user_id) SELECT 'E2E_SORTED', id FROM users WHERE login = %2;"
         "INSERT INTO query_grants(query_name, user_id) SELECT 'DIR_ZephroTest', id FROM users WHERE login = %2;"
         "COMMIT;").arg(ItemRows).arg(L));
 }
@@ -404,22 +406,31 @@ TEST_F(ServerEndToEnd, FilterIsCheckedBeforeItReachesTheDatabase)
     struct TCase
     {
         const char *Name;
-        QString Where;
-        int Rows; // -1: refused
+        QString Where, Order;
+        int Rows;      // -1: refused
+        int FirstId;   // of the first row, when the order decides it
     } cases[] = {
-        {"plain condition", QStringLiteral(" AND ID <= 3 AND NAME LIKE 'polo%'"), 3},
-        {"second statement", QStringLiteral(" AND ID > 0; DROP TABLE users"), -1},
-        {"statement alone", QStringLiteral("; DROP TABLE users"), -1},
-        {"comment cuts the rest", QStringLiteral(" AND ID > 0 --"), -1},
-        {"sub-select of another table", QStringLiteral(" AND ID IN (SELECT id FROM users)"), -1},
-        {"unknown column", QStringLiteral(" AND password_hash IS NOT NULL"), -1},
+        {"plain condition", QStringLiteral(" AND ID <= 3 AND NAME LIKE 'polo%'"), {}, 3, 0},
+        {"the grid's functions", QStringLiteral(" AND lower(NAME) LIKE 'položka 1_' AND convert(NAME, 'US7ASCII') LIKE 'polozka%'"),
+         {}, 10, 0},
+        // Unescaped, the same pattern matches ten rows (above).
+        {"escaped wildcard", QStringLiteral(" AND NAME LIKE 'položka 1!_' ESCAPE '!'"), {}, 0, 0},
+        {"sort order", QStringLiteral(" AND ID > 247"), QStringLiteral(" ORDER BY NAME DESC"), 3, 250},
+        {"second statement", QStringLiteral(" AND ID > 0; DROP TABLE users"), {}, -1, 0},
+        {"statement alone", QStringLiteral("; DROP TABLE users"), {}, -1, 0},
+        {"comment cuts the rest", QStringLiteral(" AND ID > 0 --"), {}, -1, 0},
+        {"sub-select of another table", QStringLiteral(" AND ID IN (SELECT id FROM users)"), {}, -1, 0},
+        {"unknown column", QStringLiteral(" AND password_hash IS NOT NULL"), {}, -1, 0},
+        {"statement in the order", {}, QStringLiteral(" ORDER BY ID; DROP TABLE users"), -1, 0},
+        {"sub-select in the order", {}, QStringLiteral(" ORDER BY (SELECT COUNT(*) FROM users)"), -1, 0},
     };
     for (const TCase &tc : cases) {
         SCOPED_TRACE(tc.Name);
         TRemoteQuery query(c->Wire.get());
         TRudeIOServerMethodDataSet &ds = query.DS;
-        AddControlParams(ds.Params(), QStringLiteral("E2E_ITEMS"), QaView, true);
+        AddControlParams(ds.Params(), QStringLiteral("E2E_SORTED"), QaView, true);
         ds.Params()->CreateParam(ftMemo, QStringLiteral("QUERY_WHERE"), ptInput)->SetAsMemo(tc.Where);
+        ds.Params()->CreateParam(ftMemo, QStringLiteral("QUERY_ORDER"), ptInput)->SetAsMemo(tc.Order);
         try {
             ds.Open();
         } catch (const Exception &e) {
@@ -429,6 +440,10 @@ TEST_F(ServerEndToEnd, FilterIsCheckedBeforeItReachesTheDatabase)
         if (tc.Rows >= 0) {
             EXPECT_EQ(Result(ds.Params()), 0) << ErrorText(ds.Params()).toStdString();
             EXPECT_EQ(ds.RecordCount(), tc.Rows);
+            if (tc.FirstId > 0 && tc.Rows > 0) {
+                ds.First();
+                EXPECT_EQ(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), tc.FirstId);
+            }
         } else {
             EXPECT_NE(Result(ds.Params()), 0);
             EXPECT_FALSE(ErrorText(ds.Params()).trimmed().isEmpty()) << "the refusal needs a reason";
@@ -513,6 +528,42 @@ TEST_F(ServerEndToEnd, StoreRefusesPathsOutsideItsRootsAndRootsWithoutGrant)
         EXPECT_NE(QFileInfo(it.next()).fileName(), QStringLiteral("x")) << it.filePath().toStdString();
 }
 
+TEST_F(ServerEndToEnd, ConnectionWithoutCredentialsRunsNoQueries)
+{
+    // The server search signs on without a name; such a connection may ask its questions only.
+    const QString countNotes = QStringLiteral("SELECT COUNT(*) FROM e2e_notes");
+    const qint64 notes = QueryInt(Db(), countNotes);
+    TClient c(*Server, QString(), QString());
+    c.Login();
+    {
+        TRudeIOExecServerMethod m;
+        m.SetRudeClientWire(c.Wire.get());
+        AddControlParams(m.Params(), QStringLiteral("E2E_ITEMS"), QaCreate, false);
+        m.Params()->CreateParam(ftString, QStringLiteral("TEXT"), ptInput)->SetAsString(QStringLiteral("anonym"));
+        bool refused = false;
+        try {
+            m.Execute();
+            refused = Result(m.Params()) != 0;
+        } catch (const Exception &) {
+            refused = true;
+        }
+        EXPECT_TRUE(refused) << "a command ran without a login";
+    }
+    {
+        TRemoteQuery query(c.Wire.get());
+        AddControlParams(query.DS.Params(), QStringLiteral("E2E_ITEMS"), QaView, true);
+        bool refused = false;
+        try {
+            query.DS.Open();
+            refused = Result(query.DS.Params()) != 0 && query.DS.RecordCount() == 0;
+        } catch (const Exception &) {
+            refused = true;
+        }
+        EXPECT_TRUE(refused) << "rows went out without a login";
+    }
+    EXPECT_EQ(QueryInt(Db(), countNotes), notes);
+}
+
 TEST_F(ServerEndToEnd, TrialConnectionGetsItsCodedAnswers)
 {
     // The login dialog's trial wire: TLS, zlib, no credentials.
@@ -586,28 +637,36 @@ TEST(ServerProcess, KerberosLoginMapsThePrincipalToItsUser)
     ASSERT_TRUE(kdc.AddUser(QStringLiteral("alice"), QStringLiteral("alice-heslo-1"))) << kdc.Error().toStdString();
     ASSERT_TRUE(kdc.AddUser(QStringLiteral("bob"), QStringLiteral("bob-heslo-1"))) << kdc.Error().toStdString();
     ASSERT_TRUE(kdc.AddService(service)) << kdc.Error().toStdString();
+    // The server's keytab holds its own key only: a ticket for another service must not get in.
+    const QString keytab = kdc.Folder() + QStringLiteral("/zephro-server.keytab");
+    ASSERT_TRUE(QFile::copy(kdc.Folder() + QStringLiteral("/service.keytab"), keytab));
+    const QString other = QStringLiteral("jina/localhost");
+    ASSERT_TRUE(kdc.AddService(other)) << kdc.Error().toStdString();
 
     TZephroServerFixture::TOptions o;
     o.Login = QStringLiteral("alice");
     o.Password = QStringLiteral("nepouzite-heslo-1");
-    o.Keytab = kdc.Folder() + QStringLiteral("/service.keytab");
+    o.Keytab = keytab;
     TZephroServerFixture server(o);
-    if (!server.Ok() && server.Log().contains("keytab"))
-        GTEST_SKIP() << "zephro-server does not take a keytab yet: " << server.Error().toStdString();
     ASSERT_TRUE(server.Ok()) << server.Error().toStdString();
 
     struct TCase
     {
         const char *Principal;
+        QString Service;
         bool Verified;
-    } cases[] = {{"alice", true}, {"bob", false}}; // bob has a ticket but no user
+    } cases[] = {
+        {"alice", service, true},
+        {"bob", service, false},  // a ticket, but no user of that name
+        {"alice", other, false},  // a ticket the server's key cannot open
+    };
     for (const TCase &tc : cases) {
-        SCOPED_TRACE(tc.Principal);
+        SCOPED_TRACE(std::string(tc.Principal) + " for " + tc.Service.toStdString());
         const QString name = QString::fromLatin1(tc.Principal);
         ASSERT_TRUE(kdc.Kinit(name)) << kdc.Error().toStdString();
         TClient c(server, name, QString());
         c.Wire->SetLoginMode(lmKerberos);
-        c.Wire->SetKerberosTargetServiceName(service + QStringLiteral("@") + QLatin1String(TKdcFixture::Realm));
+        c.Wire->SetKerberosTargetServiceName(tc.Service + QStringLiteral("@") + QLatin1String(TKdcFixture::Realm));
         EXPECT_EQ(c.Login(), tc.Verified) << server.Log().toStdString();
         ASSERT_TRUE(c.Verdict.has_value()) << "no login answer\n" << server.Log().toStdString();
         kdc.Kdestroy();
