@@ -21,6 +21,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <future>
 #include <map>
 #include <optional>
 #include <thread>
@@ -597,35 +599,50 @@ TEST_F(ServerEndToEnd, TrialConnectionGetsItsCodedAnswers)
 
 TEST(ServerProcess, KilledServerEndsTheFetchWithADisconnect)
 {
-    TZephroServerFixture server(ServerOptions());
-    ASSERT_TRUE(server.Ok()) << server.Error().toStdString();
-    TClient c(server, server.Options().Login, server.Options().Password);
-    ASSERT_TRUE(c.Login()) << server.Log().toStdString();
-    TRemoteQuery query(c.Wire.get());
-    TRudeIOServerMethodDataSet &ds = query.DS;
-    ds.SetOptions(TRudeDataSetOptionSet{soPackets});
-    ds.SetRowsToReturn(100);
-    AddControlParams(ds.Params(), QStringLiteral("E2E_ITEMS"), QaView, true);
-    ds.Open();
-    ASSERT_EQ(Result(ds.Params()), 0) << ErrorText(ds.Params()).toStdString();
-    ASSERT_TRUE(ds.OpenQueryOnServer());
+    enum TWhen { BetweenPackets, DuringARequest };
+    for (TWhen when : {BetweenPackets, DuringARequest}) {
+        SCOPED_TRACE(when == BetweenPackets ? "between packets" : "during a request");
+        TZephroServerFixture server(ServerOptions());
+        ASSERT_TRUE(server.Ok()) << server.Error().toStdString();
+        TClient c(server, server.Options().Login, server.Options().Password);
+        ASSERT_TRUE(c.Login()) << server.Log().toStdString();
+        TRemoteQuery query(c.Wire.get());
+        TRudeIOServerMethodDataSet &ds = query.DS;
+        ds.SetOptions(TRudeDataSetOptionSet{soPackets});
+        ds.SetRowsToReturn(100);
+        AddControlParams(ds.Params(), QStringLiteral("E2E_ITEMS"), QaView, true);
+        ds.Open();
+        ASSERT_EQ(Result(ds.Params()), 0) << ErrorText(ds.Params()).toStdString();
+        ASSERT_TRUE(ds.OpenQueryOnServer());
 
-    server.Kill();
-    const auto start = std::chrono::steady_clock::now();
-    bool raised = false;
-    try {
-        for (int i = 0; i < ItemRows && !ds.Eof(); ++i)
-            ds.Next();
-    } catch (const Exception &) {
-        raised = true;
-    }
-    EXPECT_TRUE(raised) << "the fetch went on without a server";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_TRUE(PumpUntil([&] { return c.Disconnects.load() > 0; }, 5000)) << "no disconnect event";
-    EXPECT_FALSE(c.Wire->Active());
-    try {
-        ds.Close();
-    } catch (const Exception &) {
+        // A stopped server takes the packet request and never answers until it is killed.
+        if (when == BetweenPackets)
+            server.Kill();
+        else
+            ASSERT_EQ(::kill(pid_t(server.Pid()), SIGSTOP), 0);
+        const auto start = std::chrono::steady_clock::now();
+        auto fetch = std::async(std::launch::async, [&ds] {
+            try {
+                for (int i = 0; i < ItemRows && !ds.Eof(); ++i)
+                    ds.Next();
+            } catch (const Exception &) {
+                return true;
+            }
+            return false;
+        });
+        if (when == DuringARequest) {
+            EXPECT_FALSE(PumpUntil([&] { return fetch.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                   500))
+                << "the request did not wait for the stopped server";
+            server.Kill();
+        }
+        EXPECT_TRUE(PumpUntil([&] { return fetch.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                              10000))
+            << "the fetch hangs after the server died";
+        EXPECT_TRUE(fetch.get()) << "the fetch went on without a server";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
+        EXPECT_TRUE(PumpUntil([&] { return c.Disconnects.load() > 0; }, 5000)) << "no disconnect event";
+        EXPECT_FALSE(c.Wire->Active());
     }
 }
 
