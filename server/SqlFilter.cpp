@@ -185,6 +185,16 @@ public:
         FAfterSign = Kind == Sign;
     }
     const QString &Text() const { return FOut; }
+    // Where the next token's text will begin.
+    qsizetype Mark() const { return FOut.size() + (!FOut.isEmpty() && !FGlue ? 1 : 0); }
+    // Puts what was written from Start on in parentheses.
+    void Wrap(qsizetype Start)
+    {
+        FOut.insert(Start, u'(');
+        FOut += u')';
+        FGlue = false;
+        FAfterSign = false;
+    }
 
 private:
     QString FOut;
@@ -423,22 +433,41 @@ public:
 
     // ---- values ------------------------------------------------------------------------------
 
+    // Oracle gives "||" the rank of "+" and "-", below "*" and "/"; SQLite ranks it above all four.
+    // Where that matters, the written text gets the parentheses that keep Oracle's reading.
     void Additive(int Depth)
     {
-        Multiplicative(Depth);
+        qsizetype ChainStart = E.Mark();
+        qsizetype OperandStart = ChainStart;
+        bool Multi = Multiplicative(Depth);
+        bool PlusMinus = false;
         while (Peek().Kind == TokKind::Op && (Peek().Text == u"+" || Peek().Text == u"-" || Peek().Text == u"||")) {
+            const bool Concat = Peek().Text == u"||";
+            if (Concat && PlusMinus) {
+                E.Wrap(ChainStart); // the chain so far is now one operand
+                PlusMinus = false;
+            } else if (Concat && Multi)
+                E.Wrap(OperandStart);
+            PlusMinus = PlusMinus || !Concat;
             E.Put(Next().Text);
-            Multiplicative(Depth);
+            OperandStart = E.Mark();
+            Multi = Multiplicative(Depth);
+            if (Concat && Multi)
+                E.Wrap(OperandStart);
         }
     }
 
-    void Multiplicative(int Depth)
+    // True when the term has more than one factor.
+    bool Multiplicative(int Depth)
     {
         Unary(Depth);
+        bool Multi = false;
         while (Peek().Kind == TokKind::Op && (Peek().Text == u"*" || Peek().Text == u"/")) {
             E.Put(Next().Text);
             Unary(Depth);
+            Multi = true;
         }
+        return Multi;
     }
 
     void Unary(int Depth)

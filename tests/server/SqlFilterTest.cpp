@@ -35,7 +35,7 @@ class WhereAccepted : public ::testing::TestWithParam<Case>
 
 TEST_P(WhereAccepted, TranslatesToCheckedText)
 {
-    EXPECT_EQ(TranslateWhere(U(GetParam().Input), cColumns), U(GetParam().Expected));
+    EXPECT_EQ(TranslateWhere(U(GetParam().Input), cColumns).toStdString(), GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{" AND JMENO || 'x' = upper('ax') AND ROK * 2 / 4 - 1 + 3 < 10",
              " AND (JMENO || 'x' = upper('ax') AND ROK * 2 / 4 - 1 + 3 < 10)"},
         Case{" AND ROK = TO_CHAR(2024)", " AND (ROK = TO_CHAR(2024))"},
+        // "||" ranks with "+" and "-" in Oracle: parentheses keep that reading in SQLite
+        Case{" AND JMENO = ROK + 1 || 'x' || ROK * 2", " AND (JMENO = (ROK + 1) || 'x' || (ROK * 2))"},
+        Case{" AND JMENO = ROK * 2 || -ROK - 1", " AND (JMENO = (ROK * 2) || -ROK - 1)"},
         // two minus signs never come out as a comment
         Case{" AND ROK = - -5", " AND (ROK = - -5)"},
         // a quote trick stays inside its string; a comment inside a string is text
@@ -168,7 +171,7 @@ class OrderAccepted : public ::testing::TestWithParam<Case>
 
 TEST_P(OrderAccepted, TranslatesWithOraclesNullOrder)
 {
-    EXPECT_EQ(TranslateOrder(U(GetParam().Input), cColumns), U(GetParam().Expected));
+    EXPECT_EQ(TranslateOrder(U(GetParam().Input), cColumns).toStdString(), GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,6 +301,8 @@ TEST_F(FilteredQuery, GridConditionsSelectTheRightRows)
     EXPECT_EQ(Ids(" AND (TO_CHAR(ZMENA,'YYYY/MM/DD') > '2024/01/04')", " , ID ASC"), "1,2");
     EXPECT_EQ(Ids(" AND ((TO_CHAR(ZMENA,'HH24:MI') <> '10:30') OR (ZMENA IS NULL))", " , ID ASC"), "2,3,4");
     EXPECT_EQ(Ids(" AND (ZMENA=TO_DATE('2024/01/05 10:30','YYYY/MM/DD HH24:MI'))"), "1");
+    // Oracle's reading of "+" before "||"
+    EXPECT_EQ(Ids(" AND ROK + 1 || 'x' = '2000x'"), "1");
     // Oracle's null order: last when ascending, first when descending
     EXPECT_EQ(Ids("", " , ROK ASC"), "1,2,4,3");
     EXPECT_EQ(Ids("", " , ROK DESC"), "3,4,2,1");
