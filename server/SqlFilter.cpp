@@ -34,11 +34,18 @@ struct Context
 
 [[noreturn]] void Fail(const QString &Message) { throw ESqlFilter(Message); }
 
+// The offending text as the message shows it: enough to find it, never the whole of a long text.
+QString Shown(const QString &Text)
+{
+    constexpr qsizetype Max = 60;
+    return Text.size() <= Max ? Text : Text.left(Max) + QStringLiteral("…");
+}
+
 [[noreturn]] void FailToken(const Context &Ctx, const Token &T)
 {
     if (T.Kind == TokKind::End)
         Fail(Ctx.Incomplete);
-    Fail(Ctx.Bad + T.Raw);
+    Fail(Ctx.Bad + Shown(T.Raw));
 }
 
 bool IsIdentStart(QChar C) { return C == u'_' || C.isLetter(); }
@@ -120,7 +127,7 @@ std::vector<Token> Tokenize(const QString &Text, const Context &Ctx)
             if (I < N && (IsIdentPart(Text[I]) || Text[I] == u'.')) {
                 while (I < N && (IsIdentPart(Text[I]) || Text[I] == u'.'))
                     ++I;
-                Fail(Ctx.Bad + Text.mid(From, I - From));
+                Fail(Ctx.Bad + Shown(Text.mid(From, I - From)));
             }
             Add(TokKind::Number, From, Text.mid(From, I - From));
         } else if (IsIdentStart(C)) {
@@ -306,7 +313,7 @@ public:
         }
         const QString Canonical = FindColumn(Name);
         if (Canonical.isEmpty())
-            Fail(FCtx.Bad + (Qualifier.isEmpty() ? Name : Qualifier + u'.' + Name));
+            Fail(FCtx.Bad + Shown(Qualifier.isEmpty() ? Name : Qualifier + u'.' + Name));
         E.Put(Qualifier.isEmpty() ? SqlName(Canonical) : SqlName(Qualifier) + u'.' + SqlName(Canonical));
     }
 
@@ -548,7 +555,7 @@ public:
         Next();
         E.Put(QStringLiteral(")"), TEmitter::Close);
         if (Args < Info->MinArgs || Args > Info->MaxArgs)
-            Fail(QStringLiteral("Funkce %1 nemá %2 argumentů.").arg(QString::fromUtf16(Info->Name)).arg(Args));
+            Fail(QStringLiteral("Funkce %1: nesprávný počet argumentů (%2).").arg(QString::fromUtf16(Info->Name)).arg(Args));
     }
 
     // ---- sort order --------------------------------------------------------------------------
@@ -634,7 +641,7 @@ QString TranslateWhere(const QString &Fragment, const QStringList &Columns)
     else if (P.PeekWord(u"WHERE"))
         Lead = QStringLiteral(" WHERE ");
     else
-        Fail(QStringLiteral("Podmínka musí začínat AND nebo WHERE: %1").arg(P.Peek().Raw));
+        Fail(QStringLiteral("Podmínka musí začínat AND nebo WHERE: %1").arg(Shown(P.Peek().Raw)));
     P.Next();
     P.Condition(0);
     if (!P.AtEnd())
@@ -655,7 +662,7 @@ QString TranslateOrder(const QString &Fragment, const QStringList &Columns)
         P.Next();
         Lead = QStringLiteral(" ORDER BY ");
     } else {
-        Fail(QStringLiteral("Řazení musí začínat čárkou nebo ORDER BY: %1").arg(P.Peek().Raw));
+        Fail(QStringLiteral("Řazení musí začínat čárkou nebo ORDER BY: %1").arg(Shown(P.Peek().Raw)));
     }
     P.Next();
     P.OrderList();

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{" AND JMENO = 'abc", "Neukončený řetězec"}, Case{R"( AND "JMENO = 1)", "Neukončený název"},
         Case{" AND load_extension('x')", "Nepovolený prvek podmínky: load_extension"},
         Case{" AND randomblob(1000000000) = 1", "Nepovolený prvek podmínky: randomblob"},
-        Case{" AND lower(JMENO, 1) = 'a'", "Funkce lower nemá 2 argumentů"},
+        Case{" AND lower(JMENO, 1) = 'a'", "Funkce lower: nesprávný počet argumentů (2)"},
         Case{" AND ROK = :XXXUID", "Nepovolený prvek podmínky: :"},
         Case{" AND ROK = ?", "Nepovolený prvek podmínky: ?"},
         Case{" AND [ROK] = 1", "Nepovolený prvek podmínky: ["},
@@ -141,9 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{" AND JMENO LIKE 'a' ESCAPE 'ab'", "Nepovolený prvek podmínky: 'ab'"},
         Case{R"( AND "" = 1)", "Nepovolený prvek podmínky: \"\""},
         Case{" AND ROK = 1 ROK = 2", "Nepovolený prvek podmínky: ROK"},
+        Case{" AND JMENO = 'x' ESCAPE", "Nepovolený prvek podmínky: ESCAPE"},
         Case{" OR 1=1", "musí začínat AND nebo WHERE"}, Case{"ROK = 1", "musí začínat AND nebo WHERE"}));
 
-TEST(SqlFilter, RefusesControlCharactersAndDeepNesting)
+TEST(SqlFilter, RefusesControlCharactersDeepNestingAndLongTokens)
 {
     QString WithNul = QStringLiteral(" AND JMENO = 1 ");
     WithNul += QChar(u'\0');
@@ -155,6 +156,14 @@ TEST(SqlFilter, RefusesControlCharactersAndDeepNesting)
         ADD_FAILURE() << "deep nesting accepted";
     } catch (const ESqlFilter &E) {
         EXPECT_TRUE(E.Message.contains(U("příliš hluboce"))) << E.Message.toStdString();
+    }
+    // a long offending token is named by its start only
+    try {
+        TranslateWhere(QStringLiteral(" AND ") + QString(100000, u'X') + QStringLiteral(" = 1"), cColumns);
+        ADD_FAILURE() << "unknown column accepted";
+    } catch (const ESqlFilter &E) {
+        EXPECT_LT(E.Message.size(), 120);
+        EXPECT_TRUE(E.Message.startsWith(U("Nepovolený prvek podmínky: XXXX"))) << E.Message.toStdString();
     }
     // a long chain of ORs (a catalog's unequal condition) is not nesting
     QStringList Items;
