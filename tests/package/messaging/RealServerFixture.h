@@ -185,7 +185,7 @@ public:
     }
 
     TRudeIODataBasePlugin Plugin;
-    TRecordingServerWire Wire; // goes before the plug-in and the state its handlers use
+    TRecordingServerWire Wire; // stopped by the destructor, before anything its handlers use goes
 
 private:
     void Remember(TZpParams *Params)
