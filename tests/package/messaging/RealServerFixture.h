@@ -1,10 +1,11 @@
 #pragma once
 // The server end itself on a free port of 127.0.0.1, as the peer of the client tests: the socket
 // server wire with its database plug-in, each session a data module carrying the server-method
-// events. The server program's side is small and fixed: logins are accepted, result
-// sets are Rows rows (ID, NAME "řádek <n>") with the output "TOTAL" set to the row count, calls
-// answer "OUT" = "echo:" + "IN" (or follow ExecRule), parameter-list requests echo their list. The wire keeps a copy
-// of what every logged-in client sent, so a test can see the requests as the server read them.
+// events. The server program's side is small and fixed: logins are accepted, result sets are
+// Rows rows (ID, NAME "řádek <n>") with the output "TOTAL" set to the row count, calls answer
+// "OUT" = "echo:" + "IN" (or follow ExecRule), parameter-list requests echo their list. The wire
+// keeps a copy of what every logged-in client sent (or, asked to, of every message that
+// arrived), so a test can see the requests as the server read them.
 #include "package/dataset/MemoryDS.h"
 #include "package/messaging/RudeIOMessage.h"
 #include "package/messaging/RudeIOServerMethods.h"
@@ -23,8 +24,9 @@
 
 namespace realserver {
 
-// A message of a logged-in client as the server parsed it. First and Second are the first two
-// items read as integer and 8-bit string where the message has them.
+// A message of a client as the server parsed it. First and Second are the first two items read
+// as integer and 8-bit string where the message has them; Raw is the message itself when it was
+// heard on arrival.
 struct THeard
 {
     std::int32_t Token = 0;
@@ -34,6 +36,7 @@ struct THeard
     QByteArray UserName, Password;
     std::int32_t First = 0;
     QByteArray Second;
+    QByteArray Raw;
 };
 
 class TRecordingServerWire : public TRudeIOSocketServerWire
@@ -54,22 +57,49 @@ public:
             n += h.Token == Token;
         return n;
     }
+    // Hears every message as it arrives, logins and handshakes included, not only those of
+    // logged-in clients: the server's own compression hook, here doing nothing else, sees each
+    // payload before it is parsed. Call before activation; clients keep their envelope.
+    void HearOnArrival()
+    {
+        FOnArrival = true;
+        Compression = acUserDefined;
+        OnCompression = [this](TObject *, TUserRecord *, QByteArray &Data, bool CompressIt, TZlibCompressLevel) {
+            if (CompressIt || Data.size() < RudeServerMessageHeaderSize)
+                return;
+            try {
+                TRudeMessageReader r;
+                r.StringSetup(Data);
+                Note(r, Data);
+            } catch (...) {
+            }
+        };
+    }
 
 protected:
     bool ProcessClientMessage(TUserRecord *U, TRudeMessageReader *Reader) override
     {
+        if (!FOnArrival)
+            Note(*Reader, {});
+        return TRudeIOSocketServerWire::ProcessClientMessage(U, Reader);
+    }
+
+private:
+    void Note(TRudeMessageReader &R, const QByteArray &Raw)
+    {
         THeard h;
-        h.Token = Reader->Token();
-        h.Signature = Reader->Signature;
-        h.Flags = Reader->Flags;
-        h.Count = Reader->Count();
-        h.UserName = Reader->UserName();
-        h.Password = Reader->Password();
+        h.Raw = Raw;
+        h.Token = R.Token();
+        h.Signature = R.Signature;
+        h.Flags = R.Flags;
+        h.Count = R.Count();
+        h.UserName = R.UserName();
+        h.Password = R.Password();
         try {
-            if (h.Count > 0 && Reader->DataType(0) == atInteger)
-                h.First = Reader->ReadInteger(0);
+            if (h.Count > 0 && R.DataType(0) == atInteger)
+                h.First = R.ReadInteger(0);
             if (h.Count > 1)
-                h.Second = Reader->ReadString(1);
+                h.Second = R.ReadString(1);
         } catch (...) {
         }
         {
@@ -77,10 +107,9 @@ protected:
             FHeard.push_back(h);
         }
         FChanged.notify_all();
-        return TRudeIOSocketServerWire::ProcessClientMessage(U, Reader);
     }
 
-private:
+    bool FOnArrival = false;
     std::mutex FLock;
     std::condition_variable FChanged;
     std::vector<THeard> FHeard;

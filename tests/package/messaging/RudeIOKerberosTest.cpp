@@ -1,6 +1,9 @@
-// Kerberos sign-on against a real MIT KDC on loopback: the loopback server accepts the client's
-// tokens with GSSAPI and a keytab of its own service principal.
+// Kerberos sign-on against a real MIT KDC on loopback: the server end accepts the client's
+// tokens with GSSAPI and the keytab of its service principal. A hand-written acceptor stands in
+// where a real server never would: a verdict without the exchange, a request held through the
+// handshake and answered after it.
 #include "fixtures/KdcFixture.h"
+#include "RealServerFixture.h"
 #include "WireTestServer.h"
 #include "package/messaging/RudeIOClientLeanWire.h"
 #include "package/messaging/RudeIOKerberos.h"
@@ -42,7 +45,8 @@ protected:
 TKdcFixture *KerberosSignOn::Kdc = nullptr;
 QString KerberosSignOn::SetupError;
 
-// The server's side of the exchange, with GSSAPI accepting from the service keytab.
+// A server that is not the server end: the exchange with GSSAPI accepting from the service
+// keytab, driven the way each test needs.
 struct TAcceptor
 {
     gss_ctx_id_t Context = GSS_C_NO_CONTEXT;
@@ -141,9 +145,7 @@ TEST_F(KerberosSignOn, WithATicketBothWiresSignOnMutuallyAndSendNoPassword)
     ASSERT_TRUE(Kdc->Kinit(QStringLiteral("anna"))) << Kdc->Error().toStdString();
     for (bool native : {false, true}) {
         SCOPED_TRACE(native ? "native wire" : "lean wire");
-        TWireTestServer server;
-        TAcceptor acceptor;
-        server.OnMessage = [&](TWireTestServer &S, TRudeMessageReader &R) { acceptor.Handle(S, R); };
+        realserver::TRealServer server(0, [](realserver::TRealServer &S) { S.Wire.HearOnArrival(); });
         std::unique_ptr<TRudeCustomMsgClientwire> wire;
         std::atomic<int> loginEvents{0};
         if (native) {
@@ -162,10 +164,15 @@ TEST_F(KerberosSignOn, WithATicketBothWiresSignOnMutuallyAndSendNoPassword)
         wire->SetActive(true);
         ASSERT_TRUE(wire->Active());
         ASSERT_TRUE(PumpFor([&] { return wire->Authenticated(); }));
-        EXPECT_EQ(acceptor.Peer, QByteArray("anna@ZEPHRO.TEST"));
-        EXPECT_EQ(acceptor.ClientTokens.load(), 1); // the server's answer completes the client
-        EXPECT_EQ(acceptor.AnnouncedMaxToken.load(), std::int32_t(RudeKerberosMaxToken));
-        EXPECT_TRUE(acceptor.SignOnPassword.isEmpty());
+        EXPECT_EQ(server.LoginName(), QStringLiteral("anna@ZEPHRO.TEST"));
+        EXPECT_EQ(server.Wire.CountOf(ATKerberosExchange), 1); // the server's answer completes the client
+        const auto heard = server.Wire.WaitHeard(1);
+        ASSERT_FALSE(heard.empty());
+        TRudeMessageReader signOn;
+        signOn.StringSetup(heard[0].Raw);
+        ASSERT_TRUE(signOn.Flags.Contains(itAuthenticationKerberos));
+        EXPECT_EQ(signOn.ReadInteger(signOn.Count() - 3), std::int32_t(RudeKerberosMaxToken));
+        EXPECT_TRUE(signOn.Password().isEmpty());
         if (native) {
             EXPECT_TRUE(PumpFor([&] { return loginEvents.load() == 1; }));
         }
@@ -175,6 +182,7 @@ TEST_F(KerberosSignOn, WithATicketBothWiresSignOnMutuallyAndSendNoPassword)
 
 TEST_F(KerberosSignOn, FailuresLeaveTheWireUnverified)
 {
+    // The server end takes the first two; the last needs a server that lies.
     enum TFault { NoTicket, UnknownService, ServerSkipsTheExchange };
     struct TCase
     {
@@ -192,13 +200,19 @@ TEST_F(KerberosSignOn, FailuresLeaveTheWireUnverified)
         if (c.Fault != NoTicket) {
             ASSERT_TRUE(Kdc->Kinit(QStringLiteral("anna"))) << Kdc->Error().toStdString();
         }
-        TWireTestServer server;
+        std::unique_ptr<realserver::TRealServer> real;
+        std::unique_ptr<TWireTestServer> liar;
         TAcceptor acceptor;
-        acceptor.VerdictWithoutExchange = c.Fault == ServerSkipsTheExchange;
-        server.OnMessage = [&](TWireTestServer &S, TRudeMessageReader &R) { acceptor.Handle(S, R); };
+        if (c.Fault == ServerSkipsTheExchange) {
+            acceptor.VerdictWithoutExchange = true;
+            liar = std::make_unique<TWireTestServer>();
+            liar->OnMessage = [&](TWireTestServer &S, TRudeMessageReader &R) { acceptor.Handle(S, R); };
+        } else {
+            real = std::make_unique<realserver::TRealServer>(0, [](realserver::TRealServer &S) { S.Wire.HearOnArrival(); });
+        }
         TRudeIONativeClientWire wire;
         wire.SetAddress(QStringLiteral("127.0.0.1"));
-        wire.SetPort(server.Port());
+        wire.SetPort(real ? real->Port() : liar->Port());
         wire.SetLoginMode(lmKerberos);
         wire.SetKerberosTargetServiceName(c.Fault == UnknownService ? QStringLiteral("nobody/localhost@ZEPHRO.TEST")
                                                                     : Service + QStringLiteral("@ZEPHRO.TEST"));
@@ -212,25 +226,39 @@ TEST_F(KerberosSignOn, FailuresLeaveTheWireUnverified)
         ASSERT_TRUE(PumpFor([&] { return verdicts.load() >= 1; }));
         EXPECT_FALSE(verified.load());
         EXPECT_FALSE(wire.Authenticated());
-        EXPECT_EQ(acceptor.AnnouncedMaxToken.load(), c.MaxToken);
-        EXPECT_EQ(acceptor.ClientTokens.load(), 0);
+        if (real) {
+            const auto heard = real->Wire.WaitHeard(1);
+            ASSERT_FALSE(heard.empty());
+            TRudeMessageReader signOn;
+            signOn.StringSetup(heard[0].Raw);
+            EXPECT_EQ(signOn.ReadInteger(signOn.Count() - 3), c.MaxToken);
+            EXPECT_EQ(real->Wire.CountOf(ATKerberosExchange), 0);
+            EXPECT_TRUE(real->LoginName().isEmpty()); // the server program was never asked
+        } else {
+            EXPECT_EQ(acceptor.AnnouncedMaxToken.load(), c.MaxToken);
+            EXPECT_EQ(acceptor.ClientTokens.load(), 0);
+        }
     }
 }
 
 TEST_F(KerberosSignOn, ACredentialsWireNeverAnnouncesAMaximumToken)
 {
     ASSERT_TRUE(Kdc->Kinit(QStringLiteral("anna")));
-    TWireTestServer server;
+    realserver::TRealServer server;
     TRudeIOClientLeanWire wire;
     wire.SetAddress(QStringLiteral("127.0.0.1"));
     wire.SetPort(server.Port());
     wire.SetUserName("anna");
     wire.SetActive(true);
-    auto signOn = TWireTestServer::Parse(server.WaitMessages(1).at(0));
-    EXPECT_FALSE(signOn->Flags.Contains(itAuthenticationKerberos));
-    EXPECT_EQ(signOn->Count(), 4); // id, text, user, password: no token size
+    const auto heard = server.Wire.WaitHeard(1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_FALSE(heard[0].Flags.Contains(itAuthenticationKerberos));
+    EXPECT_EQ(heard[0].Count, 4); // id, text, user, password: no token size
+    EXPECT_EQ(server.LoginName(), QStringLiteral("anna"));
 }
 
+// The server end hears nothing but the login before it succeeds; this server holds the request
+// through the handshake and answers it after the verdict.
 TEST_F(KerberosSignOn, TheExchangeGoesOnWhileARequestWaits)
 {
     ASSERT_TRUE(Kdc->Kinit(QStringLiteral("anna")));
@@ -256,9 +284,8 @@ TEST_F(KerberosSignOn, TheExchangeGoesOnWhileARequestWaits)
 TEST_F(KerberosSignOn, AContextOfAnEarlierConnectionDoesNotCountForTheNext)
 {
     ASSERT_TRUE(Kdc->Kinit(QStringLiteral("anna")));
-    TWireTestServer honest;
-    TAcceptor acceptor;
-    honest.OnMessage = [&](TWireTestServer &S, TRudeMessageReader &R) { acceptor.Handle(S, R); };
+    // First the server end, then one that claims success without the exchange.
+    realserver::TRealServer honest;
     TRudeIOClientLeanWire wire;
     wire.SetAddress(QStringLiteral("127.0.0.1"));
     wire.SetPort(honest.Port());
