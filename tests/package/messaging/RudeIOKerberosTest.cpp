@@ -52,8 +52,6 @@ struct TAcceptor
     gss_ctx_id_t Context = GSS_C_NO_CONTEXT;
     std::atomic<int> ClientTokens{0};
     std::atomic<int> AnnouncedMaxToken{-1};
-    QByteArray Peer;
-    QByteArray SignOnPassword;
     bool VerdictWithoutExchange = false; // a server that claims success without proving itself
     // The exchange starts only once the client has a request waiting, and that request is
     // answered after the verdict: the client's token must leave while the request holds the wire.
@@ -72,12 +70,7 @@ struct TAcceptor
     {
         const bool signOn = (R.Token() == ATCodedMessage || R.Token() == ATCodedParams) && R.ReadInteger(0) == -1;
         if (signOn) {
-            SignOnPassword = R.Password();
-            if (!R.Flags.Contains(itAuthenticationKerberos)) {
-                S.Send(ATClientLogin, 0, {false, QByteArray()});
-                return;
-            }
-            const std::int32_t max = R.ReadInteger(R.Count() - 3);
+            const std::int32_t max = R.Flags.Contains(itAuthenticationKerberos) ? R.ReadInteger(R.Count() - 3) : 0;
             AnnouncedMaxToken = max;
             if (max <= 0) {
                 S.Send(ATClientLogin, 0, {false, QByteArray()});
@@ -115,10 +108,6 @@ struct TAcceptor
         if (GSS_ERROR(major)) {
             S.Send(ATClientLogin, 0, {false, QByteArray()});
         } else if (major == GSS_S_COMPLETE) {
-            gss_buffer_desc name = GSS_C_EMPTY_BUFFER;
-            gss_display_name(&minor, source, &name, nullptr);
-            Peer = QByteArray(static_cast<const char *>(name.value), int(name.length));
-            gss_release_buffer(&minor, &name);
             S.Send(ATClientLogin, 0, {true, QByteArray()});
             if (WaitingRequest != 0)
                 S.Send(ATSendGetCodedParams, WaitingRequest, {QByteArray()});

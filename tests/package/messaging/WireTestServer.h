@@ -58,12 +58,6 @@ public:
         FChanged.wait_for(l, std::chrono::milliseconds(Ms), [&] { return FMessages.size() >= Count; });
         return FMessages;
     }
-    static std::unique_ptr<TRudeMessageReader> Parse(const QByteArray &M)
-    {
-        auto r = std::make_unique<TRudeMessageReader>();
-        r->StringSetup(M);
-        return r;
-    }
 
 private:
     void CloseClient()
