@@ -165,6 +165,10 @@ void TZephroServer::TImpl::Login(TUserRecord *U, const QString &UserName, const 
                                  TRudeParamList *ParamsForClient)
 {
     Verified = false;
+    {
+        std::lock_guard<std::mutex> g(PendingLock);
+        Pending.erase(U);
+    }
     // A repeated login on the same connection replaces the session; the wire only forgets it.
     if (TServerSession *old = TServerSession::Of(U)) {
         U->SetDatabaseSession(nullptr);
@@ -182,8 +186,6 @@ void TZephroServer::TImpl::Login(TUserRecord *U, const QString &UserName, const 
         // A trial connection of the client's server search: it may only ask for the version, the
         // number of users and the database state.
         Verified = true;
-        std::lock_guard<std::mutex> g(PendingLock);
-        Pending.erase(U);
         answer(0, QStringLiteral("Zkušební spojení"), QStringLiteral("Trial connection"));
         return;
     }
@@ -256,14 +258,16 @@ void TZephroServer::TImpl::AssignSession(TUserRecord *U, TComponent *&Session, T
 
 bool TZephroServer::TImpl::CheckReconnectHash(const QString &Login, const QString &Password)
 {
-    const QByteArray given = Password.toUtf8();
-    std::lock_guard<std::mutex> g(ReconnectLock);
-    auto it = ReconnectHashes.find(Login.toLower());
-    if (it == ReconnectHashes.end())
-        return false;
+    QByteArray given = Password.toUtf8();
     bool found = false;
-    for (const QByteArray &h : it->second)
-        found |= SameBytes(h, given);
+    {
+        std::lock_guard<std::mutex> g(ReconnectLock);
+        auto it = ReconnectHashes.find(Login.toLower());
+        if (it != ReconnectHashes.end())
+            for (const QByteArray &h : it->second)
+                found |= SameBytes(h, given);
+    }
+    OPENSSL_cleanse(given.data(), size_t(given.size()));
     return found;
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <sys/signalfd.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -112,8 +113,22 @@ int UserAdd(const QStringList &Args)
     const TArgs a(Args, {QStringLiteral("--database"), QStringLiteral("--login"), QStringLiteral("--descr")}, {});
     const QString path = a.Required(QStringLiteral("--database"));
     const QString login = a.Required(QStringLiteral("--login"));
+    // Typed at a terminal, the password is not echoed.
+    termios saved{};
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= tcflag_t(~ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        std::fputs("password: ", stderr);
+    }
     std::string line;
-    if (!std::getline(std::cin, line) && line.empty()) {
+    const bool read = bool(std::getline(std::cin, line));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!read && line.empty()) {
         Say(QStringLiteral("no password on standard input"));
         return cExitFailure;
     }
