@@ -467,6 +467,19 @@ TEST_F(TZephroServerTest, FileStoreNeedsAGrantForItsRoot)
     // The store has the root, but this user has no grant for it.
     EXPECT_EQ(call(QStringLiteral("soubor_fs"), QStringLiteral("WRITE"), "cizí").first, 2);
     EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("store/soubor_fs/a.txt"))));
+
+    // A server started without a store answers every store request with an error.
+    client.reset();
+    Server.reset();
+    zs::TServerOptions o = Options;
+    o.FileStoreDir.clear();
+    Server = std::make_unique<zs::TZephroServer>(o);
+    Server->Start();
+    heard = THeard();
+    client = LoginDemo(heard);
+    const auto [code, error] = call(QStringLiteral("ZephroTest"), QStringLiteral("WRITE"), "obsah");
+    EXPECT_NE(code, 0);
+    EXPECT_FALSE(error.isEmpty());
 }
 
 // A ticket proves the principal; the server still maps it to one of its users, and takes no
