@@ -550,6 +550,11 @@ void TRudeSocketServer::DoDisconnectSocket(TObject *Sender, TRudeSocket *S)
 {
     if (OnClientDisconnect)
         OnClientDisconnect(Sender, S);
-    if (S)
+    if (!S)
+        return;
+    // A TLS connection says goodbye through its TLS layer first.
+    if (auto *t = dynamic_cast<TRudeSSLSocketT<TRudeSocket> *>(S))
+        t->SocketDone(S->ForceDisconnect);
+    else
         S->SocketDone(S->ForceDisconnect);
 }

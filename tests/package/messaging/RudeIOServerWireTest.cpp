@@ -327,6 +327,68 @@ TEST(ServerWire, UserListFollowsClientsThatComeAndGo)
     }
 }
 
+// A connection whose TLS handshake fails never becomes a user: no record, no connect or
+// disconnect notice, and the worker is free again.
+TEST(ServerWire, FailedHandshakeNeverBecomesAUser)
+{
+    TTestCertificates certs;
+    ASSERT_TRUE(certs.Ok()) << certs.Error().toStdString();
+    TTestWire wire;
+    wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
+    wire.RudeSocketServer()->SetListenerPeriod(50);
+    wire.RudeSocketServer()->SetMinThreads(2);
+    wire.SetPort(0);
+    wire.UseSSL = true;
+    wire.SSLPrivateKeyFile = certs.ServerKey().toLocal8Bit();
+    wire.SSLCertificateFile = certs.ServerCert().toLocal8Bit();
+    std::atomic<int> connects{0}, disconnects{0}, changes{0}, errors{0};
+    wire.OnClientConnect = [&](TObject *, TUserRecord *) { ++connects; };
+    wire.OnClientDisconnect = [&](TObject *, TUserRecord *) { ++disconnects; };
+    wire.OnUserListChange = [&](TObject *, TUserRecord *, TUserRecordState) { ++changes; };
+    wire.OnClientError = [&](TObject *, TRudeSocket *, QString &, int &) { ++errors; };
+    wire.SetActive(true);
+    ASSERT_TRUE(wire.GetActive());
+
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Run;
+    };
+    const TCase cases[] = {
+        {"plain frame on the TLS port",
+         [&] {
+             TRawClient c(wire.Port());
+             c.SendFrame(QByteArray(30, '\0'));
+             bool closed = false;
+             c.ReadAll(3000, closed);
+             EXPECT_TRUE(closed);
+         }},
+        {"client that does not trust the certificate",
+         [&] {
+             TRudeSSLClientSocket client;
+             client.SocketInit();
+             client.SetRemoteAddr(QStringLiteral("127.0.0.1"));
+             client.SetRemotePort(wire.Port());
+             client.Connect();
+             client.SetSSLExpectedHost(QStringLiteral("127.0.0.1"));
+             EXPECT_THROW(client.SSLDoConnect(client.SocketHandle()), ERudeIOSocketError);
+         }},
+    };
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Run();
+        ++n;
+        EXPECT_TRUE(WaitUntil([&] { return errors == n; })) << errors;
+        EXPECT_TRUE(WaitUntil([&] { return wire.RudeSocketServer()->Pool()->BusyCount() == 0; }));
+        EXPECT_EQ(connects, 0);
+        EXPECT_EQ(disconnects, 0);
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(wire.UserList()->Count(), 0);
+    }
+    wire.SetActive(false);
+}
+
 // A client that stops within a frame, or within its TLS handshake, does not keep its worker:
 // the read gives up after the socket's time-out (the handshake after its own 5 s), the
 // connection is dropped and the only worker serves the next client.
@@ -422,4 +484,43 @@ TEST(ServerWire, StalledClientsAreDroppedAfterTheTimeout)
         next.reset();
         wire.SetActive(false);
     }
+}
+
+// A connection the server closes over TLS ends with the TLS close notice, so the client sees
+// a clean end rather than a cut connection.
+TEST(ServerWire, ServerClosesTlsConnectionsWithACloseNotice)
+{
+    TTestCertificates certs;
+    ASSERT_TRUE(certs.Ok()) << certs.Error().toStdString();
+    TTestWire wire;
+    wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
+    wire.RudeSocketServer()->SetListenerPeriod(50);
+    wire.RudeSocketServer()->SetMinThreads(1);
+    wire.SetPort(0);
+    wire.UseSSL = true;
+    wire.SSLPrivateKeyFile = certs.ServerKey().toLocal8Bit();
+    wire.SSLCertificateFile = certs.ServerCert().toLocal8Bit();
+    wire.SetActive(true);
+    ASSERT_TRUE(wire.GetActive());
+    TRudeSSLClientSocket client;
+    client.SocketInit();
+    client.SetRemoteAddr(QStringLiteral("127.0.0.1"));
+    client.SetRemotePort(wire.Port());
+    client.Connect();
+    client.SetSSLCAFile(certs.CaCert().toLocal8Bit());
+    client.SetSSLExpectedHost(QStringLiteral("127.0.0.1"));
+    client.SSLDoConnect(client.SocketHandle());
+    ASSERT_TRUE(WaitUntil([&] { return wire.UserList()->Count() == 1; }));
+    // A payload without the four zero bytes in front: the server closes the connection.
+    client.WriteString(QByteArray(8, '\x01'));
+    ASSERT_TRUE(client.WaitEvent(5000));
+    try {
+        client.ReadString();
+        ADD_FAILURE() << "a frame after the server's close";
+    } catch (const ERudeIOSocketError &E) {
+        // The end of the TLS stream, not a TLS read failure.
+        EXPECT_EQ(E.Method().toStdString(), "Recv: connection closed within a frame length");
+    }
+    EXPECT_TRUE(WaitUntil([&] { return wire.UserList()->Count() == 0; }));
+    wire.SetActive(false);
 }
