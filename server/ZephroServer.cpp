@@ -43,6 +43,8 @@ constexpr std::int32_t cmPasswordHash = 1030;
 
 // Reconnect hashes remembered per login (the newest few; a restart forgets them).
 constexpr size_t cReconnectHashesPerUser = 4;
+// A trial connection sends only short coded messages; it gets no logged-in user's frame size.
+constexpr std::uint32_t cTrialPacketLimit = 64 * 1024;
 // Client texts noted in the log are cut to this length.
 constexpr int cLogTextMax = 400;
 
@@ -150,6 +152,11 @@ void TZephroServer::TImpl::Bind()
     };
     Wire.OnException = [](TObject *, TUserRecord *U, const QString &Msg) {
         LogWarning(QStringLiteral("server method of %1 failed: %2").arg(U ? Who(U) : QStringLiteral("?"), Clip(Msg)));
+    };
+    Wire.OnUserListChange = [](TObject *, TUserRecord *U, TUserRecordState Action) {
+        TServerSession *s = Action == tuLoginSuccess ? TServerSession::Of(U) : nullptr;
+        if (s && s->Trial() && U->TheClient())
+            U->TheClient()->SetPacketLimit(cTrialPacketLimit);
     };
     Wire.OnClientDisconnect = [this](TObject *, TUserRecord *U) {
         {

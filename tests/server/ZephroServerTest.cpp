@@ -233,6 +233,16 @@ TEST_F(TZephroServerTest, TrialConnectionGetsOnlyTheServerState)
     EXPECT_EQ(heard.Coded.count(1025), 0u);
     EXPECT_EQ(heard.Coded.count(1027), 0u);
 
+    // Nor may it send the large frames of a logged-in user: 200 KB that zlib cannot shrink.
+    QByteArray noise(200 * 1024, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char &ch : noise) {
+        x = x * 1103515245u + 12345u;
+        ch = char(' ' + (x >> 16) % 90);
+    }
+    trial.SendCodedMessage(1005, noise);
+    EXPECT_TRUE(PumpUntil([&] { return heard.Disconnected; }));
+
     // A native wire logged in the same way cannot run a query.
     THeard nativeHeard;
     auto native = Login(QByteArray(), QByteArray(), nativeHeard);
