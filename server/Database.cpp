@@ -1,5 +1,8 @@
 #include "server/Database.h"
 
+#include <chrono>
+#include <thread>
+
 #include "server/OracleFunctions.h"
 
 #include <sqlite3.h>
@@ -50,6 +53,19 @@ CREATE TABLE IF NOT EXISTS query_grants (
 CREATE INDEX IF NOT EXISTS query_grants_user ON query_grants(user_id);
 )sql";
 
+// Called by SQLite with the number of earlier tries while another connection holds the lock; a
+// non-zero answer tries again. 0.2 ms steps at first, then 1 ms, for cBusyTimeoutMs in all.
+int BusyWait(void *, int Count)
+{
+    constexpr int cFastTries = 50;
+    const long long waitedUs =
+        Count <= cFastTries ? Count * 200LL : cFastTries * 200LL + (Count - cFastTries) * 1000LL;
+    if (waitedUs >= cBusyTimeoutMs * 1000LL)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(Count < cFastTries ? 200 : 1000));
+    return 1;
+}
+
 } // namespace
 
 QString DatabaseErrorText(sqlite3 *Db)
@@ -73,7 +89,12 @@ std::unique_ptr<TDatabase> TDatabase::Open(const QString &Path, bool Create)
     }
     std::unique_ptr<TDatabase> result(new TDatabase(db, Path));
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, cBusyTimeoutMs);
+    // SQLite's own busy wait backs off up to 100 ms between tries, so a writer that queues behind
+    // another waits far longer than the other holds the lock; poll briefly instead.
+    sqlite3_busy_handler(db, &BusyWait, nullptr);
+    // A double-quoted name that matches no column must be an error, not a string.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     result->Exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     // WAL lets sessions read while one writes; NORMAL sync is durable enough with WAL.
     result->Exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"));
