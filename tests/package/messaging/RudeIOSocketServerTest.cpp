@@ -211,3 +211,39 @@ TEST(SocketServer, BindFailureRaisesAndBoundsWhileActive)
     EXPECT_EQ(first.CacheSize(), 1);
     first.SetActive(false);
 }
+
+// Every accepted connection reads and writes under a time-out: the server's unless the socket
+// made by OnGetSocket brought its own.
+TEST_F(TServerFixture, AcceptedConnectionsGetTheSocketTimeout)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::int64_t Set; // SetSocketTimeout; -1 leaves the default
+        std::uint32_t Own; // set by OnGetSocket; 0 none
+        std::uint32_t Want;
+    };
+    const TCase cases[] = {
+        {"default", -1, 0, RudeServerSocketTimeout}, // first: the fixture's server is new
+        {"configured", 700, 0, 700},
+        {"none", 0, 0, 0},
+        {"the socket's own", 700, 1500, 1500},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::atomic<std::uint32_t> seen{0xFFFFFFFF};
+        Server.OnClientConnect = [&](TObject *, TRudeSocket *S) { seen = S->GetTimeout(); };
+        Server.OnGetSocket = [&](TObject *, TRudeSocket *&Sock, TSocket S, sockaddr_in &Addr) {
+            Sock = new TRudeSocket(S, Addr, true);
+            if (c.Own)
+                Sock->SetTimeout(c.Own);
+        };
+        if (c.Set >= 0)
+            Server.SetSocketTimeout(std::uint32_t(c.Set));
+        Server.SetActive(true);
+        TClient client(Port());
+        EXPECT_TRUE(WaitUntil([&] { return seen != 0xFFFFFFFF; }));
+        EXPECT_EQ(seen, c.Want);
+        Server.SetActive(false);
+    }
+}
