@@ -12,6 +12,13 @@
 
 #include <QHash>
 #include <QStringList>
+
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace zs {
@@ -22,6 +29,69 @@ namespace {
 constexpr int cMaxStringField = 4000;
 // Prepared statements kept per session; filters make the final SQL vary, so the cache is bounded.
 constexpr int cMaxCachedStatements = 200;
+
+// Sessions of one database take its write lock in the order they asked. SQLite's own busy wait
+// lets a newcomer overtake writers that are sleeping, so under load a few commands waited
+// hundreds of milliseconds while others went through. A session holds its place from BEGIN
+// until its transaction ends, also across requests when the client commits later.
+class TWriterGate
+{
+public:
+    bool Acquire(std::chrono::milliseconds Timeout)
+    {
+        std::unique_lock<std::mutex> lock(FLock);
+        if (!FBusy && FQueue.empty()) {
+            FBusy = true;
+            return true;
+        }
+        TWaiter me;
+        FQueue.push_back(&me);
+        // The lock is handed over to the first waiter directly, so only that one wakes.
+        if (me.Wake.wait_for(lock, Timeout, [&] { return me.Granted; }))
+            return true;
+        FQueue.remove(&me);
+        return false;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        if (FQueue.empty()) {
+            FBusy = false;
+            return;
+        }
+        TWaiter *next = FQueue.front();
+        FQueue.pop_front();
+        next->Granted = true;
+        next->Wake.notify_one();
+    }
+
+private:
+    struct TWaiter
+    {
+        std::condition_variable Wake;
+        bool Granted = false;
+    };
+    std::mutex FLock;
+    std::list<TWaiter *> FQueue;
+    bool FBusy = false;
+};
+
+std::shared_ptr<TWriterGate> WriterGateFor(const QString &DatabasePath)
+{
+    static std::mutex lock;
+    static std::map<QString, std::weak_ptr<TWriterGate>> gates;
+    std::lock_guard<std::mutex> guard(lock);
+    std::weak_ptr<TWriterGate> &slot = gates[DatabasePath];
+    std::shared_ptr<TWriterGate> gate = slot.lock();
+    if (!gate) {
+        gate = std::make_shared<TWriterGate>();
+        slot = gate;
+    }
+    return gate;
+}
+
+// As long as a database connection waits for a concurrent writer (Database.cpp).
+constexpr std::chrono::milliseconds cWriterWait{10000};
 
 const QString cParamName = QStringLiteral("QUERY_NAME");
 const QString cParamAction = QStringLiteral("QUERY_ACTION");
@@ -224,6 +294,9 @@ struct TNamedQuerySession::TImpl
     // Names a filter or order may use, per stored SQL.
     QHash<QString, QStringList> Columns;
 
+    std::shared_ptr<TWriterGate> Writers;
+    bool HoldsWriter = false;
+
     sqlite3 *H() const { return Db->Handle(); }
 
     ~TImpl()
@@ -231,6 +304,27 @@ struct TNamedQuerySession::TImpl
         ClearStatements();
         if (Db && !sqlite3_get_autocommit(H()))
             sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);
+        ReleaseWriterWhenDone();
+    }
+
+    void TakeWriter()
+    {
+        if (HoldsWriter)
+            return;
+        if (!Writers)
+            Writers = WriterGateFor(Db->Path());
+        if (!Writers->Acquire(cWriterWait))
+            Refuse(cQueryDbErrorBase + SQLITE_BUSY, QStringLiteral("database is locked"));
+        HoldsWriter = true;
+    }
+
+    // The place in the queue goes with the transaction.
+    void ReleaseWriterWhenDone()
+    {
+        if (HoldsWriter && (!Db || sqlite3_get_autocommit(H()))) {
+            HoldsWriter = false;
+            Writers->Release();
+        }
     }
 
     void ClearStatements()
@@ -571,6 +665,7 @@ struct TNamedQuerySession::TImpl
         if (sqlite3_get_autocommit(H()))
             return;
         const int rc = sqlite3_exec(H(), Commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        ReleaseWriterWhenDone();
         if (rc != SQLITE_OK)
             DbFailure(H(), rc);
     }
@@ -591,9 +686,12 @@ struct TNamedQuerySession::TImpl
         Bind(st, Params);
         const bool startedHere = sqlite3_get_autocommit(H());
         if (startedHere) {
+            TakeWriter();
             const int rc = sqlite3_exec(H(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK)
+            if (rc != SQLITE_OK) {
+                ReleaseWriterWhenDone();
                 DbFailure(H(), rc);
+            }
         }
         try {
             const qint64 rowidBefore = sqlite3_last_insert_rowid(H());
@@ -621,6 +719,7 @@ struct TNamedQuerySession::TImpl
             // a transaction begun for this command alone is undone here.
             if (startedHere && !noCommit && !sqlite3_get_autocommit(H()))
                 sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);
+            ReleaseWriterWhenDone();
             throw;
         }
     }
