@@ -37,6 +37,74 @@ std::int64_t RoundUp256(std::int64_t n)
 // zlib counts in uInt; feed and drain in pieces it can hold.
 constexpr std::int64_t MaxChunk = 1 << 30;
 
+// A deflate state is about 256 KB; setting one up per message made the allocator the cost of a
+// small message. Each thread keeps one per direction and resets it, which gives the same bytes.
+struct TThreadDeflater
+{
+    z_stream Stream{};
+    int Level = 0;
+    bool Ready = false;
+    ~TThreadDeflater()
+    {
+        if (Ready)
+            deflateEnd(&Stream);
+    }
+    z_stream &Get(int ALevel)
+    {
+        if (Ready && Level == ALevel && deflateReset(&Stream) == Z_OK) {
+            // A reset keeps the buffers of the last call, which may have ended in an error.
+            Stream.next_in = nullptr;
+            Stream.avail_in = 0;
+            Stream.next_out = nullptr;
+            Stream.avail_out = 0;
+            return Stream;
+        }
+        if (Ready)
+            deflateEnd(&Stream);
+        Ready = false;
+        Stream = z_stream{};
+        const int rc = deflateInit(&Stream, ALevel);
+        if (rc != Z_OK)
+            ZError("Compression error: ", rc);
+        Ready = true;
+        Level = ALevel;
+        return Stream;
+    }
+};
+
+struct TThreadInflater
+{
+    z_stream Stream{};
+    bool Ready = false;
+    ~TThreadInflater()
+    {
+        if (Ready)
+            inflateEnd(&Stream);
+    }
+    z_stream &Get()
+    {
+        if (Ready && inflateReset(&Stream) == Z_OK) {
+            Stream.next_in = nullptr;
+            Stream.avail_in = 0;
+            Stream.next_out = nullptr;
+            Stream.avail_out = 0;
+            return Stream;
+        }
+        if (Ready)
+            inflateEnd(&Stream);
+        Ready = false;
+        Stream = z_stream{};
+        const int rc = inflateInit(&Stream);
+        if (rc != Z_OK)
+            ZError("Decompression error: ", rc);
+        Ready = true;
+        return Stream;
+    }
+};
+
+thread_local TThreadDeflater ThreadDeflater;
+thread_local TThreadInflater ThreadInflater;
+
 } // namespace
 
 std::int64_t ZLibMaxDecompressedSize()
@@ -47,10 +115,8 @@ std::int64_t ZLibMaxDecompressedSize()
 void ZLibCompressBuf(const char *In, std::int64_t InLength, int Level, QByteArray &Out)
 {
     Out.clear();
-    z_stream zs{};
-    int rc = deflateInit(&zs, Level);
-    if (rc != Z_OK)
-        ZError("Compression error: ", rc);
+    z_stream &zs = ThreadDeflater.Get(Level);
+    int rc = Z_OK;
     QByteArray buf(RoundUp256(InLength + InLength / 10 + 12), Qt::Uninitialized);
     std::int64_t produced = 0;
     std::int64_t consumed = 0;
@@ -70,12 +136,9 @@ void ZLibCompressBuf(const char *In, std::int64_t InLength, int Level, QByteArra
         produced += before - zs.avail_out;
         if (rc == Z_STREAM_END)
             break;
-        if (rc < 0 && rc != Z_BUF_ERROR) {
-            deflateEnd(&zs);
+        if (rc < 0 && rc != Z_BUF_ERROR)
             ZError("Compression error: ", rc);
-        }
     }
-    deflateEnd(&zs);
     buf.truncate(produced);
     Out = std::move(buf);
 }
@@ -84,10 +147,8 @@ void ZLibDecompressBuf(const char *In, std::int64_t InLength, QByteArray &Out)
 {
     Out.clear();
     const std::int64_t limit = ZLibMaxDecompressedSize();
-    z_stream zs{};
-    int rc = inflateInit(&zs);
-    if (rc != Z_OK)
-        ZError("Decompression error: ", rc);
+    z_stream &zs = ThreadInflater.Get();
+    int rc = Z_OK;
     QByteArray buf(std::min(std::max<std::int64_t>(RoundUp256(InLength), 256), limit + 1), Qt::Uninitialized);
     std::int64_t produced = 0;
     std::int64_t consumed = 0;
@@ -101,10 +162,8 @@ void ZLibDecompressBuf(const char *In, std::int64_t InLength, QByteArray &Out)
         if (produced == buf.size()) {
             // The output may not grow past the limit: a small stream must not expand into
             // gigabytes.
-            if (produced > limit) {
-                inflateEnd(&zs);
+            if (produced > limit)
                 throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
-            }
             buf.resize(std::min<std::int64_t>(buf.size() * 2, limit + 1));
         }
         zs.next_out = reinterpret_cast<Bytef *>(buf.data() + produced);
@@ -116,12 +175,9 @@ void ZLibDecompressBuf(const char *In, std::int64_t InLength, QByteArray &Out)
             break;
         if (rc == Z_NEED_DICT)
             rc = Z_DATA_ERROR;
-        if (rc < 0) {
-            inflateEnd(&zs);
+        if (rc < 0)
             ZError("Decompression error: ", rc);
-        }
     }
-    inflateEnd(&zs);
     if (produced > limit)
         throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
     buf.truncate(produced);

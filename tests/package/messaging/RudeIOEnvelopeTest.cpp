@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <zlib.h>
+
 #include <sys/socket.h>
 
 namespace {
@@ -140,6 +143,42 @@ TEST(RudeIOEnvelope, BadStreamsFailAndLeaveTheData)
     QByteArray d = "x";
     EXPECT_EQ(Message([&] { ZLibCompressString(d, 12); }), "Compression error: stream error");
     EXPECT_EQ(d, "x");
+}
+
+// Each thread reuses its zlib states; whatever came before (other levels, failures, a stream cut
+// off part-way), the next call must give what a fresh zlib gives.
+TEST(RudeIOEnvelope, ReusedStatesGiveFreshResultsAfterFailures)
+{
+    QByteArray text;
+    for (int i = 0; i < 2000; ++i)
+        text += "řádek " + QByteArray::number(i * 7919 % 1000) + '\n';
+    const auto fresh = [&](int level) {
+        uLongf size = compressBound(uLong(text.size()));
+        QByteArray out(int(size), Qt::Uninitialized);
+        EXPECT_EQ(compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+                            reinterpret_cast<const Bytef *>(text.constData()), uLong(text.size()), level),
+                  Z_OK);
+        out.truncate(int(size));
+        return out;
+    };
+    const auto round = [&] {
+        for (int level : {9, 1, 9, 6, 0, 6}) {
+            SCOPED_TRACE(level);
+            QByteArray d = text;
+            ZLibCompressString(d, level);
+            EXPECT_EQ(d, fresh(level));
+            ZLibDecompressString(d);
+            EXPECT_EQ(d, text);
+            QByteArray cut = fresh(level).left(100);
+            EXPECT_THROW(ZLibDecompressString(cut), Exception);
+            QByteArray bad = "x";
+            EXPECT_THROW(ZLibCompressString(bad, 12), Exception);
+        }
+    };
+    round();
+    std::thread other(round);
+    other.join();
+    round();
 }
 
 TEST(RudeIOEnvelope, InflateStopsAtTheFrameLimit)
