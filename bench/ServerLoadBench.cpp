@@ -3,11 +3,7 @@
 // plug-in. The method echoes a parameter and counts the calls of its session, so every reply
 // is checked against its request: a lost, doubled or mismatched reply ends the run with an
 // error. Counters: calls per second and the latency percentiles of one call.
-//
-// With zlib the first run in a fresh process is several times slower than the next ones: every
-// message sets up its own deflate state (about 256 KB), and until the allocator's heaps have
-// grown, those blocks are mapped and unmapped again and again across a thousand threads. Use
-// --benchmark_repetitions to see both.
+// --benchmark_repetitions shows the spread between runs.
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/messaging/RudeIOServerMethods.h"
 #include "package/messaging/RudeIOServerWire.h"
