@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/Messages.h"
+#include "fixtures/EventPump.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -33,19 +34,6 @@ constexpr int ItemRows = 250;
 constexpr int QaCreate = 16;
 constexpr int QaView = 64;
 const QString StoreRoot = QStringLiteral("ZephroTest");
-
-template <typename F>
-bool PumpUntil(F Done, int Ms = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        DispatchPostedMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // ---- the database, read and prepared beside the server ----
 

@@ -17,6 +17,7 @@
 #include "server/ServerSession.h"
 #include "server/Users.h"
 #include "server/ZephroServer.h"
+#include "fixtures/EventPump.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,19 +38,6 @@ const QString cAlicePassword = QStringLiteral("Tajné-heslo-42");
 const QByteArray cAlicePasswordAnsi = ToAnsi(cAlicePassword);
 const QString cClientVersion = QStringLiteral("2025.1.3");
 const QString cInstance = QStringLiteral("ZTEST");
-
-template <typename F>
-bool PumpUntil(F Done, int Ms = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        DispatchPostedMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // The answers a client wire has heard, by message id.
 struct THeard

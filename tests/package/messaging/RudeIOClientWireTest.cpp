@@ -12,6 +12,7 @@
 #include "platform/Messages.h"
 #include "platform/Streams.h"
 #include "platform/Threads.h"
+#include "fixtures/EventPump.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -25,19 +26,6 @@ namespace {
 using realserver::TRealServer;
 
 // Delivers posted notices until Done holds or Ms pass.
-template <typename F>
-bool PumpUntil(F Done, int Ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        DispatchPostedMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 std::uint16_t ClosedPort()
 {
     QTcpServer probe;

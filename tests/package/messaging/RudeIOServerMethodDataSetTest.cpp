@@ -13,6 +13,7 @@
 #include "package/messaging/ZpZephro.h"
 #include "platform/Application.h"
 #include "platform/Messages.h"
+#include "fixtures/EventPump.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,6 @@
 namespace {
 
 using realserver::TRealServer;
-
-template <typename F>
-bool PumpUntil(F Done, int Ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        DispatchPostedMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // A signed-on native wire to the server.
 std::unique_ptr<TRudeIONativeClientWire> SignedOnWire(std::uint16_t Port)

@@ -6,6 +6,7 @@
 #include "package/messaging/RudeIOServerMethods.h"
 #include "platform/Exceptions.h"
 #include "platform/Messages.h"
+#include "fixtures/EventPump.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,6 @@
 #include <thread>
 
 namespace {
-
-template <typename F>
-bool PumpUntil(F Done, int Ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        DispatchPostedMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 struct TMethodsFixture : ::testing::Test
 {
