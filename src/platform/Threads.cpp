@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -103,14 +106,51 @@ bool CheckSynchronize()
 
 // TThread ------------------------------------------------------------------------------------
 
+namespace {
+
+// Threads whose objects freed themselves: their system threads still run the last of their
+// exit (thread-local destructors) and are joined later. Never destroyed: a joinable std::thread
+// left at exit would end the process.
+std::mutex GEndedLock;
+std::vector<std::thread> *GEnded = new std::vector<std::thread>;
+// Above this many, the next thread to end joins the earlier ones on its way out.
+constexpr std::size_t cEndedJoinBatch = 32;
+
+void JoinAll(std::vector<std::thread> &Threads)
+{
+    for (std::thread &T : Threads)
+        if (T.joinable())
+            T.join();
+}
+
+} // namespace
+
+void TThread::JoinEndedThreads()
+{
+    std::vector<std::thread> Ended;
+    {
+        std::lock_guard Guard(GEndedLock);
+        Ended.swap(*GEnded);
+    }
+    JoinAll(Ended);
+}
+
 TThread::TThread() : FThreadID(GNextThreadID.fetch_add(1)) {}
 
 TThread::~TThread()
 {
     if (FThread.joinable()) {
         if (std::this_thread::get_id() == FThread.get_id()) {
-            // FreeOnTerminate: the thread frees its own object on its way out.
-            FThread.detach();
+            // FreeOnTerminate: the thread frees its own object on its way out; its system thread
+            // is joined later (JoinEndedThreads, or by a later thread that ends).
+            std::vector<std::thread> Earlier;
+            {
+                std::lock_guard Guard(GEndedLock);
+                if (GEnded->size() >= cEndedJoinBatch)
+                    Earlier.swap(*GEnded);
+                GEnded->push_back(std::move(FThread));
+            }
+            JoinAll(Earlier);
         } else {
             Terminate();
             WaitFor();

@@ -69,6 +69,10 @@ public:
 
     bool FreeOnTerminate() const { return FFreeOnTerminate; }
     void SetFreeOnTerminate(bool Value) { FFreeOnTerminate = Value; }
+    // Waits until every thread that has freed its own object has really ended, its thread-local
+    // clean-up (libraries' per-thread state) included. Whoever waited for such objects to go
+    // calls it before tearing down what those threads might still touch, e.g. at shutdown.
+    static void JoinEndedThreads();
     bool Suspended() const { return !FStarted.load(); }
     bool Finished() const { return FFinished.load(); }
     TThreadID ThreadID() const { return FThreadID; }

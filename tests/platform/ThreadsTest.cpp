@@ -304,6 +304,39 @@ TEST_F(ThreadTest, FreeOnTerminateDeletesTheObjectAfterOnTerminate)
     EXPECT_TRUE(Terminated);
 }
 
+// The last of a thread's exit (thread-local destructors, libraries' per-thread clean-up) runs
+// after its object has freed itself; JoinEndedThreads waits for that too.
+namespace {
+std::atomic<int> GThreadExitsDone{0};
+struct TSlowThreadExit
+{
+    bool Armed = false;
+    ~TSlowThreadExit()
+    {
+        if (!Armed)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ++GThreadExitsDone;
+    }
+};
+thread_local TSlowThreadExit GSlowThreadExit;
+} // namespace
+
+TEST_F(ThreadTest, JoinEndedThreadsWaitsForTheVeryEndOfSelfFreeingThreads)
+{
+    TTestThread::Destroyed = 0;
+    GThreadExitsDone = 0;
+    constexpr int Count = 40; // more than one batch of ended threads
+    for (int i = 0; i < Count; ++i) {
+        auto *T = new TCountedThread([](TTestThread &) { GSlowThreadExit.Armed = true; }, false);
+        T->SetFreeOnTerminate(true);
+        T->Start();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return TTestThread::Destroyed.load() == Count; }));
+    TThread::JoinEndedThreads();
+    EXPECT_EQ(GThreadExitsDone.load(), Count);
+}
+
 TEST_F(ThreadTest, TerminateWakesAThreadWaitingOnAnEvent)
 {
     TEvent Never(true, false);

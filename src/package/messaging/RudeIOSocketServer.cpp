@@ -98,6 +98,9 @@ void TThreadPool::SetActive(bool Value)
             break;
         SleepMs(1);
     }
+    // The workers have freed themselves; wait for their threads' very end too, so that nothing
+    // of theirs (TLS libraries' per-thread state) outlives a stopped server.
+    TThread::JoinEndedThreads();
     FActive = false;
 }
 
