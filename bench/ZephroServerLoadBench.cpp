@@ -3,6 +3,7 @@
 // sets and inserting commands in turn). Every answer is checked and every insert counted in the
 // database afterwards; a lost or wrong answer stops the run with an error. Reports the rate and
 // the latency percentiles of one query.
+#include "fixtures/SqliteTestDb.h"
 #include "fixtures/ZephroServerFixture.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/messaging/RudeIONativeClientWire.h"
@@ -12,7 +13,6 @@
 #include "platform/Messages.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <QCoreApplication>
 
@@ -30,38 +30,6 @@ constexpr int Clients = 200;
 constexpr int QueriesPerClient = 100;
 constexpr int ItemRows = 20;
 constexpr int QueryWaitSeconds = 60; // bounds every request
-
-QString ExecSql(const QString &Path, const QString &Sql)
-{
-    sqlite3 *db = nullptr;
-    QString error;
-    if (sqlite3_open_v2(Path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        error = QString::fromUtf8(sqlite3_errmsg(db));
-    } else {
-        sqlite3_busy_timeout(db, 10000);
-        char *msg = nullptr;
-        if (sqlite3_exec(db, Sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK)
-            error = QString::fromUtf8(msg ? msg : "sqlite3_exec failed");
-        sqlite3_free(msg);
-    }
-    sqlite3_close(db);
-    return error;
-}
-
-qint64 QueryInt(const QString &Path, const char *Sql)
-{
-    sqlite3 *db = nullptr;
-    qint64 v = -1;
-    if (sqlite3_open_v2(Path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 10000);
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, Sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            v = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return v;
-}
 
 QString Setup(const QString &Db, const QString &Login)
 {
@@ -199,7 +167,7 @@ void BM_ZephroServerLoad(benchmark::State &state)
         latencies.clear();
         reads.clear();
         writes.clear();
-        const qint64 notesBefore = QueryInt(server.DatabasePath(), "SELECT COUNT(*) FROM load_notes");
+        const qint64 notesBefore = QueryInt(server.DatabasePath(), QStringLiteral("SELECT COUNT(*) FROM load_notes"));
         std::atomic<int> finished{0};
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::thread> threads;
@@ -236,7 +204,7 @@ void BM_ZephroServerLoad(benchmark::State &state)
                                     .toStdString().c_str());
             break;
         }
-        const qint64 inserted = QueryInt(server.DatabasePath(), "SELECT COUNT(*) FROM load_notes") - notesBefore;
+        const qint64 inserted = QueryInt(server.DatabasePath(), QStringLiteral("SELECT COUNT(*) FROM load_notes")) - notesBefore;
         if (inserted != qint64(Clients) * (QueriesPerClient / 2)) {
             state.SkipWithError(QStringLiteral("%1 inserts arrived instead of %2")
                                     .arg(inserted).arg(Clients * (QueriesPerClient / 2)).toStdString().c_str());

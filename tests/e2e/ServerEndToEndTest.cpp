@@ -11,9 +11,9 @@
 #include "platform/Exceptions.h"
 #include "platform/Messages.h"
 #include "fixtures/EventPump.h"
+#include "fixtures/SqliteTestDb.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -36,46 +36,6 @@ constexpr int QaView = 64;
 const QString StoreRoot = QStringLiteral("ZephroTest");
 
 // ---- the database, read and prepared beside the server ----
-
-QString ExecSql(const QString &Path, const QString &Sql)
-{
-    sqlite3 *db = nullptr;
-    QString error;
-    if (sqlite3_open_v2(Path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        error = QString::fromUtf8(sqlite3_errmsg(db));
-    } else {
-        sqlite3_busy_timeout(db, 5000);
-        char *msg = nullptr;
-        if (sqlite3_exec(db, Sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK)
-            error = QString::fromUtf8(msg ? msg : "sqlite3_exec failed");
-        sqlite3_free(msg);
-    }
-    sqlite3_close(db);
-    return error;
-}
-
-// The first column of the first row; nullopt when the statement fails or yields nothing.
-std::optional<QString> QueryValue(const QString &Path, const QString &Sql)
-{
-    sqlite3 *db = nullptr;
-    std::optional<QString> value;
-    if (sqlite3_open_v2(Path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, Sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return value;
-}
-
-qint64 QueryInt(const QString &Path, const QString &Sql)
-{
-    const auto v = QueryValue(Path, Sql);
-    return v ? v->toLongLong() : -1;
-}
 
 // The test's tables, queries and grants: E2E_ITEMS reads 250 fixed rows and inserts into E2E
 // notes; E2E_SECRET has no grant; the user may use the ZephroTest store root only.

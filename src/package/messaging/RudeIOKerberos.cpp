@@ -24,15 +24,15 @@ QString StatusText(OM_uint32 Code, int Type)
     return text;
 }
 
-QString GssError(OM_uint32 Major, OM_uint32 Minor)
+} // namespace
+
+QString GssError(std::uint32_t Major, std::uint32_t Minor)
 {
     QString text = StatusText(Major, GSS_C_GSS_CODE);
     if (Minor != 0)
         text += QStringLiteral(": ") + StatusText(Minor, GSS_C_MECH_CODE);
     return text;
 }
-
-} // namespace
 
 TRudeKerberosContext::~TRudeKerberosContext()
 {

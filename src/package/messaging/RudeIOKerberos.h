@@ -5,6 +5,9 @@
 #include <QString>
 #include <cstdint>
 
+// GSSAPI's texts for a major and minor status, as one line (both ends of the handshake use it).
+QString GssError(std::uint32_t Major, std::uint32_t Minor);
+
 // The largest token the client announces; Kerberos tokens with a PAC fit well inside it.
 constexpr std::uint32_t RudeKerberosMaxToken = 48000;
 

@@ -1,5 +1,7 @@
 #include "package/messaging/RudeIOServerKerberos.h"
 
+#include "package/messaging/RudeIOKerberos.h"
+
 #include <gssapi/gssapi.h>
 #include <gssapi/gssapi_ext.h>
 #include <gssapi/gssapi_krb5.h>
@@ -7,31 +9,6 @@
 namespace {
 
 gss_OID_desc KrbMechDesc = {9, const_cast<char *>("\x2a\x86\x48\x86\xf7\x12\x01\x02\x02")};
-
-QString StatusText(OM_uint32 Code, int Type)
-{
-    QString text;
-    OM_uint32 minor = 0;
-    OM_uint32 ctx = 0;
-    do {
-        gss_buffer_desc buf = GSS_C_EMPTY_BUFFER;
-        if (GSS_ERROR(gss_display_status(&minor, Code, Type, GSS_C_NO_OID, &ctx, &buf)))
-            break;
-        if (!text.isEmpty())
-            text += QStringLiteral("; ");
-        text += QString::fromUtf8(static_cast<const char *>(buf.value), int(buf.length));
-        gss_release_buffer(&minor, &buf);
-    } while (ctx != 0);
-    return text;
-}
-
-QString GssError(OM_uint32 Major, OM_uint32 Minor)
-{
-    QString text = StatusText(Major, GSS_C_GSS_CODE);
-    if (Minor != 0)
-        text += QStringLiteral(": ") + StatusText(Minor, GSS_C_MECH_CODE);
-    return text;
-}
 
 } // namespace
 
