@@ -3,6 +3,8 @@
 // sets and inserting commands in turn). Every answer is checked and every insert counted in the
 // database afterwards; a lost or wrong answer stops the run with an error. Reports the rate and
 // the latency percentiles of one query.
+#include "fixtures/EventPump.h"
+#include "fixtures/RemoteQuery.h"
 #include "fixtures/SqliteTestDb.h"
 #include "fixtures/ZephroServerFixture.h"
 #include "package/dataset/ZpDatasetFields.h"
@@ -46,22 +48,6 @@ QString Setup(const QString &Db, const QString &Login)
         "INSERT INTO query_grants(query_name, user_id) SELECT 'LOAD_ITEMS', id FROM users WHERE login = '%2';"
         "COMMIT;").arg(ItemRows).arg(Login));
 }
-
-// A server result set that leaves the wire's registry of datasets when it goes.
-struct TRemoteQuery
-{
-    explicit TRemoteQuery(TRudeIONativeClientWire *AWire) : Wire(AWire) { DS.SetClientWire(Wire); }
-    ~TRemoteQuery()
-    {
-        try {
-            DS.Close();
-        } catch (...) {
-        }
-        Wire->RemoveDataSet(&DS);
-    }
-    TRudeIONativeClientWire *Wire;
-    TRudeIOServerMethodDataSet DS;
-};
 
 void AddControlParams(TZpParams *P, int Action, bool ResultSet)
 {
@@ -117,18 +103,6 @@ QString RunQuery(TRudeIONativeClientWire *Wire, int Client, int Seq)
     }
 }
 
-bool WaitFor(const std::function<bool()> &Done, int Ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        DispatchPostedMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 void BM_ZephroServerLoad(benchmark::State &state)
 {
     TZephroServerFixture::TOptions o;
@@ -153,7 +127,7 @@ void BM_ZephroServerLoad(benchmark::State &state)
         w->SetActive(true);
         wires.push_back(std::move(w));
     }
-    if (!WaitFor([&] { return std::all_of(wires.begin(), wires.end(), [](auto &w) { return w->Authenticated(); }); },
+    if (!PumpUntil([&] { return std::all_of(wires.begin(), wires.end(), [](auto &w) { return w->Authenticated(); }); },
                  120000)) {
         state.SkipWithError("not every client logged in");
         return;
@@ -194,7 +168,7 @@ void BM_ZephroServerLoad(benchmark::State &state)
                 ++finished;
             });
         // Whatever the wires hand to the user-interface thread gets delivered meanwhile.
-        WaitFor([&] { return finished.load() == Clients; }, 24 * 3600 * 1000);
+        PumpUntil([&] { return finished.load() == Clients; }, 24 * 3600 * 1000);
         for (auto &t : threads)
             t.join();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

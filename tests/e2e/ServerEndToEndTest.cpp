@@ -11,6 +11,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Messages.h"
 #include "fixtures/EventPump.h"
+#include "fixtures/RemoteQuery.h"
 #include "fixtures/SqliteTestDb.h"
 
 #include <gtest/gtest.h>
@@ -102,22 +103,6 @@ struct TClient
         PumpUntil([&] { return Verdict.has_value(); });
         return Verdict.value_or(false) && Wire->Authenticated();
     }
-};
-
-// A server result set that leaves the wire's registry of datasets when it goes.
-struct TRemoteQuery
-{
-    explicit TRemoteQuery(TRudeIONativeClientWire *AWire) : Wire(AWire) { DS.SetClientWire(Wire); }
-    ~TRemoteQuery()
-    {
-        try {
-            DS.Close();
-        } catch (...) {
-        }
-        Wire->RemoveDataSet(&DS);
-    }
-    TRudeIONativeClientWire *Wire;
-    TRudeIOServerMethodDataSet DS;
 };
 
 void AddControlParams(TZpParams *P, const QString &Name, int Action, bool ResultSet)
