@@ -1,0 +1,121 @@
+// zephro-server's command line as an operator meets it: what it accepts, what it refuses with
+// which exit code and message, and that a refused command changes nothing.
+#include "fixtures/SqliteTestDb.h"
+#include "fixtures/TestCertificates.h"
+#include "fixtures/ZephroServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct TRun
+{
+    int Code = -1;
+    QString Output;
+};
+
+TRun RunServerTool(const QString &Folder, const QStringList &Args, const QByteArray &Input = {})
+{
+    QProcess p;
+    p.setWorkingDirectory(Folder);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(TZephroServerFixture::Program(), Args);
+    if (!p.waitForStarted(10000))
+        return {};
+    p.write(Input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
+}
+
+} // namespace
+
+TEST(ServerCommandLine, RefusesWhatItCannotDoWithAClearMessageAndItsExitCode)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TTestCertificates certs;
+    const QString db = dir.filePath(QStringLiteral("zephro.db"));
+    const QString empty = dir.filePath(QStringLiteral("empty.db"));
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(RunServerTool(dir.path(), {QStringLiteral("init"), QStringLiteral("--database"), db}).Code, 0);
+    ASSERT_EQ(RunServerTool(dir.path(), {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("--database"), db,
+                               QStringLiteral("--login"), QStringLiteral("eva")},
+                  "Heslo-1\n")
+                  .Code,
+              0);
+
+    struct TCase
+    {
+        const char *Name;
+        QStringList Args;
+        QByteArray Input;
+        int Code;
+        const char *Says;
+    };
+    const QString cert = certs.ServerCert(), key = certs.ServerKey();
+    const TCase cases[] = {
+        {"no command", {}, {}, 2, "usage:"},
+        {"unknown command", {QStringLiteral("frob")}, {}, 2, "unknown command: frob"},
+        {"init without a database", {QStringLiteral("init")}, {}, 2, "--database is required"},
+        {"unknown option", {QStringLiteral("init"), QStringLiteral("--database"), db, QStringLiteral("--force")}, {}, 2,
+         "unknown argument: --force"},
+        {"init twice keeps the data", {QStringLiteral("init"), QStringLiteral("--database"), db}, {}, 0, "ready"},
+        {"init in a missing folder", {QStringLiteral("init"), QStringLiteral("--database"),
+                                      dir.filePath(QStringLiteral("no/such/folder/z.db"))}, {}, 1, "database"},
+        {"user without a password",
+         {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("--database"), db, QStringLiteral("--login"),
+          QStringLiteral("ada")},
+         {}, 1, "no password on standard input"},
+        {"user twice, in other letters",
+         {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("--database"), db, QStringLiteral("--login"),
+          QStringLiteral("EVA")},
+         "Jine-heslo-2\n", 1, "exists already"},
+        {"user without a login", {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("--database"), db},
+         "Heslo-3\n", 2, "--login is required"},
+        {"serve a missing database",
+         {QStringLiteral("serve"), QStringLiteral("--database"), dir.filePath(QStringLiteral("missing.db")),
+          QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--tls-cert"), cert,
+          QStringLiteral("--tls-key"), key},
+         {}, 1, "cannot open the database"},
+        {"serve a database that was never initialised",
+         {QStringLiteral("serve"), QStringLiteral("--database"), empty, QStringLiteral("--listen"),
+          QStringLiteral("127.0.0.1:0"), QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key},
+         {}, 1, ""},
+        {"serve without a certificate file",
+         {QStringLiteral("serve"), QStringLiteral("--database"), db, QStringLiteral("--listen"),
+          QStringLiteral("127.0.0.1:0"), QStringLiteral("--tls-cert"), dir.filePath(QStringLiteral("none.pem")),
+          QStringLiteral("--tls-key"), key},
+         {}, 1, "none.pem"},
+        {"serve with the CA's certificate and the server's key",
+         {QStringLiteral("serve"), QStringLiteral("--database"), db, QStringLiteral("--listen"),
+          QStringLiteral("127.0.0.1:0"), QStringLiteral("--tls-cert"), certs.CaCert(), QStringLiteral("--tls-key"), key},
+         {}, 1, ""},
+        {"serve on a bad address",
+         {QStringLiteral("serve"), QStringLiteral("--database"), db, QStringLiteral("--listen"),
+          QStringLiteral("1.2.3"), QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key},
+         {}, 2, "--listen takes ADDR:PORT"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRun r = RunServerTool(dir.path(), c.Args, c.Input);
+        EXPECT_EQ(r.Code, c.Code) << r.Output.toStdString();
+        EXPECT_TRUE(r.Output.contains(QString::fromUtf8(c.Says), Qt::CaseInsensitive)) << r.Output.toStdString();
+        EXPECT_FALSE(r.Output.contains(QStringLiteral("Heslo"))) << "a password reached the output";
+    }
+    // Nothing refused changed the users: eva alone, with her first password.
+    EXPECT_EQ(QueryInt(db, QStringLiteral("SELECT COUNT(*) FROM users")), 1);
+    EXPECT_EQ(QueryValue(db, QStringLiteral("SELECT login FROM users")).value_or(QString()), QStringLiteral("eva"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.db"))));
+}
