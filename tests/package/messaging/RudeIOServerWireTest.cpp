@@ -41,6 +41,20 @@ protected:
     }
 };
 
+// Loopback, a free port, a quick listener; with certificates, TLS with the test server's.
+void SetUpLoopback(TTestWire &W, int MinThreads, const TTestCertificates *Tls = nullptr)
+{
+    W.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
+    W.RudeSocketServer()->SetListenerPeriod(50);
+    W.RudeSocketServer()->SetMinThreads(MinThreads);
+    W.SetPort(0);
+    if (Tls) {
+        W.UseSSL = true;
+        W.SSLPrivateKeyFile = Tls->ServerKey().toLocal8Bit();
+        W.SSLCertificateFile = Tls->ServerCert().toLocal8Bit();
+    }
+}
+
 struct TWireFixture : ::testing::Test
 {
     TTestWire Wire;
@@ -50,10 +64,7 @@ struct TWireFixture : ::testing::Test
 
     void SetUp() override
     {
-        Wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
-        Wire.RudeSocketServer()->SetListenerPeriod(50);
-        Wire.RudeSocketServer()->SetMinThreads(2);
-        Wire.SetPort(0);
+        SetUpLoopback(Wire, 2);
         Wire.WebRedirectLocation = "https://is.example.cz/";
         Wire.OnLogEvent = [this](TObject *, TUserRecord *, const QString &Msg) {
             std::lock_guard g(M);
@@ -220,13 +231,7 @@ TEST(ServerWire, TlsConnectionsAreServedByTheirWorkers)
     TTestCertificates certs;
     ASSERT_TRUE(certs.Ok()) << certs.Error().toStdString();
     TTestWire wire;
-    wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
-    wire.RudeSocketServer()->SetListenerPeriod(50);
-    wire.RudeSocketServer()->SetMinThreads(2);
-    wire.SetPort(0);
-    wire.UseSSL = true;
-    wire.SSLPrivateKeyFile = certs.ServerKey().toLocal8Bit();
-    wire.SSLCertificateFile = certs.ServerCert().toLocal8Bit();
+    SetUpLoopback(wire, 2, &certs);
     wire.SetActive(true);
 
     TRawClient silent(wire.Port()); // never starts its handshake
@@ -275,13 +280,7 @@ TEST(ServerWire, UserListFollowsClientsThatComeAndGo)
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         TTestWire wire;
-        wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
-        wire.RudeSocketServer()->SetListenerPeriod(50);
-        wire.RudeSocketServer()->SetMinThreads(2);
-        wire.SetPort(0);
-        wire.UseSSL = c.Tls;
-        wire.SSLPrivateKeyFile = certs.ServerKey().toLocal8Bit();
-        wire.SSLCertificateFile = certs.ServerCert().toLocal8Bit();
+        SetUpLoopback(wire, 2, c.Tls ? &certs : nullptr);
         std::atomic<int> disconnects{0};
         wire.OnClientDisconnect = [&](TObject *, TUserRecord *U) {
             if (U)
@@ -334,13 +333,7 @@ TEST(ServerWire, FailedHandshakeNeverBecomesAUser)
     TTestCertificates certs;
     ASSERT_TRUE(certs.Ok()) << certs.Error().toStdString();
     TTestWire wire;
-    wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
-    wire.RudeSocketServer()->SetListenerPeriod(50);
-    wire.RudeSocketServer()->SetMinThreads(2);
-    wire.SetPort(0);
-    wire.UseSSL = true;
-    wire.SSLPrivateKeyFile = certs.ServerKey().toLocal8Bit();
-    wire.SSLCertificateFile = certs.ServerCert().toLocal8Bit();
+    SetUpLoopback(wire, 2, &certs);
     std::atomic<int> connects{0}, disconnects{0}, changes{0}, errors{0};
     wire.OnClientConnect = [&](TObject *, TUserRecord *) { ++connects; };
     wire.OnClientDisconnect = [&](TObject *, TUserRecord *) { ++disconnects; };
@@ -431,16 +424,10 @@ TEST(ServerWire, StalledClientsAreDroppedAfterTheTimeout)
             continue;
         }
         TTestWire wire;
-        wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
-        wire.RudeSocketServer()->SetListenerPeriod(50);
-        wire.RudeSocketServer()->SetMinThreads(1);
+        SetUpLoopback(wire, 1, c.Tls ? &certs : nullptr);
         wire.RudeSocketServer()->SetMaxThreads(1);
         wire.RudeSocketServer()->SetRefusing(false);
         wire.RudeSocketServer()->SetSocketTimeout(500);
-        wire.SetPort(0);
-        wire.UseSSL = c.Tls;
-        wire.SSLPrivateKeyFile = certs.ServerKey().toLocal8Bit();
-        wire.SSLCertificateFile = certs.ServerCert().toLocal8Bit();
         wire.SetActive(true);
         ASSERT_TRUE(wire.GetActive());
         const auto busy = [&] { return wire.RudeSocketServer()->Pool()->BusyCount(); };
@@ -493,13 +480,7 @@ TEST(ServerWire, ServerClosesTlsConnectionsWithACloseNotice)
     TTestCertificates certs;
     ASSERT_TRUE(certs.Ok()) << certs.Error().toStdString();
     TTestWire wire;
-    wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
-    wire.RudeSocketServer()->SetListenerPeriod(50);
-    wire.RudeSocketServer()->SetMinThreads(1);
-    wire.SetPort(0);
-    wire.UseSSL = true;
-    wire.SSLPrivateKeyFile = certs.ServerKey().toLocal8Bit();
-    wire.SSLCertificateFile = certs.ServerCert().toLocal8Bit();
+    SetUpLoopback(wire, 1, &certs);
     wire.SetActive(true);
     ASSERT_TRUE(wire.GetActive());
     TRudeSSLClientSocket client;
