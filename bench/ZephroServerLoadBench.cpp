@@ -51,12 +51,7 @@ QString Setup(const QString &Db, const QString &Login)
 
 void AddControlParams(TZpParams *P, int Action, bool ResultSet)
 {
-    P->Clear();
-    P->CreateParam(ftString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("LOAD_ITEMS"));
-    P->CreateParam(ftSmallint, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsSmallInt(Action);
-    P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(ResultSet ? -1 : 0);
-    P->CreateParam(ftInteger, QStringLiteral("QUERY_RIGHTS"), ptInputOutput)->SetAsInteger(0);
-    P->CreateParam(ftString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+    AddNamedQueryControls(P, QStringLiteral("LOAD_ITEMS"), Action, ResultSet);
     P->CreateParam(ftInteger, QStringLiteral("QUERY_TIMEOUT"), ptInput)->SetAsInteger(QueryWaitSeconds);
 }
 

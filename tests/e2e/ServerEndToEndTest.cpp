@@ -105,18 +105,6 @@ struct TClient
     }
 };
 
-void AddControlParams(TZpParams *P, const QString &Name, int Action, bool ResultSet)
-{
-    P->Clear();
-    P->CreateParam(ftString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(Name);
-    P->CreateParam(ftSmallint, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsSmallInt(Action);
-    P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(ResultSet ? -1 : 0);
-    P->CreateParam(ftInteger, QStringLiteral("QUERY_RIGHTS"), ptInputOutput)->SetAsInteger(0);
-    P->CreateParam(ftString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
-    if (ResultSet)
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_ROWS"), ptInputOutput)->SetAsInteger(-1);
-}
-
 int Result(TZpParams *P) { return P->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(); }
 QString ErrorText(TZpParams *P) { return P->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString(); }
 
@@ -249,7 +237,7 @@ TEST_F(ServerEndToEnd, NamedQueryArrivesInPacketsOfOneHundred)
     TRudeIOServerMethodDataSet &ds = query.DS;
     ds.SetOptions(TRudeDataSetOptionSet{soPackets});
     ds.SetRowsToReturn(100);
-    AddControlParams(ds.Params(), QStringLiteral("E2E_ITEMS"), QaView, true);
+    AddNamedQueryControls(ds.Params(), QStringLiteral("E2E_ITEMS"), QaView, true);
     ds.Open();
     ASSERT_EQ(Result(ds.Params()), 0) << ErrorText(ds.Params()).toStdString();
     EXPECT_EQ(ds.Params()->ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), ItemRows);
@@ -286,7 +274,7 @@ TEST_F(ServerEndToEnd, CommandQueryInsertsForTheSessionUserAndReturnsTheNewId)
         SCOPED_TRACE(i);
         TRudeIOExecServerMethod m;
         m.SetRudeClientWire(c->Wire.get());
-        AddControlParams(m.Params(), QStringLiteral("E2E_ITEMS"), QaCreate, false);
+        AddNamedQueryControls(m.Params(), QStringLiteral("E2E_ITEMS"), QaCreate, false);
         m.Params()->CreateParam(ftInteger, QStringLiteral("QUERY_LASTID"), ptInputOutput)->SetAsInteger(-1);
         m.Params()->CreateParam(ftString, QStringLiteral("TEXT"), ptInput)->SetAsString(QStringLiteral("poznámka %1").arg(i));
         // Whatever the client claims, XXXUID is the session's user.
@@ -310,7 +298,7 @@ TEST_F(ServerEndToEnd, QueryWithoutGrantAnswersTwoAndDoesNothing)
     {
         TRemoteQuery query(c->Wire.get());
         TRudeIOServerMethodDataSet &ds = query.DS;
-        AddControlParams(ds.Params(), QStringLiteral("E2E_SECRET"), QaView, true);
+        AddNamedQueryControls(ds.Params(), QStringLiteral("E2E_SECRET"), QaView, true);
         try {
             ds.Open();
         } catch (const Exception &e) {
@@ -327,7 +315,7 @@ TEST_F(ServerEndToEnd, QueryWithoutGrantAnswersTwoAndDoesNothing)
     {
         TRudeIOExecServerMethod m;
         m.SetRudeClientWire(c->Wire.get());
-        AddControlParams(m.Params(), QStringLiteral("E2E_SECRET"), QaCreate, false);
+        AddNamedQueryControls(m.Params(), QStringLiteral("E2E_SECRET"), QaCreate, false);
         m.Execute();
         EXPECT_EQ(Result(m.Params()), 2);
     }
@@ -363,7 +351,7 @@ TEST_F(ServerEndToEnd, FilterIsCheckedBeforeItReachesTheDatabase)
         SCOPED_TRACE(tc.Name);
         TRemoteQuery query(c->Wire.get());
         TRudeIOServerMethodDataSet &ds = query.DS;
-        AddControlParams(ds.Params(), QStringLiteral("E2E_SORTED"), QaView, true);
+        AddNamedQueryControls(ds.Params(), QStringLiteral("E2E_SORTED"), QaView, true);
         ds.Params()->CreateParam(ftMemo, QStringLiteral("QUERY_WHERE"), ptInput)->SetAsMemo(tc.Where);
         ds.Params()->CreateParam(ftMemo, QStringLiteral("QUERY_ORDER"), ptInput)->SetAsMemo(tc.Order);
         try {
@@ -473,7 +461,7 @@ TEST_F(ServerEndToEnd, ConnectionWithoutCredentialsRunsNoQueries)
     {
         TRudeIOExecServerMethod m;
         m.SetRudeClientWire(c.Wire.get());
-        AddControlParams(m.Params(), QStringLiteral("E2E_ITEMS"), QaCreate, false);
+        AddNamedQueryControls(m.Params(), QStringLiteral("E2E_ITEMS"), QaCreate, false);
         m.Params()->CreateParam(ftString, QStringLiteral("TEXT"), ptInput)->SetAsString(QStringLiteral("anonym"));
         bool refused = false;
         try {
@@ -486,7 +474,7 @@ TEST_F(ServerEndToEnd, ConnectionWithoutCredentialsRunsNoQueries)
     }
     {
         TRemoteQuery query(c.Wire.get());
-        AddControlParams(query.DS.Params(), QStringLiteral("E2E_ITEMS"), QaView, true);
+        AddNamedQueryControls(query.DS.Params(), QStringLiteral("E2E_ITEMS"), QaView, true);
         bool refused = false;
         try {
             query.DS.Open();
@@ -543,7 +531,7 @@ TEST(ServerProcess, KilledServerEndsTheFetchWithADisconnect)
         TRudeIOServerMethodDataSet &ds = query.DS;
         ds.SetOptions(TRudeDataSetOptionSet{soPackets});
         ds.SetRowsToReturn(100);
-        AddControlParams(ds.Params(), QStringLiteral("E2E_ITEMS"), QaView, true);
+        AddNamedQueryControls(ds.Params(), QStringLiteral("E2E_ITEMS"), QaView, true);
         ds.Open();
         ASSERT_EQ(Result(ds.Params()), 0) << ErrorText(ds.Params()).toStdString();
         ASSERT_TRUE(ds.OpenQueryOnServer());

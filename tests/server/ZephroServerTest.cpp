@@ -3,6 +3,7 @@
 // dataset and method call, coded messages, the file store's rights, and what a dropped
 // connection leaves behind.
 #include "fixtures/KdcFixture.h"
+#include "fixtures/RemoteQuery.h"
 #include "fixtures/TestCertificates.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/messaging/RudeIOClientLeanWire.h"
@@ -137,19 +138,6 @@ protected:
             p->SetAsInteger(V.toInt());
     }
 
-    // The control parameters of a named query, as the query client writes them.
-    static void QueryParams(TZpParams *P, const QString &Name, int Action, bool ResultSet)
-    {
-        P->Clear();
-        AddParam(P, ftString, "QUERY_NAME", ptInput, Name);
-        AddParam(P, ftSmallint, "QUERY_ACTION", ptInput, Action);
-        AddParam(P, ftInteger, "QUERY_RESULT", ptInputOutput, ResultSet ? -1 : 0);
-        AddParam(P, ftInteger, "QUERY_RIGHTS", ptInputOutput, 0);
-        AddParam(P, ftString, "QUERY_ERROR", ptInputOutput, QString());
-        if (ResultSet)
-            AddParam(P, ftInteger, "QUERY_ROWS", ptInputOutput, -1);
-    }
-
     int SendAndWait(TRudeCustomMsgClientwire &Wire, THeard &Heard, std::int32_t Id, const QByteArray &Text)
     {
         Heard.Coded.erase(Id);
@@ -237,7 +225,7 @@ TEST_F(TZephroServerTest, TrialConnectionGetsOnlyTheServerState)
     ASSERT_EQ(nativeHeard.Verified, std::optional<bool>(true));
     TRudeIOServerMethodDataSet ds;
     ds.SetClientWire(native.get());
-    QueryParams(ds.Params(), QString::fromLatin1(zs::cDemoListQuery), 64, true);
+    AddNamedQueryControls(ds.Params(), QString::fromLatin1(zs::cDemoListQuery), 64, true);
     try {
         ds.Open();
         ADD_FAILURE() << "a trial connection ran a query";
@@ -255,7 +243,7 @@ TEST_F(TZephroServerTest, ResultSetQueryComesInPacketsWithItsRowCount)
     ds.SetClientWire(client.get());
     ds.SetOptions(TRudeDataSetOptionSet{soPackets});
     ds.SetRowsToReturn(100);
-    QueryParams(ds.Params(), QString::fromLatin1(zs::cDemoListQuery), 64, true);
+    AddNamedQueryControls(ds.Params(), QString::fromLatin1(zs::cDemoListQuery), 64, true);
     ds.Open();
     EXPECT_EQ(ds.ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(), 0);
     EXPECT_EQ(ds.ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), zs::cDemoRows);
@@ -288,7 +276,7 @@ TEST_F(TZephroServerTest, FailedQueriesAnswerWithTheirResultCode)
         SCOPED_TRACE(c.Name);
         TRudeIOServerMethodDataSet ds;
         ds.SetClientWire(client.get());
-        QueryParams(ds.Params(), c.Query, c.Action, true);
+        AddNamedQueryControls(ds.Params(), c.Query, c.Action, true);
         ds.Open();
         EXPECT_EQ(ds.ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(), c.Result);
         EXPECT_FALSE(ds.ParamByName(QStringLiteral("QUERY_ERROR"))->AsString().isEmpty());
@@ -307,7 +295,7 @@ TEST_F(TZephroServerTest, CommandQueryReturnsLastIdAndDroppedConnectionRollsBack
     const auto insert = [&](TRudeIONativeClientWire *Wire, const QString &Surname, bool NoCommit) {
         TRudeIOExecServerMethod m;
         m.SetRudeClientWire(Wire);
-        QueryParams(m.Params(), QStringLiteral("Demo_Osoba"), 16, false);
+        AddNamedQueryControls(m.Params(), QStringLiteral("Demo_Osoba"), 16, false);
         if (NoCommit)
             AddParam(m.Params(), ftInteger, "QUERY_NOCOMMIT", ptInput, 0);
         AddParam(m.Params(), ftInteger, "QUERY_LASTID", ptInputOutput, -1);
