@@ -7,6 +7,7 @@
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/dataset/ZpDatasetParams.h"
 #include "platform/DateUtils.h"
+#include "fixtures/RemoteQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +30,12 @@ std::unique_ptr<TZpParams> Request(const QString &Name, int Action, TKind Kind, 
                                    bool NoCommit = false)
 {
     auto p = std::make_unique<TZpParams>(nullptr);
-    p->CreateParam(ftString, QStringLiteral("QUERY_NAME"), ptInput)->SetValue(Variant(Name));
-    p->CreateParam(ftSmallint, QStringLiteral("QUERY_ACTION"), ptInput)->SetValue(Variant(Action));
-    p->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetValue(Variant(Kind == kCommand ? 0 : -1));
-    p->CreateParam(ftInteger, QStringLiteral("QUERY_RIGHTS"), ptInputOutput)->SetValue(Variant(0));
-    p->CreateParam(ftString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetValue(Variant(QString()));
+    AddNamedQueryControls(p.get(), Name, Action, Kind == kResultSet);
     if (Kind == kCommand) {
         if (NoCommit)
             p->CreateParam(ftInteger, QStringLiteral("QUERY_NOCOMMIT"), ptInput)->SetValue(Variant(0));
         p->CreateParam(ftInteger, QStringLiteral("QUERY_LASTID"), ptInputOutput)->SetValue(Variant(-1));
         p->CreateParam(ftInteger, QStringLiteral("QUERY_AFFECTED_ROWS"), ptInputOutput)->SetValue(Variant(-1));
-    } else {
-        p->CreateParam(ftInteger, QStringLiteral("QUERY_ROWS"), ptInputOutput)->SetValue(Variant(-1));
     }
     for (const auto &[name, value] : Args) {
         const bool memo = name.startsWith(QLatin1String("QUERY_"));
