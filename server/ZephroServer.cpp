@@ -176,11 +176,6 @@ void TZephroServer::TImpl::Login(TUserRecord *U, const QString &UserName, const 
         std::lock_guard<std::mutex> g(PendingLock);
         Pending.erase(U);
     }
-    // A repeated login on the same connection replaces the session; the wire only forgets it.
-    if (TServerSession *old = TServerSession::Of(U)) {
-        U->SetDatabaseSession(nullptr);
-        delete old;
-    }
     const auto answer = [&](int Id, const QString &Cz, const QString &En) {
         ParamsForClient->CreateParam(ftInteger, QStringLiteral("ResultID"), ptOutput)->SetAsInteger(Id);
         ParamsForClient->CreateParam(ftString, QStringLiteral("Result"), ptOutput)->SetAsString(Cz);

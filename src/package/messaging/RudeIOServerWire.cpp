@@ -799,7 +799,12 @@ void TRudeIOSocketServerWire::Notification(TComponent *AComponent, TOperation Op
 
 void TRudeIOSocketServerWire::DoAssignDatabaseSession(TUserRecord *U, TRudeParamList *P, bool &Verified)
 {
+    // A repeated login on the same connection replaces the session. The record owns it, so the
+    // earlier one goes now; only forgetting it would lose it (and whatever it holds open).
+    TComponent *earlier = U->DatabaseSession();
     U->SetDatabaseSession(nullptr);
+    if (earlier && U->DisposeOfSession())
+        delete earlier;
     if (!FDataBasePlugin)
         return;
     TComponent *session = nullptr;

@@ -177,6 +177,54 @@ TEST_F(TLoginFixture, LoginResultAnnouncesTheWiderProtocolOnlyToClientsThatOffer
     }
 }
 
+// A connection may log in again: its new session replaces the earlier one, which the record
+// owns and frees then, not only when the connection ends.
+TEST(ServerLogin, RepeatedLoginFreesTheEarlierSession)
+{
+    struct TSession : TComponent
+    {
+        std::atomic<int> *Freed;
+        explicit TSession(std::atomic<int> *F) : Freed(F) {}
+        ~TSession() override { ++*Freed; }
+    };
+    TRudeIOSocketServerWire wire;
+    TRudeIODataBasePlugin plugin;
+    wire.SetDataBasePlugin(&plugin);
+    wire.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
+    wire.RudeSocketServer()->SetListenerPeriod(50);
+    wire.RudeSocketServer()->SetMinThreads(2);
+    wire.SetPort(0);
+    std::atomic<int> made{0}, freed{0};
+    wire.OnClientLogin = [](TObject *, TRudeSocket *, TUserRecord *, const QString &, const QString &, bool &Verified,
+                            TRudeParamList *) { Verified = true; };
+    wire.OnAssignPersisentSession = [&](TObject *, TUserRecord *, TComponent *&Session, TRudeParamList *, bool &) {
+        Session = new TSession(&freed);
+        ++made;
+    };
+    wire.SetActive(true);
+    ASSERT_TRUE(wire.GetActive());
+
+    TAMPInfo info;
+    info.Include(itAuthenticationInfo);
+    TRawClient raw(wire.Port());
+    for (int login = 1; login <= 3; ++login) {
+        SCOPED_TRACE(login);
+        raw.SendFrame(ZeroPrefixed(ClientMessageToString(ATCodedMessage, login, 0, {-1, QByteArray()}, info, "novak", "x")));
+        bool closed = false;
+        const auto frames = SplitFrames(raw.ReadAll(500, closed));
+        ASSERT_FALSE(closed);
+        ASSERT_EQ(frames.size(), 1u);
+        TRudeMessageReader r;
+        r.StringSetup(frames[0]);
+        EXPECT_TRUE(r.ReadBoolean(0));
+        EXPECT_EQ(made.load(), login);
+        EXPECT_EQ(freed.load(), login - 1);
+    }
+    raw.Close();
+    EXPECT_TRUE(PumpUntil([&] { return freed.load() == 3; })) << freed.load();
+    wire.SetActive(false);
+}
+
 // ---------------------------------------------------------------- Kerberos
 
 const QString Service = QStringLiteral("zephro/localhost");
