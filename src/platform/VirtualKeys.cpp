@@ -1,6 +1,10 @@
 #include "platform/VirtualKeys.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+
+#include <atomic>
 
 #include <utility>
 
@@ -27,6 +31,21 @@ const std::pair<int, WORD> KeyTable[] = {
     {Qt::Key_BracketRight, VK_OEM_6}, {Qt::Key_BraceRight, VK_OEM_6}, {Qt::Key_Apostrophe, VK_OEM_7},
     {Qt::Key_QuoteDbl, VK_OEM_7},
 };
+
+// -1: no override; 0 or 1: the Caps Lock state tests set.
+std::atomic<int> CapsLockOverride{-1};
+
+// The keyboards' Caps Lock indicators; on when any of them is lit.
+bool CapsLockIndicatorOn()
+{
+    const QDir Leds(QStringLiteral("/sys/class/leds"));
+    for (const QString &Led : Leds.entryList({QStringLiteral("*::capslock")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile F(Leds.filePath(Led + QStringLiteral("/brightness")));
+        if (F.open(QIODevice::ReadOnly) && F.readAll().trimmed().toInt() > 0)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -196,7 +215,22 @@ std::int16_t GetKeyState(int VirtKey)
     case VK_LBUTTON: Down = B & Qt::LeftButton; break;
     case VK_RBUTTON: Down = B & Qt::RightButton; break;
     case VK_MBUTTON: Down = B & Qt::MiddleButton; break;
+    case VK_CAPITAL: {
+        const int Override = CapsLockOverride.load();
+        const bool Toggled = Override >= 0 ? Override == 1 : CapsLockIndicatorOn();
+        return Toggled ? std::int16_t(1) : std::int16_t(0);
+    }
     default: break;
     }
     return Down ? std::int16_t(0x8000u) : std::int16_t(0);
+}
+
+void SetCapsLockOverride(bool Toggled)
+{
+    CapsLockOverride.store(Toggled ? 1 : 0);
+}
+
+void EndCapsLockOverride()
+{
+    CapsLockOverride.store(-1);
 }

@@ -1,0 +1,3 @@
+#include "program/startup/SelectedDatabase.h"
+
+TSelectedDatabase gSelectedDatabase;

@@ -1,0 +1,72 @@
+#pragma once
+// The program's working folders beside its program file, their clean-up, the preparation of the
+// process's surroundings before any window is shown, and the small environment queries that
+// other parts of the shell use (automatic logon switch, installed browser runtime, Caps Lock,
+// running instances, the hard end of the program).
+#include "platform/Messages.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class TScreen;
+class TThread;
+
+// The program's folder, without a trailing separator.
+extern QString xDirMain;
+// The working folders: xDirMain, "/" and the name ("Lang", "Lib", "Log", "Update",
+// "CustomCache"; "Temp" is DiskDirTemp of uDef).
+extern QString DiskDirLang;
+extern QString DiskDirLib;
+extern QString DiskDirLog;
+extern QString DiskDirUpdate;
+extern QString DiskDirCache;
+// The web version-check thread (the web version check of this subsystem starts it).
+extern TThread *AppVerThread;
+// This instance owns the hand-over of links (the link protocol of this subsystem sets it).
+extern bool MainMessageZephro;
+
+// AppVerThread none, MainMessageZephro off, xDirMain the program's folder.
+void InitializeZephroVariables();
+// Sets the six folder paths and creates each folder that does not exist; a folder that cannot
+// be created stays missing, without an error.
+void CreateSysDirs();
+// Deletes the file "libssl32.dll" left in the program's folder by old versions.
+void DeleteOldZephroFiles();
+// Writes the embedded browser's feature values for the program file into the keys that exist
+// already (every error swallowed). Window ghosting has no counterpart here.
+void InitializeOSParametersForApplication();
+// The core font from "/i:" and the screen's pixels per inch from "/ppi:" (zoom 1.0), else from
+// the primary monitor (zoom = its DPI / 96).
+void SetupFontAndPPI();
+// Sets the screen object's pixels per inch without any other effect.
+void CallScreenSetPPI(TScreen *Screen, std::int32_t NewValue);
+// Deletes the loaded copies of module libraries ("~*" in DiskDirLib), ignoring failures.
+void KillTempDLL();
+// When this is the only running instance: empties "Temp", and "Update" when its path holds
+// "TEMP" (see KillDirectory).
+void DeleteTemps();
+// The number of running processes whose program file is this program's file (same full path).
+std::int32_t CntZephro();
+// The full path of a process's program file; empty when it cannot be read.
+QString ProcessFileName(std::uint32_t Pid);
+// Runs what the PDF-signing layer registered to release before the program ends.
+void CleanupBeforeExit();
+// The PDF-signing layer (reports, printing and signing, subsystem 16) registers its release of
+// global objects here; CleanupBeforeExit runs them in reverse order, once.
+void RegisterCleanupBeforeExit(std::function<void()> Cleanup);
+// True when HKEY_CURRENT_USER\Software\Zephro\Global holds DisableAutoRun = 1; false when the
+// key or the value is missing or on any registry error.
+bool IsAutoRunDisabled();
+// The version of the installed embedded-browser runtime ("pv" of its updater's key, per user
+// before per machine, native before 32-bit), or empty.
+QString CheckWebView2();
+// Under HKEY_LOCAL_MACHINE (aLocalMachine) or HKEY_CURRENT_USER: aVersion := the value "pv" of
+// the key aPath (emptied first); true when it is not empty. Registry errors pass on.
+bool CheckInstalledRuntimeRegEntry(bool aLocalMachine, const QString &aPath, QString &aVersion);
+// True while Caps Lock is toggled on.
+bool GetCAPSLOCK();
+// Asks the window to close and gives it up to 5 s to go; when it still exists, this process
+// (which owns every window) ends with exit code 0.
+void KillProcess(HWND hWindowHandle);

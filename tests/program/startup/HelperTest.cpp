@@ -1,0 +1,103 @@
+// The helper modes: other start-up tests run this test program again (often from a link in a
+// folder of their own) with ZP_STARTUP_HELPER naming what the process does. Skipped when run
+// on its own.
+#include "StartupTestSupport.h"
+
+#include "program/startup/AccountIdentity.h"
+#include "program/startup/ZephroDeployment.h"
+#include "program/startup/ZephroEnvironment.h"
+#include "program/startup/uZephro.h"
+
+#include "platform/Messages.h"
+#include "platform/Threads.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+void Say(const QString &Line)
+{
+    std::printf("%s%s\n", HelperLinePrefix, Line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Blocks until the test that started this helper closes its standard input.
+void WaitForStdinClosed()
+{
+    char Buf[64];
+    while (std::fread(Buf, 1, sizeof Buf, stdin) > 0) {
+    }
+}
+
+} // namespace
+
+TEST(StartupHelper, Run)
+{
+    const QString Mode = qEnvironmentVariable(StartupHelperModeVar);
+    if (Mode.isEmpty())
+        GTEST_SKIP() << "helper mode of the start-up tests";
+    const QString Dir = qEnvironmentVariable(StartupHelperDirVar);
+
+    if (Mode == u"wait") {
+        // An instance that runs until the test lets it go.
+        Say(QStringLiteral("ready"));
+        WaitForStdinClosed();
+    } else if (Mode == u"count") {
+        Say(QString::number(CntZephro()));
+    } else if (Mode == u"deployment") {
+        // The deployment of the run, asked twice: a bad file is reported at every call.
+        if (!Dir.isEmpty())
+            qputenv("ZEPHRO_DEPLOYMENT", QFile::encodeName(Dir));
+        else
+            qunsetenv("ZEPHRO_DEPLOYMENT");
+        for (int i = 0; i < 2; ++i) {
+            try {
+                Say(QString::number(ZephroDeployment().PortTest));
+            } catch (const EZephroDeployment &E) {
+                Say(QStringLiteral("error: ") + E.Message);
+            }
+        }
+    } else if (Mode == u"admin") {
+        Say(IsWindowsAdmin() ? QStringLiteral("1") : QStringLiteral("0"));
+    } else if (Mode == u"deletetemps") {
+        xDirMain = Dir;
+        CreateSysDirs();
+        DeleteTemps();
+        Say(QStringLiteral("done"));
+    } else if (Mode == u"params") {
+        // Reads this process's own command line, then reports what the switches gave while
+        // the test looks at what other processes see.
+        GetParamsZephro();
+        Say(QStringLiteral("%1|%2|%3|%4").arg(LoginUser, LoginPassword, PIN, QPIN));
+        WaitForStdinClosed();
+    } else if (Mode == u"kill") {
+        // A window that ignores the close request: KillProcess must end the process with
+        // exit code 0 after its five seconds, which a manual clock lets pass at once.
+        TManualClock Clock;
+        TClock *Old = SetClock(&Clock);
+        std::atomic<bool> Stop{false};
+        std::jthread Advancer([&] {
+            while (!Stop.load()) {
+                if (Clock.Sleepers() > 0)
+                    Clock.Advance(1000);
+                std::this_thread::yield();
+            }
+        });
+        const HWND Wnd = AllocateHWnd([](TMessage &) {});
+        KillProcess(Wnd);
+        Stop.store(true);
+        SetClock(Old);
+        Say(QStringLiteral("returned"));
+        DeallocateHWnd(Wnd);
+        std::fflush(stdout);
+        std::_Exit(3);
+    } else {
+        FAIL() << "unknown helper mode " << Mode.toStdString();
+    }
+}

@@ -1,0 +1,363 @@
+#include "StartupTestSupport.h"
+
+#include "program/startup/ZephroEnvironment.h"
+#include "program/startup/uDef.h"
+#include "program/startup/uZephro.h"
+
+#include "package/visual/ZpCore.h"
+
+#include "platform/Folders.h"
+#include "platform/Forms.h"
+#include "platform/Messages.h"
+#include "platform/Registry.h"
+#include "platform/VirtualKeys.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const FolderNames[] = {"Lang", "Lib", "Temp", "Log", "Update", "CustomCache"};
+
+void Touch(const QString &Path)
+{
+    QFile F(Path);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly)) << Path.toStdString();
+    F.write("x");
+}
+
+QStringList Entries(const QString &Dir)
+{
+    return QDir(Dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+class ZephroEnvironmentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        ASSERT_TRUE(Reg.isValid());
+        SetRegistryDirectory(Reg.path());
+    }
+    void TearDown() override { SetRegistryDirectory(QString()); }
+
+    TShellGlobalsGuard Guard;
+    QTemporaryDir Dir;
+    QTemporaryDir Reg;
+};
+
+// A folder of its own below the build folder: on the test program's file system, so that a
+// hard link to the program can be made there.
+QString BuildFolderTemplate()
+{
+    return qEnvironmentVariable("ZP_TEST_BINARY_DIR") + "/startup-XXXXXX";
+}
+
+} // namespace
+
+TEST_F(ZephroEnvironmentTest, FoldersBesideTheProgram)
+{
+    InitializeZephroVariables();
+    EXPECT_EQ(xDirMain, QFileInfo(GetProgramFileName()).absolutePath());
+    EXPECT_FALSE(xDirMain.endsWith('/'));
+    EXPECT_EQ(AppVerThread, nullptr);
+    EXPECT_FALSE(MainMessageZephro);
+
+    xDirMain = Dir.path();
+    // One folder exists already, another name is taken by a file: both stay as they are.
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("Lang"));
+    Touch(Dir.filePath("Lang/keep.lng"));
+    Touch(Dir.filePath("Log"));
+    CreateSysDirs();
+    EXPECT_EQ(DiskDirLang, Dir.path() + "/Lang");
+    EXPECT_EQ(DiskDirLib, Dir.path() + "/Lib");
+    EXPECT_EQ(DiskDirTemp, Dir.path() + "/Temp");
+    EXPECT_EQ(DiskDirLog, Dir.path() + "/Log");
+    EXPECT_EQ(DiskDirUpdate, Dir.path() + "/Update");
+    EXPECT_EQ(DiskDirCache, Dir.path() + "/CustomCache");
+    for (const char *Name : FolderNames)
+        if (QLatin1String(Name) != QLatin1String("Log")) {
+            EXPECT_TRUE(QFileInfo(Dir.filePath(Name)).isDir()) << Name;
+        }
+    EXPECT_TRUE(QFileInfo(Dir.filePath("Log")).isFile());
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath("Lang/keep.lng")));
+
+    // A program folder that does not exist: nothing is created and nothing is raised.
+    xDirMain = Dir.filePath("missing");
+    CreateSysDirs();
+    EXPECT_FALSE(QFileInfo::exists(xDirMain));
+}
+
+TEST_F(ZephroEnvironmentTest, OldFilesAndLoadedLibraryCopies)
+{
+    xDirMain = Dir.path();
+    CreateSysDirs();
+    Touch(Dir.filePath("libssl32.dll"));
+    DeleteOldZephroFiles();
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath("libssl32.dll")));
+    DeleteOldZephroFiles(); // nothing to delete
+
+    Touch(DiskDirLib + "/~1234.so");
+    Touch(DiskDirLib + "/~noext");
+    Touch(DiskDirLib + "/exModul.so");
+    ASSERT_TRUE(QDir(DiskDirLib).mkdir("~folder"));
+    KillTempDLL();
+    EXPECT_EQ(Entries(DiskDirLib), QStringList({"exModul.so", "~folder"}));
+}
+
+TEST_F(ZephroEnvironmentTest, BrowserFeatureValuesOnlyInExistingKeys)
+{
+    const QString Base = "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\";
+    const QStringList Features = {"FEATURE_BROWSER_EMULATION", "FEATURE_WARN_ON_SEC_CERT_REV_FAILED",
+                                  "FEATURE_OBJECT_CACHING", "FEATURE_BLOCK_LMZ_SCRIPT"};
+    {
+        TRegistry R;
+        R.SetRootKey(HKEY_CURRENT_USER);
+        for (const QString &F : Features) {
+            ASSERT_TRUE(R.CreateKey(Base + F));
+        }
+    }
+    InitializeOSParametersForApplication();
+    TRegistry R(KEY_READ);
+    R.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(R.OpenKeyReadOnly(Base + "FEATURE_BROWSER_EMULATION"));
+    EXPECT_EQ(R.ReadInteger("Zephro.exe"), 11001);
+    ASSERT_TRUE(R.OpenKeyReadOnly("\\" + Base + "FEATURE_OBJECT_CACHING"));
+    EXPECT_EQ(R.ReadInteger("Zephro.exe"), 1);
+    // The two values that would lower the browser's safety are not written.
+    ASSERT_TRUE(R.OpenKeyReadOnly("\\" + Base + "FEATURE_WARN_ON_SEC_CERT_REV_FAILED"));
+    EXPECT_FALSE(R.ValueExists("Zephro.exe"));
+    ASSERT_TRUE(R.OpenKeyReadOnly("\\" + Base + "FEATURE_BLOCK_LMZ_SCRIPT"));
+    EXPECT_FALSE(R.ValueExists("Zephro.exe"));
+    // Keys that did not exist are not created.
+    EXPECT_FALSE(R.KeyExists("\\Software\\Wow6432Node"));
+    TRegistry M(KEY_READ);
+    M.SetRootKey(HKEY_LOCAL_MACHINE);
+    EXPECT_FALSE(M.KeyExists("\\Software\\Microsoft"));
+
+    // A damaged store raises nothing.
+    QFile Bad(GetRegistryFileName(HKEY_LOCAL_MACHINE));
+    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
+    Bad.write("[unterminated\n\"x\"=bogus\n");
+    Bad.close();
+    EXPECT_NO_THROW(InitializeOSParametersForApplication());
+}
+
+TEST_F(ZephroEnvironmentTest, AutoRunSwitch)
+{
+    EXPECT_FALSE(IsAutoRunDisabled());
+    TRegistry R;
+    R.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(R.OpenKey("Software\\Zephro\\Global", true));
+    EXPECT_FALSE(IsAutoRunDisabled()); // key without the value
+    R.WriteInteger("DisableAutoRun", 1);
+    EXPECT_TRUE(IsAutoRunDisabled());
+    R.WriteInteger("DisableAutoRun", 2);
+    EXPECT_FALSE(IsAutoRunDisabled());
+    R.WriteString("DisableAutoRun", "1");
+    EXPECT_FALSE(IsAutoRunDisabled()); // not a number value
+    QFile Bad(GetRegistryFileName(HKEY_CURRENT_USER));
+    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
+    Bad.write("[unterminated\n");
+    Bad.close();
+    EXPECT_FALSE(IsAutoRunDisabled());
+}
+
+TEST_F(ZephroEnvironmentTest, BrowserRuntimeVersion)
+{
+    const QString Key = "SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+    const QString Key32 = "SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+    EXPECT_EQ(CheckWebView2(), "");
+    const auto Write = [](HKEY Root, const QString &Path, const QString &Version) {
+        TRegistry R;
+        R.SetRootKey(Root);
+        ASSERT_TRUE(R.OpenKey(Path, true));
+        R.WriteString("pv", Version);
+    };
+    Write(HKEY_LOCAL_MACHINE, Key, "120.0.1");
+    EXPECT_EQ(CheckWebView2(), "120.0.1");
+    Write(HKEY_CURRENT_USER, Key32, "121.0.2");
+    EXPECT_EQ(CheckWebView2(), "121.0.2"); // per user before per machine
+    Write(HKEY_CURRENT_USER, Key, "122.0.3");
+    EXPECT_EQ(CheckWebView2(), "122.0.3"); // native before 32-bit
+
+    QString Version = "old";
+    EXPECT_TRUE(CheckInstalledRuntimeRegEntry(true, Key, Version));
+    EXPECT_EQ(Version, "120.0.1");
+    EXPECT_FALSE(CheckInstalledRuntimeRegEntry(true, Key32, Version));
+    EXPECT_EQ(Version, ""); // emptied first
+    Write(HKEY_LOCAL_MACHINE, Key32, "");
+    EXPECT_FALSE(CheckInstalledRuntimeRegEntry(true, Key32, Version));
+}
+
+TEST_F(ZephroEnvironmentTest, FontAndPixelsPerInch)
+{
+    TZpCore *Core = GetZpCore();
+    ASSERT_NE(Core, nullptr);
+    const double OldZoom = Core->Zoom();
+    CoreFontName.clear();
+    NewPPI = "120";
+    SetupFontAndPPI();
+    EXPECT_EQ(Screen->PixelsPerInch(), 120);
+    EXPECT_EQ(Core->Zoom(), 1.0);
+
+    // Not a number: 96; nor may a value of 0 get through to the divisions.
+    for (const char *Bad : {"abc", "0", "-20"}) {
+        NewPPI = QString::fromLatin1(Bad);
+        SetupFontAndPPI();
+        EXPECT_EQ(Screen->PixelsPerInch(), 96) << Bad;
+    }
+
+    // Without "/ppi:" the screen follows the primary monitor, with which it agrees here.
+    NewPPI.clear();
+    Screen->OverridePixelsPerInch(0);
+    Core->SetZoom(1.25);
+    SetupFontAndPPI();
+    EXPECT_EQ(Core->Zoom(), 1.25);
+
+    CoreFontName = "DejaVu Sans";
+    CoreFontSize = 10;
+    SetupFontAndPPI();
+    EXPECT_EQ(Core->OverridenSystemFontName(), "DejaVu Sans");
+    EXPECT_EQ(Core->OverridenSystemFontSize(), 10.0);
+    Core->SetCoreFontNameAndSize(QString(), 0);
+    Core->SetZoom(OldZoom);
+    Screen->OverridePixelsPerInch(0);
+}
+
+TEST_F(ZephroEnvironmentTest, CapsLock)
+{
+    SetCapsLockOverride(true);
+    EXPECT_TRUE(GetCAPSLOCK());
+    EXPECT_EQ(GetKeyState(VK_CAPITAL), 1);
+    SetCapsLockOverride(false);
+    EXPECT_FALSE(GetCAPSLOCK());
+    EndCapsLockOverride();
+}
+
+TEST_F(ZephroEnvironmentTest, CleanupBeforeExitRunsWhatWasRegisteredOnce)
+{
+    QStringList Order;
+    RegisterCleanupBeforeExit([&] { Order << "first"; });
+    RegisterCleanupBeforeExit([&] { Order << "second"; });
+    RegisterCleanupBeforeExit(nullptr);
+    CleanupBeforeExit();
+    EXPECT_EQ(Order, QStringList({"second", "first"}));
+    CleanupBeforeExit();
+    EXPECT_EQ(Order.size(), 2);
+}
+
+TEST_F(ZephroEnvironmentTest, KillProcessLeavesAWindowThatCloses)
+{
+    // A window that goes at once, and one that goes through a posted message (as a form
+    // releases itself): neither ends the process.
+    HWND Direct = 0;
+    Direct = AllocateHWnd([&](TMessage &M) {
+        if (M.Msg == WM_CLOSE)
+            DeallocateHWnd(Direct);
+    });
+    KillProcess(Direct);
+    EXPECT_FALSE(IsWindow(Direct));
+
+    const UINT Release = WM_APP + 100;
+    HWND Later = 0;
+    Later = AllocateHWnd([&](TMessage &M) {
+        if (M.Msg == WM_CLOSE)
+            PostMessage(Later, Release);
+        else if (M.Msg == Release)
+            DeallocateHWnd(Later);
+    });
+    KillProcess(Later);
+    EXPECT_FALSE(IsWindow(Later));
+}
+
+TEST_F(ZephroEnvironmentTest, KillProcessEndsTheProgramWhenTheWindowStays)
+{
+    THelperProcess Helper(QCoreApplication::applicationFilePath(), "kill");
+    ASSERT_TRUE(Helper.Process().waitForFinished(120000));
+    EXPECT_EQ(Helper.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Helper.Process().exitCode(), 0);
+    EXPECT_FALSE(Helper.Process().readAllStandardOutput().contains("returned"));
+}
+
+TEST_F(ZephroEnvironmentTest, InstancesOfTheSameProgramFile)
+{
+    // Links to this program in two folders: only processes of the same path count.
+    QTemporaryDir A(BuildFolderTemplate());
+    QTemporaryDir B(BuildFolderTemplate());
+    ASSERT_TRUE(A.isValid() && B.isValid());
+    const QString ProgramA = LinkTestProgram(A.path());
+    const QString ProgramB = LinkTestProgram(B.path());
+    ASSERT_FALSE(ProgramA.isEmpty());
+    ASSERT_FALSE(ProgramB.isEmpty());
+
+    {
+        THelperProcess Counter(ProgramA, "count");
+        EXPECT_EQ(Counter.ReadLine(), "1");
+    }
+    THelperProcess Running(ProgramA, "wait");
+    ASSERT_EQ(Running.ReadLine(), "ready");
+    THelperProcess Elsewhere(ProgramB, "wait");
+    ASSERT_EQ(Elsewhere.ReadLine(), "ready");
+    {
+        THelperProcess Counter(ProgramA, "count");
+        EXPECT_EQ(Counter.ReadLine(), "2");
+    }
+    EXPECT_EQ(ProcessFileName(std::uint32_t(Running.Process().processId())), ProgramA);
+    EXPECT_EQ(ProcessFileName(0), "");
+    EXPECT_EQ(Running.Finish(), 0);
+    EXPECT_EQ(Elsewhere.Finish(), 0);
+    // This process is one of its own program file's instances.
+    EXPECT_GE(CntZephro(), 1);
+}
+
+TEST_F(ZephroEnvironmentTest, TemporaryFoldersAreEmptiedByTheLastInstance)
+{
+    QTemporaryDir Root(BuildFolderTemplate());
+    ASSERT_TRUE(Root.isValid());
+    const QString Program = LinkTestProgram(Root.path());
+    ASSERT_FALSE(Program.isEmpty());
+    const auto Fill = [](const QString &Main) {
+        for (const char *Sub : {"Temp", "Update"}) {
+            ASSERT_TRUE(QDir().mkpath(Main + "/" + Sub + "/nested"));
+            Touch(Main + "/" + Sub + "/file");
+            Touch(Main + "/" + Sub + "/nested/file");
+        }
+    };
+    // A program folder without "temp" in its path: only "Temp" is emptied.
+    const QString Plain = Root.filePath("program");
+    if (Plain.toUpper().contains("TEMP"))
+        GTEST_SKIP() << "the build folder's path holds \"temp\"";
+    Fill(Plain);
+    {
+        // Another instance runs: nothing is emptied.
+        THelperProcess Other(Program, "wait");
+        ASSERT_EQ(Other.ReadLine(), "ready");
+        THelperProcess Ending(Program, "deletetemps", {}, Plain);
+        EXPECT_EQ(Ending.ReadLine(), "done");
+        EXPECT_EQ(Entries(Plain + "/Temp"), QStringList({"file", "nested"}));
+        EXPECT_EQ(Other.Finish(), 0);
+    }
+    {
+        THelperProcess Last(Program, "deletetemps", {}, Plain);
+        EXPECT_EQ(Last.ReadLine(), "done");
+    }
+    EXPECT_EQ(Entries(Plain + "/Temp"), QStringList());
+    EXPECT_EQ(Entries(Plain + "/Update"), QStringList({"file", "nested"}));
+
+    // Below a folder whose path holds "temp" in any case: both are emptied.
+    const QString InTemp = Root.filePath("myTemp/program");
+    Fill(InTemp);
+    {
+        THelperProcess Last(Program, "deletetemps", {}, InTemp);
+        EXPECT_EQ(Last.ReadLine(), "done");
+    }
+    EXPECT_EQ(Entries(InTemp + "/Temp"), QStringList());
+    EXPECT_EQ(Entries(InTemp + "/Update"), QStringList());
+    EXPECT_TRUE(QFileInfo(InTemp + "/Update").isDir());
+}
