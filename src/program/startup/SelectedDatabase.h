@@ -1,8 +1,7 @@
 #pragma once
 // The database instance that the client works against: the presets the command line gives and
-// the selection in use. The server lists, ports, names and the pool of trial connections of the
-// instance join this class with the issue that builds the server search (subsystem 9, database
-// instances and the trial-connection pool).
+// the selection in use. The instance's server lists, ports and names and the pool of trial
+// connections join this class with the server search of start-up and session.
 #include "platform/Component.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
-// The fixed shell messages that start-up shows before the shell's message boxes exist. The
-// fixed shell messages and message boxes (a later issue of subsystem 9) implement this
-// interface and install it; until then each message goes to the standard error output.
+// The fixed shell messages that start-up shows. The shell's message boxes and fixed messages
+// (start-up and session) implement this interface and install it; until they do, each message
+// goes to the standard error output.
 #include <QString>
 
 class IShellMessages

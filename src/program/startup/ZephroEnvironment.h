@@ -22,9 +22,9 @@ extern QString DiskDirLib;
 extern QString DiskDirLog;
 extern QString DiskDirUpdate;
 extern QString DiskDirCache;
-// The web version-check thread (the web version check of this subsystem starts it).
+// The web version-check thread (the web version check starts it).
 extern TThread *AppVerThread;
-// This instance owns the hand-over of links (the link protocol of this subsystem sets it).
+// This instance owns the hand-over of links (the link hand-over sets it).
 extern bool MainMessageZephro;
 
 // AppVerThread none, MainMessageZephro off, xDirMain the program's folder.
@@ -53,8 +53,8 @@ std::int32_t CntZephro();
 QString ProcessFileName(std::uint32_t Pid);
 // Runs what the PDF-signing layer registered to release before the program ends.
 void CleanupBeforeExit();
-// The PDF-signing layer (reports, printing and signing, subsystem 16) registers its release of
-// global objects here; CleanupBeforeExit runs them in reverse order, once.
+// The PDF-signing layer (reports, printing and signing) registers its release of global objects
+// here; CleanupBeforeExit runs them in reverse order, once.
 void RegisterCleanupBeforeExit(std::function<void()> Cleanup);
 // True when HKEY_CURRENT_USER\Software\Zephro\Global holds DisableAutoRun = 1; false when the
 // key or the value is missing or on any registry error.

@@ -6,14 +6,26 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+
 QString DiskDirTemp;
 QString ParamsUpdate;
 
 namespace {
 
+// The month and day names, short and long.
+void CopyNames(const TFormatSettings &From, TFormatSettings &To)
+{
+    std::copy(std::begin(From.ShortMonthNames), std::end(From.ShortMonthNames), To.ShortMonthNames);
+    std::copy(std::begin(From.LongMonthNames), std::end(From.LongMonthNames), To.LongMonthNames);
+    std::copy(std::begin(From.ShortDayNames), std::end(From.ShortDayNames), To.ShortDayNames);
+    std::copy(std::begin(From.LongDayNames), std::end(From.LongDayNames), To.LongDayNames);
+}
+
 TFormatSettings MakeFormat(bool English)
 {
-    // Start from the platform's Czech set for what the shell does not fix (the era name).
+    // Start from the platform's Czech set: its names, and what the shell does not fix (the era).
     TFormatSettings F = TFormatSettings::Czech();
     F.CurrencyString = QStringLiteral("Kč");
     F.CurrencyFormat = 3;
@@ -31,37 +43,18 @@ TFormatSettings MakeFormat(bool English)
     // The delivered window: it makes two-digit years unusable, and nothing relies on them.
     F.TwoDigitYearCenturyWindow = 28705;
     if (English) {
+        // The English names are the platform's invariant ones.
+        const TFormatSettings Names = TFormatSettings::Invariant();
+        CopyNames(Names, F);
         F.TimeAMString = QStringLiteral("AM.");
         F.TimePMString = QStringLiteral("PM.");
-        const char *Short[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-        const char *Long[12] = {"January", "February", "March", "April", "May", "June",
-                                "July", "August", "September", "October", "November", "December"};
-        const char *ShortDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-        const char *LongDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-        for (int i = 0; i < 12; ++i) {
-            F.ShortMonthNames[i] = QLatin1String(Short[i]);
-            F.LongMonthNames[i] = QLatin1String(Long[i]);
-        }
-        for (int i = 0; i < 7; ++i) {
-            F.ShortDayNames[i] = QLatin1String(ShortDays[i]);
-            F.LongDayNames[i] = QLatin1String(LongDays[i]);
-        }
     } else {
+        // The platform's Czech names are the shell's, but for the short month names.
         F.TimeAMString = QStringLiteral("dop.");
         F.TimePMString = QStringLiteral("odp.");
         const char *Roman[12] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
-        const char16_t *Long[12] = {u"leden", u"únor", u"březen", u"duben", u"květen", u"červen",
-                                    u"červenec", u"srpen", u"září", u"říjen", u"listopad", u"prosinec"};
-        const char16_t *ShortDays[7] = {u"ne", u"po", u"út", u"st", u"čt", u"pá", u"so"};
-        const char16_t *LongDays[7] = {u"neděle", u"pondělí", u"úterý", u"středa", u"čtvrtek", u"pátek", u"sobota"};
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 12; ++i)
             F.ShortMonthNames[i] = QLatin1String(Roman[i]);
-            F.LongMonthNames[i] = QString::fromUtf16(Long[i]);
-        }
-        for (int i = 0; i < 7; ++i) {
-            F.ShortDayNames[i] = QString::fromUtf16(ShortDays[i]);
-            F.LongDayNames[i] = QString::fromUtf16(LongDays[i]);
-        }
     }
     return F;
 }
@@ -71,14 +64,7 @@ void SetFormat(const TFormatSettings &From)
     // Only what the sets fix; the rest of the current settings stays. Nothing in this platform
     // replaces the settings when the system's locale changes, so they stay as set.
     TFormatSettings &To = FormatSettings;
-    for (int i = 0; i < 12; ++i) {
-        To.ShortMonthNames[i] = From.ShortMonthNames[i];
-        To.LongMonthNames[i] = From.LongMonthNames[i];
-    }
-    for (int i = 0; i < 7; ++i) {
-        To.ShortDayNames[i] = From.ShortDayNames[i];
-        To.LongDayNames[i] = From.LongDayNames[i];
-    }
+    CopyNames(From, To);
     To.ShortDateFormat = From.ShortDateFormat;
     To.LongDateFormat = From.LongDateFormat;
     To.ShortTimeFormat = From.ShortTimeFormat;

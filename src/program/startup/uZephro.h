@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-struct TRecLMB; // the main window's record of an open module (main window, subsystem 10)
+struct TRecLMB; // the main window's record of an open module (main window and module host)
 
 // ---------------------------------------------------------------------------------------------
 // Set from the command line

@@ -51,6 +51,14 @@ protected:
     QTemporaryDir Reg;
 };
 
+// Makes a root's registry file unreadable for the store.
+void DamageRegistry(HKEY Root)
+{
+    QFile Bad(GetRegistryFileName(Root));
+    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
+    Bad.write("[unterminated\n\"x\"=bogus\n");
+}
+
 // A folder of its own below the build folder: on the test program's file system, so that a
 // hard link to the program can be made there.
 QString BuildFolderTemplate()
@@ -141,10 +149,7 @@ TEST_F(ZephroEnvironmentTest, BrowserFeatureValuesOnlyInExistingKeys)
     EXPECT_FALSE(M.KeyExists("\\Software\\Microsoft"));
 
     // A damaged store raises nothing.
-    QFile Bad(GetRegistryFileName(HKEY_LOCAL_MACHINE));
-    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
-    Bad.write("[unterminated\n\"x\"=bogus\n");
-    Bad.close();
+    DamageRegistry(HKEY_LOCAL_MACHINE);
     EXPECT_NO_THROW(InitializeOSParametersForApplication());
 }
 
@@ -161,10 +166,7 @@ TEST_F(ZephroEnvironmentTest, AutoRunSwitch)
     EXPECT_FALSE(IsAutoRunDisabled());
     R.WriteString("DisableAutoRun", "1");
     EXPECT_FALSE(IsAutoRunDisabled()); // not a number value
-    QFile Bad(GetRegistryFileName(HKEY_CURRENT_USER));
-    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
-    Bad.write("[unterminated\n");
-    Bad.close();
+    DamageRegistry(HKEY_CURRENT_USER);
     EXPECT_FALSE(IsAutoRunDisabled());
 }
 
