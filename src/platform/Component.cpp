@@ -1,6 +1,107 @@
 #include "platform/Component.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+// ---------------------------------------------------------------- TClass
+
+namespace {
+
+struct TClassData
+{
+    QString Name;
+    const std::type_info *Parent = nullptr;
+};
+
+// The unqualified name: the part after the last "::" outside template arguments.
+QString Unqualified(const QString &Full)
+{
+    int Depth = 0;
+    int Start = 0;
+    for (int i = 0; i < Full.size(); ++i) {
+        const QChar C = Full[i];
+        if (C == u'<' || C == u'(')
+            ++Depth;
+        else if (C == u'>' || C == u')')
+            --Depth;
+        else if (Depth == 0 && C == u':' && i + 1 < Full.size() && Full[i + 1] == u':')
+            Start = i + 2;
+    }
+    return Full.mid(Start);
+}
+
+bool Reaches(const std::type_info &Info, const std::type_info &Target)
+{
+    if (Info == Target)
+        return true;
+    if (const auto *Si = dynamic_cast<const abi::__si_class_type_info *>(&Info))
+        return Reaches(*Si->__base_type, Target);
+    if (const auto *Vmi = dynamic_cast<const abi::__vmi_class_type_info *>(&Info))
+        for (unsigned i = 0; i < Vmi->__base_count; ++i)
+            if (Reaches(*Vmi->__base_info[i].__base_type, Target))
+                return true;
+    return false;
+}
+
+const std::type_info *ParentOf(const std::type_info &Info)
+{
+    if (const auto *Si = dynamic_cast<const abi::__si_class_type_info *>(&Info))
+        return Si->__base_type;
+    const auto *Vmi = dynamic_cast<const abi::__vmi_class_type_info *>(&Info);
+    if (!Vmi || Vmi->__base_count == 0)
+        return nullptr;
+    for (unsigned i = 0; i < Vmi->__base_count; ++i)
+        if (Reaches(*Vmi->__base_info[i].__base_type, typeid(TObject)))
+            return Vmi->__base_info[i].__base_type;
+    return Vmi->__base_info[0].__base_type;
+}
+
+// Demangling is slow and the style lookups ask for names on every paint: each class is
+// described once.
+const TClassData &DataOf(const std::type_info &Info)
+{
+    static std::mutex Lock;
+    static std::unordered_map<const std::type_info *, TClassData> Cache;
+    std::lock_guard G(Lock);
+    auto It = Cache.find(&Info);
+    if (It != Cache.end())
+        return It->second;
+    int Status = 0;
+    char *Demangled = abi::__cxa_demangle(Info.name(), nullptr, nullptr, &Status);
+    const QString Full = QString::fromLatin1(Status == 0 && Demangled ? Demangled : Info.name());
+    std::free(Demangled);
+    return Cache.emplace(&Info, TClassData{Unqualified(Full), ParentOf(Info)}).first->second;
+}
+
+} // namespace
+
+const QString &TClass::ClassName() const
+{
+    static const QString Empty;
+    return FInfo ? DataOf(*FInfo).Name : Empty;
+}
+
+TClass TClass::ClassParent() const
+{
+    if (!FInfo)
+        return TClass();
+    const std::type_info *P = DataOf(*FInfo).Parent;
+    return P ? TClass(*P) : TClass();
+}
+
+bool TClass::InheritsFrom(TClass Ancestor) const
+{
+    if (!FInfo || !Ancestor.FInfo)
+        return false;
+    for (TClass C = *this; C; C = C.ClassParent())
+        if (C == Ancestor)
+            return true;
+    return false;
+}
 
 // ---------------------------------------------------------------- TPersistent
 

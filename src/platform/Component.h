@@ -20,6 +20,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 class TObject;
@@ -36,6 +37,37 @@ public:                                                                 \
                                                                         \
 private:
 
+// A class reference: the run-time class of an object and, through ClassParent, its ancestors,
+// read from the C++ class descriptions (the Itanium ABI's type information). Names are the
+// unqualified C++ class names ("TZpImBtn", also for a class inside a namespace). The null
+// reference has no name and no parent. Cheap to copy and compare; usable from any thread.
+class TClass
+{
+public:
+    TClass() = default;
+    explicit TClass(const std::type_info &Info) : FInfo(&Info) {}
+    template <class T>
+    static TClass Of() { return TClass(typeid(T)); }
+
+    explicit operator bool() const { return FInfo != nullptr; }
+    const std::type_info *Info() const { return FInfo; }
+    // The class's name; empty for the null reference.
+    const QString &ClassName() const;
+    // The parent class: the single base, or of several bases the first that comes from TObject
+    // (else the first one); null for a class without bases.
+    TClass ClassParent() const;
+    // Whether Ancestor is this class or one on its ClassParent chain.
+    bool InheritsFrom(TClass Ancestor) const;
+
+    friend bool operator==(TClass A, TClass B)
+    {
+        return A.FInfo == B.FInfo || (A.FInfo && B.FInfo && *A.FInfo == *B.FInfo);
+    }
+
+private:
+    const std::type_info *FInfo = nullptr;
+};
+
 class TObject
 {
 public:
@@ -46,6 +78,37 @@ public:
 
     virtual const char *ClassName() const { return "TObject"; }
     QString ClassNameStr() const { return QString::fromLatin1(ClassName()); }
+    // The object's run-time class and its parent class.
+    TClass ClassType() const { return TClass(typeid(*this)); }
+    TClass ClassParent() const { return ClassType().ClassParent(); }
+    bool InheritsFrom(TClass Ancestor) const { return ClassType().InheritsFrom(Ancestor); }
+};
+
+// A class reference that can also create an instance of its class (a virtual constructor): the
+// class TClassOf<Base, Args...>::Of<T>() names creates `new T(Args...)`. Null creates nothing.
+template <class Base, class... Args>
+class TClassOf
+{
+public:
+    TClassOf() = default;
+    template <class T>
+    static TClassOf Of()
+    {
+        TClassOf C;
+        C.FClass = TClass::Of<T>();
+        C.FCreate = [](Args... A) -> Base * { return new T(A...); };
+        return C;
+    }
+    explicit operator bool() const { return FCreate != nullptr; }
+    TClass ClassType() const { return FClass; }
+    const QString &ClassName() const { return FClass.ClassName(); }
+    // A new instance (the caller owns it); nullptr for the null reference.
+    Base *Create(Args... A) const { return FCreate ? FCreate(A...) : nullptr; }
+    friend bool operator==(const TClassOf &A, const TClassOf &B) { return A.FClass == B.FClass; }
+
+private:
+    TClass FClass;
+    Base *(*FCreate)(Args...) = nullptr;
 };
 
 // Frees the object and clears the variable (the variable is cleared first).

@@ -45,6 +45,10 @@ ZP_DECLARE_EXCEPTION(EFOpenError, EStreamError);
 ZP_DECLARE_EXCEPTION(EThread, Exception);
 ZP_DECLARE_EXCEPTION(EComponentError, Exception);
 ZP_DECLARE_EXCEPTION(ERegistryException, Exception);
+// "Resource <name> not found": a resource built into a library is missing.
+ZP_DECLARE_EXCEPTION(EResNotFound, Exception);
+// "Abstract Error": an operation that a class leaves to its descendants was called on it.
+ZP_DECLARE_EXCEPTION(EAbstractError, Exception);
 
 // Runs Cleanup after Body whether Body raised or not; Body's failure propagates.
 template <typename Body, typename Cleanup>

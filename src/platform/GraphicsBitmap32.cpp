@@ -126,9 +126,13 @@ std::uint32_t *TBitmap32::Bits()
 void TBitmap32::ResetAlpha(std::uint8_t Alpha)
 {
     FinishCanvas();
-    for (int y = 0; y < Height(); ++y) {
+    const int W = Width(), H = Height();
+    for (int y = 0; y < H; ++y) {
         auto *Line = reinterpret_cast<std::uint32_t *>(FImage.scanLine(y));
-        for (int x = 0; x < Width(); ++x) {
+        for (int x = 0; x < W; ++x) {
+            // Opaque pixels made opaque stay as they are (the usual case, and the costly one).
+            if (Alpha == 255 && (Line[x] >> 24) == 255)
+                continue;
             const QRgb C = qUnpremultiply(Line[x]);
             Line[x] = qPremultiply(qRgba(qRed(C), qGreen(C), qBlue(C), Alpha));
         }

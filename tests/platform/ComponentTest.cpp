@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -367,4 +368,52 @@ TEST(Component, StateSetAndTag)
     owner.SetTag(-5);
     EXPECT_EQ(owner.Tag(), -5);
     EXPECT_STREQ(owner.ClassName(), "TComponent");
+}
+
+namespace ClassTest {
+
+class TBase : public TObject
+{
+};
+class TMiddle : public TBase
+{
+};
+template <typename T>
+class TLeaf : public TMiddle
+{
+};
+// An interface first: the parent is still the TObject line.
+class IFirst
+{
+public:
+    virtual ~IFirst() = default;
+};
+class TMixed : public IFirst, public TMiddle
+{
+};
+
+} // namespace ClassTest
+
+TEST(ClassReference, NamesAndParentsFollowTheRunTimeClass)
+{
+    using namespace ClassTest;
+    TMixed Mixed;
+    const TObject &Obj = Mixed;
+    EXPECT_EQ(Obj.ClassType().ClassName(), "TMixed");
+    EXPECT_EQ(Obj.ClassParent().ClassName(), "TMiddle");
+    QStringList Chain;
+    for (TClass C = TClass::Of<TLeaf<int>>(); C; C = C.ClassParent())
+        Chain << C.ClassName();
+    EXPECT_EQ(Chain, QStringList({"TLeaf<int>", "TMiddle", "TBase", "TObject"}));
+    EXPECT_TRUE(Obj.InheritsFrom(TClass::Of<TBase>()));
+    EXPECT_FALSE(TClass::Of<TBase>().InheritsFrom(TClass::Of<TMiddle>()));
+    EXPECT_FALSE(TClass().ClassParent());
+    EXPECT_TRUE(TClass().ClassName().isEmpty());
+    EXPECT_TRUE(TClass::Of<TMiddle>() == TMixed().ClassParent());
+
+    // A class reference creates instances of its class.
+    const auto Ref = TClassOf<TObject>::Of<TMiddle>();
+    std::unique_ptr<TObject> Made(Ref.Create());
+    EXPECT_EQ(Made->ClassType(), TClass::Of<TMiddle>());
+    EXPECT_EQ(TClassOf<TObject>().Create(), nullptr);
 }
