@@ -72,9 +72,6 @@ class THxCompiler;
 class TZpImageList;
 class TShiftOutline;
 
-// Horizontal alignment of rich text.
-enum TAlignFlags { afLeft, afRight, afCenter, afBlock };
-
 enum THTPaintColorRegime { pcrNormal, pcrHighlight, pcrShadow };
 enum THTPaintOffsetRegime { porNone, porMinus1, porPlusOXY };
 enum THTPaintPriorityRegime { pprMain, pprOther, pprTest };

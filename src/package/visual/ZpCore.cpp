@@ -1,8 +1,10 @@
 #include "package/visual/ZpCore.h"
 
+#include "package/dataset/ZpCollections.h"
 #include "package/visual/ZpCoreInterfaceFramework.h"
 #include "package/visual/ZpImageList.h"
 #include "package/visual/ZpImageListLoader.h"
+#include "package/visual/ZpStyleBasic.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
@@ -381,6 +383,7 @@ TZpCore::TZpCore()
     FTempBMP = std::make_unique<TBitmap32>(1, 1);
     FDPIInfoList.push_back(std::make_unique<TZpDPIInfo>(this, 0));
     FDPIInfoList.push_back(std::make_unique<TZpDPIInfo>(this, 96));
+    FActiveTheme = std::make_unique<TZpThemeBasic>();
 }
 
 TZpCore::~TZpCore()
@@ -449,6 +452,11 @@ TZpDPIInfo *TZpCore::GetDPIInfo(TObject *Sender)
             return e;
     if (auto *control = dynamic_cast<TControl *>(Sender))
         return GetDPIInfoForDPI(control->CurrentPPI());
+    // A collection item (a tab, a task-bar item) follows the control that owns its collection.
+    if (auto *item = dynamic_cast<TZpCollectionItem *>(Sender))
+        if (item->Collection())
+            if (TPersistent *owner = item->Collection()->GetOwner())
+                return GetDPIInfo(owner);
     return FDPIInfoList[0].get();
 }
 
@@ -495,11 +503,9 @@ void TZpCore::SetupImageListLoaderDefault(TProcGetNewDataDateTimeAndHash ProcGet
         std::move(ProcGetNewDataDateTimeAndHash), std::move(ProcGetNewData));
 }
 
-void TZpCore::SetActiveTheme(const std::function<TObject *()> &NewThemeClass)
+void TZpCore::SetActiveTheme(TZpThemeClass NewThemeClass)
 {
-    if (!NewThemeClass)
-        return;
-    std::unique_ptr<TObject> theme(NewThemeClass());
+    std::unique_ptr<TZpTheme> theme(NewThemeClass.Create());
     if (theme)
         FActiveTheme = std::move(theme);
 }

@@ -22,6 +22,8 @@ class TTimer;
 class TZpCore;
 class TZpDPIInfo;
 class TZpImageList;
+class TZpTheme;
+using TZpThemeClass = TClassOf<TZpTheme>;
 
 ZP_DECLARE_EXCEPTION(EZpCore, Exception);
 
@@ -181,9 +183,10 @@ public:
     }
     const TProcGetNewData &ImageListLoaderProcGetNewData() const { return FImageListLoaderProcGetNewData; }
 
-    // The active theme (owned); the theme layer installs it. A missing factory changes nothing.
-    TObject *GetActiveTheme() const { return FActiveTheme.get(); }
-    void SetActiveTheme(const std::function<TObject *()> &NewThemeClass);
+    // The active theme (owned): a TZpThemeBasic from the start. A new theme class replaces it;
+    // a null class changes nothing.
+    TZpTheme *GetActiveTheme() const { return FActiveTheme.get(); }
+    void SetActiveTheme(TZpThemeClass NewThemeClass);
 
     TControl *GetObjDefault(TObject *Form) const;
     void SetObjDefault(TObject *Form, TControl *NewValue);
@@ -227,7 +230,7 @@ private:
     std::unique_ptr<TTimer> FTimer;
     bool FBlinkState = false;
     std::vector<TObject *> FZpFormList;
-    std::unique_ptr<TObject> FActiveTheme;
+    std::unique_ptr<TZpTheme> FActiveTheme;
     std::unique_ptr<TBitmap32> FTempBMP;
     TColor FColorRecordSelected = 0xFBD69A;
     TColor FColorRecordGrayed = 0xDDDDDD;

@@ -58,6 +58,8 @@ enum TShadeMode { shmNone, shmShade, shmLight, shmLightAndShade, shmShadeAndLigh
 enum TTranslateType { trNone, trAll, trBasic };
 enum TTranslateModul { trmAuto, trmZephro, trmGlobal };
 enum TZpBtnStyle { absNormal, absComboDropDown, absDropDown };
+// Horizontal alignment of rich text and captions (the grid's shared types use it too).
+enum TAlignFlags { afLeft, afRight, afCenter, afBlock };
 enum THintHTMLEnabledMode { hhemText, hhemHtml, hhemAuto };
 enum TMouseDynamicDirectionItem { mddHorizontal, mddVertical };
 using TMouseDynamicDirection = TSet<TMouseDynamicDirectionItem>;

@@ -1,5 +1,6 @@
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpCoreInterfaceFramework.h"
+#include "package/visual/ZpStyleBasic.h"
 #include "platform/Application.h"
 
 #include "platform/Controls.h"
@@ -532,10 +533,12 @@ TEST_F(CoreTest, HostEventsAndLoaderSettings)
     EXPECT_TRUE(core->ImageListLoaderCachePath().endsWith('/'));
     core->RemoveFromStructures(&form);
 
-    core->SetActiveTheme(nullptr);
-    EXPECT_EQ(core->GetActiveTheme(), nullptr);
-    core->SetActiveTheme([] { return new TObject(); });
-    EXPECT_NE(core->GetActiveTheme(), nullptr);
+    // The core starts with the Basic theme; a null class keeps it, another class replaces it.
+    EXPECT_EQ(core->GetActiveTheme()->ClassType(), TClass::Of<TZpThemeBasic>());
+    core->SetActiveTheme(TZpThemeClass());
+    EXPECT_EQ(core->GetActiveTheme()->ClassType(), TClass::Of<TZpThemeBasic>());
+    core->SetActiveTheme(TZpThemeClass::Of<TZpThemeProduction>());
+    EXPECT_EQ(core->GetActiveTheme()->ClassType(), TClass::Of<TZpThemeProduction>());
 }
 
 #include "ZpCoreTest.moc"
