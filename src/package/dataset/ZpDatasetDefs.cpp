@@ -40,9 +40,9 @@ void TZpNamedItem::SetName(const QString &Value)
 // TZpDefCollection
 
 TZpDefCollection::TZpDefCollection(TZpDataSet *DataSet, TPersistent *AOwner, TItemFactory ItemClass)
-    : TZpOwnedCollection(AOwner, std::move(ItemClass)), FDataSet(DataSet)
+    : TOwnedCollection(AOwner, std::move(ItemClass)), FDataSet(DataSet)
 {
-    FOnUpdate = [this](TZpCollectionItem *Item) { DoUpdate(Item); };
+    FOnUpdate = [this](TCollectionItem *Item) { DoUpdate(Item); };
 }
 
 int TZpDefCollection::IndexOf(const QString &Name) const
@@ -99,19 +99,19 @@ void TZpDefCollection::UpdateDefs(const TZpDefUpdateMethod &Method)
     FUpdated = true;
 }
 
-void TZpDefCollection::Update(TZpCollectionItem *Item)
+void TZpDefCollection::Update(TCollectionItem *Item)
 {
     if (FDataSet && !FDataSet->ComponentState().Contains(csLoading) && FOnUpdate)
         FOnUpdate(Item);
 }
 
-void TZpDefCollection::DoUpdate(TZpCollectionItem *)
+void TZpDefCollection::DoUpdate(TCollectionItem *)
 {
     if (FInternalUpdateCount == 0)
         FUpdated = false;
 }
 
-void TZpDefCollection::NameItem(TZpCollectionItem *Item, const QString &Prefix)
+void TZpDefCollection::NameItem(TCollectionItem *Item, const QString &Prefix)
 {
     auto *named = dynamic_cast<TZpNamedItem *>(Item);
     if (!named || !named->Name().isEmpty())
@@ -119,7 +119,7 @@ void TZpDefCollection::NameItem(TZpCollectionItem *Item, const QString &Prefix)
     named->SetName(Prefix + Item->ClassNameStr().mid(1, 5) + QString::number(Item->ID() + 1));
 }
 
-void TZpDefCollection::SetItemName(TZpCollectionItem *Item)
+void TZpDefCollection::SetItemName(TCollectionItem *Item)
 {
     if (FDataSet)
         NameItem(Item, FDataSet->Name());
@@ -235,7 +235,7 @@ void TZpFieldDef::Assign(TPersistent *Source)
         TZpNamedItem::Assign(Source);
         return;
     }
-    TZpCollection *coll = Collection();
+    TCollection *coll = Collection();
     if (coll)
         coll->BeginUpdate();
     try {
@@ -275,7 +275,7 @@ TZpField *TZpFieldDef::CreateField(TComponent *Owner, const QString &FieldName)
 // TZpFieldDefs
 
 TZpFieldDefs::TZpFieldDefs(TZpDataSet *Owner)
-    : TZpDefCollection(Owner, Owner, [](TZpCollection *) -> TZpCollectionItem * {
+    : TZpDefCollection(Owner, Owner, [](TCollection *) -> TCollectionItem * {
           return GetFieldDefClass()(nullptr);
       })
 {
@@ -283,7 +283,7 @@ TZpFieldDefs::TZpFieldDefs(TZpDataSet *Owner)
 
 TZpFieldDef *TZpFieldDefs::AddFieldDef()
 {
-    return static_cast<TZpFieldDef *>(TZpCollection::Add());
+    return static_cast<TZpFieldDef *>(TCollection::Add());
 }
 
 void TZpFieldDefs::Add(const QString &Name, TZpFieldType DataType, int Size, bool Required)
@@ -319,7 +319,7 @@ TZpFieldDef *TZpFieldDefs::Find(const QString &Name) const
 
 TZpFieldDef *TZpFieldDefs::Items(int Index) const
 {
-    return static_cast<TZpFieldDef *>(TZpCollection::Items(Index));
+    return static_cast<TZpFieldDef *>(TCollection::Items(Index));
 }
 
 void TZpFieldDefs::SetItems(int Index, TZpFieldDef *Value)
@@ -335,7 +335,7 @@ void TZpFieldDefs::Update()
     UpdateDefs([ds] { ds->InitFieldDefs(); });
 }
 
-void TZpFieldDefs::SetItemName(TZpCollectionItem *Item)
+void TZpFieldDefs::SetItemName(TCollectionItem *Item)
 {
     auto *owner = dynamic_cast<TComponent *>(GetOwner());
     if (owner && owner == static_cast<TComponent *>(DataSet()))

@@ -1,7 +1,7 @@
 #pragma once
 // Named items and the definition collections of a dataset; the field definitions from which
 // a dataset creates its fields.
-#include "package/dataset/ZpCollections.h"
+#include "platform/Collections.h"
 #include "package/dataset/ZpDatasetTypes.h"
 
 #include <QString>
@@ -12,11 +12,11 @@ class TStrings;
 class TZpDefCollection;
 class TZpFieldDefs;
 
-class TZpNamedItem : public TZpCollectionItem
+class TZpNamedItem : public TCollectionItem
 {
     ZP_CLASSNAME(TZpNamedItem)
 public:
-    explicit TZpNamedItem(TZpCollection *Collection = nullptr) : TZpCollectionItem(Collection) {}
+    explicit TZpNamedItem(TCollection *Collection = nullptr) : TCollectionItem(Collection) {}
 
     const QString &Name() const { return FName; }
     // Refuses a name another item of the collection has ("Duplicate name '%s' in %s").
@@ -38,7 +38,7 @@ private:
 
 using TZpDefUpdateMethod = std::function<void()>;
 
-class TZpDefCollection : public TZpOwnedCollection
+class TZpDefCollection : public TOwnedCollection
 {
     ZP_CLASSNAME(TZpDefCollection)
 public:
@@ -54,19 +54,19 @@ public:
     // Runs Method unless the collection is already up to date; changes it makes do not count.
     void UpdateDefs(const TZpDefUpdateMethod &Method);
 
-    void Update(TZpCollectionItem *Item) override;
+    void Update(TCollectionItem *Item) override;
 
 protected:
-    void SetItemName(TZpCollectionItem *Item) override;
+    void SetItemName(TCollectionItem *Item) override;
     // Names Item (when unnamed) from Prefix, the item's class name and its id.
-    static void NameItem(TZpCollectionItem *Item, const QString &Prefix);
-    void DoUpdate(TZpCollectionItem *Item);
+    static void NameItem(TCollectionItem *Item, const QString &Prefix);
+    void DoUpdate(TCollectionItem *Item);
 
 private:
     friend class TZpDataSet; // builds definitions from fields without marking them changed
     TZpDataSet *FDataSet;
     bool FUpdated = false;
-    std::function<void(TZpCollectionItem *)> FOnUpdate;
+    std::function<void(TCollectionItem *)> FOnUpdate;
     int FInternalUpdateCount = 0;
 };
 
@@ -138,5 +138,5 @@ public:
     using TZpDefCollection::Update;
 
 protected:
-    void SetItemName(TZpCollectionItem *Item) override;
+    void SetItemName(TCollectionItem *Item) override;
 };

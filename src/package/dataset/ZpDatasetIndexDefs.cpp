@@ -6,7 +6,7 @@
 // ---------------------------------------------------------------------------------------------
 // TZpIndexDef
 
-static TZpIndexDef *CreateIndexDef(TZpCollection *Owner)
+static TZpIndexDef *CreateIndexDef(TCollection *Owner)
 {
     return new TZpIndexDef(Owner);
 }
@@ -101,7 +101,7 @@ void TZpIndexDef::Assign(TPersistent *Source)
         TZpNamedItem::Assign(Source);
         return;
     }
-    TZpCollection *coll = Collection();
+    TCollection *coll = Collection();
     if (coll)
         coll->BeginUpdate();
     try {
@@ -139,7 +139,7 @@ QString TZpIndexDef::GetDisplayName() const
 // TZpIndexDefs
 
 TZpIndexDefs::TZpIndexDefs(TZpDataSet *DataSet)
-    : TZpDefCollection(DataSet, DataSet, [this](TZpCollection *) -> TZpCollectionItem * {
+    : TZpDefCollection(DataSet, DataSet, [this](TCollection *) -> TCollectionItem * {
           return GetIndexDefClass()(nullptr);
       })
 {
@@ -147,7 +147,7 @@ TZpIndexDefs::TZpIndexDefs(TZpDataSet *DataSet)
 
 TZpIndexDef *TZpIndexDefs::AddIndexDef()
 {
-    return static_cast<TZpIndexDef *>(TZpCollection::Add());
+    return static_cast<TZpIndexDef *>(TCollection::Add());
 }
 
 TZpIndexDef *TZpIndexDefs::Add(const QString &Name, const QString &Fields, TZpIndexOptions Options)
@@ -209,7 +209,7 @@ TZpIndexDef *TZpIndexDefs::GetIndexForFields(const QString &Fields, bool CaseIns
 
 TZpIndexDef *TZpIndexDefs::Items(int Index) const
 {
-    return static_cast<TZpIndexDef *>(TZpCollection::Items(Index));
+    return static_cast<TZpIndexDef *>(TCollection::Items(Index));
 }
 
 void TZpIndexDefs::SetItems(int Index, TZpIndexDef *Value)

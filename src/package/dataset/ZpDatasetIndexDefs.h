@@ -16,7 +16,7 @@ class TZpIndexDef : public TZpNamedItem
 {
     ZP_CLASSNAME(TZpIndexDef)
 public:
-    explicit TZpIndexDef(TZpCollection *Collection = nullptr) : TZpNamedItem(Collection) {}
+    explicit TZpIndexDef(TCollection *Collection = nullptr) : TZpNamedItem(Collection) {}
     // Names the definition before it joins Owner, so no duplicate-name check runs.
     TZpIndexDef(TZpIndexDefs *Owner, const QString &Name, const QString &Fields, TZpIndexOptions Options);
 
@@ -50,7 +50,7 @@ private:
     int FGroupingLevel = 0;
 };
 
-using TZpIndexDefClass = TZpIndexDef *(*)(TZpCollection *Owner);
+using TZpIndexDefClass = TZpIndexDef *(*)(TCollection *Owner);
 using TZpIndexDefsClass = TZpIndexDefs *(*)(TZpDataSet *DataSet);
 extern TZpIndexDefClass DefaultIndexDefClass;
 extern TZpIndexDefsClass DefaultIndexDefsClass;

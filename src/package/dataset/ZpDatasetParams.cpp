@@ -10,7 +10,7 @@
 // ---------------------------------------------------------------------------------------------
 // TZpParam
 
-static TZpParam *CreateParamItem(TZpCollection *Collection)
+static TZpParam *CreateParamItem(TCollection *Collection)
 {
     return new TZpParam(Collection);
 }
@@ -23,9 +23,9 @@ static TZpParams *CreateParams(TPersistent *Owner)
 TZpParamClass DefaultParamClass = CreateParamItem;
 TZpParamsClass DefaultParamsClass = CreateParams;
 
-TZpParam::TZpParam(TZpCollection *Collection) : TZpCollectionItem(Collection) {}
+TZpParam::TZpParam(TCollection *Collection) : TCollectionItem(Collection) {}
 
-TZpParam::TZpParam(TZpParams *Params, TZpParamType ParamType) : TZpCollectionItem(Params)
+TZpParam::TZpParam(TZpParams *Params, TZpParamType ParamType) : TCollectionItem(Params)
 {
     FParamType = ParamType;
 }
@@ -427,7 +427,7 @@ void TZpParam::Assign(TPersistent *Source)
     } else if (auto *list = dynamic_cast<TStrings *>(Source)) {
         SetAsMemo(list->Text());
     } else {
-        TZpCollectionItem::Assign(Source);
+        TCollectionItem::Assign(Source);
     }
 }
 
@@ -437,7 +437,7 @@ void TZpParam::AssignTo(TPersistent *Dest)
         field->SetValue(FData);
         return;
     }
-    TZpCollectionItem::AssignTo(Dest);
+    TCollectionItem::AssignTo(Dest);
 }
 
 void TZpParam::AssignParam(TZpParam *Param)
@@ -487,7 +487,7 @@ void TZpParam::AssignField(TZpField *Field)
 
 QString TZpParam::GetDisplayName() const
 {
-    return FName.isEmpty() ? TZpCollectionItem::GetDisplayName() : FName;
+    return FName.isEmpty() ? TCollectionItem::GetDisplayName() : FName;
 }
 
 bool TZpParam::IsEqual(const TZpParam *Value) const
@@ -510,14 +510,14 @@ bool TZpParam::IsEqual(const TZpParam *Value) const
 // TZpParams
 
 TZpParams::TZpParams(TPersistent *Owner)
-    : TZpCollection([this](TZpCollection *) -> TZpCollectionItem * { return GetParamClass()(nullptr); }),
+    : TCollection([this](TCollection *) -> TCollectionItem * { return GetParamClass()(nullptr); }),
       FOwner(Owner)
 {
 }
 
 TZpParam *TZpParams::Items(int Index) const
 {
-    return static_cast<TZpParam *>(TZpCollection::Items(Index));
+    return static_cast<TZpParam *>(TCollection::Items(Index));
 }
 
 void TZpParams::SetItems(int Index, TZpParam *Value)
@@ -623,5 +623,5 @@ void TZpParams::AssignTo(TPersistent *Dest)
         params->Assign(this);
         return;
     }
-    TZpCollection::AssignTo(Dest);
+    TCollection::AssignTo(Dest);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Parameters of server calls and queries: a typed, named variant value with a direction.
-#include "package/dataset/ZpCollections.h"
+#include "platform/Collections.h"
 #include "package/dataset/ZpDatasetTypes.h"
 #include "platform/SqlTimSt.h"
 #include "platform/SysUtils.h"
@@ -18,11 +18,11 @@ class TZpParams;
 enum TZpParamType : uint8_t { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 using TZpParamTypes = TSet<TZpParamType>;
 
-class TZpParam : public TZpCollectionItem
+class TZpParam : public TCollectionItem
 {
     ZP_CLASSNAME(TZpParam)
 public:
-    explicit TZpParam(TZpCollection *Collection = nullptr);
+    explicit TZpParam(TCollection *Collection = nullptr);
     TZpParam(TZpParams *Params, TZpParamType ParamType);
 
     const QString &Name() const { return FName; }
@@ -122,12 +122,12 @@ private:
     int FSize = 0;
 };
 
-using TZpParamClass = TZpParam *(*)(TZpCollection *Collection);
+using TZpParamClass = TZpParam *(*)(TCollection *Collection);
 using TZpParamsClass = TZpParams *(*)(TPersistent *Owner);
 extern TZpParamClass DefaultParamClass;
 extern TZpParamsClass DefaultParamsClass;
 
-class TZpParams : public TZpCollection
+class TZpParams : public TCollection
 {
     ZP_CLASSNAME(TZpParams)
 public:

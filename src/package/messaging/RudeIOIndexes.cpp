@@ -36,7 +36,7 @@ QString GetText(TStream *S)
 
 // --- TRudeIOIndex ---
 
-TRudeIOIndex::TRudeIOIndex(TZpCollection *Collection) : TZpCollectionItem(Collection) {}
+TRudeIOIndex::TRudeIOIndex(TCollection *Collection) : TCollectionItem(Collection) {}
 
 TRudeIOIndex::~TRudeIOIndex() = default;
 
@@ -44,7 +44,7 @@ TRudeIOIndexes *TRudeIOIndex::Indexes() const { return static_cast<TRudeIOIndexe
 
 TRudeIOCustomDataset *TRudeIOIndex::GetDataSet() const { return Indexes() ? Indexes()->FDataSet : nullptr; }
 
-QString TRudeIOIndex::GetDisplayName() const { return FName.isEmpty() ? TZpCollectionItem::GetDisplayName() : FName; }
+QString TRudeIOIndex::GetDisplayName() const { return FName.isEmpty() ? TCollectionItem::GetDisplayName() : FName; }
 
 void TRudeIOIndex::Changing(TRudeIOIndexReason Reason)
 {
@@ -501,7 +501,7 @@ void TRudeIOIndex::Assign(TPersistent *Source)
         SetOptions(src->FOptions);
         return;
     }
-    TZpCollectionItem::Assign(Source);
+    TCollectionItem::Assign(Source);
 }
 
 void TRudeIOIndex::SaveToStream(TStream *Stream) const
@@ -547,7 +547,7 @@ void TRudeIOIndex::LoadFromStream(TStream *Stream)
 // --- TRudeIOIndexes ---
 
 TRudeIOIndexes::TRudeIOIndexes(TRudeIOCustomDataset *Owner)
-    : TZpOwnedCollection(Owner, [](TZpCollection *c) { return new TRudeIOIndex(c); }), FDataSet(Owner)
+    : TOwnedCollection(Owner, [](TCollection *c) { return new TRudeIOIndex(c); }), FDataSet(Owner)
 {
 }
 
@@ -907,7 +907,7 @@ TRudeIOIndexDefs::TRudeIOIndexDefs(TRudeIOCustomDataset *DataSet, TRudeIOIndexes
 {
 }
 
-void TRudeIOIndexDefs::Update(TZpCollectionItem *Item)
+void TRudeIOIndexDefs::Update(TCollectionItem *Item)
 {
     TZpIndexDefs::Update(Item);
     if (UpdateCount() == 0)

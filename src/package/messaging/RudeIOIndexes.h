@@ -3,7 +3,7 @@
 // fields with per-field descending and case-insensitive flags and a tie-break on the bookmark.
 // The collection holds the cursor and keeps every maintained index up to date as rows are
 // inserted, edited and deleted.
-#include "package/dataset/ZpCollections.h"
+#include "platform/Collections.h"
 #include "package/dataset/ZpDatasetIndexDefs.h"
 #include "package/dataset/ZpDataset.h"
 #include "platform/Sets.h"
@@ -37,11 +37,11 @@ using TRudeIOIndexChangeEvent = std::function<void(TRudeIOIndex *Index, TRudeIOI
 
 inline const QString RudeDefaultIndexName = QStringLiteral("__ASTAIO__DEFAULT");
 
-class TRudeIOIndex : public TZpCollectionItem
+class TRudeIOIndex : public TCollectionItem
 {
     ZP_CLASSNAME(TRudeIOIndex)
 public:
-    explicit TRudeIOIndex(TZpCollection *Collection);
+    explicit TRudeIOIndex(TCollection *Collection);
     ~TRudeIOIndex() override;
 
     std::vector<TRudeDBListItem *> FRecs;
@@ -121,7 +121,7 @@ private:
     int InsertSorted(TRudeDBListItem *Row);
 };
 
-class TRudeIOIndexes : public TZpOwnedCollection
+class TRudeIOIndexes : public TOwnedCollection
 {
     ZP_CLASSNAME(TRudeIOIndexes)
 public:
@@ -137,7 +137,7 @@ public:
     TRudeIOIndexChangeEvent FOnChanged;
 
     TRudeIOIndex *GetIndex(int Position) const { return static_cast<TRudeIOIndex *>(Items(Position)); }
-    TRudeIOIndex *Add() { return static_cast<TRudeIOIndex *>(TZpCollection::Add()); }
+    TRudeIOIndex *Add() { return static_cast<TRudeIOIndex *>(TCollection::Add()); }
     bool IsOrdered() const { return GetSelectedIndex() != nullptr; }
     void SetActive(bool Value);
     TRudeIOIndex *FindIndex(const QString &Name) const;
@@ -195,7 +195,7 @@ public:
     TRudeIOIndexDefs(TRudeIOCustomDataset *DataSet, TRudeIOIndexes *Indexes);
     // Maps the definitions onto indexes.
     void DoUpdate();
-    void Update(TZpCollectionItem *Item) override; // runs DoUpdate after every change
+    void Update(TCollectionItem *Item) override; // runs DoUpdate after every change
 
     TRudeIOIndexes *FIndexes;
     bool FSelfUpdating = false;

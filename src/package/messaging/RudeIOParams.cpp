@@ -225,7 +225,7 @@ QByteArray NextPiece(const QByteArray &Record, qsizetype &Pos)
 // ---------------------------------------------------------------------------------------------
 // TRudeParamItem
 
-TRudeParamItem::TRudeParamItem(TZpCollection *Collection) : TZpCollectionItem(Collection) {}
+TRudeParamItem::TRudeParamItem(TCollection *Collection) : TCollectionItem(Collection) {}
 
 TRudeParamList *TRudeParamItem::ParamList() const
 {
@@ -644,7 +644,7 @@ void TRudeParamItem::Assign(TPersistent *Source)
     } else if (auto *param = dynamic_cast<TZpParam *>(Source)) {
         AssignStdParam(param);
     } else {
-        TZpCollectionItem::Assign(Source);
+        TCollectionItem::Assign(Source);
     }
 }
 
@@ -657,7 +657,7 @@ void TRudeParamItem::AssignTo(TPersistent *Dest)
     else if (auto *param = dynamic_cast<TZpParam *>(Dest))
         AssignToStdParam(param);
     else
-        TZpCollectionItem::AssignTo(Dest);
+        TCollectionItem::AssignTo(Dest);
 }
 
 void TRudeParamItem::AssignToStdParam(TZpParam *Param)
@@ -760,18 +760,18 @@ void TRudeParamItem::SetDisplayName(const QString &Value)
     if (TRudeParamList *list = ParamList(); list && list->FindParam(Value))
         throw Exception(QStringLiteral("Duplicate Param Name"));
     FName = Value;
-    TZpCollectionItem::SetDisplayName(Value);
+    TCollectionItem::SetDisplayName(Value);
 }
 
 // ---------------------------------------------------------------------------------------------
 // TRudeParamList
 
 TRudeParamList::TRudeParamList()
-    : TZpCollection([](TZpCollection *C) -> TZpCollectionItem * { return new TRudeParamItem(C); })
+    : TCollection([](TCollection *C) -> TCollectionItem * { return new TRudeParamItem(C); })
 {
 }
 
-void TRudeParamList::SetItemName(TZpCollectionItem *Item)
+void TRudeParamList::SetItemName(TCollectionItem *Item)
 {
     ++FCreatedCount;
     if (auto *item = dynamic_cast<TRudeParamItem *>(Item); item && item->FName.isEmpty())
@@ -782,7 +782,7 @@ TRudeParamItem *TRudeParamList::GetParamItem(int Index) const
 {
     if (Index < 0 || Index >= Count())
         throw Exception(QStringLiteral("Index ") + QString::number(Index) + QStringLiteral(" Out of bounds"));
-    return static_cast<TRudeParamItem *>(TZpCollection::Items(Index));
+    return static_cast<TRudeParamItem *>(TCollection::Items(Index));
 }
 
 void TRudeParamList::SetParamItem(int Index, TRudeParamItem *Value)
@@ -792,7 +792,7 @@ void TRudeParamList::SetParamItem(int Index, TRudeParamItem *Value)
 
 TRudeParamItem *TRudeParamList::Add(const QString &Name)
 {
-    auto *item = static_cast<TRudeParamItem *>(TZpCollection::Add());
+    auto *item = static_cast<TRudeParamItem *>(TCollection::Add());
     if (!Name.isEmpty())
         item->FName = Name;
     item->FParamType = ptInput;
@@ -821,7 +821,7 @@ TRudeParamItem *TRudeParamList::FindParam(const QString &Name) const
 {
     const QString key = AnsiUpperCase(Name);
     for (int i = 0; i < Count(); ++i) {
-        auto *item = static_cast<TRudeParamItem *>(TZpCollection::Items(i));
+        auto *item = static_cast<TRudeParamItem *>(TCollection::Items(i));
         if (AnsiUpperCase(item->FName) == key)
             return item;
     }

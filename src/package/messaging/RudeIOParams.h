@@ -3,7 +3,7 @@
 // coded parameter lists) and its transport form, which client and server end both read and
 // write. Each item keeps its value as text: decimal text for integers, "True"/"False", tagged
 // binary forms for floats, dates, currency and time stamps, the bytes of binary values.
-#include "package/dataset/ZpCollections.h"
+#include "platform/Collections.h"
 #include "package/dataset/ZpDatasetParams.h"
 #include "package/dataset/ZpDatasetTypes.h"
 #include "package/messaging/RudeIOMsgConst.h"
@@ -19,11 +19,11 @@
 class TZpField;
 class TRudeParamList;
 
-class TRudeParamItem : public TZpCollectionItem
+class TRudeParamItem : public TCollectionItem
 {
     ZP_CLASSNAME(TRudeParamItem)
 public:
-    explicit TRudeParamItem(TZpCollection *Collection = nullptr);
+    explicit TRudeParamItem(TCollection *Collection = nullptr);
 
     // No check: the display name is the checked way to rename.
     const QString &Name() const { return FName; }
@@ -123,7 +123,7 @@ private:
     TObject *FObject = nullptr;
 };
 
-class TRudeParamList : public TZpCollection
+class TRudeParamList : public TCollection
 {
     ZP_CLASSNAME(TRudeParamList)
 public:
@@ -164,7 +164,7 @@ public:
     int CreatedCount() const { return FCreatedCount; }
 
 protected:
-    void SetItemName(TZpCollectionItem *Item) override;
+    void SetItemName(TCollectionItem *Item) override;
 
 private:
     TAMPProtocol FDataProtocol = dpMode0;

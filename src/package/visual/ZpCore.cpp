@@ -1,6 +1,6 @@
 #include "package/visual/ZpCore.h"
 
-#include "package/dataset/ZpCollections.h"
+#include "platform/Collections.h"
 #include "package/visual/ZpCoreInterfaceFramework.h"
 #include "package/visual/ZpImageList.h"
 #include "package/visual/ZpImageListLoader.h"
@@ -453,7 +453,7 @@ TZpDPIInfo *TZpCore::GetDPIInfo(TObject *Sender)
     if (auto *control = dynamic_cast<TControl *>(Sender))
         return GetDPIInfoForDPI(control->CurrentPPI());
     // A collection item (a tab, a task-bar item) follows the control that owns its collection.
-    if (auto *item = dynamic_cast<TZpCollectionItem *>(Sender))
+    if (auto *item = dynamic_cast<TCollectionItem *>(Sender))
         if (item->Collection())
             if (TPersistent *owner = item->Collection()->GetOwner())
                 return GetDPIInfo(owner);

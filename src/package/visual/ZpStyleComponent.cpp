@@ -1,6 +1,6 @@
 #include "package/visual/ZpStyleComponent.h"
 
-#include "package/dataset/ZpCollections.h"
+#include "platform/Collections.h"
 #include "package/visual/ZpCaption.h"
 #include "package/visual/ZpImageList.h"
 #include "package/visual/ZpStyleCache.h"
@@ -14,7 +14,7 @@ namespace {
 
 TWinControl *OwnerWindowOf(TObject *Obj)
 {
-    if (auto *Item = dynamic_cast<TZpCollectionItem *>(Obj))
+    if (auto *Item = dynamic_cast<TCollectionItem *>(Obj))
         return Item->Collection() ? dynamic_cast<TWinControl *>(Item->Collection()->GetOwner()) : nullptr;
     return nullptr;
 }
@@ -133,7 +133,7 @@ void TZpStyleComponent::PrepareBackground(TColor ColorOrTransparent)
             B.Clear(Color32(ColorOrTransparent));
             FBackgroundOpaque = true;
         }
-    } else if (dynamic_cast<TZpCollectionItem *>(FDrawedObject) && ColorOrTransparent != clNone) {
+    } else if (dynamic_cast<TCollectionItem *>(FDrawedObject) && ColorOrTransparent != clNone) {
         B.Clear(Color32(ColorOrTransparent));
         FBackgroundOpaque = true;
     }
@@ -247,7 +247,7 @@ bool TZpStyleComponent::MouseOverOwnWindow() const
         return false;
     if (auto *Own = dynamic_cast<TWinControl *>(FDrawedObject))
         return Under == Own;
-    if (dynamic_cast<TZpCollectionItem *>(FDrawedObject)) {
+    if (dynamic_cast<TCollectionItem *>(FDrawedObject)) {
         TWinControl *Owner = OwnerWindowOf(FDrawedObject);
         return Owner && Under == Owner;
     }

@@ -214,28 +214,28 @@ TEST(BitConverter, VariantLeavesTheBufferOnce)
 
 namespace {
 
-class TNote : public TZpCollectionItem
+class TNote : public TCollectionItem
 {
 public:
-    using TZpCollectionItem::TZpCollectionItem;
+    using TCollectionItem::TCollectionItem;
     QString Text;
     void Assign(TPersistent *Source) override
     {
         if (auto *n = dynamic_cast<TNote *>(Source))
             Text = n->Text;
         else
-            TZpCollectionItem::Assign(Source);
+            TCollectionItem::Assign(Source);
     }
 };
 
-class TNotes : public TZpCollection
+class TNotes : public TCollection
 {
 public:
-    TNotes() : TZpCollection([](TZpCollection *) -> TZpCollectionItem * { return new TNote(); }) {}
-    std::vector<TZpCollectionItem *> Updates;
+    TNotes() : TCollection([](TCollection *) -> TCollectionItem * { return new TNote(); }) {}
+    std::vector<TCollectionItem *> Updates;
 
 protected:
-    void Update(TZpCollectionItem *Item) override { Updates.push_back(Item); }
+    void Update(TCollectionItem *Item) override { Updates.push_back(Item); }
 };
 
 TEST(Collections, ItemsKeepIdsAndOrder)

@@ -1,6 +1,6 @@
 // Tagged value forms, tolerant parsers, token scanning and the other shared conversions of the
 // message layer.
-#include "package/dataset/ZpCollections.h"
+#include "platform/Collections.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/messaging/RudeIOConst.h"
 #include "package/messaging/RudeIOParams.h"
@@ -258,14 +258,14 @@ TEST(RudeIOUtil, IsClassComparesTheClassChainByName)
     TRudeParamList list;
     TRudeParamItem *item = list.Add();
     EXPECT_TRUE(IsClass<TRudeParamItem>(item));
-    EXPECT_TRUE(IsClass<TZpCollectionItem>(item));
+    EXPECT_TRUE(IsClass<TCollectionItem>(item));
     EXPECT_TRUE(IsClass<TPersistent>(item));
     EXPECT_TRUE(IsClass<TObject>(item));
     EXPECT_FALSE(IsClass<TZpField>(item));
     EXPECT_FALSE(IsClass<TRudeParamItem>(&list));
     EXPECT_FALSE(IsClass(item, nullptr));
     EXPECT_FALSE(IsClass<TObject>(nullptr));
-    EXPECT_TRUE(CheckClass(&list, &typeid(TZpCollection)));
+    EXPECT_TRUE(CheckClass(&list, &typeid(TCollection)));
 
     char buf[8] = {};
     EXPECT_EQ(OffsetPointer(buf, 5), static_cast<void *>(buf + 5));

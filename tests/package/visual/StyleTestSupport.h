@@ -2,7 +2,7 @@
 // Test doubles of the style-painted controls, named as the package's controls so that the style
 // registry walks their names, and a paint run in the order the image button uses (body, top
 // parts, captions, overlay parts, icons, canvas). The real controls come with their issues.
-#include "package/dataset/ZpCollections.h"
+#include "platform/Collections.h"
 #include "package/richtext/HxHTMLText.h"
 #include "package/visual/ZpCaption.h"
 #include "package/visual/ZpCore.h"
@@ -67,17 +67,17 @@ ZP_STYLE_DOUBLE(TZpLinkButton, TStyledControl);
 #undef ZP_STYLE_DOUBLE
 
 // A tab: an item of a collection that the strip owns.
-class TZpCTab : public TZpCollectionItem
+class TZpCTab : public TCollectionItem
 {
 public:
-    using TZpCollectionItem::TZpCollectionItem;
+    using TCollectionItem::TCollectionItem;
 };
 
-class TTabCollection : public TZpOwnedCollection
+class TTabCollection : public TOwnedCollection
 {
 public:
     explicit TTabCollection(TPersistent *Owner)
-        : TZpOwnedCollection(Owner, [](TZpCollection *C) { return new TZpCTab(C); })
+        : TOwnedCollection(Owner, [](TCollection *C) { return new TZpCTab(C); })
     {
     }
 };

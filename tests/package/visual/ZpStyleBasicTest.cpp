@@ -81,7 +81,7 @@ protected:
     TZpCoolTabs *Strip = nullptr;
     TZpCheckBox *Check = nullptr;
     std::unique_ptr<TTabCollection> Tabs;
-    TZpCollectionItem *Tab = nullptr;
+    TCollectionItem *Tab = nullptr;
 };
 
 struct TCellCase

@@ -273,7 +273,7 @@ TEST_F(StylePainter, TheMouseIsInsideOnlyOverTheControlsOwnWindow)
     EXPECT_FALSE(Inside(Other, {5, 5}, Control));   // over another window
     // A collection item is judged by the window of the control that owns its collection.
     TTabCollection Tabs(Control);
-    TZpCollectionItem *Tab = Tabs.Add();
+    TCollectionItem *Tab = Tabs.Add();
     EXPECT_TRUE(Inside(Tab, {5, 5}, Control));
     EXPECT_FALSE(Inside(Tab, {5, 5}, Other));
     // The core records the object under the mouse with its hold rectangle, and forgets it.
@@ -331,7 +331,7 @@ TEST_F(StylePainter, PaintersAnswerForTheDPIOfWhatTheyDraw)
 {
     Control->DPIEntry = GetZpCore()->GetDPIInfoForDPI(144);
     TTabCollection Tabs(Control);
-    TZpCollectionItem *Tab = Tabs.Add();
+    TCollectionItem *Tab = Tabs.Add();
     // A tab follows the control that owns its collection; a measuring painter its real object.
     for (TObject *Drawn : {static_cast<TObject *>(Control), static_cast<TObject *>(Tab)}) {
         TZpStyleComponent P(Control, Drawn, Rect(0, 0, 4, 4), nullptr, {}, {}, clNone, 0);

@@ -153,7 +153,7 @@ public:
     TZpRadioButton *Radio;
     TZpPanel *Panel;
     std::unique_ptr<TTabCollection> Tabs;
-    TZpCollectionItem *Tab;
+    TCollectionItem *Tab;
     std::vector<std::unique_ptr<TZpCaptionedComponentCaption>> Captions;
     QImage Image;
 };

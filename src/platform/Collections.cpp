@@ -1,19 +1,19 @@
-#include "package/dataset/ZpCollections.h"
+#include "platform/Collections.h"
 
 #include <algorithm>
 
-TZpCollectionItem::TZpCollectionItem(TZpCollection *Collection)
+TCollectionItem::TCollectionItem(TCollection *Collection)
 {
     SetCollection(Collection);
 }
 
-TZpCollectionItem::~TZpCollectionItem()
+TCollectionItem::~TCollectionItem()
 {
     if (FCollection)
         FCollection->RemoveItem(this);
 }
 
-void TZpCollectionItem::SetCollection(TZpCollection *Value)
+void TCollectionItem::SetCollection(TCollection *Value)
 {
     if (FCollection == Value)
         return;
@@ -23,7 +23,7 @@ void TZpCollectionItem::SetCollection(TZpCollection *Value)
         Value->InsertItem(this);
 }
 
-int TZpCollectionItem::Index() const
+int TCollectionItem::Index() const
 {
     if (!FCollection)
         return -1;
@@ -32,7 +32,7 @@ int TZpCollectionItem::Index() const
     return it == items.end() ? -1 : int(it - items.begin());
 }
 
-void TZpCollectionItem::SetIndex(int Value)
+void TCollectionItem::SetIndex(int Value)
 {
     const int cur = Index();
     if (cur < 0 || Value < 0 || cur == Value)
@@ -44,54 +44,54 @@ void TZpCollectionItem::SetIndex(int Value)
     Changed(true);
 }
 
-void TZpCollectionItem::SetDisplayName(const QString &)
+void TCollectionItem::SetDisplayName(const QString &)
 {
     Changed(false);
 }
 
-QString TZpCollectionItem::GetDisplayName() const
+QString TCollectionItem::GetDisplayName() const
 {
     return ClassNameStr();
 }
 
-void TZpCollectionItem::Changed(bool AllItems)
+void TCollectionItem::Changed(bool AllItems)
 {
     if (FCollection && FCollection->FUpdateCount == 0)
         FCollection->Update(AllItems ? nullptr : this);
 }
 
-TZpCollection::TZpCollection(TItemFactory ItemClass) : FItemClass(std::move(ItemClass)) {}
+TCollection::TCollection(TItemFactory ItemClass) : FItemClass(std::move(ItemClass)) {}
 
-TZpCollection::~TZpCollection()
+TCollection::~TCollection()
 {
     FUpdateCount = 1; // no notifications while dying
     while (!FItems.empty()) {
-        TZpCollectionItem *item = FItems.back();
+        TCollectionItem *item = FItems.back();
         delete item;
     }
 }
 
-TZpCollectionItem *TZpCollection::Add()
+TCollectionItem *TCollection::Add()
 {
     // The factory makes an item without collection; joining it names it and announces it.
-    TZpCollectionItem *item = FItemClass(nullptr);
+    TCollectionItem *item = FItemClass(nullptr);
     item->SetCollection(this);
     return item;
 }
 
-TZpCollectionItem *TZpCollection::Insert(int Index)
+TCollectionItem *TCollection::Insert(int Index)
 {
-    TZpCollectionItem *item = Add();
+    TCollectionItem *item = Add();
     item->SetIndex(Index);
     return item;
 }
 
-void TZpCollection::Delete(int Index)
+void TCollection::Delete(int Index)
 {
     delete Items(Index);
 }
 
-void TZpCollection::Clear()
+void TCollection::Clear()
 {
     if (FItems.empty())
         return;
@@ -106,35 +106,35 @@ void TZpCollection::Clear()
     EndUpdate();
 }
 
-TZpCollectionItem *TZpCollection::Items(int Index) const
+TCollectionItem *TCollection::Items(int Index) const
 {
     if (Index < 0 || Index >= Count())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
     return FItems[size_t(Index)];
 }
 
-TZpCollectionItem *TZpCollection::FindItemID(int ID) const
+TCollectionItem *TCollection::FindItemID(int ID) const
 {
-    for (TZpCollectionItem *item : FItems)
+    for (TCollectionItem *item : FItems)
         if (item->FID == ID)
             return item;
     return nullptr;
 }
 
-void TZpCollection::BeginUpdate()
+void TCollection::BeginUpdate()
 {
     ++FUpdateCount;
 }
 
-void TZpCollection::EndUpdate()
+void TCollection::EndUpdate()
 {
     if (FUpdateCount > 0 && --FUpdateCount == 0)
         Changed();
 }
 
-void TZpCollection::Assign(TPersistent *Source)
+void TCollection::Assign(TPersistent *Source)
 {
-    auto *src = dynamic_cast<TZpCollection *>(Source);
+    auto *src = dynamic_cast<TCollection *>(Source);
     if (!src) {
         TPersistent::Assign(Source);
         return;
@@ -142,7 +142,7 @@ void TZpCollection::Assign(TPersistent *Source)
     BeginUpdate();
     try {
         Clear();
-        for (TZpCollectionItem *item : src->FItems)
+        for (TCollectionItem *item : src->FItems)
             Add()->Assign(item);
     } catch (...) {
         EndUpdate();
@@ -151,17 +151,17 @@ void TZpCollection::Assign(TPersistent *Source)
     EndUpdate();
 }
 
-void TZpCollection::Update(TZpCollectionItem *) {}
+void TCollection::Update(TCollectionItem *) {}
 
-void TZpCollection::SetItemName(TZpCollectionItem *) {}
+void TCollection::SetItemName(TCollectionItem *) {}
 
-void TZpCollection::Changed()
+void TCollection::Changed()
 {
     if (FUpdateCount == 0)
         Update(nullptr);
 }
 
-void TZpCollection::InsertItem(TZpCollectionItem *Item)
+void TCollection::InsertItem(TCollectionItem *Item)
 {
     FItems.push_back(Item);
     Item->FCollection = this;
@@ -170,7 +170,7 @@ void TZpCollection::InsertItem(TZpCollectionItem *Item)
     Changed();
 }
 
-void TZpCollection::RemoveItem(TZpCollectionItem *Item)
+void TCollection::RemoveItem(TCollectionItem *Item)
 {
     auto it = std::find(FItems.begin(), FItems.end(), Item);
     if (it == FItems.end())
