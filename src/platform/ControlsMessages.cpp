@@ -48,6 +48,20 @@ void BevelRing(HDC DC, TRect &R, TBevelCut Cut, TBevelEdges Edges)
         --R.Bottom;
 }
 
+// The client rectangle with the scroll bars of the window styles beside it.
+TRect WithScrollBars(TRect C, DWORD Style, DWORD ExStyle, int PPI)
+{
+    if (Style & WS_VSCROLL) {
+        if (ExStyle & WS_EX_LEFTSCROLLBAR)
+            C.Left -= GetSystemMetricsForDpi(SM_CXVSCROLL, PPI);
+        else
+            C.Right += GetSystemMetricsForDpi(SM_CXVSCROLL, PPI);
+    }
+    if (Style & WS_HSCROLL)
+        C.Bottom += GetSystemMetricsForDpi(SM_CYHSCROLL, PPI);
+    return C;
+}
+
 } // namespace
 
 void TWinControl::DefaultHandler(TMessage &Message)
@@ -108,20 +122,18 @@ void TWinControl::DefaultHandler(TMessage &Message)
         }
         if (FExStyle & WS_EX_STATICEDGE)
             BevelRing(DC, R, bvLowered, {beLeft, beTop, beRight, beBottom});
-        // Scroll bars: the track in the scroll-bar colour, the corner in the face colour.
+        // Scroll bars: the track in the scroll-bar colour beside the client area (inside a bevel
+        // and a border width, as the system places them), the corner in the face colour.
         const TRect C = FClientInWindow;
-        if (FStyle & WS_VSCROLL) {
-            const TRect V = (FExStyle & WS_EX_LEFTSCROLLBAR) ? TRect(R.Left, R.Top, C.Left, C.Bottom)
-                                                             : TRect(C.Right, R.Top, R.Right, C.Bottom);
-            FillStrip(DC, V, clScrollBar);
-        }
+        const TRect Bars = WithScrollBars(C, FStyle, FExStyle, CurrentPPI());
+        const int VL = (FExStyle & WS_EX_LEFTSCROLLBAR) ? Bars.Left : C.Right;
+        const int VR = (FExStyle & WS_EX_LEFTSCROLLBAR) ? C.Left : Bars.Right;
+        if (FStyle & WS_VSCROLL)
+            FillStrip(DC, TRect(VL, C.Top, VR, C.Bottom), clScrollBar);
         if (FStyle & WS_HSCROLL)
-            FillStrip(DC, TRect(C.Left, C.Bottom, C.Right, R.Bottom), clScrollBar);
-        if ((FStyle & WS_VSCROLL) && (FStyle & WS_HSCROLL)) {
-            const TRect Corner = (FExStyle & WS_EX_LEFTSCROLLBAR) ? TRect(R.Left, C.Bottom, C.Left, R.Bottom)
-                                                                  : TRect(C.Right, C.Bottom, R.Right, R.Bottom);
-            FillStrip(DC, Corner, clBtnFace);
-        }
+            FillStrip(DC, TRect(C.Left, C.Bottom, C.Right, Bars.Bottom), clScrollBar);
+        if ((FStyle & WS_VSCROLL) && (FStyle & WS_HSCROLL))
+            FillStrip(DC, TRect(VL, C.Bottom, VR, Bars.Bottom), clBtnFace);
         DC->RestoreDC(-1);
         ReleaseDC(FHandle, DC);
         break;
@@ -172,8 +184,10 @@ void TWinControl::WMNCPaint(TMessage &Message)
     if (!DC)
         return;
     DC->SaveDC();
-    // The area inside the system's frame: undo the bevel and border width of the client.
-    TRect R = FClientInWindow;
+    // The area inside the system's frame: the client with its scroll bars, then the border width
+    // and the bevel around them.
+    const TRect Inner = WithScrollBars(FClientInWindow, FStyle, FExStyle, CurrentPPI());
+    TRect R = Inner;
     R.Inflate(FBorderWidth, FBorderWidth);
     if (FBevelKind != bkNone) {
         const int W = (FBevelInner != bvNone ? FBevelWidth : 0) + (FBevelOuter != bvNone ? FBevelWidth : 0);
@@ -191,7 +205,7 @@ void TWinControl::WMNCPaint(TMessage &Message)
             BevelRing(DC, R, FBevelInner, FBevelEdges);
     }
     if (FBorderWidth > 0) {
-        DC->ExcludeClipRect(FClientInWindow);
+        DC->ExcludeClipRect(Inner);
         FillStrip(DC, R, Color());
     }
     DC->RestoreDC(-1);
@@ -353,6 +367,7 @@ void TWinControl::paintEvent(QPaintEvent *)
     {
         TCanvas ClientDC;
         ClientDC.BindPainter(&P);
+        ClientDC.Font()->SetPixelsPerInch(CurrentPPI());
         ClientDC.Font()->Assign(Font());
         FPaintDC = &ClientDC;
         Perform(WM_ERASEBKGND, WPARAM(&ClientDC), 0);
@@ -466,6 +481,8 @@ void TGraphicControl::paintEvent(QPaintEvent *)
     QPainter P(this);
     FCanvas.Lock();
     FCanvas.BindPainter(&P);
+    // The control's font at the control's DPI: assigning keeps the point size, not the pixels.
+    FCanvas.Font()->SetPixelsPerInch(CurrentPPI());
     FCanvas.Font()->Assign(Font());
     SetControlState(ControlState() | TControlState(csCustomPaint));
     try {
@@ -497,6 +514,7 @@ void TCustomControl::PaintWindow(HDC DC)
 {
     FCanvas.Lock();
     FCanvas.SetHandle(DC);
+    FCanvas.Font()->SetPixelsPerInch(CurrentPPI());
     FCanvas.Font()->Assign(Font());
     try {
         Paint();

@@ -902,6 +902,12 @@ QString TGuiApplication::GetShortHint(const QString &Hint)
     return Bar < 0 ? Hint : Hint.left(Bar);
 }
 
+QString TGuiApplication::GetLongHint(const QString &Hint)
+{
+    const auto Bar = Hint.indexOf(QLatin1Char('|'));
+    return Bar < 0 ? Hint : Hint.mid(Bar + 1);
+}
+
 void TGuiApplication::ActivateHint(TPoint CursorPos)
 {
     if (!FShowHint)
@@ -914,6 +920,7 @@ void TGuiApplication::ActivateHint(TPoint CursorPos)
         return;
     }
     FHintControl = C;
+    FHintSource = C->Hint();
     THintInfo Info;
     Info.HintControl = C;
     Info.HintWindowClass = FHintWindowClass;
@@ -961,8 +968,11 @@ void TGuiApplication::HintMouseMessage(TControl *Control, TMessage &)
 {
     if (!FShowHint || !Control || Control == FHintWindow)
         return;
-    if (Control == FHintControl)
+    if (Control == FHintControl) {
+        if (FHintWindow && FHintWindow->isVisible() && Control->Hint() != FHintSource)
+            ActivateHint(Mouse->CursorPos());
         return;
+    }
     CancelHint();
     FHintControl = Control;
     const int Generation = FHintGeneration;

@@ -420,6 +420,8 @@ public:
     void ActivateHint(TPoint CursorPos);
     void CancelHint();
     void HideHint();
+    // A mouse message of Control: a new control starts the hint pause; the control whose hint is
+    // shown gets its hint shown again at once when the hint changed meanwhile.
     void HintMouseMessage(TControl *Control, TMessage &Message);
 
     // Window-manager requests: no effect under this platform layer beyond raising the main form.
@@ -440,8 +442,10 @@ public:
     TNotifyEvent OnHint;
     // A control goes away: no hint for it any more.
     void ControlDestroyed(TControl *Control);
-    // The text before "|" of a hint.
+    // The text before the first "|" of a hint, and the text after it (without "|" both are the
+    // whole hint).
     static QString GetShortHint(const QString &Hint);
+    static QString GetLongHint(const QString &Hint);
 
 private:
     TComponent *ApplicationOwner();
@@ -457,6 +461,7 @@ private:
     THintWindowClass FHintWindowClass;
     THintWindow *FHintWindow = nullptr;
     TControl *FHintControl = nullptr;
+    QString FHintSource; // the control's hint when its hint was shown
     int FHintGeneration = 0;
     QString FHint;
     std::vector<std::pair<int, TWindowHook>> FHooks;

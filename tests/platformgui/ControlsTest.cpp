@@ -269,6 +269,47 @@ TEST_F(ControlsTest, NonClientAreaIsPaintedBeforeTheClientAndChildrenSitInTheCli
     EXPECT_EQ(GetWindowDC(P.Handle()), nullptr);
 }
 
+TEST_F(ControlsTest, ScrollBarsLieBesideTheClientInsideBevelAndBorderWidth)
+{
+    for (bool Left : {false, true}) {
+        TProbe P(nullptr, WS_VSCROLL | WS_HSCROLL, Left ? WS_EX_LEFTSCROLLBAR : 0);
+        P.SetBounds(0, 0, 100, 80);
+        P.SetColor(clWhite);
+        P.SetBorderWidth(3);
+        P.HandleNeeded();
+        const TRect C = P.NCClientRect();
+        EXPECT_EQ(C, Left ? Rect(20, 3, 97, 60) : Rect(3, 3, 80, 60));
+        const QImage Img = P.grab().toImage();
+        const int BarX = Left ? C.Left - 5 : C.Right + 5;
+        EXPECT_EQ(PixelAt(Img, BarX, 30), ColorToRGB(clScrollBar)) << Left;
+        EXPECT_EQ(PixelAt(Img, 40, C.Bottom + 5), ColorToRGB(clScrollBar)) << Left;
+        EXPECT_EQ(PixelAt(Img, BarX, C.Bottom + 5), ColorToRGB(clBtnFace)) << Left << " corner";
+        // The border-width band goes round the bars too.
+        for (TPoint B : {TPoint(1, 30), TPoint(98, 30), TPoint(40, 78), TPoint(98, 78)})
+            EXPECT_EQ(PixelAt(Img, B.X, B.Y), clWhite) << Left << " " << B.X << "," << B.Y;
+    }
+}
+
+TEST_F(ControlsTest, CanvasFontKeepsThePixelsOfTheControlsDPI)
+{
+    int Seen = 0;
+    class TFontProbe : public TProbe
+    {
+    public:
+        using TProbe::TProbe;
+        int *Seen = nullptr;
+
+    protected:
+        void Paint() override { *Seen = Canvas()->Font()->Height(); }
+    } Probe(nullptr);
+    Probe.SetBounds(0, 0, 40, 30);
+    Probe.ScaleForPPI(144);
+    Probe.Font()->SetHeight(-18);
+    Probe.Seen = &Seen;
+    Probe.grab();
+    EXPECT_EQ(Seen, -18);
+}
+
 TEST_F(ControlsTest, SentAndPostedNoticesReachTheWindowProcedure)
 {
     TProbe P(nullptr);
