@@ -29,8 +29,8 @@ using TZpStyleComponentParts = TSet<TZpStyleComponentPart>;
 // The nine classic slices: the whole control.
 inline constexpr TZpStyleComponentParts cZpNineSlices{cpTL, cpT, cpTR, cpL, cpC, cpR, cpBL, cpB, cpBR};
 
-// The windowed package control base (it comes with the control bases) carries this mark; a
-// painter hands its pending colour only to controls that carry it.
+// The mark of the windowed package controls (TZpWinControl, ZpWinControl.h, carries it): a
+// painter hands its pending colour only to controls that carry it, without knowing the bases.
 class IZpStyledWinControl
 {
 public:

@@ -1,0 +1,178 @@
+#pragma once
+// Test doubles of the control bases: a package form and a module frame (their real classes come
+// with the form and frame bases), a windowed and a windowless control that keep a settings string
+// and count what the tests ask about, and a label-like control that paints its caption.
+#include "package/richtext/HxHTMLText.h"
+#include "package/visual/ZpCaption.h"
+#include "package/visual/ZpCore.h"
+#include "package/visual/ZpStyleComponent.h"
+#include "package/visual/ZpWinControl.h"
+#include "platform/Application.h"
+#include "platform/Forms.h"
+#include "platform/Graphics.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+namespace BaseTest {
+
+// Pinned font and DPI, a fresh core, the package hint window's flag off.
+inline void FreshCore()
+{
+    SetDefaultFontName(QStringLiteral("DejaVu Sans"));
+    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
+    FreeZpCore();
+    SetZpHintInitialized(false);
+}
+
+// A package form that keeps the DPI entry of its DPI.
+class TTestZpForm : public TForm, public IZpForm, public TZpCoreClient
+{
+public:
+    explicit TTestZpForm(int DPI = 96) : TForm(nullptr), FDPI(DPI) {}
+    ~TTestZpForm() override
+    {
+        if (TZpCore *Core = GetZpCore(true))
+            Core->RemoveFromStructures(this);
+    }
+    TZpDPIInfo *ZpCoreGetDPIInfo() override { return GetZpCore()->GetDPIInfoForDPI(FDPI); }
+
+private:
+    int FDPI;
+};
+
+// A module frame: its form is the package form it lies in; its hit test is the platform's.
+class TTestZpFrame : public TFrame, public IZpFrame
+{
+public:
+    explicit TTestZpFrame(TComponent *AOwner) : TFrame(AOwner) {}
+    TCustomForm *GetParentZpForm() override { return GetParentZpFormOf(this); }
+    TControl *ControlAtScreenPos(TPoint ScreenPos, bool AllowDisabled, bool AllowWinControls, bool AllLevels) override
+    {
+        return ControlAtPos(ScreenToClient(ScreenPos), AllowDisabled, AllowWinControls, AllLevels);
+    }
+};
+
+// A windowed package control with a settings string; it counts invalidations and records the
+// bounds it is given.
+class TTestWinControl : public TZpWinControlWithCanvas
+{
+public:
+    explicit TTestWinControl(TComponent *AOwner = nullptr) : TZpWinControlWithCanvas(AOwner) {}
+
+    QString iGetSettingsStr() override { return Settings; }
+    void iSetSettings(const QString &Value) override
+    {
+        Applied.push_back(Value);
+        Settings = Value;
+    }
+    void Invalidate() override
+    {
+        ++Invalidations;
+        TZpWinControlWithCanvas::Invalidate();
+    }
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override
+    {
+        BoundsCalls.push_back(TRect(ALeft, ATop, AWidth, AHeight));
+        TZpWinControlWithCanvas::SetBounds(ALeft, ATop, AWidth, AHeight);
+    }
+    TRect GetEditRect() override { return EditRect; }
+    void Tick() { EventProcOnTimer(nullptr); }
+    using TZpWinControl::FHasFEditRect;
+
+    // The client area: a flat fill and, when set, a centred line of text.
+    QString Label;
+    TColor LabelColor = TColor(0x505050);
+
+    QString Settings;
+    std::vector<QString> Applied;
+    int Invalidations = 0;
+    std::vector<TRect> BoundsCalls;
+    TRect EditRect;
+
+protected:
+    void Paint() override
+    {
+        if (Label.isEmpty())
+            return;
+        TRect R = ClientRect();
+        Canvas()->Brush()->SetStyle(bsClear);
+        Canvas()->Font()->SetColor(LabelColor);
+        DrawText(Canvas(), Label, -1, R, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+};
+
+// A windowless package control with a settings string.
+class TTestGraphicControl : public TZpGraphicControl
+{
+public:
+    explicit TTestGraphicControl(TComponent *AOwner = nullptr) : TZpGraphicControl(AOwner) {}
+    QString iGetSettingsStr() override { return Settings; }
+    void iSetSettings(const QString &Value) override
+    {
+        Applied.push_back(Value);
+        Settings = Value;
+    }
+    void Tick() { EventProcOnTimer(nullptr); }
+
+    QString Settings;
+    std::vector<QString> Applied;
+};
+
+// A label: a windowless control that paints its caption in its client area (the mouse point,
+// when set, makes a link under it hot).
+class TTestLabel : public TZpGraphicControlWithCaption
+{
+public:
+    explicit TTestLabel(TComponent *AOwner = nullptr) : TZpGraphicControlWithCaption(AOwner) {}
+    void Blink() { DoBlink(nullptr); }
+    TPoint MouseInClient{-1, -1};
+    bool Transparent = true;
+
+protected:
+    void Paint() override
+    {
+        if (Color() != clNone && !Transparent) {
+            Canvas()->Brush()->SetColor(Color());
+            Canvas()->FillRect(ClientRect());
+        }
+        // Disabled text flat in grey, without the embossed highlight.
+        CaptionInfo()->PaintTo(Canvas(), ClientRect(), Enabled(), clNone, TColor(0xA0A0A0),
+            ClientToScreen(MouseInClient), MouseInClient);
+    }
+};
+
+// A shown package form of the size, on which controls are placed.
+inline std::unique_ptr<TTestZpForm> ShownForm(int Width, int Height, int DPI = 96)
+{
+    std::unique_ptr<TTestZpForm> Form(NewForm<TTestZpForm>(DPI));
+    Form->SetBounds(0, 0, Width, Height);
+    Form->SetColor(TColor(0xF0F0F0));
+    Form->Show();
+    return Form;
+}
+
+// The colour of a pixel as a TColor (BGR).
+inline TColor PixelAt(const QImage &Img, int X, int Y)
+{
+    const QRgb C = qUnpremultiply(Img.pixel(X, Y));
+    return TColor(RGB(qRed(C), qGreen(C), qBlue(C)));
+}
+
+// What the control shows, frame included.
+inline QImage Grab(TControl *Control)
+{
+    return Control->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// No widget of the program holds the focus.
+inline void DropFocus()
+{
+    if (QWidget *W = QApplication::focusWidget())
+        W->clearFocus();
+}
+
+} // namespace BaseTest
