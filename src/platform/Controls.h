@@ -719,6 +719,9 @@ public:
     void SetControl(TControl *Value) { FControl = Value; }
     // Text flags of the device context; kept for callers that set them.
     void UpdateTextFlags() {}
+    // Runs Paint with the canvas locked, bound to DC and holding the control's font at the
+    // control's DPI; the canvas is unbound and unlocked again also when Paint fails.
+    void PaintOn(HDC DC, const std::function<void()> &Paint);
 
 private:
     TControl *FControl = nullptr;

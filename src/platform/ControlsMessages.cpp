@@ -512,17 +512,26 @@ TCustomControl::~TCustomControl()
 
 void TCustomControl::PaintWindow(HDC DC)
 {
-    FCanvas.Lock();
-    FCanvas.SetHandle(DC);
-    FCanvas.Font()->SetPixelsPerInch(CurrentPPI());
-    FCanvas.Font()->Assign(Font());
+    FCanvas.PaintOn(DC, [this] { Paint(); });
+}
+
+void TControlCanvas::PaintOn(HDC DC, const std::function<void()> &Paint)
+{
+    Lock();
+    SetHandle(DC);
+    if (FControl) {
+        // The control's font at the control's DPI: assigning keeps the point size, not the pixels.
+        Font()->SetPixelsPerInch(FControl->CurrentPPI());
+        Font()->Assign(FControl->Font());
+    }
+    UpdateTextFlags();
     try {
         Paint();
     } catch (...) {
-        FCanvas.SetHandle(nullptr);
-        FCanvas.Unlock();
+        SetHandle(nullptr);
+        Unlock();
         throw;
     }
-    FCanvas.SetHandle(nullptr);
-    FCanvas.Unlock();
+    SetHandle(nullptr);
+    Unlock();
 }

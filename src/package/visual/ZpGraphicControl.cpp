@@ -3,145 +3,10 @@
 
 #include "package/richtext/HxHTMLText.h"
 #include "package/visual/ZpCoreInterfaceFramework.h"
-#include "package/visual/ZpWinControlShared.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 
-using namespace ZpControlBase;
-
-TZpGraphicControl::TZpGraphicControl(TComponent *AOwner) : TGraphicControl(AOwner)
-{
-    SetControlStyle(ControlStyle() - TControlStyle{csFixedWidth, csFixedHeight});
-}
-
-TZpGraphicControl::~TZpGraphicControl()
-{
-    FMemoryLeakCheck = ZpMarkerDying;
-    Destroying();
-    FreeHoverTimer();
-    ReleaseIdentity(FHintIdent);
-    // C++ runs the platform's destructor after this one; nothing in it registers the control
-    // with the core again, so the core forgets it here.
-    if (TZpCore *Core = GetZpCore(true))
-        Core->RemoveFromStructures(this);
-    FMemoryLeakCheck = ZpMarkerDead;
-}
-
-TZpDPIInfo *TZpGraphicControl::ZpCoreGetDPIInfo()
-{
-    return GetZpCore()->GetDPIInfo(GetParentZpFormOf(this));
-}
-
-void TZpGraphicControl::SetStyle(const QString &Value)
-{
-    if (FStyle == Value)
-        return;
-    if (TZpCore *Core = GetZpCore(true))
-        Core->RemoveFromStructures(this);
-    FStyle = Value;
-    StyleChanged();
-    Invalidate();
-}
-
-void TZpGraphicControl::SetVisualStyle(TZpControlVisualStyle Value)
-{
-    if (FVisualStyle == Value)
-        return;
-    if (TZpCore *Core = GetZpCore(true))
-        Core->RemoveFromStructures(this);
-    FVisualStyle = Value;
-    StyleChanged();
-    Invalidate();
-}
-
-void TZpGraphicControl::SetHint(const QString &Value)
-{
-    FHint = Value;
-    RefreshHint();
-}
-
-void TZpGraphicControl::AddObjIdentForHint(QString &HintStr)
-{
-    AddIdentity(this, this, FHintIdent, HintStr);
-}
-
-void TZpGraphicControl::RefreshHint()
-{
-    TControl::SetHint(HidesIdentity(this) ? GetHintForDesignTime() : GetHintForRunTime());
-}
-
-bool TZpGraphicControl::GetShowHintInHTMLMode()
-{
-    return HintInHTMLMode(FHTMLEnabledForHint, FHint);
-}
-
-TZpImageList *TZpGraphicControl::GetShowHintWithImageList1()
-{
-    return GetAnyImageListForHint();
-}
-
-TZpImageList *TZpGraphicControl::GetShowHintWithImageList2()
-{
-    return GetCoreZpImageList(ilt16);
-}
-
-QString TZpGraphicControl::GetHintForRunTime()
-{
-    return DecorateHint(FHint, [this](QString &S) { AddObjIdentForHint(S); });
-}
-
-QString TZpGraphicControl::GetHintForDesignTime()
-{
-    return GetHintForRunTime();
-}
-
-void TZpGraphicControl::DoMouseEnter()
-{
-    if (OnMouseEnter && !EventsMuted(this))
-        OnMouseEnter(this);
-    StartHoverTimer(this, FTimer, [this](TObject *Sender) { EventProcOnTimer(Sender); });
-}
-
-void TZpGraphicControl::DoMouseLeave()
-{
-    if (OnMouseLeave && !EventsMuted(this))
-        OnMouseLeave(this);
-}
-
-void TZpGraphicControl::DoChange()
-{
-    Change();
-}
-
-TZpImageList *TZpGraphicControl::GetAnyImageListForHint()
-{
-    return GetCoreZpImageList(FImageListForHintType);
-}
-
-void TZpGraphicControl::Settings_UpdateDefault()
-{
-    FDefaultSettings = iGetSettingsStr();
-}
-
-TZpDPIInfo *TZpGraphicControl::GetDPIInfo()
-{
-    return GetZpCore()->GetDPIInfo(this);
-}
-
-TZpImageList *TZpGraphicControl::GetCoreZpImageList(TCoreImageListType ImageListType)
-{
-    return GetDPIInfo()->GetCoreZpImageList(ImageListType, false);
-}
-
-int TZpGraphicControl::GetDPIpix(int Pix)
-{
-    return GetDPIInfo()->GetDPIpix(Pix);
-}
-
-void TZpGraphicControl::GetCoreFont(QString &Name, int &Height)
-{
-    GetDPIInfo()->GetCoreFontNameAndHeight(Name, Height);
-}
+TZpGraphicControl::TZpGraphicControl(TComponent *AOwner) : TZpControlTwin<TGraphicControl>(AOwner) {}
 
 void TZpGraphicControl::ParentRectInvalidate(const TRect &R)
 {
@@ -152,83 +17,10 @@ void TZpGraphicControl::ParentRectInvalidate(const TRect &R)
     InvalidateRect(Parent()->Handle(), &P, true);
 }
 
-QString TZpGraphicControl::Settings_Get(bool DefaultInsteadActual)
-{
-    return DefaultInsteadActual ? FDefaultSettings : iGetSettingsStr();
-}
-
-void TZpGraphicControl::Settings_Set(const QString &SettingsStr)
-{
-    iSetSettings(SettingsStr);
-}
-
-bool TZpGraphicControl::Settings_IsDefault()
-{
-    return iGetSettingsStr() == FDefaultSettings;
-}
-
-bool TZpGraphicControl::Settings_MustSave(QString &Settings)
-{
-    return SettingsMustSave(iGetSettingsStr(), FDefaultSettings, Settings);
-}
-
-bool TZpGraphicControl::CanChange()
-{
-    bool Result = true;
-    if (OnCanChange)
-        OnCanChange(this, Result);
-    return Result;
-}
-
-void TZpGraphicControl::Change()
-{
-    Perform(CM_CHANGED, 0, LPARAM(static_cast<TControl *>(this)));
-    if (OnChange && !EventsMuted(this))
-        OnChange(this);
-}
-
-void TZpGraphicControl::Loaded()
-{
-    TGraphicControl::Loaded();
-    GetDPIInfo()->SetFontToCoreFont(Font());
-    Settings_UpdateDefault();
-    RefreshHint();
-}
-
 void TZpGraphicControl::CMEnabledChanged(TMessage &Message)
 {
-    TGraphicControl::CMEnabledChanged(Message);
+    TZpControlTwin<TGraphicControl>::CMEnabledChanged(Message);
     DoEnabledChanged();
-}
-
-void TZpGraphicControl::CMMouseEnter(TMessage &Message)
-{
-    TGraphicControl::CMMouseEnter(Message);
-    // A child's notice (LParam = the child) is no entry of this control.
-    if (Message.LParam == 0)
-        DoMouseEnter();
-}
-
-void TZpGraphicControl::CMMouseLeave(TMessage &Message)
-{
-    if (Message.LParam == 0)
-        FreeHoverTimer();
-    TGraphicControl::CMMouseLeave(Message);
-    if (Message.LParam == 0)
-        DoMouseLeave();
-}
-
-void TZpGraphicControl::EventProcOnTimer(TObject *)
-{
-    if (!MouseOutsideBounds(this))
-        return;
-    FreeHoverTimer();
-    DoMouseLeave();
-}
-
-void TZpGraphicControl::FreeHoverTimer()
-{
-    FreeTimer(FTimer);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -417,109 +209,29 @@ void TZpGraphicControlWithCaption::SetHTMLEnabled(bool Value)
         FCaptionInfo->SetHTMLEnabled(Value);
 }
 
-bool TZpGraphicControlWithCaption::ShowAccelChar() const
-{
-    return TextOf(FCaptionInfo) ? FCaptionInfo->ShowAccelChar() : true;
-}
-
-void TZpGraphicControlWithCaption::SetShowAccelChar(bool Value)
-{
-    if (TextOf(FCaptionInfo) && FCaptionInfo->ShowAccelChar() != Value) {
-        FCaptionInfo->SetShowAccelChar(Value);
-        Invalidate();
+// An option of the caption element: its value, or the default while the element or its text
+// object is missing; set only when it differs, with a repaint.
+#define ZP_CAPTION_OPTION(Type, Name, Getter, Setter, Default)                                                     \
+    Type TZpGraphicControlWithCaption::Name() const                                                                 \
+    {                                                                                                               \
+        return TextOf(FCaptionInfo) ? FCaptionInfo->Getter() : Default;                                             \
+    }                                                                                                               \
+    void TZpGraphicControlWithCaption::Set##Name(Type Value)                                                        \
+    {                                                                                                               \
+        if (TextOf(FCaptionInfo) && FCaptionInfo->Getter() != Value) {                                              \
+            FCaptionInfo->Setter(Value);                                                                            \
+            Invalidate();                                                                                           \
+        }                                                                                                           \
     }
-}
-
-bool TZpGraphicControlWithCaption::WordWrap() const
-{
-    return TextOf(FCaptionInfo) ? FCaptionInfo->WordWrap() : false;
-}
-
-void TZpGraphicControlWithCaption::SetWordWrap(bool Value)
-{
-    if (TextOf(FCaptionInfo) && FCaptionInfo->WordWrap() != Value) {
-        FCaptionInfo->SetWordWrap(Value);
-        Invalidate();
-    }
-}
-
-TAlignFlags TZpGraphicControlWithCaption::AlignmentHorz() const
-{
-    return TextOf(FCaptionInfo) ? FCaptionInfo->AlignmentHorz() : afLeft;
-}
-
-void TZpGraphicControlWithCaption::SetAlignmentHorz(TAlignFlags Value)
-{
-    if (TextOf(FCaptionInfo) && FCaptionInfo->AlignmentHorz() != Value) {
-        FCaptionInfo->SetAlignmentHorz(Value);
-        Invalidate();
-    }
-}
-
-TAlignmentVert TZpGraphicControlWithCaption::AlignmentVert() const
-{
-    return TextOf(FCaptionInfo) ? FCaptionInfo->AlignmentVert() : taCenterVert;
-}
-
-void TZpGraphicControlWithCaption::SetAlignmentVert(TAlignmentVert Value)
-{
-    if (TextOf(FCaptionInfo) && FCaptionInfo->AlignmentVert() != Value) {
-        FCaptionInfo->SetAlignmentVert(Value);
-        Invalidate();
-    }
-}
-
-TTextEllipsis TZpGraphicControlWithCaption::Ellipsis() const
-{
-    return TextOf(FCaptionInfo) ? FCaptionInfo->TextEllipsis() : teNone;
-}
-
-void TZpGraphicControlWithCaption::SetEllipsis(TTextEllipsis Value)
-{
-    if (TextOf(FCaptionInfo) && FCaptionInfo->TextEllipsis() != Value) {
-        FCaptionInfo->SetTextEllipsis(Value);
-        Invalidate();
-    }
-}
-
-bool TZpGraphicControlWithCaption::Ripple() const
-{
-    return TextOf(FCaptionInfo) ? FCaptionInfo->Ripple() : false;
-}
-
-void TZpGraphicControlWithCaption::SetRipple(bool Value)
-{
-    if (TextOf(FCaptionInfo) && FCaptionInfo->Ripple() != Value) {
-        FCaptionInfo->SetRipple(Value);
-        Invalidate();
-    }
-}
-
-TColor TZpGraphicControlWithCaption::RippleColor() const
-{
-    return TextOf(FCaptionInfo) ? FCaptionInfo->RippleColor() : TColor(255);
-}
-
-void TZpGraphicControlWithCaption::SetRippleColor(TColor Value)
-{
-    if (TextOf(FCaptionInfo) && FCaptionInfo->RippleColor() != Value) {
-        FCaptionInfo->SetRippleColor(Value);
-        Invalidate();
-    }
-}
-
-TShadeMode TZpGraphicControlWithCaption::ShadeMode() const
-{
-    return TextOf(FCaptionInfo) ? FCaptionInfo->ShadeMode() : shmNone;
-}
-
-void TZpGraphicControlWithCaption::SetShadeMode(TShadeMode Value)
-{
-    if (TextOf(FCaptionInfo) && FCaptionInfo->ShadeMode() != Value) {
-        FCaptionInfo->SetShadeMode(Value);
-        Invalidate();
-    }
-}
+ZP_CAPTION_OPTION(bool, ShowAccelChar, ShowAccelChar, SetShowAccelChar, true)
+ZP_CAPTION_OPTION(bool, WordWrap, WordWrap, SetWordWrap, false)
+ZP_CAPTION_OPTION(TAlignFlags, AlignmentHorz, AlignmentHorz, SetAlignmentHorz, afLeft)
+ZP_CAPTION_OPTION(TAlignmentVert, AlignmentVert, AlignmentVert, SetAlignmentVert, taCenterVert)
+ZP_CAPTION_OPTION(TTextEllipsis, Ellipsis, TextEllipsis, SetTextEllipsis, teNone)
+ZP_CAPTION_OPTION(bool, Ripple, Ripple, SetRipple, false)
+ZP_CAPTION_OPTION(TColor, RippleColor, RippleColor, SetRippleColor, TColor(255))
+ZP_CAPTION_OPTION(TShadeMode, ShadeMode, ShadeMode, SetShadeMode, shmNone)
+#undef ZP_CAPTION_OPTION
 
 TShiftOutline *TZpGraphicControlWithCaption::ShiftOutline() const
 {

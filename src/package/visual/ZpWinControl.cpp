@@ -1,54 +1,12 @@
 // The windowed control base TZpWinControl (its border painting and invalidation are in
-// ZpWinControlBorders.cpp), the collection item base, the style lookups and what the twins share.
+// ZpWinControlBorders.cpp, what it shares with the windowless base in ZpControlTwin.cpp), the
+// package form of a control, the collection item base and the style lookups.
 #include "package/visual/ZpWinControl.h"
 
 #include "package/visual/ZpCoreInterfaceFramework.h"
 #include "package/visual/ZpWinControlShared.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
-
-#include <unordered_map>
-
-namespace {
-
-bool GZpHintInitialized = false;
-
-// The live controls that have put their identity into a hint. Numbers are never reused.
-struct THintSources
-{
-    std::unordered_map<std::uint64_t, TObject *> Live;
-    std::uint64_t Next = 1;
-};
-
-THintSources &HintSources()
-{
-    static THintSources Sources;
-    return Sources;
-}
-
-} // namespace
-
-bool IsZpHintInitialized()
-{
-    return GZpHintInitialized;
-}
-
-void SetZpHintInitialized(bool Value)
-{
-    GZpHintInitialized = Value;
-}
-
-QString ZpHintPrefix(std::uint64_t Ident)
-{
-    return QChar(u'\x01') + QStringLiteral("%1").arg(Ident, 16, 16, QLatin1Char('0')).toUpper();
-}
-
-TObject *ZpHintSource(std::uint64_t Ident)
-{
-    const auto &Live = HintSources().Live;
-    const auto It = Live.find(Ident);
-    return It == Live.end() ? nullptr : It->second;
-}
 
 TCustomForm *GetParentZpFormOf(TControl *Control)
 {
@@ -63,106 +21,7 @@ TCustomForm *GetParentZpFormOf(TControl *Control)
     return nullptr;
 }
 
-// ---------------------------------------------------------------------------------------------
-
-namespace ZpControlBase {
-
-bool HidesIdentity(const TComponent *Component)
-{
-    const TComponentState S = Component->ComponentState();
-    return S.Contains(csLoading) || S.Contains(csReading) || S.Contains(csWriting) || S.Contains(csDestroying) ||
-           S.Contains(csDesigning);
-}
-
-bool EventsMuted(const TComponent *Component)
-{
-    const TComponentState S = Component->ComponentState();
-    return S.Contains(csLoading) || S.Contains(csDestroying);
-}
-
-bool HintInHTMLMode(THintHTMLEnabledMode Mode, const QString &RawHint)
-{
-    switch (Mode) {
-    case hhemHtml: return true;
-    case hhemText: return false;
-    case hhemAuto: return RawHint.contains(QLatin1Char('<'));
-    }
-    return false;
-}
-
-QString DecorateHint(const QString &RawHint, const std::function<void(QString &)> &AddIdent)
-{
-    QString S1 = TGuiApplication::GetShortHint(RawHint);
-    QString S2 = TGuiApplication::GetLongHint(RawHint);
-    AddIdent(S1);
-    AddIdent(S2);
-    return S2 == S1 ? S1 : S1 + QLatin1Char('|') + S2;
-}
-
-void AddIdentity(const TComponent *Component, TObject *Self, std::uint64_t &Ident, QString &HintStr)
-{
-    if (HidesIdentity(Component) || !IsZpHintInitialized() || HintStr.isEmpty())
-        return;
-    if (Ident == 0) {
-        THintSources &Sources = HintSources();
-        Ident = Sources.Next++;
-        Sources.Live[Ident] = Self;
-    }
-    HintStr.prepend(ZpHintPrefix(Ident));
-}
-
-void ReleaseIdentity(std::uint64_t Ident)
-{
-    if (Ident != 0)
-        HintSources().Live.erase(Ident);
-}
-
-bool SettingsMustSave(const QString &Actual, const QString &Default, QString &Settings)
-{
-    if (Actual == Default) {
-        const bool Stored = !Settings.isEmpty();
-        Settings.clear();
-        return Stored;
-    }
-    if (Actual != Settings) {
-        Settings = Actual;
-        return true;
-    }
-    return false;
-}
-
-void StartHoverTimer(TControl *Owner, TTimer *&Timer, TNotifyEvent Tick)
-{
-    if (!Timer)
-        Timer = new TTimer(Owner);
-    Timer->SetEnabled(false);
-    Timer->SetInterval(50);
-    Timer->SetOnTimer(std::move(Tick));
-    Timer->SetEnabled(true);
-}
-
-void FreeTimer(TTimer *&Timer)
-{
-    FreeAndNil(Timer);
-}
-
-bool MouseOutsideBounds(TControl *Control)
-{
-    TPoint P;
-    if (!GetCursorPos(P))
-        return true;
-    if (TWinControl *Parent = Control->Parent()) {
-        if (auto *Zp = dynamic_cast<TZpWinControl *>(Parent))
-            P = Zp->OriginalScreenToClient(P);
-        else
-            P = Parent->ScreenToClient(P);
-    }
-    return !Control->BoundsRect().Contains(P);
-}
-
-} // namespace ZpControlBase
-
-using namespace ZpControlBase;
+using ZpControlBase::EventsMuted;
 
 // ---------------------------------------------------------------------------------------------
 
@@ -233,10 +92,11 @@ TZpStyle *GetStyle(TCollectionItem *Item)
 
 // ---------------------------------------------------------------------------------------------
 
-TZpWinControl::TZpWinControl(TComponent *AOwner) : TWinControl(AOwner), FNCCanvas(std::make_unique<TCanvas>())
+TZpWinControl::TZpWinControl(TComponent *AOwner)
+    : TZpControlTwin<TWinControl>(AOwner), FNCCanvas(std::make_unique<TCanvas>())
 {
     SetDoubleBuffered(false);
-    SetControlStyle((ControlStyle() - TControlStyle{csFixedWidth, csFixedHeight}) | TControlStyle{csOpaque});
+    SetControlStyle(ControlStyle() | TControlStyle{csOpaque});
     SetParentShowHint(false);
     SetShowHint(true);
 }
@@ -247,18 +107,7 @@ TZpWinControl::~TZpWinControl()
     Destroying();
     FNCCanvas.reset();
     InformParentAboutSubComponentRequiredAndValidChange();
-    FreeHoverTimer();
-    ReleaseIdentity(FHintIdent);
-    // The platform's destructor runs after this one; nothing in it registers the control with the
-    // core again, so the core forgets it here.
-    if (TZpCore *Core = GetZpCore(true))
-        Core->RemoveFromStructures(this);
-    FMemoryLeakCheck = ZpMarkerDead;
-}
-
-TZpDPIInfo *TZpWinControl::ZpCoreGetDPIInfo()
-{
-    return GetZpCore()->GetDPIInfo(GetParentZpForm());
+    // The hover timer, the hint identity and the core's records go in the twin's destructor.
 }
 
 bool TZpWinControl::ZpCoreInvalidateIfLostFocus()
@@ -273,94 +122,6 @@ bool TZpWinControl::ZpCoreOriginalScreenToClient(TPoint &P)
     return true;
 }
 
-void TZpWinControl::SetStyle(const QString &Value)
-{
-    if (FStyle == Value)
-        return;
-    if (TZpCore *Core = GetZpCore(true))
-        Core->RemoveFromStructures(this);
-    FStyle = Value;
-    StyleChanged();
-    Invalidate();
-}
-
-void TZpWinControl::SetVisualStyle(TZpControlVisualStyle Value)
-{
-    if (FVisualStyle == Value)
-        return;
-    if (TZpCore *Core = GetZpCore(true))
-        Core->RemoveFromStructures(this);
-    FVisualStyle = Value;
-    StyleChanged();
-    Invalidate();
-}
-
-void TZpWinControl::SetHint(const QString &Value)
-{
-    FHint = Value;
-    RefreshHint();
-}
-
-void TZpWinControl::AddObjIdentForHint(QString &HintStr)
-{
-    AddIdentity(this, this, FHintIdent, HintStr);
-}
-
-void TZpWinControl::RefreshHint()
-{
-    if (HidesIdentity(this)) {
-        TControl::SetHint(GetHintForDesignTime());
-        return;
-    }
-    TControl::SetHint(GetHintForRunTime());
-    // A hint shown for the control under a resting mouse takes the new text at once.
-    if (!HandleAllocated())
-        return;
-    const TPoint P = OriginalScreenToClient(GetMouseCursorPosOnScreen());
-    if (!ClientRect().Contains(P))
-        return;
-    TMessage M{WM_MOUSEMOVE, 0, MAKELPARAM(P.X, P.Y), 0};
-    CallApplicationHintMouseMessage(this, M);
-}
-
-bool TZpWinControl::GetShowHintInHTMLMode()
-{
-    return HintInHTMLMode(FHTMLEnabledForHint, FHint);
-}
-
-TZpImageList *TZpWinControl::GetShowHintWithImageList1()
-{
-    return GetAnyImageListForHint();
-}
-
-TZpImageList *TZpWinControl::GetShowHintWithImageList2()
-{
-    return GetCoreZpImageList(ilt16);
-}
-
-QString TZpWinControl::GetHintForRunTime()
-{
-    return DecorateHint(FHint, [this](QString &S) { AddObjIdentForHint(S); });
-}
-
-QString TZpWinControl::GetHintForDesignTime()
-{
-    return GetHintForRunTime();
-}
-
-void TZpWinControl::DoMouseEnter()
-{
-    if (OnMouseEnter && !EventsMuted(this))
-        OnMouseEnter(this);
-    StartHoverTimer(this, FTimer, [this](TObject *Sender) { EventProcOnTimer(Sender); });
-}
-
-void TZpWinControl::DoMouseLeave()
-{
-    if (OnMouseLeave && !EventsMuted(this))
-        OnMouseLeave(this);
-}
-
 void TZpWinControl::DoSetFocus()
 {
     if (OnSetFocus && !EventsMuted(this))
@@ -371,11 +132,6 @@ void TZpWinControl::DoKillFocus()
 {
     if (OnKillFocus && !EventsMuted(this))
         OnKillFocus(this);
-}
-
-void TZpWinControl::DoChange()
-{
-    Change();
 }
 
 void TZpWinControl::InformParentAboutSubComponentRequiredAndValidChange()
@@ -397,71 +153,6 @@ void TZpWinControl::EditorShow(bool Focus, bool)
 void TZpWinControl::EditorHide()
 {
     Hide();
-}
-
-TZpImageList *TZpWinControl::GetAnyImageListForHint()
-{
-    return GetCoreZpImageList(FImageListForHintType);
-}
-
-void TZpWinControl::Settings_UpdateDefault()
-{
-    FDefaultSettings = iGetSettingsStr();
-}
-
-TZpDPIInfo *TZpWinControl::GetDPIInfo()
-{
-    return GetZpCore()->GetDPIInfo(this);
-}
-
-TZpImageList *TZpWinControl::GetCoreZpImageList(TCoreImageListType ImageListType)
-{
-    return GetDPIInfo()->GetCoreZpImageList(ImageListType, false);
-}
-
-int TZpWinControl::GetDPIpix(int Pix)
-{
-    return GetDPIInfo()->GetDPIpix(Pix);
-}
-
-void TZpWinControl::GetCoreFont(QString &Name, int &Height)
-{
-    GetDPIInfo()->GetCoreFontNameAndHeight(Name, Height);
-}
-
-QString TZpWinControl::Settings_Get(bool DefaultInsteadActual)
-{
-    return DefaultInsteadActual ? FDefaultSettings : iGetSettingsStr();
-}
-
-void TZpWinControl::Settings_Set(const QString &SettingsStr)
-{
-    iSetSettings(SettingsStr.isEmpty() ? FDefaultSettings : SettingsStr);
-}
-
-bool TZpWinControl::Settings_IsDefault()
-{
-    return iGetSettingsStr() == FDefaultSettings;
-}
-
-bool TZpWinControl::Settings_MustSave(QString &Settings)
-{
-    return SettingsMustSave(iGetSettingsStr(), FDefaultSettings, Settings);
-}
-
-bool TZpWinControl::CanChange()
-{
-    bool Result = true;
-    if (OnCanChange)
-        OnCanChange(this, Result);
-    return Result;
-}
-
-void TZpWinControl::Change()
-{
-    Perform(CM_CHANGED, 0, LPARAM(static_cast<TControl *>(this)));
-    if (OnChange && !EventsMuted(this))
-        OnChange(this);
 }
 
 void TZpWinControl::StartRepaint()
@@ -552,16 +243,13 @@ TControl *TZpWinControl::ControlAtScreenPos(TPoint ScreenPos, bool AllowDisabled
 
 void TZpWinControl::Loaded()
 {
-    TWinControl::Loaded();
-    GetDPIInfo()->SetFontToCoreFont(Font());
-    Settings_UpdateDefault();
-    RefreshHint();
+    TZpControlTwin<TWinControl>::Loaded();
     SetDoubleBuffered(false);
 }
 
 void TZpWinControl::RequestAlign()
 {
-    TWinControl::RequestAlign();
+    TZpControlTwin<TWinControl>::RequestAlign();
     RequestAlignAddOn();
 }
 
@@ -570,7 +258,7 @@ void TZpWinControl::Dispatch(TMessage &Message)
     if (Message.Msg == WM_ZP_INVALIDATE_IF_LOST_FOCUS)
         WMInvalidateIfLostFocus(Message);
     else
-        TWinControl::Dispatch(Message);
+        TZpControlTwin<TWinControl>::Dispatch(Message);
 }
 
 void TZpWinControl::KeyDown(WORD &Key, TShiftState Shift)
@@ -593,34 +281,4 @@ void TZpWinControl::WMKillFocus(TMessage &Message)
     else
         Message.Result = 0;
     DoKillFocus();
-}
-
-void TZpWinControl::CMMouseEnter(TMessage &Message)
-{
-    TWinControl::CMMouseEnter(Message);
-    // A child's notice (LParam = the child) is no entry of this control.
-    if (Message.LParam == 0)
-        DoMouseEnter();
-}
-
-void TZpWinControl::CMMouseLeave(TMessage &Message)
-{
-    if (Message.LParam == 0)
-        FreeHoverTimer();
-    TWinControl::CMMouseLeave(Message);
-    if (Message.LParam == 0)
-        DoMouseLeave();
-}
-
-void TZpWinControl::EventProcOnTimer(TObject *)
-{
-    if (!MouseOutsideBounds(this))
-        return;
-    FreeHoverTimer();
-    DoMouseLeave();
-}
-
-void TZpWinControl::FreeHoverTimer()
-{
-    FreeTimer(FTimer);
 }

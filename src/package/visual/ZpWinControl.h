@@ -83,12 +83,14 @@ constexpr std::uint16_t ZpMarkerDead = 22616;
 
 // ---------------------------------------------------------------------------------------------
 
-class TZpGraphicControl : public TGraphicControl, public TZpCoreClient
+// What the windowless and the windowed control base share, over the platform's TGraphicControl
+// or TWinControl (the two instances are built in ZpControlTwin.cpp).
+template <class TBase>
+class TZpControlTwin : public TBase, public TZpCoreClient
 {
-    ZP_CLASSNAME(TZpGraphicControl)
 public:
-    explicit TZpGraphicControl(TComponent *AOwner);
-    ~TZpGraphicControl() override;
+    explicit TZpControlTwin(TComponent *AOwner);
+    ~TZpControlTwin() override;
 
     // DPI entry: that of the package form the control lies in.
     TZpDPIInfo *ZpCoreGetDPIInfo() override;
@@ -99,6 +101,7 @@ public:
     void SetHTMLEnabledForHint(THintHTMLEnabledMode Value) { FHTMLEnabledForHint = Value; }
     TCoreImageListType ImageListForHintType() const { return FImageListForHintType; }
     void SetImageListForHintType(TCoreImageListType Value) { FImageListForHintType = Value; }
+    // A changed style or visual style: the core forgets the control, StyleChanged, a repaint.
     const QString &Style() const { return FStyle; }
     void SetStyle(const QString &Value);
     TZpControlVisualStyle VisualStyle() const { return FVisualStyle; }
@@ -112,7 +115,8 @@ public:
     // HintStr gets the identity prefix when the control runs (not loading, reading, writing,
     // being destroyed or designed), the package hint window is installed and HintStr is not empty.
     void AddObjIdentForHint(QString &HintStr);
-    // The platform's hint := the design-time hint in those states, else the run-time hint.
+    // The platform's hint := the design-time hint in those states, else the run-time hint; a
+    // windowed control's hint shown under a resting mouse takes the new text at once.
     void RefreshHint();
     bool ShowHintInHTMLMode() { return GetShowHintInHTMLMode(); }
     TZpImageList *ShowHintWithImageList1() { return GetShowHintWithImageList1(); }
@@ -128,7 +132,6 @@ public:
     virtual void DoMouseEnter();
     virtual void DoMouseLeave();
     virtual void DoChange();
-    virtual void DoEnabledChanged() {}
     // The control's user settings as one string; the base keeps none.
     virtual QString iGetSettingsStr() { return QString(); }
     virtual void iSetSettings(const QString &) {}
@@ -146,16 +149,15 @@ public:
     TPoint OriginalClientToScreen(TPoint P) const { return TControl::ClientToScreen(P); }
     TPoint OriginalScreenToClient(TPoint P) const { return TControl::ScreenToClient(P); }
 
-    // R (client coordinates) repainted in the parent's window, erasing.
-    void ParentRectInvalidate(const TRect &R);
-
     // Settings: the default (as designed) or the actual string; applying one (an empty string
-    // too); whether the actual one is the default; whether a frame must store it (see the .cpp).
+    // applies the default on a windowed control, itself on a windowless one); whether the actual
+    // one is the default; whether a frame must store it (see SettingsMustSave).
     QString Settings_Get(bool DefaultInsteadActual);
     void Settings_Set(const QString &SettingsStr);
     bool Settings_IsDefault();
     bool Settings_MustSave(QString &Settings);
 
+    // True unless OnCanChange says otherwise.
     bool CanChange();
 
     TNotifyEvent OnMouseEnter;
@@ -167,19 +169,19 @@ public:
     TTimer *HoverTimer() const { return FTimer; }
 
 protected:
+    // The font of the DPI entry, the designed settings as the default, the decorated hint.
     void Loaded() override;
-    void CMEnabledChanged(TMessage &Message) override;
     void CMMouseEnter(TMessage &Message) override;
     void CMMouseLeave(TMessage &Message) override;
     // A tick of the hover timer: outside the bounds the timer goes and DoMouseLeave runs.
     virtual void EventProcOnTimer(TObject *Sender);
     // The platform's change notice, then OnChange unless loading or being destroyed.
     virtual void Change();
-
-private:
     void FreeHoverTimer();
 
     volatile std::uint16_t FMemoryLeakCheck = ZpMarkerAlive;
+
+private:
     TTranslateType FTranslateType = trBasic;
     QString FStyle;
     TZpControlVisualStyle FVisualStyle = vsOldStyle;
@@ -189,6 +191,23 @@ private:
     QString FDefaultSettings;
     TTimer *FTimer = nullptr;
     std::uint64_t FHintIdent = 0;
+};
+
+extern template class TZpControlTwin<TGraphicControl>;
+extern template class TZpControlTwin<TWinControl>;
+
+class TZpGraphicControl : public TZpControlTwin<TGraphicControl>
+{
+    ZP_CLASSNAME(TZpGraphicControl)
+public:
+    explicit TZpGraphicControl(TComponent *AOwner);
+
+    virtual void DoEnabledChanged() {}
+    // R (client coordinates) repainted in the parent's window, erasing.
+    void ParentRectInvalidate(const TRect &R);
+
+protected:
+    void CMEnabledChanged(TMessage &Message) override;
 };
 
 class TZpGraphicControlWithCaption : public TZpGraphicControl
@@ -324,57 +343,21 @@ TZpStyle *GetStyle(TCollectionItem *Item);
 
 // ---------------------------------------------------------------------------------------------
 
-class TZpWinControl : public TWinControl, public TZpCoreClient, public IZpStyledWinControl
+class TZpWinControl : public TZpControlTwin<TWinControl>, public IZpStyledWinControl
 {
     ZP_CLASSNAME(TZpWinControl)
 public:
     explicit TZpWinControl(TComponent *AOwner);
     ~TZpWinControl() override;
 
-    // DPI entry: that of the package form the control lies in.
-    TZpDPIInfo *ZpCoreGetDPIInfo() override;
     bool ZpCoreInvalidateIfLostFocus() override;
     bool ZpCoreOriginalScreenToClient(TPoint &P) override;
 
-    TTranslateType TranslateType() const { return FTranslateType; }
-    void SetTranslateType(TTranslateType Value) { FTranslateType = Value; }
-    THintHTMLEnabledMode HTMLEnabledForHint() const { return FHTMLEnabledForHint; }
-    void SetHTMLEnabledForHint(THintHTMLEnabledMode Value) { FHTMLEnabledForHint = Value; }
-    TCoreImageListType ImageListForHintType() const { return FImageListForHintType; }
-    void SetImageListForHintType(TCoreImageListType Value) { FImageListForHintType = Value; }
-    const QString &Style() const { return FStyle; }
-    void SetStyle(const QString &Value);
-    TZpControlVisualStyle VisualStyle() const { return FVisualStyle; }
-    void SetVisualStyle(TZpControlVisualStyle Value);
     bool TemporaryStopRepaint() const { return FTempStopRepaint; }
-
-    // The raw hint as set; the platform's hint (GetComponentHint) holds it decorated.
-    QString Hint() const { return FHint; }
-    QString GetHint() const { return FHint; }
-    void SetHint(const QString &Value);
-    QString GetComponentHint() const { return TControl::Hint(); }
-    void AddObjIdentForHint(QString &HintStr);
-    // As the windowless twin's; at run time a hint shown for the control takes the new text at once.
-    void RefreshHint();
-    bool ShowHintInHTMLMode() { return GetShowHintInHTMLMode(); }
-    TZpImageList *ShowHintWithImageList1() { return GetShowHintWithImageList1(); }
-    TZpImageList *ShowHintWithImageList2() { return GetShowHintWithImageList2(); }
-
-    virtual bool GetShowHintInHTMLMode();
-    virtual TZpImageList *GetShowHintWithImageList1();
-    virtual TZpImageList *GetShowHintWithImageList2();
-    virtual QString GetHintForRunTime();
-    virtual QString GetHintForDesignTime();
-    virtual void StyleChanged() {}
     // Runs after every alignment request of the control.
     virtual void RequestAlignAddOn() {}
-    virtual void DoMouseEnter();
-    virtual void DoMouseLeave();
     virtual void DoSetFocus();
     virtual void DoKillFocus();
-    virtual void DoChange();
-    virtual QString iGetSettingsStr() { return QString(); }
-    virtual void iSetSettings(const QString &) {}
     // Climbs the package parents until a container evaluates its children's required and valid
     // states (the panels do).
     virtual void InformParentAboutSubComponentRequiredAndValidChange();
@@ -382,7 +365,6 @@ public:
     // hidden.
     virtual void EditorShow(bool Focus, bool UnRoll);
     virtual void EditorHide();
-    virtual TZpImageList *GetAnyImageListForHint();
     // Frame hooks (border painting): parts drawn into the frame, the height after a border change,
     // the frame colours changed, before an invalidation, the edit rectangle.
     virtual void DoExcludeFromNCArea(HDC DC, const TRect &R);
@@ -391,25 +373,6 @@ public:
     virtual void BeforeInvalidate() {}
     virtual TRect GetEditRect() { return TRect(); }
     virtual void SetEditRect();
-    virtual void Settings_UpdateDefault();
-
-    TZpDPIInfo *GetDPIInfo();
-    TZpImageList *GetCoreZpImageList(TCoreImageListType ImageListType);
-    int GetDPIpix(int Pix);
-    void GetCoreFont(QString &Name, int &Height);
-
-    TPoint OriginalClientToParent(TPoint P) const { return TControl::ClientToParent(P); }
-    TPoint OriginalParentToClient(TPoint P) const { return TControl::ParentToClient(P); }
-    TPoint OriginalClientToScreen(TPoint P) const { return TControl::ClientToScreen(P); }
-    TPoint OriginalScreenToClient(TPoint P) const { return TControl::ScreenToClient(P); }
-
-    QString Settings_Get(bool DefaultInsteadActual);
-    // An empty string applies the default settings.
-    void Settings_Set(const QString &SettingsStr);
-    bool Settings_IsDefault();
-    bool Settings_MustSave(QString &Settings);
-
-    bool CanChange();
 
     // Painting of the client area held back (the canvas classes skip Paint) and let go again.
     void StopRepaint() { FTempStopRepaint = true; }
@@ -461,13 +424,7 @@ public:
 
     TNotifyEvent OnSetFocus;
     TNotifyEvent OnKillFocus;
-    TNotifyEvent OnMouseEnter;
-    TNotifyEvent OnMouseLeave;
-    TNotifyEvent OnChange;
-    TOnCanChangeEvent OnCanChange;
     TKeyEvent OnKeyDownForZpSplitter;
-
-    TTimer *HoverTimer() const { return FTimer; }
 
 protected:
     void Loaded() override;
@@ -480,15 +437,11 @@ protected:
     void WMKillFocus(TMessage &Message) override;
     void WMSize(TMessage &Message) override;
     void WMWindowPosChanged(TMessage &Message) override;
-    void CMMouseEnter(TMessage &Message) override;
-    void CMMouseLeave(TMessage &Message) override;
     void CMCtl3DChanged(TMessage &Message) override;
     void CMBorderChanged(TMessage &Message) override;
     void CMColorChanged(TMessage &Message) override;
     void CMFontChanged(TMessage &Message) override;
     virtual void WMInvalidateIfLostFocus(TMessage &Message);
-    virtual void EventProcOnTimer(TObject *Sender);
-    virtual void Change();
 
     // Frame hooks: before the border is painted (R is what is left of the window), the colour of
     // the frame's faces, before a frame paint, the size calculation before the border and after
@@ -506,26 +459,15 @@ protected:
     TRect FEditRect;
 
 private:
-    void FreeHoverTimer();
     void NCCalcSize(TMessage &Message);
     void NCPaint(TMessage &Message);
 
-    volatile std::uint16_t FMemoryLeakCheck = ZpMarkerAlive;
-    TTranslateType FTranslateType = trBasic;
     bool FTempStopRepaint = false;
-    THintHTMLEnabledMode FHTMLEnabledForHint = hhemAuto;
-    TCoreImageListType FImageListForHintType = ilt16;
-    TZpHintString FHint;
-    QString FStyle;
-    TZpControlVisualStyle FVisualStyle = vsOldStyle;
-    QString FDefaultSettings;
-    TTimer *FTimer = nullptr;
     bool FBusy = false;
     bool FiInvalidateBusy = false;
     std::unique_ptr<TCanvas> FNCCanvas;
     TBorderStyle FBorderStyle = bsNone;
     TColor FColorOfFrame = TColor(0x646464);
-    std::uint64_t FHintIdent = 0;
 };
 
 // A windowed control that paints its client area in Paint on its canvas.

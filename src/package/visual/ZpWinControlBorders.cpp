@@ -100,11 +100,10 @@ void TZpWinControl::SetEditRect()
 
 void TZpWinControl::RectDecFrameA(TRect &R) const
 {
-    if (WindowStyle() & WS_THICKFRAME) {
+    if (WindowStyle() & WS_THICKFRAME)
         R.Inflate(-3, -3);
-        if (WindowStyle() & WS_BORDER)
-            R.Inflate(-1, -1);
-    }
+    if (WindowStyle() & WS_BORDER)
+        R.Inflate(-1, -1);
 }
 
 void TZpWinControl::RectDecFrameB(TRect &R) const
@@ -441,20 +440,8 @@ TZpWinControlWithCanvas::~TZpWinControlWithCanvas()
 
 void TZpWinControlWithCanvas::PaintWindow(HDC DC)
 {
-    FCanvas.Lock();
-    FCanvas.SetHandle(DC);
-    // The control's font at the control's DPI: assigning keeps the point size, not the pixels.
-    FCanvas.Font()->SetPixelsPerInch(CurrentPPI());
-    FCanvas.Font()->Assign(Font());
-    FCanvas.UpdateTextFlags();
-    try {
+    FCanvas.PaintOn(DC, [this] {
         if (!TemporaryStopRepaint())
             Paint();
-    } catch (...) {
-        FCanvas.SetHandle(nullptr);
-        FCanvas.Unlock();
-        throw;
-    }
-    FCanvas.SetHandle(nullptr);
-    FCanvas.Unlock();
+    });
 }

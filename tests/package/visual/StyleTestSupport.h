@@ -2,6 +2,8 @@
 // Test doubles of the style-painted controls, named as the package's controls so that the style
 // registry walks their names, and a paint run in the order the image button uses (body, top
 // parts, captions, overlay parts, icons, canvas). The real controls come with their issues.
+#include "VisualTestCore.h"
+
 #include "platform/Collections.h"
 #include "package/richtext/HxHTMLText.h"
 #include "package/visual/ZpCaption.h"
@@ -23,9 +25,7 @@ namespace StyleTest {
 // Pinned font and DPI, a fresh core and fresh sheet caches.
 inline void FreshCore()
 {
-    SetDefaultFontName(QStringLiteral("DejaVu Sans"));
-    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
-    FreeZpCore();
+    VisualTest::PinFontAndFreshCore();
     TZpStyleComponent::FreeStyleCaches();
 }
 

@@ -12,20 +12,14 @@ using namespace BaseTest;
 
 namespace {
 
-class ZpCaptionControl : public ::testing::Test
+class ZpCaptionControl : public TFormTest
 {
 protected:
     void SetUp() override
     {
-        FreshCore();
-        Form = ShownForm(400, 200);
+        TFormTest::SetUp();
         Label = new TTestLabel(Form.get());
         Label->SetParent(Form.get());
-    }
-    void TearDown() override
-    {
-        Form.reset();
-        FreeZpCore();
     }
     // The width and height the caption needs on one line.
     TSize Needed()
@@ -33,7 +27,6 @@ protected:
         const TRect R = Label->CaptionInfo()->NeededRectFor(TRect(0, 0, 1000, 1000));
         return {R.Width(), R.Height()};
     }
-    std::unique_ptr<TTestZpForm> Form;
     TTestLabel *Label = nullptr;
 };
 

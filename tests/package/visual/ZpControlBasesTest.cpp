@@ -15,23 +15,16 @@ namespace {
 
 // The twins side by side: each test runs for both.
 template <class T>
-class ZpControlTwins : public ::testing::Test
+class ZpControlTwins : public TFormTest
 {
 protected:
     void SetUp() override
     {
-        FreshCore();
-        Form = ShownForm(300, 200);
+        TFormTest::SetUp();
         Control = new T(Form.get());
         Control->SetParent(Form.get());
         Control->SetBounds(20, 20, 100, 40);
     }
-    void TearDown() override
-    {
-        Form.reset();
-        FreeZpCore();
-    }
-    std::unique_ptr<TTestZpForm> Form;
     T *Control = nullptr;
 };
 
@@ -56,7 +49,7 @@ TYPED_TEST(ZpControlTwins, HintCarriesTheIdentityOnlyWhenThePackageHintWindowRun
     SetZpHintInitialized(true);
     C->RefreshHint();
     const QString H = C->GetComponentHint();
-    ASSERT_EQ(H.size(), 17 + 6 + 1 + 17 + 12);
+    ASSERT_EQ(H.size(), ZpHintPrefixLength + 6 + 1 + ZpHintPrefixLength + 12);
     EXPECT_EQ(H[0], QChar(1));
     const std::uint64_t Id = IdentAt(H, 0);
     ASSERT_NE(Id, 0u);

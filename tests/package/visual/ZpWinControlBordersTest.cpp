@@ -31,19 +31,9 @@ protected:
     }
 };
 
-class ZpWinControlBorders : public ::testing::Test
+class ZpWinControlBorders : public TFormTest
 {
 protected:
-    void SetUp() override
-    {
-        FreshCore();
-        Form = ShownForm(400, 300);
-    }
-    void TearDown() override
-    {
-        Form.reset();
-        FreeZpCore();
-    }
     TProbe *Make(TRect R, TColor Color)
     {
         auto *C = new TProbe(Form.get());
@@ -53,7 +43,6 @@ protected:
         C->HandleNeeded();
         return C;
     }
-    std::unique_ptr<TTestZpForm> Form;
 };
 
 constexpr TColor Face = TColor(0xF0F0F0);
@@ -177,21 +166,24 @@ TEST_F(ZpWinControlBorders, SizeCalculationTakesBorderBevelAndHooks)
     {
         const char *Name;
         TBorderStyle Border;
+        bool Ctl3D;
         TBevelKind Kind;
         TBevelCut Inner, Outer;
         int BevelWidth, BorderWidth, LabelSpace, AfterBevel;
         TRect Client;
     };
     const TCase Cases[] = {
-        {"nothing", bsNone, bkNone, bvNone, bvNone, 1, 0, 0, 0, TRect(0, 0, 100, 50)},
-        {"client edge", bsSingle, bkNone, bvNone, bvNone, 1, 0, 0, 0, TRect(2, 2, 98, 48)},
-        {"bevel both cuts", bsNone, bkSoft, bvRaised, bvLowered, 2, 0, 0, 0, TRect(4, 4, 96, 46)},
-        {"bevel one cut", bsNone, bkFlat, bvNone, bvRaised, 3, 0, 0, 0, TRect(3, 3, 97, 47)},
-        {"border width", bsNone, bkNone, bvNone, bvNone, 1, 5, 0, 0, TRect(5, 5, 95, 45)},
-        {"all with hooks", bsSingle, bkTile, bvRaised, bvNone, 1, 2, 20, 3, TRect(25, 8, 95, 45)},
+        {"nothing", bsNone, true, bkNone, bvNone, bvNone, 1, 0, 0, 0, TRect(0, 0, 100, 50)},
+        {"client edge", bsSingle, true, bkNone, bvNone, bvNone, 1, 0, 0, 0, TRect(2, 2, 98, 48)},
+        {"single line, Ctl3D off", bsSingle, false, bkNone, bvNone, bvNone, 1, 0, 0, 0, TRect(1, 1, 99, 49)},
+        {"bevel both cuts", bsNone, true, bkSoft, bvRaised, bvLowered, 2, 0, 0, 0, TRect(4, 4, 96, 46)},
+        {"bevel one cut", bsNone, true, bkFlat, bvNone, bvRaised, 3, 0, 0, 0, TRect(3, 3, 97, 47)},
+        {"border width", bsNone, true, bkNone, bvNone, bvNone, 1, 5, 0, 0, TRect(5, 5, 95, 45)},
+        {"all with hooks", bsSingle, true, bkTile, bvRaised, bvNone, 1, 2, 20, 3, TRect(25, 8, 95, 45)},
     };
     for (const TCase &Case : Cases) {
         auto *C = Make(Bounds(0, 0, 100, 50), Face);
+        C->SetCtl3D(Case.Ctl3D);
         C->LabelSpace = Case.LabelSpace;
         C->AfterBevel = Case.AfterBevel;
         C->SetBevelKind(Case.Kind);

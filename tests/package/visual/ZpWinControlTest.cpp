@@ -11,19 +11,13 @@ using namespace BaseTest;
 
 namespace {
 
-class ZpWinControl : public ::testing::Test
+class ZpWinControl : public TFormTest
 {
 protected:
-    void SetUp() override
-    {
-        FreshCore();
-        Form = ShownForm(400, 300);
-    }
     void TearDown() override
     {
-        Form.reset();
         GuiApplication()->CancelHint();
-        FreeZpCore();
+        TFormTest::TearDown();
     }
     TTestWinControl *Make(TWinControl *Parent, TRect R)
     {
@@ -33,7 +27,6 @@ protected:
         C->HandleNeeded();
         return C;
     }
-    std::unique_ptr<TTestZpForm> Form;
 };
 
 TEST_F(ZpWinControl, RepaintAfterALostFocusAndThePrivateMessage)

@@ -2,6 +2,8 @@
 // Test doubles of the control bases: a package form and a module frame (their real classes come
 // with the form and frame bases), a windowed and a windowless control that keep a settings string
 // and count what the tests ask about, and a label-like control that paints its caption.
+#include "VisualTestCore.h"
+
 #include "package/richtext/HxHTMLText.h"
 #include "package/visual/ZpCaption.h"
 #include "package/visual/ZpCore.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -22,9 +25,7 @@ namespace BaseTest {
 // Pinned font and DPI, a fresh core, the package hint window's flag off.
 inline void FreshCore()
 {
-    SetDefaultFontName(QStringLiteral("DejaVu Sans"));
-    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
-    FreeZpCore();
+    VisualTest::PinFontAndFreshCore();
     SetZpHintInitialized(false);
 }
 
@@ -56,39 +57,50 @@ public:
     }
 };
 
-// A windowed package control with a settings string; it counts invalidations and records the
-// bounds it is given.
-class TTestWinControl : public TZpWinControlWithCanvas
+// A package control of Base that keeps a settings string and records what it is given.
+template <class Base>
+class TSettingsDouble : public Base
 {
 public:
-    explicit TTestWinControl(TComponent *AOwner = nullptr) : TZpWinControlWithCanvas(AOwner) {}
-
+    explicit TSettingsDouble(TComponent *AOwner = nullptr) : Base(AOwner) {}
     QString iGetSettingsStr() override { return Settings; }
     void iSetSettings(const QString &Value) override
     {
         Applied.push_back(Value);
         Settings = Value;
     }
+    // A tick of the hover timer.
+    void Tick() { this->EventProcOnTimer(nullptr); }
+
+    QString Settings;
+    std::vector<QString> Applied;
+};
+
+using TTestGraphicControl = TSettingsDouble<TZpGraphicControl>;
+
+// A windowed package control; it also counts invalidations and records the bounds it is given.
+class TTestWinControl : public TSettingsDouble<TZpWinControlWithCanvas>
+{
+public:
+    using TSettingsDouble::TSettingsDouble;
+
     void Invalidate() override
     {
         ++Invalidations;
-        TZpWinControlWithCanvas::Invalidate();
+        TSettingsDouble::Invalidate();
     }
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override
     {
         BoundsCalls.push_back(TRect(ALeft, ATop, AWidth, AHeight));
-        TZpWinControlWithCanvas::SetBounds(ALeft, ATop, AWidth, AHeight);
+        TSettingsDouble::SetBounds(ALeft, ATop, AWidth, AHeight);
     }
     TRect GetEditRect() override { return EditRect; }
-    void Tick() { EventProcOnTimer(nullptr); }
     using TZpWinControl::FHasFEditRect;
 
     // The client area: a flat fill and, when set, a centred line of text.
     QString Label;
     TColor LabelColor = TColor(0x505050);
 
-    QString Settings;
-    std::vector<QString> Applied;
     int Invalidations = 0;
     std::vector<TRect> BoundsCalls;
     TRect EditRect;
@@ -103,23 +115,6 @@ protected:
         Canvas()->Font()->SetColor(LabelColor);
         DrawText(Canvas(), Label, -1, R, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
-};
-
-// A windowless package control with a settings string.
-class TTestGraphicControl : public TZpGraphicControl
-{
-public:
-    explicit TTestGraphicControl(TComponent *AOwner = nullptr) : TZpGraphicControl(AOwner) {}
-    QString iGetSettingsStr() override { return Settings; }
-    void iSetSettings(const QString &Value) override
-    {
-        Applied.push_back(Value);
-        Settings = Value;
-    }
-    void Tick() { EventProcOnTimer(nullptr); }
-
-    QString Settings;
-    std::vector<QString> Applied;
 };
 
 // A label: a windowless control that paints its caption in its client area (the mouse point,
@@ -167,6 +162,23 @@ inline QImage Grab(TControl *Control)
 {
     return Control->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
+
+// Each test with a fresh core and a shown package form of 400 x 300.
+class TFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FreshCore();
+        Form = ShownForm(400, 300);
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        FreeZpCore();
+    }
+    std::unique_ptr<TTestZpForm> Form;
+};
 
 // No widget of the program holds the focus.
 inline void DropFocus()
