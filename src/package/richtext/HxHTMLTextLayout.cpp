@@ -18,13 +18,20 @@ int RoundI(double v) { return int(std::nearbyint(v)); }
 
 bool IsWhite(QChar ch) { return ch.isSpace(); }
 
+// The style's font as the layout measures it. The relative size goes through the point size at
+// the measuring canvas's resolution, whatever the resolution of the canvas painted on: the same
+// pixel height gives another point size at 144 DPI than at 96, and the runs would be painted in
+// another size than the one they were laid out in.
 void PutStyleFont(TFont *F, const TStyleObj *s)
 {
+    const int OwnPPI = F->PixelsPerInch();
+    F->SetPixelsPerInch(HxMeasureCanvas()->Font()->PixelsPerInch());
     F->SetName(s->FXFontName);
     F->SetStyle(s->FXFontStyle);
     F->SetColor(s->FXFontColor);
     F->SetHeight(s->FXFontHeight);
     F->SetSize(RoundI(F->Size() * s->FXRelFontSize));
+    F->SetPixelsPerInch(OwnPPI);
     F->SetOrientation(0);
     F->SetPitch(fpDefault);
     F->SetQuality(fqDefault);

@@ -369,3 +369,31 @@ TEST(TextPaint, ShadeCopiesAndImages)
         }
     EXPECT_TRUE(found);
 }
+
+TEST(TextPaint, RunsArePaintedInTheSizeTheyWereLaidOutInAtAnyCanvasResolution)
+{
+    // A control's canvas at 144 DPI gives its font 144 pixels per inch, the measuring canvas has
+    // 96: the same style must come out in the same pixels on both, so that each run ends where the
+    // layout put the next one.
+    const QString markup = QStringLiteral("<b>Tučně</b>, <i>kurzíva</i> a <u>podtržení</u>");
+    for (int height : {-12, -13, -18, -20, -27}) {
+        std::vector<QImage> images;
+        for (int ppi : {96, 120, 144, 192}) {
+            TSheet s(420, 80);
+            s.C()->Font()->SetPixelsPerInch(ppi);
+            auto t = Make(markup, TRect{10, 10, 410, 70});
+            t->SetInitFontName(QStringLiteral("DejaVu Sans"));
+            t->SetInitFontHeight(height);
+            const TRect needed = t->NeededRect();
+            PaintAt(*t, s.C(), true, TPoint{0, 0});
+            // The underline of the last run spans its advance: the ink ends where the layout ends.
+            const TRect ink = Ink(s.Img());
+            EXPECT_GE(ink.Right, needed.Right - 1) << "height " << height << " at " << ppi;
+            EXPECT_LE(ink.Right, needed.Right + 1) << "height " << height << " at " << ppi;
+            EXPECT_EQ(s.C()->Font()->PixelsPerInch(), ppi) << "the canvas keeps its resolution";
+            images.push_back(s.Img().copy());
+        }
+        for (size_t k = 1; k < images.size(); ++k)
+            EXPECT_TRUE(images[k] == images[0]) << "height " << height << ", canvas " << k;
+    }
+}
