@@ -209,6 +209,57 @@ TEST_F(ZpWinControlBorders, SizeCalculationTakesBorderBevelAndHooks)
     }
 }
 
+TEST_F(ZpWinControlBorders, FramePaintFillsTheClientAreaAroundAnEditRectangleOnlyWithABand)
+{
+    // The frame painted straight into a bitmap of the window's size that starts out green: what
+    // stays green the frame paint left alone.
+    constexpr TColor Untouched = TColor(0x00FF00), Band = TColor(0xE8D8C8);
+    struct TCase
+    {
+        const char *Name;
+        bool EditRect;
+        int BorderWidth;
+        TBevelKind Bevel;
+        TColor Client, InEdit, Ring;
+    };
+    const TCase Cases[] = {
+        {"edit rectangle with a border width", true, 3, bkNone, Band, Untouched, Band},
+        {"edit rectangle with a bevel", true, 0, bkFlat, Band, Untouched, Band},
+        {"edit rectangle, neither", true, 0, bkNone, Untouched, Untouched, Untouched},
+        {"no edit rectangle, border width", false, 3, bkNone, Untouched, Untouched, Band},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto *C = new TProbe(Form.get());
+        C->FHasFEditRect = Case.EditRect;
+        C->EditRect = TRect(2, 2, 30, 12);
+        C->SetParent(Form.get());
+        C->SetBounds(10, 10, 100, 40);
+        C->SetColor(Band);
+        C->SetBorderWidth(Case.BorderWidth);
+        C->SetBevelKind(Case.Bevel);
+        C->SetBevelOuter(bvLowered);
+        C->HandleNeeded();
+        TBitmap B;
+        B.SetPixelFormat(pf32bit);
+        B.SetSize(100, 40);
+        B.Canvas()->Brush()->SetColor(Untouched);
+        B.Canvas()->FillRect(TRect(0, 0, 100, 40));
+        C->OriginalWMNCPaint(B.Canvas());
+        const TRect Client = C->NCClientRect();
+        // The client area beside the edit rectangle, inside it, and the band (with a bevel of one
+        // line the client area's edge).
+        EXPECT_EQ(PixelAt(B.Image(), Client.Left + 50, Client.Top + 20), Case.Client);
+        EXPECT_EQ(PixelAt(B.Image(), Client.Left + 10, Client.Top + 5), Case.InEdit);
+        EXPECT_EQ(PixelAt(B.Image(), 1, 20), Case.Ring);
+        if (Case.Bevel != bkNone) {
+            EXPECT_NE(PixelAt(B.Image(), 0, 20), Untouched) << "the bevel line";
+        }
+        EXPECT_FALSE(B.Canvas()->HasClipRegion()) << "the clipping goes again";
+        delete C;
+    }
+}
+
 // A plain platform container that records the invalidate notices it gets.
 class TPlainPanel : public TCustomControl
 {

@@ -179,6 +179,52 @@ TEST_F(ZpWinControl, HintChangedUnderARestingMouseIsShownAtOnce)
     EXPECT_EQ(GuiApplication()->HintWindow()->Caption(), QStringLiteral("Druhá nápověda"));
 }
 
+TEST_F(ZpWinControl, PaintIsHeldBackWhileStoppedAndTheCanvasIsFreedWhenItFails)
+{
+    class TFailing : public TTestWinControl
+    {
+    public:
+        using TTestWinControl::TTestWinControl;
+        bool Fail = false;
+        TCanvas *PaintCanvas() { return Canvas(); }
+        void PaintInto(HDC DC) { PaintWindow(DC); }
+
+    protected:
+        void Paint() override
+        {
+            if (Fail)
+                throw Exception(QStringLiteral("Chyba kreslení"));
+            TTestWinControl::Paint();
+        }
+    };
+    auto *C = new TFailing(Form.get());
+    C->SetParent(Form.get());
+    C->SetBounds(10, 10, 120, 30);
+    C->SetColor(clWhite);
+    C->Label = QStringLiteral("Obsah");
+    C->LabelColor = clBlack;
+    C->HandleNeeded();
+    auto Dark = [](const QImage &Img) {
+        int N = 0;
+        for (int Y = 0; Y < Img.height(); ++Y)
+            for (int X = 0; X < Img.width(); ++X)
+                N += qGray(Img.pixel(X, Y)) < 100;
+        return N;
+    };
+    ASSERT_GT(Dark(Grab(C)), 0);
+    C->StopRepaint();
+    EXPECT_EQ(Dark(Grab(C)), 0) << "Paint held back";
+    C->StartRepaint();
+    EXPECT_GT(Dark(Grab(C)), 0);
+
+    C->Fail = true;
+    TBitmap B;
+    B.SetSize(120, 30);
+    EXPECT_THROW(C->PaintInto(B.Canvas()), Exception);
+    EXPECT_FALSE(C->PaintCanvas()->HandleAllocated()) << "unbound";
+    EXPECT_EQ(C->PaintCanvas()->LockCount(), 0) << "unlocked";
+}
+
 TEST_F(ZpWinControl, ConstructionSettings)
 {
     auto *C = Make(Form.get(), Bounds(0, 0, 50, 20));
