@@ -68,6 +68,20 @@ bool MouseOutsideBounds(TControl *Control)
     return !Control->BoundsRect().Contains(P);
 }
 
+// A changed style or visual style: the core forgets the control (what it keeps of it belongs to
+// the old look), then the new value, StyleChanged and a repaint.
+template <class TControlT, class T>
+void ChangeStyleField(TControlT *Control, T &Field, const T &Value)
+{
+    if (Field == Value)
+        return;
+    if (TZpCore *Core = GetZpCore(true))
+        Core->RemoveFromStructures(Control);
+    Field = Value;
+    Control->StyleChanged();
+    Control->Invalidate();
+}
+
 } // namespace
 
 bool IsZpHintInitialized()
@@ -132,25 +146,13 @@ TZpDPIInfo *TZpControlTwin<TBase>::ZpCoreGetDPIInfo()
 template <class TBase>
 void TZpControlTwin<TBase>::SetStyle(const QString &Value)
 {
-    if (FStyle == Value)
-        return;
-    if (TZpCore *Core = GetZpCore(true))
-        Core->RemoveFromStructures(this);
-    FStyle = Value;
-    StyleChanged();
-    this->Invalidate();
+    ChangeStyleField(this, FStyle, Value);
 }
 
 template <class TBase>
 void TZpControlTwin<TBase>::SetVisualStyle(TZpControlVisualStyle Value)
 {
-    if (FVisualStyle == Value)
-        return;
-    if (TZpCore *Core = GetZpCore(true))
-        Core->RemoveFromStructures(this);
-    FVisualStyle = Value;
-    StyleChanged();
-    this->Invalidate();
+    ChangeStyleField(this, FVisualStyle, Value);
 }
 
 template <class TBase>
