@@ -647,6 +647,9 @@ public:
     void DrawImage(const TRect &Dest, const QImage &Image, const TRect &Source, bool Blend, std::uint8_t Opacity = 255);
     // The pixels of the bound image device (pending drawing finished); null for other devices.
     QImage *BoundImage();
+    // The image bound with BindDevice, which the canvas draws on with a painter of its own
+    // (pending drawing finished); null for other devices and for painters of others.
+    QImage *OwnImage();
 
     TColor Pixels(int X, int Y);
     void SetPixels(int X, int Y, TColor Color);

@@ -124,6 +124,14 @@ QImage *TCanvas::BoundImage()
     return nullptr;
 }
 
+QImage *TCanvas::OwnImage()
+{
+    if (!FDevice || FDevice->devType() != QInternal::Image || (FPainter && FPainter != FOwnPainter.get()))
+        return nullptr;
+    Flush();
+    return static_cast<QImage *>(FDevice);
+}
+
 QPainter *TCanvas::BeginOp()
 {
     QPainter *P = Painter();

@@ -145,6 +145,7 @@ THTMLTextString::~THTMLTextString() = default;
 
 void THTMLTextString::ClearStyleList()
 {
+    DropKeptLayout();
     FStyleArray.clear();
     FStyleLenIdxArr.clear();
     FStyleList.clear();
@@ -164,6 +165,7 @@ TStyleObj *THTMLTextString::InitStyle()
         FTopRectList.clear();
         FBottomRectList.clear();
         FMainRectList.clear();
+        DropKeptLayout();
         FStyleList.pop_back();
     }
     FStyleList.push_back(std::make_unique<TStyleObj>(FInitFontName, FInitFontStyle, FInitFontColor, FInitFontHeight,

@@ -69,6 +69,7 @@ public:
 
 class THTDrawer;
 class THxCompiler;
+struct THxPaintPasses;
 class TZpImageList;
 class TShiftOutline;
 
@@ -249,6 +250,27 @@ private:
     void BuildStyleLenIdx();
     void PaintPass(TCanvas *Canvas, THTPaintColorRegime Color, THTPaintOffsetRegime Off, THTPaintPriorityRegime Prio,
                    TColor ColorHighlight, TColor ColorShadow, int OX, int OY, TPoint MousePoint, QString &MouseURL);
+    // Every pass of one paint, with the clipping of the object's region around them.
+    void PaintPasses(TCanvas *Canvas, const THxPaintPasses &Passes, TPoint MousePoint, QString &MouseURL);
+
+    // The layout of the rectangle before the current one. A control measures its caption in one
+    // rectangle and paints it in another, paint after paint; the layout of the rectangle that
+    // comes back is taken back instead of being run again. Dropped whenever the text, the font,
+    // the options or the styles change (then every layout would differ).
+    struct TKeptLayout
+    {
+        bool Valid = false;
+        bool OptimizeForSingleDraw = false;
+        TRect Rect;
+        TRect NeededRect;
+        std::vector<std::unique_ptr<THTDrawer>> Main;
+        std::vector<THTDrawer *> Left, Right, Top, Bottom;
+        int FirstLineMaxAsc = 0;
+        int FirstLineMaxDescEL = 0;
+    };
+    TKeptLayout FKeptLayout;
+    void SwapKeptLayout();
+    void DropKeptLayout();
 
     int FCompileCount = 0;
     std::unordered_map<uint64_t, int> FExtentCache; // text run [from, to] -> width

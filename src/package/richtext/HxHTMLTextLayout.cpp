@@ -1,6 +1,7 @@
 #include "package/richtext/HxHTMLTextLayout.h"
 
 #include "package/richtext/HxHTMLTextMeasure.h"
+#include "package/richtext/HxHTMLTextPaintCache.h"
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpCoreInterfaceFramework.h"
 #include "package/visual/ZpImageList.h"
@@ -525,11 +526,13 @@ void THTMLTextString::Prepare(bool MustBeDone)
 {
     if (!MustBeDone) {
         FPrepared = false;
+        DropKeptLayout();
         return;
     }
     if (FPrepared)
         return;
     FPrepared = true;
+    DropKeptLayout();
     ClearStyleList();
     FAccelatorList.clear();
     FExtentCache.clear();
@@ -708,15 +711,54 @@ void THTMLTextString::SetImageListForControlType2(TCoreImageListType NewValue)
 
 void THTMLTextString::SetRect(const TRect &NewValue)
 {
-    if (!(FRect == NewValue)) {
-        FRect = NewValue;
-        Compile();
+    if (FRect == NewValue)
+        return;
+    if (FPrepared && FKeptLayout.Valid && FKeptLayout.Rect == NewValue &&
+        FKeptLayout.OptimizeForSingleDraw == OptimizeForSingleDraw) {
+        SwapKeptLayout();
+        Filter();
+        return;
     }
+    // The current layout is kept unless it measured images: an image list may change its sizes
+    // without the object knowing.
+    const bool keep = FPrepared && std::all_of(FMainRectList.begin(), FMainRectList.end(), [](const auto &d) {
+                          return dynamic_cast<const THTDrawerText *>(d.get()) != nullptr;
+                      });
+    if (keep)
+        SwapKeptLayout();
+    FKeptLayout.Valid = keep;
+    FKeptLayout.OptimizeForSingleDraw = OptimizeForSingleDraw;
+    FRect = NewValue;
+    Compile();
+}
+
+void THTMLTextString::SwapKeptLayout()
+{
+    std::swap(FRect, FKeptLayout.Rect);
+    std::swap(FNeededRect, FKeptLayout.NeededRect);
+    FMainRectList.swap(FKeptLayout.Main);
+    FLeftRectList.swap(FKeptLayout.Left);
+    FRightRectList.swap(FKeptLayout.Right);
+    FTopRectList.swap(FKeptLayout.Top);
+    FBottomRectList.swap(FKeptLayout.Bottom);
+    std::swap(FFirstLineMaxAsc, FKeptLayout.FirstLineMaxAsc);
+    std::swap(FFirstLineMaxDescEL, FKeptLayout.FirstLineMaxDescEL);
+}
+
+void THTMLTextString::DropKeptLayout()
+{
+    FKeptLayout.Valid = false;
+    FKeptLayout.Main.clear();
+    FKeptLayout.Left.clear();
+    FKeptLayout.Right.clear();
+    FKeptLayout.Top.clear();
+    FKeptLayout.Bottom.clear();
 }
 
 void THTMLTextString::SetTextEllipsis(TTextEllipsis NewValue)
 {
     if (FTextEllipsis != NewValue) {
+        DropKeptLayout();
         FTextEllipsis = NewValue;
         Compile();
     }
@@ -725,6 +767,7 @@ void THTMLTextString::SetTextEllipsis(TTextEllipsis NewValue)
 void THTMLTextString::SetHAlign(TAlignFlags NewValue)
 {
     if (FHAlign != NewValue) {
+        DropKeptLayout();
         // Block alignment splits runs at white space, so the run lengths change with it.
         const bool runs = (FHAlign == afBlock) != (NewValue == afBlock);
         FHAlign = NewValue;
@@ -737,6 +780,7 @@ void THTMLTextString::SetHAlign(TAlignFlags NewValue)
 void THTMLTextString::SetWordWrap(bool NewValue)
 {
     if (FWordWrap != NewValue) {
+        DropKeptLayout();
         FWordWrap = NewValue;
         Compile();
     }
@@ -782,11 +826,39 @@ void THTMLTextString::Paint(TCanvas *Canvas, bool Enabled, TColor ColorENHighlig
         ColorHSHighlight = ColorENHighlight;
         ColorHSShadow = ColorENShadow;
     }
-    const int shadeX = ShiftOutline ? ShiftOutline->ShadeX() : 1;
-    const int shadeY = ShiftOutline ? ShiftOutline->ShadeY() : 1;
-    const int lightX = ShiftOutline ? ShiftOutline->LightX() : -1;
-    const int lightY = ShiftOutline ? ShiftOutline->LightY() : -1;
+    const THxPaintPasses Passes{Enabled,
+                                ShadeMode,
+                                ColorENHighlight,
+                                ColorENShadow,
+                                ColorHSHighlight,
+                                ColorHSShadow,
+                                ShiftOutline ? ShiftOutline->ShadeX() : 1,
+                                ShiftOutline ? ShiftOutline->ShadeY() : 1,
+                                ShiftOutline ? ShiftOutline->LightX() : -1,
+                                ShiftOutline ? ShiftOutline->LightY() : -1};
+    // Objects painted once (grid cells, list items) are not kept.
+    THxKeptPaint Kept;
+    const bool Keep = !OptimizeForSingleDraw && HxPaintCache::Prepare(*this, Canvas, Passes, Kept);
+    if (Keep && HxPaintCache::Restore(Kept)) {
+        // The pixels are in place. The walk still runs, on the canvas bound to nothing (which
+        // draws nothing), for the link under the mouse and the state it leaves the canvas in.
+        struct TRebind
+        {
+            TCanvas *C;
+            QImage *Img;
+            ~TRebind() { C->BindDevice(Img); }
+        } rebind{Canvas, Kept.Image};
+        Canvas->Unbind();
+        PaintPasses(Canvas, Passes, MousePoint, MouseURL);
+        return;
+    }
+    PaintPasses(Canvas, Passes, MousePoint, MouseURL);
+    if (Keep)
+        HxPaintCache::Store(Kept, Canvas);
+}
 
+void THTMLTextString::PaintPasses(TCanvas *Canvas, const THxPaintPasses &P, TPoint MousePoint, QString &MouseURL)
+{
     // Clipping to the rectangle; the previous clipping comes back whatever happens.
     const bool hadClip = Canvas->HasClipRegion();
     const QRegion oldClip = Canvas->ClipRegion();
@@ -827,27 +899,27 @@ void THTMLTextString::Paint(TCanvas *Canvas, bool Enabled, TColor ColorENHighlig
     Canvas->Pen()->SetMode(pmCopy);
 
     auto shade = [&] {
-        Canvas->Pen()->SetColor(ColorHSShadow);
-        PaintPass(Canvas, pcrShadow, porPlusOXY, pprOther, ColorHSHighlight, ColorHSShadow, shadeX, shadeY, MousePoint,
+        Canvas->Pen()->SetColor(P.HSShadow);
+        PaintPass(Canvas, pcrShadow, porPlusOXY, pprOther, P.HSHighlight, P.HSShadow, P.ShadeX, P.ShadeY, MousePoint,
                   MouseURL);
     };
     auto light = [&] {
-        Canvas->Pen()->SetColor(ColorHSHighlight);
-        PaintPass(Canvas, pcrHighlight, porPlusOXY, pprOther, ColorHSHighlight, ColorHSShadow, lightX, lightY,
+        Canvas->Pen()->SetColor(P.HSHighlight);
+        PaintPass(Canvas, pcrHighlight, porPlusOXY, pprOther, P.HSHighlight, P.HSShadow, P.LightX, P.LightY,
                   MousePoint, MouseURL);
     };
     auto normal = [&] {
         Canvas->Pen()->SetColor(RippleColor);
         PaintPass(Canvas, pcrNormal, porNone, pprMain, clHxNoColor, clHxNoColor, 0, 0, MousePoint, MouseURL);
     };
-    if (!Enabled) {
-        Canvas->Pen()->SetColor(ColorENHighlight);
-        PaintPass(Canvas, pcrHighlight, porNone, pprOther, ColorENHighlight, ColorENShadow, 0, 0, MousePoint, MouseURL);
-        Canvas->Pen()->SetColor(ColorENShadow);
-        PaintPass(Canvas, pcrShadow, porMinus1, pprMain, ColorENHighlight, ColorENShadow, 0, 0, MousePoint, MouseURL);
+    if (!P.Enabled) {
+        Canvas->Pen()->SetColor(P.ENHighlight);
+        PaintPass(Canvas, pcrHighlight, porNone, pprOther, P.ENHighlight, P.ENShadow, 0, 0, MousePoint, MouseURL);
+        Canvas->Pen()->SetColor(P.ENShadow);
+        PaintPass(Canvas, pcrShadow, porMinus1, pprMain, P.ENHighlight, P.ENShadow, 0, 0, MousePoint, MouseURL);
         return;
     }
-    switch (ShadeMode) {
+    switch (P.ShadeMode) {
     case shmShade:
         shade();
         break;
