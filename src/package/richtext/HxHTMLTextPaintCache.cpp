@@ -162,23 +162,28 @@ struct TEntry
     std::size_t Bytes() const { return Key.size() * sizeof(std::uint32_t) + Pixels.size(); }
 };
 
-// Keys are a few kilobytes, mostly pixels, and equal keys are compared whole anyway: four
-// independent multiply-rotate lanes hash them at memory speed.
+// Keys are a few kilobytes, mostly pixels, and a key found is compared whole anyway: the hash
+// takes the drawing at the front in full and then every eighth word.
 struct TKeyHash
 {
-    std::size_t operator()(const TKey *Key) const { return Of(*Key); }
-    static std::size_t Of(const TKey &Key)
+    std::size_t operator()(const TKey *Key) const
     {
         constexpr std::uint64_t M = 0x9E3779B97F4A7C15ull;
-        std::uint64_t H[4] = {Key.size(), 1, 2, 3};
-        const std::size_t n = Key.size();
-        std::size_t i = 0;
+        constexpr std::size_t cFull = 256, cStride = 8;
         auto Mix = [](std::uint64_t h, std::uint64_t w) { return std::rotl((h ^ w) * M, 29); };
-        for (; i + 8 <= n; i += 8)
+        const TKey &K = *Key;
+        const std::size_t n = K.size();
+        // Four lanes, so that the multiplications do not wait for each other.
+        std::uint64_t H[4] = {n, 1, 2, 3};
+        std::size_t i = 0;
+        for (; i + 4 <= std::min(n, cFull); i += 4)
             for (int l = 0; l < 4; ++l)
-                H[l] = Mix(H[l], std::uint64_t(Key[i + 2 * l]) | std::uint64_t(Key[i + 2 * l + 1]) << 32);
+                H[l] = Mix(H[l], K[i + std::size_t(l)]);
+        for (; i + 3 * cStride < n; i += 4 * cStride)
+            for (int l = 0; l < 4; ++l)
+                H[l] = Mix(H[l], K[i + std::size_t(l) * cStride]);
         for (; i < n; ++i)
-            H[0] = Mix(H[0], Key[i]);
+            H[0] = Mix(H[0], K[i]);
         return std::size_t(Mix(Mix(Mix(H[0], H[1]), H[2]), H[3]));
     }
 };

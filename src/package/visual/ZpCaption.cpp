@@ -173,7 +173,7 @@ void TZpCaptionedComponentCaption::DoUpdateFont(bool ResetCaptionTextElement)
 {
     QString Name;
     std::int32_t Height = 0;
-    GetZpCore()->GetDPIInfo(this)->GetCoreFontNameAndHeight(Name, Height);
+    ZpCoreGetDPIInfo()->GetCoreFontNameAndHeight(Name, Height);
     TColor Color = 0;
     TFontStyles Style;
     if (OnUpdateFont)

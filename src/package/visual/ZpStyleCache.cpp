@@ -10,12 +10,10 @@
 
 namespace {
 
-// Source-over of one premultiplied pixel onto another.
+// Source-over of one premultiplied pixel onto another (an opaque one gives itself: A is 0).
 inline std::uint32_t Over(std::uint32_t S, std::uint32_t D)
 {
     const std::uint32_t A = 255 - (S >> 24);
-    if (A == 0)
-        return S;
     std::uint32_t RB = (D & 0x00FF00FFu) * A;
     RB = ((RB + ((RB >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
     std::uint32_t AG = ((D >> 8) & 0x00FF00FFu) * A;
@@ -23,11 +21,14 @@ inline std::uint32_t Over(std::uint32_t S, std::uint32_t D)
     return S + (RB | AG);
 }
 
-inline void BlendRow(const std::uint32_t *From, std::uint32_t *To, int Count)
+// Without branches, so that the compiler blends several pixels at once; a transparent source
+// pixel leaves the destination as it is.
+inline void BlendRow(const std::uint32_t *__restrict From, std::uint32_t *__restrict To, int Count)
 {
-    for (int i = 0; i < Count; ++i)
-        if (From[i] >> 24)
-            To[i] = Over(From[i], To[i]);
+    for (int i = 0; i < Count; ++i) {
+        const std::uint32_t S = From[i], D = To[i];
+        To[i] = (S >> 24) ? Over(S, D) : D;
+    }
 }
 
 // The part of SrcRect that lands inside Dest at (X, Y), and where: false when nothing does.
@@ -149,9 +150,11 @@ void ZpBlendStyleLayer(TBitmap32 &Dest, int X, int Y, const TZpStyleLayer &Layer
     TRect S = Rect(0, 0, Layer.Image.width(), Layer.Image.height());
     if (!Clip(Dest, X, Y, Layer.Image, S))
         return;
+    // Rows of 32-bit pixels lie one after another.
+    std::uint32_t *Bits = Dest.Bits();
     for (int Row = S.Top; Row < S.Bottom; ++Row) {
         const auto *From = reinterpret_cast<const std::uint32_t *>(Layer.Image.constScanLine(Row));
-        std::uint32_t *To = Dest.ScanLine(Y + Row - S.Top) - S.Left + X;
+        std::uint32_t *To = Bits + std::ptrdiff_t(Y + Row - S.Top) * Dest.Width() - S.Left + X;
         // Columns S.Left .. S.Right of the layer; the opaque span copied, the rest blended.
         const int OFrom = std::clamp(Layer.Opaque[std::size_t(Row)].first, S.Left, S.Right);
         const int OTo = std::clamp(Layer.Opaque[std::size_t(Row)].second, OFrom, S.Right);
@@ -166,9 +169,10 @@ void ZpBlendImage(TBitmap32 &Dest, int X, int Y, const QImage &Src, const TRect 
     TRect S = SrcRect;
     if (!Clip(Dest, X, Y, Src, S))
         return;
+    std::uint32_t *Bits = Dest.Bits();
     for (int Row = 0; Row < S.Height(); ++Row) {
         const auto *From = reinterpret_cast<const std::uint32_t *>(Src.constScanLine(S.Top + Row)) + S.Left;
-        std::uint32_t *To = Dest.ScanLine(Y + Row) + X;
+        std::uint32_t *To = Bits + std::ptrdiff_t(Y + Row) * Dest.Width() + X;
         if (Blend)
             BlendRow(From, To, S.Width());
         else

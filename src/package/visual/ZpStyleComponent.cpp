@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -125,7 +126,8 @@ void TZpStyleComponent::PrepareBackground(TColor ColorOrTransparent)
     B.SetSize(R.Width(), R.Height());
     if (auto *Control = dynamic_cast<TControl *>(FDrawedObject)) {
         if (ColorOrTransparent == clNone) {
-            if (Control->Parent())
+            // A form's colour comes with its image.
+            if (Control->Parent() && !dynamic_cast<TCustomForm *>(Control->Parent()))
                 B.Clear(Opaque32(Control->Parent()->Color()));
             FBackgroundOpaque = Control->Parent() != nullptr;
             DrawParentImage(Control, R, &B);
@@ -287,8 +289,15 @@ TRect TZpStyleComponent::GetClientRectFor(const TRect &PaintRect)
 
 void TZpStyleComponent::BeginPaintTopParts()
 {
-    if (FBufferImageCtrl && FBufferImageBackup)
-        FBufferImageBackup->SetImage(FBufferImageCtrl->Image());
+    if (!FBufferImageCtrl || !FBufferImageBackup)
+        return;
+    // Into the backup's own pixels: sharing them would only move the copy to the first caption.
+    const QImage &Body = FBufferImageCtrl->Image();
+    if (FBufferImageBackup->Width() == Body.width() && FBufferImageBackup->Height() == Body.height() &&
+        !Body.isNull())
+        std::memcpy(FBufferImageBackup->Bits(), Body.constBits(), size_t(Body.sizeInBytes()));
+    else
+        FBufferImageBackup->SetImage(Body.copy());
 }
 
 void TZpStyleComponent::PaintCaption(TZpCaptionedComponentCaption *Caption, const TRect &Region, TCanvas *Canvas,
@@ -355,16 +364,34 @@ void TZpStyleComponent::BeginPaintOverlayParts()
     TRect Inside;
     if (FBufferImageBackup->Empty())
         FBufferImageBackup->SetSize(Ctrl.Width(), Ctrl.Height());
-    if (IntersectRect(Inside, Client, Ctrl.BoundsRect()))
-        ZpBlendImage(*FBufferImageBackup, Inside.Left, Inside.Top, Ctrl.Image(), Inside, false);
-    FPaintRect = FPaintRectNotRotated;
-    switch (FRotationAngle) {
-    case 90: FBufferImageBackup->Rotate90(); break;
-    case 180: FBufferImageBackup->Rotate180(); break;
-    case 270: FBufferImageBackup->Rotate270(); break;
-    default: break;
+    const bool Turned = FRotationAngle == 90 || FRotationAngle == 180 || FRotationAngle == 270;
+    if (!Turned && FBufferImageBackup->Width() == Ctrl.Width() && FBufferImageBackup->Height() == Ctrl.Height()) {
+        // Unturned, the same picture comes from the other side: the body outside the client area
+        // goes back into the buffer, which keeps what it holds inside.
+        const QImage &Body = FBufferImageBackup->Image();
+        const TRect All = Ctrl.BoundsRect();
+        if (!IntersectRect(Inside, Client, All)) {
+            ZpBlendImage(Ctrl, 0, 0, Body, All, false);
+        } else {
+            ZpBlendImage(Ctrl, 0, 0, Body, TRect(0, 0, All.Right, Inside.Top), false);
+            ZpBlendImage(Ctrl, 0, Inside.Bottom, Body, TRect(0, Inside.Bottom, All.Right, All.Bottom), false);
+            ZpBlendImage(Ctrl, 0, Inside.Top, Body, TRect(0, Inside.Top, Inside.Left, Inside.Bottom), false);
+            ZpBlendImage(Ctrl, Inside.Right, Inside.Top, Body, TRect(Inside.Right, Inside.Top, All.Right, Inside.Bottom),
+                false);
+        }
+        FPaintRect = FPaintRectNotRotated;
+    } else {
+        if (IntersectRect(Inside, Client, Ctrl.BoundsRect()))
+            ZpBlendImage(*FBufferImageBackup, Inside.Left, Inside.Top, Ctrl.Image(), Inside, false);
+        FPaintRect = FPaintRectNotRotated;
+        switch (FRotationAngle) {
+        case 90: FBufferImageBackup->Rotate90(); break;
+        case 180: FBufferImageBackup->Rotate180(); break;
+        case 270: FBufferImageBackup->Rotate270(); break;
+        default: break;
+        }
+        Ctrl.SetImage(FBufferImageBackup->Image());
     }
-    Ctrl.SetImage(FBufferImageBackup->Image());
     FBufferImageBackup.reset();
 
     for (const TRect &F : {GetFocusRect(), GetFocusRect2()}) {

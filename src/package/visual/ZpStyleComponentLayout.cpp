@@ -119,15 +119,16 @@ void TZpStyleComponent::PrepareAllRegions(bool CalcSize)
 
 void TZpStyleComponent::PrepareRegionsForIcons(TRect &RX, int &NewWidth, int &NewHeight)
 {
-    TZpDPIInfo *DPI = GetDPIInfo();
-    const int S = GetSpaceAfterIcon();
     auto Place = [&](TZpImageList *Given, TZpImageIndex Index, TZpButtonLayout Layout, TCoreImageListType Type,
                      bool CanCenter, TPoint &Pos) {
-        TZpImageList *List = Given ? Given : DPI->GetCoreZpImageList(Type, false);
         Pos = TPoint();
-        if (!List || Index < 0)
+        // Most controls show no icon: no list is looked up for them.
+        if (Index < 0)
             return;
-        const int W = List->Width(), H = List->Height();
+        TZpImageList *List = Given ? Given : GetDPIInfo()->GetCoreZpImageList(Type, false);
+        if (!List)
+            return;
+        const int W = List->Width(), H = List->Height(), S = GetSpaceAfterIcon();
         const int VCentre = RX.Top + (RX.Height() - H) / 2;
         const int HCentre = RX.Left + (RX.Width() - W) / 2;
         if (CanCenter && !FControlCaptionInfo1 && !FControlCaptionInfo2) {
