@@ -163,13 +163,13 @@ struct TEntry
 };
 
 // Keys are a few kilobytes, mostly pixels, and a key found is compared whole anyway: the hash
-// takes the drawing at the front in full and then every eighth word.
+// takes the drawing at the front in full and then every sixteenth word.
 struct TKeyHash
 {
     std::size_t operator()(const TKey *Key) const
     {
         constexpr std::uint64_t M = 0x9E3779B97F4A7C15ull;
-        constexpr std::size_t cFull = 256, cStride = 8;
+        constexpr std::size_t cFull = 128, cStride = 16;
         auto Mix = [](std::uint64_t h, std::uint64_t w) { return std::rotl((h ^ w) * M, 29); };
         const TKey &K = *Key;
         const std::size_t n = K.size();

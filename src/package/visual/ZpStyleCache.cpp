@@ -152,8 +152,10 @@ void ZpBlendStyleLayer(TBitmap32 &Dest, int X, int Y, const TZpStyleLayer &Layer
         return;
     // Rows of 32-bit pixels lie one after another.
     std::uint32_t *Bits = Dest.Bits();
+    const auto *Pixels = reinterpret_cast<const std::uint32_t *>(Layer.Image.constBits());
+    const int LayerW = Layer.Image.width();
     for (int Row = S.Top; Row < S.Bottom; ++Row) {
-        const auto *From = reinterpret_cast<const std::uint32_t *>(Layer.Image.constScanLine(Row));
+        const std::uint32_t *From = Pixels + std::ptrdiff_t(Row) * LayerW;
         std::uint32_t *To = Bits + std::ptrdiff_t(Y + Row - S.Top) * Dest.Width() - S.Left + X;
         // Columns S.Left .. S.Right of the layer; the opaque span copied, the rest blended.
         const int OFrom = std::clamp(Layer.Opaque[std::size_t(Row)].first, S.Left, S.Right);

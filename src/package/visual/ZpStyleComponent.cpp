@@ -9,7 +9,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -64,6 +63,23 @@ void ComposeNineSlices(const TZpLayerKey &Key, TBitmap32 &Target)
             BlendStretched(Target, S, L.X, L.Y, L.SX, L.SY, L.SrcX, L.SrcY, L.SrcSX, L.SrcSY);
 }
 
+// Copies the pixels of Body outside Inside (an empty rectangle: all of them) into Dest, a
+// bitmap of Body's size.
+void CopyOutside(TBitmap32 &Dest, const QImage &Body, const TRect &Inside)
+{
+    const int W = Dest.Width(), H = Dest.Height();
+    std::uint32_t *To = Dest.Bits();
+    const auto *From = reinterpret_cast<const std::uint32_t *>(Body.constBits());
+    for (int Y = 0; Y < H; ++Y, To += W, From += W) {
+        if (Y < Inside.Top || Y >= Inside.Bottom) {
+            std::copy(From, From + W, To);
+        } else {
+            std::copy(From, From + Inside.Left, To);
+            std::copy(From + Inside.Right, From + W, To + Inside.Right);
+        }
+    }
+}
+
 TColor32 Opaque32(TColor Color)
 {
     return Color32(Color == clNone ? TColor(0xF0F0F0) : Color);
@@ -106,8 +122,7 @@ TZpStyleComponent::TZpStyleComponent(TObject *aRealDrawedObject, TObject *aDrawe
         default: break;
         }
     }
-    if (!FBufferImageCtrl->Empty())
-        FBufferImageBackup->SetSize(FBufferImageCtrl->Width(), FBufferImageCtrl->Height());
+    // The backup gets its pixels when the top parts begin (transparent, should they not).
 }
 
 TZpStyleComponent::~TZpStyleComponent()
@@ -291,13 +306,8 @@ void TZpStyleComponent::BeginPaintTopParts()
 {
     if (!FBufferImageCtrl || !FBufferImageBackup)
         return;
-    // Into the backup's own pixels: sharing them would only move the copy to the first caption.
-    const QImage &Body = FBufferImageCtrl->Image();
-    if (FBufferImageBackup->Width() == Body.width() && FBufferImageBackup->Height() == Body.height() &&
-        !Body.isNull())
-        std::memcpy(FBufferImageBackup->Bits(), Body.constBits(), size_t(Body.sizeInBytes()));
-    else
-        FBufferImageBackup->SetImage(Body.copy());
+    // A copy of its own: sharing the pixels would only move the copy to the first caption.
+    FBufferImageBackup->SetImage(FBufferImageCtrl->Image().copy());
 }
 
 void TZpStyleComponent::PaintCaption(TZpCaptionedComponentCaption *Caption, const TRect &Region, TCanvas *Canvas,
@@ -368,17 +378,8 @@ void TZpStyleComponent::BeginPaintOverlayParts()
     if (!Turned && FBufferImageBackup->Width() == Ctrl.Width() && FBufferImageBackup->Height() == Ctrl.Height()) {
         // Unturned, the same picture comes from the other side: the body outside the client area
         // goes back into the buffer, which keeps what it holds inside.
-        const QImage &Body = FBufferImageBackup->Image();
-        const TRect All = Ctrl.BoundsRect();
-        if (!IntersectRect(Inside, Client, All)) {
-            ZpBlendImage(Ctrl, 0, 0, Body, All, false);
-        } else {
-            ZpBlendImage(Ctrl, 0, 0, Body, TRect(0, 0, All.Right, Inside.Top), false);
-            ZpBlendImage(Ctrl, 0, Inside.Bottom, Body, TRect(0, Inside.Bottom, All.Right, All.Bottom), false);
-            ZpBlendImage(Ctrl, 0, Inside.Top, Body, TRect(0, Inside.Top, Inside.Left, Inside.Bottom), false);
-            ZpBlendImage(Ctrl, Inside.Right, Inside.Top, Body, TRect(Inside.Right, Inside.Top, All.Right, Inside.Bottom),
-                false);
-        }
+        IntersectRect(Inside, Client, Ctrl.BoundsRect());
+        CopyOutside(Ctrl, FBufferImageBackup->Image(), Inside);
         FPaintRect = FPaintRectNotRotated;
     } else {
         if (IntersectRect(Inside, Client, Ctrl.BoundsRect()))
