@@ -2,6 +2,7 @@
 
 #include "package/richtext/HxHTMLTextLayout.h"
 
+#include <QGuiApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -195,6 +196,10 @@ struct TKeyEqual
 
 struct TStore
 {
+    // What fonts resolve to, beyond what a style names, comes from the application's font and
+    // the font database: results drawn with others are dropped.
+    QFont AppFont;
+    bool Watching = false;
     std::list<TEntry> Order; // most recently used first
     // By the keys of the entries themselves.
     std::unordered_map<const TKey *, std::list<TEntry>::iterator, TKeyHash, TKeyEqual> Index;
@@ -229,6 +234,15 @@ bool Prepare(const THTMLTextString &Text, TCanvas *Canvas, const THxPaintPasses 
     QImage *Img = Canvas->OwnImage();
     if (!Img || Img->isNull() || Img->depth() % 8 != 0 || Img->devicePixelRatio() != 1.0)
         return false;
+    TStore &S = Results();
+    if (!S.Watching && qGuiApp) {
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { Clear(); });
+        S.Watching = true;
+    }
+    if (const QFont App = QGuiApplication::font(); !(App == S.AppFont)) {
+        Clear();
+        S.AppFont = App;
+    }
     const TBox A = PaintArea(Text, Passes);
     const TPoint Org = Canvas->ViewportOrg(), Win = Canvas->WindowOrg();
     QRect Area;
@@ -330,6 +344,11 @@ int Hits()
 int Misses()
 {
     return Results().Misses;
+}
+
+std::size_t Bytes()
+{
+    return Results().Bytes;
 }
 
 } // namespace HxPaintCache

@@ -12,6 +12,7 @@
 
 #include <QRect>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -55,5 +56,7 @@ bool Enabled();
 // Paints served from the cache and paints that drew and were kept, since the last Clear.
 int Hits();
 int Misses();
+// Bytes of keys and pixels kept.
+std::size_t Bytes();
 
 } // namespace HxPaintCache

@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 
+#include <array>
 #include <memory>
 #include <set>
 
@@ -95,6 +96,64 @@ TEST(TextLayout, WorkIsLazyAndStaged)
     t->SetHAlign(afCenter);
     t->SetTextEllipsis(teEnd);
     EXPECT_EQ(t->CompileCount(), before + 4);
+}
+
+TEST(TextLayout, ARectangleThatComesBackTakesItsLayoutBack)
+{
+    // A control measures its caption in its client area and paints it in the caption's region,
+    // paint after paint: the two layouts are kept, and each is the one a fresh object makes.
+    const QString text = QStringLiteral("alfa beta <b>gama</b> delta epsilon");
+    auto Snapshot = [](THTMLTextString &t) {
+        std::vector<std::array<int, 7>> v;
+        for (const auto &b : t.Blocks())
+            v.push_back({b->FRect.Left, b->FRect.Top, b->FRect.Right, b->FRect.Bottom, b->FIdxFrom, b->FIdxPaintTo,
+                         b->FBaseLineY});
+        return std::make_pair(v, t.NeededRect());
+    };
+    auto Fresh = [&](int W, bool Wrap = true) {
+        auto f = Make(text, W, 400, Wrap);
+        f->NeededRect();
+        return Snapshot(*f);
+    };
+    auto t = Make(text, 300);
+    t->NeededRect();
+    const int runs = t->CompileCount();
+    t->SetRect(TRect{10, 20, 10 + 80, 420});
+    EXPECT_EQ(Snapshot(*t), Fresh(80));
+    for (int i = 0; i < 3; ++i) {
+        t->SetRect(TRect{10, 20, 10 + 300, 420});
+        EXPECT_EQ(Snapshot(*t), Fresh(300));
+        t->SetRect(TRect{10, 20, 10 + 80, 420});
+        EXPECT_EQ(Snapshot(*t), Fresh(80));
+    }
+    EXPECT_EQ(t->CompileCount(), runs + 1) << "one layout for each rectangle";
+    EXPECT_LT(t->FilteredBlocks().size(), 20u);
+
+    // A third rectangle lays out; the second one is still kept, the first one no longer.
+    t->SetRect(TRect{10, 20, 10 + 150, 420});
+    t->SetRect(TRect{10, 20, 10 + 80, 420});
+    EXPECT_EQ(t->CompileCount(), runs + 2);
+    t->SetRect(TRect{10, 20, 10 + 300, 420});
+    EXPECT_EQ(t->CompileCount(), runs + 3);
+
+    // Options, text and fonts change every layout: nothing kept survives them.
+    t->SetWordWrap(false);
+    t->SetRect(TRect{10, 20, 10 + 300, 420});
+    EXPECT_EQ(Snapshot(*t), Fresh(300, false));
+    t->SetRect(TRect{10, 20, 10 + 80, 420});
+    EXPECT_EQ(Snapshot(*t), Fresh(80, false));
+    t->SetWordWrap(true);
+    t->SetValue(QStringLiteral("jiný text"));
+    t->SetRect(TRect{10, 20, 10 + 300, 420});
+    t->NeededRect();
+    t->SetRect(TRect{10, 20, 10 + 80, 420});
+    ASSERT_FALSE(t->Blocks().empty());
+    EXPECT_EQ(t->PlainText(), QStringLiteral("jiný text"));
+    for (const auto &b : t->Blocks())
+        EXPECT_LT(b->FIdxTo, int(t->PlainText().size()));
+    t->SetInitFontHeight(-20);
+    t->SetRect(TRect{10, 20, 10 + 300, 420});
+    EXPECT_GT(t->NeededRect().Height(), 20) << "laid out in the new font";
 }
 
 TEST(TextLayout, OffsetReselectsOrRelaysOut)
