@@ -1,6 +1,7 @@
 #include "package/richtext/HxHTMLTextPaintCache.h"
 
 #include "package/richtext/HxHTMLTextLayout.h"
+#include "package/richtext/HxHTMLTextMeasure.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -128,6 +129,8 @@ void WriteDrawing(TKeyWriter &W, const THTMLTextString &T, TCanvas *Canvas, cons
     W.Int(Org.Y - Win.Y);
     W.Int(Canvas->TextColor());
     W.Int(Canvas->Font()->PixelsPerInch());
+    // A style's font takes its size at the measuring canvas's resolution.
+    W.Int(HxMeasureCanvas()->Font()->PixelsPerInch());
     W.Rect(T.PaintRect());
     W.Int(T.Offset().X);
     W.Int(T.Offset().Y);

@@ -4,9 +4,9 @@
 // and again (hover, blink, focus of its neighbours). What a rich-text object draws onto an image
 // is kept, keyed by everything the drawing depends on: the visible blocks with their text,
 // styles and places, the passes with their colours and offsets, the canvas's origin, text colour
-// and font resolution, and the pixels it draws over (antialiased text blends into them, so a
-// text layer of its own could not give the same pixels). A paint that would draw the same over
-// the same pixels copies the kept result instead.
+// and font resolution, the measuring canvas's font resolution, and the pixels it draws over
+// (antialiased text blends into them, so a text layer of its own could not give the same
+// pixels). A paint that would draw the same over the same pixels copies the kept result instead.
 #include "package/visual/ZpUDef.h"
 #include "platform/Graphics.h"
 

@@ -1,10 +1,11 @@
 // Captions painted from kept results: a paint served from the cache gives, pixel for pixel, what
 // a paint drawn without it gives, across changes of text, font, colour, size, DPI and state;
-// what the cache keys on besides the caption (the canvas's origin and text colour), what it does
-// not keep, and its bound.
+// what the cache keys on besides the caption (the canvas's origin and text colour, the measuring
+// canvas's resolution), what it does not keep, and its bound.
 #include "StyleTestSupport.h"
 
 #include "package/richtext/HxHTMLText.h"
+#include "package/richtext/HxHTMLTextMeasure.h"
 #include "package/richtext/HxHTMLTextPaintCache.h"
 
 #include <gtest/gtest.h>
@@ -349,4 +350,46 @@ TEST_F(CaptionPaintCache, KeptResultsStayWithinTheirBudget)
     EXPECT_EQ(HxPaintCache::Misses(), Misses + 1);
     HxPaintCache::Clear();
     EXPECT_EQ(HxPaintCache::Bytes(), 0u);
+}
+
+TEST_F(CaptionPaintCache, TheMeasuringResolutionIsPartOfTheKey)
+{
+    // A style's relative size goes through the point size at the measuring canvas's resolution:
+    // the same drawing over the same pixels comes out in another size when that changes.
+    THTMLString Text(nullptr, false, false, nullptr, TPoint(0, 0), teNone, false, afLeft,
+        QStringLiteral("Malé <font size=5>Velké písmo</font> <font size=1>drobné</font>"), false, clRed, clBlue,
+        true);
+    TFont *Measuring = HxMeasureCanvas()->Font();
+    const int OwnPPI = Measuring->PixelsPerInch();
+    auto Run = [&](bool Cached) {
+        HxPaintCache::SetEnabled(Cached);
+        std::vector<QImage> Out;
+        for (int PPI : {96, 120, 96, 120}) {
+            Measuring->SetPixelsPerInch(PPI);
+            TBitmap B;
+            B.SetPixelFormat(pf32bit);
+            B.SetSize(320, 60);
+            TCanvas *C = B.Canvas();
+            C->Brush()->SetColor(TColor(0xE0F0FF));
+            C->FillRect(TRect{0, 0, 320, 60});
+            Text.SetRect(TRect{5, 5, 315, 55});
+            QString URL;
+            Text.Paint(C, true, clWhite, TColor(0xA0A0A0), clHxNoColor, clHxNoColor, shmNone, nullptr,
+                TPoint(-1, -1), URL);
+            C->Flush();
+            Out.push_back(B.Image());
+        }
+        Measuring->SetPixelsPerInch(OwnPPI);
+        return Out;
+    };
+    const std::vector<QImage> Drawn = Run(false);
+    const std::vector<QImage> Cached = Run(true);
+    EXPECT_GT(HxPaintCache::Hits(), 0);
+    ASSERT_EQ(Cached.size(), Drawn.size());
+    for (size_t i = 0; i < Drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Differing(Cached[i], Drawn[i]), 0);
+    }
+    // The case is not an empty one: the two resolutions draw apart.
+    EXPECT_GT(Differing(Drawn[0], Drawn[1]), 0);
 }
