@@ -413,6 +413,9 @@ using TMouseWheelEvent =
 using TKeyEvent = std::function<void(TObject *Sender, WORD &Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject *Sender, QChar &Key)>;
 
+// Letter case that an edit control forces on its text.
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
 // Margins of an aligned control (AlignWithMargins; default 3) and the padding of a container's
 // client area (default 0).
 class TMargins : public TPersistent
@@ -891,6 +894,8 @@ protected:
     void resizeEvent(QResizeEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
     void keyReleaseEvent(QKeyEvent *Event) override;
+    void inputMethodEvent(QInputMethodEvent *Event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
     void focusInEvent(QFocusEvent *Event) override;
     void focusOutEvent(QFocusEvent *Event) override;
     void showEvent(QShowEvent *Event) override;

@@ -3,9 +3,11 @@
 #include "platform/Controls.h"
 
 #include "platform/Application.h"
+#include "platform/Caret.h"
 #include "platform/Forms.h"
 
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -375,6 +377,7 @@ void TWinControl::paintEvent(QPaintEvent *)
         FPaintDC = nullptr;
         ClientDC.Unbind();
     }
+    ZpCaret::Paint(FHandle, P);
     P.restore();
 }
 
@@ -446,6 +449,25 @@ void TWinControl::keyReleaseEvent(QKeyEvent *Event)
     if (Key != 0)
         Perform((Event->modifiers() & Qt::AltModifier) ? WM_SYSKEYUP : WM_KEYUP, Key,
                 MakeKeyData(Event->modifiers(), true));
+}
+
+// Input methods: committed text becomes characters as typed keys do; the window system places
+// its candidate window at the caret.
+void TWinControl::inputMethodEvent(QInputMethodEvent *Event)
+{
+    const QString Text = Event->commitString();
+    Event->accept();
+    for (QChar C : Text)
+        Perform(WM_CHAR, C.unicode(), 0);
+}
+
+QVariant TWinControl::inputMethodQuery(Qt::InputMethodQuery Query) const
+{
+    if (Query == Qt::ImCursorRectangle && ZpCaret::Owner() == FHandle && FHandle != 0)
+        return ZpCaret::CaretRect().ToQRect().translated(FClientInWindow.Left, FClientInWindow.Top);
+    if (Query == Qt::ImEnabled)
+        return FHandle != 0 && ZpCaret::Owner() == FHandle;
+    return QWidget::inputMethodQuery(Query);
 }
 
 void TWinControl::focusInEvent(QFocusEvent *)

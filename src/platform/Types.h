@@ -76,6 +76,9 @@ struct TRect
     static TRect FromQRect(const QRect &R) { return {R.left(), R.top(), R.left() + R.width(), R.top() + R.height()}; }
 };
 
+// Horizontal alignment of text.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 constexpr TRect Rect(int Left, int Top, int Right, int Bottom) { return {Left, Top, Right, Bottom}; }
 constexpr TRect Bounds(int Left, int Top, int Width, int Height) { return {Left, Top, Left + Width, Top + Height}; }
 constexpr TPoint Point(int X, int Y) { return {X, Y}; }
