@@ -411,6 +411,11 @@ void TZpTextData::UpdateCaret(bool HideAndDestroy, bool RepairOffset)
     }
     if (!Wanted)
         return;
+    // Before the first layout the caret takes its height from the font.
+    if (FLineSY == 0) {
+        CheckAndUpdateFont();
+        FLineSX = FLineSY = FBorrowedFont ? FBorrowedFont->LineHeight() : 0;
+    }
     if (!FCaretExists && FLineSY > 0) {
         const HWND Wnd = FParent->Handle();
         FCaretExists = CreateCaret(Wnd, 1, int(FLineSY)) && ShowCaret(Wnd);
