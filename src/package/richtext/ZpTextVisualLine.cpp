@@ -110,7 +110,8 @@ std::int64_t TZpVisualLine::HorizontalStart() const
     TZpTextData *Data = FParent->Parent();
     if (!Data->IsAlignmentToRightOrCenter())
         return 0;
-    std::int64_t D = Data->TextWidth() - FWidth;
+    // Rows align inside the rectangle, or inside the text when it is wider (scrolled sideways).
+    std::int64_t D = std::max<std::int64_t>(Data->GetAwailableWidth(), Data->TextWidth()) - FWidth;
     if (Data->Alignment() == taCenter)
         D /= 2;
     return D;

@@ -554,3 +554,23 @@ TEST_F(TextEngine, WithoutScrollBarFactoryOrFontNothingBreaks)
     ASSERT_NE(D.BorrowedFont(), nullptr);
     EXPECT_NE(D.BorrowedFont()->Name(), QString());
 }
+
+TEST_F(TextEngine, AlignmentPlacesRowsInTheRectangle)
+{
+    TTextHost *T = Host(false, 200, 30);
+    SetText(*T->Data, "abc");
+    TZpTextData &D = *T->Data;
+    const TRect &A = D.ClientRectActual();
+    const std::int64_t W = D.GetAwailableWidth(), TW = D.TextWidth();
+    EXPECT_EQ(D.GetPositionOfIndex(W, 0).X, A.Left);
+    D.SetAlignment(taRightJustify);
+    EXPECT_EQ(D.GetPositionOfIndex(W, 0).X, A.Left + A.Width() - TW);
+    D.SetAlignment(taCenter);
+    EXPECT_EQ(D.GetPositionOfIndex(W, 0).X, A.Left + (A.Width() - TW) / 2);
+    // A right-to-left host reads left alignment as right and the other way round.
+    T->SetBiDiMode(bdRightToLeft);
+    D.SetAlignment(taLeftJustify);
+    EXPECT_EQ(D.GetPositionOfIndex(W, 0).X, A.Left + A.Width() - TW);
+    D.SetAlignment(taRightJustify);
+    EXPECT_EQ(D.GetPositionOfIndex(W, 0).X, A.Left);
+}
