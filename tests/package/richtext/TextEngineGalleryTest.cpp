@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPainter>
-#include <QProcessEnvironment>
 
 #include <functional>
 #include <vector>
@@ -120,22 +118,7 @@ TEST(TextEngineGallery, EveryVariantAt96And144DPI)
     FreshCore();
     {
         const QImage A = Section(96), B = Section(144);
-        QImage Out(std::max(A.width(), B.width()), 44 + A.height() + 44 + B.height() + 10,
-            QImage::Format_ARGB32_Premultiplied);
-        Out.fill(QColor(0xF3, 0xF3, 0xF3));
-        QPainter P(&Out);
-        QFont F(QStringLiteral("DejaVu Sans"));
-        F.setPixelSize(22);
-        F.setBold(true);
-        P.setFont(F);
-        P.setPen(QColor(0x20, 0x20, 0x20));
-        P.drawText(16, 30, QStringLiteral("96 DPI"));
-        P.drawImage(0, 44, A);
-        P.drawText(16, 44 + A.height() + 30, QStringLiteral("144 DPI"));
-        P.drawImage(0, 44 + A.height() + 44, B);
-        P.end();
-        const QString File = QProcessEnvironment::systemEnvironment().value("ZP_TEST_BINARY_DIR") + "/textengine.png";
-        ASSERT_TRUE(Out.save(File, "PNG"));
+        ASSERT_TRUE(WriteGallery(A, B, QStringLiteral("textengine.png")));
         EXPECT_GT(B.width(), A.width() * 14 / 10);
     }
     FreeZpCore();

@@ -1,6 +1,7 @@
 // The text-editing engine: its font, tabs, editing (one table of cases), the logical lines and
 // their break permissions kept incrementally, word wrap, bidirectional rows, painting read back
 // from pixels, the caret and scrolling, driven through a small host control.
+#include "PixelBox.h"
 #include "TextEngineHost.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 
@@ -52,20 +53,6 @@ std::vector<std::pair<std::int64_t, std::int64_t>> Rows(TZpTextData &D)
     return R;
 }
 
-// Bounding box of the pixels that pass the test; empty when none.
-template <class F> TRect Box(const QImage &Img, F Test)
-{
-    TRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (int y = 0; y < Img.height(); ++y)
-        for (int x = 0; x < Img.width(); ++x)
-            if (Test(QColor(Img.pixel(x, y)))) {
-                r.Left = std::min(r.Left, x);
-                r.Top = std::min(r.Top, y);
-                r.Right = std::max(r.Right, x + 1);
-                r.Bottom = std::max(r.Bottom, y + 1);
-            }
-    return r.Left == INT_MAX ? TRect{0, 0, 0, 0} : r;
-}
 bool IsRed(QColor c)
 {
     return c.red() > 200 && c.green() < 60 && c.blue() < 60;

@@ -2,6 +2,7 @@
 // of an offscreen image.
 #include <gtest/gtest.h>
 
+#include "PixelBox.h"
 #include "package/richtext/HxHTMLTextLayout.h"
 #include "package/visual/ZpGraphicsTextRect.h"
 #include "package/visual/ZpImageList.h"
@@ -29,20 +30,6 @@ struct TSheet
     const QImage &Img() { return B.Image(); }
 };
 
-// Bounding box of the pixels that pass the test; empty (0,0,0,0) when none.
-template <class F> TRect Box(const QImage &Img, F Test)
-{
-    TRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (int y = 0; y < Img.height(); ++y)
-        for (int x = 0; x < Img.width(); ++x)
-            if (Test(QColor(Img.pixel(x, y)))) {
-                r.Left = std::min(r.Left, x);
-                r.Top = std::min(r.Top, y);
-                r.Right = std::max(r.Right, x + 1);
-                r.Bottom = std::max(r.Bottom, y + 1);
-            }
-    return r.Left == INT_MAX ? TRect{0, 0, 0, 0} : r;
-}
 TRect Ink(const QImage &Img)
 {
     return Box(Img, [](QColor c) { return c.red() < 200 || c.green() < 200 || c.blue() < 200; });

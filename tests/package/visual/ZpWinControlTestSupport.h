@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -161,6 +163,25 @@ inline TColor PixelAt(const QImage &Img, int X, int Y)
 inline QImage Grab(TControl *Control)
 {
     return Control->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// A gallery file in the build folder: the 96-DPI and the 144-DPI section under their titles.
+inline bool WriteGallery(const QImage &A, const QImage &B, const QString &FileName)
+{
+    QImage Out(std::max(A.width(), B.width()), 44 + A.height() + 44 + B.height() + 10, QImage::Format_ARGB32_Premultiplied);
+    Out.fill(QColor(0xF3, 0xF3, 0xF3));
+    QPainter P(&Out);
+    QFont F(QStringLiteral("DejaVu Sans"));
+    F.setPixelSize(22);
+    F.setBold(true);
+    P.setFont(F);
+    P.setPen(QColor(0x20, 0x20, 0x20));
+    P.drawText(16, 30, QStringLiteral("96 DPI"));
+    P.drawImage(0, 44, A);
+    P.drawText(16, 44 + A.height() + 30, QStringLiteral("144 DPI"));
+    P.drawImage(0, 44 + A.height() + 44, B);
+    P.end();
+    return Out.save(QProcessEnvironment::systemEnvironment().value("ZP_TEST_BINARY_DIR") + "/" + FileName, "PNG");
 }
 
 // Each test with a fresh core and a shown package form of 400 x 300.
