@@ -525,12 +525,17 @@ void TControl::WndProc(TMessage &Message)
 {
     switch (Message.Msg) {
     case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
         GuiApplication()->HintMouseMessage(this, Message);
         break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
         GuiApplication()->CancelHint();
         break;
     default: break;
@@ -911,8 +916,18 @@ void TControl::SendMouseMessage(UINT Msg, QMouseEvent *Event)
 {
     const TKeyboardStateScope Scope(Event->modifiers());
     const QPoint P = Event->position().toPoint() - QPoint(ClientOffset().X, ClientOffset().Y);
-    Perform(Msg, MouseKeysFromQt(Event->modifiers(), Event->buttons()), MAKELPARAM(P.x(), P.y()));
     Event->accept();
+    if (dynamic_cast<TWinControl *>(this) && !ClientRect().Contains(TPoint(P.x(), P.y())) &&
+        !FControlState.Contains(csLButtonDown)) {
+        const QPoint G = Event->globalPosition().toPoint();
+        const LPARAM ScreenPoint = MAKELPARAM(G.x(), G.y());
+        const LRESULT Hit = Perform(WM_NCHITTEST, 0, ScreenPoint);
+        if (Hit != HTCLIENT) {
+            Perform(Msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, WPARAM(Hit), ScreenPoint);
+            return;
+        }
+    }
+    Perform(Msg, MouseKeysFromQt(Event->modifiers(), Event->buttons()), MAKELPARAM(P.x(), P.y()));
 }
 
 void TControl::mousePressEvent(QMouseEvent *Event)

@@ -8,7 +8,10 @@
 // mouse methods and then calls Dispatch; Dispatch calls the handler of the message below, or
 // DefaultHandler). A windowed control's Handle comes from AllocateHWnd, so SendMessage and
 // PostMessage reach its WindowProc. Qt's input becomes the window messages (WM_LBUTTONDOWN,
-// WM_KEYDOWN, WM_CHAR, ...), so a descendant may handle either the message or the method.
+// WM_KEYDOWN, WM_CHAR, ...), so a descendant may handle either the message or the method. A
+// mouse point in the frame of a windowed control is hit-tested first (WM_NCHITTEST): unless the
+// answer is HTCLIENT it arrives as the non-client message (WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN, ...)
+// with the hit code and the screen point; while the left button is held it stays a client one.
 //
 // Painting a windowed control: WM_NCCALCSIZE lays the non-client area out (DefaultHandler: the
 // frame of the window styles and the scroll bars); a paint then runs WM_NCPAINT (GetWindowDC gives
@@ -71,6 +74,12 @@ constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
 constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
 constexpr UINT WM_NCLBUTTONUP = 0x00A2;
 constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
+constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
+constexpr UINT WM_NCRBUTTONUP = 0x00A5;
+constexpr UINT WM_NCRBUTTONDBLCLK = 0x00A6;
+constexpr UINT WM_NCMBUTTONDOWN = 0x00A7;
+constexpr UINT WM_NCMBUTTONUP = 0x00A8;
+constexpr UINT WM_NCMBUTTONDBLCLK = 0x00A9;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;

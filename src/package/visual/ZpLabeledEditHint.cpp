@@ -1,0 +1,160 @@
+// The automatic hint of a labeled control: the user's hint and the control's value joined into
+// one hint of one kind (a plain part inside a rich hint is escaped), the value cut after about
+// 100 visible characters, each part with the control's identity for the package hint window.
+#include "package/visual/ZpLabeledEditControl.h"
+
+#include "package/richtext/HxHTMLText.h"
+#include "platform/Forms.h"
+
+namespace {
+
+const QString cHintBreakHTML = QStringLiteral("<br>");
+const QString cHintBreakText = QStringLiteral("\r\n");
+const QString cHintOpenHTML = QStringLiteral("<XCONTEXTOFIMGLIST2X>[");
+const QString cHintCloseHTML = QStringLiteral("]</XCONTEXTOFIMGLIST2X>");
+constexpr int cHintVisibleChars = 100;
+
+} // namespace
+
+QString ConvertStrToBeHTMLSafe(const QString &S)
+{
+    QString R = S;
+    R.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    R.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    R.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    // Values typed or read here may break lines with a bare line feed.
+    R.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return R;
+}
+
+QString StripHTML(const QString &S)
+{
+    return S;
+}
+
+bool TZpLabeledEditControl::HintAutoHTMLEnabled()
+{
+    switch (FHintAutoMode) {
+    case hamHTML: return true;
+    case hamText: return false;
+    case hamDefault: return HintAutoHTMLEnabledDefault();
+    }
+    return false;
+}
+
+bool TZpLabeledEditControl::GetShowHintInHTMLMode()
+{
+    return TZpDataControl::GetShowHintInHTMLMode() || HintAutoHTMLEnabled();
+}
+
+bool TZpLabeledEditControl::IsHtmlEnabledForHintAndNotEnabledForHintAuto()
+{
+    return TZpDataControl::GetShowHintInHTMLMode() && !HintAutoHTMLEnabled();
+}
+
+bool TZpLabeledEditControl::IsHtmlNotEnabledForHintAndEnabledForHintAuto()
+{
+    return !TZpDataControl::GetShowHintInHTMLMode() && HintAutoHTMLEnabled();
+}
+
+QString TZpLabeledEditControl::GetShortHintX()
+{
+    return TGuiApplication::GetShortHint(Hint());
+}
+
+QString TZpLabeledEditControl::GetLongHintX()
+{
+    return TGuiApplication::GetLongHint(Hint());
+}
+
+QString TZpLabeledEditControl::GetHintX()
+{
+    const QString S = GetShortHintX(), L = GetLongHintX();
+    return S == L ? S : S + QLatin1Char('|') + L;
+}
+
+QString TZpLabeledEditControl::GetHintForRunTime()
+{
+    return FHintAuto ? GetHintWithData() : GetHintWOData();
+}
+
+QString TZpLabeledEditControl::GetHintWOData()
+{
+    QString S = iGetHintWOData(GetShortHintX());
+    QString L = iGetHintWOData(GetLongHintX());
+    AddObjIdentForHint(S);
+    AddObjIdentForHint(L);
+    return S == L ? S : S + QLatin1Char('|') + L;
+}
+
+QString TZpLabeledEditControl::GetHintWithData()
+{
+    QString S = iGetHintWithData(GetShortHintX());
+    QString L = iGetHintWithData(GetLongHintX());
+    AddObjIdentForHint(S);
+    AddObjIdentForHint(L);
+    return S == L ? S : S + QLatin1Char('|') + L;
+}
+
+bool TZpLabeledEditControl::GetTruncatedHintData(QString &HintData)
+{
+    HintData.clear();
+    if (!GetHintData(HintData))
+        return false;
+    int Len = cHintVisibleChars;
+    if (HintAutoHTMLEnabled()) {
+        // Where in the markup the 100th visible character ends.
+        THTMLString Probe(nullptr, false, false, nullptr, TPoint(0, 0), teNone, false, afLeft, HintData, false,
+            TColor(255), TColor(0xFF0000), false);
+        Probe.SetCorrectPlainTextLength(cHintVisibleChars);
+        Len = Probe.GetCorrectPlainTextLength();
+    }
+    if (HintData.size() > Len + 3) {
+        int Cut = Len;
+        if (Cut > 0 && HintData.at(Cut - 1) == QChar(u'\r'))
+            --Cut;
+        // Never between the halves of a surrogate pair.
+        if (Cut > 0 && HintData.at(Cut - 1).isHighSurrogate())
+            --Cut;
+        HintData = HintData.left(Cut) + QStringLiteral("...");
+    }
+    return true;
+}
+
+QString TZpLabeledEditControl::iGetHintWOData(const QString &HintStr)
+{
+    return iGetHintWithWOData(HintStr, QString(), QString(), QString());
+}
+
+QString TZpLabeledEditControl::iGetHintWithData(QString HintStr)
+{
+    QString Data, A, B;
+    if (GetTruncatedHintData(Data)) {
+        if (GetShowHintInHTMLMode() && IsZpHintInitialized()) {
+            if (!HintStr.isEmpty())
+                HintStr += cHintBreakHTML;
+            A = cHintOpenHTML;
+            B = cHintCloseHTML;
+        } else {
+            if (!HintStr.isEmpty())
+                HintStr += cHintBreakText;
+            A = QStringLiteral("[");
+            B = QStringLiteral("]");
+        }
+    } else {
+        Data.clear();
+    }
+    return iGetHintWithWOData(HintStr, Data, A, B);
+}
+
+QString TZpLabeledEditControl::iGetHintWithWOData(const QString &HintStr, const QString &HintData, const QString &A,
+    const QString &B)
+{
+    if (!IsZpHintInitialized())
+        return StripHTML(HintStr) + A + StripHTML(HintData) + B;
+    if (IsHtmlEnabledForHintAndNotEnabledForHintAuto())
+        return HintStr + A + ConvertStrToBeHTMLSafe(HintData) + B;
+    if (IsHtmlNotEnabledForHintAndEnabledForHintAuto())
+        return ConvertStrToBeHTMLSafe(HintStr) + A + HintData + B;
+    return HintStr + A + HintData + B;
+}
