@@ -298,10 +298,7 @@ void TZpHintWindow::ActivateHintData(TRect Rect, const QString &AHint, void *)
     SetBounds(R.Left, R.Top, W, H);
     QWidget::setGeometry(R.Left, R.Top, W, H);
     const std::uint32_t Now = GetTickCount();
-    if ((!FEverActive || Now - FLastActive > 250) && AHint.size() < 100)
-        StartShowAnimation();
-    else
-        QWidget::setWindowOpacity(1.0);
+    StartShowAnimation((!FEverActive || Now - FLastActive > 250) && AHint.size() < 100);
     QWidget::setAttribute(Qt::WA_ShowWithoutActivating);
     QWidget::setVisible(true);
     QWidget::raise();
@@ -311,7 +308,7 @@ void TZpHintWindow::ActivateHintData(TRect Rect, const QString &AHint, void *)
     FActivating = false;
 }
 
-void TZpHintWindow::StartShowAnimation()
+void TZpHintWindow::StartShowAnimation(bool Wanted)
 {
     if (FFade) {
         FFade->stop();
@@ -319,7 +316,8 @@ void TZpHintWindow::StartShowAnimation()
         FFade = nullptr;
     }
     // Only the fade of the desktop's tooltip effects; no slide.
-    if (!QApplication::isEffectEnabled(Qt::UI_AnimateTooltip) || !QApplication::isEffectEnabled(Qt::UI_FadeTooltip)) {
+    if (!Wanted || !QApplication::isEffectEnabled(Qt::UI_AnimateTooltip) ||
+        !QApplication::isEffectEnabled(Qt::UI_FadeTooltip)) {
         QWidget::setWindowOpacity(1.0);
         return;
     }

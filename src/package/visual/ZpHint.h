@@ -78,7 +78,8 @@ protected:
 
 private:
     void MakeText(std::unique_ptr<THTMLTextString> &Text, int &TextDPI, bool NewValue, bool Bold);
-    void StartShowAnimation();
+    // A 100 ms fade when wanted and the desktop's tooltip effects are on; else shown at once.
+    void StartShowAnimation(bool Wanted);
 
     TZpDPIInfo *FFormDPIInfo = nullptr;
     int FMonitorPPI = 96;

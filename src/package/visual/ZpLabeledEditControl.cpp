@@ -40,26 +40,12 @@ QString CutSpacesOf(const QString &S, TCutSpaces CutSpace)
         R.truncate(n);
     }
     if (CutSpace.Contains(cusInsideOnlyOne)) {
-        // From the first to the last non-space character, inner runs reduced to one space; a
-        // text of spaces only keeps one.
-        int From = 0, To = int(R.size());
-        while (From < To && R.at(From) == Space)
-            ++From;
-        while (To > From && R.at(To - 1) == Space)
-            --To;
-        QString Out = R.left(From);
-        bool InRun = false;
-        for (int i = From; i < To; ++i) {
-            if (R.at(i) == Space) {
-                if (!InRun)
-                    Out += Space;
-                InRun = true;
-            } else {
+        // Every run of spaces becomes one space (a text of spaces only keeps one).
+        QString Out;
+        Out.reserve(R.size());
+        for (int i = 0; i < R.size(); ++i)
+            if (R.at(i) != Space || Out.isEmpty() || Out.back() != Space)
                 Out += R.at(i);
-                InRun = false;
-            }
-        }
-        Out += R.mid(To);
         R = Out;
     }
     return R;

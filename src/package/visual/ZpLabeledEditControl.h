@@ -306,7 +306,8 @@ private:
     bool SwallowsEnter() const { return FClassCanUseEnter && !ReadOnly(); }
     QString iGetHintWOData(const QString &HintStr);
     QString iGetHintWithData(QString HintStr);
-    QString iGetHintWithWOData(const QString &HintStr, const QString &HintData, const QString &A, const QString &B);
+    QString iGetHintWithWOData(const QString &HintStr, const QString &HintData, const QString &A, const QString &B,
+        bool HintEscaped = false);
 
     // Label messages (ZpLabeledEditLabel.cpp).
     int AutosizeHeight() const;

@@ -129,8 +129,15 @@ QString TZpLabeledEditControl::iGetHintWOData(const QString &HintStr)
 QString TZpLabeledEditControl::iGetHintWithData(QString HintStr)
 {
     QString Data, A, B;
+    bool Escaped = false;
     if (GetTruncatedHintData(Data)) {
         if (GetShowHintInHTMLMode() && IsZpHintInitialized()) {
+            // A plain hint before a rich value is made safe before the markup separator joins it,
+            // so that the separator itself is not escaped.
+            if (IsHtmlNotEnabledForHintAndEnabledForHintAuto()) {
+                HintStr = ConvertStrToBeHTMLSafe(HintStr);
+                Escaped = true;
+            }
             if (!HintStr.isEmpty())
                 HintStr += cHintBreakHTML;
             A = cHintOpenHTML;
@@ -144,17 +151,17 @@ QString TZpLabeledEditControl::iGetHintWithData(QString HintStr)
     } else {
         Data.clear();
     }
-    return iGetHintWithWOData(HintStr, Data, A, B);
+    return iGetHintWithWOData(HintStr, Data, A, B, Escaped);
 }
 
 QString TZpLabeledEditControl::iGetHintWithWOData(const QString &HintStr, const QString &HintData, const QString &A,
-    const QString &B)
+    const QString &B, bool HintEscaped)
 {
     if (!IsZpHintInitialized())
         return StripHTML(HintStr) + A + StripHTML(HintData) + B;
     if (IsHtmlEnabledForHintAndNotEnabledForHintAuto())
         return HintStr + A + ConvertStrToBeHTMLSafe(HintData) + B;
     if (IsHtmlNotEnabledForHintAndEnabledForHintAuto())
-        return ConvertStrToBeHTMLSafe(HintStr) + A + HintData + B;
+        return (HintEscaped ? HintStr : ConvertStrToBeHTMLSafe(HintStr)) + A + HintData + B;
     return HintStr + A + HintData + B;
 }
