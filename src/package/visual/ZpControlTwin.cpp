@@ -112,6 +112,45 @@ bool ZpControlBase::EventsMuted(const TComponent *Component)
     return S.Contains(csLoading) || S.Contains(csDestroying);
 }
 
+LRESULT ZpControlBase::LinkOrDecoratedHint(TObject *Sender, THintInfo *Info, const QString &HotURL,
+    const TAnchorHintEvent &OnAnchorHint, TPoint LinkOffset, const QString &Decorated)
+{
+    if (!Info)
+        return 1;
+    if (!HotURL.isEmpty()) {
+        QString Anchor = HotURL;
+        if (OnAnchorHint)
+            OnAnchorHint(Sender, Anchor);
+        Info->HintPos = GetMouseCursorPosOnScreen() + LinkOffset;
+        Info->HintStr = Anchor;
+        return 0;
+    }
+    if (Decorated.isEmpty())
+        return 1;
+    Info->HintStr = TGuiApplication::GetShortHint(Decorated);
+    return 0;
+}
+
+void ZpControlBase::TrackLinkUnderMouse(TControl *Control, const QString &URL, QString &HotURL, QString &OldHotURL,
+    const TAnchorClickEvent &OnAnchorEnter, const TAnchorClickEvent &OnAnchorExit)
+{
+    if (!URL.isEmpty()) {
+        HotURL = URL;
+        if (Control->Cursor() == crDefault || OldHotURL != HotURL) {
+            CallApplicationCancelHint();
+            Control->SetCursor(crHandPoint);
+            if (OnAnchorEnter)
+                OnAnchorEnter(Control, HotURL);
+            OldHotURL = HotURL;
+        }
+    } else if (Control->Cursor() == crHandPoint) {
+        Control->SetCursor(crDefault);
+        CallApplicationCancelHint();
+        if (OnAnchorExit)
+            OnAnchorExit(Control, HotURL);
+    }
+}
+
 using ZpControlBase::EventsMuted;
 
 // ---------------------------------------------------------------------------------------------

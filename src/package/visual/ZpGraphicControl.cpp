@@ -3,6 +3,7 @@
 
 #include "package/richtext/HxHTMLText.h"
 #include "package/visual/ZpCoreInterfaceFramework.h"
+#include "package/visual/ZpWinControlShared.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 
@@ -311,21 +312,9 @@ void TZpGraphicControlWithCaption::DoAutosize()
 void TZpGraphicControlWithCaption::MouseMove(TShiftState Shift, int X, int Y)
 {
     QString URL;
-    if (TextOf(FCaptionInfo) && FCaptionInfo->IsAnchor(TPoint(X, Y), URL)) {
-        FHotURL = URL;
-        if (Cursor() == crDefault || FOldHotURL != FHotURL) {
-            CallApplicationCancelHint();
-            SetCursor(crHandPoint);
-            if (OnAnchorEnter)
-                OnAnchorEnter(this, FHotURL);
-            FOldHotURL = FHotURL;
-        }
-    } else if (Cursor() == crHandPoint) {
-        SetCursor(crDefault);
-        CallApplicationCancelHint();
-        if (OnAnchorExit)
-            OnAnchorExit(this, FHotURL);
-    }
+    if (!TextOf(FCaptionInfo) || !FCaptionInfo->IsAnchor(TPoint(X, Y), URL))
+        URL.clear();
+    ZpControlBase::TrackLinkUnderMouse(this, URL, FHotURL, FOldHotURL, OnAnchorEnter, OnAnchorExit);
     TZpGraphicControl::MouseMove(Shift, X, Y);
 }
 
@@ -353,27 +342,10 @@ void TZpGraphicControlWithCaption::Dispatch(TMessage &Message)
 void TZpGraphicControlWithCaption::CMHintShow(TMessage &Message)
 {
     auto *Info = reinterpret_cast<THintInfo *>(Message.LParam);
-    if (!Info) {
-        Message.Result = 1;
-        return;
-    }
-    Info->HintData = static_cast<TControl *>(this);
-    if (!FHotURL.isEmpty()) {
-        QString Anchor = FHotURL;
-        if (OnAnchorHint)
-            OnAnchorHint(this, Anchor);
-        Info->HintPos = GetMouseCursorPosOnScreen() + TPoint(GetDPIpix(10), -GetDPIpix(10));
-        Info->HintStr = Anchor;
-        Message.Result = 0;
-        return;
-    }
-    const QString Decorated = GetComponentHint();
-    if (Decorated.isEmpty()) {
-        Message.Result = 1;
-        return;
-    }
-    Info->HintStr = TGuiApplication::GetShortHint(Decorated);
-    Message.Result = 0;
+    if (Info)
+        Info->HintData = static_cast<TControl *>(this);
+    Message.Result = ZpControlBase::LinkOrDecoratedHint(this, Info, FHotURL, OnAnchorHint,
+        TPoint(GetDPIpix(10), -GetDPIpix(10)), GetComponentHint());
 }
 
 void TZpGraphicControlWithCaption::CMTextChanged(TMessage &Message)

@@ -305,7 +305,9 @@ private:
     void ControlOnKeyUp(WORD &Key, TShiftState Shift);
     bool SwallowsEnter() const { return FClassCanUseEnter && !ReadOnly(); }
     QString iGetHintWOData(const QString &HintStr);
-    QString iGetHintWithData(QString HintStr);
+    QString iGetHintWithData(const QString &Hint);
+    // Each part of the hint built, with the identity; one part when they agree.
+    QString JoinHintParts(QString (TZpLabeledEditControl::*Build)(const QString &));
     QString iGetHintWithWOData(const QString &HintStr, const QString &HintData, const QString &A, const QString &B,
         bool HintEscaped = false);
 

@@ -80,17 +80,18 @@ QString TZpLabeledEditControl::GetHintForRunTime()
 
 QString TZpLabeledEditControl::GetHintWOData()
 {
-    QString S = iGetHintWOData(GetShortHintX());
-    QString L = iGetHintWOData(GetLongHintX());
-    AddObjIdentForHint(S);
-    AddObjIdentForHint(L);
-    return S == L ? S : S + QLatin1Char('|') + L;
+    return JoinHintParts(&TZpLabeledEditControl::iGetHintWOData);
 }
 
 QString TZpLabeledEditControl::GetHintWithData()
 {
-    QString S = iGetHintWithData(GetShortHintX());
-    QString L = iGetHintWithData(GetLongHintX());
+    return JoinHintParts(&TZpLabeledEditControl::iGetHintWithData);
+}
+
+QString TZpLabeledEditControl::JoinHintParts(QString (TZpLabeledEditControl::*Build)(const QString &))
+{
+    QString S = (this->*Build)(GetShortHintX());
+    QString L = (this->*Build)(GetLongHintX());
     AddObjIdentForHint(S);
     AddObjIdentForHint(L);
     return S == L ? S : S + QLatin1Char('|') + L;
@@ -126,8 +127,9 @@ QString TZpLabeledEditControl::iGetHintWOData(const QString &HintStr)
     return iGetHintWithWOData(HintStr, QString(), QString(), QString());
 }
 
-QString TZpLabeledEditControl::iGetHintWithData(QString HintStr)
+QString TZpLabeledEditControl::iGetHintWithData(const QString &Hint)
 {
+    QString HintStr = Hint;
     QString Data, A, B;
     bool Escaped = false;
     if (GetTruncatedHintData(Data)) {

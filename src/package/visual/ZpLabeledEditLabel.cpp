@@ -7,6 +7,7 @@
 #include "package/richtext/HxHTMLText.h"
 #include "package/visual/ZpCoreInterfaceFramework.h"
 #include "package/visual/ZpGraphics.h"
+#include "package/visual/ZpWinControlShared.h"
 
 TZpLabeledEditControlLabel::TZpLabeledEditControlLabel(TZpLabeledEditControl *AOwner)
     : FOwner(AOwner), FShiftOutline(std::make_unique<TShiftOutline>(AOwner))
@@ -498,24 +499,10 @@ void TZpLabeledEditControl::WMNCHitTest(TMessage &Message)
 void TZpLabeledEditControl::WMMouseMoveLabel(TMessage &Message)
 {
     QString URL;
-    if (LabelAnchorAt(SmallPointToPoint(Message.LParam), URL)) {
-        FHotURL = URL;
-        if (Cursor() == crDefault || FOldHotURL != FHotURL) {
-            CallApplicationCancelHint();
-            SetCursor(crHandPoint);
-            if (OnAnchorEnter)
-                OnAnchorEnter(this, FHotURL);
-            FOldHotURL = FHotURL;
-        }
-    } else {
-        if (Cursor() == crHandPoint) {
-            SetCursor(crDefault);
-            CallApplicationCancelHint();
-            if (OnAnchorExit)
-                OnAnchorExit(this, FHotURL);
-        }
+    LabelAnchorAt(SmallPointToPoint(Message.LParam), URL);
+    ZpControlBase::TrackLinkUnderMouse(this, URL, FHotURL, FOldHotURL, OnAnchorEnter, OnAnchorExit);
+    if (URL.isEmpty())
         FHotURL.clear();
-    }
     TZpDataControl::WndProc(Message);
     // Any move in the client area ends the hot label.
     FreeHoverTimer();
@@ -566,27 +553,8 @@ void TZpLabeledEditControl::CMDialogCharLabel(TMessage &Message)
 
 void TZpLabeledEditControl::CMHintShow(TMessage &Message)
 {
-    auto *Info = reinterpret_cast<THintInfo *>(Message.LParam);
-    if (!Info) {
-        Message.Result = 1;
-        return;
-    }
-    if (!FHotURL.isEmpty()) {
-        QString Anchor = FHotURL;
-        if (OnAnchorHint)
-            OnAnchorHint(this, Anchor);
-        Info->HintPos = GetMouseCursorPosOnScreen() + TPoint(GetDPIpix(10), -GetDPIpix(10));
-        Info->HintStr = Anchor;
-        Message.Result = 0;
-        return;
-    }
-    const QString Decorated = GetComponentHint();
-    if (Decorated.isEmpty()) {
-        Message.Result = 1;
-        return;
-    }
-    Info->HintStr = TGuiApplication::GetShortHint(Decorated);
-    Message.Result = 0;
+    Message.Result = ZpControlBase::LinkOrDecoratedHint(this, reinterpret_cast<THintInfo *>(Message.LParam), FHotURL,
+        OnAnchorHint, TPoint(GetDPIpix(10), -GetDPIpix(10)), GetComponentHint());
 }
 
 void TZpLabeledEditControl::WndProc(TMessage &Message)

@@ -1,21 +1,38 @@
-// What the list-control bases implement of their contract: moves and emptiness.
+// What the list-control bases implement of their contract: moves and emptiness, the same for
+// the list boxes and for the combos.
 #include "package/visual/ZpListControl.h"
+
+namespace {
+
+template <class TList, class TDestination>
+void MoveSelectionOf(TList *List, TDestination *Destination)
+{
+    // Copies first: a copy that fails leaves the source whole.
+    List->CopySelection(Destination);
+    List->DeleteSelected();
+}
+
+template <class TList>
+bool IsEmptyList(TList *List)
+{
+    return List->GetTextValue().isEmpty() && List->GetItemIndex() == -1;
+}
+
+} // namespace
 
 void TCustomZpListControl::MoveSelection(TCustomZpListControl *Destination)
 {
-    CopySelection(Destination);
-    DeleteSelected();
+    MoveSelectionOf(this, Destination);
 }
 
 void TCustomZpListControl::MoveSelection(TCustomZpComboListControl *Destination)
 {
-    CopySelection(Destination);
-    DeleteSelected();
+    MoveSelectionOf(this, Destination);
 }
 
 bool TCustomZpListControl::IsEmpty()
 {
-    return GetTextValue().isEmpty() && GetItemIndex() == -1;
+    return IsEmptyList(this);
 }
 
 void TCustomZpListControl::SetEmpty(bool Value)
@@ -28,19 +45,17 @@ void TCustomZpListControl::SetEmpty(bool Value)
 
 void TCustomZpComboListControl::MoveSelection(TCustomZpListControl *Destination)
 {
-    CopySelection(Destination);
-    DeleteSelected();
+    MoveSelectionOf(this, Destination);
 }
 
 void TCustomZpComboListControl::MoveSelection(TCustomZpComboListControl *Destination)
 {
-    CopySelection(Destination);
-    DeleteSelected();
+    MoveSelectionOf(this, Destination);
 }
 
 bool TCustomZpComboListControl::IsEmpty()
 {
-    return GetTextValue().isEmpty() && GetItemIndex() == -1;
+    return IsEmptyList(this);
 }
 
 void TCustomZpComboListControl::SetEmpty(bool Value)

@@ -12,7 +12,6 @@
 #include <QCursor>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProcessEnvironment>
 
 #include <functional>
 #include <vector>
@@ -272,22 +271,7 @@ TEST(LabeledGallery, LabelPositionsStatesAndHintWindowsAt96And144DPI)
     InitializeZpHint();
     {
         const QImage A = Section(96), B = Section(144);
-        QImage Out(std::max(A.width(), B.width()), 44 + A.height() + 44 + B.height() + 10,
-            QImage::Format_ARGB32_Premultiplied);
-        Out.fill(QColor(0xF3, 0xF3, 0xF3));
-        QPainter P(&Out);
-        QFont F(QStringLiteral("DejaVu Sans"));
-        F.setPixelSize(22);
-        F.setBold(true);
-        P.setFont(F);
-        P.setPen(QColor(0x20, 0x20, 0x20));
-        P.drawText(16, 30, QStringLiteral("96 DPI"));
-        P.drawImage(0, 44, A);
-        P.drawText(16, 44 + A.height() + 30, QStringLiteral("144 DPI"));
-        P.drawImage(0, 44 + A.height() + 44, B);
-        P.end();
-        const QString File = QProcessEnvironment::systemEnvironment().value("ZP_TEST_BINARY_DIR") + "/labeled.png";
-        ASSERT_TRUE(Out.save(File, "PNG"));
+        ASSERT_TRUE(WriteGallery(A, B, QStringLiteral("labeled.png")));
         EXPECT_GT(B.width(), A.width() * 14 / 10);
     }
     RestoreOriginalHint();
