@@ -160,30 +160,6 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
-// A canvas over a control base, and Paint on it for the client area (skipped while painting is
-// held back).
-template <class TBase>
-class TZpCanvasOf : public TBase
-{
-public:
-    explicit TZpCanvasOf(TComponent *AOwner) : TBase(AOwner) { FCanvas.SetControl(this); }
-    ~TZpCanvasOf() override { FCanvas.Unbind(); }
-
-protected:
-    TCanvas *Canvas() { return &FCanvas; }
-    virtual void Paint() {}
-    void PaintWindow(HDC DC) override
-    {
-        FCanvas.PaintOn(DC, [this] {
-            if (!this->TemporaryStopRepaint())
-                Paint();
-        });
-    }
-
-private:
-    TControlCanvas FCanvas;
-};
-
 class TZpControlWithCanvas : public TZpCanvasOf<TZpControl>
 {
     ZP_CLASSNAME(TZpControlWithCanvas)

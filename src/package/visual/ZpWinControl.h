@@ -470,20 +470,35 @@ private:
     TColor FColorOfFrame = TColor(0x646464);
 };
 
-// A windowed control that paints its client area in Paint on its canvas.
-class TZpWinControlWithCanvas : public TZpWinControl
+// A canvas over a windowed control base, and Paint on it for the client area (skipped while
+// painting is held back); the canvas classes of the package's control families.
+template <class TBase>
+class TZpCanvasOf : public TBase
 {
-    ZP_CLASSNAME(TZpWinControlWithCanvas)
 public:
-    explicit TZpWinControlWithCanvas(TComponent *AOwner);
-    ~TZpWinControlWithCanvas() override;
+    explicit TZpCanvasOf(TComponent *AOwner) : TBase(AOwner) { FCanvas.SetControl(this); }
+    ~TZpCanvasOf() override { FCanvas.Unbind(); }
 
 protected:
     TCanvas *Canvas() { return &FCanvas; }
     virtual void Paint() {}
     // Paint on the canvas bound to DC, unless painting is held back.
-    void PaintWindow(HDC DC) override;
+    void PaintWindow(HDC DC) override
+    {
+        FCanvas.PaintOn(DC, [this] {
+            if (!this->TemporaryStopRepaint())
+                Paint();
+        });
+    }
 
 private:
     TControlCanvas FCanvas;
+};
+
+// A windowed control that paints its client area in Paint on its canvas.
+class TZpWinControlWithCanvas : public TZpCanvasOf<TZpWinControl>
+{
+    ZP_CLASSNAME(TZpWinControlWithCanvas)
+public:
+    explicit TZpWinControlWithCanvas(TComponent *AOwner) : TZpCanvasOf<TZpWinControl>(AOwner) {}
 };

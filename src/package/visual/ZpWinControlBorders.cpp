@@ -1,7 +1,7 @@
 // The frame of TZpWinControl: its window styles, the size calculation with its hooks, the frame
 // painted through one off-screen 32-bit bitmap of which only the stripes outside the part still
 // to come reach the window (so the client area and the scroll bars are never overdrawn), the
-// invalidation walk, and the canvas class.
+// invalidation walk.
 #include "package/visual/ZpWinControl.h"
 
 #include "package/visual/ZpGraphics.h"
@@ -424,24 +424,4 @@ void TZpWinControl::WMWindowPosChanged(TMessage &Message)
     TWinControl::WMWindowPosChanged(Message);
     Invalidate();
     InvalidateWhole();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-TZpWinControlWithCanvas::TZpWinControlWithCanvas(TComponent *AOwner) : TZpWinControl(AOwner)
-{
-    FCanvas.SetControl(this);
-}
-
-TZpWinControlWithCanvas::~TZpWinControlWithCanvas()
-{
-    FCanvas.Unbind();
-}
-
-void TZpWinControlWithCanvas::PaintWindow(HDC DC)
-{
-    FCanvas.PaintOn(DC, [this] {
-        if (!TemporaryStopRepaint())
-            Paint();
-    });
 }

@@ -118,6 +118,42 @@ TEST_F(ZpDataControl, FocusedAndModifiedShowsFocusedThenChangedAfterLeaving)
     EXPECT_EQ(C->Color(), TColor(0xFFFFFF));
 }
 
+TEST_F(ZpDataControl, PaintShowsTheStateColourAndTheCanvasClassesPaintTheirClient)
+{
+    auto *C = MakeData(Form.get(), Bounds(10, 10, 80, 30));
+    C->Value = QStringLiteral("změna"); // changed without a notice: the paint picks the colour up
+    Grab(C);
+    QImage Img = Grab(C);
+    EXPECT_EQ(C->Color(), TColor(0xFFFFD0));
+    EXPECT_EQ(PixelAt(Img, Img.width() / 2, Img.height() / 2), TColor(0xFFFFD0)) << "changed since entry";
+    C->SetReadOnly(true);
+    Img = Grab(C);
+    EXPECT_EQ(PixelAt(Img, Img.width() / 2, Img.height() / 2), TColor(0xD0D0D0));
+
+    // The read-only base's canvas is public; Paint is skipped while painting is held back.
+    struct TPainted : TZpControlWithReadOnlyWithCanvas
+    {
+        using TZpControlWithReadOnlyWithCanvas::TZpControlWithReadOnlyWithCanvas;
+        int Paints = 0;
+        void Paint() override
+        {
+            ++Paints;
+            Canvas()->Brush()->SetColor(TColor(0x00A000));
+            Canvas()->FillRect(ClientRect());
+        }
+    };
+    auto *P = new TPainted(Form.get());
+    P->SetParent(Form.get());
+    P->SetBounds(100, 10, 40, 20);
+    Img = Grab(P);
+    EXPECT_EQ(PixelAt(Img, 20, 10), TColor(0x00A000));
+    EXPECT_NE(P->Canvas(), nullptr);
+    const int Before = P->Paints;
+    P->StopRepaint();
+    Grab(P);
+    EXPECT_EQ(P->Paints, Before);
+}
+
 TEST_F(ZpDataControl, FaceColourComesFromTheParentOrTheOwnColour)
 {
     Form->SetColor(TColor(0xE0E0E0));
