@@ -364,6 +364,8 @@ TWaitResult TEvent::WaitFor(std::uint32_t Timeout)
     {
         TClock &Clock = GetClock();
         const std::uint64_t Deadline = Timeout == INFINITE ? 0 : Clock.NowMs() + Timeout;
+        if (Timeout != INFINITE)
+            Clock.TimedWaitBegins();
         std::unique_lock Guard(FLock);
         ++FWaiters;
         for (;;) {
@@ -388,6 +390,9 @@ TWaitResult TEvent::WaitFor(std::uint32_t Timeout)
             }
             FChanged.wait_for(Guard, std::chrono::milliseconds(Clock.PollSliceMs(Deadline - Now)));
         }
+        Guard.unlock();
+        if (Timeout != INFINITE)
+            Clock.TimedWaitEnds();
     }
     // Unregistered while still counted as a waiter, so that a destructor waiting for the
     // waiters cannot free the event while Terminate may still reach it.
@@ -402,6 +407,12 @@ TWaitResult TEvent::WaitFor(std::uint32_t Timeout)
             FChanged.notify_all();
     }
     return Result;
+}
+
+int TEvent::Waiters()
+{
+    std::lock_guard Guard(FLock);
+    return FWaiters;
 }
 
 // Clock --------------------------------------------------------------------------------------
@@ -433,6 +444,7 @@ void TManualClock::Sleep(std::uint32_t Milliseconds)
     std::unique_lock Guard(FLock);
     const std::uint64_t Deadline = FNow + Milliseconds;
     ++FSleepers;
+    ++FWaitsBegun;
     FChanged.notify_all();
     FChanged.wait(Guard, [&] { return FNow >= Deadline; });
     --FSleepers;
@@ -456,6 +468,31 @@ int TManualClock::Sleepers()
 {
     std::lock_guard Guard(FLock);
     return FSleepers;
+}
+
+void TManualClock::TimedWaitBegins()
+{
+    std::lock_guard Guard(FLock);
+    ++FTimedWaiters;
+    ++FWaitsBegun;
+}
+
+void TManualClock::TimedWaitEnds()
+{
+    std::lock_guard Guard(FLock);
+    --FTimedWaiters;
+}
+
+int TManualClock::Waiters()
+{
+    std::lock_guard Guard(FLock);
+    return FSleepers + FTimedWaiters;
+}
+
+std::uint64_t TManualClock::WaitsBegun()
+{
+    std::lock_guard Guard(FLock);
+    return FWaitsBegun;
 }
 
 TClock *SetClock(TClock *Clock)

@@ -163,6 +163,9 @@ public:
     // Waits at most Timeout milliseconds of the platform clock. wrAbandoned when the event is
     // being destroyed or the waiting TThread is terminated.
     TWaitResult WaitFor(std::uint32_t Timeout = INFINITE);
+    // The number of threads inside WaitFor now; a test that must act while a thread waits (set,
+    // free, move a manual clock) waits for this rather than for a guessed while.
+    int Waiters();
 
 private:
     friend class TThread;
@@ -195,6 +198,9 @@ public:
     virtual void Sleep(std::uint32_t Milliseconds) = 0;
     // The longest real time a wait may block before it looks at NowMs again.
     virtual std::uint32_t PollSliceMs(std::uint64_t RemainingMs) = 0;
+    // Called by a timed TEvent wait once it has taken its deadline, and when it ends.
+    virtual void TimedWaitBegins() {}
+    virtual void TimedWaitEnds() {}
 };
 
 class TSteadyClock : public TClock
@@ -213,21 +219,44 @@ public:
     std::uint64_t NowMs() override;
     void Sleep(std::uint32_t Milliseconds) override;
     std::uint32_t PollSliceMs(std::uint64_t RemainingMs) override;
+    void TimedWaitBegins() override;
+    void TimedWaitEnds() override;
     void Advance(std::uint64_t Milliseconds);
     // The number of threads currently blocked in Sleep on this clock.
     int Sleepers();
+    // The threads now in Sleep or in a timed TEvent wait on this clock, and how many such waits
+    // have begun so far. Time moved before a wait has taken its deadline does not count for it:
+    // a test moves time once the wait it means is counted here.
+    int Waiters();
+    std::uint64_t WaitsBegun();
 
 private:
     std::mutex FLock;
     std::condition_variable FChanged;
     std::uint64_t FNow;
     int FSleepers = 0;
+    int FTimedWaiters = 0;
+    std::uint64_t FWaitsBegun = 0;
 };
 
 // Installs a clock (none: the default steady clock) and gives the one that was in force. The
 // caller keeps ownership and restores the previous clock before freeing its own.
 TClock *SetClock(TClock *Clock);
 TClock &GetClock();
+
+// Puts Clock in force for the guard's scope and the previous clock back at its end, also when
+// the scope is left by an exception or an assertion. Declare the clock before the guard.
+class TClockGuard
+{
+public:
+    explicit TClockGuard(TClock &Clock) : FPrevious(SetClock(&Clock)) {}
+    ~TClockGuard() { SetClock(FPrevious); }
+    TClockGuard(const TClockGuard &) = delete;
+    TClockGuard &operator=(const TClockGuard &) = delete;
+
+private:
+    TClock *FPrevious;
+};
 
 std::uint32_t GetTickCount();
 std::uint64_t GetTickCount64();

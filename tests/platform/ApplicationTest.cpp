@@ -12,6 +12,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -156,7 +157,8 @@ TEST_F(ApplicationTest, MessagesForTheMainFormReachItsHandlerFromAnyThread)
     });
     Application->SetMainFormHandle(Form);
     std::atomic<LRESULT> Result{0};
-    std::thread Worker([&] { Result = SendMessage(Application->MainFormHandle(), WM_TEST); });
+    std::jthread Worker([&] { Result = SendMessage(Application->MainFormHandle(), WM_TEST); });
+    const zptest::TScopeExit Serve([&] { PumpUntil([&] { return Result.load() != 0; }); });
     ASSERT_TRUE(PumpUntil([&] { return Result.load() != 0; }));
     Worker.join();
     EXPECT_EQ(Result, 1);
@@ -178,13 +180,20 @@ TEST_F(ApplicationTest, RunEndsWhenTerminatedFromAHandlerOrAnotherThread)
     }
     {
         TApplication App;
-        std::thread Stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Terminated only once Run is under way: it has delivered a message and then sleeps in
+        // the event loop until the other thread wakes it.
+        std::atomic<bool> Running{false};
+        HWND Wnd = AllocateHWnd([&](TMessage &) { Running = true; });
+        PostMessage(Wnd, WM_TEST);
+        std::jthread Stopper([&] {
+            zptest::WaitUntil([&] { return Running.load(); });
             App.Terminate();
         });
-        App.Run(); // sleeps in the event loop until woken
+        App.Run();
         Stopper.join();
+        EXPECT_TRUE(Running);
         EXPECT_TRUE(App.Terminated());
+        DeallocateHWnd(Wnd);
     }
     {
         TApplication App;
@@ -281,19 +290,24 @@ TEST_F(ApplicationTest, TimerDefaultsAndWhenItTicks)
 
 TEST_F(ApplicationTest, ChangingTheIntervalRestartsTheCount)
 {
-    int Ticks = 0;
+    // When each tick came: a stalled machine may delay ticks, never bring them early.
+    using TClockTime = std::chrono::steady_clock::time_point;
+    std::vector<TClockTime> Ticks;
     TTimer T;
     T.SetInterval(400);
-    T.SetOnTimer([&](TObject *) { ++Ticks; });
-    const auto Start = std::chrono::steady_clock::now();
+    T.SetOnTimer([&](TObject *) { Ticks.push_back(std::chrono::steady_clock::now()); });
+    const TClockTime Start = std::chrono::steady_clock::now();
     PumpFor(250);
-    T.SetInterval(300); // the next tick is due 300 ms from now, not 400 from the start
-    const auto Changed = std::chrono::steady_clock::now();
-    PumpUntil([&] { return std::chrono::steady_clock::now() - Start > std::chrono::milliseconds(480); });
-    if (std::chrono::steady_clock::now() - Changed < std::chrono::milliseconds(290)) {
-        EXPECT_EQ(Ticks, 0);
-    }
-    EXPECT_TRUE(PumpUntil([&] { return Ticks >= 1; }));
+    // The next tick is due 300 ms from now, not 400 from the start: at 250 ms that would have
+    // been 150 ms from now.
+    const std::size_t Before = Ticks.size();
+    T.SetInterval(300);
+    const TClockTime Changed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return Ticks.size() > Before; }));
+    EXPECT_GE(Ticks[Before] - Changed, std::chrono::milliseconds(290));
+    // A tick before the change can only be one of the old interval, counted from the start.
+    for (std::size_t I = 0; I < Before; ++I)
+        EXPECT_GE(Ticks[I] - Start, std::chrono::milliseconds(390)) << I;
 }
 
 TEST_F(ApplicationTest, TimerHandlerMayDisableOrFreeItsTimer)
@@ -305,7 +319,8 @@ TEST_F(ApplicationTest, TimerHandlerMayDisableOrFreeItsTimer)
         ++Ticks;
         T.SetEnabled(false);
     });
-    PumpFor(80);
+    ASSERT_TRUE(PumpUntil([&] { return Ticks >= 1; }));
+    PumpFor(80); // sixteen intervals
     EXPECT_EQ(Ticks, 1);
 
     int Freed = 0;
@@ -315,6 +330,7 @@ TEST_F(ApplicationTest, TimerHandlerMayDisableOrFreeItsTimer)
         ++Freed;
         delete static_cast<TTimer *>(S);
     });
+    ASSERT_TRUE(PumpUntil([&] { return Freed >= 1; }));
     PumpFor(80);
     EXPECT_EQ(Freed, 1);
 }

@@ -1,5 +1,7 @@
 #include "platform/Folders.h"
 
+#include "fixtures/Waiting.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -104,7 +106,7 @@ TEST(Folders, UserAndHostNamesMatchTheSystemTools)
 {
     QProcess Id;
     Id.start("id", {"-un"});
-    ASSERT_TRUE(Id.waitForFinished(10000));
+    ASSERT_TRUE(Id.waitForFinished(zptest::WaitCeilingMs));
     EXPECT_EQ(GetCurrentUserName(), QString::fromLocal8Bit(Id.readAllStandardOutput()).trimmed());
     EXPECT_FALSE(GetComputerName().isEmpty());
     EXPECT_EQ(GetComputerName(), QSysInfo::machineHostName());

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the thread, message and application tests: spinning the user-interface thread's
 // loop while waiting, and counting the process's threads to catch a thread left running.
+#include "fixtures/Waiting.h"
 #include "platform/Application.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +13,9 @@
 #include <thread>
 
 // Spins the loop until Done holds or TimeoutMs passes; gives Done's last answer.
-inline bool PumpUntil(const std::function<bool()> &Done, int TimeoutMs = 10000)
+inline bool PumpUntil(const std::function<bool()> &Done, int TimeoutMs = zptest::WaitCeilingMs)
 {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > Deadline)
-            return Done();
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return zptest::WaitUntil(Done, [] { Application->ProcessMessages(); }, TimeoutMs);
 }
 
 // Spins the loop for a while, whatever happens.
@@ -51,9 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (ProcessThreadCount() > FThreadsBefore && std::chrono::steady_clock::now() < Deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        zptest::WaitUntil([&] { return ProcessThreadCount() <= FThreadsBefore; });
         EXPECT_LE(ProcessThreadCount(), FThreadsBefore) << "a thread was left running";
     }
 

@@ -91,9 +91,8 @@ TEST_F(MessageTest, PostedMessagesArriveThroughTheQtEventLoopAlone)
 {
     TRecordingWindow Window;
     std::thread([&] { PostMessage(Window.Handle, WM_TEST, 1, 2); }).join();
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Window.Received.empty() && std::chrono::steady_clock::now() < Deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    zptest::WaitUntil([&] { return !Window.Received.empty(); },
+                      [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
     ASSERT_EQ(Window.Received.size(), 1u);
     EXPECT_EQ(Window.Received[0].WParam, 1u);
     EXPECT_EQ(Window.Received[0].LParam, 2);
@@ -119,10 +118,11 @@ TEST_F(MessageTest, SendMessageGivesTheHandlersResult)
     // From a worker: the handler runs on the user-interface thread, the worker gets the result.
     std::atomic<LRESULT> FromWorker{-1};
     std::atomic<bool> Done{false};
-    std::thread Worker([&] {
+    std::jthread Worker([&] {
         FromWorker = SendMessage(Window.Handle, WM_TEST, 7, 3);
         Done = true;
     });
+    const zptest::TScopeExit Serve([&] { PumpUntil([&] { return Done.load(); }); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(Done) << "must wait for the user-interface thread";
     ASSERT_TRUE(PumpUntil([&] { return Done.load(); }));
@@ -183,7 +183,8 @@ TEST_F(MessageTest, SendFromAWorkerToAWindowDestroyedMeanwhileGivesZero)
 {
     HWND Wnd = AllocateHWnd([](TMessage &M) { M.Result = 5; });
     std::atomic<LRESULT> Result{-1};
-    std::thread Worker([&] { Result = SendMessage(Wnd, WM_TEST); });
+    std::jthread Worker([&] { Result = SendMessage(Wnd, WM_TEST); });
+    const zptest::TScopeExit Serve([&] { PumpUntil([&] { return Result.load() != -1; }); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     DeallocateHWnd(Wnd); // before the user-interface thread served the call
     ASSERT_TRUE(PumpUntil([&] { return Result.load() != -1; }));
@@ -243,7 +244,8 @@ TEST_F(MessageTest, AFailingHandlerIsReportedAndTheNextMessageStillArrives)
 
     // Sent from a worker: reported on the user-interface thread, the worker gets 0.
     std::atomic<LRESULT> Result{-1};
-    std::thread Worker([&] { Result = SendMessage(Window.Handle, WM_TEST, 1); });
+    std::jthread Worker([&] { Result = SendMessage(Window.Handle, WM_TEST, 1); });
+    const zptest::TScopeExit Serve([&] { PumpUntil([&] { return Result.load() != -1; }); });
     ASSERT_TRUE(PumpUntil([&] { return Result.load() != -1; }));
     Worker.join();
     EXPECT_EQ(Result, 0);

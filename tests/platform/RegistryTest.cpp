@@ -6,8 +6,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
+
+#include "fixtures/Waiting.h"
 
 namespace {
 
@@ -286,8 +287,11 @@ TEST(RegistryHelper, WriteKeys)
     if (Prefix.isEmpty())
         GTEST_SKIP() << "helper mode of RegistryTest.TwoProcessesLoseNothing";
     const QString Go = qEnvironmentVariable(HelperGoVar);
-    for (int i = 0; i < 3000 && !QFile::exists(Go); ++i)
-        QThread::msleep(10);
+    // Says it is ready, then waits for the start, so that both helpers write at the same time.
+    QFile Ready(Go + QStringLiteral(".ready-") + Prefix);
+    ASSERT_TRUE(Ready.open(QIODevice::WriteOnly));
+    Ready.close();
+    ASSERT_TRUE(zptest::WaitUntil([&] { return QFile::exists(Go); }));
     for (int i = 0; i < HelperKeys; ++i) {
         TRegistry Reg;
         ASSERT_TRUE(Reg.OpenKey(QStringLiteral("Software\\Load\\%1-%2").arg(Prefix).arg(i), true));
@@ -309,9 +313,14 @@ TEST_F(RegistryTest, TwoProcessesLoseNothing)
         Helpers[i].setProcessEnvironment(Env);
         Helpers[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
         Helpers[i].start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RegistryHelper.WriteKeys"});
-        ASSERT_TRUE(Helpers[i].waitForStarted(30000));
+        ASSERT_TRUE(Helpers[i].waitForStarted(zptest::WaitCeilingMs));
     }
-    QThread::msleep(300);
+    ASSERT_TRUE(zptest::WaitUntil([&] {
+        for (const QString &Prefix : Prefixes)
+            if (!QFile::exists(Go + QStringLiteral(".ready-") + Prefix))
+                return false;
+        return true;
+    }));
     QFile GoFile(Go);
     ASSERT_TRUE(GoFile.open(QIODevice::WriteOnly));
     GoFile.close();

@@ -1,6 +1,7 @@
 #include "platform/Threads.h"
 
 #include "MainLoopSupport.h"
+#include "fixtures/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -59,20 +60,8 @@ using ThreadTest = NoThreadLeakTest;
 class ManualClockTest : public NoThreadLeakTest
 {
 protected:
-    void SetUp() override
-    {
-        NoThreadLeakTest::SetUp();
-        FPrevious = SetClock(&Clock);
-    }
-    void TearDown() override
-    {
-        SetClock(FPrevious);
-        NoThreadLeakTest::TearDown();
-    }
     TManualClock Clock{5000};
-
-private:
-    TClock *FPrevious = nullptr;
+    TClockGuard ClockGuard{Clock};
 };
 
 } // namespace
@@ -138,7 +127,9 @@ TEST_F(ThreadTest, ExceptionOfExecuteBecomesFatalException)
 TEST_F(ThreadTest, TerminateIsSeenByExecuteAndCheckTerminatedAborts)
 {
     std::atomic<bool> Aborted{false};
+    std::atomic<bool> Entered{false};
     TTestThread T([&](TTestThread &Self) {
+        Entered = true;
         while (!Self.Terminated())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         try {
@@ -147,7 +138,8 @@ TEST_F(ThreadTest, TerminateIsSeenByExecuteAndCheckTerminatedAborts)
             Aborted = true;
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Terminated before it ran, a thread skips Execute: wait until Execute is under way.
+    ASSERT_TRUE(zptest::WaitUntil([&] { return Entered.load(); }));
     T.Terminate();
     T.WaitFor();
     EXPECT_TRUE(Aborted);
@@ -224,12 +216,12 @@ TEST_F(ThreadTest, ThreadWaitingInSynchronizeEndsWhenTerminatedAndWaitedFor)
     std::atomic<bool> Entered{false};
     TTestThread T([&](TTestThread &Self) {
         Entered = true;
-        while (!Self.Terminated())
+        // At least one call, also when Terminate came first: nothing but WaitFor can serve it.
+        do
             Self.Synchronize([&] { MethodRan = true; });
+        while (!Self.Terminated());
     });
-    while (!Entered)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(zptest::WaitUntil([&] { return Entered.load(); }));
     T.Terminate();
     T.WaitFor();
     EXPECT_TRUE(MethodRan);
@@ -346,9 +338,7 @@ TEST_F(ThreadTest, TerminateWakesAThreadWaitingOnAnEvent)
         Entered = true;
         Result = Never.WaitFor(INFINITE);
     });
-    while (!Entered)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(zptest::WaitUntil([&] { return Entered.load() && Never.Waiters() == 1; }));
     T.Terminate();
     T.WaitFor();
     EXPECT_EQ(Result, wrAbandoned);
@@ -374,8 +364,9 @@ TEST_F(ThreadTest, TerminatingWhileTheAwaitedEventIsFreedIsSafe)
             Entered = true;
             E->WaitFor(INFINITE);
         });
-        while (!Entered)
-            std::this_thread::yield();
+        // Freed only once the thread waits on it: freed earlier, its wait would begin on freed
+        // memory.
+        ASSERT_TRUE(zptest::WaitUntil([&] { return Entered.load() && E->Waiters() == 1; }));
         std::thread Freer([&] { delete E; });
         T.Terminate();
         Freer.join();
@@ -467,39 +458,45 @@ TEST_F(ThreadTest, AutoResetEventReleasesOneWaiterPerSet)
 {
     TEvent E(false, false);
     std::atomic<int> Released{0};
-    std::vector<std::thread> Waiters;
+    std::vector<std::jthread> Waiters;
     for (int I = 0; I < 3; ++I)
         Waiters.emplace_back([&] {
-            if (E.WaitFor(10000) == wrSignaled)
+            if (E.WaitFor(INFINITE) == wrSignaled)
                 ++Released;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    E.SetEvent();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(Released, 1);
-    E.SetEvent();
-    E.SetEvent(); // may come before the second waiter took the first: retried below
-    for (int Tries = 0; Released < 3 && Tries < 100; ++Tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (Released < 3)
+    // However the test ends, the waiters go: a manual-reset event would not do, so set it until
+    // they have.
+    const zptest::TScopeExit Release([&] {
+        while (E.Waiters() > 0)
             E.SetEvent();
+    });
+    ASSERT_TRUE(zptest::WaitUntil([&] { return E.Waiters() == 3; }));
+    // Each set releases one waiter, and the others go on waiting.
+    for (int Set = 1; Set <= 3; ++Set) {
+        SCOPED_TRACE(Set);
+        E.SetEvent();
+        ASSERT_TRUE(zptest::WaitUntil([&] { return Released == Set; }));
+        EXPECT_EQ(E.Waiters(), 3 - Set);
+        EXPECT_EQ(Released, Set);
     }
     for (auto &W : Waiters)
         W.join();
     EXPECT_EQ(Released, 3);
+    EXPECT_EQ(E.WaitFor(0), wrTimeout) << "every set was taken by its waiter";
 }
 
 TEST_F(ThreadTest, ManualResetEventReleasesEveryWaiter)
 {
     TEvent E(true, false);
     std::atomic<int> Released{0};
-    std::vector<std::thread> Waiters;
+    std::vector<std::jthread> Waiters;
     for (int I = 0; I < 3; ++I)
         Waiters.emplace_back([&] {
-            if (E.WaitFor(10000) == wrSignaled)
+            if (E.WaitFor(INFINITE) == wrSignaled)
                 ++Released;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const zptest::TScopeExit Release([&] { E.SetEvent(); });
+    ASSERT_TRUE(zptest::WaitUntil([&] { return E.Waiters() == 3; }));
     E.SetEvent();
     for (auto &W : Waiters)
         W.join();
@@ -518,8 +515,12 @@ TEST_F(ThreadTest, DestroyingAnEventAbandonsItsWaiters)
 {
     auto *E = new TEvent;
     std::atomic<int> Result{-1};
-    std::thread Waiter([&] { Result = E->WaitFor(INFINITE); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::jthread Waiter([&] { Result = E->WaitFor(INFINITE); });
+    const zptest::TScopeExit Release([&] {
+        if (Result == -1)
+            E->SetEvent();
+    });
+    ASSERT_TRUE(zptest::WaitUntil([&] { return E->Waiters() == 1; }));
     delete E; // returns once the waiter has left
     Waiter.join();
     EXPECT_EQ(Result, wrAbandoned);
@@ -536,7 +537,10 @@ TEST_F(ManualClockTest, TicksAndTimedWaitsFollowTheInstalledClock)
 
     TEvent E;
     std::atomic<int> Result{-1};
-    std::thread Waiter([&] { Result = E.WaitFor(1000); });
+    std::jthread Waiter([&] { Result = E.WaitFor(1000); });
+    const zptest::TScopeExit Release([&] { Clock.Advance(1000000); });
+    // Time moved before the wait took its deadline would not count for it.
+    ASSERT_TRUE(zptest::WaitUntil([&] { return Clock.Waiters() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Result, -1) << "manual time has not moved: no time-out yet";
     Clock.Advance(999);
@@ -550,18 +554,57 @@ TEST_F(ManualClockTest, TicksAndTimedWaitsFollowTheInstalledClock)
 TEST_F(ManualClockTest, SleepEndsWhenManualTimePassesItsEnd)
 {
     std::atomic<bool> Woke{false};
-    std::thread Sleeper([&] {
+    std::jthread Sleeper([&] {
         Sleep(100);
         Woke = true;
     });
-    while (Clock.Sleepers() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const zptest::TScopeExit Release([&] { Clock.Advance(1000000); });
+    ASSERT_TRUE(zptest::WaitUntil([&] { return Clock.Sleepers() == 1; }));
     Clock.Advance(60);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(Woke);
     Clock.Advance(40);
     Sleeper.join();
     EXPECT_TRUE(Woke);
+}
+
+TEST_F(ManualClockTest, CountsTheTimedWaitsAndSleepsOnIt)
+{
+    // What a test reads to know that a thread's wait has taken its deadline, so that moving
+    // time counts for it.
+    EXPECT_EQ(Clock.Waiters(), 0);
+    EXPECT_EQ(Clock.WaitsBegun(), 0u);
+    TEvent Timed, Untimed;
+    std::atomic<int> TimedResult{-1}, UntimedResult{-1};
+    std::atomic<bool> Slept{false};
+    std::jthread A([&] { TimedResult = Timed.WaitFor(1000); });
+    std::jthread B([&] {
+        Sleep(100);
+        Slept = true;
+    });
+    std::jthread C([&] { UntimedResult = Untimed.WaitFor(INFINITE); });
+    const zptest::TScopeExit Release([&] {
+        Clock.Advance(1000000);
+        Untimed.SetEvent();
+    });
+    ASSERT_TRUE(zptest::WaitUntil([&] { return Clock.Waiters() == 2 && Untimed.Waiters() == 1; }));
+    EXPECT_EQ(Clock.Sleepers(), 1);
+    EXPECT_EQ(Clock.WaitsBegun(), 2u) << "a wait without a time-out is not the clock's";
+    EXPECT_EQ(Timed.Waiters(), 1);
+
+    Clock.Advance(100);
+    ASSERT_TRUE(zptest::WaitUntil([&] { return Slept.load() && Clock.Waiters() == 1; }));
+    EXPECT_EQ(Clock.Sleepers(), 0);
+    Clock.Advance(900);
+    ASSERT_TRUE(zptest::WaitUntil([&] { return TimedResult.load() != -1 && Clock.Waiters() == 0; }));
+    EXPECT_EQ(TimedResult, wrTimeout);
+    EXPECT_EQ(Timed.Waiters(), 0);
+    EXPECT_EQ(UntimedResult, -1);
+    EXPECT_EQ(Clock.WaitsBegun(), 2u);
+    Untimed.SetEvent();
+    C.join();
+    EXPECT_EQ(UntimedResult, wrSignaled);
+    EXPECT_EQ(Untimed.Waiters(), 0);
 }
 
 TEST(ClockTest, TickCountWrapsAt32BitsAndTheDefaultClockComesBack)
