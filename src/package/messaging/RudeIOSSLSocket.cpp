@@ -492,12 +492,7 @@ template <class Base> void TRudeSSLSocketT<Base>::WriteString(const QByteArray &
     WriteLE<std::uint32_t>(frame.data(), std::uint32_t(Payload.size()));
     if (!Payload.isEmpty())
         std::memcpy(frame.data() + 4, Payload.constData(), std::size_t(Payload.size()));
-    const std::uint64_t start = GetTickCount64();
-    while (!this->FWriteLock.TryEnter()) {
-        if (GetTickCount64() - start >= 30000)
-            throw ERudeIOSocketError(QStringLiteral("Socket write-lock"), RudeWriteLockError);
-        Sleep(100);
-    }
+    this->EnterWriteLock();
     // One frame under one lock: frames of concurrent senders never interleave.
     std::lock_guard<TCriticalSection> guard(this->FWriteLock, std::adopt_lock);
     this->FLast_SendSize = std::int32_t(frame.size());

@@ -237,7 +237,7 @@ bool TRudeSocket::GetKeepAliveMode()
     return v != 0;
 }
 
-qint64 TRudeSocket::FullSend(const char *Buffer, qint64 Size)
+void TRudeSocket::EnterWriteLock()
 {
     // Senders on other threads may hold the lock for a while; give up after 30 seconds.
     const std::uint64_t start = GetTickCount64();
@@ -246,6 +246,11 @@ qint64 TRudeSocket::FullSend(const char *Buffer, qint64 Size)
             throw ERudeIOSocketError(QStringLiteral("Socket write-lock"), RudeWriteLockError);
         Sleep(100);
     }
+}
+
+qint64 TRudeSocket::FullSend(const char *Buffer, qint64 Size)
+{
+    EnterWriteLock();
     std::lock_guard<TCriticalSection> guard(FWriteLock, std::adopt_lock);
     FLast_SendSize = std::int32_t(Size);
     qint64 sent = 0;
@@ -371,6 +376,10 @@ void TRudeSocket::WriteString(const QByteArray &Payload)
     WriteLE<std::uint32_t>(frame.data(), std::uint32_t(Payload.size()));
     if (!Payload.isEmpty())
         std::memcpy(frame.data() + 4, Payload.constData(), std::size_t(Payload.size()));
+    // One frame under one lock: the chunks of concurrent senders' frames never interleave. The
+    // chunk sends take the lock again, which its owner may.
+    EnterWriteLock();
+    std::lock_guard<TCriticalSection> guard(FWriteLock, std::adopt_lock);
     Send(frame.constData(), frame.size());
 }
 

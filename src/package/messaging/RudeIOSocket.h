@@ -145,6 +145,9 @@ public:
     TAMPProtocol DataProtocol = dpMode0;
 
 protected:
+    // Takes the write lock, waiting at most 30 seconds for other senders (ERudeIOSocketError
+    // RudeWriteLockError after that); the caller leaves it.
+    void EnterWriteLock();
     qint64 FullSend(const char *Buffer, qint64 Size);
     qint64 FullRecv(char *Buffer, qint64 Size);
     [[noreturn]] void BreakConnection(const QString &Step, int ErrorCode);

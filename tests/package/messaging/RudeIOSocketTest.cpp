@@ -1,8 +1,11 @@
 // The socket layer on real loopback connections: frames of every size, partial transfers,
 // limits, time-outs, the write lock, graceful close and the error numbers.
 #include "MessagingTestUtils.h"
+#include "fixtures/Waiting.h"
 #include "package/messaging/RudeIOSocket.h"
 #include "platform/Streams.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -12,8 +15,10 @@
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -49,14 +54,18 @@ QByteArray LengthPrefix(std::uint32_t n)
     return b;
 }
 
-// Installs a manual clock for the write-lock test and puts the old one back.
-struct TClockGuard
+// True while Thread (a kernel thread id of this process) is blocked in a send call on Socket:
+// the sender of this layer holds the socket's write lock for as long as it is in there.
+bool BlockedInSend(pid_t Thread, int Socket)
 {
-    TManualClock Clock;
-    TClock *Old;
-    TClockGuard() : Old(SetClock(&Clock)) {}
-    ~TClockGuard() { SetClock(Old); }
-};
+    QFile f(QStringLiteral("/proc/self/task/%1/syscall").arg(Thread));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    // "<number> <first argument> ..." while in a system call, "running" otherwise.
+    const QList<QByteArray> fields = f.readAll().simplified().split(' ');
+    bool ok = false;
+    return fields.size() > 1 && fields[0].toLong() == SYS_sendto && fields[1].toLong(&ok, 16) == Socket && ok;
+}
 
 } // namespace
 
@@ -262,29 +271,48 @@ TEST(RudeIOSocket, SecondSenderGivesUpOnTheWriteLockAfter30Seconds)
 {
     TLoopbackPair pair;
     pair.Server->SetPacketLimit(RudeMaxPacketSize);
-    TClockGuard clock;
+    // Fixed socket buffers: left to themselves the kernel's grow while nobody reads, up to tens
+    // of megabytes, and the frame below could slowly drain into them instead of blocking.
+    const int buffer = 64 * 1024;
+    ASSERT_EQ(::setsockopt(pair.Client->SocketHandle(), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer), 0);
+    ASSERT_EQ(::setsockopt(pair.Server->SocketHandle(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer), 0);
+    TManualClock clock;
+    TClockGuard clockGuard(clock);
     // The first sender blocks inside a chunk send, holding the lock: nobody reads, and the
     // frame is far larger than the socket buffers.
     const QByteArray big = Pattern(32 * 1024 * 1024);
-    std::thread first([&] { pair.Client->WriteString(big); });
-    const auto waitFor = [](const std::function<bool()> &cond) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!cond() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return cond();
-    };
-    ASSERT_TRUE(waitFor([&] {
-        // bytes queued and not moving: the sender is stuck in send with the lock held
+    std::atomic<pid_t> firstThread{0};
+    std::atomic<bool> firstFailed{false};
+    std::jthread first([&] {
+        firstThread = pid_t(::syscall(SYS_gettid));
+        try {
+            pair.Client->WriteString(big);
+        } catch (const ERudeIOSocketError &) {
+            firstFailed = true;
+        }
+    });
+    QString text;
+    std::atomic<int> code{0};
+    std::jthread second;
+    // However the test ends, nothing stays blocked: the clock lets a waiting sender give up and
+    // the shut socket ends a send.
+    const zptest::TScopeExit release([&] {
+        clock.Advance(3600000);
+        ::shutdown(pair.Client->SocketHandle(), SHUT_RDWR);
+    });
+    const auto stuckInSend = [&] {
+        if (!BlockedInSend(firstThread, pair.Client->SocketHandle()))
+            return false;
+        // and staying there: nothing moves while the reader does not read
         int q1 = 0, q2 = 0;
         ::ioctl(pair.Client->SocketHandle(), SIOCOUTQ, &q1);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ::ioctl(pair.Client->SocketHandle(), SIOCOUTQ, &q2);
-        return q1 > 0 && q1 == q2;
-    }));
+        return q1 > 0 && q1 == q2 && BlockedInSend(firstThread, pair.Client->SocketHandle());
+    };
+    ASSERT_TRUE(zptest::WaitUntil(stuckInSend)) << "the first sender never blocked in send";
 
-    QString text;
-    std::atomic<int> code{0};
-    std::thread second([&] {
+    second = std::jthread([&] {
         try {
             pair.Client->WriteString("late");
         } catch (const ERudeIOSocketError &e) {
@@ -292,11 +320,14 @@ TEST(RudeIOSocket, SecondSenderGivesUpOnTheWriteLockAfter30Seconds)
             code = e.ErrorCode();
         }
     });
-    EXPECT_TRUE(waitFor([&] { return clock.Clock.Sleepers() > 0; }));
-    clock.Clock.Advance(29900);
-    EXPECT_TRUE(waitFor([&] { return clock.Clock.Sleepers() > 0 || code != 0; }));
+    // The second sender found the lock taken and waits on the clock; moved to 100 ms before
+    // its limit, it tries once more and waits again.
+    ASSERT_TRUE(zptest::WaitUntil([&] { return clock.Sleepers() > 0; }));
+    const std::uint64_t begun = clock.WaitsBegun();
+    clock.Advance(29900);
+    ASSERT_TRUE(zptest::WaitUntil([&] { return (clock.WaitsBegun() > begun && clock.Sleepers() > 0) || code != 0; }));
     EXPECT_EQ(code, 0); // not yet
-    clock.Clock.Advance(100);
+    clock.Advance(100);
     second.join();
     EXPECT_EQ(code, RudeWriteLockError);
     EXPECT_EQ(text, "Socket Error: 90000 on Socket write-lock");
@@ -304,6 +335,45 @@ TEST(RudeIOSocket, SecondSenderGivesUpOnTheWriteLockAfter30Seconds)
     // The first frame is still whole on the stream.
     EXPECT_TRUE(pair.Server->ReadString() == big);
     first.join();
+    EXPECT_FALSE(firstFailed);
+}
+
+// The write lock covers a whole frame: frames of senders on several threads reach the reader
+// whole, never cut into one another's chunks.
+TEST(RudeIOSocket, FramesOfConcurrentSendersNeverInterleave)
+{
+    TLoopbackPair pair;
+    pair.Server->SetPacketLimit(RudeMaxPacketSize);
+    // A cut frame could announce more than ever comes: the reader gives up then.
+    pair.Server->SetTimeout(zptest::WaitCeilingMs);
+    constexpr int Senders = 4, Frames = 8;
+    const auto frameOf = [](int sender, int i) { return QByteArray(100000 + 1000 * i, char('a' + sender)); };
+    std::atomic<int> failed{0};
+    std::vector<std::jthread> senders;
+    // However the test ends, a sender blocked on the full socket is let go.
+    const zptest::TScopeExit release([&] { ::shutdown(pair.Client->SocketHandle(), SHUT_RDWR); });
+    for (int t = 0; t < Senders; ++t)
+        senders.emplace_back([&, t] {
+            try {
+                for (int i = 0; i < Frames; ++i)
+                    pair.Client->WriteString(frameOf(t, i));
+            } catch (const ERudeIOSocketError &) {
+                ++failed;
+            }
+        });
+    std::vector<int> next(Senders, 0);
+    for (int n = 0; n < Senders * Frames; ++n) {
+        const QByteArray got = pair.Server->ReadString();
+        ASSERT_FALSE(got.isEmpty());
+        const int t = got[0] - 'a';
+        ASSERT_TRUE(t >= 0 && t < Senders) << n;
+        ASSERT_TRUE(got == frameOf(t, next[t])) << "frame " << n << " of sender " << t << " is cut";
+        ++next[t];
+    }
+    for (auto &s : senders)
+        s.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(next, std::vector<int>(Senders, Frames));
 }
 
 TEST(RudeIOSocket, GracefulCloseDeliversTheLastFrame)
@@ -312,8 +382,11 @@ TEST(RudeIOSocket, GracefulCloseDeliversTheLastFrame)
     // The client sent data the server never reads; a plain close would reset the connection
     // and could lose the server's last frame.
     const QByteArray unread = Pattern(200000);
-    std::thread w([&] { pair.Client->Send(unread.constData(), unread.size()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::jthread w([&] { pair.Client->Send(unread.constData(), unread.size()); });
+    ASSERT_TRUE(zptest::WaitUntil([&] {
+        int pending = 0;
+        return ::ioctl(pair.Server->SocketHandle(), FIONREAD, &pending) == 0 && pending > 0;
+    }));
     pair.Server->WriteString("bye");
     std::thread closer([&] { pair.Server->SocketDone(false); });
     EXPECT_EQ(pair.Client->ReadString(), "bye");
@@ -440,15 +513,16 @@ TEST(RudeIOAdvEvent, SetResetAndPulse)
         SCOPED_TRACE(c.name);
         TAdvEvent e(c.manual, false);
         std::atomic<int> released{0};
-        std::thread w1([&] { released += e.WaitFor(2000) ? 1 : 0; });
-        std::thread w2([&] { released += e.WaitFor(2000) ? 1 : 0; });
-        while (e.Waiters() < 2)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::jthread w1([&] { released += e.WaitFor(INFINITE) ? 1 : 0; });
+        std::jthread w2([&] { released += e.WaitFor(INFINITE) ? 1 : 0; });
+        // Whoever the pulse leaves waiting is let go at the end.
+        const zptest::TScopeExit release([&] { e.AdvSetEvent(); });
+        ASSERT_TRUE(zptest::WaitUntil([&] { return e.Waiters() == 2; }));
         e.AdvPulseEvent();
-        w1.join();
-        w2.join();
-        EXPECT_EQ(released, c.released);
+        ASSERT_TRUE(zptest::WaitUntil([&] { return released == c.released && e.Waiters() == 2 - c.released; }));
         EXPECT_FALSE(e.WaitFor(10)); // left reset
+        EXPECT_EQ(released, c.released);
+        EXPECT_EQ(e.Waiters(), 2 - c.released) << "the pulse released only its share";
     }
     TAdvEvent a(false, true);
     EXPECT_TRUE(a.WaitFor(0));
