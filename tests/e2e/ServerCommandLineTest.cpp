@@ -2,6 +2,7 @@
 // which exit code and message, and that a refused command changes nothing.
 #include "fixtures/SqliteTestDb.h"
 #include "fixtures/TestCertificates.h"
+#include "fixtures/Waiting.h"
 #include "fixtures/ZephroServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,11 @@ TRun RunServerTool(const QString &Folder, const QStringList &Args, const QByteAr
     p.setWorkingDirectory(Folder);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(TZephroServerFixture::Program(), Args);
-    if (!p.waitForStarted(10000))
+    if (!p.waitForStarted(zptest::WaitCeilingMs))
         return {};
     p.write(Input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(30000)) {
+    if (!p.waitForFinished(zptest::WaitCeilingMs)) {
         p.kill();
         p.waitForFinished();
         return {};

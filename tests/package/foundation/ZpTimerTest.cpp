@@ -3,6 +3,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Threads.h"
 
+#include "fixtures/Waiting.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,16 +28,10 @@ public:
     std::atomic<int> WorkerReads{0};
 };
 
-bool PumpUntil(const std::function<bool()> &Done, int RealMs = 5000)
+// Serves the worker's synchronised calls meanwhile, as the loop would.
+bool PumpUntil(const std::function<bool()> &Done, int RealMs = zptest::WaitCeilingMs)
 {
-    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(RealMs);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > End)
-            return false;
-        CheckSynchronize();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return zptest::WaitUntil(Done, [] { CheckSynchronize(); }, RealMs);
 }
 
 void Pump(int RealMs)
@@ -46,8 +42,6 @@ void Pump(int RealMs)
 class ThreadedTimer : public ::testing::Test
 {
 protected:
-    void SetUp() override { FPrevious = SetClock(&Clock); }
-    void TearDown() override { SetClock(FPrevious); }
 
     // Returns once the worker is inside a wait that started after this call.
     void WorkerWaiting()
@@ -63,9 +57,7 @@ protected:
     }
 
     TCountingClock Clock;
-
-private:
-    TClock *FPrevious = nullptr;
+    TClockGuard ClockGuard{Clock};
 };
 
 TEST_F(ThreadedTimer, DefaultsAndFirstTickOneIntervalAfterEnabling)
@@ -227,8 +219,7 @@ TEST_F(ThreadedTimer, DisablingWaitsForAWorkerHandlerThatWaitsForTheUserInterfac
     Timer.SetEnabled(true);
     WorkerWaiting();
     Clock.Advance(10);
-    while (!InHandler.load())
-        std::this_thread::yield();
+    ASSERT_TRUE(zptest::WaitUntil([&] { return InHandler.load(); }));
     Timer.SetEnabled(false);
     // Disabling returned after the handler: it had its synchronised call served meanwhile.
     EXPECT_EQ(Ticks.load(), 1);
@@ -270,8 +261,9 @@ TEST_F(ThreadedTimer, FreeingDeliversNoFurtherTickAndEndsTheWorker)
             ++Ticks;
         });
         Timer->SetEnabled(true);
-        ASSERT_TRUE(PumpUntil([&] { return Ticks.load() >= 3; }));
+        const bool Ticking = PumpUntil([&] { return Ticks.load() >= 3; });
         delete Timer;
+        ASSERT_TRUE(Ticking);
         const int AtFree = Ticks.load();
         Pump(10);
         EXPECT_EQ(Ticks.load(), AtFree);

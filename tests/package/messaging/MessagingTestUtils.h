@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the messaging tests: a connected pair of sockets on 127.0.0.1 and a runner for
 // python3 as an independent zlib peer.
+#include "fixtures/Waiting.h"
 #include "package/messaging/RudeIOSocket.h"
 
 #include <QByteArray>
@@ -47,7 +48,7 @@ struct TLoopbackPair
         Client->SetRemoteAddr(QStringLiteral("127.0.0.1"));
         Client->SetRemotePort(Listener->GetPort());
         Client->Connect();
-        EXPECT_TRUE(Listener->WaitConnection(5000));
+        EXPECT_TRUE(Listener->WaitConnection(zptest::WaitCeilingMs));
         const TSocket h = Listener->Accept();
         Server = std::make_unique<TRudeSocket>(h, Listener->AcceptedAddress(), true);
     }

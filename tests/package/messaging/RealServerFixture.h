@@ -6,6 +6,7 @@
 // "OUT" = "echo:" + "IN" (or follow ExecRule), parameter-list requests echo their list. The wire
 // keeps a copy of what every logged-in client sent (or, asked to, of every message that
 // arrived), so a test can see the requests as the server read them.
+#include "fixtures/Waiting.h"
 #include "package/dataset/MemoryDS.h"
 #include "package/messaging/RudeIOMessage.h"
 #include "package/messaging/RudeIOServerMethods.h"
@@ -43,7 +44,7 @@ class TRecordingServerWire : public TRudeIOSocketServerWire
 {
 public:
     // Waits until Count messages were heard; the copies of all of them so far.
-    std::vector<THeard> WaitHeard(std::size_t Count, int Ms = 5000)
+    std::vector<THeard> WaitHeard(std::size_t Count, int Ms = zptest::WaitCeilingMs)
     {
         std::unique_lock<std::mutex> l(FLock);
         FChanged.wait_for(l, std::chrono::milliseconds(Ms), [&] { return FHeard.size() >= Count; });

@@ -37,26 +37,27 @@ struct TRecorder
         C.OnReceiveString = [this](const QByteArray &P) { std::lock_guard<std::mutex> g(Lock); Frames.push_back(P); };
         C.OnDestructing = [this](TObject *) { ++Destructing; };
     }
-    bool WaitFor(const std::function<bool()> &Cond, int Ms = 5000)
+    // Waits until Cond holds, looked at under the lock.
+    bool WaitFor(const std::function<bool()> &Cond, int Ms = zptest::WaitCeilingMs)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-        for (;;) {
-            {
+        return zptest::WaitUntil(
+            [&] {
                 std::lock_guard<std::mutex> g(Lock);
-                if (Cond())
-                    return true;
-            }
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+                return Cond();
+            },
+            Ms);
+    }
+    std::size_t FrameCount()
+    {
+        std::lock_guard<std::mutex> g(Lock);
+        return Frames.size();
     }
 };
 
 // Sends a frame and waits for its echo.
 void ExpectEcho(TRudeIOClientSocket &C, TRecorder &R, const QByteArray &Payload)
 {
-    const size_t before = R.Frames.size();
+    const size_t before = R.FrameCount();
     C.SendString(Payload);
     ASSERT_TRUE(R.WaitFor([&] { return R.Frames.size() > before; })) << "no echo";
     std::lock_guard<std::mutex> g(R.Lock);
@@ -90,12 +91,18 @@ public:
     }
     ~TScriptedProxy()
     {
-        FStop = true;
-        FThread.join();
+        Finish();
         ::close(FListen);
     }
+    // Ends the proxy's side: once it returns, Received is complete and stays as it is.
+    void Finish()
+    {
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+    }
     std::uint16_t Port = 0;
-    QByteArray Received; // everything read during the handshake
+    QByteArray Received; // everything read during the handshake; read it after Finish
 
 private:
     bool ReadN(int Fd, int N)
@@ -110,8 +117,9 @@ private:
     }
     void Run()
     {
+        // Until the client comes, however late, or the test ends.
         pollfd p{FListen, POLLIN, 0};
-        for (int i = 0; i < 100 && !FStop; ++i)
+        while (!FStop)
             if (::poll(&p, 1, 50) > 0)
                 break;
         if (FStop || !(p.revents & POLLIN))
@@ -337,7 +345,7 @@ TEST(RudeIOClientSocket, ConcurrentSendersOverTls)
         });
     for (auto &t : senders)
         t.join();
-    ASSERT_TRUE(r.WaitFor([&] { return r.Frames.size() == size_t(Threads * Frames); }, 20000)) << r.Frames.size();
+    ASSERT_TRUE(r.WaitFor([&] { return r.Frames.size() == size_t(Threads * Frames); })) << r.Frames.size();
     std::set<QByteArray> expected, got(r.Frames.begin(), r.Frames.end());
     for (int t = 0; t < Threads; ++t)
         for (int i = 0; i < Frames; ++i)
@@ -397,7 +405,7 @@ TEST(RudeIOClientSocket, Socks5ExchangeWithScriptedServer)
             EXPECT_EQ(r.Errors[0], k.ExpectError);
         }
         c.Disconnect();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        proxy.Finish();
         EXPECT_TRUE(proxy.Received.startsWith(k.ExpectSent)) << proxy.Received.toHex().toStdString();
     }
 }
@@ -434,6 +442,8 @@ TEST(RudeIOClientSocket, HttpTunnelAnswers)
         if (k.ExpectError < 0) {
             ASSERT_TRUE(c.Active());
             ExpectEcho(c, r, "tunnel");
+            c.Disconnect();
+            proxy.Finish();
             EXPECT_EQ(proxy.Received, request);
         } else {
             EXPECT_FALSE(c.Active());
@@ -464,6 +474,8 @@ TEST(RudeIOClientSocket, Socks4ANameThatDoesNotResolveLocally)
         if (v == ioSocks4A) {
             ASSERT_TRUE(c.Active());
             ExpectEcho(c, r, "4a");
+            c.Disconnect();
+            proxy.Finish();
             EXPECT_EQ(proxy.Received, expect);
         } else {
             EXPECT_FALSE(c.Active());
@@ -481,18 +493,23 @@ TEST(RudeIOClientSocket, ThroughDante)
     if (danted.isEmpty())
         GTEST_SKIP() << "danted is not installed (Debian package dante-server)";
     QTemporaryDir dir;
-    const std::uint16_t port = FreeLoopbackPort();
-    const QByteArray conf = "logoutput: " + dir.filePath(QStringLiteral("danted.log")).toLocal8Bit() +
-                            "\ninternal: 127.0.0.1 port = " + QByteArray::number(port) +
-                            "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n"
-                            "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-                            "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 command: connect }\n";
-    ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("danted.conf")), conf));
     TChildProcess proxy;
-    ASSERT_TRUE(proxy.Start(danted, {QStringLiteral("-f"), dir.filePath(QStringLiteral("danted.conf")),
-                                     QStringLiteral("-p"), dir.filePath(QStringLiteral("danted.pid")),
-                                     QStringLiteral("-N"), QStringLiteral("1")}));
-    ASSERT_TRUE(WaitListening(port)) << proxy.Output.toStdString();
+    ASSERT_TRUE(proxy.StartOnFreePort(
+        danted,
+        [&](std::uint16_t port) {
+            const QByteArray conf = "logoutput: " + dir.filePath(QStringLiteral("danted.log")).toLocal8Bit() +
+                                    "\ninternal: 127.0.0.1 port = " + QByteArray::number(port) +
+                                    "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n"
+                                    "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+                                    "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 command: connect }\n";
+            EXPECT_TRUE(WriteFile(dir.filePath(QStringLiteral("danted.conf")), conf));
+            return QStringList{QStringLiteral("-f"), dir.filePath(QStringLiteral("danted.conf")),
+                               QStringLiteral("-p"), dir.filePath(QStringLiteral("danted.pid")),
+                               QStringLiteral("-N"), QStringLiteral("1")};
+        },
+        [](TChildProcess &p) { return WaitListening(p.Port, &p.P); }))
+        << proxy.Output.toStdString();
+    const std::uint16_t port = proxy.Port;
     TEchoServer server;
     for (const TRudeIOSocksVersion v : {ioSocks4, ioSocks4A, ioSocks5}) {
         SCOPED_TRACE(int(v));
@@ -520,17 +537,22 @@ TEST(RudeIOClientSocket, ThroughTinyproxy)
     for (const bool allowed : {true, false}) {
         SCOPED_TRACE(allowed ? "allowed" : "403");
         QTemporaryDir dir;
-        const std::uint16_t port = FreeLoopbackPort();
-        QByteArray conf = "Port " + QByteArray::number(port) + "\nListen 127.0.0.1\nTimeout 30\nMaxClients 5\n"
-                          "Allow 127.0.0.1\nLogLevel Info\nPidFile \"" +
-                          dir.filePath(QStringLiteral("tp.pid")).toLocal8Bit() + "\"\n";
-        if (!allowed)
-            conf += "ConnectPort 443\n";
-        ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("tp.conf")), conf));
         TChildProcess proxy;
-        ASSERT_TRUE(proxy.Start(tinyproxy, {QStringLiteral("-d"), QStringLiteral("-c"),
-                                            dir.filePath(QStringLiteral("tp.conf"))}));
-        ASSERT_TRUE(WaitListening(port)) << proxy.Output.toStdString();
+        ASSERT_TRUE(proxy.StartOnFreePort(
+            tinyproxy,
+            [&](std::uint16_t port) {
+                QByteArray conf = "Port " + QByteArray::number(port) +
+                                  "\nListen 127.0.0.1\nTimeout 30\nMaxClients 5\n"
+                                  "Allow 127.0.0.1\nLogLevel Info\nPidFile \"" +
+                                  dir.filePath(QStringLiteral("tp.pid")).toLocal8Bit() + "\"\n";
+                if (!allowed)
+                    conf += "ConnectPort 443\n";
+                EXPECT_TRUE(WriteFile(dir.filePath(QStringLiteral("tp.conf")), conf));
+                return QStringList{QStringLiteral("-d"), QStringLiteral("-c"), dir.filePath(QStringLiteral("tp.conf"))};
+            },
+            [](TChildProcess &p) { return WaitListening(p.Port, &p.P); }))
+            << proxy.Output.toStdString();
+        const std::uint16_t port = proxy.Port;
         TRecorder r;
         TRudeIOClientSocket c;
         r.Bind(c);

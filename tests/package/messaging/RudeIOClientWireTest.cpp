@@ -13,6 +13,7 @@
 #include "platform/Streams.h"
 #include "platform/Threads.h"
 #include "fixtures/EventPump.h"
+#include "fixtures/Waiting.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -142,30 +143,31 @@ TEST(RudeIOClientWire, ARequestWithoutReplyGivesUpAfterItsTimeOutPlusFiveSeconds
     } cases[] = {{0, 5000}, {2, 7000}};
     std::size_t sent = 1;
     for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Timeout);
         TManualClock clock;
-        TClock *previous = SetClock(&clock);
+        TClockGuard clockGuard(clock);
         const QByteArray message = wire->MessageToString(ATSendGetCodedParams, 0, {1, QByteArray()});
         auto request = std::async(std::launch::async, [&] { return wire->SendGetString(message, c.Timeout); });
+        // However the test ends, the request's wait ends before its future is waited for.
+        const zptest::TScopeExit release([&] { clock.Advance(100000000); });
         ASSERT_EQ(server.WaitMessages(++sent).size(), sent);
         // The request takes its deadline when its wait begins, just after the message left.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(zptest::WaitUntil([&] { return clock.Waiters() > 0; }));
         clock.Advance(c.WaitMs - 1);
-        EXPECT_EQ(request.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << c.Timeout;
+        EXPECT_EQ(request.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
         clock.Advance(1);
-        const bool ended = request.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-        EXPECT_TRUE(ended) << c.Timeout;
-        if (!ended)
-            clock.Advance(1000000);
+        EXPECT_EQ(request.wait_for(std::chrono::milliseconds(zptest::WaitCeilingMs)), std::future_status::ready);
+        clock.Advance(100000000);
         EXPECT_TRUE(request.get().isEmpty());
-        SetClock(previous);
     }
     // Asked to, the reader turns the empty reply into the user's message.
     TManualClock clock;
-    TClock *previous = SetClock(&clock);
+    TClockGuard clockGuard(clock);
     TRudeParamList request;
     auto call = std::async(std::launch::async, [&] { wire->SendGetCodedParamList(1, &request); });
+    const zptest::TScopeExit release([&] { clock.Advance(100000000); });
     ASSERT_EQ(server.WaitMessages(++sent).size(), sent);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(zptest::WaitUntil([&] { return clock.Waiters() > 0; }));
     clock.Advance(125000);
     try {
         call.get();
@@ -173,7 +175,6 @@ TEST(RudeIOClientWire, ARequestWithoutReplyGivesUpAfterItsTimeOutPlusFiveSeconds
     } catch (const Exception &E) {
         EXPECT_EQ(E.Message, QString::fromUtf8(SRudeNoDataFromServer));
     }
-    SetClock(previous);
 }
 
 TEST(RudeIOClientWire, ADisconnectDuringAWaitEndsItAtOnceAndRunsOnDisconnectTwice)
@@ -189,8 +190,12 @@ TEST(RudeIOClientWire, ADisconnectDuringAWaitEndsItAtOnceAndRunsOnDisconnectTwic
         std::atomic<int> calls{0};
         wire->OnDisconnect = [&](TObject *) { ++calls; };
         wire->SetActive(true);
+        // Time stands still on this clock: the reply's time-out cannot end the wait, only the
+        // disconnect can.
+        TManualClock clock;
+        TClockGuard clockGuard(clock);
         TRudeParamList request;
-        const auto start = std::chrono::steady_clock::now();
+        const std::uint64_t start = GetTickCount64();
         auto call = std::async(std::launch::async, [&] {
             try {
                 wire->SendGetCodedParamList(1, &request);
@@ -199,12 +204,13 @@ TEST(RudeIOClientWire, ADisconnectDuringAWaitEndsItAtOnceAndRunsOnDisconnectTwic
             }
             return QString();
         });
+        const zptest::TScopeExit release([&] { clock.Advance(100000000); });
         ASSERT_EQ(server.Wire.WaitHeard(2).size(), 2u);
         if (who == LocalDisconnect)
             wire->Disconnect(wire.get());
-        ASSERT_EQ(call.wait_for(std::chrono::seconds(4)), std::future_status::ready);
+        ASSERT_EQ(call.wait_for(std::chrono::milliseconds(zptest::WaitCeilingMs)), std::future_status::ready);
         EXPECT_EQ(call.get(), QString::fromUtf8(SRudeNoDataFromServer));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+        EXPECT_EQ(GetTickCount64(), start) << "ended by its time-out";
         EXPECT_EQ(calls.load(), 1); // directly, before any notice was delivered
         EXPECT_TRUE(PumpUntil([&] { return calls.load() >= 2; }));
         DispatchPostedMessages();

@@ -2,6 +2,7 @@
 // tokens with GSSAPI and the keytab of its service principal. A hand-written acceptor stands in
 // where a real server never would: a verdict without the exchange, a request held through the
 // handshake and answered after it.
+#include "fixtures/EventPump.h"
 #include "fixtures/KdcFixture.h"
 #include "RealServerFixture.h"
 #include "WireTestServer.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 
 namespace {
 
@@ -117,16 +119,6 @@ struct TAcceptor
     }
 };
 
-bool PumpFor(const std::function<bool()> &Done, int Ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    while (!Done() && std::chrono::steady_clock::now() < end) {
-        DispatchPostedMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return Done();
-}
-
 } // namespace
 
 TEST_F(KerberosSignOn, WithATicketBothWiresSignOnMutuallyAndSendNoPassword)
@@ -152,7 +144,7 @@ TEST_F(KerberosSignOn, WithATicketBothWiresSignOnMutuallyAndSendNoPassword)
         wire->SetPassword("never-sent"); // no TLS, yet allowed: in Kerberos mode it stays here
         wire->SetActive(true);
         ASSERT_TRUE(wire->Active());
-        ASSERT_TRUE(PumpFor([&] { return wire->Authenticated(); }));
+        ASSERT_TRUE(PumpUntil([&] { return wire->Authenticated(); }));
         EXPECT_EQ(server.LoginName(), QStringLiteral("anna@ZEPHRO.TEST"));
         EXPECT_EQ(server.Wire.CountOf(ATKerberosExchange), 1); // the server's answer completes the client
         const auto heard = server.Wire.WaitHeard(1);
@@ -163,7 +155,7 @@ TEST_F(KerberosSignOn, WithATicketBothWiresSignOnMutuallyAndSendNoPassword)
         EXPECT_EQ(signOn.ReadInteger(signOn.Count() - 3), std::int32_t(RudeKerberosMaxToken));
         EXPECT_TRUE(signOn.Password().isEmpty());
         if (native) {
-            EXPECT_TRUE(PumpFor([&] { return loginEvents.load() == 1; }));
+            EXPECT_TRUE(PumpUntil([&] { return loginEvents.load() == 1; }));
         }
         wire->SetActive(false);
     }
@@ -212,7 +204,7 @@ TEST_F(KerberosSignOn, FailuresLeaveTheWireUnverified)
             ++verdicts;
         };
         wire.SetActive(true);
-        ASSERT_TRUE(PumpFor([&] { return verdicts.load() >= 1; }));
+        ASSERT_TRUE(PumpUntil([&] { return verdicts.load() >= 1; }));
         EXPECT_FALSE(verified.load());
         EXPECT_FALSE(wire.Authenticated());
         if (real) {
@@ -262,9 +254,18 @@ TEST_F(KerberosSignOn, TheExchangeGoesOnWhileARequestWaits)
     wire.SetKerberosTargetServiceName(Service + QStringLiteral("@ZEPHRO.TEST"));
     wire.SetActive(true);
     ASSERT_EQ(server.WaitMessages(1).size(), 1u);
-    const auto start = std::chrono::steady_clock::now();
-    const QByteArray reply = wire.SendGetString(wire.MessageToString(ATSendGetCodedParams, 0, {1, QByteArray()}), 30);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Time stands still on this clock: the request's time-out cannot end its wait, only the
+    // answer that follows the exchange can.
+    TManualClock clock;
+    TClockGuard clockGuard(clock);
+    const std::uint64_t start = GetTickCount64();
+    auto call = std::async(std::launch::async, [&] {
+        return wire.SendGetString(wire.MessageToString(ATSendGetCodedParams, 0, {1, QByteArray()}), 30);
+    });
+    const zptest::TScopeExit release([&] { clock.Advance(100000000); });
+    ASSERT_EQ(call.wait_for(std::chrono::milliseconds(zptest::WaitCeilingMs)), std::future_status::ready);
+    const QByteArray reply = call.get();
+    EXPECT_EQ(GetTickCount64(), start) << "ended by its time-out";
     EXPECT_FALSE(reply.isEmpty());
     EXPECT_TRUE(wire.Authenticated());
     EXPECT_EQ(acceptor.ClientTokens.load(), 1);
@@ -281,7 +282,7 @@ TEST_F(KerberosSignOn, AContextOfAnEarlierConnectionDoesNotCountForTheNext)
     wire.SetLoginMode(lmKerberos);
     wire.SetKerberosTargetServiceName(Service + QStringLiteral("@ZEPHRO.TEST"));
     wire.SetActive(true);
-    ASSERT_TRUE(PumpFor([&] { return wire.Authenticated(); }));
+    ASSERT_TRUE(PumpUntil([&] { return wire.Authenticated(); }));
     wire.SetActive(false);
 
     TWireTestServer liar;
@@ -292,10 +293,20 @@ TEST_F(KerberosSignOn, AContextOfAnEarlierConnectionDoesNotCountForTheNext)
         claims.Handle(S, R);
         answered = true;
     };
+    // The reader has dealt with the verdict once the frame that carried it is done.
+    std::atomic<bool> verdictRead{false}, verdictDone{false};
+    wire.OnReadMessage = [&](TObject *, TRudeMessageReader *R) {
+        if (R->Token() == ATClientLogin)
+            verdictRead = true;
+    };
+    wire.OnEndIncomingData = [&](TObject *) {
+        if (verdictRead)
+            verdictDone = true;
+    };
     wire.SetPort(liar.Port());
     wire.SetActive(true);
-    ASSERT_TRUE(PumpFor([&] { return answered.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the verdict reaches the reader
+    ASSERT_TRUE(PumpUntil([&] { return answered.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return verdictDone.load(); }));
     EXPECT_TRUE(wire.Active());
     EXPECT_FALSE(wire.Authenticated());
 }

@@ -168,14 +168,18 @@ TEST(RudeIOSSL, ClientVerifiesTheServerAgainstOpensslServer)
     };
     for (const TTlsCase &k : cases) {
         SCOPED_TRACE(k.Name);
-        const std::uint16_t port = FreeLoopbackPort();
         TChildProcess server;
-        ASSERT_TRUE(server.Start(QStringLiteral("openssl"),
-                                 QStringList{QStringLiteral("s_server"), QStringLiteral("-accept"),
-                                             QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-cert"), k.Cert,
-                                             QStringLiteral("-key"), c.ServerKey()} +
-                                     k.ServerArgs));
-        ASSERT_TRUE(server.WaitFor("ACCEPT")) << server.Output.toStdString();
+        ASSERT_TRUE(server.StartOnFreePort(
+            QStringLiteral("openssl"),
+            [&](std::uint16_t port) {
+                return QStringList{QStringLiteral("s_server"), QStringLiteral("-accept"),
+                                   QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-cert"), k.Cert,
+                                   QStringLiteral("-key"), c.ServerKey()} +
+                       k.ServerArgs;
+            },
+            [](TChildProcess &p) { return p.WaitFor("ACCEPT"); }))
+            << server.Output.toStdString();
+        const std::uint16_t port = server.Port;
         TRudeSSLClientSocket s;
         s.SocketInit();
         s.SetRemoteAddr(QStringLiteral("127.0.0.1"));
@@ -230,7 +234,7 @@ TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
         client.SetRemoteAddr(QStringLiteral("127.0.0.1"));
         client.SetRemotePort(listener.GetPort());
         client.Connect();
-        ASSERT_TRUE(listener.WaitConnection(5000));
+        ASSERT_TRUE(listener.WaitConnection(zptest::WaitCeilingMs));
         const TSocket h = listener.Accept();
         TRudeSSLSocket server(h, listener.AcceptedAddress(), true);
         server.SetPacketLimit(1 << 20);
@@ -247,7 +251,13 @@ TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
             EXPECT_FALSE(server.SSLEnabled());
             continue;
         }
-        std::thread acceptor([&] { server.SSLDoAccept(h); });
+        std::jthread acceptor([&] {
+            try {
+                server.SSLDoAccept(h);
+            } catch (const ERudeIOSocketError &e) {
+                ADD_FAILURE() << e.Message.toStdString();
+            }
+        });
         client.SetSSLCAFile(L(c.CaCert()));
         client.SetSSLExpectedHost(QStringLiteral("127.0.0.1"));
         client.SSLDoConnect(client.SocketHandle());
@@ -256,17 +266,17 @@ TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
         const QByteArray big(100000, 'x');
         for (const QByteArray &payload : {QByteArray(), QByteArray("hello"), big}) {
             client.WriteString(payload);
-            ASSERT_TRUE(server.WaitEvent(5000));
+            ASSERT_TRUE(server.WaitEvent(zptest::WaitCeilingMs));
             ASSERT_TRUE(server.CheckData());
             EXPECT_EQ(server.ReadString(), payload);
             server.WriteString(payload + "!");
-            ASSERT_TRUE(client.WaitEvent(5000));
+            ASSERT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));
             EXPECT_EQ(client.ReadString(), payload + "!");
         }
         EXPECT_FALSE(client.WaitEvent(50));
         // A closing peer: readable, no data.
         server.SocketDone(false);
-        ASSERT_TRUE(client.WaitEvent(5000));
+        ASSERT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));
         EXPECT_FALSE(client.CheckData());
     }
 }

@@ -66,16 +66,28 @@ struct TDispatchFixture : ::testing::Test
         info.Include(itAuthenticationInfo);
         c->SendFrame(ZeroPrefixed(ClientMessageToString(ATCodedMessage, 1, 0, {-1, QByteArray()}, info, "novak", "x")));
         bool closed = false;
-        EXPECT_EQ(SplitFrames(c->ReadAll(500, closed)).size(), 1u);
+        EXPECT_EQ(SplitFrames(c->ReadReply(1, closed)).size(), 1u);
         return c;
     }
-    std::vector<QByteArray> Ask(TRawClient &C, std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items)
+    // Sends a request and gives the frames of the reply: the Replies frames expected, and any
+    // that follow them closely.
+    std::vector<QByteArray> Ask(TRawClient &C, std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items,
+                                std::size_t Replies)
     {
         C.SendFrame(ZeroPrefixed(ClientMessageToString(Token, Signature, 0, Items, TAMPInfo(), {}, {})));
         bool closed = false;
-        auto frames = SplitFrames(C.ReadAll(400, closed));
+        auto frames = SplitFrames(C.ReadReply(Replies, closed));
         EXPECT_FALSE(closed);
         return frames;
+    }
+    // What the server program heard, once it has heard at least Expected.size() things.
+    QStringList HeardAtLeast(const QStringList &Expected)
+    {
+        WaitUntil([&] {
+            std::lock_guard g(M);
+            return Heard.size() >= Expected.size();
+        });
+        return TakeHeard();
     }
 };
 
@@ -95,11 +107,11 @@ TEST_F(TDispatchFixture, FailingServerMethodGivesOneErrorReplyAndOneReport)
         {ATDBGetNextPacket, "Nelze", "E:[-39982]Nelze", "Nelze"},
     };
     auto c = LoggedIn();
-    TakeHeard();
+    HeardAtLeast({QStringLiteral("M:-1:")}); // the login, heard like any coded message
     for (const TCase &k : cases) {
         SCOPED_TRACE(k.Text);
         Plugin.Text = QString::fromUtf8(k.Text);
-        const auto frames = Ask(*c, k.Token, 77, {QByteArray(), QByteArray(), std::int32_t(0), std::int32_t(0)});
+        const auto frames = Ask(*c, k.Token, 77, {QByteArray(), QByteArray(), std::int32_t(0), std::int32_t(0)}, 1);
         ASSERT_EQ(frames.size(), 1u);
         TRudeMessageReader r;
         r.StringSetup(frames[0]);
@@ -109,7 +121,8 @@ TEST_F(TDispatchFixture, FailingServerMethodGivesOneErrorReplyAndOneReport)
         r.Read(0, text);
         EXPECT_EQ(text, QString::fromUtf8(k.Sent));
         EXPECT_EQ(r.ReadInteger(1), 0);
-        EXPECT_EQ(TakeHeard(), QStringList{QString::fromUtf8(k.Reported)});
+        const QStringList reported{QString::fromUtf8(k.Reported)};
+        EXPECT_EQ(HeardAtLeast(reported), reported);
     }
 }
 
@@ -117,22 +130,23 @@ TEST_F(TDispatchFixture, RequestsAnsweredOnlyWhereTheProtocolSaysSo)
 {
     auto c = LoggedIn();
     // The login message itself reaches the server program like any coded message.
-    EXPECT_EQ(TakeHeard(), QStringList{QStringLiteral("M:-1:")});
+    EXPECT_EQ(HeardAtLeast({QStringLiteral("M:-1:")}), QStringList{QStringLiteral("M:-1:")});
 
     // Without a plug-in a server method goes unanswered.
-    EXPECT_TRUE(Ask(*c, ATDBServerMethod, 5, {QByteArray(), QByteArray(), std::int32_t(0), std::int32_t(0)}).empty());
+    EXPECT_TRUE(Ask(*c, ATDBServerMethod, 5, {QByteArray(), QByteArray(), std::int32_t(0), std::int32_t(0)}, 0).empty());
     // A close of a result set that is not open does nothing.
-    EXPECT_TRUE(Ask(*c, ATDBCloseQuery, 6, {}).empty());
+    EXPECT_TRUE(Ask(*c, ATDBCloseQuery, 6, {}, 0).empty());
     EXPECT_TRUE(TakeHeard().isEmpty());
 
     // A coded message is heard and not answered.
-    EXPECT_TRUE(Ask(*c, ATCodedMessage, 7, {12, ToAnsi(u"Příliš žluťoučký")}).empty());
-    EXPECT_EQ(TakeHeard(), QStringList{QStringLiteral("M:12:Příliš žluťoučký")});
+    EXPECT_TRUE(Ask(*c, ATCodedMessage, 7, {12, ToAnsi(u"Příliš žluťoučký")}, 0).empty());
+    const QStringList coded{QStringLiteral("M:12:Příliš žluťoučký")};
+    EXPECT_EQ(HeardAtLeast(coded), coded);
 
     // A request for a parameter list is answered even without a handler, with an empty list.
     TRudeParamList in;
     in.Add(QStringLiteral("X"))->SetAsString(QStringLiteral("y"));
-    auto frames = Ask(*c, ATSendGetCodedParams, 8, {3, in.AsTokenizedString(false)});
+    auto frames = Ask(*c, ATSendGetCodedParams, 8, {3, in.AsTokenizedString(false)}, 1);
     ASSERT_EQ(frames.size(), 1u);
     TRudeMessageReader r;
     r.StringSetup(frames[0]);
@@ -146,7 +160,7 @@ TEST_F(TDispatchFixture, RequestsAnsweredOnlyWhereTheProtocolSaysSo)
         Out->Add(QStringLiteral("Echo"))->SetAsString(In->ParamByName(QStringLiteral("X"))->AsString() +
                                                       QString::number(Id));
     };
-    frames = Ask(*c, ATSendGetCodedParams, 9, {3, in.AsTokenizedString(false)});
+    frames = Ask(*c, ATSendGetCodedParams, 9, {3, in.AsTokenizedString(false)}, 1);
     ASSERT_EQ(frames.size(), 1u);
     TRudeMessageReader r2;
     r2.StringSetup(frames[0]);
@@ -177,13 +191,13 @@ TEST_F(TDispatchFixture, ServerProgramDisconnectsAUser)
         };
         if (!inHandler) {
             TRudeParamList in;
-            EXPECT_EQ(Ask(*c, ATSendGetCodedParams, 3, {1, in.AsTokenizedString(false)}).size(), 1u);
+            EXPECT_EQ(Ask(*c, ATSendGetCodedParams, 3, {1, in.AsTokenizedString(false)}, 1).size(), 1u);
             Wire.DisconnectUser(Wire.UserList()->GetUserRecord(0));
         } else {
             c->SendFrame(ZeroPrefixed(ClientMessageToString(ATSendGetCodedParams, 3, 0, {1, QByteArray()}, TAMPInfo(), {}, {})));
         }
         bool closed = false;
-        EXPECT_TRUE(c->ReadAll(5000, closed).isEmpty()); // no answer after the end
+        EXPECT_TRUE(c->ReadAll(zptest::WaitCeilingMs, closed).isEmpty()); // no answer after the end
         EXPECT_TRUE(closed);
         EXPECT_TRUE(WaitUntil([&] { return Wire.UserList()->Count() == 0; }));
     }

@@ -159,7 +159,7 @@ TEST_F(TLoginFixture, LoginResultAnnouncesTheWiderProtocolOnlyToClientsThatOffer
         TRawClient raw(Wire.Port());
         raw.SendFrame(ZeroPrefixed(ClientMessageToString(ATCodedMessage, 1, 0, {-1, QByteArray()}, info, "novak", "x")));
         bool closed = false;
-        const auto frames = SplitFrames(raw.ReadAll(500, closed));
+        const auto frames = SplitFrames(raw.ReadReply(1, closed));
         EXPECT_FALSE(closed);
         ASSERT_EQ(frames.size(), 1u);
         TRudeMessageReader r;
@@ -211,7 +211,7 @@ TEST(ServerLogin, RepeatedLoginFreesTheEarlierSession)
         SCOPED_TRACE(login);
         raw.SendFrame(ZeroPrefixed(ClientMessageToString(ATCodedMessage, login, 0, {-1, QByteArray()}, info, "novak", "x")));
         bool closed = false;
-        const auto frames = SplitFrames(raw.ReadAll(500, closed));
+        const auto frames = SplitFrames(raw.ReadReply(1, closed));
         ASSERT_FALSE(closed);
         ASSERT_EQ(frames.size(), 1u);
         TRudeMessageReader r;
@@ -492,7 +492,7 @@ TEST_F(TKerberosLogin, FailedHandshakesGetAFailedResultAndLoseTheConnection)
             client.SendToken(client.FirstToken(OtherService));
 
         bool closed = false;
-        const auto frames = SplitFrames(client.Raw.ReadAll(3000, closed));
+        const auto frames = SplitFrames(client.Raw.ReadReply(1, closed));
         EXPECT_TRUE(closed);
         ASSERT_EQ(frames.size(), 1u);
         TRudeMessageReader r;
@@ -557,7 +557,7 @@ TEST_F(TKerberosLogin, ThePackageLimitCapsTheTokenAndTheFramesBeforeLogin)
         EXPECT_EQ(Wire.KerberosMaxToken(), 12000);
         client.Raw.SendFrame(PlainFrameOf(frame));
         if (frame > 12000 + 1024) {
-            EXPECT_TRUE(client.Raw.ClosedByServer(3000));
+            EXPECT_TRUE(client.Raw.ClosedByServer());
         } else {
             // Dropped unheard, and the handshake goes on.
             client.SendToken(client.FirstToken(Service));

@@ -98,7 +98,7 @@ TEST_F(TWireFixture, BrowserGetsRedirectAndIsClosed)
         TRawClient c(Wire.Port());
         c.Send(req);
         bool closed = false;
-        EXPECT_EQ(c.ReadAll(3000, closed), QByteArray("HTTP/1.1 302 Found\r\nLocation: https://is.example.cz/\r\n\r\n"));
+        EXPECT_EQ(c.ReadAll(zptest::WaitCeilingMs, closed), QByteArray("HTTP/1.1 302 Found\r\nLocation: https://is.example.cz/\r\n\r\n"));
         EXPECT_TRUE(closed);
     }
     EXPECT_TRUE(WaitUntil([&] { return Wire.UserList()->Count() == 0; }));
@@ -137,7 +137,8 @@ TEST_F(TWireFixture, FramesAndPayloadsBeforeLogin)
         ASSERT_TRUE(WaitUntil([&] { return Wire.UserList()->Count() == 1; }));
         client.SendFrame(c.Payload);
         bool closed = false;
-        EXPECT_EQ(!client.ReadAll(c.Closed ? 3000 : 400, closed).isEmpty(), c.Answered);
+        const QByteArray reply = c.Closed ? client.ReadAll(zptest::WaitCeilingMs, closed) : client.ReadReply(c.Answered ? 1 : 0, closed);
+        EXPECT_EQ(!reply.isEmpty(), c.Answered);
         EXPECT_EQ(closed, c.Closed);
         EXPECT_EQ(Wire.Messages, c.Messages);
         client.Close();
@@ -148,7 +149,7 @@ TEST_F(TWireFixture, FramesAndPayloadsBeforeLogin)
     TRawClient client(Wire.Port());
     client.SendFrame(ZeroPrefixed(login));
     bool closed = false;
-    client.ReadAll(3000, closed);
+    client.ReadAll(zptest::WaitCeilingMs, closed);
     EXPECT_TRUE(closed);
 }
 
@@ -168,6 +169,9 @@ TEST_F(TWireFixture, CorruptCompressedPayloadIsLoggedOnlyWithLogOn)
         bool closed = false;
         c.ReadAll(400, closed);
         EXPECT_FALSE(closed);
+        if (log) {
+            EXPECT_TRUE(WaitUntil([&] { return !LogLines().isEmpty(); }));
+        }
         const QStringList lines = LogLines();
         if (log) {
             ASSERT_EQ(lines.size(), 1);
@@ -353,7 +357,7 @@ TEST(ServerWire, FailedHandshakeNeverBecomesAUser)
              TRawClient c(wire.Port());
              c.SendFrame(QByteArray(30, '\0'));
              bool closed = false;
-             c.ReadAll(3000, closed);
+             c.ReadAll(zptest::WaitCeilingMs, closed);
              EXPECT_TRUE(closed);
          }},
         {"client that does not trust the certificate",
@@ -494,7 +498,7 @@ TEST(ServerWire, ServerClosesTlsConnectionsWithACloseNotice)
     ASSERT_TRUE(WaitUntil([&] { return wire.UserList()->Count() == 1; }));
     // A payload without the four zero bytes in front: the server closes the connection.
     client.WriteString(QByteArray(8, '\x01'));
-    ASSERT_TRUE(client.WaitEvent(5000));
+    ASSERT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));
     try {
         client.ReadString();
         ADD_FAILURE() << "a frame after the server's close";

@@ -78,7 +78,7 @@ TEST_F(TServerFixture, AllWorkersBusyRefusesOrQueues)
         TClient c(Port());
         ASSERT_TRUE(c.Connected); // the kernel completes it before the server decides
         if (refusing) {
-            EXPECT_TRUE(c.ClosedByServer(2000));
+            EXPECT_TRUE(c.ClosedByServer());
             EXPECT_EQ(Connects, 2);
         } else {
             EXPECT_FALSE(c.ClosedByServer(300));
@@ -94,12 +94,18 @@ TEST_F(TServerFixture, DataIdleChecksAndHandlerFailures)
 {
     std::mutex m;
     std::vector<int> idleCalls, errors;
+    // Set on the worker when the last byte came: from then on the client stays silent. A
+    // stalled test may leave pauses in the exchange before it too; idle calls there keep the
+    // connection, and only the silence at the end is meant to close it.
+    std::atomic<bool> lastByteRead{false};
     Server.SetCheckerPeriod(200); // an idle call every second 250 ms wait
-    Server.OnClientRead = [](TObject *, TRudeSocket *S) {
+    Server.OnClientRead = [&](TObject *, TRudeSocket *S) {
         char buf[64];
         const qint64 n = S->Recv(buf, 1);
         if (n == 1 && buf[0] == '!')
             throw Exception(QStringLiteral("handler failed"));
+        if (n == 1 && buf[0] == 'b')
+            lastByteRead = true;
         if (n == 1)
             S->Send(buf, 1);
     };
@@ -108,6 +114,8 @@ TEST_F(TServerFixture, DataIdleChecksAndHandlerFailures)
         errors.push_back(Code);
     };
     Server.OnClientIdle = [&](TObject *, TRudeSocket *, int Idle) {
+        if (!lastByteRead)
+            return true;
         std::lock_guard g(m);
         idleCalls.push_back(Idle);
         return Idle < 2;
@@ -123,8 +131,9 @@ TEST_F(TServerFixture, DataIdleChecksAndHandlerFailures)
         std::lock_guard g(m);
         EXPECT_EQ(errors, std::vector<int>{-1});
     }
-    // Silence: two idle calls half a second apart, the second answering false closes it.
-    EXPECT_TRUE(c.ClosedByServer(3000));
+    // Silence: two idle calls half a second apart, counted from the last data, the second
+    // answering false closes it.
+    EXPECT_TRUE(c.ClosedByServer());
     std::lock_guard g(m);
     EXPECT_EQ(idleCalls, (std::vector<int>{1, 2}));
 }
@@ -139,7 +148,7 @@ TEST_F(TServerFixture, ConnectFailureClosesAndStopEndsEveryConnection)
     Server.OnClientError = [&](TRudeSocket *, int Code) { lastError = Code; };
     Server.SetActive(true);
     TClient first(Port());
-    EXPECT_TRUE(first.ClosedByServer(2000));
+    EXPECT_TRUE(first.ClosedByServer());
     EXPECT_EQ(lastError, WSAECONNRESET);
     EXPECT_EQ(Disconnects, 0);
 
@@ -148,8 +157,8 @@ TEST_F(TServerFixture, ConnectFailureClosesAndStopEndsEveryConnection)
     Server.SetActive(false);
     EXPECT_EQ(Disconnects, 2);
     EXPECT_EQ(Server.Pool(), nullptr);
-    EXPECT_TRUE(a.ClosedByServer(1000));
-    EXPECT_TRUE(b.ClosedByServer(1000));
+    EXPECT_TRUE(a.ClosedByServer());
+    EXPECT_TRUE(b.ClosedByServer());
 }
 
 TEST(ThreadPool, BoundsFollowTheirRules)

@@ -1,6 +1,7 @@
 #pragma once
 // A bare TCP client of the server end on 127.0.0.1: sends length-prefixed frames and reads what
 // the server answers, to see exactly which bytes a peer gets.
+#include "fixtures/Waiting.h"
 #include "package/messaging/RudeIOMessage.h"
 
 #include <QByteArray>
@@ -18,15 +19,23 @@
 
 namespace servertest {
 
-inline bool WaitUntil(const std::function<bool()> &Pred, int Ms = 5000)
+using zptest::WaitUntil;
+
+// The messages of the server's byte stream of frames (length, message).
+inline std::vector<QByteArray> SplitFrames(const QByteArray &Data)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (Pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<QByteArray> out;
+    qsizetype at = 0;
+    while (Data.size() - at >= 4) {
+        std::uint32_t n = 0;
+        for (int i = 0; i < 4; ++i)
+            n |= std::uint32_t(uchar(Data[at + i])) << (8 * i);
+        if (Data.size() - at - 4 < qsizetype(n))
+            break;
+        out.push_back(Data.mid(at + 4, n));
+        at += 4 + n;
     }
-    return Pred();
+    return out;
 }
 
 class TRawClient
@@ -58,8 +67,9 @@ public:
             f[i] = char((n >> (8 * i)) & 0xFF);
         Send(f + Payload);
     }
-    // True when the server closed the connection within Ms.
-    bool ClosedByServer(int Ms)
+    // True when the server closed the connection within Ms (a ceiling where a close is
+    // expected, a window where none is).
+    bool ClosedByServer(int Ms = zptest::WaitCeilingMs)
     {
         pollfd p{FFd, POLLIN, 0};
         if (::poll(&p, 1, Ms) <= 0)
@@ -68,7 +78,7 @@ public:
         return ::recv(FFd, &c, 1, MSG_PEEK) <= 0;
     }
     // Up to Size bytes, as many as arrive with no pause longer than Ms.
-    QByteArray Read(int Size, int Ms = 5000)
+    QByteArray Read(int Size, int Ms = zptest::WaitCeilingMs)
     {
         QByteArray out;
         while (out.size() < Size) {
@@ -102,6 +112,30 @@ public:
             out.append(buf, n);
         }
     }
+    // The server's reply, however slow it is: waits up to the wait ceiling for Frames whole
+    // frames (none: goes straight on), then takes whatever else arrives with no pause longer
+    // than QuietMs, so that a frame too many or a close is still seen. Closed tells whether the
+    // server closed the connection.
+    QByteArray ReadReply(std::size_t Frames, bool &Closed, int QuietMs = 400)
+    {
+        QByteArray out;
+        Closed = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(zptest::WaitCeilingMs);
+        while (SplitFrames(out).size() < Frames) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd p{FFd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0)
+                return out;
+            char buf[512];
+            const ssize_t n = ::recv(FFd, buf, sizeof buf, 0);
+            if (n <= 0) {
+                Closed = true;
+                return out;
+            }
+            out.append(buf, n);
+        }
+        return out + ReadAll(QuietMs, Closed);
+    }
     bool Connected = false;
 
 private:
@@ -112,23 +146,6 @@ private:
 inline QByteArray ZeroPrefixed(const QByteArray &Msg)
 {
     return QByteArray(4, '\0') + Msg;
-}
-
-// The messages of the server's byte stream of frames (length, message).
-inline std::vector<QByteArray> SplitFrames(const QByteArray &Data)
-{
-    std::vector<QByteArray> out;
-    qsizetype at = 0;
-    while (Data.size() - at >= 4) {
-        std::uint32_t n = 0;
-        for (int i = 0; i < 4; ++i)
-            n |= std::uint32_t(uchar(Data[at + i])) << (8 * i);
-        if (Data.size() - at - 4 < qsizetype(n))
-            break;
-        out.push_back(Data.mid(at + 4, n));
-        at += 4 + n;
-    }
-    return out;
 }
 
 } // namespace servertest

@@ -1,6 +1,7 @@
 #pragma once
 // Peers of the TLS and proxy tests: a free loopback port, a child process that is stopped with
 // the object, and an echo server (plain or TLS) on 127.0.0.1.
+#include "fixtures/Waiting.h"
 #include "package/messaging/RudeIOSSLSocket.h"
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,8 +36,9 @@ inline std::uint16_t FreeLoopbackPort()
     return ntohs(a.sin_port);
 }
 
-// True once something accepts connections on 127.0.0.1:Port (within TimeoutMs).
-inline bool WaitListening(std::uint16_t Port, int TimeoutMs = 10000)
+// True once something accepts connections on 127.0.0.1:Port; false when Server (the process that
+// should listen there) has ended first, or after TimeoutMs.
+inline bool WaitListening(std::uint16_t Port, QProcess *Server = nullptr, int TimeoutMs = zptest::WaitCeilingMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
     while (std::chrono::steady_clock::now() < end) {
@@ -48,7 +51,11 @@ inline bool WaitListening(std::uint16_t Port, int TimeoutMs = 10000)
         ::close(s);
         if (ok)
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Also reaps a server that has ended.
+        if (Server && (Server->waitForFinished(50) || Server->state() == QProcess::NotRunning))
+            return false;
+        if (!Server)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
 }
@@ -72,10 +79,29 @@ public:
     {
         P.setProcessChannelMode(QProcess::MergedChannels);
         P.start(Program, Args);
-        return P.waitForStarted(10000);
+        return P.waitForStarted(zptest::WaitCeilingMs);
     }
-    // Reads output until Marker appears.
-    bool WaitFor(const QByteArray &Marker, int TimeoutMs = 10000)
+    // Starts a server on a free port of 127.0.0.1 (then in Port): Args gives its command line
+    // for a port, Listening tells when it is ready. Another program may take the port between
+    // its choice and the server's bind; the server then ends at once, and another port is tried.
+    bool StartOnFreePort(const QString &Program, const std::function<QStringList(std::uint16_t)> &Args,
+                         const std::function<bool(TChildProcess &)> &Listening)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Port = FreeLoopbackPort();
+            Output.clear();
+            if (!Start(Program, Args(Port)))
+                return false;
+            if (Listening(*this))
+                return true;
+            if (P.state() != QProcess::NotRunning)
+                return false; // running yet not ready: not a question of the port
+            Output += P.readAll();
+        }
+        return false;
+    }
+    // Reads output until Marker appears; false when the process ends first.
+    bool WaitFor(const QByteArray &Marker, int TimeoutMs = zptest::WaitCeilingMs)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
         while (!Output.contains(Marker)) {
@@ -88,6 +114,7 @@ public:
     }
     QProcess P;
     QByteArray Output;
+    std::uint16_t Port = 0;
 };
 
 inline QString FindProgram(const QString &Name)

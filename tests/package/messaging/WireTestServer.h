@@ -4,6 +4,7 @@
 // server end has none to offer. Accepts one client on a free port of 127.0.0.1, opens each
 // frame's envelope, keeps the messages and lets the test answer them from its handler (which
 // runs on the server's thread). Everything else runs against RealServerFixture.h.
+#include "fixtures/Waiting.h"
 #include "package/messaging/RudeIOEnvelope.h"
 #include "package/messaging/RudeIOMessage.h"
 #include "package/messaging/RudeIOSocket.h"
@@ -52,7 +53,7 @@ public:
             FClient->WriteString(m);
     }
     // Waits until Count messages arrived; the copies of all of them.
-    std::vector<QByteArray> WaitMessages(std::size_t Count, int Ms = 5000)
+    std::vector<QByteArray> WaitMessages(std::size_t Count, int Ms = zptest::WaitCeilingMs)
     {
         std::unique_lock<std::mutex> l(FLock);
         FChanged.wait_for(l, std::chrono::milliseconds(Ms), [&] { return FMessages.size() >= Count; });
