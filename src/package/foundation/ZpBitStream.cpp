@@ -6,10 +6,11 @@
 #include <algorithm>
 
 TZpBitStream::TZpBitStream(TStream *Stream, int BufferSize)
-    : FStream(Stream), FBuffer(size_t(std::max(BufferSize, 16)))
+    : FStream(Stream), FBufferLength(size_t(std::max(BufferSize, 16)))
 {
+    FBuffer.reset(new uint8_t[FBufferLength]);
     // Nothing read yet: the first read fills the buffer.
-    FByteUk = FBuffer.data() + FBuffer.size();
+    FByteUk = FBuffer.get() + FBufferLength;
     FByteEndUk = FByteUk;
 }
 
@@ -25,13 +26,13 @@ bool TZpBitStream::FillBuffer()
     if (FEndOfSource)
         return false;
     // Keep the unread tail, then top the buffer up from the source.
-    uint8_t *begin = FBuffer.data();
+    uint8_t *begin = FBuffer.get();
     const size_t rest = size_t(FByteEndUk - FByteUk);
     if (rest && FByteUk != begin)
         std::memmove(begin, FByteUk, rest);
     FByteUk = begin;
     FByteEndUk = begin + rest;
-    const qint64 room = qint64(FBuffer.size() - rest);
+    const qint64 room = qint64(FBufferLength - rest);
     const qint64 got = room > 0 ? FStream->Read(begin + rest, room) : 0;
     if (got <= 0) {
         FEndOfSource = true;

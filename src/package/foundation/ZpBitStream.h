@@ -6,8 +6,9 @@
 #include "platform/Streams.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 class TZpBinaryTree;
 class TZpWriteBufferForStream;
@@ -74,7 +75,9 @@ private:
     [[noreturn]] static void RaiseEndOfData();
 
     TStream *FStream;
-    std::vector<uint8_t> FBuffer;
+    // Left uncleared, as only what the source filled in is read.
+    std::unique_ptr<uint8_t[]> FBuffer;
+    std::size_t FBufferLength;
     const uint8_t *FByteUk;
     const uint8_t *FByteEndUk;
     // Bits in hand; bits above FBitCount are zero or equal to the bytes at FByteUk.

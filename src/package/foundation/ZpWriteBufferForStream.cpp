@@ -13,8 +13,8 @@ TZpWriteBufferForStream::TZpWriteBufferForStream(TStream *Stream, int BufferSize
 {
     // Four windows' room: the window is moved to the front once for every three windows of output.
     const size_t room = size_t(FBufferSize) * 4 + 1024;
-    FBuffer.resize(room + Slack);
-    FBufFirst = FBuffer.data();
+    FBuffer.reset(new uint8_t[room + Slack]);
+    FBufFirst = FBuffer.get();
     FBufLast = FBufFirst + room;
     FDataUk = FBufFirst;
     FFlushedUk = FBufFirst;

@@ -6,7 +6,7 @@
 #include "platform/Streams.h"
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 ZP_DECLARE_EXCEPTION(EZpWriteBufferForStream, Exception);
 
@@ -46,7 +46,10 @@ private:
 
     TStream *FStream;
     int FBufferSize;
-    std::vector<uint8_t> FBuffer;
+    // Left uncleared: nothing is read before it is written (references reach only as far back
+    // as Limit), and clearing a few hundred kilobytes for every stream costs more than a short
+    // stream's whole decoding.
+    std::unique_ptr<uint8_t[]> FBuffer;
     uint8_t *FBufFirst;
     uint8_t *FBufLast;    // end of the usable room; a little slack follows for word-wide copies
     uint8_t *FDataUk;     // next byte to write
