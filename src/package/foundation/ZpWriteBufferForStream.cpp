@@ -6,16 +6,21 @@
 namespace {
 // Room for eight-byte copies that run past the end of a reference.
 constexpr size_t Slack = 64;
+// The room a stream starts with; doubled as its output grows.
+constexpr size_t InitialRoom = 16384;
 } // namespace
 
 TZpWriteBufferForStream::TZpWriteBufferForStream(TStream *Stream, int BufferSize)
-    : FStream(Stream), FBufferSize(std::max(BufferSize, 1))
+    : FStream(Stream),
+      FBufferSize(std::max(BufferSize, 1)),
+      // Four windows' room at the most: the window is moved to the front once for every three
+      // windows of output. A short stream never needs that much, so the room starts small.
+      FMaxRoom(size_t(FBufferSize) * 4 + 1024)
 {
-    // Four windows' room: the window is moved to the front once for every three windows of output.
-    const size_t room = size_t(FBufferSize) * 4 + 1024;
-    FBuffer.reset(new uint8_t[room + Slack]);
+    FRoom = std::min(FMaxRoom, InitialRoom);
+    FBuffer.reset(new uint8_t[FRoom + Slack]);
     FBufFirst = FBuffer.get();
-    FBufLast = FBufFirst + room;
+    FBufLast = FBufFirst + FRoom;
     FDataUk = FBufFirst;
     FFlushedUk = FBufFirst;
 }
@@ -42,6 +47,21 @@ void TZpWriteBufferForStream::Flush()
 
 void TZpWriteBufferForStream::Slide()
 {
+    if (FRoom < FMaxRoom) {
+        // Still growing: twice the room, everything kept where it is relative to the start.
+        const size_t room = std::min(FRoom * 2, FMaxRoom);
+        std::unique_ptr<uint8_t[]> bigger(new uint8_t[room + Slack]);
+        const ptrdiff_t data = FDataUk - FBufFirst;
+        const ptrdiff_t flushed = FFlushedUk - FBufFirst;
+        std::memcpy(bigger.get(), FBufFirst, size_t(data));
+        FBuffer = std::move(bigger);
+        FRoom = room;
+        FBufFirst = FBuffer.get();
+        FBufLast = FBufFirst + FRoom;
+        FDataUk = FBufFirst + data;
+        FFlushedUk = FBufFirst + flushed;
+        return;
+    }
     Flush();
     const ptrdiff_t keep = std::min<ptrdiff_t>(FDataUk - FBufFirst, FBufferSize);
     if (FDataUk - keep != FBufFirst)

@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -41,11 +42,14 @@ public:
 private:
     friend class TZpCompressionDeflate;
 
-    // Writes out the new bytes and keeps only the window, making room behind it.
+    // Makes room behind the write position: a buffer twice as large while it may still grow,
+    // else writes out the new bytes and keeps only the window.
     void Slide();
 
     TStream *FStream;
     int FBufferSize;
+    std::size_t FMaxRoom;
+    std::size_t FRoom;
     // Left uncleared: nothing is read before it is written (references reach only as far back
     // as Limit), and clearing a few hundred kilobytes for every stream costs more than a short
     // stream's whole decoding.

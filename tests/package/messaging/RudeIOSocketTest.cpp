@@ -382,17 +382,31 @@ TEST(RudeIOSocket, GracefulCloseDeliversTheLastFrame)
     // The client sent data the server never reads; a plain close would reset the connection
     // and could lose the server's last frame.
     const QByteArray unread = Pattern(200000);
-    std::jthread w([&] { pair.Client->Send(unread.constData(), unread.size()); });
+    std::jthread w([&] {
+        // Still sending while the server closes: what comes after the close may meet a reset.
+        try {
+            pair.Client->Send(unread.constData(), unread.size());
+        } catch (const ERudeIOSocketError &) {
+        }
+    });
+    std::jthread closer;
+    // However the test ends, a send blocked on the full socket is let go.
+    const zptest::TScopeExit release([&] {
+        if (pair.Client->SocketHandle() != INVALID_SOCKET)
+            ::shutdown(pair.Client->SocketHandle(), SHUT_RDWR);
+    });
     ASSERT_TRUE(zptest::WaitUntil([&] {
         int pending = 0;
         return ::ioctl(pair.Server->SocketHandle(), FIONREAD, &pending) == 0 && pending > 0;
     }));
     pair.Server->WriteString("bye");
-    std::thread closer([&] { pair.Server->SocketDone(false); });
+    closer = std::jthread([&] { pair.Server->SocketDone(false); });
     EXPECT_EQ(pair.Client->ReadString(), "bye");
+    // The client closes once its sender is done: a send on a closed handle would fail for that
+    // alone.
+    w.join();
     pair.Client->SocketDone(false);
     closer.join();
-    w.join();
     EXPECT_EQ(pair.Server->SocketHandle(), INVALID_SOCKET);
 }
 

@@ -99,18 +99,9 @@ public:
     {
         QByteArray out;
         Closed = false;
-        for (;;) {
-            pollfd p{FFd, POLLIN, 0};
-            if (::poll(&p, 1, Ms) <= 0)
-                return out;
-            char buf[512];
-            const ssize_t n = ::recv(FFd, buf, sizeof buf, 0);
-            if (n <= 0) {
-                Closed = true;
-                return out;
-            }
-            out.append(buf, n);
+        while (ReadSome(Ms, out, Closed)) {
         }
+        return out;
     }
     // The server's reply, however slow it is: waits up to the wait ceiling for Frames whole
     // frames (none: goes straight on), then takes whatever else arrives with no pause longer
@@ -123,22 +114,30 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(zptest::WaitCeilingMs);
         while (SplitFrames(out).size() < Frames) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            pollfd p{FFd, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0)
+            if (left.count() <= 0 || !ReadSome(int(left.count()), out, Closed))
                 return out;
-            char buf[512];
-            const ssize_t n = ::recv(FFd, buf, sizeof buf, 0);
-            if (n <= 0) {
-                Closed = true;
-                return out;
-            }
-            out.append(buf, n);
         }
         return out + ReadAll(QuietMs, Closed);
     }
     bool Connected = false;
 
 private:
+    // Appends what arrives within Ms; false when nothing did, or when the server closed (Closed).
+    bool ReadSome(int Ms, QByteArray &Out, bool &Closed)
+    {
+        pollfd p{FFd, POLLIN, 0};
+        if (::poll(&p, 1, Ms) <= 0)
+            return false;
+        char buf[512];
+        const ssize_t n = ::recv(FFd, buf, sizeof buf, 0);
+        if (n <= 0) {
+            Closed = true;
+            return false;
+        }
+        Out.append(buf, n);
+        return true;
+    }
+
     int FFd = -1;
 };
 
