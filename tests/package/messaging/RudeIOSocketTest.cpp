@@ -279,8 +279,9 @@ TEST(RudeIOSocket, SecondSenderGivesUpOnTheWriteLockAfter30Seconds)
     TManualClock clock;
     TClockGuard clockGuard(clock);
     // The first sender blocks inside a chunk send, holding the lock: nobody reads, and the
-    // frame is far larger than the socket buffers.
-    const QByteArray big = Pattern(32 * 1024 * 1024);
+    // frame is far larger than the fixed socket buffers (a frame of a few megabytes does; a
+    // larger one only makes the test slow on a loaded machine).
+    const QByteArray big = Pattern(4 * 1024 * 1024);
     std::atomic<pid_t> firstThread{0};
     std::atomic<bool> firstFailed{false};
     std::jthread first([&] {
