@@ -457,19 +457,17 @@ TEST_F(ThreadTest, EventStatesWithoutWaiting)
 TEST_F(ThreadTest, AutoResetEventReleasesOneWaiterPerSet)
 {
     TEvent E(false, false);
-    std::atomic<int> Released{0};
+    std::atomic<int> Released{0}, Ended{0};
     std::vector<std::jthread> Waiters;
     for (int I = 0; I < 3; ++I)
         Waiters.emplace_back([&] {
             if (E.WaitFor(INFINITE) == wrSignaled)
                 ++Released;
+            ++Ended;
         });
-    // However the test ends, the waiters go: a manual-reset event would not do, so set it until
-    // they have.
-    const zptest::TScopeExit Release([&] {
-        while (E.Waiters() > 0)
-            E.SetEvent();
-    });
+    // However the test ends, the waiters go, also one that has not begun to wait yet: each set
+    // releases one, so set it until every waiter has ended.
+    const zptest::TScopeExit Release([&] { zptest::ReleaseUntil([&] { return Ended == 3; }, [&] { E.SetEvent(); }); });
     ASSERT_TRUE(zptest::WaitUntil([&] { return E.Waiters() == 3; }));
     // Each set releases one waiter, and the others go on waiting.
     for (int Set = 1; Set <= 3; ++Set) {
@@ -538,7 +536,8 @@ TEST_F(ManualClockTest, TicksAndTimedWaitsFollowTheInstalledClock)
     TEvent E;
     std::atomic<int> Result{-1};
     std::jthread Waiter([&] { Result = E.WaitFor(1000); });
-    const zptest::TScopeExit Release([&] { Clock.Advance(1000000); });
+    const zptest::TScopeExit Release(
+        [&] { zptest::ReleaseUntil([&] { return Result != -1; }, [&] { Clock.Advance(1000000); }); });
     // Time moved before the wait took its deadline would not count for it.
     ASSERT_TRUE(zptest::WaitUntil([&] { return Clock.Waiters() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -558,7 +557,8 @@ TEST_F(ManualClockTest, SleepEndsWhenManualTimePassesItsEnd)
         Sleep(100);
         Woke = true;
     });
-    const zptest::TScopeExit Release([&] { Clock.Advance(1000000); });
+    const zptest::TScopeExit Release(
+        [&] { zptest::ReleaseUntil([&] { return Woke.load(); }, [&] { Clock.Advance(1000000); }); });
     ASSERT_TRUE(zptest::WaitUntil([&] { return Clock.Sleepers() == 1; }));
     Clock.Advance(60);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -584,8 +584,11 @@ TEST_F(ManualClockTest, CountsTheTimedWaitsAndSleepsOnIt)
     });
     std::jthread C([&] { UntimedResult = Untimed.WaitFor(INFINITE); });
     const zptest::TScopeExit Release([&] {
-        Clock.Advance(1000000);
-        Untimed.SetEvent();
+        zptest::ReleaseUntil([&] { return TimedResult != -1 && Slept && UntimedResult != -1; },
+                             [&] {
+                                 Clock.Advance(1000000);
+                                 Untimed.SetEvent();
+                             });
     });
     ASSERT_TRUE(zptest::WaitUntil([&] { return Clock.Waiters() == 2 && Untimed.Waiters() == 1; }));
     EXPECT_EQ(Clock.Sleepers(), 1);

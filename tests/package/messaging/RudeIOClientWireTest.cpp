@@ -26,7 +26,13 @@ namespace {
 
 using realserver::TRealServer;
 
-// Delivers posted notices until Done holds or Ms pass.
+// A call's future that has its result, or has given it already.
+template <typename T> bool Settled(std::future<T> &F)
+{
+    return !F.valid() || F.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// A loopback port where nothing listens.
 std::uint16_t ClosedPort()
 {
     QTcpServer probe;
@@ -149,7 +155,9 @@ TEST(RudeIOClientWire, ARequestWithoutReplyGivesUpAfterItsTimeOutPlusFiveSeconds
         const QByteArray message = wire->MessageToString(ATSendGetCodedParams, 0, {1, QByteArray()});
         auto request = std::async(std::launch::async, [&] { return wire->SendGetString(message, c.Timeout); });
         // However the test ends, the request's wait ends before its future is waited for.
-        const zptest::TScopeExit release([&] { clock.Advance(100000000); });
+        const zptest::TScopeExit release([&] {
+            zptest::ReleaseUntil([&] { return Settled(request); }, [&] { clock.Advance(100000000); });
+        });
         ASSERT_EQ(server.WaitMessages(++sent).size(), sent);
         // The request takes its deadline when its wait begins, just after the message left.
         ASSERT_TRUE(zptest::WaitUntil([&] { return clock.Waiters() > 0; }));
@@ -165,7 +173,9 @@ TEST(RudeIOClientWire, ARequestWithoutReplyGivesUpAfterItsTimeOutPlusFiveSeconds
     TClockGuard clockGuard(clock);
     TRudeParamList request;
     auto call = std::async(std::launch::async, [&] { wire->SendGetCodedParamList(1, &request); });
-    const zptest::TScopeExit release([&] { clock.Advance(100000000); });
+    const zptest::TScopeExit release([&] {
+        zptest::ReleaseUntil([&] { return Settled(call); }, [&] { clock.Advance(100000000); });
+    });
     ASSERT_EQ(server.WaitMessages(++sent).size(), sent);
     ASSERT_TRUE(zptest::WaitUntil([&] { return clock.Waiters() > 0; }));
     clock.Advance(125000);
@@ -204,7 +214,9 @@ TEST(RudeIOClientWire, ADisconnectDuringAWaitEndsItAtOnceAndRunsOnDisconnectTwic
             }
             return QString();
         });
-        const zptest::TScopeExit release([&] { clock.Advance(100000000); });
+        const zptest::TScopeExit release([&] {
+            zptest::ReleaseUntil([&] { return Settled(call); }, [&] { clock.Advance(100000000); });
+        });
         ASSERT_EQ(server.Wire.WaitHeard(2).size(), 2u);
         if (who == LocalDisconnect)
             wire->Disconnect(wire.get());

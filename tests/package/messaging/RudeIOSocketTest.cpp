@@ -283,7 +283,7 @@ TEST(RudeIOSocket, SecondSenderGivesUpOnTheWriteLockAfter30Seconds)
     // larger one only makes the test slow on a loaded machine).
     const QByteArray big = Pattern(4 * 1024 * 1024);
     std::atomic<pid_t> firstThread{0};
-    std::atomic<bool> firstFailed{false};
+    std::atomic<bool> firstFailed{false}, firstEnded{false}, secondEnded{false};
     std::jthread first([&] {
         firstThread = pid_t(::syscall(SYS_gettid));
         try {
@@ -291,15 +291,17 @@ TEST(RudeIOSocket, SecondSenderGivesUpOnTheWriteLockAfter30Seconds)
         } catch (const ERudeIOSocketError &) {
             firstFailed = true;
         }
+        firstEnded = true;
     });
     QString text;
     std::atomic<int> code{0};
     std::jthread second;
-    // However the test ends, nothing stays blocked: the clock lets a waiting sender give up and
-    // the shut socket ends a send.
+    // However the test ends, nothing stays blocked: the shut socket ends a send, and the clock
+    // lets a waiting sender give up, also one that began to wait after it was first moved.
     const zptest::TScopeExit release([&] {
-        clock.Advance(3600000);
         ::shutdown(pair.Client->SocketHandle(), SHUT_RDWR);
+        zptest::ReleaseUntil([&] { return firstEnded && (!second.joinable() || secondEnded); },
+                             [&] { clock.Advance(3600000); });
     });
     const auto stuckInSend = [&] {
         if (!BlockedInSend(firstThread, pair.Client->SocketHandle()))
@@ -320,6 +322,7 @@ TEST(RudeIOSocket, SecondSenderGivesUpOnTheWriteLockAfter30Seconds)
             text = e.Message;
             code = e.ErrorCode();
         }
+        secondEnded = true;
     });
     // The second sender found the lock taken and waits on the clock; moved to 100 ms before
     // its limit, it tries once more and waits again.
