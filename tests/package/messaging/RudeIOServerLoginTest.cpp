@@ -398,7 +398,7 @@ TEST_F(TKerberosLogin, NativeClientLogsInWithItsTicketAndTheHandlerDecidesOnTheP
             EXPECT_EQ(u->TheClient()->PacketLimit(), RudeLoggedInPacketLimit);
             Wire.UserList()->UnLockList();
         } else {
-            EXPECT_TRUE(Saw(tuLoginFail));
+            EXPECT_TRUE(PumpUntil([&] { return Saw(tuLoginFail); })); // noted after the answer left
             EXPECT_TRUE(PumpUntil([&] { return Wire.UserList()->Count() == 0; }));
         }
         client.SetActive(false);
