@@ -389,6 +389,8 @@ TEST_F(TKerberosLogin, NativeClientLogsInWithItsTicketAndTheHandlerDecidesOnTheP
             EXPECT_EQ(seenMode, lmKerberos);
         }
         if (accept) {
+            // The server marks the user logged in after the answer has left.
+            ASSERT_TRUE(PumpUntil([&] { return Saw(tuLoginSuccess); }));
             Wire.UserList()->LockList();
             TUserRecord *u = Wire.UserList()->Count() == 1 ? Wire.UserList()->GetUserRecord(0) : nullptr;
             ASSERT_TRUE(u);
@@ -398,7 +400,7 @@ TEST_F(TKerberosLogin, NativeClientLogsInWithItsTicketAndTheHandlerDecidesOnTheP
             EXPECT_EQ(u->TheClient()->PacketLimit(), RudeLoggedInPacketLimit);
             Wire.UserList()->UnLockList();
         } else {
-            EXPECT_TRUE(PumpUntil([&] { return Saw(tuLoginFail); })); // noted after the answer left
+            EXPECT_TRUE(PumpUntil([&] { return Saw(tuLoginFail); })); // also noted after the answer
             EXPECT_TRUE(PumpUntil([&] { return Wire.UserList()->Count() == 0; }));
         }
         client.SetActive(false);
