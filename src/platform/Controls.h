@@ -35,6 +35,9 @@
 
 class TWinControl;
 class TPopupMenu;
+class QScrollBar;
+struct TScrollInfo;
+struct TWindowScrollBars;
 class TCustomForm;
 
 // ---------------------------------------------------------------------------------------------
@@ -913,6 +916,15 @@ private:
     friend class TControl;
     friend HDC GetWindowDC(HWND Wnd);
     friend HDC GetDCEx(HWND Wnd, HRGN Clip, DWORD Flags);
+    friend struct TWindowScrollBars;
+    friend int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo &Info, bool Redraw);
+    friend bool GetScrollInfo(HWND Wnd, int Bar, TScrollInfo &Info);
+    friend QScrollBar *WindowScrollBarWidget(HWND Wnd, int Bar);
+    // The window scroll bars of WS_HSCROLL and WS_VSCROLL (ControlsScrollBars.cpp): made on first
+    // use, placed in their strips whenever the non-client area is laid out.
+    TWindowScrollBars *ScrollBars();
+    void LayoutScrollBars();
+    void FreeScrollBars();
     void DoAlign(TControl *AControl, TRect &Rect);
     void AlignChildrenAnchors(int OldClientWidth, int OldClientHeight);
     // The client rectangle as it stands, without making the window (a constructor that sizes
@@ -942,6 +954,7 @@ private:
     HDC FWindowDC = nullptr;  // whole-window canvas during a paint
     int FOldClientWidth = 0;
     int FOldClientHeight = 0;
+    TWindowScrollBars *FScrollBars = nullptr;
 };
 
 // A windowless control with a canvas and Paint; it takes no focus and paints transparently.

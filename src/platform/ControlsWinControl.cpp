@@ -27,6 +27,7 @@ TWinControl::~TWinControl()
     }
     if (TCustomForm *F = GetParentForm(this, false); F && F != static_cast<TControl *>(this))
         F->DefocusControl(this, true);
+    FreeScrollBars();
     DestroyWnd();
 }
 
@@ -125,10 +126,13 @@ void TWinControl::UpdateNonClient()
         if (Client.Bottom < Client.Top)
             Client.Bottom = Client.Top;
     }
-    if (Client == FClientInWindow)
+    if (Client == FClientInWindow) {
+        LayoutScrollBars();
         return;
+    }
     const bool Resized = Client.Width() != FClientInWindow.Width() || Client.Height() != FClientInWindow.Height();
     FClientInWindow = Client;
+    LayoutScrollBars();
     for (TControl *C : FControls)
         C->UpdateWidgetGeometry();
     QWidget::update();

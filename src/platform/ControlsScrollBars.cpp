@@ -1,0 +1,255 @@
+// The window scroll bars of windowed controls (see ScrollBars.h): one record of range, page and
+// position per bar, and a Qt scroll bar in the bar's non-client strip that turns the user's
+// clicks and drags into WM_HSCROLL / WM_VSCROLL and shows the record.
+#include "platform/ScrollBars.h"
+
+#include "platform/Controls.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace {
+
+// A Qt scroll bar that reports to its control instead of moving on its own.
+class TWindowScrollBarWidget : public QScrollBar
+{
+public:
+    TWindowScrollBarWidget(Qt::Orientation Orientation, TWinControl *Control, UINT Msg)
+        : QScrollBar(Orientation, Control), FControl(Control), FMsg(Msg)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        connect(this, &QAbstractSlider::actionTriggered, this, [this](int Action) { ActionTriggered(Action); });
+        connect(this, &QAbstractSlider::sliderReleased, this, [this] { Send(SB_THUMBPOSITION, FTrackPos); });
+    }
+
+    int FTrackPos = 0;
+    bool FTracking = false;
+    // The record's position, shown unless the user is dragging the thumb.
+    int FShownPos = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *Event) override
+    {
+        const bool Pressed = isSliderDown() || FPressed;
+        QScrollBar::mouseReleaseEvent(Event);
+        FPressed = false;
+        FTracking = false;
+        if (Pressed)
+            Send(SB_ENDSCROLL, 0);
+        Show(FShownPos);
+    }
+    void mousePressEvent(QMouseEvent *Event) override
+    {
+        FPressed = true;
+        QScrollBar::mousePressEvent(Event);
+    }
+
+public:
+    void Show(int Pos)
+    {
+        FShownPos = Pos;
+        if (FTracking)
+            return;
+        const QSignalBlocker Block(this);
+        setValue(Pos);
+    }
+
+private:
+    void ActionTriggered(int Action)
+    {
+        switch (Action) {
+        case SliderSingleStepAdd: Send(SB_LINEDOWN, 0); break;
+        case SliderSingleStepSub: Send(SB_LINEUP, 0); break;
+        case SliderPageStepAdd: Send(SB_PAGEDOWN, 0); break;
+        case SliderPageStepSub: Send(SB_PAGEUP, 0); break;
+        case SliderToMinimum: Send(SB_TOP, 0); break;
+        case SliderToMaximum: Send(SB_BOTTOM, 0); break;
+        case SliderMove:
+            FTracking = true;
+            FTrackPos = sliderPosition();
+            Send(SB_THUMBTRACK, FTrackPos);
+            return; // the thumb stays where the pointer has it
+        default: return;
+        }
+        // Qt would apply its own step now; the bar shows what the control made of the message.
+        setSliderPosition(FShownPos);
+    }
+    void Send(int Code, int Pos)
+    {
+        if (Code == SB_THUMBPOSITION)
+            FTracking = false;
+        FControl->Perform(FMsg, MAKEWPARAM(Code, Pos), 0);
+    }
+
+    TWinControl *FControl;
+    UINT FMsg;
+    bool FPressed = false;
+};
+
+struct TBarRecord
+{
+    int Min = 0;
+    int Max = 100;
+    UINT Page = 0;
+    int Pos = 0;
+    TWindowScrollBarWidget *Widget = nullptr;
+};
+
+} // namespace
+
+struct TWindowScrollBars
+{
+    TBarRecord Bars[2]; // SB_HORZ, SB_VERT
+
+    static DWORD StyleBit(int Bar) { return Bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL; }
+
+    static int MaxPos(const TBarRecord &B)
+    {
+        return std::max(B.Min, B.Max - std::max(int(B.Page), 1) + 1);
+    }
+    static bool Scrollable(const TBarRecord &B) { return B.Max > B.Min && int(B.Page) <= B.Max - B.Min; }
+
+    static void Sync(TBarRecord &B)
+    {
+        if (!B.Widget)
+            return;
+        const QSignalBlocker Block(B.Widget);
+        B.Widget->setRange(B.Min, MaxPos(B));
+        B.Widget->setPageStep(std::max(1, int(B.Page)));
+        B.Widget->Show(B.Pos);
+    }
+};
+
+TWindowScrollBars *TWinControl::ScrollBars()
+{
+    if (!FScrollBars)
+        FScrollBars = new TWindowScrollBars;
+    return FScrollBars;
+}
+
+void TWinControl::FreeScrollBars()
+{
+    if (!FScrollBars)
+        return;
+    for (TBarRecord &B : FScrollBars->Bars)
+        delete B.Widget;
+    delete FScrollBars;
+    FScrollBars = nullptr;
+}
+
+void TWinControl::LayoutScrollBars()
+{
+    if (!FScrollBars && !(FStyle & (WS_HSCROLL | WS_VSCROLL)))
+        return;
+    if (IsTopLevelWindow() || IsDestroying())
+        return;
+    TWindowScrollBars *S = ScrollBars();
+    const TRect C = FClientInWindow;
+    for (int Bar : {SB_HORZ, SB_VERT}) {
+        TBarRecord &B = S->Bars[Bar];
+        if (!(FStyle & TWindowScrollBars::StyleBit(Bar))) {
+            if (B.Widget)
+                B.Widget->hide();
+            continue;
+        }
+        if (!B.Widget) {
+            B.Widget = new TWindowScrollBarWidget(Bar == SB_VERT ? Qt::Vertical : Qt::Horizontal, this,
+                Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL);
+            TWindowScrollBars::Sync(B);
+        }
+        if (Bar == SB_VERT) {
+            const int W = GetSystemMetricsForDpi(SM_CXVSCROLL, CurrentPPI());
+            const int X = (FExStyle & WS_EX_LEFTSCROLLBAR) ? C.Left - W : C.Right;
+            B.Widget->setGeometry(X, C.Top, W, C.Height());
+        } else {
+            B.Widget->setGeometry(C.Left, C.Bottom, C.Width(), GetSystemMetricsForDpi(SM_CYHSCROLL, CurrentPPI()));
+        }
+        B.Widget->setEnabled(TWindowScrollBars::Scrollable(B) && Enabled());
+        B.Widget->show();
+    }
+}
+
+int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo &Info, bool Redraw)
+{
+    TWinControl *W = FindControl(Wnd);
+    if (!W || (Bar != SB_HORZ && Bar != SB_VERT))
+        return 0;
+    TBarRecord &B = W->ScrollBars()->Bars[Bar];
+    if (Info.fMask & SIF_RANGE) {
+        B.Min = Info.nMin;
+        B.Max = std::max(Info.nMin, Info.nMax);
+    }
+    if (Info.fMask & SIF_PAGE)
+        B.Page = Info.nPage;
+    B.Page = UINT(std::min<long long>(B.Page, (long long)B.Max - B.Min + 1));
+    if (Info.fMask & SIF_POS)
+        B.Pos = Info.nPos;
+    B.Pos = std::clamp(B.Pos, B.Min, TWindowScrollBars::MaxPos(B));
+    if (Info.fMask & (SIF_RANGE | SIF_PAGE)) {
+        // Nothing to scroll: the bar goes (or is disabled when asked to stay); room: it comes.
+        const bool Show = TWindowScrollBars::Scrollable(B) || (Info.fMask & SIF_DISABLENOSCROLL);
+        const DWORD Bit = TWindowScrollBars::StyleBit(Bar);
+        if (Show != bool(W->FStyle & Bit)) {
+            const TRect Old = W->ClientRect();
+            W->FStyle = Show ? (W->FStyle | Bit) : (W->FStyle & ~Bit);
+            W->UpdateNonClient();
+            W->QWidget::update();
+            const TRect New = W->ClientRect();
+            if (Old.Width() != New.Width() || Old.Height() != New.Height())
+                W->Perform(WM_SIZE, 0, MAKELPARAM(New.Width(), New.Height()));
+        }
+    }
+    TWindowScrollBars::Sync(B);
+    W->LayoutScrollBars();
+    if (Redraw && B.Widget)
+        B.Widget->update();
+    return B.Pos;
+}
+
+bool GetScrollInfo(HWND Wnd, int Bar, TScrollInfo &Info)
+{
+    TWinControl *W = FindControl(Wnd);
+    if (!W || (Bar != SB_HORZ && Bar != SB_VERT))
+        return false;
+    const TBarRecord &B = W->ScrollBars()->Bars[Bar];
+    if (Info.fMask & SIF_RANGE) {
+        Info.nMin = B.Min;
+        Info.nMax = B.Max;
+    }
+    if (Info.fMask & SIF_PAGE)
+        Info.nPage = B.Page;
+    if (Info.fMask & SIF_POS)
+        Info.nPos = B.Pos;
+    if (Info.fMask & SIF_TRACKPOS)
+        Info.nTrackPos = B.Widget && B.Widget->FTracking ? B.Widget->FTrackPos : B.Pos;
+    return true;
+}
+
+int GetScrollPos(HWND Wnd, int Bar)
+{
+    TScrollInfo Info;
+    Info.fMask = SIF_POS;
+    return GetScrollInfo(Wnd, Bar, Info) ? Info.nPos : 0;
+}
+
+int SetScrollPos(HWND Wnd, int Bar, int Pos, bool Redraw)
+{
+    const int Old = GetScrollPos(Wnd, Bar);
+    TScrollInfo Info;
+    Info.fMask = SIF_POS;
+    Info.nPos = Pos;
+    SetScrollInfo(Wnd, Bar, Info, Redraw);
+    return Old;
+}
+
+QScrollBar *WindowScrollBarWidget(HWND Wnd, int Bar)
+{
+    TWinControl *W = FindControl(Wnd);
+    if (!W || !W->FScrollBars || (Bar != SB_HORZ && Bar != SB_VERT))
+        return nullptr;
+    QScrollBar *S = W->FScrollBars->Bars[Bar].Widget;
+    return S && !S->isHidden() ? S : nullptr;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The window scroll bars of windowed controls: a control whose window style carries WS_VSCROLL or
+// WS_HSCROLL gets a working scroll bar in that strip of its non-client area. The program sets its
+// range, page and position with SetScrollInfo and reads them back with GetScrollInfo; mouse use
+// of a bar arrives at the control as WM_VSCROLL or WM_HSCROLL with an SB_ code in the low word
+// of WParam (and the thumb position in the high word for SB_THUMBTRACK and SB_THUMBPOSITION).
+// The bar never moves by itself: the control answers the message by setting a new position.
+//
+// As on the system it stands in for, a bar shows only while its range exceeds its page: a
+// SetScrollInfo that leaves nothing to scroll takes the style bit away (the client area grows),
+// one that makes room for scrolling sets it again; SIF_DISABLENOSCROLL disables the bar instead.
+#include "platform/Messages.h"
+
+class QScrollBar;
+
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_CTL = 2;
+constexpr int SB_BOTH = 3;
+
+constexpr int SB_LINEUP = 0;
+constexpr int SB_LINELEFT = 0;
+constexpr int SB_LINEDOWN = 1;
+constexpr int SB_LINERIGHT = 1;
+constexpr int SB_PAGEUP = 2;
+constexpr int SB_PAGELEFT = 2;
+constexpr int SB_PAGEDOWN = 3;
+constexpr int SB_PAGERIGHT = 3;
+constexpr int SB_THUMBPOSITION = 4;
+constexpr int SB_THUMBTRACK = 5;
+constexpr int SB_TOP = 6;
+constexpr int SB_LEFT = 6;
+constexpr int SB_BOTTOM = 7;
+constexpr int SB_RIGHT = 7;
+constexpr int SB_ENDSCROLL = 8;
+
+constexpr UINT SIF_RANGE = 0x0001;
+constexpr UINT SIF_PAGE = 0x0002;
+constexpr UINT SIF_POS = 0x0004;
+constexpr UINT SIF_DISABLENOSCROLL = 0x0008;
+constexpr UINT SIF_TRACKPOS = 0x0010;
+constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+
+struct TScrollInfo
+{
+    UINT cbSize = sizeof(TScrollInfo);
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
+
+constexpr WPARAM MAKEWPARAM(int Low, int High) { return WPARAM(std::uint32_t((Low & 0xFFFF) | ((High & 0xFFFF) << 16))); }
+
+// Sets what fMask names on the window's bar SB_HORZ or SB_VERT (the page is kept within the
+// range, the position within 0 .. nMax - page + 1) and answers the position; 0 for an unknown
+// window or bar.
+int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo &Info, bool Redraw);
+// Fills what fMask names (SIF_TRACKPOS: the thumb's place while it is dragged, else the
+// position); false for an unknown window or bar.
+bool GetScrollInfo(HWND Wnd, int Bar, TScrollInfo &Info);
+int GetScrollPos(HWND Wnd, int Bar);
+// The previous position.
+int SetScrollPos(HWND Wnd, int Bar, int Pos, bool Redraw);
+// The widget of the bar while it shows (tests drive it as a user would); nullptr otherwise.
+QScrollBar *WindowScrollBarWidget(HWND Wnd, int Bar);
