@@ -679,10 +679,13 @@ bool TWinControl::Showing() const
 
 void TWinControl::ScrollBy(int DeltaX, int DeltaY)
 {
+    // The children move as the window's content scrolls: no realignment (an aligned child keeps
+    // its place in the scrolled content) and no size notices.
     for (TControl *C : std::vector<TControl *>(FControls)) {
         C->FAnchorMove = true;
-        C->SetBounds(C->Left() + DeltaX, C->Top() + DeltaY, C->Width(), C->Height());
+        C->DoSetBounds(C->Left() + DeltaX, C->Top() + DeltaY, C->Width(), C->Height());
         C->FAnchorMove = false;
+        C->Perform(WM_WINDOWPOSCHANGED, 0, 0);
     }
     Invalidate();
 }

@@ -7,7 +7,7 @@
 #include "platform/ScrollBars.h"
 #include "platform/Threads.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QGestureEvent>
 #include <QPanGesture>
 
@@ -19,6 +19,11 @@ bool MyApplicationProcessPaintMessage(TMessage &)
     // The paints the window system has waiting now, and nothing else: input, timers and a quit
     // request stay in the queue for the main loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    for (QWidget *W : QApplication::topLevelWidgets())
+        if (W->isVisible()) {
+            QEvent Update(QEvent::UpdateRequest);
+            QApplication::sendEvent(W, &Update);
+        }
     return false;
 }
 
