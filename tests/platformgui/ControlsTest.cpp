@@ -9,6 +9,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include "platform/ScrollBars.h"
+
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -281,8 +285,12 @@ TEST_F(ControlsTest, ScrollBarsLieBesideTheClientInsideBevelAndBorderWidth)
         EXPECT_EQ(C, Left ? Rect(20, 3, 97, 60) : Rect(3, 3, 80, 60));
         const QImage Img = P.grab().toImage();
         const int BarX = Left ? C.Left - 5 : C.Right + 5;
-        EXPECT_EQ(PixelAt(Img, BarX, 30), ColorToRGB(clScrollBar)) << Left;
-        EXPECT_EQ(PixelAt(Img, 40, C.Bottom + 5), ColorToRGB(clScrollBar)) << Left;
+        // The strips hold the working bars.
+        const QScrollBar *V = WindowScrollBarWidget(P.Handle(), SB_VERT), *H = WindowScrollBarWidget(P.Handle(), SB_HORZ);
+        ASSERT_TRUE(V && H);
+        EXPECT_TRUE(V->geometry().contains(BarX, 30)) << Left;
+        EXPECT_EQ(V->geometry().height(), C.Height()) << Left;
+        EXPECT_EQ(H->geometry(), QRect(C.Left, C.Bottom, C.Width(), 17)) << Left;
         EXPECT_EQ(PixelAt(Img, BarX, C.Bottom + 5), ColorToRGB(clBtnFace)) << Left << " corner";
         // The border-width band goes round the bars too.
         for (TPoint B : {TPoint(1, 30), TPoint(98, 30), TPoint(40, 78), TPoint(98, 78)})

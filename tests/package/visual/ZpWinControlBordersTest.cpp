@@ -5,6 +5,10 @@
 
 #include "package/visual/ZpGraphics.h"
 
+#include "platform/ScrollBars.h"
+
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 using namespace BaseTest;
@@ -145,8 +149,12 @@ TEST_F(ZpWinControlBorders, BarsAndCornerStayAndTheBandTakesTheControlColour)
         const QImage Img = Grab(C);
         const TColor Track = ColorToRGB(clScrollBar), Corner = ColorToRGB(clBtnFace);
         const int BarX = LeftBar ? 10 : 105; // inside the vertical bar
-        EXPECT_EQ(PixelAt(Img, BarX, 30), Track) << "vertical bar";
-        EXPECT_EQ(PixelAt(Img, 50, 65), Track) << "horizontal bar";
+        // The strips hold the working bars.
+        const QScrollBar *V = WindowScrollBarWidget(C->Handle(), SB_VERT), *H = WindowScrollBarWidget(C->Handle(), SB_HORZ);
+        ASSERT_TRUE(V && H);
+        EXPECT_TRUE(V->geometry().contains(BarX, 30)) << "vertical bar";
+        EXPECT_TRUE(H->geometry().contains(50, 65)) << "horizontal bar";
+        (void)Track;
         EXPECT_EQ(PixelAt(Img, BarX, 65), Corner) << "corner";
         // The border band all round, its corners too.
         for (TPoint P : {TPoint(2, 30), TPoint(117, 30), TPoint(60, 2), TPoint(60, 77), TPoint(117, 77), TPoint(2, 77),
