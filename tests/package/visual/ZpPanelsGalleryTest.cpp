@@ -2,7 +2,6 @@
 // handler, disabled and read-only), the caption bar cold and hot, a scrolling container with both
 // bars, and the own scroll bars in every state, at 96 and 144 DPI, written to <build>/panels.png.
 #include "PanelTestSupport.h"
-#include "GallerySupport.h"
 
 #include "package/visual/ZpGraphics.h"
 #include "package/visual/ZpImageList.h"
@@ -198,6 +197,7 @@ TEST(ZpPanelsGallery, WritesPanelsPng)
     BaseTest::FreshCore();
     const QImage At96 = Section(96);
     const QImage At144 = Section(144);
-    EXPECT_TRUE(VisualTest::SaveTwoDPIGallery(At96, At144, QStringLiteral("panels.png")));
+    EXPECT_TRUE(WriteGallery(At96, At144, QStringLiteral("panels.png")));
+    EXPECT_GT(At144.height(), At96.height() * 14 / 10);
     FreeZpCore();
 }
