@@ -151,6 +151,27 @@ void ZpControlBase::TrackLinkUnderMouse(TControl *Control, const QString &URL, Q
     }
 }
 
+QString ZpControlBase::CaptionLinkAt(TZpCaptionedComponentCaption *Caption, TPoint P)
+{
+    QString URL;
+    if (!Caption || !Caption->CaptionText() || !Caption->IsAnchor(P, URL))
+        URL.clear();
+    return URL;
+}
+
+void ZpControlBase::ClickCaptionLink(TObject *Sender, TZpCaptionedComponentCaption *Caption, TPoint P,
+    QString &HotURL, const TAnchorClickEvent &OnAnchorClick)
+{
+    const QString URL = CaptionLinkAt(Caption, P);
+    if (URL.isEmpty())
+        return;
+    HotURL = URL;
+    if (OnAnchorClick)
+        OnAnchorClick(Sender, HotURL);
+    else
+        GetZpCore()->ExecuteAnchor(Sender, HotURL);
+}
+
 using ZpControlBase::EventsMuted;
 
 // ---------------------------------------------------------------------------------------------

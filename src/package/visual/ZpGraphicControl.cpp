@@ -311,24 +311,15 @@ void TZpGraphicControlWithCaption::DoAutosize()
 
 void TZpGraphicControlWithCaption::MouseMove(TShiftState Shift, int X, int Y)
 {
-    QString URL;
-    if (!TextOf(FCaptionInfo) || !FCaptionInfo->IsAnchor(TPoint(X, Y), URL))
-        URL.clear();
-    ZpControlBase::TrackLinkUnderMouse(this, URL, FHotURL, FOldHotURL, OnAnchorEnter, OnAnchorExit);
+    ZpControlBase::TrackLinkUnderMouse(this, ZpControlBase::CaptionLinkAt(FCaptionInfo.get(), TPoint(X, Y)), FHotURL,
+        FOldHotURL, OnAnchorEnter, OnAnchorExit);
     TZpGraphicControl::MouseMove(Shift, X, Y);
 }
 
 void TZpGraphicControlWithCaption::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TZpGraphicControl::MouseUp(Button, Shift, X, Y);
-    QString URL;
-    if (!TextOf(FCaptionInfo) || !FCaptionInfo->IsAnchor(TPoint(X, Y), URL))
-        return;
-    FHotURL = URL;
-    if (OnAnchorClick)
-        OnAnchorClick(this, FHotURL);
-    else
-        GetZpCore()->ExecuteAnchor(this, FHotURL);
+    ZpControlBase::ClickCaptionLink(this, FCaptionInfo.get(), TPoint(X, Y), FHotURL, OnAnchorClick);
 }
 
 void TZpGraphicControlWithCaption::Dispatch(TMessage &Message)

@@ -188,24 +188,15 @@ bool TCustomZpPanelBoxStyleCtrl::CanSave()
 
 void TCustomZpPanelBoxStyleCtrl::MouseMove(TShiftState Shift, int X, int Y)
 {
-    QString URL;
-    if (!HasText(FCaptionInfo) || !FCaptionInfo->IsAnchor(TPoint(X, Y), URL))
-        URL.clear();
-    ZpControlBase::TrackLinkUnderMouse(this, URL, FHotURL, FOldHotURL, OnAnchorEnter, OnAnchorExit);
+    ZpControlBase::TrackLinkUnderMouse(this, ZpControlBase::CaptionLinkAt(FCaptionInfo.get(), TPoint(X, Y)), FHotURL,
+        FOldHotURL, OnAnchorEnter, OnAnchorExit);
     TZpControlWithReadOnlyWithCanvas::MouseMove(Shift, X, Y);
 }
 
 void TCustomZpPanelBoxStyleCtrl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TZpControlWithReadOnlyWithCanvas::MouseUp(Button, Shift, X, Y);
-    QString URL;
-    if (!HasText(FCaptionInfo) || !FCaptionInfo->IsAnchor(TPoint(X, Y), URL))
-        return;
-    FHotURL = URL;
-    if (OnAnchorClick)
-        OnAnchorClick(this, FHotURL);
-    else
-        GetZpCore()->ExecuteAnchor(this, FHotURL);
+    ZpControlBase::ClickCaptionLink(this, FCaptionInfo.get(), TPoint(X, Y), FHotURL, OnAnchorClick);
 }
 
 void TCustomZpPanelBoxStyleCtrl::CMHintShow(TMessage &Message)

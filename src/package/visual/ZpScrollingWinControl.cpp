@@ -38,6 +38,14 @@ namespace {
 
 constexpr int cNoPositionPending = -9999999;
 
+// Sets a guard flag for the scope and clears it again, also when the scope is left by an exception.
+struct TFlagScope
+{
+    explicit TFlagScope(bool &AFlag) : Flag(AFlag) { Flag = true; }
+    ~TFlagScope() { Flag = false; }
+    bool &Flag;
+};
+
 int RoundToInt(double V)
 {
     return int(std::nearbyint(V));
@@ -58,15 +66,9 @@ void TZpControlScrollBar::SetPosition(int Value)
         FSetPosPt = Value;
         return;
     }
-    FLockSetPos = true;
     FSetPosPt = cNoPositionPending;
-    struct TUnlock
     {
-        TZpControlScrollBar *Self;
-        ~TUnlock() { Self->FLockSetPos = false; }
-    };
-    {
-        TUnlock Unlock{this};
+        const TFlagScope Lock(FLockSetPos);
         ApplyPosition(Value);
     }
     if (FSetPosPt != cNoPositionPending) {
@@ -277,12 +279,7 @@ void TZpControlScrollBar::WheelMessage(TMessage &Msg)
 {
     if (FLock)
         return;
-    FLock = true;
-    struct TUnlock
-    {
-        bool &Lock;
-        ~TUnlock() { Lock = false; }
-    } Unlock{FLock};
+    const TFlagScope Lock(FLock);
     const TShiftState Shift = KeysToShiftState(WPARAM(LOWORD(Msg.WParam)));
     const int WheelDelta = int(std::int16_t(HIWORD(Msg.WParam)));
     const int Step = Shift.Contains(ssCtrl) ? ControlSize(true, false) : FIncrement;
@@ -348,12 +345,7 @@ void TZpScrollingWinControl::UpdateScrollBars()
 {
     if (!HandleAllocated() || FUpdatingScrollBars)
         return;
-    FUpdatingScrollBars = true;
-    struct TUnlock
-    {
-        bool &Flag;
-        ~TUnlock() { Flag = false; }
-    } Unlock{FUpdatingScrollBars};
+    const TFlagScope Updating(FUpdatingScrollBars);
     if (FVertScrollBar->NeedsScrollBarVisible()) {
         FHorzScrollBar->Update(false, true);
         FVertScrollBar->Update(true, false);
@@ -517,13 +509,8 @@ void TZpScrollingWinControl::WMSize(TMessage &Message)
         TCustomZpPanelBoxStyleCtrl::WMSize(Message);
         Resizing(wsNormal);
     }
-    FUpdatingScrollBars = true;
     {
-        struct TUnlock
-        {
-            bool &Flag;
-            ~TUnlock() { Flag = false; }
-        } Unlock{FUpdatingScrollBars};
+        const TFlagScope Updating(FUpdatingScrollBars);
         CalcAutoRange();
     }
     if (FHorzScrollBar->Visible() || FVertScrollBar->Visible())
@@ -534,12 +521,7 @@ void TZpScrollingWinControl::CMMouseWheel(TMessage &Message)
 {
     if (FLock)
         return;
-    FLock = true;
-    struct TUnlock
-    {
-        bool &Lock;
-        ~TUnlock() { Lock = false; }
-    } Unlock{FLock};
+    const TFlagScope Lock(FLock);
     // The wheel events; a wheel the container does not take is not passed on to its parent,
     // which would scroll as well.
     const TShiftState Shift = KeysToShiftState(WPARAM(LOWORD(Message.WParam)));

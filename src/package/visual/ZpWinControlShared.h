@@ -22,4 +22,11 @@ LRESULT LinkOrDecoratedHint(TObject *Sender, THintInfo *Info, const QString &Hot
 void TrackLinkUnderMouse(TControl *Control, const QString &URL, QString &HotURL, QString &OldHotURL,
     const TAnchorClickEvent &OnAnchorEnter, const TAnchorClickEvent &OnAnchorExit);
 
+// The link of the caption's text at P; empty without a text or a link there.
+QString CaptionLinkAt(TZpCaptionedComponentCaption *Caption, TPoint P);
+// A release at P: on a link of the caption, HotURL takes it and OnAnchorClick fires, or without a
+// handler the core opens it.
+void ClickCaptionLink(TObject *Sender, TZpCaptionedComponentCaption *Caption, TPoint P, QString &HotURL,
+    const TAnchorClickEvent &OnAnchorClick);
+
 } // namespace ZpControlBase
