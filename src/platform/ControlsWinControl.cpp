@@ -680,13 +680,19 @@ bool TWinControl::Showing() const
 void TWinControl::ScrollBy(int DeltaX, int DeltaY)
 {
     // The children move as the window's content scrolls: no realignment (an aligned child keeps
-    // its place in the scrolled content) and no size notices.
+    // its place in the scrolled content) and no size notices. The window is repainted once
+    // afterwards instead of once for every child that moved and every child's own invalidation.
+    const bool Updates = QWidget::updatesEnabled();
+    if (Updates)
+        QWidget::setUpdatesEnabled(false);
     for (TControl *C : std::vector<TControl *>(FControls)) {
         C->FAnchorMove = true;
         C->DoSetBounds(C->Left() + DeltaX, C->Top() + DeltaY, C->Width(), C->Height());
         C->FAnchorMove = false;
         C->Perform(WM_WINDOWPOSCHANGED, 0, 0);
     }
+    if (Updates)
+        QWidget::setUpdatesEnabled(true);
     Invalidate();
 }
 
