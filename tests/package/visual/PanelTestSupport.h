@@ -135,16 +135,6 @@ public:
     std::vector<std::uint32_t> Sleeps;
 };
 
-// Installs a clock for the scope and restores the one before.
-template <class TClockKind>
-struct TClockGuard
-{
-    TClockKind Clock;
-    TClock *Old;
-    TClockGuard() : Old(SetClock(&Clock)) {}
-    ~TClockGuard() { SetClock(Old); }
-};
-
 // A child placed in Parent.
 template <class T>
 T *Child(TWinControl *Parent, int X, int Y, int W, int H, const QString &Name = QString())

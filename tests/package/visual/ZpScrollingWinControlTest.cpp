@@ -167,12 +167,13 @@ TEST_F(ZpScrolling, OfTwoRequestsMadeWhileItPaintsOnlyTheSecondIsApplied)
 
 TEST_F(ZpScrolling, SmoothLineStepsWaitTheirDelayOnTheClock)
 {
-    TClockGuard<TSteppingClock> Clock;
+    TSteppingClock Clock;
+    const TClockGuard Guard(Clock);
     auto *V = S->VertScrollBar();
     V->SetIncrement(10);
     S->Perform(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
     EXPECT_EQ(Steps(), (std::vector<int>{2, 2, 2, 2, 2}));
-    EXPECT_EQ(Clock.Clock.Sleeps, (std::vector<std::uint32_t>{10, 10, 10})) << "between steps, not after the rest";
+    EXPECT_EQ(Clock.Sleeps, (std::vector<std::uint32_t>{10, 10, 10})) << "between steps, not after the rest";
 
     // A page: twelve steps and the remainder, upwards.
     V->SetPosition(300);
@@ -258,7 +259,8 @@ TEST_F(ZpScrolling, ShiftWheelScrollsHorizontallyWhenBothBarsShow)
 
 TEST_F(ZpScrolling, DraggingFollowsThePointerAlongTheChosenDirections)
 {
-    TClockGuard<TManualClock> Clock;
+    TManualClock Clock;
+    const TClockGuard Guard(Clock);
     Wide();
     auto *V = S->VertScrollBar();
     auto *H = S->HorzScrollBar();
@@ -281,11 +283,12 @@ TEST_F(ZpScrolling, DraggingFollowsThePointerAlongTheChosenDirections)
 
 TEST_F(ZpScrolling, FewerThanFourSamplesGiveNoInertia)
 {
-    TClockGuard<TManualClock> Clock;
+    TManualClock Clock;
+    const TClockGuard Guard(Clock);
     S->MouseDown(mbLeft, {ssLeft}, 50, 50);
-    Clock.Clock.Advance(10);
+    Clock.Advance(10);
     S->MouseMove({ssLeft}, 50, 40);
-    Clock.Clock.Advance(10);
+    Clock.Advance(10);
     S->MouseUp(mbLeft, {}, 50, 30);
     EXPECT_FALSE(S->MouseDragging());
     ASSERT_NE(S->InertiaTimer(), nullptr);
@@ -295,15 +298,16 @@ TEST_F(ZpScrolling, FewerThanFourSamplesGiveNoInertia)
 
 TEST_F(ZpScrolling, AFlingGlidesOnAndSlowsDown)
 {
-    TClockGuard<TManualClock> Clock;
+    TManualClock Clock;
+    const TClockGuard Guard(Clock);
     auto *V = S->VertScrollBar();
     V->SetPosition(10);
     S->MouseDown(mbLeft, {ssLeft}, 50, 200);
     for (int i = 1; i <= 3; ++i) {
-        Clock.Clock.Advance(10);
+        Clock.Advance(10);
         S->MouseMove({ssLeft}, 50, 200 - 10 * i);
     }
-    Clock.Clock.Advance(10);
+    Clock.Advance(10);
     S->MouseUp(mbLeft, {}, 50, 160);
     ASSERT_TRUE(S->InertiaTimer()->Enabled());
     // 30 pixels up in 30 ms: 50 pixels per 50 ms tick.
@@ -328,14 +332,15 @@ TEST_F(ZpScrolling, AFlingGlidesOnAndSlowsDown)
 
 TEST_F(ZpScrolling, AHorizontalFlingStopsAfterOneTick)
 {
-    TClockGuard<TManualClock> Clock;
+    TManualClock Clock;
+    const TClockGuard Guard(Clock);
     Wide();
     S->MouseDown(mbLeft, {ssLeft}, 200, 50);
     for (int i = 1; i <= 4; ++i) {
-        Clock.Clock.Advance(10);
+        Clock.Advance(10);
         S->MouseMove({ssLeft}, 200 - 10 * i, 50);
     }
-    Clock.Clock.Advance(10);
+    Clock.Advance(10);
     S->MouseUp(mbLeft, {}, 150, 50);
     ASSERT_TRUE(S->InertiaTimer()->Enabled());
     S->MouseDynamicTimerTick(nullptr);
