@@ -76,6 +76,9 @@ TZpTextData::TZpTextData(TZpWinControl *aParent, bool aMultiLine, bool aCaretEna
       FGetEditRect(std::move(aGetEditRect)), FEventProcOnModifyPastedText(std::move(aEventProcOnModifyPastedText))
 {
     if (aOffsetEnabled) {
+        // The package's factory is registered when the core starts.
+        if (!aScrollBarFactory)
+            GetZpCore();
         const TZpTextScrollBarFactory &Factory = aScrollBarFactory ? aScrollBarFactory : ZpTextScrollBarFactory();
         if (Factory) {
             FVScrollBar = MakeScrollBar(Factory, tsbVertical);

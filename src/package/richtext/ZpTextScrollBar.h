@@ -1,9 +1,9 @@
 #pragma once
 // What the text-editing engine needs of its two scroll bars: the model of a flat scroll bar (Min,
 // Max, Position, PageSize, the two steps), its visibility and bounds in the host, and its change
-// event. The package's own drawn scroll bars (TZpScrollBarVertical, TZpScrollBarHorizontal, which
-// come with the panels and the scrolling container) implement it and register the factory; until
-// then a host may set its own, and without a factory the engine works without scroll bars.
+// event. The package's own drawn scroll bars (TZpScrollBarVertical, TZpScrollBarHorizontal of the
+// visual core) serve it through an adapter whose factory the core registers when it starts; a host
+// may set its own before, and without a factory the engine works without scroll bars.
 #include "platform/Component.h"
 #include "platform/Types.h"
 
@@ -46,6 +46,6 @@ public:
 // Makes a hidden bar of that kind in Host (owner and parent), at its left or top edge.
 using TZpTextScrollBarFactory = std::function<std::unique_ptr<IZpTextScrollBar>(TZpWinControl *Host, TZpTextScrollBarKind Kind)>;
 
-// The package-wide factory (empty until the scroll bars register theirs).
+// The package-wide factory (empty until the visual core registers the package's bars).
 const TZpTextScrollBarFactory &ZpTextScrollBarFactory();
 void SetZpTextScrollBarFactory(TZpTextScrollBarFactory Factory);

@@ -5,6 +5,7 @@
 #include "package/visual/ZpImageList.h"
 #include "package/visual/ZpImageListLoader.h"
 #include "package/visual/ZpStyleBasic.h"
+#include "package/visual/ZpTextScrollBarAdapter.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
@@ -384,6 +385,8 @@ TZpCore::TZpCore()
     FDPIInfoList.push_back(std::make_unique<TZpDPIInfo>(this, 0));
     FDPIInfoList.push_back(std::make_unique<TZpDPIInfo>(this, 96));
     FActiveTheme = std::make_unique<TZpThemeBasic>();
+    // The text-editing engine scrolls with the package's own bars, in every host.
+    RegisterZpTextScrollBars();
 }
 
 TZpCore::~TZpCore()

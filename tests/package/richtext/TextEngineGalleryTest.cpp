@@ -1,8 +1,9 @@
 // The gallery of the text-editing engine: wrapped text with a selection across rows and the
-// caret, right-aligned and centred text, a mixed-direction row, a password mask, both scroll
-// bars, an unfocused selection and a disabled host, at 96 and 144 DPI, written to
-// <build>/textengine.png for the eye.
+// caret, right-aligned and centred text, a mixed-direction row, a password mask, both of the
+// package's own scroll bars, an unfocused selection and a disabled host, at 96 and 144 DPI,
+// written to <build>/textengine.png for the eye.
 #include "TextEngineHost.h"
+#include "package/visual/ZpScrollBarArrows.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,7 @@ QImage Section(int DPI)
     const int Rows = int(Variants().size() + Columns - 1) / Columns;
     const int W = Pad * 2 + Columns * CellW, H = Pad + Rows * RowH + Pad;
     std::unique_ptr<TTestZpForm> Form(NewForm<TTestZpForm>(DPI));
+    LoadScrollBarArrows(GetZpCore()->GetDPIInfoForDPI(DPI));
     Form->SetBounds(0, 0, W, H);
     Form->SetColor(TColor(0xF3F3F3));
     std::vector<TTextHost *> Hosts;
@@ -83,7 +85,7 @@ QImage Section(int DPI)
         L->SetHTMLEnabled(true);
         L->SetText(QStringLiteral("<font color=\"#606060\">%1</font>").arg(QString::fromLatin1(V.Name)));
         L->SetBounds(X, Y, CellW - 4, 18);
-        auto *T = new TTextHost(Form.get(), V.MultiLine);
+        auto *T = new TTextHost(Form.get(), V.MultiLine, true, true, nullptr);
         T->SetParent(Form.get());
         T->SetBounds(X, Y + 22, CtlW, V.Height);
         T->SetBorderStyle(bsSingle);

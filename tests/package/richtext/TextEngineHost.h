@@ -2,7 +2,7 @@
 // A small host of the text-editing engine for the tests, the gallery and the benchmark: a
 // windowed package control that gives the engine its edit rectangle, forwards keys, characters,
 // the mouse, the wheel and the focus, and paints through a 32-bit bitmap; and a plain drawn
-// scroll bar standing in for the package's own scroll bars behind the engine's scroll-bar seam.
+// scroll bar that tests put behind the engine's scroll-bar seam in place of the package's own.
 #include "package/richtext/ZpTextData.h"
 #include "package/richtext/ZpTextScrollBar.h"
 #include "package/visual/ZpWinControl.h"
@@ -106,17 +106,35 @@ inline std::unique_ptr<IZpTextScrollBar> MakePlainScrollBar(TZpWinControl *Host,
     return std::make_unique<TPlainScrollBar>(Host, Kind);
 }
 
+// Sets the package-wide scroll-bar factory for a scope and puts the previous one back.
+class TScrollBarFactoryScope
+{
+public:
+    explicit TScrollBarFactoryScope(TZpTextScrollBarFactory Factory) : FSaved(ZpTextScrollBarFactory())
+    {
+        SetZpTextScrollBarFactory(std::move(Factory));
+    }
+    ~TScrollBarFactoryScope() { SetZpTextScrollBarFactory(std::move(FSaved)); }
+    TScrollBarFactoryScope(const TScrollBarFactoryScope &) = delete;
+    TScrollBarFactoryScope &operator=(const TScrollBarFactoryScope &) = delete;
+
+private:
+    TZpTextScrollBarFactory FSaved;
+};
+
 class TTextHost : public TZpWinControlWithCanvas
 {
 public:
-    TTextHost(TComponent *AOwner, bool MultiLine, bool Offsets = true, bool CaretEnabled = true)
+    // Bars: the plain ones by default; nullptr takes the package's own.
+    TTextHost(TComponent *AOwner, bool MultiLine, bool Offsets = true, bool CaretEnabled = true,
+        TZpTextScrollBarFactory Bars = MakePlainScrollBar)
         : TZpWinControlWithCanvas(AOwner)
     {
         SetTabStop(true);
         SetColor(clWhite);
         Data = std::make_unique<TZpTextData>(
             this, MultiLine, CaretEnabled, Offsets, cftProportional, cfpTextValue, [this] { ++Changes; },
-            [this] { return GetEditRect(); }, nullptr, MakePlainScrollBar);
+            [this] { return GetEditRect(); }, nullptr, std::move(Bars));
     }
     ~TTextHost() override { Data.reset(); }
 
@@ -126,8 +144,9 @@ public:
         R.Inflate(-Padding, -Padding);
         return R;
     }
-    TPlainScrollBar *VBar() const { return static_cast<TPlainScrollBar *>(Data->VScrollBar()); }
-    TPlainScrollBar *HBar() const { return static_cast<TPlainScrollBar *>(Data->HScrollBar()); }
+    // The plain bars (nullptr with the package's own).
+    TPlainScrollBar *VBar() const { return dynamic_cast<TPlainScrollBar *>(Data->VScrollBar()); }
+    TPlainScrollBar *HBar() const { return dynamic_cast<TPlainScrollBar *>(Data->HScrollBar()); }
 
     // What one paint of the client area gives, without going through the window.
     const QImage &Render()

@@ -531,6 +531,9 @@ TEST_F(TextEngine, WithoutScrollBarFactoryOrFontNothingBreaks)
     auto *T = new TZpWinControlWithCanvas(Form.get());
     T->SetParent(Form.get());
     T->SetBounds(0, 0, 100, 40);
+    // The starting core registers the package's bars; a host may clear the factory after.
+    GetZpCore();
+    const TScrollBarFactoryScope NoBars(nullptr);
     TZpTextData D(T, true, true, true, cftNonProportional, cfpTextValue, nullptr, [] { return TRect(0, 0, 100, 40); },
         nullptr);
     EXPECT_EQ(D.VScrollBar(), nullptr);

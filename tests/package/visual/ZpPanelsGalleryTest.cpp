@@ -2,15 +2,14 @@
 // handler, disabled and read-only), the caption bar cold and hot, a scrolling container with both
 // bars, and the own scroll bars in every state, at 96 and 144 DPI, written to <build>/panels.png.
 #include "PanelTestSupport.h"
+#include "ZpScrollBarArrows.h"
 
 #include "package/visual/ZpGraphics.h"
-#include "package/visual/ZpImageList.h"
 #include "package/visual/ZpScrollBar.h"
 #include "package/visual/ZpScrollingWinControl.h"
 
 #include <QCursor>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -19,39 +18,6 @@ using namespace PanelTest;
 namespace {
 
 constexpr TColor Surface = TColor(0xF3F3F3);
-
-// Chevron arrows in the cells of the core's small list that the own bars draw (the real strips
-// come from the host).
-void LoadArrows(TZpDPIInfo *Entry)
-{
-    TZpImageList *List = Entry->GetCoreZpImageList(ilt16, false);
-    const int S = List->Width();
-    const int Columns = 32, Rows = (600 + Columns) / Columns;
-    QImage Strip(S * Columns, S * Rows, QImage::Format_ARGB32_Premultiplied);
-    Strip.fill(0);
-    QPainter P(&Strip);
-    P.setRenderHint(QPainter::Antialiasing);
-    P.setPen(QPen(QColor(0x60, 0x60, 0x60), std::max(1.5, S / 8.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    struct
-    {
-        int Index;
-        double Angle;
-    } Arrows[] = {{557, 0}, {558, 180}, {591, 270}, {592, 90}}; // up, down, left, right
-    for (const auto &A : Arrows) {
-        const double X = A.Index % Columns * S + S / 2.0, Y = A.Index / Columns * S + S / 2.0, D = S / 5.0;
-        P.save();
-        P.translate(X, Y);
-        P.rotate(A.Angle);
-        QPainterPath Chevron;
-        Chevron.moveTo(-D, D / 2);
-        Chevron.lineTo(0, -D / 2);
-        Chevron.lineTo(D, D / 2);
-        P.drawPath(Chevron);
-        P.restore();
-    }
-    P.end();
-    List->LoadFromImage(Strip);
-}
 
 TTestLabel *Header(TWinControl *Parent, int X, int Y, int W, const QString &Text, bool Section)
 {
@@ -72,7 +38,7 @@ QImage Section(int DPI)
     std::unique_ptr<TTestZpForm> Scaled(NewForm<TTestZpForm>(DPI));
     Scaled->SetBounds(0, 0, W, H);
     Scaled->SetColor(Surface);
-    LoadArrows(GetZpCore()->GetDPIInfoForDPI(DPI));
+    LoadScrollBarArrows(GetZpCore()->GetDPIInfoForDPI(DPI));
     QCursor::setPos(QPoint(-500, -500));
 
     // Panels.
