@@ -28,32 +28,28 @@ TZpScrollBarBase *TZpTextScrollBarAdapter::Bar() const
     return FBar.data();
 }
 
-int TZpTextScrollBarAdapter::Min() const
+int TZpTextScrollBarAdapter::Get(int (TZpScrollBarBase::*Getter)() const) const
 {
-    return FBar ? FBar->Min() : 0;
+    return FBar ? (FBar.data()->*Getter)() : 0;
 }
 
-void TZpTextScrollBarAdapter::SetMin(int Value)
+void TZpTextScrollBarAdapter::Set(void (TZpScrollBarBase::*Setter)(int), int Value)
 {
     if (FBar)
-        FBar->SetPositionMin(Value);
+        (FBar.data()->*Setter)(Value);
 }
 
-int TZpTextScrollBarAdapter::Max() const
-{
-    return FBar ? FBar->Max() : 0;
-}
-
-void TZpTextScrollBarAdapter::SetMax(int Value)
-{
-    if (FBar)
-        FBar->SetPositionMax(Value);
-}
-
-int TZpTextScrollBarAdapter::Position() const
-{
-    return FBar ? FBar->Position() : 0;
-}
+int TZpTextScrollBarAdapter::Min() const { return Get(&TZpScrollBarBase::Min); }
+void TZpTextScrollBarAdapter::SetMin(int Value) { Set(&TZpScrollBarBase::SetPositionMin, Value); }
+int TZpTextScrollBarAdapter::Max() const { return Get(&TZpScrollBarBase::Max); }
+void TZpTextScrollBarAdapter::SetMax(int Value) { Set(&TZpScrollBarBase::SetPositionMax, Value); }
+int TZpTextScrollBarAdapter::Position() const { return Get(&TZpScrollBarBase::Position); }
+int TZpTextScrollBarAdapter::PageSize() const { return Get(&TZpScrollBarBase::PageSize); }
+void TZpTextScrollBarAdapter::SetPageSize(int Value) { Set(&TZpScrollBarBase::SetPageSize, Value); }
+int TZpTextScrollBarAdapter::SmallChange() const { return Get(&TZpScrollBarBase::SmallChange); }
+void TZpTextScrollBarAdapter::SetSmallChange(int Value) { Set(&TZpScrollBarBase::SetSmallChange, Value); }
+int TZpTextScrollBarAdapter::LargeChange() const { return Get(&TZpScrollBarBase::LargeChange); }
+void TZpTextScrollBarAdapter::SetLargeChange(int Value) { Set(&TZpScrollBarBase::SetLargeChange, Value); }
 
 void TZpTextScrollBarAdapter::SetPosition(int Value)
 {
@@ -62,43 +58,10 @@ void TZpTextScrollBarAdapter::SetPosition(int Value)
     FBar->SetPositionAkt(Value);
     // The bar leaves an unchanged position as it is even when a new range or page left it out of
     // its limits; the engine's position always keeps them.
-    const int Set = FBar->Position();
+    const int Stored = FBar->Position();
     FBar->CheckAndRepairLimits();
-    if (FBar->Position() != Set)
+    if (FBar->Position() != Stored)
         FBar->InvalidateAndCallChanged(false);
-}
-
-int TZpTextScrollBarAdapter::PageSize() const
-{
-    return FBar ? FBar->PageSize() : 0;
-}
-
-void TZpTextScrollBarAdapter::SetPageSize(int Value)
-{
-    if (FBar)
-        FBar->SetPageSize(Value);
-}
-
-int TZpTextScrollBarAdapter::SmallChange() const
-{
-    return FBar ? FBar->SmallChange() : 0;
-}
-
-void TZpTextScrollBarAdapter::SetSmallChange(int Value)
-{
-    if (FBar)
-        FBar->SetSmallChange(Value);
-}
-
-int TZpTextScrollBarAdapter::LargeChange() const
-{
-    return FBar ? FBar->LargeChange() : 0;
-}
-
-void TZpTextScrollBarAdapter::SetLargeChange(int Value)
-{
-    if (FBar)
-        FBar->SetLargeChange(Value);
 }
 
 bool TZpTextScrollBarAdapter::Visible() const

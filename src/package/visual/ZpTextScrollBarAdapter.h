@@ -43,6 +43,10 @@ public:
     TZpScrollBarBase *Bar() const;
 
 private:
+    // The bar's value, 0 once the host freed it; a change only while it lives.
+    int Get(int (TZpScrollBarBase::*Getter)() const) const;
+    void Set(void (TZpScrollBarBase::*Setter)(int), int Value);
+
     QPointer<TZpScrollBarBase> FBar;
     bool FVertical;
 };
