@@ -211,10 +211,16 @@ bool HitsChild(TControl *Child, TPoint ScreenPos, bool AllowDisabled)
 TControl *TZpWinControl::ControlAtScreenPos(TPoint ScreenPos, bool AllowDisabled, bool AllowWinControls,
     bool AllLevels)
 {
-    const int Count = ControlCount();
+    return ZpControlAtScreenPos(this, ScreenPos, AllowDisabled, AllowWinControls, AllLevels);
+}
+
+TControl *ZpControlAtScreenPos(TWinControl *Owner, TPoint ScreenPos, bool AllowDisabled, bool AllowWinControls,
+    bool AllLevels)
+{
+    const int Count = Owner->ControlCount();
     if (AllowWinControls) {
         for (int i = Count - 1; i >= 0; --i) {
-            auto *W = dynamic_cast<TWinControl *>(Controls(i));
+            auto *W = dynamic_cast<TWinControl *>(Owner->Controls(i));
             if (!W)
                 continue;
             TControl *Found = nullptr;
@@ -234,7 +240,7 @@ TControl *TZpWinControl::ControlAtScreenPos(TPoint ScreenPos, bool AllowDisabled
         }
     }
     for (int i = Count - 1; i >= 0; --i) {
-        TControl *C = Controls(i);
+        TControl *C = Owner->Controls(i);
         if (!dynamic_cast<TWinControl *>(C) && HitsChild(C, ScreenPos, AllowDisabled))
             return C;
     }

@@ -61,6 +61,13 @@ public:
 // when Control or its parent is nullptr or no package form holds it.
 TCustomForm *GetParentZpFormOf(TControl *Control);
 
+// The control of Owner at a screen point: windowed children first (last to first, with AllLevels
+// inside them first: package controls and frames by their own search), then the windowless ones,
+// each hit when visible, enabled (unless AllowDisabled) and answering CM_HITTEST; nullptr when
+// nothing is hit. Controls, forms and frames share it.
+TControl *ZpControlAtScreenPos(TWinControl *Owner, TPoint ScreenPos, bool AllowDisabled, bool AllowWinControls,
+    bool AllLevels);
+
 // Whether the package hint window is installed (it sets the flag when it installs itself).
 // Only then do the control bases put their identity in front of their hints.
 bool IsZpHintInitialized();
