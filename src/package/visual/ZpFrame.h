@@ -1,10 +1,23 @@
 #pragma once
 // Host commands of a module frame: the codes that travel to the host with a parameter text and an
 // optional object, and their fixed names, so that a command can be written as the first word of
-// a menu item or a link and turned back into its code.
+// a menu item or a link and turned back into its code. The module-frame base TZpFrame: the one
+// contract between the host (the main window) and a module (its operations are in
+// ZpFrameHost.cpp, its settings routines in ZpFrameSettings.cpp).
+#include "package/visual/ZpForm.h"
+#include "platform/Forms.h"
+#include "platform/Menus.h"
+#include "platform/Sets.h"
+#include "platform/StringList.h"
+#include "platform/Variants.h"
+#include "platform/VirtualKeys.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 enum TCSCMD : std::uint8_t {
     cs_cmdNone,
@@ -169,3 +182,293 @@ extern const char *const TCSCMDstr[TCSCMDCount];
 TCSCMD FCECMD2Code(const QString &s);
 // The name of a code; empty for a code outside the table.
 QString Code2FCECMD(TCSCMD CSCMDCode);
+
+// ---------------------------------------------------------------------------------------------
+
+class IZpCoolTabs;
+class TZpDataSet;
+class TZpDataSource;
+class TZpGraphicControl;
+class TZpWinControl;
+
+// The host's toolbar command buttons; the set is a 16-bit word, bit n for ordinal n.
+enum TExStateButton {
+    esbRefresh,
+    esbNew,
+    esbClose,
+    esbSave,
+    esbFirst,
+    esbLast,
+    esbPrev,
+    esbNext,
+    esbDelete,
+    esbPrint,
+    esbFind,
+    esbExport,
+    esbImport
+};
+using TSetOfExStateButton = TSet<TExStateButton>;
+inline std::uint16_t StateButtonWord(TSetOfExStateButton Value) { return std::uint16_t(Value.ToInt()); }
+inline TSetOfExStateButton StateButtonSet(std::uint16_t Word) { return TSetOfExStateButton::FromInt(Word & 0x1FFF); }
+
+class TZpFrame;
+
+// (TZpMessageEvent: the application object already names its own message event TMessageEvent.)
+
+using TZpMessageEvent = std::function<void(TObject *Sender, int Id, const QString &Text)>;
+// The data travel as a package object; the receiver checks its class (dynamic_cast).
+using TMessageDataEvent = std::function<void(TObject *Sender, int Id, TObject *Data)>;
+using TMessageTextEvent = std::function<void(TObject *Sender, const QString &Text)>;
+using TExShortCutEvent =
+    std::function<void(TObject *Sender, TShortCut ShortCut, std::uint16_t Key, TShiftState Shift, bool &ShortCutUsed)>;
+using TEventFceCMD = std::function<void(TCSCMD Fce, const QString &Params, TObject *ObjParam)>;
+using TEventLoadStrSetting = std::function<QString(const QString &Key)>;
+using TEventSaveStrSetting = std::function<void(const QString &Key, const QString &Value)>;
+using TConfigTreeGetEvent = std::function<void(TObject *Sender, QString &ConfigTreeStr)>;
+using TConfigFrameCreateEvent = std::function<void(TObject *Sender, const QString &ConfigFrameStr, TZpFrame *&ConfigFrame)>;
+using TEventDBPrintBeforeWithPrintInfo = std::function<void(TObject *Sender, const QString &PrintInfoStr)>;
+using TEventDBPrintUpdateActualValues =
+    std::function<void(TObject *Sender, const QString &PrintInfoStr, QString &PrintValuesActualStr)>;
+
+QString ZpBoolToStr(bool Value);
+// Value as an integer is not 0; Default when Value is not an integer.
+bool ZpStrToBool(const QString &Value, bool Default);
+
+class TZpFrame : public TFrame, public IZpFrame, public TZpFormFrameCommon
+{
+    ZP_CLASSNAME(TZpFrame)
+public:
+    explicit TZpFrame(TComponent *AOwner);
+    TZpFrame(TWinControl *AParent, TComponent *AOwner);
+    ~TZpFrame() override;
+
+    // A frame of class T placed in AParent for the language scan: OnLngScan, then translation.
+    template <class T>
+    static T *CreateForLngScan(TWinControl *AParent, TComponent *AOwner)
+    {
+        T *Frame = new T(AParent, AOwner);
+        if (Frame->OnLngScan)
+            Frame->OnLngScan(Frame);
+        Frame->RequestTranslation();
+        return Frame;
+    }
+
+    // OnCreate (its exception ends the construction), then the colour scheme; the code that makes
+    // the frame runs it once its constructors finished (NewFrame does).
+    virtual void AfterConstruction();
+    // OnDestroy; an exception from it goes to the application's handler.
+    virtual void BeforeDestruction();
+
+    // ---- operations the host calls
+    void DBError();
+    void DBDisconnect();
+    void DBReconnect();
+    void DBRefresh();
+    void DBNew();
+    void DBClose();
+    void DBSave();
+    void DBFirst();
+    void DBLast();
+    void DBPrev();
+    void DBNext();
+    void DBDelete();
+    void DBPrint();
+    void DBPrintBefore();
+    void DBPrintAfter();
+    void DBPrintBeforeMultiple(const QString &PrintInfoStr);
+    void DBPrintAfterMultiple(const QString &PrintInfoStr);
+    void DBPrintBeforeSingleFile(const QString &PrintInfoStr);
+    void DBPrintAfterSingleFile(const QString &PrintInfoStr);
+    void DBPrintBeforeSingle(const QString &PrintInfoStr);
+    void DBPrintAfterSingle(const QString &PrintInfoStr);
+    void DBPrintUpdateActualValues(const QString &PrintInfoStr, QString &PrintValuesActualStr);
+    void DBExport();
+    void DBImport();
+    void DBFind();
+    void SettingsSave();
+    void SettingsLoad();
+    void SendMessage(int Id, const QString &Text);
+    void SendMessageData(int Id, TObject *Data);
+    void CardRead(const QString &Text);
+    void BarCodeRead(const QString &Text);
+    void AfterCreate();
+    // The caller presets CanClose to True; handlers refuse by setting it False. Settings are
+    // saved in every case.
+    void CanClose(bool &CanClose);
+    void DoShortCut(TShortCut ShortCut, std::uint16_t Key, TShiftState Shift, bool &ShortCutUsed);
+    void ConfigTreeGet(QString &ConfigTreeStr);
+    void ConfigFrameCreate(const QString &ConfigFrameStr, TZpFrame *&ConfigFrame);
+
+    // ---- host commands
+    void FceCMD(TCSCMD Fce, const QString &Params = QString(), TObject *ObjParam = nullptr);
+    // A command started by a dialog: the host's numbered answers reach the dialog first.
+    void CallFceCmdForZpForm(TZpForm *Sender, TCSCMD Fce, const QString &Params = QString(),
+        TObject *ObjParam = nullptr);
+    void RefreshScreen();
+    void SetLabel(const QString &Text);
+
+    // ---- sub-frames
+    TZpFrame *ActiveSubFrame() const { return FActiveSubFrame; }
+    void SetActiveSubFrame(TZpFrame *Value);
+    void AddSecondarySubFrame(TZpFrame *SecondarySubFrame, bool Active);
+    int GetSecondarySubFrameIndex(const Variant &SecondarySubFrameValue) const;
+    void SetSecondarySubFrameActivity(const Variant &SecondarySubFrameValue, bool Active);
+    void SetSecondarySubFrameActivityByIndex(int SecondarySubFrameIndex, bool Active);
+    TZpFrame *GetSecondarySubFrame(const Variant &SecondarySubFrameValue) const;
+    TZpFrame *GetSecondarySubFrameByIndex(int SecondarySubFrameIndex) const;
+    void DeleteSecondarySubFrame(const Variant &SecondarySubFrameValue);
+    void DeleteSecondarySubFrameByIndex(int SecondarySubFrameIndex);
+    int SecondarySubFrameCount() const { return int(FSecondarySubFrames.size()); }
+    // The entry's mark: "1"/"0" (active or not) and "*"/"!" (settings loaded or pending).
+    QString SecondarySubFrameMark(int Index) const;
+
+    // ---- navigation
+    static TZpFrame *GetParentZpFrameOf(TControl *Control);
+    static TZpForm *GetParentZpFormOf(TControl *Control);
+    TZpFrame *ParentZpFrame() { return GetParentZpFrameOf(this); }
+    TZpFrame *MainZpFrame();
+    TZpForm *ParentZpForm() { return GetParentZpFormOf(this); }
+    TCustomForm *GetParentZpForm() override;
+    TControl *ControlAtScreenPos(TPoint ScreenPos, bool AllowDisabled, bool AllowWinControls, bool AllLevels) override
+    {
+        return TZpFormFrameCommon::ControlAtScreenPos(ScreenPos, AllowDisabled, AllowWinControls, AllLevels);
+    }
+
+    // ---- buttons
+    TSetOfExStateButton StateButton() const { return FStateButton; }
+    void SetStateButton(TSetOfExStateButton Value);
+    TSetOfExStateButton StateButtonNotVisible() const { return FStateButtonNotVisible; }
+    void SetStateButtonNotVisible(TSetOfExStateButton Value);
+    TZpDataSet *MainDataSet() const { return FMainDataSet; }
+    void SetMainDataSet(TZpDataSet *Value);
+    TSetOfExStateButton MainDataDrivenButtons() const { return FMainDataDrivenButtons; }
+    void SetMainDataDrivenButtons(TSetOfExStateButton Value);
+    void UpdateButtonsByDataSource();
+
+    // ---- settings, through the host's callbacks
+    void SaveStrSetting(const QString &SetName, const QString &Value);
+    QString LoadStrSetting(const QString &SetName);
+    void SaveBoolSetting(const QString &SetName, bool Value);
+    bool LoadBoolSetting(const QString &SetName, bool DefValue);
+    void SaveIntSetting(const QString &SetName, int Value);
+    int LoadIntSetting(const QString &SetName, int DefValue);
+    void SaveFloatSetting(const QString &SetName, double Value);
+    double LoadFloatSetting(const QString &SetName, double DefValue);
+    void SaveComponent(const QString &SetName, TZpWinControl *Component);
+    void SaveComponent(const QString &SetName, TZpGraphicControl *Component);
+    void LoadComponent(const QString &SetName, TZpWinControl *Component);
+    void LoadComponent(const QString &SetName, TZpGraphicControl *Component);
+    void SaveCoolTabIdx(const QString &SetName, IZpCoolTabs *CoolTabs);
+    void LoadCoolTabIdx(const QString &SetName, IZpCoolTabs *CoolTabs, const QString &DefaultTabID);
+
+    // ---- properties
+    const QString &Ver() const { return FVer; }
+    void SetVer(const QString &Value) { FVer = Value; }
+    const QString &Caption() const { return FCaption; }
+    // Before AfterCreate the caption and description also become the defaults.
+    void SetCaption(const QString &Value);
+    const QString &Description() const { return FDescription; }
+    void SetDescription(const QString &Value);
+    const QString &DefaultCaption() const { return FDefCaption; }
+    void SetDefaultCaption(const QString &Value) { FDefCaption = Value; }
+    const QString &DefaultDescription() const { return FDefDescription; }
+    void SetDefaultDescription(const QString &Value) { FDefDescription = Value; }
+    const Variant &Value() const { return FValue; }
+    void SetValue(const Variant &Value);
+    TStringList *Params() const { return FParams.get(); }
+    void SetParams(const TStrings *Value);
+    TMainMenu *MainMenu() const { return FMainMenu; }
+    void SetMainMenu(TMainMenu *Value) { FMainMenu = Value; }
+    TCustomForm *FormMain() const { return FFormMain; }
+    void SetFormMain(TCustomForm *Value) { FFormMain = Value; }
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int Value) { FPixelsPerInch = Value; }
+    bool InitDone() const { return FInitDone; }
+
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void WndProc(TMessage &Message) override;
+    void SetParent(TWinControl *AParent) override;
+    void Recolor() override;
+
+    // ---- the host's callbacks
+    TEventFceCMD OnFceCMD;
+    TNotifyEvent OnUpdateStateButton;
+    TEventLoadStrSetting OnLoadStrSetting;
+    TEventSaveStrSetting OnSaveStrSetting;
+
+    // ---- the module's events
+    TZpMessageEvent OnMessage;
+    TNotifyEvent OnLngScan;
+    TMessageDataEvent OnMessageData;
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnDBError, OnDBReconnect, OnDBDisconnect, OnDBRefresh, OnDBNew, OnDBClose, OnDBSave, OnDBFirst,
+        OnDBlast, OnDBPrev, OnDBNext, OnDBDelete, OnDBPrint, OnDBPrintBefore, OnDBPrintAfter;
+    TEventDBPrintBeforeWithPrintInfo OnDBPrintBeforeMultiple, OnDBPrintAfterMultiple, OnDBPrintBeforeSingleFile,
+        OnDBPrintAfterSingleFile, OnDBPrintBeforeSingle, OnDBPrintAfterSingle;
+    TEventDBPrintUpdateActualValues OnDBPrintUpdateActualValues;
+    TNotifyEvent OnDBFind, OnDBImport, OnDBExport;
+    TNotifyEvent OnAfterCreate;
+    TNotifyEvent OnSettingsSave, OnSettingsLoad;
+    TCloseQueryEvent OnCanClose;
+    TExShortCutEvent OnExShortCut;
+    TMessageTextEvent OnCardRead, OnBarCodeRead;
+    TConfigTreeGetEvent OnConfigTreeGet;
+    TConfigFrameCreateEvent OnConfigFrameCreate;
+
+protected:
+    void Loaded() override;
+    void ZephroStyleSet() override { Invalidate(); }
+
+private:
+    struct TSecondaryEntry
+    {
+        QString Mark;
+        TZpFrame *Frame;
+    };
+    using TFrameOp = void (TZpFrame::*)();
+    enum class TReach { None, Active, All };
+    // The own event, the data-driven step, the active sub-frame, then the secondary ones.
+    void Run(const TNotifyEvent &Event, TFrameOp Op, TReach Secondary);
+    void DataStep(TExStateButton Button, const std::function<void(TZpDataSet *)> &Step);
+    void Wire(TZpFrame *F);
+    void SubFrameStateButtons(TObject *Sender);
+    void ForgetSubFrame(TComponent *F);
+    template <class TControlClass>
+    void LoadComponentOf(const QString &SetName, TControlClass *Component);
+
+    bool FInitDone = false;
+    bool FInitializedMainDS = false;
+    bool FInitializedStateButton = false;
+    bool FInitializedStateButtonNotVisible = false;
+    QString FVer;
+    QString FCaption;
+    QString FDescription;
+    QString FDefCaption;
+    QString FDefDescription;
+    TZpFrame *FActiveSubFrame = nullptr;
+    std::vector<TSecondaryEntry> FSecondarySubFrames;
+    std::unique_ptr<TZpDataSource> FPomDataSource;
+    TZpDataSet *FMainDataSet = nullptr;
+    TSetOfExStateButton FMainDataDrivenButtons{esbFirst, esbLast, esbPrev, esbNext};
+    Variant FValue;
+    TMainMenu *FMainMenu = nullptr;
+    TCustomForm *FFormMain = nullptr;
+    std::unique_ptr<TStringList> FParams;
+    TSetOfExStateButton FStateButton{esbRefresh};
+    TSetOfExStateButton FStateButtonNotVisible;
+    int FPixelsPerInch = 0;
+    TZpForm *FZpFormCallBack = nullptr;
+    TZpFrame *FGetMainZpFrameCache = nullptr;
+    bool FConstructed = false;
+    bool FDestroyDone = false;
+};
+
+// Makes a frame and runs AfterConstruction (OnCreate and the colour scheme).
+template <typename T, typename... Args>
+T *NewFrame(Args &&...args)
+{
+    T *Frame = new T(std::forward<Args>(args)...);
+    Frame->AfterConstruction();
+    return Frame;
+}
