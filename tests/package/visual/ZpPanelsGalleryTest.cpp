@@ -19,19 +19,6 @@ namespace {
 
 constexpr TColor Surface = TColor(0xF3F3F3);
 
-TTestLabel *Header(TWinControl *Parent, int X, int Y, int W, const QString &Text, bool Section)
-{
-    auto *L = new TTestLabel(Parent);
-    L->SetParent(Parent);
-    L->SetAlignmentHorz(afLeft);
-    L->SetAlignmentVert(taTopJustify);
-    L->SetShowAccelChar(false);
-    L->SetHTMLEnabled(true);
-    L->SetText(Section ? QStringLiteral("<b>%1</b>").arg(Text) : QStringLiteral("<font color=\"#606060\">%1</font>").arg(Text));
-    L->SetBounds(X, Y, W, 18);
-    return L;
-}
-
 QImage Section(int DPI)
 {
     const int Pad = 14, ColW = 200, W = Pad * 2 + 4 * (ColW + 10), H = 590;
