@@ -430,10 +430,14 @@ private:
     enum class TReach { None, Active, All };
     // The own event, the data-driven step, the active sub-frame, then the secondary ones.
     void Run(const TNotifyEvent &Event, TFrameOp Op, TReach Secondary);
+    // The active sub-frame, then the secondary ones that Secondary reaches, last to first.
+    void EachSubFrame(TReach Secondary, const std::function<void(TZpFrame *)> &Op);
     void DataStep(TExStateButton Button, const std::function<void(TZpDataSet *)> &Step);
     void Wire(TZpFrame *F);
     void SubFrameStateButtons(TObject *Sender);
     void ForgetSubFrame(TComponent *F);
+    // A toolbar set: stored and announced unless unchanged after it was applied once.
+    void ApplyStateSet(TSetOfExStateButton &Field, bool &Applied, TSetOfExStateButton Value);
     template <class TControlClass>
     void LoadComponentOf(const QString &SetName, TControlClass *Component);
 

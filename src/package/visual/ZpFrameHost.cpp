@@ -126,21 +126,27 @@ void TZpFrame::Notification(TComponent *AComponent, TOperation Operation)
 // ---------------------------------------------------------------------------------------------
 // Operations the host calls
 
-void TZpFrame::Run(const TNotifyEvent &Event, TFrameOp Op, TReach Secondary)
+void TZpFrame::EachSubFrame(TReach Secondary, const std::function<void(TZpFrame *)> &Op)
 {
-    if (Event)
-        Event(this);
     if (FActiveSubFrame)
-        (FActiveSubFrame->*Op)();
+        Op(FActiveSubFrame);
     if (Secondary == TReach::None)
         return;
+    // Last to first; an operation may change the list, so the index is checked at every step.
     for (int i = int(FSecondarySubFrames.size()) - 1; i >= 0; --i) {
         if (i >= int(FSecondarySubFrames.size()))
             continue;
         const TSecondaryEntry &E = FSecondarySubFrames[size_t(i)];
         if (Secondary == TReach::All || E.Mark.startsWith(u'1'))
-            (E.Frame->*Op)();
+            Op(E.Frame);
     }
+}
+
+void TZpFrame::Run(const TNotifyEvent &Event, TFrameOp Op, TReach Secondary)
+{
+    if (Event)
+        Event(this);
+    EachSubFrame(Secondary, [Op](TZpFrame *F) { (F->*Op)(); });
 }
 
 void TZpFrame::DataStep(TExStateButton Button, const std::function<void(TZpDataSet *)> &Step)
@@ -212,22 +218,14 @@ void TZpFrame::SendMessage(int Id, const QString &Text)
         FZpFormCallBack->CallOnFceCmdMessageForZpForm(Id, Text);
     if (OnMessage)
         OnMessage(this, Id, Text);
-    if (FActiveSubFrame)
-        FActiveSubFrame->SendMessage(Id, Text);
-    for (int i = int(FSecondarySubFrames.size()) - 1; i >= 0; --i)
-        if (i < int(FSecondarySubFrames.size()))
-            FSecondarySubFrames[size_t(i)].Frame->SendMessage(Id, Text);
+    EachSubFrame(TReach::All, [&](TZpFrame *F) { F->SendMessage(Id, Text); });
 }
 
 void TZpFrame::SendMessageData(int Id, TObject *Data)
 {
     if (OnMessageData)
         OnMessageData(this, Id, Data);
-    if (FActiveSubFrame)
-        FActiveSubFrame->SendMessageData(Id, Data);
-    for (int i = int(FSecondarySubFrames.size()) - 1; i >= 0; --i)
-        if (i < int(FSecondarySubFrames.size()))
-            FSecondarySubFrames[size_t(i)].Frame->SendMessageData(Id, Data);
+    EachSubFrame(TReach::All, [&](TZpFrame *F) { F->SendMessageData(Id, Data); });
 }
 
 void TZpFrame::CardRead(const QString &Text)
@@ -542,28 +540,26 @@ TZpFrame *TZpFrame::MainZpFrame()
 // ---------------------------------------------------------------------------------------------
 // Buttons
 
-void TZpFrame::SetStateButton(TSetOfExStateButton Value)
+void TZpFrame::ApplyStateSet(TSetOfExStateButton &Field, bool &Applied, TSetOfExStateButton Value)
 {
-    if (Value == FStateButton && FInitializedStateButton)
+    if (Value == Field && Applied)
         return;
-    FStateButton = Value;
+    Field = Value;
     if (OnUpdateStateButton) {
         OnUpdateStateButton(this);
         if (!Loading(this))
-            FInitializedStateButton = true;
+            Applied = true;
     }
+}
+
+void TZpFrame::SetStateButton(TSetOfExStateButton Value)
+{
+    ApplyStateSet(FStateButton, FInitializedStateButton, Value);
 }
 
 void TZpFrame::SetStateButtonNotVisible(TSetOfExStateButton Value)
 {
-    if (Value == FStateButtonNotVisible && FInitializedStateButtonNotVisible)
-        return;
-    FStateButtonNotVisible = Value;
-    if (OnUpdateStateButton) {
-        OnUpdateStateButton(this);
-        if (!Loading(this))
-            FInitializedStateButtonNotVisible = true;
-    }
+    ApplyStateSet(FStateButtonNotVisible, FInitializedStateButtonNotVisible, Value);
 }
 
 void TZpFrame::SetMainDataSet(TZpDataSet *Value)

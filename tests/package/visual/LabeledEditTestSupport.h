@@ -88,4 +88,18 @@ inline TTestEdit *MakeEdit(TWinControl *Parent, TRect Bounds, const QString &Cap
     return E;
 }
 
+// A gallery heading: bold for a section, grey for a case.
+inline TTestLabel *Header(TWinControl *Parent, int X, int Y, int W, const QString &Text, bool Section)
+{
+    auto *L = new TTestLabel(Parent);
+    L->SetParent(Parent);
+    L->SetAlignmentHorz(afLeft);
+    L->SetAlignmentVert(taTopJustify);
+    L->SetShowAccelChar(false);
+    L->SetHTMLEnabled(true);
+    L->SetText(Section ? QStringLiteral("<b>%1</b>").arg(Text) : QStringLiteral("<font color=\"#606060\">%1</font>").arg(Text));
+    L->SetBounds(X, Y, W, 18);
+    return L;
+}
+
 } // namespace LabeledTest

@@ -147,20 +147,6 @@ T *Child(TWinControl *Parent, int X, int Y, int W, int H, const QString &Name = 
     return C;
 }
 
-// A gallery heading: bold for a section, grey for a case.
-inline TTestLabel *Header(TWinControl *Parent, int X, int Y, int W, const QString &Text, bool Section)
-{
-    auto *L = new TTestLabel(Parent);
-    L->SetParent(Parent);
-    L->SetAlignmentHorz(afLeft);
-    L->SetAlignmentVert(taTopJustify);
-    L->SetShowAccelChar(false);
-    L->SetHTMLEnabled(true);
-    L->SetText(Section ? QStringLiteral("<b>%1</b>").arg(Text) : QStringLiteral("<font color=\"#606060\">%1</font>").arg(Text));
-    L->SetBounds(X, Y, W, 18);
-    return L;
-}
-
 // An edit with a caption for error lists; invalid when MaxLength is below its text's length.
 inline TTestEdit *Edit(TWinControl *Parent, int Y, const QString &Caption, const QString &Text = QString())
 {

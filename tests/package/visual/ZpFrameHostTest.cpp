@@ -479,4 +479,72 @@ TEST_F(ZpFrameTest, FrameInAFormTakesTheSchemeAndFindsItsForm)
     EXPECT_EQ(Scope.Main->Translated.back(), Inner) << "after-create asks for translation";
 }
 
+TEST_F(ZpFrameTest, ShortcutsAndConfigurationGoDownTheActiveChain)
+{
+    Tree T(true);
+    std::vector<QString> Asked;
+    auto Taker = [&](const QString &Name, bool Take) {
+        return [&Asked, Name, Take](TObject *, TShortCut, std::uint16_t, TShiftState, bool &Used) {
+            Asked.push_back(Name);
+            Used = Take;
+        };
+    };
+    T.Main.OnExShortCut = Taker("M", false);
+    T.Active->OnExShortCut = Taker("A", false);
+    T.Second->OnExShortCut = Taker("S1", true);
+    T.Inactive->OnExShortCut = Taker("S0", true);
+    bool Used = false;
+    T.Main.DoShortCut(0x4046, 0x46, {}, Used);
+    EXPECT_TRUE(Used);
+    EXPECT_EQ(Asked, std::vector<QString>({"M", "A", "S1"})) << "inactive secondary ones are not asked";
+
+    // Configuration: the frame's own handler, else its active sub-frame's.
+    T.Active->OnConfigTreeGet = [](TObject *, QString &Tree) { Tree += "A-tree"; };
+    QString Tree = "stale";
+    T.Main.ConfigTreeGet(Tree);
+    EXPECT_EQ(Tree, "A-tree") << "emptied first";
+    TZpFrame *Made = T.Second;
+    T.Main.ConfigFrameCreate("x", Made);
+    EXPECT_EQ(Made, nullptr) << "nobody made one";
+}
+
+TEST_F(ZpFrameTest, CardReadsWhileAnotherApplicationIsActiveAreDropped)
+{
+    if (GuiApplication()->Active())
+        GTEST_SKIP() << "the test program holds the active window here";
+    Tree T(true);
+    int Reads = 0;
+    T.Main.OnCardRead = [&](TObject *, const QString &) { ++Reads; };
+    T.Active->OnBarCodeRead = [&](TObject *, const QString &) { ++Reads; };
+    T.Main.CardRead("chip");
+    T.Main.BarCodeRead("123");
+    EXPECT_EQ(Reads, 0);
+}
+
+TEST_F(ZpFrameTest, LanguageScanConstructorTranslatesAndDisabledFrameHoldsChildren)
+{
+    FormTest::MainFormScope Scope;
+    std::unique_ptr<TZpForm> Form(NewForm<TZpForm>(nullptr));
+    auto *Frame = TZpFrame::CreateForLngScan<TZpFrame>(Form.get(), Form.get());
+    EXPECT_EQ(Frame->Parent(), Form.get());
+    EXPECT_EQ(Scope.Main->Translated.back(), Frame);
+
+    // Disabling the frame disables its children; enabling gives back only what was enabled.
+    auto *On = PanelTest::Child<TZpWinControl>(Frame, 0, 0, 10, 10);
+    auto *Off = PanelTest::Child<TZpWinControl>(Frame, 0, 20, 10, 10);
+    Off->SetEnabled(false);
+    Frame->SetEnabled(false);
+    EXPECT_FALSE(On->Enabled());
+    Frame->SetEnabled(true);
+    EXPECT_TRUE(On->Enabled());
+    EXPECT_FALSE(Off->Enabled());
+
+    // Read-only: the form's writable data controls follow and come back.
+    auto *Edit = PanelTest::Child<PanelTest::TTestEdit>(Form.get(), 0, 40, 80, 20);
+    Form->SetReadOnly(true);
+    EXPECT_TRUE(Edit->ReadOnly());
+    Form->SetReadOnly(false);
+    EXPECT_FALSE(Edit->ReadOnly());
+}
+
 } // namespace

@@ -105,19 +105,6 @@ const std::vector<TEditVariant> &StateVariants()
     return Variants;
 }
 
-TTestLabel *Header(TWinControl *Parent, int X, int Y, int W, const QString &Text, bool Section)
-{
-    auto *L = new TTestLabel(Parent);
-    L->SetParent(Parent);
-    L->SetAlignmentHorz(afLeft);
-    L->SetAlignmentVert(taTopJustify);
-    L->SetShowAccelChar(false);
-    L->SetHTMLEnabled(true);
-    L->SetText(Section ? QStringLiteral("<b>%1</b>").arg(Text) : QStringLiteral("<font color=\"#606060\">%1</font>").arg(Text));
-    L->SetBounds(X, Y, W, 18);
-    return L;
-}
-
 // The hint windows of one DPI, each grabbed with its frame.
 std::vector<QImage> HintImages(int DPI, TZpImageList *Icons, TWinControl *Parent)
 {
