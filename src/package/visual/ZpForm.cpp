@@ -16,6 +16,12 @@ LRESULT ZpSendObjectMessage(HWND Wnd, UINT Msg, TObject *Obj)
     return SendMessage(Wnd, Msg, reinterpret_cast<WPARAM>(Obj), 0);
 }
 
+TWinControl *ZpMessageFormOrFrame(const TMessage &Message)
+{
+    auto *W = ZpMessageObject<TWinControl>(Message);
+    return dynamic_cast<IZpForm *>(W) || dynamic_cast<IZpFrame *>(W) ? W : nullptr;
+}
+
 HWND ZpMainFormHandle(bool Alive)
 {
     TCustomForm *Main = GuiApplication()->MainForm();

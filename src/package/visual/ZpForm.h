@@ -36,6 +36,8 @@ T *ZpMessageObject(const TMessage &Message)
 {
     return dynamic_cast<T *>(reinterpret_cast<TObject *>(Message.WParam));
 }
+// The object of a WM_APP+35 request: a package form or module frame, nullptr for anything else.
+TWinControl *ZpMessageFormOrFrame(const TMessage &Message);
 // The main form's window when the application has a main form (and, with Alive, while it is not
 // being destroyed); 0 otherwise.
 HWND ZpMainFormHandle(bool Alive);

@@ -20,7 +20,8 @@ public:
     void WndProc(TMessage &Message) override
     {
         if (Message.Msg == WM_ZP_TRANSLATE_OBJECT) {
-            Translated.push_back(reinterpret_cast<TObject *>(Message.WParam));
+            if (TWinControl *Object = ZpMessageFormOrFrame(Message))
+                Translated.push_back(Object);
             return;
         }
         if (Message.Msg == WM_ZP_TRANSLATE_TEXT) {

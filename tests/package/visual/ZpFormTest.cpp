@@ -129,6 +129,14 @@ TEST_F(ZpFormTest, SchemeQueryAnswersOnlyWithAScheme)
     EXPECT_EQ(Form->ZephroStyle(), nullptr);
     SendMessage(Form->Handle(), WM_ZP_STYLE_ANSWER, 0, 0);
     EXPECT_EQ(Form->ZephroStyle(), nullptr);
+
+    // A translation request for something that is neither a form nor a frame is refused.
+    const size_t Before = Scope.Main->Translated.size();
+    TZephroStyle NotAForm;
+    ZpSendObjectMessage(Scope.Main->Handle(), WM_ZP_TRANSLATE_OBJECT, &NotAForm);
+    EXPECT_EQ(Scope.Main->Translated.size(), Before);
+    ZpSendObjectMessage(Scope.Main->Handle(), WM_ZP_TRANSLATE_OBJECT, Form.get());
+    EXPECT_EQ(Scope.Main->Translated.size(), Before + 1);
 }
 
 TEST_F(ZpFormTest, ConstructionAsksForTranslationAndScheme)
