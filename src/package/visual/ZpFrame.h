@@ -427,6 +427,8 @@ private:
         TZpFrame *Frame;
     };
     using TFrameOp = void (TZpFrame::*)();
+    using TTextOp = void (TZpFrame::*)(const QString &);
+    void ReadWhileActive(TMessageTextEvent TZpFrame::*Event, TTextOp Op, const QString &Text);
     enum class TReach { None, Active, All };
     // The own event, the data-driven step, the active sub-frame, then the secondary ones.
     void Run(const TNotifyEvent &Event, TFrameOp Op, TReach Secondary);

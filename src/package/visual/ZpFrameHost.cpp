@@ -228,24 +228,25 @@ void TZpFrame::SendMessageData(int Id, TObject *Data)
     EachSubFrame(TReach::All, [&](TZpFrame *F) { F->SendMessageData(Id, Data); });
 }
 
-void TZpFrame::CardRead(const QString &Text)
+void TZpFrame::ReadWhileActive(TMessageTextEvent TZpFrame::*Event, TTextOp Op, const QString &Text)
 {
+    // Reads meant for another application are dropped, sub-frames included.
     if (!GuiApplication()->Active())
         return;
-    if (OnCardRead)
-        OnCardRead(this, Text);
+    if (this->*Event)
+        (this->*Event)(this, Text);
     if (FActiveSubFrame)
-        FActiveSubFrame->CardRead(Text);
+        (FActiveSubFrame->*Op)(Text);
+}
+
+void TZpFrame::CardRead(const QString &Text)
+{
+    ReadWhileActive(&TZpFrame::OnCardRead, &TZpFrame::CardRead, Text);
 }
 
 void TZpFrame::BarCodeRead(const QString &Text)
 {
-    if (!GuiApplication()->Active())
-        return;
-    if (OnBarCodeRead)
-        OnBarCodeRead(this, Text);
-    if (FActiveSubFrame)
-        FActiveSubFrame->BarCodeRead(Text);
+    ReadWhileActive(&TZpFrame::OnBarCodeRead, &TZpFrame::BarCodeRead, Text);
 }
 
 void TZpFrame::AfterCreate()

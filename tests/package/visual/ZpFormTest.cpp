@@ -93,6 +93,34 @@ TEST_F(ZpFormTest, RecoloringVisitsOwnedComponentsByTag)
     Form->SetZephroStyle(nullptr);
 }
 
+TEST_F(ZpFormTest, SchemeNotifiesItsLinksInOrder)
+{
+    std::vector<std::string> Calls;
+    auto *Scheme = new TZephroStyle();
+    Scheme->OnChange = [&](TObject *Sender) {
+        EXPECT_EQ(Sender, Scheme);
+        Calls.push_back("scheme");
+    };
+    auto First = std::make_unique<TZephroStyleChangeLink>();
+    auto Second = std::make_unique<TZephroStyleChangeLink>();
+    First->OnChange = [&](TObject *Sender) {
+        EXPECT_EQ(Sender, Scheme);
+        Calls.push_back("first");
+    };
+    Second->OnChange = [&](TObject *) { Calls.push_back("second"); };
+    Scheme->RegisterChanges(First.get());
+    Scheme->RegisterChanges(Second.get());
+    Scheme->SetColZephroModul(Scheme->ColZephroModul()); // unchanged: nothing
+    EXPECT_TRUE(Calls.empty());
+    Scheme->SetColZephroModul(TColor(0x010203));
+    EXPECT_EQ(Calls, std::vector<std::string>({"first", "second", "scheme"}));
+
+    First.reset(); // a freed link takes itself off
+    EXPECT_EQ(Scheme->ClientCount(), 1);
+    delete Scheme; // a freed scheme lets its links go
+    EXPECT_EQ(Second->Sender(), nullptr);
+}
+
 TEST_F(ZpFormTest, OnlySubscribedFormsFollowSchemeChanges)
 {
     MainFormScope Scope;

@@ -106,6 +106,23 @@ TEST_F(ZpFrameTest, DeleteNewCloseAndSaveRules)
     Frame.SetMainDataSet(nullptr);
 }
 
+TEST_F(ZpFrameTest, ToolbarSetsAreAnnouncedOncePerChange)
+{
+    TZpFrame Frame(nullptr);
+    TTestHost Host;
+    Host.Wire(&Frame);
+    Frame.SetStateButton({esbRefresh});
+    EXPECT_EQ(Host.ButtonUpdates, 1) << "the first set is announced even when it equals the initial one";
+    Frame.SetStateButton({esbRefresh});
+    EXPECT_EQ(Host.ButtonUpdates, 1);
+    Frame.SetStateButton({esbRefresh, esbPrint});
+    EXPECT_EQ(Host.ButtonUpdates, 2);
+    Frame.SetStateButtonNotVisible({esbImport});
+    Frame.SetStateButtonNotVisible({esbImport});
+    EXPECT_EQ(Host.ButtonUpdates, 3);
+    EXPECT_EQ(StateButtonWord(Frame.StateButtonNotVisible()), 0x1000);
+}
+
 TEST_F(ZpFrameTest, DefaultDataDrivenButtonsNavigateOnly)
 {
     auto DS = Rows(3);
