@@ -153,6 +153,11 @@ void TZephroServer::TImpl::Bind()
     Wire.OnException = [](TObject *, TUserRecord *U, const QString &Msg) {
         LogWarning(QStringLiteral("server method of %1 failed: %2").arg(U ? Who(U) : QStringLiteral("?"), Clip(Msg)));
     };
+    // A connection whose handshake fails never becomes a user; without this line such a client
+    // would be refused without a trace.
+    Wire.OnSSLAcceptFailed = [](TObject *, const QString &Peer, const QString &Reason) {
+        LogWarning(QStringLiteral("TLS handshake with %1 failed: %2").arg(Peer, Clip(Reason)));
+    };
     Wire.OnUserListChange = [](TObject *, TUserRecord *U, TUserRecordState Action) {
         TServerSession *s = Action == tuLoginSuccess ? TServerSession::Of(U) : nullptr;
         if (s && s->Trial() && U->TheClient())
@@ -465,6 +470,7 @@ void TZephroServer::Start()
     w.UseSSL = true;
     w.SSLCertificateFile = QFile::encodeName(FOptions.TlsCert);
     w.SSLPrivateKeyFile = QFile::encodeName(FOptions.TlsKey);
+    w.SSLAcceptTimeout = FOptions.TlsHandshakeTimeout;
     w.Compression = acRudeZLib;
     w.RudeSocketServer()->SetAddress(FOptions.ListenAddress);
     w.RudeSocketServer()->SetListenerPeriod(100);

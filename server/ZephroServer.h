@@ -22,6 +22,7 @@ struct TServerOptions
     QString ListenAddress = QStringLiteral("127.0.0.1");
     std::uint16_t Port = 9355; // 0: the system picks a free one
     QString TlsCert, TlsKey;
+    int TlsHandshakeTimeout = 5; // seconds a client has for its TLS handshake
     QString FileStoreDir; // empty: no file store
     QString ClientVersion; // answer to 1001
     QString Keytab;        // empty: no Kerberos logins

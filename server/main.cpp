@@ -34,8 +34,10 @@ const char *const cUsage =
     "      (the password is the first line of standard input)\n"
     "  zephro-server serve --database PATH [--listen ADDR:PORT] --tls-cert FILE --tls-key FILE\n"
     "      [--file-store DIR] [--client-version V] [--keytab FILE] [--instance NAME]\n"
+    "      [--tls-handshake-timeout SECONDS]\n"
     "\n"
     "serve listens on 127.0.0.1:9355 unless told otherwise (port 0 picks a free port).\n"
+    "A client has 5 seconds for its TLS handshake unless --tls-handshake-timeout says otherwise.\n"
     "init --demo sets the demo user's password from ZEPHRO_DEMO_PASSWORD (default \"demo\").\n";
 
 struct EUsage
@@ -162,7 +164,8 @@ int Serve(const QStringList &Args, QCoreApplication &App, int SignalFd)
     const TArgs a(Args,
                   {QStringLiteral("--database"), QStringLiteral("--listen"), QStringLiteral("--tls-cert"),
                    QStringLiteral("--tls-key"), QStringLiteral("--file-store"), QStringLiteral("--client-version"),
-                   QStringLiteral("--keytab"), QStringLiteral("--instance")},
+                   QStringLiteral("--keytab"), QStringLiteral("--instance"),
+                   QStringLiteral("--tls-handshake-timeout")},
                   {});
     zs::TServerOptions o;
     o.DatabasePath = a.Required(QStringLiteral("--database"));
@@ -184,6 +187,14 @@ int Serve(const QStringList &Args, QCoreApplication &App, int SignalFd)
     o.Keytab = a.Value(QStringLiteral("--keytab"));
     if (a.Has(QStringLiteral("--instance")))
         o.Instance = a.Required(QStringLiteral("--instance"));
+    if (a.Has(QStringLiteral("--tls-handshake-timeout"))) {
+        const QString text = a.Value(QStringLiteral("--tls-handshake-timeout"));
+        bool ok = false;
+        const int seconds = text.toInt(&ok);
+        if (!ok || seconds < 1 || seconds > 3600)
+            throw EUsage{QStringLiteral("--tls-handshake-timeout takes 1 to 3600 seconds, not ") + text};
+        o.TlsHandshakeTimeout = seconds;
+    }
 
     zs::TZephroServer server(o);
     server.Start();

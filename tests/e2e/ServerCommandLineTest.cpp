@@ -107,6 +107,16 @@ TEST(ServerCommandLine, RefusesWhatItCannotDoWithAClearMessageAndItsExitCode)
          {QStringLiteral("serve"), QStringLiteral("--database"), db, QStringLiteral("--listen"),
           QStringLiteral("1.2.3"), QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key},
          {}, 2, "--listen takes ADDR:PORT"},
+        {"serve with no time for the handshake",
+         {QStringLiteral("serve"), QStringLiteral("--database"), db, QStringLiteral("--listen"),
+          QStringLiteral("127.0.0.1:0"), QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key,
+          QStringLiteral("--tls-handshake-timeout"), QStringLiteral("0")},
+         {}, 2, "--tls-handshake-timeout takes 1 to 3600 seconds, not 0"},
+        {"serve with a handshake time that is no number",
+         {QStringLiteral("serve"), QStringLiteral("--database"), db, QStringLiteral("--listen"),
+          QStringLiteral("127.0.0.1:0"), QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key,
+          QStringLiteral("--tls-handshake-timeout=5s")},
+         {}, 2, "--tls-handshake-timeout takes 1 to 3600 seconds, not 5s"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);

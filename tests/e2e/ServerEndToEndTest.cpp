@@ -10,7 +10,9 @@
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/Messages.h"
+#include "platform/Threads.h"
 #include "fixtures/EventPump.h"
+#include "fixtures/Waiting.h"
 #include "fixtures/RemoteQuery.h"
 #include "fixtures/SqliteTestDb.h"
 
@@ -20,6 +22,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -516,6 +523,34 @@ TEST_F(ServerEndToEnd, TrialConnectionGetsItsCodedAnswers)
     wire.SetActive(false);
 }
 
+// A connection whose TLS handshake fails never gets in, and the server's log tells of it: the
+// peer's address and port and the library's reason.
+TEST_F(ServerEndToEnd, FailedHandshakeIsLoggedWithItsPeer)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const zptest::TScopeExit closeIt([fd] { ::close(fd); });
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(Server->Port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len), 0);
+    // A plain frame, no TLS record.
+    const QByteArray frame(34, '\0');
+    ASSERT_EQ(::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL), frame.size());
+    const QByteArray note =
+        QStringLiteral("TLS handshake with 127.0.0.1:%1 failed: ").arg(ntohs(local.sin_port)).toUtf8();
+    EXPECT_TRUE(PumpUntil([&] { return Server->Log().contains(note); })) << Server->Log().toStdString();
+    const QByteArray log = Server->Log();
+    const qsizetype at = log.indexOf(note);
+    ASSERT_GE(at, 0);
+    const QByteArray line = log.mid(at, log.indexOf('\n', at) - at);
+    EXPECT_TRUE(line.contains("wrong version number")) << line.toStdString();
+}
+
 // ---- servers of their own ----
 
 TEST(ServerProcess, KilledServerEndsTheFetchWithADisconnect)
@@ -536,12 +571,16 @@ TEST(ServerProcess, KilledServerEndsTheFetchWithADisconnect)
         ASSERT_EQ(Result(ds.Params()), 0) << ErrorText(ds.Params()).toStdString();
         ASSERT_TRUE(ds.OpenQueryOnServer());
 
+        // Time stands still on this clock: the reply's time-out cannot end the fetch, only the
+        // server's death can.
+        TManualClock clock;
+        TClockGuard clockGuard(clock);
+        const std::uint64_t start = GetTickCount64();
         // A stopped server takes the packet request and never answers until it is killed.
         if (when == BetweenPackets)
             server.Kill();
         else
             ASSERT_EQ(::kill(pid_t(server.Pid()), SIGSTOP), 0);
-        const auto start = std::chrono::steady_clock::now();
         auto fetch = std::async(std::launch::async, [&ds] {
             try {
                 for (int i = 0; i < ItemRows && !ds.Eof(); ++i)
@@ -551,18 +590,23 @@ TEST(ServerProcess, KilledServerEndsTheFetchWithADisconnect)
             }
             return false;
         });
+        const auto ended = [&] {
+            return !fetch.valid() || fetch.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        // However the test ends, the fetch ends before the clock goes.
+        const zptest::TScopeExit release([&] {
+            if (server.Running())
+                server.Kill();
+            zptest::ReleaseUntil(ended, [&] { clock.Advance(100000000); });
+        });
         if (when == DuringARequest) {
-            EXPECT_FALSE(PumpUntil([&] { return fetch.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                   500))
-                << "the request did not wait for the stopped server";
+            EXPECT_FALSE(PumpUntil(ended, 500)) << "the request did not wait for the stopped server";
             server.Kill();
         }
-        EXPECT_TRUE(PumpUntil([&] { return fetch.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                              10000))
-            << "the fetch hangs after the server died";
+        EXPECT_TRUE(PumpUntil(ended)) << "the fetch hangs after the server died";
         EXPECT_TRUE(fetch.get()) << "the fetch went on without a server";
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
-        EXPECT_TRUE(PumpUntil([&] { return c.Disconnects.load() > 0; }, 5000)) << "no disconnect event";
+        EXPECT_EQ(GetTickCount64(), start) << "ended by its time-out";
+        EXPECT_TRUE(PumpUntil([&] { return c.Disconnects.load() > 0; })) << "no disconnect event";
         EXPECT_FALSE(c.Wire->Active());
     }
 }

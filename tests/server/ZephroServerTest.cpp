@@ -19,6 +19,7 @@
 #include "server/Users.h"
 #include "server/ZephroServer.h"
 #include "fixtures/EventPump.h"
+#include "fixtures/Waiting.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -84,6 +85,8 @@ protected:
         Options.ClientVersion = cClientVersion;
         Options.Instance = cInstance;
         Options.FileStoreDir = Dir.filePath(QStringLiteral("store"));
+        // A loaded machine can stall a client's handshake far beyond the default 5 s.
+        Options.TlsHandshakeTimeout = zptest::WaitCeilingMs / 1000;
         Server = std::make_unique<zs::TZephroServer>(Options);
         ASSERT_NO_THROW(Server->Start());
     }

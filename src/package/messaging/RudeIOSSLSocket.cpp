@@ -357,6 +357,7 @@ template <class Base> void TRudeSSLSocketT<Base>::SSLDoAccept(TSocket Handle)
     if (FSSLKeyFile.isEmpty() || FSSLCertificateFile.isEmpty())
         throw ERudeIOSocketError(QStringLiteral("SSL Server require Key and Certificate File"), 0);
     SetDescriptorNonBlocking(Handle, true);
+    FSSLAcceptError.clear();
     int rc;
     {
         std::lock_guard<std::recursive_mutex> g(FSSLLock);
@@ -367,8 +368,21 @@ template <class Base> void TRudeSSLSocketT<Base>::SSLDoAccept(TSocket Handle)
         int code = SslErrorNone;
         const std::int64_t limit = this->FNonBlockMode ? std::int64_t(this->FAcceptTimeout) * 1000 : -1;
         rc = SslCall([this] { return SslAccept(FSSL); }, code, true, limit);
+        const int err = errno;
         ok = rc == 1;
+        if (!ok) {
+            if (code == SslErrorSyscall && err == ETIMEDOUT)
+                FSSLAcceptError = QStringLiteral("no handshake within %1 s").arg(this->FAcceptTimeout);
+            else if (code == SslErrorSyscall && err == 0)
+                FSSLAcceptError = QStringLiteral("the peer closed the connection during the handshake");
+            else if (code == SslErrorSyscall)
+                FSSLAcceptError = QString::fromLocal8Bit(std::strerror(err));
+            else
+                FSSLAcceptError = SslErrorToString(code) + QStringLiteral("; ") + SslERRQueueStrPas();
+        }
         ErrClearError();
+    } else {
+        FSSLAcceptError = QStringLiteral("the descriptor was refused");
     }
     if (ok) {
         RecordPeerNames();

@@ -68,6 +68,9 @@ public:
     bool SSLNonBlocking() const { return this->FNonBlockMode; }
     std::int32_t SSLAcceptTimeout() const { return this->FAcceptTimeout; }
     void SetSSLAcceptTimeout(std::int32_t Value) { this->FAcceptTimeout = Value; }
+    // Why the last SSLDoAccept failed (empty after a handshake that succeeded): the time-out, the
+    // peer's close or the library's reason. Never holds data of the connection.
+    const QString &SSLAcceptError() const { return FSSLAcceptError; }
     const QString &CurrentCipher() const { return FSSLCipher; }
 
 private:
@@ -98,6 +101,7 @@ private:
     QByteArray FSubjectName;
     QByteArray FIssuerName;
     QString FSSLCertError;
+    QString FSSLAcceptError;
 };
 
 using TRudeSSLClientSocket = TRudeSSLSocketT<TRudeClientSocket>;

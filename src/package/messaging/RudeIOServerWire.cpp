@@ -130,12 +130,27 @@ void TRudeIOSocketServerMessageWire::SocketClientConnect(TObject *, TRudeSocket 
     if (auto *s = dynamic_cast<TServerSSLSocket *>(Sock); s && UseSSL) {
         s->SetSSLEnabled(true);
         s->SetNonBlockMode(true);
-        s->SetSSLAcceptTimeout(std::max(s->SSLAcceptTimeout(), 5)); // seconds
-        s->SSLDoAccept(s->SocketHandle());
+        s->SetSSLAcceptTimeout(std::max<std::int32_t>(SSLAcceptTimeout, 1));
+        const auto failed = [&](const QString &Reason) {
+            const QString peer = RemoteAddress(s) + QLatin1Char(':') + QString::number(RemotePort(s));
+            RecordServerActivity(nullptr, QStringLiteral("SSL Accept failed: ") + Reason, s);
+            if (OnSSLAcceptFailed)
+                OnSSLAcceptFailed(this, peer, Reason);
+        };
+        try {
+            s->SSLDoAccept(s->SocketHandle());
+        } catch (const std::exception &E) {
+            failed(RudeExceptionMessage(E));
+            throw;
+        }
         // A failed handshake has closed the connection: it never becomes a user, and the
         // worker reports it as a socket error.
-        if (!IsValid(s))
-            throw ERudeIOSocketError(QStringLiteral("SSL Accept"), WSAECONNABORTED);
+        if (!IsValid(s)) {
+            const QString reason =
+                s->SSLAcceptError().isEmpty() ? QStringLiteral("connection lost") : s->SSLAcceptError();
+            failed(reason);
+            throw ERudeIOSocketError(QStringLiteral("SSL Accept: ") + reason, WSAECONNABORTED);
+        }
         s->SetNonBlockMode(false);
         // Handshakes run on many workers at once.
         std::lock_guard<std::mutex> g(FSSLClientCertLock);

@@ -34,11 +34,16 @@ using TRudeServerLoginFailedEvent =
     std::function<void(TObject *Sender, TRudeSocket *Client, TUserRecord *U, TRudeParamList *ParamsForClient)>;
 using TRudeServerCodedMessageEvent =
     std::function<void(TObject *Sender, TUserRecord *UserRecord, std::int32_t MsgID, const QString &Msg)>;
+// A TLS handshake that failed or ran out of time: the peer ("address:port") and why.
+using TRudeServerSSLAcceptFailedEvent =
+    std::function<void(TObject *Sender, const QString &Peer, const QString &Reason)>;
 using TRudeServerCompressionEvent = std::function<void(TObject *Sender, TUserRecord *UserRecord, QByteArray &Data,
                                                        bool CompressIt, TZlibCompressLevel CompressionLevel)>;
 
 // The size of a message header; anything shorter is no message.
 inline constexpr int RudeServerMessageHeaderSize = 24;
+// How long a client may take over its TLS handshake, in seconds.
+inline constexpr std::int32_t RudeServerSSLAcceptTimeout = 5;
 
 class TRudeIOSocketServerMessageWire : public TComponent, public TServerUserListOwner
 {
@@ -59,6 +64,9 @@ public:
     TRudeEncryption Encryption = etNoEncryption;
     TZlibCompressLevel ZlibCompressLevel = 3;
     bool UseSSL = false;
+    // Seconds a connection has for its TLS handshake; one that has not finished it by then is
+    // dropped, so a silent or slow client cannot keep a worker. At least one second.
+    std::atomic<std::int32_t> SSLAcceptTimeout{RudeServerSSLAcceptTimeout};
     QByteArray SSLPrivateKeyFile;
     QByteArray SSLCertificateFile;
     // Where a browser that knocks on the port is sent.
@@ -89,6 +97,9 @@ public:
     TRudeServerLoginEvent OnClientLogin;
     TRudeServerLoginFailedEvent OnClientLoginFailed;
     TRudeServerCodedMessageEvent OnCodedMessage;
+    // Every failed or dropped TLS handshake, also while Log is off: such a connection never
+    // becomes a user, so nothing else would tell of it.
+    TRudeServerSSLAcceptFailedEvent OnSSLAcceptFailed;
     // Without OnClientLogin every login is refused; a development server may let everyone in.
     std::atomic<bool> AllowLoginWithoutHandler{false};
 

@@ -129,13 +129,14 @@ TEST_F(TLoginFixture, NativeClientLogsInOnlyWhenTheServerProgramSaysSo)
             EXPECT_EQ(client.DataProtocol(), dpMode1);
             TUserRecord *u = nullptr;
             Wire.UserList()->LockList();
+            // Unlocked however the block ends, an assertion that returns early included.
+            const zptest::TScopeExit unlock([this] { Wire.UserList()->UnLockList(); });
             if (Wire.UserList()->Count() == 1)
                 u = Wire.UserList()->GetUserRecord(0);
             ASSERT_TRUE(u);
             EXPECT_TRUE(u->LoggedIn());
             EXPECT_EQ(u->UserName(), QStringLiteral("novák"));
             EXPECT_TRUE(u->Password().isEmpty()); // not kept after the login
-            Wire.UserList()->UnLockList();
         } else {
             // A failed login loses its record and its connection.
             EXPECT_TRUE(PumpUntil([&] { return Wire.UserList()->Count() == 0; }));
@@ -392,13 +393,13 @@ TEST_F(TKerberosLogin, NativeClientLogsInWithItsTicketAndTheHandlerDecidesOnTheP
             // The server marks the user logged in after the answer has left.
             ASSERT_TRUE(PumpUntil([&] { return Saw(tuLoginSuccess); }));
             Wire.UserList()->LockList();
+            const zptest::TScopeExit unlock([this] { Wire.UserList()->UnLockList(); });
             TUserRecord *u = Wire.UserList()->Count() == 1 ? Wire.UserList()->GetUserRecord(0) : nullptr;
             ASSERT_TRUE(u);
             EXPECT_TRUE(u->LoggedIn());
             EXPECT_EQ(u->UserName(), QStringLiteral("alice@ZEPHRO.TEST"));
             EXPECT_EQ(u->AppName(), QStringLiteral("Rozvrh"));
             EXPECT_EQ(u->TheClient()->PacketLimit(), RudeLoggedInPacketLimit);
-            Wire.UserList()->UnLockList();
         } else {
             EXPECT_TRUE(PumpUntil([&] { return Saw(tuLoginFail); })); // also noted after the answer
             EXPECT_TRUE(PumpUntil([&] { return Wire.UserList()->Count() == 0; }));

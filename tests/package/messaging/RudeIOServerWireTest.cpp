@@ -41,8 +41,13 @@ protected:
     }
 };
 
-// Loopback, a free port, a quick listener; with certificates, TLS with the test server's.
-void SetUpLoopback(TTestWire &W, int MinThreads, const TTestCertificates *Tls = nullptr)
+// A handshake limit no loaded machine reaches, for clients that are meant to get in.
+constexpr std::int32_t GenerousHandshakeS = zptest::WaitCeilingMs / 1000;
+
+// Loopback, a free port, a quick listener; with certificates, TLS with the test server's and a
+// handshake limit of HandshakeS seconds (0: the wire's default).
+void SetUpLoopback(TTestWire &W, int MinThreads, const TTestCertificates *Tls = nullptr,
+                   std::int32_t HandshakeS = GenerousHandshakeS)
 {
     W.RudeSocketServer()->SetAddress(QStringLiteral("127.0.0.1"));
     W.RudeSocketServer()->SetListenerPeriod(50);
@@ -52,6 +57,8 @@ void SetUpLoopback(TTestWire &W, int MinThreads, const TTestCertificates *Tls = 
         W.UseSSL = true;
         W.SSLPrivateKeyFile = Tls->ServerKey().toLocal8Bit();
         W.SSLCertificateFile = Tls->ServerCert().toLocal8Bit();
+        if (HandshakeS > 0)
+            W.SSLAcceptTimeout = HandshakeS;
     }
 }
 
@@ -331,7 +338,8 @@ TEST(ServerWire, UserListFollowsClientsThatComeAndGo)
 }
 
 // A connection whose TLS handshake fails never becomes a user: no record, no connect or
-// disconnect notice, and the worker is free again.
+// disconnect notice, and the worker is free again. The failure is told with the peer and the
+// library's reason, to the wire's log and its handshake event, which fires even with the log off.
 TEST(ServerWire, FailedHandshakeNeverBecomesAUser)
 {
     TTestCertificates certs;
@@ -343,23 +351,39 @@ TEST(ServerWire, FailedHandshakeNeverBecomesAUser)
     wire.OnClientDisconnect = [&](TObject *, TUserRecord *) { ++disconnects; };
     wire.OnUserListChange = [&](TObject *, TUserRecord *, TUserRecordState) { ++changes; };
     wire.OnClientError = [&](TObject *, TRudeSocket *, QString &, int &) { ++errors; };
+    std::mutex seenLock;
+    QStringList peers, reasons, log;
+    wire.OnSSLAcceptFailed = [&](TObject *, const QString &Peer, const QString &Reason) {
+        std::lock_guard g(seenLock);
+        peers << Peer;
+        reasons << Reason;
+    };
+    wire.OnLogEvent = [&](TObject *, TUserRecord *, const QString &Msg) {
+        std::lock_guard g(seenLock);
+        log << Msg;
+    };
     wire.SetActive(true);
     ASSERT_TRUE(wire.GetActive());
 
+    std::uint16_t clientPort = 0;
     struct TCase
     {
         const char *Name;
         std::function<void()> Run;
+        const char *Reason; // in the library's words
+        bool Logged;        // with the wire's log on
     };
     const TCase cases[] = {
         {"plain frame on the TLS port",
          [&] {
              TRawClient c(wire.Port());
+             clientPort = c.LocalPort();
              c.SendFrame(QByteArray(30, '\0'));
              bool closed = false;
              c.ReadAll(zptest::WaitCeilingMs, closed);
              EXPECT_TRUE(closed);
-         }},
+         },
+         "wrong version number", false},
         {"client that does not trust the certificate",
          [&] {
              TRudeSSLClientSocket client;
@@ -367,16 +391,31 @@ TEST(ServerWire, FailedHandshakeNeverBecomesAUser)
              client.SetRemoteAddr(QStringLiteral("127.0.0.1"));
              client.SetRemotePort(wire.Port());
              client.Connect();
+             sockaddr_in a{};
+             socklen_t len = sizeof a;
+             ASSERT_EQ(::getsockname(client.SocketHandle(), reinterpret_cast<sockaddr *>(&a), &len), 0);
+             clientPort = ntohs(a.sin_port);
              client.SetSSLExpectedHost(QStringLiteral("127.0.0.1"));
              EXPECT_THROW(client.SSLDoConnect(client.SocketHandle()), ERudeIOSocketError);
-         }},
+         },
+         "unknown ca", true},
     };
     int n = 0;
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
+        wire.Log = c.Logged;
         c.Run();
         ++n;
         EXPECT_TRUE(WaitUntil([&] { return errors == n; })) << errors;
+        {
+            std::lock_guard g(seenLock);
+            ASSERT_EQ(peers.size(), n);
+            EXPECT_EQ(peers.last(), QStringLiteral("127.0.0.1:%1").arg(clientPort));
+            EXPECT_TRUE(reasons.last().contains(QLatin1String(c.Reason))) << reasons.last().toStdString();
+            const QString note = QStringLiteral("SSL Accept failed: ") + reasons.last() +
+                                 QStringLiteral(" -> 127.0.0.1:%1").arg(clientPort);
+            EXPECT_EQ(log.contains(note), c.Logged) << log.join(QLatin1Char('\n')).toStdString();
+        }
         EXPECT_TRUE(WaitUntil([&] { return wire.RudeSocketServer()->Pool()->BusyCount() == 0; }));
         EXPECT_EQ(connects, 0);
         EXPECT_EQ(disconnects, 0);
@@ -387,24 +426,31 @@ TEST(ServerWire, FailedHandshakeNeverBecomesAUser)
 }
 
 // A client that stops within a frame, or within its TLS handshake, does not keep its worker:
-// the read gives up after the socket's time-out (the handshake after its own 5 s), the
-// connection is dropped and the only worker serves the next client.
+// the read gives up after the socket's time-out (the handshake after the wire's default 5 s), the
+// connection is dropped and the only worker serves the next client. Times are taken from before
+// the client sends (or connects), so the server's clock cannot start before the test's; the
+// ceilings are far above the limits, yet below the 30 s default socket time-out that would
+// drop the client had the limit been ignored.
 TEST(ServerWire, StalledClientsAreDroppedAfterTheTimeout)
 {
     TTestCertificates certs;
     ASSERT_TRUE(certs.Ok()) << certs.Error().toStdString();
     const QString python = FindProgram(QStringLiteral("python3"));
     // A real TLS peer that sends the length of a 100-byte frame and 10 bytes of it, then waits
-    // for the server to end the connection.
+    // for the server to end the connection ("closed"), or says it is still waiting ("stuck")
+    // long after any ceiling below.
     const QString halfFrameOverTls = QStringLiteral(
         "import socket,ssl,sys\n"
         "ctx=ssl.create_default_context(cafile=sys.argv[2])\n"
         "s=ctx.wrap_socket(socket.create_connection(('127.0.0.1',int(sys.argv[1]))),server_hostname='127.0.0.1')\n"
+        "s.settimeout(90)\n"
         "s.sendall(b'\\x64\\x00\\x00\\x00'+b'\\x00'*10)\n"
         "print('sent',flush=True)\n"
-        "s.settimeout(20)\n"
         "try:\n"
         "    while s.recv(100): pass\n"
+        "except socket.timeout:\n"
+        "    print('stuck',flush=True)\n"
+        "    sys.exit(1)\n"
         "except (ssl.SSLError, OSError): pass\n"
         "print('closed',flush=True)\n");
     struct TCase
@@ -413,13 +459,14 @@ TEST(ServerWire, StalledClientsAreDroppedAfterTheTimeout)
         bool Tls;
         QByteArray Raw;    // sent by a bare TCP client
         bool Python;       // sent by the TLS peer above instead
+        bool Handshake;    // the handshake's own limit, the wire's default, drops it
         int MinMs, MaxMs;  // when the server drops it
     };
     const TCase cases[] = {
-        {"two bytes of a length", false, QByteArray("\x64\x00", 2), false, 400, 5000},
-        {"half a frame", false, QByteArray("\x64\x00\x00\x00", 4) + QByteArray(10, '\0'), false, 400, 5000},
-        {"half a frame over TLS", true, {}, true, 400, 5000},
-        {"handshake begun and left", true, QByteArray("\x16\x03\x01", 3), false, 4500, 9000},
+        {"two bytes of a length", false, QByteArray("\x64\x00", 2), false, false, 400, 20000},
+        {"half a frame", false, QByteArray("\x64\x00\x00\x00", 4) + QByteArray(10, '\0'), false, false, 400, 20000},
+        {"half a frame over TLS", true, {}, true, false, 400, 20000},
+        {"handshake begun and left", true, QByteArray("\x16\x03\x01", 3), false, true, 4500, 25000},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -428,10 +475,16 @@ TEST(ServerWire, StalledClientsAreDroppedAfterTheTimeout)
             continue;
         }
         TTestWire wire;
-        SetUpLoopback(wire, 1, c.Tls ? &certs : nullptr);
+        SetUpLoopback(wire, 1, c.Tls ? &certs : nullptr, c.Handshake ? 0 : GenerousHandshakeS);
         wire.RudeSocketServer()->SetMaxThreads(1);
         wire.RudeSocketServer()->SetRefusing(false);
         wire.RudeSocketServer()->SetSocketTimeout(500);
+        std::mutex reasonLock;
+        QStringList reasons;
+        wire.OnSSLAcceptFailed = [&](TObject *, const QString &, const QString &Reason) {
+            std::lock_guard g(reasonLock);
+            reasons << Reason;
+        };
         wire.SetActive(true);
         ASSERT_TRUE(wire.GetActive());
         const auto busy = [&] { return wire.RudeSocketServer()->Pool()->BusyCount(); };
@@ -440,17 +493,23 @@ TEST(ServerWire, StalledClientsAreDroppedAfterTheTimeout)
         std::chrono::milliseconds took{0};
         if (c.Python) {
             TChildProcess peer;
+            // The server reads only after the peer has sent: from here on, the peer's start
+            // and handshake included, the server's time-out cannot have begun.
+            sent = std::chrono::steady_clock::now();
             ASSERT_TRUE(peer.Start(python, {QStringLiteral("-c"), halfFrameOverTls, QString::number(wire.Port()),
                                             certs.CaCert()}));
             ASSERT_TRUE(peer.WaitFor("sent")) << peer.Output.toStdString();
-            sent = std::chrono::steady_clock::now();
-            ASSERT_TRUE(peer.WaitFor("closed", 20000)) << peer.Output.toStdString();
+            ASSERT_TRUE(peer.WaitFor("closed", 120000)) << peer.Output.toStdString();
             took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
         } else {
+            // The handshake's clock starts when the server takes the connection.
+            if (c.Handshake)
+                sent = std::chrono::steady_clock::now();
             TRawClient stalled(wire.Port());
             ASSERT_TRUE(WaitUntil([&] { return busy() == 1; }));
+            if (!c.Handshake)
+                sent = std::chrono::steady_clock::now();
             ASSERT_TRUE(stalled.Send(c.Raw));
-            sent = std::chrono::steady_clock::now();
             bool closed = false;
             stalled.ReadAll(c.MaxMs + 2000, closed);
             took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
@@ -459,8 +518,13 @@ TEST(ServerWire, StalledClientsAreDroppedAfterTheTimeout)
         EXPECT_GE(took.count(), c.MinMs);
         EXPECT_LE(took.count(), c.MaxMs);
         EXPECT_TRUE(WaitUntil([&] { return wire.UserList()->Count() == 0 && busy() == 0; }));
+        {
+            std::lock_guard g(reasonLock);
+            EXPECT_EQ(reasons, c.Handshake ? QStringList{QStringLiteral("no handshake within 5 s")} : QStringList{});
+        }
 
         // The one worker is free for the next client.
+        wire.SSLAcceptTimeout = GenerousHandshakeS;
         auto next = std::make_unique<TRudeSSLClientSocket>();
         next->SocketInit();
         next->SetRemoteAddr(QStringLiteral("127.0.0.1"));

@@ -51,6 +51,13 @@ public:
         Connected = ::connect(FFd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
     }
     ~TRawClient() { Close(); }
+    // The client's end of the connection, as the server sees its peer.
+    std::uint16_t LocalPort() const
+    {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        return ::getsockname(FFd, reinterpret_cast<sockaddr *>(&a), &len) == 0 ? ntohs(a.sin_port) : 0;
+    }
     void Close()
     {
         if (FFd >= 0)
