@@ -606,6 +606,12 @@ public:
     void Rectangle(const TRect &R) { Rectangle(R.Left, R.Top, R.Right, R.Bottom); }
     void RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3);
     void Ellipse(int X1, int Y1, int X2, int Y2);
+    // Part of the ellipse in the box (X1, Y1)-(X2, Y2), counter-clockwise from the ray through
+    // (X3, Y3) to the ray through (X4, Y4): the curve (Arc, pen only), closed by its chord (Chord)
+    // or by two radii (Pie), filled in the brush. Equal rays give the whole ellipse.
+    void Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+    void Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+    void Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
     void Polygon(const std::vector<TPoint> &Points);
     // Fills R in the brush (a pattern brush tiles from the device origin); the pen is not used.
     void FillRect(const TRect &R);
@@ -682,6 +688,8 @@ private:
     void EndOp(QPainter *P);
     void FillBrushRect(QPainter *P, const QRect &R);
     void PenLine(QPainter *P, int X0, int Y0, int X1, int Y1);
+    // Kind 0 arc, 1 chord, 2 pie.
+    void ArcShape(int Kind, int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
     void DrawTextAt(QPainter *P, int X, int Y, const QString &Text);
     QPoint ToDevice(int X, int Y) const;
     QRect ToDevice(const TRect &R) const;

@@ -422,6 +422,54 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2)
     }
 }
 
+// The direction of a radial point seen from the centre of R, in sixteenths of a degree counter-
+// clockwise from three o'clock (y grows downwards on the device).
+static int RadialAngle16(const QRectF &R, int X, int Y)
+{
+    const double A = std::atan2(-(Y - R.center().y()), X - R.center().x()) * 180.0 / M_PI;
+    return int(std::lround(A * 16.0));
+}
+
+void TCanvas::ArcShape(int Kind, int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
+{
+    if (X2 < X1)
+        std::swap(X1, X2);
+    if (Y2 < Y1)
+        std::swap(Y1, Y2);
+    QPainter *P = BeginOp();
+    if (!P)
+        return;
+    const QRectF R(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1);
+    const int Start = RadialAngle16(R, X3, Y3);
+    int Span = RadialAngle16(R, X4, Y4) - Start;
+    while (Span <= 0)
+        Span += 360 * 16;
+    P->setPen(QtPenOf(FPen));
+    P->setBrush(Kind == 0 ? QBrush(Qt::NoBrush) : QtBrushOf(FBrush));
+    if (Kind == 0)
+        P->drawArc(R, Start, Span);
+    else if (Kind == 1)
+        P->drawChord(R, Start, Span);
+    else
+        P->drawPie(R, Start, Span);
+    EndOp(P);
+}
+
+void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
+{
+    ArcShape(0, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+}
+
+void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
+{
+    ArcShape(1, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+}
+
+void TCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
+{
+    ArcShape(2, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+}
+
 void TCanvas::Polygon(const std::vector<TPoint> &Points)
 {
     if (Points.size() < 2)
