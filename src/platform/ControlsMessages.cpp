@@ -418,7 +418,10 @@ void TWinControl::keyPressEvent(QKeyEvent *Event)
         if (Perform(CM_CHILDKEY, Key, LPARAM(this)) != 0)
             return;
         LRESULT Mask = 0;
-        if (IsDialogKey(Key, Mask) && (Perform(WM_GETDLGCODE, 0, 0) & Mask) == 0) {
+        // A control takes a dialog key for itself when it wants it as a special key or its
+        // dialog code asks for it; otherwise the form handles it.
+        if (IsDialogKey(Key, Mask) && Perform(CM_WANTSPECIALKEY, Key, Data) == 0 &&
+            (Perform(WM_GETDLGCODE, 0, 0) & Mask) == 0) {
             TCustomForm *F = GetParentForm(this, false);
             if (F && F->Perform(CM_DIALOGKEY, Key, Data) != 0)
                 return;
