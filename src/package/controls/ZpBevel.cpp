@@ -4,7 +4,7 @@
 
 TZpCustomBevel::TZpCustomBevel(TComponent *AOwner) : TZpGraphicControl(AOwner)
 {
-    SetControlStyle(ControlStyle() + TControlStyle{csReplicatable});
+    SetControlStyle(ControlStyle() | TControlStyle{csReplicatable});
     SetBounds(Left(), Top(), 50, 50);
 }
 

@@ -193,7 +193,7 @@ bool TZpEditWindow::Handle(TMessage &Message)
         FModified = true;
         return true;
     }
-    case EM_GETLINECOUNT: Message.Result = D.GetTextLinesCount(); return true;
+    case EM_GETLINECOUNT: Message.Result = std::max(1, D.GetTextLinesCount()); return true;
     case EM_LINEINDEX: {
         int Line = int(std::intptr_t(Message.WParam));
         if (Line < 0)

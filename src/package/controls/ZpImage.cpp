@@ -6,7 +6,7 @@
 
 TZpImage::TZpImage(TComponent *AOwner) : TZpGraphicControl(AOwner), FPicture(std::make_unique<TPicture>())
 {
-    SetControlStyle(ControlStyle() + TControlStyle{csReplicatable});
+    SetControlStyle(ControlStyle() | TControlStyle{csReplicatable});
     SetBounds(Left(), Top(), 105, 105);
     FPicture->OnChange = [this](TObject *Sender) { PictureChanged(Sender); };
 }
@@ -80,7 +80,7 @@ void TZpImage::PictureChanged(TObject *)
         G->SetTransparent(FTransparent);
         const TRect D = PictureRect();
         if (!G->Transparent() && D.Left <= 0 && D.Top <= 0 && D.Right >= Width() && D.Bottom >= Height())
-            S += TControlStyle{csOpaque};
+            S |= TControlStyle{csOpaque};
     }
     SetControlStyle(S);
     if (!FDrawing)

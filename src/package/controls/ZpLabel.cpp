@@ -6,7 +6,7 @@
 #include "platform/Graphics.h"
 #include "platform/Menus.h"
 
-QString RemoveTags(const QString &Text)
+QString ZpLabel::RemoveTags(const QString &Text)
 {
     QString R;
     R.reserve(Text.size());
@@ -24,7 +24,7 @@ QString RemoveTags(const QString &Text)
     return R;
 }
 
-QString HTML2Text(const QString &Text)
+QString ZpLabel::HTML2Text(const QString &Text)
 {
     QString S = Text;
     S.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
@@ -40,9 +40,9 @@ QString HTML2Text(const QString &Text)
 }
 
 TCustomZpLabel::TCustomZpLabel(TComponent *AOwner)
-    : TZpGraphicControlWithCaption(AOwner, TZpCaptionedComponentCaptionWWfAlAVt::ClassType())
+    : TZpGraphicControlWithCaption(AOwner, TZpCaptionedComponentCaptionClass::Of<TZpCaptionedComponentCaptionWWfAlAVt>())
 {
-    SetControlStyle((ControlStyle() + TControlStyle{csReplicatable}) - TControlStyle{csOpaque});
+    SetControlStyle((ControlStyle() | TControlStyle{csReplicatable}) - TControlStyle{csOpaque});
     SetBounds(Left(), Top(), 65, 17);
     SetAutoSize(true);
     SetColor(clZpLabelTransparent);
@@ -53,7 +53,7 @@ TCustomZpLabel::~TCustomZpLabel() = default;
 
 TZpCaptionedComponentCaptionClass TCustomZpLabel::GetCaptionInfoClass()
 {
-    return TZpCaptionedComponentCaptionWWfAlAVt::ClassType();
+    return TZpCaptionedComponentCaptionClass::Of<TZpCaptionedComponentCaptionWWfAlAVt>();
 }
 
 void TCustomZpLabel::SetTransparent(bool Value)
@@ -66,7 +66,7 @@ void TCustomZpLabel::CMColorChanged(TMessage &Message)
 {
     TZpGraphicControlWithCaption::CMColorChanged(Message);
     const TControlStyle S = ControlStyle();
-    SetControlStyle(Color() != clZpLabelTransparent ? S + TControlStyle{csOpaque} : S - TControlStyle{csOpaque});
+    SetControlStyle(Color() != clZpLabelTransparent ? S | TControlStyle{csOpaque} : S - TControlStyle{csOpaque});
     if (!ComponentState().Contains(csLoading))
         Invalidate();
 }
@@ -168,5 +168,5 @@ void TCustomZpLabel::WMContextMenu(TMessage &Message)
 
 void TCustomZpLabel::CopyTextToClipboard(TObject *)
 {
-    ZpClipboardSetTEXT(HTMLEnabled() ? HTML2Text(Text()) : Text());
+    ZpClipboardSetTEXT(HTMLEnabled() ? ZpLabel::HTML2Text(Text()) : Text());
 }

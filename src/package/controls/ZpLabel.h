@@ -49,8 +49,13 @@ public:
     explicit TZpLabel(TComponent *AOwner) : TCustomZpLabel(AOwner) {}
 };
 
+// The label unit's own markup removal (uHTML has functions of these names with other rules)
+namespace ZpLabel {
+
 // The label's own markup removal: "<br>" and "<BR>" become CR LF, tags go, the five entities and
 // "&nbsp;" (a plain blank here) are replaced, "&amp;" last.
 QString HTML2Text(const QString &Text);
 // Drops everything from "<" through the next ">", and any ">" outside a tag.
 QString RemoveTags(const QString &Text);
+
+} // namespace ZpLabel

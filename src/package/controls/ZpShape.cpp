@@ -15,7 +15,7 @@ int RoundEven(double V)
 TZpShape::TZpShape(TComponent *AOwner) : TZpGraphicControlWithCaption(AOwner),
     FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>())
 {
-    SetControlStyle(ControlStyle() + TControlStyle{csReplicatable});
+    SetControlStyle(ControlStyle() | TControlStyle{csReplicatable});
     SetBounds(Left(), Top(), 65, 65);
     FFontColor = Font()->Color();
     FValue = Variant::MakeNull();

@@ -1,0 +1,70 @@
+#pragma once
+// What the input-control tests share: a shown package form (from the control-base tests), keys
+// as the window system delivers them, and a windowed parent that records the wheel turns handed
+// to it.
+#include "package/visual/ZpWinControlTestSupport.h"
+
+#include "platform/Controls.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace ControlsTest {
+
+using BaseTest::Grab;
+using BaseTest::PixelAt;
+
+// A key press and release sent to the control's window, with the text the key types.
+inline void PressKey(QWidget *W, int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString &Text = {})
+{
+    QKeyEvent Down(QEvent::KeyPress, Key, Mods, Text);
+    QApplication::sendEvent(W, &Down);
+    QKeyEvent Up(QEvent::KeyRelease, Key, Mods, Text);
+    QApplication::sendEvent(W, &Up);
+}
+
+inline void TypeText(QWidget *W, const QString &Text)
+{
+    for (QChar C : Text)
+        PressKey(W, C.toUpper().unicode(), Qt::NoModifier, QString(C));
+}
+
+// A parent that counts the wheel messages reaching it.
+class TWheelParent : public TWinControl
+{
+public:
+    explicit TWheelParent(TComponent *AOwner) : TWinControl(AOwner) {}
+    int Wheels = 0;
+
+protected:
+    void Dispatch(TMessage &Message) override
+    {
+        if (Message.Msg == WM_MOUSEWHEEL) {
+            ++Wheels;
+            Message.Result = 1;
+            return;
+        }
+        TWinControl::Dispatch(Message);
+    }
+};
+
+// A default button: it answers Enter as a dialog key.
+class TDefaultButton : public TWinControl
+{
+public:
+    explicit TDefaultButton(TComponent *AOwner) : TWinControl(AOwner) {}
+    int Clicks = 0;
+
+protected:
+    void Dispatch(TMessage &Message) override
+    {
+        if (Message.Msg == CM_DIALOGKEY && Message.WParam == 0x0D) {
+            ++Clicks;
+            Message.Result = 1;
+            return;
+        }
+        TWinControl::Dispatch(Message);
+    }
+};
+
+} // namespace ControlsTest
