@@ -4,6 +4,7 @@
 #include "package/controls/ZpZephroPopupEdit.h"
 #include "package/foundation/RegexEngine.h"
 #include "package/richtext/ZpTextData.h"
+#include "package/visual/ZpKeptBitmap.h"
 #include "package/visual/ZpPopupMenu.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
@@ -41,7 +42,7 @@ TCustomZpEdit::TCustomZpEdit(TComponent *AOwner) : TZpLabeledEditControlWithCanv
     SetTabStop(true);
     SetBounds(Left(), Top(), 250, 21);
     FOldFontColor = Font()->Color();
-    FEditWindow = CreateEditWindow();
+    MakeEditWindow();
     SetEditRect();
 }
 
@@ -59,6 +60,43 @@ std::unique_ptr<TZpEditWindow> TCustomZpEdit::CreateEditWindow()
     return W;
 }
 
+void TCustomZpEdit::MakeEditWindow()
+{
+    FEditWindow = CreateEditWindow();
+    // The platform's copy of the text shares the box's text. Were it held while the box changes
+    // the text, every keystroke would copy the whole text; so it is let go of before a change
+    // and taken up again after it (the change's notice takes it up too).
+    FEditWindow->OnBeforeChange = [this] {
+        if (!FDontCreateEdit)
+            SetSyncedControlText(QString());
+    };
+    FEditWindow->OnAfterChange = [this] {
+        if (!FDontCreateEdit)
+            SyncControlText();
+    };
+}
+
+void TCustomZpEdit::SetSyncedControlText(const QString &Value)
+{
+    FSyncing = true;
+    try {
+        TControl::SetText(Value);
+    } catch (...) {
+        FSyncing = false;
+        throw;
+    }
+    FSyncing = false;
+}
+
+void TCustomZpEdit::SyncControlText()
+{
+    if (!FEditWindow)
+        return;
+    const QString &Box = FEditWindow->Text();
+    if (TControl::Text().constData() != Box.constData())
+        SetSyncedControlText(Box);
+}
+
 void TCustomZpEdit::RecreateEditWindow()
 {
     if (FDontCreateEdit)
@@ -68,7 +106,7 @@ void TCustomZpEdit::RecreateEditWindow()
     const bool Modified = EditModified();
     FCreating = true;
     FEditWindow.reset();
-    FEditWindow = CreateEditWindow();
+    MakeEditWindow();
     QString T = Text;
     Perform(WM_SETTEXT, 0, LPARAM(&T));
     Perform(EM_LIMITTEXT, WPARAM(MaxLength()), 0);
@@ -570,14 +608,7 @@ void TCustomZpEdit::CNCommand(TMessage &Message)
     if (WORD(HIWORD(Message.WParam)) != EN_CHANGE)
         return;
     // The box's text is the value: the platform's copy follows it without a second notice.
-    FSyncing = true;
-    try {
-        TControl::SetText(FEditWindow->Text());
-    } catch (...) {
-        FSyncing = false;
-        throw;
-    }
-    FSyncing = false;
+    SyncControlText();
     Invalidate();
     if (FCreating || NoEvents())
         return;
@@ -711,11 +742,12 @@ void TCustomZpEdit::Paint()
     const TRect C = ClientRect();
     if (C.IsEmpty())
         return;
-    TBitmap32 Buffer(C.Width(), C.Height());
-    Buffer.Clear(Color32(ColorToRGB(Color())));
+    static thread_local TZpKeptBitmap32::TSlot Slot;
+    const TZpKeptBitmap32 Buffer(Slot, C.Width(), C.Height());
+    Buffer->Clear(Color32(ColorToRGB(Color())));
     if (FEditWindow && !FDontCreateEdit)
-        FEditWindow->Paint(&Buffer, GetEditRect(), Font()->Color(), Enabled());
-    Buffer.DrawTo(Canvas(), 0, 0);
+        FEditWindow->Paint(Buffer.Get(), GetEditRect(), Font()->Color(), Enabled());
+    Buffer->DrawTo(Canvas(), 0, 0);
 }
 
 // ---- the zig-zag

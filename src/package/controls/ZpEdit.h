@@ -164,6 +164,10 @@ protected:
     TColor FOldFontColor = clBlack;
 
 private:
+    void MakeEditWindow();
+    // The platform's copy of the text, set without a change notice.
+    void SetSyncedControlText(const QString &Value);
+    void SyncControlText();
     void CNCommand(TMessage &Message);
     void ApplyEditReadOnly(bool Value);
 

@@ -71,12 +71,60 @@ void TZpEditWindow::Changed()
     FHost->Perform(CN_COMMAND, WPARAM(EN_CHANGE) << 16, 0);
 }
 
+class TZpEditWindow::TChangeScope
+{
+public:
+    explicit TChangeScope(TZpEditWindow &W) : FW(W)
+    {
+        if (FW.OnBeforeChange)
+            FW.OnBeforeChange();
+    }
+    ~TChangeScope()
+    {
+        if (FW.OnAfterChange)
+            FW.OnAfterChange();
+    }
+    TChangeScope(const TChangeScope &) = delete;
+    TChangeScope &operator=(const TChangeScope &) = delete;
+
+private:
+    TZpEditWindow &FW;
+};
+
 void TZpEditWindow::SaveUndo()
 {
+    const QString &T = FData->Text();
+    const std::int64_t Len = T.size();
+    std::int64_t S = std::clamp<std::int64_t>(std::min(FData->SelStart(), FData->SelEnd()), 0, Len);
+    std::int64_t E = std::clamp<std::int64_t>(std::max(FData->SelStart(), FData->SelEnd()), 0, Len);
+    // The replacement widens a range that splits a surrogate pair; so does the step.
+    auto Splits = [&T, Len](std::int64_t I) { return I > 0 && I < Len && T[I - 1].isHighSurrogate() && T[I].isLowSurrogate(); };
+    if (Splits(S))
+        --S;
+    if (Splits(E))
+        ++E;
     FUndoValid = true;
-    FUndoText = FData->Text();
+    FUndoWhole = false;
+    FUndoStart = S;
+    FUndoLength = E - S;
+    FUndoText = T.mid(qsizetype(S), qsizetype(E - S));
     FUndoSelStart = FData->SelStart();
     FUndoSelEnd = FData->SelEnd();
+}
+
+void TZpEditWindow::NoteUndoReplacement(std::int64_t LengthBefore)
+{
+    if (FUndoValid && !FUndoWhole)
+        FUndoLength = FData->TextLength() - (LengthBefore - FUndoText.size());
+}
+
+void TZpEditWindow::KeepUndoAsWholeText()
+{
+    if (!FUndoValid || FUndoWhole)
+        return;
+    const QString &T = FData->Text();
+    FUndoText = T.left(qsizetype(FUndoStart)) + FUndoText + T.mid(qsizetype(FUndoStart + FUndoLength));
+    FUndoWhole = true;
 }
 
 bool TZpEditWindow::UserReplace(const QString &S)
@@ -87,7 +135,10 @@ bool TZpEditWindow::UserReplace(const QString &S)
         return true;
     SaveUndo();
     FModified = true;
+    const std::int64_t Before = FData->TextLength();
+    const TChangeScope Scope(*this);
     FData->ReplaceSel(true, true, S, true, true, false, 0, 0);
+    NoteUndoReplacement(Before);
     return true;
 }
 
@@ -98,6 +149,9 @@ void TZpEditWindow::SetAlignment(TAlignment Value)
 
 void TZpEditWindow::SetEditCharCase(TEditCharCase Value)
 {
+    // The engine converts the whole text.
+    KeepUndoAsWholeText();
+    const TChangeScope Scope(*this);
     FData->SetEditCharCase(Value);
 }
 
@@ -131,12 +185,14 @@ bool TZpEditWindow::Handle(TMessage &Message)
     switch (Message.Msg) {
     case WM_SETTEXT: {
         const auto *S = reinterpret_cast<const QString *>(Message.LParam);
+        FUndoValid = false;
+        FUndoText.clear();
+        const TChangeScope Scope(*this);
         D.BeginUpdate();
         D.ReplaceSel(true, false, S ? *S : QString(), true, false, true, 0, -1);
         D.SetSelStart(0);
         D.EndUpdate();
         FModified = false;
-        FUndoValid = false;
         Message.Result = 1;
         return true;
     }
@@ -168,8 +224,14 @@ bool TZpEditWindow::Handle(TMessage &Message)
         const auto *S = reinterpret_cast<const QString *>(Message.LParam);
         if (Message.WParam)
             SaveUndo();
+        else
+            KeepUndoAsWholeText();
         FModified = true;
+        const std::int64_t Before = D.TextLength();
+        const TChangeScope Scope(*this);
         D.ReplaceSel(true, false, S ? *S : QString(), true, true, false, 0, 0);
+        if (Message.WParam)
+            NoteUndoReplacement(Before);
         return true;
     }
     case EM_GETMODIFY: Message.Result = FModified; return true;
@@ -182,11 +244,22 @@ bool TZpEditWindow::Handle(TMessage &Message)
         if (!Message.Result)
             return true;
         // The one step swaps: undoing twice brings the change back.
-        const QString Text = FUndoText;
         const std::int64_t S = FUndoSelStart, E = FUndoSelEnd;
-        SaveUndo();
+        FUndoSelStart = D.SelStart();
+        FUndoSelEnd = D.SelEnd();
+        const TChangeScope Scope(*this);
         D.BeginUpdate();
-        D.ReplaceSel(true, false, Text, true, false, true, 0, -1);
+        if (FUndoWhole) {
+            const QString Text = FUndoText;
+            FUndoText = D.Text();
+            D.ReplaceSel(true, false, Text, true, false, true, 0, -1);
+        } else {
+            const QString Old = FUndoText;
+            const std::int64_t Start = FUndoStart, Length = FUndoLength;
+            FUndoText = D.Text().mid(qsizetype(Start), qsizetype(Length));
+            FUndoLength = Old.size();
+            D.ReplaceSel(true, false, Old, true, false, true, Start, Start + Length);
+        }
         D.SetSelStart(S);
         D.SetSelEnd(E);
         D.EndUpdate();
@@ -222,7 +295,13 @@ bool TZpEditWindow::Handle(TMessage &Message)
         Message.Result = LRESULT(S.size());
         return true;
     }
-    case EM_LIMITTEXT: D.SetMaxLength(int(Message.WParam)); return true;
+    case EM_LIMITTEXT: {
+        // A smaller limit cuts the text.
+        KeepUndoAsWholeText();
+        const TChangeScope Scope(*this);
+        D.SetMaxLength(int(Message.WParam));
+        return true;
+    }
     case EM_SETREADONLY: FReadOnly = Message.WParam != 0; Message.Result = 1; return true;
     case EM_SETPASSWORDCHAR: D.SetPasswordChar(QChar(char16_t(Message.WParam))); return true;
     case EM_SETMARGINS:
@@ -243,9 +322,12 @@ bool TZpEditWindow::Handle(TMessage &Message)
     case WM_PASTE:
         if (!FReadOnly) {
             SaveUndo();
-            const QString Before = D.Text();
+            const std::int64_t Before = D.TextLength();
+            const TChangeScope Scope(*this);
             D.PasteFromClipboard(true);
-            if (D.Text() != Before)
+            NoteUndoReplacement(Before);
+            if (FUndoLength != FUndoText.size() ||
+                QStringView(D.Text()).mid(qsizetype(FUndoStart), qsizetype(FUndoLength)) != FUndoText)
                 FModified = true;
         }
         return true;

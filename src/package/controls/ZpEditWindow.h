@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TZpTextData;
@@ -87,11 +88,21 @@ public:
     // The scroll positions (for the wheel hand-over).
     std::int64_t OffsetX() const;
     std::int64_t OffsetY() const;
-    TZpTextData *Data() const { return FData.get(); }
+    // Called before and after the box may change its text: the host lets go of a copy that
+    // shares the box's text, so that the text is changed in place instead of copied whole, and
+    // takes it up again.
+    std::function<void()> OnBeforeChange;
+    std::function<void()> OnAfterChange;
 
 private:
+    class TChangeScope;
     void Changed();
+    // The one step of undo is kept as the replaced range: where it starts, what it held and how
+    // long its replacement is, so a keystroke never copies the whole text. Before a change that
+    // is not recorded so, the step becomes the whole text it would restore.
     void SaveUndo();
+    void NoteUndoReplacement(std::int64_t LengthBefore);
+    void KeepUndoAsWholeText();
     // Replaces the selection as the user does: read-only and undo honoured; false when refused.
     bool UserReplace(const QString &S);
     bool KeyDown(WORD Key, TShiftState Shift);
@@ -104,7 +115,9 @@ private:
     bool FReadOnly = false;
     bool FModified = false;
     bool FUndoValid = false;
-    QString FUndoText;
+    bool FUndoWhole = false;                // FUndoText is the whole text to restore
+    QString FUndoText;                      // else what the range [FUndoStart, + FUndoLength) replaced
+    std::int64_t FUndoStart = 0, FUndoLength = 0;
     std::int64_t FUndoSelStart = 0, FUndoSelEnd = 0;
     QChar FPendingHigh;
     bool FSilent = false;

@@ -5,6 +5,7 @@
 #include "package/visual/ZpWinControl.h"
 
 #include "package/visual/ZpGraphics.h"
+#include "package/visual/ZpKeptBitmap.h"
 #include "platform/Application.h"
 
 namespace {
@@ -18,6 +19,34 @@ void FillSolid(TCanvas *Canvas, const TRect &R, TColor Color)
     Canvas->FillRect(R);
 }
 
+// Makes the pixels of Area outside Hole opaque (TBitmap32::ResetAlpha for just the part that
+// reaches the window: the frame is a few pixels wide, the bitmap as large as the control).
+void ResetAlphaOutside(TBitmap32 &Bitmap, const TRect &Area, const TRect &Hole)
+{
+    TRect A;
+    if (!IntersectRect(A, Area, Bitmap.BoundsRect()))
+        return;
+    TRect H;
+    if (!IntersectRect(H, Hole, A))
+        H = TRect(A.Left, A.Top, A.Left, A.Top);
+    auto Reset = [&Bitmap](int Y, int X0, int X1) {
+        std::uint32_t *Line = Bitmap.ScanLine(Y);
+        for (int X = X0; X < X1; ++X)
+            if ((Line[X] >> 24) != 255) {
+                const QRgb C = qUnpremultiply(Line[X]);
+                Line[X] = qRgba(qRed(C), qGreen(C), qBlue(C), 255);
+            }
+    };
+    for (int Y = A.Top; Y < A.Bottom; ++Y) {
+        if (Y < H.Top || Y >= H.Bottom || H.IsEmpty()) {
+            Reset(Y, A.Left, A.Right);
+        } else {
+            Reset(Y, A.Left, H.Left);
+            Reset(Y, H.Right, A.Right);
+        }
+    }
+}
+
 // Copies the four stripes of Bitmap outside R to DC (window coordinates), opaque.
 void CopyStripes(TBitmap32 &Bitmap, HDC DC, const TRect &R)
 {
@@ -29,7 +58,7 @@ void CopyStripes(TBitmap32 &Bitmap, HDC DC, const TRect &R)
         {R.Right, 0, W, H},
     };
     const bool Wanted[] = {R.Top >= 1, R.Bottom < H, R.Left >= 1, R.Right < W};
-    Bitmap.ResetAlpha();
+    ResetAlphaOutside(Bitmap, Bitmap.BoundsRect(), R);
     const QImage &Img = Bitmap.Image();
     for (int i = 0; i < 4; ++i)
         if (Wanted[i] && !Stripes[i].IsEmpty())
@@ -187,7 +216,10 @@ void TZpWinControl::OriginalWMNCPaint(HDC DC)
     const int W = Width(), H = Height();
     if (W < 1 || H < 1 || !DC || !FNCCanvas)
         return;
-    TBitmap32 Bitmap(W, H);
+    // Kept between paints: a frame repainted at every keystroke reuses its bitmap.
+    static thread_local TZpKeptBitmap32::TSlot Slot;
+    const TZpKeptBitmap32 Kept(Slot, W, H);
+    TBitmap32 &Bitmap = *Kept;
     TRect R(0, 0, W, H);
     const TColor Face = GetFaceColor();
     TColor Light = 0, Shadow = 0;
@@ -295,16 +327,15 @@ void TZpWinControl::OriginalWMNCPaint(HDC DC)
         }
     }
     DoExcludeFromNCArea(DC, R);
+    TRect Hole = R;
     if (FHasFEditRect) {
-        TRect E = FEditRect;
-        E.Offset(R.Left, R.Top);
-        DC->ExcludeClipRect(E);
-    } else {
-        DC->ExcludeClipRect(R);
+        Hole = FEditRect;
+        Hole.Offset(R.Left, R.Top);
     }
+    DC->ExcludeClipRect(Hole);
     FillSolid(C, Whole, ControlColor);
     C->SetHandle(nullptr);
-    Bitmap.ResetAlpha();
+    ResetAlphaOutside(Bitmap, Whole, Hole);
     DC->DrawImage(Whole, Bitmap.Image(), Whole, false);
     DC->RestoreDC(-1);
 }
