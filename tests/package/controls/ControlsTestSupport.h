@@ -1,7 +1,6 @@
 #pragma once
 // What the input-control tests share: a shown package form (from the control-base tests), keys
-// as the window system delivers them, and a windowed parent that records the wheel turns handed
-// to it.
+// as the window system delivers them, and a default button that counts the Enter keys it takes.
 #include "package/visual/ZpWinControlTestSupport.h"
 
 #include "platform/Controls.h"
@@ -28,25 +27,6 @@ inline void TypeText(QWidget *W, const QString &Text)
     for (QChar C : Text)
         PressKey(W, C.toUpper().unicode(), Qt::NoModifier, QString(C));
 }
-
-// A parent that counts the wheel messages reaching it.
-class TWheelParent : public TWinControl
-{
-public:
-    explicit TWheelParent(TComponent *AOwner) : TWinControl(AOwner) {}
-    int Wheels = 0;
-
-protected:
-    void Dispatch(TMessage &Message) override
-    {
-        if (Message.Msg == WM_MOUSEWHEEL) {
-            ++Wheels;
-            Message.Result = 1;
-            return;
-        }
-        TWinControl::Dispatch(Message);
-    }
-};
 
 // A default button: it answers Enter as a dialog key.
 class TDefaultButton : public TWinControl

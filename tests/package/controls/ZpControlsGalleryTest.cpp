@@ -5,6 +5,7 @@
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpMemo.h"
+#include "package/controls/ZpProgressBar.h"
 #include "package/controls/ZpShape.h"
 #include "platform/Picture.h"
 
@@ -14,7 +15,7 @@
 namespace {
 
 // The input controls on one form at the DPI: edits in their states, a memo, labels, bevels, an
-// image and the shapes with every arrow head.
+// image, the shapes with every arrow head and progress bars in the six caption forms.
 QImage RenderGallery(int DPI)
 {
     auto Form = BaseTest::ShownForm(MulDiv(820, DPI, 96), MulDiv(470, DPI, 96), DPI);
@@ -121,6 +122,23 @@ QImage RenderGallery(int DPI)
         A->SetArrowPointEnd(TZpArrowPoint(K));
         A->SetBounds(S(290 + (K % 3) * 170), S(250 + (K / 3) * 40), S(160), S(30));
         A->SetArrowPointSize(S(6));
+    }
+    struct TBar {
+        TCaptionStyleFormat Format;
+        int Max, Position;
+        const char *Caption;
+    };
+    const TBar Bars[] = {{csfNormal, 100, 42, "%s"}, {csfPercents, 100, 65, "%s"},
+        {csfTextReverse, 100, 30, "Zbývá %s"}, {csfPercentsReverse, 100, 30, "Zbývá %s"},
+        {csfTime, 7200, 3725, "%s h:m:s"}, {csfTimeReverse, 90061, 0, "%s"}};
+    for (int I = 0; I < 6; ++I) {
+        auto *P = new TZpProgressBar(F);
+        P->SetParent(F);
+        P->SetMaxValue(Bars[I].Max);
+        P->SetPosition(Bars[I].Position);
+        P->SetCaptionStyleFormat(Bars[I].Format);
+        P->SetCaptionAutoFormat(QString::fromUtf8(Bars[I].Caption));
+        P->SetBounds(S(290 + (I % 2) * 220), S(376 + (I / 2) * 28), S(200), S(20));
     }
     return BaseTest::Grab(F);
 }

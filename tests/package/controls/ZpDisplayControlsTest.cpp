@@ -2,6 +2,7 @@
 
 #include "package/controls/ZpBevel.h"
 #include "package/controls/ZpImage.h"
+#include "package/controls/ZpProgressBar.h"
 #include "package/controls/ZpShape.h"
 #include "platform/Picture.h"
 
@@ -133,6 +134,109 @@ TEST_F(DisplayTest, AutoSizedImageAlignedToTheTopTakesOnlyTheHeight)
     I->Picture()->SetGraphic(&B);
     EXPECT_EQ(I->Height(), 16);
     EXPECT_NE(I->Width(), 32);
+}
+
+// ---- progress bar
+
+TEST_F(DisplayTest, ProgressCaptionInEachForm)
+{
+    struct TCase {
+        TCaptionStyleFormat Format;
+        int Min, Max, Position;
+        const char *Caption;
+    };
+    const TCase Cases[] = {
+        {csfPercents, 0, 100, 0, "0%"},
+        {csfPercents, 0, 100, 50, "50%"},
+        {csfPercents, 0, 100, 150, "150%"},
+        {csfPercents, 0, 0, 0, "0%"},
+        {csfPercents, 20, 20, 35, "0%"},
+        {csfPercents, 0, 8, 1, "12%"},                // 12.5 rounds to even
+        {csfNormal, 0, 100, 42, "42"},
+        {csfTextReverse, 0, 100, 30, "70"},
+        {csfTextReverse, 10, 20, 12, "18"},
+        {csfPercentsReverse, 0, 100, 30, "70%"},
+        {csfPercentsReverse, 5, 5, 30, "0%"},
+        {csfTime, 0, 100, 3725, "01:02:05"},
+        {csfTime, 0, 100, 90061, "1 D, 01:01:01"},
+        {csfTime, 0, 100, 0, "00:00:00"},
+        {csfTime, 0, 100, -61, "00:-01:-01"},
+        {csfTimeReverse, 0, 3600, 1, "00:59:59"},
+        {csfTimeReverse, 0, 2 * 86400, 0, "2 D, 00:00:00"},
+    };
+    for (const TCase &C : Cases) {
+        auto *P = New<TZpProgressBar>(0, 0, 200, 20);
+        P->SetCaptionStyleFormat(C.Format);
+        P->SetMinValue(C.Min);
+        P->SetMaxValue(C.Max);
+        P->SetPosition(C.Position);
+        EXPECT_EQ(P->Caption(), QString::fromUtf8(C.Caption)) << C.Format << " " << C.Position;
+        delete P;
+    }
+    TZpProgressBar Fresh(nullptr);
+    EXPECT_EQ(Fresh.Caption(), QStringLiteral("0%"));
+    EXPECT_EQ(Fresh.Width(), 200);
+    EXPECT_EQ(Fresh.Height(), 20);
+}
+
+TEST_F(DisplayTest, ProgressCaptionFormatIsTakenSafely)
+{
+    auto *P = New<TZpProgressBar>(0, 0, 200, 20);
+    P->SetCaptionStyleFormat(csfNormal);
+    P->SetPosition(30);
+    P->SetCaptionAutoFormat(QStringLiteral("Hotovo %s z 100 %% %n %x %s"));
+    EXPECT_EQ(P->Caption(), QStringLiteral("Hotovo 30 z 100 % %n %x %s"));
+    // An empty format leaves the caption as it is, whatever the position.
+    P->SetCaptionAutoFormat(QString());
+    P->SetCaption(QStringLiteral("Čekejte"));
+    P->SetPosition(60);
+    P->SetCaptionStyleFormat(csfTime);
+    EXPECT_EQ(P->Caption(), QStringLiteral("Čekejte"));
+}
+
+TEST_F(DisplayTest, ProgressPartStaysInsideTheBar)
+{
+    auto Green = [](const QImage &Img, int X, int Y) {
+        const QRgb C = Img.pixel(X, Y);
+        return qGreen(C) > qRed(C) + 60 && qGreen(C) > qBlue(C) + 60;
+    };
+    auto *P = New<TZpProgressBar>(20, 20, 200, 20);
+    P->SetCaptionAutoFormat(QStringLiteral(" "));
+    P->SetPosition(50);
+    QImage Img = Grab(Form.get());
+    EXPECT_TRUE(Green(Img, 20 + 10, 20 + 10));
+    EXPECT_TRUE(Green(Img, 20 + 90, 20 + 10));
+    EXPECT_FALSE(Green(Img, 20 + 110, 20 + 10));
+    EXPECT_FALSE(Green(Img, 20 + 190, 20 + 10));
+
+    // Beyond the maximum the part fills the bar and stops at its client rectangle.
+    P->SetPosition(150);
+    const TRect C = P->ClientRect();
+    EXPECT_EQ(P->ProgressSplit(C.Left, C.Right), C.Right);
+    Img = Grab(Form.get());
+    EXPECT_TRUE(Green(Img, 20 + 190, 20 + 10));
+    EXPECT_FALSE(Green(Img, 20 + 200 + 2, 20 + 10));
+    EXPECT_FALSE(Green(Img, 20 + 100, 20 + 20 + 2));
+
+    // Min = Max: no coloured part at all.
+    P->SetMinValue(40);
+    P->SetMaxValue(40);
+    EXPECT_EQ(P->ProgressSplit(C.Left, C.Right), C.Left);
+    Img = Grab(Form.get());
+    for (int X = 0; X < 200; X += 5)
+        EXPECT_FALSE(Green(Img, 20 + X, 20 + 10)) << X;
+}
+
+TEST_F(DisplayTest, ProgressSplitRoundsHalfToEven)
+{
+    auto *P = New<TZpProgressBar>(0, 0, 200, 20);
+    P->SetMaxValue(4);
+    P->SetPosition(1);
+    EXPECT_EQ(P->ProgressSplit(0, 10), 2);   // 2.5
+    P->SetPosition(3);
+    EXPECT_EQ(P->ProgressSplit(0, 10), 8);   // 7.5
+    P->SetPosition(-5);
+    EXPECT_EQ(P->ProgressSplit(3, 13), 3);   // below the minimum counts as the minimum
 }
 
 } // namespace

@@ -118,6 +118,49 @@ TEST_F(EditTest, OnChangeFiresForTypingOnlyAndUndoIsOneStep)
     EXPECT_FALSE(E->CanUndo());
 }
 
+TEST_F(EditTest, UndoRestoresTheReplacedRangeWithItsSelection)
+{
+    TZpEdit *E = NewEdit();
+    E->SetText("Hello world");
+    E->SetFocus();
+    E->SetSelStart(6);
+    E->SetSelLength(5);
+    TypeText(E, "X");
+    EXPECT_EQ(E->Text(), QStringLiteral("Hello X"));
+    E->Undo();
+    EXPECT_EQ(E->Text(), QStringLiteral("Hello world"));
+    EXPECT_EQ(E->SelText(), QStringLiteral("world"));
+    E->Undo();
+    EXPECT_EQ(E->Text(), QStringLiteral("Hello X"));
+
+    // A paste over a selection, then a replacement that cannot be undone: the one step still
+    // brings back the text before the paste.
+    ZpClipboardSetTEXT(QStringLiteral("big "));
+    E->SetSelStart(0);
+    E->SetSelLength(6);
+    E->PasteFromClipboard();
+    EXPECT_EQ(E->Text(), QStringLiteral("big X"));
+    E->SetSelStart(5);
+    QString Tail = QStringLiteral("!");
+    E->Perform(EM_REPLACESEL, 0, LPARAM(&Tail));
+    EXPECT_EQ(E->Text(), QStringLiteral("big X!"));
+    E->Undo();
+    EXPECT_EQ(E->Text(), QStringLiteral("Hello X"));
+    EXPECT_EQ(E->SelText(), QStringLiteral("Hello "));
+
+    // The platform's copy of the text follows the box through typing and undo.
+    EXPECT_EQ(E->GetControlText(), E->Text());
+    TypeText(E, "Hi ");
+    EXPECT_EQ(E->GetControlText(), QStringLiteral("Hi X"));
+    int Changes = 0;
+    E->OnChange = [&](TObject *) { ++Changes; };
+    E->SetText("Hi X");
+    E->SetText("Bye");
+    EXPECT_EQ(E->Text(), QStringLiteral("Bye"));
+    EXPECT_EQ(E->GetControlText(), QStringLiteral("Bye"));
+    EXPECT_EQ(Changes, 0);
+}
+
 TEST_F(EditTest, ReadOnlyRefusesTypingAndRecreationKeepsState)
 {
     TZpEdit *E = NewEdit();

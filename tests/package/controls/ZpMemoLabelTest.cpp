@@ -5,6 +5,7 @@
 #include "package/controls/ZpMemo.h"
 #include "package/foundation/ZpClipboard.h"
 #include "package/visual/ZpPopupMenu.h"
+#include "package/visual/ZpScrollingWinControl.h"
 #include "platform/Menus.h"
 
 #include <gtest/gtest.h>
@@ -90,24 +91,31 @@ TEST_F(MemoTest, EnterGoesToTheDefaultButtonWithoutWantReturns)
     EXPECT_EQ(M->Text(), QStringLiteral("ab\r\n\t"));
 }
 
-TEST_F(MemoTest, WheelAtTheBottomGoesToTheParent)
+TEST_F(MemoTest, WheelAtTheBottomScrollsTheScrollBox)
 {
-    auto *Box = new TWheelParent(Form.get());
+    auto *Box = new TZpScrollingWinControl(Form.get());
     Box->SetParent(Form.get());
     Box->SetBounds(0, 0, 300, 250);
+    auto *Tall = new TZpWinControl(Form.get());
+    Tall->SetParent(Box);
+    Tall->SetBounds(0, 140, 100, 600);
+    TZpControlScrollBar *V = Box->VertScrollBar();
+    V->SetSmooth(false);
+    ASSERT_GT(V->CalcRange(), 0);
     TZpMemo *M = NewMemo(Box);
     M->SetScrollBars(WS_VSCROLL);
     QStringList L;
     for (int I = 0; I < 40; ++I)
         L << QStringLiteral("line %1").arg(I);
     M->Lines()->SetText(L.join("\r\n"));
+    M->SetFocus();
     const WPARAM Down = WPARAM(std::uint32_t(std::uint16_t(-120)) << 16);
     M->Perform(WM_MOUSEWHEEL, Down, 0);
-    EXPECT_EQ(Box->Wheels, 0);
+    EXPECT_EQ(V->Position(), 0) << "the memo scrolls first";
     EXPECT_GT(M->EditWindow()->OffsetY(), 0);
-    for (int I = 0; I < 100 && Box->Wheels == 0; ++I)
+    for (int I = 0; I < 100 && V->Position() == 0; ++I)
         M->Perform(WM_MOUSEWHEEL, Down, 0);
-    EXPECT_EQ(Box->Wheels, 1);
+    EXPECT_EQ(V->Position(), V->Increment()) << "one turn at the memo's end moves the box one step";
 }
 
 class LabelTest : public BaseTest::TFormTest
