@@ -66,6 +66,8 @@ const QString &TZpEditWindow::Text() const
 
 void TZpEditWindow::Changed()
 {
+    // The step is complete before anyone hears of the change (a handler may act on it).
+    NoteUndoReplacement();
     if (FSilent)
         return;
     FHost->Perform(CN_COMMAND, WPARAM(EN_CHANGE) << 16, 0);
@@ -108,18 +110,24 @@ void TZpEditWindow::SaveUndo()
     FUndoStart = S;
     FUndoLength = E - S;
     FUndoText = T.mid(qsizetype(S), qsizetype(E - S));
+    FUndoLengthBefore = Len;
+    FUndoPending = true;
     FUndoSelStart = FData->SelStart();
     FUndoSelEnd = FData->SelEnd();
 }
 
-void TZpEditWindow::NoteUndoReplacement(std::int64_t LengthBefore)
+void TZpEditWindow::NoteUndoReplacement()
 {
+    if (!FUndoPending)
+        return;
+    FUndoPending = false;
     if (FUndoValid && !FUndoWhole)
-        FUndoLength = FData->TextLength() - (LengthBefore - FUndoText.size());
+        FUndoLength = FData->TextLength() - (FUndoLengthBefore - FUndoText.size());
 }
 
 void TZpEditWindow::KeepUndoAsWholeText()
 {
+    NoteUndoReplacement();
     if (!FUndoValid || FUndoWhole)
         return;
     const QString &T = FData->Text();
@@ -135,10 +143,9 @@ bool TZpEditWindow::UserReplace(const QString &S)
         return true;
     SaveUndo();
     FModified = true;
-    const std::int64_t Before = FData->TextLength();
     const TChangeScope Scope(*this);
     FData->ReplaceSel(true, true, S, true, true, false, 0, 0);
-    NoteUndoReplacement(Before);
+    NoteUndoReplacement();
     return true;
 }
 
@@ -227,11 +234,9 @@ bool TZpEditWindow::Handle(TMessage &Message)
         else
             KeepUndoAsWholeText();
         FModified = true;
-        const std::int64_t Before = D.TextLength();
         const TChangeScope Scope(*this);
         D.ReplaceSel(true, false, S ? *S : QString(), true, true, false, 0, 0);
-        if (Message.WParam)
-            NoteUndoReplacement(Before);
+        NoteUndoReplacement();
         return true;
     }
     case EM_GETMODIFY: Message.Result = FModified; return true;
@@ -244,6 +249,7 @@ bool TZpEditWindow::Handle(TMessage &Message)
         if (!Message.Result)
             return true;
         // The one step swaps: undoing twice brings the change back.
+        NoteUndoReplacement();
         const std::int64_t S = FUndoSelStart, E = FUndoSelEnd;
         FUndoSelStart = D.SelStart();
         FUndoSelEnd = D.SelEnd();
@@ -322,10 +328,9 @@ bool TZpEditWindow::Handle(TMessage &Message)
     case WM_PASTE:
         if (!FReadOnly) {
             SaveUndo();
-            const std::int64_t Before = D.TextLength();
             const TChangeScope Scope(*this);
             D.PasteFromClipboard(true);
-            NoteUndoReplacement(Before);
+            NoteUndoReplacement();
             if (FUndoLength != FUndoText.size() ||
                 QStringView(D.Text()).mid(qsizetype(FUndoStart), qsizetype(FUndoLength)) != FUndoText)
                 FModified = true;

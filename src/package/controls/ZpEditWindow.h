@@ -101,7 +101,8 @@ private:
     // long its replacement is, so a keystroke never copies the whole text. Before a change that
     // is not recorded so, the step becomes the whole text it would restore.
     void SaveUndo();
-    void NoteUndoReplacement(std::int64_t LengthBefore);
+    // Once the replacement is made (or refused): how long the range now is.
+    void NoteUndoReplacement();
     void KeepUndoAsWholeText();
     // Replaces the selection as the user does: read-only and undo honoured; false when refused.
     bool UserReplace(const QString &S);
@@ -118,6 +119,8 @@ private:
     bool FUndoWhole = false;                // FUndoText is the whole text to restore
     QString FUndoText;                      // else what the range [FUndoStart, + FUndoLength) replaced
     std::int64_t FUndoStart = 0, FUndoLength = 0;
+    std::int64_t FUndoLengthBefore = 0;     // the text's length when the step was saved
+    bool FUndoPending = false;              // saved, the replacement not yet measured
     std::int64_t FUndoSelStart = 0, FUndoSelEnd = 0;
     QChar FPendingHigh;
     bool FSilent = false;

@@ -19,49 +19,39 @@ TZpProgressBar::TZpProgressBar(TComponent *AOwner) : TCustomZpPanel(AOwner)
     UpdateCaption();
 }
 
-void TZpProgressBar::SetPosition(int Value)
+template <class T>
+void TZpProgressBar::SetValue(T &Field, const T &Value)
 {
-    if (FPosition == Value)
+    if (Field == Value)
         return;
-    FPosition = Value;
+    Field = Value;
     UpdateCaption();
     Invalidate();
+}
+
+void TZpProgressBar::SetPosition(int Value)
+{
+    SetValue(FPosition, Value);
 }
 
 void TZpProgressBar::SetMinValue(int Value)
 {
-    if (FMinValue == Value)
-        return;
-    FMinValue = Value;
-    UpdateCaption();
-    Invalidate();
+    SetValue(FMinValue, Value);
 }
 
 void TZpProgressBar::SetMaxValue(int Value)
 {
-    if (FMaxValue == Value)
-        return;
-    FMaxValue = Value;
-    UpdateCaption();
-    Invalidate();
+    SetValue(FMaxValue, Value);
 }
 
 void TZpProgressBar::SetCaptionAutoFormat(const QString &Value)
 {
-    if (FCaptionAutoFormat == Value)
-        return;
-    FCaptionAutoFormat = Value;
-    UpdateCaption();
-    Invalidate();
+    SetValue(FCaptionAutoFormat, Value);
 }
 
 void TZpProgressBar::SetCaptionStyleFormat(TCaptionStyleFormat Value)
 {
-    if (FCaptionStyleFormat == Value)
-        return;
-    FCaptionStyleFormat = Value;
-    UpdateCaption();
-    Invalidate();
+    SetValue(FCaptionStyleFormat, Value);
 }
 
 void TZpProgressBar::SetProgressColor(TColor Value)

@@ -35,6 +35,9 @@ public:
     static QString DurationText(long long Seconds);
 
 private:
+    // A changed value is stored, the caption made anew and the bar repainted.
+    template <class T>
+    void SetValue(T &Field, const T &Value);
     void UpdateCaption();
     void PaintProgress(TCanvas *ControlCanvas, const TRect &ClientRect, bool &UsedBackGround);
 
