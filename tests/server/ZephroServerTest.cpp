@@ -182,8 +182,8 @@ TEST_F(TZephroServerTest, PasswordLoginsAreCheckedAgainstTheUsers)
         EXPECT_EQ(heard.LoginParams[QStringLiteral("UserName")], c.Verified ? QStringLiteral("alice") : QString());
         if (!c.Verified)
             EXPECT_TRUE(PumpUntil([&] { return heard.Disconnected; })); // the server closes it
-        else
-            EXPECT_EQ(Server->ConnectedUsers(), 1);
+        else // the server marks the user logged in once its answer has left
+            EXPECT_TRUE(PumpUntil([&] { return Server->ConnectedUsers() == 1; })) << Server->ConnectedUsers();
     }
 }
 
