@@ -269,8 +269,9 @@ void TZpWinControl::Dispatch(TMessage &Message)
 
 void TZpWinControl::KeyDown(WORD &Key, TShiftState Shift)
 {
-    if (OnKeyDownForZpSplitter)
-        OnKeyDownForZpSplitter(this, Key, Shift);
+    // A copy: the splitter clears its hook from inside it when Esc ends the drag.
+    if (const TKeyEvent Hook = OnKeyDownForZpSplitter)
+        Hook(this, Key, Shift);
     TWinControl::KeyDown(Key, Shift);
 }
 
