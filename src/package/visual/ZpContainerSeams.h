@@ -37,11 +37,12 @@ public:
 };
 
 // The check box (TZpCheckBox): index 0 sets the state directly, without the switching rules of
-// its group.
+// its group; GetChecked gives the state.
 class IZpCheckBox
 {
 public:
     virtual ~IZpCheckBox() = default;
+    virtual bool GetChecked(int Index) = 0;
     virtual void SetChecked(int Index, bool Value) = 0;
 };
 

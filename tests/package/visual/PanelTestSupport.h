@@ -74,6 +74,7 @@ class TTestCheckBox : public TZpDataControlWithCanvas, public IZpCheckBox
 {
 public:
     explicit TTestCheckBox(TComponent *AOwner = nullptr) : TZpDataControlWithCanvas(AOwner) {}
+    bool GetChecked(int) override { return Checked; }
     void SetChecked(int Index, bool Value) override
     {
         SetIndexes.push_back(Index);
