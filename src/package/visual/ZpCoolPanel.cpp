@@ -410,7 +410,7 @@ void TCustomZpCoolPanel::ConstrainedResize(int &MinWidth, int &MinHeight, int &M
 
 void TCustomZpCoolPanel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
-    if (!FInRolling && AHeight != Height() && FEnChangeH && FCaption) {
+    if (!FInRolling && !FInChangeScale && AHeight != Height() && FEnChangeH && FCaption) {
         const int Bar = FCaption->Height();
         if (FRolled && AHeight > Bar + 1)
             FRolled = false;
@@ -452,8 +452,10 @@ void TCustomZpCoolPanel::ChangeScale(int M, int D)
         bool &Flag;
         ~TDone() { Flag = false; }
     } Done{FInChangeScale};
+    // The expanded height is scaled as a value only: the panel's own scaling below scales the
+    // height itself, which would otherwise be scaled twice.
     if (M != D) {
-        SetRollHeight(MulDiv(FRollHeight, M, D));
+        FRollHeight = MulDiv(FRollHeight, M, D);
         FCaption->FHeight = MulDiv(FCaption->FHeight, M, D);
         InvalidateWhole();
     }

@@ -386,3 +386,18 @@ TEST_F(ZpCoolPanelTest, LoadingAppliesTheStoredStateOnceAtTheEnd)
         delete P;
     }
 }
+
+TEST_F(ZpCoolPanelTest, ScalingScalesTheBarAndTheExpandedHeightOnce)
+{
+    for (bool Rolled : {false, true}) {
+        Build();
+        Panel->SetRollHeight(100);
+        Panel->SetRolled(Rolled);
+        Panel->ScaleBy(144, 96);
+        EXPECT_EQ(Panel->Caption()->Height(), 30);
+        EXPECT_EQ(Panel->RollHeight(), 150) << Rolled;
+        EXPECT_EQ(Panel->Height(), Rolled ? 30 : 150) << Rolled;
+        delete Panel;
+        delete Below;
+    }
+}
