@@ -241,21 +241,8 @@ void TCustomZpCoolPanel::iHide(bool RuntimeCall)
     DoChange();
     SaveTabStopState();
     SetDontDoRestoreTabStop(true);
-    const int Bar = FCaption->Height();
-    if (!OldRolled) {
-        FEnChangeH = false;
-        if (!FEnableAnimation || FCaption->ButtonKind() == cbkHide || ComponentState().Contains(csLoading)) {
-            FInRolling = true;
-            ResizePanel(this, Width(), Bar, Visible());
-            FInRolling = false;
-        } else {
-            FInRolling = true;
-            FRollStep = (FRollHeight - Bar - 1) / 10;
-            FRollState = FRollStep < 1 ? 0 : std::max(0, std::min(10, (Height() + FRollStep - 1) / FRollStep));
-            StartRollTimer(true);
-        }
-        FEnChangeH = true;
-    }
+    if (!OldRolled)
+        Roll(true);
     if (FCaption->ButtonKind() == cbkHide)
         SetVisible(false);
 }
@@ -272,26 +259,34 @@ void TCustomZpCoolPanel::iShow(bool RuntimeCall)
     DoChange();
     SetDontDoRestoreTabStop(false);
     RestoreTabStopState();
-    if (OldRolled) {
-        FEnChangeH = false;
-        if (!FEnableAnimation || FCaption->ButtonKind() == cbkHide || ComponentState().Contains(csLoading)) {
-            FInRolling = true;
-            ResizePanel(this, Width(), FRollHeight, Visible());
-            FInRolling = false;
-        } else {
-            FInRolling = true;
-            const int Bar = FCaption->Height();
-            FRollStep = (FRollHeight - Bar - 1) / 10;
-            FRollState = FRollStep < 1 ? 0 : std::max(0, std::min(10, Height() / FRollStep));
-            StartRollTimer(false);
-        }
-        FEnChangeH = true;
-    }
+    if (OldRolled)
+        Roll(false);
     SetTop(Top() - 1);
     if (FCaption->ButtonKind() == cbkHide)
         SetVisible(true);
     if (!Busy())
         FocusFirstItem();
+}
+
+void TCustomZpCoolPanel::Roll(bool Hiding)
+{
+    // Height changes of the roll itself do not count as the user's expanded height.
+    FEnChangeH = false;
+    FInRolling = true;
+    if (!FEnableAnimation || FCaption->ButtonKind() == cbkHide || ComponentState().Contains(csLoading)) {
+        ResizePanel(this, Width(), Hiding ? FCaption->Height() : FRollHeight, Visible());
+        FInRolling = false;
+    } else {
+        FRollStep = (FRollHeight - FCaption->Height() - 1) / 10;
+        if (FRollStep < 1)
+            FRollState = 0;
+        else if (Hiding)
+            FRollState = std::max(0, std::min(10, (Height() + FRollStep - 1) / FRollStep));
+        else
+            FRollState = std::max(0, std::min(10, Height() / FRollStep));
+        StartRollTimer(Hiding);
+    }
+    FEnChangeH = true;
 }
 
 void TCustomZpCoolPanel::Toggle()

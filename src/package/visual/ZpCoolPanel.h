@@ -175,6 +175,8 @@ private:
     bool SelectShown() const { return BarShown() && FSelectBtnVisible; }
     // The buttons' rectangles for the current size.
     void UpdateButtonRects();
+    // The resize of a collapse (Hiding) or an expand: at once, or the animation's start.
+    void Roll(bool Hiding);
     void Toggle();
     void HideTick(TObject *);
     void ShowTick(TObject *);

@@ -14,6 +14,9 @@ namespace {
 struct TPlacement
 {
     TControl *Control = nullptr;
+    // The child as a package control and as a splitter (nullptr when it is not one).
+    TZpWinControl *ZpControl = nullptr;
+    TZpSplitter *Splitter = nullptr;
     int Left = 0;
     int Top = 0;
     int Width = 0;
@@ -24,10 +27,12 @@ struct TPlacement
 
 using TPlacements = std::vector<TPlacement>;
 
-void ResumeRepaint(TControl *C)
+// Repainted with the window's next paint: a synchronous repaint per child would paint the whole
+// parent once for every child.
+void ResumeRepaint(const TPlacement &R)
 {
-    if (auto *W = dynamic_cast<TZpWinControl *>(C))
-        W->StartRepaint();
+    if (R.ZpControl)
+        R.ZpControl->StartRepaintDeferred();
 }
 
 int Coordinate(const TPlacement &P, TAlign A)
@@ -43,7 +48,7 @@ int IdealPosition(const TPlacements &Sub, const TPlacement &R, TAlign A)
     const bool Forward = A == alTop || A == alLeft;
     int Pos = -1;
     bool Found = false;
-    if (auto *S = dynamic_cast<TZpSplitter *>(R.Control)) {
+    if (TZpSplitter *S = R.Splitter) {
         for (int i = 0; i < N; ++i)
             if (S->DrivenWindow() && Sub[size_t(i)].Control == S->DrivenWindow()) {
                 Pos = i + (Forward ? 1 : 0);
@@ -51,7 +56,7 @@ int IdealPosition(const TPlacements &Sub, const TPlacement &R, TAlign A)
             }
     } else {
         for (int i = 0; i < N; ++i) {
-            auto *S = dynamic_cast<TZpSplitter *>(Sub[size_t(i)].Control);
+            TZpSplitter *S = Sub[size_t(i)].Splitter;
             if (S && S->DrivenWindow() == R.Control) {
                 Pos = i + (Forward ? 0 : 1);
                 Found = true;
@@ -87,7 +92,7 @@ void PrepareSubList(TPlacements &Main, TPlacements &Sub, TAlign A)
             continue;
         const TPlacement R = Main[size_t(i)];
         Main.erase(Main.begin() + i);
-        ResumeRepaint(R.Control);
+        ResumeRepaint(R);
         const int Pos = std::max(0, IdealPosition(Sub, R, A));
         Sub.insert(Sub.begin() + Pos, R);
     }
@@ -169,6 +174,8 @@ void ResizePanel(TObject *Sender, int NewWidth, int NewHeight, bool NewVisible)
         TControl *C = Parent->Controls(i);
         TPlacement R;
         R.Control = C;
+        R.ZpControl = dynamic_cast<TZpWinControl *>(C);
+        R.Splitter = dynamic_cast<TZpSplitter *>(C);
         R.Left = C->Left();
         R.Top = C->Top();
         R.Width = C == Control ? NewWidth : C->Width();
@@ -178,8 +185,8 @@ void ResizePanel(TObject *Sender, int NewWidth, int NewHeight, bool NewVisible)
         TControlState S = C->ControlState();
         S.Include(csAlignmentNeeded);
         C->SetControlState(S);
-        if (auto *W = dynamic_cast<TZpWinControl *>(C))
-            W->StopRepaint();
+        if (R.ZpControl)
+            R.ZpControl->StopRepaint();
         Main.push_back(R);
     }
 
@@ -195,7 +202,7 @@ void ResizePanel(TObject *Sender, int NewWidth, int NewHeight, bool NewVisible)
             if (auto *W = dynamic_cast<TWinControl *>(Control))
                 W->Realign();
             for (const TPlacement &R : Main)
-                ResumeRepaint(R.Control);
+                ResumeRepaint(R);
         }
     } Finish{Parent, Control, Main};
 

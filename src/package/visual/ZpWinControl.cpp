@@ -162,6 +162,13 @@ void TZpWinControl::StartRepaint()
         Repaint();
 }
 
+void TZpWinControl::StartRepaintDeferred()
+{
+    FTempStopRepaint = false;
+    if (HandleAllocated())
+        Invalidate();
+}
+
 void TZpWinControl::InvalidateIfLostFocus()
 {
     if (!HandleAllocated()) {

@@ -384,6 +384,9 @@ public:
     // Painting of the client area held back (the canvas classes skip Paint) and let go again.
     void StopRepaint() { FTempStopRepaint = true; }
     void StartRepaint();
+    // Painting let go again, the control painted with the window's next paint rather than now
+    // (a pass over many controls paints once, not once per control).
+    void StartRepaintDeferred();
     // Repaints when the control has no window or another window has the focus.
     void InvalidateIfLostFocus();
     bool GetVisible() const { return Visible(); }

@@ -106,19 +106,6 @@ protected:
     }
 };
 
-TTestLabel *Header(TWinControl *Parent, int X, int Y, int W, const QString &Text, bool Section)
-{
-    auto *L = new TTestLabel(Parent);
-    L->SetParent(Parent);
-    L->SetAlignmentHorz(afLeft);
-    L->SetAlignmentVert(taTopJustify);
-    L->SetShowAccelChar(false);
-    L->SetHTMLEnabled(true);
-    L->SetText(Section ? QStringLiteral("<b>%1</b>").arg(Text) : QStringLiteral("<font color=\"#606060\">%1</font>").arg(Text));
-    L->SetBounds(X, Y, W, 18);
-    return L;
-}
-
 // A column holding a collapsible panel (with three check boxes) and a plain panel below it.
 TZpCoolPanel *PanelColumn(TWinControl *Parent, int X, int Y, int W, const QString &Caption, int Checked)
 {
