@@ -517,10 +517,15 @@ bool TCustomForm::event(QEvent *Event)
         break;
     case QEvent::WindowDeactivate: Deactivate(); break;
     case QEvent::Move:
-        if (QWidget::isWindow()) {
+        // The window system may place the window elsewhere than asked; taking its place must not
+        // start another move of our own (that could go back and forth for ever).
+        if (QWidget::isWindow() && !FSyncingMove) {
             const QPoint P = QWidget::pos();
-            if (P.x() != Left() || P.y() != Top())
+            if (P.x() != Left() || P.y() != Top()) {
+                FSyncingMove = true;
                 SetBounds(P.x(), P.y(), Width(), Height());
+                FSyncingMove = false;
+            }
         }
         break;
     default: break;

@@ -209,6 +209,7 @@ private:
     bool FConstructed = false;
     bool FDestroyDone = false;
     bool FScreenWatch = false;
+    bool FSyncingMove = false;
     void *FModalLoop = nullptr;
 };
 
