@@ -58,3 +58,20 @@ QString SafeFormat(const QString &Fmt, const QStringList &Args)
     }
     return Result;
 }
+
+QString SafeFormatExact(const QString &Fmt, const QStringList &Args)
+{
+    qsizetype ArgIndex = 0;
+    const qsizetype Len = Fmt.size();
+    for (qsizetype P = 0; P + 1 < Len; ++P) {
+        if (Fmt[P] != u'%')
+            continue;
+        const QChar D = Fmt[++P].toLower();
+        if (D != u's' && D != u'd')
+            continue;
+        if (ArgIndex == Args.size() || (D == u'd' && !LooksLikeInteger(Args[ArgIndex])))
+            return QString();
+        ++ArgIndex;
+    }
+    return SafeFormat(Fmt, Args);
+}

@@ -16,3 +16,6 @@
 #include <QStringList>
 
 QString SafeFormat(const QString &Fmt, const QStringList &Args);
+// SafeFormat when the format fits its arguments: every "%s" and "%d" has one, and every "%d" an
+// integer. Otherwise an empty text, for the callers that must not show a half-filled format.
+QString SafeFormatExact(const QString &Fmt, const QStringList &Args);

@@ -40,4 +40,27 @@ TEST(SafeFormat, SubstitutesOnlyWhatItCanCount)
         EXPECT_EQ(SafeFormat(C.Fmt, C.Args), C.Expected) << C.Fmt.toStdString();
 }
 
+TEST(SafeFormat, ExactGivesEmptyForAFormatThatDoesNotFitItsArguments)
+{
+    const struct
+    {
+        QString Fmt;
+        QStringList Args;
+        QString Expected;
+    } Cases[] = {
+        {"%s %s", {"a", "b"}, "a b"},
+        {"%s %s", {"a", "b", "c"}, "a b"},
+        {"%s %s", {"a"}, ""},
+        {"%d of %s", {"x", "y"}, ""},
+        {"%D", {" 12 "}, "12"},
+        {"100%% %s", {"a"}, "100% a"},
+        {"%%s", {}, "%s"},
+        {"%5.2f %x", {}, "%5.2f %x"},
+        {"no directives", {}, "no directives"},
+        {"ends with %", {}, "ends with %"},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(SafeFormatExact(C.Fmt, C.Args), C.Expected) << C.Fmt.toStdString();
+}
+
 } // namespace

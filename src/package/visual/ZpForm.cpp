@@ -165,27 +165,9 @@ QString TZpFormFrameCommon::Tr(const QString &Original, const QString &Nazev)
 
 QString TZpFormFrameCommon::Tr(const QString &Original, const QStringList &Args, const QString &Nazev)
 {
-    const QString Translated = Tr(Original, Nazev);
     // The translated format comes from the server: it is filled in only by the safe formatter,
-    // and a directive it leaves unfilled (no argument left, %d with a non-number) means the
-    // format does not fit its arguments.
-    int Arg = 0;
-    for (int i = 0; i + 1 < Translated.size(); ++i) {
-        if (Translated[i] != u'%')
-            continue;
-        const QChar Type = Translated[++i].toLower();
-        if (Type != u's' && Type != u'd')
-            continue;
-        if (Arg >= Args.size())
-            return QString();
-        bool Number = true;
-        if (Type == u'd')
-            Args[Arg].trimmed().toLongLong(&Number);
-        if (!Number)
-            return QString();
-        ++Arg;
-    }
-    return SafeFormat(Translated, Args);
+    // and one that does not fit the arguments gives "".
+    return SafeFormatExact(Tr(Original, Nazev), Args);
 }
 
 void TZpFormFrameCommon::SetZephroStyle(TZephroStyle *Value)
