@@ -24,6 +24,18 @@ void SetDialogResponder(TDialogResponder Value)
     Responder() = std::move(Value);
 }
 
+bool DialogResponderSet()
+{
+    return bool(Responder());
+}
+
+int AskDialogResponder(const QString &Kind, const QString &Text, QString &Value)
+{
+    // A copy: the responder may replace itself while it answers.
+    const TDialogResponder R = Responder();
+    return R ? R(Kind, Text, Value) : mrCancel;
+}
+
 void ShowMessage(const QString &Msg)
 {
     if (Responder()) {

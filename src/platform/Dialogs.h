@@ -21,3 +21,7 @@ bool InputQuery(const QString &ACaption, const QString &APrompt, QString &Value)
 // responder returns the modal result and may change Value (input query). Empty ends it.
 using TDialogResponder = std::function<int(const QString &Kind, const QString &Text, QString &Value)>;
 void SetDialogResponder(TDialogResponder Responder);
+// Dialogs of the upper layers that build their own window ask the responder, when one is set,
+// in place of showing it.
+bool DialogResponderSet();
+int AskDialogResponder(const QString &Kind, const QString &Text, QString &Value);

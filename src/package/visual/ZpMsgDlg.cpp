@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 const std::array<TZpMsgDlgButtonDef, 10> cButtonsDefinition = {{
     {u"Ano", mrYes, mbYes, 96},
@@ -145,6 +146,16 @@ void TZpMsgDlg::ClearParts()
     FXButtons.fill(nullptr);
 }
 
+namespace {
+// User-interface thread only, as every dialog.
+TZpMsgDlg *AnsweringDialog = nullptr;
+} // namespace
+
+TZpMsgDlg *TZpMsgDlg::Answering()
+{
+    return AnsweringDialog;
+}
+
 int TZpMsgDlg::Execute()
 {
     // The form owns its parts: freeing it frees them, also when building or showing fails.
@@ -160,6 +171,16 @@ int TZpMsgDlg::Execute()
         }
     } Guard{this};
     BuildDialog();
+    if (DialogResponderSet()) {
+        struct TAnswering
+        {
+            TZpMsgDlg *Previous;
+            explicit TAnswering(TZpMsgDlg *Self) : Previous(std::exchange(AnsweringDialog, Self)) {}
+            ~TAnswering() { AnsweringDialog = Previous; }
+        } Answer{this};
+        QString Value;
+        return AskDialogResponder(QStringLiteral("dialog"), FDlgText, Value);
+    }
     GuiApplication()->NormalizeTopMosts();
     FXDialog->SetEnabled(true);
     const int Result = FXDialog->ShowModal();

@@ -74,8 +74,12 @@ public:
     explicit TZpMsgDlg(TComponent *AOwner = nullptr);
     ~TZpMsgDlg() override;
 
-    // Builds the dialog, shows it modally, frees it and returns the modal result.
+    // Builds the dialog, shows it modally, frees it and returns the modal result. While the
+    // platform's dialog responder is set, the built dialog is not shown: the responder answers it
+    // (kind "dialog", the message text) and its answer is the result.
     int Execute();
+    // The dialog that the responder is answering at this moment, its parts built; nil otherwise.
+    static TZpMsgDlg *Answering();
 
     const QString &MsgText() const { return FDlgText; }
     void SetMsgText(const QString &Value) { FDlgText = Value; }

@@ -287,4 +287,37 @@ TEST_F(ZpMsgDlgTest, WithoutRegisteredPartsExecuteFailsCleanly)
     ZpRegisterDialogParts(&Parts.Parts);
 }
 
+TEST_F(ZpMsgDlgTest, TheDialogResponderAnswersTheBuiltDialogInsteadOfTheUser)
+{
+    TZpMsgDlg Dlg;
+    Dlg.SetMsgText(QStringLiteral("Uložit?"));
+    Dlg.SetMsgButtons(TMsgDlgButtons{mbYes, mbNo});
+    Dlg.SetMsgDefBut(mbYes);
+    Dlg.SetMsgEscBut(mbNo);
+    QString Kind, Text, NoCaption;
+    bool Shown = true;
+    SetDialogResponder([&](const QString &K, const QString &T, QString &) {
+        Kind = K;
+        Text = T;
+        TZpMsgDlg *D = TZpMsgDlg::Answering();
+        EXPECT_EQ(D, &Dlg);
+        if (D) {
+            Shown = D->XDialog()->Visible();
+            NoCaption = D->XButton(2)->Caption();
+            EXPECT_TRUE(D->XButton(2)->Control()->Visible());
+            EXPECT_TRUE(D->XButton(2)->Cancel());
+        }
+        return int(mrNo);
+    });
+    const int Result = Dlg.Execute();
+    SetDialogResponder(nullptr);
+    EXPECT_EQ(Result, mrNo);
+    EXPECT_EQ(Kind, QStringLiteral("dialog"));
+    EXPECT_EQ(Text, QStringLiteral("Uložit?"));
+    EXPECT_EQ(NoCaption, QStringLiteral("Ne"));
+    EXPECT_FALSE(Shown) << "an answered dialog is never shown";
+    EXPECT_EQ(TZpMsgDlg::Answering(), nullptr);
+    EXPECT_EQ(Dlg.XDialog(), nullptr) << "the dialog is freed after the answer";
+}
+
 } // namespace
