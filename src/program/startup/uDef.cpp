@@ -110,6 +110,30 @@ int DatePart(const QString &Text, int Index, int Count)
 
 const TFormatSettings CZFormat = MakeFormat(false);
 const TFormatSettings ENFormat = MakeFormat(true);
+QString sTimeLogFormat;
+
+void uDefInitialization()
+{
+    SetCZFormat();
+    sTimeLogFormat = QStringLiteral("dd.mm.yyyy hh:nn:ss.zzz");
+}
+
+void uDefFinalization()
+{
+    DiskDirTemp.clear();
+    ParamsUpdate.clear();
+    sTimeLogFormat.clear();
+}
+
+namespace {
+// The unit's start and end with the program's; defined after the globals it touches, so that
+// they exist before it runs and after it ends.
+struct TUnitLifetime
+{
+    TUnitLifetime() { uDefInitialization(); }
+    ~TUnitLifetime() { uDefFinalization(); }
+} UnitLifetime;
+} // namespace
 
 QString Str_ToSpace(const QString &S)
 {

@@ -1,7 +1,10 @@
 #pragma once
 // The shell's utility unit: token splitting, Boolean and date texts, dotted version numbers,
-// the two fixed number and date format sets, the quoted parameter list, and the file, folder,
-// stream and system helpers that start-up and the module loader share.
+// the two fixed number and date format sets, the quoted parameter list, the file, folder,
+// stream and system helpers that start-up and the module loader share, and the requests to the
+// main window (busy cursor, ticks, translation, deferred host commands, language scans).
+#include "package/visual/ZpUDef.h"
+#include "platform/Component.h"
 #include "platform/DateUtils.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
@@ -13,6 +16,8 @@
 
 class TStream;
 class TWinControl;
+class TZpForm;
+class TZpFrame;
 
 // ---------------------------------------------------------------------------------------------
 // Shared globals
@@ -24,6 +29,13 @@ extern QString ParamsUpdate;
 // The two fixed format sets between which the shell switches with the user's language.
 extern const TFormatSettings CZFormat;
 extern const TFormatSettings ENFormat;
+// The date-time format of log time stamps; the main window sets it from the user's setting.
+extern QString sTimeLogFormat;
+
+// The unit's start (the Czech format set) and end (the globals above cleared). Both run by
+// themselves when the program starts and ends; tests call them to get the start state back.
+void uDefInitialization();
+void uDefFinalization();
 
 // ---------------------------------------------------------------------------------------------
 // Text
@@ -125,3 +137,39 @@ double PixDPIWrite(int Pixels);
 // given as decimal text (nothing for a text that is not a number).
 TWinControl *GetControlByName(TWinControl *Parent, const QString &Name);
 TWinControl *GetControlByHandle(TWinControl *Parent, const QString &HandleText);
+
+// ---------------------------------------------------------------------------------------------
+// Requests to the main window. Each goes to the main window while it exists and is not being
+// destroyed (ZephroHost.h) and does nothing otherwise.
+
+// A busy period with the cursor (a TCursor: -11 the hourglass, -19 the application start);
+// every start is matched by one stop.
+void DoStartWorking(int Cursor);
+void DoStopWorking();
+// A timed operation that the main window writes to its debug log; ticks nest, and a recursive
+// one stays open around the ones started inside it.
+void DoStartTick(const QString &Text, bool Recursive);
+void DoStopTick();
+// The translation of a Czech source text from the dictionary the selector names; the source
+// text itself without a main window or a translation.
+QString Tr(const QString &Text, TTranslateModul Modul, const QString &Name = QString());
+// Tr from the shell's dictionary.
+QString TrA(const QString &Text, const QString &Name = QString());
+// The translation (shell's, or with TrG the global dictionary) filled in with Args by the safe
+// formatter; "" when the translated format does not fit the arguments.
+QString TrA(const QString &Text, const QStringList &Args, const QString &Name = QString());
+QString TrG(const QString &Text, const QStringList &Args, const QString &Name = QString());
+// Hands a host command (its name, a blank and its parameters) to the main window, which runs it
+// once the messages waiting before it are done.
+void FceCMDPost(const QString &Command);
+// Asks the main window to scan a live package form or module frame for translatable texts;
+// anything else is not sent.
+void LngScanHlavniFormFrame(TWinControl *Control);
+// A throw-away instance of the class fires its language-scan event; the instance is freed also
+// when the event raises. A frame is made on a hidden form of its own.
+using TZpFrameClass = TClassOf<TZpFrame, TComponent *>;
+using TZpFormClass = TClassOf<TZpForm, TComponent *>;
+void LngScanZpFrame(const TZpFrameClass &FrameClass);
+void LngScanZpForm(const TZpFormClass &FormClass);
+// The current date and time in sTimeLogFormat.
+QString GetStrNow();

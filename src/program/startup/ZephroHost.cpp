@@ -1,0 +1,23 @@
+#include "program/startup/ZephroHost.h"
+
+namespace {
+
+// Set and read on the user-interface thread only.
+IZephroHost *Installed = nullptr;
+
+} // namespace
+
+void SetZephroHost(IZephroHost *Host)
+{
+    Installed = Host;
+}
+
+IZephroHost *ZephroHost()
+{
+    return Installed;
+}
+
+HWND ZephroMainForm()
+{
+    return Installed && Installed->MainFormAlive() ? Installed->MainFormHandle() : HWND(0);
+}
