@@ -1,23 +1,91 @@
 #pragma once
-// The fixed shell messages that start-up shows. The shell's message boxes and fixed messages
-// (start-up and session) implement this interface and install it; until they do, each message
-// goes to the standard error output.
+// The shell's fixed messages: one box each, with the wording the user sees when the program
+// cannot start a module, has lost its server, must update itself, runs from a read-only folder,
+// fails to log in or meets damaged settings. The older texts are stored in Czech and English and
+// shown as stored; the newer ones are Czech and pass through the shell's dictionary (the Czech
+// text with its markup is the key). Help, request and install links and the support address come
+// from the deployment. Unless a routine says otherwise the box shows OK (default OK, escape
+// Cancel) and the routine gives the box's modal result.
 #include <QString>
 
-class IShellMessages
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// The shell's error list
+
+enum TZpErrorType { aecNone, aecTamsoNF, aecTamsoEDB, aecHttpNF };
+
+struct TZpErrorCode
 {
-public:
-    virtual ~IShellMessages() = default;
-    // "Soubor s parametry nebyl nalezen!" as an error box; gives the box's modal result.
-    virtual int Msg_NenalezenSouborSParametry() = 0;
+    TZpErrorType Code = aecNone;
+    QString S;
 };
 
-// Installs the messages (nullptr: back to the standard error output). The caller keeps
-// ownership.
-void SetShellMessages(IShellMessages *Messages);
+// The errors recorded during this run, oldest first, and the last of them.
+extern std::vector<TZpErrorCode> ZpErrorCode;
+extern TZpErrorCode LastZpErrorCode;
+// Appends an error to ZpErrorCode and copies it into LastZpErrorCode.
+void ZephroError(TZpErrorType Code, const QString &S);
+// Disposes the recorded errors, the last first.
+void ZpFinal();
 
-// The text of the message that the "/b:" switch file was not found.
-QString TxtNenalezenSouborSParametry();
+// ---------------------------------------------------------------------------------------------
+// Program, update and start-up
 
-// Shows the message through the installed messages; 1 (OK) without them.
+// Yes (6), No (7) or "Ano, příště se neptat" (14); default Yes, escape No.
+int Msg_UkonceniZephra();
+// With the program version that the server offers.
+int Msg_NovaVerzeZephra();
+// True when the user answers Yes.
+bool Msg_AktualizovatZephro();
+int Msg_AktualizacniModulNenalezen();
+int Msg_RO();
+int Msg_RO2();
+// "Soubor s parametry nebyl nalezen!"
 int Msg_NenalezenSouborSParametry();
+int Msg_ChybaInicializaceUzNastaveni();
+int Msg_ChybaInicializaceMenu();
+int Msg_ChybaInicializaceCasu();
+
+// ---------------------------------------------------------------------------------------------
+// Server connection and login
+
+// After the box, however it was closed: records aecTamsoNF with an empty text and adds "Nebyl
+// nalezen Aplikační server!" to the main window's error log.
+int Msg_NenalezenAppServer();
+int Msg_DosloKOdpojeniOdTamsa();
+// True when the user answers Yes.
+bool Msg_OdpojeneZephroZnovupripojit();
+int Msg_ViceNeplatnychPrihlaseni();
+int Msg_ChybaPrihlaseniCapsLock();
+
+// ---------------------------------------------------------------------------------------------
+// Modules
+
+// The second sentence only when the program runs from a read-only folder.
+int Msg_ModulNenalzen();
+int Msg_ModulNelzeZkopirovat();
+int Msg_ModulNeslucitelneVerze(const QString &FileName, const QString &ModuleVersion, const QString &ProgramVersion);
+int Msg_ModulRuzneVerzeModulu(const QString &FileName, const QString &ModuleVersion, const QString &ServerVersion);
+int Msg_VerziNelzeSpustit();
+int Msg_NovaVerzeModuluAle(const QString &NewVersion);
+int Msg_ModulNeniPovolen();
+int Msg_ModulNelzeSpustit();
+int Msg_ModulNelzeSpustit2();
+int Msg_ModulNelzeUkrast();
+int Msg_ModulNemaStdRozhrani();
+void Msg_ModulJePoskozen();
+// The server's reason follows the translated sentence as the server wrote it.
+void Msg_ModulJeDocasneOmezen(const QString &Reason);
+void Msg_ModulZLinkuNelzeSpustit();
+// The link's parameters come from outside (a web page): they are shown as plain text.
+void Msg_LinkNenalezen(const QString &LinkParams);
+int Msg_NelzeVytvoritMenu();
+
+// ---------------------------------------------------------------------------------------------
+// Settings, printing and export
+
+void Msg_UzivatelskeNastaveniJePoskozene();
+void Msg_ChybaNacitaniUzivatelskehoMenu();
+int Msg_TiskovySouborNenalezen(const QString &ReportFileName);
+void Msg_ExportSouborChyba();

@@ -1,7 +1,7 @@
 #include "StartupTestSupport.h"
 
 #include "program/startup/SelectedDatabase.h"
-#include "program/startup/ShellMessages.h"
+#include "fixtures/MsgBoxResponder.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
 
@@ -12,25 +12,21 @@
 
 namespace {
 
-// Records the messages instead of showing them.
-class TRecordedMessages : public IShellMessages
+// The boxes that say the "/b:" file was not found.
+int NotFoundBoxes(const TMsgBoxResponder &Boxes)
 {
-public:
-    TRecordedMessages() { SetShellMessages(this); }
-    ~TRecordedMessages() override { SetShellMessages(nullptr); }
-    int Msg_NenalezenSouborSParametry() override
-    {
-        ++NotFound;
-        return 1;
-    }
-    int NotFound = 0;
-};
+    int N = 0;
+    for (const auto &B : Boxes.Boxes)
+        if (B.Text == QStringLiteral("Soubor s parametry nebyl nalezen!") && B.Type == mtError)
+            ++N;
+    return N;
+}
 
 class CommandLineTest : public ::testing::Test
 {
 protected:
     TShellGlobalsGuard Guard;
-    TRecordedMessages Messages;
+    TMsgBoxResponder Messages;
     QTemporaryDir Dir;
 
     QString WriteFile(const QString &Name, const QByteArray &Bytes)
@@ -70,7 +66,7 @@ TEST_F(CommandLineTest, StartValuesAndResets)
     EXPECT_EQ(gSelectedDatabase.SelectedDatabaseType, sdCDBX);
     EXPECT_TRUE(gSelectedDatabase.IgnoreSelectedDatabaseServerAddress);
     EXPECT_EQ(gSelectedDatabase.SelectedPortVariant, spvAuto);
-    EXPECT_EQ(Messages.NotFound, 0);
+    EXPECT_EQ(NotFoundBoxes(Messages), 0);
 
     EXPECT_EQ(ZephroName, "Zephro - Informační centrum Orko");
     EXPECT_EQ(ZephroName2, "Zephro");
@@ -202,7 +198,7 @@ TEST_F(CommandLineTest, SwitchFileActsInPlace)
 {
     const QString File = WriteFile("params.txt", "/u:x \"/f:modul s mezerou\" /n:v\r\n/u:second-line\n");
     GetParamsZephro({"/u:before", "/b:" + File, "/f:after"});
-    EXPECT_EQ(Messages.NotFound, 0);
+    EXPECT_EQ(NotFoundBoxes(Messages), 0);
     EXPECT_EQ(LoginUser, "x");
     EXPECT_EQ(ModFastLoad, "modul s mezerou\r\nafter\r\n");
     EXPECT_TRUE(VERSING);
@@ -242,12 +238,11 @@ TEST_F(CommandLineTest, SwitchFileEncodings)
 TEST_F(CommandLineTest, MissingSwitchFileShowsTheMessageAndGoesOn)
 {
     GetParamsZephro({"/b:" + Dir.filePath("missing.txt"), "/u:jan"});
-    EXPECT_EQ(Messages.NotFound, 1);
+    EXPECT_EQ(NotFoundBoxes(Messages), 1);
     EXPECT_EQ(LoginUser, "jan");
     // A folder is no switch file either.
     GetParamsZephro({"/b:" + Dir.path()});
-    EXPECT_EQ(Messages.NotFound, 2);
-    EXPECT_EQ(TxtNenalezenSouborSParametry(), "Soubor s parametry nebyl nalezen!");
+    EXPECT_EQ(NotFoundBoxes(Messages), 2);
 }
 
 TEST_F(CommandLineTest, SecretValuesAreHiddenFromOtherProcesses)

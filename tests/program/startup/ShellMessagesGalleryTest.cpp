@@ -1,0 +1,98 @@
+// The gallery of the shell's boxes: an error box with links, the quit question with its
+// "do not ask again" button and the failed-logins box, at 96 and 144 DPI, written to
+// <build>/shell_messages.png.
+#include "fixtures/ZephroHostDouble.h"
+#include "package/visual/DialogPartsTestSupport.h"
+#include "package/visual/VisualTestCore.h"
+#include "package/visual/ZpWinControlTestSupport.h"
+
+#include "package/visual/ZpMsgDlg.h"
+#include "program/startup/MsgBoxes.h"
+#include "program/startup/ShellMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Shows the box as the user sees it, takes its picture under a title bar with its caption (the
+// offscreen platform draws no window frames) and closes it with OK.
+QImage Shot(const std::function<void()> &Show, int DPI)
+{
+    QImage Picture;
+    QString Caption;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *W : QApplication::topLevelWidgets())
+            if (auto *Dialog = dynamic_cast<TZpFormXDialog *>(W); Dialog && Dialog->isVisible()) {
+                Picture = Dialog->grab().toImage();
+                Caption = Dialog->Caption();
+                Dialog->SetModalResult(mrOk);
+            }
+    });
+    Show();
+    const int Bar = 24 * DPI / 96;
+    QImage Out(Picture.width(), Picture.height() + Bar, QImage::Format_ARGB32_Premultiplied);
+    Out.fill(Qt::white);
+    QPainter P(&Out);
+    QFont F(QStringLiteral("DejaVu Sans"));
+    F.setPixelSize(12 * DPI / 96);
+    P.setFont(F);
+    P.setPen(QColor(0x20, 0x20, 0x20));
+    P.drawText(QRect(8 * DPI / 96, 0, Out.width(), Bar), Qt::AlignVCenter | Qt::AlignLeft, Caption);
+    P.drawImage(0, Bar, Picture);
+    P.setPen(QColor(0xB0, 0xB0, 0xB0));
+    P.drawRect(Out.rect().adjusted(0, 0, -1, -1));
+    return Out;
+}
+
+QImage Section(int DPI)
+{
+    Screen->OverridePixelsPerInch(DPI);
+    const std::vector<QImage> Shots = {
+        Shot([] {
+            MsgError(QStringLiteral("<b>Záznam se nepodařilo uložit.</b><br>Co dělat v tomto případě, popisuje "
+                                    "<a href=\"https://wiki.orko.example/zephro/ulozeni\">nápověda</a>;<br>"
+                                    "pokud potíže přetrvají, napište na "
+                                    "<a href=\"mailto:podpora@orko.example\">podpora@orko.example</a>."));
+        }, DPI),
+        Shot([] {
+            MsgConfirmationYesEver(QStringLiteral("<b>Chcete ukončit Zephro?</b><br>Zobrazení této otázky lze "
+                                                  "nastavit v nastavení Zephra."));
+        }, DPI),
+        Shot([] { Msg_ViceNeplatnychPrihlaseni(); }, DPI),
+    };
+    Screen->OverridePixelsPerInch(0);
+    int W = 20, H = 0;
+    for (const QImage &I : Shots) {
+        W += I.width() + 20;
+        H = std::max(H, I.height());
+    }
+    QImage Out(W, H + 40, QImage::Format_ARGB32_Premultiplied);
+    Out.fill(QColor(0xF3, 0xF3, 0xF3));
+    QPainter P(&Out);
+    int X = 20;
+    for (const QImage &I : Shots) {
+        P.drawImage(X, 20, I);
+        X += I.width() + 20;
+    }
+    return Out;
+}
+
+TEST(ShellMessagesGallery, WritesShellMessagesPng)
+{
+    VisualTest::PinFontAndFreshCore();
+    DialogPartsTest::DialogPartsScope Parts;
+    TZephroHostDouble Host;
+    const QImage A = Section(96);
+    const QImage B = Section(144);
+    EXPECT_GT(B.width(), A.width() * 5 / 4) << "the boxes grow with the DPI";
+    EXPECT_TRUE(BaseTest::WriteGallery(A, B, QStringLiteral("shell_messages.png")));
+}
+
+} // namespace
