@@ -6,6 +6,7 @@
 
 #include "package/visual/VisualTestCore.h"
 
+#include "package/visual/ZpCore.h"
 #include "program/startup/MsgBoxes.h"
 #include "platform/PrintQt.h"
 
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -148,6 +150,28 @@ TEST_F(MsgBoxesTest, DisconnectWrapsTheTextAndIsTrueUnlessOk)
     EXPECT_TRUE(B.AutoClose);
     EXPECT_FALSE(B.OpenLinks);
     EXPECT_TRUE(B.HTML);
+}
+
+TEST_F(MsgBoxesTest, LinksOpenOnlyWhenAskedAndOnlyThroughTheCore)
+{
+    std::vector<QString> Opened;
+    GetZpCore()->OnExecuteAnchor = [&](TObject *, const QString &URL) { Opened.push_back(URL); };
+    bool Inert = false;
+    Boxes.Default = [&](const TMsgBoxResponder::TBox &) {
+        const TZpAnchorClickEvent &Click = TZpMsgDlg::Answering()->XText()->OnAnchorClick();
+        if (Click)
+            Click(nullptr, QStringLiteral("https://wiki.orko.example/zephro"));
+        else
+            Inert = true;
+        return int(mrOk);
+    };
+    const QString Text = QStringLiteral("Viz <a href=\"https://wiki.orko.example/zephro\">nápověda</a>.");
+    MsgBox(Text, QString(), {mbOK}, mtInformation, mbOK, mbCancel, false, true);
+    EXPECT_EQ(Opened, std::vector<QString>{QStringLiteral("https://wiki.orko.example/zephro")});
+    MsgError(Text);
+    EXPECT_TRUE(Inert) << "the variants leave links closed";
+    EXPECT_EQ(Opened.size(), 1u);
+    GetZpCore()->OnExecuteAnchor = nullptr;
 }
 
 TEST(MsgBoxesHTMLText, TheFirstLessThanMustComeBeforeTheFirstGreaterThan)
