@@ -19,6 +19,7 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -163,6 +164,25 @@ inline TColor PixelAt(const QImage &Img, int X, int Y)
 inline QImage Grab(TControl *Control)
 {
     return Control->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Pictures in one row, 20 pixels apart and around, on the galleries' grey.
+inline QImage SideBySide(const std::vector<QImage> &Shots)
+{
+    int W = 20, H = 0;
+    for (const QImage &I : Shots) {
+        W += I.width() + 20;
+        H = std::max(H, I.height());
+    }
+    QImage Out(W, H + 40, QImage::Format_ARGB32_Premultiplied);
+    Out.fill(QColor(0xF3, 0xF3, 0xF3));
+    QPainter P(&Out);
+    int X = 20;
+    for (const QImage &I : Shots) {
+        P.drawImage(X, 20, I);
+        X += I.width() + 20;
+    }
+    return Out;
 }
 
 // A gallery file in the build folder: the 96-DPI and the 144-DPI section under their titles.

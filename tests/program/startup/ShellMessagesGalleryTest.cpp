@@ -68,20 +68,7 @@ QImage Section(int DPI)
         Shot([] { Msg_ViceNeplatnychPrihlaseni(); }, DPI),
     };
     Screen->OverridePixelsPerInch(0);
-    int W = 20, H = 0;
-    for (const QImage &I : Shots) {
-        W += I.width() + 20;
-        H = std::max(H, I.height());
-    }
-    QImage Out(W, H + 40, QImage::Format_ARGB32_Premultiplied);
-    Out.fill(QColor(0xF3, 0xF3, 0xF3));
-    QPainter P(&Out);
-    int X = 20;
-    for (const QImage &I : Shots) {
-        P.drawImage(X, 20, I);
-        X += I.width() + 20;
-    }
-    return Out;
+    return BaseTest::SideBySide(Shots);
 }
 
 TEST(ShellMessagesGallery, WritesShellMessagesPng)
