@@ -1,7 +1,8 @@
 #pragma once
 // What the containers, forms and frames recognise of controls that come with later parts of the
-// package: the page container and the tab panel of the tab controls, the check box, the edit
-// inside a date-time picker and the drop-down panels of the input controls, and the data grid.
+// package: the page container and the tab panel of the tab controls, the check box (and the
+// containers that show its states), the edit inside a date-time picker and the drop-down panels
+// of the input controls, and the data grid.
 // Those classes implement these interfaces; the bulk value operations find them by them.
 class TStrings;
 class TWinControl;
@@ -44,6 +45,15 @@ public:
     virtual ~IZpCheckBox() = default;
     virtual bool GetChecked(int Index) = 0;
     virtual void SetChecked(int Index, bool Value) = 0;
+};
+
+// A container that shows the mix of its check boxes' states (the group box, the collapsible
+// panel): a check box tells it when its state changed, and it repaints.
+class IZpCheckStatesParent
+{
+public:
+    virtual ~IZpCheckStatesParent() = default;
+    virtual void CheckStatesChanged() = 0;
 };
 
 // The single-line data edit (TZpEdit); inside a date-time picker (TZpDateTimePicker, its parent's

@@ -3,7 +3,7 @@
 #include "package/visual/ZpCoolPanel.h"
 
 #include "package/foundation/ZpLng.h"
-#include "package/visual/ZpContainerSeams.h"
+#include "package/visual/ZpCheckBoxChildren.h"
 #include "package/visual/ZpCoreInterfaceFramework.h"
 #include "package/visual/ZpGraphics.h"
 #include "package/visual/ZpImageList.h"
@@ -18,12 +18,6 @@ namespace {
 // The animation's own message: the timer goes once the last step is done.
 constexpr UINT WM_ZP_ROLL_DONE = WM_USER + 1;
 constexpr int RollInterval = 10;
-
-// Strictly between the rectangle's edges.
-bool StrictlyInside(const TRect &R, int X, int Y)
-{
-    return X > R.Left && X < R.Right && Y > R.Top && Y < R.Bottom;
-}
 
 } // namespace
 
@@ -186,38 +180,14 @@ void TCustomZpCoolPanel::SetName(const QString &Value)
         SetText(Value);
 }
 
-std::vector<TControl *> TCustomZpCoolPanel::CheckBoxes() const
-{
-    std::vector<TControl *> L;
-    for (int i = 0; i < ControlCount(); ++i)
-        if (dynamic_cast<IZpCheckBox *>(Controls(i)))
-            L.push_back(Controls(i));
-    return L;
-}
-
 void TCustomZpCoolPanel::SetAllCheck(bool NewState)
 {
-    const std::vector<TControl *> L = CheckBoxes();
-    for (TControl *C : L)
-        dynamic_cast<IZpCheckBox *>(C)->SetChecked(0, NewState);
-    if (L.empty())
-        return;
-    TControl *Last = L.back();
-    auto *W = dynamic_cast<TZpWinControl *>(Last);
-    if (W && W->OnChange)
-        W->OnChange(W);
-    else if (Last->OnClick)
-        Last->OnClick(Last);
+    ZpSetAllCheckBoxChildren(this, NewState);
 }
 
-int TCustomZpCoolPanel::SelectIcon() const
+void TCustomZpCoolPanel::CheckStatesChanged()
 {
-    int Checked = 0, Unchecked = 0;
-    for (TControl *C : CheckBoxes())
-        (dynamic_cast<IZpCheckBox *>(C)->GetChecked(0) ? Checked : Unchecked)++;
-    if (Checked > 0 && Unchecked > 0)
-        return 469;
-    return Checked > 0 ? 466 : 465;
+    Repaint();
 }
 
 bool TCustomZpCoolPanel::AnyItemFocused()
@@ -345,7 +315,7 @@ void TCustomZpCoolPanel::Dispatch(TMessage &Message)
     case CM_DESIGNHITTEST: {
         UpdateButtonRects();
         const TPoint P = SmallPointToPoint(Message.LParam);
-        Message.Result = ButtonShown() && StrictlyInside(FCaption->FButtRect, P.X, P.Y) ? 1 : 0;
+        Message.Result = ButtonShown() && ZpStrictlyInside(FCaption->FButtRect, P.X, P.Y) ? 1 : 0;
         break;
     }
     default: TCustomZpPanel::Dispatch(Message);
@@ -520,12 +490,12 @@ void TCustomZpCoolPanel::UpdateHint(int X, int Y)
     const int Bar = FCaption->Height();
     QString Candidate;
     bool OnButton = true;
-    if (ButtonShown() && StrictlyInside(FCaption->FButtRect, X, Y)) {
+    if (ButtonShown() && ZpStrictlyInside(FCaption->FButtRect, X, Y)) {
         if (FCaption->ButtonKind() == cbkHide)
             Candidate = sTxtCoolPanelSkryt;
         else
             Candidate = FRolled ? sTxtCoolPanelOtevrit : sTxtCoolPanelZavrit;
-    } else if (SelectShown() && StrictlyInside(FCaption->FButtSelectedRect, X, Y)) {
+    } else if (SelectShown() && ZpStrictlyInside(FCaption->FButtSelectedRect, X, Y)) {
         Candidate = sTxtCoolPanelFiltrovat + QStringLiteral("<br>") + sTxtCoolPanelFiltrovat2;
     } else if (Y <= Bar) {
         OnButton = false;
@@ -555,7 +525,7 @@ void TCustomZpCoolPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X
 {
     TCustomZpPanel::MouseDown(Button, Shift, X, Y);
     UpdateButtonRects();
-    if (ButtonShown() && !StrictlyInside(FCaption->FButtRect, X, Y) && !AnyItemFocused() && !Busy())
+    if (ButtonShown() && !ZpStrictlyInside(FCaption->FButtRect, X, Y) && !AnyItemFocused() && !Busy())
         FocusFirstItem();
 }
 
@@ -563,13 +533,10 @@ void TCustomZpCoolPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, 
 {
     TCustomZpPanel::MouseUp(Button, Shift, X, Y);
     UpdateButtonRects();
-    if (ButtonShown() && StrictlyInside(FCaption->FButtRect, X, Y))
+    if (ButtonShown() && ZpStrictlyInside(FCaption->FButtRect, X, Y))
         Toggle();
-    if (SelectShown() && StrictlyInside(FCaption->FButtSelectedRect, X, Y)) {
-        bool AnyUnchecked = false;
-        for (TControl *C : CheckBoxes())
-            AnyUnchecked = AnyUnchecked || !dynamic_cast<IZpCheckBox *>(C)->GetChecked(0);
-        SetAllCheck(AnyUnchecked);
+    if (SelectShown() && ZpStrictlyInside(FCaption->FButtSelectedRect, X, Y)) {
+        SetAllCheck(ZpAnyCheckBoxChildUnchecked(this));
         Repaint();
     }
 }
@@ -582,9 +549,9 @@ void TCustomZpCoolPanel::WMLButtonDblClk(TMessage &Message)
         return;
     }
     UpdateButtonRects();
-    if (ButtonShown() && StrictlyInside(FCaption->FButtRect, P.X, P.Y))
+    if (ButtonShown() && ZpStrictlyInside(FCaption->FButtRect, P.X, P.Y))
         TCustomZpPanel::WMLButtonDblClk(Message);
-    else if (SelectShown() && StrictlyInside(FCaption->FButtSelectedRect, P.X, P.Y))
+    else if (SelectShown() && ZpStrictlyInside(FCaption->FButtSelectedRect, P.X, P.Y))
         return;
     else
         Toggle();
@@ -649,7 +616,7 @@ void TCustomZpCoolPanel::Paint()
             DrawIcon(FCaption->FButtRect, Index);
         }
         if (SelectShown())
-            DrawIcon(FCaption->FButtSelectedRect, SelectIcon());
+            DrawIcon(FCaption->FButtSelectedRect, ZpCheckBoxChildrenImage(this));
 
         C->Pen()->SetColor(clGray);
         C->MoveTo(0, Bar - 1);

@@ -6,6 +6,7 @@
 // unchecks every check box placed directly on the panel. The bar shows context hints for its
 // buttons; the panel's own hint shows over the bar only. The expanded height and the collapsed
 // flag are the panel's settings string.
+#include "package/visual/ZpContainerSeams.h"
 #include "package/visual/ZpPanel.h"
 
 #include <memory>
@@ -87,7 +88,7 @@ private:
     TCustomZpCoolPanel *FCoolPanel;
 };
 
-class TCustomZpCoolPanel : public TCustomZpPanel
+class TCustomZpCoolPanel : public TCustomZpPanel, public IZpCheckStatesParent
 {
     ZP_CLASSNAME(TCustomZpCoolPanel)
 public:
@@ -145,6 +146,8 @@ public:
     // Every direct child check box gets the state directly; the last one then reports the batch
     // once (OnChange, or OnClick without one).
     void SetAllCheck(bool NewState);
+    // A check box on the panel changed its state: the select button shows the new mix.
+    void CheckStatesChanged() override;
     // Whether a windowed descendant that can take the focus has it.
     bool AnyItemFocused();
 
@@ -183,9 +186,6 @@ private:
     void StartRollTimer(bool Hiding);
     void SetIsHot(bool Value);
     void UpdateHint(int X, int Y);
-    // The direct child check boxes, in control order.
-    std::vector<TControl *> CheckBoxes() const;
-    int SelectIcon() const;
     bool Busy() const;
 
     bool FRolled = false;

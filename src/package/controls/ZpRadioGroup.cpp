@@ -1,0 +1,232 @@
+#include "package/controls/ZpRadioGroup.h"
+
+#include "platform/StringList.h"
+
+#include <algorithm>
+
+TZpGroupButton::TZpGroupButton(TCustomZpRadioGroup *RadioGroup) : TZpRadioButton(RadioGroup), FGroup(RadioGroup)
+{
+    FGroup->FButtons.push_back(this);
+    SetEnabled(FGroup->Enabled());
+    SetParentShowHint(false);
+    OnCanChange = [this](TObject *, bool &Can) { Can = FGroup->CanChange(); };
+    OnChange = [this](TObject *Sender) { FGroup->ItemChange(Sender); };
+    SetParent(FGroup);
+    SetGroupIndex(0);
+    SetUseRecoloring(FGroup->FUseRecoloring);
+}
+
+TZpGroupButton::~TZpGroupButton()
+{
+    auto &L = FGroup->FButtons;
+    L.erase(std::remove(L.begin(), L.end(), this), L.end());
+}
+
+void TZpGroupButton::KeyDown(WORD &Key, TShiftState Shift)
+{
+    TZpRadioButton::KeyDown(Key, Shift);
+    FGroup->KeyDown(Key, Shift);
+}
+
+void TZpGroupButton::KeyPress(QChar &Key)
+{
+    TZpRadioButton::KeyPress(Key);
+    FGroup->KeyPress(Key);
+    if ((Key == QChar(8) || Key == QLatin1Char(' ')) && !FGroup->CanModify())
+        Key = QChar(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TCustomZpRadioGroup::TCustomZpRadioGroup(TComponent *AOwner)
+    : TCustomZpGroupBox(AOwner), FItems(std::make_unique<TStringList>())
+{
+    SetControlStyle(TControlStyle{csSetCaption, csDoubleClicks, csOpaque});
+    FItems->OnChange = [this](TObject *Sender) { ItemsChange(Sender); };
+}
+
+TCustomZpRadioGroup::~TCustomZpRadioGroup()
+{
+    SetButtonCount(0);
+    FItems->OnChange = nullptr;
+}
+
+TStrings *TCustomZpRadioGroup::Items() const
+{
+    return FItems.get();
+}
+
+void TCustomZpRadioGroup::SetItems(TStrings *Value)
+{
+    FItems->Assign(Value);
+}
+
+void TCustomZpRadioGroup::SetColumns(int Value)
+{
+    Value = std::clamp(Value, 1, 16);
+    if (FColumns == Value)
+        return;
+    FColumns = Value;
+    ArrangeButtons();
+    Invalidate();
+}
+
+void TCustomZpRadioGroup::SetItemIndex(int Value)
+{
+    if (FReading) {
+        FItemIndex = Value;
+        return;
+    }
+    Value = std::clamp(Value, -1, ButtonCount() - 1);
+    if (FItemIndex == Value)
+        return;
+    if (FItemIndex >= 0 && FItemIndex < ButtonCount())
+        FButtons[std::size_t(FItemIndex)]->SetChecked(0, false);
+    FItemIndex = Value;
+    if (FItemIndex >= 0)
+        FButtons[std::size_t(FItemIndex)]->SetChecked(0, true);
+}
+
+void TCustomZpRadioGroup::SetUseRecoloring(bool Value)
+{
+    FUseRecoloring = Value;
+    for (TZpGroupButton *B : FButtons)
+        B->SetUseRecoloring(Value);
+}
+
+void TCustomZpRadioGroup::ReadState(const std::function<void()> &Read)
+{
+    FReading = true;
+    struct TDone
+    {
+        bool &Flag;
+        ~TDone() { Flag = false; }
+    } Done{FReading};
+    if (Read)
+        Read();
+    FReading = false;
+    UpdateButtons();
+}
+
+void TCustomZpRadioGroup::ItemsChange(TObject *)
+{
+    if (FReading)
+        return;
+    if (FItemIndex >= FItems->Count())
+        FItemIndex = FItems->Count() - 1;
+    UpdateButtons();
+}
+
+void TCustomZpRadioGroup::ItemChange(TObject *)
+{
+    if (FUpdating)
+        return;
+    FItemIndex = -1;
+    for (int i = ButtonCount() - 1; i >= 0; --i)
+        if (FButtons[std::size_t(i)]->GetChecked(0)) {
+            FItemIndex = i;
+            break;
+        }
+    DoChange();
+    Click();
+}
+
+void TCustomZpRadioGroup::SetButtonCount(int Value)
+{
+    while (ButtonCount() < Value)
+        new TZpGroupButton(this);
+    while (ButtonCount() > Value)
+        delete FButtons.back();
+}
+
+void TCustomZpRadioGroup::UpdateButtons()
+{
+    SetButtonCount(FItems->Count());
+    for (int i = ButtonCount() - 1; i >= 0; --i) {
+        TZpGroupButton *B = FButtons[std::size_t(i)];
+        B->SetCaption(FItems->Strings(i));
+        B->SetChecked(0, false);
+        B->SetCheckedEnter(false);
+    }
+    if (FItemIndex >= 0 && FItemIndex < ButtonCount()) {
+        FUpdating = true;
+        FButtons[std::size_t(FItemIndex)]->SetChecked(0, true);
+        FButtons[std::size_t(FItemIndex)]->SetCheckedEnter(true);
+        FUpdating = false;
+    }
+    ArrangeButtons();
+    Invalidate();
+}
+
+void TCustomZpRadioGroup::ArrangeButtons()
+{
+    if (FButtons.empty() || FReading)
+        return;
+    const int TopY = CaptionTextHeight() + 2;
+    const int C = (ClientWidth() - 16) / FColumns;
+    int Column = 0, Y = TopY;
+    bool FirstOfColumn = true;
+    for (TZpGroupButton *B : FButtons) {
+        B->SetBiDiMode(BiDiMode());
+        B->SetAutoSizeType(asVertical);
+        B->SetBounds(C * Column + 8, Y, C - 4, 1);
+        B->AutoSizeNow();
+        Y += B->Height();
+        if (Y > ClientHeight() - 2 && !FirstOfColumn && Column < FColumns - 1) {
+            ++Column;
+            B->SetBounds(C * Column + 8, TopY, B->Width(), B->Height());
+            Y = TopY + B->Height();
+        }
+        FirstOfColumn = false;
+    }
+}
+
+bool TCustomZpRadioGroup::CanAutoSize(int &NewWidth, int &NewHeight)
+{
+    if (!HandleAllocated() || Align() == alClient ||
+        (ComponentState().Contains(csDesigning) && ControlCount() == 0))
+        return false;
+    // One column: the group grows to its lines.
+    FColumns = 1;
+    const int WM = NeededCaptionWidth();
+    TRect Adjusted = ClientRect();
+    AdjustClientRect(Adjusted);
+    const int HA = ClientHeight() - Adjusted.Height();
+    const int WA = ClientWidth() - Adjusted.Width();
+    const TAlign A = Align();
+    const bool SideAligned = A == alNone || A == alLeft || A == alRight;
+    int Y = CaptionTextHeight() + 2, H = 0, MaxW = 0;
+    for (TZpGroupButton *B : FButtons) {
+        B->SetAutoSizeType(SideAligned ? asBoth : asVertical);
+        B->SetBounds(8, Y, SideAligned ? B->Width() : ClientWidth() - 16, 1);
+        B->AutoSizeNow();
+        Y += B->Height();
+        H += B->Height();
+        MaxW = std::max(MaxW, B->Width());
+    }
+    if (SideAligned)
+        NewWidth = FButtons.empty() ? WM : std::max(WM, MaxW + WA);
+    if (A == alNone || A == alTop || A == alBottom)
+        NewHeight = FButtons.empty() ? HA : H + HA;
+    if (A == alRight || A == alBottom)
+        RequestAlign();
+    return true;
+}
+
+void TCustomZpRadioGroup::Loaded()
+{
+    TCustomZpGroupBox::Loaded();
+    ArrangeButtons();
+}
+
+void TCustomZpRadioGroup::CMFontChanged(TMessage &Message)
+{
+    TCustomZpGroupBox::CMFontChanged(Message);
+    ArrangeButtons();
+}
+
+void TCustomZpRadioGroup::WMSize(TMessage &Message)
+{
+    TCustomZpGroupBox::WMSize(Message);
+    ArrangeButtons();
+}

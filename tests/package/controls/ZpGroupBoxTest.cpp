@@ -1,0 +1,216 @@
+// The group box with its select button, and the radio group.
+#include "CheckTestSupport.h"
+
+#include "package/controls/ZpGroupBox.h"
+#include "package/controls/ZpRadioGroup.h"
+#include "package/visual/ZpImageList.h"
+#include "package/visual/ZpStripGenerator.h"
+#include "platform/StringList.h"
+
+using namespace CheckTest;
+
+namespace {
+
+class GroupBoxTest : public TCheckFormTest
+{
+protected:
+    void SetUp() override
+    {
+        TCheckFormTest::SetUp();
+        GetZpCore()->GetDPIInfoForDPI(96)->GetCoreZpImageList(ilt16, true)->LoadFromImage(MakePlaceholderStrip(16));
+    }
+    TZpGroupBox *Box(TGroupBoxStyle Style)
+    {
+        auto *G = new TZpGroupBox(Form.get());
+        G->SetParent(Form.get());
+        G->SetAutoSize(false);
+        G->SetBounds(10, 10, 300, 140);
+        G->SetStyle(Style);
+        G->SetCaption(QStringLiteral("Podpis"));
+        return G;
+    }
+    TZpRadioGroup *RadioGroup(int Lines, int Height)
+    {
+        auto *G = new TZpRadioGroup(Form.get());
+        G->SetParent(Form.get());
+        G->SetAutoSize(false);
+        G->SetBounds(10, 10, 300, Height);
+        G->SetCaption(QStringLiteral("Způsob odeslání"));
+        for (int i = 0; i < Lines; ++i)
+            G->Items()->Add(QStringLiteral("Položka %1").arg(i + 1));
+        return G;
+    }
+};
+
+} // namespace
+
+TEST_F(GroupBoxTest, TheSelectButtonChecksAllThenNoneWithOneChangePerClick)
+{
+    TZpGroupBox *G = Box(gpBox);
+    G->SetSelectBtnVisible(true);
+    auto L = Three(false, true, false, G);
+    int LastChanges = 0, FirstChanges = 0;
+    L[2]->OnChange = [&](TObject *) { ++LastChanges; };
+    L[0]->OnChange = [&](TObject *) { ++FirstChanges; };
+    auto ButtonImage = [G] {
+        const QImage Img = BaseTest::Grab(G);
+        const TRect R = G->SelectBtnRect();
+        return BaseTest::PixelAt(Img, R.Left + 8, R.Top + 3);
+    };
+    auto Colour = [](int Index) {
+        const QRgb C = PlaceholderColor(Index);
+        return TColor(RGB(qRed(C), qGreen(C), qBlue(C)));
+    };
+    EXPECT_EQ(ButtonImage(), Colour(469));
+    const TPoint Button = Centre(G->SelectBtnRect());
+    ClickAt(G, Button);
+    EXPECT_EQ(States(L), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(LastChanges, 1);
+    EXPECT_EQ(FirstChanges, 0);
+    EXPECT_EQ(ButtonImage(), Colour(466));
+    ClickAt(G, Button);
+    EXPECT_EQ(States(L), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(LastChanges, 2);
+    EXPECT_EQ(ButtonImage(), Colour(465));
+    // A box checked by the user shows at once.
+    ClickMark(L[1]);
+    EXPECT_EQ(ButtonImage(), Colour(469));
+
+    G->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(Button.X, Button.Y));
+    EXPECT_EQ(G->Hint(), QStringLiteral("Rychlé nastavení položek...<br>Vybrat vše / zrušit vše"));
+    // Without the button a click there does nothing.
+    G->SetSelectBtnVisible(false);
+    ClickAt(G, Button);
+    EXPECT_EQ(States(L), (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(GroupBoxTest, TheClientAreaLeavesRoomForTheCaptionAndTheFrame)
+{
+    for (TGroupBoxStyle S : {gpBox, gpHeader, gpDetail}) {
+        TZpGroupBox *G = Box(S);
+        const int TextH = G->CaptionTextHeight();
+        EXPECT_GE(TextH, 16);
+        auto *Child = new TZpCheckBox(Form.get());
+        Child->SetParent(G);
+        Child->SetAlign(alClient);
+        G->Realign();
+        const TRect R = Child->BoundsRect();
+        const int Side = S == gpHeader ? 0 : 2;
+        EXPECT_EQ(R, TRect(Side, TextH + 2, 300 - Side, 140 - Side)) << int(S);
+        delete G;
+    }
+}
+
+TEST_F(GroupBoxTest, AutoSizeFitsTheChildrenAndTheCaption)
+{
+    TZpGroupBox *G = Box(gpBox);
+    auto *C = new TZpCheckBox(Form.get());
+    C->SetParent(G);
+    C->SetAutoSizeType(asNone);
+    C->SetBounds(40, 60, 100, 20);
+    G->SetAutoSize(true);
+    const int TextH = G->CaptionTextHeight();
+    // The child moves to the client area's corner; the box wraps it.
+    EXPECT_EQ(C->Left(), 2);
+    EXPECT_EQ(C->Top(), TextH + 2);
+    EXPECT_EQ(G->Height(), 20 + TextH + 2 + 2);
+    EXPECT_EQ(G->Width(), 100 + 4);
+    G->SetCaption(QStringLiteral("Velmi dlouhý popis skupiny, delší než její obsah"));
+    G->SetAutoSize(false);
+    G->SetAutoSize(true);
+    EXPECT_GT(G->Width(), 200);
+}
+
+TEST_F(GroupBoxTest, RadioGroupLimitsColumnsAndItemIndex)
+{
+    TZpRadioGroup *G = RadioGroup(3, 140);
+    G->SetColumns(0);
+    EXPECT_EQ(G->Columns(), 1);
+    G->SetColumns(17);
+    EXPECT_EQ(G->Columns(), 16);
+    G->SetItemIndex(5);
+    EXPECT_EQ(G->ItemIndex(), 2);
+    EXPECT_TRUE(G->Buttons(2)->GetChecked(0));
+    G->SetItemIndex(-3);
+    EXPECT_EQ(G->ItemIndex(), -1);
+    EXPECT_FALSE(G->Buttons(2)->GetChecked(0));
+
+    // Deleting a line past the checked one keeps it; deleting the last line lowers it.
+    G->Items()->Add(QStringLiteral("Čtvrtá"));
+    G->SetItemIndex(2);
+    G->Items()->Delete(3);
+    EXPECT_EQ(G->ItemIndex(), 2);
+    EXPECT_TRUE(G->Buttons(2)->GetChecked(0));
+    G->Items()->Delete(2);
+    EXPECT_EQ(G->ItemIndex(), 1);
+    EXPECT_EQ(G->ButtonCount(), 2);
+    EXPECT_TRUE(G->Buttons(1)->GetChecked(0));
+    EXPECT_TRUE(G->Buttons(1)->CheckedEnter());
+    EXPECT_EQ(G->Buttons(1)->Caption(), QStringLiteral("Položka 2"));
+}
+
+TEST_F(GroupBoxTest, RadioGroupClicksSetTheIndexAndFireOnce)
+{
+    TZpRadioGroup *G = RadioGroup(3, 140);
+    TEvents E;
+    E.Watch(G);
+    ClickMark(G->Buttons(1));
+    EXPECT_EQ(G->ItemIndex(), 1);
+    EXPECT_EQ(E.Changes, 1);
+    EXPECT_EQ(E.Clicks, 1);
+    // Set from code: no events.
+    G->SetItemIndex(0);
+    EXPECT_EQ(E.Changes, 1);
+    // The group's veto holds for its buttons.
+    G->OnCanChange = [](TObject *, bool &Can) { Can = false; };
+    ClickMark(G->Buttons(2));
+    EXPECT_EQ(G->ItemIndex(), 0);
+}
+
+TEST_F(GroupBoxTest, ATallRadioGroupFillsTheFirstColumnThenTheNext)
+{
+    TZpRadioGroup *G = RadioGroup(14, 110);
+    G->SetColumns(2);
+    const int TopY = G->CaptionTextHeight() + 2;
+    const int C = (G->ClientWidth() - 16) / 2;
+    int FirstColumn = 0;
+    for (int i = 0; i < G->ButtonCount(); ++i) {
+        TZpGroupButton *B = G->Buttons(i);
+        EXPECT_GT(B->Height(), 1);
+        EXPECT_EQ(B->Width(), C - 4);
+        if (B->Left() == 8) {
+            EXPECT_EQ(FirstColumn, i) << "the first column is one run";
+            ++FirstColumn;
+            EXPECT_LE(B->Top() + B->Height(), G->ClientHeight() - 2);
+        } else {
+            EXPECT_EQ(B->Left(), C + 8);
+        }
+    }
+    ASSERT_GT(FirstColumn, 1);
+    ASSERT_LT(FirstColumn, 14);
+    // The next button would have passed the bottom; the second column begins at the top and,
+    // being the last, takes the rest.
+    TZpGroupButton *Last1 = G->Buttons(FirstColumn - 1), *First2 = G->Buttons(FirstColumn);
+    EXPECT_GT(Last1->Top() + Last1->Height() + First2->Height(), G->ClientHeight() - 2);
+    EXPECT_EQ(First2->Top(), TopY);
+    EXPECT_GT(G->Buttons(13)->Top() + G->Buttons(13)->Height(), G->ClientHeight() - 2);
+}
+
+TEST_F(GroupBoxTest, RadioGroupReadsItsStateBeforeItsButtons)
+{
+    TZpRadioGroup *G = RadioGroup(0, 140);
+    G->ReadState([G] {
+        G->SetItemIndex(4);
+        auto *Lines = new TStringList;
+        for (const char *S : {"a", "b", "c", "d", "e"})
+            Lines->Add(QString::fromUtf8(S));
+        G->SetItems(Lines);
+        delete Lines;
+        EXPECT_EQ(G->ButtonCount(), 0);
+    });
+    EXPECT_EQ(G->ButtonCount(), 5);
+    EXPECT_EQ(G->ItemIndex(), 4);
+    EXPECT_TRUE(G->Buttons(4)->GetChecked(0));
+    G->SetUseRecoloring(false);
+    EXPECT_FALSE(G->Buttons(0)->UseRecoloring());
+}
