@@ -603,6 +603,9 @@ void TCustomZpRadioCheckControl::Dispatch(TMessage &Message)
         return;
     }
     TZpDataControlWithCanvas::Dispatch(Message);
+    // The reading order moves the mark and the captions.
+    if (Message.Msg == CM_BIDIMODECHANGED)
+        Invalidate();
 }
 
 void TCustomZpRadioCheckControl::ChangeScale(int M, int D)

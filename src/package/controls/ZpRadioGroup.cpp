@@ -174,7 +174,9 @@ void TCustomZpRadioGroup::ArrangeButtons()
         Y += B->Height();
         if (Y > ClientHeight() - 2 && !FirstOfColumn && Column < FColumns - 1) {
             ++Column;
-            B->SetBounds(C * Column + 8, TopY, B->Width(), B->Height());
+            // Measured again at the top: near the bottom its room was cut short.
+            B->SetBounds(C * Column + 8, TopY, C - 4, 1);
+            B->AutoSizeNow();
             Y = TopY + B->Height();
         }
         FirstOfColumn = false;
