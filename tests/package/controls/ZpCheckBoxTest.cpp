@@ -5,6 +5,7 @@
 #include "package/visual/ZpCaption.h"
 #include "package/visual/ZpPopupMenu.h"
 
+#include <QCursor>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -346,4 +347,60 @@ TEST_F(CheckBoxTest, TheSelectButtonShowsInAGroupWithItsHintAndGoesOnLeave)
     B->DoMouseLeave();
     EXPECT_FALSE(B->SelectButtonVisible());
     EXPECT_EQ(B->Hint(), QStringLiteral("Vlastní"));
+}
+
+TEST_F(CheckBoxTest, TheSelectButtonAndTheContextMenuOpenTheBulkMenu)
+{
+    auto L = Three(true, false, false);
+    TZpCheckBox *B = L[1];
+    B->SetAutoSizeType(asNone);
+    B->SetBounds(10, 10, 200, 20);
+    int Opened = 0;
+    auto ChooseFirst = [&] {
+        QTimer::singleShot(0, [&] {
+            QMenu *Open = CheckPopUp() ? CheckPopUp()->OpenMenu() : nullptr;
+            ASSERT_NE(Open, nullptr);
+            EXPECT_EQ(Open->actions().size(), 5);
+            ++Opened;
+            Open->setActiveAction(Open->actions().at(0));
+            QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(Open, &Enter);
+        });
+    };
+    B->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    ChooseFirst();
+    ClickAt(B, Centre(B->SelectButtonRect()));
+    EXPECT_EQ(Opened, 1);
+    // "Vyber aktuální" for the second box; the click on the button toggled nothing itself.
+    EXPECT_EQ(States(L), (std::vector<bool>{false, true, false}));
+
+    QCursor::setPos(B->mapToGlobal(QPoint(20, 10)));
+    ChooseFirst();
+    L[2]->Perform(WM_CONTEXTMENU, 0, 0);
+    B->Perform(WM_CONTEXTMENU, 0, 0);
+    EXPECT_EQ(Opened, 2);
+    EXPECT_TRUE(B->Focused());
+    QCursor::setPos(QPoint(5000, 5000));
+}
+
+TEST_F(CheckBoxTest, AMarkOnTheRightIsWhereTheClicksGo)
+{
+    auto *B = Make<TZpCheckBox>(10, 10, QStringLiteral("Vpravo"), -1);
+    B->SetAutoSizeType(asNone);
+    B->SetBounds(10, 10, 200, 20);
+    B->SetButtonPosition(bpRight);
+    const TRect M = B->MarkRect();
+    EXPECT_EQ(M.Right, 200 - 2);
+    EXPECT_EQ(M.Width(), 13);
+    ClickAt(B, Centre(M));
+    EXPECT_EQ(B->State(), acbChecked);
+    B->SetIndent(20);
+    EXPECT_EQ(B->MarkRect(), M);
+    B->SetButtonPosition(bpLeft);
+    EXPECT_EQ(B->MarkRect().Left, 22);
+    // The mark is painted where it is hit.
+    B->Repaint();
+    const QImage Img = BaseTest::Grab(B);
+    const TRect L = B->MarkRect();
+    EXPECT_NE(BaseTest::PixelAt(Img, L.Left + 6, L.Top + 6), BaseTest::PixelAt(Img, 5, 10));
 }

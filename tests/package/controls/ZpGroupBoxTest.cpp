@@ -214,3 +214,31 @@ TEST_F(GroupBoxTest, RadioGroupReadsItsStateBeforeItsButtons)
     G->SetUseRecoloring(false);
     EXPECT_FALSE(G->Buttons(0)->UseRecoloring());
 }
+
+TEST_F(GroupBoxTest, TheCaptionGapIsAsWideWhateverTheAlignment)
+{
+    // The gap is where the top frame line is broken.
+    auto Gap = [this](TAlignFlags Align) {
+        TZpGroupBox *G = Box(gpBox);
+        G->CaptionInfo()->SetAlignmentHorz(Align);
+        G->Repaint();
+        const QImage Img = BaseTest::Grab(G);
+        const int Y = G->CaptionTextHeight() / 2 - 1;
+        const TColor Frame = BaseTest::PixelAt(Img, 1, Y);
+        int L = 2, R = 297;
+        while (L < R && BaseTest::PixelAt(Img, L, Y) == Frame)
+            ++L;
+        while (R > L && BaseTest::PixelAt(Img, R, Y) == Frame)
+            --R;
+        delete G;
+        return std::pair{L, R + 1};
+    };
+    const auto [L1, R1] = Gap(afLeft);
+    const auto [L2, R2] = Gap(afRight);
+    const auto [L3, R3] = Gap(afCenter);
+    EXPECT_EQ(L1, 8);
+    EXPECT_EQ(R2, 300 - 8);
+    EXPECT_EQ(R1 - L1, R2 - L2);
+    EXPECT_NEAR(R3 - L3, R1 - L1, 1);
+    EXPECT_NEAR(L3 - 8, 300 - 8 - R3, 1);
+}
