@@ -297,40 +297,34 @@ void TZpCheckBox::Bulk(const std::function<void(std::vector<TZpCheckBox *> &)> &
     DoChange();
 }
 
+void TZpCheckBox::SetAffected(bool Others, std::optional<bool> This)
+{
+    Bulk([this, Others, This](std::vector<TZpCheckBox *> &L) {
+        for (TZpCheckBox *B : L)
+            B->SetChecked(0, Others);
+        if (This && Editable())
+            SetChecked(0, *This);
+    });
+}
+
 void TZpCheckBox::CheckOnlyOne(TObject *)
 {
-    Bulk([this](std::vector<TZpCheckBox *> &L) {
-        for (TZpCheckBox *B : L)
-            B->SetChecked(0, false);
-        if (Editable())
-            SetChecked(0, true);
-    });
+    SetAffected(false, true);
 }
 
 void TZpCheckBox::CheckAllWithoutOne(TObject *)
 {
-    Bulk([this](std::vector<TZpCheckBox *> &L) {
-        for (TZpCheckBox *B : L)
-            B->SetChecked(0, true);
-        if (Editable())
-            SetChecked(0, false);
-    });
+    SetAffected(true, false);
 }
 
 void TZpCheckBox::CheckAll(TObject *)
 {
-    Bulk([](std::vector<TZpCheckBox *> &L) {
-        for (TZpCheckBox *B : L)
-            B->SetChecked(0, true);
-    });
+    SetAffected(true, std::nullopt);
 }
 
 void TZpCheckBox::CheckNone(TObject *)
 {
-    Bulk([](std::vector<TZpCheckBox *> &L) {
-        for (TZpCheckBox *B : L)
-            B->SetChecked(0, false);
-    });
+    SetAffected(false, std::nullopt);
 }
 
 void TZpCheckBox::CheckInvert(TObject *)

@@ -5,6 +5,8 @@
 #include "package/controls/ZpRadioCheckControl.h"
 #include "package/visual/ZpContainerSeams.h"
 
+#include <optional>
+
 class TZpPopupMenu;
 
 class TZpCheckBox : public TCustomZpRadioCheckControl, public IZpCheckBox
@@ -64,6 +66,8 @@ private:
     bool Editable() const { return Enabled() && !ReadOnly(); }
     // Runs Change with the gate's consent and a parent, then OnClick and OnChange.
     void Bulk(const std::function<void(std::vector<TZpCheckBox *> &)> &Change);
+    // Every affected box := Others, then this one := This (when given and editable).
+    void SetAffected(bool Others, std::optional<bool> This);
     bool StrictlyInSelectButton(int X, int Y) const;
     void UpdateSelectHint(int X, int Y);
     void PutHintBack();
