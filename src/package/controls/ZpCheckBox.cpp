@@ -165,6 +165,8 @@ void TZpCheckBox::Paint()
         [this](TZpStyle &S) { S.DrawCheckBox(Canvas()); });
     if (!FSelectBtnVisible)
         return;
+    Canvas()->Pen()->SetStyle(psSolid);
+    Canvas()->Pen()->SetWidth(1);
     PaintBoxAsButton(Canvas(), FSelectBtnRect, clWhite, 0);
     if (TZpImageList *L = GetCoreZpImageList(ImageListForControlType()))
         L->DrawBetter(Canvas(), FSelectBtnRect.Left, FSelectBtnRect.Top + (FSelectBtnRect.Height() - L->Height()) / 2,
