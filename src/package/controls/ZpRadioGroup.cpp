@@ -194,7 +194,6 @@ bool TCustomZpRadioGroup::CanAutoSize(int &NewWidth, int &NewHeight)
     TRect Adjusted = ClientRect();
     AdjustClientRect(Adjusted);
     const int HA = ClientHeight() - Adjusted.Height();
-    const int WA = ClientWidth() - Adjusted.Width();
     const TAlign A = Align();
     const bool SideAligned = A == alNone || A == alLeft || A == alRight;
     int Y = CaptionTextHeight() + 2, H = 0, MaxW = 0;
@@ -206,8 +205,10 @@ bool TCustomZpRadioGroup::CanAutoSize(int &NewWidth, int &NewHeight)
         H += B->Height();
         MaxW = std::max(MaxW, B->Width());
     }
+    // The buttons are arranged 8 pixels in from the client's sides and 4 narrower than their
+    // column: the group leaves that room, or its widest caption would be cut.
     if (SideAligned)
-        NewWidth = FButtons.empty() ? WM : std::max(WM, MaxW + WA);
+        NewWidth = FButtons.empty() ? WM : std::max(WM, MaxW + 16 + 4 + Width() - ClientWidth());
     if (A == alNone || A == alTop || A == alBottom)
         NewHeight = FButtons.empty() ? HA : H + HA;
     if (A == alRight || A == alBottom)

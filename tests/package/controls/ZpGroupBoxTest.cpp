@@ -242,3 +242,32 @@ TEST_F(GroupBoxTest, TheCaptionGapIsAsWideWhateverTheAlignment)
     EXPECT_NEAR(R3 - L3, R1 - L1, 1);
     EXPECT_NEAR(L3 - 8, 300 - 8 - R3, 1);
 }
+
+TEST_F(GroupBoxTest, AnAutoSizedRadioGroupTakesOneColumnAndFitsItsLines)
+{
+    auto *G = new TZpRadioGroup(Form.get());
+    G->SetParent(Form.get());
+    G->SetBounds(10, 10, 300, 200);
+    G->SetColumns(3);
+    G->SetCaption(QStringLiteral("Krátký"));
+    for (const char *S : {"Osobně", "Poštou", "Datovou schránkou s dodejkou"})
+        G->Items()->Add(QString::fromUtf8(S));
+    ASSERT_TRUE(G->AutoSize());
+    G->SetAutoSize(false);
+    G->SetAutoSize(true);
+    EXPECT_EQ(G->Columns(), 1);
+    int H = 0, MaxRight = 0;
+    for (int i = 0; i < G->ButtonCount(); ++i) {
+        H += G->Buttons(i)->Height();
+        MaxRight = std::max(MaxRight, G->Buttons(i)->Left() + G->Buttons(i)->Width());
+        EXPECT_EQ(G->Buttons(i)->Left(), 8);
+    }
+    const int TextH = G->CaptionTextHeight();
+    EXPECT_EQ(G->Height(), H + TextH + 2 + 2);
+    EXPECT_LT(G->Width(), 300);
+    EXPECT_EQ(G->Width(), MaxRight + 4 + 8);
+    // The widest button, arranged again in the fitted group, has the room its caption needs.
+    G->Buttons(2)->SetAutoSizeType(asBoth);
+    EXPECT_FALSE(G->Buttons(2)->AutoSizeNow());
+    EXPECT_EQ(G->Buttons(2)->Top() + G->Buttons(2)->Height(), TextH + 2 + H);
+}
