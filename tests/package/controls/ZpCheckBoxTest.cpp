@@ -303,7 +303,8 @@ TEST_F(CheckBoxTest, ABoxFreedUnderItsOpenMenuIsSkippedAndTheMenuSurvives)
     QPointer<TZpCheckBox> Asked(L[0]);
     TZpPopupMenu *Menu = L[0]->iCreatePopUp();
     bool Acted = false;
-    QTimer::singleShot(0, [&] {
+    QObject Scope;
+    QTimer::singleShot(0, &Scope, [&] {
         QMenu *Open = Menu->OpenMenu();
         ASSERT_NE(Open, nullptr);
         // The box goes while its menu is shown: the shared menu stays.
@@ -356,8 +357,10 @@ TEST_F(CheckBoxTest, TheSelectButtonAndTheContextMenuOpenTheBulkMenu)
     B->SetAutoSizeType(asNone);
     B->SetBounds(10, 10, 200, 20);
     int Opened = 0;
+    // The timers go with the test should a menu not open.
+    QObject Scope;
     auto ChooseFirst = [&] {
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &Scope, [&] {
             QMenu *Open = CheckPopUp() ? CheckPopUp()->OpenMenu() : nullptr;
             ASSERT_NE(Open, nullptr);
             EXPECT_EQ(Open->actions().size(), 5);
