@@ -1,12 +1,9 @@
 #include "platform/Menus.h"
 
-#include "platform/Application.h"
-
-#include <QAction>
-#include <QActionGroup>
 #include <QMenu>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -33,6 +30,15 @@ QString KeyName(WORD Key)
             return QLatin1String(K.Name);
     return QString();
 }
+
+// Every item alive, by its number; never freed, so items that static objects own may go last.
+std::unordered_map<std::uint64_t, TMenuItem *> &LiveItems()
+{
+    static auto *Items = new std::unordered_map<std::uint64_t, TMenuItem *>;
+    return *Items;
+}
+
+std::uint64_t LastSerial = 0;
 
 } // namespace
 
@@ -119,14 +125,36 @@ QString StripHotkey(const QString &Text)
 
 // ---------------------------------------------------------------------------------------------
 
-TMenuItem::TMenuItem(TComponent *AOwner) : TComponent(AOwner) {}
+TMenuItem::TMenuItem(TComponent *AOwner) : TComponent(AOwner), FSerial(++LastSerial)
+{
+    LiveItems().emplace(FSerial, this);
+}
 
 TMenuItem::~TMenuItem()
 {
     Destroying();
+    LiveItems().erase(FSerial);
     Clear();
     if (FParent)
         FParent->Remove(this);
+}
+
+TMenuItem *TMenuItem::FindBySerial(std::uint64_t Serial)
+{
+    const auto It = LiveItems().find(Serial);
+    return It == LiveItems().end() ? nullptr : It->second;
+}
+
+TBitmap *TMenuItem::Bitmap()
+{
+    if (!FBitmap)
+        FBitmap = std::make_unique<TBitmap>();
+    return FBitmap.get();
+}
+
+bool TMenuItem::HasBitmap() const
+{
+    return FBitmap && FBitmap->Width() > 0;
 }
 
 void TMenuItem::Changed() {}
@@ -336,86 +364,6 @@ void TPopupMenu::DoPopup(TObject *Sender)
 {
     if (OnPopup)
         OnPopup(Sender);
-}
-
-namespace {
-
-void Fill(QMenu *Menu, TMenuItem *Root, std::vector<std::pair<QAction *, TMenuItem *>> &Map)
-{
-    std::map<int, QActionGroup *> Groups;
-    for (int i = 0; i < Root->Count(); ++i) {
-        TMenuItem *I = Root->Items(i);
-        if (!I->Visible())
-            continue;
-        if (I->IsLine()) {
-            Menu->addSeparator();
-            continue;
-        }
-        QString Caption = I->Caption();
-        const QString SC = ShortCutToText(I->ShortCut());
-        if (!SC.isEmpty())
-            Caption += QLatin1Char('\t') + SC;
-        if (I->Count() > 0) {
-            QMenu *Sub = Menu->addMenu(Caption);
-            Sub->setEnabled(I->Enabled());
-            Fill(Sub, I, Map);
-            continue;
-        }
-        QAction *A = Menu->addAction(Caption);
-        A->setEnabled(I->Enabled());
-        if (I->Checked() || I->AutoCheck() || I->RadioItem()) {
-            A->setCheckable(true);
-            A->setChecked(I->Checked());
-        }
-        if (I->RadioItem()) {
-            QActionGroup *&G = Groups[I->GroupIndex()];
-            if (!G)
-                G = new QActionGroup(Menu);
-            G->addAction(A);
-        }
-        if (I->Default()) {
-            QFont F = A->font();
-            F.setBold(true);
-            A->setFont(F);
-        }
-        Map.emplace_back(A, I);
-    }
-}
-
-} // namespace
-
-void TPopupMenu::Popup(int X, int Y)
-{
-    CloseMenu();
-    DoPopup(this);
-    QMenu Menu;
-    std::vector<std::pair<QAction *, TMenuItem *>> Map;
-    Fill(&Menu, Items(), Map);
-    if (Menu.isEmpty())
-        return;
-    FOpenMenu = &Menu;
-    QPoint Pos(X, Y);
-    const int W = Menu.sizeHint().width();
-    if (FAlignment == paRight)
-        Pos.rx() -= W;
-    else if (FAlignment == paCenter)
-        Pos.rx() -= W / 2;
-    QAction *Chosen = Menu.exec(Pos);
-    FOpenMenu = nullptr;
-    if (OnClose)
-        OnClose(this);
-    if (!Chosen)
-        return;
-    for (const auto &[A, Item] : Map) {
-        if (A == Chosen) {
-            try {
-                Item->Click();
-            } catch (...) {
-                CallApplicationHandleException(Item);
-            }
-            return;
-        }
-    }
 }
 
 void TPopupMenu::CloseMenu()

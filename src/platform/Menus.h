@@ -1,6 +1,8 @@
 #pragma once
 // Menu items, the pop-up menu (on QMenu) and the main menu, with shortcuts as the 16-bit
 // key-and-shift values of the class library (scCtrl, scShift, scAlt on top of the virtual key).
+// An owner-drawn menu sizes its items through OnMeasureItem and paints them through
+// OnAdvancedDrawItem (or OnDrawItem); items without handlers keep the platform's look.
 #include "platform/Component.h"
 #include "platform/Graphics.h"
 #include "platform/Types.h"
@@ -8,6 +10,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -84,6 +87,10 @@ public:
     void SetShortCut(TShortCut Value);
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int Value);
+    // The picture shown in place of the item's image; made empty on first use.
+    TBitmap *Bitmap();
+    // Whether the item has a picture of non-zero width (without making one).
+    bool HasBitmap() const;
     QString Hint() const { return FHint; }
     void SetHint(const QString &Value) { FHint = Value; }
     TMenuBreak Break() const { return FBreak; }
@@ -106,6 +113,10 @@ public:
     TMenuItem *Find(const QString &ACaption) const; // by caption without "&" marks
     // Runs OnClick (after AutoCheck).
     virtual void Click();
+    // A number naming the item while it lives; numbers are never reused, so a menu window that
+    // outlives an item finds nothing under its number.
+    std::uint64_t Serial() const { return FSerial; }
+    static TMenuItem *FindBySerial(std::uint64_t Serial);
 
     TNotifyEvent OnClick;
     TMenuDrawItemEvent OnDrawItem;
@@ -130,6 +141,8 @@ private:
     QString FHint;
     TMenuBreak FBreak = mbNone;
     int FHelpContext = 0;
+    std::unique_ptr<TBitmap> FBitmap;
+    std::uint64_t FSerial = 0;
     TMenuItem *FParent = nullptr;
     TMenu *FMenu = nullptr; // set on the root item
     std::vector<TMenuItem *> FItems;
@@ -143,8 +156,13 @@ public:
     ~TMenu() override;
     // The invisible root item whose sub-items are the menu's items.
     TMenuItem *Items() const { return FItems.get(); }
+    // Items with measure and draw handlers size and paint themselves.
     bool OwnerDraw() const { return FOwnerDraw; }
     void SetOwnerDraw(bool Value) { FOwnerDraw = Value; }
+    // The colour around and behind the items of the menu and of all its sub-menus, as a menu
+    // background brush gives it; clNone leaves the platform's own.
+    TColor BackgroundColor() const { return FBackgroundColor; }
+    void SetBackgroundColor(TColor Value) { FBackgroundColor = Value; }
     // Runs the OnClick of the enabled, visible item with that shortcut; true when found.
     bool IsShortCut(WORD Key, TShiftState Shift);
     TMenuItem *FindItem(const QString &Caption) const { return FItems->Find(Caption); }
@@ -152,6 +170,7 @@ public:
 private:
     std::unique_ptr<TMenuItem> FItems;
     bool FOwnerDraw = false;
+    TColor FBackgroundColor = clNone;
 };
 
 class TMainMenu : public TMenu
@@ -183,6 +202,9 @@ public:
     void CloseMenu();
     // The open menu, for tests (nullptr when closed).
     QMenu *OpenMenu() const { return FOpenMenu; }
+    // The menu window of the items as Popup shows it, made but not shown: laid out by its
+    // sizeHint and painted by grab() or render() (tests, benchmarks, item rectangles).
+    std::unique_ptr<QMenu> CreateMenuWindow();
 
     TNotifyEvent OnPopup;
     TNotifyEvent OnClose;
@@ -195,7 +217,15 @@ private:
     bool FAutoPopup = true;
     TPopupAlignment FAlignment = paLeft;
     QMenu *FOpenMenu = nullptr;
+    // Lets Popup see that the menu was freed while it was open.
+    std::shared_ptr<int> FLife = std::make_shared<int>(0);
 };
+
+// The rectangle of the item at index Item among the menu's top items: in screen coordinates while
+// the pop-up menu is open, otherwise as laid out in a menu window at (0, 0). False for a hidden
+// item, an index out of range or a menu that is no pop-up menu (the menu bar is not shown by this
+// layer). hWnd is not used.
+bool GetMenuItemRect(HWND hWnd, TMenu *Menu, int Item, TRect &Rect);
 
 // A new item as the class library's helper makes it (AOnClick may be empty).
 TMenuItem *NewItem(const QString &ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled, TNotifyEvent AOnClick,
