@@ -49,6 +49,9 @@ public:
                 return 1;
             if (Metric == PM_MenuHMargin || Metric == PM_MenuVMargin)
                 return Scaled(2);
+            // Shown at the point asked for, also at the screen's edge.
+            if (Metric == PM_MenuDesktopFrameWidth)
+                return 0;
         }
         return QProxyStyle::pixelMetric(Metric, Option, Widget);
     }

@@ -1,10 +1,18 @@
 #pragma once
-// The package's menu painter: metrics of owner-drawn menu items at the screen's DPI (or a zoom).
-// The measure and draw handlers, the main menu and the popup menu follow.
+// The package's menus: every menu item is measured and painted by the menu painter (light grey
+// background, an icon column with a fade, the 16-pixel core icons, a light-blue selection, rich-
+// text captions and dark-blue title bars), which the main menu and the popup menu attach to all
+// their items. Controls fill their popup menus with the fast item operations.
+#include "package/visual/ZpUDef.h"
 #include "platform/Component.h"
+#include "platform/Menus.h"
+#include "platform/Types.h"
 
 #include <QString>
 
+#include <memory>
+
+class TCanvas;
 class TZpMainMenu;
 
 // Text with every "&" doubled, so that the renderer shows it literally.
@@ -32,7 +40,17 @@ public:
     TZpMainMenu *MainMenu() const { return FMainMenu; }
     void SetMainMenu(TZpMainMenu *Value) { FMainMenu = Value; }
 
+    // An item of the menu bar: a direct child of the root of the main form's main menu or of
+    // this painter's main menu. Items of sub-menus never are.
+    bool ISMainMenuItem(const TMenuItem *MenuItem) const;
+    // The items' measure and advanced draw handlers.
+    void DoMeasureMenuItem(TObject *Sender, TCanvas *ACanvas, int &Width, int &Height);
+    void DoDrawMenuItem(TObject *Sender, TCanvas *ACanvas, TRect ARect, TOwnerDrawState State);
+
 private:
+    void DrawBarItem(TMenuItem *Item, TCanvas *ACanvas, TRect R, bool Enabled);
+    void DrawPopupItem(TMenuItem *Item, TCanvas *ACanvas, const TRect &ARect, TRect R0, bool Enabled);
+
     int FMenuMarginLeft = 4;
     int FMenuMarginRight = 16;
     int FMenuMarginTopBottom = 2;
@@ -44,4 +62,87 @@ private:
     int FMenuItemMaxWidth = 400;
     int FMenuItemMaxHeight = 60;
     TZpMainMenu *FMainMenu = nullptr;
+};
+
+class TZpMainMenu : public TMainMenu
+{
+    ZP_CLASSNAME(TZpMainMenu)
+public:
+    explicit TZpMainMenu(TComponent *AOwner);
+    ~TZpMainMenu() override;
+
+    TTranslateType TranslateType() const { return FTranslateType; }
+    void SetTranslateType(TTranslateType Value) { FTranslateType = Value; }
+    TZpMenuStyler *ZpMenuStyler() const { return FZpMenuStyler.get(); }
+    // Items of the menu bar show their image in front of the caption.
+    bool PaintToolBarIco() const { return FPaintToolBarIco; }
+    void SetPaintToolBarIco(bool Value) { FPaintToolBarIco = Value; }
+
+    // Gives every item (depth first) the painter's handlers, then the background. A main menu
+    // that gains items at run time is refreshed by its owner.
+    void RefreshMenu();
+    void SetBrushHandle();
+
+protected:
+    void Loaded() override;
+
+private:
+    TTranslateType FTranslateType = trBasic;
+    TColor FMenuBrushHandle = clNone; // the background applied to the menu and its sub-menus
+    std::shared_ptr<TZpMenuStyler> FZpMenuStyler;
+    bool FPaintToolBarIco = false;
+};
+
+class TZpPopupMenu : public TPopupMenu
+{
+    ZP_CLASSNAME(TZpPopupMenu)
+public:
+    explicit TZpPopupMenu(TComponent *AOwner);
+    ~TZpPopupMenu() override;
+
+    TTranslateType TranslateType() const { return FTranslateType; }
+    void SetTranslateType(TTranslateType Value) { FTranslateType = Value; }
+    TZpMenuStyler *ZpMenuStyler() const { return FZpMenuStyler.get(); }
+    // The screen point of the last Popup.
+    TPoint LastPopupPos() const { return FLastPopupPos; }
+    // The height given for an item when the real one cannot be had.
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int Value) { FItemHeight = Value; }
+    // Kept for callers; the painter draws checks whatever it says.
+    bool ShowChecks() const { return FShowCheck; }
+    void SetShowChecks(bool Value) { FShowCheck = Value; }
+
+    // Remembers the point, gives items added since the last popup their drawing, shows the menu.
+    void Popup(int X, int Y) override;
+    void PopupOnLastPosition();
+    // ItemHeight := M × ItemHeight div D (owners call it on a DPI change); D = 0 changes nothing.
+    void ScaleBy(int M, int D);
+    // The item's height as laid out, for filling a menu up to the screen height; ItemHeight
+    // without a main form or when the rectangle cannot be had.
+    int GetItemHeight(const TMenuItem *Item);
+
+    void RefreshMenu();
+    void SetBrushHandle();
+
+    // Fast filling: an item owned by the menu with its caption and core image index, appended or
+    // inserted; a title ("*" before the caption, image -1, Tag -1); a separator ("-").
+    TMenuItem *ItemFastAdd(const QString &Caption, int ImgIdx);
+    TMenuItem *ItemFastInsert(int Index, const QString &Caption, int ImgIdx);
+    TMenuItem *ItemFastAddTitle(const QString &Caption);
+    TMenuItem *ItemFastInsertTitle(int Index, const QString &Caption);
+    void ItemFastAddSeparator();
+    // Removes and frees every item.
+    void Clear();
+
+protected:
+    void Loaded() override;
+
+private:
+    TTranslateType FTranslateType = trBasic;
+    TPoint FLastPopupPos;
+    int FItemHeight = 20;
+    TColor FColor = TColor(0xF0F0F0);
+    bool FShowCheck = true;
+    TColor FMenuBrushHandle = clNone;
+    std::shared_ptr<TZpMenuStyler> FZpMenuStyler;
 };
