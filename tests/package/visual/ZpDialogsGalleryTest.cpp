@@ -1,14 +1,20 @@
-// The gallery of the dialogs: a message dialog with markup and two buttons, and the status window
-// in its four kinds, at 96 and 144 DPI, written to <build>/dialogs.png.
+// The gallery of the dialogs: the menus (a popup with a title, a separator, checked, radio,
+// default and disabled items, once with an enabled and once with a disabled item selected, and a
+// menu bar drawn through the painter), a message dialog with markup and two buttons, and the
+// status window in its four kinds, at 96 and 144 DPI, written to <build>/dialogs.png.
 #include "DialogPartsTestSupport.h"
+#include "MenuTestSupport.h"
 #include "VisualTestCore.h"
 #include "ZpWinControlTestSupport.h"
 
 #include "package/visual/ZpDlgStatus.h"
+#include "package/visual/ZpMenu.h"
 #include "package/visual/ZpMsgDlg.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
 #include <QPainter>
 #include <QTimer>
 
@@ -16,10 +22,86 @@ using namespace DialogPartsTest;
 
 namespace {
 
+// The menus at the DPI: the painter follows the system DPI, so the core is made afresh for it.
+std::vector<QImage> MenuShots(int DPI)
+{
+    TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
+    FreeZpCore();
+    MenuTest::LoadMenuIcons(GetZpCore()->GetDPIInfoForDPI(0));
+    std::vector<QImage> Shots;
+    {
+        TZpPopupMenu Menu(nullptr);
+        Menu.ItemFastAddTitle(QStringLiteral("Tabulka studentů"));
+        TMenuItem *Copy = Menu.ItemFastAdd(QStringLiteral("Kopírovat"), MenuTest::cCopyIcon);
+        Copy->SetShortCut(ShortCut('C', {ssCtrl}));
+        TMenuItem *Paste = Menu.ItemFastAdd(QStringLiteral("Vložit"), MenuTest::cPasteIcon);
+        Paste->SetShortCut(ShortCut('V', {ssCtrl}));
+        Paste->SetEnabled(false);
+        Menu.ItemFastAddSeparator();
+        Menu.ItemFastAdd(QStringLiteral("Zobrazit souhrny"), -1)->SetChecked(true);
+        for (const char *Caption : {"Řadit vzestupně", "Řadit sestupně"}) {
+            TMenuItem *R = Menu.ItemFastAdd(QString::fromUtf8(Caption), -1);
+            R->SetRadioItem(true);
+            R->SetGroupIndex(1);
+        }
+        Menu.Items()->Items(5)->SetChecked(true);
+        Menu.ItemFastAddSeparator();
+        Menu.ItemFastAdd(QStringLiteral("Tisk & export"), MenuTest::cPrintIcon)->SetDefault(true);
+        Menu.ItemFastAdd(QStringLiteral("Vrátit <font color=\"#C00000\">původní</font> hodnotu"), MenuTest::cUndoIcon);
+        TMenuItem *More = Menu.ItemFastAdd(QStringLiteral("Další"), -1);
+        auto *Inner = new TMenuItem(&Menu);
+        Inner->SetCaption(QStringLiteral("Nastavení"));
+        More->Add(Inner);
+        Menu.RefreshMenu();
+        for (TMenuItem *Selected : {Copy, Paste}) {
+            std::unique_ptr<QMenu> W = Menu.CreateMenuWindow();
+            W->resize(W->sizeHint());
+            W->setActiveAction(W->actions().at(Selected->MenuIndex()));
+            Shots.push_back(W->grab().toImage());
+        }
+    }
+    {
+        // A menu bar: its items painted side by side through the painter, "Úpravy" selected.
+        TZpMainMenu Bar(nullptr);
+        Bar.SetPaintToolBarIco(true);
+        for (const char *Caption : {"Soubor", "Úpravy", "Nápověda"})
+            Bar.Items()->Add(NewItem(QString::fromUtf8(Caption), 0, false, true, nullptr, 0, QString()));
+        Bar.Items()->Items(0)->SetImageIndex(MenuTest::cPrintIcon);
+        Bar.RefreshMenu();
+        TZpMenuStyler *S = Bar.ZpMenuStyler();
+        std::vector<QSize> Sizes;
+        int Width = 0, Height = 0;
+        for (int i = 0; i < Bar.Items()->Count(); ++i) {
+            TBitmap M(1, 1);
+            int W = 0, H = 0;
+            S->DoMeasureMenuItem(Bar.Items()->Items(i), M.Canvas(), W, H);
+            W += 2 * S->MenuMarginLeft(); // the bar's own spacing between items
+            Sizes.emplace_back(W, H);
+            Width += W;
+            Height = std::max(Height, H);
+        }
+        TBitmap B;
+        B.SetPixelFormat(pf32bit);
+        B.SetSize(Width + 200, Height);
+        B.Canvas()->Brush()->SetColor(TColor(0xF0F0F0));
+        B.Canvas()->FillRect(Rect(0, 0, B.Width(), B.Height()));
+        int X = 0;
+        for (int i = 0; i < Bar.Items()->Count(); ++i) {
+            S->DoDrawMenuItem(Bar.Items()->Items(i), B.Canvas(), Bounds(X, 0, Sizes[size_t(i)].width(), Height),
+                i == 1 ? TOwnerDrawState{odSelected} : TOwnerDrawState{});
+            X += Sizes[size_t(i)].width();
+        }
+        Shots.push_back(B.Image().copy());
+    }
+    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
+    FreeZpCore();
+    return Shots;
+}
+
 QImage Section(int DPI)
 {
     Screen->OverridePixelsPerInch(DPI);
-    std::vector<QImage> Shots;
+    std::vector<QImage> Shots = MenuShots(DPI);
 
     TZpMsgDlg Msg;
     Msg.SetHTMLEnabled(true);
