@@ -7,6 +7,7 @@
 #include "package/visual/ZpImageList.h"
 
 #include <QFontMetrics>
+#include <QHash>
 
 #include <algorithm>
 #include <cassert>
@@ -51,6 +52,22 @@ const QFontMetrics &HxStyleMetrics(const TStyleObj *s)
         m = std::make_unique<QFontMetrics>(C->Font()->ToQFont());
     }
     return *m;
+}
+
+// Widths of runs measured before, per font: the same captions are laid out again and again
+// (menus, labels, cells, each by a new rich-text object), and shaping a run costs far more than
+// finding it.
+int RunWidth(const QFontMetrics &M, const QString &Run)
+{
+    static std::unordered_map<const QFontMetrics *, QHash<QString, int>> kept;
+    QHash<QString, int> &widths = kept[&M];
+    if (const auto it = widths.constFind(Run); it != widths.constEnd())
+        return *it;
+    if (widths.size() >= 4096)
+        widths.clear();
+    const int w = M.horizontalAdvance(Run);
+    widths.insert(Run, w);
+    return w;
 }
 
 TRect Intersect(const TRect &a, const TRect &b)
@@ -169,7 +186,7 @@ TSize THxCompiler::Measure(int From, int To, const TStyleObj *s)
             if (it != O.FExtentCache.end())
                 w = it->second;
             else
-                O.FExtentCache.emplace(key, w = M.horizontalAdvance(Text.mid(From, n)));
+                O.FExtentCache.emplace(key, w = RunWidth(M, Text.mid(From, n)));
         }
         sz = {w, M.ascent() + M.descent()};
         break;

@@ -2,6 +2,8 @@
 
 #include "package/visual/ZpCore.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace {
@@ -26,11 +28,20 @@ THxFontMeasure HxMeasureFont(const QString &Name, TFontStyles Style, TColor Colo
 {
     TCanvas *C = HxMeasureCanvas();
     PutFont(C, Name, Style, Color, Height);
+    // Every style object of every rich-text object measures its font: the measures are kept per
+    // font as the canvas makes it (the face it resolves to, its size, style and resolution).
+    static QHash<QString, THxFontMeasure> Kept;
+    const QString Key = C->Font()->ToQFont().key() + QLatin1Char('|') + QString::number(C->Font()->PixelsPerInch());
+    if (const auto It = Kept.constFind(Key); It != Kept.constEnd())
+        return *It;
     THxFontMeasure m;
     C->GetTextMetrics(m.TM);
     m.EmWidth = C->TextWidth(QStringLiteral("M"));
     m.TwoSpacesWidth = C->TextWidth(QStringLiteral("  "));
     m.EllipsisWidth = C->TextWidth(QString(QChar(0x2026)));
+    if (Kept.size() >= 256)
+        Kept.clear();
+    Kept.insert(Key, m);
     return m;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -44,14 +45,100 @@ void FillSolid(TCanvas *Canvas, const TRect &R, TColor Color)
     Canvas->FillRect(R);
 }
 
-void Row(TCanvas *Canvas, const TRect &Re, int Y, double r, double g, double b)
+// The lines of one fade, collected and painted as one stretched strip: a fade is dozens of
+// one-pixel lines, and each would otherwise be a canvas operation of its own. Later lines cover
+// earlier ones as painting them would; the brush is left as the last line left it. Lines outside
+// the rectangle, and every line of an empty or upside-down one, are painted one by one as before.
+class TFadeLines
 {
-    FillSolid(Canvas, TRect(Re.Left, Y, Re.Right, Y + 1), MakeColor(r, g, b));
+public:
+    TFadeLines(TCanvas *Canvas, const TRect &Re) : FCanvas(Canvas), FRe(Re) {}
+    ~TFadeLines() { Finish(); }
+    TFadeLines(const TFadeLines &) = delete;
+    TFadeLines &operator=(const TFadeLines &) = delete;
+
+    void Fill(TColor C)
+    {
+        if (!Collects()) {
+            FillSolid(FCanvas, FRe, C);
+            FLast = C;
+            return;
+        }
+        Use(FKind == kColumns ? kColumns : kRows);
+        std::fill(FLines.begin(), FLines.end(), Opaque(C));
+        FLast = C;
+    }
+    void Row(int Y, TColor C) { Line(kRows, Y - FRe.Top, C); }
+    void Column(int X, TColor C) { Line(kColumns, X - FRe.Left, C); }
+
+private:
+    enum TKind { kNone, kRows, kColumns };
+
+    static QRgb Opaque(TColor C)
+    {
+        const auto c = COLORREF(C);
+        return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    }
+
+    void Use(TKind Kind)
+    {
+        if (FKind == Kind)
+            return;
+        Finish();
+        FKind = Kind;
+        FLines.assign(size_t(Kind == kRows ? FRe.Height() : FRe.Width()), 0);
+    }
+
+    bool Collects() const { return FRe.Right > FRe.Left && FRe.Bottom > FRe.Top; }
+
+    void Line(TKind Kind, int Index, TColor C)
+    {
+        const int Count = Kind == kRows ? FRe.Height() : FRe.Width();
+        if (!Collects() || Index < 0 || Index >= Count) {
+            FillSolid(FCanvas,
+                Kind == kRows ? TRect(FRe.Left, FRe.Top + Index, FRe.Right, FRe.Top + Index + 1)
+                              : TRect(FRe.Left + Index, FRe.Top, FRe.Left + Index + 1, FRe.Bottom),
+                C);
+            FLast = C;
+            return;
+        }
+        Use(Kind);
+        FLines[size_t(Index)] = Opaque(C);
+        FLast = C;
+    }
+
+    void Finish()
+    {
+        if (FKind == kNone)
+            return;
+        const bool Rows = FKind == kRows;
+        QImage Strip(Rows ? 1 : int(FLines.size()), Rows ? int(FLines.size()) : 1, QImage::Format_ARGB32_Premultiplied);
+        bool Gaps = false;
+        for (size_t i = 0; i < FLines.size(); ++i) {
+            Gaps = Gaps || FLines[i] == 0;
+            reinterpret_cast<QRgb *>(Strip.bits())[i] = FLines[i];
+        }
+        FCanvas->DrawImage(FRe, Strip, Rect(0, 0, Strip.width(), Strip.height()), Gaps);
+        FCanvas->Brush()->SetColor(FLast);
+        FCanvas->Brush()->SetStyle(bsSolid);
+        FKind = kNone;
+    }
+
+    TCanvas *FCanvas;
+    TRect FRe;
+    TKind FKind = kNone;
+    std::vector<QRgb> FLines;
+    TColor FLast = clBlack;
+};
+
+void Row(TFadeLines &Lines, int Y, double r, double g, double b)
+{
+    Lines.Row(Y, MakeColor(r, g, b));
 }
 
-void Column(TCanvas *Canvas, const TRect &Re, int X, double r, double g, double b)
+void Column(TFadeLines &Lines, int X, double r, double g, double b)
 {
-    FillSolid(Canvas, TRect(X, Re.Top, X + 1, Re.Bottom), MakeColor(r, g, b));
+    Lines.Column(X, MakeColor(r, g, b));
 }
 
 } // namespace
@@ -68,11 +155,12 @@ void PaintBoxFadeOneColor(TCanvas *Canvas, const TRect &Re, TColor Color, int Me
     const TColor base = ResolveSys(Color);
     const RGBf c0 = Channels(base);
     Canvas->Brush()->SetStyle(bsSolid);
+    TFadeLines Lines(Canvas, Re);
     constexpr double halfPi = std::numbers::pi / 2;
 
     auto both = [&](int i, const RGBf &c) {
-        Row(Canvas, Re, Re.Top + i, c.r, c.g, c.b);
-        Row(Canvas, Re, Re.Bottom - 1 - i, c.r, c.g, c.b);
+        Row(Lines, Re.Top + i, c.r, c.g, c.b);
+        Row(Lines, Re.Bottom - 1 - i, c.r, c.g, c.b);
     };
     auto stepUp = [&](const RGBf &c, double div) {
         return RGBf{(255 - c.r) / div, (255 - c.g) / div, (255 - c.b) / div};
@@ -89,17 +177,17 @@ void PaintBoxFadeOneColor(TCanvas *Canvas, const TRect &Re, TColor Color, int Me
         const double a = 255.0 * 5 / 100;
         const int k = H / 2;
         if (k == 0) {
-            FillSolid(Canvas, Re, base);
+            Lines.Fill(base);
             break;
         }
         for (int i = 0; i <= k; ++i) {
             const double s = std::sin(halfPi / k * (k - i));
-            Row(Canvas, Re, Re.Top + i, std::min(255.0, c0.r + a * s), std::min(255.0, c0.g + a * s),
+            Row(Lines, Re.Top + i, std::min(255.0, c0.r + a * s), std::min(255.0, c0.g + a * s),
                 std::min(255.0, c0.b + a * s));
         }
         for (int i = 0; i <= k; ++i) {
             const double s = std::sin(halfPi / k * (k - i));
-            Row(Canvas, Re, Re.Bottom - 1 - i, std::max(0.0, c0.r - a * s), std::max(0.0, c0.g - a * s),
+            Row(Lines, Re.Bottom - 1 - i, std::max(0.0, c0.r - a * s), std::max(0.0, c0.g - a * s),
                 std::max(0.0, c0.b - a * s));
         }
         break;
@@ -125,7 +213,7 @@ void PaintBoxFadeOneColor(TCanvas *Canvas, const TRect &Re, TColor Color, int Me
     }
     case 3:
     case 4: {
-        FillSolid(Canvas, Re, base);
+        Lines.Fill(base);
         RGBf c = c0;
         const RGBf step = Method == 3 ? stepUp(c0, 4) : RGBf{c0.r / 16, c0.g / 16, c0.b / 16};
         for (int i = 3; i >= 0; --i) {
@@ -138,13 +226,13 @@ void PaintBoxFadeOneColor(TCanvas *Canvas, const TRect &Re, TColor Color, int Me
         RGBf c = c0;
         const RGBf up = stepUp(c0, H);
         for (int i = 0; i <= H / 2; ++i) {
-            Row(Canvas, Re, Re.Top + i, c.r, c.g, c.b);
+            Row(Lines, Re.Top + i, c.r, c.g, c.b);
             add(c, up, 1);
         }
         c = c0;
         const RGBf down = darkStep(c0);
         for (int i = H / 2; i >= 0; --i) {
-            Row(Canvas, Re, Re.Bottom - 1 - i, c.r, c.g, c.b);
+            Row(Lines, Re.Bottom - 1 - i, c.r, c.g, c.b);
             add(c, down, -1);
         }
         break;
@@ -162,13 +250,13 @@ void PaintBoxFadeOneColor(TCanvas *Canvas, const TRect &Re, TColor Color, int Me
         RGBf c = c0;
         const RGBf up = stepUp(c0, H);
         for (int i = H / 2; i >= 0; --i) {
-            Row(Canvas, Re, Re.Top + i, c.r, c.g, c.b);
+            Row(Lines, Re.Top + i, c.r, c.g, c.b);
             add(c, up, 1);
         }
         c = c0;
         const RGBf down = darkStep(c0);
         for (int i = H / 2; i >= 0; --i) {
-            Row(Canvas, Re, Re.Bottom - 1 - i, c.r, c.g, c.b);
+            Row(Lines, Re.Bottom - 1 - i, c.r, c.g, c.b);
             add(c, down, -1);
         }
         break;
@@ -177,14 +265,14 @@ void PaintBoxFadeOneColor(TCanvas *Canvas, const TRect &Re, TColor Color, int Me
         const bool vertical = FadeDirection == fdVertical;
         const int k = vertical ? W / 2 : H / 2;
         if (k == 0) {
-            FillSolid(Canvas, Re, base);
+            Lines.Fill(base);
             break;
         }
         auto line = [&](int i, bool mirrored, const RGBf &c) {
             if (vertical)
-                Column(Canvas, Re, mirrored ? Re.Right - 1 - i : Re.Left + i, c.r, c.g, c.b);
+                Column(Lines, mirrored ? Re.Right - 1 - i : Re.Left + i, c.r, c.g, c.b);
             else
-                Row(Canvas, Re, mirrored ? Re.Bottom - 1 - i : Re.Top + i, c.r, c.g, c.b);
+                Row(Lines, mirrored ? Re.Bottom - 1 - i : Re.Top + i, c.r, c.g, c.b);
         };
         RGBf a{(255 - c0.r) * Percent / 100, (255 - c0.g) * Percent / 100, (255 - c0.b) * Percent / 100};
         for (int i = 0; i <= k; ++i) {
@@ -213,8 +301,9 @@ void PaintBoxFadeTwoColor(TCanvas *Canvas, const TRect &Re, TColor Color1, TColo
     const RGBf c1 = Channels(ResolveSys(Color1));
     const RGBf c2 = Channels(ResolveSys(Color2));
     const RGBf step{(c2.r - c1.r) / H, (c2.g - c1.g) / H, (c2.b - c1.b) / H};
+    TFadeLines Lines(Canvas, Re);
     for (int j = 0; j < H; ++j)
-        Row(Canvas, Re, Re.Top + j, c1.r + j * step.r, c1.g + j * step.g, c1.b + j * step.b);
+        Row(Lines, Re.Top + j, c1.r + j * step.r, c1.g + j * step.g, c1.b + j * step.b);
 }
 
 void PaintRoundBox(TCanvas *Canvas, const TRect &Re, TColor Color)

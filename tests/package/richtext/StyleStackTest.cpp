@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "package/richtext/HxHTMLText.h"
+#include "package/richtext/HxHTMLTextMeasure.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -61,6 +62,28 @@ TEST(StyleObjects, MetricsComeFromThePinnedFont)
     EXPECT_EQ(x->FMultiply, 1);
     EXPECT_EQ(x->FXSpecFntOff, 0);
     EXPECT_EQ(x->FYSpecFntOff, 0);
+}
+
+TEST(StyleObjects, FontMeasuresAndRunWidthsBelongToTheirFont)
+{
+    // Measures are kept per font: asking for fonts in turn gives each its own, every time.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &[height, bold] : {std::pair{-13, false}, std::pair{-20, false}, std::pair{-13, true}}) {
+            SCOPED_TRACE(height);
+            const THxFontMeasure m = HxMeasureFont(cFont, bold ? TFontStyles{fsBold} : TFontStyles{}, clBlack, height);
+            const QFontMetrics fm(PeerFont(-height, bold));
+            EXPECT_EQ(m.EmWidth, fm.horizontalAdvance(u'M'));
+            EXPECT_EQ(m.EllipsisWidth, fm.horizontalAdvance(QChar(0x2026)));
+            EXPECT_EQ(m.TM.tmHeight, fm.ascent() + fm.descent());
+        }
+    }
+    // The same run laid out in two fonts, in turn, keeps the width of each.
+    for (int round = 0; round < 2; ++round) {
+        const auto plain = Decode(QStringLiteral("Kopírovat"));
+        const auto big = Decode(QStringLiteral("<font size=7>Kopírovat</font>"));
+        EXPECT_EQ(plain->NeededRect().Width(), QFontMetrics(PeerFont(13)).horizontalAdvance(QStringLiteral("Kopírovat")));
+        EXPECT_GT(big->NeededRect().Width(), plain->NeededRect().Width() * 3 / 2);
+    }
 }
 
 TEST(StyleObjects, BlockMarginsSitOnTheFirstAndLastCharacter)

@@ -86,6 +86,29 @@ TEST(GraphicsPrimitives, FadeMethodEightColumns)
     EXPECT_EQ(s.At(15, 1), Gray(92)); // 100 − 10 × sin(π/4)
 }
 
+TEST(GraphicsPrimitives, FadesKeepTheCanvasOriginClipAndRimsOutsideTheBox)
+{
+    // Shifted by the canvas origin and cut by its clip, as painting line by line was.
+    Surface s(30, 12);
+    s.C()->SetWindowOrg(TPoint(-5, -1));
+    s.C()->IntersectClipRect(TRect(0, 0, 12, 20));
+    PaintBoxFadeOneColor(s.C(), TRect(0, 0, 21, 10), Gray(100), 8, fdVertical, 10);
+    EXPECT_EQ(s.At(5, 5), Gray(115));
+    EXPECT_EQ(s.At(15, 5), Gray(100));
+    EXPECT_EQ(s.At(17, 5), clWhite); // beyond the clip
+    EXPECT_EQ(s.At(4, 5), clWhite);  // left of the origin
+    EXPECT_EQ(s.At(10, 0), clWhite);
+    EXPECT_EQ(s.At(10, 11), clWhite);
+    // The brush is left in the colour of the last line painted.
+    EXPECT_EQ(s.C()->Brush()->Color(), Gray(100));
+    EXPECT_EQ(s.C()->Brush()->Style(), bsSolid);
+    // A rim deeper than the box still paints its rows below and above it.
+    Surface r(3, 10);
+    PaintBoxFadeOneColor(r.C(), TRect(0, 4, 3, 6), Gray(100), 3, fdHorizontal, 0);
+    EXPECT_NE(r.At(1, 7), clWhite);
+    EXPECT_NE(r.At(1, 2), clWhite);
+}
+
 TEST(GraphicsPrimitives, TwoColourFade)
 {
     Surface s(2, 256);
