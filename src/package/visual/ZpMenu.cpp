@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr TColor cMenuColor = TColor(0xF0F0F0);
+constexpr TColor cMenuColor = TColor(0xF0F0F0); // the background of every menu
 constexpr TColor cTitleColor = TColor(0x8D4C20);
 constexpr TColor cSelectedColor = TColor(0xFBD69A);
 constexpr TColor cSelectedDisabledColor = TColor(0xD7D5D5);
@@ -278,15 +278,7 @@ void TZpMenuStyler::DrawPopupItem(TMenuItem *Item, TCanvas *ACanvas, const TRect
         const TRect B(R0.Left, R0.Top, R0.Left + 2 * FMenuMarginLeft + ILWidth, R0.Bottom);
         ACanvas->Pen()->SetStyle(psSolid);
         ACanvas->Pen()->SetWidth(1);
-        ACanvas->Pen()->SetColor(ColorDark(cCheckColor, 20));
-        ACanvas->MoveTo(B.Left + 1, B.Top);
-        ACanvas->LineTo(B.Right - 1, B.Top);
-        ACanvas->MoveTo(B.Left + 1, B.Bottom - 1);
-        ACanvas->LineTo(B.Right - 1, B.Bottom - 1);
-        ACanvas->MoveTo(B.Left, B.Top + 1);
-        ACanvas->LineTo(B.Left, B.Bottom - 1);
-        ACanvas->MoveTo(B.Right - 1, B.Top + 1);
-        ACanvas->LineTo(B.Right - 1, B.Bottom - 1);
+        PaintRoundBox(ACanvas, B, ColorDark(cCheckColor, 20));
         PaintBoxFadeOneColor(ACanvas,
             Rect(R0.Left + 1, R0.Top + 1, R0.Left + 2 * Dpi->GetDPIpix(4) + ILWidth - 1, R0.Bottom - 1), cCheckColor,
             0, fdHorizontal, 10);
@@ -346,64 +338,48 @@ void TZpMenuStyler::DrawBarItem(TMenuItem *Item, TCanvas *ACanvas, TRect R, bool
 }
 
 // ---------------------------------------------------------------------------------------------
-// TZpMainMenu
+// The menus
 
-TZpMainMenu::TZpMainMenu(TComponent *AOwner) : TMainMenu(AOwner)
+template <class TBase>
+TZpPaintedMenu<TBase>::TZpPaintedMenu(TComponent *AOwner) : TBase(AOwner)
 {
-    SetOwnerDraw(true);
+    this->SetOwnerDraw(true);
     FZpMenuStyler = std::make_shared<TZpMenuStyler>();
-    FZpMenuStyler->SetMainMenu(this);
+}
+
+template <class TBase>
+void TZpPaintedMenu<TBase>::Loaded()
+{
+    TBase::Loaded();
     RefreshMenu();
 }
 
-TZpMainMenu::~TZpMainMenu() = default;
-
-void TZpMainMenu::Loaded()
+template <class TBase>
+void TZpPaintedMenu<TBase>::RefreshMenu()
 {
-    TMainMenu::Loaded();
-    RefreshMenu();
-}
-
-void TZpMainMenu::RefreshMenu()
-{
-    AttachPainter(Items(), FZpMenuStyler);
+    AttachPainter(this->Items(), FZpMenuStyler);
     SetBrushHandle();
 }
 
-void TZpMainMenu::SetBrushHandle()
-{
-    FMenuBrushHandle = ColorToRGB(cMenuColor);
-    SetBackgroundColor(FMenuBrushHandle);
-}
-
-// ---------------------------------------------------------------------------------------------
-// TZpPopupMenu
-
-TZpPopupMenu::TZpPopupMenu(TComponent *AOwner) : TPopupMenu(AOwner)
-{
-    SetOwnerDraw(true);
-    FZpMenuStyler = std::make_shared<TZpMenuStyler>();
-    RefreshMenu();
-}
-
-TZpPopupMenu::~TZpPopupMenu() = default;
-
-void TZpPopupMenu::Loaded()
-{
-    TPopupMenu::Loaded();
-    RefreshMenu();
-}
-
-void TZpPopupMenu::RefreshMenu()
-{
-    AttachPainter(Items(), FZpMenuStyler);
-    SetBrushHandle();
-}
-
-void TZpPopupMenu::SetBrushHandle()
+template <class TBase>
+void TZpPaintedMenu<TBase>::SetBrushHandle()
 {
     FMenuBrushHandle = ColorToRGB(FColor);
-    SetBackgroundColor(FMenuBrushHandle);
+    this->SetBackgroundColor(FMenuBrushHandle);
+}
+
+template class TZpPaintedMenu<TMainMenu>;
+template class TZpPaintedMenu<TPopupMenu>;
+
+TZpMainMenu::TZpMainMenu(TComponent *AOwner) : TZpPaintedMenu<TMainMenu>(AOwner)
+{
+    ZpMenuStyler()->SetMainMenu(this);
+    RefreshMenu();
+}
+
+TZpPopupMenu::TZpPopupMenu(TComponent *AOwner) : TZpPaintedMenu<TPopupMenu>(AOwner)
+{
+    RefreshMenu();
 }
 
 void TZpPopupMenu::Popup(int X, int Y)

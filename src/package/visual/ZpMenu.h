@@ -64,45 +64,54 @@ private:
     TZpMainMenu *FMainMenu = nullptr;
 };
 
-class TZpMainMenu : public TMainMenu
+// What the main menu and the popup menu share: the painter they own and attach to every item,
+// the menu background and the translation mode.
+template <class TBase>
+class TZpPaintedMenu : public TBase
 {
-    ZP_CLASSNAME(TZpMainMenu)
 public:
-    explicit TZpMainMenu(TComponent *AOwner);
-    ~TZpMainMenu() override;
-
     TTranslateType TranslateType() const { return FTranslateType; }
     void SetTranslateType(TTranslateType Value) { FTranslateType = Value; }
     TZpMenuStyler *ZpMenuStyler() const { return FZpMenuStyler.get(); }
-    // Items of the menu bar show their image in front of the caption.
-    bool PaintToolBarIco() const { return FPaintToolBarIco; }
-    void SetPaintToolBarIco(bool Value) { FPaintToolBarIco = Value; }
 
     // Gives every item (depth first) the painter's handlers, then the background. A main menu
     // that gains items at run time is refreshed by its owner.
     void RefreshMenu();
+    // The menu and its sub-menus in the light grey background.
     void SetBrushHandle();
 
 protected:
+    explicit TZpPaintedMenu(TComponent *AOwner);
     void Loaded() override;
+
+    TColor FColor = TColor(0xF0F0F0);
 
 private:
     TTranslateType FTranslateType = trBasic;
     TColor FMenuBrushHandle = clNone; // the background applied to the menu and its sub-menus
     std::shared_ptr<TZpMenuStyler> FZpMenuStyler;
+};
+
+class TZpMainMenu : public TZpPaintedMenu<TMainMenu>
+{
+    ZP_CLASSNAME(TZpMainMenu)
+public:
+    explicit TZpMainMenu(TComponent *AOwner);
+
+    // Items of the menu bar show their image in front of the caption.
+    bool PaintToolBarIco() const { return FPaintToolBarIco; }
+    void SetPaintToolBarIco(bool Value) { FPaintToolBarIco = Value; }
+
+private:
     bool FPaintToolBarIco = false;
 };
 
-class TZpPopupMenu : public TPopupMenu
+class TZpPopupMenu : public TZpPaintedMenu<TPopupMenu>
 {
     ZP_CLASSNAME(TZpPopupMenu)
 public:
     explicit TZpPopupMenu(TComponent *AOwner);
-    ~TZpPopupMenu() override;
 
-    TTranslateType TranslateType() const { return FTranslateType; }
-    void SetTranslateType(TTranslateType Value) { FTranslateType = Value; }
-    TZpMenuStyler *ZpMenuStyler() const { return FZpMenuStyler.get(); }
     // The screen point of the last Popup.
     TPoint LastPopupPos() const { return FLastPopupPos; }
     // The height given for an item when the real one cannot be had.
@@ -121,9 +130,6 @@ public:
     // without a main form or when the rectangle cannot be had.
     int GetItemHeight(const TMenuItem *Item);
 
-    void RefreshMenu();
-    void SetBrushHandle();
-
     // Fast filling: an item owned by the menu with its caption and core image index, appended or
     // inserted; a title ("*" before the caption, image -1, Tag -1); a separator ("-").
     TMenuItem *ItemFastAdd(const QString &Caption, int ImgIdx);
@@ -134,15 +140,11 @@ public:
     // Removes and frees every item.
     void Clear();
 
-protected:
-    void Loaded() override;
-
 private:
-    TTranslateType FTranslateType = trBasic;
     TPoint FLastPopupPos;
     int FItemHeight = 20;
-    TColor FColor = TColor(0xF0F0F0);
     bool FShowCheck = true;
-    TColor FMenuBrushHandle = clNone;
-    std::shared_ptr<TZpMenuStyler> FZpMenuStyler;
 };
+
+extern template class TZpPaintedMenu<TMainMenu>;
+extern template class TZpPaintedMenu<TPopupMenu>;
