@@ -250,11 +250,12 @@ void TZpMenuStyler::DoDrawMenuItem(TObject *Sender, TCanvas *ACanvas, TRect ARec
     if (Bar)
         DrawBarItem(Item, ACanvas, ARect, Enabled);
     else
-        DrawPopupItem(Item, ACanvas, ARect, ARect, Enabled);
+        DrawPopupItem(Item, ACanvas, ARect, Enabled);
 }
 
-void TZpMenuStyler::DrawPopupItem(TMenuItem *Item, TCanvas *ACanvas, const TRect &ARect, TRect R0, bool Enabled)
+void TZpMenuStyler::DrawPopupItem(TMenuItem *Item, TCanvas *ACanvas, const TRect &ARect, bool Enabled)
 {
+    TRect R0 = ARect;
     TZpDPIInfo *Dpi = GetZpCore()->GetDPIInfo(this);
     const TZpImageList *IL = Dpi->GetCoreZpImageList(ilt16, false);
     const int ILWidth = IL ? IL->Width() : 0;

@@ -49,7 +49,7 @@ public:
 
 private:
     void DrawBarItem(TMenuItem *Item, TCanvas *ACanvas, TRect R, bool Enabled);
-    void DrawPopupItem(TMenuItem *Item, TCanvas *ACanvas, const TRect &ARect, TRect R0, bool Enabled);
+    void DrawPopupItem(TMenuItem *Item, TCanvas *ACanvas, const TRect &ARect, bool Enabled);
 
     int FMenuMarginLeft = 4;
     int FMenuMarginRight = 16;
