@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Menus.h"
+#include "platform/TaskbarHandler.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -78,6 +79,7 @@ TCustomForm::~TCustomForm()
         BeforeDestruction();
     if (GuiApplication()->MainForm() == this)
         GuiApplication()->SetMainForm(nullptr);
+    SetTaskbarHandler(nullptr);
     Screen->RemoveForm(this);
     FActiveControl = nullptr;
     FFocusedControl = nullptr;
@@ -239,6 +241,13 @@ void TCustomForm::SetVisible(bool Value)
         }
         FFormState.Include(fsVisible);
         FFormState.Exclude(fsShowing);
+        // The window system makes the task-bar button with the first showing.
+        if (FTaskbarButtonMade) {
+            CallTaskbarHandler([](TTaskbarHandler *H) { H->CheckApplyChanges(); });
+        } else if (FTaskbarHandler) {
+            FTaskbarButtonMade = true;
+            CallTaskbarHandler([](TTaskbarHandler *H) { H->Initialize(); });
+        }
         if (FActiveControl && FActiveControl->CanFocus())
             FActiveControl->SetFocus();
     } else {
@@ -246,6 +255,29 @@ void TCustomForm::SetVisible(bool Value)
         DoHide();
         QWidget::setVisible(false);
         FFormState.Exclude(fsVisible);
+    }
+}
+
+void TCustomForm::SetTaskbarHandler(TTaskbarHandler *Value)
+{
+    if (FTaskbarHandler == Value)
+        return;
+    if (FTaskbarHandler)
+        std::erase(FTaskbarHandler->FForms, this);
+    FTaskbarHandler = Value;
+    if (Value)
+        Value->FForms.push_back(this);
+}
+
+template <typename F>
+void TCustomForm::CallTaskbarHandler(F Hook)
+{
+    if (!FTaskbarHandler)
+        return;
+    try {
+        Hook(FTaskbarHandler);
+    } catch (...) {
+        CallApplicationHandleException(this);
     }
 }
 
@@ -511,6 +543,7 @@ bool TCustomForm::event(QEvent *Event)
     switch (Event->type()) {
     case QEvent::WindowActivate:
         FFormState.Include(fsActivated);
+        CallTaskbarHandler([](TTaskbarHandler *H) { H->ActivateTab(); });
         Activate();
         if (FActiveControl && FActiveControl->CanFocus() && !FActiveControl->Focused())
             FActiveControl->SetFocus();

@@ -18,6 +18,7 @@
 
 class TMainMenu;
 class TPopupMenu;
+class TTaskbarHandler;
 
 using TModalResult = int;
 constexpr TModalResult mrNone = 0;
@@ -140,6 +141,9 @@ public:
     void SetMenu(TMainMenu *Value) { FMenu = Value; }
     bool CreatingMainForm() const { return FCreatingMainForm; }
     void SetCreatingMainForm(bool Value) { FCreatingMainForm = Value; }
+    // The handler of the form's task-bar button (platform/TaskbarHandler.h); nullptr for none.
+    TTaskbarHandler *TaskbarHandler() const { return FTaskbarHandler; }
+    void SetTaskbarHandler(TTaskbarHandler *Value);
 
     // Stored window options that change nothing visible here.
     bool AlphaBlend() const { return FAlphaBlend; }
@@ -184,6 +188,9 @@ protected:
 private:
     void PlaceOnShow();
     void CloseModal();
+    // Runs a task-bar hook; a failure goes to the application's exception handler.
+    template <typename F>
+    void CallTaskbarHandler(F Hook);
 
     TModalResult FModalResult = mrNone;
     TFormBorderStyle FBorderStyle = bsSizeable;
@@ -211,6 +218,8 @@ private:
     bool FScreenWatch = false;
     bool FSyncingMove = false;
     void *FModalLoop = nullptr;
+    TTaskbarHandler *FTaskbarHandler = nullptr;
+    bool FTaskbarButtonMade = false;
 };
 
 class TForm : public TCustomForm

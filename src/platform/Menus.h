@@ -227,6 +227,10 @@ private:
 // layer). hWnd is not used.
 bool GetMenuItemRect(HWND hWnd, TMenu *Menu, int Item, TRect &Rect);
 
+// Fills Menu with the visible items below Root (sub-menus included) in the plain look, for a menu
+// that another party shows (the notification area's), and lists which action stands for which item.
+void FillQMenu(QMenu *Menu, TMenuItem *Root, std::vector<std::pair<QAction *, TMenuItem *>> &Map);
+
 // A new item as the class library's helper makes it (AOnClick may be empty).
 TMenuItem *NewItem(const QString &ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled, TNotifyEvent AOnClick,
                    int hCtx, const QString &AName);

@@ -260,6 +260,15 @@ QStyle *WindowStyle(const TWindowLook &Look)
 
 } // namespace
 
+void FillQMenu(QMenu *Menu, TMenuItem *Root, std::vector<std::pair<QAction *, TMenuItem *>> &Map)
+{
+    Fill(Menu, Root, nullptr, TWindowLook{});
+    for (QAction *A : Menu->findChildren<QAction *>()) {
+        if (TMenuItem *Item = ItemOf(A))
+            Map.emplace_back(A, Item);
+    }
+}
+
 std::unique_ptr<QMenu> TPopupMenu::CreateMenuWindow()
 {
     const TWindowLook Look{OwnerDraw(), BackgroundColor()};
