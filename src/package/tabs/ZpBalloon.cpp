@@ -81,7 +81,7 @@ TZpBalloon::TZpBalloon(TComponent *AOwner) : TCustomForm(AOwner)
     FBitmap->SetParent(this);
     FBitmap->SetTransparent(true);
     FBitmap->SetImageListForControlType(ilt24);
-    const int Icon = GetZpCore()->GetDPIInfo(this)->GetDPIpxForImageListType(ilt24);
+    const int Icon = ZpCoreGetDPIInfo()->GetDPIpxForImageListType(ilt24);
     FBitmap->SetBounds(D(10), D(10), Icon, Icon);
     FBitmap->OnMouseDown = CloseOnPress;
     FTimerExit = new TTimer(this);
@@ -92,9 +92,14 @@ TZpBalloon::TZpBalloon(TComponent *AOwner) : TCustomForm(AOwner)
 
 TZpBalloon::~TZpBalloon() = default;
 
+TZpDPIInfo *TZpBalloon::ZpCoreGetDPIInfo()
+{
+    return GetZpCore()->GetDPIInfoForDPI(CurrentPPI());
+}
+
 int TZpBalloon::D(int Value)
 {
-    return GetZpCore()->GetDPIInfo(this)->GetDPIpix(Value);
+    return ZpCoreGetDPIInfo()->GetDPIpix(Value);
 }
 
 void TZpBalloon::CreateParams(TCreateParams &Params)

@@ -4,6 +4,8 @@
 // the screen or next to a control, and closes itself after a set time or when clicked. It never
 // takes the focus. TZpBalloonControl is the component a form places; it makes the balloon on
 // demand and shows at most one at a time.
+#include "package/visual/ZpCore.h"
+#include "package/visual/ZpWinControl.h"
 #include "platform/Forms.h"
 
 #include <QImage>
@@ -33,7 +35,8 @@ int ZpBalloonImageIndex(TZpBalloonType Type);
 // The side for a point of a control.
 TZpBalloonPosition ZpBalloonPositionFor(TZpBalloonHoriz Horiz, TZpBalloonVert Vert);
 
-class TZpBalloon : public TCustomForm
+// A package form to its controls: they take the balloon's DPI entry.
+class TZpBalloon : public TCustomForm, public IZpForm, public TZpCoreClient
 {
     ZP_CLASSNAME(TZpBalloon)
 public:
@@ -65,6 +68,7 @@ public:
     TZpImage *Image() const { return FBitmap; }
     TTimer *ExitTimer() const { return FTimerExit; }
     TZpBalloonPosition Position() const { return FPosition; }
+    TZpDPIInfo *ZpCoreGetDPIInfo() override;
 
 protected:
     void CreateParams(TCreateParams &Params) override;

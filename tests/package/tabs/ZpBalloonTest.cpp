@@ -249,6 +249,9 @@ TEST_F(BalloonTest, ColourWindowAndIcons)
     for (const auto &[Type, Index] : Icons) {
         B->ShowBalloon(300, 300, "t", "x", Type, 0, blnArrowBottomLeft, false);
         EXPECT_EQ(B->Image()->ImageIndex(), Index);
+        // The placeholder icon of that index is painted.
+        const QImage Shot = B->grab().toImage();
+        EXPECT_EQ(Shot.pixel(B->Image()->Left() + 12, B->Image()->Top() + 6), PlaceholderColor(Index)) << Index;
     }
     // The frame: black on the shape's edge, the colour inside (left of the pointer).
     const QImage Shot = B->grab().toImage();
