@@ -132,28 +132,8 @@ class TDesktopNotifications::TReceiver : public QObject
 {
     Q_OBJECT
 public:
-    explicit TReceiver(TDesktopNotifications *Owner) : FOwner(Owner), FBus(Desktop::SessionBus())
-    {
-        if (!FBus.isConnected())
-            return;
-        const QString Service = QLatin1String(TDesktopNotifications::Service);
-        const QString Path = QLatin1String(TDesktopNotifications::Path);
-        FBus.connect(Service, Path, Service, QStringLiteral("ActionInvoked"), this,
-            SLOT(ActionInvoked(uint, QString)));
-        FBus.connect(Service, Path, Service, QStringLiteral("NotificationClosed"), this,
-            SLOT(NotificationClosed(uint, uint)));
-    }
-    ~TReceiver() override
-    {
-        if (!FBus.isConnected())
-            return;
-        const QString Service = QLatin1String(TDesktopNotifications::Service);
-        const QString Path = QLatin1String(TDesktopNotifications::Path);
-        FBus.disconnect(Service, Path, Service, QStringLiteral("ActionInvoked"), this,
-            SLOT(ActionInvoked(uint, QString)));
-        FBus.disconnect(Service, Path, Service, QStringLiteral("NotificationClosed"), this,
-            SLOT(NotificationClosed(uint, uint)));
-    }
+    explicit TReceiver(TDesktopNotifications *Owner) : FOwner(Owner), FBus(Desktop::SessionBus()) { Subscribe(true); }
+    ~TReceiver() override { Subscribe(false); }
     QDBusConnection &Bus() { return FBus; }
 
 public slots:
@@ -169,6 +149,24 @@ public slots:
     }
 
 private:
+    void Subscribe(bool On)
+    {
+        if (!FBus.isConnected())
+            return;
+        const QString Service = QLatin1String(TDesktopNotifications::Service);
+        const QString Path = QLatin1String(TDesktopNotifications::Path);
+        const std::pair<const char *, const char *> Signals[] = {
+            {"ActionInvoked", SLOT(ActionInvoked(uint, QString))},
+            {"NotificationClosed", SLOT(NotificationClosed(uint, uint))},
+        };
+        for (const auto &[Name, Slot] : Signals) {
+            if (On)
+                FBus.connect(Service, Path, Service, QLatin1String(Name), this, Slot);
+            else
+                FBus.disconnect(Service, Path, Service, QLatin1String(Name), this, Slot);
+        }
+    }
+
     TDesktopNotifications *FOwner;
     QDBusConnection FBus;
 };

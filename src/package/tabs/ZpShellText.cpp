@@ -11,18 +11,3 @@ QString ZpCutAtCharBoundary(const QString &Text, int MaxUnits)
         --N;
     return Text.left(N);
 }
-
-QString ZpEscapeMarkup(const QString &Text)
-{
-    QString R;
-    R.reserve(Text.size());
-    for (QChar C : Text) {
-        switch (C.unicode()) {
-        case '&': R += QLatin1String("&amp;"); break;
-        case '<': R += QLatin1String("&lt;"); break;
-        case '>': R += QLatin1String("&gt;"); break;
-        default: R += C;
-        }
-    }
-    return R;
-}

@@ -1,10 +1,7 @@
 #pragma once
 // Texts that go into the fixed-size text fields of the desktop's records (tips, titles, balloon
-// texts): cut to the field without splitting a character, and made safe for a field that the
-// desktop may read as markup.
+// texts): cut to the field without splitting a character.
 #include <QString>
 
 // At most MaxUnits UTF-16 units of Text; a surrogate pair that would be split goes whole.
 QString ZpCutAtCharBoundary(const QString &Text, int MaxUnits);
-// "&", "<" and ">" as entities, so that the text shows as written.
-QString ZpEscapeMarkup(const QString &Text);

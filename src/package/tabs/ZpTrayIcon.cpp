@@ -4,6 +4,7 @@
 #include "package/tabs/ZpTrayIconBackend.h"
 #include "package/visual/ZpCoreInterfaceFramework.h"
 #include "package/visual/ZpImageList.h"
+#include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
@@ -33,6 +34,50 @@ bool HoldsItem(TMenuItem *Root, TMenuItem *Item)
 }
 
 } // namespace
+
+namespace {
+
+bool GAnimation = true;
+
+} // namespace
+
+bool IsApplicationMinimized()
+{
+    TCustomForm *Main = GuiApplication()->MainForm();
+    return Main && Main->WindowState() == wsMinimized;
+}
+
+bool GetAnimation()
+{
+    return GAnimation;
+}
+
+void SetAnimation(bool Value)
+{
+    GAnimation = Value;
+}
+
+void ShowWinNoAnimate(HWND Handle, int CmdShow)
+{
+    const bool Was = GetAnimation();
+    SetAnimation(false);
+    if (TWinControl *W = FindControl(Handle))
+        W->SetVisible(CmdShow != 0);
+    SetAnimation(Was);
+}
+
+HWND GetTrayHandle()
+{
+    return 0;
+}
+
+void AnimateToTray(HWND)
+{
+}
+
+void AnimateFromTray(HWND)
+{
+}
 
 TZpTrayIcon::TZpTrayIcon(TComponent *AOwner, std::unique_ptr<TZpTrayIconBackend> Backend)
     : TComponent(AOwner), FBackend(Backend ? std::move(Backend) : ZpCreateSystemTrayIconBackend()),
@@ -552,7 +597,8 @@ void TZpTrayIcon::ShowBalloonHint(const QString &Title, const QString &Text, TZp
         CancelBalloonHints();
     TDesktopNotifications::TNotification N;
     N.Summary = ZpCutAtCharBoundary(Title, cZpBalloonTitleSize);
-    N.Body = ZpEscapeMarkup(ZpCutAtCharBoundary(Text, cZpBalloonTextSize));
+    // The server may read the body as markup: it shows as written.
+    N.Body = ZpCutAtCharBoundary(Text, cZpBalloonTextSize).toHtmlEscaped();
     N.ExpireTimeout = int(std::min<unsigned>(Delay, INT_MAX));
     N.SuppressSound = NoSound;
     switch (BalloonIconType) {

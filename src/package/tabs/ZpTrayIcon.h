@@ -16,12 +16,10 @@
 // - the task list and the window animations are kept as flags only: there is no service-process
 //   list and no caption animation to the tray.
 #include "package/visual/ZpUDef.h"
-#include "platform/Application.h"
 #include "platform/Component.h"
 #include "platform/Controls.h"
 #include "platform/Icon.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -32,6 +30,7 @@ class QDBusServiceWatcher;
 class QMenu;
 class TDesktopNotifications;
 class TPopupMenu;
+class TTimer;
 class TZpImageList;
 class TZpTrayIconBackend;
 
@@ -56,6 +55,18 @@ constexpr unsigned NIF_ICON = 2;
 constexpr unsigned NIF_TIP = 4;
 constexpr unsigned NIF_INFO = 16;
 enum class TZpTrayCommand { Add, Modify, Delete, SetVersion };
+
+// The unit's shell routines. A Linux desktop has no system-wide minimise animation and no window
+// of the notification area to animate towards: the animation setting is a flag of this process,
+// GetTrayHandle gives 0 and the tray animations do nothing.
+bool IsApplicationMinimized();
+bool GetAnimation();
+void SetAnimation(bool Value);
+// Shows (any CmdShow but 0) or hides (0) the window with the animation off for the call.
+void ShowWinNoAnimate(HWND Handle, int CmdShow);
+HWND GetTrayHandle();
+void AnimateToTray(HWND Handle);
+void AnimateFromTray(HWND Handle);
 
 class TZpTrayIcon : public TComponent
 {

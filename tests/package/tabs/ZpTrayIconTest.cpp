@@ -5,6 +5,7 @@
 #include "package/tabs/ZpShellText.h"
 #include "package/tabs/ZpTrayIcon.h"
 #include "package/visual/ZpPopupMenu.h"
+#include "platform/Application.h"
 #include "platform/Forms.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,37 @@ TEST_F(TrayApplicationTest, ADoubleClickRestoresUnlessOnDblClickIsSet)
     EXPECT_TRUE(T.Icon->VisibleInIconTray());
 }
 
+TEST_F(TrayApplicationTest, LoadingPutsTheIconInTheTrayAndMinimisingGoesThere)
+{
+    Main->Show();
+    TTray T;
+    T.Icon->SetHint(QStringLiteral("Zephro"));
+    T.Icon->BeginLoading();
+    T.Icon->EndLoading();
+    // Restored by default: in the tray as well as on the task bar.
+    EXPECT_EQ(T.Log->Calls, QStringList{"add Zephro"});
+    EXPECT_TRUE(Main->Visible());
+    TMessage M{WM_SYSCOMMAND, 0xF020, 0, 0};
+    EXPECT_FALSE(GuiApplication()->CallHooks(M));
+    EXPECT_FALSE(Main->Visible());
+    EXPECT_FALSE(T.Icon->ApplicationVisible());
+    EXPECT_TRUE(T.Icon->VisibleInIconTray());
+    // Without AutoMinimize the request is the window's own.
+    T.Icon->ApplicationRestore();
+    EXPECT_TRUE(Main->Visible());
+    T.Icon->SetAutoMinimize(false);
+    GuiApplication()->CallHooks(M);
+    EXPECT_TRUE(Main->Visible());
+    // Initially minimised: only in the tray.
+    TTray Second;
+    Second.Icon->SetInitiallyMinimized(true);
+    Second.Icon->BeginLoading();
+    Second.Icon->EndLoading();
+    EXPECT_EQ(Second.Log->Calls, QStringList{"add "});
+    EXPECT_FALSE(Second.Icon->VisibleInTaskBar());
+    EXPECT_FALSE(Main->Visible());
+}
+
 TEST_F(TrayApplicationTest, AClickWaitsForAPossibleDoubleClick)
 {
     TTray T;
@@ -151,6 +183,18 @@ TEST_F(TrayApplicationTest, AClickWaitsForAPossibleDoubleClick)
     T.Backend->OnActivated(TZpTrayActivation::DoubleClick);
     EXPECT_FALSE(Wait->Enabled());
     EXPECT_EQ(Clicks, 1);
+}
+
+TEST_F(TrayApplicationTest, TheShellRoutinesShowAndHideWithoutAnimation)
+{
+    EXPECT_FALSE(IsApplicationMinimized());
+    EXPECT_TRUE(GetAnimation());
+    ShowWinNoAnimate(Main->Handle(), 1);
+    EXPECT_TRUE(Main->Visible());
+    EXPECT_TRUE(GetAnimation());
+    ShowWinNoAnimate(Main->Handle(), 0);
+    EXPECT_FALSE(Main->Visible());
+    EXPECT_EQ(GetTrayHandle(), 0u);
 }
 
 TEST(TrayIconTest, TheMenuIsFilledFromThePopupMenuWhenItOpens)
@@ -191,7 +235,7 @@ TEST(TrayIconTest, TheRealTrayOffscreenHasNoTrayAndTheWishStays)
     EXPECT_TRUE(Icon.WantedVisibleInIconTray());
 }
 
-TEST(ShellTextTest, CutsAtCharacterBoundariesAndEscapesMarkup)
+TEST(ShellTextTest, CutsAtCharacterBoundaries)
 {
     const QString Smile = QString::fromUtf8("😀");
     struct Case
@@ -209,7 +253,6 @@ TEST(ShellTextTest, CutsAtCharacterBoundariesAndEscapesMarkup)
     };
     for (const Case &C : Cases)
         EXPECT_EQ(ZpCutAtCharBoundary(C.Text, C.Max), C.Cut) << C.Text.toStdString() << " " << C.Max;
-    EXPECT_EQ(ZpEscapeMarkup(QStringLiteral("a<b & c>d")), QStringLiteral("a&lt;b &amp; c&gt;d"));
 }
 
 // On the private session bus ----------------------------------------------------------------------

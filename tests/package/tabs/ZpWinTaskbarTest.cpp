@@ -5,6 +5,7 @@
 #include "package/tabs/ZpWinTaskbar.h"
 #include "package/visual/ZpCore.h"
 #include "platform/Forms.h"
+#include "platform/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,22 @@ TEST(TaskBarMenuTest, OnlyOneInstancePerApplication)
     }
     First.reset();
     EXPECT_NO_THROW(TZpTaskBarMenu Again(nullptr));
+}
+
+TEST(TaskBarMenuTest, TheButtonsMenuRequestShowsTheMenuLater)
+{
+    TZpTaskBarMenu Menu(nullptr);
+    int Shown = 0;
+    Menu.OnPopup = [&](TObject *) { ++Shown; };
+    // The request through the application's main window, and to the menu's own window.
+    TMessage Request{TZpTaskBarMenu::WM_TASKBARMENUREQUEST, 0, 0, 0};
+    EXPECT_TRUE(GuiApplication()->CallHooks(Request));
+    SendMessage(Menu.HookHandle(), TZpTaskBarMenu::WM_TASKBARMENUREQUEST);
+    EXPECT_EQ(Shown, 0);
+    DispatchPostedMessages();
+    EXPECT_EQ(Shown, 2);
+    TMessage Other{WM_NULL, 0, 0, 0};
+    EXPECT_FALSE(GuiApplication()->CallHooks(Other));
 }
 
 } // namespace
