@@ -483,10 +483,13 @@ void TZpTrayIcon::TaskbarCreated()
 {
     if (!FEnabled)
         return;
-    SetEnabled(false);
-    // The old notification area took the icon with it.
-    FVisibleInIconTray = false;
-    SetEnabled(true);
+    // The new notification area has no icon: drop the old one and add it again. The window stays
+    // as it is (a cycle through disabling would show an application minimised to the tray).
+    if (FVisibleInIconTray) {
+        FBackend->Delete();
+        FVisibleInIconTray = false;
+    }
+    RefreshIcon(0);
 }
 
 // Mouse ----------------------------------------------------------------------------------------------

@@ -266,14 +266,23 @@ protected:
 
 TEST_F(TrayBusTest, TheWatchersReturnPutsTheIconBack)
 {
+    // The application is minimised to the tray and stays so.
+    std::unique_ptr<TForm> Main(new TForm(nullptr));
+    GuiApplication()->SetMainForm(Main.get());
+    struct TUnset
+    {
+        ~TUnset() { GuiApplication()->SetMainForm(nullptr); }
+    } Unset;
     TTray T;
     T.Icon->SetVisibleInIconTray(true);
     ASSERT_EQ(T.Log->Calls, QStringList{"add "});
+    ASSERT_FALSE(T.Icon->ApplicationVisible());
     QDBusConnection Peer = Bus.Connect();
     ASSERT_TRUE(Peer.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
     ASSERT_TRUE(WaitFor([&] { return T.Log->Calls.size() >= 3; }));
     EXPECT_EQ(T.Log->Calls, (QStringList{"add ", "delete", "add "}));
     EXPECT_TRUE(T.Icon->VisibleInIconTray());
+    EXPECT_FALSE(Main->Visible());
 }
 
 TEST_F(TrayBusTest, ABalloonIsANotification)
