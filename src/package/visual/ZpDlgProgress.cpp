@@ -7,6 +7,8 @@
 #include "platform/StringList.h"
 #include "platform/Threads.h"
 
+#include <algorithm>
+
 namespace {
 
 // A private message: the run starts on the first activation, or by this where none comes.
@@ -102,6 +104,9 @@ void TDialogProgress::Build()
     FZpCheckBoxAutoClose->SetCaption1(QStringLiteral(" zavři po dokončení "));
     Check->SetLeft(Px(432));
     Check->SetTop(Px(3));
+    // A caption wider in this font than the design's still ends inside the form.
+    if (Check->Left() + Check->Width() > ClientWidth() - Px(4))
+        Check->SetLeft(std::max(0, ClientWidth() - Px(4) - Check->Width()));
     FZpCheckBoxAutoClose->SetUseRecoloring(false);
     Check->SetAnchors(TAnchors{akTop, akRight});
     FZpCheckBoxAutoClose->SetChecked(FParent ? FParent->AutoClose() : true);

@@ -117,6 +117,18 @@ private:
     int FIndex = -1;
 };
 
+// A caption as shown: "&" marks the accelerator, "&&" is an ampersand.
+inline QString WithoutAccelerator(const QString &Caption)
+{
+    QString Out;
+    for (int I = 0; I < Caption.size(); ++I) {
+        if (Caption[I] == QLatin1Char('&') && I + 1 < Caption.size())
+            ++I;
+        Out += Caption[I];
+    }
+    return Out;
+}
+
 class TStandInButton : public TCustomControl, public IZpDlgButton
 {
 public:
@@ -167,7 +179,8 @@ protected:
         C->Rectangle(0, 0, Width(), Height());
         TRect R = ClientRect();
         C->Brush()->SetStyle(bsClear);
-        TextRect(this, C, R, FCaption.toHtmlEscaped(), TTextFormat{tfCenter, tfVerticalCenter, tfSingleLine}, Enabled());
+        TextRect(this, C, R, WithoutAccelerator(FCaption).toHtmlEscaped(), TTextFormat{tfCenter, tfVerticalCenter, tfSingleLine},
+                 Enabled());
     }
 
 private:
@@ -244,7 +257,8 @@ protected:
         if (Strip > 0) {
             TRect L(0, 0, Strip - 4, Height());
             C->Brush()->SetStyle(bsClear);
-            TextRect(this, C, L, FCaption.toHtmlEscaped(), TTextFormat{tfRight, tfVerticalCenter, tfSingleLine}, true);
+            TextRect(this, C, L, FCaption.toHtmlEscaped(), TTextFormat{tfRight, tfVerticalCenter, tfSingleLine, tfEndEllipsis},
+                     true);
         }
         C->Brush()->SetStyle(bsSolid);
         C->Brush()->SetColor(FReadOnly ? TColor(0xF4F4F4) : clWhite);

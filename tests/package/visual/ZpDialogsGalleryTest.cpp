@@ -1,15 +1,19 @@
 // The gallery of the dialogs: the menus (a popup with a title, a separator, checked, radio,
 // default and disabled items, once with an enabled and once with a disabled item selected, and a
 // menu bar drawn through the painter), a message dialog with markup and two buttons, and the
-// status window in its four kinds, at 96 and 144 DPI, written to <build>/dialogs.png.
+// status window in its four kinds and, on a second row, the progress dialog in the middle of a
+// run, at 96 and 144 DPI, written to <build>/dialogs.png.
 #include "DialogPartsTestSupport.h"
 #include "MenuTestSupport.h"
 #include "VisualTestCore.h"
 #include "ZpWinControlTestSupport.h"
 
+#include "package/visual/ZpDlgProgress.h"
 #include "package/visual/ZpDlgStatus.h"
 #include "package/visual/ZpMenu.h"
 #include "package/visual/ZpMsgDlg.h"
+#include "platform/DateUtils.h"
+#include "platform/Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +102,41 @@ std::vector<QImage> MenuShots(int DPI)
     return Shots;
 }
 
+// A student export 42 rows into 100, a row every one and a half seconds, with an information, a
+// warning and an error in its log.
+QImage ProgressMidRun()
+{
+    TManualClock Clock;
+    TClockGuard ClockGuard{Clock};
+    TDateTime At = EncodeDateTime(2026, 9, 1, 8, 30, 5, 0);
+    TNowOverride NowGuard([&At] { return At; });
+    TZpDlgProgress P;
+    P.SetTitle(QString::fromUtf16(u"Export studentů"));
+    QImage Shot;
+    P.OnRowCount = [](TObject *, int &Count) { Count = 100; };
+    P.OnGetProgressText = [&P](TObject *, QString &Text) {
+        Text = QString::fromUtf16(u"Student %1 ze 100: Jana Nováková, 2. ročník").arg(P.GetAkt());
+    };
+    P.OnNext = [&](TObject *) {
+        const int Row = P.GetAkt();
+        Clock.Advance(1500);
+        At += 1.5 / SecsPerDay;
+        if (Row == 1)
+            P.AddInfo(QString::fromUtf16(u"Načteno 100 studentů fakulty"));
+        if (Row == 17)
+            P.AddWarning(QString::fromUtf16(u"Petr Svoboda: chybí e-mail"));
+        if (Row == 31)
+            P.AddError(QString::fromUtf16(u"Eva Dvořáková: neplatné rodné číslo"));
+        if (Row == 42) {
+            P.SetAkt(Row);
+            Shot = P.Dlg()->grab().toImage();
+            P.Dlg()->Close();
+        }
+    };
+    P.Execute();
+    return Shot;
+}
+
 QImage Section(int DPI)
 {
     Screen->OverridePixelsPerInch(DPI);
@@ -130,9 +169,19 @@ QImage Section(int DPI)
     Shots.push_back(S.Dlg()->grab().toImage());
     for (int I = 0; I < 4; ++I)
         S.Hide();
+    const QImage Progress = ProgressMidRun();
     Screen->OverridePixelsPerInch(0);
 
-    return BaseTest::SideBySide(Shots);
+    // The progress dialog, much taller than the rest, has a row of its own.
+    const QImage Top = BaseTest::SideBySide(Shots);
+    const QImage Bottom = BaseTest::SideBySide({Progress});
+    QImage Out(std::max(Top.width(), Bottom.width()), Top.height() + Bottom.height() - 20,
+               QImage::Format_ARGB32_Premultiplied);
+    Out.fill(QColor(0xF3, 0xF3, 0xF3));
+    QPainter P(&Out);
+    P.drawImage(0, 0, Top);
+    P.drawImage(0, Top.height() - 20, Bottom);
+    return Out;
 }
 
 TEST(ZpDialogsGallery, WritesDialogsPng)

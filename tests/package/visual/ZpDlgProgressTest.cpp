@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -513,7 +515,9 @@ TEST_F(ZpDlgProgressTest, FormLayoutAtBothDPIs)
 
         TControl *Check = D->ZpCheckBoxAutoClose()->Control();
         EXPECT_EQ(D->ZpCheckBoxAutoClose()->Caption1(), QString::fromUtf16(u" zavři po dokončení "));
-        EXPECT_EQ(Check->Left(), Px(432));
+        EXPECT_EQ(Check->Left(), std::min(Px(432), D->ClientWidth() - Px(4) - Check->Width()))
+            << "at 432 px unless its caption would pass the form's edge";
+        EXPECT_GT(Check->Left(), Px(380));
         EXPECT_EQ(Check->Top(), Px(3));
         EXPECT_TRUE(D->ZpCheckBoxAutoClose()->GetChecked());
         EXPECT_EQ(Check->Parent(), D.get());
@@ -585,8 +589,8 @@ TEST_F(ZpDlgProgressTest, FormLayoutAtBothDPIs)
 }
 
 // A quit asked for while the loop runs: the loop stops, the dialog closes and the request stays for
-// the application's own loop. In its own suite: the application stays terminated afterwards.
-TEST(ZpDlgProgressQuit, AQuitRequestStopsTheLoopAndStaysQueued)
+// the application's own loop. Ends the process: 0 when all of that held.
+[[noreturn]] void RunJobAndQuitAtRowTwo()
 {
     VisualTest::PinFontAndFreshCore();
     DialogPartsScope Parts;
@@ -600,10 +604,18 @@ TEST(ZpDlgProgressQuit, AQuitRequestStopsTheLoopAndStaysQueued)
             Application->Terminate();
     };
     P.OnEnd = [&](TObject *) { ++Ends; };
-    EXPECT_FALSE(P.Execute());
-    EXPECT_EQ(Seen, (std::vector<int>{1, 2}));
-    EXPECT_EQ(Ends, 1);
-    EXPECT_TRUE(Application->Terminated());
+    const bool Result = P.Execute();
+    const bool Ok = !Result && Seen == std::vector<int>{1, 2} && Ends == 1 && Application->Terminated();
+    std::fprintf(stderr, "result %d, rows %zu, ends %d, terminated %d\n", int(Result), Seen.size(), Ends,
+                 int(Application->Terminated()));
+    std::_Exit(Ok ? 0 : 1);
+}
+
+// In a process of its own: the application stays terminated afterwards.
+TEST(ZpDlgProgressQuit, AQuitRequestStopsTheLoopAndStaysQueued)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunJobAndQuitAtRowTwo(), ::testing::ExitedWithCode(0), "result 0, rows 2, ends 1, terminated 1");
 }
 
 } // namespace
