@@ -4,6 +4,7 @@
 #include "DialogPartsTestSupport.h"
 #include "VisualTestCore.h"
 
+#include "fixtures/MsgBoxResponder.h"
 #include "package/visual/ZpDlgProgress.h"
 #include "package/visual/ZpMsgDlg.h"
 #include "package/visual/ZpPanel.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -48,27 +48,6 @@ public:
 private:
     std::function<bool()> FStep;
     QTimer FTimer;
-};
-
-// Answers every message dialog that opens with its OK button and remembers what it said.
-class TMessageAnswerer
-{
-public:
-    TMessageAnswerer()
-        : FDriver([this] {
-              auto *D = dynamic_cast<TZpFormXDialog *>(QApplication::activeModalWidget());
-              if (D && D->ModalResult() == mrNone) {
-                  Captions.push_back(D->Caption());
-                  D->SetModalResult(mrOk);
-              }
-              return false;
-          })
-    {
-    }
-    std::vector<QString> Captions;
-
-private:
-    TLoopDriver FDriver;
 };
 
 class ZpDlgProgressTest : public ::testing::Test
@@ -196,7 +175,9 @@ TEST_F(ZpDlgProgressTest, TheErrorLimitPausesOnceTellsTheUserOnceAndTheRunNeverC
         int MaxError;
         bool Pauses;
     } Cases[] = {{10, true}, {0, false}};
+    TMsgBoxResponder Answers;
     for (const Case &C : Cases) {
+        Answers.Boxes.clear();
         TZpDlgProgress P;
         P.SetMaxError(C.MaxError);
         int Errors = 0, Rows = 0;
@@ -209,7 +190,6 @@ TEST_F(ZpDlgProgressTest, TheErrorLimitPausesOnceTellsTheUserOnceAndTheRunNeverC
             if (Rows == 10)
                 PausedAtTen = P.GetPrerus();
         };
-        TMessageAnswerer Answers;
         bool Resumed = false;
         TLoopDriver User([&] {
             TDialogProgress *D = P.Dlg();
@@ -232,8 +212,17 @@ TEST_F(ZpDlgProgressTest, TheErrorLimitPausesOnceTellsTheUserOnceAndTheRunNeverC
         EXPECT_EQ(P.CntError(), 12);
         EXPECT_EQ(PausedAtTen, C.Pauses);
         EXPECT_EQ(Resumed, C.Pauses);
-        EXPECT_EQ(Answers.Captions, C.Pauses ? std::vector<QString>{QStringLiteral("Chyba!")} : std::vector<QString>{})
-            << C.MaxError;
+        ASSERT_EQ(Answers.Boxes.size(), C.Pauses ? 1u : 0u) << C.MaxError;
+        if (C.Pauses) {
+            const TMsgBoxResponder::TBox &B = Answers.Boxes[0];
+            EXPECT_EQ(B.Caption, QStringLiteral("Chyba!"));
+            EXPECT_EQ(B.Text, QString::fromUtf16(u"Při zpracování dat nastalo příliš mnoho chyb!\r\n\r\n"
+                                                 u"Pokud chcete v práci pokračovat, zmáčkněte tlačítko \"Pokračovat\"."));
+            EXPECT_EQ(B.Type, mtError);
+            EXPECT_EQ(B.Buttons, TMsgDlgButtons{mbOK});
+            EXPECT_EQ(B.Default, mbOK);
+            EXPECT_EQ(B.Escape, mbCancel);
+        }
     }
 }
 
