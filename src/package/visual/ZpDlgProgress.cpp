@@ -11,7 +11,8 @@
 
 namespace {
 
-// A private message: the run starts on the first activation, or by this where none comes.
+// A private message: the run starts by it after the first activation, or after the show where
+// the window system gives no activation.
 constexpr UINT WM_DoStart = WM_USER + 1236;
 
 const QString &DefaultTitle()
@@ -268,8 +269,9 @@ void TDialogProgress::DoOnShow(TObject *)
 
 void TDialogProgress::DoOnActivate(TObject *)
 {
+    // Through the queue: what the start's events raise reaches the message loop's handler.
     if (FPoprve)
-        Start();
+        PostMessage(Handle(), WM_DoStart, 0, 0);
 }
 
 void TDialogProgress::Start()

@@ -168,6 +168,30 @@ TEST_F(ZpDlgProgressTest, NoRowsClosesAtOnceOnlyWithAutoClose)
     }
 }
 
+TEST_F(ZpDlgProgressTest, AFailingRowCountReachesTheApplicationsHandlerAndTheDialogWaits)
+{
+    TZpDlgProgress P;
+    QString Reported;
+    Application->OnException = [&](TObject *, const Exception &E) { Reported = E.Message; };
+    P.OnRowCount = [](TObject *, int &) { throw Exception(QStringLiteral("Dotaz selhal")); };
+    int Next = 0;
+    P.OnNext = [&](TObject *) { ++Next; };
+    bool OnlyPrerusit = false;
+    TLoopDriver User([&] {
+        TDialogProgress *D = P.Dlg();
+        if (!D || Reported.isEmpty())
+            return false;
+        OnlyPrerusit = D->ZpImBtnPrerusit()->Control()->Enabled() && !D->ZpImBtnOK()->Control()->Enabled();
+        D->Close();
+        return true;
+    });
+    EXPECT_FALSE(P.Execute());
+    Application->OnException = nullptr;
+    EXPECT_EQ(Reported, QStringLiteral("Dotaz selhal"));
+    EXPECT_TRUE(OnlyPrerusit);
+    EXPECT_EQ(Next, 0);
+}
+
 TEST_F(ZpDlgProgressTest, TheErrorLimitPausesOnceTellsTheUserOnceAndTheRunNeverClosesItself)
 {
     struct Case
