@@ -318,6 +318,8 @@ void TDialogProgress::SetAkt(int NewValue)
     ShowProgress(true);
 }
 
+// The changed fields are invalidated, not painted one by one: the pump that follows every row
+// paints them together in one pass.
 void TDialogProgress::ShowProgress(bool Force)
 {
     const std::uint64_t Tick = GetTickCount64();
@@ -330,24 +332,24 @@ void TDialogProgress::ShowProgress(bool Force)
     const QString Trvani = FormatDateTime(QStringLiteral("hh:nn:ss"), E);
     if (FZpEditCasTrvani->GetTextValue() != Trvani) {
         FZpEditCasTrvani->SetTextValue(Trvani);
-        FZpEditCasTrvani->Control()->Repaint();
+        FZpEditCasTrvani->Control()->Invalidate();
     }
     const double Max = FProgressBarProgress->MaxValue();
     const QString Dokonceni = FormatDateTime(QStringLiteral("hh:nn:ss"), (E + E * Max / (FRow + 1)) - E);
     if (FZpEditCasDokonceni->GetTextValue() != Dokonceni) {
         FZpEditCasDokonceni->SetTextValue(Dokonceni);
-        FZpEditCasDokonceni->Control()->Repaint();
+        FZpEditCasDokonceni->Control()->Invalidate();
     }
     FProgressBarProgress->SetPosition(FRow);
-    FProgressBarProgress->Control()->Repaint();
+    FProgressBarProgress->Control()->Invalidate();
     FZpEditHotovo->SetTextValue(QString::number(FRow));
-    FZpEditHotovo->Control()->Repaint();
+    FZpEditHotovo->Control()->Invalidate();
 
     QString Text = QStringLiteral("...");
     FParent->DlgOnGetProgressText(Text);
     if (FZpLabelProgress->Caption() != Text) {
         FZpLabelProgress->SetCaption(Text);
-        FZpLabelProgress->Control()->Repaint();
+        FZpLabelProgress->Control()->Invalidate();
     }
 }
 
