@@ -6,10 +6,14 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 struct TApplication::TPrivate
 {
@@ -183,29 +187,140 @@ TApplication *Application = &GApplicationObject;
 
 // TTimer -------------------------------------------------------------------------------------
 
+// Timers that follow a manual clock, of every thread.
+struct TManualTimers
+{
+    static TManualTimers &Get()
+    {
+        static TManualTimers Instance;
+        return Instance;
+    }
+
+    void Add(TTimer *Timer)
+    {
+        std::lock_guard Guard(Lock);
+        if (std::find(Timers.begin(), Timers.end(), Timer) == Timers.end())
+            Timers.push_back(Timer);
+    }
+    void Remove(TTimer *Timer)
+    {
+        std::lock_guard Guard(Lock);
+        Timers.erase(std::remove(Timers.begin(), Timers.end(), Timer), Timers.end());
+    }
+    bool Has(TTimer *Timer)
+    {
+        std::lock_guard Guard(Lock);
+        return std::find(Timers.begin(), Timers.end(), Timer) != Timers.end();
+    }
+    static bool Here(const TTimer *T) { return T->FTimer->thread() == QThread::currentThread(); }
+    // The timer of this thread that is due first at Now, or nullptr.
+    TTimer *NextDue(std::uint64_t Now)
+    {
+        std::lock_guard Guard(Lock);
+        TTimer *Best = nullptr;
+        for (TTimer *T : Timers)
+            if (Here(T) && T->FDueMs <= Now && (!Best || T->FDueMs < Best->FDueMs))
+                Best = T;
+        return Best;
+    }
+    // Runs Job once on every other thread that has such timers, through the event loop of one of
+    // its QTimers (a QTimer lives as long as its timer; the queued call goes with it).
+    void OnOtherThreads(void (*Job)())
+    {
+        std::vector<QTimer *> Targets;
+        std::vector<QThread *> Threads;
+        {
+            std::lock_guard Guard(Lock);
+            for (TTimer *T : Timers) {
+                QThread *Th = T->FTimer->thread();
+                if (Th != QThread::currentThread() && std::find(Threads.begin(), Threads.end(), Th) == Threads.end()) {
+                    Threads.push_back(Th);
+                    Targets.push_back(T->FTimer.get());
+                }
+            }
+        }
+        for (QTimer *Q : Targets)
+            QMetaObject::invokeMethod(Q, Job, Qt::QueuedConnection);
+    }
+
+    // The manual clock moved: the due timers of this thread fire in the order of their due times,
+    // each once per interval passed (a timer restarted while it fires counts from the tick's time).
+    static void AdvancedHere()
+    {
+        TManualTimers &M = Get();
+        auto *Clock = dynamic_cast<TManualClock *>(&GetClock());
+        if (!Clock)
+            return;
+        const std::uint64_t Now = Clock->NowMs();
+        while (TTimer *T = M.NextDue(Now)) {
+            FiringAt = T->FDueMs;
+            T->FDueMs += T->FInterval;
+            T->Fire();
+            FiringAt.reset();
+        }
+    }
+    // Another clock: the timers of this thread that followed a manual one start anew on the clock
+    // now in force.
+    static void ChangedHere()
+    {
+        TManualTimers &M = Get();
+        std::vector<TTimer *> Copy;
+        {
+            std::lock_guard Guard(M.Lock);
+            Copy = M.Timers;
+        }
+        for (TTimer *T : Copy)
+            if (Here(T) && M.Has(T))
+                T->UpdateTimer();
+    }
+    // The clock hooks: this thread at once, the other threads through their event loops.
+    static void Advanced()
+    {
+        AdvancedHere();
+        Get().OnOtherThreads(&AdvancedHere);
+    }
+    static void Changed()
+    {
+        ChangedHere();
+        Get().OnOtherThreads(&ChangedHere);
+    }
+
+    std::mutex Lock;
+    std::vector<TTimer *> Timers;
+    static thread_local std::optional<std::uint64_t> FiringAt;
+};
+
+thread_local std::optional<std::uint64_t> TManualTimers::FiringAt;
+
 TTimer::TTimer(TComponent *AOwner) : TComponent(AOwner), FTimer(std::make_unique<QTimer>())
 {
+    static std::once_flag Hooks;
+    std::call_once(Hooks, [] { SetClockHooks(&TManualTimers::Advanced, &TManualTimers::Changed); });
     FTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] {
-        std::shared_ptr<bool> Alive = FAlive;
-        FInTimer = true;
-        try {
-            Timer();
-        } catch (...) {
-            ZpMainLoop::ReportException();
-        }
-        if (*Alive)
-            FInTimer = false;
-    });
+    QObject::connect(FTimer.get(), &QTimer::timeout, FTimer.get(), [this] { Fire(); });
 }
 
 TTimer::~TTimer()
 {
     *FAlive = false;
+    TManualTimers::Get().Remove(this);
     FTimer->stop();
     // Freed by its own handler: the QTimer is still emitting, so it goes later.
     if (FInTimer)
         FTimer.release()->deleteLater();
+}
+
+void TTimer::Fire()
+{
+    std::shared_ptr<bool> Alive = FAlive;
+    FInTimer = true;
+    try {
+        Timer();
+    } catch (...) {
+        ZpMainLoop::ReportException();
+    }
+    if (*Alive)
+        FInTimer = false;
 }
 
 void TTimer::SetEnabled(bool Value)
@@ -241,8 +356,20 @@ void TTimer::Timer()
 void TTimer::UpdateTimer()
 {
     FTimer->stop();
-    if (FEnabled && FInterval > 0 && FOnTimer)
-        FTimer->start(static_cast<int>(std::min<unsigned>(FInterval, 0x7FFFFFFF)));
+    if (FManual) {
+        TManualTimers::Get().Remove(this);
+        FManual = false;
+    }
+    if (!FEnabled || FInterval == 0 || !FOnTimer)
+        return;
+    if (auto *Clock = dynamic_cast<TManualClock *>(&GetClock())) {
+        const std::optional<std::uint64_t> &At = TManualTimers::FiringAt;
+        FDueMs = (At ? *At : Clock->NowMs()) + FInterval;
+        FManual = true;
+        TManualTimers::Get().Add(this);
+        return;
+    }
+    FTimer->start(static_cast<int>(std::min<unsigned>(FInterval, 0x7FFFFFFF)));
 }
 
 // The application services, each safe without an application object -------------------------

@@ -77,7 +77,9 @@ extern TApplication *Application;
 
 // A timer of the thread that creates it (normally the user-interface thread). OnTimer runs every
 // Interval milliseconds while Enabled, Interval is above 0 and OnTimer is set. Changing Interval,
-// Enabled or OnTimer restarts the count.
+// Enabled or OnTimer restarts the count. A timer started while a TManualClock is in force follows
+// that clock: it fires when Advance moves the time past its due time (on its own thread; at once
+// when Advance runs there), once per interval passed, and goes back to real time with the clock.
 class TTimer : public TComponent
 {
     ZP_CLASSNAME(TTimer)
@@ -96,9 +98,15 @@ protected:
     virtual void Timer();
 
 private:
+    friend struct TManualTimers;
     void UpdateTimer();
+    // One tick as the event loop delivers it.
+    void Fire();
 
     std::unique_ptr<QTimer> FTimer;
+    // Following a manual clock: the clock's time of the next tick.
+    bool FManual = false;
+    std::uint64_t FDueMs = 0;
     bool FInTimer = false;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     bool FEnabled = true;

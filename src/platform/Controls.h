@@ -1018,6 +1018,19 @@ HDC GetDCEx(HWND Wnd, HRGN Clip, DWORD Flags);
 int ReleaseDC(HWND Wnd, HDC DC);
 bool GetCursorPos(TPoint &P);
 
+// Sounds of MessageBeep.
+constexpr UINT MB_OK = 0x00000000;
+constexpr UINT MB_ICONHAND = 0x00000010;
+constexpr UINT MB_ICONQUESTION = 0x00000020;
+constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
+constexpr UINT MB_ICONASTERISK = 0x00000040;
+// Plays the desktop's alert sound for the kind; a hook put in place (tests count the beeps) takes
+// the call instead. Returns true.
+bool MessageBeep(UINT Type);
+using TMessageBeepHook = std::function<void(UINT Type)>;
+// Installs a hook (an empty one restores the sound) and returns the one in force before.
+TMessageBeepHook SetMessageBeepHook(TMessageBeepHook Hook);
+
 // The control's form: the nearest (or with TopForm the outermost) TCustomForm among its parents
 // and itself; nullptr when there is none.
 TCustomForm *GetParentForm(TControl *Control, bool TopForm = true);

@@ -208,6 +208,32 @@ bool GetCursorPos(TPoint &P)
     return true;
 }
 
+namespace {
+TMessageBeepHook &BeepHook()
+{
+    static TMessageBeepHook Hook;
+    return Hook;
+}
+} // namespace
+
+bool MessageBeep(UINT Type)
+{
+    if (const TMessageBeepHook &Hook = BeepHook()) {
+        Hook(Type);
+        return true;
+    }
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::beep();
+    return true;
+}
+
+TMessageBeepHook SetMessageBeepHook(TMessageBeepHook Hook)
+{
+    TMessageBeepHook Previous = std::move(BeepHook());
+    BeepHook() = std::move(Hook);
+    return Previous;
+}
+
 TCustomForm *GetParentForm(TControl *Control, bool TopForm)
 {
     if (!Control)

@@ -457,11 +457,26 @@ std::uint32_t TManualClock::PollSliceMs(std::uint64_t)
     return 1;
 }
 
+namespace {
+std::atomic<TClockHook> GClockAdvanced{nullptr};
+std::atomic<TClockHook> GClockChanged{nullptr};
+} // namespace
+
+void SetClockHooks(TClockHook Advanced, TClockHook Changed)
+{
+    GClockAdvanced.store(Advanced);
+    GClockChanged.store(Changed);
+}
+
 void TManualClock::Advance(std::uint64_t Milliseconds)
 {
-    std::lock_guard Guard(FLock);
-    FNow += Milliseconds;
-    FChanged.notify_all();
+    {
+        std::lock_guard Guard(FLock);
+        FNow += Milliseconds;
+        FChanged.notify_all();
+    }
+    if (TClockHook Hook = GClockAdvanced.load())
+        Hook();
 }
 
 int TManualClock::Sleepers()
@@ -498,6 +513,8 @@ std::uint64_t TManualClock::WaitsBegun()
 TClock *SetClock(TClock *Clock)
 {
     TClock *Previous = GClock.exchange(Clock);
+    if (TClockHook Hook = GClockChanged.load())
+        Hook();
     return Previous ? Previous : &GSteadyClock;
 }
 

@@ -244,6 +244,11 @@ private:
 TClock *SetClock(TClock *Clock);
 TClock &GetClock();
 
+// Told after a manual clock moved and after another clock was put in force, on the thread that
+// did it (the plain timers follow a manual clock through these; see TTimer).
+using TClockHook = void (*)();
+void SetClockHooks(TClockHook Advanced, TClockHook Changed);
+
 // Puts Clock in force for the guard's scope and the previous clock back at its end, also when
 // the scope is left by an exception or an assertion. Declare the clock before the guard.
 class TClockGuard

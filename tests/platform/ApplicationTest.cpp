@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -333,6 +334,59 @@ TEST_F(ApplicationTest, TimerHandlerMayDisableOrFreeItsTimer)
     ASSERT_TRUE(PumpUntil([&] { return Freed >= 1; }));
     PumpFor(80);
     EXPECT_EQ(Freed, 1);
+}
+
+TEST_F(ApplicationTest, TimersOnAManualClockFollowItsTime)
+{
+    std::vector<std::uint64_t> Ticks;
+    TManualClock Clock(1000);
+    std::unique_ptr<TTimer> T;
+    {
+        const TClockGuard Guard(Clock);
+        T = std::make_unique<TTimer>();
+        T->SetInterval(400);
+        // Like a key repeat: the first tick sets a shorter interval.
+        T->SetOnTimer([&](TObject *S) {
+            Ticks.push_back(Clock.NowMs());
+            static_cast<TTimer *>(S)->SetInterval(100);
+        });
+        PumpFor(30);
+        EXPECT_TRUE(Ticks.empty()) << "real time does not move a manual clock";
+        Clock.Advance(399);
+        EXPECT_TRUE(Ticks.empty());
+        Clock.Advance(1);
+        EXPECT_EQ(Ticks, (std::vector<std::uint64_t>{1400}));
+        // One jump over three intervals fires three times, each counted from its own tick.
+        Ticks.clear();
+        Clock.Advance(350);
+        EXPECT_EQ(Ticks.size(), 3u);
+        Clock.Advance(50);
+        EXPECT_EQ(Ticks.size(), 4u);
+        // Disabled, it waits; enabled again, it counts from now.
+        T->SetEnabled(false);
+        Clock.Advance(1000);
+        EXPECT_EQ(Ticks.size(), 4u);
+        T->SetEnabled(true);
+        Clock.Advance(99);
+        EXPECT_EQ(Ticks.size(), 4u);
+        Clock.Advance(1);
+        EXPECT_EQ(Ticks.size(), 5u);
+        // A timer freed by its own tick is gone at once.
+        int Freed = 0;
+        auto *Own = new TTimer;
+        Own->SetInterval(10);
+        Own->SetOnTimer([&](TObject *S) {
+            ++Freed;
+            delete static_cast<TTimer *>(S);
+        });
+        Clock.Advance(50);
+        EXPECT_EQ(Freed, 1);
+        T->SetOnTimer([&](TObject *) { Ticks.push_back(0); });
+    }
+    // With the manual clock gone the timer runs on real time again.
+    Ticks.clear();
+    T->SetInterval(5);
+    EXPECT_TRUE(PumpUntil([&] { return Ticks.size() >= 2; }));
 }
 
 TEST_F(ApplicationTest, AFailingTimerHandlerIsReported)
