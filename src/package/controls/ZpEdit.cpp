@@ -597,6 +597,11 @@ void TCustomZpEdit::DefaultHandler(TMessage &Message)
 
 void TCustomZpEdit::Dispatch(TMessage &Message)
 {
+    // As the system's edit box: it keeps the arrows and the characters for itself.
+    if (Message.Msg == WM_GETDLGCODE) {
+        Message.Result = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        return;
+    }
     if (Message.Msg == CN_COMMAND)
         CNCommand(Message);
     else

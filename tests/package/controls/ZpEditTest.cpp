@@ -273,3 +273,20 @@ TEST_F(EditTest, PastedTextHookAndLengthLimit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditTest, ArrowKeysStayInTheEdit)
+{
+    TZpEdit *E = NewEdit();
+    TZpEdit *Next = NewEdit();
+    Next->SetTop(40);
+    E->SetFocus();
+    TypeText(E, "ab");
+    PressKey(E, Qt::Key_Left);
+    TypeText(E, "c");
+    EXPECT_EQ(E->Text(), "acb");
+    EXPECT_TRUE(E->Focused()) << "an arrow moves the caret, not the focus";
+}
+
+} // namespace
