@@ -434,7 +434,8 @@ QString TCustomZpEdit::GetTextValue()
 void TCustomZpEdit::DoSetReadOnly(bool NewValue)
 {
     TZpLabeledEditControlWithCanvas::DoSetReadOnly(NewValue);
-    ApplyEditReadOnly(NewValue);
+    // The box's state is what the correction makes of it (for the plain edit: ReadOnly).
+    UpdateEditReadOnly();
 }
 
 void TCustomZpEdit::DoSetMaxLength(int Value)
@@ -737,7 +738,7 @@ void TCustomZpEdit::DoKillFocus()
 void TCustomZpEdit::Loaded()
 {
     TZpLabeledEditControlWithCanvas::Loaded();
-    ApplyEditReadOnly(ReadOnly());
+    UpdateEditReadOnly();
     MeasureRipplePos();
     DoTextOnChanged();
 }

@@ -86,6 +86,9 @@ public:
     void SetMask(TZpMask Value);
     const QString &TextHint() const { return FTextHint; }
     void SetTextHint(const QString &Value) { FTextHint = Value; }
+    // The box's own read-only state, as the correction hook lets it be.
+    bool EditReadOnly() const { return FEditReadOnly; }
+    void SetEditReadOnly(bool Value) { ApplyEditReadOnly(Value); }
     bool EditModified() const;
     void SetEditModified(bool Value);
     bool CanUndo() const;
