@@ -1,0 +1,324 @@
+#include "ControlsTestSupport.h"
+
+#include "package/controls/ZpButtonEdit.h"
+#include "package/controls/ZpImBtn.h"
+#include "package/controls/ZpLabel.h"
+#include "package/controls/ZpLinkButton.h"
+#include "package/controls/ZpSpinEdit.h"
+#include "package/visual/ZpImageList.h"
+#include "package/visual/ZpPopupMenu.h"
+#include "package/visual/ZpStyleBasic.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The icons the buttons of the gallery show, drawn at the list's size into their cells.
+QImage GalleryIcons(int Size)
+{
+    const int Columns = 32, Count = 640;
+    QImage Img(Size * Columns, Size * (Count / Columns), QImage::Format_ARGB32_Premultiplied);
+    Img.fill(Qt::transparent);
+    QPainter P(&Img);
+    P.setRenderHint(QPainter::Antialiasing);
+    auto Cell = [&](int Index) {
+        P.resetTransform();
+        P.translate(Index % Columns * Size, Index / Columns * Size);
+        P.scale(Size / 16.0, Size / 16.0);
+        P.setBrush(Qt::NoBrush);
+    };
+    auto Pen = [&](QColor C, double W) { P.setPen(QPen(C, W, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)); };
+    const QColor Green(0x2E, 0x9D, 0x48), Red(0xD2, 0x3C, 0x3C), Dark(0x45, 0x4B, 0x54), Blue(0x2F, 0x7F, 0xD5);
+    // 96 check, 95 cross, 39 stop
+    Cell(96);
+    Pen(Green, 2.2);
+    P.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4.5)}));
+    Cell(95);
+    Pen(Red, 2.2);
+    P.drawLine(QPointF(4, 4), QPointF(12, 12));
+    P.drawLine(QPointF(12, 4), QPointF(4, 12));
+    // 20 disk, 21 printer, 22 folder
+    Cell(20);
+    P.setPen(Qt::NoPen);
+    P.setBrush(Blue);
+    P.drawRoundedRect(QRectF(2, 2, 12, 12), 2, 2);
+    P.setBrush(Qt::white);
+    P.drawRect(QRectF(4.5, 3, 7, 4));
+    P.drawRect(QRectF(5, 9.5, 6, 3.5));
+    Cell(21);
+    Pen(Dark, 1.3);
+    P.drawRect(QRectF(4.5, 2.5, 7, 4));
+    P.setBrush(QColor(0xCF, 0xD6, 0xDE));
+    P.drawRoundedRect(QRectF(2, 6.5, 12, 5.5), 1.2, 1.2);
+    P.setBrush(Qt::white);
+    P.drawRect(QRectF(4.5, 10, 7, 4));
+    Cell(22);
+    P.setPen(Qt::NoPen);
+    P.setBrush(QColor(0xE8, 0xB3, 0x3C));
+    P.drawRoundedRect(QRectF(1.5, 3.5, 6, 3), 1, 1);
+    P.drawRoundedRect(QRectF(1.5, 5, 13, 8.5), 1.5, 1.5);
+    // 132 dialog (ellipsis), 353 clear, 232 eye shut, 543 eye open
+    Cell(132);
+    P.setPen(Qt::NoPen);
+    P.setBrush(Dark);
+    for (double X : {4.0, 8.0, 12.0})
+        P.drawEllipse(QPointF(X, 10), 1.3, 1.3);
+    Cell(353);
+    P.setPen(Qt::NoPen);
+    P.setBrush(QColor(0xB8, 0xBE, 0xC6));
+    P.drawEllipse(QPointF(8, 8), 6, 6);
+    Pen(Qt::white, 1.8);
+    P.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+    P.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    for (int Eye : {232, 543}) {
+        Cell(Eye);
+        Pen(Dark, 1.3);
+        QPainterPath Lid;
+        Lid.moveTo(1.5, 8);
+        Lid.quadTo(8, 1.5, 14.5, 8);
+        Lid.quadTo(8, 14.5, 1.5, 8);
+        P.drawPath(Lid);
+        P.setBrush(Dark);
+        P.drawEllipse(QPointF(8, 8), 2.2, 2.2);
+        if (Eye == 232) {
+            Pen(Red, 1.6);
+            P.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
+        }
+    }
+    // 557 up, 558 down, 359 drop arrow
+    Cell(557);
+    Pen(Dark, 1.6);
+    P.drawPolyline(QPolygonF({QPointF(4.5, 10), QPointF(8, 6.5), QPointF(11.5, 10)}));
+    Cell(558);
+    Pen(Dark, 1.6);
+    P.drawPolyline(QPolygonF({QPointF(4.5, 6.5), QPointF(8, 10), QPointF(11.5, 6.5)}));
+    Cell(cZpDropDownArrowImage);
+    P.setPen(Qt::NoPen);
+    P.setBrush(Dark);
+    P.drawPolygon(QPolygonF({QPointF(4.5, 6.5), QPointF(11.5, 6.5), QPointF(8, 10.5)}));
+    // 638 person with a link
+    Cell(638);
+    P.setPen(Qt::NoPen);
+    P.setBrush(Blue);
+    P.drawEllipse(QPointF(6.5, 5), 2.6, 2.6);
+    P.drawRoundedRect(QRectF(2, 8.5, 9, 6), 3, 3);
+    Pen(Green, 1.6);
+    P.drawLine(QPointF(10.5, 10.5), QPointF(14.5, 6.5));
+    P.drawPolyline(QPolygonF({QPointF(11.5, 6.5), QPointF(14.5, 6.5), QPointF(14.5, 9.5)}));
+    return Img;
+}
+
+// A menu that, instead of opening, lets the gallery take the button's picture while it counts as
+// open.
+class TSnapMenu : public TZpPopupMenu
+{
+public:
+    explicit TSnapMenu(std::function<void()> Snap) : TZpPopupMenu(nullptr), FSnap(std::move(Snap)) {}
+    void Popup(int, int) override { FSnap(); }
+
+private:
+    std::function<void()> FSnap;
+};
+
+struct TSnap
+{
+    QImage Image;
+    QPoint At;
+};
+
+// Mouse input as the window system delivers it, the pointer moved there first.
+void SendMouse(QWidget *W, QEvent::Type Type, QPoint P)
+{
+    ::Mouse->SetCursorPos(TPoint::FromQPoint(W->mapToGlobal(P)));
+    const Qt::MouseButtons Buttons = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent E(Type, QPointF(P), QPointF(W->mapToGlobal(P)), Qt::LeftButton, Buttons, Qt::NoModifier);
+    QApplication::sendEvent(W, &E);
+}
+
+QImage RenderGallery(int DPI)
+{
+    auto Form = BaseTest::ShownForm(MulDiv(800, DPI, 96), MulDiv(414, DPI, 96), DPI);
+    TCustomForm *F = Form.get();
+    auto S = [DPI](int V) { return MulDiv(V, DPI, 96); };
+    TZpDPIInfo *Entry = GetZpCore()->GetDPIInfoForDPI(DPI);
+    Entry->GetCoreZpImageList(ilt16, true)->LoadFromImage(GalleryIcons(Entry->GetDPIpxForImageListType(ilt16)));
+    std::vector<TSnap> Snaps;
+    auto Snap = [&](TControl *C) { Snaps.push_back({BaseTest::Grab(C), C->mapTo(F, QPoint(0, 0))}); };
+
+    auto Title = [&](int X, int Y, const QString &Text) {
+        auto *L = new TZpLabel(F);
+        L->SetParent(F);
+        L->SetHTMLEnabled(true);
+        L->SetText("<b>" + Text + "</b>");
+        L->SetBounds(S(X), S(Y), S(300), S(17));
+    };
+
+    // ---- image buttons, a state each
+    Title(10, 6, "Tlačítka");
+    auto Button = [&](int Col, int Row, const QString &Caption, int Image) {
+        auto *B = new TZpImBtn(F);
+        B->SetParent(F);
+        B->SetCaption(Caption);
+        B->SetImageIndex(Image);
+        B->SetBounds(S(10 + Col * 118), S(28 + Row * 38), S(110), S(30));
+        return B;
+    };
+    Button(0, 0, "Normální", 20);
+    TZpImBtn *Hot = Button(1, 0, "Pod myší", 21);
+    TZpImBtn *Pressed = Button(2, 0, "Stisknuté", 22);
+    Button(3, 0, "Dole", 20)->SetDown(true);
+    auto *Ok = new TZpButtonOk(F);
+    Ok->SetParent(F);
+    Ok->SetBounds(S(10), S(28 + 38), S(110), S(30));
+    auto *Cancel = new TZpButtonCancel(F);
+    Cancel->SetParent(F);
+    Cancel->SetBounds(S(10 + 118), S(28 + 38), S(110), S(30));
+    TZpImBtn *Focused = Button(2, 1, "S fokusem", 21);
+    Button(3, 1, "Zakázané", 22)->SetEnabled(false);
+    Button(0, 2, "Jen čtení", 20)->SetReadOnly(true);
+    TZpImBtn *Combo = Button(1, 2, "Uložit", 20);
+    Combo->SetBtnStyle(absComboDropDown);
+    TZpImBtn *Drop = Button(2, 2, "Tisk", 21);
+    Drop->SetBtnStyle(absDropDown);
+    TZpImBtn *Open = Button(3, 2, "Menu", 22);
+    Open->SetBtnStyle(absComboDropDown);
+    TSnapMenu OpenMenu([&] { Snap(Open); });
+    Open->SetDropDownMenu(&OpenMenu);
+    TZpImBtn *Two = Button(0, 3, "Dva řádky", 22);
+    Two->SetCaption2("<font color=#808080>druhý popisek</font>");
+    Two->Caption2Info()->SetHTMLEnabled(true);
+    Two->SetBounds(S(10), S(28 + 3 * 38), S(228), S(40));
+    TZpImBtn *ComboPressed = Button(2, 3, "Vlevo", 20);
+    ComboPressed->SetBtnStyle(absComboDropDown);
+    TZpImBtn *Icon = Button(3, 3, "", 96);
+    Icon->SetBounds(S(10 + 3 * 118), S(28 + 3 * 38), S(30), S(30));
+
+    // ---- link buttons
+    Title(10, 200, "Tlačítko s odkazy");
+    auto Link = [&](int X, const QString &Key) {
+        auto *L = new TZpLinkButton(F);
+        L->SetParent(F);
+        L->SetBounds(S(X), S(222), S(110), S(30));
+        L->SetKey(Key);
+        return L;
+    };
+    Link(10, "42");
+    TZpLinkButton *LinkHot = Link(128, "42");
+    Link(246, "");
+
+    // ---- edits: the label tells the state
+    Title(500, 6, "Editační pole s tlačítky");
+    int Row = 0;
+    auto Place = [&](TZpLabeledEditControl *E, const QString &Caption) {
+        E->SetParent(F);
+        E->SetCaption(Caption);
+        E->LabelInfo()->SetWidth(S(110));
+        E->SetBounds(S(490), S(28 + Row * 27), S(290), S(21));
+        ++Row;
+    };
+    auto Spin = [&](const QString &Caption, const QString &Text) {
+        auto *E = new TZpSpinEdit(F);
+        Place(E, Caption);
+        E->SetMinValue(1);
+        E->SetMaxValue(99);
+        E->SetText(Text);
+        E->SetValueToEnter();
+        return E;
+    };
+    Spin("Kopie", "3");
+    TZpSpinEdit *SpinFocused = Spin("Kopie, fokus", "12");
+    Spin("Kopie, chyba", "007");
+    Spin("Kopie, jen čtení", "5")->SetReadOnly(true);
+    auto Edit = [&](const QString &Caption, const QString &Text) {
+        auto *E = new TZpButtonEdit(F);
+        Place(E, Caption);
+        E->SetText(Text);
+        E->SetValueToEnter();
+        return E;
+    };
+    Edit("Osoba", "Jan Novák");
+    TZpButtonEdit *EditHot = Edit("Osoba, myš", "Jana Nová");
+    TZpButtonEdit *EditBad = Edit("Osoba, chyba", "12x");
+    EditBad->SetMask(exmIntPlus);
+    Edit("Osoba, zakázané", "Petr Malý")->SetEnabled(false);
+    auto Double = [&](const QString &Caption, const QString &Text) {
+        auto *E = new TZpDoubleButtonEdit(F);
+        Place(E, Caption);
+        E->SetText(Text);
+        E->SetValueToEnter();
+        return E;
+    };
+    Double("Pracoviště", "Katedra informatiky");
+    TZpDoubleButtonEdit *DoubleBad = Double("Pracoviště, chyba", "K-12");
+    DoubleBad->SetMask(exmIntPlus);
+    auto Pass = [&](const QString &Caption) {
+        auto *E = new TZpPasswdEdit(F);
+        Place(E, Caption);
+        E->SetText("tajné heslo");
+        E->SetValueToEnter();
+        return E;
+    };
+    Pass("Heslo");
+    Pass("Heslo, zobrazené")->SetShowPassword(true);
+    TZpPasswdEdit *PassBad = Pass("Heslo, chyba");
+    PassBad->SetMask(exmIntPlus);
+    TZpPasswdEdit *PassFocused = Pass("Heslo, fokus");
+
+    // ---- the states that need the pointer or the focus, each taken on its own
+    BaseTest::DropFocus();
+    const QImage Base = BaseTest::Grab(F);
+
+    ::Mouse->SetCursorPos(Hot->ClientToScreen(TPoint(S(40), S(12))));
+    Hot->Repaint();
+    Snap(Hot);
+    const QPoint Mid(S(40), S(12));
+    SendMouse(Pressed, QEvent::MouseButtonPress, Mid);
+    Snap(Pressed);
+    SendMouse(Pressed, QEvent::MouseButtonRelease, QPoint(-S(200), -S(200)));
+    SendMouse(ComboPressed, QEvent::MouseButtonPress, Mid);
+    Snap(ComboPressed);
+    SendMouse(ComboPressed, QEvent::MouseButtonRelease, QPoint(-S(200), -S(200)));
+    SendMouse(Open, QEvent::MouseButtonPress, QPoint(S(100), S(15)));
+    SendMouse(Open, QEvent::MouseButtonRelease, QPoint(S(100), S(15)));
+    ::Mouse->SetCursorPos(LinkHot->ClientToScreen(TPoint(S(40), S(12))));
+    LinkHot->Repaint();
+    Snap(LinkHot);
+    TTimerZpImBtn *EditButton = EditHot->Button1();
+    ::Mouse->SetCursorPos(EditButton->ClientToScreen(TPoint(S(8), S(8))));
+    EditButton->Repaint();
+    Snap(EditHot);
+    ::Mouse->SetCursorPos(TPoint(-1000, -1000));
+    Focused->SetFocus();
+    Snap(Focused);
+    SpinFocused->SetFocus();
+    SpinFocused->SetSelStart(2);
+    Snap(SpinFocused);
+    PassFocused->SetFocus();
+    PassFocused->SetSelStart(4);
+    Snap(PassFocused);
+    BaseTest::DropFocus();
+
+    QImage Out = Base;
+    QPainter P(&Out);
+    for (const TSnap &Sn : Snaps)
+        P.drawImage(Sn.At, Sn.Image);
+    P.end();
+    Open->SetDropDownMenu(nullptr);
+    return Out;
+}
+
+TEST(ControlsGallery, WritesTheButtonsGallery)
+{
+    BaseTest::FreshCore();
+    const QImage A = RenderGallery(96);
+    const QImage B = RenderGallery(144);
+    EXPECT_TRUE(BaseTest::WriteGallery(A, B, "controls_buttons.png"));
+    FreeZpCore();
+}
+
+} // namespace
