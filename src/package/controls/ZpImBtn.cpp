@@ -86,8 +86,8 @@ void TCustomZpImBtn::Press()
         F->SetModalResult(FModalResult);
     if (FGroupIndex != -1)
         GroupUpdate();
-    if (OnPress) {
-        const TNotifyEvent Handler = OnPress;
+    // OnClick is another name for the press handler.
+    if (const TNotifyEvent Handler = OnPress ? OnPress : TControl::OnClick) {
         try {
             Handler(this);
         } catch (const std::exception &E) {
@@ -378,6 +378,11 @@ void TCustomZpImBtn::SetHideFocusRect(bool Value)
 }
 
 // ---- overrides
+
+void TCustomZpImBtn::Click()
+{
+    // Clicks take effect through Press, which runs the click handler.
+}
 
 void TCustomZpImBtn::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {

@@ -109,7 +109,7 @@ public:
     bool Inside() const { return FStates.Contains(aibsMouseInsideButton); }
     bool IsWholePressed() const { return FStates.Contains(aibsWholePressed); }
 
-    // OnClick is the same handler as OnPress.
+    // The press handler; OnClick, when set without it, serves as it.
     TNotifyEvent OnPress;
     TNotifyEvent OnBeforeDropDownPopup;
     TNotifyEvent OnAfterDropDownPopup;
@@ -123,6 +123,7 @@ public:
     TZpImageList *GetAnyImageListForHint() override;
 
 protected:
+    void Click() override;
     void Loaded() override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
     void CreateWnd() override;

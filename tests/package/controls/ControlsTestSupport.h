@@ -4,9 +4,11 @@
 #include "package/visual/ZpWinControlTestSupport.h"
 
 #include "platform/Controls.h"
+#include "platform/Forms.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace ControlsTest {
 
@@ -20,6 +22,16 @@ inline void PressKey(QWidget *W, int Key, Qt::KeyboardModifiers Mods = Qt::NoMod
     QApplication::sendEvent(W, &Down);
     QKeyEvent Up(QEvent::KeyRelease, Key, Mods, Text);
     QApplication::sendEvent(W, &Up);
+}
+
+// A left-button event at a client point as the window system delivers it, the pointer moved
+// there first (the controls read it back).
+inline void SendMouse(QWidget *W, QEvent::Type Type, QPoint P)
+{
+    ::Mouse->SetCursorPos(TPoint::FromQPoint(W->mapToGlobal(P)));
+    const Qt::MouseButtons Buttons = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent E(Type, QPointF(P), QPointF(W->mapToGlobal(P)), Qt::LeftButton, Buttons, Qt::NoModifier);
+    QApplication::sendEvent(W, &E);
 }
 
 inline void TypeText(QWidget *W, const QString &Text)

@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+using namespace ControlsTest;
+
 namespace {
 
 // The icons the buttons of the gallery show, drawn at the list's size into their cells.
@@ -130,15 +132,6 @@ struct TSnap
     QImage Image;
     QPoint At;
 };
-
-// Mouse input as the window system delivers it, the pointer moved there first.
-void SendMouse(QWidget *W, QEvent::Type Type, QPoint P)
-{
-    ::Mouse->SetCursorPos(TPoint::FromQPoint(W->mapToGlobal(P)));
-    const Qt::MouseButtons Buttons = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent E(Type, QPointF(P), QPointF(W->mapToGlobal(P)), Qt::LeftButton, Buttons, Qt::NoModifier);
-    QApplication::sendEvent(W, &E);
-}
 
 QImage RenderGallery(int DPI)
 {
@@ -288,10 +281,14 @@ QImage RenderGallery(int DPI)
     ::Mouse->SetCursorPos(LinkHot->ClientToScreen(TPoint(S(40), S(12))));
     LinkHot->Repaint();
     Snap(LinkHot);
+    // The pointer finds windows only on the screen: the edit visits its left part for its shot.
+    const QPoint EditAt = EditHot->mapTo(F, QPoint(0, 0));
+    EditHot->SetLeft(S(10));
     TTimerZpImBtn *EditButton = EditHot->Button1();
     ::Mouse->SetCursorPos(EditButton->ClientToScreen(TPoint(S(8), S(8))));
     EditButton->Repaint();
-    Snap(EditHot);
+    Snaps.push_back({BaseTest::Grab(EditHot), EditAt});
+    EditHot->SetLeft(S(490));
     ::Mouse->SetCursorPos(TPoint(-1000, -1000));
     Focused->SetFocus();
     Snap(Focused);

@@ -206,15 +206,9 @@ TEST_F(ImBtnTest, APressSetsTheFormsModalResultRunsOnPressThenOnChange)
     EXPECT_TRUE(Log.empty());
 }
 
-// Mouse input as the window system delivers it, with the pointer moved there first.
 void Mouse(TControl *W, QEvent::Type Type, TPoint P)
 {
-    ::Mouse->SetCursorPos(W->ClientToScreen(P));
-    const QPointF Local(P.X, P.Y);
-    const QPointF Global = W->mapToGlobal(Local);
-    const Qt::MouseButtons Buttons = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent E(Type, Local, Global, Qt::LeftButton, Buttons, Qt::NoModifier);
-    QApplication::sendEvent(W, &E);
+    SendMouse(W, Type, P.ToQPoint());
 }
 
 void Click(TControl *W, TPoint Down, TPoint Up)
@@ -254,6 +248,14 @@ TEST_F(ImBtnTest, ClicksAndTheShortLock)
     EXPECT_FALSE(B->States().Contains(aibsTimeBlockProgress));
     Click(B, {20, 10}, {20, 10});
     EXPECT_EQ(Presses, 4) << "after 50 ms clicks press again";
+
+    // OnClick serves as the press handler: a click runs it once.
+    int Clicks = 0;
+    TZpImBtn *C = NewButton(10, 90);
+    C->OnClick = [&](TObject *) { ++Clicks; };
+    Click(C, {20, 10}, {20, 10});
+    C->Press();
+    EXPECT_EQ(Clicks, 2);
 
     // A handler may keep the focus where it is and drop the click.
     TZpImBtn *Elsewhere = NewButton(10, 50);

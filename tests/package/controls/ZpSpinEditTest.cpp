@@ -25,14 +25,6 @@ private:
     TMessageBeepHook FOld;
 };
 
-void SendMouse(QWidget *W, QEvent::Type Type, QPoint P)
-{
-    ::Mouse->SetCursorPos(TPoint::FromQPoint(W->mapToGlobal(P)));
-    const Qt::MouseButtons Buttons = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent E(Type, QPointF(P), QPointF(W->mapToGlobal(P)), Qt::LeftButton, Buttons, Qt::NoModifier);
-    QApplication::sendEvent(W, &E);
-}
-
 class SpinEditTest : public BaseTest::TFormTest
 {
 protected:
