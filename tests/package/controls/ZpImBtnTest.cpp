@@ -320,8 +320,10 @@ TEST_F(ImBtnTest, TheRealMenuIsModalAndItsClosingEndsTheMenuState)
     B->SetBtnStyle(absDropDown);
     B->SetDropDownMenu(&Menu);
     bool WasOpen = false;
+    // The timer goes with the test should the menu not open.
+    QObject Scope;
     B->OnBeforeDropDownPopup = [&](TObject *) {
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &Scope, [&] {
             WasOpen = Menu.OpenMenu() != nullptr && B->States().Contains(aibsMenuPoppedUp);
             QMenu *M = Menu.OpenMenu();
             M->setActiveAction(M->actions().first());
@@ -388,8 +390,9 @@ TEST_F(ImBtnTest, EnterAndEscOnAModalForm)
     Ok->OnPress = [&](TObject *) { ++OkPresses; };
     Other->OnPress = [&](TObject *) { ++OtherPresses; };
 
-    // Enter in the edit: the OK button.
-    QTimer::singleShot(0, [&] {
+    // Enter in the edit: the OK button. The timers go with the test.
+    QObject Scope;
+    QTimer::singleShot(0, &Scope, [&] {
         Edit->SetFocus();
         PressKey(Edit, Qt::Key_Return);
     });
@@ -398,7 +401,7 @@ TEST_F(ImBtnTest, EnterAndEscOnAModalForm)
 
     // Enter on another image button presses that one (it has no modal result: the form stays),
     // Esc presses Cancel.
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &Scope, [&] {
         Other->SetFocus();
         PressKey(Other, Qt::Key_Return);
         EXPECT_EQ(OtherPresses, 1);
