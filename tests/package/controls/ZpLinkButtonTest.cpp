@@ -77,8 +77,14 @@ TEST_F(LinkButtonTest, DefaultsTheKeyAndTheTitle)
     EXPECT_EQ(B->UniLinkFieldName(), QStringLiteral("PER_ID"));
     EXPECT_EQ(B->DropDownMenu(), B->OwnMenu());
     EXPECT_FALSE(B->Enabled()) << "no key";
+    // The title item is the one the package's menu makes of the text.
+    auto IsTitle = [](TMenuItem *I, const QString &Text) {
+        TZpPopupMenu Ref(nullptr);
+        TMenuItem *T = Ref.ItemFastAddTitle(Text);
+        return I->Caption() == T->Caption() && I->Tag() == T->Tag() && I->Enabled() == T->Enabled();
+    };
     ASSERT_EQ(B->OwnMenu()->Items()->Count(), 1);
-    EXPECT_EQ(B->OwnMenu()->Items()->Items(0)->Caption(), QStringLiteral("Otevření modulu s osobou..."));
+    EXPECT_TRUE(IsTitle(B->OwnMenu()->Items()->Items(0), QStringLiteral("Otevření modulu s osobou...")));
 
     B->SetKey("42");
     EXPECT_TRUE(B->Enabled());
@@ -86,8 +92,7 @@ TEST_F(LinkButtonTest, DefaultsTheKeyAndTheTitle)
     Item(B, "-");
     B->SetMenuTitle("Osoba");
     ASSERT_EQ(B->OwnMenu()->Items()->Count(), 1) << "the host fills it again";
-    EXPECT_EQ(B->OwnMenu()->Items()->Items(0)->Caption(), QStringLiteral("Osoba"));
-    EXPECT_FALSE(B->OwnMenu()->Items()->Items(0)->Enabled());
+    EXPECT_TRUE(IsTitle(B->OwnMenu()->Items()->Items(0), QStringLiteral("Osoba")));
 
     // The request for link information reaches the host's handler.
     TObject *Asked = nullptr;
