@@ -23,6 +23,14 @@ void TCollectionItem::SetCollection(TCollection *Value)
         Value->InsertItem(this);
 }
 
+void TCollectionItem::SetCollectionAt(TCollection *Value, int Index)
+{
+    if (FCollection)
+        FCollection->RemoveItem(this);
+    if (Value)
+        Value->InsertItem(this, Index);
+}
+
 int TCollectionItem::Index() const
 {
     if (!FCollection)
@@ -81,8 +89,9 @@ TCollectionItem *TCollection::Add()
 
 TCollectionItem *TCollection::Insert(int Index)
 {
-    TCollectionItem *item = Add();
-    item->SetIndex(Index);
+    // Joins at its place at once, so that Notify sees the index it was inserted at.
+    TCollectionItem *item = FItemClass(nullptr);
+    InsertItem(item, Index);
     return item;
 }
 
@@ -161,18 +170,25 @@ void TCollection::Changed()
         Update(nullptr);
 }
 
-void TCollection::InsertItem(TCollectionItem *Item)
+void TCollection::InsertItem(TCollectionItem *Item, int Index)
 {
-    FItems.push_back(Item);
+    if (Index < 0 || Index > int(FItems.size()))
+        Index = int(FItems.size());
+    FItems.insert(FItems.begin() + Index, Item);
     Item->FCollection = this;
     Item->FID = FNextID++;
     SetItemName(Item);
+    Notify(Item, cnAdded);
     Changed();
 }
 
 void TCollection::RemoveItem(TCollectionItem *Item)
 {
     auto it = std::find(FItems.begin(), FItems.end(), Item);
+    if (it == FItems.end())
+        return;
+    Notify(Item, cnExtracting);
+    it = std::find(FItems.begin(), FItems.end(), Item);
     if (it == FItems.end())
         return;
     FItems.erase(it);

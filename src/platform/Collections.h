@@ -10,6 +10,9 @@
 
 class TCollection;
 
+// What a collection tells its Notify: an item joined, or an item is about to leave.
+enum TCollectionNotification { cnAdded, cnExtracting, cnDeleting };
+
 class TCollectionItem : public TPersistent
 {
     ZP_CLASSNAME(TCollectionItem)
@@ -27,6 +30,8 @@ public:
     virtual void SetDisplayName(const QString &Value);
 
 protected:
+    // Joins Value at position Index (clamped to the list; -1: last), leaving any other first.
+    void SetCollectionAt(TCollection *Value, int Index);
     virtual QString GetDisplayName() const;
     // Tells the collection (unless it is updating) that this item or all items changed.
     void Changed(bool AllItems);
@@ -67,11 +72,14 @@ protected:
     virtual void Update(TCollectionItem *Item);
     // Called when an item joins; descendants name unnamed items here.
     virtual void SetItemName(TCollectionItem *Item);
+    // An item has joined (cnAdded, already at its place) or is about to leave (cnExtracting,
+    // still at its place); once per removal, whatever removes it.
+    virtual void Notify(TCollectionItem *, TCollectionNotification) {}
     void Changed();
 
 private:
     friend class TCollectionItem;
-    void InsertItem(TCollectionItem *Item);
+    void InsertItem(TCollectionItem *Item, int Index = -1);
     void RemoveItem(TCollectionItem *Item);
 
     TItemFactory FItemClass;
