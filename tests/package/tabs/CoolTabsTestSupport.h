@@ -103,6 +103,9 @@ protected:
         GetZpCore()->SetActiveTheme(TZpThemeClass::Of<TFixedTheme>());
         TFixedMeasures::HSpacing = 2;
         TFixedMeasures::VSpacing = 2;
+        cScrollButtonWidth = 20;
+        cPeekPixels = 10;
+        cMaxSpaceAfter = 20;
         Form = BaseTest::ShownForm(600, 400);
         Strip = new TZpCoolTabs(Form.get());
         Strip->SetParent(Form.get());
