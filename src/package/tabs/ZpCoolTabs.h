@@ -118,6 +118,33 @@ protected:
     void AssignTo(TPersistent *Dest) override;
 
 private:
+    friend class TZpCoolTabs;
+    friend class TZpCTabs;
+    // What the tab's painter measured at the last layout and everything the measure depends on:
+    // a layout measures again only when one of them changed.
+    struct TMeasured
+    {
+        QString Caption;
+        TZpImageIndex Image = -1, Cross = -1;
+        TZpButtonLayout ImageAlign = blGlyphLeft, CrossAlign = blGlyphLeft;
+        TCoreImageListType ImageList = ilt16;
+        int Font = 0;
+        bool Bold = false;
+        int CaptionOptions = 0;
+        const void *Theme = nullptr;
+        const void *DPI = nullptr;
+        QString Style;
+        bool Valid = false;
+        int Len = 0, SY = 0, HS = 0, VS = 0, SX1 = 0, SX3 = 0, SY1 = 0, SY3 = 0, CaptionH = 0;
+        bool SameAs(const TMeasured &O) const
+        {
+            return Valid && Caption == O.Caption && Image == O.Image && Cross == O.Cross &&
+                ImageAlign == O.ImageAlign && CrossAlign == O.CrossAlign && ImageList == O.ImageList && Font == O.Font &&
+                Bold == O.Bold && CaptionOptions == O.CaptionOptions && Theme == O.Theme && DPI == O.DPI &&
+                Style == O.Style;
+        }
+    };
+    TMeasured FMeasured;
     void Update();
     void EvUpdateFont(QString &FontName, std::int32_t &FontHeight, TColor &FontColor, TFontStyles &FontStyle);
 
@@ -157,7 +184,7 @@ public:
     void Delete(int Index);
     void DeleteItemID(int ID) { Delete(GetItemIDIndex(ID)); }
     int GetItemIDIndex(int ID) const;
-    // The strip lays out again and repaints, whatever the item.
+    // The strip lays out again and repaints, whatever the item; a given item is measured anew.
     void Update(TCollectionItem *Item) override;
 
 protected:
@@ -336,12 +363,10 @@ private:
     int NewOffset(int W, int TabIndex);
     int StartOf(int Index) const;
     int EndOf(int Index) const;
-    // Tab size measurement from the tab's painter: length along, frame thickness, spacings, frame.
-    struct TTabMeasure
-    {
-        int Len = 0, SY = 0, HS = 0, VS = 0, SX1 = 0, SX3 = 0, SY1 = 0, SY3 = 0;
-    };
-    TTabMeasure MeasureTab(TZpCTab *Tab);
+    // The tab's measures from its painter (length along, frame thickness, spacings, frame edges,
+    // caption height), taken again only when something they depend on changed.
+    using TTabMeasure = TZpCTab::TMeasured;
+    const TTabMeasure &MeasureTab(TZpCTab *Tab);
     int HSpacingOf(int Index);
     bool Horizontal() const { return FTabPosition == ctpTop || FTabPosition == ctpBottom; }
     void RelayoutAfterPlaceChange();

@@ -251,8 +251,10 @@ int TZpCTabs::GetItemIDIndex(int ID) const
     return -1;
 }
 
-void TZpCTabs::Update(TCollectionItem *)
+void TZpCTabs::Update(TCollectionItem *Item)
 {
+    if (auto *Tab = dynamic_cast<TZpCTab *>(Item))
+        Tab->FMeasured.Valid = false;
     if (FTabControl) {
         FTabControl->TabUpdate();
         FTabControl->Invalidate();

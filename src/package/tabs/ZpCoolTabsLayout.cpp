@@ -71,20 +71,42 @@ TRect CoolTabCrossRect(TTabPosition Position, TZpButtonLayout Layout, const TRec
 
 // ---------------------------------------------------------------- measures
 
-TZpCoolTabs::TTabMeasure TZpCoolTabs::MeasureTab(TZpCTab *Tab)
+const TZpCoolTabs::TTabMeasure &TZpCoolTabs::MeasureTab(TZpCTab *Tab)
 {
-    TTabMeasure M;
-    std::unique_ptr<TZpStyleComponent> P(Tab->GetPreparedStyleComponent(nullptr, TPoint(-1, -1), TPoint(-1, -1)));
-    if (!P)
+    TTabMeasure Key;
+    Key.Caption = Tab->Caption();
+    Key.Image = Tab->ImageIndex();
+    Key.ImageAlign = Tab->ImageAlign();
+    Key.Cross = Tab->ShowRightIco() && FOptions.Contains(ctoShowRightIcon) ? FIconIndexRightIcon : -2;
+    Key.CrossAlign = FRightIcon_Position;
+    Key.ImageList = FImageListForControlType;
+    Key.Bold = FErrorIndicationEnabled && (Tab->IndicatorRequiredValue() || Tab->IndicatorCheckingValue());
+    if (TZpCaptionedComponentCaption *C = Tab->CaptionInfo())
+        Key.CaptionOptions = int(C->HTMLEnabled()) | int(C->ShowAccelChar()) << 1 | int(C->WordWrap()) << 2 |
+            int(C->TextEllipsis()) << 3 | int(C->AlignmentHorz()) << 5;
+    TZpDPIInfo *DPI = GetDPIInfo();
+    Key.DPI = DPI;
+    Key.Font = DPI ? DPI->GetCoreFontHeight() : 0;
+    TZpCore *Core = GetZpCore(true);
+    Key.Theme = Core ? Core->GetActiveTheme() : nullptr;
+    Key.Style = Style();
+    TTabMeasure &M = Tab->FMeasured;
+    if (M.SameAs(Key))
         return M;
-    M.Len = P->GetMinimalSXWithCaptionsAndIcons();
-    M.SY = GetDPIpix(P->GetMinimalSY());
-    M.HS = GetDPIpix(P->GetHSpacing());
-    M.VS = GetDPIpix(P->GetVSpacing());
-    M.SX1 = GetDPIpix(P->GetSX1());
-    M.SX3 = GetDPIpix(P->GetSX3());
-    M.SY1 = GetDPIpix(P->GetSY1());
-    M.SY3 = GetDPIpix(P->GetSY3());
+    Key.Valid = true;
+    std::unique_ptr<TZpStyleComponent> P(Tab->GetPreparedStyleComponent(nullptr, TPoint(-1, -1), TPoint(-1, -1)));
+    if (P) {
+        Key.Len = P->GetMinimalSXWithCaptionsAndIcons();
+        Key.SY = GetDPIpix(P->GetMinimalSY());
+        Key.HS = GetDPIpix(P->GetHSpacing());
+        Key.VS = GetDPIpix(P->GetVSpacing());
+        Key.SX1 = GetDPIpix(P->GetSX1());
+        Key.SX3 = GetDPIpix(P->GetSX3());
+        Key.SY1 = GetDPIpix(P->GetSY1());
+        Key.SY3 = GetDPIpix(P->GetSY3());
+    }
+    Key.CaptionH = Tab->CaptionInfo() ? Tab->CaptionInfo()->NeededRect().Height() : 0;
+    M = Key;
     return M;
 }
 
@@ -199,7 +221,7 @@ void TZpCoolTabs::TabUpdate()
 
     const int Count = FTabs->Count();
     const TAxes Ax{Horizontal()};
-    std::vector<TTabMeasure> M(static_cast<size_t>(Count), TTabMeasure{});
+    std::vector<const TTabMeasure *> M(static_cast<size_t>(Count), nullptr);
     FTabHS.assign(size_t(Count), 0);
     // Thickness.
     int Th = 0;
@@ -211,10 +233,10 @@ void TZpCoolTabs::TabUpdate()
             continue;
         Tab->SetTabLine(-1);
         Tab->SetLastOnLine(false);
-        M[size_t(I)] = MeasureTab(Tab);
-        FTabHS[size_t(I)] = M[size_t(I)].HS;
-        const int C = Tab->CaptionInfo() ? Tab->CaptionInfo()->NeededRect().Height() : 0;
-        Th = std::max({Th, M[size_t(I)].SY + C, M[size_t(I)].SY + ImageH});
+        const TTabMeasure &TM = MeasureTab(Tab);
+        M[size_t(I)] = &TM;
+        FTabHS[size_t(I)] = TM.HS;
+        Th = std::max({Th, TM.SY + TM.CaptionH, TM.SY + ImageH});
     }
     if (FMaxTabHeight != -1 && Th > FMaxTabHeight)
         Th = FMaxTabHeight;
@@ -242,7 +264,7 @@ void TZpCoolTabs::TabUpdate()
             Tab->SetTabLine(Line);
             continue;
         }
-        const TTabMeasure &TM = M[size_t(I)];
+        const TTabMeasure &TM = *M[size_t(I)];
         int Len = TM.Len;
         if (FMaxTabWidth != -1 && Len > FMaxTabWidth)
             Len = FMaxTabWidth;
@@ -322,7 +344,7 @@ void TZpCoolTabs::TabUpdate()
         TZpCTab *Tab = FTabs->Items(I);
         if (!Tab->Visible())
             continue;
-        const TTabMeasure &TM = M[size_t(I)];
+        const TTabMeasure &TM = *M[size_t(I)];
         Tab->SetCrossRect(CoolTabCrossRect(FTabPosition, FRightIcon_Position, Tab->TabRect(), TM.SX1, TM.SX3, TM.SY1,
             TM.SY3, Cw, Ch));
     }

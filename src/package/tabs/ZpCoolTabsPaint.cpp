@@ -147,6 +147,9 @@ void TZpCoolTabs::Paint()
             R.Offset(0, -FTabsOffset);
         if (R.Width() <= 0 || R.Height() <= 0)
             return;
+        // Scrolled out of the buffer: nothing of it would show.
+        if (R.Right <= 0 || R.Bottom <= 0 || R.Left >= Buf->Width() || R.Top >= Buf->Height())
+            return;
         TBitmap32 T(R.Width(), R.Height());
         T.Draw(T.BoundsRect(), R, *Buf);
         PaintTab(&T, I, OnScreen, InClient);

@@ -124,6 +124,8 @@ protected:
         for (int L : Lengths) {
             TZpCTab *Tab = Strip->Tabs()->Add(QString());
             Tab->SetTag(L);
+            // The tag is the fixed painter's length: the tab is measured anew.
+            Strip->Tabs()->Update(Tab);
         }
         Strip->TabUpdate();
     }

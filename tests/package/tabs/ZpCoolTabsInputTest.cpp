@@ -22,7 +22,7 @@ protected:
         // Tabs 0..3 along 0..60, 62..122, 124..184, 186..246; crosses 16 × 16 at (len-18, 2).
         AddTabs({60, 60, 60, 60});
         for (int I = 0; I < 4; ++I)
-            Strip->Tabs()->Items(I)->SetTag(0), Strip->Tabs()->Items(I)->SetCaption(QString());
+            Strip->Tabs()->Items(I)->SetTag(0), Strip->Tabs()->Update(Strip->Tabs()->Items(I));
         Strip->SetMinTabWidth(60);
     }
     // The middle of tab I, and a point on its cross.

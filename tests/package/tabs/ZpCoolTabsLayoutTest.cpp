@@ -252,7 +252,7 @@ TEST_F(TTenTabs, TheSelectedTabKeepsItsPlaceAcrossLayouts)
     Strip->SetSelectedTabIndex(5);
     const int Rel = Strip->RelOffset();
     Strip->Tabs()->Items(0)->SetTag(150);
-    Strip->TabUpdate();
+    Strip->Tabs()->Update(Strip->Tabs()->Items(0));
     EXPECT_EQ(Strip->TabsOffset(), 290 + 50);
     EXPECT_EQ(Strip->RelOffset(), Rel);
 }

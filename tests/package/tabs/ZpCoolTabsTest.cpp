@@ -237,25 +237,31 @@ TEST_F(TSelection, NoChangeFiresNothing)
 
 TEST_F(TSelection, EventsComeInOrderAroundTheLayout)
 {
+    // A strip that writes its layouts into the log (the auto-size step runs in every layout).
+    struct TLogged : TZpCoolTabs
+    {
+        using TZpCoolTabs::TZpCoolTabs;
+        TEventLog *Log = nullptr;
+        int DoAutoResize(TTabPosition Position) override
+        {
+            if (Log && (Log->Lines.empty() || Log->Lines.back() != "Layout"))
+                Log->Lines.push_back(QStringLiteral("Layout"));
+            return TZpCoolTabs::DoAutoResize(Position);
+        }
+    };
+    delete Strip;
+    auto *L = new TLogged(Form.get());
+    Strip = L;
+    Strip->SetParent(Form.get());
+    Strip->SetBounds(0, 0, 300, 30);
     AddTabs({40, 40, 40});
     Strip->SetSelectedTabIndex(0);
     TEventLog Log;
     Log.Attach(Strip);
-    int AtChange = -1, AtAfter = -1;
-    auto Change = Strip->OnChangeActivePage;
-    Strip->OnChangeActivePage = [&](TObject *S, int O, int N) {
-        AtChange = TFixedMeasures::Measures;
-        EXPECT_EQ(Strip->SelectedTabIndex(), 0);
-        Change(S, O, N);
-    };
-    auto After = Strip->AfterChangePage;
-    Strip->AfterChangePage = [&](TObject *S, int O, int N) {
-        AtAfter = TFixedMeasures::Measures;
-        After(S, O, N);
-    };
+    L->Log = &Log;
     Strip->SetSelectedTabIndex(2);
-    EXPECT_EQ(Log.Text(), "Can(0,2) Change(0,2) After(0,2)");
-    EXPECT_GT(AtAfter, AtChange) << "the layout runs between the change and the after event";
+    EXPECT_EQ(Log.Text(), "Can(0,2) Change(0,2) Layout After(0,2)");
+    L->Log = nullptr;
 
     // Without ctoCallOnChange the change event stays silent; a refusal stops everything.
     Log.Lines.clear();
