@@ -62,49 +62,43 @@ void TZpCoolTabs::SetTabs(TZpCTabs *Value)
 
 namespace {
 
-// A limit pair: the new value of one side is taken when it is -1 or more and the other side
-// (-1: none) leaves room for it.
-bool LimitAccepted(int NewValue, int Other, bool IsMinimum)
+// One side of a limit pair: a value below -1 is refused; a minimum is taken when the maximum is
+// -1 or not below it, a maximum when the minimum is -1 or not above it (a maximum of -1 under a
+// set minimum is refused).
+bool SetLimit(int &Field, int Value, int Other, bool IsMinimum)
 {
-    if (NewValue < -1)
+    if (Value == Field || Value < -1)
         return false;
-    if (Other == -1 || NewValue == -1)
-        return true;
-    return IsMinimum ? Other >= NewValue : NewValue >= Other;
+    const bool Accepted = IsMinimum ? (Other == -1 || Other >= Value) : (Other == -1 || (Value != -1 && Value >= Other));
+    if (Accepted)
+        Field = Value;
+    return Accepted;
 }
 
 } // namespace
 
 void TZpCoolTabs::SetMinTabWidth(int Value)
 {
-    if (Value == FMinTabWidth || !LimitAccepted(Value, FMaxTabWidth, true))
-        return;
-    FMinTabWidth = Value;
-    TabUpdate();
+    if (SetLimit(FMinTabWidth, Value, FMaxTabWidth, true))
+        TabUpdate();
 }
 
 void TZpCoolTabs::SetMaxTabWidth(int Value)
 {
-    if (Value == FMaxTabWidth || Value < -1 || !(FMinTabWidth == -1 || (Value != -1 && Value >= FMinTabWidth)))
-        return;
-    FMaxTabWidth = Value;
-    TabUpdate();
+    if (SetLimit(FMaxTabWidth, Value, FMinTabWidth, false))
+        TabUpdate();
 }
 
 void TZpCoolTabs::SetMinTabHeight(int Value)
 {
-    if (Value == FMinTabHeight || !LimitAccepted(Value, FMaxTabHeight, true))
-        return;
-    FMinTabHeight = Value;
-    TabUpdate();
+    if (SetLimit(FMinTabHeight, Value, FMaxTabHeight, true))
+        TabUpdate();
 }
 
 void TZpCoolTabs::SetMaxTabHeight(int Value)
 {
-    if (Value == FMaxTabHeight || Value < -1 || !(FMinTabHeight == -1 || (Value != -1 && Value >= FMinTabHeight)))
-        return;
-    FMaxTabHeight = Value;
-    TabUpdate();
+    if (SetLimit(FMaxTabHeight, Value, FMinTabHeight, false))
+        TabUpdate();
 }
 
 void TZpCoolTabs::SetRightSpace(int Value)

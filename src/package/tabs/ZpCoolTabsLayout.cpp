@@ -8,62 +8,51 @@
 
 #include <algorithm>
 
+namespace {
+
+// The corner, edge centre or side of the upright frame that a layout names, as (u, v): u runs
+// along the upright frame's width (Left, Right, centre CU), v along its height (Top, Bottom, CV).
+TPoint PlaceInFrame(TZpButtonLayout Layout, int Left, int Right, int CU, int Top, int Bottom, int CV)
+{
+    switch (Layout) {
+    case blGlyphLeft: return {Left, CV};
+    case blGlyphRight: return {Right, CV};
+    case blGlyphTop: return {CU, Top};
+    case blGlyphBottom: return {CU, Bottom};
+    case blGlyphLeftTop: return {Left, Top};
+    case blGlyphLeftBottom: return {Left, Bottom};
+    case blGlyphRightTop: return {Right, Top};
+    case blGlyphRightBottom: return {Right, Bottom};
+    }
+    return {};
+}
+
+} // namespace
+
 TRect CoolTabCrossRect(TTabPosition Position, TZpButtonLayout Layout, const TRect &Tab, int SX1, int SX3, int SY1,
     int SY3, int Cw, int Ch)
 {
     const int L = Tab.Left, T = Tab.Top, R = Tab.Right, B = Tab.Bottom;
-    int X = 0, Y = 0;
     switch (Position) {
     case ctpTop:
     case ctpBottom: {
-        const int hc = L + SX1 + (R - L - Cw - SX1 - SX3) / 2;
-        const int vc = T + SY1 + (B - T - Ch - SY1 - SY3) / 2;
-        const int Left = L + SX1, Right = R - SX3 - Cw, Top = T + SY1, Bottom = B - SY3 - Ch;
-        switch (Layout) {
-        case blGlyphLeft: X = Left; Y = vc; break;
-        case blGlyphRight: X = Right; Y = vc; break;
-        case blGlyphTop: X = hc; Y = Top; break;
-        case blGlyphBottom: X = hc; Y = Bottom; break;
-        case blGlyphLeftTop: X = Left; Y = Top; break;
-        case blGlyphLeftBottom: X = Left; Y = Bottom; break;
-        case blGlyphRightTop: X = Right; Y = Top; break;
-        case blGlyphRightBottom: X = Right; Y = Bottom; break;
-        }
-        return TRect(X, Y, X + Cw, Y + Ch);
+        const TPoint P = PlaceInFrame(Layout, L + SX1, R - SX3 - Cw, L + SX1 + (R - L - Cw - SX1 - SX3) / 2, T + SY1,
+            B - SY3 - Ch, T + SY1 + (B - T - Ch - SY1 - SY3) / 2);
+        return TRect(P.X, P.Y, P.X + Cw, P.Y + Ch);
     }
     case ctpLeft: {
-        // Upright top is the tab's left side, upright left its bottom side.
-        const int ac = L + SY1 + (R - L - Ch - SY1 - SY3) / 2;
-        const int lc = B - SX1 - (B - T - Cw - SX1 - SX3) / 2 - Cw;
-        const int UpLeft = B - SX1 - Cw, UpRight = T + SX3, UpTop = L + SY1, UpBottom = R - SY3 - Ch;
-        switch (Layout) {
-        case blGlyphLeft: X = ac; Y = UpLeft; break;
-        case blGlyphRight: X = ac; Y = UpRight; break;
-        case blGlyphTop: X = UpTop; Y = lc; break;
-        case blGlyphBottom: X = UpBottom; Y = lc; break;
-        case blGlyphLeftTop: X = UpTop; Y = UpLeft; break;
-        case blGlyphLeftBottom: X = UpBottom; Y = UpLeft; break;
-        case blGlyphRightTop: X = UpTop; Y = UpRight; break;
-        case blGlyphRightBottom: X = UpBottom; Y = UpRight; break;
-        }
-        return TRect(X, Y, X + Ch, Y + Cw);
+        // Upright top is the tab's left side, upright left its bottom side: u runs up the
+        // screen, v to the right.
+        const TPoint P = PlaceInFrame(Layout, B - SX1 - Cw, T + SX3, B - SX1 - (B - T - Cw - SX1 - SX3) / 2 - Cw,
+            L + SY1, R - SY3 - Ch, L + SY1 + (R - L - Ch - SY1 - SY3) / 2);
+        return TRect(P.Y, P.X, P.Y + Ch, P.X + Cw);
     }
     case ctpRight: {
-        // Upright top is the tab's right side, upright left its top side.
-        const int ac = R - SY1 - (R - L - Ch - SY1 - SY3) / 2 - Ch;
-        const int lc = T + SX1 + (B - T - Cw - SX1 - SX3) / 2;
-        const int UpLeft = T + SX1, UpRight = B - SX3 - Cw, UpTop = R - SY1 - Ch, UpBottom = L + SY3;
-        switch (Layout) {
-        case blGlyphLeft: X = ac; Y = UpLeft; break;
-        case blGlyphRight: X = ac; Y = UpRight; break;
-        case blGlyphTop: X = UpTop; Y = lc; break;
-        case blGlyphBottom: X = UpBottom; Y = lc; break;
-        case blGlyphLeftTop: X = UpTop; Y = UpLeft; break;
-        case blGlyphLeftBottom: X = UpBottom; Y = UpLeft; break;
-        case blGlyphRightTop: X = UpTop; Y = UpRight; break;
-        case blGlyphRightBottom: X = UpBottom; Y = UpRight; break;
-        }
-        return TRect(X, Y, X + Ch, Y + Cw);
+        // Upright top is the tab's right side, upright left its top side: u runs down the
+        // screen, v to the left.
+        const TPoint P = PlaceInFrame(Layout, T + SX1, B - SX3 - Cw, T + SX1 + (B - T - Cw - SX1 - SX3) / 2,
+            R - SY1 - Ch, L + SY3, R - SY1 - (R - L - Ch - SY1 - SY3) / 2 - Ch);
+        return TRect(P.Y, P.X, P.Y + Ch, P.X + Cw);
     }
     }
     return TRect();
