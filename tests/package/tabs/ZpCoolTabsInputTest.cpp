@@ -176,8 +176,9 @@ TEST_F(TInput, TheListMenuShowsTheVisibleTabs)
     Strip->UpdatePopUpmenu();
     TMenuItem *Root = Strip->PopUpMenu()->Items();
     ASSERT_EQ(Root->Count(), 4);
-    EXPECT_FALSE(Root->Items(0)->Enabled());
-    EXPECT_TRUE(Root->Items(0)->Caption().contains(QString::fromUtf8("Seznam záložek")));
+    // The title item: "*" and the title, tag -1.
+    EXPECT_EQ(Root->Items(0)->Caption(), QString::fromUtf8("*Seznam záložek"));
+    EXPECT_EQ(Root->Items(0)->Tag(), -1);
     EXPECT_EQ(Root->Items(1)->Caption(), QString::fromUtf8("První"));
     EXPECT_EQ(Root->Items(1)->Tag(), 0);
     EXPECT_FALSE(Root->Items(1)->Checked());
