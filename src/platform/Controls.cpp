@@ -693,6 +693,8 @@ void TControl::BringToFront()
         L.push_back(this);
     }
     QWidget::raise();
+    if (FParent)
+        FParent->RaiseScrollBars();
 }
 
 void TControl::SendToBack()

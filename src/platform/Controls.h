@@ -924,7 +924,10 @@ private:
     // use, placed in their strips whenever the non-client area is laid out.
     TWindowScrollBars *ScrollBars();
     void LayoutScrollBars();
+    void RaiseScrollBars();
     void FreeScrollBars();
+    // Moves the child widgets and the painted pixels of a shown window (ScrollBy).
+    void ScrollClientPixels(int DeltaX, int DeltaY);
     void DoAlign(TControl *AControl, TRect &Rect);
     void AlignChildrenAnchors(int OldClientWidth, int OldClientHeight);
     // The client rectangle as it stands, without making the window (a constructor that sizes

@@ -6,8 +6,11 @@
 #include "platform/Controls.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 
@@ -21,6 +24,8 @@ public:
         : QScrollBar(Orientation, Control), FControl(Control), FMsg(Msg)
     {
         setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);
+        setAttribute(Qt::WA_OpaquePaintEvent);
         connect(this, &QAbstractSlider::actionTriggered, this, [this](int Action) { ActionTriggered(Action); });
         connect(this, &QAbstractSlider::sliderReleased, this, [this] { Send(SB_THUMBPOSITION, FTrackPos); });
     }
@@ -31,6 +36,50 @@ public:
     int FShownPos = 0;
 
 protected:
+    // Flat, in the colours of the package's own bars: the track, the thumb darker while the
+    // pointer is over it, arrow buttons lit while hot and dark while pressed.
+    void paintEvent(QPaintEvent *) override
+    {
+        QStyleOptionSlider Opt;
+        initStyleOption(&Opt);
+        QPainter P(this);
+        P.fillRect(rect(), QColor(0xF0, 0xF0, 0xF0));
+        const bool Enabled = isEnabled() && maximum() > minimum();
+        const bool Pressed = Opt.state & QStyle::State_Sunken;
+        for (QStyle::SubControl Part : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+            const QRect R = style()->subControlRect(QStyle::CC_ScrollBar, &Opt, Part, this);
+            const bool Active = Enabled && (Opt.activeSubControls & Part);
+            if (Active)
+                P.fillRect(R, Pressed ? QColor(0x60, 0x60, 0x60) : QColor(0xDA, 0xDA, 0xDA));
+            PaintArrow(P, R, Part == QStyle::SC_ScrollBarAddLine,
+                !Enabled ? QColor(0xBF, 0xBF, 0xBF) : Active && Pressed ? QColor(Qt::white) : QColor(0x60, 0x60, 0x60));
+        }
+        if (!Enabled)
+            return;
+        const bool Hot = Opt.activeSubControls & (QStyle::SC_ScrollBarSlider | QStyle::SC_ScrollBarAddPage |
+                                                  QStyle::SC_ScrollBarSubPage);
+        const QRect Thumb = style()->subControlRect(QStyle::CC_ScrollBar, &Opt, QStyle::SC_ScrollBarSlider, this);
+        P.fillRect(Thumb, Hot || isSliderDown() ? QColor(0xA6, 0xA6, 0xA6) : QColor(0xCD, 0xCD, 0xCD));
+    }
+    void PaintArrow(QPainter &P, const QRect &R, bool Plus, const QColor &Color)
+    {
+        // A small filled triangle, a third of the button across.
+        const qreal S = std::max(3.0, std::min(R.width(), R.height()) / 3.0);
+        const QPointF C = QRectF(R).center();
+        QPolygonF Tri;
+        if (orientation() == Qt::Vertical) {
+            const qreal D = Plus ? S / 2 : -S / 2;
+            Tri << QPointF(C.x() - S, C.y() - D) << QPointF(C.x() + S, C.y() - D) << QPointF(C.x(), C.y() + D);
+        } else {
+            const qreal D = Plus ? S / 2 : -S / 2;
+            Tri << QPointF(C.x() - D, C.y() - S) << QPointF(C.x() - D, C.y() + S) << QPointF(C.x() + D, C.y());
+        }
+        P.setRenderHint(QPainter::Antialiasing);
+        P.setPen(Qt::NoPen);
+        P.setBrush(Color);
+        P.drawPolygon(Tri);
+        P.setRenderHint(QPainter::Antialiasing, false);
+    }
     void mouseReleaseEvent(QMouseEvent *Event) override
     {
         const bool Pressed = isSliderDown() || FPressed;
@@ -89,6 +138,24 @@ private:
     bool FPressed = false;
 };
 
+// The corner between the two bars, in the face colour; a widget so that children scrolled
+// under it stay covered, as under the bars.
+class TScrollBarCorner : public QWidget
+{
+public:
+    explicit TScrollBarCorner(QWidget *Parent) : QWidget(Parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter P(this);
+        P.fillRect(rect(), ToQColor(ColorToRGB(clBtnFace)));
+    }
+};
+
 struct TBarRecord
 {
     int Min = 0;
@@ -103,6 +170,7 @@ struct TBarRecord
 struct TWindowScrollBars
 {
     TBarRecord Bars[2]; // SB_HORZ, SB_VERT
+    TScrollBarCorner *Corner = nullptr;
 
     static DWORD StyleBit(int Bar) { return Bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL; }
 
@@ -136,6 +204,7 @@ void TWinControl::FreeScrollBars()
         return;
     for (TBarRecord &B : FScrollBars->Bars)
         delete B.Widget;
+    delete FScrollBars->Corner;
     delete FScrollBars;
     FScrollBars = nullptr;
 }
@@ -170,6 +239,31 @@ void TWinControl::LayoutScrollBars()
         B.Widget->setEnabled(TWindowScrollBars::Scrollable(B) && Enabled());
         B.Widget->show();
     }
+    const bool Both = (FStyle & WS_HSCROLL) && (FStyle & WS_VSCROLL);
+    if (Both && !S->Corner)
+        S->Corner = new TScrollBarCorner(this);
+    if (S->Corner) {
+        if (Both) {
+            const QRect V = S->Bars[SB_VERT].Widget->geometry(), H = S->Bars[SB_HORZ].Widget->geometry();
+            S->Corner->setGeometry(V.left(), H.top(), V.width(), H.height());
+        }
+        S->Corner->setVisible(Both);
+    }
+    RaiseScrollBars();
+}
+
+void TWinControl::RaiseScrollBars()
+{
+    // Child windows are clipped to the client area on the system this stands in for; here a
+    // child scrolled into a strip would paint over its bar, so the bars (and the corner between
+    // them) stay above all children.
+    if (!FScrollBars)
+        return;
+    for (TBarRecord &B : FScrollBars->Bars)
+        if (B.Widget && !B.Widget->isHidden())
+            B.Widget->raise();
+    if (FScrollBars->Corner && !FScrollBars->Corner->isHidden())
+        FScrollBars->Corner->raise();
 }
 
 int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo &Info, bool Redraw)

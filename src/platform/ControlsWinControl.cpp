@@ -161,6 +161,7 @@ void TWinControl::InsertControl(TControl *AControl)
     AControl->QWidget::setParent(this);
     AControl->UpdateWidgetGeometry();
     AControl->QWidget::setVisible(AControl->Visible());
+    RaiseScrollBars();
     if (!AControl->ComponentState().Contains(csReading)) {
         AControl->Perform(CM_PARENTCOLORCHANGED, 0, 0);
         AControl->Perform(CM_PARENTFONTCHANGED, 0, 0);
@@ -680,20 +681,47 @@ bool TWinControl::Showing() const
 void TWinControl::ScrollBy(int DeltaX, int DeltaY)
 {
     // The children move as the window's content scrolls: no realignment (an aligned child keeps
-    // its place in the scrolled content) and no size notices. The window is repainted once
-    // afterwards instead of once for every child that moved and every child's own invalidation.
-    const bool Updates = QWidget::updatesEnabled();
-    if (Updates)
-        QWidget::setUpdatesEnabled(false);
-    for (TControl *C : std::vector<TControl *>(FControls)) {
-        C->FAnchorMove = true;
-        C->DoSetBounds(C->Left() + DeltaX, C->Top() + DeltaY, C->Width(), C->Height());
-        C->FAnchorMove = false;
-        C->Perform(WM_WINDOWPOSCHANGED, 0, 0);
+    // its place in the scrolled content) and no size notices.
+    if (DeltaX == 0 && DeltaY == 0)
+        return;
+    const std::vector<TControl *> List = FControls;
+    for (TControl *C : List) {
+        C->FLeft += DeltaX;
+        C->FTop += DeltaY;
     }
-    if (Updates)
-        QWidget::setUpdatesEnabled(true);
-    Invalidate();
+    if (QWidget::isVisible()) {
+        ScrollClientPixels(DeltaX, DeltaY);
+    } else {
+        for (TControl *C : List)
+            C->UpdateWidgetGeometry();
+    }
+    for (TControl *C : List)
+        C->Perform(WM_WINDOWPOSCHANGED, 0, 0);
+}
+
+void TWinControl::ScrollClientPixels(int DeltaX, int DeltaY)
+{
+    // Qt moves every child widget at once and moves the pixels already painted, so only the
+    // strip the scroll uncovers is painted again (a repaint of the whole window, or a move per
+    // child, costs a paint of every visible child and a walk of all siblings for each). Qt
+    // moves the pixels only of a window that paints all of them itself; that holds for the
+    // time of the scroll when the window fills its client area with its own colour.
+    const bool Opaque = FColor != clNone && !ControlStyle().Contains(csParentBackground);
+    const bool WasOpaque = QWidget::testAttribute(Qt::WA_OpaquePaintEvent);
+    if (Opaque && !WasOpaque)
+        QWidget::setAttribute(Qt::WA_OpaquePaintEvent, true);
+    QWidget::scroll(DeltaX, DeltaY);
+    if (Opaque && !WasOpaque)
+        QWidget::setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The scroll bars belong to the non-client strips: back to their places.
+    LayoutScrollBars();
+    // The whole window's pixels moved: the non-client strips, and what of them moved into the
+    // client area, are painted again.
+    const QRect Client = FClientInWindow.ToQRect();
+    if (Client != QWidget::rect()) {
+        const QRegion NonClient = QRegion(QWidget::rect()) - Client;
+        QWidget::update(NonClient + (NonClient.translated(DeltaX, DeltaY) & Client));
+    }
 }
 
 void TWinControl::Update()
