@@ -494,8 +494,16 @@ void TControl::ControlStyleChanged() {}
 
 void TControl::Invalidate()
 {
-    if (!IsDestroying())
+    if (!IsDestroying() && !MovedByScroll())
         QWidget::update();
+}
+
+bool TControl::MovedByScroll() const
+{
+    for (const TWinControl *P = FParent; P; P = P->FParent)
+        if (P->FScrollingChildren)
+            return true;
+    return false;
 }
 
 void TControl::Update()

@@ -588,6 +588,10 @@ public:
     virtual void Update();
     virtual void Repaint();
     void Refresh() { Repaint(); }
+    // True while a parent's ScrollBy moves this control (or a parent of it) with the painted
+    // pixels: the control's own repaint requests are dropped meanwhile, since its pixels moved
+    // with it and what the scroll uncovered is painted anyway.
+    bool MovedByScroll() const;
 
     LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
     // Replaceable message entry (subclassing); by default WndProc.
@@ -925,6 +929,7 @@ private:
     TWindowScrollBars *ScrollBars();
     void LayoutScrollBars();
     void RaiseScrollBars();
+    QRegion ScrollBarsRegion() const; // the shown bars and the corner between them
     void FreeScrollBars();
     // Moves the child widgets and the painted pixels of a shown window (ScrollBy).
     void ScrollClientPixels(int DeltaX, int DeltaY);
@@ -958,6 +963,7 @@ private:
     int FOldClientWidth = 0;
     int FOldClientHeight = 0;
     TWindowScrollBars *FScrollBars = nullptr;
+    bool FScrollingChildren = false; // ScrollBy is telling the moved children
 };
 
 // A windowless control with a canvas and Paint; it takes no focus and paints transparently.

@@ -299,7 +299,7 @@ void TWinControl::CMFocusChanged(TMessage &Message)
 void TWinControl::CMInvalidate(TMessage &Message)
 {
     // WParam 1 only tells the parents; 0 repaints this control too.
-    if (Message.WParam == 0)
+    if (Message.WParam == 0 && !MovedByScroll())
         QWidget::update();
     if (Parent())
         Parent()->Perform(CM_INVALIDATE, 1, 0);

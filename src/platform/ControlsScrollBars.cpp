@@ -13,6 +13,7 @@
 #include <QStyleOptionSlider>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -252,6 +253,19 @@ void TWinControl::LayoutScrollBars()
     RaiseScrollBars();
 }
 
+QRegion TWinControl::ScrollBarsRegion() const
+{
+    QRegion R;
+    if (!FScrollBars)
+        return R;
+    for (const TBarRecord &B : FScrollBars->Bars)
+        if (B.Widget && !B.Widget->isHidden())
+            R += B.Widget->geometry();
+    if (FScrollBars->Corner && !FScrollBars->Corner->isHidden())
+        R += FScrollBars->Corner->geometry();
+    return R;
+}
+
 void TWinControl::RaiseScrollBars()
 {
     // Child windows are clipped to the client area on the system this stands in for; here a
@@ -259,11 +273,19 @@ void TWinControl::RaiseScrollBars()
     // them) stay above all children.
     if (!FScrollBars)
         return;
+    std::vector<QWidget *> Top;
     for (TBarRecord &B : FScrollBars->Bars)
         if (B.Widget && !B.Widget->isHidden())
-            B.Widget->raise();
+            Top.push_back(B.Widget);
     if (FScrollBars->Corner && !FScrollBars->Corner->isHidden())
-        FScrollBars->Corner->raise();
+        Top.push_back(FScrollBars->Corner);
+    // Already on top in this order (a raise repaints the bar, as after every scroll step).
+    const QObjectList &Kids = QObject::children();
+    if (Kids.size() >= qsizetype(Top.size()) &&
+        std::equal(Top.begin(), Top.end(), Kids.end() - qsizetype(Top.size())))
+        return;
+    for (QWidget *W : Top)
+        W->raise();
 }
 
 int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo &Info, bool Redraw)

@@ -695,8 +695,15 @@ void TWinControl::ScrollBy(int DeltaX, int DeltaY)
         for (TControl *C : List)
             C->UpdateWidgetGeometry();
     }
-    for (TControl *C : List)
-        C->Perform(WM_WINDOWPOSCHANGED, 0, 0);
+    FScrollingChildren = true;
+    try {
+        for (TControl *C : List)
+            C->Perform(WM_WINDOWPOSCHANGED, 0, 0);
+    } catch (...) {
+        FScrollingChildren = false;
+        throw;
+    }
+    FScrollingChildren = false;
 }
 
 void TWinControl::ScrollClientPixels(int DeltaX, int DeltaY)
@@ -713,14 +720,15 @@ void TWinControl::ScrollClientPixels(int DeltaX, int DeltaY)
     QWidget::scroll(DeltaX, DeltaY);
     if (Opaque && !WasOpaque)
         QWidget::setAttribute(Qt::WA_OpaquePaintEvent, false);
-    // The scroll bars belong to the non-client strips: back to their places.
+    // The scroll bars belong to the non-client strips: back to their places (they repaint
+    // what they uncover).
     LayoutScrollBars();
-    // The whole window's pixels moved: the non-client strips, and what of them moved into the
-    // client area, are painted again.
+    // The whole window's pixels moved: the frame around the client area is painted again, and
+    // what of the strips moved into the client area.
     const QRect Client = FClientInWindow.ToQRect();
     if (Client != QWidget::rect()) {
         const QRegion NonClient = QRegion(QWidget::rect()) - Client;
-        QWidget::update(NonClient + (NonClient.translated(DeltaX, DeltaY) & Client));
+        QWidget::update((NonClient - ScrollBarsRegion()) + (NonClient.translated(DeltaX, DeltaY) & Client));
     }
 }
 

@@ -111,6 +111,8 @@ bool InvalidateRect(HWND Wnd, const TRect *R, bool)
     TWinControl *C = FindControl(Wnd);
     if (!C)
         return false;
+    if (C->MovedByScroll())
+        return true;
     if (R) {
         TRect W = *R;
         W.Offset(C->NCClientRect().Left, C->NCClientRect().Top);
@@ -126,7 +128,7 @@ bool RedrawWindow(HWND Wnd, const TRect *R, HRGN, UINT Flags)
     TWinControl *C = FindControl(Wnd);
     if (!C)
         return false;
-    if (Flags & (RDW_INVALIDATE | RDW_FRAME | RDW_ERASE)) {
+    if ((Flags & (RDW_INVALIDATE | RDW_FRAME | RDW_ERASE)) && !C->MovedByScroll()) {
         if ((Flags & RDW_FRAME) || !R)
             C->QWidget::update();
         else

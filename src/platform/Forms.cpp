@@ -59,6 +59,9 @@ void TScrollingWinControl::ScrollInView(TControl *AControl)
 TCustomForm::TCustomForm(TComponent *AOwner) : TScrollingWinControl(AOwner)
 {
     QWidget::setWindowFlags(Qt::Window);
+    // A window has the system background under its paint: Qt scrolls and moves the painted
+    // pixels inside a window only when the window itself is opaque.
+    QWidget::setAttribute(Qt::WA_NoSystemBackground, false);
     TControl::SetVisible(false);
     SetParentColor(false);
     SetParentFont(false);
@@ -824,6 +827,7 @@ int TMouse::WheelScrollLines() const
 THintWindow::THintWindow(TComponent *AOwner) : TCustomControl(AOwner)
 {
     QWidget::setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    QWidget::setAttribute(Qt::WA_NoSystemBackground, false); // opaque, as a form
     SetColor(clInfoBk);
     Font()->Assign(Screen->HintFont());
     Font()->SetName(DefaultFontName());

@@ -1,17 +1,20 @@
 // The window scroll bars of windowed controls: what SetScrollInfo stores and GetScrollInfo
 // gives back, a bar coming and going with its range (the client area follows, WM_SIZE tells
 // the control), and the user's clicks and drags arriving as WM_VSCROLL / WM_HSCROLL with SB_
-// codes while the bar waits for the control to set the new position.
+// codes while the bar waits for the control to set the new position; ScrollBy moving the
+// children with their pixels under bars that stay on top.
 #include "GuiTestSupport.h"
 
 #include "platform/Forms.h"
 #include "platform/ScrollBars.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,61 @@ protected:
         TCustomControl::Dispatch(M);
     }
 };
+
+// A child in its own colour with a dark mark in its corner that asks for a repaint whenever it
+// moves, as most controls do, and counts its paints.
+class TTile : public TCustomControl
+{
+public:
+    TTile(TWinControl *AParent, TColor AColor, const TRect &Bounds) : TCustomControl(AParent)
+    {
+        SetColor(AColor);
+        SetParent(AParent);
+        SetBoundsRect(Bounds);
+    }
+    int Paints = 0;
+
+protected:
+    void Paint() override
+    {
+        ++Paints;
+        Canvas()->Brush()->SetColor(Color());
+        Canvas()->FillRect(ClientRect());
+        Canvas()->Brush()->SetColor(clBlack);
+        Canvas()->FillRect(Rect(1, 1, 5, 5));
+    }
+    void Dispatch(TMessage &M) override
+    {
+        if (M.Msg == WM_WINDOWPOSCHANGED) {
+            Invalidate();
+            RedrawWindow(Handle(), nullptr, 0, RDW_INVALIDATE | RDW_FRAME);
+        }
+        TCustomControl::Dispatch(M);
+    }
+};
+
+// What the window shows once its pending paints are done (a null image while the window is not
+// on the screen).
+QImage OnScreen(TWinControl *Window)
+{
+    // A window shown is exposed once the platform's events are through.
+    for (int i = 0; i < 100 && !(Window->windowHandle() && Window->windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QEvent Update(QEvent::UpdateRequest);
+    QApplication::sendEvent(Window, &Update);
+    QPaintDevice *Pixels = Window->backingStore() ? Window->backingStore()->paintDevice() : nullptr;
+    if (!Pixels || Pixels->devType() != QInternal::Image)
+        return {};
+    return static_cast<QImage *>(Pixels)->convertToFormat(QImage::Format_RGB32);
+}
+
+// The same, all of it painted afresh.
+QImage PaintedAfresh(TWinControl *Window)
+{
+    Window->QWidget::update();
+    return OnScreen(Window);
+}
 
 class ScrollBars : public ::testing::Test
 {
@@ -210,4 +268,85 @@ TEST_F(ScrollBars, ClicksAndDragsArriveAsScrollMessages)
     EXPECT_EQ(C->Events[C->Events.size() - 2].Code, SB_THUMBPOSITION);
     EXPECT_EQ(C->Events.back().Code, SB_ENDSCROLL);
     EXPECT_EQ(GetScrollPos(C->Handle(), SB_VERT), C->Events.front().Pos);
+}
+
+TEST_F(ScrollBars, ScrollByMovesTheChildrenWithTheirPixelsAndPaintsOnlyWhatItUncovers)
+{
+    C->SetColor(clWhite);
+    Set(0, 500, 151, 0);
+    std::vector<TTile *> Tiles;
+    for (int i = 0; i < 30; ++i)
+        Tiles.push_back(new TTile(C, TColor(RGB(40 + i * 7, 200 - i * 5, 90 + i * 3)),
+            Rect(4 + i % 3 * 60, 4 + i / 3 * 30, 4 + i % 3 * 60 + 56, 4 + i / 3 * 30 + 26)));
+    const QImage Before = OnScreen(Form.get());
+    ASSERT_FALSE(Before.isNull());
+    const auto Painted = [&] {
+        int N = 0;
+        for (TTile *T : Tiles)
+            N += std::exchange(T->Paints, 0);
+        return N;
+    };
+    Painted();
+
+    const QPoint Steps[] = {{0, -10}, {0, -25}, {0, 15}, {-7, 0}, {7, -3}, {-40, -40}};
+    for (const QPoint St : Steps) {
+        const int Top = Tiles.front()->Top();
+        C->ScrollBy(St.x(), St.y());
+        EXPECT_EQ(Tiles.front()->Top(), Top + St.y()) << "client coordinates follow the scroll";
+        // Only the tiles in the strip the step uncovered are painted again.
+        const QRect Client(0, 0, C->ClientWidth(), C->ClientHeight());
+        const QRegion Uncovered = QRegion(Client) - QRegion(Client.translated(St));
+        int Expected = 0;
+        for (TTile *T : Tiles)
+            Expected += Uncovered.intersects(T->BoundsRect().ToQRect());
+        const QImage After = OnScreen(Form.get());
+        EXPECT_LE(Painted(), Expected) << St.x() << "," << St.y() << ": moved tiles keep their pixels";
+        EXPECT_EQ(After, PaintedAfresh(Form.get())) << St.x() << "," << St.y() << ": the moved pixels are what a paint gives";
+        Painted();
+    }
+    EXPECT_NE(OnScreen(Form.get()), Before);
+
+    // Hidden, the window only moves its children.
+    C->Hide();
+    C->ScrollBy(0, 20);
+    EXPECT_EQ(Tiles.front()->Top(), 4 - 10 - 25 + 15 - 3 - 40 + 20);
+    EXPECT_EQ(Tiles.front()->QWidget::y(), Tiles.front()->Top());
+    C->Show();
+    EXPECT_EQ(OnScreen(Form.get()), PaintedAfresh(Form.get()));
+}
+
+TEST_F(ScrollBars, BarsStayAboveTheChildrenInTheColoursOfTheOwnBars)
+{
+    C->SetColor(clWhite);
+    Set(0, 500, 151, 0);
+    QScrollBar *Bar = WindowScrollBarWidget(C->Handle(), SB_VERT);
+    ASSERT_NE(Bar, nullptr);
+    const QPoint InBar = Bar->mapTo(Form.get(), QPoint(Bar->width() / 2, 0));
+    const QPoint Thumb = Bar->mapTo(Form.get(), SubControl(Bar, QStyle::SC_ScrollBarSlider).center());
+    const QPoint Track = Bar->mapTo(Form.get(), SubControl(Bar, QStyle::SC_ScrollBarAddPage).center());
+    const QPoint Arrow = Bar->mapTo(Form.get(), SubControl(Bar, QStyle::SC_ScrollBarAddLine).center());
+
+    // A wide child reaching under the bar: inserted after it, brought to the front, scrolled.
+    auto *Wide = new TTile(C, clRed, Rect(100, 0, 300, 150));
+    QImage Img = OnScreen(Form.get());
+    ASSERT_FALSE(Img.isNull());
+    EXPECT_EQ(GuiTest::PixelAt(Img, Track.x(), Track.y()), TColor(0xF0F0F0)) << "track";
+    EXPECT_EQ(GuiTest::PixelAt(Img, Thumb.x(), Thumb.y()), TColor(0xCDCDCD)) << "thumb";
+    EXPECT_EQ(GuiTest::PixelAt(Img, Arrow.x(), Arrow.y()), TColor(0x606060)) << "arrow";
+    Wide->BringToFront();
+    C->ScrollBy(0, 5);
+    Img = OnScreen(Form.get());
+    EXPECT_EQ(GuiTest::PixelAt(Img, Track.x(), Track.y()), TColor(0xF0F0F0));
+    EXPECT_NE(GuiTest::PixelAt(Img, InBar.x(), InBar.y() + 2), clRed);
+    EXPECT_EQ(Bar->geometry().topLeft(), QPoint(C->ClientWidth(), 0)) << "the bar keeps its strip";
+
+    // With both bars the corner between them is covered too.
+    TScrollInfo H;
+    H.fMask = SIF_RANGE | SIF_PAGE;
+    H.nMax = 500;
+    H.nPage = 100;
+    SetScrollInfo(C->Handle(), SB_HORZ, H, true);
+    Img = OnScreen(Form.get());
+    const QPoint Corner = C->mapTo(Form.get(), QPoint(C->ClientWidth() + 2, C->ClientHeight() + 2));
+    EXPECT_EQ(GuiTest::PixelAt(Img, Corner.x(), Corner.y()), ColorToRGB(clBtnFace));
 }

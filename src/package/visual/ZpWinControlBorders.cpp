@@ -371,7 +371,8 @@ void TZpWinControl::InvalidateControl()
 
 void TZpWinControl::iInvalidate(const TRect &R, bool BordersToo, int XCall)
 {
-    if (!HandleAllocated() || FiInvalidateBusy)
+    // Moved by its parent's scroll: its pixels and the parent's moved along, nothing to repaint.
+    if (!HandleAllocated() || FiInvalidateBusy || MovedByScroll())
         return;
     FiInvalidateBusy = true;
     try {

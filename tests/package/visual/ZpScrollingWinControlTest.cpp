@@ -6,7 +6,10 @@
 #include "package/visual/ZpScrollingWinControl.h"
 #include "platform/ScrollBars.h"
 
+#include <QApplication>
+#include <QBackingStore>
 #include <QCoreApplication>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,37 @@ protected:
             F();
     }
 };
+
+// A captioned panel that counts its paints.
+class TCountingPanel : public TZpPanel
+{
+public:
+    using TZpPanel::TZpPanel;
+    int Paints = 0;
+
+protected:
+    void Paint() override
+    {
+        ++Paints;
+        TZpPanel::Paint();
+    }
+};
+
+// What the window shows once its pending paints are done (a null image while the window is not
+// on the screen).
+QImage OnScreen(TWinControl *Window)
+{
+    // A window shown is exposed once the platform's events are through.
+    for (int i = 0; i < 100 && !(Window->windowHandle() && Window->windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QEvent Update(QEvent::UpdateRequest);
+    QApplication::sendEvent(Window, &Update);
+    QPaintDevice *Pixels = Window->backingStore() ? Window->backingStore()->paintDevice() : nullptr;
+    if (!Pixels || Pixels->devType() != QInternal::Image)
+        return {};
+    return static_cast<QImage *>(Pixels)->convertToFormat(QImage::Format_RGB32);
+}
 
 class TTestScroller : public TZpScrollingWinControl
 {
@@ -407,4 +441,52 @@ TEST_F(ZpScrolling, PaintingWhatIsInvalidLeavesOtherMessagesQueued)
     QCoreApplication::processEvents();
     EXPECT_EQ(Handled, 1);
     DeallocateHWnd(W);
+}
+
+TEST_F(ZpScrolling, ALineStepPaintsOnlyThePanelsItUncoversAndShowsWhatAFullPaintShows)
+{
+    auto *Grid = Child<TTestScroller>(Form.get(), 10, 170, 380, 120);
+    Grid->SetColor(clWhite);
+    std::vector<TCountingPanel *> Panels;
+    for (int i = 0; i < 60; ++i) {
+        auto *P = Child<TCountingPanel>(Grid, 6 + i % 5 * 86, 6 + i / 5 * 30, 80, 24);
+        P->SetCaption(QStringLiteral("Položka %1").arg(i + 1));
+        Panels.push_back(P);
+    }
+    Grid->VertScrollBar()->SetSmooth(false);
+    Grid->VertScrollBar()->SetIncrement(10);
+    Grid->HorzScrollBar()->SetSmooth(false);
+    Grid->HorzScrollBar()->SetIncrement(13);
+    ASSERT_TRUE(Grid->HorzScrollBar()->IsScrollBarVisible());
+    ASSERT_FALSE(OnScreen(Form.get()).isNull());
+    const auto Painted = [&] {
+        int N = 0;
+        for (TCountingPanel *P : Panels)
+            N += std::exchange(P->Paints, 0);
+        return N;
+    };
+    Painted();
+
+    const std::pair<UINT, int> Steps[] = {{WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEDOWN},
+        {WM_HSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEUP}, {WM_HSCROLL, SB_LINEUP}, {WM_VSCROLL, SB_PAGEDOWN}};
+    for (const auto &[Msg, Code] : Steps) {
+        const TPoint Was(Panels.front()->Left(), Panels.front()->Top());
+        Grid->Perform(Msg, MAKEWPARAM(Code, 0), 0);
+        const QPoint Moved(Panels.front()->Left() - Was.X, Panels.front()->Top() - Was.Y);
+        ASSERT_NE(Moved, QPoint(0, 0)) << Msg << " " << Code;
+        // What the step uncovered in the client area, and the strips under the bars.
+        const QRect Client(0, 0, Grid->ClientWidth(), Grid->ClientHeight());
+        const QRegion Uncovered = (QRegion(Client) - QRegion(Client.translated(Moved))) +
+                                  (QRegion(0, 0, Grid->Width(), Grid->Height()) - Client);
+        int Expected = 0;
+        for (TCountingPanel *P : Panels)
+            Expected += Uncovered.intersects(P->BoundsRect().ToQRect());
+        const QImage After = OnScreen(Form.get());
+        const int N = Painted();
+        EXPECT_GE(N, 1) << Msg << " " << Code;
+        EXPECT_LE(N, Expected) << Msg << " " << Code << ": the panels that only moved keep their pixels";
+        Form->QWidget::update();
+        EXPECT_EQ(After, OnScreen(Form.get())) << Msg << " " << Code << ": the moved pixels are what a paint gives";
+        Painted();
+    }
 }
