@@ -4,17 +4,16 @@
 // codes while the bar waits for the control to set the new position; ScrollBy moving the
 // children with their pixels under bars that stay on top.
 #include "GuiTestSupport.h"
+#include "fixtures/ScreenPixels.h"
 
 #include "platform/Forms.h"
 #include "platform/ScrollBars.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -88,29 +87,6 @@ protected:
         TCustomControl::Dispatch(M);
     }
 };
-
-// What the window shows once its pending paints are done (a null image while the window is not
-// on the screen).
-QImage OnScreen(TWinControl *Window)
-{
-    // A window shown is exposed once the platform's events are through.
-    for (int i = 0; i < 100 && !(Window->windowHandle() && Window->windowHandle()->isExposed()); ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    QEvent Update(QEvent::UpdateRequest);
-    QApplication::sendEvent(Window, &Update);
-    QPaintDevice *Pixels = Window->backingStore() ? Window->backingStore()->paintDevice() : nullptr;
-    if (!Pixels || Pixels->devType() != QInternal::Image)
-        return {};
-    return static_cast<QImage *>(Pixels)->convertToFormat(QImage::Format_RGB32);
-}
-
-// The same, all of it painted afresh.
-QImage PaintedAfresh(TWinControl *Window)
-{
-    Window->QWidget::update();
-    return OnScreen(Window);
-}
 
 class ScrollBars : public ::testing::Test
 {
@@ -278,7 +254,7 @@ TEST_F(ScrollBars, ScrollByMovesTheChildrenWithTheirPixelsAndPaintsOnlyWhatItUnc
     for (int i = 0; i < 30; ++i)
         Tiles.push_back(new TTile(C, TColor(RGB(40 + i * 7, 200 - i * 5, 90 + i * 3)),
             Rect(4 + i % 3 * 60, 4 + i / 3 * 30, 4 + i % 3 * 60 + 56, 4 + i / 3 * 30 + 26)));
-    const QImage Before = OnScreen(Form.get());
+    const QImage Before = zptest::OnScreen(Form.get());
     ASSERT_FALSE(Before.isNull());
     const auto Painted = [&] {
         int N = 0;
@@ -299,12 +275,12 @@ TEST_F(ScrollBars, ScrollByMovesTheChildrenWithTheirPixelsAndPaintsOnlyWhatItUnc
         int Expected = 0;
         for (TTile *T : Tiles)
             Expected += Uncovered.intersects(T->BoundsRect().ToQRect());
-        const QImage After = OnScreen(Form.get());
+        const QImage After = zptest::OnScreen(Form.get());
         EXPECT_LE(Painted(), Expected) << St.x() << "," << St.y() << ": moved tiles keep their pixels";
-        EXPECT_EQ(After, PaintedAfresh(Form.get())) << St.x() << "," << St.y() << ": the moved pixels are what a paint gives";
+        EXPECT_EQ(After, zptest::PaintedAfresh(Form.get())) << St.x() << "," << St.y() << ": the moved pixels are what a paint gives";
         Painted();
     }
-    EXPECT_NE(OnScreen(Form.get()), Before);
+    EXPECT_NE(zptest::OnScreen(Form.get()), Before);
 
     // Hidden, the window only moves its children.
     C->Hide();
@@ -312,7 +288,7 @@ TEST_F(ScrollBars, ScrollByMovesTheChildrenWithTheirPixelsAndPaintsOnlyWhatItUnc
     EXPECT_EQ(Tiles.front()->Top(), 4 - 10 - 25 + 15 - 3 - 40 + 20);
     EXPECT_EQ(Tiles.front()->QWidget::y(), Tiles.front()->Top());
     C->Show();
-    EXPECT_EQ(OnScreen(Form.get()), PaintedAfresh(Form.get()));
+    EXPECT_EQ(zptest::OnScreen(Form.get()), zptest::PaintedAfresh(Form.get()));
 }
 
 TEST_F(ScrollBars, BarsStayAboveTheChildrenInTheColoursOfTheOwnBars)
@@ -328,14 +304,14 @@ TEST_F(ScrollBars, BarsStayAboveTheChildrenInTheColoursOfTheOwnBars)
 
     // A wide child reaching under the bar: inserted after it, brought to the front, scrolled.
     auto *Wide = new TTile(C, clRed, Rect(100, 0, 300, 150));
-    QImage Img = OnScreen(Form.get());
+    QImage Img = zptest::OnScreen(Form.get());
     ASSERT_FALSE(Img.isNull());
     EXPECT_EQ(GuiTest::PixelAt(Img, Track.x(), Track.y()), TColor(0xF0F0F0)) << "track";
     EXPECT_EQ(GuiTest::PixelAt(Img, Thumb.x(), Thumb.y()), TColor(0xCDCDCD)) << "thumb";
     EXPECT_EQ(GuiTest::PixelAt(Img, Arrow.x(), Arrow.y()), TColor(0x606060)) << "arrow";
     Wide->BringToFront();
     C->ScrollBy(0, 5);
-    Img = OnScreen(Form.get());
+    Img = zptest::OnScreen(Form.get());
     EXPECT_EQ(GuiTest::PixelAt(Img, Track.x(), Track.y()), TColor(0xF0F0F0));
     EXPECT_NE(GuiTest::PixelAt(Img, InBar.x(), InBar.y() + 2), clRed);
     EXPECT_EQ(Bar->geometry().topLeft(), QPoint(C->ClientWidth(), 0)) << "the bar keeps its strip";
@@ -346,7 +322,7 @@ TEST_F(ScrollBars, BarsStayAboveTheChildrenInTheColoursOfTheOwnBars)
     H.nMax = 500;
     H.nPage = 100;
     SetScrollInfo(C->Handle(), SB_HORZ, H, true);
-    Img = OnScreen(Form.get());
+    Img = zptest::OnScreen(Form.get());
     const QPoint Corner = C->mapTo(Form.get(), QPoint(C->ClientWidth() + 2, C->ClientHeight() + 2));
     EXPECT_EQ(GuiTest::PixelAt(Img, Corner.x(), Corner.y()), ColorToRGB(clBtnFace));
 }

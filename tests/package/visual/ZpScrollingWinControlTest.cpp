@@ -2,14 +2,12 @@
 // requests made while it paints, scroll messages (smooth steps timed on a manual clock), the
 // wheel, scrolling into view, mouse-drag scrolling with inertia and the pan gesture.
 #include "PanelTestSupport.h"
+#include "fixtures/ScreenPixels.h"
 
 #include "package/visual/ZpScrollingWinControl.h"
 #include "platform/ScrollBars.h"
 
-#include <QApplication>
-#include <QBackingStore>
 #include <QCoreApplication>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -52,22 +50,6 @@ protected:
         TZpPanel::Paint();
     }
 };
-
-// What the window shows once its pending paints are done (a null image while the window is not
-// on the screen).
-QImage OnScreen(TWinControl *Window)
-{
-    // A window shown is exposed once the platform's events are through.
-    for (int i = 0; i < 100 && !(Window->windowHandle() && Window->windowHandle()->isExposed()); ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    QEvent Update(QEvent::UpdateRequest);
-    QApplication::sendEvent(Window, &Update);
-    QPaintDevice *Pixels = Window->backingStore() ? Window->backingStore()->paintDevice() : nullptr;
-    if (!Pixels || Pixels->devType() != QInternal::Image)
-        return {};
-    return static_cast<QImage *>(Pixels)->convertToFormat(QImage::Format_RGB32);
-}
 
 class TTestScroller : public TZpScrollingWinControl
 {
@@ -458,7 +440,7 @@ TEST_F(ZpScrolling, ALineStepPaintsOnlyThePanelsItUncoversAndShowsWhatAFullPaint
     Grid->HorzScrollBar()->SetSmooth(false);
     Grid->HorzScrollBar()->SetIncrement(13);
     ASSERT_TRUE(Grid->HorzScrollBar()->IsScrollBarVisible());
-    ASSERT_FALSE(OnScreen(Form.get()).isNull());
+    ASSERT_FALSE(zptest::OnScreen(Form.get()).isNull());
     const auto Painted = [&] {
         int N = 0;
         for (TCountingPanel *P : Panels)
@@ -481,12 +463,11 @@ TEST_F(ZpScrolling, ALineStepPaintsOnlyThePanelsItUncoversAndShowsWhatAFullPaint
         int Expected = 0;
         for (TCountingPanel *P : Panels)
             Expected += Uncovered.intersects(P->BoundsRect().ToQRect());
-        const QImage After = OnScreen(Form.get());
+        const QImage After = zptest::OnScreen(Form.get());
         const int N = Painted();
         EXPECT_GE(N, 1) << Msg << " " << Code;
         EXPECT_LE(N, Expected) << Msg << " " << Code << ": the panels that only moved keep their pixels";
-        Form->QWidget::update();
-        EXPECT_EQ(After, OnScreen(Form.get())) << Msg << " " << Code << ": the moved pixels are what a paint gives";
+        EXPECT_EQ(After, zptest::PaintedAfresh(Form.get())) << Msg << " " << Code << ": the moved pixels are what a paint gives";
         Painted();
     }
 }
