@@ -1,5 +1,6 @@
 #include "server/DemoData.h"
 
+#include "server/ClientQueries.h"
 #include "server/Database.h"
 #include "server/Users.h"
 
@@ -17,14 +18,10 @@ struct TDemoQuery
     bool Granted;
 };
 
-// The client's start needs Global_GetUserData; the demo list shows a grid with filters and sorting.
-// The grid extends the stored WHERE with " AND ..." and the stored ORDER BY with " , ...", so its
+// The demo list shows a grid with filters and sorting (the program's own queries come from
+// ClientQueries). The grid extends the stored WHERE with " AND ..." and the stored ORDER BY with " , ...", so its
 // sort comes before the default order by id.
 const TDemoQuery cQueries[] = {
-    {"Global_GetUserData", 80,
-     "SELECT person_id AS id_person, login, descr, COALESCE(descr_pr, descr) AS descr_pr FROM users "
-     "WHERE id = :XXXUID",
-     true},
     {cDemoListQuery, 64,
      "SELECT id, prijmeni, jmeno, narozen, obor, rocnik FROM demo_osoby WHERE 1 = 1 /*WHERE*/ "
      "ORDER BY NULL /*ORDER*/, id",
@@ -87,6 +84,7 @@ void SeedPeople(TDatabase &Db)
 
 void SeedDemo(TDatabase &Db, const QString &DemoPassword)
 {
+    SeedClientQueries(Db);
     qint64 demoId = 0;
     if (auto user = FindUser(Db, QStringLiteral("demo")))
         demoId = user->Id;
@@ -108,6 +106,7 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
             }
         }
         Db.Exec(QStringLiteral("COMMIT"));
+        GrantClientQueries(Db, demoId);
     } catch (...) {
         try {
             Db.Exec(QStringLiteral("ROLLBACK"));

@@ -1,6 +1,7 @@
 // zephro-server: creates its database, adds users and serves the clients.
 #include "package/foundation/ZpVersionInfo.h"
 #include "platform/Exceptions.h"
+#include "server/ClientQueries.h"
 #include "server/Database.h"
 #include "server/DemoData.h"
 #include "server/ServerLog.h"
@@ -101,6 +102,7 @@ int Init(const QStringList &Args)
     const QString path = a.Required(QStringLiteral("--database"));
     std::unique_ptr<zs::TDatabase> db = zs::TDatabase::Open(path, true);
     db->InitSchema();
+    zs::SeedClientQueries(*db);
     if (a.Has(QStringLiteral("--demo"))) {
         // A built-in password only as the setting's default, for development databases.
         const QByteArray fromEnv = qgetenv("ZEPHRO_DEMO_PASSWORD");
@@ -142,6 +144,8 @@ int UserAdd(const QStringList &Args)
     qint64 id = 0;
     try {
         id = zs::AddUser(*db, login, password, a.Value(QStringLiteral("--descr")));
+        // Every user may use the program's own queries.
+        zs::GrantClientQueries(*db, id);
     } catch (...) {
         password.fill(QChar(0));
         throw;

@@ -130,3 +130,44 @@ TEST(ServerCommandLine, RefusesWhatItCannotDoWithAClearMessageAndItsExitCode)
     EXPECT_EQ(QueryValue(db, QStringLiteral("SELECT login FROM users")).value_or(QString()), QStringLiteral("eva"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.db"))));
 }
+
+// The program's own named queries are in every database that init makes, with or without the demo
+// data, and every user that "user add" creates (and the demo user) may run them.
+TEST(ServerCommandLine, InitSeedsTheProgramsQueriesAndUsersGetThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString Expected = QStringLiteral(
+        "Global_GetUserData/80,Zephro_User_INI/80,Zephro_User_ININEW/64,Zephro_User_ININEW2/16,"
+        "Zephro_User_ININEW2/32,Zephro_User_ININEW2/80");
+    const QString Queries = QStringLiteral(
+        "SELECT group_concat(q, ',') FROM (SELECT name || '/' || action AS q FROM named_queries WHERE name LIKE "
+        "'Zephro_User%' OR name = 'Global_GetUserData' ORDER BY name, action)");
+    const QString Granted = QStringLiteral(
+        "SELECT COUNT(*) FROM query_grants g JOIN users u ON u.id = g.user_id WHERE u.login = '%1' AND "
+        "g.query_name IN ('Global_GetUserData', 'Zephro_User_INI', 'Zephro_User_ININEW', 'Zephro_User_ININEW2')");
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo);
+        const QString db = dir.filePath(demo ? QStringLiteral("demo.db") : QStringLiteral("plain.db"));
+        QStringList init{QStringLiteral("init"), QStringLiteral("--database"), db};
+        if (demo)
+            init << QStringLiteral("--demo");
+        ASSERT_EQ(RunServerTool(dir.path(), init).Code, 0);
+        EXPECT_EQ(QueryValue(db, Queries), Expected);
+        EXPECT_EQ(QueryInt(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('user_settings', "
+                                              "'user_ini_blobs')")),
+                  2);
+        ASSERT_EQ(RunServerTool(dir.path(), {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("--database"),
+                                             db, QStringLiteral("--login"), QStringLiteral("petr")},
+                                "Heslo-2\n")
+                      .Code,
+                  0);
+        EXPECT_EQ(QueryInt(db, Granted.arg(QStringLiteral("petr"))), 4);
+        if (demo) {
+            EXPECT_EQ(QueryInt(db, Granted.arg(QStringLiteral("demo"))), 4);
+        }
+        // init again changes nothing that is there.
+        ASSERT_EQ(RunServerTool(dir.path(), init).Code, 0);
+        EXPECT_EQ(QueryValue(db, Queries), Expected);
+    }
+}

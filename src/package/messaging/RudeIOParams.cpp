@@ -466,9 +466,11 @@ Variant TRudeParamItem::Value() const
     if (FNull)
         return Null();
     switch (FDataType) {
-    case ftString: case ftFixedChar: case ftWideString: case ftBlob: case ftOraBlob: case ftMemo:
-    case ftOraClob:
+    case ftString: case ftFixedChar: case ftWideString: case ftMemo: case ftOraClob:
         return Variant(FData);
+    case ftBlob: case ftOraBlob:
+        // Binary content: the bytes as they travelled, so a reader's AsBytes gets them one to one.
+        return Variant::FromBytes(DataToBytes(FData));
     case ftSmallint:
         return Variant(short(DecimalOf(FData)));
     case ftInteger: case ftAutoInc:

@@ -3,6 +3,7 @@
 #include "program/startup/MsgBoxes.h"
 #include "program/startup/ZephroDeployment.h"
 #include "program/startup/ZephroHost.h"
+#include "program/startup/uGlobal.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
 
@@ -85,6 +86,11 @@ QString RequestSentence()
 const QString WikiCase = QStringLiteral("WIKI nápověda, co dělat v případě: ");
 
 } // namespace
+
+QString ShellRequestSentenceWithComma()
+{
+    return RequestSentenceWithComma();
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -226,6 +232,13 @@ int Msg_ChybaPrihlaseniCapsLock()
 {
     return MsgWarning(QStringLiteral("Chyba přihlášení!<br>Máte zmáčknutý CAPSLOCK (velká písmena)!<br><br>Login "
                                      "error!<br>CAPSLOCK (uppercase) is pressed!"));
+}
+
+int Msg_Victim()
+{
+    // The name comes from the server: shown as plain text.
+    return MsgInformation(QStringLiteral("<b>Pracujete s odcizenou identitou.</b><br>") +
+                          GetUserName(false).toHtmlEscaped() + QStringLiteral("<br>"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -29,6 +29,9 @@ void ZephroError(TZpErrorType Code, const QString &S);
 // Disposes the recorded errors, the last first.
 void ZpFinal();
 
+// The request sentence with its comma, ending in the link to the help desk's request form.
+QString ShellRequestSentenceWithComma();
+
 // ---------------------------------------------------------------------------------------------
 // Program, update and start-up
 
@@ -58,6 +61,8 @@ int Msg_DosloKOdpojeniOdTamsa();
 bool Msg_OdpojeneZephroZnovupripojit();
 int Msg_ViceNeplatnychPrihlaseni();
 int Msg_ChybaPrihlaseniCapsLock();
+// Whose identity the user works with: the name of the logged-in user (GetUserName).
+int Msg_Victim();
 
 // ---------------------------------------------------------------------------------------------
 // Modules

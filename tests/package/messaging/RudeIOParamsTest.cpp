@@ -194,6 +194,31 @@ TEST(RudeParamList, EveryByteValueOfABlobSurvivesInEachCodePage)
     }
 }
 
+// A binary parameter of a server call, from the caller's parameters through the transport form to
+// the parameters a server handler (or, for outputs, the caller) reads: the same bytes, not text.
+TEST(RudeParamList, BlobParametersReachTheOtherEndAsBytes)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
+    for (const TAMPProtocol mode : {dpMode0, dpMode1}) {
+        TZpParams out;
+        out.CreateParam(ftBlob, QStringLiteral("DATA"), ptInputOutput)->SetAsBlob(all);
+        const QByteArray wire = TParamsToRudeParams(&out, mode)->AsTokenizedString(false);
+        auto received = TRudeParamList::CreateFromTokenizedString(wire, mode);
+        TZpParams in;
+        received->CopyParams(&in);
+        ASSERT_EQ(in.Count(), 1);
+        EXPECT_EQ(in.Items(0)->DataType(), ftBlob);
+        EXPECT_EQ(in.Items(0)->AsBytes(), all) << int(mode);
+        // The answer's value goes back into the caller's parameter of that name.
+        TZpParams caller;
+        caller.CreateParam(ftBlob, QStringLiteral("DATA"), ptInputOutput);
+        received->AssignParamValues(&caller, {});
+        EXPECT_EQ(caller.Items(0)->AsBytes(), all) << int(mode);
+    }
+}
+
 TEST(RudeParamList, ReceivedNamesDifferingOnlyInCaseKeepTheFirst)
 {
     TCodePageGuard guard;

@@ -1,0 +1,92 @@
+#include "server/ClientQueries.h"
+
+#include "server/Database.h"
+
+namespace zs {
+
+namespace {
+
+struct TClientQuery
+{
+    const char *Name;
+    int Action;
+    const char *Sql;
+};
+
+// A settings record is addressed by the session's user and the four parts the client sends; an
+// empty part arrives as null and is kept as an empty text.
+#define ZS_SETTINGS_RECORD                                                                          \
+    "user_id = :XXXUID AND computer = COALESCE(:POCITAC, '') AND library = COALESCE(:ID_LIBRARY, '') " \
+    "AND module = COALESCE(:MODUL, '') AND parameter = COALESCE(:PARAMETR, '')"
+
+const TClientQuery cQueries[] = {
+    // The logged-in user's id, login and display names.
+    {"Global_GetUserData", 80,
+     "SELECT person_id AS id_person, login, descr, COALESCE(descr_pr, descr) AS descr_pr FROM users "
+     "WHERE id = :XXXUID"},
+    // The stored settings text: always one row, "hodnota" null when there is no record.
+    {"Zephro_User_ININEW", 64, "SELECT (SELECT text FROM user_settings WHERE " ZS_SETTINGS_RECORD ") AS hodnota"},
+    // The stored hash, or "-1" when there is no record.
+    {"Zephro_User_ININEW2", 80,
+     "SELECT COALESCE((SELECT hash FROM user_settings WHERE " ZS_SETTINGS_RECORD "), '-1') AS hash"},
+    {"Zephro_User_ININEW2", 16,
+     "INSERT INTO user_settings (user_id, computer, library, module, parameter, text, hash) VALUES (:XXXUID, "
+     "COALESCE(:POCITAC, ''), COALESCE(:ID_LIBRARY, ''), COALESCE(:MODUL, ''), COALESCE(:PARAMETR, ''), "
+     "COALESCE(:HODNOTA, ''), :HASH)"},
+    {"Zephro_User_ININEW2", 32,
+     "UPDATE user_settings SET text = COALESCE(:HODNOTA, ''), hash = :HASH WHERE " ZS_SETTINGS_RECORD},
+    // The user's older settings blob: one row, "iniblob" null when there is none.
+    {"Zephro_User_INI", 80, "SELECT (SELECT iniblob FROM user_ini_blobs WHERE user_id = :XXXUID) AS iniblob"},
+};
+
+#undef ZS_SETTINGS_RECORD
+
+const char *const cTables = R"sql(
+CREATE TABLE IF NOT EXISTS user_settings (
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    computer TEXT NOT NULL,
+    library TEXT NOT NULL,
+    module TEXT NOT NULL,
+    parameter TEXT NOT NULL,
+    text TEXT NOT NULL,
+    hash TEXT NOT NULL,
+    UNIQUE (user_id, computer, library, module, parameter)
+);
+CREATE TABLE IF NOT EXISTS user_ini_blobs (
+    user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+    iniblob BLOB
+);
+)sql";
+
+} // namespace
+
+void SeedClientQueries(TDatabase &Db)
+{
+    Db.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        Db.Exec(QString::fromUtf8(cTables));
+        for (const auto &q : cQueries) {
+            TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql) "
+                                              "VALUES (?1, ?2, ?3)"));
+            put.Bind(1, QString::fromUtf8(q.Name)).Bind(2, qint64(q.Action)).Bind(3, QString::fromUtf8(q.Sql)).Run();
+        }
+        Db.Exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            Db.Exec(QStringLiteral("ROLLBACK"));
+        } catch (const EDatabase &) {
+        }
+        throw;
+    }
+}
+
+void GrantClientQueries(TDatabase &Db, qint64 UserId)
+{
+    for (const auto &q : cQueries) {
+        TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
+        grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
+    }
+}
+
+} // namespace zs
