@@ -274,42 +274,46 @@ int ReadQueryResult(TZpParams *Params, const QString &Carrier)
     return Result;
 }
 
+// The result of a carrier (nullptr: none) whose parameters are Params, named Carrier in reports.
+int CarrierResult(bool Given, TZpParams *Params, const QString &Carrier, const QString &MissingText)
+{
+    if (!Given) {
+        TamsoLastQueryError = MissingText;
+        ReportQueryError(cErrorValue, Carrier);
+        return cErrorValue;
+    }
+    return ReadQueryResult(Params, Carrier);
+}
+
+QString CarrierError(bool Given, TZpParams *Params, const QString &MissingText)
+{
+    if (!Given)
+        return MissingText;
+    TZpParam *E = Params->FindParam(cParamQueryError);
+    return E ? E->AsString() : QString();
+}
+
 } // namespace
 
 int GetQueryResult(TRudeIOServerMethodDataSet *smResultSet)
 {
-    if (!smResultSet) {
-        TamsoLastQueryError = cNoResultSetText;
-        ReportQueryError(cErrorValue, QStringLiteral("smResultSet "));
-        return cErrorValue;
-    }
-    return ReadQueryResult(smResultSet->Params(), QStringLiteral("smResultSet "));
+    return CarrierResult(smResultSet, smResultSet ? smResultSet->Params() : nullptr, QStringLiteral("smResultSet "),
+                         cNoResultSetText);
 }
 
 int GetQueryResult(TRudeIOExecServerMethod *smExec)
 {
-    if (!smExec) {
-        TamsoLastQueryError = cNoExecText;
-        ReportQueryError(cErrorValue, QStringLiteral("smExec "));
-        return cErrorValue;
-    }
-    return ReadQueryResult(smExec->Params(), QStringLiteral("smExec "));
+    return CarrierResult(smExec, smExec ? smExec->Params() : nullptr, QStringLiteral("smExec "), cNoExecText);
 }
 
 QString GetQueryError(TRudeIOServerMethodDataSet *smResultSet)
 {
-    if (!smResultSet)
-        return cNoResultSetText;
-    TZpParam *E = smResultSet->Params()->FindParam(cParamQueryError);
-    return E ? E->AsString() : QString();
+    return CarrierError(smResultSet, smResultSet ? smResultSet->Params() : nullptr, cNoResultSetText);
 }
 
 QString GetQueryError(TRudeIOExecServerMethod *smExec)
 {
-    if (!smExec)
-        return cNoExecText;
-    TZpParam *E = smExec->Params()->FindParam(cParamQueryError);
-    return E ? E->AsString() : QString();
+    return CarrierError(smExec, smExec ? smExec->Params() : nullptr, cNoExecText);
 }
 
 namespace {
