@@ -35,6 +35,7 @@ TShortCut TextToShortCut(const QString &Text);
 QString StripHotkey(const QString &Text);
 
 enum TMenuBreak { mbNone, mbBreak, mbBarBreak };
+enum TMenuAutoFlag { maAutomatic, maManual, maParent };
 enum TOwnerDrawStateItem {
     odSelected,
     odGrayed,
@@ -166,10 +167,16 @@ public:
     // Runs the OnClick of the enabled, visible item with that shortcut; true when found.
     bool IsShortCut(WORD Key, TShiftState Shift);
     TMenuItem *FindItem(const QString &Caption) const { return FItems->Find(Caption); }
+    // Whether accelerator characters may be given to the captions automatically. This layer
+    // never rewrites a caption by itself, so every value shows the captions as they were set; a
+    // menu whose captions must stay exactly as given (names, not commands) says maManual.
+    TMenuAutoFlag AutoHotkeys() const { return FAutoHotkeys; }
+    void SetAutoHotkeys(TMenuAutoFlag Value) { FAutoHotkeys = Value; }
 
 private:
     std::unique_ptr<TMenuItem> FItems;
     bool FOwnerDraw = false;
+    TMenuAutoFlag FAutoHotkeys = maAutomatic;
     TColor FBackgroundColor = clNone;
 };
 
