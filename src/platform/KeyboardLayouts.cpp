@@ -3,7 +3,7 @@
 #include "platform/Application.h"
 #include "platform/KeyboardLayoutsXkb.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <unicode/locid.h>
@@ -166,6 +166,10 @@ std::shared_ptr<TKeyboardLayoutBackend> Backend()
     if (InstalledBackend)
         return InstalledBackend;
     if (!DefaultBackend) {
+        // Before the Qt application exists the display is not known yet: the system locale
+        // answers, and the choice is made again later.
+        if (!QCoreApplication::instance())
+            return std::make_shared<TSystemLocaleBackend>();
         DefaultBackend = CreateXkbKeyboardLayoutBackend();
         if (!DefaultBackend)
             DefaultBackend = std::make_shared<TSystemLocaleBackend>();
