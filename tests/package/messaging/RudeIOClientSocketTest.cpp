@@ -4,6 +4,7 @@
 
 #include "fixtures/TestCertificates.h"
 #include "TlsTestPeers.h"
+#include "fixtures/Tinyproxy.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -530,29 +531,14 @@ TEST(RudeIOClientSocket, ThroughDante)
 // tinyproxy as a real HTTP CONNECT proxy; one that allows only port 443 answers 403.
 TEST(RudeIOClientSocket, ThroughTinyproxy)
 {
-    const QString tinyproxy = FindProgram(QStringLiteral("tinyproxy"));
-    if (tinyproxy.isEmpty())
+    if (FindProgram(QStringLiteral("tinyproxy")).isEmpty())
         GTEST_SKIP() << "tinyproxy is not installed (Debian package tinyproxy)";
     TEchoServer server;
     for (const bool allowed : {true, false}) {
         SCOPED_TRACE(allowed ? "allowed" : "403");
-        QTemporaryDir dir;
-        TChildProcess proxy;
-        ASSERT_TRUE(proxy.StartOnFreePort(
-            tinyproxy,
-            [&](std::uint16_t port) {
-                QByteArray conf = "Port " + QByteArray::number(port) +
-                                  "\nListen 127.0.0.1\nTimeout 30\nMaxClients 5\n"
-                                  "Allow 127.0.0.1\nLogLevel Info\nPidFile \"" +
-                                  dir.filePath(QStringLiteral("tp.pid")).toLocal8Bit() + "\"\n";
-                if (!allowed)
-                    conf += "ConnectPort 443\n";
-                EXPECT_TRUE(WriteFile(dir.filePath(QStringLiteral("tp.conf")), conf));
-                return QStringList{QStringLiteral("-d"), QStringLiteral("-c"), dir.filePath(QStringLiteral("tp.conf"))};
-            },
-            [](TChildProcess &p) { return WaitListening(p.Port, &p.P); }))
-            << proxy.Output.toStdString();
-        const std::uint16_t port = proxy.Port;
+        TTinyproxy proxy(allowed ? 0 : 443);
+        ASSERT_TRUE(proxy.Ok()) << proxy.Why().toStdString();
+        const std::uint16_t port = proxy.Port();
         TRecorder r;
         TRudeIOClientSocket c;
         r.Bind(c);

@@ -2,7 +2,7 @@
 // pushed messages, disconnects, refused connections, the parameter-list sign-on and the
 // registry. A hand-written server answers only where a real one never would: a reply under a
 // foreign signature, a request left unanswered, a login result of an older server.
-#include "RealServerFixture.h"
+#include "fixtures/RealServerFixture.h"
 #include "WireTestServer.h"
 #include "package/messaging/RudeIOClientLeanWire.h"
 #include "package/messaging/RudeIONativeClientWire.h"

@@ -4,7 +4,7 @@
 // handshake and answered after it.
 #include "fixtures/EventPump.h"
 #include "fixtures/KdcFixture.h"
-#include "RealServerFixture.h"
+#include "fixtures/RealServerFixture.h"
 #include "WireTestServer.h"
 #include "package/messaging/RudeIOClientLeanWire.h"
 #include "package/messaging/RudeIOKerberos.h"

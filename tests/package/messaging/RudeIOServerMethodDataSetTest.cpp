@@ -3,7 +3,7 @@
 // timing ticks sent to the main form. A hand-written server stands in where a real one never
 // would: a silent one for the time-outs, one whose replies carry parameters the client did not
 // send or inputs it changed.
-#include "RealServerFixture.h"
+#include "fixtures/RealServerFixture.h"
 #include "WireTestServer.h"
 #include "package/dataset/MemoryDS.h"
 #include "package/dataset/ZpDatasetFields.h"

@@ -1,6 +1,6 @@
 // Server methods end to end: the client's server-method dataset and method call against the
 // server wire with its database plug-in over loopback; the session data module holds the events.
-#include "RealServerFixture.h"
+#include "fixtures/RealServerFixture.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/messaging/RudeIOServerMethods.h"

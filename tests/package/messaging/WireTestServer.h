@@ -3,7 +3,7 @@
 // answer under a foreign signature, speak as an older server, take a Kerberos sign-on while the
 // server end has none to offer. Accepts one client on a free port of 127.0.0.1, opens each
 // frame's envelope, keeps the messages and lets the test answer them from its handler (which
-// runs on the server's thread). Everything else runs against RealServerFixture.h.
+// runs on the server's thread). Everything else runs against fixtures/RealServerFixture.h.
 #include "fixtures/Waiting.h"
 #include "package/messaging/RudeIOEnvelope.h"
 #include "package/messaging/RudeIOMessage.h"
