@@ -100,7 +100,7 @@ TSelectedDatabase::~TSelectedDatabase()
     delete FAddrListZUQV;
 }
 
-const TZephroDeployment &TSelectedDatabase::Deploy() const
+const TZephroDeployment &TSelectedDatabase::DeploymentInUse() const
 {
     return Deployment ? *Deployment : ZephroDeployment();
 }
@@ -231,7 +231,7 @@ TColor TSelectedDatabase::GetSelectedInstanceColorForZephro() const
 
 void TSelectedDatabase::ReinitAddresses()
 {
-    const TZephroDeployment &D = Deploy();
+    const TZephroDeployment &D = DeploymentInUse();
     Fill(FAddrListCDBX, D.HostsProduction);
     Fill(FAddrListZUQD, D.HostsTest);
     Fill(FAddrListZUQT, D.HostsLongTermTest);
@@ -282,7 +282,7 @@ std::int32_t TSelectedDatabase::GetSelectedDatabasePortTamso(std::int64_t DBInde
 {
     if (DBIndex < 0)
         return 0;
-    const TZephroDeployment &D = Deploy();
+    const TZephroDeployment &D = DeploymentInUse();
     switch (SelectedDatabaseType) {
     case sdCDBX:
         switch (SelectedPortVariant) {
@@ -319,7 +319,7 @@ void TSelectedDatabase::WiresCreate(TComponent *aOwner, const TRudeClientCodedMe
     TamsoInfoArr.SetLength(std::size_t(C));
     TamsoInfoArr.MissCount = 0;
     TamsoInfoArr.BestServerIdx = -1;
-    const QString CaFile = Deploy().TlsCaFile;
+    const QString CaFile = DeploymentInUse().TlsCaFile;
     for (std::int64_t i = 0; i < C; ++i) {
         auto *W = new TRudeIOClientLeanWire(aOwner);
         Watch(W);
@@ -493,9 +493,7 @@ bool TSelectedDatabase::WiresDBConnection() const
 
 QString DBInstanceToWebAddr(const QString &DBInstance)
 {
-    const QString Portal = gSelectedDatabase.Deployment ? gSelectedDatabase.Deployment->PortalAddress
-                                                        : ZephroDeployment().PortalAddress;
-    return Portal + DBInstanceToWebRedirAddr(DBInstance);
+    return gSelectedDatabase.DeploymentInUse().PortalAddress + DBInstanceToWebRedirAddr(DBInstance);
 }
 
 QString DBInstanceToWebRedirAddr(const QString &DBInstance)

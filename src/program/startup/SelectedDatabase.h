@@ -89,6 +89,7 @@ public:
 
     // The deployment the lists, ports and portal addresses come from; none: the program's.
     const TZephroDeployment *Deployment = nullptr;
+    const TZephroDeployment &DeploymentInUse() const;
 
     bool SelectedDatabaseTypeIsProduction() const;
     bool SelectedDatabaseTypeIsZUQT() const;
@@ -136,7 +137,6 @@ public:
 
 private:
     class TWireWatch;
-    const TZephroDeployment &Deploy() const;
     const TStringList *ListOf(TSelectedDatabaseTypePort Type) const;
     std::int64_t ListCount() const;
     void Forget(TComponent *Wire);

@@ -17,6 +17,20 @@ constexpr UINT WM_DOSTOPTICK = WM_APP + 30;
 constexpr UINT WM_CMDAPPEnqueueCommand = WM_APP + 44; // LParam: the command text
 constexpr UINT WM_CMDAPPQueueActive = WM_APP + 45;    // posted: run the queued commands
 
+// The session's messages from the connection data module. Sent, except WM_DBERROR, which is
+// posted.
+constexpr UINT WM_DBERROR = WM_APP + 7;           // the main connection was lost
+constexpr UINT WM_CWERROR = WM_APP + 10;          // the main wire reported an error
+constexpr UINT WM_GETREPORT = WM_APP + 11;        // write the debug report into dmZephro->ZephroReport
+constexpr UINT WM_TamsoMsg = WM_APP + 12;         // WParam: the coded message's id; LParam: its text
+constexpr UINT WM_DBDISCONNECT = WM_APP + 13;     // the server's database connection dropped
+constexpr UINT WM_DBRECONNECT = WM_APP + 14;      // ... and returned
+constexpr UINT WM_cmdAppDeleteIni = WM_APP + 15;
+constexpr UINT WM_CODEDSTREAM = WM_APP + 16;      // WParam: the id; LParam: the TMemoryStream
+constexpr UINT WM_DBINFO = WM_APP + 21;           // the server named its database instance
+constexpr UINT WM_TAMSORECONNECT = WM_APP + 27;   // the server asks for a new connection
+constexpr UINT WM_DEBUGADDLOG = WM_APP + 28;      // LParam: a debug log line
+
 class IZephroHost
 {
 public:
@@ -29,6 +43,8 @@ public:
     virtual void AddDebugLog(const QString &Text) = 0;
     // The program version that the server offers; empty while the connection is lost.
     virtual QString GetZephroVer() = 0;
+    // Appends a line of the server's log to the log file when logging to a file is on.
+    virtual void SaveLogToFile(const QString &Text) = 0;
 };
 
 // Installs the main window (nullptr: none). The caller keeps ownership.
