@@ -129,6 +129,13 @@ void TPingThread::SetBreak()
     FBreakEvent.SetEvent();
 }
 
+void TPingThread::StopAndWait()
+{
+    SetBreak();
+    if (!Suspended() && !Finished())
+        WaitFor();
+}
+
 bool TPingThread::WaitBreak(std::uint32_t Milliseconds)
 {
     if (!BREAK.load())
@@ -157,9 +164,7 @@ TPingByConnectThread::TPingByConnectThread(bool aPROXY, const QString &aPROXYSer
 
 TPingByConnectThread::~TPingByConnectThread()
 {
-    SetBreak();
-    if (!Suspended())
-        WaitFor();
+    StopAndWait();
 }
 
 namespace {
@@ -252,9 +257,7 @@ TNormalPingThread::TNormalPingThread(bool aPROXY, const QString &aPROXYServer, c
 
 TNormalPingThread::~TNormalPingThread()
 {
-    SetBreak();
-    if (!Suspended())
-        WaitFor();
+    StopAndWait();
 }
 
 namespace {

@@ -54,6 +54,9 @@ public:
 protected:
     // The end of a probe: its time and state, then the run is told.
     void Finish(bool Reached, std::int32_t TimeMs);
+    // Stops the probe and waits for its end; a descendant's destructor calls it (its Execute
+    // must end before the descendant is gone).
+    void StopAndWait();
     // Waits between two checks; true when the probe was asked to stop.
     bool WaitBreak(std::uint32_t Milliseconds);
 

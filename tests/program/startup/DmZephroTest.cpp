@@ -3,6 +3,7 @@
 // the server's coded messages that zephro-server never sends.
 #include "program/startup/DmZephro.h"
 
+#include "SessionServerFixture.h"
 #include "StartupTestSupport.h"
 #include "fixtures/EventPump.h"
 #include "fixtures/MsgBoxResponder.h"
@@ -61,16 +62,12 @@ int CountOf(const TZephroHostDouble &Host, UINT Msg)
 // ---------------------------------------------------------------------------------------------
 // Against zephro-server
 
-class TDmZephroServer : public ::testing::Test
+class TDmZephroServer : public TSessionServerFixture
 {
 protected:
     void SetUp() override
     {
-        TZephroServerFixture::TOptions O;
-        O.ClientVersion = QStringLiteral("2025.1.3");
-        Server = std::make_unique<TZephroServerFixture>(O);
-        ASSERT_TRUE(Server->Ok()) << Server->Error().toStdString();
-        Deployment.TlsCaFile = Server->CaCert();
+        TSessionServerFixture::SetUp();
         gSelectedDatabase.Deployment = &Deployment;
     }
 
@@ -90,8 +87,6 @@ protected:
     }
 
     TSessionGuard Guard;
-    std::unique_ptr<TZephroServerFixture> Server;
-    TZephroDeployment Deployment;
 };
 
 TEST_F(TDmZephroServer, ALoginAttemptMovesTheResultSetsOfEveryOldWireToTheNewOne)
@@ -372,4 +367,61 @@ TEST_F(TDmZephroServerEnd, AReplacedWireIsNoLossOfTheConnection)
     DrainPosted();
     EXPECT_TRUE(Host.Of(WM_DBERROR).empty());
     EXPECT_FALSE(ClientIsDisconnect);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The wait for an active wire after a verified login answer
+
+TEST(DmZephroLogin, TheWaitForTheActiveWireEndsWithALossOrTheLoginTimeLimit)
+{
+    TSessionGuard Guard;
+    TZephroHostDouble Host;
+    TdmZephro Dm;
+    const std::int32_t SavedLimit = LoginTimeOutSec;
+    LoginTimeOutSec = 2;
+    zptest::TScopeExit Restore([&] { LoginTimeOutSec = SavedLimit; });
+    TRudeParamList Params;
+    Params.Add(QStringLiteral("resultid"))->SetAsString(QStringLiteral("-7"));
+    Params.Add(QStringLiteral("RobberyResult"))->SetAsString(QStringLiteral("vuid"));
+    for (const bool Loss : {false, true}) {
+        SCOPED_TRACE(Loss ? "loss" : "time limit");
+        TManualClock Clock;
+        TClockGuard ClockGuard(Clock);
+        const std::uint64_t Start = Clock.NowMs();
+        ClientIsDisconnect = true;
+        std::atomic<bool> Done{false};
+        // Moves the clock 100 ms at each sleep of the wait; with Loss the connection goes after
+        // the third sleep. The count is taken before the wait can begin.
+        const std::uint64_t Begun = Clock.WaitsBegun();
+        std::jthread Driver([&, Begun](std::stop_token Stop) {
+            std::uint64_t Seen = Begun;
+            int Sleeps = 0;
+            while (!Stop.stop_requested() && !Done) {
+                if (Clock.WaitsBegun() > Seen && Clock.Sleepers() == 1) {
+                    Seen = Clock.WaitsBegun();
+                    if (Loss && ++Sleeps == 3)
+                        Dm.ClientWireDisconnect(Dm.ClientWire());
+                    Clock.Advance(100);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        zptest::TScopeExit Stop([&] {
+            Done = true;
+            Driver.request_stop();
+        });
+        Dm.ClientWireClientLogin(Dm.ClientWire(), true, &Params);
+        Done = true;
+        const std::uint64_t Waited = Clock.NowMs() - Start;
+        if (Loss)
+            EXPECT_EQ(Waited, 300u);
+        else
+            EXPECT_EQ(Waited, 2000u);
+        EXPECT_TRUE(Dm.Verified);
+        EXPECT_TRUE(ClientIsLogged);
+        EXPECT_EQ(Dm.ResultLogin_id, -7);
+        EXPECT_EQ(Dm.VUID, QStringLiteral("vuid"));
+        // The answer itself ends the disconnected state.
+        EXPECT_FALSE(ClientIsDisconnect);
+    }
 }

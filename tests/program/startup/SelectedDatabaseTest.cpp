@@ -3,6 +3,7 @@
 // through tinyproxy.
 #include "program/startup/SelectedDatabase.h"
 
+#include "SessionServerFixture.h"
 #include "StartupTestSupport.h"
 #include "fixtures/EventPump.h"
 #include "fixtures/Tinyproxy.h"
@@ -270,27 +271,9 @@ TEST(SelectedDatabase, ServerInfoListsTheCandidatesAndBoldsTheOneInUse)
 
 namespace {
 
-class TPoolAgainstServer : public ::testing::Test
+class TPoolAgainstServer : public TSessionServerFixture
 {
 protected:
-    void SetUp() override
-    {
-        TZephroServerFixture::TOptions O;
-        O.ClientVersion = QStringLiteral("2025.1.3");
-        Server = std::make_unique<TZephroServerFixture>(O);
-        ASSERT_TRUE(Server->Ok()) << Server->Error().toStdString();
-        // The deployment names the server as the development instance's only host.
-        const QString File = Dir.filePath(QStringLiteral("zephro-deployment.ini"));
-        QFile F(File);
-        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-        F.write(QStringLiteral("[servers]\ndevelopment = 127.0.0.1\n[ports]\ndevelopment = %1\n[tls]\nca-file = %2\n")
-                    .arg(Server->Port())
-                    .arg(Server->CaCert())
-                    .toUtf8());
-        F.close();
-        Deployment = TZephroDeployment::LoadFromFile(File);
-    }
-
     // Creates the pool, finds the best server and waits for the answers of the open candidates.
     void FindBest(TSelectedDatabase &Db)
     {
@@ -317,9 +300,6 @@ protected:
         }));
     }
 
-    QTemporaryDir Dir;
-    std::unique_ptr<TZephroServerFixture> Server;
-    TZephroDeployment Deployment;
     TComponent Owner;
     std::map<std::size_t, QStringList> Answers;
     QStringList Errors;
