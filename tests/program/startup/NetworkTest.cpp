@@ -239,14 +239,19 @@ TEST(Network, TheUnitEndWaitsForTimeOutThreadsAtMostItsLimit)
         ThCntWaitTimeout = Saved;
     });
     std::atomic<bool> Done{false};
+    // The count is taken before the wait can begin; each sleep of the wait is let pass once it
+    // has begun.
+    std::uint64_t Seen = Clock.WaitsBegun();
     std::jthread End([&] {
         NetworkFinalization();
         Done = true;
     });
-    const std::uint64_t Begun = Clock.WaitsBegun();
-    for (std::uint64_t Step = 1; Step <= 10; ++Step) {
+    // However the test ends, the wait is let run out before the thread is joined.
+    zptest::TScopeExit Release([&] { zptest::ReleaseUntil([&] { return Done.load(); }, [&] { Clock.Advance(100); }); });
+    for (int Step = 1; Step <= 10; ++Step) {
         EXPECT_FALSE(Done.load());
-        ASSERT_TRUE(zptest::WaitUntil([&] { return Clock.WaitsBegun() == Begun + Step; }));
+        ASSERT_TRUE(zptest::WaitUntil([&] { return Clock.WaitsBegun() > Seen && Clock.Sleepers() == 1; }));
+        Seen = Clock.WaitsBegun();
         Clock.Advance(100);
     }
     EXPECT_TRUE(zptest::WaitUntil([&] { return Done.load(); }));
