@@ -63,6 +63,7 @@ public:
     void AddErrorLog(const QString &) override {}
     void AddDebugLog(const QString &) override {}
     QString GetZephroVer() override { return {}; }
+    void SaveLogToFile(const QString &) override {}
 
 private:
     void Receive(TMessage &M)

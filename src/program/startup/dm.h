@@ -16,30 +16,20 @@ class TRudeIOServerMethodDataSet;
 
 // The shell's window messages (the application's first message number 0x8000 plus an offset).
 // WM_DOSTARTWORKING, WM_DOSTOPWORKING, WM_DOSTARTTICK, WM_DOSTOPTICK, WM_CMDAPPEnqueueCommand and
-// WM_CMDAPPQueueActive are declared with the main window's seam (ZephroHost.h).
+// WM_CMDAPPQueueActive and the session's messages (WM_DBERROR ... WM_DEBUGADDLOG) are declared with
+// the main window's seam (ZephroHost.h).
 constexpr UINT WM_cmdModClose = 0x8001;
 constexpr UINT WM_cmdAppShow = 0x8002;
 constexpr UINT WM_cmdAppAnimON = 0x8003;
 constexpr UINT WM_cmdAppAnimOFF = 0x8004;
 constexpr UINT WM_cmdAppAnimEXEC = 0x8005;
 constexpr UINT WM_cmdQUERY_ERROR = 0x8006;
-constexpr UINT WM_DBERROR = 0x8007;
-constexpr UINT WM_CWERROR = 0x800A;
-constexpr UINT WM_GETREPORT = 0x800B;
-constexpr UINT WM_TamsoMsg = 0x800C;
-constexpr UINT WM_DBDISCONNECT = 0x800D;
-constexpr UINT WM_DBRECONNECT = 0x800E;
-constexpr UINT WM_cmdAppDeleteIni = 0x800F;
-constexpr UINT WM_CODEDSTREAM = 0x8010;
 constexpr UINT WM_POSTCARDREAD = 0x8011;
 constexpr UINT WM_POSTBARCODEREAD = 0x8012;
 constexpr UINT WM_APPCLOSE = 0x8014;
-constexpr UINT WM_DBINFO = 0x8015;
 constexpr UINT WM_APPDLGCLOSE = 0x8016;
 constexpr UINT WM_MODCLOSE = 0x8017;
 constexpr UINT WM_DLLFREE = 0x8018;
-constexpr UINT WM_TAMSORECONNECT = 0x801B;
-constexpr UINT WM_DEBUGADDLOG = 0x801C;
 constexpr UINT WM_REGISTERZEPHRO = 0x801F;
 constexpr UINT WM_CMDAPPREALIGN = 0x8020;
 constexpr UINT WM_CMDAPPREPAINT = 0x8021;
