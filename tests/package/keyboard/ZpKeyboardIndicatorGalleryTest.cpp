@@ -1,6 +1,6 @@
 #include "FakeKeyboard.h"
 
-#include "package/controls/ZpEdit.h"
+#include "package/controls/ZpButtonEdit.h"
 #include "package/foundation/ZpKeyboardLayoutIndicator.h"
 #include "package/visual/MenuTestSupport.h"
 #include "package/visual/ZpMenu.h"
@@ -53,12 +53,11 @@ protected:
         auto Form = BaseTest::ShownForm(S(330), S(96), DPI);
         TCustomForm *F = Form.get();
 
-        auto *Edit = new TZpEdit(F);
+        auto *Edit = new TZpPasswdEdit(F);
         Edit->SetParent(F);
         Edit->SetCaption(QStringLiteral("Heslo"));
         Edit->LabelInfo()->SetWidth(S(50));
         Edit->SetBounds(S(8), S(10), S(250), S(21));
-        Edit->SetPasswordChar(QLatin1Char('*'));
         Edit->SetText(QStringLiteral("tajné heslo"));
         Edit->SetValueToEnter();
         auto *Beside = new TZpKeyboardLayoutIndicator(F);
