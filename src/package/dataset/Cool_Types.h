@@ -1,6 +1,9 @@
 #pragma once
 // The system data that every in-memory row carries for the data grid: row kind, nesting level,
-// block size and expand state of group titles, footers and tree nodes, and footer totals.
+// block size and expand state of group titles, footers and tree nodes, and footer totals; the
+// grid family's shared small types.
+#include "platform/Sets.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,3 +47,7 @@ enum TFilterType : uint8_t {
     ftyNotEndsWith = 12,
     ftyUser = 13
 };
+
+// The sides of a control on which a one-pixel border line is drawn.
+enum TBorderLine { cblLeft, cblRight, cblTop, cblBottom };
+using TBorderLines = TSet<TBorderLine>;
