@@ -100,7 +100,9 @@ public:
     // window frame's).
     TBorderWidth BorderWidth() const { return FBorderWidth; }
     void SetBorderWidth(TBorderWidth Value);
+    // True while the pages after a removed one are renumbered.
     bool ReorderingPages() const { return FReorderingPages; }
+    void SetReorderingPages(bool Value) { FReorderingPages = Value; }
     // The bound tab strip's answer which sides get a line (empty: none); it stores only, the
     // strip then calls BorderLinesChanged.
     void SetPageGetBorderLines(TPgGetBorderLines Value) { FPageGetBorderLines = std::move(Value); }

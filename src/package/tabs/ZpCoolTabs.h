@@ -4,8 +4,12 @@
 // and a close icon, and is painted by the active theme's style components (turned with the
 // strip's edge). The strip selects on release, asks its owner to close a tab through
 // OnRightIconClick, scrolls by buttons and wheel, and lists its tabs in a popup menu.
+// TZpCoolTabControl is the strip bound to a page container: tab i shows page i, and the pages
+// follow the tabs.
 // Items: ZpCoolTabsItems.cpp; properties and selection: ZpCoolTabs.cpp; layout and scrolling:
-// ZpCoolTabsLayout.cpp; painting: ZpCoolTabsPaint.cpp; mouse and keys: ZpCoolTabsMouse.cpp.
+// ZpCoolTabsLayout.cpp; painting: ZpCoolTabsPaint.cpp; mouse and keys: ZpCoolTabsMouse.cpp; the
+// page-bound strip: ZpCoolTabControl.cpp.
+#include "package/dataset/Cool_Types.h"
 #include "package/visual/ZpDataControl.h"
 #include "package/visual/ZpFormSeams.h"
 #include "package/visual/ZpUDef.h"
@@ -19,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class TZpCoolPages;
 class TZpCoolTabs;
 class TZpPopupMenu;
 class TZpStyleComponent;
@@ -411,4 +416,46 @@ private:
     bool FCooltabsShowHint = true;
     // Each tab's spacing along the strip at the last layout, in pixels.
     std::vector<int> FTabHS;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+// The strip bound to a page container (not owned): adding, deleting and moving a tab does the
+// same to its page, selecting a tab shows its page. It places the container beside itself, tells
+// it which border lines to leave out on the side that touches the tabs, selects the next tab on
+// Ctrl+Tab from inside the pages, and marks each tab by what its page holds (required editors,
+// editors with checking, invalid values) when ErrorIndicationEnabled is on.
+class TZpCoolTabControl : public TZpCoolTabs
+{
+    ZP_CLASSNAME(TZpCoolTabControl)
+public:
+    explicit TZpCoolTabControl(TComponent *AOwner);
+    ~TZpCoolTabControl() override;
+
+    TZpCoolPages *Pages() const { return FPages; }
+    // Unhooks a container bound before, hooks Value, places it and shows the selected tab's page;
+    // in the form designer pages are added up to the number of tabs.
+    void SetPages(TZpCoolPages *Value);
+    // Puts the container beside the strip on the side of the tabs (both on one parent).
+    void UpdatePosition();
+    // Each tab's marks from its page (a tab without a page: none), then layout and repaint.
+    void RefreshTabIndicators();
+
+    bool RectionToExtractOrDeleteEnabled() override;
+    void SelectedIndexChange() override;
+    void TabWasAdded(int Index) override;
+    void TabIsDeleted(int Index) override;
+    void TabWasMoved(int FromIndex, int ToIndex) override;
+
+protected:
+    void Loaded() override;
+    void Resize() override;
+    void CMDialogKey(TMessage &Message) override;
+
+private:
+    TBorderLines GetBorderLines() const;
+    void PagesDestroyed(TObject *Sender);
+    bool FocusInPages() const;
+
+    TZpCoolPages *FPages = nullptr;
 };
