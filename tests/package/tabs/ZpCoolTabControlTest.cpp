@@ -55,6 +55,10 @@ protected:
     {
         QKeyEvent Press(QEvent::KeyPress, Key, Mods);
         QApplication::sendEvent(To, &Press);
+        // Qt keeps the modifiers of the last key press as the keyboard's: a press of no key
+        // without them lets them go.
+        QKeyEvent Reset(QEvent::KeyPress, 0, Qt::NoModifier);
+        QApplication::sendEvent(To, &Reset);
     }
 
     std::unique_ptr<BaseTest::TTestZpForm> Form;
