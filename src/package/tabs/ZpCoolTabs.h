@@ -193,6 +193,10 @@ public:
     void Update(TCollectionItem *Item) override;
 
 protected:
+    // A collection of another item class (the task bar's).
+    TZpCTabs(TZpCoolTabs *TabControl, TItemFactory ItemClass);
+    // A new item of the collection's class at Index (-1: last).
+    virtual TZpCTab *NewTab(int Index) { return new TZpCTab(this, Index); }
     void Notify(TCollectionItem *Item, TCollectionNotification Action) override;
 
 private:
@@ -315,6 +319,13 @@ public:
     TZpCoolTabsChangeEvent CoolTabsAfterChangePage() const override { return AfterChangePage; }
     bool RecoloringTransparent() const override { return Transparent(); }
 
+    // What the task bar does otherwise: no scroll or list buttons, lines kept in their order, the
+    // close icon's rectangle, the width its tabs' painters take for the parent's.
+    virtual bool HasButtons() const { return true; }
+    virtual bool KeepsLineOrder() const { return false; }
+    virtual TRect TabCrossRect(const TZpCTab *Tab, int SX1, int SX3, int SY1, int SY3, int Cw, int Ch) const;
+    virtual int TabPainterParentWidth() const { return 0x3FFFFFFF; }
+
     // Hooks of the page-bound strip.
     virtual bool RectionToExtractOrDeleteEnabled() { return true; }
     virtual void SelectedIndexChange() {}
@@ -360,9 +371,16 @@ protected:
     void CMDialogChar(TMessage &Message) override;
     void CMColorChanged(TMessage &Message) override;
 
+    // A modifier, another button or a double click: no click.
+    static bool IsClickBlocked(TShiftState Shift);
+    // The end of a click at (X, Y): a close request for the pressed close icon, or the pressed
+    // tab selected.
+    void CompleteClick(int X, int Y);
+
 private:
     friend class TZpCTabs;
     friend class TZpCTab;
+    friend class TZpTaskBarPanel;
     void DoSelect(int N, bool WithEvents);
     void UpdateVisibleMarkers(int Limit);
     int NewOffset(int W, int TabIndex);

@@ -193,8 +193,12 @@ void TZpCTab::EvUpdateFont(QString &, std::int32_t &, TColor &FontColor, TFontSt
 // ---------------------------------------------------------------------------------------------
 
 TZpCTabs::TZpCTabs(TZpCoolTabs *TabControl)
-    : TOwnedCollection(TabControl, [](TCollection *C) -> TCollectionItem * { return new TZpCTab(C); }),
-      FTabControl(TabControl)
+    : TZpCTabs(TabControl, [](TCollection *C) -> TCollectionItem * { return new TZpCTab(C); })
+{
+}
+
+TZpCTabs::TZpCTabs(TZpCoolTabs *TabControl, TItemFactory ItemClass)
+    : TOwnedCollection(TabControl, std::move(ItemClass)), FTabControl(TabControl)
 {
 }
 
@@ -219,14 +223,14 @@ void TZpCTabs::SetItem(int Index, TZpCTab *Value)
 
 TZpCTab *TZpCTabs::Add(const QString &Caption)
 {
-    auto *Tab = new TZpCTab(this);
+    TZpCTab *Tab = NewTab(-1);
     Tab->SetCaption(Caption);
     return Tab;
 }
 
 TZpCTab *TZpCTabs::Insert(const QString &Caption, int Index)
 {
-    auto *Tab = new TZpCTab(this, Index);
+    TZpCTab *Tab = NewTab(Index);
     Tab->SetCaption(Caption);
     return Tab;
 }

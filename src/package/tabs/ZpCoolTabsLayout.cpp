@@ -58,6 +58,11 @@ TRect CoolTabCrossRect(TTabPosition Position, TZpButtonLayout Layout, const TRec
     return TRect();
 }
 
+TRect TZpCoolTabs::TabCrossRect(const TZpCTab *Tab, int SX1, int SX3, int SY1, int SY3, int Cw, int Ch) const
+{
+    return CoolTabCrossRect(FTabPosition, FRightIcon_Position, Tab->TabRect(), SX1, SX3, SY1, SY3, Cw, Ch);
+}
+
 // ---------------------------------------------------------------- measures
 
 const TZpCoolTabs::TTabMeasure &TZpCoolTabs::MeasureTab(TZpCTab *Tab)
@@ -291,7 +296,7 @@ void TZpCoolTabs::TabUpdate()
         ZoomTabLine(Line);
 
     // The selected tab's line goes farthest from the edge, next to the pages.
-    if (Multi && FSelectedTabIndex >= 0 && FSelectedTabIndex < Count) {
+    if (Multi && !KeepsLineOrder() && FSelectedTabIndex >= 0 && FSelectedTabIndex < Count) {
         int H = -1;
         for (int I = 0; I < Count; ++I)
             if (FTabs->Items(I)->Visible())
@@ -334,13 +339,12 @@ void TZpCoolTabs::TabUpdate()
         if (!Tab->Visible())
             continue;
         const TTabMeasure &TM = *M[size_t(I)];
-        Tab->SetCrossRect(CoolTabCrossRect(FTabPosition, FRightIcon_Position, Tab->TabRect(), TM.SX1, TM.SX3, TM.SY1,
-            TM.SY3, Cw, Ch));
+        Tab->SetCrossRect(TabCrossRect(Tab, TM.SX1, TM.SX3, TM.SY1, TM.SY3, Cw, Ch));
     }
 
     // Buttons.
     const int OldDelta = FButtonsDelta;
-    if (Multi) {
+    if (Multi || !HasButtons()) {
         FBtnPrevVisible = FBtnNextVisible = FBtnTabVisible = false;
         FButtonsDelta = 0;
     } else {

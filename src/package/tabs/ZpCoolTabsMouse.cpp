@@ -14,13 +14,12 @@ bool InRectInclusive(const TRect &R, int X, int Y)
     return R.Left <= X && X <= R.Right && R.Top <= Y && Y <= R.Bottom;
 }
 
-// Shift states that break a click: a modifier, another button, a double click.
-bool Blocking(TShiftState Shift)
+} // namespace
+
+bool TZpCoolTabs::IsClickBlocked(TShiftState Shift)
 {
     return !(Shift & TShiftState{ssShift, ssAlt, ssCtrl, ssRight, ssMiddle, ssDouble}).Empty();
 }
-
-} // namespace
 
 bool TZpCoolTabs::InBtnPrev(int X, int Y) const
 {
@@ -85,7 +84,7 @@ void TZpCoolTabs::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
     FButState = ctbNone;
     SetButtonsDown(false, false, false);
     FButIndex = -1;
-    if (Blocking(Shift))
+    if (IsClickBlocked(Shift))
         return;
     if (CanFocus())
         SetFocus();
@@ -106,7 +105,7 @@ void TZpCoolTabs::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
 void TZpCoolTabs::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TZpControlWithReadOnlyWithCanvas::MouseUp(Button, Shift, X, Y);
-    if (!Blocking(Shift)) {
+    if (!IsClickBlocked(Shift)) {
         if (FBtnPrevDwn || FBtnNextDwn || FBtnTabsDwn) {
             const bool Select = FOptions.Contains(ctoBtnSelect);
             if (InBtnPrev(X, Y)) {
@@ -119,23 +118,28 @@ void TZpCoolTabs::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
                 FPopUp->Popup(P.X, P.Y);
             }
         }
-        int Index;
-        bool Cross;
-        GetTabIndexAndCrossHit(X, Y, Index, Cross);
-        if (FButState != ctbNone && Index == FButIndex) {
-            if (FButState == ctbCross && Cross) {
-                if (OnRightIconClick && !IsLoading() && !IsDestroying())
-                    OnRightIconClick(this, FSelectedTabIndex, FButIndex);
-            } else if (FButState == ctbTab && !Cross) {
-                SetSelectedTabIndex(FButIndex);
-            }
-        }
+        CompleteClick(X, Y);
     }
     const bool WasDown = FBtnPrevDwn || FBtnNextDwn || FBtnTabsDwn;
     SetButtonsDown(false, false, false);
     FButState = ctbNone;
     if (WasDown)
         RepaintButtonsNow();
+}
+
+void TZpCoolTabs::CompleteClick(int X, int Y)
+{
+    int Index;
+    bool Cross;
+    GetTabIndexAndCrossHit(X, Y, Index, Cross);
+    if (FButState == ctbNone || Index != FButIndex)
+        return;
+    if (FButState == ctbCross && Cross) {
+        if (OnRightIconClick && !IsLoading() && !IsDestroying())
+            OnRightIconClick(this, FSelectedTabIndex, FButIndex);
+    } else if (FButState == ctbTab && !Cross) {
+        SetSelectedTabIndex(FButIndex);
+    }
 }
 
 void TZpCoolTabs::UpdatePopUpmenu()

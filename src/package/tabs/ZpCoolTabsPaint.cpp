@@ -74,7 +74,7 @@ TZpStyleComponent *TZpCTab::GetPreparedStyleComponent(TCanvas *Canvas, TPoint Mo
     P->SetControlActualWidth(Len);
     P->SetControlActualHeight(Th);
     if (TWinControl *Parent = Strip->Parent()) {
-        P->SetControlParentWidth(0x3FFFFFFF);
+        P->SetControlParentWidth(Strip->TabPainterParentWidth());
         P->SetControlParentHeight(Vertical ? Parent->ClientWidth() : Parent->ClientHeight());
         const TPoint Z(Strip->Left(), Strip->Top());
         P->SetControlZeroPointInParent(Vertical ? TPoint(Z.Y, Z.X) : Z);
