@@ -127,12 +127,17 @@ TZpCoolPageSheet *TZpCoolPages::NewPage(const QString &ComponentName)
             Owner = P;
     if (!Owner)
         throw Exception(QStringLiteral("NewPage: Form not found!"));
+    QString Name = ComponentName;
+    if (Name.isEmpty()) {
+        // Two containers made within one second share the time stamp: a generated name that the
+        // form holds already takes the next number.
+        const QString Stamp =
+            QString::number(static_cast<quint32>(FTMSTMP), 16).toUpper().rightJustified(8, QLatin1Char('0'));
+        do
+            Name = QStringLiteral("ZpCoolPageSheet_%1_%2").arg(Stamp).arg(GetUniqueID());
+        while (Owner->FindComponent(Name));
+    }
     auto Page = std::make_unique<TZpCoolPageSheet>(Owner);
-    const QString Name = !ComponentName.isEmpty()
-        ? ComponentName
-        : QStringLiteral("ZpCoolPageSheet_%1_%2")
-              .arg(QString::number(static_cast<quint32>(FTMSTMP), 16).toUpper().rightJustified(8, QLatin1Char('0')))
-              .arg(GetUniqueID());
     Page->SetName(Name);
     Page->SetParent(this);
     Page->SetPageControl(this);

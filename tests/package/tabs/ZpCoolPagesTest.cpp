@@ -214,6 +214,14 @@ TEST_F(ZpCoolPages, GeneratedNamesContinueTheStoredNumberingAndTimeStamp)
     EXPECT_EQ(Pages->NewPage(QString())->Name(), QStringLiteral("ZpCoolPageSheet_411C8138_2"));
     EXPECT_EQ(Pages->StoredFUID(), 3);
     EXPECT_EQ(Pages->GetPage(1)->PageIndex(), 1);
+
+    // A second container of the same second on the form: its names go past those taken.
+    auto *Other = new TZpCoolPages(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetStoredFTMSTMP(1092387128);
+    Other->SetStoredFUID(2);
+    EXPECT_EQ(Other->NewPage(QString())->Name(), QStringLiteral("ZpCoolPageSheet_411C8138_3"));
+    EXPECT_EQ(Other->StoredFUID(), 4);
 }
 
 TEST_F(ZpCoolPages, NewPageNeedsAFormOrFrameAboveAndAValidName)
