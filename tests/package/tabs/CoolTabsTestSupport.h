@@ -93,19 +93,25 @@ public:
     TFixedTheme() { RegisterStyle(vsBasic, TZpStyleClass::Of<TFixedStyle>(), true); }
 };
 
+// A fresh core with the fixed theme and the fixed measures at their starting values.
+inline void UseFixedTheme()
+{
+    BaseTest::FreshCore();
+    GetZpCore()->SetActiveTheme(TZpThemeClass::Of<TFixedTheme>());
+    TFixedMeasures::HSpacing = 2;
+    TFixedMeasures::VSpacing = 2;
+    cScrollButtonWidth = 20;
+    cPeekPixels = 10;
+    cMaxSpaceAfter = 20;
+}
+
 // A fresh core with the fixed theme, a shown form and a strip on it (top edge, W × 30).
 class TStripTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        BaseTest::FreshCore();
-        GetZpCore()->SetActiveTheme(TZpThemeClass::Of<TFixedTheme>());
-        TFixedMeasures::HSpacing = 2;
-        TFixedMeasures::VSpacing = 2;
-        cScrollButtonWidth = 20;
-        cPeekPixels = 10;
-        cMaxSpaceAfter = 20;
+        UseFixedTheme();
         Form = BaseTest::ShownForm(600, 400);
         Strip = new TZpCoolTabs(Form.get());
         Strip->SetParent(Form.get());

@@ -4,7 +4,7 @@
 // modules on two lines (one hot, one selected, close icons, one without). At 96 and 144 DPI,
 // written to <build>/coolpages.png for the eye.
 #include "CoolTabsTestSupport.h"
-#include "TabsGalleryIcons.h"
+#include "TabsGallerySupport.h"
 
 #include "package/controls/ZpEdit.h"
 #include "package/tabs/ZpCoolPages.h"
@@ -176,19 +176,7 @@ void TPagesGallery::Render()
 
 TEST(CoolPagesGallery, WritesTheGallery)
 {
-    BaseTest::FreshCore();
-    QImage Sections[2];
-    int K = 0;
-    for (int DPI : {96, 144}) {
-        TPagesGallery G(DPI);
-        G.Render();
-        Sections[K++] = G.Image;
-    }
-    cScrollButtonWidth = 20;
-    cPeekPixels = 10;
-    cMaxSpaceAfter = 20;
-    EXPECT_TRUE(BaseTest::WriteGallery(Sections[0], Sections[1], QStringLiteral("coolpages.png")));
-    FreeZpCore();
+    EXPECT_TRUE(WriteTabsGallery<TPagesGallery>(QStringLiteral("coolpages.png")));
 }
 
 } // namespace

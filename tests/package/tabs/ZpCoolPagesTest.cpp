@@ -3,6 +3,7 @@
 #include "package/visual/PanelTestSupport.h"
 
 #include "package/tabs/ZpCoolPages.h"
+#include "package/visual/ZpCoolPanel.h"
 #include "platform/DateUtils.h"
 #include "platform/StringList.h"
 
@@ -357,6 +358,29 @@ TEST_F(ZpCoolPages, BorderLinesFollowTheCallbackAndTheBevelEdges)
     const QImage All = Grab(Pages);
     EXPECT_EQ(PixelAt(All, 150, 0), clGray);
     EXPECT_EQ(PixelAt(All, 150, 199), clGray);
+}
+
+TEST_F(ZpCoolPages, AContainerFillingACollapsiblePanelDrawsNoLines)
+{
+    auto *Panel = new TZpCoolPanel(Form.get());
+    Panel->SetParent(Form.get());
+    Panel->SetBounds(320, 10, 150, 150);
+    Pages->SetPageGetBorderLines([](TObject *) { return TBorderLines{cblLeft, cblTop}; });
+    Pages->SetParent(Panel);
+    EXPECT_EQ(Pages->CalcBorderLines(), (TBorderLines{cblLeft, cblTop})) << "not filling it";
+    Pages->SetAlign(alClient);
+    EXPECT_TRUE(Pages->CalcBorderLines().Empty());
+}
+
+TEST_F(ZpCoolPages, WhileLoadingTheStoredPageIsShownWithoutEvents)
+{
+    AddPages(QStringLiteral("AB"));
+    Form->BeginLoading();
+    Pages->SetActivePage(Pages->GetPage(1));
+    Form->EndLoading();
+    EXPECT_EQ(Pages->ActivePageIndex(), 1);
+    EXPECT_TRUE(Pages->GetPage(1)->Visible());
+    EXPECT_TRUE(Events.isEmpty());
 }
 
 TEST_F(ZpCoolPages, BorderWidthInsetsThePagesAndScales)

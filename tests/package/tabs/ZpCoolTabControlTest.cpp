@@ -18,8 +18,7 @@ class ZpCoolTabControl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        BaseTest::FreshCore();
-        GetZpCore()->SetActiveTheme(TZpThemeClass::Of<TFixedTheme>());
+        UseFixedTheme();
         Form = BaseTest::ShownForm(600, 400);
         Tabs = new TZpCoolTabControl(Form.get());
         Tabs->SetParent(Form.get());
@@ -126,6 +125,24 @@ TEST_F(ZpCoolTabControl, PagesFollowTabsAddedInsertedMovedAndDeleted)
     Tabs->Tabs()->Add(QStringLiteral("Last"));
     EXPECT_EQ(Pages->PageCount(), 4);
     EXPECT_EQ(Order().left(3), QStringLiteral("CAB"));
+}
+
+TEST_F(ZpCoolTabControl, WhileLoadingTheHooksMakeNoPagesAndLoadedShowsTheStoredTab)
+{
+    Pages->NewPage(QString());
+    Pages->NewPage(QString());
+    Form->BeginLoading();
+    AddTabs(3);
+    Tabs->SetPages(Pages);
+    Tabs->SetSelTabIndexWithNoEvent(1);
+    Tabs->Tabs()->Items(2)->SetIndex(0);
+    Tabs->Tabs()->Delete(0);
+    EXPECT_EQ(Pages->PageCount(), 2) << "no page made or deleted while loading";
+    auto *Required = PanelTest::Edit(Pages->GetPage(1), 4, QStringLiteral("Povinné"), QStringLiteral("x"));
+    Required->SetRequiredValue(true);
+    Form->EndLoading();
+    EXPECT_EQ(Pages->ActivePageIndex(), Tabs->SelectedTabIndex());
+    EXPECT_TRUE(Tabs->Tabs()->Items(1)->IndicatorRequiredValue()) << "marks refreshed after loading";
 }
 
 TEST_F(ZpCoolTabControl, ATabRemovedWhileThePagesRenumberLeavesSelectionAndPages)

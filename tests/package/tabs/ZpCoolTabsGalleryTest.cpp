@@ -3,7 +3,7 @@
 // button; the list button pressed with its open menu; a multi-line strip. At 96 and 144 DPI,
 // written to <build>/cooltabs.png for the eye.
 #include "CoolTabsTestSupport.h"
-#include "TabsGalleryIcons.h"
+#include "TabsGallerySupport.h"
 
 #include "package/visual/ZpImageList.h"
 #include "package/visual/ZpPopupMenu.h"
@@ -12,7 +12,6 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 
 using namespace TabsTest;
@@ -196,20 +195,7 @@ void TGallery::Render()
 
 TEST(CoolTabsGallery, WritesTheGallery)
 {
-    BaseTest::FreshCore();
-    QImage Sections[2];
-    int K = 0;
-    for (int DPI : {96, 144}) {
-        TGallery G(DPI);
-        G.Render();
-        Sections[K++] = G.Image;
-    }
-    // The shared measures back at 96 DPI for whatever runs next.
-    cScrollButtonWidth = 20;
-    cPeekPixels = 10;
-    cMaxSpaceAfter = 20;
-    EXPECT_TRUE(BaseTest::WriteGallery(Sections[0], Sections[1], QStringLiteral("cooltabs.png")));
-    FreeZpCore();
+    EXPECT_TRUE(WriteTabsGallery<TGallery>(QStringLiteral("cooltabs.png")));
 }
 
 } // namespace

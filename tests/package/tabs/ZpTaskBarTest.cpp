@@ -4,6 +4,10 @@
 #include "CoolTabsTestSupport.h"
 
 #include "package/tabs/ZpTaskBar.h"
+#include "package/visual/ZpPopupMenu.h"
+
+#include <QApplication>
+#include <QTimer>
 
 using namespace TabsTest;
 
@@ -14,10 +18,7 @@ class ZpTaskBar : public ::testing::Test
 protected:
     void SetUp() override
     {
-        BaseTest::FreshCore();
-        GetZpCore()->SetActiveTheme(TZpThemeClass::Of<TFixedTheme>());
-        TFixedMeasures::HSpacing = 2;
-        TFixedMeasures::VSpacing = 2;
+        UseFixedTheme();
         Form = BaseTest::ShownForm(800, 400);
         Bar = new TZpTaskBarPanel(Form.get());
         Bar->SetParent(Form.get());
@@ -173,6 +174,30 @@ TEST_F(ZpTaskBar, ARightClickReportsTheItemAndWhetherItWasTheCross)
     EXPECT_EQ(Bar->GetTabIndexHit(Beside.X, Beside.Y), -1);
     EXPECT_TRUE(Bar->GetCrossHit(OnCross(1).X, OnCross(1).Y));
     EXPECT_EQ(Bar->GetTabIndexHit(OnCross(1).X, OnCross(1).Y), 1);
+}
+
+TEST_F(ZpTaskBar, ARightClickOnAnItemOpensTheItemMenu)
+{
+    Open(3);
+    auto *Menu = new TZpPopupMenu(Form.get());
+    Menu->ItemFastAddTitle(QStringLiteral("Modul"));
+    int Popups = 0;
+    Menu->OnPopup = [&Popups](TObject *) {
+        ++Popups;
+        QTimer::singleShot(0, [] {
+            if (QWidget *Popup = QApplication::activePopupWidget())
+                Popup->close();
+        });
+    };
+    Bar->SetPopupTabMenu(Menu);
+    Mouse(WM_RBUTTONDOWN, MK_RBUTTON, Inside(Item(1)->TabRect()));
+    EXPECT_EQ(Popups, 1);
+    EXPECT_EQ(Log.join(' '), QStringLiteral("Right(1,item)")) << "the event first, then the menu";
+    Mouse(WM_RBUTTONDOWN, MK_RBUTTON, TPoint(790, 2));
+    EXPECT_EQ(Popups, 1) << "no menu beside the items";
+    delete Menu;
+    EXPECT_EQ(Bar->PopupTabMenu(), nullptr) << "a freed menu is forgotten";
+    Mouse(WM_RBUTTONDOWN, MK_RBUTTON, Inside(Item(1)->TabRect()));
 }
 
 TEST_F(ZpTaskBar, TheHintFollowsTheItemUnderTheMouseAndStaysAfterLeaving)

@@ -1,5 +1,9 @@
 #pragma once
-// The icons the tab galleries draw with, made in code for a cell size.
+// What the tab galleries share: the icons they draw with, made in code for a cell size, and the
+// run that renders a gallery at 96 and 144 DPI into one file of the build folder.
+#include "package/tabs/ZpCoolTabs.h"
+#include "package/visual/ZpWinControlTestSupport.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -64,6 +68,28 @@ inline QImage IconStrip(int Size)
     P.drawLine(QPointF(5, 5), QPointF(11, 11));
     P.drawLine(QPointF(11, 5), QPointF(5, 11));
     return Img;
+}
+
+// Renders a TGallery (constructed with the DPI, painted by Render into its Image) at 96 and 144
+// DPI on a fresh core and writes both into FileName.
+template <class TGallery>
+bool WriteTabsGallery(const QString &FileName)
+{
+    BaseTest::FreshCore();
+    QImage Sections[2];
+    int K = 0;
+    for (int DPI : {96, 144}) {
+        TGallery G(DPI);
+        G.Render();
+        Sections[K++] = G.Image;
+    }
+    // The shared measures back at 96 DPI for whatever runs next.
+    cScrollButtonWidth = 20;
+    cPeekPixels = 10;
+    cMaxSpaceAfter = 20;
+    const bool Written = BaseTest::WriteGallery(Sections[0], Sections[1], FileName);
+    FreeZpCore();
+    return Written;
 }
 
 } // namespace TabsTest
