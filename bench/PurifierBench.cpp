@@ -2,7 +2,7 @@
 // double with the size.
 #include <benchmark/benchmark.h>
 
-#include "package/richtext/ZpHtmlEditor.h"
+#include "package/richtext/ZpHtmlPurify.h"
 #include "package/richtext/uHTML.h"
 
 namespace {

@@ -3,8 +3,14 @@
 #include "platform/Forms.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QInputDialog>
 #include <QMessageBox>
+
+#include <vector>
 
 namespace {
 TDialogResponder &Responder()
@@ -96,4 +102,44 @@ bool InputQuery(const QString &ACaption, const QString &APrompt, QString &Value)
     if (Ok)
         Value = R;
     return Ok;
+}
+
+bool InputQuery(const QString &ACaption, const QStringList &APrompts, QStringList &AValues)
+{
+    QStringList Values = AValues;
+    while (Values.size() < APrompts.size())
+        Values << QString();
+    Values = Values.mid(0, APrompts.size());
+    if (Responder()) {
+        // Line breaks cannot be typed into the fields, so one value a line is unambiguous.
+        QString V = Values.join(QLatin1Char('\n'));
+        const QString Text = ACaption + QLatin1Char('\n') + APrompts.join(QLatin1Char('\n'));
+        if (Responder()(QStringLiteral("inputs"), Text, V) != mrOk)
+            return false;
+        const QStringList Answer = V.split(QLatin1Char('\n'));
+        for (qsizetype I = 0; I < Values.size(); ++I)
+            Values[I] = I < Answer.size() ? Answer[I] : QString();
+        AValues = Values;
+        return true;
+    }
+    QDialog Dialog(DialogParent());
+    Dialog.setWindowTitle(ACaption);
+    auto *Layout = new QFormLayout(&Dialog);
+    std::vector<QLineEdit *> Edits;
+    for (qsizetype I = 0; I < APrompts.size(); ++I) {
+        auto *E = new QLineEdit(Values[I], &Dialog);
+        E->setMinimumWidth(280);
+        Layout->addRow(APrompts[I], E);
+        Edits.push_back(E);
+    }
+    auto *Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dialog);
+    QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
+    QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+    Layout->addRow(Buttons);
+    if (Dialog.exec() != QDialog::Accepted)
+        return false;
+    for (std::size_t I = 0; I < Edits.size(); ++I)
+        Values[qsizetype(I)] = Edits[I]->text();
+    AValues = Values;
+    return true;
 }

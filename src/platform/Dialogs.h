@@ -4,6 +4,7 @@
 #include "platform/Sets.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,9 +17,14 @@ void ShowMessage(const QString &Msg);
 int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
 // True and the new Value when the user confirmed; Value unchanged otherwise.
 bool InputQuery(const QString &ACaption, const QString &APrompt, QString &Value);
+// One field per prompt, each shown with its value; true and the new values when the user
+// confirmed, the values unchanged otherwise. Fewer values than prompts count as empty ones.
+bool InputQuery(const QString &ACaption, const QStringList &APrompts, QStringList &AValues);
 
-// Answers the dialogs instead of showing them: Kind is "message", "dialog" or "input"; the
-// responder returns the modal result and may change Value (input query). Empty ends it.
+// Answers the dialogs instead of showing them: Kind is "message", "dialog", "input" or "inputs";
+// the responder returns the modal result and may change Value (input query). For "inputs" (the
+// query with several fields) Text holds the caption and then the prompts, and Value the values,
+// one a line. Empty ends it.
 using TDialogResponder = std::function<int(const QString &Kind, const QString &Text, QString &Value)>;
 void SetDialogResponder(TDialogResponder Responder);
 // Dialogs of the upper layers that build their own window ask the responder, when one is set,

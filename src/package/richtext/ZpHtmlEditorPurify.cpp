@@ -1,4 +1,4 @@
-#include "package/richtext/ZpHtmlEditor.h"
+#include "package/richtext/ZpHtmlPurify.h"
 
 #include <QSet>
 

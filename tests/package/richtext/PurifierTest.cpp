@@ -3,7 +3,7 @@
 // judged by a real HTML5 parser.
 #include <gtest/gtest.h>
 
-#include "package/richtext/ZpHtmlEditor.h"
+#include "package/richtext/ZpHtmlPurify.h"
 
 #include <QFile>
 #include <QJsonArray>
