@@ -222,8 +222,13 @@ void TCustomZpHtmlEditor::SetHtmlType(TZpHtmlType Value)
 {
     FHtmlType = Value;
     FHtmlEditor->SetHtmlType(Value);
-    for (int I = hebBold; I <= hebBack; ++I)
+    // A button shown again keeps its place in the row.
+    FZpPanelButton->DisableAlign();
+    for (int I = hebBold; I <= hebBack; ++I) {
         FButtons[I]->SetVisible(Value != htmlTypeBasic || cButtons[I].Basic);
+        FButtons[I]->SetLeft(1000 + I * 24);
+    }
+    FZpPanelButton->EnableAlign();
 }
 
 void TCustomZpHtmlEditor::SetHtmlStyles(const QStringList &Value)
@@ -344,7 +349,8 @@ void TCustomZpHtmlEditor::SetPositions()
         FHtmlEditor->Margins()->SetMargins(0, 0, 0, 0);
         FHtmlEditor->SetBounds(FZpMemoHtml->Left() + L, FZpMemoHtml->Top() + T, FZpMemoHtml->Width() - L - R,
             FZpMemoHtml->Height() - T - B);
-        FHtmlEditor->raise();
+        if (FHtmlEditor->Parent())
+            FHtmlEditor->raise();
     }
 }
 
@@ -644,7 +650,10 @@ void TCustomZpHtmlEditor::KeyDownZpMemoHtml(TObject *Sender, WORD &Key, TShiftSt
     case 'V':
         if (!FromView || FMemoFocused)
             return;
-        FHtmlEditor->Paste();
+        {
+            THtmlEditor::THold Hold(FHtmlEditor);
+            FHtmlEditor->Paste();
+        }
         HtmlEditorChange();
         SetFocus();
         Key = 0;
