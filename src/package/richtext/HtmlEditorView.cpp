@@ -166,6 +166,7 @@ private:
 THtmlEditor::THtmlEditor(TComponent *AOwner) : TWinControl(AOwner), FEdit(new THtmlEditorEdit(this))
 {
     SetTabStop(true);
+    SetColor(TColor(0xBEBEBE));
     setFocusProxy(FEdit);
     QObject::connect(FEdit->document(), &QTextDocument::contentsChanged, FEdit, [this] { DocumentChanged(); });
     SetViewColor(FViewColor);
@@ -566,5 +567,6 @@ void THtmlEditor::CMFontChanged(TMessage &Message)
 void THtmlEditor::resizeEvent(QResizeEvent *Event)
 {
     TWinControl::resizeEvent(Event);
-    FEdit->setGeometry(NCClientRect().ToQRect());
+    // A flat one-pixel frame in the colour of the memo's.
+    FEdit->setGeometry(rect().adjusted(1, 1, -1, -1));
 }

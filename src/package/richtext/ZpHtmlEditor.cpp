@@ -109,11 +109,7 @@ TCustomZpHtmlEditor::TCustomZpHtmlEditor(TComponent *AOwner) : TCustomZpPanel(AO
     FHtmlEditor->OnChange = [this](TObject *) { HtmlEditorChange(); };
     FHtmlEditor->SetAlignWithMargins(true);
     FHtmlEditor->Margins()->SetMargins(0, 0, 0, 0);
-    QString FontName;
-    int FontHeight = 0;
-    GetCoreFont(FontName, FontHeight);
-    FHtmlEditor->Font()->SetName(FontName);
-    FHtmlEditor->Font()->SetHeight(FontHeight);
+    UpdateViewFont();
     FHtmlEditor->SetHtmlType(FHtmlType);
     FHtmlEditor->OnKeyDown = [this](TObject *Sender, WORD &Key, TShiftState Shift) { KeyDownZpMemoHtml(Sender, Key, Shift); };
     FHtmlEditor->OnPrepareClipboardText = [this](TObject *, QString &Html) { OnPrepareClipboardText(Html); };
@@ -189,6 +185,22 @@ TCustomZpHtmlEditor::~TCustomZpHtmlEditor()
 bool TCustomZpHtmlEditor::Loading() const
 {
     return ComponentState().Contains(csLoading);
+}
+
+void TCustomZpHtmlEditor::UpdateViewFont()
+{
+    QString FontName;
+    int FontHeight = 0;
+    GetCoreFont(FontName, FontHeight);
+    FHtmlEditor->Font()->SetName(FontName);
+    FHtmlEditor->Font()->SetHeight(FontHeight);
+}
+
+void TCustomZpHtmlEditor::ChangeScale(int M, int D)
+{
+    TCustomZpPanel::ChangeScale(M, D);
+    UpdateViewFont();
+    SetPositions();
 }
 
 // ---- text
@@ -545,6 +557,7 @@ void TCustomZpHtmlEditor::SetParent(TWinControl *AParent)
     if (AParent && FHtmlEditor && FHtmlEditor->Parent() != this) {
         FHtmlEditor->SetParent(this);
         FHtmlEditor->SetTabOrder(1);
+        UpdateViewFont();
         SetHtmlText();
         DoRecoloring();
         SetPositions();

@@ -125,10 +125,13 @@ public:
 protected:
     void Loaded() override;
     void Resize() override;
+    void ChangeScale(int M, int D) override;
 
 private:
     class TMemoTags;
     bool Loading() const;
+    // The view's font: the core font of the control's DPI.
+    void UpdateViewFont();
     void SetHtmlText();
     void DoRefreshLength();
     void DoRecoloring();

@@ -1,0 +1,141 @@
+// A keystroke in the HTML editor's source memo holding about 20 KB of markup (the memo's change
+// purifies the text and reloads the view) beside QTextEdit::setHtml of the same document, each
+// with and without painting the view into an image afterwards.
+#include "package/controls/ZpMemo.h"
+#include "package/richtext/HtmlEditorView.h"
+#include "package/richtext/ZpHtmlEditor.h"
+#include "package/visual/ZpCore.h"
+#include "platform/Forms.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using TClockT = std::chrono::steady_clock;
+constexpr int cKeys = 40;
+
+double MsSince(TClockT::time_point T0)
+{
+    return std::chrono::duration<double, std::milli>(TClockT::now() - T0).count();
+}
+
+void Report(benchmark::State &State, std::vector<double> &Ms)
+{
+    std::sort(Ms.begin(), Ms.end());
+    State.counters["median_ms"] = Ms[Ms.size() / 2];
+    State.counters["p90_ms"] = Ms[std::min(Ms.size() - 1, Ms.size() * 9 / 10)];
+}
+
+// About 20 KB of markup as it is typed into the source memo: a paragraph with formatting, a link
+// and a list on each line.
+QString Remark()
+{
+    QString S;
+    for (int I = 0; S.size() < 20000; ++I)
+        S += QStringLiteral("<p><b>Student %1</b>: <i>zápočet</i> udělen, <u>zkouška</u> dne 12. 6. v učebně "
+                            "A<sub>2</sub>, kapacita 30 m<sup>2</sup>, <a href=\"https://is.example.cz/zkouska/%1\">"
+                            "podrobnosti</a><br><strong class=\"xneg\">nesplněno</strong> / "
+                            "<strong class=\"xpos\">splněno</strong></p><ul><li>poznámka %1</li></ul>\r\n")
+                 .arg(I);
+    return S;
+}
+
+const QString cHead = QStringLiteral(
+    "<!DOCTYPE html> <html> <head> <style> strong.xneg {   color: red; } strong.xpos {  color: green; } </style> "
+    "</head> <body>");
+
+void BM_HtmlEditorMemoKeystroke(benchmark::State &State)
+{
+    const bool Paint = State.range(0) != 0;
+    const QString Text = Remark();
+    for (auto _ : State) {
+        State.PauseTiming();
+        std::unique_ptr<TForm> Form(NewForm<TForm>(nullptr));
+        Form->SetBounds(0, 0, 820, 420);
+        Form->Show();
+        auto *E = new TZpHtmlEditor(Form.get());
+        E->SetParent(Form.get());
+        E->SetBounds(8, 8, 800, 400);
+        E->SetDisplayStatus(dsSourceAndView);
+        E->SetText(Text);
+        TZpMemo *M = E->Memo();
+        M->SetFocus();
+        // Inside the text of the first paragraph.
+        M->SetSelStart(12);
+        QImage Img(E->View()->size(), QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> Ms;
+        State.ResumeTiming();
+        for (int K = 0; K < cKeys; ++K) {
+            const auto T0 = TClockT::now();
+            QKeyEvent Down(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QApplication::sendEvent(M, &Down);
+            if (Paint) {
+                E->View()->render(&Img);
+                benchmark::DoNotOptimize(Img.constBits());
+            }
+            Ms.push_back(MsSince(T0));
+        }
+        State.PauseTiming();
+        if (!E->Text().startsWith(QStringLiteral("<p><b>Studen") + QString(cKeys, QLatin1Char('x'))))
+            State.SkipWithError("the keys did not reach the text");
+        Report(State, Ms);
+        Form.reset();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HtmlEditorMemoKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_QTextEditSetHtml(benchmark::State &State)
+{
+    const bool Paint = State.range(0) != 0;
+    const QString Doc = cHead + Remark() + QStringLiteral("</body> </html>");
+    for (auto _ : State) {
+        State.PauseTiming();
+        QTextEdit Edit;
+        Edit.resize(396, 375);
+        Edit.show();
+        QImage Img(Edit.size(), QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> Ms;
+        State.ResumeTiming();
+        for (int K = 0; K < cKeys; ++K) {
+            const auto T0 = TClockT::now();
+            Edit.setHtml(Doc);
+            if (Paint) {
+                Edit.render(&Img);
+                benchmark::DoNotOptimize(Img.constBits());
+            }
+            Ms.push_back(MsSince(T0));
+        }
+        State.PauseTiming();
+        Report(State, Ms);
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QTextEditSetHtml)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetDefaultFontName(QStringLiteral("DejaVu Sans"));
+    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
