@@ -123,6 +123,62 @@ void BM_QTextEditSetHtml(benchmark::State &State)
 }
 BENCHMARK(BM_QTextEditSetHtml)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The parts of a keystroke on their own: the memo's keystroke (as in the editor, labelled, without
+// and with its vertical scroll bar), the purifier, loading the view.
+void BM_PartMemoKeystroke(benchmark::State &State)
+{
+    const QString Text = Remark();
+    for (auto _ : State) {
+        State.PauseTiming();
+        std::unique_ptr<TForm> Form(NewForm<TForm>(nullptr));
+        Form->SetBounds(0, 0, 820, 420);
+        Form->Show();
+        auto *M = new TZpMemo(Form.get());
+        M->SetParent(Form.get());
+        M->SetBounds(8, 8, 452, 375);
+        M->LabelInfo()->SetVisible(true);
+        M->SetScrollBars(State.range(0) ? WS_VSCROLL : 0);
+        M->SetText(Text);
+        M->SetFocus();
+        M->SetSelStart(12);
+        std::vector<double> Ms;
+        State.ResumeTiming();
+        for (int K = 0; K < cKeys; ++K) {
+            const auto T0 = TClockT::now();
+            QKeyEvent Down(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QApplication::sendEvent(M, &Down);
+            Ms.push_back(MsSince(T0));
+        }
+        State.PauseTiming();
+        Report(State, Ms);
+        Form.reset();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PartMemoKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PartPurify(benchmark::State &State)
+{
+    const QString Text = Remark();
+    for (auto _ : State)
+        benchmark::DoNotOptimize(PurifyHTML(Text, htmlTypeStandard));
+}
+BENCHMARK(BM_PartPurify)->Unit(benchmark::kMillisecond);
+
+void BM_PartViewLoad(benchmark::State &State)
+{
+    const QString Doc = cHead + Remark() + QStringLiteral("</body> </html>");
+    std::unique_ptr<TForm> Form(NewForm<TForm>(nullptr));
+    Form->SetBounds(0, 0, 820, 420);
+    Form->Show();
+    auto *V = new THtmlEditor(Form.get());
+    V->SetParent(Form.get());
+    V->SetBounds(8, 8, 396, 375);
+    for (auto _ : State)
+        V->SetDocumentSource(Doc);
+}
+BENCHMARK(BM_PartViewLoad)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

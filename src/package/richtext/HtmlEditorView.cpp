@@ -504,6 +504,10 @@ void THtmlEditor::SetReadOnly(bool Value)
 
 void THtmlEditor::SetViewColor(TColor Value)
 {
+    // A palette change makes the edit lay its document out again: only for a new colour.
+    if (Value == FViewColor && FColorSet)
+        return;
+    FColorSet = true;
     FViewColor = Value;
     QPalette P = FEdit->palette();
     P.setColor(QPalette::Base, ToQColor(Value));

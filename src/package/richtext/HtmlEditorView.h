@@ -133,6 +133,7 @@ private:
     QString FSource;
     TZpHtmlType FHtmlType = htmlTypeStandard;
     TColor FViewColor = TColor(0xFFFFFF);
+    bool FColorSet = false;
     bool FReadOnly = false;
     int FHeld = 0;
     bool FLoading = false;
