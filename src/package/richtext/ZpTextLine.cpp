@@ -57,8 +57,10 @@ QString TZpTextLine::Text() const
 void TZpTextLine::InvalidateVisualData()
 {
     FFirstLine.reset();
+    FSpareFirstLine.reset();
     FDataOk = false;
     FDataWidth = -1;
+    FSpareWidth = -1;
     FParent->VisualMetricsChanged();
 }
 
@@ -67,8 +69,20 @@ void TZpTextLine::UpdateVisualData(std::int64_t AvailableWidth)
     const bool Wrap = FParent->WordWrap() && FLengthWithoutEnding > 1;
     if (FDataOk && (!Wrap || FDataWidth == AvailableWidth))
         return;
-    FFirstLine.reset();
     FParent->VisualMetricsChanged();
+    if (FDataOk && Wrap && FDataWidth >= 0) {
+        if (FSpareFirstLine && FSpareWidth == AvailableWidth) {
+            std::swap(FFirstLine, FSpareFirstLine);
+            std::swap(FDataWidth, FSpareWidth);
+            return;
+        }
+        FSpareFirstLine = std::move(FFirstLine);
+        FSpareWidth = FDataWidth;
+    } else {
+        FSpareFirstLine.reset();
+        FSpareWidth = -1;
+    }
+    FFirstLine.reset();
     FDataOk = true;
     FDataWidth = Wrap ? AvailableWidth : -1;
     if (!FParent->BorrowedFont())

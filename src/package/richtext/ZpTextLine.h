@@ -36,7 +36,7 @@ public:
     // Drops the visual lines; the next measure or paint builds them again.
     void InvalidateVisualData();
     // Builds the visual lines for the available width when they are missing or were wrapped for
-    // another width.
+    // another width (the rows of the width before are kept for a switch back).
     void UpdateVisualData(std::int64_t AvailableWidth);
     void Paint(QPainter &P, std::int64_t AvailableWidth, std::int64_t &Y);
     // The first index and the end index (first + length) of the visual line holding aIndexOnLine;
@@ -83,5 +83,9 @@ private:
     bool FDataOk = false;
     // The wrap width the visual lines were built for (-1: unwrapped, any width).
     std::int64_t FDataWidth = -1;
+    // The rows of the width before: a layout that tries the width without and then with a
+    // scroll bar finds the unchanged lines' rows for both.
+    std::unique_ptr<TZpVisualLine> FSpareFirstLine;
+    std::int64_t FSpareWidth = -1;
     std::vector<std::uint8_t> FSoftBreaks;
 };

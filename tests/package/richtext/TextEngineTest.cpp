@@ -335,6 +335,48 @@ TEST_F(TextEngine, WrapAtOneHundredPixels)
     EXPECT_EQ(Rows(*T->Data).size(), 1u);
 }
 
+// The rows of the width before are kept for a switch back (a layout tries the width without and
+// with the scroll bar on every keystroke): switching gives the rows a fresh layout gives, and an
+// edit drops the kept rows of the lines it touched.
+TEST_F(TextEngine, RowsKeptForTheWidthBeforeMatchAFreshLayout)
+{
+    const auto RowsAt = [this](const QString &Text, int W) {
+        TTextHost *F = Host(true, W, 200, false);
+        F->Padding = 0;
+        F->Data->SetWordWrap(true);
+        SetText(*F->Data, Text);
+        F->Data->RecalcRects(false);
+        auto R = Rows(*F->Data);
+        delete F;
+        return R;
+    };
+    const QString Text = "aaa bbb ccc ddd\r\neee fff ggg\r\nhhh";
+    TTextHost *T = Host(true, 100, 200, false);
+    T->Padding = 0;
+    T->Data->SetWordWrap(true);
+    const QFontMetricsF TM(T->Data->BorrowedFont()->Handle());
+    const int Wide = int(std::ceil(TM.horizontalAdvance("aaa bbb "))) + 1;
+    const int Narrow = int(std::ceil(TM.horizontalAdvance("aaa "))) + 1;
+    SetText(*T->Data, Text);
+    const auto Relayout = [&](int W) {
+        T->SetWidth(W);
+        T->Data->RecalcRects(false);
+        return Rows(*T->Data);
+    };
+    const auto WideRows = Relayout(Wide), NarrowRows = Relayout(Narrow);
+    ASSERT_NE(WideRows, NarrowRows);
+    EXPECT_EQ(WideRows, RowsAt(Text, Wide));
+    EXPECT_EQ(NarrowRows, RowsAt(Text, Narrow));
+    EXPECT_EQ(Relayout(Wide), WideRows);
+    EXPECT_EQ(Relayout(Narrow), NarrowRows);
+    // An edit in the second line while the narrow rows are current: both widths see it.
+    T->Data->ReplaceSel(false, false, QStringLiteral("e"), false, false, true, 17, 20);
+    const QString Edited = T->Data->Text();
+    ASSERT_EQ(Edited, "aaa bbb ccc ddd\r\ne fff ggg\r\nhhh");
+    EXPECT_EQ(Relayout(Wide), RowsAt(Edited, Wide));
+    EXPECT_EQ(Relayout(Narrow), RowsAt(Edited, Narrow));
+}
+
 TEST_F(TextEngine, MixedDirectionRowConvertsBothWaysAndDrawsHebrewRightToLeft)
 {
     TTextHost *T = Host(false, 300, 40);
