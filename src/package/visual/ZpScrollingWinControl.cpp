@@ -298,12 +298,12 @@ TZpScrollingWinControl::TZpScrollingWinControl(TComponent *AOwner) : TCustomZpPa
     FHorzScrollBar = std::make_unique<TZpControlScrollBar>(this, sbHorizontal);
     FVertScrollBar = std::make_unique<TZpControlScrollBar>(this, sbVertical);
     grabGesture(Qt::PanGesture);
+    FMouseDynamic.OnFollow = [this] { FollowMouse(); };
 }
 
 TZpScrollingWinControl::~TZpScrollingWinControl()
 {
     Destroying();
-    FMouseDynamicTimer.reset();
 }
 
 bool TZpScrollingWinControl::AutoScrollEnabled()
@@ -542,115 +542,49 @@ void TZpScrollingWinControl::CMMouseWheel(TMessage &Message)
 
 // ---- dragging
 
-bool TZpScrollingWinControl::AddMouseSample(int X, int Y)
-{
-    if (FMouseDynamicArr[0].X == X && FMouseDynamicArr[0].Y == Y)
-        return false;
-    for (int i = int(FMouseDynamicArr.size()) - 1; i > 0; --i)
-        FMouseDynamicArr[i] = FMouseDynamicArr[i - 1];
-    FMouseDynamicArr[0] = TZpMouseDynamicRec{X, Y, GetTickCount(), 0};
-    return true;
-}
-
-void TZpScrollingWinControl::StopInertia()
-{
-    if (FMouseDynamicTimer)
-        FMouseDynamicTimer->SetEnabled(false);
-}
-
 void TZpScrollingWinControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TCustomZpPanelBoxStyleCtrl::MouseDown(Button, Shift, X, Y);
-    FMouseMove = true;
-    FMouseDynamicArr.fill(TZpMouseDynamicRec{});
-    FMouseDynamicArr[0] = TZpMouseDynamicRec{X, Y, GetTickCount(), 0};
-    FMouseDynamicDirection = TMouseDynamicDirection();
-    StopInertia();
+    FMouseDynamic.Begin(X, Y);
 }
 
 // The content follows the pointer between the two newest samples, along the directions the
 // drag has chosen.
 void TZpScrollingWinControl::FollowMouse()
 {
-    const TZpMouseDynamicRec &S0 = FMouseDynamicArr[0], &S1 = FMouseDynamicArr[1];
-    if (S1.Tick == 0) // no second sample yet
+    if (!FMouseDynamic.HasSecondSample())
         return;
-    const int DY = std::abs(S0.Y - S1.Y), DX = std::abs(S0.X - S1.X);
-    if (DX == 0 && DY == 0)
-        return;
-    TMouseDynamicDirection &D = FMouseDynamicDirection;
-    if (D.Empty()) {
-        if (DY >= 4)
-            D.Include(mddVertical);
-        if (DX >= 4)
-            D.Include(mddHorizontal);
-        if (D.Empty())
-            D.Include(DX < DY ? mddVertical : mddHorizontal);
-    } else if (D == TMouseDynamicDirection{mddVertical}) {
-        if (DX > 4)
-            D.Include(mddHorizontal);
-    } else if (D == TMouseDynamicDirection{mddHorizontal}) {
-        if (DY > 4)
-            D.Include(mddVertical);
-    }
+    const TMouseDynamicDirection D = FMouseDynamic.UpdateDirection();
     if (D.Contains(mddVertical))
-        FVertScrollBar->SetPosition(
-            std::clamp(FVertScrollBar->Position() + S1.Y - S0.Y, 0, std::max(0, FVertScrollBar->Range())));
+        FVertScrollBar->SetPosition(std::clamp(
+            FVertScrollBar->Position() + FMouseDynamic.DeltaY(), 0, std::max(0, FVertScrollBar->Range())));
     if (D.Contains(mddHorizontal))
-        FHorzScrollBar->SetPosition(
-            std::clamp(FHorzScrollBar->Position() + S1.X - S0.X, 0, std::max(0, FHorzScrollBar->Range())));
+        FHorzScrollBar->SetPosition(std::clamp(
+            FHorzScrollBar->Position() + FMouseDynamic.DeltaX(), 0, std::max(0, FHorzScrollBar->Range())));
 }
 
 void TZpScrollingWinControl::MouseMove(TShiftState Shift, int X, int Y)
 {
-    if (FMouseMove && !Shift.Contains(ssLeft)) {
-        EndDrag(X, Y);
+    if (FMouseDynamic.Tracking() && !Shift.Contains(ssLeft)) {
+        FMouseDynamic.End(X, Y);
         return;
     }
-    if (!FMouseMove)
+    if (!FMouseDynamic.Tracking())
         return;
-    StopInertia();
-    if (AddMouseSample(X, Y))
+    FMouseDynamic.Stop();
+    if (FMouseDynamic.Record(X, Y))
         FollowMouse();
 }
 
 void TZpScrollingWinControl::MouseUp(TMouseButton, TShiftState Shift, int X, int Y)
 {
-    if (FMouseMove && !Shift.Contains(ssLeft))
-        EndDrag(X, Y);
-}
-
-void TZpScrollingWinControl::EndDrag(int X, int Y)
-{
-    FMouseMove = false;
-    AddMouseSample(X, Y);
-    StartInertia();
-}
-
-void TZpScrollingWinControl::StartInertia()
-{
-    if (!FMouseDynamicTimer) {
-        FMouseDynamicTimer = std::make_unique<TTimer>();
-        FMouseDynamicTimer->SetEnabled(false);
-        FMouseDynamicTimer->SetInterval(50);
-        FMouseDynamicTimer->SetOnTimer([this](TObject *Sender) { MouseDynamicTimerTick(Sender); });
-    }
-    const TZpMouseDynamicRec &S0 = FMouseDynamicArr[0], &S3 = FMouseDynamicArr[3];
-    if (S3.Tick == 0 || S0.Tick == S3.Tick)
-        return;
-    const float Factor = 1000.0f / float(std::uint32_t(S0.Tick - S3.Tick)) / 20.0f;
-    FMouseDynamicVector = QPointF(Factor * float(S0.X - S3.X), Factor * float(S0.Y - S3.Y));
-    FMouseDynamicTimer->SetEnabled(true);
+    if (FMouseDynamic.Tracking() && !Shift.Contains(ssLeft))
+        FMouseDynamic.End(X, Y);
 }
 
 void TZpScrollingWinControl::MouseDynamicTimerTick(TObject *)
 {
-    FollowMouse();
-    const TZpMouseDynamicRec S0 = FMouseDynamicArr[0];
-    AddMouseSample(S0.X + RoundToInt(FMouseDynamicVector.x()), S0.Y + RoundToInt(FMouseDynamicVector.y()));
-    if (std::abs(FMouseDynamicVector.y()) < 2)
-        StopInertia();
-    FMouseDynamicVector /= 1.2;
+    FMouseDynamic.Tick();
 }
 
 // ---- pan gesture

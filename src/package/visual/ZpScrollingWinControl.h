@@ -4,6 +4,7 @@
 // into view, smooth line and page steps) and adds a position setter that keeps only the latest of
 // the requests made while it paints, the wheel that picks its bar by Shift, and scrolling by
 // dragging the content with the mouse, which glides on after the button is released.
+#include "package/visual/ZpMouseDynamic.h"
 #include "package/visual/ZpPanelStyleCtrl.h"
 #include "platform/Forms.h"
 
@@ -142,11 +143,11 @@ public:
     bool PanGestureWanted() const;
 
     // ---- dragging (tests read and drive it)
-    bool MouseDragging() const { return FMouseMove; }
-    const std::array<TZpMouseDynamicRec, 10> &MouseSamples() const { return FMouseDynamicArr; }
-    TMouseDynamicDirection MouseDirection() const { return FMouseDynamicDirection; }
-    QPointF MouseDynamicVector() const { return FMouseDynamicVector; }
-    TTimer *InertiaTimer() const { return FMouseDynamicTimer.get(); }
+    bool MouseDragging() const { return FMouseDynamic.Tracking(); }
+    const std::array<TZpMouseDynamicRec, 10> &MouseSamples() const { return FMouseDynamic.Samples(); }
+    TMouseDynamicDirection MouseDirection() const { return FMouseDynamic.Direction(); }
+    QPointF MouseDynamicVector() const { return FMouseDynamic.Vector(); }
+    TTimer *InertiaTimer() const { return FMouseDynamic.Timer(); }
     // One tick of the inertia timer.
     void MouseDynamicTimerTick(TObject *Sender);
 
@@ -167,11 +168,7 @@ protected:
 private:
     friend class TZpControlScrollBar;
     void WMScroll(TZpControlScrollBar *Bar, TMessage &Message);
-    bool AddMouseSample(int X, int Y);
     void FollowMouse();
-    void StartInertia();
-    void StopInertia();
-    void EndDrag(int X, int Y);
 
     std::unique_ptr<TZpControlScrollBar> FHorzScrollBar;
     std::unique_ptr<TZpControlScrollBar> FVertScrollBar;
@@ -180,11 +177,7 @@ private:
     TPoint FPanPoint;
     bool FUpdatingScrollBars = false;
     bool FLock = false;
-    bool FMouseMove = false;
-    QPointF FMouseDynamicVector;
-    TMouseDynamicDirection FMouseDynamicDirection;
-    std::unique_ptr<TTimer> FMouseDynamicTimer;
-    std::array<TZpMouseDynamicRec, 10> FMouseDynamicArr{};
+    TZpMouseDynamic FMouseDynamic;
 };
 
 // Paints what is invalid now. Other waiting messages, a quit request among them, stay queued.
