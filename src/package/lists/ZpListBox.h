@@ -7,6 +7,7 @@
 #include "package/visual/ZpListControl.h"
 #include "package/visual/ZpMouseDynamic.h"
 #include "platform/Exceptions.h"
+#include "platform/Menus.h"
 #include "platform/StringList.h"
 
 #include <cstdint>
@@ -23,9 +24,6 @@ struct TDrawItemStruct;
 ZP_DECLARE_EXCEPTION(EOutOfResources, Exception);
 
 enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
-enum TOwnerDrawStateItem { odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight, odInactive,
-    odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit };
-using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
 
 using TDrawItemEvent = std::function<void(TWinControl *Control, int Index, const TRect &Rect, TOwnerDrawState State)>;
 using TMeasureItemEvent = std::function<void(TWinControl *Control, int Index, int &Height)>;
