@@ -423,18 +423,51 @@ void TCustomZpCheckListBox::CreateParams(TCreateParams &Params)
 
 void TCustomZpCheckListBox::CreateWnd()
 {
-    // The rows come back through the list box's store; their records follow them by row.
-    std::vector<std::shared_ptr<TZpCheckListBoxDataWrapper>> Kept;
-    Kept.swap(FWrapperList);
     TCustomZpListBox::CreateWnd();
-    if (!Kept.empty() && int(Kept.size()) == GetCount())
-        FWrapperList.swap(Kept);
     ResetItemHeight();
 }
 
 void TCustomZpCheckListBox::DestroyWnd()
 {
     TCustomZpListBox::DestroyWnd();
+    FWrapperList.clear();
+}
+
+void TCustomZpCheckListBox::SaveRecreateItems(TStrings *RecreateItems)
+{
+    // Each row's text goes with its record; the records stay ours meanwhile.
+    RecreateItems->BeginUpdate();
+    FSavedWrappers = FWrapperList;
+    RecreateItems->Clear();
+    RecreateItems->SetNameValueSeparator(Items()->NameValueSeparator());
+    RecreateItems->SetQuoteChar(Items()->QuoteChar());
+    RecreateItems->SetDelimiter(Items()->Delimiter());
+    for (int i = 0; i < GetCount(); ++i)
+        RecreateItems->AddObject(Items()->Strings(i), i < int(FWrapperList.size()) ? FWrapperList[size_t(i)].get() : nullptr);
+    RecreateItems->EndUpdate();
+}
+
+void TCustomZpCheckListBox::LoadRecreateItems(TStrings *RecreateItems)
+{
+    RecreateItems->BeginUpdate();
+    Items()->SetNameValueSeparator(RecreateItems->NameValueSeparator());
+    Items()->SetQuoteChar(RecreateItems->QuoteChar());
+    Items()->SetDelimiter(RecreateItems->Delimiter());
+    for (int i = 0; i < RecreateItems->Count(); ++i) {
+        const int At = Items()->Add(RecreateItems->Strings(i));
+        TObject *Kept = RecreateItems->Objects(i);
+        if (!Kept || At < 0)
+            continue;
+        for (const auto &W : FSavedWrappers)
+            if (W.get() == Kept) {
+                TZpListBoxRowData D;
+                D.Extra = W;
+                InternalSetItemData(At, D);
+                break;
+            }
+    }
+    FSavedWrappers.clear();
+    RecreateItems->EndUpdate();
 }
 
 void TCustomZpCheckListBox::CMFontChanged(TMessage &Message)

@@ -98,6 +98,8 @@ public:
     void DeleteString(int Index) override;
     void RowInserted(int Index) override;
     void DrawItem(int Index, const TRect &Rect, TOwnerDrawState State) override;
+    void SaveRecreateItems(TStrings *RecreateItems) override;
+    void LoadRecreateItems(TStrings *RecreateItems) override;
 
 protected:
     void CreateParams(TCreateParams &Params) override;
@@ -128,6 +130,7 @@ private:
     TColor FHeaderColor = clBlack;
     TColor FHeaderBackgroundColor = TColor(0xE1FFFF);
     std::vector<std::shared_ptr<TZpCheckListBoxDataWrapper>> FWrapperList;
+    std::vector<std::shared_ptr<TZpCheckListBoxDataWrapper>> FSavedWrappers; // while the window is made anew
 };
 
 class TZpCheckListBox : public TCustomZpCheckListBox

@@ -94,6 +94,14 @@ int TZpListBoxStrings::InsertAt(int Index, const QString &S, bool Append)
     return int(R);
 }
 
+int TZpListBoxStrings::AddObject(const QString &S, TObject *AObject)
+{
+    const int At = InsertAt(-1, S, true);
+    if (At >= 0)
+        PutObject(At, AObject);
+    return At;
+}
+
 int TZpListBoxStrings::Add(const QString &S)
 {
     return InsertAt(-1, S, true);
@@ -258,10 +266,6 @@ void TCustomZpListBox::CreateWnd()
         if (FSaveItems) {
             LoadRecreateItems(FSaveItems.get());
             FSaveItems.reset();
-            for (int i = 0; i < int(FSaveRows.size()) && i < GetCount(); ++i)
-                if (FSaveRows[size_t(i)].Extra)
-                    InternalSetItemData(i, FSaveRows[size_t(i)]);
-            FSaveRows.clear();
         }
         SetTopIndex(FSaveTopIndex);
         SetItemIndex(FSaveItemIndex);
@@ -277,9 +281,6 @@ void TCustomZpListBox::DestroyWnd()
         else {
             FSaveItems = std::make_unique<TStringList>();
             SaveRecreateItems(FSaveItems.get());
-            FSaveRows.clear();
-            for (int i = 0; i < FWindow->Count(); ++i)
-                FSaveRows.push_back(InternalGetItemData(i));
         }
         FSaveTopIndex = TopIndex();
         FSaveItemIndex = GetItemIndex();
@@ -308,7 +309,14 @@ void TCustomZpListBox::SaveRecreateItems(TStrings *RecreateItems)
 
 void TCustomZpListBox::LoadRecreateItems(TStrings *RecreateItems)
 {
-    FItems->Assign(RecreateItems);
+    FItems->BeginUpdate();
+    TryFinally(
+        [&] {
+            FItems->Clear();
+            for (int i = 0; i < RecreateItems->Count(); ++i)
+                FItems->AddObject(RecreateItems->Strings(i), RecreateItems->Objects(i));
+        },
+        [&] { FItems->EndUpdate(); });
 }
 
 // ---- item data

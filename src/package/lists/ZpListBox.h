@@ -48,6 +48,7 @@ public:
     explicit TZpListBoxStrings(TCustomZpListBox *ListBox) : FListBox(ListBox) {}
 
     int Add(const QString &S) override;
+    int AddObject(const QString &S, TObject *AObject) override;
     void Clear() override;
     void Delete(int Index) override;
     void Insert(int Index, const QString &S) override;
@@ -209,7 +210,6 @@ private:
     int FSaveTopIndex = -1;
     int FSaveItemIndex = -1;
     std::unique_ptr<TStringList> FSaveItems;
-    std::vector<TZpListBoxRowData> FSaveRows;
     QString FFilter;
     std::uint32_t FLastTime = 0;
     bool FMoving = false;

@@ -1,0 +1,227 @@
+#include "ListsTestSupport.h"
+
+#include "platform/Exceptions.h"
+#include "platform/ListBoxWindow.h"
+#include "platform/Threads.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+using namespace ListsTest;
+
+class ZpListBoxTest : public TListTest
+{
+};
+
+TEST_F(ZpListBoxTest, TypeAheadSearchesWithinTheTimeOut)
+{
+    TManualClock Clock;
+    TClockGuard Guard(Clock);
+    auto *L = Make<TZpListBox>(0);
+    for (const char *S : {"alfa", "abc", "abd", "b", "Ábel"})
+        L->Items()->Add(QString::fromUtf8(S));
+    int Clicks = 0;
+    L->OnClick = [&](TObject *) { ++Clicks; };
+    L->SetFocus();
+    PressKey(L, 'A', Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_EQ(L->ItemIndex(), 0);
+    Clock.Advance(499);
+    PressKey(L, 'B', Qt::NoModifier, QStringLiteral("b"));
+    EXPECT_EQ(L->Filter(), QStringLiteral("ab"));
+    EXPECT_EQ(L->ItemIndex(), 1) << "the first row starting with ab";
+    Clock.Advance(500);
+    PressKey(L, 'B', Qt::NoModifier, QStringLiteral("b"));
+    EXPECT_EQ(L->Filter(), QStringLiteral("b"));
+    EXPECT_EQ(L->ItemIndex(), 3);
+    Clock.Advance(10);
+    PressKey(L, 'A', Qt::NoModifier, QStringLiteral("á"));
+    EXPECT_EQ(L->ItemIndex(), 3) << "accents count: nothing starts with bá";
+    EXPECT_EQ(Clicks, 3);
+}
+
+TEST_F(ZpListBoxTest, BackspaceToAnEmptyFilterSelectsTheFirstRow)
+{
+    TManualClock Clock;
+    TClockGuard Guard(Clock);
+    auto *L = Make<TZpListBox>(0);
+    for (const char *S : {"x", "y"})
+        L->Items()->Add(QString::fromUtf8(S));
+    int Clicks = 0;
+    L->OnClick = [&](TObject *) { ++Clicks; };
+    L->SetFocus();
+    PressKey(L, 'Y', Qt::NoModifier, QStringLiteral("y"));
+    ASSERT_EQ(L->ItemIndex(), 1);
+    PressKey(L, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    EXPECT_TRUE(L->Filter().isEmpty());
+    EXPECT_EQ(L->ItemIndex(), 0);
+    EXPECT_EQ(Clicks, 2);
+}
+
+TEST_F(ZpListBoxTest, CtrlCCopiesTheSelectedRows)
+{
+    auto *L = Make<TZpListBox>(5);
+    L->SetFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    PressKey(L, 'C', Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString()) << "nothing selected, no current row";
+    L->SetMultiSelect(true);
+    L->SetSelected(1, true);
+    L->SetSelected(3, true);
+    PressKey(L, 'C', Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("t1\r\nt3"));
+    PressKey(L, 'A', Qt::ControlModifier);
+    EXPECT_EQ(L->SelCount(), 5);
+    QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(ZpListBoxTest, BadIndexesRaiseAndChangeNothing)
+{
+    auto *L = Make<TZpListBox>(3);
+    L->SetItemIndex(1);
+    const struct
+    {
+        const char *What;
+        std::function<void()> Call;
+    } Cases[] = {
+        {"text", [&] { (void)L->Items()->Strings(7); }},
+        {"object", [&] { (void)L->Items()->Objects(7); }},
+        {"selected", [&] { (void)L->Selected(7); }},
+        {"replace", [&] { L->Items()->SetStrings(7, QStringLiteral("x")); }},
+        {"delete", [&] { L->Items()->Delete(7); }},
+    };
+    for (const auto &C : Cases) {
+        try {
+            C.Call();
+            ADD_FAILURE() << C.What << " raised nothing";
+        } catch (const EListError &E) {
+            EXPECT_EQ(E.Message, QStringLiteral("List index out of bounds (7)")) << C.What;
+        }
+        EXPECT_EQ(L->Items()->Text(), QStringLiteral("t0\r\nt1\r\nt2\r\n")) << C.What;
+        EXPECT_EQ(L->ItemIndex(), 1) << C.What;
+    }
+}
+
+TEST_F(ZpListBoxTest, CountBelongsToTheVirtualStyles)
+{
+    auto *L = Make<TZpListBox>(0);
+    try {
+        L->SetCount(10);
+        ADD_FAILURE() << "raised nothing";
+    } catch (const Exception &E) {
+        EXPECT_EQ(E.Message, QStringLiteral("Listbox (ListBox1) style must be virtual in order to set Count"));
+    }
+    L->SetStyle(lbVirtual);
+    L->OnData = [](TWinControl *, int Index, QString &Data) { Data = QStringLiteral("row %1").arg(Index); };
+    L->SetCount(100000);
+    EXPECT_EQ(L->Count(), 100000);
+    EXPECT_EQ(L->Items()->Strings(99999), QStringLiteral("row 99999"));
+    // The virtual rows' text is handed back whole, whatever its length.
+    QString Text;
+    EXPECT_EQ(L->Perform(LB_GETTEXT, 42, LPARAM(&Text)), 6);
+    EXPECT_EQ(Text, QStringLiteral("row 42"));
+    EXPECT_EQ(L->Perform(LB_GETTEXTLEN, 100000, 0), LB_ERR);
+}
+
+TEST_F(ZpListBoxTest, ClicksSelectAndARightClickBelowTheRowsKeepsTheCurrentRow)
+{
+    auto *L = Make<TZpListBox>(3);
+    int Changes = 0;
+    L->OnClick = [&](TObject *) { ++Changes; };
+    Click(L, RowPoint(L, 2));
+    EXPECT_EQ(L->ItemIndex(), 2);
+    EXPECT_EQ(Changes, 1);
+    Click(L, RowPoint(L, 0), Qt::RightButton);
+    EXPECT_EQ(L->ItemIndex(), 0) << "a right click selects";
+    const TRect Last = L->ItemRect(2);
+    const TPoint Origin = L->ClientOrigin();
+    Click(L, L->mapFromGlobal(QPoint(Origin.X + 20, Origin.Y + Last.Bottom + 20)), Qt::RightButton);
+    EXPECT_EQ(L->ItemIndex(), 0);
+}
+
+TEST_F(ZpListBoxTest, TheWheelAtEitherEndScrollsTheParent)
+{
+    auto *L = Make<TZpListBox>(50);
+    L->SetFocus();
+    int ParentWheels = 0;
+    Form->OnMouseWheel = [&](TObject *, TShiftState, int, TPoint, bool &Handled) {
+        ++ParentWheels;
+        Handled = true;
+    };
+    Wheel(L, 120);
+    EXPECT_EQ(L->TopIndex(), 0);
+    EXPECT_EQ(ParentWheels, 1) << "at the top";
+    Wheel(L, -120);
+    EXPECT_EQ(L->TopIndex(), 3);
+    EXPECT_EQ(ParentWheels, 1);
+    L->SetTopIndex(49);
+    const int Bottom = L->TopIndex();
+    Wheel(L, -120);
+    EXPECT_EQ(L->TopIndex(), Bottom);
+    EXPECT_EQ(ParentWheels, 2) << "at the bottom";
+}
+
+TEST_F(ZpListBoxTest, DraggingScrollsByWholeRowsAndAShortDragIsAClick)
+{
+    TManualClock Clock;
+    TClockGuard Guard(Clock);
+    auto *L = Make<TZpListBox>(60);
+    const int H = L->ItemHeight();
+    L->SetTopIndex(20);
+    const QPoint Start = RowPoint(L, 25);
+    MouseEvent(L, QEvent::MouseButtonPress, Start);
+    for (int Step = 1; Step <= 4; ++Step) {
+        Clock.Advance(100);
+        MouseEvent(L, QEvent::MouseMove, Start + QPoint(0, Step * H * 3 / 2));
+    }
+    EXPECT_EQ(L->TopIndex(), 20 - 6) << "six rows followed the pointer down";
+    Clock.Advance(100);
+    MouseEvent(L, QEvent::MouseButtonRelease, Start + QPoint(0, 6 * H));
+    EXPECT_EQ(L->ItemIndex(), -1) << "a drag selects nothing";
+    // A quick flick upward glides on; the rows run out before the speed does.
+    const QPoint P = RowPoint(L, 20);
+    MouseEvent(L, QEvent::MouseButtonPress, P);
+    for (int Step = 1; Step <= 3; ++Step) {
+        Clock.Advance(5);
+        MouseEvent(L, QEvent::MouseMove, P - QPoint(0, Step * 30));
+    }
+    MouseEvent(L, QEvent::MouseButtonRelease, P - QPoint(0, 90));
+    ASSERT_TRUE(L->MouseDynamic().Gliding());
+    int Ticks = 0;
+    while (L->MouseDynamic().Gliding() && Ticks < 200) {
+        L->MouseDynamicTimerTick();
+        ++Ticks;
+    }
+    EXPECT_FALSE(L->MouseDynamic().Gliding());
+    EXPECT_EQ(L->TopIndex(), L->Count() - L->ClientHeight() / H) << "stopped at the end";
+    // Three points or fewer: a click.
+    const int Top = L->TopIndex();
+    const QPoint Q = RowPoint(L, Top + 1);
+    MouseEvent(L, QEvent::MouseButtonPress, Q);
+    MouseEvent(L, QEvent::MouseMove, Q + QPoint(1, 1));
+    MouseEvent(L, QEvent::MouseButtonRelease, Q + QPoint(1, 1));
+    EXPECT_EQ(L->ItemIndex(), Top + 1);
+}
+
+TEST_F(ZpListBoxTest, RowsSurviveANewWindowAndKeepTheirPlaceAndData)
+{
+    auto *L = Make<TZpListBox>(0);
+    TObject A, B;
+    L->Items()->AddObject(QStringLiteral("b"), &B);
+    L->Items()->AddObject(QStringLiteral("a"), &A);
+    L->SetItemIndex(1);
+    L->SetSorted(true);
+    EXPECT_EQ(L->Items()->Text(), QStringLiteral("a\r\nb\r\n")) << "the rows come back sorted";
+    EXPECT_EQ(L->Items()->Objects(0), &A) << "with their data";
+    L->Items()->Add(QStringLiteral("c"));
+    L->Items()->Add(QStringLiteral("ab"));
+    EXPECT_EQ(L->Items()->Strings(1), QStringLiteral("ab")) << "sorted from now on";
+    L->Items()->SetStrings(0, QStringLiteral("z"));
+    EXPECT_EQ(L->Items()->Objects(L->Items()->IndexOf(QStringLiteral("z"))), &A) << "a replaced text keeps its data";
+    EXPECT_EQ(L->Items()->Text(), QStringLiteral("ab\r\nb\r\nc\r\nz\r\n"));
+    L->SetMultiSelect(true);
+    EXPECT_EQ(L->Count(), 4);
+    EXPECT_EQ(L->Items()->Objects(3), &A);
+}
+
+} // namespace
