@@ -531,7 +531,7 @@ void TListBoxWindow::PaintRow(HDC DC, int Index, const TRect &R, bool Enabled)
         return;
     }
     TCanvas *C = DC;
-    C->Brush()->SetColor(Sel ? FSelBack : FHost->Color());
+    C->Brush()->SetColor(Sel ? (Enabled ? FSelBack : clBtnShadow) : FHost->Color());
     C->FillRect(R);
     C->Font()->Assign(FHost->Font());
     C->Font()->SetColor(Sel ? FSelText : Enabled ? FHost->Font()->Color() : clGrayText);

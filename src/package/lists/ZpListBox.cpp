@@ -12,6 +12,7 @@ namespace {
 
 constexpr TColor SelectedBack = TColor(0xD77800);
 constexpr TColor SelectedText = TColor(0xFFFFFF);
+constexpr TColor DisabledSelectedBack = TColor(0xA8A8A8);
 
 [[noreturn]] void ListIndexError(int Index)
 {
@@ -249,6 +250,8 @@ void TCustomZpListBox::CreateParams(TCreateParams &Params)
 void TCustomZpListBox::CreateWnd()
 {
     TCustomZpMultiSelectListControl::CreateWnd();
+    // Rows are measured in the core font of the control's DPI.
+    GetControlFont();
     TCreateParams Params;
     CreateParams(Params);
     FWindow = std::make_unique<TListBoxWindow>(this, Params.Style & 0xFFFF);
@@ -680,7 +683,8 @@ void TCustomZpListBox::CNDrawItem(TMessage &Message)
             C->Font()->Assign(Font());
             C->Brush()->Assign(Brush());
             if (D->itemID >= 0 && State.Contains(odSelected)) {
-                C->Brush()->SetColor(SelectedBack);
+                // A disabled list keeps its selection visible, muted.
+                C->Brush()->SetColor(Enabled() ? SelectedBack : DisabledSelectedBack);
                 C->Font()->SetColor(SelectedText);
             }
             if (D->itemID < 0)
