@@ -7,6 +7,7 @@
 #include "package/lists/ZpViewControl.h"
 #include "package/visual/ZpCore.h"
 #include "platform/Forms.h"
+#include "platform/ScrollBars.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +54,12 @@ void Key(QWidget *W, int K, const QString &Text = {})
     QApplication::sendEvent(W, &Down);
     QKeyEvent Up(QEvent::KeyRelease, K, Qt::NoModifier, Text);
     QApplication::sendEvent(W, &Up);
+}
+
+// A notch of the wheel as the control under the pointer takes it.
+void ZpWheel(TControl *C)
+{
+    C->Perform(CM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
 }
 
 void Wheel(QWidget *W)
@@ -138,8 +145,13 @@ void BM_Qt_Fill(benchmark::State &state)
     TQtSide Q(false);
     const QStringList L = Rows();
     for (auto _ : state) {
+        // The rows are put in one by one, as the list box takes them.
+        QStringList Copy;
+        Copy.reserve(L.size());
+        for (const QString &S : L)
+            Copy << S;
         Q.Model.setStringList(QStringList());
-        Q.Model.setStringList(L);
+        Q.Model.setStringList(Copy);
     }
     state.counters["rows"] = Q.Model.rowCount();
 }
@@ -209,7 +221,7 @@ void BM_Zp_WheelToBottom(benchmark::State &state)
         int Last = -1;
         while (Z.List->TopIndex() != Last) {
             Last = Z.List->TopIndex();
-            Wheel(Z.List);
+            ZpWheel(Z.List);
             ++Notches;
         }
         FlushPaints(Z.Form.get());
@@ -255,6 +267,8 @@ BENCHMARK(BM_Zp_TypeAheadToLast)->Unit(benchmark::kMicrosecond);
 void BM_Qt_TypeAheadToLast(benchmark::State &state)
 {
     TQtSide Q(true);
+    // Each search starts anew, as the list box's with its time-out 0.
+    QApplication::setKeyboardInputInterval(0);
     for (auto _ : state) {
         Q.View.setCurrentIndex(Q.Model.index(0));
         Q.View.keyboardSearch(QStringLiteral("z"));

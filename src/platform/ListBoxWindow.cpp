@@ -533,7 +533,6 @@ void TListBoxWindow::PaintRow(HDC DC, int Index, const TRect &R, bool Enabled)
     TCanvas *C = DC;
     C->Brush()->SetColor(Sel ? (Enabled ? FSelBack : clBtnShadow) : FHost->Color());
     C->FillRect(R);
-    C->Font()->Assign(FHost->Font());
     C->Font()->SetColor(Sel ? FSelText : Enabled ? FHost->Font()->Color() : clGrayText);
     TRect T = R;
     T.Left += 2;
@@ -552,6 +551,9 @@ void TListBoxWindow::Paint(HDC DC, TColor Back, bool Enabled)
     const TRect Client(0, 0, ClientWidth(), ClientHeight());
     DC->Brush()->SetColor(Back);
     DC->FillRect(Client);
+    // The font once for the whole paint; rows change only its colour.
+    if (!OwnerDraw())
+        DC->Font()->Assign(FHost->Font());
     const int N = Count();
     if (N == 0 && FFocused && OwnerDraw()) {
         TDrawItemStruct D;

@@ -88,7 +88,13 @@ int TZpListBoxStrings::InsertAt(int Index, const QString &S, bool Append)
     TCustomZpListBox *L = FListBox;
     if (L->IsVirtual())
         return -1;
-    const LRESULT R = Append ? L->Send(LB_ADDSTRING, 0, LPARAM(&S)) : L->Send(LB_INSERTSTRING, WPARAM(Index), LPARAM(&S));
+    // Straight to the window's store: a fill of many rows pays no message routing per row.
+    TMessage M;
+    M.Msg = Append ? LB_ADDSTRING : LB_INSERTSTRING;
+    M.WParam = Append ? 0 : WPARAM(Index);
+    M.LParam = LPARAM(&S);
+    TListBoxWindow *W = L->ListWindow();
+    const LRESULT R = W && W->Handle(M) ? M.Result : LB_ERR;
     if (R < 0)
         throw EOutOfResources(QStringLiteral("Unable to insert a line"));
     L->RowInserted(int(R));
