@@ -620,24 +620,24 @@ void TCustomZpListBox::DeleteSelected()
         FItems->Delete(GetItemIndex());
 }
 
-void TCustomZpListBox::CopySelection(TCustomZpListControl *Destination)
+void TCustomZpListBox::ForEachSelected(const std::function<void(int)> &Fn)
 {
     if (FMultiSelect) {
         for (int i = 0; i < GetCount(); ++i)
             if (Selected(i))
-                Destination->AddItem(FItems->Strings(i), FItems->Objects(i));
+                Fn(i);
     } else if (GetItemIndex() != -1)
-        Destination->AddItem(FItems->Strings(GetItemIndex()), FItems->Objects(GetItemIndex()));
+        Fn(GetItemIndex());
+}
+
+void TCustomZpListBox::CopySelection(TCustomZpListControl *Destination)
+{
+    ForEachSelected([&](int i) { Destination->AddItem(FItems->Strings(i), FItems->Objects(i)); });
 }
 
 void TCustomZpListBox::CopySelection(TCustomZpComboListControl *Destination)
 {
-    if (FMultiSelect) {
-        for (int i = 0; i < GetCount(); ++i)
-            if (Selected(i))
-                Destination->AddItem(FItems->Strings(i), FItems->Objects(i));
-    } else if (GetItemIndex() != -1)
-        Destination->AddItem(FItems->Strings(GetItemIndex()), FItems->Objects(GetItemIndex()));
+    ForEachSelected([&](int i) { Destination->AddItem(FItems->Strings(i), FItems->Objects(i)); });
 }
 
 // ---- drawing
@@ -953,15 +953,7 @@ void TCustomZpListBox::FollowMouse()
 void TCustomZpListBox::MouseMove(TShiftState Shift, int X, int Y)
 {
     TCustomZpMultiSelectListControl::MouseMove(Shift, X, Y);
-    if (!FMouseDynamic.Tracking())
-        return;
-    if (!Shift.Contains(ssLeft)) {
-        FMouseDynamic.End(X, Y);
-        return;
-    }
-    FMouseDynamic.Stop();
-    if (FMouseDynamic.Record(X, Y))
-        FollowMouse();
+    FMouseDynamic.Move(Shift.Contains(ssLeft), X, Y);
 }
 
 void TCustomZpListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)

@@ -188,6 +188,8 @@ protected:
 private:
     LRESULT Send(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
     void SetColumnWidth();
+    // The selected rows in order (multi-selection), else the current one.
+    void ForEachSelected(const std::function<void(int)> &Fn);
     void FollowMouse();
     void DoTypeAhead(QChar Key);
 

@@ -639,15 +639,7 @@ void TCustomZpViewControl::FollowMouse()
 void TCustomZpViewControl::MouseMove(TShiftState Shift, int X, int Y)
 {
     TZpLabeledEditControl::MouseMove(Shift, X, Y);
-    if (!FMouseDynamic.Tracking())
-        return;
-    if (!Shift.Contains(ssLeft)) {
-        FMouseDynamic.End(X, Y);
-        return;
-    }
-    FMouseDynamic.Stop();
-    if (FMouseDynamic.Record(X, Y))
-        FollowMouse();
+    FMouseDynamic.Move(Shift.Contains(ssLeft), X, Y);
 }
 
 void TCustomZpViewControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)

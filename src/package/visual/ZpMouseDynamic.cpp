@@ -29,6 +29,19 @@ void TZpMouseDynamic::Begin(int X, int Y)
     Stop();
 }
 
+void TZpMouseDynamic::Move(bool LeftDown, int X, int Y)
+{
+    if (!FTracking)
+        return;
+    if (!LeftDown) {
+        End(X, Y);
+        return;
+    }
+    Stop();
+    if (Record(X, Y) && OnFollow)
+        OnFollow();
+}
+
 void TZpMouseDynamic::End(int X, int Y)
 {
     FTracking = false;

@@ -35,6 +35,9 @@ public:
     void Begin(int X, int Y);
     // A point equal to the newest is ignored (false); otherwise the samples move one place back.
     bool Record(int X, int Y);
+    // A pointer move while tracking: without the left button the drag ends there; otherwise a
+    // running glide stops and a new point is followed (OnFollow).
+    void Move(bool LeftDown, int X, int Y);
     // Tracking ends at the point and the glide starts when the samples show a real movement.
     void End(int X, int Y);
     void Stop();

@@ -565,15 +565,7 @@ void TZpScrollingWinControl::FollowMouse()
 
 void TZpScrollingWinControl::MouseMove(TShiftState Shift, int X, int Y)
 {
-    if (FMouseDynamic.Tracking() && !Shift.Contains(ssLeft)) {
-        FMouseDynamic.End(X, Y);
-        return;
-    }
-    if (!FMouseDynamic.Tracking())
-        return;
-    FMouseDynamic.Stop();
-    if (FMouseDynamic.Record(X, Y))
-        FollowMouse();
+    FMouseDynamic.Move(Shift.Contains(ssLeft), X, Y);
 }
 
 void TZpScrollingWinControl::MouseUp(TMouseButton, TShiftState Shift, int X, int Y)
