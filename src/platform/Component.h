@@ -25,6 +25,7 @@
 
 class TObject;
 class TPersistent;
+class TBasicAction;
 class TComponent;
 
 using TNotifyEvent = std::function<void(TObject *Sender)>;
@@ -193,6 +194,9 @@ public:
     // Base: on opRemove cuts the free-notification link with AComponent; then passes
     // the notice to every owned component (last first).
     virtual void Notification(TComponent *AComponent, TOperation Operation);
+    // An action offered to this component; true when the component carried it out. The base
+    // carries out none.
+    virtual bool ExecuteAction(TBasicAction *) { return false; }
 
 protected:
     // Base clears csLoading. Overrides call it first, then apply the loaded state.
@@ -211,6 +215,14 @@ private:
     TComponentState FComponentState;
     std::vector<TComponent *> FComponents;
     std::vector<TComponent *> FFreeNotifies;
+};
+
+// A command offered to components through ExecuteAction; its kinds derive from it.
+class TBasicAction : public TComponent
+{
+    ZP_CLASSNAME(TBasicAction)
+public:
+    explicit TBasicAction(TComponent *AOwner = nullptr) : TComponent(AOwner) {}
 };
 
 // Whether Ident is a valid component name (letter or "_", then letters, digits, "_").

@@ -988,9 +988,27 @@ void TGuiApplication::ActivateHint(TPoint CursorPos)
     TRect R = FHintWindow->CalcHintRect(Info.HintMaxWidth, Info.HintStr, Info.HintData);
     R.Offset(Info.HintPos.X, Info.HintPos.Y);
     FHintWindow->ActivateHintData(R, Info.HintStr, Info.HintData);
-    FHint = Info.HintStr;
-    if (OnHint)
-        OnHint(nullptr);
+    SetHint(Info.HintStr);
+}
+
+void TGuiApplication::SetHint(const QString &Value)
+{
+    if (FHint == Value)
+        return;
+    FHint = Value;
+    if (OnHint) {
+        OnHint(this);
+        return;
+    }
+    if (!FMainForm)
+        return;
+    THintAction Action;
+    Action.Hint = Value;
+    if (FMainForm->ExecuteAction(&Action))
+        return;
+    for (int I = 0; I < FMainForm->ComponentCount(); ++I)
+        if (FMainForm->Components(I)->ExecuteAction(&Action))
+            return;
 }
 
 void TGuiApplication::CancelHint()

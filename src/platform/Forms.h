@@ -382,6 +382,15 @@ protected:
     bool IsTopLevelWindow() const override { return true; }
 };
 
+// The application's hint changed: offered to the main form's components (a status line shows it).
+class THintAction : public TBasicAction
+{
+    ZP_CLASSNAME(THintAction)
+public:
+    explicit THintAction(TComponent *AOwner = nullptr) : TBasicAction(AOwner) {}
+    QString Hint;
+};
+
 using TWindowHook = std::function<bool(TMessage &Message)>;
 
 // The application's GUI side; TApplication keeps the message loop and the main form handle.
@@ -449,6 +458,9 @@ public:
     // Runs the hooks for a message of the main window; true when one handled it.
     bool CallHooks(TMessage &Message);
     QString Hint() const { return FHint; }
+    // A changed hint goes to OnHint when set, else as a THintAction to the main form and then to
+    // the components it owns, until one carries it out.
+    void SetHint(const QString &Value);
     TNotifyEvent OnHint;
     // A control goes away: no hint for it any more.
     void ControlDestroyed(TControl *Control);
