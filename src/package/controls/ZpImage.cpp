@@ -87,27 +87,32 @@ void TZpImage::PictureChanged(TObject *)
         Invalidate();
 }
 
+void ZpFitProportionally(int CW, int CH, int &W, int &H)
+{
+    const double R = double(W) / H;
+    if (W > H) {
+        W = CW;
+        H = int(CW / R);
+        if (H > CH) {
+            H = CH;
+            W = int(CH * R);
+        }
+    } else {
+        H = CH;
+        W = int(CH * R);
+        if (W > CW) {
+            W = CW;
+            H = int(CW / R);
+        }
+    }
+}
+
 TRect TZpImage::DestRect(int W, int H) const
 {
     const int CW = ClientWidth(), CH = ClientHeight();
     if (FStretch || (FProportional && (W > CW || H > CH))) {
         if (FProportional && W > 0 && H > 0) {
-            const double R = double(W) / H;
-            if (W > H) {
-                W = CW;
-                H = int(CW / R);
-                if (H > CH) {
-                    H = CH;
-                    W = int(CH * R);
-                }
-            } else {
-                H = CH;
-                W = int(CH * R);
-                if (W > CW) {
-                    W = CW;
-                    H = int(CW / R);
-                }
-            }
+            ZpFitProportionally(CW, CH, W, H);
         } else {
             W = CW;
             H = CH;

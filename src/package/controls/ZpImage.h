@@ -10,6 +10,11 @@ class TPicture;
 
 using TZpImageIndex = int;
 
+// A picture of W x H (both above 0) fitted into CW x CH keeping its proportions: by the width when
+// it is wider than high, else by the height, and by the other side when that overflows; the
+// lengths are truncated.
+void ZpFitProportionally(int CW, int CH, int &W, int &H);
+
 class TZpImage : public TZpGraphicControl
 {
     ZP_CLASSNAME(TZpImage)

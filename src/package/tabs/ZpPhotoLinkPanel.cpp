@@ -114,22 +114,7 @@ void TCustomZpPhotoLinkPanel::CalcSize(int CW, int CH, int &W, int &H)
         H = CH;
         return;
     }
-    const double R = double(W) / double(H);
-    if (H < W) {
-        W = CW;
-        H = int(CW / R);
-        if (H > CH) {
-            H = CH;
-            W = int(CH * R);
-        }
-    } else {
-        H = CH;
-        W = int(CH * R);
-        if (W > CW) {
-            W = CW;
-            H = int(CW / R);
-        }
-    }
+    ZpFitProportionally(CW, CH, W, H);
 }
 
 void TCustomZpPhotoLinkPanel::SetPosition()
