@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -55,6 +56,20 @@ int GetSystemMetricsForDpi(int Index, int Dpi)
         return GetSystemMetrics(Index);
     const int V = Metric96(Index);
     return Dpi == 96 || Dpi <= 0 ? V : MulDiv(V, Dpi, 96);
+}
+
+namespace {
+std::atomic<bool> GComboBoxAnimation{true};
+} // namespace
+
+bool GetComboBoxAnimation()
+{
+    return GComboBoxAnimation;
+}
+
+void SetComboBoxAnimation(bool Value)
+{
+    GComboBoxAnimation = Value;
 }
 
 Qt::CursorShape CursorToQt(TCursor Cursor)
@@ -186,7 +201,8 @@ void TControl::SetParent(TWinControl *AParent)
 
 void TControl::UpdateWidgetGeometry()
 {
-    if (FParent) {
+    // A popup window of a parented control is placed on the screen.
+    if (FParent && !isWindow()) {
         const TPoint O = FParent->ClientOffset();
         setGeometry(O.X + FLeft, O.Y + FTop, FWidth, FHeight);
     } else {

@@ -63,6 +63,7 @@ constexpr UINT WM_CANCELMODE = 0x001F;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_MOUSEACTIVATE = 0x0021;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
+constexpr UINT WM_SIZING = 0x0214;
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
@@ -298,6 +299,10 @@ constexpr int SM_CYSMICON = 50;
 int GetSystemMetrics(int Index);
 // The metric scaled from 96 DPI to Dpi.
 int GetSystemMetricsForDpi(int Index, int Dpi);
+// The desktop's setting of sliding combo-box drop-downs (SPI_GETCOMBOBOXANIMATION): on unless the
+// program (or a test) turns it off.
+bool GetComboBoxAnimation();
+void SetComboBoxAnimation(bool Value);
 
 constexpr LPARAM MAKELPARAM(int Low, int High) { return LPARAM(std::uint32_t((Low & 0xFFFF) | ((High & 0xFFFF) << 16))); }
 constexpr int LOWORD(std::uintptr_t V) { return int(V & 0xFFFF); }
@@ -313,6 +318,16 @@ constexpr LPARAM PointToLParam(TPoint P) { return MAKELPARAM(P.X, P.Y); }
 struct TNCCalcSizeParams
 {
     TRect rgrc[3];
+};
+
+// LParam of WM_GETMINMAXINFO: the limits within which a window may be resized.
+struct TMinMaxInfo
+{
+    TPoint ptReserved;
+    TPoint ptMaxSize;
+    TPoint ptMaxPosition;
+    TPoint ptMinTrackSize;
+    TPoint ptMaxTrackSize;
 };
 
 // The parameters a windowed control's CreateParams fills in.
@@ -770,6 +785,10 @@ public:
     DWORD WindowStyle() const { return FStyle; }
     DWORD WindowExStyle() const { return FExStyle; }
     void SetWindowStyle(DWORD Style, DWORD ExStyle);
+    // A WS_POPUP window of a control with a parent: a frameless tool window of its own (top-most
+    // with WS_EX_TOPMOST) that never takes the activation, so the focus stays where it is. Parent
+    // and owner stay as they are; its bounds are screen coordinates.
+    bool IsPopupWindow() const { return FPopup; }
 
     // Child controls in z-order (the first is the bottom one).
     int ControlCount() const { return int(FControls.size()); }
@@ -946,9 +965,13 @@ private:
     // the control must not run CreateParams before the descendant's constructor has).
     TRect CurrentClientRect() const { return {0, 0, FClientInWindow.Width(), FClientInWindow.Height()}; }
 
+    // Makes the widget a window of its own or a child again as WS_POPUP says.
+    void ApplyPopupStyle();
+
     HWND FHandle = 0;
     DWORD FStyle = 0;
     DWORD FExStyle = 0;
+    bool FPopup = false;
     TRect FClientInWindow;
     std::vector<TControl *> FControls;
     std::vector<TWinControl *> FTabList;

@@ -66,6 +66,7 @@ void TWinControl::CreateWnd()
     CreateParams(Params);
     FStyle = Params.Style;
     FExStyle = Params.ExStyle;
+    ApplyPopupStyle();
     if (!FHandle) {
         FHandle = AllocateHWnd([this](TMessage &M) {
             if (WindowProc)
@@ -76,6 +77,26 @@ void TWinControl::CreateWnd()
         ZpControlsHandleTable()[FHandle] = this;
     }
     UpdateNonClient();
+}
+
+void TWinControl::ApplyPopupStyle()
+{
+    const bool Popup = (FStyle & WS_POPUP) && Parent() && !IsTopLevelWindow();
+    if (Popup == FPopup && (!Popup || isWindow()))
+        return;
+    FPopup = Popup;
+    Qt::WindowFlags Flags = Qt::Widget;
+    if (Popup) {
+        Flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+        if (FExStyle & WS_EX_TOPMOST)
+            Flags |= Qt::WindowStaysOnTopHint;
+    }
+    QWidget::setAttribute(Qt::WA_ShowWithoutActivating, Popup);
+    // The widget's parent stays the parent control: the window system keeps the popup above the
+    // parent's window and it goes with it.
+    QWidget::setParent(Parent(), Flags);
+    UpdateWidgetGeometry();
+    QWidget::setVisible(Visible());
 }
 
 void TWinControl::DestroyWnd()
@@ -96,6 +117,7 @@ void TWinControl::RecreateWnd()
     CreateParams(Params);
     FStyle = Params.Style;
     FExStyle = Params.ExStyle;
+    ApplyPopupStyle();
     UpdateNonClient();
     FControlState.Exclude(csRecreating);
     QWidget::update();
@@ -159,6 +181,8 @@ void TWinControl::InsertControl(TControl *AControl)
     if (auto *W = dynamic_cast<TWinControl *>(AControl))
         FTabList.push_back(W);
     AControl->QWidget::setParent(this);
+    if (auto *W = dynamic_cast<TWinControl *>(AControl); W && W->FHandle)
+        W->ApplyPopupStyle();
     AControl->UpdateWidgetGeometry();
     AControl->QWidget::setVisible(AControl->Visible());
     RaiseScrollBars();

@@ -1,8 +1,7 @@
 #pragma once
 // The items of a combo box as the program's query client fills them: ids beside the texts, a
 // program-set selection, and per-item tag, disabled state, colour, indent and hint. The combo
-// box with its items and columns (TZpComboBox, not built yet) implements it; until then a test
-// double does.
+// box (TCustomZpComboBox) implements it; tests of the filling use a double.
 #include "platform/Variants.h"
 
 #include <QString>
@@ -16,8 +15,8 @@ public:
     virtual void Clear() = 0;
     virtual int Count() const = 0;
     virtual QString ItemText(int Index) const = 0;
-    // Appends an item with its id.
-    virtual void AddID(const QString &Text, const Variant &ID) = 0;
+    // Appends an item with its id; the item's index.
+    virtual int AddID(const QString &Text, const Variant &ID) = 0;
     // The id of item Index.
     virtual Variant ItemID(int Index) const = 0;
     // The item selected by the program (-1: none) and the id of the selection.

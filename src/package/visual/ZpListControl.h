@@ -84,4 +84,7 @@ public:
     bool IsEmpty() override;
     // True clears the current item as a program change, then the text; false changes nothing.
     void SetEmpty(bool Value) override;
+
+protected:
+    TCustomZpComboListControl(TComponent *AOwner, TBtnClass Button1Class) : TCustomZpCombo(AOwner, Button1Class) {}
 };

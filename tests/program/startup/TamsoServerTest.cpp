@@ -296,7 +296,11 @@ public:
     void Clear() override { Items.clear(), Selected = -1; }
     int Count() const override { return int(Items.size()); }
     QString ItemText(int Index) const override { return Items.at(std::size_t(Index)).Text; }
-    void AddID(const QString &Text, const Variant &ID) override { Items.push_back(Item(Text, ID)); }
+    int AddID(const QString &Text, const Variant &ID) override
+    {
+        Items.push_back(Item(Text, ID));
+        return int(Items.size()) - 1;
+    }
     static TItem Item(const QString &Text, const Variant &ID)
     {
         TItem I;
