@@ -318,17 +318,22 @@ bool TCustomZpCombo::Focused() const
     return FDropDownPanel && FDropDownPanel->Focused();
 }
 
-void TCustomZpCombo::CloseUnlessFocused()
+void TCustomZpCombo::CloseUnlessFocused(bool ByWindowFocus)
 {
-    if (FShowingDropDownPanel || FHidingDropDownPanel)
+    if (FShowingDropDownPanel || FHidingDropDownPanel || !FDroppedDown)
         return;
-    if (FDroppedDown && !Focused())
+    // The window focus tells at once; the form's focused control follows only after the
+    // new control has taken it (and stays while another application is active).
+    const bool Held = ByWindowFocus
+                          ? QWidget::hasFocus() || (FDropDownPanel && FDropDownPanel->QWidget::hasFocus())
+                          : Focused();
+    if (!Held)
         HideDropDownPanel();
 }
 
 void TCustomZpCombo::SubComponentKillFocus(TObject *)
 {
-    CloseUnlessFocused();
+    CloseUnlessFocused(true);
 }
 
 void TCustomZpCombo::SubComponentCancel(TObject *, TControl *CMSender)
@@ -340,7 +345,13 @@ void TCustomZpCombo::SubComponentCancel(TObject *, TControl *CMSender)
 void TCustomZpCombo::WMKillFocus(TMessage &Message)
 {
     TCustomZpButtonEdit::WMKillFocus(Message);
-    CloseUnlessFocused();
+    CloseUnlessFocused(true);
+}
+
+void TCustomZpCombo::CMExit(TMessage &Message)
+{
+    TCustomZpButtonEdit::CMExit(Message);
+    CloseUnlessFocused(false);
 }
 
 void TCustomZpCombo::KeyDown(WORD &Key, TShiftState Shift)

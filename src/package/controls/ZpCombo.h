@@ -99,6 +99,7 @@ protected:
     void Loaded() override;
     void WndProc(TMessage &Message) override;
     void WMKillFocus(TMessage &Message) override;
+    void CMExit(TMessage &Message) override;
     void KeyDown(WORD &Key, TShiftState Shift) override;
     void DblClick() override;
     void ChangeScale(int M, int D) override;
@@ -113,7 +114,8 @@ protected:
 
 private:
     void SetButtonHints(bool On);
-    void CloseUnlessFocused();
+    // Closes the panel when the focus is neither in the combo nor in the panel.
+    void CloseUnlessFocused(bool ByWindowFocus);
 
     TPanelClass FDropDownPanelClass;
     TWinControl *FDropDownPanel = nullptr;

@@ -899,6 +899,9 @@ void TCustomZpComboBox::InternalShowDropDownPanel(TWinControl *, bool &)
 
 void TCustomZpComboBox::InternalHideDropDownPanel(TWinControl *)
 {
+    // A closing panel stops growing.
+    FDropDownTimer.reset();
+    FDroppingDown = false;
     Invalidate();
     Update();
     if (!OnlyDropDownList())

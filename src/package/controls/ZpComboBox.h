@@ -383,6 +383,7 @@ private:
     void UpdateScrollBarPosition(int ClientSX, int ClientSY);
     void SetBarInfo();
     int RowAt(int Y);
+    void UpdateMaxTopIndex();
 
     int FAktFilteredIndex = -1;
     int FAktIndex = -1;

@@ -366,13 +366,7 @@ void TCustomZpComboBoxPanel::Paint()
     const auto &View = C->FilteredItems();
     const int N = int(View.size());
 
-    // The greatest useful top row: the rows from the end that fill the panel.
-    int Pos = N - 1, Used = 0;
-    while (Pos >= 0 && Used + IH <= H - 2) {
-        Used += IH;
-        --Pos;
-    }
-    FMaxTopIndex = std::max(0, Pos + 1);
+    UpdateMaxTopIndex();
     if (FTopIndex > FMaxTopIndex)
         FTopIndex = FMaxTopIndex;
     int Top = FVScrollVisible ? std::max(0, FTopIndex) : 0;
@@ -414,6 +408,19 @@ void TCustomZpComboBoxPanel::Paint()
             Cv->Font()->SetColor(clBlack);
         }
     }
+}
+
+void TCustomZpComboBoxPanel::UpdateMaxTopIndex()
+{
+    // The greatest useful top row: the rows from the end that fill the panel.
+    TCustomZpComboBox *C = Combo();
+    const int IH = C ? std::max(1, C->ItemHeight()) : 1;
+    int Pos = ViewCount() - 1, Used = 0;
+    while (Pos >= 0 && Used + IH <= Height() - 2) {
+        Used += IH;
+        --Pos;
+    }
+    FMaxTopIndex = std::max(0, Pos + 1);
 }
 
 // ---- mouse
@@ -478,6 +485,7 @@ void TCustomZpComboBoxPanel::AutoScrollTick()
     } else {
         FCountToTimeMove = 5;
         if (FVScroll && FVScrollVisible) {
+            UpdateMaxTopIndex();
             const int Step = std::max(0, Distance - 5) + 1;
             int Top = TopIndex();
             Top = Down ? std::min(FMaxTopIndex, Top + Step) : std::max(0, Top - Step);

@@ -1,0 +1,120 @@
+// The combo box with 10,000 items and a FindString of two words: opening the panel and 100 wheel
+// steps, each painted, beside a QComboBox with the same items whose popup is shown and wheeled
+// the same way (its view painted after each step).
+#include "package/controls/ZpComboBox.h"
+#include "package/visual/ZpCore.h"
+#include "package/visual/ZpWinControl.h"
+#include "platform/Forms.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QWheelEvent>
+
+#include <memory>
+
+namespace {
+
+constexpr int cItems = 10000, cSteps = 100;
+
+class TBenchForm : public TForm, public IZpForm, public TZpCoreClient
+{
+public:
+    TBenchForm() : TForm(nullptr) {}
+    ~TBenchForm() override
+    {
+        if (TZpCore *Core = GetZpCore(true))
+            Core->RemoveFromStructures(this);
+    }
+    TZpDPIInfo *ZpCoreGetDPIInfo() override { return GetZpCore()->GetDPIInfoForDPI(96); }
+};
+
+QString ItemText(int i)
+{
+    static const char *Names[] = {"Jantar Novátor", "Dvořiště", "Brno-venkov", "Praha západ", "Olomouc"};
+    return QStringLiteral("%1 %2").arg(QString::fromUtf8(Names[i % 5])).arg(i);
+}
+
+void BM_ZpComboBoxOpenAndWheel(benchmark::State &State)
+{
+    SetComboBoxAnimation(false);
+    auto Form = std::make_unique<TBenchForm>();
+    Form->SetBounds(0, 0, 400, 300);
+    Form->Show();
+    auto *C = new TZpComboBox(Form.get());
+    C->SetParent(Form.get());
+    C->SetBounds(10, 10, 250, 21);
+    C->Items()->BeginUpdate();
+    for (int i = 0; i < cItems; ++i)
+        C->Items()->Add(ItemText(i));
+    C->Items()->EndUpdate();
+    C->SetFindString(QStringLiteral("nov dvor"));
+    C->SetFocus();
+    QImage Img;
+    for (auto _ : State) {
+        C->SetDroppedDown(true);
+        TCustomZpComboBoxPanel *P = C->Panel();
+        Img = QImage(P->width(), P->height(), QImage::Format_ARGB32_Premultiplied);
+        P->render(&Img);
+        for (int s = 0; s < cSteps; ++s) {
+            C->Perform(CM_MOUSEWHEEL, WPARAM(MAKELPARAM(0, -120)), 0);
+            P->render(&Img);
+        }
+        C->SetDroppedDown(false);
+    }
+    benchmark::DoNotOptimize(Img.constBits());
+}
+BENCHMARK(BM_ZpComboBoxOpenAndWheel)->Unit(benchmark::kMillisecond);
+
+void BM_QComboBoxPopupOpenAndWheel(benchmark::State &State)
+{
+    QWidget Window;
+    Window.resize(400, 300);
+    auto *C = new QComboBox(&Window);
+    C->setGeometry(10, 10, 250, 21);
+    C->setMaxVisibleItems(8);
+    QStringList Items;
+    for (int i = 0; i < cItems; ++i)
+        Items << ItemText(i);
+    C->addItems(Items);
+    Window.show();
+    QImage Img;
+    for (auto _ : State) {
+        C->showPopup();
+        QAbstractItemView *V = C->view();
+        QWidget *Port = V->viewport();
+        Img = QImage(V->width(), V->height(), QImage::Format_ARGB32_Premultiplied);
+        V->render(&Img);
+        for (int s = 0; s < cSteps; ++s) {
+            QWheelEvent E(QPointF(10, 10), Port->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(Port, &E);
+            V->render(&Img);
+        }
+        C->hidePopup();
+    }
+    benchmark::DoNotOptimize(Img.constBits());
+}
+BENCHMARK(BM_QComboBoxPopupOpenAndWheel)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetDefaultFontName(QStringLiteral("DejaVu Sans"));
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FreeZpCore();
+    return 0;
+}
