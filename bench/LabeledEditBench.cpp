@@ -2,7 +2,7 @@
 // the editing part inside the control's frame) beside 200 pairs of a rich-text QLabel and a
 // QLineEdit of the same size and text, each set rendered whole into the same kind of image; and
 // the construction of each set.
-#include "package/controls/ZpCombo.h"
+#include "package/controls/ZpEdit.h"
 #include "package/visual/ZpCore.h"
 #include "platform/Forms.h"
 
@@ -38,7 +38,7 @@ std::unique_ptr<TForm> PackageForm()
     Form->SetBounds(0, 0, WholeSize().width(), WholeSize().height());
     Form->SetColor(TColor(0xF0F0F0));
     for (int i = 0; i < cCount; ++i) {
-        auto *E = new TCustomZpCombo(Form.get());
+        auto *E = new TZpEdit(Form.get());
         E->SetParent(Form.get());
         E->SetBounds(CellAt(i).x(), CellAt(i).y(), cW, cH);
         E->LabelInfo()->SetWidth(cLabelW);
