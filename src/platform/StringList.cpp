@@ -795,26 +795,32 @@ void TStringList::Move(int CurIndex, int NewIndex)
     Changed();
 }
 
-bool TStringList::Find(const QString &S, int &Index) const
+bool FindSorted(int Count, TDuplicates Duplicates, const std::function<int(int)> &CompareAt, int &Index)
 {
     bool Result = false;
-    int L = 0, H = int(FList.size()) - 1;
+    int L = 0, H = Count - 1;
     while (L <= H) {
         const int I = L + (H - L) / 2;
-        const int C = CompareStrings(FList[I].FString, S);
+        const int C = CompareAt(I);
         if (C < 0)
             L = I + 1;
         else {
             H = I - 1;
             if (C == 0) {
                 Result = true;
-                if (FDuplicates != dupAccept)
+                if (Duplicates != dupAccept)
                     L = I;
             }
         }
     }
     Index = L;
     return Result;
+}
+
+bool TStringList::Find(const QString &S, int &Index) const
+{
+    return FindSorted(int(FList.size()), FDuplicates,
+                      [&](int I) { return CompareStrings(FList[size_t(I)].FString, S); }, Index);
 }
 
 int TStringList::IndexOf(const QString &S) const

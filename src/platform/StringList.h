@@ -145,6 +145,11 @@ private:
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
+// The binary search of the sorted string lists over Count items, CompareAt(i) comparing item i
+// with the one sought: true when an equal item exists. Index is the position of an equal item
+// (the first of them with dupAccept) or where the sought one would be inserted.
+bool FindSorted(int Count, TDuplicates Duplicates, const std::function<int(int)> &CompareAt, int &Index);
+
 class TStringList;
 // Compares the lines at Index1 and Index2 of List: <0, 0, >0.
 using TStringListSortCompare = std::function<int(TStringList *List, int Index1, int Index2)>;

@@ -384,6 +384,9 @@ private:
     void SetBarInfo();
     int RowAt(int Y);
     void UpdateMaxTopIndex();
+    // The position of an item in the view list; -1 when it is not shown.
+    int ViewPosOf(int Item) const;
+    void HighlightMoved(int OldFiltered, int OldIndex);
 
     int FAktFilteredIndex = -1;
     int FAktIndex = -1;

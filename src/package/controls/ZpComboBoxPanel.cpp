@@ -66,14 +66,29 @@ void TCustomZpComboBoxPanel::SetNoScrollUpdateAktFilteredIndex(int Value)
         FTopIndex = -1;
 }
 
-void TCustomZpComboBoxPanel::SetAktFilteredIndex(int Value)
+void TCustomZpComboBoxPanel::HighlightMoved(int OldFiltered, int OldIndex)
 {
-    const int Old = FAktFilteredIndex;
-    SetNoScrollUpdateAktFilteredIndex(Value);
-    if (Old == FAktFilteredIndex)
+    if (OldFiltered == FAktFilteredIndex && OldIndex == FAktIndex)
         return;
     Invalidate();
     UpdateScrollBar();
+}
+
+void TCustomZpComboBoxPanel::SetAktFilteredIndex(int Value)
+{
+    const int OldFiltered = FAktFilteredIndex, OldIndex = FAktIndex;
+    SetNoScrollUpdateAktFilteredIndex(Value);
+    HighlightMoved(OldFiltered, OldIndex);
+}
+
+int TCustomZpComboBoxPanel::ViewPosOf(int Item) const
+{
+    TCustomZpComboBox *C = Combo();
+    if (!C || Item < 0)
+        return -1;
+    const auto &V = C->FilteredItems();
+    const auto It = std::find(V.begin(), V.end(), Item);
+    return It == V.end() ? -1 : int(It - V.begin());
 }
 
 void TCustomZpComboBoxPanel::SetNoScrollUpdateAktIndex(int Value)
@@ -85,21 +100,16 @@ void TCustomZpComboBoxPanel::SetNoScrollUpdateAktIndex(int Value)
     if (Value == FAktIndex)
         return;
     FAktIndex = Value;
-    const auto &V = C->FilteredItems();
-    const auto It = std::find(V.begin(), V.end(), Value);
-    FAktFilteredIndex = Value < 0 || It == V.end() ? -1 : int(It - V.begin());
+    FAktFilteredIndex = ViewPosOf(Value);
     if (FAktFilteredIndex != -1)
         FTopIndex = -1;
 }
 
 void TCustomZpComboBoxPanel::SetAktIndex(int Value)
 {
-    const int Old = FAktIndex;
+    const int OldFiltered = FAktFilteredIndex, OldIndex = FAktIndex;
     SetNoScrollUpdateAktIndex(Value);
-    if (Old == FAktIndex)
-        return;
-    Invalidate();
-    UpdateScrollBar();
+    HighlightMoved(OldFiltered, OldIndex);
 }
 
 // ---- the top row and the scroll bar
@@ -144,11 +154,8 @@ void TCustomZpComboBoxPanel::ResetScrollBar()
     TCustomZpComboBox *C = Combo();
     if (!C)
         return;
-    if (FAktIndex >= 0) {
-        const auto &V = C->FilteredItems();
-        const auto It = std::find(V.begin(), V.end(), FAktIndex);
-        FAktFilteredIndex = It == V.end() ? -1 : int(It - V.begin());
-    }
+    if (FAktIndex >= 0)
+        FAktFilteredIndex = ViewPosOf(FAktIndex);
     const int Rows = RealDropDownCount();
     int Top = FTopIndex;
     if (FAktFilteredIndex >= 0) {
@@ -173,11 +180,8 @@ void TCustomZpComboBoxPanel::UpdateScrollBar()
     TCustomZpComboBox *C = Combo();
     if (!C)
         return;
-    if (FAktIndex >= 0) {
-        const auto &V = C->FilteredItems();
-        const auto It = std::find(V.begin(), V.end(), FAktIndex);
-        FAktFilteredIndex = It == V.end() ? -1 : int(It - V.begin());
-    }
+    if (FAktIndex >= 0)
+        FAktFilteredIndex = ViewPosOf(FAktIndex);
     const int Rows = RealDropDownCount();
     int Top;
     if (FTopIndex == -1) {

@@ -242,24 +242,8 @@ int TZpComboStringsBase::CompareStrings(const QString &S1, const QString &S2) co
 
 bool TZpComboStringsBase::Find(const QString &S, int &Index) const
 {
-    bool Result = false;
-    int L = 0, H = int(FList.size()) - 1;
-    while (L <= H) {
-        const int I = (L + H) / 2;
-        const int C = CompareStrings(FList[size_t(I)].FString, S);
-        if (C < 0) {
-            L = I + 1;
-        } else {
-            H = I - 1;
-            if (C == 0) {
-                Result = true;
-                if (FDuplicates != dupAccept)
-                    L = I;
-            }
-        }
-    }
-    Index = L;
-    return Result;
+    return FindSorted(int(FList.size()), FDuplicates,
+                      [&](int I) { return CompareStrings(FList[size_t(I)].FString, S); }, Index);
 }
 
 int TZpComboStringsBase::IndexOf(const QString &S) const

@@ -1,4 +1,5 @@
 #include "ControlsTestSupport.h"
+#include "GalleryIcons.h"
 
 #include "package/controls/ZpComboBox.h"
 #include "package/controls/ZpYearComboBox.h"
@@ -10,31 +11,6 @@
 
 namespace {
 
-// The icons of the gallery: the drop-down chevron (558) and three item marks (1-3).
-QImage GalleryIcons(int Size)
-{
-    const int Columns = 32, Count = 576;
-    QImage Img(Size * Columns, Size * (Count / Columns), QImage::Format_ARGB32_Premultiplied);
-    Img.fill(Qt::transparent);
-    QPainter P(&Img);
-    P.setRenderHint(QPainter::Antialiasing);
-    auto Cell = [&](int Index) {
-        P.resetTransform();
-        P.translate(Index % Columns * Size, Index / Columns * Size);
-        P.scale(Size / 16.0, Size / 16.0);
-    };
-    Cell(558);
-    P.setPen(QPen(QColor(0x45, 0x4B, 0x54), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    P.drawPolyline(QPolygonF({QPointF(4.5, 6.5), QPointF(8, 10), QPointF(11.5, 6.5)}));
-    const QColor Marks[] = {QColor(0x2E, 0x9D, 0x48), QColor(0xD2, 0x3C, 0x3C), QColor(0x2F, 0x7F, 0xD5)};
-    for (int i = 0; i < 3; ++i) {
-        Cell(1 + i);
-        P.setPen(Qt::NoPen);
-        P.setBrush(Marks[i]);
-        P.drawEllipse(QRectF(3, 3, 10, 10));
-    }
-    return Img;
-}
 
 // Both modes in their states on a form, and beside them open panels: a list with a highlight, a
 // disabled and a coloured item and the marks of FindString; a multi-column list with the grip.
@@ -46,7 +22,7 @@ QImage RenderGallery(int DPI)
     auto Form = BaseTest::ShownForm(S(600), S(250), DPI);
     TCustomForm *F = Form.get();
     TZpDPIInfo *Entry = GetZpCore()->GetDPIInfoForDPI(DPI);
-    Entry->GetCoreZpImageList(ilt16, true)->LoadFromImage(GalleryIcons(Entry->GetDPIpxForImageListType(ilt16)));
+    Entry->GetCoreZpImageList(ilt16, true)->LoadFromImage(ControlsTest::GalleryIcons(Entry->GetDPIpxForImageListType(ilt16)));
     const QStringList Towns = {QStringLiteral("Brno"), QStringLiteral("Jantar Novátor"), QStringLiteral("Dvořiště"),
         QStringLiteral("Olomouc"), QStringLiteral("Praha"), QStringLiteral("Zlín")};
     auto Box = [&](int Column, int Row, const QString &Caption, bool ListOnly) {
@@ -60,7 +36,7 @@ QImage RenderGallery(int DPI)
         C->SetItemHeight(S(17));
         C->SetShowIcon(true);
         for (int i = 0; i < Towns.size(); ++i)
-            C->Items()->AddIcon(Towns[i], 1 + i % 3);
+            C->Items()->AddIcon(Towns[i], 20 + i % 3);
         C->SetItemIndex(Row % Towns.size());
         C->SetValueToEnter();
         return C;
