@@ -1,8 +1,11 @@
 #include "platform/Dialogs.h"
 
 #include "platform/Forms.h"
+#include "platform/Graphics.h"
+#include "platform/SysUtils.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -141,5 +144,27 @@ bool InputQuery(const QString &ACaption, const QStringList &APrompts, QStringLis
     for (std::size_t I = 0; I < Edits.size(); ++I)
         Values[qsizetype(I)] = Edits[I]->text();
     AValues = Values;
+    return true;
+}
+
+bool TColorDialog::Execute()
+{
+    const TColor Start = ColorToRGB(FColor) & 0xFFFFFF;
+    if (Responder()) {
+        const QString Text = "$" + IntToHex(Start, 6);
+        QString V = Text;
+        if (Responder()(QStringLiteral("color"), Text, V) != mrOk)
+            return false;
+        int Chosen = 0;
+        if (!TryStrToInt(V, Chosen))
+            return false;
+        FColor = Chosen;
+        return true;
+    }
+    QColorDialog Dlg(ToQColor(Start), DialogParent());
+    Dlg.setOption(QColorDialog::DontUseNativeDialog);
+    if (Dlg.exec() != QDialog::Accepted)
+        return false;
+    FColor = FromQColor(Dlg.selectedColor());
     return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// The standard message box, message dialog and input query. Tests (and programs without a user)
-// install a responder that answers in place of the user.
+// The standard message box, message dialog, input query and colour chooser. Tests (and programs
+// without a user) install a responder that answers in place of the user.
+#include "platform/Component.h"
 #include "platform/Sets.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -21,10 +23,29 @@ bool InputQuery(const QString &ACaption, const QString &APrompt, QString &Value)
 // confirmed, the values unchanged otherwise. Fewer values than prompts count as empty ones.
 bool InputQuery(const QString &ACaption, const QStringList &APrompts, QStringList &AValues);
 
+// The standard colour chooser (Qt's own dialog, not the desktop's, so that it looks and answers
+// alike everywhere). Color is a BGR value; Execute opens the chooser on it (a system colour
+// resolved) and, when the user confirms, takes the chosen colour and answers true; a cancel leaves
+// Color as it was.
+class TColorDialog : public TComponent
+{
+    ZP_CLASSNAME(TColorDialog)
+public:
+    explicit TColorDialog(TComponent *AOwner = nullptr) : TComponent(AOwner) {}
+    std::int32_t Color() const { return FColor; }
+    void SetColor(std::int32_t Value) { FColor = Value; }
+    bool Execute();
+
+private:
+    std::int32_t FColor = 0;
+};
+
 // Answers the dialogs instead of showing them: Kind is "message", "dialog", "input" or "inputs";
 // the responder returns the modal result and may change Value (input query). For "inputs" (the
 // query with several fields) Text holds the caption and then the prompts, and Value the values,
-// one a line. Empty ends it.
+// one a line. Empty ends it. The colour chooser asks with Kind "color", Text and Value the current
+// colour as "$" and six hexadecimal digits of its BGR value; an answer mrOk with Value a colour
+// (decimal, or hexadecimal after "$") confirms it, anything else cancels.
 using TDialogResponder = std::function<int(const QString &Kind, const QString &Text, QString &Value)>;
 void SetDialogResponder(TDialogResponder Responder);
 // Dialogs of the upper layers that build their own window ask the responder, when one is set,

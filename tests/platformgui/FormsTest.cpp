@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
+#include "platform/SysUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -484,6 +485,47 @@ TEST_F(FormsTest, DialogsAnswerThroughTheResponder)
     V = QStringLiteral("stará");
     EXPECT_FALSE(InputQuery(QStringLiteral("Název"), QStringLiteral("Zadejte"), V));
     EXPECT_EQ(V, QStringLiteral("stará"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormsTest, ColorDialogAnswersThroughTheResponder)
+{
+    struct Case
+    {
+        const char *Name;
+        TColor Start;
+        int Result;
+        QString Answer;
+        bool Confirmed;
+        TColor After;
+        QString Shown;
+    } Cases[] = {
+        {"confirmed hex", clRed, mrOk, QStringLiteral("$00FF00"), true, 0x00FF00, QStringLiteral("$0000FF")},
+        {"confirmed decimal", 0, mrOk, QStringLiteral("255"), true, 255, QStringLiteral("$000000")},
+        {"system colour shown resolved", clBtnFace, mrCancel, QString(), false, clBtnFace,
+            "$" + IntToHex(ColorToRGB(clBtnFace), 6)},
+        {"cancelled", clRed, mrCancel, QStringLiteral("$00FF00"), false, clRed, QStringLiteral("$0000FF")},
+        {"unreadable answer", clRed, mrOk, QStringLiteral("zelená"), false, clRed, QStringLiteral("$0000FF")},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QString Kind, Shown;
+        SetDialogResponder([&](const QString &K, const QString &Text, QString &Value) {
+            Kind = K;
+            Shown = Text;
+            Value = C.Answer;
+            return C.Result;
+        });
+        TColorDialog Dlg;
+        Dlg.SetColor(C.Start);
+        EXPECT_EQ(Dlg.Execute(), C.Confirmed);
+        EXPECT_EQ(Kind, QStringLiteral("color"));
+        EXPECT_EQ(Shown, C.Shown);
+        EXPECT_EQ(Dlg.Color(), C.After);
+    }
 }
 
 } // namespace
