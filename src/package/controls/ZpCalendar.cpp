@@ -336,9 +336,17 @@ void TZpCalendarPanel::SetShowSeconds(bool Value)
     UpdateTimeEdit();
 }
 
+TWinControl *TZpCalendarPanel::KeyTarget()
+{
+    if (FKeysToTimeEdit && FTimeEdit)
+        return FTimeEdit;
+    return this;
+}
+
 void TZpCalendarPanel::SetDateTimeMode(TCalendarDateTimeMode Value)
 {
     FDateTimeMode = Value;
+    FKeysToTimeEdit = Value == cdtmTime;
     delete FTimeEdit;
     FTimeEdit = nullptr;
     if (Value == cdtmDateTime || Value == cdtmTime)
@@ -645,11 +653,15 @@ void TZpCalendarPanel::KeyUp(WORD &Key, TShiftState Shift)
 void TZpCalendarPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TZpWinControlWithCanvas::MouseDown(Button, Shift, X, Y);
-    if (FDateTimeMode != cdtmTime) {
-        if (!Focused() && CanFocus())
-            SetFocus();
-    } else if (FTimeEdit && !FTimeEdit->Focused() && FTimeEdit->CanFocus())
-        FTimeEdit->SetFocus();
+    FKeysToTimeEdit = FDateTimeMode == cdtmTime;
+    // A popup window never takes the focus: its owner passes the keys on.
+    if (!IsPopupWindow()) {
+        if (FDateTimeMode != cdtmTime) {
+            if (!Focused() && CanFocus())
+                SetFocus();
+        } else if (FTimeEdit && !FTimeEdit->Focused() && FTimeEdit->CanFocus())
+            FTimeEdit->SetFocus();
+    }
     const TPoint P(X, Y);
     if (FBtnNRect.Contains(P)) {
         FState = cldStBtnN;
@@ -883,7 +895,8 @@ void TZpCalendarPanel::TimeEditKeyUp(TObject *, WORD &Key, TShiftState)
 
 void TZpCalendarPanel::TimeEditMouseDown(TObject *, TMouseButton, TShiftState, int, int)
 {
-    if (FTimeEdit && FTimeEdit->CanFocus())
+    FKeysToTimeEdit = true;
+    if (FTimeEdit && FTimeEdit->CanFocus() && !IsPopupWindow())
         FTimeEdit->SetFocus();
 }
 

@@ -135,6 +135,11 @@ public:
     // The shown month and the selection := (Y, M), the day clipped; fires the change.
     void DoSelectDate(int Y, int M, int D);
 
+    // Where the keys go that the owner passes on while the panel is a popup window, which never
+    // takes the focus itself: the time edit in the time mode or after a click into it, else the
+    // panel.
+    TWinControl *KeyTarget();
+
     // Reads the time edit (see the source); true when nothing had to be discarded.
     bool ReadTimeEdit(bool Temp);
     void UpdateTimeEdit();
@@ -246,4 +251,5 @@ private:
     int FSelSizeY = cSelSizeY;
     TTimeEdit *FTimeEdit = nullptr;
     HWND FPrevActiveWindow = 0;
+    bool FKeysToTimeEdit = false;
 };

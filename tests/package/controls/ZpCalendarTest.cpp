@@ -454,9 +454,29 @@ TEST_F(CalendarTest, TheTitleWordsUnderlineAndTheButtonsHaveHints)
     EXPECT_FALSE(HintAt(Centre(P->BtnLRect()), Text));
 }
 
+// The panel as a child window of the form (a popup window never takes the focus).
+class TInlinePanel : public TZpCalendarPanel
+{
+public:
+    using TZpCalendarPanel::TZpCalendarPanel;
+
+protected:
+    void CreateParams(TCreateParams &Params) override
+    {
+        TZpCalendarPanel::CreateParams(Params);
+        Params.Style &= ~WS_POPUP;
+    }
+};
+
 TEST_F(CalendarTest, MovingTheFocusBetweenPanelAndTimeEditIsSilent)
 {
-    TZpCalendarPanel *P = NewPanel(cdtmDateTime);
+    auto *P = new TInlinePanel(Form.get());
+    P->SetParent(Form.get());
+    P->SetBounds(10, 10, 176, 176);
+    P->SetDateTimeMode(cdtmDateTime);
+    P->SetVisible(true);
+    P->RecreateWnd();
+    ASSERT_FALSE(P->IsPopupWindow());
     auto *Other = new TZpEdit(Form.get());
     Other->SetParent(Form.get());
     Other->SetBounds(200, 10, 100, 21);
