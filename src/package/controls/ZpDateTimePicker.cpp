@@ -488,11 +488,11 @@ TDateTime TZpCustomDateTimePicker::TextEnterAsDateTime()
 
 bool TZpCustomDateTimePicker::IsValid(bool)
 {
-    bool R;
-    if (Focused())
-        R = EditText().isEmpty() || ParseEditText();
-    else
-        R = IsEmpty() || ParseEditText();
+    // The check reads the text without storing it: validating never changes the value.
+    Variant V;
+    const QString S = EditText();
+    const bool Parsed = iDispTextToVariant(S, V);
+    const bool R = Focused() ? S.isEmpty() || Parsed : !IsValue(V) || Parsed;
     return TCustomZpCombo::IsValid(R);
 }
 
@@ -529,13 +529,33 @@ void TZpCustomDateTimePicker::DoDateTimeChanged()
         OnDateTimeChanged(this);
 }
 
+void TZpCustomDateTimePicker::Change()
+{
+    if (FFiringChange)
+        TCustomZpCombo::Change();
+    else
+        DoTextOnChanged();
+}
+
+void TZpCustomDateTimePicker::FireChanges()
+{
+    FFiringChange = true;
+    try {
+        DoChange();
+    } catch (...) {
+        FFiringChange = false;
+        throw;
+    }
+    FFiringChange = false;
+    DoDateTimeChanged();
+}
+
 void TZpCustomDateTimePicker::Commit()
 {
     if (ZpVarSameValue(FAktDateTime, FLastDateTime))
         return;
     FLastDateTime = FAktDateTime;
-    DoChange();
-    DoDateTimeChanged();
+    FireChanges();
 }
 
 void TZpCustomDateTimePicker::KeyDown(WORD &Key, TShiftState Shift)
@@ -653,10 +673,8 @@ void TZpCustomDateTimePicker::CalConfirm(TObject *)
             FAktDateTime = New;
         UpdateText();
         FLastDateTime = FAktDateTime;
-        if (Allowed) {
-            DoChange();
-            DoDateTimeChanged();
-        }
+        if (Allowed)
+            FireChanges();
     }
     UpdateText();
 }

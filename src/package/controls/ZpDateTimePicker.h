@@ -125,6 +125,8 @@ public:
     TNotifyEvent OnDateTimeChanged;
 
 protected:
+    // Typing changes the text only: OnChange fires at the commit points alone.
+    void Change() override;
     void KeyDown(WORD &Key, TShiftState Shift) override;
     void WMSetFocus(TMessage &Message) override;
     void WMKillFocus(TMessage &Message) override;
@@ -138,6 +140,8 @@ private:
     void SetEditBoxText(const QString &S);
     void SetPart(int Part, int Value);
     void Commit();
+    // OnChange, then OnDateTimeChanged.
+    void FireChanges();
     void DoDateTimeChanged();
     void CalConfirm(TObject *Sender);
     void CalCancel(TObject *Sender);
@@ -150,6 +154,7 @@ private:
     TDateTimeTimeMode FTimeLength = dttlmHideSeconds;
     Variant FAktDateTime;
     Variant FLastDateTime;
+    bool FFiringChange = false;
 };
 
 class TZpDateTimePicker : public TZpCustomDateTimePicker
