@@ -158,7 +158,8 @@ TRect TCustomZpColorEdit::GetEditRect()
     if (FShowColorValue || !FColorSelectOnly) {
         const int W = R.Height() * 3 / 2;
         FColorPanel->SetBounds(R.Left + GetDPIpix(2), R.Top + GetDPIpix(2), W, R.Height() - GetDPIpix(4));
-        R.Left = W + GetDPIpix(4);
+        // The text keeps the box's own inner margin from the swatch.
+        R.Left = W + GetDPIpix(4) + GetDPIpix(3);
     } else {
         FColorPanel->SetBounds(R.Left + GetDPIpix(2), R.Top + GetDPIpix(2), R.Width() - GetDPIpix(4),
             R.Height() - GetDPIpix(4));

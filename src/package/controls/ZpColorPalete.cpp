@@ -131,15 +131,39 @@ void TZpColorPickSurface::WndProc(TMessage &Message)
     }
 }
 
+bool TZpColorPickSurface::KeepClientSize()
+{
+    if (!FBmp || FSizing)
+        return false;
+    const int W = FBmp->Width() + cMarginL + cMarginR;
+    const int H = FBmp->Height() + cMarginT + cMarginB;
+    if (ClientWidth() == W && ClientHeight() == H)
+        return false;
+    FSizing = true;
+    try {
+        SetClientSize(W, H);
+    } catch (...) {
+        FSizing = false;
+        throw;
+    }
+    FSizing = false;
+    return true;
+}
+
+void TZpColorPickSurface::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    TZpLabeledEditControlWithCanvas::SetBounds(ALeft, ATop, AWidth, AHeight);
+    KeepClientSize();
+}
+
 void TZpColorPickSurface::Paint()
 {
     if (!FBmp)
         return;
     const int W = FBmp->Width() + cMarginL + cMarginR;
     const int H = FBmp->Height() + cMarginT + cMarginB;
-    // The size is fixed: whatever the bounds say, the next paint brings it back.
-    if (ClientWidth() != W || ClientHeight() != H)
-        SetClientSize(W, H);
+    // The size is fixed: whatever happened to the bounds, the paint brings it back.
+    KeepClientSize();
     TBitmap Buf;
     Buf.SetSize(W, H);
     TCanvas *C = Buf.Canvas();

@@ -40,6 +40,9 @@ public:
     // The colour of a picture pixel, as $00BBGGRR.
     TColor PictureColor(int X, int Y) const;
 
+    // The client area keeps the picture's size plus the margins, whatever the bounds ask for.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
 protected:
     TZpColorPickSurface(TComponent *AOwner, int PictureHeight);
     // The picture pixel nearest to a colour (column, row).
@@ -50,6 +53,8 @@ protected:
     // that OnCanChange allows moves the marker and, with CallEvents, fires OnChange; the control
     // is repainted at once either way.
     void iSetColorAt(int X, int Y, bool CallEvents);
+    // Sets the client size to the picture's plus the margins; true when it had to.
+    bool KeepClientSize();
     void Paint() override;
     void WndProc(TMessage &Message) override;
 
@@ -58,6 +63,9 @@ protected:
     int FLY = -1;
     bool FMouseDown = false;
     TColor FFocusedColor = 0;
+
+private:
+    bool FSizing = false;
 };
 
 class TZpColorPalete : public TZpColorPickSurface

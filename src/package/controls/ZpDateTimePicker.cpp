@@ -620,6 +620,9 @@ void TZpCustomDateTimePicker::WndProc(TMessage &Message)
 
 void TZpCustomDateTimePicker::InternalShowDropDownPanel(TWinControl *Panel, bool &)
 {
+    // The calendar's size at the picker's DPI.
+    FDropDownWidth = GetDPIpix(176);
+    FDropDownHeight = GetDPIpix(176);
     ParseEditText();
     auto *Cal = dynamic_cast<TZpCalendarPanel *>(Panel);
     if (!Cal)

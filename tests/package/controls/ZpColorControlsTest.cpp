@@ -317,7 +317,7 @@ TEST_F(ColorControlsTest, HidingTheTextMakesTheSwatchFillTheEdit)
     const TRect Shown = E->GetEditRect();
     EXPECT_EQ(E->ColorPanel()->Left(), 2 + 2);
     EXPECT_EQ(E->ColorPanel()->Width(), Shown.Height() * 3 / 2);
-    EXPECT_EQ(Shown.Left, E->ColorPanel()->Width() + 4);
+    EXPECT_EQ(Shown.Left, E->ColorPanel()->Width() + 4 + 3);
     E->SetShowColorValue(false);
     EXPECT_TRUE(E->SelectOnly());
     EXPECT_EQ(E->Mode(), bemSelectOnly);
