@@ -5,6 +5,7 @@
 // that offers every editing keystroke, cut, paste, clear and undo to OnCanChange, and the shared
 // context menu (ZpZephroPopupEdit.h). TCustomZpEditWithButtons hosts embedded buttons.
 #include "package/foundation/ZpRegExpr.h"
+#include "package/visual/ZpContainerSeams.h"
 #include "package/visual/ZpLabeledEditControl.h"
 #include "platform/Sets.h"
 
@@ -202,7 +203,7 @@ public:
     explicit TCustomZpEditWithButtons(TComponent *AOwner);
 };
 
-class TZpEdit : public TCustomZpEdit
+class TZpEdit : public TCustomZpEdit, public IZpEdit
 {
     ZP_CLASSNAME(TZpEdit)
 public:

@@ -3,6 +3,7 @@
 #include "package/controls/ZpCalendar.h"
 #include "package/controls/ZpDateTimePicker.h"
 #include "platform/DateUtils.h"
+#include "package/visual/ZpPanel.h"
 #include "platform/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +284,26 @@ TEST_F(DateTimePickerTest, ATimePickerTypesIntoTheCalendarsTimeEdit)
     EXPECT_FALSE(P->DroppedDown());
     EXPECT_EQ(P->EditText(), "17:45:00");
     EXPECT_EQ(Events, (std::vector<QString>{"change", "datetime"}));
+}
+
+TEST_F(DateTimePickerTest, ContainersLeaveTheCalendarsTimeEditToThePicker)
+{
+    auto *Box = new TZpPanel(Form.get());
+    Box->SetParent(Form.get());
+    Box->SetBounds(0, 40, 390, 100);
+    auto *P = new TZpDateTimePicker(Form.get());
+    P->SetParent(Box);
+    P->SetBounds(10, 10, 250, 21);
+    P->SetDateTime(At(2026, 5, 1, 8, 0));
+    P->SetValueToEnter();
+    EXPECT_TRUE(Box->AreAllValuesEqualEnter(true, nullptr));
+    P->SetFocus();
+    P->DoButton1Click();
+    auto *Cal = dynamic_cast<TZpCalendarPanel *>(P->DropDownPanel());
+    ASSERT_NE(Cal, nullptr);
+    ASSERT_NE(Cal->TimeEdit(), nullptr);
+    ASSERT_TRUE(Cal->TimeEdit()->Modified()) << "the time edit has no entry text";
+    EXPECT_TRUE(Box->AreAllValuesEqualEnter(true, nullptr));
 }
 
 } // namespace
