@@ -1,6 +1,6 @@
 #pragma once
 // The icons the input-control galleries show, drawn in code at the image list's size into their
-// cells: 20 disk, 21 printer, 22 folder, 95/96 cross and check, 132 dialog, 353 clear, the eyes,
+// cells: 20 disk, 21 printer, 22 folder, 95/96 cross and check, 100/101 previous and next, 336 today, 132 dialog, 353 clear, the eyes,
 // 557/558 up and down, 359 the drop arrow, 638 a person with a link.
 #include "package/visual/ZpStyleBasic.h"
 
@@ -102,6 +102,16 @@ inline QImage GalleryIcons(int Size)
     Pen(Green, 1.6);
     P.drawLine(QPointF(10.5, 10.5), QPointF(14.5, 6.5));
     P.drawPolyline(QPolygonF({QPointF(11.5, 6.5), QPointF(14.5, 6.5), QPointF(14.5, 9.5)}));
+    // 100 previous, 101 next: white chevrons on a dark title; 336 today: an orange ring.
+    Cell(100);
+    Pen(Qt::white, 2);
+    P.drawPolyline(QPolygonF({QPointF(10, 3.5), QPointF(5.5, 8), QPointF(10, 12.5)}));
+    Cell(101);
+    Pen(Qt::white, 2);
+    P.drawPolyline(QPolygonF({QPointF(6, 3.5), QPointF(10.5, 8), QPointF(6, 12.5)}));
+    Cell(336);
+    Pen(QColor(0xF0, 0x80, 0x10), 1.6);
+    P.drawEllipse(QPointF(8, 8), 6.6, 6.6);
     return Img;
 }
 

@@ -1,3 +1,4 @@
+#include "GalleryIcons.h"
 #include "ControlsTestSupport.h"
 
 #include "package/controls/ZpCalendar.h"
@@ -19,54 +20,6 @@
 using namespace ControlsTest;
 
 namespace {
-
-// The core icons the calendar, the pickers and the colour edits show.
-QImage GalleryIcons(int Size)
-{
-    const int Columns = 32, Count = 640;
-    QImage Img(Size * Columns, Size * (Count / Columns), QImage::Format_ARGB32_Premultiplied);
-    Img.fill(Qt::transparent);
-    QPainter P(&Img);
-    P.setRenderHint(QPainter::Antialiasing);
-    auto Cell = [&](int Index) {
-        P.resetTransform();
-        P.translate(Index % Columns * Size, Index / Columns * Size);
-        P.scale(Size / 16.0, Size / 16.0);
-        P.setBrush(Qt::NoBrush);
-    };
-    auto Pen = [&](QColor C, double W) { P.setPen(QPen(C, W, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)); };
-    const QColor Green(0x2E, 0x9D, 0x48), Red(0xD2, 0x3C, 0x3C), Dark(0x45, 0x4B, 0x54), White(Qt::white);
-    // 100 previous, 101 next: white chevrons on the title.
-    Cell(100);
-    Pen(White, 2);
-    P.drawPolyline(QPolygonF({QPointF(10, 3.5), QPointF(5.5, 8), QPointF(10, 12.5)}));
-    Cell(101);
-    Pen(White, 2);
-    P.drawPolyline(QPolygonF({QPointF(6, 3.5), QPointF(10.5, 8), QPointF(6, 12.5)}));
-    // 336 today: an orange ring.
-    Cell(336);
-    Pen(QColor(0xF0, 0x80, 0x10), 1.6);
-    P.drawEllipse(QPointF(8, 8), 6.6, 6.6);
-    // 96 OK, 95 cancel.
-    Cell(96);
-    Pen(Green, 2.2);
-    P.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4.5)}));
-    Cell(95);
-    Pen(Red, 2.2);
-    P.drawLine(QPointF(4, 4), QPointF(12, 12));
-    P.drawLine(QPointF(12, 4), QPointF(4, 12));
-    // 132 the dialog button, 359 the drop arrow.
-    Cell(132);
-    P.setPen(Qt::NoPen);
-    P.setBrush(Dark);
-    for (double X : {4.0, 8.0, 12.0})
-        P.drawEllipse(QPointF(X, 10), 1.3, 1.3);
-    Cell(cZpDropDownArrowImage);
-    P.setPen(Qt::NoPen);
-    P.setBrush(Dark);
-    P.drawPolygon(QPolygonF({QPointF(4.5, 6.5), QPointF(11.5, 6.5), QPointF(8, 10.5)}));
-    return Img;
-}
 
 struct TSnap
 {
