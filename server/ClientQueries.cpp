@@ -37,6 +37,17 @@ const TClientQuery cQueries[] = {
      "UPDATE user_settings SET text = COALESCE(:HODNOTA, ''), hash = :HASH WHERE " ZS_SETTINGS_RECORD},
     // The user's older settings blob: one row, "iniblob" null when there is none.
     {"Zephro_User_INI", 80, "SELECT (SELECT iniblob FROM user_ini_blobs WHERE user_id = :XXXUID) AS iniblob"},
+    // The server's text for the program's about page: one row, one text.
+    {"Zephro_O_Programu", 64, "SELECT text FROM program_about WHERE id = 1"},
+    // The user's consent to automatic (Kerberos) logon, given (AUTO 1) or withdrawn (AUTO 0; any
+    // other value is refused), with the time it was last changed; read back as one row (never
+    // given: 0 and no time).
+    {"Zephro_AutomatickePrihlaseni", 32,
+     "INSERT INTO user_auto_logon (user_id, auto, changed) VALUES (:XXXUID, CASE :AUTO WHEN 0 THEN 0 WHEN 1 THEN 1 END, "
+     "datetime('now', 'localtime')) ON CONFLICT (user_id) DO UPDATE SET auto = excluded.auto, changed = excluded.changed"},
+    {"Zephro_AutomatickePrihlaseni", 80,
+     "SELECT COALESCE(a.auto, 0) AS kerberos_auto, a.changed AS kerberos_auto_date FROM users u "
+     "LEFT JOIN user_auto_logon a ON a.user_id = u.id WHERE u.id = :XXXUID"},
 };
 
 #undef ZS_SETTINGS_RECORD
@@ -57,6 +68,17 @@ CREATE TABLE IF NOT EXISTS user_ini_blobs (
     user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
     iniblob BLOB
 );
+CREATE TABLE IF NOT EXISTS user_auto_logon (
+    user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+    auto INTEGER NOT NULL,
+    changed DATETIME NOT NULL
+);
+CREATE TABLE IF NOT EXISTS program_about (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    text TEXT NOT NULL
+);
+INSERT OR IGNORE INTO program_about (id, text) VALUES (1,
+    'Aplikační server zephro-server: vývojová a předváděcí instance. / Development and demo instance.');
 )sql";
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// The program's own named queries (settings store, user data) with the tables they use: put into
+// The program's own named queries (settings store, user data, the about text, the consent to
+// automatic logon) with the tables they use: put into
 // every database by init, and granted to each user that "user add" creates and to the demo user.
 #include <QString>
 

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 // ---------------------------------------------------------------------------------------------
 
@@ -291,6 +292,19 @@ void TCustomForm::SetModalResult(TModalResult Value)
         static_cast<QEventLoop *>(FModalLoop)->exit();
 }
 
+namespace {
+TModalLoopHook &ModalLoopHook()
+{
+    static TModalLoopHook Hook;
+    return Hook;
+}
+} // namespace
+
+TModalLoopHook SetModalLoopHook(TModalLoopHook Hook)
+{
+    return std::exchange(ModalLoopHook(), std::move(Hook));
+}
+
 int TCustomForm::ShowModal()
 {
     if (Visible() || !Enabled() || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
@@ -310,6 +324,8 @@ int TCustomForm::ShowModal()
     };
     try {
         Show();
+        if (const TModalLoopHook Hook = ModalLoopHook())
+            Hook(this);
         for (;;) {
             if (FModalResult == mrNone && !Application->Terminated())
                 Loop.exec();

@@ -222,6 +222,12 @@ private:
     bool FTaskbarButtonMade = false;
 };
 
+// Runs at the start of every form's modal loop, once the form is shown; a test fills and answers
+// the form there (setting its ModalResult ends the loop before it waits). None: nothing runs.
+// Returns the hook that was installed before.
+using TModalLoopHook = std::function<void(TCustomForm *Form)>;
+TModalLoopHook SetModalLoopHook(TModalLoopHook Hook);
+
 class TForm : public TCustomForm
 {
     ZP_CLASSNAME(TForm)

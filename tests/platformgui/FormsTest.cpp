@@ -64,6 +64,27 @@ TEST_F(FormsTest, ShowModalReturnsTheModalResult)
     }
 }
 
+// The modal-loop hook sees each modal form shown and modal before the loop waits; a result set
+// there ends the loop at once, and the hook that was installed before comes back.
+TEST_F(FormsTest, TheModalLoopHookFillsAndAnswersTheForm)
+{
+    TForm Outer(nullptr), Inner(nullptr);
+    std::vector<TCustomForm *> Seen;
+    const TModalLoopHook Before = SetModalLoopHook([&](TCustomForm *Form) {
+        Seen.push_back(Form);
+        EXPECT_TRUE(Form->Visible());
+        EXPECT_TRUE(Form->FormState().Contains(fsModal));
+        if (Form == &Outer)
+            EXPECT_EQ(Inner.ShowModal(), mrNo);
+        Form->SetModalResult(Form == &Outer ? mrYes : mrNo);
+    });
+    EXPECT_FALSE(Before);
+    EXPECT_EQ(Outer.ShowModal(), mrYes);
+    EXPECT_EQ(Seen, (std::vector<TCustomForm *>{&Outer, &Inner}));
+    EXPECT_TRUE(SetModalLoopHook(nullptr));
+    EXPECT_FALSE(SetModalLoopHook(nullptr));
+}
+
 TEST_F(FormsTest, AModalFormStaysWhileCloseQueryRefusesOrOnCloseSaysNone)
 {
     TForm F(nullptr);

@@ -1,5 +1,6 @@
 // Named queries of a session over a real SQLite database seeded with the demo data.
 #include "server/Database.h"
+#include "server/ClientQueries.h"
 #include "server/DemoData.h"
 #include "server/NamedQueries.h"
 
@@ -408,4 +409,58 @@ TEST_F(TQueriesFixture, ConcurrentSessionsLoseNothing)
         t.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(DISTINCT text) FROM notes")), cThreads * cCommands);
+}
+
+// The program's about text and the consent to automatic logon: each user reads and changes only
+// their own consent, with the time of the last change; a value other than 0 or 1 is refused.
+TEST_F(TQueriesFixture, AboutTextAndAutomaticLogonConsent)
+{
+    auto about = Request(QStringLiteral("Zephro_O_Programu"), 64, kResultSet, {{"XXXUID", Variant(0)}});
+    auto text = Open(about.get());
+    ASSERT_TRUE(text) << Error(about.get()).toStdString();
+    ASSERT_EQ(text->RecordCount(), 1);
+    EXPECT_FALSE(text->FieldByName(QStringLiteral("text"))->AsString().isEmpty());
+
+    GrantClientQueries(*Admin, OtherId);
+    auto other = NewSession(OtherId);
+    auto consent = [](TNamedQuerySession &S, int &Auto, TDateTime &Changed) {
+        auto p = Request(QStringLiteral("Zephro_AutomatickePrihlaseni"), 80, kResultSet, {{"XXXUID", Variant(0)}});
+        std::unique_ptr<TZpDataSet> ds(S.Open(p.get()));
+        ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+        ASSERT_EQ(ds->RecordCount(), 1);
+        Auto = ds->FieldByName(QStringLiteral("kerberos_auto"))->AsInteger();
+        Changed = ds->FieldByName(QStringLiteral("kerberos_auto_date"))->IsNull()
+                      ? 0
+                      : ds->FieldByName(QStringLiteral("kerberos_auto_date"))->AsDateTime();
+    };
+    auto give = [](TNamedQuerySession &S, const Variant &Value) {
+        auto p = Request(QStringLiteral("Zephro_AutomatickePrihlaseni"), 32, kCommand,
+                         {{"AUTO", Value}, {"XXXUID", Variant(0)}});
+        S.Execute(p.get());
+        return Result(p.get());
+    };
+    int a = -1;
+    TDateTime at = -1;
+    consent(*Session, a, at);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(at, 0);
+
+    const TDateTime before = Now() - 2.0 / 86400;
+    ASSERT_EQ(give(*Session, Variant(1)), 0);
+    consent(*Session, a, at);
+    EXPECT_EQ(a, 1);
+    EXPECT_GE(at, before);
+    EXPECT_LE(at, Now() + 2.0 / 86400);
+    consent(*other, a, at);
+    EXPECT_EQ(a, 0) << "another user's consent";
+
+    ASSERT_EQ(give(*Session, Variant(0)), 0);
+    consent(*Session, a, at);
+    EXPECT_EQ(a, 0);
+    EXPECT_GE(at, before);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM user_auto_logon")), 1);
+
+    EXPECT_NE(give(*Session, Variant(5)), 0);
+    consent(*Session, a, at);
+    EXPECT_EQ(a, 0);
 }

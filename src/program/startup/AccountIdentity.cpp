@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <krb5.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,4 +51,16 @@ bool IsWindowsAdmin()
         if (Groups.contains(QLatin1String(Admin)))
             return true;
     return false;
+}
+
+QString GetUser()
+{
+    QString Domain, User;
+    return GetProcessUser(std::uint32_t(getpid()), Domain, User) ? User : QString();
+}
+
+QString GetDomain()
+{
+    QString Domain, User;
+    return GetProcessUser(std::uint32_t(getpid()), Domain, User) ? Domain : QString();
 }

@@ -12,3 +12,9 @@ bool GetProcessUser(std::uint32_t dwPID, QString &Domain, QString &User);
 // True for the superuser and for members of the groups that may administer the computer
 // ("sudo", "wheel" or "admin"), whether or not the program runs with raised rights.
 bool IsWindowsAdmin();
+
+// The account that runs this process: its user name and its domain (the computer's default
+// Kerberos realm); empty when it cannot be read. They stand in for the diagnostics unit's
+// answers until that unit comes.
+QString GetUser();
+QString GetDomain();

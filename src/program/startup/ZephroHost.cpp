@@ -1,5 +1,8 @@
 #include "program/startup/ZephroHost.h"
 
+bool spousteniAplikace = true;
+bool tamsodbError = false;
+
 namespace {
 
 // Set and read on the user-interface thread only.

@@ -1,12 +1,16 @@
 #pragma once
 // The main window as the shell's start-up and session code sees it: the window that its
 // requests (busy cursor, ticks, translation, deferred host commands) go to, whether it exists and
-// is not being destroyed, and its debug and error logs. The main window (main window and module
-// host) implements it and installs itself for its lifetime; until one is installed, requests are
-// not sent and log lines go nowhere. Later parts of the shell add the operations they call.
+// is not being destroyed, its debug and error logs, and the operations that the main block, the
+// login and the reconnect call on it. The main window (main window and module host) implements
+// it and installs itself for its lifetime; until one is installed, requests are not sent and log
+// lines go nowhere. The program ships a stand-in (the login splash) until the main window comes.
 #include "platform/Messages.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <cstdint>
 
 // The main window's messages that the shell's request routines send (first argument WParam,
 // second LParam; a text argument is a zero-terminated UTF-16 pointer valid during the send).
@@ -45,7 +49,50 @@ public:
     virtual QString GetZephroVer() = 0;
     // Appends a line of the server's log to the log file when logging to a file is on.
     virtual void SaveLogToFile(const QString &Text) = 0;
+
+    // The start-up, in the order the main block calls them.
+    // First initialisation right after the window exists (StartZephroError := False, its
+    // settings stores, lists and panels).
+    virtual void GOCreate() = 0;
+    // The window as the small login splash: task-bar overlay image 10, caption "Zephro - Login",
+    // client area 550 x 200 at 96 DPI, disabled, its panels hidden, no style, shown.
+    virtual void ShowLoginSplash() = 0;
+    // The trial-connection pool's summary, for the debug window.
+    virtual void SetTamsoServerInfo(const QString &Info) = 0;
+    // After a verified login: user settings, language, menu and rights; sends 1025 and 1027; sets
+    // StartZephroError (after its own message) when one of them cannot be initialised.
+    virtual void GOShow() = 0;
+    // The splash becomes the working window: default style, panels, resizable border, the debug
+    // parts with "/n:e"; enabled and shown.
+    virtual void ShowMainWindow() = 0;
+    // The saved size and place.
+    virtual void SetSizeAndPosition() = 0;
+    // Records on the server that the user agreed to automatic logon.
+    virtual void SetAutomaticLogon() = 0;
+    // Menu and password checks; then the start modules, links and tips.
+    virtual void Start() = 0;
+    virtual void Start2() = 0;
+    // The message loop, until the window closes.
+    virtual void RunMessageLoop() = 0;
+    // The window goes (shutdown); the object stays with whoever made it.
+    virtual void FreeMainWindow() = 0;
+
+    // The session.
+    // Asks the server for the hash of the password now on the main wire (coded message 1030).
+    virtual void GetHash(const QByteArray &Password) = 0;
+    // The window takes the icon of the database instance (its TNS name).
+    virtual void cmdAppSetIcon(const QString &TNSName) = 0;
+    // The module colour of the window's style (the login header's instance colour).
+    virtual void SetModuleColor(std::int32_t Color) = 0;
+    // Restarts the inactivity-lock count-down (after a reconnect).
+    virtual void InitEventCountDown() = 0;
 };
+
+// Globals of the main window's unit, kept beside its seam until it comes.
+// True while the program starts; the main block clears it between Start and Start2.
+extern bool spousteniAplikace;
+// A database error is being handled; a verified reconnect clears it.
+extern bool tamsodbError;
 
 // Installs the main window (nullptr: none). The caller keeps ownership.
 void SetZephroHost(IZephroHost *Host);

@@ -1,0 +1,288 @@
+#include "program/startup/ZephroMain.h"
+
+#include "program/startup/AccountIdentity.h"
+#include "program/startup/DmZephro.h"
+#include "program/startup/Network.h"
+#include "program/startup/SelectedDatabase.h"
+#include "program/startup/ShellMessages.h"
+#include "program/startup/ZephroDeployment.h"
+#include "program/startup/ZephroEnvironment.h"
+#include "program/startup/ZephroHost.h"
+#include "program/startup/ZpFormWaitForTermination.h"
+#include "program/startup/uDef.h"
+#include "program/startup/uZephro.h"
+
+#include "package/controls/ZpButtonEdit.h"
+#include "package/controls/ZpCheckBox.h"
+#include "package/controls/ZpEdit.h"
+#include "package/controls/ZpLabel.h"
+#include "package/foundation/ZpTimer.h"
+#include "package/visual/ZpHint.h"
+#include "platform/Application.h"
+#include "platform/Forms.h"
+#include "platform/StringList.h"
+#include "platform/Threads.h"
+
+#include <memory>
+#include <utility>
+
+TLoginType LoginType = ltNormal;
+std::uint32_t GDIPToken = 0;
+bool isLoggedAndVerified = false;
+TStringList *ListDebugLog = nullptr;
+TStringList *ListTamsoLog = nullptr;
+TStringList *ListErrorLog = nullptr;
+
+namespace {
+
+// How far the start-up got: the shutdown runs the steps that fit.
+enum TReached { rNothing, rSplash, rLoginDialog };
+
+void ProcessMessages()
+{
+    Application->ProcessMessages();
+}
+
+// Processes messages and sleeps 100 ms while Condition holds.
+template <typename F>
+void WaitWhile(F Condition)
+{
+    while (Condition()) {
+        ProcessMessages();
+        Sleep(100);
+    }
+}
+
+// Shutdown steps 7 to 13: the wait for the probes' threads and the process's own clean-up.
+void ShutdownFromWait()
+{
+    std::unique_ptr<TZpFormWaitForTermination> Wait(new TZpFormWaitForTermination(nullptr));
+    Wait->AfterConstruction();
+    if (ThreadCount.load() > 0) {
+        Wait->Show();
+        Wait->TimerAnim->SetEnabled(true);
+        WaitWhile([] { return ThreadCount.load() > 0; });
+        Wait->TimerAnim->SetEnabled(false);
+        Wait->Hide();
+    }
+    Wait->BeforeDestruction();
+    Wait.reset();
+    DeleteTemps();
+    CleanupBeforeExit();
+}
+
+void FreeDialogLogin()
+{
+    if (TDialogLogin *D = std::exchange(DialogLogin, nullptr)) {
+        D->BeforeDestruction();
+        delete D;
+    }
+}
+
+// Shutdown steps 1 to 13, after the login dialog was made.
+void Shutdown(IZephroHost &Host)
+{
+    Host.FreeMainWindow();
+    FreeDialogLogin();
+    ZpFinal();
+    delete dmZephro;
+    dmZephro = nullptr;
+    delete ListDebugLog;
+    ListDebugLog = nullptr;
+    delete ListErrorLog;
+    ListErrorLog = nullptr;
+    delete ListTamsoLog;
+    ListTamsoLog = nullptr;
+    ShutdownFromWait();
+}
+
+// Step 17: automatic logon is offered on a computer of the institution's domain, unless it is
+// switched off or a user name was given. An unknown domain on either side never matches.
+bool AutomaticLogonOffered()
+{
+    const QString Domain = GetDomain();
+    const QString Institution = gSelectedDatabase.DeploymentInUse().Domain;
+    return !IsAutoRunDisabled() && !Domain.isEmpty() && Domain == Institution && !LoginUserB && !NOAUTOLOGIN;
+}
+
+// The login loop (step 19): true once the server has verified the user, false when the user or
+// the search ended the start-up.
+bool LoginLoop(IZephroHost &Host)
+{
+    TDialogLogin &D = *DialogLogin;
+    for (;;) {
+        Screen->SetCursor(crDefault);
+        if (LoginType != ltAuto) {
+            D.EditName->SetText(LoginUser);
+            D.EditPassword->SetText(LoginPassword);
+            if (!(LoginUserB && LoginPasswordB)) {
+                D.SetLoginPanelEnabled(true);
+                D.EditNameChange(nullptr);
+                D.Hide();
+                D.TimerTestNoveVerzePresWeb->SetEnabled(true);
+                const int Result = D.ShowModal();
+                if (Result == mrCancel || D.bPressExit)
+                    return false;
+                if (D.bPressOAuth2)
+                    LoginType = ltOAuth2;
+                D.Show();
+                D.SetLoginPanelEnabled(false);
+                D.LabelError->SetVisible(false);
+            }
+        }
+        if (LoginType == ltAuto) {
+            D.SetActivePage(D.PageSheetLogin);
+            D.EditName->SetText(GetUser());
+            D.EditPassword->SetText(QStringLiteral("********************"));
+            D.Show();
+            ProcessMessages();
+        }
+
+        Screen->SetCursor(crHourGlass);
+        dmZephro->RecreateClientWire();
+        D.RecreateClientWires();
+        D.Repaint();
+        ProcessMessages();
+
+        D.Start();
+        Host.SetTamsoServerInfo(gSelectedDatabase.WiresTamsoServerInfo());
+        D.Repaint();
+        ProcessMessages();
+        WaitWhile([] { return WaitAtMessage; });
+
+        if (!gSelectedDatabase.WiresDBConnection()) {
+            D.SetActivePage(D.PageSheetDBError);
+            D.Hide();
+            Screen->SetCursor(crDefault);
+            D.ShowModal();
+            if (D.ActivePage() == D.PageSheetDBError) {
+                AutoStart = true;
+            } else {
+                D.Show();
+                AutoStart = false;
+                continue;
+            }
+        }
+
+        D.Stop();
+        if (AutoStart) {
+            FreeDialogLogin();
+            return false;
+        }
+        D.Login(LoginType);
+        if (ClientIsLogged && dmZephro->Verified)
+            return true;
+
+        // A failed automatic or browser logon falls back to name and password; the password of
+        // the command line is forgotten, the name kept.
+        LoginType = ltNormal;
+        LoginPassword.fill(QChar(0));
+        LoginPassword.clear();
+        LoginPasswordB = false;
+        dmZephro->RecreateClientWire();
+        D.RecreateClientWires();
+    }
+}
+
+} // namespace
+
+int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &ProgramFolder)
+{
+    // The graphics session of the original platform has no counterpart; its token is kept.
+    GDIPToken = 123456;
+    GetParamsZephro(Args);
+    InitializeZephroVariables();
+    if (!ProgramFolder.isEmpty())
+        xDirMain = ProgramFolder;
+    DeleteOldZephroFiles();
+    CreateSysDirs();
+    InitializeOSParametersForApplication();
+    cREADONLY = TestReadOnly();
+
+    GuiApplication()->SetHintHidePause(60000);
+    GuiApplication()->SetHintPause(100);
+    GuiApplication()->SetMainFormOnTaskBar(true);
+    InitializeZpHint();
+    SetupFontAndPPI();
+
+    TReached Reached = rNothing;
+    try {
+        // The splash: the main window (made by the caller, the application's main form).
+        Host.GOCreate();
+        Host.ShowLoginSplash();
+        Reached = rSplash;
+        Screen->SetCursor(crHourGlass);
+
+        if (cREADONLY && !VERSING) {
+            Msg_RO2();
+            Screen->SetCursor(crDefault);
+            ShutdownFromWait();
+            return 0;
+        }
+
+        ListDebugLog = new TStringList();
+        ListTamsoLog = new TStringList();
+        ListErrorLog = new TStringList();
+        ZpErrorCode.clear();
+        DeleteTemps();
+
+        AutoStart = false;
+        DialogLogin = nullptr;
+        dmZephro = nullptr;
+        {
+            auto *D = new TDialogLogin(nullptr);
+            D->AfterConstruction();
+            DialogLogin = D;
+        }
+        Reached = rLoginDialog;
+        DialogLogin->SetActivePage(DialogLogin->PageSheetLogin);
+
+        DialogLogin->ZpCheckBoxAutomaticLogon->SetCheckedPlain(AutomaticLogonOffered());
+        LoginType = DialogLogin->ZpCheckBoxAutomaticLogon->Checked() ? ltAuto : ltNormal;
+        bKerberosOK = false;
+
+        new TdmZephro(nullptr);
+        dmZephro->ClientWire()->SetApplicationName(ZephroName2);
+        dmZephro->ClientWire()->SetApplicationVersion(ZephroVer);
+        DialogLogin->Show();
+        ProcessMessages();
+
+        if (!LoginLoop(Host)) {
+            Screen->SetCursor(crDefault);
+            Shutdown(Host);
+            return 0;
+        }
+
+        isLoggedAndVerified = true;
+        if (LoginType == ltAuto)
+            bKerberosOK = dmZephro->Verified;
+        Screen->SetCursor(crDefault);
+
+        Host.GOShow();
+        Host.ShowMainWindow();
+        Host.SetSizeAndPosition();
+        if (DialogLogin->ZpCheckBoxAutomaticLogon->Checked())
+            Host.SetAutomaticLogon();
+        FreeDialogLogin();
+        ZephroLoginProgress = false;
+        GuiApplication()->BringToFront();
+        Host.Start();
+        spousteniAplikace = false;
+        Host.Start2();
+
+        if (!StartZephroError)
+            Host.RunMessageLoop();
+        Shutdown(Host);
+        return 0;
+    } catch (...) {
+        Screen->SetCursor(crDefault);
+        try {
+            if (Reached == rLoginDialog)
+                Shutdown(Host);
+            else if (Reached == rSplash)
+                ShutdownFromWait();
+        } catch (...) {
+        }
+        throw;
+    }
+}

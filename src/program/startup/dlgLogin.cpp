@@ -1,0 +1,706 @@
+#include "program/startup/dlgLogin.h"
+
+#include "program/startup/DmZephro.h"
+#include "program/startup/MsgBoxes.h"
+#include "program/startup/SelectedDatabase.h"
+#include "program/startup/ShellMessages.h"
+#include "program/startup/ZephroDeployment.h"
+#include "program/startup/ZephroEnvironment.h"
+#include "program/startup/ZephroHost.h"
+#include "program/startup/ZephroProxy.h"
+#include "program/startup/uDef.h"
+#include "program/startup/uTamso.h"
+#include "program/startup/uZephro.h"
+
+#include "package/messaging/RudeIOClientWire.h"
+#include "platform/Application.h"
+#include "platform/CodePage.h"
+#include "platform/Threads.h"
+
+#include <QByteArray>
+
+TDialogLogin *DialogLogin = nullptr;
+bool AutoStart = false;
+bool WaitAtMessage = true;
+
+namespace {
+
+void ProcessMessages()
+{
+    Application->ProcessMessages();
+}
+
+// A text of the server shown in a label: its markup characters as text, its lines kept.
+QString ServerText(const QString &Text)
+{
+    QString T = Text.toHtmlEscaped();
+    T.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    T.replace(u'\n', QStringLiteral("<br>"));
+    return T;
+}
+
+const QString cErrorConnection1 = QStringLiteral("<font color=red size=+1><b>Chyba při připojování! [1] / Error in connection!");
+const QString cErrorConnection2 = QStringLiteral("<font color=red size=+1><b>Chyba při připojování! [2] / Error in connection!");
+const QString cErrorTimeOut = QStringLiteral("<font color=red size=+1><b>Vypršel časový limit! / Time Out!");
+const QString cErrorAuthentication =
+    QStringLiteral("<font color=red size=+1><b>Autentizace se nezdařila! [1] / Error in authetication!");
+
+// Empties the wire's password when the attempt ends, however it ends ("/server" keeps it).
+class TPasswordGuard
+{
+public:
+    explicit TPasswordGuard(TRudeIONativeClientWire *Wire) : FWire(Wire) {}
+    ~TPasswordGuard()
+    {
+        if (FWire && !SERVER)
+            FWire->SetPassword(QByteArray());
+    }
+    TPasswordGuard(const TPasswordGuard &) = delete;
+    TPasswordGuard &operator=(const TPasswordGuard &) = delete;
+
+private:
+    TRudeIONativeClientWire *FWire;
+};
+
+} // namespace
+
+TDialogLogin::TDialogLogin(TComponent *AOwner) : TZpForm(AOwner)
+{
+    Build();
+    FormCreate();
+}
+
+TDialogLogin::~TDialogLogin()
+{
+    FormDestroy();
+}
+
+QString TDialogLogin::KerberosTarget()
+{
+    const TZephroDeployment &D = gSelectedDatabase.DeploymentInUse();
+    return D.KerberosService + u'@' + D.Domain;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation and destruction
+
+void TDialogLogin::FormCreate()
+{
+    activeWindow = false;
+    FistActiveDraw = true;
+    bPressExit = bPressOAuth2 = move = false;
+    cntLogin = LoginTime = 0;
+    FCounter = 0;
+    LoginTimeout = false;
+    GetProxy(PROXYSTR);
+
+    LabelVer->SetText(ZephroVer);
+    SetActivePage(PageSheetStatus);
+    ProgressBar->SetPosition(0);
+    ProgressBar->SetMaxValue(30);
+
+    ZpImBtnLngCS->SetDown(LngZephroCode == u"cs");
+    ZpImBtnLngEn->SetDown(LngZephroCode == u"en");
+
+    FillDatabaseCombo();
+    const bool Production = gSelectedDatabase.SelectedDatabaseType == sdCDBX;
+    LabelTest->SetVisible(!Production);
+    LabelDBC->SetVisible(!Production);
+    TestActive();
+    DrawActive();
+}
+
+void TDialogLogin::FillDatabaseCombo()
+{
+    TSelectedDatabase &Db = gSelectedDatabase;
+    FFillingCombo = true;
+    ZpComboBoxDB->Clear();
+    FDatabaseTypes.clear();
+    auto Add = [this](const QString &Name, TSelectedDatabaseTypePort Type) {
+        ZpComboBoxDB->AddItem(Name, nullptr);
+        FDatabaseTypes.push_back(Type);
+        return int(FDatabaseTypes.size()) - 1;
+    };
+    Add(Db.GetInstanceName(sdCDBX, true), sdCDBX);
+    Add(Db.GetInstanceName(sdZUQDTestovaci, true), sdZUQDTestovaci);
+    int Selected = -1;
+    if (Db.IgnoreSelectedDatabaseServerAddress) {
+        for (std::size_t I = 0; I < FDatabaseTypes.size(); ++I)
+            if (FDatabaseTypes[I] == Db.PreselectedDatabaseType)
+                Selected = int(I);
+        if (Selected < 0)
+            Selected = Add(Db.GetInstanceName(Db.PreselectedDatabaseType, true), Db.PreselectedDatabaseType);
+    } else {
+        Selected = Add(Db.GetInstanceName(sdCustom, false), sdCustom);
+    }
+    ZpComboBoxDB->SetItemIndex(Selected);
+    FFillingCombo = false;
+}
+
+TSelectedDatabaseTypePort TDialogLogin::DatabaseTypeOfItem(int Index) const
+{
+    return Index >= 0 && std::size_t(Index) < FDatabaseTypes.size() ? FDatabaseTypes[std::size_t(Index)] : sdUnknown;
+}
+
+void TDialogLogin::FormDestroy()
+{
+    for (TTimer *T : {TimerMissTamso, TimerAppServer, TimerLoginOut, TimerActiveTimer, TimerTestNoveVerzePresWeb})
+        if (T)
+            T->SetEnabled(false);
+    Stop();
+    gSelectedDatabase.WiresDestroy();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+void TDialogLogin::SetActivePage(TZpCoolPageSheet *Page)
+{
+    Pages->SetActivePage(Page);
+}
+
+TZpCoolPageSheet *TDialogLogin::ActivePage() const
+{
+    return Pages->ActivePage();
+}
+
+void TDialogLogin::SetLoginPanelEnabled(bool Enabled)
+{
+    ZpFloatPanelLogin->SetEnabled(Enabled);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The server search
+
+void TDialogLogin::RecreateClientWires()
+{
+    gSelectedDatabase.WiresStopAllFake();
+    gSelectedDatabase.WiresCreate(
+        this, [this](TObject *S, std::int32_t Id, const QString &M) { ClientWireMsg0CodedMessage(S, Id, M); },
+        [this](TObject *S, const QString &E, std::int32_t &C) { DoError(S, E, C); });
+}
+
+void TDialogLogin::Start()
+{
+    gSelectedDatabase.WiresFindBest(
+        [this] {
+            ProgressBar->SetMaxValue(4);
+            ProgressBar->SetPosition(0);
+        },
+        [this] {
+            ProgressBar->SetMaxValue(120);
+            ProgressBar->SetPosition(0);
+        },
+        [this](int Max, int Position) { PingProgress(Max, Position); });
+    TimerMissTamso->SetEnabled(true);
+    ProgressBar->Repaint();
+    while (TimerMissTamso->Enabled()) {
+        ProcessMessages();
+        Sleep(100);
+    }
+}
+
+void TDialogLogin::Stop()
+{
+    if (TimerAppServer)
+        TimerAppServer->SetEnabled(false);
+    gSelectedDatabase.WiresStopBest();
+}
+
+void TDialogLogin::PingProgress(int MaxCount, int AktCount)
+{
+    ProgressBar->SetMaxValue(MaxCount);
+    ProgressBar->SetPosition(AktCount);
+}
+
+void TDialogLogin::TimerMissTamsoTimer()
+{
+    TSelectedDatabase &Db = gSelectedDatabase;
+    Db.TamsoInfoArr.MissCount += 1;
+    ProgressBar->SetPosition(Db.TamsoInfoArr.MissCount);
+    std::int64_t Best = -1;
+    if (Db.WiresMissTamso(Best)) {
+        TimerMissTamso->SetEnabled(false);
+        SelectedTamsoAddress = Db.GetSelectedDatabaseAddress(Best);
+        SelectedTamsoPort = Db.GetSelectedDatabasePortTamso(Best);
+        if (Db.GetSelectedDatabaseMustUseProxy(Best))
+            PROXY = true;
+        if (PARAMNOZEPHROUPDATE) {
+            Db.WiresStopAllReal();
+            WaitAtMessage = false;
+        } else {
+            Db.WiresStopAllRealWithoutOne(Best);
+            try {
+                if (TRudeIOClientLeanWire *W = Db.TamsoInfoArr.WiresArr[std::size_t(Best)])
+                    W->SendCodedMessage(1001, QByteArray());
+            } catch (...) {
+            }
+            TimerAppServer->SetEnabled(true);
+        }
+    } else if (Db.TamsoInfoArr.MissCount > 120) {
+        TimerMissTamso->SetEnabled(false);
+        Db.WiresStopAllReal();
+        AutoStart = true;
+        WaitAtMessage = false;
+        Msg_NenalezenAppServer();
+    }
+}
+
+void TDialogLogin::TimerAppServerTimer()
+{
+    if (FCounter >= 30)
+        return;
+    ++FCounter;
+    ProgressBar->SetPosition(FCounter);
+    if (FCounter == 30) {
+        Msg_NenalezenAppServer();
+        AutoStart = true;
+        WaitAtMessage = false;
+        TimerAppServer->SetEnabled(false);
+    }
+}
+
+void TDialogLogin::ClientWireMsg0CodedMessage(TObject *Sender, std::int32_t MsgID, const QString &Msg)
+{
+    TTamsoInfoRec &Pool = gSelectedDatabase.TamsoInfoArr;
+    auto *Wire = dynamic_cast<TComponent *>(Sender);
+    const std::size_t I = Wire ? std::size_t(Wire->Tag()) : std::size_t(-1);
+    switch (MsgID) {
+    case 1001:
+        gSelectedDatabase.WiresStopBest();
+        if (VerComp(Msg, ZephroVer) == 1)
+            Aktualizovat();
+        WaitAtMessage = false;
+        break;
+    case 1002:
+        if (I < Pool.PocetUzivatelu.size())
+            Pool.PocetUzivatelu[I] = StrToIntDef(Msg, 9999);
+        break;
+    case 1012:
+        if (I < Pool.DBIsOk.size())
+            Pool.DBIsOk[I] = Msg == u"1";
+        LabelDBC->SetText(QStringLiteral("DBC: ") + ServerText(Msg));
+        LabelDBC->Repaint();
+        break;
+    default: break;
+    }
+}
+
+void TDialogLogin::DoError(TObject *, const QString &ErrorMsg, std::int32_t &ErrorCode)
+{
+    MsgError(ErrorMsg + u' ' + QString::number(ErrorCode));
+}
+
+bool TDialogLogin::Aktualizovat()
+{
+    // The self-update comes with its own issue; until then the offer ends the start-up as a
+    // declined one does.
+    AutoStart = true;
+    TimerAppServer->SetEnabled(false);
+    WaitAtMessage = false;
+    SetModalResult(mrClose);
+    TimerMissTamso->SetEnabled(false);
+    bPressExit = true;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The login
+
+void TDialogLogin::ShowLoginError(const QString &Text)
+{
+    LabelError->SetText(Text);
+    LabelError->SetVisible(true);
+}
+
+void TDialogLogin::SetLoginEditable(bool Editable)
+{
+    EditName->SetReadOnly(!Editable);
+    EditPassword->SetReadOnly(!Editable);
+    ZpComboBoxDB->SetReadOnly(!Editable);
+}
+
+void TDialogLogin::Login(TLoginType LoginType)
+{
+    LabelError->SetVisible(false);
+    LabelError->SetText(QString());
+    ZpImBtnOK->SetEnabled(false);
+    ZpImBtnCancel->SetEnabled(false);
+    SetLoginEditable(false);
+    const TCursor SavedCursor = Screen->Cursor();
+
+    TRudeIONativeClientWire *W = dmZephro->ClientWire();
+    bool Succeeded = false;
+    bool Failed = false;
+    {
+        TPasswordGuard Guard(W);
+        try {
+            try {
+                W->SetActive(false);
+            } catch (...) {
+            }
+            ClientIsLogged = false;
+            const QString Name = EditName->Text();
+            const QString Password = EditPassword->Text();
+            bool Go = true;
+            switch (LoginType) {
+            case ltAuto:
+                W->SetLoginMode(lmKerberos);
+                W->SetKerberosTargetServiceName(KerberosTarget());
+                LoginTimeOutSec = 30;
+                break;
+            case ltNormal:
+                W->SetLoginMode(lmCredentials);
+                LoginTimeOutSec = 120;
+                break;
+            case ltOAuth2:
+                // The browser sign-in comes with its own issue: no access token is ever held yet.
+                SetActivePage(PageSheetLogin);
+                ShowLoginError(cErrorConnection1);
+                MessageBeep(0);
+                Go = false;
+                break;
+            }
+            if (Go) {
+                W->SetUserName(ToAnsi(Name));
+                W->SetPassword(ToAnsi(Password));
+                W->SetAddress(SelectedTamsoAddress);
+                W->SetPort(std::uint16_t(SelectedTamsoPort));
+                if (PROXY)
+                    SetProxy(W->GetSocks(), true);
+                bool Active = false;
+                try {
+                    W->SetActive(true);
+                    Active = W->Active();
+                } catch (...) {
+                }
+                if (!Active) {
+                    ShowLoginError(cErrorConnection1);
+                    MessageBeep(0);
+                } else {
+                    try {
+                        ProgressBarLogin->SetPosition(0);
+                        ProgressBarLogin->SetMaxValue(LoginTimeOutSec);
+                        LoginTimeout = false;
+                        LoginTime = 0;
+                        TimerLoginOut->SetEnabled(true);
+                        while (!ClientIsLogged && !LoginTimeout) {
+                            ProcessMessages();
+                            Sleep(100);
+                        }
+                        TimerLoginOut->SetEnabled(false);
+                        ProgressBarLogin->SetPosition(0);
+                        if (!dmZephro->Verified) {
+                            SetActivePage(PageSheetLogin);
+                            if (dmZephro->ResultLogin_id == -7)
+                                ShowLoginError(QStringLiteral("<b>") + ServerText(dmZephro->ResultLogin) +
+                                               QStringLiteral(" </b><br> ") + ServerText(dmZephro->ResultLogin_en));
+                            else
+                                ShowLoginError(
+                                    QStringLiteral("<font color=red size=+1><b>Chyba přihlášení! </b>/ Error login!<br><b>") +
+                                    ServerText(dmZephro->ResultLogin) + QStringLiteral(" </b>/ ") +
+                                    ServerText(dmZephro->ResultLogin_en));
+                            EditPassword->SetText(QString());
+                            EditNameChange(nullptr);
+                            MessageBeep(0);
+                            if (EditPassword->CanFocus())
+                                EditPassword->SetFocus();
+                            Failed = true;
+                            ClientIsLogged = false;
+                            if (GetCAPSLOCK())
+                                Msg_ChybaPrihlaseniCapsLock();
+                        }
+                        if (LoginTimeout) {
+                            ShowLoginError(cErrorTimeOut);
+                            MessageBeep(0);
+                            Failed = true;
+                        } else if (dmZephro->Verified) {
+                            bOAuth2OK = LoginType == ltOAuth2;
+                            // A Kerberos logon has no password of its own to hash: the edit only
+                            // shows asterisks.
+                            if (LoginType != ltAuto)
+                                if (IZephroHost *Host = ZephroHost())
+                                    Host->GetHash(W->Password());
+                            Succeeded = true;
+                            SetModalResult(mrOk);
+                        }
+                    } catch (...) {
+                        TimerLoginOut->SetEnabled(false);
+                        ShowLoginError(cErrorConnection2);
+                        MessageBeep(0);
+                    }
+                }
+            }
+        } catch (...) {
+            ShowLoginError(cErrorConnection2);
+            MessageBeep(0);
+        }
+    }
+    Screen->SetCursor(SavedCursor);
+    if (!Succeeded) {
+        ZpImBtnCancel->SetEnabled(true);
+        ZpImBtnOK->SetEnabled(false);
+        SetLoginEditable(true);
+    }
+    ++cntLogin;
+    if (Failed && cntLogin > 3)
+        Msg_ViceNeplatnychPrihlaseni();
+}
+
+void TDialogLogin::TimerLoginOutTimer()
+{
+    if (LoginTime < LoginTimeOutSec) {
+        ProgressBarLogin->SetPosition(ProgressBarLogin->Position() + 1);
+        ++LoginTime;
+    } else {
+        LoginTimeout = true;
+        TimerLoginOut->SetEnabled(false);
+    }
+}
+
+void TDialogLogin::EditNameChange(TObject *)
+{
+    ZpImBtnOK->SetEnabled(!EditName->Text().isEmpty() && !EditPassword->Text().isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The database choice and the header
+
+void TDialogLogin::SelectDatabaseFromCombo()
+{
+    TSelectedDatabase &Db = gSelectedDatabase;
+    const int I = ZpComboBoxDB->ItemIndex();
+    if (I < 0) {
+        Db.SelectedDatabaseType = sdUnknown;
+        Db.IgnoreSelectedDatabaseServerAddress = false;
+        return;
+    }
+    const TSelectedDatabaseTypePort Type = DatabaseTypeOfItem(I);
+    Db.SelectedDatabaseType = Type;
+    Db.IgnoreSelectedDatabaseServerAddress = Type != sdUnknown && Type != sdCustom;
+    // A server address of the user's own keeps being used: the flag stays False.
+    if (Type == sdCustom)
+        Db.SelectedDatabaseType = Db.PreselectedDatabaseType;
+}
+
+void TDialogLogin::TestActive()
+{
+    const bool Active = GuiApplication()->Active();
+    if (Active != activeWindow) {
+        activeWindow = Active;
+        DrawActive();
+    }
+}
+
+void TDialogLogin::DrawActive()
+{
+    TSelectedDatabase &Db = gSelectedDatabase;
+    QString S = Db.GetSelectedInstanceCaptionForLoginLabelTest();
+    if (!S.isEmpty())
+        S = QStringLiteral("<font size=20 color=red>") + S;
+    IZephroHost *Host = ZephroHost();
+    if (Host)
+        Host->cmdAppSetIcon(Db.GetTNSNameBySelectedInstance());
+    if (!FistActiveDraw && ZpPanelRightTopFade->Enabled() == activeWindow && LabelTest->Text() == S)
+        return;
+    FistActiveDraw = false;
+    ZpPanelRightTopFade->SetEnabled(activeWindow);
+    if (activeWindow) {
+        ColorTopPanel = Db.GetSelectedInstanceColorForZephro();
+        if (Host)
+            Host->SetModuleColor(ColorTopPanel);
+        LabelTest->SetText(S);
+        switch (Db.SelectedDatabaseType) {
+        case sdCDBX:
+            LabelTest->SetVisible(false);
+            ZpLabelInfoZUQT->SetVisible(false);
+            break;
+        case sdZUQTDlouhodobaTestovaci:
+            LabelTest->SetVisible(true);
+            ZpLabelInfoZUQT->SetVisible(true);
+            break;
+        case sdUnknown:
+        case sdCustom:
+            LabelTest->SetVisible(true);
+            ZpLabelInfoZUQT->SetVisible(false);
+            break;
+        case sdZUQDTestovaci:
+        case sdZUQVVyvojova:
+            LabelTest->SetVisible(true);
+            ZpLabelInfoZUQT->SetVisible(false);
+            ColorTopPanel = 0xEEB759;
+            break;
+        }
+    } else {
+        ColorTopPanel = 0xC0C0C0;
+    }
+    ZpPanelRightTopFade->SetColor(ColorTopPanel);
+    ZpPanelLeftTopFade->SetColor(ColorTopPanel);
+    ProcessMessages();
+}
+
+void TDialogLogin::RefreshOProgramu()
+{
+    const TZephroDeployment &D = gSelectedDatabase.DeploymentInUse();
+    auto Line = [](const QString &Icons, const QString &Address, const QString &Text) {
+        return Icons + QStringLiteral(" <a href=\"") + Address.toHtmlEscaped() + QStringLiteral("\">") + Text.toHtmlEscaped() +
+               QStringLiteral("</a><br>");
+    };
+    QString T = Line(QStringLiteral("<img src=\"idx:51\">"), QStringLiteral("mailto:") + D.SupportEmail, D.SupportEmail);
+    T += Line(QStringLiteral("<img src=\"idx:45\"><img src=\"idx:50\">"), D.PortalAddress, D.PortalAddress);
+    T += Line(QStringLiteral("<img src=\"idx:156\">"), D.RequestFormAddress, QStringLiteral("Požadavky a dotazy"));
+    T += Line(QStringLiteral("<img src=\"idx:22\">"), D.PortalAddress, QStringLiteral("Orko"));
+    T += QStringLiteral("<br>") +
+         ServerText(GetQueryValueS(QStringLiteral("Zephro_O_Programu"), qaView, {Variant("XXXUID"), Variant(0)}, QString(), false));
+    ZpLabelOProgramu->SetText(T);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handlers
+
+void TDialogLogin::ZpImBtnOKPress(TObject *)
+{
+    SelectDatabaseFromCombo();
+    TimerTestNoveVerzePresWeb->SetEnabled(false);
+}
+
+void TDialogLogin::ZpImBtnCancelClick(TObject *)
+{
+    TimerTestNoveVerzePresWeb->SetEnabled(false);
+    bPressExit = true;
+    ClientIsLogged = false;
+    SetModalResult(mrCancel);
+    Close();
+}
+
+void TDialogLogin::ZpImBtnCloseAppPress(TObject *)
+{
+    Close();
+}
+
+void TDialogLogin::ZpImBtnZkusitZnovuPress(TObject *)
+{
+    SetActivePage(PageSheetLogin);
+    Close();
+}
+
+void TDialogLogin::ZpImBtnHelpErrPress(TObject *)
+{
+    if (TZpCore *Core = GetZpCore())
+        Core->ExecuteAnchor(this, gSelectedDatabase.DeploymentInUse().HelpAddress);
+}
+
+void TDialogLogin::ZpComboBoxDBChange(TObject *)
+{
+    if (FFillingCombo)
+        return;
+    SelectDatabaseFromCombo();
+    DrawActive();
+    EditNameChange(nullptr);
+}
+
+void TDialogLogin::EditNameKeyPress(TObject *, QChar &Key)
+{
+    if (Key == u'\r') {
+        Key = QChar(0);
+        if (EditPassword->CanFocus())
+            EditPassword->SetFocus();
+    }
+}
+
+void TDialogLogin::EditPasswordKeyPress(TObject *Sender, QChar &Key)
+{
+    if (Key == u'\r') {
+        Key = QChar(0);
+        ZpImBtnOKPress(Sender);
+        SetModalResult(mrOk);
+    }
+}
+
+void TDialogLogin::ZpLabelOAuthAnchorClick(TObject *)
+{
+    SetActivePage(PageSheetOAuth2);
+    StartOAuth2Authorize();
+}
+
+void TDialogLogin::StartOAuth2Authorize()
+{
+    // The browser sign-in client comes with its own issue; without it the sign-in ends at once
+    // without a token.
+    OnOAuth2Authorization(false);
+}
+
+void TDialogLogin::OnOAuth2Authorization(bool Authorized)
+{
+    if (Authorized) {
+        TimerTestNoveVerzePresWeb->SetEnabled(false);
+        bPressOAuth2 = true;
+        ClientIsLogged = false;
+        ZpLabelOAuth2Title->SetText(QStringLiteral("<font size=5><b>Spouští se Zephro..."));
+        ZpLabelOAuth2Text->SetText(
+            QStringLiteral("Byli jste úspěšně přihlášeni a nyní se připravuje spuštění Zephra, čekejte prosím."));
+        ZpImBtn6->SetVisible(false);
+        GuiApplication()->BringToFront();
+        SetModalResult(mrOk);
+    } else {
+        SetActivePage(PageSheetLogin);
+        ShowLoginError(cErrorAuthentication);
+        MessageBeep(0);
+    }
+    GuiApplication()->BringToFront();
+}
+
+void TDialogLogin::ZpImBtnLngCSPress(TObject *)
+{
+    LngZephroCode = QStringLiteral("cs");
+}
+
+void TDialogLogin::ZpImBtnLngEnPress(TObject *)
+{
+    LngZephroCode = QStringLiteral("en");
+}
+
+void TDialogLogin::ZpFormAfterShow(TObject *)
+{
+    if (!EditName->Text().isEmpty()) {
+        if (EditPassword->CanFocus())
+            EditPassword->SetFocus();
+    } else if (EditName->CanFocus()) {
+        EditName->SetFocus();
+    }
+}
+
+void TDialogLogin::TimerTestNoveVerzePresWebTimer(TObject *)
+{
+    // The web version check comes with its own issue: no thread ever reports a newer version.
+    if (!AppVerThread)
+        TimerTestNoveVerzePresWeb->SetEnabled(false);
+}
+
+void TDialogLogin::ZpImageZUQMouseDown(TObject *, TMouseButton, TShiftState, int, int)
+{
+    move = true;
+    const TPoint P = Mouse->CursorPos();
+    movex = Left() - P.X;
+    movey = Top() - P.Y;
+}
+
+void TDialogLogin::ZpImageZUQMouseMove(TObject *, TShiftState, int, int)
+{
+    if (!move)
+        return;
+    const TPoint P = Mouse->CursorPos();
+    SetBounds(P.X + movex, P.Y + movey, Width(), Height());
+}
+
+void TDialogLogin::ZpImageZUQMouseUp(TObject *, TMouseButton, TShiftState, int, int)
+{
+    move = false;
+}
+
+void TDialogLogin::DragWith(TControl *Control)
+{
+    Control->OnMouseDown = [this](TObject *S, TMouseButton B, TShiftState Sh, int X, int Y) { ZpImageZUQMouseDown(S, B, Sh, X, Y); };
+    Control->OnMouseMove = [this](TObject *S, TShiftState Sh, int X, int Y) { ZpImageZUQMouseMove(S, Sh, X, Y); };
+    Control->OnMouseUp = [this](TObject *S, TMouseButton B, TShiftState Sh, int X, int Y) { ZpImageZUQMouseUp(S, B, Sh, X, Y); };
+}

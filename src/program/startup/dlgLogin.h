@@ -1,0 +1,212 @@
+#pragma once
+// The login dialog: the window in which the client finds its application server (probes and
+// trial connections of the chosen database instance) and logs the user in on the main wire, by
+// automatic (Kerberos) logon or by name and password. It also shows the page for a server with
+// no working database and the "about" page. The main block drives it: RecreateClientWires,
+// Start, Stop and Login, in a loop until a login is verified or the user quits.
+#include "package/visual/ZpForm.h"
+#include "platform/Exceptions.h"
+#include "program/startup/SelectedDatabase.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class TTimer;
+class TZpCheckBox;
+class TZpComboBox;
+class TZpCoolPages;
+class TZpCoolPageSheet;
+class TZpEdit;
+class TZpFloatPanel;
+class TZpImage;
+class TZpImBtn;
+class TZpKeyboardLayoutIndicator;
+class TZpLabel;
+class TZpPanel;
+class TZpPasswdEdit;
+class TZpProgressBar;
+
+// Automatic (Kerberos) logon, name and password, browser sign-in.
+enum TLoginType { ltAuto, ltNormal, ltOAuth2 };
+
+ZP_DECLARE_EXCEPTION(EDialogLogin, Exception);
+
+class TDialogLogin : public TZpForm
+{
+    ZP_CLASSNAME(TDialogLogin)
+public:
+    explicit TDialogLogin(TComponent *AOwner);
+    ~TDialogLogin() override;
+
+    // Login attempts made with this dialog.
+    std::uint16_t cntLogin = 0;
+    // Seconds the current login has waited, and whether it waited LoginTimeOutSec seconds.
+    std::uint16_t LoginTime = 0;
+    bool LoginTimeout = false;
+    // Colour of the two header panels.
+    std::int32_t ColorTopPanel = 0;
+    // The header has not been drawn yet.
+    bool FistActiveDraw = true;
+    // Seconds waited for the server's version answer; counts to 30 at most for the dialog's life.
+    std::int32_t FCounter = 0;
+    // The window is being dragged, and the offset of its corner from the mouse.
+    bool move = false;
+    std::int32_t movex = 0;
+    std::int32_t movey = 0;
+    // The user stopped the download of the update.
+    bool StopDownload = false;
+    // The foreground window belongs to this program.
+    bool activeWindow = false;
+    // The user cancelled, or an update was offered: the start-up must end.
+    bool bPressExit = false;
+    // A browser sign-in has completed: the next login is ltOAuth2.
+    bool bPressOAuth2 = false;
+
+    // ---- parts
+    TZpPanel *ZpPanelLeft = nullptr;
+    TZpPanel *ZpPanelLeftTopFade = nullptr;
+    TZpPanel *ZpPanelLeftTopFade2 = nullptr;
+    TZpPanel *ZpPanelRight = nullptr;
+    TZpPanel *ZpPanelRightTopFade = nullptr;
+    TZpPanel *ZpPanelRightTopFade2 = nullptr;
+    TZpLabel *ZpLabelZephroVer = nullptr;
+    TZpLabel *LabelVer = nullptr;
+    TZpLabel *LabelDBC = nullptr;
+    TZpLabel *LabelTest = nullptr;
+    TZpLabel *ZpLabelTitle = nullptr;
+    TZpImage *ZpImageZUQ = nullptr;
+    TZpImage *ZpImageLeft = nullptr;
+    TZpImage *ZpImageBottom = nullptr;
+    TZpLabel *ZpLabelInfoZUQT = nullptr;
+    TZpLabel *LabelNahravam = nullptr;
+    TZpPanel *ZpPanelDownload = nullptr;
+    TZpCoolPages *Pages = nullptr;
+    TZpCoolPageSheet *PageSheetStatus = nullptr;
+    TZpCoolPageSheet *PageSheetLogin = nullptr;
+    TZpCoolPageSheet *PageSheetOAuth2 = nullptr;
+    TZpCoolPageSheet *PageSheetABout = nullptr;
+    TZpCoolPageSheet *PageSheetDBError = nullptr;
+    TZpCoolPageSheet *PageSheetAutoLogin = nullptr;
+    TZpProgressBar *ProgressBar = nullptr;
+    TZpLabel *LabelError = nullptr;
+    TZpFloatPanel *ZpFloatPanelLogin = nullptr;
+    TZpComboBox *ZpComboBoxDB = nullptr;
+    TZpEdit *EditName = nullptr;
+    TZpPasswdEdit *EditPassword = nullptr;
+    TZpKeyboardLayoutIndicator *ZpKeyboardLayoutIndicator = nullptr;
+    TZpCheckBox *ZpCheckBoxAutomaticLogon = nullptr;
+    TZpImBtn *ZpImBtnOK = nullptr;
+    TZpImBtn *ZpImBtnCancel = nullptr;
+    TZpLabel *ZpLabelForgotten = nullptr;
+    TZpLabel *ZpLabelOAuth = nullptr;
+    TZpImBtn *ZpImBtnLngCS = nullptr;
+    TZpImBtn *ZpImBtnLngEn = nullptr;
+    TZpPanel *ZpPanelProgressLogin = nullptr;
+    TZpProgressBar *ProgressBarLogin = nullptr;
+    TZpLabel *ZpLabelOAuth2Title = nullptr;
+    TZpLabel *ZpLabelOAuth2Text = nullptr;
+    TZpImBtn *ZpImBtn6 = nullptr;
+    TZpLabel *ZpLabelOProgramu = nullptr;
+    TZpImBtn *ZpImBtnAboutCancel = nullptr;
+    TZpLabel *ZpLabelError = nullptr;
+    TZpImBtn *ZpImBtnErrCancel = nullptr;
+    TZpImBtn *ZpImBtnErrCancel2 = nullptr;
+    TZpImBtn *ZpImBtnHelpErr = nullptr;
+    TZpImBtn *ZpImBtnCloseApp = nullptr;
+    TZpImBtn *ZpImBtnZkusitZnovu = nullptr;
+    TZpLabel *ZpLabelErrorAutoLogin = nullptr;
+
+    TTimer *TimerMissTamso = nullptr;
+    TTimer *TimerAppServer = nullptr;
+    TTimer *TimerLoginOut = nullptr;
+    TTimer *TimerActiveTimer = nullptr;
+    TTimer *TimerTestNoveVerzePresWeb = nullptr;
+
+    // ---- what the main block calls
+    // The page shown (the page stack's tab strip is hidden).
+    void SetActivePage(TZpCoolPageSheet *Page);
+    TZpCoolPageSheet *ActivePage() const;
+    // The login panel takes input, or not.
+    void SetLoginPanelEnabled(bool Enabled);
+    // The pool drops its old trial wires and makes new ones that report to this dialog.
+    void RecreateClientWires();
+    // The server search; returns when it is over.
+    void Start();
+    // The search's timer off; the best trial wire stopped.
+    void Stop();
+    // One login attempt on the main wire.
+    void Login(TLoginType LoginType);
+    // OK enabled exactly when both the name and the password are filled in.
+    void EditNameChange(TObject *Sender);
+    void PingProgress(int MaxCount, int AktCount);
+    void TestActive();
+    void DrawActive();
+    // The about page's text: the fixed contact lines and the server's text.
+    void RefreshOProgramu();
+    void ClientWireMsg0CodedMessage(TObject *Sender, std::int32_t MsgID, const QString &Msg);
+    void DoError(TObject *Sender, const QString &ErrorMsg, std::int32_t &ErrorCode);
+
+    // ---- handlers
+    void ZpImBtnOKPress(TObject *Sender);
+    void ZpImBtnCancelClick(TObject *Sender);
+    void ZpImBtnCloseAppPress(TObject *Sender);
+    void ZpImBtnZkusitZnovuPress(TObject *Sender);
+    void ZpImBtnHelpErrPress(TObject *Sender);
+    void ZpComboBoxDBChange(TObject *Sender);
+    void EditNameKeyPress(TObject *Sender, QChar &Key);
+    void EditPasswordKeyPress(TObject *Sender, QChar &Key);
+    void ZpLabelOAuthAnchorClick(TObject *Sender);
+    // The browser sign-in: started from the link; its completion, with or without a token.
+    void StartOAuth2Authorize();
+    void OnOAuth2Authorization(bool Authorized);
+    // The update offer: ends the start-up.
+    bool Aktualizovat();
+    void ZpImBtnLngCSPress(TObject *Sender);
+    void ZpImBtnLngEnPress(TObject *Sender);
+    void ZpFormAfterShow(TObject *Sender);
+    void TimerTestNoveVerzePresWebTimer(TObject *Sender);
+    void ZpImageZUQMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ZpImageZUQMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+    void ZpImageZUQMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+    // The Kerberos target of the application server: the deployment's domain, a backslash and
+    // its service account.
+    static QString KerberosTarget();
+
+    // The database type that the combo's item stands for (sdUnknown for none).
+    TSelectedDatabaseTypePort DatabaseTypeOfItem(int Index) const;
+
+private:
+    void FormCreate();
+    void FillDatabaseCombo();
+    void FormDestroy();
+    void Build();
+    void BuildHeader();
+    void BuildPages();
+    void BuildLoginPage();
+    void BuildOtherPages();
+    void SelectDatabaseFromCombo();
+    void TimerMissTamsoTimer();
+    void TimerAppServerTimer();
+    void TimerLoginOutTimer();
+    void ShowLoginError(const QString &Text);
+    void SetLoginEditable(bool Editable);
+    void DragWith(TControl *Control);
+    void FadePaint(TObject *Sender, TCanvas *Canvas, TRect ClientRect, bool &UsedBackGround, bool &UsedAll);
+
+    // The database type of each item of the combo, in item order.
+    std::vector<TSelectedDatabaseTypePort> FDatabaseTypes;
+    // The combo is being filled: its change handler does nothing.
+    bool FFillingCombo = false;
+};
+
+// The one login dialog of the start-up.
+extern TDialogLogin *DialogLogin;
+// The start-up must end without a login (no server, no version answer, an update offered, the
+// database-error page left without trying again).
+extern bool AutoStart;
+// True until the first server search is over.
+extern bool WaitAtMessage;
