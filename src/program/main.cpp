@@ -12,6 +12,13 @@
 #include <cstdio>
 #include <memory>
 
+// With the leak checker built in (sanitizer builds): what Qt's font and bus libraries keep for the
+// life of the process is no leak of the program's.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\n";
+}
+
 int main(int argc, char **argv)
 {
     QApplication App(argc, argv);

@@ -226,14 +226,14 @@ void TPingByConnectThread::Execute()
     if (!PROXY) {
         TFd Fd(PortOk ? BeginConnect(Server, ServerPort) : -1);
         bool Failed = Fd.Get() < 0;
-        // A connect that failed never becomes writable: the probe then waits for its stop, as
-        // one to a server that does not answer.
-        while (!Break()) {
-            if (!Failed && Connected(Fd.Get(), 1, Failed)) {
+        // A connect that failed (refused, no route) ends the probe at once as unreachable; one to
+        // a server that does not answer waits for the probe's stop.
+        while (!Break() && !Failed) {
+            if (Connected(Fd.Get(), 1, Failed)) {
                 Reached = true;
                 break;
             }
-            if (WaitBreak(100))
+            if (Failed || WaitBreak(100))
                 break;
         }
     } else {
@@ -339,7 +339,16 @@ TTimeThread::~TTimeThread()
 
 void TTimeThread::Execute()
 {
-    Sleep(std::uint32_t(std::max(0, Timeout)));
+    const std::uint64_t Due = GetTickCount64() + std::uint64_t(std::max(0, Timeout));
+    for (;;) {
+        const std::uint64_t Now = GetTickCount64();
+        if (Now >= Due)
+            break;
+        if (Release->WaitFor(0) == wrSignaled &&
+            std::all_of(Pings.begin(), Pings.end(), [](TPingThread *P) { return P->Finished(); }))
+            break;
+        Sleep(std::uint32_t(std::min<std::uint64_t>(cSliceMs, Due - Now)));
+    }
     TimeIsOut.store(true);
     while (Release->WaitFor(100) != wrSignaled) {
     }

@@ -95,8 +95,9 @@ protected:
 
 using TPingArr = std::vector<TPingThread *>;
 
-// Owns the probes of one run: sleeps the time-out, then, once told to end (Release), stops every
-// probe, waits for each and frees it. Frees itself; ThreadCount counts the live ones. The run
+// Owns the probes of one run: sleeps the time-out (cut short once the run has released them and
+// every probe has ended: nothing is then left to stop), then, once told to end (Release), stops
+// every probe, waits for each and frees it. Frees itself; ThreadCount counts the live ones. The run
 // tells it to end through the shared event alone: the thread may free itself the moment it sees
 // the event, so nothing else of it is touched then.
 class TTimeThread : public TThread

@@ -13,6 +13,7 @@
 #include "program/startup/uZephro.h"
 
 #include "package/controls/ZpButtonEdit.h"
+#include "package/messaging/RudeIONativeClientWire.h"
 #include "package/controls/ZpCheckBox.h"
 #include "package/controls/ZpEdit.h"
 #include "package/controls/ZpLabel.h"

@@ -1,6 +1,7 @@
 #include "program/startup/dlgLogin.h"
 
 #include "program/startup/DmZephro.h"
+#include "program/startup/LoginDatabaseCombo.h"
 #include "program/startup/MsgBoxes.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ShellMessages.h"
@@ -12,7 +13,17 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
-#include "package/messaging/RudeIOClientWire.h"
+#include "package/controls/ZpButtonEdit.h"
+#include "package/controls/ZpCheckBox.h"
+#include "package/controls/ZpEdit.h"
+#include "package/controls/ZpImBtn.h"
+#include "package/controls/ZpLabel.h"
+#include "package/controls/ZpProgressBar.h"
+#include "package/messaging/RudeIOClientLeanWire.h"
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "package/tabs/ZpCoolPages.h"
+#include "package/tabs/ZpFloatPanel.h"
+#include "package/visual/ZpCore.h"
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/Threads.h"
@@ -75,6 +86,14 @@ TDialogLogin::~TDialogLogin()
     FormDestroy();
 }
 
+QString TDialogLogin::LoginErrorText(std::int32_t Id, const QString &Text, const QString &TextEn)
+{
+    if (Id == -7)
+        return QStringLiteral("<b>") + ServerText(Text) + QStringLiteral(" </b><br> ") + ServerText(TextEn);
+    return QStringLiteral("<font color=red size=+1><b>Chyba přihlášení! </b>/ Error login!<br><b>") + ServerText(Text) +
+           QStringLiteral(" </b>/ ") + ServerText(TextEn);
+}
+
 QString TDialogLogin::KerberosTarget()
 {
     const TZephroDeployment &D = gSelectedDatabase.DeploymentInUse();
@@ -114,32 +133,34 @@ void TDialogLogin::FillDatabaseCombo()
 {
     TSelectedDatabase &Db = gSelectedDatabase;
     FFillingCombo = true;
-    ZpComboBoxDB->Clear();
-    FDatabaseTypes.clear();
-    auto Add = [this](const QString &Name, TSelectedDatabaseTypePort Type) {
-        ZpComboBoxDB->AddItem(Name, nullptr);
-        FDatabaseTypes.push_back(Type);
-        return int(FDatabaseTypes.size()) - 1;
+    IZpComboItems *Combo = ZpComboBoxDB;
+    Combo->Clear();
+    auto Add = [Combo](const QString &Name, TSelectedDatabaseTypePort Type) {
+        Combo->AddID(Name, Variant(std::int32_t(Type)));
+        return Combo->Count() - 1;
     };
     Add(Db.GetInstanceName(sdCDBX, true), sdCDBX);
     Add(Db.GetInstanceName(sdZUQDTestovaci, true), sdZUQDTestovaci);
     int Selected = -1;
     if (Db.IgnoreSelectedDatabaseServerAddress) {
-        for (std::size_t I = 0; I < FDatabaseTypes.size(); ++I)
-            if (FDatabaseTypes[I] == Db.PreselectedDatabaseType)
-                Selected = int(I);
+        for (int I = 0; I < Combo->Count(); ++I)
+            if (DatabaseTypeOfItem(I) == Db.PreselectedDatabaseType)
+                Selected = I;
         if (Selected < 0)
             Selected = Add(Db.GetInstanceName(Db.PreselectedDatabaseType, true), Db.PreselectedDatabaseType);
     } else {
         Selected = Add(Db.GetInstanceName(sdCustom, false), sdCustom);
     }
-    ZpComboBoxDB->SetItemIndex(Selected);
+    Combo->SetItemIndexPrg(Selected);
     FFillingCombo = false;
 }
 
 TSelectedDatabaseTypePort TDialogLogin::DatabaseTypeOfItem(int Index) const
 {
-    return Index >= 0 && std::size_t(Index) < FDatabaseTypes.size() ? FDatabaseTypes[std::size_t(Index)] : sdUnknown;
+    const IZpComboItems *Combo = ZpComboBoxDB;
+    if (Index < 0 || Index >= Combo->Count())
+        return sdUnknown;
+    return TSelectedDatabaseTypePort(Combo->ItemID(Index).AsInteger());
 }
 
 void TDialogLogin::FormDestroy()
@@ -392,14 +413,8 @@ void TDialogLogin::Login(TLoginType LoginType)
                         ProgressBarLogin->SetPosition(0);
                         if (!dmZephro->Verified) {
                             SetActivePage(PageSheetLogin);
-                            if (dmZephro->ResultLogin_id == -7)
-                                ShowLoginError(QStringLiteral("<b>") + ServerText(dmZephro->ResultLogin) +
-                                               QStringLiteral(" </b><br> ") + ServerText(dmZephro->ResultLogin_en));
-                            else
-                                ShowLoginError(
-                                    QStringLiteral("<font color=red size=+1><b>Chyba přihlášení! </b>/ Error login!<br><b>") +
-                                    ServerText(dmZephro->ResultLogin) + QStringLiteral(" </b>/ ") +
-                                    ServerText(dmZephro->ResultLogin_en));
+                            ShowLoginError(LoginErrorText(dmZephro->ResultLogin_id, dmZephro->ResultLogin,
+                                                          dmZephro->ResultLogin_en));
                             EditPassword->SetText(QString());
                             EditNameChange(nullptr);
                             MessageBeep(0);
@@ -469,7 +484,7 @@ void TDialogLogin::EditNameChange(TObject *)
 void TDialogLogin::SelectDatabaseFromCombo()
 {
     TSelectedDatabase &Db = gSelectedDatabase;
-    const int I = ZpComboBoxDB->ItemIndex();
+    const int I = ZpComboBoxDB->GetItemIndexPrg();
     if (I < 0) {
         Db.SelectedDatabaseType = sdUnknown;
         Db.IgnoreSelectedDatabaseServerAddress = false;

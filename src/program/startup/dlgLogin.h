@@ -12,11 +12,10 @@
 #include <QString>
 
 #include <cstdint>
-#include <vector>
 
 class TTimer;
 class TZpCheckBox;
-class TZpComboBox;
+class TLoginDatabaseCombo;
 class TZpCoolPages;
 class TZpCoolPageSheet;
 class TZpEdit;
@@ -93,7 +92,8 @@ public:
     TZpProgressBar *ProgressBar = nullptr;
     TZpLabel *LabelError = nullptr;
     TZpFloatPanel *ZpFloatPanelLogin = nullptr;
-    TZpComboBox *ZpComboBoxDB = nullptr;
+    // The database list (its items carry the database type as their id).
+    TLoginDatabaseCombo *ZpComboBoxDB = nullptr;
     TZpEdit *EditName = nullptr;
     TZpPasswdEdit *EditPassword = nullptr;
     TZpKeyboardLayoutIndicator *ZpKeyboardLayoutIndicator = nullptr;
@@ -175,6 +175,9 @@ public:
     // The Kerberos target of the application server: the deployment's domain, a backslash and
     // its service account.
     static QString KerberosTarget();
+    // What the login page shows for a refused login: the server's Czech and English texts (as
+    // text, never markup), under the red heading unless the server answered -7.
+    static QString LoginErrorText(std::int32_t Id, const QString &Text, const QString &TextEn);
 
     // The database type that the combo's item stands for (sdUnknown for none).
     TSelectedDatabaseTypePort DatabaseTypeOfItem(int Index) const;
@@ -197,8 +200,6 @@ private:
     void DragWith(TControl *Control);
     void FadePaint(TObject *Sender, TCanvas *Canvas, TRect ClientRect, bool &UsedBackGround, bool &UsedAll);
 
-    // The database type of each item of the combo, in item order.
-    std::vector<TSelectedDatabaseTypePort> FDatabaseTypes;
     // The combo is being filled: its change handler does nothing.
     bool FFillingCombo = false;
 };

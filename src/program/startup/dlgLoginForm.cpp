@@ -2,12 +2,12 @@
 // and scaled to the form's DPI.
 #include "program/startup/dlgLogin.h"
 
+#include "program/startup/LoginDatabaseCombo.h"
 #include "program/startup/ZephroDeployment.h"
 #include "program/startup/uZephro.h"
 
 #include "package/controls/ZpButtonEdit.h"
 #include "package/controls/ZpCheckBox.h"
-#include "package/controls/ZpComboBox.h"
 #include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
@@ -241,10 +241,9 @@ void TDialogLogin::BuildLoginPage()
 
     Label(P, QStringLiteral("ZpLabelLoginTitle"), QStringLiteral("<font size=5><b>Přihlášení / Login"), 12, 6, 320, 30);
     Label(P, QStringLiteral("ZpLabelDB"), QStringLiteral("<b>Databáze</b> / Database"), 12, 42, 136, 24);
-    ZpComboBoxDB = new TZpComboBox(this);
+    ZpComboBoxDB = new TLoginDatabaseCombo(this);
     ZpComboBoxDB->SetName(QStringLiteral("ZpComboBoxDB"));
     ZpComboBoxDB->SetParent(P);
-    ZpComboBoxDB->SetComboBoxPredefinedStyle(ecsZephroStandardDropDownList);
     ZpComboBoxDB->SetBounds(Px(150), Px(42), Px(185), Px(24));
     ZpComboBoxDB->OnChange = [this](TObject *Sender) { ZpComboBoxDBChange(Sender); };
     ZpComboBoxDB->OnKeyPress = [this](TObject *Sender, QChar &Key) { EditNameKeyPress(Sender, Key); };

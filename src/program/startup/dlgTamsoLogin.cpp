@@ -8,12 +8,13 @@
 #include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
 
+#include "package/controls/ZpEditWindow.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpMemo.h"
 #include "package/controls/ZpProgressBar.h"
-#include "package/messaging/RudeIOClientWire.h"
+#include "package/messaging/RudeIONativeClientWire.h"
 #include "package/visual/ZpPanel.h"
 #include "platform/Application.h"
 #include "platform/DateUtils.h"
@@ -160,7 +161,13 @@ void TDialogTamsoLogin::Dispatch(TMessage &Message)
 
 void TDialogTamsoLogin::Log(const QString &Line)
 {
-    ZpMemoLog->Lines()->Add(Line);
+    // The memo's text is the log: it stays when the memo's window goes with the hidden dialog.
+    QString Text = ZpMemoLog->Text();
+    if (!Text.isEmpty())
+        Text += QStringLiteral("\r\n");
+    ZpMemoLog->SetText(Text + Line);
+    ZpMemoLog->Perform(EM_SETSEL, WPARAM(Text.size() + Line.size()), LPARAM(Text.size() + Line.size()));
+    ZpMemoLog->Perform(EM_SCROLLCARET, 0, 0);
 }
 
 void TDialogTamsoLogin::ZpFormActivate(TObject *)
@@ -383,6 +390,9 @@ void TDialogTamsoLogin::ZpFormCloseQuery(TObject *, bool &CanClose)
     if (R != 1 && R != 3 && R != 7) {
         MResult = 3;
         WaitAtMessage = false;
+        // Closed by other means: the dialog ends as quit.
+        if (FormState().Contains(fsModal))
+            SetModalResult(3);
     }
     CanClose = true;
 }

@@ -57,6 +57,41 @@ private:
 };
 
 // A loopback port that nothing listens on.
+// A socket listening on 127.0.0.1 whose backlog is full: further connects get no answer at all
+// (their SYNs are dropped), as to a server that is down behind a firewall.
+class TSilentListener
+{
+public:
+    TSilentListener()
+    {
+        FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in A{};
+        A.sin_family = AF_INET;
+        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(FFd, reinterpret_cast<sockaddr *>(&A), sizeof A);
+        ::listen(FFd, 0);
+        socklen_t Len = sizeof A;
+        ::getsockname(FFd, reinterpret_cast<sockaddr *>(&A), &Len);
+        Port = ntohs(A.sin_port);
+        // Connections that fill the backlog (never accepted).
+        for (int &F : FFillers) {
+            F = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(F, reinterpret_cast<sockaddr *>(&A), sizeof A);
+        }
+    }
+    ~TSilentListener()
+    {
+        for (int F : FFillers)
+            ::close(F);
+        ::close(FFd);
+    }
+    std::uint16_t Port = 0;
+
+private:
+    int FFd = -1;
+    int FFillers[3] = {-1, -1, -1};
+};
+
 std::uint16_t ClosedPort()
 {
     TListener L;
@@ -144,8 +179,8 @@ QString Local(std::uint16_t Port)
 TEST(Network, OneReachableServerEndsTheRunAfterOneAndAHalfSeconds)
 {
     TListener Open;
-    const std::uint16_t Closed = ClosedPort();
-    const TRun R = RunProbes({Local(Closed), Local(Open.Port)}, QString(), 15000, 1);
+    TSilentListener Silent;
+    const TRun R = RunProbes({Local(Silent.Port), Local(Open.Port)}, QString(), 15000, 1);
     EXPECT_TRUE(R.Result);
     // 1000 ms sleep, a wait that ends at once, one poll of 500 ms.
     EXPECT_EQ(R.Progress, (std::vector<int>{1000, 1500}));
@@ -164,7 +199,8 @@ TEST(Network, OneReachableServerEndsTheRunAfterOneAndAHalfSeconds)
 
 TEST(Network, NoReachableServerPollsUntilTheTimeOutAndReportsEachOnce)
 {
-    const TRun R = RunProbes({Local(ClosedPort()), Local(ClosedPort())}, QString(), 3700, 2);
+    TSilentListener A, B;
+    const TRun R = RunProbes({Local(A.Port), Local(B.Port)}, QString(), 3700, 2);
     EXPECT_FALSE(R.Result);
     // 1000 ms sleep, a wait of 1000 ms that times out, then polls of 500, 550, 600, 650 ms.
     EXPECT_EQ(R.Progress, (std::vector<int>{2000, 2500, 3050, 3650, 4300}));
@@ -177,13 +213,30 @@ TEST(Network, NoReachableServerPollsUntilTheTimeOutAndReportsEachOnce)
     EXPECT_GE(R.ThreadsEndedAt, 4300u);
 }
 
+// Refused connections are an answer: both probes end at once as unreachable and the run returns
+// after its first second; with nothing left to stop, the time-out thread ends too.
+TEST(Network, RefusedConnectsEndTheirProbesAtOnce)
+{
+    const TRun R = RunProbes({Local(ClosedPort()), Local(ClosedPort())}, QString(), 3700, 0);
+    EXPECT_FALSE(R.Result);
+    EXPECT_EQ(R.Progress, (std::vector<int>{1000, 1000}));
+    EXPECT_EQ(R.ReturnedAt, 1000u);
+    ASSERT_EQ(R.Reports.size(), 2u);
+    for (const auto &[Index, List] : R.Reports) {
+        ASSERT_EQ(List.size(), 1u) << Index;
+        EXPECT_FALSE(List[0].Reached);
+        EXPECT_LT(List[0].Time, 1000);
+    }
+    EXPECT_LT(R.ThreadsEndedAt, 3700u);
+}
+
 TEST(Network, EntriesGiveTheirOwnPortTheCommonPortOrNoProbe)
 {
     TListener WithPort, Common;
     const QStringList Servers = {Local(WithPort.Port), QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1:"),
                                  QStringLiteral(":x"), QStringLiteral("127.0.0.1:abc"), QString()};
-    // "127.0.0.1:abc" is a host name of its own, which never resolves.
-    const TRun R = RunProbes(Servers, QString::number(Common.Port), 3000, 1);
+    // "127.0.0.1:abc" is a host name of its own, which never resolves: that probe ends at once.
+    const TRun R = RunProbes(Servers, QString::number(Common.Port), 3000, 0);
     EXPECT_TRUE(R.Result);
     ASSERT_EQ(R.Reports.size(), 3u);
     EXPECT_TRUE(R.Reports.at(0).at(0).Reached);

@@ -1,0 +1,121 @@
+// The gallery of the start-up's windows at 96 and 144 DPI, written to <build>/login.png: the
+// login dialog for the development instance ("VÝVOJ") with a refused login, its database-error
+// page, the reconnect dialog's log after a failed search, and the shutdown wait window. Icons are
+// the numbered placeholder strips.
+#include "LoginTestSupport.h"
+#include "fixtures/MsgBoxResponder.h"
+#include "fixtures/ZephroHostDouble.h"
+#include "package/visual/VisualTestCore.h"
+#include "package/visual/ZpStripGenerator.h"
+#include "package/visual/ZpWinControlTestSupport.h"
+#include "program/startup/ZpFormWaitForTermination.h"
+#include "program/startup/dlgTamsoLogin.h"
+
+#include "package/controls/ZpButtonEdit.h"
+#include "package/controls/ZpEdit.h"
+#include "package/controls/ZpLabel.h"
+#include "package/controls/ZpMemo.h"
+#include "package/visual/ZpCore.h"
+#include "package/visual/ZpImageList.h"
+#include "platform/StringList.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <vector>
+
+namespace {
+
+template <typename T>
+void Free(T *Form)
+{
+    Form->Hide();
+    Form->BeforeDestruction();
+    delete Form;
+}
+
+QImage Shot(TCustomForm *Form)
+{
+    Form->Show();
+    Application->ProcessMessages();
+    Form->Repaint();
+    QImage Img = BaseTest::Grab(Form);
+    QPainter P(&Img);
+    P.setPen(QColor(0xB0, 0xB0, 0xB0));
+    P.drawRect(Img.rect().adjusted(0, 0, -1, -1));
+    return Img;
+}
+
+QImage LoginShot(bool ErrorPage)
+{
+    auto *D = new TDialogLogin(nullptr);
+    D->AfterConstruction();
+    D->TimerActiveTimer->SetEnabled(false);
+    D->activeWindow = true;
+    D->FistActiveDraw = true;
+    D->DrawActive();
+    if (ErrorPage) {
+        D->SetActivePage(D->PageSheetDBError);
+    } else {
+        D->SetActivePage(D->PageSheetLogin);
+        D->EditName->SetText(QStringLiteral("novak"));
+        D->LabelError->SetText(TDialogLogin::LoginErrorText(-1, QStringLiteral("Neplatné jméno nebo heslo."),
+                                                            QStringLiteral("Invalid user name or password.")));
+        D->LabelError->SetVisible(true);
+    }
+    D->LabelDBC->SetText(QStringLiteral("DBC: 1"));
+    const QImage Img = Shot(D);
+    Free(D);
+    return Img;
+}
+
+QImage ReconnectShot()
+{
+    auto *D = new TDialogTamsoLogin(nullptr);
+    D->AfterConstruction();
+    D->FirstActivate = false;
+    D->TimerAnim->SetEnabled(false);
+    for (const char *Line : {"Pokus o obnovení připojení. 14.12.2026 10:41:07", "Tamso server: ", "Tamso server: ",
+                             "Nebyl nalezen aplikační server. Zkuste to později nebo ukončete Zephro."})
+        D->Log(QString::fromUtf8(Line));
+    const QImage Img = Shot(D);
+    Free(D);
+    return Img;
+}
+
+QImage WaitShot()
+{
+    auto *W = new TZpFormWaitForTermination(nullptr);
+    W->AfterConstruction();
+    W->TimerAnimTimer(W);
+    const QImage Img = Shot(W);
+    Free(W);
+    return Img;
+}
+
+QImage Section(int DPI)
+{
+    Screen->OverridePixelsPerInch(DPI);
+    TZpDPIInfo *Info = GetZpCore()->GetDPIInfoForDPI(DPI);
+    for (TCoreImageListType T : {ilt16, ilt24, ilt64})
+        Info->GetCoreZpImageList(T, true)->LoadFromImage(MakePlaceholderStrip(Info->GetDPIpxForImageListType(T)));
+    const std::vector<QImage> Shots = {LoginShot(false), LoginShot(true), ReconnectShot(), WaitShot()};
+    Screen->OverridePixelsPerInch(0);
+    return BaseTest::SideBySide(Shots);
+}
+
+} // namespace
+
+TEST(LoginGallery, WritesLoginPng)
+{
+    VisualTest::PinFontAndFreshCore();
+    TLoginGuard Guard;
+    TZephroHostDouble Host;
+    TMsgBoxResponder Boxes;
+    GetParamsZephro({QStringLiteral("/tv")});
+    const QImage A = Section(96);
+    const QImage B = Section(144);
+    EXPECT_GT(B.width(), A.width() * 5 / 4) << "the windows grow with the DPI";
+    EXPECT_TRUE(BaseTest::WriteGallery(A, B, QStringLiteral("login.png")));
+}
