@@ -74,8 +74,9 @@ TEST_F(FormsTest, TheModalLoopHookFillsAndAnswersTheForm)
         Seen.push_back(Form);
         EXPECT_TRUE(Form->Visible());
         EXPECT_TRUE(Form->FormState().Contains(fsModal));
-        if (Form == &Outer)
+        if (Form == &Outer) {
             EXPECT_EQ(Inner.ShowModal(), mrNo);
+        }
         Form->SetModalResult(Form == &Outer ? mrYes : mrNo);
     });
     EXPECT_FALSE(Before);

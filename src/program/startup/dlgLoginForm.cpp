@@ -219,6 +219,7 @@ void TDialogLogin::BuildLoginPage()
         auto *B = new TZpImBtn(this);
         B->SetName(Name);
         B->SetParent(Parent);
+        B->CaptionInfo()->SetHTMLEnabled(true);
         B->SetCaption(Caption);
         B->SetImageIndex(Image);
         B->SetBounds(Px(L), Px(T), Px(W), Px(34));
@@ -240,28 +241,29 @@ void TDialogLogin::BuildLoginPage()
     TZpFloatPanel *P = ZpFloatPanelLogin;
 
     Label(P, QStringLiteral("ZpLabelLoginTitle"), QStringLiteral("<font size=5><b>Přihlášení / Login"), 12, 6, 320, 30);
-    Label(P, QStringLiteral("ZpLabelDB"), QStringLiteral("<b>Databáze</b> / Database"), 12, 42, 136, 24);
+    Label(P, QStringLiteral("ZpLabelDB"), QStringLiteral("<b>Databáze</b> / Database"), 12, 40, 122, 28);
     ZpComboBoxDB = new TLoginDatabaseCombo(this);
     ZpComboBoxDB->SetName(QStringLiteral("ZpComboBoxDB"));
     ZpComboBoxDB->SetParent(P);
-    ZpComboBoxDB->SetBounds(Px(150), Px(42), Px(185), Px(24));
+    ZpComboBoxDB->SetBounds(Px(136), Px(42), Px(199), Px(24));
     ZpComboBoxDB->OnChange = [this](TObject *Sender) { ZpComboBoxDBChange(Sender); };
     ZpComboBoxDB->OnKeyPress = [this](TObject *Sender, QChar &Key) { EditNameKeyPress(Sender, Key); };
 
-    Label(P, QStringLiteral("ZpLabelName"), QStringLiteral("<b>Orko login</b> /  Orko login"), 12, 74, 136, 24);
+    Label(P, QStringLiteral("ZpLabelName"), QStringLiteral("<b>Orko login</b> /  Orko login"), 12, 72, 122, 28);
     EditName = new TZpEdit(this);
     EditName->SetName(QStringLiteral("EditName"));
     EditName->SetParent(P);
-    EditName->SetBounds(Px(150), Px(74), Px(185), Px(24));
+    EditName->SetBounds(Px(136), Px(74), Px(199), Px(24));
     EditName->OnChange = [this](TObject *Sender) { EditNameChange(Sender); };
     EditName->OnKeyPress = [this](TObject *Sender, QChar &Key) { EditNameKeyPress(Sender, Key); };
 
-    Label(P, QStringLiteral("ZpLabelPassword"), QStringLiteral("<b>Orko heslo</b> / Orko Password"), 12, 106, 136, 24);
+    Label(P, QStringLiteral("ZpLabelPassword"), QStringLiteral("<b>Orko heslo</b> / Orko Password"), 12, 104, 122,
+          28);
     EditPassword = new TZpPasswdEdit(this);
     EditPassword->SetName(QStringLiteral("EditPassword"));
     EditPassword->SetParent(P);
     EditPassword->SetButtonHint(QStringLiteral("Zobrazit/skrýt heslo"));
-    EditPassword->SetBounds(Px(150), Px(106), Px(157), Px(24));
+    EditPassword->SetBounds(Px(136), Px(106), Px(171), Px(24));
     EditPassword->OnChange = [this](TObject *Sender) { EditNameChange(Sender); };
     EditPassword->OnKeyPress = [this](TObject *Sender, QChar &Key) { EditPasswordKeyPress(Sender, Key); };
     ZpKeyboardLayoutIndicator = new TZpKeyboardLayoutIndicator(this);
@@ -273,12 +275,13 @@ void TDialogLogin::BuildLoginPage()
     ZpCheckBoxAutomaticLogon = new TZpCheckBox(this);
     ZpCheckBoxAutomaticLogon->SetName(QStringLiteral("ZpCheckBoxAutomaticLogon"));
     ZpCheckBoxAutomaticLogon->SetParent(P);
+    ZpCheckBoxAutomaticLogon->CaptionInfo()->SetHTMLEnabled(true);
     ZpCheckBoxAutomaticLogon->SetCaption(QStringLiteral("<b>Povolit automatické přihlášení</b> (<a href=\"") + Help +
-                                         QStringLiteral("\">nápověda</a>)"));
-    ZpCheckBoxAutomaticLogon->SetCaption2(QStringLiteral("Allow automatic login"));
+                                         QStringLiteral("\">nápověda</a>)<br>Allow automatic login"));
     ZpCheckBoxAutomaticLogon->SetHint(QStringLiteral(
         "Zaškrtnutím souhlasíte s automatickým přihlašováním. Funguje jen na počítačích v doméně Orko, na které jste "
         "přihlášeni svým účtem Orko. Souhlas můžete odvolat v nastavení Zephra."));
+    ZpCheckBoxAutomaticLogon->SetAutoSizeType(asNone);
     ZpCheckBoxAutomaticLogon->SetBounds(Px(12), Px(138), Px(323), Px(34));
 
     ZpImBtnOK = Button(P, QStringLiteral("ZpImBtnOK"), QStringLiteral("<b>Vstoupit</b><br>Enter"), 1, 12, 178, 155);
@@ -292,10 +295,10 @@ void TDialogLogin::BuildLoginPage()
 
     ZpLabelForgotten = Label(PageSheetLogin, QStringLiteral("ZpLabelForgotten"),
                              QStringLiteral("<a href=\"") + Help + QStringLiteral("\">Neznáte Váš Orko login nebo heslo?</a>"),
-                             31, 298, 347, 20);
+                             31, 360, 347, 20);
     ZpLabelForgotten->SetAlignmentHorz(afCenter);
     ZpLabelOAuth = Label(PageSheetLogin, QStringLiteral("ZpLabelOAuth"),
-                         QStringLiteral("<a href=\"oauth2\">Přihlášení přes Jednotné přihlášení Orko</a>"), 31, 320, 347, 20);
+                         QStringLiteral("<a href=\"oauth2\">Přihlášení přes Jednotné přihlášení Orko</a>"), 31, 382, 347, 20);
     ZpLabelOAuth->SetAlignmentHorz(afCenter);
     ZpLabelOAuth->OnAnchorClick = [this](TObject *Sender, const QString &) { ZpLabelOAuthAnchorClick(Sender); };
 
@@ -346,6 +349,7 @@ void TDialogLogin::BuildOtherPages()
         auto *B = new TZpImBtn(this);
         B->SetName(Name);
         B->SetParent(Parent);
+        B->CaptionInfo()->SetHTMLEnabled(true);
         B->SetCaption(Caption);
         B->SetImageIndex(Image);
         B->SetBounds(Px(L), Px(T), Px(W), Px(34));

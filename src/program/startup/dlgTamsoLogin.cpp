@@ -109,6 +109,7 @@ void TDialogTamsoLogin::Build()
         auto *B = new TZpImBtn(this);
         B->SetName(Name);
         B->SetParent(ZpPanelButtons);
+        B->CaptionInfo()->SetHTMLEnabled(true);
         B->SetCaption(Caption);
         B->SetImageIndex(Image);
         B->SetBounds(Px(Left), Px(5), Px(Width), Px(26));
@@ -123,6 +124,7 @@ void TDialogTamsoLogin::Build()
     ZpMemoLog = new TZpMemo(this);
     ZpMemoLog->SetName(QStringLiteral("ZpMemoLog"));
     ZpMemoLog->SetParent(this);
+    ZpMemoLog->LabelInfo()->SetVisible(false);
     ZpMemoLog->SetScrollBars(WS_VSCROLL);
     ZpMemoLog->SetReadOnly(true);
     ZpMemoLog->SetAlign(alClient);

@@ -96,12 +96,17 @@ QImage WaitShot()
 
 QImage Section(int DPI)
 {
+    // The program's forms take the system's DPI when they are made.
+    TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
+    FreeZpCore();
     Screen->OverridePixelsPerInch(DPI);
-    TZpDPIInfo *Info = GetZpCore()->GetDPIInfoForDPI(DPI);
+    TZpDPIInfo *Info = GetZpCore()->GetDPIInfoForDPI(0);
     for (TCoreImageListType T : {ilt16, ilt24, ilt64})
         Info->GetCoreZpImageList(T, true)->LoadFromImage(MakePlaceholderStrip(Info->GetDPIpxForImageListType(T)));
     const std::vector<QImage> Shots = {LoginShot(false), LoginShot(true), ReconnectShot(), WaitShot()};
     Screen->OverridePixelsPerInch(0);
+    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
+    FreeZpCore();
     return BaseTest::SideBySide(Shots);
 }
 
