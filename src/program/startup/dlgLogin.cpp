@@ -1,6 +1,7 @@
 #include "program/startup/dlgLogin.h"
 
 #include "program/startup/DmZephro.h"
+#include "program/startup/FormDrag.h"
 #include "program/startup/LoginDatabaseCombo.h"
 #include "program/startup/MsgBoxes.h"
 #include "program/startup/SelectedDatabase.h"
@@ -694,18 +695,12 @@ void TDialogLogin::TimerTestNoveVerzePresWebTimer(TObject *)
 
 void TDialogLogin::ZpImageZUQMouseDown(TObject *, TMouseButton, TShiftState, int, int)
 {
-    move = true;
-    const TPoint P = Mouse->CursorPos();
-    movex = Left() - P.X;
-    movey = Top() - P.Y;
+    FormDragDown(*this, move, movex, movey);
 }
 
 void TDialogLogin::ZpImageZUQMouseMove(TObject *, TShiftState, int, int)
 {
-    if (!move)
-        return;
-    const TPoint P = Mouse->CursorPos();
-    SetBounds(P.X + movex, P.Y + movey, Width(), Height());
+    FormDragMove(*this, move, movex, movey);
 }
 
 void TDialogLogin::ZpImageZUQMouseUp(TObject *, TMouseButton, TShiftState, int, int)

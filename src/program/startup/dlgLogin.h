@@ -191,6 +191,10 @@ private:
     void BuildPages();
     void BuildLoginPage();
     void BuildOtherPages();
+    // A markup label, and a button with a markup caption, placed by their 96-DPI bounds.
+    TZpLabel *NewLabel(TWinControl *Parent, const QString &Name, const QString &Text, const TRect &At96);
+    TZpImBtn *NewButton(TWinControl *Parent, const QString &Name, const QString &Caption, int Image, int Left, int Top,
+                        int Width);
     void SelectDatabaseFromCombo();
     void TimerMissTamsoTimer();
     void TimerAppServerTimer();

@@ -76,6 +76,32 @@ void TDialogLogin::FadePaint(TObject *Sender, TCanvas *Canvas, TRect R, bool &Us
     UsedAll = true;
 }
 
+TZpLabel *TDialogLogin::NewLabel(TWinControl *Parent, const QString &Name, const QString &Text, const TRect &At96)
+{
+    auto *L = new TZpLabel(this);
+    L->SetName(Name);
+    L->SetParent(Parent);
+    L->SetHTMLEnabled(true);
+    L->SetAutoSize(false);
+    L->SetWordWrap(true);
+    L->SetBounds(GetDPIpix(At96.Left), GetDPIpix(At96.Top), GetDPIpix(At96.Width()), GetDPIpix(At96.Height()));
+    L->SetText(Text);
+    return L;
+}
+
+TZpImBtn *TDialogLogin::NewButton(TWinControl *Parent, const QString &Name, const QString &Caption, int Image, int Left,
+                                  int Top, int Width)
+{
+    auto *B = new TZpImBtn(this);
+    B->SetName(Name);
+    B->SetParent(Parent);
+    B->CaptionInfo()->SetHTMLEnabled(true);
+    B->SetCaption(Caption);
+    B->SetImageIndex(Image);
+    B->SetBounds(GetDPIpix(Left), GetDPIpix(Top), GetDPIpix(Width), GetDPIpix(34));
+    return B;
+}
+
 void TDialogLogin::BuildHeader()
 {
     auto Px = [this](int Value) { return GetDPIpix(Value); };
@@ -116,16 +142,8 @@ void TDialogLogin::BuildHeader()
     ZpPanelRightTopFade2->SetTop(Px(94));
     Fade(ZpPanelRightTopFade2);
 
-    auto Label = [&](TWinControl *Parent, const QString &Name, const QString &Text, int L, int T, int W, int H) {
-        auto *Lb = new TZpLabel(this);
-        Lb->SetName(Name);
-        Lb->SetParent(Parent);
-        Lb->SetHTMLEnabled(true);
-        Lb->SetAutoSize(false);
-        Lb->SetWordWrap(true);
-        Lb->SetBounds(Px(L), Px(T), Px(W), Px(H));
-        Lb->SetText(Text);
-        return Lb;
+    auto Label = [this](TWinControl *Parent, const QString &Name, const QString &Text, int L, int T, int W, int H) {
+        return NewLabel(Parent, Name, Text, TRect(L, T, L + W, T + H));
     };
     ZpLabelZephroVer = Label(ZpPanelRightTopFade, QStringLiteral("ZpLabelZephroVer"),
                              QStringLiteral("<font size=7><b>Zephro"), 16, 6, 200, 48);
@@ -203,27 +221,13 @@ void TDialogLogin::BuildPages()
 void TDialogLogin::BuildLoginPage()
 {
     auto Px = [this](int Value) { return GetDPIpix(Value); };
-    auto Label = [&](TWinControl *Parent, const QString &Name, const QString &Text, int L, int T, int W, int H) {
-        auto *Lb = new TZpLabel(this);
-        Lb->SetName(Name);
-        Lb->SetParent(Parent);
-        Lb->SetHTMLEnabled(true);
-        Lb->SetAutoSize(false);
-        Lb->SetWordWrap(true);
+    auto Label = [this](TWinControl *Parent, const QString &Name, const QString &Text, int L, int T, int W, int H) {
+        TZpLabel *Lb = NewLabel(Parent, Name, Text, TRect(L, T, L + W, T + H));
         Lb->SetAlignmentVert(taCenterVert);
-        Lb->SetBounds(Px(L), Px(T), Px(W), Px(H));
-        Lb->SetText(Text);
         return Lb;
     };
-    auto Button = [&](TWinControl *Parent, const QString &Name, const QString &Caption, int Image, int L, int T, int W) {
-        auto *B = new TZpImBtn(this);
-        B->SetName(Name);
-        B->SetParent(Parent);
-        B->CaptionInfo()->SetHTMLEnabled(true);
-        B->SetCaption(Caption);
-        B->SetImageIndex(Image);
-        B->SetBounds(Px(L), Px(T), Px(W), Px(34));
-        return B;
+    auto Button = [this](TWinControl *Parent, const QString &Name, const QString &Caption, int Image, int L, int T, int W) {
+        return NewButton(Parent, Name, Caption, Image, L, T, W);
     };
 
     LabelError = Label(PageSheetLogin, QStringLiteral("LabelError"), QString(), 8, 4, 394, 64);
@@ -332,28 +336,13 @@ void TDialogLogin::BuildLoginPage()
 
 void TDialogLogin::BuildOtherPages()
 {
-    auto Px = [this](int Value) { return GetDPIpix(Value); };
-    auto Label = [&](TWinControl *Parent, const QString &Name, const QString &Text, int L, int T, int W, int H) {
-        auto *Lb = new TZpLabel(this);
-        Lb->SetName(Name);
-        Lb->SetParent(Parent);
-        Lb->SetHTMLEnabled(true);
-        Lb->SetAutoSize(false);
-        Lb->SetWordWrap(true);
-        Lb->SetBounds(Px(L), Px(T), Px(W), Px(H));
-        Lb->SetText(Text);
+    auto Label = [this](TWinControl *Parent, const QString &Name, const QString &Text, int L, int T, int W, int H) {
+        TZpLabel *Lb = NewLabel(Parent, Name, Text, TRect(L, T, L + W, T + H));
         DragWith(Lb);
         return Lb;
     };
-    auto Button = [&](TWinControl *Parent, const QString &Name, const QString &Caption, int Image, int L, int T, int W) {
-        auto *B = new TZpImBtn(this);
-        B->SetName(Name);
-        B->SetParent(Parent);
-        B->CaptionInfo()->SetHTMLEnabled(true);
-        B->SetCaption(Caption);
-        B->SetImageIndex(Image);
-        B->SetBounds(Px(L), Px(T), Px(W), Px(34));
-        return B;
+    auto Button = [this](TWinControl *Parent, const QString &Name, const QString &Caption, int Image, int L, int T, int W) {
+        return NewButton(Parent, Name, Caption, Image, L, T, W);
     };
     auto Cancel = [this](TZpImBtn *B) {
         B->SetModalResult(mrCancel);

@@ -1,6 +1,7 @@
 #include "program/startup/dlgTamsoLogin.h"
 
 #include "program/startup/DmZephro.h"
+#include "program/startup/FormDrag.h"
 #include "program/startup/MsgBoxes.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ZephroHost.h"
@@ -407,18 +408,12 @@ void TDialogTamsoLogin::TimerAnimTimer(TObject *)
 
 void TDialogTamsoLogin::LabelTopMouseDown(TObject *, TMouseButton, TShiftState, int, int)
 {
-    move = true;
-    const TPoint P = Mouse->CursorPos();
-    movex = Left() - P.X;
-    movey = Top() - P.Y;
+    FormDragDown(*this, move, movex, movey);
 }
 
 void TDialogTamsoLogin::LabelTopMouseMove(TObject *, TShiftState, int, int)
 {
-    if (!move)
-        return;
-    const TPoint P = Mouse->CursorPos();
-    SetBounds(P.X + movex, P.Y + movey, Width(), Height());
+    FormDragMove(*this, move, movex, movey);
 }
 
 void TDialogTamsoLogin::LabelTopMouseUp(TObject *, TMouseButton, TShiftState, int, int)

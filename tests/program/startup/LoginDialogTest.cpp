@@ -20,21 +20,11 @@
 
 namespace {
 
-struct TDialogDeleter
-{
-    void operator()(TDialogLogin *D) const
-    {
-        D->BeforeDestruction();
-        delete D;
-    }
-};
-using TDialogPtr = std::unique_ptr<TDialogLogin, TDialogDeleter>;
+using TDialogPtr = TFormPtr<TDialogLogin>;
 
 TDialogPtr NewDialog()
 {
-    auto *D = new TDialogLogin(nullptr);
-    D->AfterConstruction();
-    return TDialogPtr(D);
+    return MakeForm<TDialogLogin>();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QTcpServer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The session's globals put back after a test (with the shell's own).
@@ -66,6 +67,26 @@ public:
 private:
     std::function<void(TCustomForm *)> FHandler;
 };
+
+// A form made and freed as the program makes and frees it (its creation and destruction steps).
+struct TFormFree
+{
+    template <class T>
+    void operator()(T *Form) const
+    {
+        Form->BeforeDestruction();
+        delete Form;
+    }
+};
+template <class T>
+using TFormPtr = std::unique_ptr<T, TFormFree>;
+template <class T>
+TFormPtr<T> MakeForm()
+{
+    auto *Form = new T(nullptr);
+    Form->AfterConstruction();
+    return TFormPtr<T>(Form);
+}
 
 // A file of switches that only its owner may read.
 inline QString SwitchFile(const QString &Folder, const QString &Line)

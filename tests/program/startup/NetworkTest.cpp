@@ -27,63 +27,42 @@
 
 namespace {
 
-// A socket listening on 127.0.0.1; the kernel completes connections into its backlog.
+// A socket listening on 127.0.0.1; the kernel completes connections into its backlog. Silent:
+// the backlog is full, so further connects get no answer at all (their SYNs are dropped), as to a
+// server that is down behind a firewall.
 class TListener
 {
 public:
-    TListener()
+    explicit TListener(bool Silent = false)
     {
         FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in A{};
         A.sin_family = AF_INET;
         A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(FFd, reinterpret_cast<sockaddr *>(&A), sizeof A);
-        ::listen(FFd, 16);
+        ::listen(FFd, Silent ? 0 : 16);
         socklen_t Len = sizeof A;
         ::getsockname(FFd, reinterpret_cast<sockaddr *>(&A), &Len);
         Port = ntohs(A.sin_port);
+        // Connections that fill the backlog (never accepted).
+        for (int &F : FFillers)
+            if (Silent) {
+                F = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                ::connect(F, reinterpret_cast<sockaddr *>(&A), sizeof A);
+            }
     }
-    ~TListener() { ::close(FFd); }
+    ~TListener()
+    {
+        for (int F : FFillers)
+            if (F >= 0)
+                ::close(F);
+        ::close(FFd);
+    }
     // A connection is waiting to be accepted.
     bool Connected() const
     {
         pollfd P{FFd, POLLIN, 0};
         return ::poll(&P, 1, 0) == 1;
-    }
-    std::uint16_t Port = 0;
-
-private:
-    int FFd = -1;
-};
-
-// A loopback port that nothing listens on.
-// A socket listening on 127.0.0.1 whose backlog is full: further connects get no answer at all
-// (their SYNs are dropped), as to a server that is down behind a firewall.
-class TSilentListener
-{
-public:
-    TSilentListener()
-    {
-        FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in A{};
-        A.sin_family = AF_INET;
-        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(FFd, reinterpret_cast<sockaddr *>(&A), sizeof A);
-        ::listen(FFd, 0);
-        socklen_t Len = sizeof A;
-        ::getsockname(FFd, reinterpret_cast<sockaddr *>(&A), &Len);
-        Port = ntohs(A.sin_port);
-        // Connections that fill the backlog (never accepted).
-        for (int &F : FFillers) {
-            F = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            ::connect(F, reinterpret_cast<sockaddr *>(&A), sizeof A);
-        }
-    }
-    ~TSilentListener()
-    {
-        for (int F : FFillers)
-            ::close(F);
-        ::close(FFd);
     }
     std::uint16_t Port = 0;
 
@@ -179,7 +158,7 @@ QString Local(std::uint16_t Port)
 TEST(Network, OneReachableServerEndsTheRunAfterOneAndAHalfSeconds)
 {
     TListener Open;
-    TSilentListener Silent;
+    TListener Silent(true);
     const TRun R = RunProbes({Local(Silent.Port), Local(Open.Port)}, QString(), 15000, 1);
     EXPECT_TRUE(R.Result);
     // 1000 ms sleep, a wait that ends at once, one poll of 500 ms.
@@ -199,7 +178,7 @@ TEST(Network, OneReachableServerEndsTheRunAfterOneAndAHalfSeconds)
 
 TEST(Network, NoReachableServerPollsUntilTheTimeOutAndReportsEachOnce)
 {
-    TSilentListener A, B;
+    TListener A(true), B(true);
     const TRun R = RunProbes({Local(A.Port), Local(B.Port)}, QString(), 3700, 2);
     EXPECT_FALSE(R.Result);
     // 1000 ms sleep, a wait of 1000 ms that times out, then polls of 500, 550, 600, 650 ms.

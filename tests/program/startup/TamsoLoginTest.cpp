@@ -24,23 +24,14 @@
 
 namespace {
 
-struct TTamsoDeleter
-{
-    void operator()(TDialogTamsoLogin *D) const
-    {
-        D->BeforeDestruction();
-        delete D;
-    }
-};
-using TTamsoPtr = std::unique_ptr<TDialogTamsoLogin, TTamsoDeleter>;
+using TTamsoPtr = TFormPtr<TDialogTamsoLogin>;
 
 // A reconnect dialog as the main window makes it; buttons hidden for a locked session.
 TTamsoPtr NewReconnect(bool Locked)
 {
-    auto *D = new TDialogTamsoLogin(nullptr);
-    D->AfterConstruction();
+    TTamsoPtr D = MakeForm<TDialogTamsoLogin>();
     D->ZpPanelButtons->SetVisible(!Locked);
-    return TTamsoPtr(D);
+    return D;
 }
 
 QStringList LogOf(TDialogTamsoLogin &D)
