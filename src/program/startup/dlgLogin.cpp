@@ -2,7 +2,6 @@
 
 #include "program/startup/DmZephro.h"
 #include "program/startup/FormDrag.h"
-#include "program/startup/LoginDatabaseCombo.h"
 #include "program/startup/MsgBoxes.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ShellMessages.h"
@@ -16,6 +15,7 @@
 
 #include "package/controls/ZpButtonEdit.h"
 #include "package/controls/ZpCheckBox.h"
+#include "package/controls/ZpComboBox.h"
 #include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"

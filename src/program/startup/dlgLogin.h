@@ -15,7 +15,7 @@
 
 class TTimer;
 class TZpCheckBox;
-class TLoginDatabaseCombo;
+class TZpComboBox;
 class TZpCoolPages;
 class TZpCoolPageSheet;
 class TZpEdit;
@@ -93,7 +93,7 @@ public:
     TZpLabel *LabelError = nullptr;
     TZpFloatPanel *ZpFloatPanelLogin = nullptr;
     // The database list (its items carry the database type as their id).
-    TLoginDatabaseCombo *ZpComboBoxDB = nullptr;
+    TZpComboBox *ZpComboBoxDB = nullptr;
     TZpEdit *EditName = nullptr;
     TZpPasswdEdit *EditPassword = nullptr;
     TZpKeyboardLayoutIndicator *ZpKeyboardLayoutIndicator = nullptr;

@@ -2,12 +2,12 @@
 // and scaled to the form's DPI.
 #include "program/startup/dlgLogin.h"
 
-#include "program/startup/LoginDatabaseCombo.h"
 #include "program/startup/ZephroDeployment.h"
 #include "program/startup/uZephro.h"
 
 #include "package/controls/ZpButtonEdit.h"
 #include "package/controls/ZpCheckBox.h"
+#include "package/controls/ZpComboBox.h"
 #include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
@@ -246,9 +246,11 @@ void TDialogLogin::BuildLoginPage()
 
     Label(P, QStringLiteral("ZpLabelLoginTitle"), QStringLiteral("<font size=5><b>Přihlášení / Login"), 12, 6, 320, 30);
     Label(P, QStringLiteral("ZpLabelDB"), QStringLiteral("<b>Databáze</b> / Database"), 12, 40, 122, 28);
-    ZpComboBoxDB = new TLoginDatabaseCombo(this);
+    ZpComboBoxDB = new TZpComboBox(this);
     ZpComboBoxDB->SetName(QStringLiteral("ZpComboBoxDB"));
     ZpComboBoxDB->SetParent(P);
+    ZpComboBoxDB->SetComboBoxPredefinedStyle(ecsZephroStandardDropDownList);
+    ZpComboBoxDB->LabelInfo()->SetVisible(false);
     ZpComboBoxDB->SetBounds(Px(136), Px(42), Px(199), Px(24));
     ZpComboBoxDB->OnChange = [this](TObject *Sender) { ZpComboBoxDBChange(Sender); };
     ZpComboBoxDB->OnKeyPress = [this](TObject *Sender, QChar &Key) { EditNameKeyPress(Sender, Key); };
@@ -257,6 +259,7 @@ void TDialogLogin::BuildLoginPage()
     EditName = new TZpEdit(this);
     EditName->SetName(QStringLiteral("EditName"));
     EditName->SetParent(P);
+    EditName->LabelInfo()->SetVisible(false);
     EditName->SetBounds(Px(136), Px(74), Px(199), Px(24));
     EditName->OnChange = [this](TObject *Sender) { EditNameChange(Sender); };
     EditName->OnKeyPress = [this](TObject *Sender, QChar &Key) { EditNameKeyPress(Sender, Key); };
@@ -267,6 +270,7 @@ void TDialogLogin::BuildLoginPage()
     EditPassword->SetName(QStringLiteral("EditPassword"));
     EditPassword->SetParent(P);
     EditPassword->SetButtonHint(QStringLiteral("Zobrazit/skrýt heslo"));
+    EditPassword->LabelInfo()->SetVisible(false);
     EditPassword->SetBounds(Px(136), Px(106), Px(171), Px(24));
     EditPassword->OnChange = [this](TObject *Sender) { EditNameChange(Sender); };
     EditPassword->OnKeyPress = [this](TObject *Sender, QChar &Key) { EditPasswordKeyPress(Sender, Key); };

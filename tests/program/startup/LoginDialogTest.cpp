@@ -6,7 +6,7 @@
 #include "fixtures/EventPump.h"
 #include "fixtures/MsgBoxResponder.h"
 #include "fixtures/ZephroHostDouble.h"
-#include "program/startup/LoginDatabaseCombo.h"
+#include "package/controls/ZpComboBox.h"
 
 #include "package/controls/ZpButtonEdit.h"
 #include "package/controls/ZpEdit.h"
@@ -83,7 +83,9 @@ TEST(LoginDialog, TheDatabaseComboFollowsThePreselection)
     EXPECT_EQ(gSelectedDatabase.SelectedDatabaseType, sdZUQVVyvojova);
     EXPECT_EQ(gSelectedDatabase.SelectedDatabaseServerAddress, QStringLiteral("10.1.2.3"));
     // Choosing a standard instance leaves the address of the user's own.
-    D->ZpComboBoxDB->SelectItem(1);
+    // The user's choice: the item, then the combo's change event.
+    D->ZpComboBoxDB->SetItemIndex(1);
+    D->ZpComboBoxDBChange(D->ZpComboBoxDB);
     EXPECT_EQ(gSelectedDatabase.SelectedDatabaseType, sdZUQDTestovaci);
     D->ZpImBtnOKPress(nullptr);
     EXPECT_TRUE(gSelectedDatabase.IgnoreSelectedDatabaseServerAddress);
