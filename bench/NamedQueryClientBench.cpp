@@ -64,6 +64,22 @@ public:
     void AddDebugLog(const QString &) override {}
     QString GetZephroVer() override { return {}; }
     void SaveLogToFile(const QString &) override {}
+    // The start-up and session operations play no part here.
+    void GOCreate() override {}
+    void ShowLoginSplash() override {}
+    void SetTamsoServerInfo(const QString &) override {}
+    void GOShow() override {}
+    void ShowMainWindow() override {}
+    void SetSizeAndPosition() override {}
+    void SetAutomaticLogon() override {}
+    void Start() override {}
+    void Start2() override {}
+    void RunMessageLoop() override {}
+    void FreeMainWindow() override {}
+    void GetHash(const QByteArray &) override {}
+    void cmdAppSetIcon(const QString &) override {}
+    void SetModuleColor(std::int32_t) override {}
+    void InitEventCountDown() override {}
 
 private:
     void Receive(TMessage &M)
