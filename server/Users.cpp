@@ -94,6 +94,15 @@ std::optional<TUserInfo> FindUser(TDatabase &Db, const QString &Login)
     return ReadUser(st);
 }
 
+std::optional<TUserInfo> FindUserByPerson(TDatabase &Db, qint64 PersonId)
+{
+    TStatement st(Db, QString::fromLatin1(cUserColumns) + QStringLiteral("WHERE person_id = ?1 ORDER BY id LIMIT 1"));
+    st.Bind(1, PersonId);
+    if (!st.Step())
+        return std::nullopt;
+    return ReadUser(st);
+}
+
 int CountUsers(TDatabase &Db)
 {
     TStatement st(Db, QStringLiteral("SELECT count(*) FROM users"));

@@ -25,6 +25,8 @@ qint64 AddUser(TDatabase &Db, const QString &Login, const QString &Password, con
 std::optional<TUserInfo> CheckLogin(TDatabase &Db, const QString &Login, const QString &Password);
 // By login; a Kerberos principal "name@REALM" is looked up by its name.
 std::optional<TUserInfo> FindUser(TDatabase &Db, const QString &Login);
+// The user linked to a person record (the first one when several are).
+std::optional<TUserInfo> FindUserByPerson(TDatabase &Db, qint64 PersonId);
 int CountUsers(TDatabase &Db);
 
 } // namespace zs

@@ -7,6 +7,7 @@
 #include "server/Database.h"
 #include "server/FileStore.h"
 #include "server/NamedQueries.h"
+#include "server/OidcLogin.h"
 #include "server/Passwords.h"
 #include "server/ServerLog.h"
 #include "server/ServerSession.h"
@@ -14,6 +15,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSslCertificate>
 
 #include <openssl/crypto.h>
 #include <openssl/pem.h>
@@ -25,6 +27,9 @@
 namespace zs {
 
 namespace {
+
+// The longest a token login waits for the identity provider's answer.
+constexpr int cOidcTimeoutMs = 10000;
 
 // Coded messages of the session (ids as the client sends them).
 constexpr std::int32_t cmClientVersion = 1001;
@@ -203,6 +208,16 @@ void TZephroServer::TImpl::Login(TUserRecord *U, const QString &UserName, const 
             // The acceptor has proved the principal; it must still be one of our users.
             if (!Options.Keytab.isEmpty())
                 user = FindUser(*db, UserName);
+        } else if (IsOAuthLogin(UserName)) {
+            // The token is checked by the provider named in the login, and only if it is ours.
+            QString Why;
+            const std::optional<std::int64_t> Person =
+                OidcPersonOf({Options.OidcIssuer, Options.OidcCa, cOidcTimeoutMs}, UserName, Password, Why);
+            if (Person)
+                user = FindUserByPerson(*db, *Person);
+            if (!user)
+                LogWarning(QStringLiteral("token login of %1 refused: %2")
+                               .arg(Clip(UserName), Person ? QStringLiteral("person %1 is no user").arg(*Person) : Why));
         } else {
             user = CheckLogin(*db, UserName, Password);
             if (!user && CheckReconnectHash(UserName, Password))
@@ -216,7 +231,9 @@ void TZephroServer::TImpl::Login(TUserRecord *U, const QString &UserName, const 
     }
     if (!user) {
         LogWarning(QStringLiteral("login refused: %1 (%2)")
-                       .arg(Clip(UserName), kerberos ? QStringLiteral("Kerberos") : QStringLiteral("password")));
+                       .arg(Clip(UserName), kerberos                ? QStringLiteral("Kerberos")
+                                            : IsOAuthLogin(UserName) ? QStringLiteral("token")
+                                                                     : QStringLiteral("password")));
         answer(-1, QStringLiteral("Neplatné jméno nebo heslo."), QStringLiteral("Invalid user name or password."));
         ++FailedLogins;
         return;
@@ -463,6 +480,9 @@ void TZephroServer::Start()
         if (!keytab.open(QIODevice::ReadOnly))
             throw EServerStart(QStringLiteral("cannot read the keytab %1: %2").arg(FOptions.Keytab, keytab.errorString()));
     }
+
+    if (!FOptions.OidcCa.isEmpty() && QSslCertificate::fromPath(FOptions.OidcCa).isEmpty())
+        throw EServerStart(QStringLiteral("cannot read a certificate authority from %1").arg(FOptions.OidcCa));
 
     TRudeIOSocketServerWire &w = FImpl->Wire;
     // Without a keytab of ours no Kerberos login is verified (see Login), whatever the system has.

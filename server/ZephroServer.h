@@ -27,6 +27,9 @@ struct TServerOptions
     QString ClientVersion; // answer to 1001
     QString Keytab;        // empty: no Kerberos logins
     QString Instance = QStringLiteral("ZUQV");
+    // The identity provider whose access tokens log users in as "oauth2:<its host>"; empty: none.
+    QString OidcIssuer;
+    QString OidcCa; // authorities for its TLS besides the system's
 };
 
 class TZephroServer

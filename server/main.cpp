@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QString>
+#include <QUrl>
 
 #include <csignal>
 #include <cstdio>
@@ -35,10 +36,12 @@ const char *const cUsage =
     "      (the password is the first line of standard input)\n"
     "  zephro-server serve --database PATH [--listen ADDR:PORT] --tls-cert FILE --tls-key FILE\n"
     "      [--file-store DIR] [--client-version V] [--keytab FILE] [--instance NAME]\n"
-    "      [--tls-handshake-timeout SECONDS]\n"
+    "      [--tls-handshake-timeout SECONDS] [--oidc-issuer URL [--oidc-ca FILE]]\n"
     "\n"
     "serve listens on 127.0.0.1:9355 unless told otherwise (port 0 picks a free port).\n"
     "A client has 5 seconds for its TLS handshake unless --tls-handshake-timeout says otherwise.\n"
+    "With --oidc-issuer, a login \"oauth2:<the issuer's host>\" sends an access token of that identity\n"
+    "provider as its password; its user info (\"sub\") names the person whose user logs in.\n"
     "init --demo sets the demo user's password from ZEPHRO_DEMO_PASSWORD (default \"demo\").\n";
 
 struct EUsage
@@ -169,7 +172,8 @@ int Serve(const QStringList &Args, QCoreApplication &App, int SignalFd)
                   {QStringLiteral("--database"), QStringLiteral("--listen"), QStringLiteral("--tls-cert"),
                    QStringLiteral("--tls-key"), QStringLiteral("--file-store"), QStringLiteral("--client-version"),
                    QStringLiteral("--keytab"), QStringLiteral("--instance"),
-                   QStringLiteral("--tls-handshake-timeout")},
+                   QStringLiteral("--tls-handshake-timeout"), QStringLiteral("--oidc-issuer"),
+                   QStringLiteral("--oidc-ca")},
                   {});
     zs::TServerOptions o;
     o.DatabasePath = a.Required(QStringLiteral("--database"));
@@ -198,6 +202,16 @@ int Serve(const QStringList &Args, QCoreApplication &App, int SignalFd)
         if (!ok || seconds < 1 || seconds > 3600)
             throw EUsage{QStringLiteral("--tls-handshake-timeout takes 1 to 3600 seconds, not ") + text};
         o.TlsHandshakeTimeout = seconds;
+    }
+    if (a.Has(QStringLiteral("--oidc-issuer"))) {
+        const QString issuer = a.Value(QStringLiteral("--oidc-issuer"));
+        const QUrl url(issuer, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || url.hasQuery())
+            throw EUsage{QStringLiteral("--oidc-issuer takes https://host[:port], not ") + issuer};
+        o.OidcIssuer = issuer;
+        o.OidcCa = a.Value(QStringLiteral("--oidc-ca"));
+    } else if (a.Has(QStringLiteral("--oidc-ca"))) {
+        throw EUsage{QStringLiteral("--oidc-ca goes with --oidc-issuer")};
     }
 
     zs::TZephroServer server(o);

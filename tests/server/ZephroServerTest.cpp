@@ -3,6 +3,7 @@
 // dataset and method call, coded messages, the file store's rights, and what a dropped
 // connection leaves behind.
 #include "fixtures/KdcFixture.h"
+#include "fixtures/OidcIdpFixture.h"
 #include "fixtures/RemoteQuery.h"
 #include "fixtures/TestCertificates.h"
 #include "package/dataset/ZpDatasetFields.h"
@@ -31,6 +32,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -523,6 +525,91 @@ TEST_F(TZephroServerTest, KerberosPrincipalLogsInAsItsUser)
         client.reset();
         kdc.Kdestroy();
     }
+}
+
+// A client that signed in at the identity provider logs in as "oauth2:<its host>" with the access
+// token; the provider's user info names the person whose user logs in.
+TEST_F(TZephroServerTest, AccessTokensOfTheIdentityProviderLogIn)
+{
+    TOidcIdpFixture Idp;
+    ASSERT_TRUE(Idp.Ok()) << Idp.Error().toStdString();
+    std::optional<zs::TUserInfo> Alice;
+    {
+        auto db = zs::TDatabase::Open(DbPath);
+        Alice = zs::FindUser(*db, QStringLiteral("alice"));
+    }
+    ASSERT_TRUE(Alice);
+    const QString AliceSub = QString::number(Alice->PersonId);
+    ASSERT_TRUE(Idp.SetAccounts({{AliceSub, QStringLiteral("Alice"), std::nullopt}}, AliceSub));
+    const QByteArray AliceToken = Idp.AccessToken().toLatin1();
+    ASSERT_FALSE(AliceToken.isEmpty()) << Idp.Error().toStdString();
+    // The provider keeps knowing both accounts: it answers user info only for accounts it knows.
+    ASSERT_TRUE(Idp.SetAccounts({{AliceSub, QStringLiteral("Alice"), std::nullopt},
+                                 {QStringLiteral("99999"), QStringLiteral("Nikdo"), std::nullopt}},
+                                QStringLiteral("99999")));
+    const QByteArray NobodysToken = Idp.AccessToken().toLatin1();
+    ASSERT_FALSE(NobodysToken.isEmpty());
+
+    // What the server logs goes to a file for the length of the logins.
+    const QString LogFile = Dir.filePath(QStringLiteral("stderr.log"));
+    std::fflush(stderr);
+    const int SavedStderr = ::dup(2);
+    {
+        QFile L(LogFile);
+        ASSERT_TRUE(L.open(QIODevice::WriteOnly));
+        ::dup2(L.handle(), 2);
+    }
+    const zptest::TScopeExit RestoreStderr([&] {
+        std::fflush(stderr);
+        ::dup2(SavedStderr, 2);
+        ::close(SavedStderr);
+    });
+
+    struct TCase
+    {
+        const char *Name;
+        QString Issuer, Ca;
+        QByteArray User, Token;
+        bool Verified;
+    } cases[] = {
+        {"the provider's token", Idp.BaseAddress(), Idp.CaCert(), "oauth2:127.0.0.1", AliceToken, true},
+        {"a person who is no user", Idp.BaseAddress(), Idp.CaCert(), "oauth2:127.0.0.1", NobodysToken, false},
+        {"a token the provider refuses", Idp.BaseAddress(), Idp.CaCert(), "oauth2:127.0.0.1", "no-such-token", false},
+        {"another provider's host", Idp.BaseAddress(), Idp.CaCert(), "oauth2:idp.other.example", AliceToken, false},
+        {"a token as a user's password", Idp.BaseAddress(), Idp.CaCert(), "alice", AliceToken, false},
+        {"a provider whose certificate is not trusted", Idp.BaseAddress(), QString(), "oauth2:127.0.0.1", AliceToken, false},
+        {"a server without a provider", QString(), QString(), "oauth2:127.0.0.1", AliceToken, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server.reset();
+        zs::TServerOptions o = Options;
+        o.OidcIssuer = c.Issuer;
+        o.OidcCa = c.Ca;
+        Server = std::make_unique<zs::TZephroServer>(o);
+        ASSERT_NO_THROW(Server->Start());
+        THeard heard;
+        auto client = Login(c.User, c.Token, heard);
+        EXPECT_EQ(heard.Verified, std::optional<bool>(c.Verified));
+        EXPECT_EQ(heard.LoginParams[QStringLiteral("UserName")], c.Verified ? QStringLiteral("alice") : QString());
+        if (!c.Verified) {
+            EXPECT_EQ(heard.LoginParams[QStringLiteral("ResultID")], QStringLiteral("-1"));
+            EXPECT_EQ(heard.LoginParams[QStringLiteral("Result")], QStringLiteral("Neplatné jméno nebo heslo."));
+        }
+    }
+    std::fflush(stderr);
+    QFile L(LogFile);
+    ASSERT_TRUE(L.open(QIODevice::ReadOnly));
+    const QByteArray Logged = L.readAll();
+    EXPECT_TRUE(Logged.contains("token login of oauth2:127.0.0.1 refused: person 99999 is no user")) << Logged.toStdString();
+    EXPECT_FALSE(Logged.contains(AliceToken)) << "tokens are never logged";
+    EXPECT_FALSE(Logged.contains(NobodysToken));
+
+    zs::TServerOptions o = Options;
+    o.OidcIssuer = Idp.BaseAddress();
+    o.OidcCa = Dir.filePath(QStringLiteral("none.pem"));
+    zs::TZephroServer s(o);
+    EXPECT_THROW(s.Start(), zs::EServerStart) << "an authority file that cannot be read";
 }
 
 TEST_F(TZephroServerTest, StartRefusesWhatItCannotServe)

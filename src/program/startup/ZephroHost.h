@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+class TOAuthClient;
+
 // The main window's messages that the shell's request routines send (first argument WParam,
 // second LParam; a text argument is a zero-terminated UTF-16 pointer valid during the send).
 constexpr UINT WM_DOSTARTWORKING = WM_APP + 25;       // WParam: the cursor, sign-extended
@@ -86,6 +88,9 @@ public:
     virtual void SetModuleColor(std::int32_t Color) = 0;
     // Restarts the inactivity-lock count-down (after a reconnect).
     virtual void InitEventCountDown() = 0;
+    // The browser sign-in client that the main window creates with itself and frees with itself;
+    // none where there is no main window.
+    virtual TOAuthClient *OAuthClient() { return nullptr; }
 };
 
 // Globals of the main window's unit, kept beside its seam until it comes.

@@ -1,6 +1,7 @@
 #include "program/startup/ZephroSplash.h"
 
 #include "program/startup/DmZephro.h"
+#include "program/startup/OAuthClient.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ZephroMain.h"
 #include "program/startup/dm.h"
@@ -23,6 +24,7 @@ TZephroSplash::TZephroSplash(TComponent *AOwner) : TZpForm(AOwner)
     SetPosition(poScreenCenter);
     SetColor(TColor(0xFAFAFA));
     SetCaption(QStringLiteral("Zephro"));
+    FOAuthClient = new TOAuthClient(this);
     LabelInfo = new TZpLabel(this);
     LabelInfo->SetName(QStringLiteral("LabelInfo"));
     LabelInfo->SetParent(this);

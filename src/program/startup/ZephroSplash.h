@@ -42,6 +42,7 @@ public:
     void cmdAppSetIcon(const QString &) override {}
     void SetModuleColor(std::int32_t) override {}
     void InitEventCountDown() override {}
+    TOAuthClient *OAuthClient() override { return FOAuthClient; }
 
     TZpLabel *LabelInfo = nullptr;
     QString TamsoServerInfo;
@@ -55,4 +56,6 @@ private:
     bool FAlive = true;
     HWND FPreviousMainForm = 0;
     IZephroHost *FPreviousHost = nullptr;
+    // Made with the window for the whole run; freed with it (owned component).
+    TOAuthClient *FOAuthClient = nullptr;
 };

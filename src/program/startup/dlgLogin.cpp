@@ -3,6 +3,7 @@
 #include "program/startup/DmZephro.h"
 #include "program/startup/FormDrag.h"
 #include "program/startup/MsgBoxes.h"
+#include "program/startup/OAuthClient.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ShellMessages.h"
 #include "program/startup/ZephroDeployment.h"
@@ -169,6 +170,10 @@ void TDialogLogin::FormDestroy()
     for (TTimer *T : {TimerMissTamso, TimerAppServer, TimerLoginOut, TimerActiveTimer, TimerTestNoveVerzePresWeb})
         if (T)
             T->SetEnabled(false);
+    if (TOAuthClient *Client = OAuthClient(); Client && FOAuthStarted) {
+        Client->Cancel();
+        Client->OnAuthorization = nullptr;
+    }
     Stop();
     gSelectedDatabase.WiresDestroy();
 }
@@ -362,8 +367,8 @@ void TDialogLogin::Login(TLoginType LoginType)
             } catch (...) {
             }
             ClientIsLogged = false;
-            const QString Name = EditName->Text();
-            const QString Password = EditPassword->Text();
+            QString Name = EditName->Text();
+            QString Password = EditPassword->Text();
             bool Go = true;
             switch (LoginType) {
             case ltAuto:
@@ -376,11 +381,17 @@ void TDialogLogin::Login(TLoginType LoginType)
                 LoginTimeOutSec = 120;
                 break;
             case ltOAuth2:
-                // The browser sign-in comes with its own issue: no access token is ever held yet.
-                SetActivePage(PageSheetLogin);
-                ShowLoginError(cErrorConnection1);
-                MessageBeep(0);
-                Go = false;
+                if (!OAuthClient() || !OAuthClient()->GetAuthorized()) {
+                    SetActivePage(PageSheetLogin);
+                    ShowLoginError(cErrorConnection1);
+                    MessageBeep(0);
+                    Go = false;
+                } else {
+                    W->SetLoginMode(lmCredentials);
+                    LoginTimeOutSec = 120;
+                    Name = OAuthLoginName();
+                    Password = OAuthClient()->GetAuthorizedAccessToken();
+                }
                 break;
             }
             if (Go) {
@@ -432,9 +443,13 @@ void TDialogLogin::Login(TLoginType LoginType)
                             Failed = true;
                         } else if (dmZephro->Verified) {
                             bOAuth2OK = LoginType == ltOAuth2;
+                            // After a browser sign-in the session's user is the person (and the
+                            // person worked as); a reconnect keeps that name and takes a fresh token.
+                            if (LoginType == ltOAuth2)
+                                W->SetUserName(ToAnsi(OAuthSessionUserName(*OAuthClient())));
                             // A Kerberos logon has no password of its own to hash: the edit only
-                            // shows asterisks.
-                            if (LoginType != ltAuto)
+                            // shows asterisks; a token is no password.
+                            else if (LoginType != ltAuto)
                                 if (IZephroHost *Host = ZephroHost())
                                     Host->GetHash(W->Password());
                             Succeeded = true;
@@ -639,16 +654,31 @@ void TDialogLogin::ZpLabelOAuthAnchorClick(TObject *)
     StartOAuth2Authorize();
 }
 
-void TDialogLogin::StartOAuth2Authorize()
+TOAuthClient *TDialogLogin::OAuthClient() const
 {
-    // The browser sign-in client comes with its own issue; without it the sign-in ends at once
-    // without a token.
-    OnOAuth2Authorization(false);
+    IZephroHost *Host = ZephroHost();
+    return Host ? Host->OAuthClient() : nullptr;
 }
 
-void TDialogLogin::OnOAuth2Authorization(bool Authorized)
+void TDialogLogin::StartOAuth2Authorize()
 {
-    if (Authorized) {
+    TOAuthClient *Client = OAuthClient();
+    if (!Client) {
+        OnOAuth2Authorization(nullptr);
+        return;
+    }
+    Client->Cancel();
+    FOAuthStarted = true;
+    Client->SetClientId(cSelectedDatabaseClientUID[std::size_t(gSelectedDatabase.SelectedDatabaseType)]);
+    Client->OnAuthorization = [this](TObject *Sender) { OnOAuth2Authorization(Sender); };
+    // A listener that cannot start leaves the page as it is: the user can cancel.
+    Client->Authorize(-1);
+}
+
+void TDialogLogin::OnOAuth2Authorization(TObject *)
+{
+    TOAuthClient *Client = OAuthClient();
+    if (Client && Client->GetAuthorized()) {
         TimerTestNoveVerzePresWeb->SetEnabled(false);
         bPressOAuth2 = true;
         ClientIsLogged = false;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class TOAuthClient;
 class TTimer;
 class TZpCheckBox;
 class TZpComboBox;
@@ -161,7 +162,9 @@ public:
     void ZpLabelOAuthAnchorClick(TObject *Sender);
     // The browser sign-in: started from the link; its completion, with or without a token.
     void StartOAuth2Authorize();
-    void OnOAuth2Authorization(bool Authorized);
+    void OnOAuth2Authorization(TObject *Sender);
+    // The main window's browser sign-in client; none without a main window.
+    TOAuthClient *OAuthClient() const;
     // The update offer: ends the start-up.
     bool Aktualizovat();
     void ZpImBtnLngCSPress(TObject *Sender);
@@ -206,6 +209,8 @@ private:
 
     // The combo is being filled: its change handler does nothing.
     bool FFillingCombo = false;
+    // This dialog started a browser sign-in (its handler is the client's event).
+    bool FOAuthStarted = false;
 };
 
 // The one login dialog of the start-up.

@@ -3,6 +3,7 @@
 #include "program/startup/DmZephro.h"
 #include "program/startup/FormDrag.h"
 #include "program/startup/MsgBoxes.h"
+#include "program/startup/OAuthClient.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ZephroHost.h"
 #include "program/startup/ZephroProxy.h"
@@ -18,6 +19,7 @@
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/visual/ZpPanel.h"
 #include "platform/Application.h"
+#include "platform/CodePage.h"
 #include "platform/DateUtils.h"
 #include "platform/StringList.h"
 #include "platform/Threads.h"
@@ -310,8 +312,15 @@ void TDialogTamsoLogin::DoConnect()
         dmZephro->RecreateClientWire();
         W = dmZephro->ClientWire();
         ClientIsLogged = false;
-        // The user name stays the one of the last login; the hash stands for the password.
-        W->SetPassword(dmZephro->Hash.toLatin1());
+        // After a browser sign-in the current (refreshed when expired) token logs in; otherwise
+        // the user name stays the one of the last login and the hash stands for the password.
+        TOAuthClient *OAuth = ZephroHost() ? ZephroHost()->OAuthClient() : nullptr;
+        if (bOAuth2OK && OAuth) {
+            W->SetUserName(ToAnsi(OAuthLoginName()));
+            W->SetPassword(ToAnsi(OAuth->GetAuthorizedAccessToken()));
+        } else {
+            W->SetPassword(dmZephro->Hash.toLatin1());
+        }
         W->SetApplicationName(ZephroName2);
         W->SetApplicationVersion(ZephroVer);
         W->SetAddress(SelectedTamsoAddress);
@@ -348,6 +357,8 @@ void TDialogTamsoLogin::DoConnect()
                     Failed = true;
                 }
                 if (!Failed) {
+                    if (bOAuth2OK && OAuth)
+                        W->SetUserName(ToAnsi(OAuthSessionUserName(*OAuth)));
                     tamsodbError = false;
                     if (IZephroHost *Host = ZephroHost())
                         Host->InitEventCountDown();

@@ -1,5 +1,6 @@
 #include "program/startup/uZephro.h"
 
+#include "program/startup/HTTPListener.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ShellMessages.h"
 #include "program/startup/uDef.h"
@@ -259,4 +260,6 @@ void GetParamsZephro()
 {
     GetParamsZephro(ParamList());
     HideCommandLineValues(SecretSwitches);
+    // The browser sign-in's own switch.
+    OAuth2LogInit();
 }

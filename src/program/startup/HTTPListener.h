@@ -1,0 +1,73 @@
+#pragma once
+// The small HTTP server that takes the browser's return from the identity provider during a
+// browser sign-in. The sign-in client (OAuthClient.h) creates one per sign-in; it runs on its own
+// thread, binds a free port from 8000 to 8999 on 127.0.0.1 only, reports its redirect address
+// "http://127.0.0.1:<port>/" and serves one connection after another: a GET on "/" is the
+// provider's redirect, whose state it checks (on the user-interface thread) before it has the
+// client exchange the code, fires the client's OnAuthorization (on the user-interface thread) and
+// sends the browser on to the provider's result page. After the one redirect with the right
+// state it stops listening; anything else gets its answer and listening goes on.
+#include "platform/Threads.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QTcpServer;
+class QTcpSocket;
+class TMemoryStream;
+class TOAuthClient;
+class TStringList;
+
+// The listener's log "outh2-listener.log" beside the program is written while this is on: when
+// the command line holds "oauth2log" (after "/" or "-", in any case) or the program runs under a
+// debugger (OAuth2LogInit, at start).
+extern std::atomic<bool> OAuth2Log;
+void OAuth2LogInit();
+// The same decision over given arguments and debugger state.
+bool OAuth2LogWanted(const QStringList &Args, bool UnderDebugger);
+
+// Draws the port of one bind attempt; the default picks at random from 8000 to 8999. Tests put
+// their own in place (an empty function restores the default).
+void SetListenerPortSource(std::function<std::uint16_t()> Source);
+
+class THTTPListenerSynapse : public TThread
+{
+    ZP_CLASSNAME(THTTPListenerSynapse)
+public:
+    // Starts at once.
+    explicit THTTPListenerSynapse(TOAuthClient *AOwner);
+    ~THTTPListenerSynapse() override;
+
+    TOAuthClient *OAuthClient() const { return FOwner; }
+    // Waits up to ATimeout ms for the address; URL gets it in every case (empty when no port could
+    // be bound). True when it was reported in time.
+    bool WaitForUrl(QString &URL, std::uint32_t ATimeout);
+
+    // How many bind attempts are made at most.
+    static constexpr int cBindAttempts = 49;
+
+protected:
+    void TerminatedSet() override;
+    void Execute() override;
+
+private:
+    void ProcessClientSocket(QTcpSocket &ClientSocket, int Timeout);
+    int ProcessHTTPReuest(const QString &Method, const QString &URL, TStringList &RequestHeaders,
+                          TStringList &ResponseHeaders, TMemoryStream &RequestContent, TMemoryStream &ResponseContent);
+    bool VerifyState(const QString &State);
+    void DoAuthoriationEvent();
+    void Log(const QString &Text);
+    QString URL();
+
+    TOAuthClient *FOwner;
+    std::mutex FURLLock;
+    QString FURL;
+    TSimpleEvent FURLEvent;
+    // Set once the redirect with the right state has been answered: listening ends.
+    bool FDone = false;
+};

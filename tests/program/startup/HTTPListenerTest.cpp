@@ -1,0 +1,281 @@
+// The loopback listener of the browser sign-in over raw sockets: what it answers, what it leaves
+// unanswered, where it can be reached, its binds and its log.
+#include "SignInTestSupport.h"
+
+#include "program/startup/HTTPListener.h"
+#include "program/startup/OAuthClient.h"
+
+#include "platform/Folders.h"
+
+#include <QFile>
+#include <QNetworkInterface>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString cResultPage = QStringLiteral("https://idp.example/auth/common/redirect");
+
+// A client whose token and user-info endpoints are the peer's, signing in with a running listener.
+class HTTPListener : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Client.SetAutoRevoke(false);
+        Client.SetAuthorizationRedirectUrl(cResultPage);
+        Client.SetTokenEndpoint(Peer.Url(QStringLiteral("/token")));
+        Client.SetUserInfoEndpoint(Peer.Url(QStringLiteral("/userinfo")));
+        Client.OnAuthorization = [this](TObject *Sender) {
+            EXPECT_EQ(Sender, &Client);
+            AuthorizedAtEvent.append(Client.GetAuthorized());
+        };
+        ASSERT_TRUE(Client.Authorize(-1));
+        ASSERT_EQ(Client.Opened.size(), 1);
+        ASSERT_NE(Client.Listener(), nullptr);
+        ASSERT_TRUE(Client.Listener()->WaitForUrl(Redirect, 0));
+        ASSERT_TRUE(QRegularExpression(QStringLiteral("^http://127\\.0\\.0\\.1:8\\d\\d\\d/$")).match(Redirect).hasMatch())
+            << Redirect.toStdString();
+        Port = PortOf(Redirect);
+    }
+
+    QByteArray Get(const QString &Target)
+    {
+        return RawRequest(Port, "GET " + Target.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").Bytes;
+    }
+    // Whether a new connection to the listener is refused (it stopped listening).
+    bool Refused()
+    {
+        return SyncUntil([&] {
+            const int S = ConnectLoopback(Port);
+            if (S >= 0)
+                ::close(S);
+            return S < 0;
+        });
+    }
+    // Whether it still takes connections (and answers).
+    bool Listening() { return Get(QStringLiteral("/favicon.ico")).startsWith("HTTP/1.1 400\r\n"); }
+
+    TScriptedHttpPeer Peer;
+    TTestOAuthClient Client;
+    QString Redirect;
+    quint16 Port = 0;
+    QList<bool> AuthorizedAtEvent;
+};
+
+QString HeaderBlockRegex(const QString &Protocol, int Status, const QString &Before = QString())
+{
+    return QStringLiteral("^") + QRegularExpression::escape(Protocol + QStringLiteral(" %1\r\n").arg(Status) + Before) +
+           QStringLiteral("Content-length: 0\r\nConnection: close\r\nServer: Zephro OAuth2 server\r\n"
+                          "Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d{1,2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                          "\\d{4} \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\r\n\r\n$");
+}
+
+} // namespace
+
+TEST_F(HTTPListener, OtherMethodsAndPathsGetABare400)
+{
+    struct TCase
+    {
+        QByteArray Request;
+        QString Protocol;
+    };
+    const TCase Cases[] = {
+        {"POST /?code=a&state=b HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", QStringLiteral("HTTP/1.1")},
+        {"PUT / HTTP/1.1\r\ncontent-length: 0\r\n\r\n", QStringLiteral("HTTP/1.1")},
+        {"OPTIONS * HTTP/1.0\r\n\r\n", QStringLiteral("HTTP/1.0")},
+        {"GET /favicon.ico HTTP/1.1\r\n\r\n", QStringLiteral("HTTP/1.1")},
+    };
+    for (const TCase &K : Cases) {
+        SCOPED_TRACE(K.Request.toStdString());
+        const TRawAnswer A = RawRequest(Port, K.Request);
+        ASSERT_TRUE(A.Connected);
+        EXPECT_TRUE(QRegularExpression(HeaderBlockRegex(K.Protocol, 400)).match(QString::fromLatin1(A.Bytes)).hasMatch())
+            << A.Bytes.toStdString();
+    }
+    EXPECT_TRUE(Peer.Requests().isEmpty());
+    EXPECT_TRUE(AuthorizedAtEvent.isEmpty());
+}
+
+TEST_F(HTTPListener, WrongOrMissingStateRedirectsWithAnErrorAndListeningGoesOn)
+{
+    QByteArray A = Get(QStringLiteral("/?code=abc&state=wrong"));
+    EXPECT_TRUE(QRegularExpression(HeaderBlockRegex(
+                                       QStringLiteral("HTTP/1.1"), 302,
+                                       QStringLiteral("Location: ") + cResultPage +
+                                           QStringLiteral("?error=400&error_description=Neodpov%C3%ADd%C3%A1%20state%20parametr\r\n")))
+                    .match(QString::fromLatin1(A))
+                    .hasMatch())
+        << A.toStdString();
+    A = Get(QStringLiteral("/?code=abc"));
+    EXPECT_TRUE(A.contains("\r\nLocation: " + cResultPage.toLatin1() +
+                           "?error=400&error_description=Nepodporovan%C3%BD%20po%C5%BEadavek\r\n"))
+        << A.toStdString();
+    EXPECT_TRUE(Get(QStringLiteral("/?state=") + Client.State()).startsWith("HTTP/1.1 302\r\nLocation: "));
+    // A request line without a protocol, or with another one, gets nothing.
+    for (const QByteArray &Line : {QByteArray("GET /?code=a&state=b\r\n\r\n"), QByteArray("GET / FTP/1.0\r\n\r\n"),
+                                   QByteArray("\r\n\r\n")}) {
+        const TRawAnswer R = RawRequest(Port, Line);
+        EXPECT_TRUE(R.Connected);
+        EXPECT_TRUE(R.Bytes.isEmpty()) << R.Bytes.toStdString();
+    }
+    EXPECT_TRUE(Peer.Requests().isEmpty()) << "no token request without the right state";
+    EXPECT_TRUE(AuthorizedAtEvent.isEmpty());
+    EXPECT_TRUE(Listening());
+}
+
+TEST_F(HTTPListener, TheRightStateExchangesTheCodeOnceThenStops)
+{
+    Peer.Answer(200, R"({"token_type":"Bearer","expires_in":3600,"access_token":"AT","refresh_token":"RT"})");
+    Peer.Answer(200, R"({"sub":"123","name":"Jan Novák"})");
+    const QByteArray A = Get(QStringLiteral("/?code=the%20code&state=") +
+                             QString::fromLatin1(QUrl::toPercentEncoding(Client.State())) + QStringLiteral("&iss=x"));
+    EXPECT_TRUE(QRegularExpression(HeaderBlockRegex(QStringLiteral("HTTP/1.1"), 302,
+                                                    QStringLiteral("Location: ") + cResultPage + QStringLiteral("\r\n")))
+                    .match(QString::fromLatin1(A))
+                    .hasMatch())
+        << A.toStdString();
+    // The handler ran before the answer, with the tokens in place.
+    EXPECT_EQ(AuthorizedAtEvent, QList<bool>{true});
+    EXPECT_EQ(Client.AuthorizedPerId(), 123);
+    const QList<TScriptedHttpPeer::TRequest> R = Peer.Requests();
+    ASSERT_EQ(R.size(), 2);
+    const QUrlQuery F(QString::fromLatin1(R[0].Body));
+    EXPECT_EQ(F.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded), "the code");
+    EXPECT_EQ(F.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded), Redirect);
+    EXPECT_TRUE(Refused()) << "the listener stops after the one redirect";
+}
+
+TEST_F(HTTPListener, AFailedExchangeRedirectsWithItsText)
+{
+    Peer.Answer(400, R"({"error":"invalid_grant","error_description":"grant request is invalid"})");
+    const QByteArray A = Get(QStringLiteral("/?code=x&state=") + QString::fromLatin1(QUrl::toPercentEncoding(Client.State())));
+    EXPECT_TRUE(A.contains("\r\nLocation: " + cResultPage.toLatin1() +
+                           "?error=500&error_description=400%20-%20invalid_grant%20%28grant%20request%20is%20invalid%29\r\n"))
+        << A.toStdString();
+    EXPECT_TRUE(AuthorizedAtEvent.isEmpty()) << "no event after a failed exchange";
+    EXPECT_FALSE(Client.Authorized());
+    EXPECT_TRUE(Refused());
+}
+
+TEST_F(HTTPListener, NotReachableOnTheHostsOtherAddresses)
+{
+    QString Other;
+    for (const QHostAddress &A : QNetworkInterface::allAddresses())
+        if (A.protocol() == QAbstractSocket::IPv4Protocol && !A.isLoopback())
+            Other = A.toString();
+    if (Other.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    const int S = ConnectLoopback(Port, Other.toLatin1().constData());
+    if (S >= 0)
+        ::close(S);
+    EXPECT_LT(S, 0) << Other.toStdString();
+    EXPECT_TRUE(Listening());
+}
+
+TEST_F(HTTPListener, CancelStopsListeningAndEachSignInHasItsOwnStateAndVerifier)
+{
+    const QString State1 = Client.State();
+    const QUrlQuery First(QUrl(Client.Opened[0]));
+    Client.Cancel();
+    EXPECT_EQ(Client.Listener(), nullptr);
+    EXPECT_TRUE(Refused());
+    ASSERT_TRUE(Client.Authorize(0));
+    const QUrlQuery Second(QUrl(Client.Opened[1]));
+    EXPECT_NE(Client.State(), State1);
+    EXPECT_EQ(Second.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded), Client.State());
+    EXPECT_NE(Second.queryItemValue(QStringLiteral("code_challenge")), First.queryItemValue(QStringLiteral("code_challenge")));
+    EXPECT_EQ(Second.queryItemValue(QStringLiteral("code_challenge")), Client.GetCodeChallenge());
+    EXPECT_EQ(Second.queryItemValue(QStringLiteral("victim_id")), "0");
+    EXPECT_FALSE(First.hasQueryItem(QStringLiteral("victim_id")));
+}
+
+TEST(HTTPListenerBinds, FortyNineFailedBindsReportNoAddress)
+{
+    // Every attempt draws the port that this test holds.
+    const int Held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t L = sizeof A;
+    ASSERT_EQ(::bind(Held, reinterpret_cast<sockaddr *>(&A), sizeof A), 0);
+    ASSERT_EQ(::listen(Held, 1), 0);
+    ASSERT_EQ(::getsockname(Held, reinterpret_cast<sockaddr *>(&A), &L), 0);
+    const quint16 Port = ntohs(A.sin_port);
+    std::atomic<int> Draws{0};
+    SetListenerPortSource([&] {
+        ++Draws;
+        return Port;
+    });
+    const zptest::TScopeExit Restore([&] {
+        SetListenerPortSource({});
+        ::close(Held);
+    });
+
+    {
+        THTTPListenerSynapse Listener(nullptr);
+        QString URL = QStringLiteral("unset");
+        EXPECT_TRUE(Listener.WaitForUrl(URL, zptest::WaitCeilingMs));
+        EXPECT_EQ(URL, QString());
+    }
+    EXPECT_EQ(Draws.load(), 50) << "49 binds and the draw that ends the attempts";
+
+    TTestOAuthClient Client;
+    Client.SetAutoRevoke(false);
+    EXPECT_FALSE(Client.Authorize(-1));
+    EXPECT_TRUE(Client.Opened.isEmpty()) << "no browser without a listener";
+    EXPECT_EQ(Client.Listener(), nullptr);
+}
+
+TEST(HTTPListenerLog, LinesBesideTheProgramOnlyWhenSwitchedOn)
+{
+    EXPECT_TRUE(OAuth2LogWanted({QStringLiteral("/u:x"), QStringLiteral("/oauth2log")}, false));
+    EXPECT_TRUE(OAuth2LogWanted({QStringLiteral("-OAuth2Log")}, false));
+    EXPECT_TRUE(OAuth2LogWanted({}, true));
+    EXPECT_FALSE(OAuth2LogWanted({QStringLiteral("oauth2log"), QStringLiteral("/oauth2logx")}, false));
+
+    const QString File = GetProgramDirectory() + QStringLiteral("outh2-listener.log");
+    QFile::remove(File);
+    const bool Was = OAuth2Log.exchange(false);
+    const zptest::TScopeExit Restore([&] {
+        OAuth2Log = Was;
+        QFile::remove(File);
+    });
+    const auto SignInWithWrongThenRightState = [] {
+        TScriptedHttpPeer Peer;
+        TTestOAuthClient Client;
+        Client.SetAutoRevoke(false);
+        Client.SetTokenEndpoint(Peer.Url(QStringLiteral("/token")));
+        Peer.Answer(400, R"({"error":"invalid_grant"})");
+        QString Redirect;
+        EXPECT_TRUE(Client.Authorize(-1));
+        if (!Client.Listener())
+            return Redirect;
+        Client.Listener()->WaitForUrl(Redirect, 0);
+        RawRequest(PortOf(Redirect), "GET /?code=secret-code-1&state=wrong HTTP/1.1\r\n\r\n");
+        RawRequest(PortOf(Redirect), "GET /?code=secret-code-2&state=" + QUrl::toPercentEncoding(Client.State()) +
+                                         " HTTP/1.1\r\n\r\n");
+        return Redirect;
+    };
+    SignInWithWrongThenRightState();
+    EXPECT_FALSE(QFile::exists(File));
+
+    OAuth2Log = true;
+    const QString Redirect = SignInWithWrongThenRightState();
+    QFile F(File);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QStringList Lines = QString::fromUtf8(F.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QStringList Texts;
+    const QRegularExpression Stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}: "));
+    for (const QString &Line : Lines) {
+        EXPECT_TRUE(Stamp.match(Line).hasMatch()) << Line.toStdString();
+        Texts << Line.mid(25);
+        EXPECT_FALSE(Line.contains(QStringLiteral("secret-code"))) << "no code in the log";
+    }
+    EXPECT_EQ(Texts, (QStringList{QStringLiteral("VerifyState..."), QStringLiteral("VerifyState FAILED"),
+                                  QStringLiteral("VerifyState..."),
+                                  QStringLiteral("ExchangeAuthorizationCode(%1)").arg(Redirect),
+                                  QStringLiteral("Exception - 400 - invalid_grant ()")}));
+}
