@@ -369,3 +369,22 @@ QScrollBar *WindowScrollBarWidget(HWND Wnd, int Bar)
     QScrollBar *S = W->FScrollBars->Bars[Bar].Widget;
     return S && !S->isHidden() ? S : nullptr;
 }
+
+int VertScrollTarget(HWND Wnd, WPARAM WParam, int Top, int Page, int Last)
+{
+    switch (LOWORD(WParam)) {
+    case SB_LINEUP: return Top - 1;
+    case SB_LINEDOWN: return Top + 1;
+    case SB_PAGEUP: return Top - Page;
+    case SB_PAGEDOWN: return Top + Page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return Last;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        TScrollInfo I;
+        I.fMask = SIF_TRACKPOS;
+        return GetScrollInfo(Wnd, SB_VERT, I) ? I.nTrackPos : int(HIWORD(WParam));
+    }
+    default: return Top;
+    }
+}

@@ -363,23 +363,7 @@ void TListBoxWindow::ScrollMessage(TMessage &Message, bool Vertical)
     const int Code = LOWORD(Message.WParam), Pos = HIWORD(Message.WParam);
     if (Vertical && !MultiColumn()) {
         const int Page = std::max(1, ClientHeight() / FItemHeight);
-        switch (Code) {
-        case SB_LINEUP: SetTopIndex(FTopIndex - 1); break;
-        case SB_LINEDOWN: SetTopIndex(FTopIndex + 1); break;
-        case SB_PAGEUP: SetTopIndex(FTopIndex - Page); break;
-        case SB_PAGEDOWN: SetTopIndex(FTopIndex + Page); break;
-        case SB_TOP: SetTopIndex(0); break;
-        case SB_BOTTOM: SetTopIndex(Count()); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            // The 16 bits of the message cannot hold a long list's position: read the bar's.
-            TScrollInfo I;
-            I.fMask = SIF_TRACKPOS;
-            SetTopIndex(GetScrollInfo(FHost->Handle(), SB_VERT, I) ? I.nTrackPos : Pos);
-            break;
-        }
-        default: break;
-        }
+        SetTopIndex(VertScrollTarget(FHost->Handle(), Message.WParam, FTopIndex, Page, Count()));
     } else if (!Vertical && MultiColumn()) {
         const int Rows = RowsPerColumn();
         switch (Code) {

@@ -64,5 +64,9 @@ bool GetScrollInfo(HWND Wnd, int Bar, TScrollInfo &Info);
 int GetScrollPos(HWND Wnd, int Bar);
 // The previous position.
 int SetScrollPos(HWND Wnd, int Bar, int Pos, bool Redraw);
+// The top row a window scrolling by rows moves to for WM_VSCROLL's WParam: a line, a page
+// (Page rows), the ends (0, Last) or the thumb, read from the bar (the message's 16 bits cannot
+// hold a long list's position); Top for other codes. The caller clamps.
+int VertScrollTarget(HWND Wnd, WPARAM WParam, int Top, int Page, int Last);
 // The widget of the bar while it shows (tests drive it as a user would); nullptr otherwise.
 QScrollBar *WindowScrollBarWidget(HWND Wnd, int Bar);

@@ -80,7 +80,7 @@ LRESULT TTreeViewWindow::Notify(int Code, void *Hdr)
     return FHost->Perform(CN_NOTIFY, 0, LPARAM(Hdr));
 }
 
-void TTreeViewWindow::NotifyTree(int Code, UINT Action, HTREEITEM Old, HTREEITEM New)
+LRESULT TTreeViewWindow::NotifyTree(int Code, UINT Action, HTREEITEM Old, HTREEITEM New)
 {
     TNMTreeView N;
     N.action = Action;
@@ -96,7 +96,7 @@ void TTreeViewWindow::NotifyTree(int Code, UINT Action, HTREEITEM Old, HTREEITEM
         N.itemNew.lParam = New->Param;
         N.itemNew.state = New->State;
     }
-    Notify(Code, &N);
+    return Notify(Code, &N);
 }
 
 QString TTreeViewWindow::ItemText(HTREEITEM Item)
@@ -296,16 +296,8 @@ bool TTreeViewWindow::Expand(HTREEITEM Item, UINT Code, bool Notify, UINT Action
     }
     if (Op != TVE_EXPAND && Op != TVE_COLLAPSE)
         return false;
-    if (Notify) {
-        TNMTreeView N;
-        N.action = Op;
-        N.itemNew.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
-        N.itemNew.hItem = Item;
-        N.itemNew.state = Item->State;
-        N.itemNew.lParam = Item->Param;
-        if (this->Notify(TVN_ITEMEXPANDING, &N) != 0)
-            return false;
-    }
+    if (Notify && NotifyTree(TVN_ITEMEXPANDING, Op, nullptr, Item) != 0)
+        return false;
     if (Op == TVE_EXPAND) {
         Item->State |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
         if ((FStyle & TVS_SINGLEEXPAND) && Action != TVC_UNKNOWN) {
@@ -341,23 +333,8 @@ bool TTreeViewWindow::SelectCaret(HTREEITEM Item, UINT Action)
             EnsureVisible(Item);
         return true;
     }
-    {
-        TNMTreeView N;
-        N.action = Action;
-        N.itemOld.mask = N.itemNew.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
-        N.itemOld.hItem = FSelected;
-        N.itemNew.hItem = Item;
-        if (FSelected) {
-            N.itemOld.lParam = FSelected->Param;
-            N.itemOld.state = FSelected->State;
-        }
-        if (Item) {
-            N.itemNew.lParam = Item->Param;
-            N.itemNew.state = Item->State;
-        }
-        if (Notify(TVN_SELCHANGING, &N) != 0)
-            return false;
-    }
+    if (NotifyTree(TVN_SELCHANGING, Action, FSelected, Item) != 0)
+        return false;
     HTREEITEM Old = FSelected;
     if (Old)
         Old->State &= ~(TVIS_SELECTED | TVIS_FOCUSED);
@@ -917,28 +894,10 @@ bool TTreeViewWindow::Wheel(int WheelDelta)
 
 void TTreeViewWindow::ScrollMessage(TMessage &Message, bool Vertical)
 {
-    const int Code = LOWORD(Message.WParam), Pos = HIWORD(Message.WParam);
-    if (!Vertical) {
-        Message.Result = 0;
-        return;
-    }
-    const int Page = std::max(1, VisibleRows());
-    switch (Code) {
-    case SB_LINEUP: SetTopIndex(FTopIndex - 1); break;
-    case SB_LINEDOWN: SetTopIndex(FTopIndex + 1); break;
-    case SB_PAGEUP: SetTopIndex(FTopIndex - Page); break;
-    case SB_PAGEDOWN: SetTopIndex(FTopIndex + Page); break;
-    case SB_TOP: SetTopIndex(0); break;
-    case SB_BOTTOM: SetTopIndex(MaxTopIndex()); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        TScrollInfo I;
-        I.fMask = SIF_TRACKPOS;
-        SetTopIndex(GetScrollInfo(FHost->Handle(), SB_VERT, I) ? I.nTrackPos : Pos);
-        break;
-    }
-    default: break;
-    }
+    // Rows scroll; the rows are as wide as the window, so the horizontal bar never shows.
+    if (Vertical)
+        SetTopIndex(VertScrollTarget(FHost->Handle(), Message.WParam, FTopIndex, std::max(1, VisibleRows()),
+                                     MaxTopIndex()));
     Message.Result = 0;
 }
 

@@ -327,7 +327,7 @@ private:
     void UpdateScrollBars();
     void Invalidate();
     LRESULT Notify(int Code, void *Hdr);
-    void NotifyTree(int Code, UINT Action, HTREEITEM Old, HTREEITEM New);
+    LRESULT NotifyTree(int Code, UINT Action, HTREEITEM Old, HTREEITEM New);
     LRESULT CustomDraw(DWORD Stage, HDC DC, const TRect &R, HTREEITEM Item, UINT State);
     void PaintRow(HDC DC, HTREEITEM Item, const TRect &R, bool Enabled);
     void ScrollMessage(TMessage &Message, bool Vertical);
