@@ -118,18 +118,12 @@ QString TTreeViewWindow::ItemText(HTREEITEM Item)
 
 // ---- store
 
-HTREEITEM TTreeViewWindow::Insert(const TTVInsertStruct &S)
+void TTreeViewWindow::ApplyItem(HTREEITEM Item, const TTVItem &I)
 {
-    HTREEITEM Parent = S.hParent == TVI_ROOT || !S.hParent ? nullptr : S.hParent;
-    HTREEITEM &First = Parent ? Parent->FirstChild : FFirst;
-    HTREEITEM &Last = Parent ? Parent->LastChild : FLast;
-    auto *Item = new TTreeItemRec;
-    Item->Parent = Parent;
-    const TTVItem &I = S.item;
+    // Every field the mask names but the state, whose rules differ for a new item and a change.
     if (I.mask & TVIF_TEXT) {
         Item->TextCallback = I.pszText == LPSTR_TEXTCALLBACK;
-        if (!Item->TextCallback && I.pszText)
-            Item->Text = *I.pszText;
+        Item->Text = Item->TextCallback || !I.pszText ? QString() : *I.pszText;
     }
     if (I.mask & TVIF_IMAGE)
         Item->Image = I.iImage;
@@ -141,10 +135,21 @@ HTREEITEM TTreeViewWindow::Insert(const TTVInsertStruct &S)
         Item->Children = I.cChildren;
     if (I.mask & TVIF_PARAM)
         Item->Param = I.lParam;
-    if (I.mask & TVIF_STATE)
-        Item->State = I.state & I.stateMask & ~(TVIS_SELECTED | TVIS_FOCUSED);
     if (I.mask & TVIF_STATEEX)
         Item->StateEx = I.uStateEx;
+}
+
+HTREEITEM TTreeViewWindow::Insert(const TTVInsertStruct &S)
+{
+    HTREEITEM Parent = S.hParent == TVI_ROOT || !S.hParent ? nullptr : S.hParent;
+    HTREEITEM &First = Parent ? Parent->FirstChild : FFirst;
+    HTREEITEM &Last = Parent ? Parent->LastChild : FLast;
+    auto *Item = new TTreeItemRec;
+    Item->Parent = Parent;
+    const TTVItem &I = S.item;
+    ApplyItem(Item, I);
+    if (I.mask & TVIF_STATE)
+        Item->State = I.state & I.stateMask & ~(TVIS_SELECTED | TVIS_FOCUSED);
 
     HTREEITEM After = S.hInsertAfter;
     if (After == TVI_SORT) {
@@ -393,20 +398,7 @@ bool TTreeViewWindow::SetItem(const TTVItem &I)
     HTREEITEM Item = I.hItem;
     if (!Item || IsSpecial(Item))
         return false;
-    if (I.mask & TVIF_TEXT) {
-        Item->TextCallback = I.pszText == LPSTR_TEXTCALLBACK;
-        Item->Text = Item->TextCallback || !I.pszText ? QString() : *I.pszText;
-    }
-    if (I.mask & TVIF_IMAGE)
-        Item->Image = I.iImage;
-    if (I.mask & TVIF_SELECTEDIMAGE)
-        Item->SelectedImage = I.iSelectedImage;
-    if (I.mask & TVIF_EXPANDEDIMAGE)
-        Item->ExpandedImage = I.iExpandedImage;
-    if (I.mask & TVIF_CHILDREN)
-        Item->Children = I.cChildren;
-    if (I.mask & TVIF_PARAM)
-        Item->Param = I.lParam;
+    ApplyItem(Item, I);
     if (I.mask & TVIF_STATE) {
         // Expansion and the caret have their own messages; the other bits (the selected bit
         // too: a host may mark several items) are the caller's.
@@ -415,8 +407,6 @@ bool TTreeViewWindow::SetItem(const TTVItem &I)
         if ((I.stateMask & TVIS_EXPANDED) && bool(I.state & TVIS_EXPANDED) != bool(Item->State & TVIS_EXPANDED))
             Expand(Item, (I.state & TVIS_EXPANDED) ? TVE_EXPAND : TVE_COLLAPSE, false, TVC_UNKNOWN);
     }
-    if (I.mask & TVIF_STATEEX)
-        Item->StateEx = I.uStateEx;
     Invalidate();
     return true;
 }

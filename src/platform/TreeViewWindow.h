@@ -310,6 +310,7 @@ private:
     void FreeSubtree(HTREEITEM Item);
     bool Expand(HTREEITEM Item, UINT Code, bool Notify, UINT Action);
     bool SelectCaret(HTREEITEM Item, UINT Action);
+    void ApplyItem(HTREEITEM Item, const TTVItem &I);
     bool SetItem(const TTVItem &I);
     void GetItem(TTVItem &I);
     HTREEITEM NextItem(HTREEITEM Item, UINT Code);
