@@ -444,6 +444,22 @@ HTREEITEM TTreeViewWindow::NextItem(HTREEITEM Item, UINT Code)
 
 void TTreeViewWindow::SortChildren(HTREEITEM Parent, PFNTVCOMPARE Compare, LPARAM Data, bool Recurse)
 {
+    // A list of parents still to sort in place of recursion: deep trees must not exhaust the stack.
+    std::vector<HTREEITEM> Pending{Parent};
+    while (!Pending.empty()) {
+        HTREEITEM P = Pending.back();
+        Pending.pop_back();
+        SortSiblings(P, Compare, Data);
+        if (Recurse)
+            for (HTREEITEM C = P ? P->FirstChild : FFirst; C; C = C->Next)
+                if (C->FirstChild)
+                    Pending.push_back(C);
+    }
+    ShapeChanged();
+}
+
+void TTreeViewWindow::SortSiblings(HTREEITEM Parent, PFNTVCOMPARE Compare, LPARAM Data)
+{
     HTREEITEM &First = Parent ? Parent->FirstChild : FFirst;
     HTREEITEM &Last = Parent ? Parent->LastChild : FLast;
     std::vector<HTREEITEM> Items;
@@ -475,11 +491,6 @@ void TTreeViewWindow::SortChildren(HTREEITEM Parent, PFNTVCOMPARE Compare, LPARA
         Prev->Next = nullptr;
     First = Items.empty() ? nullptr : Items.front();
     Last = Prev;
-    if (Recurse)
-        for (HTREEITEM C : Items)
-            if (C->FirstChild)
-                SortChildren(C, Compare, Data, true);
-    ShapeChanged();
 }
 
 // ---- layout

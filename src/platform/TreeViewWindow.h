@@ -315,6 +315,7 @@ private:
     void GetItem(TTVItem &I);
     HTREEITEM NextItem(HTREEITEM Item, UINT Code);
     void SortChildren(HTREEITEM Parent, PFNTVCOMPARE Compare, LPARAM Data, bool Recurse);
+    void SortSiblings(HTREEITEM Parent, PFNTVCOMPARE Compare, LPARAM Data);
     void EnsureVisible(HTREEITEM Item);
     bool HasChildren(HTREEITEM Item);
     int LevelOf(HTREEITEM Item) const;

@@ -192,7 +192,7 @@ TEST_F(TreeViewWindow, InsertsAtEveryPlaceAndNavigatesTheLinks)
     EXPECT_TRUE(H->Codes.empty());
 }
 
-TEST_F(TreeViewWindow, DeletionIsHeardChildFirstAndMovesTheSelectionOff)
+TEST_F(TreeViewWindow, DeletionIsHeardChildFirstAndMovesTheSelectionOffDeepTreesToo)
 {
     HTREEITEM A = Add(TVI_ROOT, 1);
     HTREEITEM A1 = Add(A, 11);
@@ -223,6 +223,9 @@ TEST_F(TreeViewWindow, DeletionIsHeardChildFirstAndMovesTheSelectionOff)
     for (int i = 0; i < 100000; ++i)
         P = Add(P, 1000 + i, QStringLiteral("x"));
     H->Send(WM_SETREDRAW, 1);
+    H->Send(TVM_SORTCHILDREN, 1, LPARAM(TVI_ROOT));  // a recursive sort of it, too
+    H->Send(TVM_ENSUREVISIBLE, 0, LPARAM(P));
+    EXPECT_EQ(H->W->TopIndex(), 100000 - H->W->VisibleRows());
     H->Deleted.clear();
     H->W.reset();
     EXPECT_EQ(H->Deleted.size(), 100000u);
