@@ -73,6 +73,16 @@ TdmZephro::TdmZephro(TComponent *AOwner) : TComponent(AOwner)
 TdmZephro::~TdmZephro()
 {
     DataModuleDestroy();
+    // The main wire goes while this module is whole: its socket thread may still report the
+    // disconnect to the handlers bound here, which the owner's clean-up would run too late.
+    if (TRudeIONativeClientWire *W = FClientWire.load()) {
+        try {
+            W->SetActive(false);
+        } catch (...) {
+        }
+        delete W;
+        FClientWire = nullptr;
+    }
     if (dmZephro == this)
         dmZephro = nullptr;
 }
