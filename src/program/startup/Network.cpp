@@ -109,12 +109,28 @@ bool Connected(int Fd, int Ms, bool &Failed)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// TPingEnds
+
+TPingEnds::TPingEnds(int Probes) : FLeft(Probes)
+{
+    if (Probes <= 0)
+        All.SetEvent();
+}
+
+void TPingEnds::ProbeEnded()
+{
+    Any.SetEvent();
+    if (FLeft.fetch_sub(1) == 1)
+        All.SetEvent();
+}
+
+// ---------------------------------------------------------------------------------------------
 // TPingThread
 
 TPingThread::TPingThread(bool aPROXY, const QString &aPROXYServer, const QString &aPROXYPort, const QString &aServer,
-                         const QString &aPort, std::shared_ptr<TEvent> aEnded)
+                         const QString &aPort, std::shared_ptr<TPingEnds> aEnds)
     : PROXY(aPROXY), PROXYServer(aPROXYServer), PROXYPort(aPROXYPort), Server(aServer), Port(aPort),
-      StartTick(GetTickCount64()), FEnded(std::move(aEnded))
+      StartTick(GetTickCount64()), FEnds(std::move(aEnds))
 {
 }
 
@@ -148,16 +164,16 @@ void TPingThread::Finish(bool Reached, std::int32_t TimeMs)
     PingTime.store(TimeMs);
     Ok.store(Reached ? xOK : xKO);
     SetPriority(tpLower);
-    if (FEnded)
-        FEnded->SetEvent();
+    if (FEnds)
+        FEnds->ProbeEnded();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The TCP-connect probe
 
 TPingByConnectThread::TPingByConnectThread(bool aPROXY, const QString &aPROXYServer, const QString &aPROXYPort,
-                                           const QString &aServer, const QString &aPort, std::shared_ptr<TEvent> aEnded)
-    : TPingThread(aPROXY, aPROXYServer, aPROXYPort, aServer, aPort, std::move(aEnded))
+                                           const QString &aServer, const QString &aPort, std::shared_ptr<TPingEnds> aEnds)
+    : TPingThread(aPROXY, aPROXYServer, aPROXYPort, aServer, aPort, std::move(aEnds))
 {
     Start();
 }
@@ -249,8 +265,8 @@ void TPingByConnectThread::Execute()
 // The ICMP probe
 
 TNormalPingThread::TNormalPingThread(bool aPROXY, const QString &aPROXYServer, const QString &aPROXYPort,
-                                     const QString &aServer, const QString &aPort, std::shared_ptr<TEvent> aEnded)
-    : TPingThread(aPROXY, aPROXYServer, aPROXYPort, aServer, aPort, std::move(aEnded))
+                                     const QString &aServer, const QString &aPort, std::shared_ptr<TPingEnds> aEnds)
+    : TPingThread(aPROXY, aPROXYServer, aPROXYPort, aServer, aPort, std::move(aEnds))
 {
     Start();
 }
@@ -381,31 +397,41 @@ bool MultiPing(const QStringList &Servers, const QStringList &ProxyServer, const
         AktCount += Ms;
     };
 
-    auto Ended = std::make_shared<TEvent>(true, false);
-    std::vector<TPingThread *> Probes(std::size_t(Servers.size()), nullptr);
-    TPingArr Owned;
+    // The entries that get a probe, known before any starts: the run's count of ends needs them all.
+    struct TEntry
+    {
+        int N;
+        bool ViaProxy;
+        QString PxServer, PxPort, Host, HostPort;
+    };
+    std::vector<TEntry> Entries;
     for (int N = 0; N < Servers.size(); ++N) {
         const QString &S = Servers[N];
         const int P = int(S.indexOf(u':')) + 1;
         if (S.isEmpty() || P == 1 || P == S.size())
             continue;
-        const bool ViaProxy = N < ProxyServer.size() && !ProxyServer[N].isEmpty();
-        const QString PxServer = N < ProxyServer.size() ? ProxyServer[N] : QString();
-        const QString PxPort = N < ProxyPort.size() ? ProxyPort[N] : QString();
-        QString Host = S;
-        QString HostPort = Port;
+        TEntry E{N, N < ProxyServer.size() && !ProxyServer[N].isEmpty(),
+                 N < ProxyServer.size() ? ProxyServer[N] : QString(), N < ProxyPort.size() ? ProxyPort[N] : QString(), S,
+                 Port};
         int Number = 0;
         if (P > 0 && TryStrToInt(S.mid(P), Number)) {
-            Host = S.left(P - 1);
-            HostPort = QString::number(Number);
+            E.Host = S.left(P - 1);
+            E.HostPort = QString::number(Number);
         }
-        TPingThread *Probe = NormalPing
-                                 ? static_cast<TPingThread *>(new TNormalPingThread(ViaProxy, PxServer, PxPort, Host, HostPort, Ended))
-                                 : new TPingByConnectThread(ViaProxy, PxServer, PxPort, Host, HostPort, Ended);
-        Probes[std::size_t(N)] = Probe;
+        Entries.push_back(std::move(E));
+    }
+    const auto Ends = std::make_shared<TPingEnds>(int(Entries.size()));
+    std::vector<TPingThread *> Probes(std::size_t(Servers.size()), nullptr);
+    TPingArr Owned;
+    for (const TEntry &E : Entries) {
+        TPingThread *Probe = nullptr;
+        if (NormalPing)
+            Probe = new TNormalPingThread(E.ViaProxy, E.PxServer, E.PxPort, E.Host, E.HostPort, Ends);
+        else
+            Probe = new TPingByConnectThread(E.ViaProxy, E.PxServer, E.PxPort, E.Host, E.HostPort, Ends);
+        Probes[std::size_t(E.N)] = Probe;
         Owned.push_back(Probe);
     }
-    const bool AnyProbe = !Owned.empty();
 
     auto *TimeThread = new TTimeThread(Owned, MaxCount);
     const std::shared_ptr<TEvent> Release = TimeThread->Release;
@@ -425,10 +451,17 @@ bool MultiPing(const QStringList &Servers, const QStringList &ProxyServer, const
         Probe->Ok.store(xOff);
     };
 
-    Sleep(1000);
-    Elapsed(1000);
-    if (AnyProbe && Ended->WaitFor(1000) == wrTimeout)
+    // The first second gives every server its chance to answer, so the best of them can be
+    // chosen; once every probe has its result there is nothing to wait for (refused connections
+    // are results too).
+    const std::uint64_t FirstSecondFrom = GetTickCount64();
+    if (Ends->All.WaitFor(1000) == wrSignaled) {
+        Elapsed(int(std::min<std::uint64_t>(1000, GetTickCount64() - FirstSecondFrom)));
+    } else {
         Elapsed(1000);
+        if (Ends->Any.WaitFor(1000) == wrTimeout)
+            Elapsed(1000);
+    }
 
     bool Running = true;
     while (Timeout > 0 && Running && (!Result || SucessFullTerminationTimeout > 0)) {

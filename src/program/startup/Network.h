@@ -26,14 +26,30 @@ using TOnPingProgress = std::function<void(int MaxCount, int AktCount)>;
 // the server was reached and the time in milliseconds.
 using TOnEndOfPing = std::function<void(const QString &Server, int Index, bool Reached, int TimeMs)>;
 
+// What the probes of one run tell it: that some probe has ended, and that every probe has.
+class TPingEnds
+{
+public:
+    // For a run of Probes probes; a run without any has them all ended at once.
+    explicit TPingEnds(int Probes);
+    // Each probe calls it once, at its end.
+    void ProbeEnded();
+
+    TEvent Any{true, false};
+    TEvent All{true, false};
+
+private:
+    std::atomic<int> FLeft;
+};
+
 class TPingThread : public TThread
 {
     ZP_CLASSNAME(TPingThread)
 public:
     // The probe starts at once; a descendant's constructor starts it (see TThread).
-    // Ended, when given, is set when the probe has ended (a run waits on it for any probe).
+    // Ends, when given, is told when the probe has ended (the run waits on it).
     TPingThread(bool aPROXY, const QString &aPROXYServer, const QString &aPROXYPort, const QString &aServer,
-                const QString &aPort, std::shared_ptr<TEvent> aEnded = {});
+                const QString &aPort, std::shared_ptr<TPingEnds> aEnds = {});
     ~TPingThread() override;
 
     // Asks the probe to stop; a wait of the probe between its checks ends at once.
@@ -63,7 +79,7 @@ protected:
 private:
     std::atomic<bool> BREAK{false};
     TEvent FBreakEvent{true, false};
-    std::shared_ptr<TEvent> FEnded;
+    std::shared_ptr<TPingEnds> FEnds;
 };
 
 // Opens a TCP connection to the server's port (through the proxy's tunnel when PROXY is set).
@@ -72,7 +88,7 @@ class TPingByConnectThread : public TPingThread
     ZP_CLASSNAME(TPingByConnectThread)
 public:
     TPingByConnectThread(bool aPROXY, const QString &aPROXYServer, const QString &aPROXYPort, const QString &aServer,
-         const QString &aPort, std::shared_ptr<TEvent> aEnded = {});
+         const QString &aPort, std::shared_ptr<TPingEnds> aEnds = {});
     ~TPingByConnectThread() override;
 
 protected:
@@ -86,7 +102,7 @@ class TNormalPingThread : public TPingThread
     ZP_CLASSNAME(TNormalPingThread)
 public:
     TNormalPingThread(bool aPROXY, const QString &aPROXYServer, const QString &aPROXYPort, const QString &aServer,
-         const QString &aPort, std::shared_ptr<TEvent> aEnded = {});
+         const QString &aPort, std::shared_ptr<TPingEnds> aEnds = {});
     ~TNormalPingThread() override;
 
 protected:
@@ -127,8 +143,10 @@ extern std::int32_t ThCntWaitTimeout;
 
 // Probes every entry of Servers (a host, or a host, ":" and a port; Port for entries without
 // one); ProxyServer and ProxyPort run parallel to Servers, an empty proxy server meaning a
-// direct connection. True when at least one probe reached its server. Both callbacks run on the
-// calling thread; each started probe is reported exactly once. Times in milliseconds.
+// direct connection. True when at least one probe reached its server. The run gives the servers a
+// first second to answer, so that the best can be chosen, and ends sooner only when every probe
+// already has its result (reached, refused, no such host). Both callbacks run on the calling
+// thread; each started probe is reported exactly once. Times in milliseconds.
 bool MultiPing(const QStringList &Servers, const QStringList &ProxyServer, const QStringList &ProxyPort,
                const QString &Port, const TOnEndOfPing &OnEndOfPing, const TOnPingProgress &OnPingProgress,
                int Timeout, int SucessFullTerminationTimeout, bool NormalPing);

@@ -118,28 +118,39 @@ struct TRun
 };
 
 // Runs MultiPing with Stuck probes that never end (closed ports, bad hosts) on a manual clock;
-// then waits until its time-out thread has ended.
+// then waits until its time-out thread has ended. With HoldClock the clock stands still while the
+// run works: a run that waits for time then never ends, and is let go only to fail.
 TRun RunProbes(const QStringList &Servers, const QString &Port, int Timeout, int Stuck,
-               const QStringList &ProxyServer = {}, const QStringList &ProxyPort = {}, bool NormalPing = false)
+               const QStringList &ProxyServer = {}, const QStringList &ProxyPort = {}, bool NormalPing = false,
+               bool HoldClock = false)
 {
     TManualClock Clock;
     TClockGuard Guard(Clock);
     const std::uint64_t Start = Clock.NowMs();
     TRun R;
     // The run itself is one of the waiters: while it works between its waits the clock stands
-    // still, also after its last wait until its result is read here.
-    TClockDriver Driver(Clock, 2 + Stuck);
-    R.Result = MultiPing(
-        Servers, ProxyServer, ProxyPort, Port,
-        [&](const QString &S, int Index, bool Reached, int Time) { R.Reports[Index].push_back({S, Reached, Time}); },
-        [&](int Max, int Akt) {
-            EXPECT_EQ(Max, Timeout);
-            R.Progress.push_back(Akt);
-        },
-        Timeout, 1000, NormalPing);
+    // still, also after its last wait until its result is read.
+    TClockDriver Driver(Clock, HoldClock ? -1 : 2 + Stuck);
+    std::atomic<bool> Returned{false};
+    std::jthread Run([&] {
+        R.Result = MultiPing(
+            Servers, ProxyServer, ProxyPort, Port,
+            [&](const QString &S, int Index, bool Reached, int Time) { R.Reports[Index].push_back({S, Reached, Time}); },
+            [&](int Max, int Akt) {
+                EXPECT_EQ(Max, Timeout);
+                R.Progress.push_back(Akt);
+            },
+            Timeout, 1000, NormalPing);
+        R.ReturnedAt = Clock.NowMs() - Start;
+        Returned = true;
+    });
+    // However the test ends, the run is let finish before it is joined.
+    zptest::TScopeExit LetGo([&] { Driver.Expected = 2 + Stuck; });
+    EXPECT_TRUE(zptest::WaitUntil([&] { return Returned.load(); })) << "the run waits for time that never comes";
+    Driver.Expected = 2 + Stuck;
+    Run.join();
     Driver.Expected = -1;
-    R.ReturnedAt = Clock.NowMs() - Start;
-    if (R.ReturnedAt < std::uint64_t(Timeout)) {
+    if (Stuck > 0 && R.ReturnedAt < std::uint64_t(Timeout)) {
         EXPECT_EQ(ThreadCount.load(), 1) << "the time-out thread lasts its whole time-out";
     }
     Driver.Expected = 1 + Stuck;
@@ -192,21 +203,36 @@ TEST(Network, NoReachableServerPollsUntilTheTimeOutAndReportsEachOnce)
     EXPECT_GE(R.ThreadsEndedAt, 4300u);
 }
 
-// Refused connections are an answer: both probes end at once as unreachable and the run returns
-// after its first second; with nothing left to stop, the time-out thread ends too.
-TEST(Network, RefusedConnectsEndTheirProbesAtOnce)
+// Refused connections are answers: once every probe has its result the run ends, without any of
+// the first second passing (the clock is held), and with nothing left to stop the time-out thread
+// ends too. A reachable server among them changes nothing of that.
+TEST(Network, ARunEndsAsSoonAsEveryProbeHasItsResult)
 {
-    const TRun R = RunProbes({Local(ClosedPort()), Local(ClosedPort())}, QString(), 3700, 0);
-    EXPECT_FALSE(R.Result);
-    EXPECT_EQ(R.Progress, (std::vector<int>{1000, 1000}));
-    EXPECT_EQ(R.ReturnedAt, 1000u);
-    ASSERT_EQ(R.Reports.size(), 2u);
-    for (const auto &[Index, List] : R.Reports) {
-        ASSERT_EQ(List.size(), 1u) << Index;
-        EXPECT_FALSE(List[0].Reached);
-        EXPECT_LT(List[0].Time, 1000);
+    TListener Open;
+    struct
+    {
+        const char *Name;
+        QStringList Servers;
+        bool Result;
+        std::vector<bool> Reached;
+    } Cases[] = {
+        {"two refused", {Local(ClosedPort()), Local(ClosedPort())}, false, {false, false}},
+        {"one reachable, one refused", {Local(Open.Port), Local(ClosedPort())}, true, {true, false}},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TRun R = RunProbes(C.Servers, QString(), 3700, 0, {}, {}, false, true);
+        EXPECT_EQ(R.Result, C.Result);
+        EXPECT_EQ(R.ReturnedAt, 0u);
+        EXPECT_EQ(R.Progress, (std::vector<int>{0, 0}));
+        ASSERT_EQ(R.Reports.size(), C.Reached.size());
+        for (const auto &[Index, List] : R.Reports) {
+            ASSERT_EQ(List.size(), 1u) << Index;
+            EXPECT_EQ(List[0].Reached, C.Reached[std::size_t(Index)]) << Index;
+            EXPECT_EQ(List[0].Time, 0) << Index;
+        }
+        EXPECT_LT(R.ThreadsEndedAt, 3700u);
     }
-    EXPECT_LT(R.ThreadsEndedAt, 3700u);
 }
 
 TEST(Network, EntriesGiveTheirOwnPortTheCommonPortOrNoProbe)

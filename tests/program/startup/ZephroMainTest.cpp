@@ -171,8 +171,8 @@ TEST_F(TZephroMain, NoServerEndsWithTheMessageAndTheWholeShutdown)
     EXPECT_TRUE(Boxes.Boxes[0].Text.contains(QStringLiteral("Nebyl nalezen Aplikační server!")));
     std::printf("no server: message after %lld ms, end after %lld ms\n", static_cast<long long>(MessageAfter),
                 static_cast<long long>(Clock.elapsed()));
-    // Refused connections are answers: well before the probes' 15-second time-out (about 3 s on a
-    // quiet machine: the probes' first second and two ticks of the search).
+    // Refused connections are answers: well before the probes' 15-second time-out (about 2 s on a
+    // quiet machine: the probes end at once, then two ticks of the search).
     EXPECT_LT(MessageAfter, 14000);
     EXPECT_EQ(Modal.Seen, QStringList{QStringLiteral("DialogLogin")});
     EXPECT_EQ(Host.Calls, (QStringList{QStringLiteral("GOCreate"), QStringLiteral("ShowLoginSplash"),
