@@ -1,0 +1,149 @@
+// The login's time limit against a server that completes the TLS handshake and then never answers:
+// the login dialog and the reconnect dialog give up after the limit and its noticing tick, on a
+// manual clock that moves only while the waiting thread sleeps.
+#include "LoginTestSupport.h"
+#include "SilentPeer.h"
+#include "fixtures/MsgBoxResponder.h"
+#include "fixtures/ZephroHostDouble.h"
+#include "program/startup/ZephroDeployment.h"
+#include "program/startup/dlgTamsoLogin.h"
+
+#include "package/controls/ZpButtonEdit.h"
+#include "package/controls/ZpEdit.h"
+#include "package/controls/ZpImBtn.h"
+#include "package/controls/ZpLabel.h"
+#include "package/controls/ZpMemo.h"
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "package/visual/ZpPanel.h"
+#include "platform/Threads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+
+// Lets each wait on the manual clock pass once it has begun: moves the clock by Step for every
+// new wait while one thread waits, so each sleep of 100 ms lasts exactly that.
+class TWaitDriver
+{
+public:
+    TWaitDriver(TManualClock &Clock, std::uint64_t Step)
+        : FThread([&Clock, Step, Seen = Clock.WaitsBegun()](std::stop_token Stop) mutable {
+              while (!Stop.stop_requested()) {
+                  if (Clock.WaitsBegun() > Seen && Clock.Waiters() == 1) {
+                      Seen = Clock.WaitsBegun();
+                      Clock.Advance(Step);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+
+private:
+    std::jthread FThread;
+};
+
+QStringList LogOf(TDialogTamsoLogin &D)
+{
+    return D.ZpMemoLog->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(LoginTimeOut, ASilentServerEndsTheAttemptAfterTheTimeLimit)
+{
+    TLoginGuard Guard;
+    TTestCertificates Certs;
+    ASSERT_TRUE(Certs.Ok()) << Certs.Error().toStdString();
+    TSilentPeer Peer(Certs);
+    ASSERT_TRUE(Peer.Ok());
+    TZephroDeployment Deployment = TZephroDeployment::LoadFromText(
+        QStringLiteral("[servers]\ndevelopment = 127.0.0.1\n[ports]\ndevelopment = %1\n[tls]\nca-file = %2\n")
+            .arg(Peer.Port())
+            .arg(Certs.CaCert()),
+        QStringLiteral("test"));
+    gSelectedDatabase.Deployment = &Deployment;
+    GetParamsZephro({QStringLiteral("/tv")});
+    TZephroHostDouble Host;
+    TMsgBoxResponder Boxes;
+    TdmZephro Dm(nullptr);
+    Dm.Hash = QStringLiteral("hash-of-the-last-login");
+    SelectedTamsoAddress = QStringLiteral("127.0.0.1");
+    SelectedTamsoPort = Peer.Port();
+
+    TFormPtr<TDialogLogin> Login = MakeForm<TDialogLogin>();
+    TFormPtr<TDialogTamsoLogin> Reconnect = MakeForm<TDialogTamsoLogin>();
+    // A locked session: nobody can retry.
+    Reconnect->ZpPanelButtons->SetVisible(false);
+
+    struct
+    {
+        const char *Name;
+        // One attempt; gives what the dialog tells the user.
+        std::function<QString()> Attempt;
+        std::function<void()> Check;
+    } Cases[] = {
+        {"login dialog",
+         [&] {
+             Login->EditName->SetText(QStringLiteral("novak"));
+             Login->EditPassword->SetText(QStringLiteral("heslo"));
+             Login->Login(ltNormal);
+             EXPECT_EQ(LoginTimeOutSec, 120);
+             return Login->LabelError->Text();
+         },
+         [&] {
+             // A failed attempt: the password is gone, the user may try again.
+             EXPECT_TRUE(Login->EditPassword->Text().isEmpty());
+             EXPECT_TRUE(Login->ZpImBtnCancel->Enabled());
+             EXPECT_FALSE(Login->EditName->ReadOnly());
+             EXPECT_EQ(Login->cntLogin, 1);
+             EXPECT_FALSE(Host.Calls.contains(QStringLiteral("GetHash")));
+         }},
+        {"reconnect dialog",
+         [&] {
+             Dm.RecreateClientWire();
+             Reconnect->DoConnect();
+             return LogOf(*Reconnect).join(u'\n');
+         },
+         [&] {
+             const QStringList Log = LogOf(*Reconnect);
+             EXPECT_TRUE(Log.contains(QStringLiteral("Chyba přihlášení!"))) << Log.join(u'\n').toStdString();
+             EXPECT_TRUE(Log.contains(QStringLiteral("Chyba při připojování! [6]")));
+             // Nothing keeps the connection to the silent server; the locked session ends with 7.
+             EXPECT_FALSE(Dm.ClientWire()->Active());
+             EXPECT_EQ(Reconnect->MResult, 7);
+             EXPECT_FALSE(Reconnect->WaitAtMessage);
+             EXPECT_FALSE(Host.Calls.contains(QStringLiteral("InitEventCountDown")));
+         }},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        LoginTimeOutSec = 120;
+        const int Before = Peer.Encrypted();
+        std::uint64_t Waited = 0;
+        QString Told;
+        {
+            TManualClock Clock;
+            TClockGuard ClockGuard(Clock);
+            const std::uint64_t Start = Clock.NowMs();
+            TWaitDriver Driver(Clock, 100);
+            Told = C.Attempt();
+            Waited = Clock.NowMs() - Start;
+        }
+        // The limit's 120 seconds, the tick that notices it and the wait's last sleep of 100 ms (a
+        // tick that the clock's move hands over after the sleeper woke is seen one sleep later).
+        EXPECT_GE(Waited, 121100u);
+        EXPECT_LE(Waited, 121200u);
+        EXPECT_TRUE(Told.contains(QStringLiteral("Vypršel časový limit!"))) << Told.toStdString();
+        EXPECT_EQ(Peer.Encrypted(), Before + 1) << "the attempt reached the server over TLS";
+        EXPECT_FALSE(Dm.Verified);
+        EXPECT_FALSE(ClientIsLogged);
+        EXPECT_TRUE(Dm.ClientWire()->Password().isEmpty());
+        C.Check();
+    }
+    EXPECT_TRUE(Boxes.Boxes.empty());
+}
