@@ -45,13 +45,6 @@ std::unique_ptr<T, TFormDeleter<T>> NewForm()
 class TLoginOAuth : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { Provider = new TOidcIdpFixture(); }
-    static void TearDownTestSuite()
-    {
-        delete Provider;
-        Provider = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(Idp.Ok()) << Idp.Error().toStdString();
@@ -94,8 +87,7 @@ protected:
         EXPECT_EQ(Hops.last().Url, Idp.ResultPage());
     }
 
-    static inline TOidcIdpFixture *Provider = nullptr;
-    TOidcIdpFixture &Idp = *Provider;
+    TOidcIdpFixture &Idp = SharedIdp();
     TLoginGuard Guard;
     std::unique_ptr<TZephroServerFixture> Server;
     TZephroDeployment Deployment;

@@ -26,13 +26,6 @@ namespace {
 class OAuthSignIn : public ::testing::Test
 {
 protected:
-    // One provider for the suite: starting Node.js costs seconds.
-    static void SetUpTestSuite() { Provider = new TOidcIdpFixture(); }
-    static void TearDownTestSuite()
-    {
-        delete Provider;
-        Provider = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_TRUE(Idp.Ok()) << Idp.Error().toStdString();
@@ -50,8 +43,7 @@ protected:
         return Browser.Open(Client.Opened.last());
     }
 
-    static inline TOidcIdpFixture *Provider = nullptr;
-    TOidcIdpFixture &Idp = *Provider;
+    TOidcIdpFixture &Idp = SharedIdp();
     TTestOAuthClient Client;
     TTestBrowser Browser{Idp.CaCert()};
     int Events = 0;
@@ -223,7 +215,7 @@ protected:
         return Dm.Verified;
     }
 
-    TOidcIdpFixture Idp;
+    TOidcIdpFixture &Idp = SharedIdp();
     std::unique_ptr<TZephroServerFixture> Server;
     TZephroDeployment Deployment;
     std::unique_ptr<TTestOAuthClient> Client;

@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the sign-in tests: a scripted HTTP peer on loopback for the answers that a real
+// Shared by the sign-in tests: the test program's identity provider, a scripted HTTP peer on loopback for the answers that a real
 // identity provider never gives (odd content types, bare error objects), a raw-socket client
 // for the loopback listener, and a sign-in client whose browser is the test's.
 #include "fixtures/OidcIdpFixture.h"
@@ -13,6 +13,8 @@
 #include <QList>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -22,6 +24,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -215,6 +218,25 @@ public:
     void OpenDefaultBrowser(const QString &URL) override { Opened.append(URL); }
     QStringList Opened;
 };
+
+// The identity provider of this test program: started at the first use (starting Node.js and the
+// provider costs seconds, many more on a loaded machine), stopped when the tests are over. Each
+// test sets the accounts it needs.
+inline std::unique_ptr<TOidcIdpFixture> gIdp;
+
+class TIdpEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { gIdp.reset(); }
+};
+inline ::testing::Environment *const gIdpEnvironment = ::testing::AddGlobalTestEnvironment(new TIdpEnvironment);
+
+inline TOidcIdpFixture &SharedIdp()
+{
+    if (!gIdp)
+        gIdp = std::make_unique<TOidcIdpFixture>();
+    return *gIdp;
+}
 
 // Points every endpoint of Client at the test provider and trusts its CA.
 inline void UseProvider(TOAuthClient &Client, const TOidcIdpFixture &Idp)
