@@ -6,9 +6,10 @@
 // server, from showing to its result 7; and the whole program without a server, from the start of
 // its main block to its end, with the moment the box "Nebyl nalezen Aplikační server!" appears as
 // a counter. Wall-clock time on the real clock.
+#include "LoginTestSupport.h"
+#include "LoopbackListener.h"
 #include "fixtures/MsgBoxResponder.h"
 #include "fixtures/ZephroHostDouble.h"
-#include "LoginTestSupport.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/Network.h"
 #include "program/startup/SelectedDatabase.h"
@@ -26,65 +27,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdint>
 
 namespace {
-
-// A socket listening on 127.0.0.1. Silent: its backlog is full, so further connects get no answer.
-class TBenchListener
-{
-public:
-    explicit TBenchListener(bool Silent)
-    {
-        FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in A{};
-        A.sin_family = AF_INET;
-        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(FFd, reinterpret_cast<sockaddr *>(&A), sizeof A);
-        ::listen(FFd, Silent ? 0 : 64);
-        socklen_t Len = sizeof A;
-        ::getsockname(FFd, reinterpret_cast<sockaddr *>(&A), &Len);
-        Port = ntohs(A.sin_port);
-        if (Silent)
-            for (int &F : FFillers) {
-                F = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-                ::connect(F, reinterpret_cast<sockaddr *>(&A), sizeof A);
-            }
-    }
-    ~TBenchListener()
-    {
-        for (int F : FFillers)
-            if (F >= 0)
-                ::close(F);
-        ::close(FFd);
-    }
-    // Takes the connections the probes made, so the backlog never fills.
-    void Drain()
-    {
-        for (;;) {
-            const int C = ::accept4(FFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (C < 0)
-                return;
-            ::close(C);
-        }
-    }
-    std::uint16_t Port = 0;
-
-private:
-    int FFd = -1;
-    int FFillers[3] = {-1, -1, -1};
-};
-
-std::uint16_t RefusedPort()
-{
-    TBenchListener L(false);
-    return L.Port;
-}
 
 QString Local(std::uint16_t Port)
 {
@@ -93,7 +38,7 @@ QString Local(std::uint16_t Port)
 
 // One probe run as the pool makes it (time-out 15 s, first second 1 s); waits for its time-out
 // thread only when every probe has ended (a silent one keeps it for the whole time-out).
-void ProbeRun(benchmark::State &State, const QStringList &Servers, bool Expected, TBenchListener *Open)
+void ProbeRun(benchmark::State &State, const QStringList &Servers, bool Expected, TLoopbackListener *Open)
 {
     for (auto _ : State) {
         const bool Reached = PingByConnect(Servers, {}, {}, QString(), {}, {}, 15000, 1000);
@@ -108,23 +53,24 @@ void ProbeRun(benchmark::State &State, const QStringList &Servers, bool Expected
 
 void BM_ProbeRun_BothRefused(benchmark::State &State)
 {
-    ProbeRun(State, {Local(RefusedPort()), Local(RefusedPort())}, false, nullptr);
+    const QStringList Servers = {Local(TLoopbackListener::RefusedPort()), Local(TLoopbackListener::RefusedPort())};
+    ProbeRun(State, Servers, false, nullptr);
     while (ThreadCount.load() > 0)
         Sleep(10);
 }
 
 void BM_ProbeRun_ReachableAndRefused(benchmark::State &State)
 {
-    TBenchListener Open(false);
-    ProbeRun(State, {Local(Open.Port), Local(RefusedPort())}, true, &Open);
+    TLoopbackListener Open(false);
+    ProbeRun(State, {Local(Open.Port), Local(TLoopbackListener::RefusedPort())}, true, &Open);
     while (ThreadCount.load() > 0)
         Sleep(10);
 }
 
 void BM_ProbeRun_ReachableAndSilent(benchmark::State &State)
 {
-    TBenchListener Open(false);
-    TBenchListener Silent(true);
+    TLoopbackListener Open(false);
+    TLoopbackListener Silent(true);
     ProbeRun(State, {Local(Open.Port), Local(Silent.Port)}, true, &Open);
     // The silent probes are stopped by their time-out threads, 15 s after each run.
     while (ThreadCount.load() > 0)
@@ -135,7 +81,8 @@ void BM_ProbeRun_ReachableAndSilent(benchmark::State &State)
 void BM_ReconnectWithoutServer(benchmark::State &State)
 {
     TZephroDeployment Nowhere = TZephroDeployment::LoadFromText(
-        QStringLiteral("[servers]\ndevelopment = 127.0.0.1\n[ports]\ndevelopment = %1\n").arg(RefusedPort()),
+        QStringLiteral("[servers]\ndevelopment = 127.0.0.1\n[ports]\ndevelopment = %1\n")
+            .arg(TLoopbackListener::RefusedPort()),
         QStringLiteral("bench"));
     gSelectedDatabase.Deployment = &Nowhere;
     GetParamsZephro({QStringLiteral("/tv")});
@@ -166,7 +113,8 @@ void BM_ZephroMainWithoutServer(benchmark::State &State)
     const QStringList Args = {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"),
                               QStringLiteral("/b:") + SwitchFile(Folder.path(), QStringLiteral("/u:novak /p:heslo"))};
     TZephroDeployment Nowhere = TZephroDeployment::LoadFromText(
-        QStringLiteral("[servers]\ndevelopment = 127.0.0.1\n[ports]\ndevelopment = %1\n").arg(RefusedPort()),
+        QStringLiteral("[servers]\ndevelopment = 127.0.0.1\n[ports]\ndevelopment = %1\n")
+            .arg(TLoopbackListener::RefusedPort()),
         QStringLiteral("bench"));
     double MessageMs = 0;
     for (auto _ : State) {

@@ -1,5 +1,6 @@
 // Reachability probes against loopback listeners, closed ports and tinyproxy, with the run's time
 // on a manual clock that a driver moves only while every thread that lives by it waits.
+#include "LoopbackListener.h"
 #include "program/startup/Network.h"
 #include "program/startup/ZephroProxy.h"
 #include "program/startup/uZephro.h"
@@ -14,9 +15,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,54 +26,11 @@
 
 namespace {
 
-// A socket listening on 127.0.0.1; the kernel completes connections into its backlog. Silent:
-// the backlog is full, so further connects get no answer at all (their SYNs are dropped), as to a
-// server that is down behind a firewall.
-class TListener
-{
-public:
-    explicit TListener(bool Silent = false)
-    {
-        FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in A{};
-        A.sin_family = AF_INET;
-        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(FFd, reinterpret_cast<sockaddr *>(&A), sizeof A);
-        ::listen(FFd, Silent ? 0 : 16);
-        socklen_t Len = sizeof A;
-        ::getsockname(FFd, reinterpret_cast<sockaddr *>(&A), &Len);
-        Port = ntohs(A.sin_port);
-        // Connections that fill the backlog (never accepted).
-        for (int &F : FFillers)
-            if (Silent) {
-                F = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-                ::connect(F, reinterpret_cast<sockaddr *>(&A), sizeof A);
-            }
-    }
-    ~TListener()
-    {
-        for (int F : FFillers)
-            if (F >= 0)
-                ::close(F);
-        ::close(FFd);
-    }
-    // A connection is waiting to be accepted.
-    bool Connected() const
-    {
-        pollfd P{FFd, POLLIN, 0};
-        return ::poll(&P, 1, 0) == 1;
-    }
-    std::uint16_t Port = 0;
-
-private:
-    int FFd = -1;
-    int FFillers[3] = {-1, -1, -1};
-};
+using TListener = TLoopbackListener;
 
 std::uint16_t ClosedPort()
 {
-    TListener L;
-    return L.Port;
+    return TLoopbackListener::RefusedPort();
 }
 
 // Moves the manual clock in steps of 10 ms while at least Expected threads wait on it; Expected
@@ -135,7 +91,9 @@ TRun RunProbes(const QStringList &Servers, const QString &Port, int Timeout, int
     std::jthread Run([&] {
         R.Result = MultiPing(
             Servers, ProxyServer, ProxyPort, Port,
-            [&](const QString &S, int Index, bool Reached, int Time) { R.Reports[Index].push_back({S, Reached, Time}); },
+            [&](const QString &S, int Index, bool Reached, int Time) {
+                R.Reports[Index].push_back({S, Reached, Time});
+            },
             [&](int Max, int Akt) {
                 EXPECT_EQ(Max, Timeout);
                 R.Progress.push_back(Akt);

@@ -1,7 +1,8 @@
 #pragma once
-// Shared by the sign-in tests: the test program's identity provider, a scripted HTTP peer on loopback for the answers that a real
-// identity provider never gives (odd content types, bare error objects), a raw-socket client
-// for the loopback listener, and a sign-in client whose browser is the test's.
+// Shared by the sign-in tests: the test program's identity provider, a scripted HTTP peer on
+// loopback for the answers that a real identity provider never gives (odd content types, bare
+// error objects), a raw-socket client for the loopback listener, and a sign-in client whose
+// browser is the test's.
 #include "fixtures/OidcIdpFixture.h"
 #include "fixtures/Waiting.h"
 #include "program/startup/OAuthClient.h"

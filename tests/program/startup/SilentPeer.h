@@ -27,7 +27,8 @@ class TSilentPeer
 public:
     explicit TSilentPeer(const TTestCertificates &Certs)
     {
-        FThread.reset(QThread::create([this, Cert = Certs.ServerCert(), Key = Certs.ServerKey()] { Serve(Cert, Key); }));
+        FThread.reset(
+            QThread::create([this, Cert = Certs.ServerCert(), Key = Certs.ServerKey()] { Serve(Cert, Key); }));
         FThread->start();
         zptest::WaitUntil([this] { return FPort.load() != 0 || FFailed.load(); });
     }
