@@ -35,6 +35,8 @@ constexpr TZpImageIndex cHelpIconIndex = 8;
 
 TZpScrollPage::TZpScrollPage(TComponent *AOwner) : TCustomZpPanelBoxStyleCtrl(AOwner)
 {
+    FHTMLHelpText = NewScrollPagesText(this, GetDPIInfo());
+    FHTMLDescription = NewScrollPagesText(this, GetDPIInfo());
     TControlStyle S = ControlStyle();
     S.Include(csAcceptsControls);
     SetControlStyle(S);
@@ -46,8 +48,6 @@ TZpScrollPage::TZpScrollPage(TComponent *AOwner) : TCustomZpPanelBoxStyleCtrl(AO
     Constraints()->SetMinHeight(30);
     ClearRects({&FCaptionRect, &FDescriptionRect});
     SetTag(-1);
-    FHTMLHelpText = NewScrollPagesText(this, GetDPIInfo());
-    FHTMLDescription = NewScrollPagesText(this, GetDPIInfo());
 }
 
 TZpScrollPage::~TZpScrollPage()
@@ -431,7 +431,7 @@ void TZpScrollPage::ChangeScale(int M, int D)
 void TZpScrollPage::Resize()
 {
     TCustomZpPanelBoxStyleCtrl::Resize();
-    if (IsDestroying())
+    if (IsDestroying() || !FHTMLDescription)
         return;
     UpdateDescription();
     UpdateHelpText();

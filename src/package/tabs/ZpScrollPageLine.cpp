@@ -221,11 +221,11 @@ bool TZpNotifications::IsAnchor(TPoint Point, QString &URL) const
 
 TZpScrollPageLine::TZpScrollPageLine(TComponent *AOwner) : TCustomZpPanelBoxStyleCtrl(AOwner)
 {
+    FHTMLDescription = NewScrollPagesText(this, GetDPIInfo());
     SetAlign(alTop);
     SetAutoSize(true);
     const int P5 = GetDPIpix(5);
     Padding()->SetMargins(P5, P5, P5, P5);
-    FHTMLDescription = NewScrollPagesText(this, GetDPIInfo());
     FNotifications = std::make_unique<TZpNotifications>(this);
 }
 
@@ -305,6 +305,7 @@ void TZpScrollPageLine::NotifyChange(TObject *)
         return;
     TZpScrollPage *Page = GetZpScrollPage();
     TZpScrollPages *Stack = Page ? Page->ZpScrollPages() : nullptr;
+    FLaidOutWidth = ClientWidth();
     {
         DisableAlign();
         struct TEnable
@@ -367,6 +368,22 @@ void TZpScrollPageLine::Loaded()
 {
     TCustomZpPanelBoxStyleCtrl::Loaded();
     NotifyChange(this);
+}
+
+void TZpScrollPageLine::Resize()
+{
+    TCustomZpPanelBoxStyleCtrl::Resize();
+    if (ClientWidth() != FLaidOutWidth)
+        NotifyChange(this);
+}
+
+bool TZpScrollPageLine::CanAutoSize(int &NewWidth, int &NewHeight)
+{
+    if (!TCustomZpPanelBoxStyleCtrl::CanAutoSize(NewWidth, NewHeight))
+        return false;
+    if (Align() == alTop || Align() == alBottom || Align() == alClient)
+        NewWidth = Width();
+    return true;
 }
 
 void TZpScrollPageLine::CMVisibleChanged(TMessage &Message)

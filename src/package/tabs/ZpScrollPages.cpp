@@ -4,6 +4,7 @@
 #include "package/tabs/ZpScrollPages.h"
 
 #include "package/richtext/HxHTMLText.h"
+#include "package/visual/ZpCoreInterfaceFramework.h"
 #include "package/visual/ZpSplitter.h"
 #include "platform/Application.h"
 
@@ -382,7 +383,7 @@ void TZpScrollPages::AnimatorTick(TObject *)
 
 TZpScrollPage *TZpScrollPages::GetCurrentPage() const
 {
-    for (TControl *C = FindControl(GetFocus()); C; C = C->Parent())
+    for (TControl *C = GetScreenActiveControl(); C; C = C->Parent())
         if (auto *Page = dynamic_cast<TZpScrollPage *>(C))
             return Page;
     return nullptr;

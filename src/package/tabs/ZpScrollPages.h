@@ -517,10 +517,16 @@ protected:
     void Paint() override;
     void WMEraseBkgnd(TMessage &Message) override { Message.Result = 1; }
     void CMVisibleChanged(TMessage &Message) override;
+    // A new width wraps the texts anew.
+    void Resize() override;
+    // The height follows the children and the padding; a top-aligned line keeps its width.
+    bool CanAutoSize(int &NewWidth, int &NewHeight) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
 
 private:
+    // The client width the texts were last laid out for.
+    int FLaidOutWidth = -1;
     std::unique_ptr<THTMLTextString> FHTMLDescription;
     QString FDescription;
     int FLeftSpace = 200;
