@@ -116,10 +116,13 @@ TRect TZpScrollNavigator::GetNaviDescriptionRect(int Index)
         const TRect Cap = GetNaviCaptionRect(Index);
         R = TRect(GetDPIpix(16) + FOffsetX, Cap.Bottom, ClientWidth() + FOffsetX - GetDPIpix(16), Cap.Bottom);
         if (P->ShowNaviDescription()) {
-            TCanvas *C = FMeasure->Canvas();
-            GetDPIInfo()->SetFontToCoreFont(C->Font());
-            C->Font()->SetColor(clSilver);
-            DrawText(C, P->Description(), -1, R, DT_CALCRECT | DT_WORDBREAK | DT_LEFT | DT_NOPREFIX);
+            // An empty description takes no line of its own.
+            if (!P->Description().isEmpty()) {
+                TCanvas *C = FMeasure->Canvas();
+                GetDPIInfo()->SetFontToCoreFont(C->Font());
+                C->Font()->SetColor(clSilver);
+                DrawText(C, P->Description(), -1, R, DT_CALCRECT | DT_WORDBREAK | DT_LEFT | DT_NOPREFIX);
+            }
             R.Bottom += GetDPIpix(5);
         }
         P->FDescriptionRect = R;

@@ -574,6 +574,10 @@ void TZpScrollPage::Paint()
         return;
     TBitmap Buffer(W, H);
     TCanvas *C = Buffer.Canvas();
+    // The frame's shadow fades into what the page lies on.
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(Parent() ? Parent()->Color() : clWindow);
+    C->FillRect(TRect(0, 0, W, H));
     GetDPIInfo()->SetFontToCoreFont(C->Font());
     DrawBackground(C);
     PaintHeader(C);

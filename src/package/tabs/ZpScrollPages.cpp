@@ -142,8 +142,10 @@ void TZpScrollPagesScrollBox::AlignControls(TControl *AControl, TRect &Rect)
     TZpScrollBox::AlignControls(AControl, Rect);
     if (!FZpScrollPages)
         return;
-    if (ClientWidth() < FZpScrollPages->MinPageWidth())
-        HorzScrollBar()->SetRange(FZpScrollPages->MinPageWidth());
+    // Once set, the horizontal range follows MinPageWidth (a changed or rescaled width included).
+    const int MinW = FZpScrollPages->MinPageWidth();
+    if ((ClientWidth() < MinW || HorzScrollBar()->Range() != 0) && HorzScrollBar()->Range() != MinW)
+        HorzScrollBar()->SetRange(MinW);
     if (VertScrollBar()->Range() != FZpScrollPages->PageLength() || AutoScroll())
         VertScrollBar()->SetRange(FZpScrollPages->PageLength());
 }
@@ -631,9 +633,10 @@ void TZpScrollPages::Notification(TComponent *AComponent, TOperation Operation)
         FPages.erase(It);
 }
 
+// The limits first: the pages and lines lay out against them as they are scaled.
 void TZpScrollPages::ChangeScale(int M, int D)
 {
-    TCustomZpPanelBoxStyleCtrl::ChangeScale(M, D);
     FMaxPageWidth = MulDiv(FMaxPageWidth, M, D);
     FMinPageWidth = MulDiv(FMinPageWidth, M, D);
+    TCustomZpPanelBoxStyleCtrl::ChangeScale(M, D);
 }
