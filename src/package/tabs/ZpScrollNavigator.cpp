@@ -338,15 +338,13 @@ void TZpScrollNavigator::Paint()
 {
     if (FAutoSize)
         DoAutoSize();
-    const int W = ClientWidth(), H = ClientHeight();
-    if (W <= 0 || H <= 0)
+    if (ClientWidth() <= 0 || ClientHeight() <= 0)
         return;
-    TBitmap Buffer(W, H);
-    TCanvas *C = Buffer.Canvas();
+    // On the window's canvas: the window system buffers the paint (see the page's Paint).
+    TCanvas *C = Canvas();
     GetDPIInfo()->SetFontToCoreFont(C->Font());
     PaintBackground(C);
     PaintNavigator(C);
-    Canvas()->Draw(0, 0, &Buffer);
 }
 
 // ---- mouse
@@ -512,4 +510,13 @@ void TZpScrollNavigator::CMColorChanged(TMessage &Message)
 {
     TZpWinControlWithCanvas::CMColorChanged(Message);
     NotifyChange(this);
+}
+
+// A frame paint with nothing to draw skips the frame's bitmap (a page repaints at every scroll step).
+void TZpScrollNavigator::WndProc(TMessage &Message)
+{
+    if (Message.Msg == WM_NCPAINT && ScrollPagesFramePaintEmpty(this))
+        TWinControl::WndProc(Message);
+    else
+        TZpWinControlWithCanvas::WndProc(Message);
 }

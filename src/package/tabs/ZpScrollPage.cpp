@@ -567,13 +567,14 @@ void TZpScrollPage::PaintDesignGraphics(TCanvas *Canvas)
     }
 }
 
+// Straight onto the window's canvas: the window system buffers every paint of a window already,
+// so a bitmap of our own would only be copied once more.
 void TZpScrollPage::Paint()
 {
     const int W = ClientWidth(), H = ClientHeight();
     if (W <= 0 || H <= 0)
         return;
-    TBitmap Buffer(W, H);
-    TCanvas *C = Buffer.Canvas();
+    TCanvas *C = Canvas();
     // The frame's shadow fades into what the page lies on.
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(Parent() ? Parent()->Color() : clWindow);
@@ -591,7 +592,6 @@ void TZpScrollPage::Paint()
         C->MoveTo(1, H - 1);
         C->LineTo(W - 1, H - 1);
     }
-    Canvas()->Draw(0, 0, &Buffer);
 }
 
 // ---- mouse
@@ -671,4 +671,13 @@ void TZpScrollPage::DoMouseLeave()
         FHeaderHoover = false;
         Invalidate();
     }
+}
+
+// A frame paint with nothing to draw skips the frame's bitmap (a page repaints at every scroll step).
+void TZpScrollPage::WndProc(TMessage &Message)
+{
+    if (Message.Msg == WM_NCPAINT && ScrollPagesFramePaintEmpty(this))
+        TWinControl::WndProc(Message);
+    else
+        TCustomZpPanelBoxStyleCtrl::WndProc(Message);
 }

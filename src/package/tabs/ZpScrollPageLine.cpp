@@ -417,3 +417,12 @@ void TZpScrollPageLine::MouseMove(TShiftState Shift, int X, int Y)
         SetCursor(FNotifications->IsAnchor(TPoint(X, Y), URL) ? crHandPoint : crDefault);
     }
 }
+
+// A frame paint with nothing to draw skips the frame's bitmap (a page repaints at every scroll step).
+void TZpScrollPageLine::WndProc(TMessage &Message)
+{
+    if (Message.Msg == WM_NCPAINT && ScrollPagesFramePaintEmpty(this))
+        TWinControl::WndProc(Message);
+    else
+        TCustomZpPanelBoxStyleCtrl::WndProc(Message);
+}

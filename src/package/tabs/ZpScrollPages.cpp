@@ -135,6 +135,12 @@ void FocusFirstTabControl(TZpWinControl *Root)
         }
 }
 
+bool ScrollPagesFramePaintEmpty(TZpWinControl *Control)
+{
+    return !(Control->WindowStyle() & (WS_BORDER | WS_THICKFRAME)) && !(Control->WindowExStyle() & WS_EX_CLIENTEDGE) &&
+           Control->BevelKind() == bkNone && Control->BorderWidth() == 0;
+}
+
 // ---- scroll box
 
 void TZpScrollPagesScrollBox::AlignControls(TControl *AControl, TRect &Rect)
@@ -639,4 +645,14 @@ void TZpScrollPages::ChangeScale(int M, int D)
     FMaxPageWidth = MulDiv(FMaxPageWidth, M, D);
     FMinPageWidth = MulDiv(FMinPageWidth, M, D);
     TCustomZpPanelBoxStyleCtrl::ChangeScale(M, D);
+}
+
+// A frame paint with nothing to draw skips the frame's bitmap (the scroll bars are windows of
+// their own).
+void TZpScrollPagesScrollBox::WndProc(TMessage &Message)
+{
+    if (Message.Msg == WM_NCPAINT && ScrollPagesFramePaintEmpty(this))
+        TWinControl::WndProc(Message);
+    else
+        TZpScrollBox::WndProc(Message);
 }

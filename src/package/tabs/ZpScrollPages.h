@@ -69,6 +69,7 @@ public:
     explicit TZpScrollPagesScrollBox(TComponent *AOwner) : TZpScrollBox(AOwner) {}
     TZpScrollPages *ZpScrollPages() const { return FZpScrollPages; }
     void SetZpScrollPages(TZpScrollPages *Value) { FZpScrollPages = Value; }
+    void WndProc(TMessage &Message) override;
 
 protected:
     // Vertical range = the visible pages' heights; a horizontal range below MinPageWidth.
@@ -253,6 +254,7 @@ public:
     void UpdateHelpText();
     void UpdatePadding();
     TZpScrollPages *GetParentComponent() const { return FZpScrollPages; }
+    void WndProc(TMessage &Message) override;
     // Runs Read (the stored state) and joins the stack when the reader's parent is one.
     void ReadState(TComponent *ReaderParent, const std::function<void()> &Read = {});
 
@@ -369,6 +371,7 @@ public:
     TRect GetNaviItemRect(int Index);
     void CalcTextHeight();
     void DoAutoSize();
+    void WndProc(TMessage &Message) override;
     void SetInternalAutoSize(bool Value);
     void SetSizable(bool Value);
 
@@ -497,6 +500,7 @@ public:
     bool ShowDescription() const;
     int CalculateDescriptionHeight();
     void SetFocus() override;
+    void WndProc(TMessage &Message) override;
 
     const QString &Description() const { return FDescription; }
     void SetDescription(const QString &Value);
@@ -540,3 +544,6 @@ private:
 std::unique_ptr<THTMLTextString> NewScrollPagesText(TObject *Parent, TZpDPIInfo *DPIInfo);
 // The focusable control of Root's tab order that takes the focus after Root took it.
 void FocusFirstTabControl(TZpWinControl *Root);
+// Whether the control's frame paint has nothing to draw: no frame, client edge, bevel or border
+// (for the classes of this unit, which draw nothing of their own into the frame).
+bool ScrollPagesFramePaintEmpty(TZpWinControl *Control);
