@@ -12,7 +12,7 @@
 
 namespace {
 
-bool Inside(const TRect &R, int X, int Y)
+bool NaviInside(const TRect &R, int X, int Y)
 {
     return X > R.Left && X < R.Right && Y > R.Top && Y < R.Bottom;
 }
@@ -180,7 +180,7 @@ TZpScrollPage *TZpScrollNavigator::PageAt(int X, int Y)
     if (FZpScrollPages)
         for (int I = 0; I < FZpScrollPages->PageCount(); ++I) {
             TZpScrollPage *P = FZpScrollPages->GetPage(I);
-            if (P->Visible() && P->ShowNaviDescription() && Inside(GetNaviItemRect(I), X, Y))
+            if (P->Visible() && P->ShowNaviDescription() && NaviInside(GetNaviItemRect(I), X, Y))
                 return P;
         }
     return nullptr;
@@ -191,7 +191,7 @@ TZpScrollPage *TZpScrollNavigator::PageCaptionAt(int X, int Y)
     if (FZpScrollPages)
         for (int I = 0; I < FZpScrollPages->PageCount(); ++I) {
             TZpScrollPage *P = FZpScrollPages->GetPage(I);
-            if (P->Visible() && P->ShowNaviDescription() && Inside(GetNaviCaptionRect(I), X, Y))
+            if (P->Visible() && P->ShowNaviDescription() && NaviInside(GetNaviCaptionRect(I), X, Y))
                 return P;
         }
     return nullptr;
@@ -202,7 +202,7 @@ TZpScrollPage *TZpScrollNavigator::PageDescriptionAt(int X, int Y)
     if (FZpScrollPages)
         for (int I = 0; I < FZpScrollPages->PageCount(); ++I) {
             TZpScrollPage *P = FZpScrollPages->GetPage(I);
-            if (P->Visible() && P->ShowNaviDescription() && Inside(GetNaviDescriptionRect(I), X, Y))
+            if (P->Visible() && P->ShowNaviDescription() && NaviInside(GetNaviDescriptionRect(I), X, Y))
                 return P;
         }
     return nullptr;

@@ -15,12 +15,12 @@
 namespace {
 
 // The window side of strictly inside: the edges themselves are outside.
-bool StrictlyInside(const TRect &R, int X, int Y)
+bool PageStrictlyInside(const TRect &R, int X, int Y)
 {
     return X > R.Left && X < R.Right && Y > R.Top && Y < R.Bottom;
 }
 
-bool ContainsPoint(const TRect &R, int X, int Y)
+bool PageContainsPoint(const TRect &R, int X, int Y)
 {
     return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
 }
@@ -62,48 +62,35 @@ TZpScrollPage::~TZpScrollPage()
     FEnabledList.clear();
 }
 
-bool TZpScrollPage::Store(bool &Field, bool Value)
-{
-    if (Field == Value)
-        return false;
-    Field = Value;
-    return true;
-}
-
 void TZpScrollPage::SetImageIndex(TZpImageIndex Value)
 {
-    if (FImageIndex == Value)
-        return;
-    FImageIndex = Value;
-    NotifyChange(this);
+    if (ScrollPagesStore(FImageIndex, Value))
+        NotifyChange(this);
 }
 
 void TZpScrollPage::SetDescription(const QString &Value)
 {
-    if (FDescription == Value)
-        return;
-    FDescription = Value;
-    NotifyChange(this);
+    if (ScrollPagesStore(FDescription, Value))
+        NotifyChange(this);
 }
 
 void TZpScrollPage::SetHelpText(const QString &Value)
 {
-    if (FHelpText == Value)
+    if (!ScrollPagesStore(FHelpText, Value))
         return;
-    FHelpText = Value;
     NotifyChange(this);
     Realign();
 }
 
 void TZpScrollPage::SetShowHelpText(bool Value)
 {
-    if (Store(FShowHelpText, Value))
+    if (ScrollPagesStore(FShowHelpText, Value))
         NotifyChange(this);
 }
 
 void TZpScrollPage::SetShowDescription(bool Value)
 {
-    if (!Store(FShowDescription, Value))
+    if (!ScrollPagesStore(FShowDescription, Value))
         return;
     NotifyChange(this);
     Realign();
@@ -111,7 +98,7 @@ void TZpScrollPage::SetShowDescription(bool Value)
 
 void TZpScrollPage::SetShowNaviDescription(bool Value)
 {
-    if (!Store(FShowNaviDescription, Value))
+    if (!ScrollPagesStore(FShowNaviDescription, Value))
         return;
     if (FZpScrollPages)
         FZpScrollPages->ResetPaintBuffers();
@@ -120,16 +107,14 @@ void TZpScrollPage::SetShowNaviDescription(bool Value)
 
 void TZpScrollPage::SetSizable(bool Value)
 {
-    if (Store(FSizable, Value))
+    if (ScrollPagesStore(FSizable, Value))
         NotifyChange(this);
 }
 
 void TZpScrollPage::SetPageState(TZpScrollPageState Value)
 {
-    if (FPageState == Value)
-        return;
-    FPageState = Value;
-    NotifyChange(this);
+    if (ScrollPagesStore(FPageState, Value))
+        NotifyChange(this);
 }
 
 void TZpScrollPage::ResetPaintBuffers()
@@ -602,7 +587,7 @@ void TZpScrollPage::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     if (Button == mbLeft) {
         FSizing = FSizable && Y > ClientHeight() - GetDPIpix(5);
         QString URL;
-        if (FShowHelpText && !FHelpText.isEmpty() && ContainsPoint(HelpTextRect(), X, Y) &&
+        if (FShowHelpText && !FHelpText.isEmpty() && PageContainsPoint(HelpTextRect(), X, Y) &&
             FHTMLHelpText->IsAnchor(TPoint(X, Y), URL) && !URL.isEmpty())
             GetZpCore()->ExecuteAnchor(this, URL);
     } else if (Button == mbRight) {
@@ -629,8 +614,8 @@ void TZpScrollPage::MouseMove(TShiftState Shift, int X, int Y)
         FHeaderHoover = false;
         return;
     }
-    const bool IconHoover = !FHelpText.isEmpty() && StrictlyInside(IconR, X, Y);
-    const bool HeaderHoover = !IconHoover && StrictlyInside(HeaderRect(), X, Y);
+    const bool IconHoover = !FHelpText.isEmpty() && PageStrictlyInside(IconR, X, Y);
+    const bool HeaderHoover = !IconHoover && PageStrictlyInside(HeaderRect(), X, Y);
     if (IconHoover || HeaderHoover)
         SetCursor(crHandPoint);
     else if (FSizable && Y > ClientHeight() - GetDPIpix(5))
@@ -642,7 +627,7 @@ void TZpScrollPage::MouseMove(TShiftState Shift, int X, int Y)
         FHeaderHoover = HeaderHoover;
         Invalidate();
     }
-    if (FShowHelpText && !FHelpText.isEmpty() && ContainsPoint(HelpTextRect(), X, Y)) {
+    if (FShowHelpText && !FHelpText.isEmpty() && PageContainsPoint(HelpTextRect(), X, Y)) {
         QString URL;
         SetCursor(FHTMLHelpText->IsAnchor(TPoint(X, Y), URL) && !URL.isEmpty() ? crHandPoint : crDefault);
     }
@@ -654,7 +639,7 @@ void TZpScrollPage::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
     if (Button == mbLeft) {
         FSizing = false;
         FmY = GetMouseCursorPosOnScreen().Y;
-        if (!FHelpText.isEmpty() && StrictlyInside(HelpTextIconRect(), X, Y))
+        if (!FHelpText.isEmpty() && PageStrictlyInside(HelpTextIconRect(), X, Y))
             SetShowHelpText(!FShowHelpText);
         if (FHeaderHoover && FZpScrollPages)
             FZpScrollPages->ScrollToPage(this);

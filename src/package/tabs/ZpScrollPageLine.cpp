@@ -70,26 +70,20 @@ void TZpNotificationItem::SetText(const QString &Value)
 
 void TZpNotificationItem::SetColor(TColor Value)
 {
-    if (FColor == Value)
-        return;
-    FColor = Value;
-    NotifyChange(this);
+    if (ScrollPagesStore(FColor, Value))
+        NotifyChange(this);
 }
 
 void TZpNotificationItem::SetNotificationType(TZpNotificationType Value)
 {
-    if (FNotificationType == Value)
-        return;
-    FNotificationType = Value;
-    NotifyChange(this);
+    if (ScrollPagesStore(FNotificationType, Value))
+        NotifyChange(this);
 }
 
 void TZpNotificationItem::SetCustomImageIndex(TZpImageIndex Value)
 {
-    if (FCustomImageIndex == Value)
-        return;
-    FCustomImageIndex = Value;
-    NotifyChange(this);
+    if (ScrollPagesStore(FCustomImageIndex, Value))
+        NotifyChange(this);
 }
 
 void TZpNotificationItem::NotifyChange(TObject *)
@@ -238,26 +232,20 @@ TZpScrollPageLine::~TZpScrollPageLine()
 
 void TZpScrollPageLine::SetDescription(const QString &Value)
 {
-    if (FDescription == Value)
-        return;
-    FDescription = Value;
-    NotifyChange(this);
+    if (ScrollPagesStore(FDescription, Value))
+        NotifyChange(this);
 }
 
 void TZpScrollPageLine::SetLeftSpace(int Value)
 {
-    if (FLeftSpace == Value)
-        return;
-    FLeftSpace = Value;
-    NotifyChange(this);
+    if (ScrollPagesStore(FLeftSpace, Value))
+        NotifyChange(this);
 }
 
 void TZpScrollPageLine::SetShowInNavigator(bool Value)
 {
-    if (FShowInNavigator == Value)
-        return;
-    FShowInNavigator = Value;
-    NotifyChange(this);
+    if (ScrollPagesStore(FShowInNavigator, Value))
+        NotifyChange(this);
 }
 
 int TZpScrollPageLine::ScaledLeftSpace()

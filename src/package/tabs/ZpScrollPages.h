@@ -321,8 +321,6 @@ protected:
 private:
     int MaxWidthOfStack() const;
     void SetRichTextFont();
-    // Whether Value changed Field; the change is stored.
-    bool Store(bool &Field, bool Value);
     void DisableChildren(TWinControl *Parent);
 
     TZpScrollPages *FZpScrollPages = nullptr;
@@ -538,6 +536,16 @@ private:
     bool FShowInNavigator = false;
     QString FCheckID;
 };
+
+// Stores Value in Field; whether that changed it.
+template <class T>
+bool ScrollPagesStore(T &Field, const T &Value)
+{
+    if (Field == Value)
+        return false;
+    Field = Value;
+    return true;
+}
 
 // A rich-text object for the page and line texts: word wrap, left aligned, regions on, links in
 // blue, in the core font of Owner's DPI.
