@@ -8,6 +8,7 @@
 #include "program/startup/ZephroDeployment.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/ZephroHost.h"
+#include "program/startup/ZephroLink.h"
 #include "program/startup/ZpFormWaitForTermination.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
@@ -68,6 +69,12 @@ void ShutdownFromWait()
     }
     Wait->BeforeDestruction();
     Wait.reset();
+    // The other instances take the link hand-over over; this one no longer listens. An instance
+    // that never took part leaves them alone.
+    CloseZephroMapFile();
+    StopZephroMessageListener();
+    if (ZephroLinkTakesPart())
+        ReRegisterZephro();
     DeleteTemps();
     CleanupBeforeExit();
 }
@@ -83,6 +90,7 @@ void FreeDialogLogin()
 // Shutdown steps 1 to 13, after the login dialog was made.
 void Shutdown(IZephroHost &Host)
 {
+    CloseZephroMapFile();
     Host.FreeMainWindow();
     FreeDialogLogin();
     ZpFinal();
@@ -193,8 +201,18 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
     GDIPToken = 123456;
     GetParamsZephro(Args);
     InitializeZephroVariables();
+    ResetZephroLink();
     if (!ProgramFolder.isEmpty())
         xDirMain = ProgramFolder;
+    // A link for a running instance is handed to it, and this process ends before any window.
+    if (!DEBUGING) {
+        if (RegisterZephroMessage()) {
+            CleanupBeforeExit();
+            return 0;
+        }
+    } else {
+        StartZephroMessageListener();
+    }
     DeleteOldZephroFiles();
     CreateSysDirs();
     InitializeOSParametersForApplication();

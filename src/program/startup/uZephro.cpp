@@ -3,6 +3,7 @@
 #include "program/startup/HTTPListener.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ShellMessages.h"
+#include "program/startup/ZephroLink.h"
 #include "program/startup/uDef.h"
 
 #include "platform/CommandLine.h"
@@ -199,7 +200,7 @@ void ParseParam(const QString &Param)
         CoreFontSize = StrToIntDef(Copy(Param, Comma + 1, int(Param.size())), 9);
     } else if (Begins("/n:")) {
         SetNFlags(Value);
-    } else if (Param.toLower().startsWith(QLatin1String("zephro://")) || Param.toLower().startsWith(QLatin1String("http"))) {
+    } else if (IsZephroLink(Param)) {
         URLZephro = UrlDecode(Param);
     } else if (Begins("/ppi:")) {
         NewPPI = Param.mid(5);

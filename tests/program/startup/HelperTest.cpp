@@ -23,8 +23,7 @@ namespace {
 
 void Say(const QString &Line)
 {
-    std::printf("%s%s\n", HelperLinePrefix, Line.toUtf8().constData());
-    std::fflush(stdout);
+    HelperSay(Line);
 }
 
 // Blocks until the test that started this helper closes its standard input.
@@ -36,6 +35,9 @@ void WaitForStdinClosed()
 }
 
 } // namespace
+
+// The link hand-over's instance (ZephroLinkTest.cpp).
+void RunHandOverHelper();
 
 TEST(StartupHelper, Run)
 {
@@ -76,6 +78,8 @@ TEST(StartupHelper, Run)
         GetParamsZephro();
         Say(QStringLiteral("%1|%2|%3|%4").arg(LoginUser, LoginPassword, PIN, QPIN));
         WaitForStdinClosed();
+    } else if (Mode == u"handover") {
+        RunHandOverHelper();
     } else if (Mode == u"kill") {
         // A window that ignores the close request: KillProcess must end the process with
         // exit code 0 after its five seconds, which a manual clock lets pass at once.

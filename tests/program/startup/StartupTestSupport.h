@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -26,6 +27,13 @@ inline const char *const StartupHelperModeVar = "ZP_STARTUP_HELPER";
 inline const char *const StartupHelperDirVar = "ZP_STARTUP_HELPER_DIR";
 // What starts a line that a helper says to the test.
 inline const char *const HelperLinePrefix = "helper: ";
+
+// Says a line to the test that started this helper (see THelperProcess::ReadLine).
+inline void HelperSay(const QString &Line)
+{
+    std::printf("%s%s\n", HelperLinePrefix, Line.toUtf8().constData());
+    std::fflush(stdout);
+}
 
 // Every global that the command line (with the database selection), the folders and the
 // read-only test change.
