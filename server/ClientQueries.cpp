@@ -11,6 +11,8 @@ struct TClientQuery
     const char *Name;
     int Action;
     const char *Sql;
+    // A result-set query that writes (in a transaction of its own).
+    bool Writes = false;
 };
 
 // A settings record is addressed by the session's user and the four parts the client sends; an
@@ -48,6 +50,25 @@ const TClientQuery cQueries[] = {
     {"Zephro_AutomatickePrihlaseni", 80,
      "SELECT COALESCE(a.auto, 0) AS kerberos_auto, a.changed AS kerberos_auto_date FROM users u "
      "LEFT JOIN user_auto_logon a ON a.user_id = u.id WHERE u.id = :XXXUID"},
+    // The lock screen's test of the session user's password: "xxx" 1 when right, else the status
+    // whose texts action 80 gives. The other parameters the client sends are not needed here.
+    {"Zephro_PASSWD_TEST2", 64, "SELECT zs_password_test(password_hash, :XXXPSW) AS xxx FROM users WHERE id = :XXXUID"},
+    {"Zephro_PASSWD_TEST2", 80,
+     "SELECT txt_message_cz, txt_message_en FROM login_status_messages WHERE id = :LOG_STATUS_ID"},
+    // A new password for the session user: stored (salted hash) when the server accepts it; one
+    // row with the status (0 stored) and its texts either way.
+    {"Zephro_NastaveniHesla", 32,
+     "UPDATE users SET password_hash = CASE zs_password_status(:XXXPSW, login) WHEN 0 THEN "
+     "zs_password_hash(:XXXPSW, login) ELSE password_hash END WHERE id = :XXXUID RETURNING "
+     "zs_password_status(:XXXPSW, login) AS change_status_id, "
+     "(SELECT m.txt_message_cz FROM password_change_messages m WHERE m.id = zs_password_status(:XXXPSW, login)) "
+     "AS txt_message_cz, "
+     "(SELECT m.txt_message_en FROM password_change_messages m WHERE m.id = zs_password_status(:XXXPSW, login)) "
+     "AS txt_message_en",
+     true},
+    // The one-time password is used up: one value, 0.
+    {"Zephro_ZablokovaniJednorazHesla", 32,
+     "UPDATE users SET one_time_password = 0 WHERE id = :XXXUID RETURNING 0 AS result", true},
 };
 
 #undef ZS_SETTINGS_RECORD
@@ -77,6 +98,24 @@ CREATE TABLE IF NOT EXISTS program_about (
     id INTEGER PRIMARY KEY CHECK (id = 1),
     text TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS login_status_messages (
+    id INTEGER PRIMARY KEY,
+    txt_message_cz TEXT NOT NULL,
+    txt_message_en TEXT NOT NULL
+);
+INSERT OR IGNORE INTO login_status_messages (id, txt_message_cz, txt_message_en) VALUES
+    (-1, 'Zadané heslo není správné.', 'The password is not correct.'),
+    (-2, 'Účet nemá nastavené heslo.', 'The account has no password.');
+CREATE TABLE IF NOT EXISTS password_change_messages (
+    id INTEGER PRIMARY KEY,
+    txt_message_cz TEXT NOT NULL,
+    txt_message_en TEXT NOT NULL
+);
+INSERT OR IGNORE INTO password_change_messages (id, txt_message_cz, txt_message_en) VALUES
+    (1, 'Heslo musí mít alespoň 10 znaků.', 'The password must have at least 10 characters.'),
+    (2, 'Heslo nesmí začínat ani končit mezerou ani obsahovat řídicí znaky.',
+        'The password must not begin or end with a blank or hold control characters.'),
+    (3, 'Heslo nesmí obsahovat přihlašovací jméno.', 'The password must not contain the login name.');
 INSERT OR IGNORE INTO program_about (id, text) VALUES (1,
     'Aplikační server zephro-server: vývojová a předváděcí instance. / Development and demo instance.');
 )sql";
@@ -89,9 +128,13 @@ void SeedClientQueries(TDatabase &Db)
     try {
         Db.Exec(QString::fromUtf8(cTables));
         for (const auto &q : cQueries) {
-            TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql) "
-                                              "VALUES (?1, ?2, ?3)"));
-            put.Bind(1, QString::fromUtf8(q.Name)).Bind(2, qint64(q.Action)).Bind(3, QString::fromUtf8(q.Sql)).Run();
+            TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, writes) "
+                                              "VALUES (?1, ?2, ?3, ?4)"));
+            put.Bind(1, QString::fromUtf8(q.Name))
+                .Bind(2, qint64(q.Action))
+                .Bind(3, QString::fromUtf8(q.Sql))
+                .Bind(4, qint64(q.Writes ? 1 : 0))
+                .Run();
         }
         Db.Exec(QStringLiteral("COMMIT"));
     } catch (...) {

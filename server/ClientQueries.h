@@ -1,6 +1,7 @@
 #pragma once
 // The program's own named queries (settings store, user data, the about text, the consent to
-// automatic logon) with the tables they use: put into
+// automatic logon, the lock screen's password test, the new password, the used one-time password)
+// with the tables they use: put into
 // every database by init, and granted to each user that "user add" creates and to the demo user.
 #include <QString>
 

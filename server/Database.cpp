@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "server/OracleFunctions.h"
+#include "server/Passwords.h"
 
 #include <sqlite3.h>
 
@@ -37,12 +38,14 @@ CREATE TABLE IF NOT EXISTS users (
     password_hash TEXT,
     descr TEXT,
     descr_pr TEXT,
-    person_id INTEGER
+    person_id INTEGER,
+    one_time_password INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS named_queries (
     name TEXT NOT NULL COLLATE NOCASE,
     action INTEGER NOT NULL CHECK (action IN (16, 32, 33, 48, 64, 80)),
     sql TEXT NOT NULL,
+    writes INTEGER NOT NULL DEFAULT 0 CHECK (writes IN (0, 1)),
     PRIMARY KEY (name, action)
 );
 CREATE TABLE IF NOT EXISTS query_grants (
@@ -51,6 +54,11 @@ CREATE TABLE IF NOT EXISTS query_grants (
     PRIMARY KEY (query_name, user_id)
 );
 CREATE INDEX IF NOT EXISTS query_grants_user ON query_grants(user_id);
+)sql";
+
+const char *const cSchemaFrom1 = R"sql(
+ALTER TABLE users ADD COLUMN one_time_password INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE named_queries ADD COLUMN writes INTEGER NOT NULL DEFAULT 0 CHECK (writes IN (0, 1));
 )sql";
 
 // Called by SQLite with the number of earlier tries while another connection holds the lock; a
@@ -99,6 +107,7 @@ std::unique_ptr<TDatabase> TDatabase::Open(const QString &Path, bool Create)
     // WAL lets sessions read while one writes; NORMAL sync is durable enough with WAL.
     result->Exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"));
     RegisterOracleFunctions(db);
+    RegisterPasswordFunctions(db);
     return result;
 }
 
@@ -132,6 +141,9 @@ void TDatabase::InitSchema()
             throw EDatabase(QStringLiteral("The database was made by a newer server (schema %1, this server knows %2)")
                                 .arg(version)
                                 .arg(cSchemaVersion));
+        // Schema 1 knew neither the one-time password flag nor result-set queries that write.
+        if (version == 1)
+            Exec(QString::fromUtf8(cSchemaFrom1));
         Exec(QString::fromUtf8(cSchema));
         Exec(QStringLiteral("PRAGMA user_version = %1").arg(cSchemaVersion));
         Exec(QStringLiteral("COMMIT"));

@@ -425,18 +425,23 @@ struct TNamedQuerySession::TImpl
         }
     }
 
-    // The stored SQL of (name, action), checked against the user's grant.
-    QString Lookup(const QString &Name, int Action)
+    // The stored SQL of (name, action), checked against the user's grant; Writes: whether the row
+    // lets the result-set query write.
+    QString Lookup(const QString &Name, int Action, bool *Writes = nullptr)
     {
-        sqlite3_stmt *st = Prepare(QStringLiteral("SELECT sql FROM named_queries WHERE name = :name AND action = :action"));
+        sqlite3_stmt *st =
+            Prepare(QStringLiteral("SELECT sql, writes FROM named_queries WHERE name = :name AND action = :action"));
         const QByteArray name = Name.toUtf8();
         sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(st, 2, Action);
         const int rc = sqlite3_step(st);
         QString sql;
-        if (rc == SQLITE_ROW)
+        if (rc == SQLITE_ROW) {
             sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
                                     sqlite3_column_bytes(st, 0));
+            if (Writes)
+                *Writes = sqlite3_column_int(st, 1) == 1;
+        }
         sqlite3_reset(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             DbFailure(H(), rc);
@@ -660,6 +665,38 @@ struct TNamedQuerySession::TImpl
         return MakeDataSet(buffer);
     }
 
+    // A result-set query whose row lets it write (a statement with RETURNING): in a transaction of
+    // its own, committed when every row was read and rolled back on any failure. Filters and
+    // orders are refused, and so is a request while the session's own transaction is open.
+    TZpDataSet *RunWritingResultSet(TZpParams *Params, const QString &StoredSql)
+    {
+        if (FinalSql(StoredSql, Params) != StoredSql)
+            Refuse(cQueryBadRequest, QStringLiteral("A writing query takes no filter or order"));
+        if (!sqlite3_get_autocommit(H()))
+            Refuse(cQueryBadRequest, QStringLiteral("A writing query needs a transaction of its own"));
+        sqlite3_stmt *st = Prepare(StoredSql);
+        Bind(st, Params);
+        TakeWriter();
+        int rc = sqlite3_exec(H(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            ReleaseWriterWhenDone();
+            DbFailure(H(), rc);
+        }
+        TResultBuffer buffer;
+        try {
+            ReadRows(st, buffer);
+            sqlite3_reset(st);
+            EndTransaction(true);
+        } catch (...) {
+            sqlite3_reset(st);
+            if (!sqlite3_get_autocommit(H()))
+                sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);
+            ReleaseWriterWhenDone();
+            throw;
+        }
+        return MakeDataSet(buffer);
+    }
+
     void EndTransaction(bool Commit)
     {
         if (sqlite3_get_autocommit(H()))
@@ -804,8 +841,9 @@ TZpDataSet *TNamedQuerySession::Open(TZpParams *Params)
         QString name;
         int action = 0;
         ReadControl(Params, name, action);
-        const QString stored = FImpl->Lookup(name, action);
-        TZpDataSet *ds = FImpl->RunResultSet(Params, stored);
+        bool writes = false;
+        const QString stored = FImpl->Lookup(name, action, &writes);
+        TZpDataSet *ds = writes ? FImpl->RunWritingResultSet(Params, stored) : FImpl->RunResultSet(Params, stored);
         SetOutput(Params, cParamRows, Variant(ds->RecordCount()));
         SetResult(Params, cQueryOk, QString());
         return ds;

@@ -6,7 +6,8 @@
 // QUERY_RESULT codes: 0 success; 1 server failure (stored SQL unusable, result too large);
 // 2 no grant for the query; 3 unknown query name/action;
 // 4 bad request (missing or mistyped control parameter, a filter or order the gate refuses, a
-// statement that is not one statement, a write in a result-set query);
+// statement that is not one statement, a write in a result-set query whose
+// named_queries row does not let it write);
 // 20000 + SQLite's primary result code for a database error (e.g. 20019 a constraint failed).
 #include "server/Users.h"
 

@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <sqlite3.h>
+
 namespace zs {
 
 namespace {
@@ -63,6 +65,74 @@ bool VerifyPassword(const QString &Password, const QByteArray &Stored)
     if (!Derive(Password, salt.decoded, iterations, actual))
         return false;
     return CRYPTO_memcmp(actual.constData(), expected.decoded.constData(), size_t(actual.size())) == 0;
+}
+
+int NewPasswordStatus(const QString &Password, const QString &Login)
+{
+    if (Password.size() < cMinNewPasswordLength)
+        return 1;
+    if (Password.front() == u' ' || Password.back() == u' ')
+        return 2;
+    for (const QChar C : Password)
+        if (C.category() == QChar::Other_Control)
+            return 2;
+    if (!Login.isEmpty() && Password.contains(Login, Qt::CaseInsensitive))
+        return 3;
+    return 0;
+}
+
+namespace {
+
+// The password argument of a function call; its copy is cleared by the caller.
+QString PasswordArg(sqlite3_value *V)
+{
+    const auto *P = reinterpret_cast<const char *>(sqlite3_value_text(V));
+    return P ? QString::fromUtf8(P, sqlite3_value_bytes(V)) : QString();
+}
+
+void PasswordTest(sqlite3_context *Ctx, int, sqlite3_value **Argv)
+{
+    const auto *P = reinterpret_cast<const char *>(sqlite3_value_blob(Argv[0]));
+    const QByteArray Stored = P ? QByteArray(P, sqlite3_value_bytes(Argv[0])) : QByteArray();
+    if (Stored.isEmpty()) {
+        sqlite3_result_int(Ctx, -2);
+        return;
+    }
+    QString Password = PasswordArg(Argv[1]);
+    const bool Right = VerifyPassword(Password, Stored);
+    Password.fill(QChar(0));
+    sqlite3_result_int(Ctx, Right ? 1 : -1);
+}
+
+void PasswordStatus(sqlite3_context *Ctx, int, sqlite3_value **Argv)
+{
+    QString Password = PasswordArg(Argv[0]);
+    sqlite3_result_int(Ctx, NewPasswordStatus(Password, PasswordArg(Argv[1])));
+    Password.fill(QChar(0));
+}
+
+void PasswordHash(sqlite3_context *Ctx, int, sqlite3_value **Argv)
+{
+    QString Password = PasswordArg(Argv[0]);
+    const QByteArray Hash = NewPasswordStatus(Password, PasswordArg(Argv[1])) == 0 ? HashPassword(Password) : QByteArray();
+    Password.fill(QChar(0));
+    if (Hash.isEmpty())
+        sqlite3_result_null(Ctx);
+    else
+        sqlite3_result_text(Ctx, Hash.constData(), int(Hash.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+void RegisterPasswordFunctions(sqlite3 *Db)
+{
+    // The hash is salted at random: not deterministic. None of them may run from a schema.
+    sqlite3_create_function_v2(Db, "zs_password_test", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, PasswordTest,
+                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(Db, "zs_password_status", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY | SQLITE_DETERMINISTIC,
+                               nullptr, PasswordStatus, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(Db, "zs_password_hash", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, PasswordHash,
+                               nullptr, nullptr, nullptr);
 }
 
 } // namespace zs

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct sqlite3;
+
 namespace zs {
 
 inline constexpr int cPasswordIterations = 120000;
@@ -11,5 +13,17 @@ inline constexpr int cPasswordIterations = 120000;
 QByteArray HashPassword(const QString &Password);
 // False for a wrong password and for a stored text that is not a hash of the known form.
 bool VerifyPassword(const QString &Password, const QByteArray &Stored);
+
+// The least a new password must be for the server: 0 acceptable, 1 shorter than
+// cMinNewPasswordLength characters, 2 a blank at either end or a control character, 3 holding the
+// account's login name (letter case aside).
+inline constexpr int cMinNewPasswordLength = 10;
+int NewPasswordStatus(const QString &Password, const QString &Login);
+
+// The password functions of the named queries, registered on Db. No result ever holds a hash:
+//   zs_password_test(stored_hash, password)  1 right, -1 wrong, -2 no password stored
+//   zs_password_status(password, login)      NewPasswordStatus
+//   zs_password_hash(password, login)        a new salted hash; NULL when not acceptable
+void RegisterPasswordFunctions(sqlite3 *Db);
 
 } // namespace zs

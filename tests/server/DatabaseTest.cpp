@@ -53,6 +53,32 @@ TEST_F(TDbFixture, SchemaIsIdempotentAndKeepsData)
     EXPECT_TRUE(Db->IsHealthy());
 }
 
+TEST(TDbSchema, ADatabaseOfSchemaOneGainsTheNewColumns)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("old.db"));
+    {
+        auto Db = TDatabase::Open(Path, true);
+        Db->Exec(QStringLiteral(
+            "CREATE TABLE users (id INTEGER PRIMARY KEY, login TEXT UNIQUE NOT NULL COLLATE NOCASE, password_hash TEXT, "
+            "descr TEXT, descr_pr TEXT, person_id INTEGER);"
+            "CREATE TABLE named_queries (name TEXT NOT NULL COLLATE NOCASE, action INTEGER NOT NULL, sql TEXT NOT NULL, "
+            "PRIMARY KEY (name, action));"
+            "INSERT INTO users (login) VALUES ('novak');"
+            "INSERT INTO named_queries VALUES ('Q', 64, 'SELECT 1');"
+            "PRAGMA user_version = 1;"));
+    }
+    auto Db = TDatabase::Open(Path);
+    Db->InitSchema();
+    TStatement St(*Db, QStringLiteral("SELECT u.one_time_password, q.writes FROM users u, named_queries q"));
+    ASSERT_TRUE(St.Step());
+    EXPECT_EQ(St.ColumnInt(0), 0);
+    EXPECT_EQ(St.ColumnInt(1), 0);
+    TStatement V(*Db, QStringLiteral("PRAGMA user_version"));
+    ASSERT_TRUE(V.Step());
+    EXPECT_EQ(V.ColumnInt(0), cSchemaVersion);
+}
+
 TEST_F(TDbFixture, OpenAndSchemaFailuresAreClear)
 {
     EXPECT_THROW(TDatabase::Open(Dir.filePath(QStringLiteral("missing.db"))), EDatabase);

@@ -85,6 +85,9 @@ struct TQueriesFixture : ::testing::Test
         AddQuery("T_Count", 32, "SELECT count(*) FROM notes WHERE owner = :XXXUID");
         AddQuery("T_Notes", 64, "SELECT id, owner, text FROM notes WHERE owner = :XXXUID ORDER BY id");
         AddQuery("T_DeleteAsView", 64, "DELETE FROM notes RETURNING id");
+        AddQuery("T_WritingView", 32, "INSERT INTO notes (owner, text) VALUES (:XXXUID, :TEXT) RETURNING id, text", true,
+                 true);
+        AddQuery("T_WritingFails", 32, "INSERT INTO notes (owner, text) VALUES (NULL, :TEXT) RETURNING id", true, true);
         AddQuery("T_Persons", 64, "SELECT id, prijmeni FROM demo_osoby WHERE rocnik = :ROCNIK AND prijmeni = :PRIJMENI "
                                   "ORDER BY id");
         AddQuery("T_Types", 64,
@@ -101,12 +104,13 @@ struct TQueriesFixture : ::testing::Test
         return std::make_unique<TNamedQuerySession>(TDatabase::Open(Path), u);
     }
 
-    void AddQuery(const char *Name, int Action, const char *Sql, bool Grant = true)
+    void AddQuery(const char *Name, int Action, const char *Sql, bool Grant = true, bool Writes = false)
     {
-        TStatement(*Admin, QStringLiteral("INSERT INTO named_queries VALUES (?1, ?2, ?3)"))
+        TStatement(*Admin, QStringLiteral("INSERT INTO named_queries (name, action, sql, writes) VALUES (?1, ?2, ?3, ?4)"))
             .Bind(1, QString::fromUtf8(Name))
             .Bind(2, qint64(Action))
             .Bind(3, QString::fromUtf8(Sql))
+            .Bind(4, qint64(Writes ? 1 : 0))
             .Run();
         if (Grant)
             TStatement(*Admin, QStringLiteral("INSERT INTO query_grants VALUES (?1, ?2)"))
@@ -463,4 +467,101 @@ TEST_F(TQueriesFixture, AboutTextAndAutomaticLogonConsent)
     EXPECT_NE(give(*Session, Variant(5)), 0);
     consent(*Session, a, at);
     EXPECT_EQ(a, 0);
+}
+
+TEST_F(TQueriesFixture, AResultSetQueryWritesOnlyWhenItsRowSaysSoInATransactionOfItsOwn)
+{
+    auto p = Request(QStringLiteral("T_WritingView"), 32, kResultSet, {{"TEXT", Variant("nová")}});
+    auto ds = Open(p.get());
+    ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+    EXPECT_EQ(ds->RecordCount(), 1);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("text"))->AsString(), QStringLiteral("nová"));
+    EXPECT_FALSE(Session->InTransaction());
+    // Committed: another connection sees it.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM notes WHERE text = 'nová'")), 1);
+
+    const struct
+    {
+        const char *What;
+        const char *Name;
+        TArgs Args;
+        bool InTransaction;
+        int Code;
+    } Cases[] = {
+        {"a failing write is rolled back", "T_WritingFails", {{"TEXT", Variant("x")}}, false, 20019},
+        {"a filter", "T_WritingView", {{"TEXT", Variant("x")}, {"QUERY_WHERE", Variant(QStringLiteral(" AND 1 = 1"))}},
+         false, 4},
+        {"while the session's own transaction is open", "T_WritingView", {{"TEXT", Variant("x")}}, true, 4},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        if (C.InTransaction) {
+            auto first = Request(QStringLiteral("T_Insert"), 16, kCommand, {{"TEXT", Variant("open")}}, true);
+            Session->Execute(first.get());
+            ASSERT_TRUE(Session->InTransaction());
+        }
+        auto q = Request(QString::fromUtf8(C.Name), 32, kResultSet, C.Args);
+        EXPECT_FALSE(Open(q.get()));
+        EXPECT_EQ(Result(q.get()), C.Code) << Error(q.get()).toStdString();
+        EXPECT_EQ(Session->InTransaction(), C.InTransaction);
+        if (C.InTransaction) {
+            auto end = Request(QStringLiteral("Global_RollBack"), 32, kCommand, {}, true);
+            Session->Execute(end.get());
+        }
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM notes")), 1);
+    }
+}
+
+TEST_F(TQueriesFixture, ThePasswordTestAndTheNewPassword)
+{
+    auto Login = [&](const QString &Password) { return CheckLogin(*Admin, QStringLiteral("demo"), Password).has_value(); };
+    auto Test = [&](const QString &Password) {
+        auto p = Request(QStringLiteral("Zephro_PASSWD_TEST2"), 64, kResultSet,
+                         {{"XXXUID", Variant("0")}, {"IPTAMSO", Variant("127.0.0.1")}, {"XXXZEPHROIP", Variant("pc")},
+                          {"XXXPSW", Variant(Password)}});
+        auto ds = Open(p.get());
+        EXPECT_TRUE(ds) << Error(p.get()).toStdString();
+        EXPECT_EQ(ds->FieldCount(), 1);
+        return ds ? ds->FieldByName(QStringLiteral("xxx"))->AsInteger() : -999;
+    };
+    EXPECT_EQ(Test(QStringLiteral("demo-heslo")), 1);
+    EXPECT_EQ(Test(QStringLiteral("jine")), -1);
+    auto texts = Request(QStringLiteral("Zephro_PASSWD_TEST2"), 80, kResultSet, {{"LOG_STATUS_ID", Variant(-1)}});
+    auto t = Open(texts.get());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("txt_message_en"))->AsString(), QStringLiteral("The password is not correct."));
+
+    Admin->Exec(QStringLiteral("UPDATE users SET one_time_password = 1 WHERE login = 'demo'"));
+    const struct
+    {
+        QString Password;
+        int Status;
+    } Cases[] = {
+        {QStringLiteral("Kratke1."), 1},
+        {QStringLiteral("Dlouhe-heslo-1 "), 2},
+        {QStringLiteral("Moje-DEMO-heslo-1"), 3},
+        {QStringLiteral("Nove.Heslo-2025"), 0},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Password.toStdString());
+        auto p = Request(QStringLiteral("Zephro_NastaveniHesla"), 32, kResultSet,
+                         {{"XXXPSW", Variant(C.Password)}, {"XXXUID", Variant(0)}});
+        auto ds = Open(p.get());
+        ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("change_status_id"))->AsInteger(), C.Status);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("txt_message_cz"))->AsString().isEmpty(), C.Status == 0);
+        EXPECT_EQ(Login(C.Password), C.Status == 0);
+        EXPECT_EQ(Login(QStringLiteral("demo-heslo")), C.Status != 0);
+        for (int I = 0; I < ds->FieldCount(); ++I)
+            EXPECT_FALSE(ds->Fields()->Fields(I)->AsString().contains(QStringLiteral("pbkdf2")));
+    }
+    auto block = Request(QStringLiteral("Zephro_ZablokovaniJednorazHesla"), 32, kResultSet, {{"XXXUID", Variant(0)}});
+    auto b = Open(block.get());
+    ASSERT_TRUE(b) << Error(block.get()).toStdString();
+    EXPECT_EQ(b->Fields()->Fields(0)->AsInteger(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT one_time_password FROM users WHERE login = 'demo'")), 0);
+    // Another user's flag stays.
+    Admin->Exec(QStringLiteral("UPDATE users SET one_time_password = 1 WHERE login = 'jiny'"));
+    Open(block.get());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT one_time_password FROM users WHERE login = 'jiny'")), 1);
 }

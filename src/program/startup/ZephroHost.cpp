@@ -2,6 +2,7 @@
 
 bool spousteniAplikace = true;
 bool tamsodbError = false;
+std::uint8_t bReconnectResult = 0;
 
 namespace {
 

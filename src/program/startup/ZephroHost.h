@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class TOAuthClient;
+class TZephroStyle;
 
 // The main window's messages that the shell's request routines send (first argument WParam,
 // second LParam; a text argument is a zero-terminated UTF-16 pointer valid during the send).
@@ -91,6 +92,28 @@ public:
     // The browser sign-in client that the main window creates with itself and frees with itself;
     // none where there is no main window.
     virtual TOAuthClient *OAuthClient() { return nullptr; }
+
+    // The link hand-over (ZephroLink.h).
+    // A link handed over by another instance while this one owns the hand-over: the window
+    // restores and raises itself and opens it (its own WM_OPENZEPHROLINK). The link is a checked
+    // "zephro://" or http(s) link of at most 499 characters; its parameters are outside input.
+    virtual void OpenZephroLink(const QString &Link) { (void)Link; }
+    // This instance became or stopped being the owner of the hand-over (MainMessageZephro): the
+    // window updates its indicator. The indicator's click calls TakeOverZephroMessage.
+    virtual void MainMessageZephroChanged() {}
+
+    // The window's style component ZephroStyleDefault, whose module colour is that of the
+    // connected database instance; none where there is no main window.
+    virtual TZephroStyle *ZephroStyleDefault() { return nullptr; }
+    // The program runs on a remote-desktop (terminal) server.
+    virtual bool IsRemoteDesktopServer() { return false; }
+
+    // The lock screen (dlgLock.h). The window polls TDialogLock::Modal every 100 ms: on 1 it takes
+    // the password (TakePassword) for the server's hash and unlocks; on 3 it closes the program;
+    // on 6 it takes the password, reconnects with it and then calls ConfirmAfterReconnect, which
+    // has the server test the password: only when that passes is the lock left (a wrong password
+    // keeps the dialog up with the server's message, as a failed reconnection keeps it with
+    // ShowError).
 };
 
 // Globals of the main window's unit, kept beside its seam until it comes.
@@ -98,6 +121,9 @@ public:
 extern bool spousteniAplikace;
 // A database error is being handled; a verified reconnect clears it.
 extern bool tamsodbError;
+// 1 from locking and while a reconnection runs, 2 after a successful reconnection, 3 after a
+// failed or abandoned one (0 before the first lock).
+extern std::uint8_t bReconnectResult;
 
 // Installs the main window (nullptr: none). The caller keeps ownership.
 void SetZephroHost(IZephroHost *Host);

@@ -43,15 +43,6 @@ void ProcessMessages()
     Application->ProcessMessages();
 }
 
-// A text of the server shown in a label: its markup characters as text, its lines kept.
-QString ServerText(const QString &Text)
-{
-    QString T = Text.toHtmlEscaped();
-    T.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-    T.replace(u'\n', QStringLiteral("<br>"));
-    return T;
-}
-
 const QString cErrorConnection1 = QStringLiteral("<font color=red size=+1><b>Chyba při připojování! [1] / Error in connection!");
 const QString cErrorConnection2 = QStringLiteral("<font color=red size=+1><b>Chyba při připojování! [2] / Error in connection!");
 const QString cErrorTimeOut = QStringLiteral("<font color=red size=+1><b>Vypršel časový limit! / Time Out!");

@@ -173,3 +173,5 @@ void LngScanZpFrame(const TZpFrameClass &FrameClass);
 void LngScanZpForm(const TZpFormClass &FormClass);
 // The current date and time in sTimeLogFormat.
 QString GetStrNow();
+// A text of the server shown in markup: its markup characters as text, its lines kept.
+QString ServerText(const QString &Text);

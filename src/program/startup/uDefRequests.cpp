@@ -51,6 +51,14 @@ QString Tr(const QString &Text, TTranslateModul Modul, const QString &Name)
     return Rec.Text;
 }
 
+QString ServerText(const QString &Text)
+{
+    QString T = Text.toHtmlEscaped();
+    T.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    T.replace(u'\n', QStringLiteral("<br>"));
+    return T;
+}
+
 QString TrA(const QString &Text, const QString &Name)
 {
     return Tr(Text, trmZephro, Name);
