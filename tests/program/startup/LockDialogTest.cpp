@@ -1,6 +1,7 @@
 // The lock screen against zephro-server: the server's password test unlocks or shows its message
 // in the user's language; a reconnection while locked ends with 6 and the password is tested after
 // it before the lock is left; no connection quits; the close rules and the window's height.
+#include "LoginTestSupport.h"
 #include "TamsoTestSupport.h"
 
 #include "program/startup/DmZephro.h"
@@ -22,15 +23,7 @@ using namespace tamsotest;
 
 namespace {
 
-struct TLockDeleter
-{
-    void operator()(TDialogLock *D) const
-    {
-        D->BeforeDestruction();
-        delete D;
-    }
-};
-using TLockPtr = std::unique_ptr<TDialogLock, TLockDeleter>;
+using TLockPtr = TFormPtr<TDialogLock>;
 
 class TLockTest : public TTamsoTest
 {
@@ -53,8 +46,7 @@ protected:
     }
     TLockPtr NewLock()
     {
-        TLockPtr D(new TDialogLock(nullptr));
-        D->AfterConstruction();
+        TLockPtr D = MakeForm<TDialogLock>();
         D->Show();
         return D;
     }

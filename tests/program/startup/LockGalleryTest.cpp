@@ -2,12 +2,10 @@
 // <build>/lock.png: the lock screen inactive, active in the instance's module colour, and after a
 // wrong password with a link waiting; the change-password dialog with rules unmet and met. Icons
 // are the numbered placeholder strips.
+#include "GalleryTestSupport.h"
 #include "LoginTestSupport.h"
 #include "fixtures/MsgBoxResponder.h"
 #include "fixtures/ZephroHostDouble.h"
-#include "package/visual/VisualTestCore.h"
-#include "package/visual/ZpStripGenerator.h"
-#include "package/visual/ZpWinControlTestSupport.h"
 #include "program/startup/dlgLock.h"
 #include "program/startup/dlgSetPassword.h"
 
@@ -15,40 +13,12 @@
 #include "package/controls/ZpCheckBox.h"
 #include "package/controls/ZpEdit.h"
 #include "package/controls/ZpLabel.h"
-#include "package/visual/ZpCore.h"
-#include "package/visual/ZpImageList.h"
 
 #include <gtest/gtest.h>
-
-#include <QPainter>
-
-#include <functional>
 
 #include <vector>
 
 namespace {
-
-template <typename T>
-void FreeForm(T *Form)
-{
-    Form->Hide();
-    Form->BeforeDestruction();
-    delete Form;
-}
-
-QImage Framed(TCustomForm *Form, const std::function<void()> &AfterShow = {})
-{
-    Form->Show();
-    Application->ProcessMessages();
-    if (AfterShow)
-        AfterShow();
-    Form->Repaint();
-    QImage Img = BaseTest::Grab(Form);
-    QPainter P(&Img);
-    P.setPen(QColor(0xB0, 0xB0, 0xB0));
-    P.drawRect(Img.rect().adjusted(0, 0, -1, -1));
-    return Img;
-}
 
 // 0 inactive, 1 active, 2 active after a wrong password with a link waiting.
 QImage LockShot(int State)
@@ -65,11 +35,11 @@ QImage LockShot(int State)
         D->EditPasword->SetText(QStringLiteral("heslo"));
     }
     // Showing activates the window: the look is set afterwards.
-    const QImage Img = Framed(D, [&] {
+    const QImage Img = FramedShot(D, [&] {
         D->activeWindow = State != 0;
         D->DrawActive();
     });
-    FreeForm(D);
+    FreeShownForm(D);
     return Img;
 }
 
@@ -87,25 +57,17 @@ QImage SetPasswordShot(bool Met)
         D->ZpEditNewPas2->SetText(QStringLiteral("cau"));
     }
     D->PovoleniTlacitkaOK();
-    const QImage Img = Framed(D);
-    FreeForm(D);
+    const QImage Img = FramedShot(D);
+    FreeShownForm(D);
     return Img;
 }
 
 QImage Section(int DPI)
 {
-    TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
-    FreeZpCore();
-    Screen->OverridePixelsPerInch(DPI);
-    TZpDPIInfo *Info = GetZpCore()->GetDPIInfoForDPI(0);
-    for (TCoreImageListType T : {ilt16, ilt24, ilt64})
-        Info->GetCoreZpImageList(T, true)->LoadFromImage(MakePlaceholderStrip(Info->GetDPIpxForImageListType(T)));
-    const QImage Locks = BaseTest::SideBySide({LockShot(0), LockShot(1), LockShot(2)});
-    const std::vector<QImage> Shots = {Locks, SetPasswordShot(false), SetPasswordShot(true)};
-    Screen->OverridePixelsPerInch(0);
-    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
-    FreeZpCore();
-    return BaseTest::SideBySide(Shots);
+    return GallerySection(DPI, [] {
+        const QImage Locks = BaseTest::SideBySide({LockShot(0), LockShot(1), LockShot(2)});
+        return std::vector<QImage>{Locks, SetPasswordShot(false), SetPasswordShot(true)};
+    });
 }
 
 } // namespace

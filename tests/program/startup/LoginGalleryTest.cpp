@@ -2,12 +2,10 @@
 // login dialog for the development instance ("VÝVOJ") with a refused login, its database-error
 // page, the reconnect dialog's log after a failed search, and the shutdown wait window. Icons are
 // the numbered placeholder strips.
+#include "GalleryTestSupport.h"
 #include "LoginTestSupport.h"
 #include "fixtures/MsgBoxResponder.h"
 #include "fixtures/ZephroHostDouble.h"
-#include "package/visual/VisualTestCore.h"
-#include "package/visual/ZpStripGenerator.h"
-#include "package/visual/ZpWinControlTestSupport.h"
 #include "program/startup/ZpFormWaitForTermination.h"
 #include "program/startup/dlgTamsoLogin.h"
 
@@ -15,37 +13,13 @@
 #include "package/controls/ZpEdit.h"
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpMemo.h"
-#include "package/visual/ZpCore.h"
-#include "package/visual/ZpImageList.h"
 #include "platform/StringList.h"
 
 #include <gtest/gtest.h>
 
-#include <QPainter>
-
 #include <vector>
 
 namespace {
-
-template <typename T>
-void Free(T *Form)
-{
-    Form->Hide();
-    Form->BeforeDestruction();
-    delete Form;
-}
-
-QImage Shot(TCustomForm *Form)
-{
-    Form->Show();
-    Application->ProcessMessages();
-    Form->Repaint();
-    QImage Img = BaseTest::Grab(Form);
-    QPainter P(&Img);
-    P.setPen(QColor(0xB0, 0xB0, 0xB0));
-    P.drawRect(Img.rect().adjusted(0, 0, -1, -1));
-    return Img;
-}
 
 QImage LoginShot(bool ErrorPage)
 {
@@ -65,8 +39,8 @@ QImage LoginShot(bool ErrorPage)
         D->LabelError->SetVisible(true);
     }
     D->LabelDBC->SetText(QStringLiteral("DBC: 1"));
-    const QImage Img = Shot(D);
-    Free(D);
+    const QImage Img = FramedShot(D);
+    FreeShownForm(D);
     return Img;
 }
 
@@ -79,8 +53,8 @@ QImage ReconnectShot()
     for (const char *Line : {"Pokus o obnovení připojení. 14.12.2026 10:41:07", "Tamso server: ", "Tamso server: ",
                              "Nebyl nalezen aplikační server. Zkuste to později nebo ukončete Zephro."})
         D->Log(QString::fromUtf8(Line));
-    const QImage Img = Shot(D);
-    Free(D);
+    const QImage Img = FramedShot(D);
+    FreeShownForm(D);
     return Img;
 }
 
@@ -89,25 +63,14 @@ QImage WaitShot()
     auto *W = new TZpFormWaitForTermination(nullptr);
     W->AfterConstruction();
     W->TimerAnimTimer(W);
-    const QImage Img = Shot(W);
-    Free(W);
+    const QImage Img = FramedShot(W);
+    FreeShownForm(W);
     return Img;
 }
 
 QImage Section(int DPI)
 {
-    // The program's forms take the system's DPI when they are made.
-    TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
-    FreeZpCore();
-    Screen->OverridePixelsPerInch(DPI);
-    TZpDPIInfo *Info = GetZpCore()->GetDPIInfoForDPI(0);
-    for (TCoreImageListType T : {ilt16, ilt24, ilt64})
-        Info->GetCoreZpImageList(T, true)->LoadFromImage(MakePlaceholderStrip(Info->GetDPIpxForImageListType(T)));
-    const std::vector<QImage> Shots = {LoginShot(false), LoginShot(true), ReconnectShot(), WaitShot()};
-    Screen->OverridePixelsPerInch(0);
-    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
-    FreeZpCore();
-    return BaseTest::SideBySide(Shots);
+    return GallerySection(DPI, [] { return std::vector<QImage>{LoginShot(false), LoginShot(true), ReconnectShot(), WaitShot()}; });
 }
 
 } // namespace

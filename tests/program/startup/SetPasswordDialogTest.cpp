@@ -1,6 +1,7 @@
 // The change-password dialog against zephro-server: the store button follows the rules and the
 // repetition, a password the server refuses shows its message and stays unstored, a good one is
 // stored, blocks the one-time password and is the only one that logs in afterwards.
+#include "LoginTestSupport.h"
 #include "TamsoTestSupport.h"
 
 #include "program/startup/dlgSetPassword.h"
@@ -18,20 +19,11 @@ using namespace tamsotest;
 
 namespace {
 
-struct TSetPasswordDeleter
-{
-    void operator()(TDialogSetPassword *D) const
-    {
-        D->BeforeDestruction();
-        delete D;
-    }
-};
-using TSetPasswordPtr = std::unique_ptr<TDialogSetPassword, TSetPasswordDeleter>;
+using TSetPasswordPtr = TFormPtr<TDialogSetPassword>;
 
 TSetPasswordPtr NewDialog()
 {
-    TSetPasswordPtr D(new TDialogSetPassword(nullptr));
-    D->AfterConstruction();
+    TSetPasswordPtr D = MakeForm<TDialogSetPassword>();
     D->Show();
     return D;
 }

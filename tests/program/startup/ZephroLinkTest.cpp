@@ -102,6 +102,35 @@ private:
     THelperProcess FHelper;
 };
 
+// Two instances: the first owns the hand-over, the second follows.
+struct TOwnerAndFollower
+{
+    explicit TOwnerAndFollower(const TXdgFolders &Xdg)
+        : Owner(Xdg, {}), OwnerStarted(Owner.Next("started")), Follower(Xdg, {}),
+          FollowerStarted(Follower.Next("started"))
+    {
+    }
+    TInstance Owner;
+    QByteArray OwnerStarted;
+    TInstance Follower;
+    QByteArray FollowerStarted;
+};
+
+// Tests that start with an owner and a follower.
+class ZephroLinkTwo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(Two.OwnerStarted, "started owner");
+        ASSERT_EQ(Two.FollowerStarted, "started follower");
+    }
+    TXdgFolders Xdg;
+    TOwnerAndFollower Two{Xdg};
+    TInstance &Owner = Two.Owner;
+    TInstance &Follower = Two.Follower;
+};
+
 QString LinkOf(int Length)
 {
     QString Link = QStringLiteral("zephro://modul?id=");
@@ -170,13 +199,8 @@ void RunHandOverHelper()
     HelperSay(QStringLiteral("ended"));
 }
 
-TEST(ZephroLink, FirstOwnsSecondFollowsALinkGoesToTheOwner)
+TEST_F(ZephroLinkTwo, FirstOwnsSecondFollowsALinkGoesToTheOwner)
 {
-    TXdgFolders Xdg;
-    TInstance Owner(Xdg, {});
-    ASSERT_EQ(Owner.Next("started"), "started owner");
-    TInstance Follower(Xdg, {});
-    ASSERT_EQ(Follower.Next("started"), "started follower");
     // Both run on.
     EXPECT_EQ(Owner.State(), "state owner");
     EXPECT_EQ(Follower.State(), "state follower");
@@ -218,13 +242,8 @@ TEST(ZephroLink, AnInstanceOfATestDatabaseTakesNoPart)
     EXPECT_EQ(Debugging.Finish(), 0);
 }
 
-TEST(ZephroLink, TheFollowerTakesOverWhenTheOwnerEnds)
+TEST_F(ZephroLinkTwo, TheFollowerTakesOverWhenTheOwnerEnds)
 {
-    TXdgFolders Xdg;
-    TInstance Owner(Xdg, {});
-    ASSERT_EQ(Owner.Next("started"), "started owner");
-    TInstance Follower(Xdg, {});
-    ASSERT_EQ(Follower.Next("started"), "started follower");
     EXPECT_EQ(Owner.Finish(), 0);
     EXPECT_EQ(Follower.Next("changed"), "changed owner");
     // The new owner takes links.
