@@ -1,19 +1,11 @@
 #include "package/controls/ZpComboBox.h"
 
-#include "package/foundation/ZpClasses.h"
-#include "package/visual/ZpCore.h"
-#include "package/visual/ZpImageList.h"
 #include "package/visual/ZpPanel.h"
-#include "package/visual/ZpScrollBar.h"
-#include "platform/Application.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
-#include "platform/VirtualKeys.h"
 
-#include <QtGlobal>
-
-#include <cmath>
+#include <algorithm>
 
 std::uint16_t ComboBoxOptionsToInt(TZpComboBoxOptions Options)
 {
@@ -24,49 +16,20 @@ std::uint16_t ComboBoxOptionsToInt(TZpComboBoxOptions Options)
     return V;
 }
 
-namespace {
-
-constexpr int VK_BACK_KEY = 0x08;
-constexpr UINT CN_CTLCOLOREDIT = 0xBD33;
-constexpr int cAnimationStepMs = 8;
-constexpr int cAnimationSteps = 5;
-
-bool StartsWithLower(const QString &Text, const QString &Prefix)
-{
-    if (Prefix.size() > Text.size())
-        return false;
-    return AnsiLowerCase(Text.left(Prefix.size())) == AnsiLowerCase(Prefix);
-}
-
-} // namespace
-
 // ---- construction
 
 TCustomZpComboBox::TCustomZpComboBox(TComponent *AOwner)
-    : TCustomZpComboListControl(AOwner, TBtnClass::Of<TTimerZpImBtnComboOpen>())
+    : TCustomZpComboItemsControl(AOwner, std::make_unique<TCustomZpComboBoxStrings>(this),
+          TPanelClass::Of<TCustomZpComboBoxPanel>(), cCBOZephroStandard)
 {
-    FItems = std::make_unique<TCustomZpComboBoxStrings>(this);
     FColumns = std::make_unique<TZpMCCBColumns>(this);
-    SetDropDownPanelClass(TPanelClass::Of<TCustomZpComboBoxPanel>());
-    SetAutoSelect(true);
-    SetNoAutoSelectForMouse(false);
-    SetControlStyle(TControlStyle{csCaptureMouse, csSetCaption, csDoubleClicks, csReflector});
-    FDropDownDestHeight = GetDropDownHeight();
 }
 
 TCustomZpComboBox::~TCustomZpComboBox()
 {
     FreeDropDownPanel();
     FHiLightStrings.reset();
-    FDropDownTimer.reset();
-    FFilteredItems.clear();
     FColumns.reset();
-    FItems.reset();
-}
-
-bool TCustomZpComboBox::IsLoadingOrDesigning() const
-{
-    return ComponentState().Contains(csLoading) || ComponentState().Contains(csDesigning);
 }
 
 TCustomZpComboBoxPanel *TCustomZpComboBox::Panel() const
@@ -74,304 +37,30 @@ TCustomZpComboBoxPanel *TCustomZpComboBox::Panel() const
     return dynamic_cast<TCustomZpComboBoxPanel *>(DropDownPanel());
 }
 
-void TCustomZpComboBox::Loaded()
-{
-    TCustomZpComboListControl::Loaded();
-    if (FLoadedItemIndex != -1 || OnlyDropDownList())
-        SetItemIndexPrg(FLoadedItemIndex);
-}
-
-// ---- value and selection
-
-void TCustomZpComboBox::SetItemIndex(int NewValue, bool Internal)
-{
-    if (ComponentState().Contains(csLoading)) {
-        FLoadedItemIndex = NewValue;
-        return;
-    }
-    if (NewValue < -1 || NewValue >= FItems->Count())
-        NewValue = -1;
-    if (NewValue != FItemIndex || (NewValue == -1 && !GetTextValue().isEmpty())) {
-        FItemIndex = NewValue;
-        TCustomZpComboListControl::SetTextValue(NewValue >= 0 ? FItems->Strings(NewValue) : QString());
-        if (Internal && NewValue >= 0)
-            SelectAll();
-        iWasENChange(false);
-        Invalidate();
-    }
-    if (TCustomZpComboBoxPanel *P = Panel())
-        P->SetAktIndex(FItemIndex);
-}
-
-void TCustomZpComboBox::SetTextValue(const QString &NewValue)
-{
-    FItemIndex = FItems->IndexOf(NewValue);
-    Invalidate();
-    TCustomZpComboListControl::SetTextValue(NewValue);
-}
-
-bool TCustomZpComboBox::DoSelectItemIndex(int aItemIndex)
-{
-    if (aItemIndex == FItemIndex || !CanSelect())
-        return false;
-    if (aItemIndex >= 0 && aItemIndex < FItems->Count() && FItems->GetItemDisabled(aItemIndex))
-        return false;
-    SetItemIndexInt(aItemIndex);
-    Select();
-    return true;
-}
-
-void TCustomZpComboBox::Select()
-{
-    if (OnSelect && !IsLoadingOrDesigning()) {
-        OnSelect(this);
-        return;
-    }
-    FNotOnlyEditChange = true;
-    try {
-        DoChange();
-    } catch (...) {
-        FNotOnlyEditChange = false;
-        throw;
-    }
-    FNotOnlyEditChange = false;
-}
-
-void TCustomZpComboBox::Change()
-{
-    if (OnEditChange && !FNotOnlyEditChange)
-        OnEditChange(this);
-    TCustomZpComboListControl::Change();
-}
-
-Variant TCustomZpComboBox::GetComboID() const
-{
-    return FItemIndex >= 0 ? FItems->GetID(FItemIndex) : Null();
-}
-
-QString TCustomZpComboBox::GetComboStrID()
-{
-    const Variant ID = GetComboID();
-    return ID.IsNull() || ID.IsEmpty() ? QString() : VarToStr(ID);
-}
-
-int TCustomZpComboBox::GetComboIntID()
-{
-    const Variant ID = GetComboID();
-    if (ID.IsNull() || ID.IsEmpty())
-        return -1;
-    return ID.AsInteger();
-}
-
-TObject *TCustomZpComboBox::GetComboObj()
-{
-    return FItemIndex >= 0 ? FItems->Objects(FItemIndex) : nullptr;
-}
-
-int TCustomZpComboBox::GetComboIco()
-{
-    return FItemIndex >= 0 ? FItems->GetIcon1Index(FItemIndex) : -1;
-}
-
-int TCustomZpComboBox::GetComboIco2()
-{
-    return FItemIndex >= 0 ? FItems->GetIcon2Index(FItemIndex) : -1;
-}
-
-int TCustomZpComboBox::GetComboIndent()
-{
-    return FItemIndex >= 0 ? FItems->GetItemIndent(FItemIndex) : 0;
-}
-
-int TCustomZpComboBox::GetComboTag()
-{
-    return FItemIndex >= 0 ? FItems->GetItemTag(FItemIndex) : -1;
-}
-
-TColor TCustomZpComboBox::GetComboColor()
-{
-    return TColor(FItemIndex >= 0 ? FItems->GetItemColor(FItemIndex) : cZpNoColor);
-}
-
-TColor TCustomZpComboBox::GetComboFontColor()
-{
-    return TColor(FItemIndex >= 0 ? FItems->GetItemFontColor(FItemIndex) : cZpNoColor);
-}
-
-bool TCustomZpComboBox::GetComboDisabled()
-{
-    return FItemIndex >= 0 && FItems->GetItemDisabled(FItemIndex);
-}
-
-QString TCustomZpComboBox::GetComboHint()
-{
-    return FItemIndex >= 0 ? FItems->GetItemHint(FItemIndex) : QString();
-}
-
-// ---- filling
-
-void TCustomZpComboBox::SetItems(TStrings *NewValue)
-{
-    FItems->Assign(NewValue);
-}
-
-int TCustomZpComboBox::AddItem(const QString &Item, TObject *AObject)
-{
-    return FItems->AddObject(Item, AObject);
-}
-
-int TCustomZpComboBox::AddID(const QString &Item, const Variant &ID)
-{
-    return FItems->AddIconID(Item, -1, ID);
-}
-
-void TCustomZpComboBox::AddItems(TStrings *ItemsStrings)
-{
-    if (!ItemsStrings)
-        return;
-    FItems->BeginUpdate();
-    try {
-        for (int i = 0; i < ItemsStrings->Count(); ++i)
-            FItems->AddObject(ItemsStrings->Strings(i), ItemsStrings->Objects(i));
-    } catch (...) {
-        FItems->EndUpdate();
-        throw;
-    }
-    FItems->EndUpdate();
-}
-
-void TCustomZpComboBox::LoadItems(TStrings *ItemsStrings)
-{
-    FItems->Clear();
-    AddItems(ItemsStrings);
-}
-
-void TCustomZpComboBox::ItemsExLoadFromFile(const QString &FileName)
-{
-    FItems->LoadFromFile(FileName);
-}
-
-void TCustomZpComboBox::Clear()
-{
-    TCustomZpComboListControl::Clear();
-    FItems->Clear();
-    SetItemIndexPrg(-1);
-}
-
-void TCustomZpComboBox::ClearEnter()
-{
-    TCustomZpComboListControl::ClearEnter();
-    SetItemIndexPrg(-1);
-}
-
-void TCustomZpComboBox::ClearEnterValue()
-{
-    TCustomZpComboListControl::ClearEnterValue();
-}
-
-void TCustomZpComboBox::ClearSelection()
-{
-    SetItemIndexPrg(-1);
-}
-
-void TCustomZpComboBox::DeleteSelected()
-{
-    if (FItemIndex >= 0)
-        FItems->Delete(FItemIndex);
-}
-
-void TCustomZpComboBox::CopySelection(TCustomZpListControl *Destination)
-{
-    if (Destination && FItemIndex >= 0)
-        Destination->AddItem(FItems->Strings(FItemIndex), FItems->Objects(FItemIndex));
-}
-
-void TCustomZpComboBox::CopySelection(TCustomZpComboListControl *Destination)
-{
-    if (Destination && FItemIndex >= 0)
-        Destination->AddItem(FItems->Strings(FItemIndex), FItems->Objects(FItemIndex));
-}
-
-// ---- what the items call
-
-void TCustomZpComboBox::ItemsChanged()
-{
-    FilterItems();
-    UpdatePanelAfterFilter();
-}
-
-void TCustomZpComboBox::ItemsCleared()
-{
-    if (OnlyDropDownList())
-        Invalidate();
-}
-
-void TCustomZpComboBox::FilterItems()
-{
-    FFilteredItems.resize(size_t(FItems->Count()));
-    for (int i = 0; i < FItems->Count(); ++i)
-        FFilteredItems[size_t(i)] = i;
-}
-
-void TCustomZpComboBox::UpdatePanelAfterFilter()
-{
-    TCustomZpComboBoxPanel *P = Panel();
-    if (!P || !HandleAllocated())
-        return;
-    DoUpdateDDPSize(false, false);
-    P->ResetScrollBar();
-}
-
-void TCustomZpComboBox::UpdatePanelAfterMove()
-{
-    if (TCustomZpComboBoxPanel *P = Panel())
-        P->UpdateScrollBar();
-}
-
 // ---- options
-
-TZpComboBoxOptions TCustomZpComboBox::ComboBoxOptions()
-{
-    auto Mirror = [this](TZpComboBoxOption O, bool On) {
-        if (On)
-            FComboBoxOptions.Include(O);
-        else
-            FComboBoxOptions.Exclude(O);
-    };
-    Mirror(cboDropDownPanelHeightAuto, DropDownHeightStyle() == dssAuto);
-    Mirror(cboDropDownPanelWidthAuto, DropDownWidthStyle() == dssAuto);
-    Mirror(cboSorted, FItems->Sorted());
-    return FComboBoxOptions;
-}
 
 void TCustomZpComboBox::SetComboBoxOptions(TZpComboBoxOptions Value)
 {
     FComboOptionsChanged = true;
+    TCustomZpComboItemsControl::SetComboBoxOptions(Value);
+}
+
+TZpComboBoxOptions TCustomZpComboBox::NormalisedOptions(TZpComboBoxOptions Value)
+{
     if (Value.Contains(cboColumnEnabled))
         Value.Include(cboOnlyDropDownList);
-    SetDropDownHeightStyle(dssAuto);
-    if (!Value.Contains(cboDropDownPanelHeightAuto)) {
-        const int H = GetDropDownHeight();
-        SetDropDownHeightStyle(dssInternal);
-        SetDropDownHeight(H);
+    return Value;
+}
+
+void TCustomZpComboBox::ComboOptionsChanged()
+{
+    const bool ListOnly = OnlyDropDownList();
+    if (ListOnly != FDontCreateEdit) {
+        // The mode goes with the window: list-only has no edit box.
+        FDontCreateEdit = ListOnly;
+        SetEditRect();
     }
-    SetDropDownWidthStyle(dssAuto);
-    if (!Value.Contains(cboDropDownPanelWidthAuto)) {
-        const int W = GetDropDownWidth();
-        SetDropDownWidthStyle(dssInternal);
-        SetDropDownWidth(W);
-    }
-    FItems->SetSorted(Value.Contains(cboSorted));
-    if (Value != FComboBoxOptions) {
-        const bool ListOnly = Value.Contains(cboOnlyDropDownList);
-        FComboBoxOptions = Value;
-        if (ListOnly != FDontCreateEdit) {
-            // The mode goes with the window: list-only has no edit box.
-            FDontCreateEdit = ListOnly;
-            SetEditRect();
-        }
-        UpdateMainColumnSize();
-    }
+    UpdateMainColumnSize();
 }
 
 bool TCustomZpComboBox::StoredComboBoxOptions()
@@ -392,46 +81,12 @@ void TCustomZpComboBox::SetComboBoxPredefinedStyle(TZpPredefinedComboBoxStyle Va
 
 bool TCustomZpComboBox::GetIsEditable()
 {
-    return OnlyDropDownList() ? false : TCustomZpComboListControl::GetIsEditable();
+    return OnlyDropDownList() ? false : TCustomZpComboItemsControl::GetIsEditable();
 }
 
 bool TCustomZpComboBox::GetIsSelectable()
 {
-    return OnlyDropDownList() ? false : TCustomZpComboListControl::GetIsSelectable();
-}
-
-void TCustomZpComboBox::SetShowIcon(bool Value)
-{
-    if (FShowIcon1 == Value)
-        return;
-    FShowIcon1 = Value;
-    SetEditRect();
-    Invalidate();
-}
-
-void TCustomZpComboBox::SetShowIcon2(bool Value)
-{
-    if (FShowIcon2 == Value)
-        return;
-    FShowIcon2 = Value;
-    SetEditRect();
-    Invalidate();
-}
-
-void TCustomZpComboBox::SetIconIndex(int Value)
-{
-    if (FIcon1Index == Value)
-        return;
-    FIcon1Index = Value;
-    Invalidate();
-}
-
-void TCustomZpComboBox::SetIcon2Index(int Value)
-{
-    if (FIcon2Index == Value)
-        return;
-    FIcon2Index = Value;
-    Invalidate();
+    return OnlyDropDownList() ? false : TCustomZpComboItemsControl::GetIsSelectable();
 }
 
 void TCustomZpComboBox::SetFindString(const QString &Value)
@@ -507,7 +162,7 @@ void TCustomZpComboBox::UpdateMainColumnSize()
 void TCustomZpComboBox::Resize()
 {
     UpdateMainColumnSize();
-    TCustomZpComboListControl::Resize();
+    TCustomZpComboItemsControl::Resize();
 }
 
 void TCustomZpComboBox::ChangeScale(int M, int D)
@@ -521,569 +176,64 @@ void TCustomZpComboBox::ChangeScale(int M, int D)
             C->SetLeftMargin(C->LeftMargin() * M / D);
             C->SetRightMargin(C->RightMargin() * M / D);
         }
-        Invalidate();
     }
-    TCustomZpComboListControl::ChangeScale(M, D);
+    TCustomZpComboItemsControl::ChangeScale(M, D);
 }
 
-// ---- the icon area
+// ---- the list-only search
 
-TRect TCustomZpComboBox::GetEditRect()
+bool TCustomZpComboBox::KeyPressWithoutEdit(QChar &Key)
 {
-    TRect R = TCustomZpComboListControl::GetEditRect();
-    if (GetAnyImageListForData()) {
-        const int W = GetAnyImageListForData()->Width() + GetDPIpix(2);
-        if (FShowIcon1)
-            R.Left += W;
-        if (FShowIcon2)
-            R.Left += W;
-    }
-    return R;
-}
-
-bool TCustomZpComboBox::InIconArea(TPoint P)
-{
-    if (OnlyDropDownList())
+    if (!OnlyDropDownList())
         return false;
-    return ClientRect().Contains(P) && !GetEditRect().Contains(P);
-}
-
-bool TCustomZpComboBox::SpeciallyHandledMouseLButtonDown(TPoint P)
-{
-    return InIconArea(P);
-}
-
-bool TCustomZpComboBox::SpeciallyHandledMouseLButtonUp(TPoint P)
-{
-    if (!InIconArea(P))
-        return false;
-    if (OnIconLeftClick)
-        OnIconLeftClick(this);
-    return true;
-}
-
-bool TCustomZpComboBox::SpeciallyHandledMouseRButtonDown(TPoint P)
-{
-    return InIconArea(P);
-}
-
-bool TCustomZpComboBox::SpeciallyHandledMouseRButtonUp(TPoint P)
-{
-    if (!InIconArea(P))
-        return false;
-    if (OnIconRightClick)
-        OnIconRightClick(this);
-    return true;
-}
-
-// ---- the keys
-
-void TCustomZpComboBox::MoveClosed(int Cnt)
-{
-    if (ReadOnly())
-        return;
-    const int Count = FItems->Count();
-    if (FItemIndex < 0) {
-        // From nothing: Down selects the first item that can be selected, Page Down a page on.
-        for (int C = Cnt;; ++C) {
-            const int Candidate = C - 1;
-            if (Candidate < 0 || Candidate >= Count) {
-                // Up or Page Up from nothing stays with nothing: selecting nothing would empty
-                // the text the user typed.
-                return;
-            }
-            if (DoSelectItemIndex(Candidate))
-                return;
-            if (Cnt < 0)
-                return;
-        }
-    }
-    const int Step = Cnt < 0 ? -1 : 1;
-    for (int C = Cnt;; C += Step) {
-        const int Target = FItemIndex + C;
-        if (Target < 0 || Target >= Count)
-            return;
-        if (DoSelectItemIndex(Target))
-            return;
-    }
-}
-
-void TCustomZpComboBox::MoveOpen(int Cnt)
-{
-    if (ReadOnly())
-        return;
-    TCustomZpComboBoxPanel *P = Panel();
-    if (!P)
-        return;
-    const int View = int(FFilteredItems.size());
-    if (View == 0)
-        return;
-    int Target = P->AktFilteredIndex() < 0 ? 0 : std::clamp(P->AktFilteredIndex() + Cnt, 0, View - 1);
-    P->SetAktFilteredIndex(Target);
-    UpdatePanelAfterMove();
-    if (FComboBoxOptions.Contains(cboImmediateSelectByMoveInList))
-        DoSelectItemIndex(P->AktIndex());
-}
-
-void TCustomZpComboBox::KeyDown(WORD &Key, TShiftState Shift)
-{
-    if (Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) {
-        TCustomZpComboListControl::KeyDown(Key, Shift);
-        return;
-    }
-    const int Page = DropDownCount() - 1;
-    int Cnt = 0;
-    switch (Key) {
-    case VK_DOWN: Cnt = 1; break;
-    case VK_UP: Cnt = -1; break;
-    case VK_NEXT: Cnt = Page; break;
-    case VK_PRIOR: Cnt = -Page; break;
-    default: break;
-    }
-    if (DroppedDown()) {
-        if (Cnt != 0) {
-            Key = 0;
-            MoveOpen(Cnt);
-            return;
-        }
-        if (Key == VK_RETURN) {
-            Key = 0;
-            if (ReadOnly())
-                return;
-            TCustomZpComboBoxPanel *P = Panel();
-            const int Index = P ? P->AktIndex() : -1;
-            HideDropDownPanel();
-            DoSelectItemIndex(Index);
-            return;
-        }
-        if (Key == VK_ESCAPE) {
-            Key = 0;
-            FHideInProgress = true;
-            HideDropDownPanel();
-            return;
-        }
-    } else if (Cnt != 0) {
-        Key = 0;
-        if (FComboBoxOptions.Contains(cboDropDownOnKeyWithoutAlt)) {
-            if (!ReadOnly())
-                SetDroppedDown(true);
-            return;
-        }
-        MoveClosed(Cnt);
-        return;
-    }
-    TCustomZpComboListControl::KeyDown(Key, Shift);
-}
-
-void TCustomZpComboBox::KeyUp(WORD &Key, TShiftState Shift)
-{
-    if (Key == VK_ESCAPE && FHideInProgress && Shift.Empty()) {
-        Key = 0;
-        FHideInProgress = false;
-        return;
-    }
-    TCustomZpComboListControl::KeyUp(Key, Shift);
-}
-
-void TCustomZpComboBox::DoCloseByCTRLF4()
-{
-    if (DroppedDown()) {
-        WORD Key = VK_RETURN;
-        KeyDown(Key, TShiftState());
-        return;
-    }
-    TCustomZpComboListControl::DoCloseByCTRLF4();
-}
-
-void TCustomZpComboBox::KeyPress(QChar &Key)
-{
-    TCustomZpComboListControl::KeyPress(Key);
-    if (Key.isNull())
-        return;
-    const bool ListOnly = OnlyDropDownList();
-    if (ListOnly) {
-        const std::uint32_t Now = GetTickCount();
-        if (std::uint32_t(Now - FLastTime) >= FSearchFilterTimeout)
-            FFilter.clear();
-        FLastTime = Now;
-    }
+    const std::uint32_t Now = GetTickCount();
+    if (std::uint32_t(Now - FLastTime) >= FSearchFilterTimeout)
+        FFilter.clear();
+    FLastTime = Now;
     if (Key == QChar(27)) {
         if (FHideInProgress)
             Key = QChar();
-        return;
+        return true;
     }
     if (ReadOnly())
-        return;
-    const bool Auto = FComboBoxOptions.Contains(cboAutoComplete);
-    if (Auto && !ListOnly) {
-        if (Key == QChar(VK_BACK_KEY)) {
-            FDontDoSecondarySelectItem = true;
-            if (SelLength() > 0) {
-                SetSelText(QString());
-                Key = QChar();
-            }
-            return;
-        }
-        if (Key.unicode() >= 32 && SelLength() > 0) {
-            FDontDoSecondarySelectItem = true;
-            const QString Search = GetTextValue().left(SelStart()) + Key;
-            if (SelectItem(Search, -1))
-                Key = QChar();
-            iWasENChange(false);
-        }
-        return;
-    }
-    if (Auto && ListOnly) {
-        if (Key == QChar(VK_BACK_KEY)) {
-            if (!FFilter.isEmpty()) {
-                FFilter.chop(FFilter.size() >= 2 && FFilter.back().isLowSurrogate() ? 2 : 1);
-            }
-            FilterItems();
-            MoveToItem(FFilter, false);
-            UpdatePanelAfterFilter();
-            Key = QChar();
-            return;
-        }
+        return true;
+    if (!FComboBoxOptions.Contains(cboAutoComplete)) {
         if (Key.unicode() >= 32) {
-            FFilter += Key;
-            if (SelectItem(FFilter, -1))
-                Key = QChar();
-            FilterItems();
-            UpdatePanelAfterFilter();
+            FFilter = Key;
+            TCustomZpComboBoxPanel *P = Panel();
+            const int MinIndex = DroppedDown() && P ? P->AktIndex() : FItemIndex;
+            SelectItem(FFilter, MinIndex);
         }
-        return;
+        return true;
     }
-    if (ListOnly && Key.unicode() >= 32) {
-        FFilter = Key;
-        TCustomZpComboBoxPanel *P = Panel();
-        const int MinIndex = DroppedDown() && P ? P->AktIndex() : FItemIndex;
-        SelectItem(FFilter, MinIndex);
+    if (Key == QChar(0x08)) {
+        if (!FFilter.isEmpty())
+            FFilter.chop(FFilter.size() >= 2 && FFilter.back().isLowSurrogate() ? 2 : 1);
+        FilterItems();
+        MoveToItem(FFilter, false);
+        UpdatePanelAfterFilter();
+        Key = QChar();
+        return true;
     }
-}
-
-bool TCustomZpComboBox::SelectItem(const QString &AnItem, int MinIndex)
-{
-    if (ReadOnly())
-        return false;
-    if (AnItem.isEmpty()) {
-        DoSelectItemIndex(-1);
-        return false;
-    }
-    int First = -1, After = -1;
-    for (int i = 0; i < FItems->Count(); ++i) {
-        if (!StartsWithLower(FItems->Strings(i), AnItem))
-            continue;
-        if (First < 0)
-            First = i;
-        if (i > MinIndex && After < 0)
-            After = i;
-    }
-    const int Index = After >= 0 ? After : First;
-    if (Index < 0)
-        return false;
-    const bool Changed = Index != FItemIndex;
-    if (!Changed || CanSelect()) {
-        if (OnlyDropDownList()) {
-            SetItemIndexInt(Index);
-        } else {
-            const QString Whole = FItems->Strings(Index);
-            TCustomZpComboListControl::SetTextValue(AnItem + Whole.mid(AnItem.size()));
-            SetSelStart(int(AnItem.size()));
-            SetSelLength(int(Whole.size() - AnItem.size()));
-            FItemIndex = Index;
-            if (TCustomZpComboBoxPanel *P = Panel())
-                P->SetAktIndex(Index);
-        }
-        if (Changed)
-            Select();
+    if (Key.unicode() >= 32) {
+        FFilter += Key;
+        if (SelectItem(FFilter, -1))
+            Key = QChar();
+        FilterItems();
+        UpdatePanelAfterFilter();
     }
     return true;
-}
-
-void TCustomZpComboBox::WasENChange()
-{
-    iWasENChange(true);
-}
-
-void TCustomZpComboBox::iWasENChange(bool RealChange)
-{
-    if (OnlyDropDownList())
-        return;
-    if (FComboBoxOptions.Contains(cboAutoComplete)) {
-        if (!RealChange || FDontDoSecondarySelectItem)
-            return;
-        const QString Before = GetTextValue();
-        SelectItem(Before.left(SelStart()), -1);
-        if (FFilter != Before) {
-            FFilter = Before;
-            FilterItems();
-            MoveToItem(FFilter, !RealChange);
-            UpdatePanelAfterFilter();
-        } else {
-            MoveToItem(FFilter, !RealChange);
-            UpdatePanelAfterMove();
-        }
-        return;
-    }
-    const QString T = GetTextValue();
-    if (FFilter == T)
-        return;
-    FFilter = T;
-    if (!ReadOnly())
-        FItemIndex = FItems->IndexOf(T);
-    FilterItems();
-    if (FComboBoxOptions.Contains(cboFocusItemOnEdit))
-        MoveToItem(FFilter, !RealChange);
-    else if (TCustomZpComboBoxPanel *P = Panel())
-        P->SetAktFilteredIndex(-1);
-    UpdatePanelAfterFilter();
-}
-
-int TCustomZpComboBox::MoveToItem(const QString &AnItem, bool WasHandMove)
-{
-    TCustomZpComboBoxPanel *P = Panel();
-    if (!DroppedDown() || !P)
-        return -1;
-    int Best = -1;
-    qsizetype BestRest = 0;
-    if (!AnItem.isEmpty()) {
-        for (int v = 0; v < int(FFilteredItems.size()); ++v) {
-            const QString &S = FItems->Item(FFilteredItems[size_t(v)]).FString;
-            if (!StartsWithLower(S, AnItem))
-                continue;
-            const qsizetype Rest = S.size() - AnItem.size();
-            if (Best < 0 || Rest < BestRest) {
-                Best = v;
-                BestRest = Rest;
-            }
-        }
-    }
-    int Exact = -1;
-    const int ExactItem = FItems->IndexOf(AnItem);
-    if (ExactItem >= 0) {
-        const auto It = std::find(FFilteredItems.begin(), FFilteredItems.end(), ExactItem);
-        if (It != FFilteredItems.end())
-            Exact = int(It - FFilteredItems.begin());
-    }
-    const bool UseExact = ReadOnly() || !FComboBoxOptions.Contains(cboFocusBest) ||
-                          (OnlyDropDownList() && !FComboBoxOptions.Contains(cboAutoComplete));
-    P->SetNoScrollUpdateAktFilteredIndex(UseExact ? Exact : Best);
-    if (FComboBoxOptions.Contains(cboTopIndexToBest) && !WasHandMove)
-        P->SetNoScrollUpdateTopIndex(std::max(0, Best));
-    return Best;
-}
-
-// ---- opening and the panel's height
-
-void TCustomZpComboBox::InternalShowDropDownPanel(TWinControl *, bool &)
-{
-    if (FItemIndex >= 0)
-        FFilter = FItems->Strings(FItemIndex);
-    else
-        FFilter = OnlyDropDownList() ? QString() : GetTextValue();
-    FilterItems();
-    TCustomZpComboBoxPanel *P = Panel();
-    if (FComboBoxOptions.Contains(cboFocusItemOnDropDown) || ReadOnly()) {
-        const int Best = MoveToItem(FFilter, false);
-        if (FComboBoxOptions.Contains(cboSelectBestOnDropDown) && P && Best >= 0)
-            P->SetNoScrollUpdateAktFilteredIndex(Best);
-        if (FComboBoxOptions.Contains(cboImmediateSelectByMoveInList) && P && P->AktIndex() >= 0)
-            DoSelectItemIndex(P->AktIndex());
-    } else if (P) {
-        P->SetNoScrollUpdateAktFilteredIndex(-1);
-    }
-    UpdatePanelAfterFilter();
-    Invalidate();
-    Update();
-}
-
-void TCustomZpComboBox::InternalHideDropDownPanel(TWinControl *)
-{
-    // A closing panel stops growing.
-    FDropDownTimer.reset();
-    FDroppingDown = false;
-    Invalidate();
-    Update();
-    if (!OnlyDropDownList())
-        SelectAll();
-}
-
-void TCustomZpComboBox::SetPanelHeight(int Height)
-{
-    TWinControl *P = DropDownPanel();
-    if (!P)
-        return;
-    FDroppingDown = true;
-    try {
-        if (DroppingToBottom()) {
-            P->SetHeight(Height);
-        } else {
-            const int Bottom = P->Top() + P->Height();
-            P->SetBounds(P->Left(), Bottom - Height, P->Width(), Height);
-        }
-    } catch (...) {
-        FDroppingDown = false;
-        throw;
-    }
-    FDroppingDown = false;
-}
-
-void TCustomZpComboBox::AnimationStep()
-{
-    ++FDropDownTick;
-    const std::uint32_t Elapsed = GetTickCount() - FDropDownStartTime;
-    if (Elapsed > std::uint32_t(FDropDownTick * cAnimationStepMs))
-        FDropDownTick = int(std::lround(double(Elapsed) / cAnimationStepMs));
-    if (FDropDownTick < cAnimationSteps) {
-        FDroppingDown = true;
-        SetPanelHeight(int(std::lround(double(FDropDownDestHeight) / cAnimationSteps * FDropDownTick)));
-        FDroppingDown = true;
-        if (TWinControl *P = DropDownPanel())
-            P->Invalidate();
-        return;
-    }
-    FDropDownTimer.reset();
-    SetPanelHeight(FDropDownDestHeight);
-    FDroppingDown = false;
-    if (TWinControl *P = DropDownPanel())
-        P->Invalidate();
-}
-
-void TCustomZpComboBox::DoUpdateDDPSize(bool CalledFromShow, bool CalledForPositionCalculations)
-{
-    TWinControl *P = DropDownPanel();
-    if (!P)
-        return;
-    const bool Animate = FComboBoxOptions.Contains(cboAnimatedDropDown) && GetComboBoxAnimation();
-    int Height = FDropDownDestHeight;
-    if (!CalledFromShow || CalledForPositionCalculations) {
-        const int Limit = GetDropDownHeight();
-        const int IH = GetItemHeight();
-        int Rows = 0;
-        const int View = int(FFilteredItems.size());
-        while (Rows < View && Rows * IH < Limit)
-            ++Rows;
-        Height = Rows >= View ? Rows * IH + 2 : Limit;
-        FDropDownDestHeight = Height;
-    }
-    auto StartAnimation = [this] {
-        FDropDownTick = 0;
-        FDropDownStartTime = GetTickCount();
-        FDroppingDown = true;
-        AnimationStep();
-        if (FDroppingDown) {
-            FDropDownTimer = std::make_unique<TTimer>();
-            FDropDownTimer->SetInterval(cAnimationStepMs);
-            FDropDownTimer->SetOnTimer([this](TObject *) { AnimationStep(); });
-        }
-    };
-    if (DropDownHeightStyle() == dssAuto) {
-        if (Animate && CalledFromShow && !CalledForPositionCalculations)
-            StartAnimation();
-        else
-            SetPanelHeight(Height);
-        return;
-    }
-    if (!(Animate && CalledFromShow))
-        return;
-    if (CalledForPositionCalculations) {
-        SetPanelHeight(Height);
-    } else {
-        FDropDownDestHeight = P->Height();
-        StartAnimation();
-    }
-}
-
-void TCustomZpComboBox::SetDropDownHeight(int Value)
-{
-    TCustomZpComboListControl::SetDropDownHeight(Value);
-    FDropDownDestHeight = GetDropDownHeight();
-}
-
-// ---- settings
-
-QString TCustomZpComboBox::iGetSettingsStr()
-{
-    TSettingsStringHandler H("CB1");
-    TZpDPIInfo *D = GetDPIInfo();
-    H.SetVar(QStringLiteral("DDPH"), D->GetSettPix2DPI96(DropDownHeight()));
-    H.SetVar(QStringLiteral("DDPW"), D->GetSettPix2DPI96(DropDownWidth()));
-    return H.GetSettingsStr();
-}
-
-void TCustomZpComboBox::iSetSettings(const QString &Value)
-{
-    TSettingsStringHandler H("CB1");
-    H.SetSettingsStr(Value);
-    TZpDPIInfo *D = GetDPIInfo();
-    SetDropDownHeight(D->GetSettDPI962Pix(H.GetVarDef(QStringLiteral("DDPH"), QString()), DropDownHeight()));
-    SetDropDownWidth(D->GetSettDPI962Pix(H.GetVarDef(QStringLiteral("DDPW"), QString()), DropDownWidth()));
 }
 
 // ---- messages
 
-void TCustomZpComboBox::WndProc(TMessage &Message)
-{
-    switch (Message.Msg) {
-    case CN_CTLCOLOREDIT:
-        TCustomZpComboListControl::WndProc(Message);
-        Invalidate();
-        return;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        if (IgnoreMButtonDnUp(Message))
-            break;
-        if (OnlyDropDownList()) {
-            if (CanFocus()) {
-                SetFocus();
-                SetDroppedDown(!DroppedDown());
-            }
-            return;
-        }
-        break;
-    case WM_RBUTTONUP:
-        if (DroppedDown())
-            return;
-        break;
-    default: break;
-    }
-    TCustomZpComboListControl::WndProc(Message);
-}
-
 void TCustomZpComboBox::Dispatch(TMessage &Message)
 {
-    switch (Message.Msg) {
-    case WM_ZPCOMBOCOLUMNSCHANGED:
+    if (Message.Msg == WM_ZPCOMBOCOLUMNSCHANGED) {
         if (FMainColumn >= FColumns->Count())
             FMainColumn = -1;
         UpdateMainColumnSize();
         return;
-    case CM_MOUSEWHEEL:
-        if (DroppedDown()) {
-            if (TCustomZpComboBoxPanel *P = Panel())
-                P->WheelScroll(int(std::int16_t(HIWORD(Message.WParam))));
-            Message.Result = 1;
-            return;
-        }
-        break;
-    case WM_KEYDOWN:
-        FDontDoSecondarySelectItem = false;
-        TCustomZpComboListControl::Dispatch(Message);
-        iWasENChange(false);
-        return;
-    case WM_GETDLGCODE:
-        TCustomZpComboListControl::Dispatch(Message);
-        if (DroppedDown())
-            Message.Result |= DLGC_WANTALLKEYS;
-        if (OnlyDropDownList())
-            Message.Result |= DLGC_WANTARROWS | DLGC_WANTCHARS;
-        return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        TCustomZpComboListControl::Dispatch(Message);
-        Invalidate();
-        return;
-    default: break;
     }
-    TCustomZpComboListControl::Dispatch(Message);
+    TCustomZpComboItemsControl::Dispatch(Message);
 }

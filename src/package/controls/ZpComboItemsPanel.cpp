@@ -1,5 +1,6 @@
-// The combo box's drop-down list: rows, highlight, scroll bar, wheel, auto-scroll and size grip.
-#include "package/controls/ZpComboBox.h"
+// The drop-down list of the combo box and of the editable combo: rows, highlight, scroll bar,
+// wheel, auto-scroll and size grip.
+#include "package/controls/ZpComboItemsControl.h"
 
 #include "package/visual/ZpCoreInterfaceFramework.h"
 #include "package/visual/ZpScrollBar.h"
@@ -12,11 +13,11 @@
 
 namespace {
 
-constexpr TColor cHighlight = TColor(0xD77800);
+constexpr TColor cPanelHighlight = TColor(0xD77800);
 
 } // namespace
 
-TCustomZpComboBoxPanel::TCustomZpComboBoxPanel(TComponent *AOwner) : TCustomZpComboPanel(AOwner)
+TCustomZpComboItemsPanel::TCustomZpComboItemsPanel(TComponent *AOwner) : TCustomZpComboPanel(AOwner)
 {
     SetControlStyle(ControlStyle() | TControlStyle{csAcceptsControls});
     FTimer = std::make_unique<TTimer>();
@@ -25,25 +26,35 @@ TCustomZpComboBoxPanel::TCustomZpComboBoxPanel(TComponent *AOwner) : TCustomZpCo
     FTimer->SetOnTimer([this](TObject *) { AutoScrollTick(); });
 }
 
-TCustomZpComboBoxPanel::~TCustomZpComboBoxPanel()
+TCustomZpComboItemsPanel::~TCustomZpComboItemsPanel()
 {
     FTimer.reset();
 }
 
-TCustomZpComboBox *TCustomZpComboBoxPanel::Combo() const
+TCustomZpComboItemsControl *TCustomZpComboItemsPanel::Combo() const
 {
-    return dynamic_cast<TCustomZpComboBox *>(Owner());
+    return dynamic_cast<TCustomZpComboItemsControl *>(Owner());
 }
 
-int TCustomZpComboBoxPanel::ViewCount() const
+int TCustomZpComboItemsPanel::ViewCount() const
 {
-    TCustomZpComboBox *C = Combo();
+    TCustomZpComboItemsControl *C = Combo();
     return C ? int(C->FilteredItems().size()) : 0;
 }
 
-int TCustomZpComboBoxPanel::RealDropDownCount()
+int TCustomZpComboItemsPanel::RowHeight(int ViewPos) const
 {
-    TCustomZpComboBox *C = Combo();
+    TCustomZpComboItemsControl *C = Combo();
+    if (!C)
+        return 1;
+    int H = C->ItemHeight();
+    C->MeasureItem(C->FilteredItems()[size_t(ViewPos)], H);
+    return std::max(1, H);
+}
+
+int TCustomZpComboItemsPanel::RealDropDownCount()
+{
+    TCustomZpComboItemsControl *C = Combo();
     if (!C || C->ItemHeight() <= 0)
         return 1;
     return (C->DropDownDestHeight() - 2) / C->ItemHeight();
@@ -51,9 +62,9 @@ int TCustomZpComboBoxPanel::RealDropDownCount()
 
 // ---- the highlight
 
-void TCustomZpComboBoxPanel::SetNoScrollUpdateAktFilteredIndex(int Value)
+void TCustomZpComboItemsPanel::SetNoScrollUpdateAktFilteredIndex(int Value)
 {
-    TCustomZpComboBox *C = Combo();
+    TCustomZpComboItemsControl *C = Combo();
     if (!C)
         return;
     const int N = ViewCount();
@@ -66,7 +77,7 @@ void TCustomZpComboBoxPanel::SetNoScrollUpdateAktFilteredIndex(int Value)
         FTopIndex = -1;
 }
 
-void TCustomZpComboBoxPanel::HighlightMoved(int OldFiltered, int OldIndex)
+void TCustomZpComboItemsPanel::HighlightMoved(int OldFiltered, int OldIndex)
 {
     if (OldFiltered == FAktFilteredIndex && OldIndex == FAktIndex)
         return;
@@ -74,16 +85,16 @@ void TCustomZpComboBoxPanel::HighlightMoved(int OldFiltered, int OldIndex)
     UpdateScrollBar();
 }
 
-void TCustomZpComboBoxPanel::SetAktFilteredIndex(int Value)
+void TCustomZpComboItemsPanel::SetAktFilteredIndex(int Value)
 {
     const int OldFiltered = FAktFilteredIndex, OldIndex = FAktIndex;
     SetNoScrollUpdateAktFilteredIndex(Value);
     HighlightMoved(OldFiltered, OldIndex);
 }
 
-int TCustomZpComboBoxPanel::ViewPosOf(int Item) const
+int TCustomZpComboItemsPanel::ViewPosOf(int Item) const
 {
-    TCustomZpComboBox *C = Combo();
+    TCustomZpComboItemsControl *C = Combo();
     if (!C || Item < 0)
         return -1;
     const auto &V = C->FilteredItems();
@@ -91,9 +102,9 @@ int TCustomZpComboBoxPanel::ViewPosOf(int Item) const
     return It == V.end() ? -1 : int(It - V.begin());
 }
 
-void TCustomZpComboBoxPanel::SetNoScrollUpdateAktIndex(int Value)
+void TCustomZpComboItemsPanel::SetNoScrollUpdateAktIndex(int Value)
 {
-    TCustomZpComboBox *C = Combo();
+    TCustomZpComboItemsControl *C = Combo();
     if (!C)
         return;
     Value = std::clamp(Value, -1, C->ItemCount() - 1);
@@ -105,7 +116,7 @@ void TCustomZpComboBoxPanel::SetNoScrollUpdateAktIndex(int Value)
         FTopIndex = -1;
 }
 
-void TCustomZpComboBoxPanel::SetAktIndex(int Value)
+void TCustomZpComboItemsPanel::SetAktIndex(int Value)
 {
     const int OldFiltered = FAktFilteredIndex, OldIndex = FAktIndex;
     SetNoScrollUpdateAktIndex(Value);
@@ -114,18 +125,18 @@ void TCustomZpComboBoxPanel::SetAktIndex(int Value)
 
 // ---- the top row and the scroll bar
 
-int TCustomZpComboBoxPanel::TopIndex()
+int TCustomZpComboItemsPanel::TopIndex()
 {
     FTopIndex = FVScroll && FVScrollVisible ? FVScroll->Position() : 0;
     return FTopIndex;
 }
 
-void TCustomZpComboBoxPanel::SetNoScrollUpdateTopIndex(int Value)
+void TCustomZpComboItemsPanel::SetNoScrollUpdateTopIndex(int Value)
 {
     FTopIndex = std::clamp(Value, 0, std::max(0, ViewCount() - RealDropDownCount()));
 }
 
-void TCustomZpComboBoxPanel::SetTopIndex(int Value)
+void TCustomZpComboItemsPanel::SetTopIndex(int Value)
 {
     if (!FVScroll || !FVScrollVisible || Value < 0)
         return;
@@ -134,7 +145,7 @@ void TCustomZpComboBoxPanel::SetTopIndex(int Value)
     Invalidate();
 }
 
-void TCustomZpComboBoxPanel::SetBarInfo()
+void TCustomZpComboItemsPanel::SetBarInfo()
 {
     if (!FVScroll)
         return;
@@ -149,9 +160,9 @@ void TCustomZpComboBoxPanel::SetBarInfo()
     FSettingBar = false;
 }
 
-void TCustomZpComboBoxPanel::ResetScrollBar()
+void TCustomZpComboItemsPanel::ResetScrollBar()
 {
-    TCustomZpComboBox *C = Combo();
+    TCustomZpComboItemsControl *C = Combo();
     if (!C)
         return;
     if (FAktIndex >= 0)
@@ -175,9 +186,9 @@ void TCustomZpComboBoxPanel::ResetScrollBar()
     Update();
 }
 
-void TCustomZpComboBoxPanel::UpdateScrollBar()
+void TCustomZpComboItemsPanel::UpdateScrollBar()
 {
-    TCustomZpComboBox *C = Combo();
+    TCustomZpComboItemsControl *C = Combo();
     if (!C)
         return;
     if (FAktIndex >= 0)
@@ -213,7 +224,7 @@ void TCustomZpComboBoxPanel::UpdateScrollBar()
     }
 }
 
-void TCustomZpComboBoxPanel::UpdateScrollBarPosition(int ClientSX, int ClientSY)
+void TCustomZpComboItemsPanel::UpdateScrollBarPosition(int ClientSX, int ClientSY)
 {
     const int PPI = Combo() ? Combo()->CurrentPPI() : 96;
     const int W = GetSystemMetricsForDpi(SM_CXVSCROLL, PPI);
@@ -229,7 +240,7 @@ void TCustomZpComboBoxPanel::UpdateScrollBarPosition(int ClientSX, int ClientSY)
     }
 }
 
-void TCustomZpComboBoxPanel::WMVScroll(TMessage &Message)
+void TCustomZpComboItemsPanel::WMVScroll(TMessage &Message)
 {
     Message.Result = 0;
     if (!FVScroll || !FVScrollVisible)
@@ -256,7 +267,7 @@ void TCustomZpComboBoxPanel::WMVScroll(TMessage &Message)
     Invalidate();
 }
 
-void TCustomZpComboBoxPanel::WheelScroll(int WheelDelta)
+void TCustomZpComboItemsPanel::WheelScroll(int WheelDelta)
 {
     if (!FVScroll || !FVScrollVisible)
         return;
@@ -269,10 +280,10 @@ void TCustomZpComboBoxPanel::WheelScroll(int WheelDelta)
 
 // ---- window
 
-void TCustomZpComboBoxPanel::CreateWnd()
+void TCustomZpComboItemsPanel::CreateWnd()
 {
     TCustomZpComboPanel::CreateWnd();
-    TCustomZpComboBox *C = Combo();
+    TCustomZpComboItemsControl *C = Combo();
     if (!C)
         return;
     if (!FVScroll) {
@@ -295,14 +306,14 @@ void TCustomZpComboBoxPanel::CreateWnd()
     UpdateScrollBarPosition(ClientWidth(), ClientHeight());
 }
 
-void TCustomZpComboBoxPanel::WndProc(TMessage &Message)
+void TCustomZpComboItemsPanel::WndProc(TMessage &Message)
 {
     if (Message.Msg == WM_VSCROLL) {
         WMVScroll(Message);
         return;
     }
     TCustomZpComboPanel::WndProc(Message);
-    TCustomZpComboBox *C = dynamic_cast<TCustomZpComboBox *>(Parent());
+    TCustomZpComboItemsControl *C = dynamic_cast<TCustomZpComboItemsControl *>(Parent());
     if (!C)
         return;
     switch (Message.Msg) {
@@ -350,9 +361,9 @@ void TCustomZpComboBoxPanel::WndProc(TMessage &Message)
 
 // ---- painting
 
-void TCustomZpComboBoxPanel::Paint()
+void TCustomZpComboItemsPanel::Paint()
 {
-    TCustomZpComboBox *C = Combo();
+    TCustomZpComboItemsControl *C = Combo();
     TCanvas *Cv = Canvas();
     if (!C) {
         return;
@@ -363,7 +374,6 @@ void TCustomZpComboBoxPanel::Paint()
     C->GetDPIInfo()->SetFontToCoreFont(Cv->Font());
     const int CW = ClientWidth();
     const int H = Height();
-    const int IH = std::max(1, C->ItemHeight());
     const int RowW = CW - (FVScrollVisible && FVScroll ? FVScroll->Width() : 0);
     const int RowLeft = FVScrollVisible && FVScroll && UseRightToLeftAlignment() ? FVScroll->Width() : 0;
     const int First = H - C->DropDownDestHeight();
@@ -377,20 +387,22 @@ void TCustomZpComboBoxPanel::Paint()
 
     // Below the rows the background shows.
     Cv->FillRect(TRect(0, 0, CW, ClientHeight()));
-    for (int v = Top, Y = First; Y < H - 2; ++v, Y += IH) {
-        const TRect Row(RowLeft, Y, RowLeft + RowW, Y + IH);
+    for (int v = Top, Y = First; Y < H - 2; ++v) {
         if (v < 0 || v >= N) {
             Cv->Brush()->SetColor(Back);
-            Cv->FillRect(Row);
+            Cv->FillRect(TRect(RowLeft, Y, RowLeft + RowW, Y + C->ItemHeight()));
+            Y += std::max(1, C->ItemHeight());
             continue;
         }
+        const TRect Row(RowLeft, Y, RowLeft + RowW, Y + RowHeight(v));
+        Y = Row.Bottom;
         TOwnerDrawState State;
         const bool Highlighted = v == FAktFilteredIndex;
         if (Highlighted) {
             State.Include(odSelected);
             if (C->OnlyDropDownList())
                 State.Include(odFocused);
-            Cv->Brush()->SetColor(cHighlight);
+            Cv->Brush()->SetColor(cPanelHighlight);
             Cv->Font()->SetColor(clWhite);
         }
         Cv->SaveDC();
@@ -414,14 +426,14 @@ void TCustomZpComboBoxPanel::Paint()
     }
 }
 
-void TCustomZpComboBoxPanel::UpdateMaxTopIndex()
+void TCustomZpComboItemsPanel::UpdateMaxTopIndex()
 {
-    // The greatest useful top row: the rows from the end that fill the panel.
-    TCustomZpComboBox *C = Combo();
-    const int IH = C ? std::max(1, C->ItemHeight()) : 1;
+    // The greatest useful top row: the rows from the end that fill the fully open panel.
+    TCustomZpComboItemsControl *C = Combo();
+    const int Room = (C ? C->DropDownDestHeight() : Height()) - 2;
     int Pos = ViewCount() - 1, Used = 0;
-    while (Pos >= 0 && Used + IH <= Height() - 2) {
-        Used += IH;
+    while (Pos >= 0 && Used + RowHeight(Pos) <= Room) {
+        Used += RowHeight(Pos);
         --Pos;
     }
     FMaxTopIndex = std::max(0, Pos + 1);
@@ -429,17 +441,21 @@ void TCustomZpComboBoxPanel::UpdateMaxTopIndex()
 
 // ---- mouse
 
-int TCustomZpComboBoxPanel::RowAt(int Y)
+int TCustomZpComboItemsPanel::RowAt(int Y)
 {
-    TCustomZpComboBox *C = Combo();
+    TCustomZpComboItemsControl *C = Combo();
     if (!C || Y < 0 || Y >= ClientHeight())
         return -1;
-    const int IH = std::max(1, C->ItemHeight());
-    const int V = (FVScrollVisible ? TopIndex() : 0) + Y / IH;
-    return V < ViewCount() ? V : -1;
+    int V = FVScrollVisible ? TopIndex() : 0;
+    for (int Top = 0; V < ViewCount(); ++V) {
+        Top += RowHeight(V);
+        if (Y < Top)
+            return V;
+    }
+    return -1;
 }
 
-void TCustomZpComboBoxPanel::MouseMove(TShiftState Shift, int X, int Y)
+void TCustomZpComboItemsPanel::MouseMove(TShiftState Shift, int X, int Y)
 {
     TCustomZpComboPanel::MouseMove(Shift, X, Y);
     const int V = RowAt(Y);
@@ -447,7 +463,7 @@ void TCustomZpComboBoxPanel::MouseMove(TShiftState Shift, int X, int Y)
         SetAktFilteredIndex(V);
 }
 
-void TCustomZpComboBoxPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+void TCustomZpComboItemsPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TCustomZpComboPanel::MouseDown(Button, Shift, X, Y);
     if (Button != mbLeft || !Combo())
@@ -457,10 +473,10 @@ void TCustomZpComboBoxPanel::MouseDown(TMouseButton Button, TShiftState Shift, i
     FTimer->SetEnabled(true);
 }
 
-void TCustomZpComboBoxPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+void TCustomZpComboItemsPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TCustomZpComboPanel::MouseUp(Button, Shift, X, Y);
-    TCustomZpComboBox *C = Combo();
+    TCustomZpComboItemsControl *C = Combo();
     if (Button != mbLeft || !C)
         return;
     FTimer->SetEnabled(false);
@@ -468,7 +484,7 @@ void TCustomZpComboBoxPanel::MouseUp(TMouseButton Button, TShiftState Shift, int
     C->KeyDown(Key, TShiftState());
 }
 
-void TCustomZpComboBoxPanel::AutoScrollTick()
+void TCustomZpComboItemsPanel::AutoScrollTick()
 {
     if (!Visible())
         FTimer->SetEnabled(false);
