@@ -889,6 +889,8 @@ void TCustomZpComboItemsControl::WndProc(TMessage &Message)
     case WM_LBUTTONDBLCLK:
         if (IgnoreMButtonDnUp(Message))
             break;
+        if (Message.Msg == WM_LBUTTONDOWN && IconAreaButton(Message))
+            return;
         if (OnlyDropDownList()) {
             if (CanFocus()) {
                 SetFocus();
@@ -900,10 +902,30 @@ void TCustomZpComboItemsControl::WndProc(TMessage &Message)
     case WM_RBUTTONUP:
         if (DroppedDown())
             return;
+        [[fallthrough]];
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+        if (IconAreaButton(Message))
+            return;
         break;
     default: break;
     }
     TCustomZpComboListControl::WndProc(Message);
+}
+
+bool TCustomZpComboItemsControl::IconAreaButton(TMessage &Message)
+{
+    // The icon area is the control's own, with or without a label beside it.
+    const TPoint P = SmallPointToPoint(Message.LParam);
+    if (!InIconArea(P))
+        return false;
+    switch (Message.Msg) {
+    case WM_LBUTTONDOWN: return SpeciallyHandledMouseLButtonDown(P);
+    case WM_LBUTTONUP: return SpeciallyHandledMouseLButtonUp(P);
+    case WM_RBUTTONDOWN: return SpeciallyHandledMouseRButtonDown(P);
+    case WM_RBUTTONUP: return SpeciallyHandledMouseRButtonUp(P);
+    default: return false;
+    }
 }
 
 void TCustomZpComboItemsControl::Dispatch(TMessage &Message)

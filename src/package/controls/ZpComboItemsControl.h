@@ -200,6 +200,8 @@ private:
     void MoveClosed(int Cnt);
     void MoveOpen(int Cnt);
     bool InIconArea(TPoint P);
+    // A button message in the icon area, handled by the hooks above; true when taken.
+    bool IconAreaButton(TMessage &Message);
     void AnimationStep();
     void SetPanelHeight(int Height);
     void PaintItem(TCanvas *C, int Index, TRect R, TOwnerDrawState State, bool IconOnly, TColor DBK, TColor DFG);
