@@ -40,6 +40,19 @@ inline void TypeText(QWidget *W, const QString &Text)
         PressKey(W, C.toUpper().unicode(), Qt::NoModifier, QString(C));
 }
 
+// The system's combo-box animation setting for a test's time, restored after it.
+class TComboAnimationSetting
+{
+public:
+    explicit TComboAnimationSetting(bool On) : FOld(GetComboBoxAnimation()) { SetComboBoxAnimation(On); }
+    ~TComboAnimationSetting() { SetComboBoxAnimation(FOld); }
+    TComboAnimationSetting(const TComboAnimationSetting &) = delete;
+    TComboAnimationSetting &operator=(const TComboAnimationSetting &) = delete;
+
+private:
+    bool FOld;
+};
+
 // A default button: it answers Enter as a dialog key.
 class TDefaultButton : public TWinControl
 {

@@ -20,19 +20,6 @@ using namespace ControlsTest;
 
 namespace {
 
-// The panels open at their height at once unless a test wants the slide.
-class NoAnimation
-{
-public:
-    NoAnimation() : FOld(GetComboBoxAnimation()) { SetComboBoxAnimation(false); }
-    ~NoAnimation() { SetComboBoxAnimation(FOld); }
-    NoAnimation(const NoAnimation &) = delete;
-    NoAnimation &operator=(const NoAnimation &) = delete;
-
-private:
-    bool FOld;
-};
-
 class ComboBoxTest : public BaseTest::TFormTest
 {
 protected:
@@ -54,7 +41,8 @@ protected:
             L << QStringLiteral("Item %1").arg(i);
         return L;
     }
-    NoAnimation FNoAnimation;
+    // The panels open at their height at once unless a test wants the slide.
+    TComboAnimationSetting FNoAnimation{false};
 };
 
 TEST_F(ComboBoxTest, OptionsOfTheTwoStyles)

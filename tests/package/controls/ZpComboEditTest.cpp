@@ -26,18 +26,6 @@ using namespace ControlsTest;
 
 namespace {
 
-class AnimationSetting
-{
-public:
-    explicit AnimationSetting(bool On) : FOld(GetComboBoxAnimation()) { SetComboBoxAnimation(On); }
-    ~AnimationSetting() { SetComboBoxAnimation(FOld); }
-    AnimationSetting(const AnimationSetting &) = delete;
-    AnimationSetting &operator=(const AnimationSetting &) = delete;
-
-private:
-    bool FOld;
-};
-
 class ComboEditTest : public BaseTest::TFormTest
 {
 protected:
@@ -58,7 +46,7 @@ protected:
         return L;
     }
     static QStringList Elements() { return {QStringLiteral("Carbon"), QStringLiteral("Carpet"), QStringLiteral("Delta")}; }
-    AnimationSetting FNoAnimation{false};
+    TComboAnimationSetting FNoAnimation{false};
 };
 
 // Counts what a choice reports.
@@ -370,7 +358,7 @@ TEST_F(ComboEditTest, TheOpeningSlidesInFiveStepsOnTheClock)
     TManualClock Clock;
     TClockGuard Guard(Clock);
     {
-        AnimationSetting On(true);
+        TComboAnimationSetting On(true);
         TZpComboEdit *C = NewEdit(Numbered(20));
         C->SetFocus();
         C->SetDroppedDown(true);
@@ -411,7 +399,7 @@ TEST_F(ComboEditTest, AnUpwardPanelKeepsItsBottomEdgeWhileItGrows)
     } Restore;
     TManualClock Clock;
     TClockGuard Guard(Clock);
-    AnimationSetting On(true);
+    TComboAnimationSetting On(true);
     TZpComboEdit *C = NewEdit(Numbered(20));
     Form->SetBounds(0, 0, 400, 300);
     const int EditTop = C->ClientToScreen(TPoint(0, 0)).Y;
