@@ -45,21 +45,30 @@ QString ItemText(int i)
     return QStringLiteral("%1 %2").arg(QString::fromUtf8(Names[i % 5])).arg(i);
 }
 
-void BM_ZpComboBoxOpenAndWheel(benchmark::State &State)
+// A shown form with a combo of the 10,000 items, focused.
+template <class TCombo>
+TCombo *FilledCombo(std::unique_ptr<TBenchForm> &Form)
 {
     SetComboBoxAnimation(false);
-    auto Form = std::make_unique<TBenchForm>();
+    Form = std::make_unique<TBenchForm>();
     Form->SetBounds(0, 0, 400, 300);
     Form->Show();
-    auto *C = new TZpComboBox(Form.get());
+    auto *C = new TCombo(Form.get());
     C->SetParent(Form.get());
     C->SetBounds(10, 10, 250, 21);
     C->Items()->BeginUpdate();
     for (int i = 0; i < cItems; ++i)
         C->Items()->Add(ItemText(i));
     C->Items()->EndUpdate();
-    C->SetFindString(QStringLiteral("nov dvor"));
     C->SetFocus();
+    return C;
+}
+
+void BM_ZpComboBoxOpenAndWheel(benchmark::State &State)
+{
+    std::unique_ptr<TBenchForm> Form;
+    auto *C = FilledCombo<TZpComboBox>(Form);
+    C->SetFindString(QStringLiteral("nov dvor"));
     QImage Img;
     for (auto _ : State) {
         C->SetDroppedDown(true);
@@ -126,18 +135,8 @@ void Type(QWidget *W, const TKey &K)
 
 void BM_ZpComboEditTypeAndPaint(benchmark::State &State)
 {
-    SetComboBoxAnimation(false);
-    auto Form = std::make_unique<TBenchForm>();
-    Form->SetBounds(0, 0, 400, 300);
-    Form->Show();
-    auto *C = new TZpComboEdit(Form.get());
-    C->SetParent(Form.get());
-    C->SetBounds(10, 10, 250, 21);
-    C->Items()->BeginUpdate();
-    for (int i = 0; i < cItems; ++i)
-        C->Items()->Add(ItemText(i));
-    C->Items()->EndUpdate();
-    C->SetFocus();
+    std::unique_ptr<TBenchForm> Form;
+    auto *C = FilledCombo<TZpComboEdit>(Form);
     C->SetDroppedDown(true);
     QWidget *P = C->DropDownPanel();
     QImage Face(C->width(), C->height(), QImage::Format_ARGB32_Premultiplied);

@@ -277,6 +277,8 @@ private:
     // The position of an item in the view list; -1 when it is not shown.
     int ViewPosOf(int Item) const;
     void HighlightMoved(int OldFiltered, int OldIndex);
+    // Top moved so that the highlight (brought to the chosen item's row) is within Rows of it.
+    int TopShowingHighlight(int Top, int Rows);
 
     int FAktFilteredIndex = -1;
     int FAktIndex = -1;

@@ -160,22 +160,27 @@ void TCustomZpComboItemsPanel::SetBarInfo()
     FSettingBar = false;
 }
 
+int TCustomZpComboItemsPanel::TopShowingHighlight(int Top, int Rows)
+{
+    // The highlight follows the chosen item; the top moves only as far as it must to show it.
+    if (FAktIndex >= 0)
+        FAktFilteredIndex = ViewPosOf(FAktIndex);
+    if (FAktFilteredIndex >= 0) {
+        if (FAktFilteredIndex < Top)
+            Top = FAktFilteredIndex;
+        else if (FAktFilteredIndex >= Top + Rows)
+            Top = FAktFilteredIndex - Rows + 1;
+    }
+    return Top;
+}
+
 void TCustomZpComboItemsPanel::ResetScrollBar()
 {
     TCustomZpComboItemsControl *C = Combo();
     if (!C)
         return;
-    if (FAktIndex >= 0)
-        FAktFilteredIndex = ViewPosOf(FAktIndex);
     const int Rows = RealDropDownCount();
-    int Top = FTopIndex;
-    if (FAktFilteredIndex >= 0) {
-        if (FAktFilteredIndex < Top)
-            Top = FAktFilteredIndex;
-        if (FAktFilteredIndex >= Top + Rows)
-            Top = FAktFilteredIndex - Rows + 1;
-    }
-    FTopIndex = std::max(0, Top);
+    FTopIndex = std::max(0, TopShowingHighlight(FTopIndex, Rows));
     Invalidate();
     FVScrollVisible = ViewCount() - 1 >= Rows;
     if (FVScrollVisible)
@@ -191,21 +196,12 @@ void TCustomZpComboItemsPanel::UpdateScrollBar()
     TCustomZpComboItemsControl *C = Combo();
     if (!C)
         return;
-    if (FAktIndex >= 0)
-        FAktFilteredIndex = ViewPosOf(FAktIndex);
     const int Rows = RealDropDownCount();
-    int Top;
-    if (FTopIndex == -1) {
-        Top = FVScroll && FVScrollVisible ? FVScroll->Position() : 0;
-        if (FAktFilteredIndex >= 0) {
-            if (FAktFilteredIndex < Top)
-                Top = FAktFilteredIndex;
-            else if (FAktFilteredIndex >= Top + Rows)
-                Top = FAktFilteredIndex - Rows + 1;
-        }
-    } else {
-        Top = FTopIndex;
-    }
+    int Top = FTopIndex;
+    if (Top == -1)
+        Top = TopShowingHighlight(FVScroll && FVScrollVisible ? FVScroll->Position() : 0, Rows);
+    else
+        FAktFilteredIndex = FAktIndex >= 0 ? ViewPosOf(FAktIndex) : FAktFilteredIndex;
     Top = std::clamp(Top, 0, std::max(0, ViewCount() - Rows));
     const bool Moved = Top != FTopIndex;
     FTopIndex = Top;

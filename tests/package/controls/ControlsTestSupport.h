@@ -40,6 +40,15 @@ inline void TypeText(QWidget *W, const QString &Text)
         PressKey(W, C.toUpper().unicode(), Qt::NoModifier, QString(C));
 }
 
+// "Item 0" .. "Item N-1".
+inline QStringList NumberedItems(int N)
+{
+    QStringList L;
+    for (int i = 0; i < N; ++i)
+        L << QStringLiteral("Item %1").arg(i);
+    return L;
+}
+
 // The system's combo-box animation setting for a test's time, restored after it.
 class TComboAnimationSetting
 {

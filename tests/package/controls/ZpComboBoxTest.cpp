@@ -34,13 +34,7 @@ protected:
             C->Items()->Add(S);
         return C;
     }
-    static QStringList Numbered(int N)
-    {
-        QStringList L;
-        for (int i = 0; i < N; ++i)
-            L << QStringLiteral("Item %1").arg(i);
-        return L;
-    }
+    static QStringList Numbered(int N) { return NumberedItems(N); }
     // The panels open at their height at once unless a test wants the slide.
     TComboAnimationSetting FNoAnimation{false};
 };

@@ -38,13 +38,7 @@ protected:
             C->Items()->Add(S);
         return C;
     }
-    static QStringList Numbered(int N)
-    {
-        QStringList L;
-        for (int i = 0; i < N; ++i)
-            L << QStringLiteral("Item %1").arg(i);
-        return L;
-    }
+    static QStringList Numbered(int N) { return NumberedItems(N); }
     static QStringList Elements() { return {QStringLiteral("Carbon"), QStringLiteral("Carpet"), QStringLiteral("Delta")}; }
     TComboAnimationSetting FNoAnimation{false};
 };
