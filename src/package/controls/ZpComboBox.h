@@ -4,9 +4,10 @@
 // an edit field the typed text is completed from the first item that begins with it; list-only
 // (cboOnlyDropDownList) it has no edit, its face shows the selected item like a list row and
 // typed characters search the list. A multi-column mode cuts each item into columns at a
-// separator. The painting is in ZpComboBoxPaint.cpp, the panel in ZpComboBoxPanel.cpp, the
-// items and columns in ZpComboBoxItems.cpp. It is also the item list that the program's query
-// client fills (IZpComboItems).
+// separator. Selection, keys, completion, the panel and the default painter are the shared ones
+// of TCustomZpComboItemsControl; the columns and the FindString marks of a row are in
+// ZpComboBoxPaint.cpp, the items and columns in ZpComboBoxItems.cpp. It is also the item list
+// that the program's query client fills (IZpComboItems).
 #include "package/controls/ZpComboItems.h"
 #include "package/controls/ZpComboItemsControl.h"
 #include "platform/Collections.h"

@@ -6,17 +6,17 @@
 
 namespace {
 
-constexpr TColor cNoColor = TColor(cZpNoColor);
+constexpr TColor cBoxNoColor = TColor(cZpNoColor);
 
 // The marks of FindString's words by the word's position mod 3: a normal and a selected row.
-constexpr TColor cMark[3][2] = {
+constexpr TColor cBoxMark[3][2] = {
     {TColor(0xFF96FF), TColor(0x965096)},
     {TColor(0xFF9696), TColor(0x965050)},
     {TColor(0x96FF96), TColor(0x509650)},
 };
 
 // Folded for the search: diacritics off, then A-Z in lower case (other letters stay).
-QString Fold(const QString &S)
+QString FoldForMarks(const QString &S)
 {
     QString R = RemoveAccent(S);
     for (QChar &C : R)
@@ -56,11 +56,11 @@ void TCustomZpComboBox::DrawItemText(TCanvas *C, int Index, TRect R, TOwnerDrawS
             const int Left = Right + Col->LeftMargin();
             const int Width = c == FMainColumn ? FDrawMainColumnSize : Col->Width();
             Right = Left + Width;
-            TColor BK = cNoColor, FG = cNoColor;
+            TColor BK = cBoxNoColor, FG = cBoxNoColor;
             if (OnGetColumnBackgroundColor)
                 OnGetColumnBackgroundColor(this, State, Index, c, BK, FG);
-            C->Brush()->SetColor(BK == cNoColor ? DBK : BK);
-            C->Font()->SetColor(FG == cNoColor ? DFG : FG);
+            C->Brush()->SetColor(BK == cBoxNoColor ? DBK : BK);
+            C->Font()->SetColor(FG == cBoxNoColor ? DFG : FG);
             const TRect ColR(Left, R.Top, Right, R.Bottom);
             if (!OnDrawColumn || IsLoadingOrDesigning()) {
                 int X = Left;
@@ -87,14 +87,14 @@ void TCustomZpComboBox::DrawItemText(TCanvas *C, int Index, TRect R, TOwnerDrawS
         TCustomZpComboItemsControl::DrawItemText(C, Index, R, State, Text, DBK, DFG);
         return;
     }
-    const QString FoldedText = Fold(Text);
+    const QString FoldedText = FoldForMarks(Text);
     const bool Selected = State.Contains(odSelected);
     for (int i = 0; i < Words.size(); ++i) {
-        const QString Word = Fold(Words[i]);
+        const QString Word = FoldForMarks(Words[i]);
         if (Word.isEmpty())
             continue;
         C->Brush()->SetStyle(bsSolid);
-        C->Brush()->SetColor(cMark[i % 3][Selected ? 1 : 0]);
+        C->Brush()->SetColor(cBoxMark[i % 3][Selected ? 1 : 0]);
         for (qsizetype At = FoldedText.indexOf(Word); At >= 0; At = FoldedText.indexOf(Word, At + 1)) {
             const int X = R.Left + C->TextWidth(Text.left(At));
             C->FillRect(TRect(X, R.Top, X + C->TextWidth(Word) + 1, R.Bottom));
