@@ -57,3 +57,21 @@ void TCustomZpComboEdit::MeasureItem(int Index, int &Height)
     if (OnMeasureItem && !IsLoadingOrDesigning() && !ComponentState().Contains(csDestroying))
         OnMeasureItem(this, Index, Height);
 }
+
+bool TCustomZpComboEdit::CanSelect()
+{
+    if (OnCanSelect && !IsLoadingOrDesigning() && !ComponentState().Contains(csDestroying)) {
+        bool Can = true;
+        OnCanSelect(this, Can);
+        return Can;
+    }
+    return TCustomZpComboItemsControl::CanSelect();
+}
+
+bool TCustomZpComboEdit::DoChangeIfCan()
+{
+    if (!CanChange())
+        return false;
+    DoChoiceChange();
+    return true;
+}

@@ -47,8 +47,13 @@ public:
     void MeasureItem(int Index, int &Height) override;
 
     TMeasureItemEvent OnMeasureItem;
+    // Decides a user's choice in place of OnCanChange when assigned.
+    std::function<void(TObject *Sender, bool &CanSelect)> OnCanSelect;
 
 protected:
+    bool CanSelect() override;
+    // The change notice of a choice when OnCanChange allows it.
+    bool DoChangeIfCan();
     TZpComboBoxOptions NormalisedOptions(TZpComboBoxOptions Value) override;
 };
 

@@ -116,30 +116,11 @@ void TCustomZpComboItemsControl::Select()
         OnSelect(this);
         return;
     }
-    FNotOnlyEditChange = true;
-    try {
-        DoChange();
-    } catch (...) {
-        FNotOnlyEditChange = false;
-        throw;
-    }
-    FNotOnlyEditChange = false;
+    DoChoiceChange();
 }
 
-bool TCustomZpComboItemsControl::CanSelect()
+void TCustomZpComboItemsControl::DoChoiceChange()
 {
-    if (OnCanSelect && !IsLoadingOrDesigning()) {
-        bool Can = true;
-        OnCanSelect(this, Can);
-        return Can;
-    }
-    return CanChange();
-}
-
-bool TCustomZpComboItemsControl::DoChangeIfCan()
-{
-    if (!CanChange())
-        return false;
     FNotOnlyEditChange = true;
     struct TDone
     {
@@ -147,7 +128,6 @@ bool TCustomZpComboItemsControl::DoChangeIfCan()
         ~TDone() { F = false; }
     } Done{FNotOnlyEditChange};
     DoChange();
-    return true;
 }
 
 void TCustomZpComboItemsControl::Change()

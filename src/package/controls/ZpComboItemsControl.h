@@ -159,8 +159,6 @@ public:
     TNotifyEvent OnIconRightClick;
     TDrawItemEvent OnDrawItem;
     TGetBKColor OnGetBackgroundColor;
-    // Decides a user's choice in place of OnCanChange when assigned.
-    std::function<void(TObject *Sender, bool &CanSelect)> OnCanSelect;
 
 protected:
     // Items: the descendant's list, made with the control as its owner.
@@ -168,8 +166,10 @@ protected:
         TPanelClass PanelClass, TZpComboBoxOptions Options);
 
     virtual void Select();
-    bool CanSelect();
-    bool DoChangeIfCan();
+    // Whether the user may choose another item: OnCanChange.
+    virtual bool CanSelect() { return CanChange(); }
+    // The change notice of a choice (OnChange without OnEditChange).
+    void DoChoiceChange();
     void Loaded() override;
     void Change() override;
     void ChangeScale(int M, int D) override;

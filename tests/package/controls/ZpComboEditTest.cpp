@@ -182,6 +182,29 @@ TEST_F(ComboEditTest, ClosedKeysChooseEnabledItemsAndReportTheChoice)
     EXPECT_EQ(O->ItemIndex(), -1);
 }
 
+TEST_F(ComboEditTest, OnCanSelectRefusesTheUsersChoices)
+{
+    TZpComboEdit *C = NewEdit(Elements());
+    int Asked = 0, Selects = 0;
+    bool Allow = false;
+    C->OnCanSelect = [&](TObject *, bool &Can) {
+        ++Asked;
+        Can = Allow;
+    };
+    C->OnCanChange = [&](TObject *, bool &Can) { Can = false; };
+    C->OnSelect = [&](TObject *) { ++Selects; };
+    C->SetFocus();
+    PressKey(C, Qt::Key_Down);
+    EXPECT_EQ(C->ItemIndex(), -1);
+    EXPECT_GT(Asked, 0) << "OnCanSelect decides, not OnCanChange";
+    C->SetItemIndex(2);
+    EXPECT_EQ(C->ItemIndex(), 2) << "the program's choice is not asked";
+    Allow = true;
+    PressKey(C, Qt::Key_Up);
+    EXPECT_EQ(C->ItemIndex(), 1);
+    EXPECT_EQ(Selects, 1);
+}
+
 TEST_F(ComboEditTest, OpenListEnterChoosesEscClosesAndIsSwallowed)
 {
     TZpComboEdit *C = NewEdit(Elements());
