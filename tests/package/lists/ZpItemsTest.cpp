@@ -1,5 +1,6 @@
 #include "package/lists/ZpItems.h"
 #include "package/lists/ZpItemsDrawer.h"
+#include "package/lists/ZpCheckListBoxItemsDrawer.h"
 #include "package/lists/ZpListBoxItemsDrawer.h"
 #include "package/lists/ZpStrings.h"
 #include "package/visual/ZpWinControlTestSupport.h"
@@ -279,16 +280,21 @@ TEST(ZpItemsDrawer, LineStepsFollowTheDPI)
         auto Form = BaseTest::ShownForm(200, 100, DPI);
         auto *C = new TZpWinControl(Form.get());
         C->SetParent(Form.get());
-        TZpListBoxItemsDrawer D;
-        std::int64_t SX = 0, SY = 0;
-        D.PrepareClear(C, ilt16, SX, SY);
-        EXPECT_EQ(SX, Step) << DPI;
-        EXPECT_EQ(SY, Step) << DPI;
-        EXPECT_EQ(D.Pix2(), DPI / 48);
-        D.PrepareItemsInit(C, 4, true, 120);
-        ASSERT_NE(D.CaptionText(), nullptr);
-        EXPECT_EQ(D.MaxWidth(), 120);
-        EXPECT_EQ(D.GetTxtRectFor(3), TRect(0, 0, 0, 0));
+        TZpListBoxItemsDrawer ListDrawer;
+        TZpCheckListBoxItemsDrawer CheckDrawer;
+        for (TZpListBoxItemsDrawer *D : {&ListDrawer, static_cast<TZpListBoxItemsDrawer *>(&CheckDrawer)}) {
+            SCOPED_TRACE(D->ClassName());
+            std::int64_t SX = 0, SY = 0;
+            D->PrepareClear(C, ilt16, SX, SY);
+            EXPECT_EQ(SX, Step) << DPI;
+            EXPECT_EQ(SY, Step) << DPI;
+            EXPECT_EQ(D->Pix2(), DPI / 48);
+            D->PrepareItemsInit(C, 4, true, 120);
+            ASSERT_NE(D->CaptionText(), nullptr);
+            EXPECT_EQ(D->MaxWidth(), 120);
+            EXPECT_EQ(D->GetTxtRectFor(3), TRect(0, 0, 0, 0));
+        }
+        EXPECT_EQ(CheckDrawer.GetCheckRectFor(3), TRect(0, 0, 0, 0));
     }
     FreeZpCore();
 }

@@ -1,6 +1,9 @@
 #include "ListsTestSupport.h"
 
 #include "package/lists/ZpCheckListBox.h"
+#include "package/lists/ZpCheckListBoxItemsDrawer.h"
+#include "package/lists/ZpViewControl.h"
+#include "package/richtext/HxHTMLText.h"
 
 #include <QPainter>
 
@@ -8,6 +11,86 @@ namespace {
 
 const char *const Fruits[] = {"Jablko", "Hruška", "Švestka", "Meruňka", "Třešeň", "Višeň", "Broskev", "Malina",
     "Ostružina", "Rybíz", "Angrešt", "Borůvka"};
+
+// What a descendant of the check-list row drawer does with it: rows of the drawer's line step as
+// wide as the column, a check in each row's check rectangle and the caption in its text
+// rectangle, painted with the drawer's shared caption object. A node's state follows its place:
+// unchecked, checked, grayed.
+int StateOf(TZpNode *Node)
+{
+    return int(Node->GetAbsoluteIndex() % 3);
+}
+
+class TGalleryCheckDrawer : public TZpCheckListBoxItemsDrawer
+{
+public:
+    void PrepareItem(std::int64_t Row, TZpNode *, TRect &Bar, TRect &Content) override
+    {
+        const int Step = int(FPix2 + FILH + 2 * FPix2);
+        const int Cell = int(FILW + FPix2);
+        Bar.Right = Bar.Left + int(FMaxWidth);
+        Bar.Bottom = Bar.Top + Step;
+        Content = Bar;
+        const int Size = int(FILW * 13 / 16);
+        const int CheckLeft = Bar.Left + (Cell - Size) / 2, CheckTop = Bar.Top + (Step - Size) / 2;
+        FVisibleItemsRectOfCheck[size_t(Row)] = TRect(CheckLeft, CheckTop, CheckLeft + Size, CheckTop + Size);
+        FVisibleItemsRectOfTxt[size_t(Row)] = TRect(Bar.Left + Cell + int(FPix2), Bar.Top, Bar.Right, Bar.Bottom);
+    }
+    void DrawItem(TZpWinControl *aControl, std::int64_t Row, TZpNode *Node, const TRect &, bool, bool,
+        TColor, TColor FGColor) override
+    {
+        auto Shift = [this](TRect R) {
+            R.Left -= int(FOffsetX);
+            R.Right -= int(FOffsetX);
+            R.Top -= int(FOffsetY);
+            R.Bottom -= int(FOffsetY);
+            return R;
+        };
+        TCanvas *C = FBMP32->Canvas();
+        const TRect Box = Shift(FVisibleItemsRectOfCheck[size_t(Row)]);
+        const bool Active = FControlEnabled && !FControlReadOnly;
+        C->Brush()->SetColor(Active ? clWhite : TColor(0xF0F0F0));
+        C->FillRect(Box);
+        C->Brush()->SetColor(Active ? TColor(0x767676) : TColor(0xC0C0C0));
+        C->FrameRect(Box);
+        const int State = StateOf(Node);
+        const TColor Mark = Active ? TColor(0xD77800) : TColor(0xA0A0A0);
+        const int Size = Box.Width();
+        if (State == 1) {
+            C->Pen()->SetColor(Mark);
+            C->Pen()->SetWidth(std::max(2, Size / 7));
+            C->Polyline({TPoint(Box.Left + Size * 3 / 13, Box.Top + Size * 7 / 13),
+                TPoint(Box.Left + Size * 5 / 13, Box.Top + Size * 9 / 13),
+                TPoint(Box.Left + Size * 10 / 13, Box.Top + Size * 4 / 13)});
+            C->Pen()->SetWidth(1);
+        } else if (State == 2) {
+            const int In = std::max(3, Size * 3 / 13);
+            C->Brush()->SetColor(Mark);
+            C->FillRect(TRect(Box.Left + In, Box.Top + In, Box.Right - In, Box.Bottom - In));
+        }
+        THTMLTextString *Caption = CaptionText();
+        Caption->SetInitFontColor(FControlEnabled ? FGColor : TColor(0x6D6D6D));
+        Caption->SetValue(static_cast<TCustomZpViewControl *>(aControl)->GetTxtForNode(Node));
+        TRect T = Shift(FVisibleItemsRectOfTxt[size_t(Row)]);
+        const int Top = T.Top + (T.Height() - Caption->FirstLineHeight()) / 2;
+        Caption->SetPaintRect(TRect(T.Left, Top, T.Right, T.Bottom));
+        QString URL;
+        Caption->Paint(C, true, clNone, clNone, clNone, clNone, shmNone, nullptr, TPoint(-1, -1), URL);
+    }
+};
+
+class TGalleryCheckView : public TCustomZpViewControl
+{
+public:
+    explicit TGalleryCheckView(TComponent *AOwner) : TCustomZpViewControl(AOwner) { InitItemsAndDrawer(); }
+    TZpItemsDrawer *CreateDrawer() override { return new TGalleryCheckDrawer(); }
+    QString GetTxtForNode(TZpNode *Node) override
+    {
+        return Node ? QString::fromUtf8(Fruits[Node->GetAbsoluteIndex() % 12]) +
+                          (StateOf(Node) == 2 ? QStringLiteral(" <b>(část)</b>") : QString())
+                    : QString();
+    }
+};
 
 template <class T>
 T *Place(BaseTest::TTestZpForm *F, int DPI, int X, int Y, int W, int H, const QString &Caption, int Rows)
@@ -74,6 +157,22 @@ QImage RenderGallery(int DPI)
     Header->SetText(QStringLiteral("010011"));
     Header->SetItemIndex(3);
     Shots.push_back({Header, [] { BaseTest::DropFocus(); }});
+
+    auto *Drawn = new TGalleryCheckView(F);
+    Drawn->SetParent(F);
+    Drawn->SetLabelPosition(lpTop);
+    Drawn->SetCaption(QStringLiteral("Kreslič zaškrtnutí"));
+    Drawn->LabelInfo()->SetHeight(S(18));
+    Drawn->SetBounds(S(640), S(200), S(170), S(180));
+    Drawn->SetHTMLEnabled(true);
+    // One column as wide as the view: the drawer's rows take its width.
+    Drawn->SetViewColumnsCount(1);
+    Drawn->Items()->BeginUpdate();
+    for (int i = 0; i < 6; ++i)
+        Drawn->Items()->Add(nullptr);
+    Drawn->Items()->EndUpdate();
+    Drawn->SetSelectedNodeWithEvents(Drawn->Items()->GetNodeFromIndex(1));
+    Shots.push_back({Drawn, [=] { Drawn->SetFocus(); }});
 
     QImage Img = BaseTest::Grab(F);
     for (auto &[C, Setup] : Shots) {

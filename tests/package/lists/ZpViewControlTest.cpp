@@ -1,5 +1,6 @@
 #include "ListsTestSupport.h"
 
+#include "package/lists/ZpCheckListBoxItemsDrawer.h"
 #include "package/lists/ZpViewControl.h"
 #include "package/visual/ZpScrollBar.h"
 #include "platform/Threads.h"
@@ -24,12 +25,31 @@ public:
     }
 };
 
-class TTestView : public TCustomZpViewControl
+// Rows of 120 x 20 with a check cell and a text right of it, as a check list's descendant drawer
+// lays them out; without FillRects the rows keep the drawer's own empty check rectangles.
+class TCheckRowsDrawer : public TZpCheckListBoxItemsDrawer
 {
 public:
-    explicit TTestView(TComponent *AOwner) : TCustomZpViewControl(AOwner) { InitItemsAndDrawer(); }
-    TZpItemsDrawer *CreateDrawer() override { return new TFixedDrawer(); }
-    TFixedDrawer *Drawer() { return static_cast<TFixedDrawer *>(ItemsDrawer()); }
+    bool FillRects = true;
+    void PrepareItem(std::int64_t Row, TZpNode *, TRect &Bar, TRect &Content) override
+    {
+        Bar.Right = Bar.Left + 120;
+        Bar.Bottom = Bar.Top + 20;
+        Content = Bar;
+        if (!FillRects)
+            return;
+        FVisibleItemsRectOfCheck[size_t(Row)] = TRect(Bar.Left + 2, Bar.Top + 3, Bar.Left + 16, Bar.Top + 17);
+        FVisibleItemsRectOfTxt[size_t(Row)] = TRect(Bar.Left + 18, Bar.Top, Bar.Right, Bar.Bottom);
+    }
+};
+
+template <class TDrawer>
+class TTestViewOf : public TCustomZpViewControl
+{
+public:
+    explicit TTestViewOf(TComponent *AOwner) : TCustomZpViewControl(AOwner) { InitItemsAndDrawer(); }
+    TZpItemsDrawer *CreateDrawer() override { return new TDrawer(); }
+    TDrawer *Drawer() { return static_cast<TDrawer *>(ItemsDrawer()); }
     QString GetTxtForNode(TZpNode *Node) override { return Node ? QStringLiteral("node %1").arg(Node->GetAbsoluteIndex()) : QString(); }
     void ToggleClickCheck(TZpNode *Node) override { Toggled.push_back(Node); }
     std::vector<TZpNode *> Toggled;
@@ -41,13 +61,15 @@ public:
         return R;
     }
 };
+using TTestView = TTestViewOf<TFixedDrawer>;
 
 class ZpViewControlTest : public TListTest
 {
 protected:
-    TTestView *MakeView(int Width, int Height, int Rows)
+    template <class TView = TTestView>
+    TView *MakeView(int Width, int Height, int Rows)
     {
-        auto *V = new TTestView(Form.get());
+        auto *V = new TView(Form.get());
         V->SetParent(Form.get());
         V->SetLabelVisible(false);
         V->SetBounds(10, 10, Width, Height);
@@ -58,14 +80,18 @@ protected:
         return V;
     }
     // The client point of a row's middle.
-    static QPoint RowAt(TTestView *V, TZpNode *Node)
+    static QPoint RowAt(TCustomZpViewControl *V, TZpNode *Node)
     {
         const auto &Rows = V->VisibleItems();
         const auto i = size_t(std::find(Rows.begin(), Rows.end(), Node) - Rows.begin());
         const TRect R = V->BarRects().at(i);
+        return ContentPoint(V, TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+    }
+    // The client point of a point in content coordinates.
+    static QPoint ContentPoint(TCustomZpViewControl *V, TPoint P)
+    {
         const TPoint Origin = V->ClientOrigin();
-        return V->mapFromGlobal(QPoint(Origin.X + (R.Left + R.Right) / 2 - int(V->OffsetX()),
-            Origin.Y + (R.Top + R.Bottom) / 2 - int(V->OffsetY())));
+        return V->mapFromGlobal(QPoint(Origin.X + P.X - int(V->OffsetX()), Origin.Y + P.Y - int(V->OffsetY())));
     }
 };
 
@@ -192,6 +218,41 @@ TEST_F(ZpViewControlTest, KeysWalkTheTree)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("node 0"));
     QGuiApplication::clipboard()->clear();
     EXPECT_EQ(V->Perform(WM_GETDLGCODE), 129);
+}
+
+TEST_F(ZpViewControlTest, ACheckDrawerReportsHitsOnItsRowsChecks)
+{
+    using TCheckView = TTestViewOf<TCheckRowsDrawer>;
+    auto *V = MakeView<TCheckView>(200, 150, 3);
+    TZpNode *A = V->Items()->GetNodeFromIndex(0), *B = V->Items()->GetNodeFromIndex(1);
+    TCheckRowsDrawer *D = V->Drawer();
+    const TRect Check = D->GetCheckRectFor(1);
+    ASSERT_EQ(Check, TRect(2, 23, 16, 37));
+    EXPECT_EQ(D->GetTxtRectFor(1), TRect(18, 20, 120, 40));
+    const QPoint OnCheck = ContentPoint(V, TPoint(Check.Left + 5, Check.Top + 5));
+    const QPoint OnText = ContentPoint(V, TPoint(60, 30));
+    ASSERT_EQ(V->SelectedNode(), A);
+    Click(V, OnCheck);
+    EXPECT_EQ(V->Toggled, (std::vector<TZpNode *>{B})) << "a click on the check toggles";
+    EXPECT_EQ(V->SelectedNode(), A) << "and selects nothing";
+    Click(V, OnText);
+    EXPECT_EQ(V->Toggled.size(), 1u);
+    EXPECT_EQ(V->SelectedNode(), B);
+    // The drawer as it stands fills no rectangles: the same point is only on the row.
+    D->FillRects = false;
+    V->RecalcRects();
+    EXPECT_EQ(D->GetCheckRectFor(1), TRect(0, 0, 0, 0));
+    V->SetSelectedNodeWithEvents(A);
+    Click(V, OnCheck);
+    EXPECT_EQ(V->Toggled.size(), 1u);
+    EXPECT_EQ(V->SelectedNode(), B);
+    // Both stores follow the rows of the last pass.
+    D->FillRects = true;
+    V->Items()->GetNodeFromIndex(2)->Delete();
+    V->RecalcRects();
+    EXPECT_EQ(D->GetCheckRectFor(1), Check);
+    EXPECT_EQ(D->GetCheckRectFor(2), TRect(0, 0, 0, 0));
+    EXPECT_EQ(D->GetTxtRectFor(2), TRect(0, 0, 0, 0));
 }
 
 TEST_F(ZpViewControlTest, DraggingMovesTheContentByPixelsAndGlides)
