@@ -5,7 +5,7 @@
 namespace
 {
 
-QString Lower(const QString &s)
+QString Lower(QStringView s)
 {
     QString r(s.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < s.size(); ++i)
@@ -61,18 +61,53 @@ bool Ukoncen(const QString &text, qsizetype pozice, bool bez_zavorky, bool jen_s
     return c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('>');
 }
 
+// Whether text holds "<" (or "</") + name anywhere, each character of text taken as Lower takes
+// it when Lowered is set.
+bool ContainsTagStart(QStringView text, QLatin1String name, bool closing, bool Lowered)
+{
+    const qsizetype lead = closing ? 2 : 1, need = lead + name.size();
+    for (qsizetype i = text.indexOf(QLatin1Char('<')); i >= 0 && i + need <= text.size();
+         i = text.indexOf(QLatin1Char('<'), i + 1)) {
+        if (closing && text[i + 1] != QLatin1Char('/'))
+            continue;
+        qsizetype k = 0;
+        for (; k < name.size(); ++k) {
+            const char16_t c = text[i + lead + k].unicode();
+            if ((Lowered ? char16_t(QChar::toLower(c)) : c) != char16_t(name[k].unicode()))
+                break;
+        }
+        if (k == name.size())
+            return true;
+    }
+    return false;
+}
+
+// The tag text holds "<" (or "</") + hledany, and the character after that many characters from
+// the tag's start ends the name.
 bool PlatnyTag(const QString &text, QLatin1String hledany, bool zacatek, bool bez_zavorky = false,
                bool jen_se_zavorkou = false)
 {
-    const QString d = (zacatek ? QLatin1String("<") : QLatin1String("</")) + hledany;
-    return text.contains(d) && Ukoncen(text, d.size() + 1, bez_zavorky, jen_se_zavorkou);
+    const qsizetype d = (zacatek ? 1 : 2) + hledany.size();
+    return Ukoncen(text, d + 1, bez_zavorky, jen_se_zavorkou) && ContainsTagStart(text, hledany, !zacatek, false);
 }
 
+// The texts a tag is judged by; the two without spaces are made only for the tags that read
+// attributes.
 struct TTagTexts
 {
     QString T1; // spaces removed, case kept
     QString L;  // lower case
     QString T2; // lower case, spaces removed
+    const QString *Tag = nullptr;
+    bool Made = false;
+    void NeedAttributes()
+    {
+        if (!Made) {
+            T1 = BezBilych(*Tag);
+            T2 = BezBilych(L);
+            Made = true;
+        }
+    }
 };
 
 // Attribute by its prefix (e.g. href="), read from Source at the positions found in T2.
@@ -100,11 +135,6 @@ void PridejVlastnost(QString &List, const QString &Attribute)
     List += Attribute;
 }
 
-bool PlatnyTagDelsi(const TTagTexts &t, QLatin1String cls)
-{
-    return PlatnyTag(t.L, QLatin1String("strong"), true, true) && t.T2.contains(cls);
-}
-
 bool HasQuotedFirstAttribute(const TTagTexts &t, QLatin1String start)
 {
     return t.T2.contains(start) && t.T2.count(QLatin1Char('"')) >= 2;
@@ -113,9 +143,8 @@ bool HasQuotedFirstAttribute(const TTagTexts &t, QLatin1String start)
 QString VratPlatnyTag(const QString &tag, TZpHtmlType HTMLType)
 {
     TTagTexts t;
-    t.T1 = BezBilych(tag);
+    t.Tag = &tag;
     t.L = Lower(tag);
-    t.T2 = BezBilych(t.L);
     const QString &L = t.L;
 
     struct TPair
@@ -153,19 +182,22 @@ QString VratPlatnyTag(const QString &tag, TZpHtmlType HTMLType)
         if (PlatnyTag(L, QLatin1String(p.Name), false))
             return QLatin1String(p.Close);
     }
-    if (PlatnyTagDelsi(t, QLatin1String("class=\"xpos\"")))
-        return QStringLiteral("<strong class=\"xpos\">");
-    if (PlatnyTagDelsi(t, QLatin1String("class=\"xneg\"")))
-        return QStringLiteral("<strong class=\"xneg\">");
-    if (PlatnyTagDelsi(t, QLatin1String("class=xpos")))
-        return QStringLiteral("<strong class=xpos>");
-    if (PlatnyTagDelsi(t, QLatin1String("class=xneg")))
-        return QStringLiteral("<strong class=xneg>");
+    if (PlatnyTag(L, QLatin1String("strong"), true, true)) {
+        t.NeedAttributes();
+        if (t.T2.contains(QLatin1String("class=\"xpos\"")))
+            return QStringLiteral("<strong class=\"xpos\">");
+        if (t.T2.contains(QLatin1String("class=\"xneg\"")))
+            return QStringLiteral("<strong class=\"xneg\">");
+        if (t.T2.contains(QLatin1String("class=xpos")))
+            return QStringLiteral("<strong class=xpos>");
+        if (t.T2.contains(QLatin1String("class=xneg")))
+            return QStringLiteral("<strong class=xneg>");
+    }
     if (PlatnyTag(L, QLatin1String("strong"), true))
         return QStringLiteral("<strong>");
     if (PlatnyTag(L, QLatin1String("strong"), false))
         return QStringLiteral("</strong>");
-    if (PlatnyTag(L, QLatin1String("a"), true, true) && HasQuotedFirstAttribute(t, QLatin1String("<ahref=\""))) {
+    if (PlatnyTag(L, QLatin1String("a"), true, true) && (t.NeedAttributes(), HasQuotedFirstAttribute(t, QLatin1String("<ahref=\"")))) {
         QString href;
         const QString hrefAttr = VratVlastnost(t, QLatin1String("href=\""), t.T1, &href);
         // A link that could run code is dropped with its tag; its text stays.
@@ -180,7 +212,7 @@ QString VratPlatnyTag(const QString &tag, TZpHtmlType HTMLType)
         return QStringLiteral("</a>");
 
     if (HTMLType == htmlTypeStandardImg && PlatnyTag(L, QLatin1String("img"), true, true) &&
-        HasQuotedFirstAttribute(t, QLatin1String("<imgsrc=\""))) {
+        (t.NeedAttributes(), HasQuotedFirstAttribute(t, QLatin1String("<imgsrc=\"")))) {
         QString src;
         QString list;
         PridejVlastnost(list, VratVlastnost(t, QLatin1String("src=\""), t.T2, &src));
@@ -192,7 +224,7 @@ QString VratPlatnyTag(const QString &tag, TZpHtmlType HTMLType)
         return QLatin1String("<img ") + list + QLatin1Char('>');
     }
     if (HTMLType == htmlTypeStandardZephro && PlatnyTag(L, QLatin1String("ico"), true, true) &&
-        HasQuotedFirstAttribute(t, QLatin1String("<icosrc=\""))) {
+        (t.NeedAttributes(), HasQuotedFirstAttribute(t, QLatin1String("<icosrc=\"")))) {
         QString src;
         const QString attr = VratVlastnost(t, QLatin1String("src=\""), t.T2, &src);
         if (!IsSafeIconSource(src))
@@ -310,6 +342,10 @@ QString CanonicalTag(const QString &tag)
 // Removes the elements named tag with their contents; an unclosed one takes the rest with it.
 QString VymazTagy(QLatin1String tag, const QString &text)
 {
+    // Only a tag holding "<" + tag (lower-cased as below) starts a removal: without one the text
+    // stays as it is.
+    if (!ContainsTagStart(text, tag, false, true))
+        return text;
     QString out;
     out.reserve(text.size());
     bool deleting = false;
