@@ -179,12 +179,12 @@ int DrawText(HDC Canvas, const QString &Text, int Count, TRect &R, unsigned Form
         for (TTextLine &L : Lines)
             Ellipsize(L, Width, Format, M);
 
-    int MaxWidth = 0;
-    for (const TTextLine &L : Lines)
-        MaxWidth = std::max(MaxWidth, M.horizontalAdvance(L.Text));
     const int TotalHeight = LineHeight * int(Lines.size());
 
     if (Format & DT_CALCRECT) {
+        int MaxWidth = 0;
+        for (const TTextLine &L : Lines)
+            MaxWidth = std::max(MaxWidth, M.horizontalAdvance(L.Text));
         R.Right = R.Left + MaxWidth;
         R.Bottom = R.Top + TotalHeight;
         return TotalHeight;
@@ -209,8 +209,10 @@ int DrawText(HDC Canvas, const QString &Text, int Count, TRect &R, unsigned Form
     const bool Opaque = Canvas->BkMode() == OPAQUE;
     const QColor Bk = ToQColor(Canvas->BkColor());
     P->setFont(F);
+    // A left-aligned line on a clear background needs no measuring.
+    const bool NeedWidth = Opaque || (Format & (DT_CENTER | DT_RIGHT));
     for (const TTextLine &L : Lines) {
-        const int W = M.horizontalAdvance(L.Text);
+        const int W = NeedWidth ? M.horizontalAdvance(L.Text) : 0;
         int X = R.Left;
         if (Format & DT_CENTER)
             X = R.Left + (Width - W) / 2;

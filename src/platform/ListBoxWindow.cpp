@@ -7,7 +7,8 @@
 #include <algorithm>
 
 TListBoxWindow::TListBoxWindow(TWinControl *Host, DWORD Style)
-    : FHost(Host), FStyle(Style), FNoData((Style & LBS_NODATA) != 0)
+    : FHost(Host), FStyle(Style), FNoData((Style & LBS_NODATA) != 0),
+      FPlainRows(!FNoData && !(Style & (LBS_SORT | LBS_OWNERDRAWVARIABLE | LBS_MULTIPLESEL | LBS_EXTENDEDSEL)))
 {
     FItemHeight = StandardHeight();
     if (OwnerDraw() && !Variable())
@@ -42,8 +43,8 @@ int TListBoxWindow::ClientHeight() const
 
 int TListBoxWindow::HeightOf(int Index) const
 {
-    if (Variable() && Index >= 0 && Index < int(FItems.size()))
-        return FItems[size_t(Index)].Height;
+    if (Variable() && Index >= 0 && Index < int(FHeights.size()))
+        return FHeights[size_t(Index)];
     return FItemHeight;
 }
 
@@ -54,7 +55,7 @@ int TListBoxWindow::RowsPerColumn() const
 
 QString TListBoxWindow::TextOf(int Index) const
 {
-    return FNoData || !Valid(Index) ? QString() : FItems[size_t(Index)].Text;
+    return FNoData || !Valid(Index) ? QString() : FTexts[size_t(Index)];
 }
 
 // ---- geometry
@@ -132,42 +133,54 @@ int TListBoxWindow::MaxTopIndex() const
 
 // ---- store
 
-int TListBoxWindow::Insert(int Index, const QString &S)
+int TListBoxWindow::InsertRow(int Index, const QString &S)
 {
     if (FNoData)
         return int(LB_ERR);
-    const int N = int(FItems.size());
+    const int N = int(FTexts.size());
     if (FStyle & LBS_SORT) {
         // The first row that sorts after S, so equal texts keep their order of arrival.
-        auto It = std::upper_bound(FItems.begin(), FItems.end(), S,
-            [](const QString &A, const TItem &B) { return QString::compare(A, B.Text, Qt::CaseInsensitive) < 0; });
-        Index = int(It - FItems.begin());
+        auto It = std::upper_bound(FTexts.begin(), FTexts.end(), S,
+            [](const QString &A, const QString &B) { return QString::compare(A, B, Qt::CaseInsensitive) < 0; });
+        Index = int(It - FTexts.begin());
     } else if (Index < 0 || Index > N)
         Index = N;
-    TItem Item;
-    Item.Text = S;
-    FItems.insert(FItems.begin() + Index, std::move(Item));
+    if (Index == N)
+        FTexts.push_back(S);
+    else
+        FTexts.insert(FTexts.begin() + Index, S);
+    if (!FData.empty())
+        FData.insert(FData.begin() + Index, 0);
     if (Variable())
-        FItems[size_t(Index)].Height = MeasureItem(Index, 0);
-    FSelected.insert(FSelected.begin() + Index, 0);
+        FHeights.insert(FHeights.begin() + Index, MeasureItem(Index, 0));
+    if (Multi())
+        FSelected.insert(FSelected.begin() + Index, 0);
     if (FCurSel >= Index)
         ++FCurSel;
     if (FCaret >= Index && N > 0)
         ++FCaret;
     if (FAnchor >= Index)
         ++FAnchor;
-    UpdateScrollBars();
-    Invalidate();
+    // A fill between WM_SETREDRAW off and on leaves the bars and the paint to its end.
+    if (FRedraw) {
+        UpdateScrollBars();
+        Invalidate();
+    }
     return Index;
 }
 
 void TListBoxWindow::Remove(int Index)
 {
-    if (!FNoData)
-        FItems.erase(FItems.begin() + Index);
-    else
+    if (!FNoData) {
+        FTexts.erase(FTexts.begin() + Index);
+        if (!FData.empty())
+            FData.erase(FData.begin() + Index);
+    } else
         --FCount;
-    FSelected.erase(FSelected.begin() + Index);
+    if (Variable())
+        FHeights.erase(FHeights.begin() + Index);
+    if (Multi())
+        FSelected.erase(FSelected.begin() + Index);
     auto Shift = [Index](int &V) {
         if (V == Index)
             V = -1;
@@ -185,7 +198,9 @@ void TListBoxWindow::Remove(int Index)
 
 void TListBoxWindow::Reset()
 {
-    FItems.clear();
+    FTexts.clear();
+    FData.clear();
+    FHeights.clear();
     FSelected.clear();
     FCount = 0;
     FCurSel = FCaret = FAnchor = -1;
@@ -203,7 +218,7 @@ int TListBoxWindow::Find(int After, const QString &S, bool Exact) const
     const int Start = (After < 0 || After >= N) ? 0 : After + 1;
     for (int k = 0; k < N; ++k) {
         const int i = (Start + k) % N;
-        const QString &T = FItems[size_t(i)].Text;
+        const QString &T = FTexts[size_t(i)];
         if (Exact ? QString::compare(T, S, Qt::CaseInsensitive) == 0 : T.startsWith(S, Qt::CaseInsensitive))
             return i;
     }
@@ -510,7 +525,7 @@ void TListBoxWindow::PaintRow(HDC DC, int Index, const TRect &R, bool Enabled)
         D.hwndItem = FHost->Handle();
         D.hDC = DC;
         D.rcItem = R;
-        D.itemData = FNoData ? 0 : FItems[size_t(Index)].Data;
+        D.itemData = DataOf(Index);
         FHost->Perform(CN_DRAWITEM, 0, LPARAM(&D));
         return;
     }
@@ -567,10 +582,10 @@ bool TListBoxWindow::Handle(TMessage &Message)
     const int Index = int(std::intptr_t(Message.WParam));
     switch (Message.Msg) {
     case LB_ADDSTRING:
-        Message.Result = Insert(-1, Text());
+        Message.Result = InsertString(-1, Text());
         return true;
     case LB_INSERTSTRING:
-        Message.Result = Insert(Index, Text());
+        Message.Result = InsertString(Index, Text());
         return true;
     case LB_DELETESTRING:
         if (!Valid(Index)) {
@@ -594,7 +609,8 @@ bool TListBoxWindow::Handle(TMessage &Message)
             return true;
         }
         FCount = Index;
-        FSelected.assign(size_t(FCount), 0);
+        if (Multi())
+            FSelected.assign(size_t(FCount), 0);
         FCurSel = FCaret = FAnchor = -1;
         FTopIndex = std::clamp(FTopIndex, 0, MaxTopIndex());
         UpdateScrollBars();
@@ -610,21 +626,25 @@ bool TListBoxWindow::Handle(TMessage &Message)
             return true;
         }
         if (Message.LParam)
-            *reinterpret_cast<QString *>(Message.LParam) = FItems[size_t(Index)].Text;
-        Message.Result = FItems[size_t(Index)].Text.size();
+            *reinterpret_cast<QString *>(Message.LParam) = FTexts[size_t(Index)];
+        Message.Result = FTexts[size_t(Index)].size();
         return true;
     case LB_GETTEXTLEN:
-        Message.Result = (FNoData || !Valid(Index)) ? LB_ERR : LRESULT(FItems[size_t(Index)].Text.size());
+        Message.Result = (FNoData || !Valid(Index)) ? LB_ERR : LRESULT(FTexts[size_t(Index)].size());
         return true;
     case LB_GETITEMDATA:
-        Message.Result = !Valid(Index) ? LB_ERR : FNoData ? 0 : FItems[size_t(Index)].Data;
+        Message.Result = !Valid(Index) ? LB_ERR : DataOf(Index);
         return true;
     case LB_SETITEMDATA:
         if (!Valid(Index) || FNoData) {
             Message.Result = Valid(Index) ? 0 : LB_ERR;
             return true;
         }
-        FItems[size_t(Index)].Data = Message.LParam;
+        // The data of every row is kept only once a row has some.
+        if (FData.empty() && Message.LParam != 0)
+            FData.resize(FTexts.size(), 0);
+        if (!FData.empty())
+            FData[size_t(Index)] = Message.LParam;
         Message.Result = 0;
         return true;
     case LB_FINDSTRING:
@@ -728,7 +748,7 @@ bool TListBoxWindow::Handle(TMessage &Message)
             return true;
         }
         if (Variable() && Valid(Index))
-            FItems[size_t(Index)].Height = int(Message.LParam);
+            FHeights[size_t(Index)] = int(Message.LParam);
         else
             FItemHeight = int(Message.LParam);
         FTopIndex = std::clamp(FTopIndex, 0, MaxTopIndex());

@@ -123,7 +123,19 @@ public:
     // The standard style's selected rows.
     void SetSelectionColors(TColor Back, TColor Text);
 
-    int Count() const { return FNoData ? FCount : int(FItems.size()); }
+    int Count() const { return FNoData ? FCount : int(FTexts.size()); }
+    // LB_ADDSTRING (Index -1) and LB_INSERTSTRING without the message: the row's index, or
+    // LB_ERR for the LBS_NODATA style.
+    int InsertString(int Index, const QString &S)
+    {
+        // Appending to a store that keeps nothing else by row, with the redraw off (a fill):
+        // the text is all there is to add.
+        if (Index < 0 && FPlainRows && !FRedraw && FData.empty()) {
+            FTexts.push_back(S);
+            return int(FTexts.size()) - 1;
+        }
+        return InsertRow(Index, S);
+    }
     int TopIndex() const { return FTopIndex; }
     // The bar's largest top row (rows that still fill the view below it).
     int MaxTopIndex() const;
@@ -132,12 +144,6 @@ public:
     int ItemAt(int X, int Y) const;
 
 private:
-    struct TItem
-    {
-        QString Text;
-        std::intptr_t Data = 0;
-        int Height = 0;
-    };
     bool Multi() const { return (FStyle & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
     bool Extended() const { return (FStyle & LBS_EXTENDEDSEL) != 0; }
     bool OwnerDraw() const { return (FStyle & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
@@ -150,7 +156,6 @@ private:
     int ClientHeight() const;
     int MeasureItem(int Index, std::intptr_t Data);
     int StandardHeight() const;
-    int Insert(int Index, const QString &S);
     void Remove(int Index);
     void Reset();
     int Find(int After, const QString &S, bool Exact) const;
@@ -166,13 +171,18 @@ private:
     void Notify(WORD Code);
     void ScrollMessage(TMessage &Message, bool Vertical);
     void PaintRow(HDC DC, int Index, const TRect &R, bool Enabled);
+    int InsertRow(int Index, const QString &S);
     QString TextOf(int Index) const;
+    std::intptr_t DataOf(int Index) const { return FData.empty() ? 0 : FData[size_t(Index)]; }
 
     TWinControl *FHost;
     DWORD FStyle;
     bool FNoData;
-    std::vector<TItem> FItems;
-    std::vector<std::uint8_t> FSelected;  // multi-selection flags by row
+    bool FPlainRows;                      // texts only: not sorted, no heights, no selection flags
+    std::vector<QString> FTexts;
+    std::vector<std::intptr_t> FData;     // empty while no row has item data
+    std::vector<int> FHeights;            // LBS_OWNERDRAWVARIABLE: each row's height
+    std::vector<std::uint8_t> FSelected;  // LBS_MULTIPLESEL, LBS_EXTENDEDSEL: selection flags by row
     int FCount = 0;                       // LBS_NODATA rows
     int FCurSel = -1;                     // single selection
     int FCaret = -1;

@@ -89,12 +89,8 @@ int TZpListBoxStrings::InsertAt(int Index, const QString &S, bool Append)
     if (L->IsVirtual())
         return -1;
     // Straight to the window's store: a fill of many rows pays no message routing per row.
-    TMessage M;
-    M.Msg = Append ? LB_ADDSTRING : LB_INSERTSTRING;
-    M.WParam = Append ? 0 : WPARAM(Index);
-    M.LParam = LPARAM(&S);
     TListBoxWindow *W = L->ListWindow();
-    const LRESULT R = W && W->Handle(M) ? M.Result : LB_ERR;
+    const LRESULT R = W ? W->InsertString(Append ? -1 : Index, S) : LB_ERR;
     if (R < 0)
         throw EOutOfResources(QStringLiteral("Unable to insert a line"));
     L->RowInserted(int(R));
@@ -220,7 +216,9 @@ bool TCustomZpListBox::LoadingOrDestroying() const
 
 TListBoxWindow *TCustomZpListBox::ListWindow()
 {
-    HandleNeeded();
+    // The store is made with the window and goes with it.
+    if (!FWindow)
+        HandleNeeded();
     return FWindow.get();
 }
 

@@ -59,10 +59,12 @@ void CopyStripes(TBitmap32 &Bitmap, HDC DC, const TRect &R)
     };
     const bool Wanted[] = {R.Top >= 1, R.Bottom < H, R.Left >= 1, R.Right < W};
     ResetAlphaOutside(Bitmap, Bitmap.BoundsRect(), R);
+    // The stripes are opaque now: read without an alpha channel, Qt copies them straight.
     const QImage &Img = Bitmap.Image();
+    const QImage Opaque(Img.constBits(), Img.width(), Img.height(), Img.bytesPerLine(), QImage::Format_RGB32);
     for (int i = 0; i < 4; ++i)
         if (Wanted[i] && !Stripes[i].IsEmpty())
-            DC->DrawImage(Stripes[i], Img, Stripes[i], false);
+            DC->DrawImage(Stripes[i], Opaque, Stripes[i], false);
 }
 
 } // namespace

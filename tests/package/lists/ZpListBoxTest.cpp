@@ -224,4 +224,66 @@ TEST_F(ZpListBoxTest, RowsSurviveANewWindowAndKeepTheirPlaceAndData)
     EXPECT_EQ(L->Items()->Objects(3), &A);
 }
 
+// A fill with the redraw off, then rows put in front of and between the filled ones: whatever
+// the style keeps by row (sorting, selection flags, measured heights, item data) stays with its
+// row.
+TEST_F(ZpListBoxTest, AFillKeepsWhatEachStyleStoresByRow)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TZpListBox *)> Setup;
+    };
+    const TCase Cases[] = {
+        {"standard", [](TZpListBox *) {}},
+        {"sorted", [](TZpListBox *L) { L->SetSorted(true); }},
+        {"multiple selection", [](TZpListBox *L) { L->SetMultiSelect(true); }},
+        {"extended selection",
+            [](TZpListBox *L) {
+                L->SetMultiSelect(true);
+                L->SetExtendedSelect(true);
+            }},
+        {"variable heights",
+            [](TZpListBox *L) {
+                L->SetStyle(lbOwnerDrawVariable);
+                L->OnMeasureItem = [](TWinControl *, int Index, int &Height) { Height = 10 + Index % 3; };
+            }},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto *L = Make<TZpListBox>(0);
+        C.Setup(L);
+        TObject Data;
+        L->Items()->BeginUpdate();
+        for (int i = 0; i < 50; ++i)
+            L->Items()->Add(QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')));
+        L->Items()->EndUpdate();
+        ASSERT_EQ(L->Count(), 50);
+        L->Items()->SetObjects(49, &Data);
+        L->Items()->BeginUpdate();
+        L->Items()->Add(QStringLiteral("r50"));
+        L->Items()->Insert(0, QStringLiteral("r-1"));
+        L->Items()->EndUpdate();
+        const int At = L->Items()->IndexOf(QStringLiteral("r49"));
+        ASSERT_GE(At, 0);
+        EXPECT_EQ(L->Items()->Objects(At), &Data);
+        EXPECT_EQ(L->Items()->Objects(L->Items()->IndexOf(QStringLiteral("r50"))), nullptr);
+        EXPECT_EQ(L->Items()->Objects(L->Items()->IndexOf(QStringLiteral("r-1"))), nullptr);
+        if (L->MultiSelect()) {
+            L->SetSelected(At, true);
+            L->Items()->Delete(0);
+            EXPECT_TRUE(L->Selected(L->Items()->IndexOf(QStringLiteral("r49"))));
+            EXPECT_EQ(L->SelCount(), 1);
+        }
+        if (L->Sorted()) {
+            EXPECT_EQ(L->Items()->Strings(0), QStringLiteral("r-1")) << "sorted on arrival";
+        }
+        // The last row is reached through the window as the user reaches it.
+        L->SetFocus();
+        PressKey(L, Qt::Key_End);
+        EXPECT_EQ(L->Items()->Strings(L->ItemIndex()), QStringLiteral("r50"));
+        delete L;
+    }
+}
+
 } // namespace

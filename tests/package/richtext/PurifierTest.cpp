@@ -32,6 +32,7 @@ TEST(Purifier, CanonicalFormsPerLevel)
         {"<script>alert(1)</script>text", {"text", "text", "text", "text", "text"}},
         {"x<style>a{}", {"x", "x", "x", "x", "x"}},
         {"<script>a</script >b", {"", "", "", "", ""}},
+        {"<ScRiPt>x</sCrIpT>y<STYLE>z", {"y", "y", "y", "y", "y"}},
         {"a<noscript>n</noscript><xml>m</xml>b", {"ab", "ab", "ab", "ab", "ab"}},
         {"<B>bold</B>", {"<b>bold</b>", "<b>bold</b>", "<b>bold</b>", "<b>bold</b>", "<b>bold</b>"}},
         {"<b class=x>", {"<b>", "<b>", "<b>", "<b>", "<b class=\"x\">"}},
