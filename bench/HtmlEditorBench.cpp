@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -29,11 +30,41 @@ double MsSince(TClockT::time_point T0)
     return std::chrono::duration<double, std::milli>(TClockT::now() - T0).count();
 }
 
-void Report(benchmark::State &State, std::vector<double> &Ms)
+// The thread's own processor time: on a loaded machine the wall time of a single keystroke
+// also holds the time the thread waited for a processor.
+double CpuMsNow()
 {
-    std::sort(Ms.begin(), Ms.end());
-    State.counters["median_ms"] = Ms[Ms.size() / 2];
-    State.counters["p90_ms"] = Ms[std::min(Ms.size() - 1, Ms.size() * 9 / 10)];
+    timespec T{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    return T.tv_sec * 1e3 + T.tv_nsec / 1e6;
+}
+
+struct TTimes
+{
+    std::vector<double> Wall, Cpu;
+    TClockT::time_point T0;
+    double C0 = 0;
+    void Start()
+    {
+        C0 = CpuMsNow();
+        T0 = TClockT::now();
+    }
+    void Stop()
+    {
+        Wall.push_back(MsSince(T0));
+        Cpu.push_back(CpuMsNow() - C0);
+    }
+};
+
+void Report(benchmark::State &State, TTimes &T)
+{
+    auto Put = [&State](std::vector<double> &Ms, const char *Median, const char *P90) {
+        std::sort(Ms.begin(), Ms.end());
+        State.counters[Median] = Ms[Ms.size() / 2];
+        State.counters[P90] = Ms[std::min(Ms.size() - 1, Ms.size() * 9 / 10)];
+    };
+    Put(T.Wall, "median_ms", "p90_ms");
+    Put(T.Cpu, "cpu_median_ms", "cpu_p90_ms");
 }
 
 // About 20 KB of markup as it is typed into the source memo: a paragraph with formatting, a link
@@ -73,17 +104,17 @@ void BM_HtmlEditorMemoKeystroke(benchmark::State &State)
         // Inside the text of the first paragraph.
         M->SetSelStart(12);
         QImage Img(E->View()->size(), QImage::Format_ARGB32_Premultiplied);
-        std::vector<double> Ms;
+        TTimes Ms;
         State.ResumeTiming();
         for (int K = 0; K < cKeys; ++K) {
-            const auto T0 = TClockT::now();
+            Ms.Start();
             QKeyEvent Down(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
             QApplication::sendEvent(M, &Down);
             if (Paint) {
                 E->View()->render(&Img);
                 benchmark::DoNotOptimize(Img.constBits());
             }
-            Ms.push_back(MsSince(T0));
+            Ms.Stop();
         }
         State.PauseTiming();
         if (!E->Text().startsWith(QStringLiteral("<p><b>Studen") + QString(cKeys, QLatin1Char('x'))))
@@ -105,16 +136,16 @@ void BM_QTextEditSetHtml(benchmark::State &State)
         Edit.resize(396, 375);
         Edit.show();
         QImage Img(Edit.size(), QImage::Format_ARGB32_Premultiplied);
-        std::vector<double> Ms;
+        TTimes Ms;
         State.ResumeTiming();
         for (int K = 0; K < cKeys; ++K) {
-            const auto T0 = TClockT::now();
+            Ms.Start();
             Edit.setHtml(Doc);
             if (Paint) {
                 Edit.render(&Img);
                 benchmark::DoNotOptimize(Img.constBits());
             }
-            Ms.push_back(MsSince(T0));
+            Ms.Stop();
         }
         State.PauseTiming();
         Report(State, Ms);
@@ -141,13 +172,13 @@ void BM_PartMemoKeystroke(benchmark::State &State)
         M->SetText(Text);
         M->SetFocus();
         M->SetSelStart(12);
-        std::vector<double> Ms;
+        TTimes Ms;
         State.ResumeTiming();
         for (int K = 0; K < cKeys; ++K) {
-            const auto T0 = TClockT::now();
+            Ms.Start();
             QKeyEvent Down(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
             QApplication::sendEvent(M, &Down);
-            Ms.push_back(MsSince(T0));
+            Ms.Stop();
         }
         State.PauseTiming();
         Report(State, Ms);
