@@ -20,9 +20,6 @@ class TListBoxWindow;
 class TCustomZpListBox;
 struct TDrawItemStruct;
 
-// A row the window could not take.
-ZP_DECLARE_EXCEPTION(EOutOfResources, Exception);
-
 enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
 
 using TDrawItemEvent = std::function<void(TWinControl *Control, int Index, const TRect &Rect, TOwnerDrawState State)>;

@@ -1,0 +1,356 @@
+// The tree view control: value, re-made window, right click, painting, tips, selection, mouse.
+#include "TreeViewTestSupport.h"
+
+#include "platform/Threads.h"
+
+using namespace TreeTest;
+
+namespace {
+
+class TTreeViewTest : public BaseTest::TFormTest
+{
+protected:
+    TZpTreeView *Tree(const QString &Text, int W = 200, int H = 150)
+    {
+        auto *T = MakeTree(Form.get(), W, H);
+        LoadText(T, Text);
+        return T;
+    }
+    // The form's own message handling, reachable for a form that listens in.
+    struct FormAccess : BaseTest::TTestZpForm
+    {
+        using BaseTest::TTestZpForm::WndProc;
+    };
+};
+
+const QString ThreeParents = QStringLiteral("a\n\tx\nb\n\ty\nc\n\tz");
+
+TEST_F(TTreeViewTest, TheValueIsTheSelectedPaths)
+{
+    auto *T = Tree(ThreeParents);
+    T->SetMultiSelect(true);
+    TZpTreeNodes *I = T->Items();
+    T->Select({I->Item(3), I->Item(1), I->Item(5)});
+    EXPECT_EQ(T->Text(), QStringLiteral("b\\y;a\\x;c\\z")) << "primary first";
+    EXPECT_EQ(T->Selected(), I->Item(3));
+    const QString Before = T->Text();
+    T->SetText(Before);
+    EXPECT_EQ(SelectionPaths(T), QStringList({"b\\y", "a\\x", "c\\z"}));
+    T->SetText(QStringLiteral("c\\z;q\\w;;a"));
+    EXPECT_EQ(SelectionPaths(T), QStringList({"c\\z", "a"})) << "a missing path is skipped";
+    EXPECT_TRUE(I->Item(4)->Expanded()) << "the path is expanded";
+    T->SetMultiSelect(false);
+    EXPECT_EQ(SelectionPaths(T), QStringList({"c\\z"}));
+    T->SetText(QStringLiteral("a\\x;b\\y"));
+    EXPECT_EQ(SelectionPaths(T), QStringList({"a\\x"}));
+    EXPECT_FALSE(T->Empty());
+    T->SetEmpty(true);
+    EXPECT_TRUE(T->Empty());
+    EXPECT_EQ(T->Text(), QString());
+}
+
+TEST_F(TTreeViewTest, ANewWindowKeepsSelectionExpansionAndTopItem)
+{
+    auto *T = Tree(ThreeParents + QStringLiteral("\nd\ne\nf\ng\nh"), 200, 60);
+    T->SetMultiSelect(true);
+    TZpTreeNodes *I = T->Items();
+    I->Item(2)->Expand(false);
+    I->Item(4)->Expand(false);
+    T->Select({I->Item(5), I->Item(1)});
+    T->SetTopItem(I->Item(2));
+    const QString ShapeBefore = Shape(T);
+    T->SetToolTip(false);
+    EXPECT_TRUE(T->TreeWindow()->Style() & TVS_NOTOOLTIPS);
+    EXPECT_EQ(Shape(T), ShapeBefore);
+    EXPECT_EQ(SelectionPaths(T), QStringList({"c\\z", "a\\x"}));
+    EXPECT_TRUE(I->Item(1)->Selected()) << "the selected bit is set again";
+    ASSERT_TRUE(T->TopItem());
+    EXPECT_EQ(T->TopItem()->Text(), QStringLiteral("b"));
+    T->SetToolTip(true);
+    EXPECT_EQ(SelectionPaths(T), QStringList({"c\\z", "a\\x"}));
+}
+
+TEST_F(TTreeViewTest, RightClickSelectShowsTheClickedNodeWhileTheMenuIsOpen)
+{
+    auto *T = Tree(QStringLiteral("one\ntwo\nthree"));
+    TZpTreeNodes *I = T->Items();
+    I->Item(0)->SetSelected(true);
+    T->SetRightClickSelect(true);
+    TZpTreeNode *Seen = nullptr;
+    Form->WindowProc = [&](TMessage &M) {
+        if (M.Msg == WM_CONTEXTMENU)
+            Seen = T->Selected();
+        (Form.get()->*(&FormAccess::WndProc))(M);
+    };
+    ListsTest::Click(T, NodePoint(T, I->Item(2)), Qt::RightButton);
+    Form->WindowProc = nullptr;
+    EXPECT_EQ(Seen, I->Item(2));
+    // Afterwards the mouse-up handling has selected it in the window too.
+    EXPECT_EQ(T->Selected(), I->Item(2));
+}
+
+TEST_F(TTreeViewTest, LabelEditingNeverStarts)
+{
+    auto *T = Tree(QStringLiteral("one"));
+    TNMTreeView N;
+    N.hdr.code = TVN_BEGINLABELEDIT;
+    N.itemNew.lParam = LPARAM(T->Items()->GetFirstNode());
+    EXPECT_EQ(T->Perform(CN_NOTIFY, 0, LPARAM(&N)), 1);
+    EXPECT_FALSE(T->TreeWindow()->Style() & TVS_EDITLABELS);
+}
+
+TEST_F(TTreeViewTest, RowsPaintGlyphsImagesAndBars)
+{
+    LoadPlaceholderIcons(Form->GetDPIInfo());
+    auto *T = Tree(QStringLiteral("Parent\n\tChild\nLeaf"));
+    TZpTreeNodes *I = T->Items();
+    TZpTreeNode *P = I->Item(0);
+    auto Probe = [&](TZpTreeNode *N, int DX) {
+        const QImage Img = BaseTest::Grab(T);
+        const TRect R = N->DisplayRect(true);
+        const TPoint O = T->ClientOrigin();
+        const QPoint W = T->mapFromGlobal(QPoint(O.X + R.Left + DX, O.Y + R.Top + (R.Bottom - R.Top) / 2 - 4));
+        return Img.pixel(W);
+    };
+    // Images on: the node image just left of the text, the glyph left of the images.
+    P->SetImageIndex(7);
+    EXPECT_EQ(Probe(P, -3 - 8), PlaceholderColor(7));
+    EXPECT_EQ(Probe(P, -3 - 16 - 8), PlaceholderColor(585)) << "collapsed";
+    P->Expand(false);
+    EXPECT_EQ(Probe(P, -3 - 16 - 8), PlaceholderColor(586)) << "expanded";
+    EXPECT_NE(Probe(I->Item(2), -3 - 16 - 8), PlaceholderColor(585)) << "no glyph without children";
+    // No images: the glyph right at the caption.
+    T->SetImagesEnabled(TZpEnabledImages());
+    EXPECT_EQ(Probe(P, -8), PlaceholderColor(586));
+
+    // The bar: the selected colour while focused, the grayed one after the focus leaves.
+    auto BarAt = [&](TZpTreeNode *N) {
+        const QImage Img = BaseTest::Grab(T);
+        const TRect R = N->DisplayRect(false);
+        const TPoint O = T->ClientOrigin();
+        return QColor(Img.pixel(T->mapFromGlobal(QPoint(O.X + R.Right - 6, O.Y + (R.Top + R.Bottom) / 2))));
+    };
+    I->Item(2)->SetSelected(true);
+    T->SetFocus();
+    QColor C = BarAt(I->Item(2));
+    EXPECT_GT(C.blue() - C.red(), 60) << "$FBD69A: " << C.name().toStdString();
+    BaseTest::DropFocus();
+    QApplication::processEvents();
+    C = BarAt(I->Item(2));
+    EXPECT_LT(std::abs(C.blue() - C.red()), 12) << "$DDDDDD: " << C.name().toStdString();
+    EXPECT_GT(C.red(), 0xC0);
+}
+
+TEST_F(TTreeViewTest, MarkupIsTextWithoutHtml)
+{
+    auto *T = Tree(QStringLiteral("<b>bold</b> tail"), 300, 60);
+    // The rightmost inked pixel of the caption: markup shown as text reaches further.
+    auto InkRight = [&] {
+        const QImage Img = BaseTest::Grab(T);
+        const TRect R = T->Items()->GetFirstNode()->DisplayRect(false);
+        const TPoint O = T->ClientOrigin();
+        int Right = -1;
+        for (int y = R.Top; y < R.Bottom; ++y)
+            for (int x = 0; x < R.Right; ++x) {
+                const QPoint W = T->mapFromGlobal(QPoint(O.X + x, O.Y + y));
+                if (qGray(Img.pixel(W)) < 100)
+                    Right = std::max(Right, x);
+            }
+        return Right;
+    };
+    const int Plain = InkRight();
+    T->SetHTMLEnabled(true);
+    const int Rich = InkRight();
+    EXPECT_GT(Plain, Rich + 15) << Plain << " vs " << Rich;
+}
+
+TEST_F(TTreeViewTest, LongTextsGetTheFirst79Characters)
+{
+    const QString T79 = QString(79, u'x');
+    const QString T80 = QString(70, u'y') + QStringLiteral("0123456789");
+    auto *T = Tree(T79 + u'\n' + T80);
+    TZpTreeNodes *I = T->Items();
+    for (TZpTreeNode *N : {I->Item(0), I->Item(1)}) {
+        TNMTTDispInfo D;
+        D.hdr.code = TTN_GETDISPINFO;
+        D.lParam = LPARAM(N);
+        const LRESULT R = T->Perform(WM_NOTIFY, 0, LPARAM(&D));
+        if (N->Text().size() < 80) {
+            EXPECT_EQ(R, 0) << "left to the window";
+            EXPECT_EQ(D.lpszText, nullptr);
+        } else {
+            EXPECT_EQ(R, 1);
+            ASSERT_TRUE(D.lpszText);
+            EXPECT_EQ(*D.lpszText, T80.left(79));
+            EXPECT_EQ(QString(D.szText, 79), T80.left(79));
+            EXPECT_EQ(D.szText[79], QChar());
+        }
+        const QPoint P = NodePoint(T, N);
+        EXPECT_EQ(T->TipTextAt(P.x(), P.y()), N->Text().left(79));
+    }
+}
+
+// ---- selection
+
+struct TClickCase
+{
+    const char *Name;
+    TZpMultiSelectStyles Style;
+    std::vector<int> Before;  // flat indexes, primary first
+    int Click;
+    Qt::KeyboardModifiers Mods;
+    std::vector<int> After;
+};
+
+TEST_F(TTreeViewTest, ClicksSelectByTheStyle)
+{
+    // Flat order: 0 a, 1 x1, 2 x2, 3 x3, 4 b, 5 y1.
+    const QString Text = QStringLiteral("a\n\tx1\n\tx2\n\tx3\nb\n\ty1");
+    const TZpMultiSelectStyles Ctrl{amsControlSelect}, Both{amsControlSelect, amsShiftSelect};
+    const TClickCase Cases[] = {
+        {"ctrl removes a non-primary", Ctrl, {1, 3}, 3, Qt::ControlModifier, {1}},
+        {"ctrl adds and promotes", Ctrl, {1, 3}, 2, Qt::ControlModifier, {2, 1, 3}},
+        {"ctrl on the primary", Ctrl, {1, 3}, 1, Qt::ControlModifier, {1, 3}},
+        {"plain click selects alone", Ctrl, {1, 3}, 5, Qt::NoModifier, {5}},
+        {"plain click on a listed node promotes it", Ctrl, {1, 3}, 3, Qt::NoModifier, {3, 1}},
+        {"shift without shift select", Ctrl, {1}, 3, Qt::ShiftModifier, {3}},
+        {"shift range", Both, {1}, 3, Qt::ShiftModifier, {3, 2, 1}},
+        {"ctrl+shift adds the range", Both, {5, 1}, 3, Qt::ShiftModifier | Qt::ControlModifier, {3, 2, 5, 1}},
+        {"sibling only", TZpMultiSelectStyles{amsControlSelect, amsSiblingOnly}, {1, 2}, 5, Qt::ControlModifier, {5}},
+    };
+    for (const auto &C : Cases) {
+        auto *T = Tree(Text);
+        T->SetMultiSelect(true);
+        T->SetMultiSelectStyle(C.Style);
+        T->FullExpand();
+        TZpTreeNodes *I = T->Items();
+        std::vector<TZpTreeNode *> Nodes;
+        for (int i : C.Before)
+            Nodes.push_back(I->Item(i));
+        T->Select(Nodes);
+        ListsTest::Click(T, NodePoint(T, I->Item(C.Click)), Qt::LeftButton, C.Mods);
+        std::vector<int> Got;
+        for (int i = 0; i < T->SelectionCount(); ++i)
+            Got.push_back(T->Selections(i)->AbsoluteIndex());
+        EXPECT_EQ(Got, C.After) << C.Name;
+        for (int i = 0; i < I->Count(); ++i)
+            EXPECT_EQ(I->Item(i)->Selected(), std::find(Got.begin(), Got.end(), i) != Got.end()) << C.Name << " bit " << i;
+        delete T;
+    }
+}
+
+TEST_F(TTreeViewTest, SubselectNeedsMultiSelect)
+{
+    auto *T = Tree(ThreeParents);
+    TZpTreeNodes *I = T->Items();
+    EXPECT_THROW(
+        {
+            try {
+                T->Subselect(I->Item(1));
+            } catch (const EZpTreeViewError &E) {
+                EXPECT_EQ(E.Message(), QStringLiteral("Multiselect mode must be on for this feature"));
+                throw;
+            }
+        },
+        EZpTreeViewError);
+    T->SetMultiSelect(true);
+    T->Select(I->Item(0));
+    T->Subselect(I->Item(2), true);
+    T->Subselect(I->Item(4), true);
+    EXPECT_EQ(SelectionPaths(T), QStringList({"a", "c", "b"}));
+    T->Deselect(I->Item(2));
+    EXPECT_EQ(SelectionPaths(T), QStringList({"a", "c"}));
+    EXPECT_EQ(T->FindNextToSelect(), I->Item(2));
+}
+
+TEST_F(TTreeViewTest, AShortGestureSelectsALongOneScrolls)
+{
+    TManualClock Clock;
+    TClockGuard Guard(Clock);
+    QString Text;
+    for (int i = 0; i < 40; ++i)
+        Text += QStringLiteral("n%1\n").arg(i);
+    auto *T = Tree(Text, 200, 150);
+    TZpTreeNodes *I = T->Items();
+    const QPoint P = NodePoint(T, I->Item(3));
+    // Three distinct points: a click.
+    ListsTest::MouseEvent(T, QEvent::MouseButtonPress, P);
+    Clock.Advance(10);
+    ListsTest::MouseEvent(T, QEvent::MouseMove, P + QPoint(1, 0));
+    Clock.Advance(10);
+    ListsTest::MouseEvent(T, QEvent::MouseMove, P + QPoint(1, 1));
+    ListsTest::MouseEvent(T, QEvent::MouseButtonRelease, P + QPoint(1, 1));
+    EXPECT_EQ(T->Selected(), I->Item(3));
+    EXPECT_EQ(T->TopItem(), I->Item(0));
+
+    // A drag upwards over several rows scrolls and selects nothing.
+    const int H = int(T->TV(TVM_GETITEMHEIGHT));
+    const QPoint Q = NodePoint(T, I->Item(6));
+    ListsTest::MouseEvent(T, QEvent::MouseButtonPress, Q);
+    for (int k = 1; k <= 4; ++k) {
+        Clock.Advance(10);
+        ListsTest::MouseEvent(T, QEvent::MouseMove, Q - QPoint(0, k * H));
+    }
+    ListsTest::MouseEvent(T, QEvent::MouseButtonRelease, Q - QPoint(0, 4 * H));
+    EXPECT_EQ(T->Selected(), I->Item(3));
+    EXPECT_EQ(T->TopItem(), I->Item(4));
+    // It was quick: a glide runs, and slows.
+    ASSERT_TRUE(T->MouseDynamic().Gliding());
+    const float V0 = float(T->MouseDynamic().Vector().y());
+    T->MouseDynamicMove();
+    EXPECT_NEAR(T->MouseDynamic().Vector().y(), V0 / 1.2f, 0.01f);
+    EXPECT_GT(T->TopItem()->AbsoluteIndex(), 4);
+    // A press stops it; a release without moving selects the node under the pointer.
+    const TZpTreeNode *Top = T->TopItem();
+    const QPoint R = NodePoint(T, Top->GetNext());
+    ListsTest::MouseEvent(T, QEvent::MouseButtonPress, R);
+    EXPECT_FALSE(T->MouseDynamic().Gliding());
+    ListsTest::MouseEvent(T, QEvent::MouseButtonRelease, R);
+    EXPECT_EQ(T->Selected(), Top->GetNext());
+}
+
+TEST_F(TTreeViewTest, AGlideStopsAtTheEnd)
+{
+    TManualClock Clock;
+    TClockGuard Guard(Clock);
+    auto *T = Tree(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl"), 200, 80);
+    const int H = int(T->TV(TVM_GETITEMHEIGHT));
+    const QPoint Q(50, 70);
+    ListsTest::MouseEvent(T, QEvent::MouseButtonPress, Q);
+    for (int k = 1; k <= 4; ++k) {
+        Clock.Advance(5);
+        ListsTest::MouseEvent(T, QEvent::MouseMove, Q - QPoint(0, k * H / 2));
+    }
+    ListsTest::MouseEvent(T, QEvent::MouseButtonRelease, Q - QPoint(0, 2 * H));
+    for (int i = 0; i < 50 && T->MouseDynamic().Gliding(); ++i)
+        T->MouseDynamicMove();
+    EXPECT_FALSE(T->MouseDynamic().Gliding());
+    EXPECT_EQ(T->TreeWindow()->TopIndex(), T->TreeWindow()->MaxTopIndex());
+}
+
+TEST_F(TTreeViewTest, ButtonClicksToggleWithEventsAndKeysFinishSelections)
+{
+    auto *T = Tree(QStringLiteral("a\n\tx\n\ty\nb"));
+    QStringList Log;
+    T->OnExpanded = [&](TObject *, TZpTreeNode *N) { Log << QStringLiteral("expanded ") + N->Text(); };
+    T->OnCollapsed = [&](TObject *, TZpTreeNode *N) { Log << QStringLiteral("collapsed ") + N->Text(); };
+    TZpTreeNode *A = T->Items()->GetFirstNode();
+    const QPoint Button = NodePoint(T, A, -6 - 16 - 3 - 16 / 2);
+    ListsTest::Click(T, Button);
+    EXPECT_TRUE(A->Expanded());
+    ListsTest::Click(T, Button);
+    EXPECT_FALSE(A->Expanded());
+    EXPECT_EQ(Log, QStringList({"expanded a", "collapsed a"}));
+    EXPECT_FALSE(T->Selected()) << "a button click selects nothing";
+    // Keys move the window's selection; with Shift the selection grows like a click.
+    T->SetMultiSelect(true);
+    T->SetMultiSelectStyle(TZpMultiSelectStyles{amsControlSelect, amsShiftSelect});
+    A->Expand(false);
+    A->SetSelected(true);
+    T->SetFocus();
+    ListsTest::PressKey(T, Qt::Key_Down, Qt::ShiftModifier);
+    ListsTest::PressKey(T, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(SelectionPaths(T), QStringList({"a\\y", "a\\x", "a"}));
+}
+
+} // namespace
