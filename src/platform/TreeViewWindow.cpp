@@ -1,6 +1,7 @@
 #include "platform/TreeViewWindow.h"
 
 #include "platform/ScrollBars.h"
+#include "platform/Threads.h"
 #include "platform/VirtualKeys.h"
 
 #include <QFontMetrics>
@@ -815,6 +816,21 @@ bool TTreeViewWindow::KeyDown(WORD Key, TShiftState Shift)
         if (Cur)
             Expand(Cur, TVE_COLLAPSE, true, TVC_BYKEYBOARD);
         return true;
+    case VK_MULTIPLY:
+        // The whole branch under the selection, in flat order, without recursion.
+        if (Cur) {
+            for (HTREEITEM C = Cur; C;) {
+                Expand(C, TVE_EXPAND, true, TVC_BYKEYBOARD);
+                if (C->FirstChild) {
+                    C = C->FirstChild;
+                    continue;
+                }
+                while (C != Cur && !C->Next)
+                    C = C->Parent;
+                C = C == Cur ? nullptr : C->Next;
+            }
+        }
+        return true;
     default: return false;
     }
     Layout();
@@ -837,6 +853,41 @@ void TTreeViewWindow::ButtonDown(TMouseButton Button, TShiftState Shift, int X, 
         Expand(Item, TVE_TOGGLE, true, TVC_BYMOUSE);
     else if (Info.flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT))
         SelectCaret(Item, TVC_BYMOUSE);
+}
+
+void TTreeViewWindow::DoubleClick(int X, int Y)
+{
+    TTVHitTestInfo Info;
+    Info.pt = TPoint(X, Y);
+    HTREEITEM Item = HitTest(Info);
+    if (Item && (Info.flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT)))
+        Expand(Item, TVE_TOGGLE, true, TVC_BYMOUSE);
+}
+
+bool TTreeViewWindow::KeyPress(QChar Ch)
+{
+    if (Ch.unicode() < 0x20)
+        return false;
+    const std::uint32_t Now = GetTickCount();
+    if (std::uint32_t(Now - FSearchTime) >= SearchTimeout)
+        FSearch.clear();
+    FSearchTime = Now;
+    const bool Fresh = FSearch.isEmpty();
+    FSearch += Ch;
+    Layout();
+    const int N = int(FRows.size());
+    if (N == 0)
+        return true;
+    const int Row = FSelected ? RowOf(FSelected) : -1;
+    const int From = Row < 0 ? 0 : Fresh ? Row + 1 : Row;
+    for (int i = 0; i < N; ++i) {
+        HTREEITEM Item = FRows[size_t((From + i) % N)];
+        if (ItemText(Item).startsWith(FSearch, Qt::CaseInsensitive)) {
+            SelectCaret(Item, TVC_BYKEYBOARD);
+            break;
+        }
+    }
+    return true;
 }
 
 bool TTreeViewWindow::RightClick()

@@ -278,8 +278,15 @@ public:
 
     // What the host forwards.
     bool KeyDown(WORD Key, TShiftState Shift);
+    // Type-ahead: characters typed within SearchTimeout build a prefix; the next shown row whose
+    // text starts with it (letter case ignored, from the row after the selection for a new
+    // prefix, at it for a longer one, wrapping) is selected. False for control characters.
+    bool KeyPress(QChar Ch);
+    static constexpr std::uint32_t SearchTimeout = 1000;
     // The window's own left-button handling: the button toggles, a row selects.
     void ButtonDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A double click on a row toggles its expansion (with the notices).
+    void DoubleClick(int X, int Y);
     // NM_RCLICK; true when the host handled it.
     bool RightClick();
     bool Wheel(int WheelDelta);
@@ -361,4 +368,6 @@ private:
     bool FRedraw = true;
     bool FUpdatingBars = false;
     bool FDestroying = false;
+    QString FSearch;
+    std::uint32_t FSearchTime = 0;
 };

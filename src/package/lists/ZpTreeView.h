@@ -444,6 +444,7 @@ protected:
     void DestroyWnd() override;
     void PaintWindow(HDC DC) override;
     void KeyDown(WORD &Key, TShiftState Shift) override;
+    void KeyPress(QChar &Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;

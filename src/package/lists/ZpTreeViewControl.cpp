@@ -244,6 +244,14 @@ void TCustomZpTreeView::WndProc(TMessage &Message)
         }
         break;
     }
+    case WM_LBUTTONDBLCLK:
+        // The class library's double click (OnDblClick), then the window's: a row toggles.
+        TZpLabeledEditControl::WndProc(Message);
+        if (FWindow) {
+            const TPoint P = SmallPointToPoint(Message.LParam);
+            FWindow->DoubleClick(P.X, P.Y);
+        }
+        return;
     case WM_RBUTTONUP:
         TZpLabeledEditControl::WndProc(Message);
         if (ClientRect().Contains(SmallPointToPoint(Message.LParam)))
@@ -709,6 +717,13 @@ void TCustomZpTreeView::KeyDown(WORD &Key, TShiftState Shift)
     TZpLabeledEditControl::KeyDown(Key, Shift);
     if (Key != 0 && FWindow && FWindow->KeyDown(Key, Shift))
         Key = 0;
+}
+
+void TCustomZpTreeView::KeyPress(QChar &Key)
+{
+    TZpLabeledEditControl::KeyPress(Key);
+    if (Key != QChar() && FWindow && FWindow->KeyPress(Key))
+        Key = QChar();
 }
 
 void TCustomZpTreeView::CMMouseWheel(TMessage &Message)

@@ -100,7 +100,7 @@ QImage RenderGallery(int DPI)
     auto S = [DPI](int V) { return MulDiv(V, DPI, 96); };
     auto Form = BaseTest::ShownForm(S(860), S(300), DPI);
     BaseTest::TTestZpForm *F = Form.get();
-    TZpImageList *IL = F->GetDPIInfo()->GetCoreZpImageList(ilt16, false);
+    TZpImageList *IL = F->ZpCoreGetDPIInfo()->GetCoreZpImageList(ilt16, false);
     IL->LoadFromImage(TreeIcons(IL->Width()));
     std::vector<std::pair<TControl *, std::function<void()>>> Shots;
 

@@ -17,7 +17,7 @@ QString ErrorOf(F &&Fn)
     try {
         Fn();
     } catch (const E &Ex) {
-        return Ex.Message();
+        return Ex.Message;
     }
     return QStringLiteral("<no error>");
 }
@@ -312,9 +312,9 @@ TEST_F(TTreeNodesTest, DamagedStreamsFailClearlyAndKeepWholeNodes)
             ReadBytes(T, C.Bytes, true);
             Error = QStringLiteral("<no error>");
         } catch (const EZpTreeNode &E) {
-            Error = E.Message();
+            Error = E.Message;
         } catch (const EZpTreeNodes &E) {
-            Error = E.Message();
+            Error = E.Message;
         }
         EXPECT_EQ(Error, C.Error) << C.Name;
         EXPECT_EQ(T->Items()->Count(), C.NodesLeft) << C.Name;

@@ -101,7 +101,7 @@ TEST_F(TTreeViewTest, LabelEditingNeverStarts)
 
 TEST_F(TTreeViewTest, RowsPaintGlyphsImagesAndBars)
 {
-    LoadPlaceholderIcons(Form->GetDPIInfo());
+    LoadPlaceholderIcons(Form->ZpCoreGetDPIInfo());
     auto *T = Tree(QStringLiteral("Parent\n\tChild\nLeaf"));
     TZpTreeNodes *I = T->Items();
     TZpTreeNode *P = I->Item(0);
@@ -248,7 +248,7 @@ TEST_F(TTreeViewTest, SubselectNeedsMultiSelect)
             try {
                 T->Subselect(I->Item(1));
             } catch (const EZpTreeViewError &E) {
-                EXPECT_EQ(E.Message(), QStringLiteral("Multiselect mode must be on for this feature"));
+                EXPECT_EQ(E.Message, QStringLiteral("Multiselect mode must be on for this feature"));
                 throw;
             }
         },
@@ -351,6 +351,56 @@ TEST_F(TTreeViewTest, ButtonClicksToggleWithEventsAndKeysFinishSelections)
     ListsTest::PressKey(T, Qt::Key_Down, Qt::ShiftModifier);
     ListsTest::PressKey(T, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(SelectionPaths(T), QStringList({"a\\y", "a\\x", "a"}));
+}
+
+} // namespace
+
+namespace {
+
+class TTreeWindowExtrasTest : public BaseTest::TFormTest
+{
+};
+
+TEST_F(TTreeWindowExtrasTest, TypeAheadStarMultiplyAndDoubleClick)
+{
+    TManualClock Clock;
+    TClockGuard Guard(Clock);
+    auto *T = MakeTree(Form.get());
+    LoadText(T, QStringLiteral("alfa\n\tzeta\n\t\tzlato\nbeta\nzebra\nzelí\nzima"));
+    TZpTreeNodes *I = T->Items();
+    T->SetFocus();
+    const struct
+    {
+        const char *Keys;
+        std::uint64_t PauseBefore;
+        const char *Selected;
+    } Steps[] = {
+        {"z", 0, "zebra"},              // the next shown row after none: zeta is hidden
+        {"e", 100, "zebra"},            // the longer prefix stays where it matches
+        {"l", 100, "zelí"},
+        {"z", 2000, "zima"},            // after the pause a new search, from the row after
+        {"Z", 2000, "zebra"},           // letter case ignored, wrapping round
+        {"a", 2000, "alfa"},
+    };
+    for (const auto &S : Steps) {
+        Clock.Advance(S.PauseBefore);
+        ListsTest::PressKey(T, QChar(S.Keys[0]).toUpper().unicode(), Qt::NoModifier, QString::fromUtf8(S.Keys));
+        ASSERT_TRUE(T->Selected()) << S.Keys;
+        EXPECT_EQ(T->Selected()->Text(), QString::fromUtf8(S.Selected)) << S.Keys;
+    }
+    // "*" expands the whole branch under the selection.
+    ListsTest::PressKey(T, Qt::Key_Asterisk, Qt::KeypadModifier, QStringLiteral("*"));
+    EXPECT_EQ(Shape(T), QStringLiteral("0:alfa+,1:zeta+,2:zlato,0:beta,0:zebra,0:zelí,0:zima"));
+    // A double click on a row toggles it, with the events.
+    int Collapsed = 0;
+    T->OnCollapsed = [&](TObject *, TZpTreeNode *) { ++Collapsed; };
+    const QPoint P = NodePoint(T, I->Item(0));
+    ListsTest::MouseEvent(T, QEvent::MouseButtonPress, P);
+    ListsTest::MouseEvent(T, QEvent::MouseButtonRelease, P);
+    ListsTest::MouseEvent(T, QEvent::MouseButtonDblClick, P);
+    ListsTest::MouseEvent(T, QEvent::MouseButtonRelease, P);
+    EXPECT_FALSE(I->Item(0)->Expanded());
+    EXPECT_EQ(Collapsed, 1);
 }
 
 } // namespace
