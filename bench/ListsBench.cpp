@@ -9,6 +9,8 @@
 #include "platform/Forms.h"
 #include "platform/ScrollBars.h"
 
+#include "WidgetBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -34,27 +36,9 @@ QStringList Rows()
     return L;
 }
 
-void FlushPaints(QWidget *Window)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    QEvent Update(QEvent::UpdateRequest);
-    QApplication::sendEvent(Window, &Update);
-}
-
-void Settle(QWidget *W)
-{
-    W->show();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
-
-void Key(QWidget *W, int K, const QString &Text = {})
-{
-    QKeyEvent Down(QEvent::KeyPress, K, Qt::NoModifier, Text);
-    QApplication::sendEvent(W, &Down);
-    QKeyEvent Up(QEvent::KeyRelease, K, Qt::NoModifier, Text);
-    QApplication::sendEvent(W, &Up);
-}
+using WidgetBench::FlushPaints;
+using WidgetBench::Key;
+using WidgetBench::Settle;
 
 // A notch of the wheel as the control under the pointer takes it.
 void ZpWheel(TControl *C)

@@ -7,6 +7,8 @@
 #include "platform/Forms.h"
 #include "platform/Streams.h"
 
+#include "WidgetBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -29,27 +31,9 @@ QString Name(int A, int B = -1, int C = -1)
     return QStringLiteral("Předmět %1.%2.%3").arg(A).arg(B).arg(C);
 }
 
-void FlushPaints(QWidget *Window)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    QEvent Update(QEvent::UpdateRequest);
-    QApplication::sendEvent(Window, &Update);
-}
-
-void Settle(QWidget *W)
-{
-    W->show();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
-
-void Key(QWidget *W, int K)
-{
-    QKeyEvent Down(QEvent::KeyPress, K, Qt::NoModifier);
-    QApplication::sendEvent(W, &Down);
-    QKeyEvent Up(QEvent::KeyRelease, K, Qt::NoModifier);
-    QApplication::sendEvent(W, &Up);
-}
+using WidgetBench::FlushPaints;
+using WidgetBench::Key;
+using WidgetBench::Settle;
 
 struct TZpSide
 {

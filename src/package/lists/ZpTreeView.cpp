@@ -524,49 +524,38 @@ void TZpTreeNode::SetData(std::intptr_t Value)
         Resort(true);
 }
 
-void TZpTreeNode::SetImageIndex(int Value)
+void TZpTreeNode::SetImage(int &Field, int Value, UINT Mask)
 {
-    if (Deleting() || Value == FImageIndex)
+    // The node keeps the index; the item takes it (the normal image as a callback, asked for
+    // when painted), and the tree is painted again.
+    if (Deleting() || Value == Field)
         return;
-    FImageIndex = Value;
+    Field = Value;
     if (!FItemId)
         return;
     TTVItem I;
-    I.mask = TVIF_IMAGE | TVIF_HANDLE;
+    I.mask = Mask | TVIF_HANDLE;
     I.hItem = FItemId;
     I.iImage = I_IMAGECALLBACK;
+    I.iSelectedImage = FSelectedIndex;
+    I.iExpandedImage = FExpandedImageIndex;
     TV(TVM_SETITEM, 0, LPARAM(&I));
     TreeView()->Invalidate();
+}
+
+void TZpTreeNode::SetImageIndex(int Value)
+{
+    SetImage(FImageIndex, Value, TVIF_IMAGE);
 }
 
 void TZpTreeNode::SetSelectedIndex(int Value)
 {
-    if (Deleting() || Value == FSelectedIndex)
-        return;
-    FSelectedIndex = Value;
-    if (!FItemId)
-        return;
-    TTVItem I;
-    I.mask = TVIF_SELECTEDIMAGE | TVIF_HANDLE;
-    I.hItem = FItemId;
-    I.iSelectedImage = Value;
-    TV(TVM_SETITEM, 0, LPARAM(&I));
-    TreeView()->Invalidate();
+    SetImage(FSelectedIndex, Value, TVIF_SELECTEDIMAGE);
 }
 
 void TZpTreeNode::SetExpandedImageIndex(int Value)
 {
-    if (Deleting() || Value == FExpandedImageIndex)
-        return;
-    FExpandedImageIndex = Value;
-    if (!FItemId)
-        return;
-    TTVItem I;
-    I.mask = TVIF_EXPANDEDIMAGE | TVIF_HANDLE;
-    I.hItem = FItemId;
-    I.iExpandedImage = Value;
-    TV(TVM_SETITEM, 0, LPARAM(&I));
-    TreeView()->Invalidate();
+    SetImage(FExpandedImageIndex, Value, TVIF_EXPANDEDIMAGE);
 }
 
 void TZpTreeNode::SetStateIndex(int Value)

@@ -159,6 +159,7 @@ private:
     void DoExpandItem(bool Expand);
     void InternalMove(TZpTreeNode *ParentNode, TZpTreeNode *Node, HTREEITEM HItem, TZpAddMode AddMode);
     void ApplyToItem();
+    void SetImage(int &Field, int Value, UINT Mask);
     void Resort(bool ForData);
 
     TZpTreeNodes *FOwner;
