@@ -269,6 +269,12 @@ void TTreeViewWindow::Delete(HTREEITEM Item)
     }
 }
 
+bool TTreeViewWindow::HasStateImage(HTREEITEM Item) const
+{
+    // Only an item with a state image takes room for one.
+    return FState.Handle && (Item->State & TVIS_STATEIMAGEMASK);
+}
+
 bool TTreeViewWindow::HasChildren(HTREEITEM Item)
 {
     return Item->FirstChild != nullptr || Item->Children != 0;
@@ -556,7 +562,7 @@ int TTreeViewWindow::RowLeft(HTREEITEM Item) const
 int TTreeViewWindow::TextLeft(HTREEITEM Item) const
 {
     int X = RowLeft(Item);
-    if (FState.Handle)
+    if (HasStateImage(Item))
         X += FState.Width;
     if (FNormal.Handle)
         X += FNormal.Width + ImageGap;
@@ -607,7 +613,7 @@ HTREEITEM TTreeViewWindow::HitTest(TTVHitTestInfo &Info)
     HTREEITEM Item = FRows[size_t(Row)];
     Info.hItem = Item;
     const int Left = RowLeft(Item);
-    int StateRight = Left + (FState.Handle ? FState.Width : 0);
+    int StateRight = Left + (HasStateImage(Item) ? FState.Width : 0);
     const int ImageRight = StateRight + (FNormal.Handle ? FNormal.Width + ImageGap : 0);
     if (X < Left) {
         // The button sits in the indent just left of the row.

@@ -325,6 +325,7 @@ private:
     void SortSiblings(HTREEITEM Parent, PFNTVCOMPARE Compare, LPARAM Data);
     void EnsureVisible(HTREEITEM Item);
     bool HasChildren(HTREEITEM Item);
+    bool HasStateImage(HTREEITEM Item) const;
     int LevelOf(HTREEITEM Item) const;
     int RowLeft(HTREEITEM Item) const;
     int TextLeft(HTREEITEM Item) const;

@@ -103,12 +103,12 @@ TZpTreeNode::TZpTreeNode(TZpTreeNodes *AOwner) : FOwner(AOwner) {}
 TZpTreeNode::~TZpTreeNode()
 {
     TCustomZpTreeView *T = TreeView();
+    TZpTreeNode *P = GetParent();
     FOwner->ClearCache();
     FState.Include(atnsDeleting);
     T->RemoveFromSelection(this);
     if (FItemId) {
         // The parent loses its button with its last child.
-        TZpTreeNode *P = GetParent();
         if (P && !P->Deleting()) {
             const int N = P->Count();
             if (N == 0 || (N == 1 && P->GetFirstChild() == this)) {

@@ -335,7 +335,7 @@ TEST_F(TTreeViewTest, ButtonClicksToggleWithEventsAndKeysFinishSelections)
     T->OnExpanded = [&](TObject *, TZpTreeNode *N) { Log << QStringLiteral("expanded ") + N->Text(); };
     T->OnCollapsed = [&](TObject *, TZpTreeNode *N) { Log << QStringLiteral("collapsed ") + N->Text(); };
     TZpTreeNode *A = T->Items()->GetFirstNode();
-    const QPoint Button = NodePoint(T, A, -6 - 16 - 3 - 16 / 2);
+    const QPoint Button = NodePoint(T, A, -6 - 3 - 16 - 8);
     ListsTest::Click(T, Button);
     EXPECT_TRUE(A->Expanded());
     ListsTest::Click(T, Button);
