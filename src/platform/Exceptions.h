@@ -29,8 +29,6 @@ private:
 
 ZP_DECLARE_EXCEPTION(EConvertError, Exception);
 ZP_DECLARE_EXCEPTION(EInvalidCast, Exception);
-// A window that could not take a row or an item.
-ZP_DECLARE_EXCEPTION(EOutOfResources, Exception);
 ZP_DECLARE_EXCEPTION(EListError, Exception);
 ZP_DECLARE_EXCEPTION(EStringListError, EListError);
 ZP_DECLARE_EXCEPTION(EInvalidOperation, Exception);

@@ -8,6 +8,7 @@
 #include "package/visual/ZpMouseDynamic.h"
 #include "platform/Exceptions.h"
 #include "platform/Menus.h"
+#include "platform/OutOfResources.h"
 #include "platform/StringList.h"
 
 #include <cstdint>

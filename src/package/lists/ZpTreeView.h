@@ -10,6 +10,7 @@
 #include "package/visual/ZpLabeledEditControl.h"
 #include "package/visual/ZpMouseDynamic.h"
 #include "platform/Exceptions.h"
+#include "platform/OutOfResources.h"
 #include "platform/Sets.h"
 #include "platform/StringList.h"
 #include "platform/TreeViewWindow.h"
