@@ -1098,6 +1098,10 @@ bool TTreeViewWindow::Handle(TMessage &Message)
         Message.Result = I && SetItem(*I);
         return true;
     }
+    case WM_GETDLGCODE:
+        // Arrows and characters are the window's own keys.
+        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return true;
     case WM_SETREDRAW:
         FRedraw = Message.WParam != 0;
         if (FRedraw)

@@ -87,8 +87,10 @@ int DefaultTreeViewSort(LPARAM Node1, LPARAM Node2, LPARAM lParam)
         return Compare;
     }
     // The user's locale, letter case significant; one collator serves every comparison.
+    // Without a locale of the user's (the C locale) the common linguistic order serves.
     thread_local QCollator Collator = [] {
-        QCollator C{QLocale()};
+        const QLocale User;
+        QCollator C{User.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : User};
         C.setCaseSensitivity(Qt::CaseSensitive);
         return C;
     }();

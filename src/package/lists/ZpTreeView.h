@@ -456,6 +456,7 @@ protected:
     void DoExit() override;
     void DoSetFocus() override;
     void DoKillFocus() override;
+    void WMContextMenu(TMessage &Message) override;
 
     // ---- painting and tips (ZpTreeViewPaint.cpp)
     void CNNotifyNMCustomDraw(TMessage &Message);
@@ -469,7 +470,6 @@ protected:
 
 private:
     void CNNotify(TMessage &Message);
-    void WMContextMenu(TMessage &Message);
     void RightClick();
     void PrepareImageLists();
     TZpImageList *GetImageList(TZpEnabledImage Which);

@@ -24,12 +24,13 @@ TZpTreeNode *ParamNode(LPARAM Param)
 
 TCustomZpTreeView::TCustomZpTreeView(TComponent *AOwner) : TZpLabeledEditControl(AOwner)
 {
+    // First: setting the bounds already asks for the value.
+    FTreeNodes.reset(CreateNodes());
     SetControlStyle(TControlStyle{csCaptureMouse, csOpaque, csDoubleClicks, csClickEvents});
     FClassCanUseEnter = false;
     SetBounds(Left(), Top(), 250, 169);
     SetTabStop(true);
     SetColorOfFrameNoCTRL3D(TColor(0xC0C0C0));
-    FTreeNodes.reset(CreateNodes());
     FMouseDynamic.OnFollow = [this] { MouseVScrollBy(); };
 }
 
@@ -229,7 +230,6 @@ void TCustomZpTreeView::WndProc(TMessage &Message)
     switch (Message.Msg) {
     case CN_NOTIFY: CNNotify(Message); return;
     case WM_NOTIFY: WMNotify(Message); return;
-    case WM_CONTEXTMENU: WMContextMenu(Message); return;
     case WM_TREEVIEW_DEFERREDCONTEXTMENU:
         Message.Msg = WM_CONTEXTMENU;
         WMContextMenu(Message);
@@ -373,7 +373,7 @@ void TCustomZpTreeView::WMContextMenu(TMessage &Message)
             Message.LParam = MAKELPARAM(Screen.X, Screen.Y);
         }
     }
-    TZpLabeledEditControl::WndProc(Message);
+    TZpLabeledEditControl::WMContextMenu(Message);
     if (ComponentState().Contains(csDestroying))
         return;
     const TPoint P = ScreenToClient(Screen);

@@ -16,8 +16,9 @@ namespace TreeTest {
 
 inline TZpTreeView *MakeTree(TWinControl *Parent, int W = 200, int H = 150)
 {
+    static int Made = 0;
     auto *T = new TZpTreeView(Parent);
-    T->SetName(QStringLiteral("Tree1"));
+    T->SetName(QStringLiteral("Tree%1").arg(++Made));
     T->SetParent(Parent);
     T->SetBounds(10, 10, W, H);
     return T;
@@ -55,6 +56,13 @@ inline QPoint NodePoint(TCustomZpTreeView *T, TZpTreeNode *N, int DX = 0)
     const TPoint Origin = T->ClientOrigin();
     const QPoint Global(Origin.X + R.Left + 6 + DX, Origin.Y + (R.Top + R.Bottom) / 2);
     return T->mapFromGlobal(Global);
+}
+
+// The client point at the middle of a node's text.
+inline TPoint ClientPointOf(TZpTreeNode *N)
+{
+    const TRect R = N->DisplayRect(true);
+    return TPoint(R.Left + 6, (R.Top + R.Bottom) / 2);
 }
 
 inline void LoadPlaceholderIcons(TZpDPIInfo *Entry)

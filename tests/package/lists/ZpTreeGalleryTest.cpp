@@ -150,8 +150,9 @@ QImage RenderGallery(int DPI)
     }
     // The long text's tip as the window shows it: under the row, starting at its text.
     TZpTreeNode *N = Tips->Items()->Item(1);
+    const TPoint C = TreeTest::ClientPointOf(N);
+    const QString Tip = Tips->TipTextAt(C.X, C.Y);
     const QPoint At = TreeTest::NodePoint(Tips, N);
-    const QString Tip = Tips->TipTextAt(At.x(), At.y());
     EXPECT_EQ(Tip, Long.left(79));
     QPainter P(&Img);
     QFont Font(QStringLiteral("DejaVu Sans"));

@@ -294,8 +294,11 @@ TEST_F(TTreeNodesTest, DamagedStreamsFailClearlyAndKeepWholeNodes)
         {"negative size", Head2 + Good + Patched(Good, 0, I32(-5)), E711, 1},
         {"child count beyond the bytes", Head2 + Good + Patched(Good, 23, I64(1000000000)), E711, 1},
         {"negative child count", Head2 + Good + Patched(Good, 23, I64(-1)), E711, 1},
-        {"block cut short", Head2 + Good + Good.left(20), E711, 1},
-        {"children cut short", I32(1) + QByteArray(1, 2) + Block(QStringLiteral("p"), 3) + Good, E711, 2},
+        // Counts that the bytes left cannot hold fail before anything is read.
+        {"block cut short", Head2 + Good + Good.left(20), E711, 0},
+        {"children cut short", I32(1) + QByteArray(1, 2) + Block(QStringLiteral("p"), 3) + Good, E711, 0},
+        {"a child's block damaged", I32(1) + QByteArray(1, 2) + Block(QStringLiteral("p"), 2) + Good + Patched(Good, 0, I32(1)),
+            E711, 2},
         {"path cut to 2 bytes", I32(1) + QByteArray(1, 2) + Good + QByteArray(2, 0),
             QStringLiteral("Internal error in TZpTreeNode - 201504210752 !"), 1},
         {"path longer than the bytes", I32(1) + QByteArray(1, 2) + Good + I32(10) + U16(QStringLiteral("ab")),

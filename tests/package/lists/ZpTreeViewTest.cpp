@@ -134,8 +134,10 @@ TEST_F(TTreeViewTest, RowsPaintGlyphsImagesAndBars)
     T->SetFocus();
     QColor C = BarAt(I->Item(2));
     EXPECT_GT(C.blue() - C.red(), 60) << "$FBD69A: " << C.name().toStdString();
-    BaseTest::DropFocus();
+    auto *Other = MakeTree(Form.get(), 50, 50);
+    Other->SetFocus();
     QApplication::processEvents();
+    ASSERT_FALSE(T->Focused());
     C = BarAt(I->Item(2));
     EXPECT_LT(std::abs(C.blue() - C.red()), 12) << "$DDDDDD: " << C.name().toStdString();
     EXPECT_GT(C.red(), 0xC0);
@@ -185,8 +187,8 @@ TEST_F(TTreeViewTest, LongTextsGetTheFirst79Characters)
             EXPECT_EQ(QString(D.szText, 79), T80.left(79));
             EXPECT_EQ(D.szText[79], QChar());
         }
-        const QPoint P = NodePoint(T, N);
-        EXPECT_EQ(T->TipTextAt(P.x(), P.y()), N->Text().left(79));
+        const TPoint P = ClientPointOf(N);
+        EXPECT_EQ(T->TipTextAt(P.X, P.Y), N->Text().left(79));
     }
 }
 
@@ -215,7 +217,8 @@ TEST_F(TTreeViewTest, ClicksSelectByTheStyle)
         {"plain click on a listed node promotes it", Ctrl, {1, 3}, 3, Qt::NoModifier, {3, 1}},
         {"shift without shift select", Ctrl, {1}, 3, Qt::ShiftModifier, {3}},
         {"shift range", Both, {1}, 3, Qt::ShiftModifier, {3, 2, 1}},
-        {"ctrl+shift adds the range", Both, {5, 1}, 3, Qt::ShiftModifier | Qt::ControlModifier, {3, 2, 5, 1}},
+        // The anchor is the primary (y1): the range runs back from it to x3.
+        {"ctrl+shift adds the range", Both, {5, 1}, 3, Qt::ShiftModifier | Qt::ControlModifier, {3, 4, 5, 1}},
         {"sibling only", TZpMultiSelectStyles{amsControlSelect, amsSiblingOnly}, {1, 2}, 5, Qt::ControlModifier, {5}},
     };
     for (const auto &C : Cases) {
@@ -315,7 +318,7 @@ TEST_F(TTreeViewTest, AGlideStopsAtTheEnd)
     TClockGuard Guard(Clock);
     auto *T = Tree(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl"), 200, 80);
     const int H = int(T->TV(TVM_GETITEMHEIGHT));
-    const QPoint Q(50, 70);
+    const QPoint Q = NodePoint(T, T->Items()->Item(3));
     ListsTest::MouseEvent(T, QEvent::MouseButtonPress, Q);
     for (int k = 1; k <= 4; ++k) {
         Clock.Advance(5);
