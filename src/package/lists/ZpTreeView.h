@@ -472,6 +472,7 @@ private:
     void CNNotify(TMessage &Message);
     void RightClick();
     void PrepareImageLists();
+    void SyncIndentDPI();
     TZpImageList *GetImageList(TZpEnabledImage Which);
     bool LoadingOrDestroying() const;
 
@@ -495,6 +496,7 @@ private:
     TZpTreeNode *FShiftAnchor = nullptr;
     TZpMultiSelectStyles FMultiSelectStyle{amsControlSelect};
     int FSaveIndent = -1;
+    int FIndentDPI = 0;  // the DPI the window's indent was set for
     TZpTreeViewOptions FOptions;
     TZpTreeViewStates FStates;
     TZpSortType FSortType = astNone;

@@ -132,7 +132,8 @@ void TCustomZpTreeView::CreateWnd()
             [&] { FStates.Exclude(aetsStreamTempSaveLoad); });
     }
     // The indent is in 96-DPI units: a new window takes the kept one, or the default, scaled.
-    SetIndent(FSaveIndent != -1 ? FSaveIndent : 19);
+    FIndentDPI = GetDPIpix(96);
+    TV(TVM_SETINDENT, WPARAM(GetDPIInfo()->GetSettDPI962Pixi(FSaveIndent != -1 ? FSaveIndent : 19)));
     FSaveIndent = -1;
     PrepareImageLists();
 }
@@ -694,6 +695,7 @@ void TCustomZpTreeView::SetToolTip(bool Value)
 
 int TCustomZpTreeView::Indent()
 {
+    SyncIndentDPI();
     return GetDPIInfo()->GetSettPix2DPI96i(int(TV(TVM_GETINDENT)));
 }
 
@@ -701,13 +703,27 @@ void TCustomZpTreeView::SetIndent(int Value)
 {
     if (Value == Indent())
         return;
+    FIndentDPI = GetDPIpix(96);
     TV(TVM_SETINDENT, WPARAM(GetDPIInfo()->GetSettDPI962Pixi(Value)));
 }
 
 // ---- window plumbing
 
+void TCustomZpTreeView::SyncIndentDPI()
+{
+    // The window keeps its indent in pixels: when the control's DPI has changed since it was
+    // set, it follows.
+    const int DPI = GetDPIpix(96);
+    if (!FWindow || DPI == FIndentDPI)
+        return;
+    if (FIndentDPI > 0)
+        TV(TVM_SETINDENT, WPARAM(MulDiv(int(TV(TVM_GETINDENT)), DPI, FIndentDPI)));
+    FIndentDPI = DPI;
+}
+
 void TCustomZpTreeView::PaintWindow(HDC DC)
 {
+    SyncIndentDPI();
     if (FWindow)
         FWindow->Paint(DC, GetControlColor(), Enabled());
 }

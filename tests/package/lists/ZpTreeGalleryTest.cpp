@@ -118,6 +118,7 @@ QImage RenderGallery(int DPI)
     Multi->SetMultiSelect(true);
     Multi->FullExpand();
     Multi->Select({Multi->Items()->Item(2), Multi->Items()->Item(3), Multi->Items()->Item(5)});
+    Multi->SetValueToEnter();
     Shots.push_back({Multi, [] { BaseTest::DropFocus(); }});
 
     auto *Checks = Place(F, DPI, 430, 10, 200, 200, QStringLiteral("Stavy zaškrtnutí"),

@@ -143,6 +143,26 @@ TEST_F(TTreeViewTest, RowsPaintGlyphsImagesAndBars)
     EXPECT_GT(C.red(), 0xC0);
 }
 
+TEST_F(TTreeViewTest, ADisabledTreeBarsOnlyItsSelection)
+{
+    auto *T = Tree(QStringLiteral("root\n\tleaf\nnext"), 200, 90);
+    T->SetLabelPosition(lpTop);
+    T->SetCaption(QStringLiteral("Zakázaný"));
+    for (TZpTreeNode *N : *T->Items())
+        N->SetImageIndex(3);
+    T->FullExpand();
+    T->Items()->Item(1)->SetSelected(true);
+    T->SetEnabled(false);
+    const QImage Img = BaseTest::Grab(T);
+    const TPoint O = T->ClientOrigin();
+    for (int i = 0; i < 3; ++i) {
+        const TRect R = T->Items()->Item(i)->DisplayRect(false);
+        const QRgb P = Img.pixel(T->mapFromGlobal(QPoint(O.X + R.Right - 6, O.Y + R.Top)));
+        const QRgb Q = Img.pixel(T->mapFromGlobal(QPoint(O.X + R.Right - 6, O.Y + (R.Top + R.Bottom) / 2)));
+        EXPECT_EQ(P != Q, i == 1) << i;  // a bar has an edge line of its own
+    }
+}
+
 TEST_F(TTreeViewTest, MarkupIsTextWithoutHtml)
 {
     auto *T = Tree(QStringLiteral("<b>bold</b> tail"), 300, 60);
