@@ -145,9 +145,13 @@ TEST_F(TTreeViewTest, RowsPaintGlyphsImagesAndBars)
 
 TEST_F(TTreeViewTest, ADisabledTreeBarsOnlyItsSelection)
 {
-    auto *T = Tree(QStringLiteral("root\n\tleaf\nnext"), 200, 90);
+    auto *T = new TZpTreeView(Form.get());
+    T->SetParent(Form.get());
     T->SetLabelPosition(lpTop);
     T->SetCaption(QStringLiteral("Zakázaný"));
+    T->LabelInfo()->SetHeight(18);
+    T->SetBounds(10, 10, 200, 90);
+    LoadText(T, QStringLiteral("root\n\tleaf\nnext"));
     for (TZpTreeNode *N : *T->Items())
         N->SetImageIndex(3);
     T->FullExpand();
