@@ -57,6 +57,12 @@ void ForSubtree(const TZpTreeNode *Root, F Fn)
     }
 }
 
+// A state image index in the item's state bits: none for a negative one.
+UINT StateImageBits(int Index)
+{
+    return Index >= 0 ? (UINT(Index) << 12) & TVIS_STATEIMAGEMASK : 0;
+}
+
 TZpTreeNode *NodeOf(LPARAM Param)
 {
     return reinterpret_cast<TZpTreeNode *>(Param);
@@ -560,6 +566,14 @@ void TZpTreeNode::SetExpandedImageIndex(int Value)
     SetImage(FExpandedImageIndex, Value, TVIF_EXPANDEDIMAGE);
 }
 
+void TZpTreeNode::SetItemInUpdate(TTVItem I)
+{
+    I.mask |= TVIF_HANDLE;
+    I.hItem = FItemId;
+    FOwner->BeginUpdate();
+    TryFinally([&] { TV(TVM_SETITEM, 0, LPARAM(&I)); }, [&] { FOwner->EndUpdate(); });
+}
+
 void TZpTreeNode::SetStateIndex(int Value)
 {
     if (Deleting() || Value == FStateIndex)
@@ -567,17 +581,11 @@ void TZpTreeNode::SetStateIndex(int Value)
     FStateIndex = Value;
     if (!FItemId)
         return;
-    FOwner->BeginUpdate();
-    TryFinally(
-        [&] {
-            TTVItem I;
-            I.mask = TVIF_STATE | TVIF_HANDLE;
-            I.hItem = FItemId;
-            I.stateMask = TVIS_STATEIMAGEMASK;
-            I.state = Value >= 0 ? (UINT(Value) << 12) & TVIS_STATEIMAGEMASK : 0;
-            TV(TVM_SETITEM, 0, LPARAM(&I));
-        },
-        [&] { FOwner->EndUpdate(); });
+    TTVItem I;
+    I.mask = TVIF_STATE;
+    I.stateMask = TVIS_STATEIMAGEMASK;
+    I.state = StateImageBits(Value);
+    SetItemInUpdate(I);
     TreeView()->Invalidate();
 }
 
@@ -588,16 +596,10 @@ void TZpTreeNode::SetEnabled(bool Value)
     FEnabled = Value;
     if (!FItemId)
         return;
-    FOwner->BeginUpdate();
-    TryFinally(
-        [&] {
-            TTVItem I;
-            I.mask = TVIF_STATEEX | TVIF_HANDLE;
-            I.hItem = FItemId;
-            I.uStateEx = Value ? 0 : TVIS_EX_DISABLED;
-            TV(TVM_SETITEM, 0, LPARAM(&I));
-        },
-        [&] { FOwner->EndUpdate(); });
+    TTVItem I;
+    I.mask = TVIF_STATEEX;
+    I.uStateEx = Value ? 0 : TVIS_EX_DISABLED;
+    SetItemInUpdate(I);
 }
 
 void TZpTreeNode::ApplyToItem()
@@ -609,7 +611,7 @@ void TZpTreeNode::ApplyToItem()
     I.iSelectedImage = FSelectedIndex;
     I.iExpandedImage = FExpandedImageIndex;
     I.stateMask = TVIS_STATEIMAGEMASK;
-    I.state = FStateIndex >= 0 ? (UINT(FStateIndex) << 12) & TVIS_STATEIMAGEMASK : 0;
+    I.state = StateImageBits(FStateIndex);
     I.uStateEx = FEnabled ? 0 : TVIS_EX_DISABLED;
     TV(TVM_SETITEM, 0, LPARAM(&I));
 }

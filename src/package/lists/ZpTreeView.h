@@ -161,6 +161,7 @@ private:
     void InternalMove(TZpTreeNode *ParentNode, TZpTreeNode *Node, HTREEITEM HItem, TZpAddMode AddMode);
     void ApplyToItem();
     void SetImage(int &Field, int Value, UINT Mask);
+    void SetItemInUpdate(TTVItem I);
     void Resort(bool ForData);
 
     TZpTreeNodes *FOwner;
