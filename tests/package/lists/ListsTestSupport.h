@@ -7,8 +7,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace ListsTest {
 
@@ -45,6 +50,22 @@ inline QPoint RowPoint(TCustomZpListBox *L, int Index)
     const TPoint Origin = L->ClientOrigin();
     const QPoint Global(Origin.X + (R.Left + R.Right) / 2, Origin.Y + (R.Top + R.Bottom) / 2);
     return L->mapFromGlobal(Global);
+}
+
+// A gallery's form as grabbed, each shot's control grabbed again after its set-up (the focus
+// given or taken) and drawn in its place.
+using TGalleryShots = std::vector<std::pair<TControl *, std::function<void()>>>;
+inline QImage GrabShots(TWinControl *F, const TGalleryShots &Shots)
+{
+    QImage Img = BaseTest::Grab(F);
+    for (const auto &[C, Setup] : Shots) {
+        Setup();
+        C->Repaint();
+        const QImage Part = BaseTest::Grab(C);
+        QPainter P(&Img);
+        P.drawImage(C->mapTo(F, QPoint(0, 0)), Part);
+    }
+    return Img;
 }
 
 // Each test with a fresh core and a shown form of 400 x 300.

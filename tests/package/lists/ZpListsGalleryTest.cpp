@@ -112,7 +112,7 @@ QImage RenderGallery(int DPI)
     auto S = [DPI](int V) { return MulDiv(V, DPI, 96); };
     auto Form = BaseTest::ShownForm(S(820), S(400), DPI);
     BaseTest::TTestZpForm *F = Form.get();
-    std::vector<std::pair<TControl *, std::function<void()>>> Shots;
+    ListsTest::TGalleryShots Shots;
 
     auto *Single = Place<TZpListBox>(F, DPI, 10, 10, 150, 170, QStringLiteral("Výběr (focus)"), 12);
     Single->SetItemIndex(2);
@@ -174,14 +174,7 @@ QImage RenderGallery(int DPI)
     Drawn->SetSelectedNodeWithEvents(Drawn->Items()->GetNodeFromIndex(1));
     Shots.push_back({Drawn, [=] { Drawn->SetFocus(); }});
 
-    QImage Img = BaseTest::Grab(F);
-    for (auto &[C, Setup] : Shots) {
-        Setup();
-        C->Repaint();
-        const QImage Part = BaseTest::Grab(C);
-        QPainter P(&Img);
-        P.drawImage(C->mapTo(F, QPoint(0, 0)), Part);
-    }
+    QImage Img = ListsTest::GrabShots(F, Shots);
     return Img;
 }
 

@@ -102,7 +102,7 @@ QImage RenderGallery(int DPI)
     BaseTest::TTestZpForm *F = Form.get();
     TZpImageList *IL = F->ZpCoreGetDPIInfo()->GetCoreZpImageList(ilt16, false);
     IL->LoadFromImage(TreeIcons(IL->Width()));
-    std::vector<std::pair<TControl *, std::function<void()>>> Shots;
+    ListsTest::TGalleryShots Shots;
 
     auto *Menu = Place(F, DPI, 10, 10, 200, 200, QStringLiteral("Moduly (HTML, focus)"),
         QStringLiteral("<b>Studium</b>\n\tZápis předmětů\n\t<font color=\"#C62828\">Termíny</font> <i>(3)</i>\n\tHodnocení\n"
@@ -141,14 +141,7 @@ QImage RenderGallery(int DPI)
     Tips->FullExpand();
     Shots.push_back({Tips, [] { BaseTest::DropFocus(); }});
 
-    QImage Img = BaseTest::Grab(F);
-    for (auto &[C, Setup] : Shots) {
-        Setup();
-        C->Repaint();
-        const QImage Part = BaseTest::Grab(C);
-        QPainter P(&Img);
-        P.drawImage(C->mapTo(F, QPoint(0, 0)), Part);
-    }
+    QImage Img = ListsTest::GrabShots(F, Shots);
     // The long text's tip as the window shows it: under the row, starting at its text.
     TZpTreeNode *N = Tips->Items()->Item(1);
     const TPoint C = TreeTest::ClientPointOf(N);
