@@ -47,6 +47,8 @@ const TClientQuery cQueries[] = {
     {"Zephro_AutomatickePrihlaseni", 32,
      "INSERT INTO user_auto_logon (user_id, auto, changed) VALUES (:XXXUID, CASE :AUTO WHEN 0 THEN 0 WHEN 1 THEN 1 END, "
      "datetime('now', 'localtime')) ON CONFLICT (user_id) DO UPDATE SET auto = excluded.auto, changed = excluded.changed"},
+    // A module library's archive and the SHA-256 (hex) that "module add" stored with it.
+    {"Zephro_DownloadModul64", 80, "SELECT zip AS archive, sha256 FROM modules WHERE name = :FILE_NAME"},
     {"Zephro_AutomatickePrihlaseni", 80,
      "SELECT COALESCE(a.auto, 0) AS kerberos_auto, a.changed AS kerberos_auto_date FROM users u "
      "LEFT JOIN user_auto_logon a ON a.user_id = u.id WHERE u.id = :XXXUID"},
@@ -73,6 +75,9 @@ const TClientQuery cQueries[] = {
 
 #undef ZS_SETTINGS_RECORD
 
+// The file store's roots that every user may use (a grant named "DIR_" and the root).
+const char *const cStoreGrants[] = {"DIR_soubor_fs", "DIR_ZephroTest"};
+
 const char *const cTables = R"sql(
 CREATE TABLE IF NOT EXISTS user_settings (
     id INTEGER PRIMARY KEY,
@@ -93,6 +98,11 @@ CREATE TABLE IF NOT EXISTS user_auto_logon (
     user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
     auto INTEGER NOT NULL,
     changed DATETIME NOT NULL
+);
+CREATE TABLE IF NOT EXISTS modules (
+    name TEXT PRIMARY KEY COLLATE NOCASE,
+    zip BLOB NOT NULL,
+    sha256 TEXT NOT NULL
 );
 CREATE TABLE IF NOT EXISTS program_about (
     id INTEGER PRIMARY KEY CHECK (id = 1),
@@ -152,6 +162,16 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
         TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
         grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
     }
+    for (const char *root : cStoreGrants) {
+        TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
+        grant.Bind(1, QString::fromUtf8(root)).Bind(2, UserId).Run();
+    }
+}
+
+void AddModule(TDatabase &Db, const QString &Name, const QByteArray &Zip, const QString &Sha256)
+{
+    TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO modules (name, zip, sha256) VALUES (?1, ?2, ?3)"));
+    put.Bind(1, Name).Bind(2, Zip).Bind(3, Sha256).Run();
 }
 
 } // namespace zs

@@ -37,6 +37,7 @@ constexpr std::int32_t cmUserCount = 1002;
 constexpr std::int32_t cmEcho = 1005;
 constexpr std::int32_t cmLogToClient = 1011;
 constexpr std::int32_t cmDatabaseState = 1012;
+constexpr std::int32_t cmClientUpdateHash = 1026;
 constexpr std::int32_t cmClearCache = 1014;
 constexpr std::int32_t cmModules = 1018;
 constexpr std::int32_t cmClientError = 1019;
@@ -387,6 +388,13 @@ void TZephroServer::TImpl::CodedMessage(TUserRecord *U, std::int32_t MsgID, cons
     case cmDatabaseState:
         reply(DatabaseHealthy() ? QStringLiteral("1") : QStringLiteral("0"));
         return;
+    case cmClientUpdateHash: {
+        // The archive's name and its hash, so that the answer names what it is about; an
+        // archive the server does not know gets an empty hash.
+        const auto it = Options.ClientUpdates.find(Msg);
+        reply(Msg + QLatin1Char('=') + (it == Options.ClientUpdates.end() ? QString() : it->second));
+        return;
+    }
     default:
         break;
     }

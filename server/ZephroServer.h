@@ -7,6 +7,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -25,6 +26,9 @@ struct TServerOptions
     int TlsHandshakeTimeout = 5; // seconds a client has for its TLS handshake
     QString FileStoreDir; // empty: no file store
     QString ClientVersion; // answer to 1001
+    // The program's update archives by name with their SHA-256 (lower-case hex): the answer to
+    // 1026, which a client asks on a trial connection before it runs a downloaded update.
+    std::map<QString, QString> ClientUpdates;
     QString Keytab;        // empty: no Kerberos logins
     QString Instance = QStringLiteral("ZUQV");
     // The identity provider whose access tokens log users in as "oauth2:<its host>"; empty: none.

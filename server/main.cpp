@@ -9,6 +9,9 @@
 #include "server/ZephroServer.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QString>
 #include <QUrl>
@@ -34,15 +37,20 @@ const char *const cUsage =
     "  zephro-server init --database PATH [--demo]\n"
     "  zephro-server user add --database PATH --login NAME [--descr TEXT]\n"
     "      (the password is the first line of standard input)\n"
+    "  zephro-server module add --database PATH --name FILE --zip ZIP\n"
     "  zephro-server serve --database PATH [--listen ADDR:PORT] --tls-cert FILE --tls-key FILE\n"
     "      [--file-store DIR] [--client-version V] [--keytab FILE] [--instance NAME]\n"
     "      [--tls-handshake-timeout SECONDS] [--oidc-issuer URL [--oidc-ca FILE]]\n"
+    "      [--client-update NAME=SHA256]...\n"
     "\n"
     "serve listens on 127.0.0.1:9355 unless told otherwise (port 0 picks a free port).\n"
     "A client has 5 seconds for its TLS handshake unless --tls-handshake-timeout says otherwise.\n"
     "With --oidc-issuer, a login \"oauth2:<the issuer's host>\" sends an access token of that identity\n"
     "provider as its password; its user info (\"sub\") names the person whose user logs in.\n"
-    "init --demo sets the demo user's password from ZEPHRO_DEMO_PASSWORD (default \"demo\").\n";
+    "init --demo sets the demo user's password from ZEPHRO_DEMO_PASSWORD (default \"demo\").\n"
+    "module add keeps the module library FILE's archive ZIP with its SHA-256 for the clients.\n"
+    "--client-update names an update archive of the program and its SHA-256 (hex), which clients\n"
+    "check before they run a downloaded update; repeat it for each archive.\n";
 
 struct EUsage
 {
@@ -158,6 +166,65 @@ int UserAdd(const QStringList &Args)
     return cExitOk;
 }
 
+int ModuleAdd(const QStringList &Args)
+{
+    const TArgs a(Args, {QStringLiteral("--database"), QStringLiteral("--name"), QStringLiteral("--zip")}, {});
+    const QString path = a.Required(QStringLiteral("--database"));
+    const QString name = a.Required(QStringLiteral("--name"));
+    const QString zipPath = a.Required(QStringLiteral("--zip"));
+    // The client puts the file under this name into its library folder.
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String(".") ||
+        name == QLatin1String(".."))
+        throw EUsage{QStringLiteral("--name takes a file name, not a path: ") + name};
+    QFile zip(zipPath);
+    if (!zip.open(QIODevice::ReadOnly)) {
+        Say(QStringLiteral("cannot read %1: %2").arg(zipPath, zip.errorString()));
+        return cExitFailure;
+    }
+    const QByteArray bytes = zip.readAll();
+    if (!bytes.startsWith("PK\x03\x04") && !bytes.startsWith("PK\x05\x06")) {
+        Say(QStringLiteral("%1 is not a ZIP archive").arg(zipPath));
+        return cExitFailure;
+    }
+    const QString sha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    std::unique_ptr<zs::TDatabase> db = zs::TDatabase::Open(path);
+    zs::AddModule(*db, name, bytes, sha256);
+    Say(QStringLiteral("module %1 added (%2 bytes, SHA-256 %3)").arg(name).arg(bytes.size()).arg(sha256));
+    return cExitOk;
+}
+
+// Takes every "--client-update NAME=SHA256" (or "--client-update=NAME=SHA256") out of Args.
+std::map<QString, QString> TakeClientUpdates(QStringList &Args)
+{
+    static const QString option = QStringLiteral("--client-update");
+    std::map<QString, QString> updates;
+    for (int i = 0; i < Args.size();) {
+        QString value;
+        if (Args[i] == option) {
+            if (i + 1 >= Args.size())
+                throw EUsage{option + QStringLiteral(" needs a value")};
+            value = Args[i + 1];
+            Args.remove(i, 2);
+        } else if (Args[i].startsWith(option + QLatin1Char('='))) {
+            value = Args[i].mid(option.size() + 1);
+            Args.remove(i);
+        } else {
+            ++i;
+            continue;
+        }
+        const int eq = value.indexOf(QLatin1Char('='));
+        const QString name = eq > 0 ? value.left(eq) : QString();
+        const QString hash = eq > 0 ? value.mid(eq + 1).toLower() : QString();
+        static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+        if (name.isEmpty() || !hex.match(hash).hasMatch())
+            throw EUsage{option + QStringLiteral(" takes NAME=SHA256 (64 hex digits), not ") + value};
+        if (updates.count(name))
+            throw EUsage{option + QStringLiteral(" names ") + name + QStringLiteral(" twice")};
+        updates[name] = hash;
+    }
+    return updates;
+}
+
 QString ProgramVersion()
 {
     TZpVersionInfo info;
@@ -166,8 +233,9 @@ QString ProgramVersion()
     return v.isEmpty() ? QStringLiteral("0.0.0.0") : v;
 }
 
-int Serve(const QStringList &Args, QCoreApplication &App, int SignalFd)
+int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
 {
+    std::map<QString, QString> clientUpdates = TakeClientUpdates(Args);
     const TArgs a(Args,
                   {QStringLiteral("--database"), QStringLiteral("--listen"), QStringLiteral("--tls-cert"),
                    QStringLiteral("--tls-key"), QStringLiteral("--file-store"), QStringLiteral("--client-version"),
@@ -176,6 +244,7 @@ int Serve(const QStringList &Args, QCoreApplication &App, int SignalFd)
                    QStringLiteral("--oidc-ca")},
                   {});
     zs::TServerOptions o;
+    o.ClientUpdates = std::move(clientUpdates);
     o.DatabasePath = a.Required(QStringLiteral("--database"));
     o.TlsCert = a.Required(QStringLiteral("--tls-cert"));
     o.TlsKey = a.Required(QStringLiteral("--tls-key"));
@@ -260,6 +329,11 @@ int main(int argc, char **argv)
             if (args.isEmpty() || args.takeFirst() != QLatin1String("add"))
                 throw EUsage{QStringLiteral("the user command is: user add")};
             return UserAdd(args);
+        }
+        if (command == QLatin1String("module")) {
+            if (args.isEmpty() || args.takeFirst() != QLatin1String("add"))
+                throw EUsage{QStringLiteral("the module command is: module add")};
+            return ModuleAdd(args);
         }
         if (command == QLatin1String("serve")) {
             if (signalFd < 0) {

@@ -240,6 +240,27 @@ TEST_F(TZephroServerTest, TrialConnectionGetsOnlyTheServerState)
     native->RemoveDataSet(&ds);
 }
 
+// The update archives' hashes are for the client that has not logged in yet: a trial connection
+// asks with the archive's name and hears the name and its hash, empty for an unknown archive.
+TEST_F(TZephroServerTest, TrialConnectionHearsTheUpdateArchivesHashes)
+{
+    Server.reset();
+    zs::TServerOptions o = Options;
+    const QString hash(64, QLatin1Char('a'));
+    o.ClientUpdates[QStringLiteral("Zephro64.zip")] = hash;
+    Server = std::make_unique<zs::TZephroServer>(o);
+    ASSERT_NO_THROW(Server->Start());
+    TRudeIOClientLeanWire trial;
+    Prepare(trial);
+    THeard heard;
+    heard.Listen(trial);
+    trial.SetActive(true);
+    ASSERT_TRUE(SendAndWait(trial, heard, 1026, "Zephro64.zip"));
+    EXPECT_EQ(heard.Coded[1026], QStringLiteral("Zephro64.zip=") + hash);
+    ASSERT_TRUE(SendAndWait(trial, heard, 1026, "jiny.zip"));
+    EXPECT_EQ(heard.Coded[1026], QStringLiteral("jiny.zip="));
+}
+
 TEST_F(TZephroServerTest, ResultSetQueryComesInPacketsWithItsRowCount)
 {
     THeard heard;
@@ -430,8 +451,9 @@ TEST_F(TZephroServerTest, FileStoreNeedsAGrantForItsRoot)
 {
     {
         auto db = zs::TDatabase::Open(DbPath);
-        db->Exec(QStringLiteral("INSERT INTO query_grants (query_name, user_id) "
-                                "SELECT 'DIR_ZephroTest', id FROM users WHERE login = 'demo'"));
+        // Every user has both roots; this one loses "soubor_fs".
+        db->Exec(QStringLiteral("DELETE FROM query_grants WHERE query_name = 'DIR_soubor_fs' AND user_id = "
+                                "(SELECT id FROM users WHERE login = 'demo')"));
     }
     THeard heard;
     auto client = LoginDemo(heard);
