@@ -171,7 +171,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
 void AddModule(TDatabase &Db, const QString &Name, const QByteArray &Zip, const QString &Sha256)
 {
     TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO modules (name, zip, sha256) VALUES (?1, ?2, ?3)"));
-    put.Bind(1, Name).Bind(2, Zip).Bind(3, Sha256).Run();
+    put.Bind(1, Name).BindBlob(2, Zip).Bind(3, Sha256).Run();
 }
 
 } // namespace zs

@@ -191,6 +191,12 @@ TStatement &TStatement::Bind(int Index, const QByteArray &Value)
     return *this;
 }
 
+TStatement &TStatement::BindBlob(int Index, const QByteArray &Value)
+{
+    sqlite3_bind_blob(FStmt, Index, Value.constData(), int(Value.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
 TStatement &TStatement::Bind(int Index, qint64 Value)
 {
     sqlite3_bind_int64(FStmt, Index, Value);

@@ -58,7 +58,9 @@ public:
 
     sqlite3_stmt *Handle() const { return FStmt; }
     TStatement &Bind(int Index, const QString &Value);
+    // UTF-8 bytes as text.
     TStatement &Bind(int Index, const QByteArray &Value);
+    TStatement &BindBlob(int Index, const QByteArray &Value);
     TStatement &Bind(int Index, qint64 Value);
     TStatement &BindNull(int Index);
     // True while a row is available; false at the end.
