@@ -435,6 +435,7 @@ void TRudeIOExecServerMethod::Execute()
 {
     if (OnBeforeExecute)
         OnBeforeExecute(this);
+    FReplyNames.clear();
     try {
         if (!FClientWire)
             throw ERudeDataSetException(QString::fromUtf8(SRudeNotConnected));
@@ -453,6 +454,8 @@ void TRudeIOExecServerMethod::Execute()
             throw ERudeDataSetException(
                 ServerExceptionMessage(reader->ReadWideString(0), QString::fromUtf8(SServerInfoPrefix)));
         auto out = TRudeParamList::CreateFromTokenizedString(reader->ReadString(0), protocol);
+        for (int i = 0; i < out->Count(); ++i)
+            FReplyNames << out->Items(i)->Name();
         out->AssignParamValues(FParams.get(), TZpParamTypes{ptOutput, ptInputOutput, ptResult});
         if (OnReceiveParams)
             OnReceiveParams(this);

@@ -8,6 +8,8 @@
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "platform/Exceptions.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -109,6 +111,9 @@ public:
     void SetRudeClientWire(TRudeIONativeClientWire *Value) { FClientWire = Value; }
 
     void Execute();
+    // Whether the last reply carried the parameter (a parameter the reply left out keeps the
+    // value that was sent).
+    bool ReplyHadParam(const QString &Name) const { return FReplyNames.contains(Name, Qt::CaseInsensitive); }
 
     TNotifyEvent OnBeforeExecute;
     TNotifyEvent OnAfterExecute;
@@ -117,6 +122,7 @@ public:
 private:
     std::unique_ptr<TZpParams> FParams;
     TRudeIONativeClientWire *FClientWire = nullptr;
+    QStringList FReplyNames;
 };
 
 // Copies a field's value; 64-bit values between messaging datasets keep all their bits.

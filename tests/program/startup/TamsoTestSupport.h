@@ -80,11 +80,10 @@ inline TZephroServerFixture &Server()
     return *gServer;
 }
 
-// A wire logged in as the fixture's user.
-inline std::unique_ptr<TRudeIONativeClientWire> LoggedInWire(const QString &Login = QString(),
-                                                             const QString &Password = QString())
+// A wire logged in to S as its user (or as Login with Password).
+inline std::unique_ptr<TRudeIONativeClientWire> LoggedInWireTo(TZephroServerFixture &S, const QString &Login = QString(),
+                                                               const QString &Password = QString())
 {
-    TZephroServerFixture &S = Server();
     auto Wire = std::make_unique<TRudeIONativeClientWire>();
     Wire->SetAddress(S.Address());
     Wire->SetPort(S.Port());
@@ -101,6 +100,13 @@ inline std::unique_ptr<TRudeIONativeClientWire> LoggedInWire(const QString &Logi
     if (!Verdict->value_or(false) || !Wire->Authenticated())
         return nullptr;
     return Wire;
+}
+
+// A wire logged in to this program's server.
+inline std::unique_ptr<TRudeIONativeClientWire> LoggedInWire(const QString &Login = QString(),
+                                                             const QString &Password = QString())
+{
+    return LoggedInWireTo(Server(), Login, Password);
 }
 
 // A test with the server, a logged-in wire on the main window double and a box responder.
