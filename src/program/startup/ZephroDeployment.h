@@ -47,7 +47,8 @@ public:
     // The production web portal; the test portal is below it at "/test", the development
     // portal at "/vyvoj/zuqv".
     QString PortalAddress;
-    // The host of the web version export and the value of its "pw" key.
+    // The host of the web version export, and a key the export may want: sent in a request
+    // header, never in the address, never logged.
     QString VersionExportHost;
     QString VersionExportKey;
     // The maker's web server that the self-update downloads from.

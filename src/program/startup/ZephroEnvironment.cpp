@@ -1,4 +1,5 @@
 #include "program/startup/ZephroEnvironment.h"
+#include "program/startup/uZephroVer.h"
 
 #include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
@@ -27,7 +28,6 @@ QString DiskDirLib;
 QString DiskDirLog;
 QString DiskDirUpdate;
 QString DiskDirCache;
-TThread *AppVerThread = nullptr;
 bool MainMessageZephro = false;
 
 namespace {

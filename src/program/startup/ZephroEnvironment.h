@@ -11,7 +11,6 @@
 #include <functional>
 
 class TScreen;
-class TThread;
 
 // The program's folder, without a trailing separator.
 extern QString xDirMain;
@@ -22,12 +21,10 @@ extern QString DiskDirLib;
 extern QString DiskDirLog;
 extern QString DiskDirUpdate;
 extern QString DiskDirCache;
-// The web version-check thread (the web version check starts it).
-extern TThread *AppVerThread;
 // This instance owns the hand-over of links (the link hand-over sets it).
 extern bool MainMessageZephro;
 
-// AppVerThread none, MainMessageZephro off, xDirMain the program's folder.
+// AppVerThread (uZephroVer) none, MainMessageZephro off, xDirMain the program's folder.
 void InitializeZephroVariables();
 // Sets the six folder paths and creates each folder that does not exist; a folder that cannot
 // be created stays missing, without an error.

@@ -12,6 +12,8 @@
 #include "program/startup/ZpFormWaitForTermination.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
+#include "program/startup/uZephroVer.h"
+#include "program/browser/uBrowserHttps.h"
 
 #include "package/controls/ZpButtonEdit.h"
 #include "package/messaging/RudeIONativeClientWire.h"
@@ -58,6 +60,7 @@ void WaitWhile(F Condition)
 // Shutdown steps 7 to 13: the wait for the probes' threads and the process's own clean-up.
 void ShutdownFromWait()
 {
+    FreeAppVerThread();
     std::unique_ptr<TZpFormWaitForTermination> Wait(new TZpFormWaitForTermination(nullptr));
     Wait->AfterConstruction();
     if (ThreadCount.load() > 0) {
@@ -216,6 +219,8 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
     DeleteOldZephroFiles();
     CreateSysDirs();
     InitializeOSParametersForApplication();
+    HttpsCaFile = gSelectedDatabase.DeploymentInUse().TlsCaFile;
+    StartAppVerThread();
     cREADONLY = TestReadOnly();
 
     GuiApplication()->SetHintHidePause(60000);

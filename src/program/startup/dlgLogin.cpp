@@ -13,6 +13,7 @@
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
+#include "program/startup/uZephroVer.h"
 
 #include "package/controls/ZpButtonEdit.h"
 #include "package/controls/ZpCheckBox.h"
@@ -285,6 +286,10 @@ void TDialogLogin::ClientWireMsg0CodedMessage(TObject *Sender, std::int32_t MsgI
     const std::size_t I = Wire ? std::size_t(Wire->Tag()) : std::size_t(-1);
     switch (MsgID) {
     case 1001:
+        if (auto *W = dynamic_cast<TRudeIOClientLeanWire *>(Sender)) {
+            UpdateServerAddress = W->Address();
+            UpdateServerPort = W->Port();
+        }
         gSelectedDatabase.WiresStopBest();
         if (VerComp(Msg, ZephroVer) == 1)
             Aktualizovat();
@@ -311,11 +316,12 @@ void TDialogLogin::DoError(TObject *, const QString &ErrorMsg, std::int32_t &Err
 
 bool TDialogLogin::Aktualizovat()
 {
-    // The self-update comes with its own issue; until then the offer ends the start-up as a
-    // declined one does.
     AutoStart = true;
     TimerAppServer->SetEnabled(false);
-    WaitAtMessage = false;
+    if (Msg_AktualizovatZephro())
+        UpdateZephro();
+    else
+        WaitAtMessage = false;
     SetModalResult(mrClose);
     TimerMissTamso->SetEnabled(false);
     bPressExit = true;
@@ -709,9 +715,14 @@ void TDialogLogin::ZpFormAfterShow(TObject *)
 
 void TDialogLogin::TimerTestNoveVerzePresWebTimer(TObject *)
 {
-    // The web version check comes with its own issue: no thread ever reports a newer version.
-    if (!AppVerThread)
+    if (!AppVerThread) {
         TimerTestNoveVerzePresWeb->SetEnabled(false);
+        return;
+    }
+    if (TestNoveVerzePresWeb()) {
+        TimerTestNoveVerzePresWeb->SetEnabled(false);
+        Aktualizovat();
+    }
 }
 
 void TDialogLogin::ZpImageZUQMouseDown(TObject *, TMouseButton, TShiftState, int, int)

@@ -7,9 +7,11 @@
 #include "package/visual/ZpForm.h"
 #include "platform/Exceptions.h"
 #include "program/startup/SelectedDatabase.h"
+#include "platform/DateUtils.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -82,7 +84,12 @@ public:
     TZpImage *ZpImageBottom = nullptr;
     TZpLabel *ZpLabelInfoZUQT = nullptr;
     TZpLabel *LabelNahravam = nullptr;
+    // The download panel of the update: time, size, the stop button and the bar.
     TZpPanel *ZpPanelDownload = nullptr;
+    TZpLabel *ZpLabelTime = nullptr;
+    TZpLabel *ZpLabelSize = nullptr;
+    TZpImBtn *ZpImBtnDockFrameClose = nullptr;
+    TZpProgressBar *ProgressBarDwnl = nullptr;
     TZpCoolPages *Pages = nullptr;
     TZpCoolPageSheet *PageSheetStatus = nullptr;
     TZpCoolPageSheet *PageSheetLogin = nullptr;
@@ -167,6 +174,30 @@ public:
     TOAuthClient *OAuthClient() const;
     // The update offer: ends the start-up.
     bool Aktualizovat();
+    // The web version check found a newer version.
+    bool TestNoveVerzePresWeb();
+    // Downloads the updater and the client, checks them against the server's hashes, extracts
+    // them and starts the updater; true when it was started.
+    bool UpdateZephro();
+    // One archive: downloaded into UpdateDirFileNameZIP, checked, extracted into
+    // ExtractedFilesDir, deleted; true when the extraction succeeded.
+    bool DownloadAndExtractFile(const QString &URL, const QString &UpdateDirFileNameZIP, const QString &ExtractedFilesDir);
+    void DownloadAndExtractFileProgressEventProc(std::int64_t TotalB, std::int64_t CurrentB, bool &Cancel,
+                                                 TDateTime CasUbehl, TDateTime CasZbyvajici, std::int32_t PoziceMaxMB,
+                                                 std::int32_t PoziceAktMB, std::int32_t Procenta, bool FinalniVolani);
+    void ProtectedDeleteFileWithInfo(const QString &InfoTextFileExists, const QString &InfoTextExcept,
+                                     const QString &FilePathName);
+    void ZpImBtnDockFrameCloseClick(TObject *Sender);
+    // The updater's command line from the program's: every argument followed by a blank, the
+    // "/n" switch with the letter a appended ("/n:a " added when there is none); the password
+    // switches "/p:", "/pin:" and "/qpin:" are left out.
+    static QString UpdaterParameters(const QStringList &Args);
+    // The address of an update archive on the maker's web server.
+    static QString UpdateArchiveURL(const QString &Name);
+    // The server the update's hashes are asked of (the one that announced the version, else the
+    // first of the database instance).
+    QString UpdateServerAddress;
+    std::uint16_t UpdateServerPort = 0;
     void ZpImBtnLngCSPress(TObject *Sender);
     void ZpImBtnLngEnPress(TObject *Sender);
     void ZpFormAfterShow(TObject *Sender);
@@ -194,6 +225,7 @@ private:
     void BuildPages();
     void BuildLoginPage();
     void BuildOtherPages();
+    void BuildDownloadPanel();
     // A markup label, and a button with a markup caption, placed by their 96-DPI bounds.
     TZpLabel *NewLabel(TWinControl *Parent, const QString &Name, const QString &Text, const TRect &At96);
     TZpImBtn *NewButton(TWinControl *Parent, const QString &Name, const QString &Caption, int Image, int Left, int Top,

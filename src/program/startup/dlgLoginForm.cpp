@@ -58,6 +58,7 @@ void TDialogLogin::Build()
     BuildPages();
     BuildLoginPage();
     BuildOtherPages();
+    BuildDownloadPanel();
     // Last: its first tick may repaint the header.
     TimerActiveTimer = NewTimer(QStringLiteral("TimerActiveTimer"), 200, true, [this] { TestActive(); });
 }
@@ -171,7 +172,7 @@ void TDialogLogin::BuildHeader()
                           QStringLiteral("<font size=5>Nahrávám novou verzi, čekejte prosím..."), 0, 150, 410, 30);
     LabelNahravam->SetAlign(alTop);
     LabelNahravam->SetVisible(false);
-    ZpPanelDownload = Panel(ZpPanelRight, QStringLiteral("ZpPanelDownload"), alTop, 60);
+    ZpPanelDownload = Panel(ZpPanelRight, QStringLiteral("ZpPanelDownload"), alTop, 56);
     ZpPanelDownload->SetVisible(false);
 
     ZpImageBottom = new TZpImage(this);

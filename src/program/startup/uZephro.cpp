@@ -49,6 +49,7 @@ QString PIN;
 QString QPIN;
 bool TERM = false;
 QString StartEngine = QStringLiteral("new");
+QStringList ZephroCommandLine;
 
 const QString ZephroName = QStringLiteral("Zephro - Informační centrum Orko");
 const QString ZephroName2 = QStringLiteral("Zephro");
@@ -218,6 +219,7 @@ void ParseParam(const QString &Param)
 
 void GetParamsZephro(const QStringList &Args)
 {
+    ZephroCommandLine = Args;
     LoginUserB = false;
     LoginPasswordB = false;
     ParamsUpdate.clear();

@@ -46,6 +46,8 @@ extern QString PIN;              // "/pin:"; never logged
 extern QString QPIN;             // "/qpin:"; never logged
 extern bool TERM;                // "/term"
 extern QString StartEngine;      // "/startbtn:", "new" by default
+// The arguments GetParamsZephro read (the program file not among them).
+extern QStringList ZephroCommandLine;
 
 // ---------------------------------------------------------------------------------------------
 // Other globals of the shell

@@ -1,6 +1,7 @@
 #include "StartupTestSupport.h"
 
 #include "program/startup/ZephroEnvironment.h"
+#include "program/startup/uZephroVer.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
 
