@@ -71,6 +71,8 @@ bool SameSha256(const QString &Path, const QString &Expected)
 void TDialogLogin::BuildDownloadPanel()
 {
     auto Px = [this](int Value) { return GetDPIpix(Value); };
+    // Below the header and the "downloading" line when they are shown.
+    ZpPanelDownload->SetTop(LabelNahravam->Top() + LabelNahravam->Height() + Px(1));
     auto Label = [&](const QString &Name, int Top) {
         auto *L = new TZpLabel(this);
         L->SetName(Name);
