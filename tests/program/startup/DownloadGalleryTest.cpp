@@ -1,6 +1,7 @@
 // The gallery of the downloads at 96 and 144 DPI, written to <build>/download.png: the module
 // download window before the first byte, mid-transfer, done and failed; the login dialog with the
 // update's download panel mid-transfer. Icons are the numbered placeholder strips.
+#include "GalleryTestSupport.h"
 #include "LoginTestSupport.h"
 #include "fixtures/MsgBoxResponder.h"
 #include "fixtures/ZephroHostDouble.h"
@@ -23,18 +24,6 @@
 #include <vector>
 
 namespace {
-
-QImage Shot(TCustomForm *Form)
-{
-    Form->Show();
-    Application->ProcessMessages();
-    Form->Repaint();
-    QImage Img = BaseTest::Grab(Form);
-    QPainter P(&Img);
-    P.setPen(QColor(0xB0, 0xB0, 0xB0));
-    P.drawRect(Img.rect().adjusted(0, 0, -1, -1));
-    return Img;
-}
 
 enum TDownloadState { dsConnecting, dsMidTransfer, dsDone, dsFailed };
 
@@ -64,10 +53,8 @@ QImage DownloadShot(TDownloadState State)
         break;
     }
     F->RefreshCasStazeni();
-    const QImage Img = Shot(F);
-    F->Hide();
-    F->BeforeDestruction();
-    delete F;
+    const QImage Img = FramedShot(F);
+    FreeShownForm(F);
     return Img;
 }
 
@@ -87,43 +74,33 @@ QImage LoginDownloadShot()
     bool Cancel = false;
     D->DownloadAndExtractFileProgressEventProc(24 * 1048576, 9 * 1048576, Cancel, 12.0 / 86400, 20.0 / 86400, 24, 9, 37,
                                                false);
-    const QImage Img = Shot(D);
-    D->Hide();
-    D->BeforeDestruction();
-    delete D;
+    const QImage Img = FramedShot(D);
+    FreeShownForm(D);
     return Img;
 }
 
 QImage Section(int DPI)
 {
-    TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
-    FreeZpCore();
-    Screen->OverridePixelsPerInch(DPI);
-    TZpDPIInfo *Info = GetZpCore()->GetDPIInfoForDPI(0);
-    for (TCoreImageListType T : {ilt16, ilt24, ilt64})
-        Info->GetCoreZpImageList(T, true)->LoadFromImage(MakePlaceholderStrip(Info->GetDPIpxForImageListType(T)));
-    const std::vector<QImage> Windows = {DownloadShot(dsConnecting), DownloadShot(dsMidTransfer), DownloadShot(dsDone),
-                                         DownloadShot(dsFailed)};
-    // The four small windows one above the other, beside the login dialog.
-    int W = 0, H = 0;
-    for (const QImage &I : Windows) {
-        W = std::max(W, I.width());
-        H += I.height() + 8;
-    }
-    QImage Column(W, H, QImage::Format_ARGB32_Premultiplied);
-    Column.fill(Qt::white);
-    QPainter P(&Column);
-    int Y = 0;
-    for (const QImage &I : Windows) {
-        P.drawImage(0, Y, I);
-        Y += I.height() + 8;
-    }
-    P.end();
-    const std::vector<QImage> Shots = {Column, LoginDownloadShot()};
-    Screen->OverridePixelsPerInch(0);
-    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
-    FreeZpCore();
-    return BaseTest::SideBySide(Shots);
+    return GallerySection(DPI, [] {
+        const std::vector<QImage> Windows = {DownloadShot(dsConnecting), DownloadShot(dsMidTransfer), DownloadShot(dsDone),
+                                             DownloadShot(dsFailed)};
+        // The four small windows one above the other, beside the login dialog.
+        int W = 0, H = 0;
+        for (const QImage &I : Windows) {
+            W = std::max(W, I.width());
+            H += I.height() + 8;
+        }
+        QImage Column(W, H, QImage::Format_ARGB32_Premultiplied);
+        Column.fill(Qt::white);
+        QPainter P(&Column);
+        int Y = 0;
+        for (const QImage &I : Windows) {
+            P.drawImage(0, Y, I);
+            Y += I.height() + 8;
+        }
+        P.end();
+        return std::vector<QImage>{Column, LoginDownloadShot()};
+    });
 }
 
 } // namespace
