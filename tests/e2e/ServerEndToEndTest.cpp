@@ -64,7 +64,8 @@ QString SetupDatabase(const QString &Db, const QString &Login)
         "  ('E2E_SECRET', 16, 'DELETE FROM users');"
         "INSERT INTO query_grants(query_name, user_id) SELECT 'E2E_ITEMS', id FROM users WHERE login = %2;"
         "INSERT INTO query_grants(query_name, user_id) SELECT 'E2E_SORTED', id FROM users WHERE login = %2;"
-        "INSERT INTO query_grants(query_name, user_id) SELECT 'DIR_ZephroTest', id FROM users WHERE login = %2;"
+        // Every user has both store roots; this one keeps "ZephroTest" only.
+        "DELETE FROM query_grants WHERE query_name = 'DIR_soubor_fs' AND user_id IN (SELECT id FROM users WHERE login = %2);"
         "COMMIT;").arg(ItemRows).arg(L));
 }
 

@@ -60,12 +60,7 @@ QImage DownloadShot(TDownloadState State)
 
 QImage LoginDownloadShot()
 {
-    auto *D = new TDialogLogin(nullptr);
-    D->AfterConstruction();
-    D->TimerActiveTimer->SetEnabled(false);
-    D->activeWindow = true;
-    D->FistActiveDraw = true;
-    D->DrawActive();
+    TDialogLogin *D = GalleryLoginDialog();
     D->SetActivePage(D->PageSheetLogin);
     D->EditName->SetText(QStringLiteral("novak"));
     D->LabelDBC->SetText(QStringLiteral("DBC: 1"));
@@ -112,8 +107,5 @@ TEST(DownloadGallery, WritesDownloadPng)
     TZephroHostDouble Host;
     TMsgBoxResponder Boxes;
     GetParamsZephro({QStringLiteral("/tv")});
-    const QImage A = Section(96);
-    const QImage B = Section(144);
-    EXPECT_GT(B.width(), A.width() * 5 / 4) << "the windows grow with the DPI";
-    EXPECT_TRUE(BaseTest::WriteGallery(A, B, QStringLiteral("download.png")));
+    WriteGalleryAt96And144(Section, QStringLiteral("download.png"));
 }

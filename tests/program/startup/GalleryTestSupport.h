@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the start-up galleries: a shown form grabbed with a thin frame, and one row of shots
 // made at a DPI with the numbered placeholder strips as the core's icons.
+#include "program/startup/dlgLogin.h"
+
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpStripGenerator.h"
 #include "package/visual/ZpWinControlTestSupport.h"
@@ -9,6 +11,8 @@
 #include "package/visual/ZpImageList.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
+
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
@@ -54,4 +58,25 @@ inline QImage GallerySection(int DPI, const std::function<std::vector<QImage>()>
     TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
     FreeZpCore();
     return BaseTest::SideBySide(Shots);
+}
+
+// The sections at 96 and 144 DPI into <build>/FileName; the windows must grow with the DPI.
+inline void WriteGalleryAt96And144(const std::function<QImage(int)> &Section, const QString &FileName)
+{
+    const QImage A = Section(96);
+    const QImage B = Section(144);
+    EXPECT_GT(B.width(), A.width() * 5 / 4) << "the windows grow with the DPI";
+    EXPECT_TRUE(BaseTest::WriteGallery(A, B, FileName));
+}
+
+// The login dialog with its header drawn as the active window; the caller frees it.
+inline TDialogLogin *GalleryLoginDialog()
+{
+    auto *D = new TDialogLogin(nullptr);
+    D->AfterConstruction();
+    D->TimerActiveTimer->SetEnabled(false);
+    D->activeWindow = true;
+    D->FistActiveDraw = true;
+    D->DrawActive();
+    return D;
 }

@@ -23,12 +23,7 @@ namespace {
 
 QImage LoginShot(bool ErrorPage)
 {
-    auto *D = new TDialogLogin(nullptr);
-    D->AfterConstruction();
-    D->TimerActiveTimer->SetEnabled(false);
-    D->activeWindow = true;
-    D->FistActiveDraw = true;
-    D->DrawActive();
+    TDialogLogin *D = GalleryLoginDialog();
     if (ErrorPage) {
         D->SetActivePage(D->PageSheetDBError);
     } else {
@@ -82,8 +77,5 @@ TEST(LoginGallery, WritesLoginPng)
     TZephroHostDouble Host;
     TMsgBoxResponder Boxes;
     GetParamsZephro({QStringLiteral("/tv")});
-    const QImage A = Section(96);
-    const QImage B = Section(144);
-    EXPECT_GT(B.width(), A.width() * 5 / 4) << "the windows grow with the DPI";
-    EXPECT_TRUE(BaseTest::WriteGallery(A, B, QStringLiteral("login.png")));
+    WriteGalleryAt96And144(Section, QStringLiteral("login.png"));
 }
