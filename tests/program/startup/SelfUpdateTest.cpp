@@ -99,20 +99,31 @@ TEST(SessionTexts, EventsAndSessionIds)
     EXPECT_FALSE(SessionInfoRegisterSessionNotification(HWND(1), 0));
 }
 
+std::unique_ptr<TTestCertificates> gWebCerts;
+// The two update archives, made once (their bytes, so their hashes, then stay the same).
+QByteArray gUpdater, gClient;
+
+class TWebEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { gWebCerts.reset(); }
+};
+::testing::Environment *const gWebEnvironment = ::testing::AddGlobalTestEnvironment(new TWebEnvironment);
+
 // The HTTPS server and the deployment that names it for the version export and the update.
 class TWebFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Certs.Ok()) << Certs.Error().toStdString();
-        Web = std::make_unique<THttpsTestServer>(Certs);
+        ASSERT_TRUE(Certs().Ok()) << Certs().Error().toStdString();
+        Web = std::make_unique<THttpsTestServer>(Certs());
         ASSERT_TRUE(Web->Ok());
         Deployment.VersionExportHost = QStringLiteral("127.0.0.1:%1").arg(Web->Port());
         Deployment.VersionExportKey = QStringLiteral("klic-exportu");
         Deployment.UpdateAddress = Web->Origin();
         gSelectedDatabase.Deployment = &Deployment;
-        HttpsCaFile = Certs.CaCert();
+        HttpsCaFile = Certs().CaCert();
     }
     void TearDown() override
     {
@@ -130,9 +141,16 @@ protected:
         AppVerThread->WaitFor();
     }
 
+    // One test CA for the web server of every test here (making one takes seconds).
+    static TTestCertificates &Certs()
+    {
+        if (!gWebCerts)
+            gWebCerts = std::make_unique<TTestCertificates>();
+        return *gWebCerts;
+    }
+
     TLoginGuard Guard;
     TZephroDeployment Deployment;
-    TTestCertificates Certs;
     std::unique_ptr<THttpsTestServer> Web;
 };
 
@@ -215,10 +233,15 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Work.isValid());
-        Updater = ZipOf(Work.path(), QStringLiteral("u.zip"), {{QStringLiteral("ZephroUpdater.exe"), QStringLiteral("b'#!/bin/sh\\nexit 0\\n'")}});
-        Client = ZipOf(Work.path(), QStringLiteral("c.zip"),
-                       {{QStringLiteral("zephro"), QStringLiteral("bytes(range(256)) * 1200")},
-                        {QStringLiteral("Lib/modul.so"), QStringLiteral("b'modul'")}});
+        if (gUpdater.isEmpty())
+            gUpdater = ZipOf(Work.path(), QStringLiteral("u.zip"),
+                             {{QStringLiteral("ZephroUpdater.exe"), QStringLiteral("b'#!/bin/sh\\nexit 0\\n'")}});
+        if (gClient.isEmpty())
+            gClient = ZipOf(Work.path(), QStringLiteral("c.zip"),
+                            {{QStringLiteral("zephro"), QStringLiteral("bytes(range(256)) * 1200")},
+                             {QStringLiteral("Lib/modul.so"), QStringLiteral("b'modul'")}});
+        Updater = gUpdater;
+        Client = gClient;
         ASSERT_FALSE(Updater.isEmpty());
         ASSERT_FALSE(Client.isEmpty());
         TWebFixture::SetUp();
@@ -289,6 +312,7 @@ TEST_F(SelfUpdate, ATamperedOrUnnamedArchiveStartsNothing)
         bool TamperUpdater;
         bool NameHashes;
     } Cases[] = {{"tampered updater", true, true}, {"tampered client", false, true}, {"no hashes", false, false}};
+    bool Named = false;
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Case);
         Boxes.Boxes.clear();
@@ -299,10 +323,16 @@ TEST_F(SelfUpdate, ATamperedOrUnnamedArchiveStartsNothing)
             Served[Served.size() / 2] = char(Served[Served.size() / 2] ^ 0x55);
         Web->SetPage("/i/zephro/ZephroUpdater.exe.zip", {Served});
         Web->SetPage("/i/zephro/Zephro64.zip", {C.TamperUpdater ? Client : Client + "x"});
-        if (C.NameHashes)
-            ServeHashes(Sha256(Updater), Sha256(Client));
-        else
-            ServeHashes(QString(), QString());
+        // One server for the cases that name the hashes, another for the one that does not.
+        if (!HashServer || Named != C.NameHashes) {
+            D.reset();
+            HashServer.reset();
+            if (C.NameHashes)
+                ServeHashes(Sha256(Updater), Sha256(Client));
+            else
+                ServeHashes(QString(), QString());
+            Named = C.NameHashes;
+        }
         EXPECT_FALSE(D->UpdateZephro());
         EXPECT_TRUE(Starter.Starts.empty());
         ASSERT_EQ(Boxes.Boxes.size(), 1u);
@@ -312,8 +342,6 @@ TEST_F(SelfUpdate, ATamperedOrUnnamedArchiveStartsNothing)
         if (C.TamperUpdater || !C.NameHashes) {
             EXPECT_FALSE(QFile::exists(Program(QStringLiteral("ZephroUpdater.exe"))));
         }
-        D.reset();
-        HashServer.reset();
     }
 }
 
