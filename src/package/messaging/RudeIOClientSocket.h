@@ -96,6 +96,9 @@ public:
     void SetCheckerPeriod(std::uint32_t Value);
     std::uint32_t GetTimeout() { return FSocket->GetTimeout(); }
     void SetTimeout(std::uint32_t Value) { FSocket->SetTimeout(Value); }
+    // The limit of the TLS handshake as a whole (ms; 0: the time-out, else the socket's default).
+    std::uint32_t SSLConnectTimeout() const { return FSocket->SSLConnectTimeout(); }
+    void SetSSLConnectTimeout(std::uint32_t Value) { FSocket->SetSSLConnectTimeout(Value); }
     bool UseSSL() const { return FUseSSL; }
     void SetUseSSL(bool Value) { FUseSSL = Value; }
     const QByteArray &SSLPrivateKeyFile() const { return FSSLPrivateKeyFile; }

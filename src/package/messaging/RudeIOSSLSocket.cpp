@@ -1,6 +1,7 @@
 #include "package/messaging/RudeIOSSLSocket.h"
 
 #include "platform/Streams.h"
+#include "platform/Threads.h"
 
 #include <QtGlobal>
 
@@ -214,14 +215,27 @@ template <class Base> void TRudeSSLSocketT<Base>::SetSSLEnabled(bool Value)
     this->FSSLEnabled = true;
 }
 
-template <class Base> bool TRudeSSLSocketT<Base>::WaitDescriptor(int Code, std::int64_t TimeoutMs)
+// Waits until the descriptor is ready for what the library wants, or until DeadlineMs on the
+// platform's clock (-1: no deadline). The system wait runs in slices that the clock names, so a
+// deadline on a clock that tests move is seen soon after it passed.
+template <class Base> bool TRudeSSLSocketT<Base>::WaitDescriptor(int Code, std::int64_t DeadlineMs)
 {
     pollfd pfd{this->FSocket, short(Code == SslErrorWantWrite ? POLLOUT : POLLIN), 0};
-    int rc;
-    do
-        rc = ::poll(&pfd, 1, int(TimeoutMs < 0 ? -1 : std::min<std::int64_t>(TimeoutMs, INT32_MAX)));
-    while (rc < 0 && errno == EINTR);
-    return rc > 0;
+    TClock &clock = GetClock();
+    for (;;) {
+        int slice = -1;
+        if (DeadlineMs >= 0) {
+            const std::int64_t left = DeadlineMs - std::int64_t(clock.NowMs());
+            if (left <= 0)
+                return false;
+            slice = int(std::min<std::uint64_t>(clock.PollSliceMs(std::uint64_t(left)), INT32_MAX));
+        }
+        const int rc = ::poll(&pfd, 1, slice);
+        if (rc > 0)
+            return true;
+        if (rc < 0 && errno != EINTR)
+            return false;
+    }
 }
 
 template <class Base>
@@ -229,7 +243,7 @@ int TRudeSSLSocketT<Base>::SslCall(const std::function<int()> &Op, int &Code, bo
 {
     if (TimeoutMs < 0 && this->FTimeout > 0)
         TimeoutMs = this->FTimeout;
-    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t deadline = TimeoutMs < 0 ? -1 : std::int64_t(GetTickCount64()) + TimeoutMs;
     for (;;) {
         int rc;
         int savedErrno;
@@ -250,19 +264,19 @@ int TRudeSSLSocketT<Base>::SslCall(const std::function<int()> &Op, int &Code, bo
         errno = savedErrno;
         if (!Wait || (Code != SslErrorWantRead && Code != SslErrorWantWrite))
             return rc;
-        std::int64_t left = -1;
-        if (TimeoutMs >= 0) {
-            left = TimeoutMs - std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - start).count();
-            if (left <= 0 || !WaitDescriptor(Code, left)) {
-                Code = SslErrorSyscall;
-                errno = ETIMEDOUT;
-                return -1;
-            }
-        } else {
-            WaitDescriptor(Code, -1);
+        if (!WaitDescriptor(Code, deadline) && deadline >= 0 && std::int64_t(GetTickCount64()) >= deadline) {
+            Code = SslErrorSyscall;
+            errno = ETIMEDOUT;
+            return -1;
         }
     }
+}
+
+template <class Base> std::uint32_t TRudeSSLSocketT<Base>::SSLConnectLimit() const
+{
+    if (FSSLConnectTimeout > 0)
+        return FSSLConnectTimeout;
+    return this->FTimeout > 0 ? this->FTimeout : RudeDefaultSSLConnectTimeoutMs;
 }
 
 template <class Base> void TRudeSSLSocketT<Base>::RecordPeerNames()
@@ -309,8 +323,12 @@ template <class Base> void TRudeSSLSocketT<Base>::SSLDoConnect(TSocket Handle)
         if (rc <= 0)
             code = SslGetError(FSSL, rc);
     }
+    const std::uint32_t limit = SSLConnectLimit();
+    bool timedOut = false;
     if (code == SslErrorNone) {
-        rc = SslCall([this] { return SslConnect(FSSL); }, code);
+        // One deadline for the whole handshake, however many round trips it takes.
+        rc = SslCall([this] { return SslConnect(FSSL); }, code, true, std::int64_t(limit));
+        timedOut = rc < 0 && code == SslErrorSyscall && errno == ETIMEDOUT;
         if (code == SslErrorNone && rc != 1)
             code = SslErrorSsl;
     }
@@ -344,6 +362,12 @@ template <class Base> void TRudeSSLSocketT<Base>::SSLDoConnect(TSocket Handle)
     if (code != SslErrorNone) {
         this->FErrorSign = true;
         ErrClearError();
+        if (timedOut)
+            throw ERudeIOSocketError(QStringLiteral("SSL Connect %1 (the server did not answer the handshake "
+                                                    "within %2 ms)")
+                                         .arg(code)
+                                         .arg(limit),
+                                     WSAETIMEDOUT);
         throw ERudeIOSocketError(QStringLiteral("SSL Connect %1").arg(code), 0);
     }
     RecordPeerNames();

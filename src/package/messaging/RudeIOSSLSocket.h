@@ -23,6 +23,10 @@
 // The pass phrase of encrypted PEM key files unless the application sets another.
 inline constexpr char RudeDefaultSSLKeyPassPhrase[] = "8259";
 
+// How long a client handshake may take when neither its own limit nor the socket's time-out is
+// set: a server that takes the connection and never answers must not hold the client for ever.
+inline constexpr std::uint32_t RudeDefaultSSLConnectTimeoutMs = 120000;
+
 template <class Base> class TRudeSSLSocketT : public Base
 {
 public:
@@ -72,13 +76,21 @@ public:
     // peer's close or the library's reason. Never holds data of the connection.
     const QString &SSLAcceptError() const { return FSSLAcceptError; }
     const QString &CurrentCipher() const { return FSSLCipher; }
+    // The limit of the whole client handshake in milliseconds. 0: the socket's time-out, and
+    // RudeDefaultSSLConnectTimeoutMs when that is 0 as well. A handshake that runs out raises
+    // ERudeIOSocketError with WSAETIMEDOUT.
+    std::uint32_t SSLConnectTimeout() const { return FSSLConnectTimeout; }
+    void SetSSLConnectTimeout(std::uint32_t Milliseconds) { FSSLConnectTimeout = Milliseconds; }
+    std::uint32_t SSLConnectLimit() const;
 
 private:
     // Runs Op under the TLS lock until it completes, waiting for the descriptor between tries.
     // Code receives the library's error code (0 on success). Wait false: no waiting, a "want"
-    // answer comes back as it is. A wait that runs out of time gives -1 with the system call code.
+    // answer comes back as it is. TimeoutMs bounds the whole call on the platform's clock (-1:
+    // the socket's time-out, none when that is 0); running out gives -1 with the system call code
+    // and errno ETIMEDOUT.
     int SslCall(const std::function<int()> &Op, int &Code, bool Wait = true, std::int64_t TimeoutMs = -1);
-    bool WaitDescriptor(int Code, std::int64_t TimeoutMs);
+    bool WaitDescriptor(int Code, std::int64_t DeadlineMs);
     qint64 SslRecv(char *Buffer, qint64 Size);
     void SslSend(const char *Buffer, qint64 Size);
     void RecordPeerNames();
@@ -102,6 +114,7 @@ private:
     QByteArray FIssuerName;
     QString FSSLCertError;
     QString FSSLAcceptError;
+    std::uint32_t FSSLConnectTimeout = 0;
 };
 
 using TRudeSSLClientSocket = TRudeSSLSocketT<TRudeClientSocket>;

@@ -2,9 +2,12 @@
 // tinyproxy as real peers, a scripted SOCKS server for what they cannot show).
 #include "package/messaging/RudeIOClientSocket.h"
 
+#include "fixtures/ClockPusher.h"
+#include "fixtures/HungServer.h"
 #include "fixtures/TestCertificates.h"
 #include "TlsTestPeers.h"
 #include "fixtures/Tinyproxy.h"
+#include "platform/Threads.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -249,6 +252,74 @@ TEST(RudeIOClientSocket, FailedConnectsReportErrorsAndStayInactive)
     // A send without a connection fails quietly through the events.
     c.SendString("x");
     EXPECT_EQ(r.Errors.size(), 2u);
+}
+
+// The handshake with a server that never answers ends at its limit, which is the socket's own
+// handshake limit, else its time-out, else the default; measured on the platform's clock.
+TEST(RudeIOClientSocket, HandshakeWithAHungServerEndsAtItsLimit)
+{
+    THungServer server;
+    ASSERT_TRUE(server.Ok());
+    const struct
+    {
+        const char *Name;
+        std::uint32_t ConnectTimeout;
+        std::uint32_t Timeout;
+        std::uint64_t Limit;
+        // The limit that would have applied without the one expected (0: none).
+        std::uint64_t Other;
+    } cases[] = {
+        {"own limit", 3000, 0, 3000, RudeDefaultSSLConnectTimeoutMs},
+        {"own limit before the time-out", 2000, 60000, 2000, 60000},
+        {"the socket's time-out", 0, 5000, 5000, RudeDefaultSSLConnectTimeoutMs},
+        {"neither: the default", 0, 0, RudeDefaultSSLConnectTimeoutMs, 0},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.Name);
+        TRecorder r;
+        TRudeIOClientSocket c;
+        r.Bind(c);
+        c.SetPort(server.Port);
+        c.SetUseSSL(true);
+        c.SetTimeout(k.Timeout);
+        c.SetSSLConnectTimeout(k.ConnectTimeout);
+        TManualClock clock;
+        TClockGuard guard(clock);
+        const std::uint64_t start = clock.NowMs();
+        {
+            // Some 400 real milliseconds to the limit, so that the time the clock moves while the
+            // connect prepares, and a late look at it, cannot pass for the other limit.
+            TClockPusher pusher(clock, std::max<std::uint64_t>(1, k.Limit / 400));
+            c.Connect();
+        }
+        const std::uint64_t waited = clock.NowMs() - start;
+        EXPECT_FALSE(c.Active());
+        EXPECT_EQ(r.Errors, std::vector<int>{WSAETIMEDOUT});
+        EXPECT_EQ(r.Connects, 0);
+        EXPECT_GE(waited, k.Limit);
+        if (k.Other > 0) {
+            EXPECT_LT(waited, k.Other);
+        }
+    }
+
+    // What the socket raises names the step and the limit.
+    TRudeSSLClientSocket s;
+    s.SetSSLConnectTimeout(1500);
+    s.SocketInit();
+    s.SetRemoteAddr(QStringLiteral("127.0.0.1"));
+    s.SetRemotePort(server.Port);
+    s.Connect();
+    TManualClock clock;
+    TClockGuard guard(clock);
+    TClockPusher pusher(clock, 5);
+    try {
+        s.SSLDoConnect(s.SocketHandle());
+        ADD_FAILURE() << "the handshake with a hung server succeeded";
+    } catch (const ERudeIOSocketError &e) {
+        EXPECT_EQ(e.ErrorCode(), WSAETIMEDOUT);
+        EXPECT_TRUE(e.Method().startsWith(QStringLiteral("SSL Connect 5"))) << e.Method().toStdString();
+        EXPECT_TRUE(e.Method().contains(QStringLiteral("within 1500 ms"))) << e.Method().toStdString();
+    }
 }
 
 TEST(RudeIOClientSocket, NoEventsWhenTheyAreOff)
