@@ -1,5 +1,6 @@
 #include "program/startup/DmZephro.h"
 
+#include "package/messaging/RudeIOClientSocket.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/messaging/RudeIOParams.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
@@ -214,6 +215,18 @@ void TdmZephro::RecreateClientWire()
     TamsoClientWireError = false;
 }
 
+void TdmZephro::LimitLoginHandshake()
+{
+    LastClientWireErrorCode = 0;
+    if (TRudeIOClientSocket *Socket = ClientWire()->ClientSocket())
+        Socket->SetSSLConnectTimeout(std::uint32_t(std::max(1, LoginTimeOutSec)) * 1000u);
+}
+
+bool TdmZephro::LoginHandshakeTimedOut() const
+{
+    return !ClientWire()->Active() && LastClientWireErrorCode.load() == WSAETIMEDOUT;
+}
+
 void TdmZephro::ClientWireClientLogin(TObject *, bool ClientVerified, TRudeParamList *Params)
 {
     VUID.clear();
@@ -316,6 +329,7 @@ void TdmZephro::ClientWireCodedStream(TObject *, std::int32_t MsgID, TMemoryStre
 void TdmZephro::ClientWireError(TObject *, const QString &ErrorMsg, std::int32_t &ErrorCode)
 {
     ++cntErrorClientWire;
+    LastClientWireErrorCode = ErrorCode;
     TamsoClientWireError = true;
     sLastClienWireError = QStringLiteral("%1: %2").arg(ErrorCode).arg(ErrorMsg);
     Send(WM_CWERROR);

@@ -48,6 +48,8 @@ public:
     QString VUID;
     // The wires replaced so far, oldest first; freed with the module.
     std::vector<TRudeIONativeClientWire *> OldClientWire;
+    // The error code of the wire's latest error report (0 before any since LimitLoginHandshake).
+    std::atomic<std::int32_t> LastClientWireErrorCode{0};
 
     void DataModuleCreate();
     void DataModuleDestroy();
@@ -56,6 +58,11 @@ public:
     void RecreateClientWire();
     // A "#TamsoMSG" line in the main window's debug log.
     void SendMsg(const QString &Msg);
+    // Before the main wire connects for a login: its TLS handshake may take the login's time
+    // limit (LoginTimeOutSec) as a whole. LoginHandshakeTimedOut then tells an activation that
+    // failed because the server never answered the handshake.
+    void LimitLoginHandshake();
+    bool LoginHandshakeTimedOut() const;
 
     // The wire's events.
     void ClientWireClientLogin(TObject *Sender, bool ClientVerified, TRudeParamList *Params);

@@ -311,6 +311,11 @@ bool TSelectedDatabase::GetSelectedDatabaseMustUseProxy(std::int64_t DBIndex) co
     return N > 0 && DBIndex / N == 1;
 }
 
+namespace {
+// The limit of a trial connection's TLS handshake: the server search's own probe limit.
+constexpr std::uint32_t cTrialHandshakeMs = 15000;
+} // namespace
+
 void TSelectedDatabase::WiresCreate(TComponent *aOwner, const TRudeClientCodedMessageEvent &CodedMessageEventProc,
                                     const TRudeClientErrorEvent &ErrorEventProc)
 {
@@ -329,6 +334,9 @@ void TSelectedDatabase::WiresCreate(TComponent *aOwner, const TRudeClientCodedMe
         W->SetCompression(acRudeZLib);
         W->SetZlibCompressLevel(9);
         W->SetFUseSSL(true);
+        // A server that takes the connection and never answers counts as unreachable, as long
+        // as the search waits for the probes; the trial connects run one after another.
+        W->ClientSocket()->SetSSLConnectTimeout(cTrialHandshakeMs);
         if (!CaFile.isEmpty())
             W->ClientSocket()->SetSSLCAFile(QFile::encodeName(CaFile));
         W->SetUserName(QByteArray());

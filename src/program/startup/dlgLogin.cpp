@@ -399,26 +399,31 @@ void TDialogLogin::Login(TLoginType LoginType)
                 if (PROXY)
                     SetProxy(W->GetSocks(), true);
                 bool Active = false;
+                dmZephro->LimitLoginHandshake();
                 try {
                     W->SetActive(true);
                     Active = W->Active();
                 } catch (...) {
                 }
-                if (!Active) {
+                // A server that never answered the handshake has used up the login's time.
+                const bool HandshakeTimedOut = !Active && dmZephro->LoginHandshakeTimedOut();
+                if (!Active && !HandshakeTimedOut) {
                     ShowLoginError(cErrorConnection1);
                     MessageBeep(0);
                 } else {
                     try {
                         ProgressBarLogin->SetPosition(0);
                         ProgressBarLogin->SetMaxValue(LoginTimeOutSec);
-                        LoginTimeout = false;
+                        LoginTimeout = HandshakeTimedOut;
                         LoginTime = 0;
-                        TimerLoginOut->SetEnabled(true);
-                        while (!ClientIsLogged && !LoginTimeout) {
-                            ProcessMessages();
-                            Sleep(100);
+                        if (!LoginTimeout) {
+                            TimerLoginOut->SetEnabled(true);
+                            while (!ClientIsLogged && !LoginTimeout) {
+                                ProcessMessages();
+                                Sleep(100);
+                            }
+                            TimerLoginOut->SetEnabled(false);
                         }
-                        TimerLoginOut->SetEnabled(false);
                         ProgressBarLogin->SetPosition(0);
                         if (!dmZephro->Verified) {
                             SetActivePage(PageSheetLogin);

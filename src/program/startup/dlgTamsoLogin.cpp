@@ -328,6 +328,7 @@ void TDialogTamsoLogin::DoConnect()
         if (PROXY)
             SetProxy(W->GetSocks(), true);
         bool Active = false;
+        dmZephro->LimitLoginHandshake();
         try {
             W->SetActive(true);
             Active = true;
@@ -337,14 +338,17 @@ void TDialogTamsoLogin::DoConnect()
         }
         if (Active) {
             try {
-                LoginTimeout = false;
+                // A server that never answered the handshake has used up the login's time.
+                LoginTimeout = dmZephro->LoginHandshakeTimedOut();
                 LoginTime = 0;
-                TimerLoginOut->SetEnabled(true);
-                while (!ClientIsLogged && !LoginTimeout) {
-                    ProcessMessages();
-                    Sleep(100);
+                if (!LoginTimeout) {
+                    TimerLoginOut->SetEnabled(true);
+                    while (!ClientIsLogged && !LoginTimeout) {
+                        ProcessMessages();
+                        Sleep(100);
+                    }
+                    TimerLoginOut->SetEnabled(false);
                 }
-                TimerLoginOut->SetEnabled(false);
                 if (!dmZephro->Verified) {
                     Log(QStringLiteral("Chyba přihlášení!"));
                     MessageBeep(0);

@@ -1,8 +1,10 @@
-// The login's time limit against a server that completes the TLS handshake and then never answers:
-// the login dialog and the reconnect dialog give up after the limit and its noticing tick, on a
-// manual clock that moves only while the waiting thread sleeps.
+// The login's time limit against a server that never answers: one that completes the TLS handshake
+// first, and one that takes the connection and never says a word, not even in the handshake. The
+// login dialog and the reconnect dialog give up after the limit, on a manual clock.
 #include "LoginTestSupport.h"
 #include "SilentPeer.h"
+#include "fixtures/ClockPusher.h"
+#include "fixtures/HungServer.h"
 #include "fixtures/MsgBoxResponder.h"
 #include "fixtures/ZephroHostDouble.h"
 #include "program/startup/ZephroDeployment.h"
@@ -21,6 +23,7 @@
 
 #include <atomic>
 #include <functional>
+#include <stop_token>
 #include <thread>
 
 namespace {
@@ -52,18 +55,21 @@ QStringList LogOf(TDialogTamsoLogin &D)
     return D.ZpMemoLog->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-} // namespace
-
-TEST(LoginTimeOut, ASilentServerEndsTheAttemptAfterTheTimeLimit)
+// How a silent server lets an attempt go: the port it listens on, whether it completes the TLS
+// handshake, and the connections it has taken so far.
+struct TSilentServer
 {
-    TLoginGuard Guard;
-    TTestCertificates Certs;
-    ASSERT_TRUE(Certs.Ok()) << Certs.Error().toStdString();
-    TSilentPeer Peer(Certs);
-    ASSERT_TRUE(Peer.Ok());
+    quint16 Port;
+    bool AnswersHandshake;
+    std::function<int()> Reached;
+};
+
+// Both dialogs against the server: each attempt ends with the time-out after the login's limit.
+void ExpectBothDialogsTimeOut(const TTestCertificates &Certs, const TSilentServer &Peer)
+{
     TZephroDeployment Deployment = TZephroDeployment::LoadFromText(
         QStringLiteral("[servers]\ndevelopment = 127.0.0.1\n[ports]\ndevelopment = %1\n[tls]\nca-file = %2\n")
-            .arg(Peer.Port())
+            .arg(Peer.Port)
             .arg(Certs.CaCert()),
         QStringLiteral("test"));
     gSelectedDatabase.Deployment = &Deployment;
@@ -73,7 +79,7 @@ TEST(LoginTimeOut, ASilentServerEndsTheAttemptAfterTheTimeLimit)
     TdmZephro Dm(nullptr);
     Dm.Hash = QStringLiteral("hash-of-the-last-login");
     SelectedTamsoAddress = QStringLiteral("127.0.0.1");
-    SelectedTamsoPort = Peer.Port();
+    SelectedTamsoPort = Peer.Port;
 
     TFormPtr<TDialogLogin> Login = MakeForm<TDialogLogin>();
     TFormPtr<TDialogTamsoLogin> Reconnect = MakeForm<TDialogTamsoLogin>();
@@ -123,27 +129,63 @@ TEST(LoginTimeOut, ASilentServerEndsTheAttemptAfterTheTimeLimit)
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Name);
         LoginTimeOutSec = 120;
-        const int Before = Peer.Encrypted();
+        const int Before = Peer.Reached();
         std::uint64_t Waited = 0;
         QString Told;
         {
             TManualClock Clock;
             TClockGuard ClockGuard(Clock);
             const std::uint64_t Start = Clock.NowMs();
-            TWaitDriver Driver(Clock, 100);
-            Told = C.Attempt();
+            if (Peer.AnswersHandshake) {
+                TWaitDriver Driver(Clock, 100);
+                Told = C.Attempt();
+            } else {
+                // Some 400 real milliseconds to the limit.
+                TClockPusher Pusher(Clock, 300);
+                Told = C.Attempt();
+            }
             Waited = Clock.NowMs() - Start;
         }
-        // The limit's 120 seconds, the tick that notices it and the wait's last sleep of 100 ms (a
-        // tick that the clock's move hands over after the sleeper woke is seen one sleep later).
-        EXPECT_GE(Waited, 121100u);
-        EXPECT_LE(Waited, 121200u);
+        if (Peer.AnswersHandshake) {
+            // The limit's 120 seconds, the tick that notices it and the wait's last sleep of 100
+            // ms (a tick that the clock's move hands over after the sleeper woke is seen one sleep
+            // later).
+            EXPECT_GE(Waited, 121100u);
+            EXPECT_LE(Waited, 121200u);
+        } else {
+            // The handshake took the whole limit (the clock also moves while the attempt
+            // prepares, so only the lower bound is exact).
+            EXPECT_GE(Waited, 120000u);
+        }
         EXPECT_TRUE(Told.contains(QStringLiteral("Vypršel časový limit!"))) << Told.toStdString();
-        EXPECT_EQ(Peer.Encrypted(), Before + 1) << "the attempt reached the server over TLS";
+        EXPECT_EQ(Peer.Reached(), Before + 1) << "the attempt reached the server";
         EXPECT_FALSE(Dm.Verified);
         EXPECT_FALSE(ClientIsLogged);
         EXPECT_TRUE(Dm.ClientWire()->Password().isEmpty());
         C.Check();
     }
     EXPECT_TRUE(Boxes.Boxes.empty());
+}
+
+} // namespace
+
+TEST(LoginTimeOut, ASilentServerEndsTheAttemptAfterTheTimeLimit)
+{
+    TLoginGuard Guard;
+    TTestCertificates Certs;
+    ASSERT_TRUE(Certs.Ok()) << Certs.Error().toStdString();
+    TSilentPeer Peer(Certs);
+    ASSERT_TRUE(Peer.Ok());
+    ExpectBothDialogsTimeOut(Certs, {Peer.Port(), true, [&] { return Peer.Encrypted(); }});
+}
+
+// A hung server process: the kernel takes the connection, nobody ever answers the handshake.
+TEST(LoginTimeOut, AServerSilentInTheHandshakeEndsTheAttemptAfterTheTimeLimit)
+{
+    TLoginGuard Guard;
+    TTestCertificates Certs;
+    ASSERT_TRUE(Certs.Ok()) << Certs.Error().toStdString();
+    THungServer Server;
+    ASSERT_TRUE(Server.Ok());
+    ExpectBothDialogsTimeOut(Certs, {Server.Port, false, [&] { return Server.Taken(); }});
 }
