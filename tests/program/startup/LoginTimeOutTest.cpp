@@ -6,6 +6,7 @@
 #include "fixtures/ClockPusher.h"
 #include "fixtures/HungServer.h"
 #include "fixtures/MsgBoxResponder.h"
+#include "fixtures/Waiting.h"
 #include "fixtures/ZephroHostDouble.h"
 #include "program/startup/ZephroDeployment.h"
 #include "program/startup/dlgTamsoLogin.h"
@@ -158,6 +159,9 @@ void ExpectBothDialogsTimeOut(const TTestCertificates &Certs, const TSilentServe
             EXPECT_GE(Waited, 120000u);
         }
         EXPECT_TRUE(Told.contains(QStringLiteral("Vypršel časový limit!"))) << Told.toStdString();
+        // The server counts a connection on its own thread, once its side of the handshake is done:
+        // that may come after the client has finished and given up.
+        zptest::WaitUntil([&] { return Peer.Reached() > Before; });
         EXPECT_EQ(Peer.Reached(), Before + 1) << "the attempt reached the server";
         EXPECT_FALSE(Dm.Verified);
         EXPECT_FALSE(ClientIsLogged);
