@@ -18,7 +18,7 @@ constexpr TColor cBoxMark[3][2] = {
 // Folded for the search: diacritics off, then A-Z in lower case (other letters stay).
 QString FoldForMarks(const QString &S)
 {
-    QString R = RemoveAccent(S);
+    QString R = RemoveAccent(S, WideAccentChars(), WideAccentFreeChars());
     for (QChar &C : R)
         if (C >= QLatin1Char('A') && C <= QLatin1Char('Z'))
             C = QChar(C.unicode() + 32);

@@ -18,6 +18,41 @@ const char16_t cAccentLower[] = u"ăāąáâàäãå" u"ĉċčćç" u"đď" u"é
 const char16_t cAccentBase[] = u"aaaaaaaaa" u"ccccc" u"dd" u"eeeeeeee" u"gggg" u"hh" u"iiiii" u"j" u"k"
                                u"lllll" u"nnnn" u"ooooooo" u"rrr" u"sssss" u"ttt" u"uuuuuuuuu" u"w" u"yyy" u"zzz";
 static_assert(sizeof cAccentLower == sizeof cAccentBase);
+// The lists' and pickers' wider table: the grave and diaeresis letters of e, i, o and u too.
+const char16_t cWideAccentLower[] = u"ăāąáâàäãå" u"ĉċčćç" u"đď" u"éèēěęêëėĕ" u"ğģĝġ" u"ħĥ" u"íîïìīįĩ" u"ĵ" u"ķ"
+                                    u"łĺľļŀ" u"ńňņñ" u"óŏôöőōòõ" u"ŕřŗ" u"şšśŝș" u"ŧţť" u"ûũůųúūŭüùű" u"ŵ" u"ýŷÿ" u"źżž";
+const char16_t cWideAccentBase[] = u"aaaaaaaaa" u"ccccc" u"dd" u"eeeeeeeee" u"gggg" u"hh" u"iiiiiii" u"j" u"k"
+                                   u"lllll" u"nnnn" u"oooooooo" u"rrr" u"sssss" u"ttt" u"uuuuuuuuuu" u"w" u"yyy" u"zzz";
+static_assert(sizeof cWideAccentLower == sizeof cWideAccentBase);
+
+// A folding table as the two strings (lower case, then the capitals) and their map.
+struct TFoldTable
+{
+    QString Accented;
+    QString Base;
+    QHash<char16_t, char16_t> Fold;
+
+    TFoldTable(const char16_t *Lower, const char16_t *LowerBase)
+    {
+        const QString lower = QString::fromUtf16(Lower);
+        const QString base = QString::fromUtf16(LowerBase);
+        QString upper, upperBase;
+        for (qsizetype i = 0; i < lower.size(); ++i) {
+            upper += lower[i].toUpper();
+            upperBase += base[i].toUpper();
+        }
+        Accented = lower + upper;
+        Base = base + upperBase;
+        for (qsizetype i = 0; i < Accented.size(); ++i)
+            Fold.insert(Accented[i].unicode(), Base[i].unicode());
+    }
+};
+
+const TFoldTable &WideTable()
+{
+    static const TFoldTable t(cWideAccentLower, cWideAccentBase);
+    return t;
+}
 
 struct TCzechTables
 {
@@ -183,12 +218,26 @@ const QString &DefaultAccentFreeChars()
     return Tables().Base;
 }
 
+const QString &WideAccentChars()
+{
+    return WideTable().Accented;
+}
+
+const QString &WideAccentFreeChars()
+{
+    return WideTable().Base;
+}
+
 void Translate(QString &aStr, const QString &aCharsOrig, const QString &aCharsNew)
 {
     if (aStr.isEmpty() || aCharsOrig.size() != aCharsNew.size())
         return;
     if (aCharsOrig == Tables().Accented && aCharsNew == Tables().Base) {
         aStr = MapChars(aStr, Tables().Fold);
+        return;
+    }
+    if (aCharsOrig == WideTable().Accented && aCharsNew == WideTable().Base) {
+        aStr = MapChars(aStr, WideTable().Fold);
         return;
     }
     // Pairs apply in order, each seeing what the earlier ones made of the character.

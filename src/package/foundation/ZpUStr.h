@@ -26,6 +26,10 @@ int GetTokenCount(const QString &aStr, const QString &aSeparators);
 // the lower-case letters first, then their capitals.
 const QString &DefaultAccentChars();
 const QString &DefaultAccentFreeChars();
+// The lists' and pickers' table of 170 letters: the default one with è, ì, ï, ò and ù (and their
+// capitals) added.
+const QString &WideAccentChars();
+const QString &WideAccentFreeChars();
 
 void Translate(QString &aStr, const QString &aCharsOrig, const QString &aCharsNew);
 QString RemoveAccent(const QString &aStr, const QString &aCharsOrig = DefaultAccentChars(),

@@ -22,6 +22,11 @@ TEST(CzechText, AccentFoldingCoversTheTableInBothCases)
     // Letters outside the table stay as they are.
     EXPECT_EQ(RemoveAccent(U("èìòùïß ÈÌÒÙÏ Ж")), U("èìòùïß ÈÌÒÙÏ Ж"));
     EXPECT_EQ(DefaultAccentChars().size(), DefaultAccentFreeChars().size());
+    // The lists' wider table of 170 letters folds them too, and still leaves ß and ø alone.
+    EXPECT_EQ(WideAccentChars().size(), 170);
+    EXPECT_EQ(WideAccentFreeChars().size(), 170);
+    EXPECT_EQ(RemoveAccent(U("èìòùï ÈÌÒÙÏ Žluťoučký ßø"), WideAccentChars(), WideAccentFreeChars()),
+              U("eioui EIOUI Zlutoucky ßø"));
 }
 
 TEST(CzechText, TranslateAppliesPairsInOrderAndIgnoresUnequalTables)
