@@ -257,10 +257,7 @@ void TCustomZpCombo::ShowDropDownPanel()
         return;
 
     FDroppedDown = true;
-    MUpdateDropDownPanelSizeAndPosition(Panel, GetDropDownWidth(), GetDropDownHeight(), GetEditWidth(), GetEditHeight(),
-        ClientWidth(), ClientHeight(), [this](const TPoint &Pt) { return ClientToScreen(Pt); },
-        [this](bool CalledFromShow, bool ForPosition) { DoUpdateDDPSize(CalledFromShow, ForPosition); },
-        FDroppingToBottom, 0);
+    PlaceDropDownPanel();
     SelectAll();
     Panel->SetVisible(true);
     Panel->QWidget::raise();
@@ -268,6 +265,16 @@ void TCustomZpCombo::ShowDropDownPanel()
         SetFocus();
     DoDDPShow();
     SetButtonHints(false);
+}
+
+void TCustomZpCombo::PlaceDropDownPanel()
+{
+    if (!FDropDownPanel)
+        return;
+    MUpdateDropDownPanelSizeAndPosition(FDropDownPanel, GetDropDownWidth(), GetDropDownHeight(), GetEditWidth(),
+        GetEditHeight(), ClientWidth(), ClientHeight(), [this](const TPoint &Pt) { return ClientToScreen(Pt); },
+        [this](bool CalledFromShow, bool ForPosition) { DoUpdateDDPSize(CalledFromShow, ForPosition); },
+        FDroppingToBottom, 0);
 }
 
 void TCustomZpCombo::HideDropDownPanel()

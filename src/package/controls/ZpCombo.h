@@ -107,6 +107,8 @@ protected:
     bool ShowingDropDownPanel() const { return FShowingDropDownPanel; }
     // Frees the panel now (a descendant's destructor, before its own parts go).
     void FreeDropDownPanel();
+    // Sizes the open panel by the size rules and places it below or above the edit part.
+    void PlaceDropDownPanel();
     bool HidingDropDownPanel() const { return FHidingDropDownPanel; }
     // The stored sizes as they are, whatever the styles.
     int FDropDownHeight = 136;

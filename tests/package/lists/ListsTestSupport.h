@@ -29,6 +29,14 @@ inline void MouseEvent(QWidget *W, QEvent::Type Type, QPoint P, Qt::MouseButton 
     QApplication::sendEvent(W, &E);
 }
 
+// A pointer move with no button held.
+inline void Hover(QWidget *W, QPoint P)
+{
+    ::Mouse->SetCursorPos(TPoint::FromQPoint(W->mapToGlobal(P)));
+    QMouseEvent E(QEvent::MouseMove, QPointF(P), QPointF(W->mapToGlobal(P)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(W, &E);
+}
+
 inline void Click(QWidget *W, QPoint P, Qt::MouseButton Button = Qt::LeftButton, Qt::KeyboardModifiers Mods = Qt::NoModifier)
 {
     MouseEvent(W, QEvent::MouseButtonPress, P, Button, Mods);

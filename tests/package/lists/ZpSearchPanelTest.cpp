@@ -12,14 +12,6 @@ namespace {
 
 using namespace ListsTest;
 
-// A pointer move with no button held.
-void Hover(QWidget *W, QPoint P)
-{
-    ::Mouse->SetCursorPos(TPoint::FromQPoint(W->mapToGlobal(P)));
-    QMouseEvent E(QEvent::MouseMove, QPointF(P), QPointF(W->mapToGlobal(P)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(W, &E);
-}
-
 class ZpSearchPanelTest : public TListTest
 {
 protected:

@@ -8,6 +8,7 @@
 #include "fixtures/SqliteTestDb.h"
 #include "fixtures/ZephroHostDouble.h"
 #include "fixtures/ZephroServerFixture.h"
+#include "fixtures/ZephroServerWire.h"
 
 #include "program/startup/uGlobal.h"
 #include "program/startup/uTamso.h"
@@ -84,22 +85,7 @@ inline TZephroServerFixture &Server()
 inline std::unique_ptr<TRudeIONativeClientWire> LoggedInWireTo(TZephroServerFixture &S, const QString &Login = QString(),
                                                                const QString &Password = QString())
 {
-    auto Wire = std::make_unique<TRudeIONativeClientWire>();
-    Wire->SetAddress(S.Address());
-    Wire->SetPort(S.Port());
-    Wire->SetUseSSL(true);
-    Wire->ClientSocket()->SetSSLCAFile(S.CaCert().toLocal8Bit());
-    Wire->SetCompression(acRudeZLib);
-    Wire->SetUserName(ToAnsi(Login.isEmpty() ? S.Options().Login : Login));
-    Wire->SetPassword(ToAnsi(Password.isEmpty() ? S.Options().Password : Password));
-    auto Verdict = std::make_shared<std::optional<bool>>();
-    Wire->OnClientLogin = [Verdict](TObject *, bool Verified, TRudeParamList *) { *Verdict = Verified; };
-    Wire->OnError = [](TObject *, const QString &, std::int32_t &Code) { Code = 0; };
-    Wire->SetActive(true);
-    PumpUntil([&] { return Verdict->has_value(); });
-    if (!Verdict->value_or(false) || !Wire->Authenticated())
-        return nullptr;
-    return Wire;
+    return ZephroServerWire(S, Login, Password);
 }
 
 // A wire logged in to this program's server.
