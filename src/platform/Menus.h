@@ -53,6 +53,10 @@ enum TOwnerDrawStateItem {
 };
 using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
 
+class TWinControl;
+// The owner-drawn row event of the list and combo boxes.
+using TDrawItemEvent = std::function<void(TWinControl *Control, int Index, const TRect &Rect, TOwnerDrawState State)>;
+
 class TMenuItem;
 class TMenu;
 using TMenuDrawItemEvent = std::function<void(TObject *Sender, TCanvas *ACanvas, TRect ARect, bool Selected)>;
