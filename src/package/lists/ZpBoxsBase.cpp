@@ -138,7 +138,10 @@ void DrawItemFillStyleTo(TZpWinControl *Control, TCanvas *C, const TRect &Rect, 
     C->FillRect(S);
     C->Brush()->SetColor(clBlack);
     C->Brush()->SetStyle(TBrushStyle(Value));
+    // A hatch shows the white beneath it, as a hatched brush always does.
+    const int Bk = SetBkMode(C, TRANSPARENT);
     C->Rectangle(S);
+    SetBkMode(C, Bk);
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(Brush);
     RowText(Control, C, Rect, Text);
