@@ -209,86 +209,22 @@ void DrawItemImageTo(TZpWinControl *Control, TCanvas *C, const TRect &Rect, bool
 
 // ---- list base
 
-TCustomZpBoxListBox::TCustomZpBoxListBox(TComponent *AOwner) : TCustomZpListBox(AOwner)
+TCustomZpBoxListBox::TCustomZpBoxListBox(TComponent *AOwner) : TZpBoxBase(AOwner)
 {
     SetStyle(lbOwnerDrawFixed);
     SetItemHeight(15);
     SetBounds(Left(), Top(), 250, 169);
 }
 
-void TCustomZpBoxListBox::SetAutoFill(bool Value)
-{
-    if (FAutoFill == Value)
-        return;
-    FAutoFill = Value;
-    if (Value)
-        FillStList();
-    else
-        BoxClear();
-}
-
-QString TCustomZpBoxListBox::BoxText(int Index)
-{
-    return Items()->Strings(Index);
-}
-
-std::int32_t TCustomZpBoxListBox::BoxValue(int Index)
-{
-    return std::int32_t(GetItemData(Index));
-}
-
 void TCustomZpBoxListBox::BoxAdd(const QString &Text, std::int32_t Value)
 {
-    const int i = Items()->Add(Text);
-    SetItemData(i, Value);
-}
-
-void TCustomZpBoxListBox::BoxFill(const TZpBoxRows &Rows)
-{
-    Items()->BeginUpdate();
-    BoxClear();
-    for (const TZpBoxRow &R : Rows)
-        BoxAdd(R.Text, R.Value);
-    Items()->EndUpdate();
-    SetItemIndex(0);
-}
-
-void TCustomZpBoxListBox::BoxSelectValue(std::int32_t Value)
-{
-    for (int i = 0; i < BoxCount(); ++i)
-        if (BoxValue(i) == Value) {
-            BoxSetIndex(i);
-            return;
-        }
-}
-
-void TCustomZpBoxListBox::BoxSelectText(const QString &Text)
-{
-    const int i = Items()->IndexOf(Text);
-    if (i >= 0)
-        BoxSetIndex(i);
-}
-
-void TCustomZpBoxListBox::Loaded()
-{
-    TCustomZpListBox::Loaded();
-    // Rows stored with the form are never kept.
-    BoxClear();
-    if (FAutoFill)
-        FillStList();
-}
-
-void TCustomZpBoxListBox::CreateWnd()
-{
-    TCustomZpListBox::CreateWnd();
-    if (FAutoFill)
-        FillStList();
+    SetItemData(Items()->Add(Text), Value);
 }
 
 void TCustomZpBoxListBox::DrawItem(int Index, const TRect &Rect, TOwnerDrawState State)
 {
     if (OnDrawItem) {
-        TCustomZpListBox::DrawItem(Index, Rect, State);
+        TZpBoxBase::DrawItem(Index, Rect, State);
         return;
     }
     DrawRow(Canvas(), Index, Rect);
@@ -296,88 +232,17 @@ void TCustomZpBoxListBox::DrawItem(int Index, const TRect &Rect, TOwnerDrawState
 
 // ---- combo base
 
-TCustomZpBoxComboBox::TCustomZpBoxComboBox(TComponent *AOwner) : TCustomZpComboBox(AOwner)
+TCustomZpBoxComboBox::TCustomZpBoxComboBox(TComponent *AOwner) : TZpBoxBase(AOwner)
 {
     SetComboBoxPredefinedStyle(ecsZephroStandardDropDownList);
     SetItemHeight(15);
     SetBounds(Left(), Top(), 250, 21);
 }
 
-void TCustomZpBoxComboBox::SetAutoFill(bool Value)
-{
-    if (FAutoFill == Value)
-        return;
-    FAutoFill = Value;
-    if (Value)
-        FillStList();
-    else
-        BoxClear();
-}
-
-QString TCustomZpBoxComboBox::BoxText(int Index)
-{
-    return Items()->Strings(Index);
-}
-
-std::int32_t TCustomZpBoxComboBox::BoxValue(int Index)
-{
-    return ItemID(Index).AsInteger();
-}
-
-void TCustomZpBoxComboBox::BoxAdd(const QString &Text, std::int32_t Value)
-{
-    AddID(Text, Variant(Value));
-}
-
-void TCustomZpBoxComboBox::BoxFill(const TZpBoxRows &Rows)
-{
-    Items()->BeginUpdate();
-    BoxClear();
-    for (const TZpBoxRow &R : Rows)
-        BoxAdd(R.Text, R.Value);
-    Items()->EndUpdate();
-    SetItemIndexPrg(0);
-}
-
-void TCustomZpBoxComboBox::BoxSelectValue(std::int32_t Value)
-{
-    for (int i = 0; i < BoxCount(); ++i)
-        if (BoxValue(i) == Value) {
-            BoxSetIndex(i);
-            return;
-        }
-}
-
-void TCustomZpBoxComboBox::BoxSelectText(const QString &Text)
-{
-    const int i = Items()->IndexOf(Text);
-    if (i >= 0)
-        BoxSetIndex(i);
-}
-
-void TCustomZpBoxComboBox::Loaded()
-{
-    TCustomZpComboBox::Loaded();
-    BoxClear();
-    if (FAutoFill)
-        FillStList();
-}
-
-void TCustomZpBoxComboBox::CreateWnd()
-{
-    TCustomZpComboBox::CreateWnd();
-    if (FAutoFill) {
-        const int Kept = GetItemIndex();
-        FillStList();
-        if (Kept >= 0 && Kept < BoxCount())
-            SetItemIndexPrg(Kept);
-    }
-}
-
 void TCustomZpBoxComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State, bool IconOnly)
 {
     if (OnDrawItem) {
-        TCustomZpComboBox::DrawItem(Index, Rect, State, IconOnly);
+        TZpBoxBase::DrawItem(Index, Rect, State, IconOnly);
         return;
     }
     TCanvas *C = GetXCanvas();

@@ -48,79 +48,117 @@ void DrawItemImageTo(TZpWinControl *Control, TCanvas *C, const TRect &Rect, bool
 
 // ---- the two bases: rows, auto-fill and the kind's drawing hook
 
-class TCustomZpBoxListBox : public TCustomZpListBox
+// What both bases do alike over their own four row primitives (BoxAdd, BoxValue, BoxSetIndex,
+// BoxClear). KeepIndex: a new window keeps the selected row (the combo) or starts on row 0.
+template <class TControlBase, bool KeepIndex>
+class TZpBoxBase : public TControlBase
 {
-    ZP_CLASSNAME(TCustomZpBoxListBox)
 public:
-    explicit TCustomZpBoxListBox(TComponent *AOwner);
+    explicit TZpBoxBase(TComponent *AOwner) : TControlBase(AOwner) {}
     virtual void FillStList() {}
     bool AutoFill() const { return FAutoFill; }
-    void SetAutoFill(bool Value);
+    void SetAutoFill(bool Value)
+    {
+        if (FAutoFill == Value)
+            return;
+        FAutoFill = Value;
+        if (Value)
+            FillStList();
+        else
+            BoxClear();
+    }
     // A window made before the kind existed (in the base's constructor) gets its rows now.
     void FillIfWindowExists()
     {
-        if (HandleAllocated() && FAutoFill)
+        if (this->HandleAllocated() && FAutoFill)
             FillStList();
     }
 
     // ---- rows as the kinds see them
-    int BoxCount() { return GetCount(); }
-    QString BoxText(int Index);
-    std::int32_t BoxValue(int Index);
-    int BoxIndex() { return GetItemIndex(); }
-    void BoxSetIndex(int Index) { SetItemIndex(Index); }
-    void BoxAdd(const QString &Text, std::int32_t Value);
-    void BoxClear() { Clear(); }
+    int BoxCount() { return this->GetCount(); }
+    QString BoxText(int Index) { return this->Items()->Strings(Index); }
+    int BoxIndex() { return this->GetItemIndex(); }
+    virtual std::int32_t BoxValue(int Index) = 0;
+    virtual void BoxSetIndex(int Index) = 0;
+    virtual void BoxAdd(const QString &Text, std::int32_t Value) = 0;
+    virtual void BoxClear() = 0;
     // Clears, adds the rows and selects row 0.
-    void BoxFill(const TZpBoxRows &Rows);
-    void BoxSelectValue(std::int32_t Value);
-    void BoxSelectText(const QString &Text);
+    void BoxFill(const TZpBoxRows &Rows)
+    {
+        this->Items()->BeginUpdate();
+        BoxClear();
+        for (const TZpBoxRow &R : Rows)
+            BoxAdd(R.Text, R.Value);
+        this->Items()->EndUpdate();
+        BoxSetIndex(0);
+    }
+    // The first row of the value (of the text); nothing when there is none.
+    void BoxSelectValue(std::int32_t Value)
+    {
+        for (int i = 0; i < BoxCount(); ++i)
+            if (BoxValue(i) == Value) {
+                BoxSetIndex(i);
+                return;
+            }
+    }
+    void BoxSelectText(const QString &Text)
+    {
+        const int i = this->Items()->IndexOf(Text);
+        if (i >= 0)
+            BoxSetIndex(i);
+    }
 
 protected:
-    void Loaded() override;
-    void CreateWnd() override;
-    void DrawItem(int Index, const TRect &Rect, TOwnerDrawState State) override;
+    void Loaded() override
+    {
+        TControlBase::Loaded();
+        // Rows stored with the form are never kept.
+        BoxClear();
+        if (FAutoFill)
+            FillStList();
+    }
+    void CreateWnd() override
+    {
+        TControlBase::CreateWnd();
+        if (!FAutoFill)
+            return;
+        const int Kept = BoxIndex();
+        FillStList();
+        if (KeepIndex && Kept >= 0 && Kept < BoxCount())
+            BoxSetIndex(Kept);
+    }
     virtual void DrawRow(TCanvas *, int, const TRect &) {}
 
 private:
     bool FAutoFill = true;
 };
 
-class TCustomZpBoxComboBox : public TCustomZpComboBox
+// The list base keeps a row's value as its item data.
+class TCustomZpBoxListBox : public TZpBoxBase<TCustomZpListBox, false>
+{
+    ZP_CLASSNAME(TCustomZpBoxListBox)
+public:
+    explicit TCustomZpBoxListBox(TComponent *AOwner);
+    std::int32_t BoxValue(int Index) override { return std::int32_t(GetItemData(Index)); }
+    void BoxSetIndex(int Index) override { SetItemIndex(Index); }
+    void BoxAdd(const QString &Text, std::int32_t Value) override;
+    void BoxClear() override { Clear(); }
+
+protected:
+    void DrawItem(int Index, const TRect &Rect, TOwnerDrawState State) override;
+};
+
+// The combo base keeps a row's value as the item's id and selects by the program's path.
+class TCustomZpBoxComboBox : public TZpBoxBase<TCustomZpComboBox, true>
 {
     ZP_CLASSNAME(TCustomZpBoxComboBox)
 public:
     explicit TCustomZpBoxComboBox(TComponent *AOwner);
-    virtual void FillStList() {}
-    bool AutoFill() const { return FAutoFill; }
-    void SetAutoFill(bool Value);
-    // A window made before the kind existed (in the base's constructor) gets its rows now.
-    void FillIfWindowExists()
-    {
-        if (HandleAllocated() && FAutoFill)
-            FillStList();
-    }
-
-    int BoxCount() { return GetCount(); }
-    QString BoxText(int Index);
-    std::int32_t BoxValue(int Index);
-    int BoxIndex() { return GetItemIndex(); }
-    void BoxSetIndex(int Index) { SetItemIndexPrg(Index); }
-    void BoxAdd(const QString &Text, std::int32_t Value);
-    void BoxClear() { Items()->Clear(); }
-    void BoxFill(const TZpBoxRows &Rows);
-    void BoxSelectValue(std::int32_t Value);
-    void BoxSelectText(const QString &Text);
-
+    std::int32_t BoxValue(int Index) override { return ItemID(Index).AsInteger(); }
+    void BoxSetIndex(int Index) override { SetItemIndexPrg(Index); }
+    void BoxAdd(const QString &Text, std::int32_t Value) override { AddID(Text, Variant(Value)); }
+    void BoxClear() override { Items()->Clear(); }
     void DrawItem(int Index, TRect Rect, TOwnerDrawState State, bool IconOnly) override;
-
-protected:
-    void Loaded() override;
-    void CreateWnd() override;
-    virtual void DrawRow(TCanvas *, int, const TRect &) {}
-
-private:
-    bool FAutoFill = true;
 };
 
 // ---- the kinds, over either base
@@ -273,53 +311,51 @@ private:
     TZpImageList *FImageList = nullptr;
 };
 
+// The value kinds with their own names for the selected value.
+template <class TBase>
+class TZpBoxKindFillStyle
+    : public TZpBoxKindValue<TBase, TBrushStyle, bsSolid, FillStListFillStyleTo, DrawItemFillStyleTo>
+{
+public:
+    using TZpBoxKindValue<TBase, TBrushStyle, bsSolid, FillStListFillStyleTo, DrawItemFillStyleTo>::TZpBoxKindValue;
+    TBrushStyle SelFillStyle() { return this->SelValue(); }
+    void SetSelFillStyle(TBrushStyle Value) { this->SetSelValue(Value); }
+};
+
+template <class TBase>
+class TZpBoxKindPenStyle : public TZpBoxKindValue<TBase, TPenStyle, psSolid, FillStListPenStyleTo, DrawItemPenStyleTo>
+{
+public:
+    using TZpBoxKindValue<TBase, TPenStyle, psSolid, FillStListPenStyleTo, DrawItemPenStyleTo>::TZpBoxKindValue;
+    TPenStyle SelPenStyle() { return this->SelValue(); }
+    void SetSelPenStyle(TPenStyle Value) { this->SetSelValue(Value); }
+};
+
+template <class TBase>
+class TZpBoxKindPenWidth : public TZpBoxKindValue<TBase, int, 1, FillStListPenWidthTo, DrawItemPenWidthTo>
+{
+public:
+    using TZpBoxKindValue<TBase, int, 1, FillStListPenWidthTo, DrawItemPenWidthTo>::TZpBoxKindValue;
+    int SelPenWidth() { return this->SelValue(); }
+    void SetSelPenWidth(int Value) { this->SetSelValue(Value); }
+};
+
+// A class of its own name over a kind (or a kind's class), adding nothing.
+#define ZP_BOX_CLASS(Name, Kind)                                                                                       \
+    class Name : public Kind                                                                                           \
+    {                                                                                                                  \
+        ZP_CLASSNAME(Name)                                                                                             \
+    public:                                                                                                            \
+        explicit Name(TComponent *AOwner) : Kind(AOwner) {}                                                            \
+    };
+
 // ---- the list kinds
 
-class TCustomZpColorListBox : public TZpBoxKindColor<TCustomZpBoxListBox>
-{
-    ZP_CLASSNAME(TCustomZpColorListBox)
-public:
-    using TZpBoxKindColor::TZpBoxKindColor;
-};
-
-class TCustomZpFontListBox : public TZpBoxKindFont<TCustomZpBoxListBox>
-{
-    ZP_CLASSNAME(TCustomZpFontListBox)
-public:
-    using TZpBoxKindFont::TZpBoxKindFont;
-};
-
-using TZpBoxFillStyleList = TZpBoxKindValue<TCustomZpBoxListBox, TBrushStyle, bsSolid, FillStListFillStyleTo,
-    DrawItemFillStyleTo>;
-class TCustomZpFillStyleListBox : public TZpBoxFillStyleList
-{
-    ZP_CLASSNAME(TCustomZpFillStyleListBox)
-public:
-    using TZpBoxFillStyleList::TZpBoxFillStyleList;
-    TBrushStyle SelFillStyle() { return SelValue(); }
-    void SetSelFillStyle(TBrushStyle Value) { SetSelValue(Value); }
-};
-
-using TZpBoxPenStyleList = TZpBoxKindValue<TCustomZpBoxListBox, TPenStyle, psSolid, FillStListPenStyleTo,
-    DrawItemPenStyleTo>;
-class TCustomZpPenStyleListBox : public TZpBoxPenStyleList
-{
-    ZP_CLASSNAME(TCustomZpPenStyleListBox)
-public:
-    using TZpBoxPenStyleList::TZpBoxPenStyleList;
-    TPenStyle SelPenStyle() { return SelValue(); }
-    void SetSelPenStyle(TPenStyle Value) { SetSelValue(Value); }
-};
-
-using TZpBoxPenWidthList = TZpBoxKindValue<TCustomZpBoxListBox, int, 1, FillStListPenWidthTo, DrawItemPenWidthTo>;
-class TCustomZpPenWidthListBox : public TZpBoxPenWidthList
-{
-    ZP_CLASSNAME(TCustomZpPenWidthListBox)
-public:
-    using TZpBoxPenWidthList::TZpBoxPenWidthList;
-    int SelPenWidth() { return SelValue(); }
-    void SetSelPenWidth(int Value) { SetSelValue(Value); }
-};
+ZP_BOX_CLASS(TCustomZpColorListBox, TZpBoxKindColor<TCustomZpBoxListBox>)
+ZP_BOX_CLASS(TCustomZpFontListBox, TZpBoxKindFont<TCustomZpBoxListBox>)
+ZP_BOX_CLASS(TCustomZpFillStyleListBox, TZpBoxKindFillStyle<TCustomZpBoxListBox>)
+ZP_BOX_CLASS(TCustomZpPenStyleListBox, TZpBoxKindPenStyle<TCustomZpBoxListBox>)
+ZP_BOX_CLASS(TCustomZpPenWidthListBox, TZpBoxKindPenWidth<TCustomZpBoxListBox>)
 
 class TCustomZpImgListListBox : public TZpBoxKindImage<TCustomZpBoxListBox>
 {
@@ -332,51 +368,11 @@ public:
 
 // ---- the combo kinds
 
-class TCustomZpColorComboBox : public TZpBoxKindColor<TCustomZpBoxComboBox>
-{
-    ZP_CLASSNAME(TCustomZpColorComboBox)
-public:
-    using TZpBoxKindColor::TZpBoxKindColor;
-};
-
-class TCustomZpFontComboBox : public TZpBoxKindFont<TCustomZpBoxComboBox>
-{
-    ZP_CLASSNAME(TCustomZpFontComboBox)
-public:
-    using TZpBoxKindFont::TZpBoxKindFont;
-};
-
-using TZpBoxFillStyleCombo = TZpBoxKindValue<TCustomZpBoxComboBox, TBrushStyle, bsSolid, FillStListFillStyleTo,
-    DrawItemFillStyleTo>;
-class TCustomZpFillStyleComboBox : public TZpBoxFillStyleCombo
-{
-    ZP_CLASSNAME(TCustomZpFillStyleComboBox)
-public:
-    using TZpBoxFillStyleCombo::TZpBoxFillStyleCombo;
-    TBrushStyle SelFillStyle() { return SelValue(); }
-    void SetSelFillStyle(TBrushStyle Value) { SetSelValue(Value); }
-};
-
-using TZpBoxPenStyleCombo = TZpBoxKindValue<TCustomZpBoxComboBox, TPenStyle, psSolid, FillStListPenStyleTo,
-    DrawItemPenStyleTo>;
-class TCustomZpPenStyleComboBox : public TZpBoxPenStyleCombo
-{
-    ZP_CLASSNAME(TCustomZpPenStyleComboBox)
-public:
-    using TZpBoxPenStyleCombo::TZpBoxPenStyleCombo;
-    TPenStyle SelPenStyle() { return SelValue(); }
-    void SetSelPenStyle(TPenStyle Value) { SetSelValue(Value); }
-};
-
-using TZpBoxPenWidthCombo = TZpBoxKindValue<TCustomZpBoxComboBox, int, 1, FillStListPenWidthTo, DrawItemPenWidthTo>;
-class TCustomZpPenWidthComboBox : public TZpBoxPenWidthCombo
-{
-    ZP_CLASSNAME(TCustomZpPenWidthComboBox)
-public:
-    using TZpBoxPenWidthCombo::TZpBoxPenWidthCombo;
-    int SelPenWidth() { return SelValue(); }
-    void SetSelPenWidth(int Value) { SetSelValue(Value); }
-};
+ZP_BOX_CLASS(TCustomZpColorComboBox, TZpBoxKindColor<TCustomZpBoxComboBox>)
+ZP_BOX_CLASS(TCustomZpFontComboBox, TZpBoxKindFont<TCustomZpBoxComboBox>)
+ZP_BOX_CLASS(TCustomZpFillStyleComboBox, TZpBoxKindFillStyle<TCustomZpBoxComboBox>)
+ZP_BOX_CLASS(TCustomZpPenStyleComboBox, TZpBoxKindPenStyle<TCustomZpBoxComboBox>)
+ZP_BOX_CLASS(TCustomZpPenWidthComboBox, TZpBoxKindPenWidth<TCustomZpBoxComboBox>)
 
 class TCustomZpImgListComboBox : public TZpBoxKindImage<TCustomZpBoxComboBox>
 {
@@ -402,22 +398,15 @@ private:
 
 // ---- the helpers that publish each kind's properties (no code of their own)
 
-#define ZP_BOX_HELPER(Helper, Kind)                                                                                    \
-    class Helper : public Kind                                                                                         \
-    {                                                                                                                  \
-        ZP_CLASSNAME(Helper)                                                                                           \
-    public:                                                                                                            \
-        using Kind::Kind;                                                                                              \
-    };
-ZP_BOX_HELPER(THelperCustomZpColorListBox, TCustomZpColorListBox)
-ZP_BOX_HELPER(THelperCustomZpFontListBox, TCustomZpFontListBox)
-ZP_BOX_HELPER(THelperCustomZpFillStyleListBox, TCustomZpFillStyleListBox)
-ZP_BOX_HELPER(THelperCustomZpPenStyleListBox, TCustomZpPenStyleListBox)
-ZP_BOX_HELPER(THelperCustomZpPenWidthListBox, TCustomZpPenWidthListBox)
-ZP_BOX_HELPER(THelperCustomZpImgListListBox, TCustomZpImgListListBox)
-ZP_BOX_HELPER(THelperCustomZpColorComboBox, TCustomZpColorComboBox)
-ZP_BOX_HELPER(THelperCustomZpFontComboBox, TCustomZpFontComboBox)
-ZP_BOX_HELPER(THelperCustomZpFillStyleComboBox, TCustomZpFillStyleComboBox)
-ZP_BOX_HELPER(THelperCustomZpPenStyleComboBox, TCustomZpPenStyleComboBox)
-ZP_BOX_HELPER(THelperCustomZpPenWidthComboBox, TCustomZpPenWidthComboBox)
-ZP_BOX_HELPER(THelperCustomZpImgListComboBox, TCustomZpImgListComboBox)
+ZP_BOX_CLASS(THelperCustomZpColorListBox, TCustomZpColorListBox)
+ZP_BOX_CLASS(THelperCustomZpFontListBox, TCustomZpFontListBox)
+ZP_BOX_CLASS(THelperCustomZpFillStyleListBox, TCustomZpFillStyleListBox)
+ZP_BOX_CLASS(THelperCustomZpPenStyleListBox, TCustomZpPenStyleListBox)
+ZP_BOX_CLASS(THelperCustomZpPenWidthListBox, TCustomZpPenWidthListBox)
+ZP_BOX_CLASS(THelperCustomZpImgListListBox, TCustomZpImgListListBox)
+ZP_BOX_CLASS(THelperCustomZpColorComboBox, TCustomZpColorComboBox)
+ZP_BOX_CLASS(THelperCustomZpFontComboBox, TCustomZpFontComboBox)
+ZP_BOX_CLASS(THelperCustomZpFillStyleComboBox, TCustomZpFillStyleComboBox)
+ZP_BOX_CLASS(THelperCustomZpPenStyleComboBox, TCustomZpPenStyleComboBox)
+ZP_BOX_CLASS(THelperCustomZpPenWidthComboBox, TCustomZpPenWidthComboBox)
+ZP_BOX_CLASS(THelperCustomZpImgListComboBox, TCustomZpImgListComboBox)
