@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
@@ -117,8 +118,9 @@ void BM_Zp_SearchPanelPaint200(benchmark::State &state)
                 QStringLiteral("link%1").arg(i), i % 7 == 0 ? QStringLiteral("%1").arg(i) : QString(),
                 i % 7 == 0 ? QStringLiteral("Q_MENU") : QString(), 20);
     }
+    QImage Target(Panel->width(), Panel->height(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state)
-        Panel->repaint();
+        Panel->render(&Target);
     state.counters["entries"] = Panel->Count();
 }
 BENCHMARK(BM_Zp_SearchPanelPaint200)->Unit(benchmark::kMillisecond);

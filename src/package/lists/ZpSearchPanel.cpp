@@ -308,28 +308,26 @@ TZpSearchItem *TCustomZpSearchPanel::GetItemPartAt(int X, int Y, TZpPartOfButton
     return Item;
 }
 
+void TCustomZpSearchPanel::MoveFlag(int &Index, int Value, void (TZpSearchItem::*SetFlag)(bool))
+{
+    if (Value == Index || (Value != -1 && (Value < 0 || Value >= Count())))
+        return;
+    if (TZpSearchItem *Old = GetItemByIndex(Index))
+        (Old->*SetFlag)(false);
+    Index = Value;
+    if (TZpSearchItem *New = GetItemByIndex(Value))
+        (New->*SetFlag)(true);
+    Invalidate();
+}
+
 void TCustomZpSearchPanel::SetSelectIndex(int Value)
 {
-    if (Value == FSelectIndex || (Value != -1 && (Value < 0 || Value >= Count())))
-        return;
-    if (TZpSearchItem *Old = GetItemByIndex(FSelectIndex))
-        Old->SetSelected(false);
-    FSelectIndex = Value;
-    if (TZpSearchItem *New = GetItemByIndex(Value))
-        New->SetSelected(true);
-    Invalidate();
+    MoveFlag(FSelectIndex, Value, &TZpSearchItem::SetSelected);
 }
 
 void TCustomZpSearchPanel::SetHotIndex(int Value)
 {
-    if (Value == FHotIndex || (Value != -1 && (Value < 0 || Value >= Count())))
-        return;
-    if (TZpSearchItem *Old = GetItemByIndex(FHotIndex))
-        Old->SetHot(false);
-    FHotIndex = Value;
-    if (TZpSearchItem *New = GetItemByIndex(Value))
-        New->SetHot(true);
-    Invalidate();
+    MoveFlag(FHotIndex, Value, &TZpSearchItem::SetHot);
 }
 
 void TCustomZpSearchPanel::Step(int Direction)

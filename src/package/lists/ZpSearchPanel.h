@@ -157,6 +157,8 @@ private:
     // The entry's top relative to the view.
     int ItemTop(int Index) const;
     void Step(int Direction);
+    // Moves a selected or hot flag from the entry at Index to the one at Value.
+    void MoveFlag(int &Index, int Value, void (TZpSearchItem::*SetFlag)(bool));
     void FollowMouse();
     void OpenPopUp(TZpSearchItem *Item, TPoint ScreenPos);
 
