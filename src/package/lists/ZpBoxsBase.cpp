@@ -15,7 +15,7 @@ void FillRows(TZpBoxRows *List, std::initializer_list<TZpBoxRow> Rows)
     List->assign(Rows.begin(), Rows.end());
 }
 
-QString U(const char16_t *S)
+QString RowName(const char16_t *S)
 {
     return QString::fromUtf16(S);
 }
@@ -64,27 +64,27 @@ void DrawPenSample(TZpWinControl *Control, TCanvas *C, const TRect &Rect, const 
 
 void FillStListColorTo(TZpBoxRows *List)
 {
-    FillRows(List, {{U(u"Černá"), 0x000000}, {U(u"Tmavě červená"), 0x000080}, {U(u"Tmavě Zelená"), 0x008000},
-                       {U(u"Olivová"), 0x008080}, {U(u"Tmavě modrá"), 0x800000}, {U(u"Fialová"), 0x800080},
-                       {U(u"Teal"), 0x808000}, {U(u"Šedá"), 0x808080}, {U(u"Světle šedá"), 0xC0C0C0},
-                       {U(u"Červená"), 0x0000FF}, {U(u"Zelená"), 0x00FF00}, {U(u"Žlutá"), 0x00FFFF},
-                       {U(u"Modrá"), 0xFF0000}, {U(u"Růžová"), 0xFF00FF}, {U(u"Bledě modrá"), 0xFFFF00},
-                       {U(u"Bílá"), 0xFFFFFF}});
+    FillRows(List, {{RowName(u"Černá"), 0x000000}, {RowName(u"Tmavě červená"), 0x000080}, {RowName(u"Tmavě Zelená"), 0x008000},
+                       {RowName(u"Olivová"), 0x008080}, {RowName(u"Tmavě modrá"), 0x800000}, {RowName(u"Fialová"), 0x800080},
+                       {RowName(u"Teal"), 0x808000}, {RowName(u"Šedá"), 0x808080}, {RowName(u"Světle šedá"), 0xC0C0C0},
+                       {RowName(u"Červená"), 0x0000FF}, {RowName(u"Zelená"), 0x00FF00}, {RowName(u"Žlutá"), 0x00FFFF},
+                       {RowName(u"Modrá"), 0xFF0000}, {RowName(u"Růžová"), 0xFF00FF}, {RowName(u"Bledě modrá"), 0xFFFF00},
+                       {RowName(u"Bílá"), 0xFFFFFF}});
 }
 
 void FillStListFillStyleTo(TZpBoxRows *List)
 {
-    FillRows(List, {{U(u"Plný"), bsSolid}, {U(u"Prázdný"), bsClear}, {U(u"Horizontální"), bsHorizontal},
-                       {U(u"Vertikální"), bsVertical}, {U(u"Diagonální vpravo"), bsFDiagonal},
-                       {U(u"Diagonální vlevo"), bsBDiagonal}, {U(u"Čtvercové"), bsCross},
-                       {U(u"Čtvercové diagonální"), bsDiagCross}});
+    FillRows(List, {{RowName(u"Plný"), bsSolid}, {RowName(u"Prázdný"), bsClear}, {RowName(u"Horizontální"), bsHorizontal},
+                       {RowName(u"Vertikální"), bsVertical}, {RowName(u"Diagonální vpravo"), bsFDiagonal},
+                       {RowName(u"Diagonální vlevo"), bsBDiagonal}, {RowName(u"Čtvercové"), bsCross},
+                       {RowName(u"Čtvercové diagonální"), bsDiagCross}});
 }
 
 void FillStListPenStyleTo(TZpBoxRows *List)
 {
-    FillRows(List, {{U(u"Plná"), psSolid}, {U(u"Čárkovaná"), psDash}, {U(u"Tečkovaná"), psDot},
-                       {U(u"Čárka-tečka"), psDashDot}, {U(u"Čárka-tečka-tečka"), psDashDotDot},
-                       {U(u"Pázdná"), psClear}});
+    FillRows(List, {{RowName(u"Plná"), psSolid}, {RowName(u"Čárkovaná"), psDash}, {RowName(u"Tečkovaná"), psDot},
+                       {RowName(u"Čárka-tečka"), psDashDot}, {RowName(u"Čárka-tečka-tečka"), psDashDotDot},
+                       {RowName(u"Pázdná"), psClear}});
 }
 
 void FillStListPenWidthTo(TZpBoxRows *List)
@@ -93,7 +93,7 @@ void FillStListPenWidthTo(TZpBoxRows *List)
         return;
     List->clear();
     for (int i = 1; i <= 8; ++i)
-        List->push_back({U(u"Šířka %1").arg(i), i});
+        List->push_back({RowName(u"Šířka %1").arg(i), i});
 }
 
 void GetAllInstalledScreenFonts(TZpBoxRows *List)
