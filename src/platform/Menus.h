@@ -56,6 +56,7 @@ using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
 class TWinControl;
 // The owner-drawn row event of the list and combo boxes.
 using TDrawItemEvent = std::function<void(TWinControl *Control, int Index, const TRect &Rect, TOwnerDrawState State)>;
+using TMeasureItemEvent = std::function<void(TWinControl *Control, int Index, int &Height)>;
 
 class TMenuItem;
 class TMenu;

@@ -39,8 +39,6 @@ enum TZpComboBoxOption {
 };
 using TZpComboBoxOptions = TSet<TZpComboBoxOption>;
 
-using TDrawItemEvent = std::function<void(TObject *Control, int Index, TRect Rect, TOwnerDrawState State)>;
-using TMeasureItemEvent = std::function<void(TObject *Control, int Index, int &Height)>;
 using TGetBKColor =
     std::function<void(TObject *Sender, TOwnerDrawState State, int Index, TColor &BKColor, TColor &FGColor)>;
 

@@ -23,7 +23,6 @@ struct TDrawItemStruct;
 
 enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
 
-using TMeasureItemEvent = std::function<void(TWinControl *Control, int Index, int &Height)>;
 using TLBGetDataEvent = std::function<void(TWinControl *Control, int Index, QString &Data)>;
 using TLBGetDataObjectEvent = std::function<void(TWinControl *Control, int Index, TObject *&DataObject)>;
 using TLBFindDataEvent = std::function<int(TWinControl *Control, const QString &FindString)>;
