@@ -1,6 +1,8 @@
 #include "package/lists/ZpItems.h"
 #include "package/lists/ZpItemsDrawer.h"
 #include "package/lists/ZpCheckListBoxItemsDrawer.h"
+#include "package/lists/ZpTreeViewItemsDrawer.h"
+#include "package/richtext/HxHTMLText.h"
 #include "package/lists/ZpListBoxItemsDrawer.h"
 #include "package/lists/ZpStrings.h"
 #include "package/visual/ZpWinControlTestSupport.h"
@@ -282,7 +284,9 @@ TEST(ZpItemsDrawer, LineStepsFollowTheDPI)
         C->SetParent(Form.get());
         TZpListBoxItemsDrawer ListDrawer;
         TZpCheckListBoxItemsDrawer CheckDrawer;
-        for (TZpListBoxItemsDrawer *D : {&ListDrawer, static_cast<TZpListBoxItemsDrawer *>(&CheckDrawer)}) {
+        TZpTreeViewItemsDrawer TreeDrawer;
+        for (TZpListBoxItemsDrawer *D : {&ListDrawer, static_cast<TZpListBoxItemsDrawer *>(&CheckDrawer),
+                 static_cast<TZpListBoxItemsDrawer *>(&TreeDrawer)}) {
             SCOPED_TRACE(D->ClassName());
             std::int64_t SX = 0, SY = 0;
             D->PrepareClear(C, ilt16, SX, SY);
@@ -295,7 +299,52 @@ TEST(ZpItemsDrawer, LineStepsFollowTheDPI)
             EXPECT_EQ(D->GetTxtRectFor(3), TRect(0, 0, 0, 0));
         }
         EXPECT_EQ(CheckDrawer.GetCheckRectFor(3), TRect(0, 0, 0, 0));
+        // The tree drawer's indent is 3 pixels and an icon; its captions clip without an ellipsis.
+        EXPECT_EQ(TreeDrawer.Indent(), Step + DPI / 96);
+        EXPECT_EQ(TreeDrawer.Pix5(), DPI * 5 / 96);
+        EXPECT_EQ(TreeDrawer.CaptionText()->TextEllipsis(), teNone);
+        EXPECT_EQ(TreeDrawer.GetBtnRectFor(3), TRect(0, 0, 0, 0));
     }
+    FreeZpCore();
+}
+
+// A tree drawer whose rows have a 16-pixel button at their left.
+class TButtonRowsDrawer : public TZpTreeViewItemsDrawer
+{
+public:
+    void PrepareItem(std::int64_t aIndex, TZpNode *, TRect &Bar, TRect &) override
+    {
+        Bar = TRect(0, int(aIndex) * 18, 200, int(aIndex + 1) * 18);
+        FVisibleItemsRectOfBtn[size_t(aIndex)] = TRect(0, Bar.Top, 16, Bar.Bottom);
+    }
+};
+
+TEST(ZpItemsDrawer, TheTreeDrawerHitsARowsButton)
+{
+    BaseTest::FreshCore();
+    TButtonRowsDrawer D;
+    D.PrepareItemsInit(nullptr, 2, false, 200);
+    for (std::int64_t Row = 0; Row < 2; ++Row) {
+        TRect Bar, Content;
+        D.PrepareItem(Row, nullptr, Bar, Content);
+    }
+    const struct
+    {
+        TPoint At;
+        std::int64_t Row;
+        bool OnButton;
+    } Cases[] = {
+        {{4, 4}, 0, true}, {{15, 17}, 0, true}, {{16, 4}, 0, false}, {{4, 20}, 1, true},
+        {{4, 20}, 0, false}, {{4, 4}, 2, false}, {{4, 4}, -1, false},
+    };
+    for (const auto &C : Cases) {
+        TZpHitTests Hit;
+        D.UpdateInternalInfoOfNodeAt(C.At, C.Row, Hit);
+        EXPECT_EQ(Hit.Contains(ahtOnButton), C.OnButton) << C.At.X << "," << C.At.Y << " row " << C.Row;
+        EXPECT_FALSE(Hit.Contains(ahtOnCheckBox));
+    }
+    D.PrepareLength(0);
+    EXPECT_EQ(D.GetBtnRectFor(0), TRect(0, 0, 0, 0));
     FreeZpCore();
 }
 
