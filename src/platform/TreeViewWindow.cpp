@@ -1,5 +1,6 @@
 #include "platform/TreeViewWindow.h"
 
+#include "platform/Application.h"
 #include "platform/ScrollBars.h"
 #include "platform/Threads.h"
 #include "platform/VirtualKeys.h"
@@ -34,8 +35,6 @@ namespace {
 
 // Text gap left and right of a caption, as the row's hit area counts it.
 constexpr int TextPad = 3;
-// Default room a normal image takes besides its width.
-constexpr int ImageGap = 3;
 
 bool IsSpecial(HTREEITEM Item)
 {
@@ -223,6 +222,10 @@ void TTreeViewWindow::FreeSubtree(HTREEITEM Item)
             FSelected = nullptr;
         if (FDropHilite == C)
             FDropHilite = nullptr;
+        if (FTipItem == C) {
+            HideTip();
+            FTipItem = nullptr;
+        }
         NotifyTree(TVN_DELETEITEM, TVC_UNKNOWN, C, nullptr);
         delete C;
         --FCount;
@@ -565,7 +568,7 @@ int TTreeViewWindow::TextLeft(HTREEITEM Item) const
     if (HasStateImage(Item))
         X += FState.Width;
     if (FNormal.Handle)
-        X += FNormal.Width + ImageGap;
+        X += FNormal.Width + FImageGap;
     return X;
 }
 
@@ -614,7 +617,7 @@ HTREEITEM TTreeViewWindow::HitTest(TTVHitTestInfo &Info)
     Info.hItem = Item;
     const int Left = RowLeft(Item);
     int StateRight = Left + (HasStateImage(Item) ? FState.Width : 0);
-    const int ImageRight = StateRight + (FNormal.Handle ? FNormal.Width + ImageGap : 0);
+    const int ImageRight = StateRight + (FNormal.Handle ? FNormal.Width + FImageGap : 0);
     if (X < Left) {
         // The button sits in the indent just left of the row.
         const bool Button = (FStyle & TVS_HASBUTTONS) && HasChildren(Item) && X >= Left - FIndent &&
@@ -637,6 +640,8 @@ void TTreeViewWindow::SetTopIndex(int Index)
     if (Top == FTopIndex)
         return;
     FTopIndex = Top;
+    // Another row is under the pointer now: its tip waits for the next move.
+    MouseLeave();
     UpdateScrollBars();
     Invalidate();
 }
@@ -677,6 +682,14 @@ void TTreeViewWindow::Resized()
 {
     FTopIndex = std::clamp(FTopIndex, 0, MaxTopIndex());
     UpdateScrollBars();
+    Invalidate();
+}
+
+void TTreeViewWindow::SetImageGap(int Pixels)
+{
+    if (Pixels == FImageGap || Pixels < 0)
+        return;
+    FImageGap = Pixels;
     Invalidate();
 }
 
@@ -848,6 +861,7 @@ bool TTreeViewWindow::KeyDown(WORD Key, TShiftState Shift)
 void TTreeViewWindow::ButtonDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     (void)Shift;
+    MouseLeave();
     if (Button != mbLeft)
         return;
     TTVHitTestInfo Info;
@@ -941,7 +955,51 @@ bool TTreeViewWindow::ShowTip(int X, int Y)
         return false;
     }
     QToolTip::showText(FHost->mapToGlobal(QPoint(At.X, At.Y)), Text, FHost);
+    FTipText = Text;
     return true;
+}
+
+void TTreeViewWindow::HideTip()
+{
+    if (FTipTimer)
+        FTipTimer->SetEnabled(false);
+    if (FTipText.isEmpty())
+        return;
+    FTipText.clear();
+    QToolTip::hideText();
+}
+
+void TTreeViewWindow::MouseMove(int X, int Y)
+{
+    FTipPoint = TPoint(X, Y);
+    TTVHitTestInfo Info;
+    Info.pt = FTipPoint;
+    HTREEITEM Item = HitTest(Info);
+    if (!(Info.flags & TVHT_ONITEM))
+        Item = nullptr;
+    if (Item == FTipItem)
+        return;
+    HideTip();
+    FTipItem = Item;
+    if (!Item || (FStyle & TVS_NOTOOLTIPS))
+        return;
+    if (!FTipTimer) {
+        FTipTimer = std::make_unique<TTimer>();
+        FTipTimer->SetEnabled(false);
+        FTipTimer->SetInterval(TipDelay);
+        FTipTimer->SetOnTimer([this](TObject *) {
+            FTipTimer->SetEnabled(false);
+            if (FTipItem)
+                ShowTip(FTipPoint.X, FTipPoint.Y);
+        });
+    }
+    FTipTimer->SetEnabled(true);
+}
+
+void TTreeViewWindow::MouseLeave()
+{
+    HideTip();
+    FTipItem = nullptr;
 }
 
 bool TTreeViewWindow::Wheel(int WheelDelta)

@@ -12,8 +12,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class TTimer;
 class TWinControl;
 
 struct TTreeItemRec;
@@ -295,9 +297,18 @@ public:
     bool TipAt(int X, int Y, QString &Text, TPoint &At);
     // Shows that tip with QToolTip (or hides a shown one).
     bool ShowTip(int X, int Y);
+    // Hover tips: the pointer resting TipDelay milliseconds on one row (on the platform timer)
+    // shows its tip; moving to another row, leaving, clicking or scrolling hides it.
+    void MouseMove(int X, int Y);
+    void MouseLeave();
+    static constexpr unsigned TipDelay = 500;
+    // The text of the tip shown now; empty when none is.
+    const QString &ShownTip() const { return FTipText; }
     void Paint(HDC DC, TColor Back, bool Enabled);
     void Resized();
     void SetFocused(bool Value);
+    // Room a normal image takes besides its width, in pixels: the host scales it for its DPI.
+    void SetImageGap(int Pixels);
 
     int Count() const { return FCount; }
     int VisibleRows() const;
@@ -341,6 +352,7 @@ private:
     LRESULT CustomDraw(DWORD Stage, HDC DC, const TRect &R, HTREEITEM Item, UINT State);
     void PaintRow(HDC DC, HTREEITEM Item, const TRect &R, bool Enabled);
     void ScrollMessage(TMessage &Message, bool Vertical);
+    void HideTip();
     int ClientWidth() const;
     int ClientHeight() const;
     int StandardHeight() const;
@@ -361,6 +373,7 @@ private:
     int FHorzPos = 0;
     int FIndent = 19;
     int FItemHeight = 0;          // 0: the font's
+    int FImageGap = 3;
     TTVImageList FNormal;
     TTVImageList FState;
     TColor FBack = clWindow;
@@ -371,4 +384,9 @@ private:
     bool FDestroying = false;
     QString FSearch;
     std::uint32_t FSearchTime = 0;
+    // The hover tip: the row under the pointer, where the pointer rests, the timer and the text shown.
+    HTREEITEM FTipItem = nullptr;
+    TPoint FTipPoint;
+    std::unique_ptr<TTimer> FTipTimer;
+    QString FTipText;
 };

@@ -342,6 +342,9 @@ class TCustomZpTreeView : public TZpLabeledEditControl
     friend class TZpTreeNodes;
 
 public:
+    // Room between a node's image and its caption, in 96-DPI pixels.
+    static constexpr int TreeImageGap = 3;
+
     explicit TCustomZpTreeView(TComponent *AOwner);
     ~TCustomZpTreeView() override;
 
@@ -452,6 +455,7 @@ protected:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void CMMouseWheel(TMessage &Message) override;
+    void CMMouseLeave(TMessage &Message) override;
     void WMSize(TMessage &Message) override;
     void DoEnter() override;
     void DoExit() override;

@@ -134,6 +134,7 @@ void TCustomZpTreeView::CreateWnd()
     // The indent is in 96-DPI units: a new window takes the kept one, or the default, scaled.
     FIndentDPI = GetDPIpix(96);
     TV(TVM_SETINDENT, WPARAM(GetDPIInfo()->GetSettDPI962Pixi(FSaveIndent != -1 ? FSaveIndent : 19)));
+    FWindow->SetImageGap(GetDPIpix(TreeImageGap));
     FSaveIndent = -1;
     PrepareImageLists();
 }
@@ -711,14 +712,17 @@ void TCustomZpTreeView::SetIndent(int Value)
 
 void TCustomZpTreeView::SyncIndentDPI()
 {
-    // The window keeps its indent in pixels: when the control's DPI has changed since it was
-    // set, it follows.
+    // The window keeps its indent, its image gap and the room for the images in pixels: when the
+    // control's DPI has changed since they were set, they follow (the core lists of the new DPI
+    // are other lists, of another size).
     const int DPI = GetDPIpix(96);
     if (!FWindow || DPI == FIndentDPI)
         return;
     if (FIndentDPI > 0)
         TV(TVM_SETINDENT, WPARAM(MulDiv(int(TV(TVM_GETINDENT)), DPI, FIndentDPI)));
+    FWindow->SetImageGap(GetDPIpix(TreeImageGap));
     FIndentDPI = DPI;
+    PrepareImageLists();
 }
 
 void TCustomZpTreeView::PaintWindow(HDC DC)

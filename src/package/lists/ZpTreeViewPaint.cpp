@@ -115,7 +115,7 @@ void TCustomZpTreeView::CustomDrawItem(TZpTreeNode *Node, TZpCustomDrawStates St
             const int H = R.Bottom - R.Top;
             int X = T.Left;
             if (NL) {
-                X -= GetDPIpix(3) + NL->Width();
+                X -= GetDPIpix(TreeImageGap) + NL->Width();
                 if (Node->ImageIndex() >= 0) {
                     int Index = Node->ImageIndex();
                     if (NodeSelected && Node->SelectedIndex() != -1)

@@ -288,6 +288,8 @@ void TCustomZpTreeView::DoExit()
 void TCustomZpTreeView::LButtonDown(int X, int Y)
 {
     FMouseDynamic.Begin(X, Y);
+    if (FWindow)
+        FWindow->MouseLeave();
     if (CanFocus() && !Focused())
         SetFocus();
 }
@@ -300,6 +302,20 @@ void TCustomZpTreeView::MouseMove(TShiftState Shift, int X, int Y)
     // pointer from its mouse-move event.
     TZpLabeledEditControl::MouseMove(Shift, X, Y);
     FMouseDynamic.Move(Shift.Contains(ssLeft), X, Y);
+    // A resting pointer brings the tip of a clipped text; a drag does not.
+    if (FWindow) {
+        if (Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle))
+            FWindow->MouseLeave();
+        else
+            FWindow->MouseMove(X, Y);
+    }
+}
+
+void TCustomZpTreeView::CMMouseLeave(TMessage &Message)
+{
+    TZpLabeledEditControl::CMMouseLeave(Message);
+    if (Message.LParam == 0 && FWindow)
+        FWindow->MouseLeave();
 }
 
 void TCustomZpTreeView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)

@@ -431,3 +431,129 @@ TEST_F(TTreeWindowExtrasTest, TypeAheadStarMultiplyAndDoubleClick)
 }
 
 } // namespace
+
+namespace {
+
+class TTreeHoverTipTest : public BaseTest::TFormTest
+{
+protected:
+    void Hover(TZpTreeView *T, QPoint P)
+    {
+        QMouseEvent E(QEvent::MouseMove, QPointF(P), QPointF(T->mapToGlobal(P)), Qt::NoButton, Qt::NoButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(T, &E);
+    }
+};
+
+TEST_F(TTreeHoverTipTest, TheTipOfAClippedTextWaitsForTheResting)
+{
+    TManualClock Clock;
+    TClockGuard Guard(Clock);
+    const QString Long = QString(60, u'd') + QString(40, u'e');
+    auto *T = MakeTree(Form.get(), 300, 100);
+    LoadText(T, Long + QStringLiteral("\nshort\n") + Long.left(50));
+    TZpTreeNodes *I = T->Items();
+    TTreeViewWindow *W = T->TreeWindow();
+    const unsigned Delay = TTreeViewWindow::TipDelay;
+    const struct
+    {
+        const char *Step;
+        int Node;             // the row hovered; -1 leaves the control, -2 a press on row 0
+        std::uint64_t Rest;   // then the time that passes
+        QString Tip;          // the tip shown after it
+    } Steps[] = {
+        {"not yet", 0, Delay - 1, QString()},
+        {"rested", 0, 1, Long.left(79)},
+        {"moving on the row keeps it", 0, Delay, Long.left(79)},
+        {"a whole row hides it", 1, Delay * 3, QString()},
+        {"another clipped row counts afresh", 2, Delay - 1, QString()},
+        {"and shows its own", 2, 1, Long.left(50)},
+        {"leaving hides it", -1, Delay * 2, QString()},
+        {"back on a row", 0, Delay, Long.left(79)},
+        {"a press hides it", -2, Delay * 2, QString()},
+    };
+    int Shift = 0;
+    for (const auto &S : Steps) {
+        if (S.Node == -1)
+            T->Perform(CM_MOUSELEAVE, 0, 0);
+        else if (S.Node == -2)
+            ListsTest::MouseEvent(T, QEvent::MouseButtonPress, NodePoint(T, I->Item(0)));
+        else
+            Hover(T, NodePoint(T, I->Item(S.Node), Shift++ % 3));
+        Clock.Advance(S.Rest);
+        EXPECT_EQ(W->ShownTip(), S.Tip) << S.Step;
+    }
+    ListsTest::MouseEvent(T, QEvent::MouseButtonRelease, NodePoint(T, I->Item(0)));
+
+    // A deleted row takes its pending tip along; without tips nothing waits.
+    Hover(T, NodePoint(T, I->Item(2)));
+    I->Item(2)->Delete();
+    Clock.Advance(Delay);
+    EXPECT_TRUE(W->ShownTip().isEmpty());
+    T->SetToolTip(false);
+    W = T->TreeWindow();
+    Hover(T, NodePoint(T, I->Item(0), 1));
+    Clock.Advance(Delay);
+    EXPECT_TRUE(W->ShownTip().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A row's state image, node image and glyph land in the zones the window hit-tests, at 96 and
+// 144 DPI and after the form moves from 96 to 144 DPI (the window's gap and image room follow).
+TEST(TreeViewDPITest, ImagesAndGlyphFillTheWindowsZones)
+{
+    BaseTest::FreshCore();
+    const struct
+    {
+        int FormDPI;
+        int MovedTo;  // 0: stays
+    } Cases[] = {{96, 0}, {144, 0}, {96, 144}};
+    for (const auto &C : Cases) {
+        const int DPI = C.MovedTo ? C.MovedTo : C.FormDPI;
+        SCOPED_TRACE(testing::Message() << C.FormDPI << " -> " << DPI);
+        auto Form = BaseTest::ShownForm(300, 200, C.FormDPI);
+        LoadPlaceholderIcons(Form->ZpCoreGetDPIInfo());
+        auto *T = MakeTree(Form.get());
+        LoadText(T, QStringLiteral("Parent\n\tChild\nLeaf"));
+        TZpTreeNode *P = T->Items()->Item(0);
+        P->SetImageIndex(7);
+        P->SetStateIndex(9);
+        BaseTest::Grab(T);
+        if (C.MovedTo) {
+            Form->SetDPI(C.MovedTo);
+            LoadPlaceholderIcons(Form->ZpCoreGetDPIInfo());
+        }
+        const QImage Img = BaseTest::Grab(T);
+        const TRect Row = P->DisplayRect(false);
+        const int Y = Row.Top + (Row.Bottom - Row.Top) / 2 - MulDiv(4, DPI, 96);
+        int StateLeft = -1, StateLast = -1;
+        for (int X = 0; X < P->DisplayRect(true).Left; ++X)
+            if (T->GetHitTestInfoAt(X, Y).Contains(TZpTreeHitTest::ahtOnStateIcon)) {
+                if (StateLeft < 0)
+                    StateLeft = X;
+                StateLast = X;
+            }
+        ASSERT_GE(StateLeft, 0);
+        const int W = StateLast - StateLeft + 1;
+        EXPECT_EQ(W, MulDiv(16, DPI, 96)) << "the room of the DPI's list";
+        const TPoint O = T->ClientOrigin();
+        auto At = [&](int X) { return Img.pixel(T->mapFromGlobal(QPoint(O.X + X, O.Y + Y))); };
+        const struct
+        {
+            int X;
+            int Index;
+        } Probes[] = {
+            {StateLeft + 1, 9}, {StateLeft + W - 2, 9},             // the state image fills its zone
+            {StateLeft + W + 1, 7}, {StateLeft + 2 * W - 2, 7},     // the node image right after it
+            {StateLeft - W + 1, 585}, {StateLeft - 2, 585},         // the whole glyph left of them
+        };
+        for (const auto &Pr : Probes)
+            EXPECT_EQ(At(Pr.X), PlaceholderColor(Pr.Index)) << "x " << Pr.X << " image " << Pr.Index;
+    }
+    FreeZpCore();
+}
+
+} // namespace

@@ -43,6 +43,8 @@ public:
             Core->RemoveFromStructures(this);
     }
     TZpDPIInfo *ZpCoreGetDPIInfo() override { return GetZpCore()->GetDPIInfoForDPI(FDPI); }
+    // The form moved to a screen of another DPI (its controls follow at their next paint).
+    void SetDPI(int DPI) { FDPI = DPI; }
 
 private:
     int FDPI;
