@@ -13,10 +13,11 @@
 #include <memory>
 
 // With the leak checker built in (sanitizer builds): what Qt's font and bus libraries keep for the
-// life of the process is no leak of the program's.
+// life of the process is no leak of the program's, nor is the C library resolver's query buffer of
+// a reachability probe still resolving when the program ends.
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\n";
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:res_context_send\n";
 }
 
 int main(int argc, char **argv)
