@@ -4,6 +4,7 @@
 // and update sections that collect the notices that a new layout or a repaint is needed. The
 // model draws nothing; a view that owns a collection hears of its changes through
 // IZpNodesOwner.
+#include "package/lists/ZpNodeTypes.h"
 #include "platform/Component.h"
 #include "platform/Sets.h"
 
@@ -14,10 +15,6 @@
 class TZpNode;
 class TZpNodes;
 
-enum TZpNodeAttachMode { anamAdd, anamAddFirst, anamAddChild, anamAddChildFirst, anamInsert, anamInsertBefore, anamInsertAfter };
-// For callers; the model's own operations do not use it.
-enum TZpAddMode { aamAddFirst, aamAdd, aamInsert };
-enum TZpNodeState { ansExpanded };
 using TZpNodeStates = TSet<TZpNodeState>;
 enum TZpNodesInternalState { atnisDestroying, atnisRecalcOfRectsNeeded, atnisRepaintNeeded };
 using TZpNodesInternalStates = TSet<TZpNodesInternalState>;

@@ -732,9 +732,12 @@ void TZpTreeNode::MoveTo(TZpTreeNode *Destination, TZpNodeAttachMode Mode)
             TZpTreeNode *After = nullptr;
             if (Mode == anamAddFirst || Mode == anamAddChildFirst)
                 AddMode = aamAddFirst;
-            else if (Mode == anamInsert) {
+            else if (Mode == anamInsert || Mode == anamInsertBefore) {
                 After = Destination ? Destination->GetPrevSibling() : nullptr;
                 AddMode = After ? aamInsert : aamAddFirst;
+            } else if (Mode == anamInsertAfter) {
+                After = Destination;
+                AddMode = After ? aamInsert : aamAdd;
             }
             if (Destination != this)
                 InternalMove(NewParent, After, nullptr, AddMode);
@@ -962,7 +965,7 @@ TZpTreeNode *TZpTreeNodes::AddNode(TZpTreeNode *Node, TZpTreeNode *Relative, con
     TZpNodeAttachMode Method)
 {
     std::unique_ptr<TZpTreeNode> New(Node ? Node : FOwner->CreateNode());
-    static constexpr TZpAddMode Modes[] = {aamAdd, aamAddFirst, aamAdd, aamAddFirst, aamInsert};
+    static constexpr TZpAddMode Modes[] = {aamAdd, aamAddFirst, aamAdd, aamAddFirst, aamInsert, aamInsert, aamInsert};
     TZpAddMode AddMode = Modes[Method];
     TZpTreeNode *Parent = nullptr;
     HTREEITEM After = nullptr;
@@ -972,7 +975,12 @@ TZpTreeNode *TZpTreeNodes::AddNode(TZpTreeNode *Node, TZpTreeNode *Relative, con
         case anamAddFirst: Parent = Relative->GetParent(); break;
         case anamAddChild:
         case anamAddChildFirst: Parent = Relative; break;
-        case anamInsert: {
+        case anamInsertAfter:
+            Parent = Relative->GetParent();
+            After = Relative->FItemId;
+            break;
+        case anamInsert:
+        case anamInsertBefore: {
             Parent = Relative->GetParent();
             TZpTreeNode *Prev = Relative->GetPrevSibling();
             if (Prev)

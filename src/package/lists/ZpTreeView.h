@@ -7,6 +7,7 @@
 // on release and scrolls by dragging with a glide, answers long-text tips, and keeps the tree
 // across a re-made window through the node stream. The nodes also read and write the tree as
 // tab-indented lines.
+#include "package/lists/ZpNodeTypes.h"
 #include "package/visual/ZpLabeledEditControl.h"
 #include "package/visual/ZpMouseDynamic.h"
 #include "platform/Exceptions.h"
@@ -41,9 +42,6 @@ using TZpTVSortProc = PFNTVCOMPARE;
 
 enum TZpTreeNodeState { atnsDeleting, atnsInTree };
 using TZpTreeNodeStates = TSet<TZpTreeNodeState>;
-enum TZpNodeState { ansCut, ansDropHilited, ansFocused, ansSelected, ansExpanded };
-enum TZpNodeAttachMode { anamAdd, anamAddFirst, anamAddChild, anamAddChildFirst, anamInsert };
-enum TZpAddMode { aamAddFirst, aamAdd, aamInsert };
 
 // The 43 bytes of a node block's head in the node stream (little-endian, packed).
 struct TZpNodeInfoNew2

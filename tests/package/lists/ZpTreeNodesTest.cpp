@@ -1,6 +1,9 @@
 // Tree nodes, the collection, the text form and the node stream.
 #include "TreeViewTestSupport.h"
 
+// The items model shares the node modes and states with the tree: both headers go together.
+#include "package/lists/ZpItems.h"
+
 #include "platform/Application.h"
 
 using namespace TreeTest;
@@ -381,6 +384,23 @@ TEST_F(TTreeNodesTest, MovingKeepsTheSubtreeAndItsOrder)
     // Into its own subtree: nothing.
     I->GetFirstNode()->MoveTo(I->NodeByName(QStringLiteral("a2")), anamAddChild);
     EXPECT_EQ(Shape(T).remove(u'+'), QStringLiteral("0:A,1:a2,0:B,1:a1,2:x,1:b1"));
+}
+
+// The modes the items model adds: before a node (as Insert) and after it, for adding and moving.
+TEST_F(TTreeNodesTest, InsertingBeforeAndAfterANode)
+{
+    auto *T = MakeTree(Form.get());
+    LoadText(T, QStringLiteral("A\n\ta1\n\ta2\nB"));
+    TZpTreeNodes *I = T->Items();
+    TZpTreeNode *A1 = I->NodeByName(QStringLiteral("a1"));
+    I->AddNode(nullptr, A1, QStringLiteral("after"), 0, anamInsertAfter);
+    I->AddNode(nullptr, A1, QStringLiteral("before"), 0, anamInsertBefore);
+    I->AddNode(nullptr, I->NodeByName(QStringLiteral("a2")), QStringLiteral("last"), 0, anamInsertAfter);
+    EXPECT_EQ(Shape(T).remove(u'+'), QStringLiteral("0:A,1:before,1:a1,1:after,1:a2,1:last,0:B"));
+    A1->MoveTo(I->NodeByName(QStringLiteral("B")), anamInsertAfter);
+    EXPECT_EQ(Shape(T).remove(u'+'), QStringLiteral("0:A,1:before,1:after,1:a2,1:last,0:B,0:a1"));
+    I->NodeByName(QStringLiteral("last"))->MoveTo(I->GetFirstNode(), anamInsertBefore);
+    EXPECT_EQ(Shape(T).remove(u'+'), QStringLiteral("0:last,0:A,1:before,1:after,1:a2,0:B,0:a1"));
 }
 
 } // namespace
