@@ -42,6 +42,9 @@ using TZpComboBoxOptions = TSet<TZpComboBoxOption>;
 using TGetBKColor =
     std::function<void(TObject *Sender, TOwnerDrawState State, int Index, TColor &BKColor, TColor &FGColor)>;
 
+// The chosen item's background: on the list-only face and on the open list's highlighted row.
+constexpr TColor cZpComboHighlight = TColor(0xD77800);
+
 // The top of a text line centred in a row.
 int ZpComboTextTop(TCanvas *C, const TRect &R);
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr TColor cComboHighlight = TColor(0xD77800);
 constexpr TColor cComboNoColor = TColor(cZpNoColor);
 
 } // namespace
@@ -75,7 +74,7 @@ void TCustomZpComboItemsControl::Paint()
     if (ListOnly)
         C->FillRect(W);
     if (State.Contains(odSelected)) {
-        C->Brush()->SetColor(cComboHighlight);
+        C->Brush()->SetColor(cZpComboHighlight);
         C->Font()->SetColor(clWhite);
         if (ListOnly)
             C->FillRect(W);

@@ -11,11 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr TColor cPanelHighlight = TColor(0xD77800);
-
-} // namespace
 
 TCustomZpComboItemsPanel::TCustomZpComboItemsPanel(TComponent *AOwner) : TCustomZpComboPanel(AOwner)
 {
@@ -398,7 +393,7 @@ void TCustomZpComboItemsPanel::Paint()
             State.Include(odSelected);
             if (C->OnlyDropDownList())
                 State.Include(odFocused);
-            Cv->Brush()->SetColor(cPanelHighlight);
+            Cv->Brush()->SetColor(cZpComboHighlight);
             Cv->Font()->SetColor(clWhite);
         }
         Cv->SaveDC();
