@@ -42,17 +42,12 @@ namespace {
 // How far the start-up got: the shutdown runs the steps that fit.
 enum TReached { rNothing, rSplash, rLoginDialog };
 
-void ProcessMessages()
-{
-    Application->ProcessMessages();
-}
-
 // Processes messages and sleeps 100 ms while Condition holds.
 template <typename F>
 void WaitWhile(F Condition)
 {
     while (Condition()) {
-        ProcessMessages();
+        Application->ProcessMessages();
         Sleep(100);
     }
 }
@@ -147,19 +142,19 @@ bool LoginLoop(IZephroHost &Host)
             D.EditName->SetText(GetUser());
             D.EditPassword->SetText(QStringLiteral("********************"));
             D.Show();
-            ProcessMessages();
+            Application->ProcessMessages();
         }
 
         Screen->SetCursor(crHourGlass);
         dmZephro->RecreateClientWire();
         D.RecreateClientWires();
         D.Repaint();
-        ProcessMessages();
+        Application->ProcessMessages();
 
         D.Start();
         Host.SetTamsoServerInfo(gSelectedDatabase.WiresTamsoServerInfo());
         D.Repaint();
-        ProcessMessages();
+        Application->ProcessMessages();
         WaitWhile([] { return WaitAtMessage; });
 
         if (!gSelectedDatabase.WiresDBConnection()) {
@@ -269,7 +264,7 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
         dmZephro->ClientWire()->SetApplicationName(ZephroName2);
         dmZephro->ClientWire()->SetApplicationVersion(ZephroVer);
         DialogLogin->Show();
-        ProcessMessages();
+        Application->ProcessMessages();
 
         if (!LoginLoop(Host)) {
             Screen->SetCursor(crDefault);

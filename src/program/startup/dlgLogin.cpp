@@ -39,11 +39,6 @@ bool WaitAtMessage = true;
 
 namespace {
 
-void ProcessMessages()
-{
-    Application->ProcessMessages();
-}
-
 const QString cErrorConnection1 = QStringLiteral("<font color=red size=+1><b>Chyba při připojování! [1] / Error in connection!");
 const QString cErrorConnection2 = QStringLiteral("<font color=red size=+1><b>Chyba při připojování! [2] / Error in connection!");
 const QString cErrorTimeOut = QStringLiteral("<font color=red size=+1><b>Vypršel časový limit! / Time Out!");
@@ -214,7 +209,7 @@ void TDialogLogin::Start()
     TimerMissTamso->SetEnabled(true);
     ProgressBar->Repaint();
     while (TimerMissTamso->Enabled()) {
-        ProcessMessages();
+        Application->ProcessMessages();
         Sleep(100);
     }
 }
@@ -419,7 +414,7 @@ void TDialogLogin::Login(TLoginType LoginType)
                         if (!LoginTimeout) {
                             TimerLoginOut->SetEnabled(true);
                             while (!ClientIsLogged && !LoginTimeout) {
-                                ProcessMessages();
+                                Application->ProcessMessages();
                                 Sleep(100);
                             }
                             TimerLoginOut->SetEnabled(false);
@@ -569,7 +564,7 @@ void TDialogLogin::DrawActive()
     }
     ZpPanelRightTopFade->SetColor(ColorTopPanel);
     ZpPanelLeftTopFade->SetColor(ColorTopPanel);
-    ProcessMessages();
+    Application->ProcessMessages();
 }
 
 void TDialogLogin::RefreshOProgramu()

@@ -30,11 +30,6 @@ namespace {
 // is not always activated).
 constexpr UINT WM_TAMSOLOGIN_ACTIVATE = WM_USER + 7115;
 
-void ProcessMessages()
-{
-    Application->ProcessMessages();
-}
-
 } // namespace
 
 TDialogTamsoLogin::TDialogTamsoLogin(TComponent *AOwner) : TZpForm(AOwner)
@@ -228,7 +223,7 @@ void TDialogTamsoLogin::Start()
     ZpImBtnObnovitPripojeni->SetEnabled(false);
     try {
         Log(QStringLiteral("Pokus o obnovení připojení. ") + DateTimeToStr(Now()));
-        ProcessMessages();
+        Application->ProcessMessages();
         gSelectedDatabase.WiresFindBest(
             [this] {
                 ProgressBar->SetMaxValue(4);
@@ -243,7 +238,7 @@ void TDialogTamsoLogin::Start()
         TimerMissTamso->SetEnabled(true);
         ProgressBar->Repaint();
         while (TimerMissTamso->Enabled()) {
-            ProcessMessages();
+            Application->ProcessMessages();
             Sleep(100);
         }
     } catch (...) {
@@ -344,7 +339,7 @@ void TDialogTamsoLogin::DoConnect()
                 if (!LoginTimeout) {
                     TimerLoginOut->SetEnabled(true);
                     while (!ClientIsLogged && !LoginTimeout) {
-                        ProcessMessages();
+                        Application->ProcessMessages();
                         Sleep(100);
                     }
                     TimerLoginOut->SetEnabled(false);
