@@ -96,11 +96,6 @@ protected:
     TTestOAuthClient *Client = nullptr;
 };
 
-QStringList LogOf(TDialogTamsoLogin &D)
-{
-    return D.ZpMemoLog->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-}
-
 } // namespace
 
 TEST_F(TLoginOAuth, TheSignInLinkLeadsToALoginByTokenAndAReconnectTakesARefreshedToken)

@@ -9,7 +9,10 @@
 #include "program/startup/ZephroHost.h"
 #include "program/startup/ZephroMain.h"
 #include "program/startup/dlgLogin.h"
+#include "program/startup/dlgTamsoLogin.h"
 #include "program/startup/uZephro.h"
+
+#include "package/controls/ZpMemo.h"
 
 #include "platform/Forms.h"
 
@@ -98,6 +101,12 @@ inline QString SwitchFile(const QString &Folder, const QString &Line)
     F.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     F.write(Line.toUtf8() + "\n");
     return Name;
+}
+
+// The reconnect dialog's log, one entry a line.
+inline QStringList LogOf(TDialogTamsoLogin &D)
+{
+    return D.ZpMemoLog->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
 // A port of 127.0.0.1 that nothing listens on now.

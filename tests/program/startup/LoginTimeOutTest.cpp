@@ -51,11 +51,6 @@ private:
     std::jthread FThread;
 };
 
-QStringList LogOf(TDialogTamsoLogin &D)
-{
-    return D.ZpMemoLog->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-}
-
 // How a silent server lets an attempt go: the port it listens on, whether it completes the TLS
 // handshake, and the connections it has taken so far.
 struct TSilentServer

@@ -34,11 +34,6 @@ TTamsoPtr NewReconnect(bool Locked)
     return D;
 }
 
-QStringList LogOf(TDialogTamsoLogin &D)
-{
-    return D.ZpMemoLog->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-}
-
 class TReconnect : public TSessionServerFixture
 {
 protected:
