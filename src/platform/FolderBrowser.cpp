@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardPaths>
@@ -124,6 +125,11 @@ TFolderBrowserDialog::TFolderBrowserDialog(const TBrowseInfo &Info, QWidget *Par
     FTree->setRootIndex(Proxy->mapFromSource(FRoot == QLatin1String("/") ? QModelIndex()
                                                                           : FModel->index(QFileInfo(FRoot).absolutePath())));
     FTree->setUniformRowHeights(true);
+    // The selection as the trees of the program show it: a light blue bar with dark text.
+    QPalette Colors = FTree->palette();
+    Colors.setColor(QPalette::Highlight, QColor(0x9A, 0xD6, 0xFB));
+    Colors.setColor(QPalette::HighlightedText, Qt::black);
+    FTree->setPalette(Colors);
     Layout->addWidget(FTree, 1);
 
     FEdit = new QLineEdit(this);

@@ -68,6 +68,8 @@ public:
     ~TFolderBrowserDialog() override;
 
     HWND Handle() const { return FWnd; }
+    // The canonical folder the tree starts at.
+    const QString &RootPath() const { return FRoot; }
     // The selected folder (canonical, no trailing "/" but for the root "/"); empty for none.
     QString SelectedPath() const;
     // A path that does not exist leaves the selection as it is and answers false.

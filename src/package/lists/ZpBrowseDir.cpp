@@ -289,12 +289,12 @@ void TZpBrowseDirectoryDlg::SendSelectionToDialog()
     if (!FSelection.isEmpty() || FSelectionPIDL.isEmpty()) {
         const QString Formatted = FormatSelection(FSelection);
         const QString Parsed = Formatted.isEmpty() ? QString() : QFileInfo(Formatted).canonicalFilePath();
-        if (!Parsed.isEmpty()) {
+        if (!Parsed.isEmpty() && SendMessage(FDlgWnd, BFFM_SETSELECTIONW, 1, LPARAM(&Parsed))) {
             FSelectionPIDL = Parsed;
-            SendMessage(FDlgWnd, BFFM_SETSELECTIONW, 1, LPARAM(&Parsed));
             return;
         }
-        // Nothing to stand for a stale earlier choice: the root is selected.
+        // Nothing the tree can show (a missing folder, a file without files shown): no stale
+        // earlier choice stands for it, the root is selected.
         FSelectionPIDL.clear();
         if (TFolderBrowserDialog *D = FolderBrowserOf(FDlgWnd))
             D->SelectRoot();
