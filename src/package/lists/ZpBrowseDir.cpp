@@ -17,18 +17,18 @@ namespace {
 
 constexpr int BrowseCaptionMax = 255;
 
-bool IsDriveLetter(QChar C)
+bool BrowseIsDriveLetter(QChar C)
 {
     return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z');
 }
 
-bool IsPathSeparator(QChar C)
+bool BrowseIsPathSeparator(QChar C)
 {
     return C == u'/' || C == u'\\';
 }
 
 // The first folder of a directory part given way to ".../".
-void CutFirstDirectory(QString &S)
+void BrowseCutFirstDirectory(QString &S)
 {
     if (S == QLatin1String("/")) {
         S.clear();
@@ -45,7 +45,7 @@ void CutFirstDirectory(QString &S)
         S.prepend(u'/');
 }
 
-QLabel *StatusControlOf(HWND Wnd)
+QLabel *BrowseStatusControlOf(HWND Wnd)
 {
     TFolderBrowserDialog *D = FolderBrowserOf(Wnd);
     return D && D->StatusLabel()->isVisible() ? D->StatusLabel() : nullptr;
@@ -161,7 +161,7 @@ QString MinimizeName(const QFont &Font, int Width, const QString &FileName)
             Drive.clear();
             Dir = QStringLiteral(".../");
         } else if (!Dir.isEmpty())
-            CutFirstDirectory(Dir);
+            BrowseCutFirstDirectory(Dir);
         else
             Drive.clear();
     }
@@ -175,10 +175,10 @@ QString MinimizeName(const QWidget *Wnd, const QString &FileName)
 
 bool DirExists(const QString &Dir)
 {
-    if (Dir.size() == 3 && IsDriveLetter(Dir.at(0)) && Dir.at(1) == u':' && Dir.at(2) == u'\\')
+    if (Dir.size() == 3 && BrowseIsDriveLetter(Dir.at(0)) && Dir.at(1) == u':' && Dir.at(2) == u'\\')
         return false;  // no drive letters here
     QString D = Dir;
-    if (D.size() > 1 && IsPathSeparator(D.back()))
+    if (D.size() > 1 && BrowseIsPathSeparator(D.back()))
         D.chop(1);
     return !D.isEmpty() && QFileInfo(D).isDir();
 }
@@ -187,11 +187,11 @@ QString FormatSelection(const QString &Path)
 {
     if (Path.isEmpty())
         return Path;
-    if (Path.size() == 2 && IsDriveLetter(Path.at(0)) && Path.at(1) == u':')
+    if (Path.size() == 2 && BrowseIsDriveLetter(Path.at(0)) && Path.at(1) == u':')
         return Path + u'\\';
-    if (Path.size() == 3 && IsDriveLetter(Path.at(0)) && Path.at(1) == u':' && Path.at(2) == u'\\')
+    if (Path.size() == 3 && BrowseIsDriveLetter(Path.at(0)) && Path.at(1) == u':' && Path.at(2) == u'\\')
         return Path;
-    if (Path.size() > 1 && IsPathSeparator(Path.back()))
+    if (Path.size() > 1 && BrowseIsPathSeparator(Path.back()))
         return Path.left(Path.size() - 1);
     return Path;
 }
@@ -342,7 +342,7 @@ void TZpBrowseDirectoryDlg::SetSelectionPIDL(const QString &Value)
 
 QString TZpBrowseDirectoryDlg::FittedStatusText() const
 {
-    QLabel *Status = FFitStatusText && !FStatusText.isEmpty() ? StatusControlOf(FDlgWnd) : nullptr;
+    QLabel *Status = FFitStatusText && !FStatusText.isEmpty() ? BrowseStatusControlOf(FDlgWnd) : nullptr;
     if (!Status)
         return FStatusText;
     return DirExists(FStatusText) ? MinimizeName(Status, FStatusText) : MinimizeString(Status, FStatusText);

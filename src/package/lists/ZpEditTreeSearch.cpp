@@ -30,7 +30,7 @@ TZpTreeNode *LastTreeNode(TZpTreeNodes *Items)
 
 // Steps once per node from Start (its successor first, Forward; else its predecessor), wrapping
 // at the ends; the first match becomes the selection. Start itself is tested last.
-void FindFrom(TZpTreeView *Tree, TZpTreeNode *Start, const QStringList &Words, bool Forward)
+void FindTreeSearchMatch(TZpTreeView *Tree, TZpTreeNode *Start, const QStringList &Words, bool Forward)
 {
     TZpTreeNodes *Items = Tree->Items();
     const int Count = Items->Count();
@@ -132,7 +132,7 @@ void TZpEditTreeSearch::iTreeViewFindNext(TZpTreeView *Tree, const QString &Text
     TZpTreeNode *Start = FromBeforeFirst ? nullptr : Tree->Selected();
     if (!Start)
         Start = LastTreeNode(Tree->Items());
-    FindFrom(Tree, Start, Words, true);
+    FindTreeSearchMatch(Tree, Start, Words, true);
 }
 
 void TZpEditTreeSearch::iTreeViewFindPrev(TZpTreeView *Tree, const QString &Text, bool FromAfterLast)
@@ -145,7 +145,7 @@ void TZpEditTreeSearch::iTreeViewFindPrev(TZpTreeView *Tree, const QString &Text
     TZpTreeNode *Start = FromAfterLast ? nullptr : Tree->Selected();
     if (!Start)
         Start = Tree->Items()->GetFirstNode();
-    FindFrom(Tree, Start, Words, false);
+    FindTreeSearchMatch(Tree, Start, Words, false);
 }
 
 void TZpEditTreeSearch::iTreeViewKeyDown(TZpTreeView *Tree, WORD &Key, TShiftState Shift, const QString &Text)
