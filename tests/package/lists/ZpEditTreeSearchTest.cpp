@@ -108,6 +108,7 @@ TEST_F(TEditTreeSearchTest, KeysStepThroughTheMatchesAndWrap)
         ControlsTest::PressKey(E, S.Key, S.Mods, S.Key == Qt::Key_Return ? QStringLiteral("\r") : QString());
         EXPECT_EQ(SelectedIndex(), S.Expected) << S.What;
     }
+    EXPECT_TRUE(T->Items()->Item(3)->Expanded()) << "a match in a collapsed branch is shown";
     EXPECT_EQ(Before, 8) << "every Enter raises OnBeforeSearch, other keys do not";
     EXPECT_EQ(E->Text(), QStringLiteral("zprava"));
 }
