@@ -55,7 +55,7 @@ int TListBoxWindow::RowsPerColumn() const
 
 QString TListBoxWindow::TextOf(int Index) const
 {
-    return FNoData || !Valid(Index) ? QString() : FTexts[size_t(Index)];
+    return FNoData || !Valid(Index) ? QString() : FTexts.At(Index).toString();
 }
 
 // ---- geometry
@@ -137,18 +137,24 @@ int TListBoxWindow::InsertRow(int Index, const QString &S)
 {
     if (FNoData)
         return int(LB_ERR);
-    const int N = int(FTexts.size());
+    const int N = FTexts.Count();
     if (FStyle & LBS_SORT) {
         // The first row that sorts after S, so equal texts keep their order of arrival.
-        auto It = std::upper_bound(FTexts.begin(), FTexts.end(), S,
-            [](const QString &A, const QString &B) { return QString::compare(A, B, Qt::CaseInsensitive) < 0; });
-        Index = int(It - FTexts.begin());
+        int Lo = 0, Hi = N;
+        while (Lo < Hi) {
+            const int Mid = Lo + (Hi - Lo) / 2;
+            if (QString::compare(S, FTexts.At(Mid), Qt::CaseInsensitive) < 0)
+                Hi = Mid;
+            else
+                Lo = Mid + 1;
+        }
+        Index = Lo;
     } else if (Index < 0 || Index > N)
         Index = N;
     if (Index == N)
-        FTexts.push_back(S);
+        FTexts.Append(S);
     else
-        FTexts.insert(FTexts.begin() + Index, S);
+        FTexts.Insert(Index, S);
     if (!FData.empty())
         FData.insert(FData.begin() + Index, 0);
     if (Variable())
@@ -172,7 +178,7 @@ int TListBoxWindow::InsertRow(int Index, const QString &S)
 void TListBoxWindow::Remove(int Index)
 {
     if (!FNoData) {
-        FTexts.erase(FTexts.begin() + Index);
+        FTexts.Erase(Index);
         if (!FData.empty())
             FData.erase(FData.begin() + Index);
     } else
@@ -198,7 +204,7 @@ void TListBoxWindow::Remove(int Index)
 
 void TListBoxWindow::Reset()
 {
-    FTexts.clear();
+    FTexts.Clear();
     FData.clear();
     FHeights.clear();
     FSelected.clear();
@@ -218,7 +224,7 @@ int TListBoxWindow::Find(int After, const QString &S, bool Exact) const
     const int Start = (After < 0 || After >= N) ? 0 : After + 1;
     for (int k = 0; k < N; ++k) {
         const int i = (Start + k) % N;
-        const QString &T = FTexts[size_t(i)];
+        const QStringView T = FTexts.At(i);
         if (Exact ? QString::compare(T, S, Qt::CaseInsensitive) == 0 : T.startsWith(S, Qt::CaseInsensitive))
             return i;
     }
@@ -626,11 +632,11 @@ bool TListBoxWindow::Handle(TMessage &Message)
             return true;
         }
         if (Message.LParam)
-            *reinterpret_cast<QString *>(Message.LParam) = FTexts[size_t(Index)];
-        Message.Result = FTexts[size_t(Index)].size();
+            *reinterpret_cast<QString *>(Message.LParam) = FTexts.At(Index).toString();
+        Message.Result = LRESULT(FTexts.LengthOf(Index));
         return true;
     case LB_GETTEXTLEN:
-        Message.Result = (FNoData || !Valid(Index)) ? LB_ERR : LRESULT(FTexts[size_t(Index)].size());
+        Message.Result = (FNoData || !Valid(Index)) ? LB_ERR : LRESULT(FTexts.LengthOf(Index));
         return true;
     case LB_GETITEMDATA:
         Message.Result = !Valid(Index) ? LB_ERR : DataOf(Index);
@@ -642,7 +648,7 @@ bool TListBoxWindow::Handle(TMessage &Message)
         }
         // The data of every row is kept only once a row has some.
         if (FData.empty() && Message.LParam != 0)
-            FData.resize(FTexts.size(), 0);
+            FData.resize(size_t(FTexts.Count()), 0);
         if (!FData.empty())
             FData[size_t(Index)] = Message.LParam;
         Message.Result = 0;

@@ -9,6 +9,7 @@
 // parameters travel as QString pointers in LParam: LB_GETTEXT hands the whole string back
 // instead of copying into a buffer of unknown size.
 #include "platform/Controls.h"
+#include "platform/ListBoxTexts.h"
 
 #include <QString>
 
@@ -123,18 +124,23 @@ public:
     // The standard style's selected rows.
     void SetSelectionColors(TColor Back, TColor Text);
 
-    int Count() const { return FNoData ? FCount : int(FTexts.size()); }
+    int Count() const { return FNoData ? FCount : FTexts.Count(); }
     // LB_ADDSTRING (Index -1) and LB_INSERTSTRING without the message: the row's index, or
     // LB_ERR for the LBS_NODATA style.
     int InsertString(int Index, const QString &S)
     {
-        // Appending to a store that keeps nothing else by row, with the redraw off (a fill):
-        // the text is all there is to add.
-        if (Index < 0 && FPlainRows && !FRedraw && FData.empty()) {
-            FTexts.push_back(S);
-            return int(FTexts.size()) - 1;
-        }
+        if (Index < 0 && CanAppendText())
+            return AppendText(S);
         return InsertRow(Index, S);
+    }
+    // A store that keeps nothing else by row, with the redraw off (a fill): appending a row is
+    // appending its text, and the bars and the paint wait for the redraw.
+    bool CanAppendText() const { return FPlainRows && !FRedraw && FData.empty(); }
+    // Only where CanAppendText() holds; the new row's index.
+    int AppendText(const QString &S)
+    {
+        FTexts.Append(S);
+        return FTexts.Count() - 1;
     }
     int TopIndex() const { return FTopIndex; }
     // The bar's largest top row (rows that still fill the view below it).
@@ -179,7 +185,7 @@ private:
     DWORD FStyle;
     bool FNoData;
     bool FPlainRows;                      // texts only: not sorted, no heights, no selection flags
-    std::vector<QString> FTexts;
+    TListBoxTexts FTexts;
     std::vector<std::intptr_t> FData;     // empty while no row has item data
     std::vector<int> FHeights;            // LBS_OWNERDRAWVARIABLE: each row's height
     std::vector<std::uint8_t> FSelected;  // LBS_MULTIPLESEL, LBS_EXTENDEDSEL: selection flags by row

@@ -97,17 +97,25 @@ int TZpListBoxStrings::InsertAt(int Index, const QString &S, bool Append)
     return int(R);
 }
 
+int TZpListBoxStrings::Add(const QString &S)
+{
+    // A fill (the redraw off, nothing kept by row but the text) appends straight to the store.
+    TCustomZpListBox *L = FListBox;
+    TListBoxWindow *W = L->FWindow.get();
+    if (W && W->CanAppendText() && !L->IsVirtual()) {
+        const int At = W->AppendText(S);
+        L->RowInserted(At);
+        return At;
+    }
+    return InsertAt(-1, S, true);
+}
+
 int TZpListBoxStrings::AddObject(const QString &S, TObject *AObject)
 {
     const int At = InsertAt(-1, S, true);
     if (At >= 0)
         PutObject(At, AObject);
     return At;
-}
-
-int TZpListBoxStrings::Add(const QString &S)
-{
-    return InsertAt(-1, S, true);
 }
 
 void TZpListBoxStrings::Insert(int Index, const QString &S)

@@ -6,6 +6,8 @@
 
 #include <QGuiApplication>
 
+#include <random>
+
 namespace {
 
 using namespace ListsTest;
@@ -284,6 +286,76 @@ TEST_F(ZpListBoxTest, AFillKeepsWhatEachStyleStoresByRow)
         EXPECT_EQ(L->Items()->Strings(L->ItemIndex()), QStringLiteral("r50"));
         delete L;
     }
+}
+
+// The window copies each row's characters into one buffer and leaves those of removed or
+// replaced rows behind until it compacts: texts of every kind stay with their rows through
+// inserts, replacements and deletions in any order (long texts make the garbage outweigh the
+// live text many times over), and the rows are still found and typed to.
+TEST_F(ZpListBoxTest, RowTextsSurviveInsertsReplacementsAndDeletions)
+{
+    auto *L = Make<TZpListBox>(0);
+    QStringList Model;
+    std::mt19937 Random(45);
+    int Serial = 0;
+    auto Text = [&] {
+        const int Kind = int(Random() % 5);
+        const QString Tag = QStringLiteral("#%1").arg(++Serial);
+        switch (Kind) {
+        case 0:
+            return QString();
+        case 1:
+            return QStringLiteral("Žluťoučký kůň ") + Tag;
+        case 2:
+            return QString::fromUtf8("\xF0\x9F\x98\x80 mimo BMP ") + Tag;
+        case 3:
+            return QString(1500, QLatin1Char('x')) + Tag;
+        default:
+            return QStringLiteral("řádek ") + Tag;
+        }
+    };
+    auto Check = [&](const char *Where) {
+        SCOPED_TRACE(Where);
+        ASSERT_EQ(L->Count(), Model.size());
+        for (int i = 0; i < Model.size(); ++i)
+            ASSERT_EQ(L->Items()->Strings(i), Model[i]) << "row " << i;
+    };
+    L->Items()->BeginUpdate();
+    for (int i = 0; i < 40; ++i) {
+        Model << Text();
+        L->Items()->Add(Model.last());
+    }
+    L->Items()->EndUpdate();
+    Check("filled");
+    for (int Round = 0; Round < 300; ++Round) {
+        const int At = int(Random() % unsigned(Model.size()));
+        switch (Random() % 3) {
+        case 0:
+            Model.insert(At, Text());
+            L->Items()->Insert(At, Model[At]);
+            break;
+        case 1:
+            Model[At] = Text();
+            L->Items()->SetStrings(At, Model[At]);
+            break;
+        default:
+            if (Model.size() > 1) {
+                Model.removeAt(At);
+                L->Items()->Delete(At);
+            }
+        }
+    }
+    Check("after the changes");
+    const int Last = int(Model.size()) - 1;
+    Model[Last] = QStringLiteral("Zcela poslední");
+    L->Items()->SetStrings(Last, Model[Last]);
+    EXPECT_EQ(L->Items()->IndexOf(QStringLiteral("zcela POSLEDNÍ")), Last);
+    L->SetFocus();
+    PressKey(L, 'Z', Qt::NoModifier, QStringLiteral("z"));
+    EXPECT_EQ(L->ItemIndex(), Last) << "type-ahead reads the packed texts";
+    L->Items()->Clear();
+    L->Items()->Add(QStringLiteral("po vyprázdnění"));
+    EXPECT_EQ(L->Items()->Text(), QStringLiteral("po vyprázdnění\r\n"));
 }
 
 } // namespace
