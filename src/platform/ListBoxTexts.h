@@ -47,7 +47,7 @@ private:
         if (N > FCapacity - FUsed)
             Grow(N);
         if (N > 0)
-            std::memcpy(FChars.get() + FUsed, S.utf16(), size_t(N) * sizeof(char16_t));
+            std::memcpy(FChars.get() + FUsed, S.constData(), size_t(N) * sizeof(char16_t));
         const TRow R{FUsed, N};
         FUsed += N;
         return R;
