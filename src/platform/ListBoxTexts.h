@@ -1,10 +1,10 @@
 #pragma once
-// The texts of a list box window's rows, copied into one character buffer as they arrive, the way
-// the native control keeps them in its own heap: adding a row copies its characters and takes no
-// reference on the caller's string, and emptying the store frees nothing row by row. Each row is
-// an offset and a length into the buffer. Rows put in the middle keep their characters at the
-// end of the buffer; the characters of removed rows stay behind as garbage until it outweighs
-// the live text, and then the buffer is compacted in row order.
+// The texts of a list box window's rows, copied into one character buffer of the window's own as
+// they arrive: adding a row copies its characters and takes no reference on the caller's string
+// (no shared count to raise and drop again per row), and emptying the store frees nothing row by
+// row. Each row is an offset and a length into the buffer. Rows put in the middle keep their
+// characters at the end of the buffer; the characters of removed rows stay behind as garbage
+// until it outweighs the live text, and then the buffer is compacted in row order.
 #include <QString>
 #include <QStringView>
 
@@ -32,8 +32,6 @@ public:
         FRows.clear();
         FUsed = FGarbage = 0;
     }
-    // Characters held, the garbage of removed rows included (tests watch the compaction).
-    qsizetype CharsHeld() const { return FUsed; }
 
 private:
     struct TRow
