@@ -587,8 +587,19 @@ void THTMLTextString::BuildStyleLenIdx()
     if (int(st.size()) < n)
         return;
     const bool block = FHAlign == afBlock;
+    // The characters of one list marker ("12.") may carry styles that differ only in their margins
+    // (the block's top margin stays on its first character): they still form one run, so that the
+    // marker is laid out as one piece ending at the indentation.
+    auto oneMarker = [](const TStyleObj *a, const TStyleObj *b) {
+        return a && b && a->FListOdsazeniSize > 0 && b->FListOdsazeniSize == a->FListOdsazeniSize &&
+               a->FImgMode == imNone && b->FImgMode == imNone && a->FXFontName == b->FXFontName &&
+               a->FXFontStyle == b->FXFontStyle && a->FXFontColor == b->FXFontColor &&
+               a->FXFontHeight == b->FXFontHeight && a->FXRelFontSize == b->FXRelFontSize &&
+               a->FMultiply == b->FMultiply && a->FSubSupYOff == b->FSubSupYOff && a->FURL == b->FURL &&
+               a->FStrike == b->FStrike && a->FAccel == b->FAccel;
+    };
     for (int i = n - 2; i >= 0; --i) {
-        bool same = st[size_t(i)] == st[size_t(i + 1)];
+        bool same = st[size_t(i)] == st[size_t(i + 1)] || oneMarker(st[size_t(i)], st[size_t(i + 1)]);
         if (same && block && IsWhite(t[i]) != IsWhite(t[i + 1]))
             same = false;
         if (same)

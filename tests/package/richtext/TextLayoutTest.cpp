@@ -228,16 +228,46 @@ TEST(TextLayout, HardLinesAndParagraphs)
 
 TEST(TextLayout, ListMarkerEndsAtIndentation)
 {
-    auto t = Make(QStringLiteral("<ul><li>item text that wraps onto more lines than one</li></ul>"), 150);
-    auto lines = Lines(*t);
-    ASSERT_GE(lines.size(), 2u);
-    const THTDrawer *marker = lines[0][0];
-    EXPECT_GT(marker->FStyle->FListOdsazeniSize, 0);
-    EXPECT_EQ(marker->FRect.Right - t->PaintRect().Left, 32);
-    const int textStart = 32 + Width(QStringLiteral("  "));
-    EXPECT_EQ(lines[0][1]->FRect.Left - t->PaintRect().Left, textStart);
-    for (size_t i = 1; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i][0]->FRect.Left - t->PaintRect().Left, textStart) << "wrapped line " << i;
+    // A numbered marker takes its block's top margin on its first character only, so its
+    // characters can carry different styles; the marker still ends at the indentation as one.
+    const struct
+    {
+        const char *Markup;
+        const char *Marker;
+    } cases[] = {
+        {"<ul><li>item text that wraps onto more lines than one</li></ul>", "\u2022"},
+        {"<ol><li>item text that wraps onto more lines than one</li></ol>", "1."},
+        {"<b>Rules:</b><br><ul><li>x</li></ul><ol><li>item text that wraps onto more lines than one</li></ol>",
+         "1."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Markup);
+        auto t = Make(QString::fromUtf8(c.Markup), 150);
+        auto lines = Lines(*t);
+        // The item under test is the last paragraph: its first line is the last with a marker.
+        size_t first = lines.size();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i][0]->FStyle->FListOdsazeniSize > 0)
+                first = i;
+        ASSERT_LT(first + 1, lines.size());
+        const auto &line = lines[first];
+        QString marker;
+        size_t k = 0;
+        for (; k < line.size() && line[k]->FStyle->FListOdsazeniSize > 0; ++k) {
+            if (k > 0) {
+                EXPECT_EQ(line[k]->FRect.Left, line[k - 1]->FRect.Right) << "marker piece " << k;
+            }
+            marker += Painted(*t, line[k]);
+        }
+        EXPECT_EQ(marker, QString::fromUtf8(c.Marker));
+        ASSERT_GT(k, 0u);
+        ASSERT_LT(k, line.size());
+        EXPECT_EQ(line[k - 1]->FRect.Right - t->PaintRect().Left, 32);
+        const int textStart = 32 + Width(QStringLiteral("  "));
+        EXPECT_EQ(line[k]->FRect.Left - t->PaintRect().Left, textStart);
+        for (size_t i = first + 1; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i][0]->FRect.Left - t->PaintRect().Left, textStart) << "wrapped line " << i;
+    }
 }
 
 TEST(TextLayout, Wrapping)
