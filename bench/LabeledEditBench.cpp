@@ -6,6 +6,8 @@
 #include "package/visual/ZpCore.h"
 #include "platform/Forms.h"
 
+#include "WidgetBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -117,16 +119,5 @@ BENCHMARK(BM_QLabelQLineEditCreateAndShow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SetDefaultFontName(QStringLiteral("DejaVu Sans"));
-    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FreeZpCore();
-    return 0;
+    return WidgetBench::Main(argc, argv);
 }

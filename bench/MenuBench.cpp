@@ -7,6 +7,8 @@
 #include "package/visual/ZpMenu.h"
 #include "platform/Forms.h"
 
+#include "WidgetBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -220,17 +222,7 @@ BENCHMARK(BM_QMenu_Repaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    SetDefaultFontName(QStringLiteral("DejaVu Sans"));
-    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
-    LoadIcons();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FreeZpCore();
-    return 0;
+    return WidgetBench::Main(argc, argv, [] {
+        LoadIcons();
+    });
 }

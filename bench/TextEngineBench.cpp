@@ -7,6 +7,8 @@
 #include "package/visual/ZpCore.h"
 #include "platform/Forms.h"
 
+#include "WidgetBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -137,19 +139,9 @@ BENCHMARK(BM_QPlainTextEditTypingIntoMiddle)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SetDefaultFontName(QStringLiteral("DejaVu Sans"));
-    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
-    QFont F(QStringLiteral("DejaVu Sans"));
-    F.setPixelSize(12);
-    QApplication::setFont(F);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FreeZpCore();
-    return 0;
+    return WidgetBench::Main(argc, argv, [] {
+        QFont F(QStringLiteral("DejaVu Sans"));
+        F.setPixelSize(12);
+        QApplication::setFont(F);
+    });
 }

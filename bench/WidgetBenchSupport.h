@@ -1,11 +1,37 @@
 #pragma once
-// What the widget benchmarks share: a shown widget settled, its pending paints done now, and a
-// key pressed and released as the window system delivers it.
+// What the widget benchmarks share: the program's main, a shown widget settled, its pending paints
+// done now, and a key pressed and released as the window system delivers it.
+#include "package/visual/ZpCore.h"
+#include "platform/Graphics.h"
+
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
 namespace WidgetBench {
+
+// The benchmark program: offscreen unless the caller chose a platform, DejaVu Sans 9 pt at 96 DPI
+// as in the tests, then the benchmarks the command line names. Prepare runs once the application
+// exists (an application font, icons).
+inline int Main(int argc, char **argv, void (*Prepare)() = nullptr)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
+    SetDefaultFontName(QStringLiteral("DejaVu Sans"));
+    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
+    if (Prepare)
+        Prepare();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FreeZpCore();
+    return 0;
+}
 
 inline void FlushPaints(QWidget *Window)
 {
