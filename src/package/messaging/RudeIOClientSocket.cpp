@@ -244,6 +244,7 @@ void TRudeIOClientSocket::Connect()
             FSocket->SetRemoteAddr(FAddress);
             FSocket->SetRemotePort(FPort);
         }
+        FSocket->SetConnectTimeout(FSocket->SSLConnectLimit());
         FSocket->Connect();
         switch (FSocks->Version) {
         case ioHTTPTunnel:

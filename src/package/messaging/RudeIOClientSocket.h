@@ -96,7 +96,8 @@ public:
     void SetCheckerPeriod(std::uint32_t Value);
     std::uint32_t GetTimeout() { return FSocket->GetTimeout(); }
     void SetTimeout(std::uint32_t Value) { FSocket->SetTimeout(Value); }
-    // The limit of the TLS handshake as a whole (ms; 0: the time-out, else the socket's default).
+    // The limit of the TCP connect, and then of the TLS handshake as a whole (ms; 0: the
+    // time-out, else the socket's default).
     std::uint32_t SSLConnectTimeout() const { return FSocket->SSLConnectTimeout(); }
     void SetSSLConnectTimeout(std::uint32_t Value) { FSocket->SetSSLConnectTimeout(Value); }
     bool UseSSL() const { return FUseSSL; }

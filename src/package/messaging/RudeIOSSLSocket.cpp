@@ -216,26 +216,10 @@ template <class Base> void TRudeSSLSocketT<Base>::SetSSLEnabled(bool Value)
 }
 
 // Waits until the descriptor is ready for what the library wants, or until DeadlineMs on the
-// platform's clock (-1: no deadline). The system wait runs in slices that the clock names, so a
-// deadline on a clock that tests move is seen soon after it passed.
+// platform's clock (-1: no deadline).
 template <class Base> bool TRudeSSLSocketT<Base>::WaitDescriptor(int Code, std::int64_t DeadlineMs)
 {
-    pollfd pfd{this->FSocket, short(Code == SslErrorWantWrite ? POLLOUT : POLLIN), 0};
-    TClock &clock = GetClock();
-    for (;;) {
-        int slice = -1;
-        if (DeadlineMs >= 0) {
-            const std::int64_t left = DeadlineMs - std::int64_t(clock.NowMs());
-            if (left <= 0)
-                return false;
-            slice = int(std::min<std::uint64_t>(clock.PollSliceMs(std::uint64_t(left)), INT32_MAX));
-        }
-        const int rc = ::poll(&pfd, 1, slice);
-        if (rc > 0)
-            return true;
-        if (rc < 0 && errno != EINTR)
-            return false;
-    }
+    return WaitSocketReady(this->FSocket, short(Code == SslErrorWantWrite ? POLLOUT : POLLIN), DeadlineMs);
 }
 
 template <class Base>

@@ -78,7 +78,8 @@ public:
     const QString &CurrentCipher() const { return FSSLCipher; }
     // The limit of the whole client handshake in milliseconds. 0: the socket's time-out, and
     // RudeDefaultSSLConnectTimeoutMs when that is 0 as well. A handshake that runs out raises
-    // ERudeIOSocketError with WSAETIMEDOUT.
+    // ERudeIOSocketError with WSAETIMEDOUT. The messaging client bounds its TCP connect by the
+    // same limit.
     std::uint32_t SSLConnectTimeout() const { return FSSLConnectTimeout; }
     void SetSSLConnectTimeout(std::uint32_t Milliseconds) { FSSLConnectTimeout = Milliseconds; }
     std::uint32_t SSLConnectLimit() const;

@@ -118,6 +118,26 @@ void CheckSocketError(int Result, const QString &Step)
         throw ERudeIOSocketError(Step, e);
 }
 
+bool WaitSocketReady(int Fd, short Events, std::int64_t DeadlineMs)
+{
+    pollfd pfd{Fd, Events, 0};
+    TClock &clock = GetClock();
+    for (;;) {
+        int slice = -1;
+        if (DeadlineMs >= 0) {
+            const std::int64_t left = DeadlineMs - std::int64_t(clock.NowMs());
+            if (left <= 0)
+                return false;
+            slice = int(std::min<std::uint64_t>(clock.PollSliceMs(std::uint64_t(left)), INT32_MAX));
+        }
+        const int rc = ::poll(&pfd, 1, slice);
+        if (rc > 0)
+            return true;
+        if (rc < 0 && errno != EINTR)
+            return false;
+    }
+}
+
 // ---- TRudeSocket ----
 
 TRudeSocket::TRudeSocket()
@@ -578,10 +598,35 @@ void TRudeClientSocket::Connect()
     sockaddr_in a = FRemoteAddr;
     a.sin_family = AF_INET;
     a.sin_port = htons(FRemotePort);
+    const std::uint32_t limit = FConnectTimeout > 0 ? FConnectTimeout : FTimeout;
     int rc;
-    do
-        rc = ::connect(FSocket, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    while (rc < 0 && errno == EINTR);
+    if (limit == 0 || FNonBlockMode) {
+        do
+            rc = ::connect(FSocket, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        while (rc < 0 && errno == EINTR);
+        CheckSocketError(rc, QStringLiteral("Connect"));
+        return;
+    }
+    // A bounded connect: started without blocking, then waited for on the platform's clock.
+    const int flags = ::fcntl(FSocket, F_GETFL);
+    ::fcntl(FSocket, F_SETFL, flags | O_NONBLOCK);
+    const std::int64_t deadline = std::int64_t(GetClock().NowMs()) + limit;
+    rc = ::connect(FSocket, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    if (rc < 0 && (errno == EINPROGRESS || errno == EINTR)) {
+        if (!WaitSocketReady(FSocket, POLLOUT, deadline)) {
+            rc = -1;
+            errno = ETIMEDOUT;
+        } else {
+            int err = 0;
+            socklen_t len = sizeof err;
+            ::getsockopt(FSocket, SOL_SOCKET, SO_ERROR, &err, &len);
+            rc = err == 0 ? 0 : -1;
+            errno = err;
+        }
+    }
+    const int saved = errno;
+    ::fcntl(FSocket, F_SETFL, flags);
+    errno = saved;
     CheckSocketError(rc, QStringLiteral("Connect"));
 }
 

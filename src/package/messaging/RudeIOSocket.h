@@ -84,6 +84,11 @@ private:
 // Result -1 raises ERudeIOSocketError with the last socket error, unless it is "would block".
 void CheckSocketError(int Result, const QString &Step);
 
+// Waits until Fd is ready for Events (poll flags), or until DeadlineMs on the platform's clock
+// (-1: no deadline). The system wait runs in slices that the clock names, so a deadline on a
+// clock that tests move is seen soon after it passed. False: the deadline passed or poll failed.
+bool WaitSocketReady(int Fd, short Events, std::int64_t DeadlineMs);
+
 class TRudeSocket : public TObject
 {
     ZP_CLASSNAME(TRudeSocket)
@@ -213,10 +218,16 @@ public:
     void SetRemoteHost(const QString &Host);
     QString GetRemoteHost() const { return FStringRemoteHost; }
     void SetRemotePort(std::uint16_t Port);
+    // Sets up the connection. A peer that never answers (its SYNs dropped) is given up after
+    // ConnectTimeout milliseconds on the platform's clock with WSAETIMEDOUT; 0: the socket's
+    // time-out, and as long as the system tries when that is 0 as well.
     void Connect();
+    std::uint32_t ConnectTimeout() const { return FConnectTimeout; }
+    void SetConnectTimeout(std::uint32_t Milliseconds) { FConnectTimeout = Milliseconds; }
 
 private:
     QString FStringRemoteHost;
+    std::uint32_t FConnectTimeout = 0;
 };
 
 // Thread base of the messaging layer: created suspended, not freed when it ends; its destructor

@@ -9,6 +9,8 @@
 #include "fixtures/Tinyproxy.h"
 #include "platform/Threads.h"
 
+#include <fcntl.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -320,6 +322,48 @@ TEST(RudeIOClientSocket, HandshakeWithAHungServerEndsAtItsLimit)
         EXPECT_TRUE(e.Method().startsWith(QStringLiteral("SSL Connect 5"))) << e.Method().toStdString();
         EXPECT_TRUE(e.Method().contains(QStringLiteral("within 1500 ms"))) << e.Method().toStdString();
     }
+}
+
+// A server that does not even answer the connect (its queue of waiting connections full, so the
+// kernel drops the SYNs): the connect ends at the handshake's limit, with TLS and without, where
+// it used to wait as long as the system retries (minutes).
+TEST(RudeIOClientSocket, ConnectToADeafServerEndsAtItsLimit)
+{
+    TDeafServer server;
+    ASSERT_TRUE(server.Ok());
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        TRecorder r;
+        TRudeIOClientSocket c;
+        r.Bind(c);
+        c.SetPort(server.Port);
+        c.SetUseSSL(tls);
+        c.SetSSLConnectTimeout(3000);
+        TManualClock clock;
+        TClockGuard guard(clock);
+        const std::uint64_t start = clock.NowMs();
+        {
+            TClockPusher pusher(clock, 3000 / 400);
+            c.Connect();
+        }
+        const std::uint64_t waited = clock.NowMs() - start;
+        EXPECT_FALSE(c.Active());
+        EXPECT_EQ(r.Errors, std::vector<int>{WSAETIMEDOUT});
+        EXPECT_EQ(r.Connects, 0);
+        EXPECT_GE(waited, 3000u);
+        EXPECT_LT(waited, RudeDefaultSSLConnectTimeoutMs);
+    }
+
+    // A bounded connect that succeeds leaves the socket blocking, as the frames expect.
+    THungServer answering;
+    ASSERT_TRUE(answering.Ok());
+    TRudeClientSocket s;
+    s.SetConnectTimeout(1000);
+    s.SocketInit();
+    s.SetRemoteAddr(QStringLiteral("127.0.0.1"));
+    s.SetRemotePort(answering.Port);
+    s.Connect();
+    EXPECT_EQ(::fcntl(s.SocketHandle(), F_GETFL) & O_NONBLOCK, 0);
 }
 
 TEST(RudeIOClientSocket, NoEventsWhenTheyAreOff)
