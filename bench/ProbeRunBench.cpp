@@ -7,7 +7,7 @@
 // its main block to its end, with the moment the box "Nebyl nalezen Aplikační server!" appears as
 // a counter. Wall-clock time on the real clock.
 #include "LoginTestSupport.h"
-#include "LoopbackListener.h"
+#include "fixtures/LoopbackListener.h"
 #include "fixtures/MsgBoxResponder.h"
 #include "fixtures/ZephroHostDouble.h"
 #include "program/startup/DmZephro.h"

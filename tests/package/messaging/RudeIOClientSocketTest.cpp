@@ -4,6 +4,7 @@
 
 #include "fixtures/ClockPusher.h"
 #include "fixtures/HungServer.h"
+#include "fixtures/LoopbackListener.h"
 #include "fixtures/TestCertificates.h"
 #include "TlsTestPeers.h"
 #include "fixtures/Tinyproxy.h"
@@ -329,8 +330,8 @@ TEST(RudeIOClientSocket, HandshakeWithAHungServerEndsAtItsLimit)
 // it used to wait as long as the system retries (minutes).
 TEST(RudeIOClientSocket, ConnectToADeafServerEndsAtItsLimit)
 {
-    TDeafServer server;
-    ASSERT_TRUE(server.Ok());
+    TLoopbackListener server(true);
+    ASSERT_NE(server.Port, 0);
     for (const bool tls : {false, true}) {
         SCOPED_TRACE(tls ? "TLS" : "plain");
         TRecorder r;

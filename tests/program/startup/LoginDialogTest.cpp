@@ -236,7 +236,7 @@ TEST_F(TLoginDialogServer, AnUnreachableServerIsNoFailedAttempt)
 {
     TdmZephro Dm(nullptr);
     TDialogPtr D = NewDialog();
-    SelectedTamsoPort = ClosedPort();
+    SelectedTamsoPort = TLoopbackListener::RefusedPort();
     for (int Attempt = 1; Attempt <= 4; ++Attempt) {
         Dm.RecreateClientWire();
         D->EditName->SetText(QStringLiteral("novak"));

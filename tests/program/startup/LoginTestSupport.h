@@ -3,6 +3,7 @@
 // globals put back after a test, a switch file of the owner's only, the modal dialogs answered in
 // place of the user, and a port nothing listens on.
 #include "StartupTestSupport.h"
+#include "fixtures/LoopbackListener.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/Network.h"
 #include "program/startup/SelectedDatabase.h"
@@ -18,7 +19,6 @@
 
 #include <QFile>
 #include <QString>
-#include <QTcpServer>
 
 #include <functional>
 #include <memory>
@@ -109,13 +109,3 @@ inline QStringList LogOf(TDialogTamsoLogin &D)
     return D.ZpMemoLog->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-// A port of 127.0.0.1 that nothing listens on now.
-inline quint16 ClosedPort()
-{
-    QTcpServer S;
-    if (!S.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 Port = S.serverPort();
-    S.close();
-    return Port;
-}

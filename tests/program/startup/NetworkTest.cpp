@@ -1,6 +1,6 @@
 // Reachability probes against loopback listeners, closed ports and tinyproxy, with the run's time
 // on a manual clock that a driver moves only while every thread that lives by it waits.
-#include "LoopbackListener.h"
+#include "fixtures/LoopbackListener.h"
 #include "program/startup/Network.h"
 #include "program/startup/ZephroProxy.h"
 #include "program/startup/uZephro.h"
@@ -27,11 +27,6 @@
 namespace {
 
 using TListener = TLoopbackListener;
-
-std::uint16_t ClosedPort()
-{
-    return TLoopbackListener::RefusedPort();
-}
 
 // Moves the manual clock in steps of 10 ms while at least Expected threads wait on it; Expected
 // below 0 holds it.
@@ -174,8 +169,8 @@ TEST(Network, ARunEndsAsSoonAsEveryProbeHasItsResult)
         bool Result;
         std::vector<bool> Reached;
     } Cases[] = {
-        {"two refused", {Local(ClosedPort()), Local(ClosedPort())}, false, {false, false}},
-        {"one reachable, one refused", {Local(Open.Port), Local(ClosedPort())}, true, {true, false}},
+        {"two refused", {Local(TListener::RefusedPort()), Local(TListener::RefusedPort())}, false, {false, false}},
+        {"one reachable, one refused", {Local(Open.Port), Local(TListener::RefusedPort())}, true, {true, false}},
     };
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -220,9 +215,9 @@ TEST(Network, ProbesGoThroughAnHttpTunnel)
     const QString ProxyPort = QString::number(Proxy.Port());
     // Through the proxy to zephro-server; through the proxy to a closed port; a proxy that is
     // not there.
-    const TRun R = RunProbes({Local(Server.Port()), Local(ClosedPort()), Local(Server.Port())}, QString(), 4000, 2,
+    const TRun R = RunProbes({Local(Server.Port()), Local(TListener::RefusedPort()), Local(Server.Port())}, QString(), 4000, 2,
                              {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")},
-                             {ProxyPort, ProxyPort, QString::number(ClosedPort())});
+                             {ProxyPort, ProxyPort, QString::number(TListener::RefusedPort())});
     EXPECT_TRUE(R.Result);
     EXPECT_TRUE(R.Reports.at(0).at(0).Reached);
     EXPECT_FALSE(R.Reports.at(1).at(0).Reached);

@@ -203,7 +203,7 @@ TEST_F(VersionCheck, NoServerNeverOffersAndAProxyIsUsedWhenAsked)
     TZephroHostDouble Host;
     TMsgBoxResponder Boxes;
     auto D = MakeForm<TDialogLogin>();
-    Deployment.VersionExportHost = QStringLiteral("127.0.0.1:%1").arg(ClosedPort());
+    Deployment.VersionExportHost = QStringLiteral("127.0.0.1:%1").arg(TLoopbackListener::RefusedPort());
     RunVersionThread(nullptr);
     EXPECT_FALSE(AppVerThread->FNewVer.load());
     D->TimerTestNoveVerzePresWeb->SetEnabled(true);

@@ -75,7 +75,7 @@ protected:
 TEST_F(TReconnect, NoServerWithTheSessionLockedEndsWith7)
 {
     TZephroDeployment Nowhere = Deployment;
-    Nowhere.PortDevelopment = ClosedPort();
+    Nowhere.PortDevelopment = TLoopbackListener::RefusedPort();
     gSelectedDatabase.Deployment = &Nowhere;
     TdmZephro Dm(nullptr);
     TTamsoPtr D = NewReconnect(true);
@@ -137,7 +137,7 @@ TEST_F(TReconnect, TheHashReconnectsAndARestartedServerRefusesIt)
 TEST_F(TReconnect, WithTheButtonsShownTheUserRetriesOrQuits)
 {
     TZephroDeployment Nowhere = Deployment;
-    Nowhere.PortDevelopment = ClosedPort();
+    Nowhere.PortDevelopment = TLoopbackListener::RefusedPort();
     gSelectedDatabase.Deployment = &Nowhere;
     TdmZephro Dm(nullptr);
     {

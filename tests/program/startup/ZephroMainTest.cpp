@@ -149,7 +149,7 @@ TEST_F(TZephroMain, ARefusedPasswordShowsTheDialogAndTheRightOneLogsIn)
 TEST_F(TZephroMain, NoServerEndsWithTheMessageAndTheWholeShutdown)
 {
     TZephroDeployment Nowhere = Deployment;
-    Nowhere.PortDevelopment = ClosedPort();
+    Nowhere.PortDevelopment = TLoopbackListener::RefusedPort();
     gSelectedDatabase.Deployment = &Nowhere;
     TZephroHostDouble Host;
     TMsgBoxResponder Boxes;
