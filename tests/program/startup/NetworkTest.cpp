@@ -215,7 +215,8 @@ TEST(Network, ProbesGoThroughAnHttpTunnel)
     const QString ProxyPort = QString::number(Proxy.Port());
     // Through the proxy to zephro-server; through the proxy to a closed port; a proxy that is
     // not there.
-    const TRun R = RunProbes({Local(Server.Port()), Local(TListener::RefusedPort()), Local(Server.Port())}, QString(), 4000, 2,
+    const TRun R = RunProbes({Local(Server.Port()), Local(TListener::RefusedPort()), Local(Server.Port())}, QString(),
+                             4000, 2,
                              {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")},
                              {ProxyPort, ProxyPort, QString::number(TListener::RefusedPort())});
     EXPECT_TRUE(R.Result);
