@@ -388,3 +388,18 @@ int VertScrollTarget(HWND Wnd, WPARAM WParam, int Top, int Page, int Last)
     default: return Top;
     }
 }
+
+int HorzScrollTarget(WPARAM WParam, int Pos, int Line, int Page, int Last)
+{
+    switch (LOWORD(WParam)) {
+    case SB_LINELEFT: return Pos - Line;
+    case SB_LINERIGHT: return Pos + Line;
+    case SB_PAGELEFT: return Pos - Page;
+    case SB_PAGERIGHT: return Pos + Page;
+    case SB_LEFT: return 0;
+    case SB_RIGHT: return Last;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return int(HIWORD(WParam));
+    default: return Pos;
+    }
+}

@@ -400,19 +400,8 @@ void TListBoxWindow::ScrollMessage(TMessage &Message, bool Vertical)
         }
     } else if (!Vertical) {
         const int Max = std::max(0, FHorzExtent - ClientWidth());
-        int NewPos = FHorzPos;
-        switch (Code) {
-        case SB_LINELEFT: NewPos -= 8; break;
-        case SB_LINERIGHT: NewPos += 8; break;
-        case SB_PAGELEFT: NewPos -= ClientWidth(); break;
-        case SB_PAGERIGHT: NewPos += ClientWidth(); break;
-        case SB_LEFT: NewPos = 0; break;
-        case SB_RIGHT: NewPos = Max; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: NewPos = Pos; break;
-        default: break;
-        }
-        NewPos = std::clamp(NewPos, 0, Max);
+        const int NewPos =
+            std::clamp(HorzScrollTarget(Message.WParam, FHorzPos, HorzScrollLine, ClientWidth(), Max), 0, Max);
         if (NewPos != FHorzPos) {
             FHorzPos = NewPos;
             UpdateScrollBars();

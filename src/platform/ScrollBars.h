@@ -68,5 +68,11 @@ int SetScrollPos(HWND Wnd, int Bar, int Pos, bool Redraw);
 // (Page rows), the ends (0, Last) or the thumb, read from the bar (the message's 16 bits cannot
 // hold a long list's position); Top for other codes. The caller clamps.
 int VertScrollTarget(HWND Wnd, WPARAM WParam, int Top, int Page, int Last);
+// The pixel offset a window scrolling sideways moves to for WM_HSCROLL's WParam: a line (Line
+// pixels), a page (Page pixels), the ends (0, Last) or the thumb position the message carries
+// (a drag that scrolls sends its own position that way); Pos for other codes. The caller clamps.
+int HorzScrollTarget(WPARAM WParam, int Pos, int Line, int Page, int Last);
+// The line of the list windows that scroll sideways by pixels.
+constexpr int HorzScrollLine = 8;
 // The widget of the bar while it shows (tests drive it as a user would); nullptr otherwise.
 QScrollBar *WindowScrollBarWidget(HWND Wnd, int Bar);

@@ -28,7 +28,9 @@ struct TTreeItemRec
     int Children = 0;  // cChildren: 1 or I_CHILDRENCALLBACK claim children without items
     LPARAM Param = 0;
     int Row = -1;      // index in the laid-out rows when Gen is the window's layout generation
+    int Level = 0;     // depth, also valid with Gen
     unsigned Gen = 0;
+    int Width = -1;    // the measured text width with its gaps; -1 not measured
 };
 
 namespace {
@@ -66,7 +68,7 @@ int TTreeViewWindow::StandardHeight() const
 {
     if (FItemHeight > 0)
         return FItemHeight;
-    const int Font = QFontMetrics(FHost->Font()->ToQFont()).height() + 3;
+    const int Font = FHost->Font()->Metrics().height() + 3;
     return std::max({1, Font, FNormal.Height, FState.Height});
 }
 
@@ -124,6 +126,7 @@ void TTreeViewWindow::ApplyItem(HTREEITEM Item, const TTVItem &I)
     if (I.mask & TVIF_TEXT) {
         Item->TextCallback = I.pszText == LPSTR_TEXTCALLBACK;
         Item->Text = Item->TextCallback || !I.pszText ? QString() : *I.pszText;
+        Item->Width = -1;
     }
     if (I.mask & TVIF_IMAGE)
         Item->Image = I.iImage;
@@ -285,6 +288,8 @@ bool TTreeViewWindow::HasChildren(HTREEITEM Item)
 
 int TTreeViewWindow::LevelOf(HTREEITEM Item) const
 {
+    if (Item->Gen == FGen && !FShapeDirty)
+        return Item->Level;
     int L = 0;
     for (HTREEITEM P = Item->Parent; P; P = P->Parent)
         ++L;
@@ -409,6 +414,9 @@ bool TTreeViewWindow::SetItem(const TTVItem &I)
     if (!Item || IsSpecial(Item))
         return false;
     ApplyItem(Item, I);
+    // A new text or a state image taking or giving back its room may change the widest row.
+    if ((I.mask & TVIF_TEXT) || ((I.mask & TVIF_STATE) && (I.stateMask & TVIS_STATEIMAGEMASK)))
+        WidthsChanged();
     if (I.mask & TVIF_STATE) {
         // Expansion and the caret have their own messages; the other bits (the selected bit
         // too: a host may mark several items) are the caller's.
@@ -521,17 +529,23 @@ void TTreeViewWindow::Layout() const
     // A new generation hides every row of the old layout without touching them (some are freed).
     ++FGen;
     FRows.clear();
+    FExtentDirty = true;
     HTREEITEM C = FFirst;
+    int Level = 0;
     while (C) {
         C->Row = int(FRows.size());
         C->Gen = FGen;
+        C->Level = Level;
         FRows.push_back(C);
         if ((C->State & TVIS_EXPANDED) && C->FirstChild) {
             C = C->FirstChild;
+            ++Level;
             continue;
         }
-        while (C && !C->Next)
+        while (C && !C->Next) {
             C = C->Parent;
+            --Level;
+        }
         if (C)
             C = C->Next;
     }
@@ -574,7 +588,88 @@ int TTreeViewWindow::TextLeft(HTREEITEM Item) const
 
 int TTreeViewWindow::TextWidth(HTREEITEM Item)
 {
-    return QFontMetrics(FHost->Font()->ToQFont()).horizontalAdvance(ItemText(Item)) + 2 * TextPad;
+    CheckWidthFont();
+    if (Item->Width < 0) {
+        TNMTVItemWidth W;
+        W.hItem = Item;
+        W.lParam = Item->Param;
+        const int Text = Notify(TVN_GETITEMWIDTH, &W) && W.cxText > 0
+                             ? W.cxText
+                             : FHost->Font()->Metrics().horizontalAdvance(ItemText(Item));
+        Item->Width = Text + 2 * TextPad;
+    }
+    return Item->Width;
+}
+
+int TTreeViewWindow::RowExtent(HTREEITEM Item) const
+{
+    return TextLeft(Item) + FHorzPos + Item->Width;
+}
+
+void TTreeViewWindow::CheckWidthFont()
+{
+    const QFont &Font = FHost->Font()->ToQFont();
+    if (Font == FWidthFont)
+        return;
+    FWidthFont = Font;
+    ForgetWidths();
+}
+
+void TTreeViewWindow::TextsChanged()
+{
+    ForgetWidths();
+    FBarsDirty = true;
+    Invalidate();
+}
+
+void TTreeViewWindow::ForgetWidths()
+{
+    // Every item, shown or not, in flat order without recursion.
+    for (HTREEITEM C = FFirst; C;) {
+        C->Width = -1;
+        if (C->FirstChild) {
+            C = C->FirstChild;
+            continue;
+        }
+        while (C && !C->Next)
+            C = C->Parent;
+        if (C)
+            C = C->Next;
+    }
+    FExtentDirty = true;
+}
+
+void TTreeViewWindow::MeasureView()
+{
+    if (FStyle & TVS_NOHSCROLL) {
+        FExtent = 0;
+        return;
+    }
+    CheckWidthFont();
+    Layout();
+    if (FExtentDirty) {
+        FExtentDirty = false;
+        FExtent = 0;
+        for (HTREEITEM Item : FRows)
+            if (Item->Width >= 0)
+                FExtent = std::max(FExtent, RowExtent(Item));
+    }
+    // The rows in view (a partly shown last one too) are measured as they come into view.
+    const int End = std::min(int(FRows.size()), FTopIndex + VisibleRows() + 1);
+    for (int i = FTopIndex; i < End; ++i) {
+        HTREEITEM Item = FRows[size_t(i)];
+        if (Item->Width < 0) {
+            TextWidth(Item);
+            FExtent = std::max(FExtent, RowExtent(Item));
+        }
+    }
+}
+
+void TTreeViewWindow::WidthsChanged()
+{
+    FExtentDirty = true;
+    FBarsDirty = true;
+    Invalidate();
 }
 
 bool TTreeViewWindow::ItemRect(HTREEITEM Item, bool TextOnly, TRect &R)
@@ -668,8 +763,35 @@ void TTreeViewWindow::UpdateScrollBars()
         V.nPos = FTopIndex;
         SetScrollInfo(FHost->Handle(), SB_VERT, V, true);
         FTopIndex = std::clamp(FTopIndex, 0, MaxTopIndex());
+        MeasureView();
+        const int Width = std::max(1, ClientWidth());
+        const int HorzPos = std::clamp(FHorzPos, 0, std::max(0, FExtent - Width));
+        if (HorzPos != FHorzPos) {
+            FHorzPos = HorzPos;
+            Invalidate();
+        }
+        if (!(FStyle & TVS_NOHSCROLL)) {
+            TScrollInfo H = V;
+            H.nMax = std::max(0, FExtent - 1);
+            H.nPage = UINT(Width);
+            H.nPos = FHorzPos;
+            SetScrollInfo(FHost->Handle(), SB_HORZ, H, true);
+        }
     }
     FUpdatingBars = false;
+}
+
+void TTreeViewWindow::SetHorzPos(int Pos)
+{
+    MeasureView();
+    const int HorzPos = std::clamp(Pos, 0, std::max(0, FExtent - ClientWidth()));
+    if (HorzPos == FHorzPos)
+        return;
+    FHorzPos = HorzPos;
+    // Another row may be under the pointer now, as after a vertical move.
+    MouseLeave();
+    UpdateScrollBars();
+    Invalidate();
 }
 
 void TTreeViewWindow::Invalidate()
@@ -690,7 +812,7 @@ void TTreeViewWindow::SetImageGap(int Pixels)
     if (Pixels == FImageGap || Pixels < 0)
         return;
     FImageGap = Pixels;
-    Invalidate();
+    WidthsChanged();
 }
 
 void TTreeViewWindow::SetFocused(bool Value)
@@ -1010,10 +1132,13 @@ bool TTreeViewWindow::Wheel(int WheelDelta)
 
 void TTreeViewWindow::ScrollMessage(TMessage &Message, bool Vertical)
 {
-    // Rows scroll; the rows are as wide as the window, so the horizontal bar never shows.
+    // Rows scroll by whole rows, sideways by pixels.
     if (Vertical)
         SetTopIndex(VertScrollTarget(FHost->Handle(), Message.WParam, FTopIndex, std::max(1, VisibleRows()),
                                      MaxTopIndex()));
+    else if (!(FStyle & TVS_NOHSCROLL))
+        SetHorzPos(HorzScrollTarget(Message.WParam, FHorzPos, HorzScrollLine, std::max(1, ClientWidth()),
+                                    std::max(0, FExtent - ClientWidth())));
     Message.Result = 0;
 }
 
@@ -1046,7 +1171,7 @@ bool TTreeViewWindow::Handle(TMessage &Message)
     case TVM_GETINDENT: Message.Result = FIndent; return true;
     case TVM_SETINDENT:
         FIndent = std::max(0, int(std::intptr_t(Message.WParam)));
-        Invalidate();
+        WidthsChanged();
         Message.Result = 0;
         return true;
     case TVM_GETIMAGELIST:

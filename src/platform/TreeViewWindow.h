@@ -3,12 +3,16 @@
 // (parent, first and last child, siblings: every step of navigation is O(1)) answering the TVM_*
 // messages. Only the rows that expansion shows are laid out, in one list rebuilt when the shape
 // changed, and only the rows in view are painted, each through NM_CUSTOMDRAW so the host may
-// paint it itself. Notifications (TVN_*, NM_CUSTOMDRAW, NM_RCLICK) reach the host through
+// paint it itself. Rows wider than the client give the horizontal bar (not with TVS_NOHSCROLL):
+// a row's text width is measured once (again after its text or the font changed), when it first
+// comes into view, so the bar's range is the widest row shown so far, not a measure of every row
+// at each change. Notifications (TVN_*, NM_CUSTOMDRAW, NM_RCLICK) reach the host through
 // CN_NOTIFY with a TNMHdr-headed record in LParam. Texts travel as QString pointers; an item
 // whose text is LPSTR_TEXTCALLBACK is asked for it with TVN_GETDISPINFO whenever it is needed.
 // The host forwards its keys, mouse, wheel, size and paint, as with the list box window.
 #include "platform/Controls.h"
 
+#include <QFont>
 #include <QString>
 
 #include <cstdint>
@@ -70,6 +74,7 @@ constexpr DWORD TVS_NOTOOLTIPS = 0x0080;
 constexpr DWORD TVS_SINGLEEXPAND = 0x0400;
 constexpr DWORD TVS_INFOTIP = 0x0800;
 constexpr DWORD TVS_FULLROWSELECT = 0x1000;
+constexpr DWORD TVS_NOHSCROLL = 0x8000;
 
 constexpr UINT TVIF_TEXT = 0x0001;
 constexpr UINT TVIF_IMAGE = 0x0002;
@@ -141,6 +146,10 @@ constexpr int TVN_DELETEITEM = -458;
 constexpr int TVN_BEGINLABELEDIT = -459;
 
 constexpr int TTN_GETDISPINFO = -530;
+// Our own notice, which no system tree sends: the width of an item's text as the host paints it
+// itself through custom draw (markup, other fonts). Asked when the text is measured; a host that
+// answers sets cxText and returns nonzero, else the window measures the plain text in its font.
+constexpr int TVN_GETITEMWIDTH = -499;
 
 constexpr DWORD CDDS_PREPAINT = 0x00000001;
 constexpr DWORD CDDS_POSTPAINT = 0x00000002;
@@ -233,6 +242,14 @@ struct TNMTVDispInfo
     TTVItem item;
 };
 
+struct TNMTVItemWidth
+{
+    TNMHdr hdr;
+    HTREEITEM hItem = nullptr;
+    LPARAM lParam = 0;
+    int cxText = 0;
+};
+
 struct TNMCustomDraw
 {
     TNMHdr hdr;
@@ -309,6 +326,8 @@ public:
     void SetFocused(bool Value);
     // Room a normal image takes besides its width, in pixels: the host scales it for its DPI.
     void SetImageGap(int Pixels);
+    // The host paints its texts otherwise than before (TVN_GETITEMWIDTH would answer anew).
+    void TextsChanged();
 
     int Count() const { return FCount; }
     int VisibleRows() const;
@@ -316,6 +335,9 @@ public:
     int MaxTopIndex() const;
     // Scrolls by whole rows; answers the rows actually moved.
     int ScrollLines(int Lines);
+    // The horizontal offset in pixels and the width of the widest row measured (0 with TVS_NOHSCROLL).
+    int HorzPos() const { return FHorzPos; }
+    int HorzExtent() const { return FExtent; }
     HTREEITEM Selected() const { return FSelected; }
     QString ItemText(HTREEITEM Item);
     // The full-row rectangle of a laid-out row, or the text's when TextOnly; false when hidden.
@@ -341,6 +363,15 @@ private:
     int RowLeft(HTREEITEM Item) const;
     int TextLeft(HTREEITEM Item) const;
     int TextWidth(HTREEITEM Item);
+    // A row's right edge with no horizontal scrolling; its text must be measured.
+    int RowExtent(HTREEITEM Item) const;
+    // Forgets every measured width when the host's font is not the one they were measured in.
+    void CheckWidthFont();
+    void ForgetWidths();
+    // Measures the rows in view and sets FExtent.
+    void MeasureView();
+    void WidthsChanged();
+    void SetHorzPos(int Pos);
     void Layout() const;
     void ShapeChanged();
     int RowOf(HTREEITEM Item) const;
@@ -371,6 +402,11 @@ private:
     mutable int FTopIndex = 0;
     bool FBarsDirty = true;
     int FHorzPos = 0;
+    // The widest laid-out row measured so far (unscrolled right edge); recounted from the
+    // measured widths when the rows or the widths changed.
+    int FExtent = 0;
+    mutable bool FExtentDirty = true;
+    QFont FWidthFont;
     int FIndent = 19;
     int FItemHeight = 0;          // 0: the font's
     int FImageGap = 3;

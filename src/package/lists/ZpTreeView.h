@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+class THTMLTextString;
+class TZpImageList;
 class TStream;
 class TMemoryStream;
 class TZpTreeNode;
@@ -463,6 +465,9 @@ protected:
 
     // ---- painting and tips (ZpTreeViewPaint.cpp)
     void CNNotifyNMCustomDraw(TMessage &Message);
+    // The width of a caption with markup, for the window's horizontal bar.
+    void CNNotifyItemWidth(TMessage &Message);
+    std::unique_ptr<THTMLTextString> MakeCaption(TZpTreeNode *Node, TZpImageList *Images);
     void CustomDrawItem(TZpTreeNode *Node, TZpCustomDrawStates State, TZpCustomDrawStage Stage, bool &PaintImages,
         TCanvas *Canvas);
     void WMNotify(TMessage &Message);

@@ -344,6 +344,7 @@ void TCustomZpTreeView::CNNotify(TMessage &Message)
             Message.Result = 1;
         break;
     case NM_CUSTOMDRAW: CNNotifyNMCustomDraw(Message); break;
+    case TVN_GETITEMWIDTH: CNNotifyItemWidth(Message); break;
     case NM_RCLICK: Message.Result = 1; break;
     default: break;
     }
@@ -656,7 +657,11 @@ void TCustomZpTreeView::SetOption(TZpTreeViewOption Option, bool Value)
         break;
     // The window's style is fixed for its life: a new style is a new window.
     case aetoAutoExpand: RecreateTreeView(); break;
-    case aetoHTMLEnabled: Invalidate(); break;
+    case aetoHTMLEnabled:
+        if (FWindow)
+            FWindow->TextsChanged();
+        Invalidate();
+        break;
     default: break;
     }
 }

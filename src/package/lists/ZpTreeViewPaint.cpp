@@ -91,20 +91,7 @@ void TCustomZpTreeView::CustomDrawItem(TZpTreeNode *Node, TZpCustomDrawStates St
             // The caption, once, with no link hot.
             TRect TC = T;
             TC.Left += GetDPIpix(2);
-            std::unique_ptr<THTMLTextString> Caption;
-            if (HTMLEnabled())
-                Caption = std::make_unique<THTMLString>(this, false, false, CL, TPoint(0, 0), teNone, false, afLeft,
-                    Node->Text(), false, TColor(0x0000FF), TColor(0xFF0000), false);
-            else
-                Caption = std::make_unique<TTextString>(this, false, false, CL, TPoint(0, 0), teNone, false, afLeft,
-                    Node->Text(), false, TColor(0x0000FF), TColor(0xFF0000), false);
-            QString FontName;
-            int FontHeight = 0;
-            GetCoreFont(FontName, FontHeight);
-            Caption->SetInitFontName(FontName);
-            Caption->SetInitFontHeight(FontHeight);
-            Caption->SetInitFontStyle(TFontStyles());
-            Caption->SetInitFontColor(clBlack);
+            const std::unique_ptr<THTMLTextString> Caption = MakeCaption(Node, CL);
             Caption->SetRect(TC);
             TColor Light, Shadow;
             CreateColorLS(Color(), Light, Shadow, 50);
@@ -139,6 +126,40 @@ void TCustomZpTreeView::CustomDrawItem(TZpTreeNode *Node, TZpCustomDrawStates St
         bool DefaultDraw = true;
         OnAdvancedCustomDrawItem(this, Node, State, Stage, PaintImages, DefaultDraw);
     }
+}
+
+std::unique_ptr<THTMLTextString> TCustomZpTreeView::MakeCaption(TZpTreeNode *Node, TZpImageList *Images)
+{
+    std::unique_ptr<THTMLTextString> Caption;
+    if (HTMLEnabled())
+        Caption = std::make_unique<THTMLString>(this, false, false, Images, TPoint(0, 0), teNone, false, afLeft,
+            Node->Text(), false, TColor(0x0000FF), TColor(0xFF0000), false);
+    else
+        Caption = std::make_unique<TTextString>(this, false, false, Images, TPoint(0, 0), teNone, false, afLeft,
+            Node->Text(), false, TColor(0x0000FF), TColor(0xFF0000), false);
+    QString FontName;
+    int FontHeight = 0;
+    GetCoreFont(FontName, FontHeight);
+    Caption->SetInitFontName(FontName);
+    Caption->SetInitFontHeight(FontHeight);
+    Caption->SetInitFontStyle(TFontStyles());
+    Caption->SetInitFontColor(clBlack);
+    return Caption;
+}
+
+void TCustomZpTreeView::CNNotifyItemWidth(TMessage &Message)
+{
+    // Only a caption with markup paints otherwise than the window measures its plain text.
+    auto *W = reinterpret_cast<TNMTVItemWidth *>(Message.LParam);
+    TZpTreeNode *Node = reinterpret_cast<TZpTreeNode *>(W->lParam);
+    TZpImageList *CL = GetCoreZpImageList(ilt16);
+    if (!Node || !CL || !HTMLEnabled() ||
+        !(Node->Text().contains(u'<') || Node->Text().contains(u'&')))
+        return;
+    const std::unique_ptr<THTMLTextString> Caption = MakeCaption(Node, CL);
+    Caption->SetRect(TRect(0, 0, 0, 0));
+    W->cxText = Caption->NeededRect().Width() + GetDPIpix(2);
+    Message.Result = 1;
 }
 
 void TCustomZpTreeView::WMNotify(TMessage &Message)

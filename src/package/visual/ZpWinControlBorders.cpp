@@ -283,8 +283,11 @@ void TZpWinControl::OriginalWMNCPaint(HDC DC)
     const TRect Whole = R;
     if (BevelKind() != bkNone) {
         TRect Edge = R;
-        ZpDrawEdge(C, Edge, R, BevelInner(), BevelOuter(), BevelKind(), BevelEdges(), Ctl3D(), Face, Light, Shadow,
-            Face, ColorDarkLine, ColorWhiteLine, Frame);
+        // The flat bevel's inner line in the face colour sets a white client off from its frame;
+        // a disabled control is one even grey, so there the line takes the client's colour.
+        const TColor InnerFace = BevelKind() == bkFlat && !Enabled() ? ControlColor : Face;
+        ZpDrawEdge(C, Edge, R, BevelInner(), BevelOuter(), BevelKind(), BevelEdges(), Ctl3D(), InnerFace, Light,
+            Shadow, Face, ColorDarkLine, ColorWhiteLine, Frame);
         if (BevelInner() == bvSpace)
             ZpDrawRectByEdges(C, Edge, BevelEdges(), ControlColor);
         if (BevelOuter() == bvSpace)

@@ -3,6 +3,8 @@
 // of a long text.
 #include "TreeGalleryIcons.h"
 
+#include "platform/ScrollBars.h"
+
 #include <QPainter>
 
 namespace {
@@ -35,7 +37,7 @@ TZpTreeView *Place(BaseTest::TTestZpForm *F, int DPI, int X, int Y, int W, int H
 QImage RenderGallery(int DPI)
 {
     auto S = [DPI](int V) { return MulDiv(V, DPI, 96); };
-    auto Form = BaseTest::ShownForm(S(860), S(300), DPI);
+    auto Form = BaseTest::ShownForm(S(860), S(400), DPI);
     BaseTest::TTestZpForm *F = Form.get();
     TZpImageList *IL = F->ZpCoreGetDPIInfo()->GetCoreZpImageList(ilt16, false);
     IL->LoadFromImage(TreeIcons(IL->Width()));
@@ -77,6 +79,18 @@ QImage RenderGallery(int DPI)
     auto *Tips = Place(F, DPI, 640, 130, 200, 70, QStringLiteral("Dlouhý text"), QStringLiteral("Sestavy\n\t") + Long);
     Tips->FullExpand();
     Shots.push_back({Tips, [] { BaseTest::DropFocus(); }});
+
+    // Deep branches wider than the tree: the horizontal bar, scrolled part of the way.
+    auto *Wide = Place(F, DPI, 10, 220, 410, 170, QStringLiteral("Vodorovný posuv"),
+        QStringLiteral("Fakulta informatiky\n\tKatedra počítačových systémů\n\t\tLaboratoř sítí\n"
+                       "\t\t\tPočítačové sítě a jejich bezpečnost (navazující studium)\n"
+                       "\t\t\tSmluvní a ekonomické aspekty provozu výpočetních center\n\t\tSekretariát\nRektorát"));
+    Wide->FullExpand();
+    Wide->Items()->Item(3)->SetSelected(true);
+    Shots.push_back({Wide, [=] {
+                         BaseTest::DropFocus();
+                         Wide->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, S(60)), 0);
+                     }});
 
     QImage Img = ListsTest::GrabShots(F, Shots);
     // The long text's tip as the window shows it: under the row, starting at its text.

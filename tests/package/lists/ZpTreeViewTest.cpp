@@ -1,7 +1,10 @@
 // The tree view control: value, re-made window, right click, painting, tips, selection, mouse.
 #include "TreeViewTestSupport.h"
 
+#include "platform/ScrollBars.h"
 #include "platform/Threads.h"
+
+#include <QScrollBar>
 
 using namespace TreeTest;
 
@@ -554,6 +557,150 @@ TEST(TreeViewDPITest, ImagesAndGlyphFillTheWindowsZones)
             EXPECT_EQ(At(Pr.X), PlaceholderColor(Pr.Index)) << "x " << Pr.X << " image " << Pr.Index;
     }
     FreeZpCore();
+}
+
+} // namespace
+
+namespace {
+
+// Rows wider than the client: the window's horizontal bar, its messages, the painting and the
+// hit tests that follow its offset, and the drag's sideways moves.
+class TTreeHorzScrollTest : public BaseTest::TFormTest
+{
+protected:
+    QScrollBar *HorzBar(TZpTreeView *T) { return WindowScrollBarWidget(T->Handle(), SB_HORZ); }
+    int Scroll(TZpTreeView *T, int Code, int Pos = 0)
+    {
+        T->Perform(WM_HSCROLL, MAKEWPARAM(Code, Pos), 0);
+        return T->TreeWindow()->HorzPos();
+    }
+};
+
+TEST_F(TTreeHorzScrollTest, OnlyRowsWiderThanTheClientGiveTheBar)
+{
+    QString Deep;
+    for (int i = 0; i < 14; ++i)
+        Deep += QString(i, u'\t') + QStringLiteral("l%1\n").arg(i);
+    const struct
+    {
+        const char *Name;
+        QString Text;
+        bool Bar;
+    } Cases[] = {
+        {"narrow", QStringLiteral("a\n\tb\nc"), false},
+        {"a long caption", QStringLiteral("a\n\t") + QString(60, u'w'), true},
+        {"deep indents", Deep, true},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto *T = MakeTree(Form.get(), 200, 300);
+        LoadText(T, C.Text);
+        T->FullExpand();
+        BaseTest::Grab(T);
+        TTreeViewWindow *W = T->TreeWindow();
+        EXPECT_EQ(HorzBar(T) != nullptr, C.Bar);
+        EXPECT_EQ(W->HorzExtent() > T->ClientWidth(), C.Bar) << W->HorzExtent();
+        // The bar's page is the client and its end the widest row's right edge.
+        const int Last = std::max(0, W->HorzExtent() - T->ClientWidth());
+        EXPECT_EQ(Scroll(T, SB_RIGHT), Last);
+        EXPECT_EQ(Scroll(T, SB_LEFT), 0);
+        delete T;
+    }
+}
+
+TEST_F(TTreeHorzScrollTest, TheBarScrollsThePaintingAndTheHitTests)
+{
+    LoadPlaceholderIcons(Form->ZpCoreGetDPIInfo());
+    auto *T = MakeTree(Form.get(), 200, 150);
+    LoadText(T, QStringLiteral("Kořen\n\t") + QString(80, u'm') + QStringLiteral("\nKonec"));
+    T->FullExpand();
+    TZpTreeNode *Root = T->Items()->Item(0);
+    Root->SetImageIndex(7);
+    BaseTest::Grab(T);
+    ASSERT_TRUE(HorzBar(T));
+    TTreeViewWindow *W = T->TreeWindow();
+    const TRect Text0 = Root->DisplayRect(true);
+    const int Y = (Text0.Top + Text0.Bottom) / 2 - 4;
+    const int ImageX = Text0.Left - 3 - 8;
+    auto PixelAt = [&](int X) {
+        const QImage Img = BaseTest::Grab(T);
+        const TPoint O = T->ClientOrigin();
+        return Img.pixel(T->mapFromGlobal(QPoint(O.X + X, O.Y + Y)));
+    };
+    ASSERT_EQ(PixelAt(ImageX), PlaceholderColor(7));
+    ASSERT_TRUE(T->GetHitTestInfoAt(ImageX, Y).Contains(TZpTreeHitTest::ahtOnIcon));
+
+    // Line, page, thumb and the ends, each clamped to the bar's range.
+    const int Last = W->HorzExtent() - T->ClientWidth();
+    ASSERT_GT(Last, T->ClientWidth());
+    const struct
+    {
+        int Code;
+        int Pos;
+        int Expected;
+    } Steps[] = {
+        {SB_LINERIGHT, 0, HorzScrollLine},
+        {SB_LINERIGHT, 0, 2 * HorzScrollLine},
+        {SB_LINELEFT, 0, HorzScrollLine},
+        {SB_PAGERIGHT, 0, HorzScrollLine + T->ClientWidth()},
+        {SB_PAGELEFT, 0, HorzScrollLine},
+        {SB_LINELEFT, 0, 0},
+        {SB_LINELEFT, 0, 0},
+        {SB_THUMBTRACK, 30, 30},
+        {SB_THUMBPOSITION, Last + 50, Last},
+        {SB_LEFT, 0, 0},
+        {SB_RIGHT, 0, Last},
+        {SB_THUMBPOSITION, 20, 20},
+    };
+    for (const auto &S : Steps)
+        EXPECT_EQ(Scroll(T, S.Code, S.Pos), S.Expected) << S.Code << " " << S.Pos;
+    EXPECT_EQ(HorzBar(T)->value(), 20);
+
+    // Scrolled by 20: the image is painted and hit 20 pixels further left, the text with it.
+    EXPECT_EQ(Root->DisplayRect(true).Left, Text0.Left - 20);
+    EXPECT_EQ(PixelAt(ImageX - 20), PlaceholderColor(7));
+    EXPECT_NE(PixelAt(ImageX), PlaceholderColor(7));
+    EXPECT_TRUE(T->GetHitTestInfoAt(ImageX - 20, Y).Contains(TZpTreeHitTest::ahtOnIcon));
+    EXPECT_TRUE(T->GetHitTestInfoAt(ImageX, Y).Contains(TZpTreeHitTest::ahtOnLabel));
+    // At the far end the long row's last letters are under the client's right edge.
+    Scroll(T, SB_RIGHT);
+    TZpTreeNode *Long = T->Items()->Item(1);
+    const TRect L = Long->DisplayRect(true);
+    EXPECT_LE(L.Right, T->ClientWidth());
+    EXPECT_GT(L.Right, T->ClientWidth() - 10);
+    EXPECT_EQ(T->GetNodeAt(T->ClientWidth() - 12, (L.Top + L.Bottom) / 2), Long);
+    EXPECT_TRUE(T->GetHitTestInfoAt(T->ClientWidth() - 12, (L.Top + L.Bottom) / 2).Contains(TZpTreeHitTest::ahtOnLabel));
+
+    // A collapse hides the long row: the bar goes and the rows come back to the left edge.
+    Root->Collapse(false);
+    BaseTest::Grab(T);
+    EXPECT_EQ(HorzBar(T), nullptr);
+    EXPECT_EQ(W->HorzPos(), 0);
+    EXPECT_EQ(Root->DisplayRect(true).Left, Text0.Left);
+}
+
+TEST_F(TTreeHorzScrollTest, ADragMovesSideways)
+{
+    TManualClock Clock;
+    TClockGuard Guard(Clock);
+    auto *T = MakeTree(Form.get(), 200, 150);
+    LoadText(T, QStringLiteral("a\n\t") + QString(80, u'm') + QStringLiteral("\nb"));
+    T->FullExpand();
+    BaseTest::Grab(T);
+    ASSERT_TRUE(HorzBar(T));
+    Clock.Advance(1000);  // samples at tick 0 would count as none
+    // The content follows the pointer: a pointer moving left shows more of the right.
+    // From near the client's right edge, leftwards.
+    TZpTreeNode *Long = T->Items()->Item(1);
+    const QPoint P = NodePoint(T, Long, T->ClientWidth() - 10 - ClientPointOf(Long).X);
+    ListsTest::MouseEvent(T, QEvent::MouseButtonPress, P);
+    for (int k = 1; k <= 4; ++k) {
+        Clock.Advance(10);
+        ListsTest::MouseEvent(T, QEvent::MouseMove, P - QPoint(k * 10, 0));
+    }
+    ListsTest::MouseEvent(T, QEvent::MouseButtonRelease, P - QPoint(40, 0));
+    EXPECT_GE(T->TreeWindow()->HorzPos(), 30);
+    EXPECT_EQ(T->TopItem(), T->Items()->Item(0)) << "no vertical move";
 }
 
 } // namespace

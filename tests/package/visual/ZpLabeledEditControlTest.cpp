@@ -249,3 +249,32 @@ TEST_F(ZpLabeledEdit, TextColourShowsCheckingAndInvalidValues)
 }
 
 } // namespace
+
+namespace {
+
+// The flat frame: a dark outer line and an inner line in the form's colour that sets the white
+// client off; a disabled control is one even grey, the inner line in the client's colour.
+TEST_F(ZpLabeledEdit, TheFlatFramesInnerLineIsTheClientsWhenDisabled)
+{
+    auto *E = MakeEdit(Form.get(), Bounds(10, 10, 250, 30), QStringLiteral("Jméno"));
+    auto LineAt = [&](int Dx) {
+        const QImage Img = Grab(E);
+        const TPoint O = E->ClientOrigin();
+        const QPoint P = E->mapFromGlobal(QPoint(O.X + Dx, O.Y + E->ClientHeight() / 2));
+        return PixelAt(Img, P.x(), P.y());
+    };
+    const TColor FormColor = Form->Color();
+    ASSERT_NE(E->Color(), FormColor);
+    EXPECT_EQ(LineAt(0), E->Color()) << "the client";
+    EXPECT_EQ(LineAt(-1), FormColor) << "the inner line, enabled";
+    const TColor Outer = LineAt(-2);
+    EXPECT_NE(Outer, FormColor);
+
+    E->SetEnabled(false);
+    ASSERT_NE(E->Color(), FormColor) << "the disabled colour";
+    EXPECT_EQ(LineAt(0), E->Color());
+    EXPECT_EQ(LineAt(-1), E->Color()) << "the inner line, disabled";
+    EXPECT_EQ(LineAt(-2), Outer) << "the outer line stays";
+}
+
+} // namespace
