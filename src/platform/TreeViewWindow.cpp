@@ -10,6 +10,16 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ZP_ASAN_POISON(P, N) ASAN_POISON_MEMORY_REGION(P, N)
+#define ZP_ASAN_UNPOISON(P, N) ASAN_UNPOISON_MEMORY_REGION(P, N)
+#else
+#define ZP_ASAN_POISON(P, N) ((void)(P), (void)(N))
+#define ZP_ASAN_UNPOISON(P, N) ((void)(P), (void)(N))
+#endif
 
 struct TTreeItemRec
 {
@@ -33,7 +43,15 @@ struct TTreeItemRec
     int Width = -1;    // the measured text width with its gaps; -1 not measured
 };
 
+struct TTreeViewWindow::TItemSlot
+{
+    alignas(TTreeItemRec) unsigned char Raw[sizeof(TTreeItemRec)];
+};
+
 namespace {
+
+// Items in a block of the item store.
+constexpr int ItemsPerBlock = 1024;
 
 // Text gap left and right of a caption, as the row's hit area counts it.
 constexpr int TextPad = 3;
@@ -120,6 +138,32 @@ QString TTreeViewWindow::ItemText(HTREEITEM Item)
 
 // ---- store
 
+HTREEITEM TTreeViewWindow::NewItem()
+{
+    TItemSlot *Slot;
+    if (!FFreeSlots.empty()) {
+        Slot = FFreeSlots.back();
+        FFreeSlots.pop_back();
+        ZP_ASAN_UNPOISON(Slot, sizeof(TItemSlot));
+    } else {
+        if (FBlocks.empty() || FBlockUsed == ItemsPerBlock) {
+            FBlocks.push_back(std::make_unique<TItemSlot[]>(ItemsPerBlock));
+            FBlockUsed = 0;
+        }
+        Slot = &FBlocks.back()[size_t(FBlockUsed++)];
+    }
+    return new (Slot->Raw) TTreeItemRec;
+}
+
+void TTreeViewWindow::FreeItem(HTREEITEM Item)
+{
+    Item->~TTreeItemRec();
+    auto *Slot = reinterpret_cast<TItemSlot *>(Item);
+    FFreeSlots.push_back(Slot);
+    // A freed item stays unreadable to the address sanitizer until the slot is used again.
+    ZP_ASAN_POISON(Slot, sizeof(TItemSlot));
+}
+
 void TTreeViewWindow::ApplyItem(HTREEITEM Item, const TTVItem &I)
 {
     // Every field the mask names but the state, whose rules differ for a new item and a change.
@@ -147,7 +191,7 @@ HTREEITEM TTreeViewWindow::Insert(const TTVInsertStruct &S)
     HTREEITEM Parent = S.hParent == TVI_ROOT || !S.hParent ? nullptr : S.hParent;
     HTREEITEM &First = Parent ? Parent->FirstChild : FFirst;
     HTREEITEM &Last = Parent ? Parent->LastChild : FLast;
-    auto *Item = new TTreeItemRec;
+    HTREEITEM Item = NewItem();
     Item->Parent = Parent;
     const TTVItem &I = S.item;
     ApplyItem(Item, I);
@@ -230,7 +274,7 @@ void TTreeViewWindow::FreeSubtree(HTREEITEM Item)
             FTipItem = nullptr;
         }
         NotifyTree(TVN_DELETEITEM, TVC_UNKNOWN, C, nullptr);
-        delete C;
+        FreeItem(C);
         --FCount;
         if (Done)
             return;

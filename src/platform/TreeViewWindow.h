@@ -345,6 +345,10 @@ public:
     HTREEITEM HitTest(TTVHitTestInfo &Info);
 
 private:
+    // Items live in blocks of the window's own, freed slots reused: a tree of many items costs
+    // few allocations, and its items lie together in memory.
+    HTREEITEM NewItem();
+    void FreeItem(HTREEITEM Item);
     HTREEITEM Insert(const TTVInsertStruct &S);
     void Delete(HTREEITEM Item);
     void FreeSubtree(HTREEITEM Item);
@@ -387,6 +391,11 @@ private:
     int ClientWidth() const;
     int ClientHeight() const;
     int StandardHeight() const;
+
+    struct TItemSlot;
+    std::vector<std::unique_ptr<TItemSlot[]>> FBlocks;
+    std::vector<TItemSlot *> FFreeSlots;
+    int FBlockUsed = 0;
 
     TWinControl *FHost;
     DWORD FStyle;
