@@ -87,6 +87,7 @@ QImage RenderGallery(int DPI)
                        "\t\t\tSmluvní a ekonomické aspekty provozu výpočetních center\n\t\tSekretariát\nRektorát"));
     Wide->FullExpand();
     Wide->Items()->Item(3)->SetSelected(true);
+    Wide->SetValueToEnter();
     Shots.push_back({Wide, [=] {
                          BaseTest::DropFocus();
                          Wide->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, S(60)), 0);
