@@ -51,7 +51,7 @@ struct TTreeViewWindow::TItemSlot
 namespace {
 
 // Items in a block of the item store.
-constexpr int ItemsPerBlock = 1024;
+constexpr int TreeItemsPerBlock = 1024;
 
 // Text gap left and right of a caption, as the row's hit area counts it.
 constexpr int TextPad = 3;
@@ -146,8 +146,8 @@ HTREEITEM TTreeViewWindow::NewItem()
         FFreeSlots.pop_back();
         ZP_ASAN_UNPOISON(Slot, sizeof(TItemSlot));
     } else {
-        if (FBlocks.empty() || FBlockUsed == ItemsPerBlock) {
-            FBlocks.push_back(std::make_unique<TItemSlot[]>(ItemsPerBlock));
+        if (FBlocks.empty() || FBlockUsed == TreeItemsPerBlock) {
+            FBlocks.push_back(std::make_unique<TItemSlot[]>(TreeItemsPerBlock));
             FBlockUsed = 0;
         }
         Slot = &FBlocks.back()[size_t(FBlockUsed++)];
@@ -422,11 +422,17 @@ void TTreeViewWindow::EnsureVisible(HTREEITEM Item)
     const int Row = RowOf(Item);
     if (Row < 0)
         return;
-    const int Rows = std::max(1, VisibleRows());
-    if (Row < FTopIndex)
-        SetTopIndex(Row);
-    else if (Row >= FTopIndex + Rows)
-        SetTopIndex(Row - Rows + 1);
+    // A move can bring wider rows into view, and their horizontal bar takes a row's room: the
+    // second pass settles it.
+    for (int Pass = 0; Pass < 2; ++Pass) {
+        const int Rows = std::max(1, VisibleRows());
+        if (Row < FTopIndex)
+            SetTopIndex(Row);
+        else if (Row >= FTopIndex + Rows)
+            SetTopIndex(Row - Rows + 1);
+        else
+            break;
+    }
 }
 
 void TTreeViewWindow::GetItem(TTVItem &I)
