@@ -656,13 +656,14 @@ int TTreeViewWindow::RowExtent(HTREEITEM Item) const
     return TextLeft(Item) + FHorzPos + Item->Width;
 }
 
-void TTreeViewWindow::CheckWidthFont()
+bool TTreeViewWindow::CheckWidthFont()
 {
     const QFont &Font = FHost->Font()->ToQFont();
     if (Font == FWidthFont)
-        return;
+        return false;
     FWidthFont = Font;
     ForgetWidths();
+    return true;
 }
 
 void TTreeViewWindow::TextsChanged()
@@ -928,6 +929,9 @@ void TTreeViewWindow::PaintRow(HDC DC, HTREEITEM Item, const TRect &R, bool Enab
 
 void TTreeViewWindow::Paint(HDC DC, TColor Back, bool Enabled)
 {
+    // The host's font changed since the rows were measured: the bar follows.
+    if (CheckWidthFont())
+        FBarsDirty = true;
     if (FBarsDirty)
         UpdateScrollBars();
     const TRect Client(0, 0, ClientWidth(), ClientHeight());

@@ -369,8 +369,9 @@ private:
     int TextWidth(HTREEITEM Item);
     // A row's right edge with no horizontal scrolling; its text must be measured.
     int RowExtent(HTREEITEM Item) const;
-    // Forgets every measured width when the host's font is not the one they were measured in.
-    void CheckWidthFont();
+    // Forgets every measured width when the host's font is not the one they were measured in
+    // (then true).
+    bool CheckWidthFont();
     void ForgetWidths();
     // Measures the rows in view and sets FExtent.
     void MeasureView();

@@ -446,4 +446,55 @@ TEST_F(TreeViewWindow, TipOfAClippedTextHoldsItsFirst79Characters)
     EXPECT_FALSE(H->W->TipAt(30, 2, Text, At));
 }
 
+// The horizontal bar's range is the widest row measured, and rows are measured as they come into
+// view: a wide row further down gives the bar once shown; a shorter text, another font or
+// TVS_NOHSCROLL change it.
+TEST_F(TreeViewWindow, TheHorizontalBarFollowsTheWidestRowShown)
+{
+    auto Bar = [&] {
+        H->grab();
+        return WindowScrollBarWidget(H->Handle(), SB_HORZ) != nullptr;
+    };
+    const QString Wide(90, QChar('w'));
+    H->Send(WM_SETREDRAW, 0);
+    for (int i = 0; i < 60; ++i)
+        Add(TVI_ROOT, i + 1);
+    HTREEITEM Far = Add(TVI_ROOT, 100, Wide);
+    H->Send(WM_SETREDRAW, 1);
+    EXPECT_FALSE(Bar()) << "the wide row is not in view yet";
+    H->Send(TVM_ENSUREVISIBLE, 0, LPARAM(Far));
+    EXPECT_TRUE(Bar());
+    const int Extent = H->W->HorzExtent();
+    EXPECT_GT(Extent, H->ClientWidth());
+    H->Send(WM_VSCROLL, SB_TOP);
+    EXPECT_TRUE(Bar()) << "kept once shown";
+    EXPECT_EQ(H->W->HorzExtent(), Extent);
+    H->Send(WM_HSCROLL, SB_RIGHT);
+    EXPECT_EQ(H->W->HorzPos(), Extent - H->ClientWidth());
+
+    // A larger font measures the texts again, as they come into view.
+    H->Font()->SetHeight(H->Font()->Height() * 2);
+    EXPECT_FALSE(Bar()) << "the rows in view are short";
+    H->Send(TVM_ENSUREVISIBLE, 0, LPARAM(Far));
+    EXPECT_TRUE(Bar());
+    EXPECT_GT(H->W->HorzExtent(), Extent + 100);
+    // A short text in its place: nothing left to scroll, the rows back at the left edge.
+    H->Texts[100] = QStringLiteral("short");
+    TTVItem I;
+    I.mask = TVIF_TEXT;
+    I.hItem = Far;
+    I.pszText = LPSTR_TEXTCALLBACK;
+    H->Send(TVM_SETITEM, 0, LPARAM(&I));
+    EXPECT_FALSE(Bar());
+    EXPECT_EQ(H->W->HorzPos(), 0);
+
+    // Without the horizontal bar nothing scrolls sideways.
+    H->Make(TVS_NOHSCROLL);
+    Add(TVI_ROOT, 200, Wide);
+    EXPECT_FALSE(Bar());
+    H->Send(WM_HSCROLL, SB_RIGHT);
+    EXPECT_EQ(H->W->HorzPos(), 0);
+    EXPECT_EQ(H->W->HorzExtent(), 0);
+}
+
 } // namespace
