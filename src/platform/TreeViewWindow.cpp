@@ -6,10 +6,12 @@
 #include "platform/VirtualKeys.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -41,6 +43,7 @@ struct TTreeItemRec
     int Level = 0;     // depth, also valid with Gen
     unsigned Gen = 0;
     int Width = -1;    // the measured text width with its gaps; -1 not measured
+    int Estimate = -1; // a quick upper estimate of it; -1 not made, -2 none possible
 };
 
 struct TTreeViewWindow::TItemSlot
@@ -49,6 +52,12 @@ struct TTreeViewWindow::TItemSlot
 };
 
 namespace {
+
+// Characters (Latin with the Czech letters) whose advances the window keeps for quick estimates
+// of a text's width, and the room left for kerning: the estimate must not fall short of the
+// shaped width.
+constexpr char16_t QuickCharsEnd = 0x0300;
+constexpr int QuickSlack = 4;
 
 // Items in a block of the item store.
 constexpr int TreeItemsPerBlock = 1024;
@@ -171,6 +180,7 @@ void TTreeViewWindow::ApplyItem(HTREEITEM Item, const TTVItem &I)
         Item->TextCallback = I.pszText == LPSTR_TEXTCALLBACK;
         Item->Text = Item->TextCallback || !I.pszText ? QString() : *I.pszText;
         Item->Width = -1;
+        Item->Estimate = -1;
     }
     if (I.mask & TVIF_IMAGE)
         Item->Image = I.iImage;
@@ -639,15 +649,8 @@ int TTreeViewWindow::TextLeft(HTREEITEM Item) const
 int TTreeViewWindow::TextWidth(HTREEITEM Item)
 {
     CheckWidthFont();
-    if (Item->Width < 0) {
-        TNMTVItemWidth W;
-        W.hItem = Item;
-        W.lParam = Item->Param;
-        const int Text = Notify(TVN_GETITEMWIDTH, &W) && W.cxText > 0
-                             ? W.cxText
-                             : FHost->Font()->Metrics().horizontalAdvance(ItemText(Item));
-        Item->Width = Text + 2 * TextPad;
-    }
+    if (Item->Width < 0 && !HostWidth(Item))
+        Item->Width = FHost->Font()->Metrics().horizontalAdvance(ItemText(Item)) + 2 * TextPad;
     return Item->Width;
 }
 
@@ -675,9 +678,11 @@ void TTreeViewWindow::TextsChanged()
 
 void TTreeViewWindow::ForgetWidths()
 {
+    FAdvances.assign(QuickCharsEnd, -1);
     // Every item, shown or not, in flat order without recursion.
     for (HTREEITEM C = FFirst; C;) {
         C->Width = -1;
+        C->Estimate = -1;
         if (C->FirstChild) {
             C = C->FirstChild;
             continue;
@@ -705,15 +710,53 @@ void TTreeViewWindow::MeasureView()
             if (Item->Width >= 0)
                 FExtent = std::max(FExtent, RowExtent(Item));
     }
-    // The rows in view (a partly shown last one too) are measured as they come into view.
+    // The rows in view (a partly shown last one too) are measured as they come into view; a row
+    // whose quick estimate ends within the client needs no shaping (it cannot call for the bar).
+    const int Room = ClientWidth();
     const int End = std::min(int(FRows.size()), FTopIndex + VisibleRows() + 1);
     for (int i = FTopIndex; i < End; ++i) {
         HTREEITEM Item = FRows[size_t(i)];
-        if (Item->Width < 0) {
-            TextWidth(Item);
-            FExtent = std::max(FExtent, RowExtent(Item));
-        }
+        if (Item->Width >= 0)
+            continue;
+        if (Item->Estimate == -1)
+            Item->Estimate = EstimateWidth(Item);
+        if (Item->Width < 0 && Item->Estimate >= 0 && TextLeft(Item) + FHorzPos + Item->Estimate <= Room)
+            continue;
+        TextWidth(Item);
+        FExtent = std::max(FExtent, RowExtent(Item));
     }
+}
+
+int TTreeViewWindow::EstimateWidth(HTREEITEM Item)
+{
+    // A host that paints the text itself answers its exact width at once.
+    if (HostWidth(Item))
+        return Item->Width;
+    if (FAdvances.size() != QuickCharsEnd)
+        FAdvances.assign(QuickCharsEnd, -1);
+    int W = 2 * TextPad + QuickSlack;
+    for (QChar C : ItemText(Item)) {
+        const char16_t U = C.unicode();
+        if (U >= QuickCharsEnd)
+            return -2;
+        int &A = FAdvances[U];
+        // Rounded up: a text's advances add up unrounded.
+        if (A < 0)
+            A = int(std::ceil(QFontMetricsF(FHost->Font()->ToQFont()).horizontalAdvance(C)));
+        W += A;
+    }
+    return W;
+}
+
+bool TTreeViewWindow::HostWidth(HTREEITEM Item)
+{
+    TNMTVItemWidth W;
+    W.hItem = Item;
+    W.lParam = Item->Param;
+    if (!Notify(TVN_GETITEMWIDTH, &W) || W.cxText <= 0)
+        return false;
+    Item->Width = W.cxText + 2 * TextPad;
+    return true;
 }
 
 void TTreeViewWindow::WidthsChanged()
@@ -821,13 +864,12 @@ void TTreeViewWindow::UpdateScrollBars()
             FHorzPos = HorzPos;
             Invalidate();
         }
-        if (!(FStyle & TVS_NOHSCROLL)) {
-            TScrollInfo H = V;
-            H.nMax = std::max(0, FExtent - 1);
-            H.nPage = UINT(Width);
-            H.nPos = FHorzPos;
-            SetScrollInfo(FHost->Handle(), SB_HORZ, H, true);
-        }
+        // With TVS_NOHSCROLL the extent is 0: nothing to scroll, no bar.
+        TScrollInfo H = V;
+        H.nMax = std::max(0, FExtent - 1);
+        H.nPage = UINT(Width);
+        H.nPos = FHorzPos;
+        SetScrollInfo(FHost->Handle(), SB_HORZ, H, true);
     }
     FUpdatingBars = false;
 }

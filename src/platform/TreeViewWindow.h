@@ -375,6 +375,11 @@ private:
     void ForgetWidths();
     // Measures the rows in view and sets FExtent.
     void MeasureView();
+    // A quick upper estimate of an item's text width from its characters' advances (-2 for
+    // characters beyond the kept ones); the host's own answer, when it gives one, is exact.
+    int EstimateWidth(HTREEITEM Item);
+    // Asks the host for the width of a text it paints itself; true when it answered.
+    bool HostWidth(HTREEITEM Item);
     void WidthsChanged();
     void SetHorzPos(int Pos);
     void Layout() const;
@@ -417,6 +422,7 @@ private:
     int FExtent = 0;
     mutable bool FExtentDirty = true;
     QFont FWidthFont;
+    std::vector<int> FAdvances;  // by character below the quick estimates' end; -1 not known
     int FIndent = 19;
     int FItemHeight = 0;          // 0: the font's
     int FImageGap = 3;

@@ -8,6 +8,8 @@
 #include "platform/TreeViewWindow.h"
 #include "platform/VirtualKeys.h"
 
+#include <QFontMetrics>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -487,6 +489,22 @@ TEST_F(TreeViewWindow, TheHorizontalBarFollowsTheWidestRowShown)
     H->Send(TVM_SETITEM, 0, LPARAM(&I));
     EXPECT_FALSE(Bar());
     EXPECT_EQ(H->W->HorzPos(), 0);
+
+    // A Czech text one character longer than what fits calls for the bar; one that just fits
+    // does not (the window's quick estimate of a row must never fall short of its width).
+    H->Send(TVM_DELETEITEM, 0, LPARAM(TVI_ROOT));
+    ASSERT_FALSE(Bar());  // and no vertical one either: the whole width is the client's
+    const QString Czech = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy, VAVAV To Ty. ").repeated(4);
+    const QFontMetrics M(H->Font()->ToQFont());
+    const int Left = int(H->Send(TVM_GETINDENT)) + 6;  // the level's indent and the text gaps
+    int N = 1;
+    while (Left + M.horizontalAdvance(Czech.left(N)) <= H->ClientWidth())
+        ++N;
+    Add(TVI_ROOT, 300, Czech.left(N - 1));
+    EXPECT_FALSE(Bar()) << (N - 1) << " characters fit";
+    H->Send(TVM_DELETEITEM, 0, LPARAM(TVI_ROOT));
+    Add(TVI_ROOT, 301, Czech.left(N));
+    EXPECT_TRUE(Bar()) << N << " characters do not";
 
     // Without the horizontal bar nothing scrolls sideways.
     H->Make(TVS_NOHSCROLL);

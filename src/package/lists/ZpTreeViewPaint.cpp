@@ -152,9 +152,10 @@ void TCustomZpTreeView::CNNotifyItemWidth(TMessage &Message)
     // Only a caption with markup paints otherwise than the window measures its plain text.
     auto *W = reinterpret_cast<TNMTVItemWidth *>(Message.LParam);
     TZpTreeNode *Node = reinterpret_cast<TZpTreeNode *>(W->lParam);
+    if (!Node || !HTMLEnabled() || !(Node->Text().contains(u'<') || Node->Text().contains(u'&')))
+        return;
     TZpImageList *CL = GetCoreZpImageList(ilt16);
-    if (!Node || !CL || !HTMLEnabled() ||
-        !(Node->Text().contains(u'<') || Node->Text().contains(u'&')))
+    if (!CL)
         return;
     const std::unique_ptr<THTMLTextString> Caption = MakeCaption(Node, CL);
     Caption->SetRect(TRect(0, 0, 0, 0));
