@@ -5,6 +5,8 @@
 #include "package/visual/ZpCore.h"
 #include "platform/Graphics.h"
 
+#include "WidgetBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -169,11 +171,5 @@ int main(int argc, char **argv)
     // The core font pinned, as in the tests: DejaVu Sans 9.75 pt (13 pixels).
     TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.75);
     GetZpCore()->SetCoreFontNameAndSize(QStringLiteral("DejaVu Sans"), 9.75);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FreeZpCore();
-    return 0;
+    return WidgetBench::RunBenchmarks(argc, argv);
 }

@@ -12,6 +12,18 @@
 
 namespace WidgetBench {
 
+// Runs the benchmarks the command line names, then frees the package's core; the exit code.
+inline int RunBenchmarks(int &argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FreeZpCore();
+    return 0;
+}
+
 // The benchmark program: offscreen unless the caller chose a platform, DejaVu Sans 9 pt at 96 DPI
 // as in the tests, then the benchmarks the command line names. Prepare runs once the application
 // exists (an application font, icons).
@@ -24,13 +36,7 @@ inline int Main(int argc, char **argv, void (*Prepare)() = nullptr)
     TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
     if (Prepare)
         Prepare();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FreeZpCore();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
 
 inline void FlushPaints(QWidget *Window)

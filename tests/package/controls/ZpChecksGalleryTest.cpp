@@ -24,13 +24,7 @@ QImage GalleryIcons(int Size)
     QImage Strip = MakePlaceholderStrip(Size);
     QPainter P(&Strip);
     P.setRenderHint(QPainter::Antialiasing);
-    auto Cell = [&](int Index) {
-        const QRectF R(Index % 32 * Size, Index / 32 * Size, Size, Size);
-        P.setCompositionMode(QPainter::CompositionMode_Clear);
-        P.fillRect(R, Qt::transparent);
-        P.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        return R;
-    };
+    auto Cell = [&](int Index) { return ClearStripCell(P, Index, Size); };
     const qreal U = Size / 16.0;
     const QColor Blue(0x1E, 0x6F, 0xD9), Frame(0x60, 0x60, 0x60);
     auto Box = [&](const QRectF &R, qreal X, qreal Y, qreal S) {

@@ -19,13 +19,7 @@ inline QImage TreeIcons(int Size)
     QPainter P(&Strip);
     P.setRenderHint(QPainter::Antialiasing);
     const qreal U = Size / 16.0;
-    auto Cell = [&](int Index) {
-        const QRectF R(Index % 32 * Size, Index / 32 * Size, Size, Size);
-        P.setCompositionMode(QPainter::CompositionMode_Clear);
-        P.fillRect(R, Qt::transparent);
-        P.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        return R;
-    };
+    auto Cell = [&](int Index) { return ClearStripCell(P, Index, Size); };
     const QColor Ink(0x55, 0x5E, 0x6B), Blue(0x1E, 0x6F, 0xD9), Folder(0xE8, 0xB4, 0x4C);
     auto At = [&](const QRectF &R, qreal X, qreal Y) { return QPointF(R.left() + X * U, R.top() + Y * U); };
     {  // collapsed: a chevron to the right

@@ -39,6 +39,18 @@ inline QImage MakePlaceholderStrip(int Size, int Count = 700, int Columns = 32)
     return Img;
 }
 
+// Empties cell Index of a strip of 32 cells a row that P paints on, for a gallery to draw a real
+// glyph there; the cell's rectangle.
+inline QRectF ClearStripCell(QPainter &P, int Index, int Size)
+{
+    const QRectF R(Index % 32 * Size, Index / 32 * Size, Size, Size);
+    const QPainter::CompositionMode Old = P.compositionMode();
+    P.setCompositionMode(QPainter::CompositionMode_Clear);
+    P.fillRect(R, Qt::transparent);
+    P.setCompositionMode(Old);
+    return R;
+}
+
 inline QByteArray EncodePNG(const QImage &Img)
 {
     QByteArray Bytes;
