@@ -66,7 +66,7 @@ void BM_DataStorageRead(benchmark::State &state)
         benchmark::DoNotOptimize(ds.Data()->Size());
     state.SetBytesProcessed(int64_t(state.iterations()) * plain.size());
 }
-BENCHMARK(BM_DataStorageRead)->Arg(clFastest)->Arg(clMax);
+BENCHMARK(BM_DataStorageRead)->Arg(int(TCompressionLevel::clFastest))->Arg(int(TCompressionLevel::clMax));
 
 } // namespace
 

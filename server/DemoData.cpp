@@ -21,7 +21,7 @@ struct TDemoQuery
 // The demo list shows a grid with filters and sorting (the program's own queries come from
 // ClientQueries). The grid extends the stored WHERE with " AND ..." and the stored ORDER BY with " , ...", so its
 // sort comes before the default order by id.
-const TDemoQuery cQueries[] = {
+const TDemoQuery cDemoQueries[] = {
     {cDemoListQuery, 64,
      "SELECT id, prijmeni, jmeno, narozen, obor, rocnik FROM demo_osoby WHERE 1 = 1 /*WHERE*/ "
      "ORDER BY NULL /*ORDER*/, id",
@@ -95,7 +95,7 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     try {
         Db.Exec(QString::fromUtf8(cDemoTable));
         SeedPeople(Db);
-        for (const auto &q : cQueries) {
+        for (const auto &q : cDemoQueries) {
             TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql) "
                                               "VALUES (?1, ?2, ?3)"));
             put.Bind(1, QString::fromUtf8(q.Name)).Bind(2, qint64(q.Action)).Bind(3, QString::fromUtf8(q.Sql)).Run();

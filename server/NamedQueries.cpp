@@ -112,14 +112,14 @@ struct TQueryFailure
     QString Text;
 };
 
-[[noreturn]] void Refuse(int Code, const QString &Text)
+[[noreturn]] void RefuseQuery(int Code, const QString &Text)
 {
     throw TQueryFailure{Code, Text};
 }
 
 [[noreturn]] void DbFailure(sqlite3 *Db, int Rc)
 {
-    Refuse(cQueryDbErrorBase + (Rc & 0xFF), DatabaseErrorText(Db));
+    RefuseQuery(cQueryDbErrorBase + (Rc & 0xFF), DatabaseErrorText(Db));
 }
 
 bool IsUserIdName(const QString &Name)
@@ -314,7 +314,7 @@ struct TNamedQuerySession::TImpl
         if (!Writers)
             Writers = WriterGateFor(Db->Path());
         if (!Writers->Acquire(cWriterWait))
-            Refuse(cQueryDbErrorBase + SQLITE_BUSY, QStringLiteral("database is locked"));
+            RefuseQuery(cQueryDbErrorBase + SQLITE_BUSY, QStringLiteral("database is locked"));
         HoldsWriter = true;
     }
 
@@ -349,11 +349,11 @@ struct TNamedQuerySession::TImpl
         int rc = sqlite3_prepare_v3(H(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
         if (rc != SQLITE_OK) {
             if ((rc & 0xFF) == SQLITE_AUTH)
-                Refuse(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
+                RefuseQuery(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
             DbFailure(H(), rc);
         }
         if (!st)
-            Refuse(cQueryServerError, QStringLiteral("The stored SQL of the query is empty"));
+            RefuseQuery(cQueryServerError, QStringLiteral("The stored SQL of the query is empty"));
         // Whatever follows the statement must be empty (blanks, comments, a semicolon).
         if (tail && *tail) {
             sqlite3_stmt *next = nullptr;
@@ -361,14 +361,14 @@ struct TNamedQuerySession::TImpl
             sqlite3_finalize(next);
             if (rc != SQLITE_OK || next) {
                 sqlite3_finalize(st);
-                Refuse(cQueryServerError, QStringLiteral("The stored SQL of the query is more than one statement"));
+                RefuseQuery(cQueryServerError, QStringLiteral("The stored SQL of the query is more than one statement"));
             }
         }
         for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
             const char *name = sqlite3_bind_parameter_name(st, i);
             if (!name || name[0] == '?') {
                 sqlite3_finalize(st);
-                Refuse(cQueryServerError, QStringLiteral("The stored SQL of the query uses unnamed parameters"));
+                RefuseQuery(cQueryServerError, QStringLiteral("The stored SQL of the query uses unnamed parameters"));
             }
         }
         if (Statements.size() >= cMaxCachedStatements)
@@ -390,7 +390,7 @@ struct TNamedQuerySession::TImpl
             } else {
                 TZpParam *p = Params->FindParam(name);
                 if (!p)
-                    Refuse(cQueryBadRequest, QStringLiteral("The query needs the parameter \"%1\"").arg(name));
+                    RefuseQuery(cQueryBadRequest, QStringLiteral("The query needs the parameter \"%1\"").arg(name));
                 rc = BindParam(St, i, p);
             }
             if (rc != SQLITE_OK)
@@ -446,9 +446,9 @@ struct TNamedQuerySession::TImpl
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             DbFailure(H(), rc);
         if (rc == SQLITE_DONE)
-            Refuse(cQueryUnknown, QStringLiteral("Unknown query \"%1\" with action %2").arg(Name).arg(Action));
+            RefuseQuery(cQueryUnknown, QStringLiteral("Unknown query \"%1\" with action %2").arg(Name).arg(Action));
         if (!HasGrant(Name))
-            Refuse(cQueryNoRights, QStringLiteral("No rights for the query \"%1\"").arg(Name));
+            RefuseQuery(cQueryNoRights, QStringLiteral("No rights for the query \"%1\"").arg(Name));
         return sql;
     }
 
@@ -500,7 +500,7 @@ struct TNamedQuerySession::TImpl
                     order += TranslateOrder(text, ColumnsOf(StoredSql));
             } else if (p->Name().compare(cParamHaving, Qt::CaseInsensitive) == 0) {
                 if (!p->AsString().trimmed().isEmpty())
-                    Refuse(cQueryBadRequest, QStringLiteral("QUERY_HAVING is not accepted"));
+                    RefuseQuery(cQueryBadRequest, QStringLiteral("QUERY_HAVING is not accepted"));
             }
         }
         if (where.isEmpty() && order.isEmpty())
@@ -543,7 +543,7 @@ struct TNamedQuerySession::TImpl
                                                              : sqlite3_column_blob(St, c);
                     const int size = sqlite3_column_bytes(St, c);
                     if (B.Arena.size() + size > INT32_MAX)
-                        Refuse(cQueryServerError, QStringLiteral("The result is too large"));
+                        RefuseQuery(cQueryServerError, QStringLiteral("The result is too large"));
                     cell.Bytes.Offset = qint32(B.Arena.size());
                     cell.Bytes.Size = size;
                     if (size > 0)
@@ -650,14 +650,14 @@ struct TNamedQuerySession::TImpl
             TReadOnlyGuard guard(H());
             sqlite3_stmt *st = Prepare(sql);
             if (!sqlite3_stmt_readonly(st))
-                Refuse(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
+                RefuseQuery(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
             Bind(st, Params);
             try {
                 ReadRows(st, buffer);
             } catch (const TQueryFailure &f) {
                 sqlite3_reset(st);
                 if (f.Code == cQueryDbErrorBase + SQLITE_AUTH)
-                    Refuse(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
+                    RefuseQuery(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
                 throw;
             }
             sqlite3_reset(st);
@@ -790,14 +790,14 @@ void ReadControl(TZpParams *Params, QString &Name, int &Action)
     TZpParam *name = Params->FindParam(cParamName);
     TZpParam *action = Params->FindParam(cParamAction);
     if (!name || name->IsNull() || name->AsString().isEmpty())
-        Refuse(cQueryBadRequest, QStringLiteral("The request has no QUERY_NAME"));
+        RefuseQuery(cQueryBadRequest, QStringLiteral("The request has no QUERY_NAME"));
     if (!action || action->IsNull())
-        Refuse(cQueryBadRequest, QStringLiteral("The request has no QUERY_ACTION"));
+        RefuseQuery(cQueryBadRequest, QStringLiteral("The request has no QUERY_ACTION"));
     Name = name->AsString();
     try {
         Action = action->AsInteger();
     } catch (const Exception &) {
-        Refuse(cQueryBadRequest, QStringLiteral("QUERY_ACTION is not a number"));
+        RefuseQuery(cQueryBadRequest, QStringLiteral("QUERY_ACTION is not a number"));
     }
 }
 

@@ -33,7 +33,7 @@ namespace {
     throw EVariantOverflowError(QStringLiteral("Variant overflow"));
 }
 
-[[noreturn]] void RaiseInvalidOp()
+[[noreturn]] void RaiseVariantInvalidOp()
 {
     throw EVariantInvalidOpError(QStringLiteral("Invalid variant operation"));
 }
@@ -549,7 +549,7 @@ QByteArray Variant::AsBytes() const
 TVarArrayData &Variant::MutableArray()
 {
     if (!FArray)
-        RaiseInvalidOp();
+        RaiseVariantInvalidOp();
     if (FArray.use_count() > 1)
         FArray = std::make_shared<TVarArrayData>(*FArray);
     return *FArray;
@@ -558,21 +558,21 @@ TVarArrayData &Variant::MutableArray()
 int Variant::ArrayLowBound() const
 {
     if (!IsArray())
-        RaiseInvalidOp();
+        RaiseVariantInvalidOp();
     return FArray->LowBound;
 }
 
 int Variant::ArrayHighBound() const
 {
     if (!IsArray())
-        RaiseInvalidOp();
+        RaiseVariantInvalidOp();
     return FArray->LowBound + FArray->Count() - 1;
 }
 
 Variant Variant::GetElement(int index) const
 {
     if (!IsArray())
-        RaiseInvalidOp();
+        RaiseVariantInvalidOp();
     const int i = index - FArray->LowBound;
     if (i < 0 || i >= FArray->Count())
         RaiseBadIndex();
@@ -584,7 +584,7 @@ Variant Variant::GetElement(int index) const
 void Variant::PutElement(int index, const Variant &value)
 {
     if (!IsArray())
-        RaiseInvalidOp();
+        RaiseVariantInvalidOp();
     const int i = index - FArray->LowBound;
     if (i < 0 || i >= FArray->Count())
         RaiseBadIndex();
@@ -645,7 +645,7 @@ int VarArrayDimCount(const Variant &v)
 int VarArrayLowBound(const Variant &v, int dim)
 {
     if (!v.IsArray())
-        RaiseInvalidOp();
+        RaiseVariantInvalidOp();
     if (dim != 1)
         throw EVariantBadIndexError(QStringLiteral("Variant array bounds error"));
     return v.ArrayLowBound();
@@ -654,7 +654,7 @@ int VarArrayLowBound(const Variant &v, int dim)
 int VarArrayHighBound(const Variant &v, int dim)
 {
     if (!v.IsArray())
-        RaiseInvalidOp();
+        RaiseVariantInvalidOp();
     if (dim != 1)
         throw EVariantBadIndexError(QStringLiteral("Variant array bounds error"));
     return v.ArrayHighBound();
@@ -673,7 +673,7 @@ void VarArrayPut(Variant &v, const Variant &value, int index)
 void VarArrayRedim(Variant &v, int highBound)
 {
     if (!v.IsArray())
-        RaiseInvalidOp();
+        RaiseVariantInvalidOp();
     TVarArrayData &a = v.MutableArray();
     if (highBound < a.LowBound - 1)
         throw EVariantBadIndexError(QStringLiteral("Variant array bounds error"));
@@ -687,7 +687,7 @@ void VarArrayRedim(Variant &v, int highBound)
 void *VarArrayLock(Variant &v)
 {
     if (!v.IsArray() || v.FArray->ElemType != varByte)
-        RaiseInvalidOp();
+        RaiseVariantInvalidOp();
     return v.MutableArray().Bytes.data();
 }
 
@@ -975,7 +975,7 @@ TVariantRelationship Ordered(const Variant &a, const Variant &b)
 {
     const TVariantRelationship r = CompareImpl(a, b);
     if (r == vrNotEqual)
-        RaiseInvalidOp();
+        RaiseVariantInvalidOp();
     return r;
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString NotEditing = QStringLiteral("Dataset not in edit or insert mode");
+const QString NotEditingToCopy = QStringLiteral("Dataset not in edit or insert mode");
 constexpr int MaxFilterStack = 16; // entries, the false sentinel included
 
 [[noreturn]] void Malformed()
@@ -489,7 +489,7 @@ void TMemoryDS::FixReadOnlyFields(bool MakeReadOnly)
 void AssignRecord(TZpDataSet *Source, TZpDataSet *Dest, bool ByName)
 {
     if (Dest->State() != dsEdit && Dest->State() != dsInsert)
-        DatabaseError(NotEditing, Dest);
+        DatabaseError(NotEditingToCopy, Dest);
     if (ByName) {
         for (TZpField *f : *Source->Fields())
             if (TZpField *d = Dest->FindField(f->FieldName()))

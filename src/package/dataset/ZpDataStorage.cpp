@@ -11,13 +11,13 @@ constexpr qint64 CopyBufferSize = 1048576;
 int ZLibLevel(TCompressionLevel Level)
 {
     switch (Level) {
-    case clNone:
+    case TCompressionLevel::clNone:
         return 0;
-    case clFastest:
+    case TCompressionLevel::clFastest:
         return 1;
-    case clDefault:
+    case TCompressionLevel::clDefault:
         return Z_DEFAULT_COMPRESSION;
-    case clMax:
+    case TCompressionLevel::clMax:
         return 9;
     }
     return 1;
@@ -150,7 +150,7 @@ void TDataStorage::SetData(TStream *Stream)
     const QByteArray bytes = StreamRest(Stream);
     if (FCompresed) {
         // New data always goes in at the fastest level; the chosen level applies on changes.
-        Replace(*FStream, ZpZLibCompress(bytes, clFastest));
+        Replace(*FStream, ZpZLibCompress(bytes, TCompressionLevel::clFastest));
         FDecompSize = Int32Size(bytes.size());
         FCompSize = Int32Size(FStream->Size());
     } else {

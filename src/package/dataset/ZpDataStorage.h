@@ -14,7 +14,8 @@ ZP_DECLARE_EXCEPTION(EZLibError, Exception);
 ZP_DECLARE_EXCEPTION(EZCompressionError, EZLibError);
 ZP_DECLARE_EXCEPTION(EZDecompressionError, EZLibError);
 
-enum TCompressionLevel { clNone, clFastest, clDefault, clMax };
+// Scoped: the graphics layer's colours clNone and clDefault are in the same global namespace.
+enum class TCompressionLevel { clNone, clFastest, clDefault, clMax };
 
 class TDataStorage : public TComponent
 {
@@ -62,7 +63,7 @@ private:
     bool FCompresed = false;
     int32_t FCompSize = 0;
     int32_t FDecompSize = 0;
-    TCompressionLevel FCompressionLevel = clFastest;
+    TCompressionLevel FCompressionLevel = TCompressionLevel::clFastest;
     std::unique_ptr<TBytesStream> FOutStream;
 };
 

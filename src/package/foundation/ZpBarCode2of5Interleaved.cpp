@@ -2,15 +2,15 @@
 
 namespace {
 
-constexpr int cQuietZone = 10;
-constexpr int cWide = 3;
-constexpr int cBarHeight = 70;
+constexpr int cItfQuietZone = 10;
+constexpr int cItfWide = 3;
+constexpr int cItfBarHeight = 70;
 
 // Narrow (0) and wide (1) elements of each digit.
 constexpr const char *cDigitPatterns[10] = {"00110", "10001", "01001", "11000", "00101",
                                             "10100", "01100", "00011", "10010", "01010"};
 
-void Append(TArrOfBoolean &row, bool dark, int width)
+void AppendBars(TArrOfBoolean &row, bool dark, int width)
 {
     row.insert(row.end(), width, dark);
 }
@@ -29,25 +29,25 @@ void CreateBarCode2of5Interleaved(const QString &Value, int &LineMul, TArrOfArrO
 
     TArrOfBoolean row;
     row.reserve(29 + 9 * digits.size());
-    Append(row, false, cQuietZone);
-    Append(row, true, 1);
-    Append(row, false, 1);
-    Append(row, true, 1);
-    Append(row, false, 1);
+    AppendBars(row, false, cItfQuietZone);
+    AppendBars(row, true, 1);
+    AppendBars(row, false, 1);
+    AppendBars(row, true, 1);
+    AppendBars(row, false, 1);
     for (qsizetype i = 0; i + 1 < digits.size(); i += 2) {
         const char *bars = cDigitPatterns[digits[i].unicode() - u'0'];
         const char *spaces = cDigitPatterns[digits[i + 1].unicode() - u'0'];
         for (int k = 0; k < 5; ++k) {
-            Append(row, true, bars[k] == '1' ? cWide : 1);
-            Append(row, false, spaces[k] == '1' ? cWide : 1);
+            AppendBars(row, true, bars[k] == '1' ? cItfWide : 1);
+            AppendBars(row, false, spaces[k] == '1' ? cItfWide : 1);
         }
     }
-    Append(row, true, cWide);
-    Append(row, false, 1);
-    Append(row, true, 1);
-    Append(row, false, cQuietZone);
+    AppendBars(row, true, cItfWide);
+    AppendBars(row, false, 1);
+    AppendBars(row, true, 1);
+    AppendBars(row, false, cItfQuietZone);
 
     BitFree.assign(1, TArrOfBoolean(row.size(), false));
     BitData.assign(1, std::move(row));
-    LineMul = cBarHeight;
+    LineMul = cItfBarHeight;
 }

@@ -39,7 +39,7 @@ QByteArray Rest(TStream *S)
 TEST(DataStorage, CompressedOnThenOffGivesTheSameBytes)
 {
     const QByteArray plain = SampleBytes(100000);
-    for (TCompressionLevel level : {clNone, clFastest, clDefault, clMax}) {
+    for (TCompressionLevel level : {TCompressionLevel::clNone, TCompressionLevel::clFastest, TCompressionLevel::clDefault, TCompressionLevel::clMax}) {
         TDataStorage ds;
         TBytesStream src(plain);
         src.SetPosition(0);
@@ -50,8 +50,8 @@ TEST(DataStorage, CompressedOnThenOffGivesTheSameBytes)
         EXPECT_EQ(ds.CompSize(), ds.StoredBytes().size());
         EXPECT_EQ(ds.DataSize(), plain.size());
         // The stored form is an ordinary zlib stream.
-        EXPECT_EQ(ZlibInflate(ds.StoredBytes(), plain.size()), plain) << level;
-        if (level != clNone) {
+        EXPECT_EQ(ZlibInflate(ds.StoredBytes(), plain.size()), plain) << int(level);
+        if (level != TCompressionLevel::clNone) {
             EXPECT_LT(ds.CompSize(), plain.size());
         }
         EXPECT_EQ(Rest(ds.Data()), plain);
@@ -71,9 +71,9 @@ TEST(DataStorage, ChangingLevelRecompresses)
     src.SetPosition(0);
     ds.SetData(&src); // new data goes in at the fastest level
     const int fast = ds.CompSize();
-    ds.SetCompressionLevel(clMax);
+    ds.SetCompressionLevel(TCompressionLevel::clMax);
     EXPECT_LE(ds.CompSize(), fast);
-    ds.SetCompressionLevel(clNone);
+    ds.SetCompressionLevel(TCompressionLevel::clNone);
     EXPECT_GT(ds.CompSize(), plain.size()); // stored blocks plus framing
     EXPECT_EQ(Rest(ds.Data()), plain);
 }
@@ -123,7 +123,7 @@ TEST(DataStorage, StoredFormPropertyRoundTrip)
 {
     const QByteArray plain = SampleBytes(26041);
     TDataStorage ds;
-    ds.SetCompressionLevel(clMax);
+    ds.SetCompressionLevel(TCompressionLevel::clMax);
     TBytesStream src(plain);
     src.SetPosition(0);
     ds.SetData(&src);
@@ -139,7 +139,7 @@ TEST(DataStorage, StoredFormPropertyRoundTrip)
     TDataStorage loaded;
     loaded.BeginLoading();
     loaded.SetCompressed(true);
-    loaded.SetCompressionLevel(clMax);
+    loaded.SetCompressionLevel(TCompressionLevel::clMax);
     loaded.SetDecompSize(ds.DecompSize());
     loaded.SetCompSize(ds.CompSize());
     form.SetPosition(0);
@@ -190,7 +190,7 @@ TEST(DataStorage, DamagedOrShortDataRaisesAndKeepsTheStoredBytes)
         const QByteArray stored = ds.StoredBytes();
         EXPECT_THROW(ds.Data(), EZDecompressionError) << c.What;
         EXPECT_THROW(ds.SetCompressed(false), EZDecompressionError) << c.What;
-        EXPECT_THROW(ds.SetCompressionLevel(clMax), EZDecompressionError) << c.What;
+        EXPECT_THROW(ds.SetCompressionLevel(TCompressionLevel::clMax), EZDecompressionError) << c.What;
         TBytesStream out;
         EXPECT_THROW(ds.SaveToStream(&out), EZDecompressionError) << c.What;
         EXPECT_TRUE(ds.Compressed());
