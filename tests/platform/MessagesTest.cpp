@@ -54,7 +54,7 @@ protected:
     }
 };
 
-constexpr UINT WM_TEST = WM_APP + 17;
+constexpr UINT WM_MESSAGE_TEST = WM_APP + 17;
 
 } // namespace
 
@@ -68,7 +68,7 @@ TEST_F(MessageTest, PostsFromFourThreadsArriveOncePerPostInOrderPerThread)
     for (int T = 0; T < Threads; ++T)
         Workers.emplace_back([&, T] {
             for (int I = 0; I < PerThread; ++I)
-                if (!PostMessage(Window.Handle, WM_TEST, WPARAM(T), LPARAM(I)))
+                if (!PostMessage(Window.Handle, WM_MESSAGE_TEST, WPARAM(T), LPARAM(I)))
                     ++Refused;
         });
     for (auto &W : Workers)
@@ -80,7 +80,7 @@ TEST_F(MessageTest, PostsFromFourThreadsArriveOncePerPostInOrderPerThread)
     EXPECT_TRUE(Window.OnMainThread);
     std::vector<LPARAM> Next(Threads, 0);
     for (const TMessage &M : Window.Received) {
-        ASSERT_EQ(M.Msg, WM_TEST);
+        ASSERT_EQ(M.Msg, WM_MESSAGE_TEST);
         ASSERT_LT(M.WParam, WPARAM(Threads));
         ASSERT_EQ(M.LParam, Next[M.WParam]) << "out of order for thread " << M.WParam;
         ++Next[M.WParam];
@@ -90,7 +90,7 @@ TEST_F(MessageTest, PostsFromFourThreadsArriveOncePerPostInOrderPerThread)
 TEST_F(MessageTest, PostedMessagesArriveThroughTheQtEventLoopAlone)
 {
     TRecordingWindow Window;
-    std::thread([&] { PostMessage(Window.Handle, WM_TEST, 1, 2); }).join();
+    std::thread([&] { PostMessage(Window.Handle, WM_MESSAGE_TEST, 1, 2); }).join();
     zptest::WaitUntil([&] { return !Window.Received.empty(); },
                       [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
     ASSERT_EQ(Window.Received.size(), 1u);
@@ -101,7 +101,7 @@ TEST_F(MessageTest, PostedMessagesArriveThroughTheQtEventLoopAlone)
 TEST_F(MessageTest, PostingOnTheUserInterfaceThreadDoesNotDeliverAtOnce)
 {
     TRecordingWindow Window;
-    EXPECT_TRUE(PostMessage(Window.Handle, WM_TEST));
+    EXPECT_TRUE(PostMessage(Window.Handle, WM_MESSAGE_TEST));
     EXPECT_TRUE(Window.Received.empty());
     EXPECT_EQ(PostedMessageCount(), 1);
     Application->ProcessMessages();
@@ -112,14 +112,14 @@ TEST_F(MessageTest, SendMessageGivesTheHandlersResult)
 {
     TRecordingWindow Window([](TMessage &M) { M.Result = LRESULT(M.WParam * 10 + M.LParam); });
     // On the user-interface thread: a direct call.
-    EXPECT_EQ(SendMessage(Window.Handle, WM_TEST, 4, 2), 42);
+    EXPECT_EQ(SendMessage(Window.Handle, WM_MESSAGE_TEST, 4, 2), 42);
     ASSERT_EQ(Window.Received.size(), 1u);
 
     // From a worker: the handler runs on the user-interface thread, the worker gets the result.
     std::atomic<LRESULT> FromWorker{-1};
     std::atomic<bool> Done{false};
     std::jthread Worker([&] {
-        FromWorker = SendMessage(Window.Handle, WM_TEST, 7, 3);
+        FromWorker = SendMessage(Window.Handle, WM_MESSAGE_TEST, 7, 3);
         Done = true;
     });
     const zptest::TScopeExit Serve([&] { PumpUntil([&] { return Done.load(); }); });
@@ -148,13 +148,13 @@ TEST_F(MessageTest, DeadOrUnknownWindows)
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Name);
         EXPECT_FALSE(IsWindow(C.Wnd));
-        EXPECT_EQ(SendMessage(C.Wnd, WM_TEST, 1, 1), 0);
+        EXPECT_EQ(SendMessage(C.Wnd, WM_MESSAGE_TEST, 1, 1), 0);
         int Dropped = 0;
-        EXPECT_FALSE(PostMessage(C.Wnd, WM_TEST, 1, 1, [&] { ++Dropped; }));
+        EXPECT_FALSE(PostMessage(C.Wnd, WM_MESSAGE_TEST, 1, 1, [&] { ++Dropped; }));
         EXPECT_EQ(Dropped, 1) << "the caller learns that its data was not taken";
-        EXPECT_FALSE(PostMessage(C.Wnd, WM_TEST));
+        EXPECT_FALSE(PostMessage(C.Wnd, WM_MESSAGE_TEST));
         std::atomic<LRESULT> FromWorker{-1};
-        std::thread([&] { FromWorker = SendMessage(C.Wnd, WM_TEST); }).join();
+        std::thread([&] { FromWorker = SendMessage(C.Wnd, WM_MESSAGE_TEST); }).join();
         EXPECT_EQ(FromWorker, 0);
     }
     // A new window never gets an old handle.
@@ -168,9 +168,9 @@ TEST_F(MessageTest, MessagesForAWindowDestroyedBeforeDeliveryAreDropped)
     int Dropped = 0;
     HWND Wnd = AllocateHWnd([&](TMessage &) { ++Delivered; });
     TRecordingWindow Other;
-    EXPECT_TRUE(PostMessage(Wnd, WM_TEST, 0, 0, [&] { ++Dropped; }));
-    EXPECT_TRUE(PostMessage(Wnd, WM_TEST));
-    EXPECT_TRUE(PostMessage(Other.Handle, WM_TEST));
+    EXPECT_TRUE(PostMessage(Wnd, WM_MESSAGE_TEST, 0, 0, [&] { ++Dropped; }));
+    EXPECT_TRUE(PostMessage(Wnd, WM_MESSAGE_TEST));
+    EXPECT_TRUE(PostMessage(Other.Handle, WM_MESSAGE_TEST));
     DeallocateHWnd(Wnd);
     EXPECT_EQ(Dropped, 1);
     Application->ProcessMessages();
@@ -183,7 +183,7 @@ TEST_F(MessageTest, SendFromAWorkerToAWindowDestroyedMeanwhileGivesZero)
 {
     HWND Wnd = AllocateHWnd([](TMessage &M) { M.Result = 5; });
     std::atomic<LRESULT> Result{-1};
-    std::jthread Worker([&] { Result = SendMessage(Wnd, WM_TEST); });
+    std::jthread Worker([&] { Result = SendMessage(Wnd, WM_MESSAGE_TEST); });
     const zptest::TScopeExit Serve([&] { PumpUntil([&] { return Result.load() != -1; }); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     DeallocateHWnd(Wnd); // before the user-interface thread served the call
@@ -201,8 +201,8 @@ TEST_F(MessageTest, AHandlerMayDestroyItsOwnWindow)
         DeallocateHWnd(Wnd);
         M.Result = 9; // still inside the handler: its captures are alive
     });
-    PostMessage(Wnd, WM_TEST);
-    EXPECT_EQ(SendMessage(Wnd, WM_TEST), 9);
+    PostMessage(Wnd, WM_MESSAGE_TEST);
+    EXPECT_EQ(SendMessage(Wnd, WM_MESSAGE_TEST), 9);
     Application->ProcessMessages();
     EXPECT_EQ(Calls, 1) << "the posted one went with the window";
 }
@@ -216,14 +216,14 @@ TEST_F(MessageTest, OnMessageSeesPostedMessagesFirstAndCanKeepThemFromTheHandler
         Seen.push_back(Msg.message);
         Handled = Msg.wParam == 1;
     };
-    PostMessage(Window.Handle, WM_TEST, 1);
-    PostMessage(Window.Handle, WM_TEST + 1, 0);
+    PostMessage(Window.Handle, WM_MESSAGE_TEST, 1);
+    PostMessage(Window.Handle, WM_MESSAGE_TEST + 1, 0);
     Application->ProcessMessages();
-    EXPECT_EQ(Seen, (std::vector<UINT>{WM_TEST, WM_TEST + 1}));
+    EXPECT_EQ(Seen, (std::vector<UINT>{WM_MESSAGE_TEST, WM_MESSAGE_TEST + 1}));
     ASSERT_EQ(Window.Received.size(), 1u);
-    EXPECT_EQ(Window.Received[0].Msg, WM_TEST + 1);
+    EXPECT_EQ(Window.Received[0].Msg, WM_MESSAGE_TEST + 1);
     // Sent messages bypass the loop and its hook.
-    SendMessage(Window.Handle, WM_TEST, 1);
+    SendMessage(Window.Handle, WM_MESSAGE_TEST, 1);
     EXPECT_EQ(Seen.size(), 2u);
 }
 
@@ -236,15 +236,15 @@ TEST_F(MessageTest, AFailingHandlerIsReportedAndTheNextMessageStillArrives)
             throw EInvalidOperation(QStringLiteral("handler failed"));
         M.Result = 1;
     });
-    PostMessage(Window.Handle, WM_TEST, 1);
-    PostMessage(Window.Handle, WM_TEST, 2);
+    PostMessage(Window.Handle, WM_MESSAGE_TEST, 1);
+    PostMessage(Window.Handle, WM_MESSAGE_TEST, 2);
     Application->ProcessMessages();
     EXPECT_EQ(Window.Received.size(), 2u);
     EXPECT_EQ(Reported, QStringList{QStringLiteral("handler failed")});
 
     // Sent from a worker: reported on the user-interface thread, the worker gets 0.
     std::atomic<LRESULT> Result{-1};
-    std::jthread Worker([&] { Result = SendMessage(Window.Handle, WM_TEST, 1); });
+    std::jthread Worker([&] { Result = SendMessage(Window.Handle, WM_MESSAGE_TEST, 1); });
     const zptest::TScopeExit Serve([&] { PumpUntil([&] { return Result.load() != -1; }); });
     ASSERT_TRUE(PumpUntil([&] { return Result.load() != -1; }));
     Worker.join();
@@ -252,7 +252,7 @@ TEST_F(MessageTest, AFailingHandlerIsReportedAndTheNextMessageStillArrives)
     EXPECT_EQ(Reported.size(), 2);
 
     // Sent on the user-interface thread: the caller gets the exception, as with a direct call.
-    EXPECT_THROW(SendMessage(Window.Handle, WM_TEST, 1), EInvalidOperation);
+    EXPECT_THROW(SendMessage(Window.Handle, WM_MESSAGE_TEST, 1), EInvalidOperation);
 }
 
 TEST_F(MessageTest, AHandlerThatPostsAgainDoesNotStarveTheLoop)
@@ -261,9 +261,9 @@ TEST_F(MessageTest, AHandlerThatPostsAgainDoesNotStarveTheLoop)
     int Calls = 0;
     Wnd = AllocateHWnd([&](TMessage &) {
         ++Calls;
-        PostMessage(Wnd, WM_TEST);
+        PostMessage(Wnd, WM_MESSAGE_TEST);
     });
-    PostMessage(Wnd, WM_TEST);
+    PostMessage(Wnd, WM_MESSAGE_TEST);
     EXPECT_EQ(DispatchPostedMessages(), 1);
     EXPECT_EQ(Calls, 1);
     EXPECT_EQ(DispatchPostedMessages(), 1);

@@ -38,7 +38,7 @@ TFormatSettings DotSettings()
 }
 
 template <typename F>
-QString ConvertErrorOf(F f)
+QString SysConvertErrorOf(F f)
 {
     try {
         f();
@@ -185,7 +185,7 @@ TEST(IntegerTextTest, StrToIntAcceptsTheDelphiForms)
         }
         EXPECT_EQ(StrToIntDef(c.text, -99), c.ok ? c.value : -99) << c.text;
     }
-    EXPECT_EQ(ConvertErrorOf([] { StrToInt("abc"); }), "'abc' is not a valid integer value");
+    EXPECT_EQ(SysConvertErrorOf([] { StrToInt("abc"); }), "'abc' is not a valid integer value");
 }
 
 TEST(IntegerTextTest, Int64AndUnsignedLimits)
@@ -228,7 +228,7 @@ TEST(BooleanTextTest, Conversions)
             EXPECT_EQ(v, c.value) << c.text;
         }
     }
-    EXPECT_EQ(ConvertErrorOf([] { StrToBool("yes"); }), "'yes' is not a valid boolean value");
+    EXPECT_EQ(SysConvertErrorOf([] { StrToBool("yes"); }), "'yes' is not a valid boolean value");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -384,7 +384,7 @@ TEST(FloatTextTest, StrToFloatForms)
     }
     EXPECT_EQ(StrToFloat("1.5", DotSettings()), 1.5);
     EXPECT_EQ(StrToFloatDef("x", 7), 7);
-    EXPECT_EQ(ConvertErrorOf([] { StrToFloat("abc"); }), "'abc' is not a valid floating point value");
+    EXPECT_EQ(SysConvertErrorOf([] { StrToFloat("abc"); }), "'abc' is not a valid floating point value");
 }
 
 TEST(FloatTextTest, RoundIsBankersAndChecked)
@@ -438,7 +438,7 @@ TEST(CurrencyTest, TextConversions)
     EXPECT_EQ(CurrToStr(Currency()), "0");
     EXPECT_EQ(CurrToStr(Currency::FromScaled(INT64_MAX)), "922337203685477,5807");
     EXPECT_EQ(CurrToStrF(Currency::FromScaled(12345678), ffCurrency, 2), N("1_234,57 Kč"));
-    EXPECT_EQ(ConvertErrorOf([] { StrToCurr("x"); }), "'x' is not a valid floating point value");
+    EXPECT_EQ(SysConvertErrorOf([] { StrToCurr("x"); }), "'x' is not a valid floating point value");
 }
 
 TEST(CurrencyTest, FromDouble)
@@ -502,13 +502,13 @@ TEST(FormatTest, Specifiers)
 
 TEST(FormatTest, Errors)
 {
-    EXPECT_EQ(ConvertErrorOf([] { Format("%d", {"x"}); }), "Format '%d' invalid or incompatible with argument");
-    EXPECT_EQ(ConvertErrorOf([] { Format("%s", {1}); }), "Format '%s' invalid or incompatible with argument");
-    EXPECT_EQ(ConvertErrorOf([] { Format("%f", {1}); }), "Format '%f' invalid or incompatible with argument");
-    EXPECT_EQ(ConvertErrorOf([] { Format("%d %d", {1}); }), "No argument for format '%d %d'");
-    EXPECT_EQ(ConvertErrorOf([] { Format("%k", {1}); }), "Format '%k' invalid or incompatible with argument");
-    EXPECT_EQ(ConvertErrorOf([] { Format("50%", {}); }), "Format '50%' invalid or incompatible with argument");
-    EXPECT_EQ(ConvertErrorOf([] { Format("%5:s", {"a"}); }), "No argument for format '%5:s'");
+    EXPECT_EQ(SysConvertErrorOf([] { Format("%d", {"x"}); }), "Format '%d' invalid or incompatible with argument");
+    EXPECT_EQ(SysConvertErrorOf([] { Format("%s", {1}); }), "Format '%s' invalid or incompatible with argument");
+    EXPECT_EQ(SysConvertErrorOf([] { Format("%f", {1}); }), "Format '%f' invalid or incompatible with argument");
+    EXPECT_EQ(SysConvertErrorOf([] { Format("%d %d", {1}); }), "No argument for format '%d %d'");
+    EXPECT_EQ(SysConvertErrorOf([] { Format("%k", {1}); }), "Format '%k' invalid or incompatible with argument");
+    EXPECT_EQ(SysConvertErrorOf([] { Format("50%", {}); }), "Format '50%' invalid or incompatible with argument");
+    EXPECT_EQ(SysConvertErrorOf([] { Format("%5:s", {"a"}); }), "No argument for format '%5:s'");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Oracle's functions on a real SQLite connection, and the read-only authorizer.
 #include "server/OracleFunctions.h"
+#include "fixtures/TestLiterals.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 using namespace zs;
 
 namespace {
-
-QString U(const char *Utf8) { return QString::fromUtf8(Utf8); }
 
 class SqliteDb : public ::testing::Test
 {

@@ -3,6 +3,7 @@
 // translated texts, put at the markers of a stored query, select the right rows in real SQLite.
 #include "server/OracleFunctions.h"
 #include "server/SqlFilter.h"
+#include "fixtures/TestLiterals.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,6 @@ struct Case
 };
 
 void PrintTo(const Case &C, std::ostream *Os) { *Os << C.Input; }
-
-QString U(const char *Utf8) { return QString::fromUtf8(Utf8); }
 
 // ---- accepted conditions ------------------------------------------------------------------------
 

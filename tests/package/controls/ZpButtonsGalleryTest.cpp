@@ -40,7 +40,7 @@ struct TSnap
     QPoint At;
 };
 
-QImage RenderGallery(int DPI)
+QImage RenderButtonsGallery(int DPI)
 {
     auto Form = BaseTest::ShownForm(MulDiv(800, DPI, 96), MulDiv(414, DPI, 96), DPI);
     TCustomForm *F = Form.get();
@@ -219,8 +219,8 @@ QImage RenderGallery(int DPI)
 TEST(ControlsGallery, WritesTheButtonsGallery)
 {
     BaseTest::FreshCore();
-    const QImage A = RenderGallery(96);
-    const QImage B = RenderGallery(144);
+    const QImage A = RenderButtonsGallery(96);
+    const QImage B = RenderButtonsGallery(144);
     EXPECT_TRUE(BaseTest::WriteGallery(A, B, "controls_buttons.png"));
     FreeZpCore();
 }

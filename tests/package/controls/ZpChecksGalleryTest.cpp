@@ -19,7 +19,7 @@ namespace {
 
 // The placeholder strip with real glyphs where the gallery shows icons: the select buttons'
 // images (132, 465, 466, 469) and the icon of the HTML caption (300).
-QImage GalleryIcons(int Size)
+QImage ChecksGalleryIcons(int Size)
 {
     QImage Strip = MakePlaceholderStrip(Size);
     QPainter P(&Strip);
@@ -85,11 +85,11 @@ void PaintOver(QImage &Img, TCustomForm *F, TControl *C, const std::function<voi
     Undo();
 }
 
-QImage RenderGallery(int DPI)
+QImage RenderChecksGallery(int DPI)
 {
     auto Form = BaseTest::ShownForm(MulDiv(760, DPI, 96), MulDiv(470, DPI, 96), DPI);
     GetZpCore()->GetDPIInfoForDPI(DPI)->GetCoreZpImageList(ilt16, true)->LoadFromImage(
-        GalleryIcons(GetZpCore()->GetDPIInfoForDPI(DPI)->GetDPIpix(16)));
+        ChecksGalleryIcons(GetZpCore()->GetDPIInfoForDPI(DPI)->GetDPIpix(16)));
     QCursor::setPos(QPoint(5000, 5000));
     auto S = [DPI](int V) { return MulDiv(V, DPI, 96); };
     TCustomForm *F = Form.get();
@@ -258,8 +258,8 @@ QImage RenderGallery(int DPI)
 TEST(ChecksGallery, WritesTheChecksGallery)
 {
     BaseTest::FreshCore();
-    const QImage A = RenderGallery(96);
-    const QImage B = RenderGallery(144);
+    const QImage A = RenderChecksGallery(96);
+    const QImage B = RenderChecksGallery(144);
     EXPECT_TRUE(BaseTest::WriteGallery(A, B, "controls_checks.png"));
     FreeZpCore();
 }

@@ -16,7 +16,7 @@ namespace {
 
 // The input controls on one form at the DPI: edits in their states, a memo, labels, bevels, an
 // image, the shapes with every arrow head and progress bars in the six caption forms.
-QImage RenderGallery(int DPI)
+QImage RenderControlsGallery(int DPI)
 {
     auto Form = BaseTest::ShownForm(MulDiv(820, DPI, 96), MulDiv(470, DPI, 96), DPI);
     auto S = [DPI](int V) { return MulDiv(V, DPI, 96); };
@@ -146,8 +146,8 @@ QImage RenderGallery(int DPI)
 TEST(ControlsGallery, WritesTheEditsGallery)
 {
     BaseTest::FreshCore();
-    const QImage A = RenderGallery(96);
-    const QImage B = RenderGallery(144);
+    const QImage A = RenderControlsGallery(96);
+    const QImage B = RenderControlsGallery(144);
     EXPECT_TRUE(BaseTest::WriteGallery(A, B, "controls_edits.png"));
     FreeZpCore();
 }

@@ -1,6 +1,7 @@
 // Data sources and data links over the array-backed dataset: each link's own window, the
 // notification order, state mirroring, editing through links and detaching on destruction.
 #include "ArrayDataSet.h"
+#include "DatabaseErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +9,6 @@
 #include <memory>
 
 namespace {
-
-QString ErrorText(const std::function<void()> &Action)
-{
-    try {
-        Action();
-    } catch (const Exception &e) {
-        return e.Message;
-    }
-    return QStringLiteral("<no error>");
-}
 
 struct TSetup
 {

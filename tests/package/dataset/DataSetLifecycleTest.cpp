@@ -5,22 +5,13 @@
 #include "TestDataSet.h"
 
 #include "platform/StringList.h"
+#include "DatabaseErrorText.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-QString ErrorText(const std::function<void()> &Action)
-{
-    try {
-        Action();
-    } catch (const Exception &e) {
-        return e.Message;
-    }
-    return QStringLiteral("<no error>");
-}
 
 // An array dataset that reads its definitions only when asked.
 class TLazyDataSet : public TArrayDataSet

@@ -4,6 +4,7 @@
 #include "ArrayDataSet.h"
 
 #include "platform/StringList.h"
+#include "DatabaseErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,6 @@
 #include <memory>
 
 namespace {
-
-QString ErrorText(const std::function<void()> &Action)
-{
-    try {
-        Action();
-    } catch (const Exception &e) {
-        return e.Message;
-    }
-    return QStringLiteral("<no error>");
-}
 
 // A dataset with rows 1..N opened behind a source and a link of the given buffer count.
 struct TOpened

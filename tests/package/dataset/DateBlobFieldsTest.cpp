@@ -4,6 +4,7 @@
 #include "platform/DateUtils.h"
 #include "platform/SqlTimSt.h"
 #include "platform/StringList.h"
+#include "DatabaseErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-template <typename F>
-QString ErrorText(F &&f)
-{
-    try {
-        f();
-    } catch (const EZpDatabaseError &e) {
-        return e.Message;
-    }
-    return QStringLiteral("<no EZpDatabaseError>");
-}
 
 class DateBlobFields : public ::testing::Test
 {
@@ -90,7 +80,7 @@ TEST_F(DateBlobFields, DateTexts)
     EXPECT_EQ(d->AsString(), QString());
     EXPECT_TRUE(d->AsVariant().IsNull());
     EXPECT_THROW(d->SetAsString(QStringLiteral("31.02.2024")), EConvertError);
-    EXPECT_EQ(ErrorText([&] { d->AsInteger(); }), QStringLiteral("Cannot access field 'D' as type Integer"));
+    EXPECT_EQ(DatabaseErrorText([&] { d->AsInteger(); }), QStringLiteral("Cannot access field 'D' as type Integer"));
 
     TZpField *t = F("T");
     t->SetAsString(QStringLiteral("7:05:09"));
@@ -105,8 +95,8 @@ TEST_F(DateBlobFields, SQLTimeStamps)
 {
     TZpField *ts = F("TS");
     EXPECT_EQ(ts->AsSQLTimeStamp(), NullSQLTimeStamp);
-    EXPECT_EQ(ErrorText([&] { ts->SetAsVariant(Unassigned()); }), QStringLiteral("Unassigned variant value"));
-    EXPECT_EQ(ErrorText([&] { F("TSO")->SetAsVariant(Unassigned()); }), QStringLiteral("Unassigned variant value"));
+    EXPECT_EQ(DatabaseErrorText([&] { ts->SetAsVariant(Unassigned()); }), QStringLiteral("Unassigned variant value"));
+    EXPECT_EQ(DatabaseErrorText([&] { F("TSO")->SetAsVariant(Unassigned()); }), QStringLiteral("Unassigned variant value"));
     TSQLTimeStamp v;
     v.Year = 2024; v.Month = 3; v.Day = 5; v.Hour = 13; v.Minute = 14; v.Second = 15; v.Fractions = 16;
     ts->SetAsSQLTimeStamp(v);

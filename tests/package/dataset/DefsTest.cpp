@@ -1,21 +1,11 @@
 #include "TestDataSet.h"
 
 #include "platform/StringList.h"
+#include "DatabaseErrorText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename F>
-QString ErrorText(F &&f)
-{
-    try {
-        f();
-    } catch (const EZpDatabaseError &e) {
-        return e.Message;
-    }
-    return QStringLiteral("<no EZpDatabaseError>");
-}
 
 TEST(DatabaseErrors, TextCarriesTheComponentName)
 {
@@ -29,9 +19,9 @@ TEST(DatabaseErrors, TextCarriesTheComponentName)
         {nullptr, "Record not found"},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(ErrorText([&] { DatabaseError(QStringLiteral("Record not found"), r.Component); }),
+        EXPECT_EQ(DatabaseErrorText([&] { DatabaseError(QStringLiteral("Record not found"), r.Component); }),
                   QString::fromUtf8(r.Expected));
-    EXPECT_EQ(ErrorText([&] { DatabaseErrorFmt(QStringLiteral("Field '%s' not found"), {QStringLiteral("X")}, &named); }),
+    EXPECT_EQ(DatabaseErrorText([&] { DatabaseErrorFmt(QStringLiteral("Field '%s' not found"), {QStringLiteral("X")}, &named); }),
               QStringLiteral("Q: Field 'X' not found"));
 }
 
@@ -56,7 +46,7 @@ TEST_F(FieldDefsTest, RenamingToATakenNameIsRefused)
     Defs.Add(QStringLiteral("ID"), ftInteger);
     Defs.Add(QStringLiteral("Name"), ftString, 30);
     TZpFieldDef *id = Defs.Items(0);
-    EXPECT_EQ(ErrorText([&] { id->SetName(QStringLiteral("NAME")); }),
+    EXPECT_EQ(DatabaseErrorText([&] { id->SetName(QStringLiteral("NAME")); }),
               QStringLiteral("Duplicate name 'NAME' in TZpFieldDefs"));
     EXPECT_EQ(id->Name(), QStringLiteral("ID"));
     id->SetName(QStringLiteral("id"));
@@ -64,11 +54,11 @@ TEST_F(FieldDefsTest, RenamingToATakenNameIsRefused)
     EXPECT_EQ(Defs.IndexOf(QStringLiteral("NAME")), 1);
     EXPECT_EQ(Defs.IndexOf(QStringLiteral("nope")), -1);
 
-    EXPECT_EQ(ErrorText([&] { Defs.Add(QStringLiteral("name"), ftInteger); }),
+    EXPECT_EQ(DatabaseErrorText([&] { Defs.Add(QStringLiteral("name"), ftInteger); }),
               QStringLiteral("Duplicate name 'name' in TZpFieldDefs"));
-    EXPECT_EQ(ErrorText([&] { Defs.Add(QString(), ftInteger); }), QStringLiteral("Q: Field name missing"));
+    EXPECT_EQ(DatabaseErrorText([&] { Defs.Add(QString(), ftInteger); }), QStringLiteral("Q: Field name missing"));
     EXPECT_EQ(Defs.Count(), 2); // the failed additions left nothing behind
-    EXPECT_EQ(ErrorText([&] { Defs.Find(QStringLiteral("X")); }), QStringLiteral("Q: Field 'X' not found"));
+    EXPECT_EQ(DatabaseErrorText([&] { Defs.Find(QStringLiteral("X")); }), QStringLiteral("Q: Field 'X' not found"));
 }
 
 TEST_F(FieldDefsTest, DataTypeResetsSizeAndPrecision)
@@ -88,15 +78,15 @@ TEST_F(FieldDefsTest, SizesTheFieldClassRefuses)
 {
     // The class check runs on creation (nothing is created) and on a later size change (the
     // size is stored, then refused).
-    EXPECT_EQ(ErrorText([&] { new TZpFieldDef(&Defs, QStringLiteral("S"), ftString, -1, false, 0); }),
+    EXPECT_EQ(DatabaseErrorText([&] { new TZpFieldDef(&Defs, QStringLiteral("S"), ftString, -1, false, 0); }),
               QStringLiteral("Invalid field size"));
     EXPECT_EQ(Defs.Count(), 0);
     auto *bytes = new TZpFieldDef(&Defs, QStringLiteral("B"), ftBytes, 4, true, 0);
     EXPECT_TRUE(bytes->Required());
-    EXPECT_EQ(ErrorText([&] { new TZpFieldDef(&Defs, QStringLiteral("B0"), ftBytes, 0, false, 0); }),
+    EXPECT_EQ(DatabaseErrorText([&] { new TZpFieldDef(&Defs, QStringLiteral("B0"), ftBytes, 0, false, 0); }),
               QStringLiteral("Invalid field size"));
     auto *integer = new TZpFieldDef(&Defs, QStringLiteral("I"), ftInteger, 0, false, 0);
-    EXPECT_EQ(ErrorText([&] { integer->SetSize(4); }), QStringLiteral("Invalid field size"));
+    EXPECT_EQ(DatabaseErrorText([&] { integer->SetSize(4); }), QStringLiteral("Invalid field size"));
     EXPECT_EQ(integer->Size(), 4);
     EXPECT_EQ(Defs.Count(), 2);
 }
@@ -127,7 +117,7 @@ TEST_F(FieldDefsTest, CreateFieldNeedsAFieldClass)
     Defs.Add(QStringLiteral("Y"), ftBCD_deprecated);
     Defs.Add(QStringLiteral("Z"), ftMemo);
     for (const char *name : {"X", "Y"})
-        EXPECT_EQ(ErrorText([&] { Defs.Find(QString::fromUtf8(name))->CreateField(&DS); }),
+        EXPECT_EQ(DatabaseErrorText([&] { Defs.Find(QString::fromUtf8(name))->CreateField(&DS); }),
                   QStringLiteral("Field '%1' is of an unknown type").arg(QString::fromUtf8(name)));
     TZpField *memo = Defs.Find(QStringLiteral("z"))->CreateField(&DS);
     EXPECT_EQ(memo->ClassNameStr(), QStringLiteral("TZpMemoField"));
@@ -135,7 +125,7 @@ TEST_F(FieldDefsTest, CreateFieldNeedsAFieldClass)
     EXPECT_EQ(memo->DataSet(), &DS);
     EXPECT_EQ(DS.FieldCount(), 1);
     // A second field of the same name is refused and freed.
-    EXPECT_EQ(ErrorText([&] { Defs.Find(QStringLiteral("Z"))->CreateField(&DS); }),
+    EXPECT_EQ(DatabaseErrorText([&] { Defs.Find(QStringLiteral("Z"))->CreateField(&DS); }),
               QStringLiteral("Q: Duplicate field name 'Z'"));
     EXPECT_EQ(DS.FieldCount(), 1);
     EXPECT_EQ(DS.ComponentCount(), 1);

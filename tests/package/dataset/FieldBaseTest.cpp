@@ -1,26 +1,16 @@
 #include "TestDataSet.h"
+#include "DatabaseErrorText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-template <typename F>
-QString ErrorText(F &&f)
-{
-    try {
-        f();
-    } catch (const EZpDatabaseError &e) {
-        return e.Message;
-    }
-    return QStringLiteral("<no EZpDatabaseError>");
-}
-
 TEST(FieldBase, DetachedFieldHasNoValue)
 {
     TZpStringField field;
     field.SetFieldName(QStringLiteral("X"));
-    EXPECT_EQ(ErrorText([&] { field.AsString(); }), QStringLiteral("Field 'X' has no dataset"));
-    EXPECT_EQ(ErrorText([&] { field.SetAsString(QStringLiteral("a")); }), QStringLiteral("Field 'X' has no dataset"));
+    EXPECT_EQ(DatabaseErrorText([&] { field.AsString(); }), QStringLiteral("Field 'X' has no dataset"));
+    EXPECT_EQ(DatabaseErrorText([&] { field.SetAsString(QStringLiteral("a")); }), QStringLiteral("Field 'X' has no dataset"));
     EXPECT_EQ(field.DisplayName(), QStringLiteral("X"));
     EXPECT_EQ(field.DisplayWidth(), 20);
     EXPECT_EQ(field.Index(), -1);
@@ -51,7 +41,7 @@ TEST(FieldBase, BaseClassRefusesTypedAccess)
         {[&] { field->SetAsLargeInt(1); }, "Int64"},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(ErrorText(r.Access), QStringLiteral("Cannot access field 'X' as type %1").arg(QString::fromUtf8(r.Type)));
+        EXPECT_EQ(DatabaseErrorText(r.Access), QStringLiteral("Cannot access field 'X' as type %1").arg(QString::fromUtf8(r.Type)));
     // The base reads its class description as text.
     EXPECT_EQ(field->AsString(), QStringLiteral("(Zp)"));
 }
@@ -92,12 +82,12 @@ TEST_F(FieldValues, AssignValueByKind)
     I->AssignValue(TVarRec(static_cast<const void *>(nullptr)));
     EXPECT_EQ(I->AsInteger(), 17);
     int dummy = 0;
-    EXPECT_EQ(ErrorText([&] { I->AssignValue(TVarRec(static_cast<const void *>(&dummy))); }),
+    EXPECT_EQ(DatabaseErrorText([&] { I->AssignValue(TVarRec(static_cast<const void *>(&dummy))); }),
               QStringLiteral("Invalid value for field 'I'"));
     I->AssignValue(Unassigned());
     EXPECT_EQ(I->AsInteger(), 17);
     TObject plain;
-    EXPECT_EQ(ErrorText([&] { I->AssignValue(&plain); }), QStringLiteral("Invalid value for field 'I'"));
+    EXPECT_EQ(DatabaseErrorText([&] { I->AssignValue(&plain); }), QStringLiteral("Invalid value for field 'I'"));
     I->AssignValue(static_cast<TObject *>(nullptr));
     EXPECT_TRUE(I->IsNull());
     S->SetAsString(QStringLiteral("9"));
@@ -111,7 +101,7 @@ TEST_F(FieldValues, ByteArrayVariants)
     EXPECT_EQ(B->AsBytes(), QByteArray("\x01\x02\x03\x04", 4));
     for (const Variant &bad : {Variant::FromBytes(QByteArray(5, 'x')), VarArrayCreate({0, 1}, varInteger),
                                VarArrayOf({Variant(1), Variant(2)}), Variant(QStringLiteral("ab"))})
-        EXPECT_EQ(ErrorText([&] { B->SetAsVariant(bad); }), QStringLiteral("Invalid variant type or size for field 'B'"));
+        EXPECT_EQ(DatabaseErrorText([&] { B->SetAsVariant(bad); }), QStringLiteral("Invalid variant type or size for field 'B'"));
     EXPECT_EQ(B->AsBytes(), QByteArray("\x01\x02\x03\x04", 4));
 }
 
@@ -123,12 +113,12 @@ TEST_F(FieldValues, ByteFields)
     EXPECT_EQ(B->DisplayText(), QStringLiteral("(ZPBYTES)"));
     EXPECT_EQ(B->AsAnsiString(), QByteArray("abcd"));
     EXPECT_EQ(B->AsString(), QString::fromUtf16(u"\u6261\u6463"));
-    EXPECT_EQ(ErrorText([&] { B->SetText(QStringLiteral("x")); }), QStringLiteral("Cannot access field 'B' as type Text"));
+    EXPECT_EQ(DatabaseErrorText([&] { B->SetText(QStringLiteral("x")); }), QStringLiteral("Cannot access field 'B' as type Text"));
     B->SetAsAnsiString(QByteArray());
     EXPECT_TRUE(B->IsNull());
 
     DS.Close();
-    EXPECT_EQ(ErrorText([&] { B->SetSize(0); }), QStringLiteral("Invalid field size"));
+    EXPECT_EQ(DatabaseErrorText([&] { B->SetSize(0); }), QStringLiteral("Invalid field size"));
     EXPECT_EQ(B->Size(), 4);
 
     // Var bytes: DataSize bytes carry their own length (native); anything else is transfer form.

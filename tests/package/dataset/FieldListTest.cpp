@@ -1,21 +1,11 @@
 #include "TestDataSet.h"
 
 #include "platform/StringList.h"
+#include "DatabaseErrorText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename F>
-QString ErrorText(F &&f)
-{
-    try {
-        f();
-    } catch (const EZpDatabaseError &e) {
-        return e.Message;
-    }
-    return QStringLiteral("<no EZpDatabaseError>");
-}
 
 QStringList Names(const TZpFields &fields)
 {
@@ -31,16 +21,16 @@ TEST(FieldList, LooksUpNamesWithoutRegardToCase)
     TZpFields &fields = *ds.Fields();
     EXPECT_EQ(fields.FieldByName(QStringLiteral("NAME")), fields[1]);
     EXPECT_EQ(fields.FindField(QStringLiteral("Nam")), nullptr);
-    EXPECT_EQ(ErrorText([&] { fields.FieldByName(QStringLiteral("X")); }), QStringLiteral("Q: Field 'X' not found"));
-    EXPECT_EQ(ErrorText([&] { fields.CheckFieldNames(QStringLiteral("id; name;X")); }),
+    EXPECT_EQ(DatabaseErrorText([&] { fields.FieldByName(QStringLiteral("X")); }), QStringLiteral("Q: Field 'X' not found"));
+    EXPECT_EQ(DatabaseErrorText([&] { fields.CheckFieldNames(QStringLiteral("id; name;X")); }),
               QStringLiteral("Q: Field 'X' not found"));
     for (int bad : {2, -1})
-        EXPECT_EQ(ErrorText([&] { fields.Fields(bad); }), QStringLiteral("Q: List index out of bounds (%1)").arg(bad));
+        EXPECT_EQ(DatabaseErrorText([&] { fields.Fields(bad); }), QStringLiteral("Q: List index out of bounds (%1)").arg(bad));
 
     auto *dup = new TZpIntegerField(&ds);
     dup->SetFieldName(QStringLiteral("name"));
     ds.Events.clear();
-    EXPECT_EQ(ErrorText([&] { dup->SetDataSet(&ds); }), QStringLiteral("Q: Duplicate field name 'name'"));
+    EXPECT_EQ(DatabaseErrorText([&] { dup->SetDataSet(&ds); }), QStringLiteral("Q: Duplicate field name 'name'"));
     EXPECT_EQ(dup->DataSet(), nullptr);
     EXPECT_EQ(fields.Count(), 2);
     EXPECT_TRUE(ds.Events.empty());
@@ -112,18 +102,18 @@ TEST(FieldList, RenamingAField)
     name->SetFieldName(QStringLiteral("NAME")); // same name in other case: nothing happens
     EXPECT_EQ(name->FieldName(), QStringLiteral("Name"));
     EXPECT_TRUE(ds.Events.empty());
-    EXPECT_EQ(ErrorText([&] { name->SetFieldName(QStringLiteral("id")); }), QStringLiteral("Q: Duplicate field name 'id'"));
+    EXPECT_EQ(DatabaseErrorText([&] { name->SetFieldName(QStringLiteral("id")); }), QStringLiteral("Q: Duplicate field name 'id'"));
     name->SetFieldName(QStringLiteral("Title"));
     EXPECT_EQ(ds.FindField(QStringLiteral("name")), nullptr);
     EXPECT_EQ(ds.FindField(QStringLiteral("TITLE")), name);
     EXPECT_EQ(ds.CountEvents(deFieldListChange), 1);
 
     // Binding looks the field up among the definitions by its name.
-    EXPECT_EQ(ErrorText([&] { ds.Open(); }), QStringLiteral("Q: Field 'Title' not found"));
+    EXPECT_EQ(DatabaseErrorText([&] { ds.Open(); }), QStringLiteral("Q: Field 'Title' not found"));
     ds.FieldDefs()->Find(QStringLiteral("Name"))->SetName(QStringLiteral("Title"));
     ds.Open();
     EXPECT_EQ(name->FieldNo(), 2);
-    EXPECT_EQ(ErrorText([&] { name->SetFieldName(QStringLiteral("TITLE")); }),
+    EXPECT_EQ(DatabaseErrorText([&] { name->SetFieldName(QStringLiteral("TITLE")); }),
               QStringLiteral("Q: Cannot perform this operation on an open dataset"));
 }
 
@@ -133,7 +123,7 @@ TEST(FieldList, MovingAFieldBetweenDataSets)
     TTestDataSet to(QStringLiteral("Q"), {{"B", ftInteger}});
     TZpField *a = from.FieldByName(QStringLiteral("A"));
     to.Open();
-    EXPECT_EQ(ErrorText([&] { a->SetDataSet(&to); }), QStringLiteral("Q: Cannot perform this operation on an open dataset"));
+    EXPECT_EQ(DatabaseErrorText([&] { a->SetDataSet(&to); }), QStringLiteral("Q: Cannot perform this operation on an open dataset"));
     EXPECT_EQ(a->DataSet(), &from);
     EXPECT_EQ(from.FieldCount(), 1);
     to.Close();

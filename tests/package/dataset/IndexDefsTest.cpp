@@ -1,22 +1,13 @@
 // Index definitions: the option rules of the setters, assignment, look-ups and the search for
 // an index on given fields.
 #include "ArrayDataSet.h"
+#include "DatabaseErrorText.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-QString ErrorText(const std::function<void()> &Action)
-{
-    try {
-        Action();
-    } catch (const Exception &e) {
-        return e.Message;
-    }
-    return QStringLiteral("<no error>");
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "ArrayDataSet.h"
 
 #include "platform/StringList.h"
+#include "DatabaseErrorText.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,16 +11,6 @@
 #include <functional>
 
 namespace {
-
-QString ErrorText(const std::function<void()> &Action)
-{
-    try {
-        Action();
-    } catch (const Exception &e) {
-        return e.Message;
-    }
-    return QStringLiteral("<no error>");
-}
 
 } // namespace
 

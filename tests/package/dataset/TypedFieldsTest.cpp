@@ -2,6 +2,7 @@
 
 #include "platform/DateUtils.h"
 #include "platform/SqlTimSt.h"
+#include "DatabaseErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,6 @@
 #include <functional>
 
 namespace {
-
-template <typename F>
-QString ErrorText(F &&f)
-{
-    try {
-        f();
-    } catch (const EZpDatabaseError &e) {
-        return e.Message;
-    }
-    return QStringLiteral("<no EZpDatabaseError>");
-}
 
 class TypedFields : public ::testing::Test
 {
@@ -53,7 +43,7 @@ TEST_F(TypedFields, IntegerRangesAndErrorTexts)
     for (const Row &r : rows) {
         TZpField *f = F(r.Field);
         f->Clear();
-        EXPECT_EQ(ErrorText([&] { r.Write(f); }), QString::fromUtf8(r.Error));
+        EXPECT_EQ(DatabaseErrorText([&] { r.Write(f); }), QString::fromUtf8(r.Error));
         EXPECT_TRUE(f->IsNull()) << r.Field << ": nothing may be written on a failed check";
     }
 }
@@ -63,24 +53,24 @@ TEST_F(TypedFields, OwnLimitsReplaceTheClassRange)
     auto *x = As<TZpSmallintField>("X");
     x->SetMinValue(1);
     x->SetMaxValue(10);
-    EXPECT_EQ(ErrorText([&] { x->SetAsInteger(0); }),
+    EXPECT_EQ(DatabaseErrorText([&] { x->SetAsInteger(0); }),
               QStringLiteral("0 is not a valid value for field 'X'. The allowed range is 1 to 10"));
     x->SetAsInteger(10);
-    EXPECT_EQ(ErrorText([&] { x->SetMaxValue(70000); }),
+    EXPECT_EQ(DatabaseErrorText([&] { x->SetMaxValue(70000); }),
               QStringLiteral("70000 is not a valid value for field 'X'. The allowed range is -32768 to 32767"));
     EXPECT_EQ(x->MaxValue(), 10);
 
     auto *lw = As<TZpLongWordField>("LW");
     lw->SetMinValue(5);
     lw->SetMaxValue(6);
-    EXPECT_EQ(ErrorText([&] { lw->SetAsInteger(-1); }),
+    EXPECT_EQ(DatabaseErrorText([&] { lw->SetAsInteger(-1); }),
               QStringLiteral("-1 is not a valid value for field 'LW'. The allowed range is 5 to 6"));
 
     auto *fl = As<TZpFloatField>("FL");
     fl->SetAsFloat(-1e300); // limits 0 and 0: anything
     fl->SetMinValue(0);
     fl->SetMaxValue(1);
-    EXPECT_EQ(ErrorText([&] { fl->SetAsFloat(1.5); }),
+    EXPECT_EQ(DatabaseErrorText([&] { fl->SetAsFloat(1.5); }),
               QStringLiteral("1,5 is not a valid value for field 'FL'. The allowed range is 0 to 1"));
 
     auto *l = As<TZpLargeintField>("L");
@@ -132,7 +122,7 @@ TEST_F(TypedFields, LongWordAndLargeint)
     lw->AssignValue(TVarRec(-1));
     EXPECT_EQ(lw->AsLongWord(), 4294967295u);
     lw->SetAsLargeInt(3000000000LL);
-    EXPECT_EQ(ErrorText([&] { lw->AsInteger(); }),
+    EXPECT_EQ(DatabaseErrorText([&] { lw->AsInteger(); }),
               QStringLiteral("3000000000 is not a valid value for field 'LW'. The allowed range is 0 to 2147483647"));
     EXPECT_EQ(lw->AsString(), QStringLiteral("3000000000"));
     EXPECT_EQ(lw->AsVariant().VarType(), varUInt32);
@@ -197,7 +187,7 @@ TEST_F(TypedFields, BooleanDisplayValues)
             EXPECT_EQ(bo->AsBoolean(), r.Expected == 1) << r.Text;
     }
     for (const char *bad : {"x", "Anoo", "Nee"})
-        EXPECT_EQ(ErrorText([&] { bo->SetAsString(QString::fromUtf8(bad)); }),
+        EXPECT_EQ(DatabaseErrorText([&] { bo->SetAsString(QString::fromUtf8(bad)); }),
                   QStringLiteral("'%1' is not a valid boolean value for field 'BO'").arg(QString::fromUtf8(bad)));
     bo->SetDisplayValues(QStringLiteral("Ano"));
     bo->SetAsString(QString());
@@ -246,7 +236,7 @@ TEST_F(TypedFields, StringsKeepTheirSize)
     EXPECT_THROW(s->AsInteger(), EConvertError);
 
     DS.Close();
-    EXPECT_EQ(ErrorText([&] { s->SetSize(-1); }), QStringLiteral("Invalid field size"));
+    EXPECT_EQ(DatabaseErrorText([&] { s->SetSize(-1); }), QStringLiteral("Invalid field size"));
 }
 
 } // namespace

@@ -1,15 +1,11 @@
 #include "package/foundation/ZpClasses.h"
 
 #include "platform/StringList.h"
+#include "fixtures/TestLiterals.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString U(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QStringList ListVar(TSettingsStringHandler &h, const QString &name)
 {

@@ -1,15 +1,11 @@
 #include "package/foundation/ZpLng.h"
 
 #include "platform/StringList.h"
+#include "fixtures/TestLiterals.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString U(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const QChar cBar(0x00A6);
 

@@ -1,15 +1,11 @@
 #include "package/foundation/ZpStrUtils.h"
 
 #include "platform/CodePage.h"
+#include "fixtures/TestLiterals.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString U(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 int Sign(int v)
 {

@@ -1,14 +1,10 @@
 #include "package/foundation/ZpTypes.h"
 #include "package/foundation/ZpUStr.h"
+#include "fixtures/TestLiterals.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString U(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 TEST(CzechText, AccentFoldingCoversTheTableInBothCases)
 {

@@ -3,6 +3,7 @@
 #include "VersionBlockWriter.h"
 #include "platform/Application.h"
 #include "platform/StringList.h"
+#include "fixtures/TestLiterals.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@
 #include <functional>
 
 namespace {
-
-QString U(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QStringList Ids(const TZpVersionInfo &V)
 {

@@ -3,6 +3,7 @@
 #include "package/messaging/RudeIOEnvelope.h"
 #include "package/messaging/RudeIOMessage.h"
 #include "package/messaging/RudeIOZLib.h"
+#include "fixtures/ErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@
 #include <sys/socket.h>
 
 namespace {
-
-QString Message(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message;
-    }
-    return QStringLiteral("(no exception)");
-}
 
 QByteArray CodedMessage1005()
 {
@@ -137,11 +128,11 @@ TEST(RudeIOEnvelope, BadStreamsFailAndLeaveTheData)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QByteArray d = c.data;
-        EXPECT_EQ(Message([&] { ZLibDecompressString(d); }), QString::fromLatin1(c.text));
+        EXPECT_EQ(ErrorText([&] { ZLibDecompressString(d); }), QString::fromLatin1(c.text));
         EXPECT_EQ(d, c.data);
     }
     QByteArray d = "x";
-    EXPECT_EQ(Message([&] { ZLibCompressString(d, 12); }), "Compression error: stream error");
+    EXPECT_EQ(ErrorText([&] { ZLibCompressString(d, 12); }), "Compression error: stream error");
     EXPECT_EQ(d, "x");
 }
 
@@ -188,7 +179,7 @@ TEST(RudeIOEnvelope, InflateStopsAtTheFrameLimit)
         "import sys,zlib\nsys.stdout.buffer.write(zlib.compress(bytes(120000000), 9))"));
     ASSERT_LT(bomb.size(), 1 << 20);
     QByteArray d = bomb;
-    EXPECT_EQ(Message([&] { ZLibDecompressString(d); }), "Decompression error: data exceeds 110100480 bytes");
+    EXPECT_EQ(ErrorText([&] { ZLibDecompressString(d); }), "Decompression error: data exceeds 110100480 bytes");
     EXPECT_EQ(d, bomb);
 
     // Exactly the limit still opens.
@@ -277,6 +268,6 @@ TEST(RudeIOEnvelope, ServerRefusesFramesWithoutZeroPrefix)
     TRudeEnvelope server(true);
     for (const QByteArray &bad : {QByteArray("\0\0\0", 3), QByteArray("\0\0\1\0msg", 7)}) {
         QByteArray d = bad;
-        EXPECT_EQ(Message([&] { server.OpenEnvelope(d); }), "Message envelope without its zero prefix");
+        EXPECT_EQ(ErrorText([&] { server.OpenEnvelope(d); }), "Message envelope without its zero prefix");
     }
 }

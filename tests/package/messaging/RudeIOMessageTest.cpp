@@ -3,17 +3,14 @@
 #include "package/messaging/RudeIOMessage.h"
 #include "platform/CodePage.h"
 #include "platform/Streams.h"
+#include "fixtures/ErrorText.h"
+#include "fixtures/TestLiterals.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
-
-QByteArray Hex(const char *h)
-{
-    return QByteArray::fromHex(QByteArray(h).replace(' ', "").replace('|', ""));
-}
 
 // A header and table written by hand, so that the reader can be fed what no packer writes.
 QByteArray RawMessage(std::int32_t size, std::int32_t headerSize, std::int32_t count,
@@ -29,16 +26,6 @@ QByteArray RawMessage(std::int32_t size, std::int32_t headerSize, std::int32_t c
         WriteLE<std::int32_t>(p + 28 + 8 * i, table[i].second);
     }
     return m.left(total);
-}
-
-QString Message(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.Message;
-    }
-    return QStringLiteral("(no exception)");
 }
 
 } // namespace
@@ -125,7 +112,7 @@ TEST(RudeIOMessage, EmptyMessageIsTheHeaderAlone)
     none.StringSetup(QByteArray());
     EXPECT_EQ(none.Count(), 0);
     EXPECT_TRUE(none.NoData());
-    EXPECT_EQ(Message([&] { none.ReadInteger(0); }), "RudeMessageReader Index=0 out of range 0");
+    EXPECT_EQ(ErrorText([&] { none.ReadInteger(0); }), "RudeMessageReader Index=0 out of range 0");
 }
 
 TEST(RudeIOMessage, AssembleOnlyOnceAndClearStartsOver)
@@ -133,7 +120,7 @@ TEST(RudeIOMessage, AssembleOnlyOnceAndClearStartsOver)
     TRudeMessagePacker p;
     p.Write(std::int32_t(1));
     p.AssembleForTransport();
-    EXPECT_EQ(Message([&] { p.AssembleForTransport(); }), "Assemble has already been called!");
+    EXPECT_EQ(ErrorText([&] { p.AssembleForTransport(); }), "Assemble has already been called!");
     p.Clear();
     EXPECT_EQ(p.Count(), 0);
     EXPECT_EQ(p.HeaderSize(), 0);
@@ -213,8 +200,8 @@ TEST(RudeIOMessage, IndexOutOfRange)
 {
     TRudeMessageReader r;
     r.StringSetup(ClientMessageToString(ATCodedMessage, 1, 0, {1005, "ab"}, {}, {}, {}));
-    EXPECT_EQ(Message([&] { r.ReadInteger(2); }), "RudeMessageReader Index=2 out of range 2");
-    EXPECT_EQ(Message([&] { r.ReadString(-1); }), "RudeMessageReader Index=-1 out of range 2");
+    EXPECT_EQ(ErrorText([&] { r.ReadInteger(2); }), "RudeMessageReader Index=2 out of range 2");
+    EXPECT_EQ(ErrorText([&] { r.ReadString(-1); }), "RudeMessageReader Index=-1 out of range 2");
 }
 
 // Damaged messages: each is refused with its text and nothing is read beyond the bytes given.
@@ -252,9 +239,9 @@ TEST(RudeIOMessage, DamagedMessagesAreRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TRudeMessageReader r;
-        EXPECT_EQ(Message([&] { r.StringSetup(c.msg); }), QString::fromLatin1(c.text));
+        EXPECT_EQ(ErrorText([&] { r.StringSetup(c.msg); }), QString::fromLatin1(c.text));
         // Nothing of a refused message can be read.
-        EXPECT_TRUE(Message([&] { r.ReadString(0); }).startsWith("RudeMessageReader Index=0 out of range"));
+        EXPECT_TRUE(ErrorText([&] { r.ReadString(0); }).startsWith("RudeMessageReader Index=0 out of range"));
     }
 }
 
@@ -276,7 +263,7 @@ TEST(RudeIOMessage, CountLimit)
         const std::int32_t size = std::int32_t(24 + 8 * qint64(c.count));
         const QByteArray hdr = RawMessage(size, size, c.count, {}, 24);
         TRudeMessageReader r;
-        EXPECT_EQ(Message([&] { r.Setup(hdr.constData(), hdr.size()); }), QString::fromLatin1(c.text));
+        EXPECT_EQ(ErrorText([&] { r.Setup(hdr.constData(), hdr.size()); }), QString::fromLatin1(c.text));
         EXPECT_EQ(r.Count(), c.count); // header fields read before the failing check stay
     }
 }
@@ -288,7 +275,7 @@ TEST(RudeIOMessage, FixedSizeReadsNeedLongEnoughItems)
     p.Write(QByteArray("abcdefgh"));
     TRudeMessageReader r;
     r.StringSetup(p.PackAndPlay());
-    EXPECT_EQ(Message([&] { r.ReadInteger(0); }), "RudeMessageReader Index=0 holds 1 bytes, 4 needed");
+    EXPECT_EQ(ErrorText([&] { r.ReadInteger(0); }), "RudeMessageReader Index=0 holds 1 bytes, 4 needed");
     EXPECT_TRUE(r.ReadBoolean(0));
     double d;
     EXPECT_NO_THROW(r.Read(1, d)); // any item of 8 bytes reads as a double
@@ -303,7 +290,7 @@ TEST(RudeIOMessage, BorrowedBytesFollowedByOthers)
     EXPECT_EQ(r.Signature, 9);
     EXPECT_EQ(r.ReadString(1), "p");
     // A size beyond the bytes given is refused.
-    EXPECT_EQ(Message([&] { r.Setup(msg.constData(), msg.size() - 1); }), "[Update Header Info] Incorrect size");
+    EXPECT_EQ(ErrorText([&] { r.Setup(msg.constData(), msg.size() - 1); }), "[Update Header Info] Incorrect size");
     r.Setup(nullptr, 10);
     EXPECT_EQ(r.Count(), 0);
 }

@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 #include "platform/DateUtils.h"
 #include "platform/Variants.h"
+#include "fixtures/TestLiterals.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -44,11 +45,6 @@ struct TPeer
     TRudeSocket Sock;
     TUserRecord User{&Sock, nullptr};
 };
-
-QByteArray Hex(const char *H)
-{
-    return QByteArray::fromHex(H);
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "package/messaging/RudeIOUtil.h"
 #include "platform/CodePage.h"
 #include "platform/DateUtils.h"
+#include "fixtures/ErrorText.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -17,16 +18,6 @@
 #include <limits>
 
 namespace {
-
-QString ErrorOf(const std::function<void()> &F)
-{
-    try {
-        F();
-    } catch (const Exception &e) {
-        return e.Message;
-    }
-    return QStringLiteral("<no exception>");
-}
 
 // One record of the transport form, built by hand: the pieces as given, DataLen as given.
 QByteArray Record(const QByteArray &Name, const QByteArray &Type, const QByteArray &ParamType,
@@ -53,7 +44,7 @@ std::unique_ptr<TRudeParamList> RoundTrip(const TRudeParamList &List)
     return Read(List.AsTokenizedString(false), List.DataProtocol());
 }
 
-std::uint64_t Bits(double D)
+std::uint64_t BitsOfDouble(double D)
 {
     std::uint64_t b;
     std::memcpy(&b, &D, sizeof b);
@@ -145,14 +136,14 @@ TEST(RudeParamList, TypedValuesRoundTripThroughTheTransportForm)
              EXPECT_EQ(i->AsLargeInt(), std::int64_t(1) << 40);
              EXPECT_EQ(i->AsInteger(), 0); // more than 32 bits do not parse as a 32-bit integer
          }, ftLargeint},
-        {"F", [&](TRudeParamItem *i) { i->SetAsFloat(awkward); }, [&](const TRudeParamItem *i) { EXPECT_EQ(Bits(i->AsFloat()), Bits(awkward)); }, ftFloat},
-        {"NZ", [](TRudeParamItem *i) { i->SetAsFloat(-0.0); }, [](const TRudeParamItem *i) { EXPECT_EQ(Bits(i->AsFloat()), Bits(-0.0)); }, ftFloat},
+        {"F", [&](TRudeParamItem *i) { i->SetAsFloat(awkward); }, [&](const TRudeParamItem *i) { EXPECT_EQ(BitsOfDouble(i->AsFloat()), BitsOfDouble(awkward)); }, ftFloat},
+        {"NZ", [](TRudeParamItem *i) { i->SetAsFloat(-0.0); }, [](const TRudeParamItem *i) { EXPECT_EQ(BitsOfDouble(i->AsFloat()), BitsOfDouble(-0.0)); }, ftFloat},
         {"C", [](TRudeParamItem *i) { i->SetAsCurrency(Currency::FromScaled(std::numeric_limits<std::int64_t>::min())); },
          [](const TRudeParamItem *i) { EXPECT_EQ(i->AsCurrency().Value, std::numeric_limits<std::int64_t>::min()); }, ftCurrency},
         {"D", [](TRudeParamItem *i) { i->SetAsDate(45000); }, [](const TRudeParamItem *i) { EXPECT_EQ(i->AsDate(), 45000.0); }, ftDate},
         {"T", [](TRudeParamItem *i) { i->SetAsTime(0.25); }, [](const TRudeParamItem *i) { EXPECT_EQ(i->AsTime(), 0.25); }, ftTime},
         {"DT", [&](TRudeParamItem *i) { i->SetAsDateTime(45000 + awkward); },
-         [&](const TRudeParamItem *i) { EXPECT_EQ(Bits(i->AsDateTime()), Bits(45000 + awkward)); }, ftDateTime},
+         [&](const TRudeParamItem *i) { EXPECT_EQ(BitsOfDouble(i->AsDateTime()), BitsOfDouble(45000 + awkward)); }, ftDateTime},
         {"TS", [&](TRudeParamItem *i) { i->SetAsTimeStamp(ts); }, [&](const TRudeParamItem *i) { EXPECT_EQ(i->AsTimeStamp(), ts); }, ftTimeStamp},
         {"M", [](TRudeParamItem *i) { i->SetAsMemo(QStringLiteral("ř\r\nž")); }, [](const TRudeParamItem *i) { EXPECT_EQ(i->AsMemo(), QStringLiteral("ř\r\nž")); }, ftMemo},
     };
@@ -190,7 +181,7 @@ TEST(RudeParamList, EveryByteValueOfABlobSurvivesInEachCodePage)
         EXPECT_TRUE(wire.contains('\6' + all)) << cp; // the bytes as they are
         auto back = Read(wire);
         EXPECT_EQ(back->Items(0)->AsBlobData(), all) << cp;
-        EXPECT_EQ(Bits(back->Items(1)->AsFloat()), Bits(-1.0 / 3)) << cp;
+        EXPECT_EQ(BitsOfDouble(back->Items(1)->AsFloat()), BitsOfDouble(-1.0 / 3)) << cp;
     }
 }
 
@@ -253,7 +244,7 @@ TEST(RudeParamList, MalformedFormsRaiseAndNeverReadPastTheEnd)
         QByteArray("\0\0\0\0", 4),                       // an empty record
     };
     for (const QByteArray &bad : rows)
-        EXPECT_EQ(ErrorOf([&] { Read(bad); }), QStringLiteral("Invalid parameter list data")) << bad.toHex().constData();
+        EXPECT_EQ(ErrorText([&] { Read(bad); }), QStringLiteral("Invalid parameter list data")) << bad.toHex().constData();
 }
 
 TEST(RudeParamList, UnreadablePiecesReadAsZero)
@@ -320,11 +311,11 @@ TEST(RudeParamList, NamesLookupsAndErrors)
     EXPECT_EQ(first->Name(), QStringLiteral("Param1"));
     EXPECT_EQ(list.Add(QStringLiteral("Čas"))->Name(), QStringLiteral("Čas"));
     EXPECT_EQ(list.FindParam(QStringLiteral("čAS")), list.Items(1));
-    EXPECT_EQ(ErrorOf([&] { list.ParamByName(QStringLiteral("nic")); }), QStringLiteral("Parameter 'nic' not found"));
-    EXPECT_EQ(ErrorOf([&] { list.Items(2); }), QStringLiteral("Index 2 Out of bounds"));
-    EXPECT_EQ(ErrorOf([&] { list.Items(-1); }), QStringLiteral("Index -1 Out of bounds"));
+    EXPECT_EQ(ErrorText([&] { list.ParamByName(QStringLiteral("nic")); }), QStringLiteral("Parameter 'nic' not found"));
+    EXPECT_EQ(ErrorText([&] { list.Items(2); }), QStringLiteral("Index 2 Out of bounds"));
+    EXPECT_EQ(ErrorText([&] { list.Items(-1); }), QStringLiteral("Index -1 Out of bounds"));
 
-    EXPECT_EQ(ErrorOf([&] { first->SetDisplayName(QStringLiteral("čas")); }), QStringLiteral("Duplicate Param Name"));
+    EXPECT_EQ(ErrorText([&] { first->SetDisplayName(QStringLiteral("čas")); }), QStringLiteral("Duplicate Param Name"));
     EXPECT_EQ(first->Name(), QStringLiteral("Param1"));
     first->SetDisplayName(QStringLiteral("PARAM1")); // the same name in other letters: nothing changes
     EXPECT_EQ(first->DisplayName(), QStringLiteral("Param1"));
@@ -358,7 +349,7 @@ TEST(RudeParamList, NamesCannotCarryTheSeparator)
 {
     TRudeParamList list;
     list.Add(QStringLiteral("A\6B"))->SetAsInteger(1);
-    EXPECT_EQ(ErrorOf([&] { list.AsTokenizedString(false); }), QStringLiteral("Packing error"));
+    EXPECT_EQ(ErrorText([&] { list.AsTokenizedString(false); }), QStringLiteral("Packing error"));
 }
 
 TEST(RudeParamList, ValuesAndTextByType)
@@ -467,7 +458,7 @@ TEST(RudeParamList, SetAsTextByType)
         i->SetDataType(t);
         i->SetAsInteger(5);
         i->SetDataType(t);
-        EXPECT_EQ(ErrorOf([&] { i->SetText(QStringLiteral("abc")); }), QStringLiteral("Unable to call SetAsText for P"));
+        EXPECT_EQ(ErrorText([&] { i->SetText(QStringLiteral("abc")); }), QStringLiteral("Unable to call SetAsText for P"));
         EXPECT_TRUE(i->IsNull());
     }
     i->SetText({});

@@ -7,6 +7,7 @@
 #include "package/messaging/RudeIOUtil.h"
 #include "platform/DateUtils.h"
 #include "platform/SysUtils.h"
+#include "fixtures/TestLiterals.h"
 
 #include <QLocale>
 #include <QtEndian>
@@ -18,11 +19,6 @@
 #include <limits>
 
 namespace {
-
-QByteArray Hex(const char *H)
-{
-    return QByteArray::fromHex(H);
-}
 
 std::uint64_t Bits(double D)
 {

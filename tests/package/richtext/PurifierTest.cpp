@@ -19,7 +19,7 @@ namespace {
 constexpr TZpHtmlType cLevels[] = {htmlTypeBasic, htmlTypeStandard, htmlTypeStandardImg, htmlTypeStandardZephro,
                                    htmlTypeAll};
 
-struct TCase
+struct TPurifierCase
 {
     const char *Input;
     // Expected output at Basic, Standard, StandardImg, StandardZephro, All.
@@ -28,7 +28,7 @@ struct TCase
 
 TEST(Purifier, CanonicalFormsPerLevel)
 {
-    const TCase cases[] = {
+    const TPurifierCase cases[] = {
         {"<script>alert(1)</script>text", {"text", "text", "text", "text", "text"}},
         {"x<style>a{}", {"x", "x", "x", "x", "x"}},
         {"<script>a</script >b", {"", "", "", "", ""}},
@@ -71,7 +71,7 @@ TEST(Purifier, CanonicalFormsPerLevel)
         {"<!-- a > b -->c", {" b -->c", " b -->c", " b -->c", " b -->c", " b -->c"}},
         {"<iframe src=x>i</iframe>k", {"ik", "ik", "ik", "ik", "k"}},
     };
-    for (const TCase &c : cases)
+    for (const TPurifierCase &c : cases)
         for (int l = 0; l < 5; ++l)
             EXPECT_EQ(PurifyHTML(QString::fromUtf8(c.Input), cLevels[l]), QString::fromUtf8(c.Out[l]))
                 << c.Input << " at level " << l;

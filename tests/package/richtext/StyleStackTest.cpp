@@ -17,7 +17,7 @@ namespace {
 const QString cFont = QStringLiteral("DejaVu Sans");
 constexpr int cHeight = -13;
 
-std::unique_ptr<THTMLString> Decode(const QString &Markup)
+std::unique_ptr<THTMLString> DecodeToStack(const QString &Markup)
 {
     auto s = std::make_unique<THTMLString>(nullptr, Markup);
     s->Prepare();
@@ -46,7 +46,7 @@ TEST(StyleObjects, MetricsComeFromThePinnedFont)
     EXPECT_EQ(fresh.InitFontHeight(), cHeight);
     EXPECT_EQ(fresh.InitFontStyle(), TFontStyles{});
     EXPECT_EQ(fresh.InitFontColor(), clBlack);
-    const auto s = Decode(QStringLiteral("x<h1>y</h1>"));
+    const auto s = DecodeToStack(QStringLiteral("x<h1>y</h1>"));
     const TStyleObj *x = s->StyleArray().at(0);
     const TStyleObj *y = s->StyleArray().at(2);
     const QFontMetrics fm(PeerFont(13));
@@ -79,8 +79,8 @@ TEST(StyleObjects, FontMeasuresAndRunWidthsBelongToTheirFont)
     }
     // The same run laid out in two fonts, in turn, keeps the width of each.
     for (int round = 0; round < 2; ++round) {
-        const auto plain = Decode(QStringLiteral("Kopírovat"));
-        const auto big = Decode(QStringLiteral("<font size=7>Kopírovat</font>"));
+        const auto plain = DecodeToStack(QStringLiteral("Kopírovat"));
+        const auto big = DecodeToStack(QStringLiteral("<font size=7>Kopírovat</font>"));
         EXPECT_EQ(plain->NeededRect().Width(), QFontMetrics(PeerFont(13)).horizontalAdvance(QStringLiteral("Kopírovat")));
         EXPECT_GT(big->NeededRect().Width(), plain->NeededRect().Width() * 3 / 2);
     }
@@ -103,7 +103,7 @@ TEST(StyleObjects, BlockMarginsSitOnTheFirstAndLastCharacter)
         {"x<p>y</p>z", {0, 0, 1, 0, 0}, {0, 0, 1, 0, 0}},
     };
     for (const TCase &c : cases) {
-        const auto s = Decode(QString::fromLatin1(c.Markup));
+        const auto s = DecodeToStack(QString::fromLatin1(c.Markup));
         ASSERT_EQ(s->StyleArray().size(), c.Top.size()) << c.Markup;
         for (size_t i = 0; i < c.Top.size(); ++i) {
             EXPECT_DOUBLE_EQ(s->StyleArray()[i]->FMarginTop, c.Top[i] * em) << c.Markup << " char " << i;
@@ -114,7 +114,7 @@ TEST(StyleObjects, BlockMarginsSitOnTheFirstAndLastCharacter)
 
 TEST(StyleObjects, NestedListsIndentAndChooseBullets)
 {
-    const auto s = Decode(QStringLiteral("<ul><li>x<ul><li>y</ul></ul>"));
+    const auto s = DecodeToStack(QStringLiteral("<ul><li>x<ul><li>y</ul></ul>"));
     ASSERT_EQ(s->PlainText(), QStringLiteral("\u2022x\u2028\u25CBy\u2028"));
     const auto &st = s->StyleArray();
     const int twoSpaces = QFontMetrics(PeerFont(13)).horizontalAdvance(QStringLiteral("  "));
@@ -141,7 +141,7 @@ TEST(StyleObjects, NestedListsIndentAndChooseBullets)
         EXPECT_DOUBLE_EQ(st[i]->FMarginBottom, i == 4 ? em : 0.0) << i;
 
     // A third level uses the square at 3/4.
-    const auto t = Decode(QStringLiteral("<ul><li>a<ul><li>b<ol><li>c<ul><li>d</ul></ol></ul></ul>"));
+    const auto t = DecodeToStack(QStringLiteral("<ul><li>a<ul><li>b<ol><li>c<ul><li>d</ul></ol></ul></ul>"));
     EXPECT_EQ(t->PlainText(), QStringLiteral("\u2022a\u2028\u25CBb\u20281.c\u2028\u25A0d\u2028"));
     EXPECT_EQ(t->StyleArray()[10]->FListOdsazeniSize, 152);
     EXPECT_DOUBLE_EQ(t->StyleArray()[10]->FXRelFontSize, 0.75);
@@ -149,7 +149,7 @@ TEST(StyleObjects, NestedListsIndentAndChooseBullets)
 
 TEST(StyleObjects, SuperscriptsAddUp)
 {
-    const auto s = Decode(QStringLiteral("a<sup><sup>x</sup></sup><sub>y</sub>"));
+    const auto s = DecodeToStack(QStringLiteral("a<sup><sup>x</sup></sup><sub>y</sub>"));
     const auto &st = s->StyleArray();
     const int h1 = int(std::nearbyint(cHeight * 0.83));
     const int h2 = int(std::nearbyint(h1 * 0.83));
@@ -165,7 +165,7 @@ TEST(StyleObjects, SuperscriptsAddUp)
 
 TEST(StyleObjects, IdenticalStylesShareOneObject)
 {
-    const auto s = Decode(QStringLiteral("ab<b>c</b>d<b>e</b>"));
+    const auto s = DecodeToStack(QStringLiteral("ab<b>c</b>d<b>e</b>"));
     const auto &st = s->StyleArray();
     EXPECT_EQ(st[0], st[1]);
     EXPECT_EQ(st[0], st[3]);

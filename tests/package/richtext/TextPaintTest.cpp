@@ -16,10 +16,10 @@ namespace {
 constexpr TColor cRed = 0x0000FF;
 constexpr TColor cGreen = 0x00FF00;
 
-struct TSheet
+struct TPaintSheet
 {
     TBitmap B;
-    explicit TSheet(int W = 300, int H = 120)
+    explicit TPaintSheet(int W = 300, int H = 120)
     {
         B.SetPixelFormat(pf24bit);
         B.SetSize(W, H);
@@ -63,7 +63,7 @@ const THTDrawer *BlockOf(THTMLTextString &t, QChar First)
 
 TEST(TextPaint, LinkHitTests)
 {
-    TSheet s;
+    TPaintSheet s;
     auto t = Make(QStringLiteral("<a href='x'>go</a> plain"), TRect{10, 10, 290, 110});
     const THTDrawer *go = BlockOf(*t, 'g');
     const THTDrawer *plain = BlockOf(*t, ' '); // " plain"
@@ -91,7 +91,7 @@ TEST(TextPaint, LinkHitTests)
 
 TEST(TextPaint, DisabledIsEmbossedAndHitTestedByItsSecondPass)
 {
-    TSheet s;
+    TPaintSheet s;
     auto t = Make(QStringLiteral("&nbsp;&nbsp;<a href='u'>HHHH</a>"), TRect{10, 10, 290, 110});
     const TRect r = BlockOf(*t, 'H')->FRect;
     EXPECT_EQ(PaintAt(*t, s.C(), false, TPoint{r.Left - 1, r.Top - 1}), QStringLiteral("u"));
@@ -115,7 +115,7 @@ TEST(TextPaint, DisabledIsEmbossedAndHitTestedByItsSecondPass)
         {true, {r.Left - 1, r.Top - 1}, ""},   {true, {r.Right - 1, r.Bottom - 1}, "u"},
     };
     for (const TCase &c : cases) {
-        TSheet z;
+        TPaintSheet z;
         EXPECT_EQ(PaintAt(*t, z.C(), c.Enabled, c.P), QString::fromUtf8(c.URL)) << c.Enabled << c.P.X;
     }
 }
@@ -132,7 +132,7 @@ TEST(TextPaint, NoColourPaintsNothingAndHasNoLinks)
         {"<a href='x'>link</a>", false, clHxNoColor},
     };
     for (const TCase &c : cases) {
-        TSheet s;
+        TPaintSheet s;
         auto t = Make(QString::fromUtf8(c.Markup), TRect{10, 10, 290, 110}, false, c.Anchor);
         if (c.InitNoColour)
             t->SetInitFontColor(clHxNoColor);
@@ -145,7 +145,7 @@ TEST(TextPaint, NoColourPaintsNothingAndHasNoLinks)
 
 TEST(TextPaint, OffsetScrollsPaintingAndHitTests)
 {
-    TSheet s;
+    TPaintSheet s;
     auto t = Make(QStringLiteral("<a href='1'>one</a><br><a href='2'>two</a>"), TRect{10, 10, 290, 110});
     const int lineH = t->FirstLineHeight();
     t->SetOffset(TPoint{0, -lineH});
@@ -161,7 +161,7 @@ TEST(TextPaint, OffsetScrollsPaintingAndHitTests)
 TEST(TextPaint, ClippingToThePaintRectangle)
 {
     for (bool rgn : {false, true}) {
-        TSheet s;
+        TPaintSheet s;
         auto t = Make(QStringLiteral("Averyveryverylongwordthatoverflows"), TRect{10, 10, 60, 100}, rgn);
         PaintAt(*t, s.C(), true, TPoint{0, 0});
         const TRect ink = Ink(s.Img());
@@ -174,7 +174,7 @@ TEST(TextPaint, ClippingToThePaintRectangle)
 TEST(TextPaint, UnderlinesStrikeAndEllipsis)
 {
     // The accelerator is underlined one pixel below the baseline.
-    TSheet s;
+    TPaintSheet s;
     auto t = Make(QStringLiteral("&&Save"), TRect{10, 10, 290, 110});
     const THTDrawer *S = BlockOf(*t, 'S');
     ASSERT_TRUE(S);
@@ -188,7 +188,7 @@ TEST(TextPaint, UnderlinesStrikeAndEllipsis)
     EXPECT_EQ(dark, S->FRect.Width());
 
     // Strike-through at half the ascent above the baseline, as wide as the block.
-    TSheet s2;
+    TPaintSheet s2;
     t = Make(QStringLiteral("<strike>oooo</strike>"), TRect{10, 10, 290, 110});
     const THTDrawer *o = BlockOf(*t, 'o');
     PaintAt(*t, s2.C(), true, TPoint{0, 0});
@@ -199,7 +199,7 @@ TEST(TextPaint, UnderlinesStrikeAndEllipsis)
     EXPECT_EQ(dark, o->FRect.Width());
 
     // A cut line shows "…" and nothing beyond the rectangle.
-    TSheet s3;
+    TPaintSheet s3;
     auto e = std::make_unique<THTMLString>(nullptr, true, false, nullptr, TPoint{0, 0}, teEnd, false, afLeft,
                                            QStringLiteral("The quick brown fox jumps"), false, clRed, clBlue,
                                            true);
@@ -216,7 +216,7 @@ TEST(TextRectDraw, FormatFlags)
     const QString text = QStringLiteral("Hello <b>world</b>");
     TRect calc{20, 10, 280, 110};
     {
-        TSheet s;
+        TPaintSheet s;
         TextRect(nullptr, s.C(), calc, text, TTextFormat{tfCalcRect}, true);
         EXPECT_EQ(Ink(s.Img()).Width(), 0) << "measuring paints nothing";
     }
@@ -244,7 +244,7 @@ TEST(TextRectDraw, FormatFlags)
         {TTextFormat{tfLeft, tfRight}, "left wins", 20, 10},
     };
     for (const TCase &c : cases) {
-        TSheet s;
+        TPaintSheet s;
         TRect r = R;
         TextRect(nullptr, s.C(), r, text, c.Format, true);
         const TRect ink = Ink(s.Img());
@@ -260,7 +260,7 @@ TEST(TextRectDraw, WrapEllipsisPrefixAndLinks)
 {
     const QString text = QStringLiteral("alpha beta gamma delta");
     TRect one{0, 0, 60, 100}, wrapped{0, 0, 60, 100};
-    TSheet s;
+    TPaintSheet s;
     TextRect(nullptr, s.C(), one, text, TTextFormat{tfCalcRect}, true);
     TextRect(nullptr, s.C(), wrapped, text, TTextFormat{tfCalcRect, tfWordBreak}, true);
     EXPECT_GT(one.Width(), 60);
@@ -268,7 +268,7 @@ TEST(TextRectDraw, WrapEllipsisPrefixAndLinks)
     EXPECT_GE(wrapped.Height(), 3 * one.Height());
 
     for (TTextFormats f : {tfEndEllipsis, tfPathEllipsis, tfWordEllipsis}) {
-        TSheet e;
+        TPaintSheet e;
         TRect r{10, 10, 70, 40};
         TextRect(nullptr, e.C(), r, text, TTextFormat{f}, true);
         const TRect ink = Ink(e.Img());
@@ -278,18 +278,18 @@ TEST(TextRectDraw, WrapEllipsisPrefixAndLinks)
 
     // Accelerators are underlined unless no-prefix is asked.
     for (bool noPrefix : {false, true}) {
-        TSheet p;
+        TPaintSheet p;
         TRect r{10, 10, 200, 40};
         TextRect(nullptr, p.C(), r, QStringLiteral("&&Save"), noPrefix ? TTextFormat{tfNoPrefix} : TTextFormat{},
                  true);
         TRect plainR{10, 10, 200, 40};
-        TSheet q;
+        TPaintSheet q;
         TextRect(nullptr, q.C(), plainR, QStringLiteral("Save"), TTextFormat{}, true);
         EXPECT_EQ(Ink(p.Img()).Bottom > Ink(q.Img()).Bottom, !noPrefix) << noPrefix;
     }
 
     // Disabled text is drawn in the light and shadow colours.
-    TSheet d;
+    TPaintSheet d;
     TRect rd{0, 0, 200, 40};
     TextRect(nullptr, d.C(), rd, QStringLiteral("HHH"), TTextFormat{}, false);
     const TRect grey = Box(d.Img(), [](QColor c) { return c.red() == 0xA0 && c.green() == 0xA0 && c.blue() == 0xA0; });
@@ -299,7 +299,7 @@ TEST(TextRectDraw, WrapEllipsisPrefixAndLinks)
 TEST(TextPaint, ShadeCopiesAndImages)
 {
     // shmShade: a shadow copy one pixel right and down under the text.
-    TSheet s;
+    TPaintSheet s;
     auto t = Make(QStringLiteral("&nbsp;HHHH"), TRect{10, 10, 290, 110});
     QString url;
     t->SetInitFontColor(cRed);
@@ -321,7 +321,7 @@ TEST(TextPaint, ShadeCopiesAndImages)
                 strip.setPixel(k * 16 + x, y, colours[k]);
     il.LoadFromImage(strip);
     ASSERT_EQ(il.Count(), 4);
-    TSheet p;
+    TPaintSheet p;
     auto img = std::make_unique<THTMLString>(nullptr, false, false, &il, TPoint{0, 0}, teNone, true, afLeft,
                                              QStringLiteral("a<img src='idx:2'>b"), false, clRed, clBlue, true);
     img->SetRect(TRect{10, 10, 290, 110});
@@ -366,7 +366,7 @@ TEST(TextPaint, RunsArePaintedInTheSizeTheyWereLaidOutInAtAnyCanvasResolution)
     for (int height : {-12, -13, -18, -20, -27}) {
         std::vector<QImage> images;
         for (int ppi : {96, 120, 144, 192}) {
-            TSheet s(420, 80);
+            TPaintSheet s(420, 80);
             s.C()->Font()->SetPixelsPerInch(ppi);
             auto t = Make(markup, TRect{10, 10, 410, 70});
             t->SetInitFontName(QStringLiteral("DejaVu Sans"));

@@ -5,6 +5,9 @@
 
 namespace VisualTest {
 
+// The galleries' background.
+inline constexpr TColor cGallerySurface = TColor(0xF3F3F3);
+
 inline void PinFontAndFreshCore()
 {
     SetDefaultFontName(QStringLiteral("DejaVu Sans"));

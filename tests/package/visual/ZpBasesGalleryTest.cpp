@@ -2,6 +2,7 @@
 // of the windowless base in their states, at 96 and 144 DPI, written to <build>/bases.png for the
 // eye.
 #include "ZpWinControlTestSupport.h"
+#include "VisualTestCore.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@ struct TCaptionVariant
     std::function<void(TTestLabel *)> Setup;
 };
 
-constexpr TColor Surface = TColor(0xF3F3F3);
 constexpr TColor Content = TColor(0xFFFFFF);
 constexpr TColor PanelFace = TColor(0xFAFAFA);
 constexpr TColor Accent = TColor(0xD77800); // #0078D7
@@ -126,7 +126,7 @@ const std::vector<TCaptionVariant> &CaptionVariants()
 }
 
 // One DPI's section: a package form of that DPI with the controls laid out at 96 DPI and scaled.
-QImage Section(int DPI)
+QImage BasesSection(int DPI)
 {
     const int Columns = 5, CellW = 168, CellH = 92, CtlW = 150, CtlH = 60, Pad = 14;
     const int FrameRows = int(FrameVariants().size() + Columns - 1) / Columns;
@@ -137,18 +137,18 @@ QImage Section(int DPI)
 
     std::unique_ptr<TTestZpForm> Scaled(NewForm<TTestZpForm>(DPI));
     Scaled->SetBounds(0, 0, W, H);
-    Scaled->SetColor(Surface);
+    Scaled->SetColor(VisualTest::cGallerySurface);
     std::vector<TTestLabel *> Headers;
     std::vector<TTestWinControl *> Frames;
     std::vector<TTestLabel *> Captions;
-    auto Header = [&](int X, int Y, int Width, const QString &Text, bool Section = false) {
+    auto Header = [&](int X, int Y, int Width, const QString &Text, bool BasesSection = false) {
         auto *L = new TTestLabel(Scaled.get());
         L->SetParent(Scaled.get());
         L->SetAlignmentHorz(afLeft);
         L->SetAlignmentVert(taTopJustify);
         L->SetShowAccelChar(false);
         L->SetHTMLEnabled(true);
-        L->SetText(Section ? QStringLiteral("<b>%1</b>").arg(Text) : QStringLiteral("<font color=\"#606060\">%1</font>").arg(Text));
+        L->SetText(BasesSection ? QStringLiteral("<b>%1</b>").arg(Text) : QStringLiteral("<font color=\"#606060\">%1</font>").arg(Text));
         L->SetBounds(X, Y, Width, 18);
         Headers.push_back(L);
     };
@@ -206,7 +206,7 @@ TEST(BasesGallery, EveryFrameVariantAndCaptionStateAt96And144DPI)
 {
     FreshCore();
     {
-        const QImage A = Section(96), B = Section(144);
+        const QImage A = BasesSection(96), B = BasesSection(144);
         ASSERT_TRUE(WriteGallery(A, B, QStringLiteral("bases.png")));
         EXPECT_GT(B.width(), A.width() * 14 / 10);
     }

@@ -7,6 +7,7 @@
 #include "package/visual/ZpCoolPanel.h"
 #include "package/visual/ZpImageList.h"
 #include "package/visual/ZpSplitter.h"
+#include "VisualTestCore.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -20,7 +21,6 @@ using namespace PanelTest;
 
 namespace {
 
-constexpr TColor Surface = TColor(0xF3F3F3);
 
 // Glyphs in the cells of the core's small list that the bar draws (the real strips come from
 // the host): collapse and expand chevrons, a cross, and the three select-all boxes.
@@ -130,12 +130,12 @@ TZpCoolPanel *PanelColumn(TWinControl *Parent, int X, int Y, int W, const QStrin
     return P;
 }
 
-QImage Section(int DPI)
+QImage CollapseSection(int DPI)
 {
     const int Pad = 14, ColW = 250, W = Pad * 2 + 3 * (ColW + 12), H = 520;
     std::unique_ptr<TTestZpForm> Scaled(NewForm<TTestZpForm>(DPI));
     Scaled->SetBounds(0, 0, W, H);
-    Scaled->SetColor(Surface);
+    Scaled->SetColor(VisualTest::cGallerySurface);
     LoadBarIcons(GetZpCore()->GetDPIInfoForDPI(DPI));
     QCursor::setPos(QPoint(-500, -500));
 
@@ -205,8 +205,8 @@ QImage Section(int DPI)
 TEST(ZpCollapseGallery, WritesCollapsePng)
 {
     BaseTest::FreshCore();
-    const QImage At96 = Section(96);
-    const QImage At144 = Section(144);
+    const QImage At96 = CollapseSection(96);
+    const QImage At144 = CollapseSection(144);
     EXPECT_TRUE(WriteGallery(At96, At144, QStringLiteral("collapse.png")));
     EXPECT_GT(At144.height(), At96.height() * 14 / 10);
     FreeZpCore();

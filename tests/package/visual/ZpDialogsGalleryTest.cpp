@@ -137,7 +137,7 @@ QImage ProgressMidRun()
     return Shot;
 }
 
-QImage Section(int DPI)
+QImage DialogsSection(int DPI)
 {
     Screen->OverridePixelsPerInch(DPI);
     std::vector<QImage> Shots = MenuShots(DPI);
@@ -188,8 +188,8 @@ TEST(ZpDialogsGallery, WritesDialogsPng)
 {
     VisualTest::PinFontAndFreshCore();
     DialogPartsScope Parts;
-    const QImage A = Section(96);
-    const QImage B = Section(144);
+    const QImage A = DialogsSection(96);
+    const QImage B = DialogsSection(144);
     EXPECT_GT(A.width(), 600);
     EXPECT_TRUE(BaseTest::WriteGallery(A, B, QStringLiteral("dialogs.png")));
 }

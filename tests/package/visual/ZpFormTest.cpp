@@ -239,15 +239,15 @@ TEST_F(ZpFormTest, AfterShowFiresEveryShowAndFirstShowOnce)
     Form->Hide();
 }
 
-struct MonitorOverride
+struct FormMonitorOverride
 {
-    explicit MonitorOverride(const std::vector<TMonitorSpec> &M) { Screen->OverrideMonitors(M); }
-    ~MonitorOverride() { Screen->OverrideMonitors({}); }
+    explicit FormMonitorOverride(const std::vector<TMonitorSpec> &M) { Screen->OverrideMonitors(M); }
+    ~FormMonitorOverride() { Screen->OverrideMonitors({}); }
 };
 
 TEST_F(ZpFormTest, ModalDialogsKeepInsideTheWorkArea)
 {
-    MonitorOverride Monitors({{TRect(0, 0, 1024, 768), TRect(0, 0, 1024, 700), 96}});
+    FormMonitorOverride Monitors({{TRect(0, 0, 1024, 768), TRect(0, 0, 1024, 700), 96}});
     MainFormScope Scope;
     int Starts = 0, Finishes = 0;
     Scope.Main->OnModalStartInfo = [&](TObject *) { ++Starts; };

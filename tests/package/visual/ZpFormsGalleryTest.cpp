@@ -54,7 +54,7 @@ void FillSubFrame(TZpFrame *Sub, const QString &Title, std::initializer_list<std
     Sub->SetAllValueToEnter(false); // the values shown are the entry values, not changes
 }
 
-QImage Section(FormTest::TTestMainForm *Main, int DPI)
+QImage FormsSection(FormTest::TTestMainForm *Main, int DPI)
 {
     std::unique_ptr<TZpForm> Form(NewForm<TZpForm>(nullptr));
     const int W = 920, H = 300;
@@ -125,7 +125,7 @@ TEST(ZpFormsGallery, WritesFormsPng)
 {
     BaseTest::FreshCore();
     FormTest::MainFormScope Scope;
-    const QImage At96 = Section(Scope.Main, 96);
-    const QImage At144 = Section(Scope.Main, 144);
+    const QImage At96 = FormsSection(Scope.Main, 96);
+    const QImage At144 = FormsSection(Scope.Main, 144);
     EXPECT_TRUE(WriteGallery(At96, At144, QStringLiteral("forms.png")));
 }

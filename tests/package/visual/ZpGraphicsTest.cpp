@@ -7,10 +7,10 @@
 namespace {
 
 // A white 32-bit bitmap to draw on; pixels are read back from its image.
-struct Surface
+struct TGraphicsSurface
 {
     TBitmap bmp;
-    Surface(int w, int h) : bmp(w, h)
+    TGraphicsSurface(int w, int h) : bmp(w, h)
     {
         bmp.SetPixelFormat(pf32bit);
         bmp.Canvas()->Brush()->SetColor(clWhite);
@@ -32,7 +32,7 @@ constexpr TColor Gray(int v) { return TColor(RGB(v, v, v)); }
 
 TEST(GraphicsPrimitives, FadeMethodZeroRows)
 {
-    Surface s(4, 12);
+    TGraphicsSurface s(4, 12);
     PaintBoxFadeOneColor(s.C(), TRect(0, 1, 4, 11), Gray(100), 0, fdHorizontal, 50);
     struct Case { int y; int v; };
     // Lighter at the top, the plain colour in the middle, darker below: the darkening half is last.
@@ -42,11 +42,11 @@ TEST(GraphicsPrimitives, FadeMethodZeroRows)
     EXPECT_EQ(s.At(2, 0), clWhite);
     EXPECT_EQ(s.At(2, 11), clWhite);
 
-    Surface one(4, 3);
+    TGraphicsSurface one(4, 3);
     PaintBoxFadeOneColor(one.C(), TRect(0, 1, 4, 2), Gray(100), 0, fdHorizontal, 0);
     EXPECT_EQ(one.At(0, 1), Gray(100));
 
-    Surface white(4, 10);
+    TGraphicsSurface white(4, 10);
     PaintBoxFadeOneColor(white.C(), TRect(0, 0, 4, 10), clWhite, 0, fdHorizontal, 0);
     EXPECT_EQ(white.At(1, 0), clWhite);
     EXPECT_EQ(white.At(1, 4), clWhite);
@@ -65,11 +65,11 @@ TEST(GraphicsPrimitives, FadeMethodsWithRims)
         {7, 4, 100}, {7, 5, 98}, {7, 0, 177}, {7, 9, 90}, // lighter up, darker down (2 a row)
     };
     for (const Case &c : cases) {
-        Surface s(3, 10);
+        TGraphicsSurface s(3, 10);
         PaintBoxFadeOneColor(s.C(), TRect(0, 0, 3, 10), Gray(100), c.method, fdHorizontal, 0);
         EXPECT_EQ(s.At(1, c.y), Gray(c.v)) << "method " << c.method << " row " << c.y;
     }
-    Surface none(3, 10);
+    TGraphicsSurface none(3, 10);
     PaintBoxFadeOneColor(none.C(), TRect(0, 0, 3, 10), Gray(100), 9, fdHorizontal, 0);
     EXPECT_EQ(none.At(1, 5), clWhite);
     PaintBoxFadeOneColor(none.C(), TRect(0, 0, 0, 10), Gray(100), 1, fdHorizontal, 0);
@@ -78,7 +78,7 @@ TEST(GraphicsPrimitives, FadeMethodsWithRims)
 
 TEST(GraphicsPrimitives, FadeMethodEightColumns)
 {
-    Surface s(21, 3);
+    TGraphicsSurface s(21, 3);
     PaintBoxFadeOneColor(s.C(), TRect(0, 0, 21, 3), Gray(100), 8, fdVertical, 10);
     EXPECT_EQ(s.At(0, 1), Gray(115)); // 100 + 155 × 0.1
     EXPECT_EQ(s.At(10, 1), Gray(100));
@@ -89,7 +89,7 @@ TEST(GraphicsPrimitives, FadeMethodEightColumns)
 TEST(GraphicsPrimitives, FadesKeepTheCanvasOriginClipAndRimsOutsideTheBox)
 {
     // Shifted by the canvas origin and cut by its clip, as painting line by line was.
-    Surface s(30, 12);
+    TGraphicsSurface s(30, 12);
     s.C()->SetWindowOrg(TPoint(-5, -1));
     s.C()->IntersectClipRect(TRect(0, 0, 12, 20));
     PaintBoxFadeOneColor(s.C(), TRect(0, 0, 21, 10), Gray(100), 8, fdVertical, 10);
@@ -103,7 +103,7 @@ TEST(GraphicsPrimitives, FadesKeepTheCanvasOriginClipAndRimsOutsideTheBox)
     EXPECT_EQ(s.C()->Brush()->Color(), Gray(100));
     EXPECT_EQ(s.C()->Brush()->Style(), bsSolid);
     // A rim deeper than the box still paints its rows below and above it.
-    Surface r(3, 10);
+    TGraphicsSurface r(3, 10);
     PaintBoxFadeOneColor(r.C(), TRect(0, 4, 3, 6), Gray(100), 3, fdHorizontal, 0);
     EXPECT_NE(r.At(1, 7), clWhite);
     EXPECT_NE(r.At(1, 2), clWhite);
@@ -111,12 +111,12 @@ TEST(GraphicsPrimitives, FadesKeepTheCanvasOriginClipAndRimsOutsideTheBox)
 
 TEST(GraphicsPrimitives, TwoColourFade)
 {
-    Surface s(2, 256);
+    TGraphicsSurface s(2, 256);
     PaintBoxFadeTwoColor(s.C(), TRect(0, 0, 2, 256), clBlack, clWhite);
     // The step is 255 / 256 a row.
     for (int y : {0, 1, 2, 128, 255})
         EXPECT_EQ(s.At(0, y), Gray(y * 255 / 256)) << y;
-    Surface empty(2, 2);
+    TGraphicsSurface empty(2, 2);
     PaintBoxFadeTwoColor(empty.C(), TRect(0, 1, 2, 1), clBlack, clBlack);
     EXPECT_EQ(empty.At(0, 1), clWhite);
 }
@@ -148,7 +148,7 @@ TEST(GraphicsPrimitives, ColourArithmetic)
 
 TEST(GraphicsPrimitives, Boxes)
 {
-    Surface s(12, 12);
+    TGraphicsSurface s(12, 12);
     PaintRoundBox(s.C(), TRect(1, 1, 11, 11), clRed);
     EXPECT_EQ(s.At(1, 1), clWhite); // corners stay
     EXPECT_EQ(s.At(10, 10), clWhite);
@@ -158,14 +158,14 @@ TEST(GraphicsPrimitives, Boxes)
     EXPECT_EQ(s.At(5, 10), clRed);
     EXPECT_EQ(s.At(5, 5), clWhite);
 
-    Surface b(12, 12);
+    TGraphicsSurface b(12, 12);
     PaintBoxAsButton(b.C(), TRect(0, 0, 12, 12), Gray(100), 3);
     EXPECT_EQ(b.At(5, 0), Gray(80));  // ColorDark 20 %
     EXPECT_EQ(b.At(5, 1), Gray(177)); // ColorLight 50 %
     EXPECT_EQ(b.At(0, 0), clWhite);
     EXPECT_EQ(b.At(6, 6), Gray(100)); // the fade's plain middle
 
-    Surface bar(6, 12);
+    TGraphicsSurface bar(6, 12);
     PaintBoxAsBar(bar.C(), TRect(0, 0, 6, 12), Gray(100), 3);
     EXPECT_EQ(bar.At(0, 0), Gray(80));
     EXPECT_EQ(bar.At(5, 11), Gray(80));
@@ -209,7 +209,7 @@ TEST(GraphicsPrimitives, EdgesByCutAndKind)
             clWhite, 0},
     };
     for (const Case &c : cases) {
-        Surface s(10, 10);
+        TGraphicsSurface s(10, 10);
         TRect r(0, 0, 10, 10);
         Edge(s.C(), r, TRect(0, 0, 10, 10), c.inner, c.outer, c.kind, AllEdges, c.ctl3d);
         EXPECT_EQ(s.At(5, 0), c.top) << c.what;
@@ -224,7 +224,7 @@ TEST(GraphicsPrimitives, EdgesByCutAndKind)
 
 TEST(GraphicsPrimitives, EdgesClippedAndWithoutCanvas)
 {
-    Surface s(10, 10);
+    TGraphicsSurface s(10, 10);
     TRect r(0, 0, 10, 10);
     Edge(s.C(), r, TRect(0, 0, 5, 10), bvNone, bvLowered, bkNone);
     EXPECT_EQ(s.At(2, 0), cShadow);
@@ -237,7 +237,7 @@ TEST(GraphicsPrimitives, EdgesClippedAndWithoutCanvas)
     EXPECT_EQ(only, TRect(2, 0, 10, 8));
 
     // The inner lines leave the corners of the outer ones when both sides are drawn.
-    Surface t(10, 10);
+    TGraphicsSurface t(10, 10);
     TRect r2(0, 0, 10, 10);
     Edge(t.C(), r2, TRect(0, 0, 10, 10), bvRaised, bvNone, bkNone, TBevelEdges{beTop});
     EXPECT_EQ(t.At(0, 0), cHigh); // r/n: outer left-top is BtnHighlight
@@ -246,7 +246,7 @@ TEST(GraphicsPrimitives, EdgesClippedAndWithoutCanvas)
 
 TEST(GraphicsPrimitives, FrameByEdges)
 {
-    Surface s(10, 10);
+    TGraphicsSurface s(10, 10);
     TRect r(0, 0, 10, 10);
     ZpDrawRectByEdges(s.C(), r, TBevelEdges{beTop, beRight}, clBlue);
     EXPECT_EQ(r, TRect(0, 1, 9, 10));
@@ -258,7 +258,7 @@ TEST(GraphicsPrimitives, FrameByEdges)
 
 TEST(GraphicsPrimitives, HeaderButtonCutByTheLimit)
 {
-    Surface s(20, 10);
+    TGraphicsSurface s(20, 10);
     TRect r(0, 0, 20, 10), limit(5, 0, 20, 10);
     const TColor face = Gray(200);
     DrawHeaderButtonEdges(s.C(), false, false, r, limit, face, false, false);
@@ -276,7 +276,7 @@ TEST(GraphicsPrimitives, HeaderButtonCutByTheLimit)
 
 TEST(GraphicsPrimitives, DottedLines)
 {
-    Surface s(10, 10);
+    TGraphicsSurface s(10, 10);
     s.C()->Pen()->SetColor(clRed);
     s.C()->Brush()->SetColor(clBlue);
     s.C()->MoveTo(0, 0);
@@ -302,7 +302,7 @@ TEST(GraphicsPrimitives, DottedLines)
 
 TEST(GraphicsPrimitives, TextSkippedForNoColour)
 {
-    Surface s(60, 20);
+    TGraphicsSurface s(60, 20);
     s.C()->Font()->SetName(QStringLiteral("DejaVu Sans"));
     s.C()->Font()->SetHeight(-12);
     s.C()->Font()->SetColor(clNone);
@@ -315,7 +315,7 @@ TEST(GraphicsPrimitives, TextSkippedForNoColour)
 
 TEST(GraphicsPrimitives, RotatedFontAndBack)
 {
-    Surface s(4, 4);
+    TGraphicsSurface s(4, 4);
     s.C()->Font()->SetName(QStringLiteral("DejaVu Sans"));
     TFont *oldFont = nullptr, *newFont = nullptr;
     InitFont(s.C(), oldFont, newFont, 900);
@@ -434,11 +434,11 @@ TEST(GraphicsPrimitives, ParentImageUnderAControl)
     TGraphicControl child(nullptr);
     child.SetParent(&parent);
     child.SetBounds(20, 20, 20, 20);
-    Surface s(20, 20);
+    TGraphicsSurface s(20, 20);
     DrawParentImage(&child, s.C());
     EXPECT_EQ(s.At(0, 0), clGreen);
     EXPECT_EQ(s.At(10, 10), clRed); // the parent's (30, 30)
-    Surface none(4, 4);
+    TGraphicsSurface none(4, 4);
     TGraphicControl orphan(nullptr);
     DrawParentImage(&orphan, none.C());
     EXPECT_EQ(none.At(1, 1), clWhite);

@@ -18,9 +18,9 @@ namespace {
 
 // Small strips keep the tests quick: 40 cells, 8 a row.
 constexpr int cCells = 40;
-constexpr int cCols = 8;
+constexpr int cLoaderCols = 8;
 
-QByteArray StripPNG(int Size) { return MakePlaceholderStripPNG(Size, cCells, cCols); }
+QByteArray StripPNG(int Size) { return MakePlaceholderStripPNG(Size, cCells, cLoaderCols); }
 
 QString Md5Hex(const QByteArray &Bytes)
 {
@@ -141,7 +141,7 @@ TEST_F(CacheFolder, SourceSizeChoice)
         EXPECT_EQ(bool(Png), c.opened);
         EXPECT_EQ(Stream.isEmpty(), !c.opened);
         if (c.opened) {
-            EXPECT_EQ(Png->Width(), c.size * cCols);
+            EXPECT_EQ(Png->Width(), c.size * cLoaderCols);
             EXPECT_EQ(Stream, ReadFile(File(c.size)));
         }
     }
@@ -166,7 +166,7 @@ TEST_F(CacheFolder, FetchedStripIsCachedAndLoaded)
 TEST_F(CacheFolder, FreshnessOfTheSourceFile)
 {
     const QByteArray Old = StripPNG(16);
-    const QByteArray New = MakePlaceholderStripPNG(16, cCells + 8, cCols);
+    const QByteArray New = MakePlaceholderStripPNG(16, cCells + 8, cLoaderCols);
     const QDateTime FileTime = QDateTime::currentDateTime().addDays(-3);
     const QDateTime T0 = QDateTime::fromSecsSinceEpoch(FileTime.toSecsSinceEpoch());
     const QByteArray Digest = QCryptographicHash::hash(Old, QCryptographicHash::Md5);
@@ -201,7 +201,7 @@ TEST_F(CacheFolder, FreshnessOfTheSourceFile)
 TEST_F(CacheFolder, CallbacksDecideWhetherTheCachedFileIsUsed)
 {
     const QByteArray Old = StripPNG(16);
-    const QByteArray New = MakePlaceholderStripPNG(16, cCells + 8, cCols);
+    const QByteArray New = MakePlaceholderStripPNG(16, cCells + 8, cLoaderCols);
     struct Case { const char *name; bool withDate, answerDate, withData, hostHasData; int count; bool rewritten; };
     const Case cases[] = {
         {"no callbacks", false, false, false, false, cCells, false},
@@ -236,8 +236,8 @@ TEST_F(CacheFolder, ScaledSizeFileKeepsTheGridAndIsReused)
     EXPECT_EQ(Files(), (QStringList{"i42", "i86"}));
     QImage Size42;
     ASSERT_TRUE(Size42.load(File(42), "png"));
-    EXPECT_EQ(Size42.width(), 42 * (86 * cCols) / 86);
-    EXPECT_EQ(Size42.height(), 42 * (86 * (cCells / cCols)) / 86);
+    EXPECT_EQ(Size42.width(), 42 * (86 * cLoaderCols) / 86);
+    EXPECT_EQ(Size42.height(), 42 * (86 * (cCells / cLoaderCols)) / 86);
     ASSERT_EQ(List.Count(), cCells);
     for (int i : {0, 13, 39}) // the cells' colours survive the Lanczos filter
         EXPECT_EQ(List.Image(i).pixel(10, 10) | 0xFF000000u, PlaceholderColor(i)) << i;

@@ -9,10 +9,10 @@
 namespace {
 
 // A 32-bit bitmap filled with one colour to draw on; pixels are read back from its image.
-struct Surface
+struct TImageListSurface
 {
     TBitmap bmp;
-    Surface(int w, int h, TColor Fill = clWhite) : bmp(w, h)
+    TImageListSurface(int w, int h, TColor Fill = clWhite) : bmp(w, h)
     {
         bmp.SetPixelFormat(pf32bit);
         bmp.Canvas()->Brush()->SetColor(Fill);
@@ -67,7 +67,7 @@ TEST(ZpImageList, Image13IsTheCellAt48x16)
     EXPECT_EQ(List.Image(13).pixel(4, 4), PlaceholderColor(13));
     EXPECT_EQ(List.Strip().Image().pixel(48 + 4, 16 + 4), PlaceholderColor(13));
 
-    Surface s(40, 20);
+    TImageListSurface s(40, 20);
     List.DrawBetter(s.C(), 2, 3, 13, true, false, false);
     EXPECT_EQ(s.At(2 + 4, 3 + 4), PlaceholderColor(13));
     EXPECT_EQ(s.At(2, 3), qRgb(255, 255, 255)); // the transparent frame leaves the canvas
@@ -80,7 +80,7 @@ TEST(ZpImageList, DrawBetterOutOfRangeDrawsNothing)
 {
     TZpImageList List(16, 16);
     List.LoadFromImage(Strip160x32());
-    Surface s(20, 20);
+    TImageListSurface s(20, 20);
     for (int Index : {-1, 20, 1000})
         for (bool Enabled : {true, false})
             List.DrawBetter(s.C(), 0, 0, Index, Enabled, false, false);
@@ -130,7 +130,7 @@ TEST(ZpImageList, DrawingsByStatePixelReads)
         {"gray", true, false, true, qRgb(Gray, Gray, Gray), qRgb(0, 0, 0)},
     };
     for (const Case &c : cases) {
-        Surface s(16, 16, clBlack);
+        TImageListSurface s(16, 16, clBlack);
         List.DrawBetter(s.C(), 0, 0, 0, c.enabled, c.hot, c.gray);
         EXPECT_TRUE(Near(s.At(5, 5), c.inside)) << c.name;
         EXPECT_TRUE(Near(s.At(0, 5), c.frame)) << c.name;
@@ -173,7 +173,7 @@ TEST(ZpImageList, AddGrowsTheStripByRows)
     EXPECT_EQ(List.Add(nullptr), -1);
     EXPECT_EQ(List.Count(), 251);
 
-    Surface s(16, 16);
+    TImageListSurface s(16, 16);
     List.DrawBetter(s.C(), 0, 0, 250, true, false, false);
     EXPECT_EQ(s.At(7, 7), qRgb(200, 0, 0));
 
@@ -198,7 +198,7 @@ TEST(ZpImageList, AddMaskedKeepsTheCellUnderTheMaskColour)
     const QImage Cell = List.Image(0);
     EXPECT_EQ(Cell.pixel(0, 0), 0u);          // mask colour: transparent
     EXPECT_EQ(Cell.pixel(1, 1), qRgb(0, 128, 0));
-    Surface s(4, 4);
+    TImageListSurface s(4, 4);
     List.DrawBetter(s.C(), 0, 0, 0, true, false, false);
     EXPECT_EQ(s.At(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(s.At(2, 2), qRgb(0, 128, 0));
@@ -239,7 +239,7 @@ TEST(ZpImageList, ClearEmptiesOnlyTheList)
     List.Clear();
     EXPECT_EQ(List.Count(), 0);
     EXPECT_EQ(List.Strip().Width(), 160);
-    Surface s(16, 16);
+    TImageListSurface s(16, 16);
     List.DrawBetter(s.C(), 0, 0, 0, true, false, false);
     EXPECT_EQ(s.At(4, 4), qRgb(255, 255, 255));
 }
@@ -273,7 +273,7 @@ TEST(ZpImageList, PlainDrawingWithBackgroundAndDisabledGray)
     };
     for (const Case &c : cases) {
         List.SetBkColor(c.bk);
-        Surface s(4, 4);
+        TImageListSurface s(4, 4);
         List.xDoDraw(0, s.C(), 0, 0, c.style, c.enabled);
         EXPECT_EQ(s.At(1, 1), c.icon) << c.name;
         EXPECT_EQ(s.At(3, 3), c.around) << c.name;

@@ -6,6 +6,7 @@
 #include "package/richtext/HxHTMLText.h"
 #include "package/visual/ZpHint.h"
 #include "package/visual/ZpImageList.h"
+#include "VisualTestCore.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@ using namespace LabeledTest;
 
 namespace {
 
-constexpr TColor Surface = TColor(0xF3F3F3);
 
 struct TEditVariant
 {
@@ -152,7 +152,7 @@ std::vector<QImage> HintImages(int DPI, TZpImageList *Icons, TWinControl *Parent
     return Out;
 }
 
-QImage Section(int DPI)
+QImage LabeledSection(int DPI)
 {
     const int Pad = 14, ColW = 310, RowH = 56;
     const int PosTop = 30, StatesTop = PosTop + 2 * 64 + 36;
@@ -162,7 +162,7 @@ QImage Section(int DPI)
 
     std::unique_ptr<TTestZpForm> Scaled(NewForm<TTestZpForm>(DPI));
     Scaled->SetBounds(0, 0, W, H);
-    Scaled->SetColor(Surface);
+    Scaled->SetColor(VisualTest::cGallerySurface);
     LoadRipple(GetZpCore()->GetDPIInfoForDPI(DPI));
 
     Header(Scaled.get(), Pad, 6, W - 2 * Pad, QStringLiteral("Label positions"), true);
@@ -257,7 +257,7 @@ TEST(LabeledGallery, LabelPositionsStatesAndHintWindowsAt96And144DPI)
     FreshCore();
     InitializeZpHint();
     {
-        const QImage A = Section(96), B = Section(144);
+        const QImage A = LabeledSection(96), B = LabeledSection(144);
         ASSERT_TRUE(WriteGallery(A, B, QStringLiteral("labeled.png")));
         EXPECT_GT(B.width(), A.width() * 14 / 10);
     }

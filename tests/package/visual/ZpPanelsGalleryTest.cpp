@@ -7,6 +7,7 @@
 #include "package/visual/ZpGraphics.h"
 #include "package/visual/ZpScrollBar.h"
 #include "package/visual/ZpScrollingWinControl.h"
+#include "VisualTestCore.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -17,14 +18,13 @@ using namespace PanelTest;
 
 namespace {
 
-constexpr TColor Surface = TColor(0xF3F3F3);
 
-QImage Section(int DPI)
+QImage PanelsSection(int DPI)
 {
     const int Pad = 14, ColW = 200, W = Pad * 2 + 4 * (ColW + 10), H = 590;
     std::unique_ptr<TTestZpForm> Scaled(NewForm<TTestZpForm>(DPI));
     Scaled->SetBounds(0, 0, W, H);
-    Scaled->SetColor(Surface);
+    Scaled->SetColor(VisualTest::cGallerySurface);
     LoadScrollBarArrows(GetZpCore()->GetDPIInfoForDPI(DPI));
     QCursor::setPos(QPoint(-500, -500));
 
@@ -148,8 +148,8 @@ QImage Section(int DPI)
 TEST(ZpPanelsGallery, WritesPanelsPng)
 {
     BaseTest::FreshCore();
-    const QImage At96 = Section(96);
-    const QImage At144 = Section(144);
+    const QImage At96 = PanelsSection(96);
+    const QImage At144 = PanelsSection(144);
     EXPECT_TRUE(WriteGallery(At96, At144, QStringLiteral("panels.png")));
     EXPECT_GT(At144.height(), At96.height() * 14 / 10);
     FreeZpCore();

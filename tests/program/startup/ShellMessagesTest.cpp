@@ -19,7 +19,7 @@ namespace {
 // The deployment's default addresses as the messages write them.
 const QString Wiki = QStringLiteral("https://wiki.orko.example/zephro/");
 const QString Request = QStringLiteral("<A href=\"https://pozadavky.orko.example\">zadat požadavek</A>");
-const QString Support = QStringLiteral("podpora@orko.example");
+const QString cSupportAddress = QStringLiteral("podpora@orko.example");
 const QString Install = QStringLiteral("<a href=\"https://is.orko.example\">is.orko.example</a>");
 const QString InstallHelp =
     QStringLiteral("<a href=\"https://wiki.orko.example/zephro/instalace\">wiki.orko.example/zephro/instalace</a>");
@@ -103,10 +103,10 @@ TEST_F(ShellMessagesTest, EveryMessageShowsItsTextKindAndButtonsAndGivesItsResul
         {"Msg_AktualizacniModulNenalezen", [] { return Msg_AktualizacniModulNenalezen(); },
          "<b>Nebyl nalezen modul pro automatickou aktualizaci Zephra.</b><br>Nainstalujte Zephro z " + Install +
              "<br>Více informací o instalaci a řešení problémů: " + InstallHelp +
-             "<br>Pokud problém přetrvá obraťte se prosím na " + Support +
+             "<br>Pokud problém přetrvá obraťte se prosím na " + cSupportAddress +
              "<br><br><b>Automatic Zephro update module was not found.</b><br>Install Zephro from " + Install +
              "<br>Learn more about installing and troubleshooting: " + InstallHelp +
-             "<br>If the problem persists, please contact " + Support,
+             "<br>If the problem persists, please contact " + cSupportAddress,
          mtError, Ok, mbOK, mbCancel, mrOk, 1},
         {"Msg_RO", [] { return Msg_RO(); },
          "Aplikaci nelze automaticky aktualizovat!<br>Aplikace byla nejspíše spuštěna z adresáře, který je pouze pro "
@@ -125,16 +125,16 @@ TEST_F(ShellMessagesTest, EveryMessageShowsItsTextKindAndButtonsAndGivesItsResul
         {"Msg_NenalezenSouborSParametry", [] { return Msg_NenalezenSouborSParametry(); },
          "Soubor s parametry nebyl nalezen!", mtError, Ok, mbOK, mbCancel, mrOk, 1},
         {"Msg_ChybaInicializaceUzNastaveni", [] { return Msg_ChybaInicializaceUzNastaveni(); },
-         "Došlo k chybě inicializace uživatelského nastavení!<br>Pokud problém přetrvá obraťte se prosím na " + Support +
-             "<br><br>An user setting initialisation has occured!<br>If the problem persists, please contact " + Support,
+         "Došlo k chybě inicializace uživatelského nastavení!<br>Pokud problém přetrvá obraťte se prosím na " + cSupportAddress +
+             "<br><br>An user setting initialisation has occured!<br>If the problem persists, please contact " + cSupportAddress,
          mtError, Ok, mbOK, mbCancel, mrOk, 1},
         {"Msg_ChybaInicializaceMenu", [] { return Msg_ChybaInicializaceMenu(); },
-         "Došlo k chybě inicializace menu!<br>Pokud problém přetrvá obraťte se prosím na " + Support +
-             "<br>An menu initialisation has occured!<br>If the problem persists, please contact " + Support,
+         "Došlo k chybě inicializace menu!<br>Pokud problém přetrvá obraťte se prosím na " + cSupportAddress +
+             "<br>An menu initialisation has occured!<br>If the problem persists, please contact " + cSupportAddress,
          mtError, Ok, mbOK, mbCancel, mrOk, 1},
         {"Msg_ChybaInicializaceCasu", [] { return Msg_ChybaInicializaceCasu(); },
-         "Došlo k chybě inicializace času!<br>Pokud problém přetrvá obraťte se prosím na " + Support +
-             "<br><br>An time initialisation has occured!<br>If the problem persists, please contact " + Support,
+         "Došlo k chybě inicializace času!<br>Pokud problém přetrvá obraťte se prosím na " + cSupportAddress +
+             "<br><br>An time initialisation has occured!<br>If the problem persists, please contact " + cSupportAddress,
          mtError, Ok, mbOK, mbCancel, mrOk, 1},
         {"Msg_NenalezenAppServer", [] { return Msg_NenalezenAppServer(); },
          "Nebyl nalezen Aplikační server!<br>Application server not found!<br>" +

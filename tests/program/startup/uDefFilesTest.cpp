@@ -15,14 +15,14 @@
 
 namespace {
 
-void Touch(const QString &Path, const QByteArray &Bytes = "x")
+void TouchDefFile(const QString &Path, const QByteArray &Bytes = "x")
 {
     QFile F(Path);
     ASSERT_TRUE(F.open(QIODevice::WriteOnly)) << Path.toStdString();
     F.write(Bytes);
 }
 
-QStringList Entries(const QString &Dir)
+QStringList DefDirEntries(const QString &Dir)
 {
     return QDir(Dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
@@ -43,11 +43,11 @@ TEST(uDefFiles, KillDirectoryEmptiesOnlyTemporaryFolders)
     // Without "TEMP" in the path nothing is touched.
     const QString Update = Root.filePath("prog/Update");
     ASSERT_TRUE(QDir().mkpath(Update + "/sub"));
-    Touch(Update + "/a.zip");
-    Touch(Update + "/sub/b");
+    TouchDefFile(Update + "/a.zip");
+    TouchDefFile(Update + "/sub/b");
     if (!Root.path().toUpper().contains("TEMP")) {
         KillDirectory(Update, false);
-        EXPECT_EQ(Entries(Update), QStringList({"a.zip", "sub"}));
+        EXPECT_EQ(DefDirEntries(Update), QStringList({"a.zip", "sub"}));
         KillDirectory(Update, true);
         EXPECT_TRUE(QFileInfo(Update + "/sub/b").exists());
     }
@@ -56,15 +56,15 @@ TEST(uDefFiles, KillDirectoryEmptiesOnlyTemporaryFolders)
     // A temporary folder with files, hidden files, nested folders and a read-only file.
     const QString Temp = Root.filePath("prog/Temp");
     ASSERT_TRUE(QDir().mkpath(Temp + "/x/y/z"));
-    Touch(Temp + "/f1");
-    Touch(Temp + "/.hidden");
-    Touch(Temp + "/x/y/z/deep");
-    Touch(Temp + "/ro");
+    TouchDefFile(Temp + "/f1");
+    TouchDefFile(Temp + "/.hidden");
+    TouchDefFile(Temp + "/x/y/z/deep");
+    TouchDefFile(Temp + "/ro");
     QFile::setPermissions(Temp + "/ro", QFileDevice::ReadOwner);
     KillDirectory(Temp, false);
     EXPECT_TRUE(QFileInfo(Temp).isDir());
-    EXPECT_EQ(Entries(Temp), QStringList());
-    Touch(Temp + "/again");
+    EXPECT_EQ(DefDirEntries(Temp), QStringList());
+    TouchDefFile(Temp + "/again");
     KillDirectory(Temp + "/", true); // a trailing slash changes nothing
     EXPECT_FALSE(QFileInfo::exists(Temp));
     // A missing folder is no error.
@@ -77,17 +77,17 @@ TEST(uDefFiles, KillDirectoryNeverFollowsLinks)
     ASSERT_TRUE(Root.isValid());
     const QString Outside = Root.filePath("keep");
     ASSERT_TRUE(QDir().mkpath(Outside + "/inner"));
-    Touch(Outside + "/precious");
-    Touch(Outside + "/inner/precious2");
+    TouchDefFile(Outside + "/precious");
+    TouchDefFile(Outside + "/inner/precious2");
     const QString Temp = Root.filePath("Temp");
     ASSERT_TRUE(QDir().mkpath(Temp));
     ASSERT_TRUE(QFile::link(Outside, Temp + "/dirlink"));
     ASSERT_TRUE(QFile::link(Outside + "/precious", Temp + "/filelink"));
-    Touch(Temp + "/own");
+    TouchDefFile(Temp + "/own");
     KillDirectory(Temp, false);
     // The links go, their targets stay.
-    EXPECT_EQ(Entries(Temp), QStringList());
-    EXPECT_EQ(Entries(Outside), QStringList({"inner", "precious"}));
+    EXPECT_EQ(DefDirEntries(Temp), QStringList());
+    EXPECT_EQ(DefDirEntries(Outside), QStringList({"inner", "precious"}));
     EXPECT_TRUE(QFileInfo::exists(Outside + "/inner/precious2"));
 
     // A temporary folder that is itself a link: its target is not emptied; with Remove the
@@ -95,10 +95,10 @@ TEST(uDefFiles, KillDirectoryNeverFollowsLinks)
     const QString TempLink = Root.filePath("TempLink");
     ASSERT_TRUE(QFile::link(Outside, TempLink));
     KillDirectory(TempLink, false);
-    EXPECT_EQ(Entries(Outside), QStringList({"inner", "precious"}));
+    EXPECT_EQ(DefDirEntries(Outside), QStringList({"inner", "precious"}));
     KillDirectory(TempLink, true);
     EXPECT_FALSE(QFileInfo(TempLink).isSymLink());
-    EXPECT_EQ(Entries(Outside), QStringList({"inner", "precious"}));
+    EXPECT_EQ(DefDirEntries(Outside), QStringList({"inner", "precious"}));
 }
 
 TEST(uDefFiles, TestReadOnly)
@@ -108,7 +108,7 @@ TEST(uDefFiles, TestReadOnly)
     ASSERT_TRUE(Root.isValid());
     ParamsUpdate = "v";
     EXPECT_FALSE(TestReadOnly(Root.path()));
-    EXPECT_EQ(Entries(Root.path()), QStringList()); // no file left behind
+    EXPECT_EQ(DefDirEntries(Root.path()), QStringList()); // no file left behind
     EXPECT_EQ(ParamsUpdate, "v");
 
     // The default folder is DiskDirTemp.
@@ -119,7 +119,7 @@ TEST(uDefFiles, TestReadOnly)
     EXPECT_EQ(ParamsUpdate, "vaml");
 
     // A file in place of the folder (read-only for every user, also for the superuser).
-    Touch(Root.filePath("file"));
+    TouchDefFile(Root.filePath("file"));
     EXPECT_TRUE(TestReadOnly(Root.filePath("file")));
     EXPECT_EQ(ParamsUpdate, "vamlaml");
 }
@@ -171,13 +171,13 @@ TEST(uDefFiles, FileHash)
 {
     QTemporaryDir Dir;
     ASSERT_TRUE(Dir.isValid());
-    Touch(Dir.filePath("empty"), QByteArray());
+    TouchDefFile(Dir.filePath("empty"), QByteArray());
     EXPECT_EQ(FileHash(Dir.filePath("empty")), "1B2M2Y8AsgTpgAmY7PhCfg==");
     EXPECT_EQ(FileHash(Dir.filePath("missing")), "1B2M2Y8AsgTpgAmY7PhCfg==");
-    Touch(Dir.filePath("abc"), "abc");
+    TouchDefFile(Dir.filePath("abc"), "abc");
     EXPECT_EQ(FileHash(Dir.filePath("abc")), "kAFQmDzST7DWlj99KOF/cg==");
     // Larger than one read buffer.
-    Touch(Dir.filePath("big"), QByteArray(1 << 20, 'z'));
+    TouchDefFile(Dir.filePath("big"), QByteArray(1 << 20, 'z'));
     EXPECT_EQ(FileHash(Dir.filePath("big")).size(), 24);
     EXPECT_NE(FileHash(Dir.filePath("big")), FileHash(Dir.filePath("abc")));
 }
