@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr TColor SelectedBack = TColor(0xD77800);
-constexpr TColor SelectedText = TColor(0xFFFFFF);
+constexpr TColor ViewSelectedBack = TColor(0xD77800);
+constexpr TColor ViewSelectedText = TColor(0xFFFFFF);
 
 // The modifiers held now, as a click's Shift state with the left button.
 TShiftState HeldWithLeft()
@@ -825,8 +825,8 @@ void TCustomZpViewControl::DoKillFocus()
 
 void TCustomZpViewControl::GetRowColors(TZpNode *, bool Selected, TColor &BG, TColor &FG)
 {
-    BG = Selected ? SelectedBack : Color();
-    FG = Selected ? SelectedText : (Enabled() ? Font()->Color() : TColor(0x6D6D6D));
+    BG = Selected ? ViewSelectedBack : Color();
+    FG = Selected ? ViewSelectedText : (Enabled() ? Font()->Color() : TColor(0x6D6D6D));
 }
 
 void TCustomZpViewControl::CallOwnerDraw(TBitmap32 *BMP32, std::int64_t, TZpNode *, const TRect &, bool, bool,
