@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr UINT WM_ACTIVATEAPP = 0x001C;
-constexpr WPARAM SC_KEYMENU = 0xF100;
 constexpr int cMinYear = 100;
 constexpr int cMaxYear = 9999;
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr UINT WM_ACTIVATEAPP = 0x001C;
-constexpr WPARAM SC_KEYMENU = 0xF100;
 constexpr int WA_INACTIVE = 0;
 
 // Sets a flag for a scope, also when the scope is left by an exception.
