@@ -671,9 +671,9 @@ struct TNamedQuerySession::TImpl
     TZpDataSet *RunWritingResultSet(TZpParams *Params, const QString &StoredSql)
     {
         if (FinalSql(StoredSql, Params) != StoredSql)
-            Refuse(cQueryBadRequest, QStringLiteral("A writing query takes no filter or order"));
+            RefuseQuery(cQueryBadRequest, QStringLiteral("A writing query takes no filter or order"));
         if (!sqlite3_get_autocommit(H()))
-            Refuse(cQueryBadRequest, QStringLiteral("A writing query needs a transaction of its own"));
+            RefuseQuery(cQueryBadRequest, QStringLiteral("A writing query needs a transaction of its own"));
         sqlite3_stmt *st = Prepare(StoredSql);
         Bind(st, Params);
         TakeWriter();
