@@ -5,6 +5,7 @@
 #include "SilentPeer.h"
 #include "fixtures/ClockPusher.h"
 #include "fixtures/HungServer.h"
+#include "fixtures/LoopbackListener.h"
 #include "fixtures/MsgBoxResponder.h"
 #include "fixtures/Waiting.h"
 #include "fixtures/ZephroHostDouble.h"
@@ -125,7 +126,7 @@ void ExpectBothDialogsTimeOut(const TTestCertificates &Certs, const TSilentServe
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Name);
         LoginTimeOutSec = 120;
-        const int Before = Peer.Reached();
+        const int Before = Peer.Reached ? Peer.Reached() : 0;
         std::uint64_t Waited = 0;
         QString Told;
         {
@@ -154,10 +155,12 @@ void ExpectBothDialogsTimeOut(const TTestCertificates &Certs, const TSilentServe
             EXPECT_GE(Waited, 120000u);
         }
         EXPECT_TRUE(Told.contains(QStringLiteral("Vypršel časový limit!"))) << Told.toStdString();
-        // The server counts a connection on its own thread, once its side of the handshake is done:
-        // that may come after the client has finished and given up.
-        zptest::WaitUntil([&] { return Peer.Reached() > Before; });
-        EXPECT_EQ(Peer.Reached(), Before + 1) << "the attempt reached the server";
+        if (Peer.Reached) {
+            // The server counts a connection on its own thread, once its side of the handshake is
+            // done: that may come after the client has finished and given up.
+            zptest::WaitUntil([&] { return Peer.Reached() > Before; });
+            EXPECT_EQ(Peer.Reached(), Before + 1) << "the attempt reached the server";
+        }
         EXPECT_FALSE(Dm.Verified);
         EXPECT_FALSE(ClientIsLogged);
         EXPECT_TRUE(Dm.ClientWire()->Password().isEmpty());
@@ -187,4 +190,16 @@ TEST(LoginTimeOut, AServerSilentInTheHandshakeEndsTheAttemptAfterTheTimeLimit)
     THungServer Server;
     ASSERT_TRUE(Server.Ok());
     ExpectBothDialogsTimeOut(Certs, {Server.Port, false, [&] { return Server.Taken(); }});
+}
+
+// A server that does not even answer the connect (its queue of waiting connections full, as
+// behind a firewall that drops the packets): the attempt still ends at the login's time limit.
+TEST(LoginTimeOut, AServerThatNeverAnswersTheConnectEndsTheAttemptAfterTheTimeLimit)
+{
+    TLoginGuard Guard;
+    TTestCertificates Certs;
+    ASSERT_TRUE(Certs.Ok()) << Certs.Error().toStdString();
+    TLoopbackListener Server(true);
+    ASSERT_NE(Server.Port, 0);
+    ExpectBothDialogsTimeOut(Certs, {Server.Port, false, nullptr});
 }
