@@ -29,17 +29,7 @@ namespace {
 
 constexpr int cItems = 10000, cSteps = 100;
 
-class TBenchForm : public TForm, public IZpForm, public TZpCoreClient
-{
-public:
-    TBenchForm() : TForm(nullptr) {}
-    ~TBenchForm() override
-    {
-        if (TZpCore *Core = GetZpCore(true))
-            Core->RemoveFromStructures(this);
-    }
-    TZpDPIInfo *ZpCoreGetDPIInfo() override { return GetZpCore()->GetDPIInfoForDPI(96); }
-};
+using WidgetBench::TBenchForm;
 
 QString ItemText(int i)
 {
@@ -52,7 +42,7 @@ template <class TCombo>
 TCombo *FilledCombo(std::unique_ptr<TBenchForm> &Form)
 {
     SetComboBoxAnimation(false);
-    Form = std::make_unique<TBenchForm>();
+    Form = std::make_unique<TBenchForm>(96);
     Form->SetBounds(0, 0, 400, 300);
     Form->Show();
     auto *C = new TCombo(Form.get());

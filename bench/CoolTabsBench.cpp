@@ -23,18 +23,7 @@ namespace {
 
 constexpr int cDPI = 144, cTabs = 50, cWidth = 1800, cHeight = 40;
 
-// A package form at 144 DPI.
-class TBenchForm : public TForm, public IZpForm, public TZpCoreClient
-{
-public:
-    TBenchForm() : TForm(nullptr) {}
-    ~TBenchForm() override
-    {
-        if (TZpCore *Core = GetZpCore(true))
-            Core->RemoveFromStructures(this);
-    }
-    TZpDPIInfo *ZpCoreGetDPIInfo() override { return GetZpCore()->GetDPIInfoForDPI(cDPI); }
-};
+using WidgetBench::TBenchForm;
 
 // A 24-pixel icon strip with the close icon and the button arrows.
 QImage Icons(int Size)
@@ -57,7 +46,7 @@ struct TStripSetup
     TZpCoolTabs *Strip;
     TStripSetup()
     {
-        Form = std::make_unique<TBenchForm>();
+        Form = std::make_unique<TBenchForm>(cDPI);
         Form->SetBounds(0, 0, cWidth + 20, 200);
         Form->SetColor(TColor(0xF0F0F0));
         TZpDPIInfo *E = GetZpCore()->GetDPIInfoForDPI(cDPI);

@@ -32,17 +32,7 @@ namespace {
 
 constexpr int cDPI = 144, cPages = 30, cWidth = 1500, cHeight = 1000;
 
-class TBenchForm : public TForm, public IZpForm, public TZpCoreClient
-{
-public:
-    TBenchForm() : TForm(nullptr) {}
-    ~TBenchForm() override
-    {
-        if (TZpCore *Core = GetZpCore(true))
-            Core->RemoveFromStructures(this);
-    }
-    TZpDPIInfo *ZpCoreGetDPIInfo() override { return GetZpCore()->GetDPIInfoForDPI(cDPI); }
-};
+using WidgetBench::TBenchForm;
 
 struct TStackSetup
 {
@@ -50,7 +40,7 @@ struct TStackSetup
     TZpScrollPages *Stack;
     TStackSetup()
     {
-        Form = std::make_unique<TBenchForm>();
+        Form = std::make_unique<TBenchForm>(cDPI);
         Form->SetBounds(0, 0, cWidth / 3 * 2, cHeight / 3 * 2);
         Stack = new TZpScrollPages(Form.get());
         Stack->SetParent(Form.get());

@@ -2,6 +2,8 @@
 // What the widget benchmarks share: the program's main, a shown widget settled, its pending paints
 // done now, and a key pressed and released as the window system delivers it.
 #include "package/visual/ZpCore.h"
+#include "package/visual/ZpWinControl.h"
+#include "platform/Forms.h"
 #include "platform/Graphics.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,22 @@
 #include <QWidget>
 
 namespace WidgetBench {
+
+// A package form that keeps the DPI entry of its DPI.
+class TBenchForm : public TForm, public IZpForm, public TZpCoreClient
+{
+public:
+    explicit TBenchForm(int DPI) : TForm(nullptr), FDPI(DPI) {}
+    ~TBenchForm() override
+    {
+        if (TZpCore *Core = GetZpCore(true))
+            Core->RemoveFromStructures(this);
+    }
+    TZpDPIInfo *ZpCoreGetDPIInfo() override { return GetZpCore()->GetDPIInfoForDPI(FDPI); }
+
+private:
+    int FDPI;
+};
 
 // Runs the benchmarks the command line names, then frees the package's core; the exit code.
 inline int RunBenchmarks(int &argc, char **argv)
