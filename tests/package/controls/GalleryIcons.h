@@ -3,6 +3,7 @@
 // cells: 20 disk, 21 printer, 22 folder, 95/96 cross and check, 100/101 previous and next, 336 today, 132 dialog, 353 clear, the eyes,
 // 557/558 up and down, 359 the drop arrow, 638 a person with a link.
 #include "package/visual/ZpStyleBasic.h"
+#include "package/visual/ZpStripGenerator.h"
 
 #include <QImage>
 #include <QPainter>
@@ -13,15 +14,11 @@ namespace ControlsTest {
 // The icons the buttons of the gallery show, drawn at the list's size into their cells.
 inline QImage GalleryIcons(int Size)
 {
-    const int Columns = 32, Count = 640;
-    QImage Img(Size * Columns, Size * (Count / Columns), QImage::Format_ARGB32_Premultiplied);
-    Img.fill(Qt::transparent);
+    QImage Img = MakeEmptyStrip(Size, 640);
     QPainter P(&Img);
     P.setRenderHint(QPainter::Antialiasing);
     auto Cell = [&](int Index) {
-        P.resetTransform();
-        P.translate(Index % Columns * Size, Index / Columns * Size);
-        P.scale(Size / 16.0, Size / 16.0);
+        EnterStripCell(P, Index, Size);
         P.setBrush(Qt::NoBrush);
     };
     auto Pen = [&](QColor C, double W) { P.setPen(QPen(C, W, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)); };

@@ -7,6 +7,7 @@
 #include "package/lists/ZpBoxs.h"
 #include "package/lists/ZpSearchBox.h"
 #include "package/lists/ZpSearchPanel.h"
+#include "package/visual/ZpStripGenerator.h"
 
 #include <QPainter>
 
@@ -50,12 +51,7 @@ QImage ListIcons(int Size)
     QImage Img = ControlsTest::GalleryIcons(Size);
     QPainter P(&Img);
     P.setRenderHint(QPainter::Antialiasing);
-    const int Columns = 32;
-    auto Cell = [&](int Index) {
-        P.resetTransform();
-        P.translate(Index % Columns * Size, Index / Columns * Size);
-        P.scale(Size / 16.0, Size / 16.0);
-    };
+    auto Cell = [&](int Index) { EnterStripCell(P, Index, Size); };
     const QColor Blue(0x2F, 0x7F, 0xD5), Dark(0x45, 0x4B, 0x54), Orange(0xE8, 0x8A, 0x1A), Green(0x2E, 0x9D, 0x48);
     for (int i : {12, 14}) {
         Cell(i);

@@ -7,6 +7,7 @@
 #include "package/richtext/HtmlEditorView.h"
 #include "package/richtext/ZpHtmlEditor.h"
 #include "package/visual/ZpImageList.h"
+#include "package/visual/ZpStripGenerator.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -17,17 +18,13 @@ namespace {
 // The editor's icons drawn into their cells of a strip at the list's size.
 QImage EditorIcons(int Size)
 {
-    const int Columns = 32, Count = 672;
-    QImage Img(Size * Columns, Size * (Count / Columns), QImage::Format_ARGB32_Premultiplied);
-    Img.fill(Qt::transparent);
+    QImage Img = MakeEmptyStrip(Size, 672);
     QPainter P(&Img);
     P.setRenderHint(QPainter::Antialiasing);
     P.setRenderHint(QPainter::TextAntialiasing);
     const QColor Dark(0x3C, 0x42, 0x4A), Blue(0x2F, 0x7F, 0xD5), Green(0x2E, 0x9D, 0x48);
     auto Cell = [&](int Index) {
-        P.resetTransform();
-        P.translate(Index % Columns * Size, Index / Columns * Size);
-        P.scale(Size / 16.0, Size / 16.0);
+        EnterStripCell(P, Index, Size);
         P.setBrush(Qt::NoBrush);
     };
     auto Letter = [&](int Index, const QString &Text, bool Bold, bool Italic, bool Underline) {

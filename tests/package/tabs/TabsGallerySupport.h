@@ -3,6 +3,7 @@
 // run that renders a gallery at 96 and 144 DPI into one file of the build folder.
 #include "package/tabs/ZpCoolTabs.h"
 #include "package/visual/ZpWinControlTestSupport.h"
+#include "package/visual/ZpStripGenerator.h"
 
 #include <QImage>
 #include <QPainter>
@@ -15,16 +16,10 @@ namespace TabsTest {
 // wavy line under invalid text (tiled from the text's base line).
 inline QImage IconStrip(int Size)
 {
-    const int Columns = 32, Count = 600;
-    QImage Img(Size * Columns, Size * ((Count + Columns - 1) / Columns), QImage::Format_ARGB32_Premultiplied);
-    Img.fill(Qt::transparent);
+    QImage Img = MakeEmptyStrip(Size, 600);
     QPainter P(&Img);
     P.setRenderHint(QPainter::Antialiasing);
-    auto Cell = [&](int Index) {
-        P.resetTransform();
-        P.translate(Index % Columns * Size, Index / Columns * Size);
-        P.scale(Size / 16.0, Size / 16.0);
-    };
+    auto Cell = [&](int Index) { EnterStripCell(P, Index, Size); };
     const QColor Ink(0x3C, 0x3C, 0x3C);
     Cell(1);
     P.setPen(Qt::NoPen);

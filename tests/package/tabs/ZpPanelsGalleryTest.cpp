@@ -17,6 +17,7 @@
 #include "package/visual/ZpImageList.h"
 #include "platform/Forms.h"
 #include "platform/Picture.h"
+#include "package/visual/ZpStripGenerator.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -29,16 +30,10 @@ const QColor Blue(0x2F, 0x7F, 0xD5), Dark(0x45, 0x4B, 0x54), Green(0x2E, 0x9D, 0
 // The icons the panels show, drawn into their cells of a 16-pixel-based list of Size.
 QImage Icons16(int Size)
 {
-    const int Columns = 32, Count = 640;
-    QImage Img(Size * Columns, Size * (Count / Columns), QImage::Format_ARGB32_Premultiplied);
-    Img.fill(Qt::transparent);
+    QImage Img = MakeEmptyStrip(Size, 640);
     QPainter P(&Img);
     P.setRenderHint(QPainter::Antialiasing);
-    auto Cell = [&](int Index) {
-        P.resetTransform();
-        P.translate(Index % Columns * Size, Index / Columns * Size);
-        P.scale(Size / 16.0, Size / 16.0);
-    };
+    auto Cell = [&](int Index) { EnterStripCell(P, Index, Size); };
     P.setPen(QPen(Dark, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     // 106 an arrow to the left, 107 to the right
     Cell(106);

@@ -8,6 +8,7 @@
 #include "package/controls/ZpLabel.h"
 #include "package/visual/ZpImageList.h"
 #include "platform/Forms.h"
+#include "package/visual/ZpStripGenerator.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -24,15 +25,11 @@ const QColor Blue(0x2F, 0x7F, 0xD5), Red(0xD9, 0x3A, 0x3A), Amber(0xE8, 0xA3, 0x
 // warning, 96 valid, 162 changed, 365 info, 8 help, 20-23 the page icons.
 QImage Icons(int Size)
 {
-    const int Columns = 32, Count = 384;
-    QImage Img(Size * Columns, Size * (Count / Columns), QImage::Format_ARGB32_Premultiplied);
-    Img.fill(Qt::transparent);
+    QImage Img = MakeEmptyStrip(Size, 384);
     QPainter P(&Img);
     P.setRenderHint(QPainter::Antialiasing);
     auto Cell = [&](int Index) {
-        P.resetTransform();
-        P.translate(Index % Columns * Size, Index / Columns * Size);
-        P.scale(Size / 16.0, Size / 16.0);
+        EnterStripCell(P, Index, Size);
         P.setPen(Qt::NoPen);
     };
     auto Disc = [&](int Index, QColor C) {

@@ -39,6 +39,24 @@ inline QImage MakePlaceholderStrip(int Size, int Count = 700, int Columns = 32)
     return Img;
 }
 
+// An empty (transparent) strip of Count cells of Size pixels, 32 a row, for a gallery to draw
+// its glyphs into.
+inline QImage MakeEmptyStrip(int Size, int Count)
+{
+    constexpr int Columns = 32;
+    QImage Img(Size * Columns, Size * ((Count + Columns - 1) / Columns), QImage::Format_ARGB32_Premultiplied);
+    Img.fill(Qt::transparent);
+    return Img;
+}
+
+// Moves P to cell Index of a strip of 32 cells a row, scaled so that the cell is 16 units wide.
+inline void EnterStripCell(QPainter &P, int Index, int Size)
+{
+    P.resetTransform();
+    P.translate(Index % 32 * Size, Index / 32 * Size);
+    P.scale(Size / 16.0, Size / 16.0);
+}
+
 // Empties cell Index of a strip of 32 cells a row that P paints on, for a gallery to draw a real
 // glyph there; the cell's rectangle.
 inline QRectF ClearStripCell(QPainter &P, int Index, int Size)

@@ -4,6 +4,7 @@
 #include "StyleTestSupport.h"
 
 #include "package/richtext/HxHTMLText.h"
+#include "package/visual/ZpStripGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,10 @@ using TSetup = std::function<void(TZpStyleComponent &)>;
 // magnifier, 359 the drop-down chevron.
 QImage GalleryStrip(int Size)
 {
-    const int Columns = 32, Count = 400;
-    QImage Img(Size * Columns, Size * ((Count + Columns - 1) / Columns), QImage::Format_ARGB32_Premultiplied);
-    Img.fill(Qt::transparent);
+    QImage Img = MakeEmptyStrip(Size, 400);
     QPainter P(&Img);
     P.setRenderHint(QPainter::Antialiasing);
-    auto Cell = [&](int Index) {
-        P.resetTransform();
-        P.translate(Index % Columns * Size, Index / Columns * Size);
-        P.scale(Size / 16.0, Size / 16.0);
-    };
+    auto Cell = [&](int Index) { EnterStripCell(P, Index, Size); };
     Cell(1);
     P.setPen(Qt::NoPen);
     P.setBrush(QColor(0x2F, 0x7F, 0xD5));
