@@ -10,6 +10,7 @@
 #include "program/startup/ZephroHost.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
+#include "program/startup/MessagePump.h"
 
 #include "platform/Application.h"
 #include "platform/CodePage.h"
@@ -253,11 +254,10 @@ void TdmZephro::ClientWireClientLogin(TObject *, bool ClientVerified, TRudeParam
         // ends the wait.
         const std::uint64_t Losses = FLosses.load();
         const std::uint64_t Start = GetTickCount64();
-        while (!ClientWire()->Active() && FLosses.load() == Losses &&
-               GetTickCount64() - Start < std::uint64_t(std::max(0, LoginTimeOutSec)) * 1000u) {
-            Application->ProcessMessages();
-            Sleep(100);
-        }
+        WaitWhile([&] {
+            return !ClientWire()->Active() && FLosses.load() == Losses &&
+                   GetTickCount64() - Start < std::uint64_t(std::max(0, LoginTimeOutSec)) * 1000u;
+        });
     }
     ClientIsDisconnect = false;
 }

@@ -13,6 +13,7 @@
 #include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
 #include "program/startup/uZephroVer.h"
+#include "program/startup/MessagePump.h"
 #include "program/browser/uBrowserHttps.h"
 
 #include "package/controls/ZpButtonEdit.h"
@@ -41,16 +42,6 @@ namespace {
 
 // How far the start-up got: the shutdown runs the steps that fit.
 enum TReached { rNothing, rSplash, rLoginDialog };
-
-// Processes messages and sleeps 100 ms while Condition holds.
-template <typename F>
-void WaitWhile(F Condition)
-{
-    while (Condition()) {
-        Application->ProcessMessages();
-        Sleep(100);
-    }
-}
 
 // Shutdown steps 7 to 13: the wait for the probes' threads and the process's own clean-up.
 void ShutdownFromWait()

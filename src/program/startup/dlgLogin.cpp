@@ -14,6 +14,7 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 #include "program/startup/uZephroVer.h"
+#include "program/startup/MessagePump.h"
 
 #include "package/controls/ZpButtonEdit.h"
 #include "package/controls/ZpCheckBox.h"
@@ -208,10 +209,7 @@ void TDialogLogin::Start()
         [this](int Max, int Position) { PingProgress(Max, Position); });
     TimerMissTamso->SetEnabled(true);
     ProgressBar->Repaint();
-    while (TimerMissTamso->Enabled()) {
-        Application->ProcessMessages();
-        Sleep(100);
-    }
+    WaitWhile([this] { return TimerMissTamso->Enabled(); });
 }
 
 void TDialogLogin::Stop()
@@ -413,10 +411,7 @@ void TDialogLogin::Login(TLoginType LoginType)
                         LoginTime = 0;
                         if (!LoginTimeout) {
                             TimerLoginOut->SetEnabled(true);
-                            while (!ClientIsLogged && !LoginTimeout) {
-                                Application->ProcessMessages();
-                                Sleep(100);
-                            }
+                            WaitWhile([this] { return !ClientIsLogged && !LoginTimeout; });
                             TimerLoginOut->SetEnabled(false);
                         }
                         ProgressBarLogin->SetPosition(0);

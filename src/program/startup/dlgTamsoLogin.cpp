@@ -9,6 +9,7 @@
 #include "program/startup/ZephroProxy.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
+#include "program/startup/MessagePump.h"
 
 #include "package/controls/ZpEditWindow.h"
 #include "package/controls/ZpImBtn.h"
@@ -237,10 +238,7 @@ void TDialogTamsoLogin::Start()
         SelectedTamsoAddress = gSelectedDatabase.SelectedDatabaseServerAddress;
         TimerMissTamso->SetEnabled(true);
         ProgressBar->Repaint();
-        while (TimerMissTamso->Enabled()) {
-            Application->ProcessMessages();
-            Sleep(100);
-        }
+        WaitWhile([this] { return TimerMissTamso->Enabled(); });
     } catch (...) {
         ZpImBtnObnovitPripojeni->SetEnabled(true);
         FTamsoServerInfo += gSelectedDatabase.WiresTamsoServerInfo();
@@ -338,10 +336,7 @@ void TDialogTamsoLogin::DoConnect()
                 LoginTime = 0;
                 if (!LoginTimeout) {
                     TimerLoginOut->SetEnabled(true);
-                    while (!ClientIsLogged && !LoginTimeout) {
-                        Application->ProcessMessages();
-                        Sleep(100);
-                    }
+                    WaitWhile([this] { return !ClientIsLogged && !LoginTimeout; });
                     TimerLoginOut->SetEnabled(false);
                 }
                 if (!dmZephro->Verified) {
