@@ -166,9 +166,15 @@ void PaintCellText(THTMLTextString &T, TCanvas *c, TPoint Mouse)
     // Painted once per call: the pixel cache of repainted captions would only churn.
     const bool Single = T.OptimizeForSingleDraw;
     T.OptimizeForSingleDraw = true;
+    // The text's styles set the canvas font; the caller's cells keep theirs.
+    TFont Saved;
+    Saved.Assign(c->Font());
     QString URL;
-    T.Paint(c, true, cCellNoColor, cCellNoColor, cCellNoColor, cCellNoColor, shmNone, nullptr, Mouse, URL);
-    T.OptimizeForSingleDraw = Single;
+    TryFinally([&] { T.Paint(c, true, cCellNoColor, cCellNoColor, cCellNoColor, cCellNoColor, shmNone, nullptr, Mouse, URL); },
+        [&] {
+            T.OptimizeForSingleDraw = Single;
+            c->Font()->Assign(&Saved);
+        });
 }
 
 // r grows to hold Needed.
