@@ -452,7 +452,7 @@ bool TMemoryDS::IsAccepted() const
     if (!Filtered())
         return true;
     return FRecordPos >= 0 && size_t(FRecordPos) < FRecords.size() &&
-           (FRecords[size_t(FRecordPos)]->FSysData.Flags & sdfShown);
+           (FRecords[size_t(FRecordPos)]->FSysData.Flags & sdfVisible);
 }
 
 TZpGetResult TMemoryDS::GetRecord(TRecordBuffer Buffer, TZpGetMode GetMode, bool DoCheck)
@@ -896,7 +896,7 @@ void TMemoryDS::GotoRecordID(int32_t ID)
     const int pos = PositionOf(r);
     if (pos < 0)
         return;
-    if (State() != dsEdit && State() != dsInsert && Filtered() && !(r->FSysData.Flags & sdfShown))
+    if (State() != dsEdit && State() != dsInsert && Filtered() && !(r->FSysData.Flags & sdfVisible))
         return;
     FRecordPos = pos;
 }

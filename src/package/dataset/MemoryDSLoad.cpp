@@ -600,7 +600,7 @@ int TMemoryDS::LoadFromDataSet(TZpDataSet *Source, int RecordCount, TLoadMode Mo
                     const bool hidden = ms->Filtered();
                     for (; pos < n; ++pos) {
                         TMemoryRecord *row = ms->FRecords[size_t(pos)];
-                        if (hidden && !(row->FSysData.Flags & sdfShown))
+                        if (hidden && !(row->FSysData.Flags & sdfVisible))
                             continue;
                         if (!filtering || EvaluateFilterRow(ms, row, program)) {
                             MemRecBuf(TempBuffer())->V = row->FValues;

@@ -319,7 +319,7 @@ TMemoryRecord *GroupRow(TMemoryDS *DS, TMemoryRecord *From, TSysDataRowType Type
     if (CopyValues)
         r->Values() = From->Values();
     TSysData *s = r->GetPSysData();
-    s->Flags = Type == sdrtTitle ? TSysDataFlags(sdfBlockHead | sdfExpanded | sdfShown) : sdfShown;
+    s->Flags = Type == sdrtTitle ? TSysDataFlags(sdfDrawPlusMinus | sdfExpanded | sdfVisible) : sdfVisible;
     s->RowType = Type;
     s->Level = Level;
     s->Poc = 0;
@@ -730,7 +730,7 @@ void TMemoryDS::CreateTree(TZpField *FieldID, TZpField *FieldParentID)
             const int below = w.SortedListPos - f.Start;
             if (below > 0) {
                 TSysData &sd = w.OldRecordListAll[f.Row]->FSysData;
-                sd.Flags |= sdfBlockHead | sdfExpanded;
+                sd.Flags |= sdfDrawPlusMinus | sdfExpanded;
                 sd.Poc = 1 + below;
             }
             stack.pop_back();

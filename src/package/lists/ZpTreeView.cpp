@@ -1,9 +1,8 @@
 // Tree nodes, the node collection, its node stream and its text form.
 #include "package/lists/ZpTreeView.h"
 
+#include "platform/LocaleCollation.h"
 #include "platform/Streams.h"
-
-#include <QCollator>
 
 #include <algorithm>
 
@@ -92,15 +91,7 @@ int DefaultTreeViewSort(LPARAM Node1, LPARAM Node2, LPARAM lParam)
         TV->OnCompare(TV, N1, N2, int(lParam), Compare);
         return Compare;
     }
-    // The user's locale, letter case significant; one collator serves every comparison.
-    // Without a locale of the user's (the C locale) the common linguistic order serves.
-    thread_local QCollator Collator = [] {
-        const QLocale User;
-        QCollator C{User.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : User};
-        C.setCaseSensitivity(Qt::CaseSensitive);
-        return C;
-    }();
-    return Collator.compare(N1 ? N1->Text() : QString(), N2 ? N2->Text() : QString());
+    return UserLocaleCompareStr(N1 ? N1->Text() : QString(), N2 ? N2->Text() : QString());
 }
 
 // =============================================================================================

@@ -640,6 +640,11 @@ int DrawText2(TCanvas *Canvas, const QString &Text, int Count, TRect &Rect, unsi
 
 bool DottedLineTo(TCanvas *Canvas, int X, int Y)
 {
+    return DottedLineToPhase(Canvas, X, Y, false);
+}
+
+bool DottedLineToPhase(TCanvas *Canvas, int X, int Y, bool Odd)
+{
     if (!Canvas)
         return false;
     const TPoint p0 = Canvas->PenPos();
@@ -668,7 +673,7 @@ bool DottedLineTo(TCanvas *Canvas, int X, int Y)
     TBitmap pattern(8, 8);
     pattern.SetMonochrome(true);
     for (int y = 0; y < 8; ++y) {
-        const int bits = (y % 2 == 0) ? 0xAA : 0x55;
+        const int bits = ((y % 2 == 0) != Odd) ? 0xAA : 0x55;
         for (int x = 0; x < 8; ++x)
             pattern.Canvas()->SetPixels(x, y, ((bits >> (7 - x)) & 1) ? clWhite : clBlack);
     }

@@ -37,6 +37,9 @@ void DrawHeaderButtonEdges(TCanvas *Canvas, bool Pressed, bool Flat, TRect &R, T
 int DrawText2(TCanvas *Canvas, const QString &Text, int Count, TRect &Rect, unsigned Format);
 // Dotted horizontal or vertical line from the pen position; false (nothing drawn) for others.
 bool DottedLineTo(TCanvas *Canvas, int X, int Y);
+// The same with the dot pattern's phase: its rows alternate $AA and $55, starting with $55 when
+// Odd (lines whose dots must meet those drawn under another origin choose it).
+bool DottedLineToPhase(TCanvas *Canvas, int X, int Y, bool Odd);
 // Selects a copy of the canvas font rotated by Rotation (tenths of a degree); DoneFont selects
 // the old one back and frees both.
 void InitFont(TCanvas *Canvas, TFont *&hOldFont, TFont *&hNewFont, int Rotation);

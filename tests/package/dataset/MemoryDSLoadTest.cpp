@@ -195,7 +195,7 @@ TEST(MemoryDSLoad, FromAnotherKindOfDatasetAndBack)
 
     // Saving writes only the rows shown while filtered.
     for (int i = 0; i < 5; ++i)
-        mem.Records(i)->GetPSysData()->Flags = i % 2 ? 0 : sdfShown;
+        mem.Records(i)->GetPSysData()->Flags = i % 2 ? 0 : sdfVisible;
     mem.SetFiltered(true);
     TArrayDataSet back({{"ID", ftInteger}, {"NAME", ftString, 20}});
     back.Tracing = false;

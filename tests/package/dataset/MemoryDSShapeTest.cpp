@@ -111,8 +111,8 @@ TEST(MemoryDSGroups, TitlesAndFootersAboveAndBelow)
     EXPECT_EQ(Ints(rows, &TSysData::Poc), std::vector<int>({9, 4, 0, 0, 4, 3, 0, 3, 9, 6, 4, 0, 0, 4, 6}));
     EXPECT_EQ(Ints(rows, &TSysData::Level), std::vector<int>({0, 1, 2, 2, 1, 1, 2, 1, 0, 0, 1, 2, 2, 1, 0}));
     EXPECT_EQ(Types(rows), std::vector<int>({1, 1, 0, 0, 2, 1, 0, 2, 2, 1, 1, 0, 0, 2, 2}));
-    EXPECT_EQ(rows[0].Flags, sdfBlockHead | sdfExpanded | sdfShown);
-    EXPECT_EQ(rows[4].Flags, sdfShown);
+    EXPECT_EQ(rows[0].Flags, sdfDrawPlusMinus | sdfExpanded | sdfVisible);
+    EXPECT_EQ(rows[4].Flags, sdfVisible);
     EXPECT_EQ(Column(ds.get(), QStringLiteral("G2")).mid(0, 3), QStringList({"X", "X", "X"}));
     EXPECT_GT(ds->Records(0)->ID(), 5); // titles are new rows
 
@@ -212,8 +212,8 @@ TEST(MemoryDSTree, OrderLevelsAndBlocks)
         const auto rows = SysRows(ds.get());
         EXPECT_EQ(Ints(rows, &TSysData::Level), std::vector<int>({0, 1, 2, 1}));
         EXPECT_EQ(Ints(rows, &TSysData::Poc), std::vector<int>({4, 2, 0, 0}));
-        EXPECT_EQ(rows[0].Flags, sdfBlockHead | sdfExpanded | sdfShown);
-        EXPECT_EQ(rows[2].Flags, sdfShown);
+        EXPECT_EQ(rows[0].Flags, sdfDrawPlusMinus | sdfExpanded | sdfVisible);
+        EXPECT_EQ(rows[2].Flags, sdfVisible);
     }
     auto text = MakeMemDS({{"ID", ftString, 5}, {"PARENT", ftString, 5}});
     EXPECT_THROW(text->CreateTree(text->FieldByName(QStringLiteral("ID")), text->FieldByName(QStringLiteral("PARENT"))),

@@ -168,7 +168,7 @@ TEST(MemoryDSEditing, PostedAppendGetsIdFlagsAndEvent)
     EXPECT_EQ(raised, 1);
     const TSysData *s = ds->Records(0)->GetPSysData();
     EXPECT_EQ(ds->Records(0)->ID(), 1);
-    EXPECT_EQ(s->Flags, sdfShown);
+    EXPECT_EQ(s->Flags, sdfVisible);
     EXPECT_EQ(s->RowType, sdrtData);
     ASSERT_NE(ds->SysDATA(), nullptr);
     EXPECT_EQ(ds->SysDATA()->RowType, sdrtData);
@@ -187,14 +187,14 @@ TEST(MemoryDSEditing, InsertCopiesSystemDataOfTheRowAtTheInsertionPoint)
         AddRow(ds.get(), {i, QStringLiteral("r")});
     TSysData *third = ds->Records(2)->GetPSysData();
     third->Level = 2;
-    third->Flags = sdfShown | sdfBlockHead;
+    third->Flags = sdfVisible | sdfDrawPlusMinus;
     ds->SetRecNoValue(3);
     ds->Insert();
     ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(99);
     ds->Post();
     EXPECT_EQ(Column(ds.get(), QStringLiteral("ID")), QStringList({"1", "2", "99", "3", "4"}));
     EXPECT_EQ(ds->Records(2)->GetPSysData()->Level, 2);
-    EXPECT_EQ(ds->Records(2)->GetPSysData()->Flags, sdfShown | sdfBlockHead);
+    EXPECT_EQ(ds->Records(2)->GetPSysData()->Flags, sdfVisible | sdfDrawPlusMinus);
 }
 
 TEST(MemoryDSEditing, EmptyTextReadsAsNullAndRecNoOutsideIsIgnored)
@@ -217,7 +217,7 @@ TEST(MemoryDSCursor, FilteredWalkSkipsHiddenRowsAndDeleteStepsBack)
     for (int i = 1; i <= 5; ++i)
         AddRow(ds.get(), {i, QStringLiteral("r%1").arg(i)});
     for (int i = 0; i < 5; ++i)
-        ds->Records(i)->GetPSysData()->Flags = (i == 1 || i == 3) ? sdfShown : 0;
+        ds->Records(i)->GetPSysData()->Flags = (i == 1 || i == 3) ? sdfVisible : 0;
     ds->SetFiltered(true);
     ds->First();
     EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);

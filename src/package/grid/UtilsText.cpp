@@ -1,0 +1,273 @@
+// Plain and rich text in a cell. A grid paints the same few texts in the same columns again and
+// again, and laying a text out (decoding, shaping, breaking) costs far more than painting it; so
+// the laid-out text objects are kept, keyed by everything the layout depends on: the text and its
+// kind, the width, the wrapping and alignment, the canvas font, the text colour and the DPI. A
+// kept object is laid out at the origin and painted under a shifted window origin, which gives
+// the same pixels as an object laid out where the cell is. Texts with pictures are not kept: an
+// image list may change its pictures without the text knowing.
+#include "package/grid/Utils.h"
+
+#include "package/richtext/HxHTMLText.h"
+#include "package/richtext/HxHTMLTextLayout.h"
+#include "package/visual/ZpCore.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <list>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+constexpr TColor cCellNoColor = TColor(0x1FFFFFFF);
+
+// What a kept text object answers the package core for: the DPI entry of the DPI it was laid out
+// for, looked up afresh (the core and its entries may have been replaced since).
+class TCellTextOwner : public TObject, public TZpCoreClient
+{
+    ZP_CLASSNAME(TCellTextOwner)
+public:
+    TCellTextOwner(int DPIBase, int DPIActual) : FBase(DPIBase), FActual(DPIActual) {}
+    TZpDPIInfo *ZpCoreGetDPIInfo() override
+    {
+        TZpCore *Core = GetZpCore();
+        for (int i = 0; i < Core->DPIInfoCount(); ++i) {
+            TZpDPIInfo *E = Core->DPIInfo(i);
+            if (E->GetDPIBase() == FBase && E->GetDPIActual() == FActual)
+                return E;
+        }
+        return nullptr;
+    }
+
+private:
+    int FBase, FActual;
+};
+
+struct TCellTextKey
+{
+    bool Html = false;
+    QString Text;
+    int Width = 0;
+    bool Wrap = false;
+    TAlignFlags Align = afLeft;
+    QString FontName;
+    int FontHeight = 0;
+    std::uint64_t FontStyle = 0;
+    TColor Color = 0;
+    int DPIBase = 0;
+    int DPIActual = 0;
+
+    bool operator==(const TCellTextKey &O) const
+    {
+        return Html == O.Html && Width == O.Width && Wrap == O.Wrap && Align == O.Align &&
+               FontHeight == O.FontHeight && FontStyle == O.FontStyle && Color == O.Color && DPIBase == O.DPIBase &&
+               DPIActual == O.DPIActual && Text == O.Text && FontName == O.FontName;
+    }
+};
+
+struct TCellTextKeyHash
+{
+    size_t operator()(const TCellTextKey &K) const
+    {
+        size_t h = qHash(K.Text);
+        auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+        mix(qHash(K.FontName));
+        mix(size_t(K.Width));
+        mix(size_t(K.FontHeight));
+        mix(size_t(K.FontStyle));
+        mix(size_t(std::uint32_t(K.Color)));
+        mix(size_t(K.DPIBase) * 31 + size_t(K.DPIActual));
+        mix((K.Html ? 1u : 0u) | (K.Wrap ? 2u : 0u) | (unsigned(K.Align) << 2));
+        return h;
+    }
+};
+
+class TCellTextStore
+{
+public:
+    // The kept object of Key, made most recently used; nullptr when there is none.
+    THTMLTextString *Find(const TCellTextKey &Key)
+    {
+        auto It = FIndex.find(Key);
+        if (It == FIndex.end())
+            return nullptr;
+        FList.splice(FList.begin(), FList, It->second);
+        return It->second->second.get();
+    }
+    void Add(TCellTextKey Key, std::unique_ptr<THTMLTextString> Text)
+    {
+        FList.emplace_front(std::move(Key), std::move(Text));
+        FIndex.emplace(FList.front().first, FList.begin());
+        while (int(FList.size()) > CellTextCache::cCapacity) {
+            FIndex.erase(FList.back().first);
+            FList.pop_back();
+        }
+    }
+    void Clear()
+    {
+        FIndex.clear();
+        FList.clear();
+    }
+    TObject *Owner(int DPIBase, int DPIActual)
+    {
+        auto &Slot = FOwners[{DPIBase, DPIActual}];
+        if (!Slot)
+            Slot = std::make_unique<TCellTextOwner>(DPIBase, DPIActual);
+        return Slot.get();
+    }
+
+    bool Enabled = true;
+    int Hits = 0;
+    int Misses = 0;
+
+private:
+    using TEntry = std::pair<TCellTextKey, std::unique_ptr<THTMLTextString>>;
+    std::list<TEntry> FList;
+    std::unordered_map<TCellTextKey, std::list<TEntry>::iterator, TCellTextKeyHash> FIndex;
+    std::map<std::pair<int, int>, std::unique_ptr<TCellTextOwner>> FOwners;
+};
+
+TCellTextStore &CellTextStore()
+{
+    // The grid paints on the user-interface thread only.
+    static TCellTextStore S;
+    return S;
+}
+
+std::unique_ptr<THTMLTextString> NewCellText(bool Html, TObject *Owner, TZpImageList *ImageList, bool Wrap,
+    TAlignFlags HAlign, const QString &s, TCanvas *c, TColor font_color)
+{
+    std::unique_ptr<THTMLTextString> T;
+    if (Html)
+        T = std::make_unique<THTMLString>(Owner, false, false, ImageList, TPoint{0, 0}, teNone, true, HAlign, s, false,
+            TColor(0x0000FF), TColor(0xFF0000), false);
+    else
+        T = std::make_unique<TTextString>(Owner, false, false, ImageList, TPoint{0, 0}, teNone, Wrap, HAlign, s,
+            false, TColor(0x0000FF), TColor(0xFF0000), false);
+    T->SetInitFontName(c->Font()->Name());
+    T->SetInitFontHeight(c->Font()->Height());
+    T->SetInitFontStyle(c->Font()->Style());
+    T->SetInitFontColor(font_color == cCellNoColor ? clBlack : font_color);
+    return T;
+}
+
+// Whether every block is text (no picture).
+bool CellTextOnly(const THTMLTextString &T)
+{
+    return std::all_of(T.Blocks().begin(), T.Blocks().end(),
+        [](const auto &d) { return dynamic_cast<const THTDrawerText *>(d.get()) != nullptr; });
+}
+
+void PaintCellText(THTMLTextString &T, TCanvas *c, TPoint Mouse)
+{
+    // Painted once per call: the pixel cache of repainted captions would only churn.
+    const bool Single = T.OptimizeForSingleDraw;
+    T.OptimizeForSingleDraw = true;
+    // The text's styles set the canvas font; the caller's cells keep theirs.
+    TFont Saved;
+    Saved.Assign(c->Font());
+    QString URL;
+    TryFinally([&] { T.Paint(c, true, cCellNoColor, cCellNoColor, cCellNoColor, cCellNoColor, shmNone, nullptr, Mouse, URL); },
+        [&] {
+            T.OptimizeForSingleDraw = Single;
+            c->Font()->Assign(&Saved);
+        });
+}
+
+// r grows to hold Needed.
+void WidenCellRect(TRect &r, const TRect &Needed)
+{
+    r.Left = std::min(r.Left, Needed.Left);
+    r.Top = std::min(r.Top, Needed.Top);
+    r.Right = std::max(r.Right, Needed.Right);
+    r.Bottom = std::max(r.Bottom, Needed.Bottom);
+}
+
+void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r, const QString &s,
+    TAlignFlags HAlign, bool drw, bool Wrap, TZpImageList *ImageList)
+{
+    TCellTextStore &S = CellTextStore();
+    TZpDPIInfo *E = GetZpCore()->GetDPIInfo(aParentComponent);
+    const TCellTextKey Key{Html, s, r.Width(), Html || Wrap, HAlign, c->Font()->Name(), c->Font()->Height(),
+        c->Font()->Style().ToInt(), font_color, E ? E->GetDPIBase() : 0, E ? E->GetDPIActual() : 0};
+    THTMLTextString *Kept = S.Enabled ? S.Find(Key) : nullptr;
+    std::unique_ptr<THTMLTextString> Fresh;
+    if (Kept)
+        ++S.Hits;
+    else {
+        ++S.Misses;
+        if (S.Enabled) {
+            Fresh = NewCellText(Html, S.Owner(Key.DPIBase, Key.DPIActual), nullptr, Key.Wrap, HAlign, s, c, font_color);
+            Fresh->SetRect(TRect(0, 0, r.Width(), r.Height()));
+            if (CellTextOnly(*Fresh)) {
+                Kept = Fresh.get();
+                S.Add(Key, std::move(Fresh));
+            }
+        }
+    }
+    if (Kept) {
+        // The layout depends on the height only through the lines it shows.
+        Kept->SetRect(TRect(0, 0, r.Width(), r.Height()));
+        if (drw) {
+            const TPoint Org = c->WindowOrg();
+            c->SetWindowOrg(TPoint(Org.X - r.Left, Org.Y - r.Top));
+            TryFinally([&] { PaintCellText(*Kept, c, TPoint(-1, -1)); }, [&] { c->SetWindowOrg(Org); });
+        }
+        TRect Needed = Kept->NeededRect();
+        Needed.Offset(r.Left, r.Top);
+        WidenCellRect(r, Needed);
+    } else {
+        Fresh = NewCellText(Html, aParentComponent, ImageList, Key.Wrap, HAlign, s, c, font_color);
+        Fresh->SetRect(r);
+        if (drw)
+            PaintCellText(*Fresh, c, TPoint(r.Left - 1, r.Top - 1));
+        WidenCellRect(r, Fresh->NeededRect());
+    }
+    c->SetTextAlign(TA_LEFT);
+}
+
+} // namespace
+
+void _drwtxt(TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r, const QString &s, TAlignFlags HAlign,
+    bool drw, bool, bool, bool Wrap, TZpImageList *ImageList)
+{
+    DrawCellText(false, aParentComponent, c, font_color, r, s, HAlign, drw, Wrap, ImageList);
+}
+
+void _drwhtml(TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r, const QString &s,
+    TAlignFlags HAlign, bool, bool drw, TZpImageList *ImageList)
+{
+    DrawCellText(true, aParentComponent, c, font_color, r, s, HAlign, drw, true, ImageList);
+}
+
+void CellTextCache::SetEnabled(bool Value)
+{
+    CellTextStore().Enabled = Value;
+    if (!Value)
+        CellTextStore().Clear();
+}
+
+bool CellTextCache::Enabled()
+{
+    return CellTextStore().Enabled;
+}
+
+void CellTextCache::Clear()
+{
+    CellTextStore().Clear();
+    CellTextStore().Hits = 0;
+    CellTextStore().Misses = 0;
+}
+
+int CellTextCache::Hits()
+{
+    return CellTextStore().Hits;
+}
+
+int CellTextCache::Misses()
+{
+    return CellTextStore().Misses;
+}

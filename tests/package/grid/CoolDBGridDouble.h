@@ -1,0 +1,152 @@
+#pragma once
+// A stand-in for the grid proper: it owns a column collection, binds renderers to its columns as
+// the grid does, hears of the fields and renderers that go, and records what its columns,
+// renderers and the dataset link ask of it, so that tests of the pieces over the abstract grid
+// can check it. Later grid tests reuse it until the real grid exists.
+#include "package/dataset/ZpDataset.h"
+#include "package/grid/CoolColumn.h"
+#include "package/grid/CustomCoolDBGrid.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace GridTest {
+
+class TCoolDBGridDouble : public TCustomCoolDBGrid
+{
+public:
+    explicit TCoolDBGridDouble(TComponent *AOwner = nullptr) : TCustomCoolDBGrid(AOwner)
+    {
+        FOptions = cCoolGridDefaultOptions;
+        FColumns = std::make_unique<TCoolColumns>(
+            this, [this](TObject *, bool FieldAssignedOnly) { FilterNotices.push_back(FieldAssignedOnly); },
+            [this](TObject *) { ++SettingsNotices; });
+        FColumns->OnOrderChanged = [this](TObject *Sender) { OrderNotices.push_back(Sender); };
+    }
+    ~TCoolDBGridDouble() override
+    {
+        Destroying();
+        for (TCoolDataLinkBase *L : std::vector<TCoolDataLinkBase *>(Links))
+            RemoveDataLink(L);
+        FColumns.reset();
+    }
+
+    TCoolColumns *Columns() const { return FColumns.get(); }
+    TCoolColumn *Column(int Index) const { return FColumns->GetColumn(Index); }
+
+    // How often a call was made, by its name ("Zoom", "FooterTypeChanged 2", ...).
+    int CallCount(const QString &Call) const { return int(Calls.count(Call)); }
+    void ClearRecords()
+    {
+        Calls.clear();
+        FilterNotices.clear();
+        SettingsNotices = 0;
+        OrderNotices.clear();
+        Invalidations = 0;
+    }
+
+    void SetOptions(TCoolGridOptions Value) override
+    {
+        Calls << QStringLiteral("SetOptions");
+        FOptions = Value;
+    }
+    TZpField *GetSelectedField() override { return SelectedFieldValue; }
+    void SetSelectedField(TZpField *Value) override
+    {
+        if (Value)
+            SelectedFieldValue = Value;
+    }
+    void LinkActive(bool Value) override { Calls << QStringLiteral("LinkActive %1").arg(Value); }
+    void DataSetChanged() override { Calls << QStringLiteral("DataSetChanged"); }
+    void EditingChanged() override { Calls << QStringLiteral("EditingChanged"); }
+    void Scroll(int Distance) override { Calls << QStringLiteral("Scroll %1").arg(Distance); }
+    void RecordChanged(TZpField *) override { Calls << QStringLiteral("RecordChanged"); }
+    void UpdateData() override { Calls << QStringLiteral("UpdateData"); }
+    void LayoutChanged() override { Calls << QStringLiteral("LayoutChanged"); }
+    bool Check_AllCorrectFill(bool, bool) override { return true; }
+
+    void AddDataLink(TCoolDataLinkBase *DataLink) override
+    {
+        if (!DataLink)
+            return;
+        SetDataLinkGrid(DataLink, this);
+        SetDataLinkColumn(DataLink, nullptr);
+        if (std::find(Links.begin(), Links.end(), DataLink) == Links.end())
+            Links.push_back(DataLink);
+        if (TCoolColumn *C = FColumns->GetColumnByUniqueID(DataLink->ColumnUID())) {
+            SetDataLinkColumn(DataLink, C);
+            C->SetDataLink(DataLink);
+        }
+    }
+    void RemoveDataLink(TCoolDataLinkBase *DataLink) override
+    {
+        if (!DataLink)
+            return;
+        SetDataLinkColumn(DataLink, nullptr);
+        if (TCoolColumn *C = FColumns ? FColumns->GetColumnByUniqueID(DataLink->ColumnUID()) : nullptr)
+            if (C->DataLink() == DataLink)
+                C->SetDataLink(nullptr);
+        SetDataLinkGrid(DataLink, nullptr);
+        Links.erase(std::remove(Links.begin(), Links.end(), DataLink), Links.end());
+    }
+
+    TZpDataSource *GetDataSource() override { return DataSource; }
+    bool CreateColFromDataset() override { return ColFromDataset; }
+    void FooterTypeChanged(int ColIdx) override { Calls << QStringLiteral("FooterTypeChanged %1").arg(ColIdx); }
+    void GroupFooterTypeChanged(int ColIdx) override
+    {
+        Calls << QStringLiteral("GroupFooterTypeChanged %1").arg(ColIdx);
+    }
+    void RefreshDisplayFormat() override { Calls << QStringLiteral("RefreshDisplayFormat"); }
+    void UpdateColumnsProps() override { Calls << QStringLiteral("UpdateColumnsProps"); }
+    void RecalculateFVisibleRect() override { Calls << QStringLiteral("RecalculateFVisibleRect"); }
+    void Zoom(bool callChange) override { Calls << QStringLiteral("Zoom %1").arg(callChange); }
+    void UpdateScrollBarsGeometry(bool Vertical, bool Horizontal) override
+    {
+        Calls << QStringLiteral("UpdateScrollBarsGeometry %1 %2").arg(Vertical).arg(Horizontal);
+    }
+    void UpdateBandData() override { Calls << QStringLiteral("UpdateBandData"); }
+    void UpdateVisCellState() override { Calls << QStringLiteral("UpdateVisCellState"); }
+
+    void Invalidate() override
+    {
+        ++Invalidations;
+        TCustomCoolDBGrid::Invalidate();
+    }
+
+    void Notification(TComponent *AComponent, TOperation Operation) override
+    {
+        TCustomCoolDBGrid::Notification(AComponent, Operation);
+        if (Operation != opRemove)
+            return;
+        // The component is half gone: it is known by its address only.
+        if (FColumns)
+            FColumns->ForgetField(AComponent);
+        Links.erase(std::remove_if(Links.begin(), Links.end(),
+                        [AComponent](TCoolDataLinkBase *L) { return static_cast<TComponent *>(L) == AComponent; }),
+            Links.end());
+    }
+
+    // The message handling of the grid base, for tests of its answers.
+    using TCustomCoolDBGrid::Dispatch;
+
+    TZpDataSource *DataSource = nullptr;
+    bool ColFromDataset = false;
+    TZpField *SelectedFieldValue = nullptr;
+    std::vector<TCoolDataLinkBase *> Links;
+
+    QStringList Calls;
+    std::vector<bool> FilterNotices; // FieldAssignedOnly of each
+    int SettingsNotices = 0;
+    std::vector<TObject *> OrderNotices;
+    int Invalidations = 0;
+
+private:
+    std::unique_ptr<TCoolColumns> FColumns;
+};
+
+} // namespace GridTest

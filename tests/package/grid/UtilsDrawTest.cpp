@@ -1,0 +1,239 @@
+// The drawing routines of the grid family, read back pixel by pixel: the cell button's place and
+// picture, dotted lines under any window origin, gradients, darker colours, and the cell texts,
+// which paint the same pixels whether their layout is kept or made anew.
+#include "package/grid/Utils.h"
+
+#include "package/visual/ZpGraphics.h"
+#include "package/visual/ZpImageList.h"
+#include "package/visual/ZpStripGenerator.h"
+#include "package/visual/ZpWinControlTestSupport.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A white image and a canvas drawing on it.
+struct TCellSurface
+{
+    QImage Img;
+    TCanvas C;
+    TCellSurface(int W, int H) : Img(W, H, QImage::Format_ARGB32_Premultiplied)
+    {
+        Img.fill(Qt::white);
+        C.BindDevice(&Img);
+        C.Font()->SetName(QStringLiteral("DejaVu Sans"));
+        C.Font()->SetHeight(-12);
+    }
+    TColor At(int X, int Y)
+    {
+        C.Flush();
+        return BaseTest::PixelAt(Img, X, Y);
+    }
+    const QImage &Pixels()
+    {
+        C.Flush();
+        return Img;
+    }
+};
+
+class GridUtilsDraw : public BaseTest::TFormTest
+{
+protected:
+    void SetUp() override
+    {
+        BaseTest::TFormTest::SetUp();
+        CellTextCache::Clear();
+        CellTextCache::SetEnabled(true);
+    }
+    void TearDown() override
+    {
+        CellTextCache::SetEnabled(true);
+        BaseTest::TFormTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(GridUtilsDraw, CellButtonPlaceAtBothDensities)
+{
+    EXPECT_EQ(GetButtonRect(Form.get(), TRect(0, 0, 100, 20), false), TRect(86, 4, 99, 17));
+    EXPECT_EQ(GetButtonRect(Form.get(), TRect(0, 0, 100, 20), true), TRect(85, 4, 98, 17));
+    EXPECT_EQ(GetButtonRect(Form.get(), TRect(0, 0, 100, 10), false).Height(), 7);
+    EXPECT_EQ(GetButtonRect(Form.get(), TRect(0, 30, 100, 50), false), TRect(86, 34, 99, 47));
+    // A narrow cell puts the button at its left edge, never before 0.
+    EXPECT_EQ(GetButtonRect(Form.get(), TRect(0, 0, 8, 20), false).Left, 0);
+    BaseTest::TTestZpForm Big(144);
+    const TRect R = GetButtonRect(&Big, TRect(0, 0, 150, 30), false);
+    EXPECT_EQ(R.Width(), 20);
+    EXPECT_EQ(R.Height(), 20);
+    EXPECT_EQ(R.Right, 149);
+}
+
+TEST_F(GridUtilsDraw, CellButtonPictureComesFromTheCoreList)
+{
+    TCellSurface S(40, 20);
+    // Without pictures nothing is drawn.
+    DrawButtonRect(Form.get(), TRect(2, 2, 15, 15), &S.C);
+    EXPECT_EQ(S.At(8, 8), clWhite);
+    QImage Strip = MakeEmptyStrip(16, 400);
+    QPainter P(&Strip);
+    EnterStripCell(P, 359, 16);
+    P.fillRect(0, 0, 16, 16, QColor(0x20, 0x60, 0xC0));
+    P.end();
+    GetZpCore()->GetDPIInfoForDPI(96)->GetCoreZpImageList(ilt16, true)->LoadFromImage(Strip);
+    DrawButtonRect(Form.get(), TRect(2, 2, 15, 15), &S.C);
+    EXPECT_EQ(S.At(8, 8), TColor(RGB(0x20, 0x60, 0xC0)));
+    EXPECT_EQ(S.At(1, 1), clWhite);
+}
+
+TEST_F(GridUtilsDraw, DottedLinesKeepTheirDotsUnderAnyOrigin)
+{
+    // Logical pixels; the dots of a vertical line at x = 4 must sit on the odd rows and those of
+    // a horizontal line at y = 4 on the odd columns, whatever the window origin.
+    for (TPoint Org : {TPoint(0, 0), TPoint(1, 0), TPoint(0, 1), TPoint(1, 1), TPoint(-3, -6)}) {
+        TCellSurface S(20, 20);
+        S.C.SetWindowOrg(Org);
+        S.C.Pen()->SetColor(clRed);
+        S.C.Brush()->SetColor(clBlue);
+        S.C.MoveTo(4, 1);
+        EXPECT_TRUE(GridUtils::DottedLineTo(&S.C, 4, 8));
+        EXPECT_EQ(S.C.PenPos(), TPoint(4, 8));
+        S.C.MoveTo(6, 4);
+        EXPECT_TRUE(GridUtils::DottedLineTo(&S.C, 12, 4));
+        EXPECT_FALSE(GridUtils::DottedLineTo(&S.C, 14, 9));
+        EXPECT_EQ(S.C.PenPos(), TPoint(12, 4));
+        auto At = [&](int X, int Y) { return S.At(X - Org.X, Y - Org.Y); };
+        for (int Y = 1; Y < 8; ++Y)
+            EXPECT_EQ(At(4, Y), Y % 2 ? clRed : clBlue) << Org.X << "," << Org.Y << " y " << Y;
+        for (int X = 6; X < 12; ++X)
+            EXPECT_EQ(At(X, 4), X % 2 ? clRed : clBlue) << Org.X << "," << Org.Y << " x " << X;
+        EXPECT_EQ(At(4, 8), clWhite);
+        EXPECT_EQ(S.C.Brush()->Bitmap(), nullptr);
+    }
+    // The frame: its four edges dotted, the inside untouched.
+    TCellSurface S(20, 20);
+    S.C.Pen()->SetColor(clBlack);
+    S.C.Brush()->SetColor(clWhite);
+    DrawDotFrame(&S.C, TRect(2, 2, 12, 10));
+    EXPECT_EQ(S.At(3, 2), clBlack);
+    EXPECT_EQ(S.At(11, 4), clBlack);
+    EXPECT_EQ(S.At(2, 5), clBlack);
+    EXPECT_EQ(S.At(4, 9), clBlack);
+    EXPECT_EQ(S.At(6, 6), clWhite);
+    EXPECT_EQ(S.At(12, 5), clWhite);
+}
+
+TEST_F(GridUtilsDraw, GradientsStepPerRowInEitherByteOrder)
+{
+    TCellSurface S(10, 12);
+    // Red to blue over 11 rows (0..10): hundredths, so each row moves by 2318 / 100.
+    DrawGradient(&S.C, TRect(0, 0, 10, 10), 0xFF0000, 0x0000FF, false);
+    EXPECT_EQ(S.At(5, 0), TColor(RGB(255, 0, 0)));
+    EXPECT_EQ(S.At(5, 1), TColor(RGB(231, 0, 23)));
+    EXPECT_EQ(S.At(5, 10), TColor(RGB(23, 0, 231)));
+    EXPECT_EQ(S.At(5, 11), clWhite);
+    EXPECT_EQ(S.At(9, 5), S.At(0, 5));
+    // Platform colours keep their byte order.
+    DrawGradient(&S.C, TRect(0, 0, 10, 0), TColor(RGB(10, 20, 30)), TColor(RGB(10, 20, 30)), true);
+    EXPECT_EQ(S.At(3, 0), TColor(RGB(10, 20, 30)));
+    // Bottom above top: nothing.
+    DrawGradient(&S.C, TRect(0, 11, 10, 9), 0x000000, 0x000000, false);
+    EXPECT_EQ(S.At(3, 11), clWhite);
+
+    EXPECT_EQ(DarkerColor(TColor(RGB(200, 100, 50)), 50), TColor(RGB(100, 50, 25)));
+    EXPECT_EQ(DarkerColor(TColor(RGB(200, 100, 50)), 100), TColor(RGB(200, 100, 50)));
+    EXPECT_EQ(DarkerColor(clWindow, 0), TColor(0));
+    EXPECT_EQ(DarkerColor(clWindow, 100), ColorToRGB(clWindow));
+}
+
+TEST_F(GridUtilsDraw, CellTextsGrowTheirRectangleAndLeaveTheAlignmentLeft)
+{
+    TCellSurface S(200, 80);
+    TRect R(10, 10, 60, 30);
+    _drwtxt(Form.get(), &S.C, clBlack, R, QStringLiteral("Jedna dvě tři čtyři pět"), afLeft, false, false, false,
+        true, nullptr);
+    // Measured only: nothing painted, the rectangle grown downwards for the wrapped lines.
+    QImage White(S.Img.size(), S.Img.format());
+    White.fill(Qt::white);
+    EXPECT_TRUE(S.Pixels() == White);
+    EXPECT_EQ(R.Left, 10);
+    EXPECT_EQ(R.Top, 10);
+    EXPECT_GT(R.Bottom, 30);
+    TRect Tight(10, 10, 300, 12);
+    _drwtxt(Form.get(), &S.C, clBlack, Tight, QStringLiteral("x"), afLeft, false, false, false, false, nullptr);
+    EXPECT_EQ(Tight.Right, 300); // never shrinks
+    EXPECT_GT(Tight.Bottom, 12);
+    S.C.SetTextAlign(TA_BASELINE);
+    TRect H(10, 40, 190, 70);
+    _drwhtml(Form.get(), &S.C, TColor(0x1FFFFFFF), H, QStringLiteral("<b>Tučně</b> a dost dlouhý text k zalomení"),
+        afCenter, false, true, nullptr);
+    EXPECT_EQ(S.C.TextAlign(), unsigned(TA_LEFT));
+    int Dark = 0;
+    for (int Y = 40; Y < 70; ++Y)
+        for (int X = 10; X < 190; ++X)
+            Dark += qGray(S.Pixels().pixel(X, Y)) < 100;
+    EXPECT_GT(Dark, 30); // "no colour" paints black
+}
+
+TEST_F(GridUtilsDraw, KeptLayoutsPaintTheSamePixelsAsFreshOnes)
+{
+    struct TCase
+    {
+        bool Html;
+        QString Text;
+        TAlignFlags Align;
+        bool Wrap;
+        TRect R;
+    };
+    const TCase Cases[] = {
+        {false, QStringLiteral("Novák Jan"), afLeft, false, TRect(3, 2, 120, 20)},
+        {false, QStringLiteral("1 234,50"), afRight, false, TRect(7, 23, 121, 41)},
+        {false, QStringLiteral("Středočeský kraj a okolí Prahy"), afCenter, true, TRect(130, 5, 211, 60)},
+        {true, QStringLiteral("<b>Zapsán</b> <i>2. ročník</i> <font color=\"#C00000\">prodloužení</font>"), afLeft,
+            true, TRect(5, 62, 160, 110)},
+        {true, QStringLiteral("<u>odkaz</u> &amp; text"), afRight, false, TRect(161, 70, 260, 88)},
+    };
+    auto Paint = [&](bool Kept, TPoint Org) {
+        CellTextCache::SetEnabled(Kept);
+        TCellSurface S(270, 120);
+        S.C.SetWindowOrg(Org);
+        // Twice: the second paint of a kept layout comes from the cache.
+        for (int Pass = 0; Pass < 2; ++Pass)
+            for (const TCase &C : Cases) {
+                TRect R = C.R;
+                if (C.Html)
+                    _drwhtml(Form.get(), &S.C, TColor(0x402010), R, C.Text, C.Align, false, true, nullptr);
+                else
+                    _drwtxt(Form.get(), &S.C, TColor(0x402010), R, C.Text, C.Align, true, false, false, C.Wrap, nullptr);
+            }
+        return S.Pixels().copy();
+    };
+    for (TPoint Org : {TPoint(0, 0), TPoint(-5, 3)}) {
+        const QImage Fresh = Paint(false, Org);
+        CellTextCache::Clear();
+        const QImage Kept = Paint(true, Org);
+        EXPECT_EQ(CellTextCache::Misses(), 5);
+        EXPECT_EQ(CellTextCache::Hits(), 5);
+        EXPECT_TRUE(Fresh == Kept) << "origin " << Org.X << "," << Org.Y;
+        int Inked = 0;
+        for (int Y = 0; Y < Kept.height(); ++Y)
+            for (int X = 0; X < Kept.width(); ++X)
+                Inked += qGray(Kept.pixel(X, Y)) < 160;
+        EXPECT_GT(Inked, 400);
+    }
+    // The measured rectangles agree too.
+    TRect Measured[2];
+    for (bool Kept : {false, true}) {
+        CellTextCache::SetEnabled(Kept);
+        TCellSurface S(10, 10);
+        TRect &R = Measured[Kept];
+        R = TRect(50, 50, 90, 60);
+        _drwtxt(Form.get(), &S.C, clBlack, R, QStringLiteral("Dlouhý text na několik řádků"), afLeft, false, false,
+            false, true, nullptr);
+    }
+    EXPECT_EQ(Measured[0], Measured[1]);
+    EXPECT_GT(Measured[0].Bottom, 80);
+}
