@@ -19,6 +19,7 @@
 #include "package/dataset/MemoryDS.h"
 #include "package/export/ZpDlgExport.h"
 #include "package/lists/ZpCheckListBox.h"
+#include "package/tabs/ZpCoolPages.h"
 #include "package/tabs/ZpCoolTabs.h"
 #include "package/visual/ZpFrame.h"
 #include "platform/CodePage.h"
