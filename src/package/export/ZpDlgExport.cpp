@@ -6,7 +6,6 @@
 #include "package/export/ZpDlgExportTemplateSelector.h"
 #include "package/tabs/ZpCoolTabs.h"
 #include "package/visual/ZpFrame.h"
-#include "platform/Folders.h"
 
 #include <QVariant>
 
@@ -62,29 +61,6 @@ TZpExportItem *TZpExportParts::Insert(int Index)
 TZpExportItem *TZpExportParts::GetExportItem(int Index) const
 {
     return static_cast<TZpExportItem *>(Items(Index));
-}
-
-// ---- the workbooks' folder ----
-
-namespace {
-QString &TempFolderSetting()
-{
-    static QString Folder;
-    return Folder;
-}
-} // namespace
-
-QString ExportTempFolder()
-{
-    const QString &Set = TempFolderSetting();
-    if (!Set.isEmpty())
-        return Set.endsWith(u'/') ? Set : Set + u'/';
-    return GetKnownFolderPath(TKnownFolder::kfLocalAppData) + QStringLiteral("zephro/Temp/");
-}
-
-void SetExportTempFolder(const QString &Folder)
-{
-    TempFolderSetting() = Folder;
 }
 
 // ---- TZpDlgExport ----

@@ -97,11 +97,6 @@ private:
     TZpDlgExport *FParent;
 };
 
-// Where the workbooks go before the desktop opens them: the program's temporary folder (the
-// program sets it at start; until then a "zephro/Temp" folder in the user's cache folder).
-QString ExportTempFolder();
-void SetExportTempFolder(const QString &Folder);
-
 class TZpDlgExport : public TComponent
 {
     ZP_CLASSNAME(TZpDlgExport)

@@ -1,11 +1,38 @@
 #include "package/export/ZpExportWorkbook.h"
 
+#include "platform/Folders.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+
+// ---- the workbooks' folder ----
+
+namespace {
+QString &TempFolderSetting()
+{
+    static QString Folder;
+    return Folder;
+}
+} // namespace
+
+QString ExportTempFolder()
+{
+    const QString &Set = TempFolderSetting();
+    if (!Set.isEmpty())
+        return Set.endsWith(u'/') ? Set : Set + u'/';
+    return GetKnownFolderPath(TKnownFolder::kfLocalAppData) + QStringLiteral("zephro/Temp/");
+}
+
+void SetExportTempFolder(const QString &Folder)
+{
+    TempFolderSetting() = Folder;
+}
+
+// ---- TZpExportWorkbook ----
 
 TZpExportWorkbook::~TZpExportWorkbook()
 {

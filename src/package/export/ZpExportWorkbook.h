@@ -6,6 +6,12 @@
 
 #include <vector>
 
+// Where the workbooks go before the desktop opens them: the program's temporary folder (the
+// program sets it at start; until then a "zephro/Temp" folder in the user's cache folder), with a
+// trailing "/".
+QString ExportTempFolder();
+void SetExportTempFolder(const QString &Folder);
+
 struct lxw_workbook;
 struct lxw_worksheet;
 

@@ -18,6 +18,7 @@
 #include "package/controls/ZpRadioButton.h"
 #include "package/dataset/MemoryDS.h"
 #include "package/export/ZpDlgExport.h"
+#include "package/export/ZpExportWorkbook.h"
 #include "package/lists/ZpCheckListBox.h"
 #include "package/tabs/ZpCoolPages.h"
 #include "package/tabs/ZpCoolTabs.h"
