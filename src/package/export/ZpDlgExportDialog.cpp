@@ -20,8 +20,12 @@
 #include "package/visual/ZpPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/Graphics.h"
+#include "platform/Menus.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +35,15 @@ const char *const cTabRTF = "TabRTFSablona";
 
 // The left column of the CSV and Excel pages.
 constexpr int cLeftPanelWidth = 160;
+
+// The width Text needs in the core font of the form's DPI, with a margin: the design's widths
+// were made for a narrower font, and no caption or number may be cut.
+int TextFit(TZpForm *Form, const QString &Text, int DesignWidth)
+{
+    TFont F;
+    Form->GetDPIInfo()->SetFontToCoreFont(&F);
+    return std::max(Form->GetDPIpix(DesignWidth), F.Metrics().horizontalAdvance(StripHotkey(Text)) + Form->GetDPIpix(8));
+}
 
 } // namespace
 
@@ -184,8 +197,11 @@ void TDialogExport::BuildProgress()
     FProgressBarExport->SetAnchors(TAnchors{akLeft, akTop, akRight});
     const int BarRight = FProgressBarExport->Left() + FProgressBarExport->Width();
     const int EditTop = FProgressBarExport->Top() + FProgressBarExport->Height() + Px(4);
+    const int EditHeight = Px(21);
 
-    auto Field = [&](const QString &Name, const QString &Caption, int LabelWidth) {
+    // The labels and the numbers take what their texts need in the font in use (at least the
+    // design's widths where those suffice), so that neither is cut.
+    auto Field = [&](const QString &Name, const QString &Caption) {
         auto *E = new TZpEdit(this);
         E->SetName(Name);
         E->SetParent(FZpGroupBoxPrubehExportu);
@@ -197,29 +213,34 @@ void TDialogExport::BuildProgress()
         else {
             E->SetCaption(Caption);
             E->SetLabelPosition(lpLeft);
-            E->LabelInfo()->SetWidth(Px(LabelWidth));
+            E->LabelInfo()->SetWidth(TextFit(this, Caption, 0));
         }
         return E;
     };
-    FZpEditHotovo = Field(QStringLiteral("ZpEditHotovo"), QStringLiteral("hotovo"), 40);
-    FZpEditHotovo->SetBounds(Px(8), EditTop, Px(80), Px(21));
+    FZpEditHotovo = Field(QStringLiteral("ZpEditHotovo"), QStringLiteral("hotovo"));
+    const int NumberWidth = TextFit(this, QStringLiteral("0000000"), 40);
+    FZpEditHotovo->SetBounds(Px(8), EditTop, FZpEditHotovo->LabelInfo()->LabelWidth() + NumberWidth, EditHeight);
     FLabelHotovoZ = new TZpLabel(this);
     FLabelHotovoZ->SetName(QStringLiteral("LabelHotovoZ"));
     FLabelHotovoZ->SetParent(FZpGroupBoxPrubehExportu);
     FLabelHotovoZ->SetCaption(QStringLiteral("/"));
-    FLabelHotovoZ->SetBounds(FZpEditHotovo->Left() + FZpEditHotovo->Width(), EditTop + (Px(21) - Px(15)) / 2, Px(5),
-                             Px(15));
-    FZpEditCelkem = Field(QStringLiteral("ZpEditCelkem"), QString(), 0);
-    FZpEditCelkem->SetBounds(FLabelHotovoZ->Left() + FLabelHotovoZ->Width(), EditTop, Px(40), Px(21));
-    FZpEditCasDokonceni = Field(QStringLiteral("ZpEditCasDokonceni"), QStringLiteral("čas dokončení"), 150);
+    FLabelHotovoZ->CaptionInfo()->SetAlignmentHorz(afCenter);
+    FLabelHotovoZ->SetBounds(FZpEditHotovo->Left() + FZpEditHotovo->Width(), EditTop + (EditHeight - Px(15)) / 2,
+                             Px(7), Px(15));
+    FZpEditCelkem = Field(QStringLiteral("ZpEditCelkem"), QString());
+    FZpEditCelkem->SetBounds(FLabelHotovoZ->Left() + FLabelHotovoZ->Width(), EditTop, NumberWidth, EditHeight);
+    FZpEditCasDokonceni = Field(QStringLiteral("ZpEditCasDokonceni"), QStringLiteral("čas dokončení"));
     FZpEditCasDokonceni->SetHint(QStringLiteral("Předpokládaný čas dokončení"));
-    FZpEditCasDokonceni->SetBounds(BarRight - Px(207), EditTop, Px(207), Px(21));
+    const int TimeWidth = TextFit(this, QStringLiteral("00:00:00"), 57);
+    const int DokonceniWidth = FZpEditCasDokonceni->LabelInfo()->LabelWidth() + TimeWidth;
+    FZpEditCasDokonceni->SetBounds(BarRight - DokonceniWidth, EditTop, DokonceniWidth, EditHeight);
     FZpEditCasDokonceni->SetAnchors(TAnchors{akTop, akRight});
-    FZpEditCasTrvani = Field(QStringLiteral("ZpEditCasTrvani"), QStringLiteral("trvání exportu"), 80);
-    FZpEditCasTrvani->SetBounds(BarRight - Px(137), EditTop + Px(21) - Px(1), Px(137), Px(21));
+    FZpEditCasTrvani = Field(QStringLiteral("ZpEditCasTrvani"), QStringLiteral("trvání exportu"));
+    const int TrvaniWidth = FZpEditCasTrvani->LabelInfo()->LabelWidth() + TimeWidth;
+    FZpEditCasTrvani->SetBounds(BarRight - TrvaniWidth, EditTop + EditHeight - Px(1), TrvaniWidth, EditHeight);
     FZpEditCasTrvani->SetAnchors(TAnchors{akTop, akRight});
-    FZpEditCasTrvani->BringToFront();
 
+    // The memo's label shares the elapsed time's row, beside it.
     FZpMemoChyby = new TZpMemo(this);
     FZpMemoChyby->SetName(QStringLiteral("ZpMemoChyby"));
     FZpMemoChyby->SetParent(FZpGroupBoxPrubehExportu);
@@ -228,9 +249,11 @@ void TDialogExport::BuildProgress()
     FZpMemoChyby->SetScrollBars(WS_VSCROLL);
     FZpMemoChyby->SetCaption(QStringLiteral("stav exportu"));
     FZpMemoChyby->SetLabelPosition(lpTop);
-    const int MemoTop = FZpEditCasTrvani->Top() + FZpEditCasTrvani->Height() - Px(11);
+    FZpMemoChyby->LabelInfo()->SetHeight(Px(16));
+    const int MemoTop = FZpEditCasTrvani->Top() + FZpEditCasTrvani->Height() - Px(11) - Px(5);
     FZpMemoChyby->SetBounds(Px(8), MemoTop, FProgressBarExport->Width(), GroupHeight - Px(4) - MemoTop);
     FZpMemoChyby->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
+    FZpEditCasTrvani->BringToFront();
 }
 
 void TDialogExport::BuildPartsPanel(TZpCoolPageSheet *Page, bool CSV)
@@ -260,10 +283,12 @@ void TDialogExport::BuildPartsPanel(TZpCoolPageSheet *Page, bool CSV)
     auto Group = [&](const QString &Name, const QString &Caption, const QString &Hint, int Top) {
         auto *G = new TZpGroupBox(this);
         G->SetName(Name);
+        // Of the design's size, not fitted to its radios.
+        G->SetAutoSize(false);
         G->SetParent(Left);
         G->SetCaption(Caption);
         G->SetHint(Hint);
-        G->SetBounds(0, Px(Top), Left->ClientWidth(), Px(65));
+        G->SetBounds(0, Px(Top), Left->ClientWidth(), Px(58));
         G->SetAnchors(TAnchors{akLeft, akTop, akRight});
         return G;
     };
@@ -301,6 +326,8 @@ void TDialogExport::BuildPartsPanel(TZpCoolPageSheet *Page, bool CSV)
     List->SetLabelVisible(false);
     List->SetHint(QStringLiteral("Vyberte skupiny, které mají být vyexportovány"));
     List->SetUseRecoloring(false);
+    // The rows in the core font of the form's DPI, not the group's caption font.
+    GetDPIInfo()->SetFontToCoreFont(List->Font());
     List->SetAlign(alClient);
     List->OnChange = [this](TObject *Sender) { ZpCheckListBoxCSVSkupinyChange(Sender); };
 
@@ -311,7 +338,7 @@ void TDialogExport::BuildPartsPanel(TZpCoolPageSheet *Page, bool CSV)
         FZpGroupBoxCSVSkupiny = Parts;
         FZpCheckListBoxCSVSkupiny = List;
         FZpGroupBoxCSVOddelovac = Group(QStringLiteral("ZpGroupBoxCSVOddelovac"), QStringLiteral(" O&ddělovač dat "),
-                                        QStringLiteral("Vyberte oddělovač dat"), 75);
+                                        QStringLiteral("Vyberte oddělovač dat"), 66);
         FZpRadioButtonCSVStrednik = Radio(FZpGroupBoxCSVOddelovac, QStringLiteral("ZpRadioButtonCSVStrednik"),
                                           QStringLiteral("\";\" &středník"),
                                           QStringLiteral("Středník je standardní oddělovač pro české systémy"), 3, 16, 1);
@@ -344,7 +371,7 @@ void TDialogExport::BuildCSVPage()
     FZpButtonEditCSVFileName->SetParent(Bottom);
     FZpButtonEditCSVFileName->SetCaption(QStringLiteral("název souboru"));
     FZpButtonEditCSVFileName->SetLabelPosition(lpLeft);
-    FZpButtonEditCSVFileName->LabelInfo()->SetWidth(Px(90));
+    FZpButtonEditCSVFileName->LabelInfo()->SetWidth(TextFit(this, FZpButtonEditCSVFileName->Caption(), 90));
     FZpButtonEditCSVFileName->SetHint(
         QStringLiteral("Zadejte název cílového souboru. Ponecháte-li toto pole prázdné, budete dotázáni na název "
                        "souboru po stisknutí tlačítka OK"));
@@ -382,7 +409,7 @@ void TDialogExport::BuildRTFPage()
         E->SetParent(Page);
         E->SetCaption(Caption);
         E->SetLabelPosition(lpLeft);
-        E->LabelInfo()->SetWidth(Px(120));
+        E->LabelInfo()->SetWidth(TextFit(this, Caption, 120));
         E->SetHint(Hint);
         E->SetButtonImgIdxNormal(Image);
         E->SetUseRecoloring(false);

@@ -75,7 +75,8 @@ void TDialogExportFileNameMaskEditor::Build()
     FZpEditFileNameMask->SetLabelPosition(lpTop);
     FZpEditFileNameMask->SetAutoSelect(false);
     FZpEditFileNameMask->SetUseRecoloring(false);
-    FZpEditFileNameMask->SetBounds(Px(8), Px(22), Px(322), Px(21));
+    FZpEditFileNameMask->LabelInfo()->SetHeight(Px(16));
+    FZpEditFileNameMask->SetBounds(Px(8), Px(6), Px(322), Px(16) + Px(21));
     FZpEditFileNameMask->SetAnchors(TAnchors{akLeft, akTop, akRight});
 
     FZpListBoxVariables = new TZpListBox(F);
@@ -86,8 +87,9 @@ void TDialogExportFileNameMaskEditor::Build()
     FZpListBoxVariables->SetHint(QStringLiteral("Proměnné, které jsou k dispozici"));
     FZpListBoxVariables->SetReadOnly(true);
     FZpListBoxVariables->SetMultiSelect(true);
+    FZpListBoxVariables->LabelInfo()->SetHeight(Px(16));
     FZpListBoxVariables->SetUseRecoloring(false);
-    const int ListTop = Px(66);
+    const int ListTop = Px(52);
     FZpListBoxVariables->SetBounds(Px(8), ListTop, Px(322), F->ClientHeight() - Px(30) - Px(20) - Px(4) - ListTop);
     FZpListBoxVariables->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
     for (int I = 0; I < FVarNameList.size(); ++I) {
