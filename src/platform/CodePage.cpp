@@ -122,6 +122,37 @@ QByteArray ToAnsi(QStringView text)
     return out;
 }
 
+qsizetype AppendAnsi(QByteArray &out, QStringView text)
+{
+    const AnsiTable &t = Current();
+    if (t.Utf8) {
+        out.append(text.toUtf8());
+        return 0;
+    }
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *d = out.data() + start;
+    const auto &from = *t.FromUnicode;
+    qsizetype replaced = 0;
+    const QChar *s = text.data();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ch = s[i].unicode();
+        if (ch < 0x80) {
+            *d++ = char(ch);
+            continue;
+        }
+        if (QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode()))
+            ++i;
+        const unsigned char b = from[ch];
+        if (!b)
+            ++replaced;
+        *d++ = b ? char(b) : '?';
+    }
+    out.resize(d - out.constData());
+    return replaced;
+}
+
 QString FromAnsi(QByteArrayView bytes)
 {
     const AnsiTable &t = Current();

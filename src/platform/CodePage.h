@@ -14,6 +14,9 @@ int GetACP();
 void SetAnsiCodePage(int codePage);
 
 QByteArray ToAnsi(QStringView text);
+// Appends the text in the code page to out and answers how many characters became "?" (a
+// character outside the basic plane counts once).
+qsizetype AppendAnsi(QByteArray &out, QStringView text);
 QString FromAnsi(QByteArrayView bytes);
 // True when every character of the text survives the round trip through the code page.
 bool IsAnsiRepresentable(QStringView text);

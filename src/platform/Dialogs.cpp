@@ -8,11 +8,15 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -166,5 +170,89 @@ bool TColorDialog::Execute()
     if (Dlg.exec() != QDialog::Accepted)
         return false;
     FColor = FromQColor(Dlg.selectedColor());
+    return true;
+}
+
+// ---- file dialogs ----
+
+QStringList FileDialogNameFilters(const QString &Filter)
+{
+    QStringList Result;
+    const QStringList Parts = Filter.split(u'|');
+    for (qsizetype I = 0; I + 1 < Parts.size(); I += 2) {
+        QStringList Patterns = Parts[I + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString &P : Patterns) {
+            P = P.trimmed();
+            if (P == QLatin1String("*.*"))
+                P = QStringLiteral("*");
+        }
+        // The description's own "(...)" gives way to the patterns Qt reads from the end.
+        QString Description = Parts[I].trimmed();
+        if (Description.endsWith(u')')) {
+            const qsizetype Open = Description.lastIndexOf(u'(');
+            if (Open >= 0)
+                Description = Description.left(Open).trimmed();
+        }
+        Result.append(Description + QStringLiteral(" (") + Patterns.join(u' ') + u')');
+    }
+    return Result;
+}
+
+namespace {
+
+QString PlainExtension(const QString &DefaultExt)
+{
+    QString E = DefaultExt.trimmed();
+    if (E.startsWith(u'*'))
+        E.remove(0, 1);
+    if (E.startsWith(u'.'))
+        E.remove(0, 1);
+    return E.contains(u'*') || E.contains(u'?') ? QString() : E;
+}
+
+} // namespace
+
+bool TOpenDialog::Execute()
+{
+    return Run(false);
+}
+
+bool TOpenDialog::Run(bool Save)
+{
+    const QString Ext = PlainExtension(DefaultExt);
+    const auto WithExtension = [&](const QString &Name) {
+        if (Ext.isEmpty() || Name.isEmpty() || !QFileInfo(Name).suffix().isEmpty())
+            return Name;
+        return Name + u'.' + Ext;
+    };
+    if (Responder()) {
+        QString V = FileName;
+        if (Responder()(Save ? QStringLiteral("save") : QStringLiteral("open"), Filter, V) != mrOk || V.isEmpty())
+            return false;
+        FileName = WithExtension(V);
+        return true;
+    }
+    QFileDialog Dlg(DialogParent(), Title);
+    Dlg.setOption(QFileDialog::DontUseNativeDialog);
+    Dlg.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    Dlg.setFileMode(Save || !Options.Contains(ofFileMustExist) ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    Dlg.setOption(QFileDialog::DontConfirmOverwrite, !Options.Contains(ofOverwritePrompt));
+    const QStringList Filters = FileDialogNameFilters(Filter);
+    if (!Filters.isEmpty()) {
+        Dlg.setNameFilters(Filters);
+        Dlg.selectNameFilter(Filters.value(std::max(FilterIndex, 1) - 1, Filters.first()));
+    }
+    Dlg.setDefaultSuffix(Ext);
+    const QFileInfo Start(FileName);
+    if (!FileName.isEmpty() && Start.dir().exists() && FileName.contains(u'/'))
+        Dlg.setDirectory(Start.absolutePath());
+    else if (!InitialDir.isEmpty())
+        Dlg.setDirectory(InitialDir);
+    if (!FileName.isEmpty())
+        Dlg.selectFile(Start.fileName());
+    if (Dlg.exec() != QDialog::Accepted || Dlg.selectedFiles().isEmpty())
+        return false;
+    FileName = Dlg.selectedFiles().first();
+    FilterIndex = std::max(int(Filters.indexOf(Dlg.selectedNameFilter())) + 1, 1);
     return true;
 }

@@ -22,6 +22,22 @@ TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarks)
     EXPECT_TRUE(IsAnsiRepresentable(QString::fromUtf8("Příliš")));
 }
 
+TEST(CodePage, AppendingCountsTheReplacedCharacters)
+{
+    QByteArray out("x;");
+    EXPECT_EQ(AppendAnsi(out, QString::fromUtf8("Žluť a😀b Ω\r\n")), 2);
+    EXPECT_EQ(out, QByteArray("x;") + ToAnsi(QString::fromUtf8("Žluť a😀b Ω\r\n")));
+    EXPECT_EQ(AppendAnsi(out, QString()), 0);
+    // Every character of the basic plane as ToAnsi gives it.
+    QString all;
+    for (int c = 1; c < 0xD800; ++c)
+        all.append(QChar(char16_t(c)));
+    QByteArray bytes;
+    const qsizetype replaced = AppendAnsi(bytes, all);
+    EXPECT_EQ(bytes, ToAnsi(all));
+    EXPECT_EQ(replaced, bytes.count('?') - 1); // the question mark itself
+}
+
 TEST(CodePage, EveryByteSurvivesARoundTrip)
 {
     QByteArray all;

@@ -278,7 +278,8 @@ bool TZpEditWindow::Handle(TMessage &Message)
         if (Line < 0)
             Line = LineOfIndex(D.SelEnd());
         TZpTextLine *L = Line < D.GetTextLinesCount() ? D.GetTextLine(Line) : nullptr;
-        Message.Result = L ? LRESULT(L->IndexOfFirstChar()) : -1;
+        // An empty box still has its first line, at 0 (a memo's first Add goes there).
+        Message.Result = L ? LRESULT(L->IndexOfFirstChar()) : (Line == 0 && D.GetTextLinesCount() == 0 ? 0 : -1);
         return true;
     }
     case EM_LINEFROMCHAR: {

@@ -35,14 +35,12 @@ QString FromUnicodeRaw(const QByteArray &Raw)
     return UpToZero(s);
 }
 
+// One pass over the cell: export quotes millions of them.
 QString QuotedCell(const QString &Cell, QStringView Specials)
 {
-    for (QChar c : Specials)
-        if (Cell.contains(c)) {
-            QString quoted = Cell;
-            quoted.replace(u'"', QStringLiteral("\"\""));
-            return u'"' + quoted + u'"';
-        }
+    for (QChar c : Cell)
+        if (Specials.contains(c))
+            return ZpClipboardQuotedCell(Cell);
     return Cell;
 }
 
@@ -255,6 +253,20 @@ void TZpClipboardWriter::SetCSV(const QString &CSVStr)
 }
 
 // ---- table cells ----
+
+QString ZpClipboardQuotedCell(const QString &Cell)
+{
+    QString quoted;
+    quoted.reserve(Cell.size() + 2);
+    quoted.append(u'"');
+    for (QChar c : Cell) {
+        if (c == u'"')
+            quoted.append(u'"');
+        quoted.append(c);
+    }
+    quoted.append(u'"');
+    return quoted;
+}
 
 QString ZpClipboardTSVCell(const QString &Cell)
 {

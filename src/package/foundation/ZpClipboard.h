@@ -83,9 +83,13 @@ private:
     std::vector<QByteArray> FStrings;
 };
 
-// Tab- and semicolon-separated cells of one table line, quoted where a cell needs it.
+// Tab- and semicolon-separated cells of one table line, quoted where a cell needs it (a TSV cell
+// holding CR, LF, a double quote or a tab; a CSV cell holding CR, LF, a double quote, ";" or ",").
+// The export writes its files by the same rule.
 QString ZpClipboardTSVCell(const QString &Cell);
 QString ZpClipboardCSVCell(const QString &Cell);
+// The cell between double quotes, each double quote inside doubled.
+QString ZpClipboardQuotedCell(const QString &Cell);
 QString ZpClipboardTSVLine(const QStringList &Cells);
 QString ZpClipboardCSVLine(const QStringList &Cells);
 

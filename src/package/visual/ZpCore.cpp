@@ -9,8 +9,8 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
+#include "platform/ShellOpen.h"
 
-#include <QDesktopServices>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QUrl>
@@ -425,7 +425,7 @@ void TZpCore::ExecuteAnchor(TObject *Sender, const QString &URL)
         qCWarning(lcCore) << "Link refused, only http, https and mailto links are opened:" << URL;
         return;
     }
-    QDesktopServices::openUrl(url);
+    ShellOpen(url);
 }
 
 void TZpCore::PhotoInfo(TObject *Sender)

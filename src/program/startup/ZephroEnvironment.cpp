@@ -4,6 +4,7 @@
 #include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
 
+#include "package/export/ZpExportWorkbook.h"
 #include "package/visual/ZpCore.h"
 
 #include "platform/Application.h"
@@ -76,6 +77,8 @@ void CreateSysDirs()
     for (const QString &Dir : {DiskDirLang, DiskDirLib, DiskDirTemp, DiskDirLog, DiskDirUpdate, DiskDirCache})
         if (!QFileInfo::exists(Dir))
             QDir().mkdir(Dir);
+    // The export's workbooks wait there for the desktop to open them.
+    SetExportTempFolder(DiskDirTemp);
 }
 
 void DeleteOldZephroFiles()

@@ -32,6 +32,12 @@ TEST_F(MemoTest, LinesCountInsertAddAppend)
 {
     TZpMemo *M = NewMemo();
     EXPECT_EQ(M->Lines()->Count(), 0);
+    // The first line added to an empty memo, and the next.
+    M->Lines()->Add("a");
+    M->Lines()->Add("b");
+    EXPECT_EQ(M->Text(), QStringLiteral("a\r\nb\r\n"));
+    M->Lines()->Clear();
+    EXPECT_EQ(M->Lines()->Count(), 0);
     M->Lines()->SetText("a\r\nb\r\n");
     EXPECT_EQ(M->Lines()->Count(), 2);
     EXPECT_EQ(M->Lines()->Strings(1), QStringLiteral("b"));

@@ -1,0 +1,25 @@
+#pragma once
+// Quoting of single CSV and TSV fields and the reading of one CSV line back into its fields: the
+// rule the export writes its files by and the grid's clipboard copy quotes its cells by.
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// S itself, or S quoted when it holds CR, LF, a double quote, ";" or "," (whatever separator the
+// caller writes).
+QString Str2CSVField(const QString &S);
+// S itself, or S quoted when it holds CR, LF, a double quote or a tab.
+QString Str2TSVField(const QString &S);
+// S between double quotes, each double quote inside doubled.
+QString Str2CSVQuotedField(const QString &S);
+
+// Appends the fields of one line to Sloupce. A field may be quoted (two double quotes inside stand
+// for one; what stands between the closing quote and the next separator is dropped); CR and LF
+// belong to the field they stand in. Two separators in a row give an empty field, a separator at
+// the end none. With MustShaveString the accented Latin letters of each field are folded to their
+// base letters.
+void ParseCSVLine(QStringView CSVLine, QChar DataSeparator, QStringList &Sloupce, bool MustShaveString);
+// The same for a line in the system's ANSI code page.
+void ParseCSVLine(const QByteArray &CSVLineStr, QChar DataSeparator, QStringList &Sloupce, bool MustShaveString);

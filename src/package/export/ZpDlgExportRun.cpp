@@ -1,0 +1,480 @@
+// The export run started by OK: the owner's records through the line cache into a CSV file, a
+// workbook or one RTF file per record, with progress, an estimate and the interrupt button.
+#include "package/export/ZpDlgExport.h"
+
+#include "package/controls/ZpButtonEdit.h"
+#include "package/controls/ZpEdit.h"
+#include "package/controls/ZpMemo.h"
+#include "package/controls/ZpProgressBar.h"
+#include "package/export/ZpDlgExportCSV.h"
+#include "package/export/ZpExportWorkbook.h"
+#include "package/visual/ZpCoreInterfaceFramework.h"
+#include "platform/Application.h"
+#include "platform/CodePage.h"
+#include "platform/Dialogs.h"
+#include "platform/ShellOpen.h"
+#include "platform/Threads.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString cLine = QStringLiteral("-------------------");
+const QString cInterrupted = QStringLiteral("Export byl přerušen!");
+constexpr qsizetype cFlushBytes = 1 << 20;
+
+// A name of its own for each workbook in the temporary folder.
+QString NewWorkbookName(const QString &Folder, const QString &ComponentName)
+{
+    QString Base;
+    for (QChar C : ComponentName)
+        if (C.isLetterOrNumber() || C == u'_' || C == u'-')
+            Base.append(C);
+    if (Base.isEmpty())
+        Base = QStringLiteral("export");
+    Base += u'_' + FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), Now());
+    QString Name = Folder + Base + QStringLiteral(".xlsx");
+    for (int N = 2; QFileInfo::exists(Name); ++N)
+        Name = Folder + Base + QStringLiteral("_%1.xlsx").arg(N);
+    return Name;
+}
+
+// Writes Bytes into FileName whole or not at all.
+void SaveWhole(const QString &FileName, const std::function<void(QIODevice *)> &Write)
+{
+    QSaveFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("Soubor \"%1\" nelze vytvořit: %2").arg(FileName, File.errorString()));
+    Write(&File);
+    if (!File.commit())
+        throw Exception(QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FileName, File.errorString()));
+}
+
+} // namespace
+
+// The CSV file: written beside its final name and put in its place only when the run ends
+// without a failure, so that a failed run leaves what was there before.
+class TZpExportCSVFile
+{
+public:
+    explicit TZpExportCSVFile(const QString &FileName) : FFile(FileName)
+    {
+        if (!FFile.open(QIODevice::WriteOnly))
+            throw Exception(QStringLiteral("Soubor \"%1\" nelze vytvořit: %2").arg(FileName, FFile.errorString()));
+        FBuffer.reserve(cFlushBytes + 4096);
+    }
+    void Line(QStringView Text)
+    {
+        FReplaced += AppendAnsi(FBuffer, Text);
+        FBuffer.append("\r\n", 2);
+        if (FBuffer.size() >= cFlushBytes)
+            Flush();
+    }
+    void Commit()
+    {
+        Flush();
+        if (!FFile.commit())
+            throw Exception(
+                QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FFile.fileName(), FFile.errorString()));
+    }
+    qsizetype Replaced() const { return FReplaced; }
+
+private:
+    void Flush()
+    {
+        if (FFile.write(FBuffer) != FBuffer.size())
+            throw Exception(
+                QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FFile.fileName(), FFile.errorString()));
+        FBuffer.clear();
+    }
+
+    QSaveFile FFile;
+    QByteArray FBuffer;
+    qsizetype FReplaced = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The owner's output
+
+void TDialogExport::AddFieldToLine(const QString &FieldString)
+{
+    if (!FFirstAddToLine)
+        FLineCache.append(FParent->DataSeparator());
+    FLineCache.append(Str2CSVField(FieldString));
+    FFirstAddToLine = false;
+}
+
+void TDialogExport::Write(const QString &Str)
+{
+    FLineCache.append(Str);
+    FFirstAddToLine = false;
+}
+
+void TDialogExport::WriteLn(const QString &Str)
+{
+    FLineCache.append(Str);
+    FLineCache.append(QLatin1String("\r\n"));
+    FFirstAddToLine = false;
+}
+
+void TDialogExport::TrimLineCache()
+{
+    if (FLineCache.endsWith(QLatin1String("\r\n")))
+        FLineCache.chop(2);
+}
+
+void TDialogExport::CollectHeader()
+{
+    if (!FParent->OnGetPartHeader)
+        return;
+    FLineCache.clear();
+    FFirstAddToLine = true;
+    TZpExportParts *Parts = FParent->PartExport();
+    for (int I = 0; I < Parts->Count(); ++I)
+        if (Parts->GetExportItem(I)->Export())
+            FParent->DlgOnGetPartHeader(I);
+}
+
+QString TDialogExport::GetFileName(bool ReplaceOnlySysVars)
+{
+    if (!SingleFileExport())
+        return RTFFileName(ReplaceOnlySysVars);
+    QString Name = FParent->FileName();
+    if (Name.isEmpty()) {
+        FSaveDialog->FileName.clear();
+        if (!FSaveDialog->Execute())
+            return QString();
+        Name = FSaveDialog->FileName;
+        FParent->SetFileName(Name);
+    }
+    return ReplaceVariablesInFileNameString(Name, ReplaceOnlySysVars);
+}
+
+QString TDialogExport::RTFFileName(bool ReplaceOnlySysVars)
+{
+    const QString Folder = QDir::cleanPath(ReplaceVariablesInFileNameString(FParent->OutputDirMask(), ReplaceOnlySysVars));
+    const QString Name = ReplaceVariablesInFileNameString(FParent->FileNameMask(), ReplaceOnlySysVars);
+    const QString Full = QDir::cleanPath(Folder + u'/' + Name);
+    const QString Prefix = Folder.endsWith(u'/') ? Folder : Folder + u'/';
+    if (Name.isEmpty() || Name.endsWith(u'/')) {
+        ShowMessage(QStringLiteral("Maska názvu souboru \"%1\" nedává název souboru!").arg(FParent->FileNameMask()));
+        return QString();
+    }
+    // The mask's own ".." must not lead out of the output folder.
+    if (!Full.startsWith(Prefix) || Full.size() == Prefix.size()) {
+        ShowMessage(QStringLiteral("Soubor \"%1\" by ležel mimo výstupní adresář \"%2\"!").arg(Full, Folder));
+        return QString();
+    }
+    return Full;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run
+
+void TDialogExport::ShowProgress(int Position, TDateTime Start)
+{
+    const TDateTime Elapsed = Now() - Start;
+    FZpEditCasTrvani->SetText(FormatDateTime(QStringLiteral("hh:nn:ss"), Elapsed));
+    FZpEditCasDokonceni->SetText(
+        FormatDateTime(QStringLiteral("hh:nn:ss"), Elapsed * FProgressBarExport->MaxValue() / (Position + 1)));
+    FProgressBarExport->SetPosition(Position);
+    FZpEditHotovo->SetText(QString::number(Position));
+}
+
+void TDialogExport::AddInterruptedLines()
+{
+    FZpMemoChyby->Lines()->Add(cLine);
+    FZpMemoChyby->Lines()->Add(cInterrupted);
+}
+
+void TDialogExport::ZpImBtnOKClick(TObject *)
+{
+    try {
+        Run();
+    } catch (const Exception &E) {
+        SetModalResult(mrNone);
+        ShowMessage(E.Message);
+    } catch (const std::exception &E) {
+        SetModalResult(mrNone);
+        ShowMessage(QString::fromLocal8Bit(E.what()));
+    }
+}
+
+void TDialogExport::Run()
+{
+    // 1. Something to export, and a folder for the RTF files.
+    if (!SomeSelected()) {
+        ShowMessage(QStringLiteral("Jestliže nechcete nic exportovat, stiskněte tlačítko \"Zrušit\"."));
+        SetModalResult(mrNone);
+        return;
+    }
+    const bool CSV = OnTab("TabCSV");
+    const bool Excel = OnTab("TabExcel");
+    const bool RTF = !CSV && !Excel;
+    if (RTF && FParent->OutputDirMask().trimmed().isEmpty()) {
+        ShowMessage(QStringLiteral("Není zadán výstupní adresář!"));
+        SetModalResult(mrNone);
+        return;
+    }
+    // 2. The CSV file's name.
+    QString CSVName;
+    if (CSV) {
+        CSVName = GetFileName(true);
+        if (CSVName.isEmpty()) {
+            SetModalResult(mrNone);
+            return;
+        }
+    }
+    // 3. The hourglass until the end.
+    Application->ProcessMessages();
+    const TCursor SavedCursor = GetScreenCursor();
+    SetScreenCursor(crHourGlass);
+    FLastFileName.clear();
+    FWorkbookFileName.clear();
+    std::unique_ptr<TZpExportCSVFile> Output;
+    std::unique_ptr<TZpExportWorkbook> Book;
+    std::unique_ptr<QIODevice> Template;
+    bool Completed = false;
+    TryFinally([&] {
+        // 4.-6. The output and the template.
+        if (CSV)
+            Output = std::make_unique<TZpExportCSVFile>(CSVName);
+        if (Excel && !OpenWorkbook(Book))
+            return;
+        if (RTF)
+            Template = OpenTemplate();
+        TryFinally(
+            [&] {
+                // 7. The dialog runs, the owner starts.
+                WorkReadOnly(true);
+                TryFinally(
+                    [&] {
+                        FLineCache.clear();
+                        FParent->DlgOnStart();
+                        TryFinally([&] { RunRecords(Output.get(), Book.get(), Template.get()); },
+                                   [&] { FParent->DlgOnEnd(); });
+                        Completed = true;
+                    },
+                    [&] { WorkReadOnly(false); });
+            },
+            [&] {
+                // 20. The CSV file takes its place only after a run that went through; the
+                // workbook and the last RTF file go to the desktop.
+                Template.reset();
+                if (Output && Completed)
+                    Output->Commit();
+                if (Book) {
+                    if (!Book->Close())
+                        throw Exception(
+                            QStringLiteral("Sešit \"%1\" nelze zapsat: %2").arg(Book->FileName(), Book->Error()));
+                    ShellOpen(Book->FileName());
+                }
+                if (RTF && FParent->OpenRTFAfterExport() && !FLastFileName.isEmpty())
+                    ShellOpen(FLastFileName);
+            });
+    },
+    [&] { SetScreenCursor(SavedCursor); });
+}
+
+bool TDialogExport::OpenWorkbook(std::unique_ptr<TZpExportWorkbook> &Book)
+{
+    const auto Refuse = [&](const QString &Message, const QString &Cause) {
+        ShowMessage(Message + u'\n' + Cause);
+        SetModalResult(mrNone);
+        Book.reset();
+        return false;
+    };
+    const QString Folder = ExportTempFolder();
+    if (!QDir().mkpath(Folder))
+        return Refuse(QStringLiteral("Nepodařilo se spojit s programem Excel!"),
+                      QStringLiteral("Adresář \"%1\" nelze vytvořit.").arg(Folder));
+    Book = std::make_unique<TZpExportWorkbook>();
+    if (!Book->Create(NewWorkbookName(Folder, FParent->Name())))
+        return Refuse(QStringLiteral("Nepodařilo se vytvořit nový sešit v aplikaci Excel!"),
+                      QStringLiteral("Soubor \"%1\" nelze vytvořit: %2").arg(Book->FileName(), Book->Error()));
+    if (!Book->AddSheet())
+        return Refuse(QStringLiteral("Nepodařilo se připojit k aktivnímu listu v sešitu v aplikaci Excel!"),
+                      Book->Error());
+    FWorkbookFileName = Book->FileName();
+    return true;
+}
+
+std::unique_ptr<QIODevice> TDialogExport::OpenTemplate()
+{
+    if (FParent->TemplateFromDB()) {
+        auto Buffer = std::make_unique<QBuffer>();
+        Buffer->setData(ToAnsi(VarToStr(FZpButtonEditRTFSablonaDBSablona->Value())));
+        Buffer->open(QIODevice::ReadOnly);
+        return Buffer;
+    }
+    auto File = std::make_unique<QFile>(FParent->TemplateFileName());
+    if (!File->open(QIODevice::ReadOnly))
+        throw Exception(
+            QStringLiteral("Šablonu \"%1\" nelze otevřít: %2").arg(FParent->TemplateFileName(), File->errorString()));
+    return File;
+}
+
+void TDialogExport::RunRecords(TZpExportCSVFile *Output, TZpExportWorkbook *Book, QIODevice *Template)
+{
+    // 8. The run's lists.
+    FSloupce = std::make_unique<QStringList>();
+    FData = std::make_unique<QStringList>();
+    FPrerus = false;
+    FProgressBarExport->SetPosition(0);
+    TryFinally(
+        [&] {
+            TryFinally([&] { RunRecordLoop(Output, Book, Template); },
+                       [&] {
+                           // 16.
+                           FLineTime = 0;
+                           FData.reset();
+                       });
+        },
+        [&] {
+            // 18.
+            FSloupce.reset();
+        });
+}
+
+void TDialogExport::RunRecordLoop(TZpExportCSVFile *Output, TZpExportWorkbook *Book, QIODevice *Template)
+{
+    const QChar Separator = FParent->DataSeparator();
+    TZpExportParts *Parts = FParent->PartExport();
+    // 9. How many records.
+    int Count = 0;
+    FParent->DldOnRowCount(Count);
+    if (Count <= 0)
+        return;
+    if (Book && Count > cMaxWorkbookRows) {
+        ShowMessage(QStringLiteral("Příliš mnoho dat!"));
+        SetModalResult(mrNone);
+        return;
+    }
+    // 10.-11. The header.
+    CollectHeader();
+    TrimLineCache();
+    std::vector<QStringList> Rows;
+    int Columns = 0;
+    if (Output)
+        Output->Line(FLineCache);
+    else {
+        ParseCSVLine(QStringView(FLineCache), Separator, *FSloupce, true);
+        if (Book) {
+            Columns = int(FSloupce->size());
+            Rows.resize(std::size_t(Count) + 1);
+            Rows[0] = *FSloupce;
+        }
+        for (QString &Name : *FSloupce)
+            Name = Name.toLower();
+    }
+    // 12. The progress.
+    FProgressBarExport->SetMaxValue(Count);
+    FZpEditHotovo->SetText(QString::number(FProgressBarExport->Position()));
+    FZpEditCelkem->SetText(QString::number(Count));
+    const TDateTime Start = Now();
+    int I = 0;
+    FZpMemoChyby->Lines()->Clear();
+    int LastRow = -1;
+    std::uint64_t LastShown = 0;
+    bool Shown = false;
+    // 13. The records.
+    while (I < Count) {
+        ++I;
+        FRowNo = I;
+        FLineTime = Now();
+        bool IsEOF = true;
+        FParent->DlgOnEOF(IsEOF);
+        if (IsEOF) {
+            LastRow = I - 1;
+            FProgressBarExport->SetMaxValue(I - 1);
+            break;
+        }
+        // Messages and the progress fields only now and then: a million records must not wait
+        // for a million repaints.
+        const std::uint64_t Tick = GetTickCount64();
+        const bool Due = !Shown || Tick - LastShown >= cProgressMs;
+        if (Due) {
+            ShowProgress(I, Start);
+            LastShown = Tick;
+            Shown = true;
+        }
+        FLineCache.clear();
+        FParent->DlgOnStartRecord();
+        FFirstAddToLine = true;
+        if (FParent->OnGetPartData) {
+            for (int P = 0; P < Parts->Count(); ++P)
+                if (Parts->GetExportItem(P)->Export())
+                    FParent->DlgOnGetPartData(P);
+        } else
+            FParent->DlgOnGetData();
+        FParent->DlgOnEndRecord();
+        TrimLineCache();
+        if (!FLineCache.isEmpty()) {
+            if (Output)
+                Output->Line(FLineCache);
+            else {
+                FData->clear();
+                ParseCSVLine(QStringView(FLineCache), Separator, *FData, false);
+            }
+            if (Template) {
+                const QString Name = GetFileName(false);
+                if (Name.isEmpty()) {
+                    SetModalResult(mrNone);
+                    AddInterruptedLines();
+                    LastRow = I - 1;
+                    break;
+                }
+                const QString Folder = QFileInfo(Name).absolutePath();
+                if (!QDir().mkpath(Folder))
+                    throw Exception(QStringLiteral("Adresář \"%1\" nelze vytvořit.").arg(Folder));
+                FLastFileName = Name;
+                SaveWhole(Name, [&](QIODevice *File) { ReplaceVariablesInRTFStream(Template, File, false); });
+            }
+            if (Book) {
+                QStringList &Row = Rows[std::size_t(FRowNo)];
+                Row.reserve(Columns);
+                for (int J = 0; J < Columns; ++J)
+                    Row.append(J < FData->size() ? FData->at(J) : QString());
+            }
+        }
+        if (Due)
+            Application->ProcessMessages();
+        if (FPrerus) {
+            AddInterruptedLines();
+            LastRow = I;
+            break;
+        }
+        FParent->DlgOnNext();
+    }
+    // 14.-15. The end of the records, exactly.
+    if (LastRow == -1)
+        LastRow = I;
+    ShowProgress(LastRow, Start);
+    if (FZpMemoChyby->Lines()->Count() == 0)
+        FZpMemoChyby->Lines()->Add(QStringLiteral("Export OK!"));
+    if (Output && Output->Replaced() > 0)
+        FZpMemoChyby->Lines()->Add(
+            QStringLiteral("Znaky, které kódová stránka %1 nemá, byly v souboru nahrazeny znakem \"?\": %2")
+                .arg(GetACP())
+                .arg(Output->Replaced()));
+    // 17. The workbook's cells: the header and the records handled.
+    if (Book) {
+        Rows.resize(std::size_t(LastRow) + 1);
+        Book->WriteRows(Rows);
+        if (Book->CutCells() > 0)
+            FZpMemoChyby->Lines()->Add(
+                QStringLiteral("Buňky delší než %1 znaků byly zkráceny: %2").arg(TZpExportWorkbook::cMaxCellChars).arg(Book->CutCells()));
+        if (Book->LostColumns() > 0)
+            FZpMemoChyby->Lines()->Add(QStringLiteral("Sloupce nad %1 se do sešitu nevešly: %2")
+                                           .arg(TZpExportWorkbook::cMaxColumns)
+                                           .arg(Book->LostColumns()));
+    }
+}

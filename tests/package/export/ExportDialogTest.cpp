@@ -1,0 +1,239 @@
+// The export dialog before the run: what OK allows on each page, the what-to-export choice shared
+// by the CSV and workbook pages, the parts, the separator, the file and template choices, and what
+// the component keeps between two calls.
+#include "ExportTestSupport.h"
+
+#include "package/controls/ZpGroupBox.h"
+
+using namespace ExportTest;
+
+namespace {
+
+class ExportDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VisualTest::PinFontAndFreshCore();
+        ASSERT_TRUE(Dir.isValid());
+    }
+    QString Path(const QString &Name) const { return Dir.filePath(Name); }
+
+    QTemporaryDir Dir;
+    TAnswers Answers;
+    TModalActs Acts;
+};
+
+void Click(TDialogExport &D, TZpRadioButton *Radio)
+{
+    Radio->SetCheckedPlain(true);
+    if (Radio->OnClick)
+        Radio->OnClick(Radio);
+    if (Radio->OnChange)
+        Radio->OnChange(Radio);
+    (void)D;
+}
+
+void Tick(TDialogExport &D, TZpCheckListBox *List, int Index, bool Checked)
+{
+    List->SetChecked(Index, Checked);
+    D.ZpCheckListBoxCSVSkupinyChange(List);
+}
+
+TEST_F(ExportDialog, TheLayoutCarriesTheTextsAndSizes)
+{
+    TExportOwner Owner;
+    Acts.OnExport([](TDialogExport &D) {
+        EXPECT_EQ(D.Caption(), QStringLiteral("Export dat"));
+        EXPECT_EQ(D.ClientWidth(), 358);
+        EXPECT_EQ(D.ClientHeight(), 422);
+        TZpCTabs *Tabs = D.FZpCoolTabControlOutputFormat->Tabs();
+        ASSERT_EQ(Tabs->Count(), 3);
+        EXPECT_EQ(Tabs->Items(2)->Caption(), QStringLiteral("RTF šablona"));
+        EXPECT_EQ(VarToStr(Tabs->Items(2)->TabID()), QStringLiteral("TabRTFSablona"));
+        EXPECT_EQ(D.SelectedTabID(), QStringLiteral("TabCSV"));
+        EXPECT_EQ(D.FZpImBtnOK->Caption(), QStringLiteral("&Ok"));
+        EXPECT_EQ(D.FZpImBtnPrerusit->Caption(), QStringLiteral("&Přerušit export"));
+        EXPECT_FALSE(D.FZpImBtnPrerusit->Enabled());
+        EXPECT_EQ(D.FZpGroupBoxCSVOddelovac->Caption(), QStringLiteral(" O&ddělovač dat "));
+        EXPECT_EQ(D.FZpRadioButtonCSVStrednik->Caption(), QStringLiteral("\";\" &středník"));
+        EXPECT_EQ(D.FZpButtonEditRTFSablonaFileNameMask->Caption(), QStringLiteral("maska názvu souboru"));
+        EXPECT_EQ(D.FZpCheckBoxOtevritPoExportu->Caption(), QStringLiteral("Po exportu ihned otevřít"));
+        EXPECT_EQ(D.FZpEditCasDokonceni->Hint(), QStringLiteral("Předpokládaný čas dokončení"));
+        EXPECT_EQ(D.FSaveDialog->Filter,
+                  QStringLiteral("CSV soubory (*.csv)|*.csv|Textové soubory (*.txt)|*.txt|Všechny soubory (*.*)|*.*"));
+        // The parts, as checked, on both pages.
+        for (TZpCheckListBox *List : {D.FZpCheckListBoxCSVSkupiny, D.FZpCheckListBoxExcelSkupiny}) {
+            ASSERT_EQ(List->Items()->Count(), 2);
+            EXPECT_EQ(List->Items()->Strings(1), QStringLiteral("Studium"));
+            EXPECT_TRUE(List->Checked(0));
+        }
+        // Every page's controls sit on their page.
+        EXPECT_EQ(D.FZpRadioButtonRTFSablonaDB->Parent(), D.FZpCoolPageSheetRTFSablona);
+        EXPECT_EQ(D.FZpGroupBoxExcelExportovat->Parent()->Parent()->Parent(), D.FZpCoolPageSheetExcel);
+    });
+    Owner.Export->Execute();
+}
+
+TEST_F(ExportDialog, OkFollowsWhatThereIsToExport)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool Parts;
+        bool FromDB;
+        bool TemplateFile;
+        bool Ok[3]; // CSV, workbook, RTF
+    } Cases[] = {
+        {"parts, server template not chosen", true, true, false, {true, true, false}},
+        {"no parts, template file", false, false, true, {false, false, true}},
+        {"no parts, template file missing", false, false, false, {false, false, false}},
+    };
+    const QString Template = Path(QStringLiteral("sablona.rtf"));
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QFile::remove(Template);
+        if (C.TemplateFile) {
+            QFile F(Template);
+            ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        }
+        TExportOwner Owner;
+        if (!C.Parts)
+            Owner.Export->PartExport()->Clear();
+        Owner.Export->SetTemplateFromDB(C.FromDB);
+        Owner.Export->SetTemplateFileName(Template);
+        TModalActs Local;
+        Local.OnExport([&C](TDialogExport &D) {
+            for (int Tab = 0; Tab < 3; ++Tab) {
+                SelectTab(D, Tab);
+                EXPECT_EQ(D.FZpImBtnOK->Enabled(), C.Ok[Tab]) << "tab " << Tab;
+            }
+            EXPECT_EQ(D.FZpButtonEditRTFSablonaDBSablona->Text(), QStringLiteral("<není vybrána>"));
+            EXPECT_EQ(D.FZpButtonEditRTFSablonaDBSablona->ReadOnly(), !C.FromDB);
+            EXPECT_EQ(D.FZpButtonEditRTFSablonaCestaKSablone->ReadOnly(), C.FromDB);
+        });
+        Owner.Export->Execute();
+    }
+}
+
+// The CSV and workbook pages share what to export and the parts; the RTF page exports all.
+TEST_F(ExportDialog, WhatToExportAndThePartsAreSharedByTwoPages)
+{
+    TExportOwner Owner;
+    Acts.OnExport([&Owner](TDialogExport &D) {
+        EXPECT_TRUE(D.FZpRadioButtonCSVVybrane->Checked());
+        EXPECT_FALSE(Owner.Export->ExportAll());
+        // Parts unticked on the workbook page are unticked on the CSV page.
+        SelectTab(D, 1);
+        Tick(D, D.FZpCheckListBoxExcelSkupiny, 1, false);
+        EXPECT_FALSE(Owner.Export->PartExport()->GetExportItem(1)->Checked());
+        EXPECT_FALSE(D.FZpCheckListBoxCSVSkupiny->Checked(1));
+        Tick(D, D.FZpCheckListBoxExcelSkupiny, 0, false);
+        EXPECT_FALSE(D.FZpImBtnOK->Enabled()) << "nothing chosen";
+        // "All" on the workbook page is all on the CSV page too, the lists read-only.
+        Click(D, D.FZpRadioButtonExcelVse);
+        EXPECT_TRUE(Owner.Export->ExportAll());
+        EXPECT_TRUE(D.FZpRadioButtonCSVVse->Checked());
+        EXPECT_TRUE(D.FZpCheckListBoxCSVSkupiny->ReadOnly());
+        EXPECT_TRUE(D.FZpImBtnOK->Enabled());
+        Click(D, D.FZpRadioButtonExcelVybrane);
+        EXPECT_FALSE(Owner.Export->ExportAll());
+        // A visit to the RTF page leaves both pages on "all".
+        SelectTab(D, 2);
+        SelectTab(D, 0);
+        EXPECT_TRUE(D.FZpRadioButtonCSVVse->Checked());
+        EXPECT_TRUE(D.FZpRadioButtonExcelVse->Checked());
+        EXPECT_FALSE(D.FZpRadioButtonExcelVybrane->Checked());
+        EXPECT_TRUE(Owner.Export->ExportAll());
+    });
+    Owner.Export->Execute();
+}
+
+TEST_F(ExportDialog, TheSeparatorRadios)
+{
+    TExportOwner Owner;
+    Owner.Export->SetDataSeparator(u'\t');
+    Acts.OnExport([&Owner](TDialogExport &D) {
+        EXPECT_FALSE(D.FZpRadioButtonCSVStrednik->Checked());
+        EXPECT_FALSE(D.FZpRadioButtonCSVCarka->Checked());
+        EXPECT_EQ(Owner.Export->DataSeparator(), QChar(u'\t'));
+        Click(D, D.FZpRadioButtonCSVCarka);
+        EXPECT_EQ(Owner.Export->DataSeparator(), QChar(u','));
+        Click(D, D.FZpRadioButtonCSVStrednik);
+        EXPECT_EQ(Owner.Export->DataSeparator(), QChar(u';'));
+        Click(D, D.FZpRadioButtonCSVCarka);
+    });
+    Owner.Export->Execute();
+    EXPECT_EQ(Owner.Export->DataSeparator(), QChar(u','));
+}
+
+// The file and template choices: the save and open dialogs fill the edits, an edit typed into
+// on its page changes the component, and the template path decides OK on the RTF page.
+TEST_F(ExportDialog, FileAndTemplateChoices)
+{
+    TExportOwner Owner;
+    Owner.Export->SetFileName(Path(QStringLiteral("a.csv")));
+    Owner.Export->SetTemplateFromDB(false);
+    Answers.SaveAs = Path(QStringLiteral("b"));
+    const QString Template = Path(QStringLiteral("sablona.rtf"));
+    QFile F(Template);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.close();
+    Answers.OpenFile = Template;
+    Acts.OnExport([&](TDialogExport &D) {
+        EXPECT_EQ(D.FZpButtonEditCSVFileName->Text(), Path(QStringLiteral("a.csv")));
+        D.ZpButtonEditFileNameButtonClick(D.FZpButtonEditCSVFileName);
+        EXPECT_EQ(Owner.Export->FileName(), Path(QStringLiteral("b.csv")));
+        EXPECT_EQ(D.FZpButtonEditCSVFileName->Text(), Path(QStringLiteral("b.csv")));
+        D.FZpButtonEditCSVFileName->SetText(QStringLiteral("c.csv"));
+        D.ZpButtonEditFileNameChange(D.FZpButtonEditCSVFileName);
+        EXPECT_EQ(Owner.Export->FileName(), QStringLiteral("c.csv"));
+
+        SelectTab(D, 2);
+        EXPECT_FALSE(D.FZpImBtnOK->Enabled()) << "no template file yet";
+        D.ZpButtonEditRTFSablonaCestaKSabloneButtonClick(D.FZpButtonEditRTFSablonaCestaKSablone);
+        EXPECT_EQ(Owner.Export->TemplateFileName(), Template);
+        EXPECT_EQ(D.FZpButtonEditRTFSablonaCestaKSablone->Text(), Template);
+        EXPECT_TRUE(D.FZpImBtnOK->Enabled());
+        D.FZpButtonEditRTFSablonaOutputDirMask->SetText(QStringLiteral("/tmp/[[yyyy]]"));
+        D.ZpButtonEditRTFSablonaOutputDirMaskChange(D.FZpButtonEditRTFSablonaOutputDirMask);
+        D.FZpCheckBoxOtevritPoExportu->SetCheckedPlain(false);
+        D.ZpCheckBoxOtevritPoExportuChange(D.FZpCheckBoxOtevritPoExportu);
+        // Switching to the server's template: none chosen, OK off.
+        Click(D, D.FZpRadioButtonRTFSablonaDB);
+        EXPECT_TRUE(Owner.Export->TemplateFromDB());
+        EXPECT_FALSE(D.FZpImBtnOK->Enabled());
+    });
+    Owner.Export->Execute();
+    EXPECT_EQ(Answers.Asked.filter(QStringLiteral("open: RTF šablona (*.rtf)|*.rtf|Všechny soubory (*.*)|*.*")).size(), 1);
+    EXPECT_EQ(Owner.Export->OutputDirMask(), QStringLiteral("/tmp/[[yyyy]]"));
+    EXPECT_FALSE(Owner.Export->OpenRTFAfterExport());
+}
+
+// Between two calls the component keeps the page, the choices and the server template.
+TEST_F(ExportDialog, TheComponentKeepsTheChoicesBetweenCalls)
+{
+    TExportOwner Owner;
+    Acts.OnExport([](TDialogExport &D) {
+        SelectTab(D, 1);
+        Click(D, D.FZpRadioButtonExcelVse);
+        D.FZpButtonEditRTFSablonaDBSablona->SetText(QStringLiteral("Potvrzení"));
+        D.FZpButtonEditRTFSablonaDBSablona->SetValue(Variant(QStringLiteral("{\\rtf1 x}")));
+    });
+    Owner.Export->Execute();
+    TModalActs Second;
+    Second.OnExport([](TDialogExport &D) {
+        EXPECT_EQ(D.SelectedTabID(), QStringLiteral("TabExcel"));
+        EXPECT_TRUE(D.FZpRadioButtonExcelVse->Checked());
+        EXPECT_TRUE(D.FZpRadioButtonCSVVse->Checked());
+        EXPECT_EQ(D.FZpButtonEditRTFSablonaDBSablona->Text(), QStringLiteral("Potvrzení"));
+        SelectTab(D, 2);
+        EXPECT_TRUE(D.FZpImBtnOK->Enabled()) << "the template kept";
+    });
+    // The acts of the first call are gone with their object: only the second's run.
+    Acts.Acts.clear();
+    Owner.Export->Execute();
+    EXPECT_TRUE(Owner.Export->ExportAll());
+}
+
+} // namespace

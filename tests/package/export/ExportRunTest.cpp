@@ -1,0 +1,464 @@
+// The export run on a module frame's component over ten students: the events in their order,
+// the CSV file byte for byte, the workbook read back by openpyxl and LibreOffice, the refusals,
+// interruptions and failures, and the progress that runs only every 30 ms of the clock.
+#include "ExportTestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+using namespace ExportTest;
+
+namespace {
+
+class ExportRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VisualTest::PinFontAndFreshCore();
+        ASSERT_TRUE(Dir.isValid());
+        SetExportTempFolder(Dir.filePath(QStringLiteral("temp")));
+    }
+    void TearDown() override { SetExportTempFolder(QString()); }
+
+    QString Path(const QString &Name) const { return Dir.filePath(Name); }
+
+    // Executes the component with OK pressed on the output tab.
+    bool RunOn(TExportOwner &Owner, int Tab)
+    {
+        Acts.OnExport([Tab](TDialogExport &D) {
+            SelectTab(D, Tab);
+            PressOK(D);
+        });
+        // Before whatever the test looks at afterwards.
+        std::rotate(Acts.Acts.rbegin(), Acts.Acts.rbegin() + 1, Acts.Acts.rend());
+        return Owner.Export->Execute();
+    }
+
+    QTemporaryDir Dir;
+    TAnswers Answers;
+    TModalActs Acts;
+};
+
+// The memo, the progress fields and the buttons as the dialog shows them when the run is over.
+struct TAfterRun
+{
+    QStringList Memo;
+    QString Hotovo, Celkem;
+    int Position = -1, Max = -1;
+    bool OkEnabled = false, InterruptEnabled = true;
+};
+
+void KeepAfterRun(TModalActs &Acts, TAfterRun &After)
+{
+    Acts.OnExport([&After](TDialogExport &D) {
+        After.Memo = D.FZpMemoChyby->Lines()->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        After.Hotovo = D.FZpEditHotovo->Text();
+        After.Celkem = D.FZpEditCelkem->Text();
+        After.Position = D.FProgressBarExport->Position();
+        After.Max = D.FProgressBarExport->MaxValue();
+        After.OkEnabled = D.FZpImBtnOK->Enabled();
+        After.InterruptEnabled = D.FZpImBtnPrerusit->Enabled();
+    });
+}
+
+// The rows of a workbook's first sheet as openpyxl reads them (None as "").
+QList<QStringList> WorkbookRows(const QString &Path)
+{
+    const char *Script = R"PY(
+import json, sys
+import openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+json.dump([[('' if c is None else c) for c in row] for row in ws.iter_rows(values_only=True)], sys.stdout)
+)PY";
+    QList<QStringList> Rows;
+    const QByteArray Out = RunProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(Script), Path});
+    for (const auto &Row : QJsonDocument::fromJson(Out).array()) {
+        QStringList Cells;
+        for (const auto &C : Row.toArray())
+            Cells << C.toString();
+        Rows << Cells;
+    }
+    return Rows;
+}
+
+const char *cExpectedCSV = "Příjmení;Jméno;Obor;Poznámka\r\n"
+                           "Nováková;Jana;Informatika;bez poznámky\r\n"
+                           "\"Dvořák; st.\";Petr;Matematika;stipendium\r\n"
+                           "\"O\"\"Brien\";Kevin;Fyzika;host\r\n"
+                           "?????;Ivan;Chemie;výměnný pobyt\r\n"
+                           "Černý;Tomáš;a/b:c;-\r\n"
+                           "Šťastná;Eva;Biologie;\"dva\r\nřádky\"\r\n"
+                           "Král;Jiří;Historie;{\\rtf}\r\n"
+                           "Beneš;Karel;Geografie;..\r\n"
+                           "Zeman;Ondřej;Filozofie;\"1,5\"\r\n"
+                           "Žák;Lukáš;Informatika;poslední\r\n";
+
+TEST_F(ExportRun, CsvRunsTheEventsInOrderAndWritesWindows1250WithCrLf)
+{
+    TExportOwner Owner;
+    Owner.Export->SetFileName(Path(QStringLiteral("studenti.csv")));
+    TAfterRun After;
+    KeepAfterRun(Acts, After);
+    ASSERT_TRUE(RunOn(Owner, 0));
+    EXPECT_EQ(Acts.Cancelled, 0);
+
+    const QByteArray File = ReadAll(Path(QStringLiteral("studenti.csv")));
+    EXPECT_EQ(File, ToAnsi(QString::fromUtf8(cExpectedCSV)));
+    EXPECT_TRUE(File.startsWith("P\xF8\xED")) << "no byte-order mark";
+
+    // The header is detected once before the dialog shows, then the run.
+    QStringList Expected = {"Header 0", "Header 1", "Start", "RowCount", "Header 0", "Header 1"};
+    for (int I = 0; I < 10; ++I)
+        Expected << QStringList{"StartRecord", "Data 0", "Data 1", "EndRecord", "Next"};
+    Expected << "End";
+    EXPECT_EQ(Owner.Events, Expected);
+
+    EXPECT_EQ(After.Memo,
+              (QStringList{"Export OK!", "Znaky, které kódová stránka 1250 nemá, byly v souboru nahrazeny znakem \"?\": 5"}));
+    EXPECT_EQ(After.Hotovo, "10");
+    EXPECT_EQ(After.Celkem, "10");
+    EXPECT_EQ(After.Position, 10);
+    EXPECT_FALSE(After.InterruptEnabled);
+    EXPECT_TRUE(Answers.Messages.isEmpty()) << Answers.Messages.join(u'\n').toStdString();
+    EXPECT_TRUE(Answers.Opened.isEmpty());
+}
+
+// How the owner writes its records: without header events, through OnGetData, with an empty
+// record, with an end-of-data test.
+TEST_F(ExportRun, TheOwnersWaysOfWritingGiveTheirLines)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<void(TExportOwner &)> Setup;
+        QStringList Lines;   // the file's lines, CR LF after each
+        QStringList Events;  // the run's events after RowCount and the header, before End
+        QString Hotovo;
+    } Cases[] = {
+        {"no header events: an empty first line",
+         [](TExportOwner &O) { O.Export->OnGetPartHeader = nullptr; },
+         {"", "Nováková;Jana;Informatika;bez poznámky", "\"Dvořák; st.\";Petr;Matematika;stipendium"}, {}, "2"},
+        {"whole records through OnGetData: no separator before the first field",
+         [](TExportOwner &O) {
+             O.Export->OnGetPartData = nullptr;
+             O.Export->OnGetData = [&O](TObject *) {
+                 O.Export->AddFieldToLine(O.DS->FieldByName(QStringLiteral("Jméno"))->AsString());
+                 O.Export->AddFieldToLine(O.DS->FieldByName(QStringLiteral("Obor"))->AsString());
+             };
+         },
+         {"Příjmení;Jméno;Obor;Poznámka", "Jana;Informatika", "Petr;Matematika"}, {}, "2"},
+        {"an empty record writes nothing but counts",
+         [](TExportOwner &O) { O.EmptyRecords = {1}; },
+         {"Příjmení;Jméno;Obor;Poznámka", "\"Dvořák; st.\";Petr;Matematika;stipendium"}, {}, "2"},
+        {"raw text through Write and WriteLn",
+         [](TExportOwner &O) {
+             O.Export->OnGetPartData = [&O](TObject *, int Part) {
+                 if (Part == 0)
+                     O.Export->Write(QStringLiteral("x;\"y"));
+                 else
+                     O.Export->WriteLn(QStringLiteral("z"));
+             };
+         },
+         {"Příjmení;Jméno;Obor;Poznámka", "x;\"yz", "x;\"yz"}, {}, "2"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TExportOwner Owner(2);
+        C.Setup(Owner);
+        const QString File = Path(QStringLiteral("radky.csv"));
+        Owner.Export->SetFileName(File);
+        TAfterRun After;
+        TModalActs Local;
+        Local.OnExport([](TDialogExport &D) { PressOK(D); });
+        KeepAfterRun(Local, After);
+        ASSERT_TRUE(Owner.Export->Execute());
+        EXPECT_EQ(ReadAll(File), ToAnsi(C.Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        EXPECT_EQ(After.Hotovo, C.Hotovo);
+    }
+}
+
+TEST_F(ExportRun, TheEndOfDataTestEndsTheRun)
+{
+    const struct
+    {
+        const char *Name;
+        int RowCount;
+        bool HandlerReads; // false: the handler does nothing
+        int Lines, Max;
+    } Cases[] = {
+        {"a handler that does nothing ends at once", -1, false, 1, 0},
+        {"the data ends before the count", 25, true, 11, 10},
+        {"the count ends before the data", 4, true, 5, 4},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TExportOwner Owner;
+        Owner.RowCount = C.RowCount;
+        Owner.Export->OnExportEOF = [&Owner, &C](TObject *, bool &IsEOF) {
+            Owner.Events << QStringLiteral("EOF");
+            if (C.HandlerReads)
+                IsEOF = Owner.DS->Eof();
+        };
+        const QString File = Path(QStringLiteral("eof.csv"));
+        Owner.Export->SetFileName(File);
+        TAfterRun After;
+        TModalActs Local;
+        Local.OnExport([](TDialogExport &D) { PressOK(D); });
+        KeepAfterRun(Local, After);
+        ASSERT_TRUE(Owner.Export->Execute());
+        EXPECT_EQ(ReadAll(File).count("\r\n") - ReadAll(File).count("\"dva\r\n"), C.Lines);
+        EXPECT_EQ(After.Max, C.Max);
+        EXPECT_EQ(Owner.Events.count(QStringLiteral("StartRecord")), C.Lines - 1);
+        EXPECT_EQ(Owner.Events.last(), QStringLiteral("End"));
+        if (!C.HandlerReads) {
+            EXPECT_EQ(Owner.Events.mid(2), (QStringList{"Start", "RowCount", "Header 0", "Header 1", "EOF", "End"}));
+        }
+    }
+}
+
+// The interrupt button pressed while record 5 is written: records 1 to 5 stay (the workbook: the
+// header and five rows), the memo says so and the dialog stays open with its buttons back.
+TEST_F(ExportRun, AnInterruptAfterRecordFiveKeepsFiveRecords)
+{
+    for (const int Tab : {0, 1}) {
+        SCOPED_TRACE(Tab == 0 ? "CSV" : "workbook");
+        TExportOwner Owner;
+        const QString File = Path(QStringLiteral("preruseno.csv"));
+        Owner.Export->SetFileName(File);
+        Owner.AfterRecord = [&Owner](int RecNo) {
+            if (RecNo == 5)
+                Owner.Export->Dlg()->FZpImBtnPrerusit->Press();
+        };
+        TAfterRun After;
+        TModalActs Local;
+        Local.OnExport([Tab](TDialogExport &D) {
+            SelectTab(D, Tab);
+            PressOK(D);
+        });
+        KeepAfterRun(Local, After);
+        EXPECT_FALSE(Owner.Export->Execute());
+        EXPECT_EQ(Local.Cancelled, 1) << "the dialog stayed open";
+        EXPECT_EQ(After.Memo.mid(0, 2), (QStringList{"-------------------", "Export byl přerušen!"}));
+        EXPECT_TRUE(After.OkEnabled);
+        EXPECT_FALSE(After.InterruptEnabled);
+        EXPECT_EQ(Owner.Events.count(QStringLiteral("Next")), 4);
+        EXPECT_EQ(Owner.Events.last(), QStringLiteral("End"));
+        if (Tab == 0) {
+            const QString Text = QString::fromUtf8(cExpectedCSV);
+            const qsizetype Cut = Text.indexOf(QStringLiteral("Šťastná"));
+            EXPECT_EQ(ReadAll(File), ToAnsi(Text.left(Cut)));
+        } else {
+            ASSERT_EQ(Answers.Opened.size(), 1);
+            const QList<QStringList> Rows = WorkbookRows(Answers.Opened[0]);
+            ASSERT_EQ(Rows.size(), 6);
+            EXPECT_EQ(Rows[0], (QStringList{"Prijmeni", "Jmeno", "Obor", "Poznamka"}));
+            EXPECT_EQ(Rows[5], StudentRow(4));
+        }
+    }
+}
+
+// The workbook: row 1 the folded header, the values as they are (a letter outside the ANSI code
+// page kept, a line break as the cell's line break), read back by openpyxl and by LibreOffice.
+TEST_F(ExportRun, TheWorkbookReadsBackEqual)
+{
+    TExportOwner Owner;
+    ASSERT_TRUE(RunOn(Owner, 1));
+    ASSERT_EQ(Answers.Opened.size(), 1);
+    const QString Book = Answers.Opened[0];
+    EXPECT_TRUE(Book.startsWith(Path(QStringLiteral("temp/ZpDlgExportStudenti_20250305_093015"))))
+        << Book.toStdString();
+    EXPECT_TRUE(Book.endsWith(QStringLiteral(".xlsx")));
+    // A cell's line break is a line feed.
+    QList<QStringList> Expected = {{"Prijmeni", "Jmeno", "Obor", "Poznamka"}};
+    for (int I = 0; I < 10; ++I)
+        Expected << StudentRow(I).replaceInStrings(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(WorkbookRows(Book), Expected);
+    EXPECT_EQ(Expected[4][0], QStringLiteral("Жуков"));
+
+    // LibreOffice's own reading, as CSV (";", UTF-8), read with Python's csv module.
+    QTemporaryDir Profile;
+    const QString Out = Path(QStringLiteral("lo"));
+    RunProgram(QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(Profile.path()).toString(),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1"),
+         QStringLiteral("--outdir"), Out, Book},
+        240000);
+    const QString Csv = Out + u'/' + QFileInfo(Book).completeBaseName() + QStringLiteral(".csv");
+    const char *Script = R"PY(
+import csv, json, sys
+with open(sys.argv[1], encoding='utf-8', newline='') as f:
+    json.dump(list(csv.reader(f, delimiter=';')), sys.stdout)
+)PY";
+    QList<QStringList> Read;
+    for (const auto &Row : QJsonDocument::fromJson(RunProgram("/usr/bin/python3", {"-c", Script, Csv})).array()) {
+        QStringList Cells;
+        for (const auto &C : Row.toArray())
+            Cells << C.toString();
+        Read << Cells;
+    }
+    EXPECT_EQ(Read, Expected);
+}
+
+TEST_F(ExportRun, TheWorkbookTakesAtMost65530Records)
+{
+    for (const int Count : {65531, 65530}) {
+        SCOPED_TRACE(Count);
+        TExportOwner Owner(1);
+        Owner.RowCount = Count;
+        Answers.Opened.clear();
+        Answers.Messages.clear();
+        TModalActs Local;
+        Local.OnExport([](TDialogExport &D) {
+            SelectTab(D, 1);
+            PressOK(D);
+        });
+        const bool Closed = Owner.Export->Execute();
+        ASSERT_EQ(Answers.Opened.size(), 1);
+        const QByteArray Dimension = RunProgram(
+            "/usr/bin/python3",
+            {"-c", "import re,sys,zipfile; print(re.search(r'<dimension ref=\"([^\"]*)\"', "
+                   "zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()).group(1))",
+             Answers.Opened[0]});
+        if (Count == 65531) {
+            EXPECT_FALSE(Closed);
+            EXPECT_EQ(Answers.Messages, QStringList{"Příliš mnoho dat!"});
+            EXPECT_EQ(Owner.Events.mid(2), (QStringList{"Start", "RowCount", "End"}));
+            EXPECT_EQ(Dimension.trimmed(), "A1") << "an empty workbook";
+        } else {
+            EXPECT_TRUE(Closed);
+            EXPECT_TRUE(Answers.Messages.isEmpty());
+            EXPECT_EQ(Dimension.trimmed(), "A1:D65531");
+        }
+    }
+}
+
+TEST_F(ExportRun, RefusalsLeaveTheDialogOpenWithoutEvents)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<void(TExportOwner &, TDialogExport &)> Act;
+        QStringList Messages;
+    } Cases[] = {
+        {"nothing chosen",
+         [](TExportOwner &, TDialogExport &D) {
+             D.FZpRadioButtonCSVVybrane->SetCheckedPlain(true);
+             D.ZpRadioButtonExportovatCoClick(D.FZpRadioButtonCSVVybrane);
+             for (int I = 0; I < 2; ++I)
+                 D.FZpCheckListBoxCSVSkupiny->SetChecked(I, false);
+             D.ZpCheckListBoxCSVSkupinyChange(D.FZpCheckListBoxCSVSkupiny);
+             EXPECT_FALSE(D.FZpImBtnOK->Enabled());
+             // Enter on the default button still reaches the run.
+             D.SetModalResult(mrOk);
+             D.ZpImBtnOKClick(D.FZpImBtnOK);
+         },
+         {"Jestliže nechcete nic exportovat, stiskněte tlačítko \"Zrušit\"."}},
+        {"the save dialog cancelled", [](TExportOwner &, TDialogExport &D) { PressOK(D); }, {}},
+        {"no folder for the workbook",
+         [this](TExportOwner &, TDialogExport &D) {
+             QFile Blocker(Path(QStringLiteral("soubor")));
+             ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
+             SetExportTempFolder(Path(QStringLiteral("soubor/temp")));
+             SelectTab(D, 1);
+             PressOK(D);
+         },
+         {"Nepodařilo se spojit s programem Excel!\nAdresář \"" + Path(QStringLiteral("soubor/temp/")) +
+          "\" nelze vytvořit."}},
+        {"no output folder for the RTF files",
+         [](TExportOwner &O, TDialogExport &D) {
+             O.Export->SetTemplateFromDB(false);
+             SelectTab(D, 2);
+             D.FZpRadioButtonRTFSablonaFile->SetCheckedPlain(true);
+             D.ZpRadioButtonRTFSablonaSrcChange(nullptr);
+             PressOK(D);
+         },
+         {"Není zadán výstupní adresář!"}},
+    };
+    const QString Template = Path(QStringLiteral("sablona.rtf"));
+    QFile T(Template);
+    ASSERT_TRUE(T.open(QIODevice::WriteOnly));
+    T.write("{\\rtf1 [prijmeni]}");
+    T.close();
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TExportOwner Owner;
+        Owner.Export->SetTemplateFileName(Template);
+        Answers.Messages.clear();
+        TModalActs Local;
+        bool StayedOpen = false;
+        Local.OnExport([&](TDialogExport &D) {
+            C.Act(Owner, D);
+            StayedOpen = D.ModalResult() == mrNone;
+        });
+        EXPECT_FALSE(Owner.Export->Execute());
+        EXPECT_TRUE(StayedOpen);
+        EXPECT_EQ(Answers.Messages, C.Messages);
+        EXPECT_FALSE(Owner.Events.contains(QStringLiteral("Start")));
+        SetExportTempFolder(Path(QStringLiteral("temp")));
+    }
+}
+
+// An owner event that fails: its message is shown, OnEnd still runs, the dialog stays open and
+// the file that was there before is left as it was.
+TEST_F(ExportRun, AFailingEventIsShownAndLeavesTheOldFile)
+{
+    TExportOwner Owner;
+    const QString File = Path(QStringLiteral("stary.csv"));
+    QFile Old(File);
+    ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+    Old.write("stary obsah\r\n");
+    Old.close();
+    Owner.Export->SetFileName(File);
+    Owner.AfterRecord = [](int RecNo) {
+        if (RecNo == 4)
+            throw Exception(QStringLiteral("Záznam 4 nelze přečíst."));
+    };
+    TAfterRun After;
+    Acts.OnExport([](TDialogExport &D) { PressOK(D); });
+    KeepAfterRun(Acts, After);
+    EXPECT_FALSE(Owner.Export->Execute());
+    EXPECT_EQ(Answers.Messages, QStringList{"Záznam 4 nelze přečíst."});
+    EXPECT_EQ(Owner.Events.last(), QStringLiteral("End"));
+    EXPECT_EQ(ReadAll(File), QByteArray("stary obsah\r\n"));
+    EXPECT_TRUE(After.OkEnabled);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"stary.csv"}) << "no file left behind";
+}
+
+// Without a file name the save dialog asks; its name becomes the component's.
+TEST_F(ExportRun, TheSaveDialogNamesTheFile)
+{
+    TExportOwner Owner;
+    Answers.SaveAs = Path(QStringLiteral("vystup"));
+    ASSERT_TRUE(RunOn(Owner, 0));
+    EXPECT_EQ(Owner.Export->FileName(), Path(QStringLiteral("vystup.csv")));
+    EXPECT_EQ(ReadAll(Path(QStringLiteral("vystup.csv"))), ToAnsi(QString::fromUtf8(cExpectedCSV)));
+    EXPECT_TRUE(Answers.Asked.first().startsWith(QStringLiteral("save: CSV soubory (*.csv)|*.csv")));
+}
+
+// The progress fields and the messages run when 30 ms have passed on the clock, and the last
+// record is shown exactly.
+TEST_F(ExportRun, TheProgressRunsEvery30Milliseconds)
+{
+    TExportOwner Owner(100);
+    Owner.ClockStepMs = 10;
+    Owner.Export->SetFileName(Path(QStringLiteral("sto.csv")));
+    QStringList Shown;
+    Owner.Export->OnStartRecord = [&](TObject *) {
+        const QString Now = Owner.Export->Dlg()->FZpEditHotovo->Text();
+        if (Shown.isEmpty() || Shown.last() != Now)
+            Shown << Now;
+    };
+    TAfterRun After;
+    KeepAfterRun(Acts, After);
+    ASSERT_TRUE(RunOn(Owner, 0));
+    QStringList Expected;
+    for (int I = 1; I <= 100; I += 3)
+        Expected << QString::number(I);
+    EXPECT_EQ(Shown, Expected);
+    EXPECT_EQ(After.Hotovo, "100");
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// The file dialogs and the shell's open: filters as Qt reads them, the dialog answered by the
+// responder and, without one, Qt's own dialog driven as a user would; what ShellOpen hands the
+// desktop for paths and links.
+#include "GuiTestSupport.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Forms.h"
+#include "platform/ShellOpen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FileDialogsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { GuiTest::PinFonts(); }
+    void TearDown() override { SetDialogResponder(nullptr); }
+};
+
+TEST_F(FileDialogsTest, FiltersBecomeQtNameFilters)
+{
+    EXPECT_EQ(FileDialogNameFilters(QStringLiteral(
+                  "CSV soubory (*.csv)|*.csv|Textové soubory (*.txt)|*.txt|Všechny soubory (*.*)|*.*")),
+              (QStringList{QStringLiteral("CSV soubory (*.csv)"), QStringLiteral("Textové soubory (*.txt)"),
+                           QStringLiteral("Všechny soubory (*)")}));
+    EXPECT_EQ(FileDialogNameFilters(QStringLiteral("Obrázky|*.png;*.jpg|Bez vzoru")),
+              QStringList{QStringLiteral("Obrázky (*.png *.jpg)")});
+    EXPECT_TRUE(FileDialogNameFilters(QString()).isEmpty());
+}
+
+TEST_F(FileDialogsTest, TheResponderAnswersInPlaceOfTheUser)
+{
+    const struct
+    {
+        const char *Name;
+        bool Save;
+        QString DefaultExt;
+        int Result;
+        QString Answer;
+        bool Confirmed;
+        QString After;
+    } Cases[] = {
+        {"save, extension added", true, QStringLiteral("*.csv"), mrOk, QStringLiteral("/tmp/vystup"), true,
+            QStringLiteral("/tmp/vystup.csv")},
+        {"save, own extension kept", true, QStringLiteral("csv"), mrOk, QStringLiteral("/tmp/vystup.txt"), true,
+            QStringLiteral("/tmp/vystup.txt")},
+        {"open", false, QStringLiteral("rtf"), mrOk, QStringLiteral("/tmp/sablona.rtf"), true,
+            QStringLiteral("/tmp/sablona.rtf")},
+        {"cancelled", true, QStringLiteral("csv"), mrCancel, QStringLiteral("/tmp/x"), false, QStringLiteral("start")},
+        {"nothing chosen", false, QString(), mrOk, QString(), false, QStringLiteral("start")},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QString Kind, Text, Shown;
+        SetDialogResponder([&](const QString &K, const QString &T, QString &Value) {
+            Kind = K;
+            Text = T;
+            Shown = Value;
+            Value = C.Answer;
+            return C.Result;
+        });
+        std::unique_ptr<TOpenDialog> Dlg(C.Save ? new TSaveDialog : new TOpenDialog);
+        Dlg->DefaultExt = C.DefaultExt;
+        Dlg->Filter = QStringLiteral("A|*.a");
+        Dlg->FileName = QStringLiteral("start");
+        EXPECT_EQ(Dlg->Execute(), C.Confirmed);
+        EXPECT_EQ(Kind, C.Save ? QStringLiteral("save") : QStringLiteral("open"));
+        EXPECT_EQ(Text, QStringLiteral("A|*.a"));
+        EXPECT_EQ(Shown, QStringLiteral("start"));
+        EXPECT_EQ(Dlg->FileName, C.After);
+    }
+}
+
+// Qt's dialog itself: opened in the folder of FileName with the filters, the typed name gets the
+// default extension; a rejected dialog leaves FileName alone.
+TEST_F(FileDialogsTest, QtsDialogTakesTheTypedNameWithTheDefaultExtension)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    TSaveDialog Dlg;
+    Dlg.DefaultExt = QStringLiteral("*.csv");
+    Dlg.Filter = QStringLiteral("CSV soubory (*.csv)|*.csv|Všechny soubory (*.*)|*.*");
+    Dlg.Options = TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofEnableSizing};
+    Dlg.FileName = Dir.filePath(QStringLiteral("stary.csv"));
+    QString SeenDirectory;
+    QStringList SeenFilters;
+    QTimer::singleShot(0, [&] {
+        auto *D = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(D);
+        SeenDirectory = D->directory().absolutePath();
+        SeenFilters = D->nameFilters();
+        D->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("novy"));
+        QMetaObject::invokeMethod(D, "accept", Qt::DirectConnection);
+    });
+    ASSERT_TRUE(Dlg.Execute());
+    EXPECT_EQ(SeenDirectory, QDir(Dir.path()).absolutePath());
+    EXPECT_EQ(SeenFilters, (QStringList{QStringLiteral("CSV soubory (*.csv)"), QStringLiteral("Všechny soubory (*)")}));
+    EXPECT_EQ(Dlg.FileName, Dir.filePath(QStringLiteral("novy.csv")));
+
+    const QString Before = Dlg.FileName;
+    QTimer::singleShot(0, [] {
+        if (QWidget *D = QApplication::activeModalWidget())
+            qobject_cast<QDialog *>(D)->reject();
+    });
+    EXPECT_FALSE(Dlg.Execute());
+    EXPECT_EQ(Dlg.FileName, Before);
+}
+
+TEST_F(FileDialogsTest, ShellOpenHandsTheDesktopFileUrlsAndLinks)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    QList<QUrl> Opened;
+    const TShellOpenHook Old = SetShellOpenHook([&](const QUrl &U) {
+        Opened.append(U);
+        return true;
+    });
+    const QString File = Dir.filePath(QStringLiteral("zpráva 1.rtf"));
+    EXPECT_TRUE(ShellOpen(File));
+    EXPECT_TRUE(ShellOpen(QStringLiteral("https://example.cz/a?b=1")));
+    EXPECT_TRUE(ShellOpen(QStringLiteral("mailto:studijni@example.cz")));
+    const QString Relative = QStringLiteral("relativni.xlsx");
+    EXPECT_TRUE(ShellOpen(Relative));
+    EXPECT_FALSE(ShellOpen(QString()));
+    ASSERT_EQ(Opened.size(), 4);
+    EXPECT_EQ(Opened[0], QUrl::fromLocalFile(File));
+    EXPECT_EQ(Opened[1].toString(), QStringLiteral("https://example.cz/a?b=1"));
+    EXPECT_EQ(Opened[2].scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(Opened[3], QUrl::fromLocalFile(QDir::current().absoluteFilePath(Relative)));
+    EXPECT_FALSE(SetShellOpenHook(Old) == nullptr);
+
+}
+
+} // namespace
