@@ -943,7 +943,18 @@ void TControl::SendMouseMessage(UINT Msg, QMouseEvent *Event)
     const TKeyboardStateScope Scope(Event->modifiers());
     const QPoint P = Event->position().toPoint() - QPoint(ClientOffset().X, ClientOffset().Y);
     Event->accept();
-    if (dynamic_cast<TWinControl *>(this) && !ClientRect().Contains(TPoint(P.x(), P.y())) &&
+    // The window that holds the capture takes every mouse message, in its client coordinates.
+    const HWND Capture = GetCapture();
+    auto *Self = dynamic_cast<TWinControl *>(this);
+    const bool Captured = Capture && Self && Self->HandleAllocated() && Self->Handle() == Capture;
+    if (Capture && !Captured) {
+        if (TWinControl *Holder = FindControl(Capture)) {
+            const TPoint H = Holder->ScreenToClient(TPoint::FromQPoint(Event->globalPosition().toPoint()));
+            Holder->Perform(Msg, MouseKeysFromQt(Event->modifiers(), Event->buttons()), MAKELPARAM(H.X, H.Y));
+            return;
+        }
+    }
+    if (Self && !Captured && !ClientRect().Contains(TPoint(P.x(), P.y())) &&
         !FControlState.Contains(csLButtonDown)) {
         const QPoint G = Event->globalPosition().toPoint();
         const LPARAM ScreenPoint = MAKELPARAM(G.x(), G.y());

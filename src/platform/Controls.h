@@ -1060,6 +1060,24 @@ HDC GetDCEx(HWND Wnd, HRGN Clip, DWORD Flags);
 int ReleaseDC(HWND Wnd, HDC DC);
 bool GetCursorPos(TPoint &P);
 
+// The mouse capture: while a window holds it, every mouse message of the program goes to that
+// window, in its client coordinates (also outside it; no non-client messages), and a visible
+// control keeps the pointer's messages when it leaves the window. SetCapture answers the window
+// that held it before; the window that loses it gets WM_CAPTURECHANGED (LParam: the new holder,
+// 0 when released). A window's end releases its capture.
+HWND SetCapture(HWND Wnd);
+bool ReleaseCapture();
+HWND GetCapture();
+// Shapes the window to the region (window coordinates; 0 gives back the rectangle): only its
+// pixels show and take the mouse. The window owns the region from then on and frees it; the
+// caller must not use the handle again. Redraw repaints the window at once. 0 for an unknown
+// window.
+int SetWindowRgn(HWND Wnd, HRGN Rgn, bool Redraw);
+// Moves the pixels of the client area by (DX, DY): those of Rect (client coordinates; nullptr:
+// the whole client area, and the child controls move with it), within ClipRect (nullptr: no
+// limit besides Rect); what the move uncovers is repainted. False for an unknown window.
+bool ScrollWindow(HWND Wnd, int DX, int DY, const TRect *Rect, const TRect *ClipRect);
+
 // Sounds of MessageBeep.
 constexpr UINT MB_OK = 0x00000000;
 constexpr UINT MB_ICONHAND = 0x00000010;

@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -69,6 +70,11 @@ TRect WithScrollBars(TRect C, DWORD Style, DWORD ExStyle, int PPI)
 void TWinControl::DefaultHandler(TMessage &Message)
 {
     switch (Message.Msg) {
+    case WM_SETREDRAW:
+        // Off: nothing of the window (children included) is painted; on again: it is repainted.
+        QWidget::setUpdatesEnabled(Message.WParam != 0);
+        Message.Result = 0;
+        break;
     case WM_NCCALCSIZE: {
         // The system's client rectangle: frame, edges and scroll bars off the window rectangle.
         auto *P = reinterpret_cast<TNCCalcSizeParams *>(Message.LParam);
@@ -350,7 +356,7 @@ void TWinControl::CMVisibleChanged(TMessage &Message)
 
 // Qt side
 
-void TWinControl::paintEvent(QPaintEvent *)
+void TWinControl::paintEvent(QPaintEvent *Event)
 {
     HandleNeeded();
     QPainter P(this);
@@ -371,6 +377,9 @@ void TWinControl::paintEvent(QPaintEvent *)
         ClientDC.BindPainter(&P);
         ClientDC.Font()->SetPixelsPerInch(CurrentPPI());
         ClientDC.Font()->Assign(Font());
+        // The clip box of the paint: what of the client area this paint renews.
+        ClientDC.SetPaintRegion(Event->region().translated(-FClientInWindow.Left, -FClientInWindow.Top) &
+                                QRect(0, 0, FClientInWindow.Width(), FClientInWindow.Height()));
         FPaintDC = &ClientDC;
         Perform(WM_ERASEBKGND, WPARAM(&ClientDC), 0);
         Perform(WM_PAINT, WPARAM(&ClientDC), 0);

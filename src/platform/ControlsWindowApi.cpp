@@ -210,6 +210,99 @@ bool GetCursorPos(TPoint &P)
     return true;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Mouse capture, window regions, scrolling
+
+namespace {
+HWND GCapture = 0;
+
+void GrabMouse(HWND Wnd, bool Grab)
+{
+    TWinControl *C = FindControl(Wnd);
+    if (!C)
+        return;
+    if (Grab && C->isVisible())
+        C->grabMouse();
+    else if (!Grab && QWidget::mouseGrabber() == C)
+        C->releaseMouse();
+}
+} // namespace
+
+HWND GetCapture()
+{
+    // A window that ended took its capture with it (Qt drops the grab of a deleted widget).
+    if (GCapture && !IsWindow(GCapture))
+        GCapture = 0;
+    return GCapture;
+}
+
+HWND SetCapture(HWND Wnd)
+{
+    const HWND Old = GetCapture();
+    if (!IsWindow(Wnd) || Wnd == Old)
+        return Old;
+    GrabMouse(Old, false);
+    GCapture = Wnd;
+    GrabMouse(Wnd, true);
+    if (Old)
+        SendMessage(Old, WM_CAPTURECHANGED, 0, LPARAM(Wnd));
+    return Old;
+}
+
+bool ReleaseCapture()
+{
+    const HWND Old = GetCapture();
+    if (!Old)
+        return true;
+    GCapture = 0;
+    GrabMouse(Old, false);
+    SendMessage(Old, WM_CAPTURECHANGED, 0, 0);
+    return true;
+}
+
+int SetWindowRgn(HWND Wnd, HRGN Rgn, bool Redraw)
+{
+    TWinControl *C = FindControl(Wnd);
+    if (!C)
+        return 0;
+    if (Rgn) {
+        C->setMask(RegionOf(Rgn));
+        DeleteObject(Rgn);
+    } else {
+        C->clearMask();
+    }
+    if (Redraw)
+        C->Repaint();
+    return 1;
+}
+
+bool ScrollWindow(HWND Wnd, int DX, int DY, const TRect *Rect, const TRect *ClipRect)
+{
+    TWinControl *C = FindControl(Wnd);
+    if (!C)
+        return false;
+    if (DX == 0 && DY == 0)
+        return true;
+    if (!Rect && !ClipRect) {
+        C->ScrollBy(DX, DY);
+        return true;
+    }
+    TRect R = Rect ? *Rect : C->ClientRect();
+    if (ClipRect && !IntersectRect(R, R, *ClipRect))
+        return true;
+    R.Offset(C->NCClientRect().Left, C->NCClientRect().Top);
+    // Qt moves the painted pixels only of a window that paints all of them itself; the window
+    // counts as one for the time of the scroll when it fills its client area with its colour.
+    const bool Opaque = C->Color() != clNone && !C->ControlStyle().Contains(csParentBackground);
+    const bool WasOpaque = C->testAttribute(Qt::WA_OpaquePaintEvent);
+    if (Opaque && !WasOpaque)
+        C->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    C->QWidget::scroll(DX, DY, R.ToQRect());
+    if (Opaque && !WasOpaque)
+        C->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    return true;
+}
+
 namespace {
 TMessageBeepHook &BeepHook()
 {

@@ -49,6 +49,8 @@ ZP_DECLARE_EXCEPTION(ERegistryException, Exception);
 ZP_DECLARE_EXCEPTION(EResNotFound, Exception);
 // "Abstract Error": an operation that a class leaves to its descendants was called on it.
 ZP_DECLARE_EXCEPTION(EAbstractError, Exception);
+// A failed assertion of the program ("Assert"), with the assertion's text.
+ZP_DECLARE_EXCEPTION(EAssertionFailed, Exception);
 
 // Runs Cleanup after Body whether Body raised or not; Body's failure propagates.
 template <typename Body, typename Cleanup>

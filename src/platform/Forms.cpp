@@ -946,6 +946,18 @@ void TGuiApplication::SetShowHint(bool Value)
     }
 }
 
+bool TGuiApplication::SameHintWindowClass(const THintWindowClass &A, const THintWindowClass &B)
+{
+    using TMaker = THintWindow *(*)(TComponent *);
+    if (!A || !B)
+        return !A && !B;
+    if (A.target_type() != B.target_type())
+        return false;
+    // Two plain functions share their type; their addresses tell them apart.
+    const TMaker *FA = A.target<TMaker>(), *FB = B.target<TMaker>();
+    return !FA || !FB || *FA == *FB;
+}
+
 void TGuiApplication::SetHintWindowClass(THintWindowClass Value)
 {
     FHintWindowClass = std::move(Value);
@@ -994,9 +1006,16 @@ void TGuiApplication::ActivateHint(TPoint CursorPos)
         HideHint();
         return;
     }
+    THintWindowClass Make = Info.HintWindowClass ? Info.HintWindowClass : FHintWindowClass;
+    // A control that asks for a hint window of another class gets one: a window of one class
+    // must never read the hint data that a control prepared for another.
+    if (FHintWindow && !SameHintWindowClass(Make, FHintWindowMadeBy)) {
+        delete FHintWindow;
+        FHintWindow = nullptr;
+    }
     if (!FHintWindow) {
-        THintWindowClass Make = Info.HintWindowClass ? Info.HintWindowClass : FHintWindowClass;
         FHintWindow = Make ? Make(nullptr) : new THintWindow(nullptr);
+        FHintWindowMadeBy = Make;
     }
     if (!FHintWindow)
         return;

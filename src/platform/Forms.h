@@ -486,8 +486,12 @@ private:
     int FHintPause = 500;
     int FHintHidePause = 2500;
     int FHintShortPause = 50;
+    // Whether two hint-window makers make windows of one class (the same callable type, and the
+    // same function for plain functions).
+    static bool SameHintWindowClass(const THintWindowClass &A, const THintWindowClass &B);
     THintWindowClass FHintWindowClass;
     THintWindow *FHintWindow = nullptr;
+    THintWindowClass FHintWindowMadeBy; // what made FHintWindow
     TControl *FHintControl = nullptr;
     QString FHintSource; // the control's hint when its hint was shown
     int FHintGeneration = 0;

@@ -670,6 +670,10 @@ public:
     int SelectClipRgn(HRGN Rgn);
     bool HasClipRegion() const { return FHasClip; }
     QRegion ClipRegion() const { return FClip; }
+    // The part of the device a paint renews (its update region, in the clip region's
+    // coordinates); ClipRect stays within it, as the clip box of a paint does. An empty region
+    // ends it. Canvases bound with SetHandle take it over.
+    void SetPaintRegion(const QRegion &Region) { FPaintRegion = Region; }
     TPoint WindowOrg() const { return FWindowOrg; }
     void SetWindowOrg(TPoint Value);
     TPoint ViewportOrg() const { return FViewportOrg; }
@@ -704,6 +708,7 @@ private:
     int FBkMode = 0;
     bool FHasClip = false;
     QRegion FClip;
+    QRegion FPaintRegion;
     TPoint FWindowOrg;
     TPoint FViewportOrg;
     std::vector<std::shared_ptr<TState>> FSaved;
@@ -715,6 +720,7 @@ private:
     bool FMonochrome = false;
 
     friend int DrawText(HDC, const QString &, int, TRect &, unsigned);
+    friend bool ExtTextOut(HDC, int, int, UINT, const TRect *, const QString &);
 };
 
 // Device-context style wrappers over a canvas (HDC is a TCanvas pointer); nullptr does nothing.
@@ -730,6 +736,14 @@ TColor SetTextColor(HDC DC, TColor Color);
 TColor SetBkColor(HDC DC, TColor Color);
 int SetBkMode(HDC DC, int Mode);
 bool GetTextMetrics(HDC DC, TTextMetric &TM);
+// Options of ExtTextOut.
+constexpr UINT ETO_OPAQUE = 0x0002;
+constexpr UINT ETO_CLIPPED = 0x0004;
+// Text at (X, Y) as TextOut draws it (font, text colour, alignment, its background in the
+// background mode and colour); with ETO_OPAQUE R is first filled in the background colour
+// (whatever the mode), with ETO_CLIPPED the text is clipped to R. The pen stays. False when
+// DC is nullptr.
+bool ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect *R, const QString &Text);
 // Copies a block with a raster operation (SRCCOPY and any other ternary code; the pattern is
 // the destination canvas's brush colour, a monochrome source maps black to the destination's
 // text colour and white to its background colour).

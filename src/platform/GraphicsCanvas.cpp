@@ -66,6 +66,8 @@ void TCanvas::SetHandle(HDC DC)
         FClip = DC->FClip.translated(-(DC->FViewportOrg.X - DC->FWindowOrg.X), -(DC->FViewportOrg.Y - DC->FWindowOrg.Y));
         FHasClip = true;
     }
+    FPaintRegion = DC->FPaintRegion.translated(-(DC->FViewportOrg.X - DC->FWindowOrg.X),
+                                               -(DC->FViewportOrg.Y - DC->FWindowOrg.Y));
 }
 
 void TCanvas::BindDevice(QPaintDevice *Device)
@@ -77,6 +79,7 @@ void TCanvas::BindDevice(QPaintDevice *Device)
 
 void TCanvas::Unbind()
 {
+    FPaintRegion = QRegion();
     Flush();
     FPainter = nullptr;
     FDevice = nullptr;
@@ -624,6 +627,33 @@ void TCanvas::TextRect(const TRect &R, int X, int Y, const QString &Text)
     }
 }
 
+bool ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect *R, const QString &Text)
+{
+    if (!DC)
+        return false;
+    if (R && (Options & ETO_OPAQUE) && !R->IsEmpty()) {
+        if (QPainter *P = DC->BeginOp()) {
+            P->fillRect(R->ToQRect(), ToQColor(DC->BkColor()));
+            DC->EndOp(P);
+        }
+    }
+    const TPoint Pen = DC->PenPos();
+    if (R && (Options & ETO_CLIPPED)) {
+        if (!R->IsEmpty()) {
+            if (QPainter *P = DC->BeginOp()) {
+                P->setClipRect(R->ToQRect(), Qt::IntersectClip);
+                DC->DrawTextAt(P, X, Y, Text);
+                DC->EndOp(P);
+            }
+        }
+    } else if (QPainter *P = DC->BeginOp()) {
+        DC->DrawTextAt(P, X, Y, Text);
+        DC->EndOp(P);
+    }
+    DC->SetPenPos(Pen);
+    return true;
+}
+
 void TCanvas::TextRect(TRect &R, QString &Text, TTextFormat TextFormat)
 {
     DrawText(this, Text, -1, R, TextFormatToFlags(TextFormat));
@@ -741,6 +771,8 @@ TRect TCanvas::ClipRect()
             Box = FBase.inverted().mapRect(Box);
         }
     }
+    if (!FPaintRegion.isEmpty())
+        Box &= FPaintRegion.boundingRect();
     TRect R = TRect::FromQRect(Box);
     R.Offset(FWindowOrg.X - FViewportOrg.X, FWindowOrg.Y - FViewportOrg.Y);
     return R;

@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/MainLoop.h"
 #include "platform/Threads.h"
+#include "platform/WindowTimersGone.h"
 
 #include <QHash>
 
@@ -116,6 +117,7 @@ void DeallocateHWnd(HWND Wnd)
     }
     for (const auto &D : Dropped)
         RunDropped(D);
+    ZpWindowTimersGone(Wnd);
     // The handler (and what it captured) goes with the last delivery that still holds it.
 }
 

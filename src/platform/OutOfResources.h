@@ -3,3 +3,6 @@
 #include "platform/Exceptions.h"
 
 ZP_DECLARE_EXCEPTION(EOutOfResources, Exception);
+
+// The text of a timer the system refused.
+inline constexpr const char *SNoTimers = "ERROR: no timers";
