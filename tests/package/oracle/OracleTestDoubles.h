@@ -15,6 +15,7 @@
 #include "package/oracle/SessionPreferences.h"
 #include "platform/CodePage.h"
 #include "platform/Component.h"
+#include "platform/PrintQt.h"
 
 #include <gtest/gtest.h>
 
