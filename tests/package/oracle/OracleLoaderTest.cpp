@@ -323,4 +323,81 @@ TEST_F(OracleLoader, NlsLangMustNameUtf8)
     EXPECT_NO_THROW(TestNLS_LANG_UTF8());
 }
 
+void WriteText(const QString &Path, const QByteArray &Text)
+{
+    QDir().mkpath(QFileInfo(Path).path());
+    QFile F(Path);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Text);
+}
+
+TEST_F(OracleLoader, AliasesFromTnsNamesAndItsIncludes)
+{
+    const QString Admin = Path(QStringLiteral("admin"));
+    Sandbox.Env.Set("TNS_ADMIN", Admin);
+    OCIDLL = QStringLiteral(ZP_OCIEMU_LIBRARY);
+    WriteText(Admin + QStringLiteral("/tnsnames.ora"),
+              "# A.COMMENTED = (DESCRIPTION = ...)\n"
+              "A.WORLD, B.WORLD =\n"
+              "  (DESCRIPTION =\n"
+              "    (ADDRESS = (PROTOCOL = TCP)(HOST = db)(PORT = 1521))\n"
+              "    (CONNECT_DATA = (SERVICE_NAME = orcl)))\n"
+              "IFILE = more.ora\n"
+              "IFILE =\n"
+              "\n"
+              "  later.ora\n"
+              "\"Q.WORLD\" = (DESCRIPTION = (ADDRESS = (HOST = q)))\n");
+    // Relative names are taken from the including file's folder; a file that includes itself,
+    // directly or through others, is read once.
+    WriteText(Admin + QStringLiteral("/more.ora"), "MORE = (DESCRIPTION = (ADDRESS = (HOST = m)))\nIFILE = tnsnames.ora\n");
+    WriteText(Admin + QStringLiteral("/later.ora"), "LATER=(DESCRIPTION=(ADDRESS=(HOST=l)))\nifile=later.ora\nifile=missing.ora\n");
+
+    EXPECT_EQ(TNSNames(), Admin + QStringLiteral("/tnsnames.ora"));
+    EXPECT_TRUE(DLLLoaded()); // finding the file loads the client
+    TStringList *Aliases = OracleAliasList();
+    EXPECT_EQ(Aliases->CommaText(), QStringLiteral("A.WORLD,B.WORLD,LATER,MORE,Q.WORLD"));
+
+    // Unloading forgets the file and the list; the next use builds them anew.
+    DLLExit();
+    WriteText(Admin + QStringLiteral("/tnsnames.ora"), "ONLY = (DESCRIPTION = (ADDRESS = (HOST = o)))\n");
+    EXPECT_EQ(OracleAliasList()->CommaText(), QStringLiteral("ONLY"));
+}
+
+TEST_F(OracleLoader, IncludeChainsStopDeep)
+{
+    const QString Admin = Path(QStringLiteral("deep"));
+    Sandbox.Env.Set("TNS_ADMIN", Admin);
+    OCIDLL = QStringLiteral(ZP_OCIEMU_LIBRARY);
+    // f0 includes f1 includes f2 ...: the files past eight levels of includes are not read.
+    for (int N = 0; N < 12; ++N)
+        WriteText(Admin + (N ? QStringLiteral("/f%1.ora").arg(N) : QStringLiteral("/tnsnames.ora")),
+                  QStringLiteral("A%1 = (X)\nIFILE = f%2.ora\n").arg(N).arg(N + 1).toLatin1());
+    TStringList *Aliases = BuildOracleAliasList();
+    EXPECT_EQ(Aliases->Count(), 9);
+    EXPECT_GE(Aliases->IndexOf(QStringLiteral("A8")), 0);
+    EXPECT_LT(Aliases->IndexOf(QStringLiteral("A9")), 0);
+}
+
+TEST_F(OracleLoader, TnsNamesFolderFromTheRegistryOrTheHome)
+{
+    OCIDLL = QStringLiteral(ZP_OCIEMU_LIBRARY);
+    const QString Home = Path(QStringLiteral("home"));
+    RegisterHome(0, QStringLiteral("H"), Home);
+    WriteHklm(QStringLiteral("SOFTWARE\\ORACLE\\ALL_HOMES"), QStringLiteral("HOME_COUNTER"), QStringLiteral("1"));
+    EXPECT_EQ(TNSNames(), Home + QStringLiteral("/network/admin/tnsnames.ora"));
+    DLLExit();
+    WriteHklm(QStringLiteral("SOFTWARE\\ORACLE"), QStringLiteral("TNS_ADMIN"), Path(QStringLiteral("shared")));
+    EXPECT_EQ(TNSNames(), Path(QStringLiteral("shared/tnsnames.ora")));
+    DLLExit();
+    WriteHklm(QStringLiteral("SOFTWARE\\ORACLE\\HOME0"), QStringLiteral("TNS_ADMIN"), Path(QStringLiteral("own")));
+    EXPECT_EQ(TNSNames(), Path(QStringLiteral("own/tnsnames.ora")));
+    // Without a client the list stays empty and the error reaches only TNSNames' caller.
+    ResetOracleLoader();
+    OCIDLL = Path(QStringLiteral("none/libclntsh.so"));
+    EXPECT_THROW(TNSNames(), Exception);
+    ResetOracleLoader();
+    OCIDLL = Path(QStringLiteral("none/libclntsh.so"));
+    EXPECT_EQ(OracleAliasList()->Count(), 0);
+}
+
 } // namespace
