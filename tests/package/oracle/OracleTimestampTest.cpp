@@ -1,5 +1,6 @@
 // Timestamps on a connected session, and the session preferences.
 #include "OracleTestDoubles.h"
+#include "package/oracle/OracleConvert.h"
 #include "package/oracle/OracleTimestamp.h"
 #include "package/oracle/SessionPreferences.h"
 #include "platform/DateUtils.h"
@@ -93,6 +94,26 @@ ZP_CLIENT_TEST(OracleTimestamp, ClientRefusalsComeAsOracleErrors)
     }
     EXPECT_TRUE(Ts.IsNull());
     EXPECT_THROW(Ts.SetAsOracleString(QStringLiteral("no date at all")), EOracleError);
+}
+
+ZP_CLIENT_TEST(OracleTimestamp, FractionsRoundToMillisecondsHalvesToEven)
+{
+    TOracleTimestamp Ts(&Client.Session, 187);
+    const struct
+    {
+        uint32_t Nanoseconds;
+        int Milliseconds;
+    } Cases[] = {{456500000, 456}, {457500000, 458}, {457499999, 457}, {999600000, 999}};
+    for (const auto &C : Cases) {
+        Ts.SetValues(2024, 2, 1, 10, 20, 30, C.Nanoseconds);
+        EXPECT_DOUBLE_EQ(Ts.AsDateTime(), EncodeDateTime(2024, 2, 1, 10, 20, 30, C.Milliseconds)) << C.Nanoseconds;
+    }
+    // And the other way: the milliseconds become nanoseconds, without a zone.
+    ASSERT_EQ(DateTimeToTimestamp(&Client.Session, Client.Session.ErrorHandle(), EncodeDateTime(1999, 12, 31, 23, 59, 59, 7),
+                                  Ts.Handle()),
+              OCI_SUCCESS);
+    EXPECT_EQ(Ts.NanoSeconds(), 7000000u);
+    EXPECT_EQ(Ts.Year(), 1999);
 }
 
 TEST(OracleTimestampEmulatedClient, NeedsAConnectedSession)
