@@ -13,8 +13,8 @@ bool NoRowidFix = false;
 int32_t InitialLong = 4096;
 int32_t MaxLongPiece = 32768;
 int32_t MaxLongSize = 2147483647;
-bool UTF8DecodeError = false;
-bool UTF8EncodeError = false;
+std::atomic<bool> UTF8DecodeError{false};
+std::atomic<bool> UTF8EncodeError{false};
 
 namespace {
 

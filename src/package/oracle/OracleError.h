@@ -2,6 +2,7 @@
 // The Oracle layer's exception, EOracleError, and the layer's exported settings.
 #include "platform/Exceptions.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -41,6 +42,6 @@ extern bool NoRowidFix;                   // read by variable declaration
 extern int32_t InitialLong;
 extern int32_t MaxLongPiece;
 extern int32_t MaxLongSize;
-// The outcome of the last whole-string UTF-8 conversion of the process (not synchronized).
-extern bool UTF8DecodeError;
-extern bool UTF8EncodeError;
+// The outcome of the last whole-string UTF-8 conversion of the process, whichever thread made it.
+extern std::atomic<bool> UTF8DecodeError;
+extern std::atomic<bool> UTF8EncodeError;
