@@ -15,6 +15,8 @@ namespace {
 std::mutex ArgsLock;
 bool ArgsRead = false;
 QStringList Args; // [0] the program file as it was started
+bool ArgsOverridden = false;
+QStringList ArgsOverride; // [0] unused
 
 QByteArray ReadProcFile(const char *Path)
 {
@@ -32,6 +34,11 @@ QList<QByteArray> SplitArguments(const QByteArray &Raw)
     if (!Parts.isEmpty() && Parts.back().isEmpty())
         Parts.pop_back();
     return Parts;
+}
+
+const QStringList &CurrentArgs()
+{
+    return ArgsOverridden ? ArgsOverride : Args;
 }
 
 void EnsureArgs()
@@ -68,7 +75,7 @@ int ParamCount()
 {
     std::lock_guard<std::mutex> Guard(ArgsLock);
     EnsureArgs();
-    return Args.isEmpty() ? 0 : int(Args.size()) - 1;
+    return CurrentArgs().isEmpty() ? 0 : int(CurrentArgs().size()) - 1;
 }
 
 QString ParamStr(int Index)
@@ -77,14 +84,21 @@ QString ParamStr(int Index)
         return GetProgramFileName();
     std::lock_guard<std::mutex> Guard(ArgsLock);
     EnsureArgs();
-    return Index > 0 && Index < Args.size() ? Args.at(Index) : QString();
+    return Index > 0 && Index < CurrentArgs().size() ? CurrentArgs().at(Index) : QString();
 }
 
 QStringList ParamList()
 {
     std::lock_guard<std::mutex> Guard(ArgsLock);
     EnsureArgs();
-    return Args.mid(1);
+    return CurrentArgs().mid(1);
+}
+
+void SetParamListOverride(const QStringList *NewArgs)
+{
+    std::lock_guard<std::mutex> Guard(ArgsLock);
+    ArgsOverridden = NewArgs != nullptr;
+    ArgsOverride = NewArgs ? QStringList{QString()} + *NewArgs : QStringList();
 }
 
 int HideCommandLineValues(const QStringList &Prefixes)

@@ -13,6 +13,10 @@ QString ParamStr(int Index);
 // Arguments 1 .. ParamCount.
 QStringList ParamList();
 
+// Tests: ParamCount, ParamStr (from 1 on) and ParamList give Args in place of the process's own
+// arguments until it is called again with nullptr.
+void SetParamListOverride(const QStringList *Args);
+
 // For every argument that begins with one of the prefixes, zeroes the bytes after the prefix in
 // the process's argument memory, so that other processes see the prefix alone. ParamStr and
 // ParamList keep the values. Gives the number of arguments hidden; 0 when the argument memory

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 struct TVarArrayData
@@ -177,6 +179,68 @@ QString Name(const char *text)
 
 // ---------------------------------------------------------------------------------------------
 // Construction
+
+// ---------------------------------------------------------------------------------------------
+// Objects named by handles
+
+namespace {
+
+std::mutex ObjectHandlesLock;
+uint64_t LastObjectHandle = 0;
+
+// Left alive to the end of the process: objects may die during static destruction.
+std::unordered_map<uint64_t, THandledObject *> &ObjectHandles()
+{
+    static auto *Map = new std::unordered_map<uint64_t, THandledObject *>;
+    return *Map;
+}
+
+} // namespace
+
+THandledObject::~THandledObject()
+{
+    std::lock_guard<std::mutex> Guard(ObjectHandlesLock);
+    if (FHandle)
+        ObjectHandles().erase(FHandle);
+}
+
+uint64_t THandledObject::ObjectHandle() const
+{
+    std::lock_guard<std::mutex> Guard(ObjectHandlesLock);
+    if (!FHandle) {
+        FHandle = ++LastObjectHandle;
+        ObjectHandles().emplace(FHandle, const_cast<THandledObject *>(this));
+    }
+    return FHandle;
+}
+
+THandledObject *ResolveObjectHandle(uint64_t Handle)
+{
+    if (Handle == 0)
+        return nullptr;
+    std::lock_guard<std::mutex> Guard(ObjectHandlesLock);
+    const auto It = ObjectHandles().find(Handle);
+    return It == ObjectHandles().end() ? nullptr : It->second;
+}
+
+Variant Variant::FromObject(const THandledObject *object)
+{
+    Variant v;
+    v.FType = varObjectHandle;
+    v.FUInt = object ? object->ObjectHandle() : 0;
+    return v;
+}
+
+bool Variant::TryGetObject(THandledObject *&object) const
+{
+    object = nullptr;
+    if (FType != varObjectHandle)
+        return false;
+    if (FUInt == 0)
+        return true;
+    object = ResolveObjectHandle(FUInt);
+    return object != nullptr;
+}
 
 Variant Variant::MakeNull()
 {
@@ -764,6 +828,7 @@ QString VarTypeAsText(TVarType type)
     case varUString: return QStringLiteral("UnicodeString");
     case varSQLTimeStampCode: return QStringLiteral("SQLTimeStamp");
     case varSQLTimeStampOffsetCode: return QStringLiteral("SQLTimeStampOffset");
+    case varObjectHandle: return QStringLiteral("Object");
     default: return QStringLiteral("$%1").arg(type, 4, 16, QLatin1Char('0')).toUpper();
     }
 }
@@ -905,6 +970,8 @@ TVariantRelationship CompareImpl(const Variant &a, const Variant &b)
     }
     if (ta == varEmpty && tb == varEmpty)
         return vrEqual;
+    if (ta == varObjectHandle || tb == varObjectHandle)
+        return ta == tb && a.ObjectHandleValue() == b.ObjectHandleValue() ? vrEqual : vrNotEqual;
     if (ta == varEmpty)
         return b.IsArray() ? vrNotEqual : CompareImpl(VarAsType(a, tb), b);
     if (tb == varEmpty)

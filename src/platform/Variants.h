@@ -46,6 +46,8 @@ inline constexpr TVarType varByRef = 0x4000;
 // The codes that VarSQLTimeStamp() and VarSQLTimeStampOffset() return.
 inline constexpr TVarType varSQLTimeStampCode = 0x010F;
 inline constexpr TVarType varSQLTimeStampOffsetCode = 0x0110;
+// A live object named by a checked handle (THandledObject), never by its address.
+inline constexpr TVarType varObjectHandle = 0x0111;
 
 // Index outside a variant array's bounds, or a wrong dimension.
 ZP_DECLARE_EXCEPTION(EVariantBadIndexError, EVariantError);
@@ -57,6 +59,26 @@ ZP_DECLARE_EXCEPTION(EVariantOverflowError, EVariantError);
 ZP_DECLARE_EXCEPTION(EVariantBadVarTypeError, EVariantError);
 
 struct TVarArrayData;
+
+// An object that a Variant can name (Variant::FromObject): the Variant carries a handle that is
+// given out on first use and dropped when the object dies, so a Variant that outlives its object
+// resolves to nothing instead of to freed memory, and an integer cannot pose as an object.
+class THandledObject
+{
+public:
+    THandledObject() = default;
+    THandledObject(const THandledObject &) = delete;
+    THandledObject &operator=(const THandledObject &) = delete;
+    virtual ~THandledObject();
+    // The object's handle (never 0), given out on first use.
+    uint64_t ObjectHandle() const;
+
+private:
+    mutable uint64_t FHandle = 0;
+};
+
+// The live object of a handle; null for 0 and for the handle of an object that died.
+THandledObject *ResolveObjectHandle(uint64_t Handle);
 
 class Variant
 {
@@ -88,6 +110,8 @@ public:
     static Variant FromDateTime(TDateTime value);       // varDate
     static Variant FromOleStr(const QString &value);    // varOleStr
     static Variant FromBytes(QByteArrayView bytes);     // varArray | varByte, bounds 0 .. n - 1
+    // varObjectHandle naming the object; a null object gives the nil reference.
+    static Variant FromObject(const THandledObject *object);
     // Qt values: invalid → Unassigned, null std::nullptr_t → Null, numbers, strings, byte
     // arrays (8-bit strings), QDateTime/QDate/QTime (local) → varDate, lists → arrays.
     static Variant FromQVariant(const QVariant &value);
@@ -97,6 +121,12 @@ public:
     bool IsEmpty() const { return FType == varEmpty; }
     bool IsNull() const { return FType == varNull; }
     bool IsArray() const { return (FType & varArray) != 0; }
+    bool IsObjectHandle() const { return FType == varObjectHandle; }
+    // The object a varObjectHandle names: true with the object, or with null for the nil
+    // reference; false for any other value and for an object that died.
+    bool TryGetObject(THandledObject *&object) const;
+    // The handle a varObjectHandle carries (0 for the nil reference and for other values).
+    uint64_t ObjectHandleValue() const { return FType == varObjectHandle ? FUInt : 0; }
 
     // Conversions with the platform's rules. Null raises EVariantTypeCastError
     // "Could not convert variant of type (Null) into type (...)"; Unassigned gives 0, false,

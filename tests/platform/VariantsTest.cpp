@@ -351,3 +351,36 @@ TEST_F(VariantTest, TypeTests)
     EXPECT_EQ(VarTypeAsText(varUString), "UnicodeString");
     EXPECT_TRUE(VarIsType(Variant(1), varInteger));
 }
+
+namespace {
+
+class THandledThing : public THandledObject
+{
+};
+
+} // namespace
+
+TEST_F(VariantTest, ObjectHandlesNameLiveObjectsOnly)
+{
+    auto *Thing = new THandledThing;
+    const Variant V = Variant::FromObject(Thing);
+    EXPECT_EQ(V.VarType(), varObjectHandle);
+    EXPECT_EQ(VarTypeAsText(V.VarType()), QStringLiteral("Object"));
+    THandledObject *Found = nullptr;
+    ASSERT_TRUE(V.TryGetObject(Found));
+    EXPECT_EQ(Found, Thing);
+    EXPECT_EQ(Variant::FromObject(Thing), V); // the same object, the same handle
+    const Variant Copy = V;
+    delete Thing;
+    // The copy outlived the object: it names nothing now, and no address survives in it.
+    EXPECT_FALSE(Copy.TryGetObject(Found));
+    EXPECT_EQ(Found, nullptr);
+
+    // The nil reference resolves to null; numbers and text are no objects and do not convert.
+    ASSERT_TRUE(Variant::FromObject(nullptr).TryGetObject(Found));
+    EXPECT_EQ(Found, nullptr);
+    EXPECT_FALSE(Variant(int64_t(0x12345678)).TryGetObject(Found));
+    EXPECT_THROW(V.AsInt64(), EVariantTypeCastError);
+    EXPECT_THROW(V.AsString(), EVariantTypeCastError);
+    EXPECT_NE(V, Variant(int64_t(V.ObjectHandleValue())));
+}

@@ -1,0 +1,78 @@
+#include "package/oracle/OracleMonitor.h"
+
+#include "package/oracle/OracleSeams.h"
+
+#include <atomic>
+#include <mutex>
+
+TAddMonObjectHook InternalAddMonObject;
+TAddMonActivityHook InternalAddMonActivity;
+std::function<bool()> InternalMonitorPresent;
+std::function<bool()> InternalMonitorListening;
+std::function<void()> InternalMonitorFinalize;
+std::function<void()> InternalSendMonitorComponents;
+
+namespace {
+
+std::mutex MonIDCS;
+int LastMonID = 0;
+std::atomic<bool> MonitorDisabled{false};
+
+} // namespace
+
+bool MonitorPresent()
+{
+    return !MonitorDisabled && InternalMonitorPresent && InternalMonitorPresent();
+}
+
+bool MonitorListening()
+{
+    return !MonitorDisabled && InternalMonitorListening && InternalMonitorListening();
+}
+
+int GetNewMonID()
+{
+    if (!InternalMonitorListening)
+        return 0;
+    std::lock_guard<std::mutex> Guard(MonIDCS);
+    return ++LastMonID;
+}
+
+void AddMonObject(bool Creation, TComponentKind Kind, int ID, int ParentID, TObject *Object, IOracleSession *Session,
+                  TStrings *Parameters, bool Signal)
+{
+    int SessionID = 0;
+    if (Creation) {
+        if (Session) {
+            Session->SendToMonitor(true, true);
+            SessionID = Session->MonID();
+        } else if (Kind != ckSession) {
+            return;
+        }
+    } else {
+        ID = -ID;
+    }
+    if (InternalAddMonObject)
+        InternalAddMonObject(Kind, SessionID, ID, ParentID, Object, Parameters, Signal);
+}
+
+void AddMonActivity(TComponentKind Kind, int SessionID, int ID, int ParentID, TObject *Object, TActivityFlag Flag,
+                    int Info, const QString &Description, const QString &SQL, const QString &ResultMessage,
+                    TVariables *Variables, TStrings *Parameters, uint32_t StartTime)
+{
+    if (InternalAddMonActivity && MonitorListening())
+        InternalAddMonActivity(Kind, SessionID, ID, ParentID, Object, Flag, Info, Description, SQL, ResultMessage,
+                               Variables, Parameters, StartTime);
+}
+
+void DisableMonitor()
+{
+    MonitorDisabled = true;
+}
+
+void EnableMonitor()
+{
+    MonitorDisabled = false;
+    if (InternalSendMonitorComponents)
+        InternalSendMonitorComponents();
+}

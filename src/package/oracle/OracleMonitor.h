@@ -1,0 +1,57 @@
+#pragma once
+// How the components of the Oracle layer report to an optional SQL monitor: they call these
+// routines, which forward to the hooks that the SQL monitor link sets.
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class IOracleSession;
+class TObject;
+class TStrings;
+class TVariables;
+
+enum TComponentKind {
+    ckNone,
+    ckSession,
+    ckQuery,
+    ckDataSet,
+    ckPackage,
+    ckEvent,
+    ckLOBLocator,
+    ckObject,
+    ckReference,
+    ckScript,
+    ckLoader,
+    ckQueue
+};
+enum TActivityFlag { afStart, afEnd, afSingle };
+
+using TAddMonObjectHook = std::function<void(TComponentKind Kind, int SessionID, int ID, int ParentID, TObject *Object,
+                                             TStrings *Parameters, bool Signal)>;
+using TAddMonActivityHook =
+    std::function<void(TComponentKind Kind, int SessionID, int ID, int ParentID, TObject *Object, TActivityFlag Flag,
+                       int Info, const QString &Description, const QString &SQL, const QString &ResultMessage,
+                       TVariables *Variables, TStrings *Parameters, uint32_t StartTime)>;
+
+extern TAddMonObjectHook InternalAddMonObject;
+extern TAddMonActivityHook InternalAddMonActivity;
+extern std::function<bool()> InternalMonitorPresent;
+extern std::function<bool()> InternalMonitorListening;
+extern std::function<void()> InternalMonitorFinalize;
+extern std::function<void()> InternalSendMonitorComponents;
+
+// False while reporting is disabled or without the hook; else the hook's answer.
+bool MonitorPresent();
+bool MonitorListening();
+// 0 without a listener hook; else the next id of the process (1, 2, 3, ...). Thread-safe.
+int GetNewMonID();
+// A component was created or is being destroyed.
+void AddMonObject(bool Creation, TComponentKind Kind, int ID, int ParentID, TObject *Object, IOracleSession *Session,
+                  TStrings *Parameters, bool Signal);
+void AddMonActivity(TComponentKind Kind, int SessionID, int ID, int ParentID, TObject *Object, TActivityFlag Flag,
+                    int Info, const QString &Description, const QString &SQL, const QString &ResultMessage,
+                    TVariables *Variables, TStrings *Parameters, uint32_t StartTime);
+void DisableMonitor();
+// Reporting on again; the link announces the live components anew.
+void EnableMonitor();
