@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "server/FileStoreRights.h"
 #include "server/OracleFunctions.h"
 #include "server/Passwords.h"
 
@@ -145,6 +146,7 @@ void TDatabase::InitSchema()
         if (version == 1)
             Exec(QString::fromUtf8(cSchemaFrom1));
         Exec(QString::fromUtf8(cSchema));
+        Exec(QString::fromUtf8(cFileStoreSchema));
         Exec(QStringLiteral("PRAGMA user_version = %1").arg(cSchemaVersion));
         Exec(QStringLiteral("COMMIT"));
     } catch (...) {

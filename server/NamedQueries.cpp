@@ -819,6 +819,11 @@ const TUserInfo &TNamedQuerySession::User() const
     return FImpl->User;
 }
 
+const QString &TNamedQuerySession::DatabasePath() const
+{
+    return FImpl->Db->Path();
+}
+
 bool TNamedQuerySession::InTransaction() const
 {
     return !sqlite3_get_autocommit(FImpl->H());

@@ -49,6 +49,7 @@ public:
     bool HasGrant(const QString &QueryName);
 
     const TUserInfo &User() const;
+    const QString &DatabasePath() const;
     bool InTransaction() const;
 
 private:

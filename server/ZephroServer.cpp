@@ -470,6 +470,8 @@ void TZephroServer::Start()
         if (!db->IsHealthy())
             throw EServerStart(QStringLiteral("the database %1 does not answer").arg(FOptions.DatabasePath));
         CountUsers(*db);
+        // A database of an older server gains what this one needs.
+        db->InitSchema();
     } catch (const EServerStart &) {
         throw;
     } catch (const Exception &E) {
@@ -478,7 +480,9 @@ void TZephroServer::Start()
     CheckCertificate(FOptions.TlsCert, FOptions.TlsKey);
     if (!FOptions.FileStoreDir.isEmpty()) {
         try {
-            FImpl->FileStore = std::make_unique<TFileStore>(FOptions.FileStoreDir);
+            TFileStoreLimits limits;
+            limits.Quota = FOptions.StoreQuota;
+            FImpl->FileStore = std::make_unique<TFileStore>(FOptions.FileStoreDir, limits);
         } catch (const Exception &E) {
             throw EServerStart(QStringLiteral("cannot use the file store %1: %2").arg(FOptions.FileStoreDir, E.Message));
         }

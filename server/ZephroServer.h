@@ -3,6 +3,7 @@
 // logins checked against the users table, one database session per logged-in user, the coded
 // messages the client asks, and trial connections that may only ask for the server's state.
 #include "platform/Exceptions.h"
+#include "server/FileStoreRights.h"
 
 #include <QString>
 #include <atomic>
@@ -25,6 +26,7 @@ struct TServerOptions
     QString TlsCert, TlsKey;
     int TlsHandshakeTimeout = 5; // seconds a client has for its TLS handshake
     QString FileStoreDir; // empty: no file store
+    TFileStoreQuota StoreQuota; // per user
     QString ClientVersion; // answer to 1001
     // The program's update archives by name with their SHA-256 (lower-case hex): the answer to
     // 1026, which a client asks on a trial connection before it runs a downloaded update.

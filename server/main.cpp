@@ -42,6 +42,7 @@ const char *const cUsage =
     "      [--file-store DIR] [--client-version V] [--keytab FILE] [--instance NAME]\n"
     "      [--tls-handshake-timeout SECONDS] [--oidc-issuer URL [--oidc-ca FILE]]\n"
     "      [--client-update NAME=SHA256]...\n"
+    "      [--store-quota-mb N] [--store-quota-files N]\n"
     "\n"
     "serve listens on 127.0.0.1:9355 unless told otherwise (port 0 picks a free port).\n"
     "A client has 5 seconds for its TLS handshake unless --tls-handshake-timeout says otherwise.\n"
@@ -50,7 +51,10 @@ const char *const cUsage =
     "init --demo sets the demo user's password from ZEPHRO_DEMO_PASSWORD (default \"demo\").\n"
     "module add keeps the module library FILE's archive ZIP with its SHA-256 for the clients.\n"
     "--client-update names an update archive of the program and its SHA-256 (hex), which clients\n"
-    "check before they run a downloaded update; repeat it for each archive.\n";
+    "check before they run a downloaded update; repeat it for each archive.\n"
+    "Each user's files in the file store may take --store-quota-mb MiB (4096) and --store-quota-files\n"
+    "files (10000); a file is read, overwritten and deleted only by the user who wrote it and by\n"
+    "users a grant names.\n";
 
 struct EUsage
 {
@@ -225,6 +229,17 @@ std::map<QString, QString> TakeClientUpdates(QStringList &Args)
     return updates;
 }
 
+// A whole number of an option within [Min, Max].
+qint64 NumberOption(const TArgs &A, const QString &Name, qint64 Min, qint64 Max)
+{
+    const QString Text = A.Value(Name);
+    bool Ok = false;
+    const qint64 Value = Text.toLongLong(&Ok);
+    if (!Ok || Value < Min || Value > Max)
+        throw EUsage{QStringLiteral("%1 takes a whole number from %2 to %3, not %4").arg(Name).arg(Min).arg(Max).arg(Text)};
+    return Value;
+}
+
 QString ProgramVersion()
 {
     TZpVersionInfo info;
@@ -241,7 +256,8 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
                    QStringLiteral("--tls-key"), QStringLiteral("--file-store"), QStringLiteral("--client-version"),
                    QStringLiteral("--keytab"), QStringLiteral("--instance"),
                    QStringLiteral("--tls-handshake-timeout"), QStringLiteral("--oidc-issuer"),
-                   QStringLiteral("--oidc-ca")},
+                   QStringLiteral("--oidc-ca"), QStringLiteral("--store-quota-mb"),
+                   QStringLiteral("--store-quota-files")},
                   {});
     zs::TServerOptions o;
     o.ClientUpdates = std::move(clientUpdates);
@@ -259,6 +275,10 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
         o.Port = std::uint16_t(port);
     }
     o.FileStoreDir = a.Value(QStringLiteral("--file-store"));
+    if (a.Has(QStringLiteral("--store-quota-mb")))
+        o.StoreQuota.Bytes = NumberOption(a, QStringLiteral("--store-quota-mb"), 0, qint64(1) << 30) * 1024 * 1024;
+    if (a.Has(QStringLiteral("--store-quota-files")))
+        o.StoreQuota.Files = NumberOption(a, QStringLiteral("--store-quota-files"), 0, qint64(1) << 40);
     o.ClientVersion = a.Has(QStringLiteral("--client-version")) ? a.Value(QStringLiteral("--client-version"))
                                                                  : ProgramVersion();
     o.Keytab = a.Value(QStringLiteral("--keytab"));

@@ -474,7 +474,15 @@ TEST_F(TZephroServerTest, FileStoreNeedsAGrantForItsRoot)
                               p->ParamByName(QStringLiteral("DIR_ERROR"))->AsString());
     };
     EXPECT_EQ(call(QStringLiteral("ZephroTest"), QStringLiteral("WRITE"), "obsah").first, 0);
-    QFile written(Dir.filePath(QStringLiteral("store/ZephroTest/a.txt")));
+    // The test root keeps each user's files in a folder of their own.
+    qint64 demoId = -1;
+    {
+        auto db = zs::TDatabase::Open(DbPath);
+        zs::TStatement st(*db, QStringLiteral("SELECT id FROM users WHERE login = 'demo'"));
+        if (st.Step())
+            demoId = st.ColumnInt(0);
+    }
+    QFile written(Dir.filePath(QStringLiteral("store/ZephroTest/%1/a.txt").arg(demoId)));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("obsah"));
     // The store has the root, but this user has no grant for it.
