@@ -57,6 +57,12 @@ CREATE TABLE IF NOT EXISTS query_grants (
 CREATE INDEX IF NOT EXISTS query_grants_user ON query_grants(user_id);
 )sql";
 
+// Schema 2 linked every user to the person of its own row id; a person number of the identity
+// provider then named a user by chance. Users are linked to persons only when told now.
+const char *const cSchemaFrom2 = R"sql(
+UPDATE users SET person_id = NULL WHERE person_id = id;
+)sql";
+
 const char *const cSchemaFrom1 = R"sql(
 ALTER TABLE users ADD COLUMN one_time_password INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE named_queries ADD COLUMN writes INTEGER NOT NULL DEFAULT 0 CHECK (writes IN (0, 1));
@@ -145,6 +151,8 @@ void TDatabase::InitSchema()
         // Schema 1 knew neither the one-time password flag nor result-set queries that write.
         if (version == 1)
             Exec(QString::fromUtf8(cSchemaFrom1));
+        if (version == 1 || version == 2)
+            Exec(QString::fromUtf8(cSchemaFrom2));
         Exec(QString::fromUtf8(cSchema));
         Exec(QString::fromUtf8(cFileStoreSchema));
         Exec(QStringLiteral("PRAGMA user_version = %1").arg(cSchemaVersion));

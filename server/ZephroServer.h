@@ -36,6 +36,7 @@ struct TServerOptions
     // The identity provider whose access tokens log users in as "oauth2:<its host>"; empty: none.
     QString OidcIssuer;
     QString OidcCa; // authorities for its TLS besides the system's
+    QString OidcClientId; // the program's client at the provider: only its tokens log in
 };
 
 class TZephroServer
