@@ -47,6 +47,7 @@ CREATE TABLE IF NOT EXISTS named_queries (
     action INTEGER NOT NULL CHECK (action IN (16, 32, 33, 48, 64, 80)),
     sql TEXT NOT NULL,
     writes INTEGER NOT NULL DEFAULT 0 CHECK (writes IN (0, 1)),
+    nocommit INTEGER NOT NULL DEFAULT 0 CHECK (nocommit IN (0, 1)),
     PRIMARY KEY (name, action)
 );
 CREATE TABLE IF NOT EXISTS query_grants (
@@ -58,9 +59,11 @@ CREATE INDEX IF NOT EXISTS query_grants_user ON query_grants(user_id);
 )sql";
 
 // Schema 2 linked every user to the person of its own row id; a person number of the identity
-// provider then named a user by chance. Users are linked to persons only when told now.
+// provider then named a user by chance. Users are linked to persons only when told now. A command
+// may leave its transaction open (QUERY_NOCOMMIT) only when its row says so.
 const char *const cSchemaFrom2 = R"sql(
 UPDATE users SET person_id = NULL WHERE person_id = id;
+ALTER TABLE named_queries ADD COLUMN nocommit INTEGER NOT NULL DEFAULT 0 CHECK (nocommit IN (0, 1));
 )sql";
 
 const char *const cSchemaFrom1 = R"sql(

@@ -277,7 +277,7 @@ void TZephroServer::TImpl::AssignSession(TUserRecord *U, TComponent *&Session, T
         return;
     }
     try {
-        auto queries = std::make_unique<TNamedQuerySession>(OpenDb(), *user);
+        auto queries = std::make_unique<TNamedQuerySession>(OpenDb(), *user, Options.IdleTransactionTimeout * 1000);
         Session = new TServerSession(std::move(queries), FileStore.get(), id);
     } catch (const Exception &E) {
         LogError(QStringLiteral("session of %1: database: %2").arg(Who(U), E.Message));

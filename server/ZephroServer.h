@@ -27,6 +27,9 @@ struct TServerOptions
     int TlsHandshakeTimeout = 5; // seconds a client has for its TLS handshake
     QString FileStoreDir; // empty: no file store
     TFileStoreQuota StoreQuota; // per user
+    // How long a transaction left open by QUERY_NOCOMMIT waits for the session's next request
+    // before it is rolled back.
+    int IdleTransactionTimeout = 30; // seconds
     QString ClientVersion; // answer to 1001
     // The program's update archives by name with their SHA-256 (lower-case hex): the answer to
     // 1026, which a client asks on a trial connection before it runs a downloaded update.

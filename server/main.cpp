@@ -43,7 +43,7 @@ const char *const cUsage =
     "      [--file-store DIR] [--client-version V] [--keytab FILE] [--instance NAME]\n"
     "      [--tls-handshake-timeout SECONDS] [--oidc-issuer URL --oidc-client-id ID [--oidc-ca FILE]]\n"
     "      [--client-update NAME=SHA256]...\n"
-    "      [--store-quota-mb N] [--store-quota-files N]\n"
+    "      [--store-quota-mb N] [--store-quota-files N] [--idle-transaction-timeout SECONDS]\n"
     "\n"
     "serve listens on 127.0.0.1:9355 unless told otherwise (port 0 picks a free port).\n"
     "A client has 5 seconds for its TLS handshake unless --tls-handshake-timeout says otherwise.\n"
@@ -57,7 +57,9 @@ const char *const cUsage =
     "check before they run a downloaded update; repeat it for each archive.\n"
     "Each user's files in the file store may take --store-quota-mb MiB (4096) and --store-quota-files\n"
     "files (10000); a file is read, overwritten and deleted only by the user who wrote it and by\n"
-    "users a grant names.\n";
+    "users a grant names.\n"
+    "A transaction that a client leaves open (QUERY_NOCOMMIT, for queries marked nocommit) is rolled\n"
+    "back after --idle-transaction-timeout seconds (30) without a request; its next request hears so.\n";
 
 struct EUsage
 {
@@ -297,7 +299,7 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
                    QStringLiteral("--keytab"), QStringLiteral("--instance"),
                    QStringLiteral("--tls-handshake-timeout"), QStringLiteral("--oidc-issuer"),
                    QStringLiteral("--oidc-ca"), QStringLiteral("--oidc-client-id"), QStringLiteral("--store-quota-mb"),
-                   QStringLiteral("--store-quota-files")},
+                   QStringLiteral("--store-quota-files"), QStringLiteral("--idle-transaction-timeout")},
                   {});
     zs::TServerOptions o;
     o.ClientUpdates = std::move(clientUpdates);
@@ -317,6 +319,8 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
     o.FileStoreDir = a.Value(QStringLiteral("--file-store"));
     if (a.Has(QStringLiteral("--store-quota-mb")))
         o.StoreQuota.Bytes = NumberOption(a, QStringLiteral("--store-quota-mb"), 0, qint64(1) << 30) * 1024 * 1024;
+    if (a.Has(QStringLiteral("--idle-transaction-timeout")))
+        o.IdleTransactionTimeout = int(NumberOption(a, QStringLiteral("--idle-transaction-timeout"), 1, 86400));
     if (a.Has(QStringLiteral("--store-quota-files")))
         o.StoreQuota.Files = NumberOption(a, QStringLiteral("--store-quota-files"), 0, qint64(1) << 40);
     o.ClientVersion = a.Has(QStringLiteral("--client-version")) ? a.Value(QStringLiteral("--client-version"))
