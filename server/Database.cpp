@@ -63,8 +63,9 @@ CREATE INDEX IF NOT EXISTS query_grants_user ON query_grants(user_id);
 // may leave its transaction open (QUERY_NOCOMMIT) only when its row says so.
 const char *const cSchemaFrom2 = R"sql(
 UPDATE users SET person_id = NULL WHERE person_id = id;
-ALTER TABLE named_queries ADD COLUMN nocommit INTEGER NOT NULL DEFAULT 0 CHECK (nocommit IN (0, 1));
 )sql";
+const char *const cNoCommitColumn =
+    "ALTER TABLE named_queries ADD COLUMN nocommit INTEGER NOT NULL DEFAULT 0 CHECK (nocommit IN (0, 1))";
 
 const char *const cSchemaFrom1 = R"sql(
 ALTER TABLE users ADD COLUMN one_time_password INTEGER NOT NULL DEFAULT 0;
@@ -154,8 +155,12 @@ void TDatabase::InitSchema()
         // Schema 1 knew neither the one-time password flag nor result-set queries that write.
         if (version == 1)
             Exec(QString::fromUtf8(cSchemaFrom1));
-        if (version == 1 || version == 2)
+        if (version == 1 || version == 2) {
             Exec(QString::fromUtf8(cSchemaFrom2));
+            TStatement column(*this, QStringLiteral("SELECT 1 FROM pragma_table_info('named_queries') WHERE name = 'nocommit'"));
+            if (!column.Step())
+                Exec(QString::fromUtf8(cNoCommitColumn));
+        }
         Exec(QString::fromUtf8(cSchema));
         Exec(QString::fromUtf8(cFileStoreSchema));
         Exec(QStringLiteral("PRAGMA user_version = %1").arg(cSchemaVersion));
