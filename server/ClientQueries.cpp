@@ -22,9 +22,9 @@ struct TClientQuery
     "AND module = COALESCE(:MODUL, '') AND parameter = COALESCE(:PARAMETR, '')"
 
 const TClientQuery cQueries[] = {
-    // The logged-in user's id, login and display names.
+    // The logged-in user's id, login and display names; a user not linked to a person is its own.
     {"Global_GetUserData", 80,
-     "SELECT person_id AS id_person, login, descr, COALESCE(descr_pr, descr) AS descr_pr FROM users "
+     "SELECT COALESCE(person_id, id) AS id_person, login, descr, COALESCE(descr_pr, descr) AS descr_pr FROM users "
      "WHERE id = :XXXUID"},
     // The stored settings text: always one row, "hodnota" null when there is no record.
     {"Zephro_User_ININEW", 64, "SELECT (SELECT text FROM user_settings WHERE " ZS_SETTINGS_RECORD ") AS hodnota"},

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "server/FileStoreRights.h"
 #include "server/OracleFunctions.h"
 #include "server/Passwords.h"
 
@@ -46,6 +47,7 @@ CREATE TABLE IF NOT EXISTS named_queries (
     action INTEGER NOT NULL CHECK (action IN (16, 32, 33, 48, 64, 80)),
     sql TEXT NOT NULL,
     writes INTEGER NOT NULL DEFAULT 0 CHECK (writes IN (0, 1)),
+    nocommit INTEGER NOT NULL DEFAULT 0 CHECK (nocommit IN (0, 1)),
     PRIMARY KEY (name, action)
 );
 CREATE TABLE IF NOT EXISTS query_grants (
@@ -55,6 +57,15 @@ CREATE TABLE IF NOT EXISTS query_grants (
 );
 CREATE INDEX IF NOT EXISTS query_grants_user ON query_grants(user_id);
 )sql";
+
+// Schema 2 linked every user to the person of its own row id; a person number of the identity
+// provider then named a user by chance. Users are linked to persons only when told now. A command
+// may leave its transaction open (QUERY_NOCOMMIT) only when its row says so.
+const char *const cSchemaFrom2 = R"sql(
+UPDATE users SET person_id = NULL WHERE person_id = id;
+)sql";
+const char *const cNoCommitColumn =
+    "ALTER TABLE named_queries ADD COLUMN nocommit INTEGER NOT NULL DEFAULT 0 CHECK (nocommit IN (0, 1))";
 
 const char *const cSchemaFrom1 = R"sql(
 ALTER TABLE users ADD COLUMN one_time_password INTEGER NOT NULL DEFAULT 0;
@@ -144,7 +155,14 @@ void TDatabase::InitSchema()
         // Schema 1 knew neither the one-time password flag nor result-set queries that write.
         if (version == 1)
             Exec(QString::fromUtf8(cSchemaFrom1));
+        if (version == 1 || version == 2) {
+            Exec(QString::fromUtf8(cSchemaFrom2));
+            TStatement column(*this, QStringLiteral("SELECT 1 FROM pragma_table_info('named_queries') WHERE name = 'nocommit'"));
+            if (!column.Step())
+                Exec(QString::fromUtf8(cNoCommitColumn));
+        }
         Exec(QString::fromUtf8(cSchema));
+        Exec(QString::fromUtf8(cFileStoreSchema));
         Exec(QStringLiteral("PRAGMA user_version = %1").arg(cSchemaVersion));
         Exec(QStringLiteral("COMMIT"));
     } catch (...) {

@@ -15,7 +15,7 @@ namespace zs {
 ZP_DECLARE_EXCEPTION(EDatabase, Exception);
 
 // Schema version that InitSchema brings a database to (PRAGMA user_version and schema_version).
-inline constexpr int cSchemaVersion = 2;
+inline constexpr int cSchemaVersion = 3;
 
 class TDatabase
 {

@@ -16,6 +16,8 @@ struct TDemoQuery
     int Action;
     const char *Sql;
     bool Granted;
+    // The command may leave its transaction open for the client's commit.
+    bool NoCommit = false;
 };
 
 // The demo list shows a grid with filters and sorting (the program's own queries come from
@@ -29,7 +31,7 @@ const TDemoQuery cDemoQueries[] = {
     {"Demo_Osoba", 16,
      "INSERT INTO demo_osoby (prijmeni, jmeno, narozen, obor, rocnik) VALUES (:PRIJMENI, :JMENO, :NAROZEN, :OBOR, "
      ":ROCNIK)",
-     true},
+     true, true},
     // Kept without a grant: shows the answer to a query the user may not run.
     {"Demo_BezOpravneni", 64, "SELECT id, login FROM users", false},
 };
@@ -96,9 +98,13 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
         Db.Exec(QString::fromUtf8(cDemoTable));
         SeedPeople(Db);
         for (const auto &q : cDemoQueries) {
-            TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql) "
-                                              "VALUES (?1, ?2, ?3)"));
-            put.Bind(1, QString::fromUtf8(q.Name)).Bind(2, qint64(q.Action)).Bind(3, QString::fromUtf8(q.Sql)).Run();
+            TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, nocommit) "
+                                              "VALUES (?1, ?2, ?3, ?4)"));
+            put.Bind(1, QString::fromUtf8(q.Name))
+                .Bind(2, qint64(q.Action))
+                .Bind(3, QString::fromUtf8(q.Sql))
+                .Bind(4, qint64(q.NoCommit ? 1 : 0))
+                .Run();
             if (q.Granted) {
                 TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) "
                                                     "VALUES (?1, ?2)"));

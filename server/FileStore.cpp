@@ -4,15 +4,18 @@
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/Variants.h"
+#include "server/Database.h"
 #include "server/ServerLog.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -27,6 +30,8 @@ namespace zs {
 namespace {
 
 const char *const cRoots[] = {"soubor_fs", "ZephroTest"};
+// The diagnostics' root: with per-file rights each user has a folder of their own below it.
+const char *const cScratchRoot = "ZephroTest";
 
 // Longest name one folder entry may have (bytes of UTF-8).
 constexpr int cMaxNameBytes = 255;
@@ -193,6 +198,25 @@ TFd WalkFolders(TFd Root, const std::vector<QByteArray> &Names, bool Create)
         current = TFd(fd);
     }
     return current;
+}
+
+// An entry of that name is in the folder (whatever it is).
+bool PresentAt(int Dir, const QByteArray &Name)
+{
+    struct stat st {};
+    return ::fstatat(Dir, Name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// A file's (or with an empty name a folder's) key in the table of owners: the names below the
+// root joined with "/".
+QString Key(const std::vector<QByteArray> &Folders, const QByteArray &Name)
+{
+    QStringList parts;
+    for (const QByteArray &folder : Folders)
+        parts << QString::fromUtf8(folder);
+    if (!Name.isEmpty())
+        parts << QString::fromUtf8(Name);
+    return parts.join(QLatin1Char('/'));
 }
 
 struct TRequest {
@@ -389,8 +413,14 @@ QString ListingTime(const struct stat &St)
 // "|" then one record per entry, each three fields closed by "|": "<DIR>|time|name|" for a
 // sub-folder, "size|time|name|" for a file (folders first, each group by name); last the listed
 // folder's own path below the root and "|" (so the root's listing holds "||"). Links, special
-// files and names no request could address are left out.
-QString Listing(int Dir, const std::vector<QByteArray> &Path)
+// files and names no request could address are left out, and with a filter whatever it does not
+// name.
+struct TListingFilter {
+    QSet<QString> Files;
+    QSet<QString> Folders;
+};
+
+QString Listing(int Dir, const std::vector<QByteArray> &Path, const TListingFilter *Filter)
 {
     const int fd = ::dup(Dir);
     if (fd < 0)
@@ -416,9 +446,9 @@ QString Listing(int Dir, const std::vector<QByteArray> &Path)
         struct stat st {};
         if (::fstatat(Dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;   // removed meanwhile
-        if (S_ISDIR(st.st_mode))
+        if (S_ISDIR(st.st_mode) && (!Filter || Filter->Folders.contains(name)))
             folders.push_back({name, QStringLiteral("<DIR>"), ListingTime(st)});
-        else if (S_ISREG(st.st_mode))
+        else if (S_ISREG(st.st_mode) && (!Filter || Filter->Files.contains(name)))
             files.push_back({name, QString::number(qint64(st.st_size)), ListingTime(st)});
     }
     const int err = errno;
@@ -469,7 +499,7 @@ bool TFileStore::IsDirRequest(const TZpParams *Params)
     return Params && Params->FindParam(QStringLiteral("DIR_ACTION")) != nullptr;
 }
 
-void TFileStore::Handle(TZpParams *Params) const
+void TFileStore::Handle(TZpParams *Params, const TFileStoreCaller &Caller) const
 {
     if (!Params)
         return;
@@ -504,20 +534,55 @@ void TFileStore::Handle(TZpParams *Params) const
                 RefuseIo(errno);
             }
 
+            std::optional<TFileStoreRights> rights;
+            const std::vector<QByteArray> &place = path;   // below rootFd
+            std::vector<QByteArray> keyPath = path;        // below the root
+            if (Caller.Db) {
+                rights.emplace(*Caller.Db, Caller.UserId, QLatin1String(root));
+                // The test root is a scratch folder of each user's own.
+                if (std::strcmp(root, cScratchRoot) == 0) {
+                    const QByteArray own = QByteArray::number(Caller.UserId);
+                    rootFd = WalkFolders(std::move(rootFd), {own}, true);
+                    keyPath.insert(keyPath.begin(), own);
+                }
+            }
+            const QString folderKey = Key(keyPath, QByteArray());
+            const QString fileKey = Key(keyPath, name);
+            // A file the caller may not use; one the store never had is simply not there.
+            const auto refuseFile = [&](const TStoredFile &file, bool onDisk) {
+                if (!file.Known && !onDisk)
+                    Refuse(fsrNotFound, QStringLiteral("Soubor neexistuje."));
+                Refuse(fsrNoRights, QStringLiteral("K souboru nemáte oprávnění."));
+            };
+            // Read, overwrite and delete: for the owner and for whom a grant names.
+            const auto authorize = [&](int dir) {
+                if (!rights)
+                    return;
+                const TStoredFile file = rights->Find(fileKey);
+                if (!rights->MayUse(fileKey, file))
+                    refuseFile(file, PresentAt(dir, name));
+            };
+
             if (action == QLatin1String("DIR")) {
-                const TFd dir = WalkFolders(std::move(rootFd), path, false);
-                textOut = Listing(dir.Get(), path);
+                const TFd dir = WalkFolders(std::move(rootFd), place, false);
+                std::optional<TListingFilter> filter;
+                if (rights) {
+                    filter.emplace();
+                    rights->Visible(folderKey, filter->Files, filter->Folders);
+                }
+                textOut = Listing(dir.Get(), path, filter ? &*filter : nullptr);
                 textReply = true;
             } else if (action == QLatin1String("EXISTS")) {
                 textReply = true;
                 textOut = QStringLiteral("0");
                 try {
-                    const TFd dir = WalkFolders(std::move(rootFd), path, false);
+                    const TFd dir = WalkFolders(std::move(rootFd), place, false);
                     struct stat st {};
                     if (::fstatat(dir.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
                         if (S_ISLNK(st.st_mode))
                             RefuseLink();
-                        if (S_ISREG(st.st_mode))
+                        // Another user's file is not there for the caller.
+                        if (S_ISREG(st.st_mode) && (!rights || rights->MayUse(fileKey, rights->Find(fileKey))))
                             textOut = QStringLiteral("1");
                     } else if (errno != ENOENT) {
                         RefuseIo(errno);
@@ -528,7 +593,8 @@ void TFileStore::Handle(TZpParams *Params) const
                         throw;
                 }
             } else if (action == QLatin1String("READ")) {
-                const TFd dir = WalkFolders(std::move(rootFd), path, false);
+                const TFd dir = WalkFolders(std::move(rootFd), place, false);
+                authorize(dir.Get());
                 struct stat st {};
                 const TFd file = OpenFile(dir.Get(), name, O_RDONLY, &st);
                 if (st.st_size > FLimits.MaxWholeTransfer)
@@ -541,31 +607,67 @@ void TFileStore::Handle(TZpParams *Params) const
                     Refuse(fsrBadRange, QStringLiteral("Záporný posun nebo délka čtení."));
                 if (length > FLimits.MaxPart)
                     Refuse(fsrTooLarge, QStringLiteral("Požadovaná část je příliš velká."));
-                const TFd dir = WalkFolders(std::move(rootFd), path, false);
+                const TFd dir = WalkFolders(std::move(rootFd), place, false);
+                authorize(dir.Get());
                 struct stat st {};
                 const TFd file = OpenFile(dir.Get(), name, O_RDONLY, &st);
                 if (offset > st.st_size || length > st.st_size - offset)
                     Refuse(fsrBadRange, QStringLiteral("Požadovaná část leží za koncem souboru."));
                 bytesOut = ReadExactly(file.Get(), offset, length);
-            } else if (action == QLatin1String("WRITE")) {
-                const QByteArray data = DataParam(Params);
-                if (data.size() > FLimits.MaxWholeTransfer || data.size() > FLimits.MaxFileSize)
-                    Refuse(fsrTooLarge, QStringLiteral("Soubor je příliš velký na zápis vcelku, zapište ho po částech."));
-                const TFd dir = WalkFolders(std::move(rootFd), path, true);
+            } else if (action == QLatin1String("WRITE") || action == QLatin1String("CREATEFILE")) {
+                const bool whole = action == QLatin1String("WRITE");
+                QByteArray data;
+                int64_t size = 0;
+                if (whole) {
+                    data = DataParam(Params);
+                    size = data.size();
+                    if (size > FLimits.MaxWholeTransfer || size > FLimits.MaxFileSize)
+                        Refuse(fsrTooLarge, QStringLiteral("Soubor je příliš velký na zápis vcelku, zapište ho po částech."));
+                } else {
+                    size = IntParam(Params, "DIR_FILESIZE");
+                    if (size < 0)
+                        Refuse(fsrBadRange, QStringLiteral("Záporná velikost souboru."));
+                    if (size > FLimits.MaxFileSize)
+                        Refuse(fsrTooLarge, QStringLiteral("Soubor je příliš velký."));
+                }
+                // Rights and quota are settled before anything is made, so a refusal leaves
+                // nothing behind; the transaction keeps them settled until the file is in place.
+                qint64 owner = Caller.UserId;
+                if (rights) {
+                    rights->Begin();
+                    const TStoredFile file = rights->Find(fileKey);
+                    if (file.Known)
+                        owner = file.Owner;
+                    if (!rights->MayUse(fileKey, file)) {
+                        bool onDisk = false;
+                        try {
+                            const TFd dir = WalkFolders(TFd(::dup(rootFd.Get())), place, false);
+                            onDisk = PresentAt(dir.Get(), name);
+                        } catch (const TRefusal &refusal) {
+                            if (refusal.Code != fsrNotFound)
+                                throw;
+                        }
+                        if (file.Known || onDisk)
+                            refuseFile(file, onDisk);
+                    }
+                    if (!rights->WithinQuota(owner, file, size, FLimits.Quota))
+                        Refuse(fsrOverQuota, QStringLiteral("Soubor by překročil kvótu úložiště (%1 MB, %2 souborů).")
+                                                 .arg(FLimits.Quota.Bytes / (1024 * 1024))
+                                                 .arg(FLimits.Quota.Files));
+                }
+                const TFd dir = WalkFolders(std::move(rootFd), place, true);
                 TReplacement file(dir.Get(), name);
-                WriteAll(file.Fd(), data, 0);
-                file.Commit();
-            } else if (action == QLatin1String("CREATEFILE")) {
-                const int64_t size = IntParam(Params, "DIR_FILESIZE");
-                if (size < 0)
-                    Refuse(fsrBadRange, QStringLiteral("Záporná velikost souboru."));
-                if (size > FLimits.MaxFileSize)
-                    Refuse(fsrTooLarge, QStringLiteral("Soubor je příliš velký."));
-                const TFd dir = WalkFolders(std::move(rootFd), path, true);
-                TReplacement file(dir.Get(), name);
-                if (::ftruncate(file.Fd(), off_t(size)) != 0)
+                if (whole)
+                    WriteAll(file.Fd(), data, 0);
+                else if (::ftruncate(file.Fd(), off_t(size)) != 0)
                     RefuseIo(errno);
-                file.Commit();
+                if (rights) {
+                    rights->Put(fileKey, owner, size);
+                    file.Commit();
+                    rights->Commit();
+                } else {
+                    file.Commit();
+                }
             } else if (action == QLatin1String("WRITEPART")) {
                 const int64_t offset = IntParam(Params, "DIR_WRITEOFFSET");
                 const QByteArray data = DataParam(Params);
@@ -573,7 +675,8 @@ void TFileStore::Handle(TZpParams *Params) const
                     Refuse(fsrBadRange, QStringLiteral("Záporný posun zápisu."));
                 if (data.size() > FLimits.MaxPart)
                     Refuse(fsrTooLarge, QStringLiteral("Zapisovaná část je příliš velká."));
-                const TFd dir = WalkFolders(std::move(rootFd), path, false);
+                const TFd dir = WalkFolders(std::move(rootFd), place, false);
+                authorize(dir.Get());
                 struct stat st {};
                 const TFd file = OpenFile(dir.Get(), name, O_WRONLY, &st);
                 // Parts fill the size that CREATEFILE gave; nothing grows a file past it.
@@ -581,7 +684,10 @@ void TFileStore::Handle(TZpParams *Params) const
                     Refuse(fsrBadRange, QStringLiteral("Zapisovaná část leží za koncem souboru."));
                 WriteAll(file.Get(), data, offset);
             } else {   // DELETEFILE
-                const TFd dir = WalkFolders(std::move(rootFd), path, false);
+                if (rights)
+                    rights->Begin();
+                const TFd dir = WalkFolders(std::move(rootFd), place, false);
+                authorize(dir.Get());
                 struct stat st {};
                 if (::fstatat(dir.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
                     if (errno == ENOENT)
@@ -592,11 +698,15 @@ void TFileStore::Handle(TZpParams *Params) const
                     RefuseLink();
                 if (!S_ISREG(st.st_mode))
                     RefuseNotAFile();
+                if (rights)
+                    rights->Remove(fileKey);
                 if (::unlinkat(dir.Get(), name.constData(), 0) != 0) {
                     if (errno == ENOENT)
                         Refuse(fsrNotFound, QStringLiteral("Soubor neexistuje."));
                     RefuseIo(errno);
                 }
+                if (rights)
+                    rights->Commit();
             }
         } catch (const TRefusal &refusal) {
             code = refusal.Code;
@@ -610,6 +720,12 @@ void TFileStore::Handle(TZpParams *Params) const
             error = QStringLiteral("Na požadavek nestačí paměť serveru.");
             textOut.clear();
             bytesOut.clear();
+        } catch (const EDatabase &e) {
+            code = fsrIoError;
+            error = QStringLiteral("Záznamy úložiště nejsou dostupné, zkuste to znovu.");
+            textOut.clear();
+            bytesOut.clear();
+            LogWarning(QStringLiteral("File store: ") + e.Message);
         } catch (const std::exception &e) {
             code = fsrInternal;
             error = QStringLiteral("Neočekávaná chyba úložiště souborů.");

@@ -7,6 +7,7 @@
 #include "package/dataset/MemoryDS.h"
 #include "package/dataset/ZpDatasetParams.h"
 #include "platform/DateUtils.h"
+#include "platform/Threads.h"
 
 #include <sqlite3.h>
 
@@ -15,6 +16,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <thread>
 #include <list>
 #include <map>
 #include <memory>
@@ -92,6 +95,115 @@ std::shared_ptr<TWriterGate> WriterGateFor(const QString &DatabasePath)
 
 // As long as a database connection waits for a concurrent writer (Database.cpp).
 constexpr std::chrono::milliseconds cWriterWait{10000};
+
+// Runs its function when the scope ends.
+template <typename F>
+class TAtScopeEnd
+{
+public:
+    explicit TAtScopeEnd(F Fn) : FFn(std::move(Fn)) {}
+    ~TAtScopeEnd() { FFn(); }
+    TAtScopeEnd(const TAtScopeEnd &) = delete;
+    TAtScopeEnd &operator=(const TAtScopeEnd &) = delete;
+
+private:
+    F FFn;
+};
+
+// Sessions whose transaction stays open between requests (QUERY_NOCOMMIT), each with the moment
+// it becomes idle for too long. One thread of the process rolls such a transaction back then, so
+// that a client that never commits cannot keep every other writer out. Times are those of the
+// platform clock.
+class TIdleTransactions
+{
+public:
+    // Rolls the session's transaction back; called with the session's request lock held.
+    using TRollBack = std::function<void()>;
+
+    static TIdleTransactions &Get()
+    {
+        static TIdleTransactions watch;
+        return watch;
+    }
+    ~TIdleTransactions()
+    {
+        {
+            std::lock_guard<std::mutex> g(FLock);
+            FStop = true;
+        }
+        FWake.SetEvent();
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+    // The session (its request lock and what rolls it back) is idle from now on.
+    void Watch(const void *Session, std::mutex *RequestLock, std::uint64_t LimitMs, TRollBack RollBack)
+    {
+        {
+            std::lock_guard<std::mutex> g(FLock);
+            FWatched[Session] = {RequestLock, GetTickCount64() + LimitMs, std::move(RollBack)};
+            if (!FThread.joinable())
+                FThread = std::thread([this] { Run(); });
+        }
+        FWake.SetEvent();
+    }
+    void Forget(const void *Session)
+    {
+        bool Watched = false;
+        {
+            std::lock_guard<std::mutex> g(FLock);
+            Watched = FWatched.erase(Session) > 0;
+        }
+        // The watch waits for the next deadline anew (or without one).
+        if (Watched)
+            FWake.SetEvent();
+    }
+
+private:
+    struct TEntry
+    {
+        std::mutex *RequestLock;
+        std::uint64_t Deadline;
+        TRollBack RollBack;
+    };
+
+    void Run()
+    {
+        for (;;) {
+            std::uint32_t wait = INFINITE;
+            {
+                std::lock_guard<std::mutex> g(FLock);
+                if (FStop)
+                    return;
+                FWake.ResetEvent();
+                const std::uint64_t now = GetTickCount64();
+                for (auto it = FWatched.begin(); it != FWatched.end();) {
+                    if (it->second.Deadline > now) {
+                        wait = std::uint32_t(std::min<std::uint64_t>(wait, it->second.Deadline - now));
+                        ++it;
+                        continue;
+                    }
+                    // A session in the middle of a request is not idle; it is looked at again
+                    // when the request ends.
+                    std::unique_lock<std::mutex> request(*it->second.RequestLock, std::try_to_lock);
+                    if (!request.owns_lock()) {
+                        ++it;
+                        continue;
+                    }
+                    it->second.RollBack();
+                    it = FWatched.erase(it);
+                }
+            }
+            FWake.WaitFor(wait);
+        }
+    }
+
+    std::mutex FLock;
+    std::map<const void *, TEntry> FWatched;
+    TEvent FWake{true, false};
+    std::thread FThread;
+    bool FStop = false;
+};
 
 const QString cParamName = QStringLiteral("QUERY_NAME");
 const QString cParamAction = QStringLiteral("QUERY_ACTION");
@@ -297,10 +409,17 @@ struct TNamedQuerySession::TImpl
     std::shared_ptr<TWriterGate> Writers;
     bool HoldsWriter = false;
 
+    // One request at a time; the idle watch takes it to roll an idle transaction back.
+    std::mutex RequestLock;
+    std::uint64_t IdleLimitMs = cIdleTransactionLimitMs;
+    // The open transaction was rolled back for being idle; the next request hears of it.
+    bool RolledBackIdle = false;
+
     sqlite3 *H() const { return Db->Handle(); }
 
     ~TImpl()
     {
+        TIdleTransactions::Get().Forget(this);
         ClearStatements();
         if (Db && !sqlite3_get_autocommit(H()))
             sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -425,12 +544,45 @@ struct TNamedQuerySession::TImpl
         }
     }
 
-    // The stored SQL of (name, action), checked against the user's grant; Writes: whether the row
-    // lets the result-set query write.
-    QString Lookup(const QString &Name, int Action, bool *Writes = nullptr)
+    // Before a request: one whose open transaction was rolled back for idleness hears of it, and
+    // the request is not carried out (its work would go on where the rolled back work is missing).
+    void BeginRequest()
     {
-        sqlite3_stmt *st =
-            Prepare(QStringLiteral("SELECT sql, writes FROM named_queries WHERE name = :name AND action = :action"));
+        TIdleTransactions::Get().Forget(this);
+        if (RolledBackIdle) {
+            RolledBackIdle = false;
+            RefuseQuery(cQueryIdleRolledBack,
+                        QStringLiteral("The open transaction was rolled back after %1 s without a request; its work "
+                                       "is lost")
+                            .arg(IdleLimitMs / 1000.0));
+        }
+    }
+
+    // After a request: a transaction left open is watched for idleness.
+    void EndRequest() noexcept
+    {
+        try {
+            if (HoldsWriter || !sqlite3_get_autocommit(H()))
+                TIdleTransactions::Get().Watch(this, &RequestLock, IdleLimitMs, [this] { RollBackIdle(); });
+        } catch (...) {
+            // Without memory for the watch the transaction waits for its commit or the session's end.
+        }
+    }
+
+    void RollBackIdle()
+    {
+        if (!sqlite3_get_autocommit(H()))
+            sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);
+        ReleaseWriterWhenDone();
+        RolledBackIdle = true;
+    }
+
+    // The stored SQL of (name, action), checked against the user's grant; Writes: whether the row
+    // lets the result-set query write; NoCommit: whether a command may leave its transaction open.
+    QString Lookup(const QString &Name, int Action, bool *Writes = nullptr, bool *NoCommit = nullptr)
+    {
+        sqlite3_stmt *st = Prepare(
+            QStringLiteral("SELECT sql, writes, nocommit FROM named_queries WHERE name = :name AND action = :action"));
         const QByteArray name = Name.toUtf8();
         sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(st, 2, Action);
@@ -441,6 +593,8 @@ struct TNamedQuerySession::TImpl
                                     sqlite3_column_bytes(st, 0));
             if (Writes)
                 *Writes = sqlite3_column_int(st, 1) == 1;
+            if (NoCommit)
+                *NoCommit = sqlite3_column_int(st, 2) == 1;
         }
         sqlite3_reset(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -714,10 +868,13 @@ struct TNamedQuerySession::TImpl
                s.startsWith(QLatin1String("REPLACE"), Qt::CaseInsensitive);
     }
 
-    void RunCommand(TZpParams *Params, const QString &StoredSql, qint64 &LastId, qint64 &Affected)
+    void RunCommand(TZpParams *Params, const QString &StoredSql, bool MayStayOpen, qint64 &LastId, qint64 &Affected)
     {
-        // The client sends QUERY_NOCOMMIT (as 0) exactly when the caller ends the work itself.
+        // The client sends QUERY_NOCOMMIT (as 0) exactly when the caller ends the work itself;
+        // only a query marked for it may leave its transaction open.
         const bool noCommit = Params->FindParam(cParamNoCommit) != nullptr;
+        if (noCommit && !MayStayOpen)
+            RefuseQuery(cQueryBadRequest, QStringLiteral("The query may not leave its transaction open (QUERY_NOCOMMIT)"));
         const QString sql = FinalSql(StoredSql, Params);
         sqlite3_stmt *st = Prepare(sql);
         Bind(st, Params);
@@ -803,13 +960,14 @@ void ReadControl(TZpParams *Params, QString &Name, int &Action)
 
 } // namespace
 
-TNamedQuerySession::TNamedQuerySession(std::unique_ptr<TDatabase> Db, const TUserInfo &User)
+TNamedQuerySession::TNamedQuerySession(std::unique_ptr<TDatabase> Db, const TUserInfo &User, int IdleLimitMs)
     : FImpl(std::make_unique<TImpl>())
 {
     if (!Db)
         throw EDatabase(QStringLiteral("A query session needs a database connection"));
     FImpl->Db = std::move(Db);
     FImpl->User = User;
+    FImpl->IdleLimitMs = std::uint64_t(std::max(IdleLimitMs, 1));
 }
 
 TNamedQuerySession::~TNamedQuerySession() = default;
@@ -819,13 +977,20 @@ const TUserInfo &TNamedQuerySession::User() const
     return FImpl->User;
 }
 
+const QString &TNamedQuerySession::DatabasePath() const
+{
+    return FImpl->Db->Path();
+}
+
 bool TNamedQuerySession::InTransaction() const
 {
+    std::lock_guard<std::mutex> request(FImpl->RequestLock);
     return !sqlite3_get_autocommit(FImpl->H());
 }
 
 bool TNamedQuerySession::HasGrant(const QString &QueryName)
 {
+    std::lock_guard<std::mutex> request(FImpl->RequestLock);
     try {
         return FImpl->HasGrant(QueryName);
     } catch (const TQueryFailure &) {
@@ -837,7 +1002,10 @@ TZpDataSet *TNamedQuerySession::Open(TZpParams *Params)
 {
     if (!Params)
         return nullptr;
+    std::lock_guard<std::mutex> request(FImpl->RequestLock);
+    const TAtScopeEnd idle([this] { FImpl->EndRequest(); });
     try {
+        FImpl->BeginRequest();
         QString name;
         int action = 0;
         ReadControl(Params, name, action);
@@ -861,7 +1029,10 @@ void TNamedQuerySession::Execute(TZpParams *Params)
 {
     if (!Params)
         return;
+    std::lock_guard<std::mutex> request(FImpl->RequestLock);
+    const TAtScopeEnd idle([this] { FImpl->EndRequest(); });
     try {
+        FImpl->BeginRequest();
         QString name;
         int action = 0;
         ReadControl(Params, name, action);
@@ -872,9 +1043,10 @@ void TNamedQuerySession::Execute(TZpParams *Params)
             SetResult(Params, cQueryOk, QString());
             return;
         }
-        const QString stored = FImpl->Lookup(name, action);
+        bool mayStayOpen = false;
+        const QString stored = FImpl->Lookup(name, action, nullptr, &mayStayOpen);
         qint64 lastId = -1, affected = -1;
-        FImpl->RunCommand(Params, stored, lastId, affected);
+        FImpl->RunCommand(Params, stored, mayStayOpen, lastId, affected);
         if (lastId != -1)
             SetOutput(Params, cParamLastID, IdValue(lastId));
         SetOutput(Params, cParamAffectedRows, IdValue(affected));

@@ -8,6 +8,8 @@
 // 4 bad request (missing or mistyped control parameter, a filter or order the gate refuses, a
 // statement that is not one statement, a write in a result-set query whose
 // named_queries row does not let it write);
+// 5 the session's open transaction was rolled back for being idle (told once, to the next request,
+// which is not carried out);
 // 20000 + SQLite's primary result code for a database error (e.g. 20019 a constraint failed).
 #include "server/Users.h"
 
@@ -26,13 +28,18 @@ inline constexpr int cQueryServerError = 1;
 inline constexpr int cQueryNoRights = 2;
 inline constexpr int cQueryUnknown = 3;
 inline constexpr int cQueryBadRequest = 4;
+inline constexpr int cQueryIdleRolledBack = 5;
+// How long a transaction left open by QUERY_NOCOMMIT may wait for the session's next request.
+inline constexpr int cIdleTransactionLimitMs = 30000;
 inline constexpr int cQueryDbErrorBase = 20000;
 
-// Not for concurrent use: the server end serves one request of a session at a time.
+// The server end serves one request of a session at a time; a transaction that a request leaves
+// open is rolled back once it has waited IdleLimitMs (on the platform clock) for the next one.
 class TNamedQuerySession
 {
 public:
-    TNamedQuerySession(std::unique_ptr<TDatabase> Db, const TUserInfo &User);
+    TNamedQuerySession(std::unique_ptr<TDatabase> Db, const TUserInfo &User,
+                       int IdleLimitMs = cIdleTransactionLimitMs);
     // Rolls back a transaction left open by QUERY_NOCOMMIT.
     ~TNamedQuerySession();
     TNamedQuerySession(const TNamedQuerySession &) = delete;
@@ -44,11 +51,13 @@ public:
     TZpDataSet *Open(TZpParams *Params);
     // Command query: sets QUERY_RESULT, QUERY_ERROR, QUERY_LASTID and QUERY_AFFECTED_ROWS where
     // present. A request carrying QUERY_NOCOMMIT (the client sends it as 0 when its caller ends the
-    // work itself) leaves the transaction open for "Global_Commit"/"Global_RollBack".
+    // work itself) leaves the transaction open for "Global_Commit"/"Global_RollBack", when the
+    // query's named_queries row is marked nocommit; otherwise it is refused (4).
     void Execute(TZpParams *Params);
     bool HasGrant(const QString &QueryName);
 
     const TUserInfo &User() const;
+    const QString &DatabasePath() const;
     bool InTransaction() const;
 
 private:

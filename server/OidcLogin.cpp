@@ -2,6 +2,7 @@
 
 #include "platform/HttpClient.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -13,7 +14,7 @@ bool IsOAuthLogin(const QString &UserName)
     return UserName.startsWith(QStringView(cOAuthLoginPrefix), Qt::CaseInsensitive);
 }
 
-std::optional<std::int64_t> OidcPersonOf(const TOidcOptions &Options, const QString &UserName, const QString &Token,
+std::optional<TOidcToken> OidcCheckToken(const TOidcOptions &Options, const QString &UserName, const QString &Token,
                                          QString &Why)
 {
     if (Options.Issuer.isEmpty()) {
@@ -33,21 +34,60 @@ std::optional<std::int64_t> OidcPersonOf(const TOidcOptions &Options, const QStr
     QString Base = Options.Issuer;
     while (Base.endsWith(u'/'))
         Base.chop(1);
+    if (Options.ClientId.isEmpty()) {
+        Why = QStringLiteral("no client id of the program configured");
+        return std::nullopt;
+    }
+    // Whether the token is one of the program's, asked as the program's (public) client.
     THttpRequest Request;
-    Request.Url = QUrl(Base + QStringLiteral("/auth/oidc/userinfo"));
-    Request.Headers = {{"Authorization", "Bearer " + Token.toUtf8()}};
+    Request.Method = "POST";
+    Request.Url = QUrl(Base + QStringLiteral("/auth/common/oauth2/introspect"));
+    Request.Headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}};
+    Request.Body = HttpFormBody({{QStringLiteral("token"), Token},
+                                 {QStringLiteral("token_type_hint"), QStringLiteral("access_token")},
+                                 {QStringLiteral("client_id"), Options.ClientId}});
     Request.CaFile = Options.CaFile;
     Request.TimeoutMs = Options.TimeoutMs;
     const THttpResponse R = HttpRequest(Request);
     if (R.Status == 0) {
-        Why = QStringLiteral("user info: ") + R.Error;
+        Why = QStringLiteral("introspection: ") + R.Error;
         return std::nullopt;
     }
     if (R.Status != 200 || !R.ContentType.trimmed().toLower().startsWith("application/json")) {
-        Why = QStringLiteral("user info refused the token (%1)").arg(R.Status);
+        Why = QStringLiteral("introspection refused (%1)").arg(R.Status);
         return std::nullopt;
     }
-    const QJsonValue Sub = QJsonDocument::fromJson(R.Body).object().value(QStringLiteral("sub"));
+    const QJsonObject Answer = QJsonDocument::fromJson(R.Body).object();
+    if (Answer.value(QStringLiteral("active")) != QJsonValue(true)) {
+        Why = QStringLiteral("the provider does not know the token as active");
+        return std::nullopt;
+    }
+    if (Answer.value(QStringLiteral("client_id")).toString() != Options.ClientId) {
+        Why = QStringLiteral("a token of another client");
+        return std::nullopt;
+    }
+    const QString Type = Answer.value(QStringLiteral("token_type")).toString();
+    if (Type.compare(QLatin1String("Bearer"), Qt::CaseInsensitive) != 0) {
+        Why = QStringLiteral("not an access token");
+        return std::nullopt;
+    }
+    const QJsonValue Iss = Answer.value(QStringLiteral("iss"));
+    if (!Iss.isUndefined()) {
+        QString Issued = Iss.toString();
+        while (Issued.endsWith(u'/'))
+            Issued.chop(1);
+        if (Issued != Base) {
+            Why = QStringLiteral("a token of another issuer");
+            return std::nullopt;
+        }
+    }
+    const std::int64_t Now = QDateTime::currentSecsSinceEpoch();
+    const double Exp = Answer.value(QStringLiteral("exp")).toDouble(-1);
+    if (!(Exp > double(Now) && Exp < 1e15)) {
+        Why = QStringLiteral("an expired token, or one without an expiry");
+        return std::nullopt;
+    }
+    const QJsonValue Sub = Answer.value(QStringLiteral("sub"));
     bool Ok = false;
     qint64 Person = 0;
     if (Sub.isString())
@@ -57,10 +97,10 @@ std::optional<std::int64_t> OidcPersonOf(const TOidcOptions &Options, const QStr
         Ok = true;
     }
     if (!Ok) {
-        Why = QStringLiteral("user info without a person number");
+        Why = QStringLiteral("introspection without a person number");
         return std::nullopt;
     }
-    return Person;
+    return TOidcToken{Person, std::int64_t(Exp)};
 }
 
 } // namespace zs

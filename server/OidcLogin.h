@@ -1,8 +1,10 @@
 #pragma once
 // Logins by the access token of the browser sign-in: a client that signed in at the identity
 // provider logs in as "oauth2:<provider host>" with the access token as its password. The server
-// asks the provider's user-info endpoint with that token (TLS verified, 10 s at most) and takes the
-// person number "sub" it names; the user linked to that person logs in. Tokens are never logged.
+// asks the provider's introspection endpoint about the token (TLS verified, 10 s at most) as the
+// program's client: the token must be an active access token of that client from that issuer,
+// not expired; its subject "sub" is the person number, and the user linked to that person logs in.
+// Tokens are never logged.
 #include <QString>
 
 #include <cstdint>
@@ -19,12 +21,19 @@ struct TOidcOptions
 {
     QString Issuer; // the provider's base address (https://host[:port]); empty: no such logins
     QString CaFile; // authorities besides the system's (PEM)
+    QString ClientId; // the program's client at the provider: only its tokens log in
     int TimeoutMs = 10000;
 };
 
-// The person the token belongs to, when UserName names this server's provider and the provider
-// accepts the token; otherwise nullopt and Why says why (without the token).
-std::optional<std::int64_t> OidcPersonOf(const TOidcOptions &Options, const QString &UserName, const QString &Token,
+struct TOidcToken
+{
+    std::int64_t Person = 0;
+    std::int64_t ExpiresAt = 0; // seconds since 1970 (UTC)
+};
+
+// The person the token belongs to and when it expires, when UserName names this server's provider
+// and the provider vouches for the token; otherwise nullopt and Why says why (without the token).
+std::optional<TOidcToken> OidcCheckToken(const TOidcOptions &Options, const QString &UserName, const QString &Token,
                                          QString &Why);
 
 } // namespace zs

@@ -5,6 +5,7 @@
 #include "package/messaging/RudeIOServerMethods.h"
 #include "package/messaging/RudeIOServerUsers.h"
 #include "platform/Exceptions.h"
+#include "server/Database.h"
 #include "server/FileStore.h"
 #include "server/NamedQueries.h"
 #include "server/ServerLog.h"
@@ -17,7 +18,7 @@ namespace {
 
 // Decided before the store is asked: no grant for the root (as a query without a grant), and no
 // store on this server (as a root the store does not have).
-constexpr int cDirNoRights = 2;
+constexpr int cDirNoRights = fsrNoRights;
 constexpr int cDirNoStore = fsrUnknownRoot;
 
 void SetIfPresent(TZpParams *Params, const char *Name, int Value)
@@ -112,7 +113,19 @@ void TServerSession::FileStoreAction(TZpParams *Params)
         SetIfPresent(Params, "DIR_ERROR", QStringLiteral("Nemáte oprávnění k úložišti %1.").arg(rootName));
         return;
     }
-    FFileStore->Handle(Params);
+    // The owners and grants of the files are read on a connection of the store's own, apart from
+    // a transaction the session's queries may hold open.
+    if (!FStoreDb) {
+        try {
+            FStoreDb = TDatabase::Open(FQueries->DatabasePath());
+        } catch (const Exception &E) {
+            LogError(QStringLiteral("File store: ") + E.Message);
+            SetIfPresent(Params, "DIR_RESULT", int(fsrIoError));
+            SetIfPresent(Params, "DIR_ERROR", QStringLiteral("Záznamy úložiště nejsou dostupné, zkuste to znovu."));
+            return;
+        }
+    }
+    FFileStore->Handle(Params, TFileStoreCaller{FQueries->User().Id, FStoreDb.get()});
 }
 
 } // namespace zs

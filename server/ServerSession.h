@@ -15,6 +15,7 @@ class TUserRecord;
 
 namespace zs {
 
+class TDatabase;
 class TFileStore;
 class TNamedQuerySession;
 
@@ -44,6 +45,7 @@ private:
 
     std::unique_ptr<TNamedQuerySession> FQueries;
     TFileStore *FFileStore = nullptr;
+    std::unique_ptr<TDatabase> FStoreDb; // opened with the first store request
     TRudeIOServerMethodEvents *FEvents = nullptr; // owned as a component
     int FSessionId = 0;
 };

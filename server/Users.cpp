@@ -30,9 +30,21 @@ const QByteArray &DummyHash()
     return hash;
 }
 
+// A person is linked to one user at most.
+void CheckPersonFree(TDatabase &Db, qint64 PersonId, const QString &Login)
+{
+    if (PersonId <= 0)
+        throw EUsers(QStringLiteral("A person number is a whole number above 0"));
+    TStatement find(Db, QStringLiteral("SELECT login FROM users WHERE person_id = ?1 AND login <> ?2"));
+    find.Bind(1, PersonId).Bind(2, Login);
+    if (find.Step())
+        throw EUsers(QStringLiteral("The person %1 is linked to the user \"%2\" already").arg(PersonId).arg(find.ColumnText(0)));
+}
+
 } // namespace
 
-qint64 AddUser(TDatabase &Db, const QString &Login, const QString &Password, const QString &Descr)
+qint64 AddUser(TDatabase &Db, const QString &Login, const QString &Password, const QString &Descr,
+               std::optional<qint64> PersonId)
 {
     const QString login = Login.trimmed();
     if (login.isEmpty())
@@ -50,10 +62,17 @@ qint64 AddUser(TDatabase &Db, const QString &Login, const QString &Password, con
         if (find.Step())
             throw EUsers(QStringLiteral("The user \"%1\" exists already").arg(login));
     }
-    // Until a user is linked to a person record, the user is its own person.
+    if (PersonId)
+        CheckPersonFree(Db, *PersonId, login);
+    // Linked to a person only when told: a person number of the identity provider must never
+    // name a user by chance.
     TStatement ins(Db, QStringLiteral("INSERT INTO users (login, password_hash, descr, descr_pr, person_id) "
-                                      "VALUES (?1, ?2, ?3, ?3, NULL) RETURNING id"));
+                                      "VALUES (?1, ?2, ?3, ?3, ?4) RETURNING id"));
     ins.Bind(1, login).Bind(2, hash).Bind(3, Descr);
+    if (PersonId)
+        ins.Bind(4, *PersonId);
+    else
+        ins.BindNull(4);
     qint64 id = 0;
     try {
         if (ins.Step())
@@ -64,9 +83,28 @@ qint64 AddUser(TDatabase &Db, const QString &Login, const QString &Password, con
             throw EUsers(QStringLiteral("The user \"%1\" exists already").arg(login));
         throw;
     }
-    TStatement upd(Db, QStringLiteral("UPDATE users SET person_id = id WHERE id = ?1"));
-    upd.Bind(1, id).Run();
     return id;
+}
+
+void SetUser(TDatabase &Db, const QString &Login, std::optional<qint64> PersonId, const std::optional<QString> &Descr)
+{
+    const std::optional<TUserInfo> user = FindUser(Db, Login);
+    if (!user || Login.contains(QLatin1Char('@')))
+        throw EUsers(QStringLiteral("No user \"%1\"").arg(Login));
+    if (PersonId) {
+        if (*PersonId != 0)
+            CheckPersonFree(Db, *PersonId, user->Login);
+        TStatement upd(Db, QStringLiteral("UPDATE users SET person_id = ?1 WHERE id = ?2"));
+        if (*PersonId != 0)
+            upd.Bind(1, *PersonId);
+        else
+            upd.BindNull(1);
+        upd.Bind(2, user->Id).Run();
+    }
+    if (Descr) {
+        TStatement upd(Db, QStringLiteral("UPDATE users SET descr = ?1, descr_pr = ?1 WHERE id = ?2"));
+        upd.Bind(1, *Descr).Bind(2, user->Id).Run();
+    }
 }
 
 std::optional<TUserInfo> CheckLogin(TDatabase &Db, const QString &Login, const QString &Password)
@@ -96,6 +134,8 @@ std::optional<TUserInfo> FindUser(TDatabase &Db, const QString &Login)
 
 std::optional<TUserInfo> FindUserByPerson(TDatabase &Db, qint64 PersonId)
 {
+    if (PersonId <= 0)
+        return std::nullopt;
     TStatement st(Db, QString::fromLatin1(cUserColumns) + QStringLiteral("WHERE person_id = ?1 ORDER BY id LIMIT 1"));
     st.Bind(1, PersonId);
     if (!st.Step())

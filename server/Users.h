@@ -15,17 +15,23 @@ struct TUserInfo
 {
     qint64 Id = 0;
     QString Login, Descr, DescrPr;
-    qint64 PersonId = 0;
+    qint64 PersonId = 0; // the person record the user is linked to; 0: none
 };
 
-// Throws EUsers on an empty login or password and on a login that exists; EDatabase on other
-// database failures. Returns the new user's id.
-qint64 AddUser(TDatabase &Db, const QString &Login, const QString &Password, const QString &Descr);
+// Throws EUsers on an empty login or password, on a login that exists and on a person linked to
+// another user; EDatabase on other database failures. Returns the new user's id. A user is linked
+// to a person (whose sign-in at the identity provider logs the user in) only when PersonId is
+// given.
+qint64 AddUser(TDatabase &Db, const QString &Login, const QString &Password, const QString &Descr,
+               std::optional<qint64> PersonId = std::nullopt);
+// Links the user to a person (0: no person any more) and, when given, sets the description.
+// Throws EUsers for an unknown login and for a person linked to another user.
+void SetUser(TDatabase &Db, const QString &Login, std::optional<qint64> PersonId, const std::optional<QString> &Descr);
 // The user when the password is right. An unknown login costs the same hash work as a known one.
 std::optional<TUserInfo> CheckLogin(TDatabase &Db, const QString &Login, const QString &Password);
 // By login; a Kerberos principal "name@REALM" is looked up by its name.
 std::optional<TUserInfo> FindUser(TDatabase &Db, const QString &Login);
-// The user linked to a person record (the first one when several are).
+// The user explicitly linked to a person record; none for 0 or a negative number.
 std::optional<TUserInfo> FindUserByPerson(TDatabase &Db, qint64 PersonId);
 int CountUsers(TDatabase &Db);
 

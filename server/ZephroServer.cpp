@@ -13,6 +13,7 @@
 #include "server/ServerSession.h"
 #include "server/Users.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QSslCertificate>
@@ -125,6 +126,10 @@ struct TZephroServer::TImpl
     std::mutex ReconnectLock;
     std::map<QString, std::deque<QByteArray>> ReconnectHashes;
 
+    // Access tokens that logged in (their SHA-256) until they expire: each logs in once.
+    std::mutex TokensLock;
+    std::map<QByteArray, std::int64_t> UsedTokens;
+
     explicit TImpl(TServerOptions &O) : Options(O) {}
 
     std::unique_ptr<TDatabase> OpenDb() { return TDatabase::Open(Options.DatabasePath); }
@@ -135,6 +140,7 @@ struct TZephroServer::TImpl
     void AssignSession(TUserRecord *U, TComponent *&Session, TRudeParamList *ParamsForClient, bool &Verified);
     void CodedMessage(TUserRecord *U, std::int32_t MsgID, const QString &Msg);
     bool CheckReconnectHash(const QString &Login, const QString &Password);
+    bool FirstUseOfToken(const QString &Token, std::int64_t ExpiresAt);
     QString IssueReconnectHash(TUserRecord *U, const QString &Password);
     int ConnectedUsers();
     int Connections();
@@ -212,13 +218,14 @@ void TZephroServer::TImpl::Login(TUserRecord *U, const QString &UserName, const 
         } else if (IsOAuthLogin(UserName)) {
             // The token is checked by the provider named in the login, and only if it is ours.
             QString Why;
-            const std::optional<std::int64_t> Person =
-                OidcPersonOf({Options.OidcIssuer, Options.OidcCa, cOidcTimeoutMs}, UserName, Password, Why);
-            if (Person)
-                user = FindUserByPerson(*db, *Person);
+            const std::optional<TOidcToken> Token = OidcCheckToken(
+                {Options.OidcIssuer, Options.OidcCa, Options.OidcClientId, cOidcTimeoutMs}, UserName, Password, Why);
+            if (Token && !FirstUseOfToken(Password, Token->ExpiresAt))
+                Why = QStringLiteral("the token was used before");
+            else if (Token && !(user = FindUserByPerson(*db, Token->Person)))
+                Why = QStringLiteral("person %1 is no user").arg(Token->Person);
             if (!user)
-                LogWarning(QStringLiteral("token login of %1 refused: %2")
-                               .arg(Clip(UserName), Person ? QStringLiteral("person %1 is no user").arg(*Person) : Why));
+                LogWarning(QStringLiteral("token login of %1 refused: %2").arg(Clip(UserName), Why));
         } else {
             user = CheckLogin(*db, UserName, Password);
             if (!user && CheckReconnectHash(UserName, Password))
@@ -270,7 +277,7 @@ void TZephroServer::TImpl::AssignSession(TUserRecord *U, TComponent *&Session, T
         return;
     }
     try {
-        auto queries = std::make_unique<TNamedQuerySession>(OpenDb(), *user);
+        auto queries = std::make_unique<TNamedQuerySession>(OpenDb(), *user, Options.IdleTransactionTimeout * 1000);
         Session = new TServerSession(std::move(queries), FileStore.get(), id);
     } catch (const Exception &E) {
         LogError(QStringLiteral("session of %1: database: %2").arg(Who(U), E.Message));
@@ -279,6 +286,18 @@ void TZephroServer::TImpl::AssignSession(TUserRecord *U, TComponent *&Session, T
     }
     ++Logins;
     LogInfo(QStringLiteral("logged in: %1, session %2").arg(Who(U)).arg(id));
+}
+
+// A token that the provider vouches for logs in once: one caught on its way (or left in a log)
+// cannot log in again while it is valid.
+bool TZephroServer::TImpl::FirstUseOfToken(const QString &Token, std::int64_t ExpiresAt)
+{
+    const QByteArray Key = QCryptographicHash::hash(Token.toUtf8(), QCryptographicHash::Sha256);
+    const std::int64_t Now = QDateTime::currentSecsSinceEpoch();
+    std::lock_guard<std::mutex> g(TokensLock);
+    for (auto It = UsedTokens.begin(); It != UsedTokens.end();)
+        It = It->second <= Now ? UsedTokens.erase(It) : std::next(It);
+    return UsedTokens.emplace(Key, ExpiresAt).second;
 }
 
 bool TZephroServer::TImpl::CheckReconnectHash(const QString &Login, const QString &Password)
@@ -470,6 +489,8 @@ void TZephroServer::Start()
         if (!db->IsHealthy())
             throw EServerStart(QStringLiteral("the database %1 does not answer").arg(FOptions.DatabasePath));
         CountUsers(*db);
+        // A database of an older server gains what this one needs.
+        db->InitSchema();
     } catch (const EServerStart &) {
         throw;
     } catch (const Exception &E) {
@@ -478,7 +499,9 @@ void TZephroServer::Start()
     CheckCertificate(FOptions.TlsCert, FOptions.TlsKey);
     if (!FOptions.FileStoreDir.isEmpty()) {
         try {
-            FImpl->FileStore = std::make_unique<TFileStore>(FOptions.FileStoreDir);
+            TFileStoreLimits limits;
+            limits.Quota = FOptions.StoreQuota;
+            FImpl->FileStore = std::make_unique<TFileStore>(FOptions.FileStoreDir, limits);
         } catch (const Exception &E) {
             throw EServerStart(QStringLiteral("cannot use the file store %1: %2").arg(FOptions.FileStoreDir, E.Message));
         }

@@ -3,6 +3,7 @@
 // logins checked against the users table, one database session per logged-in user, the coded
 // messages the client asks, and trial connections that may only ask for the server's state.
 #include "platform/Exceptions.h"
+#include "server/FileStoreRights.h"
 
 #include <QString>
 #include <atomic>
@@ -25,6 +26,10 @@ struct TServerOptions
     QString TlsCert, TlsKey;
     int TlsHandshakeTimeout = 5; // seconds a client has for its TLS handshake
     QString FileStoreDir; // empty: no file store
+    TFileStoreQuota StoreQuota; // per user
+    // How long a transaction left open by QUERY_NOCOMMIT waits for the session's next request
+    // before it is rolled back.
+    int IdleTransactionTimeout = 30; // seconds
     QString ClientVersion; // answer to 1001
     // The program's update archives by name with their SHA-256 (lower-case hex): the answer to
     // 1026, which a client asks on a trial connection before it runs a downloaded update.
@@ -34,6 +39,7 @@ struct TServerOptions
     // The identity provider whose access tokens log users in as "oauth2:<its host>"; empty: none.
     QString OidcIssuer;
     QString OidcCa; // authorities for its TLS besides the system's
+    QString OidcClientId; // the program's client at the provider: only its tokens log in
 };
 
 class TZephroServer

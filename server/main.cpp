@@ -35,22 +35,31 @@ constexpr int cExitUsage = 2;
 const char *const cUsage =
     "usage:\n"
     "  zephro-server init --database PATH [--demo]\n"
-    "  zephro-server user add --database PATH --login NAME [--descr TEXT]\n"
+    "  zephro-server user add --database PATH --login NAME [--descr TEXT] [--person N]\n"
     "      (the password is the first line of standard input)\n"
+    "  zephro-server user set --database PATH --login NAME [--descr TEXT] [--person N|none]\n"
     "  zephro-server module add --database PATH --name FILE --zip ZIP\n"
     "  zephro-server serve --database PATH [--listen ADDR:PORT] --tls-cert FILE --tls-key FILE\n"
     "      [--file-store DIR] [--client-version V] [--keytab FILE] [--instance NAME]\n"
-    "      [--tls-handshake-timeout SECONDS] [--oidc-issuer URL [--oidc-ca FILE]]\n"
+    "      [--tls-handshake-timeout SECONDS] [--oidc-issuer URL --oidc-client-id ID [--oidc-ca FILE]]\n"
     "      [--client-update NAME=SHA256]...\n"
+    "      [--store-quota-mb N] [--store-quota-files N] [--idle-transaction-timeout SECONDS]\n"
     "\n"
     "serve listens on 127.0.0.1:9355 unless told otherwise (port 0 picks a free port).\n"
     "A client has 5 seconds for its TLS handshake unless --tls-handshake-timeout says otherwise.\n"
     "With --oidc-issuer, a login \"oauth2:<the issuer's host>\" sends an access token of that identity\n"
-    "provider as its password; its user info (\"sub\") names the person whose user logs in.\n"
+    "provider as its password. The provider's introspection must show it as an active access token\n"
+    "of the program's client --oidc-client-id, not expired, and each token logs in once; its subject\n"
+    "(\"sub\") names the person, and the user linked to that person (user add/set --person) logs in.\n"
     "init --demo sets the demo user's password from ZEPHRO_DEMO_PASSWORD (default \"demo\").\n"
     "module add keeps the module library FILE's archive ZIP with its SHA-256 for the clients.\n"
     "--client-update names an update archive of the program and its SHA-256 (hex), which clients\n"
-    "check before they run a downloaded update; repeat it for each archive.\n";
+    "check before they run a downloaded update; repeat it for each archive.\n"
+    "Each user's files in the file store may take --store-quota-mb MiB (4096) and --store-quota-files\n"
+    "files (10000); a file is read, overwritten and deleted only by the user who wrote it and by\n"
+    "users a grant names.\n"
+    "A transaction that a client leaves open (QUERY_NOCOMMIT, for queries marked nocommit) is rolled\n"
+    "back after --idle-transaction-timeout seconds (30) without a request; its next request hears so.\n";
 
 struct EUsage
 {
@@ -123,9 +132,46 @@ int Init(const QStringList &Args)
     return cExitOk;
 }
 
+// "--person N": a person number above 0; with AllowNone also "none" (0: no person).
+std::optional<qint64> PersonOption(const TArgs &A, bool AllowNone)
+{
+    if (!A.Has(QStringLiteral("--person")))
+        return std::nullopt;
+    const QString Text = A.Value(QStringLiteral("--person"));
+    if (AllowNone && Text == QLatin1String("none"))
+        return qint64(0);
+    bool Ok = false;
+    const qint64 Person = Text.toLongLong(&Ok);
+    if (!Ok || Person <= 0)
+        throw EUsage{QStringLiteral("--person takes a person number above 0%1, not %2")
+                         .arg(AllowNone ? QStringLiteral(" or none") : QString(), Text)};
+    return Person;
+}
+
+int UserSet(const QStringList &Args)
+{
+    const TArgs a(Args, {QStringLiteral("--database"), QStringLiteral("--login"), QStringLiteral("--descr"),
+                         QStringLiteral("--person")},
+                  {});
+    const QString path = a.Required(QStringLiteral("--database"));
+    const QString login = a.Required(QStringLiteral("--login"));
+    const std::optional<qint64> person = PersonOption(a, true);
+    const std::optional<QString> descr =
+        a.Has(QStringLiteral("--descr")) ? std::optional<QString>(a.Value(QStringLiteral("--descr"))) : std::nullopt;
+    if (!person && !descr)
+        throw EUsage{QStringLiteral("user set needs --person or --descr")};
+    std::unique_ptr<zs::TDatabase> db = zs::TDatabase::Open(path);
+    zs::SetUser(*db, login, person, descr);
+    Say(QStringLiteral("user %1 changed").arg(login));
+    return cExitOk;
+}
+
 int UserAdd(const QStringList &Args)
 {
-    const TArgs a(Args, {QStringLiteral("--database"), QStringLiteral("--login"), QStringLiteral("--descr")}, {});
+    const TArgs a(Args, {QStringLiteral("--database"), QStringLiteral("--login"), QStringLiteral("--descr"),
+                         QStringLiteral("--person")},
+                  {});
+    const std::optional<qint64> person = PersonOption(a, false);
     const QString path = a.Required(QStringLiteral("--database"));
     const QString login = a.Required(QStringLiteral("--login"));
     // Typed at a terminal, the password is not echoed.
@@ -154,7 +200,7 @@ int UserAdd(const QStringList &Args)
     std::unique_ptr<zs::TDatabase> db = zs::TDatabase::Open(path);
     qint64 id = 0;
     try {
-        id = zs::AddUser(*db, login, password, a.Value(QStringLiteral("--descr")));
+        id = zs::AddUser(*db, login, password, a.Value(QStringLiteral("--descr")), person);
         // Every user may use the program's own queries.
         zs::GrantClientQueries(*db, id);
     } catch (...) {
@@ -225,6 +271,17 @@ std::map<QString, QString> TakeClientUpdates(QStringList &Args)
     return updates;
 }
 
+// A whole number of an option within [Min, Max].
+qint64 NumberOption(const TArgs &A, const QString &Name, qint64 Min, qint64 Max)
+{
+    const QString Text = A.Value(Name);
+    bool Ok = false;
+    const qint64 Value = Text.toLongLong(&Ok);
+    if (!Ok || Value < Min || Value > Max)
+        throw EUsage{QStringLiteral("%1 takes a whole number from %2 to %3, not %4").arg(Name).arg(Min).arg(Max).arg(Text)};
+    return Value;
+}
+
 QString ProgramVersion()
 {
     TZpVersionInfo info;
@@ -241,7 +298,8 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
                    QStringLiteral("--tls-key"), QStringLiteral("--file-store"), QStringLiteral("--client-version"),
                    QStringLiteral("--keytab"), QStringLiteral("--instance"),
                    QStringLiteral("--tls-handshake-timeout"), QStringLiteral("--oidc-issuer"),
-                   QStringLiteral("--oidc-ca")},
+                   QStringLiteral("--oidc-ca"), QStringLiteral("--oidc-client-id"), QStringLiteral("--store-quota-mb"),
+                   QStringLiteral("--store-quota-files"), QStringLiteral("--idle-transaction-timeout")},
                   {});
     zs::TServerOptions o;
     o.ClientUpdates = std::move(clientUpdates);
@@ -259,6 +317,12 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
         o.Port = std::uint16_t(port);
     }
     o.FileStoreDir = a.Value(QStringLiteral("--file-store"));
+    if (a.Has(QStringLiteral("--store-quota-mb")))
+        o.StoreQuota.Bytes = NumberOption(a, QStringLiteral("--store-quota-mb"), 0, qint64(1) << 30) * 1024 * 1024;
+    if (a.Has(QStringLiteral("--idle-transaction-timeout")))
+        o.IdleTransactionTimeout = int(NumberOption(a, QStringLiteral("--idle-transaction-timeout"), 1, 86400));
+    if (a.Has(QStringLiteral("--store-quota-files")))
+        o.StoreQuota.Files = NumberOption(a, QStringLiteral("--store-quota-files"), 0, qint64(1) << 40);
     o.ClientVersion = a.Has(QStringLiteral("--client-version")) ? a.Value(QStringLiteral("--client-version"))
                                                                  : ProgramVersion();
     o.Keytab = a.Value(QStringLiteral("--keytab"));
@@ -279,8 +343,11 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
             throw EUsage{QStringLiteral("--oidc-issuer takes https://host[:port], not ") + issuer};
         o.OidcIssuer = issuer;
         o.OidcCa = a.Value(QStringLiteral("--oidc-ca"));
-    } else if (a.Has(QStringLiteral("--oidc-ca"))) {
-        throw EUsage{QStringLiteral("--oidc-ca goes with --oidc-issuer")};
+        // Which client's tokens log in cannot be guessed: any other client of the provider could
+        // otherwise hand its users' tokens in.
+        o.OidcClientId = a.Required(QStringLiteral("--oidc-client-id"));
+    } else if (a.Has(QStringLiteral("--oidc-ca")) || a.Has(QStringLiteral("--oidc-client-id"))) {
+        throw EUsage{QStringLiteral("--oidc-ca and --oidc-client-id go with --oidc-issuer")};
     }
 
     zs::TZephroServer server(o);
@@ -326,9 +393,12 @@ int main(int argc, char **argv)
         if (command == QLatin1String("init"))
             return Init(args);
         if (command == QLatin1String("user")) {
-            if (args.isEmpty() || args.takeFirst() != QLatin1String("add"))
-                throw EUsage{QStringLiteral("the user command is: user add")};
-            return UserAdd(args);
+            const QString sub = args.isEmpty() ? QString() : args.takeFirst();
+            if (sub == QLatin1String("add"))
+                return UserAdd(args);
+            if (sub == QLatin1String("set"))
+                return UserSet(args);
+            throw EUsage{QStringLiteral("the user commands are: user add, user set")};
         }
         if (command == QLatin1String("module")) {
             if (args.isEmpty() || args.takeFirst() != QLatin1String("add"))

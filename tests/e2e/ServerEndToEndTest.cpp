@@ -15,6 +15,7 @@
 #include "fixtures/Waiting.h"
 #include "fixtures/RemoteQuery.h"
 #include "fixtures/SqliteTestDb.h"
+#include "fixtures/StoreCall.h"
 
 #include <gtest/gtest.h>
 
@@ -115,51 +116,6 @@ struct TClient
 
 int Result(TZpParams *P) { return P->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(); }
 QString ErrorText(TZpParams *P) { return P->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString(); }
-
-// One request to the file store, the parameters in the order the client sends them.
-struct TDirCall
-{
-    int Result = -999;
-    QString Error;
-    QByteArray Data;
-    QString Text;
-};
-
-TDirCall DirCall(TRudeIONativeClientWire *Wire, const QString &Root, const QString &Action, const QString &FileName,
-                 const QString &Folder, const QByteArray &Data = {},
-                 const std::vector<std::pair<QString, qint32>> &Extra = {})
-{
-    TRudeIOExecServerMethod m;
-    m.SetRudeClientWire(Wire);
-    TZpParams *p = m.Params();
-    p->CreateParam(ftWideString, QStringLiteral("DIR_NAME"), ptInput)->SetAsWideString(Root);
-    p->CreateParam(ftWideString, QStringLiteral("DIR_ACTION"), ptInput)->SetAsWideString(Action);
-    p->CreateParam(ftInteger, QStringLiteral("DIR_RESULT"), ptInputOutput)->SetAsInteger(0);
-    p->CreateParam(ftInteger, QStringLiteral("DIR_RIGHTS"), ptInputOutput)->SetAsInteger(0);
-    p->CreateParam(ftWideString, QStringLiteral("DIR_ERROR"), ptInputOutput)->SetAsWideString(QString());
-    p->CreateParam(ftWideString, QStringLiteral("DIR_FILENAME"), ptInput)->SetAsWideString(FileName);
-    p->CreateParam(ftWideString, QStringLiteral("DIR_SUBDIR"), ptInput)->SetAsWideString(Folder);
-    p->CreateParam(ftVarBytes, QStringLiteral("DIR_DATA"), ptInputOutput)->SetAsBytes(Data);
-    for (const auto &[name, value] : Extra)
-        p->CreateParam(ftInteger, name, ptInput)->SetAsInteger(value);
-    m.Execute();
-    TDirCall r;
-    if (TZpParam *res = p->FindParam(QStringLiteral("DIR_RESULT")))
-        r.Result = res->AsInteger();
-    if (TZpParam *e = p->FindParam(QStringLiteral("DIR_ERROR")))
-        r.Error = e->AsString();
-    // Content comes back as a blob, which the parameters carry as 8-bit text; a listing as text.
-    // (a refusal may leave the request's bytes in place).
-    if (TZpParam *d = p->FindParam(QStringLiteral("DIR_DATA")); d && !d->IsNull()) {
-        if (d->DataType() == ftVarBytes || d->DataType() == ftBytes) {
-            r.Data = d->AsBytes();
-        } else {
-            r.Data = d->AsAnsiString();
-            r.Text = d->AsString();
-        }
-    }
-    return r;
-}
 
 // The size of a listed file the way the client's chunked download finds it: separator, size,
 // separator, one more field, separator, name.

@@ -179,13 +179,48 @@ TEST_F(TDbFixture, UsersAddCheckAndFind)
             EXPECT_EQ(user->Id, id);
             EXPECT_EQ(user->Login, QStringLiteral("novak"));
             EXPECT_EQ(user->Descr, QStringLiteral("Jan Novák"));
-            EXPECT_EQ(user->PersonId, id);
+            EXPECT_EQ(user->PersonId, 0) << "linked to no person unless told";
         }
     }
 
     EXPECT_EQ(FindUser(*Db, QStringLiteral("novak@ZEPHRO.TEST"))->Id, id);
     EXPECT_FALSE(FindUser(*Db, QStringLiteral("@ZEPHRO.TEST")));
     EXPECT_FALSE(FindUser(*Db, QStringLiteral("svoboda")));
+}
+
+// A person number names a user only through an explicit link, one user per person.
+TEST_F(TDbFixture, UsersAreLinkedToPersonsOnlyWhenTold)
+{
+    const qint64 novak = AddUser(*Db, QStringLiteral("novak"), QStringLiteral("heslo"), QString());
+    const qint64 svoboda = AddUser(*Db, QStringLiteral("svoboda"), QStringLiteral("heslo"), QString(), 4711);
+    EXPECT_FALSE(FindUserByPerson(*Db, novak)) << "a row id is no person";
+    EXPECT_FALSE(FindUserByPerson(*Db, 0));
+    EXPECT_EQ(FindUserByPerson(*Db, 4711)->Id, svoboda);
+
+    SetUser(*Db, QStringLiteral("NOVAK"), 815, QStringLiteral("Jan Novák"));
+    EXPECT_EQ(FindUserByPerson(*Db, 815)->Id, novak);
+    EXPECT_EQ(FindUser(*Db, QStringLiteral("novak"))->Descr, QStringLiteral("Jan Novák"));
+    // One person, one user; an unknown login and a person number below 1 are refused.
+    EXPECT_THROW(SetUser(*Db, QStringLiteral("novak"), 4711, std::nullopt), EUsers);
+    EXPECT_THROW(AddUser(*Db, QStringLiteral("dvorak"), QStringLiteral("heslo"), QString(), 4711), EUsers);
+    EXPECT_THROW(AddUser(*Db, QStringLiteral("dvorak"), QStringLiteral("heslo"), QString(), -3), EUsers);
+    EXPECT_THROW(SetUser(*Db, QStringLiteral("nikdo"), 1, std::nullopt), EUsers);
+    EXPECT_EQ(FindUserByPerson(*Db, 815)->Id, novak);
+    // Linked to no person again.
+    SetUser(*Db, QStringLiteral("novak"), 0, std::nullopt);
+    EXPECT_FALSE(FindUserByPerson(*Db, 815));
+}
+
+// Schema 2 linked each user to the person of its own row id; the upgrade undoes those links and
+// keeps the others.
+TEST_F(TDbFixture, TheUpgradeDropsTheLinksToTheRowId)
+{
+    const qint64 novak = AddUser(*Db, QStringLiteral("novak"), QStringLiteral("heslo"), QString());
+    AddUser(*Db, QStringLiteral("svoboda"), QStringLiteral("heslo"), QString(), 4711);
+    Db->Exec(QStringLiteral("UPDATE users SET person_id = id WHERE login = 'novak'; PRAGMA user_version = 2"));
+    Db->InitSchema();
+    EXPECT_FALSE(FindUserByPerson(*Db, novak));
+    EXPECT_EQ(FindUserByPerson(*Db, 4711)->Login, QStringLiteral("svoboda"));
 }
 
 TEST_F(TDbFixture, UsersRefuseDuplicatesAndEmptyValues)

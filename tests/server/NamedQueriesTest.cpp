@@ -8,7 +8,9 @@
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/dataset/ZpDatasetParams.h"
 #include "platform/DateUtils.h"
+#include "platform/Threads.h"
 #include "fixtures/RemoteQuery.h"
+#include "fixtures/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,8 @@ struct TQueriesFixture : ::testing::Test
                  "SELECT 7 AS i, 5000000000 AS big, 1.5 AS f, 'Žluťoučký' AS s, x'00ff41' AS b, NULL AS n, "
                  "narozen, :D AS d_in, :BIN AS bin_in, 2 AS i FROM demo_osoby WHERE id = 1");
         AddQuery("T_Long", 64, "SELECT printf('%.5000c', 'x') AS memo");
+        // The commands that may leave their transaction open for the client's commit.
+        Admin->Exec(QStringLiteral("UPDATE named_queries SET nocommit = 1 WHERE name IN ('T_Insert', 'T_NullOwner')"));
         Session = NewSession(DemoId);
     }
 
@@ -222,6 +226,69 @@ TEST_F(TQueriesFixture, NoCommitWaitsForCommitOrRollBack)
     auto end = Request(QStringLiteral("Global_Commit"), 32, kCommand, {}, true);
     Session->Execute(end.get());
     EXPECT_EQ(Result(end.get()), 0);
+}
+
+// A transaction left open is rolled back once it has waited its limit for the next request: the
+// writer's place goes to the next session, and the idle session's next request hears of it.
+TEST_F(TQueriesFixture, AnIdleOpenTransactionIsRolledBackAndItsSessionIsTold)
+{
+    TManualClock Clock;
+    TClockGuard Guard(Clock);
+    Session = std::make_unique<TNamedQuerySession>(TDatabase::Open(Path), FindUser(*Admin, QStringLiteral("demo")).value(),
+                                                   30000);
+    auto Other = NewSession(DemoId);
+    // The sessions go before the clock: the watch then waits on it no more.
+    const zptest::TScopeExit Cleanup([&] {
+        Session.reset();
+        Other.reset();
+        zptest::WaitUntil([&] { return Clock.Waiters() == 0; });
+    });
+    const auto Insert = [](TNamedQuerySession &S, const char *Text, bool NoCommit) {
+        auto p = Request(QStringLiteral("T_Insert"), 16, kCommand, {{"TEXT", Variant(Text)}}, NoCommit);
+        S.Execute(p.get());
+        return Result(p.get());
+    };
+    ASSERT_EQ(Insert(*Session, "idle", true), 0);
+    ASSERT_TRUE(Session->InTransaction());
+    // The watch waits for the deadline on the clock; just before it nothing happens.
+    ASSERT_TRUE(zptest::WaitUntil([&] { return Clock.Waiters() == 1; }));
+    Clock.Advance(29999);
+    ASSERT_TRUE(zptest::WaitUntil([&] { return Clock.Waiters() == 1; }));
+    EXPECT_TRUE(Session->InTransaction());
+    Clock.Advance(1);
+    ASSERT_TRUE(zptest::WaitUntil([&] { return !Session->InTransaction(); }));
+
+    // The other session writes at once; the idle one's work is gone.
+    EXPECT_EQ(Insert(*Other, "other", false), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM notes WHERE text = 'idle'")), 0);
+    // Its next request (here the commit) is told and not carried out; the one after goes on.
+    auto Commit = Request(QStringLiteral("Global_Commit"), 32, kCommand, {}, true);
+    Session->Execute(Commit.get());
+    EXPECT_EQ(Result(Commit.get()), cQueryIdleRolledBack);
+    EXPECT_TRUE(Error(Commit.get()).contains(QStringLiteral("rolled back"))) << Error(Commit.get()).toStdString();
+    EXPECT_EQ(Insert(*Session, "again", false), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM notes")), 2);
+
+    // A transaction that ends in time is left alone: no rollback, no message.
+    ASSERT_EQ(Insert(*Session, "in time", true), 0);
+    ASSERT_TRUE(zptest::WaitUntil([&] { return Clock.Waiters() == 1; }));
+    Clock.Advance(10000);
+    Session->Execute(Commit.get());
+    EXPECT_EQ(Result(Commit.get()), 0);
+    Clock.Advance(30000);
+    EXPECT_EQ(Insert(*Session, "after", false), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM notes WHERE text = 'in time'")), 1);
+}
+
+// Only a query marked for it may leave its transaction open.
+TEST_F(TQueriesFixture, NoCommitIsRefusedForAQueryNotMarkedForIt)
+{
+    auto p = Request(QStringLiteral("T_InsertOther"), 16, kCommand,
+                     {{"OWNER", Variant(static_cast<long long>(DemoId))}, {"TEXT", Variant("x")}}, true);
+    Session->Execute(p.get());
+    EXPECT_EQ(Result(p.get()), cQueryBadRequest);
+    EXPECT_FALSE(Session->InTransaction());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM notes")), 0);
 }
 
 TEST_F(TQueriesFixture, FailedCommandInOpenTransactionKeepsEarlierWork)

@@ -474,7 +474,15 @@ TEST_F(TZephroServerTest, FileStoreNeedsAGrantForItsRoot)
                               p->ParamByName(QStringLiteral("DIR_ERROR"))->AsString());
     };
     EXPECT_EQ(call(QStringLiteral("ZephroTest"), QStringLiteral("WRITE"), "obsah").first, 0);
-    QFile written(Dir.filePath(QStringLiteral("store/ZephroTest/a.txt")));
+    // The test root keeps each user's files in a folder of their own.
+    qint64 demoId = -1;
+    {
+        auto db = zs::TDatabase::Open(DbPath);
+        zs::TStatement st(*db, QStringLiteral("SELECT id FROM users WHERE login = 'demo'"));
+        if (st.Step())
+            demoId = st.ColumnInt(0);
+    }
+    QFile written(Dir.filePath(QStringLiteral("store/ZephroTest/%1/a.txt").arg(demoId)));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("obsah"));
     // The store has the root, but this user has no grant for it.
@@ -555,22 +563,36 @@ TEST_F(TZephroServerTest, AccessTokensOfTheIdentityProviderLogIn)
 {
     TOidcIdpFixture Idp;
     ASSERT_TRUE(Idp.Ok()) << Idp.Error().toStdString();
-    std::optional<zs::TUserInfo> Alice;
+    const QString ProgramClient = QStringLiteral("5d2e7a10-3c4f-4b8a-9e61-2f0c7d9b4a35");
+    const QString OtherClient = QStringLiteral("a41c6e02-7b93-4d5f-8c2a-61e9f0b3d784");
+    // Alice is linked to person 4711; the demo user to no person at all.
+    const QString AliceSub = QStringLiteral("4711");
+    std::optional<zs::TUserInfo> Demo;
     {
         auto db = zs::TDatabase::Open(DbPath);
-        Alice = zs::FindUser(*db, QStringLiteral("alice"));
+        zs::SetUser(*db, QStringLiteral("alice"), AliceSub.toLongLong(), std::nullopt);
+        Demo = zs::FindUser(*db, QStringLiteral("demo"));
     }
-    ASSERT_TRUE(Alice);
-    const QString AliceSub = QString::number(Alice->PersonId);
+    ASSERT_TRUE(Demo);
+    const QString DemoRowSub = QString::number(Demo->Id);
     ASSERT_TRUE(Idp.SetAccounts({{AliceSub, QStringLiteral("Alice"), std::nullopt}}, AliceSub));
-    const QByteArray AliceToken = Idp.AccessToken().toLatin1();
+    const QByteArray AliceToken = Idp.AccessToken(ProgramClient).toLatin1();
     ASSERT_FALSE(AliceToken.isEmpty()) << Idp.Error().toStdString();
-    // The provider keeps knowing both accounts: it answers user info only for accounts it knows.
-    ASSERT_TRUE(Idp.SetAccounts({{AliceSub, QStringLiteral("Alice"), std::nullopt},
-                                 {QStringLiteral("99999"), QStringLiteral("Nikdo"), std::nullopt}},
-                                QStringLiteral("99999")));
-    const QByteArray NobodysToken = Idp.AccessToken().toLatin1();
+    const QByteArray OtherClientsToken = Idp.AccessToken(OtherClient).toLatin1();
+    ASSERT_FALSE(OtherClientsToken.isEmpty()) << Idp.Error().toStdString();
+    // The provider keeps knowing every account: it answers only for accounts it knows.
+    const auto SignInAs = [&](const QString &Sub) {
+        EXPECT_TRUE(Idp.SetAccounts({{AliceSub, QStringLiteral("Alice"), std::nullopt},
+                                     {QStringLiteral("99999"), QStringLiteral("Nikdo"), std::nullopt},
+                                     {DemoRowSub, QStringLiteral("Řádek demo"), std::nullopt}},
+                                    Sub));
+        return Idp.AccessToken(ProgramClient).toLatin1();
+    };
+    const QByteArray NobodysToken = SignInAs(QStringLiteral("99999"));
     ASSERT_FALSE(NobodysToken.isEmpty());
+    // The demo user's row id as a subject: no user is that person by chance.
+    const QByteArray RowIdToken = SignInAs(DemoRowSub);
+    ASSERT_FALSE(RowIdToken.isEmpty());
 
     // What the server logs goes to a file for the length of the logins.
     const QString LogFile = Dir.filePath(QStringLiteral("stderr.log"));
@@ -590,26 +612,42 @@ TEST_F(TZephroServerTest, AccessTokensOfTheIdentityProviderLogIn)
     struct TCase
     {
         const char *Name;
-        QString Issuer, Ca;
+        QString Issuer, Ca, Client;
         QByteArray User, Token;
         bool Verified;
     } cases[] = {
-        {"the provider's token", Idp.BaseAddress(), Idp.CaCert(), "oauth2:127.0.0.1", AliceToken, true},
-        {"a person who is no user", Idp.BaseAddress(), Idp.CaCert(), "oauth2:127.0.0.1", NobodysToken, false},
-        {"a token the provider refuses", Idp.BaseAddress(), Idp.CaCert(), "oauth2:127.0.0.1", "no-such-token", false},
-        {"another provider's host", Idp.BaseAddress(), Idp.CaCert(), "oauth2:idp.other.example", AliceToken, false},
-        {"a token as a user's password", Idp.BaseAddress(), Idp.CaCert(), "alice", AliceToken, false},
-        {"a provider whose certificate is not trusted", Idp.BaseAddress(), QString(), "oauth2:127.0.0.1", AliceToken, false},
-        {"a server without a provider", QString(), QString(), "oauth2:127.0.0.1", AliceToken, false},
+        {"the program's token of a linked person", Idp.BaseAddress(), Idp.CaCert(), ProgramClient, "oauth2:127.0.0.1",
+         AliceToken, true},
+        {"a token of another client of the provider", Idp.BaseAddress(), Idp.CaCert(), ProgramClient,
+         "oauth2:127.0.0.1", OtherClientsToken, false},
+        {"a server that expects another client", Idp.BaseAddress(), Idp.CaCert(), OtherClient, "oauth2:127.0.0.1",
+         AliceToken, false},
+        {"a person who is no user", Idp.BaseAddress(), Idp.CaCert(), ProgramClient, "oauth2:127.0.0.1", NobodysToken,
+         false},
+        {"a subject equal to a user's row id", Idp.BaseAddress(), Idp.CaCert(), ProgramClient, "oauth2:127.0.0.1",
+         RowIdToken, false},
+        {"a token the provider refuses", Idp.BaseAddress(), Idp.CaCert(), ProgramClient, "oauth2:127.0.0.1",
+         "no-such-token", false},
+        {"another provider's host", Idp.BaseAddress(), Idp.CaCert(), ProgramClient, "oauth2:idp.other.example",
+         AliceToken, false},
+        {"a token as a user's password", Idp.BaseAddress(), Idp.CaCert(), ProgramClient, "alice", AliceToken, false},
+        {"a provider whose certificate is not trusted", Idp.BaseAddress(), QString(), ProgramClient,
+         "oauth2:127.0.0.1", AliceToken, false},
+        {"a server without a provider", QString(), QString(), QString(), "oauth2:127.0.0.1", AliceToken, false},
+    };
+    // Each case on a server of its own: a server takes each token once.
+    const auto ServerFor = [&](const QString &Issuer, const QString &Ca, const QString &Client) {
+        Server.reset();
+        zs::TServerOptions o = Options;
+        o.OidcIssuer = Issuer;
+        o.OidcCa = Ca;
+        o.OidcClientId = Client;
+        Server = std::make_unique<zs::TZephroServer>(o);
+        Server->Start();
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
-        Server.reset();
-        zs::TServerOptions o = Options;
-        o.OidcIssuer = c.Issuer;
-        o.OidcCa = c.Ca;
-        Server = std::make_unique<zs::TZephroServer>(o);
-        ASSERT_NO_THROW(Server->Start());
+        ASSERT_NO_THROW(ServerFor(c.Issuer, c.Ca, c.Client));
         THeard heard;
         auto client = Login(c.User, c.Token, heard);
         EXPECT_EQ(heard.Verified, std::optional<bool>(c.Verified));
@@ -619,11 +657,24 @@ TEST_F(TZephroServerTest, AccessTokensOfTheIdentityProviderLogIn)
             EXPECT_EQ(heard.LoginParams[QStringLiteral("Result")], QStringLiteral("Neplatné jméno nebo heslo."));
         }
     }
+
+    // A token that logged in once is refused the second time, also from another connection.
+    ASSERT_NO_THROW(ServerFor(Idp.BaseAddress(), Idp.CaCert(), ProgramClient));
+    for (const bool Expected : {true, false}) {
+        THeard heard;
+        auto client = Login("oauth2:127.0.0.1", AliceToken, heard);
+        EXPECT_EQ(heard.Verified, std::optional<bool>(Expected)) << (Expected ? "first use" : "replayed");
+    }
+
     std::fflush(stderr);
     QFile L(LogFile);
     ASSERT_TRUE(L.open(QIODevice::ReadOnly));
     const QByteArray Logged = L.readAll();
-    EXPECT_TRUE(Logged.contains("token login of oauth2:127.0.0.1 refused: person 99999 is no user")) << Logged.toStdString();
+    const QByteArrayList Reasons = {"person 99999 is no user", "the token was used before",
+                                    QStringLiteral("person %1 is no user").arg(DemoRowSub).toLatin1()};
+    for (const QByteArray &Reason : Reasons)
+        EXPECT_TRUE(Logged.contains("token login of oauth2:127.0.0.1 refused: " + Reason))
+            << Reason.toStdString() << "\n" << Logged.toStdString();
     EXPECT_FALSE(Logged.contains(AliceToken)) << "tokens are never logged";
     EXPECT_FALSE(Logged.contains(NobodysToken));
 

@@ -305,11 +305,14 @@ void TDialogTamsoLogin::DoConnect()
         dmZephro->RecreateClientWire();
         W = dmZephro->ClientWire();
         ClientIsLogged = false;
-        // After a browser sign-in the current (refreshed when expired) token logs in; otherwise
-        // the user name stays the one of the last login and the hash stands for the password.
+        // After a browser sign-in a fresh token logs in (the server takes each token once): the
+        // refresh token gets one, else the current one is tried. Otherwise the user name stays
+        // the one of the last login and the hash stands for the password.
         TOAuthClient *OAuth = ZephroHost() ? ZephroHost()->OAuthClient() : nullptr;
         if (bOAuth2OK && OAuth) {
             W->SetUserName(ToAnsi(OAuthLoginName()));
+            if (!OAuth->AuthorizedRefreshToken().isEmpty())
+                OAuth->RefreshAccessToken();
             W->SetPassword(ToAnsi(OAuth->GetAuthorizedAccessToken()));
         } else {
             W->SetPassword(dmZephro->Hash.toLatin1());

@@ -52,7 +52,10 @@ protected:
         ASSERT_TRUE(Idp.SetAccounts({{QStringLiteral("1"), QStringLiteral("Jan Novák"), 456}}, QStringLiteral("1")));
         TZephroServerFixture::TOptions O;
         O.ClientVersion = QStringLiteral("2025.1.3");
-        O.ExtraServeArgs = {QStringLiteral("--oidc-issuer"), Idp.BaseAddress(), QStringLiteral("--oidc-ca"), Idp.CaCert()};
+        O.PersonId = 1;
+        // The development database's client: the one the dialog signs in with.
+        O.ExtraServeArgs = {QStringLiteral("--oidc-issuer"), Idp.BaseAddress(), QStringLiteral("--oidc-ca"), Idp.CaCert(),
+                            QStringLiteral("--oidc-client-id"), QStringLiteral("6b2d04e9-1f7a-4c38-a5e2-7d91c3f0b84615273")};
         Server = std::make_unique<TZephroServerFixture>(O);
         ASSERT_TRUE(Server->Ok()) << Server->Error().toStdString();
         Deployment = TZephroDeployment::LoadFromText(

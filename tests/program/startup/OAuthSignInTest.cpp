@@ -160,7 +160,9 @@ protected:
     {
         ASSERT_TRUE(Idp.Ok()) << Idp.Error().toStdString();
         TZephroServerFixture::TOptions O;
-        O.ExtraServeArgs = {QStringLiteral("--oidc-issuer"), Idp.BaseAddress(), QStringLiteral("--oidc-ca"), Idp.CaCert()};
+        O.PersonId = 1;
+        O.ExtraServeArgs = {QStringLiteral("--oidc-issuer"), Idp.BaseAddress(), QStringLiteral("--oidc-ca"), Idp.CaCert(),
+                            QStringLiteral("--oidc-client-id"), QStringLiteral("5d2e7a10-3c4f-4b8a-9e61-2f0c7d9b4a35")};
         Server = std::make_unique<TZephroServerFixture>(O);
         ASSERT_TRUE(Server->Ok()) << Server->Error().toStdString();
         // The fixture's one user is person 1; the provider also knows a person who is no user.

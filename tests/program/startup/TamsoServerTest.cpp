@@ -405,7 +405,7 @@ TEST_F(TamsoUserData, TheNameIsAskedForOncePerHour)
     QString Login, Name;
     GetUserData(Id, Login, Name, false);
     EXPECT_EQ(Login, Server().Options().Login);
-    EXPECT_EQ(QString::number(Id), QueryValue(Db(), QStringLiteral("SELECT COALESCE(person_id, -999) FROM users")));
+    EXPECT_EQ(QString::number(Id), QueryValue(Db(), QStringLiteral("SELECT COALESCE(person_id, id) FROM users")));
     EXPECT_TRUE(QueryErrors().empty());
 
     // Whose identity is in use: the name in the box.
