@@ -8,6 +8,7 @@
 #include "program/startup/ZephroDeployment.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/ZephroHost.h"
+#include "program/startup/ZephroIconStrips.h"
 #include "program/startup/ZephroLink.h"
 #include "program/startup/ZpFormWaitForTermination.h"
 #include "program/startup/uDef.h"
@@ -219,6 +220,7 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
     GuiApplication()->SetMainFormOnTaskBar(true);
     InitializeZpHint();
     SetupFontAndPPI();
+    SetupZephroIconStrips();
 
     TReached Reached = rNothing;
     try {
