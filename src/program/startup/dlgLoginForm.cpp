@@ -378,6 +378,7 @@ void TDialogLogin::BuildOtherPages()
             D.SupportEmail.toHtmlEscaped() + QStringLiteral("\">") + D.SupportEmail.toHtmlEscaped() +
             QStringLiteral("</a><br><a href=\"") + D.HelpAddress.toHtmlEscaped() + QStringLiteral("\">Nápověda / Help</a>"),
         20, 16, 370, 190);
+    FDBErrorText = ZpLabelError->Text();
     ZpImBtnErrCancel = Cancel(Button(PageSheetDBError, QStringLiteral("ZpImBtnErrCancel"),
                                      QStringLiteral("<b>Zrušit</b><br>Cancel"), 2, 20, 270, 120));
     ZpImBtnErrCancel2 = Cancel(Button(PageSheetDBError, QStringLiteral("ZpImBtnErrCancel2"),
