@@ -68,6 +68,11 @@ const TClientQuery cQueries[] = {
      "(SELECT m.txt_message_en FROM password_change_messages m WHERE m.id = zs_password_status(:XXXPSW, login)) "
      "AS txt_message_en",
      true},
+    // The core icon strip of a size (table icon_strips, see IconStrips.h): its hash, a line break
+    // and the time it changed; and the PNG itself.
+    {"Zephro_IkonyHash2", 80,
+     "SELECT hash || char(13, 10) || changed AS hash_changed FROM icon_strips WHERE size = :ROZMER"},
+    {"Zephro_IkonyData", 80, "SELECT data FROM icon_strips WHERE size = :ROZMER"},
     // The one-time password is used up: one value, 0.
     {"Zephro_ZablokovaniJednorazHesla", 32,
      "UPDATE users SET one_time_password = 0 WHERE id = :XXXUID RETURNING 0 AS result", true},
@@ -103,6 +108,12 @@ CREATE TABLE IF NOT EXISTS modules (
     name TEXT PRIMARY KEY COLLATE NOCASE,
     zip BLOB NOT NULL,
     sha256 TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS icon_strips (
+    size INTEGER PRIMARY KEY,
+    data BLOB NOT NULL,
+    hash TEXT NOT NULL,
+    changed TEXT NOT NULL
 );
 CREATE TABLE IF NOT EXISTS program_about (
     id INTEGER PRIMARY KEY CHECK (id = 1),

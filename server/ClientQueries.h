@@ -1,7 +1,7 @@
 #pragma once
 // The program's own named queries (settings store, user data, the about text, the consent to
 // automatic logon, the lock screen's password test, the new password, the used one-time password,
-// the module libraries' archives) with the tables they use: put into
+// the module libraries' archives, the core icon strips) with the tables they use: put into
 // every database by init, and granted to each user that "user add" creates and to the demo user.
 #include <QByteArray>
 #include <QString>

@@ -4,6 +4,7 @@
 #include "server/ClientQueries.h"
 #include "server/Database.h"
 #include "server/DemoData.h"
+#include "server/IconStrips.h"
 #include "server/ServerLog.h"
 #include "server/Users.h"
 #include "server/ZephroServer.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QString>
@@ -34,7 +36,7 @@ constexpr int cExitUsage = 2;
 
 const char *const cUsage =
     "usage:\n"
-    "  zephro-server init --database PATH [--demo]\n"
+    "  zephro-server init --database PATH [--demo] [--icons DIR]\n"
     "  zephro-server user add --database PATH --login NAME [--descr TEXT] [--person N]\n"
     "      (the password is the first line of standard input)\n"
     "  zephro-server user set --database PATH --login NAME [--descr TEXT] [--person N|none]\n"
@@ -52,6 +54,8 @@ const char *const cUsage =
     "of the program's client --oidc-client-id, not expired, and each token logs in once; its subject\n"
     "(\"sub\") names the person, and the user linked to that person (user add/set --person) logs in.\n"
     "init --demo sets the demo user's password from ZEPHRO_DEMO_PASSWORD (default \"demo\").\n"
+    "init stores the program's icon strips i12 ... i192 of --icons DIR (default: the folder icons\n"
+    "beside zephro-server) for the clients.\n"
     "module add keeps the module library FILE's archive ZIP with its SHA-256 for the clients.\n"
     "--client-update names an update archive of the program and its SHA-256 (hex), which clients\n"
     "check before they run a downloaded update; repeat it for each archive.\n"
@@ -118,11 +122,16 @@ void Say(const QString &Text)
 
 int Init(const QStringList &Args)
 {
-    const TArgs a(Args, {QStringLiteral("--database")}, {QStringLiteral("--demo")});
+    const TArgs a(Args, {QStringLiteral("--database"), QStringLiteral("--icons")}, {QStringLiteral("--demo")});
     const QString path = a.Required(QStringLiteral("--database"));
+    const QString icons = a.Has(QStringLiteral("--icons")) ? a.Required(QStringLiteral("--icons")) : zs::DefaultIconStripFolder();
+    if (a.Has(QStringLiteral("--icons")) && !QFileInfo(icons).isDir())
+        throw EUsage{QStringLiteral("--icons: no folder ") + icons};
     std::unique_ptr<zs::TDatabase> db = zs::TDatabase::Open(path, true);
     db->InitSchema();
     zs::SeedClientQueries(*db);
+    if (const int strips = zs::SeedIconStrips(*db, icons); strips == 0)
+        Say(QStringLiteral("no icon strips in %1: clients get none from this server").arg(icons));
     if (a.Has(QStringLiteral("--demo"))) {
         // A built-in password only as the setting's default, for development databases.
         const QByteArray fromEnv = qgetenv("ZEPHRO_DEMO_PASSWORD");

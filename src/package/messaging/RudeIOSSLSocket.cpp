@@ -212,7 +212,33 @@ template <class Base> void TRudeSSLSocketT<Base>::SetSSLEnabled(bool Value)
     FSubjectName.clear();
     FIssuerName.clear();
     FSSLCertError.clear();
+    FSSLCertFailure = scfNone;
     this->FSSLEnabled = true;
+}
+
+TRudeSSLCertFailure RudeSSLCertFailureOf(long VerifyResult)
+{
+    switch (VerifyResult) {
+    case X509_V_OK: return scfNone;
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_CERT_UNTRUSTED:
+    case X509_V_ERR_CERT_REJECTED:
+        return scfUntrusted;
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+    case X509_V_ERR_EMAIL_MISMATCH:
+        return scfNameMismatch;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+    case X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD:
+    case X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD:
+        return scfExpired;
+    default: return scfOther;
+    }
 }
 
 // Waits until the descriptor is ready for what the library wants, or until DeadlineMs on the
@@ -330,6 +356,7 @@ template <class Base> void TRudeSSLSocketT<Base>::SSLDoConnect(TSocket Handle)
         if (peer.isEmpty() || trusted.isEmpty() || peer != trusted) {
             FSSLCertError = QStringLiteral("server certificate is not the trusted certificate %1")
                                 .arg(QString::fromLocal8Bit(FSSLTrustedCertificateFile));
+            FSSLCertFailure = scfUntrusted;
             code = SslErrorSsl;
         } else {
             qWarning("TLS: server %s:%u accepted by the explicitly trusted certificate %s, without "
@@ -340,8 +367,10 @@ template <class Base> void TRudeSSLSocketT<Base>::SSLDoConnect(TSocket Handle)
     } else if (code != SslErrorNone) {
         std::lock_guard<std::recursive_mutex> g(FSSLLock);
         const long v = FSSL ? SslGetVerifyResult(FSSL) : X509_V_OK;
-        if (v != X509_V_OK)
+        if (v != X509_V_OK) {
             FSSLCertError = QString::fromLatin1(X509VerifyCertErrorString(v));
+            FSSLCertFailure = RudeSSLCertFailureOf(v);
+        }
     }
     if (code != SslErrorNone) {
         this->FErrorSign = true;

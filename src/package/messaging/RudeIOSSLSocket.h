@@ -20,6 +20,14 @@
 #include <functional>
 #include <mutex>
 
+// Why the client refused the server's certificate: no trusted authority issued it (an unknown
+// authority, a self-signed certificate, a certificate other than the one trusted explicitly), it
+// names another server, it has expired or is not valid yet, or another verification failure.
+enum TRudeSSLCertFailure { scfNone, scfUntrusted, scfNameMismatch, scfExpired, scfOther };
+
+// The kind of failure of an OpenSSL verification result (X509_V_OK: none).
+TRudeSSLCertFailure RudeSSLCertFailureOf(long VerifyResult);
+
 // The pass phrase of encrypted PEM key files unless the application sets another.
 inline constexpr char RudeDefaultSSLKeyPassPhrase[] = "8259";
 
@@ -67,8 +75,10 @@ public:
 
     const QByteArray &SSLPeerCertSubjectName() const { return FSubjectName; }
     const QByteArray &SSLPeerCertIssuerName() const { return FIssuerName; }
-    // Why the server's certificate was refused (empty when it was not).
+    // Why the server's certificate was refused (empty when it was not), and the kind of it; both
+    // describe the last handshake of this socket.
     const QString &SSLCertError() const { return FSSLCertError; }
+    TRudeSSLCertFailure SSLCertFailure() const { return FSSLCertFailure; }
     bool SSLNonBlocking() const { return this->FNonBlockMode; }
     std::int32_t SSLAcceptTimeout() const { return this->FAcceptTimeout; }
     void SetSSLAcceptTimeout(std::int32_t Value) { this->FAcceptTimeout = Value; }
@@ -114,6 +124,7 @@ private:
     QByteArray FSubjectName;
     QByteArray FIssuerName;
     QString FSSLCertError;
+    TRudeSSLCertFailure FSSLCertFailure = scfNone;
     QString FSSLAcceptError;
     std::uint32_t FSSLConnectTimeout = 0;
 };

@@ -15,3 +15,8 @@ IZpDialogParts *ZpDialogParts()
         throw EZpDialogParts(QStringLiteral("The parts of the package's dialogs are not registered"));
     return GDialogParts;
 }
+
+bool ZpDialogPartsRegistered()
+{
+    return GDialogParts != nullptr;
+}

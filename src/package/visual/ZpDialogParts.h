@@ -190,5 +190,7 @@ public:
 void ZpRegisterDialogParts(IZpDialogParts *Parts);
 // The registered factory; raises EZpDialogParts when none is registered.
 IZpDialogParts *ZpDialogParts();
+// Whether a factory is registered.
+bool ZpDialogPartsRegistered();
 
 ZP_DECLARE_EXCEPTION(EZpDialogParts, Exception);

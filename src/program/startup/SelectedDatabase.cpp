@@ -67,6 +67,7 @@ void TTamsoInfoRec::SetLength(std::size_t N)
     PocetUzivatelu.assign(N, cNoAnswerYet);
     DBIsOk.assign(N, false);
     ClMsgLogged.assign(N, false);
+    CertRefusals.assign(N, TCertificateRefusal());
 }
 
 // Learns of freed trial wires, so that the pool never touches one.
@@ -386,6 +387,7 @@ void TSelectedDatabase::WiresFindBest(const TEventProcBeforeStep &BeforePingEven
                                       const TPingProgressEvent &PingProgressEventProc)
 {
     std::fill(TamsoInfoArr.DBIsOk.begin(), TamsoInfoArr.DBIsOk.end(), false);
+    std::fill(TamsoInfoArr.CertRefusals.begin(), TamsoInfoArr.CertRefusals.end(), TCertificateRefusal());
     if (BeforePingEventProc)
         BeforePingEventProc();
     const auto ToList = [](const std::vector<QString> &V) { return QStringList(V.begin(), V.end()); };
@@ -408,8 +410,12 @@ void TSelectedDatabase::WiresFindBest(const TEventProcBeforeStep &BeforePingEven
         }
         // The wire may have been freed by a handler that ran meanwhile.
         W = TamsoInfoArr.WiresArr[i];
-        if (!W || !W->Active())
+        if (!W || !W->Active()) {
             TamsoInfoArr.ClMsgLogged[i] = false;
+            // A refused certificate is told as such, never taken for a server that is down.
+            if (W)
+                TamsoInfoArr.CertRefusals[i] = CertificateRefusalOf(W->ClientSocket());
+        }
         if (TamsoInfoArr.ClMsgLogged[i]) {
             for (const std::int32_t Id : {1012, 1002}) {
                 try {
@@ -489,6 +495,14 @@ QString TSelectedDatabase::WiresTamsoServerInfo() const
                  .arg(InUse ? QStringLiteral("</b>") : QString());
     }
     return R;
+}
+
+TCertificateRefusal TSelectedDatabase::WiresCertificateRefusal() const
+{
+    for (const TCertificateRefusal &R : TamsoInfoArr.CertRefusals)
+        if (R.Refused())
+            return R;
+    return TCertificateRefusal();
 }
 
 bool TSelectedDatabase::WiresDBConnection() const

@@ -3,6 +3,8 @@
 // selection in use and everything that depends on it (the instance's query servers and ports,
 // whether a server is reached through the proxy, names, captions, colour, icon, web addresses),
 // and the pool of trial connections from whose answers the best server is picked.
+#include "program/startup/CertificateErrors.h"
+
 #include "package/messaging/RudeIOClientWire.h"
 #include "platform/Component.h"
 
@@ -51,6 +53,8 @@ struct TTamsoInfoRec
     std::vector<bool> DBIsOk;
     // The candidate's probe succeeded and its trial wire is open.
     std::vector<bool> ClMsgLogged;
+    // The candidate answered, but the client refused its certificate.
+    std::vector<TCertificateRefusal> CertRefusals;
     // 0 after probing when some trial wire is open, 119 when none.
     std::int32_t MissCount = 0;
     std::int32_t BestServerIdx = -1;
@@ -131,6 +135,9 @@ public:
     bool WiresMissTamso(std::int64_t &aBestServerIdx);
     QString WiresTamsoServerInfo() const;
     bool WiresDBConnection() const;
+    // The first candidate of the last search whose certificate the client refused (none: Kind
+    // scfNone).
+    TCertificateRefusal WiresCertificateRefusal() const;
 
     // The probe's result handler: candidate i answered in Time ms, or not.
     void PingAll(int Index, bool Answered, int Time);

@@ -8,6 +8,7 @@
 #include "program/startup/ZephroDeployment.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/ZephroHost.h"
+#include "program/startup/ZephroIconStrips.h"
 #include "program/startup/ZephroLink.h"
 #include "program/startup/ZpFormWaitForTermination.h"
 #include "program/startup/uDef.h"
@@ -22,6 +23,7 @@
 #include "package/controls/ZpEdit.h"
 #include "package/controls/ZpLabel.h"
 #include "package/foundation/ZpTimer.h"
+#include "package/lists/ZpDialogPartsFactory.h"
 #include "package/visual/ZpHint.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
@@ -148,7 +150,9 @@ bool LoginLoop(IZephroHost &Host)
         Application->ProcessMessages();
         WaitWhile([] { return WaitAtMessage; });
 
-        if (!gSelectedDatabase.WiresDBConnection()) {
+        // The database-error page only when some server answered: a search that found none has
+        // told the user so and ends the start-up.
+        if (!AutoStart && !gSelectedDatabase.WiresDBConnection()) {
             D.SetActivePage(D.PageSheetDBError);
             D.Hide();
             Screen->SetCursor(crDefault);
@@ -186,6 +190,8 @@ bool LoginLoop(IZephroHost &Host)
 
 int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &ProgramFolder)
 {
+    // Every message box of the run, the module libraries' too, is built of the package's parts.
+    const TZpDialogPartsRegistration DialogParts;
     // The graphics session of the original platform has no counterpart; its token is kept.
     GDIPToken = 123456;
     GetParamsZephro(Args);
@@ -214,6 +220,7 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
     GuiApplication()->SetMainFormOnTaskBar(true);
     InitializeZpHint();
     SetupFontAndPPI();
+    SetupZephroIconStrips();
 
     TReached Reached = rNothing;
     try {

@@ -23,7 +23,8 @@ TZpFormWaitForTermination::TZpFormWaitForTermination(TComponent *AOwner) : TZpFo
         L->SetParent(this);
         L->SetHTMLEnabled(true);
         L->SetAutoSize(false);
-        L->SetBounds(0, Px(Top), ClientWidth(), Px(Height));
+        // Clear of the animation on the left, so the wider fonts here never run under it.
+        L->SetBounds(Px(40), Px(Top), ClientWidth() - Px(44), Px(Height));
         L->SetAlignmentHorz(afCenter);
         L->SetAlignmentVert(Vert);
         L->SetText(Text);

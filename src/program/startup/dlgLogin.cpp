@@ -1,5 +1,6 @@
 #include "program/startup/dlgLogin.h"
 
+#include "program/startup/CertificateErrors.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/FormDrag.h"
 #include "program/startup/MsgBoxes.h"
@@ -197,6 +198,7 @@ void TDialogLogin::RecreateClientWires()
 
 void TDialogLogin::Start()
 {
+    ZpLabelError->SetText(FDBErrorText);
     gSelectedDatabase.WiresFindBest(
         [this] {
             ProgressBar->SetMaxValue(4);
@@ -252,10 +254,22 @@ void TDialogLogin::TimerMissTamsoTimer()
     } else if (Db.TamsoInfoArr.MissCount > 120) {
         TimerMissTamso->SetEnabled(false);
         Db.WiresStopAllReal();
-        AutoStart = true;
         WaitAtMessage = false;
-        Msg_NenalezenAppServer();
+        // A server that answered with a certificate the client refuses is not a missing server:
+        // the error page that follows tells the true cause.
+        if (const TCertificateRefusal Refusal = Db.WiresCertificateRefusal(); Refusal.Refused()) {
+            ShowCertificateRefusal(Refusal);
+        } else {
+            AutoStart = true;
+            Msg_NenalezenAppServer();
+        }
     }
+}
+
+void TDialogLogin::ShowCertificateRefusal(const TCertificateRefusal &Refusal)
+{
+    ZpLabelError->SetText(CertificateRefusalPage(Refusal));
+    LogCertificateRefusal(Refusal);
 }
 
 void TDialogLogin::TimerAppServerTimer()
@@ -302,8 +316,12 @@ void TDialogLogin::ClientWireMsg0CodedMessage(TObject *Sender, std::int32_t MsgI
     }
 }
 
-void TDialogLogin::DoError(TObject *, const QString &ErrorMsg, std::int32_t &ErrorCode)
+void TDialogLogin::DoError(TObject *Sender, const QString &ErrorMsg, std::int32_t &ErrorCode)
 {
+    // A refused certificate is told by the search when it is over, with its cause.
+    if (auto *W = dynamic_cast<TRudeIONativeClientWire *>(Sender))
+        if (CertificateRefusalOf(W->ClientSocket()).Refused())
+            return;
     MsgError(ErrorMsg + u' ' + QString::number(ErrorCode));
 }
 
@@ -400,7 +418,16 @@ void TDialogLogin::Login(TLoginType LoginType)
                 }
                 // A server that never answered the handshake has used up the login's time.
                 const bool HandshakeTimedOut = !Active && dmZephro->LoginHandshakeTimedOut();
-                if (!Active && !HandshakeTimedOut) {
+                const TCertificateRefusal Refusal =
+                    Active ? TCertificateRefusal() : CertificateRefusalOf(W->ClientSocket());
+                if (Refusal.Refused()) {
+                    const QStringList Lines = CertificateRefusalLines(Refusal);
+                    ShowLoginError(QStringLiteral("<font color=red size=+1><b>Nedůvěryhodný server! </b>/ "
+                                                  "Untrusted server!</font><br><b>") +
+                                   Lines[0].toHtmlEscaped() + QStringLiteral("</b><br>") + Lines[1].toHtmlEscaped());
+                    LogCertificateRefusal(Refusal);
+                    MessageBeep(0);
+                } else if (!Active && !HandshakeTimedOut) {
                     ShowLoginError(cErrorConnection1);
                     MessageBeep(0);
                 } else {

@@ -215,6 +215,10 @@ public:
 
     // The database type that the combo's item stands for (sdUnknown for none).
     TSelectedDatabaseTypePort DatabaseTypeOfItem(int Index) const;
+    // The search found no server but refused a server's certificate: the error page tells that
+    // cause instead of the database's, and the error log records it; the next search puts the
+    // page's own text back.
+    void ShowCertificateRefusal(const TCertificateRefusal &Refusal);
 
 private:
     void FormCreate();
@@ -243,6 +247,8 @@ private:
     bool FFillingCombo = false;
     // This dialog started a browser sign-in (its handler is the client's event).
     bool FOAuthStarted = false;
+    // The error page's own text (a server without its database).
+    QString FDBErrorText;
 };
 
 // The one login dialog of the start-up.

@@ -2,6 +2,7 @@
 // and scaled to the form's DPI.
 #include "program/startup/dlgLogin.h"
 
+#include "program/startup/ZephroArtwork.h"
 #include "program/startup/ZephroDeployment.h"
 #include "program/startup/uZephro.h"
 
@@ -129,12 +130,12 @@ void TDialogLogin::BuildHeader()
     ZpPanelLeftTopFade2 = Panel(ZpPanelLeft, QStringLiteral("ZpPanelLeftTopFade2"), alTop, 6);
     ZpPanelLeftTopFade2->SetTop(Px(94));
     Fade(ZpPanelLeftTopFade2);
+    // The column's picture fills it below the header strips.
     ZpImageLeft = new TZpImage(this);
     ZpImageLeft->SetName(QStringLiteral("ZpImageLeft"));
     ZpImageLeft->SetParent(ZpPanelLeft);
-    ZpImageLeft->SetImageListForControlType(ilt64);
-    ZpImageLeft->SetImageIndex(369);
-    ZpImageLeft->SetBounds(Px(53), Px(140), Px(64), Px(64));
+    ZpImageLeft->SetBounds(0, Px(100), Px(170), ClientHeight() - Px(100));
+    ShowZephroArtwork(ZpImageLeft, QStringLiteral("login-column"), zafCoverFromBottom);
 
     ZpPanelRight = Panel(this, QStringLiteral("ZpPanelRight"), alClient, 0);
     ZpPanelRight->SetColor(cFormColor);
@@ -158,9 +159,8 @@ void TDialogLogin::BuildHeader()
     ZpImageZUQ = new TZpImage(this);
     ZpImageZUQ->SetName(QStringLiteral("ZpImageZUQ"));
     ZpImageZUQ->SetParent(ZpPanelRightTopFade);
-    ZpImageZUQ->SetImageListForControlType(ilt64);
-    ZpImageZUQ->SetImageIndex(369);
     ZpImageZUQ->SetBounds(Px(330), Px(15), Px(64), Px(64));
+    ShowZephroArtwork(ZpImageZUQ, QStringLiteral("zephro-logo"));
 
     ZpLabelInfoZUQT = Label(ZpPanelRight, QStringLiteral("ZpLabelInfoZUQT"),
                             QStringLiteral("<font size=5>Dlouhodobá testovací databáze nepodporuje všechny funkčnosti IS "
@@ -178,11 +178,10 @@ void TDialogLogin::BuildHeader()
     ZpImageBottom = new TZpImage(this);
     ZpImageBottom->SetName(QStringLiteral("ZpImageBottom"));
     ZpImageBottom->SetParent(ZpPanelRight);
-    ZpImageBottom->SetImageListForControlType(ilt24);
-    ZpImageBottom->SetImageIndex(10);
     ZpImageBottom->SetHeight(Px(32));
-    ZpImageBottom->SetCenter(true);
     ZpImageBottom->SetAlign(alBottom);
+    ZpImageBottom->SetWidth(Px(160));
+    ShowZephroArtwork(ZpImageBottom, QStringLiteral("zephro-banner"));
 
     for (TControl *C : std::initializer_list<TControl *>{ZpPanelLeft, ZpPanelLeftTopFade, ZpPanelLeftTopFade2, ZpImageLeft,
                                                          ZpPanelRightTopFade, ZpPanelRightTopFade2, ZpLabelZephroVer,
@@ -379,6 +378,7 @@ void TDialogLogin::BuildOtherPages()
             D.SupportEmail.toHtmlEscaped() + QStringLiteral("\">") + D.SupportEmail.toHtmlEscaped() +
             QStringLiteral("</a><br><a href=\"") + D.HelpAddress.toHtmlEscaped() + QStringLiteral("\">Nápověda / Help</a>"),
         20, 16, 370, 190);
+    FDBErrorText = ZpLabelError->Text();
     ZpImBtnErrCancel = Cancel(Button(PageSheetDBError, QStringLiteral("ZpImBtnErrCancel"),
                                      QStringLiteral("<b>Zrušit</b><br>Cancel"), 2, 20, 270, 120));
     ZpImBtnErrCancel2 = Cancel(Button(PageSheetDBError, QStringLiteral("ZpImBtnErrCancel2"),

@@ -1,5 +1,7 @@
 #include "program/startup/dlgTamsoLogin.h"
 
+#include "program/startup/CertificateErrors.h"
+
 #include "program/startup/DmZephro.h"
 #include "program/startup/FormDrag.h"
 #include "program/startup/MsgBoxes.h"
@@ -207,9 +209,20 @@ void TDialogTamsoLogin::ClientWireMsg0CodedMessage(TObject *Sender, std::int32_t
         Pool.DBIsOk[I] = Msg == u"1";
 }
 
-void TDialogTamsoLogin::DoError(TObject *, const QString &ErrorMsg, std::int32_t &ErrorCode)
+void TDialogTamsoLogin::DoError(TObject *Sender, const QString &ErrorMsg, std::int32_t &ErrorCode)
 {
+    // A refused certificate is told in the log when the search is over, with its cause.
+    if (auto *W = dynamic_cast<TRudeIONativeClientWire *>(Sender))
+        if (CertificateRefusalOf(W->ClientSocket()).Refused())
+            return;
     MsgError(ErrorMsg + u' ' + QString::number(ErrorCode));
+}
+
+void TDialogTamsoLogin::LogCertificate(const TCertificateRefusal &Refusal)
+{
+    for (const QString &Line : CertificateRefusalLines(Refusal))
+        Log(Line);
+    LogCertificateRefusal(Refusal);
 }
 
 void TDialogTamsoLogin::PingProgress(int MaxCount, int AktCount)
@@ -278,7 +291,10 @@ void TDialogTamsoLogin::TimerMissTamsoTimer(TObject *)
         TimerMissTamso->SetEnabled(false);
         Db.WiresStopAllReal();
         ProgressBar->SetPosition(0);
-        Log(QStringLiteral("Nebyl nalezen aplikační server. Zkuste to později nebo ukončete Zephro."));
+        if (const TCertificateRefusal Refusal = Db.WiresCertificateRefusal(); Refusal.Refused())
+            LogCertificate(Refusal);
+        else
+            Log(QStringLiteral("Nebyl nalezen aplikační server. Zkuste to později nebo ukončete Zephro."));
         if (!ZpPanelButtons->Visible()) {
             MResult = 7;
             WaitAtMessage = false;
@@ -328,6 +344,11 @@ void TDialogTamsoLogin::DoConnect()
         try {
             W->SetActive(true);
             Active = true;
+            if (const TCertificateRefusal Refusal = CertificateRefusalOf(W->ClientSocket()); !W->Active() && Refusal.Refused()) {
+                LogCertificate(Refusal);
+                Failed = true;
+                Active = false;
+            }
         } catch (...) {
             Log(QStringLiteral("Chyba při připojování! [4]"));
             MessageBeep(0);

@@ -5,6 +5,7 @@
 // hash the server gave after it. It keeps a readable log of what it does. Its outcome (MResult,
 // also the modal result): 1 the connection is back and verified, 3 the user chose to quit, 7 the
 // reconnect failed while the buttons were hidden (a locked session, so nobody can retry).
+#include "program/startup/CertificateErrors.h"
 #include "package/visual/ZpForm.h"
 
 #include <QString>
@@ -63,6 +64,8 @@ public:
     void DestroyClientWireMsg();
     void ClientWireMsg0CodedMessage(TObject *Sender, std::int32_t MsgID, const QString &Msg);
     void DoError(TObject *Sender, const QString &ErrorMsg, std::int32_t &ErrorCode);
+    // A refused certificate in the log (a line in each language) and in the error log.
+    void LogCertificate(const TCertificateRefusal &Refusal);
     void PingProgress(int MaxCount, int AktCount);
     void ZpImBtnUkoncitZephroClick(TObject *Sender);
     void ZpFormCloseQuery(TObject *Sender, bool &CanClose);

@@ -2,12 +2,13 @@
 // default and disabled items, once with an enabled and once with a disabled item selected, and a
 // menu bar drawn through the painter), a message dialog with markup and two buttons, and the
 // status window in its four kinds and, on a second row, the progress dialog in the middle of a
-// run, at 96 and 144 DPI, written to <build>/dialogs.png.
-#include "DialogPartsTestSupport.h"
+// run, at 96 and 144 DPI, written to <build>/dialogs.png. The dialogs are built of the package's
+// real controls and show the program's own icon strips (the build's <build>/icons).
 #include "MenuTestSupport.h"
 #include "VisualTestCore.h"
 #include "ZpWinControlTestSupport.h"
 
+#include "package/lists/ZpDialogPartsFactory.h"
 #include "package/visual/ZpDlgProgress.h"
 #include "package/visual/ZpDlgStatus.h"
 #include "package/visual/ZpMenu.h"
@@ -19,10 +20,12 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QDir>
+#include <QFile>
 #include <QPainter>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTimer>
-
-using namespace DialogPartsTest;
 
 namespace {
 
@@ -137,10 +140,22 @@ QImage ProgressMidRun()
     return Shot;
 }
 
+// The core's icon lists load from a copy of the build's strips (the loader may write beside them).
+void UseBuildIconStrips(const QTemporaryDir &Cache)
+{
+    const QDir Build(QProcessEnvironment::systemEnvironment().value(QStringLiteral("ZP_TEST_BINARY_DIR")) +
+                     QStringLiteral("/icons"));
+    for (const QString &Name : Build.entryList(QDir::Files))
+        QFile::copy(Build.filePath(Name), QDir(Cache.path()).filePath(Name));
+    GetZpCore()->SetupImageListLoader(Cache.path() + u'/', QStringLiteral("i"), QString(), nullptr, nullptr);
+}
+
 QImage DialogsSection(int DPI)
 {
     Screen->OverridePixelsPerInch(DPI);
     std::vector<QImage> Shots = MenuShots(DPI);
+    QTemporaryDir Cache;
+    UseBuildIconStrips(Cache);
 
     TZpMsgDlg Msg;
     Msg.SetHTMLEnabled(true);
@@ -171,6 +186,7 @@ QImage DialogsSection(int DPI)
         S.Hide();
     const QImage Progress = ProgressMidRun();
     Screen->OverridePixelsPerInch(0);
+    FreeZpCore();
 
     // The progress dialog, much taller than the rest, has a row of its own.
     const QImage Top = BaseTest::SideBySide(Shots);
@@ -187,7 +203,8 @@ QImage DialogsSection(int DPI)
 TEST(ZpDialogsGallery, WritesDialogsPng)
 {
     VisualTest::PinFontAndFreshCore();
-    DialogPartsScope Parts;
+    TZpDialogPartsRegistration Parts;
+    ASSERT_TRUE(Parts.Registered());
     const QImage A = DialogsSection(96);
     const QImage B = DialogsSection(144);
     EXPECT_GT(A.width(), 600);

@@ -6,7 +6,6 @@
 #include "fixtures/MsgBoxResponder.h"
 #include "fixtures/ZephroHostDouble.h"
 #include "package/visual/VisualTestCore.h"
-#include "package/visual/ZpStripGenerator.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 #include "program/startup/FormDownLoader.h"
 

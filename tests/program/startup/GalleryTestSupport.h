@@ -1,10 +1,9 @@
 #pragma once
 // Shared by the start-up galleries: a shown form grabbed with a thin frame, and one row of shots
-// made at a DPI with the numbered placeholder strips as the core's icons.
+// made at a DPI with the program's own icon strips (the build's <build>/icons) as the core's icons.
 #include "program/startup/dlgLogin.h"
 
 #include "package/visual/VisualTestCore.h"
-#include "package/visual/ZpStripGenerator.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 
 #include "package/visual/ZpCore.h"
@@ -16,6 +15,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QProcessEnvironment>
 
 #include <functional>
 #include <vector>
@@ -51,8 +51,13 @@ inline QImage GallerySection(int DPI, const std::function<std::vector<QImage>()>
     FreeZpCore();
     Screen->OverridePixelsPerInch(DPI);
     TZpDPIInfo *Info = GetZpCore()->GetDPIInfoForDPI(0);
-    for (TCoreImageListType T : {ilt16, ilt24, ilt64})
-        Info->GetCoreZpImageList(T, true)->LoadFromImage(MakePlaceholderStrip(Info->GetDPIpxForImageListType(T)));
+    const QString Strips = QProcessEnvironment::systemEnvironment().value(QStringLiteral("ZP_TEST_BINARY_DIR")) +
+                           QStringLiteral("/icons/i");
+    for (TCoreImageListType T : {ilt16, ilt24, ilt64}) {
+        TZpImageList *List = Info->GetCoreZpImageList(T, true);
+        List->LoadFromFileAsPNG(Strips + QString::number(Info->GetDPIpxForImageListType(T)));
+        EXPECT_GT(List->Count(), 0) << "the core icons of " << DPI << " DPI";
+    }
     const std::vector<QImage> Shots = Make();
     Screen->OverridePixelsPerInch(0);
     TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);

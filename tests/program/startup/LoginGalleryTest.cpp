@@ -1,7 +1,7 @@
 // The gallery of the start-up's windows at 96 and 144 DPI, written to <build>/login.png: the
 // login dialog for the development instance ("VÝVOJ") with a refused login, its database-error
-// page, the reconnect dialog's log after a failed search, and the shutdown wait window. Icons are
-// the numbered placeholder strips.
+// page, the reconnect dialog's log after a failed search, and the shutdown wait window, with the
+// program's own icons and pictures.
 #include "GalleryTestSupport.h"
 #include "LoginTestSupport.h"
 #include "fixtures/MsgBoxResponder.h"

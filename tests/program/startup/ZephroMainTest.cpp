@@ -144,8 +144,9 @@ TEST_F(TZephroMain, ARefusedPasswordShowsTheDialogAndTheRightOneLogsIn)
     EXPECT_FALSE(LoginPasswordB);
 }
 
-// Without a server: the box "Nebyl nalezen Aplikační server!" within a few seconds, then the
-// database-error page; leaving it ends the program through the whole shutdown.
+// Without a server: the box "Nebyl nalezen Aplikační server!" within a few seconds, and the
+// program ends through the whole shutdown; the database-error page, which would blame the
+// server's database, is not shown.
 TEST_F(TZephroMain, NoServerEndsWithTheMessageAndTheWholeShutdown)
 {
     TZephroDeployment Nowhere = Deployment;
@@ -160,10 +161,8 @@ TEST_F(TZephroMain, NoServerEndsWithTheMessageAndTheWholeShutdown)
         return TMsgBoxResponder::ResultOf(B.Default);
     };
     TModalForms Modal([&](TCustomForm *F) {
-        auto *D = dynamic_cast<TDialogLogin *>(F);
-        ASSERT_TRUE(D);
-        EXPECT_EQ(D->ActivePage(), D->PageSheetDBError);
-        D->ZpImBtnCloseApp->Press();
+        ADD_FAILURE() << "a modal form: " << F->Name().toStdString();
+        F->SetModalResult(mrCancel);
     });
     Clock.start();
     ASSERT_EQ(ZephroMain(Args(Right()), Host, Folder.path()), 0);
@@ -174,7 +173,7 @@ TEST_F(TZephroMain, NoServerEndsWithTheMessageAndTheWholeShutdown)
     // Refused connections are answers: well before the probes' 15-second time-out (about 2 s on a
     // quiet machine: the probes end at once, then two ticks of the search).
     EXPECT_LT(MessageAfter, 14000);
-    EXPECT_EQ(Modal.Seen, QStringList{QStringLiteral("DialogLogin")});
+    EXPECT_TRUE(Modal.Seen.isEmpty());
     EXPECT_EQ(Host.Calls, (QStringList{QStringLiteral("GOCreate"), QStringLiteral("ShowLoginSplash"),
                                        QStringLiteral("SetTamsoServerInfo"), QStringLiteral("FreeMainWindow")}));
     EXPECT_FALSE(isLoggedAndVerified);
