@@ -25,7 +25,7 @@ namespace tamsotest {
 
 constexpr int ItemRows = 250;
 
-// T_ITEMS: 250 rows; T_NOTES: inserts (16) and reads (80); T_SECRET: no grant; T_BLOB: binary
+// T_ITEMS: 250 rows; T_NOTES: inserts (16, may leave its transaction open) and reads (80); T_SECRET: no grant; T_BLOB: binary
 // content in and out; T_EMPTY: no rows; T_SQLERR: a row whose first field reads "SQL error";
 // T_COMBO: ids, texts and the optional combo columns; T_PAIRS: ids and texts only.
 inline QString SetupDatabase(const QString &Db, const QString &Login)
@@ -53,6 +53,7 @@ inline QString SetupDatabase(const QString &Db, const QString &Login)
         "  ('T_SQLERR', 64, 'SELECT ''SQL error'' AS E, 5 AS N'),"
         "  ('T_COMBO', 64, 'SELECT ID, NAME, STATUS, TAG, HINT FROM t_combo ORDER BY ID'),"
         "  ('T_PAIRS', 64, 'SELECT ID, NAME FROM t_combo ORDER BY ID');"
+        "UPDATE named_queries SET nocommit = 1 WHERE name = 'T_NOTES' AND action = 16;"
         "INSERT INTO query_grants(query_name, user_id) SELECT q, id FROM users,"
         "  (SELECT 'T_ITEMS' AS q UNION SELECT 'T_NOTES' UNION SELECT 'T_BLOB' UNION SELECT 'T_EMPTY'"
         "   UNION SELECT 'T_SQLERR' UNION SELECT 'T_COMBO' UNION SELECT 'T_PAIRS') WHERE login = %2;"
