@@ -21,6 +21,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -223,6 +224,10 @@ TEST(RudeIOClientWire, ADisconnectDuringAWaitEndsItAtOnceAndRunsOnDisconnectTwic
         ASSERT_EQ(call.wait_for(std::chrono::milliseconds(zptest::WaitCeilingMs)), std::future_status::ready);
         EXPECT_EQ(call.get(), QString::fromUtf8(SRudeNoDataFromServer));
         EXPECT_EQ(GetTickCount64(), start) << "ended by its time-out";
+        // The reader thread wakes the wait first and calls the handler right after: wait for that
+        // call without delivering posted notices, so the count shows the direct call alone.
+        for (int i = 0; i < zptest::WaitCeilingMs && calls.load() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(calls.load(), 1); // directly, before any notice was delivered
         EXPECT_TRUE(PumpUntil([&] { return calls.load() >= 2; }));
         DispatchPostedMessages();
