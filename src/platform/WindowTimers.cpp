@@ -2,6 +2,7 @@
 #include "platform/WindowTimers.h"
 
 #include "platform/Application.h"
+#include "platform/Controls.h"
 #include "platform/OutOfResources.h"
 #include "platform/Threads.h"
 #include "platform/WindowTimersGone.h"
