@@ -281,6 +281,18 @@ void TRozvrhVerticalHeaderCollection::ChangeScale(int M, int D)
         SetHeaderSize(MulDiv(FHeaderSize, M, D));
 }
 
+void TRozvrhVerticalHeaderCollection::Assign(TPersistent *Source)
+{
+    if (auto *S = dynamic_cast<TRozvrhVerticalHeaderCollection *>(Source)) {
+        SetVisible(S->FVisible);
+        SetOrientation(S->FOrientation);
+        SetHeaderAutoSize(S->FHeaderAutoSize);
+        SetTextOrientation(S->FTextOrientation);
+        SetHeaderSize(S->FHeaderSize);
+    }
+    TOwnedCollection::Assign(Source);
+}
+
 void TRozvrhVerticalHeaderCollection::DoInvalidate()
 {
     if (FParent)
@@ -374,6 +386,19 @@ void TTimeBoxes::Notify(TCollectionItem *Item, TCollectionNotification Action)
     DoInvalidateAndAutoTime();
 }
 
+void TTimeBox::Assign(TPersistent *Source)
+{
+    auto *S = dynamic_cast<TTimeBox *>(Source);
+    if (!S) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    FID = S->FID;
+    SetNumber(S->FNumber);
+    SetCasOd(S->FCasOd);
+    SetCasDo(S->FCasDo);
+}
+
 void TTimeBox::DoInvalidate()
 {
     if (auto *Boxes = dynamic_cast<TTimeBoxes *>(Collection()))
@@ -432,6 +457,20 @@ TTimeLine::~TTimeLine()
     FTimeBoxes.reset();
 }
 
+void TTimeLine::Assign(TPersistent *Source)
+{
+    auto *S = dynamic_cast<TTimeLine *>(Source);
+    if (!S) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    FID = S->FID;
+    FSubID = S->FSubID;
+    SetText(S->FText);
+    SetSubText(S->FSubText);
+    FTimeBoxes->Assign(S->FTimeBoxes.get());
+}
+
 void TTimeLine::SetText(const QString &Value)
 {
     if (Value == FText)
@@ -472,6 +511,17 @@ TTimeLines::TTimeLines(TRozvrhView *AParent)
 {
     FVisible = true;
     FTextOrientation = toByBiggerSize;
+}
+
+void TTimeLines::Assign(TPersistent *Source)
+{
+    if (auto *S = dynamic_cast<TTimeLines *>(Source)) {
+        SetOptions(S->FOptions);
+        SetTimeLineMode(S->FTimeLineMode);
+        SetNumTextOrientation(S->FNumTextOrientation);
+        SetTimeTextOrientation(S->FTimeTextOrientation);
+    }
+    TRozvrhHorizontalHeaderCollection::Assign(Source);
 }
 
 TTimeLine *TTimeLines::Add()
@@ -539,6 +589,19 @@ void TTimeLines::SetTimeTextOrientation(TTextOrientation Value)
 
 // ---- weeks
 
+void TRozvrhWeek::Assign(TPersistent *Source)
+{
+    auto *S = dynamic_cast<TRozvrhWeek *>(Source);
+    if (!S) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    FID = S->FID;
+    SetText(S->FText);
+    SetDatumOd(S->FDatumOd);
+    SetDatumDo(S->FDatumDo);
+}
+
 void TRozvrhWeek::DoInvalidate()
 {
     if (auto *C = dynamic_cast<TRozvrhVerticalHeaderCollection *>(Collection()))
@@ -605,6 +668,17 @@ int TRozvrhWeeks::IndexOfTydenID(const QString &ID) const
 }
 
 // ---- days
+
+void TRozvrhDay::Assign(TPersistent *Source)
+{
+    auto *S = dynamic_cast<TRozvrhDay *>(Source);
+    if (!S) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    FID = S->FID;
+    SetZkratka(S->FZkratka);
+}
 
 void TRozvrhDay::SetZkratka(const QString &Value)
 {
@@ -749,6 +823,18 @@ void TRozvrhGroups::Notify(TCollectionItem *Item, TCollectionNotification Action
     DoInvalidateAndPrepRect();
 }
 
+void TRozvrhGroup::Assign(TPersistent *Source)
+{
+    auto *S = dynamic_cast<TRozvrhGroup *>(Source);
+    if (!S) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    SetZkratka(S->FZkratka);
+    SetID(S->FID);
+    FDefaultTimeLineIdx = S->FDefaultTimeLineIdx;
+}
+
 void TRozvrhGroup::DoInvalidate()
 {
     if (auto *Groups = dynamic_cast<TRozvrhGroups *>(Collection()))
@@ -788,6 +874,18 @@ TRozvrhSuperGroup::~TRozvrhSuperGroup()
     FGroups.reset();
 }
 
+void TRozvrhSuperGroup::Assign(TPersistent *Source)
+{
+    auto *S = dynamic_cast<TRozvrhSuperGroup *>(Source);
+    if (!S) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    FID = S->FID;
+    SetZkratka(S->FZkratka);
+    FGroups->Assign(S->FGroups.get());
+}
+
 QString TRozvrhSuperGroup::GetID(int Index) const
 {
     if (Index < 0 || Index >= int(FID.size()))
@@ -818,6 +916,17 @@ TRozvrhSuperGroups::TRozvrhSuperGroups(TRozvrhView *AParent)
     : TRozvrhVerticalHeaderCollection(
           AParent, [](TCollection *C) -> TCollectionItem * { return new TRozvrhSuperGroup(C); })
 {
+}
+
+void TRozvrhSuperGroups::Assign(TPersistent *Source)
+{
+    if (auto *S = dynamic_cast<TRozvrhSuperGroups *>(Source)) {
+        SetGroupHeaderVisible(S->FGrpVisible);
+        SetGroupHeaderHeaderAutosize(S->FGrpHeaderAutoSize);
+        SetGroupHeaderTextOrientation(S->FGrpTextOrientation);
+        SetGroupHeaderHeaderSize(S->FGrpHeaderSize);
+    }
+    TRozvrhVerticalHeaderCollection::Assign(Source);
 }
 
 TRozvrhSuperGroup *TRozvrhSuperGroups::Add()
