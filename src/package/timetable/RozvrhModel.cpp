@@ -230,6 +230,20 @@ int VariantOrder(const Variant &A, const Variant &B)
 // ---------------------------------------------------------------------------------------------
 // Header collections
 
+namespace {
+
+// The highest index whose item matches, -1 when none does: the collections search from the end.
+template <typename TItem, typename TMatch>
+int LastIndexWhere(const TCollection *Collection, TMatch Match)
+{
+    for (int I = Collection->Count() - 1; I >= 0; --I)
+        if (Match(static_cast<const TItem *>(Collection->Items(I))))
+            return I;
+    return -1;
+}
+
+} // namespace
+
 TRozvrhVerticalHeaderCollection::TRozvrhVerticalHeaderCollection(TRozvrhView *AParent, TItemFactory ItemClass)
     : TOwnedCollection(AParent, std::move(ItemClass)), FParent(AParent)
 {
@@ -354,10 +368,7 @@ TTimeBox *TTimeBoxes::GetBox(int Index) const
 
 int TTimeBoxes::IndexOfTimeBoxID(const QString &ID) const
 {
-    for (int I = Count() - 1; I >= 0; --I)
-        if (GetBox(I)->ID() == ID)
-            return I;
-    return -1;
+    return LastIndexWhere<TTimeBox>(this, [&](const TTimeBox *B) { return B->ID() == ID; });
 }
 
 void TTimeBoxes::DoInvalidate()
@@ -541,10 +552,7 @@ TTimeLine *TTimeLines::GetLine(int Index) const
 
 int TTimeLines::IndexOfTimeLineID(const QString &ID, const QString &SubID) const
 {
-    for (int I = Count() - 1; I >= 0; --I)
-        if (GetLine(I)->ID() == ID && GetLine(I)->SubID() == SubID)
-            return I;
-    return -1;
+    return LastIndexWhere<TTimeLine>(this, [&](const TTimeLine *L) { return L->ID() == ID && L->SubID() == SubID; });
 }
 
 int TTimeLines::MaxCountOfTimeBoxes() const
@@ -661,10 +669,7 @@ TRozvrhWeek *TRozvrhWeeks::GetWeek(int Index) const
 
 int TRozvrhWeeks::IndexOfTydenID(const QString &ID) const
 {
-    for (int I = Count() - 1; I >= 0; --I)
-        if (GetWeek(I)->ID() == ID)
-            return I;
-    return -1;
+    return LastIndexWhere<TRozvrhWeek>(this, [&](const TRozvrhWeek *W) { return W->ID() == ID; });
 }
 
 // ---- days
@@ -742,10 +747,7 @@ TRozvrhDay *TRozvrhDays::GetDay(int Index) const
 
 int TRozvrhDays::IndexOfDenID(const QString &ID) const
 {
-    for (int I = Count() - 1; I >= 0; --I)
-        if (GetDay(I)->ID() == ID)
-            return I;
-    return -1;
+    return LastIndexWhere<TRozvrhDay>(this, [&](const TRozvrhDay *D) { return D->ID() == ID; });
 }
 
 // ---- groups
@@ -773,18 +775,12 @@ TRozvrhGroup *TRozvrhGroups::GetGroup(int Index) const
 
 int TRozvrhGroups::IndexOfGrpZkratka(const QString &Zkratka) const
 {
-    for (int I = Count() - 1; I >= 0; --I)
-        if (GetGroup(I)->Zkratka() == Zkratka)
-            return I;
-    return -1;
+    return LastIndexWhere<TRozvrhGroup>(this, [&](const TRozvrhGroup *G) { return G->Zkratka() == Zkratka; });
 }
 
 int TRozvrhGroups::IndexOfGrpID(const QString &ID) const
 {
-    for (int I = Count() - 1; I >= 0; --I)
-        if (GetGroup(I)->ID() == ID)
-            return I;
-    return -1;
+    return LastIndexWhere<TRozvrhGroup>(this, [&](const TRozvrhGroup *G) { return G->ID() == ID; });
 }
 
 TRozvrhView *TRozvrhGroups::View() const
@@ -946,15 +942,12 @@ TRozvrhSuperGroup *TRozvrhSuperGroups::GetSuperGroup(int Index) const
 
 int TRozvrhSuperGroups::IndexOfSuperGroupID(const TStrArr &IDs) const
 {
-    for (int I = Count() - 1; I >= 0; --I) {
-        const TRozvrhSuperGroup *S = GetSuperGroup(I);
-        bool Same = true;
-        for (int N = int(IDs.size()) - 1; N >= 0 && Same; --N)
-            Same = S->GetID(N) == IDs.at(N);
-        if (Same)
-            return I;
-    }
-    return -1;
+    return LastIndexWhere<TRozvrhSuperGroup>(this, [&](const TRozvrhSuperGroup *S) {
+        for (int N = int(IDs.size()) - 1; N >= 0; --N)
+            if (S->GetID(N) != IDs.at(N))
+                return false;
+        return true;
+    });
 }
 
 void TRozvrhSuperGroups::SetGroupHeaderVisible(bool Value)
