@@ -138,7 +138,7 @@ TEST(WindowTimers, ElapsesBelowTheMinimumAreRaisedToIt)
 
 TEST(WindowTimers, AControlGetsItsTicksUntilItGoes)
 {
-    PinFonts();
+    GuiTest::PinFonts();
     TManualClock Clock(0);
     const TClockGuard Guard(Clock);
     auto *C = new TTimerControl(nullptr);

@@ -230,6 +230,20 @@ int VariantOrder(const Variant &A, const Variant &B)
 // ---------------------------------------------------------------------------------------------
 // Header collections
 
+namespace {
+
+// The highest index whose item matches, -1 when none does: the collections search from the end.
+template <typename TItem, typename TMatch>
+int LastIndexWhere(const TCollection *Collection, TMatch Match)
+{
+    for (int I = Collection->Count() - 1; I >= 0; --I)
+        if (Match(static_cast<const TItem *>(Collection->Items(I))))
+            return I;
+    return -1;
+}
+
+} // namespace
+
 TRozvrhVerticalHeaderCollection::TRozvrhVerticalHeaderCollection(TRozvrhView *AParent, TItemFactory ItemClass)
     : TOwnedCollection(AParent, std::move(ItemClass)), FParent(AParent)
 {
@@ -279,6 +293,18 @@ void TRozvrhVerticalHeaderCollection::ChangeScale(int M, int D)
 {
     if (D != 0)
         SetHeaderSize(MulDiv(FHeaderSize, M, D));
+}
+
+void TRozvrhVerticalHeaderCollection::Assign(TPersistent *Source)
+{
+    if (auto *S = dynamic_cast<TRozvrhVerticalHeaderCollection *>(Source)) {
+        SetVisible(S->FVisible);
+        SetOrientation(S->FOrientation);
+        SetHeaderAutoSize(S->FHeaderAutoSize);
+        SetTextOrientation(S->FTextOrientation);
+        SetHeaderSize(S->FHeaderSize);
+    }
+    TOwnedCollection::Assign(Source);
 }
 
 void TRozvrhVerticalHeaderCollection::DoInvalidate()
@@ -342,10 +368,7 @@ TTimeBox *TTimeBoxes::GetBox(int Index) const
 
 int TTimeBoxes::IndexOfTimeBoxID(const QString &ID) const
 {
-    for (int I = Count() - 1; I >= 0; --I)
-        if (GetBox(I)->ID() == ID)
-            return I;
-    return -1;
+    return LastIndexWhere<TTimeBox>(this, [&](const TTimeBox *B) { return B->ID() == ID; });
 }
 
 void TTimeBoxes::DoInvalidate()
@@ -372,6 +395,19 @@ void TTimeBoxes::Notify(TCollectionItem *Item, TCollectionNotification Action)
     TOwnedCollection::Notify(Item, Action);
     DoUpdateFocus();
     DoInvalidateAndAutoTime();
+}
+
+void TTimeBox::Assign(TPersistent *Source)
+{
+    auto *S = dynamic_cast<TTimeBox *>(Source);
+    if (!S) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    FID = S->FID;
+    SetNumber(S->FNumber);
+    SetCasOd(S->FCasOd);
+    SetCasDo(S->FCasDo);
 }
 
 void TTimeBox::DoInvalidate()
@@ -432,6 +468,20 @@ TTimeLine::~TTimeLine()
     FTimeBoxes.reset();
 }
 
+void TTimeLine::Assign(TPersistent *Source)
+{
+    auto *S = dynamic_cast<TTimeLine *>(Source);
+    if (!S) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    FID = S->FID;
+    FSubID = S->FSubID;
+    SetText(S->FText);
+    SetSubText(S->FSubText);
+    FTimeBoxes->Assign(S->FTimeBoxes.get());
+}
+
 void TTimeLine::SetText(const QString &Value)
 {
     if (Value == FText)
@@ -474,6 +524,17 @@ TTimeLines::TTimeLines(TRozvrhView *AParent)
     FTextOrientation = toByBiggerSize;
 }
 
+void TTimeLines::Assign(TPersistent *Source)
+{
+    if (auto *S = dynamic_cast<TTimeLines *>(Source)) {
+        SetOptions(S->FOptions);
+        SetTimeLineMode(S->FTimeLineMode);
+        SetNumTextOrientation(S->FNumTextOrientation);
+        SetTimeTextOrientation(S->FTimeTextOrientation);
+    }
+    TRozvrhHorizontalHeaderCollection::Assign(Source);
+}
+
 TTimeLine *TTimeLines::Add()
 {
     return static_cast<TTimeLine *>(TRozvrhHorizontalHeaderCollection::Add());
@@ -491,10 +552,7 @@ TTimeLine *TTimeLines::GetLine(int Index) const
 
 int TTimeLines::IndexOfTimeLineID(const QString &ID, const QString &SubID) const
 {
-    for (int I = Count() - 1; I >= 0; --I)
-        if (GetLine(I)->ID() == ID && GetLine(I)->SubID() == SubID)
-            return I;
-    return -1;
+    return LastIndexWhere<TTimeLine>(this, [&](const TTimeLine *L) { return L->ID() == ID && L->SubID() == SubID; });
 }
 
 int TTimeLines::MaxCountOfTimeBoxes() const
@@ -538,6 +596,19 @@ void TTimeLines::SetTimeTextOrientation(TTextOrientation Value)
 }
 
 // ---- weeks
+
+void TRozvrhWeek::Assign(TPersistent *Source)
+{
+    auto *S = dynamic_cast<TRozvrhWeek *>(Source);
+    if (!S) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    FID = S->FID;
+    SetText(S->FText);
+    SetDatumOd(S->FDatumOd);
+    SetDatumDo(S->FDatumDo);
+}
 
 void TRozvrhWeek::DoInvalidate()
 {
@@ -598,13 +669,21 @@ TRozvrhWeek *TRozvrhWeeks::GetWeek(int Index) const
 
 int TRozvrhWeeks::IndexOfTydenID(const QString &ID) const
 {
-    for (int I = Count() - 1; I >= 0; --I)
-        if (GetWeek(I)->ID() == ID)
-            return I;
-    return -1;
+    return LastIndexWhere<TRozvrhWeek>(this, [&](const TRozvrhWeek *W) { return W->ID() == ID; });
 }
 
 // ---- days
+
+void TRozvrhDay::Assign(TPersistent *Source)
+{
+    auto *S = dynamic_cast<TRozvrhDay *>(Source);
+    if (!S) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    FID = S->FID;
+    SetZkratka(S->FZkratka);
+}
 
 void TRozvrhDay::SetZkratka(const QString &Value)
 {
@@ -668,10 +747,7 @@ TRozvrhDay *TRozvrhDays::GetDay(int Index) const
 
 int TRozvrhDays::IndexOfDenID(const QString &ID) const
 {
-    for (int I = Count() - 1; I >= 0; --I)
-        if (GetDay(I)->ID() == ID)
-            return I;
-    return -1;
+    return LastIndexWhere<TRozvrhDay>(this, [&](const TRozvrhDay *D) { return D->ID() == ID; });
 }
 
 // ---- groups
@@ -699,18 +775,12 @@ TRozvrhGroup *TRozvrhGroups::GetGroup(int Index) const
 
 int TRozvrhGroups::IndexOfGrpZkratka(const QString &Zkratka) const
 {
-    for (int I = Count() - 1; I >= 0; --I)
-        if (GetGroup(I)->Zkratka() == Zkratka)
-            return I;
-    return -1;
+    return LastIndexWhere<TRozvrhGroup>(this, [&](const TRozvrhGroup *G) { return G->Zkratka() == Zkratka; });
 }
 
 int TRozvrhGroups::IndexOfGrpID(const QString &ID) const
 {
-    for (int I = Count() - 1; I >= 0; --I)
-        if (GetGroup(I)->ID() == ID)
-            return I;
-    return -1;
+    return LastIndexWhere<TRozvrhGroup>(this, [&](const TRozvrhGroup *G) { return G->ID() == ID; });
 }
 
 TRozvrhView *TRozvrhGroups::View() const
@@ -747,6 +817,18 @@ void TRozvrhGroups::Notify(TCollectionItem *Item, TCollectionNotification Action
     TOwnedCollection::Notify(Item, Action);
     DoUpdateFocus();
     DoInvalidateAndPrepRect();
+}
+
+void TRozvrhGroup::Assign(TPersistent *Source)
+{
+    auto *S = dynamic_cast<TRozvrhGroup *>(Source);
+    if (!S) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    SetZkratka(S->FZkratka);
+    SetID(S->FID);
+    FDefaultTimeLineIdx = S->FDefaultTimeLineIdx;
 }
 
 void TRozvrhGroup::DoInvalidate()
@@ -788,6 +870,18 @@ TRozvrhSuperGroup::~TRozvrhSuperGroup()
     FGroups.reset();
 }
 
+void TRozvrhSuperGroup::Assign(TPersistent *Source)
+{
+    auto *S = dynamic_cast<TRozvrhSuperGroup *>(Source);
+    if (!S) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    FID = S->FID;
+    SetZkratka(S->FZkratka);
+    FGroups->Assign(S->FGroups.get());
+}
+
 QString TRozvrhSuperGroup::GetID(int Index) const
 {
     if (Index < 0 || Index >= int(FID.size()))
@@ -820,6 +914,17 @@ TRozvrhSuperGroups::TRozvrhSuperGroups(TRozvrhView *AParent)
 {
 }
 
+void TRozvrhSuperGroups::Assign(TPersistent *Source)
+{
+    if (auto *S = dynamic_cast<TRozvrhSuperGroups *>(Source)) {
+        SetGroupHeaderVisible(S->FGrpVisible);
+        SetGroupHeaderHeaderAutosize(S->FGrpHeaderAutoSize);
+        SetGroupHeaderTextOrientation(S->FGrpTextOrientation);
+        SetGroupHeaderHeaderSize(S->FGrpHeaderSize);
+    }
+    TRozvrhVerticalHeaderCollection::Assign(Source);
+}
+
 TRozvrhSuperGroup *TRozvrhSuperGroups::Add()
 {
     return static_cast<TRozvrhSuperGroup *>(TRozvrhVerticalHeaderCollection::Add());
@@ -837,15 +942,12 @@ TRozvrhSuperGroup *TRozvrhSuperGroups::GetSuperGroup(int Index) const
 
 int TRozvrhSuperGroups::IndexOfSuperGroupID(const TStrArr &IDs) const
 {
-    for (int I = Count() - 1; I >= 0; --I) {
-        const TRozvrhSuperGroup *S = GetSuperGroup(I);
-        bool Same = true;
-        for (int N = int(IDs.size()) - 1; N >= 0 && Same; --N)
-            Same = S->GetID(N) == IDs.at(N);
-        if (Same)
-            return I;
-    }
-    return -1;
+    return LastIndexWhere<TRozvrhSuperGroup>(this, [&](const TRozvrhSuperGroup *S) {
+        for (int N = int(IDs.size()) - 1; N >= 0; --N)
+            if (S->GetID(N) != IDs.at(N))
+                return false;
+        return true;
+    });
 }
 
 void TRozvrhSuperGroups::SetGroupHeaderVisible(bool Value)

@@ -163,6 +163,8 @@ public:
     void SetHeaderSize(int Value);
     // HeaderSize × M / D, rounded.
     void ChangeScale(int M, int D);
+    // From another axis: its settings, then its items.
+    void Assign(TPersistent *Source) override;
 
     // The update requests: full update (WM_USER + 4), time range (WM_USER + 3), focus (WM_USER + 5).
     void DoInvalidate();
@@ -217,6 +219,8 @@ class TTimeBox : public TCollectionItem
     ZP_CLASSNAME(TTimeBox)
 public:
     explicit TTimeBox(TCollection *Collection = nullptr) : TCollectionItem(Collection) {}
+    // Another item's values (a collection copies its items this way).
+    void Assign(TPersistent *Source) override;
 
     int Number() const { return FNumber; }
     void SetNumber(int Value);
@@ -248,6 +252,8 @@ class TTimeLine : public TCollectionItem
 public:
     explicit TTimeLine(TCollection *Collection = nullptr);
     ~TTimeLine() override;
+    // Another item's values (a collection copies its items this way).
+    void Assign(TPersistent *Source) override;
 
     QString ID() const { return FID; }
     void SetID(const QString &Value) { FID = Value; }
@@ -284,6 +290,7 @@ class TTimeLines : public TRozvrhHorizontalHeaderCollection
     ZP_CLASSNAME(TTimeLines)
 public:
     explicit TTimeLines(TRozvrhView *AParent);
+    void Assign(TPersistent *Source) override;
     TTimeLine *Add();
     TTimeLine *Insert(int Index);
     TTimeLine *GetLine(int Index) const;
@@ -312,6 +319,8 @@ class TRozvrhWeek : public TCollectionItem
     ZP_CLASSNAME(TRozvrhWeek)
 public:
     explicit TRozvrhWeek(TCollection *Collection = nullptr) : TCollectionItem(Collection) {}
+    // Another item's values (a collection copies its items this way).
+    void Assign(TPersistent *Source) override;
     QString ID() const { return FID; }
     void SetID(const QString &Value) { FID = Value; }
     QString Text() const { return FText; }
@@ -349,6 +358,8 @@ class TRozvrhDay : public TCollectionItem
     ZP_CLASSNAME(TRozvrhDay)
 public:
     explicit TRozvrhDay(TCollection *Collection = nullptr) : TCollectionItem(Collection) {}
+    // Another item's values (a collection copies its items this way).
+    void Assign(TPersistent *Source) override;
     // The weekday's number as text ("1" Monday .. "5" Friday).
     QString ID() const { return FID; }
     void SetID(const QString &Value) { FID = Value; }
@@ -412,6 +423,8 @@ class TRozvrhGroup : public TCollectionItem
     ZP_CLASSNAME(TRozvrhGroup)
 public:
     explicit TRozvrhGroup(TCollection *Collection = nullptr) : TCollectionItem(Collection) {}
+    // Another item's values (a collection copies its items this way).
+    void Assign(TPersistent *Source) override;
     QString Zkratka() const { return FZkratka; }
     void SetZkratka(const QString &Value);
     QString ID() const { return FID; }
@@ -435,6 +448,8 @@ class TRozvrhSuperGroup : public TCollectionItem
 public:
     explicit TRozvrhSuperGroup(TCollection *Collection = nullptr);
     ~TRozvrhSuperGroup() override;
+    // Another item's values (a collection copies its items this way).
+    void Assign(TPersistent *Source) override;
 
     // Part Index of the composite identity; ERozvrhSuperGroup "Array index out of bounds!" outside.
     QString GetID(int Index) const;
@@ -457,6 +472,7 @@ class TRozvrhSuperGroups : public TRozvrhVerticalHeaderCollection
     ZP_CLASSNAME(TRozvrhSuperGroups)
 public:
     explicit TRozvrhSuperGroups(TRozvrhView *AParent);
+    void Assign(TPersistent *Source) override;
     TRozvrhSuperGroup *Add();
     TRozvrhSuperGroup *Insert(int Index);
     TRozvrhSuperGroup *GetSuperGroup(int Index) const;

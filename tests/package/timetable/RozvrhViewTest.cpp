@@ -65,6 +65,35 @@ TEST(RozvrhView, ScalingByHalfAgainScalesSizesButNotTheGroupHeader)
     EXPECT_EQ(V->SuperGroups()->GroupHeaderHeaderSize(), 20);
 }
 
+TEST(RozvrhView, WritingAnAxisAssignsIntoTheOwnedOne)
+{
+    TRozvrhHost H;
+    TTestRozvrhView *V = H.View;
+    TRozvrhView Other(nullptr);
+    Other.SuperGroups()->GetSuperGroup(0)->SetID(0, QStringLiteral("K"));
+    Other.SuperGroups()->GetSuperGroup(0)->Groups()->GetGroup(0)->SetID(QStringLiteral("g1"));
+    Other.SuperGroups()->SetGroupHeaderVisible(true);
+    Other.SuperGroups()->Add()->SetZkratka(QStringLiteral("S2"));
+    Other.TimeLines()->GetLine(0)->TimeBoxes()->GetBox(0)->SetNumber(1);
+    Other.TimeLines()->SetTimeLineMode(tlmTimeBoxNumOnly);
+    Other.Days()->SetOrientation(roHorizontal);
+    V->SetSuperGroups(Other.SuperGroups());
+    V->SetTimeLines(Other.TimeLines());
+    V->SetDays(Other.Days());
+    EXPECT_NE(V->SuperGroups(), Other.SuperGroups()) << "still its own";
+    ASSERT_EQ(V->SuperGroups()->Count(), 2);
+    EXPECT_EQ(V->SuperGroups()->GetSuperGroup(0)->GetID(0), QStringLiteral("K"));
+    EXPECT_EQ(V->SuperGroups()->GetSuperGroup(0)->Groups()->Count(), 5);
+    EXPECT_EQ(V->SuperGroups()->GetSuperGroup(0)->Groups()->GetGroup(0)->ID(), QStringLiteral("g1"));
+    EXPECT_EQ(V->SuperGroups()->GetSuperGroup(1)->Zkratka(), QStringLiteral("S2"));
+    EXPECT_TRUE(V->SuperGroups()->GroupHeaderVisible());
+    EXPECT_EQ(V->TimeLines()->GetLine(0)->TimeBoxes()->Count(), 14);
+    EXPECT_EQ(V->TimeLines()->GetLine(0)->TimeBoxes()->GetBox(0)->Number(), 1);
+    EXPECT_EQ(V->TimeLines()->TimeLineMode(), tlmTimeBoxNumOnly);
+    EXPECT_EQ(V->Days()->Orientation(), roHorizontal);
+    EXPECT_EQ(V->Days()->GetDay(4)->Zkratka(), QString::fromUtf8("Pá"));
+}
+
 TEST(RozvrhView, TheSameOptionsLayOutNothingOtherOptionsOnce)
 {
     TRozvrhHost H;

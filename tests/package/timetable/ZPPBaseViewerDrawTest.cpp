@@ -158,7 +158,8 @@ TEST(ZPPBaseViewerDraw, AFocusFrameCutByItsLimitKeepsItsDots)
     EXPECT_GT(Dots, 10);
     // Every second pixel: no two neighbours on an edge.
     for (int x = R.Left; x + 1 < R.Right; ++x) {
-        const bool Both = GuiTest::PixelAt(A, x, R.Top) == TColor(clBlack) && GuiTest::PixelAt(A, x + 1, R.Top) == TColor(clBlack);
+        const bool Both =
+            GuiTest::PixelAt(A, x, R.Top) == TColor(clBlack) && GuiTest::PixelAt(A, x + 1, R.Top) == TColor(clBlack);
         EXPECT_FALSE(Both) << x;
     }
     // Drawn twice, it is gone (XOR), and the brush is as it was.

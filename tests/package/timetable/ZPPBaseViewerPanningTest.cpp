@@ -98,7 +98,8 @@ TEST_F(PanningTest, PanningMovesByTheDistanceLessTheDeadZoneEveryTick)
     EXPECT_EQ(GetCapture(), V->Handle());
     ASSERT_NE(V->FPanningWindow, nullptr);
     EXPECT_TRUE(V->FPanningWindow->isVisible());
-    EXPECT_EQ(V->FPanningWindow->BoundsRect(), Bounds(V->ClientToScreen({84, 84}).X, V->ClientToScreen({84, 84}).Y, 32, 32));
+    const TPoint Corner = V->ClientToScreen({100 - 16, 100 - 16});
+    EXPECT_EQ(V->FPanningWindow->BoundsRect(), Bounds(Corner.X, Corner.Y, 32, 32)) << "centred on the press";
     EXPECT_FALSE(V->FPanningWindow->mask().isEmpty()) << "shaped by its picture";
     ASSERT_NE(V->FPanningImage, nullptr);
     EXPECT_EQ(V->FPanningImage->Image().convertToFormat(QImage::Format_RGB32),
