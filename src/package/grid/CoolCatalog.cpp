@@ -110,12 +110,21 @@ void TCatalog::TIndex::Build(const TCatalog &Catalog, bool ByDBValue)
     // Equal keys keep their collection order.
     std::stable_sort(Order.begin(), Order.end(),
         [this](std::int32_t A, std::int32_t B) { return Keys[size_t(A)].compare(Keys[size_t(B)]) < 0; });
+    Exact.clear();
+    Exact.reserve(N);
+    // Backwards: of equal texts the first in key order stays.
+    for (auto It = Order.rbegin(); It != Order.rend(); ++It) {
+        const TCatalogItem *Item = Catalog.GetItem(*It);
+        Exact.insert(QStringView(ByDBValue ? Item->DBValue() : Item->DisplayText()), *It);
+    }
 }
 
 int TCatalog::TIndex::Find(const QString &Text) const
 {
     if (Order.empty())
         return -1;
+    if (const auto It = Exact.constFind(QStringView(Text)); It != Exact.cend())
+        return It.value();
     const QCollatorSortKey Sought = UserLocaleSortKey(Text);
     int Lo = 0, Hi = int(Order.size()) - 1;
     bool Found = false;
