@@ -114,15 +114,15 @@ void TCatalog::TIndex::Build(const TCatalog &Catalog, bool ByDBValue)
     Exact.reserve(N);
     // Backwards: of equal texts the first in key order stays.
     for (auto It = Order.rbegin(); It != Order.rend(); ++It) {
-        const TCatalogItem *Item = Catalog.GetItem(*It);
-        Exact.insert(QStringView(ByDBValue ? Item->DBValue() : Item->DisplayText()), *It);
+        TCatalogItem *Item = Catalog.GetItem(*It);
+        Exact.insert(QStringView(ByDBValue ? Item->DBValue() : Item->DisplayText()), Item);
     }
 }
 
-int TCatalog::TIndex::Find(const QString &Text) const
+TCatalogItem *TCatalog::TIndex::Find(const TCatalog &Catalog, const QString &Text) const
 {
     if (Order.empty())
-        return -1;
+        return nullptr;
     if (const auto It = Exact.constFind(QStringView(Text)); It != Exact.cend())
         return It.value();
     const QCollatorSortKey Sought = UserLocaleSortKey(Text);
@@ -141,7 +141,7 @@ int TCatalog::TIndex::Find(const QString &Text) const
             }
         }
     }
-    return Found ? Order[size_t(Lo)] : -1;
+    return Found ? Catalog.GetItem(Order[size_t(Lo)]) : nullptr;
 }
 
 void TCatalog::UpdateIndexes()
@@ -183,10 +183,9 @@ QString TCatalog::TranslateToDisplayText(const QString &DBValue, const QString &
 {
     FTranslationState = false;
     RebuildWhenStale();
-    const int i = FByDBValue.Find(DBValue);
-    if (i >= 0) {
+    if (const TCatalogItem *Item = FByDBValue.Find(*this, DBValue)) {
         FTranslationState = true;
-        return GetItem(i)->DisplayText();
+        return Item->DisplayText();
     }
     return FUndefItem ? FUndefItem->DisplayText() : defaultValue;
 }
@@ -195,11 +194,11 @@ QString TCatalog::TranslateToDBValue(const QString &DisplayText, const QString &
 {
     FTranslationState = false;
     RebuildWhenStale();
-    const int i = FByDisplayText.Find(DisplayText);
-    if (i < 0)
+    const TCatalogItem *Item = FByDisplayText.Find(*this, DisplayText);
+    if (!Item)
         return defaultValue;
     FTranslationState = true;
-    return GetItem(i)->DBValue();
+    return Item->DBValue();
 }
 
 TCatalogItem *TCatalog::LocateItemByDBValue(const QString &DBValue, bool null)
@@ -207,15 +206,13 @@ TCatalogItem *TCatalog::LocateItemByDBValue(const QString &DBValue, bool null)
     RebuildWhenStale();
     if (null)
         return FNullItem;
-    const int i = FByDBValue.Find(DBValue);
-    return i >= 0 ? GetItem(i) : nullptr;
+    return FByDBValue.Find(*this, DBValue);
 }
 
 TCatalogItem *TCatalog::LocateItemByDisplayText(const QString &DisplayText)
 {
     RebuildWhenStale();
-    const int i = FByDisplayText.Find(DisplayText);
-    return i >= 0 ? GetItem(i) : nullptr;
+    return FByDisplayText.Find(*this, DisplayText);
 }
 
 TCatalogItem *TCatalog::NullItem()
