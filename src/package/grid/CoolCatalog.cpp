@@ -112,9 +112,10 @@ void TCatalog::TIndex::Build(const TCatalog &Catalog, bool ByDBValue)
         [this](std::int32_t A, std::int32_t B) { return Keys[size_t(A)].compare(Keys[size_t(B)]) < 0; });
     Exact.clear();
     Exact.reserve(N);
-    // Backwards: of equal texts the first in key order stays.
-    for (auto It = Order.rbegin(); It != Order.rend(); ++It) {
-        TCatalogItem *Item = Catalog.GetItem(*It);
+    // Equal texts stand in key order as in the collection (the sort keeps their order): going
+    // backwards through the collection, the first of them stays.
+    for (int i = N - 1; i >= 0; --i) {
+        TCatalogItem *Item = Catalog.GetItem(i);
         Exact.insert(QStringView(ByDBValue ? Item->DBValue() : Item->DisplayText()), Item);
     }
 }
