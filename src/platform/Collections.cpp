@@ -184,11 +184,16 @@ void TCollection::InsertItem(TCollectionItem *Item, int Index)
 
 void TCollection::RemoveItem(TCollectionItem *Item)
 {
-    auto it = std::find(FItems.begin(), FItems.end(), Item);
+    // From the back: a collection that goes or is cleared removes its last item first.
+    auto Find = [&] {
+        const auto r = std::find(FItems.rbegin(), FItems.rend(), Item);
+        return r == FItems.rend() ? FItems.end() : std::prev(r.base());
+    };
+    auto it = Find();
     if (it == FItems.end())
         return;
     Notify(Item, cnExtracting);
-    it = std::find(FItems.begin(), FItems.end(), Item);
+    it = Find();
     if (it == FItems.end())
         return;
     FItems.erase(it);

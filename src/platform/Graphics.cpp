@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------------
 // Colours
@@ -220,6 +221,30 @@ const QFontMetrics &TFont::Metrics() const
 }
 
 QFont TFont::BuildQFont() const
+{
+    // Qt finds a font's engine once per QFont object: equal fonts are handed out as copies of one
+    // (fonts are few), so a font set again and again (cell after cell) is found only once.
+    struct TBuilt
+    {
+        QString Name;
+        int Height, PixelsPerInch;
+        std::uint64_t Style;
+        TFontPitch Pitch;
+        TFontQuality Quality;
+        QFont Font;
+    };
+    thread_local std::vector<TBuilt> Built;
+    for (const TBuilt &B : Built)
+        if (B.Height == FHeight && B.PixelsPerInch == FPixelsPerInch && B.Style == FStyle.ToInt() &&
+            B.Pitch == FPitch && B.Quality == FQuality && B.Name == FName)
+            return B.Font;
+    if (Built.size() >= 64)
+        Built.clear();
+    Built.push_back({FName, FHeight, FPixelsPerInch, FStyle.ToInt(), FPitch, FQuality, BuildQFontNow()});
+    return Built.back().Font;
+}
+
+QFont TFont::BuildQFontNow() const
 {
     QFont F(FName);
     F.setStyleStrategy(QFont::PreferDefault);

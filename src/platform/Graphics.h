@@ -262,6 +262,7 @@ protected:
 
 private:
     QFont BuildQFont() const;
+    QFont BuildQFontNow() const;
 
     mutable std::optional<QFont> FQFont;
     mutable std::optional<QFontMetrics> FMetrics;

@@ -110,12 +110,22 @@ void TCatalog::TIndex::Build(const TCatalog &Catalog, bool ByDBValue)
     // Equal keys keep their collection order.
     std::stable_sort(Order.begin(), Order.end(),
         [this](std::int32_t A, std::int32_t B) { return Keys[size_t(A)].compare(Keys[size_t(B)]) < 0; });
+    Exact.clear();
+    Exact.reserve(N);
+    // Equal texts stand in key order as in the collection (the sort keeps their order): going
+    // backwards through the collection, the first of them stays.
+    for (int i = N - 1; i >= 0; --i) {
+        TCatalogItem *Item = Catalog.GetItem(i);
+        Exact.insert(QStringView(ByDBValue ? Item->DBValue() : Item->DisplayText()), Item);
+    }
 }
 
-int TCatalog::TIndex::Find(const QString &Text) const
+TCatalogItem *TCatalog::TIndex::Find(const TCatalog &Catalog, const QString &Text) const
 {
     if (Order.empty())
-        return -1;
+        return nullptr;
+    if (const auto It = Exact.constFind(QStringView(Text)); It != Exact.cend())
+        return It.value();
     const QCollatorSortKey Sought = UserLocaleSortKey(Text);
     int Lo = 0, Hi = int(Order.size()) - 1;
     bool Found = false;
@@ -132,7 +142,7 @@ int TCatalog::TIndex::Find(const QString &Text) const
             }
         }
     }
-    return Found ? Order[size_t(Lo)] : -1;
+    return Found ? Catalog.GetItem(Order[size_t(Lo)]) : nullptr;
 }
 
 void TCatalog::UpdateIndexes()
@@ -174,10 +184,9 @@ QString TCatalog::TranslateToDisplayText(const QString &DBValue, const QString &
 {
     FTranslationState = false;
     RebuildWhenStale();
-    const int i = FByDBValue.Find(DBValue);
-    if (i >= 0) {
+    if (const TCatalogItem *Item = FByDBValue.Find(*this, DBValue)) {
         FTranslationState = true;
-        return GetItem(i)->DisplayText();
+        return Item->DisplayText();
     }
     return FUndefItem ? FUndefItem->DisplayText() : defaultValue;
 }
@@ -186,11 +195,11 @@ QString TCatalog::TranslateToDBValue(const QString &DisplayText, const QString &
 {
     FTranslationState = false;
     RebuildWhenStale();
-    const int i = FByDisplayText.Find(DisplayText);
-    if (i < 0)
+    const TCatalogItem *Item = FByDisplayText.Find(*this, DisplayText);
+    if (!Item)
         return defaultValue;
     FTranslationState = true;
-    return GetItem(i)->DBValue();
+    return Item->DBValue();
 }
 
 TCatalogItem *TCatalog::LocateItemByDBValue(const QString &DBValue, bool null)
@@ -198,15 +207,13 @@ TCatalogItem *TCatalog::LocateItemByDBValue(const QString &DBValue, bool null)
     RebuildWhenStale();
     if (null)
         return FNullItem;
-    const int i = FByDBValue.Find(DBValue);
-    return i >= 0 ? GetItem(i) : nullptr;
+    return FByDBValue.Find(*this, DBValue);
 }
 
 TCatalogItem *TCatalog::LocateItemByDisplayText(const QString &DisplayText)
 {
     RebuildWhenStale();
-    const int i = FByDisplayText.Find(DisplayText);
-    return i >= 0 ? GetItem(i) : nullptr;
+    return FByDisplayText.Find(*this, DisplayText);
 }
 
 TCatalogItem *TCatalog::NullItem()

@@ -9,7 +9,9 @@
 #include "platform/Collections.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <vector>
@@ -92,9 +94,13 @@ private:
     {
         std::vector<std::int32_t> Order;
         std::vector<QCollatorSortKey> Keys; // by item number
+        // Texts as they are: a text found here is one the search would find equal (the first in
+        // key order), without collating the sought text. The views point into the items' texts,
+        // which stay while the index is current (any change makes it stale).
+        QHash<QStringView, TCatalogItem *> Exact;
         void Build(const TCatalog &Catalog, bool ByDBValue);
-        // The item number of Text, -1 when none.
-        int Find(const QString &Text) const;
+        // The item of Text, nullptr when none.
+        TCatalogItem *Find(const TCatalog &Catalog, const QString &Text) const;
     };
     void RebuildWhenStale();
 

@@ -678,6 +678,57 @@ QString TCoolColumn::GetDisplayName() const
     return TCoolColumnBase::GetDisplayName();
 }
 
+void TCoolColumn::AssignTo(TPersistent *Dest)
+{
+    auto *D = dynamic_cast<TCoolColumn *>(Dest);
+    if (!D) {
+        TCoolColumnBase::AssignTo(Dest);
+        return;
+    }
+    D->SetUniqueID(FUniqueID);
+    D->SetColorLine1(FColorLine1);
+    D->SetColorLine2(FColorLine2);
+    D->SetHighLightColor(FHighLightColor);
+    D->SetAlign(FAlign);
+    D->SetVisible(FVisible);
+    D->SetTitle(FTitle.get());
+    D->SetFReadOnly(FReadOnly);
+    D->SetFieldName(FFieldName);
+    D->SetHintFieldName(FHintFieldName);
+    D->SetTypeFieldName(FTypeFieldName);
+    D->SetWidth(FWidth);
+    D->SetFMergePriority(FMergePriority);
+    D->SetHint(FHint);
+    D->SetDefaultDrawing(FDefaultDrawing);
+    D->SetFCatalog(FCatalog.get());
+    D->SetParentColumnUID(FParentColumnUID);
+    D->SetExpandable(FExpandable);
+    D->SetFMaxWidth(FMaxWidth);
+    D->SetFMinWidth(FMinWidth);
+    D->SetEnableSort(FEnableSort);
+    D->SetCheckValid(FCheckValid);
+    D->SetCanAutoZoom(FCanAutoZoom);
+    D->SetFValChe(FValChe);
+    D->SetFValUnChe(FValUnChe);
+    D->SetCheck_ErrorValueType(FCheckErrorValueType);
+    D->SetBand(FBand);
+    D->SetIgnoreTime(FIgnoreTime);
+    D->SetWhereFunction(FWhereFunction);
+    D->SetFDTDF(FDisplayFormat);
+    D->SetFDFCT(FDisplayFormatConvert);
+    D->SetFooterSummaryType(FFooterSummaryType);
+    D->SetGroupFooterSummaryType(FGroupFooterSummaryType);
+    D->SetFRowMerge(FRowMerge);
+    D->FFilter->Assign(FFilter.get());
+    D->SetDataType(FColumnDataType);
+    D->SetFieldDataKind(0, FFieldDataKind);
+    D->SetSortType(FSortType);
+    D->SetSortPriority(FSortPriority);
+    D->SetImportantTitle(FImportantTitle);
+    D->SetImportantData(FImportantData);
+    D->SetImportantTitleRow(FImportantTitleRow);
+}
+
 QString TCoolColumn::Make_GetFieldName(bool Order)
 {
     if (!Order && !FWhereFunction.isEmpty())

@@ -231,6 +231,9 @@ public:
 
 protected:
     QString GetDisplayName() const override;
+    // To another column: the published properties, in their order, through its setters (the title,
+    // catalog and filter copied into its own).
+    void AssignTo(TPersistent *Dest) override;
 
 private:
     friend class TCoolColumns;

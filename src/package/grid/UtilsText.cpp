@@ -161,11 +161,11 @@ bool CellTextOnly(const THTMLTextString &T)
         [](const auto &d) { return dynamic_cast<const THTDrawerText *>(d.get()) != nullptr; });
 }
 
-void PaintCellText(THTMLTextString &T, TCanvas *c, TPoint Mouse)
+// A kept text is painted again and again (its pixels are kept too); any other once.
+void PaintCellText(THTMLTextString &T, TCanvas *c, TPoint Mouse, bool Repainted)
 {
-    // Painted once per call: the pixel cache of repainted captions would only churn.
     const bool Single = T.OptimizeForSingleDraw;
-    T.OptimizeForSingleDraw = true;
+    T.OptimizeForSingleDraw = !Repainted;
     // The text's styles set the canvas font; the caller's cells keep theirs.
     TFont Saved;
     Saved.Assign(c->Font());
@@ -214,7 +214,7 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
         if (drw) {
             const TPoint Org = c->WindowOrg();
             c->SetWindowOrg(TPoint(Org.X - r.Left, Org.Y - r.Top));
-            TryFinally([&] { PaintCellText(*Kept, c, TPoint(-1, -1)); }, [&] { c->SetWindowOrg(Org); });
+            TryFinally([&] { PaintCellText(*Kept, c, TPoint(-1, -1), true); }, [&] { c->SetWindowOrg(Org); });
         }
         TRect Needed = Kept->NeededRect();
         Needed.Offset(r.Left, r.Top);
@@ -223,7 +223,7 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
         Fresh = NewCellText(Html, aParentComponent, ImageList, Key.Wrap, HAlign, s, c, font_color);
         Fresh->SetRect(r);
         if (drw)
-            PaintCellText(*Fresh, c, TPoint(r.Left - 1, r.Top - 1));
+            PaintCellText(*Fresh, c, TPoint(r.Left - 1, r.Top - 1), false);
         WidenCellRect(r, Fresh->NeededRect());
     }
     c->SetTextAlign(TA_LEFT);

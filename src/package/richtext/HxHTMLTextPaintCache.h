@@ -47,8 +47,9 @@ bool Restore(const THxKeptPaint &Kept);
 // Keeps what the paint left in Kept's area (Canvas's pending drawing is finished first).
 void Store(THxKeptPaint &Kept, TCanvas *Canvas);
 
-// Least recently used results go first beyond this many bytes of keys and pixels.
-constexpr std::size_t cBudget = 8 << 20;
+// Least recently used results go first beyond this many bytes of keys and pixels (a grid that
+// fills a large screen with small cells keeps about 20 MB).
+constexpr std::size_t cBudget = 32 << 20;
 void Clear();
 // Off: every paint draws (tests compare both ways).
 void SetEnabled(bool Value);

@@ -70,6 +70,12 @@ TEST(CoolCatalog, LookupsBothWaysWithNullAndUndefinedItems)
     EXPECT_FALSE(C.TranslationState());
     EXPECT_EQ(C.UndefItem(), C.Items(4));
 
+    // Texts that the locale's comparison takes as equal are found even when they are not the
+    // same characters (a composed and a decomposed accent).
+    C.FastAdd(QStringLiteral("Kavárna"), QStringLiteral("Cafe\u0301"), -1);
+    EXPECT_EQ(C.TranslateToDisplayText(QStringLiteral("Café"), QString()), QStringLiteral("Kavárna"));
+    EXPECT_TRUE(C.TranslationState());
+
     TCatalog Bare;
     Bare.FastAdd(QStringLiteral("abc"), QStringLiteral("abc"), -1);
     EXPECT_EQ(Bare.LocateItemByDBValue(QString(), true), nullptr);

@@ -382,3 +382,35 @@ TEST_F(CoolColumns, CheckValuesAndTitlesStoreOnlyWhatDiffers)
     EXPECT_EQ(D->Catalog()->Items(0)->ImageIndex(), 3);
     EXPECT_EQ(D->Catalog()->TranslateToDisplayText(QStringLiteral("1"), QString()), QStringLiteral("Ano"));
 }
+
+TEST_F(CoolColumns, AssigningAColumnCopiesItsPublishedProperties)
+{
+    TCoolColumns *Cols = Grid.Columns();
+    TCoolColumn *A = Cols->Add();
+    A->SetFieldName(QStringLiteral("Kod"));
+    A->SetAlign(afRight);
+    A->SetWidth(140);
+    A->SetFValChe(QStringLiteral("A"));
+    A->SetDataType(cdtCatalog);
+    A->SetFieldDataKind(0, fdk_integer);
+    A->Catalog()->FastAdd(QStringLiteral("Jedna"), QStringLiteral("1"), -1);
+    A->Title()->SetFCaption(QStringLiteral("Kód"));
+    A->SetSortType(csrtAsc);
+    A->Filter()->SetFilterText(QStringLiteral("7"));
+    TCoolColumn *B = Cols->Add();
+    Cols->SetColumn(1, A);
+    EXPECT_EQ(B->UniqueID(), A->UniqueID());
+    EXPECT_EQ(B->FieldName(), QStringLiteral("Kod"));
+    EXPECT_EQ(B->Align(), afRight);
+    EXPECT_EQ(B->Width(), 140);
+    EXPECT_EQ(B->Check_ValueChecked(), QStringLiteral("A"));
+    EXPECT_EQ(B->ColumnDataType(), cdtCatalog);
+    EXPECT_EQ(B->FieldDataKind(), fdk_integer);
+    EXPECT_EQ(B->Filter()->FilterClass(), cfcCatalogNum);
+    EXPECT_EQ(B->Filter()->GetFilterText(), QStringLiteral("7"));
+    EXPECT_EQ(B->Title()->Caption(), QStringLiteral("Kód"));
+    EXPECT_EQ(B->Catalog()->Count(), 1);
+    EXPECT_EQ(B->SortType(), csrtAsc);
+    // Not a column: the persistent base's error.
+    EXPECT_THROW(B->Assign(A->Title()), EConvertError);
+}

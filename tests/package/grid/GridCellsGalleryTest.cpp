@@ -10,15 +10,18 @@
 #include "package/visual/ZpStripGenerator.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The cell button's picture (image 359 of the 16-pixel list): a drop-down chevron on a soft key.
+// The cell button's picture (image 359 of the 16-pixel list) where the build's strips are missing:
+// a drop-down chevron on a soft key.
 QImage GridCellIconStrip(int Size)
 {
     QImage Img = MakeEmptyStrip(Size, 400);
@@ -43,8 +46,14 @@ class TGridCellsGallery
 public:
     explicit TGridCellsGallery(int DPI) : FDPI(DPI), FForm(BaseTest::ShownForm(S(980), S(560), DPI))
     {
+        // The program's own icon strip of the size (the build renders it), else the drawn glyph.
         TZpDPIInfo *E = GetZpCore()->GetDPIInfoForDPI(DPI);
-        E->GetCoreZpImageList(ilt16, true)->LoadFromImage(GridCellIconStrip(E->GetDPIpix(16)));
+        const QString Strip = QProcessEnvironment::systemEnvironment().value(QStringLiteral("ZP_TEST_BINARY_DIR")) +
+                              QStringLiteral("/icons/i%1").arg(E->GetDPIpix(16));
+        if (QFile::exists(Strip))
+            E->GetCoreZpImageList(ilt16, true)->LoadFromFileAsPNG(Strip);
+        else
+            E->GetCoreZpImageList(ilt16, true)->LoadFromImage(GridCellIconStrip(E->GetDPIpix(16)));
         Image = QImage(S(980), S(560), QImage::Format_ARGB32_Premultiplied);
         Image.fill(QColor(0xF3, 0xF3, 0xF3));
         C.BindDevice(&Image);

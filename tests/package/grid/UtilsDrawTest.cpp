@@ -237,3 +237,38 @@ TEST_F(GridUtilsDraw, KeptLayoutsPaintTheSamePixelsAsFreshOnes)
     EXPECT_EQ(Measured[0], Measured[1]);
     EXPECT_GT(Measured[0].Bottom, 80);
 }
+
+TEST_F(GridUtilsDraw, PlatformTextInTheNineAlignments)
+{
+    // Where the ink of a short text lies in a 120 × 40 box for each pair of alignments.
+    struct TInk
+    {
+        int Left = 1 << 20, Top = 1 << 20, Right = -1, Bottom = -1;
+    };
+    auto InkOf = [](TAlignment V, TAlignment H) {
+        TCellSurface S(140, 60);
+        S.C.Font()->SetColor(clBlack);
+        S.C.Brush()->SetStyle(bsClear);
+        WriteText(&S.C, TRect(10, 10, 130, 50), QStringLiteral("Ab"), V, H, 0, false);
+        TInk I;
+        const QImage &Img = S.Pixels();
+        for (int Y = 0; Y < Img.height(); ++Y)
+            for (int X = 0; X < Img.width(); ++X)
+                if (qGray(Img.pixel(X, Y)) < 128) {
+                    I.Left = std::min(I.Left, X);
+                    I.Right = std::max(I.Right, X);
+                    I.Top = std::min(I.Top, Y);
+                    I.Bottom = std::max(I.Bottom, Y);
+                }
+        return I;
+    };
+    const TInk TopLeft = InkOf(taLeftJustify, taLeftJustify);
+    const TInk Centre = InkOf(taCenter, taCenter);
+    const TInk BottomRight = InkOf(taRightJustify, taRightJustify);
+    EXPECT_LT(TopLeft.Left, 14);
+    EXPECT_LT(TopLeft.Top, 16);
+    EXPECT_GT(BottomRight.Right, 124);
+    EXPECT_GT(BottomRight.Bottom, 42);
+    EXPECT_NEAR((Centre.Left + Centre.Right) / 2, 70, 3);
+    EXPECT_NEAR((Centre.Top + Centre.Bottom) / 2, 30, 4);
+}

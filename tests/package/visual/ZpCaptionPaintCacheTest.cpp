@@ -337,14 +337,16 @@ TEST_F(CaptionPaintCache, KeptResultsStayWithinTheirBudget)
         QString URL;
         T.Paint(B.Canvas(), true, clWhite, clGray, clHxNoColor, clHxNoColor, shmNone, nullptr, TPoint(), URL);
     };
-    for (int i = 0; i < 8; ++i) {
+    // Enough of them to go beyond the budget.
+    const int Count = int(HxPaintCache::cBudget / (800 * 600 * 4 * 2)) + 2;
+    for (int i = 0; i < Count; ++i) {
         PaintText(i);
         EXPECT_LE(HxPaintCache::Bytes(), HxPaintCache::cBudget);
     }
     EXPECT_GT(HxPaintCache::Bytes(), HxPaintCache::cBudget / 4);
     // The least recently used went first: the last one is there, the first one is drawn again.
     const int Hits = HxPaintCache::Hits(), Misses = HxPaintCache::Misses();
-    PaintText(7);
+    PaintText(Count - 1);
     EXPECT_EQ(HxPaintCache::Hits(), Hits + 1);
     PaintText(0);
     EXPECT_EQ(HxPaintCache::Misses(), Misses + 1);
