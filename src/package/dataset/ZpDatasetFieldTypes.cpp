@@ -214,7 +214,15 @@ void TZpStringField::SetAsAnsiString(const QByteArray &Value)
     SetData(buf);
 }
 
-QString TZpStringField::GetAsString() { return FromAnsi(GetAsAnsiString()); }
+// Converted straight from the field's buffer: grids and exports read millions of values.
+QString TZpStringField::GetAsString()
+{
+    QByteArray &buf = IOBuf(IOSize());
+    if (!GetData(buf))
+        return QString();
+    const qsizetype nul = buf.indexOf('\0');
+    return FromAnsi(QByteArrayView(buf.constData(), nul < 0 ? buf.size() : nul));
+}
 void TZpStringField::SetAsString(const QString &Value) { SetAsAnsiString(ToAnsi(Value)); }
 
 bool TZpStringField::GetAsBoolean()

@@ -1,6 +1,8 @@
 #pragma once
 // Quoting of single CSV and TSV fields and the reading of one CSV line back into its fields: the
 // rule the export writes its files by and the grid's clipboard copy quotes its cells by.
+#include "package/foundation/ZpClipboard.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QString>
@@ -14,6 +16,14 @@ QString Str2CSVField(const QString &S);
 QString Str2TSVField(const QString &S);
 // S between double quotes, each double quote inside doubled.
 QString Str2CSVQuotedField(const QString &S);
+// Str2CSVField(S) appended to Line (inline: the export appends millions of fields).
+inline void AppendCSVField(QString &Line, QStringView S)
+{
+    if (ZpClipboardCSVCellNeedsQuotes(S))
+        ZpClipboardAppendQuotedCell(Line, S);
+    else
+        Line.append(S);
+}
 
 // Appends the fields of one line to Sloupce. A field may be quoted (two double quotes inside stand
 // for one; what stands between the closing quote and the next separator is dropped); CR and LF

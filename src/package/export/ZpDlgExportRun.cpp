@@ -22,6 +22,7 @@
 #include <QSaveFile>
 
 #include <exception>
+#include <vector>
 #include <memory>
 #include <optional>
 
@@ -67,14 +68,19 @@ class TZpExportCSVFile
 public:
     explicit TZpExportCSVFile(const QString &FileName) : FFile(FileName)
     {
-        if (!FFile.open(QIODevice::WriteOnly))
+        // Unbuffered: the lines are gathered here and written in large blocks.
+        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw Exception(QStringLiteral("Soubor \"%1\" nelze vytvořit: %2").arg(FileName, FFile.errorString()));
         FBuffer.reserve(cFlushBytes + 4096);
     }
     void Line(QStringView Text)
     {
         FReplaced += AppendAnsi(FBuffer, Text);
-        FBuffer.append("\r\n", 2);
+        const qsizetype End = FBuffer.size();
+        FBuffer.resize(End + 2);
+        char *Break = FBuffer.data() + End;
+        Break[0] = '\r';
+        Break[1] = '\n';
         if (FBuffer.size() >= cFlushBytes)
             Flush();
     }
@@ -93,7 +99,7 @@ private:
         if (FFile.write(FBuffer) != FBuffer.size())
             throw Exception(
                 QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FFile.fileName(), FFile.errorString()));
-        FBuffer.clear();
+        FBuffer.resize(0); // the capacity stays for the next lines
     }
 
     QSaveFile FFile;
@@ -108,7 +114,7 @@ void TDialogExport::AddFieldToLine(const QString &FieldString)
 {
     if (!FFirstAddToLine)
         FLineCache.append(FParent->DataSeparator());
-    FLineCache.append(Str2CSVField(FieldString));
+    AppendCSVField(FLineCache, FieldString);
     FFirstAddToLine = false;
 }
 
@@ -375,11 +381,17 @@ void TDialogExport::RunRecordLoop(TZpExportCSVFile *Output, TZpExportWorkbook *B
         for (QString &Name : *FSloupce)
             Name = Name.toLower();
     }
+    // The parts exported, once: the checks cannot change while the dialog runs.
+    std::vector<int> Exported;
+    for (int P = 0; P < Parts->Count(); ++P)
+        if (Parts->GetExportItem(P)->Export())
+            Exported.push_back(P);
     // 12. The progress.
     FProgressBarExport->SetMaxValue(Count);
     FZpEditHotovo->SetText(QString::number(FProgressBarExport->Position()));
     FZpEditCelkem->SetText(QString::number(Count));
     const TDateTime Start = Now();
+    const std::uint64_t StartTick = GetTickCount64();
     int I = 0;
     FZpMemoChyby->Lines()->Clear();
     int LastRow = -1;
@@ -389,7 +401,10 @@ void TDialogExport::RunRecordLoop(TZpExportCSVFile *Output, TZpExportWorkbook *B
     while (I < Count) {
         ++I;
         FRowNo = I;
-        FLineTime = Now();
+        // The record's start from the run's start and the clock: the wall clock's local time is
+        // far dearer than the record.
+        const std::uint64_t Tick = GetTickCount64();
+        FLineTime = Start + double(Tick - StartTick) / MSecsPerDay;
         bool IsEOF = true;
         FParent->DlgOnEOF(IsEOF);
         if (IsEOF) {
@@ -399,20 +414,18 @@ void TDialogExport::RunRecordLoop(TZpExportCSVFile *Output, TZpExportWorkbook *B
         }
         // Messages and the progress fields only now and then: a million records must not wait
         // for a million repaints.
-        const std::uint64_t Tick = GetTickCount64();
         const bool Due = !Shown || Tick - LastShown >= cProgressMs;
         if (Due) {
             ShowProgress(I, Start);
             LastShown = Tick;
             Shown = true;
         }
-        FLineCache.clear();
+        FLineCache.truncate(0); // the capacity stays for the next record
         FParent->DlgOnStartRecord();
         FFirstAddToLine = true;
         if (FParent->OnGetPartData) {
-            for (int P = 0; P < Parts->Count(); ++P)
-                if (Parts->GetExportItem(P)->Export())
-                    FParent->DlgOnGetPartData(P);
+            for (const int P : Exported)
+                FParent->DlgOnGetPartData(P);
         } else
             FParent->DlgOnGetData();
         FParent->DlgOnEndRecord();

@@ -35,15 +35,6 @@ QString FromUnicodeRaw(const QByteArray &Raw)
     return UpToZero(s);
 }
 
-// One pass over the cell: export quotes millions of them.
-QString QuotedCell(const QString &Cell, QStringView Specials)
-{
-    for (QChar c : Cell)
-        if (Specials.contains(c))
-            return ZpClipboardQuotedCell(Cell);
-    return Cell;
-}
-
 } // namespace
 
 // ---- TZpClipboardBase ----
@@ -254,28 +245,35 @@ void TZpClipboardWriter::SetCSV(const QString &CSVStr)
 
 // ---- table cells ----
 
+void ZpClipboardAppendQuotedCell(QString &Out, QStringView Cell)
+{
+    Out.reserve(Out.size() + Cell.size() + 2);
+    Out.append(u'"');
+    qsizetype From = 0;
+    for (qsizetype i = 0; i < Cell.size(); ++i)
+        if (Cell[i] == u'"') {
+            Out.append(Cell.mid(From, i + 1 - From));
+            From = i; // the quote again: doubled
+        }
+    Out.append(Cell.mid(From));
+    Out.append(u'"');
+}
+
 QString ZpClipboardQuotedCell(const QString &Cell)
 {
     QString quoted;
-    quoted.reserve(Cell.size() + 2);
-    quoted.append(u'"');
-    for (QChar c : Cell) {
-        if (c == u'"')
-            quoted.append(u'"');
-        quoted.append(c);
-    }
-    quoted.append(u'"');
+    ZpClipboardAppendQuotedCell(quoted, Cell);
     return quoted;
 }
 
 QString ZpClipboardTSVCell(const QString &Cell)
 {
-    return QuotedCell(Cell, u"\r\n\"\t");
+    return ZpClipboardTSVCellNeedsQuotes(Cell) ? ZpClipboardQuotedCell(Cell) : Cell;
 }
 
 QString ZpClipboardCSVCell(const QString &Cell)
 {
-    return QuotedCell(Cell, u"\r\n\";,");
+    return ZpClipboardCSVCellNeedsQuotes(Cell) ? ZpClipboardQuotedCell(Cell) : Cell;
 }
 
 QString ZpClipboardTSVLine(const QStringList &Cells)

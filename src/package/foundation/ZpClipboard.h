@@ -13,6 +13,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <array>
 #include <vector>
 
 ZP_DECLARE_EXCEPTION(EZpClipboard, Exception);
@@ -90,6 +93,40 @@ QString ZpClipboardTSVCell(const QString &Cell);
 QString ZpClipboardCSVCell(const QString &Cell);
 // The cell between double quotes, each double quote inside doubled.
 QString ZpClipboardQuotedCell(const QString &Cell);
+
+namespace ZpClipboardDetail {
+// The specials of a cell kind as a table (all below "<"), looked up inline: an export looks at
+// millions of cells.
+template <char16_t... Specials>
+inline bool HasSpecial(QStringView Cell)
+{
+    static constexpr auto Table = [] {
+        std::array<bool, 64> T{};
+        ((T[Specials] = true), ...);
+        return T;
+    }();
+    static_assert(((Specials < 64) && ...));
+    for (const QChar c : Cell) {
+        const char16_t u = c.unicode();
+        if (u < 64 && Table[u])
+            return true;
+    }
+    return false;
+}
+} // namespace ZpClipboardDetail
+
+inline bool ZpClipboardTSVCellNeedsQuotes(QStringView Cell)
+{
+    return ZpClipboardDetail::HasSpecial<u'\r', u'\n', u'"', u'\t'>(Cell);
+}
+
+inline bool ZpClipboardCSVCellNeedsQuotes(QStringView Cell)
+{
+    return ZpClipboardDetail::HasSpecial<u'\r', u'\n', u'"', u';', u','>(Cell);
+}
+
+// The quoted cell appended to Out without a string of its own.
+void ZpClipboardAppendQuotedCell(QString &Out, QStringView Cell);
 QString ZpClipboardTSVLine(const QStringList &Cells);
 QString ZpClipboardCSVLine(const QStringList &Cells);
 

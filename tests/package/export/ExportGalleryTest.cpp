@@ -4,9 +4,7 @@
 
 #include "package/export/ZpDlgExportMaskEditor.h"
 #include "package/export/ZpDlgExportTemplateSelector.h"
-#include "package/lists/TreeGalleryIcons.h"
 #include "package/lists/ZpDirTreeView.h"
-#include "package/visual/ZpImageList.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 #include "platform/Application.h"
 
@@ -15,56 +13,6 @@
 using namespace ExportTest;
 
 namespace {
-
-// The tree galleries' icons with the dialog's own: 96 a check (OK), 95 a cross (Cancel, the
-// interrupt), 143 a stack of disks (the server's template), 24 a pencil (the mask editor), 132
-// three dots (the file dialog).
-QImage ExportIcons(int Size)
-{
-    QImage Strip = TreeGallery::TreeIcons(Size);
-    QPainter P(&Strip);
-    P.setRenderHint(QPainter::Antialiasing);
-    const qreal U = Size / 16.0;
-    auto At = [&](const QRectF &R, qreal X, qreal Y) { return QPointF(R.left() + X * U, R.top() + Y * U); };
-    auto Pen = [&](QColor C, qreal W) { P.setPen(QPen(C, W * U, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)); };
-    {
-        const QRectF R = ClearStripCell(P, 96, Size);
-        Pen(QColor(0x2E, 0x9D, 0x48), 2.2);
-        P.drawPolyline(QPolygonF({At(R, 3, 8.5), At(R, 6.5, 12), At(R, 13, 4.5)}));
-    }
-    {
-        const QRectF R = ClearStripCell(P, 95, Size);
-        Pen(QColor(0xD2, 0x3C, 0x3C), 2.2);
-        P.drawLine(At(R, 4, 4), At(R, 12, 12));
-        P.drawLine(At(R, 12, 4), At(R, 4, 12));
-    }
-    {
-        const QRectF R = ClearStripCell(P, 143, Size);
-        Pen(QColor(0x1E, 0x5A, 0x9C), 1);
-        P.setBrush(QColor(0x6F, 0xA8, 0xE0));
-        for (int Disk = 2; Disk >= 0; --Disk) {
-            const qreal Y = 3 + Disk * 3.5;
-            P.drawRect(QRectF(At(R, 3, Y + 1.5), At(R, 13, Y + 4)));
-            P.drawEllipse(QRectF(At(R, 3, Y), At(R, 13, Y + 3)));
-        }
-    }
-    {
-        const QRectF R = ClearStripCell(P, 24, Size);
-        Pen(QColor(0x45, 0x4B, 0x54), 1);
-        P.setBrush(QColor(0xF2, 0xB8, 0x3A));
-        P.drawPolygon(QPolygonF({At(R, 3, 13), At(R, 4, 10), At(R, 11.5, 2.5), At(R, 13.5, 4.5), At(R, 6, 12)}));
-        P.drawLine(At(R, 3, 14.5), At(R, 13, 14.5));
-    }
-    {
-        const QRectF R = ClearStripCell(P, 132, Size);
-        P.setPen(Qt::NoPen);
-        P.setBrush(QColor(0x45, 0x4B, 0x54));
-        for (const qreal X : {4.0, 8.0, 12.0})
-            P.drawEllipse(At(R, X, 11), 1.3 * U, 1.3 * U);
-    }
-    P.end();
-    return Strip;
-}
 
 // What a form shows now, with a thin grey frame and a caption strip above it (offscreen forms have
 // no window frame), titled by what it shows.
@@ -109,9 +57,8 @@ QImage Section(int DPI)
     TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
     FreeZpCore();
     Screen->OverridePixelsPerInch(DPI);
-    TZpDPIInfo *Info = GetZpCore()->GetDPIInfoForDPI(0);
-    for (TCoreImageListType T : {ilt16, ilt24, ilt64})
-        Info->GetCoreZpImageList(T, true)->LoadFromImage(ExportIcons(Info->GetDPIpxForImageListType(T)));
+    // The program's own icons, as the build renders them.
+    EXPECT_TRUE(VisualTest::LoadBuiltCoreIcons(GetZpCore()->GetDPIInfoForDPI(0))) << "the core icons at " << DPI << " DPI";
 
     std::vector<QImage> Pages, Others;
     {

@@ -7,7 +7,6 @@
 #include "package/visual/ZpWinControlTestSupport.h"
 
 #include "package/visual/ZpCore.h"
-#include "package/visual/ZpImageList.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 
@@ -15,7 +14,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QProcessEnvironment>
 
 #include <functional>
 #include <vector>
@@ -50,14 +48,7 @@ inline QImage GallerySection(int DPI, const std::function<std::vector<QImage>()>
     TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
     FreeZpCore();
     Screen->OverridePixelsPerInch(DPI);
-    TZpDPIInfo *Info = GetZpCore()->GetDPIInfoForDPI(0);
-    const QString Strips = QProcessEnvironment::systemEnvironment().value(QStringLiteral("ZP_TEST_BINARY_DIR")) +
-                           QStringLiteral("/icons/i");
-    for (TCoreImageListType T : {ilt16, ilt24, ilt64}) {
-        TZpImageList *List = Info->GetCoreZpImageList(T, true);
-        List->LoadFromFileAsPNG(Strips + QString::number(Info->GetDPIpxForImageListType(T)));
-        EXPECT_GT(List->Count(), 0) << "the core icons of " << DPI << " DPI";
-    }
+    EXPECT_TRUE(VisualTest::LoadBuiltCoreIcons(GetZpCore()->GetDPIInfoForDPI(0))) << "the core icons of " << DPI << " DPI";
     const std::vector<QImage> Shots = Make();
     Screen->OverridePixelsPerInch(0);
     TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
