@@ -144,6 +144,34 @@ TEST_F(TZephroMain, ARefusedPasswordShowsTheDialogAndTheRightOneLogsIn)
     EXPECT_FALSE(LoginPasswordB);
 }
 
+// A name typed in the dialog stays there after the server refused the password, as the user
+// typed it; only the password box is empty again.
+TEST_F(TZephroMain, ANameTypedInTheDialogStaysAfterARefusedPassword)
+{
+    TZephroHostDouble Host;
+    TMsgBoxResponder Boxes;
+    int Shown = 0;
+    TModalForms Modal([&](TCustomForm *F) {
+        auto *D = dynamic_cast<TDialogLogin *>(F);
+        ASSERT_TRUE(D);
+        ++Shown;
+        if (Shown == 1) {
+            EXPECT_EQ(D->EditName->Text(), QString());
+            D->EditName->SetText(QStringLiteral("novak"));
+            D->EditPassword->SetText(QStringLiteral("spatne-heslo"));
+        } else {
+            EXPECT_EQ(D->EditName->Text(), QStringLiteral("novak"));
+            EXPECT_EQ(D->EditPassword->Text(), QString());
+            D->EditPassword->SetText(Server->Options().Password);
+        }
+        D->EditNameChange(D->EditPassword);
+        D->ZpImBtnOK->Press();
+    });
+    ASSERT_EQ(ZephroMain(Args(QString()), Host, Folder.path()), 0);
+    EXPECT_EQ(Shown, 2);
+    EXPECT_TRUE(isLoggedAndVerified);
+}
+
 // Without a server: the box "Nebyl nalezen Aplikační server!" within a few seconds, and the
 // program ends through the whole shutdown; the database-error page, which would blame the
 // server's database, is not shown.
