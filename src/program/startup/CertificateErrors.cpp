@@ -21,21 +21,17 @@ QStringList CertificateRefusalLines(const TCertificateRefusal &R)
     switch (R.Kind) {
     case scfNone: return {};
     case scfUntrusted:
-        return {QStringLiteral("Certifikát aplikačního serveru %1 není důvěryhodný: nevydala ho známá certifikační "
-                               "autorita (nebo si ho server podepsal sám).").arg(A),
-                QStringLiteral("The certificate of the application server %1 is not trusted: no known certificate "
-                               "authority issued it (or the server signed it itself).").arg(A)};
+        return {QStringLiteral("Certifikát serveru %1 nevydala důvěryhodná certifikační autorita.").arg(A),
+                QStringLiteral("The certificate of the server %1 is not from a trusted certificate authority.").arg(A)};
     case scfNameMismatch:
-        return {QStringLiteral("Certifikát aplikačního serveru %1 byl vydán pro jiné jméno serveru.").arg(A),
-                QStringLiteral("The certificate of the application server %1 was issued for another server "
-                               "name.").arg(A)};
+        return {QStringLiteral("Certifikát serveru %1 byl vydán pro jiné jméno serveru.").arg(A),
+                QStringLiteral("The certificate of the server %1 was issued for another server name.").arg(A)};
     case scfExpired:
-        return {QStringLiteral("Certifikát aplikačního serveru %1 vypršel nebo ještě neplatí.").arg(A),
-                QStringLiteral("The certificate of the application server %1 has expired or is not valid "
-                               "yet.").arg(A)};
+        return {QStringLiteral("Certifikát serveru %1 vypršel nebo ještě neplatí.").arg(A),
+                QStringLiteral("The certificate of the server %1 has expired or is not valid yet.").arg(A)};
     case scfOther:
-        return {QStringLiteral("Certifikát aplikačního serveru %1 byl odmítnut (%2).").arg(A, R.Detail),
-                QStringLiteral("The certificate of the application server %1 was refused (%2).").arg(A, R.Detail)};
+        return {QStringLiteral("Certifikát serveru %1 byl odmítnut (%2).").arg(A, R.Detail),
+                QStringLiteral("The certificate of the server %1 was refused (%2).").arg(A, R.Detail)};
     }
     return {};
 }
@@ -45,12 +41,11 @@ QString CertificateRefusalPage(const TCertificateRefusal &R)
     const QStringList L = CertificateRefusalLines(R);
     if (L.size() < 2)
         return QString();
-    return QStringLiteral("<font size=5 color=red><b>Nedůvěryhodný server! </b></font><font size=5 color=red>/ "
-                          "Untrusted server!</font><br><br><b>") +
+    return QStringLiteral("<font size=5 color=red><b>Nedůvěryhodný server!</b></font><br><font color=red>Untrusted "
+                          "server!</font><br><br><b>") +
            L[0].toHtmlEscaped() + QStringLiteral("</b><br>") + L[1].toHtmlEscaped() +
-           QStringLiteral("<br><br><b>Spojení se serverem nebylo navázáno.</b> Zkontrolujte datum a čas počítače; "
-                          "pokud jsou správné, kontaktujte nás.<br>No connection was made. Check the computer's date "
-                          "and time; if they are right, please contact us.");
+           QStringLiteral("<br><br>Spojení nebylo navázáno. Zkontrolujte datum a čas počítače nebo nás kontaktujte."
+                          "<br>No connection was made. Check the computer's date and time or contact us.");
 }
 
 void LogCertificateRefusal(const TCertificateRefusal &R)

@@ -176,7 +176,10 @@ bool LoginLoop(IZephroHost &Host)
             return true;
 
         // A failed automatic or browser logon falls back to name and password; the password of
-        // the command line is forgotten, the name kept.
+        // the command line is forgotten, the name kept. A name the user typed stays as well: the
+        // next pass fills the dialog from LoginUser.
+        if (LoginType == ltNormal)
+            LoginUser = D.EditName->Text();
         LoginType = ltNormal;
         LoginPassword.fill(QChar(0));
         LoginPassword.clear();

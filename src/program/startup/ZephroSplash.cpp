@@ -61,6 +61,13 @@ void TZephroSplash::AddErrorLog(const QString &Text)
 {
     if (ListErrorLog)
         ListErrorLog->Add(Text);
+    // Without the main window's panel and server report, the error log's reader is the person
+    // at the terminal.
+    QString Line = QStringLiteral("zephro: error: ") + Text;
+    Line.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+    Output << Line;
+    std::fprintf(stderr, "%s\n", Line.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 void TZephroSplash::AddDebugLog(const QString &Text)

@@ -46,7 +46,8 @@ public:
 
     TZpLabel *LabelInfo = nullptr;
     QString TamsoServerInfo;
-    // Where the logged-in line goes (standard error; a test reads it here too).
+    // Where the logged-in line and the error log's entries ("zephro: error: ...") go (standard
+    // error; a test reads them here too).
     QStringList Output;
 
 protected:

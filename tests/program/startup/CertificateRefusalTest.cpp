@@ -35,7 +35,7 @@ struct TCase
 };
 
 const TCase cCases[] = {
-    {"another authority", QString(), true, scfUntrusted, QStringLiteral("není důvěryhodný")},
+    {"another authority", QString(), true, scfUntrusted, QStringLiteral("nevydala důvěryhodná certifikační autorita")},
     {"another name", QStringLiteral("otherhost.pem"), false, scfNameMismatch, QStringLiteral("pro jiné jméno")},
     {"expired", QStringLiteral("expired.pem"), false, scfExpired, QStringLiteral("vypršel nebo ještě neplatí")},
 };

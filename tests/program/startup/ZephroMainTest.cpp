@@ -114,34 +114,55 @@ TEST_F(TZephroMain, SwitchFileLogsInWithoutADialogAndTheWindowStartsInOrder)
     }
 }
 
-// A refused password brings the dialog with the name kept and the password empty; the right
-// one typed there logs in.
+// A refused password brings the dialog with the name kept (from the switch file, or as the user
+// typed it) and the password empty; the right one typed there logs in.
 TEST_F(TZephroMain, ARefusedPasswordShowsTheDialogAndTheRightOneLogsIn)
 {
-    TZephroHostDouble Host;
-    TMsgBoxResponder Boxes;
-    int Shown = 0;
-    TModalForms Modal([&](TCustomForm *F) {
-        auto *D = dynamic_cast<TDialogLogin *>(F);
-        ASSERT_TRUE(D);
-        ++Shown;
-        EXPECT_EQ(D->ActivePage(), D->PageSheetLogin);
-        EXPECT_EQ(D->EditName->Text(), QStringLiteral("novak"));
-        EXPECT_EQ(D->EditPassword->Text(), QString());
-        EXPECT_TRUE(D->LabelError->Visible());
-        EXPECT_TRUE(D->LabelError->Text().contains(QStringLiteral("Chyba přihlášení!")));
-        EXPECT_FALSE(D->ZpImBtnOK->Enabled());
-        D->EditPassword->SetText(Server->Options().Password);
-        D->EditNameChange(D->EditPassword);
-        EXPECT_TRUE(D->ZpImBtnOK->Enabled());
-        D->ZpImBtnOK->Press();
-    });
-    ASSERT_EQ(ZephroMain(Args(QStringLiteral("/u:novak /p:spatne-heslo")), Host, Folder.path()), 0);
-    EXPECT_EQ(Shown, 1);
-    EXPECT_TRUE(isLoggedAndVerified);
-    EXPECT_TRUE(Host.Calls.contains(QStringLiteral("Start2")));
-    EXPECT_TRUE(LoginPassword.isEmpty());
-    EXPECT_FALSE(LoginPasswordB);
+    struct
+    {
+        const char *Name;
+        QString Switches;
+        // The dialog of the first attempt, where the user types name and a wrong password.
+        bool TypedFirst;
+    } Cases[] = {
+        {"name and password from the switch file", QStringLiteral("/u:novak /p:spatne-heslo"), false},
+        {"both typed in the dialog", QString(), true},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TLoginGuard Again;
+        gSelectedDatabase.Deployment = &Deployment;
+        TZephroHostDouble Host;
+        TMsgBoxResponder Boxes;
+        int Shown = 0;
+        TModalForms Modal([&](TCustomForm *F) {
+            auto *D = dynamic_cast<TDialogLogin *>(F);
+            ASSERT_TRUE(D);
+            ++Shown;
+            EXPECT_EQ(D->ActivePage(), D->PageSheetLogin);
+            if (C.TypedFirst && Shown == 1) {
+                EXPECT_EQ(D->EditName->Text(), QString());
+                D->EditName->SetText(QStringLiteral("novak"));
+                D->EditPassword->SetText(QStringLiteral("spatne-heslo"));
+            } else {
+                EXPECT_EQ(D->EditName->Text(), QStringLiteral("novak"));
+                EXPECT_EQ(D->EditPassword->Text(), QString());
+                EXPECT_TRUE(D->LabelError->Visible());
+                EXPECT_TRUE(D->LabelError->Text().contains(QStringLiteral("Chyba přihlášení!")));
+                EXPECT_FALSE(D->ZpImBtnOK->Enabled());
+                D->EditPassword->SetText(Server->Options().Password);
+            }
+            D->EditNameChange(D->EditPassword);
+            EXPECT_TRUE(D->ZpImBtnOK->Enabled());
+            D->ZpImBtnOK->Press();
+        });
+        ASSERT_EQ(ZephroMain(Args(C.Switches), Host, Folder.path()), 0);
+        EXPECT_EQ(Shown, C.TypedFirst ? 2 : 1);
+        EXPECT_TRUE(isLoggedAndVerified);
+        EXPECT_TRUE(Host.Calls.contains(QStringLiteral("Start2")));
+        EXPECT_TRUE(LoginPassword.isEmpty());
+        EXPECT_FALSE(LoginPasswordB);
+    }
 }
 
 // Without a server: the box "Nebyl nalezen Aplikační server!" within a few seconds, and the

@@ -1,0 +1,409 @@
+// zephro as a person meets it, on a real X server (Xvfb) against zephro-server: xdotool clicks
+// into the name, types it, Tab, types the password and presses Enter. The right password logs in;
+// a wrong one brings the dialog back with the server's refusal, and the right one then logs in;
+// a server of another authority, one whose certificate names another server and one whose
+// certificate has expired each get the certificate page and never a login; without a server the
+// message box "Nebyl nalezen Aplikační server!" comes and the program ends cleanly. The screens
+// are written as PNG (xwd, converted by netpbm) into the build folder.
+#include "fixtures/LoopbackListener.h"
+#include "fixtures/TestCertificates.h"
+#include "fixtures/Waiting.h"
+#include "fixtures/ZephroServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+QString BinaryDir()
+{
+    return qEnvironmentVariable("ZP_TEST_BINARY_DIR");
+}
+
+// An X server of its own on a free display, stopped with the test.
+class TXvfb
+{
+public:
+    TXvfb()
+    {
+        for (int N = 90 + int(getpid() % 400); N < 1000 && FDisplay.isEmpty(); N += 7) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(N)) ||
+                QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(N)))
+                continue;
+            FProcess.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(N), QStringLiteral("-screen"),
+                                                    QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!FProcess.waitForStarted(zptest::WaitCeilingMs))
+                return;
+            const QString Socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(N);
+            if (zptest::WaitUntil([&] { return QFileInfo::exists(Socket) || FProcess.state() != QProcess::Running; },
+                                  [] { QThread::msleep(20); }) &&
+                FProcess.state() == QProcess::Running)
+                FDisplay = QStringLiteral(":%1").arg(N);
+        }
+    }
+    ~TXvfb()
+    {
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(10000))
+            FProcess.kill();
+        FProcess.waitForFinished(10000);
+    }
+    const QString &Display() const { return FDisplay; }
+
+private:
+    QProcess FProcess;
+    QString FDisplay;
+};
+
+struct TGeometry
+{
+    int X = 0, Y = 0, W = 0, H = 0;
+};
+
+// The program and the X tools of one test.
+class ZephroDesktop : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        ASSERT_FALSE(X.Display().isEmpty()) << "Xvfb did not start (scripts/install-deps installs xvfb)";
+    }
+    void TearDown() override
+    {
+        if (Zephro.state() != QProcess::NotRunning) {
+            Zephro.kill();
+            Zephro.waitForFinished(10000);
+        }
+    }
+
+    // Runs an X tool to its end; its standard output.
+    QString Tool(const QString &Program, const QStringList &Args)
+    {
+        QProcess P;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("DISPLAY"), X.Display());
+        P.setProcessEnvironment(Env);
+        P.start(Program, Args);
+        EXPECT_TRUE(P.waitForFinished(zptest::WaitCeilingMs)) << Program.toStdString();
+        return QString::fromLocal8Bit(P.readAllStandardOutput());
+    }
+
+    // The deployment naming the server at Port, the client trusting Ca.
+    QString Deployment(quint16 Port, const QString &Ca)
+    {
+        const QString File = Folder.filePath(QStringLiteral("zephro-deployment.ini"));
+        QFile F(File);
+        EXPECT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(QStringLiteral("[servers]\ndevelopment = 127.0.0.1\n[ports]\ndevelopment = %1\n[tls]\nca-file = %2\n")
+                    .arg(Port)
+                    .arg(Ca)
+                    .toUtf8());
+        return File;
+    }
+
+    void StartZephro(const QString &DeploymentFile)
+    {
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("DISPLAY"), X.Display());
+        Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        Env.insert(QStringLiteral("ZEPHRO_DEPLOYMENT"), DeploymentFile);
+        Zephro.setProcessEnvironment(Env);
+        Zephro.setWorkingDirectory(Folder.path());
+        Zephro.start(BinaryDir() + QStringLiteral("/zephro"), {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv")});
+        ASSERT_TRUE(Zephro.waitForStarted(zptest::WaitCeilingMs));
+    }
+
+    // The visible window of the program that Pick chooses by its name and geometry; empty when
+    // none came.
+    QString WaitForWindow(const std::function<bool(const QString &Name, const TGeometry &G)> &Pick)
+    {
+        QString Id;
+        zptest::WaitUntil(
+            [&] {
+                for (const QString &W : Tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                           QStringLiteral("--class"), QStringLiteral("zephro")})
+                                            .split(u'\n', Qt::SkipEmptyParts))
+                    if (Pick(Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), W}).trimmed(), Geometry(W))) {
+                        Id = W;
+                        return true;
+                    }
+                return Zephro.state() == QProcess::NotRunning;
+            },
+            [this] { Pump(); });
+        return Id;
+    }
+    // The login dialog: the program's tall window without a title of its own.
+    QString WaitForDialog()
+    {
+        return WaitForWindow([](const QString &Name, const TGeometry &G) { return Name == u"zephro" && G.H > 400; });
+    }
+    QString WaitForNamedWindow(const QString &Title)
+    {
+        return WaitForWindow([&](const QString &Name, const TGeometry &) { return Name == Title; });
+    }
+
+    TGeometry Geometry(const QString &Window)
+    {
+        TGeometry G;
+        for (const QString &Line : Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                                                      QStringLiteral("--shell"), Window})
+                                       .split(u'\n', Qt::SkipEmptyParts)) {
+            const QString Key = Line.section(u'=', 0, 0);
+            const int Value = Line.section(u'=', 1).toInt();
+            if (Key == u"X")
+                G.X = Value;
+            else if (Key == u"Y")
+                G.Y = Value;
+            else if (Key == u"WIDTH")
+                G.W = Value;
+            else if (Key == u"HEIGHT")
+                G.H = Value;
+        }
+        return G;
+    }
+
+    // A click at a point of the login dialog given at 96 DPI (the dialog is 580 pixels wide there).
+    void ClickInDialog(const QString &Dialog, int X96, int Y96)
+    {
+        const TGeometry G = Geometry(Dialog);
+        const double Scale = G.W / 580.0;
+        Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(G.X + int(X96 * Scale)),
+                                         QString::number(G.Y + int(Y96 * Scale)), QStringLiteral("click"),
+                                         QStringLiteral("1")});
+    }
+
+    void Type(const QString &Text)
+    {
+        Tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), Text});
+    }
+    void Key(const QString &Name) { Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), Name}); }
+
+    // As a person would: into the name, the name, Tab, the password, Enter.
+    void LogInAs(const QString &Dialog, const QString &Name, const QString &Password, const QString &ShotBeforeEnter = {})
+    {
+        ClickInDialog(Dialog, 436, 292);
+        Type(Name);
+        Key(QStringLiteral("Tab"));
+        Type(Password);
+        if (!ShotBeforeEnter.isEmpty())
+            Screenshot(ShotBeforeEnter);
+        Key(QStringLiteral("Return"));
+    }
+
+    // The screen as PNG in the build folder; the picture.
+    QImage Screenshot(const QString &Name)
+    {
+        const QString File = BinaryDir() + u'/' + Name;
+        QProcess P;
+        P.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xwd -root -silent -display '%1' | xwdtopnm "
+                                                                           "2>/dev/null | pnmtopng > '%2'")
+                                                                .arg(X.Display(), File)});
+        EXPECT_TRUE(P.waitForFinished(zptest::WaitCeilingMs));
+        QImage Img(File);
+        EXPECT_FALSE(Img.isNull()) << File.toStdString();
+        return Img;
+    }
+
+    // Lets the program's process report its output and its end.
+    void Pump()
+    {
+        if (Zephro.state() != QProcess::NotRunning)
+            Zephro.waitForReadyRead(100);
+        else
+            QThread::msleep(100);
+    }
+
+    // What the program wrote to standard error so far (and whether it still runs).
+    QString Errors()
+    {
+        FErrors += QString::fromLocal8Bit(Zephro.readAllStandardError());
+        if (Zephro.state() == QProcess::NotRunning && !FEnded) {
+            FEnded = true;
+            FErrors += QStringLiteral("\n[zephro ended with %1]\n").arg(Zephro.exitCode());
+        }
+        return FErrors;
+    }
+    bool WaitForError(const QString &Part)
+    {
+        return zptest::WaitUntil([&] { return Errors().contains(Part) || Zephro.state() == QProcess::NotRunning; },
+                                 [this] { Pump(); }) &&
+               Errors().contains(Part);
+    }
+    // The program ended by itself with 0, and nothing but its own lines on standard error.
+    void ExpectCleanEnd()
+    {
+        ASSERT_TRUE(Zephro.waitForFinished(zptest::WaitCeilingMs)) << "still running";
+        EXPECT_EQ(Zephro.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Zephro.exitCode(), 0) << Errors().toStdString();
+        for (const QString &Line : Errors().split(u'\n', Qt::SkipEmptyParts)) {
+            if (Line.startsWith(QStringLiteral("zephro: "))) {
+                EXPECT_TRUE(Line.startsWith(QStringLiteral("zephro: error: ")) ||
+                            Line.startsWith(QStringLiteral("zephro: logged in as ")))
+                    << "an exception reached the main block: " << Line.toStdString();
+            }
+        }
+        EXPECT_FALSE(Errors().contains(QStringLiteral("Sanitizer"))) << Errors().toStdString();
+    }
+
+    QTemporaryDir Folder;
+    TXvfb X;
+    QProcess Zephro;
+    QString FErrors;
+    bool FEnded = false;
+};
+
+bool HasColour(const QImage &Img, const QRect &Area, QRgb Colour)
+{
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+        for (int X = Area.left(); X <= Area.right(); ++X)
+            if (Img.valid(X, Y) && (Img.pixel(X, Y) & 0xFFFFFF) == (Colour & 0xFFFFFF))
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(ZephroDesktop, TheRightPasswordLogsIn)
+{
+    TZephroServerFixture::TOptions O;
+    O.ClientVersion = QStringLiteral("2025.1.3");
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    StartZephro(Deployment(Server.Port(), Server.CaCert()));
+    const QString Dialog = WaitForDialog();
+    ASSERT_FALSE(Dialog.isEmpty()) << Errors().toStdString();
+    LogInAs(Dialog, O.Login, O.Password, QStringLiteral("zephro-login.png"));
+    ASSERT_TRUE(WaitForError(QStringLiteral("zephro: logged in as %1 on 127.0.0.1:%2").arg(O.Login).arg(Server.Port())))
+        << Errors().toStdString();
+    ExpectCleanEnd();
+    EXPECT_FALSE(Errors().contains(O.Password));
+}
+
+TEST_F(ZephroDesktop, AWrongPasswordIsRefusedInTheDialogAndTheRightOneThenLogsIn)
+{
+    TZephroServerFixture::TOptions O;
+    O.ClientVersion = QStringLiteral("2025.1.3");
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    StartZephro(Deployment(Server.Port(), Server.CaCert()));
+    QString Dialog = WaitForDialog();
+    ASSERT_FALSE(Dialog.isEmpty()) << Errors().toStdString();
+    LogInAs(Dialog, O.Login, QStringLiteral("spatne-heslo"));
+    // The refusal's band (the server's "Neplatné jméno nebo heslo." on a pale red ground) above
+    // the login panel of the dialog shown again.
+    QImage Shot;
+    const bool Refused = zptest::WaitUntil(
+        [&] {
+            Dialog = WaitForDialog();
+            const TGeometry G = Geometry(Dialog);
+            Shot = Screenshot(QStringLiteral("zephro-wrong-password.png"));
+            const double S = G.W / 580.0;
+            return HasColour(Shot, QRect(G.X + int(190 * S), G.Y + int(110 * S), int(360 * S), int(50 * S)),
+                             qRgb(0xFF, 0xE8, 0xE8));
+        },
+        [this] { Pump(); });
+    ASSERT_TRUE(Refused) << "no refusal on the dialog; " << Errors().toStdString();
+    EXPECT_FALSE(Errors().contains(QStringLiteral("logged in")));
+    // The name stays; the password field is empty again.
+    ClickInDialog(Dialog, 422, 324);
+    Type(O.Password);
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitForError(QStringLiteral("zephro: logged in as %1").arg(O.Login))) << Errors().toStdString();
+    ExpectCleanEnd();
+}
+
+struct TCertificateCase
+{
+    const char *Screen;
+    QString Certificate;
+    bool OtherAuthority;
+    QString Cause;
+};
+
+class ZephroDesktopCertificates : public ZephroDesktop, public ::testing::WithParamInterface<TCertificateCase>
+{
+};
+
+TEST_P(ZephroDesktopCertificates, TheCertificatePageComesAndNoLogin)
+{
+    TZephroServerFixture::TOptions O;
+    O.ClientVersion = QStringLiteral("2025.1.3");
+    O.TlsCertificate = GetParam().Certificate;
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    TTestCertificates Other;
+    ASSERT_TRUE(Other.Ok());
+    StartZephro(Deployment(Server.Port(), GetParam().OtherAuthority ? Other.CaCert() : Server.CaCert()));
+    const QString Dialog = WaitForDialog();
+    ASSERT_FALSE(Dialog.isEmpty()) << Errors().toStdString();
+    LogInAs(Dialog, O.Login, O.Password);
+    // The page's text is the error log's entry, which the program writes to standard error too.
+    ASSERT_TRUE(WaitForError(QStringLiteral("zephro: error: Certifikát serveru 127.0.0.1:%1").arg(Server.Port())))
+        << Errors().toStdString();
+    EXPECT_TRUE(Errors().contains(GetParam().Cause)) << Errors().toStdString();
+    QThread::msleep(500); // the page paints after the error log's entry
+    const QImage Shot = Screenshot(QString::fromLatin1(GetParam().Screen));
+    const TGeometry G = Geometry(Dialog);
+    const double S = G.W / 580.0;
+    // The red heading "Nedůvěryhodný server!" at the top of the page.
+    EXPECT_TRUE(HasColour(Shot, QRect(G.X + int(190 * S), G.Y + int(110 * S), int(300 * S), int(30 * S)), qRgb(0xFF, 0, 0)));
+    // "Ukončit Zephro" ends the program.
+    ClickInDialog(Dialog, 281, 340);
+    ExpectCleanEnd();
+    EXPECT_FALSE(Errors().contains(QStringLiteral("logged in")));
+    EXPECT_FALSE(Server.Log().contains("logged in: ")) << "the client never logged in";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ZephroDesktopCertificates,
+    ::testing::Values(TCertificateCase{"zephro-certificate-other-authority.png", QString(), true,
+                                       QStringLiteral("nevydala důvěryhodná certifikační autorita")},
+                      TCertificateCase{"zephro-certificate-other-name.png", QStringLiteral("otherhost.pem"), false,
+                                       QStringLiteral("pro jiné jméno serveru")},
+                      TCertificateCase{"zephro-certificate-expired.png", QStringLiteral("expired.pem"), false,
+                                       QStringLiteral("vypršel nebo ještě neplatí")}));
+
+TEST_F(ZephroDesktop, WithoutAServerTheMessageBoxComesAndTheProgramEnds)
+{
+    TTestCertificates Certs;
+    ASSERT_TRUE(Certs.Ok());
+    StartZephro(Deployment(TLoopbackListener::RefusedPort(), Certs.CaCert()));
+    const QString Dialog = WaitForDialog();
+    ASSERT_FALSE(Dialog.isEmpty()) << Errors().toStdString();
+    LogInAs(Dialog, QStringLiteral("novak"), QStringLiteral("heslo"));
+    const QString Box = WaitForNamedWindow(QStringLiteral("Chyba / Error"));
+    ASSERT_FALSE(Box.isEmpty()) << Errors().toStdString();
+    // Xvfb without a window manager leaves a window that opens over another of the program's
+    // unpainted until it is moved; a person would drag it aside.
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QStringLiteral("--sync"), Box, QStringLiteral("20"),
+                                     QStringLiteral("20")});
+    QThread::msleep(500);
+    const QImage Shot = Screenshot(QStringLiteral("zephro-no-server.png"));
+    const TGeometry G = Geometry(Box);
+    // A real dialog: its face, the error icon's red and the text are painted.
+    EXPECT_TRUE(HasColour(Shot, QRect(G.X, G.Y, G.W, G.H), qRgb(0xF0, 0xF0, 0xF0)));
+    // Enter answers the box's "Ok" and the start-up ends.
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(G.X + G.W / 2),
+                                     QString::number(G.Y + G.H / 2)});
+    Key(QStringLiteral("Return"));
+    ExpectCleanEnd();
+    // The error log, which goes to standard error as well, has the cause after the box.
+    EXPECT_TRUE(Errors().contains(QStringLiteral("zephro: error: Nebyl nalezen Aplikační server!"))) << Errors().toStdString();
+    EXPECT_FALSE(Errors().contains(QStringLiteral("Certifikát")));
+}
