@@ -89,6 +89,8 @@ protected:
         Options.FileStoreDir = Dir.filePath(QStringLiteral("store"));
         // A loaded machine can stall a client's handshake far beyond the default 5 s.
         Options.TlsHandshakeTimeout = zptest::WaitCeilingMs / 1000;
+        // Wrong passwords on purpose, all from one address: no back-off here.
+        Options.LoginThrottle.FailuresPerLogin = Options.LoginThrottle.FailuresPerAddress = 1000;
         Server = std::make_unique<zs::TZephroServer>(Options);
         ASSERT_NO_THROW(Server->Start());
     }
