@@ -13,6 +13,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -545,10 +546,42 @@ void TZpZIPArchive::ReadCentralDirectory()
                 Fail(QStringLiteral("Unverified implementation!"));
             FItems.push_back(std::move(item));
         }
+        CheckLayout();
     } catch (...) {
         // Nothing half-read stays: the next access reads the directory again.
         FItems.clear();
+        FItemEnd.clear();
         throw;
+    }
+}
+
+qint64 TZpZIPArchive::GlobalOffset(int Disk, qint64 Offset) const
+{
+    qint64 Before = 0;
+    for (int i = 0; i < Disk && i < int(FPartSizes.size()); ++i)
+        Before += FPartSizes[size_t(i)];
+    return Before + Offset;
+}
+
+// Every entry's local header and data must lie before the next entry and before the directory:
+// entries that share or overlap their bytes would let a small archive stand for a large one.
+void TZpZIPArchive::CheckLayout()
+{
+    const qint64 central = GlobalOffset(FECD.NumberOfTheDiskWithTheStartOfTheCentralDirectory,
+                                        FECD.OffsetOfStartOfCentralDirectoryWithRespectToTheStartingDiskNumber);
+    std::vector<std::pair<qint64, size_t>> starts;
+    starts.reserve(FItems.size());
+    for (size_t i = 0; i < FItems.size(); ++i)
+        starts.emplace_back(GlobalOffset(FItems[i].CFH.DiskNumberStart, FItems[i].CFH.RelativeOffsetOfLocalHeader), i);
+    std::sort(starts.begin(), starts.end());
+    FItemEnd.assign(FItems.size(), central);
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const auto [start, i] = starts[k];
+        const qint64 limit = k + 1 < starts.size() ? starts[k + 1].first : central;
+        // The least an entry takes: its local header and its compressed data.
+        if (start + TZIPLocalFileHeader::RecordSize + qint64(FItems[i].CFH.CompressedSize) > limit)
+            Fail(QStringLiteral("Overlapping entries!"));
+        FItemEnd[i] = limit;
     }
 }
 
@@ -614,7 +647,16 @@ void TZpZIPArchive::SaveItemToStream(int Index, TStream *Stream)
     local.Parse(raw);
     if (local.Signature != SignatureLocalFileHeader)
         Fail(QStringLiteral("File corrupted!"));
+    // The directory's sizes are what the archive is judged by: the local header must say the same.
+    if (local.CompressionMethod != item.CFH.CompressionMethod || local.CompressedSize != item.CFH.CompressedSize ||
+        local.UnCompressedSize != item.CFH.UnCompressedSize || local.CRC32 != item.CFH.CRC32)
+        Fail(QStringLiteral("Local header does not match the central directory!"));
     offset += local.FileNameLength + local.ExtraFieldLength;
+    if (GlobalOffset(disk, offset) + qint64(local.CompressedSize) > FItemEnd[size_t(Index)])
+        Fail(QStringLiteral("Overlapping entries!"));
+    // What all extractions of this archive write counts against its limit.
+    if (FUnpackLimit >= 0 && qint64(local.UnCompressedSize) > FUnpackLimit - FUnpacked)
+        Fail(QStringLiteral("Unpack limit exceeded!"));
 
     // Bits 1, 2 (compression options) and 4 are all this reader knows of the flags.
     if (local.Flag & ~0x0016)
@@ -637,7 +679,13 @@ void TZpZIPArchive::SaveItemToStream(int Index, TStream *Stream)
 
     TSubStream source(this, disk, offset, local.CompressedSize);
     TCheckedStream checked(Stream, local.UnCompressedSize);
-    method->Expand(&source, &checked);
+    try {
+        method->Expand(&source, &checked);
+    } catch (...) {
+        FUnpacked += checked.Count();
+        throw;
+    }
+    FUnpacked += checked.Count();
     if (checked.Count() != qint64(local.UnCompressedSize))
         Fail(QStringLiteral("Size mismatch!"));
     if (checked.Crc() != local.CRC32)

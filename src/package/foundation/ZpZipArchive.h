@@ -1,8 +1,9 @@
 #pragma once
 // Reader of ZIP archives, also of archives split into part files (.z01, .z02, ... and the main
 // .zip). Entries stored (method 0) or deflated (method 8, our own inflater) are extracted to a
-// stream or to disk; every feature it does not implement is refused with a message. It writes
-// no archive.
+// stream or to disk; every feature it does not implement is refused with a message, and so are
+// entries whose local header disagrees with the directory and entries that overlap. It writes no
+// archive.
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
@@ -175,8 +176,17 @@ public:
     // Name of part i (from 0) of a split archive named like FileName.
     static QString PartFileName(const QString &FileName, int Index);
 
+    // The most that all extractions of this archive together may write (-1: no limit); an entry
+    // that would pass it is refused before it is expanded.
+    void SetUnpackLimit(qint64 Bytes) { FUnpackLimit = Bytes; }
+    // What the extractions of this archive have written so far.
+    qint64 Unpacked() const { return FUnpacked; }
+
 private:
     void ReadCentralDirectory();
+    void CheckLayout();
+    // An offset of a part as one offset across all parts.
+    qint64 GlobalOffset(int Disk, qint64 Offset) const;
     void EnsureItems();
     void CheckIndex(int Index);
     // Moves an offset at or past the end of its part into the following parts.
@@ -193,4 +203,8 @@ private:
     QByteArray FComment;
     TZIPEndOfCentralDirectory FECD;
     std::vector<TItem> FItems;
+    // Per entry: where the next entry (or the directory) begins, as a global offset.
+    std::vector<qint64> FItemEnd;
+    qint64 FUnpackLimit = -1;
+    qint64 FUnpacked = 0;
 };

@@ -50,6 +50,8 @@ bool ZipExtract(const QString &ArchiveFileName, const QString &Folder)
     bool Ok = true;
     try {
         TZpZIPArchive Zip(ArchiveFileName);
+        // What the entries really unpack to counts too, not only what the directory declares.
+        Zip.SetUnpackLimit(cZipExtractMaxUnpacked);
         const int Count = Zip.ItemsCount();
         std::int64_t Unpacked = 0;
         for (int i = 0; i < Count; ++i)

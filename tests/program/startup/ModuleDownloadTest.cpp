@@ -211,7 +211,7 @@ TEST_F(ModuleDownload, EntriesLeadingOutOfTheFolderOrLinksAreNotExtracted)
     }
 }
 
-TEST(ZipExtractLimits, ArchivesOverAGibibyteUnpackedAreRefused)
+TEST(ZipExtractLimits, ArchivesOverAGibibyteUnpackedOrThatUnpackToMoreThanTheyClaimAreRefused)
 {
     QTemporaryDir Dir;
     // A small archive whose directory declares 1 GiB + 1 unpacked: the limit is checked before
@@ -231,6 +231,25 @@ TEST(ZipExtractLimits, ArchivesOverAGibibyteUnpackedAreRefused)
     ASSERT_TRUE(P.waitForFinished(60000) && P.exitCode() == 0) << P.readAllStandardError().toStdString();
     EXPECT_FALSE(ZipExtract(Zip, Dir.filePath(QStringLiteral("cil"))));
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("cil/maly.bin"))));
+
+    // A 65 KB archive whose directory claims 1 byte and whose entry inflates to 64 MiB (its local
+    // header telling the truth) is refused, and nothing of it is left.
+    const QString Bomb = Dir.filePath(QStringLiteral("bomba.zip"));
+    P.start(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, zipfile, struct\n"
+                            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                            "    z.writestr('bomba.bin', bytes(64 << 20))\n"
+                            "b = bytearray(open(sys.argv[1], 'rb').read())\n"
+                            "i = b.index(b'PK\\x01\\x02')\n"
+                            "b[i + 24:i + 28] = struct.pack('<I', 1)\n"
+                            "open(sys.argv[1], 'wb').write(b)\n"),
+             Bomb});
+    ASSERT_TRUE(P.waitForFinished(60000) && P.exitCode() == 0) << P.readAllStandardError().toStdString();
+    ASSERT_LT(QFileInfo(Bomb).size(), 100 * 1024);
+    const QString BombTarget = Dir.filePath(QStringLiteral("bomba"));
+    EXPECT_FALSE(ZipExtract(Bomb, BombTarget));
+    EXPECT_TRUE(QDir(BombTarget).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     // Empty folder: beside the program.
     const QString OldMain = xDirMain;
     xDirMain = Dir.filePath(QStringLiteral("program"));
