@@ -8,6 +8,7 @@
 #include "server/ClientQueries.h"
 #include "server/Database.h"
 #include "server/FileStore.h"
+#include "server/KerberosLogin.h"
 #include "server/LoginThrottle.h"
 #include "server/NamedQueries.h"
 #include "server/OidcLogin.h"
@@ -226,9 +227,13 @@ void TZephroServer::TImpl::Login(TUserRecord *U, const QString &UserName, const 
     try {
         std::unique_ptr<TDatabase> db = OpenDb();
         if (kerberos) {
-            // The acceptor has proved the principal; it must still be one of our users.
-            if (!Options.Keytab.isEmpty())
-                user = FindUser(*db, UserName);
+            // The acceptor has proved the principal; it must be of our realm and one of our users.
+            const QString login = KerberosLoginName(UserName, Options.KerberosRealm);
+            if (!Options.Keytab.isEmpty() && !login.isEmpty())
+                user = FindUser(*db, login);
+            else if (!Options.Keytab.isEmpty())
+                LogWarning(QStringLiteral("Kerberos login of %1 refused: not of the realm %2")
+                               .arg(Clip(UserName), Options.KerberosRealm));
         } else if (IsOAuthLogin(UserName)) {
             // The token is checked by the provider named in the login, and only if it is ours.
             QString Why;
@@ -584,6 +589,10 @@ void TZephroServer::Start()
         QFile keytab(FOptions.Keytab);
         if (!keytab.open(QIODevice::ReadOnly))
             throw EServerStart(QStringLiteral("cannot read the keytab %1: %2").arg(FOptions.Keytab, keytab.errorString()));
+        if (FOptions.KerberosRealm.isEmpty())
+            FOptions.KerberosRealm = KeytabRealm(FOptions.Keytab);
+        if (FOptions.KerberosRealm.isEmpty())
+            throw EServerStart(QStringLiteral("the keytab %1 names no realm; give --kerberos-realm").arg(FOptions.Keytab));
     }
 
     if (!FOptions.OidcCa.isEmpty() && QSslCertificate::fromPath(FOptions.OidcCa).isEmpty())

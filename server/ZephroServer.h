@@ -42,6 +42,7 @@ struct TServerOptions
     // 1026, which a client asks on a trial connection before it runs a downloaded update.
     std::map<QString, QString> ClientUpdates;
     QString Keytab;        // empty: no Kerberos logins
+    QString KerberosRealm; // whose principals log in; empty: the keytab's realm
     QString Instance = QStringLiteral("ZUQV");
     // The identity provider whose access tokens log users in as "oauth2:<its host>"; empty: none.
     QString OidcIssuer;

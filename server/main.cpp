@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -47,7 +48,7 @@ const char *const cUsage =
     "      [--client-update NAME=SHA256]...\n"
     "      [--store-quota-mb N] [--store-quota-files N] [--idle-transaction-timeout SECONDS]\n"
     "      [--login-failures N] [--login-lockout SECONDS] [--reconnect-hash-lifetime SECONDS]\n"
-    "      [--max-unauthenticated N]\n"
+    "      [--max-unauthenticated N] [--kerberos-realm REALM]\n"
     "\n"
     "serve listens on 127.0.0.1:9355 unless told otherwise (port 0 picks a free port).\n"
     "A client has 5 seconds for its TLS handshake unless --tls-handshake-timeout says otherwise.\n"
@@ -70,7 +71,9 @@ const char *const cUsage =
     "from one address, its logins, lock screen tests and reconnect hashes are refused unchecked for\n"
     "--login-lockout seconds (60). A reconnect hash (coded message 1030) logs in for\n"
     "--reconnect-hash-lifetime seconds (43200) and not after the password has changed. At most\n"
-    "--max-unauthenticated connections (64) may be in their TLS handshake or before their login.\n";
+    "--max-unauthenticated connections (64) may be in their TLS handshake or before their login.\n"
+    "With --keytab, principals of --kerberos-realm (the keytab's realm) log in as the user of their\n"
+    "name; a principal of another realm is refused.\n";
 
 struct EUsage
 {
@@ -317,7 +320,8 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
                    QStringLiteral("--oidc-ca"), QStringLiteral("--oidc-client-id"), QStringLiteral("--store-quota-mb"),
                    QStringLiteral("--store-quota-files"), QStringLiteral("--idle-transaction-timeout"),
                    QStringLiteral("--login-failures"), QStringLiteral("--login-lockout"),
-                   QStringLiteral("--reconnect-hash-lifetime"), QStringLiteral("--max-unauthenticated")},
+                   QStringLiteral("--reconnect-hash-lifetime"), QStringLiteral("--max-unauthenticated"),
+                   QStringLiteral("--kerberos-realm")},
                   {});
     zs::TServerOptions o;
     o.ClientUpdates = std::move(clientUpdates);
@@ -354,6 +358,8 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
     o.ClientVersion = a.Has(QStringLiteral("--client-version")) ? a.Value(QStringLiteral("--client-version"))
                                                                  : ProgramVersion();
     o.Keytab = a.Value(QStringLiteral("--keytab"));
+    if (a.Has(QStringLiteral("--kerberos-realm")))
+        o.KerberosRealm = a.Required(QStringLiteral("--kerberos-realm"));
     if (a.Has(QStringLiteral("--instance")))
         o.Instance = a.Required(QStringLiteral("--instance"));
     if (a.Has(QStringLiteral("--tls-handshake-timeout"))) {
@@ -410,6 +416,9 @@ int main(int argc, char **argv)
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // The database, its journals and the file store hold secrets and documents: whatever the
+    // server makes is its owner's alone.
+    ::umask(077);
     const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
 
     QCoreApplication app(argc, argv);

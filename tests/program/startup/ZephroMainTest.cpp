@@ -110,6 +110,8 @@ TEST_F(TZephroMain, SwitchFileLogsInWithoutADialogAndTheWindowStartsInOrder)
         for (const char *Dir : {"Lang", "Lib", "Temp", "Log", "Update", "CustomCache"})
             EXPECT_TRUE(QDir(Folder.filePath(QString::fromLatin1(Dir))).exists()) << Dir;
         EXPECT_FALSE((Host.DebugLog + Host.ErrorLog).join(u'\n').contains(Server->Options().Password));
+        // The login used the password: the program keeps no copy of it.
+        EXPECT_TRUE(LoginPassword.isEmpty());
         StartZephroError = false;
     }
 }
