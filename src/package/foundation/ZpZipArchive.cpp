@@ -206,6 +206,14 @@ private:
     int FHandle = -1;
 };
 
+// A descriptor of the archive's own, closed with it.
+class TOwnedHandleStream : public THandleStream
+{
+public:
+    using THandleStream::THandleStream;
+    ~TOwnedHandleStream() override { ::close(FHandle); }
+};
+
 bool IsInside(const QString &Path, const QString &Folder)
 {
     return Path == Folder || Path.startsWith(Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/'));
@@ -418,17 +426,9 @@ TZpZIPArchive::TZpZIPArchive(const QString &FileName, bool ReadOnly) : FFileName
     if (!QFileInfo(mainName).isFile())
         Fail(QStringLiteral("Cannot find main file!"));
 
-    auto main = std::make_unique<TFileStream>(mainName, fmOpenRead | fmShareDenyWrite);
+    std::unique_ptr<THandleStream> main = std::make_unique<TFileStream>(mainName, fmOpenRead | fmShareDenyWrite);
     const qint64 mainSize = main->Size();
-    unsigned char ecd[TZIPEndOfCentralDirectory::RecordSize];
-    if (mainSize < TZIPEndOfCentralDirectory::RecordSize ||
-        main->Seek(mainSize - TZIPEndOfCentralDirectory::RecordSize, soBeginning) < 0 ||
-        main->Read(ecd, sizeof ecd) != qint64(sizeof ecd))
-        Fail(QStringLiteral("Cannot find central directory record!"));
-    FECD.Parse(ecd);
-    // Only an end record without a comment, right at the end of the file, is looked for.
-    if (FECD.Signature != SignatureEndOfCentralDirectory || FECD.ZIPFileCommentLength != 0)
-        Fail(QStringLiteral("Cannot find central directory record!"));
+    ReadEndRecord(*main, mainSize);
 
     const int parts = FECD.NumberOfThisDisk + 1;
     for (int i = 0; i < parts - 1; ++i) {
@@ -440,6 +440,34 @@ TZpZIPArchive::TZpZIPArchive(const QString &FileName, bool ReadOnly) : FFileName
     }
     FStreamArray.push_back(std::move(main));
     FPartSizes.push_back(mainSize);
+}
+
+TZpZIPArchive::TZpZIPArchive(int Handle)
+{
+    const int own = Handle >= 0 ? ::fcntl(Handle, F_DUPFD_CLOEXEC, 0) : -1;
+    if (own < 0)
+        Fail(QStringLiteral("Cannot find main file!"));
+    auto main = std::make_unique<TOwnedHandleStream>(own);
+    const qint64 mainSize = main->Size();
+    ReadEndRecord(*main, mainSize);
+    // Its other parts would have to be opened by name.
+    if (FECD.NumberOfThisDisk != 0)
+        Fail(QStringLiteral("Unimplemented!"));
+    FStreamArray.push_back(std::move(main));
+    FPartSizes.push_back(mainSize);
+}
+
+void TZpZIPArchive::ReadEndRecord(THandleStream &Main, qint64 MainSize)
+{
+    unsigned char ecd[TZIPEndOfCentralDirectory::RecordSize];
+    if (MainSize < TZIPEndOfCentralDirectory::RecordSize ||
+        Main.Seek(MainSize - TZIPEndOfCentralDirectory::RecordSize, soBeginning) < 0 ||
+        Main.Read(ecd, sizeof ecd) != qint64(sizeof ecd))
+        Fail(QStringLiteral("Cannot find central directory record!"));
+    FECD.Parse(ecd);
+    // Only an end record without a comment, right at the end of the file, is looked for.
+    if (FECD.Signature != SignatureEndOfCentralDirectory || FECD.ZIPFileCommentLength != 0)
+        Fail(QStringLiteral("Cannot find central directory record!"));
 }
 
 TZpZIPArchive::~TZpZIPArchive() = default;
@@ -466,7 +494,7 @@ qint64 TZpZIPArchive::ReadAcross(int &Disk, qint64 &Offset, void *Buffer, qint64
         if (Disk == EndDisk)
             avail = std::min(avail, EndOffset - Offset);
         const qint64 want = std::min(avail, Count - done);
-        TFileStream &s = *FStreamArray[size_t(Disk)];
+        THandleStream &s = *FStreamArray[size_t(Disk)];
         if (s.Seek(Offset, soBeginning) != Offset)
             break;
         const qint64 got = s.Read(p + done, want);

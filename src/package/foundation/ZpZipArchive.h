@@ -152,6 +152,9 @@ public:
     // Opens the main file and every part; all stay open until the archive is freed. The archive
     // is only read, whatever ReadOnly says.
     TZpZIPArchive(const QString &FileName, bool ReadOnly = true);
+    // A single-part archive from a file the caller has open (the archive keeps a duplicate of
+    // the descriptor): what the caller checked is what is extracted, whatever its name names now.
+    explicit TZpZIPArchive(int Handle);
     ~TZpZIPArchive() override;
 
     int ItemsCount();
@@ -183,6 +186,7 @@ public:
     qint64 Unpacked() const { return FUnpacked; }
 
 private:
+    void ReadEndRecord(THandleStream &Main, qint64 MainSize);
     void ReadCentralDirectory();
     void CheckLayout();
     // An offset of a part as one offset across all parts.
@@ -197,7 +201,7 @@ private:
     void ReadExact(int &Disk, qint64 &Offset, void *Buffer, qint64 Count);
 
     QString FFileName;
-    std::vector<std::unique_ptr<TFileStream>> FStreamArray;
+    std::vector<std::unique_ptr<THandleStream>> FStreamArray;
     std::vector<qint64> FPartSizes;
     bool FChanged = false;
     QByteArray FComment;

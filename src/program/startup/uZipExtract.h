@@ -14,3 +14,6 @@ inline constexpr std::int64_t cZipExtractMaxUnpacked = std::int64_t(1) << 30;
 // whose name leads outside the folder or that is a link, an entry whose local header disagrees
 // with the directory or that overlaps another, an entry that does not extract whole.
 bool ZipExtract(const QString &ArchiveFileName, const QString &Folder);
+// The same for an archive the caller has open (a single-part one): the bytes it checked are the
+// ones extracted, whatever the file's name names meanwhile.
+bool ZipExtract(int ArchiveHandle, const QString &Folder);

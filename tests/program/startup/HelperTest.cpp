@@ -69,7 +69,10 @@ TEST(StartupHelper, Run)
     } else if (Mode == u"admin") {
         Say(IsWindowsAdmin() ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (Mode == u"deletetemps") {
+        // The program's folder, and the user's folders below it.
         xDirMain = Dir;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(Dir + QStringLiteral("/cache")));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(Dir + QStringLiteral("/state")));
         CreateSysDirs();
         DeleteTemps();
         Say(QStringLiteral("done"));

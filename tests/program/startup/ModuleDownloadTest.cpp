@@ -115,6 +115,37 @@ protected:
     }};
 };
 
+// A library folder that others may change is not installed into, and a link left under the
+// archive's name is neither followed nor written through.
+TEST_F(ModuleDownload, NothingGoesIntoAFolderOthersMayChangeOrThroughALink)
+{
+    AddModule(QStringLiteral("zpcizi.so"), {{QStringLiteral("zpcizi.so"), QByteArray("knihovna")}});
+    ASSERT_TRUE(QFile::setPermissions(Lib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                               QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+    {
+        TFormDownLoader F(nullptr);
+        F.Show();
+        EXPECT_FALSE(F.DownLoad(Lib, QStringLiteral("zpcizi.so")));
+    }
+    EXPECT_FALSE(QFile::exists(QDir(Lib).filePath(QStringLiteral("zpcizi.so"))));
+    ASSERT_EQ(Boxes.Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes.Boxes[0].Text.contains(QStringLiteral("mohou měnit i jiní uživatelé"))) << Boxes.Boxes[0].Text.toStdString();
+
+    ASSERT_TRUE(QFile::setPermissions(Lib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString Elsewhere = Dir.filePath(QStringLiteral("jinde.txt"));
+    {
+        QFile E(Elsewhere);
+        ASSERT_TRUE(E.open(QIODevice::WriteOnly) && E.write("nedotčeno") > 0);
+    }
+    ASSERT_TRUE(QFile::link(Elsewhere, QDir(DiskDirUpdate).filePath(QStringLiteral("zpcizi.so.zip"))));
+    TFormDownLoader F(nullptr);
+    F.Show();
+    EXPECT_TRUE(F.DownLoad(Lib, QStringLiteral("zpcizi.so")));
+    EXPECT_EQ(ReadAll(QDir(Lib).filePath(QStringLiteral("zpcizi.so"))), QByteArray("knihovna"));
+    EXPECT_EQ(ReadAll(Elsewhere), QByteArray("nedotčeno"));
+    EXPECT_TRUE(QDir(DiskDirUpdate).isEmpty());
+}
+
 TEST_F(ModuleDownload, TimeAndSizeLinesWithoutMaximumAndAfterTheRead)
 {
     TFormDownLoader F(nullptr);
