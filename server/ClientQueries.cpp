@@ -53,20 +53,23 @@ const TClientQuery cQueries[] = {
      "SELECT COALESCE(a.auto, 0) AS kerberos_auto, a.changed AS kerberos_auto_date FROM users u "
      "LEFT JOIN user_auto_logon a ON a.user_id = u.id WHERE u.id = :XXXUID"},
     // The lock screen's test of the session user's password: "xxx" 1 when right, else the status
-    // whose texts action 80 gives. The other parameters the client sends are not needed here.
+    // whose texts action 80 gives (-3: too many wrong ones lately, not tested). The other
+    // parameters the client sends are not needed here.
     {"Zephro_PASSWD_TEST2", 64, "SELECT zs_password_test(password_hash, :XXXPSW) AS xxx FROM users WHERE id = :XXXUID"},
     {"Zephro_PASSWD_TEST2", 80,
      "SELECT txt_message_cz, txt_message_en FROM login_status_messages WHERE id = :LOG_STATUS_ID"},
     // A new password for the session user: stored (salted hash) when the server accepts it; one
-    // row with the status (0 stored) and its texts either way.
+    // row with the status (0 stored) and its texts either way. The request carries no current
+    // password, so only an account the server marked to change its password (a one-time password)
+    // may set one here (status 4 otherwise); the flag goes with "Zephro_ZablokovaniJednorazHesla".
     {"Zephro_NastaveniHesla", 32,
-     "UPDATE users SET password_hash = CASE zs_password_status(:XXXPSW, login) WHEN 0 THEN "
-     "zs_password_hash(:XXXPSW, login) ELSE password_hash END WHERE id = :XXXUID RETURNING "
-     "zs_password_status(:XXXPSW, login) AS change_status_id, "
-     "(SELECT m.txt_message_cz FROM password_change_messages m WHERE m.id = zs_password_status(:XXXPSW, login)) "
-     "AS txt_message_cz, "
-     "(SELECT m.txt_message_en FROM password_change_messages m WHERE m.id = zs_password_status(:XXXPSW, login)) "
-     "AS txt_message_en",
+     "UPDATE users SET password_hash = CASE WHEN one_time_password = 1 AND zs_password_status(:XXXPSW, login) = 0 "
+     "THEN zs_password_hash(:XXXPSW, login) ELSE password_hash END WHERE id = :XXXUID RETURNING "
+     "CASE WHEN one_time_password = 1 THEN zs_password_status(:XXXPSW, login) ELSE 4 END AS change_status_id, "
+     "(SELECT m.txt_message_cz FROM password_change_messages m WHERE m.id = CASE WHEN one_time_password = 1 THEN "
+     "zs_password_status(:XXXPSW, login) ELSE 4 END) AS txt_message_cz, "
+     "(SELECT m.txt_message_en FROM password_change_messages m WHERE m.id = CASE WHEN one_time_password = 1 THEN "
+     "zs_password_status(:XXXPSW, login) ELSE 4 END) AS txt_message_en",
      true},
     // The core icon strip of a size (table icon_strips, see IconStrips.h): its hash, a line break
     // and the time it changed; and the PNG itself.
@@ -126,7 +129,9 @@ CREATE TABLE IF NOT EXISTS login_status_messages (
 );
 INSERT OR IGNORE INTO login_status_messages (id, txt_message_cz, txt_message_en) VALUES
     (-1, 'Zadané heslo není správné.', 'The password is not correct.'),
-    (-2, 'Účet nemá nastavené heslo.', 'The account has no password.');
+    (-2, 'Účet nemá nastavené heslo.', 'The account has no password.'),
+    (-3, 'Příliš mnoho chybných pokusů, heslo teď nelze ověřit. Zkuste to znovu později.',
+         'Too many wrong attempts, the password cannot be tested now. Try again later.');
 CREATE TABLE IF NOT EXISTS password_change_messages (
     id INTEGER PRIMARY KEY,
     txt_message_cz TEXT NOT NULL,
@@ -136,7 +141,9 @@ INSERT OR IGNORE INTO password_change_messages (id, txt_message_cz, txt_message_
     (1, 'Heslo musí mít alespoň 10 znaků.', 'The password must have at least 10 characters.'),
     (2, 'Heslo nesmí začínat ani končit mezerou ani obsahovat řídicí znaky.',
         'The password must not begin or end with a blank or hold control characters.'),
-    (3, 'Heslo nesmí obsahovat přihlašovací jméno.', 'The password must not contain the login name.');
+    (3, 'Heslo nesmí obsahovat přihlašovací jméno.', 'The password must not contain the login name.'),
+    (4, 'Heslo lze takto změnit jen po přihlášení jednorázovým heslem.',
+        'The password can be changed here only after a login with a one-time password.');
 INSERT OR IGNORE INTO program_about (id, text) VALUES (1,
     'Aplikační server zephro-server: vývojová a předváděcí instance. / Development and demo instance.');
 )sql";

@@ -7,7 +7,12 @@
 #include "server/OracleFunctions.h"
 #include "server/Passwords.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace zs {
 
@@ -100,6 +105,14 @@ std::unique_ptr<TDatabase> TDatabase::Open(const QString &Path, bool Create)
         throw EDatabase(QStringLiteral("No database file given"));
     sqlite3 *db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (Create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    // A new database holds password hashes: it is made readable by its owner alone (its journal
+    // files take the same rights).
+    const bool isNew = Create && !QFileInfo::exists(Path);
+    if (isNew) {
+        const int fd = ::open(QFile::encodeName(Path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
     const int rc = sqlite3_open_v2(Path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
@@ -183,7 +184,7 @@ TFd WalkFolders(TFd Root, const std::vector<QByteArray> &Names, bool Create)
     for (const QByteArray &name : Names) {
         int fd = OpenDirAt(current.Get(), name.constData());
         if (fd < 0 && errno == ENOENT && Create) {
-            if (::mkdirat(current.Get(), name.constData(), 0750) != 0 && errno != EEXIST)
+            if (::mkdirat(current.Get(), name.constData(), 0700) != 0 && errno != EEXIST)
                 RefuseIo(errno);
             fd = OpenDirAt(current.Get(), name.constData());
         }
@@ -362,7 +363,7 @@ public:
             FTemp = QByteArray(cTempPrefix)
                 + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
             const int fd = ::openat(Dir, FTemp.constData(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd >= 0)
                 FFile = TFd(fd);
             else if (errno != EEXIST)
@@ -475,13 +476,17 @@ QString Listing(int Dir, const std::vector<QByteArray> &Path, const TListingFilt
 TFileStore::TFileStore(const QString &Folder, const TFileStoreLimits &Limits)
     : FFolder(Folder), FLimits(Limits)
 {
+    // The store's files are its users' documents: what it makes, only its owner may read.
+    const bool made = !Folder.isEmpty() && !QFileInfo::exists(Folder);
     if (Folder.isEmpty() || !QDir().mkpath(Folder))
         throw Exception(QStringLiteral("File store folder cannot be created: ") + Folder);
+    if (made)
+        ::chmod(QFile::encodeName(Folder).constData(), 0700);
     TFd base(::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!base.Valid())
         throw Exception(QStringLiteral("File store folder cannot be opened: %1: %2").arg(Folder, ErrnoText(errno)));
     for (const char *root : cRoots) {
-        if (::mkdirat(base.Get(), root, 0750) != 0 && errno != EEXIST)
+        if (::mkdirat(base.Get(), root, 0700) != 0 && errno != EEXIST)
             throw Exception(QStringLiteral("File store root %1 cannot be created: %2")
                                 .arg(QLatin1String(root), ErrnoText(errno)));
         TFd fd(OpenDirAt(base.Get(), root));

@@ -414,6 +414,7 @@ struct TNamedQuerySession::TImpl
     std::uint64_t IdleLimitMs = cIdleTransactionLimitMs;
     // The open transaction was rolled back for being idle; the next request hears of it.
     bool RolledBackIdle = false;
+    TPasswordCheck PasswordCheck;
 
     sqlite3 *H() const { return Db->Handle(); }
 
@@ -960,7 +961,8 @@ void ReadControl(TZpParams *Params, QString &Name, int &Action)
 
 } // namespace
 
-TNamedQuerySession::TNamedQuerySession(std::unique_ptr<TDatabase> Db, const TUserInfo &User, int IdleLimitMs)
+TNamedQuerySession::TNamedQuerySession(std::unique_ptr<TDatabase> Db, const TUserInfo &User, int IdleLimitMs,
+                                       TPasswordCheck PasswordCheck)
     : FImpl(std::make_unique<TImpl>())
 {
     if (!Db)
@@ -968,6 +970,10 @@ TNamedQuerySession::TNamedQuerySession(std::unique_ptr<TDatabase> Db, const TUse
     FImpl->Db = std::move(Db);
     FImpl->User = User;
     FImpl->IdleLimitMs = std::uint64_t(std::max(IdleLimitMs, 1));
+    if (PasswordCheck) {
+        FImpl->PasswordCheck = std::move(PasswordCheck);
+        RegisterPasswordTest(FImpl->H(), &FImpl->PasswordCheck);
+    }
 }
 
 TNamedQuerySession::~TNamedQuerySession() = default;

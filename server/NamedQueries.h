@@ -11,6 +11,7 @@
 // 5 the session's open transaction was rolled back for being idle (told once, to the next request,
 // which is not carried out);
 // 20000 + SQLite's primary result code for a database error (e.g. 20019 a constraint failed).
+#include "server/Passwords.h"
 #include "server/Users.h"
 
 #include <QString>
@@ -38,8 +39,9 @@ inline constexpr int cQueryDbErrorBase = 20000;
 class TNamedQuerySession
 {
 public:
+    // PasswordCheck (when given) decides the stored queries' password tests (zs_password_test).
     TNamedQuerySession(std::unique_ptr<TDatabase> Db, const TUserInfo &User,
-                       int IdleLimitMs = cIdleTransactionLimitMs);
+                       int IdleLimitMs = cIdleTransactionLimitMs, TPasswordCheck PasswordCheck = {});
     // Rolls back a transaction left open by QUERY_NOCOMMIT.
     ~TNamedQuerySession();
     TNamedQuerySession(const TNamedQuerySession &) = delete;

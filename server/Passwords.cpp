@@ -99,9 +99,10 @@ void PasswordTest(sqlite3_context *Ctx, int, sqlite3_value **Argv)
         return;
     }
     QString Password = PasswordArg(Argv[1]);
-    const bool Right = VerifyPassword(Password, Stored);
+    const auto *Check = static_cast<const TPasswordCheck *>(sqlite3_user_data(Ctx));
+    const int Result = Check ? (*Check)(Stored, Password) : VerifyPassword(Password, Stored) ? 1 : -1;
     Password.fill(QChar(0));
-    sqlite3_result_int(Ctx, Right ? 1 : -1);
+    sqlite3_result_int(Ctx, Result);
 }
 
 void PasswordStatus(sqlite3_context *Ctx, int, sqlite3_value **Argv)
@@ -133,6 +134,12 @@ void RegisterPasswordFunctions(sqlite3 *Db)
                                nullptr, PasswordStatus, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(Db, "zs_password_hash", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, PasswordHash,
                                nullptr, nullptr, nullptr);
+}
+
+void RegisterPasswordTest(sqlite3 *Db, const TPasswordCheck *Check)
+{
+    sqlite3_create_function_v2(Db, "zs_password_test", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                               const_cast<TPasswordCheck *>(Check), PasswordTest, nullptr, nullptr, nullptr);
 }
 
 } // namespace zs

@@ -143,6 +143,13 @@ std::optional<TUserInfo> FindUserByPerson(TDatabase &Db, qint64 PersonId)
     return ReadUser(st);
 }
 
+QByteArray StoredPasswordHash(TDatabase &Db, const QString &Login)
+{
+    TStatement st(Db, QStringLiteral("SELECT password_hash FROM users WHERE login = ?1"));
+    st.Bind(1, Login.trimmed());
+    return st.Step() ? st.ColumnBytes(0) : QByteArray();
+}
+
 int CountUsers(TDatabase &Db)
 {
     TStatement st(Db, QStringLiteral("SELECT count(*) FROM users"));

@@ -2,6 +2,7 @@
 // The server's user accounts: login name, password hash and the texts the client shows.
 #include "platform/Exceptions.h"
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -34,5 +35,7 @@ std::optional<TUserInfo> FindUser(TDatabase &Db, const QString &Login);
 // The user explicitly linked to a person record; none for 0 or a negative number.
 std::optional<TUserInfo> FindUserByPerson(TDatabase &Db, qint64 PersonId);
 int CountUsers(TDatabase &Db);
+// The stored password hash of a login; empty when there is none (or no such user).
+QByteArray StoredPasswordHash(TDatabase &Db, const QString &Login);
 
 } // namespace zs

@@ -4,8 +4,12 @@
 #include "package/messaging/RudeIOServerMethods.h"
 #include "package/messaging/RudeIOServerUsers.h"
 #include "package/messaging/RudeIOServerWire.h"
+#include "platform/Threads.h"
+#include "server/ClientQueries.h"
 #include "server/Database.h"
 #include "server/FileStore.h"
+#include "server/KerberosLogin.h"
+#include "server/LoginThrottle.h"
 #include "server/NamedQueries.h"
 #include "server/OidcLogin.h"
 #include "server/Passwords.h"
@@ -123,14 +127,24 @@ struct TZephroServer::TImpl
     std::mutex PendingLock;
     std::map<TUserRecord *, TUserInfo> Pending;
 
+    // Reconnect hashes per login: each with the stored password hash it was issued for (a new
+    // password ends it) and the moment it expires (on the platform clock).
+    struct TReconnectHash
+    {
+        QByteArray Hash;
+        QByteArray ForStored;
+        std::uint64_t ExpiresAt;
+    };
     std::mutex ReconnectLock;
-    std::map<QString, std::deque<QByteArray>> ReconnectHashes;
+    std::map<QString, std::deque<TReconnectHash>> ReconnectHashes;
+
+    TLoginThrottle Throttle;
 
     // Access tokens that logged in (their SHA-256) until they expire: each logs in once.
     std::mutex TokensLock;
     std::map<QByteArray, std::int64_t> UsedTokens;
 
-    explicit TImpl(TServerOptions &O) : Options(O) {}
+    explicit TImpl(TServerOptions &O) : Options(O), Throttle(O.LoginThrottle) {}
 
     std::unique_ptr<TDatabase> OpenDb() { return TDatabase::Open(Options.DatabasePath); }
 
@@ -139,7 +153,8 @@ struct TZephroServer::TImpl
                TRudeParamList *ParamsForClient);
     void AssignSession(TUserRecord *U, TComponent *&Session, TRudeParamList *ParamsForClient, bool &Verified);
     void CodedMessage(TUserRecord *U, std::int32_t MsgID, const QString &Msg);
-    bool CheckReconnectHash(const QString &Login, const QString &Password);
+    bool CheckReconnectHash(TDatabase &Db, const QString &Login, const QString &Password);
+    int TestPassword(const QString &Login, const QString &Address, const QByteArray &Stored, const QString &Password);
     bool FirstUseOfToken(const QString &Token, std::int64_t ExpiresAt);
     QString IssueReconnectHash(TUserRecord *U, const QString &Password);
     int ConnectedUsers();
@@ -212,9 +227,13 @@ void TZephroServer::TImpl::Login(TUserRecord *U, const QString &UserName, const 
     try {
         std::unique_ptr<TDatabase> db = OpenDb();
         if (kerberos) {
-            // The acceptor has proved the principal; it must still be one of our users.
-            if (!Options.Keytab.isEmpty())
-                user = FindUser(*db, UserName);
+            // The acceptor has proved the principal; it must be of our realm and one of our users.
+            const QString login = KerberosLoginName(UserName, Options.KerberosRealm);
+            if (!Options.Keytab.isEmpty() && !login.isEmpty())
+                user = FindUser(*db, login);
+            else if (!Options.Keytab.isEmpty())
+                LogWarning(QStringLiteral("Kerberos login of %1 refused: not of the realm %2")
+                               .arg(Clip(UserName), Options.KerberosRealm));
         } else if (IsOAuthLogin(UserName)) {
             // The token is checked by the provider named in the login, and only if it is ours.
             QString Why;
@@ -227,9 +246,26 @@ void TZephroServer::TImpl::Login(TUserRecord *U, const QString &UserName, const 
             if (!user)
                 LogWarning(QStringLiteral("token login of %1 refused: %2").arg(Clip(UserName), Why));
         } else {
+            // A login that failed too often lately is not looked at until its lockout has passed.
+            std::uint64_t retryMs = 0;
+            if (!Throttle.Allowed(UserName, U->IPAddress(), &retryMs)) {
+                LogWarning(QStringLiteral("login refused: %1 from %2, locked for %3 s after failed attempts")
+                               .arg(Clip(UserName), U->IPAddress())
+                               .arg((retryMs + 999) / 1000));
+                answer(-3,
+                       QStringLiteral("Příliš mnoho neúspěšných pokusů o přihlášení, zkuste to znovu za %1 s.")
+                           .arg((retryMs + 999) / 1000),
+                       QStringLiteral("Too many failed login attempts, try again in %1 s.").arg((retryMs + 999) / 1000));
+                ++FailedLogins;
+                return;
+            }
             user = CheckLogin(*db, UserName, Password);
-            if (!user && CheckReconnectHash(UserName, Password))
+            if (!user && CheckReconnectHash(*db, UserName, Password))
                 user = FindUser(*db, UserName);
+            if (user)
+                Throttle.Succeeded(UserName);
+            else
+                Throttle.Failed(UserName, U->IPAddress());
         }
     } catch (const Exception &E) {
         LogError(QStringLiteral("login of %1: database: %2").arg(Who(U), E.Message));
@@ -277,7 +313,13 @@ void TZephroServer::TImpl::AssignSession(TUserRecord *U, TComponent *&Session, T
         return;
     }
     try {
-        auto queries = std::make_unique<TNamedQuerySession>(OpenDb(), *user, Options.IdleTransactionTimeout * 1000);
+        // The session's password tests (the lock screen) go through the login's back-off.
+        const QString login = user->Login, address = U->IPAddress();
+        TPasswordCheck check = [this, login, address](const QByteArray &Stored, const QString &Password) {
+            return TestPassword(login, address, Stored, Password);
+        };
+        auto queries = std::make_unique<TNamedQuerySession>(OpenDb(), *user, Options.IdleTransactionTimeout * 1000,
+                                                            std::move(check));
         Session = new TServerSession(std::move(queries), FileStore.get(), id);
     } catch (const Exception &E) {
         LogError(QStringLiteral("session of %1: database: %2").arg(Who(U), E.Message));
@@ -300,44 +342,79 @@ bool TZephroServer::TImpl::FirstUseOfToken(const QString &Token, std::int64_t Ex
     return UsedTokens.emplace(Key, ExpiresAt).second;
 }
 
-bool TZephroServer::TImpl::CheckReconnectHash(const QString &Login, const QString &Password)
+bool TZephroServer::TImpl::CheckReconnectHash(TDatabase &Db, const QString &Login, const QString &Password)
 {
     QByteArray given = Password.toUtf8();
+    const QByteArray stored = StoredPasswordHash(Db, Login);
+    const std::uint64_t now = GetTickCount64();
     bool found = false;
     {
         std::lock_guard<std::mutex> g(ReconnectLock);
         auto it = ReconnectHashes.find(Login.toLower());
-        if (it != ReconnectHashes.end())
-            for (const QByteArray &h : it->second)
-                found |= SameBytes(h, given);
+        if (it != ReconnectHashes.end()) {
+            // Expired ones, and those of a password that has been changed since, are gone.
+            std::erase_if(it->second, [&](const TReconnectHash &H) {
+                return H.ExpiresAt <= now || stored.isEmpty() || !SameBytes(H.ForStored, stored);
+            });
+            for (const TReconnectHash &h : it->second)
+                found |= SameBytes(h.Hash, given);
+            if (it->second.empty())
+                ReconnectHashes.erase(it);
+        }
     }
     OPENSSL_cleanse(given.data(), size_t(given.size()));
     return found;
 }
 
+// A password test of a session (the lock screen), under the same back-off as the login.
+int TZephroServer::TImpl::TestPassword(const QString &Login, const QString &Address, const QByteArray &Stored,
+                                       const QString &Password)
+{
+    if (!Throttle.Allowed(Login, Address)) {
+        LogWarning(QStringLiteral("password test of %1 from %2 refused: locked after failed attempts").arg(Login, Address));
+        return cPasswordRefusedUnchecked;
+    }
+    if (VerifyPassword(Password, Stored)) {
+        Throttle.Succeeded(Login);
+        return 1;
+    }
+    Throttle.Failed(Login, Address);
+    LogWarning(QStringLiteral("password test of %1 from %2 failed").arg(Login, Address));
+    return -1;
+}
+
 // The hash the client keeps for its reconnect in place of the password. It is issued only for
 // the session user's own password, is salted afresh each time (so it reveals nothing of the stored
-// hash), and lives only in this process.
+// hash), lives only in this process, expires, and ends with the password it was issued for.
 QString TZephroServer::TImpl::IssueReconnectHash(TUserRecord *U, const QString &Password)
 {
     if (U->LoginMode() != lmCredentials || U->UserName().isEmpty())
         return {};
+    // The question is a password test like any other.
+    if (!Throttle.Allowed(U->UserName(), U->IPAddress())) {
+        LogWarning(QStringLiteral("password hash refused for %1: locked after failed attempts").arg(Who(U)));
+        return {};
+    }
     std::optional<TUserInfo> user;
+    QByteArray stored;
     try {
         std::unique_ptr<TDatabase> db = OpenDb();
         user = CheckLogin(*db, U->UserName(), Password);
+        stored = StoredPasswordHash(*db, U->UserName());
     } catch (const Exception &E) {
         LogError(QStringLiteral("password hash for %1: database: %2").arg(Who(U), E.Message));
         return {};
     }
     if (!user) {
+        Throttle.Failed(U->UserName(), U->IPAddress());
         LogWarning(QStringLiteral("password hash refused for %1: not the user's password").arg(Who(U)));
         return {};
     }
+    Throttle.Succeeded(U->UserName());
     const QByteArray hash = HashPassword(Password);
     std::lock_guard<std::mutex> g(ReconnectLock);
-    std::deque<QByteArray> &list = ReconnectHashes[U->UserName().toLower()];
-    list.push_back(hash);
+    std::deque<TReconnectHash> &list = ReconnectHashes[U->UserName().toLower()];
+    list.push_back({hash, stored, GetTickCount64() + std::uint64_t(Options.ReconnectHashLifetime) * 1000});
     while (list.size() > cReconnectHashesPerUser)
         list.pop_front();
     return QString::fromLatin1(hash);
@@ -489,8 +566,10 @@ void TZephroServer::Start()
         if (!db->IsHealthy())
             throw EServerStart(QStringLiteral("the database %1 does not answer").arg(FOptions.DatabasePath));
         CountUsers(*db);
-        // A database of an older server gains what this one needs.
+        // A database of an older server gains what this one needs, and the program's own
+        // queries are this server's.
         db->InitSchema();
+        SeedClientQueries(*db);
     } catch (const EServerStart &) {
         throw;
     } catch (const Exception &E) {
@@ -510,6 +589,10 @@ void TZephroServer::Start()
         QFile keytab(FOptions.Keytab);
         if (!keytab.open(QIODevice::ReadOnly))
             throw EServerStart(QStringLiteral("cannot read the keytab %1: %2").arg(FOptions.Keytab, keytab.errorString()));
+        if (FOptions.KerberosRealm.isEmpty())
+            FOptions.KerberosRealm = KeytabRealm(FOptions.Keytab);
+        if (FOptions.KerberosRealm.isEmpty())
+            throw EServerStart(QStringLiteral("the keytab %1 names no realm; give --kerberos-realm").arg(FOptions.Keytab));
     }
 
     if (!FOptions.OidcCa.isEmpty() && QSslCertificate::fromPath(FOptions.OidcCa).isEmpty())
@@ -522,6 +605,7 @@ void TZephroServer::Start()
     w.SSLCertificateFile = QFile::encodeName(FOptions.TlsCert);
     w.SSLPrivateKeyFile = QFile::encodeName(FOptions.TlsKey);
     w.SSLAcceptTimeout = FOptions.TlsHandshakeTimeout;
+    w.MaxUnauthenticated = FOptions.MaxUnauthenticated;
     w.Compression = acRudeZLib;
     w.RudeSocketServer()->SetAddress(FOptions.ListenAddress);
     w.RudeSocketServer()->SetListenerPeriod(100);

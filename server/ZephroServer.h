@@ -4,6 +4,7 @@
 // messages the client asks, and trial connections that may only ask for the server's state.
 #include "platform/Exceptions.h"
 #include "server/FileStoreRights.h"
+#include "server/LoginThrottle.h"
 
 #include <QString>
 #include <atomic>
@@ -25,16 +26,23 @@ struct TServerOptions
     std::uint16_t Port = 9355; // 0: the system picks a free one
     QString TlsCert, TlsKey;
     int TlsHandshakeTimeout = 5; // seconds a client has for its TLS handshake
+    // Connections that may be in their handshake or before their login at once.
+    int MaxUnauthenticated = 64;
     QString FileStoreDir; // empty: no file store
     TFileStoreQuota StoreQuota; // per user
     // How long a transaction left open by QUERY_NOCOMMIT waits for the session's next request
     // before it is rolled back.
     int IdleTransactionTimeout = 30; // seconds
+    // Back-off for wrong passwords (login, lock screen, reconnect hash).
+    TLoginThrottleOptions LoginThrottle;
+    // How long a reconnect hash (coded message 1030) logs in.
+    int ReconnectHashLifetime = 12 * 3600; // seconds
     QString ClientVersion; // answer to 1001
     // The program's update archives by name with their SHA-256 (lower-case hex): the answer to
     // 1026, which a client asks on a trial connection before it runs a downloaded update.
     std::map<QString, QString> ClientUpdates;
     QString Keytab;        // empty: no Kerberos logins
+    QString KerberosRealm; // whose principals log in; empty: the keytab's realm
     QString Instance = QStringLiteral("ZUQV");
     // The identity provider whose access tokens log users in as "oauth2:<its host>"; empty: none.
     QString OidcIssuer;

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -46,6 +47,8 @@ const char *const cUsage =
     "      [--tls-handshake-timeout SECONDS] [--oidc-issuer URL --oidc-client-id ID [--oidc-ca FILE]]\n"
     "      [--client-update NAME=SHA256]...\n"
     "      [--store-quota-mb N] [--store-quota-files N] [--idle-transaction-timeout SECONDS]\n"
+    "      [--login-failures N] [--login-lockout SECONDS] [--reconnect-hash-lifetime SECONDS]\n"
+    "      [--max-unauthenticated N] [--kerberos-realm REALM]\n"
     "\n"
     "serve listens on 127.0.0.1:9355 unless told otherwise (port 0 picks a free port).\n"
     "A client has 5 seconds for its TLS handshake unless --tls-handshake-timeout says otherwise.\n"
@@ -63,7 +66,14 @@ const char *const cUsage =
     "files (10000); a file is read, overwritten and deleted only by the user who wrote it and by\n"
     "users a grant names.\n"
     "A transaction that a client leaves open (QUERY_NOCOMMIT, for queries marked nocommit) is rolled\n"
-    "back after --idle-transaction-timeout seconds (30) without a request; its next request hears so.\n";
+    "back after --idle-transaction-timeout seconds (30) without a request; its next request hears so.\n"
+    "After --login-failures wrong passwords (5) of one login within a minute, or four times as many\n"
+    "from one address, its logins, lock screen tests and reconnect hashes are refused unchecked for\n"
+    "--login-lockout seconds (60). A reconnect hash (coded message 1030) logs in for\n"
+    "--reconnect-hash-lifetime seconds (43200) and not after the password has changed. At most\n"
+    "--max-unauthenticated connections (64) may be in their TLS handshake or before their login.\n"
+    "With --keytab, principals of --kerberos-realm (the keytab's realm) log in as the user of their\n"
+    "name; a principal of another realm is refused.\n";
 
 struct EUsage
 {
@@ -308,7 +318,10 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
                    QStringLiteral("--keytab"), QStringLiteral("--instance"),
                    QStringLiteral("--tls-handshake-timeout"), QStringLiteral("--oidc-issuer"),
                    QStringLiteral("--oidc-ca"), QStringLiteral("--oidc-client-id"), QStringLiteral("--store-quota-mb"),
-                   QStringLiteral("--store-quota-files"), QStringLiteral("--idle-transaction-timeout")},
+                   QStringLiteral("--store-quota-files"), QStringLiteral("--idle-transaction-timeout"),
+                   QStringLiteral("--login-failures"), QStringLiteral("--login-lockout"),
+                   QStringLiteral("--reconnect-hash-lifetime"), QStringLiteral("--max-unauthenticated"),
+                   QStringLiteral("--kerberos-realm")},
                   {});
     zs::TServerOptions o;
     o.ClientUpdates = std::move(clientUpdates);
@@ -330,11 +343,23 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
         o.StoreQuota.Bytes = NumberOption(a, QStringLiteral("--store-quota-mb"), 0, qint64(1) << 30) * 1024 * 1024;
     if (a.Has(QStringLiteral("--idle-transaction-timeout")))
         o.IdleTransactionTimeout = int(NumberOption(a, QStringLiteral("--idle-transaction-timeout"), 1, 86400));
+    if (a.Has(QStringLiteral("--login-failures"))) {
+        o.LoginThrottle.FailuresPerLogin = int(NumberOption(a, QStringLiteral("--login-failures"), 1, 1000));
+        o.LoginThrottle.FailuresPerAddress = 4 * o.LoginThrottle.FailuresPerLogin;
+    }
+    if (a.Has(QStringLiteral("--login-lockout")))
+        o.LoginThrottle.LockoutMs = std::uint64_t(NumberOption(a, QStringLiteral("--login-lockout"), 1, 86400)) * 1000;
+    if (a.Has(QStringLiteral("--reconnect-hash-lifetime")))
+        o.ReconnectHashLifetime = int(NumberOption(a, QStringLiteral("--reconnect-hash-lifetime"), 1, 30 * 86400));
+    if (a.Has(QStringLiteral("--max-unauthenticated")))
+        o.MaxUnauthenticated = int(NumberOption(a, QStringLiteral("--max-unauthenticated"), 1, 100000));
     if (a.Has(QStringLiteral("--store-quota-files")))
         o.StoreQuota.Files = NumberOption(a, QStringLiteral("--store-quota-files"), 0, qint64(1) << 40);
     o.ClientVersion = a.Has(QStringLiteral("--client-version")) ? a.Value(QStringLiteral("--client-version"))
                                                                  : ProgramVersion();
     o.Keytab = a.Value(QStringLiteral("--keytab"));
+    if (a.Has(QStringLiteral("--kerberos-realm")))
+        o.KerberosRealm = a.Required(QStringLiteral("--kerberos-realm"));
     if (a.Has(QStringLiteral("--instance")))
         o.Instance = a.Required(QStringLiteral("--instance"));
     if (a.Has(QStringLiteral("--tls-handshake-timeout"))) {
@@ -391,6 +416,9 @@ int main(int argc, char **argv)
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // The database, its journals and the file store hold secrets and documents: whatever the
+    // server makes is its owner's alone.
+    ::umask(077);
     const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
 
     QCoreApplication app(argc, argv);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QList>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -134,4 +135,25 @@ int HideCommandLineValues(const QStringList &Prefixes)
         Pos += Len + 1;
     }
     return Hidden;
+}
+
+int ForgetCommandLineValues(const QStringList &Prefixes)
+{
+    std::lock_guard<std::mutex> Guard(ArgsLock);
+    EnsureArgs();
+    int Forgotten = 0;
+    for (qsizetype I = 1; I < Args.size(); ++I) {
+        for (const QString &P : Prefixes) {
+            if (P.isEmpty() || !Args[I].startsWith(P) || Args[I].size() == P.size())
+                continue;
+            // The text's own memory is overwritten before it goes.
+            QString &A = Args[I];
+            A.detach();
+            std::fill(A.begin() + P.size(), A.end(), QChar(0));
+            A.truncate(P.size());
+            ++Forgotten;
+            break;
+        }
+    }
+    return Forgotten;
 }

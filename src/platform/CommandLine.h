@@ -22,3 +22,7 @@ void SetParamListOverride(const QStringList *Args);
 // ParamList keep the values. Gives the number of arguments hidden; 0 when the argument memory
 // cannot be found (nothing is then written).
 int HideCommandLineValues(const QStringList &Prefixes);
+// For every argument that begins with one of the prefixes, overwrites the value after the prefix
+// in the kept copy that ParamStr and ParamList give and drops it, once its user no longer needs
+// it. Gives the number of arguments changed.
+int ForgetCommandLineValues(const QStringList &Prefixes);

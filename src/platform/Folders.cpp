@@ -1,9 +1,12 @@
 #include "platform/Folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,6 +62,8 @@ QString GetKnownFolderPath(TKnownFolder Folder)
         return BaseFolder("XDG_DATA_HOME", ".local/share");
     case TKnownFolder::kfTemp:
         return GetTempPath();
+    case TKnownFolder::kfLocalState:
+        return BaseFolder("XDG_STATE_HOME", ".local/state");
     }
     return HomeFolder();
 }
@@ -104,4 +109,50 @@ QString GetComputerName()
     if (gethostname(Buffer, sizeof(Buffer) - 1) != 0)
         return {};
     return QString::fromLocal8Bit(Buffer);
+}
+
+bool IsPrivateFolder(const QString &Path, QString *Why)
+{
+    const auto Refuse = [&](const QString &Text) {
+        if (Why)
+            *Why = Text;
+        return false;
+    };
+    const QString Canonical = QFileInfo(Path).canonicalFilePath();
+    if (Canonical.isEmpty())
+        return Refuse(QStringLiteral("%1 does not exist").arg(Path));
+    const uid_t Me = ::geteuid();
+    QString Folder = Canonical;
+    for (bool Own = true;; Own = false) {
+        struct stat St {};
+        if (::lstat(QFile::encodeName(Folder).constData(), &St) != 0 || !S_ISDIR(St.st_mode))
+            return Refuse(QStringLiteral("%1 is no folder").arg(Folder));
+        if (Own ? St.st_uid != Me : St.st_uid != Me && St.st_uid != 0)
+            return Refuse(QStringLiteral("%1 belongs to another user").arg(Folder));
+        // Others may change a folder's entries unless it is sticky (and then only their own).
+        if ((St.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (Own || (St.st_mode & S_ISVTX) == 0))
+            return Refuse(QStringLiteral("%1 may be changed by others").arg(Folder));
+        if (Folder == u"/")
+            return true;
+        const qsizetype Slash = Folder.lastIndexOf(u'/');
+        Folder = Slash <= 0 ? QStringLiteral("/") : Folder.left(Slash);
+    }
+}
+
+bool ForcePrivateFolder(const QString &Path, QString *Why)
+{
+    const QString Clean = QDir::cleanPath(QDir(Path).absolutePath());
+    // The missing folders on the way are made for the user alone.
+    QStringList Missing;
+    for (QString F = Clean; !QFileInfo::exists(F) && F != u"/"; F = QFileInfo(F).path())
+        Missing.prepend(F);
+    for (const QString &F : std::as_const(Missing))
+        if (::mkdir(QFile::encodeName(F).constData(), 0700) != 0 && errno != EEXIST)
+            break;
+    struct stat St {};
+    const QByteArray Name = QFile::encodeName(Clean);
+    if (::lstat(Name.constData(), &St) == 0 && S_ISDIR(St.st_mode) && St.st_uid == ::geteuid() &&
+        (St.st_mode & 077) != 0)
+        ::chmod(Name.constData(), St.st_mode & 07700);
+    return IsPrivateFolder(Clean, Why);
 }

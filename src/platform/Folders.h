@@ -12,7 +12,8 @@ enum class TKnownFolder {
     kfRoamingAppData, // $XDG_CONFIG_HOME (~/.config)
     kfLocalAppData,   // $XDG_CACHE_HOME (~/.cache)
     kfAppData,        // $XDG_DATA_HOME (~/.local/share)
-    kfTemp
+    kfTemp,
+    kfLocalState      // $XDG_STATE_HOME (~/.local/state)
 };
 
 // The folder with a trailing "/"; a user folder that is not configured falls back to the
@@ -29,4 +30,13 @@ QString GetTempPath();
 QString GetCurrentUserName();
 // The host name as the system reports it.
 QString GetComputerName();
+
+// True when the folder is the user's own, neither group nor others may change it, and every
+// folder above it belongs to the user or the super-user and may be changed by no one else (a
+// sticky folder such as /tmp aside): what lies in it no one else can have put or changed there.
+// Why says otherwise.
+bool IsPrivateFolder(const QString &Path, QString *Why = nullptr);
+// Makes the folder and its missing parents (each 0700); a folder of the user's own that others
+// may use loses their rights. True when it is private afterwards (IsPrivateFolder).
+bool ForcePrivateFolder(const QString &Path, QString *Why = nullptr);
 

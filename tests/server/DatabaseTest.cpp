@@ -53,6 +53,17 @@ TEST_F(TDbFixture, SchemaIsIdempotentAndKeepsData)
     EXPECT_TRUE(Db->IsHealthy());
 }
 
+// A new database holds password hashes: only its owner may read it.
+TEST(TDbSchema, ANewDatabaseIsItsOwnersAlone)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("new.db"));
+    auto Db = TDatabase::Open(Path, true);
+    Db->InitSchema();
+    EXPECT_EQ(QFile::permissions(Path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                            QFileDevice::WriteUser);
+}
+
 TEST(TDbSchema, ADatabaseOfSchemaOneGainsTheNewColumns)
 {
     QTemporaryDir Dir;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -159,6 +160,27 @@ TEST_F(FileStoreTest, ConstructorCreatesBothRoots)
     // Created again over an existing store without harm.
     TFileStore again(StorePath);
     EXPECT_EQ(Call(again, "DIR", "soubor_fs", "", "*.*").Result, fsrOk);
+}
+
+// What the store makes is its owner's alone: its folder, its roots, folders made on write and
+// the files written.
+TEST_F(FileStoreTest, WhatTheStoreMakesOnlyItsOwnerMayUse)
+{
+    const auto Mode = [](const QString &Path) {
+        struct stat St {};
+        return ::lstat(Path.toUtf8().constData(), &St) == 0 ? int(St.st_mode & 0777) : -1;
+    };
+    const QString Fresh = Temp.filePath(QStringLiteral("fresh/store"));
+    const TFileStore Made(Fresh);
+    EXPECT_EQ(Mode(Fresh), 0700);
+    EXPECT_EQ(Mode(Fresh + QStringLiteral("/soubor_fs")), 0700);
+    EXPECT_EQ(Mode(Fresh + QStringLiteral("/ZephroTest")), 0700);
+    ASSERT_EQ(Call(Made, "WRITE", "soubor_fs", "\\1\\2\\", "doc", "tajné").Result, fsrOk);
+    EXPECT_EQ(Mode(Fresh + QStringLiteral("/soubor_fs/1")), 0700);
+    EXPECT_EQ(Mode(Fresh + QStringLiteral("/soubor_fs/1/2")), 0700);
+    EXPECT_EQ(Mode(Fresh + QStringLiteral("/soubor_fs/1/2/doc")), 0600);
+    ASSERT_EQ(Call(Made, "CREATEFILE", "soubor_fs", "", "big", {}, Offset("DIR_FILESIZE", 10)).Result, fsrOk);
+    EXPECT_EQ(Mode(Fresh + QStringLiteral("/soubor_fs/big")), 0600);
 }
 
 TEST_F(FileStoreTest, ConstructorRefusesUnusableFolder)

@@ -598,6 +598,17 @@ TEST_F(TQueriesFixture, ThePasswordTestAndTheNewPassword)
     ASSERT_TRUE(t);
     EXPECT_EQ(t->FieldByName(QStringLiteral("txt_message_en"))->AsString(), QStringLiteral("The password is not correct."));
 
+    // Without the server's mark (a one-time password) no password is set: the request carries no
+    // current one.
+    {
+        auto p = Request(QStringLiteral("Zephro_NastaveniHesla"), 32, kResultSet,
+                         {{"XXXPSW", Variant(QStringLiteral("Nove.Heslo-2025"))}, {"XXXUID", Variant(0)}});
+        auto ds = Open(p.get());
+        ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("change_status_id"))->AsInteger(), 4);
+        EXPECT_FALSE(ds->FieldByName(QStringLiteral("txt_message_cz"))->AsString().isEmpty());
+        EXPECT_TRUE(Login(QStringLiteral("demo-heslo")));
+    }
     Admin->Exec(QStringLiteral("UPDATE users SET one_time_password = 1 WHERE login = 'demo'"));
     const struct
     {

@@ -89,6 +89,8 @@ protected:
         Options.FileStoreDir = Dir.filePath(QStringLiteral("store"));
         // A loaded machine can stall a client's handshake far beyond the default 5 s.
         Options.TlsHandshakeTimeout = zptest::WaitCeilingMs / 1000;
+        // Wrong passwords on purpose, all from one address: no back-off here.
+        Options.LoginThrottle.FailuresPerLogin = Options.LoginThrottle.FailuresPerAddress = 1000;
         Server = std::make_unique<zs::TZephroServer>(Options);
         ASSERT_NO_THROW(Server->Start());
     }
@@ -519,16 +521,19 @@ TEST_F(TZephroServerTest, KerberosPrincipalLogsInAsItsUser)
         const char *Principal;
         bool WithKeytab;
         bool Verified;
+        const char *Realm = ""; // the server's realm; empty: the keytab's
     } cases[] = {
         {"user of the server", "alice", true, true},
         {"ticket but no user", "bob", true, false},
         {"server without a keytab", "alice", false, false},
+        {"a principal of another realm than the server's", "alice", true, false, "OTHER.TEST"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         Server.reset();
         zs::TServerOptions o = Options;
         o.Keytab = c.WithKeytab ? kdc.Folder() + QStringLiteral("/service.keytab") : QString();
+        o.KerberosRealm = QString::fromLatin1(c.Realm);
         Server = std::make_unique<zs::TZephroServer>(o);
         ASSERT_NO_THROW(Server->Start());
         ASSERT_TRUE(kdc.Kinit(QString::fromLatin1(c.Principal))) << kdc.Error().toStdString();

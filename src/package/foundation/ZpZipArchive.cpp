@@ -13,6 +13,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -203,6 +204,14 @@ private:
     QString FFinalName;
     QString FPath;
     int FHandle = -1;
+};
+
+// A descriptor of the archive's own, closed with it.
+class TOwnedHandleStream : public THandleStream
+{
+public:
+    using THandleStream::THandleStream;
+    ~TOwnedHandleStream() override { ::close(FHandle); }
 };
 
 bool IsInside(const QString &Path, const QString &Folder)
@@ -417,17 +426,9 @@ TZpZIPArchive::TZpZIPArchive(const QString &FileName, bool ReadOnly) : FFileName
     if (!QFileInfo(mainName).isFile())
         Fail(QStringLiteral("Cannot find main file!"));
 
-    auto main = std::make_unique<TFileStream>(mainName, fmOpenRead | fmShareDenyWrite);
+    std::unique_ptr<THandleStream> main = std::make_unique<TFileStream>(mainName, fmOpenRead | fmShareDenyWrite);
     const qint64 mainSize = main->Size();
-    unsigned char ecd[TZIPEndOfCentralDirectory::RecordSize];
-    if (mainSize < TZIPEndOfCentralDirectory::RecordSize ||
-        main->Seek(mainSize - TZIPEndOfCentralDirectory::RecordSize, soBeginning) < 0 ||
-        main->Read(ecd, sizeof ecd) != qint64(sizeof ecd))
-        Fail(QStringLiteral("Cannot find central directory record!"));
-    FECD.Parse(ecd);
-    // Only an end record without a comment, right at the end of the file, is looked for.
-    if (FECD.Signature != SignatureEndOfCentralDirectory || FECD.ZIPFileCommentLength != 0)
-        Fail(QStringLiteral("Cannot find central directory record!"));
+    ReadEndRecord(*main, mainSize);
 
     const int parts = FECD.NumberOfThisDisk + 1;
     for (int i = 0; i < parts - 1; ++i) {
@@ -439,6 +440,34 @@ TZpZIPArchive::TZpZIPArchive(const QString &FileName, bool ReadOnly) : FFileName
     }
     FStreamArray.push_back(std::move(main));
     FPartSizes.push_back(mainSize);
+}
+
+TZpZIPArchive::TZpZIPArchive(int Handle)
+{
+    const int own = Handle >= 0 ? ::fcntl(Handle, F_DUPFD_CLOEXEC, 0) : -1;
+    if (own < 0)
+        Fail(QStringLiteral("Cannot find main file!"));
+    auto main = std::make_unique<TOwnedHandleStream>(own);
+    const qint64 mainSize = main->Size();
+    ReadEndRecord(*main, mainSize);
+    // Its other parts would have to be opened by name.
+    if (FECD.NumberOfThisDisk != 0)
+        Fail(QStringLiteral("Unimplemented!"));
+    FStreamArray.push_back(std::move(main));
+    FPartSizes.push_back(mainSize);
+}
+
+void TZpZIPArchive::ReadEndRecord(THandleStream &Main, qint64 MainSize)
+{
+    unsigned char ecd[TZIPEndOfCentralDirectory::RecordSize];
+    if (MainSize < TZIPEndOfCentralDirectory::RecordSize ||
+        Main.Seek(MainSize - TZIPEndOfCentralDirectory::RecordSize, soBeginning) < 0 ||
+        Main.Read(ecd, sizeof ecd) != qint64(sizeof ecd))
+        Fail(QStringLiteral("Cannot find central directory record!"));
+    FECD.Parse(ecd);
+    // Only an end record without a comment, right at the end of the file, is looked for.
+    if (FECD.Signature != SignatureEndOfCentralDirectory || FECD.ZIPFileCommentLength != 0)
+        Fail(QStringLiteral("Cannot find central directory record!"));
 }
 
 TZpZIPArchive::~TZpZIPArchive() = default;
@@ -465,7 +494,7 @@ qint64 TZpZIPArchive::ReadAcross(int &Disk, qint64 &Offset, void *Buffer, qint64
         if (Disk == EndDisk)
             avail = std::min(avail, EndOffset - Offset);
         const qint64 want = std::min(avail, Count - done);
-        TFileStream &s = *FStreamArray[size_t(Disk)];
+        THandleStream &s = *FStreamArray[size_t(Disk)];
         if (s.Seek(Offset, soBeginning) != Offset)
             break;
         const qint64 got = s.Read(p + done, want);
@@ -545,10 +574,42 @@ void TZpZIPArchive::ReadCentralDirectory()
                 Fail(QStringLiteral("Unverified implementation!"));
             FItems.push_back(std::move(item));
         }
+        CheckLayout();
     } catch (...) {
         // Nothing half-read stays: the next access reads the directory again.
         FItems.clear();
+        FItemEnd.clear();
         throw;
+    }
+}
+
+qint64 TZpZIPArchive::GlobalOffset(int Disk, qint64 Offset) const
+{
+    qint64 Before = 0;
+    for (int i = 0; i < Disk && i < int(FPartSizes.size()); ++i)
+        Before += FPartSizes[size_t(i)];
+    return Before + Offset;
+}
+
+// Every entry's local header and data must lie before the next entry and before the directory:
+// entries that share or overlap their bytes would let a small archive stand for a large one.
+void TZpZIPArchive::CheckLayout()
+{
+    const qint64 central = GlobalOffset(FECD.NumberOfTheDiskWithTheStartOfTheCentralDirectory,
+                                        FECD.OffsetOfStartOfCentralDirectoryWithRespectToTheStartingDiskNumber);
+    std::vector<std::pair<qint64, size_t>> starts;
+    starts.reserve(FItems.size());
+    for (size_t i = 0; i < FItems.size(); ++i)
+        starts.emplace_back(GlobalOffset(FItems[i].CFH.DiskNumberStart, FItems[i].CFH.RelativeOffsetOfLocalHeader), i);
+    std::sort(starts.begin(), starts.end());
+    FItemEnd.assign(FItems.size(), central);
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const auto [start, i] = starts[k];
+        const qint64 limit = k + 1 < starts.size() ? starts[k + 1].first : central;
+        // The least an entry takes: its local header and its compressed data.
+        if (start + TZIPLocalFileHeader::RecordSize + qint64(FItems[i].CFH.CompressedSize) > limit)
+            Fail(QStringLiteral("Overlapping entries!"));
+        FItemEnd[i] = limit;
     }
 }
 
@@ -614,7 +675,16 @@ void TZpZIPArchive::SaveItemToStream(int Index, TStream *Stream)
     local.Parse(raw);
     if (local.Signature != SignatureLocalFileHeader)
         Fail(QStringLiteral("File corrupted!"));
+    // The directory's sizes are what the archive is judged by: the local header must say the same.
+    if (local.CompressionMethod != item.CFH.CompressionMethod || local.CompressedSize != item.CFH.CompressedSize ||
+        local.UnCompressedSize != item.CFH.UnCompressedSize || local.CRC32 != item.CFH.CRC32)
+        Fail(QStringLiteral("Local header does not match the central directory!"));
     offset += local.FileNameLength + local.ExtraFieldLength;
+    if (GlobalOffset(disk, offset) + qint64(local.CompressedSize) > FItemEnd[size_t(Index)])
+        Fail(QStringLiteral("Overlapping entries!"));
+    // What all extractions of this archive write counts against its limit.
+    if (FUnpackLimit >= 0 && qint64(local.UnCompressedSize) > FUnpackLimit - FUnpacked)
+        Fail(QStringLiteral("Unpack limit exceeded!"));
 
     // Bits 1, 2 (compression options) and 4 are all this reader knows of the flags.
     if (local.Flag & ~0x0016)
@@ -637,7 +707,13 @@ void TZpZIPArchive::SaveItemToStream(int Index, TStream *Stream)
 
     TSubStream source(this, disk, offset, local.CompressedSize);
     TCheckedStream checked(Stream, local.UnCompressedSize);
-    method->Expand(&source, &checked);
+    try {
+        method->Expand(&source, &checked);
+    } catch (...) {
+        FUnpacked += checked.Count();
+        throw;
+    }
+    FUnpacked += checked.Count();
     if (checked.Count() != qint64(local.UnCompressedSize))
         Fail(QStringLiteral("Size mismatch!"));
     if (checked.Crc() != local.CRC32)

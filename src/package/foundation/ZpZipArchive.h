@@ -1,8 +1,9 @@
 #pragma once
 // Reader of ZIP archives, also of archives split into part files (.z01, .z02, ... and the main
 // .zip). Entries stored (method 0) or deflated (method 8, our own inflater) are extracted to a
-// stream or to disk; every feature it does not implement is refused with a message. It writes
-// no archive.
+// stream or to disk; every feature it does not implement is refused with a message, and so are
+// entries whose local header disagrees with the directory and entries that overlap. It writes no
+// archive.
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
@@ -151,6 +152,9 @@ public:
     // Opens the main file and every part; all stay open until the archive is freed. The archive
     // is only read, whatever ReadOnly says.
     TZpZIPArchive(const QString &FileName, bool ReadOnly = true);
+    // A single-part archive from a file the caller has open (the archive keeps a duplicate of
+    // the descriptor): what the caller checked is what is extracted, whatever its name names now.
+    explicit TZpZIPArchive(int Handle);
     ~TZpZIPArchive() override;
 
     int ItemsCount();
@@ -175,8 +179,18 @@ public:
     // Name of part i (from 0) of a split archive named like FileName.
     static QString PartFileName(const QString &FileName, int Index);
 
+    // The most that all extractions of this archive together may write (-1: no limit); an entry
+    // that would pass it is refused before it is expanded.
+    void SetUnpackLimit(qint64 Bytes) { FUnpackLimit = Bytes; }
+    // What the extractions of this archive have written so far.
+    qint64 Unpacked() const { return FUnpacked; }
+
 private:
+    void ReadEndRecord(THandleStream &Main, qint64 MainSize);
     void ReadCentralDirectory();
+    void CheckLayout();
+    // An offset of a part as one offset across all parts.
+    qint64 GlobalOffset(int Disk, qint64 Offset) const;
     void EnsureItems();
     void CheckIndex(int Index);
     // Moves an offset at or past the end of its part into the following parts.
@@ -187,10 +201,14 @@ private:
     void ReadExact(int &Disk, qint64 &Offset, void *Buffer, qint64 Count);
 
     QString FFileName;
-    std::vector<std::unique_ptr<TFileStream>> FStreamArray;
+    std::vector<std::unique_ptr<THandleStream>> FStreamArray;
     std::vector<qint64> FPartSizes;
     bool FChanged = false;
     QByteArray FComment;
     TZIPEndOfCentralDirectory FECD;
     std::vector<TItem> FItems;
+    // Per entry: where the next entry (or the directory) begins, as a global offset.
+    std::vector<qint64> FItemEnd;
+    qint64 FUnpackLimit = -1;
+    qint64 FUnpacked = 0;
 };

@@ -167,10 +167,13 @@ template <class Base> void TRudeSSLSocketT<Base>::SetSSLEnabled(bool Value)
     FCtx = SslCtxNew(server ? SslMethodV23() : SslMethodV23Client());
     if (!FCtx)
         RaiseSSL(server ? QStringLiteral("Set SLL enabled 0a ") : QStringLiteral("Set SLL enabled 0b "));
-    // TLS 1.2 at least, on both sides; TLS 1.3 is welcome.
+    // TLS 1.2 at least, on both sides; TLS 1.3 (all its suites) is welcome. On TLS 1.2 only the
+    // widely used intermediate profile: forward secrecy (ECDHE) with AES-GCM or ChaCha20, no CBC,
+    // no SHA-1, no static RSA key exchange; no compression, no renegotiation.
     SslCtxCtrl(FCtx, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
-    SslCtxSetOptions(FCtx, long(SSL_OP_NO_SSLv3 | SSL_OP_NO_TLSv1 | SSL_OP_NO_TLSv1_1));
-    if (SslCtxSetCipherList(FCtx, "DEFAULT") != 1)
+    SslCtxSetOptions(FCtx, long(SSL_OP_NO_SSLv3 | SSL_OP_NO_TLSv1 | SSL_OP_NO_TLSv1_1 | SSL_OP_NO_COMPRESSION |
+                                SSL_OP_NO_RENEGOTIATION));
+    if (SslCtxSetCipherList(FCtx, RudeTls12Ciphers) != 1)
         RaiseSSL(QStringLiteral("Set SLL enabled 1 "));
     SslCtxSetDefaultPasswdCb(FCtx, PassPhraseCallback);
     SslCtxSetDefaultPasswdCbUserdata(FCtx, &FSSLKeyPassPhrase);

@@ -31,6 +31,12 @@ TRudeSSLCertFailure RudeSSLCertFailureOf(long VerifyResult);
 // The pass phrase of encrypted PEM key files unless the application sets another.
 inline constexpr char RudeDefaultSSLKeyPassPhrase[] = "8259";
 
+// The TLS 1.2 suites both ends offer (TLS 1.3 keeps all of its own): ECDHE with AES-GCM or
+// ChaCha20-Poly1305.
+inline constexpr char RudeTls12Ciphers[] =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+
 // How long a client handshake may take when neither its own limit nor the socket's time-out is
 // set: a server that takes the connection and never answers must not hold the client for ever.
 inline constexpr std::uint32_t RudeDefaultSSLConnectTimeoutMs = 120000;

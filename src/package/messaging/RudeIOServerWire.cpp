@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/Streams.h"
 
+#include <arpa/inet.h>
 #include <cstring>
 #include <memory>
 
@@ -113,6 +114,20 @@ void TRudeIOSocketServerMessageWire::SetCheckerPeriod(int Value)
 
 void TRudeIOSocketServerMessageWire::GetSocket(TObject *, TRudeSocket *&Sock, TSocket S, sockaddr_in &Addr)
 {
+    // Counted from here, before a worker takes it: connections that wait for a worker count too.
+    std::lock_guard<std::mutex> g(FUnauthenticatedLock);
+    const std::int32_t limit = MaxUnauthenticated;
+    if (limit > 0 && FUnauthenticated.size() >= size_t(limit)) {
+        // No socket object: the listener closes the handle at once.
+        if (OnSSLAcceptFailed) {
+            char ip[INET_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET, &Addr.sin_addr, ip, sizeof ip);
+            OnSSLAcceptFailed(this, QString::fromLatin1(ip) + QLatin1Char(':') + QString::number(ntohs(Addr.sin_port)),
+                              QStringLiteral("refused: %1 connections wait for their login already").arg(limit));
+        }
+        Sock = nullptr;
+        return;
+    }
     // Only the object is made here; the TLS handshake runs on the connection's worker, so a
     // slow or hostile client cannot hold up the listener.
     if (UseSSL) {
@@ -123,9 +138,27 @@ void TRudeIOSocketServerMessageWire::GetSocket(TObject *, TRudeSocket *&Sock, TS
     } else {
         Sock = new TRudeSocket(S, Addr, true);
     }
+    FUnauthenticated.insert(Sock);
+}
+
+void TRudeIOSocketServerMessageWire::LoginEnded(TRudeSocket *Client)
+{
+    std::lock_guard<std::mutex> g(FUnauthenticatedLock);
+    FUnauthenticated.erase(Client);
 }
 
 void TRudeIOSocketServerMessageWire::SocketClientConnect(TObject *, TRudeSocket *Sock)
+{
+    try {
+        SocketClientHandshake(Sock);
+    } catch (...) {
+        // The worker drops the connection without a disconnect notice.
+        LoginEnded(Sock);
+        throw;
+    }
+}
+
+void TRudeIOSocketServerMessageWire::SocketClientHandshake(TRudeSocket *Sock)
 {
     if (auto *s = dynamic_cast<TServerSSLSocket *>(Sock); s && UseSSL) {
         s->SetSSLEnabled(true);
@@ -174,6 +207,7 @@ void TRudeIOSocketServerMessageWire::SocketClientDisconnect(TObject *, TRudeSock
 
 void TRudeIOSocketServerMessageWire::DoClientDisconnect(TRudeSocket *Client)
 {
+    LoginEnded(Client);
     try {
         TUserRecord *u = FUserList->Lookup(Client);
         // A connection the server ended is not reported, whether its record went first or
@@ -409,6 +443,7 @@ bool TRudeIOSocketServerMessageWire::ProcessNativePacket(TRudeSocket *Client, qi
         }
         return false;
     }
+    LoginEnded(Client);
     U->SetReader(Reader);
     if (!ProcessClientMessage(U, Reader))
         return false;

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 class TRudeIOSocketServerMessageWire;
 
@@ -67,6 +68,10 @@ public:
     // Seconds a connection has for its TLS handshake; one that has not finished it by then is
     // dropped, so a silent or slow client cannot keep a worker. At least one second.
     std::atomic<std::int32_t> SSLAcceptTimeout{RudeServerSSLAcceptTimeout};
+    // Connections that may be between their acceptance and the end of their login (handshake
+    // included) at once; a further one is closed at once, so that clients that never log in
+    // cannot take every worker. 0: no limit.
+    std::atomic<std::int32_t> MaxUnauthenticated{0};
     QByteArray SSLPrivateKeyFile;
     QByteArray SSLCertificateFile;
     // Where a browser that knocks on the port is sent.
@@ -106,6 +111,7 @@ public:
     // Socket server handlers.
     void GetSocket(TObject *Sender, TRudeSocket *&Sock, TSocket S, sockaddr_in &Addr);
     void SocketClientConnect(TObject *Sender, TRudeSocket *Sock);
+    void SocketClientHandshake(TRudeSocket *Sock);
     void SocketClientDisconnect(TObject *Sender, TRudeSocket *Sock);
     void SocketExecute(TObject *Sender, TRudeSocket *S);
     void SocketError(TRudeSocket *S, int ErrorCode);
@@ -172,6 +178,10 @@ private:
     TRudeSocketServer *FSocketServer = nullptr;
     mutable std::mutex FSSLClientCertLock;
     QByteArray FSSLClientCert_SubjectName, FSSLClientCert_IssuerName;
+    // The connections not logged in yet (see MaxUnauthenticated).
+    std::mutex FUnauthenticatedLock;
+    std::set<TRudeSocket *> FUnauthenticated;
+    void LoginEnded(TRudeSocket *Client);
     bool FLastSSLErrorFatal = false;
 
     // Kerberos: one credential for the wire, one handshake per connection (by its socket), so

@@ -2,6 +2,7 @@
 
 #include "program/startup/FormDrag.h"
 #include "program/startup/MsgBoxes.h"
+#include "program/startup/PrivateDownload.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/dm.h"
 #include "program/startup/uDef.h"
@@ -12,13 +13,13 @@
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpProgressBar.h"
 #include "package/visual/ZpPanel.h"
+#include "platform/Folders.h"
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -131,7 +132,7 @@ void TFormDownLoader::RefreshCasStazeni()
     ApLabelSize->Repaint();
 }
 
-QByteArray TFormDownLoader::ReadArchive(const QString &FileName)
+QByteArray TFormDownLoader::ReadArchive(const QString &FileName, QString &Expected)
 {
     struct TModule
     {
@@ -143,11 +144,9 @@ QByteArray TFormDownLoader::ReadArchive(const QString &FileName)
                              cFetchAll, false))
         throw EFormDownLoader(QStringLiteral("the server has no archive of %1").arg(FileName));
     const QByteArray Archive = GetBinField(M.dm, QStringLiteral("archive"), QByteArray());
-    const QString Expected = GetStrField(M.dm, QStringLiteral("sha256"), QString()).trimmed().toLower();
-    // Nothing is installed that is not what the server stored: a mismatch is a failed read.
-    const QString Actual = QString::fromLatin1(QCryptographicHash::hash(Archive, QCryptographicHash::Sha256).toHex());
-    if (Archive.isEmpty() || Expected.isEmpty() || Actual != Expected)
-        throw EFormDownLoader(QStringLiteral("the archive of %1 does not match its SHA-256").arg(FileName));
+    Expected = GetStrField(M.dm, QStringLiteral("sha256"), QString()).trimmed().toLower();
+    if (Archive.isEmpty() || Expected.isEmpty())
+        throw EFormDownLoader(QStringLiteral("the server has no checked archive of %1").arg(FileName));
     return Archive;
 }
 
@@ -162,21 +161,37 @@ bool TFormDownLoader::DownLoad(const QString &Folder, const QString &FileName)
     RefreshCasStazeni();
     Repaint();
 
+    // A library in a folder that others may change could be replaced by theirs before it is
+    // loaded: nothing is installed there.
+    QString Why;
+    if (!IsPrivateFolder(Folder, &Why)) {
+        SetStatus(TrA(QStringLiteral("Chyba při rozbalovaní!")));
+        MsgError(TrA(QStringLiteral("Složku s moduly <b>%1</b> mohou měnit i jiní uživatelé, modul do ní nebyl "
+                                    "uložen."))
+                     .arg(Folder.toHtmlEscaped()));
+        return false;
+    }
     const QString ArchivePath = QDir(DiskDirUpdate).filePath(FileName + QStringLiteral(".zip"));
+    std::unique_ptr<TPrivateDownload> Download;
     try {
         if (!PlainFileName(FileName))
             throw EFormDownLoader(QStringLiteral("not a file name: %1").arg(FileName));
-        const QByteArray Archive = ReadArchive(FileName);
-        QSaveFile Out(ArchivePath);
-        if (!Out.open(QIODevice::WriteOnly) || Out.write(Archive) != Archive.size() || !Out.commit())
-            throw EFormDownLoader(QStringLiteral("cannot write %1").arg(ArchivePath));
+        QString Expected;
+        const QByteArray Archive = ReadArchive(FileName, Expected);
+        Download = std::make_unique<TPrivateDownload>(ArchivePath);
+        if (!Download->Ok() || !Download->Write(Archive))
+            throw EFormDownLoader(QStringLiteral("cannot write %1: %2").arg(ArchivePath, Download->Error()));
+        // Nothing is installed that is not what the server stored, read back from the file that
+        // is extracted.
+        if (Download->Sha256Hex() != Expected)
+            throw EFormDownLoader(QStringLiteral("the archive of %1 does not match its SHA-256").arg(FileName));
         ProgressBar->SetPosition(ProgressBar->MaxValue());
         RefreshCasStazeni();
         Repaint();
     } catch (const std::exception &) {
+        Download.reset();
         if (!stopDownload) {
             SetStatus(TrA(QStringLiteral("Nepodařilo se najít hledaný soubor!")));
-            QFile::remove(ArchivePath);
             Sleep(500);
             MsgError(TrA(QStringLiteral("Nepodařilo se nahrát modul!")));
         }
@@ -189,17 +204,17 @@ bool TFormDownLoader::DownLoad(const QString &Folder, const QString &FileName)
         QFile::remove(Target);
     if (QFileInfo::exists(Target)) {
         SetStatus(TrA(QStringLiteral("Modul nelze přepsat! Možná je spuštěno jiné Zephro.")));
-        QFile::remove(ArchivePath);
+        Download.reset();
         Sleep(5000);
         return false;
     }
-    if (ZipExtract(ArchivePath, Folder)) {
+    const bool Extracted = ZipExtract(Download->Handle(), Folder);
+    Download.reset();
+    if (Extracted) {
         SetStatus(TrA(QStringLiteral("Vše proběhlo v pořádku.")));
-        QFile::remove(ArchivePath);
         return true;
     }
     SetStatus(TrA(QStringLiteral("Chyba při rozbalovaní!")));
-    QFile::remove(ArchivePath);
     Sleep(5000);
     return false;
 }

@@ -56,8 +56,9 @@ public:
 
 private:
     void SetStatus(const QString &Text);
-    // The archive's bytes, checked against the server's SHA-256; raises on any failure.
-    QByteArray ReadArchive(const QString &FileName);
+    // The archive's bytes and the SHA-256 (lower-case hex) the server stored with them; raises
+    // when the server has no such archive.
+    QByteArray ReadArchive(const QString &FileName, QString &Expected);
 };
 
 // The module loader's download of one library with the download window: true when the library

@@ -19,7 +19,14 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <QtEndian>
+
+#include <cstring>
+#include <deque>
 #include <exception>
+#include <list>
+#include <thread>
+#include <unistd.h>
 
 std::atomic<bool> OAuth2Log{false};
 
@@ -27,7 +34,10 @@ namespace {
 
 constexpr std::uint16_t cFirstPort = 8000;
 constexpr std::uint16_t cPortCount = 1000;
+// The longest one connection may take from its acceptance to its answer, whatever it sends.
 constexpr int cConnectionTimeoutMs = 5000;
+// Connections served at once; one more is closed at once.
+constexpr int cMaxConnections = 8;
 constexpr int cAcceptWaitMs = 100;
 constexpr int cIdleSleepMs = 10;
 // A browser's redirect is a short request; anything far larger is not one.
@@ -37,6 +47,56 @@ constexpr qint64 cMaxBody = 64 * 1024;
 
 std::mutex PortSourceLock;
 std::function<std::uint16_t()> PortSource;
+std::atomic<int> ConnectionTimeoutMs{cConnectionTimeoutMs};
+std::mutex LogLock;
+
+// The listening socket hands each accepted connection's descriptor over; a worker of its own
+// makes the connection's socket.
+class TListenServer : public QTcpServer
+{
+public:
+    std::deque<qintptr> Accepted;
+
+protected:
+    void incomingConnection(qintptr Handle) override { Accepted.push_back(Handle); }
+};
+
+// An IPv4 address and port as /proc/net/tcp writes them: the address's bytes in memory order as
+// one hexadecimal number, then the port.
+QByteArray ProcNetAddress(const QHostAddress &Address, quint16 Port)
+{
+    bool Ok = false;
+    const quint32 Ip = Address.toIPv4Address(&Ok);
+    if (!Ok)
+        return QByteArray();
+    quint32 InMemory = 0;
+    const quint32 Net = qToBigEndian(Ip);
+    std::memcpy(&InMemory, &Net, sizeof InMemory);
+    return QByteArray::number(InMemory, 16).toUpper().rightJustified(8, '0') + ':' +
+           QByteArray::number(Port, 16).toUpper().rightJustified(4, '0');
+}
+
+// The user who owns the other end of a loopback connection: the socket whose own address is our
+// peer's and whose peer is us, in the table of the system's TCP sockets. -1 when not found.
+long LoopbackPeerUid(const QTcpSocket &Socket)
+{
+    const QByteArray Theirs = ProcNetAddress(Socket.peerAddress(), Socket.peerPort());
+    const QByteArray Ours = ProcNetAddress(Socket.localAddress(), Socket.localPort());
+    QFile Table(QStringLiteral("/proc/net/tcp"));
+    if (Theirs.isEmpty() || Ours.isEmpty() || !Table.open(QIODevice::ReadOnly))
+        return -1;
+    // /proc files report size 0: read until the end.
+    for (const QByteArray &Line : Table.readAll().split('\n')) {
+        const QList<QByteArray> F = Line.simplified().split(' ');
+        // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...
+        if (F.size() > 7 && F[1] == Theirs && F[2] == Ours) {
+            bool Ok = false;
+            const long Uid = F[7].toLong(&Ok);
+            return Ok ? Uid : -1;
+        }
+    }
+    return -1;
+}
 
 std::uint16_t NextPort()
 {
@@ -97,11 +157,10 @@ bool WaitForMore(QTcpSocket &Socket, const QDeadlineTimer &Deadline, const TThre
     return Socket.waitForReadyRead(int(Slice)) || Socket.state() == QAbstractSocket::ConnectedState;
 }
 
-// Reads one line ending in CR LF (or LF) within the time-out; false on a time-out, a closed
-// connection, an over-long line or the thread being told to stop.
-bool ReadLine(QTcpSocket &Socket, int TimeoutMs, const TThread &Thread, QByteArray &Line)
+// Reads one line ending in CR LF (or LF) before the connection's deadline; false when it
+// passed, the connection closed, the line is over-long or the thread was told to stop.
+bool ReadLine(QTcpSocket &Socket, const QDeadlineTimer &Deadline, const TThread &Thread, QByteArray &Line)
 {
-    const QDeadlineTimer Deadline(TimeoutMs);
     while (!Socket.canReadLine())
         if (Socket.bytesAvailable() > cMaxLine || !WaitForMore(Socket, Deadline, Thread))
             return false;
@@ -113,9 +172,8 @@ bool ReadLine(QTcpSocket &Socket, int TimeoutMs, const TThread &Thread, QByteArr
     return true;
 }
 
-bool ReadBytes(QTcpSocket &Socket, qint64 Count, int TimeoutMs, const TThread &Thread)
+bool ReadBytes(QTcpSocket &Socket, qint64 Count, const QDeadlineTimer &Deadline, const TThread &Thread)
 {
-    const QDeadlineTimer Deadline(TimeoutMs);
     while (Socket.bytesAvailable() < Count)
         if (!WaitForMore(Socket, Deadline, Thread))
             return false;
@@ -144,6 +202,11 @@ void SetListenerPortSource(std::function<std::uint16_t()> Source)
 {
     std::lock_guard<std::mutex> Guard(PortSourceLock);
     PortSource = std::move(Source);
+}
+
+void SetListenerConnectionTimeout(int Ms)
+{
+    ConnectionTimeoutMs = Ms > 0 ? Ms : cConnectionTimeoutMs;
 }
 
 THTTPListenerSynapse::THTTPListenerSynapse(TOAuthClient *AOwner) : FOwner(AOwner)
@@ -178,7 +241,7 @@ void THTTPListenerSynapse::TerminatedSet()
 
 void THTTPListenerSynapse::Execute()
 {
-    QTcpServer Server;
+    TListenServer Server;
     bool Bound = false;
     for (int Tries = cBindAttempts + 1;;) {
         const std::uint16_t Port = NextPort();
@@ -208,22 +271,72 @@ void THTTPListenerSynapse::Execute()
     }
     FURLEvent.SetEvent();
 
+    // Each connection on a worker of its own, so that a slow or silent one holds up no other.
+    struct TWorker
+    {
+        std::thread Thread;
+        std::atomic<bool> Finished{false};
+    };
+    std::list<TWorker> Workers;
+    const auto Reap = [&](bool All) {
+        for (auto It = Workers.begin(); It != Workers.end();) {
+            if (All || It->Finished) {
+                It->Thread.join();
+                It = Workers.erase(It);
+            } else {
+                ++It;
+            }
+        }
+    };
     while (!Terminated() && !FDone) {
         bool TimedOut = false;
-        if (Server.waitForNewConnection(cAcceptWaitMs, &TimedOut) && Server.hasPendingConnections()) {
-            std::unique_ptr<QTcpSocket> Client(Server.nextPendingConnection());
-            if (Client)
-                ProcessClientSocket(*Client, cConnectionTimeoutMs);
-        } else if (!TimedOut) {
-            Sleep(cIdleSleepMs);
+        const bool Woken = Server.waitForNewConnection(cAcceptWaitMs, &TimedOut);
+        Reap(false);
+        while (!Server.Accepted.empty()) {
+            const qintptr Handle = Server.Accepted.front();
+            Server.Accepted.pop_front();
+            if (int(Workers.size()) >= cMaxConnections || FDone) {
+                ::close(int(Handle));
+                continue;
+            }
+            TWorker &W = Workers.emplace_back();
+            W.Thread = std::thread([this, Handle, &W] {
+                ServeConnection(Handle);
+                W.Finished = true;
+            });
         }
+        if (!Woken && !TimedOut)
+            Sleep(cIdleSleepMs);
     }
+    Server.close();
+    for (const qintptr Handle : Server.Accepted)
+        ::close(int(Handle));
+    // The workers end within their deadline (at once once the thread is told to stop).
+    Reap(true);
 }
 
-void THTTPListenerSynapse::ProcessClientSocket(QTcpSocket &ClientSocket, int Timeout)
+void THTTPListenerSynapse::ServeConnection(qintptr Handle)
+{
+    QTcpSocket Socket;
+    if (!Socket.setSocketDescriptor(Handle)) {
+        ::close(int(Handle));
+        return;
+    }
+    // Only a browser of the signed-in user may hand in a redirect: a process of another user on
+    // this computer could otherwise slip its own authorization code in.
+    const long Uid = LoopbackPeerUid(Socket);
+    if (Uid != long(::geteuid())) {
+        Log(QStringLiteral("Connection of another user (%1) refused").arg(Uid));
+        Socket.abort();
+        return;
+    }
+    ProcessClientSocket(Socket, QDeadlineTimer(ConnectionTimeoutMs.load()));
+}
+
+void THTTPListenerSynapse::ProcessClientSocket(QTcpSocket &ClientSocket, const QDeadlineTimer &Deadline)
 {
     QByteArray Line;
-    if (!ReadLine(ClientSocket, Timeout, *this, Line) || Line.isEmpty())
+    if (!ReadLine(ClientSocket, Deadline, *this, Line) || Line.isEmpty())
         return;
     const QList<QByteArray> Words = Line.split(' ');
     const QString Method = Words.size() > 0 ? QString::fromLatin1(Words[0]) : QString();
@@ -235,7 +348,7 @@ void THTTPListenerSynapse::ProcessClientSocket(QTcpSocket &ClientSocket, int Tim
     TStringList RequestHeaders;
     qint64 ContentLength = 0;
     for (int Count = 0;; ++Count) {
-        if (!ReadLine(ClientSocket, Timeout, *this, Line) || Terminated() || Count > cMaxHeaderLines)
+        if (!ReadLine(ClientSocket, Deadline, *this, Line) || Terminated() || Count > cMaxHeaderLines)
             return;
         if (Line.isEmpty())
             break;
@@ -252,7 +365,7 @@ void THTTPListenerSynapse::ProcessClientSocket(QTcpSocket &ClientSocket, int Tim
     TMemoryStream RequestContent;
     if (ContentLength > 0) {
         // The body is not used; a length beyond any redirect's closes the connection.
-        if (ContentLength > cMaxBody || !ReadBytes(ClientSocket, ContentLength, Timeout, *this))
+        if (ContentLength > cMaxBody || !ReadBytes(ClientSocket, ContentLength, Deadline, *this))
             return;
     }
 
@@ -272,7 +385,6 @@ void THTTPListenerSynapse::ProcessClientSocket(QTcpSocket &ClientSocket, int Tim
     if (ResponseContent.Size() > 0)
         Answer.append(static_cast<const char *>(ResponseContent.Memory()), ResponseContent.Size());
     ClientSocket.write(Answer);
-    QDeadlineTimer Deadline(Timeout);
     while (ClientSocket.bytesToWrite() > 0 && !Deadline.hasExpired() && !Terminated())
         if (!ClientSocket.waitForBytesWritten(cAcceptWaitMs) && ClientSocket.state() != QAbstractSocket::ConnectedState)
             break;
@@ -301,10 +413,12 @@ int THTTPListenerSynapse::ProcessHTTPReuest(const QString &Method, const QString
             Status = 400;
             Message = QStringLiteral("Neodpovídá state parametr");
             Log(QStringLiteral("VerifyState FAILED"));
+        } else if (FDone.exchange(true)) {
+            // Another connection brought the redirect already: its code is the one used.
+            Message = QStringLiteral("Nepodporovaný požadavek");
         } else {
             // The state proves this is the redirect of our sign-in: its code is used once, so the
             // listener has nothing more to wait for.
-            FDone = true;
             try {
                 // The code itself stays out of the log.
                 Log(QStringLiteral("ExchangeAuthorizationCode(%1)").arg(this->URL()));
@@ -364,6 +478,8 @@ void THTTPListenerSynapse::Log(const QString &Text)
 {
     if (!OAuth2Log.load())
         return;
+    // The connections' workers write too.
+    std::lock_guard<std::mutex> Guard(LogLock);
     // A log that cannot be written is no reason to fail a sign-in.
     QFile File(GetProgramDirectory() + QStringLiteral("outh2-listener.log"));
     if (!File.open(QIODevice::WriteOnly | QIODevice::Append))

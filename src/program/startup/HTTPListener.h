@@ -2,14 +2,16 @@
 // The small HTTP server that takes the browser's return from the identity provider during a
 // browser sign-in. The sign-in client (OAuthClient.h) creates one per sign-in; it runs on its own
 // thread, binds a free port from 8000 to 8999 on 127.0.0.1 only, reports its redirect address
-// "http://127.0.0.1:<port>/" and serves one connection after another: a GET on "/" is the
-// provider's redirect, whose state it checks (on the user-interface thread) before it has the
+// "http://127.0.0.1:<port>/" and serves each connection on a worker of its own (a few at once),
+// each within one deadline, and only connections of a process of the same user: a GET on "/" is
+// the provider's redirect, whose state it checks (on the user-interface thread) before it has the
 // client exchange the code, fires the client's OnAuthorization (on the user-interface thread) and
 // sends the browser on to the provider's result page. After the one redirect with the right
 // state it stops listening; anything else gets its answer and listening goes on.
 #include "platform/Threads.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <mutex>
 
+class QDeadlineTimer;
 class QTcpServer;
 class QTcpSocket;
 class TMemoryStream;
@@ -34,6 +37,9 @@ bool OAuth2LogWanted(const QStringList &Args, bool UnderDebugger);
 // Draws the port of one bind attempt; the default picks at random from 8000 to 8999. Tests put
 // their own in place (an empty function restores the default).
 void SetListenerPortSource(std::function<std::uint16_t()> Source);
+// The longest a connection may take from its acceptance to its answer (5000 ms; tests on a
+// loaded machine give more; 0 restores the default).
+void SetListenerConnectionTimeout(int Ms);
 
 class THTTPListenerSynapse : public TThread
 {
@@ -56,7 +62,8 @@ protected:
     void Execute() override;
 
 private:
-    void ProcessClientSocket(QTcpSocket &ClientSocket, int Timeout);
+    void ServeConnection(qintptr Handle);
+    void ProcessClientSocket(QTcpSocket &ClientSocket, const QDeadlineTimer &Deadline);
     int ProcessHTTPReuest(const QString &Method, const QString &URL, TStringList &RequestHeaders,
                           TStringList &ResponseHeaders, TMemoryStream &RequestContent, TMemoryStream &ResponseContent);
     bool VerifyState(const QString &State);
@@ -68,6 +75,6 @@ private:
     std::mutex FURLLock;
     QString FURL;
     TSimpleEvent FURLEvent;
-    // Set once the redirect with the right state has been answered: listening ends.
-    bool FDone = false;
+    // Set once a redirect with the right state came: its code is exchanged, listening ends.
+    std::atomic<bool> FDone{false};
 };

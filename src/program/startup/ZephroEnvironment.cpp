@@ -67,16 +67,23 @@ void InitializeZephroVariables()
 
 void CreateSysDirs()
 {
-    const auto Beside = [](const QString &Name) { return xDirMain + u'/' + Name; };
-    DiskDirLang = Beside(xDirLang);
-    DiskDirLib = Beside(xDirLib);
-    DiskDirTemp = Beside(xDirTemp);
-    DiskDirLog = Beside(xDirLog);
-    DiskDirUpdate = Beside(xDirUpdate);
-    DiskDirCache = Beside(xDirCache);
-    for (const QString &Dir : {DiskDirLang, DiskDirLib, DiskDirTemp, DiskDirLog, DiskDirUpdate, DiskDirCache})
-        if (!QFileInfo::exists(Dir))
-            QDir().mkdir(Dir);
+    // What ships with the program stays where it is installed, read only.
+    DiskDirLang = xDirMain + u'/' + xDirLang;
+    if (!QFileInfo::exists(DiskDirLang))
+        QDir().mkdir(DiskDirLang);
+    // Each user's own files go to private folders of the user's cache and state folders: a
+    // program installed for everyone needs no folder that everyone may write to, and no one can
+    // put another user's module libraries or updater in place.
+    const QString Cache = GetKnownFolderPath(TKnownFolder::kfLocalAppData) + QString::fromUtf16(cStateFolderName) + u'/';
+    const QString State = GetKnownFolderPath(TKnownFolder::kfLocalState) + QString::fromUtf16(cStateFolderName) + u'/';
+    DiskDirLib = Cache + xDirLib;
+    DiskDirTemp = Cache + xDirTemp;
+    DiskDirLog = State + xDirLog;
+    DiskDirUpdate = Cache + xDirUpdate;
+    DiskDirCache = Cache + xDirCache;
+    // One that cannot be made stays missing; TestReadOnly tells the program so.
+    for (const QString &Dir : {DiskDirLib, DiskDirTemp, DiskDirLog, DiskDirUpdate, DiskDirCache})
+        ForcePrivateFolder(Dir);
     // The export's workbooks wait there for the desktop to open them.
     SetExportTempFolder(DiskDirTemp);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The program's working folders beside its program file, their clean-up, the preparation of the
-// process's surroundings before any window is shown, and the small environment queries that
-// other parts of the shell use (automatic logon switch, installed browser runtime, Caps Lock,
-// running instances, the hard end of the program).
+// The program's working folders (the user's own, in private folders of the XDG cache and state
+// folders; "Lang" beside the program file), their clean-up, the preparation of the process's
+// surroundings before any window is shown, and the small environment queries that other parts
+// of the shell use (automatic logon switch, installed browser runtime, Caps Lock, running
+// instances, the hard end of the program).
 #include "platform/Messages.h"
 
 #include <QString>
@@ -14,20 +15,22 @@ class TScreen;
 
 // The program's folder, without a trailing separator.
 extern QString xDirMain;
-// The working folders: xDirMain, "/" and the name ("Lang", "Lib", "Log", "Update",
-// "CustomCache"; "Temp" is DiskDirTemp of uDef).
+// The working folders ("Temp" is DiskDirTemp of uDef): "Lang" is xDirMain, "/" and the name;
+// "Lib", "Temp", "Update" and "CustomCache" lie in the user's cache folder, "Log" in the user's
+// state folder, each below cStateFolderName and made for the user alone (0700).
 extern QString DiskDirLang;
 extern QString DiskDirLib;
 extern QString DiskDirLog;
 extern QString DiskDirUpdate;
 extern QString DiskDirCache;
+inline constexpr char16_t cStateFolderName[] = u"zephro";
 // This instance owns the hand-over of links (the link hand-over sets it).
 extern bool MainMessageZephro;
 
 // AppVerThread (uZephroVer) none, MainMessageZephro off, xDirMain the program's folder.
 void InitializeZephroVariables();
-// Sets the six folder paths and creates each folder that does not exist; a folder that cannot
-// be created stays missing, without an error.
+// Sets the six folder paths and creates each folder that does not exist (the user's own ones
+// private, 0700); a folder that cannot be created stays missing, without an error.
 void CreateSysDirs();
 // Deletes the file "libssl32.dll" left in the program's folder by old versions.
 void DeleteOldZephroFiles();

@@ -274,6 +274,10 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
         }
 
         isLoggedAndVerified = true;
+        // The login has used the password: no copy of it stays in the process.
+        ForgetLoginSecrets();
+        DialogLogin->EditPassword->SetText(QString());
+        dmZephro->ClientWire()->SetPassword(QByteArray());
         if (LoginType == ltAuto)
             bKerberosOK = dmZephro->Verified;
         Screen->SetCursor(crDefault);

@@ -391,6 +391,14 @@ bool TDialogLock::TestPasswd(const QString &password)
     ShowError(GetStrField(Q.dm, QStringLiteral("txt_message_cz"), QString()),
               GetStrField(Q.dm, QStringLiteral("txt_message_en"), QString()));
     MessageBeep(0);
+    // Whoever keeps guessing at a locked session is not let go on: the session ends.
+    if (++FailedTests >= cLockMaxFailedTests) {
+        MsgError(TrA(QStringLiteral("Heslo bylo %1× zadáno špatně. Z bezpečnostních důvodů bude Zephro ukončeno."))
+                     .arg(FailedTests));
+        LockExit = true;
+        SetModalResult(3);
+        return false;
+    }
     if (EditPasword->CanFocus())
         EditPasword->SetFocus();
     if (GetCAPSLOCK())

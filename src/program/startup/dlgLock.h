@@ -21,6 +21,9 @@ class TZpKeyboardLayoutIndicator;
 class TZpLabel;
 class TZpPanel;
 
+// Refused password tests after which the lock screen ends the session (the program closes).
+inline constexpr int cLockMaxFailedTests = 5;
+
 class TDialogLock : public TZpForm
 {
     ZP_CLASSNAME(TDialogLock)
@@ -53,6 +56,8 @@ public:
     std::int32_t movey = 0;
     // The last unlock went the reconnection way.
     bool bReconect = false;
+    // Password tests the server refused so far; at cLockMaxFailedTests the session ends.
+    int FailedTests = 0;
     // The link to open after unlocking; empty when none.
     QString UrlLink;
 

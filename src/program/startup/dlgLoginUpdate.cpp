@@ -5,6 +5,7 @@
 
 #include "program/browser/uBrowserHttps.h"
 #include "program/startup/MsgBoxes.h"
+#include "program/startup/PrivateDownload.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ShellMessages.h"
 #include "program/startup/UpdateHashes.h"
@@ -24,11 +25,12 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Component.h"
+#include "platform/Folders.h"
 #include "platform/Streams.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <map>
@@ -53,17 +55,6 @@ QString TimeText(TDateTime Value)
     } catch (...) {
         return QStringLiteral("-:-:-");
     }
-}
-
-bool SameSha256(const QString &Path, const QString &Expected)
-{
-    QFile F(Path);
-    if (Expected.isEmpty() || !F.open(QIODevice::ReadOnly))
-        return false;
-    QCryptographicHash H(QCryptographicHash::Sha256);
-    if (!H.addData(&F))
-        return false;
-    return QString::fromLatin1(H.result().toHex()) == Expected;
 }
 
 } // namespace
@@ -214,18 +205,20 @@ bool TDialogLogin::DownloadAndExtractFile(const QString &URL, const QString &Upd
     if (StopDownload)
         return false;
     std::int64_t Size = 0;
+    // The archive is written, hashed and extracted through one descriptor in the private folder.
+    TPrivateDownload Download(UpdateDirFileNameZIP);
     try {
+        if (!Download.Ok())
+            throw EDialogLogin(QStringLiteral("TDialogLogin.DownloadAndExtractFile(UpdateDirFileNameZIP = \"%1\") - %2")
+                                   .arg(UpdateDirFileNameZIP, Download.Error()));
         std::int32_t Status = 0;
-        bool Ok = false;
-        {
-            TFileStream Out(UpdateDirFileNameZIP, fmCreate | fmShareDenyWrite, 0600);
-            Ok = GETHttpsPageContentToStream(
-                PROXY, PROXYSTR, URL, Size, Status, &Out,
-                [this](std::int64_t T, std::int64_t C, bool &Cancel, TDateTime E, TDateTime R, std::int32_t MaxMB,
-                       std::int32_t AktMB, std::int32_t P, bool F) {
-                    DownloadAndExtractFileProgressEventProc(T, C, Cancel, E, R, MaxMB, AktMB, P, F);
-                });
-        }
+        THandleStream Out(Download.Handle());
+        const bool Ok = GETHttpsPageContentToStream(
+            PROXY, PROXYSTR, URL, Size, Status, &Out,
+            [this](std::int64_t T, std::int64_t C, bool &Cancel, TDateTime E, TDateTime R, std::int32_t MaxMB,
+                   std::int32_t AktMB, std::int32_t P, bool F) {
+                DownloadAndExtractFileProgressEventProc(T, C, Cancel, E, R, MaxMB, AktMB, P, F);
+            });
         if (!Ok && !StopDownload)
             throw EDialogLogin(QStringLiteral("TDialogLogin.DownloadAndExtractFile(URL = \"%1\", UpdateDirFileNameZIP = "
                                               "\"%2\") - failed with ServerStatusCode = %3")
@@ -233,7 +226,6 @@ bool TDialogLogin::DownloadAndExtractFile(const QString &URL, const QString &Upd
                                    .arg(Status));
     } catch (const Exception &E) {
         MsgError(QStringLiteral("Došlo k chybě ") + TClass(typeid(E)).ClassName() + QStringLiteral(" se zprávou: ") + E.Message);
-        QFile::remove(UpdateDirFileNameZIP);
         return false;
     }
     bool Result = false;
@@ -244,16 +236,14 @@ bool TDialogLogin::DownloadAndExtractFile(const QString &URL, const QString &Upd
         // Nothing is extracted, let alone run, that is not what the server names.
         const QString Name = QFileInfo(UpdateDirFileNameZIP).fileName();
         const auto It = gUpdateHashes.find(Name);
-        if (It == gUpdateHashes.end() || !SameSha256(UpdateDirFileNameZIP, It->second)) {
-            QFile::remove(UpdateDirFileNameZIP);
+        if (It == gUpdateHashes.end() || It->second.isEmpty() || Download.Sha256Hex() != It->second) {
             Msg_AktualizacniModulNenalezen();
             return false;
         }
         DoStartWorking(crHourGlass);
-        Result = ZipExtract(UpdateDirFileNameZIP, ExtractedFilesDir);
+        Result = ZipExtract(Download.Handle(), ExtractedFilesDir);
         DoStopWorking();
     }
-    QFile::remove(UpdateDirFileNameZIP);
     return Result;
 }
 
@@ -267,8 +257,9 @@ bool TDialogLogin::UpdateZephro()
     ZpPanelDownload->SetVisible(true);
     Repaint();
 
+    // The updater runs from the private folder, where no one else can have put or changed it.
     const QString UpdaterZip = QDir(DiskDirUpdate).filePath(cUpdaterZip);
-    const QString Updater = QDir(xDirMain).filePath(cUpdaterExe);
+    const QString Updater = QDir(DiskDirUpdate).filePath(cUpdaterExe);
     const QString ClientZip = QDir(DiskDirUpdate).filePath(cClientZip);
     ProtectedDeleteFileWithInfo(QStringLiteral("Nepodařilo se smazat starý dočasný soubor s aktualizátorem."),
                                 QStringLiteral("Došlo k chybě při mazání starého dočasného souboru s aktualizátorem."),
@@ -292,11 +283,11 @@ bool TDialogLogin::UpdateZephro()
         ~TForget() { gUpdateHashes.clear(); }
     } Forget;
 
-    if (!DownloadAndExtractFile(UpdateArchiveURL(cUpdaterZip), UpdaterZip, xDirMain) || StopDownload)
+    if (!DownloadAndExtractFile(UpdateArchiveURL(cUpdaterZip), UpdaterZip, DiskDirUpdate) || StopDownload)
         return false;
     if (!DownloadAndExtractFile(UpdateArchiveURL(cClientZip), ClientZip, DiskDirUpdate) || StopDownload)
         return false;
-    if (QFileInfo::exists(Updater)) {
+    if (QFileInfo::exists(Updater) && IsPrivateFolder(DiskDirUpdate)) {
         // Executable only now that its archive matched.
         QFile::setPermissions(Updater, QFile::permissions(Updater) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
         return ZephroStarter().StartDetached(Updater, Params.split(u' ', Qt::SkipEmptyParts), xDirMain);

@@ -1,6 +1,7 @@
 #include "program/startup/uZephro.h"
 
 #include "program/startup/HTTPListener.h"
+#include "program/startup/MsgBoxes.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ShellMessages.h"
 #include "program/startup/ZephroLink.h"
@@ -14,6 +15,8 @@
 #include <QStringDecoder>
 
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef ZEPHRO_VERSION
 #error "ZEPHRO_VERSION comes from src/program/CMakeLists.txt"
@@ -111,8 +114,16 @@ QString ReadFirstLine(QFile &F)
     return Text;
 }
 
+// A switch file may hold a password: one that is not the user's own, or that others may read or
+// change, is not used (as ssh treats its keys). The rights are those of the file opened.
+bool SwitchFileIsPrivate(const QFile &F)
+{
+    struct stat St {};
+    return ::fstat(F.handle(), &St) == 0 && St.st_uid == ::geteuid() && (St.st_mode & 077) == 0;
+}
+
 // The first "/b:" argument's file: its first line, or nothing (after the message) when the file
-// does not exist or cannot be read.
+// does not exist, cannot be read or is not private.
 QString ReadSwitchFile(const QStringList &Args)
 {
     for (const QString &A : Args) {
@@ -122,6 +133,13 @@ QString ReadSwitchFile(const QStringList &Args)
         QFile F(Name);
         if (!QFileInfo(Name).isFile() || !F.open(QIODevice::ReadOnly)) {
             Msg_NenalezenSouborSParametry();
+            return QString();
+        }
+        if (!SwitchFileIsPrivate(F)) {
+            MsgError(TrA(QStringLiteral("Soubor s parametry <b>%1</b> nepatří vám nebo ho mohou číst či měnit i jiní "
+                                        "uživatelé, proto nebyl použit.<br>Nastavte mu práva jen pro vlastníka "
+                                        "(chmod 600)."))
+                         .arg(Name.toHtmlEscaped()));
             return QString();
         }
         QString Line = ReadFirstLine(F);
@@ -257,6 +275,19 @@ void GetParamsZephro(const QStringList &Args)
     Db.IgnoreSelectedDatabaseServerAddress = Db.IgnorePreSelectedDatabaseServerAddress;
     Db.SelectedDatabaseServerAddress = Db.PreselectedDatabaseServerAddress;
     Db.SelectedPortVariant = Db.PreselectedPortVariant;
+}
+
+void ForgetLoginSecrets()
+{
+    LoginPassword.fill(QChar(0));
+    LoginPassword.clear();
+    for (QString &A : ZephroCommandLine)
+        for (const QString &P : SecretSwitches)
+            if (A.startsWith(P) && A.size() > P.size()) {
+                A.fill(QChar(0));
+                A = P;
+            }
+    ForgetCommandLineValues(SecretSwitches);
 }
 
 void GetParamsZephro()

@@ -80,6 +80,9 @@ extern bool StartZephroError;
 // Reads every switch of the program's command line once, then hides the values of "/p:",
 // "/pin:" and "/qpin:" from other processes (see HideCommandLineValues).
 void GetParamsZephro();
+// Once the login has used them: the password of "/p:" and the values of "/p:", "/pin:" and
+// "/qpin:" in the kept command lines are overwritten and dropped. PIN and QPIN stay for signing.
+void ForgetLoginSecrets();
 // The same over the given arguments (the program file not among them); hides nothing.
 void GetParamsZephro(const QStringList &Args);
 // Interprets one switch.

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -38,7 +40,9 @@ bool MoveTree(const QString &Source, const QString &Target)
 
 } // namespace
 
-bool ZipExtract(const QString &ArchiveFileName, const QString &Folder)
+namespace {
+
+bool Extract(const std::function<std::unique_ptr<TZpZIPArchive>()> &OpenArchive, const QString &Folder)
 {
     const QString Target = Folder.isEmpty() ? xDirMain : Folder;
     if (!QDir().mkpath(Target))
@@ -49,7 +53,10 @@ bool ZipExtract(const QString &ArchiveFileName, const QString &Folder)
         return false;
     bool Ok = true;
     try {
-        TZpZIPArchive Zip(ArchiveFileName);
+        const std::unique_ptr<TZpZIPArchive> Archive = OpenArchive();
+        TZpZIPArchive &Zip = *Archive;
+        // What the entries really unpack to counts too, not only what the directory declares.
+        Zip.SetUnpackLimit(cZipExtractMaxUnpacked);
         const int Count = Zip.ItemsCount();
         std::int64_t Unpacked = 0;
         for (int i = 0; i < Count; ++i)
@@ -67,4 +74,16 @@ bool ZipExtract(const QString &ArchiveFileName, const QString &Folder)
         return false;
     }
     return Ok && MoveTree(Work.path(), Target);
+}
+
+} // namespace
+
+bool ZipExtract(const QString &ArchiveFileName, const QString &Folder)
+{
+    return Extract([&] { return std::make_unique<TZpZIPArchive>(ArchiveFileName); }, Folder);
+}
+
+bool ZipExtract(int ArchiveHandle, const QString &Folder)
+{
+    return Extract([&] { return std::make_unique<TZpZIPArchive>(ArchiveHandle); }, Folder);
 }

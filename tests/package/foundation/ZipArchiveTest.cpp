@@ -134,9 +134,16 @@ struct TEntry
     QByteArray Comment;
     uint32_t ExternalAttributes = 0;
     uint32_t DosDateTime = 0x58735DAF; // 2024-03-19 11:45:30
+    // Declared in both headers in place of the true values.
     std::optional<uint32_t> Crc;
     std::optional<uint32_t> Size;
     std::optional<uint32_t> CompressedSize;
+    // Declared in the local header only.
+    std::optional<uint32_t> LocalCrc;
+    std::optional<uint32_t> LocalSize;
+    std::optional<uint16_t> LocalMethod;
+    // The central entry points at this entry's local header (by index) instead of its own.
+    std::optional<size_t> SharesLocalHeaderOf;
     bool BadLocalSignature = false;
     bool BadCentralSignature = false;
 };
@@ -209,11 +216,11 @@ TZipLayout WriteZip(const QString &mainPath, const std::vector<TEntry> &entries,
         Put<uint32_t>(body, e.BadLocalSignature ? 0x04034B51 : 0x04034B50);
         Put<uint16_t>(body, 20);
         Put<uint16_t>(body, e.Flag);
-        Put<uint16_t>(body, uint16_t(e.Method));
+        Put<uint16_t>(body, e.LocalMethod.value_or(uint16_t(e.Method)));
         Put<uint32_t>(body, e.DosDateTime);
-        Put<uint32_t>(body, e.Crc.value_or(Crc(e.Data)));
+        Put<uint32_t>(body, e.LocalCrc.value_or(e.Crc.value_or(Crc(e.Data))));
         Put<uint32_t>(body, e.CompressedSize.value_or(uint32_t(packed.size())));
-        Put<uint32_t>(body, e.Size.value_or(uint32_t(e.Data.size())));
+        Put<uint32_t>(body, e.LocalSize.value_or(e.Size.value_or(uint32_t(e.Data.size()))));
         Put<uint16_t>(body, uint16_t(e.Name.size()));
         Put<uint16_t>(body, 0);
         body += e.Name + packed;
@@ -230,15 +237,16 @@ TZipLayout WriteZip(const QString &mainPath, const std::vector<TEntry> &entries,
         Put<uint16_t>(body, uint16_t(e.Method));
         Put<uint32_t>(body, e.DosDateTime);
         Put<uint32_t>(body, e.Crc.value_or(Crc(e.Data)));
-        Put<uint32_t>(body, uint32_t(packed.size()));
-        Put<uint32_t>(body, uint32_t(e.Data.size()));
+        Put<uint32_t>(body, e.CompressedSize.value_or(uint32_t(packed.size())));
+        Put<uint32_t>(body, e.Size.value_or(uint32_t(e.Data.size())));
         Put<uint16_t>(body, uint16_t(e.Name.size()));
         Put<uint16_t>(body, uint16_t(e.Extra.size()));
         Put<uint16_t>(body, uint16_t(e.Comment.size()));
-        Put<uint16_t>(body, where(localAt[i]).first);
+        const qint64 local = localAt[e.SharesLocalHeaderOf.value_or(i)];
+        Put<uint16_t>(body, where(local).first);
         Put<uint16_t>(body, 0);
         Put<uint32_t>(body, e.ExternalAttributes);
-        Put<uint32_t>(body, where(localAt[i]).second);
+        Put<uint32_t>(body, where(local).second);
         body += e.Name + e.Extra + e.Comment;
     }
     layout.CentralEnd = body.size();
@@ -588,7 +596,10 @@ TEST_F(ZipTest, RefusedFormsTable)
         {"deflate with flag bit 4", [] { return One([](TEntry &e) { e.Flag = 0x0010; }); }, TFaultCase::Extracting, "Unimplemeted compression method flag!"},
         {"method 9", [] { return One([](TEntry &e) { e.Method = 9; }); }, TFaultCase::Extracting, "No fully implemented compression method!"},
         {"method 12", [] { return One([](TEntry &e) { e.Method = 12; }); }, TFaultCase::Extracting, "Unimplemeted compression method!"},
-        {"data beyond the archive", [] { return One([](TEntry &e) { e.CompressedSize = 1000000; }); }, TFaultCase::Extracting, "Disk read error!"},
+        {"data beyond the archive", [] { return One([](TEntry &e) { e.CompressedSize = 1000000; }); }, TFaultCase::Listing, "Overlapping entries!"},
+        {"local size other than the directory's", [] { return One([](TEntry &e) { e.LocalSize = 100000; }); }, TFaultCase::Extracting, "Local header does not match the central directory!"},
+        {"local CRC other than the directory's", [] { return One([](TEntry &e) { e.LocalCrc = 0x12345678; }); }, TFaultCase::Extracting, "Local header does not match the central directory!"},
+        {"local method other than the directory's", [] { return One([](TEntry &e) { e.LocalMethod = 0; }); }, TFaultCase::Extracting, "Local header does not match the central directory!"},
         {"wrong CRC", [] { return One([](TEntry &e) { e.Crc = 0x12345678; }); }, TFaultCase::Extracting, "CRC error!"},
         {"stored entry damaged", [] { return One([](TEntry &e) { e.Method = 0; e.Crc = Crc(e.Data); e.Data[100] = '#'; }); }, TFaultCase::Extracting, "CRC error!"},
         {"declared smaller", [] { return One([](TEntry &e) { e.Size = 100; }); }, TFaultCase::Extracting, "Size mismatch!"},
@@ -616,6 +627,28 @@ TEST_F(ZipTest, RefusedFormsTable)
         EXPECT_EQ(ReadFile(dest + "/a.txt"), "older");
         EXPECT_EQ(QDir(dest).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
+}
+
+// Entries that share their bytes, and what all extractions write against the archive's limit.
+TEST_F(ZipTest, OverlappingEntriesAndTheUnpackLimit)
+{
+    TEntry second{"b.txt", Text(3000)};
+    second.SharesLocalHeaderOf = 0;
+    WriteZip(Path("shared.zip"), {{"a.txt", Text(3000)}, second});
+    TZpZIPArchive shared(Path("shared.zip"));
+    EXPECT_EQ(ErrorOf([&] { shared.ItemsCount(); }), "Overlapping entries!");
+
+    WriteZip(Path("two.zip"), {{"a.txt", Text(600)}, {"b.txt", Text(600)}});
+    TZpZIPArchive zip(Path("two.zip"));
+    zip.SetUnpackLimit(1000);
+    TBytesStream first, next;
+    zip.SaveItemToStream(0, &first);
+    EXPECT_EQ(zip.Unpacked(), 600);
+    EXPECT_EQ(ErrorOf([&] { zip.SaveItemToStream(1, &next); }), "Unpack limit exceeded!");
+    EXPECT_EQ(next.Size(), 0) << "refused before anything is written";
+    zip.SetUnpackLimit(1200);
+    zip.SaveItemToStream(1, &next);
+    EXPECT_EQ(zip.Unpacked(), 1200);
 }
 
 TEST_F(ZipTest, OpeningFailures)

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 // The boxes that say the "/b:" file was not found.
@@ -29,10 +31,12 @@ protected:
     TMsgBoxResponder Messages;
     QTemporaryDir Dir;
 
+    // A switch file only its owner may read, as the program wants it.
     QString WriteFile(const QString &Name, const QByteArray &Bytes)
     {
         QFile F(Dir.filePath(Name));
         EXPECT_TRUE(F.open(QIODevice::WriteOnly));
+        F.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         F.write(Bytes);
         return F.fileName();
     }
@@ -245,6 +249,48 @@ TEST_F(CommandLineTest, MissingSwitchFileShowsTheMessageAndGoesOn)
     EXPECT_EQ(NotFoundBoxes(Messages), 2);
 }
 
+// A switch file that is not the user's own or that others may read or change is not used: the
+// user is told why, and the program goes on with the other switches.
+TEST_F(CommandLineTest, ASwitchFileOthersMayReadOrOwnIsRefused)
+{
+    struct TCase
+    {
+        const char *Name;
+        QFileDevice::Permissions Rights;
+        bool OtherOwner;
+    } Cases[] = {
+        {"readable by all (0644)", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                       QFileDevice::ReadOther, false},
+        {"readable by the group (0640)", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup, false},
+        {"writable by others (0602)", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther, false},
+        {"another user's (0600)", QFileDevice::ReadOwner | QFileDevice::WriteOwner, true},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // Only the super-user can give a file away.
+        if (C.OtherOwner && ::geteuid() != 0)
+            continue;
+        const QString File = WriteFile(QStringLiteral("cizi.txt"), "/u:vetrelec /p:ukradene-heslo");
+        ASSERT_TRUE(QFile::setPermissions(File, C.Rights));
+        if (C.OtherOwner) {
+            ASSERT_EQ(::chown(File.toLocal8Bit().constData(), 65534, 65534), 0);
+        }
+        Messages.Boxes.clear();
+        LoginUser.clear();
+        LoginPassword.clear();
+        GetParamsZephro({"/b:" + File, "/u:jan"});
+        EXPECT_EQ(LoginUser, "jan");
+        EXPECT_TRUE(LoginPassword.isEmpty());
+        ASSERT_EQ(Messages.Boxes.size(), 1u);
+        EXPECT_EQ(Messages.Boxes[0].Type, mtError);
+        EXPECT_EQ(Messages.Boxes[0].Text,
+                  QStringLiteral("Soubor s parametry <b>%1</b> nepatří vám nebo ho mohou číst či měnit i jiní uživatelé, "
+                                 "proto nebyl použit.<br>Nastavte mu práva jen pro vlastníka (chmod 600).")
+                      .arg(File));
+        QFile::remove(File);
+    }
+}
+
 TEST_F(CommandLineTest, SecretValuesAreHiddenFromOtherProcesses)
 {
     THelperProcess Helper(QCoreApplication::applicationFilePath(), "params",
@@ -252,6 +298,13 @@ TEST_F(CommandLineTest, SecretValuesAreHiddenFromOtherProcesses)
     const QByteArray Report = Helper.ReadLine();
     // The program itself still has the values.
     EXPECT_EQ(Report, "jan|tajneheslo|1234|98765");
+    // Once the login has used them, its own copies are gone too; the signing PINs stay.
+    const QList<QByteArray> Forgotten = Helper.ReadLine().split('|');
+    ASSERT_EQ(Forgotten.size(), 4);
+    EXPECT_EQ(Forgotten[0], "") << "the password";
+    EXPECT_EQ(Forgotten[1], "1234");
+    EXPECT_EQ(Forgotten[2], "98765");
+    EXPECT_EQ(Forgotten[3], "/p: /pin: /qpin: /p: /pin: /qpin:") << "the kept command lines";
     QFile CmdLine(QStringLiteral("/proc/%1/cmdline").arg(Helper.Process().processId()));
     ASSERT_TRUE(CmdLine.open(QIODevice::ReadOnly));
     const QByteArray Seen = CmdLine.readAll();

@@ -1,5 +1,6 @@
 // The loopback listener of the browser sign-in over raw sockets: what it answers, what it leaves
-// unanswered, where it can be reached, its binds and its log.
+// unanswered, where it can be reached and by whom, how long a connection may take and that it
+// holds up no other, its binds and its log.
 #include "SignInTestSupport.h"
 
 #include "program/startup/HTTPListener.h"
@@ -9,10 +10,17 @@
 
 #include <QFile>
 #include <QNetworkInterface>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <poll.h>
+#include <stop_token>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -190,6 +198,93 @@ TEST_F(HTTPListener, CancelStopsListeningAndEachSignInHasItsOwnStateAndVerifier)
     EXPECT_EQ(Second.queryItemValue(QStringLiteral("code_challenge")), Client.GetCodeChallenge());
     EXPECT_EQ(Second.queryItemValue(QStringLiteral("victim_id")), "0");
     EXPECT_FALSE(First.hasQueryItem(QStringLiteral("victim_id")));
+}
+
+// A client that sends its request's header lines one by one, slowly, on a thread of its own,
+// until it is stopped or the listener closes the connection.
+class TTrickler
+{
+public:
+    TTrickler(quint16 Port, int EveryMs)
+        : FThread([this, Port, EveryMs](std::stop_token Stop) {
+              const int S = ConnectLoopback(Port);
+              if (S < 0)
+                  return;
+              (void)!::send(S, "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL);
+              while (!Stop.stop_requested()) {
+                  pollfd P{S, POLLIN, 0};
+                  // The listener closed the connection (or answered it).
+                  if (::poll(&P, 1, EveryMs) > 0) {
+                      Closed = true;
+                      break;
+                  }
+                  if (::send(S, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL) != 11) {
+                      Closed = true;
+                      break;
+                  }
+                  ++Lines;
+              }
+              ::close(S);
+          })
+    {
+    }
+    std::atomic<int> Lines{0};
+    std::atomic<bool> Closed{false};
+
+private:
+    std::jthread FThread;
+};
+
+TEST_F(HTTPListener, ASlowConnectionHoldsUpNoOther)
+{
+    SetListenerConnectionTimeout(zptest::WaitCeilingMs);
+    const zptest::TScopeExit Restore([] { SetListenerConnectionTimeout(0); });
+    Peer.Answer(200, R"({"token_type":"Bearer","expires_in":3600,"access_token":"AT","refresh_token":"RT"})");
+    Peer.Answer(200, R"({"sub":"123","name":"Jan Novák"})");
+    TTrickler Slow(Port, 20);
+    ASSERT_TRUE(SyncUntil([&] { return Slow.Lines >= 3; }));
+    const QByteArray A = Get(QStringLiteral("/?code=c&state=") + QString::fromLatin1(QUrl::toPercentEncoding(Client.State())));
+    EXPECT_TRUE(A.contains("\r\nLocation: " + cResultPage.toLatin1() + "\r\n")) << A.toStdString();
+    EXPECT_EQ(AuthorizedAtEvent, QList<bool>{true});
+    EXPECT_FALSE(Slow.Closed) << "the redirect was answered while the slow client still talked";
+}
+
+TEST_F(HTTPListener, AConnectionHasOneDeadlineForItsWholeRequest)
+{
+    SetListenerConnectionTimeout(500);
+    const zptest::TScopeExit Restore([] { SetListenerConnectionTimeout(0); });
+    // Every line comes well within any single line's time; the whole request still has to end
+    // within its deadline.
+    TTrickler Slow(Port, 20);
+    ASSERT_TRUE(SyncUntil([&] { return Slow.Closed.load(); }));
+    EXPECT_LT(Slow.Lines.load(), 150) << "closed by the deadline, not by the count of header lines";
+    EXPECT_TRUE(Listening());
+}
+
+// A process of another user on this computer cannot hand in a redirect.
+TEST_F(HTTPListener, AConnectionOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the super-user can run a process of another user";
+    Peer.Answer(200, R"({"token_type":"Bearer","expires_in":3600,"access_token":"AT","refresh_token":"RT"})");
+    QProcess Other;
+    Other.setChildProcessModifier([] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+    });
+    // bash's own TCP client: nothing the other user would need to read.
+    Other.start(QStringLiteral("/bin/bash"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/$0 && printf '%s' \"$1\" >&3 && cat <&3 | wc -c"),
+                 QString::number(Port),
+                 QStringLiteral("GET /?code=stolen&state=%1 HTTP/1.1\r\n\r\n")
+                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(Client.State())))});
+    ASSERT_TRUE(SyncUntil([&] { return Other.waitForFinished(10); }));
+    EXPECT_EQ(Other.exitCode(), 0) << Other.readAllStandardError().toStdString();
+    EXPECT_EQ(Other.readAllStandardOutput().trimmed(), "0") << "no answer to another user";
+    EXPECT_TRUE(Peer.Requests().isEmpty()) << "its code was not exchanged";
+    EXPECT_TRUE(AuthorizedAtEvent.isEmpty());
+    EXPECT_TRUE(Listening());
 }
 
 TEST(HTTPListenerBinds, FortyNineFailedBindsReportNoAddress)

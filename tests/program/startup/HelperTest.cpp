@@ -8,6 +8,7 @@
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/uZephro.h"
 
+#include "platform/CommandLine.h"
 #include "platform/Messages.h"
 #include "platform/Threads.h"
 
@@ -68,7 +69,10 @@ TEST(StartupHelper, Run)
     } else if (Mode == u"admin") {
         Say(IsWindowsAdmin() ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (Mode == u"deletetemps") {
+        // The program's folder, and the user's folders below it.
         xDirMain = Dir;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(Dir + QStringLiteral("/cache")));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(Dir + QStringLiteral("/state")));
         CreateSysDirs();
         DeleteTemps();
         Say(QStringLiteral("done"));
@@ -77,6 +81,14 @@ TEST(StartupHelper, Run)
         // the test looks at what other processes see.
         GetParamsZephro();
         Say(QStringLiteral("%1|%2|%3|%4").arg(LoginUser, LoginPassword, PIN, QPIN));
+        // What stays after the login: the password, and the secret values of both kept
+        // command lines (the program's and the one read), followed by both.
+        ForgetLoginSecrets();
+        QStringList Secrets;
+        for (const QString &A : ParamList() + ZephroCommandLine)
+            if (A.startsWith(QLatin1String("/p")) || A.startsWith(QLatin1String("/q")))
+                Secrets << A;
+        Say(QStringLiteral("%1|%2|%3|%4").arg(LoginPassword, PIN, QPIN, Secrets.join(u' ')));
         WaitForStdinClosed();
     } else if (Mode == u"handover") {
         RunHandOverHelper();

@@ -1,6 +1,7 @@
 // The lock screen against zephro-server: the server's password test unlocks or shows its message
 // in the user's language; a reconnection while locked ends with 6 and the password is tested after
-// it before the lock is left; no connection quits; the close rules and the window's height.
+// it before the lock is left; five refused passwords or no connection quit; the close rules and
+// the window's height.
 #include "LoginTestSupport.h"
 #include "TamsoTestSupport.h"
 
@@ -153,6 +154,24 @@ TEST_F(TLockTest, AfterAReconnectionThePasswordIsStillTestedBeforeTheLockIsLeft)
         EXPECT_EQ(D->Modal(), 6);
         EXPECT_TRUE(LockExit);
     }
+}
+
+TEST_F(TLockTest, FiveRefusedPasswordsEndTheSession)
+{
+    TLockPtr D = NewLock();
+    for (int I = 1; I < cLockMaxFailedTests; ++I) {
+        Unlock(*D, QStringLiteral("spatne-heslo"));
+        EXPECT_EQ(D->Modal(), 0) << "try " << I;
+    }
+    EXPECT_TRUE(Boxes.Boxes.empty());
+    Unlock(*D, QStringLiteral("spatne-heslo"));
+    EXPECT_EQ(D->Modal(), 3);
+    EXPECT_TRUE(LockExit);
+    ASSERT_EQ(Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(Boxes.Boxes[0].Text,
+              QStringLiteral("Heslo bylo 5× zadáno špatně. Z bezpečnostních důvodů bude Zephro ukončeno."));
+    EXPECT_EQ(Boxes.Boxes[0].Type, mtError);
+    EXPECT_TRUE(D->CloseQuery());
 }
 
 TEST_F(TLockTest, WithoutAConnectionTheProgramEnds)

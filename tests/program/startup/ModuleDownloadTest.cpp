@@ -115,6 +115,37 @@ protected:
     }};
 };
 
+// A library folder that others may change is not installed into, and a link left under the
+// archive's name is neither followed nor written through.
+TEST_F(ModuleDownload, NothingGoesIntoAFolderOthersMayChangeOrThroughALink)
+{
+    AddModule(QStringLiteral("zpcizi.so"), {{QStringLiteral("zpcizi.so"), QByteArray("knihovna")}});
+    ASSERT_TRUE(QFile::setPermissions(Lib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                               QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+    {
+        TFormDownLoader F(nullptr);
+        F.Show();
+        EXPECT_FALSE(F.DownLoad(Lib, QStringLiteral("zpcizi.so")));
+    }
+    EXPECT_FALSE(QFile::exists(QDir(Lib).filePath(QStringLiteral("zpcizi.so"))));
+    ASSERT_EQ(Boxes.Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes.Boxes[0].Text.contains(QStringLiteral("mohou měnit i jiní uživatelé"))) << Boxes.Boxes[0].Text.toStdString();
+
+    ASSERT_TRUE(QFile::setPermissions(Lib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString Elsewhere = Dir.filePath(QStringLiteral("jinde.txt"));
+    {
+        QFile E(Elsewhere);
+        ASSERT_TRUE(E.open(QIODevice::WriteOnly) && E.write("nedotčeno") > 0);
+    }
+    ASSERT_TRUE(QFile::link(Elsewhere, QDir(DiskDirUpdate).filePath(QStringLiteral("zpcizi.so.zip"))));
+    TFormDownLoader F(nullptr);
+    F.Show();
+    EXPECT_TRUE(F.DownLoad(Lib, QStringLiteral("zpcizi.so")));
+    EXPECT_EQ(ReadAll(QDir(Lib).filePath(QStringLiteral("zpcizi.so"))), QByteArray("knihovna"));
+    EXPECT_EQ(ReadAll(Elsewhere), QByteArray("nedotčeno"));
+    EXPECT_TRUE(QDir(DiskDirUpdate).isEmpty());
+}
+
 TEST_F(ModuleDownload, TimeAndSizeLinesWithoutMaximumAndAfterTheRead)
 {
     TFormDownLoader F(nullptr);
@@ -211,7 +242,7 @@ TEST_F(ModuleDownload, EntriesLeadingOutOfTheFolderOrLinksAreNotExtracted)
     }
 }
 
-TEST(ZipExtractLimits, ArchivesOverAGibibyteUnpackedAreRefused)
+TEST(ZipExtractLimits, ArchivesOverAGibibyteUnpackedOrThatUnpackToMoreThanTheyClaimAreRefused)
 {
     QTemporaryDir Dir;
     // A small archive whose directory declares 1 GiB + 1 unpacked: the limit is checked before
@@ -231,6 +262,25 @@ TEST(ZipExtractLimits, ArchivesOverAGibibyteUnpackedAreRefused)
     ASSERT_TRUE(P.waitForFinished(60000) && P.exitCode() == 0) << P.readAllStandardError().toStdString();
     EXPECT_FALSE(ZipExtract(Zip, Dir.filePath(QStringLiteral("cil"))));
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("cil/maly.bin"))));
+
+    // A 65 KB archive whose directory claims 1 byte and whose entry inflates to 64 MiB (its local
+    // header telling the truth) is refused, and nothing of it is left.
+    const QString Bomb = Dir.filePath(QStringLiteral("bomba.zip"));
+    P.start(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, zipfile, struct\n"
+                            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                            "    z.writestr('bomba.bin', bytes(64 << 20))\n"
+                            "b = bytearray(open(sys.argv[1], 'rb').read())\n"
+                            "i = b.index(b'PK\\x01\\x02')\n"
+                            "b[i + 24:i + 28] = struct.pack('<I', 1)\n"
+                            "open(sys.argv[1], 'wb').write(b)\n"),
+             Bomb});
+    ASSERT_TRUE(P.waitForFinished(60000) && P.exitCode() == 0) << P.readAllStandardError().toStdString();
+    ASSERT_LT(QFileInfo(Bomb).size(), 100 * 1024);
+    const QString BombTarget = Dir.filePath(QStringLiteral("bomba"));
+    EXPECT_FALSE(ZipExtract(Bomb, BombTarget));
+    EXPECT_TRUE(QDir(BombTarget).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     // Empty folder: beside the program.
     const QString OldMain = xDirMain;
     xDirMain = Dir.filePath(QStringLiteral("program"));

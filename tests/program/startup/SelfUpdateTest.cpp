@@ -275,6 +275,8 @@ protected:
         D->UpdateServerPort = HashServer->Port();
     }
     QString Program(const QString &Name) const { return QDir(xDirMain).filePath(Name); }
+    // The updater is extracted into the private update folder and run from there.
+    QString UpdaterPath() const { return QDir(DiskDirUpdate).filePath(QStringLiteral("ZephroUpdater.exe")); }
 
     QTemporaryDir Work;
     QByteArray Updater, Client;
@@ -291,9 +293,10 @@ TEST_F(SelfUpdate, TheCheckedUpdaterStartsWithTheAdjustedCommandLine)
     ServeHashes(Sha256(Updater), Sha256(Client));
     ASSERT_TRUE(D->UpdateZephro());
     ASSERT_EQ(Starter.Starts.size(), 1u);
-    EXPECT_EQ(Starter.Starts[0].first, Program(QStringLiteral("ZephroUpdater.exe")));
+    EXPECT_EQ(Starter.Starts[0].first, UpdaterPath());
     EXPECT_EQ(Starter.Starts[0].second, (QStringList{QStringLiteral("/u:user1"), QStringLiteral("/n:va")}));
-    EXPECT_TRUE(QFileInfo(Program(QStringLiteral("ZephroUpdater.exe"))).isExecutable());
+    EXPECT_TRUE(QFileInfo(UpdaterPath()).isExecutable());
+    EXPECT_FALSE(QFile::exists(Program(QStringLiteral("ZephroUpdater.exe")))) << "nothing is written beside the program";
     EXPECT_EQ(QFile(QDir(DiskDirUpdate).filePath(QStringLiteral("Lib/modul.so"))).size(), 5);
     EXPECT_FALSE(QFile::exists(QDir(DiskDirUpdate).filePath(QStringLiteral("Zephro64.zip"))));
     EXPECT_FALSE(QFile::exists(QDir(DiskDirUpdate).filePath(QStringLiteral("ZephroUpdater.exe.zip"))));
@@ -337,10 +340,12 @@ TEST_F(SelfUpdate, ATamperedOrUnnamedArchiveStartsNothing)
         EXPECT_TRUE(Starter.Starts.empty());
         ASSERT_EQ(Boxes.Boxes.size(), 1u);
         EXPECT_TRUE(Boxes.Boxes[0].Text.contains(QStringLiteral("Nebyl nalezen modul pro automatickou aktualizaci")));
-        // Nothing of a refused archive is kept or extracted.
-        EXPECT_TRUE(QDir(DiskDirUpdate).isEmpty());
+        // Nothing of a refused archive is kept or extracted (a checked updater may stay).
+        QStringList Kept = QDir(DiskDirUpdate).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        Kept.removeAll(QStringLiteral("ZephroUpdater.exe"));
+        EXPECT_TRUE(Kept.isEmpty()) << Kept.join(u' ').toStdString();
         if (C.TamperUpdater || !C.NameHashes) {
-            EXPECT_FALSE(QFile::exists(Program(QStringLiteral("ZephroUpdater.exe"))));
+            EXPECT_FALSE(QFile::exists(UpdaterPath()));
         }
     }
 }
@@ -363,7 +368,7 @@ TEST_F(SelfUpdate, AStopInTheSecondDownloadStartsNothing)
     EXPECT_TRUE(D->StopDownload);
     EXPECT_TRUE(AutoStart);
     EXPECT_TRUE(Starter.Starts.empty());
-    EXPECT_TRUE(QFile::exists(Program(QStringLiteral("ZephroUpdater.exe")))) << "the first archive was extracted";
+    EXPECT_TRUE(QFile::exists(UpdaterPath())) << "the first archive was extracted";
     EXPECT_FALSE(D->ZpPanelDownload->Visible());
     EXPECT_FALSE(QFile::exists(QDir(DiskDirUpdate).filePath(QStringLiteral("Zephro64.zip"))));
 }

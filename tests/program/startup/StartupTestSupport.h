@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -56,7 +57,49 @@ std::tuple<std::decay_t<T>...> CopyOfValues(const std::tuple<T &...> &Refs)
     return Refs;
 }
 
-// Puts the shell's globals back at the end of the scope.
+// The user's cache and state folders (XDG_CACHE_HOME, XDG_STATE_HOME) in a temporary folder for
+// the scope: the working folders the program makes there leave nothing in the real home.
+class TXdgFoldersGuard
+{
+public:
+    TXdgFoldersGuard()
+    {
+        for (TVar &V : FVars) {
+            V.Was = qEnvironmentVariableIsSet(V.Name);
+            V.Old = qgetenv(V.Name);
+            qputenv(V.Name, QFile::encodeName(FDir.filePath(QString::fromLatin1(V.Sub))));
+        }
+    }
+    ~TXdgFoldersGuard()
+    {
+        for (const TVar &V : FVars) {
+            if (V.Was)
+                qputenv(V.Name, V.Old);
+            else
+                qunsetenv(V.Name);
+        }
+    }
+    TXdgFoldersGuard(const TXdgFoldersGuard &) = delete;
+    TXdgFoldersGuard &operator=(const TXdgFoldersGuard &) = delete;
+
+    // The program's own folders in them.
+    QString Cache() const { return FDir.filePath(QStringLiteral("cache/zephro")); }
+    QString State() const { return FDir.filePath(QStringLiteral("state/zephro")); }
+
+private:
+    struct TVar
+    {
+        const char *Name;
+        const char *Sub;
+        bool Was = false;
+        QByteArray Old;
+    };
+    QTemporaryDir FDir;
+    TVar FVars[2] = {{"XDG_CACHE_HOME", "cache", false, {}}, {"XDG_STATE_HOME", "state", false, {}}};
+};
+
+// Puts the shell's globals back at the end of the scope; meanwhile the user's folders are the
+// test's own (TXdgFoldersGuard).
 class TShellGlobalsGuard
 {
 public:
@@ -65,8 +108,11 @@ public:
     TShellGlobalsGuard(const TShellGlobalsGuard &) = delete;
     TShellGlobalsGuard &operator=(const TShellGlobalsGuard &) = delete;
 
+    const TXdgFoldersGuard &Xdg() const { return FXdg; }
+
 private:
     decltype(CopyOfValues(ShellGlobals())) FSaved;
+    TXdgFoldersGuard FXdg;
 };
 
 // A second path to this test program (a hard link, else a copy) in Folder: processes started

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 const char *const FolderNames[] = {"Lang", "Lib", "Temp", "Log", "Update", "CustomCache"};
@@ -69,7 +71,9 @@ QString BuildFolderTemplate()
 
 } // namespace
 
-TEST_F(ZephroEnvironmentTest, FoldersBesideTheProgram)
+// "Lang" beside the program; the user's own folders private in the user's cache and state folders,
+// whatever the program's folder allows.
+TEST_F(ZephroEnvironmentTest, WorkingFoldersArePrivateInTheUsersCacheAndState)
 {
     InitializeZephroVariables();
     EXPECT_EQ(xDirMain, QFileInfo(GetProgramFileName()).absolutePath());
@@ -78,28 +82,78 @@ TEST_F(ZephroEnvironmentTest, FoldersBesideTheProgram)
     EXPECT_FALSE(MainMessageZephro);
 
     xDirMain = Dir.path();
-    // One folder exists already, another name is taken by a file: both stay as they are.
+    const QString Cache = Guard.Xdg().Cache(), State = Guard.Xdg().State();
+    // One folder exists already with rights for others, another name is taken by a file.
     ASSERT_TRUE(QDir(Dir.path()).mkdir("Lang"));
     Touch(Dir.filePath("Lang/keep.lng"));
-    Touch(Dir.filePath("Log"));
+    ASSERT_TRUE(QDir().mkpath(Cache + "/Lib"));
+    ASSERT_TRUE(QFile::setPermissions(Cache + "/Lib", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                          QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+    Touch(Cache + "/Lib/modul.so");
+    ASSERT_TRUE(QDir().mkpath(State));
+    Touch(State + "/Log");
     CreateSysDirs();
     EXPECT_EQ(DiskDirLang, Dir.path() + "/Lang");
-    EXPECT_EQ(DiskDirLib, Dir.path() + "/Lib");
-    EXPECT_EQ(DiskDirTemp, Dir.path() + "/Temp");
-    EXPECT_EQ(DiskDirLog, Dir.path() + "/Log");
-    EXPECT_EQ(DiskDirUpdate, Dir.path() + "/Update");
-    EXPECT_EQ(DiskDirCache, Dir.path() + "/CustomCache");
-    for (const char *Name : FolderNames)
-        if (QLatin1String(Name) != QLatin1String("Log")) {
-            EXPECT_TRUE(QFileInfo(Dir.filePath(Name)).isDir()) << Name;
-        }
-    EXPECT_TRUE(QFileInfo(Dir.filePath("Log")).isFile());
+    EXPECT_EQ(DiskDirLib, Cache + "/Lib");
+    EXPECT_EQ(DiskDirTemp, Cache + "/Temp");
+    EXPECT_EQ(DiskDirLog, State + "/Log");
+    EXPECT_EQ(DiskDirUpdate, Cache + "/Update");
+    EXPECT_EQ(DiskDirCache, Cache + "/CustomCache");
+    for (const QString &Folder : {DiskDirLib, DiskDirTemp, DiskDirUpdate, DiskDirCache}) {
+        EXPECT_TRUE(QFileInfo(Folder).isDir()) << Folder.toStdString();
+        EXPECT_EQ(QFile::permissions(Folder) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser)
+            << Folder.toStdString() << ": the user's alone";
+        EXPECT_TRUE(IsPrivateFolder(Folder)) << Folder.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(DiskDirLog).isFile());
     EXPECT_TRUE(QFileInfo::exists(Dir.filePath("Lang/keep.lng")));
+    EXPECT_TRUE(QFileInfo::exists(Cache + "/Lib/modul.so"));
+    // Nothing else is made beside the program.
+    EXPECT_EQ(Entries(Dir.path()), QStringList{"Lang"});
 
-    // A program folder that does not exist: nothing is created and nothing is raised.
+    // A program folder that does not exist: nothing is created there and nothing is raised.
     xDirMain = Dir.filePath("missing");
     CreateSysDirs();
     EXPECT_FALSE(QFileInfo::exists(xDirMain));
+}
+
+// Whose files a folder may hold: the user's own, changed by no one else on the way to it.
+TEST(PrivateFolders, OnlyAFolderNoOneElseCanChangeIsPrivate)
+{
+    QTemporaryDir Root;
+    ASSERT_TRUE(Root.isValid());
+    const auto Make = [&](const char *Name, QFileDevice::Permissions Rights) {
+        const QString F = Root.filePath(QString::fromLatin1(Name));
+        EXPECT_TRUE(QDir().mkpath(F));
+        EXPECT_TRUE(QFile::setPermissions(F, Rights));
+        return F;
+    };
+    const auto Own = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QString Private = Make("private", Own);
+    const QString Readable = Make("readable", Own | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QString GroupWritable = Make("group", Own | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+    const QString Below = Make("group/lib", Own);
+    EXPECT_TRUE(IsPrivateFolder(Private));
+    EXPECT_TRUE(IsPrivateFolder(Readable)) << "others may read, not change";
+    QString Why;
+    EXPECT_FALSE(IsPrivateFolder(GroupWritable, &Why));
+    EXPECT_TRUE(Why.contains(QStringLiteral("changed by others"))) << Why.toStdString();
+    EXPECT_FALSE(IsPrivateFolder(Below)) << "a folder that others may change lies on the way";
+    EXPECT_FALSE(IsPrivateFolder(Root.filePath("missing")));
+    // The sticky /tmp above is no one else's to change.
+    EXPECT_TRUE(IsPrivateFolder(Root.path()));
+    // Made private: its own rights, and the folders it makes.
+    EXPECT_TRUE(ForcePrivateFolder(GroupWritable));
+    EXPECT_TRUE(ForcePrivateFolder(Root.filePath("new/a/b")));
+    EXPECT_EQ(QFile::permissions(Root.filePath("new/a")) & 0x0777,
+              QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    if (::geteuid() == 0) {
+        const QString Theirs = Make("theirs", Own);
+        ASSERT_EQ(::chown(Theirs.toLocal8Bit().constData(), 65534, 65534), 0);
+        EXPECT_FALSE(IsPrivateFolder(Theirs, &Why)) << "another user's folder";
+        EXPECT_FALSE(ForcePrivateFolder(Theirs));
+    }
 }
 
 TEST_F(ZephroEnvironmentTest, OldFilesAndLoadedLibraryCopies)
@@ -325,14 +379,16 @@ TEST_F(ZephroEnvironmentTest, TemporaryFoldersAreEmptiedByTheLastInstance)
     ASSERT_TRUE(Root.isValid());
     const QString Program = LinkTestProgram(Root.path());
     ASSERT_FALSE(Program.isEmpty());
+    // The helper's user folders lie below the folder it is given, the program's cache in them.
     const auto Fill = [](const QString &Main) {
         for (const char *Sub : {"Temp", "Update"}) {
-            ASSERT_TRUE(QDir().mkpath(Main + "/" + Sub + "/nested"));
-            Touch(Main + "/" + Sub + "/file");
-            Touch(Main + "/" + Sub + "/nested/file");
+            const QString Folder = Main + "/cache/zephro/" + Sub;
+            ASSERT_TRUE(QDir().mkpath(Folder + "/nested"));
+            Touch(Folder + "/file");
+            Touch(Folder + "/nested/file");
         }
     };
-    // A program folder without "temp" in its path: only "Temp" is emptied.
+    // A cache folder without "temp" in its path: only "Temp" is emptied.
     const QString Plain = Root.filePath("program");
     if (Plain.toUpper().contains("TEMP"))
         GTEST_SKIP() << "the build folder's path holds \"temp\"";
@@ -343,15 +399,15 @@ TEST_F(ZephroEnvironmentTest, TemporaryFoldersAreEmptiedByTheLastInstance)
         ASSERT_EQ(Other.ReadLine(), "ready");
         THelperProcess Ending(Program, "deletetemps", {}, Plain);
         EXPECT_EQ(Ending.ReadLine(), "done");
-        EXPECT_EQ(Entries(Plain + "/Temp"), QStringList({"file", "nested"}));
+        EXPECT_EQ(Entries(Plain + "/cache/zephro/Temp"), QStringList({"file", "nested"}));
         EXPECT_EQ(Other.Finish(), 0);
     }
     {
         THelperProcess Last(Program, "deletetemps", {}, Plain);
         EXPECT_EQ(Last.ReadLine(), "done");
     }
-    EXPECT_EQ(Entries(Plain + "/Temp"), QStringList());
-    EXPECT_EQ(Entries(Plain + "/Update"), QStringList({"file", "nested"}));
+    EXPECT_EQ(Entries(Plain + "/cache/zephro/Temp"), QStringList());
+    EXPECT_EQ(Entries(Plain + "/cache/zephro/Update"), QStringList({"file", "nested"}));
 
     // Below a folder whose path holds "temp" in any case: both are emptied.
     const QString InTemp = Root.filePath("myTemp/program");
@@ -360,7 +416,7 @@ TEST_F(ZephroEnvironmentTest, TemporaryFoldersAreEmptiedByTheLastInstance)
         THelperProcess Last(Program, "deletetemps", {}, InTemp);
         EXPECT_EQ(Last.ReadLine(), "done");
     }
-    EXPECT_EQ(Entries(InTemp + "/Temp"), QStringList());
-    EXPECT_EQ(Entries(InTemp + "/Update"), QStringList());
-    EXPECT_TRUE(QFileInfo(InTemp + "/Update").isDir());
+    EXPECT_EQ(Entries(InTemp + "/cache/zephro/Temp"), QStringList());
+    EXPECT_EQ(Entries(InTemp + "/cache/zephro/Update"), QStringList());
+    EXPECT_TRUE(QFileInfo(InTemp + "/cache/zephro/Update").isDir());
 }

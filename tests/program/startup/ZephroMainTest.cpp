@@ -47,6 +47,7 @@ protected:
     QString Right() const { return QStringLiteral("/u:novak /p:") + Server->Options().Password; }
 
     TLoginGuard Guard;
+    TXdgFoldersGuard Xdg;
     QTemporaryDir Folder;
 };
 
@@ -107,9 +108,14 @@ TEST_F(TZephroMain, SwitchFileLogsInWithoutADialogAndTheWindowStartsInOrder)
         EXPECT_EQ(dmZephro, nullptr);
         EXPECT_EQ(ListDebugLog, nullptr);
         EXPECT_EQ(ThreadCount.load(), 0);
-        for (const char *Dir : {"Lang", "Lib", "Temp", "Log", "Update", "CustomCache"})
-            EXPECT_TRUE(QDir(Folder.filePath(QString::fromLatin1(Dir))).exists()) << Dir;
+        // "Lang" beside the program, the user's own folders in the user's cache and state.
+        EXPECT_TRUE(QDir(Folder.filePath(QStringLiteral("Lang"))).exists());
+        for (const char *Dir : {"Lib", "Temp", "Update", "CustomCache"})
+            EXPECT_TRUE(QDir(Xdg.Cache() + u'/' + QLatin1String(Dir)).exists()) << Dir;
+        EXPECT_TRUE(QDir(Xdg.State() + QStringLiteral("/Log")).exists());
         EXPECT_FALSE((Host.DebugLog + Host.ErrorLog).join(u'\n').contains(Server->Options().Password));
+        // The login used the password: the program keeps no copy of it.
+        EXPECT_TRUE(LoginPassword.isEmpty());
         StartZephroError = false;
     }
 }

@@ -1,0 +1,77 @@
+#include "server/LoginThrottle.h"
+
+#include "platform/Threads.h"
+
+#include <algorithm>
+
+namespace zs {
+
+void TLoginThrottle::Expire(TRecord &R, std::uint64_t Now) const
+{
+    if (R.LockedUntil != 0 && Now >= R.LockedUntil) {
+        // After the lockout the count starts afresh.
+        R.LockedUntil = 0;
+        R.Failures.clear();
+    }
+    while (!R.Failures.empty() && Now - R.Failures.front() >= FOptions.WindowMs)
+        R.Failures.pop_front();
+}
+
+bool TLoginThrottle::Allowed(const QString &Login, const QString &Address, std::uint64_t *RetryAfterMs)
+{
+    const std::uint64_t Now = GetTickCount64();
+    std::lock_guard<std::mutex> g(FLock);
+    Sweep(Now);
+    std::uint64_t Until = 0;
+    for (auto [Records, Key] : {std::pair{&FLogins, Login.toLower()}, std::pair{&FAddresses, Address}}) {
+        auto It = Records->find(Key);
+        if (It == Records->end())
+            continue;
+        Expire(It->second, Now);
+        Until = std::max(Until, It->second.LockedUntil);
+    }
+    if (RetryAfterMs)
+        *RetryAfterMs = Until > Now ? Until - Now : 0;
+    return Until <= Now;
+}
+
+void TLoginThrottle::Note(std::map<QString, TRecord> &Records, const QString &Key, int Limit, std::uint64_t Now)
+{
+    TRecord &R = Records[Key];
+    Expire(R, Now);
+    R.Failures.push_back(Now);
+    if (int(R.Failures.size()) >= Limit)
+        R.LockedUntil = Now + FOptions.LockoutMs;
+}
+
+void TLoginThrottle::Failed(const QString &Login, const QString &Address)
+{
+    const std::uint64_t Now = GetTickCount64();
+    std::lock_guard<std::mutex> g(FLock);
+    Note(FLogins, Login.toLower(), FOptions.FailuresPerLogin, Now);
+    Note(FAddresses, Address, FOptions.FailuresPerAddress, Now);
+}
+
+void TLoginThrottle::Succeeded(const QString &Login)
+{
+    std::lock_guard<std::mutex> g(FLock);
+    auto It = FLogins.find(Login.toLower());
+    // A lockout stays: the right password during it was not looked at.
+    if (It != FLogins.end() && It->second.LockedUntil == 0)
+        FLogins.erase(It);
+}
+
+// Records with nothing left to remember go, so that made-up names cannot fill the memory.
+void TLoginThrottle::Sweep(std::uint64_t Now)
+{
+    if (Now < FNextSweep)
+        return;
+    FNextSweep = Now + FOptions.WindowMs;
+    for (auto *Records : {&FLogins, &FAddresses})
+        for (auto It = Records->begin(); It != Records->end();) {
+            Expire(It->second, Now);
+            It = It->second.Failures.empty() && It->second.LockedUntil == 0 ? Records->erase(It) : std::next(It);
+        }
+}
+
+} // namespace zs
