@@ -43,6 +43,7 @@ inline QString SetupDatabase(const QString &Db, const QString &Login)
         "  (3, 'Gama', 9, 30, 'třetí'), (4, 'Beta', NULL, 40, 'čtvrtá');"
         "INSERT INTO named_queries(name, action, sql) VALUES"
         "  ('T_ITEMS', 64, 'SELECT ID, NAME FROM t_items ORDER BY ID'),"
+        "  ('T_NOTES', 16, 'INSERT INTO t_notes(TEXT) VALUES (:TEXT)'),"
         "  ('T_NOTES', 80, 'SELECT ID, TEXT FROM t_notes WHERE ID = :ID'),"
         "  ('T_SECRET', 64, 'SELECT login FROM users'),"
         "  ('T_SECRET', 16, 'DELETE FROM users'),"
