@@ -25,7 +25,6 @@
 
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -34,27 +33,28 @@ QString BinaryDir()
     return qEnvironmentVariable("ZP_TEST_BINARY_DIR");
 }
 
-// An X server of its own on a free display, stopped with the test.
+// An X server of its own on a display it chooses free itself (it names it on its standard
+// output), stopped with the test.
 class TXvfb
 {
 public:
     TXvfb()
     {
-        for (int N = 90 + int(getpid() % 400); N < 1000 && FDisplay.isEmpty(); N += 7) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(N)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(N)))
-                continue;
-            FProcess.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(N), QStringLiteral("-screen"),
-                                                    QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!FProcess.waitForStarted(zptest::WaitCeilingMs))
-                return;
-            const QString Socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(N);
-            if (zptest::WaitUntil([&] { return QFileInfo::exists(Socket) || FProcess.state() != QProcess::Running; },
-                                  [] { QThread::msleep(20); }) &&
-                FProcess.state() == QProcess::Running)
-                FDisplay = QStringLiteral(":%1").arg(N);
-        }
+        FProcess.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        if (!FProcess.waitForStarted(zptest::WaitCeilingMs))
+            return;
+        QByteArray Out;
+        zptest::WaitUntil([&] { return Out.contains('\n') || FProcess.state() != QProcess::Running; },
+                          [&] {
+                              FProcess.waitForReadyRead(100);
+                              Out += FProcess.readAllStandardOutput();
+                          });
+        bool Ok = false;
+        const int N = QString::fromLatin1(Out).trimmed().toInt(&Ok);
+        if (Ok && FProcess.state() == QProcess::Running)
+            FDisplay = QStringLiteral(":%1").arg(N);
     }
     ~TXvfb()
     {
