@@ -33,31 +33,43 @@ QString BinaryDir()
     return qEnvironmentVariable("ZP_TEST_BINARY_DIR");
 }
 
-// An X server of its own on a display it chooses free itself (it names it on its standard
-// output), stopped with the test.
+// An X server of its own, stopped with the test. Its display number comes from a range that
+// moves with the process id, so that test programs running side by side rarely meet; a number
+// whose lock file does not name our server was taken by another and the next one is tried.
 class TXvfb
 {
 public:
     TXvfb()
     {
-        FProcess.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-        if (!FProcess.waitForStarted(zptest::WaitCeilingMs))
-            return;
-        QByteArray Out;
-        zptest::WaitUntil([&] { return Out.contains('\n') || FProcess.state() != QProcess::Running; },
-                          [&] {
-                              FProcess.waitForReadyRead(100);
-                              Out += FProcess.readAllStandardOutput();
-                          });
-        bool Ok = false;
-        const int N = QString::fromLatin1(Out).trimmed().toInt(&Ok);
-        if (Ok && FProcess.state() == QProcess::Running)
-            FDisplay = QStringLiteral(":%1").arg(N);
+        for (int Try = 0; Try < 50 && FDisplay.isEmpty(); ++Try) {
+            const int N = 200 + int((QCoreApplication::applicationPid() * 7 + Try * 13) % 700);
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(N)))
+                continue;
+            FProcess.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(N), QStringLiteral("-screen"),
+                                                    QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!FProcess.waitForStarted(zptest::WaitCeilingMs))
+                return;
+            const QByteArray Pid = QByteArray::number(FProcess.processId());
+            const QString Lock = QStringLiteral("/tmp/.X%1-lock").arg(N);
+            const QString Socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(N);
+            auto Ours = [&] {
+                QFile F(Lock);
+                return F.open(QIODevice::ReadOnly) && F.readAll().trimmed() == Pid && QFileInfo::exists(Socket);
+            };
+            zptest::WaitUntil([&] { return Ours() || FProcess.state() != QProcess::Running; },
+                              [&] { FProcess.waitForFinished(50); });
+            if (FProcess.state() == QProcess::Running && Ours())
+                FDisplay = QStringLiteral(":%1").arg(N);
+            else if (FProcess.state() == QProcess::Running)
+                Stop();
+        }
     }
-    ~TXvfb()
+    ~TXvfb() { Stop(); }
+    void Stop()
     {
+        if (FProcess.state() == QProcess::NotRunning)
+            return;
         FProcess.terminate();
         if (!FProcess.waitForFinished(10000))
             FProcess.kill();
