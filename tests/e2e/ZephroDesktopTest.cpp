@@ -41,8 +41,10 @@ class TXvfb
 public:
     TXvfb()
     {
+        // A number is never taken twice by one program: a server just stopped may still hold it.
+        static int Next = 0;
         for (int Try = 0; Try < 50 && FDisplay.isEmpty(); ++Try) {
-            const int N = 200 + int((QCoreApplication::applicationPid() * 7 + Try * 13) % 700);
+            const int N = 200 + int((QCoreApplication::applicationPid() * 7 + Next++ * 13) % 700);
             if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(N)))
                 continue;
             FProcess.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(N), QStringLiteral("-screen"),
@@ -59,13 +61,27 @@ public:
             };
             zptest::WaitUntil([&] { return Ours() || FProcess.state() != QProcess::Running; },
                               [&] { FProcess.waitForFinished(50); });
-            if (FProcess.state() == QProcess::Running && Ours())
+            // Ours, and a client gets through.
+            if (FProcess.state() == QProcess::Running && Ours() && Answers(QStringLiteral(":%1").arg(N)))
                 FDisplay = QStringLiteral(":%1").arg(N);
-            else if (FProcess.state() == QProcess::Running)
+            else
                 Stop();
         }
     }
     ~TXvfb() { Stop(); }
+    static bool Answers(const QString &Display)
+    {
+        return zptest::WaitUntil(
+            [&] {
+                QProcess P;
+                QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+                Env.insert(QStringLiteral("DISPLAY"), Display);
+                P.setProcessEnvironment(Env);
+                P.start(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")});
+                return P.waitForFinished(10000) && P.exitStatus() == QProcess::NormalExit && P.exitCode() == 0;
+            },
+            [] { QThread::msleep(100); }, 10000);
+    }
     void Stop()
     {
         if (FProcess.state() == QProcess::NotRunning)
