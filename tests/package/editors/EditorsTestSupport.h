@@ -6,6 +6,9 @@
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 
+#include <QApplication>
+#include <QWheelEvent>
+
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,15 @@ namespace EditorsTest {
 using ControlsTest::PressKey;
 using ControlsTest::SendMouse;
 using ControlsTest::TypeText;
+
+// A wheel turn over the middle of the window, as the window system delivers it (120 a notch).
+inline void Wheel(QWidget *W, int Delta)
+{
+    const QPoint P(W->width() / 2, W->height() / 2);
+    QWheelEvent E(QPointF(P), QPointF(W->mapToGlobal(P)), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(W, &E);
+}
 
 // Counts the beeps while it lives.
 class TBeepCounter
