@@ -199,9 +199,11 @@ void TCustomCoolCombo::HideDropDownPanel(bool aCanChangeFocus)
         FDroppedDown = false;
         return;
     }
-    if (QWidget *Grabber = QWidget::mouseGrabber())
-        if (auto *W = dynamic_cast<TWinControl *>(Grabber))
-            W->Perform(WM_CANCELMODE, 0, 0);
+    // Whatever holds the mouse lets go of it first.
+    if (HWND Capture = GetCapture())
+        SendMessage(Capture, WM_CANCELMODE, 0, 0);
+    else if (auto *W = dynamic_cast<TWinControl *>(QWidget::mouseGrabber()))
+        W->Perform(WM_CANCELMODE, 0, 0);
     InternalHideDropDownPanel(FDropDownPanel);
     FDropDownPanel->SetVisible(false);
     FDroppedDown = false;
