@@ -1,5 +1,6 @@
 #include "package/editors/CCombo_ComboBox.h"
 
+#include "package/controls/ZpCombo.h"
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpCoreInterfaceFramework.h"
 #include "package/visual/ZpImageList.h"
@@ -172,13 +173,7 @@ TRect TCoolListBox::ItemRect(int Index)
 void TCoolListBox::DrawRow(TMessage &Message)
 {
     auto *D = reinterpret_cast<TDrawItemStruct *>(Message.LParam);
-    TOwnerDrawState State;
-    if (D->itemState & ODS_SELECTED)
-        State.Include(odSelected);
-    if (D->itemState & ODS_FOCUS)
-        State.Include(odFocused);
-    if (D->itemState & ODS_DISABLED)
-        State.Include(odDisabled);
+    const TOwnerDrawState State = OwnerDrawStateOf(D->itemState);
     TCanvas *C = D->hDC;
     TCanvas *Saved = FDrawCanvas;
     FDrawCanvas = C;
@@ -207,7 +202,7 @@ void TCoolListBox::DrawRow(TMessage &Message)
 
 void TCoolListBox::WndProc(TMessage &Message)
 {
-    if (CoolDropDownWindowMessage(this, FPrevActiveWindow, Message, [this](TMessage &M) { TZpWinControl::WndProc(M); }))
+    if (ZpDropDownWindowMessage(this, FPrevActiveWindow, Message, [this](TMessage &M) { TZpWinControl::WndProc(M); }))
         return;
     switch (Message.Msg) {
     case CN_DRAWITEM: DrawRow(Message); return;

@@ -20,9 +20,7 @@ constexpr int cMinHeight = 12;
 
 TCoolBtnEdit::TCoolBtnEdit(TComponent *AOwner) : TZpWinControlWithCanvas(AOwner)
 {
-    FSettingCoreFont = true;
-    GetDPIInfo()->SetFontToCoreFont(Font());
-    FSettingCoreFont = false;
+    ApplyCoreFont();
     ControlStyle_Add_ClickEvents(this);
     ControlStyle_Add_DoubleClicks(this);
     ControlStyle_Add_Opaque(this);
@@ -99,30 +97,30 @@ void TCoolBtnEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     TZpWinControlWithCanvas::SetBounds(ALeft, ATop, AWidth, std::max(AHeight, cMinHeight));
 }
 
+void TCoolBtnEdit::ApplyCoreFont()
+{
+    FSettingCoreFont = true;
+    GetDPIInfo()->SetFontToCoreFont(Font());
+    FSettingCoreFont = false;
+    if (FEditX)
+        FEditX->SetCoreFont();
+}
+
 void TCoolBtnEdit::SetParent(TWinControl *AParent)
 {
     TZpWinControlWithCanvas::SetParent(AParent);
     if (IsDestroying())
         return;
     // The DPI entry is the one of the form the control now lies in.
-    if (FFollowCoreFont) {
-        FSettingCoreFont = true;
-        GetDPIInfo()->SetFontToCoreFont(Font());
-        FSettingCoreFont = false;
-        if (FEditX)
-            FEditX->SetCoreFont();
-    }
+    if (FFollowCoreFont)
+        ApplyCoreFont();
     Layout();
 }
 
 void TCoolBtnEdit::SetCoreFont()
 {
     FFollowCoreFont = true;
-    FSettingCoreFont = true;
-    GetDPIInfo()->SetFontToCoreFont(Font());
-    FSettingCoreFont = false;
-    if (FEditX)
-        FEditX->SetCoreFont();
+    ApplyCoreFont();
     Layout();
 }
 

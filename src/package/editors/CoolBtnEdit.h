@@ -99,6 +99,8 @@ protected:
 
 private:
     void BorderChanged(bool Relayout);
+    // The core font of the DPI entry, here and in the inner edit.
+    void ApplyCoreFont();
     void FocusEdit();
 
     TCoolEdit *FEditX = nullptr;

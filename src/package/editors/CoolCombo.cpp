@@ -3,6 +3,7 @@
 #include "package/visual/ZpCoreInterfaceFramework.h"
 #include "package/visual/ZpUDef.h"
 #include "platform/Controls.h"
+#include "platform/Exceptions.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
 
@@ -11,21 +12,7 @@
 
 namespace {
 
-constexpr int WA_INACTIVE = 0;
 constexpr TZpImageIndex cComboGlyph = 558;
-
-// Sets a flag for a scope, also when the scope is left by an exception.
-class TFlagScope
-{
-public:
-    explicit TFlagScope(bool &Flag) : FFlag(Flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope &) = delete;
-    TFlagScope &operator=(const TFlagScope &) = delete;
-
-private:
-    bool &FFlag;
-};
 
 // Whether the keyboard focus is in Control (or a window inside it): the window system's focus
 // while the program has one, else the control its form has focused.
@@ -41,73 +28,6 @@ bool HoldsFocus(TWinControl *Control)
 }
 
 } // namespace
-
-bool CoolDropDownWindowMessage(TWinControl *Window, HWND &PrevActiveWindow, TMessage &Message,
-    const std::function<void(TMessage &)> &Inherited)
-{
-    switch (Message.Msg) {
-    case WM_SYSCOMMAND:
-        if ((Message.WParam & 0xFFF0) == SC_KEYMENU) {
-            Message.Result = 1;
-            return true;
-        }
-        return false;
-    case WM_KILLFOCUS:
-        Inherited(Message);
-        // The owner decides whether the focus went somewhere that closes the drop-down.
-        if (auto *Owner = dynamic_cast<TWinControl *>(Window->Owner()))
-            Owner->Perform(WM_KILLFOCUS, Message.WParam, Message.LParam);
-        return true;
-    case WM_ACTIVATE:
-        Inherited(Message);
-        if (LOWORD(Message.WParam) != WA_INACTIVE) {
-            // The form keeps its active caption while the drop-down is active.
-            PrevActiveWindow = HWND(Message.LParam);
-            if (PrevActiveWindow)
-                SendMessage(PrevActiveWindow, WM_NCACTIVATE, 1, 0);
-        }
-        return true;
-    case WM_ACTIVATEAPP:
-        Inherited(Message);
-        if (!Message.WParam && PrevActiveWindow)
-            SendMessage(PrevActiveWindow, WM_NCACTIVATE, 0, 0);
-        return true;
-    default: return false;
-    }
-}
-
-// ---- TCoolComboPanel
-
-TCoolComboPanel::TCoolComboPanel(TComponent *AOwner) : TZpWinControlWithCanvas(AOwner)
-{
-    ControlStyle_Add_NoDesignVisible(this);
-    SetVisible(false);
-    SetTabStop(false);
-    SetParentColor(false);
-    SetColor(clWhite);
-}
-
-void TCoolComboPanel::CreateParams(TCreateParams &Params)
-{
-    TZpWinControlWithCanvas::CreateParams(Params);
-    // A top-level popup of its own: the platform detaches it from the parent's window.
-    Params.Style = WS_POPUP | WS_BORDER;
-    Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
-}
-
-void TCoolComboPanel::Paint()
-{
-    Canvas()->Brush()->SetStyle(bsSolid);
-    Canvas()->Brush()->SetColor(clWhite);
-    Canvas()->FillRect(ClientRect());
-}
-
-void TCoolComboPanel::WndProc(TMessage &Message)
-{
-    if (!CoolDropDownWindowMessage(this, FPrevActiveWindow, Message,
-            [this](TMessage &M) { TZpWinControlWithCanvas::WndProc(M); }))
-        TZpWinControlWithCanvas::WndProc(Message);
-}
 
 // ---- TCustomCoolCombo
 
@@ -166,7 +86,12 @@ void TCustomCoolCombo::ShowDropDownPanel()
 {
     if (FShowing || (FDroppedDown && FDropDownPanel && FDropDownPanel->Visible()) || !CanDropDown())
         return;
-    const TFlagScope Showing(FShowing);
+    FShowing = true;
+    TryFinally([this] { ShowNewPanel(); }, [this] { FShowing = false; });
+}
+
+void TCustomCoolCombo::ShowNewPanel()
+{
     FreeDropDownPanel();
     TWinControl *Panel = FPanelClass.Create(this);
     FDropDownPanel = Panel;

@@ -5,38 +5,24 @@
 // takes the activation, so the keyboard stays in the inner edit; the panel closes when the focus
 // leaves the edit and the panel, or on a cancel mode from elsewhere. TCoolComboPanel is the
 // default panel; the descendants choose their own and fill it.
+#include "package/controls/ZpCombo.h"
 #include "package/editors/CoolBtnEdit.h"
 #include "package/visual/ZpContainerSeams.h"
 #include "package/visual/ZpWinControl.h"
 
 #include <functional>
 
-// The class of the panel to create.
-using TPanelClass = TClassOf<TWinControl, TComponent *>;
 // Lets an owner declare controls (or a focused state) a part of the drop-down.
 using TIsACompoEvent = std::function<bool(TObject *Sender, TControl *Control, bool &IsAnyFocused)>;
 using TCancelEvent = std::function<void(TObject *Sender, TControl *CMSender)>;
 
-// What the drop-down windows share: the caption of the window that was active stays drawn
-// active while they are, and inactive again when the application is left; the keyboard menu key
-// is swallowed; a lost focus is the owner's focus loss. Answers true when it took the message.
-bool CoolDropDownWindowMessage(TWinControl *Window, HWND &PrevActiveWindow, TMessage &Message,
-    const std::function<void(TMessage &)> &Inherited);
-
-class TCoolComboPanel : public TZpWinControlWithCanvas, public IZpDropDownPanel
+// The default panel: the package's drop-down panel, white, a bordered popup tool window that
+// never takes the focus.
+class TCoolComboPanel : public TCustomZpComboPanel, public IZpDropDownPanel
 {
     ZP_CLASSNAME(TCoolComboPanel)
 public:
-    explicit TCoolComboPanel(TComponent *AOwner);
-    HWND PrevActiveWindow() const { return FPrevActiveWindow; }
-
-protected:
-    void CreateParams(TCreateParams &Params) override;
-    void Paint() override;
-    void WndProc(TMessage &Message) override;
-
-private:
-    HWND FPrevActiveWindow = 0;
+    explicit TCoolComboPanel(TComponent *AOwner) : TCustomZpComboPanel(AOwner) {}
 };
 
 class TCustomCoolCombo : public TCoolBtnEdit
@@ -97,6 +83,8 @@ protected:
 private:
     // Window coordinates of the control to the screen.
     TPoint WindowToScreen(const TPoint &P);
+    // A panel of the panel class made, filled, placed and shown.
+    void ShowNewPanel();
 
     TPanelClass FPanelClass;
     TWinControl *FDropDownPanel = nullptr;
