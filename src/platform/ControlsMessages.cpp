@@ -437,7 +437,7 @@ void TWinControl::keyPressEvent(QKeyEvent *Event)
         }
         TMessage M{(Mods & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN, Key, Data, 0};
         WindowProc ? WindowProc(M) : WndProc(M);
-        if (M.WParam == 0)
+        if (M.WParam == 0 && !FCharsAfterClearedKeyDown)
             return;
     }
     const QString Text = Event->text();
