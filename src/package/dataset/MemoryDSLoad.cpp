@@ -107,7 +107,7 @@ void Push(bool *Stack, int &Top, bool Result, const std::vector<char> &Ops)
 bool TextCondition(const TMemoryDS::TFilterProgram::TCond &c, QString Text)
 {
     if (c.F & 2)
-        Text = RemoveAccent(Text);
+        Text = RemoveCzAccents(Text);
     const bool cs = !(c.F & 1);
     switch (c.C) {
     case 1: return ZpSameStr(Text, c.Text, cs);
@@ -403,7 +403,7 @@ void DecodeProgram(const QByteArray &P, TZpDataSet *Source, std::vector<TMemoryD
                 if (IsNumericOrDate(t))
                     mismatch();
                 if (c.F & 2)
-                    c.Text = RemoveAccent(c.Text);
+                    c.Text = RemoveCzAccents(c.Text);
                 break;
             }
         }
