@@ -46,7 +46,7 @@ struct TCountedFilter
     TColumnFilter *operator->() const { return F.get(); }
 };
 
-QString ExceptionText(const std::function<void()> &Call)
+QString FilterExceptionText(const std::function<void()> &Call)
 {
     try {
         Call();
@@ -56,7 +56,7 @@ QString ExceptionText(const std::function<void()> &Call)
     return QStringLiteral("(no exception)");
 }
 
-std::vector<int> ItemIDs(const TStrings &Items)
+std::vector<int> ModelItemIDs(const TStrings &Items)
 {
     std::vector<int> IDs;
     for (int i = 0; i < Items.Count(); ++i)
@@ -76,18 +76,18 @@ TEST(GridFilterData, ConditionKeepsOneValueOfItsKind)
     EXPECT_EQ(C.ConditionTextType(), cttText);
     EXPECT_EQ(C.GetText(), QString());
     EXPECT_EQ(C.Options(), TColumnFilterConditionOptions{coIgnoreCZChars});
-    EXPECT_EQ(ExceptionText([&] { C.GetIndex(); }), QStringLiteral("Internal error 201110190917 !"));
-    EXPECT_EQ(ExceptionText([&] { C.GetCheckBoxState(); }), QStringLiteral("Internal error 201110190918 !"));
+    EXPECT_EQ(FilterExceptionText([&] { C.GetIndex(); }), QStringLiteral("Internal error 201110190917 !"));
+    EXPECT_EQ(FilterExceptionText([&] { C.GetCheckBoxState(); }), QStringLiteral("Internal error 201110190918 !"));
 
     C.SetType(cft_contain);
     C.SetText(QStringLiteral("abc"));
     C.SetIndex(3);
     EXPECT_EQ(C.ConditionTextType(), cttCatalog);
     EXPECT_EQ(C.GetIndex(), 3);
-    EXPECT_EQ(ExceptionText([&] { C.GetText(); }), QStringLiteral("Internal error 201110190902 !"));
+    EXPECT_EQ(FilterExceptionText([&] { C.GetText(); }), QStringLiteral("Internal error 201110190902 !"));
     C.SetCheckBoxState(true);
     EXPECT_TRUE(C.GetCheckBoxState());
-    EXPECT_EQ(ExceptionText([&] { C.GetIndex(); }), QStringLiteral("Internal error 201110190917 !"));
+    EXPECT_EQ(FilterExceptionText([&] { C.GetIndex(); }), QStringLiteral("Internal error 201110190917 !"));
 
     // Switching off forgets the value but keeps the options.
     C.SetOptions({coCaseSensitive});
@@ -158,8 +158,8 @@ TEST(GridFilterData, RecordsReduceAndCopyDeeply)
     EXPECT_EQ(Types(Copy), (std::vector<TFilterType>{cft_equal, cft_contain}));
 
     // Misuse.
-    EXPECT_EQ(ExceptionText([&] { D->ClearCondition(2); }), QStringLiteral("Internal error 201110071513 !"));
-    EXPECT_EQ(ExceptionText([&] { D->DeleteCondition(-1); }), QStringLiteral("Internal error 201110120850 !"));
+    EXPECT_EQ(FilterExceptionText([&] { D->ClearCondition(2); }), QStringLiteral("Internal error 201110071513 !"));
+    EXPECT_EQ(FilterExceptionText([&] { D->DeleteCondition(-1); }), QStringLiteral("Internal error 201110120850 !"));
     EXPECT_THROW(D->GetCondition(5), EListError);
 }
 
@@ -313,7 +313,7 @@ TEST(GridFilterBase, HistoryChangeTestAndCustomRestore)
     EXPECT_EQ(H->GetHistorySize(), cMaxHistorySize);
     EXPECT_EQ(H->GetHistoricalFilterText(0), QStringLiteral("15"));
     EXPECT_EQ(H->GetHistoricalFilterText(14), QStringLiteral("1"));
-    EXPECT_EQ(ExceptionText([&] { H->SetChanged(true); }), QStringLiteral("Internal error 201109261200 !"));
+    EXPECT_EQ(FilterExceptionText([&] { H->SetChanged(true); }), QStringLiteral("Internal error 201109261200 !"));
 
     // Deleting entry 0 tells the listeners; another entry does not.
     const int Before = H.Changes;
@@ -467,12 +467,12 @@ TEST(GridFilterCombo, HistoryListAndChosenItems)
     EXPECT_TRUE(F->iCanDropDown(-1));
 
     F->UpdateComboItems(&Items);
-    EXPECT_EQ(ItemIDs(Items), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(ModelItemIDs(Items), (std::vector<int>{0, 2, 3}));
     EXPECT_EQ(Items.Strings(0), QString());
     EXPECT_EQ(Items.Strings(1), QStringLiteral("txt"));
     EXPECT_EQ(Items.Strings(2), QStringLiteral("vlastní filtr"));
     F->UpdateComboItemsFor(&Items, 0);
-    EXPECT_EQ(ItemIDs(Items), (std::vector<int>{0, 2}));
+    EXPECT_EQ(ModelItemIDs(Items), (std::vector<int>{0, 2}));
 
     // A combo's own list carries the types' icons.
     TZpComboBox Combo(nullptr);
@@ -515,5 +515,5 @@ TEST(GridFilterCombo, HistoryListAndChosenItems)
     F->SetComboItemID(cFilterIndexCheckBoxUQUnChecked);
     EXPECT_EQ(F->GetFilterType(), cft_unequal);
     EXPECT_FALSE(F->GetFilterCheckBoxState());
-    EXPECT_EQ(ExceptionText([&] { F->SetComboItemID(-12); }), QStringLiteral("Internal error 201110059030 !"));
+    EXPECT_EQ(FilterExceptionText([&] { F->SetComboItemID(-12); }), QStringLiteral("Internal error 201110059030 !"));
 }
