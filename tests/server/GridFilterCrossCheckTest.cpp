@@ -5,6 +5,7 @@
 // program's own rules (a NULL matches only "is empty"); the server may take them for negations,
 // never the other way round. The accent folding of both sides is compared letter by letter.
 #include "package/dataset/MemoryDSTestUtil.h"
+#include "package/grid/GridFilterTestUtil.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/foundation/ZpUStr.h"
 #include "package/grid/CoolColumn.h"
@@ -378,11 +379,7 @@ protected:
     void SetUp() override
     {
         auto Add = [&](const char *Name, TFieldDataKind Kind, TColumnDataType Type = cdtStandart) {
-            TCoolColumn *C = Cols.Add();
-            C->SetFieldName(QString::fromLatin1(Name));
-            C->SetDataType(Type);
-            C->SetFieldDataKind(0, Kind);
-            return C;
+            return AddFilterColumn(&Cols, Kind, Type, Name);
         };
         Add("S", fdk_string);
         Add("W", fdk_string);
@@ -534,31 +531,14 @@ std::vector<TXRow> *GridFilterCrossCheck::Rows = nullptr;
 TXSqlite *GridFilterCrossCheck::Sql = nullptr;
 TMemoryDS *GridFilterCrossCheck::Source = nullptr;
 
-// One condition: its type, text and options.
 TXSetup XSimple(TFilterType t, const QString &Text, TColumnFilterConditionOptions Options)
 {
-    return [=](TColumnFilter *F) {
-        TColumnFilterData *D = F->DataActual();
-        D->SetConditionsCount(1);
-        D->GetCondition(0)->SetType(t);
-        D->GetCondition(0)->SetText(Text);
-        D->GetCondition(0)->SetOptions(Options);
-    };
+    return [=](TColumnFilter *F) { SetFilterCondition(F, t, Text, Options); };
 }
 
-// Conditions of types and texts joined by a conjunction.
 TXSetup XCustom(TFilterConditionConjuction Conj, std::vector<std::pair<TFilterType, QString>> Conds)
 {
-    return [=](TColumnFilter *F) {
-        TColumnFilterData *D = F->DataActual();
-        D->SetConditionsCount(0);
-        D->SetConjuction(Conj);
-        for (const auto &[t, v] : Conds) {
-            TColumnFilterCondition *C = D->AddCondition();
-            C->SetType(t);
-            C->SetText(v);
-        }
-    };
+    return [=](TColumnFilter *F) { SetFilterConditions(F, Conj, Conds, {coIgnoreCZChars}); };
 }
 
 TXSetup XComboItem(int ID)

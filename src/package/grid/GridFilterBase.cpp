@@ -1,6 +1,7 @@
 // The column filter's data, history, setters, getters, change test and description.
 #include "package/grid/GridFilterBase.h"
 
+#include "package/dataset/ZpDatasetFields.h"
 #include "package/grid/CoolCatalog.h"
 #include "package/grid/CoolColumn.h"
 #include "package/grid/GridFilterConsts.h"
@@ -145,6 +146,46 @@ void TColumnFilter::ModifyPastedText(const QString &, QString &) const
 {
 }
 
+QString TColumnFilter::iGetSQLWhereString(int ConditionIndex) const
+{
+    QString S;
+    QByteArray F;
+    iGetSQLWhere(ConditionIndex, S, F);
+    return S;
+}
+
+QByteArray TColumnFilter::iGetSQLWhereFilter(int ConditionIndex) const
+{
+    QString S;
+    QByteArray F;
+    iGetSQLWhere(ConditionIndex, S, F);
+    return F;
+}
+
+void TColumnFilter::iGetSQLWhere(int, QString &SQLString, QByteArray &SQLFilter) const
+{
+    SQLString.clear();
+    SQLFilter.clear();
+}
+
+void TColumnFilter::GetSQLStrAt(int c, const QString &Value, QString &SQLString, QByteArray &SQLFilter) const
+{
+    GetSQLStr(OptionAt(c, coIgnoreCZChars), OptionAt(c, coCaseSensitive), GetConditionType(c), Value, SQLString,
+        SQLFilter);
+}
+
+std::optional<bool> TColumnFilter::TypedTextValidity(int c) const
+{
+    if (GetConditionTextType(c) != cttText)
+        return false;
+    const TFilterType t = GetConditionType(c);
+    if (GetConditionText(c).isEmpty())
+        return t == cft_none || t == cft_equal || t == cft_unequal;
+    if (!(iGetPossibleFilterTypesFor() - cft_custom).Contains(t))
+        return false;
+    return std::nullopt;
+}
+
 // =============================================================================================
 // Column access
 
@@ -157,6 +198,20 @@ TFieldDataKind TColumnFilter::ColumnDataKind() const
 {
     const TCoolColumn *C = Column();
     return C ? C->FieldDataKind() : fdk_unknown;
+}
+
+TZpField *TColumnFilter::ColumnField() const
+{
+    TCoolColumn *C = Column();
+    return C ? C->Field() : nullptr;
+}
+
+void TColumnFilter::SetFilterEqualToFieldText()
+{
+    if (TZpField *Field = ColumnField()) {
+        SetFilterType(cft_equal);
+        SetFilterText(Field->AsString());
+    }
 }
 
 TCatalog *TColumnFilter::ColumnCatalog() const

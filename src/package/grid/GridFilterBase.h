@@ -11,6 +11,7 @@
 #include "package/dataset/GridColumnTypes.h"
 #include "package/grid/GridFilterData.h"
 #include "package/grid/GridFilterTypes.h"
+#include "package/visual/ZpUDef.h"
 #include "platform/Component.h"
 #include "platform/DateUtils.h"
 #include "platform/SysUtils.h"
@@ -21,7 +22,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class TCanvas;
@@ -30,6 +34,7 @@ class TCatalogItem;
 class TCoolColumn;
 class TCoolColumnBase;
 class TStrings;
+class TZpField;
 class TZpImageList;
 
 // The filter kinds a column chooses among (FilterClassFor in GridFilterFactory.h).
@@ -75,9 +80,10 @@ public:
     virtual TFilterType GetDefaultFilterType() const;
     virtual TSetOfFilterType iGetPossibleFilterTypesFor() const = 0;
     virtual TColumnFilterConditionOptions GetPossibleFilterOptions() const = 0;
-    // The SQL text and the encoded record(s) of condition ConditionIndex (-1: the whole filter).
-    virtual QString iGetSQLWhereString(int ConditionIndex) const = 0;
-    virtual QByteArray iGetSQLWhereFilter(int ConditionIndex) const = 0;
+    // The SQL text and the encoded record(s) of condition ConditionIndex (-1: the whole filter);
+    // here what iGetSQLWhere gives.
+    virtual QString iGetSQLWhereString(int ConditionIndex) const;
+    virtual QByteArray iGetSQLWhereFilter(int ConditionIndex) const;
     // The combo item identifier of the value at (Index, ConditionIndex): -9 for a set type, 0
     // for cft_none; the catalog, check-box and empty-value kinds have their own.
     virtual int GetHistoricalComboItemIDFor(int Index, int ConditionIndex) const;
@@ -288,6 +294,23 @@ protected:
     QString FieldExpression() const;
     TFieldDataKind ColumnDataKind() const;
     TCatalog *ColumnCatalog() const;
+    // Both outputs of condition c through the kind's template; nothing here.
+    virtual void iGetSQLWhere(int ConditionIndex, QString &SQLString, QByteArray &SQLFilter) const;
+    // The string template on Value with the type and the options at c.
+    void GetSQLStrAt(int c, const QString &Value, QString &SQLString, QByteArray &SQLFilter) const;
+    // For the kinds that read a typed value: false for a value that is no text or a type the kind
+    // does not compare by; for an empty text whether it means "off", "is empty" or "is not empty";
+    // nothing when a text is left for the kind to read.
+    std::optional<bool> TypedTextValidity(int c) const;
+    // The column's bound field (nullptr when none).
+    TZpField *ColumnField() const;
+    // The filter becomes one condition equal to the current row's value as text.
+    void SetFilterEqualToFieldText();
+    // Appends a combo item; a combo's own list also gets the icons.
+    static int AddComboItem(TStrings *Items, const QString &Text, int ID, TFilterType IconType,
+        TZpImageIndex Icon2 = -1);
+    // The list becomes these items with empty texts (identifier, type whose icon it shows).
+    static void SetComboItems(TStrings *Items, std::initializer_list<std::pair<int, TFilterType>> List);
     // The package's 16-pixel core image list at the column's DPI (nullptr when there is none).
     TZpImageList *CoreImageList16() const;
     // Whether the number template takes Value as a number the column's kind holds.

@@ -10,15 +10,6 @@
 
 namespace {
 
-// Appends an item with its identifier; a combo's own list also gets the type's icon.
-int ComboAddItem(TStrings *Items, const QString &Text, int ID, TFilterType IconType)
-{
-    const int Index = Items->AddObject(Text, ComboItemObject(ID));
-    if (auto *Combo = dynamic_cast<TZpComboStringsBase *>(Items))
-        Combo->SetIcon1Index(Index, FilterType2ImageIndex(IconType));
-    return Index;
-}
-
 // Brackets a list's update, also when filling it raises.
 class TComboUpdate
 {
@@ -33,6 +24,25 @@ private:
 };
 
 } // namespace
+
+int TColumnFilter::AddComboItem(TStrings *Items, const QString &Text, int ID, TFilterType IconType,
+    TZpImageIndex Icon2)
+{
+    const int Index = Items->AddObject(Text, ComboItemObject(ID));
+    if (auto *Combo = dynamic_cast<TZpComboStringsBase *>(Items)) {
+        Combo->SetIcon1Index(Index, FilterType2ImageIndex(IconType));
+        Combo->SetIcon2Index(Index, Icon2);
+    }
+    return Index;
+}
+
+void TColumnFilter::SetComboItems(TStrings *Items, std::initializer_list<std::pair<int, TFilterType>> List)
+{
+    TComboUpdate Update(Items);
+    Items->Clear();
+    for (const auto &[ID, IconType] : List)
+        AddComboItem(Items, QString(), ID, IconType);
+}
 
 int TColumnFilter::GetHistoricalComboItemIDFor(int Index, int ConditionIndex) const
 {
@@ -54,7 +64,7 @@ void TColumnFilter::UpdateComboItemsFor(TStrings *Items, int ConditionIndex) con
         const TFilterType t = GetHistoricalFilterType(h);
         if (t == cft_none || (ConditionIndex >= 0 && t == cft_custom))
             continue;
-        ComboAddItem(Items, GetHistoricalFilterNameToDisplay(h), h + cHistoryIndexOffset, t);
+        AddComboItem(Items, GetHistoricalFilterNameToDisplay(h), h + cHistoryIndexOffset, t);
     }
     if (Items->Count() > 0) {
         Items->InsertObject(0, QString(), ComboItemObject(cFilterIndexNoneFilter));

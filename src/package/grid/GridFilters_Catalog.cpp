@@ -1,11 +1,9 @@
 #include "package/grid/GridFilters_Catalog.h"
 
-#include "package/controls/ZpComboStrings.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/grid/CoolCatalog.h"
 #include "package/grid/CoolColumn.h"
 #include "package/grid/GridFilterConsts.h"
-#include "package/grid/GridFilterPopupMenu.h"
 #include "package/grid/GridTypes.h"
 #include "package/visual/ZpImageList.h"
 #include "platform/StringList.h"
@@ -292,13 +290,8 @@ void TColumnFilterCatalog::UpdateComboItemsFor(TStrings *Items, int ConditionInd
     const TColumnDataType Kind = Col->ColumnDataType();
     if (Kind != cdtCatalog && Kind != cdtCatalogImg && Kind != cdtCheckBoxImg)
         return;
-    auto *Combo = dynamic_cast<TZpComboStringsBase *>(Items);
     auto Add = [&](const QString &Text, int ID, TFilterType Icon, TZpImageIndex Icon2) {
-        const int Index = Items->AddObject(Text, ComboItemObject(ID));
-        if (Combo) {
-            Combo->SetIcon1Index(Index, FilterType2ImageIndex(Icon));
-            Combo->SetIcon2Index(Index, Icon2);
-        }
+        AddComboItem(Items, Text, ID, Icon, Icon2);
     };
     Items->BeginUpdate();
     Items->Clear();
@@ -323,8 +316,7 @@ void TColumnFilterCatalog::UpdateComboItemsFor(TStrings *Items, int ConditionInd
 
 void TColumnFilterCatalog::SetFilterByField()
 {
-    TCoolColumn *Col = Column();
-    TZpField *Field = Col ? Col->Field() : nullptr;
+    TZpField *Field = ColumnField();
     TCatalog *C = ColumnCatalog();
     if (!Field || !C)
         return;

@@ -1,14 +1,11 @@
 #include "package/grid/GridFilters_CheckBox.h"
 
-#include "package/controls/ZpComboStrings.h"
 #include "package/dataset/Cool_Types.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/grid/CoolColumn.h"
 #include "package/grid/GridFilterConsts.h"
-#include "package/grid/GridFilterPopupMenu.h"
 #include "package/grid/GridTypes.h"
 #include "package/visual/ZpImageList.h"
-#include "platform/StringList.h"
 
 namespace {
 
@@ -50,30 +47,13 @@ QString TColumnFilterCheckBox::CheckValueAt(int c) const
     }
 }
 
-void TColumnFilterCheckBox::Outputs(int c, QString &SQLString, QByteArray &SQLFilter) const
+void TColumnFilterCheckBox::iGetSQLWhere(int ConditionIndex, QString &SQLString, QByteArray &SQLFilter) const
 {
     const TFieldDataKind K = ColumnDataKind();
     if (K == fdk_integer || K == fdk_float || K == fdk_posinteger)
-        GetSQLNum(GetConditionType(c), CheckValueAt(c), SQLString, SQLFilter);
+        GetSQLNum(GetConditionType(ConditionIndex), CheckValueAt(ConditionIndex), SQLString, SQLFilter);
     else
-        GetSQLStr(OptionAt(c, coIgnoreCZChars), OptionAt(c, coCaseSensitive), GetConditionType(c), CheckValueAt(c),
-            SQLString, SQLFilter);
-}
-
-QString TColumnFilterCheckBox::iGetSQLWhereString(int ConditionIndex) const
-{
-    QString S;
-    QByteArray F;
-    Outputs(ConditionIndex, S, F);
-    return S;
-}
-
-QByteArray TColumnFilterCheckBox::iGetSQLWhereFilter(int ConditionIndex) const
-{
-    QString S;
-    QByteArray F;
-    Outputs(ConditionIndex, S, F);
-    return F;
+        GetSQLStrAt(ConditionIndex, CheckValueAt(ConditionIndex), SQLString, SQLFilter);
 }
 
 int TColumnFilterCheckBox::GetHistoricalComboItemIDFor(int Index, int ConditionIndex) const
@@ -176,22 +156,9 @@ bool TColumnFilterCheckBox::iCanDropDown(int) const
 
 void TColumnFilterCheckBox::UpdateComboItemsFor(TStrings *Items, int) const
 {
-    Items->BeginUpdate();
-    Items->Clear();
-    const struct
-    {
-        int ID;
-        TFilterType Icon;
-    } List[] = {{cFilterIndexNoneFilter, cft_none}, {cFilterIndexCheckBoxEQChecked, cft_equal},
-        {cFilterIndexCheckBoxEQUnChecked, cft_equal}, {cFilterIndexCheckBoxUQChecked, cft_unequal},
-        {cFilterIndexCheckBoxUQUnChecked, cft_unequal}};
-    auto *Combo = dynamic_cast<TZpComboStringsBase *>(Items);
-    for (const auto &I : List) {
-        const int Index = Items->AddObject(QString(), ComboItemObject(I.ID));
-        if (Combo)
-            Combo->SetIcon1Index(Index, FilterType2ImageIndex(I.Icon));
-    }
-    Items->EndUpdate();
+    SetComboItems(Items, {{cFilterIndexNoneFilter, cft_none}, {cFilterIndexCheckBoxEQChecked, cft_equal},
+                             {cFilterIndexCheckBoxEQUnChecked, cft_equal}, {cFilterIndexCheckBoxUQChecked, cft_unequal},
+                             {cFilterIndexCheckBoxUQUnChecked, cft_unequal}});
 }
 
 bool TColumnFilterCheckBox::IsPressedKeyValid(const QString &Text, int, QChar Key) const
@@ -203,8 +170,7 @@ bool TColumnFilterCheckBox::IsPressedKeyValid(const QString &Text, int, QChar Ke
 
 void TColumnFilterCheckBox::SetFilterByField()
 {
-    TCoolColumn *C = Column();
-    TZpField *Field = C ? C->Field() : nullptr;
+    TZpField *Field = ColumnField();
     if (!Field)
         return;
     const QString s = Field->AsString();

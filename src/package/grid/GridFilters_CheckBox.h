@@ -16,8 +16,7 @@ public:
     // 20 when the box is shown, else 0.
     int iGetConditionEditMarginLeft(int ConditionIndex, int MaxMargin) const override;
     // The number template on numeric data, else the string template, on the stored value.
-    QString iGetSQLWhereString(int ConditionIndex) const override;
-    QByteArray iGetSQLWhereFilter(int ConditionIndex) const override;
+    void iGetSQLWhere(int ConditionIndex, QString &SQLString, QByteArray &SQLFilter) const override;
     // -6 / -5 equal to ticked / unticked, -3 / -4 unequal to ticked / unticked, 0 off, -9 else.
     int GetHistoricalComboItemIDFor(int Index, int ConditionIndex) const override;
     bool GetIsConditionTextValid(int ConditionIndex) const override;
@@ -38,5 +37,4 @@ public:
 private:
     QString ValueChecked() const;
     QString ValueUnChecked() const;
-    void Outputs(int c, QString &SQLString, QByteArray &SQLFilter) const;
 };

@@ -1,7 +1,5 @@
 #include "package/grid/GridFilters_DateTime.h"
 
-#include "package/dataset/ZpDatasetFields.h"
-#include "package/grid/CoolColumn.h"
 
 TSetOfFilterType TColumnFilterDateTime::iGetPossibleFilterTypesFor() const
 {
@@ -13,43 +11,21 @@ TColumnFilterConditionOptions TColumnFilterDateTime::GetPossibleFilterOptions() 
     return {};
 }
 
-QString TColumnFilterDateTime::iGetSQLWhereString(int ConditionIndex) const
+void TColumnFilterDateTime::iGetSQLWhere(int ConditionIndex, QString &SQLString, QByteArray &SQLFilter) const
 {
-    QString S;
-    QByteArray F;
-    GetSQLDtm(GetConditionType(ConditionIndex), GetConditionText(ConditionIndex), S, F);
-    return S;
-}
-
-QByteArray TColumnFilterDateTime::iGetSQLWhereFilter(int ConditionIndex) const
-{
-    QString S;
-    QByteArray F;
-    GetSQLDtm(GetConditionType(ConditionIndex), GetConditionText(ConditionIndex), S, F);
-    return F;
+    GetSQLDtm(GetConditionType(ConditionIndex), GetConditionText(ConditionIndex), SQLString, SQLFilter);
 }
 
 bool TColumnFilterDateTime::GetIsConditionTextValid(int ConditionIndex) const
 {
-    if (GetConditionTextType(ConditionIndex) != cttText)
-        return false;
-    const TFilterType t = GetConditionType(ConditionIndex);
-    const QString Text = GetConditionText(ConditionIndex);
-    if (Text.isEmpty())
-        return t == cft_none || t == cft_equal || t == cft_unequal;
-    if (!(iGetPossibleFilterTypesFor() - cft_custom).Contains(t))
-        return false;
+    if (const std::optional<bool> Decided = TypedTextValidity(ConditionIndex))
+        return *Decided;
     QString Y, M, D, HH, MM, SS;
     bool DateOk = false, TimeOk = false, Conversion = false;
-    return GetDtmValues(Text, Y, M, D, HH, MM, SS, DateOk, TimeOk, Conversion);
+    return GetDtmValues(GetConditionText(ConditionIndex), Y, M, D, HH, MM, SS, DateOk, TimeOk, Conversion);
 }
 
 void TColumnFilterDateTime::SetFilterByField()
 {
-    TCoolColumn *C = Column();
-    TZpField *Field = C ? C->Field() : nullptr;
-    if (!Field)
-        return;
-    SetFilterType(cft_equal);
-    SetFilterText(Field->AsString());
+    SetFilterEqualToFieldText();
 }

@@ -13,8 +13,8 @@ public:
     TColumnFilterClass FilterClass() const override { return cfcDateTime; }
     TSetOfFilterType iGetPossibleFilterTypesFor() const override;
     TColumnFilterConditionOptions GetPossibleFilterOptions() const override;
-    QString iGetSQLWhereString(int ConditionIndex) const override;
-    QByteArray iGetSQLWhereFilter(int ConditionIndex) const override;
+    // The date and time template.
+    void iGetSQLWhere(int ConditionIndex, QString &SQLString, QByteArray &SQLFilter) const override;
     // A date or time the column's kind reads, or an empty text for "off", "is empty", "is not empty".
     bool GetIsConditionTextValid(int ConditionIndex) const override;
     void SetFilterByField() override;

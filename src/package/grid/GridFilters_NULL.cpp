@@ -1,11 +1,7 @@
 #include "package/grid/GridFilters_NULL.h"
 
-#include "package/controls/ZpComboStrings.h"
 #include "package/dataset/ZpDatasetFields.h"
-#include "package/grid/CoolColumn.h"
 #include "package/grid/GridFilterConsts.h"
-#include "package/grid/GridFilterPopupMenu.h"
-#include "platform/StringList.h"
 
 TSetOfFilterType TColumnFilterNULL::iGetPossibleFilterTypesFor() const
 {
@@ -22,26 +18,9 @@ bool TColumnFilterNULL::iGetDirectTextEditationPossible(int) const
     return false;
 }
 
-void TColumnFilterNULL::Outputs(int c, QString &SQLString, QByteArray &SQLFilter) const
+void TColumnFilterNULL::iGetSQLWhere(int ConditionIndex, QString &SQLString, QByteArray &SQLFilter) const
 {
-    GetSQLStr(OptionAt(c, coIgnoreCZChars), OptionAt(c, coCaseSensitive), GetConditionType(c), GetConditionText(c),
-        SQLString, SQLFilter);
-}
-
-QString TColumnFilterNULL::iGetSQLWhereString(int ConditionIndex) const
-{
-    QString S;
-    QByteArray F;
-    Outputs(ConditionIndex, S, F);
-    return S;
-}
-
-QByteArray TColumnFilterNULL::iGetSQLWhereFilter(int ConditionIndex) const
-{
-    QString S;
-    QByteArray F;
-    Outputs(ConditionIndex, S, F);
-    return F;
+    GetSQLStrAt(ConditionIndex, GetConditionText(ConditionIndex), SQLString, SQLFilter);
 }
 
 int TColumnFilterNULL::GetHistoricalComboItemIDFor(int Index, int ConditionIndex) const
@@ -68,21 +47,8 @@ bool TColumnFilterNULL::iCanDropDown(int) const
 
 void TColumnFilterNULL::UpdateComboItemsFor(TStrings *Items, int) const
 {
-    Items->BeginUpdate();
-    Items->Clear();
-    const struct
-    {
-        int ID;
-        TFilterType Icon;
-    } List[] = {{cFilterIndexNoneFilter, cft_none}, {cFilterIndexCheckBoxEQNULL, cft_equal},
-        {cFilterIndexCheckBoxUQNULL, cft_unequal}};
-    auto *Combo = dynamic_cast<TZpComboStringsBase *>(Items);
-    for (const auto &I : List) {
-        const int Index = Items->AddObject(QString(), ComboItemObject(I.ID));
-        if (Combo)
-            Combo->SetIcon1Index(Index, FilterType2ImageIndex(I.Icon));
-    }
-    Items->EndUpdate();
+    SetComboItems(Items, {{cFilterIndexNoneFilter, cft_none}, {cFilterIndexCheckBoxEQNULL, cft_equal},
+                             {cFilterIndexCheckBoxUQNULL, cft_unequal}});
 }
 
 bool TColumnFilterNULL::IsPressedKeyValid(const QString &, int, QChar Key) const
@@ -92,10 +58,8 @@ bool TColumnFilterNULL::IsPressedKeyValid(const QString &, int, QChar Key) const
 
 void TColumnFilterNULL::SetFilterByField()
 {
-    TCoolColumn *C = Column();
-    TZpField *Field = C ? C->Field() : nullptr;
-    if (!Field)
-        return;
-    SetFilterType(Field->IsNull() ? cft_equal : cft_unequal);
-    SetFilterText(QString());
+    if (TZpField *Field = ColumnField()) {
+        SetFilterType(Field->IsNull() ? cft_equal : cft_unequal);
+        SetFilterText(QString());
+    }
 }

@@ -13,8 +13,8 @@ public:
     TSetOfFilterType iGetPossibleFilterTypesFor() const override;
     TColumnFilterConditionOptions GetPossibleFilterOptions() const override;
     bool iGetDirectTextEditationPossible(int ConditionIndex) const override;
-    QString iGetSQLWhereString(int ConditionIndex) const override;
-    QByteArray iGetSQLWhereFilter(int ConditionIndex) const override;
+    // The string template (valid filters hold only empty texts, which never reach it).
+    void iGetSQLWhere(int ConditionIndex, QString &SQLString, QByteArray &SQLFilter) const override;
     // 0 off, -7 empty, -8 not empty, -9 anything else.
     int GetHistoricalComboItemIDFor(int Index, int ConditionIndex) const override;
     // Only an empty text.
@@ -26,7 +26,4 @@ public:
     bool IsPressedKeyValid(const QString &Text, int SelStart, QChar Key) const override;
     // Empty or not empty as the current row's value is.
     void SetFilterByField() override;
-
-private:
-    void Outputs(int c, QString &SQLString, QByteArray &SQLFilter) const;
 };

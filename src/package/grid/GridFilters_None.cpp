@@ -15,16 +15,6 @@ bool TColumnFilterNone::iGetDirectTextEditationPossible(int) const
     return false;
 }
 
-QString TColumnFilterNone::iGetSQLWhereString(int) const
-{
-    return {};
-}
-
-QByteArray TColumnFilterNone::iGetSQLWhereFilter(int) const
-{
-    return {};
-}
-
 bool TColumnFilterNone::GetIsConditionTextValid(int ConditionIndex) const
 {
     return GetConditionTextType(ConditionIndex) == cttText && GetConditionText(ConditionIndex).isEmpty();

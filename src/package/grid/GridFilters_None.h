@@ -14,8 +14,6 @@ public:
     TSetOfFilterType iGetPossibleFilterTypesFor() const override;
     TColumnFilterConditionOptions GetPossibleFilterOptions() const override;
     bool iGetDirectTextEditationPossible(int ConditionIndex) const override;
-    QString iGetSQLWhereString(int ConditionIndex) const override;
-    QByteArray iGetSQLWhereFilter(int ConditionIndex) const override;
     // Only an empty text.
     bool GetIsConditionTextValid(int ConditionIndex) const override;
     // Backspace only.

@@ -1,7 +1,5 @@
 #include "package/grid/GridFilters_Number.h"
 
-#include "package/dataset/ZpDatasetFields.h"
-#include "package/grid/CoolColumn.h"
 #include "package/grid/GridTypes.h"
 #include "platform/SysUtils.h"
 
@@ -24,31 +22,16 @@ TColumnFilterConditionOptions TColumnFilterNumber::GetPossibleFilterOptions() co
     return {};
 }
 
-QString TColumnFilterNumber::iGetSQLWhereString(int ConditionIndex) const
+void TColumnFilterNumber::iGetSQLWhere(int ConditionIndex, QString &SQLString, QByteArray &SQLFilter) const
 {
-    QString S;
-    QByteArray F;
-    GetSQLNum(GetConditionType(ConditionIndex), GetConditionText(ConditionIndex), S, F);
-    return S;
-}
-
-QByteArray TColumnFilterNumber::iGetSQLWhereFilter(int ConditionIndex) const
-{
-    QString S;
-    QByteArray F;
-    GetSQLNum(GetConditionType(ConditionIndex), GetConditionText(ConditionIndex), S, F);
-    return F;
+    GetSQLNum(GetConditionType(ConditionIndex), GetConditionText(ConditionIndex), SQLString, SQLFilter);
 }
 
 bool TColumnFilterNumber::GetIsConditionTextValid(int ConditionIndex) const
 {
-    if (GetConditionTextType(ConditionIndex) != cttText)
-        return false;
-    const TFilterType t = GetConditionType(ConditionIndex);
-    const QString Text = GetConditionText(ConditionIndex);
-    if (Text.isEmpty())
-        return t == cft_none || t == cft_equal || t == cft_unequal;
-    return (iGetPossibleFilterTypesFor() - cft_custom).Contains(t) && IsNumValueHeld(t, Text);
+    if (const std::optional<bool> Decided = TypedTextValidity(ConditionIndex))
+        return *Decided;
+    return IsNumValueHeld(GetConditionType(ConditionIndex), GetConditionText(ConditionIndex));
 }
 
 bool TColumnFilterNumber::IsPressedKeyValid(const QString &, int SelStart, QChar Key) const
@@ -93,10 +76,5 @@ void TColumnFilterNumber::ModifyPastedText(const QString &PastedText, QString &N
 
 void TColumnFilterNumber::SetFilterByField()
 {
-    TCoolColumn *C = Column();
-    TZpField *Field = C ? C->Field() : nullptr;
-    if (!Field)
-        return;
-    SetFilterType(cft_equal);
-    SetFilterText(Field->AsString());
+    SetFilterEqualToFieldText();
 }

@@ -12,8 +12,8 @@ public:
     TColumnFilterClass FilterClass() const override { return cfcNumber; }
     TSetOfFilterType iGetPossibleFilterTypesFor() const override;
     TColumnFilterConditionOptions GetPossibleFilterOptions() const override;
-    QString iGetSQLWhereString(int ConditionIndex) const override;
-    QByteArray iGetSQLWhereFilter(int ConditionIndex) const override;
+    // The number template.
+    void iGetSQLWhere(int ConditionIndex, QString &SQLString, QByteArray &SQLFilter) const override;
     // A number the column's kind holds, or an empty text for "off", "is empty", "is not empty".
     bool GetIsConditionTextValid(int ConditionIndex) const override;
     // Digits and Backspace; "-" at the start but not for positive integers; the decimal

@@ -1,7 +1,5 @@
 #include "package/grid/GridFilters_String.h"
 
-#include "package/dataset/ZpDatasetFields.h"
-#include "package/grid/CoolColumn.h"
 
 TSetOfFilterType TColumnFilterString::iGetPossibleFilterTypesFor() const
 {
@@ -14,26 +12,9 @@ TColumnFilterConditionOptions TColumnFilterString::GetPossibleFilterOptions() co
     return {coIgnoreCZChars, coCaseSensitive};
 }
 
-void TColumnFilterString::Outputs(int c, QString &SQLString, QByteArray &SQLFilter) const
+void TColumnFilterString::iGetSQLWhere(int ConditionIndex, QString &SQLString, QByteArray &SQLFilter) const
 {
-    GetSQLStr(OptionAt(c, coIgnoreCZChars), OptionAt(c, coCaseSensitive), GetConditionType(c), GetConditionText(c),
-        SQLString, SQLFilter);
-}
-
-QString TColumnFilterString::iGetSQLWhereString(int ConditionIndex) const
-{
-    QString S;
-    QByteArray F;
-    Outputs(ConditionIndex, S, F);
-    return S;
-}
-
-QByteArray TColumnFilterString::iGetSQLWhereFilter(int ConditionIndex) const
-{
-    QString S;
-    QByteArray F;
-    Outputs(ConditionIndex, S, F);
-    return F;
+    GetSQLStrAt(ConditionIndex, GetConditionText(ConditionIndex), SQLString, SQLFilter);
 }
 
 bool TColumnFilterString::GetIsConditionTextValid(int ConditionIndex) const
@@ -44,10 +25,5 @@ bool TColumnFilterString::GetIsConditionTextValid(int ConditionIndex) const
 
 void TColumnFilterString::SetFilterByField()
 {
-    TCoolColumn *C = Column();
-    TZpField *Field = C ? C->Field() : nullptr;
-    if (!Field)
-        return;
-    SetFilterType(cft_equal);
-    SetFilterText(Field->AsString());
+    SetFilterEqualToFieldText();
 }

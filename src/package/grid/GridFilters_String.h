@@ -14,12 +14,9 @@ public:
     TColumnFilterConditionOptions GetPossibleFilterOptions() const override;
     // A typed text looks for a part of the value.
     TFilterType GetDefaultFilterType() const override { return cft_contain; }
-    QString iGetSQLWhereString(int ConditionIndex) const override;
-    QByteArray iGetSQLWhereFilter(int ConditionIndex) const override;
+    // The string template.
+    void iGetSQLWhere(int ConditionIndex, QString &SQLString, QByteArray &SQLFilter) const override;
     // A text, or an empty one for "off", "is empty" and "is not empty".
     bool GetIsConditionTextValid(int ConditionIndex) const override;
     void SetFilterByField() override;
-
-private:
-    void Outputs(int c, QString &SQLString, QByteArray &SQLFilter) const;
 };

@@ -2,10 +2,12 @@
 // through, its drop-down items and their identifiers, the check box and catalog pictures in the
 // filter cell (read back by pixel), and the filter a row's value gives.
 #include "CoolDBGridDouble.h"
+#include "GridFilterTestUtil.h"
 
 #include "package/dataset/MemoryDSTestUtil.h"
 #include "package/grid/CoolColumn.h"
 #include "package/grid/GridFilterConsts.h"
+#include "package/grid/GridFilterFactory.h"
 #include "package/grid/GridFilters_Catalog.h"
 #include "package/grid/GridFilters_CheckBox.h"
 #include "package/grid/GridTypes.h"
@@ -31,20 +33,9 @@ protected:
     void SetUp() override { VisualTest::PinFontAndFreshCore(); }
     TCoolColumn *Add(TFieldDataKind Kind, TColumnDataType Type = cdtStandart, const char *Field = "F")
     {
-        TCoolColumn *C = Grid.Columns()->Add();
-        C->SetFieldName(QString::fromLatin1(Field));
-        C->SetDataType(Type);
-        C->SetFieldDataKind(0, Kind);
-        return C;
+        return AddFilterColumn(Grid.Columns(), Kind, Type, Field);
     }
-    // Sets the whole filter to one condition of type t and the given value.
-    static void Set(TColumnFilter *F, TFilterType t, const QString &Text)
-    {
-        TColumnFilterData *D = F->DataActual();
-        D->SetConditionsCount(1);
-        D->GetCondition(0)->SetType(t);
-        D->GetCondition(0)->SetText(Text);
-    }
+    static void Set(TColumnFilter *F, TFilterType t, const QString &Text) { SetFilterCondition(F, t, Text); }
     GridTest::TCoolDBGridDouble Grid;
 };
 

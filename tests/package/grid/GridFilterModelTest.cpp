@@ -1,6 +1,8 @@
 // The column filter as data and as an object: conditions and their values, filter records, the
 // setters' rules and the listeners they tell, the history of applied filters, the change test,
 // the description, type stepping, and the filter-line combo's items.
+#include "GridFilterTestUtil.h"
+
 #include "package/controls/ZpComboBox.h"
 #include "package/foundation/ZpLng.h"
 #include "package/grid/CoolColumn.h"
@@ -24,11 +26,7 @@ struct TFilterColumns
     TCoolColumns Cols{nullptr, nullptr, nullptr};
     TCoolColumn *Add(TFieldDataKind Kind, TColumnDataType Type = cdtStandart, const char *Name = "F")
     {
-        TCoolColumn *C = Cols.Add();
-        C->SetFieldName(QString::fromLatin1(Name));
-        C->SetDataType(Type);
-        C->SetFieldDataKind(0, Kind);
-        return C;
+        return AddFilterColumn(&Cols, Kind, Type, Name);
     }
 };
 

@@ -2,6 +2,7 @@
 // query runs and the client program the in-memory dataset reads (the same programs its tests build
 // by hand), the grid's joining of its columns, and its sort strings.
 #include "CoolDBGridDouble.h"
+#include "GridFilterTestUtil.h"
 
 #include "package/dataset/MemoryDSTestUtil.h"
 #include "package/grid/CoolColumn.h"
@@ -45,17 +46,10 @@ TSetup Simple(TFilterType t, const char *v, TColumnFilterConditionOptions Option
 TSetup Custom(TFilterConditionConjuction Conj, std::vector<std::pair<TFilterType, const char *>> Conds,
     TColumnFilterConditionOptions Options)
 {
-    return [=](TColumnFilter *F, TCoolColumn *) {
-        TColumnFilterData *D = F->DataActual();
-        D->SetConditionsCount(0);
-        D->SetConjuction(Conj);
-        for (const auto &[t, v] : Conds) {
-            TColumnFilterCondition *C = D->AddCondition();
-            C->SetType(t);
-            C->SetText(QString::fromUtf8(v));
-            C->SetOptions(Options);
-        }
-    };
+    std::vector<std::pair<TFilterType, QString>> Texts;
+    for (const auto &[t, v] : Conds)
+        Texts.emplace_back(t, QString::fromUtf8(v));
+    return [=](TColumnFilter *F, TCoolColumn *) { SetFilterConditions(F, Conj, Texts, Options); };
 }
 
 // A catalog of A ("1"), B ("2") and the empty value, in this order.
@@ -77,11 +71,7 @@ protected:
     void SetUp() override { VisualTest::PinFontAndFreshCore(); }
     TCoolColumn *Add(TFieldDataKind Kind, TColumnDataType Type, const char *Field)
     {
-        TCoolColumn *C = Grid.Columns()->Add();
-        C->SetFieldName(QString::fromLatin1(Field));
-        C->SetDataType(Type);
-        C->SetFieldDataKind(0, Kind);
-        return C;
+        return AddFilterColumn(Grid.Columns(), Kind, Type, Field);
     }
     GridTest::TCoolDBGridDouble Grid;
 };
