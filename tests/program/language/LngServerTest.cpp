@@ -5,7 +5,9 @@
 #include "program/language/ZephroLngScan.h"
 #include "program/startup/uDef.h"
 
+#include "package/controls/ZpComboBox.h"
 #include "package/controls/ZpEdit.h"
+#include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
 #include "package/foundation/ZpLng.h"
 #include "package/grid/CoolColumn.h"
@@ -182,6 +184,19 @@ TEST_F(LngServer, AScanInsertsEveryNewTextOnceWithTheServersIds)
     Label->SetName(QStringLiteral("lblInfo"));
     Label->SetParent(Form.get());
     Label->SetText(QStringLiteral("Informace"));
+    auto *Button = new TZpButton(Form.get());
+    Button->SetName(QStringLiteral("btnUlozit"));
+    Button->SetParent(Form.get());
+    Button->SetCaption(QStringLiteral("Uložit"));
+    Button->SetCaption2(QStringLiteral("změny"));
+    Button->SetHint(QStringLiteral("Uloží formulář"));
+    Button->SetImageIndex(5);
+    auto *Combo = new TZpComboBox(Form.get());
+    Combo->SetName(QStringLiteral("cbVolba"));
+    Combo->SetParent(Form.get());
+    Combo->SetTranslateType(trAll);
+    Combo->Items()->Add(QStringLiteral("Ano"));
+    Combo->Items()->Add(QStringLiteral("Ne"));
 
     Lng.PrelozWinControl(Form.get(), QString(), QString(), trmAuto);
     const QStringList Expected = {
@@ -202,8 +217,15 @@ TEST_F(LngServer, AScanInsertsEveryNewTextOnceWithTheServersIds)
         QStringLiteral("grdData|Columns[4](9).Title.Caption|Příjmení"),
         QStringLiteral("grdData|Columns[4](9).Hint|Rodné příjmení"),
         QStringLiteral("lblInfo|Caption|Informace"),
+        QStringLiteral("btnUlozit|Caption|Uložit"),
+        QStringLiteral("btnUlozit|Caption2|změny"),
+        QStringLiteral("btnUlozit|Hint|Uloží formulář"),
+        QStringLiteral("cbVolba|Caption|cbVolba"), // a control named without a caption shows its name
+        QStringLiteral("cbVolba|Items.Strings[0]|Ano"),
+        QStringLiteral("cbVolba|Items.Strings[1]|Ne"),
     };
-    EXPECT_EQ(RowsOf(Db(), QStringLiteral("ScanA")), Expected);
+    EXPECT_EQ(RowsOf(Db(), QStringLiteral("ScanA")), Expected)
+        << RowsOf(Db(), QStringLiteral("ScanA")).join(u'\n').toStdString();
     EXPECT_TRUE(Boxes.Boxes.empty());
     EXPECT_EQ(Rows(QStringLiteral("modul_libname = 'ScanA' AND formframe = 'FormScan' AND vlozil = %1")
                        .arg(UserId(QStringLiteral("novak")))),
@@ -216,6 +238,10 @@ TEST_F(LngServer, AScanInsertsEveryNewTextOnceWithTheServersIds)
                              "lpLeft;LabelInfo.LabelWidth=F%1;LabelInfo.LabelHeight=F%2;LabelInfo.HTMLEnabled=False;")
                   .arg(FloatToStr(Edit->LabelInfo()->LabelWidth() * 96.0 / 144),
                        FloatToStr(Edit->LabelInfo()->LabelHeight() * 96.0 / 144)));
+    EXPECT_TRUE(QueryValue(Db(), QStringLiteral("SELECT vlastnost FROM jazyk_original WHERE modul_libname = 'ScanA' AND "
+                                                "komponenta = 'btnUlozit' AND parametr = 'Caption2'"))
+                    .value_or(QString())
+                    .contains(QStringLiteral(";ImageIndex=5;CaptionInfo.AlignmentHorz=")));
     EXPECT_TRUE(QueryValue(Db(), QStringLiteral("SELECT vlastnost FROM jazyk_original WHERE modul_libname = 'ScanA' AND "
                                                 "parametr = 'Columns[4](9).Hint'"))
                     .value_or(QString())
