@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,8 @@ struct TPropRegistry
     // Per class seen (by its type information's address): its own and inherited properties.
     std::unordered_map<const std::type_info *, std::shared_ptr<const TFlatProps>> Flat;
 };
+
+std::atomic<std::uint64_t> gPropsGeneration{0};
 
 TPropRegistry &PropRegistry()
 {
@@ -82,6 +85,13 @@ PPropInfo RequiredProp(TObject *Instance, const QString &PropName)
     throw EPropertyError(QStringLiteral("Property %1 is read-only").arg(P->Name));
 }
 
+// A property information used with an object of another class.
+void CheckPropObject(TObject *Instance, PPropInfo P)
+{
+    if (!Instance || !P->Accepts || !P->Accepts(Instance))
+        throw EPropertyError(QStringLiteral("Invalid property object"));
+}
+
 } // namespace
 
 void RegisterPublishedProp(TClass Class, TPropInfo Info)
@@ -101,6 +111,12 @@ void RegisterPublishedProp(TClass Class, TPropInfo Info)
     if (!Replaced)
         List.push_back(std::make_unique<TPropInfo>(std::move(Info)));
     R.Flat.clear();
+    ++gPropsGeneration;
+}
+
+std::uint64_t PublishedPropsGeneration()
+{
+    return gPropsGeneration.load();
 }
 
 PPropInfo GetPropInfo(TClass Class, const QString &PropName)
@@ -147,6 +163,7 @@ bool IsStringKind(TTypeKind Kind)
 
 QString GetStrProp(TObject *Instance, PPropInfo PropInfo)
 {
+    CheckPropObject(Instance, PropInfo);
     if (!PropInfo->GetStr)
         BadPropKind(PropInfo);
     return PropInfo->GetStr(Instance);
@@ -159,6 +176,7 @@ QString GetStrProp(TObject *Instance, const QString &PropName)
 
 void SetStrProp(TObject *Instance, PPropInfo PropInfo, const QString &Value)
 {
+    CheckPropObject(Instance, PropInfo);
     if (!IsStringKind(PropInfo->Kind))
         BadPropKind(PropInfo);
     if (!PropInfo->SetStr)
@@ -173,6 +191,7 @@ void SetStrProp(TObject *Instance, const QString &PropName, const QString &Value
 
 std::int64_t GetOrdProp(TObject *Instance, PPropInfo PropInfo)
 {
+    CheckPropObject(Instance, PropInfo);
     if (!PropInfo->GetOrd)
         BadPropKind(PropInfo);
     return PropInfo->GetOrd(Instance);
@@ -185,6 +204,7 @@ std::int64_t GetOrdProp(TObject *Instance, const QString &PropName)
 
 void SetOrdProp(TObject *Instance, PPropInfo PropInfo, std::int64_t Value)
 {
+    CheckPropObject(Instance, PropInfo);
     if (PropInfo->Kind != tkInteger && PropInfo->Kind != tkEnumeration)
         BadPropKind(PropInfo);
     if (!PropInfo->SetOrd)
@@ -208,6 +228,7 @@ QString GetEnumProp(TObject *Instance, const QString &PropName)
 
 TObject *GetObjectProp(TObject *Instance, PPropInfo PropInfo)
 {
+    CheckPropObject(Instance, PropInfo);
     if (!PropInfo->GetObj)
         BadPropKind(PropInfo);
     return PropInfo->GetObj(Instance);

@@ -36,7 +36,11 @@ struct TPropInfo
     QString TypeName;
     // An enumeration's value names by ordinal.
     QStringList EnumNames;
+    // Whether the object is of the class that published the property.
+    std::function<bool(const TObject *)> Accepts;
     // Set by kind: strings and characters (as text), integers and enumerations (ordinals), objects.
+    // They take an object of a class for which the lookup answered this property, unchecked (the
+    // accessor functions below check).
     std::function<QString(TObject *)> GetStr;
     std::function<void(TObject *, const QString &)> SetStr;
     std::function<std::int64_t(TObject *)> GetOrd;
@@ -48,6 +52,8 @@ using PPropInfo = const TPropInfo *;
 // Publishes Info.Name on Class, replacing what Class itself published under that name. The
 // property's information stays at its address for the life of the process.
 void RegisterPublishedProp(TClass Class, TPropInfo Info);
+// Counts the registrations: who keeps what the lookups answered renews it when this changes.
+std::uint64_t PublishedPropsGeneration();
 
 // The property of the class (or of an ancestor); nullptr when it publishes none of that name.
 PPropInfo GetPropInfo(TClass Class, const QString &PropName);
@@ -61,8 +67,9 @@ bool PropIsType(const TObject *Instance, const QString &PropName, TTypeKind Kind
 // character of the text, an empty text gives #0).
 bool IsStringKind(TTypeKind Kind);
 
-// The accessors raise EPropertyError for a missing property, a kind they do not serve and a
-// write to a read-only property; the property's own getter or setter may raise anything.
+// The accessors raise EPropertyError for a missing property, a kind they do not serve, a write to
+// a read-only property and a property of another class; the property's own getter or setter may
+// raise anything.
 QString GetStrProp(TObject *Instance, const QString &PropName);
 QString GetStrProp(TObject *Instance, PPropInfo PropInfo);
 void SetStrProp(TObject *Instance, const QString &PropName, const QString &Value);
@@ -152,17 +159,11 @@ private:
         I.TypeName = TypeName;
         return I;
     }
-    // The registry hands a property only objects of its class, so the cast fails only for a
-    // property information used with an object of another class.
-    static T &Self(TObject *O)
-    {
-        T *Obj = dynamic_cast<T *>(O);
-        if (!Obj)
-            throw EPropertyError(QStringLiteral("Invalid property object"));
-        return *Obj;
-    }
+    // The accessors are handed objects of the class only (Accepts is checked first).
+    static T &Self(TObject *O) { return *static_cast<T *>(O); }
     TPublishedProps &Put(TPropInfo I)
     {
+        I.Accepts = [](const TObject *O) { return dynamic_cast<const T *>(O) != nullptr; };
         RegisterPublishedProp(TClass::Of<T>(), std::move(I));
         return *this;
     }

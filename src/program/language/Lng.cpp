@@ -110,6 +110,7 @@ TLngVeta *TLng::Add(std::unique_ptr<TLngVeta> Veta)
     // Appended last, it comes last in every bucket: the index stays in list order.
     if (FIndexValid)
         IndexAdd(V);
+    ++FIndexGeneration;
     return V;
 }
 
@@ -118,7 +119,7 @@ void TLng::Delete(int Index)
     if (Index < 0 || Index >= Count())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
     FItems.erase(FItems.begin() + Index);
-    FIndexValid = false;
+    KeysChanged();
 }
 
 void TLng::Clear()
@@ -126,6 +127,7 @@ void TLng::Clear()
     FItems.clear();
     FIndex = TIndex();
     FIndexValid = true;
+    ++FIndexGeneration;
 }
 
 void TLng::IndexAdd(TLngVeta *Veta)
@@ -147,6 +149,7 @@ const TLng::TIndex &TLng::Index()
         for (const auto &V : FItems)
             IndexAdd(V.get());
         FIndexValid = true;
+        ++FIndexGeneration;
     }
     return FIndex;
 }
@@ -162,6 +165,53 @@ TLng::TSentences TLng::ComponentSentences(const QString &FormFrame, const QStrin
     if (Comp != Form->cend())
         Result.append(Comp->data(), qsizetype(Comp->size()));
     return Result;
+}
+
+TLng::TSentences TLng::ComponentSentences(TFormLookup &Form, const QString &Komponenta)
+{
+    if (!Form.Looked || Form.Generation != FIndexGeneration || !FIndexValid) {
+        const TIndex &I = Index();
+        const auto Found = I.Components.constFind(Form.FormFrame);
+        Form.Sentences = Found == I.Components.cend() ? nullptr : &Found.value();
+        Form.Generation = FIndexGeneration;
+        Form.Looked = true;
+    }
+    TSentences Result;
+    if (!Form.Sentences)
+        return Result;
+    const auto Comp = Form.Sentences->constFind(Komponenta);
+    if (Comp != Form.Sentences->cend())
+        Result.append(Comp->data(), qsizetype(Comp->size()));
+    return Result;
+}
+
+TLng::TClassFacts &TLng::FactsOf(const TComponent *AComponent)
+{
+    static const QStringList cExcluded{QStringLiteral("TZpBevel"), QStringLiteral("TBevel"),
+                                       QStringLiteral("TActionList"), QStringLiteral("TAction"),
+                                       QStringLiteral("TChart")};
+    if (const std::uint64_t G = PublishedPropsGeneration(); G != FClassFactsGeneration) {
+        FClassFacts.clear();
+        FClassFactsGeneration = G;
+    }
+    const std::type_info *Type = &typeid(*AComponent);
+    auto It = FClassFacts.find(Type);
+    if (It == FClassFacts.end()) {
+        It = FClassFacts.insert(Type, TClassFacts());
+        It->Excluded = cExcluded.contains(AComponent->ClassType().ClassName());
+        It->WinControl = dynamic_cast<const TWinControl *>(AComponent) != nullptr;
+        It->TranslateType = GetPropInfo(AComponent, QStringLiteral("TranslateType"));
+    }
+    return *It;
+}
+
+PPropInfo TLng::PropOf(const TComponent *AComponent, const QString &Name)
+{
+    TClassFacts &Facts = FactsOf(AComponent);
+    for (const auto &[Known, Info] : Facts.Props)
+        if (Known == Name)
+            return Info;
+    return Facts.Props.emplace_back(Name, GetPropInfo(AComponent, Name)).second;
 }
 
 TLngVeta *TLng::FirstNamed(const QString &Nazev)
@@ -183,6 +233,7 @@ void TLng::SetJazyk(const QString &AJazyk)
     if (Code == FJazyk)
         return;
     FJazyk = Code;
+    FCestina = Code == cCestina;
     Clear();
 }
 
@@ -237,13 +288,14 @@ TTranslateType LngTranslateTypeOf(TComponent *AComponent)
 
 bool TLng::ChciPrekladatTutoKomponentu(TComponent *AComponent)
 {
-    static const QStringList cExcluded{QStringLiteral("TZpBevel"), QStringLiteral("TBevel"),
-                                       QStringLiteral("TActionList"), QStringLiteral("TAction"),
-                                       QStringLiteral("TChart")};
-    if (!AComponent || cExcluded.contains(AComponent->ClassType().ClassName()))
+    if (!AComponent)
+        return false;
+    const TClassFacts &Facts = FactsOf(AComponent);
+    if (Facts.Excluded)
         return false;
     try {
-        if (LngTranslateTypeOf(AComponent) == trNone)
+        // Facts hold the properties of the component's own class: their accessors apply directly.
+        if (PPropInfo P = Facts.TranslateType; P && (!P->GetOrd || P->GetOrd(AComponent) == trNone))
             return false;
     } catch (...) {
         return false;
@@ -296,10 +348,12 @@ void TLng::PrelozWinControl(TWinControl *WinControl, const QString &ModulLibName
     try {
         const bool Serves = FLibName == cLngZephroLib ? (Module == trmZephro || Module == trmGlobal) : Module == trmAuto;
         if (Serves) {
+            TFormLookup Form;
+            Form.FormFrame = CurrentFormFrame;
             if (TopLevel && Control->ComponentCount() > 0)
-                PrelozKomponentu(Control, CurrentFormFrame);
+                PrelozKomponentu(Control, Form);
             for (int i = 0; Control && i < Control->ComponentCount(); ++i)
-                PrelozKomponentu(Control->Components(i), CurrentFormFrame);
+                PrelozKomponentu(Control->Components(i), Form);
         } else if (const HWND Main = ZephroMainForm()) {
             ZpSendObjectMessage(Main, WM_ZP_TRANSLATE_OBJECT, Control.data());
         }
@@ -307,26 +361,26 @@ void TLng::PrelozWinControl(TWinControl *WinControl, const QString &ModulLibName
             std::vector<QPointer<TWinControl>> Children;
             Children.reserve(std::size_t(Control->ControlCount()));
             for (int i = 0; i < Control->ControlCount(); ++i)
-                if (auto *Child = dynamic_cast<TWinControl *>(Control->Controls(i)))
-                    Children.emplace_back(Child);
+                if (TControl *Child = Control->Controls(i); FactsOf(Child).WinControl)
+                    Children.emplace_back(static_cast<TWinControl *>(Child));
             for (const QPointer<TWinControl> &Child : Children)
                 if (Child)
                     PrelozWinControl(Child, LibName, CurrentFormFrame, Module);
         }
         if (TopLevel)
-            FPosledniPouzityJazyk = FJazyk;
+            SetPosledniPouzityJazyk(FJazyk);
     } catch (...) {
         ThrowWalkError();
     }
 }
 
-void TLng::PrelozKomponentu(TComponent *AComponent, const QString &FormFrame)
+void TLng::PrelozKomponentu(TComponent *AComponent, TFormLookup &Form)
 {
     if (!ChciPrekladatTutoKomponentu(AComponent))
         return;
     // The copy keeps the walk to the sentences there were before it wrote any.
-    const TSentences Sentences = ComponentSentences(FormFrame, AComponent->Name());
-    const bool Scan = FNoveDoDB && FPosledniPouzityJazyk == cCestina;
+    const TSentences Sentences = ComponentSentences(Form, AComponent->Name());
+    const bool Scan = FNoveDoDB && FPosledniCestina;
     for (TLngVeta *Veta : Sentences) {
         const QString NewSource = NastavText(AComponent, Veta);
         if (!Scan)
@@ -343,7 +397,7 @@ void TLng::PrelozKomponentu(TComponent *AComponent, const QString &FormFrame)
     if (!Scan)
         return;
     TLngVeta Temp;
-    Temp.FormFrame = FormFrame;
+    Temp.FormFrame = Form.FormFrame;
     Temp.Komponenta = AComponent->Name();
     Temp.Trida = AComponent->ClassType().ClassName();
     if (Sentences.isEmpty())
@@ -357,7 +411,7 @@ void TLng::PrelozKomponentu(TComponent *AComponent, const QString &FormFrame)
 
 QString TLng::PrelozKonstantu(const QString &Nazev, const QString &PuvodniText)
 {
-    if (FJazyk == cCestina && !FNoveDoDB)
+    if (FCestina && !FNoveDoDB)
         return PuvodniText;
     if (Nazev.isEmpty())
         return PrelozKonstantu(PuvodniText);
@@ -365,7 +419,7 @@ QString TLng::PrelozKonstantu(const QString &Nazev, const QString &PuvodniText)
     TLngVeta *Found = FirstNamed(Nazev);
     const bool Changed = Found && !PuvodniText.isEmpty() && PuvodniText != Found->TxtOriginal;
     if (Found && !Changed)
-        Result = FJazyk != cCestina && !Found->TxtPrelozeno.isEmpty() ? Found->TxtPrelozeno : Found->TxtOriginal;
+        Result = !FCestina && !Found->TxtPrelozeno.isEmpty() ? Found->TxtPrelozeno : Found->TxtOriginal;
     if (FNoveDoDB && (!Found || Changed)) {
         TLngVeta Temp;
         Temp.Konstanta = true;
@@ -383,7 +437,7 @@ QString TLng::PrelozKonstantu(const QString &Nazev, const QString &PuvodniText)
 
 QString TLng::PrelozKonstantu(const QString &PuvodniText)
 {
-    if ((FJazyk == cCestina && !FNoveDoDB) || PuvodniText.trimmed().isEmpty())
+    if ((FCestina && !FNoveDoDB) || PuvodniText.trimmed().isEmpty())
         return PuvodniText;
     if (TLngVeta *Found = FirstText(PuvodniText))
         return Found->TxtPrelozeno.isEmpty() ? PuvodniText : Found->TxtPrelozeno;

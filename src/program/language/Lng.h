@@ -10,13 +10,16 @@
 #include "package/visual/ZpUDef.h"
 #include "platform/Component.h"
 #include "platform/Exceptions.h"
+#include "platform/TypInfo.h"
 
 #include <QHash>
 #include <QString>
 #include <QVarLengthArray>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 class TCoolColumn;
@@ -97,11 +100,19 @@ public:
     void Clear();
     // Who changes a listed sentence's keys in place (FormFrame, Komponenta, Konstanta, a
     // constant's TxtOriginal) tells the table, which then indexes anew.
-    void KeysChanged() { FIndexValid = false; }
+    void KeysChanged()
+    {
+        FIndexValid = false;
+        ++FIndexGeneration;
+    }
 
     // ---- state
     const QString &PosledniPouzityJazyk() const { return FPosledniPouzityJazyk; }
-    void SetPosledniPouzityJazyk(const QString &Value) { FPosledniPouzityJazyk = Value; }
+    void SetPosledniPouzityJazyk(const QString &Value)
+    {
+        FPosledniPouzityJazyk = Value;
+        FPosledniCestina = Value == QLatin1String("cs");
+    }
     bool NoveDoDB() const { return FNoveDoDB; }
     void SetNoveDoDB(bool Value) { FNoveDoDB = Value; }
     const QString &Jazyk() const { return FJazyk; }
@@ -159,21 +170,44 @@ public:
 
 private:
     using TSentences = QVarLengthArray<TLngVeta *, 8>;
+    using TFormSentences = QHash<QString, std::vector<TLngVeta *>>;
     struct TIndex
     {
         // Component sentences by form and component, in list order.
-        QHash<QString, QHash<QString, std::vector<TLngVeta *>>> Components;
+        QHash<QString, TFormSentences> Components;
         // The first constant of each name, and of each source text.
         QHash<QString, TLngVeta *> Named;
         QHash<QString, TLngVeta *> Texts;
     };
+    // The sentences of one form as a walk looks them up component by component; taken again
+    // whenever the index has changed meanwhile.
+    struct TFormLookup
+    {
+        QString FormFrame;
+        const TFormSentences *Sentences = nullptr;
+        std::uint64_t Generation = 0;
+        bool Looked = false;
+    };
+    // What the walk asks of a class, kept per class while the published properties stay as they
+    // were: whether its name excludes it, and its properties by name (nullptr: none).
+    struct TClassFacts
+    {
+        bool Excluded = false;
+        bool WinControl = false;
+        PPropInfo TranslateType = nullptr;
+        // The few names a class is asked for: a short list beats hashing each name.
+        std::vector<std::pair<QString, PPropInfo>> Props;
+    };
     const TIndex &Index();
     void IndexAdd(TLngVeta *Veta);
     TSentences ComponentSentences(const QString &FormFrame, const QString &Komponenta);
+    TSentences ComponentSentences(TFormLookup &Form, const QString &Komponenta);
     TLngVeta *FirstNamed(const QString &Nazev);
     TLngVeta *FirstText(const QString &Text);
+    TClassFacts &FactsOf(const TComponent *AComponent);
+    PPropInfo PropOf(const TComponent *AComponent, const QString &Name);
 
-    void PrelozKomponentu(TComponent *AComponent, const QString &FormFrame);
+    void PrelozKomponentu(TComponent *AComponent, TFormLookup &Form);
     // The new Czech source and the value to show for a target whose text is Current.
     QString NewSource(const QString &Current, const TLngVeta *AVeta) const;
     QString ValueToShow(const TLngVeta *AVeta, const QString &NewSrc) const;
@@ -195,12 +229,18 @@ private:
     std::vector<std::unique_ptr<TLngVeta>> FItems;
     TIndex FIndex;
     bool FIndexValid = true;
+    std::uint64_t FIndexGeneration = 0;
+    QHash<const std::type_info *, TClassFacts> FClassFacts;
+    std::uint64_t FClassFactsGeneration = 0;
 
     QString FPosledniPouzityJazyk;
     TdmZpFrame *Fdm = nullptr;
     bool FNoveDoDB = false;
     QString FJazyk = QStringLiteral("cs");
     QString FLibName;
+    // Jazyk and PosledniPouzityJazyk are Czech (asked for every sentence).
+    bool FCestina = true;
+    bool FPosledniCestina = false;
 };
 
 // The translation mode of a component: its published TranslateType, trAll without one.

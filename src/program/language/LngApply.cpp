@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString cApplyCestina = QStringLiteral("cs");
-
 // A number of a path: a decimal integer, -1 for anything else.
 int LngPathNumber(const QString &Text)
 {
@@ -71,12 +69,12 @@ TCoolColumn *LngColumnOfPath(TCoolColumns *Columns, const QString &Path)
 
 QString TLng::NewSource(const QString &Current, const TLngVeta *AVeta) const
 {
-    return FPosledniPouzityJazyk == cApplyCestina && Current != AVeta->TxtOriginal ? Current : QString();
+    return FPosledniCestina && Current != AVeta->TxtOriginal ? Current : QString();
 }
 
 QString TLng::ValueToShow(const TLngVeta *AVeta, const QString &NewSrc) const
 {
-    if (FJazyk != cApplyCestina && !AVeta->TxtPrelozeno.isEmpty())
+    if (!FCestina && !AVeta->TxtPrelozeno.isEmpty())
         return AVeta->TxtPrelozeno;
     return NewSrc.isEmpty() ? AVeta->TxtOriginal : NewSrc;
 }
@@ -105,12 +103,12 @@ QString TLng::NastavText(TComponent *AComponent, TLngVeta *AVeta)
 
 QString TLng::NastavProperty(TComponent *AComponent, TLngVeta *AVeta)
 {
-    PPropInfo P = GetPropInfo(AComponent, AVeta->NazevProperty);
-    // A read-only text cannot take a translation: there is no target.
-    if (!P || !IsStringKind(P->Kind) || !P->SetStr)
+    // The property of the component's own class: its accessors apply directly. A read-only text
+    // cannot take a translation: there is no target.
+    PPropInfo P = PropOf(AComponent, AVeta->NazevProperty);
+    if (!P || !IsStringKind(P->Kind) || !P->GetStr || !P->SetStr)
         return QString();
-    return SetTarget(GetStrProp(AComponent, P), AVeta,
-                     [&](const QString &V) { SetStrProp(AComponent, P, V); });
+    return SetTarget(P->GetStr(AComponent), AVeta, [&](const QString &V) { P->SetStr(AComponent, V); });
 }
 
 QString TLng::NastavColumns(TComponent *AComponent, TLngVeta *AVeta)

@@ -22,7 +22,6 @@
 
 namespace {
 
-const QString cScanCestina = QStringLiteral("cs");
 const QString cLngVetaQuery = QStringLiteral("Zephro_Preklady_Veta");
 const QString cLngVetaZmenaQuery = QStringLiteral("Zephro_Preklady_VetaZmena");
 
@@ -307,5 +306,5 @@ QString TLng::KontrolaVlastnosti(TComponent *AComponent, TLngVeta *AVeta)
             LngAddColumnPairs(Temp, Column);
     }
     const QString Props = Temp.Vlastnosti();
-    return FPosledniPouzityJazyk == cScanCestina && Props != AVeta->Vlastnosti() ? Props : QString();
+    return FPosledniCestina && Props != AVeta->Vlastnosti() ? Props : QString();
 }
