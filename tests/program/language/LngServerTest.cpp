@@ -401,5 +401,37 @@ TEST_F(LngServer, AUserWithoutTheTranslatorsGrantGetsTheRefusalAndTheTableStays)
     EXPECT_EQ(Boxes.Boxes.size(), 3u);
 }
 
+// A demo database: English for the message-box titles, the scan's grant for the demo user only.
+TEST(LngDemoServer, TheDemoDatabaseTranslatesTheMessageBoxTitles)
+{
+    TZephroServerFixture::TOptions Options;
+    Options.FileStore = false;
+    Options.Demo = true;
+    TZephroServerFixture Server(Options);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    TMsgBoxResponder Boxes;
+    TZephroHostDouble Host;
+    auto Wire = ZephroServerWire(Server);
+    ASSERT_TRUE(Wire) << Server.Log().toStdString();
+    Host.Wire = Wire.get();
+    uTamsoFinalization();
+    TLng Lng;
+    Lng.SetLibName(QStringLiteral("Zephro"));
+    Lng.SetJazyk(QStringLiteral("en"));
+    Lng.NactiPrekladyZDB();
+    Host.Lng = &Lng;
+    const std::pair<const char *, const char *> Titles[] = {
+        {"Informace", "Information"}, {"Varování!", "Warning!"}, {"Chyba!", "Error!"}, {"Otázka", "Question"}};
+    for (const auto &[Czech, English] : Titles)
+        EXPECT_EQ(TrA(QString::fromUtf8(Czech)), QString::fromUtf8(English)) << Czech;
+    const QString Grants = QStringLiteral("SELECT COUNT(*) FROM query_grants g JOIN users u ON u.id = g.user_id WHERE "
+                                          "u.login = '%1' AND g.query_name LIKE 'Zephro_Preklady_Veta%'");
+    EXPECT_EQ(QueryInt(Server.DatabasePath(), Grants.arg(QStringLiteral("demo"))), 2);
+    EXPECT_EQ(QueryInt(Server.DatabasePath(), Grants.arg(Options.Login)), 0) << "user add grants reading only";
+    EXPECT_TRUE(Boxes.Boxes.empty());
+    Host.Lng = nullptr;
+    uTamsoFinalization();
+}
+
 } // namespace
 } // namespace lngtest
