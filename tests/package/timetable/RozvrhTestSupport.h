@@ -21,10 +21,16 @@ public:
     explicit TTestRozvrhView(TComponent *AOwner) : TRozvrhView(AOwner) {}
 
     int Layouts = 0; // runs of the passes
+    int FPrepareRectsCalls = 0;
     void BeforeEndUpdate() override
     {
         ++Layouts;
         TRozvrhView::BeforeEndUpdate();
+    }
+    void PrepareRects() override
+    {
+        ++FPrepareRectsCalls;
+        TRozvrhView::PrepareRects();
     }
     using TRozvrhView::ChangeScale;
     using TRozvrhView::FAktFocus;
@@ -32,7 +38,6 @@ public:
     using TRozvrhView::FFocusSetterCalls;
     using TRozvrhView::FNewFocus;
     using TRozvrhView::FNewItemID;
-    using TRozvrhView::FPrepareRectsCalls;
     using TRozvrhView::FScrollIntoViewFocusCalls;
     using TRozvrhView::iMultiLineDistribute;
     using TRozvrhView::iMultiLineReset;
