@@ -109,7 +109,7 @@ public:
             return;
         }
         // Every text shrinks together, a point a round, only when nothing else fits.
-        while (!TryWork(0)) {
+        while (!TryWork(0) && !Exhausted()) {
             bool Shrunk = false;
             for (int P = 0; P < 9; ++P)
                 if (FPos[std::size_t(P)].RealFontSize > 1) {
@@ -209,6 +209,12 @@ private:
     }
     bool Placed(int P) const { return FPos[std::size_t(P)].Rect.Right - FPos[std::size_t(P)].Rect.Left > 0; }
 
+    // The backtracking tries every place of every text for every place of the texts before it:
+    // a text that fits nowhere would make that exponential. The search stops after a bounded
+    // amount of work and keeps what it has placed by then.
+    bool Exhausted() const { return FWork > WorkBudget; }
+    static constexpr long WorkBudget = 4000000;
+
     // The free rectangles for position T, bounded by the box's edges and the placed positions.
     void Candidates(int T, std::vector<TFitCandidate> &Out)
     {
@@ -219,6 +225,7 @@ private:
         for (int Q = 0; Q < 9; ++Q)
             if (Placed(Q))
                 PlacedList[NPlaced++] = Q;
+        FWork += long(NPlaced + 1) * (NPlaced + 1) * (NPlaced + 1) * (NPlaced + 1);
         auto Leading = [&](const TFitPosition &Q) { return std::max(Q.TM.tmExternalLeading, S.TM.tmExternalLeading); };
         for (int A = -1; A < NPlaced; ++A) {
             int Top = 0;
@@ -300,6 +307,7 @@ private:
         TFitPosition &S = FPos[std::size_t(T)];
         const int LineHeight = S.TM.tmHeight + S.TM.tmExternalLeading;
         const int Last = S.LastWordUsed;
+        FWork += 20 + Last;
         int Y = C.Top, W = 0, Widest = 0, X = C.Left;
         S.TextLines.clear();
         while (W <= Last && Y + LineHeight < C.Bottom) {
@@ -361,6 +369,8 @@ private:
         }
         std::vector<TFitCandidate> List;
         for (;;) {
+            if (Exhausted())
+                return false;
             ResetRects(K);
             if (S.FirstPass)
                 S.FirstPass = false;
@@ -368,6 +378,8 @@ private:
                 return false;
             Candidates(T, List);
             for (const TFitCandidate &Cand : List) {
+                if (Exhausted())
+                    return false;
                 const TRect &C = Cand.R;
                 if (!Fill(T, C))
                     continue;
@@ -399,6 +411,7 @@ private:
     std::array<TFitPosition, 9> FPos;
     int FFilledWidth = 0;
     int FFilledHeight = 0;
+    long FWork = 0;
 };
 
 } // namespace

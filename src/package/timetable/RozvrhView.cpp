@@ -281,6 +281,9 @@ void TRozvrhView::SetInLayoutBatch(T &Field, const T &Value)
 
 void TRozvrhView::SetOptions(TRozvrhOptions Value)
 {
+    // A frame on the screen leaves before the option that stops it from being drawn comes in.
+    if (Value.Contains(rhoHideFocus) && !FOptions.Contains(rhoHideFocus))
+        HideRunRects();
     SetInLayoutBatch(FOptions, Value);
 }
 

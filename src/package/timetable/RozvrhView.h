@@ -283,6 +283,15 @@ public:
     void PostUpdateRequest(UINT Msg);
 
     // ---- geometry and time mapping (RozvrhViewGeometry.cpp)
+    // The base's sizes: the content is the data alone, the scrolling area the data area (the
+    // headers stay), and scrolling moves the window's pixels.
+    int GetUpdatedXRange() override;
+    int GetUpdatedYRange() override;
+    int GetClientSXActual() override;
+    int GetClientSYActual() override;
+    TRect GetClientRectActual() override;
+    TRect GetComponentClientRectActual() override;
+    void DeltaScroll(int DeltaX, int DeltaY) override;
     // The header rectangles in content coordinates: the corner, the top header (scrolls
     // sideways) and the left header (scrolls up and down).
     TRect HeaderSeparatorRect() const { return FHeaderSeparatorRect; }
@@ -401,13 +410,6 @@ protected:
     void BeforeEndUpdate() override;
     void DoEndUpdate() override;
     void Paint() override;
-    int GetUpdatedXRange() override;
-    int GetUpdatedYRange() override;
-    int GetClientSXActual() override;
-    int GetClientSYActual() override;
-    TRect GetClientRectActual() override;
-    TRect GetComponentClientRectActual() override;
-    void DeltaScroll(int DeltaX, int DeltaY) override;
 
     // The scroll cells and, with a window, the header rectangles and the rectangles of the item
     // tree, from the header extents of the previous call (the update cycle calls it twice).

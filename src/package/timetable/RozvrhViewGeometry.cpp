@@ -107,7 +107,10 @@ int TRozvrhView::TimeSpanToPixels(TDateTime Span) const
     // Without a time scale every time lies at the start (the division has no meaning).
     if (FBoxSXTime == 0)
         return 0;
-    return RoundHalfEven(((Span * FBoxSX) * FPaintRatio) / FBoxSXTime);
+    const double Pixels = ((Span * FBoxSX) * FPaintRatio) / FBoxSXTime;
+    // Times a whole number of seconds apart land on exact halves of a pixel; the few units in the
+    // last place that the day fractions leave must not decide which way they round.
+    return RoundHalfEven(std::nearbyint(Pixels * 1048576.0) / 1048576.0);
 }
 
 int TRozvrhView::TimeToTimeLinePixelOffset(TDateTime Time)
