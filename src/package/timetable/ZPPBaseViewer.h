@@ -104,6 +104,9 @@ public:
     ~TZPPBaseViewer() override;
     // The inherited clearing, then (with a window) offsets 0, ranges, bars and a repaint.
     void Clear() override;
+    // Paints what is invalid now (not the whole window): a scroll step repaints only the strips
+    // it uncovers.
+    void Update() override;
 
     // ---- virtual operations, in slot order
     // After every size change: the frame and the client invalidated, not erased, children left.
