@@ -286,10 +286,18 @@ private:
     int CachePosition();
     int CacheIndexOf(int Position);
     void InternalMoveTo(int Position, TMoveToOptions Options);
+    // Inside the catch of a failed fetch or move: state idle, the monitor told, the error raised on.
+    [[noreturn]] void FetchStepFailed(bool Monitor, const Exception &E);
+    // The 3, 4 and 12 slots as numbers; false for the other types.
+    static bool NumericSlot(const TFieldData &Column, const char *Slot, double &Value);
+    TDateTime TimestampSlot(const char *Slot);
 
     // field access
     void CheckFieldId(int FieldId) const;
     void CheckEof() const;
+    // The current row's null test and slot of a column (no checks).
+    bool RowIsNull(const TFieldData &Column) const;
+    const char *RowSlot(const TFieldData &Column) const;
     int StringFieldIndex(const QString &FieldId) const;
     TFieldData &Column(int FieldId) const;
     Variant FieldByIndex(int FieldId);
@@ -320,6 +328,7 @@ private:
     int FCached = 0;
     bool FOpened = false;
     bool FDescribed = false;
+    bool FComplexColumns = false; // a column holds objects, LOBs, cursors or timestamps
     QByteArray FParsedSQLTextUTF8;
     bool FCallAfterQuery = false;
     int FErrorPosition = 0;

@@ -20,6 +20,11 @@
 
 namespace {
 
+bool IsTimestampType(int BufferType)
+{
+    return BufferType == 187 || BufferType == 188 || BufferType == 232;
+}
+
 [[noreturn]] void CannotConvert(const QString &Name, const char *Target)
 {
     throw Exception(QStringLiteral("Cannot convert field ") + Name + QLatin1String(Target));
@@ -147,6 +152,16 @@ bool TOracleQuery::FieldIsNull(int FieldId)
 {
     const TFieldData &F = Column(FieldId);
     CheckEof();
+    return RowIsNull(F);
+}
+
+const char *TOracleQuery::RowSlot(const TFieldData &F) const
+{
+    return F.buf.constData() + qsizetype(FCacheIndex) * F.BufferSize;
+}
+
+bool TOracleQuery::RowIsNull(const TFieldData &F) const
+{
     if (F.BufferType == 108) {
         const void *NullStruct = std::size_t(FCacheIndex) < F.NullStructs.size() ? F.NullStructs[std::size_t(FCacheIndex)] : nullptr;
         int16_t Indicator = 0;
@@ -190,22 +205,26 @@ Variant TOracleQuery::FieldByIndex(int FieldId)
 QString TOracleQuery::FieldAsString(int FieldId)
 {
     TFieldData &F = Column(FieldId);
-    if (FieldIsNull(FieldId))
+    CheckEof();
+    if (RowIsNull(F))
         return QString();
     const TConvertUTFOption Convert = FSession && FSession->Preferences() ? FSession->Preferences()->ConvertUTF() : cuUTF8ToUTF16;
     if (F.CharSetIsUTF16) {
         const QString Wide = FieldAsWideString(FieldId);
         return Convert == cuUTF8ToUTF16 ? Wide : FromAnsi(Utf8Encode(Wide));
     }
-    const char *Slot = FieldBuffer(FieldId);
+    const char *Slot = RowSlot(F);
     switch (F.BufferType) {
     case 3: return QString::number(ReadLE<int32_t>(Slot));
     case 4: return FloatToStr(ReadLE<double>(Slot));
     case 5: {
-        const QByteArray Bytes = AddCR(ZeroTerminated(Slot, F.BufferSize), FSession);
-        if (F.CharSetIsUTF8 && Convert == cuUTF8ToUTF16)
-            return Utf8Decode(Bytes);
-        return FromAnsi(Bytes);
+        const QByteArrayView Text(Slot, qsizetype(strnlen(Slot, std::size_t(std::max(F.BufferSize, 0)))));
+        const bool Decode = F.CharSetIsUTF8 && Convert == cuUTF8ToUTF16;
+        // Text without line breaks needs no copy before it is decoded.
+        if (Decode && !Text.contains('\n') && !Text.contains('\r'))
+            return Utf8Decode(Text);
+        const QByteArray Bytes = AddCR(Text.toByteArray(), FSession);
+        return Decode ? Utf8Decode(Bytes) : FromAnsi(Bytes);
     }
     case 12: {
         const TDateTime Value = OracleDateToDateTime(reinterpret_cast<const unsigned char *>(Slot));
@@ -222,13 +241,7 @@ QString TOracleQuery::FieldAsString(int FieldId)
     case 113: return ByteArrayToString(Field(FieldId));
     case 187:
     case 188:
-    case 232: {
-        void *Descriptor = nullptr;
-        std::memcpy(&Descriptor, Slot, sizeof Descriptor);
-        TDateTime Value = 0;
-        TimestampToDateTime(FSession, FErrHP, Descriptor, Value);
-        return FormatDateTime(QStringLiteral("ddddd tt.zzz"), Value);
-    }
+    case 232: return FormatDateTime(QStringLiteral("ddddd tt.zzz"), TimestampSlot(Slot));
     default: CannotConvert(F.ColumnName(), " to a String");
     }
 }
@@ -253,64 +266,76 @@ QString TOracleQuery::FieldAsWideString(int FieldId)
     return FieldAsString(FieldId);
 }
 
+bool TOracleQuery::NumericSlot(const TFieldData &Column, const char *Slot, double &Value)
+{
+    switch (Column.BufferType) {
+    case 3: Value = ReadLE<int32_t>(Slot); return true;
+    case 4: Value = ReadLE<double>(Slot); return true;
+    case 12: Value = OracleDateToDateTime(reinterpret_cast<const unsigned char *>(Slot)); return true;
+    default: return false;
+    }
+}
+
+TDateTime TOracleQuery::TimestampSlot(const char *Slot)
+{
+    void *Descriptor = nullptr;
+    std::memcpy(&Descriptor, Slot, sizeof Descriptor);
+    TDateTime Value = 0;
+    TimestampToDateTime(FSession, FErrHP, Descriptor, Value);
+    return Value;
+}
+
 int32_t TOracleQuery::FieldAsInteger(int FieldId)
 {
     TFieldData &F = Column(FieldId);
-    if (FieldIsNull(FieldId))
+    CheckEof();
+    if (RowIsNull(F))
         return 0;
-    const char *Slot = FieldBuffer(FieldId);
-    switch (F.BufferType) {
-    case 3: return ReadLE<int32_t>(Slot);
-    case 4: return TruncatedToInt(ReadLE<double>(Slot));
-    case 5: return StrToInt(FieldAsString(FieldId));
-    case 12: return TruncatedToInt(OracleDateToDateTime(reinterpret_cast<const unsigned char *>(Slot)));
-    case 187:
-    case 188:
-    case 232: throw EConvertError(QStringLiteral("Cannot convert field ") + F.ColumnName() + QStringLiteral(" to an Integer"));
-    default: CannotConvert(F.ColumnName(), " to an Integer");
-    }
+    const char *Slot = RowSlot(F);
+    double Value = 0;
+    if (F.BufferType == 3)
+        return ReadLE<int32_t>(Slot);
+    if (NumericSlot(F, Slot, Value))
+        return TruncatedToInt(Value);
+    if (F.BufferType == 5)
+        return StrToInt(FieldAsString(FieldId));
+    if (IsTimestampType(F.BufferType))
+        throw EConvertError(QStringLiteral("Cannot convert field ") + F.ColumnName() + QStringLiteral(" to an Integer"));
+    CannotConvert(F.ColumnName(), " to an Integer");
 }
 
 double TOracleQuery::FieldAsFloat(int FieldId)
 {
     TFieldData &F = Column(FieldId);
-    if (FieldIsNull(FieldId))
+    CheckEof();
+    if (RowIsNull(F))
         return 0;
-    const char *Slot = FieldBuffer(FieldId);
-    switch (F.BufferType) {
-    case 3: return ReadLE<int32_t>(Slot);
-    case 4: return ReadLE<double>(Slot);
-    case 5: return StrToFloat(FieldAsString(FieldId));
-    case 12: return OracleDateToDateTime(reinterpret_cast<const unsigned char *>(Slot));
-    case 187:
-    case 188:
-    case 232: throw EConvertError(QStringLiteral("Cannot convert field ") + F.ColumnName() + QStringLiteral(" to a Float"));
-    default: CannotConvert(F.ColumnName(), " to a Float");
-    }
+    const char *Slot = RowSlot(F);
+    double Value = 0;
+    if (NumericSlot(F, Slot, Value))
+        return Value;
+    if (F.BufferType == 5)
+        return StrToFloat(FieldAsString(FieldId));
+    if (IsTimestampType(F.BufferType))
+        throw EConvertError(QStringLiteral("Cannot convert field ") + F.ColumnName() + QStringLiteral(" to a Float"));
+    CannotConvert(F.ColumnName(), " to a Float");
 }
 
 TDateTime TOracleQuery::FieldAsDate(int FieldId)
 {
     TFieldData &F = Column(FieldId);
-    if (FieldIsNull(FieldId))
+    CheckEof();
+    if (RowIsNull(F))
         return 0;
-    const char *Slot = FieldBuffer(FieldId);
-    switch (F.BufferType) {
-    case 3: return ReadLE<int32_t>(Slot);
-    case 4: return ReadLE<double>(Slot);
-    case 5: return StrToDate(FieldAsString(FieldId));
-    case 12: return OracleDateToDateTime(reinterpret_cast<const unsigned char *>(Slot));
-    case 187:
-    case 188:
-    case 232: {
-        void *Descriptor = nullptr;
-        std::memcpy(&Descriptor, Slot, sizeof Descriptor);
-        TDateTime Value = 0;
-        TimestampToDateTime(FSession, FErrHP, Descriptor, Value);
+    const char *Slot = RowSlot(F);
+    double Value = 0;
+    if (NumericSlot(F, Slot, Value))
         return Value;
-    }
-    default: CannotConvert(F.ColumnName(), " to a Date");
-    }
+    if (F.BufferType == 5)
+        return StrToDate(FieldAsString(FieldId));
+    if (IsTimestampType(F.BufferType))
+        return TimestampSlot(Slot);
+    CannotConvert(F.ColumnName(), " to a Date");
 }
 
 // ---- value objects ---------------------------------------------------------------------------------------
@@ -383,6 +408,8 @@ std::unique_ptr<TOracleQuery> TOracleQuery::GetCursor(int FieldId)
 
 void TOracleQuery::SetComplexFields()
 {
+    if (!FComplexColumns)
+        return;
     for (int I = 0; I < FFieldList->Count(); ++I) {
         TFieldData &F = *static_cast<TFieldData *>(FFieldList->Items(I));
         switch (F.BufferType) {
@@ -406,6 +433,8 @@ void TOracleQuery::SetComplexFields()
 
 void TOracleQuery::ResetLOBs()
 {
+    if (!FComplexColumns)
+        return;
     for (int I = 0; I < FFieldList->Count(); ++I) {
         TFieldData &F = *static_cast<TFieldData *>(FFieldList->Items(I));
         if (F.BufferType == 112 || F.BufferType == 113)
@@ -416,6 +445,8 @@ void TOracleQuery::ResetLOBs()
 
 void TOracleQuery::FreeFetchedObjects()
 {
+    if (!FComplexColumns)
+        return;
     for (int I = 0; I < FFieldList->Count(); ++I)
         static_cast<TFieldData *>(FFieldList->Items(I))->FreeObjects();
 }

@@ -32,8 +32,12 @@ void TOracleQuery::InternalDescribe()
                 RaiseException();
             DescribeColumn(*Column, Param);
         }
-        for (int I = 0; I < FFieldList->Count(); ++I)
-            PrepareColumnBuffers(*static_cast<TFieldData *>(FFieldList->Items(I)));
+        FComplexColumns = false;
+        for (int I = 0; I < FFieldList->Count(); ++I) {
+            auto &Column = *static_cast<TFieldData *>(FFieldList->Items(I));
+            PrepareColumnBuffers(Column);
+            FComplexColumns = FComplexColumns || IsComplexBufferType(Column.BufferType);
+        }
     } catch (...) {
         FFieldList->Clear();
         GetErrorLocation();
@@ -85,7 +89,8 @@ void TOracleQuery::DescribeColumn(TFieldData &F, void *Param)
             throw Exception(QStringLiteral("Unsupported variable type for ") + F.ColumnName());
         F.Obj = Classes->CreateColumnValue(*this, F);
     }
-    switch (F.TypeOfData) {
+    // Complex values are slots of one pointer each.
+    switch (IsComplexBufferType(F.TypeOfData) ? 1000 : F.TypeOfData) {
     case 2:
     case 100:
     case 101: {
@@ -104,14 +109,7 @@ void TOracleQuery::DescribeColumn(TFieldData &F, void *Param)
         F.BufferType = 5;
         F.BufferSize = std::max<int32_t>(F.SizeOfData + 1, 19);
         break;
-    case 108:
-    case 110:
-    case 112:
-    case 113:
-    case 116:
-    case 187:
-    case 188:
-    case 232:
+    case 1000:
         F.BufferType = F.TypeOfData;
         F.BufferSize = int32_t(sizeof(void *));
         break;
@@ -220,6 +218,7 @@ void TOracleQuery::Next()
     CheckSession();
     FState = qsFetching;
     const bool Monitor = MonitorPresent();
+    bool Fetched = false;
     try {
         ++FCacheIndex;
         ResetLOBs();
@@ -235,6 +234,7 @@ void TOracleQuery::Next()
                 FreeFetchedObjects();
                 OCICall(OracleCI::OCIStmtFetch2(static_cast<OCIStmt *>(FStmtHP), static_cast<OCIError *>(FErrHP),
                                                 ub4(FUsedCache), OCI_FETCH_NEXT, 0, OCI_DEFAULT));
+                Fetched = true;
                 const int Code = GetReturnCode();
                 if (Code != 0 && Code != 1403 && Code != 1406)
                     RaiseException();
@@ -259,15 +259,22 @@ void TOracleQuery::Next()
             SetComplexFields();
         else
             FireAfterQuery();
-        GetCursorData();
+        // The statement's status changes only with a fetch; within a block it stays as copied.
+        if (Fetched)
+            GetCursorData();
         ImplicitClose();
     } catch (const Exception &E) {
-        FState = qsIdle;
-        if (Monitor)
-            SendEndActivity(0, QString(), E.Message);
-        throw;
+        FetchStepFailed(Monitor, E);
     }
     FState = qsIdle;
+}
+
+void TOracleQuery::FetchStepFailed(bool Monitor, const Exception &E)
+{
+    FState = qsIdle;
+    if (Monitor)
+        SendEndActivity(0, QString(), E.Message);
+    throw;
 }
 
 int TOracleQuery::RowCount() const
@@ -400,10 +407,7 @@ void TOracleQuery::InternalMoveTo(int Position, TMoveToOptions Options)
             SetComplexFields();
         GetCursorData();
     } catch (const Exception &E) {
-        FState = qsIdle;
-        if (Monitor)
-            SendEndActivity(0, QString(), E.Message);
-        throw;
+        FetchStepFailed(Monitor, E);
     }
     FState = qsIdle;
 }

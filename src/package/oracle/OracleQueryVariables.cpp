@@ -103,7 +103,8 @@ void TOracleQuery::DeclareVariable(const QString &aName, int AType)
     if (AType < -32768 || AType > 32767)
         throw ERangeError(QStringLiteral("Range check error"));
     int Size = 0;
-    switch (AType) {
+    switch (IsComplexBufferType(AType) ? 0 : AType) {
+    case 0:
     case 1: break;
     case 3: Size = 4; break;
     case 4: Size = 8; break;
@@ -111,14 +112,6 @@ void TOracleQuery::DeclareVariable(const QString &aName, int AType)
     case 10: Size = 32513; break;
     case 12: Size = 7; break;
     case 97: Size = 4001; break;
-    case 108:
-    case 110:
-    case 112:
-    case 113:
-    case 116:
-    case 187:
-    case 188:
-    case 232: break;
     default: throw Exception(QStringLiteral("Unsupported variable type"));
     }
     auto *Var = static_cast<TVariableData *>(FVariables->List()->Add());

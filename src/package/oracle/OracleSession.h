@@ -228,6 +228,8 @@ private:
     void DetectCharacterSizes();
     // Raises "<Action> requires a session" / "<Action> requires a connected session".
     void CheckObjectCache(const QString &Action);
+    void *NewCacheValue(const QString &Action, OCITypeCode TypeCode);
+    void FreeCacheValue(const QString &Action, void *Instance);
 
     int32_t FLastOCIError = 0;
     QString FExpirationMessage;

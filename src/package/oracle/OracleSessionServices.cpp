@@ -319,20 +319,30 @@ void TOracleSession::CheckObjectCache(const QString &Action)
     CheckNet8(this, Action);
 }
 
-void *TOracleSession::OCIDateCreate()
+void *TOracleSession::NewCacheValue(const QString &Action, OCITypeCode TypeCode)
 {
-    CheckObjectCache(QStringLiteral("OCIDateCreate"));
+    CheckObjectCache(Action);
     void *Instance = nullptr;
     OCICallWithException(OracleCI::OCIObjectNew(static_cast<OCIEnv *>(FEnvHP), static_cast<OCIError *>(FErrHP),
-                                                static_cast<OCISvcCtx *>(FSvcHP), OCI_TYPECODE_DATE, nullptr, nullptr,
+                                                static_cast<OCISvcCtx *>(FSvcHP), TypeCode, nullptr, nullptr,
                                                 OCI_DURATION_SESSION, 1, &Instance));
     return Instance;
 }
 
+void TOracleSession::FreeCacheValue(const QString &Action, void *Instance)
+{
+    CheckObjectCache(Action);
+    OCICallWithException(OracleCI::OCIObjectFree(static_cast<OCIEnv *>(FEnvHP), static_cast<OCIError *>(FErrHP), Instance, 0));
+}
+
+void *TOracleSession::OCIDateCreate()
+{
+    return NewCacheValue(QStringLiteral("OCIDateCreate"), OCI_TYPECODE_DATE);
+}
+
 void TOracleSession::OCIDateFree(void *Date)
 {
-    CheckObjectCache(QStringLiteral("OCIDateFree"));
-    OCICallWithException(OracleCI::OCIObjectFree(static_cast<OCIEnv *>(FEnvHP), static_cast<OCIError *>(FErrHP), Date, 0));
+    FreeCacheValue(QStringLiteral("OCIDateFree"), Date);
 }
 
 TDateTime TOracleSession::OCIDateToDateTime(const void *Date)
@@ -347,18 +357,12 @@ void TOracleSession::OCIDateFromDateTime(TDateTime Value, void *Date)
 
 void *TOracleSession::OCINumberCreate()
 {
-    CheckObjectCache(QStringLiteral("OCINumberCreate"));
-    void *Instance = nullptr;
-    OCICallWithException(OracleCI::OCIObjectNew(static_cast<OCIEnv *>(FEnvHP), static_cast<OCIError *>(FErrHP),
-                                                static_cast<OCISvcCtx *>(FSvcHP), OCI_TYPECODE_NUMBER, nullptr, nullptr,
-                                                OCI_DURATION_SESSION, 1, &Instance));
-    return Instance;
+    return NewCacheValue(QStringLiteral("OCINumberCreate"), OCI_TYPECODE_NUMBER);
 }
 
 void TOracleSession::OCINumberFree(void *Number)
 {
-    CheckObjectCache(QStringLiteral("OCINumberFree"));
-    OCICallWithException(OracleCI::OCIObjectFree(static_cast<OCIEnv *>(FEnvHP), static_cast<OCIError *>(FErrHP), Number, 0));
+    FreeCacheValue(QStringLiteral("OCINumberFree"), Number);
 }
 
 double TOracleSession::OCINumberToFloat(const void *Number)
