@@ -142,6 +142,50 @@ ZP_SESSION_TEST(OciStatements, ScrollableFetchOrientations)
     EXPECT_EQ(OCIStmtFetch2(Plain.Stmt(), Plain.Err(), 1, OCI_FETCH_LAST, 0, OCI_DEFAULT), OCI_ERROR);
 }
 
+ZP_SESSION_TEST(OciStatements, ServerFailuresCarryOraclesErrorNumbers)
+{
+    Client.Recreate(QStringLiteral("T_ERR"), QStringLiteral("ID NUMBER(9) PRIMARY KEY, NAME VARCHAR2(10) NOT NULL"));
+    Client.Exec(QStringLiteral("insert into t_err values (1, 'a')"));
+    const struct
+    {
+        const char *Sql;
+        int Code;
+        bool EmulatedOnly; // the server's own number may differ for this text
+    } Cases[] = {
+        {"select * from no_such_table", 942, false},
+        {"select no_such_column from t_err", 904, false},
+        {"selec 1 from dual", 900, false},
+        {"insert into t_err values (1, 'b')", 1, false},
+        {"insert into t_err values (2, null)", 1400, false},
+        {"select to_number('x') from dual", 1722, false},
+        {"select to_date('2024x01', 'YYYY-MM-DD') from dual", 1861, true},
+        {"begin raise_application_error(-20123, 'own text'); end;", 20123, false},
+    };
+    for (const auto &C : Cases) {
+        if (C.EmulatedOnly && !Client.IsEmulated())
+            continue;
+        try {
+            Client.Exec(QString::fromLatin1(C.Sql));
+            ADD_FAILURE() << C.Sql << " ran";
+        } catch (const EOracleError &E) {
+            EXPECT_EQ(E.ErrorCode(), C.Code) << C.Sql << ": " << E.Message.toStdString();
+        }
+    }
+    // A PL/SQL table element that was never set is no data.
+    auto Q = NewQuery(Session, QStringLiteral("begin :n := :t(3); end;"));
+    Q->DeclareVariable(QStringLiteral("n"), 3);
+    Q->DeclareVariable(QStringLiteral("t"), 3);
+    Q->DimPLSQLTable(QStringLiteral("t"), 5, 0);
+    Q->SetVariable(QStringLiteral("t"), VarArrayOf({1, 2}));
+    try {
+        Q->Execute();
+        ADD_FAILURE() << "no error";
+    } catch (const EOracleError &E) {
+        EXPECT_EQ(E.ErrorCode(), 1403);
+    }
+    EXPECT_EQ(Client.Count(QStringLiteral("select count(*) from t_err")), 1);
+}
+
 TEST(OciStatementsEmulatedClient, StatementHandlesTakeTheirBindsAndDefinesWithThem)
 {
     TSessionUnderTest Client(TSessionUnderTest::Emulated);
