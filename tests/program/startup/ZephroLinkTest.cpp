@@ -370,3 +370,23 @@ TEST(ZephroLink, TheOwnerDropsWhatIsNotOneWellFormedLink)
     EXPECT_TRUE(MainMessageZephro);
     EXPECT_FALSE(Host.DebugLog.join(u'\n').contains(QStringLiteral("Změna hlavního Zephra")));
 }
+
+TEST(ZephroLink, ALinkWhoseEscapesHoldANulArrivesCutThere)
+{
+    TShellGlobalsGuard Globals;
+    TXdgFolders Xdg;
+    TZephroHostDouble Host;
+    GetParamsZephro(QStringList{QStringLiteral("zephro://modul?id=9%00&akce=smazat")});
+    ResetZephroLink();
+    struct TEnd
+    {
+        ~TEnd() { ResetZephroLink(); }
+    } End;
+    ASSERT_FALSE(RegisterZephroMessage());
+    ASSERT_TRUE(MainMessageZephro);
+    // As a second instance hands its command line's link over: the owner reads up to the end mark.
+    ASSERT_EQ(URLZephro, QStringLiteral("zephro://modul?id=9") + QChar(0) + QStringLiteral("&akce=smazat"));
+    PostZephroMessage(URLZephro);
+    ASSERT_TRUE(WaitProcessing([&] { return !Host.Links.isEmpty(); }));
+    EXPECT_EQ(Host.Links, QStringList{QStringLiteral("zephro://modul?id=9")});
+}
