@@ -60,20 +60,24 @@ class TLoopbackClient
 public:
     explicit TLoopbackClient(std::uint16_t Port)
     {
-        FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(Port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (FFd >= 0 && ::connect(FFd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
             ::close(FFd);
             FFd = -1;
         }
     }
+    // Ends with a reset: thousands of connections a second leave no ports waiting in TIME_WAIT.
     ~TLoopbackClient()
     {
-        if (FFd >= 0)
-            ::close(FFd);
+        if (FFd < 0)
+            return;
+        const linger l{1, 0};
+        ::setsockopt(FFd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        ::close(FFd);
     }
     TLoopbackClient(const TLoopbackClient &) = delete;
     TLoopbackClient &operator=(const TLoopbackClient &) = delete;
