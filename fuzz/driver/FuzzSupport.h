@@ -3,6 +3,7 @@
 // loopback TCP client, and a private scratch folder for the life of the process.
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -119,10 +120,13 @@ private:
     int FFd = -1;
 };
 
-// A scratch folder that lives as long as the process.
+// A scratch folder that lives as long as the process; in memory where the system has a place
+// for it, so that the many small writes and syncs of a run cost no disk.
 inline QString ScratchFolder()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zp-fuzz-XXXXXX"));
+    static const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                                    : QDir::tempPath();
+    static QTemporaryDir dir(base + QStringLiteral("/zp-fuzz-XXXXXX"));
     if (!dir.isValid())
         std::abort();
     return dir.path();
