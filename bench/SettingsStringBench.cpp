@@ -3,6 +3,8 @@
 // with the length) and a plain split at blanks as the floor.
 #include "package/foundation/ZpClasses.h"
 
+#include "fixtures/SettingsSplitReference.h"
+
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -48,42 +50,6 @@ void BM_SplitItems(benchmark::State &State)
         benchmark::DoNotOptimize(items);
     }
     TimePerKB(State);
-}
-
-// The former splitting: each item left a copy of the rest of the text behind.
-QString SplitItemCopyingRest(QString &Text, QChar quote)
-{
-    QString item;
-    bool inRun = false;
-    qsizetype i = 0;
-    const qsizetype n = Text.size();
-    while (i < n) {
-        const QChar c = Text[i];
-        if (!inRun) {
-            if (c == u' ') {
-                ++i;
-                break;
-            }
-            if (c == quote)
-                inRun = true;
-            else
-                item += c;
-            ++i;
-        } else if (c == quote) {
-            if (i + 1 < n && Text[i + 1] == quote) {
-                item += quote;
-                i += 2;
-            } else {
-                inRun = false;
-                ++i;
-            }
-        } else {
-            item += c;
-            ++i;
-        }
-    }
-    Text = Text.mid(i);
-    return item;
 }
 
 void BM_SplitItemsCopyingRest(benchmark::State &State)

@@ -6,18 +6,12 @@
 
 #include "program/startup/ZephroDeployment.h"
 
-#include <QFile>
-
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
+using fuzzsupport::Check;
 
 QString Written(const TZephroDeployment &D)
 {
@@ -66,12 +60,7 @@ bool Same(const TZephroDeployment &A, const TZephroDeployment &B)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const QString name = fuzzsupport::ScratchFolder() + QStringLiteral("/zephro-deployment.ini");
-    {
-        QFile f(name);
-        Check(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    const QString name = fuzzsupport::ScratchFile(QStringLiteral("zephro-deployment.ini"), data, size);
     TZephroDeployment d;
     try {
         d = TZephroDeployment::LoadFromFile(name);

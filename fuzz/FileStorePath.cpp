@@ -5,10 +5,8 @@
 // through the links planted in it that point outside.
 #include "driver/FuzzSupport.h"
 
-#include "package/dataset/ZpDatasetParams.h"
-#include "package/messaging/RudeIOParams.h"
-#include "package/messaging/RudeIOServerMethods.h"
-#include "platform/Exceptions.h"
+#include "driver/FuzzServerMethod.h"
+
 #include "server/FileStore.h"
 
 #include <QDir>
@@ -22,11 +20,7 @@
 
 namespace {
 
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
+using fuzzsupport::Check;
 
 const QByteArray cCanary = "outside the store";
 
@@ -88,26 +82,12 @@ struct TPlace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static TPlace place;
-    if (size == 0)
+    const std::unique_ptr<TRudeParamList> list = fuzzsupport::ClientParams(data, size);
+    if (!list)
         return 0;
-    // The first byte picks the data protocol of the connection, as the login did.
-    const TAMPProtocol protocol = (data[0] & 1) ? dpMode1 : dpMode0;
-    std::unique_ptr<TRudeParamList> list;
-    try {
-        list = TRudeParamList::CreateFromTokenizedString(
-            QByteArray(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)), protocol);
-    } catch (const Exception &) {
-        return 0; // the wire refuses the list before any method runs
-    }
-    TRudeIOServerMethodExec method;
-    method.OnAction = [&](TObject *, TUserRecord *, TZpParams *Params, TZlibCompressLevel) {
+    fuzzsupport::RunServerMethod(*list, false, [&](TRudeIOServerMethodResultSet *, TZpParams *Params) {
         place.FileStore->Handle(Params);
-    };
-    try {
-        method.DoAction(list.get());
-    } catch (const Exception &) {
-        // a value that does not convert to its parameter's type: the method's error answer
-    }
+    });
     place.CheckOutside();
     static unsigned runs = 0;
     if (++runs % 2000 == 0) {

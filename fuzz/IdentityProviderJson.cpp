@@ -1,11 +1,14 @@
 // The identity provider's answers as the program and the server read them: the token endpoint's
 // answer and the user info in the sign-in client, and the token introspection in the server's
-// login by token. Any answer is read or refused with the client's error (the server's reason); numbers are
-// range-checked before they are converted, so a person read is never negative and fits its field.
+// login by token. Any answer is read or refused with the client's error (the server's reason);
+// numbers are range-checked before they are converted, so a person read is never negative and
+// fits its field.
 //
 // The first byte: bits 0-1 pick the reader (token answer with or without a required refresh
-// token, the client's user info, the server's introspection), bit 2 a content type other than JSON,
-// bit 3 a status other than 200. The rest is the answer's body.
+// token, the client's user info, the server's introspection), bit 2 a content type other than
+// JSON, bit 3 a status other than 200. The rest is the answer's body.
+#include "driver/FuzzSupport.h"
+
 #include "program/startup/OAuthClient.h"
 #include "server/OidcLogin.h"
 
@@ -16,13 +19,7 @@
 #include <cstdlib>
 
 namespace {
-
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
-
+using fuzzsupport::Check;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

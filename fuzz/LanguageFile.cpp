@@ -1,6 +1,8 @@
 // A translated list of the package's texts as a language file holds it ("name¦text" lines, a
 // line break in a text written as "|"), read in any encoding the file may have. Any file sets
 // only known texts, to its non-empty values, and what is then exported reads back to itself.
+#include "driver/FuzzSupport.h"
+
 #include "package/foundation/ZpLng.h"
 
 #include "platform/StringList.h"
@@ -10,11 +12,7 @@
 
 namespace {
 
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
+using fuzzsupport::Check;
 
 QStringList Exported()
 {

@@ -4,19 +4,15 @@
 // and a user error's text never carries markup of its own.
 //
 // The first byte: bit 0 adds the caller's own text. The rest is the server's error text (UTF-8).
+#include "driver/FuzzSupport.h"
+
 #include "program/startup/uTamso.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
-
+using fuzzsupport::Check;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

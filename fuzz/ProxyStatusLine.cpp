@@ -20,11 +20,7 @@
 
 namespace {
 
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
+using fuzzsupport::Check;
 
 // The proxy: answers every connection with the current answer, then drains it to its end.
 class TProxy
@@ -32,14 +28,8 @@ class TProxy
 public:
     TProxy()
     {
-        FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        Check(::bind(FListen, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(FListen, 8) == 0 &&
-              ::getsockname(FListen, reinterpret_cast<sockaddr *>(&a), &len) == 0);
-        Port = ntohs(a.sin_port);
+        FListen = fuzzsupport::ListenLoopback(Port);
+        Check(FListen >= 0);
         std::thread([this] { Serve(); }).detach(); // lives as long as the process
     }
     void SetAnswer(const QByteArray &Answer)

@@ -6,11 +6,9 @@
 // another user's record and settings stay as they were.
 #include "driver/FuzzSupport.h"
 
+#include "driver/FuzzServerMethod.h"
+
 #include "package/dataset/ZpDataset.h"
-#include "package/dataset/ZpDatasetParams.h"
-#include "package/messaging/RudeIOParams.h"
-#include "package/messaging/RudeIOServerMethods.h"
-#include "platform/Exceptions.h"
 #include "server/Database.h"
 #include "server/DemoData.h"
 #include "server/NamedQueries.h"
@@ -22,11 +20,7 @@
 
 namespace {
 
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
+using fuzzsupport::Check;
 
 // Everything the session must not change, as one text.
 const char *const cUntouchable =
@@ -77,42 +71,25 @@ struct TSession
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static TSession session;
-    if (size == 0)
-        return 0;
     // The first byte: bit 0 the data protocol of the connection, bit 1 a command instead of a
     // result-set query.
-    const TAMPProtocol protocol = (data[0] & 1) ? dpMode1 : dpMode0;
-    std::unique_ptr<TRudeParamList> list;
-    try {
-        list = TRudeParamList::CreateFromTokenizedString(
-            QByteArray(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)), protocol);
-    } catch (const Exception &) {
+    const std::unique_ptr<TRudeParamList> list = fuzzsupport::ClientParams(data, size);
+    if (!list)
         return 0;
-    }
-    try {
-        if (data[0] & 2) {
-            TRudeIOServerMethodExec method;
-            method.OnAction = [&](TObject *, TUserRecord *, TZpParams *Params, TZlibCompressLevel) {
-                session.Queries->Execute(Params);
-            };
-            method.DoAction(list.get());
-        } else {
-            TRudeIOServerMethodResultSet method;
-            method.OnAction = [&](TObject *Sender, TUserRecord *, TZpDataSet *, TZpParams *Params, TZlibCompressLevel) {
-                std::unique_ptr<TZpDataSet> rows(session.Queries->Open(Params));
-                // Rows come exactly when the result says success.
-                if (const TZpParam *result = Params->FindParam(QStringLiteral("QUERY_RESULT")))
-                    Check((rows != nullptr) == (result->AsInteger() == zs::cQueryOk));
-                if (rows)
-                    for (rows->First(); !rows->Eof(); rows->Next())
-                        ;
-                static_cast<TRudeIOServerMethodResultSet *>(Sender)->SetDataSet(nullptr);
-            };
-            method.DoAction(list.get());
+    fuzzsupport::RunServerMethod(*list, !(data[0] & 2), [&](TRudeIOServerMethodResultSet *Sender, TZpParams *Params) {
+        if (!Sender) {
+            session.Queries->Execute(Params);
+            return;
         }
-    } catch (const Exception &) {
-        // a value that does not convert to its parameter's type: the method's error answer
-    }
+        std::unique_ptr<TZpDataSet> rows(session.Queries->Open(Params));
+        // Rows come exactly when the result says success.
+        if (const TZpParam *result = Params->FindParam(QStringLiteral("QUERY_RESULT")))
+            Check((rows != nullptr) == (result->AsInteger() == zs::cQueryOk));
+        if (rows)
+            for (rows->First(); !rows->Eof(); rows->Next())
+                ;
+        Sender->SetDataSet(nullptr);
+    });
     Check(session.Untouchable() == session.Before);
     return 0;
 }

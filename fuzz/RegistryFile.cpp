@@ -19,11 +19,7 @@
 
 namespace {
 
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
+using fuzzsupport::Check;
 
 const QString cKey = QStringLiteral("Software\\Zephro\\Fuzz");
 

@@ -18,7 +18,6 @@
 #include "package/messaging/RudeIOServerWire.h"
 #include "package/messaging/RudeIOZLib.h"
 
-#include <QCoreApplication>
 
 #include <cstdint>
 #include <cstdlib>
@@ -81,19 +80,14 @@ struct TServer
                 In->CopyParams(Out);
         };
         Wire.SetActive(true);
-        if (!Wire.GetActive())
-            std::abort();
+        fuzzsupport::Check(Wire.GetActive());
     }
 };
 
 TServer &Server()
 {
     static TServer *server = [] {
-        static int argc = 1;
-        static char name[] = "fuzz_ServerIntake";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        fuzzsupport::EnsureApplication();
         return new TServer;
     }();
     return *server;
@@ -119,16 +113,14 @@ QByteArray Sealed(const QByteArray &Message)
 void CheckServes(std::uint16_t Port)
 {
     TLoopbackClient c(Port);
-    if (!c.Connected())
-        std::abort();
+    fuzzsupport::Check(c.Connected());
     TAMPInfo info;
     info.Include(itAuthenticationInfo);
     c.Send(Sealed(ClientMessageToString(ATCodedMessage, 1, 0, {std::int32_t(-1), QByteArray()}, info, cUser.toUtf8(), "x")));
     QByteArray answer;
     c.EndSending();
     c.ReadUntilClosed(10000, &answer);
-    if (answer.size() < 8)
-        std::abort(); // no login answer: the intake is wedged
+    fuzzsupport::Check(answer.size() >= 8); // else no login answer: the intake is wedged
 }
 
 } // namespace
@@ -139,8 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::uint16_t port = s.Wire.Port();
     {
         TLoopbackClient c(port);
-        if (!c.Connected())
-            std::abort();
+        fuzzsupport::Check(c.Connected());
         for (const fuzzsupport::TRecord &r : fuzzsupport::Records(data, size)) {
             QByteArray bytes;
             if (r.Flags & 2)

@@ -6,6 +6,8 @@
 //
 // The first byte picks what the rest is: bit 0 set, the INI text itself (what an inflated blob
 // holds, so that mutations reach the text reader); clear, the blob.
+#include "driver/FuzzSupport.h"
+
 #include "program/startup/SettingsStore.h"
 
 #include "package/dataset/ZpDataStorage.h"
@@ -16,13 +18,7 @@
 #include <cstdlib>
 
 namespace {
-
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
-
+using fuzzsupport::Check;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

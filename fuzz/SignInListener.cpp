@@ -10,7 +10,6 @@
 #include "program/startup/OAuthClient.h"
 #include "platform/Threads.h"
 
-#include <QCoreApplication>
 #include <QList>
 #include <QRegularExpression>
 
@@ -31,11 +30,7 @@ public:
 TFuzzClient &Client()
 {
     static TFuzzClient *client = [] {
-        static int argc = 1;
-        static char name[] = "fuzz_SignInListener";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        fuzzsupport::EnsureApplication();
         auto *c = new TFuzzClient;
         c->SetAutoRevoke(false);
         c->SetTokenEndpoint(QStringLiteral("http://127.0.0.1:1/token"));
@@ -68,11 +63,7 @@ std::uint16_t Listening()
     return port;
 }
 
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
+using fuzzsupport::Check;
 
 // A connection to the listening sign-in. After the redirect with the right state the listener
 // stops listening and ends: then a new sign-in listens.

@@ -9,18 +9,12 @@
 #include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
 
-#include <QFile>
-
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
+using fuzzsupport::Check;
 
 QString State()
 {
@@ -50,12 +44,7 @@ void ResetKept()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const QString name = fuzzsupport::ScratchFolder() + QStringLiteral("/switches.txt");
-    {
-        QFile f(name);
-        Check(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    const QString name = fuzzsupport::ScratchFile(QStringLiteral("switches.txt"), data, size);
     const QStringList args{QStringLiteral("/b:") + name, QStringLiteral("/n:vd")};
     ResetKept();
     GetParamsZephro(args);

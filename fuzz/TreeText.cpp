@@ -1,6 +1,8 @@
 // The tree view's text form on arbitrary bytes (a file the user opens: one line a node, a tab a
 // level, in the encoding its byte order mark names): any text loads or raises the tree's error,
 // leaves the tree whole, and what a loaded tree writes loads back to the same text.
+#include "driver/FuzzSupport.h"
+
 #include "package/lists/ZpTreeView.h"
 #include "package/visual/ZpCore.h"
 #include "platform/Forms.h"
@@ -16,11 +18,7 @@ extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
+using fuzzsupport::Check;
 
 QByteArray Written(TCustomZpTreeView *T)
 {

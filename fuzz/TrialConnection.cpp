@@ -18,7 +18,6 @@
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <cstdint>
@@ -28,11 +27,7 @@
 
 namespace {
 
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
+using fuzzsupport::Check;
 
 const QString cVersion = QStringLiteral("2025.1.3");
 
@@ -64,11 +59,7 @@ struct TServer
 TServer &Instance()
 {
     static TServer *server = [] {
-        static int argc = 1;
-        static char name[] = "fuzz_TrialConnection";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        fuzzsupport::EnsureApplication();
         return new TServer;
     }();
     return *server;

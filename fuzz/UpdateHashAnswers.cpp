@@ -9,7 +9,6 @@
 
 #include "package/messaging/RudeIOServerWire.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -20,11 +19,7 @@
 
 namespace {
 
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
+using fuzzsupport::Check;
 
 const QStringList cArchives{QStringLiteral("zephro-2025.1.4.zip"), QStringLiteral("moduly.zip")};
 
@@ -76,11 +71,7 @@ struct TPeers
 TPeers &Peers()
 {
     static TPeers *peers = [] {
-        static int argc = 1;
-        static char name[] = "fuzz_UpdateHashAnswers";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        fuzzsupport::EnsureApplication();
         return new TPeers;
     }();
     return *peers;

@@ -9,13 +9,7 @@
 #include <cstdlib>
 
 namespace {
-
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
-
+using fuzzsupport::Check;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

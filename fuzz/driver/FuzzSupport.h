@@ -2,7 +2,9 @@
 // Helpers of the fuzz targets that drive a real peer: one fuzz input cut into records, a bare
 // loopback TCP client, and a private scratch folder for the life of the process.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
@@ -19,6 +21,23 @@
 #include <vector>
 
 namespace fuzzsupport {
+
+// A target's own check: a broken promise ends the run as a finding.
+inline void Check(bool Ok)
+{
+    if (!Ok)
+        std::abort();
+}
+
+// The application object of a target that needs an event loop or Qt's network; made once.
+inline void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv); // lives for the process
+}
 
 // An input as records: a flag byte, a 16-bit little-endian length and that many bytes (cut short
 // at the end of the input). Lets one input carry several messages that mutate one by one.
@@ -130,6 +149,33 @@ inline QString ScratchFolder()
     if (!dir.isValid())
         std::abort();
     return dir.path();
+}
+
+// A socket listening on a free port of 127.0.0.1; -1 when none could be made.
+inline int ListenLoopback(std::uint16_t &Port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    Port = ntohs(a.sin_port);
+    return fd;
+}
+
+// Writes the input as the file Name in the scratch folder (replaced each time); its path.
+inline QString ScratchFile(const QString &Name, const uint8_t *Data, size_t Size)
+{
+    const QString path = ScratchFolder() + u'/' + Name;
+    QFile f(path);
+    Check(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(reinterpret_cast<const char *>(Data), qint64(Size)) == qint64(Size));
+    return path;
 }
 
 } // namespace fuzzsupport

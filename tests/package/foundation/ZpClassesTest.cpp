@@ -1,6 +1,7 @@
 #include "package/foundation/ZpClasses.h"
 
 #include "platform/StringList.h"
+#include "fixtures/SettingsSplitReference.h"
 #include "fixtures/TestLiterals.h"
 
 #include <gtest/gtest.h>
@@ -225,43 +226,6 @@ TEST(SettingsString, ItemsWithoutAnEqualsSignBecomeEmptyVariables)
     EXPECT_EQ(r.GetVarDef("A", ""), "1");
 }
 
-// The splitting as it was when each item copied the rest of the text: the reference that the
-// one-pass splitting must agree with on every input.
-QString SplitItemReference(QString &Text, QChar quote)
-{
-    QString item;
-    bool inRun = false;
-    qsizetype i = 0;
-    const qsizetype n = Text.size();
-    while (i < n) {
-        const QChar c = Text[i];
-        if (!inRun) {
-            if (c == u' ') {
-                ++i;
-                break;
-            }
-            if (c == quote)
-                inRun = true;
-            else
-                item += c;
-            ++i;
-        } else if (c == quote) {
-            if (i + 1 < n && Text[i + 1] == quote) {
-                item += quote;
-                i += 2;
-            } else {
-                inRun = false;
-                ++i;
-            }
-        } else {
-            item += c;
-            ++i;
-        }
-    }
-    Text = Text.mid(i);
-    return item;
-}
-
 // The settings-string fuzz corpus, then mutations of it and random texts over the characters
 // that steer the splitting.
 std::vector<QString> SplittingInputs()
@@ -312,7 +276,7 @@ TEST(SettingsString, OnePassSplittingAgreesWithTheCopyingSplitOnEveryInput)
             QString rest = input;
             qsizetype pos = 0;
             while (!rest.isEmpty()) {
-                const QString expected = SplitItemReference(rest, quote);
+                const QString expected = SplitItemCopyingRest(rest, quote);
                 ASSERT_EQ(SplitItem(input, pos, quote), expected) << qPrintable(input);
                 ASSERT_EQ(pos, input.size() - rest.size()) << qPrintable(input);
             }

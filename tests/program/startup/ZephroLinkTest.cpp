@@ -309,17 +309,29 @@ TEST(ZephroLink, ASecondProgramWithALinkEndsBeforeAnyWindowAndRegistersTheScheme
     EXPECT_EQ(Owner.Finish(), 0);
 }
 
-TEST(ZephroLink, TheOwnerDropsWhatIsNotOneWellFormedLink)
+namespace {
+
+// This process with the command line Args, in folders of its own, before it registers; back to
+// the start at the end.
+struct TInProcessInstance
 {
+    explicit TInProcessInstance(const QStringList &Args)
+    {
+        GetParamsZephro(Args);
+        ResetZephroLink();
+    }
+    ~TInProcessInstance() { ResetZephroLink(); }
     TShellGlobalsGuard Globals;
     TXdgFolders Xdg;
     TZephroHostDouble Host;
-    GetParamsZephro(QStringList{});
-    ResetZephroLink();
-    struct TEnd
-    {
-        ~TEnd() { ResetZephroLink(); }
-    } End;
+};
+
+} // namespace
+
+TEST(ZephroLink, TheOwnerDropsWhatIsNotOneWellFormedLink)
+{
+    TInProcessInstance Instance({});
+    TZephroHostDouble &Host = Instance.Host;
     ASSERT_FALSE(RegisterZephroMessage());
     ASSERT_TRUE(MainMessageZephro);
     const QString Folder = ZephroLinkFolder();
@@ -373,15 +385,8 @@ TEST(ZephroLink, TheOwnerDropsWhatIsNotOneWellFormedLink)
 
 TEST(ZephroLink, ALinkWhoseEscapesHoldANulArrivesCutThere)
 {
-    TShellGlobalsGuard Globals;
-    TXdgFolders Xdg;
-    TZephroHostDouble Host;
-    GetParamsZephro(QStringList{QStringLiteral("zephro://modul?id=9%00&akce=smazat")});
-    ResetZephroLink();
-    struct TEnd
-    {
-        ~TEnd() { ResetZephroLink(); }
-    } End;
+    TInProcessInstance Instance({QStringLiteral("zephro://modul?id=9%00&akce=smazat")});
+    TZephroHostDouble &Host = Instance.Host;
     ASSERT_FALSE(RegisterZephroMessage());
     ASSERT_TRUE(MainMessageZephro);
     // As a second instance hands its command line's link over: the owner reads up to the end mark.
