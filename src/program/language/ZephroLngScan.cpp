@@ -36,6 +36,10 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Uživatel"),
         QStringLiteral("Chyba přihlášení!"),
         QStringLiteral("Aplikace IS Zephro je zamčena!"),
+        QStringLiteral("Heslo bylo %1× zadáno špatně. Z bezpečnostních důvodů bude Zephro ukončeno."),
+        // A switch file that others may read or change.
+        QStringLiteral("Soubor s parametry <b>%1</b> nepatří vám nebo ho mohou číst či měnit i jiní uživatelé, "
+                       "proto nebyl použit.<br>Nastavte mu práva jen pro vlastníka (chmod 600)."),
         // Passwords.
         QStringLiteral("Orko heslo se nepodařilo nastavit!"),
         QStringLiteral("Orko heslo bylo nastaveno."),
@@ -63,6 +67,7 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Vše proběhlo v pořádku."),
         QStringLiteral("Chyba při rozbalovaní!"),
         QStringLiteral("Má se ukončit nahrávání nové verze?"),
+        QStringLiteral("Složku s moduly <b>%1</b> mohou měnit i jiní uživatelé, modul do ní nebyl uložen."),
         // New versions.
         QStringLiteral("Byla nalezena nová verze Zephra. (%s)<br>Pro správnou funkci všech částí Zephra je nutné "
                        "Zephro vypnout a zapnout, <br>aby se mohla provést automatická aktualizace."),
