@@ -175,6 +175,8 @@ TEST_F(OracleQueryThreadsEmulated, BreakEndsASleepingThreadedExRunWithTheCancelE
     } catch (const Exception &E) {
         EXPECT_EQ(E.Message, QStringLiteral("Query thread is still in progress"));
     }
+    // The break comes while the statement sleeps.
+    ASSERT_TRUE(zptest::WaitUntil([] { return TOciEmu::Sleeping() == 1; }));
     const auto Start = std::chrono::steady_clock::now();
     Q->BreakThread(true);
     const auto Ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count();
