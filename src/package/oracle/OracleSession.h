@@ -215,6 +215,8 @@ protected:
     virtual void DoAfterLogon();
 
 private:
+    // A transaction command on a connected session, reported to the monitor as Activity.
+    void RunMonitored(const QString &Activity, void (TOracleSession::*Command)());
     bool OCICall(sword Status);
     void OCICallWithException(sword Status);
     void RaiseError();

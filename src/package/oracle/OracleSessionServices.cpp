@@ -32,15 +32,15 @@ void TOracleSession::InternalRollback()
         OracleCI::OCITransRollback(static_cast<OCISvcCtx *>(FSvcHP), static_cast<OCIError *>(FErrHP), OCI_DEFAULT));
 }
 
-void TOracleSession::Commit()
+void TOracleSession::RunMonitored(const QString &Activity, void (TOracleSession::*Command)())
 {
     if (!FConnected)
         return;
     const bool Monitor = MonitorPresent();
     if (Monitor)
-        SendStartActivity(QStringLiteral("Session.Commit"), nullptr);
+        SendStartActivity(Activity, nullptr);
     try {
-        InternalCommit();
+        (this->*Command)();
     } catch (const Exception &E) {
         if (Monitor)
             SendEndActivity(QString(), E.Message, nullptr);
@@ -48,27 +48,18 @@ void TOracleSession::Commit()
     }
     if (Monitor)
         SendEndActivity(QString(), QString(), nullptr);
+}
+
+void TOracleSession::Commit()
+{
+    RunMonitored(QStringLiteral("Session.Commit"), &TOracleSession::InternalCommit);
 }
 
 void TOracleSession::Rollback()
 {
-    if (!FConnected)
-        return;
-    const bool Monitor = MonitorPresent();
-    if (Monitor)
-        SendStartActivity(QStringLiteral("Session.Rollback"), nullptr);
-    try {
-        InternalRollback();
-    } catch (const Exception &E) {
-        if (Monitor)
-            SendEndActivity(QString(), E.Message, nullptr);
-        throw;
-    }
-    if (Monitor)
-        SendEndActivity(QString(), QString(), nullptr);
+    RunMonitored(QStringLiteral("Session.Rollback"), &TOracleSession::InternalRollback);
 }
 
-// Savepoint names go to the server as given: one statement, so a name that is none fails there.
 void TOracleSession::Savepoint(const QString &ASavepoint)
 {
     DoInternalSQL(QStringLiteral("savepoint ") + ASavepoint);
