@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -64,9 +65,12 @@ void BM_CoolEditMaskedKeyToFrame(benchmark::State &State)
             Ms.push_back(MsSince(T0));
         }
         State.PauseTiming();
-        if (E->Text() != cDigits)
-            State.SkipWithError("lost keys");
+        const bool Lost = E->Text() != cDigits;
         Form.reset();
+        if (Lost) {
+            State.SkipWithError("lost keys");
+            break;
+        }
         State.ResumeTiming();
     }
     ReportLatency(State, Ms);
@@ -95,8 +99,10 @@ void BM_QLineEditInputMaskKeyToFrame(benchmark::State &State)
             Ms.push_back(MsSince(T0));
         }
         State.PauseTiming();
-        if (QString(Edit.text()).remove(u'-') != cDigits)
+        if (QString(Edit.text()).remove(u'-') != cDigits) {
             State.SkipWithError("lost keys");
+            break;
+        }
         State.ResumeTiming();
     }
     ReportLatency(State, Ms);
@@ -140,6 +146,8 @@ void BM_CoolComboBox10000OpenAndCompletingKey(benchmark::State &State)
         State.ResumeTiming();
         const auto T0 = TClockT::now();
         C->ShowDropDownPanel();
+        // Opening selects the text; the caret goes back behind the typed start.
+        C->EditX()->SetSelStart(int(cTyped.size()));
         WidgetBench::Key(C->EditX(), '9', QStringLiteral("9"));
         C->render(&EditImg);
         TCoolListBox *L = C->ListBox();
@@ -149,9 +157,11 @@ void BM_CoolComboBox10000OpenAndCompletingKey(benchmark::State &State)
         benchmark::DoNotOptimize(ListImg.constBits());
         Ms.push_back(MsSince(T0));
         State.PauseTiming();
-        if (C->Text() != QStringLiteral("item 09990"))
-            State.SkipWithError("no completion");
         C->HideDropDownPanel(false);
+        if (C->Text() != QStringLiteral("item 09990")) {
+            State.SkipWithError("no completion");
+            break;
+        }
         State.ResumeTiming();
     }
     ReportLatency(State, Ms);
@@ -170,6 +180,10 @@ void BM_QComboBoxCompleter10000OpenAndCompletingKey(benchmark::State &State)
     Box.completer()->setCaseSensitivity(Qt::CaseSensitive);
     Box.resize(200, 21);
     Box.show();
+    // The line edit wires its completer up when it gets the focus; the offscreen window is never
+    // active, so the focus is given as the window system would.
+    QFocusEvent FocusIn(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(Box.lineEdit(), &FocusIn);
     QImage BoxImg(Box.size(), QImage::Format_ARGB32_Premultiplied);
     QImage ListImg;
     std::vector<double> Ms;
@@ -190,9 +204,11 @@ void BM_QComboBoxCompleter10000OpenAndCompletingKey(benchmark::State &State)
         benchmark::DoNotOptimize(ListImg.constBits());
         Ms.push_back(MsSince(T0));
         State.PauseTiming();
-        if (Box.lineEdit()->text() != QStringLiteral("item 09990"))
-            State.SkipWithError("no completion");
         Box.hidePopup();
+        if (Box.lineEdit()->text() != QStringLiteral("item 09990")) {
+            State.SkipWithError("no completion");
+            break;
+        }
         State.ResumeTiming();
     }
     ReportLatency(State, Ms);

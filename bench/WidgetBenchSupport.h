@@ -92,6 +92,8 @@ inline double MsSince(std::chrono::steady_clock::time_point T0)
 // The median and the 99th percentile of the latencies as the benchmark's counters.
 inline void ReportLatency(benchmark::State &State, std::vector<double> &Ms)
 {
+    if (Ms.empty())
+        return;
     std::sort(Ms.begin(), Ms.end());
     State.counters["median_ms"] = Ms[Ms.size() / 2];
     State.counters["p99_ms"] = Ms[std::min(Ms.size() - 1, Ms.size() * 99 / 100)];

@@ -74,7 +74,7 @@ void TCoolListBox::CreateWnd()
     FWindow = std::make_unique<TListBoxWindow>(this, cListStyle);
     FWindow->SetSelectionColors(cHighlightBack, cHighlightText);
     Send(LB_SETITEMHEIGHT, 0, LPARAM(FItemHeight));
-    Send(LB_SETCOUNT, WPARAM(FItems->Count()));
+    Send(LB_SETCOUNT, WPARAM(Count()));
     if (FSelectedItemIndex >= 0)
         Send(LB_SETCURSEL, WPARAM(FSelectedItemIndex));
 }
@@ -111,20 +111,27 @@ void TCoolListBox::SetItemHeight(int Value)
 
 void TCoolListBox::SetItems(TStrings *Value)
 {
+    FSource = nullptr;
     FItems->Assign(Value);
+    CountChanged();
+}
+
+void TCoolListBox::ShowItemsOf(TStrings *Source)
+{
+    FSource = Source;
     CountChanged();
 }
 
 void TCoolListBox::CountChanged()
 {
-    if (FWindow && FWindow->Count() != FItems->Count())
-        Send(LB_SETCOUNT, WPARAM(FItems->Count()));
+    if (FWindow && FWindow->Count() != Count())
+        Send(LB_SETCOUNT, WPARAM(Count()));
     Invalidate();
 }
 
 int TCoolListBox::Count() const
 {
-    return FItems->Count();
+    return Items()->Count();
 }
 
 int TCoolListBox::ItemIndex()
@@ -181,7 +188,7 @@ void TCoolListBox::DrawRow(TMessage &Message)
         C->Font()->Assign(Font());
         C->Brush()->SetStyle(bsSolid);
         C->Brush()->SetColor(Color());
-        if (D->itemID < 0 || D->itemID >= FItems->Count()) {
+        if (D->itemID < 0 || D->itemID >= Count()) {
             C->FillRect(D->rcItem);
         } else if (OnDrawItem) {
             OnDrawItem(this, D->itemID, D->rcItem, State);
@@ -190,7 +197,7 @@ void TCoolListBox::DrawRow(TMessage &Message)
             TRect R = D->rcItem;
             R.Left += 2;
             C->Brush()->SetStyle(bsClear);
-            DrawText(C, FItems->Strings(D->itemID), -1, R, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            DrawText(C, Items()->Strings(D->itemID), -1, R, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         }
     } catch (...) {
         FDrawCanvas = Saved;
@@ -232,8 +239,12 @@ void TCoolListBox::WndProc(TMessage &Message)
 
 void TCoolListBox::PaintWindow(HDC DC)
 {
-    if (FWindow)
-        FWindow->Paint(DC, Color(), Enabled());
+    if (!FWindow)
+        return;
+    // Rows of a shown list may have come or gone since.
+    if (FWindow->Count() != Count())
+        Send(LB_SETCOUNT, WPARAM(Count()));
+    FWindow->Paint(DC, Color(), Enabled());
 }
 
 void TCoolListBox::WMSize(TMessage &Message)
@@ -374,12 +385,13 @@ void TCoolComboBox::InternalShowDropDownPanel(TWinControl *Panel, bool &CanShow)
     L->OnKeyUp = [this](TObject *, WORD &, TShiftState) { HideDropDownPanel(true); };
     L->OnCancelMode = [this](TObject *, TControl *CMSender) { CancelMode(CMSender); };
     L->SetStyle(lbOwnerDrawFixed);
-    L->Items()->Clear();
     L->SetCoreFont();
     const QFontMetrics &Metrics = L->Font()->Metrics();
     const int RowHeight = std::max(1, Metrics.ascent() + Metrics.descent());
     L->SetItemHeight(RowHeight);
-    L->SetItems(FItems.get());
+    // The list shows the combo's items as they stand (10,000 of them are not copied at every
+    // drop-down).
+    L->ShowItemsOf(FItems.get());
     L->SetItemIndex(ItemIndex());
     L->SetShowHint(false);
     L->OnDrawItem = [this](TWinControl *C, int Index, const TRect &R, TOwnerDrawState S) {
@@ -541,12 +553,16 @@ void TCoolComboBox::EditKeyUp(TObject *Sender, WORD &Key, TShiftState Shift)
     if (J <= 0)
         return;
     const QStringView Typed = QStringView(S).left(J);
-    for (int I = 0; I < FItems->Count(); ++I) {
-        const QString T = ItemsFilter(I);
+    const int N = FItems->Count();
+    for (int I = 0; I < N; ++I) {
+        // Without a filter the items are read in place: a long list is scanned at every key.
+        const QString Filtered = OnItemsFilter ? ItemsFilter(I) : QString();
+        const QString &T = OnItemsFilter ? Filtered : FItems->StringAt(I);
         if (T.startsWith(Typed) && T != S) {
-            E->SetText(T);
+            const QString Completed = T;
+            E->SetText(Completed);
             E->SetSelStart(J);
-            E->SetSelLength(int(T.size()) - J);
+            E->SetSelLength(int(Completed.size()) - J);
             return;
         }
     }

@@ -34,9 +34,12 @@ public:
     void SetStyle(TListBoxStyle Value);
     int ItemHeight() const { return FItemHeight; }
     void SetItemHeight(int Value);
-    // The rows; a change of the list shows at once.
-    TStringList *Items() const { return FItems.get(); }
+    // The rows: its own list, or the list it shows; a change shows at its next paint.
+    TStrings *Items() const { return FSource ? FSource : static_cast<TStrings *>(FItems.get()); }
+    // A copy of Value becomes its own list.
     void SetItems(TStrings *Value);
+    // The rows are Source's as they stand, without a copy (nullptr: its own list again).
+    void ShowItemsOf(TStrings *Source);
     bool MultiSelect() const { return false; }
     int Count() const;
     // The native selection; a write sets the highlighted row too.
@@ -78,6 +81,7 @@ private:
 
     std::unique_ptr<TListBoxWindow> FWindow;
     std::unique_ptr<TStringList> FItems;
+    TStrings *FSource = nullptr;
     TListBoxStyle FStyle = lbStandard;
     int FItemHeight = 16;
     int FSelectedItemIndex = -1;

@@ -4,6 +4,7 @@
 #include "platform/LocaleCollation.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -95,43 +96,172 @@ void TCatalog::SetItem(int Index, TCatalogItem *Value)
     Item->SetImageIndex(Value->ImageIndex());
 }
 
+// ---------------------------------------------------------------------------------------------
+// The exact texts
+
+namespace {
+
+// A quick hash of UTF-16 text, four characters a step.
+std::uint32_t CatalogTextHash(QStringView Text)
+{
+    constexpr std::uint64_t M = 0x9E3779B97F4A7C15ull;
+    const char16_t *P = Text.utf16();
+    std::size_t N = std::size_t(Text.size());
+    std::uint64_t H = M ^ (N * 0xFF51AFD7ED558CCDull);
+    for (; N >= 4; N -= 4, P += 4) {
+        std::uint64_t W;
+        std::memcpy(&W, P, sizeof W);
+        H = (H ^ W) * M;
+        H ^= H >> 29;
+    }
+    if (N > 0) {
+        std::uint64_t W = 0;
+        std::memcpy(&W, P, N * sizeof(char16_t));
+        H = (H ^ W) * M;
+    }
+    H ^= H >> 32;
+    H *= 0xC4CEB9FE1A85EC53ull;
+    H ^= H >> 29;
+    return std::uint32_t(H);
+}
+
+} // namespace
+
+bool TCatalog::TExactTexts::Holds(const TSlot &Slot, QStringView Text, std::uint32_t Hash) const
+{
+    if (Slot.Hash != Hash || Slot.Length != std::uint32_t(Text.size()))
+        return false;
+    if (Slot.Length == 0)
+        return true;
+    if (Slot.Length <= std::uint32_t(cInline))
+        return std::memcmp(Slot.Inline, Text.utf16(), Slot.Length * sizeof(char16_t)) == 0;
+    return QStringView(FByDBValue ? Slot.Item->DBValue() : Slot.Item->DisplayText()) == Text;
+}
+
+void TCatalog::TExactTexts::Build(const TCatalog &Catalog, bool ByDBValue)
+{
+    FByDBValue = ByDBValue;
+    const std::size_t N = std::size_t(Catalog.Count());
+    // About four slots in five used: the probes stay short and the table small.
+    FSlots.assign(N + N / 4 + 1, TSlot());
+    // In collection order: of equal texts the first stays.
+    for (std::size_t i = 0; i < N; ++i) {
+        TCatalogItem *Item = Catalog.GetItem(int(i));
+        const QStringView Text(ByDBValue ? Item->DBValue() : Item->DisplayText());
+        const std::uint32_t Hash = CatalogTextHash(Text);
+        std::size_t At = Home(Hash);
+        while (FSlots[At].Item && !Holds(FSlots[At], Text, Hash))
+            At = Next(At);
+        TSlot &Slot = FSlots[At];
+        if (Slot.Item)
+            continue;
+        Slot.Item = Item;
+        Slot.Hash = Hash;
+        Slot.Length = std::uint32_t(Text.size());
+        if (Text.size() > 0 && Text.size() <= cInline)
+            std::memcpy(Slot.Inline, Text.utf16(), std::size_t(Text.size()) * sizeof(char16_t));
+    }
+}
+
+TCatalogItem *TCatalog::TExactTexts::Find(QStringView Text) const
+{
+    if (FSlots.empty())
+        return nullptr;
+    const std::uint32_t Hash = CatalogTextHash(Text);
+    for (std::size_t At = Home(Hash);; At = Next(At)) {
+        const TSlot &Slot = FSlots[At];
+        if (!Slot.Item)
+            return nullptr;
+        if (Holds(Slot, Text, Hash))
+            return Slot.Item;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The indexes
+
+namespace {
+
+// Orders two sort keys as the texts they come from.
+int CompareCatalogKeys(std::string_view A, std::string_view B)
+{
+    const int C = std::memcmp(A.data(), B.data(), std::min(A.size(), B.size()));
+    return C != 0 ? C : (A.size() < B.size() ? -1 : A.size() > B.size() ? 1 : 0);
+}
+
+// Eight bytes of Key from At as one number that orders as the bytes (zeros past the end).
+std::uint64_t CatalogKeyWord(std::string_view Key, std::size_t At)
+{
+    std::uint64_t W = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        W = (W << 8) | (At + i < Key.size() ? std::uint8_t(Key[At + i]) : 0u);
+    return W;
+}
+
+} // namespace
+
 void TCatalog::TIndex::Build(const TCatalog &Catalog, bool ByDBValue)
 {
     const int N = Catalog.Count();
     Keys.clear();
-    Keys.reserve(size_t(N));
+    Keys.reserve(std::size_t(N) * 24);
+    KeyAt.resize(std::size_t(N) + 1);
     for (int i = 0; i < N; ++i) {
         const TCatalogItem *Item = Catalog.GetItem(i);
-        Keys.push_back(UserLocaleSortKey(ByDBValue ? Item->DBValue() : Item->DisplayText()));
+        KeyAt[std::size_t(i)] = Keys.size();
+        AppendUserLocaleSortKey(ByDBValue ? Item->DBValue() : Item->DisplayText(), Keys);
     }
-    Order.resize(size_t(N));
+    KeyAt[std::size_t(N)] = Keys.size();
+    // The keys are sorted by the eight bytes after what all of them share (items of a catalog
+    // often start alike) and, only where those are equal, by the rest; equal keys keep their
+    // collection order.
+    std::size_t Common = N > 0 ? Key(0).size() : 0;
+    for (int i = 1; i < N && Common > 0; ++i) {
+        const std::string_view First = Key(0), K = Key(i);
+        Common = std::size_t(std::mismatch(First.begin(), First.begin() + std::ptrdiff_t(std::min(Common, K.size())),
+                                           K.begin())
+                                 .first -
+                             First.begin());
+    }
+    struct TEntry
+    {
+        std::uint64_t Word;
+        std::int32_t Item;
+    };
+    std::vector<TEntry> Entries(static_cast<std::size_t>(N));
     for (int i = 0; i < N; ++i)
-        Order[size_t(i)] = i;
-    // Equal keys keep their collection order.
-    std::stable_sort(Order.begin(), Order.end(),
-        [this](std::int32_t A, std::int32_t B) { return Keys[size_t(A)].compare(Keys[size_t(B)]) < 0; });
-    Exact.clear();
-    Exact.reserve(N);
-    // Equal texts stand in key order as in the collection (the sort keeps their order): going
-    // backwards through the collection, the first of them stays.
-    for (int i = N - 1; i >= 0; --i) {
-        TCatalogItem *Item = Catalog.GetItem(i);
-        Exact.insert(QStringView(ByDBValue ? Item->DBValue() : Item->DisplayText()), Item);
-    }
+        Entries[std::size_t(i)] = {CatalogKeyWord(Key(i), Common), i};
+    const std::size_t Rest = Common + 8;
+    std::sort(Entries.begin(), Entries.end(), [this, Rest](const TEntry &A, const TEntry &B) {
+        if (A.Word != B.Word)
+            return A.Word < B.Word;
+        // Keys end with their only zero: equal words that hold the end are equal keys.
+        const std::string_view KA = Key(A.Item), KB = Key(B.Item);
+        if (KA.size() > Rest && KB.size() > Rest)
+            if (const int C = CompareCatalogKeys(KA.substr(Rest), KB.substr(Rest)); C != 0)
+                return C < 0;
+        return A.Item < B.Item;
+    });
+    Order.resize(std::size_t(N));
+    for (int i = 0; i < N; ++i)
+        Order[std::size_t(i)] = Entries[std::size_t(i)].Item;
+    Exact.Build(Catalog, ByDBValue);
 }
 
 TCatalogItem *TCatalog::TIndex::Find(const TCatalog &Catalog, const QString &Text) const
 {
     if (Order.empty())
         return nullptr;
-    if (const auto It = Exact.constFind(QStringView(Text)); It != Exact.cend())
-        return It.value();
-    const QCollatorSortKey Sought = UserLocaleSortKey(Text);
+    if (TCatalogItem *Item = Exact.Find(Text))
+        return Item;
+    thread_local std::string Sought;
+    Sought.clear();
+    AppendUserLocaleSortKey(Text, Sought);
     int Lo = 0, Hi = int(Order.size()) - 1;
     bool Found = false;
     while (Lo <= Hi) {
         const int Mid = int((unsigned(Lo) + unsigned(Hi)) / 2);
-        const int C = Keys[size_t(Order[size_t(Mid)])].compare(Sought);
+        const int C = CompareCatalogKeys(Key(Order[size_t(Mid)]), Sought);
         if (C < 0)
             Lo = Mid + 1;
         else {

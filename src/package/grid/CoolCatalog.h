@@ -13,7 +13,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class TCatalog;
@@ -89,18 +92,50 @@ protected:
 
 private:
     friend class TCatalogItem;
+    // The texts of one index as they are, in one flat table: a text found here is one the search
+    // would find equal (the first of equal texts in collection order), without collating the
+    // sought text. A slot keeps a short text itself, so that a lookup mostly reads one slot and
+    // the item.
+    class TExactTexts
+    {
+    public:
+        void Build(const TCatalog &Catalog, bool ByDBValue);
+        // The item of exactly Text, nullptr when none.
+        TCatalogItem *Find(QStringView Text) const;
+
+    private:
+        static constexpr int cInline = 8;
+        struct TSlot
+        {
+            TCatalogItem *Item = nullptr; // nullptr: free
+            std::uint32_t Hash = 0;
+            std::uint32_t Length = 0;
+            char16_t Inline[cInline] = {}; // the text, when it is this short
+        };
+        bool Holds(const TSlot &Slot, QStringView Text, std::uint32_t Hash) const;
+        // Where the search for a hash starts, and the slot after At.
+        std::size_t Home(std::uint32_t Hash) const { return std::size_t((std::uint64_t(Hash) * FSlots.size()) >> 32); }
+        std::size_t Next(std::size_t At) const { return At + 1 < FSlots.size() ? At + 1 : 0; }
+        std::vector<TSlot> FSlots; // at most four fifths used
+        bool FByDBValue = false;
+    };
     // One index: item numbers in key order and every item's key.
     struct TIndex
     {
         std::vector<std::int32_t> Order;
-        std::vector<QCollatorSortKey> Keys; // by item number
-        // Texts as they are: a text found here is one the search would find equal (the first in
-        // key order), without collating the sought text. The views point into the items' texts,
-        // which stay while the index is current (any change makes it stale).
-        QHash<QStringView, TCatalogItem *> Exact;
+        // The sort keys of the items, one after another (each ends with its zero), and where
+        // each item's key starts (by item number, one more for the end).
+        std::string Keys;
+        std::vector<std::size_t> KeyAt;
+        TExactTexts Exact;
         void Build(const TCatalog &Catalog, bool ByDBValue);
         // The item of Text, nullptr when none.
         TCatalogItem *Find(const TCatalog &Catalog, const QString &Text) const;
+        std::string_view Key(std::int32_t Item) const
+        {
+            return std::string_view(Keys).substr(KeyAt[std::size_t(Item)],
+                                                 KeyAt[std::size_t(Item) + 1] - KeyAt[std::size_t(Item)]);
+        }
     };
     void RebuildWhenStale();
 

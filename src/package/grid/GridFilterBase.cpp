@@ -735,6 +735,12 @@ void TColumnFilter::AddToHistory()
     FDataHistory.insert(FDataHistory.begin(), std::move(Entry));
 }
 
+void TColumnFilter::SetActualData(TColumnFilterData *Value)
+{
+    FDataActual->Assign(Value);
+    DoChanged();
+}
+
 void TColumnFilter::BackupFilter()
 {
     if (!FDataBackup)

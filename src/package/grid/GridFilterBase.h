@@ -14,6 +14,7 @@
 #include "package/visual/ZpUDef.h"
 #include "platform/Component.h"
 #include "platform/DateUtils.h"
+#include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 #include "platform/Types.h"
 
@@ -33,6 +34,7 @@ class TCatalog;
 class TCatalogItem;
 class TCoolColumn;
 class TCoolColumnBase;
+class TMenuItem;
 class TStrings;
 class TZpField;
 class TZpImageList;
@@ -238,6 +240,26 @@ public:
     // A history identifier becomes the identifier that entry has as a whole filter.
     void ConvertHistoryComboItemID(int &ID) const;
     void UpdateComboItems(TStrings *Items) const { UpdateComboItemsFor(Items, -1); }
+
+    // ---- drawing and the type menu (GridFilterDraw.cpp) ------------------------------------------
+
+    // The filter cell of the whole filter (DrawCondition for c = -1, not selected).
+    void DrawFilter(bool DrawBox, bool DrawFT, TCanvas *Canvas, const TRect &CellRect, bool Hili, TColor Color,
+        const QString &Text, int ComboItemID) const;
+    // With DrawBox a filter cell (the filter line, the combo's face), else one item of the combo's
+    // list (Text and ComboItemID the item's); DrawFT with the type icon, DrawSelected in the
+    // selected item's colours, Hili with the drop-down button of the hot cell. Identifiers -10 to
+    // -19 raise EGridException.
+    void DrawCondition(bool DrawSelected, bool DrawBox, bool DrawFT, int ConditionIndex, TCanvas *Canvas,
+        TRect CellRect, bool Hili, TColor Color, const QString &Text, int ComboItemID) const;
+    void UpdateMenuItemStatus(TMenuItem *Item) const { UpdateMenuItemStatusFor(Item, -1); }
+    // Checked, visible and enabled state of a type-menu item (its tag says which item it is);
+    // for c >= 0 the condition index goes into the tag's high part. The caller binds the column's
+    // field first (a new binding gives the column a new filter object).
+    void UpdateMenuItemStatusFor(TMenuItem *Item, int ConditionIndex) const;
+
+    // The actual data becomes a copy of Value (the settings store's loading); tells the listeners.
+    void SetActualData(TColumnFilterData *Value);
 
     // ---- SQL condition and encoded client filter ------------------------------------------------
 

@@ -437,6 +437,12 @@ void TRozvrhView::PrepareItemLineTextInfo(TCanvas *Canvas, TRozvrhDataItem *Item
         for (const QString &L : S.TextLines)
             Lines << L;
         Data.Text = Lines.join(QLatin1Char('\n'));
+        Data.LineWidths.clear();
+        if (!Data.Text.isEmpty() && !Data.Rect.IsEmpty()) {
+            AssignScaledFont(Canvas, TextParams(P + 1)->Font(), Data.RealFontSize);
+            for (const QString &L : Lines)
+                Data.LineWidths.push_back(Canvas->TextWidth(L));
+        }
     }
     Info.BoxWidth = W;
     Info.BoxHeight = H;

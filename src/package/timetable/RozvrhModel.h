@@ -511,6 +511,8 @@ struct TLineTextPaintData
     QString Text;
     TRect Rect;
     int RealFontSize = 0;
+    // The width of each of the text's lines, measured once for their alignment.
+    std::vector<int> LineWidths;
 };
 struct TLineTextPaintInfo
 {

@@ -17,6 +17,10 @@ TRozvrhView::TRozvrhView(TComponent *AOwner) : TZPPBaseViewer(AOwner)
         FTextParams[std::size_t(N - 1)]->InitPriority(N - 1);
     }
     FHelpBmp = std::make_unique<TBitmap>();
+    FHelpBmp->SetPixelFormat(pf32bit);
+    // Every paint covers its region with the view's own pixels: what lies under the view is not
+    // painted first.
+    QWidget::setAttribute(Qt::WA_OpaquePaintEvent, true);
     SetPaintQueries(nullptr);
     FLineAndRectToItemCoord = ZeroFocCoord();
     FItemSubData.Hdr = std::make_unique<TStringList>();

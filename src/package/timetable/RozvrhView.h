@@ -469,6 +469,10 @@ protected:
         const TRozvrhFocusCoordinates &ButtonAfterSeparatorFocusCoordinates);
     void PaintTimeRuler(TCanvas *Canvas, TRozvrhOrientation TimeRulerOrientation, const TRect &TimeRulerRect,
         const TRozvrhFocusCoordinates &TimeRullerFocusCoordinates);
+    // Gives the canvas position P's font at Points (kept for the rendering); its line step.
+    int UsePositionFont(TCanvas *Canvas, int P, int Points);
+    // The ruler's marks and hour numbers in R (its header's limit already the canvas's clip).
+    void DrawTimeRuler(TCanvas *Canvas, bool Horizontal, TRect R);
     void PaintDataItem(TCanvas *Canvas, TRozvrhOrientation Orientation, const TRect &OriginalItemRect,
         const TRect &ItemRect, const TRect &DataAreaClipRect, const TRect &IOIterationClipRect, TRozvrhDataItem *Item,
         const TRozvrhFocusCoordinates &ItemFocusCoordinates);
@@ -490,7 +494,13 @@ protected:
         TRozvrhDataItem *, const TRozvrhFocusCoordinates &)
     {
     }
-    // The selection's frame lines blended into the paint bitmap; S the whole rectangle, I the
+    // The part C of the client area rendered into the shown picture, the selections laid over it.
+    void RenderShownPart(const TRect &C);
+    // The rectangle of selection Index: its start cell's and its end cell's together.
+    TRect SelectionArea(int Index);
+    // R cut to D and to the part being painted, moved by InternalOffset, tinted in the picture.
+    void TintPaintBitmap(const TRect &R, const TRect &D, const TPoint &InternalOffset, TColor Color, int Alpha);
+    // The selection's frame lines blended into the picture; S the whole rectangle, I the
     // part inside both lines.
     void PaintSelectionFrame(int Index, TColor OuterColor, TColor InnerColor, int OuterAlpha, int InnerAlpha,
         const TRect &D, const TPoint &InternalOffset, TRect &S, TRect &I);
@@ -507,6 +517,9 @@ protected:
     void iProvedVertikalniSpojovaniMusisLi();
     void iAutoSize();
 
+    // The picture the window shows, 32 bits a pixel at the client's size: a paint renders its
+    // parts into it and copies them to the window, the running frame is inverted in it, and a
+    // paint of frame strips only copies from it.
     std::unique_ptr<TBitmap> FHelpBmp;
     std::array<std::unique_ptr<TTextParameters>, 9> FTextParams;
     std::array<TColor, vcCount> FColors{};
@@ -566,15 +579,24 @@ protected:
     TRozvrhFocusCoordinates FLineAndRectToItemCoord;
     int FLineAndRectToItemItemIdx = -1;
     int FLineAndRectToItemDifference = 2147483647;
-    // The picture the window shows (client size): a paint renders into FHelpBmp and copies it
-    // here, the running frame is inverted here, and a paint of frame strips only copies from it.
-    std::unique_ptr<TBitmap> FShownBmp;
-    // Strips whose new pixels are in FShownBmp and not yet on the screen (client coordinates).
+    // The part of the client area a paint renders (client coordinates).
+    TRect FPaintPart;
+    // Strips whose new pixels are in FHelpBmp and not yet on the screen (client coordinates).
     QRegion FFrameDirty;
     IRozvrhPaintQueries *FPaintQueries = nullptr;
     std::unique_ptr<IRozvrhPaintQueries> FOwnPaintQueries;
-    // What one paint of the blocks asks once: the focused block and whether the selection is
-    // only the focused cell.
+    // What one rendering asks once: its internal offset, the focused block and whether the
+    // selection is only the focused cell.
+    TPoint FPaintOffset;
+    // The nine positions' fonts as one rendering uses them, built once per size.
+    struct TPositionFont
+    {
+        TFont Font;
+        int Points = -1;
+        int PixelsPerInch = 0;
+        int LineStep = 0;
+    };
+    std::array<TPositionFont, 9> FPositionFonts;
     TRozvrhDataItem *FPaintFocusItem = nullptr;
     bool FPaintOnlyFocusCell = true;
     bool FInPaint = false;

@@ -209,13 +209,8 @@ bool TRozvrhView::MouseInRange(const TPoint &MousePoint)
 
 bool TRozvrhView::MouseInSelection(const TPoint &MousePoint)
 {
-    IRozvrhPaintQueries *Q = PaintQueries();
-    for (int I = Q->SelRectCount() - 1; I >= 0; --I) {
-        const TRozvrhSelRect Sel = Q->SelRect(I);
-        const TRect A = Q->GetDefinedRect(rdmToCell, rdmToCell, rdtData, rdtData, Sel.SelBegin, true);
-        const TRect B = Q->GetDefinedRect(rdmToCell, rdmToCell, rdtData, rdtData, Sel.SelEnd, true);
-        const TRect S(std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
-            std::max(A.Bottom, B.Bottom));
+    for (int I = PaintQueries()->SelRectCount() - 1; I >= 0; --I) {
+        const TRect S = SelectionArea(I);
         if (S.Left <= MousePoint.X && MousePoint.X < S.Right && S.Top <= MousePoint.Y && MousePoint.Y < S.Bottom)
             return true;
     }
@@ -269,23 +264,19 @@ void TRozvrhView::DeltaScroll(int DeltaX, int DeltaY)
 bool TRozvrhView::KeepShownPicture()
 {
     const int W = std::max(0, ClientWidth()), H = std::max(0, ClientHeight());
-    if (!FShownBmp) {
-        FShownBmp = std::make_unique<TBitmap>();
-        FShownBmp->SetPixelFormat(pf32bit);
-    }
-    if (FShownBmp->Width() == W && FShownBmp->Height() == H)
+    if (FHelpBmp->Width() == W && FHelpBmp->Height() == H)
         return true;
-    FShownBmp->SetSize(W, H);
+    FHelpBmp->SetSize(W, H);
     FFrameDirty = QRegion();
     return false;
 }
 
 void TRozvrhView::ScrollShownPicture(const TRect &Area, int DX, int DY)
 {
-    if (!FShownBmp || FShownBmp->Width() != ClientWidth() || FShownBmp->Height() != ClientHeight())
+    if (!FHelpBmp || FHelpBmp->Width() != ClientWidth() || FHelpBmp->Height() != ClientHeight())
         return;
     TRect R;
-    if (!IntersectRect(R, Area, TRect(0, 0, FShownBmp->Width(), FShownBmp->Height())))
+    if (!IntersectRect(R, Area, TRect(0, 0, FHelpBmp->Width(), FHelpBmp->Height())))
         return;
     TRect Dest = R;
     Dest.Offset(DX, DY);
@@ -293,7 +284,7 @@ void TRozvrhView::ScrollShownPicture(const TRect &Area, int DX, int DY)
         return;
     const int Width = Dest.Width();
     auto Row = [&](int Y) {
-        std::memmove(FShownBmp->ScanLine(Y) + Dest.Left, FShownBmp->ScanLine(Y - DY) + Dest.Left - DX,
+        std::memmove(FHelpBmp->ScanLine(Y) + Dest.Left, FHelpBmp->ScanLine(Y - DY) + Dest.Left - DX,
             std::size_t(Width) * sizeof(std::uint32_t));
     };
     // Rows in the order that never reads a row already written.
@@ -333,9 +324,9 @@ QRegion TRozvrhView::RunStrips()
 
 void TRozvrhView::DrawRunRects(bool OnlyPaint, int OldPhase)
 {
-    if (!FShownBmp || FShownBmp->Width() == 0 || FShownBmp->Height() == 0)
+    if (!FHelpBmp || FHelpBmp->Width() == 0 || FHelpBmp->Height() == 0)
         return;
-    TCanvas *C = FShownBmp->Canvas();
+    TCanvas *C = FHelpBmp->Canvas();
     const TRect Limit = RunLimitRect();
     HRGN Rgn = 0;
     RgnCreate(Rgn, Limit);

@@ -214,6 +214,40 @@ T *At(std::vector<T> *V, int Index)
     return V && Index >= 0 && Index < int(V->size()) ? &(*V)[std::size_t(Index)] : nullptr;
 }
 
+// The button rectangle of element I of a level's records (nil without a record).
+template <class T>
+auto ButtonOf(std::vector<T> *Records)
+{
+    return [Records](int I) -> TRect * {
+        T *Record = At(Records, I);
+        return Record ? &Record->ButtonR : nullptr;
+    };
+}
+
+// A level that one of the view's axes lays out, at the pass's scale.
+THeaderLevel AxisLevel(const TIteratorWalk &W, const TRozvrhVerticalHeaderCollection *Axis, int Space, TColor Color,
+    std::int32_t TRozvrhFocusCoordinates::*Field, int FocusedIndex,
+    THeaderButtonNotificationEvent TIteratorEventProcRec::*Button,
+    TSeparatorSpaceNotificationEvent TIteratorEventProcRec::*Separator,
+    TAreaNotificationEvent TIteratorEventProcRec::*Unused)
+{
+    THeaderLevel D;
+    D.Count = Axis->Count();
+    D.Orientation = Axis->Orientation();
+    D.BandShown = Axis->Visible();
+    D.BandSize = W.Sized(Axis->HeaderSize());
+    D.Space = W.Sized(Space);
+    D.SeparatorColor = Color;
+    D.TextOrientation = Axis->TextOrientation();
+    D.Field = Field;
+    D.FocusedIndex = FocusedIndex;
+    D.Button = Button;
+    D.Separator = Separator;
+    D.Unused = Unused;
+    D.LineHeight = W.LineHeight;
+    return D;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -382,27 +416,11 @@ void TRozvrhView::iWeekIterator(TIteratorWalk &W, TAreaIterationMode Mode, int V
     int HBtnPos, bool VParentIsFocused, bool HParentIsFocused, int &HSize, int &VSize, int &HISize, int &VISize,
     PRozvrhViewData Data)
 {
-    THeaderLevel D;
-    D.Count = FWeeks->Count();
-    D.Orientation = FWeeks->Orientation();
-    D.BandShown = FWeeks->Visible();
-    D.BandSize = W.Sized(FWeeks->HeaderSize());
-    D.Space = W.Sized(FWeekSpace);
-    D.SeparatorColor = ColorOfWeekSpace();
-    D.TextOrientation = FWeeks->TextOrientation();
-    D.Field = &TRozvrhFocusCoordinates::WeekIdx;
-    D.FocusedIndex = FAktFocus.WeekIdx;
-    D.Button = &TIteratorEventProcRec::WeekHeaderButtonArea;
-    D.Separator = &TIteratorEventProcRec::WeekSeparatorArea;
-    D.Unused = &TIteratorEventProcRec::UnusedWeekHeaderArea;
-    D.LineHeight = W.LineHeight;
-    WalkHeaderLevel(
-        W, D, Mode, ViPos, HiPos, VBtnPos, HBtnPos, VParentIsFocused, HParentIsFocused, HSize, VSize, HISize, VISize,
-        [&](int I) -> TRect * {
-            TRozvrhViewWeekData *Week = At(Data, I);
-            return Week ? &Week->ButtonR : nullptr;
-        },
-        [&](int I) { return FWeeks->GetWeek(I)->Text(); },
+    const THeaderLevel D = AxisLevel(W, FWeeks.get(), FWeekSpace, ColorOfWeekSpace(), &TRozvrhFocusCoordinates::WeekIdx,
+        FAktFocus.WeekIdx, &TIteratorEventProcRec::WeekHeaderButtonArea, &TIteratorEventProcRec::WeekSeparatorArea,
+        &TIteratorEventProcRec::UnusedWeekHeaderArea);
+    WalkHeaderLevel(W, D, Mode, ViPos, HiPos, VBtnPos, HBtnPos, VParentIsFocused, HParentIsFocused, HSize, VSize,
+        HISize, VISize, ButtonOf(Data), [&](int I) { return FWeeks->GetWeek(I)->Text(); },
         [&](int I, int Vi, int Hi, int VB, int HB, bool VF, bool HF, bool, bool, int &H, int &V, int &HI, int &VI) {
             iDayIterator(W, Mode, Vi, Hi, VB, HB, VF, HF, H, V, HI, VI, At(Data, std::max(I, 0)),
                 I < 0 ? nullptr : FWeeks->GetWeek(I));
@@ -413,28 +431,12 @@ void TRozvrhView::iDayIterator(TIteratorWalk &W, TAreaIterationMode Mode, int Vi
     int HBtnPos, bool VParentIsFocused, bool HParentIsFocused, int &HSize, int &VSize, int &HISize, int &VISize,
     PRozvrhViewWeekData WeekData, TRozvrhWeek *Week)
 {
-    THeaderLevel D;
-    D.Count = FDays->Count();
-    D.Orientation = FDays->Orientation();
-    D.BandShown = FDays->Visible();
-    D.BandSize = W.Sized(FDays->HeaderSize());
-    D.Space = W.Sized(FDaySpace);
-    D.SeparatorColor = ColorOfDaySpace();
-    D.TextOrientation = FDays->TextOrientation();
-    D.Field = &TRozvrhFocusCoordinates::DayIdx;
-    D.FocusedIndex = FAktFocus.DayIdx;
-    D.Button = &TIteratorEventProcRec::DayHeaderButtonArea;
-    D.Separator = &TIteratorEventProcRec::DaySeparatorArea;
-    D.Unused = &TIteratorEventProcRec::UnusedDayHeaderArea;
-    D.LineHeight = W.LineHeight;
+    const THeaderLevel D = AxisLevel(W, FDays.get(), FDaySpace, ColorOfDaySpace(), &TRozvrhFocusCoordinates::DayIdx,
+        FAktFocus.DayIdx, &TIteratorEventProcRec::DayHeaderButtonArea, &TIteratorEventProcRec::DaySeparatorArea,
+        &TIteratorEventProcRec::UnusedDayHeaderArea);
     std::vector<TRozvrhViewDayData> *Days = WeekData ? &WeekData->DayData : nullptr;
-    WalkHeaderLevel(
-        W, D, Mode, ViPos, HiPos, VBtnPos, HBtnPos, VParentIsFocused, HParentIsFocused, HSize, VSize, HISize, VISize,
-        [&](int I) -> TRect * {
-            TRozvrhViewDayData *Day = At(Days, I);
-            return Day ? &Day->ButtonR : nullptr;
-        },
-        [&](int I) { return FDays->GetDay(I)->DispText(Week); },
+    WalkHeaderLevel(W, D, Mode, ViPos, HiPos, VBtnPos, HBtnPos, VParentIsFocused, HParentIsFocused, HSize, VSize,
+        HISize, VISize, ButtonOf(Days), [&](int I) { return FDays->GetDay(I)->DispText(Week); },
         [&](int I, int Vi, int Hi, int VB, int HB, bool VF, bool HF, bool, bool, int &H, int &V, int &HI, int &VI) {
             iSuperGroupIterator(W, Mode, Vi, Hi, VB, HB, VF, HF, H, V, HI, VI, At(Days, std::max(I, 0)));
         });
@@ -444,28 +446,13 @@ void TRozvrhView::iSuperGroupIterator(TIteratorWalk &W, TAreaIterationMode Mode,
     int HBtnPos, bool VParentIsFocused, bool HParentIsFocused, int &HSize, int &VSize, int &HISize, int &VISize,
     PRozvrhViewDayData DayData)
 {
-    THeaderLevel D;
-    D.Count = FSuperGroups->Count();
-    D.Orientation = FSuperGroups->Orientation();
-    D.BandShown = FSuperGroups->Visible();
-    D.BandSize = W.Sized(FSuperGroups->HeaderSize());
-    D.Space = W.Sized(FSuperGroupSpace);
-    D.SeparatorColor = ColorOfSuperGroupSpace();
-    D.TextOrientation = FSuperGroups->TextOrientation();
-    D.Field = &TRozvrhFocusCoordinates::SuperGroupIdx;
-    D.FocusedIndex = FAktFocus.SuperGroupIdx;
-    D.Button = &TIteratorEventProcRec::SuperGroupHeaderButtonArea;
-    D.Separator = &TIteratorEventProcRec::SuperGroupSeparatorArea;
-    D.Unused = &TIteratorEventProcRec::UnusedSuperGroupHeaderArea;
-    D.LineHeight = W.LineHeight;
+    const THeaderLevel D = AxisLevel(W, FSuperGroups.get(), FSuperGroupSpace, ColorOfSuperGroupSpace(),
+        &TRozvrhFocusCoordinates::SuperGroupIdx, FAktFocus.SuperGroupIdx,
+        &TIteratorEventProcRec::SuperGroupHeaderButtonArea, &TIteratorEventProcRec::SuperGroupSeparatorArea,
+        &TIteratorEventProcRec::UnusedSuperGroupHeaderArea);
     std::vector<TRozvrhViewSuperGroupData> *Supers = DayData ? &DayData->SuperGroupData : nullptr;
-    WalkHeaderLevel(
-        W, D, Mode, ViPos, HiPos, VBtnPos, HBtnPos, VParentIsFocused, HParentIsFocused, HSize, VSize, HISize, VISize,
-        [&](int I) -> TRect * {
-            TRozvrhViewSuperGroupData *Super = At(Supers, I);
-            return Super ? &Super->ButtonR : nullptr;
-        },
-        [&](int I) { return FSuperGroups->GetSuperGroup(I)->Zkratka(); },
+    WalkHeaderLevel(W, D, Mode, ViPos, HiPos, VBtnPos, HBtnPos, VParentIsFocused, HParentIsFocused, HSize, VSize,
+        HISize, VISize, ButtonOf(Supers), [&](int I) { return FSuperGroups->GetSuperGroup(I)->Zkratka(); },
         [&](int I, int Vi, int Hi, int VB, int HB, bool VF, bool HF, bool, bool, int &H, int &V, int &HI, int &VI) {
             iGroupIterator(W, Mode, Vi, Hi, VB, HB, VF, HF, H, V, HI, VI, At(Supers, std::max(I, 0)),
                 FSuperGroups->GetSuperGroup(std::max(I, 0)));
@@ -476,29 +463,18 @@ void TRozvrhView::iGroupIterator(TIteratorWalk &W, TAreaIterationMode Mode, int 
     int HBtnPos, bool VParentIsFocused, bool HParentIsFocused, int &HSize, int &VSize, int &HISize, int &VISize,
     PRozvrhViewSuperGroupData SuperGroupData, TRozvrhSuperGroup *SuperGroup)
 {
+    // The groups of all super groups take the super groups' orientation and group-header settings.
     TRozvrhGroups *Groups = SuperGroup ? SuperGroup->Groups() : nullptr;
-    THeaderLevel D;
+    THeaderLevel D = AxisLevel(W, FSuperGroups.get(), FGroupSpace, ColorOfGroupSpace(),
+        &TRozvrhFocusCoordinates::GroupIdx, FAktFocus.GroupIdx, &TIteratorEventProcRec::GroupHeaderButtonArea,
+        &TIteratorEventProcRec::GroupSeparatorArea, &TIteratorEventProcRec::UnusedGroupHeaderArea);
     D.Count = Groups ? Groups->Count() : 0;
-    D.Orientation = FSuperGroups->Orientation();
     D.BandShown = FSuperGroups->GroupHeaderVisible();
     D.BandSize = W.Sized(FSuperGroups->GroupHeaderHeaderSize());
-    D.Space = W.Sized(FGroupSpace);
-    D.SeparatorColor = ColorOfGroupSpace();
     D.TextOrientation = FSuperGroups->GroupHeaderTextOrientation();
-    D.Field = &TRozvrhFocusCoordinates::GroupIdx;
-    D.FocusedIndex = FAktFocus.GroupIdx;
-    D.Button = &TIteratorEventProcRec::GroupHeaderButtonArea;
-    D.Separator = &TIteratorEventProcRec::GroupSeparatorArea;
-    D.Unused = &TIteratorEventProcRec::UnusedGroupHeaderArea;
-    D.LineHeight = W.LineHeight;
     std::vector<TRozvrhViewGroupData> *GroupData = SuperGroupData ? &SuperGroupData->GroupData : nullptr;
-    WalkHeaderLevel(
-        W, D, Mode, ViPos, HiPos, VBtnPos, HBtnPos, VParentIsFocused, HParentIsFocused, HSize, VSize, HISize, VISize,
-        [&](int I) -> TRect * {
-            TRozvrhViewGroupData *Group = At(GroupData, I);
-            return Group ? &Group->ButtonR : nullptr;
-        },
-        [&](int I) { return Groups->GetGroup(I)->Zkratka(); },
+    WalkHeaderLevel(W, D, Mode, ViPos, HiPos, VBtnPos, HBtnPos, VParentIsFocused, HParentIsFocused, HSize, VSize,
+        HISize, VISize, ButtonOf(GroupData), [&](int I) { return Groups->GetGroup(I)->Zkratka(); },
         [&](int I, int Vi, int Hi, int VB, int HB, bool VF, bool HF, bool OwnV, bool OwnH, int &H, int &V, int &HI,
             int &VI) {
             // The time lines with the group's own flags, the lines with the group's focus; the
@@ -668,7 +644,7 @@ void TRozvrhView::iLineIterator(TIteratorWalk &W, TAreaIterationMode Mode, int, 
     VISize = 0;
 }
 
-void TRozvrhView::iItemIterator(TIteratorWalk &W, TAreaIterationMode Mode, int, int, PRozvrhViewGroupData,
+void TRozvrhView::iItemIterator(TIteratorWalk &W, TAreaIterationMode Mode, int, int, PRozvrhViewGroupData GroupData,
     PRozvrhViewLineData LineData)
 {
     if (!ItemLevelWalks(Mode) || !LineData)
@@ -707,6 +683,22 @@ void TRozvrhView::iItemIterator(TIteratorWalk &W, TAreaIterationMode Mode, int, 
         return true;
     };
     const int LH = W.LineHeight;
+    // A hit test passes the lines it does not cross: the blocks of a line lie in its slot.
+    if (!Always && GroupData) {
+        const TRozvrhDataItem *Any = nullptr;
+        for (const TRozvrhDataItem *X : LineData->Items)
+            if ((Any = X) != nullptr)
+                break;
+        TRect E;
+        if (Any && Any->LineIdx() == W.Coord.LineIdx && GroupOf(Any) == GroupData &&
+            (GroupsAcross || ExtentOf(Any, E))) {
+            const int Slot = (GroupsAcross ? Lo(GroupData->ButtonR) : Lo(E)) + Any->LineIdx() * LH;
+            const int C0 = Horizontal ? W.Clip.Top - W.DY : W.Clip.Left - W.DX;
+            const int C1 = Horizontal ? W.Clip.Bottom - W.DY : W.Clip.Right - W.DX;
+            if (Slot + LH <= C0 || C1 <= Slot)
+                return;
+        }
+    }
     for (int I = 0; I < int(LineData->Items.size()); ++I) {
         TRozvrhDataItem *Item = LineData->Items[std::size_t(I)];
         if (!Item)

@@ -6,19 +6,18 @@
 #include "package/timetable/RozvrhRects.h"
 
 #include "package/visual/ZpCore.h"
-#include "package/visual/ZpGraphics.h"
 #include "platform/Controls.h"
 #include "platform/SysUtils.h"
 
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 using namespace RozvrhRects;
 
@@ -46,21 +45,6 @@ void BlendRect(TBitmap *Bmp, const TRect &Area, TColor Tint, int Alpha)
         }
     }
 }
-
-// A TrueType copy of the canvas font turned by Rotation, for the scope.
-class TTurnedFont
-{
-public:
-    TTurnedFont(TCanvas *Canvas, int Rotation) : FCanvas(Canvas) { InitFont(Canvas, FOld, FNew, Rotation); }
-    ~TTurnedFont() { DoneFont(FCanvas, FOld, FNew); }
-    TTurnedFont(const TTurnedFont &) = delete;
-    TTurnedFont &operator=(const TTurnedFont &) = delete;
-
-private:
-    TCanvas *FCanvas;
-    TFont *FOld = nullptr;
-    TFont *FNew = nullptr;
-};
 
 // The view's own answers while no focus and selection code answers: the focused block, no cell
 // rectangles, no selections.
@@ -106,12 +90,15 @@ void TRozvrhView::Paint()
 {
     TCanvas *Win = Canvas();
     const QRegion Region = Win->PaintRegion();
+    // A paint of the frame alone renews nothing of the client area.
+    if (Region.isEmpty())
+        return;
     const bool Kept = KeepShownPicture();
     // Only strips of the running frame: they are in the shown picture already.
-    if (Kept && !Region.isEmpty() && (Region - FFrameDirty).isEmpty()) {
+    if (Kept && (Region - FFrameDirty).isEmpty()) {
         for (const QRect &Q : Region) {
             const TRect R(Q.left(), Q.top(), Q.right() + 1, Q.bottom() + 1);
-            Win->DrawImage(R, FShownBmp->Image(), R, false);
+            Win->DrawImage(R, FHelpBmp->Image(), R, false);
         }
         FFrameDirty -= Region;
         return;
@@ -122,63 +109,25 @@ void TRozvrhView::Paint()
             const QRegion OldFrame = FFocusRunVisible ? RunStrips() : QRegion();
             HideRunRects();
             TZPPBaseViewer::Paint();
-            // A picture made anew is rendered whole: later strips are copied from it.
-            TRect C = Kept ? FClipRect : TRect(0, 0, FShownBmp->Width(), FShownBmp->Height());
-            if (!IntersectRect(C, C, TRect(0, 0, FShownBmp->Width(), FShownBmp->Height())))
-                return;
-            FHelpBmp->SetPixelFormat(pf32bit);
-            FHelpBmp->SetSize(C.Width(), C.Height());
-            TCanvas *B = FHelpBmp->Canvas();
-            B->Font()->SetPixelsPerInch(CurrentPPI());
-            const TPoint IO(-C.Left, -C.Top);
-            // Whatever no report covers shows as space beyond the content.
-            FHelpBmp->Image().fill(ToQColor(ColorToRGB(ColorOfUnusedSpace())));
-            PaintRozvrh(B, C, IO);
-            B->Flush();
-
-            IRozvrhPaintQueries *Q = PaintQueries();
-            const TRect D = GetClientDataRect();
-            TRozvrhDataItem *FocusItem = Q->GetFocusedDataItem();
-            const bool OnlyCell = Q->IsOnlyThisCellInSelection(FAktFocus);
-            const TRect F = FocusItem && OnlyCell
-                                ? TRect()
-                                : Q->GetDefinedRect(rdmToCell, rdmToCell, rdtData, rdtData, FAktFocus, true);
-            auto Tint = [&](const TRect &R, TColor Color, int Alpha) {
-                TRect Part = CutRect(R, D);
-                if (Part.IsEmpty())
-                    return;
-                Part.Offset(IO.X, IO.Y);
-                BlendRect(FHelpBmp.get(), Part, Color, Alpha);
-            };
-            if (OnlyCell) {
-                if (!FocusItem)
-                    AddRunningRectangleToList(F);
-            } else if (const int N = Q->SelRectCount(); N > 0) {
-                TRect S, I;
-                PaintSelectionFrame(N - 1, ColorOfActiveSelectionOuterFrame(), ColorOfActiveSelectionInnerFrame(), 192,
-                    192, D, IO, S, I);
-                if (CutRect(F, I).IsEmpty()) {
-                    Tint(I, ColorOfActiveSelection(), 128);
-                } else {
-                    // The focused cell stays untinted and gets the frame.
-                    for (const TRect &Piece : {TRect(I.Left, I.Top, I.Right, F.Top), TRect(I.Left, F.Bottom, I.Right, I.Bottom),
-                             TRect(I.Left, F.Top, F.Left, F.Bottom), TRect(F.Right, F.Top, I.Right, F.Bottom)})
-                        Tint(CutRect(Piece, I), ColorOfActiveSelection(), 128);
-                    AddRunningRectangleToList(DeflatedRect(DeflatedRect(CutRect(F, S), 1), 1));
-                }
-                for (int K = N - 2; K >= 0; --K) {
-                    PaintSelectionFrame(K, ColorOfSelectionOuterFrame(), ColorOfSelectionInnerFrame(), 192, 192, D, IO,
-                        S, I);
-                    Tint(I, ColorOfSelection(), 200);
-                }
-            }
-
-            // Into the shown picture, the frame on it, and onto the window.
-            const int Bytes = C.Width() * int(sizeof(std::uint32_t));
-            for (int Y = 0; Y < C.Height(); ++Y)
-                std::memcpy(FShownBmp->ScanLine(C.Top + Y) + C.Left, FHelpBmp->ScanLine(Y), std::size_t(Bytes));
+            // The parts of the region apart (a scroll renews a strip and a header column, far
+            // from each other); a picture made anew is rendered whole: later strips are copied
+            // from it.
+            const TRect Bounds(0, 0, FHelpBmp->Width(), FHelpBmp->Height());
+            std::vector<TRect> Parts;
+            if (!Kept)
+                Parts.push_back(Bounds);
+            else if (Region.rectCount() <= 6)
+                for (const QRect &Q : Region)
+                    Parts.push_back(TRect(Q.left(), Q.top(), Q.right() + 1, Q.bottom() + 1));
+            else
+                Parts.push_back(FClipRect);
+            for (TRect &C : Parts)
+                if (IntersectRect(C, C, Bounds))
+                    RenderShownPart(C);
             ShowRunRects();
-            Win->DrawImage(C, FShownBmp->Image(), C, false);
+            for (const TRect &C : Parts)
+                if (!C.IsEmpty())
+                    Win->DrawImage(C, FHelpBmp->Image(), C, false);
             // Frame pixels that changed outside this paint reach the screen as copied strips.
             const QRegion Extra = (OldFrame + (FFocusRunVisible ? RunStrips() : QRegion())) - Region;
             FFrameDirty -= Region;
@@ -188,22 +137,70 @@ void TRozvrhView::Paint()
         [&] { FInPaint = false; });
 }
 
-void TRozvrhView::PaintSelectionFrame(int Index, TColor OuterColor, TColor InnerColor, int OuterAlpha, int InnerAlpha,
-    const TRect &D, const TPoint &InternalOffset, TRect &S, TRect &I)
+void TRozvrhView::RenderShownPart(const TRect &C)
+{
+    FPaintPart = C;
+    TCanvas *B = FHelpBmp->Canvas();
+    B->Font()->SetPixelsPerInch(CurrentPPI());
+    const TPoint IO(0, 0);
+    PaintRozvrh(B, C, IO);
+    B->Flush();
+
+    IRozvrhPaintQueries *Q = PaintQueries();
+    const TRect D = GetClientDataRect();
+    TRozvrhDataItem *FocusItem = Q->GetFocusedDataItem();
+    const bool OnlyCell = Q->IsOnlyThisCellInSelection(FAktFocus);
+    const TRect F =
+        FocusItem && OnlyCell ? TRect() : Q->GetDefinedRect(rdmToCell, rdmToCell, rdtData, rdtData, FAktFocus, true);
+    auto Tint = [&](const TRect &R, TColor Color, int Alpha) { TintPaintBitmap(R, D, IO, Color, Alpha); };
+    if (OnlyCell) {
+        if (!FocusItem)
+            AddRunningRectangleToList(F);
+    } else if (const int N = Q->SelRectCount(); N > 0) {
+        TRect S, I;
+        PaintSelectionFrame(
+            N - 1, ColorOfActiveSelectionOuterFrame(), ColorOfActiveSelectionInnerFrame(), 192, 192, D, IO, S, I);
+        if (CutRect(F, I).IsEmpty()) {
+            Tint(I, ColorOfActiveSelection(), 128);
+        } else {
+            // The focused cell stays untinted and gets the frame.
+            for (const TRect &Piece : {TRect(I.Left, I.Top, I.Right, F.Top), TRect(I.Left, F.Bottom, I.Right, I.Bottom),
+                     TRect(I.Left, F.Top, F.Left, F.Bottom), TRect(F.Right, F.Top, I.Right, F.Bottom)})
+                Tint(CutRect(Piece, I), ColorOfActiveSelection(), 128);
+            AddRunningRectangleToList(DeflatedRect(DeflatedRect(CutRect(F, S), 1), 1));
+        }
+        for (int K = N - 2; K >= 0; --K) {
+            PaintSelectionFrame(K, ColorOfSelectionOuterFrame(), ColorOfSelectionInnerFrame(), 192, 192, D, IO, S, I);
+            Tint(I, ColorOfSelection(), 200);
+        }
+    }
+}
+
+void TRozvrhView::TintPaintBitmap(const TRect &R, const TRect &D, const TPoint &InternalOffset, TColor Color, int Alpha)
+{
+    TRect Part = CutRect(CutRect(R, D), FPaintPart);
+    if (Part.IsEmpty())
+        return;
+    Part.Offset(InternalOffset.X, InternalOffset.Y);
+    BlendRect(FHelpBmp.get(), Part, Color, Alpha);
+}
+
+TRect TRozvrhView::SelectionArea(int Index)
 {
     IRozvrhPaintQueries *Q = PaintQueries();
     const TRozvrhSelRect Sel = Q->SelRect(Index);
     const TRect A = Q->GetDefinedRect(rdmToCell, rdmToCell, rdtData, rdtData, Sel.SelBegin, true);
     const TRect B = Q->GetDefinedRect(rdmToCell, rdmToCell, rdtData, rdtData, Sel.SelEnd, true);
-    const int Lm = std::min(A.Left, B.Left), Tm = std::min(A.Top, B.Top);
-    const int Rm = std::max(A.Right, B.Right), Bm = std::max(A.Bottom, B.Bottom);
-    auto Line = [&](const TRect &R, TColor Color, int Alpha) {
-        TRect Part = CutRect(R, D);
-        if (Part.IsEmpty())
-            return;
-        Part.Offset(InternalOffset.X, InternalOffset.Y);
-        BlendRect(FHelpBmp.get(), Part, Color, Alpha);
-    };
+    return TRect(std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+        std::max(A.Bottom, B.Bottom));
+}
+
+void TRozvrhView::PaintSelectionFrame(int Index, TColor OuterColor, TColor InnerColor, int OuterAlpha, int InnerAlpha,
+    const TRect &D, const TPoint &InternalOffset, TRect &S, TRect &I)
+{
+    S = SelectionArea(Index);
+    const int Lm = S.Left, Tm = S.Top, Rm = S.Right, Bm = S.Bottom;
+    auto Line = [&](const TRect &R, TColor Color, int Alpha) { TintPaintBitmap(R, D, InternalOffset, Color, Alpha); };
     Line(TRect(Lm, Tm, Rm, Tm + 1), OuterColor, OuterAlpha);
     Line(TRect(Lm, Tm + 1, Rm, Tm + 2), InnerColor, InnerAlpha);
     Line(TRect(Lm, Bm - 1, Rm, Bm), OuterColor, OuterAlpha);
@@ -212,12 +209,31 @@ void TRozvrhView::PaintSelectionFrame(int Index, TColor OuterColor, TColor Inner
     Line(TRect(Lm + 1, Tm + 1, Lm + 2, Bm - 1), InnerColor, InnerAlpha);
     Line(TRect(Rm - 1, Tm + 1, Rm, Bm - 1), OuterColor, OuterAlpha);
     Line(TRect(Rm - 2, Tm + 1, Rm - 1, Bm - 1), InnerColor, InnerAlpha);
-    S = TRect(Lm, Tm, Rm, Bm);
     I = DeflatedRect(S, 2);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Rendering
+
+int TRozvrhView::UsePositionFont(TCanvas *Canvas, int P, int Points)
+{
+    TPositionFont &E = FPositionFonts[std::size_t(P - 1)];
+    const int PPI = Canvas->Font()->PixelsPerInch();
+    if (E.Points == Points && E.PixelsPerInch == PPI) {
+        Canvas->Font()->Assign(&E.Font);
+        return E.LineStep;
+    }
+    AssignScaledFont(Canvas, TextParams(P)->Font(), Points);
+    TTextMetric TM;
+    Canvas->GetTextMetrics(TM);
+    E.Font.SetPixelsPerInch(PPI);
+    E.Font.Assign(Canvas->Font());
+    (void)E.Font.ToQFont();
+    E.Points = Points;
+    E.PixelsPerInch = PPI;
+    E.LineStep = TM.tmHeight + TM.tmExternalLeading;
+    return E.LineStep;
+}
 
 void TRozvrhView::AssignScaledFont(TCanvas *Canvas, TFont *Source, int Points)
 {
@@ -244,16 +260,23 @@ void TRozvrhView::PaintRozvrh(TCanvas *Canvas, const TRect &ClipRect, const TPoi
             TRect Clip = ClipRect;
             Clip.Offset(InternalOffset.X, InternalOffset.Y);
             Canvas->IntersectClipRect(Clip);
+            for (TPositionFont &E : FPositionFonts)
+                E.Points = -1;
             for (int P = 1; P <= 9; ++P) {
                 TTextParameters *Params = TextParams(P);
                 AssignScaledFont(Canvas, Params->Font(), RoundHalfEven(Params->Font()->Size() * FPaintRatio));
-                const TTurnedFont TrueType(Canvas, 0);
+                const TZPPFontCopy TrueType(Canvas, 0);
                 Canvas->GetTextMetrics(Params->TM());
             }
             AssignScaledFont(Canvas, Font(), RoundHalfEven(Font()->Size() * FPaintRatio));
             Canvas->Brush()->SetStyle(bsSolid);
+            // The corner shows the header's background where no time line's header covers it
+            // (a level without elements walks nothing below it).
+            Canvas->Brush()->SetColor(ColorOfHeaderBackground());
+            Canvas->FillRect(CutRect(MovedRect(FHeaderSeparatorRect, InternalOffset), Clip));
 
             IRozvrhPaintQueries *Q = PaintQueries();
+            FPaintOffset = InternalOffset;
             FPaintFocusItem = Q->GetFocusedDataItem();
             FPaintOnlyFocusCell = Q->IsOnlyThisCellInSelection(FAktFocus);
 
@@ -359,6 +382,18 @@ void TRozvrhView::PaintTimeRuler(TCanvas *Canvas, TRozvrhOrientation TimeRulerOr
     TRect R = TimeRulerRect;
     if (R.IsEmpty())
         return;
+    // The ruler scrolls with its header and stays inside it, never over the corner.
+    const TRect C = GetComponentClientRectActual();
+    TRect Limit = Horizontal ? TRect(FTopHeaderRect.Left, FTopHeaderRect.Top, C.Right, FTopHeaderRect.Bottom)
+                             : TRect(FLeftHeaderRect.Left, FLeftHeaderRect.Top, FLeftHeaderRect.Right, C.Bottom);
+    Limit.Offset(FPaintOffset.X, FPaintOffset.Y);
+    const int Saved = Canvas->SaveDC();
+    Canvas->IntersectClipRect(Limit);
+    TryFinally([&] { DrawTimeRuler(Canvas, Horizontal, R); }, [&] { Canvas->RestoreDC(Saved); });
+}
+
+void TRozvrhView::DrawTimeRuler(TCanvas *Canvas, bool Horizontal, TRect R)
+{
     Canvas->Brush()->SetStyle(bsSolid);
     Canvas->Brush()->SetColor(ColorOfHeaderBackground());
     if (Horizontal) {
@@ -447,9 +482,14 @@ void TRozvrhView::PaintDataItem(TCanvas *Canvas, TRozvrhOrientation, const TRect
     }
     TRect Probe;
     if (IntersectRect(Probe, ItemRect, IOIterationClipRect)) {
+        // The border (thick for the focused lesson's blocks) round the block's colour: the
+        // block filled black, its inside in its colour; the texts lie inside both.
+        const TRect In = DeflatedRect(ItemRect, ShowFocus && OfFocusedLesson ? 3 : 1);
         Canvas->Brush()->SetStyle(bsSolid);
-        Canvas->Brush()->SetColor(FOptions.Contains(rhoBW) ? clWhite : Item->Barva());
+        Canvas->Brush()->SetColor(clBlack);
         Canvas->FillRect(CutRect(ItemRect, DataAreaClipRect));
+        Canvas->Brush()->SetColor(FOptions.Contains(rhoBW) ? clWhite : Item->Barva());
+        Canvas->FillRect(CutRect(In, DataAreaClipRect));
 
         const bool Turned =
             FOptions.Contains(rhoItemTextOrientationByTimeline) && FTimeLines->Orientation() == roVertical;
@@ -464,13 +504,14 @@ void TRozvrhView::PaintDataItem(TCanvas *Canvas, TRozvrhOrientation, const TRect
             const TLineTextPaintData &Data = Info.Data[std::size_t(P - 1)];
             if (Data.Text.isEmpty() || Data.Rect.IsEmpty())
                 continue;
-            AssignScaledFont(Canvas, TextParams(P)->Font(), Data.RealFontSize);
-            TTextMetric TM;
-            Canvas->GetTextMetrics(TM);
-            const int LineStep = TM.tmHeight + TM.tmExternalLeading;
+            const int LineStep = UsePositionFont(Canvas, P, Data.RealFontSize);
             const int Column = (P - 1) % 3;
             const TRect &Q = Data.Rect;
             const QStringList Lines = Data.Text.split(QLatin1Char('\n'));
+            auto LineWidth = [&](int L) {
+                return L < int(Data.LineWidths.size()) ? Data.LineWidths[std::size_t(L)]
+                                                       : Canvas->TextWidth(Lines[L]);
+            };
             if (!Turned) {
                 const TRect Clip = CutRect(TRect(ItemRect.Left + Q.Left + 4, ItemRect.Top + Q.Top + 4,
                                                     ItemRect.Left + Q.Right + 4, ItemRect.Top + Q.Bottom + 4),
@@ -478,12 +519,15 @@ void TRozvrhView::PaintDataItem(TCanvas *Canvas, TRozvrhOrientation, const TRect
                 if (Clip.IsEmpty())
                     continue;
                 int Y = ItemRect.Top + Q.Top + 4;
-                for (const QString &Line : Lines) {
-                    const int LW = Canvas->TextWidth(Line);
+                for (int L = 0; L < int(Lines.size()); ++L) {
+                    const QString &Line = Lines[L];
+                    const int LW = LineWidth(L);
                     const int X = Column == 0   ? ItemRect.Left + Q.Left + 4
                                   : Column == 1 ? ItemRect.Left + Q.Left + (Q.Right - Q.Left - LW) / 2 + 4
                                                 : ItemRect.Left + Q.Right - LW + 4;
-                    ExtTextOut(Canvas, X, Y, ETO_CLIPPED, &Clip, Line);
+                    // A line wholly inside its clip is drawn as it is: the same pixels, without a clip.
+                    const bool Inside = X >= Clip.Left && X + LW <= Clip.Right && Y >= Clip.Top && Y + LineStep <= Clip.Bottom;
+                    ExtTextOut(Canvas, X, Y, Inside ? 0 : ETO_CLIPPED, &Clip, Line);
                     Y += LineStep;
                 }
             } else {
@@ -493,9 +537,9 @@ void TRozvrhView::PaintDataItem(TCanvas *Canvas, TRozvrhOrientation, const TRect
                 if (Clip.IsEmpty())
                     continue;
                 std::vector<int> Widths;
-                for (const QString &Line : Lines)
-                    Widths.push_back(Canvas->TextWidth(Line));
-                const TTurnedFont TurnedFont(Canvas, 900);
+                for (int L = 0; L < int(Lines.size()); ++L)
+                    Widths.push_back(LineWidth(L));
+                const TZPPFontCopy TurnedFont(Canvas, 900);
                 int X = ItemRect.Left + Q.Left + 4;
                 for (int L = 0; L < int(Lines.size()); ++L) {
                     const int LW = Widths[std::size_t(L)];
@@ -509,15 +553,9 @@ void TRozvrhView::PaintDataItem(TCanvas *Canvas, TRozvrhOrientation, const TRect
         }
         Canvas->RestoreDC(Saved);
 
-        // The border: thick for the focused lesson's blocks.
-        const TRect In = DeflatedRect(ItemRect, ShowFocus && OfFocusedLesson ? 3 : 1);
-        Canvas->Brush()->SetColor(clBlack);
-        for (const TRect &Band : {TRect(ItemRect.Left, ItemRect.Top, In.Left, ItemRect.Bottom),
-                 TRect(In.Right, ItemRect.Top, ItemRect.Right, ItemRect.Bottom), TRect(In.Left, ItemRect.Top, In.Right, In.Top),
-                 TRect(In.Left, In.Bottom, In.Right, ItemRect.Bottom)})
-            Canvas->FillRect(CutRect(Band, DataAreaClipRect));
         // Corner marks of the selected lesson blocks.
         if (PaintQueries()->IsVyucovaniBlokSelected(Item->ItemID())) {
+            Canvas->Brush()->SetColor(clBlack);
             const int K = RoundHalfEven(7 * FPaintRatio);
             for (const TRect &Corner : {TRect(ItemRect.Left, ItemRect.Top, ItemRect.Left + K, ItemRect.Top + K),
                      TRect(ItemRect.Right - K, ItemRect.Top, ItemRect.Right, ItemRect.Top + K),

@@ -132,3 +132,33 @@ TEST(CoolCatalog, ManyItemsInAnyOrderAreFoundAndDuplicatesGiveOneOfThem)
     const QString Found = C.TranslateToDisplayText(QStringLiteral("5"), QString());
     EXPECT_TRUE(Found == QStringLiteral("t5") || Found == QStringLiteral("dup")) << Found.toStdString();
 }
+
+TEST(CoolCatalog, ManyItemsWithACommonStartLongAndShortTextsAndEqualForms)
+{
+    // Display texts that all start alike and end with a composed accent; values short and long.
+    TCatalog C;
+    const int N = 3000;
+    auto Display = [](int V, bool Decomposed) {
+        return QStringLiteral("Položka číslo %1 caf").arg(V) + (Decomposed ? QStringLiteral("e\u0301") : QStringLiteral("é"));
+    };
+    auto Value = [](int V) { return V % 3 ? QString::number(V) : QStringLiteral("kód-%1-dlouhý").arg(V, 6, 10, QLatin1Char('0')); };
+    for (int i = 0; i < N; ++i) {
+        const int V = (i * 7919) % N;
+        C.FastAdd(Display(V, false), Value(V), -1);
+    }
+    for (int V = 0; V < N; ++V) {
+        ASSERT_EQ(C.TranslateToDisplayText(Value(V), QString()), Display(V, false)) << V;
+        ASSERT_EQ(C.TranslateToDBValue(Display(V, false), QString()), Value(V)) << V;
+        // Not the same characters, but equal for the locale: found by the search.
+        ASSERT_EQ(C.TranslateToDBValue(Display(V, true), QString()), Value(V)) << V;
+        ASSERT_TRUE(C.TranslationState());
+    }
+    EXPECT_EQ(C.TranslateToDBValue(Display(N, false), QStringLiteral("-")), QStringLiteral("-"));
+    EXPECT_EQ(C.LocateItemByDBValue(QStringLiteral("kód-000003-dlouhá"), false), nullptr);
+    EXPECT_EQ(C.LocateItemByDBValue(QStringLiteral("1 "), false), nullptr);
+    EXPECT_EQ(C.LocateItemByDisplayText(QString()), nullptr);
+    // An empty text is a text like any other.
+    C.FastAdd(QString(), QString(), -1);
+    EXPECT_EQ(C.LocateItemByDisplayText(QString()), C.Items(N));
+    EXPECT_EQ(C.LocateItemByDBValue(QStringLiteral(""), false), C.Items(N));
+}

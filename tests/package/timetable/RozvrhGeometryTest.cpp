@@ -177,10 +177,10 @@ TEST(RozvrhGeometry, ScrollingMovesThePictureAsAFullRepaintWouldDrawIt)
         V->SetXYOffset(To);
         QApplication::processEvents();
         ASSERT_EQ(V->HScrollPosition(), To.X);
-        const QImage Scrolled = V->FShownBmp->Image().copy();
+        const QImage Scrolled = V->FHelpBmp->Image().copy();
         V->Invalidate();
         QApplication::processEvents();
-        EXPECT_EQ(Scrolled, V->FShownBmp->Image()) << To.X << "," << To.Y;
+        EXPECT_EQ(Scrolled, V->FHelpBmp->Image()) << To.X << "," << To.Y;
     }
 }
 

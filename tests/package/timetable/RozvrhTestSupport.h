@@ -50,7 +50,7 @@ public:
     QImage Shown()
     {
         QApplication::processEvents();
-        return FShownBmp ? FShownBmp->Image().copy() : QImage();
+        return FHelpBmp ? FHelpBmp->Image().copy() : QImage();
     }
     // Everything painted afresh.
     QImage Repainted()
@@ -63,7 +63,7 @@ public:
     using TRozvrhView::FFrameDirty;
     using TRozvrhView::FHeaderSeparatorRect;
     using TRozvrhView::FLeftHeaderRect;
-    using TRozvrhView::FShownBmp;
+    using TRozvrhView::FHelpBmp;
     using TRozvrhView::FTopHeaderRect;
     using TRozvrhView::PrepareItemLineTextInfo;
     using TRozvrhView::FData;

@@ -16,12 +16,6 @@
 namespace lngtest {
 namespace {
 
-const bool cGridPublished = [] {
-    PublishedProps<GridTest::TCoolDBGridDouble>().Obj(QStringLiteral("Columns"), QStringLiteral("TCoolColumns"),
-                                                      &GridTest::TCoolDBGridDouble::Columns);
-    return true;
-}();
-
 TMenuItem *MenuItem(TMenuItem *Parent, TComponent *Owner, const QString &Name, const QString &Caption,
                     const QString &Hint = QString())
 {
@@ -40,7 +34,7 @@ class LngPaths : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(cGridPublished && cStandInsPublished);
+        ASSERT_TRUE(cGridColumnsPublished && cStandInsPublished);
         Lng.SetLibName(QStringLiteral("Modul"));
         Lng.SetJazyk(QStringLiteral("en"));
         Form = NewForm(QStringLiteral("FormP"));

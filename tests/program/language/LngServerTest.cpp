@@ -23,12 +23,6 @@
 namespace lngtest {
 namespace {
 
-const bool cServerGridPublished = [] {
-    PublishedProps<GridTest::TCoolDBGridDouble>().Obj(QStringLiteral("Columns"), QStringLiteral("TCoolColumns"),
-                                                      &GridTest::TCoolDBGridDouble::Columns);
-    return true;
-}();
-
 // The screen at a DPI for the life of the object.
 struct TScreenDPI
 {
@@ -121,7 +115,7 @@ TEST_F(LngServer, LoadingTakesTheLibrarysSentencesInTheLanguageAndAFormShowsThem
 
 TEST_F(LngServer, AScanInsertsEveryNewTextOnceWithTheServersIds)
 {
-    ASSERT_TRUE(cServerGridPublished);
+    ASSERT_TRUE(cGridColumnsPublished);
     const TScreenDPI DPI(144);
     TLng Lng;
     Lng.SetLibName(QStringLiteral("ScanA"));

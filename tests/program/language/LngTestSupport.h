@@ -3,6 +3,8 @@
 // classes that the system excludes by name or that fail, and a form with a frame to walk.
 #include "program/language/Lng.h"
 
+#include "package/grid/CoolDBGridDouble.h"
+
 #include "package/visual/ZpForm.h"
 #include "package/visual/ZpFrame.h"
 #include "platform/StringList.h"
@@ -98,6 +100,13 @@ inline const bool cStandInsPublished = [] {
         });
     PublishedProps<TWithFailingItems>().Obj(QStringLiteral("Items"), QStringLiteral("TStrings"),
                                             [](TWithFailingItems &C) { return &C.Items; });
+    return true;
+}();
+
+// The grid stand-in publishes its columns as the grid does.
+inline const bool cGridColumnsPublished = [] {
+    PublishedProps<GridTest::TCoolDBGridDouble>().Obj(QStringLiteral("Columns"), QStringLiteral("TCoolColumns"),
+                                                      &GridTest::TCoolDBGridDouble::Columns);
     return true;
 }();
 
