@@ -103,6 +103,9 @@ void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
         FHeld = false;
         FPressed = false;
         Invalidate();
+        // Released over the button: a click, before the release's own event.
+        if (Enabled() && ClientRect().Contains(TPoint(X, Y)))
+            Click();
     }
     TGraphicControl::MouseUp(Button, Shift, X, Y);
 }

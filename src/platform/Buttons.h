@@ -1,8 +1,8 @@
 #pragma once
-// TSpeedButton: a windowless push button that never takes the focus. Its caption may carry an
-// accelerator ("&OK": Alt+O clicks it while it is enabled and shown). A flat one shows a frame
-// only while the mouse is over it (hot tracking); pressed, the frame is sunken and the caption
-// moves down a pixel.
+// TSpeedButton: a windowless push button that never takes the focus; released over it after a
+// press, it clicks. Its caption may carry an accelerator ("&OK": Alt+O clicks it while it is
+// enabled and shown). A flat one shows a frame only while the mouse is over it (hot tracking);
+// pressed, the frame is sunken and the caption moves down a pixel.
 #include "platform/Controls.h"
 
 class TSpeedButton : public TGraphicControl
