@@ -1,8 +1,8 @@
 #include "package/editors/CoolMemoBase.h"
 
 #include "package/controls/ZpEditWindow.h"
+#include "package/editors/EditWindowHost.h"
 #include "package/visual/ZpCore.h"
-#include "package/visual/ZpKeptBitmap.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/VirtualKeys.h"
@@ -147,34 +147,19 @@ void TCustomCoolMemo::Dispatch(TMessage &Message)
 
 void TCustomCoolMemo::Paint()
 {
-    const TRect C = ClientRect();
-    if (C.IsEmpty() || !FEditWindow)
-        return;
-    static thread_local TZpKeptBitmap32::TSlot Slot;
-    const TZpKeptBitmap32 Buffer(Slot, C.Width(), C.Height());
-    Buffer->Clear(Color32(ColorToRGB(Color())));
-    FEditWindow->Paint(Buffer.Get(), GetEditRect(), Font()->Color(), Enabled());
-    Buffer->DrawTo(Canvas(), 0, 0);
+    EditWindowHost::Paint(Canvas(), FEditWindow.get(), ClientRect(), GetEditRect(), Color(), Font()->Color(), Enabled());
 }
 
 void TCustomCoolMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TZpWinControlWithCanvas::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft || !FEditWindow)
-        return;
-    if (CanFocus() && !Focused())
-        SetFocus();
-    FEditWindow->MouseDown(Shift, X, Y);
-    Invalidate();
+    EditWindowHost::MouseDown(this, FEditWindow.get(), Button, Shift, X, Y);
 }
 
 void TCustomCoolMemo::MouseMove(TShiftState Shift, int X, int Y)
 {
     TZpWinControlWithCanvas::MouseMove(Shift, X, Y);
-    if (FEditWindow && Shift.Contains(ssLeft)) {
-        FEditWindow->MouseMove(Shift, X, Y);
-        Invalidate();
-    }
+    EditWindowHost::MouseMove(this, FEditWindow.get(), Shift, X, Y);
 }
 
 bool TCustomCoolMemo::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)

@@ -1,5 +1,6 @@
 #include "package/editors/IE_Btn.h"
 
+#include "package/editors/EditorKeys.h"
 #include "package/grid/Utils.h"
 #include "platform/Controls.h"
 #include "platform/VirtualKeys.h"
@@ -81,29 +82,19 @@ void TCIEBtnEditNC::SetEditorText(const QString &s)
 
 bool TCIEBtnEditNC::ValidateKey(WORD Key)
 {
-    switch (Key) {
-    case VK_RETURN: Report(etEnter); return true;
-    case VK_BACK:
-    case VK_END:
-    case VK_HOME:
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_DELETE: return true;
-    default: return Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9;
+    if (Key == VK_RETURN) {
+        Report(etEnter);
+        return true;
     }
+    return IsEditorCaretOrKeypadKey(Key);
 }
 
 void TCIEBtnEditNC::EditorShow(bool, bool Unroll)
 {
     if (FRememberedParent)
         SetParent(FRememberedParent);
-    if (Visible())
-        Invalidate();
-    else
-        Show();
     // Focused whatever the grid asks; the container hands the focus to the inner edit.
-    if (CanFocus())
-        SetFocus();
+    TCoolBtnEdit::EditorShow(true, false);
     if (Unroll && OnButtonXClick)
         OnButtonXClick(EditX());
 }

@@ -5,6 +5,7 @@
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/editors/CoolCalendar.h"
 #include "package/grid/CoolColumn.h"
+#include "package/editors/EditorKeys.h"
 #include "package/grid/Utils.h"
 #include "platform/Controls.h"
 #include "platform/Messages.h"
@@ -126,26 +127,17 @@ void TCIEDateTimeNC::SetEditorText(const QString &s)
 
 bool TCIEDateTimeNC::ValidateKey(WORD Key)
 {
-    switch (Key) {
-    case VK_RETURN: Report(etEnter); return true;
-    case VK_BACK:
-    case VK_END:
-    case VK_HOME:
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_DELETE: return true;
-    default: return Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9;
+    if (Key == VK_RETURN) {
+        Report(etEnter);
+        return true;
     }
+    return IsEditorCaretOrKeypadKey(Key);
 }
 
 void TCIEDateTimeNC::EditorShow(bool, bool Unroll)
 {
-    if (Visible())
-        Invalidate();
-    else
-        Show();
-    if (CanFocus())
-        SetFocus();
+    // Focused whatever the grid asks.
+    TCustomCoolCombo::EditorShow(true, false);
     // The calendar opens once the grid's call has returned.
     if (Unroll)
         PostMessage(Handle(), cDateTimeDropDownMessage, cDateTimeDropDownWParam, OnButtonXClick ? 1 : 0);

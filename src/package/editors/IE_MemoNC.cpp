@@ -59,12 +59,8 @@ void TCIEMemoNC::SetEditorText(const QString &s)
 void TCIEMemoNC::EditorShow(bool, bool)
 {
     SelectAll();
-    if (Visible())
-        Invalidate();
-    else
-        Show();
-    if (CanFocus())
-        SetFocus();
+    // Focused whatever the grid asks.
+    TCustomCoolMemo::EditorShow(true, false);
 }
 
 void TCIEMemoNC::KeyDown(WORD &Key, TShiftState Shift)
