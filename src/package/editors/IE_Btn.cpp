@@ -1,6 +1,5 @@
 #include "package/editors/IE_Btn.h"
 
-#include "package/editors/EditorKeys.h"
 #include "package/grid/Utils.h"
 #include "platform/Controls.h"
 #include "platform/VirtualKeys.h"
@@ -11,7 +10,7 @@ constexpr TZpImageIndex cButtonGlyph = 132;
 
 } // namespace
 
-TCIEBtnEditNC::TCIEBtnEditNC(TComponent *AOwner) : TCoolBtnEdit(AOwner)
+TCIEBtnEditNC::TCIEBtnEditNC(TComponent *AOwner) : TCellEditorOf(AOwner, {})
 {
     SetBorderStyle(cbsSingle);
     SetBorderColor(clNavy);
@@ -33,13 +32,6 @@ TCIEBtnEditNC::TCIEBtnEditNC(TComponent *AOwner) : TCoolBtnEdit(AOwner)
 }
 
 TCIEBtnEditNC::~TCIEBtnEditNC() = default;
-
-void TCIEBtnEditNC::Report(TEventType Event)
-{
-    // A copy: the grid may detach the handler while it reacts.
-    if (const TEditorEvent Handler = FEEvent)
-        Handler(this, Event);
-}
 
 // ---- IEditor
 
@@ -69,11 +61,6 @@ TEditorFlags TCIEBtnEditNC::GetEditorFlags()
     return {efEditCatalog, efEditNoCatalog, efActiveRowDraw, efDefaultDraw};
 }
 
-TZpFieldType TCIEBtnEditNC::GetFieldType(int Index)
-{
-    return Index >= 0 && Index < int(FERFT.size()) ? FERFT[size_t(Index)] : ftUnknown;
-}
-
 void TCIEBtnEditNC::SetEditorText(const QString &s)
 {
     EditX()->SetText(s);
@@ -82,11 +69,7 @@ void TCIEBtnEditNC::SetEditorText(const QString &s)
 
 bool TCIEBtnEditNC::ValidateKey(WORD Key)
 {
-    if (Key == VK_RETURN) {
-        Report(etEnter);
-        return true;
-    }
-    return IsEditorCaretOrKeypadKey(Key);
+    return ValidateButtonEditorKey(Key);
 }
 
 void TCIEBtnEditNC::EditorShow(bool, bool Unroll)

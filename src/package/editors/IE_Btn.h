@@ -4,13 +4,13 @@
 // code; meanwhile the editor locks itself open (CloseLock), claiming every window as its own, so
 // that a dialog the code opens does not end the cell edit.
 #include "package/editors/CoolBtnEdit.h"
-#include "package/editors/EditorInterface.h"
+#include "package/editors/CellEditorBase.h"
 
 #include <QString>
 
 #include <vector>
 
-class TCIEBtnEditNC : public TCoolBtnEdit, public IEditor
+class TCIEBtnEditNC : public TCellEditorOf<TCoolBtnEdit>
 {
     ZP_CLASSNAME(TCIEBtnEditNC)
 public:
@@ -20,28 +20,15 @@ public:
     // ---- IEditor
     Variant GetField() override;
     void SetField(const Variant &Value) override;
-    TZpFieldType GetActualFieldType() override { return FFieldType; }
-    void SetActualFieldType(TZpFieldType Value) override { FFieldType = Value; }
-    bool GetFieldRequired() override { return FFieldRequired; }
-    void SetFieldRequired(bool Value) override { FFieldRequired = Value; }
     TEditorFlags GetEditorFlags() override;
-    TZpFieldType GetFieldType(int Index) override;
-    int GetFieldTypesCount() override { return int(FERFT.size()); }
-    TEditorEvent GetEditorEvent() override { return FEEvent; }
-    void SetEditorEvent(const TEditorEvent &Value) override { FEEvent = Value; }
     void SetEditorText(const QString &s) override;
     bool ValidateKey(WORD Key) override;
     void EditorShow(bool Focus, bool Unroll) override;
     void EditorHide() override { Hide(); }
-    void Free() override { delete this; }
     void EditorSetParent(TWinControl *AParent) override;
-    void SetSize(const TEdSize &Size) override { TCoolBtnEdit::SetSize(Size); }
     bool EditorIsEditorHWND(HWND Handle) override;
     bool EditorFocused() override;
-    bool EditorShowed() override { return Visible(); }
     void EditorSetEditLimit(int Value) override { EditX()->SetMaxLength(Value); }
-    void SetCatalog(TCatalog *Value) override { FCat = Value; }
-    HWND EditorGetHandle() override { return Handle(); }
     void EditorSetFont() override { EditX()->SetCoreFont(); }
     void EditorAssignColumn(TObject *Column) override { FGridColumn = Column; }
     bool DrawCell(TCanvas *Canvas, const TRect &CellRect, const TRect &TextRect, TZpField *Field,
@@ -58,7 +45,6 @@ public:
     bool AutoLock() const { return FAutoLock; }
     void SetAutoLock(bool Value) { FAutoLock = Value; }
     TObject *GridColumn() const { return FGridColumn; }
-    int EditorRegisteredFieldTypesCount() const { return int(FERFT.size()); }
 
 protected:
     void ButtonBeforeClick() override;
@@ -67,15 +53,9 @@ protected:
     void EditKeyUp(TObject *Sender, WORD &Key, TShiftState Shift) override;
 
 private:
-    void Report(TEventType Event);
 
     TObject *FGridColumn = nullptr;
-    TZpFieldType FFieldType = ftUnknown;
-    bool FFieldRequired = false;
-    TCatalog *FCat = nullptr;
     bool FCloseLock = false;
-    std::vector<TZpFieldType> FERFT;
-    TEditorEvent FEEvent;
     bool FAutoLock = true;
     TWinControl *FRememberedParent = nullptr;
 };

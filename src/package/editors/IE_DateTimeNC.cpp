@@ -5,14 +5,13 @@
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/editors/CoolCalendar.h"
 #include "package/grid/CoolColumn.h"
-#include "package/editors/EditorKeys.h"
 #include "package/grid/Utils.h"
 #include "platform/Controls.h"
 #include "platform/Messages.h"
 #include "platform/VirtualKeys.h"
 
 TCIEDateTimeNC::TCIEDateTimeNC(TComponent *AOwner)
-    : TCustomCoolCombo(AOwner), FField(Null()), FERFT{ftDate, ftTime, ftDateTime}
+    : TCellEditorOf(AOwner, {ftDate, ftTime, ftDateTime}), FField(Null())
 {
     SetBorderStyle(cbsSingle);
     SetBorderColor(clNavy);
@@ -48,13 +47,6 @@ TCIEDateTimeNC::~TCIEDateTimeNC()
     FreeDropDownPanel();
 }
 
-void TCIEDateTimeNC::Report(TEventType Event)
-{
-    // A copy: the grid may detach the handler while it reacts.
-    if (const TEditorEvent Handler = FEEvent)
-        Handler(this, Event);
-}
-
 TCoolCalendarPanel *TCIEDateTimeNC::CalendarPanel() const
 {
     return dynamic_cast<TCoolCalendarPanel *>(DropDownPanel());
@@ -64,7 +56,7 @@ TCoolCalendarPanel *TCIEDateTimeNC::CalendarPanel() const
 
 Variant TCIEDateTimeNC::GetField()
 {
-    if (!EditX()->Text().isEmpty() || FFieldRequire) {
+    if (!EditX()->Text().isEmpty() || FFieldRequired) {
         switch (FFieldType) {
         case ftDate: FField = VarFromDateTime(GetDate()); break;
         case ftTime: FField = VarFromDateTime(GetTime()); break;
@@ -114,11 +106,6 @@ TEditorFlags TCIEDateTimeNC::GetEditorFlags()
     return {efEditNoCatalog, efActiveRowDraw, efDefaultDraw};
 }
 
-TZpFieldType TCIEDateTimeNC::GetFieldType(int Index)
-{
-    return Index >= 0 && Index < int(FERFT.size()) ? FERFT[size_t(Index)] : ftUnknown;
-}
-
 void TCIEDateTimeNC::SetEditorText(const QString &s)
 {
     EditX()->SetText(s);
@@ -127,11 +114,7 @@ void TCIEDateTimeNC::SetEditorText(const QString &s)
 
 bool TCIEDateTimeNC::ValidateKey(WORD Key)
 {
-    if (Key == VK_RETURN) {
-        Report(etEnter);
-        return true;
-    }
-    return IsEditorCaretOrKeypadKey(Key);
+    return ValidateButtonEditorKey(Key);
 }
 
 void TCIEDateTimeNC::EditorShow(bool, bool Unroll)

@@ -7,7 +7,7 @@
 // the calendar is open the keys typed in the edit are the calendar's.
 #include "package/controls/ZpCalendar.h"
 #include "package/editors/CoolCombo.h"
-#include "package/editors/EditorInterface.h"
+#include "package/editors/CellEditorBase.h"
 #include "platform/DateUtils.h"
 #include "platform/Sets.h"
 
@@ -25,7 +25,7 @@ using TCDOptions = TSet<TCDOption>;
 constexpr UINT cDateTimeDropDownMessage = 0x0464;
 constexpr WPARAM cDateTimeDropDownWParam = 0x0400;
 
-class TCIEDateTimeNC : public TCustomCoolCombo, public IEditor
+class TCIEDateTimeNC : public TCellEditorOf<TCustomCoolCombo>
 {
     ZP_CLASSNAME(TCIEDateTimeNC)
 public:
@@ -35,28 +35,15 @@ public:
     // ---- IEditor
     Variant GetField() override;
     void SetField(const Variant &Value) override;
-    TZpFieldType GetActualFieldType() override { return FFieldType; }
     void SetActualFieldType(TZpFieldType Value) override;
-    bool GetFieldRequired() override { return FFieldRequire; }
-    void SetFieldRequired(bool Value) override { FFieldRequire = Value; }
     TEditorFlags GetEditorFlags() override;
-    TZpFieldType GetFieldType(int Index) override;
-    int GetFieldTypesCount() override { return int(FERFT.size()); }
-    TEditorEvent GetEditorEvent() override { return FEEvent; }
-    void SetEditorEvent(const TEditorEvent &Value) override { FEEvent = Value; }
     void SetEditorText(const QString &s) override;
     bool ValidateKey(WORD Key) override;
     void EditorShow(bool Focus, bool Unroll) override;
     void EditorHide() override;
-    void Free() override { delete this; }
-    void EditorSetParent(TWinControl *AParent) override { SetParent(AParent); }
-    void SetSize(const TEdSize &Size) override { TCustomCoolCombo::SetSize(Size); }
     bool EditorIsEditorHWND(HWND Handle) override;
     bool EditorFocused() override { return Focused(); }
-    bool EditorShowed() override { return Visible(); }
     void EditorSetEditLimit(int) override {}
-    void SetCatalog(TCatalog *Value) override { FCat = Value; }
-    HWND EditorGetHandle() override { return Handle(); }
     void EditorSetFont() override { EditX()->SetCoreFont(); }
     void EditorAssignColumn(TObject *Column) override { FColumn = Column; }
     bool DrawCell(TCanvas *Canvas, const TRect &CellRect, const TRect &TextRect, TZpField *Field,
@@ -107,7 +94,6 @@ public:
     int CalTime_Sec() const { return FSec; }
     void SetCalTime_Sec(int Value) { FSec = TSec(Value); }
     const Variant &EditorFieldValue() const { return FField; }
-    int EditorRegisteredFieldTypesCount() const { return int(FERFT.size()); }
     TObject *Column() const { return FColumn; }
     // The open calendar (nullptr while there is none).
     TCoolCalendarPanel *CalendarPanel() const;
@@ -130,7 +116,6 @@ protected:
     void UserMessage(TMessage &Message);
 
 private:
-    void Report(TEventType Event);
     void CalConfirm(TObject *Sender);
     void CalCancel(TObject *Sender);
     void CalKillFocus(TObject *Sender);
@@ -148,9 +133,4 @@ private:
     bool FEmpty = false;
     Variant FField;
     TObject *FColumn = nullptr;
-    TZpFieldType FFieldType = ftUnknown;
-    bool FFieldRequire = false;
-    TCatalog *FCat = nullptr;
-    std::vector<TZpFieldType> FERFT;
-    TEditorEvent FEEvent;
 };

@@ -11,7 +11,7 @@ constexpr TColor cMemoFrameColor = TColor(0x008000);
 } // namespace
 
 TCIEMemoNC::TCIEMemoNC(TComponent *AOwner)
-    : TCustomCoolMemo(AOwner), FField(Null()), FERFT{ftBlob, ftMemo, ftWideMemo}
+    : TCellEditorOf(AOwner, {ftBlob, ftMemo, ftWideMemo}), FField(Null())
 {
     SetParentFont(false);
     SetParentColor(false);
@@ -20,13 +20,6 @@ TCIEMemoNC::TCIEMemoNC(TComponent *AOwner)
 }
 
 TCIEMemoNC::~TCIEMemoNC() = default;
-
-void TCIEMemoNC::Report(TEventType Event)
-{
-    // A copy: the grid may detach the handler while it reacts.
-    if (const TEditorEvent Handler = FEEvent)
-        Handler(this, Event);
-}
 
 Variant TCIEMemoNC::GetField()
 {
@@ -43,11 +36,6 @@ void TCIEMemoNC::SetField(const Variant &Value)
         return;
     SetText(Value.AsString());
     SetSelStart(int(Text().size()));
-}
-
-TZpFieldType TCIEMemoNC::GetFieldType(int Index)
-{
-    return Index >= 0 && Index < int(FERFT.size()) ? FERFT[size_t(Index)] : ftUnknown;
 }
 
 void TCIEMemoNC::SetEditorText(const QString &s)

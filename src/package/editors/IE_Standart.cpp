@@ -9,9 +9,7 @@
 #include <cstdint>
 
 TCIEStandart::TCIEStandart(TComponent *AOwner)
-    : TCoolComboBox(AOwner),
-      FValue(Null()),
-      FERFT{ftString, ftSmallint, ftInteger, ftWord, ftFloat, ftWideString, ftLargeint}
+    : TCellEditorOf(AOwner, {ftString, ftSmallint, ftInteger, ftWord, ftFloat, ftWideString, ftLargeint}), FValue(Null())
 {
     SetBorderStyle(cbsSingle);
     SetBorderColor(clNavy);
@@ -30,13 +28,6 @@ TCIEStandart::TCIEStandart(TComponent *AOwner)
 }
 
 TCIEStandart::~TCIEStandart() = default;
-
-void TCIEStandart::Report(TEventType Event)
-{
-    // A copy: the grid may detach the handler while it reacts.
-    if (const TEditorEvent Handler = FEEvent)
-        Handler(this, Event);
-}
 
 // ---- IEditor
 
@@ -67,11 +58,6 @@ void TCIEStandart::SetField(const Variant &Value)
 TEditorFlags TCIEStandart::GetEditorFlags()
 {
     return {efEditCatalog, efActiveRowDraw, efDefaultDraw};
-}
-
-TZpFieldType TCIEStandart::GetFieldType(int Index)
-{
-    return Index >= 0 && Index < int(FERFT.size()) ? FERFT[size_t(Index)] : ftUnknown;
 }
 
 bool TCIEStandart::ValidateKey(WORD Key)

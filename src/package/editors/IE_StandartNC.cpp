@@ -80,9 +80,8 @@ bool RealChCheck(const QString &s, QChar ch, bool signum, bool realnum)
 }
 
 TCIEStandartNC::TCIEStandartNC(TComponent *AOwner)
-    : TCoolEdit(AOwner),
-      FValue(Null()),
-      FERFT{ftString, ftSmallint, ftInteger, ftWord, ftFloat, ftWideString, ftLargeint, ftCurrency}
+    : TCellEditorOf(AOwner, {ftString, ftSmallint, ftInteger, ftWord, ftFloat, ftWideString, ftLargeint, ftCurrency}),
+      FValue(Null())
 {
     SetParentFont(false);
     SetParentColor(false);
@@ -116,13 +115,6 @@ bool TCIEStandartNC::Realnum() const
     return NumberKind() == nkReal;
 }
 
-void TCIEStandartNC::Report(TEventType Event)
-{
-    // A copy: the grid may detach the handler while it reacts.
-    if (const TEditorEvent Handler = FEEvent)
-        Handler(this, Event);
-}
-
 // ---- IEditor
 
 Variant TCIEStandartNC::GetField()
@@ -144,11 +136,6 @@ void TCIEStandartNC::SetField(const Variant &Value)
 TEditorFlags TCIEStandartNC::GetEditorFlags()
 {
     return {efEditNoCatalog};
-}
-
-TZpFieldType TCIEStandartNC::GetFieldType(int Index)
-{
-    return Index >= 0 && Index < int(FERFT.size()) ? FERFT[size_t(Index)] : ftUnknown;
 }
 
 void TCIEStandartNC::SetEditorText(const QString &s)

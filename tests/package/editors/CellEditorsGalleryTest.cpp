@@ -5,7 +5,6 @@
 // without the time field) and the pop-up memo in its tool window.
 #include "EditorsTestSupport.h"
 
-#include "package/controls/GalleryIcons.h"
 #include "package/editors/CCombo_ComboBox.h"
 #include "package/editors/CoolCalendar.h"
 #include "package/editors/CoolMemoEd.h"
@@ -22,15 +21,12 @@
 #include "platform/Messages.h"
 #include "platform/SysUtils.h"
 
-#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -113,14 +109,7 @@ class TCellEditorsGallery
 public:
     explicit TCellEditorsGallery(int DPI) : FDPI(DPI), FForm(BaseTest::ShownForm(S(800), S(372), DPI))
     {
-        TZpDPIInfo *E = GetZpCore()->GetDPIInfoForDPI(DPI);
-        const int Size = E->GetDPIpxForImageListType(ilt16);
-        const QString Strip =
-            QProcessEnvironment::systemEnvironment().value(QStringLiteral("ZP_TEST_BINARY_DIR")) + QStringLiteral("/icons/i%1").arg(Size);
-        if (QFile::exists(Strip))
-            E->GetCoreZpImageList(ilt16, true)->LoadFromFileAsPNG(Strip);
-        else
-            E->GetCoreZpImageList(ilt16, true)->LoadFromImage(ControlsTest::GalleryIcons(Size));
+        EditorsTest::LoadGalleryIcons(DPI);
         Catalog.FastAdd(QStringLiteral("Brno"), QStringLiteral("1"), 20);
         Catalog.FastAdd(QStringLiteral("Olomouc"), QStringLiteral("2"), 21);
         Catalog.FastAdd(QStringLiteral("Praha"), QStringLiteral("3"), 22);
@@ -265,15 +254,7 @@ QImage TCellEditorsGallery::Render()
     Tool->Hide();
 
     // The cells above, the drop-downs and the pop-up below them.
-    const QImage Top = BaseTest::SideBySide({Face});
-    const QImage Bottom = BaseTest::SideBySide({List, Cal, DateCal, Pop});
-    QImage Out(std::max(Top.width(), Bottom.width()), Top.height() + Bottom.height() - 20,
-        QImage::Format_ARGB32_Premultiplied);
-    Out.fill(QColor(0xF3, 0xF3, 0xF3));
-    QPainter P(&Out);
-    P.drawImage(0, 0, Top);
-    P.drawImage(0, Top.height() - 20, Bottom);
-    return Out;
+    return BaseTest::Stacked(BaseTest::SideBySide({Face}), BaseTest::SideBySide({List, Cal, DateCal, Pop}));
 }
 
 TEST(CellEditorsGallery, WritesTheCellEditorsGallery)
