@@ -286,6 +286,8 @@ void TSettingsManager::UpdateComboBoxItems()
 {
     TStringList Names;
     FIni->CreateListOfSubSections(QStringLiteral("set"), &Names);
+    Names.SetCaseSensitive(false);
+    Names.Sort();
     TStrings *Items = FComboBox->Items();
     Items->BeginUpdate();
     Items->Clear();
