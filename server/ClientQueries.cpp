@@ -245,6 +245,16 @@ void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)
     }
 }
 
+void RevokeTranslatorQueries(TDatabase &Db, qint64 UserId)
+{
+    for (const auto &q : cQueries) {
+        if (!q.Translators)
+            continue;
+        TStatement revoke(Db, QStringLiteral("DELETE FROM query_grants WHERE query_name = ?1 AND user_id = ?2"));
+        revoke.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
+    }
+}
+
 void AddModule(TDatabase &Db, const QString &Name, const QByteArray &Zip, const QString &Sha256)
 {
     TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO modules (name, zip, sha256) VALUES (?1, ?2, ?3)"));

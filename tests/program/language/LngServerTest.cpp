@@ -423,6 +423,27 @@ TEST(LngDemoServer, TheDemoDatabaseTranslatesTheMessageBoxTitles)
     EXPECT_EQ(QueryInt(Server.DatabasePath(), Grants.arg(QStringLiteral("demo"))), 2);
     EXPECT_EQ(QueryInt(Server.DatabasePath(), Grants.arg(Options.Login)), 0) << "user add grants reading only";
     EXPECT_TRUE(Boxes.Boxes.empty());
+
+    // The administrator grants the scan to a user and takes it back.
+    const auto Translator = [&](const QString &Login, const char *YesNo) {
+        return Server.RunTool({QStringLiteral("user"), QStringLiteral("set"), QStringLiteral("--database"),
+                               Server.DatabasePath(), QStringLiteral("--login"), Login,
+                               QStringLiteral("--translator"), QString::fromLatin1(YesNo)});
+    };
+    const QString Texts = QStringLiteral("SELECT COUNT(*) FROM jazyk_original WHERE original LIKE 'Text %'");
+    Lng.SetNoveDoDB(true);
+    ASSERT_TRUE(Translator(Options.Login, "yes")) << Server.Error().toStdString();
+    EXPECT_EQ(QueryInt(Server.DatabasePath(), Grants.arg(Options.Login)), 2);
+    Lng.PrelozKonstantu(QStringLiteral("Text překladatele"));
+    EXPECT_EQ(QueryInt(Server.DatabasePath(), Texts), 1);
+    EXPECT_TRUE(Boxes.Boxes.empty());
+    ASSERT_TRUE(Translator(Options.Login, "no")) << Server.Error().toStdString();
+    EXPECT_EQ(QueryInt(Server.DatabasePath(), Grants.arg(Options.Login)), 0);
+    Lng.PrelozKonstantu(QStringLiteral("Text bez práva"));
+    EXPECT_EQ(QueryInt(Server.DatabasePath(), Texts), 1);
+    EXPECT_EQ(Boxes.Boxes.size(), 1u) << "the refusal is shown once, its own texts not written";
+    EXPECT_FALSE(Translator(Options.Login, "maybe"));
+    EXPECT_FALSE(Translator(QStringLiteral("nikdo"), "yes"));
     Host.Lng = nullptr;
     uTamsoFinalization();
 }
