@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 namespace lngtest {
 namespace {
 
@@ -246,6 +248,43 @@ TEST_F(LngApply, ProgramsTableSkipsModuleFramesInTheMainWindowAndHandsOthersOver
     EXPECT_EQ(InModule->Text(), QStringLiteral("Module"));
     EXPECT_TRUE(Host.LngErrors.isEmpty());
     Module->SetParent(nullptr);
+}
+
+TEST_F(LngApply, ControlsFreedByTheHandOverAreLetBeAndTheWalkGoesOn)
+{
+    TZephroHostDouble Host;
+    TLng Program;
+    Program.SetLibName(QStringLiteral("Zephro"));
+    Program.SetJazyk(QStringLiteral("en"));
+    auto Dialog = NewForm(QStringLiteral("FormDialog"), trmZephro);
+    // A module frame that the main window closes while it translates it, a panel after it that
+    // goes too, and a program frame that the walk still reaches.
+    TZpFrame *Module = NewFrame(Dialog.get(), Dialog.get(), QStringLiteral("FrameModul"));
+    new TZpLabel(Module);
+    auto *Gone = new TZpPanel(Dialog.get());
+    Gone->SetName(QStringLiteral("pnlGone"));
+    Gone->SetParent(Dialog.get());
+    TZpFrame *Later = NewFrame(Dialog.get(), Dialog.get(), QStringLiteral("FrameDalsi"), trmZephro);
+    auto *InLater = new TZpLabel(Later);
+    InLater->SetName(QStringLiteral("InLater"));
+    InLater->SetParent(Later);
+    InLater->SetText(QStringLiteral("Další"));
+    Program.Add(Veta(QStringLiteral("FrameDalsi"), QStringLiteral("InLater"), QStringLiteral("Caption"),
+                     QStringLiteral("Další"), QStringLiteral("Next")));
+    QPointer<TZpFrame> ModuleAlive(Module);
+    QPointer<TZpPanel> GoneAlive(Gone);
+    Host.OnMessage = [&](TMessage &M) {
+        if (M.Msg != WM_ZP_TRANSLATE_OBJECT)
+            return;
+        delete Gone;
+        delete Module;
+    };
+    Program.PrelozWinControl(Dialog.get(), QString(), QString(), trmAuto);
+    Host.OnMessage = nullptr;
+    EXPECT_TRUE(!ModuleAlive && !GoneAlive);
+    EXPECT_EQ(Host.Of(WM_ZP_TRANSLATE_OBJECT).size(), 1u);
+    EXPECT_EQ(InLater->Text(), QStringLiteral("Next"));
+    EXPECT_EQ(Program.PosledniPouzityJazyk(), QStringLiteral("en"));
 }
 
 TEST_F(LngApply, FailuresComeOutWrappedOncePerLevel)
