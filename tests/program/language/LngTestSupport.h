@@ -103,12 +103,9 @@ inline const bool cStandInsPublished = [] {
     return true;
 }();
 
-// The grid stand-in publishes its columns as the grid does.
-inline const bool cGridColumnsPublished = [] {
-    PublishedProps<GridTest::TCoolDBGridDouble>().Obj(QStringLiteral("Columns"), QStringLiteral("TCoolColumns"),
-                                                      &GridTest::TCoolDBGridDouble::Columns);
-    return true;
-}();
+// The grid stand-in has the columns that every grid publishes.
+inline const bool cGridColumnsPublished =
+    IsPublishedProp(TClass::Of<GridTest::TCoolDBGridDouble>(), QStringLiteral("Columns"));
 
 // A package form (module trmAuto unless set) that a test frees; built in code, not shown.
 inline std::unique_ptr<TZpForm> NewForm(const QString &Name, TTranslateModul Modul = trmAuto)
