@@ -180,10 +180,7 @@ TEST_F(LngApply, ATopLevelControlThatOwnsNothingIsNotTranslatedItsChildrenAre)
     Top.SetName(QStringLiteral("Top"));
     Top.SetCaption(QStringLiteral("Panel"));
     TZpFrame *Frame = NewFrame(Form.get(), &Top, QStringLiteral("FrameB_3"));
-    auto *Inner = new TZpLabel(Frame);
-    Inner->SetName(QStringLiteral("Inner"));
-    Inner->SetParent(Frame);
-    Inner->SetText(QStringLiteral("Vnitřní"));
+    auto *Inner = NewLabel(Frame, QStringLiteral("Inner"), QStringLiteral("Vnitřní"));
     Lng.Add(Veta(QString(), QStringLiteral("Top"), QStringLiteral("Caption"), QStringLiteral("Panel"),
                  QStringLiteral("Top panel")));
     Lng.Add(Veta(QStringLiteral("FrameB"), QStringLiteral("Inner"), QStringLiteral("Caption"),
@@ -201,16 +198,10 @@ TEST_F(LngApply, ProgramsTableSkipsModuleFramesInTheMainWindowAndHandsOthersOver
     Program.SetLibName(QStringLiteral("Zephro"));
     Program.SetJazyk(QStringLiteral("en"));
     auto Main = NewForm(QStringLiteral("FormMainZephro"), trmZephro);
-    auto *Own = new TZpLabel(Main.get());
-    Own->SetName(QStringLiteral("Own"));
-    Own->SetParent(Main.get());
-    Own->SetText(QStringLiteral("Vlastní"));
+    auto *Own = NewLabel(Main.get(), QStringLiteral("Own"), QStringLiteral("Vlastní"));
     // A module frame docked in the main window, with a program frame of its own inside.
     TZpFrame *Module = NewFrame(Main.get(), Main.get(), QStringLiteral("FrameModul"));
-    auto *InModule = new TZpLabel(Module);
-    InModule->SetName(QStringLiteral("InModule"));
-    InModule->SetParent(Module);
-    InModule->SetText(QStringLiteral("Modulový"));
+    auto *InModule = NewLabel(Module, QStringLiteral("InModule"), QStringLiteral("Modulový"));
     for (const auto &[FormName, Comp, Text] :
          {std::tuple{"FormMainZephro", "Own", "Vlastní"}, std::tuple{"FrameModul", "InModule", "Modulový"}})
         Program.Add(Veta(QString::fromUtf8(FormName), QString::fromUtf8(Comp), QStringLiteral("Caption"),
@@ -224,10 +215,7 @@ TEST_F(LngApply, ProgramsTableSkipsModuleFramesInTheMainWindowAndHandsOthersOver
     auto Dialog = NewForm(QStringLiteral("FormDialog"), trmZephro);
     Module->SetParent(Dialog.get());
     TZpFrame *ProgramFrame = NewFrame(Module, Module, QStringLiteral("FrameProgram"), trmZephro);
-    auto *InProgram = new TZpLabel(ProgramFrame);
-    InProgram->SetName(QStringLiteral("InProgram"));
-    InProgram->SetParent(ProgramFrame);
-    InProgram->SetText(QStringLiteral("Programový"));
+    auto *InProgram = NewLabel(ProgramFrame, QStringLiteral("InProgram"), QStringLiteral("Programový"));
     Program.Add(Veta(QStringLiteral("FrameProgram"), QStringLiteral("InProgram"), QStringLiteral("Caption"),
                      QStringLiteral("Programový"), QStringLiteral("EN Programový")));
     Program.PrelozWinControl(Dialog.get(), QString(), QString(), trmAuto);
@@ -265,10 +253,7 @@ TEST_F(LngApply, ControlsFreedByTheHandOverAreLetBeAndTheWalkGoesOn)
     Gone->SetName(QStringLiteral("pnlGone"));
     Gone->SetParent(Dialog.get());
     TZpFrame *Later = NewFrame(Dialog.get(), Dialog.get(), QStringLiteral("FrameDalsi"), trmZephro);
-    auto *InLater = new TZpLabel(Later);
-    InLater->SetName(QStringLiteral("InLater"));
-    InLater->SetParent(Later);
-    InLater->SetText(QStringLiteral("Další"));
+    auto *InLater = NewLabel(Later, QStringLiteral("InLater"), QStringLiteral("Další"));
     Program.Add(Veta(QStringLiteral("FrameDalsi"), QStringLiteral("InLater"), QStringLiteral("Caption"),
                      QStringLiteral("Další"), QStringLiteral("Next")));
     QPointer<TZpFrame> ModuleAlive(Module);

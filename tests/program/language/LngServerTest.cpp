@@ -73,10 +73,7 @@ TEST_F(LngServer, LoadingTakesTheLibrarysSentencesInTheLanguageAndAFormShowsThem
     Host.Lng = &Lng;
     auto Form = NewForm(QStringLiteral("FormTest_1"), trmZephro);
     Form->SetCaption(QStringLiteral("Zkušební formulář"));
-    auto *Label = new TZpLabel(Form.get());
-    Label->SetName(QStringLiteral("lblJmeno"));
-    Label->SetParent(Form.get());
-    Label->SetText(QStringLiteral("Jméno"));
+    auto *Label = NewLabel(Form.get(), QStringLiteral("lblJmeno"), QStringLiteral("Jméno"));
     Label->SetHint(QStringLiteral("Nápověda"));
     auto *Tree = new TZpTreeView(Form.get());
     Tree->SetName(QStringLiteral("tvStrom"));
@@ -174,10 +171,7 @@ TEST_F(LngServer, AScanInsertsEveryNewTextOnceWithTheServersIds)
     Column->SetWidth(150);
     Column->Title()->SetFCaption(QStringLiteral("Příjmení"));
     Column->SetHint(QStringLiteral("Rodné příjmení"));
-    auto *Label = new TZpLabel(Form.get());
-    Label->SetName(QStringLiteral("lblInfo"));
-    Label->SetParent(Form.get());
-    Label->SetText(QStringLiteral("Informace"));
+    NewLabel(Form.get(), QStringLiteral("lblInfo"), QStringLiteral("Informace"));
     auto *Button = new TZpButton(Form.get());
     Button->SetName(QStringLiteral("btnUlozit"));
     Button->SetParent(Form.get());
@@ -376,10 +370,7 @@ TEST_F(LngServer, AUserWithoutTheTranslatorsGrantGetsTheRefusalAndTheTableStays)
     Lng.SetNoveDoDB(true);
     Lng.SetPosledniPouzityJazyk(QStringLiteral("cs"));
     auto Form = NewForm(QStringLiteral("FormHost"), trmZephro);
-    auto *Label = new TZpLabel(Form.get());
-    Label->SetName(QStringLiteral("lblHost"));
-    Label->SetParent(Form.get());
-    Label->SetText(QStringLiteral("Text hosta"));
+    NewLabel(Form.get(), QStringLiteral("lblHost"), QStringLiteral("Text hosta"));
     Lng.PrelozWinControl(Form.get(), QString(), QString(), trmAuto);
     EXPECT_EQ(Lng.PrelozKonstantu(QStringLiteral("Nová hláška")), QStringLiteral("Nová hláška"));
     EXPECT_EQ(Lng.Count(), 6) << "a rejected insert leaves no trace";

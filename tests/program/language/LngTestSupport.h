@@ -5,6 +5,7 @@
 
 #include "package/grid/CoolDBGridDouble.h"
 
+#include "package/controls/ZpLabel.h"
 #include "package/visual/ZpForm.h"
 #include "package/visual/ZpFrame.h"
 #include "platform/StringList.h"
@@ -114,6 +115,16 @@ inline std::unique_ptr<TZpForm> NewForm(const QString &Name, TTranslateModul Mod
     F->SetName(Name);
     F->SetTranslateModul(Modul);
     return F;
+}
+
+// A label owned by and placed in Parent.
+inline TZpLabel *NewLabel(TWinControl *Parent, const QString &Name, const QString &Text)
+{
+    auto *L = new TZpLabel(Parent);
+    L->SetName(Name);
+    L->SetParent(Parent);
+    L->SetText(Text);
+    return L;
 }
 
 // A frame owned by Owner and placed in Parent.
