@@ -195,8 +195,7 @@ TEST_F(LngApply, ProgramsTableSkipsModuleFramesInTheMainWindowAndHandsOthersOver
 {
     TZephroHostDouble Host;
     TLng Program;
-    Program.SetLibName(QStringLiteral("Zephro"));
-    Program.SetJazyk(QStringLiteral("en"));
+    InEnglish(Program, QStringLiteral("Zephro"));
     auto Main = NewForm(QStringLiteral("FormMainZephro"), trmZephro);
     auto *Own = NewLabel(Main.get(), QStringLiteral("Own"), QStringLiteral("Vlastní"));
     // A module frame docked in the main window, with a program frame of its own inside.
@@ -227,8 +226,7 @@ TEST_F(LngApply, ProgramsTableSkipsModuleFramesInTheMainWindowAndHandsOthersOver
 
     // Given the module's table, the double routes the hand-over to it.
     TLng ModuleTable;
-    ModuleTable.SetLibName(QStringLiteral("Modul"));
-    ModuleTable.SetJazyk(QStringLiteral("en"));
+    InEnglish(ModuleTable, QStringLiteral("Modul"));
     ModuleTable.Add(Veta(QStringLiteral("FrameModul"), QStringLiteral("InModule"), QStringLiteral("Caption"),
                          QStringLiteral("Modulový"), QStringLiteral("Module")));
     Host.ModuleLng = &ModuleTable;
@@ -242,8 +240,7 @@ TEST_F(LngApply, ControlsFreedByTheHandOverAreLetBeAndTheWalkGoesOn)
 {
     TZephroHostDouble Host;
     TLng Program;
-    Program.SetLibName(QStringLiteral("Zephro"));
-    Program.SetJazyk(QStringLiteral("en"));
+    InEnglish(Program, QStringLiteral("Zephro"));
     auto Dialog = NewForm(QStringLiteral("FormDialog"), trmZephro);
     // A module frame that the main window closes while it translates it, a panel after it that
     // goes too, and a program frame that the walk still reaches.

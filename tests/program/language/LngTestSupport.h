@@ -117,6 +117,13 @@ inline std::unique_ptr<TZpForm> NewForm(const QString &Name, TTranslateModul Mod
     return F;
 }
 
+// The table of the library in English (empty until sentences are added).
+inline void InEnglish(TLng &Table, const QString &LibName)
+{
+    Table.SetLibName(LibName);
+    Table.SetJazyk(QStringLiteral("en"));
+}
+
 // A label owned by and placed in Parent.
 inline TZpLabel *NewLabel(TWinControl *Parent, const QString &Name, const QString &Text)
 {
