@@ -28,17 +28,8 @@ namespace {
 
 using TClockT = std::chrono::steady_clock;
 
-double MsSince(TClockT::time_point T0)
-{
-    return std::chrono::duration<double, std::milli>(TClockT::now() - T0).count();
-}
-
-void Report(benchmark::State &State, std::vector<double> &Ms)
-{
-    std::sort(Ms.begin(), Ms.end());
-    State.counters["median_ms"] = Ms[Ms.size() / 2];
-    State.counters["p99_ms"] = Ms[std::min(Ms.size() - 1, Ms.size() * 99 / 100)];
-}
+using WidgetBench::MsSince;
+using WidgetBench::ReportLatency;
 
 void Key(QWidget *W, QChar C)
 {
@@ -81,7 +72,7 @@ void BM_ZpEditMailKeyToFrame(benchmark::State &State)
         State.PauseTiming();
         if (E->Text() != Keys || !E->Valid())
             State.SkipWithError("lost keys");
-        Report(State, Ms);
+        ReportLatency(State, Ms);
         Form.reset();
         State.ResumeTiming();
     }
@@ -109,7 +100,7 @@ void BM_QLineEditMailKeyToFrame(benchmark::State &State)
             Ms.push_back(MsSince(T0));
         }
         State.PauseTiming();
-        Report(State, Ms);
+        ReportLatency(State, Ms);
         State.ResumeTiming();
     }
 }
@@ -155,7 +146,7 @@ void BM_ZpMemoTyping10000Lines(benchmark::State &State)
         State.PauseTiming();
         if (M->Text().size() != Text.size() + cKeys)
             State.SkipWithError("lost keys");
-        Report(State, Ms);
+        ReportLatency(State, Ms);
         Form.reset();
         State.ResumeTiming();
     }
@@ -187,7 +178,7 @@ void BM_QPlainTextEditTyping10000Lines(benchmark::State &State)
             Ms.push_back(MsSince(T0));
         }
         State.PauseTiming();
-        Report(State, Ms);
+        ReportLatency(State, Ms);
         State.ResumeTiming();
     }
 }

@@ -3,6 +3,7 @@
 // WHERE clause; sorting 500,000 rows by a Czech text column against ORDER BY with an ICU cs_CZ
 // collation; groups with footers and their totals over 500,000 rows against GROUP BY.
 #include "package/dataset/MemoryDS.h"
+#include "package/grid/GridFilterBase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -156,29 +157,14 @@ TFixture &HalfMillion()
     return f;
 }
 
-void Cond(QByteArray &P, const QString &Field, uint8_t Tag, const void *Value, int V, uint8_t C, uint8_t F = 0)
-{
-    P.append(char(Field.size() * 2));
-    P.append(reinterpret_cast<const char *>(Field.utf16()), Field.size() * 2);
-    P.append(char(Tag));
-    P.append(char(V));
-    P.append(static_cast<const char *>(Value), V);
-    P.append(char(C));
-    P.append(char(F));
-}
-
-// QTY >= 100 and PRICE < 500 and NAME contains "ov".
+// QTY >= 100 and PRICE < 500 and NAME contains "ov", as the grid's column filters write it.
 QByteArray Program()
 {
-    QByteArray p;
-    const int64_t qty = 100;
-    const double price = 500.0;
-    const QString text = QStringLiteral("ov");
-    Cond(p, QStringLiteral("QTY"), 3, &qty, 8, 4);
-    Cond(p, QStringLiteral("PRICE"), 6, &price, 8, 5);
-    p.append("\xff&", 2);
-    Cond(p, QStringLiteral("NAME"), 1, text.utf16(), 4, 8);
-    p.append("\xff&", 2);
+    QByteArray p = TColumnFilter::CreateSQLFilterIntCondition(QStringLiteral("QTY"), 100, cft_greaterEqual);
+    p += TColumnFilter::CreateSQLFilterFltCondition(QStringLiteral("PRICE"), 500.0, cft_less);
+    p += "\xff&";
+    p += TColumnFilter::CreateSQLFilterStrCondition(QStringLiteral("NAME"), QStringLiteral("ov"), cft_contain, 0);
+    p += "\xff&";
     return p;
 }
 

@@ -12,6 +12,10 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace WidgetBench {
 
 // A package form that keeps the DPI entry of its DPI.
@@ -77,6 +81,22 @@ inline void Key(QWidget *W, int K, const QString &Text = {})
     QApplication::sendEvent(W, &Down);
     QKeyEvent Up(QEvent::KeyRelease, K, Qt::NoModifier, Text);
     QApplication::sendEvent(W, &Up);
+}
+
+// Milliseconds of the steady clock since T0.
+inline double MsSince(std::chrono::steady_clock::time_point T0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
+}
+
+// The median and the 99th percentile of the latencies as the benchmark's counters.
+inline void ReportLatency(benchmark::State &State, std::vector<double> &Ms)
+{
+    if (Ms.empty())
+        return;
+    std::sort(Ms.begin(), Ms.end());
+    State.counters["median_ms"] = Ms[Ms.size() / 2];
+    State.counters["p99_ms"] = Ms[std::min(Ms.size() - 1, Ms.size() * 99 / 100)];
 }
 
 } // namespace WidgetBench

@@ -13,6 +13,8 @@ struct TClientQuery
     const char *Sql;
     // A result-set query that writes (in a transaction of its own).
     bool Writes = false;
+    // Granted to translators only (GrantTranslatorQueries), not to every user.
+    bool Translators = false;
 };
 
 // A settings record is addressed by the session's user and the four parts the client sends; an
@@ -79,6 +81,30 @@ const TClientQuery cQueries[] = {
     // The one-time password is used up: one value, 0.
     {"Zephro_ZablokovaniJednorazHesla", 32,
      "UPDATE users SET one_time_password = 0 WHERE id = :XXXUID RETURNING 0 AS result", true},
+    // The translation sentences of a library (the program "Zephro" or a module library) in source
+    // order, each with its translation into the language (null when there is none).
+    {"Zephro_Preklady_Modul_1", 64,
+     "SELECT o.jazyk_original_id, o.formframe, o.komponenta, o.trida_komponenty, o.parametr, o.original, "
+     "p.preklad, o.ignorovat, o.vlastnost FROM jazyk_original o LEFT JOIN jazyk_preklad p "
+     "ON p.jazyk_original_id = o.jazyk_original_id AND p.kod_jazyka = :KOD_JAZYKA "
+     "WHERE o.modul_libname = :MODUL_LIBNAME ORDER BY o.jazyk_original_id"},
+    // A Czech source text that the language scan found (the client reads its id back); an empty
+    // part arrives as null and is kept as an empty text.
+    {"Zephro_Preklady_Veta", 16,
+     "INSERT INTO jazyk_original (modul_libname, formframe, komponenta, trida_komponenty, parametr, original, "
+     "vlastnost, vlozil) VALUES (:MODUL_LIBNAME, COALESCE(:FORMFRAME, ''), COALESCE(:KOMPONENTA, ''), "
+     "COALESCE(:TRIDA_KOMPONENTY, ''), COALESCE(:PARAMETR, ''), :HODNOTA, COALESCE(:VLASTNOST, ''), :XXXUID)",
+     false, true},
+    // A changed source text or layout of a known sentence.
+    {"Zephro_Preklady_Veta", 32,
+     "UPDATE jazyk_original SET original = :HODNOTA, vlastnost = COALESCE(:VLASTNOST, ''), zmenil = :XXXUID "
+     "WHERE jazyk_original_id = CAST(:JAZYK_ORIGINAL_ID AS INTEGER)",
+     false, true},
+    // The translators' mark: the source text changed since its translations were made.
+    {"Zephro_Preklady_VetaZmena", 32,
+     "UPDATE jazyk_original SET zmena = 1, zmenil = :XXXUID WHERE jazyk_original_id = CAST(:JAZYK_ORIGINAL_ID AS "
+     "INTEGER)",
+     false, true},
 };
 
 #undef ZS_SETTINGS_RECORD
@@ -117,6 +143,27 @@ CREATE TABLE IF NOT EXISTS icon_strips (
     data BLOB NOT NULL,
     hash TEXT NOT NULL,
     changed TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS jazyk_original (
+    jazyk_original_id INTEGER PRIMARY KEY,
+    modul_libname TEXT NOT NULL,
+    formframe TEXT NOT NULL DEFAULT '',
+    komponenta TEXT NOT NULL DEFAULT '',
+    trida_komponenty TEXT NOT NULL DEFAULT '',
+    parametr TEXT NOT NULL DEFAULT '',
+    original TEXT NOT NULL CHECK (original <> ''),
+    vlastnost TEXT NOT NULL DEFAULT '',
+    ignorovat INTEGER NOT NULL DEFAULT 0,
+    zmena INTEGER NOT NULL DEFAULT 0,
+    vlozil INTEGER REFERENCES users(id) ON DELETE SET NULL,
+    zmenil INTEGER REFERENCES users(id) ON DELETE SET NULL
+);
+CREATE INDEX IF NOT EXISTS jazyk_original_modul ON jazyk_original (modul_libname);
+CREATE TABLE IF NOT EXISTS jazyk_preklad (
+    jazyk_original_id INTEGER NOT NULL REFERENCES jazyk_original(jazyk_original_id) ON DELETE CASCADE,
+    kod_jazyka TEXT NOT NULL,
+    preklad TEXT NOT NULL,
+    PRIMARY KEY (jazyk_original_id, kod_jazyka)
 );
 CREATE TABLE IF NOT EXISTS program_about (
     id INTEGER PRIMARY KEY CHECK (id = 1),
@@ -177,12 +224,24 @@ void SeedClientQueries(TDatabase &Db)
 void GrantClientQueries(TDatabase &Db, qint64 UserId)
 {
     for (const auto &q : cQueries) {
+        if (q.Translators)
+            continue;
         TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
         grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
     }
     for (const char *root : cStoreGrants) {
         TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
         grant.Bind(1, QString::fromUtf8(root)).Bind(2, UserId).Run();
+    }
+}
+
+void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)
+{
+    for (const auto &q : cQueries) {
+        if (!q.Translators)
+            continue;
+        TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
+        grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The program's own named queries (settings store, user data, the about text, the consent to
 // automatic logon, the lock screen's password test, the new password, the used one-time password,
-// the module libraries' archives, the core icon strips) with the tables they use: put into
-// every database by init, and granted to each user that "user add" creates and to the demo user.
+// the module libraries' archives, the core icon strips, the translations) with the tables they
+// use: put into every database by init, and granted to each user that "user add" creates and to
+// the demo user. Writing the translations' source texts is for translators only.
 #include <QByteArray>
 #include <QString>
 
@@ -12,9 +13,11 @@ class TDatabase;
 
 // Creates the tables when missing and stores the queries (again). Safe to run again.
 void SeedClientQueries(TDatabase &Db);
-// Grants every query of the list and the file store's roots "soubor_fs" and "ZephroTest" to the
-// user. Safe to run again.
+// Grants every query of the list but the translators' and the file store's roots "soubor_fs" and
+// "ZephroTest" to the user. Safe to run again.
 void GrantClientQueries(TDatabase &Db, qint64 UserId);
+// Grants the translators' queries (the language scan's writes) to the user. Safe to run again.
+void GrantTranslatorQueries(TDatabase &Db, qint64 UserId);
 // Keeps a module library's archive under its file name with the archive's SHA-256 (lower-case
 // hex), replacing an earlier one of that name.
 void AddModule(TDatabase &Db, const QString &Name, const QByteArray &Zip, const QString &Sha256);

@@ -47,6 +47,32 @@ CREATE TABLE IF NOT EXISTS demo_osoby (
 )
 )sql";
 
+// The English of the message-box titles for the program's table (the demo modules bring their own
+// texts): unnamed constants of the library "Zephro".
+const char *const cDemoEnglish[][2] = {
+    {"Informace", "Information"},
+    {"Varování!", "Warning!"},
+    {"Chyba!", "Error!"},
+    {"Otázka", "Question"},
+};
+
+void SeedEnglish(TDatabase &Db)
+{
+    for (const auto &t : cDemoEnglish) {
+        const QString czech = QString::fromUtf8(t[0]);
+        TStatement source(Db, QStringLiteral(
+            "INSERT INTO jazyk_original (modul_libname, original) SELECT 'Zephro', ?1 WHERE NOT EXISTS (SELECT 1 FROM "
+            "jazyk_original WHERE modul_libname = 'Zephro' AND trida_komponenty = '' AND komponenta = '' AND "
+            "original = ?1)"));
+        source.Bind(1, czech).Run();
+        TStatement english(Db, QStringLiteral(
+            "INSERT OR IGNORE INTO jazyk_preklad (jazyk_original_id, kod_jazyka, preklad) SELECT jazyk_original_id, "
+            "'en', ?2 FROM jazyk_original WHERE modul_libname = 'Zephro' AND trida_komponenty = '' AND "
+            "komponenta = '' AND original = ?1"));
+        english.Bind(1, czech).Bind(2, QString::fromUtf8(t[1])).Run();
+    }
+}
+
 void SeedPeople(TDatabase &Db)
 {
     {
@@ -97,6 +123,7 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     try {
         Db.Exec(QString::fromUtf8(cDemoTable));
         SeedPeople(Db);
+        SeedEnglish(Db);
         for (const auto &q : cDemoQueries) {
             TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, nocommit) "
                                               "VALUES (?1, ?2, ?3, ?4)"));
@@ -113,6 +140,8 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
         }
         Db.Exec(QStringLiteral("COMMIT"));
         GrantClientQueries(Db, demoId);
+        // The demo user may run the language scan.
+        GrantTranslatorQueries(Db, demoId);
     } catch (...) {
         try {
             Db.Exec(QStringLiteral("ROLLBACK"));

@@ -1,6 +1,7 @@
 #include "server/OidcLogin.h"
 
 #include "platform/HttpClient.h"
+#include "platform/JsonNumbers.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -13,6 +14,19 @@ bool IsOAuthLogin(const QString &UserName)
 {
     return UserName.startsWith(QStringView(cOAuthLoginPrefix), Qt::CaseInsensitive);
 }
+
+namespace {
+
+// The issuer's address without a closing "/".
+QString IssuerBase(const TOidcOptions &Options)
+{
+    QString Base = Options.Issuer;
+    while (Base.endsWith(u'/'))
+        Base.chop(1);
+    return Base;
+}
+
+} // namespace
 
 std::optional<TOidcToken> OidcCheckToken(const TOidcOptions &Options, const QString &UserName, const QString &Token,
                                          QString &Why)
@@ -31,9 +45,7 @@ std::optional<TOidcToken> OidcCheckToken(const TOidcOptions &Options, const QStr
         Why = QStringLiteral("no token");
         return std::nullopt;
     }
-    QString Base = Options.Issuer;
-    while (Base.endsWith(u'/'))
-        Base.chop(1);
+    const QString Base = IssuerBase(Options);
     if (Options.ClientId.isEmpty()) {
         Why = QStringLiteral("no client id of the program configured");
         return std::nullopt;
@@ -48,7 +60,12 @@ std::optional<TOidcToken> OidcCheckToken(const TOidcOptions &Options, const QStr
                                  {QStringLiteral("client_id"), Options.ClientId}});
     Request.CaFile = Options.CaFile;
     Request.TimeoutMs = Options.TimeoutMs;
-    const THttpResponse R = HttpRequest(Request);
+    return OidcTokenOfIntrospection(Options, HttpRequest(Request), Why);
+}
+
+std::optional<TOidcToken> OidcTokenOfIntrospection(const TOidcOptions &Options, const THttpResponse &R, QString &Why)
+{
+    const QString Base = IssuerBase(Options);
     if (R.Status == 0) {
         Why = QStringLiteral("introspection: ") + R.Error;
         return std::nullopt;
@@ -87,16 +104,9 @@ std::optional<TOidcToken> OidcCheckToken(const TOidcOptions &Options, const QStr
         Why = QStringLiteral("an expired token, or one without an expiry");
         return std::nullopt;
     }
-    const QJsonValue Sub = Answer.value(QStringLiteral("sub"));
-    bool Ok = false;
+    // Range-checked as a double first: 1e300, -1 or 1.5 is no person number.
     qint64 Person = 0;
-    if (Sub.isString())
-        Person = Sub.toString().toLongLong(&Ok, 10);
-    else if (Sub.isDouble() && Sub.toDouble() == double(qint64(Sub.toDouble()))) {
-        Person = qint64(Sub.toDouble());
-        Ok = true;
-    }
-    if (!Ok) {
+    if (!JsonWholeNumber(Answer.value(QStringLiteral("sub")), 0, INT64_MAX, Person)) {
         Why = QStringLiteral("introspection without a person number");
         return std::nullopt;
     }

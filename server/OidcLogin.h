@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+struct THttpResponse;
+
 namespace zs {
 
 inline constexpr char16_t cOAuthLoginPrefix[] = u"oauth2:";
@@ -35,5 +37,7 @@ struct TOidcToken
 // and the provider vouches for the token; otherwise nullopt and Why says why (without the token).
 std::optional<TOidcToken> OidcCheckToken(const TOidcOptions &Options, const QString &UserName, const QString &Token,
                                          QString &Why);
+// The token that the provider's introspection answer R vouches for; nullopt and Why otherwise.
+std::optional<TOidcToken> OidcTokenOfIntrospection(const TOidcOptions &Options, const THttpResponse &R, QString &Why);
 
 } // namespace zs

@@ -1,12 +1,14 @@
 // Replays a fuzz target's corpus and a fixed set of mutations of it when the build has no libFuzzer.
-// Usage: fuzz_NAME [corpus folder or files...]
+// Usage: fuzz_NAME [-rounds=N] [corpus folder or files...]   (N mutations; 20000 by default)
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string_view>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
@@ -20,7 +22,12 @@ static std::vector<uint8_t> ReadFile(const std::filesystem::path &p)
 int main(int argc, char **argv)
 {
     std::vector<std::vector<uint8_t>> seeds;
+    int rounds = 20000;
     for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).starts_with("-rounds=")) {
+            rounds = std::atoi(argv[i] + 8);
+            continue;
+        }
         const std::filesystem::path arg(argv[i]);
         if (std::filesystem::is_directory(arg)) {
             for (const auto &e : std::filesystem::directory_iterator(arg))
@@ -40,7 +47,7 @@ int main(int argc, char **argv)
         ++runs;
     }
     // Deterministic mutations: bit flips, byte overwrites, truncations and random blobs.
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         std::vector<uint8_t> buf = seeds[rng() % seeds.size()];
         switch (rng() % 4) {
         case 0:

@@ -855,6 +855,11 @@ public:
     TBrush *Brush() { return &FBrush; }
 
     bool Showing() const override;
+    // Whether a key-down that the control's handlers cleared still delivers the characters the
+    // key types, as the window system's message loop does; off by default, the rule the older
+    // controls were built on.
+    bool CharsAfterClearedKeyDown() const { return FCharsAfterClearedKeyDown; }
+    void SetCharsAfterClearedKeyDown(bool Value) { FCharsAfterClearedKeyDown = Value; }
     // Moves the children by (DeltaX, DeltaY) and repaints.
     void ScrollBy(int DeltaX, int DeltaY);
     // Paints what is invalid now (children included).
@@ -997,6 +1002,7 @@ private:
     int FOldClientHeight = 0;
     TWindowScrollBars *FScrollBars = nullptr;
     bool FScrollingChildren = false; // ScrollBy is telling the moved children
+    bool FCharsAfterClearedKeyDown = false;
 };
 
 // A windowless control with a canvas and Paint; it takes no focus and paints transparently.

@@ -361,7 +361,9 @@ void TWinControl::paintEvent(QPaintEvent *Event)
     HandleNeeded();
     QPainter P(this);
     const TRect Whole(0, 0, Width(), Height());
-    if (FClientInWindow != Whole) {
+    // The frame is painted when the paint reaches it: a client area repainted alone leaves it
+    // (as the window system sends its non-client paint only for the frame's own updates).
+    if (FClientInWindow != Whole && !Event->region().subtracted(QRegion(FClientInWindow.ToQRect())).isEmpty()) {
         TCanvas WinDC;
         WinDC.BindPainter(&P);
         FWindowDC = &WinDC;
@@ -437,7 +439,7 @@ void TWinControl::keyPressEvent(QKeyEvent *Event)
         }
         TMessage M{(Mods & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN, Key, Data, 0};
         WindowProc ? WindowProc(M) : WndProc(M);
-        if (M.WParam == 0)
+        if (M.WParam == 0 && !FCharsAfterClearedKeyDown)
             return;
     }
     const QString Text = Event->text();

@@ -5,6 +5,7 @@
 
 #include "platform/Controls.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -95,6 +96,15 @@ protected:
     {
         FPressed = true;
         QScrollBar::mousePressEvent(Event);
+    }
+    bool event(QEvent *Event) override
+    {
+        const bool Result = QScrollBar::event(Event);
+        // The style's polish makes scroll bars see-through; this one paints every pixel itself,
+        // so the control under it is not repainted with it.
+        if (Event->type() == QEvent::Polish)
+            setAttribute(Qt::WA_OpaquePaintEvent);
+        return Result;
     }
 
 public:

@@ -114,7 +114,10 @@ bool InvalidateRect(HWND Wnd, const TRect *R, bool)
     if (C->MovedByScroll())
         return true;
     if (R) {
-        TRect W = *R;
+        // Only the client area is invalidated (the frame keeps its pixels).
+        TRect W;
+        if (!IntersectRect(W, *R, C->ClientRect()))
+            return true;
         W.Offset(C->NCClientRect().Left, C->NCClientRect().Top);
         C->QWidget::update(W.ToQRect());
     } else {

@@ -982,30 +982,44 @@ void TGuiApplication::ActivateHint(TPoint CursorPos)
 {
     if (!FShowHint)
         return;
-    TControl *C = FindDragTarget(CursorPos, true);
-    while (C && (!C->ShowHint() || C->Hint().isEmpty()))
+    TControl *const Target = FindDragTarget(CursorPos, true);
+    THintInfo Info;
+    auto Ask = [&](TControl *C) {
+        Info = THintInfo();
+        Info.HintControl = C;
+        Info.HintWindowClass = FHintWindowClass;
+        Info.HintPos = CursorPos + TPoint(0, 20);
+        Info.HintMaxWidth = std::max(100, Screen->Width() / 2);
+        Info.HintColor = FHintColor;
+        Info.CursorRect = C->ClientRect();
+        Info.CursorPos = C->ScreenToClient(CursorPos);
+        Info.HideTimeout = FHintHidePause;
+        Info.HintStr = GetShortHint(C->Hint());
+        return C->Perform(CM_HINTSHOW, 0, LPARAM(&Info)) == 0 && !Info.HintStr.isEmpty();
+    };
+    // The innermost control that shows hints is asked also without a hint text of its own: a
+    // control that draws its hints itself has none. When it gives none, the first control with
+    // a hint text is asked.
+    TControl *C = Target;
+    while (C && !C->ShowHint())
         C = C->Parent();
-    if (!C) {
+    bool CanShow = C && C->Hint().isEmpty() && Ask(C);
+    if (!CanShow) {
+        C = Target;
+        while (C && (!C->ShowHint() || C->Hint().isEmpty()))
+            C = C->Parent();
+        CanShow = C && Ask(C);
+    }
+    if (!CanShow) {
+        if (C) {
+            FHintControl = C;
+            FHintSource = C->Hint();
+        }
         HideHint();
         return;
     }
     FHintControl = C;
     FHintSource = C->Hint();
-    THintInfo Info;
-    Info.HintControl = C;
-    Info.HintWindowClass = FHintWindowClass;
-    Info.HintPos = CursorPos + TPoint(0, 20);
-    Info.HintMaxWidth = std::max(100, Screen->Width() / 2);
-    Info.HintColor = FHintColor;
-    Info.CursorRect = C->ClientRect();
-    Info.CursorPos = C->ScreenToClient(CursorPos);
-    Info.HideTimeout = FHintHidePause;
-    Info.HintStr = GetShortHint(C->Hint());
-    const bool CanShow = C->Perform(CM_HINTSHOW, 0, LPARAM(&Info)) == 0;
-    if (!CanShow || Info.HintStr.isEmpty()) {
-        HideHint();
-        return;
-    }
     THintWindowClass Make = Info.HintWindowClass ? Info.HintWindowClass : FHintWindowClass;
     // A control that asks for a hint window of another class gets one: a window of one class
     // must never read the hint data that a control prepared for another.

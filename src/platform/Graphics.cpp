@@ -118,6 +118,12 @@ void TFont::Assign(TPersistent *Source)
         FQuality = F->FQuality;
         FOrientation = F->FOrientation;
         Changed();
+        // The same settings at the same pixels per inch make the same Qt font: the one built
+        // already (with its resolved engine) is taken along.
+        if (F->FPixelsPerInch == FPixelsPerInch) {
+            FQFont = F->FQFont;
+            FMetrics = F->FMetrics;
+        }
         return;
     }
     TPersistent::Assign(Source);

@@ -684,6 +684,7 @@ public:
     // coordinates); ClipRect stays within it, as the clip box of a paint does. An empty region
     // ends it. Canvases bound with SetHandle take it over.
     void SetPaintRegion(const QRegion &Region) { FPaintRegion = Region; }
+    const QRegion &PaintRegion() const { return FPaintRegion; }
     TPoint WindowOrg() const { return FWindowOrg; }
     void SetWindowOrg(TPoint Value);
     TPoint ViewportOrg() const { return FViewportOrg; }

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -46,7 +47,9 @@ bool PeerUid(qintptr Socket, uid_t &Uid)
 
 QByteArray EncodeInstanceMessage(const TInstanceMessage &Message)
 {
-    const QString Text = Message.Text.left(cMaxInstanceText);
+    // The text travels as the shared area held it, zero-terminated: it ends at its first NUL.
+    const qsizetype Nul = Message.Text.indexOf(QChar(0));
+    const QString Text = Message.Text.left(Nul < 0 ? cMaxInstanceText : std::min<qsizetype>(Nul, cMaxInstanceText));
     QByteArray Out;
     Out.reserve(cInstanceHeaderBytes + 2 * Text.size());
     Out.append(cMagic, 4);

@@ -31,7 +31,8 @@ inline constexpr int cMaxInstanceText = 499;
 inline constexpr int cInstanceHeaderBytes = 11;
 inline constexpr int cMaxInstanceMessageBytes = cInstanceHeaderBytes + 2 * cMaxInstanceText;
 
-// The wire form of a message; the text is cut to cMaxInstanceText characters first.
+// The wire form of a message; the text is cut at its first NUL character and to cMaxInstanceText
+// characters first.
 QByteArray EncodeInstanceMessage(const TInstanceMessage &Message);
 // False (Message untouched) for anything but exactly one well-formed message.
 bool DecodeInstanceMessage(const QByteArray &Bytes, TInstanceMessage &Message);

@@ -6,6 +6,18 @@
 
 #include <algorithm>
 
+TOwnerDrawState OwnerDrawStateOf(UINT ItemState)
+{
+    TOwnerDrawState State;
+    if (ItemState & ODS_SELECTED)
+        State.Include(odSelected);
+    if (ItemState & ODS_FOCUS)
+        State.Include(odFocused);
+    if (ItemState & ODS_DISABLED)
+        State.Include(odDisabled);
+    return State;
+}
+
 TListBoxWindow::TListBoxWindow(TWinControl *Host, DWORD Style)
     : FHost(Host), FStyle(Style), FNoData((Style & LBS_NODATA) != 0),
       FPlainRows(!FNoData && !(Style & (LBS_SORT | LBS_OWNERDRAWVARIABLE | LBS_MULTIPLESEL | LBS_EXTENDEDSEL)))

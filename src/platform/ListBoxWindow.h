@@ -10,6 +10,7 @@
 // instead of copying into a buffer of unknown size.
 #include "platform/Controls.h"
 #include "platform/ListBoxTexts.h"
+#include "platform/Menus.h"
 
 #include <QString>
 
@@ -89,6 +90,9 @@ struct TDrawItemStruct
     TRect rcItem;
     std::intptr_t itemData = 0;
 };
+
+// The owner-draw state of a row from the ODS_* bits of its CN_DRAWITEM.
+TOwnerDrawState OwnerDrawStateOf(UINT ItemState);
 
 // LParam of CN_MEASUREITEM; the host sets itemHeight.
 struct TMeasureItemStruct

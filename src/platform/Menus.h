@@ -57,6 +57,9 @@ class TWinControl;
 // The owner-drawn row event of the list and combo boxes.
 using TDrawItemEvent = std::function<void(TWinControl *Control, int Index, const TRect &Rect, TOwnerDrawState State)>;
 using TMeasureItemEvent = std::function<void(TWinControl *Control, int Index, int &Height)>;
+// How the rows of a list box are drawn: by the list itself, by its owner at one height or at
+// heights it measures, and the virtual styles whose rows come from events.
+enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
 
 class TMenuItem;
 class TMenu;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -549,9 +550,12 @@ void TStrings::LoadFromBytes(const QByteArray &Data, TStringsEncoding Encoding)
     const qsizetype N = Data.size() - Skip;
     QString Text;
     switch (Used) {
-    case TStringsEncoding::seUTF8:
-        Text = QString::fromUtf8(P, N);
+    case TStringsEncoding::seUTF8: {
+        // The mark, when there is one, is skipped above: a U+FEFF after it is the text's own.
+        QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        Text = Decoder.decode(QByteArrayView(P, N));
         break;
+    }
     case TStringsEncoding::seUnicode:
         Text = DecodeUtf16(P, N, false);
         break;

@@ -191,6 +191,9 @@ public:
 
     int CompareStrings(const QString &S1, const QString &S2) const override;
 
+    // The line at Index without copying it (a scan of many lines); Index must be valid.
+    const QString &StringAt(int Index) const { return FList.at(Index).FString; }
+
     TNotifyEvent OnChange;
     TNotifyEvent OnChanging;
 

@@ -25,7 +25,6 @@
 
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -34,30 +33,59 @@ QString BinaryDir()
     return qEnvironmentVariable("ZP_TEST_BINARY_DIR");
 }
 
-// An X server of its own on a free display, stopped with the test.
+// An X server of its own, stopped with the test. Its display number comes from a range that
+// moves with the process id, so that test programs running side by side rarely meet; a number
+// whose lock file does not name our server was taken by another and the next one is tried.
 class TXvfb
 {
 public:
     TXvfb()
     {
-        for (int N = 90 + int(getpid() % 400); N < 1000 && FDisplay.isEmpty(); N += 7) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(N)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(N)))
+        // A number is never taken twice by one program: a server just stopped may still hold it.
+        static int Next = 0;
+        for (int Try = 0; Try < 50 && FDisplay.isEmpty(); ++Try) {
+            const int N = 200 + int((QCoreApplication::applicationPid() * 7 + Next++ * 13) % 700);
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(N)))
                 continue;
             FProcess.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(N), QStringLiteral("-screen"),
                                                     QStringLiteral("0"), QStringLiteral("1280x1024x24"),
                                                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
             if (!FProcess.waitForStarted(zptest::WaitCeilingMs))
                 return;
+            const QByteArray Pid = QByteArray::number(FProcess.processId());
+            const QString Lock = QStringLiteral("/tmp/.X%1-lock").arg(N);
             const QString Socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(N);
-            if (zptest::WaitUntil([&] { return QFileInfo::exists(Socket) || FProcess.state() != QProcess::Running; },
-                                  [] { QThread::msleep(20); }) &&
-                FProcess.state() == QProcess::Running)
+            auto Ours = [&] {
+                QFile F(Lock);
+                return F.open(QIODevice::ReadOnly) && F.readAll().trimmed() == Pid && QFileInfo::exists(Socket);
+            };
+            zptest::WaitUntil([&] { return Ours() || FProcess.state() != QProcess::Running; },
+                              [&] { FProcess.waitForFinished(50); });
+            // Ours, and a client gets through.
+            if (FProcess.state() == QProcess::Running && Ours() && Answers(QStringLiteral(":%1").arg(N)))
                 FDisplay = QStringLiteral(":%1").arg(N);
+            else
+                Stop();
         }
     }
-    ~TXvfb()
+    ~TXvfb() { Stop(); }
+    static bool Answers(const QString &Display)
     {
+        return zptest::WaitUntil(
+            [&] {
+                QProcess P;
+                QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+                Env.insert(QStringLiteral("DISPLAY"), Display);
+                P.setProcessEnvironment(Env);
+                P.start(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")});
+                return P.waitForFinished(10000) && P.exitStatus() == QProcess::NormalExit && P.exitCode() == 0;
+            },
+            [] { QThread::msleep(100); }, 10000);
+    }
+    void Stop()
+    {
+        if (FProcess.state() == QProcess::NotRunning)
+            return;
         FProcess.terminate();
         if (!FProcess.waitForFinished(10000))
             FProcess.kill();

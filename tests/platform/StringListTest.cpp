@@ -540,6 +540,24 @@ TEST_F(StringListFileTest, SaveKeepsEveryCharacter)
     EXPECT_TRUE(Read(Name).endsWith("\r\n??? ?\r\n"));
 }
 
+TEST_F(StringListFileTest, ALeadingZeroWidthNoBreakSpaceIsTextNotAMark)
+{
+    // The first line begins with U+FEFF: written with a byte order mark in front of it, it comes
+    // back whole in every encoding that can carry it.
+    const QString Name = Dir.filePath("feff.txt");
+    TStringList L;
+    L.Add(QString(QChar(0xFEFF)) + QStringLiteral("a"));
+    L.Add(QStringLiteral("b"));
+    L.SetWriteBOM(true);
+    for (const TStringsEncoding E : {TStringsEncoding::seUTF8, TStringsEncoding::seUnicode, TStringsEncoding::seBigEndianUnicode}) {
+        SCOPED_TRACE(int(E));
+        L.SaveToFile(Name, E);
+        TStringList Back;
+        Back.LoadFromFile(Name);
+        EXPECT_EQ(Items(Back), Items(L));
+    }
+}
+
 TEST_F(StringListFileTest, FileErrors)
 {
     TStringList L;

@@ -393,6 +393,49 @@ TEST_F(FormsTest, HintsAskTheControlAndShowTheShortHint)
     C->WindowProc = [C](TMessage &M) { C->WndProc(M); };
 }
 
+// A control that draws its hints itself has no hint text: it is asked all the same, and when it
+// gives no hint the parent's hint text is shown as before.
+TEST_F(FormsTest, AControlWithoutAHintTextIsAskedForItsOwnHint)
+{
+    TForm F(nullptr);
+    F.SetBounds(100, 100, 200, 100);
+    F.SetHint(QStringLiteral("Formulář"));
+    F.SetShowHint(true);
+    auto *C = new TCaptionBar(&F);
+    C->SetBounds(10, 10, 100, 40);
+    C->SetParent(&F);
+    C->SetShowHint(true);
+    F.Show();
+    QApplication::processEvents();
+    bool Answer = true;
+    int Asked = 0;
+    C->WindowProc = [&](TMessage &M) {
+        if (M.Msg == CM_HINTSHOW) {
+            ++Asked;
+            auto *Info = reinterpret_cast<THintInfo *>(M.LParam);
+            if (Answer)
+                Info->HintStr = QStringLiteral("Blok 3");
+            M.Result = Answer ? 0 : 1;
+            return;
+        }
+        C->WndProc(M);
+    };
+    const TPoint At = C->ClientToScreen({20, 20});
+    GuiApplication()->ActivateHint(At);
+    EXPECT_EQ(Asked, 1);
+    ASSERT_NE(GuiApplication()->HintWindow(), nullptr);
+    EXPECT_TRUE(GuiApplication()->HintWindow()->isVisible());
+    EXPECT_EQ(GuiApplication()->HintWindow()->Caption(), QStringLiteral("Blok 3"));
+    GuiApplication()->CancelHint();
+    Answer = false;
+    GuiApplication()->ActivateHint(At);
+    EXPECT_EQ(Asked, 2);
+    EXPECT_TRUE(GuiApplication()->HintWindow()->isVisible());
+    EXPECT_EQ(GuiApplication()->HintWindow()->Caption(), QStringLiteral("Formulář"));
+    GuiApplication()->CancelHint();
+    C->WindowProc = [C](TMessage &M) { C->WndProc(M); };
+}
+
 TEST_F(FormsTest, ShortcutsConvertBothWays)
 {
     struct Case

@@ -26,6 +26,40 @@ private:
 
 } // namespace
 
+bool ZpDropDownWindowMessage(TWinControl *Window, HWND &PrevActiveWindow, TMessage &Message,
+    const std::function<void(TMessage &)> &Inherited)
+{
+    switch (Message.Msg) {
+    case WM_SYSCOMMAND:
+        if ((Message.WParam & 0xFFF0) == SC_KEYMENU) {
+            Message.Result = 1;
+            return true;
+        }
+        return false;
+    case WM_KILLFOCUS:
+        Inherited(Message);
+        // The owner decides whether the focus went somewhere that closes it.
+        if (auto *Owner = dynamic_cast<TWinControl *>(Window->Owner()))
+            Owner->Perform(WM_KILLFOCUS, Message.WParam, Message.LParam);
+        return true;
+    case WM_ACTIVATE:
+        Inherited(Message);
+        if (LOWORD(Message.WParam) != WA_INACTIVE) {
+            // The form keeps its active caption while the drop-down is active.
+            PrevActiveWindow = HWND(Message.LParam);
+            if (PrevActiveWindow)
+                SendMessage(PrevActiveWindow, WM_NCACTIVATE, 1, 0);
+        }
+        return true;
+    case WM_ACTIVATEAPP:
+        Inherited(Message);
+        if (!Message.WParam && PrevActiveWindow)
+            SendMessage(PrevActiveWindow, WM_NCACTIVATE, 0, 0);
+        return true;
+    default: return false;
+    }
+}
+
 // ---- TCustomZpComboPanel
 
 TCustomZpComboPanel::TCustomZpComboPanel(TComponent *AOwner) : TZpWinControlWithCanvas(AOwner)
@@ -64,35 +98,11 @@ void TCustomZpComboPanel::WndProc(TMessage &Message)
         }
         break;
     case WM_RBUTTONUP: return;
-    case WM_SYSCOMMAND:
-        if ((Message.WParam & 0xFFF0) == SC_KEYMENU) {
-            Message.Result = 1;
-            return;
-        }
-        break;
-    case WM_KILLFOCUS:
-        TZpWinControlWithCanvas::WndProc(Message);
-        // The combo decides whether the focus went somewhere that closes it.
-        if (auto *Owner = dynamic_cast<TWinControl *>(this->Owner()))
-            Owner->Perform(WM_KILLFOCUS, Message.WParam, Message.LParam);
-        return;
-    case WM_ACTIVATE:
-        TZpWinControlWithCanvas::WndProc(Message);
-        if (LOWORD(Message.WParam) != WA_INACTIVE) {
-            // The form keeps its active caption while the panel is active.
-            FPrevActiveWindow = HWND(Message.LParam);
-            if (FPrevActiveWindow)
-                SendMessage(FPrevActiveWindow, WM_NCACTIVATE, 1, 0);
-        }
-        return;
-    case WM_ACTIVATEAPP:
-        TZpWinControlWithCanvas::WndProc(Message);
-        if (!Message.WParam && FPrevActiveWindow)
-            SendMessage(FPrevActiveWindow, WM_NCACTIVATE, 0, 0);
-        return;
     default: break;
     }
-    TZpWinControlWithCanvas::WndProc(Message);
+    if (!ZpDropDownWindowMessage(this, FPrevActiveWindow, Message,
+            [this](TMessage &M) { TZpWinControlWithCanvas::WndProc(M); }))
+        TZpWinControlWithCanvas::WndProc(Message);
 }
 
 // ---- TCustomZpCombo

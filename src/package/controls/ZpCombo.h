@@ -8,12 +8,21 @@
 #include "package/controls/ZpButtonEdit.h"
 #include "package/visual/ZpWinControl.h"
 
+#include <functional>
+
 // The class of the panel to create.
 using TPanelClass = TClassOf<TWinControl, TComponent *>;
 
 enum TZpComboDropDownSizeStyle { dssInternal, dssAuto, dssFixed };
 
 ZP_DECLARE_EXCEPTION(ECustomZpComboTestException, Exception);
+
+// What the drop-down windows share: the caption of the window that was active stays drawn
+// active while they are, and inactive again when the application is left; the keyboard menu key
+// is swallowed; a lost focus is the owner's focus loss. Inherited runs the window's own handling
+// where a message needs it; true when the message was taken.
+bool ZpDropDownWindowMessage(TWinControl *Window, HWND &PrevActiveWindow, TMessage &Message,
+    const std::function<void(TMessage &)> &Inherited);
 
 // The base of the drop-down panels: a bordered popup tool window, white, that refuses the focus.
 class TCustomZpComboPanel : public TZpWinControlWithCanvas

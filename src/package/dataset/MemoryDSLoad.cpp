@@ -107,7 +107,7 @@ void Push(bool *Stack, int &Top, bool Result, const std::vector<char> &Ops)
 bool TextCondition(const TMemoryDS::TFilterProgram::TCond &c, QString Text)
 {
     if (c.F & 2)
-        Text = RemoveAccent(Text);
+        Text = RemoveCzAccents(Text);
     const bool cs = !(c.F & 1);
     switch (c.C) {
     case 1: return ZpSameStr(Text, c.Text, cs);
@@ -124,8 +124,11 @@ bool TextCondition(const TMemoryDS::TFilterProgram::TCond &c, QString Text)
 
 bool DateCondition(const TMemoryDS::TFilterProgram::TCond &c, double v)
 {
-    if (c.F == 1)
-        v = v - std::trunc(v);
+    if (c.F == 1) {
+        // The time of day in whole milliseconds, as times are encoded: the bare fraction of a
+        // date and time carries the rounding of its day and can fall just short of a bound.
+        v = std::round(std::fabs(v - std::trunc(v)) * 86400000.0) / 86400000.0;
+    }
     const double s = c.Start, e = c.End;
     switch (c.C) {
     case 1: return s <= v && v <= e;
@@ -403,7 +406,7 @@ void DecodeProgram(const QByteArray &P, TZpDataSet *Source, std::vector<TMemoryD
                 if (IsNumericOrDate(t))
                     mismatch();
                 if (c.F & 2)
-                    c.Text = RemoveAccent(c.Text);
+                    c.Text = RemoveCzAccents(c.Text);
                 break;
             }
         }

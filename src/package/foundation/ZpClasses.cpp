@@ -4,6 +4,8 @@
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString cHandlerVersionItem = QStringLiteral("HandlerVersion=1.0");
@@ -67,43 +69,6 @@ QString Quote(const QString &item, QChar quote)
     return quote + doubled + quote;
 }
 
-// Takes the first item off Text: a blank outside a quoted run ends it; inside a run a doubled
-// quote stands for one. Text becomes the rest after the blank.
-QString SplitItem(QString &Text, QChar quote)
-{
-    QString item;
-    bool inRun = false;
-    qsizetype i = 0;
-    const qsizetype n = Text.size();
-    while (i < n) {
-        const QChar c = Text[i];
-        if (!inRun) {
-            if (c == u' ') {
-                ++i;
-                break;
-            }
-            if (c == quote)
-                inRun = true;
-            else
-                item += c;
-            ++i;
-        } else if (c == quote) {
-            if (i + 1 < n && Text[i + 1] == quote) {
-                item += quote;
-                i += 2;
-            } else {
-                inRun = false;
-                ++i;
-            }
-        } else {
-            item += c;
-            ++i;
-        }
-    }
-    Text = Text.mid(i);
-    return item;
-}
-
 QString NameOf(const QString &entry)
 {
     const qsizetype eq = entry.indexOf(u'=');
@@ -111,6 +76,44 @@ QString NameOf(const QString &entry)
 }
 
 } // namespace
+
+QString SplitItem(const QString &Text, qsizetype &Pos, QChar Quote)
+{
+    // Plain runs between quotes and blanks are appended whole: one pass over the text.
+    QString item;
+    const QChar *const data = Text.constData();
+    const qsizetype n = Text.size();
+    qsizetype i = std::clamp<qsizetype>(Pos, 0, n);
+    bool inRun = false;
+    while (i < n) {
+        qsizetype j = i;
+        if (!inRun) {
+            while (j < n && data[j] != u' ' && data[j] != Quote)
+                ++j;
+        } else {
+            while (j < n && data[j] != Quote)
+                ++j;
+        }
+        item.append(data + i, j - i);
+        i = j;
+        if (i == n)
+            break;
+        if (!inRun) {
+            ++i;
+            if (data[j] == u' ')
+                break;
+            inRun = true;
+        } else if (i + 1 < n && data[i + 1] == Quote) {
+            item += Quote;
+            i += 2;
+        } else {
+            inRun = false;
+            ++i;
+        }
+    }
+    Pos = i;
+    return item;
+}
 
 TSettingsStringHandler::TSettingsStringHandler(const QByteArray &DataVersion)
     : FDataVersion(DataVersion), FVarStr(std::make_unique<TStringList>()), FPomList(std::make_unique<TStringList>())
@@ -183,13 +186,13 @@ void TSettingsStringHandler::SetSettingsStr(const QString &Value)
     FVarStr->Clear();
     if (Value.isEmpty())
         return;
-    QString rest = Value;
-    if (Trim(SplitItem(rest, u'"')) != cHandlerVersionItem)
+    qsizetype pos = 0;
+    if (Trim(SplitItem(Value, pos, u'"')) != cHandlerVersionItem)
         return;
-    if (Trim(SplitItem(rest, u'"')) != cDataVersionPrefix + EscapeBytes(FDataVersion))
+    if (Trim(SplitItem(Value, pos, u'"')) != cDataVersionPrefix + EscapeBytes(FDataVersion))
         return;
-    while (!rest.isEmpty()) {
-        const QString item = SplitItem(rest, u'"');
+    while (pos < Value.size()) {
+        const QString item = SplitItem(Value, pos, u'"');
         const qsizetype eq = item.indexOf(u'=');
         if (eq < 0)
             FVarStr->Add(item + u'=');
@@ -245,11 +248,11 @@ void TSettingsStringHandler::GetStringListVar(const QString &VarName, TStrings *
     if (!Values)
         return;
     Values->Clear();
-    QString rest;
-    if (!iGetVar(VarName, rest))
+    QString list;
+    if (!iGetVar(VarName, list))
         return;
-    while (!rest.isEmpty())
-        Values->Add(SplitItem(rest, u'\''));
+    for (qsizetype pos = 0; pos < list.size();)
+        Values->Add(SplitItem(list, pos, u'\''));
 }
 
 void TSettingsStringHandler::AddStringListVar(const QString &VarName)

@@ -19,6 +19,10 @@ class TStringList;
 
 ZP_DECLARE_EXCEPTION(EBadSettings, Exception);
 
+// Takes the item that starts at Pos off Text and moves Pos past the blank that ends it: a blank
+// outside a quoted run ends the item; inside a run a doubled Quote stands for one.
+QString SplitItem(const QString &Text, qsizetype &Pos, QChar Quote);
+
 class TSettingsStringHandler : public TObject
 {
     ZP_CLASSNAME(TSettingsStringHandler)

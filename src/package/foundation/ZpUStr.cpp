@@ -248,6 +248,47 @@ void Translate(QString &aStr, const QString &aCharsOrig, const QString &aCharsNe
     }
 }
 
+namespace {
+
+// The filters' table as a direct map over U+0000..U+017F (0: the character stays).
+struct TRemoveCzMap
+{
+    char16_t To[0x180] = {};
+    TRemoveCzMap()
+    {
+        for (size_t i = 0; cRemoveCzFrom[i]; ++i)
+            To[cRemoveCzFrom[i]] = cRemoveCzDest[i];
+    }
+};
+
+const TRemoveCzMap &RemoveCzMap()
+{
+    static const TRemoveCzMap m;
+    return m;
+}
+
+} // namespace
+
+QString RemoveCzAccents(const QString &aStr)
+{
+    const TRemoveCzMap &m = RemoveCzMap();
+    const qsizetype n = aStr.size();
+    const QChar *src = aStr.constData();
+    qsizetype i = 0;
+    while (i < n && !(src[i].unicode() < 0x180 && m.To[src[i].unicode()]))
+        ++i;
+    if (i == n)
+        return aStr; // nothing to fold: the text is shared, not copied
+    QString out = aStr;
+    QChar *dst = out.data();
+    for (; i < n; ++i) {
+        const char16_t c = dst[i].unicode();
+        if (c < 0x180 && m.To[c])
+            dst[i] = QChar(m.To[c]);
+    }
+    return out;
+}
+
 QString RemoveAccent(const QString &aStr, const QString &aCharsOrig, const QString &aCharsNew)
 {
     QString s = aStr;

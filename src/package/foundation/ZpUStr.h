@@ -31,6 +31,18 @@ const QString &DefaultAccentFreeChars();
 const QString &WideAccentChars();
 const QString &WideAccentFreeChars();
 
+// The grid filters' table of 176 letters (Latin-1 and Latin Extended-A, capitals beside their
+// small letters) and their base letters; both sides of a filter comparison fold with it.
+inline constexpr char16_t cRemoveCzFrom[] =
+    u"ÀÁÂÃÄÅÇÈÉÊËÌÍÎÏÑÐÒÓÔÕÖØÙÚÛÜÝàáâãäåçèéêëìíîïñòóôõöøùúûüýÿĀāĂăĄąĆćĈĉĊċČčĎďĐđĒēĔĕĖėĘęĚěĜĝĞğĠġĢģĤĥĦħĨĩĪīĬĭĮį"
+    u"İıĴĵĶķĹĺĻļĽľĿŀŁłŃńŅņŇňŉŌōŎŏŐőŔŕŖŗŘřŚśŜŝŞşŠšŢţŤťŦŧŨũŪūŬŭŮůŰűŲųŴŵŶŷŸŹźŻżŽž";
+inline constexpr char16_t cRemoveCzDest[] =
+    u"AAAAAACEEEEIIIINDOOOOOOUUUUYaaaaaaceeeeiiiinoooooouuuuyyAaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIi"
+    u"IiJjKkLlLlLlLlLlNnNnNnnOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz";
+static_assert(sizeof cRemoveCzFrom == sizeof cRemoveCzDest && sizeof cRemoveCzFrom == 177 * sizeof(char16_t));
+// aStr with every letter of cRemoveCzFrom replaced by its base letter.
+QString RemoveCzAccents(const QString &aStr);
+
 void Translate(QString &aStr, const QString &aCharsOrig, const QString &aCharsNew);
 QString RemoveAccent(const QString &aStr, const QString &aCharsOrig = DefaultAccentChars(),
                      const QString &aCharsNew = DefaultAccentFreeChars());

@@ -17,8 +17,10 @@
 
 class TCanvas;
 class TCoolColumnBase;
+class TCoolColumns;
 class TCoolColumnsBase;
 class TCoolDataLinkBase;
+class TSettingsManager;
 class TZpDataSource;
 class TZpField;
 
@@ -98,6 +100,39 @@ public:
     // The default options := the options; then the control's default settings.
     void Settings_UpdateDefault() override;
 
+    // What the filter cells and the settings store read and change of the grid proper.
+    // The width of the icon area at the left of a filter cell and the top margin of a filter's
+    // text, at the grid's DPI.
+    virtual int ListboxIcoWidth() { return GetDPIpix(17); }
+    virtual int FilterMarginTop() { return GetDPIpix(2); }
+    virtual TCoolColumns *GetColumns() = 0;
+    virtual bool FilterVisible() = 0;
+    virtual void SetFilterVisible(bool Value) = 0;
+    virtual bool SettingsBarVisible() = 0;
+    virtual void SetSettingsBarVisible(bool Value) = 0;
+    virtual int DefaultRowHeight() = 0;
+    virtual void SetDefaultRowHeight(int Value) = 0;
+    virtual int StatusBarWidth() = 0;
+    virtual void SetStatusBarWidth(int Value) = 0;
+    // The recalculation after a setting was applied, in the order the store calls them.
+    virtual void UpdateRowHeights(bool AllRows, bool Recalculate) = 0;
+    virtual void UpdateBufferCount() = 0;
+    virtual void ResetVerticalOffset() = 0;
+    virtual void RecalculateVerticalOffset() = 0;
+    virtual void RecalculateHeights() = 0;
+    // Applies the column filters when the grid can and its BeforeFilterApply does not veto.
+    virtual void Filter_Apply_Check() = 0;
+
+    // The version of the grid's settings layout; a settings text of another version is dropped.
+    int GridSettingsVersion() const { return FGridSettingsVersion; }
+    void SetGridSettingsVersion(int Value) { FGridSettingsVersion = Value; }
+    // The design state the settings store falls back to (the grid proper takes it when it takes
+    // its defaults).
+    bool Default_FilterVisible() const { return FDefault_FilterVisible; }
+    int Default_DefaultRowHeight() const { return FDefault_DefaultRowHeight; }
+    int Default_StatusBarWidth() const { return FDefault_StatusBarWidth; }
+    bool Default_SettingsBarVisible() const { return FDefault_SettingsBarVisible; }
+
     // While the grid handles a paint message.
     bool Painting() const { return FPainting; }
 
@@ -118,8 +153,15 @@ protected:
 
     TCoolGridOptions FOptions;
     TCoolGridOptions FDefault_Options;
+    int FGridSettingsVersion = 1;
+    bool FDefault_FilterVisible = true;
+    int FDefault_DefaultRowHeight = 20;
+    int FDefault_StatusBarWidth = 0;
+    bool FDefault_SettingsBarVisible = false;
 
 private:
+    // The store changes the option bits it keeps without the options' setter.
+    friend class TSettingsManager;
     bool FPainting = false;
 };
 

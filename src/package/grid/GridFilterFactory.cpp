@@ -1,5 +1,13 @@
 #include "package/grid/GridFilterFactory.h"
 
+#include "package/grid/GridFilters_CatalogNum.h"
+#include "package/grid/GridFilters_CatalogStr.h"
+#include "package/grid/GridFilters_CheckBox.h"
+#include "package/grid/GridFilters_DateTime.h"
+#include "package/grid/GridFilters_NULL.h"
+#include "package/grid/GridFilters_None.h"
+#include "package/grid/GridFilters_Number.h"
+#include "package/grid/GridFilters_String.h"
 #include "package/grid/GridTypes.h"
 
 namespace {
@@ -18,23 +26,6 @@ bool FilterIsKnownKind(TFieldDataKind K)
 {
     return K >= fdk_unknown && K <= fdk_posinteger;
 }
-
-// Until the filter model brings the kinds, a column's filter is the base filter that knows which
-// kind it stands for.
-class TColumnFilterOfKind : public TColumnFilter
-{
-public:
-    TColumnFilterOfKind(TColumnFilterClass Class, TCoolColumnBase *Column, TEventFilterChanged OnChanged)
-        : TColumnFilter(Column, std::move(OnChanged)), FClass(Class)
-    {
-    }
-    TColumnFilterClass FilterClass() const override { return FClass; }
-    // The text kinds look for a part of the text by default.
-    TFilterType GetDefaultFilterType() const override { return FClass == cfcString ? cft_contain : cft_equal; }
-
-private:
-    TColumnFilterClass FClass;
-};
 
 } // namespace
 
@@ -92,5 +83,15 @@ TColumnFilterClass FilterClassFor(TColumnDataType ColumnDataType, TFieldDataKind
 
 TColumnFilter *NewColumnFilter(TColumnFilterClass Class, TCoolColumnBase *Column, TEventFilterChanged OnChanged)
 {
-    return new TColumnFilterOfKind(Class, Column, std::move(OnChanged));
+    switch (Class) {
+    case cfcString: return new TColumnFilterString(Column, std::move(OnChanged));
+    case cfcNumber: return new TColumnFilterNumber(Column, std::move(OnChanged));
+    case cfcDateTime: return new TColumnFilterDateTime(Column, std::move(OnChanged));
+    case cfcCheckBox: return new TColumnFilterCheckBox(Column, std::move(OnChanged));
+    case cfcCatalogStr: return new TColumnFilterCatalogStr(Column, std::move(OnChanged));
+    case cfcCatalogNum: return new TColumnFilterCatalogNum(Column, std::move(OnChanged));
+    case cfcNULL: return new TColumnFilterNULL(Column, std::move(OnChanged));
+    case cfcNone:
+    default: return new TColumnFilterNone(Column, std::move(OnChanged));
+    }
 }

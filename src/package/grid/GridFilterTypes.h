@@ -2,8 +2,10 @@
 // Enumerations and sets of the column filters.
 #include "platform/Sets.h"
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 class TObject;
 
@@ -26,6 +28,46 @@ enum TFilterType : uint8_t {
     cft_custom = 13,
     cft_nothing = 255,
 };
+
+// A set of condition types over all 256 ordinals (cft_nothing included).
+class TSetOfFilterType
+{
+public:
+    TSetOfFilterType() = default;
+    TSetOfFilterType(std::initializer_list<TFilterType> Items)
+    {
+        for (TFilterType t : Items)
+            FBits.set(t);
+    }
+    bool Contains(TFilterType t) const { return FBits.test(t); }
+    bool Empty() const { return FBits.none(); }
+    TSetOfFilterType &Include(TFilterType t)
+    {
+        FBits.set(t);
+        return *this;
+    }
+    TSetOfFilterType &Exclude(TFilterType t)
+    {
+        FBits.reset(t);
+        return *this;
+    }
+    friend TSetOfFilterType operator+(TSetOfFilterType a, TFilterType t) { return a.Include(t); }
+    friend TSetOfFilterType operator-(TSetOfFilterType a, TFilterType t) { return a.Exclude(t); }
+    friend bool operator==(const TSetOfFilterType &a, const TSetOfFilterType &b) = default;
+
+private:
+    std::bitset<256> FBits;
+};
+
+// How the conditions of a custom filter are joined.
+enum TFilterConditionConjuction : uint8_t { ccOr = 0, ccAnd = 1 };
+
+// Per-condition options: compare without diacritics, compare case-sensitively.
+enum TColumnFilterConditionOption { coIgnoreCZChars = 0, coCaseSensitive = 1 };
+using TColumnFilterConditionOptions = TSet<TColumnFilterConditionOption>;
+
+// Passed through the filters of a grid in turn: swNext once some filter produced a condition.
+enum TSQLWhereConditionPosition { swFirst, swNext };
 
 // Flags of a whole column filter.
 enum TFilterOption {

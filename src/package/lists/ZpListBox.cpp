@@ -680,13 +680,7 @@ void TCustomZpListBox::DrawItem(int Index, const TRect &Rect, TOwnerDrawState St
 void TCustomZpListBox::CNDrawItem(TMessage &Message)
 {
     auto *D = reinterpret_cast<TDrawItemStruct *>(Message.LParam);
-    TOwnerDrawState State;
-    if (D->itemState & ODS_SELECTED)
-        State.Include(odSelected);
-    if (D->itemState & ODS_FOCUS)
-        State.Include(odFocused);
-    if (D->itemState & ODS_DISABLED)
-        State.Include(odDisabled);
+    const TOwnerDrawState State = OwnerDrawStateOf(D->itemState);
     TCanvas *C = D->hDC;
     TCanvas *Saved = FDrawCanvas;
     FDrawCanvas = C;

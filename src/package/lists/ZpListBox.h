@@ -21,8 +21,6 @@ class TListBoxWindow;
 class TCustomZpListBox;
 struct TDrawItemStruct;
 
-enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
-
 using TLBGetDataEvent = std::function<void(TWinControl *Control, int Index, QString &Data)>;
 using TLBGetDataObjectEvent = std::function<void(TWinControl *Control, int Index, TObject *&DataObject)>;
 using TLBFindDataEvent = std::function<int(TWinControl *Control, const QString &FindString)>;

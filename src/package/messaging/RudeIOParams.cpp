@@ -973,10 +973,16 @@ std::unique_ptr<TRudeParamList> TRudeParamList::CreateFromTokenizedString(const 
             FormatError();
         const QByteArray data = record.mid(p, dataLen);
 
+        // A type beyond the enumerations is no parameter this end could hold.
+        const std::int32_t dataType = StringToInteger(fieldType);
+        const std::int32_t direction = StringToInteger(paramType);
+        if (dataType < 0 || dataType > ftSingle || direction < 0 || direction > ptResult)
+            FormatError();
+
         TRudeParamItem *item = list->Add();
         item->FName = FromAnsi(name);
-        item->FDataType = TZpFieldType(std::uint8_t(StringToInteger(fieldType)));
-        item->FParamType = TZpParamType(std::uint8_t(StringToInteger(paramType)));
+        item->FDataType = TZpFieldType(dataType);
+        item->FParamType = TZpParamType(direction);
         item->FNull = std::uint8_t(StringToInteger(nullFlag)) != 0;
         if (item->FDataType == ftVariant) {
             item->FVariant = MakeStoredVariant(data);

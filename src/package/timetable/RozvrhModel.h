@@ -511,11 +511,19 @@ struct TLineTextPaintData
     QString Text;
     TRect Rect;
     int RealFontSize = 0;
+    // The width of each of the text's lines, measured once for their alignment.
+    std::vector<int> LineWidths;
 };
 struct TLineTextPaintInfo
 {
     bool Prepared = false;
     std::array<TLineTextPaintData, 9> Data;
+    // The box and the scale the texts were fitted for: a block painted at another size (another
+    // DPI, a print at another ratio) is fitted again.
+    int BoxWidth = 0;
+    int BoxHeight = 0;
+    int PixelsPerInch = 0;
+    double PaintRatio = 0;
 };
 
 class TRozvrhDataItem : public TRozvrhDataItemBase

@@ -3,6 +3,7 @@
 #include "package/timetable/RozvrhView.h"
 
 #include "package/visual/ZpCore.h"
+#include "platform/Application.h"
 
 #include <algorithm>
 
@@ -16,6 +17,12 @@ TRozvrhView::TRozvrhView(TComponent *AOwner) : TZPPBaseViewer(AOwner)
         FTextParams[std::size_t(N - 1)]->InitPriority(N - 1);
     }
     FHelpBmp = std::make_unique<TBitmap>();
+    FHelpBmp->SetPixelFormat(pf32bit);
+    // Every paint covers its region with the view's own pixels: what lies under the view is not
+    // painted first.
+    QWidget::setAttribute(Qt::WA_OpaquePaintEvent, true);
+    SetPaintQueries(nullptr);
+    FLineAndRectToItemCoord = ZeroFocCoord();
     FItemSubData.Hdr = std::make_unique<TStringList>();
     FItemSubData.Inf = std::make_unique<TStringList>();
     FItemSubData.Ok = true;
@@ -36,12 +43,17 @@ TRozvrhView::TRozvrhView(TComponent *AOwner) : TZPPBaseViewer(AOwner)
     FNewItemID.Clear();
     SetLineCellSX(FBoxSX);
     SetLineCellSY(FLineSY);
+    // The running focus frame marches for the view's whole life.
+    FFocusRunTimer = std::make_unique<TTimer>();
+    FFocusRunTimer->SetInterval(200);
+    FFocusRunTimer->SetOnTimer([this](TObject *Sender) { FocusRunTimerProc(Sender); });
     SetDefaults();
 }
 
 TRozvrhView::~TRozvrhView()
 {
     DestroyingStarted();
+    FFocusRunTimer.reset();
     FRunProc = nullptr;
     FRunMoveFoc = false;
     FinEndUpd = false;
@@ -273,6 +285,9 @@ void TRozvrhView::SetInLayoutBatch(T &Field, const T &Value)
 
 void TRozvrhView::SetOptions(TRozvrhOptions Value)
 {
+    // A frame on the screen leaves before the option that stops it from being drawn comes in.
+    if (Value.Contains(rhoHideFocus) && !FOptions.Contains(rhoHideFocus))
+        HideRunRects();
     SetInLayoutBatch(FOptions, Value);
 }
 

@@ -3,22 +3,29 @@
 // boxes as axes, lesson blocks laid out in lines inside every cell (RozvrhModel.h holds the
 // model). This unit builds its settings, creation with the design-time sample, scaling, the
 // access to the item tree, the private update requests (posted, never inside an update batch),
-// the update cycle with its layout passes (RozvrhViewLayout.cpp) and the loaders from datasets
-// (RozvrhViewLoad.cpp).
+// the update cycle with its layout passes (RozvrhViewLayout.cpp), the loaders from datasets
+// (RozvrhViewLoad.cpp), the geometry with the time mapping and the running focus frame
+// (RozvrhViewGeometry.cpp), the client-area iterator (RozvrhViewIterator.cpp), the painting
+// (RozvrhViewPaint.cpp) and the fitting of the blocks' texts (RozvrhItemText.cpp).
 //
-// Until the geometry, focus and painting come, three steps of the update cycle are protected
-// virtual hooks that record their calls: PrepareRects (the header and cell rectangles),
-// SetFocusCoordinates (the focus setter: it stores the coordinates and consumes the two reset
-// flags) and ScrollIntoViewFocus.
+// Until the focus code comes, two steps of the update cycle are protected virtual hooks that
+// record their calls: SetFocusCoordinates (the focus setter: it stores the coordinates and
+// consumes the two reset flags) and ScrollIntoViewFocus. What the painting needs of the focus,
+// hit-testing and selection code it asks through IRozvrhPaintQueries.
+#include "package/timetable/RozvrhIterator.h"
 #include "package/timetable/RozvrhModel.h"
+#include "package/timetable/RozvrhPaintQueries.h"
 #include "package/timetable/ZPPBaseViewer.h"
 
+#include <QRegion>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class TTimer;
 class TZpDataSet;
 
 // The private update requests that the model posts to the view.
@@ -275,6 +282,102 @@ public:
     // destroyed and not inside an update batch (the batch's end lays everything out anyway).
     void PostUpdateRequest(UINT Msg);
 
+    // ---- geometry and time mapping (RozvrhViewGeometry.cpp)
+    // The base's sizes: the content is the data alone, the scrolling area the data area (the
+    // headers stay), and scrolling moves the window's pixels.
+    int GetUpdatedXRange() override;
+    int GetUpdatedYRange() override;
+    int GetClientSXActual() override;
+    int GetClientSYActual() override;
+    TRect GetClientRectActual() override;
+    TRect GetComponentClientRectActual() override;
+    void DeltaScroll(int DeltaX, int DeltaY) override;
+    // The header rectangles in content coordinates: the corner, the top header (scrolls
+    // sideways) and the left header (scrolls up and down).
+    TRect HeaderSeparatorRect() const { return FHeaderSeparatorRect; }
+    TRect TopHeaderRect() const { return FTopHeaderRect; }
+    TRect LeftHeaderRect() const { return FLeftHeaderRect; }
+    // The data area cut to the content's size (client coordinates).
+    TRect GetClientDataRect();
+    // Pixels from the start of a time line's axis, and back. Without a time scale (BoxWidthTime
+    // 0, or BoxWidth × PaintRatio 0) every time maps to 0 and every offset to TimeMin.
+    int TimeToTimeLinePixelOffset(TDateTime Time);
+    TDateTime TimeLinePixelOffsetToTime(int TimeLinePixelOffset);
+    // The first and last time box of the time line that the span touches (-1, -1 outside the
+    // time lines; boxes are expected in time order).
+    void GetTimeBoxIdx(int TimeLineIdx, TDateTime CasOd, TDateTime CasDo, int &Idx1, int &Idx2);
+    // The item of the line, among those that overlap PosRect (client coordinates) along the time
+    // axis, whose start or end lies nearest to PosRect's leading edge; -1 when none.
+    int LineAndRectToItem(const TRect &PosRect, int WeekIdx, int DayIdx, int SuperGroupIdx, int GroupIdx,
+        int LineIdx, int TimeLineIdx);
+    // The point lies in the data area within the content's size (offsets not applied), or in
+    // one of the selection rectangles.
+    bool MouseInRange(const TPoint &MousePoint);
+    bool MouseInSelection(const TPoint &MousePoint);
+
+    // ---- the running focus frame: dashes that march round the focused cell or lesson, inverted
+    // in the picture the view shows (client coordinates)
+    void ClearRunRectList() { FRunRectList.clear(); }
+    void AddRunningRectangleToList(const TRect &R);
+    void ShowRunRects();
+    void HideRunRects();
+    void ChangeRunRectsPhase();
+    // The 200 ms timer's step.
+    void FocusRunTimerProc(TObject *Sender);
+    const std::vector<TRect> &RunRectList() const { return FRunRectList; }
+    int FocusRunPhase() const { return FFocusRunPhase; }
+    bool FocusRunVisible() const { return FFocusRunVisible; }
+
+    // ---- the client-area iterator (RozvrhViewIterator.cpp)
+    void ClientAreaIterator(TAreaIterationFunction AreaIterationFunction, TCanvas *Canvas, TPoint InternalOffset,
+        TRect IterationClipRect, const TIteratorEventProcRec &Procs);
+    void ClientAreaIterator(TAreaIterationFunction AreaIterationFunction, TCanvas *Canvas, TPoint InternalOffset,
+        TRect IterationClipRect, TAreaNotificationEvent UnusedWeekHeaderArea,
+        TAreaNotificationEvent UnusedDayHeaderArea, TAreaNotificationEvent UnusedSuperGroupHeaderArea,
+        TAreaNotificationEvent UnusedGroupHeaderArea, TAreaNotificationEvent HeaderConnerArea,
+        TAreaNotificationEvent DataArea, TAreaNotificationEvent UnusedDataArea,
+        TAreaNotificationEvent UnusedHeaderArea, THeaderButtonNotificationEvent WeekHeaderButtonArea,
+        THeaderButtonNotificationEvent DayHeaderButtonArea, THeaderButtonNotificationEvent SuperGroupHeaderButtonArea,
+        THeaderButtonNotificationEvent GroupHeaderButtonArea, THeaderButtonNotificationEvent TimeBoxNumButtonArea,
+        THeaderButtonNotificationEvent TimeBoxTimeButtonArea, TSeparatorSpaceNotificationEvent WeekSeparatorArea,
+        TSeparatorSpaceNotificationEvent DaySeparatorArea, TSeparatorSpaceNotificationEvent SuperGroupSeparatorArea,
+        TSeparatorSpaceNotificationEvent GroupSeparatorArea, TSeparatorSpaceNotificationEvent TimeBoxSeparatorArea,
+        TTimeRullerAreaNotificationEvent TimeRullerArea, THeaderButtonNotificationEvent TimeRullerHeaderArea,
+        THeaderButtonNotificationEvent TimeLineHeaderArea, TLineAreaNotificationEvent LineArea,
+        TItemAreaNotificationEvent ItemArea);
+
+    // ---- painting (RozvrhViewPaint.cpp)
+    // The timetable onto Canvas: client point P lands on P + InternalOffset; ClipRect (client
+    // coordinates) limits what is drawn.
+    void PaintRozvrh(TCanvas *Canvas, const TRect &ClipRect, const TPoint &InternalOffset);
+    // The whole timetable at PaintRatio onto another canvas, its top left at (X, Y), framed; the
+    // view is left as it was and repainted. The double-header form repeats the left header on
+    // the right and the top header at the bottom.
+    void PaintRozvrhTo(TCanvas *Canvas, int X, int Y, int SX, int SY);
+    void PaintDoubleHeaderRozvrhTo(TCanvas *Canvas, int X, int Y, int SX, int SY);
+    // The sizes those need at PaintRatio.
+    int GetRozvrhWidth();
+    int GetRozvrhHeight();
+    int GetDoubleHeaderRozvrhWidth();
+    int GetDoubleHeaderRozvrhHeight();
+    void SetPaintRatio(double Value) { FPaintRatio = Value; }
+    void InvalidateHeaders();
+    void InvalidateLeftHeader();
+    void InvalidateTopHeader();
+    void InvalidateSepHeader();
+    // Timing of paints while tuning: a counter, its advance, and the advance in seconds written
+    // at R's top left on the view's canvas.
+    static void StartTickTimer(std::int64_t &T);
+    static std::int64_t StopTickTimer(std::int64_t T);
+    void PaintTickTimer(const TRect &R, std::int64_t Ticks);
+    // Who answers the painting's questions about focus and selection; nullptr: the view's own
+    // answers (the focused block, no cell rectangles, no selections).
+    void SetPaintQueries(IRozvrhPaintQueries *Value);
+    IRozvrhPaintQueries *PaintQueries() const { return FPaintQueries; }
+    // Gives the canvas Source at Points (at the canvas's pixels per inch), repaired to the core
+    // font at the view's DPI.
+    void AssignScaledFont(TCanvas *Canvas, TFont *Source, int Points);
+
     TOnItemFocused OnItemFocused;
     TOnCanChangeFocus OnCanChangeFocus;
     TNotifyEvent OnFocusChanged;
@@ -306,20 +409,103 @@ protected:
     void DoBeginUpdate() override;
     void BeforeEndUpdate() override;
     void DoEndUpdate() override;
+    void Paint() override;
 
-    // The hooks of the geometry and focus code (see above). The base of each records its calls.
+    // The scroll cells and, with a window, the header rectangles and the rectangles of the item
+    // tree, from the header extents of the previous call (the update cycle calls it twice).
+    virtual void PrepareRects();
+
+    // The hooks of the focus code (see above). The base of each records its calls.
     struct TFocusSetterCall
     {
         TRozvrhFocusCoordinates Focus;
         bool ResetByClear = false;
         bool ResetByUpdate = false;
     };
-    virtual void PrepareRects() { ++FPrepareRectsCalls; }
     virtual void SetFocusCoordinates(const TRozvrhFocusCoordinates &NewValue);
     virtual void ScrollIntoViewFocus() { ++FScrollIntoViewFocusCalls; }
-    int FPrepareRectsCalls = 0;
     int FScrollIntoViewFocusCalls = 0;
     std::vector<TFocusSetterCall> FFocusSetterCalls;
+
+    // Every detection pass of the iterator starts from nothing detected.
+    virtual void ResetDetectionState();
+    // The item slot of LineAndRectToItem.
+    void LineAndRectToItemItemArea(TCanvas *Canvas, TRozvrhOrientation Orientation, const TRect &OriginalItemRect,
+        const TRect &ItemRect, const TRect &DataAreaClipRect, const TRect &IOIterationClipRect, TRozvrhDataItem *Item,
+        const TRozvrhFocusCoordinates &ItemFocusCoordinates);
+
+    // The level walkers of the iterator (RozvrhViewIterator.cpp): positions and focus flags by
+    // value, the extents of what they laid out back.
+    void iWeekIterator(TIteratorWalk &W, TAreaIterationMode Mode, int ViPos, int HiPos, int VBtnPos, int HBtnPos,
+        bool VParentIsFocused, bool HParentIsFocused, int &HSize, int &VSize, int &HISize, int &VISize,
+        PRozvrhViewData Data);
+    void iDayIterator(TIteratorWalk &W, TAreaIterationMode Mode, int ViPos, int HiPos, int VBtnPos, int HBtnPos,
+        bool VParentIsFocused, bool HParentIsFocused, int &HSize, int &VSize, int &HISize, int &VISize,
+        PRozvrhViewWeekData WeekData, TRozvrhWeek *Week);
+    void iSuperGroupIterator(TIteratorWalk &W, TAreaIterationMode Mode, int ViPos, int HiPos, int VBtnPos,
+        int HBtnPos, bool VParentIsFocused, bool HParentIsFocused, int &HSize, int &VSize, int &HISize, int &VISize,
+        PRozvrhViewDayData DayData);
+    void iGroupIterator(TIteratorWalk &W, TAreaIterationMode Mode, int ViPos, int HiPos, int VBtnPos, int HBtnPos,
+        bool VParentIsFocused, bool HParentIsFocused, int &HSize, int &VSize, int &HISize, int &VISize,
+        PRozvrhViewSuperGroupData SuperGroupData, TRozvrhSuperGroup *SuperGroup);
+    void iTimeLineIterator(TIteratorWalk &W, TAreaIterationMode Mode, int ViPos, int HiPos, int VBtnPos,
+        int HBtnPos, bool VParentIsFocused, bool HParentIsFocused, int &HSize, int &VSize, int &HISize, int &VISize,
+        PRozvrhViewGroupData GroupData);
+    void iLineIterator(TIteratorWalk &W, TAreaIterationMode Mode, int ViPos, int HiPos, int VBtnPos, int HBtnPos,
+        bool VParentIsFocused, bool HParentIsFocused, int &HSize, int &VSize, int &HISize, int &VISize,
+        PRozvrhViewGroupData GroupData);
+    void iItemIterator(TIteratorWalk &W, TAreaIterationMode Mode, int VBtnPos, int HBtnPos,
+        PRozvrhViewGroupData GroupData, PRozvrhViewLineData LineData);
+
+    // The paint slots (RozvrhViewPaint.cpp) and the do-nothing slots of every kind.
+    void PaintHeaderBackground(TCanvas *Canvas, TRozvrhOrientation Orientation, const TRect &AreaRect);
+    void PaintDataBackground(TCanvas *Canvas, TRozvrhOrientation Orientation, const TRect &AreaRect);
+    void PaintUnusedDataBackground(TCanvas *Canvas, TRozvrhOrientation Orientation, const TRect &AreaRect);
+    void PaintHeaderButton(TCanvas *Canvas, TRozvrhOrientation ButtonOrientation, const TRect &ButtonRect,
+        const TRect &AreaClipRect, const QString &Text, const QString &SubText, bool ButtonIsFocused,
+        TTextOrientation TextOrientation, const TRozvrhFocusCoordinates &ButtonFocusCoordinates, bool DirectHit);
+    void PaintSeparatorSpace(TCanvas *Canvas, TRozvrhOrientation SeparatorOrientation, TColor SeparatorColor,
+        const TRect &SeparatorRect, const TRect &AreaClipRect, bool InHeaderPart,
+        const TRozvrhFocusCoordinates &ButtonAfterSeparatorFocusCoordinates);
+    void PaintTimeRuler(TCanvas *Canvas, TRozvrhOrientation TimeRulerOrientation, const TRect &TimeRulerRect,
+        const TRozvrhFocusCoordinates &TimeRullerFocusCoordinates);
+    // Gives the canvas position P's font at Points (kept for the rendering); its line step.
+    int UsePositionFont(TCanvas *Canvas, int P, int Points);
+    // The ruler's marks and hour numbers in R (its header's limit already the canvas's clip).
+    void DrawTimeRuler(TCanvas *Canvas, bool Horizontal, TRect R);
+    void PaintDataItem(TCanvas *Canvas, TRozvrhOrientation Orientation, const TRect &OriginalItemRect,
+        const TRect &ItemRect, const TRect &DataAreaClipRect, const TRect &IOIterationClipRect, TRozvrhDataItem *Item,
+        const TRozvrhFocusCoordinates &ItemFocusCoordinates);
+    void AreaNullProc(TCanvas *, TRozvrhOrientation, const TRect &) {}
+    void HeaderButtonNullProc(TCanvas *, TRozvrhOrientation, const TRect &, const TRect &, const QString &,
+        const QString &, bool, TTextOrientation, const TRozvrhFocusCoordinates &, bool)
+    {
+    }
+    void SeparatorNullProc(
+        TCanvas *, TRozvrhOrientation, TColor, const TRect &, const TRect &, bool, const TRozvrhFocusCoordinates &)
+    {
+    }
+    void TimeRullerNullProc(TCanvas *, TRozvrhOrientation, const TRect &, const TRozvrhFocusCoordinates &) {}
+    void LineNullProc(
+        TCanvas *, TRozvrhOrientation, const TRect &, const TRect &, bool, const TRozvrhFocusCoordinates &)
+    {
+    }
+    void ItemNullProc(TCanvas *, TRozvrhOrientation, const TRect &, const TRect &, const TRect &, const TRect &,
+        TRozvrhDataItem *, const TRozvrhFocusCoordinates &)
+    {
+    }
+    // The part C of the client area rendered into the shown picture, the selections laid over it.
+    void RenderShownPart(const TRect &C);
+    // The rectangle of selection Index: its start cell's and its end cell's together.
+    TRect SelectionArea(int Index);
+    // R cut to D and to the part being painted, moved by InternalOffset, tinted in the picture.
+    void TintPaintBitmap(const TRect &R, const TRect &D, const TPoint &InternalOffset, TColor Color, int Alpha);
+    // The selection's frame lines blended into the picture; S the whole rectangle, I the
+    // part inside both lines.
+    void PaintSelectionFrame(int Index, TColor OuterColor, TColor InnerColor, int OuterAlpha, int InnerAlpha,
+        const TRect &D, const TPoint &InternalOffset, TRect &S, TRect &I);
+    // Fits the block's nine texts into a box of W × H (RozvrhItemText.cpp), measuring on Canvas.
+    void PrepareItemLineTextInfo(TCanvas *Canvas, TRozvrhDataItem *Item, int W, int H);
 
     // The layout passes, in their order (RozvrhViewLayout.cpp).
     void iResetVertikalnichSpoju();
@@ -331,6 +517,9 @@ protected:
     void iProvedVertikalniSpojovaniMusisLi();
     void iAutoSize();
 
+    // The picture the window shows, 32 bits a pixel at the client's size: a paint renders its
+    // parts into it and copies them to the window, the running frame is inverted in it, and a
+    // paint of frame strips only copies from it.
     std::unique_ptr<TBitmap> FHelpBmp;
     std::array<std::unique_ptr<TTextParameters>, 9> FTextParams;
     std::array<TColor, vcCount> FColors{};
@@ -381,6 +570,39 @@ protected:
     TRunProc FRunProc;
     bool FRunMoveFoc = true;
     bool FinEndUpd = false;
+    // The running focus frame.
+    std::unique_ptr<TTimer> FFocusRunTimer;
+    int FFocusRunPhase = 0;
+    bool FFocusRunVisible = false;
+    std::vector<TRect> FRunRectList;
+    // The search of LineAndRectToItem.
+    TRozvrhFocusCoordinates FLineAndRectToItemCoord;
+    int FLineAndRectToItemItemIdx = -1;
+    int FLineAndRectToItemDifference = 2147483647;
+    // The part of the client area a paint renders (client coordinates).
+    TRect FPaintPart;
+    // Strips whose new pixels are in FHelpBmp and not yet on the screen (client coordinates).
+    QRegion FFrameDirty;
+    IRozvrhPaintQueries *FPaintQueries = nullptr;
+    std::unique_ptr<IRozvrhPaintQueries> FOwnPaintQueries;
+    // What one rendering asks once: its internal offset, the focused block and whether the
+    // selection is only the focused cell.
+    TPoint FPaintOffset;
+    // The nine positions' fonts as one rendering uses them, built once per size.
+    struct TPositionFont
+    {
+        TFont Font;
+        int Points = -1;
+        int PixelsPerInch = 0;
+        int LineStep = 0;
+    };
+    std::array<TPositionFont, 9> FPositionFonts;
+    TRozvrhDataItem *FPaintFocusItem = nullptr;
+    bool FPaintOnlyFocusCell = true;
+    bool FInPaint = false;
+    // The scale of the layout's sizes: PaintRatio while painting onto another canvas and while
+    // measuring for it, else 1.
+    double FLayoutRatio = 1;
 
 private:
     // A setter's "layout batch": the value stored inside a batch with the time span, the
@@ -389,6 +611,25 @@ private:
     void SetInLayoutBatch(T &Field, const T &Value);
     // The rectangles and both ranges again (and a repaint).
     void GeometryChanged(bool Repaint);
+    // Paints onto another canvas with the header rectangles and the data area at PaintRatio and
+    // nothing scrolled (Paint gets the scaled left header's width and top header's height); the
+    // view is put back as it was and repainted, also when painting fails.
+    void PaintOutside(bool WithoutFrame, const std::function<void(int W, int H)> &Paint);
+    // The content's size and the headers' extents as painting at PaintRatio lays them out.
+    void MeasureAtPaintRatio(int &XRange, int &YRange, int &LeftWidth, int &TopHeight);
+    // The limit of the running frame: the data area cut to the content's size.
+    TRect RunLimitRect();
+    // The pixels of the running frame's rectangles (cut to the limit), and the frame drawn on the
+    // shown picture with them marked for the screen.
+    QRegion RunStrips();
+    void DrawRunRects(bool OnlyPaint, int OldPhase);
+    void MarkFrameDirty(const QRegion &Region);
+    // The shown picture at the client's size; false when it was made anew (its pixels unknown).
+    bool KeepShownPicture();
+    // Moves the shown picture's pixels inside R as ScrollWindow moves the window's.
+    void ScrollShownPicture(const TRect &R, int DX, int DY);
+    // ((Time - TimeMin) × BoxWidth) × PaintRatio ÷ BoxWidthTime, rounded halves to even.
+    int TimeSpanToPixels(TDateTime Span) const;
     // Every block of the tree freed, the tree emptied.
     void FreeData();
     bool Loading() const { return ComponentState().Contains(csLoading); }

@@ -7,6 +7,9 @@
 #include "platform/ScrollBars.h"
 #include "platform/WindowTimers.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -146,6 +149,14 @@ void TZPPBaseViewer::Clear()
 void TZPPBaseViewer::Paint()
 {
     FClipRect = Canvas()->ClipRect();
+}
+
+void TZPPBaseViewer::Update()
+{
+    if (IsDestroying() || !isVisible())
+        return;
+    // The pending update of the window, delivered now.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -50,6 +50,22 @@ enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 // 1..32767 pixels.
 using TScrollBarInc = int;
 
+// A TrueType copy of the canvas font turned by Rotation (tenths of a degree), selected for the
+// scope.
+class TZPPFontCopy
+{
+public:
+    TZPPFontCopy(TCanvas *Canvas, int Rotation);
+    ~TZPPFontCopy();
+    TZPPFontCopy(const TZPPFontCopy &) = delete;
+    TZPPFontCopy &operator=(const TZPPFontCopy &) = delete;
+
+private:
+    TCanvas *FCanvas;
+    TFont *FOld = nullptr;
+    TFont *FNew = nullptr;
+};
+
 // Paints a hint's content on the hint window's canvas.
 using TPaintProc = std::function<void(TCanvas *Canvas, void *ItemSubData)>;
 struct TZPPHintData
@@ -104,6 +120,9 @@ public:
     ~TZPPBaseViewer() override;
     // The inherited clearing, then (with a window) offsets 0, ranges, bars and a repaint.
     void Clear() override;
+    // Paints what is invalid now (not the whole window): a scroll step repaints only the strips
+    // it uncovers.
+    void Update() override;
 
     // ---- virtual operations, in slot order
     // After every size change: the frame and the client invalidated, not erased, children left.

@@ -12,21 +12,6 @@
 
 namespace {
 
-// A TrueType copy of the canvas font, turned by Rotation, for the scope.
-class TFontCopy
-{
-public:
-    TFontCopy(TCanvas *Canvas, int Rotation) : FCanvas(Canvas) { InitFont(Canvas, FOld, FNew, Rotation); }
-    ~TFontCopy() { DoneFont(FCanvas, FOld, FNew); }
-    TFontCopy(const TFontCopy &) = delete;
-    TFontCopy &operator=(const TFontCopy &) = delete;
-
-private:
-    TCanvas *FCanvas;
-    TFont *FOld = nullptr;
-    TFont *FNew = nullptr;
-};
-
 TRect Intersection(const TRect &A, const TRect &B)
 {
     TRect R;
@@ -114,6 +99,16 @@ struct THintWindowUnit
 
 } // namespace
 
+TZPPFontCopy::TZPPFontCopy(TCanvas *Canvas, int Rotation) : FCanvas(Canvas)
+{
+    InitFont(Canvas, FOld, FNew, Rotation);
+}
+
+TZPPFontCopy::~TZPPFontCopy()
+{
+    DoneFont(FCanvas, FOld, FNew);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Header buttons
 
@@ -131,7 +126,7 @@ void TZPPBaseViewer::DrawHeaderButton2Line(TCanvas *Canvas, bool Pressed, bool F
 {
     if (!Canvas)
         return;
-    const TFontCopy Font(Canvas, 0);
+    const TZPPFontCopy Font(Canvas, 0);
     const TRect Face = ButtonFace(Canvas, Pressed, Flat, R, LimitR, FaceColor, a2D, aBW);
     ExtTextOut(Canvas, X1, Y1, ETO_CLIPPED, &Face, Text1);
     ExtTextOut(Canvas, X2, Y2, ETO_CLIPPED, &Face, Text2);
@@ -142,7 +137,7 @@ void TZPPBaseViewer::DrawHeaderButtonWithCenteredText(TCanvas *Canvas, bool Pres
 {
     if (!Canvas)
         return;
-    const TFontCopy Font(Canvas, 0);
+    const TZPPFontCopy Font(Canvas, 0);
     const TSize Size = Canvas->TextExtent(Text);
     const TRect Face = ButtonFace(Canvas, Pressed, Flat, R, LimitR, FaceColor, a2D, aBW);
     const int X = (R.Width() - Size.cx) / 2 + R.Left, Y = (R.Height() - Size.cy) / 2 + R.Top;
@@ -159,14 +154,14 @@ void TZPPBaseViewer::DrawHeaderButtonWithCenteredText2Line(TCanvas *Canvas, bool
         // The font shrinks until both lines fit across and one above the other.
         int Shrunk;
         {
-            const TFontCopy Font(Canvas, 0);
+            const TZPPFontCopy Font(Canvas, 0);
             TTextMetric TM;
             Canvas->GetTextMetrics(TM);
             Shrunk = ShrunkSize(Size, Canvas->TextWidth(Text1), Canvas->TextWidth(Text2),
                 2 * (TM.tmHeight + TM.tmExternalLeading), std::max(1, R.Width()), std::max(1, R.Height()));
         }
         Canvas->Font()->SetSize(Shrunk);
-        const TFontCopy Font(Canvas, 0);
+        const TZPPFontCopy Font(Canvas, 0);
         TTextMetric TM;
         Canvas->GetTextMetrics(TM);
         const int Y1 = (R.Height() - 2 * TM.tmHeight - TM.tmExternalLeading) / 2 + R.Top;
@@ -192,7 +187,7 @@ void TZPPBaseViewer::DrawHeaderButtonWithCenteredText90(TCanvas *Canvas, bool Pr
         return;
     const TSize Size = Canvas->TextExtent(Text);
     const int X = (R.Width() - Size.cy) / 2 + R.Left, Y = R.Bottom - (R.Height() - Size.cx) / 2;
-    const TFontCopy Font(Canvas, 900);
+    const TZPPFontCopy Font(Canvas, 900);
     DrawHeaderButton(Canvas, Pressed, Flat, R, LimitR, Text, X, Y, FaceColor, a2D, aBW);
 }
 
@@ -205,14 +200,14 @@ void TZPPBaseViewer::DrawHeaderButtonWithCenteredText2Line90(TCanvas *Canvas, bo
     {
         int Shrunk;
         {
-            const TFontCopy Font(Canvas, 900);
+            const TZPPFontCopy Font(Canvas, 900);
             TTextMetric TM;
             Canvas->GetTextMetrics(TM);
             Shrunk = ShrunkSize(Size, Canvas->TextWidth(Text1), Canvas->TextWidth(Text2),
                 2 * (TM.tmHeight + TM.tmExternalLeading), std::max(1, R.Height()), std::max(1, R.Width()));
         }
         Canvas->Font()->SetSize(Shrunk);
-        const TFontCopy Font(Canvas, 900);
+        const TZPPFontCopy Font(Canvas, 900);
         TTextMetric TM;
         Canvas->GetTextMetrics(TM);
         const int X1 = (R.Width() - 2 * TM.tmHeight - TM.tmExternalLeading) / 2 + R.Left;
@@ -239,7 +234,7 @@ void TZPPBaseViewer::CenteredAndClippedExtTextOut(TCanvas *Canvas, const TRect &
 {
     if (!Canvas)
         return;
-    const TFontCopy Font(Canvas, 0);
+    const TZPPFontCopy Font(Canvas, 0);
     const TSize Size = Canvas->TextExtent(Text);
     ExtTextOut(Canvas, (R.Width() - Size.cx) / 2 + R.Left, (R.Height() - Size.cy) / 2 + R.Top, Options, &ClipR, Text);
 }
@@ -249,7 +244,7 @@ void TZPPBaseViewer::CenteredAndClippedExtTextOut90(TCanvas *Canvas, const TRect
 {
     if (!Canvas)
         return;
-    const TFontCopy Font(Canvas, 900);
+    const TZPPFontCopy Font(Canvas, 900);
     const TSize Size = Canvas->TextExtent(Text);
     ExtTextOut(Canvas, (R.Width() - Size.cy) / 2 + R.Left, R.Bottom - (R.Height() - Size.cx) / 2, Options, &ClipR,
         Text);
@@ -282,7 +277,7 @@ void TZPPBaseViewer::TextOutWithDots(TCanvas *Canvas, int X, int Y, UINT Options
 {
     if (!Canvas)
         return;
-    const TFontCopy Font(Canvas, 0);
+    const TZPPFontCopy Font(Canvas, 0);
     ExtTextOut(Canvas, X, Y, Options, &TextRect, TextWithDots(Canvas, Text, TextRect.Width()));
 }
 

@@ -695,7 +695,10 @@ void InitFont(TCanvas *Canvas, TFont *&hOldFont, TFont *&hNewFont, int Rotation)
     hNewFont = nullptr;
     if (!Canvas)
         return;
+    // The copies keep the canvas font's pixels per inch: the logical font's height is in its pixels.
+    const int PPI = Canvas->Font()->PixelsPerInch();
     hOldFont = new TFont();
+    hOldFont->SetPixelsPerInch(PPI);
     hOldFont->Assign(Canvas->Font());
     TLogFont lf = Canvas->Font()->LogFont();
     lf.lfEscapement = Rotation;
@@ -704,6 +707,7 @@ void InitFont(TCanvas *Canvas, TFont *&hOldFont, TFont *&hNewFont, int Rotation)
     lf.lfClipPrecision = CLIP_TT_ALWAYS;
     lf.lfQuality = PROOF_QUALITY;
     hNewFont = new TFont();
+    hNewFont->SetPixelsPerInch(PPI);
     hNewFont->Assign(Canvas->Font());
     hNewFont->SetLogFont(lf);
     Canvas->Font()->Assign(hNewFont);

@@ -3,6 +3,7 @@
 #include "program/startup/ZephroHost.h"
 
 #include "package/messaging/RudeIOClientSocket.h"
+#include "package/messaging/RudeIONativeClientWire.h"
 
 TCertificateRefusal CertificateRefusalOf(const TRudeIOClientSocket *Socket)
 {
@@ -13,6 +14,12 @@ TCertificateRefusal CertificateRefusalOf(const TRudeIOClientSocket *Socket)
     R.Address = Socket->Address() + u':' + QString::number(Socket->Port());
     R.Detail = Socket->Socket()->SSLCertError();
     return R;
+}
+
+bool WireRefusedCertificate(TObject *Sender)
+{
+    auto *W = dynamic_cast<TRudeIONativeClientWire *>(Sender);
+    return W && CertificateRefusalOf(W->ClientSocket()).Refused();
 }
 
 QStringList CertificateRefusalLines(const TCertificateRefusal &R)

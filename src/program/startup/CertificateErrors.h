@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class TObject;
 class TRudeIOClientSocket;
 
 struct TCertificateRefusal
@@ -23,6 +24,9 @@ struct TCertificateRefusal
 
 // The refusal of the socket's last handshake (Kind scfNone when its certificate was not refused).
 TCertificateRefusal CertificateRefusalOf(const TRudeIOClientSocket *Socket);
+// Whether Sender, a client wire that reports an error, failed on a certificate it refused (the
+// dialogs then tell the cause themselves instead of an error box).
+bool WireRefusedCertificate(TObject *Sender);
 // The cause in a line of each language: Czech first, then English.
 QStringList CertificateRefusalLines(const TCertificateRefusal &R);
 // The login dialog's error page: the heading and the cause in the dialog's two-language style,

@@ -377,7 +377,8 @@ void THTTPListenerSynapse::ProcessClientSocket(QTcpSocket &ClientSocket, const Q
     SetHeader(ResponseHeaders, QStringLiteral("Connection: close"));
     SetHeader(ResponseHeaders, QStringLiteral("Server: Zephro OAuth2 server"));
     SetHeader(ResponseHeaders, QStringLiteral("Date: ") + Rfc822DateTime(QDateTime::currentDateTime()));
-    QByteArray Answer = Protocol.toLatin1() + ' ' + QByteArray::number(Status) + "\r\n";
+    // A fixed status line: the request's protocol word is never echoed into the answer.
+    QByteArray Answer = "HTTP/1.1 " + QByteArray::number(Status) + "\r\n";
     for (int i = 0; i < ResponseHeaders.Count(); ++i)
         if (!ResponseHeaders.Strings(i).isEmpty())
             Answer += ToAnsi(ResponseHeaders.Strings(i)) + "\r\n";

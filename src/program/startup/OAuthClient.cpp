@@ -5,6 +5,7 @@
 #include "program/startup/ZephroDeployment.h"
 #include "program/startup/ZephroHost.h"
 #include "platform/HttpClient.h"
+#include "platform/JsonNumbers.h"
 
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -62,33 +63,13 @@ QString RequiredText(const QJsonObject &O, const QString &Name)
     return V.toString();
 }
 
-// A whole number given as a JSON number or as decimal text; nullopt-like false when absent or not one.
-bool ReadWhole(const QJsonValue &V, qint64 Min, qint64 Max, qint64 &Result)
-{
-    if (V.isDouble()) {
-        const double D = V.toDouble();
-        if (D != double(qint64(D)) || D < double(Min) || D > double(Max))
-            return false;
-        Result = qint64(D);
-        return true;
-    }
-    if (V.isString()) {
-        bool Ok = false;
-        const qint64 N = V.toString().trimmed().toLongLong(&Ok, 10);
-        if (!Ok || N < Min || N > Max)
-            return false;
-        Result = N;
-        return true;
-    }
-    return false;
-}
-
+// A person number: never negative, since -1 stands for no person.
 std::int32_t RequiredPerson(const QJsonValue &V, const QString &Name)
 {
     qint64 N = 0;
     if (V.isUndefined())
         Missing(Name);
-    if (!ReadWhole(V, INT32_MIN, INT32_MAX, N))
+    if (!JsonWholeNumber(V, 0, INT32_MAX, N))
         throw Exception(QStringLiteral("Value '%1' is not a person number").arg(Name));
     return std::int32_t(N);
 }
@@ -114,23 +95,6 @@ QString RandomState()
 }
 
 } // namespace
-
-struct TOAuthClient::TTokenAnswer
-{
-    TDateTime Timestamp = 0;
-    QString TokenType;
-    std::uint32_t ExpiresIn = 0;
-    QString AccessToken;
-    bool HasScope = false;
-    QString Scope;
-    bool HasRefreshToken = false;
-    QString RefreshToken;
-    // The user info read after an exchange.
-    bool HasUserInfo = false;
-    std::int32_t PerId = -1;
-    std::int32_t VictimId = -1;
-    QString FullName;
-};
 
 TOAuthClient::TOAuthClient(TComponent *AOwner) : TComponent(AOwner)
 {
@@ -299,6 +263,11 @@ bool TOAuthClient::RequestToken(const QList<QPair<QString, QString>> &Fields, bo
     Request.CaFile = CaFile;
     const THttpResponse R = HttpRequest(Request);
     CheckTransport(R);
+    return ReadTokenAnswer(R, RefreshTokenRequired, Answer);
+}
+
+bool TOAuthClient::ReadTokenAnswer(const THttpResponse &R, bool RefreshTokenRequired, TTokenAnswer &Answer)
+{
     if (!IsJson(R))
         throw Exception(QStringLiteral("%1 - Invalid response from token endpoint!\r\n\r\n%2").arg(R.Status).arg(BodyText(R)));
     if (!RefreshTokenRequired && R.Body.trimmed().isEmpty())
@@ -309,7 +278,7 @@ bool TOAuthClient::RequestToken(const QList<QPair<QString, QString>> &Fields, bo
     Answer.Timestamp = Now();
     Answer.TokenType = RequiredText(O, QStringLiteral("token_type"));
     qint64 ExpiresIn = 0;
-    if (!ReadWhole(O.value(QStringLiteral("expires_in")), 0, UINT32_MAX, ExpiresIn))
+    if (!JsonWholeNumber(O.value(QStringLiteral("expires_in")), 0, UINT32_MAX, ExpiresIn))
         Missing(QStringLiteral("expires_in"));
     Answer.ExpiresIn = std::uint32_t(ExpiresIn);
     Answer.AccessToken = RequiredText(O, QStringLiteral("access_token"));
@@ -365,6 +334,12 @@ bool TOAuthClient::RequestUserInfo(const QString &AccessToken, std::int32_t &Per
     Request.CaFile = CaFile;
     const THttpResponse R = HttpRequest(Request);
     CheckTransport(R);
+    return ReadUserInfoAnswer(R, PerId, VictimId, FullName);
+}
+
+bool TOAuthClient::ReadUserInfoAnswer(const THttpResponse &R, std::int32_t &PerId, std::int32_t &VictimId,
+                                      QString &FullName)
+{
     if (!IsJson(R) || R.Status != 200)
         return false;
     const QJsonObject O = ParseObject(R, "user info");

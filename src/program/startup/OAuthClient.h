@@ -24,6 +24,7 @@
 #include <memory>
 
 class THTTPListenerSynapse;
+struct THttpResponse;
 
 class TOAuthClient : public TComponent
 {
@@ -69,6 +70,30 @@ public:
     // Asks the token endpoint for a new access token with the refresh token; false for an empty
     // answer. Raises on a failed answer.
     bool RefreshAccessToken();
+    // A token endpoint's answer, read.
+    struct TTokenAnswer
+    {
+        TDateTime Timestamp = 0;
+        QString TokenType;
+        std::uint32_t ExpiresIn = 0;
+        QString AccessToken;
+        bool HasScope = false;
+        QString Scope;
+        bool HasRefreshToken = false;
+        QString RefreshToken;
+        // The user info read after an exchange.
+        bool HasUserInfo = false;
+        std::int32_t PerId = -1;
+        std::int32_t VictimId = -1;
+        QString FullName;
+    };
+    // The answers as they come from the provider: a 200 token answer into Answer (false for an
+    // empty body when no refresh token is required), a 200 JSON user info into the outputs (false,
+    // outputs unchanged, for any other answer). Raise on a failed or malformed answer.
+    static bool ReadTokenAnswer(const THttpResponse &R, bool RefreshTokenRequired, TTokenAnswer &Answer);
+    static bool ReadUserInfoAnswer(const THttpResponse &R, std::int32_t &PerId, std::int32_t &VictimId,
+                                   QString &FullName);
+
     // An access token is held and the local time is before its end.
     bool GetAuthorized() const;
     // The access token, refreshed first when it has expired and a refresh token is held (empty
@@ -122,7 +147,6 @@ public:
     THTTPListenerSynapse *Listener() const { return FListener.get(); }
 
 private:
-    struct TTokenAnswer;
     bool StartListener(QString &RedirectUri);
     void StopListener();
     // Posts the form to the token endpoint and reads a 200 answer into Answer; false for an empty

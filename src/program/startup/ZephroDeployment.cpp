@@ -79,7 +79,8 @@ TSetter HttpsAddress(QString TZephroDeployment::*Field)
         if (!Url.isValid() || Url.scheme() != u"https" || Url.host().isEmpty() || !Url.userInfo().isEmpty() ||
             Url.hasQuery() || Url.hasFragment())
             return QStringLiteral("adresa musí mít tvar https://server[/cesta]");
-        QString Text = Url.toString();
+        // Kept encoded: an address read back from its stored text must be the same address.
+        QString Text = Url.toString(QUrl::FullyEncoded);
         while (Text.endsWith(u'/'))
             Text.chop(1);
         D.*Field = Text;

@@ -319,9 +319,8 @@ void TDialogLogin::ClientWireMsg0CodedMessage(TObject *Sender, std::int32_t MsgI
 void TDialogLogin::DoError(TObject *Sender, const QString &ErrorMsg, std::int32_t &ErrorCode)
 {
     // A refused certificate is told by the search when it is over, with its cause.
-    if (auto *W = dynamic_cast<TRudeIONativeClientWire *>(Sender))
-        if (CertificateRefusalOf(W->ClientSocket()).Refused())
-            return;
+    if (WireRefusedCertificate(Sender))
+        return;
     MsgError(ErrorMsg + u' ' + QString::number(ErrorCode));
 }
 

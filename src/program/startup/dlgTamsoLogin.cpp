@@ -212,9 +212,8 @@ void TDialogTamsoLogin::ClientWireMsg0CodedMessage(TObject *Sender, std::int32_t
 void TDialogTamsoLogin::DoError(TObject *Sender, const QString &ErrorMsg, std::int32_t &ErrorCode)
 {
     // A refused certificate is told in the log when the search is over, with its cause.
-    if (auto *W = dynamic_cast<TRudeIONativeClientWire *>(Sender))
-        if (CertificateRefusalOf(W->ClientSocket()).Refused())
-            return;
+    if (WireRefusedCertificate(Sender))
+        return;
     MsgError(ErrorMsg + u' ' + QString::number(ErrorCode));
 }
 
@@ -344,7 +343,8 @@ void TDialogTamsoLogin::DoConnect()
         try {
             W->SetActive(true);
             Active = true;
-            if (const TCertificateRefusal Refusal = CertificateRefusalOf(W->ClientSocket()); !W->Active() && Refusal.Refused()) {
+            const TCertificateRefusal Refusal = CertificateRefusalOf(W->ClientSocket());
+            if (!W->Active() && Refusal.Refused()) {
                 LogCertificate(Refusal);
                 Failed = true;
                 Active = false;

@@ -72,6 +72,9 @@ TEST(MemoryDSFilter, ProgramsSelectRows)
         {"time of day only",
          TFilterProg().Range(QStringLiteral("WHEN"), 8.0 / 24, 9.0 / 24 - ms, 1, 1),
          {"2", "3"}},
+        {"time of day from its exact start",
+         TFilterProg().Range(QStringLiteral("WHEN"), 8.5 / 24, 8.5 / 24 + 60000 * ms - ms, 1, 1),
+         {"3"}},
         {"integer against a float field", TFilterProg().Int(QStringLiteral("PRICE"), 2, 1), {"2"}},
         {"currency", TFilterProg().Cond(QStringLiteral("COST"), 7, QByteArray::fromHex("3075000000000000"), 6), {"1", "2"}},
     };

@@ -1,9 +1,15 @@
 #include "package/foundation/ZpClasses.h"
 
 #include "platform/StringList.h"
+#include "fixtures/SettingsSplitReference.h"
 #include "fixtures/TestLiterals.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <random>
 
 namespace {
 
@@ -218,6 +224,79 @@ TEST(SettingsString, ItemsWithoutAnEqualsSignBecomeEmptyVariables)
     r.SetSettingsStr(U(R"("HandlerVersion=1.0" "DataVersion=CB1" Flag "A=1")"));
     EXPECT_EQ(r.GetVarDef("Flag", "missing"), "");
     EXPECT_EQ(r.GetVarDef("A", ""), "1");
+}
+
+// The settings-string fuzz corpus, then mutations of it and random texts over the characters
+// that steer the splitting.
+std::vector<QString> SplittingInputs()
+{
+    std::vector<QString> inputs;
+    const QDir corpus(qEnvironmentVariable("ZP_TEST_SOURCE_DIR") + QStringLiteral("/fuzz/corpus/SettingsString"));
+    for (const QString &name : corpus.entryList(QDir::Files)) {
+        QFile f(corpus.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            inputs.push_back(QString::fromUtf8(f.readAll().mid(1))); // the target's first byte picks the version
+    }
+    const size_t seeds = inputs.size();
+    std::mt19937 rng(71);
+    const QString steer = QStringLiteral("\"' a=%\"\"''  ");
+    for (int round = 0; round < 3000 && seeds > 0; ++round) {
+        QString s = inputs[rng() % seeds];
+        for (int k = 0, n = 1 + int(rng() % 6); k < n; ++k) {
+            const qsizetype at = s.isEmpty() ? 0 : qsizetype(rng() % (s.size() + 1));
+            switch (rng() % 3) {
+            case 0:
+                s.insert(at, steer[qsizetype(rng() % steer.size())]);
+                break;
+            case 1:
+                if (at < s.size())
+                    s.remove(at, 1 + qsizetype(rng() % 4));
+                break;
+            default:
+                s.truncate(at);
+            }
+        }
+        inputs.push_back(s);
+    }
+    for (int round = 0; round < 3000; ++round) {
+        QString s;
+        for (int k = 0, n = int(rng() % 40); k < n; ++k)
+            s += steer[qsizetype(rng() % steer.size())];
+        inputs.push_back(s);
+    }
+    return inputs;
+}
+
+TEST(SettingsString, OnePassSplittingAgreesWithTheCopyingSplitOnEveryInput)
+{
+    const std::vector<QString> inputs = SplittingInputs();
+    ASSERT_GT(inputs.size(), 6000u) << "the fuzz corpus was not found";
+    for (const QString &input : inputs) {
+        for (const QChar quote : {QChar(u'"'), QChar(u'\'')}) {
+            QString rest = input;
+            qsizetype pos = 0;
+            while (!rest.isEmpty()) {
+                const QString expected = SplitItemCopyingRest(rest, quote);
+                ASSERT_EQ(SplitItem(input, pos, quote), expected) << qPrintable(input);
+                ASSERT_EQ(pos, input.size() - rest.size()) << qPrintable(input);
+            }
+            ASSERT_EQ(pos, input.size());
+        }
+    }
+}
+
+TEST(SettingsString, ManyItemsReadInOnePass)
+{
+    // 30,000 items in a string of about 64 KB: each item is taken once, nothing is lost.
+    QString line = QStringLiteral("\"HandlerVersion=1.0\" \"DataVersion=CB1\"");
+    for (int i = 0; i < 30000; ++i)
+        line += QStringLiteral(" V%1=x").arg(i, 5, 36, QLatin1Char('0'));
+    ASSERT_GT(line.size(), 64 * 1024);
+    TSettingsStringHandler r("CB1");
+    r.SetSettingsStr(line);
+    EXPECT_EQ(r.GetVarDef(QStringLiteral("V00000"), ""), "x");
+    EXPECT_EQ(r.GetVarDef(QString::number(29999, 36).rightJustified(5, u'0').prepend(u'V'), ""), "x");
+    EXPECT_EQ(r.GetSettingsStr().count(u' '), 30001);
 }
 
 } // namespace

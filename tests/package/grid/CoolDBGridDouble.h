@@ -112,6 +112,51 @@ public:
     void UpdateBandData() override { Calls << QStringLiteral("UpdateBandData"); }
     void UpdateVisCellState() override { Calls << QStringLiteral("UpdateVisCellState"); }
 
+    TCoolColumns *GetColumns() override { return FColumns.get(); }
+    bool FilterVisible() override { return FFilterVisible; }
+    void SetFilterVisible(bool Value) override { FFilterVisible = Value; }
+    bool SettingsBarVisible() override { return FSettingsBarVisible; }
+    void SetSettingsBarVisible(bool Value) override { FSettingsBarVisible = Value; }
+    int DefaultRowHeight() override { return FDefaultRowHeight; }
+    void SetDefaultRowHeight(int Value) override { FDefaultRowHeight = Value; }
+    int StatusBarWidth() override { return FStatusBarWidth; }
+    void SetStatusBarWidth(int Value) override { FStatusBarWidth = Value; }
+    void UpdateRowHeights(bool AllRows, bool Recalculate) override
+    {
+        Calls << QStringLiteral("UpdateRowHeights %1 %2").arg(AllRows).arg(Recalculate);
+    }
+    void UpdateBufferCount() override { Calls << QStringLiteral("UpdateBufferCount"); }
+    void ResetVerticalOffset() override { Calls << QStringLiteral("ResetVerticalOffset"); }
+    void RecalculateVerticalOffset() override { Calls << QStringLiteral("RecalculateVerticalOffset"); }
+    void RecalculateHeights() override { Calls << QStringLiteral("RecalculateHeights"); }
+    void Filter_Apply_Check() override { Calls << QStringLiteral("Filter_Apply_Check"); }
+    int ListboxIcoWidth() override { return IconWidth > 0 ? IconWidth : TCustomCoolDBGrid::ListboxIcoWidth(); }
+
+    // The grid proper's defaults update: the four stored properties and every column's state
+    // become the defaults, then the base's.
+    void Settings_UpdateDefault() override
+    {
+        FDefault_FilterVisible = FFilterVisible;
+        FDefault_DefaultRowHeight = FDefaultRowHeight;
+        FDefault_StatusBarWidth = FStatusBarWidth;
+        FDefault_SettingsBarVisible = FSettingsBarVisible;
+        for (int i = 0; i < FColumns->Count(); ++i) {
+            TCoolColumn *C = Column(i);
+            C->Default.Position = int16_t(i);
+            C->Default.TitleVisible = C->TitleVisible();
+            C->Default.SortPriority = C->SortPriority();
+            C->Default.Visible = C->Visible();
+            C->Default.Band = C->Band();
+            C->Default.Width = C->Width();
+            C->Default.FooterSummaryType = C->FooterSummaryType();
+            C->Default.GroupFooterSummaryType = C->GroupFooterSummaryType();
+            C->Default.SortType = C->SortType();
+            C->Default.FieldDataKind = C->FieldDataKind();
+        }
+        TCustomCoolDBGrid::Settings_UpdateDefault();
+        FColumns->UpdateLastVisible();
+    }
+
     void Invalidate() override
     {
         ++Invalidations;
@@ -144,8 +189,14 @@ public:
     int SettingsNotices = 0;
     std::vector<TObject *> OrderNotices;
     int Invalidations = 0;
+    // The filter-icon width the cells use (0: the grid's own).
+    int IconWidth = 0;
 
 private:
+    bool FFilterVisible = true;
+    bool FSettingsBarVisible = false;
+    int FDefaultRowHeight = 20;
+    int FStatusBarWidth = 0;
     std::unique_ptr<TCoolColumns> FColumns;
 };
 

@@ -242,9 +242,19 @@ TEST(RudeParamList, MalformedFormsRaiseAndNeverReadPastTheEnd)
         Record("A", "3", "1", "0", "-1", "1"),           // negative DataLen
         QByteArray("\3\0\0\0A\6B", 7),                   // pieces without separators
         QByteArray("\0\0\0\0", 4),                       // an empty record
+        Record("A", "52", "1", "0", "1", "1"),           // a data type beyond the last
+        Record("A", "300", "1", "0", "1", "1"),          // ... also where a byte would wrap it into range
+        Record("A", "-1", "1", "0", "1", "1"),
+        Record("A", "3", "5", "0", "1", "1"),            // a parameter type beyond the last
+        Record("A", "3", "120", "0", "1", "1"),
+        Record("A", "3", "-1", "0", "1", "1"),
     };
     for (const QByteArray &bad : rows)
         EXPECT_EQ(ErrorText([&] { Read(bad); }), QStringLiteral("Invalid parameter list data")) << bad.toHex().constData();
+    // The last of each enumeration is still a type.
+    auto last = Read(Record("A", "51", "4", "0", "1", "1"));
+    EXPECT_EQ(last->Items(0)->DataType(), ftSingle);
+    EXPECT_EQ(last->Items(0)->ParamType(), ptResult);
 }
 
 TEST(RudeParamList, UnreadablePiecesReadAsZero)

@@ -10,8 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Rectangles in test messages as (left, top, right, bottom).
+inline void PrintTo(const TRect &R, std::ostream *Os)
+{
+    *Os << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
+}
 
 namespace RozvrhTest {
 
@@ -21,18 +28,48 @@ public:
     explicit TTestRozvrhView(TComponent *AOwner) : TRozvrhView(AOwner) {}
 
     int Layouts = 0; // runs of the passes
+    int FPrepareRectsCalls = 0;
     void BeforeEndUpdate() override
     {
         ++Layouts;
         TRozvrhView::BeforeEndUpdate();
     }
+    void PrepareRects() override
+    {
+        ++FPrepareRectsCalls;
+        TRozvrhView::PrepareRects();
+    }
+    // The regions the window asked to have painted.
+    std::vector<QRegion> PaintRegions;
+    void Paint() override
+    {
+        PaintRegions.push_back(Canvas()->PaintRegion());
+        TRozvrhView::Paint();
+    }
+    // The picture the window shows, after the pending paints.
+    QImage Shown()
+    {
+        QApplication::processEvents();
+        return FHelpBmp ? FHelpBmp->Image().copy() : QImage();
+    }
+    // Everything painted afresh.
+    QImage Repainted()
+    {
+        Invalidate();
+        return Shown();
+    }
     using TRozvrhView::ChangeScale;
     using TRozvrhView::FAktFocus;
+    using TRozvrhView::FFrameDirty;
+    using TRozvrhView::FHeaderSeparatorRect;
+    using TRozvrhView::FLeftHeaderRect;
+    using TRozvrhView::FHelpBmp;
+    using TRozvrhView::FTopHeaderRect;
+    using TRozvrhView::PrepareItemLineTextInfo;
     using TRozvrhView::FData;
     using TRozvrhView::FFocusSetterCalls;
     using TRozvrhView::FNewFocus;
     using TRozvrhView::FNewItemID;
-    using TRozvrhView::FPrepareRectsCalls;
     using TRozvrhView::FScrollIntoViewFocusCalls;
     using TRozvrhView::iMultiLineDistribute;
     using TRozvrhView::iMultiLineReset;
@@ -74,6 +111,108 @@ struct TRozvrhHost
     std::unique_ptr<BaseTest::TTestZpForm> Form;
     TTestRozvrhView *View = nullptr;
 };
+
+// One report of the iterator: which slot, where, with what.
+struct TReport
+{
+    std::string Slot;
+    TRect R;
+    TRozvrhFocusCoordinates C;
+    bool Direct = true;
+    bool InHeader = false;
+    bool Focused = false;
+    QString Text;
+    TRozvrhDataItem *Item = nullptr;
+    TRect Original;
+};
+
+inline TReport MakeReport(const char *Slot, const TRect &R, const TRozvrhFocusCoordinates &C)
+{
+    TReport Rep;
+    Rep.Slot = Slot;
+    Rep.R = R;
+    Rep.C = C;
+    return Rep;
+}
+
+// Every report of one pass, in order.
+inline std::vector<TReport> Reports(TRozvrhView *V, TAreaIterationFunction F, const TRect &Clip,
+    TPoint Offset = TPoint(0, 0))
+{
+    std::vector<TReport> Out;
+    TIteratorEventProcRec P;
+    auto Area = [&Out](const char *Name) {
+        return [&Out, Name](TCanvas *, TRozvrhOrientation, const TRect &R) { Out.push_back(MakeReport(Name, R, ZeroFocCoord())); };
+    };
+    auto Button = [&Out](const char *Name) {
+        return [&Out, Name](TCanvas *, TRozvrhOrientation, const TRect &R, const TRect &, const QString &T,
+                   const QString &, bool Focused, TTextOrientation, const TRozvrhFocusCoordinates &C, bool Direct) {
+            TReport Rep = MakeReport(Name, R, C);
+            Rep.Direct = Direct;
+            Rep.Focused = Focused;
+            Rep.Text = T;
+            Out.push_back(Rep);
+        };
+    };
+    auto Separator = [&Out](const char *Name) {
+        return [&Out, Name](TCanvas *, TRozvrhOrientation, TColor, const TRect &R, const TRect &, bool InHeader,
+                   const TRozvrhFocusCoordinates &C) {
+            TReport Rep = MakeReport(Name, R, C);
+            Rep.InHeader = InHeader;
+            Out.push_back(Rep);
+        };
+    };
+    P.UnusedWeekHeaderArea = Area("UnusedWeek");
+    P.UnusedDayHeaderArea = Area("UnusedDay");
+    P.UnusedSuperGroupHeaderArea = Area("UnusedSuperGroup");
+    P.UnusedGroupHeaderArea = Area("UnusedGroup");
+    P.HeaderConnerArea = Area("Corner");
+    P.DataArea = Area("Data");
+    P.UnusedDataArea = Area("UnusedData");
+    P.UnusedHeaderArea = Area("UnusedHeader");
+    P.WeekHeaderButtonArea = Button("Week");
+    P.DayHeaderButtonArea = Button("Day");
+    P.SuperGroupHeaderButtonArea = Button("SuperGroup");
+    P.GroupHeaderButtonArea = Button("Group");
+    P.TimeBoxNumButtonArea = Button("BoxNumber");
+    P.TimeBoxTimeButtonArea = Button("BoxTime");
+    P.WeekSeparatorArea = Separator("WeekSep");
+    P.DaySeparatorArea = Separator("DaySep");
+    P.SuperGroupSeparatorArea = Separator("SuperGroupSep");
+    P.GroupSeparatorArea = Separator("GroupSep");
+    P.TimeBoxSeparatorArea = Separator("BoxSep");
+    P.TimeRullerArea = [&Out](TCanvas *, TRozvrhOrientation, const TRect &R, const TRozvrhFocusCoordinates &C) {
+        Out.push_back(MakeReport("Ruler", R, C));
+    };
+    P.TimeRullerHeaderArea = Button("RulerHeader");
+    P.TimeLineHeaderArea = Button("TimeLineHeader");
+    P.LineArea = [&Out](TCanvas *, TRozvrhOrientation, const TRect &R, const TRect &, bool Focused,
+                     const TRozvrhFocusCoordinates &C) {
+        TReport Rep = MakeReport("Line", R, C);
+        Rep.Focused = Focused;
+        Out.push_back(Rep);
+    };
+    P.ItemArea = [&Out](TCanvas *, TRozvrhOrientation, const TRect &Original, const TRect &R, const TRect &,
+                     const TRect &, TRozvrhDataItem *Item, const TRozvrhFocusCoordinates &C) {
+        TReport Rep = MakeReport("Item", R, C);
+        Rep.Item = Item;
+        Rep.Original = Original;
+        Out.push_back(Rep);
+    };
+    V->ClientAreaIterator(F, nullptr, Offset, Clip, P);
+    return Out;
+}
+
+inline std::vector<TReport> Only(const std::vector<TReport> &All, const std::string &Slot)
+{
+    std::vector<TReport> Out;
+    for (const TReport &R : All)
+        if (R.Slot == Slot)
+            Out.push_back(R);
+    return Out;
+}
+
+inline const TRect Everything(-2147483647, -2147483647, 2147483647, 2147483647);
 
 inline TDateTime At(int Hour, int Minute = 0)
 {

@@ -274,4 +274,21 @@ TEST(ZPPBaseViewerDraw, TheHintWindowPaintsItsFrameAndLetsTheViewerPaint)
     EXPECT_EQ(TZPPBaseViewerHintWindow::Current(), nullptr);
 }
 
+// The application asks a viewer without a hint text of its own for its owner-drawn hint.
+TEST(ZPPBaseViewerDraw, TheApplicationShowsTheViewersOwnHintWithoutAHintText)
+{
+    TViewerHost H(300, 300, 0, 0);
+    TTestViewer *V = H.Viewer;
+    V->SetShowHint(true);
+    ASSERT_TRUE(V->Hint().isEmpty());
+    V->OffersHint = true;
+    QApplication::setActiveWindow(H.Form.get());
+    GuiApplication()->ActivateHint(V->ClientToScreen(TPoint(30, 30)));
+    THintWindow *W = GuiApplication()->HintWindow();
+    ASSERT_NE(W, nullptr);
+    EXPECT_NE(dynamic_cast<TZPPBaseViewerHintWindow *>(W), nullptr);
+    EXPECT_TRUE(W->isVisible());
+    GuiApplication()->CancelHint();
+}
+
 } // namespace

@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <vector>
+
 namespace MenuTest {
 
 constexpr int cCopyIcon = 355, cPasteIcon = 356, cUndoIcon = 39, cPrintIcon = 265;
@@ -77,6 +80,37 @@ inline QImage Painted(TZpMenuStyler &Styler, TMenuItem *Item, int W, int H, TOwn
     B.Canvas()->Brush()->SetColor(TColor(0xFF00FF));
     B.Canvas()->FillRect(Rect(0, 0, W, H));
     Styler.DoDrawMenuItem(Item, B.Canvas(), Rect(0, 0, W, H), State);
+    return B.Image().copy();
+}
+
+// A menu bar: the main menu's items painted side by side through its painter on the bar's grey,
+// ExtraWidth wider than the items but at least MinWidth wide, the item at Selected (-1: none)
+// selected.
+inline QImage PaintedMenuBar(TZpMainMenu &Bar, int Selected, int ExtraWidth, int MinWidth = 0)
+{
+    TZpMenuStyler *S = Bar.ZpMenuStyler();
+    std::vector<QSize> Sizes;
+    int Width = 0, Height = 0;
+    for (int i = 0; i < Bar.Items()->Count(); ++i) {
+        TBitmap M(1, 1);
+        int W = 0, H = 0;
+        S->DoMeasureMenuItem(Bar.Items()->Items(i), M.Canvas(), W, H);
+        W += 2 * S->MenuMarginLeft(); // the bar's own spacing between items
+        Sizes.emplace_back(W, H);
+        Width += W;
+        Height = std::max(Height, H);
+    }
+    TBitmap B;
+    B.SetPixelFormat(pf32bit);
+    B.SetSize(std::max(Width + ExtraWidth, MinWidth), Height);
+    B.Canvas()->Brush()->SetColor(TColor(0xF0F0F0));
+    B.Canvas()->FillRect(Rect(0, 0, B.Width(), B.Height()));
+    int X = 0;
+    for (int i = 0; i < Bar.Items()->Count(); ++i) {
+        S->DoDrawMenuItem(Bar.Items()->Items(i), B.Canvas(), Bounds(X, 0, Sizes[size_t(i)].width(), Height),
+            i == Selected ? TOwnerDrawState{odSelected} : TOwnerDrawState{});
+        X += Sizes[size_t(i)].width();
+    }
     return B.Image().copy();
 }
 

@@ -75,30 +75,7 @@ std::vector<QImage> MenuShots(int DPI)
             Bar.Items()->Add(NewItem(QString::fromUtf8(Caption), 0, false, true, nullptr, 0, QString()));
         Bar.Items()->Items(0)->SetImageIndex(MenuTest::cPrintIcon);
         Bar.RefreshMenu();
-        TZpMenuStyler *S = Bar.ZpMenuStyler();
-        std::vector<QSize> Sizes;
-        int Width = 0, Height = 0;
-        for (int i = 0; i < Bar.Items()->Count(); ++i) {
-            TBitmap M(1, 1);
-            int W = 0, H = 0;
-            S->DoMeasureMenuItem(Bar.Items()->Items(i), M.Canvas(), W, H);
-            W += 2 * S->MenuMarginLeft(); // the bar's own spacing between items
-            Sizes.emplace_back(W, H);
-            Width += W;
-            Height = std::max(Height, H);
-        }
-        TBitmap B;
-        B.SetPixelFormat(pf32bit);
-        B.SetSize(Width + 200, Height);
-        B.Canvas()->Brush()->SetColor(TColor(0xF0F0F0));
-        B.Canvas()->FillRect(Rect(0, 0, B.Width(), B.Height()));
-        int X = 0;
-        for (int i = 0; i < Bar.Items()->Count(); ++i) {
-            S->DoDrawMenuItem(Bar.Items()->Items(i), B.Canvas(), Bounds(X, 0, Sizes[size_t(i)].width(), Height),
-                i == 1 ? TOwnerDrawState{odSelected} : TOwnerDrawState{});
-            X += Sizes[size_t(i)].width();
-        }
-        Shots.push_back(B.Image().copy());
+        Shots.push_back(MenuTest::PaintedMenuBar(Bar, 1, 200));
     }
     TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
     FreeZpCore();

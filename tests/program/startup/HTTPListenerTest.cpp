@@ -85,22 +85,20 @@ QString HeaderBlockRegex(const QString &Protocol, int Status, const QString &Bef
 
 TEST_F(HTTPListener, OtherMethodsAndPathsGetABare400)
 {
-    struct TCase
-    {
-        QByteArray Request;
-        QString Protocol;
+    // The status line is always the listener's own: nothing of the request line comes back in it.
+    const QByteArray Requests[] = {
+        "POST /?code=a&state=b HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello",
+        "PUT / HTTP/1.1\r\ncontent-length: 0\r\n\r\n",
+        "OPTIONS * HTTP/1.0\r\n\r\n",
+        "GET /favicon.ico HTTP/1.1\r\n\r\n",
+        "GET /favicon.ico HTTP/1.1\rSet-Cookie:x=1\r\n\r\n",
+        "GET /favicon.ico HTTP/<script>alert(1)</script>\r\n\r\n",
     };
-    const TCase Cases[] = {
-        {"POST /?code=a&state=b HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", QStringLiteral("HTTP/1.1")},
-        {"PUT / HTTP/1.1\r\ncontent-length: 0\r\n\r\n", QStringLiteral("HTTP/1.1")},
-        {"OPTIONS * HTTP/1.0\r\n\r\n", QStringLiteral("HTTP/1.0")},
-        {"GET /favicon.ico HTTP/1.1\r\n\r\n", QStringLiteral("HTTP/1.1")},
-    };
-    for (const TCase &K : Cases) {
-        SCOPED_TRACE(K.Request.toStdString());
-        const TRawAnswer A = RawRequest(Port, K.Request);
+    for (const QByteArray &Request : Requests) {
+        SCOPED_TRACE(Request.toStdString());
+        const TRawAnswer A = RawRequest(Port, Request);
         ASSERT_TRUE(A.Connected);
-        EXPECT_TRUE(QRegularExpression(HeaderBlockRegex(K.Protocol, 400)).match(QString::fromLatin1(A.Bytes)).hasMatch())
+        EXPECT_TRUE(QRegularExpression(HeaderBlockRegex(QStringLiteral("HTTP/1.1"), 400)).match(QString::fromLatin1(A.Bytes)).hasMatch())
             << A.Bytes.toStdString();
     }
     EXPECT_TRUE(Peer.Requests().isEmpty());

@@ -230,6 +230,43 @@ TEST(OAuthClient, UserInfoAnswers)
     EXPECT_EQ(Per, 7);
 }
 
+// Numbers beyond what the fields hold, below zero or with a fraction are refused like a missing
+// value, through the provider's real answers: never converted first (UBSan traps that).
+TEST(OAuthClient, NumbersOutOfRangeAreRefusedLikeMalformedAnswers)
+{
+    const QByteArray Numbers[] = {"1e300", "-1e300", "-1", "1.5", "4294967296", "9223372036854775808"};
+    for (const QByteArray &N : Numbers) {
+        SCOPED_TRACE(N.toStdString());
+        TScriptedHttpPeer Peer;
+        auto C = ClientOf(Peer);
+        Peer.Answer(200, R"({"token_type":"Bearer","access_token":"A","refresh_token":"R","expires_in":)" + N + "}");
+        EXPECT_EQ(ErrorOf([&] { C->ExchangeAuthorizationCode(QStringLiteral("c"), QStringLiteral("r")); }),
+                  QStringLiteral("Value 'expires_in' not found"));
+        EXPECT_FALSE(C->Authorized());
+
+        std::int32_t Per = 7, Victim = 8;
+        QString Name = QStringLiteral("before");
+        Peer.Answer(200, R"({"name":"X","sub":)" + N + "}");
+        Peer.Answer(200, R"({"name":"X","sub":"12","victim":{"sub":)" + N + "}}");
+        EXPECT_EQ(ErrorOf([&] { C->RequestUserInfo(QStringLiteral("t"), Per, Victim, Name); }),
+                  QStringLiteral("Value 'sub' is not a person number"));
+        EXPECT_EQ(ErrorOf([&] { C->RequestUserInfo(QStringLiteral("t"), Per, Victim, Name); }),
+                  QStringLiteral("Value 'victim.sub' is not a person number"));
+        EXPECT_EQ(Per, 7);
+        EXPECT_EQ(Victim, 8);
+        EXPECT_EQ(Name, "before");
+    }
+    // The ends of the ranges are whole numbers like any other.
+    TScriptedHttpPeer Peer;
+    auto C = ClientOf(Peer);
+    Peer.Answer(200, R"({"token_type":"Bearer","access_token":"A","refresh_token":"R","expires_in":4294967295})");
+    Peer.Answer(200, R"({"name":"X","sub":2147483647,"victim":{"sub":0}})");
+    ASSERT_TRUE(C->ExchangeAuthorizationCode(QStringLiteral("c"), QStringLiteral("r")));
+    EXPECT_EQ(C->AuthorizedExpiresIn(), 4294967295u);
+    EXPECT_EQ(C->AuthorizedPerId(), 2147483647);
+    EXPECT_EQ(C->AuthorizedVictimId(), 0);
+}
+
 TEST(OAuthClient, ExpiryRefreshAndTheTokenForUse)
 {
     TScriptedHttpPeer Peer;

@@ -87,6 +87,28 @@ TEST(ZephroDeployment, FileOverridesDefaults)
     EXPECT_EQ(D.TlsCaFile, Dir.filePath("ca.pem"));
 }
 
+TEST(ZephroDeployment, AddressesKeepTheirEscapes)
+{
+    // The stored address is the one written: read back, it names the same place.
+    const struct
+    {
+        const char *Line, *Stored;
+    } Cases[] = {
+        {"help = https://wiki.uni.example/a%20b", "https://wiki.uni.example/a%20b"},
+        {"help = https://wiki.uni.example/n%C3%A1pov%C4%9Bda/", "https://wiki.uni.example/n%C3%A1pov%C4%9Bda"},
+        {"help = https://WIKI.uni.example:8443/x", "https://wiki.uni.example:8443/x"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Line);
+        const TZephroDeployment D =
+            TZephroDeployment::LoadFromText(QStringLiteral("[web]\n") + QString::fromUtf8(C.Line), QStringLiteral("d.ini"));
+        EXPECT_EQ(D.HelpAddress, QString::fromUtf8(C.Stored));
+        const TZephroDeployment Again =
+            TZephroDeployment::LoadFromText(QStringLiteral("[web]\nhelp = ") + D.HelpAddress, QStringLiteral("d.ini"));
+        EXPECT_EQ(Again.HelpAddress, D.HelpAddress);
+    }
+}
+
 TEST(ZephroDeployment, MalformedFilesNameFileAndLine)
 {
     const struct

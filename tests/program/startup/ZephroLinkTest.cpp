@@ -309,17 +309,29 @@ TEST(ZephroLink, ASecondProgramWithALinkEndsBeforeAnyWindowAndRegistersTheScheme
     EXPECT_EQ(Owner.Finish(), 0);
 }
 
-TEST(ZephroLink, TheOwnerDropsWhatIsNotOneWellFormedLink)
+namespace {
+
+// This process with the command line Args, in folders of its own, before it registers; back to
+// the start at the end.
+struct TInProcessInstance
 {
+    explicit TInProcessInstance(const QStringList &Args)
+    {
+        GetParamsZephro(Args);
+        ResetZephroLink();
+    }
+    ~TInProcessInstance() { ResetZephroLink(); }
     TShellGlobalsGuard Globals;
     TXdgFolders Xdg;
     TZephroHostDouble Host;
-    GetParamsZephro(QStringList{});
-    ResetZephroLink();
-    struct TEnd
-    {
-        ~TEnd() { ResetZephroLink(); }
-    } End;
+};
+
+} // namespace
+
+TEST(ZephroLink, TheOwnerDropsWhatIsNotOneWellFormedLink)
+{
+    TInProcessInstance Instance({});
+    TZephroHostDouble &Host = Instance.Host;
     ASSERT_FALSE(RegisterZephroMessage());
     ASSERT_TRUE(MainMessageZephro);
     const QString Folder = ZephroLinkFolder();
@@ -369,4 +381,17 @@ TEST(ZephroLink, TheOwnerDropsWhatIsNotOneWellFormedLink)
     EXPECT_EQ(Host.Links, QStringList{QStringLiteral("zephro://modul?id=9")});
     EXPECT_TRUE(MainMessageZephro);
     EXPECT_FALSE(Host.DebugLog.join(u'\n').contains(QStringLiteral("Změna hlavního Zephra")));
+}
+
+TEST(ZephroLink, ALinkWhoseEscapesHoldANulArrivesCutThere)
+{
+    TInProcessInstance Instance({QStringLiteral("zephro://modul?id=9%00&akce=smazat")});
+    TZephroHostDouble &Host = Instance.Host;
+    ASSERT_FALSE(RegisterZephroMessage());
+    ASSERT_TRUE(MainMessageZephro);
+    // As a second instance hands its command line's link over: the owner reads up to the end mark.
+    ASSERT_EQ(URLZephro, QStringLiteral("zephro://modul?id=9") + QChar(0) + QStringLiteral("&akce=smazat"));
+    PostZephroMessage(URLZephro);
+    ASSERT_TRUE(WaitProcessing([&] { return !Host.Links.isEmpty(); }));
+    EXPECT_EQ(Host.Links, QStringList{QStringLiteral("zephro://modul?id=9")});
 }

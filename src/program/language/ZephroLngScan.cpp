@@ -1,0 +1,118 @@
+// The fixed message texts of the program, passed through the program's translation at once so
+// that a language scan registers them all. The list follows the texts the program shows through
+// TrA; a new message text of the program belongs here too.
+#include "program/language/ZephroLngScan.h"
+
+#include "program/startup/PasswordRules.h"
+#include "program/startup/uDef.h"
+#include "program/startup/uTamso.h"
+
+QStringList ZephroLngScanTexts()
+{
+    return {
+        // Message-box titles.
+        QStringLiteral("Informace"),
+        QStringLiteral("Varování!"),
+        QStringLiteral("Chyba!"),
+        QStringLiteral("Otázka"),
+        // The language code of the translation (the translators give their own).
+        QStringLiteral("cs"),
+        // Confirmations.
+        QStringLiteral("Ano, příště se neptat"),
+        QStringLiteral("<b>Chcete ukončit Zephro?</b><br>Zobrazení této otázky lze nastavit v nastavení Zephra."),
+        QStringLiteral("Má se aplikace ukončit bez možnosti uložit změny?"),
+        // Connection, database, SQL, rights and repeated-read errors.
+        ctxtChybaPripojeni,
+        ctxtNeocekavanaChybaDB,
+        ctxtZcelaNeocekavanaChybaApp,
+        ctxtNeocekavanaChybaAplikace,
+        ctxtNemateDostatecnaOpravneni,
+        ctxtChybaCvSQL,
+        ctxtZavaznaChybavSQL,
+        ctxtPopisChyby,
+        ctxtOpakovanaChybaCteniZDB,
+        ctxtPokudProblemPretrvavaNew(),
+        // Login and lock.
+        QStringLiteral("Uživatel"),
+        QStringLiteral("Chyba přihlášení!"),
+        QStringLiteral("Aplikace IS Zephro je zamčena!"),
+        QStringLiteral("Heslo bylo %1× zadáno špatně. Z bezpečnostních důvodů bude Zephro ukončeno."),
+        // A switch file that others may read or change.
+        QStringLiteral("Soubor s parametry <b>%1</b> nepatří vám nebo ho mohou číst či měnit i jiní uživatelé, "
+                       "proto nebyl použit.<br>Nastavte mu práva jen pro vlastníka (chmod 600)."),
+        // Passwords.
+        QStringLiteral("Orko heslo se nepodařilo nastavit!"),
+        QStringLiteral("Orko heslo bylo nastaveno."),
+        ctxtNoveHesloInformace,
+        QStringLiteral("Délka nového hesla je v pořádku."),
+        QStringLiteral("Délka nového hesla je kratší než 10 znaků!"),
+        QStringLiteral("Heslo obsahuje mezeru na začátku nebo na konci!"),
+        QStringLiteral("Heslo obsahuje zakázaný znak! Např. české znaky."),
+        QStringLiteral("Heslo neobsahuje zakázané znaky."),
+        QStringLiteral("Heslo obsahuje znaky z dostatěčného počtu skupin."),
+        QStringLiteral("Heslo neobsahuje znaky z minimálně tři skupin! (malá, velká, číslice, znaky)"),
+        QStringLiteral("Hesla zadané v prvním a druhém poli nejsou stejná!"),
+        QStringLiteral("Hesla zadané v prvním a druhém poli jsou stejná."),
+        // Print and export files.
+        QStringLiteral("Tiskový soubor \"%s\" nebyl nalezen!"),
+        QStringLiteral("Soubor pro export existuje a nelze jej přepsat.<br>Vyberte jiný soubor."),
+        // Download, unpacking and update.
+        QStringLiteral("čas"),
+        QStringLiteral("nahrává se"),
+        QStringLiteral("Navazuji spojeni..."),
+        QStringLiteral("Nepodařilo se najít hledaný soubor!"),
+        QStringLiteral("Nepodařilo se nahrát modul!"),
+        QStringLiteral("Rozbaluji..."),
+        QStringLiteral("Modul nelze přepsat! Možná je spuštěno jiné Zephro."),
+        QStringLiteral("Vše proběhlo v pořádku."),
+        QStringLiteral("Chyba při rozbalovaní!"),
+        QStringLiteral("Má se ukončit nahrávání nové verze?"),
+        QStringLiteral("Složku s moduly <b>%1</b> mohou měnit i jiní uživatelé, modul do ní nebyl uložen."),
+        // New versions.
+        QStringLiteral("Byla nalezena nová verze Zephra. (%s)<br>Pro správnou funkci všech částí Zephra je nutné "
+                       "Zephro vypnout a zapnout, <br>aby se mohla provést automatická aktualizace."),
+        QStringLiteral("Byla nalezena nová verze Modulu. (%s)<br>Novou verzi nelze nahrát protože se právě používá."
+                       "<br>Doporučujeme ukončit tento modul a spustit jej znovu."),
+        // Settings and the menu.
+        QStringLiteral("Menu nelze vytvořit!"),
+        QStringLiteral("Uživatelské nastavení bylo načteno poškozené!"),
+        QStringLiteral("Došlo k chybě načtení uživatelského menu!"),
+        // Disconnection.
+        QStringLiteral("Došlo k chybě připojení k aplikačnímu serveru!"),
+        QStringLiteral("Došlo k odpojení Zephra od aplikačního serveru.<br>Zephro bude ukočeno. Spusťte Zephro "
+                       "znovu.<br>Pokud potíže přetrvají kontaktujte nás.<br>"),
+        QStringLiteral("Chyba připojení aplikačního serveru!"),
+        QStringLiteral("Zephro je odpojeno od aplikačního serveru."),
+        QStringLiteral("Zephro se pokusí obnovit připojení."),
+        // Module start errors.
+        QStringLiteral("Modul nebyl nalezen a automatická aktualizace je zakázána!"),
+        QStringLiteral("Z důvodů spuštění Zephra z místa pouze pro čtení!<br>Nebo je spuštěné jiné Zephro s tímto "
+                       "modulem."),
+        QStringLiteral("Nelze vytvořit dočasný soubor pro spuštění modulu!<br>Informujte správce Vašeho počítače.<br>"),
+        QStringLiteral("Verze Zephra a Modulu není slučitelná.<br>Zephro, verze: %s<br>Modul: %s, verze: %s<br>Z "
+                       "bezpečnostních důvodů není možné spouštět jiné než aktuální verze.<br>"),
+        QStringLiteral("Verze spouštěného Modulu není stejná jako aktuálně vydaná.<br>název modulu: %s<br>Verze "
+                       "aktuálního modulu: %s<br>Verze spouštěného modulu: %s<br>Z bezpečnostních důvodů není možné "
+                       "spouštět jiné než aktuální verze.<br>"),
+        QStringLiteral("Nemáte právo spustit tento modul!"),
+        QStringLiteral("Spuštění modulu je zablokováno!"),
+        QStringLiteral("Modul se nepovedlo zavést do paměti!<br>Zkuste prosím restartovat Zephro."),
+        QStringLiteral("Při spuštění modulu došlo k neočekávaným problémům!<br>Pokud potíže přetrvají kontaktujte nás."),
+        QStringLiteral("Modul nemá standardní rozhraní!"),
+        QStringLiteral("Spouštěný modul je buď poškozený nebo není aktuální."),
+        QStringLiteral("Spuštění bylo z bezpečnostních důvodů zablokováno."),
+        QStringLiteral("Spuštění tohoto modulu je dočasně omezeno."),
+        QStringLiteral("Modul nelze spustit!"),
+        QStringLiteral("Buď nemáte dostatečná práva, nebo nelze modul stáhnout."),
+        // Links.
+        QStringLiteral("URL link pro spuštění modulu nelze použít.<br>Buď nemáte oprávnění spustit modul, nebo je "
+                       "link poškozený.<br>Pokud máte v pořádku oprávnění k modulu, kontaktujte nás přes požadavkový "
+                       "systém.<br>Bude tak zajištěno včasné vyřízení. "),
+    };
+}
+
+void ZephroLngScan()
+{
+    for (const QString &Text : ZephroLngScanTexts())
+        TrA(Text);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// What the cell-editor tests share: the input-control tests' keys and mouse on a shown package
+// form, a beep counter and the monitors of a test.
+#include "package/controls/ControlsTestSupport.h"
+
+#include "platform/Controls.h"
+#include "platform/Forms.h"
+
+#include <QApplication>
+#include <QWheelEvent>
+
+#include <utility>
+#include <vector>
+
+namespace EditorsTest {
+
+using ControlsTest::PressKey;
+using ControlsTest::SendMouse;
+using ControlsTest::TypeText;
+
+// A wheel turn over the middle of the window, as the window system delivers it (120 a notch).
+inline void Wheel(QWidget *W, int Delta)
+{
+    const QPoint P(W->width() / 2, W->height() / 2);
+    QWheelEvent E(QPointF(P), QPointF(W->mapToGlobal(P)), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(W, &E);
+}
+
+// Counts the beeps while it lives.
+class TBeepCounter
+{
+public:
+    TBeepCounter() : FOld(SetMessageBeepHook([this](UINT) { ++Count; })) {}
+    ~TBeepCounter() { SetMessageBeepHook(std::move(FOld)); }
+    TBeepCounter(const TBeepCounter &) = delete;
+    TBeepCounter &operator=(const TBeepCounter &) = delete;
+    int Count = 0;
+
+private:
+    TMessageBeepHook FOld;
+};
+
+// The screen's monitors replaced for a test's time.
+class TMonitorOverride
+{
+public:
+    explicit TMonitorOverride(const std::vector<TMonitorSpec> &M) { Screen->OverrideMonitors(M); }
+    ~TMonitorOverride() { Screen->OverrideMonitors({}); }
+    TMonitorOverride(const TMonitorOverride &) = delete;
+    TMonitorOverride &operator=(const TMonitorOverride &) = delete;
+};
+
+} // namespace EditorsTest
