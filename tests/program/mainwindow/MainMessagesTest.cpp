@@ -46,6 +46,7 @@ struct TConnection : TMainWindowScope
     TConnection() : A(*Window, QStringLiteral("exA.so")), B(*Window, QStringLiteral("exB.so"))
     {
         Window->CoolTabsDoc->SetSelectedTabIndex(0);
+        Window->Swallow = {WM_APPDLGCLOSE};
         TamsoDBConnect = true;
         Window->RunReconnectDialog = [this](bool Buttons, QString &Info) {
             Dialogs.push_back(Buttons);

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -21,12 +22,15 @@ class TRecordingMainWindow : public TFormMainZephro
 {
 public:
     std::vector<TMessage> Seen;
+    // Messages recorded but not handled (the shutdown cascade would end the test's application).
+    std::vector<UINT> Swallow;
 
 protected:
     void Dispatch(TMessage &Message) override
     {
         Seen.push_back(Message);
-        TFormMainZephro::Dispatch(Message);
+        if (std::find(Swallow.begin(), Swallow.end(), Message.Msg) == Swallow.end())
+            TFormMainZephro::Dispatch(Message);
     }
 };
 
