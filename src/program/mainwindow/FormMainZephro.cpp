@@ -11,7 +11,10 @@
 #include "package/controls/ZpLabel.h"
 #include "package/messaging/RudeIOClientWire.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
+#include "package/richtext/HtmlEditorView.h"
 #include "package/richtext/ZpHtmlEditor.h"
+#include "package/visual/ZpCore.h"
+#include "package/visual/ZpImageList.h"
 #include "package/tabs/ZpTaskBar.h"
 #include "package/visual/ZpCoolPanel.h"
 #include "package/visual/ZpPanel.h"
@@ -150,6 +153,8 @@ TZpImBtn *TFormMainZephro::ToolButton(TZpPanel *Parent, const QString &Name, std
     B->SetHint(Hint);
     B->SetShowHint(true);
     B->SetWidth(GetDPIpix(32));
+    // Left-aligned buttons keep the order they were made in.
+    B->SetLeft(GetDPIpix(32) * Parent->ControlCount());
     B->SetAlign(alLeft);
     B->SetDisableFocus(true);
     B->OnPress = [this](TObject *Sender) { ToolbarClick(Sender); };
@@ -288,7 +293,17 @@ void TFormMainZephro::BuildForm()
     ZpHtmlEditorDebug->SetDisplayStatus(dsView);
     ZpHtmlEditorDebug->SetButtonsVisible(false);
     ZpHtmlEditorDebug->SetLabelVisible(false);
+    // A read-only view of the log, white like a page rather than greyed like a locked field.
+    ZpHtmlEditorDebug->SetUseRecoloring(false);
     ZpHtmlEditorDebug->SetReadOnly(true);
+    ZpHtmlEditorDebug->SetHtmlType(htmlTypeStandardZephro);
+    // The log types' icons are the core's 16-pixel pictures.
+    ZpHtmlEditorDebug->View()->OnImage = [this](const QString &Source) {
+        bool Ok = false;
+        const int Index = Source.startsWith(QLatin1String("idx:"), Qt::CaseInsensitive) ? Source.mid(4).toInt(&Ok) : -1;
+        TZpImageList *List = Ok ? ZpCoreGetDPIInfo()->GetCoreZpImageList(ilt16, false) : nullptr;
+        return List && Index >= 0 && Index < List->Count() ? List->Image(Index) : QImage();
+    };
     ZpHtmlEditorDebug->SetAlign(alClient);
 
     // The floating module menu panel and the lock panel, both hidden.
