@@ -29,12 +29,21 @@ public:
 protected:
     QVariant loadResource(int Type, const QUrl &Name) override
     {
-        if (Type == QTextDocument::ImageResource && FOwner->OnImage) {
+        if (Type != QTextDocument::ImageResource)
+            return {};
+        if (FOwner->OnImage) {
             const QImage Image = FOwner->OnImage(Name.toString());
             if (!Image.isNull())
                 return Image;
         }
-        return {};
+        // An image nobody gives is an empty picture: left without one, the text engine would try
+        // the name as a file of the current folder.
+        static const QImage Empty = [] {
+            QImage I(1, 1, QImage::Format_ARGB32_Premultiplied);
+            I.fill(Qt::transparent);
+            return I;
+        }();
+        return Empty;
     }
 
 private:

@@ -21,6 +21,8 @@
 #include "package/visual/ZpSplitter.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
+
+#include <QHash>
 #include "package/richtext/uHTML.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/uDef.h"
@@ -298,11 +300,22 @@ void TFormMainZephro::BuildForm()
     ZpHtmlEditorDebug->SetReadOnly(true);
     ZpHtmlEditorDebug->SetHtmlType(htmlTypeStandardZephro);
     // The log types' icons are the core's 16-pixel pictures.
-    ZpHtmlEditorDebug->View()->OnImage = [this](const QString &Source) {
+    // Each picture is taken from the list once and then given again (the view caches by picture).
+    ZpHtmlEditorDebug->View()->OnImage = [this, Cache = QHash<int, QImage>(), From = (TZpImageList *)nullptr](
+                                             const QString &Source) mutable {
         bool Ok = false;
         const int Index = Source.startsWith(QLatin1String("idx:"), Qt::CaseInsensitive) ? Source.mid(4).toInt(&Ok) : -1;
         TZpImageList *List = Ok ? ZpCoreGetDPIInfo()->GetCoreZpImageList(ilt16, false) : nullptr;
-        return List && Index >= 0 && Index < List->Count() ? List->Image(Index) : QImage();
+        if (!List || Index < 0 || Index >= List->Count())
+            return QImage();
+        if (List != From) {
+            Cache.clear();
+            From = List;
+        }
+        auto It = Cache.find(Index);
+        if (It == Cache.end())
+            It = Cache.insert(Index, List->Image(Index));
+        return *It;
     };
     ZpHtmlEditorDebug->SetAlign(alClient);
 

@@ -306,6 +306,11 @@ private:
     std::vector<std::int32_t> FLineKind;
     QStringList FKindNames;
     std::int32_t FIndexedLines = 0;
+    // What the debug panel shows (its markup before the view's purification).
+    QString FPanelHtml;
+
+public:
+    const QString &PanelHtml() const { return FPanelHtml; }
 };
 
 // The window's texts (translated where they are shown).

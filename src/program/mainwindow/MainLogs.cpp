@@ -11,7 +11,9 @@
 
 #include "package/messaging/RudeIOClientWire.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
+#include "package/richtext/HtmlEditorView.h"
 #include "package/richtext/ZpHtmlEditor.h"
+#include "package/richtext/ZpHtmlPurify.h"
 #include "package/richtext/uHTML.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/visual/ZpCoolPanel.h"
@@ -95,8 +97,10 @@ void TFormMainZephro::cmdAppErrorClearLog(const QString &, TRecLMB *)
 {
     if (ListErrorLog)
         ListErrorLog->Clear();
-    if (ZpPanelExDebug->Visible())
-        ZpHtmlEditorDebug->SetText(QString());
+    if (ZpPanelExDebug->Visible()) {
+        FPanelHtml.clear();
+        ZpHtmlEditorDebug->View()->SetDocumentSource(QString());
+    }
 }
 
 void TFormMainZephro::cmdAppExDebugAddToLog(const QString &Params, TRecLMB *)
@@ -123,8 +127,14 @@ void TFormMainZephro::SaveLogToFile(const QString &Text)
 
 void TFormMainZephro::RefreshDebugLog()
 {
-    if (EXDEBUGING || (ZpPanelExDebug && ZpPanelExDebug->Visible()))
-        ZpHtmlEditorDebug->SetText(GetLastLogs(DebugInfoLines));
+    if (!EXDEBUGING && !(ZpPanelExDebug && ZpPanelExDebug->Visible()))
+        return;
+    // The view alone: the panel is read-only, so the editor's source memo, length count and
+    // change tracking have nothing to do; the markup still passes the purifier once.
+    FPanelHtml = GetLastLogs(DebugInfoLines);
+    ZpHtmlEditorDebug->View()->SetDocumentSource(QStringLiteral("<html><body>") +
+                                                 PurifyHTML(FPanelHtml, htmlTypeStandardZephro) +
+                                                 QStringLiteral("</body></html>"));
 }
 
 void TFormMainZephro::IndexDebugLog()
@@ -249,7 +259,7 @@ void TFormMainZephro::ZpImBtnDebugClearClick(TObject *)
 
 void TFormMainZephro::ZpImBtnCopyDebInfoClick(TObject *)
 {
-    QGuiApplication::clipboard()->setText(HTML2Text(ZpHtmlEditorDebug->Text()));
+    QGuiApplication::clipboard()->setText(HTML2Text(FPanelHtml));
 }
 
 void TFormMainZephro::ZpImBtnDebugInfoClick(TObject *Sender)

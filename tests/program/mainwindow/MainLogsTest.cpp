@@ -60,10 +60,10 @@ TEST(MainLogs, ClearButtonLeavesThePanelEmptyUntilTheNextLine)
     S.Window->cmdAppDebugWindow(QString(), nullptr);
     ASSERT_TRUE(S.Window->ZpPanelExDebug->Visible());
     S.Window->cmdAppDebugAddToLog(QStringLiteral("#Connection 10:00: a"), nullptr);
-    EXPECT_TRUE(S.Window->ZpHtmlEditorDebug->Text().contains(QStringLiteral("10:00: a")));
+    EXPECT_TRUE(S.Window->PanelHtml().contains(QStringLiteral("10:00: a")));
     S.Window->ZpImBtnDebugClearClick(nullptr);
     EXPECT_EQ(S.Window->GetLastLogs(30), QString());
-    EXPECT_FALSE(S.Window->ZpHtmlEditorDebug->Text().contains(QStringLiteral("10:00: a")));
+    EXPECT_FALSE(S.Window->PanelHtml().contains(QStringLiteral("10:00: a")));
     S.Window->cmdAppDebugAddToLog(QStringLiteral("#Connection 10:01: b"), nullptr);
     EXPECT_EQ(S.Window->GetLastLogs(30), QStringLiteral("<ico src=\"idx:10\">  10:01: b<br>"));
     // The older lines stay in the log; a cleared log is indexed anew.
