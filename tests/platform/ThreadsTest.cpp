@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -655,4 +656,27 @@ TEST(ThreadListTest, HoldsEachPointerOnceAndWalksUnderItsLock)
     Other.join();
     EXPECT_TRUE(Added.load());
     EXPECT_EQ(List.Count(), 1);
+}
+
+// Threads still running while the program exits (a server's workers) read the time until the
+// very end: the default clock outlives the program's static objects.
+TEST(ClockTest, TheDefaultClockServesThreadsWhileTheProgramExits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::atomic<int> Reading{0};
+            constexpr int Readers = 4;
+            for (int i = 0; i < Readers; ++i)
+                std::thread([] {
+                    (void)GetTickCount64();
+                    ++Reading;
+                    for (;;)
+                        (void)GetTickCount64();
+                }).detach();
+            while (Reading < Readers)
+                std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
