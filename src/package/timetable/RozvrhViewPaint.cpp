@@ -276,7 +276,9 @@ void TRozvrhView::PaintRozvrh(TCanvas *Canvas, const TRect &ClipRect, const TPoi
             TRect Clip = ClipRect;
             Clip.Offset(InternalOffset.X, InternalOffset.Y);
             // The whole shown picture needs no clip (a clip costs every drawing operation).
-            if (!(FHelpBmp && Canvas == FHelpBmp->Canvas() && Clip == TRect(0, 0, FHelpBmp->Width(), FHelpBmp->Height())))
+            const bool WholePicture = FHelpBmp && Canvas == FHelpBmp->Canvas() &&
+                                      Clip == TRect(0, 0, FHelpBmp->Width(), FHelpBmp->Height());
+            if (!WholePicture)
                 Canvas->IntersectClipRect(Clip);
             for (TPositionFont &E : FPositionFonts)
                 E.Points = -1;
