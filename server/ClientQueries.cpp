@@ -105,6 +105,23 @@ const TClientQuery cQueries[] = {
      "UPDATE jazyk_original SET zmena = 1, zmenil = :XXXUID WHERE jazyk_original_id = CAST(:JAZYK_ORIGINAL_ID AS "
      "INTEGER)",
      false, true},
+    // The debug panel's log types (tag, shown by default, core icon, description).
+    {"Zephro_LogDebugTypes", 64, "SELECT typ, odebirat, ikona, text FROM log_debug_types ORDER BY poradi"},
+    // The description of a client session (one row per session and user), whether it exists, and
+    // the client's detailed report added to it.
+    {"Zephro_Debug8", 16,
+     "INSERT OR REPLACE INTO client_debug (user_id, sess_id, operating_system, zephro_path, parameters, charset, ip, "
+     "monitor0_bounds, monitor0_workarea, monitor1_bounds, monitor1_workarea, monitor2_bounds, monitor2_workarea, "
+     "ppi, dpi2, proxy, system_font, mac, lang_code, build64, build_bit, os_base_name, os_full_name, os_version, "
+     "darkmode, created) VALUES (:XXXUID, COALESCE(:SESS_ID, ''), :OPERATING_SYSTEM, :ZEPHRO_PATH, :PARAMETERS, "
+     ":CHARSET, :IP, :MONITOR0_BOUNDS, :MONITOR0_WORKAREA, :MONITOR1_BOUNDS, :MONITOR1_WORKAREA, :MONITOR2_BOUNDS, "
+     ":MONITOR2_WORKAREA, :PPI, :DPI2, :PROXY, :SYSTEM_FONT, :MAC, :LANG_CODE, :BUILD64, :BUILD_BIT, :OS_BASE_NAME, "
+     ":OS_FULL_NAME, :OS_VERSION, :DARKMODE, datetime('now', 'localtime'))"},
+    {"Zephro_Debug8", 80,
+     "SELECT CASE WHEN EXISTS (SELECT 1 FROM client_debug WHERE user_id = :XXXUID AND sess_id = COALESCE(:SESS_ID, '')) "
+     "THEN 1 ELSE 0 END AS result"},
+    {"Zephro_Debug8", 32,
+     "UPDATE client_debug SET podrobnosti = :PODROBNOSTI WHERE user_id = :XXXUID AND sess_id = COALESCE(:SESS_ID, '')"},
 };
 
 #undef ZS_SETTINGS_RECORD
@@ -191,6 +208,37 @@ INSERT OR IGNORE INTO password_change_messages (id, txt_message_cz, txt_message_
     (3, 'Heslo nesmí obsahovat přihlašovací jméno.', 'The password must not contain the login name.'),
     (4, 'Heslo lze takto změnit jen po přihlášení jednorázovým heslem.',
         'The password can be changed here only after a login with a one-time password.');
+CREATE TABLE IF NOT EXISTS log_debug_types (
+    typ TEXT PRIMARY KEY,
+    poradi INTEGER NOT NULL,
+    odebirat INTEGER NOT NULL DEFAULT 1,
+    ikona INTEGER NOT NULL,
+    text TEXT NOT NULL
+);
+INSERT OR IGNORE INTO log_debug_types (typ, poradi, odebirat, ikona, text) VALUES
+    ('ZephroMSG', 1, 1, 132, 'Události Zephra a příkazy modulů'),
+    ('TamsoMSG', 2, 1, 40, 'Kódované zprávy aplikačního serveru'),
+    ('WindowsMSG', 3, 1, 13, 'Zprávy systému'),
+    ('Info', 4, 1, 4, 'Informace'),
+    ('Connection', 5, 1, 10, 'Spojení se serverem'),
+    ('ZephroModOpen', 6, 1, 24, 'Otevření modulu'),
+    ('ZephroModClose', 7, 1, 17, 'Zavření modulu'),
+    ('SQLQuery', 8, 1, 478, 'Doba dotazů na server'),
+    ('SQLFile', 9, 1, 80, 'Doba práce se soubory na serveru'),
+    ('TICK', 10, 1, 42, 'Ostatní měření času'),
+    ('ERRORX', 11, 1, 3, 'Ztráta spojení'),
+    ('LNGScan', 12, 0, 650, 'Překlady'),
+    ('Browser', 13, 1, 45, 'Prohlížeč');
+CREATE TABLE IF NOT EXISTS client_debug (
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    sess_id TEXT NOT NULL,
+    operating_system TEXT, zephro_path TEXT, parameters TEXT, charset TEXT, ip TEXT,
+    monitor0_bounds TEXT, monitor0_workarea TEXT, monitor1_bounds TEXT, monitor1_workarea TEXT,
+    monitor2_bounds TEXT, monitor2_workarea TEXT, ppi TEXT, dpi2 TEXT, proxy TEXT, system_font TEXT,
+    mac TEXT, lang_code TEXT, build64 TEXT, build_bit INTEGER, os_base_name TEXT, os_full_name TEXT,
+    os_version TEXT, darkmode INTEGER, podrobnosti TEXT, created TEXT NOT NULL,
+    PRIMARY KEY (user_id, sess_id)
+);
 INSERT OR IGNORE INTO program_about (id, text) VALUES (1,
     'Aplikační server zephro-server: vývojová a předváděcí instance. / Development and demo instance.');
 )sql";
@@ -221,28 +269,41 @@ void SeedClientQueries(TDatabase &Db)
     }
 }
 
-void GrantClientQueries(TDatabase &Db, qint64 UserId)
+namespace {
+
+// Runs Sql (?1 the query's name, ?2 the user) for each query of the list that is a translators'
+// one or, with Translators false, an everyday one.
+void ForQueries(TDatabase &Db, qint64 UserId, bool Translators, const QString &Sql)
 {
     for (const auto &q : cQueries) {
-        if (q.Translators)
+        if (q.Translators != Translators)
             continue;
-        TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
-        grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
+        TStatement st(Db, Sql);
+        st.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
     }
+}
+
+const QString cGrantSql = QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)");
+
+} // namespace
+
+void GrantClientQueries(TDatabase &Db, qint64 UserId)
+{
+    ForQueries(Db, UserId, false, cGrantSql);
     for (const char *root : cStoreGrants) {
-        TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
+        TStatement grant(Db, cGrantSql);
         grant.Bind(1, QString::fromUtf8(root)).Bind(2, UserId).Run();
     }
 }
 
 void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)
 {
-    for (const auto &q : cQueries) {
-        if (!q.Translators)
-            continue;
-        TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
-        grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
-    }
+    ForQueries(Db, UserId, true, cGrantSql);
+}
+
+void RevokeTranslatorQueries(TDatabase &Db, qint64 UserId)
+{
+    ForQueries(Db, UserId, true, QStringLiteral("DELETE FROM query_grants WHERE query_name = ?1 AND user_id = ?2"));
 }
 
 void AddModule(TDatabase &Db, const QString &Name, const QByteArray &Zip, const QString &Sha256)

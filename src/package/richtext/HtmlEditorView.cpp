@@ -19,14 +19,35 @@ namespace {
 // The spacing Qt's own reading gives a p element; a block with it is written back as p.
 constexpr qreal cParagraphMargin = 12;
 
-// Loads no resource: no image or style sheet comes from a file or the network.
+// Loads no resource: no image or style sheet comes from a file or the network; only the
+// pictures the control's OnImage gives (the core icons of icon tags).
 class TNoLoadDocument : public QTextDocument
 {
 public:
-    using QTextDocument::QTextDocument;
+    TNoLoadDocument(QObject *Parent, THtmlEditor *Owner) : QTextDocument(Parent), FOwner(Owner) {}
 
 protected:
-    QVariant loadResource(int, const QUrl &) override { return {}; }
+    QVariant loadResource(int Type, const QUrl &Name) override
+    {
+        if (Type != QTextDocument::ImageResource)
+            return {};
+        if (FOwner->OnImage) {
+            const QImage Image = FOwner->OnImage(Name.toString());
+            if (!Image.isNull())
+                return Image;
+        }
+        // An image nobody gives is an empty picture: left without one, the text engine would try
+        // the name as a file of the current folder.
+        static const QImage Empty = [] {
+            QImage I(1, 1, QImage::Format_ARGB32_Premultiplied);
+            I.fill(Qt::transparent);
+            return I;
+        }();
+        return Empty;
+    }
+
+private:
+    THtmlEditor *FOwner;
 };
 
 // The span of the link around character Pos of its block's text, when there is one.
@@ -85,7 +106,7 @@ class THtmlEditorEdit : public QTextEdit
 public:
     explicit THtmlEditorEdit(THtmlEditor *Owner) : QTextEdit(Owner), FOwner(Owner)
     {
-        setDocument(new TNoLoadDocument(this));
+        setDocument(new TNoLoadDocument(this, Owner));
         document()->setDocumentMargin(2);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -177,6 +198,9 @@ THtmlEditor::~THtmlEditor()
     // The edit's signals must not reach a half-destroyed control.
     QObject::disconnect(FEdit->document(), nullptr, FEdit, nullptr);
     OnChange = nullptr;
+    // Nor its focus change: a focused edit left to the base class's destructor would tell this
+    // control, already gone, that it lost the focus.
+    delete FEdit;
 }
 
 QTextEdit *THtmlEditor::Edit() const
@@ -188,7 +212,11 @@ void THtmlEditor::SetDocumentSource(const QString &Source)
 {
     FSource = Source;
     FLoading = true;
-    FEdit->setHtml(Source);
+    // With pictures for them, icon tags show as images.
+    if (OnImage && Source.contains(QLatin1String("<ico "), Qt::CaseInsensitive))
+        FEdit->setHtml(QString(Source).replace(QLatin1String("<ico "), QLatin1String("<img "), Qt::CaseInsensitive));
+    else
+        FEdit->setHtml(Source);
     FLoading = false;
 }
 

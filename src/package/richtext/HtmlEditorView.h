@@ -11,6 +11,7 @@
 #include "package/richtext/ZpHtmlPurify.h"
 #include "platform/Controls.h"
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -114,6 +115,9 @@ public:
     TNotifyEvent OnChange;
     THtmlEditorLinkEvent OnLinkClick;
     THtmlEditorClipboardEvent OnPrepareClipboardText;
+    // The picture of an image source ("idx:12"); a null image or no handler: none. With a
+    // handler, icon tags ("<ico src=...>") show as pictures too.
+    std::function<QImage(const QString &Source)> OnImage;
 
 protected:
     void CMFontChanged(TMessage &Message) override;

@@ -81,6 +81,11 @@ const std::array<QString, 6> cSelectedDatabaseClientUID = {
 };
 TDateTime StartDate = Now();
 TRecLMB *ActiveLMB = nullptr;
+std::vector<std::int32_t> LastCursor;
+std::int32_t LastCursorIdx = 0;
+std::vector<TTick> LastTick;
+std::int32_t LastTickIdx = 0;
+QString LogFileName;
 bool bKerberosOK = false;
 bool bOAuth2OK = false;
 bool cREADONLY = false;

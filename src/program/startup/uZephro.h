@@ -9,8 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
-struct TRecLMB; // the main window's record of an open module (main window and module host)
+class TRecLMB; // the main window's record of an open module (main window and module host)
 
 // ---------------------------------------------------------------------------------------------
 // Set from the command line
@@ -73,6 +74,32 @@ extern bool bKerberosOK;
 extern bool bOAuth2OK;
 extern bool cREADONLY;
 extern bool StartZephroError;
+
+// The main window's busy and timing stacks (its creation sizes them; they only grow): the cursor
+// shown before each busy period (TCursor values), and the open timings, with their depths.
+struct TTick
+{
+    std::uint32_t TickStart = 0; // GetTickCount at the start
+    bool Recursive = false;      // may hold nested timings; a plain one ends when the next starts
+    QString StrStart;            // the start in sTimeLogFormat
+    QString StrMsg;
+    bool PrintStart = false;     // its start line is written
+};
+extern std::vector<std::int32_t> LastCursor;
+extern std::int32_t LastCursorIdx;
+extern std::vector<TTick> LastTick;
+extern std::int32_t LastTickIdx;
+// The activity indicator's states.
+enum TZephroAction { apaRead, apaWrite, apaNone, apaLock, apaError, apaOK, apaEnd };
+// An error-log entry made where it could not be logged at once, posted to the main window
+// (WM_ADDDEBUGPOST), which frees it.
+struct TWMAddDebugPost
+{
+    std::uint32_t Msg = 0; // not read
+    QString par;
+};
+// The log file of this run: empty until its first line is written.
+extern QString LogFileName;
 
 // ---------------------------------------------------------------------------------------------
 // The command line

@@ -1,0 +1,398 @@
+#include "program/mainwindow/FormMainZephro.h"
+
+#include "program/mainwindow/ExceptionLog.h"
+#include "program/language/Lng.h"
+#include "program/startup/DmZephro.h"
+#include "program/startup/SettingsStore.h"
+#include "program/startup/dm.h"
+
+#include "package/controls/ZpImBtn.h"
+#include "package/controls/ZpImage.h"
+#include "package/controls/ZpLabel.h"
+#include "package/messaging/RudeIOClientWire.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
+#include "package/richtext/HtmlEditorView.h"
+#include "package/richtext/ZpHtmlEditor.h"
+#include "package/visual/ZpCore.h"
+#include "package/visual/ZpImageList.h"
+#include "package/tabs/ZpTaskBar.h"
+#include "package/visual/ZpCoolPanel.h"
+#include "package/visual/ZpPanel.h"
+#include "package/visual/ZpSplitter.h"
+#include "platform/Application.h"
+#include "platform/Forms.h"
+
+#include <QHash>
+#include "package/richtext/uHTML.h"
+#include "program/startup/ZephroEnvironment.h"
+#include "program/startup/uDef.h"
+
+bool FDoKilling = false;
+bool ukoncovaniAplikace = false;
+bool Lock = false;
+
+TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
+{
+    SetName(QStringLiteral("FormMainZephro"));
+    SetTranslateModul(trmZephro);
+    SetCaption(ZephroName);
+    SetColor(TColor(0xFAFAFA));
+    ZephroIni = std::make_unique<TIni>();
+    ZephroIni->SetModul(QStringLiteral("Zephro"));
+    // The stacks start with room for the usual nesting; they only grow.
+    LastCursor.assign(100, 0);
+    LastCursorIdx = 0;
+    LastTick.assign(5, TTick());
+    LastTickIdx = 0;
+    BuildForm();
+
+    FPreviousHost = ZephroHost();
+    FPreviousMainForm = Application->MainFormHandle();
+    GuiApplication()->SetMainForm(this);
+    SetZephroHost(this);
+    StartExceptionLog(this);
+}
+
+TFormMainZephro::~TFormMainZephro()
+{
+    FAlive = false;
+    StopExceptionLog(this);
+    if (ZephroHost() == this)
+        SetZephroHost(FPreviousHost);
+    if (GuiApplication()->MainForm() == this) {
+        GuiApplication()->SetMainForm(nullptr);
+        Application->SetMainFormHandle(FPreviousMainForm);
+    }
+}
+
+HWND TFormMainZephro::MainFormHandle() const
+{
+    return const_cast<TFormMainZephro *>(this)->Handle();
+}
+
+void TFormMainZephro::GOCreate()
+{
+    StartZephroError = false;
+}
+
+void TFormMainZephro::ShowLoginSplash()
+{
+    SetCaption(QStringLiteral("Zephro - Login"));
+    SetClientWidth(GetDPIpix(550));
+    SetClientHeight(GetDPIpix(200));
+    PanelDock->SetVisible(false);
+    PanelTopIcons->SetVisible(false);
+    PanelISDoc->SetVisible(false);
+    SetEnabled(false);
+    Show();
+}
+
+void TFormMainZephro::ShowMainWindow()
+{
+    PanelTopIcons->SetVisible(!TERM);
+    PanelISDoc->SetVisible(!TERM);
+    PanelDock->SetVisible(true);
+    ZpPanelExDebug->SetVisible(EXDEBUGING);
+    ZpSplitterExLog->SetVisible(EXDEBUGING);
+    SetEnabled(true);
+    Show();
+}
+
+void TFormMainZephro::FreeMainWindow()
+{
+    FAlive = false;
+    Hide();
+}
+
+void TFormMainZephro::GetHash(const QByteArray &Password)
+{
+    if (dmZephro && dmZephro->ClientWire()->Active())
+        dmZephro->ClientWire()->SendCodedMessage(1030, Password);
+}
+
+void TFormMainZephro::OpenZephroLink(const QString &Link)
+{
+    cmdAppDebugAddToLog(QStringLiteral("#ZephroMSG ") + GetStrNow() + QStringLiteral(": ") +
+                            htm_b(QStringLiteral("Příchozí zpráva - test na hlavní Zephro")),
+                        nullptr);
+    cmdAppDebugAddToLog(QStringLiteral("#ZephroMSG ") + GetStrNow() + QStringLiteral(": ") +
+                            htm_b(QStringLiteral("Příchozí zpráva - test na FileMapHandle")),
+                        nullptr);
+    Show();
+    BringToFront();
+    // The link is opened by the module commands (WM_OPENZEPHROLINK); the text lives during the send.
+    const QString Text = Link;
+    SendMessage(Handle(), WM_OPENZEPHROLINK, 0, LPARAM(Text.utf16()));
+}
+
+void TFormMainZephro::MainMessageZephroChanged()
+{
+    UpdateButtons();
+}
+
+void TFormMainZephro::UpdateButtons()
+{
+    const bool Main = MainMessageZephro;
+    ZpImageMainMessageZephro->SetImageIndex(Main ? 230 : 509);
+    ZpImageMainMessageZephro->SetHint(
+        TrA(QStringLiteral("Hlavní Zephro umí přijímat zprávy z jiných programů.\r\nTzv. URL odkazy zephro\\\\\\...")) +
+        QStringLiteral("<br>") + htm_ico(Main ? 230 : 509) + u' ' +
+        htm_b(Main ? TrA(QStringLiteral("Toto Zephro je hlavní")) : TrA(QStringLiteral("Toto Zephro není hlavní"))) +
+        QStringLiteral("<br><ico src=\"idx:484\"> ") + TrA(QStringLiteral("Nastav toto Zephro jako hlavní")));
+    const bool b = !ListModule.empty();
+    ZpImBtnDockFrameClose->SetEnabled(b);
+    PanelDockFrameName->SetVisible(b);
+}
+
+TZpImBtn *TFormMainZephro::ToolButton(TZpPanel *Parent, const QString &Name, std::int32_t Image, const QString &Hint)
+{
+    auto *B = new TZpImBtn(this);
+    B->SetName(Name);
+    B->SetParent(Parent);
+    B->SetCaption(QString());
+    B->SetImageListForControlType(ilt24);
+    B->SetImageIndex(Image);
+    B->SetHint(Hint);
+    B->SetShowHint(true);
+    B->SetWidth(GetDPIpix(32));
+    // Left-aligned buttons keep the order they were made in.
+    B->SetLeft(GetDPIpix(32) * Parent->ControlCount());
+    B->SetAlign(alLeft);
+    B->SetDisableFocus(true);
+    B->OnPress = [this](TObject *Sender) { ToolbarClick(Sender); };
+    return B;
+}
+
+void TFormMainZephro::BuildForm()
+{
+    auto Panel = [this](TWinControl *Parent, const QString &Name, TAlign Align, int Size, TColor Color) {
+        auto *P = new TZpPanel(this);
+        P->SetName(Name);
+        P->SetParent(Parent);
+        P->SetCaption(QString());
+        P->SetBevelOuter(bvNone);
+        P->SetColor(Color);
+        if (Align == alTop || Align == alBottom)
+            P->SetHeight(GetDPIpix(Size));
+        else if (Align != alClient)
+            P->SetWidth(GetDPIpix(Size));
+        P->SetAlign(Align);
+        return P;
+    };
+    SetClientWidth(GetDPIpix(1000));
+    SetClientHeight(GetDPIpix(640));
+
+    // The top toolbar: the shell's buttons on the left, the record buttons after them.
+    PanelTopIcons = Panel(this, QStringLiteral("PanelTopIcons"), alTop, 40, TColor(0xFFFFFF));
+    PanelTopIcons->SetBorderWidth(GetDPIpix(4));
+    ZpImBtnSetUp = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnSetUp"), 484,
+                              QStringLiteral("Otevřít nastavení Zephra a spuštěných modulů (CTRL+T)"));
+    ZpImBtnLock = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnLock"), 11, QStringLiteral("Zamknout Zephro (CTRL+L)"));
+    ZpImBtnDBPrint = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBPrint"), 57, QStringLiteral("Tisk (CTRL+P)"));
+    ZpImBtnDBExport = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBExport"), 50, QStringLiteral("Export dat (CTRL+E)"));
+    ZpImBtnDBImport = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBImport"), 24, QStringLiteral("Import dat (CTRL+I)"));
+    ZpImBtnDBRefresh = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBRefresh"), 12,
+                                  QStringLiteral("Obnovení dat (F5 nebo CTRL+R)"));
+    ZpImBtnDBFind = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBFind"), 556,
+                               QStringLiteral("Vyhledat data (F3 nebo CTRL+F)"));
+    ZpImBtnDBNew = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBNew"), 147,
+                              QStringLiteral("Vytvořit nový záznam (CTRL+N)"));
+    ZpImBtnDBDelete = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBDelete"), 99,
+                                 QStringLiteral("Vymazat vybrané záznamy (CTRL+D)"));
+    ZpImBtnDBSave = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBSave"), 20, QStringLiteral("Uložit data (F2 nebo CTRL+S)"));
+    ZpImBtnDBFirst = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBFirst"), 15, QStringLiteral("Na první záznam (F7)"));
+    ZpImBtnDBPrev = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBPrev"), 103,
+                               QStringLiteral("Na předchozí záznam (F8 nebo CTRL+,)"));
+    ZpImBtnDBNext = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBNext"), 102,
+                               QStringLiteral("Na následující záznam (F9 nebo CTRL+.)"));
+    ZpImBtnDBLast = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBLast"), 16, QStringLiteral("Na poslední záznam (F10)"));
+    ZpImBtnSign = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnSign"), 394, QStringLiteral("Nastavení elektronického podepisování"));
+    ZpImBtnFullScreen = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnFullScreen"), 13,
+                                   QStringLiteral("Zvětši program přes celou obrazovku - zpět"));
+    ZpImBtnDebugWindow = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDebugWindow"), 483,
+                                    QStringLiteral("Zobrazit/skrýt debagovací okno"));
+    ZpImBtnDebug = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDebug"), 94, QStringLiteral("Debug info (CTRL+SHIFT+F12)"));
+    // Only administrators see the debug buttons (the rights come with the start-up).
+    ZpImBtnDebugWindow->SetVisible(false);
+    ZpImBtnDebug->SetVisible(false);
+
+    // The bottom panel: the module tabs, the hint line and the status area.
+    PanelISDoc = Panel(this, QStringLiteral("PanelISDoc"), alBottom, 30, TColor(0xF0F0F0));
+    PanelStatus = Panel(PanelISDoc, QStringLiteral("PanelStatus"), alRight, 64, TColor(0xF0F0F0));
+    ZpImageAction = new TZpImage(this);
+    ZpImageAction->SetName(QStringLiteral("ZpImageAction"));
+    ZpImageAction->SetParent(PanelStatus);
+    ZpImageAction->SetImageListForControlType(ilt24);
+    ZpImageAction->SetCenter(true);
+    ZpImageAction->SetWidth(GetDPIpix(30));
+    ZpImageAction->SetAlign(alRight);
+    ZpImageAction->SetShowHint(true);
+    ZpImageMainMessageZephro = new TZpImage(this);
+    ZpImageMainMessageZephro->SetName(QStringLiteral("ZpImageMainMessageZephro"));
+    ZpImageMainMessageZephro->SetParent(PanelStatus);
+    ZpImageMainMessageZephro->SetImageListForControlType(ilt24);
+    ZpImageMainMessageZephro->SetCenter(true);
+    ZpImageMainMessageZephro->SetWidth(GetDPIpix(30));
+    ZpImageMainMessageZephro->SetAlign(alRight);
+    ZpImageMainMessageZephro->SetShowHint(true);
+    CoolTabsDoc = new TZpTaskBarPanel(this);
+    CoolTabsDoc->SetName(QStringLiteral("CoolTabsDoc"));
+    CoolTabsDoc->SetParent(PanelISDoc);
+    CoolTabsDoc->SetAlign(alClient);
+    CoolTabsDoc->OnResize = [this](TObject *) {
+        if (HandleAllocated())
+            PostMessage(Handle(), WM_RESIZETASKBAR, 0, 0);
+    };
+    ZpHintPanel = new TZpLabel(this);
+    ZpHintPanel->SetName(QStringLiteral("ZpHintPanel"));
+    ZpHintPanel->SetParent(this);
+    ZpHintPanel->SetHTMLEnabled(true);
+    ZpHintPanel->SetAutoSize(false);
+    ZpHintPanel->SetHeight(GetDPIpix(22));
+    ZpHintPanel->SetAlign(alBottom);
+    ZpHintPanel->SetVisible(false);
+
+    // The debug panel at the right edge with its splitter, hidden until asked for.
+    ZpPanelExDebug = new TZpCoolPanel(this);
+    ZpPanelExDebug->SetName(QStringLiteral("ZpPanelExDebug"));
+    ZpPanelExDebug->SetParent(this);
+    ZpPanelExDebug->Caption()->SetText(QStringLiteral("Debug info"));
+    ZpPanelExDebug->Caption()->SetShowCaption(true);
+    ZpPanelExDebug->SetWidth(GetDPIpix(360));
+    ZpPanelExDebug->SetAlign(alRight);
+    ZpPanelExDebug->SetVisible(false);
+    ZpPanelExDebug->OnResize = [this](TObject *Sender) { ZpPanelExDebugResize(Sender); };
+    ZpSplitterExLog = new TZpSplitter(this);
+    ZpSplitterExLog->SetName(QStringLiteral("ZpSplitterExLog"));
+    ZpSplitterExLog->SetParent(this);
+    ZpSplitterExLog->SetAlign(alRight);
+    ZpSplitterExLog->SetVisible(false);
+    ZpPanelDebugBtn = Panel(ZpPanelExDebug, QStringLiteral("ZpPanelDebugBtn"), alTop, 30, TColor(0xFFFFFF));
+    ZpImBtnResizeDebugPanel = ToolButton(ZpPanelDebugBtn, QStringLiteral("ZpImBtnResizeDebugPanel"), 101,
+                                         QStringLiteral("Zmenšit panel"));
+    ZpImBtnDebugSet = ToolButton(ZpPanelDebugBtn, QStringLiteral("ZpImBtnDebugSet"), 371,
+                                 QStringLiteral("Nastavení zobrazovaných typů logu"));
+    ZpImBtnDebugBasicInfo = ToolButton(ZpPanelDebugBtn, QStringLiteral("ZpImBtnDebugBasicInfo"), 26,
+                                       QStringLiteral("Základní informace o zephru a systému"));
+    ZpImBtnDebugDMInfo = ToolButton(ZpPanelDebugBtn, QStringLiteral("ZpImBtnDebugDMInfo"), 209,
+                                    QStringLiteral("Informace o datasetech"));
+    ZpImBtnDebugIcons = ToolButton(ZpPanelDebugBtn, QStringLiteral("ZpImBtnDebugIcons"), 52,
+                                   QStringLiteral("Informace o ikonkách"));
+    ZpImBtnCopyDebInfo = ToolButton(ZpPanelDebugBtn, QStringLiteral("ZpImBtnCopyDebInfo"), 265,
+                                    QStringLiteral("Zkopírovat debug info do schránky"));
+    ZpImBtnDebugClear = ToolButton(ZpPanelDebugBtn, QStringLiteral("ZpImBtnDebugClear"), 30,
+                                   QStringLiteral("Smazat informace o ladění"));
+    ZpImBtnResizeDebugPanel->OnPress = [this](TObject *S) { ZpImBtnResizeDebugPanelClick(S); };
+    ZpImBtnDebugSet->OnPress = [this](TObject *S) { ZpImBtnDebugSetClick(S); };
+    ZpImBtnDebugBasicInfo->OnPress = [this](TObject *S) { ZpImBtnDebugInfoClick(S); };
+    ZpImBtnDebugDMInfo->OnPress = [this](TObject *S) { ZpImBtnDebugInfoClick(S); };
+    ZpImBtnDebugIcons->OnPress = [this](TObject *S) { ZpImBtnDebugInfoClick(S); };
+    ZpImBtnCopyDebInfo->OnPress = [this](TObject *S) { ZpImBtnCopyDebInfoClick(S); };
+    ZpImBtnDebugClear->OnPress = [this](TObject *S) { ZpImBtnDebugClearClick(S); };
+    ZpHtmlEditorDebug = new TZpHtmlEditor(this);
+    ZpHtmlEditorDebug->SetName(QStringLiteral("ZpHtmlEditorDebug"));
+    ZpHtmlEditorDebug->SetParent(ZpPanelExDebug);
+    ZpHtmlEditorDebug->SetDisplayStatus(dsView);
+    ZpHtmlEditorDebug->SetButtonsVisible(false);
+    ZpHtmlEditorDebug->SetLabelVisible(false);
+    // A read-only view of the log, white like a page rather than greyed like a locked field.
+    ZpHtmlEditorDebug->SetUseRecoloring(false);
+    ZpHtmlEditorDebug->SetReadOnly(true);
+    ZpHtmlEditorDebug->SetHtmlType(htmlTypeStandardZephro);
+    // The log types' icons are the core's 16-pixel pictures.
+    // Each picture is taken from the list once and then given again (the view caches by picture).
+    ZpHtmlEditorDebug->View()->OnImage = [this, Cache = QHash<int, QImage>(), From = (TZpImageList *)nullptr](
+                                             const QString &Source) mutable {
+        bool Ok = false;
+        const int Index = Source.startsWith(QLatin1String("idx:"), Qt::CaseInsensitive) ? Source.mid(4).toInt(&Ok) : -1;
+        TZpImageList *List = Ok ? ZpCoreGetDPIInfo()->GetCoreZpImageList(ilt16, false) : nullptr;
+        if (!List || Index < 0 || Index >= List->Count())
+            return QImage();
+        if (List != From) {
+            Cache.clear();
+            From = List;
+        }
+        auto It = Cache.find(Index);
+        if (It == Cache.end())
+            It = Cache.insert(Index, List->Image(Index));
+        return *It;
+    };
+    ZpHtmlEditorDebug->SetAlign(alClient);
+
+    // The floating module menu panel and the lock panel, both hidden.
+    PanelLeft = Panel(this, QStringLiteral("PanelLeft"), alNone, 280, TColor(0xFFFFFF));
+    PanelLeft->SetVisible(false);
+    ZpPanelZamek = Panel(this, QStringLiteral("ZpPanelZamek"), alClient, 0, TColor(0xF4F4F4));
+    ZpPanelZamek->SetVisible(false);
+
+    // The module area with the active module's caption bar.
+    PanelDock = Panel(this, QStringLiteral("PanelDock"), alClient, 0, TColor(0xFAFAFA));
+    PanelDockFrameName = Panel(PanelDock, QStringLiteral("PanelDockFrameName"), alTop, 32, TColor(0xFFFFFF));
+    PanelDockFrameName->SetBorderWidth(GetDPIpix(3));
+    ZpImBtnModPrev = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnModPrev"), 100, QStringLiteral("Předchozí modul (zpět)"));
+    ZpImBtnModNext = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnModNext"), 101, QStringLiteral("Následující modul (vpřed)"));
+    ZpImBtnDockFrameClose = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnDockFrameClose"), 17,
+                                       QStringLiteral("Uzavření modulu (CTRL + F4)"));
+    ZpImBtnDockFrameClose->SetAlign(alRight);
+    ZpImBtnHelp = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnHelp"), 8, QStringLiteral("Nápověda (F1)"));
+    ZpImBtnHelp->SetAlign(alRight);
+    ZpImBtnInfo = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnInfo"), 181,
+                             QStringLiteral("Informace o aktuálním spuštěném modulu..."));
+    ZpImBtnInfo->SetAlign(alRight);
+    ZpImBtnSaveSettings = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnSaveSettings"), 593,
+                                     QStringLiteral("Ulož nastavení modulu"));
+    ZpImBtnSaveSettings->SetAlign(alRight);
+    ZpImBtnModSetUp = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnModSetUp"), 484,
+                                 QStringLiteral("Otevřít nastavení Zephra a spuštěných modulů (CTRL+T)"));
+    ZpImBtnModSetUp->SetAlign(alRight);
+    ZpImBtnCreateRequest = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnCreateRequest"), 156,
+                                      QStringLiteral("Vytvoření požadavku k modulu..."));
+    ZpImBtnCreateRequest->SetAlign(alRight);
+    ZpImBtnTranslator = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnTranslator"), 650,
+                                   QStringLiteral("Vyhledat překlady ve spuštěných modulech"));
+    ZpImBtnTranslator->SetAlign(alRight);
+    ZpImBtnTranslator->SetAllowAllUp(true);
+    ZpImBtnTranslator->SetGroupIndex(1);
+
+    InfoPanel(apaNone, QString());
+    UpdateButtons();
+}
+
+void TFormMainZephro::ToolbarClick(TObject *Sender)
+{
+    // The buttons' commands belong to the command handlers; the debug buttons are the logs'.
+    DoStartWorking(crHourGlass);
+    struct TStop
+    {
+        ~TStop() { DoStopWorking(); }
+    } Stop;
+    if (Sender == ZpImBtnDebugWindow)
+        cmdAppDebugWindow(QString(), nullptr);
+    else if (Sender == ZpImBtnDebug)
+        cmdAppDebug(QString(), nullptr);
+    else if (Sender == ZpImBtnDBRefresh)
+        cmdDBRefresh(QString(), nullptr);
+    else if (Sender == ZpImBtnDBNew)
+        cmdDBNew(QString(), nullptr);
+    else if (Sender == ZpImBtnDBSave)
+        cmdDBSave(QString(), nullptr);
+    else if (Sender == ZpImBtnDBFirst)
+        cmdDBFirst(QString(), nullptr);
+    else if (Sender == ZpImBtnDBPrev)
+        cmdDBPrev(QString(), nullptr);
+    else if (Sender == ZpImBtnDBNext)
+        cmdDBNext(QString(), nullptr);
+    else if (Sender == ZpImBtnDBLast)
+        cmdDBLast(QString(), nullptr);
+    else if (Sender == ZpImBtnDBDelete)
+        cmdDBDelete(QString(), nullptr);
+    else if (Sender == ZpImBtnDBPrint)
+        cmdAppPrint(QString(), nullptr);
+    else if (Sender == ZpImBtnDBFind)
+        cmdAppFind(QString(), nullptr);
+    else if (Sender == ZpImBtnDBExport)
+        cmdAppExport(QString(), nullptr);
+    else if (Sender == ZpImBtnDBImport)
+        cmdAppImport(QString(), nullptr);
+    UpdateButtons();
+}

@@ -1,0 +1,324 @@
+#pragma once
+// The main window: the one window that every form, frame, query and module of the program talks
+// to. It hosts the open modules above a strip of their tabs, runs every host command of a module
+// through one dispatcher (CallFceCMDMain), answers the window messages of the session (connection
+// lost and back, coded messages, busy and timing brackets, translation requests, the deferred
+// command queue, the shutdown cascade), shows the activity of the main wire, keeps the debug,
+// query-server and error logs with the debug panel at its right edge, and logs every exception.
+// It is the installed host (IZephroHost) and the application's main form for its lifetime.
+#include "program/mainwindow/RecLMB.h"
+#include "program/startup/ZephroHost.h"
+#include "program/startup/uZephro.h"
+
+#include "package/visual/ZpForm.h"
+#include "package/visual/ZpFrame.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TIni;
+class TLng;
+class TMemoryStream;
+class TZpCoolPanel;
+class TZpHtmlEditor;
+class TZpImage;
+class TZpImBtn;
+class TZpLabel;
+class TZpPanel;
+class TZpSplitter;
+class TZpTaskBarPanel;
+
+// The host commands whose handlers the module, link, application, print and data commands fill
+// in; each takes the command's parameters and the sending module's record and does nothing yet.
+#define ZP_MAIN_PENDING_COMMANDS(X) \
+    X(cmdAppRepairSize) X(cmdAppClose) X(cmdAppAbout) X(cmdAppClearCache) \
+    X(cmdAppDayTip) X(cmdAppCharMap) X(cmdAppDocButtonsView) X(cmdAppDocListView) \
+    X(cmdAppExplorer) X(cmdAppRepaint) X(cmdAppRefresh) X(cmdAppUpdate) \
+    X(cmdAppFullScreen) X(cmdAppGetDate) X(cmdAppGetDateTime) X(cmdAppGetTime) \
+    X(cmdAppHelp) X(cmdModHelp) X(cmdAppDlgSign) X(cmdAppHintView) \
+    X(cmdAppISButtonView) X(cmdAppISTreeDock) X(cmdAppISTreeView) X(cmdAppLock) \
+    X(cmdAppResetCountDown) X(cmdAppMail) X(cmdAppNews) X(cmdAppPreview) \
+    X(cmdAppPrinterSetup) X(cmdModPrintGetReportInfo) X(cmdModPrintSetReportInfo) X(cmdAppSetup) \
+    X(cmdAppSetLng) X(cmdAppSetFocus) X(cmdAppToolsView) X(cmdAppSetStatus) \
+    X(cmdAppCardRead) X(cmdAppDirTemp) X(cmdAppDirLib) X(cmdAppDirExe) \
+    X(cmdAppModInMenu) X(cmdAppSetIcon) X(cmdAppRunZephro) X(cmdAppTaskOverlayIcon) \
+    X(cmdAppTaskOverlayHint) X(cmdAppTaskProgressValue) X(cmdAppTaskProgressState) X(cmdAppTaskProgressMax) \
+    X(cmdAppGetLocalIP) X(cmdAppGetLocalMAC) X(cmdAppGetDBInfo) X(cmdAppSessionID) \
+    X(cmdOSVER) X(cmdModRepaint) X(cmdModRefresh) X(cmdModSendMessageWithoutOpen) \
+    X(cmdModSendMessageWithoutSwitch) X(cmdModIsOpen) X(cmdModOpenList) X(cmdModIniRead) \
+    X(cmdModIniWrite) X(cmdModSettingsLoad) X(cmdModSettingsLoadFromDB) X(cmdAppSettingsLoad) \
+    X(cmdModSettingsSave) X(cmdModSettingsSaveToDB) X(cmdAppSettingsSave) X(cmdModHelpParams) \
+    X(cmdModHelpLink) X(cmdAppTranslatorListen) X(cmdModPrev) X(cmdModNext) \
+    X(cmdModNum) X(cmdModSetIconIndex) X(cmdModSetCaption) X(cmdModSetCaptionIni) \
+    X(cmdModSetDescription) X(cmdModSetDescriptionIni) X(cmdModGetIconIndex) X(cmdModGetCaption) \
+    X(cmdModGetCaptionIni) X(cmdModGetDescription) X(cmdModGetDescriptionIni) X(cmdModGetActiveLibName) \
+    X(cmdModGetLibName) X(cmdModGetVer) X(cmdModGetDBVer) X(cmdModGetID) \
+    X(cmdModSetDetailID) X(cmdModGetDetailID) X(cmdModDlgModal) X(cmdModDock) \
+    X(cmdDocLoad) X(cmdDocSave) X(cmdDocExist) X(cmdAppGetData) \
+    X(cmdAppSendKey) X(cmdAppRefreshTreeMenu) X(cmdAppGetZephroVer) X(cmdAppGetZephroDBVer) \
+    X(cmdAppSnapShotCreate) X(cmdAppSnapShotData) X(cmdAppSnapShotClear) X(cmdModSetFaculty) \
+    X(cmdModGetPrintInfo) X(cmdGetExportList) X(cmdGetExportTemplate) X(cmdAppOpenPortal) \
+    X(cmdAppOpenPortalEx) X(cmdAppOpenPortalBrowser) X(cmdAppURL)
+
+// One log type of the debug panel: the tag, whether its lines are shown, its icon, its text.
+struct TLogDebugType
+{
+    QString typ;
+    bool odebirat = true;
+    std::int32_t ikona = -1;
+    QString text;
+};
+
+// The diagnostics the debug dialog and the client report come from (the diagnostics dialog
+// implements it; until then the main window has none and the texts are empty).
+class IZephroDiagnostics
+{
+public:
+    virtual ~IZephroDiagnostics() = default;
+    virtual QString GetDebugInfoBasic() = 0;
+    virtual QString GetDebugInfoDM() = 0;
+    virtual QString GetDebugInfoIcons() = 0;
+    // The debug dialog (TFormDebug), shown modally.
+    virtual void ShowDebugDialog() = 0;
+    // The log-types dialog (TDialogLogDebug); true when the user confirmed.
+    virtual bool ShowLogTypesDialog(std::vector<TLogDebugType> &Types, QString &TimeFormat, std::int32_t &Lines) = 0;
+    // The client's detailed report for the server (SaveDebugInfoEx, WM_GETREPORT).
+    virtual QString DebugReport() = 0;
+};
+
+class TFormMainZephro : public TZpForm, public IZephroHost
+{
+    ZP_CLASSNAME(TFormMainZephro)
+public:
+    explicit TFormMainZephro(TComponent *AOwner = nullptr);
+    ~TFormMainZephro() override;
+
+    // ---- IZephroHost
+    HWND MainFormHandle() const override;
+    bool MainFormAlive() const override { return FAlive; }
+    void AddErrorLog(const QString &Text) override { cmdAppErrorAddToLog(Text, nullptr); }
+    void AddDebugLog(const QString &Text) override { cmdAppDebugAddToLog(Text, nullptr); }
+    QString GetZephroVer() override { return QString(); }
+    void SaveLogToFile(const QString &Text) override;
+    void GOCreate() override;
+    void ShowLoginSplash() override;
+    void SetTamsoServerInfo(const QString &Info) override { TamsoServerInfo = Info; }
+    void GOShow() override {}
+    void ShowMainWindow() override;
+    void SetSizeAndPosition() override {}
+    void SetAutomaticLogon() override {}
+    void Start() override {}
+    void Start2() override {}
+    void RunMessageLoop() override {}
+    void FreeMainWindow() override;
+    void GetHash(const QByteArray &Password) override;
+    void cmdAppSetIcon(const QString &) override {}
+    void SetModuleColor(std::int32_t) override {}
+    void InitEventCountDown() override {}
+    void OpenZephroLink(const QString &Link) override;
+    void MainMessageZephroChanged() override;
+
+    // ---- the form's controls
+    TZpPanel *PanelTopIcons = nullptr;   // the top toolbar
+    TZpPanel *PanelLeft = nullptr;       // the floating module menu panel
+    TZpPanel *PanelDock = nullptr;       // the module area
+    TZpPanel *PanelDockFrameName = nullptr; // the active module's caption bar
+    TZpPanel *PanelISDoc = nullptr;      // the bottom panel with the module tabs
+    TZpTaskBarPanel *CoolTabsDoc = nullptr;
+    TZpPanel *PanelStatus = nullptr;     // the status area right of the tabs
+    TZpLabel *ZpHintPanel = nullptr;     // the hint line below the tabs
+    TZpImage *ZpImageAction = nullptr;   // the activity indicator
+    TZpImage *ZpImageMainMessageZephro = nullptr;
+    TZpPanel *ZpPanelZamek = nullptr;    // covers the window while it is locked
+    TZpCoolPanel *ZpPanelExDebug = nullptr;
+    TZpSplitter *ZpSplitterExLog = nullptr;
+    TZpPanel *ZpPanelDebugBtn = nullptr;
+    TZpHtmlEditor *ZpHtmlEditorDebug = nullptr;
+    TZpImBtn *ZpImBtnResizeDebugPanel = nullptr, *ZpImBtnDebugSet = nullptr, *ZpImBtnDebugBasicInfo = nullptr,
+             *ZpImBtnDebugDMInfo = nullptr, *ZpImBtnDebugIcons = nullptr, *ZpImBtnCopyDebInfo = nullptr,
+             *ZpImBtnDebugClear = nullptr;
+    TZpImBtn *ZpImBtnSetUp = nullptr, *ZpImBtnLock = nullptr, *ZpImBtnDBPrint = nullptr, *ZpImBtnDBExport = nullptr,
+             *ZpImBtnDBImport = nullptr, *ZpImBtnDBRefresh = nullptr, *ZpImBtnDBFind = nullptr, *ZpImBtnDBNew = nullptr,
+             *ZpImBtnDBDelete = nullptr, *ZpImBtnDBSave = nullptr, *ZpImBtnDBFirst = nullptr, *ZpImBtnDBPrev = nullptr,
+             *ZpImBtnDBNext = nullptr, *ZpImBtnDBLast = nullptr, *ZpImBtnDebug = nullptr, *ZpImBtnDebugWindow = nullptr,
+             *ZpImBtnSign = nullptr, *ZpImBtnFullScreen = nullptr;
+    TZpImBtn *ZpImBtnModPrev = nullptr, *ZpImBtnModNext = nullptr, *ZpImBtnInfo = nullptr, *ZpImBtnHelp = nullptr,
+             *ZpImBtnDockFrameClose = nullptr, *ZpImBtnSaveSettings = nullptr, *ZpImBtnCreateRequest = nullptr,
+             *ZpImBtnTranslator = nullptr, *ZpImBtnModSetUp = nullptr;
+
+    // ---- the open modules (records owned by whoever opened them)
+    std::vector<TRecLMB *> ListModule;        // module tabs and frames, in opening order
+    std::vector<TRecLMB *> DlgActiveFrameRec; // modules whose dialog is shown modally, innermost last
+    std::vector<TRecLMB *> OpenedMod;         // every record
+    std::unique_ptr<TLng> LngZephro;          // the program's translation table
+    std::unique_ptr<TIni> ZephroIni;          // the shell settings
+    // The diagnostics (none until the diagnostics dialog comes; not owned).
+    IZephroDiagnostics *Diagnostics = nullptr;
+
+    // ---- host commands
+    void CallFceCMDMain(TRecLMB *Sender, TCSCMD Fce, const QString &Params, TObject *ObjParam);
+    // A command given as text: its name, a blank and its parameters (a quoted name may hold
+    // blanks). FirstStr: the name ends at the first blank (menu items).
+    void CallFceCMDText(const QString &Command, bool FirstStr = false);
+    // The reply channel: frame message Id with Params to the destination frame of DestMod.
+    void cmdCustom(std::int32_t Id, const QString &Params, TRecLMB *DestMod);
+    // The sender; else the module of the innermost modal dialog; else the selected tab's; else none.
+    TRecLMB *GetActiveFrameRec(TRecLMB *DestMod);
+    TZpFrame *GetActiveFrame(TRecLMB *DestMod);
+
+#define ZP_DECLARE_PENDING(Name) void Name(const QString &Params, TRecLMB *DestMod);
+    ZP_MAIN_PENDING_COMMANDS(ZP_DECLARE_PENDING)
+#undef ZP_DECLARE_PENDING
+    bool cmdModClose(const QString &Params, TRecLMB *DestMod);
+    bool cmdModGoto(const QString &Params, TRecLMB *DestMod);
+    bool cmdModLoad(const QString &Params, TRecLMB *DestMod);
+    bool cmdModSendMessage(const QString &Params, TRecLMB *DestMod);
+    void cmdAppPrintFile(TRecLMB *DestMod, const QString &Params, TObject *ObjParam);
+    void cmdDocSaveData(TMemoryStream *Stream, TRecLMB *DestMod);
+    void cmdSignPDF(const QString &Params, TMemoryStream *Stream, TRecLMB *DestMod);
+
+    // Record commands: the destination frame's operation, then its message.
+    void cmdDBRefresh(const QString &Params, TRecLMB *DestMod);
+    void cmdDBNew(const QString &Params, TRecLMB *DestMod);
+    void cmdDBClose(const QString &Params, TRecLMB *DestMod);
+    void cmdDBSave(const QString &Params, TRecLMB *DestMod);
+    void cmdDBFirst(const QString &Params, TRecLMB *DestMod);
+    void cmdDBLast(const QString &Params, TRecLMB *DestMod);
+    void cmdDBPrev(const QString &Params, TRecLMB *DestMod);
+    void cmdDBNext(const QString &Params, TRecLMB *DestMod);
+    void cmdDBDelete(const QString &Params, TRecLMB *DestMod);
+    void cmdAppPrint(const QString &Params, TRecLMB *DestMod);
+    void cmdAppFind(const QString &Params, TRecLMB *DestMod);
+    void cmdAppExport(const QString &Params, TRecLMB *DestMod);
+    void cmdAppImport(const QString &Params, TRecLMB *DestMod);
+    void cmdAppPost(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTamsoReconnect(const QString &Params, TRecLMB *DestMod);
+
+    // ---- logs
+    void cmdAppDebugAddToLog(const QString &Params, TRecLMB *DestMod);
+    void cmdAppDebugClearLog(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTamsoAddToLog(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTamsoClearLog(const QString &Params, TRecLMB *DestMod);
+    void cmdAppErrorAddToLog(const QString &Params, TRecLMB *DestMod);
+    void cmdAppErrorClearLog(const QString &Params, TRecLMB *DestMod);
+    void cmdAppExDebugAddToLog(const QString &Params, TRecLMB *DestMod);
+    void cmdAppDebugWindow(const QString &Params, TRecLMB *DestMod);
+    void cmdAppDebug(const QString &Params, TRecLMB *DestMod);
+    void RefreshDebugLog();
+    // The newest Cnt typed lines of the debug log as markup, newest first (-1: all).
+    QString GetLastLogs(std::int32_t Cnt);
+    QString GetTamsoStat();
+    void SetDebugTimeFormat();
+    // The log types from the server ("Zephro_LogDebugTypes"), then the user's choice.
+    void RefreshLogDebugTypes();
+    // The user's choice of shown types ("LogDebugTyes": the shown tags, blank-separated; "-" none).
+    void ApplyLogDebugTyes(const QString &Shown);
+    std::vector<TLogDebugType> LogDebugTypes;
+    void SaveDebugInfo();
+    void SaveDebugInfoEx();
+    void StopLogException() { ++iLogStop; }
+    void StartLogException() { --iLogStop; }
+    void ZpImBtnResizeDebugPanelClick(TObject *Sender);
+    void ZpPanelExDebugResize(TObject *Sender);
+    void ZpImBtnDebugClearClick(TObject *Sender);
+    void ZpImBtnCopyDebInfoClick(TObject *Sender);
+    void ZpImBtnDebugInfoClick(TObject *Sender);
+    void ZpImBtnDebugSetClick(TObject *Sender);
+    std::int32_t PanelDebugActualSize = 0;
+    std::int32_t PanelDebugExpandedSize = 0;
+    std::atomic<std::int32_t> iLogStop{0};
+
+    // ---- busy state, ticks and the activity indicator
+    void InfoPanel(TZephroAction Action, const QString &Text);
+    void StartStopTextToLog(std::int32_t Idx, const QString &State);
+    std::int64_t cntR = 0, cntW = 0, cntT = 0;
+    TZephroAction LastAction = apaNone;
+
+    // ---- connection and session
+    void DBError();
+    bool ConnectionLost() const;
+    bool DlgActive() const;
+    // Frames on the module area, in its control order.
+    std::vector<TZpFrame *> DockFrames() const;
+    void UpdateButtons();
+    bool loginAplikace = true;
+    bool TryReconnect = false;
+    bool bUkoncitBezPtani = false;
+    bool bDoNotTranslate = false;
+    bool bRemoteConnect = false;
+    QString TamsoServerInfo;
+    TDateTime Last1006 = 0;
+    QStringList FDefferedMessageQueue;
+    // The reconnect dialog's run (tests put a dialog of their own behaviour here); gives its modal
+    // result and its server information.
+    std::function<int(bool ButtonsVisible, QString &ServerInfo)> RunReconnectDialog;
+    // The message shown when the user abandons the reconnection.
+    std::function<void()> ShowReconnectAbort;
+
+protected:
+    void Dispatch(TMessage &Message) override;
+
+private:
+    void BuildForm();
+    TZpImBtn *ToolButton(TZpPanel *Parent, const QString &Name, std::int32_t Image, const QString &Hint);
+    void ToolbarClick(TObject *Sender);
+    static TMemoryStream &StreamParam(TObject *ObjParam);
+    void RecordCommand(TRecLMB *DestMod, void (TZpFrame::*Operation)(), std::int32_t Id, const QString &Text = QString());
+    void IndexDebugLog();
+
+    // Messages.
+    void WMcmdModClose(TMessage &M);
+    void WMcmdModClose2(TMessage &M);
+    void WMCWERROR();
+    void WMTAMSORECONNECT(WPARAM WParam);
+    void WMDBDISCONNECT();
+    void WMDBRECONNECT();
+    void WMTAMSOMSG(std::int32_t Id, const QString &Text);
+    void WMcmdQUERY_ERROR(std::int32_t Result, const QString &Text);
+    void WMCODEDSTREAM(std::int32_t Id, TMemoryStream *Stream);
+    void WMAPPDLGCLOSE();
+    void WMAPPCLOSE();
+    void WMSERVERECHO(HWND Tool);
+    void WMREGISTERZEPHRO(LPARAM Release);
+    void WMResizeTaskBar();
+    void WMcmdAppQueueActive();
+    void WMcmdAppLngTranslateObj(TWinControl *Control);
+    void WMcmdAppLngTranslateConst(TRecTrConst *Rec);
+    void WMDMCREATE(WPARAM Module);
+    void WMAddDebugPost(TWMAddDebugPost *Rec);
+    void WMDOSTARTWORKING(WPARAM Cursor);
+    void WMDOSTOPWORKING();
+    void WMDOSTARTTICK(WPARAM Recursive, const QString &Text);
+    void WMDOSTOPTICK();
+    TRecLMB *RecordOfFrame(TZpFrame *Frame) const;
+    TZpFrame *OutermostFrame(TWinControl *Control) const;
+
+    bool FAlive = true;
+    HWND FPreviousMainForm = 0;
+    IZephroHost *FPreviousHost = nullptr;
+    // The debug log's line kinds, one per indexed line (see GetLastLogs).
+    std::vector<std::int32_t> FLineKind;
+    QStringList FKindNames;
+    std::int32_t FIndexedLines = 0;
+    // What the debug panel shows (its markup before the view's purification).
+    QString FPanelHtml;
+
+public:
+    const QString &PanelHtml() const { return FPanelHtml; }
+};
+
+// The window's texts (translated where they are shown).
+extern QString txtKomunikaceZephra;
+extern QString txtKonunikacePrehled;
+// The shutdown cascade runs.
+extern bool FDoKilling;
+// The program is shutting down.
+extern bool ukoncovaniAplikace;
+// The screen is locked.
+extern bool Lock;

@@ -1,0 +1,81 @@
+#pragma once
+// The main window as the tests make it: the pinned font and a fresh core, the three logs of the
+// run, and a window that keeps the messages posted to it (they run when the test pumps them).
+#include "package/visual/VisualTestCore.h"
+
+#include "program/mainwindow/FormMainZephro.h"
+#include "program/startup/ZephroMain.h"
+#include "program/startup/uDef.h"
+#include "program/startup/uZephro.h"
+
+#include "platform/Application.h"
+#include "platform/StringList.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+// A main window that records the messages that reach it before handling them.
+class TRecordingMainWindow : public TFormMainZephro
+{
+public:
+    std::vector<TMessage> Seen;
+    // Messages recorded but not handled (the shutdown cascade would end the test's application).
+    std::vector<UINT> Swallow;
+
+protected:
+    void Dispatch(TMessage &Message) override
+    {
+        Seen.push_back(Message);
+        if (std::find(Swallow.begin(), Swallow.end(), Message.Msg) == Swallow.end())
+            TFormMainZephro::Dispatch(Message);
+    }
+};
+
+// The logs and the window for one test; everything global is put back at the end.
+class TMainWindowScope
+{
+public:
+    TMainWindowScope()
+    {
+        VisualTest::PinFontAndFreshCore();
+        ListDebugLog = new TStringList();
+        ListTamsoLog = new TStringList();
+        ListErrorLog = new TStringList();
+        sTimeLogFormat = QStringLiteral("dd.mm.yyyy hh:nn:ss.zzz");
+        Window = std::make_unique<TRecordingMainWindow>();
+        Window->loginAplikace = false;
+    }
+    ~TMainWindowScope()
+    {
+        Window.reset();
+        delete ListDebugLog;
+        delete ListTamsoLog;
+        delete ListErrorLog;
+        ListDebugLog = ListTamsoLog = ListErrorLog = nullptr;
+        tamsodbError = false;
+        bReconnectResult = 0;
+        FDoKilling = false;
+        ukoncovaniAplikace = false;
+        Lock = false;
+        LockExit = false;
+        LOGTOFILE = false;
+        EXDEBUGING = false;
+        LogFileName.clear();
+    }
+    TMainWindowScope(const TMainWindowScope &) = delete;
+    TMainWindowScope &operator=(const TMainWindowScope &) = delete;
+
+    // Runs the posted messages.
+    static void Pump()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    QStringList Debug() const { return ListDebugLog->ToStringList(); }
+    QStringList Errors() const { return ListErrorLog->ToStringList(); }
+
+    std::unique_ptr<TRecordingMainWindow> Window;
+};
