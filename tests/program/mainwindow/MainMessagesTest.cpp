@@ -274,3 +274,53 @@ TEST(MainMessages, QueuedUnknownCommandRunsAsNone)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MainMessages, PowerAndDpiNoticesAreOnlyLoggedWithThePanelOrTheSwitch)
+{
+    struct TCase
+    {
+        UINT Msg;
+        WPARAM WParam;
+        QString Line;
+    } Cases[] = {
+        {0x0218, 4, QStringLiteral(": WM_POWERBROADCAST, PBT_APMSUSPEND")},
+        {0x0218, 0x8013, QStringLiteral(": WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE")},
+        {0x0218, 99, QStringLiteral(": WM_POWERBROADCAST, 99")},
+        {WM_DPICHANGED, WPARAM(144 | (120 << 16)), QStringLiteral(": WM_DPICHANGED, DPIX144, DPIY120")},
+    };
+    for (const TCase &C : Cases) {
+        TMainWindowScope S;
+        SendMessage(S.Window->Handle(), C.Msg, C.WParam, 0);
+        EXPECT_TRUE(S.Debug().isEmpty());
+        EXDEBUGING = true;
+        const int Width = S.Window->Width();
+        SendMessage(S.Window->Handle(), C.Msg, C.WParam, 0);
+        ASSERT_EQ(S.Debug().size(), 1);
+        EXPECT_TRUE(S.Debug()[0].startsWith(QStringLiteral("#WindowsMSG ")));
+        EXPECT_TRUE(S.Debug()[0].endsWith(C.Line)) << S.Debug()[0].toStdString();
+        EXPECT_EQ(S.Window->Width(), Width);
+    }
+}
+
+TEST(MainMessages, ShutdownCascade)
+{
+    TMainWindowScope S;
+    bool Closed = false;
+    S.Window->OnClose = [&Closed](TObject *, TCloseAction &Action) {
+        Closed = true;
+        Action = caHide;
+    };
+    // Closing the application's main form would end the test program's application: for the
+    // close, the window is not the main form.
+    GuiApplication()->SetMainForm(nullptr);
+    PostMessage(S.Window->Handle(), WM_APPDLGCLOSE, 10, 1);
+    S.Pump();
+    GuiApplication()->SetMainForm(S.Window.get());
+    EXPECT_TRUE(FDoKilling);
+    EXPECT_TRUE(S.Window->bUkoncitBezPtani);
+    EXPECT_TRUE(Closed);
+}
+
+} // namespace
