@@ -269,28 +269,41 @@ void SeedClientQueries(TDatabase &Db)
     }
 }
 
-void GrantClientQueries(TDatabase &Db, qint64 UserId)
+namespace {
+
+// Runs Sql (?1 the query's name, ?2 the user) for each query of the list that is a translators'
+// one or, with Translators false, an everyday one.
+void ForQueries(TDatabase &Db, qint64 UserId, bool Translators, const QString &Sql)
 {
     for (const auto &q : cQueries) {
-        if (q.Translators)
+        if (q.Translators != Translators)
             continue;
-        TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
-        grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
+        TStatement st(Db, Sql);
+        st.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
     }
+}
+
+const QString cGrantSql = QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)");
+
+} // namespace
+
+void GrantClientQueries(TDatabase &Db, qint64 UserId)
+{
+    ForQueries(Db, UserId, false, cGrantSql);
     for (const char *root : cStoreGrants) {
-        TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
+        TStatement grant(Db, cGrantSql);
         grant.Bind(1, QString::fromUtf8(root)).Bind(2, UserId).Run();
     }
 }
 
 void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)
 {
-    for (const auto &q : cQueries) {
-        if (!q.Translators)
-            continue;
-        TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
-        grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
-    }
+    ForQueries(Db, UserId, true, cGrantSql);
+}
+
+void RevokeTranslatorQueries(TDatabase &Db, qint64 UserId)
+{
+    ForQueries(Db, UserId, true, QStringLiteral("DELETE FROM query_grants WHERE query_name = ?1 AND user_id = ?2"));
 }
 
 void AddModule(TDatabase &Db, const QString &Name, const QByteArray &Zip, const QString &Sha256)

@@ -18,6 +18,8 @@ void SeedClientQueries(TDatabase &Db);
 void GrantClientQueries(TDatabase &Db, qint64 UserId);
 // Grants the translators' queries (the language scan's writes) to the user. Safe to run again.
 void GrantTranslatorQueries(TDatabase &Db, qint64 UserId);
+// Takes the translators' queries from the user again. Safe to run again.
+void RevokeTranslatorQueries(TDatabase &Db, qint64 UserId);
 // Keeps a module library's archive under its file name with the archive's SHA-256 (lower-case
 // hex), replacing an earlier one of that name.
 void AddModule(TDatabase &Db, const QString &Name, const QByteArray &Zip, const QString &Sha256);

@@ -418,6 +418,9 @@ struct TNamedQuerySession::TImpl
 
     sqlite3 *H() const { return Db->Handle(); }
 
+    // The idle watch is made before the session, so that it is destroyed after it even when the
+    // session lives in static storage (its destructor forgets the session there).
+    TImpl() { TIdleTransactions::Get(); }
     ~TImpl()
     {
         TIdleTransactions::Get().Forget(this);

@@ -41,6 +41,7 @@ const char *const cUsage =
     "  zephro-server user add --database PATH --login NAME [--descr TEXT] [--person N]\n"
     "      (the password is the first line of standard input)\n"
     "  zephro-server user set --database PATH --login NAME [--descr TEXT] [--person N|none]\n"
+    "      [--translator yes|no]\n"
     "  zephro-server module add --database PATH --name FILE --zip ZIP\n"
     "  zephro-server serve --database PATH [--listen ADDR:PORT] --tls-cert FILE --tls-key FILE\n"
     "      [--file-store DIR] [--client-version V] [--keytab FILE] [--instance NAME]\n"
@@ -56,6 +57,8 @@ const char *const cUsage =
     "provider as its password. The provider's introspection must show it as an active access token\n"
     "of the program's client --oidc-client-id, not expired, and each token logs in once; its subject\n"
     "(\"sub\") names the person, and the user linked to that person (user add/set --person) logs in.\n"
+    "user set --translator yes lets the user write the source texts of the translations (the language\n"
+    "scan); every user reads the translations.\n"
     "init --demo sets the demo user's password from ZEPHRO_DEMO_PASSWORD (default \"demo\").\n"
     "init stores the program's icon strips i12 ... i192 of --icons DIR (default: the folder icons\n"
     "beside zephro-server) for the clients.\n"
@@ -167,20 +170,39 @@ std::optional<qint64> PersonOption(const TArgs &A, bool AllowNone)
     return Person;
 }
 
+// "--translator yes|no".
+std::optional<bool> TranslatorOption(const TArgs &A)
+{
+    if (!A.Has(QStringLiteral("--translator")))
+        return std::nullopt;
+    const QString Text = A.Value(QStringLiteral("--translator"));
+    if (Text != QLatin1String("yes") && Text != QLatin1String("no"))
+        throw EUsage{QStringLiteral("--translator takes yes or no, not %1").arg(Text)};
+    return Text == QLatin1String("yes");
+}
+
 int UserSet(const QStringList &Args)
 {
     const TArgs a(Args, {QStringLiteral("--database"), QStringLiteral("--login"), QStringLiteral("--descr"),
-                         QStringLiteral("--person")},
+                         QStringLiteral("--person"), QStringLiteral("--translator")},
                   {});
     const QString path = a.Required(QStringLiteral("--database"));
     const QString login = a.Required(QStringLiteral("--login"));
     const std::optional<qint64> person = PersonOption(a, true);
     const std::optional<QString> descr =
         a.Has(QStringLiteral("--descr")) ? std::optional<QString>(a.Value(QStringLiteral("--descr"))) : std::nullopt;
-    if (!person && !descr)
-        throw EUsage{QStringLiteral("user set needs --person or --descr")};
+    const std::optional<bool> translator = TranslatorOption(a);
+    if (!person && !descr && !translator)
+        throw EUsage{QStringLiteral("user set needs --person, --descr or --translator")};
     std::unique_ptr<zs::TDatabase> db = zs::TDatabase::Open(path);
     zs::SetUser(*db, login, person, descr);
+    if (translator) {
+        const qint64 id = zs::FindUser(*db, login)->Id;
+        if (*translator)
+            zs::GrantTranslatorQueries(*db, id);
+        else
+            zs::RevokeTranslatorQueries(*db, id);
+    }
     Say(QStringLiteral("user %1 changed").arg(login));
     return cExitOk;
 }

@@ -169,12 +169,15 @@ inline int ListenLoopback(std::uint16_t &Port)
     return fd;
 }
 
-// Writes the input as the file Name in the scratch folder (replaced each time); its path.
+// Writes the input as the file Name in the scratch folder (replaced each time); its path. Only
+// the owner may read or change it, as a file that may hold a password must be to be read at all.
 inline QString ScratchFile(const QString &Name, const uint8_t *Data, size_t Size)
 {
     const QString path = ScratchFolder() + u'/' + Name;
     QFile f(path);
-    Check(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(reinterpret_cast<const char *>(Data), qint64(Size)) == qint64(Size));
+    Check(f.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+          f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+          f.write(reinterpret_cast<const char *>(Data), qint64(Size)) == qint64(Size));
     return path;
 }
 

@@ -657,6 +657,15 @@ public:
     // The image bound with BindDevice, which the canvas draws on with a painter of its own
     // (pending drawing finished); null for other devices and for painters of others.
     QImage *OwnImage();
+    // The same image, for reading and writing its pixels in place between drawings: the
+    // canvas's own painter stays open (a painter draws straight into an image's pixels), unless
+    // the image shares its pixels with a copy (writing them would detach the image from the
+    // painter). Null where OwnImage is null.
+    QImage *OwnImagePixels();
+    // Drawing does nothing until ResumeDrawing, as on an unbound canvas, while the canvas keeps
+    // its device and its painter open: for walks that only want the state drawing leaves.
+    void SuspendDrawing();
+    void ResumeDrawing();
 
     TColor Pixels(int X, int Y);
     void SetPixels(int X, int Y, TColor Color);
@@ -718,6 +727,9 @@ private:
     std::unique_ptr<QPainter> FOwnPainter;
     QPaintDevice *FDevice = nullptr;
     QTransform FBase; // transform of a bound painter at binding
+    bool FSuspended = false;
+    QPainter *FSuspendedPainter = nullptr;
+    QPaintDevice *FSuspendedDevice = nullptr;
     int FLockCount = 0;
     bool FMonochrome = false;
 

@@ -79,6 +79,7 @@ void TCanvas::BindDevice(QPaintDevice *Device)
 
 void TCanvas::Unbind()
 {
+    FSuspended = false;
     FPaintRegion = QRegion();
     Flush();
     FPainter = nullptr;
@@ -135,6 +136,37 @@ QImage *TCanvas::OwnImage()
     return static_cast<QImage *>(FDevice);
 }
 
+QImage *TCanvas::OwnImagePixels()
+{
+    if (!FDevice || FDevice->devType() != QInternal::Image || (FPainter && FPainter != FOwnPainter.get()))
+        return nullptr;
+    auto *Img = static_cast<QImage *>(FDevice);
+    if (!Img->isDetached())
+        Flush();
+    return Img;
+}
+
+void TCanvas::SuspendDrawing()
+{
+    if (FSuspended)
+        return;
+    FSuspended = true;
+    FSuspendedPainter = FPainter;
+    FSuspendedDevice = FDevice;
+    FPainter = nullptr;
+    FDevice = nullptr;
+}
+
+void TCanvas::ResumeDrawing()
+{
+    if (!FSuspended)
+        return;
+    FSuspended = false;
+    FDevice = FSuspendedDevice;
+    // A device's painter is the canvas's own, as it is now (ended meanwhile: opened on demand).
+    FPainter = FDevice ? FOwnPainter.get() : FSuspendedPainter;
+}
+
 QPainter *TCanvas::BeginOp()
 {
     QPainter *P = Painter();
@@ -145,8 +177,7 @@ QPainter *TCanvas::BeginOp()
     if (FHasClip)
         P->setClipRegion(FClip, Qt::IntersectClip);
     P->translate(FViewportOrg.X - FWindowOrg.X, FViewportOrg.Y - FWindowOrg.Y);
-    P->setRenderHint(QPainter::Antialiasing, false);
-    P->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    P->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
     P->setPen(Qt::NoPen);
     P->setBrush(Qt::NoBrush);
     return P;

@@ -44,7 +44,13 @@ TSyncQueue &SyncQueue()
     return *Queue;
 }
 
-TSteadyClock GSteadyClock;
+// The default clock. Never destroyed: threads still running while the program exits (a
+// server's workers) read the time until the very end.
+TSteadyClock &SteadyClock()
+{
+    static auto *Clock = new TSteadyClock;
+    return *Clock;
+}
 std::atomic<TClock *> GClock{nullptr};
 
 } // namespace
@@ -515,13 +521,13 @@ TClock *SetClock(TClock *Clock)
     TClock *Previous = GClock.exchange(Clock);
     if (TClockHook Hook = GClockChanged.load())
         Hook();
-    return Previous ? Previous : &GSteadyClock;
+    return Previous ? Previous : &SteadyClock();
 }
 
 TClock &GetClock()
 {
     TClock *Clock = GClock.load();
-    return Clock ? *Clock : GSteadyClock;
+    return Clock ? *Clock : SteadyClock();
 }
 
 std::uint32_t GetTickCount()

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -620,4 +622,27 @@ TEST(ClockTest, TickCountWrapsAt32BitsAndTheDefaultClockComesBack)
     const std::uint64_t A = GetTickCount64();
     Sleep(20);
     EXPECT_GE(GetTickCount64() - A, 19u);
+}
+
+// Threads still running while the program exits (a server's workers) read the time until the
+// very end: the default clock outlives the program's static objects.
+TEST(ClockTest, TheDefaultClockServesThreadsWhileTheProgramExits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::atomic<int> Reading{0};
+            constexpr int Readers = 4;
+            for (int i = 0; i < Readers; ++i)
+                std::thread([] {
+                    (void)GetTickCount64();
+                    ++Reading;
+                    for (;;)
+                        (void)GetTickCount64();
+                }).detach();
+            while (Reading < Readers)
+                std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

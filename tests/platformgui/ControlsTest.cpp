@@ -273,6 +273,42 @@ TEST_F(ControlsTest, NonClientAreaIsPaintedBeforeTheClientAndChildrenSitInTheCli
     EXPECT_EQ(GetWindowDC(P.Handle()), nullptr);
 }
 
+// A rectangle invalidated inside the client renews only the client: the frame keeps its pixels
+// and gets no non-client paint; what lies outside the client asks for no paint at all.
+TEST_F(ControlsTest, AnInvalidatedClientRectangleRepaintsNeitherTheFrameNorBeyondTheClient)
+{
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 120, 100);
+    auto *P = new TProbe(&Form, WS_BORDER);
+    P->Watched = {WM_NCPAINT, WM_PAINT};
+    P->SetBounds(10, 10, 40, 30);
+    P->SetParent(&Form);
+    Form.Show();
+    QApplication::processEvents();
+    struct Case
+    {
+        const char *Name;
+        TRect Invalid; // client coordinates; nothing: the whole control
+        bool Whole;
+        int Paints, FramePaints;
+    } Cases[] = {
+        {"inside the client", Rect(2, 2, 10, 10), false, 1, 0},
+        {"over the frame's corner", Rect(-5, -5, 10, 10), false, 1, 0},
+        {"outside the client", Rect(60, 60, 70, 70), false, 0, 0},
+        {"the whole control", TRect(), true, 1, 1},
+    };
+    for (const Case &K : Cases) {
+        P->Received.clear();
+        if (K.Whole)
+            P->Invalidate();
+        else
+            InvalidateRect(P->Handle(), &K.Invalid, false);
+        QApplication::processEvents();
+        EXPECT_EQ(P->Count(WM_PAINT), K.Paints) << K.Name;
+        EXPECT_EQ(P->Count(WM_NCPAINT), K.FramePaints) << K.Name;
+    }
+}
+
 TEST_F(ControlsTest, ScrollBarsLieBesideTheClientInsideBevelAndBorderWidth)
 {
     for (bool Left : {false, true}) {

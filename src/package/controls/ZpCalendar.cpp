@@ -6,6 +6,7 @@
 #include "package/visual/ZpPopupMenu.h"
 #include "platform/Application.h"
 #include "platform/DateUtils.h"
+#include "platform/Graphics.h"
 #include "platform/Menus.h"
 #include "platform/SysUtils.h"
 #include "platform/VirtualKeys.h"
@@ -123,7 +124,14 @@ void TZpCalendarPanel::PlaceTimeEdit()
 {
     if (!FTimeEdit)
         return;
-    const int W = GetDPIpix(50), H = GetDPIpix(15);
+    int W = GetDPIpix(50);
+    const int H = GetDPIpix(15);
+    // With seconds the field widens to its text: scrolled, it would hide the hour.
+    if (FShowSeconds) {
+        TBitmap Probe;
+        GetDPIInfo()->SetFontToCoreFont(Probe.Canvas()->Font());
+        W = std::max(W, Probe.Canvas()->TextWidth(QStringLiteral("00:00:00")) + GetDPIpix(6));
+    }
     FTimeEdit->Constraints()->SetMaxHeight(H);
     FTimeEdit->SetBounds((Width() - W) / 2, (2 * Height() - FBottomHeight - H) / 2, W, H);
 }
@@ -331,6 +339,7 @@ void TZpCalendarPanel::SetShowSeconds(bool Value)
     if (Value == FShowSeconds)
         return;
     FShowSeconds = Value;
+    PlaceTimeEdit();
     UpdateTimeEdit();
 }
 

@@ -185,6 +185,18 @@ public:
     TCancelEvent OnCancelMode;
 
 protected:
+    // What a descendant's picture may change: the outline (clNone: the style's frame colour), the
+    // week numbers' colour, every day number bold or only those of the shown month, and the line
+    // between the week numbers and the days.
+    struct TCalendarLook
+    {
+        TColor Outline = clNone;
+        TColor WeekNumbers = clGray;
+        bool AllDaysBold = false;
+        bool WeekLine = true;
+    };
+    TCalendarLook FLook;
+
     void CreateParams(TCreateParams &Params) override;
     void CreateWnd() override;
     void Paint() override;

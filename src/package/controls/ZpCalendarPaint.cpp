@@ -53,12 +53,13 @@ void TZpCalendarPanel::CreateBufBitmap()
     const int W = Width(), H = Height();
     const int ImgSize = ImageSize();
     auto s = [this](int V) { return GetDPIpix(V); };
+    const TColor Outline = FLook.Outline == clNone ? ColorOfFrame() : FLook.Outline;
 
     // 1. White, outlined in the frame colour.
     C->Pen()->SetStyle(psSolid);
     C->Pen()->SetWidth(1);
     C->Pen()->SetMode(pmCopy);
-    C->Pen()->SetColor(ColorOfFrame());
+    C->Pen()->SetColor(Outline);
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(clWhite);
     C->Rectangle(0, 0, W, H);
@@ -117,13 +118,15 @@ void TZpCalendarPanel::CreateBufBitmap()
         for (int I = 0; I < 7; ++I)
             CentredText(C, FormatSettings.ShortDayNames[(I + 1) % 7],
                 TRect(X1 + I * CellW, Y0, X1 + (I + 1) * CellW, Y0 + CellH - s(2)));
-        C->Pen()->SetColor(clSilver);
-        C->Pen()->SetWidth(s(1));
-        C->MoveTo(X1, Y0 + CellH);
-        C->LineTo(X1, Y0 + 7 * CellH);
-        C->Pen()->SetWidth(1);
+        if (FLook.WeekLine) {
+            C->Pen()->SetColor(clSilver);
+            C->Pen()->SetWidth(s(1));
+            C->MoveTo(X1, Y0 + CellH);
+            C->LineTo(X1, Y0 + 7 * CellH);
+            C->Pen()->SetWidth(1);
+        }
 
-        C->Font()->SetColor(clGray);
+        C->Font()->SetColor(FLook.WeekNumbers);
         for (int R = 1; R <= 6; ++R) {
             const int Week = GridWeek(R);
             if (Week >= 0)
@@ -162,9 +165,10 @@ void TZpCalendarPanel::CreateBufBitmap()
                 Images->DrawBetter(C, (Cell.Left + Cell.Right - ImgSize) / 2, (Cell.Top + Cell.Bottom - ImgSize) / 2,
                     cImgNow, true, false, false);
             // The style switches at each month boundary.
-            if (Bold != int(Day.Bold)) {
-                Bold = Day.Bold;
-                C->Font()->SetStyle(Day.Bold ? TFontStyles{fsBold} : TFontStyles{});
+            const bool DayBold = Day.Bold || FLook.AllDaysBold;
+            if (Bold != int(DayBold)) {
+                Bold = DayBold;
+                C->Font()->SetStyle(DayBold ? TFontStyles{fsBold} : TFontStyles{});
             }
             C->Brush()->SetStyle(bsClear);
             CentredText(C, IntToStr(Day.Day), Cell);
@@ -192,7 +196,7 @@ void TZpCalendarPanel::CreateBufBitmap()
         C->Brush()->SetStyle(bsClear);
         C->Pen()->SetColor(Color());
         C->Rectangle(E.Left - 1, E.Top - 1, E.Right + 1, E.Bottom + 1);
-        C->Pen()->SetColor(ColorOfFrame());
+        C->Pen()->SetColor(Outline);
         C->Rectangle(E.Left - 2, E.Top - 2, E.Right + 2, E.Bottom + 2);
     }
 }

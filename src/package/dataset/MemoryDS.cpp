@@ -269,6 +269,18 @@ TMemoryValues TMemoryDS::NewValues() const
     return v;
 }
 
+// A slot's null flag, and for texts a first character (an empty text is no value).
+bool TMemoryDS::SlotPresent(const TSlot &s, const char *slot)
+{
+    if (slot[0] == 0)
+        return false;
+    if (s.Type == ftString || s.Type == ftFixedChar)
+        return slot[1] != 0;
+    if (s.Type == ftWideString)
+        return slot[1] != 0 || slot[2] != 0;
+    return true;
+}
+
 const TMemoryDS::TSlot *TMemoryDS::SlotOf(TZpField *Field) const
 {
     const int i = Field->FieldNo() - 1;
@@ -640,11 +652,7 @@ bool TMemoryDS::GetFieldData(TZpField *Field, QByteArray &Buffer)
         return false;
     }
     const char *slot = b->V.Data.constData() + s->Offset;
-    bool present = slot[0] != 0;
-    if (present && (s->Type == ftString || s->Type == ftFixedChar))
-        present = slot[1] != 0;
-    else if (present && s->Type == ftWideString)
-        present = slot[1] != 0 || slot[2] != 0;
+    const bool present = SlotPresent(*s, slot);
     if (present && !Buffer.isEmpty()) {
         if (s->Type == ftVariant)
             TZpDBBitConverter::UnsafeFromVariant(b->V.Vars[size_t(s->VarIndex)], Buffer, 0);
@@ -652,6 +660,25 @@ bool TMemoryDS::GetFieldData(TZpField *Field, QByteArray &Buffer)
             std::memcpy(Buffer.data(), slot + 1, size_t(std::min<qsizetype>(s->Width, Buffer.size())));
     }
     return present;
+}
+
+bool TMemoryDS::PeekFieldData(TZpField *Field, const char *&Data, int &Size, bool &Present)
+{
+    TRecBuf rb = 0;
+    if (!GetActiveRecBuf(rb)) {
+        Data = nullptr;
+        Size = 0;
+        Present = false;
+        return true;
+    }
+    const TSlot *s = SlotOf(Field);
+    if (!s || s->Type == ftVariant)
+        return false;
+    const char *slot = Buf(rb)->V.Data.constData() + s->Offset;
+    Data = slot + 1;
+    Size = s->Width;
+    Present = SlotPresent(*s, slot);
+    return true;
 }
 
 void TMemoryDS::SetFieldData(TZpField *Field, const QByteArray &Buffer)

@@ -176,6 +176,7 @@ public:
     using TZpDataSet::GetFieldData;
     using TZpDataSet::SetFieldData;
     bool GetFieldData(TZpField *Field, QByteArray &Buffer) override;
+    bool PeekFieldData(TZpField *Field, const char *&Data, int &Size, bool &Present) override;
     void SetFieldData(TZpField *Field, const QByteArray &Buffer) override;
     TStream *CreateBlobStream(TZpField *Field, TZpBlobStreamMode Mode) override;
     void CloseBlob(TZpField *Field) override;
@@ -268,6 +269,7 @@ protected:
         bool Stored = false;   // the definition has a slot
     };
     const TSlot *SlotOf(TZpField *Field) const;
+    static bool SlotPresent(const TSlot &s, const char *slot);
     static int SlotWidth(TZpFieldType Type, int Size);
     static bool HasSlot(TZpFieldType Type);
     static bool IsStoredType(TZpFieldType Type);

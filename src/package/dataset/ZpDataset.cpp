@@ -1220,6 +1220,11 @@ bool TZpDataSet::GetFieldData(int FieldNo, QByteArray &Buffer)
     return GetFieldData(FieldByNumber(FieldNo), Buffer);
 }
 
+bool TZpDataSet::PeekFieldData(TZpField *, const char *&, int &, bool &)
+{
+    return false;
+}
+
 bool TZpDataSet::GetFieldData(TZpField *Field, QByteArray &Buffer, bool NativeFormat)
 {
     if (NativeFormat || Buffer.isEmpty())

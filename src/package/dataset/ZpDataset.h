@@ -173,6 +173,12 @@ public:
     virtual bool GetFieldData(TZpField *Field, QByteArray &Buffer);
     virtual void SetFieldData(TZpField *Field, const QByteArray &Buffer);
     virtual bool GetFieldData(int FieldNo, QByteArray &Buffer);
+    // The native value of Field in the current record without a copy, where the descendant
+    // keeps it as the bytes that GetFieldData(Field, Buffer) would copy: Data points at them
+    // (Size bytes) until the record or its values change, and Present is what GetFieldData
+    // would answer. False when the descendant keeps no such bytes (the caller reads with
+    // GetFieldData). A descendant that answers GetFieldData otherwise answers this too.
+    virtual bool PeekFieldData(TZpField *Field, const char *&Data, int &Size, bool &Present);
     virtual void DataConvert(TZpField *Field, const QByteArray &Source, QByteArray &Dest, bool ToNative);
     // The raw form: Source and Dest hold the field's data size (8 bytes for a transfer
     // date-time); ftBytes and ftVarBytes transfer values are variant byte arrays (a Variant *).

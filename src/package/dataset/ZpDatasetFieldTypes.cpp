@@ -214,9 +214,18 @@ void TZpStringField::SetAsAnsiString(const QByteArray &Value)
     SetData(buf);
 }
 
-// Converted straight from the field's buffer: grids and exports read millions of values.
+// Converted straight from where the dataset keeps the value, or else from the field's buffer:
+// grids and exports read millions of values.
 QString TZpStringField::GetAsString()
 {
+    const char *Data = nullptr;
+    int Size = 0;
+    bool Present = false;
+    if (TZpDataSet *DS = DataSet(); DS && DS->PeekFieldData(this, Data, Size, Present)) {
+        if (!Present)
+            return QString();
+        return FromAnsi(QByteArrayView(Data, qsizetype(qstrnlen(Data, uint(Size)))));
+    }
     QByteArray &buf = IOBuf(IOSize());
     if (!GetData(buf))
         return QString();

@@ -119,6 +119,14 @@ public:
     void CreateListOfSubSections(const QString &TopLevelSectionName, TStrings *List) const;
     void CreateListOfValues(const QString &SectionName, const QString &ValueNamePrefix, TStrings *List) const;
 
+    // The node of a (dotted) section name for callers that walk its values themselves; CanAdd
+    // creates what is missing and marks the section existing. nullptr when missing; a node found
+    // without CanAdd may be one that no longer exists (SectionExists).
+    TZpIniFileSection *GetSection(const QString &SectionName, bool CanAdd) const
+    {
+        return FNoSection->AddOrGetSubSection(CanAdd, SectionName);
+    }
+
     int TopLevelSectionsCount() const { return FNoSection->TopLevelSectionsCount(); }
     QString TopLevelSectionName(int Index) const { return FNoSection->TopLevelSectionName(Index); }
 

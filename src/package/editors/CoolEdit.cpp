@@ -1,11 +1,11 @@
 #include "package/editors/CoolEdit.h"
 
 #include "package/controls/ZpEditWindow.h"
+#include "package/editors/EditWindowHost.h"
 #include "package/controls/ZpZephroPopupEdit.h"
 #include "package/grid/Utils.h"
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpCoreInterfaceFramework.h"
-#include "package/visual/ZpKeptBitmap.h"
 #include "package/visual/ZpPopupMenu.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
@@ -788,14 +788,7 @@ TRect TCoolEdit::GetEditRect()
 
 void TCoolEdit::Paint()
 {
-    const TRect C = ClientRect();
-    if (C.IsEmpty() || !FEditWindow)
-        return;
-    static thread_local TZpKeptBitmap32::TSlot Slot;
-    const TZpKeptBitmap32 Buffer(Slot, C.Width(), C.Height());
-    Buffer->Clear(Color32(ColorToRGB(Color())));
-    FEditWindow->Paint(Buffer.Get(), GetEditRect(), Font()->Color(), Enabled());
-    Buffer->DrawTo(Canvas(), 0, 0);
+    EditWindowHost::Paint(Canvas(), FEditWindow.get(), ClientRect(), GetEditRect(), Color(), Font()->Color(), Enabled());
 }
 
 // ---- mouse and focus
@@ -803,21 +796,13 @@ void TCoolEdit::Paint()
 void TCoolEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TZpWinControlWithCanvas::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft || !FEditWindow)
-        return;
-    if (CanFocus() && !Focused())
-        SetFocus();
-    FEditWindow->MouseDown(Shift, X, Y);
-    Invalidate();
+    EditWindowHost::MouseDown(this, FEditWindow.get(), Button, Shift, X, Y);
 }
 
 void TCoolEdit::MouseMove(TShiftState Shift, int X, int Y)
 {
     TZpWinControlWithCanvas::MouseMove(Shift, X, Y);
-    if (FEditWindow && Shift.Contains(ssLeft)) {
-        FEditWindow->MouseMove(Shift, X, Y);
-        Invalidate();
-    }
+    EditWindowHost::MouseMove(this, FEditWindow.get(), Shift, X, Y);
 }
 
 void TCoolEdit::CMEnter(TMessage &Message)

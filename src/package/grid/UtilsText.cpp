@@ -11,14 +11,14 @@
 #include "package/richtext/HxHTMLTextLayout.h"
 #include "package/visual/ZpCore.h"
 
-#include <QHash>
 
 #include <algorithm>
-#include <list>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,48 +68,90 @@ struct TCellTextKey
     }
 };
 
-struct TCellTextKeyHash
+// A quick hash of UTF-16 text, four characters a step.
+std::uint64_t CellTextHash(QStringView Text, std::uint64_t H)
 {
-    size_t operator()(const TCellTextKey &K) const
-    {
-        size_t h = qHash(K.Text);
-        auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
-        mix(qHash(K.FontName));
-        mix(size_t(K.Width));
-        mix(size_t(K.FontHeight));
-        mix(size_t(K.FontStyle));
-        mix(size_t(std::uint32_t(K.Color)));
-        mix(size_t(K.DPIBase) * 31 + size_t(K.DPIActual));
-        mix((K.Html ? 1u : 0u) | (K.Wrap ? 2u : 0u) | (unsigned(K.Align) << 2));
-        return h;
+    constexpr std::uint64_t M = 0x9E3779B97F4A7C15ull;
+    const char16_t *P = Text.utf16();
+    std::size_t N = std::size_t(Text.size());
+    H ^= N * 0xFF51AFD7ED558CCDull;
+    for (; N >= 4; N -= 4, P += 4) {
+        std::uint64_t W;
+        std::memcpy(&W, P, sizeof W);
+        H = (H ^ W) * M;
+        H ^= H >> 29;
     }
-};
+    if (N > 0) {
+        std::uint64_t W = 0;
+        std::memcpy(&W, P, N * sizeof(char16_t));
+        H = (H ^ W) * M;
+        H ^= H >> 29;
+    }
+    return H;
+}
 
+std::uint64_t CellTextKeyHash(const TCellTextKey &K)
+{
+    constexpr std::uint64_t M = 0x9E3779B97F4A7C15ull;
+    std::uint64_t H = CellTextHash(K.Text, 0);
+    H = CellTextHash(K.FontName, H);
+    for (std::uint64_t V : {std::uint64_t(std::uint32_t(K.Width)) | (std::uint64_t(std::uint32_t(K.FontHeight)) << 32),
+             K.FontStyle, std::uint64_t(std::uint32_t(K.Color)) | (std::uint64_t(unsigned(K.Align)) << 32),
+             std::uint64_t(std::uint32_t(K.DPIBase)) | (std::uint64_t(std::uint32_t(K.DPIActual)) << 32),
+             std::uint64_t((K.Html ? 1u : 0u) | (K.Wrap ? 2u : 0u))}) {
+        H = (H ^ V) * M;
+        H ^= H >> 29;
+    }
+    return H ^ (H >> 32);
+}
+
+// The kept texts in one block with a table of their hashes beside it, least recently used last
+// in a list through the block.
 class TCellTextStore
 {
 public:
+    TCellTextStore() : FSlots(2 * std::size_t(CellTextCache::cCapacity), 0) {}
+
     // The kept object of Key, made most recently used; nullptr when there is none.
-    THTMLTextString *Find(const TCellTextKey &Key)
+    THTMLTextString *Find(const TCellTextKey &Key, std::uint64_t Hash)
     {
-        auto It = FIndex.find(Key);
-        if (It == FIndex.end())
-            return nullptr;
-        FList.splice(FList.begin(), FList, It->second);
-        return It->second->second.get();
-    }
-    void Add(TCellTextKey Key, std::unique_ptr<THTMLTextString> Text)
-    {
-        FList.emplace_front(std::move(Key), std::move(Text));
-        FIndex.emplace(FList.front().first, FList.begin());
-        while (int(FList.size()) > CellTextCache::cCapacity) {
-            FIndex.erase(FList.back().first);
-            FList.pop_back();
+        for (std::size_t At = Hash & Mask(); FSlots[At] != 0; At = (At + 1) & Mask()) {
+            const int E = FSlots[At] - 1;
+            TEntry &Entry = FEntries[std::size_t(E)];
+            if (Entry.Hash == Hash && Entry.Key == Key) {
+                MakeFirst(E);
+                return Entry.Text.get();
+            }
         }
+        return nullptr;
+    }
+    void Add(TCellTextKey Key, std::uint64_t Hash, std::unique_ptr<THTMLTextString> Text)
+    {
+        int E;
+        if (int(FEntries.size()) < CellTextCache::cCapacity) {
+            E = int(FEntries.size());
+            FEntries.emplace_back();
+        } else {
+            // The least recently used goes.
+            E = FLast;
+            Unlink(E);
+            RemoveSlot(E);
+        }
+        TEntry &Entry = FEntries[std::size_t(E)];
+        Entry.Key = std::move(Key);
+        Entry.Hash = Hash;
+        Entry.Text = std::move(Text);
+        std::size_t At = Hash & Mask();
+        while (FSlots[At] != 0)
+            At = (At + 1) & Mask();
+        FSlots[At] = E + 1;
+        LinkFirst(E);
     }
     void Clear()
     {
-        FIndex.clear();
-        FList.clear();
+        FEntries.clear();
+        std::fill(FSlots.begin(), FSlots.end(), 0);
+        FFirst = FLast = -1;
     }
     TObject *Owner(int DPIBase, int DPIActual)
     {
@@ -124,9 +166,58 @@ public:
     int Misses = 0;
 
 private:
-    using TEntry = std::pair<TCellTextKey, std::unique_ptr<THTMLTextString>>;
-    std::list<TEntry> FList;
-    std::unordered_map<TCellTextKey, std::list<TEntry>::iterator, TCellTextKeyHash> FIndex;
+    struct TEntry
+    {
+        TCellTextKey Key;
+        std::uint64_t Hash = 0;
+        std::unique_ptr<THTMLTextString> Text;
+        int Prev = -1, Next = -1;
+    };
+    std::size_t Mask() const { return FSlots.size() - 1; }
+    void Unlink(int E)
+    {
+        TEntry &Entry = FEntries[std::size_t(E)];
+        (Entry.Prev >= 0 ? FEntries[std::size_t(Entry.Prev)].Next : FFirst) = Entry.Next;
+        (Entry.Next >= 0 ? FEntries[std::size_t(Entry.Next)].Prev : FLast) = Entry.Prev;
+        Entry.Prev = Entry.Next = -1;
+    }
+    void LinkFirst(int E)
+    {
+        TEntry &Entry = FEntries[std::size_t(E)];
+        Entry.Prev = -1;
+        Entry.Next = FFirst;
+        (FFirst >= 0 ? FEntries[std::size_t(FFirst)].Prev : FLast) = E;
+        FFirst = E;
+    }
+    void MakeFirst(int E)
+    {
+        if (FFirst != E) {
+            Unlink(E);
+            LinkFirst(E);
+        }
+    }
+    // Takes E out of the table, moving back the entries after it that would no longer be found.
+    void RemoveSlot(int E)
+    {
+        std::size_t At = FEntries[std::size_t(E)].Hash & Mask();
+        while (FSlots[At] != E + 1)
+            At = (At + 1) & Mask();
+        FSlots[At] = 0;
+        for (std::size_t Next = (At + 1) & Mask(); FSlots[Next] != 0; Next = (Next + 1) & Mask()) {
+            const std::size_t Home = FEntries[std::size_t(FSlots[Next] - 1)].Hash & Mask();
+            // Next may fill the gap when its home is not in (At, Next], going round.
+            const bool Between = At <= Next ? (At < Home && Home <= Next) : (At < Home || Home <= Next);
+            if (!Between) {
+                FSlots[At] = FSlots[Next];
+                FSlots[Next] = 0;
+                At = Next;
+            }
+        }
+    }
+
+    std::vector<TEntry> FEntries;
+    std::vector<int> FSlots; // entry + 1, 0 for none; a power of two, at most half used
+    int FFirst = -1, FLast = -1;
     std::map<std::pair<int, int>, std::unique_ptr<TCellTextOwner>> FOwners;
 };
 
@@ -193,7 +284,8 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
     TZpDPIInfo *E = GetZpCore()->GetDPIInfo(aParentComponent);
     const TCellTextKey Key{Html, s, r.Width(), Html || Wrap, HAlign, c->Font()->Name(), c->Font()->Height(),
         c->Font()->Style().ToInt(), font_color, E ? E->GetDPIBase() : 0, E ? E->GetDPIActual() : 0};
-    THTMLTextString *Kept = S.Enabled ? S.Find(Key) : nullptr;
+    const std::uint64_t Hash = CellTextKeyHash(Key);
+    THTMLTextString *Kept = S.Enabled ? S.Find(Key, Hash) : nullptr;
     std::unique_ptr<THTMLTextString> Fresh;
     if (Kept)
         ++S.Hits;
@@ -204,7 +296,7 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
             Fresh->SetRect(TRect(0, 0, r.Width(), r.Height()));
             if (CellTextOnly(*Fresh)) {
                 Kept = Fresh.get();
-                S.Add(Key, std::move(Fresh));
+                S.Add(Key, Hash, std::move(Fresh));
             }
         }
     }

@@ -868,15 +868,15 @@ void THTMLTextString::Paint(TCanvas *Canvas, bool Enabled, TColor ColorENHighlig
     THxKeptPaint Kept;
     const bool Keep = !OptimizeForSingleDraw && HxPaintCache::Prepare(*this, Canvas, Passes, Kept);
     if (Keep && HxPaintCache::Restore(Kept)) {
-        // The pixels are in place. The walk still runs, on the canvas bound to nothing (which
-        // draws nothing), for the link under the mouse and the state it leaves the canvas in.
-        struct TRebind
+        HxPaintCache::Done(Kept);
+        // The pixels are in place. The walk still runs, with drawing suspended, for the link
+        // under the mouse and the state it leaves the canvas in.
+        struct TResume
         {
             TCanvas *C;
-            QImage *Img;
-            ~TRebind() { C->BindDevice(Img); }
-        } rebind{Canvas, Kept.Image};
-        Canvas->Unbind();
+            ~TResume() { C->ResumeDrawing(); }
+        } resume{Canvas};
+        Canvas->SuspendDrawing();
         PaintPasses(Canvas, Passes, MousePoint, MouseURL);
         return;
     }
@@ -1075,7 +1075,8 @@ void THTDrawer::DrawRipple(TObject *Sender, TCanvas *Canvas, int X, int Y, int L
 void THTDrawerText::PaintContent(TCanvas *Canvas, const TRect &R, const TRect &Clip, int Base, THTPaintColorRegime,
                                  THTPaintPriorityRegime)
 {
-    if (!Canvas)
+    // A canvas that draws nothing (a walk for the state alone) needs no text cut out.
+    if (!Canvas || !Canvas->HandleAllocated())
         return;
     const int n = FIdxPaintTo - FIdxFrom + 1;
     if (n > 0)

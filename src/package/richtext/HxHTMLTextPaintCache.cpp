@@ -12,6 +12,10 @@
 #include <list>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Appends the values of a key.
@@ -162,12 +166,166 @@ using TKey = std::vector<std::uint32_t>;
 struct TEntry
 {
     TKey Key;
-    std::vector<std::uint8_t> Pixels;
-    std::size_t Bytes() const { return Key.size() * sizeof(std::uint32_t) + Pixels.size(); }
+    // Runs in the key: for each row of the area its first changed pixel, how many changed
+    // pixels follow and those pixels. Otherwise the rows of the area whole.
+    std::vector<std::uint32_t> Changes;
+    std::vector<std::uint8_t> Rows;
+    std::size_t Bytes() const { return (Key.size() + Changes.size()) * sizeof(std::uint32_t) + Rows.size(); }
 };
 
-// Keys are a few kilobytes, mostly pixels, and a key found is compared whole anyway: the hash
-// takes the drawing at the front in full and then every sixteenth word.
+// Whether the eight pixels at P all are V.
+bool SameEight(const std::uint32_t *P, std::uint32_t V)
+{
+#if defined(__SSE2__)
+    const __m128i W = _mm_set1_epi32(int(V));
+    const __m128i A = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(P)), W);
+    const __m128i B = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(P + 4)), W);
+    return _mm_movemask_epi8(_mm_and_si128(A, B)) == 0xFFFF;
+#else
+    const std::uint64_t W = V | (std::uint64_t(V) << 32);
+    std::uint64_t Q[4];
+    std::memcpy(Q, P, sizeof Q);
+    return ((Q[0] ^ W) | (Q[1] ^ W) | (Q[2] ^ W) | (Q[3] ^ W)) == 0;
+#endif
+}
+
+// Whether the sixteen pixels at P all are V.
+bool SameSixteen(const std::uint32_t *P, std::uint32_t V)
+{
+#if defined(__SSE2__)
+    const __m128i W = _mm_set1_epi32(int(V));
+    const auto *Q = reinterpret_cast<const __m128i *>(P);
+    const __m128i A = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(Q), W), _mm_cmpeq_epi32(_mm_loadu_si128(Q + 1), W));
+    const __m128i B = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(Q + 2), W), _mm_cmpeq_epi32(_mm_loadu_si128(Q + 3), W));
+    return _mm_movemask_epi8(_mm_and_si128(A, B)) == 0xFFFF;
+#else
+    return SameEight(P, V) && SameEight(P + 8, V);
+#endif
+}
+
+// How many of the N pixels from P are V before the first that is not.
+int SameRun(const std::uint32_t *P, int N, std::uint32_t V)
+{
+    int X = 0;
+    while (X + 16 <= N && SameSixteen(P + X, V))
+        X += 16;
+    while (X + 8 <= N && SameEight(P + X, V))
+        X += 8;
+    // The last eight at once when the row ends in the run.
+    if (X + 8 > N && N >= 8 && SameEight(P + N - 8, V))
+        return N;
+    while (X < N && P[X] == V)
+        ++X;
+    return X;
+}
+
+// Whether all N (at least sixteen) pixels from P are V: the common case of a fill, checked
+// sixteen at a time (the last sixteen overlap the others).
+bool RowIs(const std::uint32_t *P, int N, std::uint32_t V)
+{
+#if defined(__SSE2__)
+    const __m128i W = _mm_set1_epi32(int(V));
+    __m128i All = _mm_set1_epi32(-1);
+    auto Sixteen = [&](const std::uint32_t *Q) {
+        const auto *M = reinterpret_cast<const __m128i *>(Q);
+        const __m128i A = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(M), W), _mm_cmpeq_epi32(_mm_loadu_si128(M + 1), W));
+        const __m128i B = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(M + 2), W), _mm_cmpeq_epi32(_mm_loadu_si128(M + 3), W));
+        All = _mm_and_si128(All, _mm_and_si128(A, B));
+    };
+    int X = 0;
+    for (; X + 16 <= N; X += 16)
+        Sixteen(P + X);
+    if (X < N)
+        Sixteen(P + N - 16);
+    return _mm_movemask_epi8(All) == 0xFFFF;
+#else
+    return SameRun(P, N, V) == N;
+#endif
+}
+
+const std::uint32_t *PixelRow(const QImage &Img, int Y, int Left)
+{
+    return reinterpret_cast<const std::uint32_t *>(Img.constBits() + std::size_t(Y) * std::size_t(Img.bytesPerLine())) +
+           Left;
+}
+
+// Appends the 32-bit pixels of Area, row after row, as runs (value, count) to Key; false, with
+// Key as it was, when that would take more words than half the pixels (a picture, not a fill).
+bool AppendRuns(const QImage &Img, const QRect &Area, TKey &Key)
+{
+    const std::size_t At = Key.size();
+    if (Area.isEmpty())
+        return true;
+    const std::size_t Limit = At + std::size_t(Area.width()) * std::size_t(Area.height()) / 2 + 2;
+    const int W = Area.width();
+    const std::uint8_t *Bits = Img.constBits() + std::size_t(Area.left()) * 4;
+    const std::size_t Line = std::size_t(Img.bytesPerLine());
+    std::uint32_t Value = *reinterpret_cast<const std::uint32_t *>(Bits + std::size_t(Area.top()) * Line);
+    std::uint32_t Count = 0;
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
+        const auto *P = reinterpret_cast<const std::uint32_t *>(Bits + std::size_t(Y) * Line);
+        if (W >= 16 && RowIs(P, W, Value)) {
+            Count += std::uint32_t(W);
+            continue;
+        }
+        for (int X = 0;;) {
+            const int n = SameRun(P + X, W - X, Value);
+            Count += std::uint32_t(n);
+            X += n;
+            if (X == W)
+                break;
+            Key.push_back(Value);
+            Key.push_back(Count);
+            if (Key.size() > Limit) {
+                Key.resize(At);
+                return false;
+            }
+            Value = P[X];
+            Count = 0;
+        }
+    }
+    Key.push_back(Value);
+    Key.push_back(Count);
+    return true;
+}
+
+// What the paint changed in Area, its pixels before being the runs of Key from At (see
+// TEntry::Changes).
+std::vector<std::uint32_t> ChangedPixels(const QImage &Img, const QRect &Area, const TKey &Key, std::size_t At)
+{
+    std::vector<std::uint32_t> Out;
+    const int W = Area.width();
+    std::vector<std::uint32_t> Before(std::size_t(std::max(W, 0)));
+    std::uint32_t Value = 0, Left = 0;
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
+        for (int X = 0; X < W;) {
+            if (Left == 0) {
+                Value = Key[At++];
+                Left = Key[At++];
+                continue;
+            }
+            const int n = int(std::min<std::uint32_t>(Left, std::uint32_t(W - X)));
+            std::fill_n(Before.begin() + X, n, Value);
+            X += n;
+            Left -= std::uint32_t(n);
+        }
+        const std::uint32_t *P = PixelRow(Img, Y, Area.left());
+        int First = 0, Last = W - 1;
+        while (First < W && P[First] == Before[std::size_t(First)])
+            ++First;
+        while (Last >= First && P[Last] == Before[std::size_t(Last)])
+            --Last;
+        const int n = Last - First + 1;
+        Out.push_back(std::uint32_t(First < W ? First : 0));
+        Out.push_back(std::uint32_t(std::max(n, 0)));
+        if (n > 0)
+            Out.insert(Out.end(), P + First, P + First + n);
+    }
+    return Out;
+}
+
+// Keys are short for fills but a few kilobytes over pictures, and a key found is compared whole
+// anyway: the hash takes the drawing at the front in full and then every sixteenth word.
 struct TKeyHash
 {
     std::size_t operator()(const TKey *Key) const
@@ -207,6 +365,7 @@ struct TStore
     // By the keys of the entries themselves.
     std::unordered_map<const TKey *, std::list<TEntry>::iterator, TKeyHash, TKeyEqual> Index;
     std::size_t Bytes = 0;
+    TKey Spare; // a key buffer for the next paint
     bool Enabled = true;
     int Hits = 0;
     int Misses = 0;
@@ -234,7 +393,7 @@ bool Prepare(const THTMLTextString &Text, TCanvas *Canvas, const THxPaintPasses 
     const auto &Blocks = Text.FilteredBlocks();
     if (!std::all_of(Blocks.begin(), Blocks.end(), KeepsBlock))
         return false;
-    QImage *Img = Canvas->OwnImage();
+    QImage *Img = Canvas->OwnImagePixels();
     if (!Img || Img->isNull() || Img->depth() % 8 != 0 || Img->devicePixelRatio() != 1.0)
         return false;
     TStore &S = Results();
@@ -255,10 +414,11 @@ bool Prepare(const THTMLTextString &Text, TCanvas *Canvas, const THxPaintPasses 
                    .intersected(Img->rect());
     Kept.Image = Img;
     Kept.Area = Area;
+    // The buffer of the last key that was not kept.
+    if (Kept.Key.capacity() == 0)
+        Kept.Key = std::move(S.Spare);
     Kept.Key.clear();
-    const int Bpp = BytesPerPixel(*Img);
-    const std::size_t Row = std::size_t(Area.width()) * std::size_t(Bpp);
-    Kept.Key.reserve(256 + Text.PlainText().size() / 2 + (Row + 4) / 4 * std::size_t(Area.height()));
+    Kept.Key.reserve(128 + std::size_t(Text.PlainText().size()) / 2);
     TKeyWriter W(Kept.Key);
     WriteDrawing(W, Text, Canvas, Passes);
     W.Int(int(Img->format()));
@@ -266,8 +426,20 @@ bool Prepare(const THTMLTextString &Text, TCanvas *Canvas, const THxPaintPasses 
     W.Int(Area.top());
     W.Int(Area.width());
     W.Int(Area.height());
-    for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
-        W.Bytes(Img->constScanLine(Y) + std::size_t(Area.left()) * std::size_t(Bpp), Row);
+    // The pixels under the paint: runs of 32-bit pixels, or the rows as they are.
+    const std::size_t Marker = Kept.Key.size();
+    W.Int(0);
+    Kept.PixelsAt = Kept.Key.size();
+    const int Bpp = BytesPerPixel(*Img);
+    Kept.Runs = Bpp == 4 && AppendRuns(*Img, Area, Kept.Key);
+    if (Kept.Runs)
+        Kept.Key[Marker] = 1;
+    else {
+        const std::size_t Row = std::size_t(Area.width()) * std::size_t(Bpp);
+        Kept.Key.reserve(Kept.Key.size() + (Row + 7) / 4 * std::size_t(std::max(0, Area.height())));
+        for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+            W.Bytes(Img->constScanLine(Y) + std::size_t(Area.left()) * std::size_t(Bpp), Row);
+    }
     return true;
 }
 
@@ -278,36 +450,56 @@ bool Restore(const THxKeptPaint &Kept)
     if (It == S.Index.end())
         return false;
     S.Order.splice(S.Order.begin(), S.Order, It->second);
-    const std::uint8_t *From = It->second->Pixels.data();
+    const TEntry &E = *It->second;
     const QRect &Area = Kept.Area;
-    const std::size_t Left = std::size_t(Area.left()) * std::size_t(BytesPerPixel(*Kept.Image));
-    const std::size_t Row = std::size_t(Area.width()) * std::size_t(BytesPerPixel(*Kept.Image));
-    for (int Y = Area.top(); Y <= Area.bottom(); ++Y, From += Row)
-        std::memcpy(Kept.Image->scanLine(Y) + Left, From, Row);
+    const int Bpp = BytesPerPixel(*Kept.Image);
+    std::uint8_t *Bits = Kept.Image->bits();
+    const std::size_t Line = std::size_t(Kept.Image->bytesPerLine());
+    if (Kept.Runs) {
+        const std::uint32_t *From = E.Changes.data();
+        for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
+            const std::uint32_t First = From[0], Count = From[1];
+            From += 2;
+            if (Count > 0)
+                std::memcpy(Bits + std::size_t(Y) * Line + (std::size_t(Area.left()) + First) * 4, From, Count * 4);
+            From += Count;
+        }
+    } else {
+        const std::uint8_t *From = E.Rows.data();
+        const std::size_t Left = std::size_t(Area.left()) * std::size_t(Bpp);
+        const std::size_t Row = std::size_t(Area.width()) * std::size_t(Bpp);
+        for (int Y = Area.top(); Y <= Area.bottom(); ++Y, From += Row)
+            std::memcpy(Bits + std::size_t(Y) * Line + Left, From, Row);
+    }
     ++S.Hits;
     return true;
 }
 
 void Store(THxKeptPaint &Kept, TCanvas *Canvas)
 {
-    // The paint went through the canvas's painter: finish it, so that the pixels are there.
-    if (Canvas->OwnImage() != Kept.Image)
+    if (Canvas->OwnImagePixels() != Kept.Image)
         return;
     TStore &S = Results();
     const QRect &Area = Kept.Area;
-    const std::size_t Left = std::size_t(Area.left()) * std::size_t(BytesPerPixel(*Kept.Image));
-    const std::size_t Row = std::size_t(Area.width()) * std::size_t(BytesPerPixel(*Kept.Image));
-    std::vector<std::uint8_t> Pixels(Row * std::size_t(std::max(0, Area.height())));
-    std::uint8_t *To = Pixels.data();
-    for (int Y = Area.top(); Y <= Area.bottom(); ++Y, To += Row)
-        std::memcpy(To, Kept.Image->constScanLine(Y) + Left, Row);
-    if (const auto It = S.Index.find(&Kept.Key); It != S.Index.end()) {
-        const auto Entry = It->second;
-        S.Bytes -= Entry->Bytes();
-        S.Index.erase(It);
-        S.Order.erase(Entry);
+    TEntry Entry;
+    if (Kept.Runs)
+        Entry.Changes = ChangedPixels(*Kept.Image, Area, Kept.Key, Kept.PixelsAt);
+    else {
+        const std::size_t Left = std::size_t(Area.left()) * std::size_t(BytesPerPixel(*Kept.Image));
+        const std::size_t Row = std::size_t(Area.width()) * std::size_t(BytesPerPixel(*Kept.Image));
+        Entry.Rows.resize(Row * std::size_t(std::max(0, Area.height())));
+        std::uint8_t *To = Entry.Rows.data();
+        for (int Y = Area.top(); Y <= Area.bottom(); ++Y, To += Row)
+            std::memcpy(To, Kept.Image->constScanLine(Y) + Left, Row);
     }
-    S.Order.push_front({std::move(Kept.Key), std::move(Pixels)});
+    if (const auto It = S.Index.find(&Kept.Key); It != S.Index.end()) {
+        const auto Old = It->second;
+        S.Bytes -= Old->Bytes();
+        S.Index.erase(It);
+        S.Order.erase(Old);
+    }
+    Entry.Key = std::move(Kept.Key);
+    S.Order.push_front(std::move(Entry));
     S.Bytes += S.Order.front().Bytes();
     S.Index.emplace(&S.Order.front().Key, S.Order.begin());
     ++S.Misses;
@@ -317,6 +509,13 @@ void Store(THxKeptPaint &Kept, TCanvas *Canvas)
         S.Index.erase(&Old.Key);
         S.Order.pop_back();
     }
+}
+
+void Done(THxKeptPaint &Kept)
+{
+    TStore &S = Results();
+    if (Kept.Key.capacity() > S.Spare.capacity() && Kept.Key.capacity() <= 4096)
+        S.Spare = std::move(Kept.Key);
 }
 
 void Clear()

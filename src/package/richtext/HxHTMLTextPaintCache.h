@@ -7,6 +7,9 @@
 // and font resolution, the measuring canvas's font resolution, and the pixels it draws over
 // (antialiased text blends into them, so a text layer of its own could not give the same
 // pixels). A paint that would draw the same over the same pixels copies the kept result instead.
+// The pixels under a paint are mostly a plain fill or a few bands: in 32-bit images they enter
+// the key as runs of equal pixels, and a result keeps only the pixels the paint changed, row by
+// row, so that keys stay short and a repaint writes only what the text covers.
 #include "package/visual/ZpUDef.h"
 #include "platform/Graphics.h"
 
@@ -34,6 +37,8 @@ struct THxKeptPaint
     QImage *Image = nullptr; // the canvas's own image
     QRect Area;              // what the paint may change, in the image's pixels
     std::vector<std::uint32_t> Key; // the drawing and the pixels of Area before it
+    std::size_t PixelsAt = 0;       // where in Key the pixels begin
+    bool Runs = false;              // the pixels as runs (value, count) of 32-bit pixels
 };
 
 namespace HxPaintCache {
@@ -46,9 +51,11 @@ bool Prepare(const THTMLTextString &Text, TCanvas *Canvas, const THxPaintPasses 
 bool Restore(const THxKeptPaint &Kept);
 // Keeps what the paint left in Kept's area (Canvas's pending drawing is finished first).
 void Store(THxKeptPaint &Kept, TCanvas *Canvas);
+// Kept's key was only looked up: its buffer serves the next paint.
+void Done(THxKeptPaint &Kept);
 
 // Least recently used results go first beyond this many bytes of keys and pixels (a grid that
-// fills a large screen with small cells keeps about 20 MB).
+// fills a large screen with small cells keeps a few megabytes).
 constexpr std::size_t cBudget = 32 << 20;
 void Clear();
 // Off: every paint draws (tests compare both ways).

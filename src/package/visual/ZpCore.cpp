@@ -21,6 +21,7 @@
 #include <typeinfo>
 #include <cfenv>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -354,9 +355,29 @@ void EraseAll(std::vector<T *> &v, const TObject *obj)
         v.end());
 }
 
+// A cross cast walks the class graph; where it lands depends only on the object's class and on
+// which part of the whole object obj is, so the last few answers are kept by those two.
 TZpCoreClient *Client(TObject *obj)
 {
-    return dynamic_cast<TZpCoreClient *>(obj);
+    if (!obj)
+        return nullptr;
+    struct TMemo
+    {
+        const std::type_info *Type = nullptr;
+        std::ptrdiff_t Top = 0;    // obj within the whole object
+        std::ptrdiff_t Offset = 0; // the client within the whole object
+        bool Is = false;
+    };
+    thread_local TMemo Memo[8];
+    const std::type_info *Type = &typeid(*obj);
+    char *Whole = static_cast<char *>(dynamic_cast<void *>(obj));
+    const std::ptrdiff_t Top = reinterpret_cast<char *>(obj) - Whole;
+    TMemo &M = Memo[(reinterpret_cast<std::uintptr_t>(Type) >> 4) & 7];
+    if (M.Type != Type || M.Top != Top) {
+        TZpCoreClient *c = dynamic_cast<TZpCoreClient *>(obj);
+        M = {Type, Top, c ? reinterpret_cast<char *>(c) - Whole : 0, c != nullptr};
+    }
+    return M.Is ? reinterpret_cast<TZpCoreClient *>(Whole + M.Offset) : nullptr;
 }
 
 } // namespace

@@ -241,6 +241,9 @@ private:
     // Jazyk and PosledniPouzityJazyk are Czech (asked for every sentence).
     bool FCestina = true;
     bool FPosledniCestina = false;
+    // A write to the server is under way: the query client's own texts about it (a refusal's
+    // message box) are translated but not written, or a refused write would beget another.
+    bool FZapisuje = false;
 };
 
 // The translation mode of a component: its published TranslateType, trAll without one.

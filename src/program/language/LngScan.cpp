@@ -20,6 +20,8 @@
 #include "platform/TypInfo.h"
 #include "platform/Variants.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 
 const QString cLngVetaQuery = QStringLiteral("Zephro_Preklady_Veta");
@@ -77,8 +79,10 @@ void LngMenuSentences(TMenuItem *Item, const QString &Prefix, const std::functio
 
 void TLng::VetaDoDB(TLngVeta *AVeta)
 {
-    if (!FNoveDoDB || !AVeta || (AVeta->Komponenta.isEmpty() && !AVeta->Konstanta) || AVeta->TxtOriginal.isEmpty())
+    if (!FNoveDoDB || !AVeta || (AVeta->Komponenta.isEmpty() && !AVeta->Konstanta) || AVeta->TxtOriginal.isEmpty() ||
+        FZapisuje)
         return;
+    const QScopedValueRollback<bool> Zapisuje(FZapisuje, true);
     if (AVeta->VetaOriginalID.isEmpty()) {
         auto Copy = std::make_unique<TLngVeta>();
         Copy->VetaOriginalID = QStringLiteral("-1");

@@ -5,7 +5,6 @@
 // highlighted row, items with images).
 #include "EditorsTestSupport.h"
 
-#include "package/controls/GalleryIcons.h"
 #include "package/editors/CCombo_ComboBox.h"
 #include "package/editors/CoolBtnEdit.h"
 #include "package/editors/CoolCombo.h"
@@ -13,11 +12,9 @@
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpImageList.h"
 
-#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -36,15 +33,7 @@ class TEditorsGallery
 public:
     explicit TEditorsGallery(int DPI) : FDPI(DPI), FForm(BaseTest::ShownForm(S(720), S(250), DPI))
     {
-        // The program's own icon strip of the size (the build renders it), else drawn stand-ins.
-        TZpDPIInfo *E = GetZpCore()->GetDPIInfoForDPI(DPI);
-        const int Size = E->GetDPIpxForImageListType(ilt16);
-        const QString Strip =
-            QProcessEnvironment::systemEnvironment().value(QStringLiteral("ZP_TEST_BINARY_DIR")) + QStringLiteral("/icons/i%1").arg(Size);
-        if (QFile::exists(Strip))
-            E->GetCoreZpImageList(ilt16, true)->LoadFromFileAsPNG(Strip);
-        else
-            E->GetCoreZpImageList(ilt16, true)->LoadFromImage(ControlsTest::GalleryIcons(Size));
+        EditorsTest::LoadGalleryIcons(DPI);
     }
 
     int S(int V) const { return MulDiv(V, FDPI, 96); }

@@ -2,11 +2,16 @@
 // What the cell-editor tests share: the input-control tests' keys and mouse on a shown package
 // form, a beep counter and the monitors of a test.
 #include "package/controls/ControlsTestSupport.h"
+#include "package/controls/GalleryIcons.h"
+#include "package/visual/ZpCore.h"
+#include "package/visual/ZpImageList.h"
 
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QWheelEvent>
 
 #include <utility>
@@ -50,5 +55,19 @@ public:
     TMonitorOverride(const TMonitorOverride &) = delete;
     TMonitorOverride &operator=(const TMonitorOverride &) = delete;
 };
+
+// The core 16-pixel icons of the DPI for a gallery: the program's own strip of that size (the
+// build renders it), else drawn stand-ins.
+inline void LoadGalleryIcons(int DPI)
+{
+    TZpDPIInfo *E = GetZpCore()->GetDPIInfoForDPI(DPI);
+    const int Size = E->GetDPIpxForImageListType(ilt16);
+    const QString Strip =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("ZP_TEST_BINARY_DIR")) + QStringLiteral("/icons/i%1").arg(Size);
+    if (QFile::exists(Strip))
+        E->GetCoreZpImageList(ilt16, true)->LoadFromFileAsPNG(Strip);
+    else
+        E->GetCoreZpImageList(ilt16, true)->LoadFromImage(ControlsTest::GalleryIcons(Size));
+}
 
 } // namespace EditorsTest

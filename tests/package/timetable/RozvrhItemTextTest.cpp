@@ -28,6 +28,14 @@ struct TFitHost : TRozvrhHost
         View->EndUpdate();
         Item = View->DataGetItemItem(0, 0, 0, 0, 0, 0);
     }
+    // Every text shrinks together, only when nothing else fits.
+    void ShrinkAllAtLast()
+    {
+        TRozvrhOptions O = View->Options();
+        O.Include(rhoSmallerItemFontSizeAtLast);
+        View->SetOptions(O);
+        Refit();
+    }
     int Width(int P, const QString &Text, int Points = 8)
     {
         View->AssignScaledFont(Canvas, View->TextParams(P)->Font(), Points);
@@ -123,12 +131,8 @@ TEST(RozvrhItemText, SmallerFontsAtLastShrinkEveryTextTogether)
 {
     for (bool AtLast : {false, true}) {
         TFitHost H;
-        if (AtLast) {
-            TRozvrhOptions O = H.View->Options();
-            O.Include(rhoSmallerItemFontSizeAtLast);
-            H.View->SetOptions(O);
-            H.Refit();
-        }
+        if (AtLast)
+            H.ShrinkAllAtLast();
         H.Item->SetLineLT(QStringLiteral("Matematika"));
         H.Item->SetLineRB(QStringLiteral("Fyzika"));
         // Each too wide at 8 points for the box.
@@ -207,12 +211,8 @@ TEST(RozvrhItemText, ATextThatFitsNowhereEndsTheSearchKeepingWhatItPlaced)
 {
     for (bool AtLast : {false, true}) {
         TFitHost H;
-        if (AtLast) {
-            TRozvrhOptions O = H.View->Options();
-            O.Include(rhoSmallerItemFontSizeAtLast);
-            H.View->SetOptions(O);
-            H.Refit();
-        }
+        if (AtLast)
+            H.ShrinkAllAtLast();
         for (int P = 1; P <= 8; ++P)
             H.Item->SetLineText(P, QString(QLatin1Char(char('O' + P))));
         H.Item->SetLineRB(QString(200, QLatin1Char('M')));

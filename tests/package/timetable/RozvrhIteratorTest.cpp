@@ -3,6 +3,9 @@
 // flags, vertical time lines, the frame lines, and a tree shorter than its collections.
 #include "RozvrhTestSupport.h"
 
+#include <algorithm>
+#include <tuple>
+
 using namespace RozvrhTest;
 
 namespace {
@@ -66,6 +69,34 @@ TEST(RozvrhIterator, TheWorkedExampleLaysOutItsHeadersBoxesSeparatorsDayAndBlock
     ASSERT_EQ(Items.size(), 1u);
     EXPECT_EQ(Items[0].Original, TRect(20, 66, 70, 94));
     EXPECT_EQ(Items[0].R, TRect(20, 66, 70, 94));
+}
+
+// Without a time scale the boxes are equal consecutive slots (no break between them) and a block
+// covers its first and last box whole.
+TEST(RozvrhIterator, WithoutATimeScaleBoxesAreEqualSlotsAndBlocksCoverWholeBoxes)
+{
+    TRozvrhHost H;
+    TTestRozvrhView *V = H.View;
+    BuildOneCell(V);
+    V->BeginUpdate();
+    V->TimeLines()->SetOptions(TTimeLineOptions{rhoShowTimeRuler, rhoAutoMinMaxTime});
+    Block(V, 0, At(8, 50), At(9, 35), 2);
+    Block(V, 0, At(8, 20), At(8, 55), 3);
+    V->EndUpdate();
+    EXPECT_EQ(V->GetXRange(), 100);
+    const std::vector<TReport> All = Reports(V, aifRectDetection, Everything);
+    EXPECT_EQ(RectsOf(Only(All, "BoxNumber")), (std::vector<TRect>{TRect(20, 18, 70, 34), TRect(70, 18, 120, 34)}));
+    // The separators have no width: only their one-pixel data parts.
+    EXPECT_EQ(RectsOf(Only(All, "BoxSep")),
+        (std::vector<TRect>{TRect(19, 66, 20, 122), TRect(69, 66, 70, 122), TRect(119, 66, 120, 122)}));
+    std::vector<TRect> Blocks;
+    for (const TReport &R : Only(All, "Item"))
+        Blocks.push_back(R.Original);
+    std::sort(Blocks.begin(), Blocks.end(), [](const TRect &A, const TRect &B) {
+        return std::tie(A.Top, A.Left, A.Right) < std::tie(B.Top, B.Left, B.Right);
+    });
+    // 8:00-8:45 in box 0, 8:50-9:35 in box 1, 8:20-8:55 over both (a second line).
+    EXPECT_EQ(Blocks, (std::vector<TRect>{TRect(20, 66, 70, 94), TRect(70, 66, 120, 94), TRect(20, 94, 120, 122)}));
 }
 
 TEST(RozvrhIterator, TheFirstCalculationStartsAtTheOriginTheSecondRightOfAndBelowTheCorner)

@@ -19,7 +19,8 @@ inline TDateTime Time(int Hour, int Minute)
 }
 
 // The nine texts' look: a bold subject centred at the top, the teacher centred at the bottom,
-// the room bottom right, the kind of lesson top left.
+// the room bottom right, the kind of lesson top left. The one-letter kind is placed first, so
+// the subject finds its room beside or below it rather than pushing it out.
 inline void UseSampleTexts(TRozvrhView *V)
 {
     for (int P = 1; P <= 9; ++P) {
@@ -30,13 +31,13 @@ inline void UseSampleTexts(TRozvrhView *V)
         F.SetColor(P == 2 ? TColor(0x202020) : TColor(0x404040));
         V->TextParams(P)->SetFont(&F);
     }
-    V->TextParamsCT()->SetPriority(0);
+    V->TextParamsLT()->SetPriority(0);
+    V->TextParamsCT()->SetPriority(1);
     V->TextParamsCT()->SetPriorityMode(tpmChar);
-    V->TextParamsRB()->SetPriority(1);
+    V->TextParamsRB()->SetPriority(2);
     V->TextParamsRB()->SetPriorityMode(tpmFull);
-    V->TextParamsCB()->SetPriority(2);
+    V->TextParamsCB()->SetPriority(3);
     V->TextParamsCB()->SetPriorityMode(tpmWord);
-    V->TextParamsLT()->SetPriority(3);
 }
 
 struct TLesson

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 using namespace StyleTest;
@@ -326,14 +327,19 @@ TEST_F(CaptionPaintCache, WhatIsNotKept)
 
 TEST_F(CaptionPaintCache, KeptResultsStayWithinTheirBudget)
 {
-    // Big paints: each keeps its area twice, the pixels under it and the result.
+    // Big paints over a picture (not a fill, whose pixels are kept as runs): each keeps its area
+    // twice, the pixels under it and the result.
     THTMLString T(nullptr, false, false, nullptr, TPoint(0, 0), teNone, true, afLeft, QString(), false, clRed, clBlue,
         true);
     T.SetRect(TRect{0, 0, 800, 600});
     TBitmap32 B(800, 600);
     auto PaintText = [&](int i) {
         T.SetValue(QStringLiteral("Text %1").arg(i));
-        B.Clear(clWhite32);
+        for (int Y = 0; Y < 600; ++Y) {
+            std::uint32_t *Line = B.ScanLine(Y);
+            for (int X = 0; X < 800; ++X)
+                Line[X] = 0xFF000000u | ((std::uint32_t(X) * 2654435761u) ^ (std::uint32_t(Y) * 40503u)) >> 8;
+        }
         QString URL;
         T.Paint(B.Canvas(), true, clWhite, clGray, clHxNoColor, clHxNoColor, shmNone, nullptr, TPoint(), URL);
     };
@@ -352,6 +358,68 @@ TEST_F(CaptionPaintCache, KeptResultsStayWithinTheirBudget)
     EXPECT_EQ(HxPaintCache::Misses(), Misses + 1);
     HxPaintCache::Clear();
     EXPECT_EQ(HxPaintCache::Bytes(), 0u);
+    // Over a plain fill a result keeps the fill as runs and only the pixels the text changed.
+    B.Clear(clWhite32);
+    T.SetValue(QStringLiteral("Text"));
+    QString URL;
+    T.Paint(B.Canvas(), true, clWhite, clGray, clHxNoColor, clHxNoColor, shmNone, nullptr, TPoint(), URL);
+    EXPECT_EQ(HxPaintCache::Misses(), 1);
+    EXPECT_GT(HxPaintCache::Bytes(), 0u);
+    EXPECT_LT(HxPaintCache::Bytes(), std::size_t(800 * 600 * 4) / 16);
+    HxPaintCache::Clear();
+}
+
+TEST_F(CaptionPaintCache, ThePixelsUnderThePaintOfEveryKindGiveTheDrawnResult)
+{
+    // Fills are kept as runs of equal pixels, pictures row by row: every kind of backdrop, painted
+    // twice (drawn, then from the cache), gives what drawing gives, and one changed pixel under
+    // the text is a miss.
+    using TBackdrop = std::function<std::uint32_t(int X, int Y)>;
+    const struct
+    {
+        const char *Name;
+        TBackdrop Pixel;
+    } Backdrops[] = {
+        {"white", [](int, int) { return 0xFFFFFFFFu; }},
+        {"bands", [](int, int Y) { return Y < 9 ? 0xFFF0F0F0u : Y < 17 ? 0xFFFAF8F6u : 0xFF3070C0u; }},
+        {"columns", [](int X, int) { return X % 40 < 17 ? 0xFFFFFFFFu : 0xFFE0E8F0u; }},
+        {"one odd pixel", [](int X, int Y) { return X == 37 && Y == 11 ? 0xFF000000u : 0xFFFFFFFFu; }},
+        {"last pixel of a row", [](int X, int Y) { return X == 149 && Y == 5 ? 0xFF00FF00u : 0xFFFFFFFFu; }},
+        {"gradient", [](int X, int) { return 0xFF000000u | std::uint32_t(X) * 0x010101u; }},
+        {"checks", [](int X, int Y) { return (X + Y) % 2 ? 0xFFFFFFFFu : 0xFFC0C0C0u; }},
+    };
+    THTMLString T(nullptr, false, false, nullptr, TPoint(0, 0), teNone, true, afLeft,
+        QStringLiteral("<b>Tučný</b> a <font color=\"#C00000\">červený</font> text, zalomený do řádků"), false,
+        clRed, clBlue, true);
+    T.SetRect(TRect{4, 2, 146, 38});
+    auto PaintOver = [&](const TBackdrop &Pixel, bool Cached, int OddX) {
+        HxPaintCache::SetEnabled(Cached);
+        TBitmap32 B(150, 40);
+        for (int Y = 0; Y < 40; ++Y) {
+            std::uint32_t *Line = B.ScanLine(Y);
+            for (int X = 0; X < 150; ++X)
+                Line[X] = X == OddX && Y == 20 ? 0xFF102030u : Pixel(X, Y);
+        }
+        QString URL;
+        T.Paint(B.Canvas(), true, clWhite, clGray, clHxNoColor, clHxNoColor, shmNone, nullptr, TPoint(), URL);
+        return B.Image();
+    };
+    for (const auto &Backdrop : Backdrops) {
+        SCOPED_TRACE(Backdrop.Name);
+        HxPaintCache::Clear();
+        const QImage Drawn = PaintOver(Backdrop.Pixel, false, -1);
+        const QImage First = PaintOver(Backdrop.Pixel, true, -1);
+        const QImage Second = PaintOver(Backdrop.Pixel, true, -1);
+        EXPECT_EQ(HxPaintCache::Misses(), 1);
+        EXPECT_EQ(HxPaintCache::Hits(), 1);
+        EXPECT_EQ(Differing(First, Drawn), 0);
+        EXPECT_EQ(Differing(Second, Drawn), 0);
+        // One pixel of the backdrop changed: drawn anew, as drawing gives it.
+        const QImage OddDrawn = PaintOver(Backdrop.Pixel, false, 60);
+        const QImage Odd = PaintOver(Backdrop.Pixel, true, 60);
+        EXPECT_EQ(HxPaintCache::Misses(), 2);
+        EXPECT_EQ(Differing(Odd, OddDrawn), 0);
+    }
 }
 
 TEST_F(CaptionPaintCache, TheMeasuringResolutionIsPartOfTheKey)

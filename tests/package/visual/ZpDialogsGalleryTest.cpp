@@ -166,15 +166,7 @@ QImage DialogsSection(int DPI)
     FreeZpCore();
 
     // The progress dialog, much taller than the rest, has a row of its own.
-    const QImage Top = BaseTest::SideBySide(Shots);
-    const QImage Bottom = BaseTest::SideBySide({Progress});
-    QImage Out(std::max(Top.width(), Bottom.width()), Top.height() + Bottom.height() - 20,
-               QImage::Format_ARGB32_Premultiplied);
-    Out.fill(QColor(0xF3, 0xF3, 0xF3));
-    QPainter P(&Out);
-    P.drawImage(0, 0, Top);
-    P.drawImage(0, Top.height() - 20, Bottom);
-    return Out;
+    return BaseTest::Stacked(BaseTest::SideBySide(Shots), BaseTest::SideBySide({Progress}));
 }
 
 TEST(ZpDialogsGallery, WritesDialogsPng)

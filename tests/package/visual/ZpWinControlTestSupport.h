@@ -187,6 +187,18 @@ inline QImage SideBySide(const std::vector<QImage> &Shots)
     return Out;
 }
 
+// Two rows of pictures (each made by SideBySide), the second under the first.
+inline QImage Stacked(const QImage &Top, const QImage &Bottom)
+{
+    QImage Out(std::max(Top.width(), Bottom.width()), Top.height() + Bottom.height() - 20,
+               QImage::Format_ARGB32_Premultiplied);
+    Out.fill(QColor(0xF3, 0xF3, 0xF3));
+    QPainter P(&Out);
+    P.drawImage(0, 0, Top);
+    P.drawImage(0, Top.height() - 20, Bottom);
+    return Out;
+}
+
 // A gallery file in the build folder: the 96-DPI and the 144-DPI section under their titles.
 inline bool WriteGallery(const QImage &A, const QImage &B, const QString &FileName)
 {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 namespace lngtest {
 namespace {
 
@@ -178,10 +180,7 @@ TEST_F(LngApply, ATopLevelControlThatOwnsNothingIsNotTranslatedItsChildrenAre)
     Top.SetName(QStringLiteral("Top"));
     Top.SetCaption(QStringLiteral("Panel"));
     TZpFrame *Frame = NewFrame(Form.get(), &Top, QStringLiteral("FrameB_3"));
-    auto *Inner = new TZpLabel(Frame);
-    Inner->SetName(QStringLiteral("Inner"));
-    Inner->SetParent(Frame);
-    Inner->SetText(QStringLiteral("Vnitřní"));
+    auto *Inner = NewLabel(Frame, QStringLiteral("Inner"), QStringLiteral("Vnitřní"));
     Lng.Add(Veta(QString(), QStringLiteral("Top"), QStringLiteral("Caption"), QStringLiteral("Panel"),
                  QStringLiteral("Top panel")));
     Lng.Add(Veta(QStringLiteral("FrameB"), QStringLiteral("Inner"), QStringLiteral("Caption"),
@@ -196,19 +195,12 @@ TEST_F(LngApply, ProgramsTableSkipsModuleFramesInTheMainWindowAndHandsOthersOver
 {
     TZephroHostDouble Host;
     TLng Program;
-    Program.SetLibName(QStringLiteral("Zephro"));
-    Program.SetJazyk(QStringLiteral("en"));
+    InEnglish(Program, QStringLiteral("Zephro"));
     auto Main = NewForm(QStringLiteral("FormMainZephro"), trmZephro);
-    auto *Own = new TZpLabel(Main.get());
-    Own->SetName(QStringLiteral("Own"));
-    Own->SetParent(Main.get());
-    Own->SetText(QStringLiteral("Vlastní"));
+    auto *Own = NewLabel(Main.get(), QStringLiteral("Own"), QStringLiteral("Vlastní"));
     // A module frame docked in the main window, with a program frame of its own inside.
     TZpFrame *Module = NewFrame(Main.get(), Main.get(), QStringLiteral("FrameModul"));
-    auto *InModule = new TZpLabel(Module);
-    InModule->SetName(QStringLiteral("InModule"));
-    InModule->SetParent(Module);
-    InModule->SetText(QStringLiteral("Modulový"));
+    auto *InModule = NewLabel(Module, QStringLiteral("InModule"), QStringLiteral("Modulový"));
     for (const auto &[FormName, Comp, Text] :
          {std::tuple{"FormMainZephro", "Own", "Vlastní"}, std::tuple{"FrameModul", "InModule", "Modulový"}})
         Program.Add(Veta(QString::fromUtf8(FormName), QString::fromUtf8(Comp), QStringLiteral("Caption"),
@@ -222,10 +214,7 @@ TEST_F(LngApply, ProgramsTableSkipsModuleFramesInTheMainWindowAndHandsOthersOver
     auto Dialog = NewForm(QStringLiteral("FormDialog"), trmZephro);
     Module->SetParent(Dialog.get());
     TZpFrame *ProgramFrame = NewFrame(Module, Module, QStringLiteral("FrameProgram"), trmZephro);
-    auto *InProgram = new TZpLabel(ProgramFrame);
-    InProgram->SetName(QStringLiteral("InProgram"));
-    InProgram->SetParent(ProgramFrame);
-    InProgram->SetText(QStringLiteral("Programový"));
+    auto *InProgram = NewLabel(ProgramFrame, QStringLiteral("InProgram"), QStringLiteral("Programový"));
     Program.Add(Veta(QStringLiteral("FrameProgram"), QStringLiteral("InProgram"), QStringLiteral("Caption"),
                      QStringLiteral("Programový"), QStringLiteral("EN Programový")));
     Program.PrelozWinControl(Dialog.get(), QString(), QString(), trmAuto);
@@ -237,8 +226,7 @@ TEST_F(LngApply, ProgramsTableSkipsModuleFramesInTheMainWindowAndHandsOthersOver
 
     // Given the module's table, the double routes the hand-over to it.
     TLng ModuleTable;
-    ModuleTable.SetLibName(QStringLiteral("Modul"));
-    ModuleTable.SetJazyk(QStringLiteral("en"));
+    InEnglish(ModuleTable, QStringLiteral("Modul"));
     ModuleTable.Add(Veta(QStringLiteral("FrameModul"), QStringLiteral("InModule"), QStringLiteral("Caption"),
                          QStringLiteral("Modulový"), QStringLiteral("Module")));
     Host.ModuleLng = &ModuleTable;
@@ -246,6 +234,39 @@ TEST_F(LngApply, ProgramsTableSkipsModuleFramesInTheMainWindowAndHandsOthersOver
     EXPECT_EQ(InModule->Text(), QStringLiteral("Module"));
     EXPECT_TRUE(Host.LngErrors.isEmpty());
     Module->SetParent(nullptr);
+}
+
+TEST_F(LngApply, ControlsFreedByTheHandOverAreLetBeAndTheWalkGoesOn)
+{
+    TZephroHostDouble Host;
+    TLng Program;
+    InEnglish(Program, QStringLiteral("Zephro"));
+    auto Dialog = NewForm(QStringLiteral("FormDialog"), trmZephro);
+    // A module frame that the main window closes while it translates it, a panel after it that
+    // goes too, and a program frame that the walk still reaches.
+    TZpFrame *Module = NewFrame(Dialog.get(), Dialog.get(), QStringLiteral("FrameModul"));
+    new TZpLabel(Module);
+    auto *Gone = new TZpPanel(Dialog.get());
+    Gone->SetName(QStringLiteral("pnlGone"));
+    Gone->SetParent(Dialog.get());
+    TZpFrame *Later = NewFrame(Dialog.get(), Dialog.get(), QStringLiteral("FrameDalsi"), trmZephro);
+    auto *InLater = NewLabel(Later, QStringLiteral("InLater"), QStringLiteral("Další"));
+    Program.Add(Veta(QStringLiteral("FrameDalsi"), QStringLiteral("InLater"), QStringLiteral("Caption"),
+                     QStringLiteral("Další"), QStringLiteral("Next")));
+    QPointer<TZpFrame> ModuleAlive(Module);
+    QPointer<TZpPanel> GoneAlive(Gone);
+    Host.OnMessage = [&](TMessage &M) {
+        if (M.Msg != WM_ZP_TRANSLATE_OBJECT)
+            return;
+        delete Gone;
+        delete Module;
+    };
+    Program.PrelozWinControl(Dialog.get(), QString(), QString(), trmAuto);
+    Host.OnMessage = nullptr;
+    EXPECT_TRUE(!ModuleAlive && !GoneAlive);
+    EXPECT_EQ(Host.Of(WM_ZP_TRANSLATE_OBJECT).size(), 1u);
+    EXPECT_EQ(InLater->Text(), QStringLiteral("Next"));
+    EXPECT_EQ(Program.PosledniPouzityJazyk(), QStringLiteral("en"));
 }
 
 TEST_F(LngApply, FailuresComeOutWrappedOncePerLevel)

@@ -73,10 +73,7 @@ TEST_F(LngServer, LoadingTakesTheLibrarysSentencesInTheLanguageAndAFormShowsThem
     Host.Lng = &Lng;
     auto Form = NewForm(QStringLiteral("FormTest_1"), trmZephro);
     Form->SetCaption(QStringLiteral("Zkušební formulář"));
-    auto *Label = new TZpLabel(Form.get());
-    Label->SetName(QStringLiteral("lblJmeno"));
-    Label->SetParent(Form.get());
-    Label->SetText(QStringLiteral("Jméno"));
+    auto *Label = NewLabel(Form.get(), QStringLiteral("lblJmeno"), QStringLiteral("Jméno"));
     Label->SetHint(QStringLiteral("Nápověda"));
     auto *Tree = new TZpTreeView(Form.get());
     Tree->SetName(QStringLiteral("tvStrom"));
@@ -174,10 +171,7 @@ TEST_F(LngServer, AScanInsertsEveryNewTextOnceWithTheServersIds)
     Column->SetWidth(150);
     Column->Title()->SetFCaption(QStringLiteral("Příjmení"));
     Column->SetHint(QStringLiteral("Rodné příjmení"));
-    auto *Label = new TZpLabel(Form.get());
-    Label->SetName(QStringLiteral("lblInfo"));
-    Label->SetParent(Form.get());
-    Label->SetText(QStringLiteral("Informace"));
+    NewLabel(Form.get(), QStringLiteral("lblInfo"), QStringLiteral("Informace"));
     auto *Button = new TZpButton(Form.get());
     Button->SetName(QStringLiteral("btnUlozit"));
     Button->SetParent(Form.get());
@@ -376,10 +370,7 @@ TEST_F(LngServer, AUserWithoutTheTranslatorsGrantGetsTheRefusalAndTheTableStays)
     Lng.SetNoveDoDB(true);
     Lng.SetPosledniPouzityJazyk(QStringLiteral("cs"));
     auto Form = NewForm(QStringLiteral("FormHost"), trmZephro);
-    auto *Label = new TZpLabel(Form.get());
-    Label->SetName(QStringLiteral("lblHost"));
-    Label->SetParent(Form.get());
-    Label->SetText(QStringLiteral("Text hosta"));
+    NewLabel(Form.get(), QStringLiteral("lblHost"), QStringLiteral("Text hosta"));
     Lng.PrelozWinControl(Form.get(), QString(), QString(), trmAuto);
     EXPECT_EQ(Lng.PrelozKonstantu(QStringLiteral("Nová hláška")), QStringLiteral("Nová hláška"));
     EXPECT_EQ(Lng.Count(), 6) << "a rejected insert leaves no trace";
@@ -423,6 +414,27 @@ TEST(LngDemoServer, TheDemoDatabaseTranslatesTheMessageBoxTitles)
     EXPECT_EQ(QueryInt(Server.DatabasePath(), Grants.arg(QStringLiteral("demo"))), 2);
     EXPECT_EQ(QueryInt(Server.DatabasePath(), Grants.arg(Options.Login)), 0) << "user add grants reading only";
     EXPECT_TRUE(Boxes.Boxes.empty());
+
+    // The administrator grants the scan to a user and takes it back.
+    const auto Translator = [&](const QString &Login, const char *YesNo) {
+        return Server.RunTool({QStringLiteral("user"), QStringLiteral("set"), QStringLiteral("--database"),
+                               Server.DatabasePath(), QStringLiteral("--login"), Login,
+                               QStringLiteral("--translator"), QString::fromLatin1(YesNo)});
+    };
+    const QString Texts = QStringLiteral("SELECT COUNT(*) FROM jazyk_original WHERE original LIKE 'Text %'");
+    Lng.SetNoveDoDB(true);
+    ASSERT_TRUE(Translator(Options.Login, "yes")) << Server.Error().toStdString();
+    EXPECT_EQ(QueryInt(Server.DatabasePath(), Grants.arg(Options.Login)), 2);
+    Lng.PrelozKonstantu(QStringLiteral("Text překladatele"));
+    EXPECT_EQ(QueryInt(Server.DatabasePath(), Texts), 1);
+    EXPECT_TRUE(Boxes.Boxes.empty());
+    ASSERT_TRUE(Translator(Options.Login, "no")) << Server.Error().toStdString();
+    EXPECT_EQ(QueryInt(Server.DatabasePath(), Grants.arg(Options.Login)), 0);
+    Lng.PrelozKonstantu(QStringLiteral("Text bez práva"));
+    EXPECT_EQ(QueryInt(Server.DatabasePath(), Texts), 1);
+    EXPECT_EQ(Boxes.Boxes.size(), 1u) << "the refusal is shown once, its own texts not written";
+    EXPECT_FALSE(Translator(Options.Login, "maybe"));
+    EXPECT_FALSE(Translator(QStringLiteral("nikdo"), "yes"));
     Host.Lng = nullptr;
     uTamsoFinalization();
 }

@@ -5,6 +5,7 @@
 
 #include "package/grid/CoolDBGridDouble.h"
 
+#include "package/controls/ZpLabel.h"
 #include "package/visual/ZpForm.h"
 #include "package/visual/ZpFrame.h"
 #include "platform/StringList.h"
@@ -103,12 +104,9 @@ inline const bool cStandInsPublished = [] {
     return true;
 }();
 
-// The grid stand-in publishes its columns as the grid does.
-inline const bool cGridColumnsPublished = [] {
-    PublishedProps<GridTest::TCoolDBGridDouble>().Obj(QStringLiteral("Columns"), QStringLiteral("TCoolColumns"),
-                                                      &GridTest::TCoolDBGridDouble::Columns);
-    return true;
-}();
+// The grid stand-in has the columns that every grid publishes.
+inline const bool cGridColumnsPublished =
+    IsPublishedProp(TClass::Of<GridTest::TCoolDBGridDouble>(), QStringLiteral("Columns"));
 
 // A package form (module trmAuto unless set) that a test frees; built in code, not shown.
 inline std::unique_ptr<TZpForm> NewForm(const QString &Name, TTranslateModul Modul = trmAuto)
@@ -117,6 +115,23 @@ inline std::unique_ptr<TZpForm> NewForm(const QString &Name, TTranslateModul Mod
     F->SetName(Name);
     F->SetTranslateModul(Modul);
     return F;
+}
+
+// The table of the library in English (empty until sentences are added).
+inline void InEnglish(TLng &Table, const QString &LibName)
+{
+    Table.SetLibName(LibName);
+    Table.SetJazyk(QStringLiteral("en"));
+}
+
+// A label owned by and placed in Parent.
+inline TZpLabel *NewLabel(TWinControl *Parent, const QString &Name, const QString &Text)
+{
+    auto *L = new TZpLabel(Parent);
+    L->SetName(Name);
+    L->SetParent(Parent);
+    L->SetText(Text);
+    return L;
 }
 
 // A frame owned by Owner and placed in Parent.

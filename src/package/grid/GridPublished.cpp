@@ -1,0 +1,15 @@
+// The published columns of every grid (TypInfo.h): the program's translation reaches the titles and
+// hints of a grid's columns through them.
+#include "package/grid/CoolColumn.h"
+#include "package/grid/CustomCoolDBGrid.h"
+#include "platform/TypInfo.h"
+
+namespace {
+
+const bool cGridPropsPublished = [] {
+    PublishedProps<TCustomCoolDBGrid>().Obj(QStringLiteral("Columns"), QStringLiteral("TCoolColumns"),
+                                            [](TCustomCoolDBGrid &Grid) -> TObject * { return Grid.GetColumns(); });
+    return true;
+}();
+
+} // namespace
