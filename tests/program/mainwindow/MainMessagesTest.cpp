@@ -20,27 +20,6 @@
 
 namespace {
 
-// A module with a frame on the module area that counts what the window tells it.
-struct TModule
-{
-    TModule(TFormMainZephro &W, const QString &Lib)
-    {
-        Rec.Lib = Lib;
-        Rec.Ver = QStringLiteral("1.2.3");
-        Rec.Frame = new TZpFrame(W.PanelDock, nullptr);
-        Rec.Frame->SetFormMain(&W);
-        Rec.Frame->OnDBError = [this](TObject *) { Events << QStringLiteral("DBError"); };
-        Rec.Frame->OnDBReconnect = [this](TObject *) { Events << QStringLiteral("DBReconnect"); };
-        Rec.Frame->OnDBDisconnect = [this](TObject *) { Events << QStringLiteral("DBDisconnect"); };
-        Rec.Frame->OnMessage = [this](TObject *, int Id, const QString &) { Events << QString::number(Id); };
-        Rec.Frame->OnMessageData = [this](TObject *, int Id, TObject *) { Events << QStringLiteral("data %1").arg(Id); };
-        W.ListModule.push_back(&Rec);
-        W.CoolTabsDoc->Tabs()->Add(Lib)->SetDataObject(&Rec);
-    }
-    TRecLMB Rec;
-    QStringList Events;
-};
-
 struct TConnection : TMainWindowScope
 {
     TConnection() : A(*Window, QStringLiteral("exA.so")), B(*Window, QStringLiteral("exB.so"))
@@ -77,7 +56,7 @@ struct TConnection : TMainWindowScope
         return n;
     }
 
-    TModule A, B;
+    TCountingModule A, B;
     std::vector<bool> Dialogs;
     int DialogResult = 7;
     std::function<void()> DuringDialog;
