@@ -1,8 +1,6 @@
 // Oracle's meaning of the functions the grids' filters call, on the server's SQLite connection.
 #include "server/OracleFunctions.h"
 
-#include "platform/Exceptions.h"
-
 #include <QDate>
 #include <QHash>
 #include <QLocale>
@@ -10,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -456,8 +455,9 @@ void Register(sqlite3 *Db, const char *Name, int Args, int Flags, void (*Func)(s
     const int Rc = sqlite3_create_function_v2(Db, Name, Args, SQLITE_UTF8 | Flags, nullptr, Func, nullptr, nullptr,
                                               nullptr);
     if (Rc != SQLITE_OK)
-        throw EInvalidOperation(QStringLiteral("SQLite: funkci %1 nelze zaregistrovat: %2")
-                                    .arg(QString::fromLatin1(Name), QString::fromUtf8(sqlite3_errstr(Rc))));
+        throw std::runtime_error(QStringLiteral("SQLite: funkci %1 nelze zaregistrovat: %2")
+                                     .arg(QString::fromLatin1(Name), QString::fromUtf8(sqlite3_errstr(Rc)))
+                                     .toStdString());
 }
 
 int ReadOnlyAuthorizer(void *, int Action, const char *, const char *, const char *, const char *)

@@ -16,6 +16,8 @@ namespace zs {
 //   like(pattern, x [, esc])    the LIKE operator as Oracle's: case-sensitive, "_" is one character
 // Date formats know YYYY, YY, MM, DD, HH24, MI, SS, punctuation and "quoted text". A text that does
 // not match its format, or a date that does not exist, fails the statement with a clear message.
+// Raises std::runtime_error when SQLite refuses a registration. Needs only Qt Core and SQLite: the
+// tests' emulated Oracle client links it too.
 void RegisterOracleFunctions(sqlite3 *Db);
 
 // While alive, an authorizer on Db refuses everything but reading (SELECT, READ, FUNCTION and what

@@ -32,6 +32,8 @@ ZP_DECLARE_EXCEPTION(EInvalidCast, Exception);
 ZP_DECLARE_EXCEPTION(EListError, Exception);
 ZP_DECLARE_EXCEPTION(EStringListError, EListError);
 ZP_DECLARE_EXCEPTION(EInvalidOperation, Exception);
+// "Range check error": a value outside the range of its target type.
+ZP_DECLARE_EXCEPTION(ERangeError, Exception);
 ZP_DECLARE_EXCEPTION(EInvalidArgument, Exception);
 ZP_DECLARE_EXCEPTION(EAbort, Exception);
 ZP_DECLARE_EXCEPTION(EOSError, Exception);

@@ -527,6 +527,15 @@ void TCanvas::Polygon(const std::vector<TPoint> &Points)
 
 void TCanvas::FillRect(const TRect &R)
 {
+    // A solid fill on the canvas's own painter in its plain state sets up no state of its own: a
+    // grid fills every cell of every frame.
+    if (FBrush.Style() == bsSolid && !FBrush.Bitmap() && !FHasClip && FPainter && FPainter == FOwnPainter.get() &&
+        FBase.isIdentity() && FPainter->isActive() && FPainter->transform().isIdentity() && !FPainter->hasClipping() &&
+        FPainter->opacity() == 1.0 && FPainter->compositionMode() == QPainter::CompositionMode_SourceOver) {
+        if (const QRect D = ToDevice(R); !D.isEmpty())
+            FPainter->fillRect(D, ToQColor(FBrush.Color()));
+        return;
+    }
     if (QPainter *P = BeginOp()) {
         FillBrushRect(P, R.ToQRect());
         EndOp(P);

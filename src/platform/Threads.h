@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using TThreadMethod = std::function<void()>;
 using TThreadID = std::uint64_t;
@@ -145,6 +146,80 @@ public:
 
 private:
     std::recursive_mutex FMutex;
+};
+
+// A list of pointers that several threads share: every walk holds the list's lock from LockList
+// to UnlockList (ListGuard does both). A pointer is held at most once; adding it again changes
+// nothing. The list does not own what it holds.
+template <class T>
+class TThreadList
+{
+public:
+    TThreadList() = default;
+    TThreadList(const TThreadList &) = delete;
+    TThreadList &operator=(const TThreadList &) = delete;
+
+    std::vector<T *> &LockList()
+    {
+        FLock.lock();
+        return FItems;
+    }
+    void UnlockList() { FLock.unlock(); }
+    void Add(T *Item)
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FLock);
+        for (T *P : FItems)
+            if (P == Item)
+                return;
+        FItems.push_back(Item);
+    }
+    void Remove(T *Item)
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FLock);
+        for (auto It = FItems.begin(); It != FItems.end(); ++It)
+            if (*It == Item) {
+                FItems.erase(It);
+                return;
+            }
+    }
+    void Clear()
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FLock);
+        FItems.clear();
+    }
+    int Count()
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FLock);
+        return int(FItems.size());
+    }
+    bool Contains(T *Item)
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FLock);
+        for (T *P : FItems)
+            if (P == Item)
+                return true;
+        return false;
+    }
+
+    // Holds the lock for its scope and gives the items.
+    class ListGuard
+    {
+    public:
+        explicit ListGuard(TThreadList &List) : FList(List), FItems(List.LockList()) {}
+        ~ListGuard() { FList.UnlockList(); }
+        ListGuard(const ListGuard &) = delete;
+        ListGuard &operator=(const ListGuard &) = delete;
+        std::vector<T *> &Items() { return FItems; }
+
+    private:
+        TThreadList &FList;
+        std::vector<T *> &FItems;
+    };
+
+private:
+    // Recursive: a walk may call code that adds or removes items on the same thread.
+    std::recursive_mutex FLock;
+    std::vector<T *> FItems;
 };
 
 // An event object. A manual-reset event stays signalled until ResetEvent and releases every

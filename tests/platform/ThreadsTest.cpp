@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -622,6 +623,39 @@ TEST(ClockTest, TickCountWrapsAt32BitsAndTheDefaultClockComesBack)
     const std::uint64_t A = GetTickCount64();
     Sleep(20);
     EXPECT_GE(GetTickCount64() - A, 19u);
+}
+
+TEST(ThreadListTest, HoldsEachPointerOnceAndWalksUnderItsLock)
+{
+    TThreadList<int> List;
+    int A = 1, B = 2;
+    List.Add(&A);
+    List.Add(&B);
+    List.Add(&A);
+    EXPECT_EQ(List.Count(), 2);
+    List.Remove(&A);
+    EXPECT_FALSE(List.Contains(&A));
+    EXPECT_TRUE(List.Contains(&B));
+
+    // While one thread walks, another's Add waits for the walk to end.
+    std::atomic<bool> Added{false};
+    std::thread Other;
+    {
+        TThreadList<int>::ListGuard Walk(List);
+        Other = std::thread([&] {
+            List.Add(&A);
+            Added = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(Added.load());
+        EXPECT_EQ(Walk.Items().size(), 1u);
+        // The walking thread itself may change the list.
+        List.Remove(&B);
+        EXPECT_TRUE(Walk.Items().empty());
+    }
+    Other.join();
+    EXPECT_TRUE(Added.load());
+    EXPECT_EQ(List.Count(), 1);
 }
 
 // Threads still running while the program exits (a server's workers) read the time until the

@@ -5,6 +5,7 @@
 #include "platform/Graphics.h"
 #include "platform/Streams.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -103,6 +104,68 @@ TEST_F(GraphicsTest, RectangleFillAndFrameExcludeRightColumnAndBottomRow)
     };
     for (const Probe &P : Probes)
         EXPECT_EQ(PixelAt(Img, P.X, P.Y), P.Expected) << P.X << "," << P.Y;
+}
+
+TEST_F(GraphicsTest, SolidFillsAreTheSameOnTheCanvasOwnPainterAndOnAnother)
+{
+    // A canvas on an image fills through its own painter without saving the painter's state; a
+    // canvas on another's painter sets up each operation. Both give the same pixels, with any
+    // origin, clip or operation before.
+    struct TCase
+    {
+        const char *Name;
+        TPoint WindowOrg, ViewportOrg;
+        TRect Fill;
+        bool Clip;
+        bool XorLineBefore;
+    } Cases[] = {
+        {"plain", {0, 0}, {0, 0}, {3, 4, 20, 11}, false, false},
+        {"window origin", {5, -3}, {0, 0}, {3, 4, 20, 11}, false, false},
+        {"viewport origin", {0, 0}, {7, 2}, {3, 4, 20, 11}, false, false},
+        {"both origins", {-4, 6}, {2, 9}, {-10, -10, 12, 8}, false, false},
+        {"partly outside", {0, 0}, {0, 0}, {30, 20, 60, 50}, false, false},
+        {"inverted", {0, 0}, {0, 0}, {20, 11, 3, 4}, false, false},
+        {"empty", {0, 0}, {0, 0}, {5, 5, 5, 9}, false, false},
+        {"clipped", {2, 1}, {0, 0}, {0, 0, 40, 30}, true, false},
+        {"after a xor line", {0, 0}, {0, 0}, {1, 1, 30, 20}, false, true},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QImage Images[2];
+        for (int Own = 0; Own < 2; ++Own) {
+            QImage &Img = Images[Own];
+            Img = QImage(40, 30, QImage::Format_RGB32);
+            Img.fill(Qt::white);
+            QPainter Other;
+            TCanvas C;
+            if (Own)
+                C.BindDevice(&Img);
+            else {
+                Other.begin(&Img);
+                C.BindPainter(&Other);
+            }
+            C.Brush()->SetColor(TColor(0x80C0E0));
+            C.FillRect(Rect(0, 0, 2, 2)); // the painter is open from here on
+            if (Case.XorLineBefore) {
+                C.Pen()->SetMode(pmXor);
+                C.Pen()->SetColor(clWhite);
+                C.MoveTo(0, 15);
+                C.LineTo(40, 15);
+            }
+            C.SetWindowOrg(Case.WindowOrg);
+            C.SetViewportOrg(Case.ViewportOrg);
+            if (Case.Clip)
+                C.IntersectClipRect(Rect(4, 4, 25, 20));
+            C.Brush()->SetColor(TColor(0x204080));
+            C.FillRect(Case.Fill);
+            C.Brush()->SetColor(clLime);
+            C.FillRect(Rect(Case.Fill.Left + 2, Case.Fill.Top + 2, Case.Fill.Left + 5, Case.Fill.Top + 4));
+            C.Unbind();
+            if (Other.isActive())
+                Other.end();
+        }
+        EXPECT_TRUE(Images[0] == Images[1]);
+    }
 }
 
 TEST_F(GraphicsTest, NegativeFontHeightIsTheCharacterHeightWithoutLeading)

@@ -512,6 +512,18 @@ TZpGetResult TMemoryDS::GetRecord(TRecBuf Buffer, TZpGetMode GetMode, bool DoChe
         TMemoryRecord *r = FRecords[size_t(FRecordPos)];
         r->FPosHint = FRecordPos;
         RecordToBuffer(r, Buffer);
+        // A walk forward reads the records one by one, each a separate object with its values
+        // elsewhere: the next record's values and the record after it are fetched meanwhile.
+        if (GetMode == gmNext) {
+            const size_t Next = size_t(FRecordPos) + 1;
+            if (Next < FRecords.size()) {
+                const char *Values = FRecords[Next]->FValues.Data.constData();
+                __builtin_prefetch(Values);
+                __builtin_prefetch(Values + 64);
+                if (Next + 1 < FRecords.size())
+                    __builtin_prefetch(FRecords[Next + 1]);
+            }
+        }
     } else if (result == grError && DoCheck) {
         DatabaseError(QStringLiteral("No data found"), this);
     }

@@ -13,12 +13,81 @@ namespace {
     throw EZpIniFile(QStringLiteral("Internal error 201305240943!"));
 }
 
-void SplitPath(const QString &Name, QString &Head, QString &Rest, bool &HasRest)
+// Names are compared without case. A node of few children is searched in order and gets its
+// name index only when it grows beyond them, and a short ASCII name is lowered on the stack: a
+// settings text of a large grid makes some hundred thousand lookups and nodes.
+constexpr size_t cFewChildren = 16;
+constexpr qsizetype cShortName = 64;
+
+// Lowers an ASCII name of at most cShortName characters into Buffer; false for any other name.
+bool LowerShortAscii(QStringView Name, QChar *Buffer)
 {
-    const qsizetype dot = Name.indexOf(u'.');
-    HasRest = dot >= 0;
-    Head = HasRest ? Name.left(dot) : Name;
-    Rest = HasRest ? Name.mid(dot + 1) : QString();
+    if (Name.size() > cShortName)
+        return false;
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        const char16_t u = Name[i].unicode();
+        if (u >= 0x80)
+            return false;
+        Buffer[i] = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+    }
+    return true;
+}
+
+template <class TNode, class TNameLC>
+TNode *FindChild(const std::vector<std::unique_ptr<TNode>> &List, const QHash<QString, TNode *> &Names,
+    QStringView Head, TNameLC NameLC)
+{
+    QChar Buffer[cShortName];
+    QString Lowered;
+    QStringView Key;
+    if (LowerShortAscii(Head, Buffer)) {
+        Key = QStringView(Buffer, Head.size());
+    } else {
+        Lowered = AnsiLowerCase(Head.toString());
+        Key = Lowered;
+    }
+    if (List.size() <= cFewChildren) {
+        for (const auto &Child : List)
+            if (QStringView(NameLC(*Child)) == Key)
+                return Child.get();
+        return nullptr;
+    }
+    return Names.value(Lowered.isNull() ? QString::fromRawData(Buffer, Head.size()) : Lowered, nullptr);
+}
+
+// Enters the newest child of List into the name index once the node has more than a few.
+template <class TNode, class TNameLC>
+void IndexNewChild(const std::vector<std::unique_ptr<TNode>> &List, QHash<QString, TNode *> &Names, TNameLC NameLC)
+{
+    if (List.size() <= cFewChildren)
+        return;
+    if (Names.isEmpty()) {
+        for (const auto &Child : List)
+            Names.insert(NameLC(*Child), Child.get());
+    } else {
+        Names.insert(NameLC(*List.back()), List.back().get());
+    }
+}
+
+QString LowerName(const QString &Name)
+{
+    QChar Buffer[cShortName];
+    return LowerShortAscii(Name, Buffer) ? QString(Buffer, Name.size()) : AnsiLowerCase(Name);
+}
+
+bool IsBlankChar(QChar c)
+{
+    return c.unicode() <= u' ';
+}
+
+QStringView Trimmed(QStringView Line)
+{
+    qsizetype i = 0, n = Line.size();
+    while (i < n && IsBlankChar(Line[i]))
+        ++i;
+    while (n > i && IsBlankChar(Line[n - 1]))
+        --n;
+    return Line.mid(i, n - i);
 }
 
 void SortedInto(QStringList Names, TStrings *List)
@@ -32,7 +101,7 @@ void SortedInto(QStringList Names, TStrings *List)
 
 // ---- TZpIniFileValue ----
 
-TZpIniFileValue::TZpIniFileValue(const QString &AName) : FValueName(AName), FValueNameLC(AnsiLowerCase(AName)) {}
+TZpIniFileValue::TZpIniFileValue(const QString &AName) : FValueName(AName), FValueNameLC(LowerName(AName)) {}
 
 bool TZpIniFileValue::TextAsBoolean(const QString &Text)
 {
@@ -124,28 +193,34 @@ void TZpIniFileValue::Clear()
 
 TZpIniFileValue *TZpIniFileValue::AddOrGetValue(bool CanAdd, const QString &Name)
 {
-    QString head, rest;
-    bool hasRest = false;
-    SplitPath(Name, head, rest, hasRest);
-    TZpIniFileValue *child = FValueNames.value(AnsiLowerCase(head), nullptr);
-    if (!child) {
-        if (!CanAdd)
-            return nullptr;
-        FValues.push_back(std::make_unique<TZpIniFileValue>(head));
-        child = FValues.back().get();
-        FValueNames.insert(child->FValueNameLC, child);
+    TZpIniFileValue *node = this;
+    QStringView rest(Name);
+    for (;;) {
+        const qsizetype dot = rest.indexOf(u'.');
+        const QStringView head = dot >= 0 ? rest.left(dot) : rest;
+        const auto nameLC = [](const TZpIniFileValue &V) -> const QString & { return V.FValueNameLC; };
+        TZpIniFileValue *child = FindChild(node->FValues, node->FValueNames, head, nameLC);
+        if (!child) {
+            if (!CanAdd)
+                return nullptr;
+            node->FValues.push_back(std::make_unique<TZpIniFileValue>(head.toString()));
+            child = node->FValues.back().get();
+            IndexNewChild(node->FValues, node->FValueNames, nameLC);
+        }
+        if (dot < 0) {
+            if (CanAdd && !child->ValueExists())
+                child->SetValueAsString(QString());
+            return child;
+        }
+        node = child;
+        rest = rest.mid(dot + 1);
     }
-    if (hasRest)
-        return child->AddOrGetValue(CanAdd, rest);
-    if (CanAdd && !child->ValueExists())
-        child->SetValueAsString(QString());
-    return child;
 }
 
 // ---- TZpIniFileSection ----
 
 TZpIniFileSection::TZpIniFileSection(const QString &AName)
-    : FSectionName(AName), FSectionNameLC(AnsiLowerCase(AName)), FNoValue(std::make_unique<TZpIniFileValue>())
+    : FSectionName(AName), FSectionNameLC(LowerName(AName)), FNoValue(std::make_unique<TZpIniFileValue>())
 {
 }
 
@@ -163,22 +238,28 @@ void TZpIniFileSection::ClearValues()
 
 TZpIniFileSection *TZpIniFileSection::AddOrGetSubSection(bool CanAdd, const QString &Name)
 {
-    QString head, rest;
-    bool hasRest = false;
-    SplitPath(Name, head, rest, hasRest);
-    TZpIniFileSection *child = FSubSectionNames.value(AnsiLowerCase(head), nullptr);
-    if (!child) {
-        if (!CanAdd)
-            return nullptr;
-        FSubSections.push_back(std::make_unique<TZpIniFileSection>(head));
-        child = FSubSections.back().get();
-        FSubSectionNames.insert(child->FSectionNameLC, child);
+    TZpIniFileSection *node = this;
+    QStringView rest(Name);
+    for (;;) {
+        const qsizetype dot = rest.indexOf(u'.');
+        const QStringView head = dot >= 0 ? rest.left(dot) : rest;
+        const auto nameLC = [](const TZpIniFileSection &S) -> const QString & { return S.FSectionNameLC; };
+        TZpIniFileSection *child = FindChild(node->FSubSections, node->FSubSectionNames, head, nameLC);
+        if (!child) {
+            if (!CanAdd)
+                return nullptr;
+            node->FSubSections.push_back(std::make_unique<TZpIniFileSection>(head.toString()));
+            child = node->FSubSections.back().get();
+            IndexNewChild(node->FSubSections, node->FSubSectionNames, nameLC);
+        }
+        if (dot < 0) {
+            if (CanAdd)
+                child->FSectionExists = true;
+            return child;
+        }
+        node = child;
+        rest = rest.mid(dot + 1);
     }
-    if (hasRest)
-        return child->AddOrGetSubSection(CanAdd, rest);
-    if (CanAdd)
-        child->FSectionExists = true;
-    return child;
 }
 
 TZpIniFileValue *TZpIniFileSection::AddOrGetValue(bool CanAdd, const QString &Name)
@@ -194,9 +275,38 @@ TZpIniFile::~TZpIniFile() = default;
 
 void TZpIniFile::LoadFromString(const QString &DataString)
 {
-    TStringList list;
-    list.SetText(DataString);
-    LoadFromStrings(&list);
+    // The lines as a string list splits them (CR LF, LF or CR), read in place.
+    const QStringView Text(DataString);
+    const qsizetype Len = Text.size();
+    TZpIniFileSection *current = FNoSection.get();
+    qsizetype P = 0;
+    while (P < Len) {
+        const qsizetype Start = P;
+        while (P < Len && Text[P] != u'\r' && Text[P] != u'\n')
+            ++P;
+        current = LoadLine(current, Text.mid(Start, P - Start));
+        if (P < Len && Text[P] == u'\r')
+            ++P;
+        if (P < Len && Text[P] == u'\n')
+            ++P;
+    }
+}
+
+TZpIniFileSection *TZpIniFile::LoadLine(TZpIniFileSection *Current, QStringView Raw)
+{
+    const QStringView line = Trimmed(Raw);
+    if (line.isEmpty())
+        return Current;
+    if (line.startsWith(u'[')) {
+        if (!line.endsWith(u']') || line.size() < 2)
+            throw EZpIniFile(QStringLiteral("Corrupted INI file!"));
+        return FNoSection->AddOrGetSubSection(true, line.mid(1, line.size() - 2).toString());
+    }
+    const qsizetype eq = Raw.indexOf(u'=');
+    const QString name = eq >= 0 ? Raw.left(eq).toString() : QString();
+    const QString value = eq >= 0 ? Raw.mid(eq + 1).toString() : QString();
+    Current->AddOrGetValue(true, name)->SetValueAsString(value);
+    return Current;
 }
 
 void TZpIniFile::LoadFromStream(TStream *Stream, TStringsEncoding Encoding)
@@ -227,19 +337,7 @@ void TZpIniFile::LoadFromStrings(const TStrings *List)
     TZpIniFileSection *current = FNoSection.get();
     for (int i = 0; i < List->Count(); ++i) {
         const QString raw = List->Strings(i);
-        const QString line = Trim(raw);
-        if (line.isEmpty())
-            continue;
-        if (line.startsWith(u'[')) {
-            if (!line.endsWith(u']') || line.size() < 2)
-                throw EZpIniFile(QStringLiteral("Corrupted INI file!"));
-            current = FNoSection->AddOrGetSubSection(true, line.mid(1, line.size() - 2));
-            continue;
-        }
-        const qsizetype eq = raw.indexOf(u'=');
-        const QString name = eq >= 0 ? raw.left(eq) : QString();
-        const QString value = eq >= 0 ? raw.mid(eq + 1) : QString();
-        current->AddOrGetValue(true, name)->SetValueAsString(value);
+        current = LoadLine(current, raw);
     }
 }
 
@@ -270,6 +368,43 @@ void SaveSection(TZpIniFileSection *Section, const QString &Path, TStrings *List
     }
 }
 
+// The same lines as SaveValues and SaveSection, appended to one text: a large grid's settings
+// text is written on every save.
+void AppendValues(TZpIniFileValue *Node, bool Root, QString &Path, QString &Out)
+{
+    for (int i = 0; i < Node->ChildCount(); ++i) {
+        TZpIniFileValue *child = Node->Child(i);
+        const qsizetype mark = Path.size();
+        if (!Root)
+            Path += u'.';
+        Path += child->ValueName();
+        if (child->ValueExists()) {
+            Out += Path;
+            Out += u'=';
+            Out += child->ValueAsString();
+            Out += QLatin1String("\r\n");
+        }
+        AppendValues(child, false, Path, Out);
+        Path.truncate(mark);
+    }
+}
+
+void AppendSection(TZpIniFileSection *Section, const QString &Path, QString &Out)
+{
+    if (Section->SectionExists()) {
+        Out += u'[';
+        Out += Path;
+        Out += QLatin1String("]\r\n");
+        QString valuePath;
+        AppendValues(Section->NoValue(), true, valuePath, Out);
+        Out += QLatin1String("\r\n");
+    }
+    for (int i = 0; i < Section->TopLevelSectionsCount(); ++i) {
+        TZpIniFileSection *child = Section->SubSection(i);
+        AppendSection(child, Path + u'.' + child->SectionName(), Out);
+    }
+}
+
 void CollectExistingSections(const TZpIniFileSection *Section, QStringList &Names)
 {
     for (int i = 0; i < Section->TopLevelSectionsCount(); ++i) {
@@ -296,11 +431,11 @@ void TZpIniFile::SaveToStrings(TStrings *List) const
 
 void TZpIniFile::SaveToString(QString &DataString) const
 {
-    TStringList list;
-    SaveToStrings(&list);
     DataString.clear();
-    for (int i = 0; i < list.Count(); ++i)
-        DataString += list.Strings(i) + QStringLiteral("\r\n");
+    for (int i = 0; i < FNoSection->TopLevelSectionsCount(); ++i) {
+        TZpIniFileSection *top = FNoSection->SubSection(i);
+        AppendSection(top, top->SectionName(), DataString);
+    }
 }
 
 QString TZpIniFile::SaveToString() const

@@ -140,6 +140,8 @@ private:
     // The value when its section and the value both exist, else none.
     TZpIniFileValue *FindExisting(const QString &SectionName, const QString &ValueName) const;
     TZpIniFileValue *AddValue(const QString &SectionName, const QString &ValueName);
+    // One line of the text read into the store; the section the next lines belong to.
+    TZpIniFileSection *LoadLine(TZpIniFileSection *Current, QStringView Raw);
 
     std::unique_ptr<TZpIniFileSection> FNoSection;
 };

@@ -3,6 +3,7 @@
 #include "package/controls/ZpEditWindow.h"
 #include "package/editors/EditWindowHost.h"
 #include "package/visual/ZpCore.h"
+#include "package/visual/ZpCoreInterfaceFramework.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/VirtualKeys.h"

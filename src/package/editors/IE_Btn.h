@@ -3,12 +3,10 @@
 // editor link (it registers for no field type). Its button (a click or Alt+Down) runs application
 // code; meanwhile the editor locks itself open (CloseLock), claiming every window as its own, so
 // that a dialog the code opens does not end the cell edit.
-#include "package/editors/CoolBtnEdit.h"
 #include "package/editors/CellEditorBase.h"
+#include "package/editors/CoolBtnEdit.h"
 
 #include <QString>
-
-#include <vector>
 
 class TCIEBtnEditNC : public TCellEditorOf<TCoolBtnEdit>
 {

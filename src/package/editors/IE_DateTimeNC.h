@@ -6,14 +6,12 @@
 // separators, the time before the date; anything unreadable brings the previous value back. While
 // the calendar is open the keys typed in the edit are the calendar's.
 #include "package/controls/ZpCalendar.h"
-#include "package/editors/CoolCombo.h"
 #include "package/editors/CellEditorBase.h"
+#include "package/editors/CoolCombo.h"
 #include "platform/DateUtils.h"
 #include "platform/Sets.h"
 
 #include <QString>
-
-#include <vector>
 
 class TCoolCalendarPanel;
 

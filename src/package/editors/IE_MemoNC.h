@@ -2,10 +2,8 @@
 // The grid's in-place editor of long text (Blob, Memo and WideMemo fields, and strings that are
 // long or hold line breaks): a multi-line memo in a one-pixel green frame. Enter commits the
 // cell; Ctrl+Enter breaks the line; Ctrl+Up and Ctrl+Down commit and move the row.
-#include "package/editors/CoolMemoBase.h"
 #include "package/editors/CellEditorBase.h"
-
-#include <vector>
+#include "package/editors/CoolMemoBase.h"
 
 class TCIEMemoNC : public TCellEditorOf<TCustomCoolMemo>
 {

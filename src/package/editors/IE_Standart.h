@@ -8,8 +8,6 @@
 
 #include <QString>
 
-#include <vector>
-
 class TCIEStandart : public TCellEditorOf<TCoolComboBox>
 {
     ZP_CLASSNAME(TCIEStandart)

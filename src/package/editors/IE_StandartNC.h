@@ -4,12 +4,10 @@
 // against the number rules of the field type, so the text is always a number or on its way to one
 // (a sign, separator or exponent mark typed at the end brings a selected "0" with it). It reports
 // the user's finishing keys to the grid and never writes to the dataset.
-#include "package/editors/CoolEdit.h"
 #include "package/editors/CellEditorBase.h"
+#include "package/editors/CoolEdit.h"
 
 #include <QString>
-
-#include <vector>
 
 // Whether s is a whole number: a digit or "+" first ("-" too with signum), further digits, with
 // realnum a decimal separator of the locale followed by digits, then an optional exponent

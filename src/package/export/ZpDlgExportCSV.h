@@ -19,10 +19,21 @@ QString Str2CSVQuotedField(const QString &S);
 // Str2CSVField(S) appended to Line (inline: the export appends millions of fields).
 inline void AppendCSVField(QString &Line, QStringView S)
 {
-    if (ZpClipboardCSVCellNeedsQuotes(S))
-        ZpClipboardAppendQuotedCell(Line, S);
-    else
-        Line.append(S);
+    // One pass copies the field and looks for what would quote it (then it starts again quoted).
+    const qsizetype At = Line.size();
+    const qsizetype N = S.size();
+    Line.resize(At + N);
+    char16_t *To = reinterpret_cast<char16_t *>(Line.data()) + At;
+    const char16_t *From = S.utf16();
+    for (qsizetype I = 0; I < N; ++I) {
+        const char16_t U = From[I];
+        if (ZpClipboardCSVCellSpecial(U)) {
+            Line.truncate(At);
+            ZpClipboardAppendQuotedCell(Line, S);
+            return;
+        }
+        To[I] = U;
+    }
 }
 
 // Appends the fields of one line to Sloupce. A field may be quoted (two double quotes inside stand

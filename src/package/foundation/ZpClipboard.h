@@ -98,7 +98,7 @@ namespace ZpClipboardDetail {
 // The specials of a cell kind as a table (all below "<"), looked up inline: an export looks at
 // millions of cells.
 template <char16_t... Specials>
-inline bool HasSpecial(QStringView Cell)
+inline bool IsSpecial(char16_t u)
 {
     static constexpr auto Table = [] {
         std::array<bool, 64> T{};
@@ -106,11 +106,15 @@ inline bool HasSpecial(QStringView Cell)
         return T;
     }();
     static_assert(((Specials < 64) && ...));
-    for (const QChar c : Cell) {
-        const char16_t u = c.unicode();
-        if (u < 64 && Table[u])
+    return u < 64 && Table[u];
+}
+
+template <char16_t... Specials>
+inline bool HasSpecial(QStringView Cell)
+{
+    for (const QChar c : Cell)
+        if (IsSpecial<Specials...>(c.unicode()))
             return true;
-    }
     return false;
 }
 } // namespace ZpClipboardDetail
@@ -123,6 +127,12 @@ inline bool ZpClipboardTSVCellNeedsQuotes(QStringView Cell)
 inline bool ZpClipboardCSVCellNeedsQuotes(QStringView Cell)
 {
     return ZpClipboardDetail::HasSpecial<u'\r', u'\n', u'"', u';', u','>(Cell);
+}
+
+// Whether the character alone makes a CSV cell quoted.
+inline bool ZpClipboardCSVCellSpecial(char16_t u)
+{
+    return ZpClipboardDetail::IsSpecial<u'\r', u'\n', u'"', u';', u','>(u);
 }
 
 // The quoted cell appended to Out without a string of its own.

@@ -1,5 +1,6 @@
 #include "package/grid/CoolCatalog.h"
 
+#include "package/grid/GridTextHash.h"
 #include "package/grid/Utils.h"
 #include "platform/LocaleCollation.h"
 
@@ -101,24 +102,10 @@ void TCatalog::SetItem(int Index, TCatalogItem *Value)
 
 namespace {
 
-// A quick hash of UTF-16 text, four characters a step.
+// The grid's text hash, finished into 32 bits.
 std::uint32_t CatalogTextHash(QStringView Text)
 {
-    constexpr std::uint64_t M = 0x9E3779B97F4A7C15ull;
-    const char16_t *P = Text.utf16();
-    std::size_t N = std::size_t(Text.size());
-    std::uint64_t H = M ^ (N * 0xFF51AFD7ED558CCDull);
-    for (; N >= 4; N -= 4, P += 4) {
-        std::uint64_t W;
-        std::memcpy(&W, P, sizeof W);
-        H = (H ^ W) * M;
-        H ^= H >> 29;
-    }
-    if (N > 0) {
-        std::uint64_t W = 0;
-        std::memcpy(&W, P, N * sizeof(char16_t));
-        H = (H ^ W) * M;
-    }
+    std::uint64_t H = GridTextHash(Text, 0x9E3779B97F4A7C15ull);
     H ^= H >> 32;
     H *= 0xC4CEB9FE1A85EC53ull;
     H ^= H >> 29;

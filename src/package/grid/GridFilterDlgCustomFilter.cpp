@@ -17,14 +17,15 @@
 #include "package/visual/ZpPanel.h"
 #include "package/visual/ZpUDef.h"
 #include "platform/Dialogs.h"
+#include "platform/Graphics.h"
+#include "platform/Menus.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "platform/VirtualKeys.h"
 
-namespace {
+#include <algorithm>
 
-// A control that the style's recolouring leaves alone.
-constexpr std::intptr_t cNoRecolor = -1;
+namespace {
 
 bool HasIcons(const TCatalog *Catalog)
 {
@@ -67,6 +68,15 @@ int TDialogCustomFilter::ConditionsCount() const
 // ---------------------------------------------------------------------------------------------
 // The form
 
+// The width Text needs in the form's core font, at least the design's width: no caption is cut
+// in a font or a language wider than the design's.
+int TDialogCustomFilter::TextFit(const QString &Text, int DesignWidth)
+{
+    TFont F;
+    GetDPIInfo()->SetFontToCoreFont(&F);
+    return std::max(GetDPIpix(DesignWidth), F.Metrics().horizontalAdvance(StripHotkey(Text)) + GetDPIpix(8));
+}
+
 void TDialogCustomFilter::Build(const QString &aCaption, int X, int Y)
 {
     auto Px = [this](int Value) { return GetDPIpix(Value); };
@@ -95,6 +105,8 @@ void TDialogCustomFilter::Build(const QString &aCaption, int X, int Y)
         B->SetShowHint(true);
     };
     auto CaptionButton = [&](TZpButton *B, const QString &Caption, const QString &Hint) {
+        B->SetWordWrap(false);
+        B->SetWidth(std::max(B->Width(), TextFit(Caption, 0) + Px(6)));
         B->SetCaption(Caption);
         B->SetHint(Hint);
         B->SetShowHint(true);
@@ -112,16 +124,16 @@ void TDialogCustomFilter::Build(const QString &aCaption, int X, int Y)
         auto *R = new TZpRadioButton(this);
         R->SetParent(FTopPanel);
         R->SetGroupIndex(1);
-        R->SetTag(cNoRecolor);
-        R->SetWidth(Px(Width));
-        R->SetLeft(Left);
-        R->SetAlign(alLeft);
+        R->SetUseRecoloring(false);
+        R->SetAutoSizeType(asNone);
         R->SetCaption(Caption);
+        // The design's width, or what the caption and the radio mark need.
+        R->SetBounds(Left, (Px(30) - Px(17)) / 2, TextFit(Caption, Width) + Px(26), Px(17));
         R->OnChange = [this](TObject *Sender) { ConjuctionChange(Sender); };
         return R;
     };
-    FOrButton = Radio(160, 0, sTxtGridFilterOR);
-    FAndButton = Radio(140, Px(200), sTxtGridFilterAND);
+    FOrButton = Radio(160 - 26, Px(4), sTxtGridFilterOR);
+    FAndButton = Radio(140 - 26, FOrButton->Left() + FOrButton->Width() + Px(4), sTxtGridFilterAND);
     FOrButton->SetCheckedPlain(true);
     FClearAllButton = NewButton(FTopPanel, 30, alRight, Px(1000));
     ImageButton(FClearAllButton, 354, sTxtGridFilterClear);
@@ -172,10 +184,10 @@ void TDialogCustomFilter::Build(const QString &aCaption, int X, int Y)
     FNameEdit->SetAlign(alBottom);
     FNameEdit->SetAlignWithMargins(true);
     FNameEdit->Margins()->SetMargins(Px(4), Px(2), Px(4), Px(4));
-    FNameEdit->SetTag(cNoRecolor);
+    FNameEdit->SetUseRecoloring(false);
     FNameEdit->SetCaption(sTxtGridFilterName);
     FNameEdit->SetLabelVisible(true);
-    FNameEdit->LabelInfo()->SetWidth(Px(70));
+    FNameEdit->LabelInfo()->SetWidth(TextFit(sTxtGridFilterName, 70));
     FNameEdit->SetHeight(Px(21));
     FScrollBox = new TZpScrollBox(this);
     FScrollBox->SetParent(this);
@@ -272,7 +284,7 @@ TZpComboEdit *TDialogCustomFilter::NewRow()
     R->SetAlign(alTop);
     R->SetAlignWithMargins(true);
     R->Margins()->SetMargins(Px(2), Px(2), Px(2), Px(8));
-    R->SetTag(cNoRecolor);
+    R->SetUseRecoloring(false);
     R->SetLabelVisible(true);
     R->LabelInfo()->SetWidth(Px(21));
     TZpComboBoxOptions O = R->ComboBoxOptions();

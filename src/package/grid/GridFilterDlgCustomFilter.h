@@ -79,6 +79,7 @@ private:
     TColumnFilter *Filter() const;
     int ConditionsCount() const;
     void Build(const QString &aCaption, int X, int Y);
+    int TextFit(const QString &Text, int DesignWidth);
     TZpComboEdit *NewRow();
     // i when the row still names a condition, else -1.
     int RowIndex(TObject *Sender) const;

@@ -2,6 +2,7 @@
 // hints of a grid's columns through them.
 #include "package/grid/CoolColumn.h"
 #include "package/grid/CustomCoolDBGrid.h"
+#include "package/grid/GridSettingsManager.h"
 #include "platform/TypInfo.h"
 
 namespace {
@@ -9,6 +10,8 @@ namespace {
 const bool cGridPropsPublished = [] {
     PublishedProps<TCustomCoolDBGrid>().Obj(QStringLiteral("Columns"), QStringLiteral("TCoolColumns"),
                                             [](TCustomCoolDBGrid &Grid) -> TObject * { return Grid.GetColumns(); });
+    // The settings bar's buttons.
+    PublishedProps<TCoolBtn>().Int(QStringLiteral("ImageIndex"), &TCoolBtn::ImageIndex, &TCoolBtn::SetImageIndex);
     return true;
 }();
 

@@ -31,11 +31,21 @@ const QString &Unsaved()
 // =============================================================================================
 // TCoolBtn
 
+namespace {
+
+// The DPI entry of the bar the button lies on (a plain control knows only its screen's).
+TZpDPIInfo *ButtonDPIInfo(TControl *Button)
+{
+    return GetZpCore()->GetDPIInfo(Button->Parent() ? static_cast<TObject *>(Button->Parent()) : Button);
+}
+
+} // namespace
+
 TCoolBtn::TCoolBtn(TComponent *AOwner) : TCustomControl(AOwner)
 {
     SetColor(TColor(0xDFE6E6));
     SetBounds(Left(), Top(), 25, 25);
-    if (TZpDPIInfo *E = GetZpCore()->GetDPIInfo(this))
+    if (TZpDPIInfo *E = ButtonDPIInfo(this))
         E->SetFontToCoreFont(Font());
 }
 
@@ -74,7 +84,7 @@ void TCoolBtn::Paint()
     }
     if (FImageIndex < 0)
         return;
-    TZpDPIInfo *E = GetZpCore()->GetDPIInfo(this);
+    TZpDPIInfo *E = ButtonDPIInfo(this);
     TZpImageList *List = E ? E->GetCoreZpImageList(ilt16, false) : nullptr;
     if (!List)
         return;

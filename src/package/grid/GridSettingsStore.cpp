@@ -322,13 +322,14 @@ QString OneLine(QString Value)
     return Value;
 }
 
-// Writes keys below a node, or below a prefix of a section's root that is made on first use.
+// Writes keys below a node, or below a path under a root whose node is made with the first key
+// (a path without keys writes nothing).
 class TKeyWriter
 {
 public:
     explicit TKeyWriter(TZpIniFileValue *Node) : FNode(Node) {}
-    TKeyWriter(TZpIniFile *Ini, QString Section, QString Prefix)
-        : FIni(Ini), FSection(std::move(Section)), FPrefix(std::move(Prefix))
+    TKeyWriter(TZpIniFile *Ini, QString Section, QString Path)
+        : FIni(Ini), FSection(std::move(Section)), FPath(std::move(Path))
     {
     }
 
@@ -341,13 +342,16 @@ private:
     {
         if (FNode)
             return FNode->AddOrGetValue(true, Name);
-        return FIni->GetSection(FSection, true)->AddOrGetValue(true, FPrefix + Name);
+        TZpIniFileValue *Root = FIni->GetSection(FSection, true)->NoValue();
+        TZpIniFileValue *V = Root->AddOrGetValue(true, FPath + u'.' + Name);
+        FNode = Root->AddOrGetValue(false, FPath);
+        return V;
     }
 
     TZpIniFileValue *FNode = nullptr;
     TZpIniFile *FIni = nullptr;
     QString FSection;
-    QString FPrefix;
+    QString FPath;
 };
 
 void WriteFilter(TKeyWriter &W, const TColumnFilterData *D)
@@ -516,6 +520,7 @@ void TSettingsManager::SaveSelectedSettings()
         W.Bool(QStringLiteral("SettingsBar"), FGrid->SettingsBarVisible());
 
     FIni->DeleteSection(QStringLiteral("set-history"));
+    const QString History = QStringLiteral("set-history");
     TZpIniFileValue *Root = FIni->GetSection(X, true)->NoValue();
     TCoolColumns *Cols = FGrid->GetColumns();
     for (int i = 0; Cols && i < Cols->Count(); ++i) {
@@ -524,7 +529,7 @@ void TSettingsManager::SaveSelectedSettings()
         Root->AddOrGetValue(true, Q + QStringLiteral(".Position"))->SetValueAsInteger(i);
         TColumnFilter *F = Col->Filter();
         for (int n = 0; n < F->GetHistorySize(); ++n) {
-            TKeyWriter H(FIni.get(), QStringLiteral("set-history"), Q + QStringLiteral(".H.%1.").arg(n));
+            TKeyWriter H(FIni.get(), History, Q + QStringLiteral(".H.") + QString::number(n));
             WriteFilter(H, F->DataHistory(n));
         }
         TKeyWriter K(Root->AddOrGetValue(false, Q));

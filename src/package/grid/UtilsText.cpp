@@ -7,14 +7,13 @@
 // image list may change its pictures without the text knowing.
 #include "package/grid/Utils.h"
 
+#include "package/grid/GridTextHash.h"
 #include "package/richtext/HxHTMLText.h"
 #include "package/richtext/HxHTMLTextLayout.h"
 #include "package/visual/ZpCore.h"
 
-
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -68,33 +67,11 @@ struct TCellTextKey
     }
 };
 
-// A quick hash of UTF-16 text, four characters a step.
-std::uint64_t CellTextHash(QStringView Text, std::uint64_t H)
-{
-    constexpr std::uint64_t M = 0x9E3779B97F4A7C15ull;
-    const char16_t *P = Text.utf16();
-    std::size_t N = std::size_t(Text.size());
-    H ^= N * 0xFF51AFD7ED558CCDull;
-    for (; N >= 4; N -= 4, P += 4) {
-        std::uint64_t W;
-        std::memcpy(&W, P, sizeof W);
-        H = (H ^ W) * M;
-        H ^= H >> 29;
-    }
-    if (N > 0) {
-        std::uint64_t W = 0;
-        std::memcpy(&W, P, N * sizeof(char16_t));
-        H = (H ^ W) * M;
-        H ^= H >> 29;
-    }
-    return H;
-}
-
 std::uint64_t CellTextKeyHash(const TCellTextKey &K)
 {
     constexpr std::uint64_t M = 0x9E3779B97F4A7C15ull;
-    std::uint64_t H = CellTextHash(K.Text, 0);
-    H = CellTextHash(K.FontName, H);
+    std::uint64_t H = GridTextHash(K.Text, 0);
+    H = GridTextHash(K.FontName, H);
     for (std::uint64_t V : {std::uint64_t(std::uint32_t(K.Width)) | (std::uint64_t(std::uint32_t(K.FontHeight)) << 32),
              K.FontStyle, std::uint64_t(std::uint32_t(K.Color)) | (std::uint64_t(unsigned(K.Align)) << 32),
              std::uint64_t(std::uint32_t(K.DPIBase)) | (std::uint64_t(std::uint32_t(K.DPIActual)) << 32),
@@ -295,6 +272,9 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
             Fresh = NewCellText(Html, S.Owner(Key.DPIBase, Key.DPIActual), nullptr, Key.Wrap, HAlign, s, c, font_color);
             Fresh->SetRect(TRect(0, 0, r.Width(), r.Height()));
             if (CellTextOnly(*Fresh)) {
+                // Painted with no mouse, and PaintCellText and this function set the canvas's
+                // font and alignment afterwards.
+                Fresh->KeptPaintSkipsWalk = true;
                 Kept = Fresh.get();
                 S.Add(Key, Hash, std::move(Fresh));
             }

@@ -55,6 +55,7 @@ typedef struct OCIColl OCIColl;
 typedef OCIColl OCITable;
 typedef struct OCIComplexObject OCIComplexObject;
 typedef struct OCIExtProcContext OCIExtProcContext;
+typedef struct OCIEvent OCIEvent;
 
 /* The 22-byte Oracle NUMBER in its client form. */
 typedef struct OCINumber {
@@ -78,6 +79,14 @@ typedef sb4 (*OCICallbackLobWrite)(void *ctxp, void *bufp, ub4 *lenp, ub1 *piece
 typedef sb4 (*OCICallbackDefine)(void *octxp, OCIDefine *defnp, ub4 iter, void **bufpp, ub4 **alenp, ub1 *piecep,
                                  void **indp, ub2 **rcodep);
 typedef OCIRef *(*OCICacheFlushGet)(void *context, ub1 *last);
+/* Transparent application failover: called on the thread of the failing call. */
+typedef sb4 (*OCICallbackFailover)(void *svcctx, void *envctx, void *fo_ctx, ub4 fo_type, ub4 fo_event);
+typedef struct OCIFocbkStruct {
+    OCICallbackFailover callback_function;
+    void *fo_ctx;
+} OCIFocbkStruct;
+/* High-availability events: called on the client's event thread. */
+typedef void (*OCIEventCallback)(void *evtctx, OCIEvent *eventhp);
 
 /* Statuses */
 #define OCI_SUCCESS 0
@@ -96,6 +105,57 @@ typedef OCIRef *(*OCICacheFlushGet)(void *context, ub1 *last);
 #define OCI_EVENTS 0x04
 #define OCI_STMT_CACHE 0x40
 
+/* Execute modes */
+#define OCI_STMT_SCROLLABLE_READONLY 0x08
+#define OCI_DESCRIBE_ONLY 0x10
+#define OCI_COMMIT_ON_SUCCESS 0x20
+
+/* Fetch orientations */
+#define OCI_FETCH_CURRENT 0x01
+#define OCI_FETCH_NEXT 0x02
+#define OCI_FETCH_FIRST 0x04
+#define OCI_FETCH_LAST 0x08
+#define OCI_FETCH_PRIOR 0x10
+#define OCI_FETCH_ABSOLUTE 0x20
+#define OCI_FETCH_RELATIVE 0x40
+
+/* Statement types (OCI_ATTR_STMT_TYPE) */
+#define OCI_STMT_UNKNOWN 0
+#define OCI_STMT_SELECT 1
+#define OCI_STMT_UPDATE 2
+#define OCI_STMT_DELETE 3
+#define OCI_STMT_INSERT 4
+#define OCI_STMT_CREATE 5
+#define OCI_STMT_DROP 6
+#define OCI_STMT_ALTER 7
+#define OCI_STMT_BEGIN 8
+#define OCI_STMT_DECLARE 9
+#define OCI_STMT_CALL 10
+
+/* Failover types and events, and the answer that asks for a retry */
+#define OCI_FO_NONE 0x01
+#define OCI_FO_SESSION 0x02
+#define OCI_FO_SELECT 0x04
+#define OCI_FO_TXNAL 0x08
+#define OCI_FO_END 0x01
+#define OCI_FO_ABORT 0x02
+#define OCI_FO_REAUTH 0x04
+#define OCI_FO_BEGIN 0x08
+#define OCI_FO_ERROR 0x10
+#define OCI_FO_RETRY 25410
+
+/* Object cache */
+#define OCI_DURATION_SESSION 10
+#define OCI_TYPECODE_NUMBER 2
+#define OCI_TYPECODE_DATE 12
+#define OCI_TYPECODE_REF 110
+#define OCI_NUMBER_UNSIGNED 0
+#define OCI_NUMBER_SIGNED 2
+#define OCI_OTYPE_PTR 3
+#define OCI_PTYPE_TYPE 6
+#define OCI_IND_NOTNULL 0
+#define OCI_IND_NULL (-1)
+
 /* Handle types */
 #define OCI_HTYPE_ENV 1
 #define OCI_HTYPE_ERROR 2
@@ -107,6 +167,7 @@ typedef OCIRef *(*OCICacheFlushGet)(void *context, ub1 *last);
 #define OCI_HTYPE_SERVER 8
 #define OCI_HTYPE_SESSION 9
 #define OCI_HTYPE_TRANS 10
+#define OCI_HTYPE_EVENT 29
 
 /* Descriptor types */
 #define OCI_DTYPE_LOB 50
@@ -122,7 +183,34 @@ typedef OCIRef *(*OCICacheFlushGet)(void *context, ub1 *last);
 #define OCI_CRED_RDBMS 1
 #define OCI_CRED_EXT 2
 
-/* Attributes */
+/* Attributes (one number may mean different things on different handle types) */
+#define OCI_ATTR_DATA_SIZE 1
+#define OCI_ATTR_DATA_TYPE 2
+#define OCI_ATTR_NAME 4
+#define OCI_ATTR_PRECISION 5
+#define OCI_ATTR_SCALE 6
+#define OCI_ATTR_IS_NULL 7
+#define OCI_ATTR_TYPE_NAME 8
+#define OCI_ATTR_SCHEMA_NAME 9
+#define OCI_ATTR_ROW_COUNT 9
+#define OCI_ATTR_SQLFNCODE 10
+#define OCI_ATTR_PREFETCH_ROWS 11
+#define OCI_ATTR_PREFETCH_MEMORY 13
+#define OCI_ATTR_PARAM_COUNT 18
+#define OCI_ATTR_STMT_TYPE 24
+#define OCI_ATTR_REF_TDO 110
+#define OCI_ATTR_PARAM 124
+#define OCI_ATTR_PARSE_ERROR_OFFSET 129
+#define OCI_ATTR_CURRENT_POSITION 164
+#define OCI_ATTR_ROWS_FETCHED 197
+#define OCI_ATTR_TYPECODE 216
+#define OCI_ATTR_CHAR_SIZE 286
+#define OCI_ATTR_EVTCBK 304
+#define OCI_ATTR_EVTCTX 305
+#define OCI_ATTR_HA_SOURCE 401
+#define OCI_ATTR_HA_SRVFIRST 403
+#define OCI_ATTR_HA_SRVNEXT 404
+#define OCI_ATTR_TAF_ENABLED 405
 #define OCI_ATTR_ENV 5
 #define OCI_ATTR_SERVER 6
 #define OCI_ATTR_SESSION 7

@@ -8,8 +8,11 @@
 #include "platform/DateUtils.h"
 #include "platform/Streams.h"
 
+#include <QStringDecoder>
+
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -205,8 +208,26 @@ int UnicodeToUtf8(char *Dest, int Capacity, const char16_t *Source, int SourceSi
     return Out;
 }
 
+namespace {
+
+// Strictly valid UTF-8 decodes alike either way, and Qt's decoder is the faster one: its text
+// when it found no error.
+std::optional<QString> DecodeValidUtf8(QByteArrayView Bytes)
+{
+    QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString Text = Decoder.decode(Bytes);
+    if (Decoder.hasError())
+        return std::nullopt;
+    UTF8DecodeError = false;
+    return Text;
+}
+
+} // namespace
+
 QString Utf8Decode(const QByteArray &Bytes)
 {
+    if (std::optional<QString> Text = DecodeValidUtf8(Bytes))
+        return *std::move(Text);
     bool Error = false;
     const int Capacity = int(Bytes.size()) * 2;
     const int Count = Utf8ToUnicode(nullptr, Capacity, Bytes.constData(), int(Bytes.size()), Error);
@@ -218,6 +239,13 @@ QString Utf8Decode(const QByteArray &Bytes)
     // Each call decides its fallback from its own outcome; the flag only reports the last one.
     UTF8DecodeError = Error;
     return Error ? FromAnsi(Bytes) : Result;
+}
+
+QString Utf8Decode(QByteArrayView Bytes)
+{
+    if (std::optional<QString> Text = DecodeValidUtf8(Bytes))
+        return *std::move(Text);
+    return Utf8Decode(Bytes.toByteArray());
 }
 
 QByteArray Utf8Encode(const QString &Text)

@@ -36,6 +36,7 @@ int UnicodeToUtf8(char *Dest, int Capacity, const char16_t *Source, int SourceSi
 // Whole strings; bad input falls back to the system code page and sets UTF8DecodeError /
 // UTF8EncodeError. Never raise.
 QString Utf8Decode(const QByteArray &Bytes);
+QString Utf8Decode(QByteArrayView Bytes);
 QByteArray Utf8Encode(const QString &Text);
 
 // One element of a value buffer as a Variant, by buffer type: text (by character set), integer,

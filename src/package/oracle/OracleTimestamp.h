@@ -35,6 +35,8 @@ public:
     // Tells the null indicator and the owner object about a change.
     void Modified();
 
+    // Sets the null flag alone (a fetched or bound descriptor whose indicator changed).
+    void SetIsNull(bool Value) { FIsNull = Value; }
     IOracleSession *Session() const { return FSession; }
     int DataType() const { return FDataType; }
     bool IsNull() const { return FIsNull; }

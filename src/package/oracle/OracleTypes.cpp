@@ -78,6 +78,8 @@ QString AdjustLineBreaksW(const QString &S)
 
 QString AddCRW(const QString &S, IOracleSession *Session)
 {
+    if (!S.contains(QLatin1Char('\n')) && !S.contains(QLatin1Char('\r')))
+        return S;
     return ConvertsLineBreaks(Session) ? AdjustLineBreaksW(S) : S;
 }
 
@@ -88,7 +90,7 @@ QString AddCR(const QString &S, IOracleSession *Session)
 
 QByteArray AddCR(const QByteArray &S, IOracleSession *Session)
 {
-    if (!ConvertsLineBreaks(Session))
+    if (!ConvertsLineBreaks(Session) || (!S.contains('\n') && !S.contains('\r')))
         return S;
     QByteArray Result;
     Result.reserve(S.size() + S.size() / 8);

@@ -147,7 +147,9 @@ public:
     bool BufOwner = true;
     bool Complex = false;
     void *bindhp = nullptr;
-    QByteArray bindbuf;
+    void *bindbuf = nullptr; // the value address bound last
+    uint16_t alen = 0;       // the actual length a UTF-16 string is bound with
+    void *tsdesc = nullptr;  // the descriptor a timestamp variable is bound with
     TDateTime tsv = 0;
     std::unique_ptr<TOracleTimestamp> tsp;
     uint8_t CharSetForm = 0;

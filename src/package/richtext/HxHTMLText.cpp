@@ -160,6 +160,7 @@ TStyleObj *THTMLTextString::InitStyle()
         TStyleObj *old = FStyleList.back().get();
         std::replace(FStyleArray.begin(), FStyleArray.end(), old, static_cast<TStyleObj *>(nullptr));
         FFilteredRectList.clear();
+        FKeptDrawing.Valid = false;
         FLeftRectList.clear();
         FRightRectList.clear();
         FTopRectList.clear();

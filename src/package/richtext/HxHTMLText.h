@@ -154,6 +154,10 @@ public:
     void SetOffset(TPoint NewValue);
 
     bool OptimizeForSingleDraw = false;
+    // For a caller that sets the canvas's font and text alignment itself after Paint and asks for
+    // no link: a paint served from kept pixels then skips the walk over the blocks that only
+    // leaves that state behind (a block that draws a line still walks, for the pen position).
+    bool KeptPaintSkipsWalk = false;
     bool ForcedRipple = false;
     TColor RippleColor = clRed;
     bool CanCreateRGN() const { return FCanCreateRGN; }
@@ -180,6 +184,17 @@ public:
     const std::vector<THTDrawer *> &FilteredBlocks() const { return FFilteredRectList; }
     // How often the layout ran (diagnostics and tests of the lazy stages).
     int CompileCount() const { return FCompileCount; }
+    // What the paint cache derived from the visible blocks (HxPaintCache): whether their paint
+    // may be kept, and the words of their drawing in its keys. Made on demand; dropped whenever
+    // the blocks are laid out or filtered anew.
+    struct TKeptDrawing
+    {
+        bool Valid = false;
+        bool Keeps = false;
+        bool Lines = false; // a block draws an accelerator or strike-through line
+        std::vector<std::uint32_t> Words;
+    };
+    TKeptDrawing &KeptDrawing() const { return FKeptDrawing; }
 
     // Paints the visible blocks; MouseURL gets the link under MousePoint (empty when none).
     void Paint(TCanvas *Canvas, bool Enabled, TColor ColorENHighlight, TColor ColorENShadow, TColor ColorHSHighlight,
@@ -273,6 +288,7 @@ private:
     void DropKeptLayout();
 
     int FCompileCount = 0;
+    mutable TKeptDrawing FKeptDrawing;
     std::unordered_map<uint64_t, int> FExtentCache; // text run [from, to] -> width
     std::unordered_map<const TStyleObj *, const QFontMetrics *> FMetricsCache;
 };

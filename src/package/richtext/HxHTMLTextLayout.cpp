@@ -442,6 +442,7 @@ void THxCompiler::Run()
     O.FTopRectList.clear();
     O.FBottomRectList.clear();
     O.FFilteredRectList.clear();
+    O.FKeptDrawing.Valid = false;
     O.FFirstLineMaxAsc = 0;
     O.FFirstLineMaxDescEL = 0;
     W = O.FRect.Width();
@@ -542,6 +543,7 @@ void THxCompiler::Run()
 void THTMLTextString::Prepare(bool MustBeDone)
 {
     if (!MustBeDone) {
+        FKeptDrawing.Valid = false;
         FPrepared = false;
         DropKeptLayout();
         return;
@@ -549,6 +551,7 @@ void THTMLTextString::Prepare(bool MustBeDone)
     if (FPrepared)
         return;
     FPrepared = true;
+    FKeptDrawing.Valid = false;
     DropKeptLayout();
     ClearStyleList();
     FAccelatorList.clear();
@@ -618,6 +621,7 @@ void THTMLTextString::Compile()
 
 void THTMLTextString::Filter()
 {
+    FKeptDrawing.Valid = false;
     if (!FPrepared)
         return;
     FFilteredRectList.clear();
@@ -844,6 +848,19 @@ void THTMLTextString::PaintPass(TCanvas *Canvas, THTPaintColorRegime Color, THTP
         d->Paint(Canvas, Color, Off, Prio, ColorHighlight, ColorShadow, OX, OY, lastRipple, MousePoint, MouseURL);
 }
 
+namespace {
+
+// The background mode and pen every pass draws with (each pass sets the pen's colour).
+void SetPassesPen(TCanvas *Canvas)
+{
+    Canvas->SetBkMode(TRANSPARENT);
+    Canvas->Pen()->SetStyle(psSolid);
+    Canvas->Pen()->SetWidth(1);
+    Canvas->Pen()->SetMode(pmCopy);
+}
+
+} // namespace
+
 void THTMLTextString::Paint(TCanvas *Canvas, bool Enabled, TColor ColorENHighlight, TColor ColorENShadow,
                             TColor ColorHSHighlight, TColor ColorHSShadow, TShadeMode ShadeMode,
                             const TShiftOutline *ShiftOutline, TPoint MousePoint, QString &MouseURL)
@@ -869,6 +886,12 @@ void THTMLTextString::Paint(TCanvas *Canvas, bool Enabled, TColor ColorENHighlig
     const bool Keep = !OptimizeForSingleDraw && HxPaintCache::Prepare(*this, Canvas, Passes, Kept);
     if (Keep && HxPaintCache::Restore(Kept)) {
         HxPaintCache::Done(Kept);
+        if (KeptPaintSkipsWalk && !FKeptDrawing.Lines) {
+            // What the walk leaves besides the font and the alignment.
+            SetPassesPen(Canvas);
+            Canvas->Pen()->SetColor(Passes.Enabled ? RippleColor : Passes.ENShadow);
+            return;
+        }
         // The pixels are in place. The walk still runs, with drawing suspended, for the link
         // under the mouse and the state it leaves the canvas in.
         struct TResume
@@ -921,10 +944,7 @@ void THTMLTextString::PaintPasses(TCanvas *Canvas, const THxPaintPasses &P, TPoi
         Canvas->SelectClipRgn(nr);
         DeleteObject(nr);
     }
-    Canvas->SetBkMode(TRANSPARENT);
-    Canvas->Pen()->SetStyle(psSolid);
-    Canvas->Pen()->SetWidth(1);
-    Canvas->Pen()->SetMode(pmCopy);
+    SetPassesPen(Canvas);
 
     auto shade = [&] {
         Canvas->Pen()->SetColor(P.HSShadow);

@@ -96,11 +96,16 @@ int PassOffsetsY(const THxPaintPasses &P, int (&Y)[3])
 // What a paint may change, in the object's coordinates: text and "…" are clipped to the paint
 // rectangle; the accelerator and strike-through lines span their block at any pass offset. One
 // pixel more all round costs nothing but keeps the area on the safe side.
-TBox PaintArea(const THTMLTextString &T, const THxPaintPasses &P)
+TBox PaintArea(const THTMLTextString &T, const THxPaintPasses &P, bool Lines)
 {
     TBox A;
     const TRect &PR = T.PaintRect();
     A.Add(PR.Left, PR.Top, PR.Right, PR.Bottom);
+    if (!Lines) {
+        if (!A.Empty)
+            A = {A.Left - 1, A.Top - 1, A.Right + 1, A.Bottom + 1, false};
+        return A;
+    }
     int Dy[3];
     const int n = PassOffsetsY(P, Dy);
     const TPoint Off = T.Offset();
@@ -121,8 +126,9 @@ TBox PaintArea(const THTMLTextString &T, const THxPaintPasses &P)
     return A;
 }
 
-// Everything the drawing of the visible blocks reads (THTDrawer::Paint, THTDrawerText).
-void WriteDrawing(TKeyWriter &W, const THTMLTextString &T, TCanvas *Canvas, const THxPaintPasses &P)
+// Everything the drawing of the visible blocks reads (THTDrawer::Paint, THTDrawerText): the
+// passes and the canvas here, the object's own blocks in WriteBlocks.
+void WritePasses(TKeyWriter &W, TCanvas *Canvas, const THxPaintPasses &P)
 {
     W.Int(P.Enabled);
     W.Int(P.ShadeMode);
@@ -135,6 +141,12 @@ void WriteDrawing(TKeyWriter &W, const THTMLTextString &T, TCanvas *Canvas, cons
     W.Int(Canvas->Font()->PixelsPerInch());
     // A style's font takes its size at the measuring canvas's resolution.
     W.Int(HxMeasureCanvas()->Font()->PixelsPerInch());
+}
+
+// The object's part: it changes only when the blocks are laid out or filtered anew, so it is
+// written once into the object's kept drawing (THTMLTextString::KeptDrawing).
+void WriteBlocks(TKeyWriter &W, const THTMLTextString &T)
+{
     W.Rect(T.PaintRect());
     W.Int(T.Offset().X);
     W.Int(T.Offset().Y);
@@ -390,8 +402,21 @@ bool Prepare(const THTMLTextString &Text, TCanvas *Canvas, const THxPaintPasses 
 {
     if (!Results().Enabled || !Canvas || Text.CanCreateRGN() || Text.ForcedRipple || Canvas->HasClipRegion())
         return false;
-    const auto &Blocks = Text.FilteredBlocks();
-    if (!std::all_of(Blocks.begin(), Blocks.end(), KeepsBlock))
+    THTMLTextString::TKeptDrawing &Drawing = Text.KeptDrawing();
+    if (!Drawing.Valid) {
+        const auto &Blocks = Text.FilteredBlocks();
+        Drawing.Keeps = std::all_of(Blocks.begin(), Blocks.end(), KeepsBlock);
+        Drawing.Lines = std::any_of(Blocks.begin(), Blocks.end(), [](const THTDrawer *d) {
+            return d->FStyle && (d->FStyle->FAccel || d->FStyle->FStrike);
+        });
+        Drawing.Words.clear();
+        if (Drawing.Keeps) {
+            TKeyWriter BW(Drawing.Words);
+            WriteBlocks(BW, Text);
+        }
+        Drawing.Valid = true;
+    }
+    if (!Drawing.Keeps)
         return false;
     QImage *Img = Canvas->OwnImagePixels();
     if (!Img || Img->isNull() || Img->depth() % 8 != 0 || Img->devicePixelRatio() != 1.0)
@@ -405,7 +430,7 @@ bool Prepare(const THTMLTextString &Text, TCanvas *Canvas, const THxPaintPasses 
         Clear();
         S.AppFont = App;
     }
-    const TBox A = PaintArea(Text, Passes);
+    const TBox A = PaintArea(Text, Passes, Drawing.Lines);
     const TPoint Org = Canvas->ViewportOrg(), Win = Canvas->WindowOrg();
     QRect Area;
     if (!A.Empty)
@@ -418,9 +443,10 @@ bool Prepare(const THTMLTextString &Text, TCanvas *Canvas, const THxPaintPasses 
     if (Kept.Key.capacity() == 0)
         Kept.Key = std::move(S.Spare);
     Kept.Key.clear();
-    Kept.Key.reserve(128 + std::size_t(Text.PlainText().size()) / 2);
+    Kept.Key.reserve(64 + Drawing.Words.size());
     TKeyWriter W(Kept.Key);
-    WriteDrawing(W, Text, Canvas, Passes);
+    WritePasses(W, Canvas, Passes);
+    Kept.Key.insert(Kept.Key.end(), Drawing.Words.begin(), Drawing.Words.end());
     W.Int(int(Img->format()));
     W.Int(Area.left());
     W.Int(Area.top());

@@ -496,6 +496,8 @@ protected:
     }
     // The part C of the client area rendered into the shown picture, the selections laid over it.
     void RenderShownPart(const TRect &C);
+    // The part C of the shown picture copied to the window.
+    void CopyShownPart(TCanvas *Win, const TRect &C);
     // The rectangle of selection Index: its start cell's and its end cell's together.
     TRect SelectionArea(int Index);
     // R cut to D and to the part being painted, moved by InternalOffset, tinted in the picture.

@@ -107,12 +107,17 @@ void TRozvrhView::Paint()
     TryFinally(
         [&] {
             const QRegion OldFrame = FFocusRunVisible ? RunStrips() : QRegion();
-            HideRunRects();
+            const TRect Bounds(0, 0, FHelpBmp->Width(), FHelpBmp->Height());
+            // A picture rendered whole loses the frame's pixels anyway: the frame is only marked
+            // hidden, not drawn off first.
+            if (!Kept || Region.contains(Bounds.ToQRect()))
+                FFocusRunVisible = false;
+            else
+                HideRunRects();
             TZPPBaseViewer::Paint();
             // The parts of the region apart (a scroll renews a strip and a header column, far
             // from each other); a picture made anew is rendered whole: later strips are copied
             // from it.
-            const TRect Bounds(0, 0, FHelpBmp->Width(), FHelpBmp->Height());
             std::vector<TRect> Parts;
             if (!Kept)
                 Parts.push_back(Bounds);
@@ -126,8 +131,7 @@ void TRozvrhView::Paint()
                     RenderShownPart(C);
             ShowRunRects();
             for (const TRect &C : Parts)
-                if (!C.IsEmpty())
-                    Win->DrawImage(C, FHelpBmp->Image(), C, false);
+                CopyShownPart(Win, C);
             // Frame pixels that changed outside this paint reach the screen as copied strips.
             const QRegion Extra = (OldFrame + (FFocusRunVisible ? RunStrips() : QRegion())) - Region;
             FFrameDirty -= Region;
@@ -135,6 +139,18 @@ void TRozvrhView::Paint()
             MarkFrameDirty(Extra);
         },
         [&] { FInPaint = false; });
+}
+
+void TRozvrhView::CopyShownPart(TCanvas *Win, const TRect &C)
+{
+    // In bands of a few rows: Qt hands one large copy to its thread pool, and on a busy machine
+    // waiting for the pool costs more than the copy itself.
+    constexpr int BandPixels = 32768;
+    const int Rows = std::max(1, BandPixels / std::max(1, C.Width()));
+    for (int Top = C.Top; Top < C.Bottom; Top += Rows) {
+        const TRect Band(C.Left, Top, C.Right, std::min(C.Bottom, Top + Rows));
+        Win->DrawImage(Band, FHelpBmp->Image(), Band, false);
+    }
 }
 
 void TRozvrhView::RenderShownPart(const TRect &C)
@@ -259,7 +275,11 @@ void TRozvrhView::PaintRozvrh(TCanvas *Canvas, const TRect &ClipRect, const TPoi
         [&] {
             TRect Clip = ClipRect;
             Clip.Offset(InternalOffset.X, InternalOffset.Y);
-            Canvas->IntersectClipRect(Clip);
+            // The whole shown picture needs no clip (a clip costs every drawing operation).
+            const bool WholePicture = FHelpBmp && Canvas == FHelpBmp->Canvas() &&
+                                      Clip == TRect(0, 0, FHelpBmp->Width(), FHelpBmp->Height());
+            if (!WholePicture)
+                Canvas->IntersectClipRect(Clip);
             for (TPositionFont &E : FPositionFonts)
                 E.Points = -1;
             for (int P = 1; P <= 9; ++P) {

@@ -108,6 +108,12 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("URL link pro spuštění modulu nelze použít.<br>Buď nemáte oprávnění spustit modul, nebo je "
                        "link poškozený.<br>Pokud máte v pořádku oprávnění k modulu, kontaktujte nás přes požadavkový "
                        "systém.<br>Bude tak zajištěno včasné vyřízení. "),
+        // The main window.
+        QStringLiteral("Obnovené spojení"),
+        QStringLiteral("Hlavní Zephro umí přijímat zprávy z jiných programů.\r\nTzv. URL odkazy zephro\\\\\\..."),
+        QStringLiteral("Toto Zephro je hlavní"),
+        QStringLiteral("Toto Zephro není hlavní"),
+        QStringLiteral("Nastav toto Zephro jako hlavní"),
     };
 }
 

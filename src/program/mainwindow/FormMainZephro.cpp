@@ -57,6 +57,8 @@ TFormMainZephro::~TFormMainZephro()
 {
     FAlive = false;
     StopExceptionLog(this);
+    if (FHookInstalled)
+        SetApplicationOnMessage(OldMessage);
     if (ZephroHost() == this)
         SetZephroHost(FPreviousHost);
     if (GuiApplication()->MainForm() == this) {

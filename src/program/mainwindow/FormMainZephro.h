@@ -12,6 +12,7 @@
 
 #include "package/visual/ZpForm.h"
 #include "package/visual/ZpFrame.h"
+#include "platform/Application.h"
 
 #include <QString>
 #include <QStringList>
@@ -258,6 +259,12 @@ public:
     // The reconnect dialog's run (tests put a dialog of their own behaviour here); gives its modal
     // result and its server information.
     std::function<int(bool ButtonsVisible, QString &ServerInfo)> RunReconnectDialog;
+    // The application message hook (installed by the start-up's show step; the previous hook is
+    // kept and called, and put back with the window).
+    void InstallMessageHook();
+    void DoMessage(TMsg &Msg, bool &Handled);
+    TMessageEvent OldMessage;
+    bool UseNewMessage = false;
     // The message shown when the user abandons the reconnection.
     std::function<void()> ShowReconnectAbort;
 
@@ -300,6 +307,7 @@ private:
     TZpFrame *OutermostFrame(TWinControl *Control) const;
 
     bool FAlive = true;
+    bool FHookInstalled = false;
     HWND FPreviousMainForm = 0;
     IZephroHost *FPreviousHost = nullptr;
     // The debug log's line kinds, one per indexed line (see GetLastLogs).

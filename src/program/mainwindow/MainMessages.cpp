@@ -2,6 +2,7 @@
 
 #include "program/language/Lng.h"
 #include "program/startup/DmZephro.h"
+#include "program/startup/SessionInfo.h"
 #include "program/startup/ShellMessages.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/ZephroLink.h"
@@ -45,7 +46,66 @@ struct TBusy
     TBusy &operator=(const TBusy &) = delete;
 };
 
+constexpr UINT WM_POWERBROADCAST = 0x0218;
+
+QString PowerEventName(WPARAM Event)
+{
+    switch (Event) {
+    case 4: return QStringLiteral("PBT_APMSUSPEND");
+    case 7: return QStringLiteral("PBT_APMRESUMESUSPEND");
+    case 10: return QStringLiteral("PBT_APMPOWERSTATUSCHANGE");
+    case 18: return QStringLiteral("PBT_APMRESUMEAUTOMATIC");
+    case 0x8013: return QStringLiteral("PBT_POWERSETTINGCHANGE");
+    default: return QString::number(std::uint64_t(Event));
+    }
+}
+
 } // namespace
+
+void TFormMainZephro::InstallMessageHook()
+{
+    if (FHookInstalled)
+        return;
+    GetApplicationOnMessage(OldMessage);
+    UseNewMessage = bool(OldMessage);
+    FHookInstalled = true;
+    SetApplicationOnMessage([this](TMsg &Msg, bool &Handled) { DoMessage(Msg, Handled); });
+}
+
+void TFormMainZephro::DoMessage(TMsg &Msg, bool &Handled)
+{
+    switch (Msg.message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK: InitEventCountDown(); break;
+    default: break;
+    }
+    if (Msg.message == WM_MOUSEWHEEL)
+        return;
+    if (OldMessage)
+        OldMessage(Msg, Handled);
+    TMessage M;
+    M.Msg = Msg.message;
+    M.WParam = Msg.wParam;
+    M.LParam = Msg.lParam;
+    bool SessionHandled = false;
+    const QString Session = SessionInfoAppMessageS(M, SessionHandled);
+    if (!Session.isEmpty())
+        cmdAppDebugAddToLog(QStringLiteral("#WindowsMSG ") + GetStrNow() + QStringLiteral(": SESSIONINFO: ") + Session, nullptr);
+    const std::int32_t Event = SessionInfoAppMessage(M, SessionHandled);
+    if (Event == 3)
+        bRemoteConnect = true;
+    else if (Event == 4)
+        bRemoteConnect = false;
+}
 
 void TFormMainZephro::Dispatch(TMessage &M)
 {
@@ -92,6 +152,20 @@ void TFormMainZephro::Dispatch(TMessage &M)
     case WM_CMDAPPQueueActive: WMcmdAppQueueActive(); return;
     case WM_DMCREATE: WMDMCREATE(M.WParam); return;
     case WM_SERVER_ECHO: WMSERVERECHO(HWND(M.LParam)); return;
+    case WM_POWERBROADCAST:
+        if (EXDEBUGING || ZpPanelExDebug->Visible())
+            cmdAppDebugAddToLog(QStringLiteral("#WindowsMSG ") + GetStrNow() + QStringLiteral(": WM_POWERBROADCAST, ") +
+                                    PowerEventName(M.WParam),
+                                nullptr);
+        return;
+    case WM_DPICHANGED:
+        // The main window keeps its layout and scale; the change is only noted.
+        if (EXDEBUGING || ZpPanelExDebug->Visible())
+            cmdAppDebugAddToLog(QStringLiteral("#WindowsMSG ") + GetStrNow() + QStringLiteral(": WM_DPICHANGED, DPIX") +
+                                    QString::number(M.WParam & 0xFFFF) + QStringLiteral(", DPIY") +
+                                    QString::number((M.WParam >> 16) & 0xFFFF),
+                                nullptr);
+        return;
     default: break;
     }
     TZpForm::Dispatch(M);

@@ -36,6 +36,15 @@ TEST(ExportFields, QuotingFollowsTheSpecialCharactersOfEachFormat)
         SCOPED_TRACE(C.In.toStdString());
         EXPECT_EQ(Str2CSVField(C.In), C.Csv);
         EXPECT_EQ(Str2TSVField(C.In), C.Tsv);
+        // The run appends in place, by the same rule, to a line of any length (its special
+        // character found at the start, inside or at the end).
+        for (const QString &Before : {QString(), QStringLiteral("1;"), QString(300, u'x') + u';'}) {
+            for (const QString &In : {C.In, u'"' + C.In, C.In + u';', C.In + QString(100, u'y')}) {
+                QString Line = Before;
+                AppendCSVField(Line, In);
+                EXPECT_EQ(Line, Before + Str2CSVField(In));
+            }
+        }
     }
     EXPECT_EQ(Str2CSVQuotedField(QStringLiteral("x\"y")), QStringLiteral("\"x\"\"y\""));
     EXPECT_EQ(Str2CSVQuotedField(QString()), QStringLiteral("\"\""));

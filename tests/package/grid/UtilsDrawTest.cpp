@@ -3,6 +3,7 @@
 // which paint the same pixels whether their layout is kept or made anew.
 #include "package/grid/Utils.h"
 
+#include "package/richtext/HxHTMLTextPaintCache.h"
 #include "package/visual/ZpGraphics.h"
 #include "package/visual/ZpImageList.h"
 #include "package/visual/ZpStripGenerator.h"
@@ -12,6 +13,9 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -236,6 +240,94 @@ TEST_F(GridUtilsDraw, KeptLayoutsPaintTheSamePixelsAsFreshOnes)
     }
     EXPECT_EQ(Measured[0], Measured[1]);
     EXPECT_GT(Measured[0].Bottom, 80);
+}
+
+TEST_F(GridUtilsDraw, RepaintedCellsGiveTheDrawnPixelsAndCanvasState)
+{
+    // A grid repaints its cells over their fills: the second frame's texts come from the kept
+    // pixels. Pixels and what each cell leaves on the canvas (font, alignment, colours, pen
+    // position) match a frame drawn without any cache, cell by cell.
+    struct TCell
+    {
+        bool Html;
+        QString Text;
+        TAlignFlags Align;
+        TColor Fill;
+    };
+    const TCell Cells[] = {
+        {false, QStringLiteral("Novák Jan"), afLeft, clWhite},
+        {false, QStringLiteral("1 234,50"), afRight, TColor(0xFAF8F6)},
+        {true, QStringLiteral("<b>Zapsán</b> <i>2. ročník</i>"), afLeft, clWhite},
+        {true, QStringLiteral("<font color=\"#C00000\">prodloužení</font> studia"), afCenter, TColor(0xE0F0FF)},
+        {true, QStringLiteral("<s>zrušeno</s> platí"), afLeft, clWhite},
+        {true, QStringLiteral("<u>odkaz</u> &amp; text"), afRight, TColor(0xFAF8F6)},
+    };
+    struct TState
+    {
+        QString FontName;
+        int FontHeight;
+        int FontStyle;
+        TColor FontColor, TextColor, PenColor;
+        unsigned Align;
+        int BkMode;
+        TPoint Pen;
+        int PenStyle, PenWidth, PenMode;
+    };
+    auto Frames = [&](bool Cached, std::vector<TState> &States) {
+        CellTextCache::SetEnabled(Cached);
+        HxPaintCache::SetEnabled(Cached);
+        CellTextCache::Clear();
+        HxPaintCache::Clear();
+        TCellSurface S(480, 40);
+        S.C.Brush()->SetStyle(bsSolid);
+        for (int Frame = 0; Frame < 2; ++Frame)
+            for (int I = 0; I < int(std::size(Cells)); ++I) {
+                const TCell &C = Cells[I];
+                const TRect Cell(I * 80, 0, I * 80 + 80, 20);
+                S.C.Brush()->SetColor(C.Fill);
+                S.C.FillRect(Cell);
+                S.C.Font()->SetColor(clBlack);
+                S.C.MoveTo(1, 1);
+                S.C.Pen()->SetColor(clLime);
+                S.C.Pen()->SetStyle(psDot);
+                S.C.Pen()->SetWidth(3);
+                S.C.Pen()->SetMode(pmXor);
+                TRect R(Cell.Left + 3, Cell.Top + 2, Cell.Right - 3, Cell.Bottom - 1);
+                if (C.Html)
+                    _drwhtml(Form.get(), &S.C, TColor(0x402010), R, C.Text, C.Align, false, true, nullptr);
+                else
+                    _drwtxt(Form.get(), &S.C, TColor(0x402010), R, C.Text, C.Align, true, false, false, false, nullptr);
+                States.push_back({S.C.Font()->Name(), S.C.Font()->Height(), int(S.C.Font()->Style().ToInt()),
+                    S.C.Font()->Color(), S.C.TextColor(), S.C.Pen()->Color(), S.C.TextAlign(), S.C.BkMode(),
+                    S.C.PenPos(), int(S.C.Pen()->Style()), S.C.Pen()->Width(), int(S.C.Pen()->Mode())});
+            }
+        const QImage Out = S.Pixels().copy();
+        CellTextCache::SetEnabled(true);
+        HxPaintCache::SetEnabled(true);
+        return Out;
+    };
+    std::vector<TState> Drawn, Kept;
+    const QImage DrawnPixels = Frames(false, Drawn);
+    const QImage KeptPixels = Frames(true, Kept);
+    EXPECT_EQ(HxPaintCache::Hits(), int(std::size(Cells)));
+    EXPECT_TRUE(DrawnPixels == KeptPixels);
+    ASSERT_EQ(Drawn.size(), Kept.size());
+    for (std::size_t I = 0; I < Drawn.size(); ++I) {
+        SCOPED_TRACE(I);
+        const TState &D = Drawn[I], &K = Kept[I];
+        EXPECT_EQ(D.FontName, K.FontName);
+        EXPECT_EQ(D.FontHeight, K.FontHeight);
+        EXPECT_EQ(D.FontStyle, K.FontStyle);
+        EXPECT_EQ(D.FontColor, K.FontColor);
+        EXPECT_EQ(D.TextColor, K.TextColor);
+        EXPECT_EQ(D.PenColor, K.PenColor);
+        EXPECT_EQ(D.Align, K.Align);
+        EXPECT_EQ(D.BkMode, K.BkMode);
+        EXPECT_EQ(D.Pen, K.Pen);
+        EXPECT_EQ(D.PenStyle, K.PenStyle);
+        EXPECT_EQ(D.PenWidth, K.PenWidth);
+        EXPECT_EQ(D.PenMode, K.PenMode);
+    }
 }
 
 TEST_F(GridUtilsDraw, PlatformTextInTheNineAlignments)

@@ -169,6 +169,7 @@ TEST(RozvrhGeometry, APrintIsAsWideAsTheContentTheLeftHeaderAndTheFrameLine)
 // What the window shows after a scroll equals a full repaint at the new place.
 TEST(RozvrhGeometry, ScrollingMovesThePictureAsAFullRepaintWouldDrawIt)
 {
+    TManualTime Time;
     TRozvrhHost H(300, 200);
     TTestRozvrhView *V = H.View;
     RozvrhSample::BuildSampleWeek(V);

@@ -6,7 +6,6 @@
 #include "RozvrhTestSupport.h"
 
 #include "package/timetable/RozvrhRects.h"
-#include "platform/Threads.h"
 
 using namespace RozvrhTest;
 using namespace RozvrhRects;
@@ -15,8 +14,8 @@ namespace {
 
 using BaseTest::PixelAt;
 
-// The sample view with the painting's questions answered by the cell double.
-struct TPaintHost : TRozvrhHost
+// The sample view with the painting's questions answered by the cell double, on the manual clock.
+struct TPaintHost : TManualTime, TRozvrhHost
 {
     TPaintHost() : TRozvrhHost(600, 400), Q(View)
     {
@@ -143,8 +142,6 @@ TEST(RozvrhPaint, TheFocusedLessonsBlocksHaveAThickBorderOthersAThinOneSelectedO
 
 TEST(RozvrhPaint, HideFocusDrawsNoFrameNoThickBorderAndTheTimerChangesNothing)
 {
-    TManualClock Clock{1000};
-    TClockGuard Guard{Clock};
     TPaintHost H;
     TTestRozvrhView *V = H.View;
     V->BeginUpdate();
@@ -158,7 +155,7 @@ TEST(RozvrhPaint, HideFocusDrawsNoFrameNoThickBorderAndTheTimerChangesNothing)
     const TRect R = H.ItemRect(Focused);
     EXPECT_NE(PixelAt(Img, R.Left + 1, R.Top + R.Height() / 2), TColor(clBlack));
     EXPECT_FALSE(V->FocusRunVisible());
-    Clock.Advance(200);
+    H.Clock.Advance(200);
     EXPECT_EQ(V->FocusRunPhase(), 0);
     EXPECT_EQ(V->Shown(), Img);
 }
@@ -226,8 +223,6 @@ TEST(RozvrhPaint, PaintingAtRatio2MovesThePictureFramesItTwiceAndLeavesTheScroll
 // and every step asked the window only for the frame's own pixels.
 TEST(RozvrhPaint, FourTimerStepsBringTheFrameBackAndRepaintOnlyItsStrips)
 {
-    TManualClock Clock{1000};
-    TClockGuard Guard{Clock};
     TPaintHost H;
     TTestRozvrhView *V = H.View;
     V->FAktFocus = FocCoord(0, 3, 0, 1, 0, 2, 0, -1);
@@ -242,7 +237,7 @@ TEST(RozvrhPaint, FourTimerStepsBringTheFrameBackAndRepaintOnlyItsStrips)
     std::vector<QImage> Steps;
     for (int Step = 1; Step <= 4; ++Step) {
         V->PaintRegions.clear();
-        Clock.Advance(200);
+        H.Clock.Advance(200);
         Steps.push_back(V->Shown());
         EXPECT_EQ(V->FocusRunPhase(), Step % 4);
         ASSERT_FALSE(V->PaintRegions.empty()) << Step;

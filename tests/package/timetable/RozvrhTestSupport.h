@@ -5,6 +5,7 @@
 
 #include "package/timetable/RozvrhView.h"
 #include "platform/DateUtils.h"
+#include "platform/Threads.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -81,6 +82,14 @@ public:
         else
             SetComponentState(ComponentState() - TComponentState{csLoading});
     }
+};
+
+// Time on the manual clock from before the view is made: its 200 ms frame timer steps only when a
+// test advances the clock, never while a slow machine paints.
+struct TManualTime
+{
+    TManualClock Clock{1000};
+    TClockGuard Guard{Clock};
 };
 
 // A shown package form with a view (no label, no frame) of the size at (0, 0).

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 using namespace StyleTest;
 
@@ -419,6 +420,53 @@ TEST_F(CaptionPaintCache, ThePixelsUnderThePaintOfEveryKindGiveTheDrawnResult)
         const QImage Odd = PaintOver(Backdrop.Pixel, true, 60);
         EXPECT_EQ(HxPaintCache::Misses(), 2);
         EXPECT_EQ(Differing(Odd, OddDrawn), 0);
+    }
+}
+
+TEST_F(CaptionPaintCache, OneObjectChangedStepByStepGivesTheDrawnPixels)
+{
+    // The drawing of an object's blocks enters the keys from what the object keeps of it between
+    // layouts: every change of the object, one after another (and a rectangle that comes back,
+    // whose earlier layout is taken back), paints what drawing paints.
+    THTMLString T(nullptr, false, false, nullptr, TPoint(0, 0), teNone, true, afLeft,
+        QStringLiteral("<b>Tučný</b> text a <i>kurzíva</i>"), false, clRed, clBlue, true);
+    T.SetInitFontName(QStringLiteral("DejaVu Sans"));
+    T.SetInitFontHeight(-12);
+    T.SetRect(TRect{2, 2, 150, 40});
+    const std::pair<const char *, std::function<void()>> Steps[] = {
+        {"start", [] {}},
+        {"text", [&] { T.SetValue(QStringLiteral("<u>Jiný</u> text, delší, aby se zalomil do řádků")); }},
+        {"narrower", [&] { T.SetRect(TRect{2, 2, 90, 40}); }},
+        {"rectangle back", [&] { T.SetRect(TRect{2, 2, 150, 40}); }},
+        {"offset", [&] { T.SetOffset(TPoint(3, -2)); }},
+        {"right", [&] { T.SetHAlign(afRight); }},
+        {"no wrap", [&] { T.SetWordWrap(false); }},
+        {"ellipsis", [&] { T.SetTextEllipsis(teEnd); }},
+        {"font height", [&] { T.SetInitFontHeight(-15); }},
+        {"font colour", [&] { T.SetInitFontColor(TColor(0x008000)); }},
+        {"font style", [&] { T.SetInitFontStyle(TFontStyles{fsBold}); }},
+        {"font name", [&] { T.SetInitFontName(QStringLiteral("DejaVu Serif")); }},
+        {"struck", [&] { T.SetValue(QStringLiteral("<s>přeškrtnuto</s> a &amp;klávesa")); }},
+    };
+    auto PaintOnce = [&](bool Cached) {
+        HxPaintCache::SetEnabled(Cached);
+        TBitmap32 B(160, 50);
+        B.Clear(clWhite32);
+        QString URL;
+        T.Paint(B.Canvas(), true, clWhite, clGray, clHxNoColor, clHxNoColor, shmNone, nullptr, TPoint(), URL);
+        HxPaintCache::SetEnabled(true);
+        return B.Image();
+    };
+    for (const auto &[Step, Change] : Steps) {
+        SCOPED_TRACE(Step);
+        Change();
+        const QImage First = PaintOnce(true);
+        const int Hits = HxPaintCache::Hits();
+        const QImage Second = PaintOnce(true);
+        EXPECT_EQ(HxPaintCache::Hits(), Hits + 1);
+        const QImage Drawn = PaintOnce(false);
+        EXPECT_EQ(Differing(First, Drawn), 0);
+        EXPECT_EQ(Differing(Second, Drawn), 0);
     }
 }
 

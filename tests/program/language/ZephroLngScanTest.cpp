@@ -10,6 +10,25 @@
 
 namespace {
 
+// The text a C++ string literal's body stands for, for the escapes the program's texts use.
+QString Unescaped(const QString &Body)
+{
+    QString Text;
+    for (qsizetype I = 0; I < Body.size(); ++I) {
+        if (Body[I] != u'\\' || I + 1 == Body.size()) {
+            Text += Body[I];
+            continue;
+        }
+        switch (const QChar C = Body[++I]; C.unicode()) {
+        case u'r': Text += u'\r'; break;
+        case u'n': Text += u'\n'; break;
+        case u't': Text += u'\t'; break;
+        default: Text += C; break; // \\, \" and \'
+        }
+    }
+    return Text;
+}
+
 // Every literal text that the program's code passes to its translation (TrA or TrG with a string
 // literal, the literal's adjacent pieces joined) is on the scan's list, so that a scan registers it.
 TEST(ZephroLngScan, TheListHoldsEveryLiteralMessageTextOfTheProgram)
@@ -37,7 +56,7 @@ TEST(ZephroLngScan, TheListHoldsEveryLiteralMessageTextOfTheProgram)
             QString Text;
             for (auto P = Piece.match(QStringView(Source).mid(At)); P.hasMatch();
                  P = Piece.match(QStringView(Source).mid(At))) {
-                Text += P.captured(1).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+                Text += Unescaped(P.captured(1));
                 At += P.capturedEnd();
             }
             ++Seen;

@@ -20,27 +20,6 @@
 
 namespace {
 
-// A module with a frame on the module area that counts what the window tells it.
-struct TModule
-{
-    TModule(TFormMainZephro &W, const QString &Lib)
-    {
-        Rec.Lib = Lib;
-        Rec.Ver = QStringLiteral("1.2.3");
-        Rec.Frame = new TZpFrame(W.PanelDock, nullptr);
-        Rec.Frame->SetFormMain(&W);
-        Rec.Frame->OnDBError = [this](TObject *) { Events << QStringLiteral("DBError"); };
-        Rec.Frame->OnDBReconnect = [this](TObject *) { Events << QStringLiteral("DBReconnect"); };
-        Rec.Frame->OnDBDisconnect = [this](TObject *) { Events << QStringLiteral("DBDisconnect"); };
-        Rec.Frame->OnMessage = [this](TObject *, int Id, const QString &) { Events << QString::number(Id); };
-        Rec.Frame->OnMessageData = [this](TObject *, int Id, TObject *) { Events << QStringLiteral("data %1").arg(Id); };
-        W.ListModule.push_back(&Rec);
-        W.CoolTabsDoc->Tabs()->Add(Lib)->SetDataObject(&Rec);
-    }
-    TRecLMB Rec;
-    QStringList Events;
-};
-
 struct TConnection : TMainWindowScope
 {
     TConnection() : A(*Window, QStringLiteral("exA.so")), B(*Window, QStringLiteral("exB.so"))
@@ -77,7 +56,7 @@ struct TConnection : TMainWindowScope
         return n;
     }
 
-    TModule A, B;
+    TCountingModule A, B;
     std::vector<bool> Dialogs;
     int DialogResult = 7;
     std::function<void()> DuringDialog;
@@ -271,6 +250,56 @@ TEST(MainMessages, QueuedUnknownCommandRunsAsNone)
     ASSERT_EQ(S.Debug().size(), 1);
     EXPECT_TRUE(S.Debug()[0].endsWith(QStringLiteral("FCEcmd: cmdNone</b> 1 2")));
     EXPECT_TRUE(S.Window->FDefferedMessageQueue.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainMessages, PowerAndDpiNoticesAreOnlyLoggedWithThePanelOrTheSwitch)
+{
+    struct TCase
+    {
+        UINT Msg;
+        WPARAM WParam;
+        QString Line;
+    } Cases[] = {
+        {0x0218, 4, QStringLiteral(": WM_POWERBROADCAST, PBT_APMSUSPEND")},
+        {0x0218, 0x8013, QStringLiteral(": WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE")},
+        {0x0218, 99, QStringLiteral(": WM_POWERBROADCAST, 99")},
+        {WM_DPICHANGED, WPARAM(144 | (120 << 16)), QStringLiteral(": WM_DPICHANGED, DPIX144, DPIY120")},
+    };
+    for (const TCase &C : Cases) {
+        TMainWindowScope S;
+        SendMessage(S.Window->Handle(), C.Msg, C.WParam, 0);
+        EXPECT_TRUE(S.Debug().isEmpty());
+        EXDEBUGING = true;
+        const int Width = S.Window->Width();
+        SendMessage(S.Window->Handle(), C.Msg, C.WParam, 0);
+        ASSERT_EQ(S.Debug().size(), 1);
+        EXPECT_TRUE(S.Debug()[0].startsWith(QStringLiteral("#WindowsMSG ")));
+        EXPECT_TRUE(S.Debug()[0].endsWith(C.Line)) << S.Debug()[0].toStdString();
+        EXPECT_EQ(S.Window->Width(), Width);
+    }
+}
+
+TEST(MainMessages, ShutdownCascade)
+{
+    TMainWindowScope S;
+    bool Closed = false;
+    S.Window->OnClose = [&Closed](TObject *, TCloseAction &Action) {
+        Closed = true;
+        Action = caHide;
+    };
+    // Closing the application's main form would end the test program's application: for the
+    // close, the window is not the main form.
+    GuiApplication()->SetMainForm(nullptr);
+    PostMessage(S.Window->Handle(), WM_APPDLGCLOSE, 10, 1);
+    S.Pump();
+    GuiApplication()->SetMainForm(S.Window.get());
+    EXPECT_TRUE(FDoKilling);
+    EXPECT_TRUE(S.Window->bUkoncitBezPtani);
+    EXPECT_TRUE(Closed);
 }
 
 } // namespace

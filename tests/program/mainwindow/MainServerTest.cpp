@@ -28,25 +28,6 @@
 
 namespace {
 
-struct TCountingModule
-{
-    TCountingModule(TFormMainZephro &W, const QString &Lib)
-    {
-        Rec.Lib = Lib;
-        Rec.Ver = QStringLiteral("1.2.3");
-        Rec.Frame = new TZpFrame(W.PanelDock, nullptr);
-        Rec.Frame->SetFormMain(&W);
-        Rec.Frame->OnDBError = [this](TObject *) { Events << QStringLiteral("DBError"); };
-        Rec.Frame->OnDBReconnect = [this](TObject *) { Events << QStringLiteral("DBReconnect"); };
-        Rec.Frame->OnDBDisconnect = [this](TObject *) { Events << QStringLiteral("DBDisconnect"); };
-        W.ListModule.push_back(&Rec);
-        W.CoolTabsDoc->Tabs()->Add(Lib)->SetDataObject(&Rec);
-        W.CoolTabsDoc->SetSelectedTabIndex(0);
-    }
-    TRecLMB Rec;
-    QStringList Events;
-};
-
 class TMainWindowServer : public TSessionServerFixture
 {
 protected:

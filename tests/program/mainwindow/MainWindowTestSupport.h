@@ -3,6 +3,8 @@
 // run, and a window that keeps the messages posted to it (they run when the test pumps them).
 #include "package/visual/VisualTestCore.h"
 
+#include "package/tabs/ZpTaskBar.h"
+#include "package/visual/ZpPanel.h"
 #include "program/mainwindow/FormMainZephro.h"
 #include "program/startup/ZephroMain.h"
 #include "program/startup/uDef.h"
@@ -32,6 +34,29 @@ protected:
         if (std::find(Swallow.begin(), Swallow.end(), Message.Msg) == Swallow.end())
             TFormMainZephro::Dispatch(Message);
     }
+};
+
+// A module with a frame on the window's module area and a tab, that lists what the window tells
+// it: "DBError", "DBReconnect", "DBDisconnect", a message's id, "data <id>".
+struct TCountingModule
+{
+    TCountingModule(TFormMainZephro &W, const QString &Lib)
+    {
+        Rec.Lib = Lib;
+        Rec.Ver = QStringLiteral("1.2.3");
+        Rec.Frame = new TZpFrame(W.PanelDock, nullptr);
+        Rec.Frame->SetFormMain(&W);
+        Rec.Frame->OnDBError = [this](TObject *) { Events << QStringLiteral("DBError"); };
+        Rec.Frame->OnDBReconnect = [this](TObject *) { Events << QStringLiteral("DBReconnect"); };
+        Rec.Frame->OnDBDisconnect = [this](TObject *) { Events << QStringLiteral("DBDisconnect"); };
+        Rec.Frame->OnMessage = [this](TObject *, int Id, const QString &) { Events << QString::number(Id); };
+        Rec.Frame->OnMessageData = [this](TObject *, int Id, TObject *) { Events << QStringLiteral("data %1").arg(Id); };
+        W.ListModule.push_back(&Rec);
+        W.CoolTabsDoc->Tabs()->Add(Lib)->SetDataObject(&Rec);
+        W.CoolTabsDoc->SetSelectedTabIndex(0);
+    }
+    TRecLMB Rec;
+    QStringList Events;
 };
 
 // The logs and the window for one test; everything global is put back at the end.
