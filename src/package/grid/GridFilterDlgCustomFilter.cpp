@@ -45,8 +45,6 @@ TDialogCustomFilter::TDialogCustomFilter(TCoolColumn *Column, int X, int Y, cons
 
 TDialogCustomFilter::~TDialogCustomFilter()
 {
-    if (TColumnFilter *F = FColumn ? Filter() : nullptr)
-        F->SetOnChangedForCustomEdit(nullptr);
     for (TZpComboEdit *Row : FRows)
         delete Row;
     FRows.clear();

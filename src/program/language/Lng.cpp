@@ -380,7 +380,7 @@ void TLng::PrelozKomponentu(TComponent *AComponent, TFormLookup &Form)
         return;
     // The copy keeps the walk to the sentences there were before it wrote any.
     const TSentences Sentences = ComponentSentences(Form, AComponent->Name());
-    const bool Scan = FNoveDoDB && FPosledniCestina;
+    const bool Scan = Registruje() && FPosledniCestina;
     for (TLngVeta *Veta : Sentences) {
         const QString NewSource = NastavText(AComponent, Veta);
         if (!Scan)
@@ -420,7 +420,7 @@ QString TLng::PrelozKonstantu(const QString &Nazev, const QString &PuvodniText)
     const bool Changed = Found && !PuvodniText.isEmpty() && PuvodniText != Found->TxtOriginal;
     if (Found && !Changed)
         Result = !FCestina && !Found->TxtPrelozeno.isEmpty() ? Found->TxtPrelozeno : Found->TxtOriginal;
-    if (FNoveDoDB && (!Found || Changed)) {
+    if (Registruje() && (!Found || Changed)) {
         TLngVeta Temp;
         Temp.Konstanta = true;
         Temp.Komponenta = Nazev;
@@ -441,7 +441,7 @@ QString TLng::PrelozKonstantu(const QString &PuvodniText)
         return PuvodniText;
     if (TLngVeta *Found = FirstText(PuvodniText))
         return Found->TxtPrelozeno.isEmpty() ? PuvodniText : Found->TxtPrelozeno;
-    if (FNoveDoDB) {
+    if (Registruje()) {
         TLngVeta Temp;
         Temp.Konstanta = true;
         Temp.TxtOriginal = PuvodniText;

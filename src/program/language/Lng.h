@@ -242,8 +242,11 @@ private:
     bool FCestina = true;
     bool FPosledniCestina = false;
     // A write to the server is under way: the query client's own texts about it (a refusal's
-    // message box) are translated but not written, or a refused write would beget another.
+    // message box) are translated but neither compared nor written, or a refused write would beget
+    // another; a change met meanwhile stays unnoticed until a later call finds it.
     bool FZapisuje = false;
+    // New and changed texts are registered now.
+    bool Registruje() const { return FNoveDoDB && !FZapisuje; }
 };
 
 // The translation mode of a component: its published TranslateType, trAll without one.

@@ -2,6 +2,7 @@
 
 #include "program/mainwindow/FormMainZephro.h"
 #include "program/startup/ZephroEnvironment.h"
+#include "program/startup/dm.h"
 #include "program/startup/uZephro.h"
 
 #include "platform/Exceptions.h"

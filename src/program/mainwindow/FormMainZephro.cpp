@@ -27,6 +27,8 @@
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/uDef.h"
 
+const QString ctxtHlavniZephro =
+    QStringLiteral("Hlavní Zephro umí přijímat zprávy z jiných programů.\r\nTzv. URL odkazy zephro\\\\\\...");
 bool FDoKilling = false;
 bool ukoncovaniAplikace = false;
 bool Lock = false;
@@ -137,7 +139,7 @@ void TFormMainZephro::UpdateButtons()
     const bool Main = MainMessageZephro;
     ZpImageMainMessageZephro->SetImageIndex(Main ? 230 : 509);
     ZpImageMainMessageZephro->SetHint(
-        TrA(QStringLiteral("Hlavní Zephro umí přijímat zprávy z jiných programů.\r\nTzv. URL odkazy zephro\\\\\\...")) +
+        TrA(ctxtHlavniZephro) +
         QStringLiteral("<br>") + htm_ico(Main ? 230 : 509) + u' ' +
         htm_b(Main ? TrA(QStringLiteral("Toto Zephro je hlavní")) : TrA(QStringLiteral("Toto Zephro není hlavní"))) +
         QStringLiteral("<br><ico src=\"idx:484\"> ") + TrA(QStringLiteral("Nastav toto Zephro jako hlavní")));

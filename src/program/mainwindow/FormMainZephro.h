@@ -322,6 +322,7 @@ public:
 };
 
 // The window's texts (translated where they are shown).
+extern const QString ctxtHlavniZephro;
 extern QString txtKomunikaceZephra;
 extern QString txtKonunikacePrehled;
 // The shutdown cascade runs.

@@ -15,6 +15,7 @@
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/richtext/uHTML.h"
 #include "package/tabs/ZpTaskBar.h"
+#include "package/visual/ZpCoolPanel.h"
 #include "package/visual/ZpPanel.h"
 #include "platform/Application.h"
 #include "platform/CodePage.h"

@@ -87,6 +87,10 @@ long LoopbackPeerUid(const QTcpSocket &Socket)
         return -1;
     // /proc files report size 0: read until the end.
     for (const QByteArray &Line : Table.readAll().split('\n')) {
+        // The table holds every socket of the system (thousands waiting to close on a busy one):
+        // only a line naming the peer's address is taken apart.
+        if (!Line.contains(Theirs))
+            continue;
         const QList<QByteArray> F = Line.simplified().split(' ');
         // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...
         if (F.size() > 7 && F[1] == Theirs && F[2] == Ours) {

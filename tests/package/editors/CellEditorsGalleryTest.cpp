@@ -248,6 +248,8 @@ QImage TCellEditorsGallery::Render()
     Memo->SetBounds(0, Tool->TitleHeight(), 260, 150);
     Memo->Memo()->SetText(QStringLiteral("Zkouška přesunuta\r\nna pátek 19. ledna,\r\nmístnost A-204."));
     Memo->BtnOK()->SetHotFontColor(clNavy);
+    // The tool window is no package form: its controls draw from the core's own entry.
+    EditorsTest::LoadGalleryIcons(GetZpCore()->GetDPIInfo(Memo));
     Tool->Show();
     Memo->BtnOK()->Perform(CM_MOUSEENTER);
     const QImage Pop = BaseTest::Grab(Tool.get());

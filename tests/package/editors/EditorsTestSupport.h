@@ -58,9 +58,8 @@ public:
 
 // The core 16-pixel icons of the DPI for a gallery: the program's own strip of that size (the
 // build renders it), else drawn stand-ins.
-inline void LoadGalleryIcons(int DPI)
+inline void LoadGalleryIcons(TZpDPIInfo *E)
 {
-    TZpDPIInfo *E = GetZpCore()->GetDPIInfoForDPI(DPI);
     const int Size = E->GetDPIpxForImageListType(ilt16);
     const QString Strip =
         QProcessEnvironment::systemEnvironment().value(QStringLiteral("ZP_TEST_BINARY_DIR")) + QStringLiteral("/icons/i%1").arg(Size);
@@ -68,6 +67,11 @@ inline void LoadGalleryIcons(int DPI)
         E->GetCoreZpImageList(ilt16, true)->LoadFromFileAsPNG(Strip);
     else
         E->GetCoreZpImageList(ilt16, true)->LoadFromImage(ControlsTest::GalleryIcons(Size));
+}
+
+inline void LoadGalleryIcons(int DPI)
+{
+    LoadGalleryIcons(GetZpCore()->GetDPIInfoForDPI(DPI));
 }
 
 } // namespace EditorsTest

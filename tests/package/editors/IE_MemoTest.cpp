@@ -7,10 +7,13 @@
 #include "package/editors/CoolMemoEd.h"
 #include "package/editors/CoolToolWindow.h"
 #include "package/editors/IE_MemoNC.h"
+#include "package/visual/ZpCore.h"
+#include "package/visual/ZpImageList.h"
 #include "platform/Forms.h"
 #include "platform/VirtualKeys.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -63,9 +66,18 @@ TEST_F(MemoTest, TheMemoEditorCommitsOnEnterAndBreaksLinesOnCtrlEnter)
 
 TEST_F(MemoTest, TheGripStopsAtTheSmallestSize)
 {
+    // Image 556 (the grip) as a flat purple square.
+    QImage Icons(16 * 32, 16 * 20, QImage::Format_ARGB32_Premultiplied);
+    Icons.fill(Qt::transparent);
+    QPainter(&Icons).fillRect(556 % 32 * 16, 556 / 32 * 16, 16, 16, QColor(0x80, 0x20, 0xA0));
+    GetZpCore()->GetDPIInfoForDPI(96)->GetCoreZpImageList(ilt16, true)->LoadFromImage(Icons);
     auto *P = new TCoolMemoEd(Form.get(), false);
     P->SetParent(Form.get());
     P->SetBounds(0, 0, 300, 240);
+    // The grip stands one pixel in from the bottom-right corner.
+    const QImage Shot = BaseTest::Grab(P);
+    EXPECT_EQ(BaseTest::PixelAt(Shot, 298 - 8, 238 - 8), TColor(RGB(0x80, 0x20, 0xA0)));
+    EXPECT_NE(BaseTest::PixelAt(Shot, 299, 239), TColor(RGB(0x80, 0x20, 0xA0)));
     EXPECT_EQ(P->Memo()->BoundsRect(), TRect(1, 1, 299, 211));
     EXPECT_EQ(P->BtnCancel()->BoundsRect(), TRect(155, 214, 215, 236));
     EXPECT_EQ(P->BtnOK()->BoundsRect(), TRect(220, 214, 280, 236));

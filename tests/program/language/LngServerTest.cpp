@@ -328,6 +328,37 @@ TEST_F(LngServer, AChangedTextOrLayoutUpdatesItsRowAndMarksIt)
     EXPECT_TRUE(Boxes.Boxes.empty());
 }
 
+TEST_F(LngServer, TextsAskedForWhileATextIsWrittenAreRegisteredByALaterCall)
+{
+    TLng Lng;
+    Lng.SetLibName(QStringLiteral("ScanC"));
+    Lng.SetNoveDoDB(true);
+    Lng.PrelozKonstantu(QStringLiteral("cJmeno"), QStringLiteral("Jméno"));
+    ASSERT_EQ(Rows(QStringLiteral("modul_libname = 'ScanC'")), 1);
+
+    // The query client tells the main window of each query; there the program asks for texts.
+    QStringList Inside;
+    Host.OnMessage = [&](TMessage &M) {
+        if (M.Msg != WM_DOSTARTTICK || !Inside.isEmpty())
+            return;
+        Inside << Lng.PrelozKonstantu(QStringLiteral("cJmeno"), QStringLiteral("Jméno a příjmení"))
+               << Lng.PrelozKonstantu(QStringLiteral("Vnořený text"));
+    };
+    Lng.PrelozKonstantu(QStringLiteral("Vnější text"));
+    Host.OnMessage = nullptr;
+    EXPECT_EQ(Inside, (QStringList{QStringLiteral("Jméno a příjmení"), QStringLiteral("Vnořený text")}));
+    const QString Originals = QStringLiteral("SELECT group_concat(original, '|') FROM (SELECT original FROM "
+                                             "jazyk_original WHERE modul_libname = 'ScanC' ORDER BY "
+                                             "jazyk_original_id)");
+    EXPECT_EQ(QueryValue(Db(), Originals), QStringLiteral("Jméno|Vnější text"));
+
+    Lng.PrelozKonstantu(QStringLiteral("cJmeno"), QStringLiteral("Jméno a příjmení"));
+    Lng.PrelozKonstantu(QStringLiteral("Vnořený text"));
+    EXPECT_EQ(QueryValue(Db(), Originals), QStringLiteral("Jméno a příjmení|Vnější text|Vnořený text"));
+    EXPECT_EQ(Rows(QStringLiteral("modul_libname = 'ScanC' AND komponenta = 'cJmeno' AND zmena = 1")), 1);
+    EXPECT_TRUE(Boxes.Boxes.empty());
+}
+
 TEST_F(LngServer, TheProgramsTextsAndThePackagesNamedTextsAreRegisteredOnce)
 {
     TLng Lng;

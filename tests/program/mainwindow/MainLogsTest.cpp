@@ -5,6 +5,7 @@
 #include "package/richtext/ZpHtmlEditor.h"
 #include "package/visual/ZpCoolPanel.h"
 #include "program/mainwindow/ExceptionLog.h"
+#include "program/startup/DmZephro.h"
 #include "program/startup/SettingsStore.h"
 #include "program/startup/ZephroEnvironment.h"
 

@@ -17,6 +17,7 @@
 #include "package/visual/ZpPanel.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/SelectedDatabase.h"
+#include "program/startup/SettingsStore.h"
 #include "program/startup/uTamso.h"
 
 #include "platform/CodePage.h"
