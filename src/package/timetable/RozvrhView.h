@@ -20,6 +20,7 @@
 #include <QRegion>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -598,7 +599,9 @@ protected:
         int PixelsPerInch = 0;
         int LineStep = 0;
     };
-    std::array<TPositionFont, 9> FPositionFonts;
+    // Per position, every size the fitting gave a block in this rendering: blocks of one position
+    // alternate between sizes, and one kept size would build the font again block after block.
+    std::array<std::vector<std::unique_ptr<TPositionFont>>, 9> FPositionFonts;
     TRozvrhDataItem *FPaintFocusItem = nullptr;
     bool FPaintOnlyFocusCell = true;
     bool FInPaint = false;

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 using namespace RozvrhRects;
 
@@ -233,12 +234,14 @@ void TRozvrhView::PaintSelectionFrame(int Index, TColor OuterColor, TColor Inner
 
 int TRozvrhView::UsePositionFont(TCanvas *Canvas, int P, int Points)
 {
-    TPositionFont &E = FPositionFonts[std::size_t(P - 1)];
+    std::vector<std::unique_ptr<TPositionFont>> &Sizes = FPositionFonts[std::size_t(P - 1)];
     const int PPI = Canvas->Font()->PixelsPerInch();
-    if (E.Points == Points && E.PixelsPerInch == PPI) {
-        Canvas->Font()->Assign(&E.Font);
-        return E.LineStep;
-    }
+    for (const std::unique_ptr<TPositionFont> &K : Sizes)
+        if (K->Points == Points && K->PixelsPerInch == PPI) {
+            Canvas->Font()->Assign(&K->Font);
+            return K->LineStep;
+        }
+    TPositionFont &E = *Sizes.emplace_back(std::make_unique<TPositionFont>());
     AssignScaledFont(Canvas, TextParams(P)->Font(), Points);
     TTextMetric TM;
     Canvas->GetTextMetrics(TM);
@@ -280,8 +283,8 @@ void TRozvrhView::PaintRozvrh(TCanvas *Canvas, const TRect &ClipRect, const TPoi
                                       Clip == TRect(0, 0, FHelpBmp->Width(), FHelpBmp->Height());
             if (!WholePicture)
                 Canvas->IntersectClipRect(Clip);
-            for (TPositionFont &E : FPositionFonts)
-                E.Points = -1;
+            for (std::vector<std::unique_ptr<TPositionFont>> &Sizes : FPositionFonts)
+                Sizes.clear();
             for (int P = 1; P <= 9; ++P) {
                 TTextParameters *Params = TextParams(P);
                 AssignScaledFont(Canvas, Params->Font(), RoundHalfEven(Params->Font()->Size() * FPaintRatio));
@@ -505,11 +508,20 @@ void TRozvrhView::PaintDataItem(TCanvas *Canvas, TRozvrhOrientation, const TRect
         // The border (thick for the focused lesson's blocks) round the block's colour: the
         // block filled black, its inside in its colour; the texts lie inside both.
         const TRect In = DeflatedRect(ItemRect, ShowFocus && OfFocusedLesson ? 3 : 1);
+        // The border as four strips: a block filled black and then again in its colour would
+        // write its inside twice.
         Canvas->Brush()->SetStyle(bsSolid);
         Canvas->Brush()->SetColor(clBlack);
-        Canvas->FillRect(CutRect(ItemRect, DataAreaClipRect));
-        Canvas->Brush()->SetColor(FOptions.Contains(rhoBW) ? clWhite : Item->Barva());
-        Canvas->FillRect(CutRect(In, DataAreaClipRect));
+        if (In.IsEmpty()) {
+            Canvas->FillRect(CutRect(ItemRect, DataAreaClipRect));
+        } else {
+            for (const TRect &Strip : {TRect(ItemRect.Left, ItemRect.Top, ItemRect.Right, In.Top),
+                     TRect(ItemRect.Left, In.Bottom, ItemRect.Right, ItemRect.Bottom),
+                     TRect(ItemRect.Left, In.Top, In.Left, In.Bottom), TRect(In.Right, In.Top, ItemRect.Right, In.Bottom)})
+                Canvas->FillRect(CutRect(Strip, DataAreaClipRect));
+            Canvas->Brush()->SetColor(FOptions.Contains(rhoBW) ? clWhite : Item->Barva());
+            Canvas->FillRect(CutRect(In, DataAreaClipRect));
+        }
 
         const bool Turned =
             FOptions.Contains(rhoItemTextOrientationByTimeline) && FTimeLines->Orientation() == roVertical;
@@ -527,7 +539,9 @@ void TRozvrhView::PaintDataItem(TCanvas *Canvas, TRozvrhOrientation, const TRect
             const int LineStep = UsePositionFont(Canvas, P, Data.RealFontSize);
             const int Column = (P - 1) % 3;
             const TRect &Q = Data.Rect;
-            const QStringList Lines = Data.Text.split(QLatin1Char('\n'));
+            // Most texts are one line: no split, no copies.
+            const QStringList Lines =
+                Data.Text.contains(QLatin1Char('\n')) ? Data.Text.split(QLatin1Char('\n')) : QStringList(Data.Text);
             auto LineWidth = [&](int L) {
                 return L < int(Data.LineWidths.size()) ? Data.LineWidths[std::size_t(L)]
                                                        : Canvas->TextWidth(Lines[L]);
