@@ -3,8 +3,6 @@
 // TrA; a new message text of the program belongs here too.
 #include "program/language/ZephroLngScan.h"
 
-#include "program/mainwindow/FormMainZephro.h"
-
 #include "program/startup/PasswordRules.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
@@ -75,12 +73,6 @@ QStringList ZephroLngScanTexts()
                        "Zephro vypnout a zapnout, <br>aby se mohla provést automatická aktualizace."),
         QStringLiteral("Byla nalezena nová verze Modulu. (%s)<br>Novou verzi nelze nahrát protože se právě používá."
                        "<br>Doporučujeme ukončit tento modul a spustit jej znovu."),
-        // The main window: the main-instance indicator and the restored connection.
-        ctxtHlavniZephro,
-        QStringLiteral("Toto Zephro je hlavní"),
-        QStringLiteral("Toto Zephro není hlavní"),
-        QStringLiteral("Nastav toto Zephro jako hlavní"),
-        QStringLiteral("Obnovené spojení"),
         // Settings and the menu.
         QStringLiteral("Menu nelze vytvořit!"),
         QStringLiteral("Uživatelské nastavení bylo načteno poškozené!"),

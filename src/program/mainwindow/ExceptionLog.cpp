@@ -19,12 +19,15 @@
 #include <elfutils/libdwfl.h>
 #include <execinfo.h>
 #include <mutex>
+#include <shared_mutex>
 #include <typeinfo>
 #include <unistd.h>
 
 namespace {
 
 std::atomic<TFormMainZephro *> Logger{nullptr};
+// Held by every logging throw while it uses the window; the window's stop waits for them.
+std::shared_mutex LoggerUse;
 std::atomic<HWND> LoggerHandle{0};
 // A throw inside the logging itself is not logged again.
 thread_local int InHook = 0;
@@ -118,6 +121,7 @@ namespace {
 
 void Notify(void *Object, std::type_info *Type)
 {
+    std::shared_lock<std::shared_mutex> Use(LoggerUse);
     TFormMainZephro *Window = Logger.load();
     if (!Window || ukoncovaniAplikace || Window->iLogStop.load() != 0)
         return;
@@ -172,6 +176,7 @@ void StartExceptionLog(TFormMainZephro *Window)
 
 void StopExceptionLog(TFormMainZephro *Window)
 {
+    std::unique_lock<std::shared_mutex> Stop(LoggerUse);
     TFormMainZephro *Expected = Window;
     if (Logger.compare_exchange_strong(Expected, nullptr))
         LoggerHandle = 0;
