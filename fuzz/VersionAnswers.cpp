@@ -38,7 +38,11 @@ TPeers &Peers()
 {
     static TPeers *peers = [] {
         fuzzsupport::EnsureApplication();
-        return new TPeers;
+        auto *made = new TPeers;
+        // The server's thread ends before the statics go (Qt's TLS state among them): a thread
+        // still handshaking while they are destroyed leaves OpenSSL objects that nothing frees.
+        std::atexit([] { delete peers; });
+        return made;
     }();
     return *peers;
 }
