@@ -223,22 +223,20 @@ void TFormMainZephro::BuildForm()
     // The bottom panel: the module tabs, the hint line and the status area.
     PanelISDoc = Panel(this, QStringLiteral("PanelISDoc"), alBottom, 30, TColor(0xF0F0F0));
     PanelStatus = Panel(PanelISDoc, QStringLiteral("PanelStatus"), alRight, 64, TColor(0xF0F0F0));
-    ZpImageAction = new TZpImage(this);
-    ZpImageAction->SetName(QStringLiteral("ZpImageAction"));
-    ZpImageAction->SetParent(PanelStatus);
-    ZpImageAction->SetImageListForControlType(ilt24);
-    ZpImageAction->SetCenter(true);
-    ZpImageAction->SetWidth(GetDPIpix(30));
-    ZpImageAction->SetAlign(alRight);
-    ZpImageAction->SetShowHint(true);
-    ZpImageMainMessageZephro = new TZpImage(this);
-    ZpImageMainMessageZephro->SetName(QStringLiteral("ZpImageMainMessageZephro"));
-    ZpImageMainMessageZephro->SetParent(PanelStatus);
-    ZpImageMainMessageZephro->SetImageListForControlType(ilt24);
-    ZpImageMainMessageZephro->SetCenter(true);
-    ZpImageMainMessageZephro->SetWidth(GetDPIpix(30));
-    ZpImageMainMessageZephro->SetAlign(alRight);
-    ZpImageMainMessageZephro->SetShowHint(true);
+    // The two status pictures (activity and main-instance), 24-px images centred in 30 px.
+    auto StatusImage = [this](const QString &Name) {
+        auto *Image = new TZpImage(this);
+        Image->SetName(Name);
+        Image->SetParent(PanelStatus);
+        Image->SetImageListForControlType(ilt24);
+        Image->SetCenter(true);
+        Image->SetWidth(GetDPIpix(30));
+        Image->SetAlign(alRight);
+        Image->SetShowHint(true);
+        return Image;
+    };
+    ZpImageAction = StatusImage(QStringLiteral("ZpImageAction"));
+    ZpImageMainMessageZephro = StatusImage(QStringLiteral("ZpImageMainMessageZephro"));
     CoolTabsDoc = new TZpTaskBarPanel(this);
     CoolTabsDoc->SetName(QStringLiteral("CoolTabsDoc"));
     CoolTabsDoc->SetParent(PanelISDoc);
