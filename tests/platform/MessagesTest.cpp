@@ -327,8 +327,9 @@ TEST_F(MessageTest, PeekingFindsAQueuedMessageWithoutTakingIt)
     for (const TCase &T : Cases) {
         TMsg Got;
         EXPECT_EQ(PeekMessage(Got, T.Wnd, T.Min, T.Max, PM_NOREMOVE), T.Found) << T.WParam;
-        if (T.Found)
+        if (T.Found) {
             EXPECT_EQ(Got.wParam, T.WParam);
+        }
     }
     EXPECT_TRUE(PeekMessage(M, A.Handle, WM_MESSAGE_TEST, WM_MESSAGE_TEST, PM_NOREMOVE));
     EXPECT_EQ(M.hwnd, A.Handle);
