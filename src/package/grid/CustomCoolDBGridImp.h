@@ -305,6 +305,8 @@ protected:
     void Paint() override;
     void Resize() override;
     void CreateWnd() override;
+    // A new DPI: the grid's own pixel sizes, its columns' widths and the bars follow.
+    void ChangeScale(int M, int D) override;
     void WndProc(TMessage &Message) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
 

@@ -559,6 +559,57 @@ void TCustomCoolDBGridImp::ColumnsWidthChanged(bool check)
 }
 
 // =============================================================================================
+// DPI
+
+void TCustomCoolDBGridImp::ChangeScale(int M, int D)
+{
+    TCustomCoolDBGrid::ChangeScale(M, D);
+    if (M == D || D == 0 || !FColumns)
+        return;
+    FStatusBarWidth = MulDiv(FStatusBarWidth, M, D);
+    FDefault_StatusBarWidth = MulDiv(FDefault_StatusBarWidth, M, D);
+    FSettingsBarWidth = MulDiv(FSettingsBarWidth, M, D);
+    FColumns->BeginUpdate();
+    TryFinally(
+        [&] {
+            for (int i = 0; i < ColCount(); ++i) {
+                TCoolColumn *C = Col(i);
+                if (C->MaxWidth() > 0)
+                    C->SetFMaxWidth(M * C->MaxWidth() / D);
+                if (C->MinWidth() > 0)
+                    C->SetFMinWidth(M * C->MinWidth() / D);
+                C->SetWidth(M * C->Width() / D);
+                C->Default.Width = M * C->Default.Width / D;
+            }
+        },
+        [&] { FColumns->EndUpdate(); });
+    FMinRowHeight = M * FMinRowHeight / D;
+    if (FMaxRowHeight != -1)
+        FMaxRowHeight = M * FMaxRowHeight / D;
+    FDefaultRowHeight = IntAlign(M * FDefaultRowHeight / D, FMinRowHeight, FMaxRowHeight);
+    FDefault_DefaultRowHeight = IntAlign(M * FDefault_DefaultRowHeight / D, FMinRowHeight, FMaxRowHeight);
+    FListboxIcoWidth = M * FListboxIcoWidth / D;
+    SetTitleRowHeight(M * FTitleRowHeight / D);
+    FFilterHeight = M * FFilterHeight / D;
+    FFilterMarginTop = M * FFilterMarginTop / D;
+    FScrollBarSize = M * FScrollBarSize / D;
+    if (FMaxIndicatorWidth != -1)
+        FMaxIndicatorWidth = std::max(1, M * FMaxIndicatorWidth / D);
+    if (FMinIndicatorWidth != -1)
+        FMinIndicatorWidth = std::max(1, M * FMinIndicatorWidth / D);
+    SetIndicatorWidth(IntAlign(M * FIndicatorWidth / D, FMinIndicatorWidth, FMaxIndicatorWidth));
+    UpdateIndicatorWidth();
+    RecalculateFVisibleRect();
+    RecalculateVerticalOffset();
+    UpdateRowHeights(true, false);
+    UpdateBufferCount();
+    FFooterHeight = M * FFooterHeight / D;
+    UpdateScrollBarsPosition();
+    UpdateScrollBarsGeometry(true, true);
+    UpdateRowHeights(false, false);
+}
+
+// =============================================================================================
 // Resize
 
 void TCustomCoolDBGridImp::Resize()

@@ -86,6 +86,7 @@ private:
         auto *G = new TGalleryGrid(FForm.get());
         FGrids.push_back(G);
         G->SetParent(FForm.get());
+        G->ScaleForPPI(FDPI);
         G->SetBounds(0, 0, S(W), S(H));
         G->SetCreateColumnsFromDataset(!Columns);
         auto *Src = new TZpDataSource(G);
