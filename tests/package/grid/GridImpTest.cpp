@@ -627,3 +627,20 @@ TEST_F(GridImp, ARowScrolledInLaysOutOnlyItsTextsAndThePixelsDoNotDependOnTheCac
     const QImage Without = Paint().copy();
     EXPECT_EQ(With, Without);
 }
+
+TEST_F(GridImp, ANewDpiScalesTheGridsSizesAndItsColumns)
+{
+    ShowNames(3);
+    Grid->Columns()->GetColumn(0)->SetWidth(100);
+    Grid->ScaleForPPI(144);
+    struct
+    {
+        int Got, Want;
+    } Sizes[] = {{Grid->DefaultRowHeight(), 27}, {Grid->TitleRowHeight(), 30}, {Grid->FilterHeight(), 31},
+        {Grid->ScrollBarSize(), 24}, {Grid->MinRowHeight(), 27}, {Grid->FooterHeight(), 30},
+        {Grid->Columns()->GetColumn(0)->Width(), 150}, {Grid->StatusBarWidth(), 150}};
+    for (const auto &S : Sizes)
+        EXPECT_EQ(S.Got, S.Want);
+    EXPECT_EQ(Grid->GetRowHeight(0), 27);
+    EXPECT_EQ(Grid->VisibleRect().Top, 30);
+}
