@@ -192,6 +192,9 @@ protected:
     // each other's end) and its column (renderers of the default kind).
     void SetDataLinkGrid(TCoolDataLinkBase *DataLink, TCustomCoolDBGrid *Grid);
     static void SetDataLinkColumn(TCoolDataLinkBase *DataLink, TCoolColumnBase *Column);
+    // What AddEditorLink and RemoveEditorLink change of an editor link: its grid (the two then
+    // hear of each other's end).
+    void SetEditorLinkGrid(TCoolEditorLink *EditorLink, TCustomCoolDBGrid *Grid);
 
     TCoolGridOptions FOptions;
     TCoolGridOptions FDefault_Options;

@@ -4,10 +4,13 @@
 // renderers and the dataset link ask of it, so that tests of the pieces over the abstract grid
 // can check it. Later grid tests reuse it until the real grid exists.
 #include "package/dataset/ZpDataset.h"
+#include "package/editors/EditorInterface.h"
 #include "package/grid/CoolColumn.h"
+#include "package/grid/CoolEditorLink.h"
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/CoolTitle.h"
 #include "package/grid/CustomCoolDBGrid.h"
+#include "package/visual/ZpCore.h"
 #include "platform/Graphics.h"
 
 #include <QString>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace GridTest {
@@ -37,6 +41,8 @@ public:
         Destroying();
         for (TCoolDataLinkBase *L : std::vector<TCoolDataLinkBase *>(Links))
             RemoveDataLink(L);
+        for (TCoolEditorLink *L : std::vector<TCoolEditorLink *>(EditorLinks))
+            RemoveEditorLink(L);
         FDataLink.reset();
         FColumns.reset();
     }
@@ -151,6 +157,8 @@ public:
     void DrawFixedCell(TCanvas *BCanvas, const TRect &CellRect, int colidx, bool BottShadow, TBandType) override
     {
         Calls << QStringLiteral("DrawFixedCell %1").arg(colidx);
+        if (TZpCore *Core = GetZpCore(true))
+            Core->GetDPIInfo(this)->SetFontToCoreFont(BCanvas->Font());
         BCanvas->Brush()->SetColor(TColor(0xF3EEEA));
         BCanvas->FillRect(CellRect);
         BCanvas->Brush()->SetColor(TColor(0xC8C0B8));
@@ -170,10 +178,52 @@ public:
     IEditor *ActiveEditor() override { return ActiveEditorValue; }
     void ClearActiveEditor() override { ActiveEditorValue = nullptr; }
     TCoolTOPPanel *InplaceEditorPanel() override { return HostPanel; }
-    void AddEditorLink(TCoolEditorLink *EditorLink) override { EditorLinks.push_back(EditorLink); }
+    void AddEditorLink(TCoolEditorLink *EditorLink) override
+    {
+        if (!EditorLink)
+            return;
+        EditorLinks.push_back(EditorLink);
+        SetEditorLinkGrid(EditorLink, this);
+    }
     void RemoveEditorLink(TCoolEditorLink *EditorLink) override
     {
+        if (!EditorLink)
+            return;
+        SetEditorLinkGrid(EditorLink, nullptr);
+        if (IEditor *Ed = EditorLink->Editor_Interface()) {
+            Ed->SetEditorEvent(nullptr);
+            Ed->EditorSetParent(nullptr);
+        }
         EditorLinks.erase(std::remove(EditorLinks.begin(), EditorLinks.end(), EditorLink), EditorLinks.end());
+    }
+    // The grid's question for a column's editor: every link in order, the last answer wins;
+    // Answering the index of that link (-1: none).
+    IEditor *LinkEditorFor(int ColumnIndex, int *Answering = nullptr)
+    {
+        IEditor *Result = nullptr;
+        int Index = -1;
+        for (size_t i = 0; i < EditorLinks.size(); ++i) {
+            IEditor *Ed = nullptr;
+            EditorLinks[i]->GridGetEditor(this, ColumnIndex, false, ftString, Ed);
+            if (Ed) {
+                Result = Ed;
+                Index = int(i);
+            }
+        }
+        if (Answering)
+            *Answering = Index;
+        return Result;
+    }
+    // The host panel as the grid proper makes it: owned and parented by the grid, hidden.
+    TCoolTOPPanel *MakeHostPanel()
+    {
+        if (!HostPanel) {
+            HostPanel = new TCoolTOPPanel(this);
+            HostPanel->SetGrid(this);
+            HostPanel->SetParent(this);
+            HostPanel->Hide();
+        }
+        return HostPanel;
     }
     // Recorded with the kill lock it met.
     void CheckEdit(bool doPost, bool CancelChanges) override
@@ -225,8 +275,19 @@ public:
             Links.end());
     }
 
-    // The message handling of the grid base, for tests of its answers.
-    using TCustomCoolDBGrid::Dispatch;
+    // The message handling of the grid base, for tests of its answers; WM_USER is recorded.
+    void Dispatch(TMessage &Message) override
+    {
+        if (Message.Msg == WM_USER)
+            UserMessages.push_back({Message.WParam, Message.LParam});
+        TCustomCoolDBGrid::Dispatch(Message);
+    }
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override
+    {
+        if (Button == mbLeft)
+            Calls << QStringLiteral("MouseDown %1 %2 lock %3").arg(X).arg(Y).arg(GKillLock());
+        TCustomCoolDBGrid::MouseDown(Button, Shift, X, Y);
+    }
 
     TZpDataSource *DataSource = nullptr;
     bool ColFromDataset = false;
@@ -240,6 +301,7 @@ public:
     IEditor *ActiveEditorValue = nullptr;
     TCoolTOPPanel *HostPanel = nullptr;
     std::vector<TCoolEditorLink *> EditorLinks;
+    std::vector<std::pair<WPARAM, LPARAM>> UserMessages;
 
     QStringList Calls;
     std::vector<bool> FilterNotices; // FieldAssignedOnly of each
