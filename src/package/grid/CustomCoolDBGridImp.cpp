@@ -10,6 +10,8 @@
 #include "package/editors/IE_Standart.h"
 #include "package/editors/IE_StandartNC.h"
 #include "package/grid/CoolGridDataLink.h"
+#include "package/grid/CoolBookMarkList.h"
+#include "package/grid/CoolEditorLink.h"
 #include "package/grid/GridSettingsManager.h"
 #include "package/grid/Utils.h"
 #include "package/visual/ZpCore.h"
@@ -39,6 +41,11 @@ TCustomCoolDBGridImp::TCustomCoolDBGridImp(TComponent *AOwner) : TCustomCoolDBGr
     FHeights = std::make_unique<THeights>();
     FHeights->Rows.fill(0);
     FGridSettingsVersion = 1;
+
+    FInplaceEditorPanel = new TCoolTOPPanel(this);
+    FInplaceEditorPanel->SetGrid(this);
+    FInplaceEditorPanel->SetParent(this);
+    FInplaceEditorPanel->Hide();
 
     // The default editors, scaled to the grid's DPI, each registered for the field types it
     // takes that have no editor yet.
@@ -70,6 +77,7 @@ TCustomCoolDBGridImp::TCustomCoolDBGridImp(TComponent *AOwner) : TCustomCoolDBGr
     FPopUp->SetAlignment(paLeft);
     FPopUp->SetAutoPopup(false);
 
+    FBookmarks = std::make_unique<TBookmarkList>(this);
     SetTabStop(true);
 
     FSettingsManager = new TSettingsManager(this);
@@ -94,6 +102,8 @@ TCustomCoolDBGridImp::~TCustomCoolDBGridImp()
         FActiveEditor->EditorHide();
         FActiveEditor = nullptr;
     }
+    if (FInplaceEditorPanel)
+        FInplaceEditorPanel->SetParent(nullptr);
     if (FSettingsManager)
         FSettingsManager->SetParent(nullptr);
     for (size_t i = 0; i < 4; ++i)
@@ -115,7 +125,10 @@ TCustomCoolDBGridImp::~TCustomCoolDBGridImp()
     FColumns.reset();
     delete FPopUp;
     FPopUp = nullptr;
+    FBookmarks.reset();
     FDataLink.reset();
+    delete FInplaceEditorPanel;
+    FInplaceEditorPanel = nullptr;
     delete FSettingsManager;
     FSettingsManager = nullptr;
     FGroupItems.clear();
@@ -159,15 +172,26 @@ IEditor *TCustomCoolDBGridImp::RegisteredEditor(TZpFieldType Type, bool Catalog)
 
 void TCustomCoolDBGridImp::AddEditorLink(TCoolEditorLink *Link)
 {
-    if (Link && std::find(FEditorsList.begin(), FEditorsList.end(), Link) == FEditorsList.end())
+    if (!Link)
+        return;
+    if (std::find(FEditorsList.begin(), FEditorsList.end(), Link) == FEditorsList.end())
         FEditorsList.push_back(Link);
+    SetEditorLinkGrid(Link, this);
 }
 
 void TCustomCoolDBGridImp::RemoveEditorLink(TCoolEditorLink *Link)
 {
     auto It = std::find(FEditorsList.begin(), FEditorsList.end(), Link);
-    if (It != FEditorsList.end())
-        FEditorsList.erase(It);
+    if (It == FEditorsList.end())
+        return;
+    FEditorsList.erase(It);
+    SetEditorLinkGrid(Link, nullptr);
+    if (IEditor *Ed = Link->Editor_Interface()) {
+        if (Ed == FActiveEditor)
+            FActiveEditor = nullptr;
+        Ed->SetEditorEvent(nullptr);
+        Ed->EditorSetParent(nullptr);
+    }
 }
 
 void TCustomCoolDBGridImp::CheckEdit(bool doPost, bool CancelChanges)
@@ -362,6 +386,8 @@ void TCustomCoolDBGridImp::SetFilterVisible(bool Value)
         FActiveEditor->EditorHide();
         FActiveEditor = nullptr;
     }
+    if (FInplaceEditorPanel)
+        FInplaceEditorPanel->Hide();
     if (FFilterVisible == Value)
         return;
     SettingsChanged();
@@ -752,25 +778,33 @@ void TCustomCoolDBGridImp::SetDataRecNo(int NewRecNo)
     FDataLink->DataSet()->SetRecNoValue(NewRecNo);
 }
 
-// The multi-selection list joins the grid with row selection; until then no row is selected.
 int TCustomCoolDBGridImp::GetDataBookmarksCount()
 {
-    return 0;
+    return FBookmarks ? FBookmarks->Count() : 0;
 }
 
 bool TCustomCoolDBGridImp::RowIsBookmarked()
 {
-    return false;
+    return FBookmarks && FBookmarks->Count() > 0 && FBookmarks->IsLinkActive() && FBookmarks->CurrentRowSelected();
 }
 
-bool TCustomCoolDBGridImp::BookmarkColSelected(int)
+bool TCustomCoolDBGridImp::BookmarkColSelected(int ColumnIdx)
 {
-    return false;
+    // The list keeps 272 column marks.
+    return FBookmarks && ColumnIdx >= 0 && ColumnIdx < 272 && FBookmarks->SelCol(ColumnIdx);
 }
 
-void TCustomCoolDBGridImp::ClearBookmarks() {}
+void TCustomCoolDBGridImp::ClearBookmarks()
+{
+    if (FBookmarks)
+        FBookmarks->Clear();
+}
 
-void TCustomCoolDBGridImp::BookmarksLinkActive(bool) {}
+void TCustomCoolDBGridImp::BookmarksLinkActive(bool Value)
+{
+    if (FBookmarks)
+        FBookmarks->LinkActive(Value, true);
+}
 
 int TCustomCoolDBGridImp::GetDataRecordsFetchedCount()
 {

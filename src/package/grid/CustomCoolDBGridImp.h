@@ -59,7 +59,7 @@ public:
     TZpDataSource *GetDataSource() override;
     void SetDataSource(TZpDataSource *Value);
     TZpGridDataLink *DataLink() override { return FDataLink.get(); }
-    TBookmarkList *BookMarks() const { return FBookmarks; }
+    TBookmarkList *BookMarks() const { return FBookmarks.get(); }
     bool CreateColFromDataset() override { return FCreateColFromDataset; }
     void SetCreateColumnsFromDataset(bool Value) { FCreateColFromDataset = Value; }
     bool DefaultDrawing() const { return FDefaultDrawing; }
@@ -401,7 +401,7 @@ protected:
     TCriticalSection FChangeCS;
     std::unique_ptr<TCoolColumns> FColumns;
     std::unique_ptr<TZpGridDataLink> FDataLink;
-    TBookmarkList *FBookmarks = nullptr;
+    std::unique_ptr<TBookmarkList> FBookmarks;
     TZpPopupMenu *FPopUp = nullptr;
     TSettingsManager *FSettingsManager = nullptr;
     TCoolTOPPanel *FInplaceEditorPanel = nullptr;

@@ -5,6 +5,7 @@
 // tests, the notices of the data link and the cache of laid-out cell texts.
 #include "package/dataset/MemoryDSTestUtil.h"
 #include "package/dataset/ZpDatasetFieldTypes.h"
+#include "package/grid/CoolBookMarkList.h"
 #include "package/editors/EditorInterface.h"
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/CoolTitle.h"
@@ -468,13 +469,17 @@ TEST_F(GridImp, TheStatusTextExpandsItsPlaceholders)
 {
     EXPECT_EQ(Grid->FormatXString(QStringLiteral("ř:%r %c %d")), QStringLiteral("ř:? ? ?")) << "no data";
     ShowNames(10);
+    for (int R : {1, 3}) {
+        DS->SetRecNoValue(R);
+        Grid->BookMarks()->SetCurrentRowSelected(true);
+    }
     DS->SetRecNoValue(5);
     Grid->SetVScrollBarMax(119);
     struct
     {
         const char *Format, *Want;
     } Cases[] = {
-        {"ř:%r, v:%b/%c", "ř:5, v:0/120"},
+        {"ř:%r, v:%b/%c", "ř:5, v:2/120"},
         {"100%%", "100%"},
         {"a%xb", "ab"},
         {"%d fetched%", "10 fetched"},
