@@ -2,6 +2,7 @@
 
 #include "package/dataset/ZpDataset.h"
 #include "package/dataset/ZpDatasetDefs.h"
+#include "package/dataset/ZpDatasetFieldTypes.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/messaging/RudeIOServerUsers.h"
 #include "package/messaging/RudeIOUtil.h"
@@ -64,7 +65,14 @@ struct TProtocol1Writers
     static QByteArray BlobAsString(TZpField *F) { return Tagged(RudeIntegerString, F->AsAnsiString()); }
 };
 
-QByteArray NullAsInteger(TZpField *F) { return ToAnsi(F->AsString()); }
+// The integer fields' text is the plain decimal of their value: written straight from the
+// number; any other field class keeps its own text.
+QByteArray NullAsInteger(TZpField *F)
+{
+    if (dynamic_cast<TZpIntegerField *>(F) || dynamic_cast<TZpLargeintField *>(F))
+        return QByteArray::number(qlonglong(F->AsLargeInt()));
+    return ToAnsi(F->AsString());
+}
 QByteArray NullBoolean(TZpField *F) { return IntToAscii(F->AsBoolean() ? 1 : 0); }
 QByteArray NullFloatString(TZpField *F) { return RudeFloatString(F->AsFloat()); }
 QByteArray NullAsDate(TZpField *F) { return RudeFloatString(F->AsDateTime()); }
