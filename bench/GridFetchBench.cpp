@@ -1,5 +1,6 @@
 // The fetch under the grid, end to end: 100,000 rows of 20 columns (BenchRows.h) as a named query
-// from the zephro-server program over TLS (and zlib, as the program logs in) into the messaging
+// from the zephro-server program over TLS (and zlib, as the program logs in; a case without it
+// shows what zlib costs) into the messaging
 // dataset with every value read, beside PostgreSQL 15 over TLS (sslmode=require) with libpq's
 // text format and every value read; psql -At on the same rows is reported too. The first screen:
 // a named query opened with packets of four screens and the first screen read, beside a cursor
@@ -57,7 +58,8 @@ QString Setup(const QString &Db, const QString &Login)
 struct TZephroSide
 {
     std::unique_ptr<TZephroServerFixture> Server;
-    std::unique_ptr<TRudeIONativeClientWire> Wire;
+    std::unique_ptr<TRudeIONativeClientWire> Wire;      // zlib, as the program logs in
+    std::unique_ptr<TRudeIONativeClientWire> PlainWire; // TLS alone, to show what zlib costs
     QString Error;
 
     TZephroSide()
@@ -71,21 +73,30 @@ struct TZephroSide
             Error = QStringLiteral("server did not start: ") + Server->Error();
             return;
         }
-        Wire = std::make_unique<TRudeIONativeClientWire>();
-        Wire->SetAddress(Server->Address());
-        Wire->SetPort(Server->Port());
-        Wire->SetUseSSL(true);
-        Wire->ClientSocket()->SetSSLCAFile(Server->CaCert().toLocal8Bit());
-        Wire->SetCompression(acRudeZLib);
-        Wire->SetUserName(ToAnsi(o.Login));
-        Wire->SetPassword(ToAnsi(o.Password));
-        Wire->SetActive(true);
+        Wire = LogIn(o, acRudeZLib);
+        PlainWire = LogIn(o, acNoCompression);
+    }
+
+    std::unique_ptr<TRudeIONativeClientWire> LogIn(const TZephroServerFixture::TOptions &O, TRudeCompression Compression)
+    {
+        auto w = std::make_unique<TRudeIONativeClientWire>();
+        w->SetAddress(Server->Address());
+        w->SetPort(Server->Port());
+        w->SetUseSSL(true);
+        w->ClientSocket()->SetSSLCAFile(Server->CaCert().toLocal8Bit());
+        w->SetCompression(Compression);
+        if (Compression == acRudeZLib)
+            w->SetZlibCompressLevel(9); // as the program
+        w->SetUserName(ToAnsi(O.Login));
+        w->SetPassword(ToAnsi(O.Password));
+        w->SetActive(true);
         QElapsedTimer t;
         t.start();
-        while (!Wire->Authenticated() && t.elapsed() < 60000)
+        while (!w->Authenticated() && t.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (!Wire->Authenticated())
+        if (!w->Authenticated())
             Error = QStringLiteral("no login");
+        return w;
     }
 };
 
@@ -156,7 +167,7 @@ bool OpenNamedQuery(TRemoteQuery &Q, int RowsToReturn)
     return Q.DS.Params()->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger() == 0;
 }
 
-void BM_ZephroFetchAll(benchmark::State &State)
+void ZephroFetchAll(benchmark::State &State, TRudeIONativeClientWire *Wire)
 {
     TZephroSide &Z = Zephro();
     if (!Z.Error.isEmpty()) {
@@ -164,7 +175,7 @@ void BM_ZephroFetchAll(benchmark::State &State)
         return;
     }
     for (auto _ : State) {
-        TRemoteQuery Q(Z.Wire.get());
+        TRemoteQuery Q(Wire);
         if (!OpenNamedQuery(Q, -1) || Q.DS.RecordCount() != Rows || Q.DS.FieldCount() != Cols) {
             State.SkipWithError("wrong answer");
             return;
@@ -173,6 +184,9 @@ void BM_ZephroFetchAll(benchmark::State &State)
     }
     State.SetItemsProcessed(State.iterations() * Rows);
 }
+
+void BM_ZephroFetchAll(benchmark::State &State) { ZephroFetchAll(State, Zephro().Wire.get()); }
+void BM_ZephroFetchAllNoZlib(benchmark::State &State) { ZephroFetchAll(State, Zephro().PlainWire.get()); }
 
 void BM_PgFetchAllText(benchmark::State &State)
 {
@@ -261,6 +275,7 @@ void BM_PgCursorFirstScreen(benchmark::State &State)
 }
 
 BENCHMARK(BM_ZephroFetchAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5);
+BENCHMARK(BM_ZephroFetchAllNoZlib)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5);
 BENCHMARK(BM_PgFetchAllText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5);
 BENCHMARK(BM_PsqlAt)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5);
 BENCHMARK(BM_ZephroFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
@@ -279,6 +294,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Zephro().Wire.reset();
+    Zephro().PlainWire.reset();
     Zephro().Server.reset();
     return 0;
 }
