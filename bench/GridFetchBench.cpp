@@ -1,6 +1,5 @@
 // The fetch under the grid, end to end: 100,000 rows of 20 columns (BenchRows.h) as a named query
-// from the zephro-server program over TLS (and zlib, as the program logs in; a case without it
-// shows what zlib costs) into the messaging
+// from the zephro-server program over TLS (and zlib, which the server always uses) into the messaging
 // dataset with every value read, beside PostgreSQL 15 over TLS (sslmode=require) with libpq's
 // text format and every value read; psql -At on the same rows is reported too. The first screen:
 // a named query opened with packets of four screens and the first screen read, beside a cursor
@@ -58,8 +57,7 @@ QString Setup(const QString &Db, const QString &Login)
 struct TZephroSide
 {
     std::unique_ptr<TZephroServerFixture> Server;
-    std::unique_ptr<TRudeIONativeClientWire> Wire;      // zlib, as the program logs in
-    std::unique_ptr<TRudeIONativeClientWire> PlainWire; // TLS alone, to show what zlib costs
+    std::unique_ptr<TRudeIONativeClientWire> Wire; // zlib both ways, as the program and the server talk
     QString Error;
 
     TZephroSide()
@@ -73,20 +71,18 @@ struct TZephroSide
             Error = QStringLiteral("server did not start: ") + Server->Error();
             return;
         }
-        Wire = LogIn(o, acRudeZLib);
-        PlainWire = LogIn(o, acNoCompression);
+        Wire = LogIn(o);
     }
 
-    std::unique_ptr<TRudeIONativeClientWire> LogIn(const TZephroServerFixture::TOptions &O, TRudeCompression Compression)
+    std::unique_ptr<TRudeIONativeClientWire> LogIn(const TZephroServerFixture::TOptions &O)
     {
         auto w = std::make_unique<TRudeIONativeClientWire>();
         w->SetAddress(Server->Address());
         w->SetPort(Server->Port());
         w->SetUseSSL(true);
         w->ClientSocket()->SetSSLCAFile(Server->CaCert().toLocal8Bit());
-        w->SetCompression(Compression);
-        if (Compression == acRudeZLib)
-            w->SetZlibCompressLevel(9); // as the program
+        w->SetCompression(acRudeZLib);
+        w->SetZlibCompressLevel(9); // as the program
         w->SetUserName(ToAnsi(O.Login));
         w->SetPassword(ToAnsi(O.Password));
         w->SetActive(true);
@@ -186,7 +182,6 @@ void ZephroFetchAll(benchmark::State &State, TRudeIONativeClientWire *Wire)
 }
 
 void BM_ZephroFetchAll(benchmark::State &State) { ZephroFetchAll(State, Zephro().Wire.get()); }
-void BM_ZephroFetchAllNoZlib(benchmark::State &State) { ZephroFetchAll(State, Zephro().PlainWire.get()); }
 
 void BM_PgFetchAllText(benchmark::State &State)
 {
@@ -275,7 +270,6 @@ void BM_PgCursorFirstScreen(benchmark::State &State)
 }
 
 BENCHMARK(BM_ZephroFetchAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5);
-BENCHMARK(BM_ZephroFetchAllNoZlib)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5);
 BENCHMARK(BM_PgFetchAllText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5);
 BENCHMARK(BM_PsqlAt)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5);
 BENCHMARK(BM_ZephroFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
@@ -294,7 +288,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Zephro().Wire.reset();
-    Zephro().PlainWire.reset();
     Zephro().Server.reset();
     return 0;
 }
