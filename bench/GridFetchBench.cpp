@@ -13,16 +13,15 @@
 #include "fixtures/SqliteTestDb.h"
 #include "fixtures/TestCertificates.h"
 #include "fixtures/ZephroServerFixture.h"
+#include "fixtures/ZephroServerWire.h"
 
 #include "package/messaging/RudeIODBList.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
-#include "platform/CodePage.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <memory>
@@ -71,28 +70,9 @@ struct TZephroSide
             Error = QStringLiteral("server did not start: ") + Server->Error();
             return;
         }
-        Wire = LogIn(o);
-    }
-
-    std::unique_ptr<TRudeIONativeClientWire> LogIn(const TZephroServerFixture::TOptions &O)
-    {
-        auto w = std::make_unique<TRudeIONativeClientWire>();
-        w->SetAddress(Server->Address());
-        w->SetPort(Server->Port());
-        w->SetUseSSL(true);
-        w->ClientSocket()->SetSSLCAFile(Server->CaCert().toLocal8Bit());
-        w->SetCompression(acRudeZLib);
-        w->SetZlibCompressLevel(9); // as the program
-        w->SetUserName(ToAnsi(O.Login));
-        w->SetPassword(ToAnsi(O.Password));
-        w->SetActive(true);
-        QElapsedTimer t;
-        t.start();
-        while (!w->Authenticated() && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (!w->Authenticated())
+        Wire = ZephroServerWire(*Server);
+        if (!Wire)
             Error = QStringLiteral("no login");
-        return w;
     }
 };
 
