@@ -28,6 +28,27 @@ class TTestRozvrhView : public TRozvrhView
 public:
     explicit TTestRozvrhView(TComponent *AOwner) : TRozvrhView(AOwner) {}
 
+    // The focus setter's calls with the two reset flags as they stood, and the scrolls to the focus.
+    struct TFocusSetterCall
+    {
+        TRozvrhFocusCoordinates Focus;
+        bool ResetByClear = false;
+        bool ResetByUpdate = false;
+    };
+    std::vector<TFocusSetterCall> FFocusSetterCalls;
+    int FScrollIntoViewFocusCalls = 0;
+    void SetFocusCoordinates(const TRozvrhFocusCoordinates &NewValue) override
+    {
+        FFocusSetterCalls.push_back({NewValue, RozvrhStates().Contains(rhsNeedResetFocusByClear),
+            RozvrhStates().Contains(rhsNeedResetFocusByUpdate)});
+        TRozvrhView::SetFocusCoordinates(NewValue);
+    }
+    void ScrollIntoViewFocus() override
+    {
+        ++FScrollIntoViewFocusCalls;
+        TRozvrhView::ScrollIntoViewFocus();
+    }
+
     int Layouts = 0; // runs of the passes
     int FPrepareRectsCalls = 0;
     void BeforeEndUpdate() override
@@ -68,10 +89,8 @@ public:
     using TRozvrhView::FTopHeaderRect;
     using TRozvrhView::PrepareItemLineTextInfo;
     using TRozvrhView::FData;
-    using TRozvrhView::FFocusSetterCalls;
     using TRozvrhView::FNewFocus;
     using TRozvrhView::FNewItemID;
-    using TRozvrhView::FScrollIntoViewFocusCalls;
     using TRozvrhView::iMultiLineDistribute;
     using TRozvrhView::iMultiLineReset;
     using TRozvrhView::SetFocusCoordinates;
