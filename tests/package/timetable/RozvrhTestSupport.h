@@ -21,6 +21,13 @@ inline void PrintTo(const TRect &R, std::ostream *Os)
     *Os << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
 }
 
+// Coordinates as (week, day, super group, group, line, item; time line, time box).
+inline void PrintTo(const TRozvrhFocusCoordinates &F, std::ostream *Os)
+{
+    *Os << "(" << F.WeekIdx << ", " << F.DayIdx << ", " << F.SuperGroupIdx << ", " << F.GroupIdx << ", " << F.LineIdx
+        << ", " << F.ItemIdx << "; " << F.TimeLineIdx << ", " << F.TimeBoxIdx << ")";
+}
+
 namespace RozvrhTest {
 
 class TTestRozvrhView : public TRozvrhView
@@ -90,6 +97,9 @@ public:
     using TRozvrhView::PrepareItemLineTextInfo;
     using TRozvrhView::FData;
     using TRozvrhView::FNewFocus;
+    using TRozvrhView::FRunProc;
+    using TRozvrhView::FSelEndFocus;
+    using TRozvrhView::KeyDown;
     using TRozvrhView::FNewItemID;
     using TRozvrhView::iMultiLineDistribute;
     using TRozvrhView::iMultiLineReset;
