@@ -295,7 +295,7 @@ public:
 
     // ---- hit testing, rectangles and the item hint (RozvrhViewHitTest.cpp)
     // What lies under client point P: the position set and the coordinates found.
-    void DetectPointPosition(const TPoint &P);
+    virtual void DetectPointPosition(const TPoint &P);
     TPointPositionSet DetectedPointPosition() const { return FDetectedPointPosition; }
     const TRozvrhFocusCoordinatesSearch &DetectedPointCoordinates() const { return FDetectedPointCoordinates; }
     const TRozvrhFocusCoordinatesSearch &DirectDetectedPointCoordinates() const
