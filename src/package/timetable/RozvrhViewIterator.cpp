@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 using namespace RozvrhRects;
 
@@ -693,8 +694,9 @@ void TRozvrhView::iItemIterator(TIteratorWalk &W, TAreaIterationMode Mode, int, 
         if (Any && Any->LineIdx() == W.Coord.LineIdx && GroupOf(Any) == GroupData &&
             (GroupsAcross || ExtentOf(Any, E))) {
             const int Slot = (GroupsAcross ? Lo(GroupData->ButtonR) : Lo(E)) + Any->LineIdx() * LH;
-            const int C0 = Horizontal ? W.Clip.Top - W.DY : W.Clip.Left - W.DX;
-            const int C1 = Horizontal ? W.Clip.Bottom - W.DY : W.Clip.Right - W.DX;
+            // 64 bits: a lookup's clip reaches the ends of the integers.
+            const std::int64_t C0 = Horizontal ? std::int64_t(W.Clip.Top) - W.DY : std::int64_t(W.Clip.Left) - W.DX;
+            const std::int64_t C1 = Horizontal ? std::int64_t(W.Clip.Bottom) - W.DY : std::int64_t(W.Clip.Right) - W.DX;
             if (Slot + LH <= C0 || C1 <= Slot)
                 return;
         }
@@ -718,8 +720,8 @@ void TRozvrhView::iItemIterator(TIteratorWalk &W, TAreaIterationMode Mode, int, 
         else
             continue;
         if (!Always) {
-            const int C0 = Horizontal ? W.Clip.Top - W.DY : W.Clip.Left - W.DX;
-            const int C1 = Horizontal ? W.Clip.Bottom - W.DY : W.Clip.Right - W.DX;
+            const std::int64_t C0 = Horizontal ? std::int64_t(W.Clip.Top) - W.DY : std::int64_t(W.Clip.Left) - W.DX;
+            const std::int64_t C1 = Horizontal ? std::int64_t(W.Clip.Bottom) - W.DY : std::int64_t(W.Clip.Right) - W.DX;
             if (Slot + LH <= C0 || C1 <= Slot)
                 continue;
         }
