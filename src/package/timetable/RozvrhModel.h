@@ -240,10 +240,22 @@ protected:
 private:
     void DoInvalidate();
 
+    // The "hh:nn" text of a time, made again only when the time or the time separator changed:
+    // every walk of the layout hands the texts of every box's button to its slots.
+    struct TTimeText
+    {
+        TDateTime For = -1;
+        QChar Separator;
+        QString Text;
+    };
+    static const QString &CachedTimeText(TTimeText &Cache, TDateTime Time);
+
     int FNumber = 0;
     TDateTime FCasOd = 0;
     TDateTime FCasDo = 0;
     QString FID;
+    mutable TTimeText FCasOdText;
+    mutable TTimeText FCasDoText;
 };
 
 class TTimeLine : public TCollectionItem

@@ -610,6 +610,14 @@ protected:
     void iFocusTimeLine(TRozvrhFocusCoordinates &Focus, int Index);
     void iFocusTimeBox(TRozvrhFocusCoordinates &Focus, int Index);
     void iFocusItem(TRozvrhFocusCoordinates &Focus, int Index);
+    // While one operation normalises, the item under the cell is looked up only once at its end
+    // (every normalisation ends with the time box, whose item the last one decides).
+    void BeginDeferredItem()
+    {
+        FItemDeferred = true;
+        FItemPending = false;
+    }
+    void iResolveDeferredItem(TRozvrhFocusCoordinates &Focus);
     void CallOnFocusChange(const TRozvrhFocusCoordinates &OldFocus, const TRozvrhFocusCoordinates &NewFocus,
         TRozvrhDataItem *OldFocusedItem);
     void iScrollIntoViewFocus(const TRozvrhFocusCoordinates &Focus);
@@ -824,6 +832,8 @@ protected:
     std::unique_ptr<TRozvrhSuperGroups> FDummyGroupsItem;
     TRunProc FRunProc;
     bool FRunMoveFoc = true;
+    bool FItemDeferred = false;
+    bool FItemPending = false;
     // Scrolling the focus into view does nothing (painting onto another canvas).
     bool FKeepScrollPosition = false;
     bool FinEndUpd = false;

@@ -4,9 +4,11 @@
 #include "package/timetable/RozvrhView.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Variants.h"
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 void TRozvrhView::SelectVyucovaniBlok(const TItemIDRec &ItemID)
@@ -123,6 +125,40 @@ void TRozvrhView::iResizeItemToBeBigger(const TItemIDRec &ItemID, bool CanCallEv
 
 namespace {
 
+// Whether an item belongs to one of the blocks (IndexOfItem, CompleteCompare false), answered
+// without comparing it to every entry where that cannot match: another item type, or a lesson id
+// whose number no entry has (numbers compare by value; Null matches anything, so an entry or an
+// item without a numeric lesson id is always compared).
+class TSelectedBlocks
+{
+public:
+    explicit TSelectedBlocks(const TRozvrhVyucovaniBlokSelList &List) : FList(List)
+    {
+        for (int I = 0; I < List.Count(); ++I) {
+            const TItemIDRec ID = List.GetItemID(I);
+            FTypes.insert(ID.ItemType);
+            if (VarIsNumeric(ID.ItemID))
+                FNumbers.insert(ID.ItemID.AsDouble());
+            else
+                FAllNumeric = false;
+        }
+    }
+    bool Holds(const TItemIDRec &ID) const
+    {
+        if (!FTypes.contains(ID.ItemType))
+            return false;
+        if (FAllNumeric && VarIsNumeric(ID.ItemID) && !FNumbers.contains(ID.ItemID.AsDouble()))
+            return false;
+        return FList.IndexOfItem(ID, false) >= 0;
+    }
+
+private:
+    const TRozvrhVyucovaniBlokSelList &FList;
+    std::unordered_set<int> FTypes;
+    std::unordered_set<double> FNumbers;
+    bool FAllNumeric = true;
+};
+
 struct TItemPlace
 {
     int W, D, S, G, L, I;
@@ -151,7 +187,8 @@ void TRozvrhView::iBlockOperation(TBlockOperation Op, TRozvrhVyucovaniBlokSelLis
             if (TRozvrhDataItem *Focused = GetFocusedDataItem())
                 SavedID = Focused->ItemID();
             RunReset();
-            auto Selected = [Items](TRozvrhDataItem *Item) { return Items->IndexOfItem(Item->ItemID(), false) >= 0; };
+            const TSelectedBlocks Chosen(*Items);
+            auto Selected = [&Chosen](TRozvrhDataItem *Item) { return Chosen.Holds(Item->ItemID()); };
             // The selected items of the laid-out tree in walk order (every level from the last down).
             std::vector<TItemPlace> Places;
             for (int W = int(FData.size()) - 1; W >= 0; --W) {

@@ -108,11 +108,25 @@ void TRozvrhView::iFocusTimeBox(TRozvrhFocusCoordinates &Focus, int Index)
     if (Focus.WeekIdx < 0 || Focus.DayIdx < 0 || Focus.SuperGroupIdx < 0 || Focus.GroupIdx < 0 ||
         Focus.LineIdx < 0 || Focus.TimeLineIdx < 0 || Focus.TimeBoxIdx < 0) {
         Focus.ItemIdx = -1;
+        FItemPending = false;
         return;
     }
+    if (FItemDeferred) {
+        // Only the last normalisation's item counts: it is looked up once, when the operation ends.
+        FItemPending = true;
+        return;
+    }
+    FItemPending = false;
     const TRect R = GetDefinedRect(rdmToCell, rdmToCell, rdtData, rdtData, Focus, true);
     iFocusItem(Focus, LineAndRectToItem(R, Focus.WeekIdx, Focus.DayIdx, Focus.SuperGroupIdx, Focus.GroupIdx,
                           Focus.LineIdx, Focus.TimeLineIdx));
+}
+
+void TRozvrhView::iResolveDeferredItem(TRozvrhFocusCoordinates &Focus)
+{
+    FItemDeferred = false;
+    if (FItemPending)
+        iFocusTimeBox(Focus, Focus.TimeBoxIdx);
 }
 
 void TRozvrhView::iFocusItem(TRozvrhFocusCoordinates &Focus, int Index)
@@ -121,6 +135,7 @@ void TRozvrhView::iFocusItem(TRozvrhFocusCoordinates &Focus, int Index)
         iFocusTimeBox(Focus, Focus.TimeBoxIdx);
         return;
     }
+    FItemPending = false;
     if (Focus.LineIdx == -1 || Focus.TimeBoxIdx == -1) {
         Focus.ItemIdx = -1;
         return;
@@ -176,6 +191,7 @@ void TRozvrhView::SetFocusCoordinates(const TRozvrhFocusCoordinates &NewValue)
     const TRozvrhFocusCoordinates OldFocus = FAktFocus;
     TRozvrhFocusCoordinates New = FAktFocus;
     TRozvrhDataItem *OldItem = GetFocusedDataItem();
+    BeginDeferredItem();
     iFocusWeek(New, NewValue.WeekIdx);
     iFocusDay(New, NewValue.DayIdx);
     iFocusSuperGroup(New, NewValue.SuperGroupIdx);
@@ -183,7 +199,9 @@ void TRozvrhView::SetFocusCoordinates(const TRozvrhFocusCoordinates &NewValue)
     iFocusLine(New, NewValue.LineIdx);
     iFocusTimeLine(New, NewValue.TimeLineIdx);
     iFocusTimeBox(New, NewValue.TimeBoxIdx);
-    if (NewValue.ItemIdx != New.ItemIdx)
+    iResolveDeferredItem(New);
+    // -2 asks for the item under the cell, which the step above has just found.
+    if (NewValue.ItemIdx != New.ItemIdx && NewValue.ItemIdx != -2)
         iFocusItem(New, NewValue.ItemIdx);
     CallOnFocusChange(OldFocus, New, OldItem);
 }
@@ -195,7 +213,9 @@ void TRozvrhView::SetFocusCoordinates(const TRozvrhFocusCoordinates &NewValue)
         TRozvrhFocusCoordinates New = Focus;                                                                           \
         TRozvrhDataItem *OldItem = DataGetItemItem(                                                                    \
             Focus.WeekIdx, Focus.DayIdx, Focus.SuperGroupIdx, Focus.GroupIdx, Focus.LineIdx, Focus.ItemIdx);           \
+        BeginDeferredItem();                                                                                           \
         i##Name(New, Index);                                                                                           \
+        iResolveDeferredItem(New);                                                                                     \
         CallOnFocusChange(Old, New, OldItem);                                                                          \
     }
 ZP_X_FOCUS(FocusWeek)

@@ -199,11 +199,14 @@ TRect TRozvrhView::GetDefinedRect(TRectDetMode ModeX, TRectDetMode ModeY, TRectD
         if (Same(C, 4) && C.LineIdx == FRectDetCoord.LineIdx)
             RectDetAssign(R, Modes({rdmLine, rdmToLine, rdmToItem, rdmToCell}), ReverseOrientation(O), false, true);
     };
-    Procs.ItemArea = [this, Same](TCanvas *, TRozvrhOrientation O, const TRect &, const TRect &ItemRect, const TRect &,
-                         const TRect &, TRozvrhDataItem *, const TRozvrhFocusCoordinates &C) {
-        if (Same(C, 4) && C.LineIdx == FRectDetCoord.LineIdx && C.ItemIdx == FRectDetCoord.ItemIdx)
-            RectDetAssign(ItemRect, Modes({rdmItem, rdmToItem}), O, false, false);
-    };
+    // Only an item's own mode with an item index can meet an item: else the walk leaves them out.
+    const unsigned ItemModes = Modes({rdmItem, rdmToItem});
+    if (Coords.ItemIdx >= 0 && ((ItemModes & ModeBit(ModeX)) || (ItemModes & ModeBit(ModeY))))
+        Procs.ItemArea = [this, Same, ItemModes](TCanvas *, TRozvrhOrientation O, const TRect &, const TRect &ItemRect,
+                             const TRect &, const TRect &, TRozvrhDataItem *, const TRozvrhFocusCoordinates &C) {
+            if (Same(C, 4) && C.LineIdx == FRectDetCoord.LineIdx && C.ItemIdx == FRectDetCoord.ItemIdx)
+                RectDetAssign(ItemRect, ItemModes, O, false, false);
+        };
     ClientAreaIterator(aifRectDetection, Canvas(), TPoint(0, 0),
         TRect(-2147483647, -2147483647, 2147483647, 2147483647), Procs);
     TRect R = FRectDetDetectedRect;

@@ -288,6 +288,7 @@ void TRozvrhView::ClientAreaIterator(TAreaIterationFunction AreaIterationFunctio
     W.InternalOffset = InternalOffset;
     W.Clip = IterationClipRect;
     W.Procs = Procs;
+    W.SkipItems = AreaIterationFunction == aifRectDetection && !Procs.ItemArea;
     // Empty slots are served by the do-nothing procedures, so that the walk calls every slot.
     auto Area = [this](TAreaNotificationEvent &E) {
         if (!E)
@@ -620,7 +621,7 @@ void TRozvrhView::iLineIterator(TIteratorWalk &W, TAreaIterationMode Mode, int, 
     // Without a group record the group shows one line without items.
     const int Count = GroupData ? int(GroupData->LineData.size()) : 1;
     const bool Reports = LineLevelReports(Mode);
-    const bool Items = ItemLevelWalks(Mode) && GroupData;
+    const bool Items = ItemLevelWalks(Mode) && GroupData && !W.SkipItems;
     int Pos = Horizontal ? VBtnPos : HBtnPos;
     for (int N = 0; N < Count; ++N) {
         W.Coord.LineIdx = N;
