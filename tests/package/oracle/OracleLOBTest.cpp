@@ -4,6 +4,7 @@
 #include "OracleSessionFixture.h"
 #include "package/oracle/OracleError.h"
 #include "package/oracle/OracleLOB.h"
+#include "package/oracle/OracleMonitor.h"
 
 #include <QTemporaryDir>
 
@@ -312,4 +313,59 @@ TEST(OracleLOBEmulatedClient, ATemporaryIsFreedWithItsLocatorAndLocatorsOutliveT
     EXPECT_EQ(Raised([&] { Kept->SetAsString(QStringLiteral("y")); }), Gone);
     EXPECT_EQ(Raised([&] { Kept->Size(); }), Gone);
     Kept.reset();
+}
+
+TEST(OracleLOBEmulatedClient, TheMonitorSeesEachCallStartAndEnd)
+{
+    TSessionUnderTest Client(TSessionUnderTest::Emulated);
+    QString Reason;
+    ASSERT_TRUE(Client.Prepare(Reason));
+    Client.Session->LogOn();
+    auto Temp = TLOBLocator::CreateTemporary(Client.Session.get(), 113, true);
+    QStringList Seen;
+    InternalMonitorPresent = [] { return true; };
+    InternalMonitorListening = [] { return true; };
+    InternalAddMonObject = [&](TComponentKind Kind, int, int, int, TObject *, TStrings *, bool) {
+        if (Kind == ckLOBLocator)
+            Seen << QStringLiteral("object");
+    };
+    InternalAddMonActivity = [&](TComponentKind Kind, int, int, int, TObject *, TActivityFlag Flag, int,
+                                 const QString &Description, const QString &, const QString &Result, TVariables *,
+                                 TStrings *, uint32_t) {
+        if (Kind == ckLOBLocator)
+            Seen << (Flag == afStart ? QStringLiteral("start ") + Description : QStringLiteral("end ") + Result);
+    };
+    struct TRestore
+    {
+        ~TRestore()
+        {
+            InternalAddMonObject = nullptr;
+            InternalAddMonActivity = nullptr;
+            InternalMonitorPresent = nullptr;
+            InternalMonitorListening = nullptr;
+        }
+    } Restore;
+    Temp->WriteBuffer("abcd", 4);
+    EXPECT_EQ(Seen, QStringList({QStringLiteral("object"), QStringLiteral("start LOB.Write(4)"), QStringLiteral("end ")}));
+    Seen.clear();
+    // A failing call ends its activity with the error's text.
+    TLOBLocator Persistent(Client.Session.get(), 113);
+    Persistent.SetEmpty();
+    EXPECT_FALSE(Raised([&] { Persistent.WriteBuffer("x", 1); }).isEmpty());
+    ASSERT_GE(Seen.size(), 3);
+    EXPECT_EQ(Seen[1], QStringLiteral("start LOB.Write(1)"));
+    EXPECT_TRUE(Seen[2].startsWith(QStringLiteral("end ORA-22275"))) << Seen[2].toStdString();
+}
+
+ZP_SESSION_TEST(OracleLOB, BigEndianUtf16IsSwappedBothWays)
+{
+    MakeDocs(Client, QStringLiteral("empty_clob()"), QStringLiteral("empty_blob()"));
+    auto Q = SelectDocs(Session, true);
+    TLOBLocator &Doc = LobOf(*Q, QStringLiteral("DOC"));
+    Doc.SetCharSetID(2000);
+    Doc.SetAsString(QStringLiteral("Žár ☃"));
+    EXPECT_EQ(Doc.AsString(), QStringLiteral("Žár ☃"));
+    Doc.SetCharSetID(1000);
+    EXPECT_EQ(Doc.AsString(), QStringLiteral("Žár ☃"));
+    Session.Rollback();
 }
