@@ -21,7 +21,7 @@ using namespace OracleCI;
 
 namespace {
 
-const QString cClassText = QStringLiteral("A TLOBLocator instance");
+const QString cLOBClassText = QStringLiteral("A TLOBLocator instance");
 constexpr qint64 cFilePiece = 1048576;
 
 ub4 Amount(qint64 Count)
@@ -33,7 +33,7 @@ ub4 Amount(qint64 Count)
 
 TLOBLocator::TLOBLocator(TOracleSession *ASession, int ALOBType)
 {
-    CheckNet8(ASession, cClassText);
+    CheckNet8(ASession, cLOBClassText);
     FCharSetForm = 1;
     if (ALOBType == 112 && ForceDefaultVariableCharSet && ASession->CurrentCharSetID() > 0 &&
         (IsUTF8CharSet(ASession->CurrentCharSetID()) || IsUTF16CharSet(ASession->CurrentCharSetID())))
@@ -61,7 +61,7 @@ TLOBLocator::TLOBLocator(TOracleSession *ASession, int ALOBType)
 
 std::unique_ptr<TLOBLocator> TLOBLocator::CreateTemporary(TOracleSession *ASession, int ALOBType, bool Cache)
 {
-    CheckNet8(ASession, cClassText);
+    CheckNet8(ASession, cLOBClassText);
     auto L = std::make_unique<TLOBLocator>(ASession, ALOBType);
     L->OCICall(OCILobCreateTemporary(static_cast<OCISvcCtx *>(L->Svc()), static_cast<OCIError *>(L->errhp),
                                      static_cast<OCILobLocator *>(L->FLOB), 0, L->FCharSetForm,
@@ -111,7 +111,7 @@ void TLOBLocator::SessionDestroyed()
 void TLOBLocator::CheckSession() const
 {
     if (!FSession)
-        CheckNet8(nullptr, cClassText);
+        CheckNet8(nullptr, cLOBClassText);
 }
 
 IOracleSession *TLOBLocator::SessionOf() const
