@@ -26,6 +26,8 @@ constexpr ub4 cAttrNumTypeAttrs = 228;
 constexpr ub4 cAttrListTypeAttrs = 229;
 constexpr ub4 cAttrIsFinalType = 279;
 constexpr int cNamedCollection = 122;
+constexpr ub4 cAttrCollectionTypecode = 217;
+constexpr ub4 cAttrCollectionElement = 227;
 
 // Text of a describe attribute: at most 30 bytes, else a range error.
 QString ShortName(const OraText *P, ub4 Size, bool Utf8)
@@ -211,6 +213,8 @@ void TOracleObject::Release()
     for (const auto &A : AttrList)
         if (A->RefTDO)
             OCIObjectFree(E, Err, A->RefTDO, 0);
+    if (ElemAttr && ElemAttr->RefTDO)
+        OCIObjectFree(E, Err, ElemAttr->RefTDO, 0);
     if (RefTDO)
         OCIObjectFree(E, Err, RefTDO, 0);
     if (TDO)
@@ -326,8 +330,17 @@ void TOracleObject::DescribeType(const QString &Prefix, void *Ref, int &Value, i
                            static_cast<OCIDescribe *>(Describe)));
     void *Type = nullptr;
     OCICall(OCIAttrGet(Describe, OCI_HTYPE_DESCRIBE, &Type, nullptr, OCI_ATTR_PARAM, Err));
-    if (Prefix.isEmpty())
+    if (Prefix.isEmpty()) {
         OCICall(OCIAttrGet(Type, OCI_DTYPE_PARAM, &ObjectType, nullptr, OCI_ATTR_TYPECODE, Err));
+        if (ObjectType == cNamedCollection) {
+            OCICall(OCIAttrGet(Type, OCI_DTYPE_PARAM, &CollType, nullptr, cAttrCollectionTypecode, Err));
+            void *Element = nullptr;
+            OCICall(OCIAttrGet(Type, OCI_DTYPE_PARAM, &Element, nullptr, cAttrCollectionElement, Err));
+            ElemAttr = std::make_unique<TObjectAttribute>();
+            ElemAttr->Owner = this;
+            SetAttrInfo(*ElemAttr, Element, true);
+        }
+    }
     ub2 Count = 0;
     OCICall(OCIAttrGet(Type, OCI_DTYPE_PARAM, &Count, nullptr, cAttrNumTypeAttrs, Err));
     if (Count == 0)
@@ -490,6 +503,8 @@ bool TOracleObject::IsNull()
 void TOracleObject::Clear()
 {
     CheckSession();
+    if (IsCollection())
+        TrimElements(0);
     for (int I = 0; I < FNullStructSize / 2; ++I)
         FNullStruct[I] = OCI_IND_NULL;
     if (Owner)
@@ -727,3 +742,154 @@ TOracleObject *TOracleObject::ObjAttr(const QString &Name)
     ObjList[Key] = std::move(O);
     return Result;
 }
+
+// ---- collections -----------------------------------------------------------------------------------------------
+
+bool TOracleObject::IsCollection()
+{
+    Describe();
+    return ObjectType == cNamedCollection;
+}
+
+bool TOracleObject::IsTable()
+{
+    Describe();
+    return CollType == 248;
+}
+
+bool TOracleObject::IsArray()
+{
+    Describe();
+    return CollType == 247;
+}
+
+bool TOracleObject::IsElement() const
+{
+    return Owner && Owner->ObjectType == cNamedCollection;
+}
+
+void TOracleObject::CheckCollection(int Code, const QString &Action)
+{
+    const QString Kind = Code == 247 ? QStringLiteral("varray") : Code == 248 ? QStringLiteral("nested table")
+                                                                                : QStringLiteral("collection");
+    if (!IsCollection() || (Code != 0 && Code != CollType))
+        throw Exception(Action + QStringLiteral(" only valid for a ") + Kind);
+}
+
+int TOracleObject::ElementCount()
+{
+    CheckCollection(0, QStringLiteral("ElementCount"));
+    sb4 Size = 0;
+    OCICall(OCICollSize(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCIColl *>(FInstance), &Size));
+    return int(Size);
+}
+
+int TOracleObject::MaxElements()
+{
+    CheckCollection(0, QStringLiteral("MaxElements"));
+    return int(OCICollMax(static_cast<OCIEnv *>(Env()), static_cast<OCIColl *>(FInstance)));
+}
+
+bool TOracleObject::ElementExists(int Index)
+{
+    CheckCollection(0, QStringLiteral("ElementExists"));
+    boolean Exists = 0;
+    void *Elem = nullptr, *Ind = nullptr;
+    OCICall(OCICollGetElem(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCIColl *>(FInstance),
+                           Index, &Exists, &Elem, &Ind));
+    return Exists != 0;
+}
+
+void TOracleObject::TrimElements(int Count)
+{
+    CheckCollection(0, QStringLiteral("TrimElements"));
+    // Nothing kept: the collection is NULL.
+    if (Count == 0 && FNullStruct)
+        FNullStruct[0] = OCI_IND_NULL;
+    const int Current = ElementCount();
+    if (Current > Count)
+        OCICall(OCICollTrim(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), Current - Count,
+                            static_cast<OCIColl *>(FInstance)));
+    SetModified(true);
+}
+
+void TOracleObject::DeleteElement(int Index)
+{
+    CheckCollection(248, QStringLiteral("DeleteElement"));
+    OCICall(OCITableDelete(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), Index, static_cast<OCITable *>(FInstance)));
+    SetModified(true);
+}
+
+void TOracleObject::AddElement()
+{
+    CheckCollection(0, QStringLiteral("AddElement"));
+    NewElement(ElementCount());
+}
+
+void TOracleObject::NewElement(int Index)
+{
+    auto *E = static_cast<OCIEnv *>(Env());
+    auto *Err = static_cast<OCIError *>(errhp);
+    void *Elem = nullptr;
+    int16_t NullInd = OCI_IND_NULL;
+    void *Ind = &NullInd;
+    if (ElemAttr->FDataType == 108) {
+        void *ElemTDO = nullptr;
+        OCICall(OCIObjectPin(E, Err, static_cast<OCIRef *>(ElemAttr->RefTDO), nullptr, OCI_PIN_ANY, OCI_DURATION_SESSION,
+                             OCI_LOCK_NONE, &ElemTDO));
+        const sword Status = OCIObjectNew(E, Err, static_cast<OCISvcCtx *>(Svc()), 108, static_cast<OCIType *>(ElemTDO), nullptr,
+                                          OCI_DURATION_SESSION, 1, &Elem);
+        OCIObjectUnpin(E, Err, ElemTDO);
+        OCICall(Status);
+        OCICall(OCIObjectGetInd(E, Err, Elem, &Ind));
+        *static_cast<int16_t *>(Ind) = OCI_IND_NULL;
+    } else {
+        OCICall(OCIObjectNew(E, Err, static_cast<OCISvcCtx *>(Svc()), ElemAttr->TypeCode, nullptr, nullptr, OCI_DURATION_SESSION,
+                             1, &Elem));
+    }
+    sword Status;
+    if (Index == ElementCount())
+        Status = OCICollAppend(E, Err, Elem, Ind, static_cast<OCIColl *>(FInstance));
+    else
+        Status = OCICollAssignElem(E, Err, Index, Elem, Ind, static_cast<OCIColl *>(FInstance));
+    OCIObjectFree(E, Err, Elem, 0); // the collection keeps a copy of its own
+    OCICall(Status);
+    if (FNullStruct)
+        FNullStruct[0] = OCI_IND_NOTNULL;
+    SetModified(true);
+}
+
+Variant TOracleObject::GetElement(int Index)
+{
+    CheckCollection(0, QStringLiteral("GetElement"));
+    boolean Exists = 0;
+    void *Elem = nullptr, *Ind = nullptr;
+    OCICall(OCICollGetElem(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCIColl *>(FInstance),
+                           Index, &Exists, &Elem, &Ind));
+    if (!Exists)
+        return FSession->NullValue() == nvNull ? Variant::MakeNull() : Variant();
+    return InternalGetAttr(*ElemAttr, Elem, static_cast<int16_t *>(Ind));
+}
+
+void TOracleObject::SetElement(int Index, const Variant &Value)
+{
+    CheckCollection(0, QStringLiteral("SetElement"));
+    auto Get = [&](boolean &Exists, void *&Elem, void *&Ind) {
+        OCICall(OCICollGetElem(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCIColl *>(FInstance),
+                               Index, &Exists, &Elem, &Ind));
+    };
+    boolean Exists = 0;
+    void *Elem = nullptr, *Ind = nullptr;
+    Get(Exists, Elem, Ind);
+    if (!Exists) {
+        NewElement(Index);
+        Get(Exists, Elem, Ind);
+        if (!Exists)
+            throw Exception(QStringLiteral("BUG: Element does not exist after creation"));
+    }
+    InternalSetAttr(*ElemAttr, Elem, static_cast<int16_t *>(Ind), Value);
+    if (FNullStruct)
+        FNullStruct[0] = OCI_IND_NOTNULL;
+    SetModified(true);
+}
+

@@ -95,6 +95,20 @@ public:
     Variant InternalGetAttr(const TObjectAttribute &Attr, void *Value, int16_t *Null);
     void InternalSetAttr(const TObjectAttribute &Attr, void *Value, int16_t *Null, const Variant &V);
 
+    // Collections (a VARRAY or a nested table): elements by 0-based index.
+    bool IsCollection();
+    bool IsTable();
+    bool IsArray();
+    bool IsElement() const;
+    int ElementCount();
+    int MaxElements();
+    bool ElementExists(int Index);
+    void TrimElements(int Count);
+    void DeleteElement(int Index);
+    void AddElement();
+    Variant GetElement(int Index);
+    void SetElement(int Index, const Variant &Value);
+
     QString TypeName() const { return FTypeName; }
     int NullStructSize() const { return FNullStructSize; }
     void *Instance() const { return FInstance; }
@@ -119,6 +133,8 @@ private:
     void SetAttrInfo(TObjectAttribute &A, void *Param, bool Element);
     TObjectAttribute *FindAttr(const QString &Name, bool Raise);
     void CheckPersistent(const QString &Action) const;
+    void CheckCollection(int Code, const QString &Action);
+    void NewElement(int Index);
     void ClearLists();
     void *Env() const;
     void *Svc() const;
@@ -142,6 +158,8 @@ private:
     bool Described = false;
     bool FModified = false;
     uint16_t ObjectType = 0;
+    uint16_t CollType = 0;
+    std::unique_ptr<TObjectAttribute> ElemAttr;
     std::map<QString, std::unique_ptr<TOracleObject>> ObjList; // companions by upper-case name
     int FMonID = 0;
     int FParentMonID = 0;

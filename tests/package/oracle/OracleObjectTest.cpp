@@ -165,3 +165,85 @@ TEST(OracleObjectEmulatedClient, ObjectsOutliveTheirSessionAndFreeWhatTheyHold)
     EXPECT_EQ(Raised([&] { Kept->IsNull(); }), QStringLiteral("A TOracleObject instance requires a session"));
     Kept.reset();
 }
+
+namespace {
+
+void DeclareCollections(TSessionUnderTest &Client)
+{
+    Client.Exec(QStringLiteral("create or replace type zp_nums as varray(5) of number(9)"));
+    Client.Exec(QStringLiteral("create or replace type zp_names as table of varchar2(20)"));
+    Client.Exec(QStringLiteral("create or replace type zp_team as object (id number(9), scores zp_nums)"));
+}
+
+QStringList ElementsOf(TOracleObject &C)
+{
+    QStringList Out;
+    for (int I = 0; I < C.ElementCount(); ++I)
+        Out << (C.ElementExists(I) ? VarToStr(C.GetElement(I)) : QStringLiteral("-"));
+    return Out;
+}
+
+} // namespace
+
+ZP_SESSION_TEST(OracleObject, CollectionsAppendOverwriteTrimAndDelete)
+{
+    DeclareCollections(Client);
+    Session.SetNullValue(nvNull);
+    TOracleObject Names(&Session, QStringLiteral("ZP_NAMES"));
+    EXPECT_TRUE(Names.IsCollection());
+    EXPECT_TRUE(Names.IsTable());
+    EXPECT_EQ(Names.ElementCount(), 0);
+    EXPECT_EQ(Names.MaxElements(), 0);
+    Names.SetElement(0, QStringLiteral("a")); // at the count: appends
+    Names.SetElement(1, QStringLiteral("b"));
+    Names.SetElement(0, QStringLiteral("c")); // an existing index: overwrites
+    EXPECT_EQ(ElementsOf(Names), QStringList({QStringLiteral("c"), QStringLiteral("b")}));
+    EXPECT_FALSE(Names.IsNull());
+    Names.AddElement();
+    EXPECT_EQ(Names.ElementCount(), 3);
+    EXPECT_TRUE(Names.GetElement(2).IsNull());
+    Names.DeleteElement(0);
+    EXPECT_FALSE(Names.ElementExists(0));
+    EXPECT_TRUE(Names.GetElement(0).IsNull());
+    Names.TrimElements(7); // at or above the count: nothing goes
+    EXPECT_EQ(Names.ElementCount(), 3);
+    Names.TrimElements(0);
+    EXPECT_EQ(Names.ElementCount(), 0);
+    EXPECT_TRUE(Names.IsNull());
+
+    TOracleObject Nums(&Session, QStringLiteral("ZP_NUMS"));
+    EXPECT_TRUE(Nums.IsArray());
+    EXPECT_EQ(Nums.MaxElements(), 5);
+    for (int I = 0; I < 5; ++I)
+        Nums.SetElement(I, I * 10);
+    EXPECT_EQ(Nums.GetElement(4).AsInteger(), 40);
+    EXPECT_THROW(Nums.AddElement(), EOracleError); // a VARRAY holds no more than its limit
+    Session.SetNullValue(nvUnAssigned);
+    Nums.TrimElements(4);
+    Nums.AddElement();
+    EXPECT_TRUE(Nums.GetElement(4).IsEmpty());
+}
+
+ZP_SESSION_TEST(OracleObject, ACollectionAttributeIsReachedThroughItsCompanion)
+{
+    DeclareCollections(Client);
+    TOracleObject Team(&Session, QStringLiteral("ZP_TEAM"));
+    TOracleObject *Scores = Team.ObjAttr(QStringLiteral("SCORES"));
+    EXPECT_TRUE(Scores->IsArray());
+    EXPECT_TRUE(Team.AttrByName(QStringLiteral("SCORES"))->IsCollection());
+    Scores->SetElement(0, 3);
+    Scores->SetElement(1, 4);
+    EXPECT_FALSE(Team.AttrIsNull(QStringLiteral("SCORES")));
+    EXPECT_EQ(Team.ObjAttr(QStringLiteral("SCORES"))->ElementCount(), 2);
+    const struct
+    {
+        std::function<void()> Body;
+        QString Text;
+    } Cases[] = {
+        {[&] { Scores->DeleteElement(0); }, QStringLiteral("DeleteElement only valid for a nested table")},
+        {[&] { Team.ElementCount(); }, QStringLiteral("ElementCount only valid for a collection")},
+        {[&] { Team.AddElement(); }, QStringLiteral("AddElement only valid for a collection")},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(Raised(C.Body), C.Text);
+}
