@@ -140,6 +140,7 @@ private:
     void *Svc() const;
 
     friend class TObjectAttribute;
+    friend class TOracleReference;
     TOracleSession *FSession = nullptr;
     void *errhp = nullptr;
     void *dschp = nullptr;

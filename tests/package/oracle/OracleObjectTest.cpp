@@ -3,6 +3,7 @@
 // attributes, and the texts of misuse.
 #include "OracleSessionFixture.h"
 #include "package/oracle/OracleObject.h"
+#include "package/oracle/OracleReference.h"
 #include "platform/DateUtils.h"
 
 #include <gtest/gtest.h>
@@ -246,4 +247,44 @@ ZP_SESSION_TEST(OracleObject, ACollectionAttributeIsReachedThroughItsCompanion)
     };
     for (const auto &C : Cases)
         EXPECT_EQ(Raised(C.Body), C.Text);
+}
+
+TEST(OracleObjectEmulatedClient, ReferencesRoundTripThroughHexAndANullOnePinsNothing)
+{
+    TSessionUnderTest Client(TSessionUnderTest::Emulated);
+    QString Reason;
+    ASSERT_TRUE(Client.Prepare(Reason));
+    Client.Session->LogOn();
+    DeclareTypes(Client);
+    TOracleSession &Session = *Client.Session;
+    const int Live = TOciEmu::LiveHandles();
+    {
+        TOracleReference Ref(&Session, QStringLiteral("ZP_ADDR"));
+        EXPECT_TRUE(Ref.IsNull());
+        EXPECT_EQ(Ref.Pin(99, 99), nullptr); // a null REF pins nothing, whatever the options
+        Ref.SetHex(QStringLiteral("0A1B2C3D"));
+        EXPECT_FALSE(Ref.IsNull());
+        EXPECT_EQ(Ref.Hex(), QStringLiteral("0A1B2C3D"));
+        TOracleReference Other(&Session, QStringLiteral("ZP_ADDR"));
+        Other.SetHex(Ref.Hex());
+        EXPECT_EQ(Other.Hex(), Ref.Hex());
+        Other.Clear();
+        EXPECT_TRUE(Other.IsNull());
+        Other.Assign(&Ref);
+        EXPECT_EQ(Other.Hex(), QStringLiteral("0A1B2C3D"));
+        const struct
+        {
+            std::function<void()> Body;
+            QString Text;
+        } Cases[] = {
+            {[&] { Ref.Pin(99, plNone); }, QStringLiteral("Unexpected PinOption")},
+            {[&] { Ref.Pin(poAny, 99); }, QStringLiteral("Unexpected PinLockOption")},
+            {[&] { Ref.Assign(nullptr); }, QStringLiteral("TOracleReference: Cannot assign nil source")},
+            {[&] { TOracleReference Bad(&Session, QString()); }, QStringLiteral("You must supply an object type")},
+            {[&] { TOracleReference Bad(nullptr, QStringLiteral("ZP_ADDR")); }, QStringLiteral("A TOracleReference instance requires a session")},
+        };
+        for (const auto &C : Cases)
+            EXPECT_EQ(Raised(C.Body), C.Text);
+    }
+    EXPECT_EQ(TOciEmu::LiveHandles(), Live);
 }
