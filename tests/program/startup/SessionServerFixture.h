@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         TZephroServerFixture::TOptions O;
-        O.ClientVersion = QStringLiteral("2025.1.3");
+        O.ClientVersion = ClientVersion;
         Server = std::make_unique<TZephroServerFixture>(O);
         ASSERT_TRUE(Server->Ok()) << Server->Error().toStdString();
         const QString File = Dir.filePath(QStringLiteral("zephro-deployment.ini"));
@@ -32,6 +32,8 @@ protected:
         Deployment = TZephroDeployment::LoadFromFile(File);
     }
 
+    // The newest program version the server announces.
+    QString ClientVersion = QStringLiteral("2025.1.3");
     QTemporaryDir Dir;
     std::unique_ptr<TZephroServerFixture> Server;
     TZephroDeployment Deployment;

@@ -1,0 +1,451 @@
+// Module libraries in the main window against zephro-server: the built test libraries' archives
+// are added with "module add" (version, hash, grant, restriction), fetched into a private "Lib",
+// checked, loaded as private copies, hosted as tabs, sub-frames and dialogs, and closed again.
+#include "MainWindowTestSupport.h"
+
+#include "fixtures/EventPump.h"
+#include "fixtures/MsgBoxResponder.h"
+#include "fixtures/SqliteTestDb.h"
+#include "program/startup/LoginTestSupport.h"
+#include "program/startup/SessionServerFixture.h"
+
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "package/tabs/ZpTaskBar.h"
+#include "program/startup/DmZephro.h"
+#include "program/startup/SelectedDatabase.h"
+#include "program/startup/SettingsStore.h"
+#include "program/startup/ZephroEnvironment.h"
+#include "program/startup/uDef.h"
+#include "program/startup/uTamso.h"
+
+#include "platform/CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList cLibraries = {
+    QStringLiteral("exTestA"),     QStringLiteral("exTestB"),      QStringLiteral("exTestNext"),
+    QStringLiteral("exTestMajor"), QStringLiteral("exTestNoVer"),  QStringLiteral("exTestNoType"),
+    QStringLiteral("exTestThrow"), QStringLiteral("exTestDialog"), QStringLiteral("exTestSub")};
+
+QString Archive(const QString &Lib)
+{
+    return QStringLiteral(ZP_MODULES_DIR "/") + Lib + QStringLiteral(".so.zip");
+}
+
+class MainModules : public TSessionServerFixture
+{
+protected:
+    void SetUp() override
+    {
+        TSessionServerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const QString &Lib : cLibraries)
+            ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"), Archive(Lib), Server->Options().Login))
+                << Server->Error().toStdString();
+        ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestNoGrant.so"), Archive(QStringLiteral("exTestNoGrant"))))
+            << Server->Error().toStdString();
+        ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestRestricted.so"), Archive(QStringLiteral("exTestRestricted")),
+                                      Server->Options().Login, QStringLiteral("maintenance")))
+            << Server->Error().toStdString();
+        Deployment.PortDevelopment = Server->Port();
+        gSelectedDatabase.Deployment = &Deployment;
+        GetParamsZephro({QStringLiteral("/tv")});
+        ASSERT_TRUE(Work.isValid());
+        OldLib = DiskDirLib;
+        OldUpdate = DiskDirUpdate;
+        DiskDirLib = Work.filePath(QStringLiteral("Lib"));
+        DiskDirUpdate = Work.filePath(QStringLiteral("Update"));
+        ASSERT_TRUE(QDir().mkpath(DiskDirLib) && QDir().mkpath(DiskDirUpdate));
+        QFile::setPermissions(DiskDirLib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+    }
+    void TearDown() override
+    {
+        W().MenuRecords.clear();
+        Scope.Window.reset();
+        ActiveLMB = nullptr;
+        ListLMB.clear();
+        ParamsUpdate.clear();
+        PARAMNOMODULUPDATE = false;
+        VERSING = false;
+        DiskDirLib = OldLib;
+        DiskDirUpdate = OldUpdate;
+        gSelectedDatabase.Deployment = nullptr;
+    }
+    void LogIn()
+    {
+        Dm.RecreateClientWire();
+        ClientIsLogged = false;
+        TRudeIONativeClientWire *Wire = Dm.ClientWire();
+        Wire->SetUserName(ToAnsi(Server->Options().Login));
+        Wire->SetPassword(ToAnsi(Server->Options().Password));
+        Wire->SetAddress(Server->Address());
+        Wire->SetPort(Server->Port());
+        Wire->SetActive(true);
+        ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; }));
+        TamsoDBConnect = true;
+    }
+    TFormMainZephro &W() { return *Scope.Window; }
+    // A menu record of the library, as the module menu makes it.
+    TRecTMI *Menu(const QString &Lib, int UniLoad = 3, const QString &Text = QString())
+    {
+        auto Rec = std::make_unique<TRecTMI>();
+        Rec->ID_Library = 7;
+        Rec->Uni_Load = UniLoad;
+        Rec->FileName = Lib;
+        Rec->WinFileName = Lib + QStringLiteral(".so");
+        Rec->Ver = QStringLiteral("2025.1.3.0");
+        Rec->Caption = Lib;
+        Rec->CaptionEn = Lib;
+        Rec->Text = Text;
+        W().MenuRecords.push_back(std::move(Rec));
+        return W().MenuRecords.back().get();
+    }
+    QString Boxes() const
+    {
+        QStringList T;
+        for (const auto &B : Responder.Boxes)
+            T << B.Text;
+        return T.join(QStringLiteral(" | "));
+    }
+    // The lines the modules wrote (not the dispatcher's lines about their commands).
+    QStringList ModuleLines() const
+    {
+        QStringList Lines;
+        for (const QString &L : Scope.Debug())
+            if (!L.contains(QLatin1String("FCEcmd")))
+                Lines << L;
+        return Lines;
+    }
+    bool DebugHas(const QString &Text) const { return DebugCount(Text) > 0; }
+    int DebugCount(const QString &Text) const
+    {
+        int N = 0;
+        for (const QString &L : ModuleLines())
+            N += L.contains(Text) ? 1 : 0;
+        return N;
+    }
+    QString Delivered(const QString &Lib) const { return QDir(DiskDirLib).filePath(Lib + QStringLiteral(".so")); }
+
+    TLoginGuard Guard;
+    TMsgBoxResponder Responder;
+    TdmZephro Dm{nullptr};
+    TMainWindowScope Scope;
+    QTemporaryDir Work;
+    QString OldLib, OldUpdate;
+};
+
+// Refusals, each with its one message box and no module record left.
+TEST_F(MainModules, RefusalsTellTheTrueCause)
+{
+    struct TCase
+    {
+        QString Lib;
+        int UniLoad;
+        QString Box;
+    } const Cases[] = {
+        {QStringLiteral("exTestRestricted"), 1, QStringLiteral("maintenance")},
+        {QStringLiteral("exTestNoGrant"), 1, QStringLiteral("Nemáte právo spustit tento modul!")},
+        {QStringLiteral("exTestA"), -1, QStringLiteral("Spuštění modulu je zablokováno!")},
+        {QStringLiteral("exTestMajor"), 1, QStringLiteral("2025.2.0")},
+        {QStringLiteral("exTestNoVer"), 1, QStringLiteral("Modul nemá standardní rozhraní!")},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Lib.toStdString());
+        Responder.Boxes.clear();
+        TRecTMI *Rec = Menu(C.Lib, C.UniLoad);
+        // The major version's library differs from what the menu says: it names the server's.
+        if (C.Lib == QLatin1String("exTestMajor"))
+            Rec->Ver = QStringLiteral("2025.2.0.0");
+        EXPECT_FALSE(W().RecDecodeDLL(Rec, false, true, nullptr));
+        ASSERT_EQ(Responder.Boxes.size(), 1u) << Boxes().toStdString();
+        EXPECT_TRUE(Responder.Boxes[0].Text.contains(C.Box)) << Responder.Boxes[0].Text.toStdString();
+        EXPECT_TRUE(W().ListModule.empty());
+        EXPECT_EQ(W().FindDLL(C.Lib + QStringLiteral(".so")), nullptr);
+    }
+}
+
+// Accepted libraries: fetched, checked, loaded once per library and hosted as tabs.
+TEST_F(MainModules, OpensSharesAndUnloadsWithTheLastModule)
+{
+    TRecTMI *A = Menu(QStringLiteral("exTestA"));
+    TRecLMB *First = W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr);
+    ASSERT_NE(First, nullptr) << Boxes().toStdString();
+    EXPECT_TRUE(First->StartOk);
+    EXPECT_EQ(A->DLLVer, QStringLiteral("2025.1.3.0"));
+    EXPECT_TRUE(QFileInfo::exists(Delivered(QStringLiteral("exTestA"))));
+    TRecLMB *Second = W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr);
+    ASSERT_NE(Second, nullptr) << Boxes().toStdString();
+    EXPECT_EQ(W().DLLNameList.size(), 1u);
+    EXPECT_EQ(W().CoolTabsDoc->Tabs()->Count(), 2);
+    EXPECT_EQ(First->Frame->Name(), QStringLiteral("exTestA_1"));
+    EXPECT_EQ(Second->Frame->Name(), QStringLiteral("exTestA_2"));
+    // The copy that was loaded is the user's alone.
+    const QStringList Copies = QDir(DiskDirLib).entryList({QStringLiteral("~*exTestA.so")}, QDir::Files);
+    ASSERT_EQ(Copies.size(), 1);
+    EXPECT_EQ(QFileInfo(QDir(DiskDirLib).filePath(Copies[0])).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+
+    // 2025.1.9 under 2025.1.3 is compatible; a library without "GetType" keeps the menu's kind.
+    TRecTMI *Next = Menu(QStringLiteral("exTestNext"));
+    Next->Ver = QStringLiteral("2025.1.9.0");
+    EXPECT_NE(W().LoadDLLFrame(Next->WinFileName, Next, false, true, nullptr), nullptr) << Boxes().toStdString();
+    TRecTMI *NoType = Menu(QStringLiteral("exTestNoType"));
+    EXPECT_NE(W().LoadDLLFrame(NoType->WinFileName, NoType, false, true, nullptr), nullptr) << Boxes().toStdString();
+    EXPECT_EQ(NoType->exType, extModul);
+    EXPECT_EQ(Responder.Boxes.size(), 0u) << Boxes().toStdString();
+
+    // Closing one of two keeps the library; the second unloads it.
+    EXPECT_TRUE(W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(First->MID), nullptr));
+    EXPECT_NE(W().FindDLL(QStringLiteral("exTestA.so")), nullptr);
+    EXPECT_TRUE(W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(Second->MID), nullptr));
+    EXPECT_EQ(W().FindDLL(QStringLiteral("exTestA.so")), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return QString::fromUtf8(Server->Log()).contains(QStringLiteral("module 0:exTestA.so")); }))
+        << Server->Log().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(Server->Log()).contains(QStringLiteral("module 1:exTestA.so:2025.1.3.0")));
+}
+
+// The delivered file is what the server holds: a changed byte or an old file is fetched again; a
+// damaged server copy is refused, also with version checks off.
+TEST_F(MainModules, FileHashAndAgeDecideTheDownload)
+{
+    TRecTMI *A = Menu(QStringLiteral("exTestA"));
+    TRecLMB *R = W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr);
+    ASSERT_NE(R, nullptr) << Boxes().toStdString();
+    ASSERT_TRUE(W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(R->MID), nullptr));
+    const QString File = Delivered(QStringLiteral("exTestA"));
+    QFile F(File);
+    ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+    QByteArray Bytes = F.readAll();
+    const QByteArray Original = Bytes;
+    Bytes[Bytes.size() / 2] = char(Bytes[Bytes.size() / 2] ^ 0x5A);
+    ASSERT_TRUE(F.seek(0) && F.write(Bytes) == Bytes.size());
+    F.close();
+    ASSERT_NE(W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr), nullptr) << Boxes().toStdString();
+    QFile Again(File);
+    ASSERT_TRUE(Again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Again.readAll(), Original);
+    Again.close();
+
+    // Older than the update date: fetched again; with "/n:m" refused.
+    W().ListModule.clear();
+    W().OpenedMod.clear();
+    ActiveLMB = nullptr;
+    W().CoolTabsDoc->Tabs()->Clear();
+    ListLMB.clear();
+    W().DLLNameList.clear();
+    ASSERT_TRUE(QFile(File).open(QIODevice::ReadWrite));
+    {
+        QFile Old(File);
+        ASSERT_TRUE(Old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(Old.setFileTime(QDateTime(QDate(2025, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+    PARAMNOMODULUPDATE = true;
+    Responder.Boxes.clear();
+    EXPECT_EQ(W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr), nullptr);
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("Modul nebyl nalezen a automatická aktualizace je zakázána!")))
+        << Boxes().toStdString();
+    PARAMNOMODULUPDATE = false;
+    Responder.Boxes.clear();
+    EXPECT_NE(W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr), nullptr) << Boxes().toStdString();
+    EXPECT_GE(QFileInfo(File).lastModified(), QDateTime(QDate(2025, 2, 7), QTime(0, 0)));
+
+    // The server's own copy is damaged: refused, with version checks off too.
+    ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                      QStringLiteral("UPDATE module_versions SET hash = 'AAAA' WHERE name = 'exTestB.so'")),
+              QString());
+    VERSING = true;
+    Responder.Boxes.clear();
+    TRecTMI *B = Menu(QStringLiteral("exTestB"));
+    EXPECT_EQ(W().LoadDLLFrame(B->WinFileName, B, true, true, nullptr), nullptr);
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("Spouštěný modul je buď poškozený nebo není aktuální."))) << Boxes().toStdString();
+    EXPECT_EQ(W().FindDLL(QStringLiteral("exTestB.so")), nullptr);
+}
+
+// Instances: Ctrl with "MULTIOPEN" opens up to Uni_Load; a detail id brings its module forward; a
+// further instance that fails leaves the first running.
+TEST_F(MainModules, InstancesAndDetailIds)
+{
+    TRecTMI *A = Menu(QStringLiteral("exTestA"), 3, QStringLiteral("id:42"));
+    TRecLMB *R42 = W().LoadDLLFrame(A->WinFileName, A, false, true, nullptr);
+    ASSERT_NE(R42, nullptr) << Boxes().toStdString();
+    EXPECT_EQ(R42->DetailID, QStringLiteral("42"));
+    TRecTMI *Other = Menu(QStringLiteral("exTestB"));
+    ASSERT_NE(W().LoadDLLFrame(Other->WinFileName, Other, false, true, nullptr), nullptr);
+    for (bool NewMod : {false, true}) {
+        SCOPED_TRACE(NewMod);
+        const int Before = DebugCount(QStringLiteral("exTestA msg 13:id:42"));
+        A->Text = NewMod ? QStringLiteral("OpenNewMod:1 id:42") : QStringLiteral("id:42");
+        EXPECT_EQ(W().LoadDLLFrame(A->WinFileName, A, NewMod, true, nullptr), nullptr);
+        EXPECT_EQ(W().ListModule.size(), 2u);
+        EXPECT_EQ(DebugCount(QStringLiteral("exTestA msg 13:id:42")), Before + 1);
+        EXPECT_EQ(W().ActiveModuleRec(), R42);
+    }
+
+    // A throwing second "CreateFrame": the first instance stays, with its library.
+    TRecTMI *T = Menu(QStringLiteral("exTestThrow"));
+    ASSERT_NE(W().LoadDLLFrame(T->WinFileName, T, true, true, nullptr), nullptr) << Boxes().toStdString();
+    Responder.Boxes.clear();
+    EXPECT_EQ(W().LoadDLLFrame(T->WinFileName, T, true, true, nullptr), nullptr);
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("Modul se nepovedlo zavést do paměti!"))) << Boxes().toStdString();
+    EXPECT_NE(W().FindDLL(QStringLiteral("exTestThrow.so")), nullptr);
+    EXPECT_EQ(W().ListModule.size(), 3u);
+}
+
+// Hosting: names, tab places, settings with line breaks, sub-frames, and the order of notices.
+TEST_F(MainModules, HostingNamesTabsSettingsAndNotices)
+{
+    struct TName
+    {
+        QStringList Existing;
+        QString Expected;
+    } const Names[] = {
+        {{QStringLiteral("exFoo_1"), QStringLiteral("exFoo_3")}, QStringLiteral("exFoo_4")},
+        {{QStringLiteral("exFoo_1"), QStringLiteral("exFoo_3"), QStringLiteral("exFooBar_7")}, QStringLiteral("exFoo_8")},
+        {{}, QStringLiteral("exFoo_1")},
+    };
+    for (const TName &N : Names) {
+        std::vector<std::unique_ptr<TZpFrame>> Frames;
+        for (const QString &E : N.Existing) {
+            Frames.push_back(std::make_unique<TZpFrame>(W().PanelDock, nullptr));
+            Frames.back()->SetName(E);
+        }
+        EXPECT_EQ(W().GetDockNewName(QStringLiteral("exFoo")), N.Expected);
+    }
+
+    TRecTMI *A = Menu(QStringLiteral("exTestA"));
+    std::vector<TRecLMB *> Open;
+    for (int i = 0; i < 4; ++i)
+        Open.push_back(W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr));
+    ASSERT_EQ(W().CoolTabsDoc->Tabs()->Count(), 4);
+    W().ShowDockFrame(Open[1]);
+    TRecLMB *Fifth = W().LoadDLLFrame(A->WinFileName, A, true, false, nullptr);
+    ASSERT_NE(Fifth, nullptr);
+    EXPECT_EQ(Fifth->Tabc->Index(), 2);
+
+    Fifth->SaveStrSetting(QStringLiteral("Poznamka"), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(Fifth->Ini->Read(QStringLiteral("Poznamka"), QString()), QStringLiteral("a\x02\x01") + u'b');
+    EXPECT_EQ(Fifth->LoadStrSetting(QStringLiteral("Poznamka")), QStringLiteral("a\r\nb"));
+
+    // A sub-frame: in its opener's list, no tab, not the active module.
+    TRecTMI *S = Menu(QStringLiteral("exTestSub"));
+    TRecLMB *Sub = W().LoadDLLFrame(S->WinFileName, S, true, true, Fifth->Frame);
+    ASSERT_NE(Sub, nullptr) << Boxes().toStdString();
+    EXPECT_EQ(Sub->Tabc, nullptr);
+    EXPECT_EQ(ActiveLMB, Fifth);
+    ASSERT_EQ(Fifth->ListLMB.size(), 1u);
+    EXPECT_EQ(Fifth->ListLMB[0].get(), Sub);
+    EXPECT_TRUE(DebugHas(QStringLiteral("exTestA msg 325:LIB:exTestSub.so MID:%1").arg(Sub->MID)));
+
+    // Shown after a reconnection: 200, 207, then 102.
+    Open[0]->DBReconnect = true;
+    const int Lines = int(ModuleLines().size());
+    W().ShowDockFrame(Open[0]);
+    QStringList Ids;
+    for (const QString &L : ModuleLines().mid(Lines))
+        for (const char *Id : {"msg 200:", "msg 207:", "msg 102:"})
+            if (L.contains(QLatin1String(Id)))
+                Ids << QString::fromLatin1(Id);
+    EXPECT_EQ(Ids, QStringList({QStringLiteral("msg 200:"), QStringLiteral("msg 207:"), QStringLiteral("msg 102:")}));
+    EXPECT_TRUE(PumpUntil([&] { return QString::fromUtf8(Server->Log()).contains(QStringLiteral("module 2:exTestA.so")); }))
+        << Server->Log().toStdString();
+}
+
+// The module commands' edge cases.
+TEST_F(MainModules, ModuleCommands)
+{
+    TRecTMI *A = Menu(QStringLiteral("exTestA"));
+    Menu(QStringLiteral("exTestB"));
+    Menu(QStringLiteral("exTestDialog"));
+    TRecLMB *First = W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr);
+    ASSERT_NE(First, nullptr) << Boxes().toStdString();
+    ASSERT_TRUE(W().cmdModLoad(QStringLiteral("exTestB"), nullptr));
+    ASSERT_EQ(W().ListModule.size(), 2u);
+
+    // The answers go to the asking module.
+    W().cmdModOpenList(QString(), First);
+    EXPECT_TRUE(DebugHas(QStringLiteral("exTestA msg 402: exTestA exTestB")));
+    W().cmdModIsOpen(QStringLiteral("exTestB"), First);
+    EXPECT_TRUE(DebugHas(QStringLiteral("exTestA msg 401:1")));
+    W().cmdModIsOpen(QStringLiteral("exTestX"), First);
+    EXPECT_TRUE(DebugHas(QStringLiteral("exTestA msg 401:0")));
+    W().cmdModSendMessage(QStringLiteral("%1 ahoj").arg(First->MID), nullptr);
+    EXPECT_TRUE(DebugHas(QStringLiteral("exTestA msg 1000:ahoj")));
+
+    // An unknown library in the menu: the box, nothing opened.
+    Responder.Boxes.clear();
+    EXPECT_FALSE(W().cmdModLoad(QStringLiteral("exNeni"), nullptr));
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("Nemáte oprávnění na spuštění tohoto modulu!")));
+
+    // A frame that refuses keeps its module; "CallCanClose:" reads one letter only.
+    struct TClose
+    {
+        QString Params;
+        bool Closes;
+    } const Closes[] = {
+        {QStringLiteral("CallCanClose:1 CloseModIndex:%1"), false},
+        {QStringLiteral("CallCanClose:true CloseModIndex:%1"), true},
+    };
+    for (const TClose &C : Closes) {
+        TRecLMB *R = W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr);
+        ASSERT_NE(R, nullptr);
+        R->Frame->Params()->Add(QStringLiteral("nezavirat"));
+        const int Mid = R->MID;
+        EXPECT_EQ(W().cmdModClose(C.Params.arg(Mid), nullptr), C.Closes) << C.Params.toStdString();
+        EXPECT_EQ(W().GetFrameRecByMID(Mid) == nullptr, C.Closes);
+    }
+
+    // A dialog module runs modally and goes with its library.
+    QTimer::singleShot(0, [&] {
+        if (!W().DlgActiveFrameRec.empty() && W().DlgActiveFrameRec.back()->Dialog)
+            W().DlgActiveFrameRec.back()->Dialog->SetModalResult(mrOk);
+    });
+    W().cmdModDlgModal(QStringLiteral("exTestDialog x:1"), First);
+    EXPECT_TRUE(W().DlgActiveFrameRec.empty());
+    EXPECT_EQ(W().FindDLL(QStringLiteral("exTestDialog.so")), nullptr);
+    EXPECT_TRUE(DebugHas(QStringLiteral("exTestDialog msg 200:")));
+
+    // WM_DLLFREE: a library in use or no entry: nothing.
+    SendMessage(W().Handle(), WM_DLLFREE, 0, 0);
+    SendMessage(W().Handle(), WM_DLLFREE, 99, 0);
+    EXPECT_EQ(W().DLLNameList.size(), 2u);
+}
+
+// A program newer on the server refuses every opening unless updates or versions are not checked.
+class MainModulesNewProgram : public MainModules
+{
+protected:
+    MainModulesNewProgram() { ClientVersion = QStringLiteral("2025.1.4"); }
+};
+
+TEST_F(MainModulesNewProgram, RefusedUnlessSwitchedOff)
+{
+    struct TCase
+    {
+        QString Letters;
+        bool Opens;
+    } const Cases[] = {{QString(), false}, {QStringLiteral("a"), true}, {QStringLiteral("v"), true}};
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Letters.toStdString());
+        ParamsUpdate = C.Letters;
+        Responder.Boxes.clear();
+        TRecTMI *A = Menu(QStringLiteral("exTestA"));
+        EXPECT_EQ(W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr) != nullptr, C.Opens) << Boxes().toStdString();
+        if (!C.Opens) {
+            ASSERT_EQ(Responder.Boxes.size(), 1u);
+            EXPECT_TRUE(Responder.Boxes[0].Text.contains(QStringLiteral("2025.1.4"))) << Boxes().toStdString();
+        }
+    }
+}
+
+} // namespace
