@@ -52,27 +52,26 @@ public:
         Place(Narozen, 84);
         Caption(QStringLiteral("Obor"), 118);
         Obor = new TZpComboBox(this);
-        Obor->SetName(QStringLiteral("ComboObor"));
         Place(Obor, 118);
         for (const char *O : {"Informatika", "Matematika", "Fyzika", "Chemie", "Biologie"})
             Obor->Items()->Add(QString::fromUtf8(O));
         Caption(QStringLiteral("Ročník"), 152);
         Rocnik = new TZpRadioGroup(this);
-        Rocnik->SetName(QStringLiteral("RadioRocnik"));
-        Place(Rocnik, 152, 34);
-        Rocnik->SetColumns(5);
+        Rocnik->SetAutoSize(false);
         for (int i = 1; i <= 5; ++i)
             Rocnik->Items()->Add(QString::number(i));
+        Rocnik->SetColumns(5);
+        Place(Rocnik, 152, 30);
         Rocnik->SetItemIndex(0);
         Aktivni = new TZpCheckBox(this);
         Aktivni->SetName(QStringLiteral("CheckAktivni"));
         Aktivni->SetCaption(QStringLiteral("Aktivní studium"));
-        Place(Aktivni, 194);
+        Place(Aktivni, 192);
         Aktivni->SetChecked(0, true);
-        Caption(QStringLiteral("Poznámka"), 228);
+        Caption(QStringLiteral("Poznámka"), 226);
         Poznamka = new TZpMemo(this);
         Poznamka->SetName(QStringLiteral("MemoPoznamka"));
-        Place(Poznamka, 228, 80);
+        Place(Poznamka, 226, 80);
         OnDBSave = [this](TObject *) { Save(); };
         OnDBNew = [this](TObject *) { Clear(); };
     }

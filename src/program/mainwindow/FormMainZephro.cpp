@@ -361,6 +361,8 @@ void TFormMainZephro::BuildForm()
     PanelDock = Panel(this, QStringLiteral("PanelDock"), alClient, 0, TColor(0xFAFAFA));
     PanelDockFrameName = Panel(PanelDock, QStringLiteral("PanelDockFrameName"), alTop, 32, TColor(0xFFFFFF));
     PanelDockFrameName->SetBorderWidth(GetDPIpix(3));
+    // The active module's icon and description, as markup.
+    PanelDockFrameName->CaptionInfo()->SetHTMLEnabled(true);
     ZpImBtnModPrev = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnModPrev"), 100, QStringLiteral("Předchozí modul (zpět)"));
     ZpImBtnModNext = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnModNext"), 101, QStringLiteral("Následující modul (vpřed)"));
     ZpImBtnDockFrameClose = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnDockFrameClose"), 17,

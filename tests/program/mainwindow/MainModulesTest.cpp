@@ -12,21 +12,30 @@
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/tabs/ZpTaskBar.h"
 #include "program/startup/DmZephro.h"
+#include "program/startup/FormDownLoader.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/SettingsStore.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
 
+#include "package/controls/ZpLabel.h"
+#include "package/controls/ZpProgressBar.h"
 #include "platform/CodePage.h"
+#include "platform/Threads.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -446,6 +455,92 @@ TEST_F(MainModulesNewProgram, RefusedUnlessSwitchedOff)
             EXPECT_TRUE(Responder.Boxes[0].Text.contains(QStringLiteral("2025.1.4"))) << Boxes().toStdString();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The download window follows a large archive as it arrives: time moves only when more of the
+// archive has come (or, before it comes, at a real pace), so each report shows a new share.
+TEST_F(MainModules, DownloadShowsTheArchiveComingIn)
+{
+    // A versioned library with 20 MB that do not compress.
+    const QString Stage = Work.filePath(QStringLiteral("stage"));
+    ASSERT_TRUE(QDir().mkpath(Stage));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZP_MODULES_DIR "/exTestB.so"), Stage + QStringLiteral("/exTestB.so")));
+    {
+        QFile Data(Stage + QStringLiteral("/exTestB.dat"));
+        ASSERT_TRUE(Data.open(QIODevice::WriteOnly));
+        QByteArray Block(1 << 20, Qt::Uninitialized);
+        quint32 X = 2463534242u;
+        for (int M = 0; M < 20; ++M) {
+            for (char &C : Block) {
+                X ^= X << 13;
+                X ^= X >> 17;
+                X ^= X << 5;
+                C = char(X);
+            }
+            ASSERT_EQ(Data.write(Block), Block.size());
+        }
+    }
+    QProcess Zip;
+    Zip.setWorkingDirectory(Stage);
+    Zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-0"),
+                                      QStringLiteral("big.zip"), QStringLiteral("exTestB.so"), QStringLiteral("exTestB.dat")});
+    ASSERT_TRUE(Zip.waitForFinished(120000) && Zip.exitCode() == 0) << Zip.readAllStandardError().toStdString();
+    ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestB.so"), Stage + QStringLiteral("/big.zip"), Server->Options().Login))
+        << Server->Error().toStdString();
+
+    TManualClock Clock;
+    TClockGuard ClockGuard(Clock);
+    std::atomic<bool> Stop{false};
+    TRudeIONativeClientWire *Wire = Dm.ClientWire();
+    std::jthread Advancer([&] {
+        qint64 Last = -1;
+        auto LastMove = std::chrono::steady_clock::now();
+        while (!Stop.load()) {
+            qint64 Received = 0, Length = 0;
+            Wire->ReceiveProgress(Received, Length);
+            const auto Now = std::chrono::steady_clock::now();
+            const bool Moved = Length > 0 && Received >= Last + (2 << 20);
+            const bool Idle = Length == 0 && Now - LastMove > std::chrono::milliseconds(50);
+            if (Clock.Waiters() > 0 && (Moved || Idle)) {
+                Clock.Advance(100);
+                LastMove = Now;
+                if (Moved)
+                    Last = Received;
+            }
+            std::this_thread::yield();
+        }
+    });
+    struct TStop
+    {
+        std::atomic<bool> &Flag;
+        std::jthread &Thread;
+        ~TStop()
+        {
+            Flag = true;
+            Thread.join();
+        }
+    } StopAdvancer{Stop, Advancer};
+
+    TFormDownLoader F(nullptr);
+    F.Show();
+    std::vector<int> Shares;
+    F.OnProgressShown = [&] {
+        const int Max = F.ProgressBar->MaxValue();
+        if (Max > 0)
+            Shares.push_back(int(qint64(F.ProgressBar->Position()) * 100 / Max));
+    };
+    ASSERT_TRUE(F.DownLoad(DiskDirLib, QStringLiteral("exTestB.so"))) << Boxes().toStdString();
+    EXPECT_EQ(F.Label1->Text(), QStringLiteral("Vše proběhlo v pořádku."));
+    std::vector<int> Rising;
+    for (int S : Shares)
+        if (S > 0 && S < 100 && (Rising.empty() || S > Rising.back()))
+            Rising.push_back(S);
+    EXPECT_GE(Rising.size(), 5u) << ::testing::PrintToString(Shares);
+    EXPECT_EQ(QFileInfo(QDir(DiskDirLib).filePath(QStringLiteral("exTestB.dat"))).size(), qint64(20) << 20);
 }
 
 } // namespace
