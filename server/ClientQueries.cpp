@@ -2,9 +2,8 @@
 
 #include "server/Database.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -62,9 +61,10 @@ const TClientQuery cQueries[] = {
     // The same as the program's row (id_library 0) and the current version of each library the
     // client names in DLLLIST ('a.so','b.so'): each name is checked and bound, never put into SQL.
     {"Zephro_GetVer", 64,
+     "WITH RECURSIVE l(name, rest) AS (SELECT '', zs_module_list(:DLLLIST) || ',' UNION ALL "
+     "SELECT substr(rest, 1, instr(rest, ',') - 1), substr(rest, instr(rest, ',') + 1) FROM l WHERE rest <> '') "
      "SELECT 0 AS id_library, zs_client_version() AS ver, '' AS winfilename UNION ALL "
-     "SELECT v.rowid, v.version, v.name FROM module_versions v JOIN json_each(zs_module_list(:DLLLIST)) l "
-     "ON v.name = l.value"},
+     "SELECT v.rowid, v.version, v.name FROM module_versions v JOIN l ON v.name = l.name"},
     // A library's version for the user: none without a grant; "version:note" while it is restricted.
     {"Zephro_GetModVer", 80,
      "SELECT CASE WHEN v.note = '' THEN v.version ELSE v.version || ':' || v.note END AS ver FROM module_versions v "
@@ -372,24 +372,24 @@ void ClientVersionFunction(sqlite3_context *Ctx, int, sqlite3_value **)
     sqlite3_result_text(Ctx, v.constData(), int(v.size()), SQLITE_TRANSIENT);
 }
 
-// 'a.so','b.so' as a JSON array of the names; an error for anything else, so that no name can
+// 'a.so','b.so' as the names joined by commas; an error for anything else, so that no name can
 // carry more than a file name.
 void ModuleListFunction(sqlite3_context *Ctx, int, sqlite3_value **Argv)
 {
     const unsigned char *text = sqlite3_value_text(Argv[0]);
     const QString list = text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
     static const QRegularExpression item(QStringLiteral("^'([A-Za-z0-9._-]+)'$"));
-    QJsonArray names;
+    QStringList names;
     for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QRegularExpressionMatch m = item.match(part.trimmed());
         if (!m.hasMatch()) {
             sqlite3_result_error(Ctx, "DLLLIST holds a name that is not a library file name", -1);
             return;
         }
-        names.append(m.captured(1));
+        names << m.captured(1);
     }
-    const QByteArray json = QJsonDocument(names).toJson(QJsonDocument::Compact);
-    sqlite3_result_text(Ctx, json.constData(), int(json.size()), SQLITE_TRANSIENT);
+    const QByteArray joined = names.join(QLatin1Char(',')).toUtf8();
+    sqlite3_result_text(Ctx, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace

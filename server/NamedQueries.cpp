@@ -512,9 +512,6 @@ struct TNamedQuerySession::TImpl
                 rc = sqlite3_bind_int64(St, i, User.Id);
             } else {
                 TZpParam *p = Params->FindParam(name);
-                // A list parameter is sent as "*NAME" (the client once pasted it into the SQL).
-                if (!p)
-                    p = Params->FindParam(QLatin1Char('*') + name);
                 if (!p)
                     RefuseQuery(cQueryBadRequest, QStringLiteral("The query needs the parameter \"%1\"").arg(name));
                 rc = BindParam(St, i, p);

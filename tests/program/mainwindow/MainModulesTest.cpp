@@ -19,6 +19,9 @@
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
 
+#include "package/controls/ZpEdit.h"
+#include "package/controls/ZpImBtn.h"
+#include "package/dataset/ZpDataset.h"
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpProgressBar.h"
 #include "platform/CodePage.h"
@@ -52,6 +55,7 @@ QString Archive(const QString &Lib)
 class MainModules : public TSessionServerFixture
 {
 protected:
+    MainModules() { Demo = true; }
     void SetUp() override
     {
         TSessionServerFixture::SetUp();
@@ -60,6 +64,15 @@ protected:
         for (const QString &Lib : cLibraries)
             ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"), Archive(Lib), Server->Options().Login))
                 << Server->Error().toStdString();
+        for (const QString &Lib : {QStringLiteral("exDemoGrid"), QStringLiteral("exDemoForm")})
+            ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"), QStringLiteral(ZP_MODULES_DIR "/") + Lib +
+                                                                           QStringLiteral(".so.zip"),
+                                          Server->Options().Login))
+                << Server->Error().toStdString();
+        ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                          QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT q, id FROM users, "
+                                         "(SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba') WHERE login = 'novak'")),
+                  QString());
         ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestNoGrant.so"), Archive(QStringLiteral("exTestNoGrant"))))
             << Server->Error().toStdString();
         ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestRestricted.so"), Archive(QStringLiteral("exTestRestricted")),
@@ -428,6 +441,82 @@ TEST_F(MainModules, ModuleCommands)
     SendMessage(W().Handle(), WM_DLLFREE, 0, 0);
     SendMessage(W().Handle(), WM_DLLFREE, 99, 0);
     EXPECT_EQ(W().DLLNameList.size(), 2u);
+}
+
+// The new-version notice: a library whose server version moved on, and the program.
+TEST_F(MainModules, NewVersionNotice)
+{
+    TRecTMI *A = Menu(QStringLiteral("exTestA"));
+    ASSERT_NE(W().LoadDLLFrame(A->WinFileName, A, false, true, nullptr), nullptr) << Boxes().toStdString();
+    W().GetZephroModVer(false);
+    EXPECT_FALSE(W().ZpImBtnStatus->Visible());
+    ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                      QStringLiteral("UPDATE module_versions SET version = '2025.1.4.0' WHERE name = 'exTestA.so'")),
+              QString());
+    W().GetZephroModVer(false);
+    EXPECT_TRUE(W().ZpImBtnStatus->Visible()) << Scope.Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(W().ZpImBtnStatus->Caption().contains(QStringLiteral("Nová verze!")));
+    EXPECT_TRUE(W().BalloonText.contains(QStringLiteral("modul: <b>exTestA</b>, nová verze: 2025.1.4.0<br>")))
+        << W().BalloonText.toStdString();
+    EXPECT_FALSE(W().BalloonText.contains(QStringLiteral("nová verze Zephra")));
+}
+
+// The demo modules against the demo data: the list's 250 persons, a person without a surname is
+// refused with a message, a saved one is in the list.
+TEST_F(MainModules, DemoModulesListAndSave)
+{
+    TRecTMI *Grid = Menu(QStringLiteral("exDemoGrid"));
+    TRecLMB *List = W().LoadDLLFrame(Grid->WinFileName, Grid, false, true, nullptr);
+    ASSERT_NE(List, nullptr) << Boxes().toStdString();
+    ASSERT_NE(List->Frame->MainDataSet(), nullptr);
+    EXPECT_EQ(List->Frame->MainDataSet()->RecordCount(), 250);
+
+    TRecTMI *Form = Menu(QStringLiteral("exDemoForm"));
+    TRecLMB *F = W().LoadDLLFrame(Form->WinFileName, Form, false, true, nullptr);
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
+    auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
+    ASSERT_TRUE(Surname && Name);
+    Name->SetText(QStringLiteral("Alžběta"));
+    F->Frame->DBSave();
+    ASSERT_EQ(Responder.Boxes.size(), 1u);
+    EXPECT_TRUE(Responder.Boxes[0].Text.contains(QStringLiteral("příjmení"))) << Boxes().toStdString();
+    Surname->SetText(QStringLiteral("Zkušební"));
+    F->Frame->DBSave();
+    EXPECT_EQ(Responder.Boxes.size(), 1u) << Boxes().toStdString();
+    EXPECT_EQ(QueryValue(Server->DatabasePath(),
+                         QStringLiteral("SELECT jmeno FROM demo_osoby WHERE prijmeni = 'Zkušební'")),
+              std::optional<QString>(QStringLiteral("Alžběta")));
+    List->Frame->DBRefresh();
+    EXPECT_EQ(List->Frame->MainDataSet()->RecordCount(), 251);
+}
+
+// Links and switching: an open module is shown with its parameters, an unknown one reported; a
+// sub-frame needs an active module.
+TEST_F(MainModules, LinksSwitchingAndSubFrames)
+{
+    TRecTMI *S = Menu(QStringLiteral("exTestSub"));
+    EXPECT_EQ(W().LoadDLLFrame(S->WinFileName, S, true, true, W().PanelDock), nullptr);
+    EXPECT_TRUE(W().ListModule.empty());
+
+    TRecTMI *A = Menu(QStringLiteral("exTestA"));
+    ASSERT_NE(W().LoadDLLFrame(A->WinFileName, A, false, true, nullptr), nullptr) << Boxes().toStdString();
+    TRecTMI *B = Menu(QStringLiteral("exTestB"));
+    ASSERT_NE(W().LoadDLLFrame(B->WinFileName, B, false, true, nullptr), nullptr) << Boxes().toStdString();
+    const QString Link = QStringLiteral("exTestA \"student 7\" x:1");
+    SendMessage(W().Handle(), WM_OPENZEPHROLINK, 0, LPARAM(Link.utf16()));
+    TRecLMB *Shown = W().ActiveModuleRec();
+    ASSERT_NE(Shown, nullptr);
+    EXPECT_EQ(Shown->Lib, QStringLiteral("exTestA.so"));
+    EXPECT_EQ(Shown->Frame->Params()->ToStringList(), QStringList({QStringLiteral("student 7"), QStringLiteral("x:1")}));
+    EXPECT_TRUE(DebugHas(QStringLiteral("exTestA msg 13:\"student 7\" x:1")));
+
+    Responder.Boxes.clear();
+    const QString Unknown = QStringLiteral("exNeni 1");
+    SendMessage(W().Handle(), WM_OPENZEPHROLINK, 0, LPARAM(Unknown.utf16()));
+    EXPECT_EQ(W().ListModule.size(), 2u);
+    ASSERT_EQ(Responder.Boxes.size(), 2u) << Boxes().toStdString();
+    EXPECT_TRUE(Responder.Boxes[0].Text.contains(QStringLiteral("Nemáte oprávnění na spuštění tohoto modulu!")));
 }
 
 // A program newer on the server refuses every opening unless updates or versions are not checked.

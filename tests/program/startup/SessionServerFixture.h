@@ -19,6 +19,7 @@ protected:
     {
         TZephroServerFixture::TOptions O;
         O.ClientVersion = ClientVersion;
+        O.Demo = Demo;
         Server = std::make_unique<TZephroServerFixture>(O);
         ASSERT_TRUE(Server->Ok()) << Server->Error().toStdString();
         const QString File = Dir.filePath(QStringLiteral("zephro-deployment.ini"));
@@ -34,6 +35,8 @@ protected:
 
     // The newest program version the server announces.
     QString ClientVersion = QStringLiteral("2025.1.3");
+    // The demo data (init --demo).
+    bool Demo = false;
     QTemporaryDir Dir;
     std::unique_ptr<TZephroServerFixture> Server;
     TZephroDeployment Deployment;
