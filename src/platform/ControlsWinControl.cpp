@@ -629,9 +629,14 @@ bool TWinControl::CanFocus() const
 
 bool TWinControl::Focused() const
 {
+    TCustomForm *F = GetParentForm(const_cast<TWinControl *>(this), false);
+    // One control of the program has the focus. Without a window manager the window system's
+    // focus may stay on a form under a modal box; the box, focused last, holds it then, else
+    // the form's button and the box's button would both draw focused and repaint each other.
+    if (TCustomForm *Last = Screen ? Screen->FocusedForm() : nullptr; F && Last && Last != F)
+        return false;
     if (QWidget::hasFocus())
         return true;
-    TCustomForm *F = GetParentForm(const_cast<TWinControl *>(this), false);
     return F && F->FocusedControl() == this;
 }
 
