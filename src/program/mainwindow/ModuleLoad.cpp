@@ -362,10 +362,12 @@ bool TFormMainZephro::LoadDLLFrame_ChecksOk(const QString &Name, TRecTMI *Rec, b
         return false;
     }
     // 7. - 9. An open instance may be reused.
-    int Open = 0;
+    int Open = 0, Shown = 0;
     for (TRecLMB *R : ListModule)
-        if (R->Lib == Name)
+        if (R->Lib == Name) {
             ++Open;
+            Shown += R->exType != extFrame ? 1 : 0;
+        }
     QString Rest = Rec->Text, Param, LastParam;
     while (!Rest.trimmed().isEmpty()) {
         GetFirstParam(Rest, Param, Rest);
@@ -391,7 +393,8 @@ bool TFormMainZephro::LoadDLLFrame_ChecksOk(const QString &Name, TRecTMI *Rec, b
             return false;
         }
     }
-    const bool NewInstance = Open == 0 || OpenNewMod ||
+    // Switching to a library open only as sub-frames would come back here: it opens anew.
+    const bool NewInstance = Shown == 0 || OpenNewMod ||
                              (Open < Rec->Uni_Load && ZephroIni->Read(QStringLiteral("MULTIOPEN"), false) && IsCTRL());
     if (!NewInstance) {
         (void)cmdModGoto(WithoutExtension(Name) + u' ' + Rec->Text, nullptr);

@@ -26,6 +26,7 @@
 #include "package/controls/ZpProgressBar.h"
 #include "platform/CodePage.h"
 #include "platform/Threads.h"
+#include "platform/VirtualKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -324,6 +326,28 @@ TEST_F(MainModules, InstancesAndDetailIds)
     EXPECT_EQ(W().ListModule.size(), 3u);
 }
 
+// "MULTIOPEN" with Uni_Load 3: Ctrl opens further instances up to three; without Ctrl, or with
+// three open, the open one is shown.
+TEST_F(MainModules, CtrlOpensUpToUniLoad)
+{
+    W().ZephroIni->Write(QStringLiteral("MULTIOPEN"), true);
+    TRecTMI *A = Menu(QStringLiteral("exTestA"), 3);
+    struct TStep
+    {
+        bool Ctrl;
+        std::size_t Open;
+    } const Steps[] = {{false, 1}, {false, 1}, {true, 2}, {true, 3}, {true, 3}, {false, 3}};
+    for (const TStep &S : Steps) {
+        std::optional<TKeyboardStateScope> Held;
+        if (S.Ctrl)
+            Held.emplace(Qt::ControlModifier);
+        (void)W().LoadDLLFrame(A->WinFileName, A, false, true, nullptr);
+        EXPECT_EQ(W().ListModule.size(), S.Open) << S.Ctrl;
+    }
+    EXPECT_EQ(W().DLLNameList.size(), 1u);
+    EXPECT_EQ(Responder.Boxes.size(), 0u) << Boxes().toStdString();
+}
+
 // Hosting: names, tab places, settings with line breaks, sub-frames, and the order of notices.
 TEST_F(MainModules, HostingNamesTabsSettingsAndNotices)
 {
@@ -437,10 +461,44 @@ TEST_F(MainModules, ModuleCommands)
     EXPECT_EQ(W().FindDLL(QStringLiteral("exTestDialog.so")), nullptr);
     EXPECT_TRUE(DebugHas(QStringLiteral("exTestDialog msg 200:")));
 
+    // A module whose sub-frame refuses: neither closes, nothing is sent as closed.
+    TRecTMI *S = Menu(QStringLiteral("exTestSub"));
+    W().ShowDockFrame(First);
+    TRecLMB *Sub = W().LoadDLLFrame(S->WinFileName, S, true, true, First->Frame);
+    ASSERT_NE(Sub, nullptr) << Boxes().toStdString();
+    Sub->Frame->Params()->Add(QStringLiteral("nezavirat"));
+    EXPECT_FALSE(W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(First->MID), nullptr));
+    EXPECT_NE(W().GetFrameRecByMID(First->MID), nullptr);
+    EXPECT_NE(W().GetFrameRecByMID(Sub->MID), nullptr);
+    EXPECT_FALSE(DebugHas(QStringLiteral("Zavření modulu: exTestSub.so")));
+    // Open only as a sub-frame: switching to it opens it anew, here without a control to hold it.
+    const std::size_t Before = W().ListModule.size();
+    EXPECT_FALSE(W().cmdModGoto(QStringLiteral("exTestSub"), nullptr));
+    EXPECT_EQ(W().ListModule.size(), Before);
+    // "0" is a module number; "-1" a library name.
+    struct TSend
+    {
+        QString Params;
+        bool Delivered;
+    } const Sends[] = {{QStringLiteral("0 nic"), false}, {QStringLiteral("-1 nic"), false},
+                       {QStringLiteral("exTestB zprava"), true}};
+    for (const TSend &Send : Sends) {
+        const int Lines = DebugCount(QStringLiteral("msg 1000:"));
+        W().cmdModSendMessageWithoutOpen(Send.Params, nullptr);
+        EXPECT_EQ(DebugCount(QStringLiteral("msg 1000:")) > Lines, Send.Delivered) << Send.Params.toStdString();
+    }
+    // A library that opens as a tab: the tab stays, and the box tells it could not run as a dialog.
+    Responder.Boxes.clear();
+    const std::size_t Tabs = W().ListModule.size();
+    Menu(QStringLiteral("exTestNoType"));
+    W().cmdModDlgModal(QStringLiteral("exTestNoType x:2"), First);
+    EXPECT_EQ(W().ListModule.size(), Tabs + 1);
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("Nemáte oprávnění na spuštění tohoto modulu!"))) << Boxes().toStdString();
+
     // WM_DLLFREE: a library in use or no entry: nothing.
     SendMessage(W().Handle(), WM_DLLFREE, 0, 0);
     SendMessage(W().Handle(), WM_DLLFREE, 99, 0);
-    EXPECT_EQ(W().DLLNameList.size(), 2u);
+    EXPECT_EQ(W().DLLNameList.size(), 4u);
 }
 
 // The new-version notice: a library whose server version moved on, and the program.
