@@ -114,6 +114,23 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Toto Zephro je hlavní"),
         QStringLiteral("Toto Zephro není hlavní"),
         QStringLiteral("Nastav toto Zephro jako hlavní"),
+        // Module loading, versions and hosting.
+        QStringLiteral("Není název souboru modulu je prázdný!"),
+        QStringLiteral("Prohlížeč Zephro"),
+        QStringLiteral("formulář"),
+        QStringLiteral("dialog"),
+        QStringLiteral("modul"),
+        QStringLiteral("nová verze:"),
+        QStringLiteral("Byla nalezena nová verze Zephra:"),
+        QStringLiteral("Ukončete všechna Zephra. Při opětovném spuštění bude Zephro automaticky aktualizováno."),
+        QStringLiteral("Byly nalezeny nové verze těchto modulů:"),
+        QStringLiteral("Nová verze se vám zaktualizuje při opětovném spuštění modulu."),
+        QStringLiteral("Nová verze!"),
+        QStringLiteral("Nemáte oprávnění na spuštění tohoto modulu!"),
+        QStringLiteral("Odkaz nelze zobrazit, protože je otevřeno dialogové okno.\r\nZavřete dialové okno a "
+                       "klikněte znovu na odkaz."),
+        // The download window.
+        QStringLiteral("Nahrávám soubor..."),
     };
 }
 
