@@ -244,6 +244,12 @@ public:
     void UpdateScrollBarsPosition();
     void ScrollEvent(int Kind, int Code, const TScrollInfo &Info);
     int ColumnPosition(int i);
+    // The band a point falls in: its first and last column and where it starts.
+    struct TBandRange
+    {
+        int From, To, X;
+    };
+    TBandRange BandRangeAt(int X);
     int idColumns(int X);
     int idColumnsVertLine(int X, bool zmena);
     int RowPosition(int i);
@@ -376,6 +382,8 @@ protected:
     void DrawDataRowOneColumnDataRecNo(TCellPaint &P);
     void DrawDataRowOneColumnDataChkBox(TCellPaint &P);
     void DrawDataRowOneColumnDataChkBoxImg(TCellPaint &P);
+    // The check-box image of the current value (a catalog item's own image first WithCatalog).
+    int CheckBoxImage(TCoolColumn *C, bool WithCatalog);
     void DrawDataRowOneColumnDataColor(TCellPaint &P);
     void DrawDataRowOneColumnDataImage(TCellPaint &P, TColumnDataType Kind);
     void DrawDataRowOneColumnDataGraphic(TCanvas *Canvas, TCoolColumn *Column, TGraphic *Graphic, TRect &TextCellRect,
