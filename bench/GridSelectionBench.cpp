@@ -1,7 +1,7 @@
 // The selected rows of a grid over 100,000 rows of an in-memory dataset: every row selected one
 // by one (each then tested), then the selection walked in record order. Beside it the same
 // navigation collecting the bookmarks into a QSet, testing them there and sorting the rows by
-// record number with std::sort.
+// record number with std::sort; and that QSet and sort alone over bookmarks read beforehand.
 #include "WidgetBenchSupport.h"
 
 #include "package/dataset/MemoryDS.h"
@@ -38,11 +38,14 @@ struct TRows
         Src.SetDataSet(DS.get());
         Grid = std::make_unique<GridTest::TCoolDBGridDouble>(nullptr);
         Grid->DataLink()->SetDataSource(&Src);
+        for (DS->First(); !DS->Eof(); DS->Next())
+            Read.emplace_back(DS->RecNo(), DS->Bookmark());
     }
     ~TRows() { Grid->DataLink()->SetDataSource(nullptr); }
     std::unique_ptr<TMemoryDS> DS;
     TZpDataSource Src;
     std::unique_ptr<GridTest::TCoolDBGridDouble> Grid;
+    std::vector<std::pair<int, QByteArray>> Read;
 };
 
 TRows &Rows()
@@ -101,9 +104,34 @@ void BM_QSetAndStdSortSameRows(benchmark::State &State)
 }
 BENCHMARK(BM_QSetAndStdSortSameRows)->Unit(benchmark::kMillisecond);
 
+void BM_QSetAndStdSortReadRows(benchmark::State &State)
+{
+    TRows &R = Rows();
+    for (auto _ : State) {
+        QSet<QByteArray> Set;
+        std::vector<std::pair<int, QByteArray>> Order;
+        int Selected = 0;
+        for (const auto &[RecNo, B] : R.Read) {
+            if (!Set.contains(B)) {
+                Set.insert(B);
+                Order.emplace_back(RecNo, B);
+            }
+            Selected += Set.contains(B);
+        }
+        std::sort(Order.begin(), Order.end(),
+            [](const auto &A, const auto &B) { return A.first < B.first; });
+        if (Selected != cRows || int(Order.size()) != cRows)
+            State.SkipWithError("selection lost rows");
+        benchmark::DoNotOptimize(Order.data());
+    }
+    State.SetItemsProcessed(State.iterations() * cRows);
+}
+BENCHMARK(BM_QSetAndStdSortReadRows)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return WidgetBench::Main(argc, argv);
+    // The rows are made before any timing starts.
+    return WidgetBench::Main(argc, argv, [] { Rows(); });
 }

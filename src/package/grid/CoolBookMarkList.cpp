@@ -6,21 +6,23 @@
 #include "package/grid/CustomCoolDBGrid.h"
 #include "platform/Exceptions.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace {
 
 // Sorts by record number: a middle-pivot quicksort; equal numbers keep no particular order.
-void QuickSortByRecNo(std::vector<PHashEl> &A, int l, int r)
+template <class TItems>
+void QuickSortByRecNo(TItems &A, int l, int r)
 {
     while (l < r) {
-        const int32_t Pivot = A[size_t((l + r) / 2)]->recno;
+        const int32_t Pivot = A[size_t((l + r) / 2)].recno;
         int i = l;
         int j = r;
         while (i <= j) {
-            while (A[size_t(i)]->recno < Pivot)
+            while (A[size_t(i)].recno < Pivot)
                 ++i;
-            while (Pivot < A[size_t(j)]->recno)
+            while (Pivot < A[size_t(j)].recno)
                 --j;
             if (i <= j) {
                 std::swap(A[size_t(i)], A[size_t(j)]);
@@ -69,16 +71,11 @@ void TBookmarkList::LinkActive(bool Value, bool Clearb)
 void TBookmarkList::Clear()
 {
     ClearSelCols();
-    for (PHashEl &Head : FHashArray) {
-        while (Head) {
-            PHashEl Next = Head->next;
-            delete Head;
-            Head = Next;
-        }
-    }
+    for (THashChain &Chain : FHashArray)
+        THashChain().swap(Chain);
     FHashCount = 0;
     FCursorBucket = 0;
-    FCursorEl = nullptr;
+    FCursorIdx = -1;
     ClearItems();
 }
 
@@ -126,8 +123,9 @@ void TBookmarkList::SetCurrentRowSelected(bool Value)
     TZpDataSet *DS = DataSet();
     if (DS->IsEmpty())
         return;
-    const int Bucket = Hash_Bucket(Current);
-    const bool Found = Hash_Find(Current);
+    const uint32_t Hash = Hash_Value(Current);
+    const int Bucket = int(Hash % uint32_t(cBookmarkHashSize));
+    const bool Found = FHashCount > 0 && FindEl(Current, Hash) >= 0;
     if (Found && !Value)
         Hash_Del(Current, Bucket);
     else if (!Found && Value)
@@ -142,85 +140,109 @@ bool TBookmarkList::IsRowSelected(const TBookmark &rowBook)
     return Hash_Find(rowBook);
 }
 
-int TBookmarkList::Hash_Bucket(const TBookmark &Bookmark)
+uint32_t TBookmarkList::Hash_Value(const TBookmark &Bookmark)
 {
     uint32_t h = 0;
     for (char b : Bookmark)
         h = (h << 5) + uint8_t(b);
-    return int(h % uint32_t(cBookmarkHashSize));
+    return h;
+}
+
+int TBookmarkList::Hash_Bucket(const TBookmark &Bookmark)
+{
+    return int(Hash_Value(Bookmark) % uint32_t(cBookmarkHashSize));
+}
+
+int TBookmarkList::FindEl(const TBookmark &Bookmark, uint32_t Hash)
+{
+    TZpDataSet *DS = DataSet();
+    const THashChain &Chain = FHashArray[size_t(Hash % uint32_t(cBookmarkHashSize))];
+    for (size_t i = 0; i < Chain.size(); ++i)
+        if (Chain[i].hash == Hash &&
+            (DS ? DS->CompareBookmarks(Chain[i].bookmark, Bookmark) : Compare(Chain[i].bookmark, Bookmark)) == 0)
+            return int(i);
+    return -1;
 }
 
 bool TBookmarkList::Hash_Find(const TBookmark &vstup)
 {
     if (FHashCount == 0)
         return false;
-    TZpDataSet *DS = DataSet();
-    for (PHashEl E = FHashArray[size_t(Hash_Bucket(vstup))]; E; E = E->next)
-        if ((DS ? DS->CompareBookmarks(E->bookmark, vstup) : Compare(E->bookmark, vstup)) == 0)
-            return true;
-    return false;
+    return FindEl(vstup, Hash_Value(vstup)) >= 0;
 }
 
 void TBookmarkList::Hash_Add(const TBookmark &Bookmark, int recno, int bucket)
 {
+    const uint32_t Hash = Hash_Value(Bookmark);
     if (bucket < 0 || bucket >= cBookmarkHashSize)
-        bucket = Hash_Bucket(Bookmark);
-    PHashEl *Slot = &FHashArray[size_t(bucket)];
-    while (*Slot)
-        Slot = &(*Slot)->next;
-    *Slot = new THashEl{nullptr, Bookmark, recno};
+        bucket = int(Hash % uint32_t(cBookmarkHashSize));
+    FHashArray[size_t(bucket)].push_back(THashEl{Bookmark, recno, Hash});
     ++FHashCount;
 }
 
 void TBookmarkList::Hash_Del(const TBookmark &Bookmark, int bucket)
 {
+    const uint32_t Hash = Hash_Value(Bookmark);
     if (bucket < 0 || bucket >= cBookmarkHashSize)
-        bucket = Hash_Bucket(Bookmark);
-    for (PHashEl *Slot = &FHashArray[size_t(bucket)]; *Slot; Slot = &(*Slot)->next) {
-        if (Compare((*Slot)->bookmark, Bookmark) == 0) {
-            PHashEl Gone = *Slot;
-            if (FCursorEl == Gone)
-                FCursorEl = nullptr;
-            *Slot = Gone->next;
-            delete Gone;
-            --FHashCount;
-            return;
+        bucket = int(Hash % uint32_t(cBookmarkHashSize));
+    THashChain &Chain = FHashArray[size_t(bucket)];
+    for (size_t i = 0; i < Chain.size(); ++i) {
+        if (Chain[i].hash != Hash || Compare(Chain[i].bookmark, Bookmark) != 0)
+            continue;
+        Chain.erase(Chain.begin() + std::ptrdiff_t(i));
+        --FHashCount;
+        // The table walk stays on the element after the one removed.
+        if (FCursorBucket == bucket && FCursorIdx > int(i))
+            --FCursorIdx;
+        else if (FCursorBucket == bucket && FCursorIdx == int(i) && FCursorIdx >= int(Chain.size())) {
+            ++FCursorBucket;
+            FCursorIdx = 0;
+            SkipEmptyBuckets();
         }
+        return;
     }
+}
+
+void TBookmarkList::SkipEmptyBuckets()
+{
+    while (FCursorBucket < cBookmarkHashSize && FCursorIdx >= int(FHashArray[size_t(FCursorBucket)].size())) {
+        ++FCursorBucket;
+        FCursorIdx = 0;
+    }
+    if (FCursorBucket >= cBookmarkHashSize)
+        FCursorIdx = -1;
 }
 
 void TBookmarkList::HashItems_First()
 {
     FCursorBucket = 0;
-    FCursorEl = FHashArray[0];
-    while (!FCursorEl && ++FCursorBucket < cBookmarkHashSize)
-        FCursorEl = FHashArray[size_t(FCursorBucket)];
+    FCursorIdx = 0;
+    SkipEmptyBuckets();
 }
 
 void TBookmarkList::HashItems_Next()
 {
-    if (!FCursorEl)
+    if (FCursorIdx < 0)
         return;
-    FCursorEl = FCursorEl->next;
-    while (!FCursorEl && ++FCursorBucket < cBookmarkHashSize)
-        FCursorEl = FHashArray[size_t(FCursorBucket)];
+    ++FCursorIdx;
+    SkipEmptyBuckets();
 }
 
 TBookmark TBookmarkList::HashItems_GetBookMark() const
 {
-    return FCursorEl ? FCursorEl->bookmark : TBookmark();
+    if (FCursorIdx < 0)
+        return TBookmark();
+    return FHashArray[size_t(FCursorBucket)][size_t(FCursorIdx)].bookmark;
 }
 
 void TBookmarkList::Items_First()
 {
-    const int SavedBucket = FCursorBucket;
-    const PHashEl SavedEl = FCursorEl;
     ClearItems();
     FItems.reserve(size_t(FHashCount));
-    for (HashItems_First(); !HashItems_Eof(); HashItems_Next())
-        FItems.push_back(FCursorEl);
-    FCursorBucket = SavedBucket;
-    FCursorEl = SavedEl;
+    // Bucket by bucket, as the table walk goes (its own cursor is left where it is).
+    for (const THashChain &Chain : FHashArray)
+        for (const THashEl &E : Chain)
+            FItems.push_back(TItem{E.recno, E.bookmark});
     if (int(FItems.size()) != FHashCount) {
         ClearItems();
         RaiseError(QString::fromLatin1(ClassName()) + QStringLiteral(": Items_First"));
@@ -248,7 +270,7 @@ TBookmark TBookmarkList::Items_GetBookMark() const
 {
     if (FItemsPos < 0 || FItemsPos >= int(FItems.size()))
         return TBookmark();
-    return FItems[size_t(FItemsPos)]->bookmark;
+    return FItems[size_t(FItemsPos)].bookmark;
 }
 
 void TBookmarkList::CheckColIdx(int colidx) const

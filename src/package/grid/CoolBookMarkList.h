@@ -2,7 +2,8 @@
 // The rows selected in a grid with several selected rows: a hash table of the dataset's
 // bookmarks with the record number of each row, a walk over the selection in record order, and
 // a bit per column for column selections. The list reaches the dataset through the grid's data
-// link; bookmarks are equal when the dataset's comparison says so.
+// link; bookmarks are equal when the dataset's comparison says so. Each bucket keeps its chain
+// in one block, in the order the rows were added, so that a lookup reads it at memory speed.
 #include "package/dataset/ZpDataset.h"
 #include "platform/Component.h"
 
@@ -15,14 +16,17 @@ class TCustomCoolDBGrid;
 // One selected row.
 struct THashEl
 {
-    THashEl *next = nullptr;
     TBookmark bookmark;
     int32_t recno = 0;
+    // The bookmark's whole 32-bit hash: rows whose hashes differ are not asked of the dataset.
+    uint32_t hash = 0;
 };
 using PHashEl = THashEl *;
 
 inline constexpr int cBookmarkHashSize = 1021;
-using THashArray = std::array<PHashEl, cBookmarkHashSize>;
+// One chain per bucket, oldest first.
+using THashChain = std::vector<THashEl>;
+using THashArray = std::array<THashChain, cBookmarkHashSize>;
 
 class TBookmarkList : public TObject
 {
@@ -57,6 +61,7 @@ public:
 
     // The bucket of a bookmark: h := h * 32 + byte over its bytes (32 bits), modulo 1021.
     static int Hash_Bucket(const TBookmark &Bookmark);
+    static uint32_t Hash_Value(const TBookmark &Bookmark);
     bool Hash_Find(const TBookmark &vstup);
     // Appends an element to the bucket's chain (a negative bucket is computed); no check for
     // an equal bookmark.
@@ -68,7 +73,7 @@ public:
     void HashItems_First();
     void HashItems_Next();
     TBookmark HashItems_GetBookMark() const;
-    bool HashItems_Eof() const { return FCursorEl == nullptr; }
+    bool HashItems_Eof() const { return FCursorIdx < 0; }
 
     // The walk in record-number order: a snapshot taken by Items_First, valid until the
     // selection changes. "<class>: Items_First" when the table and its count disagree.
@@ -98,6 +103,9 @@ private:
     TZpDataSet *DataSet() const;
     void CheckColIdx(int colidx) const;
     void ClearItems();
+    // The position of an equal bookmark in its bucket's chain, -1 when none.
+    int FindEl(const TBookmark &Bookmark, uint32_t Hash);
+    void SkipEmptyBuckets();
 
     TCustomCoolDBGrid *FGrid;
     bool FLinkActive = false;
@@ -105,7 +113,14 @@ private:
     THashArray FHashArray{};
     int FHashCount = 0;
     int FCursorBucket = 0;
-    PHashEl FCursorEl = nullptr;
-    std::vector<PHashEl> FItems;
+    int FCursorIdx = -1;
+    // The ordered walk: a copy of the rows, so that it stays readable after the selection
+    // changed (though no longer current).
+    struct TItem
+    {
+        int32_t recno;
+        TBookmark bookmark;
+    };
+    std::vector<TItem> FItems;
     int FItemsPos = -1;
 };

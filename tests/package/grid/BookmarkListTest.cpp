@@ -101,6 +101,25 @@ TEST_F(BookmarkList, SelectingIsIdempotentAndUnselectingAnUnselectedRowChangesNo
     EXPECT_EQ(List.Count(), 1);
     List.Clear();
     EXPECT_EQ(List.Count(), 0);
+
+    // The table walk keeps its element while others of its chain go, and moves on when its own
+    // goes.
+    const TBookmark C("\0\0\x3f\x1b", 4); // 63 * 32 + 27 = 2043: bucket 1
+    const TBookmark Far("\0\0\0\x05", 4); // bucket 5
+    for (const TBookmark &Bm : {A, B, C, Far})
+        List.Hash_Add(Bm, 1);
+    List.HashItems_First();
+    List.HashItems_Next();
+    EXPECT_EQ(List.HashItems_GetBookMark(), B);
+    List.Hash_Del(A);
+    EXPECT_EQ(List.HashItems_GetBookMark(), B);
+    List.Hash_Del(B);
+    EXPECT_EQ(List.HashItems_GetBookMark(), C);
+    List.Hash_Del(C);
+    EXPECT_EQ(List.HashItems_GetBookMark(), Far);
+    List.Hash_Del(Far);
+    EXPECT_TRUE(List.HashItems_Eof());
+    EXPECT_EQ(List.Count(), 0);
 }
 
 TEST_F(BookmarkList, WalksTheSelectionInRecordOrder)
