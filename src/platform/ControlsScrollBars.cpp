@@ -195,6 +195,34 @@ struct TWindowScrollBars
     }
     static bool Scrollable(const TBarRecord &B) { return B.Max > B.Min && int(B.Page) <= B.Max - B.Min; }
 
+    // What fMask names, the page kept within the range and the position within its bounds.
+    static void Apply(TBarRecord &B, const TScrollInfo &Info)
+    {
+        if (Info.fMask & SIF_RANGE) {
+            B.Min = Info.nMin;
+            B.Max = std::max(Info.nMin, Info.nMax);
+        }
+        if (Info.fMask & SIF_PAGE)
+            B.Page = Info.nPage;
+        B.Page = UINT(std::min<long long>(B.Page, (long long)B.Max - B.Min + 1));
+        if (Info.fMask & SIF_POS)
+            B.Pos = Info.nPos;
+        B.Pos = std::clamp(B.Pos, B.Min, MaxPos(B));
+    }
+    static void Fill(const TBarRecord &B, TScrollInfo &Info)
+    {
+        if (Info.fMask & SIF_RANGE) {
+            Info.nMin = B.Min;
+            Info.nMax = B.Max;
+        }
+        if (Info.fMask & SIF_PAGE)
+            Info.nPage = B.Page;
+        if (Info.fMask & SIF_POS)
+            Info.nPos = B.Pos;
+        if (Info.fMask & SIF_TRACKPOS)
+            Info.nTrackPos = B.Widget && B.Widget->FTracking ? B.Widget->FTrackPos : B.Pos;
+    }
+
     static void Sync(TBarRecord &B)
     {
         if (!B.Widget)
@@ -312,16 +340,7 @@ int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo &Info, bool Redraw)
     if (!W || (Bar != SB_HORZ && Bar != SB_VERT))
         return 0;
     TBarRecord &B = W->ScrollBars()->Bars[Bar];
-    if (Info.fMask & SIF_RANGE) {
-        B.Min = Info.nMin;
-        B.Max = std::max(Info.nMin, Info.nMax);
-    }
-    if (Info.fMask & SIF_PAGE)
-        B.Page = Info.nPage;
-    B.Page = UINT(std::min<long long>(B.Page, (long long)B.Max - B.Min + 1));
-    if (Info.fMask & SIF_POS)
-        B.Pos = Info.nPos;
-    B.Pos = std::clamp(B.Pos, B.Min, TWindowScrollBars::MaxPos(B));
+    TWindowScrollBars::Apply(B, Info);
     if (Info.fMask & (SIF_RANGE | SIF_PAGE)) {
         // Nothing to scroll: the bar goes (or is disabled when asked to stay); room: it comes.
         const bool Show = TWindowScrollBars::Scrollable(B) || (Info.fMask & SIF_DISABLENOSCROLL);
@@ -352,17 +371,7 @@ bool GetScrollInfo(HWND Wnd, int Bar, TScrollInfo &Info)
     TWinControl *W = FindControl(Wnd);
     if (!W || (Bar != SB_HORZ && Bar != SB_VERT))
         return false;
-    const TBarRecord &B = W->ScrollBars()->Bars[Bar];
-    if (Info.fMask & SIF_RANGE) {
-        Info.nMin = B.Min;
-        Info.nMax = B.Max;
-    }
-    if (Info.fMask & SIF_PAGE)
-        Info.nPage = B.Page;
-    if (Info.fMask & SIF_POS)
-        Info.nPos = B.Pos;
-    if (Info.fMask & SIF_TRACKPOS)
-        Info.nTrackPos = B.Widget && B.Widget->FTracking ? B.Widget->FTrackPos : B.Pos;
+    TWindowScrollBars::Fill(W->ScrollBars()->Bars[Bar], Info);
     return true;
 }
 
@@ -457,16 +466,7 @@ void TScrollBarControl::Resize()
 int TScrollBarControl::SetInfo(const TScrollInfo &Info, bool Redraw)
 {
     TBarRecord &B = FBar->Rec;
-    if (Info.fMask & SIF_RANGE) {
-        B.Min = Info.nMin;
-        B.Max = std::max(Info.nMin, Info.nMax);
-    }
-    if (Info.fMask & SIF_PAGE)
-        B.Page = Info.nPage;
-    B.Page = UINT(std::min<long long>(B.Page, (long long)B.Max - B.Min + 1));
-    if (Info.fMask & SIF_POS)
-        B.Pos = Info.nPos;
-    B.Pos = std::clamp(B.Pos, B.Min, TWindowScrollBars::MaxPos(B));
+    TWindowScrollBars::Apply(B, Info);
     TWindowScrollBars::Sync(B);
     UpdateEnabled();
     if (Redraw)
@@ -476,17 +476,7 @@ int TScrollBarControl::SetInfo(const TScrollInfo &Info, bool Redraw)
 
 void TScrollBarControl::GetInfo(TScrollInfo &Info) const
 {
-    const TBarRecord &B = FBar->Rec;
-    if (Info.fMask & SIF_RANGE) {
-        Info.nMin = B.Min;
-        Info.nMax = B.Max;
-    }
-    if (Info.fMask & SIF_PAGE)
-        Info.nPage = B.Page;
-    if (Info.fMask & SIF_POS)
-        Info.nPos = B.Pos;
-    if (Info.fMask & SIF_TRACKPOS)
-        Info.nTrackPos = B.Widget->FTracking ? B.Widget->FTrackPos : B.Pos;
+    TWindowScrollBars::Fill(FBar->Rec, Info);
 }
 
 void TScrollBarControl::EnableArrows(bool Value)

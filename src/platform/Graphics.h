@@ -531,13 +531,11 @@ private:
     std::unique_ptr<TCanvas> FCanvas;
 };
 
-// A PNG picture with its alpha; draws alpha-blended.
-class TPngImage : public TGraphic
+// A picture read and written in one of Qt's image formats, kept as premultiplied ARGB.
+class TImageGraphic : public TGraphic
 {
-    ZP_CLASSNAME(TPngImage)
+    ZP_CLASSNAME(TImageGraphic)
 public:
-    TPngImage();
-    ~TPngImage() override;
     void Assign(TPersistent *Source) override;
     int Width() const override { return FImage.width(); }
     int Height() const override { return FImage.height(); }
@@ -545,30 +543,34 @@ public:
     QImage ToImage() const override;
     const QImage &Image() const { return FImage; }
     void SetImage(const QImage &Value);
+    // Bad data raises EInvalidGraphic and keeps the picture.
     void LoadFromStream(TStream &Stream) override;
     void SaveToStream(TStream &Stream) const override;
+
+protected:
+    // Qt's name of the format and the word for it in errors.
+    TImageGraphic(const char *Format, const char *What) : FFormat(Format), FWhat(What) {}
 
 private:
     QImage FImage; // premultiplied ARGB
+    const char *FFormat;
+    const char *FWhat;
+};
+
+// A PNG picture with its alpha; draws alpha-blended.
+class TPngImage : public TImageGraphic
+{
+    ZP_CLASSNAME(TPngImage)
+public:
+    TPngImage() : TImageGraphic("PNG", "PNG") {}
 };
 
 // A JPEG picture, read and written by Qt's JPEG reader (opaque).
-class TJPEGImage : public TGraphic
+class TJPEGImage : public TImageGraphic
 {
     ZP_CLASSNAME(TJPEGImage)
 public:
-    TJPEGImage();
-    ~TJPEGImage() override;
-    void Assign(TPersistent *Source) override;
-    int Width() const override { return FImage.width(); }
-    int Height() const override { return FImage.height(); }
-    void SetSize(int AWidth, int AHeight) override;
-    QImage ToImage() const override;
-    void LoadFromStream(TStream &Stream) override;
-    void SaveToStream(TStream &Stream) const override;
-
-private:
-    QImage FImage; // premultiplied ARGB, opaque
+    TJPEGImage() : TImageGraphic("JPEG", "JPEG") {}
 };
 
 // ---------------------------------------------------------------------------------------------

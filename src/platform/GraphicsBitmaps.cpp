@@ -311,10 +311,7 @@ void TBitmap::SaveToStream(TStream &Stream) const
     Stream.WriteBytes(Encode(ToImage(), "BMP"));
 }
 
-TPngImage::TPngImage() = default;
-TPngImage::~TPngImage() = default;
-
-void TPngImage::Assign(TPersistent *Source)
+void TImageGraphic::Assign(TPersistent *Source)
 {
     if (auto *G = dynamic_cast<TGraphic *>(Source)) {
         if (G == this)
@@ -326,67 +323,30 @@ void TPngImage::Assign(TPersistent *Source)
     TGraphic::Assign(Source);
 }
 
-void TPngImage::SetSize(int AWidth, int AHeight)
+void TImageGraphic::SetSize(int AWidth, int AHeight)
 {
     FImage = NewImage(AWidth, AHeight);
     Changed();
 }
 
-QImage TPngImage::ToImage() const
+QImage TImageGraphic::ToImage() const
 {
     return FImage;
 }
 
-void TPngImage::SetImage(const QImage &Value)
+void TImageGraphic::SetImage(const QImage &Value)
 {
     FImage = Value.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     Changed();
 }
 
-void TPngImage::LoadFromStream(TStream &Stream)
+void TImageGraphic::LoadFromStream(TStream &Stream)
 {
-    FImage = Decode(ReadRest(Stream), "PNG", "PNG");
+    FImage = Decode(ReadRest(Stream), FFormat, FWhat);
     Changed();
 }
 
-void TPngImage::SaveToStream(TStream &Stream) const
+void TImageGraphic::SaveToStream(TStream &Stream) const
 {
-    Stream.WriteBytes(Encode(FImage, "PNG"));
-}
-
-TJPEGImage::TJPEGImage() = default;
-TJPEGImage::~TJPEGImage() = default;
-
-void TJPEGImage::Assign(TPersistent *Source)
-{
-    if (auto *G = dynamic_cast<TGraphic *>(Source)) {
-        if (G == this)
-            return;
-        FImage = G->ToImage();
-        Changed();
-        return;
-    }
-    TGraphic::Assign(Source);
-}
-
-void TJPEGImage::SetSize(int AWidth, int AHeight)
-{
-    FImage = NewImage(AWidth, AHeight);
-    Changed();
-}
-
-QImage TJPEGImage::ToImage() const
-{
-    return FImage;
-}
-
-void TJPEGImage::LoadFromStream(TStream &Stream)
-{
-    FImage = Decode(ReadRest(Stream), "JPEG", "JPEG");
-    Changed();
-}
-
-void TJPEGImage::SaveToStream(TStream &Stream) const
-{
-    Stream.WriteBytes(Encode(FImage, "JPEG"));
+    Stream.WriteBytes(Encode(FImage, FFormat));
 }

@@ -28,6 +28,7 @@ class TCoolTOPPanel;
 class TGridControlDragObject;
 class TScrollBarControl;
 class TZpDataSet;
+class TZpDPIInfo;
 class TZpGridDataLink;
 class TZpImageList;
 class TZpPopupMenu;
@@ -45,6 +46,9 @@ class TCustomCoolDBGridImp : public TCustomCoolDBGrid
 public:
     explicit TCustomCoolDBGridImp(TComponent *AOwner);
     ~TCustomCoolDBGridImp() override;
+
+    // While the grid paints, the DPI entry found when the paint began (a cell asks it many times).
+    TZpDPIInfo *ZpCoreGetDPIInfo() override;
 
     // The bar controls are placed as soon as the grid has a parent.
     void SetParent(TWinControl *AParent) override;
@@ -240,6 +244,12 @@ public:
     void UpdateScrollBarsPosition();
     void ScrollEvent(int Kind, int Code, const TScrollInfo &Info);
     int ColumnPosition(int i);
+    // The band a point falls in: its first and last column and where it starts.
+    struct TBandRange
+    {
+        int From, To, X;
+    };
+    TBandRange BandRangeAt(int X);
     int idColumns(int X);
     int idColumnsVertLine(int X, bool zmena);
     int RowPosition(int i);
@@ -372,6 +382,8 @@ protected:
     void DrawDataRowOneColumnDataRecNo(TCellPaint &P);
     void DrawDataRowOneColumnDataChkBox(TCellPaint &P);
     void DrawDataRowOneColumnDataChkBoxImg(TCellPaint &P);
+    // The check-box image of the current value (a catalog item's own image first WithCatalog).
+    int CheckBoxImage(TCoolColumn *C, bool WithCatalog);
     void DrawDataRowOneColumnDataColor(TCellPaint &P);
     void DrawDataRowOneColumnDataImage(TCellPaint &P, TColumnDataType Kind);
     void DrawDataRowOneColumnDataGraphic(TCanvas *Canvas, TCoolColumn *Column, TGraphic *Graphic, TRect &TextCellRect,
@@ -523,6 +535,8 @@ private:
     void UnRegisterEditor(IEditor *Editor);
     // The merge keys of the buffer rows for the column being painted (built once a row).
     QImage FBuffer;
+    TZpDPIInfo *FPaintDPI = nullptr;
+    TZpImageList *FPaintIl = nullptr;
     bool FDestroying = false;
 };
 

@@ -448,8 +448,7 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
             P.TextRect = CellRect;
             P.TextRect.Left += 2;
             P.TextRect.Right -= 2;
-            if (GetDPIInfo())
-                GetDPIInfo()->SetFontToCoreFont(BCanvas->Font());
+            // The core font is set once for all rows; a cell changes only its style.
             const bool Bold =
                 FRowDrawInfo.Kind == rtTitleRow ? Column->ImportantTitleRow() : Column->ImportantData();
             BCanvas->Font()->SetStyle(Bold ? TFontStyles{fsBold} : TFontStyles{});
@@ -635,48 +634,34 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumnDataRecNo(TCellPaint &P)
     P.Canvas->Brush()->SetStyle(bsSolid);
 }
 
-void TCustomCoolDBGridImp::DrawDataRowOneColumnDataChkBox(TCellPaint &P)
+int TCustomCoolDBGridImp::CheckBoxImage(TCoolColumn *C, bool WithCatalog)
 {
-    if (!P.Il)
-        return;
-    TCoolColumn *C = P.Column;
     TZpField *F = C->Field();
-    int Img = -1;
     if (F && F->DataSet()) {
         const QString T = F->AsString();
+        if (WithCatalog && C->Catalog())
+            if (TCatalogItem *Item = C->Catalog()->LocateItemByDBValue(T, F->IsNull()); Item && Item->ImageIndex() != -1)
+                return Item->ImageIndex();
         if (T == C->Check_ValueChecked())
-            Img = 466;
-        else if (T == C->Check_ValueUnChecked())
-            Img = 465;
+            return 466;
+        if (T == C->Check_ValueUnChecked())
+            return 465;
     }
-    if (Img == -1)
-        Img = C->Check_ErrorValueType() == cct_checked ? 466 : C->Check_ErrorValueType() == cct_grayed ? 469 : 465;
-    const bool Gray = P.CellBitInfos.Contains(ReadOnly);
-    P.Il->DrawBetter(P.Canvas, CellImageX(P.TextRect, P.Il->Width(), C->Align(), 0), P.TextRect.Top, Img, true, false, Gray);
+    return C->Check_ErrorValueType() == cct_checked ? 466 : C->Check_ErrorValueType() == cct_grayed ? 469 : 465;
+}
+
+void TCustomCoolDBGridImp::DrawDataRowOneColumnDataChkBox(TCellPaint &P)
+{
+    if (P.Il)
+        P.Il->DrawBetter(P.Canvas, CellImageX(P.TextRect, P.Il->Width(), P.Column->Align(), 0), P.TextRect.Top,
+            CheckBoxImage(P.Column, false), true, false, P.CellBitInfos.Contains(ReadOnly));
 }
 
 void TCustomCoolDBGridImp::DrawDataRowOneColumnDataChkBoxImg(TCellPaint &P)
 {
-    if (!P.Il)
-        return;
-    TCoolColumn *C = P.Column;
-    TZpField *F = C->Field();
-    int Img = -1;
-    if (F && F->DataSet()) {
-        const QString T = F->AsString();
-        if (C->Catalog())
-            if (TCatalogItem *Item = C->Catalog()->LocateItemByDBValue(T, F->IsNull()))
-                Img = Item->ImageIndex();
-        if (Img == -1) {
-            if (T == C->Check_ValueChecked())
-                Img = 466;
-            else if (T == C->Check_ValueUnChecked())
-                Img = 465;
-        }
-    }
-    if (Img == -1)
-        Img = C->Check_ErrorValueType() == cct_checked ? 466 : C->Check_ErrorValueType() == cct_grayed ? 469 : 465;
-    P.Il->DrawBetter(P.Canvas, CellImageX(P.TextRect, P.Il->Width(), C->Align(), 0), P.TextRect.Top, Img, true, false, false);
+    if (P.Il)
+        P.Il->DrawBetter(P.Canvas, CellImageX(P.TextRect, P.Il->Width(), P.Column->Align(), 0), P.TextRect.Top,
+            CheckBoxImage(P.Column, true), true, false, false);
 }
 
 void TCustomCoolDBGridImp::DrawDataRowOneColumnDataColor(TCellPaint &P)

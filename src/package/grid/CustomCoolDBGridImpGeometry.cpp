@@ -309,27 +309,20 @@ int TCustomCoolDBGridImp::ColumnPosition(int i)
     return Start;
 }
 
-namespace {
-
-// The band a point falls in: its first column, its end and its start x.
-struct TBandRange
+TCustomCoolDBGridImp::TBandRange TCustomCoolDBGridImp::BandRangeAt(int X)
 {
-    int From, To, X;
-};
-
-} // namespace
+    if (X <= FBandData.DataPosX && FBandData.LLastVisBand >= 0)
+        return {0, FBandData.LLastVisBand, FVisibleRect.Left};
+    if (X < FBandData.RBandPosX)
+        return {FBandData.LLastVisBand + 1, FBandData.RFirstVisBand - 1, FBandData.DataPosX - getHScrollPos()};
+    return {FBandData.RFirstVisBand, ColCount() - 1, FBandData.RBandPosX};
+}
 
 int TCustomCoolDBGridImp::idColumns(int X)
 {
     if (X < FVisibleRect.Left || X > FVisibleRect.Right)
         return -1;
-    TBandRange B;
-    if (X <= FBandData.DataPosX && FBandData.LLastVisBand >= 0)
-        B = {0, FBandData.LLastVisBand, FVisibleRect.Left};
-    else if (X < FBandData.RBandPosX)
-        B = {FBandData.LLastVisBand + 1, FBandData.RFirstVisBand - 1, FBandData.DataPosX - getHScrollPos()};
-    else
-        B = {FBandData.RFirstVisBand, ColCount() - 1, FBandData.RBandPosX};
+    const TBandRange B = BandRangeAt(X);
     int x = B.X;
     for (int c = B.From; c <= B.To; ++c) {
         if (!Col(c)->Visible() || !IsLeaf(c))
@@ -348,13 +341,7 @@ int TCustomCoolDBGridImp::idColumnsVertLine(int X, bool zmena)
 {
     if (X < FVisibleRect.Left || X > FVisibleRect.Right)
         return -1;
-    TBandRange B;
-    if (X <= FBandData.DataPosX && FBandData.LLastVisBand >= 0)
-        B = {0, FBandData.LLastVisBand, FVisibleRect.Left};
-    else if (X < FBandData.RBandPosX)
-        B = {FBandData.LLastVisBand + 1, FBandData.RFirstVisBand - 1, FBandData.DataPosX - getHScrollPos()};
-    else
-        B = {FBandData.RFirstVisBand, ColCount() - 1, FBandData.RBandPosX};
+    const TBandRange B = BandRangeAt(X);
     int x = B.X;
     for (int c = B.From; c <= B.To; ++c) {
         if (!Col(c)->Visible() || !IsLeaf(c))
