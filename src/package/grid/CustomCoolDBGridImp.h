@@ -28,6 +28,7 @@ class TCoolTOPPanel;
 class TGridControlDragObject;
 class TScrollBarControl;
 class TZpDataSet;
+class TZpDPIInfo;
 class TZpGridDataLink;
 class TZpImageList;
 class TZpPopupMenu;
@@ -45,6 +46,9 @@ class TCustomCoolDBGridImp : public TCustomCoolDBGrid
 public:
     explicit TCustomCoolDBGridImp(TComponent *AOwner);
     ~TCustomCoolDBGridImp() override;
+
+    // While the grid paints, the DPI entry found when the paint began (a cell asks it many times).
+    TZpDPIInfo *ZpCoreGetDPIInfo() override;
 
     // The bar controls are placed as soon as the grid has a parent.
     void SetParent(TWinControl *AParent) override;
@@ -523,6 +527,8 @@ private:
     void UnRegisterEditor(IEditor *Editor);
     // The merge keys of the buffer rows for the column being painted (built once a row).
     QImage FBuffer;
+    TZpDPIInfo *FPaintDPI = nullptr;
+    TZpImageList *FPaintIl = nullptr;
     bool FDestroying = false;
 };
 

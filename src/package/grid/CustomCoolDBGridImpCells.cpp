@@ -448,8 +448,7 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
             P.TextRect = CellRect;
             P.TextRect.Left += 2;
             P.TextRect.Right -= 2;
-            if (GetDPIInfo())
-                GetDPIInfo()->SetFontToCoreFont(BCanvas->Font());
+            // The core font is set once for all rows; a cell changes only its style.
             const bool Bold =
                 FRowDrawInfo.Kind == rtTitleRow ? Column->ImportantTitleRow() : Column->ImportantData();
             BCanvas->Font()->SetStyle(Bold ? TFontStyles{fsBold} : TFontStyles{});

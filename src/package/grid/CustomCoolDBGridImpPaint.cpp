@@ -42,7 +42,12 @@ void PipeFade(TCanvas *C, const TRect &R, TColor Color)
 
 TZpImageList *TCustomCoolDBGridImp::ImageList16()
 {
-    return GetCoreZpImageList(ilt16);
+    return FPaintIl ? FPaintIl : GetCoreZpImageList(ilt16);
+}
+
+TZpDPIInfo *TCustomCoolDBGridImp::ZpCoreGetDPIInfo()
+{
+    return FPaintDPI ? FPaintDPI : TCustomCoolDBGrid::ZpCoreGetDPIInfo();
 }
 
 void TCustomCoolDBGridImp::PaintTitleRect()
@@ -93,7 +98,16 @@ void TCustomCoolDBGridImp::PaintNow()
     }
     TCanvas B;
     B.BindDevice(&FBuffer);
-    TryFinally([&] { PaintToCanvas(&B); }, [&] { B.Unbind(); });
+    TZpDPIInfo *DPI = GetDPIInfo();
+    TZpImageList *Il = GetCoreZpImageList(ilt16);
+    FPaintDPI = DPI;
+    FPaintIl = Il;
+    TryFinally([&] { PaintToCanvas(&B); },
+        [&] {
+            B.Unbind();
+            FPaintDPI = nullptr;
+            FPaintIl = nullptr;
+        });
 }
 
 void TCustomCoolDBGridImp::PaintToCanvas(TCanvas *BCanvas)
