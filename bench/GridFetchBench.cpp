@@ -1,27 +1,30 @@
 // The fetch under the grid, end to end: 100,000 rows of 20 columns (BenchRows.h) as a named query
-// from the zephro-server program over TLS (and zlib, which the server always uses) into the messaging
-// dataset with every value read, beside PostgreSQL 15 over TLS (sslmode=require) with libpq's
+// from the zephro-server program over TLS (and zlib, which the server always uses) into the data
+// grid with its last screen painted, beside PostgreSQL 15 over TLS (sslmode=require) with libpq's
 // text format and every value read; psql -At on the same rows is reported too. The first screen:
-// a named query opened with packets of four screens and the first screen read, beside a cursor
+// a named query opened with packets of four screens and the first screen painted, beside a cursor
 // FETCH of four screens in a transaction. Both servers run on this machine, on loopback.
 //
 // Run with --benchmark_enable_random_interleaving=true on a busy machine, so that both sides meet
 // the same load; compare the medians.
 #include "BenchRows.h"
 #include "PgBenchSupport.h"
+#include "WidgetBenchSupport.h"
 #include "fixtures/RemoteQuery.h"
 #include "fixtures/SqliteTestDb.h"
 #include "fixtures/TestCertificates.h"
 #include "fixtures/ZephroServerFixture.h"
 #include "fixtures/ZephroServerWire.h"
 
+#include "package/dataset/ZpDataset.h"
+#include "package/grid/CustomCoolDBGridImp.h"
 #include "package/messaging/RudeIODBList.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QProcess>
 
 #include <memory>
@@ -111,18 +114,6 @@ TPgSide &Pg()
     return P;
 }
 
-// Reads every value of rows From .. To - 1 of the row store, as a grid reads the cells it draws.
-std::size_t WalkRows(const TRudeDBList *List, int From, int To)
-{
-    std::size_t sum = 0;
-    for (int r = From; r < To; ++r) {
-        const TRudeDBListItem *row = List->GetFieldItem(r);
-        for (int c = 0; c < Cols; ++c)
-            sum += std::uint8_t(*row->GetDataPointer(c)) + (row->IsNullField(c) ? 1 : 0);
-    }
-    return sum;
-}
-
 std::size_t WalkResult(const PGresult *Res, int From, int To)
 {
     std::size_t sum = 0;
@@ -131,6 +122,39 @@ std::size_t WalkResult(const PGresult *Res, int From, int To)
             sum += std::uint8_t(PQgetvalue(Res, r, c)[0]) + std::size_t(PQgetlength(Res, r, c));
     return sum;
 }
+
+// The grid the rows arrive in: a screen of ScreenRows rows of 20 columns on a form at 96 DPI,
+// painted into its back buffer.
+struct TGridHost
+{
+    std::unique_ptr<WidgetBench::TBenchForm> Form = std::make_unique<WidgetBench::TBenchForm>(96);
+    TCoolDBGrid *Grid;
+    TZpDataSource Src;
+    TGridHost()
+    {
+        Form->SetBounds(0, 0, 1300, 20 + ScreenRows * 18 + 60);
+        Grid = new TCoolDBGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(0, 0, 1280, 20 + ScreenRows * 18 + 16);
+        Grid->SetDataSource(&Src);
+        WidgetBench::Settle(Form.get());
+    }
+    ~TGridHost()
+    {
+        Src.SetDataSet(nullptr);
+        delete Grid;
+        Form.reset();
+    }
+    // Shows the dataset; Last: its last screen, else its first; paints it now.
+    void Show(TZpDataSet *DS, bool Last)
+    {
+        Src.SetDataSet(DS);
+        if (Last)
+            DS->Last();
+        Grid->PaintNow();
+        benchmark::DoNotOptimize(Grid->BackBuffer().constBits());
+    }
+};
 
 // Opens the named query with packets of RowsToReturn rows (-1: all at once).
 bool OpenNamedQuery(TRemoteQuery &Q, int RowsToReturn)
@@ -150,13 +174,15 @@ void ZephroFetchAll(benchmark::State &State, TRudeIONativeClientWire *Wire)
         State.SkipWithError(Z.Error.toStdString().c_str());
         return;
     }
+    TGridHost G;
     for (auto _ : State) {
         TRemoteQuery Q(Wire);
         if (!OpenNamedQuery(Q, -1) || Q.DS.RecordCount() != Rows || Q.DS.FieldCount() != Cols) {
             State.SkipWithError("wrong answer");
             return;
         }
-        benchmark::DoNotOptimize(WalkRows(Q.DS.RudeList(), 0, Rows));
+        G.Show(&Q.DS, true);
+        G.Src.SetDataSet(nullptr); // before the dataset goes
     }
     State.SetItemsProcessed(State.iterations() * Rows);
 }
@@ -212,13 +238,15 @@ void BM_ZephroFirstScreen(benchmark::State &State)
         State.SkipWithError(Z.Error.toStdString().c_str());
         return;
     }
+    TGridHost G;
     for (auto _ : State) {
         TRemoteQuery Q(Z.Wire.get());
         if (!OpenNamedQuery(Q, PacketRows) || Q.DS.RecordCount() != PacketRows) {
             State.SkipWithError(("wrong answer: " + std::to_string(Q.DS.RecordCount()) + " rows").c_str());
             return;
         }
-        benchmark::DoNotOptimize(WalkRows(Q.DS.RudeList(), 0, ScreenRows));
+        G.Show(&Q.DS, false);
+        G.Src.SetDataSet(nullptr);
     }
     State.SetItemsProcessed(State.iterations() * ScreenRows);
 }
@@ -261,13 +289,13 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("ZP_TEST_BINARY_DIR"))
         qputenv("ZP_TEST_BINARY_DIR", ZP_BENCH_BINARY_DIR);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetDefaultFontName(QStringLiteral("DejaVu Sans"));
+    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
+    const int code = WidgetBench::RunBenchmarks(argc, argv);
     Zephro().Wire.reset();
     Zephro().Server.reset();
-    return 0;
+    return code;
 }
