@@ -101,6 +101,7 @@ protected:
         ParamsUpdate.clear();
         PARAMNOMODULUPDATE = false;
         VERSING = false;
+        TERM = false;
         DiskDirLib = OldLib;
         DiskDirUpdate = OldUpdate;
         gSelectedDatabase.Deployment = nullptr;
@@ -517,6 +518,25 @@ TEST_F(MainModules, NewVersionNotice)
     EXPECT_TRUE(W().BalloonText.contains(QStringLiteral("modul: <b>exTestA</b>, nová verze: 2025.1.4.0<br>")))
         << W().BalloonText.toStdString();
     EXPECT_FALSE(W().BalloonText.contains(QStringLiteral("nová verze Zephra")));
+
+    // In a terminal session a module is renewed, not announced: only when major or minor moved.
+    TERM = true;
+    struct TRenew
+    {
+        QString Version;
+        bool Closed;
+    } const Renews[] = {{QStringLiteral("2025.1.3.5"), false}, {QStringLiteral("2025.2.0.0"), true}};
+    for (const TRenew &R : Renews) {
+        SCOPED_TRACE(R.Version.toStdString());
+        const int Mid = W().ListModule.empty() ? -1 : W().ListModule.front()->MID;
+        ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                          QStringLiteral("UPDATE module_versions SET version = '%1' WHERE name = 'exTestA.so'").arg(R.Version)),
+                  QString());
+        W().GetZephroModVer(false);
+        EXPECT_FALSE(W().ZpImBtnStatus->Visible());
+        EXPECT_EQ(W().GetFrameRecByMID(Mid) == nullptr, R.Closed);
+    }
+    TERM = false;
 }
 
 // The demo modules against the demo data: the list's 250 persons, a person without a surname is
