@@ -2,6 +2,7 @@
 // are added with "module add" (version, hash, grant, restriction), fetched into a private "Lib",
 // checked, loaded as private copies, hosted as tabs, sub-frames and dialogs, and closed again.
 #include "MainWindowTestSupport.h"
+#include "TcpRelay.h"
 
 #include "fixtures/EventPump.h"
 #include "fixtures/MsgBoxResponder.h"
@@ -659,24 +660,39 @@ TEST_F(MainModules, DownloadShowsTheArchiveComingIn)
     ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestB.so"), Stage + QStringLiteral("/big.zip"), Server->Options().Login))
         << Server->Error().toStdString();
 
+    // The archive comes through a relay that paces it (about 3 s for 20 MB).
+    TTcpRelay Relay(Server->Port());
+    Relay.PaceMs = 2;
+    TRudeIONativeClientWire *Wire = Dm.ClientWire();
+    Wire->SetActive(false);
+    ClientIsLogged = false;
+    Wire->SetPort(Relay.Port());
+    Wire->SetActive(true);
+    ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; }));
+
     TManualClock Clock;
     TClockGuard ClockGuard(Clock);
     std::atomic<bool> Stop{false};
-    TRudeIONativeClientWire *Wire = Dm.ClientWire();
+    // Each wait of the request ends (one report) only once 1 % more of the archive has come; before
+    // the archive starts, time passes at a real pace. A wait is moved on once.
     std::jthread Advancer([&] {
         qint64 Last = -1;
+        std::uint64_t Moved = 0;
         auto LastMove = std::chrono::steady_clock::now();
         while (!Stop.load()) {
-            qint64 Received = 0, Length = 0;
-            Wire->ReceiveProgress(Received, Length);
-            const auto Now = std::chrono::steady_clock::now();
-            const bool Moved = Length > 0 && Received >= Last + (2 << 20);
-            const bool Idle = Length == 0 && Now - LastMove > std::chrono::milliseconds(50);
-            if (Clock.Waiters() > 0 && (Moved || Idle)) {
-                Clock.Advance(100);
-                LastMove = Now;
-                if (Moved)
-                    Last = Received;
+            if (Clock.Waiters() > 0 && Clock.WaitsBegun() > Moved) {
+                qint64 Received = 0, Length = 0;
+                Wire->ReceiveProgress(Received, Length);
+                const auto Now = std::chrono::steady_clock::now();
+                const bool Came = Length > 0 && Received >= Last + Length / 100;
+                const bool Idle = Length == 0 && Now - LastMove > std::chrono::milliseconds(20);
+                if (Came || Idle) {
+                    Moved = Clock.WaitsBegun();
+                    Clock.Advance(100);
+                    LastMove = Now;
+                    if (Came)
+                        Last = Received;
+                }
             }
             std::this_thread::yield();
         }
