@@ -45,11 +45,6 @@
 
 namespace {
 
-const QStringList cLibraries = {
-    QStringLiteral("exTestA"),     QStringLiteral("exTestB"),      QStringLiteral("exTestNext"),
-    QStringLiteral("exTestMajor"), QStringLiteral("exTestNoVer"),  QStringLiteral("exTestNoType"),
-    QStringLiteral("exTestThrow"), QStringLiteral("exTestDialog"), QStringLiteral("exTestSub")};
-
 QString Archive(const QString &Lib)
 {
     return QStringLiteral(ZP_MODULES_DIR "/") + Lib + QStringLiteral(".so.zip");
@@ -64,23 +59,10 @@ protected:
         TSessionServerFixture::SetUp();
         if (HasFatalFailure())
             return;
-        for (const QString &Lib : cLibraries)
-            ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"), Archive(Lib), Server->Options().Login))
-                << Server->Error().toStdString();
-        for (const QString &Lib : {QStringLiteral("exDemoGrid"), QStringLiteral("exDemoForm")})
-            ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"), QStringLiteral(ZP_MODULES_DIR "/") + Lib +
-                                                                           QStringLiteral(".so.zip"),
-                                          Server->Options().Login))
-                << Server->Error().toStdString();
         ASSERT_EQ(ExecSql(Server->DatabasePath(),
                           QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT q, id FROM users, "
                                          "(SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba') WHERE login = 'novak'")),
                   QString());
-        ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestNoGrant.so"), Archive(QStringLiteral("exTestNoGrant"))))
-            << Server->Error().toStdString();
-        ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestRestricted.so"), Archive(QStringLiteral("exTestRestricted")),
-                                      Server->Options().Login, QStringLiteral("maintenance")))
-            << Server->Error().toStdString();
         Deployment.PortDevelopment = Server->Port();
         gSelectedDatabase.Deployment = &Deployment;
         GetParamsZephro({QStringLiteral("/tv")});
@@ -122,8 +104,21 @@ protected:
     }
     TFormMainZephro &W() { return *Scope.Window; }
     // A menu record of the library, as the module menu makes it.
+    // The server gets a library's archive when a test first names it (the user may run all but
+    // exTestNoGrant; exTestRestricted is restricted for "maintenance").
+    void EnsureModule(const QString &Lib)
+    {
+        if (Added.contains(Lib))
+            return;
+        Added << Lib;
+        const QString Grant = Lib == QLatin1String("exTestNoGrant") ? QString() : Server->Options().Login;
+        const QString Note = Lib == QLatin1String("exTestRestricted") ? QStringLiteral("maintenance") : QString();
+        ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"), Archive(Lib), Grant, Note))
+            << Server->Error().toStdString();
+    }
     TRecTMI *Menu(const QString &Lib, int UniLoad = 3, const QString &Text = QString())
     {
+        EnsureModule(Lib);
         auto Rec = std::make_unique<TRecTMI>();
         Rec->ID_Library = 7;
         Rec->Uni_Load = UniLoad;
@@ -168,6 +163,7 @@ protected:
     TMainWindowScope Scope;
     QTemporaryDir Work;
     QString OldLib, OldUpdate;
+    QStringList Added;
 };
 
 // Refusals, each with its one message box and no module record left.
@@ -287,12 +283,12 @@ TEST_F(MainModules, FileHashAndAgeDecideTheDownload)
     EXPECT_GE(QFileInfo(File).lastModified(), QDateTime(QDate(2025, 2, 7), QTime(0, 0)));
 
     // The server's own copy is damaged: refused, with version checks off too.
+    TRecTMI *B = Menu(QStringLiteral("exTestB"));
     ASSERT_EQ(ExecSql(Server->DatabasePath(),
                       QStringLiteral("UPDATE module_versions SET hash = 'AAAA' WHERE name = 'exTestB.so'")),
               QString());
     VERSING = true;
     Responder.Boxes.clear();
-    TRecTMI *B = Menu(QStringLiteral("exTestB"));
     EXPECT_EQ(W().LoadDLLFrame(B->WinFileName, B, true, true, nullptr), nullptr);
     EXPECT_TRUE(Boxes().contains(QStringLiteral("Spouštěný modul je buď poškozený nebo není aktuální."))) << Boxes().toStdString();
     EXPECT_EQ(W().FindDLL(QStringLiteral("exTestB.so")), nullptr);
@@ -674,7 +670,7 @@ TEST_F(MainModules, DownloadShowsTheArchiveComingIn)
     TClockGuard ClockGuard(Clock);
     std::atomic<bool> Stop{false};
     // Each wait of the request ends (one report) only once 1 % more of the archive has come; before
-    // the archive starts, time passes at a real pace. A wait is moved on once.
+    // the archive starts, time passes at the real pace. A wait is moved on once.
     std::jthread Advancer([&] {
         qint64 Last = -1;
         std::uint64_t Moved = 0;
@@ -685,7 +681,7 @@ TEST_F(MainModules, DownloadShowsTheArchiveComingIn)
                 Wire->ReceiveProgress(Received, Length);
                 const auto Now = std::chrono::steady_clock::now();
                 const bool Came = Length > 0 && Received >= Last + Length / 100;
-                const bool Idle = Length == 0 && Now - LastMove > std::chrono::milliseconds(20);
+                const bool Idle = Length == 0 && Now - LastMove > std::chrono::milliseconds(100);
                 if (Came || Idle) {
                     Moved = Clock.WaitsBegun();
                     Clock.Advance(100);
@@ -694,6 +690,9 @@ TEST_F(MainModules, DownloadShowsTheArchiveComingIn)
                         Last = Received;
                 }
             }
+            // The window's pauses (after a failure) pass at once.
+            if (Clock.Sleepers() > 0)
+                Clock.Advance(100);
             std::this_thread::yield();
         }
     });
