@@ -63,7 +63,9 @@ protected:
                           QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT q, id FROM users, "
                                          "(SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba') WHERE login = 'novak'")),
                   QString());
-        Deployment.PortDevelopment = Server->Port();
+        // The main wire goes through a relay, which the download test paces.
+        Relay = std::make_unique<TTcpRelay>(Server->Port());
+        Deployment.PortDevelopment = Relay->Port();
         gSelectedDatabase.Deployment = &Deployment;
         GetParamsZephro({QStringLiteral("/tv")});
         ASSERT_TRUE(Work.isValid());
@@ -97,7 +99,7 @@ protected:
         Wire->SetUserName(ToAnsi(Server->Options().Login));
         Wire->SetPassword(ToAnsi(Server->Options().Password));
         Wire->SetAddress(Server->Address());
-        Wire->SetPort(Server->Port());
+        Wire->SetPort(Relay->Port());
         Wire->SetActive(true);
         ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; }));
         TamsoDBConnect = true;
@@ -164,6 +166,7 @@ protected:
     QTemporaryDir Work;
     QString OldLib, OldUpdate;
     QStringList Added;
+    std::unique_ptr<TTcpRelay> Relay;
 };
 
 // Refusals, each with its one message box and no module record left.
@@ -656,15 +659,9 @@ TEST_F(MainModules, DownloadShowsTheArchiveComingIn)
     ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestB.so"), Stage + QStringLiteral("/big.zip"), Server->Options().Login))
         << Server->Error().toStdString();
 
-    // The archive comes through a relay that paces it (about 3 s for 20 MB).
-    TTcpRelay Relay(Server->Port());
-    Relay.PaceMs = 2;
+    // The archive comes through the relay, paced (about 3 s for 20 MB).
+    Relay->PaceMs = 2;
     TRudeIONativeClientWire *Wire = Dm.ClientWire();
-    Wire->SetActive(false);
-    ClientIsLogged = false;
-    Wire->SetPort(Relay.Port());
-    Wire->SetActive(true);
-    ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; }));
 
     TManualClock Clock;
     TClockGuard ClockGuard(Clock);
