@@ -6,6 +6,7 @@
 #include "program/startup/DmZephro.h"
 #include "program/startup/FormDownLoader.h"
 #include "program/startup/MsgBoxes.h"
+#include "program/startup/SettingsStore.h"
 #include "program/startup/ShellMessages.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/dm.h"
@@ -13,6 +14,7 @@
 #include "program/startup/uTamso.h"
 
 #include "package/controls/ZpImBtn.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/messaging/ZpZephro.h"
 #include "package/richtext/uHTML.h"
 #include "package/tabs/ZpBalloon.h"
