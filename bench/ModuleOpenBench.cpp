@@ -161,5 +161,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The window and the wire stay (they outlive the runs), but the server process goes.
+    if (Bench().Server)
+        Bench().Server->Terminate();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QString>
 
+#include <cstdint>
+
 #include <dlfcn.h>
 
 // The version of the library that holds Anchor (a function of that library).
@@ -20,3 +22,15 @@ inline QString ZpModuleVersion(const void *Anchor)
 }
 
 #define ZP_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+
+// The entry points of a module library whose frame is FrameClass, of kind Type (0 a tab, 1 a
+// sub-frame, 2 a dialog).
+#define ZP_MODULE_ENTRY_POINTS(FrameClass, Type)                                                  \
+    ZP_MODULE_EXPORT void GetVer(QString *Ver) { *Ver = ZpModuleVersion(reinterpret_cast<const void *>(&GetVer)); } \
+    ZP_MODULE_EXPORT std::uint8_t GetType() { return Type; }                                       \
+    ZP_MODULE_EXPORT void CreateFrame(TWinControl *Parent, TZpFrame **Frame)                       \
+    {                                                                                              \
+        auto *F = NewFrame<FrameClass>(nullptr);                                                   \
+        F->SetParent(Parent);                                                                      \
+        *Frame = F;                                                                                \
+    }

@@ -51,19 +51,4 @@ public:
 
 } // namespace
 
-ZP_MODULE_EXPORT void GetVer(QString *Ver)
-{
-    *Ver = ZpModuleVersion(reinterpret_cast<const void *>(&GetVer));
-}
-
-ZP_MODULE_EXPORT std::uint8_t GetType()
-{
-    return 0;
-}
-
-ZP_MODULE_EXPORT void CreateFrame(TWinControl *Parent, TZpFrame **Frame)
-{
-    auto *F = NewFrame<TDemoGridFrame>(nullptr);
-    F->SetParent(Parent);
-    *Frame = F;
-}
+ZP_MODULE_ENTRY_POINTS(TDemoGridFrame, 0)

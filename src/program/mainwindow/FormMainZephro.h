@@ -185,6 +185,7 @@ public:
     bool cmdModLoad(const QString &Params, TRecLMB *DestMod);
     bool cmdModSendMessage(const QString &Params, TRecLMB *DestMod);
     void cmdModSendMessageWithoutOpen(const QString &Params, TRecLMB *DestMod);
+    bool DeliverModuleMessage(const QString &Params, bool LoadedOnly, bool Switch);
     void cmdModSendMessageWithoutSwitch(const QString &Params, TRecLMB *DestMod);
     void cmdModIsOpen(const QString &Params, TRecLMB *DestMod);
     void cmdModOpenList(const QString &Params, TRecLMB *DestMod);
@@ -240,8 +241,6 @@ public:
     void FreeDLL(const QString &Name);
     // The hash of the library the server named while it was checked; the loaded copy must have it.
     QString FExpectedHash;
-    // The loaded library that the opening under way made itself (undone when it fails).
-    TDynLib *FNewLib = nullptr;
 
     // ---- open modules and frame hosting
     TRecLMB *CreateNewDockFrame(const QString &Name, TZpFrame *Frame, TRecTMI *Rec, bool OpenAsLast);

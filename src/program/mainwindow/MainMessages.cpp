@@ -154,6 +154,7 @@ void TFormMainZephro::Dispatch(TMessage &M)
     case WM_DMCREATE: WMDMCREATE(M.WParam); return;
     case WM_OPENZEPHROLINK: WMOPENZEPHROLINK(TextOf(M.LParam)); return;
     case WM_DLLFREE: WMDLLFREE(M.WParam); return;
+    case WM_DBINFO: RecolorZephro(); return;
     case WM_SERVER_ECHO: WMSERVERECHO(HWND(M.LParam)); return;
     case WM_POWERBROADCAST:
         if (EXDEBUGING || ZpPanelExDebug->Visible())

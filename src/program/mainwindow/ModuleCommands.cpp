@@ -242,32 +242,35 @@ bool TFormMainZephro::CloseRecLMB(TRecLMB *R, TListLMB &L, bool MayAsk)
     return true;
 }
 
-bool TFormMainZephro::cmdModSendMessage(const QString &Params, TRecLMB *DestMod)
+// The first word names a module by number (any but -1) or by library; the message (1000) goes
+// to the first open module it names, shown first when Switch. LoadedOnly: a library name counts
+// only for libraries in DLLNameList. False when none is named.
+bool TFormMainZephro::DeliverModuleMessage(const QString &Params, bool LoadedOnly, bool Switch)
 {
     QString Word, Text;
     GetFirstStr(Params, Word, Text);
-    auto Deliver = [&]() -> bool {
-        bool IsNumber = false;
-        const int MID = Word.toInt(&IsNumber);
-        TRecLMB *Found = nullptr;
-        if (IsNumber && MID != -1) {
-            Found = GetFrameRecByMID(MID);
-        } else {
-            for (TRecLMB *R : ListModule)
-                if (NoExt(R->Lib) == Word && FindDLL(R->Lib)) {
-                    Found = R;
-                    break;
-                }
-        }
-        if (!Found)
-            return false;
-        ListModuleSelectItem(Found);
-        if (Found->Frame)
-            Found->Frame->SendMessage(mtDBUser, Text);
+    bool IsNumber = false;
+    const int MID = Word.toInt(&IsNumber);
+    for (TRecLMB *R : ListModule) {
+        const bool Named = (IsNumber && MID != -1) ? R->MID == MID
+                                                   : NoExt(R->Lib) == Word && (!LoadedOnly || FindDLL(R->Lib));
+        if (!Named)
+            continue;
+        if (Switch)
+            ListModuleSelectItem(R);
+        if (R->Frame)
+            R->Frame->SendMessage(mtDBUser, Text);
         return true;
-    };
-    if (Deliver())
+    }
+    return false;
+}
+
+bool TFormMainZephro::cmdModSendMessage(const QString &Params, TRecLMB *DestMod)
+{
+    if (DeliverModuleMessage(Params, true, true))
         return true;
+    QString Word, Text;
+    GetFirstStr(Params, Word, Text);
     const std::int32_t FromMID = DestMod ? DestMod->MID : 0;
     for (auto &Owned : MenuRecords) {
         TRecTMI *Rec = Owned.get();
@@ -282,36 +285,17 @@ bool TFormMainZephro::cmdModSendMessage(const QString &Params, TRecLMB *DestMod)
         Rec->Text = Kept;
         return true;
     }
-    return Deliver();
+    return DeliverModuleMessage(Params, true, true);
 }
 
 void TFormMainZephro::cmdModSendMessageWithoutOpen(const QString &Params, TRecLMB *)
 {
-    QString Word, Text;
-    GetFirstStr(Params, Word, Text);
-    bool IsNumber = false;
-    const int MID = Word.toInt(&IsNumber);
-    for (TRecLMB *R : ListModule)
-        if ((IsNumber && MID != -1) ? R->MID == MID : NoExt(R->Lib) == Word) {
-            ListModuleSelectItem(R);
-            if (R->Frame)
-                R->Frame->SendMessage(mtDBUser, Text);
-            return;
-        }
+    (void)DeliverModuleMessage(Params, false, true);
 }
 
 void TFormMainZephro::cmdModSendMessageWithoutSwitch(const QString &Params, TRecLMB *)
 {
-    QString Word, Text;
-    GetFirstStr(Params, Word, Text);
-    bool IsNumber = false;
-    const int MID = Word.toInt(&IsNumber);
-    for (TRecLMB *R : ListModule)
-        if ((IsNumber && MID != -1) ? R->MID == MID : NoExt(R->Lib) == Word) {
-            if (R->Frame)
-                R->Frame->SendMessage(mtDBUser, Text);
-            return;
-        }
+    (void)DeliverModuleMessage(Params, false, false);
 }
 
 void TFormMainZephro::cmdModIsOpen(const QString &Params, TRecLMB *DestMod)

@@ -6,6 +6,7 @@
 #include "program/startup/DmZephro.h"
 #include "program/startup/FormDownLoader.h"
 #include "program/startup/MsgBoxes.h"
+#include "program/startup/SettingsStore.h"
 #include "program/startup/ShellMessages.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/dm.h"
@@ -13,6 +14,7 @@
 #include "program/startup/uTamso.h"
 
 #include "package/controls/ZpImBtn.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/messaging/ZpZephro.h"
 #include "package/richtext/uHTML.h"
 #include "package/tabs/ZpBalloon.h"
@@ -28,6 +30,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -211,7 +217,6 @@ TRecLMB *TFormMainZephro::LoadDLLFrame(const QString &Name, TRecTMI *Rec, bool O
         ~TEnd()
         {
             W->startNewModule = false;
-            W->FNewLib = nullptr;
             DoStopWorking();
         }
     } End{this};
@@ -229,7 +234,6 @@ TRecLMB *TFormMainZephro::LoadDLLFrame(const QString &Name, TRecTMI *Rec, bool O
             Frame->AfterCreate();
         } catch (const std::exception &) {
             Msg_ModulNelzeSpustit2();
-            // A library that other modules use stays loaded for them.
             // Closing the last module of a library unloads it; one that others use stays loaded.
             (void)cmdModClose(QStringLiteral("CallCanClose:0 CloseModIndex:%1").arg(RecLMB->MID), nullptr);
             return nullptr;
@@ -433,7 +437,6 @@ bool TFormMainZephro::LoadDLLFrame_ChecksOk(const QString &Name, TRecTMI *Rec, b
             return false;
         }
         Lib = Fresh.get();
-        FNewLib = Lib;
         DLLNameList.push_back({Name, std::move(Fresh)});
     }
     // 13. The library's version.
@@ -461,7 +464,6 @@ bool TFormMainZephro::LoadDLLFrame_ChecksOk(const QString &Name, TRecTMI *Rec, b
             return false;
         }
         Lib = Again.get();
-        FNewLib = Lib;
         DLLNameList.push_back({Name, std::move(Again)});
         GetVer = Lib->ProcAs<TGetVerProc>("GetVer");
         if (!GetVer) {
@@ -649,6 +651,12 @@ void TFormMainZephro::GetZephroModVer(bool Show)
         default: return TrA(QStringLiteral("modul")) + QStringLiteral(": <b>");
         }
     };
+    // Server-side modules and terminal sessions are renewed at once when major or minor moved.
+    auto UpToMinor = [](const QString &V) {
+        const int Dot = V.indexOf(u'.', 5);
+        return Dot < 0 ? V : V.left(Dot);
+    };
+    std::vector<std::pair<std::int32_t, QString>> Renew;
     TRudeIOServerMethodDataSet *DS = M.dm->smResultSet;
     for (DS->First(); !DS->Eof(); DS->Next()) {
         const int Id = GetIntField(M.dm, QStringLiteral("id_library"), -1);
@@ -660,6 +668,11 @@ void TFormMainZephro::GetZephroModVer(bool Show)
                 for (auto &Owned : L) {
                     TRecLMB *R = Owned.get();
                     if (R->Lib == File && R->Ver != Ver) {
+                        if ((SERVER && R->Lib.contains(QLatin1String("Server"))) || TERM) {
+                            if (UpToMinor(R->Ver) != UpToMinor(Ver))
+                                Renew.emplace_back(R->MID, WithoutExtension(R->Lib));
+                            return;
+                        }
                         ModLines += Kind(R, ParentCaption) + (Czech ? R->CaptionIni : R->CaptionIniEn) +
                                     QStringLiteral("</b>, ") + TrA(QStringLiteral("nová verze:")) + u' ' + Ver +
                                     QStringLiteral("<br>\r\n");
@@ -676,6 +689,10 @@ void TFormMainZephro::GetZephroModVer(bool Show)
                                                "automaticky aktualizováno.")) +
                             QStringLiteral("<br>\r\n\r\n");
         }
+    }
+    for (const auto &[MID, Lib] : Renew) {
+        (void)cmdModClose(QStringLiteral("CallCanClose:0 CloseModIndex:%1").arg(MID), nullptr);
+        (void)cmdModGoto(Lib, nullptr);
     }
     QString Notice = ProgramNotice;
     if (!ModLines.isEmpty())

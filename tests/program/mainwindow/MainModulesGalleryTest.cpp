@@ -1,6 +1,7 @@
 // The gallery of hosted modules (<build>/mainwindow_modules.png) at 96 and 144 DPI: the window
 // with both demo modules as tabs (the list, then the form in front), the download window in the
 // middle of a transfer, and the "Nová verze!" button with its balloon.
+#include "GalleryLogs.h"
 #include "program/startup/GalleryTestSupport.h"
 
 #include "package/controls/ZpImBtn.h"
@@ -22,23 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TLogs
-{
-    TLogs()
-    {
-        ListDebugLog = new TStringList();
-        ListTamsoLog = new TStringList();
-        ListErrorLog = new TStringList();
-    }
-    ~TLogs()
-    {
-        delete ListDebugLog;
-        delete ListTamsoLog;
-        delete ListErrorLog;
-        ListDebugLog = ListTamsoLog = ListErrorLog = nullptr;
-    }
-};
 
 using TCreateFrame = void (*)(TWinControl *, TZpFrame **);
 
@@ -84,7 +68,7 @@ struct TDemoWindow
 
 QImage ModulesWindow()
 {
-    TLogs Logs;
+    TGalleryLogs Logs;
     TDemoWindow D;
     return FramedShot(D.W.get());
 }
@@ -102,7 +86,7 @@ QImage DownloadMidway()
 
 QImage NewVersionAndBalloon()
 {
-    TLogs Logs;
+    TGalleryLogs Logs;
     TDemoWindow D;
     TZpImBtn *B = D.W->ZpImBtnStatus;
     const QString Notice = QStringLiteral("<b>Byly nalezeny nové verze těchto modulů:</b> <br>\r\n"

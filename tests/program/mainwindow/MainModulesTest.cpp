@@ -2,6 +2,7 @@
 // are added with "module add" (version, hash, grant, restriction), fetched into a private "Lib",
 // checked, loaded as private copies, hosted as tabs, sub-frames and dialogs, and closed again.
 #include "MainWindowTestSupport.h"
+#include "TcpRelay.h"
 
 #include "fixtures/EventPump.h"
 #include "fixtures/MsgBoxResponder.h"
@@ -44,11 +45,6 @@
 
 namespace {
 
-const QStringList cLibraries = {
-    QStringLiteral("exTestA"),     QStringLiteral("exTestB"),      QStringLiteral("exTestNext"),
-    QStringLiteral("exTestMajor"), QStringLiteral("exTestNoVer"),  QStringLiteral("exTestNoType"),
-    QStringLiteral("exTestThrow"), QStringLiteral("exTestDialog"), QStringLiteral("exTestSub")};
-
 QString Archive(const QString &Lib)
 {
     return QStringLiteral(ZP_MODULES_DIR "/") + Lib + QStringLiteral(".so.zip");
@@ -63,24 +59,13 @@ protected:
         TSessionServerFixture::SetUp();
         if (HasFatalFailure())
             return;
-        for (const QString &Lib : cLibraries)
-            ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"), Archive(Lib), Server->Options().Login))
-                << Server->Error().toStdString();
-        for (const QString &Lib : {QStringLiteral("exDemoGrid"), QStringLiteral("exDemoForm")})
-            ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"), QStringLiteral(ZP_MODULES_DIR "/") + Lib +
-                                                                           QStringLiteral(".so.zip"),
-                                          Server->Options().Login))
-                << Server->Error().toStdString();
         ASSERT_EQ(ExecSql(Server->DatabasePath(),
                           QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT q, id FROM users, "
                                          "(SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba') WHERE login = 'novak'")),
                   QString());
-        ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestNoGrant.so"), Archive(QStringLiteral("exTestNoGrant"))))
-            << Server->Error().toStdString();
-        ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestRestricted.so"), Archive(QStringLiteral("exTestRestricted")),
-                                      Server->Options().Login, QStringLiteral("maintenance")))
-            << Server->Error().toStdString();
-        Deployment.PortDevelopment = Server->Port();
+        // The main wire goes through a relay, which the download test paces.
+        Relay = std::make_unique<TTcpRelay>(Server->Port());
+        Deployment.PortDevelopment = Relay->Port();
         gSelectedDatabase.Deployment = &Deployment;
         GetParamsZephro({QStringLiteral("/tv")});
         ASSERT_TRUE(Work.isValid());
@@ -101,6 +86,7 @@ protected:
         ParamsUpdate.clear();
         PARAMNOMODULUPDATE = false;
         VERSING = false;
+        TERM = false;
         DiskDirLib = OldLib;
         DiskDirUpdate = OldUpdate;
         gSelectedDatabase.Deployment = nullptr;
@@ -113,15 +99,28 @@ protected:
         Wire->SetUserName(ToAnsi(Server->Options().Login));
         Wire->SetPassword(ToAnsi(Server->Options().Password));
         Wire->SetAddress(Server->Address());
-        Wire->SetPort(Server->Port());
+        Wire->SetPort(Relay->Port());
         Wire->SetActive(true);
         ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; }));
         TamsoDBConnect = true;
     }
     TFormMainZephro &W() { return *Scope.Window; }
     // A menu record of the library, as the module menu makes it.
+    // The server gets a library's archive when a test first names it (the user may run all but
+    // exTestNoGrant; exTestRestricted is restricted for "maintenance").
+    void EnsureModule(const QString &Lib)
+    {
+        if (Added.contains(Lib))
+            return;
+        Added << Lib;
+        const QString Grant = Lib == QLatin1String("exTestNoGrant") ? QString() : Server->Options().Login;
+        const QString Note = Lib == QLatin1String("exTestRestricted") ? QStringLiteral("maintenance") : QString();
+        ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"), Archive(Lib), Grant, Note))
+            << Server->Error().toStdString();
+    }
     TRecTMI *Menu(const QString &Lib, int UniLoad = 3, const QString &Text = QString())
     {
+        EnsureModule(Lib);
         auto Rec = std::make_unique<TRecTMI>();
         Rec->ID_Library = 7;
         Rec->Uni_Load = UniLoad;
@@ -166,6 +165,8 @@ protected:
     TMainWindowScope Scope;
     QTemporaryDir Work;
     QString OldLib, OldUpdate;
+    QStringList Added;
+    std::unique_ptr<TTcpRelay> Relay;
 };
 
 // Refusals, each with its one message box and no module record left.
@@ -285,12 +286,12 @@ TEST_F(MainModules, FileHashAndAgeDecideTheDownload)
     EXPECT_GE(QFileInfo(File).lastModified(), QDateTime(QDate(2025, 2, 7), QTime(0, 0)));
 
     // The server's own copy is damaged: refused, with version checks off too.
+    TRecTMI *B = Menu(QStringLiteral("exTestB"));
     ASSERT_EQ(ExecSql(Server->DatabasePath(),
                       QStringLiteral("UPDATE module_versions SET hash = 'AAAA' WHERE name = 'exTestB.so'")),
               QString());
     VERSING = true;
     Responder.Boxes.clear();
-    TRecTMI *B = Menu(QStringLiteral("exTestB"));
     EXPECT_EQ(W().LoadDLLFrame(B->WinFileName, B, true, true, nullptr), nullptr);
     EXPECT_TRUE(Boxes().contains(QStringLiteral("Spouštěný modul je buď poškozený nebo není aktuální."))) << Boxes().toStdString();
     EXPECT_EQ(W().FindDLL(QStringLiteral("exTestB.so")), nullptr);
@@ -517,6 +518,25 @@ TEST_F(MainModules, NewVersionNotice)
     EXPECT_TRUE(W().BalloonText.contains(QStringLiteral("modul: <b>exTestA</b>, nová verze: 2025.1.4.0<br>")))
         << W().BalloonText.toStdString();
     EXPECT_FALSE(W().BalloonText.contains(QStringLiteral("nová verze Zephra")));
+
+    // In a terminal session a module is renewed, not announced: only when major or minor moved.
+    TERM = true;
+    struct TRenew
+    {
+        QString Version;
+        bool Closed;
+    } const Renews[] = {{QStringLiteral("2025.1.3.5"), false}, {QStringLiteral("2025.2.0.0"), true}};
+    for (const TRenew &R : Renews) {
+        SCOPED_TRACE(R.Version.toStdString());
+        const int Mid = W().ListModule.empty() ? -1 : W().ListModule.front()->MID;
+        ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                          QStringLiteral("UPDATE module_versions SET version = '%1' WHERE name = 'exTestA.so'").arg(R.Version)),
+                  QString());
+        W().GetZephroModVer(false);
+        EXPECT_FALSE(W().ZpImBtnStatus->Visible());
+        EXPECT_EQ(W().GetFrameRecByMID(Mid) == nullptr, R.Closed);
+    }
+    TERM = false;
 }
 
 // The demo modules against the demo data: the list's 250 persons, a person without a surname is
@@ -639,25 +659,37 @@ TEST_F(MainModules, DownloadShowsTheArchiveComingIn)
     ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestB.so"), Stage + QStringLiteral("/big.zip"), Server->Options().Login))
         << Server->Error().toStdString();
 
+    // The archive comes through the relay, paced (about 3 s for 20 MB).
+    Relay->PaceMs = 2;
+    TRudeIONativeClientWire *Wire = Dm.ClientWire();
+
     TManualClock Clock;
     TClockGuard ClockGuard(Clock);
     std::atomic<bool> Stop{false};
-    TRudeIONativeClientWire *Wire = Dm.ClientWire();
+    // Each wait of the request ends (one report) only once 1 % more of the archive has come; before
+    // the archive starts, time passes at the real pace. A wait is moved on once.
     std::jthread Advancer([&] {
         qint64 Last = -1;
+        std::uint64_t Moved = 0;
         auto LastMove = std::chrono::steady_clock::now();
         while (!Stop.load()) {
-            qint64 Received = 0, Length = 0;
-            Wire->ReceiveProgress(Received, Length);
-            const auto Now = std::chrono::steady_clock::now();
-            const bool Moved = Length > 0 && Received >= Last + (2 << 20);
-            const bool Idle = Length == 0 && Now - LastMove > std::chrono::milliseconds(50);
-            if (Clock.Waiters() > 0 && (Moved || Idle)) {
-                Clock.Advance(100);
-                LastMove = Now;
-                if (Moved)
-                    Last = Received;
+            if (Clock.Waiters() > 0 && Clock.WaitsBegun() > Moved) {
+                qint64 Received = 0, Length = 0;
+                Wire->ReceiveProgress(Received, Length);
+                const auto Now = std::chrono::steady_clock::now();
+                const bool Came = Length > 0 && Received >= Last + Length / 100;
+                const bool Idle = Length == 0 && Now - LastMove > std::chrono::milliseconds(100);
+                if (Came || Idle) {
+                    Moved = Clock.WaitsBegun();
+                    Clock.Advance(100);
+                    LastMove = Now;
+                    if (Came)
+                        Last = Received;
+                }
             }
+            // The window's pauses (after a failure) pass at once.
+            if (Clock.Sleepers() > 0)
+                Clock.Advance(100);
             std::this_thread::yield();
         }
     });

@@ -1,6 +1,7 @@
 // The main window's gallery (<build>/mainwindow.png) at 96 and 144 DPI: the empty window, the
 // window with its debug panel showing tagged lines, and the activity indicator in its seven
 // states with the hint text of its statistics.
+#include "GalleryLogs.h"
 #include "program/startup/GalleryTestSupport.h"
 
 #include "package/controls/ZpImBtn.h"
@@ -19,23 +20,6 @@
 
 namespace {
 
-struct TLogs
-{
-    TLogs()
-    {
-        ListDebugLog = new TStringList();
-        ListTamsoLog = new TStringList();
-        ListErrorLog = new TStringList();
-    }
-    ~TLogs()
-    {
-        delete ListDebugLog;
-        delete ListTamsoLog;
-        delete ListErrorLog;
-        ListDebugLog = ListTamsoLog = ListErrorLog = nullptr;
-    }
-};
-
 std::unique_ptr<TFormMainZephro> GalleryWindow()
 {
     auto W = std::make_unique<TFormMainZephro>();
@@ -48,14 +32,14 @@ std::unique_ptr<TFormMainZephro> GalleryWindow()
 
 QImage EmptyWindow()
 {
-    TLogs Logs;
+    TGalleryLogs Logs;
     auto W = GalleryWindow();
     return FramedShot(W.get());
 }
 
 QImage WindowWithDebugPanel()
 {
-    TLogs Logs;
+    TGalleryLogs Logs;
     auto W = GalleryWindow();
     W->LogDebugTypes = {{QStringLiteral("ZephroMSG"), true, 132, QString()},
                         {QStringLiteral("TamsoMSG"), true, 40, QString()},
@@ -81,7 +65,7 @@ QImage WindowWithDebugPanel()
 
 QImage ActivityStates()
 {
-    TLogs Logs;
+    TGalleryLogs Logs;
     auto W = GalleryWindow();
     W->Show();
     std::vector<QImage> Cells;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -47,6 +48,8 @@ public:
     TTcpRelay &operator=(const TTcpRelay &) = delete;
 
     std::uint16_t Port() const { return FPort; }
+    // A pause after each relayed chunk of 16 KB (0: none), so that a large transfer takes a while.
+    std::atomic<int> PaceMs{0};
     void Cut()
     {
         std::lock_guard<std::mutex> G(FLock);
@@ -100,6 +103,8 @@ private:
                     ::shutdown(From, SHUT_RDWR);
                     ::shutdown(To, SHUT_RDWR);
                     FDead.push_back(std::size_t(It - FPairs.begin()));
+                } else if (const int Pace = PaceMs.load(); Pace > 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(Pace));
                 }
             }
             // A pair with a shut end is dropped (from the back, so the indexes hold).
