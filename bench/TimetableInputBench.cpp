@@ -5,6 +5,7 @@
 // made of, a one-pixel hit test and the layout of the same blocks alone.
 #include "package/timetable/RozvrhView.h"
 
+#include "TimetableBenchSupport.h"
 #include "WidgetBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -35,18 +36,7 @@ struct TBenchView
         View->SetBounds(0, 0, 960, 660);
         Form->Show();
         View->BeginUpdate();
-        View->Clear();
-        View->Weeks()->Add()->SetText(QStringLiteral("Týden"));
-        for (int D = 0; D < cDays; ++D)
-            View->Days()->Add()->SetZkratka(QStringLiteral("D%1").arg(D));
-        TRozvrhSuperGroup *Super = View->SuperGroups()->Add();
-        for (int G = 0; G < cGroups; ++G)
-            Super->Groups()->Add()->SetZkratka(QString::number(G + 1));
-        TTimeLine *Line = View->TimeLines()->Add();
-        for (int H = 7; H < 19; ++H)
-            Line->AddTimeBox(QString::number(H), H - 6, QStringLiteral("%1").arg(H, 2, 10, QLatin1Char('0')) + "00",
-                QStringLiteral("%1").arg(H, 2, 10, QLatin1Char('0')) + "45");
-        View->AddZeroRozvrh();
+        TimetableBench::AddWeekHeaders(View, cDays, cGroups);
         std::mt19937 Random(92);
         int ID = 0;
         for (int D = 0; D < cDays; ++D)

@@ -736,6 +736,33 @@ using PRozvrhViewSuperGroupData = TRozvrhViewSuperGroupData *;
 using PRozvrhViewGroupData = TRozvrhViewGroupData *;
 using PRozvrhViewLineData = TRozvrhViewLineData *;
 
+// Every item of the laid-out tree, every level from its last index down, with its place
+// (week, day, super group, group, line, item; no time line or box); OnDay runs before the items
+// of each day.
+template <typename FItem, typename FDay>
+void WalkRozvrhItems(TRozvrhViewData &Data, FItem &&OnItem, FDay &&OnDay)
+{
+    for (int W = int(Data.size()) - 1; W >= 0; --W) {
+        TRozvrhViewWeekData &WD = Data[std::size_t(W)];
+        for (int D = int(WD.DayData.size()) - 1; D >= 0; --D) {
+            OnDay();
+            TRozvrhViewDayData &DD = WD.DayData[std::size_t(D)];
+            for (int S = int(DD.SuperGroupData.size()) - 1; S >= 0; --S) {
+                TRozvrhViewSuperGroupData &SD = DD.SuperGroupData[std::size_t(S)];
+                for (int G = int(SD.GroupData.size()) - 1; G >= 0; --G) {
+                    TRozvrhViewGroupData &GD = SD.GroupData[std::size_t(G)];
+                    for (int L = int(GD.LineData.size()) - 1; L >= 0; --L) {
+                        const std::vector<TRozvrhDataItem *> &Items = GD.LineData[std::size_t(L)].Items;
+                        for (int I = int(Items.size()) - 1; I >= 0; --I)
+                            if (TRozvrhDataItem *Item = Items[std::size_t(I)])
+                                OnItem(FocCoord(-1, -1, W, D, S, G, L, I), Item);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The two selections (RozvrhSelLists.cpp)
 

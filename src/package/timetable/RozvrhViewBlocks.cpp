@@ -191,24 +191,13 @@ void TRozvrhView::iBlockOperation(TBlockOperation Op, TRozvrhVyucovaniBlokSelLis
             auto Selected = [&Chosen](TRozvrhDataItem *Item) { return Chosen.Holds(Item->ItemID()); };
             // The selected items of the laid-out tree in walk order (every level from the last down).
             std::vector<TItemPlace> Places;
-            for (int W = int(FData.size()) - 1; W >= 0; --W) {
-                TRozvrhViewWeekData &WD = FData[std::size_t(W)];
-                for (int D = int(WD.DayData.size()) - 1; D >= 0; --D) {
-                    TRozvrhViewDayData &DD = WD.DayData[std::size_t(D)];
-                    for (int S = int(DD.SuperGroupData.size()) - 1; S >= 0; --S) {
-                        TRozvrhViewSuperGroupData &SD = DD.SuperGroupData[std::size_t(S)];
-                        for (int G = int(SD.GroupData.size()) - 1; G >= 0; --G) {
-                            TRozvrhViewGroupData &GD = SD.GroupData[std::size_t(G)];
-                            for (int L = int(GD.LineData.size()) - 1; L >= 0; --L) {
-                                const std::vector<TRozvrhDataItem *> &Line = GD.LineData[std::size_t(L)].Items;
-                                for (int I = int(Line.size()) - 1; I >= 0; --I)
-                                    if (TRozvrhDataItem *Item = Line[std::size_t(I)]; Item && Selected(Item))
-                                        Places.push_back({W, D, S, G, L, I, Item});
-                            }
-                        }
-                    }
-                }
-            }
+            WalkRozvrhItems(
+                FData,
+                [&](const TRozvrhFocusCoordinates &F, TRozvrhDataItem *Item) {
+                    if (Selected(Item))
+                        Places.push_back({F.WeekIdx, F.DayIdx, F.SuperGroupIdx, F.GroupIdx, F.LineIdx, F.ItemIdx, Item});
+                },
+                [] {});
             auto Boxes = [this](TRozvrhDataItem *Item, int &First, int &Last, int &LastBox) {
                 GetTimeBoxIdx(Item->TimeLineIdx(), Item->CasOd(), Item->CasDo(), First, Last);
                 LastBox = LastTimeBoxOf(Item->TimeLineIdx());

@@ -192,51 +192,54 @@ void TRozvrhView::KeyEditBlocks(WORD &Key, TShiftState Shift)
     }
 }
 
+namespace {
+
+using TAxisMove = void (TRozvrhView::*)(TRozvrhOrientation);
+
+// What a key does to the focus or, with SelEnd, to the selection end; nil for other keys.
+TAxisMove MoveOfKey(WORD Key, bool SelEnd)
+{
+    switch (Key) {
+    case VK_HOME: return SelEnd ? &TRozvrhView::MoveSelEndFocusToHome : &TRozvrhView::MoveFocusToHome;
+    case VK_END: return SelEnd ? &TRozvrhView::MoveSelEndFocusToEnd : &TRozvrhView::MoveFocusToEnd;
+    case VK_LEFT:
+    case VK_UP: return SelEnd ? &TRozvrhView::MoveSelEndFocusToPrev : &TRozvrhView::MoveFocusToPrev;
+    case VK_RIGHT:
+    case VK_DOWN: return SelEnd ? &TRozvrhView::MoveSelEndFocusToNext : &TRozvrhView::MoveFocusToNext;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
 void TRozvrhView::KeyMoveFocus(WORD &Key, TShiftState Shift)
 {
     const TModifiers M = ModifiersOf(Shift);
     const bool Edit = FOptions.Contains(rhoEditMode);
-    const bool ShiftSelect = (M == mShift || M == mCtrlShift) && Edit;
-    if (M == mNone || (M == mShift && Edit)) {
-        const bool Sel = ShiftSelect;
-        using TMove = void (TRozvrhView::*)(TRozvrhOrientation);
-        TMove Home = Sel ? &TRozvrhView::MoveSelEndFocusToHome : &TRozvrhView::MoveFocusToHome;
-        TMove End = Sel ? &TRozvrhView::MoveSelEndFocusToEnd : &TRozvrhView::MoveFocusToEnd;
-        TMove Prev = Sel ? &TRozvrhView::MoveSelEndFocusToPrev : &TRozvrhView::MoveFocusToPrev;
-        TMove Next = Sel ? &TRozvrhView::MoveSelEndFocusToNext : &TRozvrhView::MoveFocusToNext;
-        TMove Move = nullptr;
-        TRozvrhOrientation O = roHorizontal;
-        switch (Key) {
-        case VK_HOME: Move = Home; break;
-        case VK_END: Move = End; break;
-        case VK_LEFT: Move = Prev; break;
-        case VK_RIGHT: Move = Next; break;
-        case VK_UP: Move = Prev; O = roVertical; break;
-        case VK_DOWN: Move = Next; O = roVertical; break;
-        default: return;
-        }
-        if (Sel)
+    // Alone (or Shift in edit mode) along one axis; Ctrl (Ctrl+Shift in edit mode) with Home and End
+    // across and then down.
+    const bool OneAxis = M == mNone || (M == mShift && Edit);
+    const bool BothAxes = (M == mCtrl || (M == mCtrlShift && Edit)) && (Key == VK_HOME || Key == VK_END);
+    if (!OneAxis && !BothAxes)
+        return;
+    const bool SelEnd = M == mShift || M == mCtrlShift;
+    const TAxisMove Move = MoveOfKey(Key, SelEnd);
+    if (!Move)
+        return;
+    auto Run = [&](TRozvrhOrientation O) {
+        if (SelEnd)
             SetRunState(&TRozvrhView::FocKBShiftSelect, false);
         else
             SetRunState(&TRozvrhView::FocKBMoveFocus, true);
         (this->*Move)(O);
-        Key = 0;
-    } else if (M == mCtrl || (M == mCtrlShift && Edit)) {
-        if (Key != VK_HOME && Key != VK_END)
-            return;
-        const bool Sel = M == mCtrlShift;
-        using TMove = void (TRozvrhView::*)(TRozvrhOrientation);
-        TMove Move = Key == VK_HOME ? (Sel ? &TRozvrhView::MoveSelEndFocusToHome : &TRozvrhView::MoveFocusToHome)
-                                    : (Sel ? &TRozvrhView::MoveSelEndFocusToEnd : &TRozvrhView::MoveFocusToEnd);
-        for (TRozvrhOrientation O : {roHorizontal, roVertical}) {
-            if (Sel)
-                SetRunState(&TRozvrhView::FocKBShiftSelect, false);
-            else
-                SetRunState(&TRozvrhView::FocKBMoveFocus, true);
-            (this->*Move)(O);
-        }
-        Key = 0;
+    };
+    if (BothAxes) {
+        Run(roHorizontal);
+        Run(roVertical);
+    } else {
+        Run(Key == VK_UP || Key == VK_DOWN ? roVertical : roHorizontal);
     }
+    Key = 0;
 }
 
 // ---------------------------------------------------------------------------------------------

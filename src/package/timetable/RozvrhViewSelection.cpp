@@ -266,41 +266,11 @@ void TRozvrhView::ForEachCellInSelection(const TForEach &Proc, void *DataPtr)
     }
 }
 
-namespace {
-
-// Every item of the laid-out tree, every level from its last index down; OnDay runs before the
-// items of each day.
-template <typename FItem, typename FDay>
-void WalkItems(TRozvrhViewData &Data, FItem &&OnItem, FDay &&OnDay)
-{
-    for (int W = int(Data.size()) - 1; W >= 0; --W) {
-        TRozvrhViewWeekData &WD = Data[std::size_t(W)];
-        for (int D = int(WD.DayData.size()) - 1; D >= 0; --D) {
-            OnDay();
-            TRozvrhViewDayData &DD = WD.DayData[std::size_t(D)];
-            for (int S = int(DD.SuperGroupData.size()) - 1; S >= 0; --S) {
-                TRozvrhViewSuperGroupData &SD = DD.SuperGroupData[std::size_t(S)];
-                for (int G = int(SD.GroupData.size()) - 1; G >= 0; --G) {
-                    TRozvrhViewGroupData &GD = SD.GroupData[std::size_t(G)];
-                    for (int L = int(GD.LineData.size()) - 1; L >= 0; --L) {
-                        const std::vector<TRozvrhDataItem *> &Items = GD.LineData[std::size_t(L)].Items;
-                        for (int I = int(Items.size()) - 1; I >= 0; --I)
-                            if (TRozvrhDataItem *Item = Items[std::size_t(I)])
-                                OnItem(FocCoord(-1, -1, W, D, S, G, L, I), Item);
-                    }
-                }
-            }
-        }
-    }
-}
-
-} // namespace
-
 void TRozvrhView::ForEachItem(const TForEachItem &Proc, void *DataPtr)
 {
     if (!Proc)
         return;
-    WalkItems(
+    WalkRozvrhItems(
         FData,
         [&](const TRozvrhFocusCoordinates &Focus, TRozvrhDataItem *Item) {
             if (!Item->Hidden())
@@ -309,13 +279,16 @@ void TRozvrhView::ForEachItem(const TForEachItem &Proc, void *DataPtr)
         [] {});
 }
 
-void TRozvrhView::ForEachItemID(int ItemType, const TForEachItem &Proc, void *DataPtr)
+namespace {
+
+// The visible items of one kind with a lesson id, each id (by its text, letter case aside) once
+// until Reported is emptied.
+void ReportItemIDs(TRozvrhView *View, TRozvrhViewData &Data, int ItemType, const TForEachItem &Proc, void *DataPtr,
+    bool PerDay)
 {
-    if (!Proc)
-        return;
     QSet<QString> Reported;
-    WalkItems(
-        FData,
+    WalkRozvrhItems(
+        Data,
         [&](const TRozvrhFocusCoordinates &Focus, TRozvrhDataItem *Item) {
             if (Item->Hidden() || Item->ItemID().ItemType != ItemType || VarIsNull(Item->ItemID().ItemID))
                 return;
@@ -323,26 +296,24 @@ void TRozvrhView::ForEachItemID(int ItemType, const TForEachItem &Proc, void *Da
             if (Reported.contains(Key))
                 return;
             Reported.insert(Key);
-            Proc(this, Focus, Item, DataPtr);
+            Proc(View, Focus, Item, DataPtr);
         },
-        [] {});
+        [&] {
+            if (PerDay)
+                Reported.clear();
+        });
+}
+
+} // namespace
+
+void TRozvrhView::ForEachItemID(int ItemType, const TForEachItem &Proc, void *DataPtr)
+{
+    if (Proc)
+        ReportItemIDs(this, FData, ItemType, Proc, DataPtr, false);
 }
 
 void TRozvrhView::ForEachItemIDAndDay(int ItemType, const TForEachItem &Proc, void *DataPtr)
 {
-    if (!Proc)
-        return;
-    QSet<QString> Reported;
-    WalkItems(
-        FData,
-        [&](const TRozvrhFocusCoordinates &Focus, TRozvrhDataItem *Item) {
-            if (Item->Hidden() || Item->ItemID().ItemType != ItemType || VarIsNull(Item->ItemID().ItemID))
-                return;
-            const QString Key = VarToStr(Item->ItemID().ItemID).toUpper();
-            if (Reported.contains(Key))
-                return;
-            Reported.insert(Key);
-            Proc(this, Focus, Item, DataPtr);
-        },
-        [&Reported] { Reported.clear(); });
+    if (Proc)
+        ReportItemIDs(this, FData, ItemType, Proc, DataPtr, true);
 }

@@ -78,21 +78,6 @@ struct TInteractionView
     }
 };
 
-QImage Caption(const QImage &Shot, const QString &Text, int DPI)
-{
-    QImage Out(Shot.width() + 40, Shot.height() + MulDiv(40, DPI, 96), QImage::Format_ARGB32_Premultiplied);
-    Out.fill(QColor(0xF3, 0xF3, 0xF3));
-    QPainter P(&Out);
-    QFont F(QStringLiteral("DejaVu Sans"));
-    F.setPixelSize(MulDiv(13, DPI, 96));
-    F.setBold(true);
-    P.setFont(F);
-    P.setPen(QColor(0x30, 0x30, 0x30));
-    P.drawText(20, MulDiv(24, DPI, 96), Text);
-    P.drawImage(20, MulDiv(34, DPI, 96), Shot);
-    return Out;
-}
-
 // The hint the view offers at P, drawn as the hint window shows it (light yellow, a black frame)
 // over the shot, beside the lesson it is about.
 void DrawHint(TInteractionView &G, QImage &Shot, TPoint P)
@@ -134,7 +119,7 @@ QImage Section(int DPI)
     G.Mouse(WM_MOUSEMOVE, G.Cell(2, 4, 9), MK_LBUTTON);
     G.Mouse(WM_MOUSEMOVE, G.Cell(2, 4, 10), MK_LBUTTON);
     EXPECT_EQ(V->SelRectList()->Count(), 1);
-    const QImage Dragging = Caption(G.Shot(), QStringLiteral("Dragging a selection in edit mode"), DPI);
+    const QImage Dragging = RozvrhSample::Caption(G.Shot(), QStringLiteral("Dragging a selection in edit mode"), DPI);
     G.Mouse(WM_LBUTTONUP, G.Cell(2, 4, 10), 0);
     // Two lessons picked and moved a box to the right.
     G.Mouse(WM_LBUTTONDOWN, G.Cell(1, 1, 0), MK_LBUTTON, Qt::AltModifier);
@@ -148,7 +133,7 @@ QImage Section(int DPI)
     EXPECT_EQ(V->FocusedTimeBoxIdx(), 3);
     QImage Moved = G.Shot();
     DrawHint(G, Moved, G.Cell(1, 3, 4));
-    const QImage After = Caption(Moved, QStringLiteral("Two lessons picked with Alt+click, moved right"), DPI);
+    const QImage After = RozvrhSample::Caption(Moved, QStringLiteral("Two lessons picked with Alt+click, moved right"), DPI);
     return BaseTest::SideBySide({Dragging, After});
 }
 

@@ -11,16 +11,7 @@ namespace {
 
 // The design-time sample laid out, without equal groups: one week, five days, groups 0..4,
 // fourteen boxes from 07:20 on one time line.
-struct TFocusView : TRozvrhHost
-{
-    TFocusView()
-    {
-        View->AddZeroRozvrh();
-        View->SetOptions(TRozvrhOptions{rhoFlatHeader, rhoAddFrame});
-        View->BeginUpdate();
-        View->EndUpdate();
-    }
-};
+using TFocusView = TSampleHost;
 
 // Every change event of the view, by name, in order.
 struct TEventLog

@@ -17,22 +17,13 @@ using namespace RozvrhTest;
 namespace {
 
 // The sample laid out without equal groups; Groups groups in one super group.
-struct TInputView : TManualTime, TRozvrhHost
+struct TInputView : TManualTime, TSampleHost
 {
-    explicit TInputView(int Width = 600, int Height = 400, int Groups = 5) : TRozvrhHost(Width, Height)
+    explicit TInputView(int Width = 600, int Height = 400, int Groups = 5) : TSampleHost(Groups, 1, Width, Height)
     {
-        V = View;
-        V->BeginUpdate();
-        TRozvrhGroups *G = V->SuperGroups()->GetSuperGroup(0)->Groups();
-        for (int I = G->Count(); I < Groups; ++I)
-            G->Add()->SetZkratka(QString::number(51 + I));
-        V->AddZeroRozvrh();
-        V->EndUpdate();
-        V->SetOptions(TRozvrhOptions{rhoFlatHeader, rhoAddFrame});
         V->SetFocus();
         QApplication::processEvents();
     }
-    TTestRozvrhView *V = nullptr;
 
     // The middle of a cell (client coordinates).
     TPoint Cell(int Day, int Group, int Box, int Line = 0, int Week = 0)

@@ -1,12 +1,14 @@
 #pragma once
 // A realistic week for the timetable's painting tests, gallery and benchmark: Po-Pá, groups
 // "51", "52" ..., fourteen boxes 07:20-18:50, lessons with subject, room and teacher (a lecture
-// shared by three groups joins over their lines); and the painting's questions about focus and
-// selection answered as the view's hit-testing and selection code will answer them: cell
-// rectangles from the iterator's rectangle-detection pass, selections as the test sets them.
+// shared by three groups joins over their lines); the painting's questions about focus and
+// selection answered with selections a test sets (cell rectangles from the iterator's
+// rectangle-detection pass); and the galleries' captions.
 #include "package/timetable/RozvrhView.h"
 #include "platform/DateUtils.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QString>
 
 #include <vector>
@@ -131,7 +133,23 @@ inline int BuildSampleWeek(TRozvrhView *V, int Groups = 6, int Repeat = 1)
     return Count;
 }
 
-// The painting's questions answered as the hit-testing and selection code will answer them.
+// A gallery's shot with its caption above it, on the galleries' grey.
+inline QImage Caption(const QImage &Shot, const QString &Text, int DPI)
+{
+    QImage Out(Shot.width() + 40, Shot.height() + MulDiv(40, DPI, 96), QImage::Format_ARGB32_Premultiplied);
+    Out.fill(QColor(0xF3, 0xF3, 0xF3));
+    QPainter P(&Out);
+    QFont F(QStringLiteral("DejaVu Sans"));
+    F.setPixelSize(MulDiv(13, DPI, 96));
+    F.setBold(true);
+    P.setFont(F);
+    P.setPen(QColor(0x30, 0x30, 0x30));
+    P.drawText(20, MulDiv(24, DPI, 96), Text);
+    P.drawImage(20, MulDiv(34, DPI, 96), Shot);
+    return Out;
+}
+
+// The painting's questions answered with the selections and blocks a test sets.
 class TCellQueries : public IRozvrhPaintQueries
 {
 public:

@@ -55,25 +55,10 @@ TEST(RozvrhSelection, OnlyThisCellHoldsForAnEmptyListOrOneCellWhateverTheItem)
     EXPECT_FALSE(L.IsOnlyThisCellInSelection(F));
 }
 
-// The sample with groups 0..Groups-1 laid out without equal groups.
-struct TSelView : TRozvrhHost
+// The sample with groups 0..Groups-1 laid out without equal groups, and blocks made to order.
+struct TSelView : TSampleHost
 {
-    explicit TSelView(int Groups = 5, int Weeks = 1)
-    {
-        V = View;
-        V->BeginUpdate();
-        TRozvrhGroups *G = V->SuperGroups()->GetSuperGroup(0)->Groups();
-        for (int I = G->Count(); I < Groups; ++I)
-            G->Add()->SetZkratka(QString::number(51 + I));
-        for (int I = 0; I < G->Count(); ++I)
-            G->GetGroup(I)->SetID(QStringLiteral("g%1").arg(I));
-        for (int I = 1; I < Weeks; ++I)
-            V->Weeks()->Add();
-        V->AddZeroRozvrh();
-        V->EndUpdate();
-        V->SetOptions(TRozvrhOptions{rhoFlatHeader, rhoAddFrame});
-    }
-    TTestRozvrhView *V = nullptr;
+    using TSampleHost::TSampleHost;
     TRozvrhDataItem *Add(int Week, int Day, int Group, int Line, TDateTime From, TDateTime To, int Lesson, int Type = 1)
     {
         TRozvrhDataItem *Item = V->AddDataItem(Week, Day, 0, Group, Line);

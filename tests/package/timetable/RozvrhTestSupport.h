@@ -150,6 +150,28 @@ struct TRozvrhHost
     TTestRozvrhView *View = nullptr;
 };
 
+// The design-time sample with Groups groups (ids "g0", "g1" ...) and Weeks weeks, its item tree
+// sized and laid out without equal groups (each group has the lines its blocks need).
+struct TSampleHost : TRozvrhHost
+{
+    explicit TSampleHost(int Groups = 5, int Weeks = 1, int Width = 600, int Height = 400) : TRozvrhHost(Width, Height)
+    {
+        V = View;
+        V->BeginUpdate();
+        TRozvrhGroups *G = V->SuperGroups()->GetSuperGroup(0)->Groups();
+        for (int I = G->Count(); I < Groups; ++I)
+            G->Add()->SetZkratka(QString::number(51 + I));
+        for (int I = 0; I < G->Count(); ++I)
+            G->GetGroup(I)->SetID(QStringLiteral("g%1").arg(I));
+        for (int I = 1; I < Weeks; ++I)
+            V->Weeks()->Add();
+        V->AddZeroRozvrh();
+        V->EndUpdate();
+        V->SetOptions(TRozvrhOptions{rhoFlatHeader, rhoAddFrame});
+    }
+    TTestRozvrhView *V = nullptr;
+};
+
 // One report of the iterator: which slot, where, with what.
 struct TReport
 {

@@ -81,27 +81,12 @@ TGalleryView MakeView(int DPI, bool Vertical)
     return G;
 }
 
-QImage Caption(const QImage &Shot, const QString &Text, int DPI)
-{
-    QImage Out(Shot.width() + 40, Shot.height() + MulDiv(40, DPI, 96), QImage::Format_ARGB32_Premultiplied);
-    Out.fill(QColor(0xF3, 0xF3, 0xF3));
-    QPainter P(&Out);
-    QFont F(QStringLiteral("DejaVu Sans"));
-    F.setPixelSize(MulDiv(13, DPI, 96));
-    F.setBold(true);
-    P.setFont(F);
-    P.setPen(QColor(0x30, 0x30, 0x30));
-    P.drawText(20, MulDiv(24, DPI, 96), Text);
-    P.drawImage(20, MulDiv(34, DPI, 96), Shot);
-    return Out;
-}
-
 QImage Section(int DPI)
 {
     TGalleryView A = MakeView(DPI, false);
-    const QImage Across = Caption(BaseTest::Grab(A.View), QStringLiteral("Time across"), DPI);
+    const QImage Across = RozvrhSample::Caption(BaseTest::Grab(A.View), QStringLiteral("Time across"), DPI);
     TGalleryView B = MakeView(DPI, true);
-    const QImage Upwards = Caption(BaseTest::Grab(B.View), QStringLiteral("Time upwards"), DPI);
+    const QImage Upwards = RozvrhSample::Caption(BaseTest::Grab(B.View), QStringLiteral("Time upwards"), DPI);
     QImage Out(Across.width() + Upwards.width(), std::max(Across.height(), Upwards.height()),
         QImage::Format_ARGB32_Premultiplied);
     Out.fill(QColor(0xF3, 0xF3, 0xF3));
