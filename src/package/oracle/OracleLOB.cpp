@@ -6,6 +6,7 @@
 #include "package/oracle/OracleCI.h"
 #include "package/oracle/OracleError.h"
 #include "package/oracle/OracleMonitor.h"
+#include "package/oracle/OracleObject.h"
 #include "package/oracle/OracleQuery.h"
 #include "package/oracle/OracleSQLText.h"
 #include "package/oracle/OracleTypes.h"
@@ -685,6 +686,9 @@ const TOracleSlotValueClasses ValueClasses{
     },
     [](TOracleQuery &, TFieldData &, void *) -> sword { return OCI_SUCCESS; },
     [](int BufferType, THandledObject *Object, const QString &Name) -> QString {
+        if (BufferType == 108)
+            return !Object || dynamic_cast<TOracleObject *>(Object) ? QString()
+                                                                    : QStringLiteral("Assign TOracleObject instance to variable ") + Name;
         if (BufferType != 112 && BufferType != 113)
             return QStringLiteral("Unsupported variable type for ") + Name;
         if (Object && !dynamic_cast<TLOBLocator *>(Object))
