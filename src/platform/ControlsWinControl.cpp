@@ -82,16 +82,21 @@ void TWinControl::CreateWnd()
 void TWinControl::ApplyPopupStyle()
 {
     const bool Popup = (FStyle & WS_POPUP) && Parent() && !IsTopLevelWindow();
-    if (Popup == FPopup && (!Popup || isWindow()))
+    // A pop-up that opted in (PopupActivation.h) takes the activation; the others never do.
+    const bool Activates = Popup && QObject::property("zpPopupActivates").toBool();
+    if (Popup == FPopup && (!Popup || isWindow()) &&
+        (!Popup || Activates == !windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)))
         return;
     FPopup = Popup;
     Qt::WindowFlags Flags = Qt::Widget;
     if (Popup) {
-        Flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+        Flags = Qt::Tool | Qt::FramelessWindowHint;
+        if (!Activates)
+            Flags |= Qt::WindowDoesNotAcceptFocus;
         if (FExStyle & WS_EX_TOPMOST)
             Flags |= Qt::WindowStaysOnTopHint;
     }
-    QWidget::setAttribute(Qt::WA_ShowWithoutActivating, Popup);
+    QWidget::setAttribute(Qt::WA_ShowWithoutActivating, Popup && !Activates);
     // The widget's parent stays the parent control: the window system keeps the popup above the
     // parent's window and it goes with it.
     QWidget::setParent(Parent(), Flags);
