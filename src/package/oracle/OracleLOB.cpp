@@ -1,5 +1,5 @@
 // The LOB locator: reads, writes, sizes and positions of a LOB through the client's LOB calls,
-// its text forms, files, buffering, the monitor's record of it, and its part as the value of a
+// its text forms, files, buffering, the monitor's record of it, and its role as the value of a
 // query's LOB column or variable.
 #include "package/oracle/OracleLOB.h"
 
