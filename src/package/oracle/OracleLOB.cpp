@@ -1,11 +1,12 @@
 // The LOB locator: reads, writes, sizes and positions of a LOB through the client's LOB calls,
-// its text forms, files, buffering, the monitor's record of it, and its part as the value of a
+// its text forms, files, buffering, the monitor's record of it, and its role as the value of a
 // query's LOB column or variable.
 #include "package/oracle/OracleLOB.h"
 
 #include "package/oracle/OracleCI.h"
 #include "package/oracle/OracleError.h"
 #include "package/oracle/OracleMonitor.h"
+#include "package/oracle/OracleObject.h"
 #include "package/oracle/OracleQuery.h"
 #include "package/oracle/OracleSQLText.h"
 #include "package/oracle/OracleTypes.h"
@@ -685,6 +686,9 @@ const TOracleSlotValueClasses ValueClasses{
     },
     [](TOracleQuery &, TFieldData &, void *) -> sword { return OCI_SUCCESS; },
     [](int BufferType, THandledObject *Object, const QString &Name) -> QString {
+        if (BufferType == 108)
+            return !Object || dynamic_cast<TOracleObject *>(Object) ? QString()
+                                                                    : QStringLiteral("Assign TOracleObject instance to variable ") + Name;
         if (BufferType != 112 && BufferType != 113)
             return QStringLiteral("Unsupported variable type for ") + Name;
         if (Object && !dynamic_cast<TLOBLocator *>(Object))

@@ -7,6 +7,7 @@
 #include "package/oracle/OracleConvert.h"
 #include "package/oracle/OracleError.h"
 #include "package/oracle/OracleMonitor.h"
+#include "package/oracle/OracleQuery.h"
 #include "package/oracle/OracleSQLText.h"
 #include "package/oracle/OracleTypes.h"
 #include "platform/DateUtils.h"
@@ -197,6 +198,7 @@ TOracleObject::~TOracleObject()
 
 void TOracleObject::Release()
 {
+    Query.reset(); // before the handles it was made on
     if (!FSession)
         return;
     ObjList.clear();
@@ -229,6 +231,7 @@ void TOracleObject::Release()
 
 void TOracleObject::SessionDestroyed()
 {
+    // The session detaches the query itself.
     for (auto &[Name, Companion] : ObjList)
         Companion->SessionDestroyed();
     FSession = nullptr;
@@ -602,8 +605,7 @@ Variant TOracleObject::GetAttr(const QString &Name)
 {
     if (TObjectAttribute *A = FindAttr(Name, false))
         return InternalGetAttr(*A, A->ValuePtr(), A->NullPtr());
-    // Methods are not described by this client: a name that is no attribute is no method either.
-    throw Exception(QStringLiteral("Unknown method: ") + Name);
+    return CallMethod(Name, parNone);
 }
 
 void TOracleObject::SetAttr(const QString &Name, const Variant &Value)

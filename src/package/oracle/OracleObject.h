@@ -4,6 +4,7 @@
 // and the companion objects of embedded object attributes. TObjectAttribute describes one
 // attribute as the describe interface reports it; TDOByName finds a type descriptor by name.
 #include "package/oracle/OracleSession.h"
+#include "package/oracle/OracleValueSlots.h"
 #include "platform/Component.h"
 #include "platform/Variants.h"
 
@@ -15,6 +16,57 @@
 #include <vector>
 
 class TOracleObject;
+class TOracleQuery;
+
+enum TParameterMode { pmIn, pmOut, pmInOut };
+
+// One declared argument (or the result) of a method of an object type.
+class TMethodParameter
+{
+public:
+    QString Name() const { return FName; }
+    int DataType() const { return FDataType; }
+    TParameterMode Mode() const { return FMode; }
+    QString TypeName() const { return FTypeName; }
+    int Scale() const { return FScale; }
+    int Precision() const { return FPrecision; }
+    bool IsCollection() const { return FIsCollection; }
+    // The declared type as PL/SQL writes it: "NUMBER(10,2)", "VARCHAR2", "REF T".
+    QString TypeString() const;
+    // Objects, REFs and LOBs are passed as objects, not as values.
+    bool IsComplex() const;
+
+private:
+    friend class TObjectMethod;
+    QString FName;
+    int FDataType = 0;
+    int FDBDataType = 0;
+    TParameterMode FMode = pmIn;
+    QString FTypeName;
+    int8_t FScale = 0;
+    uint8_t FPrecision = 0;
+    bool FIsCollection = false;
+};
+
+// One method of an object type: its arguments without SELF and its result (none for a procedure).
+class TObjectMethod
+{
+public:
+    QString Name() const { return FName; }
+    bool IsStatic() const { return FIsStatic; }
+    int ParameterCount() const { return int(ParameterList.size()); }
+    TMethodParameter *ResultParameter() const { return FResultParameter.get(); }
+    TMethodParameter *GetParameter(int Index) const;
+    TMethodParameter *ParameterByName(const QString &Name) const;
+    void SetMethodInfo(void *Param, TOracleObject *AOwner);
+
+private:
+    TOracleObject *Owner = nullptr;
+    QString FName;
+    std::vector<std::unique_ptr<TMethodParameter>> ParameterList;
+    std::unique_ptr<TMethodParameter> FResultParameter;
+    bool FIsStatic = true;
+};
 
 class TObjectAttribute
 {
@@ -60,7 +112,7 @@ private:
     uint8_t FCharSetForm = 0;
 };
 
-class TOracleObject : public TObject, public THandledObject, public IOracleSessionClient
+class TOracleObject : public TObject, public THandledObject, public IOracleSessionClient, public IOracleSlotValue
 {
     ZP_CLASSNAME(TOracleObject)
 public:
@@ -109,6 +161,23 @@ public:
     Variant GetElement(int Index);
     void SetElement(int Index, const Variant &Value);
 
+    // Methods: a PL/SQL block on the object's own query calls them; member methods get the
+    // object in and out.
+    Variant CallMethod(const QString &Name, const Variant &Parameters);
+    void CallComplexMethod(const QString &Name, const Variant &Parameters, THandledObject *Result);
+    Variant GetParameter(const Variant &IndexOrName);
+    int MethodCount();
+    TObjectMethod *GetMethod(int Index);
+    TObjectMethod *MethodByName(const QString &Name, int Overload = 0);
+
+    // IOracleSlotValue: the object as a query's variable.
+    void FollowSlot(TFieldData &Column, int Row) override;
+    Variant WholeValue() override;
+    QString AsText() override;
+    void *BindAddress(int16_t &Indicator) override;
+    sword AfterBind(void *BindHandle, void *ErrorHandle) override;
+    void AfterExecute(int16_t &Indicator) override;
+
     QString TypeName() const { return FTypeName; }
     int NullStructSize() const { return FNullStructSize; }
     void *Instance() const { return FInstance; }
@@ -134,12 +203,17 @@ private:
     TObjectAttribute *FindAttr(const QString &Name, bool Raise);
     void CheckPersistent(const QString &Action) const;
     void CheckCollection(int Code, const QString &Action);
+    void DescribeMethods();
+    TObjectMethod *FindMeth(const QString &Name);
+    TOracleQuery *CreateQuery();
+    Variant InternalCallMethod(TObjectMethod &Method, const Variant &Parameters, THandledObject *Result);
     void NewElement(int Index);
     void ClearLists();
     void *Env() const;
     void *Svc() const;
 
     friend class TObjectAttribute;
+    friend class TObjectMethod;
     friend class TOracleReference;
     TOracleSession *FSession = nullptr;
     void *errhp = nullptr;
@@ -161,6 +235,10 @@ private:
     uint16_t ObjectType = 0;
     uint16_t CollType = 0;
     std::unique_ptr<TObjectAttribute> ElemAttr;
+    std::vector<std::unique_ptr<TObjectMethod>> MethodList;
+    bool MethodsDescribed = false;
+    std::unique_ptr<TOracleQuery> Query;
+    TObjectMethod *LastMethod = nullptr;
     std::map<QString, std::unique_ptr<TOracleObject>> ObjList; // companions by upper-case name
     int FMonID = 0;
     int FParentMonID = 0;

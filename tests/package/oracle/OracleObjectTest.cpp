@@ -4,6 +4,10 @@
 #include "OracleSessionFixture.h"
 #include "package/oracle/OracleObject.h"
 #include "package/oracle/OracleReference.h"
+#include "package/oracle/OracleCI.h"
+
+#include <cstdio>
+#include <cstdlib>
 #include "platform/DateUtils.h"
 
 #include <gtest/gtest.h>
@@ -287,4 +291,101 @@ TEST(OracleObjectEmulatedClient, ReferencesRoundTripThroughHexAndANullOnePinsNot
             EXPECT_EQ(Raised(C.Body), C.Text);
     }
     EXPECT_EQ(TOciEmu::LiveHandles(), Live);
+}
+
+namespace {
+
+// The methods of ZP_COUNTER as the emulated server runs them.
+struct TCounterMethods
+{
+    void *LastInstance = reinterpret_cast<void *>(1);
+
+    static double Number(const char *Text) { return std::atof(Text); }
+    static void Put(char *Buffer, int Size, const QString &Text) { std::snprintf(Buffer, std::size_t(Size), "%s", Text.toUtf8().constData()); }
+
+    static int Twice(void *, void *, int Count, const char *const *, char *const *Values, int, char *Result, int Size)
+    {
+        Put(Result, Size, QString::number(Count == 1 ? 2 * Number(Values[0]) : -1));
+        return 0;
+    }
+    // n := n + by_; result_ := n (the object comes back changed).
+    static int Bump(void *, void *Instance, int Count, const char *const *Names, char *const *Values, int ValueSize, char *, int)
+    {
+        double N = 0;
+        OracleCI::OCINumberToReal(nullptr, static_cast<OCINumber *>(Instance), 8, &N);
+        for (int I = 0; I < Count; ++I)
+            if (QByteArray(Names[I]) == "BY_")
+                N += Number(Values[I]);
+        OracleCI::OCINumberFromReal(nullptr, &N, 8, static_cast<OCINumber *>(Instance));
+        for (int I = 0; I < Count; ++I)
+            if (QByteArray(Names[I]) == "RESULT_")
+                Put(Values[I], ValueSize, QString::number(N));
+        return 0;
+    }
+    static int Make(void *Context, void *Instance, int Count, const char *const *, char *const *Values, int, char *Result, int Size)
+    {
+        static_cast<TCounterMethods *>(Context)->LastInstance = Instance;
+        Put(Result, Size, QStringLiteral("[") + QString::fromUtf8(Count ? Values[0] : "") + QStringLiteral("]"));
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST(OracleObjectEmulatedClient, MethodsRunAsBlocksOnTheObjectsQuery)
+{
+    TSessionUnderTest Client(TSessionUnderTest::Emulated);
+    QString Reason;
+    ASSERT_TRUE(Client.Prepare(Reason));
+    Client.Session->LogOn();
+    TOracleSession &Session = *Client.Session;
+    Client.Exec(QStringLiteral("create or replace type zp_counter as object (n number(9), "
+                               "member function twice(x number) return number, "
+                               "member procedure bump(by_ number, result_ out number), "
+                               "static function make(v varchar2) return varchar2, "
+                               "member function over_(a number) return number, "
+                               "member function over_(a varchar2) return number, "
+                               "static procedure sizes(p number(10,2), q number(38), r number(38,2), s varchar2, t date))"));
+    TCounterMethods Methods;
+    TOciEmu::DefineMethod("ZP_COUNTER", "TWICE", &TCounterMethods::Twice, &Methods);
+    TOciEmu::DefineMethod("ZP_COUNTER", "BUMP", &TCounterMethods::Bump, &Methods);
+    TOciEmu::DefineMethod("ZP_COUNTER", "MAKE", &TCounterMethods::Make, &Methods);
+    TOracleObject Counter(&Session, QStringLiteral("ZP_COUNTER"));
+    Counter.SetAttr(QStringLiteral("N"), 1);
+    EXPECT_EQ(Counter.MethodCount(), 6);
+    EXPECT_EQ(Raised([&] { Counter.GetParameter(0); }), QStringLiteral("You must call a method before getting a parameter"));
+
+    // Positional, by name, and a pair whose name is no parameter (positional: one too many).
+    EXPECT_EQ(Counter.CallMethod(QStringLiteral("twice"), VarArrayOf({21})).AsInteger(), 42);
+    EXPECT_EQ(Counter.CallMethod(QStringLiteral("TWICE"), VarArrayOf({QStringLiteral("x"), 5})).AsInteger(), 10);
+    EXPECT_EQ(Raised([&] { Counter.CallMethod(QStringLiteral("TWICE"), VarArrayOf({QStringLiteral("Y"), 5})); }),
+              QStringLiteral("Too many parameters for method TWICE"));
+    // A procedure gives 0 (Null with nvNull); its omitted out parameter reads back, and the
+    // member procedure's change of the object comes back into the instance.
+    EXPECT_EQ(Counter.CallMethod(QStringLiteral("BUMP"), VarArrayOf({3})).AsInteger(), 0);
+    EXPECT_EQ(Counter.GetParameter(QStringLiteral("RESULT_")).AsInteger(), 4);
+    EXPECT_EQ(Counter.GetParameter(1).AsInteger(), 4);
+    EXPECT_EQ(Counter.GetAttr(QStringLiteral("N")).AsInteger(), 4);
+    EXPECT_EQ(Raised([&] { Counter.GetParameter(5); }), QStringLiteral("Parameter 5 does not exist for method BUMP"));
+    Session.SetNullValue(nvNull);
+    EXPECT_TRUE(Counter.CallMethod(QStringLiteral("BUMP"), VarArrayOf({1})).IsNull());
+    // A static method is called on the type, without the object.
+    EXPECT_EQ(Counter.CallMethod(QStringLiteral("MAKE"), VarArrayOf({QStringLiteral("ab")})).AsString(), QStringLiteral("[ab]"));
+    EXPECT_EQ(Methods.LastInstance, nullptr);
+    EXPECT_TRUE(Counter.MethodByName(QStringLiteral("MAKE"))->IsStatic());
+    EXPECT_FALSE(Counter.MethodByName(QStringLiteral("BUMP"))->IsStatic());
+
+    EXPECT_EQ(Raised([&] { Counter.CallMethod(QStringLiteral("OVER_"), VarArrayOf({1})); }),
+              QStringLiteral("Overloaded methods not supported: OVER_\nUse a PL/SQL block instead."));
+    EXPECT_EQ(Counter.MethodByName(QStringLiteral("over_"), 2)->GetParameter(0)->DataType(), 5);
+    EXPECT_EQ(Counter.MethodByName(QStringLiteral("over_"), 1)->GetParameter(0)->DataType(), 4);
+    EXPECT_EQ(Raised([&] { Counter.CallMethod(QStringLiteral("NONE"), parNone); }), QStringLiteral("Unknown method: NONE"));
+
+    TObjectMethod *Sizes = Counter.MethodByName(QStringLiteral("SIZES"));
+    ASSERT_EQ(Sizes->ParameterCount(), 5);
+    const QStringList Expected = {QStringLiteral("NUMBER(10,2)"), QStringLiteral("NUMBER"), QStringLiteral("NUMBER(,2)"),
+                                  QStringLiteral("VARCHAR2"), QStringLiteral("DATE")};
+    for (int I = 0; I < 5; ++I)
+        EXPECT_EQ(Sizes->GetParameter(I)->TypeString(), Expected[I]);
+    EXPECT_EQ(Sizes->ResultParameter(), nullptr);
 }
