@@ -103,8 +103,8 @@ QString ZephroFile()
 }
 
 // The export as a module uses it: the frame owns the component, the owner writes each record's
-// fields in two parts.
-void BM_ZephroExportCsv(benchmark::State &State)
+// fields in two parts, handing over the dataset's fields (ByField) or their AsString texts.
+void ZephroExportCsv(benchmark::State &State, bool ByField)
 {
     const TData &D = Data();
     TZpFrame Frame(nullptr);
@@ -124,8 +124,12 @@ void BM_ZephroExportCsv(benchmark::State &State)
             Export->AddFieldToLine(F[I]->FieldName());
     };
     Export->OnGetPartData = [&](TObject *, int Part) {
-        for (int I = Part * 4; I < Part * 4 + 4; ++I)
-            Export->AddFieldToLine(F[I]->AsString());
+        for (int I = Part * 4; I < Part * 4 + 4; ++I) {
+            if (ByField)
+                Export->AddFieldToLine(F[I]);
+            else
+                Export->AddFieldToLine(F[I]->AsString());
+        }
     };
     Export->OnNext = [DS](TObject *) { DS->Next(); };
     SetModalLoopHook([](TCustomForm *Form) {
@@ -141,6 +145,17 @@ void BM_ZephroExportCsv(benchmark::State &State)
     SetModalLoopHook(nullptr);
     State.counters["rows"] = cRows;
     State.counters["MB"] = double(QFileInfo(ZephroFile()).size()) / 1e6;
+}
+
+void BM_ZephroExportCsv(benchmark::State &State)
+{
+    ZephroExportCsv(State, true);
+}
+
+// For the record: the same run with the owner passing each field's AsString.
+void BM_ZephroExportCsvAsStrings(benchmark::State &State)
+{
+    ZephroExportCsv(State, false);
 }
 
 // Python's csv module: its own timing of the writing alone (the rows are read before).
@@ -212,6 +227,7 @@ void BM_OwnerReadsTheDataset(benchmark::State &State)
     }
 }
 
+BENCHMARK(BM_ZephroExportCsvAsStrings)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ZephroExportCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PythonCsvWriter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_OwnerReadsTheDataset)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,6 +4,10 @@
 
 #include <unicode/ucnv.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <atomic>
 #include <map>
@@ -85,6 +89,50 @@ const AnsiTable &Current()
     return *t;
 }
 
+// Plain ASCII is the same in every single-byte code page: eight characters at a time while they
+// are all below 0x80. Answers how many characters were copied.
+qsizetype NarrowAscii(const char16_t *s, qsizetype n, char *d)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n && s[i] < 0x80; ++i)
+        d[i] = char(s[i]);
+    return i;
+}
+
+qsizetype WidenAscii(const unsigned char *s, qsizetype n, char16_t *d)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i));
+        if (_mm_movemask_epi8(v) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+    }
+#endif
+    for (; i < n && s[i] < 0x80; ++i)
+        d[i] = s[i];
+    return i;
+}
+
+void Widen(const AnsiTable &t, QByteArrayView bytes, QChar *out)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(bytes.data());
+    auto *d = reinterpret_cast<char16_t *>(out);
+    const qsizetype n = bytes.size();
+    for (qsizetype i = WidenAscii(s, n, d); i < n; ++i)
+        d[i] = t.ToUnicode[s[i]];
+}
+
 } // namespace
 
 int GetACP()
@@ -134,15 +182,17 @@ qsizetype AppendAnsi(QByteArray &out, QStringView text)
     char *d = out.data() + start;
     const auto &from = *t.FromUnicode;
     qsizetype replaced = 0;
-    const QChar *s = text.data();
+    const char16_t *s = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ch = s[i].unicode();
+        const char16_t ch = s[i];
         if (ch < 0x80) {
-            *d++ = char(ch);
+            const qsizetype run = NarrowAscii(s + i, n - i, d);
+            d += run;
+            i += run - 1;
             continue;
         }
-        if (QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode()))
+        if (QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(s[i + 1]))
             ++i;
         const unsigned char b = from[ch];
         if (!b)
@@ -159,10 +209,20 @@ QString FromAnsi(QByteArrayView bytes)
     if (t.Utf8)
         return QString::fromUtf8(bytes);
     QString out(bytes.size(), Qt::Uninitialized);
-    QChar *d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        d[i] = QChar(t.ToUnicode[static_cast<unsigned char>(bytes[i])]);
+    Widen(t, bytes, out.data());
     return out;
+}
+
+void AppendFromAnsi(QString &out, QByteArrayView bytes)
+{
+    const AnsiTable &t = Current();
+    if (t.Utf8) {
+        out.append(QString::fromUtf8(bytes));
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + bytes.size());
+    Widen(t, bytes, out.data() + at);
 }
 
 bool IsAnsiRepresentable(QStringView text)

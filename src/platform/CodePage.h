@@ -18,5 +18,7 @@ QByteArray ToAnsi(QStringView text);
 // character outside the basic plane counts once).
 qsizetype AppendAnsi(QByteArray &out, QStringView text);
 QString FromAnsi(QByteArrayView bytes);
+// Appends FromAnsi(bytes) to out, converting in place.
+void AppendFromAnsi(QString &out, QByteArrayView bytes);
 // True when every character of the text survives the round trip through the code page.
 bool IsAnsiRepresentable(QStringView text);

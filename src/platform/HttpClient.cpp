@@ -37,10 +37,23 @@ void Run(const THttpRequest &R, THttpResponse &Result)
     QNetworkAccessManager Nam;
     Nam.setProxy(QNetworkProxy::NoProxy);
     std::unique_ptr<QNetworkReply> Reply(Nam.sendCustomRequest(Q, R.Method, R.Body));
+    bool TooLong = false;
+    QObject::connect(Reply.get(), &QNetworkReply::downloadProgress, Reply.get(), [&](qint64 Received, qint64 Total) {
+        if (!TooLong && (Received > cMaxHttpBodyBytes || Total > cMaxHttpBodyBytes)) {
+            TooLong = true;
+            Reply->abort();
+        }
+    });
     if (!Reply->isFinished()) {
         QEventLoop Loop;
         QObject::connect(Reply.get(), &QNetworkReply::finished, &Loop, &QEventLoop::quit);
         Loop.exec();
+    }
+    if (TooLong || Reply->bytesAvailable() > cMaxHttpBodyBytes) {
+        Result.Error = QStringLiteral("the answer of %1 is longer than %2 bytes")
+                           .arg(R.Url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo))
+                           .arg(cMaxHttpBodyBytes);
+        return;
     }
     const QVariant Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!Status.isValid()) {

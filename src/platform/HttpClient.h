@@ -10,6 +10,11 @@
 #include <QString>
 #include <QUrl>
 
+// The longest answer body taken. The answers are an identity provider's JSON (tokens of a few
+// kilobytes); a longer answer is cut off and refused as a failed transfer (Status 0), so a
+// broken or hostile server cannot make the program hold or parse an endless text.
+inline constexpr qint64 cMaxHttpBodyBytes = 1024 * 1024;
+
 struct THttpRequest
 {
     QByteArray Method = "GET";

@@ -58,3 +58,45 @@ TEST(CodePage, SwitchingTheCodePage)
     SetAnsiCodePage(1250);
     EXPECT_EQ(GetACP(), 1250);
 }
+
+// ASCII goes eight characters at a time: every length around that step, with a character of
+// another kind (accented, missing from the code page, outside the basic plane, a high byte) at
+// every place, must give what one character at a time gives.
+TEST(CodePage, AsciiRunsOfEveryLengthConvertAsSingleCharacters)
+{
+    const QString Others[] = {QString::fromUtf8("č"), QString::fromUtf8("Ω"), QString::fromUtf8("😀"),
+                              QString(QChar(0x7F)), QString(QChar(0x80)), QString(QChar(0xFF80))};
+    for (int Length = 0; Length <= 20; ++Length) {
+        for (int At = 0; At <= Length; ++At) {
+            for (const QString &Other : Others) {
+                QString Text;
+                for (int I = 0; I < Length; ++I)
+                    Text.append(QChar(char16_t(0x20 + (I * 7) % 0x5F)));
+                Text.insert(At, Other);
+                SCOPED_TRACE(Text.toStdString());
+                QByteArray Expected("x;");
+                qsizetype ExpectedReplaced = 0;
+                for (qsizetype I = 0; I < Text.size(); ++I) {
+                    const qsizetype Step = Text.at(I).isHighSurrogate() ? 2 : 1;
+                    const QStringView One = QStringView(Text).sliced(I, Step);
+                    ExpectedReplaced += IsAnsiRepresentable(One) ? 0 : 1;
+                    Expected += ToAnsi(One);
+                    I += Step - 1;
+                }
+                QByteArray Out("x;");
+                EXPECT_EQ(AppendAnsi(Out, Text), ExpectedReplaced);
+                EXPECT_EQ(Out, Expected);
+
+                // Back: bytes of every kind after ASCII of every length.
+                const QByteArray Bytes = Expected.mid(2);
+                QString Back = QStringLiteral("ab");
+                QString ExpectedBack = Back;
+                for (const char B : Bytes)
+                    ExpectedBack += FromAnsi(QByteArray(1, B));
+                AppendFromAnsi(Back, Bytes);
+                EXPECT_EQ(Back, ExpectedBack);
+                EXPECT_EQ(FromAnsi(Bytes), ExpectedBack.mid(2));
+            }
+        }
+    }
+}

@@ -2,6 +2,8 @@
 // plays the provider with a fixed answer per case.
 #include "server/OidcLogin.h"
 
+#include "platform/HttpClient.h"
+
 #include "fixtures/HttpsTestServer.h"
 #include "fixtures/TestCertificates.h"
 
@@ -43,6 +45,11 @@ TEST(OidcLogin, OnlyAnActiveAccessTokenOfTheProgramFromItsIssuerLogsIn)
         {"another issuer", Answer(Good).replace(Issuer.toUtf8(), "https://idp.other.example"), false},
         {"no subject", Answer(QString(Good).remove(QStringLiteral(", \"sub\": \"4711\""))), false},
         {"not JSON", QByteArray("<html>"), false},
+        // The answer's size is bounded: blanks after the object up to the limit, and one more.
+        {"an answer at the size limit", Answer(Good).leftJustified(cMaxHttpBodyBytes, ' '), true},
+        {"an answer one byte over the limit", Answer(Good).leftJustified(cMaxHttpBodyBytes + 1, ' '), false},
+        {"a long text in the answer", Answer(Good + QStringLiteral(", \"x\": \"%1\"").arg(QString(4 * cMaxHttpBodyBytes, u'x'))),
+         false},
     };
     for (const TCase &C : Cases) {
         SCOPED_TRACE(C.Name);

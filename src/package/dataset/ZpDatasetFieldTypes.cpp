@@ -232,6 +232,20 @@ QString TZpStringField::GetAsString()
     const qsizetype nul = buf.indexOf('\0');
     return FromAnsi(QByteArrayView(buf.constData(), nul < 0 ? buf.size() : nul));
 }
+
+void TZpStringField::AppendAsString(QString &Text)
+{
+    const char *Data = nullptr;
+    int Size = 0;
+    bool Present = false;
+    if (TZpDataSet *DS = DataSet(); DS && DS->PeekFieldData(this, Data, Size, Present)) {
+        if (Present)
+            AppendFromAnsi(Text, QByteArrayView(Data, qsizetype(qstrnlen(Data, uint(Size)))));
+        return;
+    }
+    Text.append(GetAsString());
+}
+
 void TZpStringField::SetAsString(const QString &Value) { SetAsAnsiString(ToAnsi(Value)); }
 
 bool TZpStringField::GetAsBoolean()

@@ -31,6 +31,7 @@ public:
     void SetAsSQLTimeStamp(const TSQLTimeStamp &Value) override;
     void SetAsString(const QString &Value) override;
     void SetAsAnsiString(const QByteArray &Value) override;
+    void AppendAsString(QString &Text) override;
     void SetFieldProps(TZpFieldDef *FieldDef) override;
     void SetFieldDefProps(TZpFieldDef *FieldDef) override;
 
@@ -66,6 +67,7 @@ public:
     explicit TZpWideStringField(TComponent *AOwner = nullptr);
     void SetAsString(const QString &Value) override;
     void SetAsAnsiString(const QByteArray &Value) override;
+    void AppendAsString(QString &Text) override { Text.append(GetAsString()); } // not 8-bit text
     void CopyData(const QByteArray &Source, QByteArray &Dest) override;
 
 protected:

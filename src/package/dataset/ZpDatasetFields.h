@@ -87,6 +87,8 @@ public:
     int64_t AsLargeInt() { return GetAsLargeInt(); }
     uint32_t AsLongWord() { return GetAsLongWord(); }
     QString AsString() { return GetAsString(); }
+    // Appends AsString() to Text (a writer of millions of values needs no string of each).
+    virtual void AppendAsString(QString &Text) { Text.append(GetAsString()); }
     QString AsWideString() { return GetAsWideString(); }
     QByteArray AsAnsiString() { return GetAsAnsiString(); }
     QByteArray AsBytes() { return GetAsBytes(); }

@@ -118,6 +118,12 @@ void TZpDlgExport::AddFieldToLine(const QString &FieldString)
         FDlg->AddFieldToLine(FieldString);
 }
 
+void TZpDlgExport::AddFieldToLine(TZpField *Field)
+{
+    if (FDlg)
+        FDlg->AddFieldToLine(Field);
+}
+
 void TZpDlgExport::Write(const QString &Str)
 {
     if (FDlg)

@@ -39,6 +39,7 @@ class TZpDlgExport;
 class TZpEdit;
 class TZpExportCSVFile;
 class TZpExportWorkbook;
+class TZpField;
 class TZpFrame;
 class TZpGroupBox;
 class TZpLabel;
@@ -110,6 +111,8 @@ public:
     // The owner's output, only while the dialog exists (inside the events of a run and of the
     // header detection before the dialog shows).
     void AddFieldToLine(const QString &FieldString);
+    // AddFieldToLine(Field->AsString()), the text appended straight from the record.
+    void AddFieldToLine(TZpField *Field);
     void Write(const QString &Str);
     void WriteLn(const QString &Str);
     void ClearFaculty();
@@ -240,6 +243,7 @@ public:
 
     // ---- the owner's output
     void AddFieldToLine(const QString &FieldString);
+    void AddFieldToLine(TZpField *Field);
     void Write(const QString &Str);
     void WriteLn(const QString &Str);
     // The output file's name with its placeholders replaced (only the date and time ones with

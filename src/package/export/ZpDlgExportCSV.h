@@ -36,6 +36,32 @@ inline void AppendCSVField(QString &Line, QStringView S)
     }
 }
 
+// The field that ends Line from At, quoted in place when Str2CSVField would quote it.
+inline void QuoteCSVFieldFrom(QString &Line, qsizetype At)
+{
+    const qsizetype End = Line.size();
+    const char16_t *From = reinterpret_cast<const char16_t *>(Line.constData());
+    qsizetype I = At;
+    while (I < End && !ZpClipboardCSVCellSpecial(From[I]))
+        ++I;
+    if (I == End)
+        return;
+    qsizetype Quotes = 0;
+    for (; I < End; ++I)
+        Quotes += From[I] == u'"';
+    // Moved back to front into its longer place: the quotes around it, each quote doubled.
+    Line.resize(End + Quotes + 2);
+    char16_t *To = reinterpret_cast<char16_t *>(Line.data());
+    qsizetype J = End + Quotes + 1;
+    To[J--] = u'"';
+    for (I = End; I-- > At;) {
+        To[J--] = To[I];
+        if (To[I] == u'"')
+            To[J--] = u'"';
+    }
+    To[J] = u'"';
+}
+
 // Appends the fields of one line to Sloupce. A field may be quoted (two double quotes inside stand
 // for one; what stands between the closing quote and the next separator is dropped); CR and LF
 // belong to the field they stand in. Two separators in a row give an empty field, a separator at

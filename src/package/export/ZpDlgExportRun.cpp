@@ -6,6 +6,7 @@
 #include "package/controls/ZpEdit.h"
 #include "package/controls/ZpMemo.h"
 #include "package/controls/ZpProgressBar.h"
+#include "package/dataset/ZpDatasetFields.h"
 #include "package/export/ZpDlgExportCSV.h"
 #include "package/export/ZpExportWorkbook.h"
 #include "package/visual/ZpCoreInterfaceFramework.h"
@@ -115,6 +116,17 @@ void TDialogExport::AddFieldToLine(const QString &FieldString)
     if (!FFirstAddToLine)
         FLineCache.append(FParent->DataSeparator());
     AppendCSVField(FLineCache, FieldString);
+    FFirstAddToLine = false;
+}
+
+void TDialogExport::AddFieldToLine(TZpField *Field)
+{
+    if (!FFirstAddToLine)
+        FLineCache.append(FParent->DataSeparator());
+    const qsizetype At = FLineCache.size();
+    if (Field)
+        Field->AppendAsString(FLineCache);
+    QuoteCSVFieldFrom(FLineCache, At);
     FFirstAddToLine = false;
 }
 

@@ -193,6 +193,10 @@ void TSettingsStringHandler::SetSettingsStr(const QString &Value)
         return;
     while (pos < Value.size()) {
         const QString item = SplitItem(Value, pos, u'"');
+        if (item.size() > cMaxSettingsItemChars) {
+            FVarStr->Clear();
+            return;
+        }
         const qsizetype eq = item.indexOf(u'=');
         if (eq < 0)
             FVarStr->Add(item + u'=');

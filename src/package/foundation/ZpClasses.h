@@ -19,6 +19,11 @@ class TStringList;
 
 ZP_DECLARE_EXCEPTION(EBadSettings, Exception);
 
+// The longest item a settings string may hold (its name, "=" and value, quotes taken off). Real
+// saved settings (a grid's columns, a form's state) hold a few kilobytes an item; a longer item
+// can only be damage or an attack, and the string is then refused like one with a wrong header.
+inline constexpr qsizetype cMaxSettingsItemChars = 1024 * 1024;
+
 // Takes the item that starts at Pos off Text and moves Pos past the blank that ends it: a blank
 // outside a quoted run ends the item; inside a run a doubled Quote stands for one.
 QString SplitItem(const QString &Text, qsizetype &Pos, QChar Quote);

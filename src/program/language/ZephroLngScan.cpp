@@ -40,6 +40,7 @@ QStringList ZephroLngScanTexts()
         // A switch file that others may read or change.
         QStringLiteral("Soubor s parametry <b>%1</b> nepatří vám nebo ho mohou číst či měnit i jiní uživatelé, "
                        "proto nebyl použit.<br>Nastavte mu práva jen pro vlastníka (chmod 600)."),
+        QStringLiteral("Soubor s parametry <b>%1</b> má první řádek delší než %2 znaků, proto nebyl použit."),
         // Passwords.
         QStringLiteral("Orko heslo se nepodařilo nastavit!"),
         QStringLiteral("Orko heslo bylo nastaveno."),

@@ -162,18 +162,20 @@ bool WaitForMore(QTcpSocket &Socket, const QDeadlineTimer &Deadline, const TThre
 }
 
 // Reads one line ending in CR LF (or LF) before the connection's deadline; false when it
-// passed, the connection closed, the line is over-long or the thread was told to stop.
+// passed, the connection closed, the line is longer than cMaxLine or the thread was told to stop.
+// A longer line is refused whole, also when it came at once: never cut into two.
 bool ReadLine(QTcpSocket &Socket, const QDeadlineTimer &Deadline, const TThread &Thread, QByteArray &Line)
 {
     while (!Socket.canReadLine())
-        if (Socket.bytesAvailable() > cMaxLine || !WaitForMore(Socket, Deadline, Thread))
+        if (Socket.bytesAvailable() > cMaxLine + 2 || !WaitForMore(Socket, Deadline, Thread))
             return false;
-    Line = Socket.readLine(cMaxLine + 1);
-    if (Line.endsWith('\n'))
-        Line.chop(1);
+    Line = Socket.readLine(cMaxLine + 3);
+    if (!Line.endsWith('\n'))
+        return false;
+    Line.chop(1);
     if (Line.endsWith('\r'))
         Line.chop(1);
-    return true;
+    return Line.size() <= cMaxLine;
 }
 
 bool ReadBytes(QTcpSocket &Socket, qint64 Count, const QDeadlineTimer &Deadline, const TThread &Thread)

@@ -97,12 +97,20 @@ namespace {
 // other processes once read.
 const QStringList SecretSwitches = {QStringLiteral("/p:"), QStringLiteral("/pin:"), QStringLiteral("/qpin:")};
 
-// The first line of a switch file: UTF-8 unless a byte-order mark says otherwise.
-QString ReadFirstLine(QFile &F)
+// The longest first line a switch file may have. A line of switches holds a few hundred
+// characters; this leaves room for long module lists while the walk over the switches, which
+// takes each off the rest of the line, stays short.
+constexpr qsizetype cMaxSwitchLineChars = 32 * 1024;
+
+// The first line of a switch file: UTF-8 unless a byte-order mark says otherwise. Nothing when it
+// is longer than cMaxSwitchLineChars (the file is read no further).
+std::optional<QString> ReadFirstLine(QFile &F)
 {
     const std::optional<QStringConverter::Encoding> Enc = QStringConverter::encodingForData(F.peek(4));
     QStringDecoder Decoder(Enc.value_or(QStringConverter::Utf8));
     QString Text;
+    // A byte-order mark does not count.
+    const auto Fits = [&](qsizetype Length) { return Length - (Text.startsWith(QChar(0xFEFF)) ? 1 : 0) <= cMaxSwitchLineChars; };
     qsizetype Scanned = 0;
     char Buf[4096];
     for (;;) {
@@ -112,11 +120,13 @@ QString ReadFirstLine(QFile &F)
         Text += Decoder.decode(QByteArrayView(Buf, N));
         for (qsizetype i = Scanned; i < Text.size(); ++i)
             if (Text.at(i) == u'\r' || Text.at(i) == u'\n')
-                return Text.left(i);
+                return Fits(i) ? std::optional<QString>(Text.left(i)) : std::nullopt;
+        if (!Fits(Text.size()))
+            return std::nullopt;
         Scanned = Text.size();
     }
     Text += Decoder.decode(QByteArrayView());
-    return Text;
+    return Fits(Text.size()) ? std::optional<QString>(Text) : std::nullopt;
 }
 
 // A switch file may hold a password: one that is not the user's own, or that others may read or
@@ -147,10 +157,16 @@ QString ReadSwitchFile(const QStringList &Args)
                          .arg(Name.toHtmlEscaped()));
             return QString();
         }
-        QString Line = ReadFirstLine(F);
-        if (Line.startsWith(QChar(0xFEFF)))
-            Line.remove(0, 1);
-        return Line;
+        std::optional<QString> Line = ReadFirstLine(F);
+        if (!Line) {
+            MsgError(TrA(QStringLiteral("Soubor s parametry <b>%1</b> má první řádek delší než %2 znaků, proto nebyl použit."))
+                         .arg(Name.toHtmlEscaped())
+                         .arg(cMaxSwitchLineChars));
+            return QString();
+        }
+        if (Line->startsWith(QChar(0xFEFF)))
+            Line->remove(0, 1);
+        return *Line;
     }
     return QString();
 }

@@ -335,3 +335,38 @@ TEST(MemoryDSValues, BufferValueOfARowAndTypedRoundTrips)
     EXPECT_TRUE(ds->FieldByName(QStringLiteral("V"))->IsNull());
     EXPECT_TRUE(ds->FieldByName(QStringLiteral("F"))->IsNull());
 }
+
+// A writer appends a field's text straight from the record: the same text as AsString for every
+// kind of field, set or null, and for a field read while its row is being edited.
+TEST(MemoryDSValues, AppendedTextIsTheFieldsAsString)
+{
+    auto ds = MakeMemDS({{"I", ftInteger}, {"S", ftString, 30}, {"W", ftWideString, 10}, {"F", ftFloat},
+                         {"D", ftDateTime}, {"B", ftBoolean}, {"L", ftLargeint}, {"V", ftVariant}});
+    AddRow(ds.get(), {1, QString::fromUtf8("Dvořák; \"host\", Žluťoučký"), QString::fromUtf8("žluť"), 2.5,
+                      Variant::FromDateTime(45000.25), true, Variant(int64_t(1) << 40), Variant(QStringLiteral("var"))});
+    AddRow(ds.get(), {2, QString()});
+    AddRow(ds.get(), {3, QStringLiteral("abcdefghijklmnopqrstuvwxyz")});
+    const auto Check = [&](const char *Where) {
+        for (int I = 0; I < ds->Fields()->Count(); ++I) {
+            TZpField *F = ds->Fields()->Fields(I);
+            SCOPED_TRACE(std::string(Where) + " " + F->FieldName().toStdString());
+            QString Text = QStringLiteral("x;");
+            QString Expected;
+            try {
+                Expected = F->AsString();
+            } catch (const Exception &) { // a null variant has no text: the same refusal
+                EXPECT_THROW(F->AppendAsString(Text), Exception);
+                continue;
+            }
+            F->AppendAsString(Text);
+            EXPECT_EQ(Text, QStringLiteral("x;") + Expected);
+        }
+    };
+    for (ds->First(); !ds->Eof(); ds->Next())
+        Check("row");
+    ds->First();
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("S"))->SetAsString(QString::fromUtf8("upraveno č"));
+    Check("edited");
+    ds->Cancel();
+}

@@ -126,6 +126,30 @@ TEST_F(ExportRun, CsvRunsTheEventsInOrderAndWritesWindows1250WithCrLf)
     EXPECT_TRUE(Answers.Opened.isEmpty());
 }
 
+// An owner may hand over the dataset's fields themselves: the same file from 8-bit and from
+// Unicode text fields (a letter outside the code page is "?" either way).
+TEST_F(ExportRun, FieldsHandedOverGiveTheFileOfTheirTexts)
+{
+    for (const TZpFieldType Type : {ftString, ftWideString}) {
+        SCOPED_TRACE(int(Type));
+        TExportOwner Owner;
+        Owner.DS = MakeMemDS({{"Příjmení", Type, 40}, {"Jméno", Type, 40}, {"Obor", Type, 40}, {"Poznámka", Type, 200}});
+        for (const TStudent &S : cStudents)
+            AddRow(Owner.DS.get(), {Variant(QString::fromUtf8(S.Prijmeni)), Variant(QString::fromUtf8(S.Jmeno)),
+                                    Variant(QString::fromUtf8(S.Obor)), Variant(QString::fromUtf8(S.Poznamka))});
+        Owner.Export->OnGetPartData = [&Owner](TObject *, int Part) {
+            for (const QString &C : cPartColumns[Part])
+                Owner.Export->AddFieldToLine(Owner.DS->FieldByName(C));
+        };
+        const QString File = Path(QStringLiteral("pole.csv"));
+        Owner.Export->SetFileName(File);
+        TModalActs Local;
+        Local.OnExport([](TDialogExport &D) { PressOK(D); });
+        ASSERT_TRUE(Owner.Export->Execute());
+        EXPECT_EQ(ReadAll(File), ToAnsi(QString::fromUtf8(cExpectedCSV)));
+    }
+}
+
 // How the owner writes its records: without header events, through OnGetData, with an empty
 // record, with an end-of-data test.
 TEST_F(ExportRun, TheOwnersWaysOfWritingGiveTheirLines)

@@ -43,6 +43,10 @@ TEST(ExportFields, QuotingFollowsTheSpecialCharactersOfEachFormat)
                 QString Line = Before;
                 AppendCSVField(Line, In);
                 EXPECT_EQ(Line, Before + Str2CSVField(In));
+                // A field already in the line, quoted where it stands.
+                QString InPlace = Before + In;
+                QuoteCSVFieldFrom(InPlace, Before.size());
+                EXPECT_EQ(InPlace, Before + Str2CSVField(In));
             }
         }
     }

@@ -85,6 +85,38 @@ TEST(SettingsString, HeadersThatDoNotFitLeaveNoVariables)
     }
 }
 
+// An item longer than the limit is refused as a wrong header is: the string gives no variables.
+// The limit counts the item as split (quotes taken off, a doubled quote as one).
+TEST(SettingsString, OverLongItemsRefuseTheWholeString)
+{
+    const QString head = U(R"("HandlerVersion=1.0" "DataVersion=CB1" "A=1" )");
+    const auto item = [](qsizetype length, QChar fill) { return QStringLiteral("B=") + QString(length - 2, fill); };
+    const struct
+    {
+        const char *name;
+        QString text; // after the header
+        qsizetype valueLength; // B's value when read, -1 when refused
+    } cases[] = {
+        {"plain at the limit", item(cMaxSettingsItemChars, u'x'), cMaxSettingsItemChars - 2},
+        {"plain one over", item(cMaxSettingsItemChars + 1, u'x'), -1},
+        {"quoted blanks at the limit", u'"' + item(cMaxSettingsItemChars, u' ') + u'"', cMaxSettingsItemChars - 2},
+        {"quoted blanks one over", u'"' + item(cMaxSettingsItemChars + 1, u' ') + u'"', -1},
+        {"doubled quotes count once", u'"' + QString(item(cMaxSettingsItemChars, u'"')).replace(u'"', QStringLiteral("\"\"")) + u'"',
+         cMaxSettingsItemChars - 2},
+        {"over-long item before a good one", item(cMaxSettingsItemChars + 1, u'x') + QStringLiteral(" C=2"), -1},
+        {"over-long item without a name", QString(cMaxSettingsItemChars + 1, u'y'), -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSettingsStringHandler h("CB1");
+        h.SetVar("Old", "x");
+        h.SetSettingsStr(head + c.text);
+        EXPECT_EQ(h.GetVarDef("Old", "gone"), "gone");
+        EXPECT_EQ(h.GetVarDef("A", "none"), c.valueLength < 0 ? "none" : "1");
+        EXPECT_EQ(h.GetVarDef("B", "none").size(), c.valueLength < 0 ? 4 : c.valueLength);
+    }
+}
+
 TEST(SettingsString, ValuesSurviveEscapingAndQuoting)
 {
     struct Case

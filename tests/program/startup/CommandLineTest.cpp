@@ -239,6 +239,54 @@ TEST_F(CommandLineTest, SwitchFileEncodings)
     EXPECT_EQ(ModFastLoad.size(), 10002);
 }
 
+// A first line over 32 KiB characters is refused whole, with the reason, as a file others may
+// read is; the other switches still count. The limit counts characters, not bytes, and not a
+// byte-order mark.
+TEST_F(CommandLineTest, AnOverLongSwitchLineIsRefused)
+{
+    constexpr int cLimit = 32 * 1024;
+    const auto Line = [](int Length, const QByteArray &Fill) {
+        QByteArray L = "/u:x /f:";
+        while (L.size() < Length)
+            L += Fill;
+        return L;
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        bool Read;
+    } Cases[] = {
+        {"at the limit", Line(cLimit, "m") + "\r\n/u:second", true},
+        {"one over", Line(cLimit + 1, "m") + "\n", false},
+        {"one over without a line end", Line(cLimit + 1, "m"), false},
+        {"at the limit without a line end", Line(cLimit, "m"), true},
+        {"at the limit after a byte-order mark", "\xEF\xBB\xBF" + Line(cLimit, "m"), true},
+        {"two-byte letters at the limit", Line(8, "m") + QByteArray(cLimit - 8, 'x').replace("x", "\xC4\x8D"), true},
+        {"two-byte letters one over", Line(8, "m") + QByteArray(cLimit - 7, 'x').replace("x", "\xC4\x8D"), false},
+        {"a long second line", "/u:x\n" + Line(10 * cLimit, "m"), true},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Messages.Boxes.clear();
+        LoginUser.clear();
+        const QString File = WriteFile(QStringLiteral("dlouhy.txt"), C.Bytes);
+        GetParamsZephro({"/b:" + File, "/n:v"});
+        EXPECT_EQ(LoginUser, C.Read ? "x" : "");
+        EXPECT_TRUE(VERSING);
+        if (C.Read) {
+            EXPECT_TRUE(Messages.Boxes.empty());
+        } else {
+            ASSERT_EQ(Messages.Boxes.size(), 1u);
+            EXPECT_EQ(Messages.Boxes[0].Type, mtError);
+            EXPECT_EQ(Messages.Boxes[0].Text,
+                      QStringLiteral("Soubor s parametry <b>%1</b> má první řádek delší než 32768 znaků, proto nebyl použit.")
+                          .arg(File));
+        }
+        QFile::remove(File);
+    }
+}
+
 TEST_F(CommandLineTest, MissingSwitchFileShowsTheMessageAndGoesOn)
 {
     GetParamsZephro({"/b:" + Dir.filePath("missing.txt"), "/u:jan"});

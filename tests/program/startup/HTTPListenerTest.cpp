@@ -105,6 +105,43 @@ TEST_F(HTTPListener, OtherMethodsAndPathsGetABare400)
     EXPECT_TRUE(AuthorizedAtEvent.isEmpty());
 }
 
+// A line of the request (its CR LF not counted) may be 16 KiB long; a longer one gets no answer,
+// also when it arrives at once, and is never cut into a shorter line and a header.
+TEST_F(HTTPListener, LinesOverTheLimitAreNotAnswered)
+{
+    constexpr int cLimit = 16 * 1024;
+    const auto RequestLine = [](int Length, const char *End) {
+        QByteArray Target = "/favicon.ico?x=";
+        Target += QByteArray(Length - int(Target.size()) - 13, 'a');
+        return "GET " + Target + " HTTP/1.1" + End;
+    };
+    const auto Header = [](int Length) { return "X-Long: " + QByteArray(Length - 8, 'h') + "\r\n"; };
+    const struct
+    {
+        const char *Name;
+        QByteArray Request;
+        bool Answered;
+    } Cases[] = {
+        {"request line at the limit", RequestLine(cLimit, "\r\n") + "\r\n", true},
+        {"request line at the limit, LF alone", RequestLine(cLimit, "\n") + "\n", true},
+        {"request line one over", RequestLine(cLimit + 1, "\r\n") + "\r\n", false},
+        {"request line one over, LF alone", RequestLine(cLimit + 1, "\n") + "\n", false},
+        {"request line far over", RequestLine(4 * cLimit, "\r\n") + "\r\n", false},
+        {"header line at the limit", "GET /favicon.ico HTTP/1.1\r\n" + Header(cLimit) + "\r\n", true},
+        {"header line one over", "GET /favicon.ico HTTP/1.1\r\n" + Header(cLimit + 1) + "\r\n", false},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TRawAnswer A = RawRequest(Port, C.Request);
+        ASSERT_TRUE(A.Connected);
+        if (C.Answered)
+            EXPECT_TRUE(A.Bytes.startsWith("HTTP/1.1 400\r\n")) << A.Bytes.left(200).toStdString();
+        else
+            EXPECT_TRUE(A.Bytes.isEmpty()) << A.Bytes.left(200).toStdString();
+    }
+    EXPECT_TRUE(Listening());
+}
+
 TEST_F(HTTPListener, WrongOrMissingStateRedirectsWithAnErrorAndListeningGoesOn)
 {
     QByteArray A = Get(QStringLiteral("/?code=abc&state=wrong"));
