@@ -1099,7 +1099,7 @@ TPersistent *TTextParameters::GetOwner() const
 void TTextParameters::InvalidateOwner()
 {
     if (FOwner)
-        FOwner->Invalidate();
+        FOwner->TextParamsChanged();
 }
 
 void TTextParameters::Assign(TPersistent *Source)
@@ -1109,6 +1109,7 @@ void TTextParameters::Assign(TPersistent *Source)
         GetZpCore()->GetDPIInfo(FOwner)->RepairFont(FFont.get());
         SetPriority(S->FPriority);
         FPriorityMode = S->FPriorityMode;
+        InvalidateOwner();
         return;
     }
     TPersistent::Assign(Source);
