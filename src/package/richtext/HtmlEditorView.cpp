@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -212,11 +213,21 @@ void THtmlEditor::SetDocumentSource(const QString &Source)
 {
     FSource = Source;
     FLoading = true;
+    // A document taller than the view keeps the view's scroll bar while it is replaced. Emptied
+    // first, the document would fit, the bar would go, and the new text would be laid out once at
+    // the wider width and twice more when the bar comes back. The bar goes after the replacement
+    // if the new document fits.
+    QScrollBar *Bar = FEdit->verticalScrollBar();
+    const bool KeepBar = FEdit->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && Bar->maximum() > Bar->minimum();
+    if (KeepBar)
+        FEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // With pictures for them, icon tags show as images.
     if (OnImage && Source.contains(QLatin1String("<ico "), Qt::CaseInsensitive))
         FEdit->setHtml(QString(Source).replace(QLatin1String("<ico "), QLatin1String("<img "), Qt::CaseInsensitive));
     else
         FEdit->setHtml(Source);
+    if (KeepBar)
+        FEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FLoading = false;
 }
 

@@ -13,9 +13,11 @@
 #include "package/visual/ZpSplitter.h"
 #include "platform/Dialogs.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -120,6 +122,61 @@ TEST_F(HtmlEditorTest, TextIsPurifiedAndTheViewAlways)
     EXPECT_EQ(View()->PlainText(), QStringLiteral("a"));
     // A value set from code is no change by the user.
     EXPECT_EQ(Changes, 0);
+}
+
+// A document replaced in the view shows what a view given only that document shows: the scroll
+// bar stays while a tall document replaces a tall one, goes when a short one does and comes when
+// a tall one replaces a short one; with icon pictures and without.
+TEST_F(HtmlEditorTest, AReplacedDocumentShowsWhatAFreshViewShows)
+{
+    QImage Icon(16, 16, QImage::Format_ARGB32_Premultiplied);
+    for (int Y = 0; Y < 16; ++Y)
+        for (int X = 0; X < 16; ++X)
+            Icon.setPixel(X, Y, (X + Y) % 5 ? qRgb(40, 120, 200) : qRgb(250, 180, 20));
+    auto Source = [](int Lines, bool Icons) {
+        QString S = QStringLiteral("<html><body>");
+        for (int I = 0; I < Lines; ++I)
+            S += (Icons ? QStringLiteral("<ico src=\"idx:%1\"> ").arg(I % 3) : QString()) +
+                 QStringLiteral("10:15:%1 <b>FCEcmd</b> řádek %2<br>").arg(I % 60).arg(I);
+        return S + QStringLiteral("</body></html>");
+    };
+    auto NewView = [&](bool Icons) {
+        auto *V = new THtmlEditor(Form.get());
+        V->SetParent(Form.get());
+        V->SetBounds(10, 10, 300, 160);
+        V->SetReadOnly(true);
+        if (Icons)
+            V->OnImage = [&Icon](const QString &Name) { return Name.startsWith(QLatin1String("idx:")) ? Icon : QImage(); };
+        return V;
+    };
+    auto Shown = [](THtmlEditor *V) {
+        QApplication::processEvents();
+        return V->Edit()->grab().toImage();
+    };
+    struct TCase
+    {
+        const char *Name;
+        int FirstLines, Lines;
+    };
+    const TCase Cases[] = {{"tall after tall", 40, 25}, {"short after tall", 40, 3}, {"tall after short", 3, 40},
+        {"short after short", 2, 4}};
+    for (const bool Icons : {true, false})
+        for (const TCase &C : Cases) {
+            SCOPED_TRACE(std::string(C.Name) + (Icons ? ", icons" : ""));
+            THtmlEditor *Replaced = NewView(Icons);
+            Replaced->SetDocumentSource(Source(C.FirstLines, Icons));
+            Shown(Replaced);
+            Replaced->SetDocumentSource(Source(C.Lines, Icons));
+            const QImage Picture = Shown(Replaced);
+            delete Replaced;
+            THtmlEditor *Fresh = NewView(Icons);
+            Fresh->SetDocumentSource(Source(C.Lines, Icons));
+            const QImage Expected = Shown(Fresh);
+            const bool Bar = Fresh->Edit()->verticalScrollBar()->isVisible();
+            delete Fresh;
+            EXPECT_EQ(Bar, C.Lines > 10) << "the case shows the bar as it should";
+            EXPECT_EQ(Picture, Expected);
+        }
 }
 
 TEST_F(HtmlEditorTest, EmptyValueAndTheColouredStrongs)
