@@ -179,6 +179,53 @@ TEST_F(HtmlEditorTest, AReplacedDocumentShowsWhatAFreshViewShows)
         }
 }
 
+// The view reads images as Qt reads them: the same pictures, the same document (its markup and
+// text) as Qt's own reading of the same source, for bare icon tags in every context and for
+// sources it leaves to Qt (images with attributes, object characters of their own).
+TEST_F(HtmlEditorTest, ImagesReadAsQtReadsThem)
+{
+    QImage Icon(16, 16, QImage::Format_ARGB32_Premultiplied);
+    for (int Y = 0; Y < 16; ++Y)
+        for (int X = 0; X < 16; ++X)
+            Icon.setPixel(X, Y, (X * Y) % 7 ? qRgb(200, 60, 40) : qRgb(20, 160, 90));
+    QImage Tall(12, 22, QImage::Format_ARGB32_Premultiplied);
+    Tall.fill(qRgb(90, 90, 200));
+    auto Picture = [&](const QString &Name) {
+        return Name == QLatin1String("idx:9") ? Tall : Name.startsWith(QLatin1String("idx:")) ? Icon : QImage();
+    };
+    const char *Cases[] = {
+        "<ico src=\"idx:1\"> 10:15 řádek<br><ico src=\"idx:2\"> další<br>",
+        "text <ico src=\"idx:1\"><ico src=\"idx:9\">text<br>  <ico src=\"idx:3\">  mezery",
+        "<b>tučně <ico src=\"idx:1\"> dál</b> <i><ico src=\"idx:2\"></i><br><a href=\"x\"><ico src=\"idx:4\"> odkaz</a>",
+        "<p>odstavec <ico src=\"idx:1\"></p><ul><li><ico src=\"idx:2\"> položka</li></ul>",
+        "<font color=\"#C00000\"><ico src=\"idx:1\"> barva</font> <ico src=\"neznámý\"> konec",
+        "<ico src=\"idx:1\"> a <img src=\"idx:2\" width=\"30\" height=\"8\"> s rozměry",
+        "<ico src=\"idx:1\"> a vlastní znak \xef\xbf\xbc objektu",
+    };
+    for (const char *Body : Cases) {
+        SCOPED_TRACE(Body);
+        const QString Source = QStringLiteral("<html><body>") + QString::fromUtf8(Body) + QStringLiteral("</body></html>");
+        THtmlEditor *Ours = new THtmlEditor(Form.get());
+        THtmlEditor *Qts = new THtmlEditor(Form.get());
+        for (THtmlEditor *V : {Ours, Qts}) {
+            V->SetParent(Form.get());
+            V->SetBounds(10, 10, 300, 160);
+            V->OnImage = Picture;
+        }
+        Ours->SetDocumentSource(Source);
+        Qts->Edit()->setHtml(QString(Source).replace(QLatin1String("<ico "), QLatin1String("<img ")));
+        QApplication::processEvents();
+        EXPECT_EQ(Ours->BodyMarkup(), Qts->BodyMarkup());
+        EXPECT_EQ(Ours->Edit()->document()->toRawText(), Qts->Edit()->document()->toRawText());
+        EXPECT_EQ(Ours->Edit()->grab().toImage(), Qts->Edit()->grab().toImage());
+        // Nothing to undo: the pictures are part of the document as set.
+        EXPECT_FALSE(Ours->Edit()->document()->isUndoAvailable());
+        EXPECT_EQ(Ours->Edit()->document()->isUndoRedoEnabled(), Qts->Edit()->document()->isUndoRedoEnabled());
+        delete Ours;
+        delete Qts;
+    }
+}
+
 TEST_F(HtmlEditorTest, EmptyValueAndTheColouredStrongs)
 {
     E->SetText(QString());
