@@ -2,6 +2,11 @@
 
 #include "server/Database.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <sqlite3.h>
+
 namespace zs {
 
 namespace {
@@ -51,6 +56,22 @@ const TClientQuery cQueries[] = {
      "datetime('now', 'localtime')) ON CONFLICT (user_id) DO UPDATE SET auto = excluded.auto, changed = excluded.changed"},
     // A module library's archive and the SHA-256 (hex) that "module add" stored with it.
     {"Zephro_DownloadModul64", 80, "SELECT zip AS archive, sha256 FROM modules WHERE name = :FILE_NAME"},
+    // The program version the server offers (serve --client-version).
+    {"Zephro_GetVer", 80, "SELECT zs_client_version() AS ver"},
+    // The same as the program's row (id_library 0) and the current version of each library the
+    // client names in DLLLIST ('a.so','b.so'): each name is checked and bound, never put into SQL.
+    {"Zephro_GetVer", 64,
+     "WITH RECURSIVE l(name, rest) AS (SELECT '', zs_module_list(:DLLLIST) || ',' UNION ALL "
+     "SELECT substr(rest, 1, instr(rest, ',') - 1), substr(rest, instr(rest, ',') + 1) FROM l WHERE rest <> '') "
+     "SELECT 0 AS id_library, zs_client_version() AS ver, '' AS winfilename UNION ALL "
+     "SELECT v.rowid, v.version, v.name FROM module_versions v JOIN l ON v.name = l.name"},
+    // A library's version for the user: none without a grant; "version:note" while it is restricted.
+    {"Zephro_GetModVer", 80,
+     "SELECT CASE WHEN v.note = '' THEN v.version ELSE v.version || ':' || v.note END AS ver FROM module_versions v "
+     "WHERE v.name = :MODUL || '.so' AND EXISTS (SELECT 1 FROM module_grants g WHERE g.name = v.name AND "
+     "g.user_id = :XXXUID)"},
+    // The Base64 SHA-256 of the library file itself (not of its archive).
+    {"Zephro_GetModHash64", 80, "SELECT hash FROM module_versions WHERE name = :MODUL || '.so'"},
     {"Zephro_AutomatickePrihlaseni", 80,
      "SELECT COALESCE(a.auto, 0) AS kerberos_auto, a.changed AS kerberos_auto_date FROM users u "
      "LEFT JOIN user_auto_logon a ON a.user_id = u.id WHERE u.id = :XXXUID"},
@@ -154,6 +175,17 @@ CREATE TABLE IF NOT EXISTS modules (
     name TEXT PRIMARY KEY COLLATE NOCASE,
     zip BLOB NOT NULL,
     sha256 TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS module_versions (
+    name TEXT PRIMARY KEY COLLATE NOCASE,
+    version TEXT NOT NULL CHECK (version <> ''),
+    hash TEXT NOT NULL,
+    note TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS module_grants (
+    name TEXT NOT NULL COLLATE NOCASE,
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    PRIMARY KEY (name, user_id)
 );
 CREATE TABLE IF NOT EXISTS icon_strips (
     size INTEGER PRIMARY KEY,
@@ -310,6 +342,69 @@ void AddModule(TDatabase &Db, const QString &Name, const QByteArray &Zip, const 
 {
     TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO modules (name, zip, sha256) VALUES (?1, ?2, ?3)"));
     put.Bind(1, Name).BindBlob(2, Zip).Bind(3, Sha256).Run();
+}
+
+void SetModuleVersion(TDatabase &Db, const QString &Name, const QString &Version, const QString &Hash,
+                      const QString &Note)
+{
+    TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO module_versions (name, version, hash, note) VALUES "
+                                      "(?1, ?2, ?3, ?4)"));
+    put.Bind(1, Name).Bind(2, Version).Bind(3, Hash).Bind(4, Note).Run();
+}
+
+void GrantModule(TDatabase &Db, const QString &Name, qint64 UserId)
+{
+    TStatement put(Db, QStringLiteral("INSERT OR IGNORE INTO module_grants (name, user_id) VALUES (?1, ?2)"));
+    put.Bind(1, Name).Bind(2, UserId).Run();
+}
+
+namespace {
+
+QString &ClientVersionValue()
+{
+    static QString Value;
+    return Value;
+}
+
+void ClientVersionFunction(sqlite3_context *Ctx, int, sqlite3_value **)
+{
+    const QByteArray v = ClientVersionValue().toUtf8();
+    sqlite3_result_text(Ctx, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+}
+
+// 'a.so','b.so' as the names joined by commas; an error for anything else, so that no name can
+// carry more than a file name.
+void ModuleListFunction(sqlite3_context *Ctx, int, sqlite3_value **Argv)
+{
+    const unsigned char *text = sqlite3_value_text(Argv[0]);
+    const QString list = text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString();
+    static const QRegularExpression item(QStringLiteral("^'([A-Za-z0-9._-]+)'$"));
+    QStringList names;
+    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = item.match(part.trimmed());
+        if (!m.hasMatch()) {
+            sqlite3_result_error(Ctx, "DLLLIST holds a name that is not a library file name", -1);
+            return;
+        }
+        names << m.captured(1);
+    }
+    const QByteArray joined = names.join(QLatin1Char(',')).toUtf8();
+    sqlite3_result_text(Ctx, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+void SetClientVersion(const QString &Version)
+{
+    ClientVersionValue() = Version;
+}
+
+void RegisterClientQueryFunctions(sqlite3 *Db)
+{
+    sqlite3_create_function_v2(Db, "zs_client_version", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                               ClientVersionFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(Db, "zs_module_list", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY | SQLITE_DETERMINISTIC,
+                               nullptr, ModuleListFunction, nullptr, nullptr, nullptr);
 }
 
 } // namespace zs

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct sqlite3;
+
 namespace zs {
 
 class TDatabase;
@@ -23,5 +25,15 @@ void RevokeTranslatorQueries(TDatabase &Db, qint64 UserId);
 // Keeps a module library's archive under its file name with the archive's SHA-256 (lower-case
 // hex), replacing an earlier one of that name.
 void AddModule(TDatabase &Db, const QString &Name, const QByteArray &Zip, const QString &Sha256);
+// The library's current version, the Base64 SHA-256 of the library file and the note of a
+// restriction (empty: none), replacing earlier ones of that name.
+void SetModuleVersion(TDatabase &Db, const QString &Name, const QString &Version, const QString &Hash,
+                      const QString &Note);
+// The user may run the library (its version is answered to them). Safe to run again.
+void GrantModule(TDatabase &Db, const QString &Name, qint64 UserId);
+// The program version that "Zephro_GetVer" answers in this process.
+void SetClientVersion(const QString &Version);
+// zs_client_version() and zs_module_list(text) on a connection.
+void RegisterClientQueryFunctions(sqlite3 *Db);
 
 } // namespace zs

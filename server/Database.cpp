@@ -1,5 +1,7 @@
 #include "server/Database.h"
 
+#include "server/ClientQueries.h"
+
 #include <chrono>
 #include <thread>
 
@@ -132,6 +134,7 @@ std::unique_ptr<TDatabase> TDatabase::Open(const QString &Path, bool Create)
     result->Exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"));
     RegisterOracleFunctions(db);
     RegisterPasswordFunctions(db);
+    RegisterClientQueryFunctions(db);
     return result;
 }
 

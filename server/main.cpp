@@ -1,5 +1,7 @@
 // zephro-server: creates its database, adds users and serves the clients.
 #include "package/foundation/ZpVersionInfo.h"
+#include "package/foundation/ZpZipArchive.h"
+#include "platform/Streams.h"
 #include "platform/Exceptions.h"
 #include "server/ClientQueries.h"
 #include "server/Database.h"
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QString>
 #include <QUrl>
 
@@ -42,7 +45,7 @@ const char *const cUsage =
     "      (the password is the first line of standard input)\n"
     "  zephro-server user set --database PATH --login NAME [--descr TEXT] [--person N|none]\n"
     "      [--translator yes|no]\n"
-    "  zephro-server module add --database PATH --name FILE --zip ZIP\n"
+    "  zephro-server module add --database PATH --name FILE --zip ZIP [--grant LOGIN] [--restrict NOTE]\n"
     "  zephro-server serve --database PATH [--listen ADDR:PORT] --tls-cert FILE --tls-key FILE\n"
     "      [--file-store DIR] [--client-version V] [--keytab FILE] [--instance NAME]\n"
     "      [--tls-handshake-timeout SECONDS] [--oidc-issuer URL --oidc-client-id ID [--oidc-ca FILE]]\n"
@@ -62,7 +65,8 @@ const char *const cUsage =
     "init --demo sets the demo user's password from ZEPHRO_DEMO_PASSWORD (default \"demo\").\n"
     "init stores the program's icon strips i12 ... i192 of --icons DIR (default: the folder icons\n"
     "beside zephro-server) for the clients.\n"
-    "module add keeps the module library FILE's archive ZIP with its SHA-256 for the clients.\n"
+    "module add keeps the module library FILE's archive ZIP with its SHA-256 for the clients, with the\n"
+    "library's version and hash; --grant lets LOGIN run it, --restrict shows NOTE instead of starting it.\n"
     "--client-update names an update archive of the program and its SHA-256 (hex), which clients\n"
     "check before they run a downloaded update; repeat it for each archive.\n"
     "Each user's files in the file store may take --store-quota-mb MiB (4096) and --store-quota-files\n"
@@ -253,9 +257,37 @@ int UserAdd(const QStringList &Args)
     return cExitOk;
 }
 
+// The library Name inside the archive ZipPath, written into Folder; empty when the archive holds no
+// such entry or cannot be read.
+QString ExtractLibrary(const QString &ZipPath, const QString &Name, const QString &Folder)
+{
+    try {
+        TZpZIPArchive zip(ZipPath);
+        zip.SetUnpackLimit(qint64(1) << 30);
+        for (int i = 0; i < zip.ItemsCount(); ++i) {
+            if (zip.ItemFilePathName(i) != Name)
+                continue;
+            TMemoryStream bytes;
+            zip.SaveItemToStream(i, &bytes);
+            const QString path = Folder + QLatin1Char('/') + QStringLiteral("library");
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly) ||
+                out.write(static_cast<const char *>(bytes.Memory()), bytes.Size()) != bytes.Size())
+                return QString();
+            return path;
+        }
+    } catch (const Exception &E) {
+        Say(QStringLiteral("%1: %2").arg(ZipPath, E.Message));
+    }
+    return QString();
+}
+
 int ModuleAdd(const QStringList &Args)
 {
-    const TArgs a(Args, {QStringLiteral("--database"), QStringLiteral("--name"), QStringLiteral("--zip")}, {});
+    const TArgs a(Args,
+                  {QStringLiteral("--database"), QStringLiteral("--name"), QStringLiteral("--zip"),
+                   QStringLiteral("--grant"), QStringLiteral("--restrict")},
+                  {});
     const QString path = a.Required(QStringLiteral("--database"));
     const QString name = a.Required(QStringLiteral("--name"));
     const QString zipPath = a.Required(QStringLiteral("--zip"));
@@ -263,6 +295,9 @@ int ModuleAdd(const QStringList &Args)
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String(".") ||
         name == QLatin1String(".."))
         throw EUsage{QStringLiteral("--name takes a file name, not a path: ") + name};
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    if (!plain.match(name).hasMatch())
+        throw EUsage{QStringLiteral("--name takes letters, digits, '.', '_' and '-' only: ") + name};
     QFile zip(zipPath);
     if (!zip.open(QIODevice::ReadOnly)) {
         Say(QStringLiteral("cannot read %1: %2").arg(zipPath, zip.errorString()));
@@ -273,10 +308,43 @@ int ModuleAdd(const QStringList &Args)
         Say(QStringLiteral("%1 is not a ZIP archive").arg(zipPath));
         return cExitFailure;
     }
+    // The version and hash the clients check come from the library itself.
+    QTemporaryDir work;
+    const QString library = work.isValid() ? ExtractLibrary(zipPath, name, work.path()) : QString();
+    if (library.isEmpty()) {
+        Say(QStringLiteral("%1 holds no readable %2").arg(zipPath, name));
+        return cExitFailure;
+    }
+    TZpVersionInfo info;
+    info.SetFilename(library);
+    const QString version = info.FileVersion() ? info.FileVersion()->MajorMinorReleaseBuildString() : QString();
+    if (version.isEmpty() || ReadVersionResource(library).isEmpty()) {
+        Say(QStringLiteral("%1 carries no version information; it is not added").arg(name));
+        return cExitFailure;
+    }
+    QFile lib(library);
+    if (!lib.open(QIODevice::ReadOnly)) {
+        Say(QStringLiteral("cannot read %1").arg(name));
+        return cExitFailure;
+    }
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(lib.readAll(), QCryptographicHash::Sha256).toBase64());
     const QString sha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     std::unique_ptr<zs::TDatabase> db = zs::TDatabase::Open(path);
+    std::optional<qint64> grantee;
+    if (a.Has(QStringLiteral("--grant"))) {
+        const auto user = zs::FindUser(*db, a.Value(QStringLiteral("--grant")));
+        if (!user) {
+            Say(QStringLiteral("no user %1").arg(a.Value(QStringLiteral("--grant"))));
+            return cExitFailure;
+        }
+        grantee = user->Id;
+    }
     zs::AddModule(*db, name, bytes, sha256);
-    Say(QStringLiteral("module %1 added (%2 bytes, SHA-256 %3)").arg(name).arg(bytes.size()).arg(sha256));
+    zs::SetModuleVersion(*db, name, version, hash, a.Value(QStringLiteral("--restrict")));
+    if (grantee)
+        zs::GrantModule(*db, name, *grantee);
+    Say(QStringLiteral("module %1 %2 added (%3 bytes, SHA-256 %4)").arg(name, version).arg(bytes.size()).arg(sha256));
     return cExitOk;
 }
 
@@ -406,6 +474,7 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
         throw EUsage{QStringLiteral("--oidc-ca and --oidc-client-id go with --oidc-issuer")};
     }
 
+    zs::SetClientVersion(o.ClientVersion);
     zs::TZephroServer server(o);
     server.Start();
     zs::LogInfo(QStringLiteral("serving %1 (client version %2, instance %3%4)")

@@ -22,8 +22,11 @@ namespace {
 class TWindowScrollBarWidget : public QScrollBar
 {
 public:
-    TWindowScrollBarWidget(Qt::Orientation Orientation, TWinControl *Control, UINT Msg)
-        : QScrollBar(Orientation, Control), FControl(Control), FMsg(Msg)
+    // Messages go to Target (the control itself, or a bar control's parent, then with the bar's
+    // handle in LParam).
+    TWindowScrollBarWidget(Qt::Orientation Orientation, TWinControl *Control, UINT Msg, TWinControl *Target = nullptr)
+        : QScrollBar(Orientation, Control), FControl(Target ? Target : Control), FMsg(Msg),
+          FBarHandle(Target ? Control->Handle() : 0)
     {
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
@@ -141,11 +144,12 @@ private:
     {
         if (Code == SB_THUMBPOSITION)
             FTracking = false;
-        FControl->Perform(FMsg, MAKEWPARAM(Code, Pos), 0);
+        FControl->Perform(FMsg, MAKEWPARAM(Code, Pos), LPARAM(FBarHandle));
     }
 
     TWinControl *FControl;
     UINT FMsg;
+    HWND FBarHandle;
     bool FPressed = false;
 };
 
@@ -300,6 +304,10 @@ void TWinControl::RaiseScrollBars()
 
 int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo &Info, bool Redraw)
 {
+    if (Bar == SB_CTL) {
+        auto *C = dynamic_cast<TScrollBarControl *>(FindControl(Wnd));
+        return C ? C->SetInfo(Info, Redraw) : 0;
+    }
     TWinControl *W = FindControl(Wnd);
     if (!W || (Bar != SB_HORZ && Bar != SB_VERT))
         return 0;
@@ -337,6 +345,10 @@ int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo &Info, bool Redraw)
 
 bool GetScrollInfo(HWND Wnd, int Bar, TScrollInfo &Info)
 {
+    if (Bar == SB_CTL) {
+        auto *C = dynamic_cast<TScrollBarControl *>(FindControl(Wnd));
+        return C && (C->GetInfo(Info), true);
+    }
     TWinControl *W = FindControl(Wnd);
     if (!W || (Bar != SB_HORZ && Bar != SB_VERT))
         return false;
@@ -412,4 +424,99 @@ int HorzScrollTarget(WPARAM WParam, int Pos, int Line, int Page, int Last)
     case SB_THUMBPOSITION: return int(HIWORD(WParam));
     default: return Pos;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The scroll-bar control
+
+struct TScrollBarControl::TBar
+{
+    TBarRecord Rec;
+    bool ArrowsEnabled = true;
+};
+
+TScrollBarControl::TScrollBarControl(TWinControl *AParent, DWORD Style)
+    : TWinControl(AParent), FBar(std::make_unique<TBar>()), FVertical(Style & SBS_VERT)
+{
+    SetParent(AParent);
+    FBar->Rec.Widget = new TWindowScrollBarWidget(FVertical ? Qt::Vertical : Qt::Horizontal, this,
+        FVertical ? WM_VSCROLL : WM_HSCROLL, AParent);
+    TWindowScrollBars::Sync(FBar->Rec);
+    FBar->Rec.Widget->show();
+    UpdateEnabled();
+}
+
+TScrollBarControl::~TScrollBarControl() = default;
+
+void TScrollBarControl::Resize()
+{
+    TWinControl::Resize();
+    FBar->Rec.Widget->setGeometry(0, 0, Width(), Height());
+}
+
+int TScrollBarControl::SetInfo(const TScrollInfo &Info, bool Redraw)
+{
+    TBarRecord &B = FBar->Rec;
+    if (Info.fMask & SIF_RANGE) {
+        B.Min = Info.nMin;
+        B.Max = std::max(Info.nMin, Info.nMax);
+    }
+    if (Info.fMask & SIF_PAGE)
+        B.Page = Info.nPage;
+    B.Page = UINT(std::min<long long>(B.Page, (long long)B.Max - B.Min + 1));
+    if (Info.fMask & SIF_POS)
+        B.Pos = Info.nPos;
+    B.Pos = std::clamp(B.Pos, B.Min, TWindowScrollBars::MaxPos(B));
+    TWindowScrollBars::Sync(B);
+    UpdateEnabled();
+    if (Redraw)
+        B.Widget->update();
+    return B.Pos;
+}
+
+void TScrollBarControl::GetInfo(TScrollInfo &Info) const
+{
+    const TBarRecord &B = FBar->Rec;
+    if (Info.fMask & SIF_RANGE) {
+        Info.nMin = B.Min;
+        Info.nMax = B.Max;
+    }
+    if (Info.fMask & SIF_PAGE)
+        Info.nPage = B.Page;
+    if (Info.fMask & SIF_POS)
+        Info.nPos = B.Pos;
+    if (Info.fMask & SIF_TRACKPOS)
+        Info.nTrackPos = B.Widget->FTracking ? B.Widget->FTrackPos : B.Pos;
+}
+
+void TScrollBarControl::EnableArrows(bool Value)
+{
+    FBar->ArrowsEnabled = Value;
+    UpdateEnabled();
+}
+
+bool TScrollBarControl::BarEnabled() const
+{
+    return FBar->Rec.Widget->isEnabled();
+}
+
+QScrollBar *TScrollBarControl::BarWidget() const
+{
+    return FBar->Rec.Widget;
+}
+
+void TScrollBarControl::UpdateEnabled()
+{
+    FBar->Rec.Widget->setEnabled(FBar->ArrowsEnabled && FBar->Rec.Max > FBar->Rec.Min);
+}
+
+bool EnableScrollBar(HWND Wnd, int Bar, UINT Arrows)
+{
+    if (Bar != SB_CTL)
+        return false;
+    auto *C = dynamic_cast<TScrollBarControl *>(FindControl(Wnd));
+    if (!C)
+        return false;
+    C->EnableArrows(Arrows != ESB_DISABLE_BOTH);
+    return true;
 }

@@ -82,16 +82,21 @@ void TWinControl::CreateWnd()
 void TWinControl::ApplyPopupStyle()
 {
     const bool Popup = (FStyle & WS_POPUP) && Parent() && !IsTopLevelWindow();
-    if (Popup == FPopup && (!Popup || isWindow()))
+    // A pop-up that opted in (PopupActivation.h) takes the activation; the others never do.
+    const bool Activates = Popup && QObject::property("zpPopupActivates").toBool();
+    if (Popup == FPopup && (!Popup || isWindow()) &&
+        (!Popup || Activates == !windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)))
         return;
     FPopup = Popup;
     Qt::WindowFlags Flags = Qt::Widget;
     if (Popup) {
-        Flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+        Flags = Qt::Tool | Qt::FramelessWindowHint;
+        if (!Activates)
+            Flags |= Qt::WindowDoesNotAcceptFocus;
         if (FExStyle & WS_EX_TOPMOST)
             Flags |= Qt::WindowStaysOnTopHint;
     }
-    QWidget::setAttribute(Qt::WA_ShowWithoutActivating, Popup);
+    QWidget::setAttribute(Qt::WA_ShowWithoutActivating, Popup && !Activates);
     // The widget's parent stays the parent control: the window system keeps the popup above the
     // parent's window and it goes with it.
     QWidget::setParent(Parent(), Flags);
@@ -629,9 +634,14 @@ bool TWinControl::CanFocus() const
 
 bool TWinControl::Focused() const
 {
+    TCustomForm *F = GetParentForm(const_cast<TWinControl *>(this), false);
+    // One control of the program has the focus. Without a window manager the window system's
+    // focus may stay on a form under a modal box; the box, focused last, holds it then, else
+    // the form's button and the box's button would both draw focused and repaint each other.
+    if (TCustomForm *Last = Screen ? Screen->FocusedForm() : nullptr; F && Last && Last != F)
+        return false;
     if (QWidget::hasFocus())
         return true;
-    TCustomForm *F = GetParentForm(const_cast<TWinControl *>(this), false);
     return F && F->FocusedControl() == this;
 }
 

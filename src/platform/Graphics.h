@@ -554,6 +554,25 @@ private:
     QImage FImage; // premultiplied ARGB
 };
 
+// A JPEG picture, read and written by Qt's JPEG reader (opaque).
+class TJPEGImage : public TGraphic
+{
+    ZP_CLASSNAME(TJPEGImage)
+public:
+    TJPEGImage();
+    ~TJPEGImage() override;
+    void Assign(TPersistent *Source) override;
+    int Width() const override { return FImage.width(); }
+    int Height() const override { return FImage.height(); }
+    void SetSize(int AWidth, int AHeight) override;
+    QImage ToImage() const override;
+    void LoadFromStream(TStream &Stream) override;
+    void SaveToStream(TStream &Stream) const override;
+
+private:
+    QImage FImage; // premultiplied ARGB, opaque
+};
+
 // ---------------------------------------------------------------------------------------------
 // The canvas
 
@@ -796,6 +815,22 @@ private:
 };
 // ExtTextOut of a shaped line.
 bool ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect *R, const TShapedText &Text);
+// Edges of DrawEdge: the inner line pairs of a raised or sunken frame, and the sides to draw.
+constexpr UINT BDR_RAISEDOUTER = 0x0001;
+constexpr UINT BDR_SUNKENOUTER = 0x0002;
+constexpr UINT BDR_RAISEDINNER = 0x0004;
+constexpr UINT BDR_SUNKENINNER = 0x0008;
+constexpr UINT BF_LEFT = 0x0001;
+constexpr UINT BF_TOP = 0x0002;
+constexpr UINT BF_RIGHT = 0x0004;
+constexpr UINT BF_BOTTOM = 0x0008;
+constexpr UINT BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
+constexpr UINT BF_ADJUST = 0x2000;
+// A one-pixel 3-D edge inside R on the sides Flags names: raised inner is white at the top and
+// left and grey (clBtnShadow) at the bottom and right, sunken inner the reverse; the outer
+// kinds use the light face colour and dark grey. With BF_ADJUST R shrinks by the edge drawn.
+// False when DC is nullptr.
+bool DrawEdge(HDC DC, TRect &R, UINT Edge, UINT Flags);
 // Copies a block with a raster operation (SRCCOPY and any other ternary code; the pattern is
 // the destination canvas's brush colour, a monochrome source maps black to the destination's
 // text colour and white to its background colour).

@@ -353,3 +353,40 @@ void TPngImage::SaveToStream(TStream &Stream) const
 {
     Stream.WriteBytes(Encode(FImage, "PNG"));
 }
+
+TJPEGImage::TJPEGImage() = default;
+TJPEGImage::~TJPEGImage() = default;
+
+void TJPEGImage::Assign(TPersistent *Source)
+{
+    if (auto *G = dynamic_cast<TGraphic *>(Source)) {
+        if (G == this)
+            return;
+        FImage = G->ToImage();
+        Changed();
+        return;
+    }
+    TGraphic::Assign(Source);
+}
+
+void TJPEGImage::SetSize(int AWidth, int AHeight)
+{
+    FImage = NewImage(AWidth, AHeight);
+    Changed();
+}
+
+QImage TJPEGImage::ToImage() const
+{
+    return FImage;
+}
+
+void TJPEGImage::LoadFromStream(TStream &Stream)
+{
+    FImage = Decode(ReadRest(Stream), "JPEG", "JPEG");
+    Changed();
+}
+
+void TJPEGImage::SaveToStream(TStream &Stream) const
+{
+    Stream.WriteBytes(Encode(FImage, "JPEG"));
+}

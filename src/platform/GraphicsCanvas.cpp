@@ -1160,3 +1160,49 @@ TBitmap *AllocPatternBitmap(TColor BkColor, TColor FgColor)
     }
     return Pattern.get();
 }
+
+bool DrawEdge(HDC DC, TRect &R, UINT Edge, UINT Flags)
+{
+    if (!DC)
+        return false;
+    TRect E = R;
+    TBrush *B = DC->Brush();
+    const TColor OldColor = B->Color();
+    const TBrushStyle OldStyle = B->Style();
+    // Outer pair first, then the inner pair one pixel further in.
+    auto Pair = [&](TColor TopLeft, TColor BottomRight) {
+        if (E.Right - E.Left < 1 || E.Bottom - E.Top < 1)
+            return;
+        B->SetColor(BottomRight);
+        if (Flags & BF_BOTTOM)
+            DC->FillRect(TRect(E.Left, E.Bottom - 1, E.Right, E.Bottom));
+        if (Flags & BF_RIGHT)
+            DC->FillRect(TRect(E.Right - 1, E.Top, E.Right, E.Bottom));
+        B->SetColor(TopLeft);
+        if (Flags & BF_TOP)
+            DC->FillRect(TRect(E.Left, E.Top, E.Right - ((Flags & BF_RIGHT) ? 1 : 0), E.Top + 1));
+        if (Flags & BF_LEFT)
+            DC->FillRect(TRect(E.Left, E.Top, E.Left + 1, E.Bottom - ((Flags & BF_BOTTOM) ? 1 : 0)));
+        if (Flags & BF_LEFT)
+            ++E.Left;
+        if (Flags & BF_TOP)
+            ++E.Top;
+        if (Flags & BF_RIGHT)
+            --E.Right;
+        if (Flags & BF_BOTTOM)
+            --E.Bottom;
+    };
+    if (Edge & BDR_RAISEDOUTER)
+        Pair(cl3DLight, cl3DDkShadow);
+    else if (Edge & BDR_SUNKENOUTER)
+        Pair(clBtnShadow, clBtnHighlight);
+    if (Edge & BDR_RAISEDINNER)
+        Pair(clBtnHighlight, clBtnShadow);
+    else if (Edge & BDR_SUNKENINNER)
+        Pair(clBtnShadow, clBtnHighlight);
+    B->SetColor(OldColor);
+    B->SetStyle(OldStyle);
+    if (Flags & BF_ADJUST)
+        R = E;
+    return true;
+}

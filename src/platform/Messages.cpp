@@ -254,3 +254,21 @@ int PostedMessageCount()
     std::lock_guard Guard(R.Lock);
     return static_cast<int>(R.Posted.size());
 }
+
+bool PeekMessage(TMsg &Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT RemoveMsg)
+{
+    if (RemoveMsg != PM_NOREMOVE)
+        return false;
+    const bool AnyNumber = MsgFilterMin == 0 && MsgFilterMax == 0;
+    TWindowRegistry &R = Registry();
+    std::lock_guard Guard(R.Lock);
+    for (const TPosted &P : R.Posted) {
+        if (Wnd != 0 && P.Wnd != Wnd)
+            continue;
+        if (!AnyNumber && (P.Msg < MsgFilterMin || P.Msg > MsgFilterMax))
+            continue;
+        Msg = TMsg{P.Wnd, P.Msg, P.WParam, P.LParam, P.Time};
+        return true;
+    }
+    return false;
+}

@@ -73,3 +73,9 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 int DispatchPostedMessages();
 // The number of posted messages waiting for delivery.
 int PostedMessageCount();
+
+constexpr UINT PM_NOREMOVE = 0x0000;
+// Looks at the posted queue without taking anything from it (only PM_NOREMOVE is known): true
+// and Msg filled with the first message for Wnd (any window for 0) whose number lies within
+// MsgFilterMin .. MsgFilterMax (both 0: any number).
+bool PeekMessage(TMsg &Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT RemoveMsg);

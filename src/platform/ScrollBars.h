@@ -9,7 +9,10 @@
 // As on the system it stands in for, a bar shows only while its range exceeds its page: a
 // SetScrollInfo that leaves nothing to scroll takes the style bit away (the client area grows),
 // one that makes room for scrolling sets it again; SIF_DISABLENOSCROLL disables the bar instead.
+#include "platform/Controls.h"
 #include "platform/Messages.h"
+
+#include <memory>
 
 class QScrollBar;
 
@@ -76,3 +79,47 @@ int HorzScrollTarget(WPARAM WParam, int Pos, int Line, int Page, int Last);
 constexpr int HorzScrollLine = 8;
 // The widget of the bar while it shows (tests drive it as a user would); nullptr otherwise.
 QScrollBar *WindowScrollBarWidget(HWND Wnd, int Bar);
+
+// ---------------------------------------------------------------------------------------------
+// The scroll-bar control: a child window that is a bar of its own, horizontal or vertical by its
+// style, flat like the window bars. Its range, page and position are set and read with
+// SetScrollInfo / GetScrollInfo on its handle with SB_CTL; the user's clicks and drags reach its
+// parent as WM_HSCROLL / WM_VSCROLL with the SB_ code (and the thumb position) in WParam and the
+// bar's handle in LParam. It stays shown whatever its range; it is enabled while its range is not
+// empty and EnableScrollBar has not disabled its arrows.
+constexpr DWORD SBS_HORZ = 0x0000;
+constexpr DWORD SBS_VERT = 0x0001;
+constexpr UINT ESB_ENABLE_BOTH = 0x0000;
+constexpr UINT ESB_DISABLE_BOTH = 0x0003;
+
+class TScrollBarControl : public TWinControl
+{
+public:
+    TScrollBarControl(TWinControl *AParent, DWORD Style);
+    ~TScrollBarControl() override;
+
+    bool Vertical() const { return FVertical; }
+    // Enabled and able to scroll (tests and painters read it).
+    bool BarEnabled() const;
+    // The widget the user drives (tests drive it as a user would).
+    QScrollBar *BarWidget() const;
+
+protected:
+    void Resize() override;
+
+private:
+    friend int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo &Info, bool Redraw);
+    friend bool GetScrollInfo(HWND Wnd, int Bar, TScrollInfo &Info);
+    friend bool EnableScrollBar(HWND Wnd, int Bar, UINT Arrows);
+    int SetInfo(const TScrollInfo &Info, bool Redraw);
+    void GetInfo(TScrollInfo &Info) const;
+    void EnableArrows(bool Value);
+    void UpdateEnabled();
+
+    struct TBar;
+    std::unique_ptr<TBar> FBar;
+    bool FVertical;
+};
+
+// Enables (ESB_ENABLE_BOTH) or disables (ESB_DISABLE_BOTH) a bar control's arrows; only SB_CTL.
+bool EnableScrollBar(HWND Wnd, int Bar, UINT Arrows);

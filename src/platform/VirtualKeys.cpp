@@ -32,14 +32,15 @@ const std::pair<int, WORD> KeyTable[] = {
     {Qt::Key_QuoteDbl, VK_OEM_7},
 };
 
-// -1: no override; 0 or 1: the Caps Lock state tests set.
+// -1: no override; 0 or 1: the Caps Lock and Scroll Lock states tests set.
 std::atomic<int> CapsLockOverride{-1};
+std::atomic<int> ScrollLockOverride{-1};
 
-// The keyboards' Caps Lock indicators; on when any of them is lit.
-bool CapsLockIndicatorOn()
+// The keyboards' indicators of one lock ("capslock", "scrolllock"); on when any of them is lit.
+bool LockIndicatorOn(const QString &Lock)
 {
     const QDir Leds(QStringLiteral("/sys/class/leds"));
-    for (const QString &Led : Leds.entryList({QStringLiteral("*::capslock")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString &Led : Leds.entryList({QStringLiteral("*::") + Lock}, QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile F(Leds.filePath(Led + QStringLiteral("/brightness")));
         if (F.open(QIODevice::ReadOnly) && F.readAll().trimmed().toInt() > 0)
             return true;
@@ -217,7 +218,12 @@ std::int16_t GetKeyState(int VirtKey)
     case VK_MBUTTON: Down = B & Qt::MiddleButton; break;
     case VK_CAPITAL: {
         const int Override = CapsLockOverride.load();
-        const bool Toggled = Override >= 0 ? Override == 1 : CapsLockIndicatorOn();
+        const bool Toggled = Override >= 0 ? Override == 1 : LockIndicatorOn(QStringLiteral("capslock"));
+        return Toggled ? std::int16_t(1) : std::int16_t(0);
+    }
+    case VK_SCROLL: {
+        const int Override = ScrollLockOverride.load();
+        const bool Toggled = Override >= 0 ? Override == 1 : LockIndicatorOn(QStringLiteral("scrolllock"));
         return Toggled ? std::int16_t(1) : std::int16_t(0);
     }
     default: break;
@@ -233,4 +239,14 @@ void SetCapsLockOverride(bool Toggled)
 void EndCapsLockOverride()
 {
     CapsLockOverride.store(-1);
+}
+
+void SetScrollLockOverride(bool Toggled)
+{
+    ScrollLockOverride.store(Toggled ? 1 : 0);
+}
+
+void EndScrollLockOverride()
+{
+    ScrollLockOverride.store(-1);
 }

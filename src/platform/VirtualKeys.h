@@ -114,12 +114,16 @@ TShiftState KeyDataToShiftState(LPARAM KeyData);
 LPARAM MakeKeyData(Qt::KeyboardModifiers Modifiers, bool KeyUp = false, bool AutoRepeat = false);
 // Whether a key is down now (high bit of the result): shift keys and mouse buttons only. For
 // VK_CAPITAL the low bit tells whether Caps Lock is toggled on, as the keyboard's Caps Lock
-// indicator shows it (/sys/class/leds/*::capslock); 0 when no indicator can be read.
+// indicator shows it (/sys/class/leds/*::capslock); 0 when no indicator can be read. VK_SCROLL
+// likewise for Scroll Lock (*::scrolllock).
 std::int16_t GetKeyState(int VirtKey);
 // For tests: the Caps Lock state that GetKeyState reports (false off, true on) until
 // EndCapsLockOverride.
 void SetCapsLockOverride(bool Toggled);
 void EndCapsLockOverride();
+// For tests: the Scroll Lock state that GetKeyState reports until EndScrollLockOverride.
+void SetScrollLockOverride(bool Toggled);
+void EndScrollLockOverride();
 
 // While a key or mouse event is dispatched, the modifiers that GetKeyState and the shift-state
 // helpers report (the event's own rather than the keyboard's, which may differ for synthetic

@@ -303,3 +303,39 @@ TEST(MessageConstantsTest, NumbersOfThePlatform)
     EXPECT_EQ(M.Msg, 0u);
     EXPECT_EQ(M.Result, 0);
 }
+
+TEST_F(MessageTest, PeekingFindsAQueuedMessageWithoutTakingIt)
+{
+    TRecordingWindow A, B;
+    TMsg M;
+    EXPECT_FALSE(PeekMessage(M, A.Handle, WM_MESSAGE_TEST, WM_MESSAGE_TEST, PM_NOREMOVE)) << "nothing queued";
+    ASSERT_TRUE(PostMessage(B.Handle, WM_MESSAGE_TEST, 1, 0));
+    ASSERT_TRUE(PostMessage(A.Handle, WM_MESSAGE_TEST + 1, 2, 0));
+    ASSERT_TRUE(PostMessage(A.Handle, WM_MESSAGE_TEST, 3, 4));
+    struct TCase
+    {
+        HWND Wnd;
+        UINT Min, Max;
+        bool Found;
+        WPARAM WParam;
+    } Cases[] = {
+        {A.Handle, WM_MESSAGE_TEST, WM_MESSAGE_TEST, true, 3},     // the window and number asked
+        {A.Handle, 0, 0, true, 2},                                 // any number: the first for A
+        {0, WM_MESSAGE_TEST, WM_MESSAGE_TEST, true, 1},            // any window
+        {B.Handle, WM_MESSAGE_TEST + 1, WM_MESSAGE_TEST + 5, false, 0},
+    };
+    for (const TCase &T : Cases) {
+        TMsg Got;
+        EXPECT_EQ(PeekMessage(Got, T.Wnd, T.Min, T.Max, PM_NOREMOVE), T.Found) << T.WParam;
+        if (T.Found) {
+            EXPECT_EQ(Got.wParam, T.WParam);
+        }
+    }
+    EXPECT_TRUE(PeekMessage(M, A.Handle, WM_MESSAGE_TEST, WM_MESSAGE_TEST, PM_NOREMOVE));
+    EXPECT_EQ(M.hwnd, A.Handle);
+    EXPECT_EQ(M.lParam, 4);
+    EXPECT_EQ(PostedMessageCount(), 3) << "peeking takes nothing";
+    Application->ProcessMessages();
+    EXPECT_EQ(A.Received.size(), 2u);
+    EXPECT_FALSE(PeekMessage(M, 0, 0, 0, PM_NOREMOVE));
+}

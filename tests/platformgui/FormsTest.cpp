@@ -243,6 +243,36 @@ TEST_F(FormsTest, MouseWheelGoesToTheFocusedControlThenUpItsParents)
     EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("edit -120"), QStringLiteral("panel")}));
 }
 
+// One control of the program has the focus: a form under a modal box keeps its remembered
+// control, but only the box's control reports itself focused (else owner-drawn buttons of both
+// windows draw focused and repaint each other without end).
+TEST_F(FormsTest, OnlyTheControlOfTheFormFocusedLastIsFocused)
+{
+    TForm Under(nullptr), Box(nullptr);
+    auto *UnderButton = new TWinControl(&Under);
+    UnderButton->SetParent(&Under);
+    auto *BoxButton = new TWinControl(&Box);
+    BoxButton->SetParent(&Box);
+    Under.Show();
+    UnderButton->SetFocus();
+    UnderButton->Perform(WM_SETFOCUS, 0, 0);
+    EXPECT_TRUE(UnderButton->Focused());
+
+    Box.Show();
+    BoxButton->SetFocus();
+    BoxButton->Perform(WM_SETFOCUS, 0, 0);
+    ASSERT_EQ(Screen->FocusedForm(), &Box);
+    EXPECT_EQ(Under.FocusedControl(), UnderButton);
+    EXPECT_TRUE(BoxButton->Focused());
+    EXPECT_FALSE(UnderButton->Focused());
+
+    Box.Hide();
+    UnderButton->SetFocus();
+    UnderButton->Perform(WM_SETFOCUS, 0, 0);
+    EXPECT_TRUE(UnderButton->Focused());
+    EXPECT_FALSE(BoxButton->Focused());
+}
+
 // A plain form of the control bases, rendered offscreen.
 class TCaptionBar : public TCustomControl
 {

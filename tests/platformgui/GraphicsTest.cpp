@@ -629,3 +629,70 @@ TEST_F(GraphicsTest, PngRoundTripAndBadDataLeavesThePictureAlone)
 }
 
 } // namespace
+
+TEST_F(GraphicsTest, DrawEdgeDrawsInnerEdgesOnTheSidesAsked)
+{
+    const TColor Light = ColorToRGB(clBtnHighlight), Dark = ColorToRGB(clBtnShadow);
+    struct TCase
+    {
+        UINT Edge, Flags;
+        TColor TopLeft, BottomRight;
+        TRect Adjusted;
+    } Cases[] = {
+        {BDR_RAISEDINNER, BF_RECT, Light, Dark, Rect(2, 2, 20, 14)},
+        {BDR_SUNKENINNER, BF_RECT | BF_ADJUST, Dark, Light, Rect(3, 3, 19, 13)},
+    };
+    for (const TCase &T : Cases) {
+        TBitmap B;
+        WhiteBitmap(B, 24, 18);
+        B.Canvas()->Brush()->SetColor(clLime);
+        TRect R = Rect(2, 2, 20, 14);
+        ASSERT_TRUE(DrawEdge(B.Canvas(), R, T.Edge, T.Flags));
+        const QImage &Img = B.Image();
+        EXPECT_EQ(PixelAt(Img, 2, 8), T.TopLeft);
+        EXPECT_EQ(PixelAt(Img, 10, 2), T.TopLeft);
+        EXPECT_EQ(PixelAt(Img, 19, 8), T.BottomRight);
+        EXPECT_EQ(PixelAt(Img, 10, 13), T.BottomRight);
+        EXPECT_EQ(PixelAt(Img, 19, 2), T.BottomRight) << "the corner belongs to the dark side";
+        EXPECT_EQ(PixelAt(Img, 10, 8), clWhite) << "nothing filled";
+        EXPECT_EQ(PixelAt(Img, 20, 8), clWhite);
+        EXPECT_EQ(R, T.Adjusted);
+        EXPECT_EQ(B.Canvas()->Brush()->Color(), clLime) << "the brush is kept";
+    }
+    // Only the sides asked for.
+    TBitmap B;
+    WhiteBitmap(B, 24, 18);
+    TRect R = Rect(2, 2, 20, 14);
+    DrawEdge(B.Canvas(), R, BDR_RAISEDINNER, BF_BOTTOM);
+    EXPECT_EQ(PixelAt(B.Image(), 10, 13), Dark);
+    EXPECT_EQ(PixelAt(B.Image(), 2, 8), clWhite);
+    EXPECT_FALSE(DrawEdge(nullptr, R, BDR_RAISEDINNER, BF_RECT));
+}
+
+TEST_F(GraphicsTest, JpegPicturesReadBackNearTheirColoursAndBadDataRaises)
+{
+    TBitmap Src;
+    WhiteBitmap(Src, 32, 16);
+    Src.Canvas()->Brush()->SetColor(clRed);
+    Src.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    TJPEGImage J;
+    J.Assign(&Src);
+    TMemoryStream S;
+    J.SaveToStream(S);
+    ASSERT_GT(S.Size(), 0);
+    S.SetPosition(0);
+    TJPEGImage Back;
+    Back.LoadFromStream(S);
+    ASSERT_EQ(Back.Width(), 32);
+    ASSERT_EQ(Back.Height(), 16);
+    const QRgb Red = Back.ToImage().pixel(4, 8), White = Back.ToImage().pixel(28, 8);
+    EXPECT_GT(qRed(Red), 200);
+    EXPECT_LT(qGreen(Red), 60);
+    EXPECT_GT(qBlue(White), 200);
+
+    TMemoryStream Bad;
+    Bad.WriteBytes(QByteArray("not a picture"));
+    Bad.SetPosition(0);
+    EXPECT_THROW(Back.LoadFromStream(Bad), EInvalidGraphic);
+    EXPECT_EQ(Back.Width(), 32) << "a failed read keeps the picture";
+}

@@ -326,3 +326,70 @@ TEST_F(ScrollBars, BarsStayAboveTheChildrenInTheColoursOfTheOwnBars)
     const QPoint Corner = C->mapTo(Form.get(), QPoint(C->ClientWidth() + 2, C->ClientHeight() + 2));
     EXPECT_EQ(GuiTest::PixelAt(Img, Corner.x(), Corner.y()), ColorToRGB(clBtnFace));
 }
+
+// The scroll-bar control: a child of its own whose info is set and read with SB_CTL, shown
+// whatever its range, enabled while it can scroll and EnableScrollBar allows; the user's clicks
+// reach its parent with the bar's handle in LParam.
+TEST_F(ScrollBars, ABarControlTellsItsParentAndKeepsItsInfo)
+{
+    struct TParent : TCustomControl
+    {
+        using TCustomControl::TCustomControl;
+        std::vector<std::pair<UINT, LPARAM>> Got;
+        void Dispatch(TMessage &M) override
+        {
+            if (M.Msg == WM_VSCROLL || M.Msg == WM_HSCROLL)
+                Got.push_back({M.Msg, M.LParam});
+            TCustomControl::Dispatch(M);
+        }
+    };
+    auto *P = new TParent(Form.get());
+    P->SetParent(Form.get());
+    P->SetBounds(0, 0, 200, 200);
+    auto *V = new TScrollBarControl(P, SBS_VERT);
+    V->SetBounds(184, 0, 16, 184);
+    auto *H = new TScrollBarControl(P, SBS_HORZ);
+    H->SetBounds(0, 184, 184, 16);
+    EXPECT_TRUE(V->Vertical());
+    EXPECT_FALSE(H->Vertical());
+    EXPECT_EQ(V->BarWidget()->geometry(), QRect(0, 0, 16, 184));
+
+    TScrollInfo I;
+    I.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    I.nMin = 0;
+    I.nMax = 120;
+    I.nPage = 20;
+    I.nPos = 500;
+    EXPECT_EQ(SetScrollInfo(V->Handle(), SB_CTL, I, true), 101);
+    TScrollInfo Out;
+    Out.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(V->Handle(), SB_CTL, Out));
+    EXPECT_EQ(Out.nMax, 120);
+    EXPECT_EQ(int(Out.nPage), 20);
+    EXPECT_EQ(Out.nPos, 101);
+    EXPECT_EQ(GetScrollPos(V->Handle(), SB_CTL), 101);
+    EXPECT_TRUE(V->BarEnabled());
+    EXPECT_TRUE(EnableScrollBar(V->Handle(), SB_CTL, ESB_DISABLE_BOTH));
+    EXPECT_FALSE(V->BarEnabled());
+    EXPECT_TRUE(V->Visible()) << "a bar control stays shown";
+    EXPECT_TRUE(EnableScrollBar(V->Handle(), SB_CTL, ESB_ENABLE_BOTH));
+    EXPECT_TRUE(V->BarEnabled());
+    EXPECT_FALSE(EnableScrollBar(P->Handle(), SB_CTL, ESB_ENABLE_BOTH)) << "not a bar control";
+    EXPECT_FALSE(GetScrollInfo(P->Handle(), SB_CTL, Out));
+
+    // Nothing to scroll: the bar shows disabled.
+    TScrollInfo E;
+    E.fMask = SIF_RANGE;
+    E.nMin = 0;
+    E.nMax = 0;
+    SetScrollInfo(H->Handle(), SB_CTL, E, true);
+    EXPECT_FALSE(H->BarEnabled());
+
+    // A click on the lower arrow reaches the parent as WM_VSCROLL SB_LINEDOWN from this bar.
+    QScrollBar *Bar = V->BarWidget();
+    const QRect Add = SubControl(Bar, QStyle::SC_ScrollBarAddLine);
+    Click(Bar, Add.center());
+    ASSERT_FALSE(P->Got.empty());
+    EXPECT_EQ(P->Got.front().first, WM_VSCROLL);
+    EXPECT_EQ(HWND(P->Got.front().second), V->Handle());
+}

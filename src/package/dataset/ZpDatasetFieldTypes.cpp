@@ -307,13 +307,14 @@ bool TZpWideStringField::ReadValue(QString &Value)
     QByteArray &buf = IOBuf(IOSize());
     if (!GetData(buf, false))
         return false;
-    Value.clear();
-    for (qsizetype i = 0; i + 1 < buf.size(); i += 2) {
-        const uint16_t c = ReadLE<uint16_t>(buf.constData() + i);
-        if (c == 0)
-            break;
-        Value.append(QChar(c));
-    }
+    // Up to the first zero character, in one allocation.
+    qsizetype n = 0;
+    while (2 * n + 1 < buf.size() && ReadLE<uint16_t>(buf.constData() + 2 * n) != 0)
+        ++n;
+    Value.resize(n);
+    QChar *d = Value.data();
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = QChar(ReadLE<uint16_t>(buf.constData() + 2 * i));
     return true;
 }
 

@@ -81,6 +81,9 @@ ZP_DECLARE_EXCEPTION(EZpDatabaseError, Exception);
 [[noreturn]] void DatabaseErrorFmt(const QString &Message, std::initializer_list<TVarRec> Args,
                                    TComponent *Component = nullptr);
 
+// The texts of the dataset layer that other layers raise with.
+inline constexpr char STooManyColumns[] = "Grid requested to display more than 256 columns";
+
 // Next name of a ";"-separated list starting at the 1-based position Pos, trimmed; Pos moves
 // past the name and one following ";". Pos below 1 is refused.
 QString ExtractFieldName(const QString &Fields, int &Pos);

@@ -2,6 +2,7 @@
 
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/grid/CoolColumn.h"
+#include "package/grid/CoolEditorLink.h"
 #include "package/grid/Utils.h"
 #include "platform/Controls.h"
 
@@ -49,6 +50,21 @@ void TCustomCoolDBGrid::PaintWindow(HDC DC)
     const bool Was = FPainting;
     FPainting = true;
     TryFinally([&] { TZpWinControlWithCanvas::PaintWindow(DC); }, [&] { FPainting = Was; });
+}
+
+void TCustomCoolDBGrid::SetEditorLinkGrid(TCoolEditorLink *EditorLink, TCustomCoolDBGrid *Grid)
+{
+    if (!EditorLink || EditorLink->FGrid == Grid)
+        return;
+    if (EditorLink->FGrid) {
+        EditorLink->FGrid->RemoveFreeNotification(EditorLink);
+        EditorLink->RemoveFreeNotification(EditorLink->FGrid);
+    }
+    EditorLink->FGrid = Grid;
+    if (Grid) {
+        Grid->FreeNotification(EditorLink);
+        EditorLink->FreeNotification(Grid);
+    }
 }
 
 void TCustomCoolDBGrid::SetDataLinkGrid(TCoolDataLinkBase *DataLink, TCustomCoolDBGrid *Grid)

@@ -6,6 +6,7 @@
 // column (bound by the column's unique id), and TCoolDataLink its default, a visible placeholder.
 #include "package/dataset/Cool_Types.h"
 #include "package/dataset/GridColumnTypes.h"
+#include "package/grid/CoolDBGridTypes.h"
 #include "package/visual/ZpContainerSeams.h"
 #include "package/visual/ZpWinControl.h"
 #include "platform/Collections.h"
@@ -20,6 +21,10 @@ class TCoolColumnBase;
 class TCoolColumns;
 class TCoolColumnsBase;
 class TCoolDataLinkBase;
+class TCoolEditorLink;
+class TCoolTOPPanel;
+class TZpGridDataLink;
+class IEditor;
 class TSettingsManager;
 class TZpDataSource;
 class TZpField;
@@ -123,6 +128,43 @@ public:
     // Applies the column filters when the grid can and its BeforeFilterApply does not veto.
     virtual void Filter_Apply_Check() = 0;
 
+    // What the data link, the title drag, the row selection, the editor links and the editor
+    // host panel read and call of the grid proper.
+    // The grid's link to its data source.
+    virtual TZpGridDataLink *DataLink() = 0;
+    // The height of one title row, and the data area between the titles, the indicator, the
+    // filter row, the scroll bar and the footer (client coordinates).
+    virtual int TitleRowHeight() = 0;
+    virtual TRect VisibleRect() = 0;
+    // The pressed title and the column being moved (MovingIndex -1: none).
+    virtual TTitleCellDown &TitleDown() = 0;
+    // Paints the title cell of column colidx into CellRect of BCanvas.
+    virtual void DrawFixedCell(TCanvas *BCanvas, const TRect &CellRect, int colidx, bool BottShadow,
+        TBandType bandt) = 0;
+    // Repaints the title row.
+    virtual void PaintTitleRect() = 0;
+    // The editor shown in a cell (nullptr when none); the grid does not own it. Clearing it
+    // leaves the editor as it is.
+    virtual IEditor *ActiveEditor() = 0;
+    virtual void ClearActiveEditor() = 0;
+    // The pop-up window the active editor is hosted in.
+    virtual TCoolTOPPanel *InplaceEditorPanel() = 0;
+    // An editor link joins the grid's list (and gets the grid), or leaves it.
+    virtual void AddEditorLink(TCoolEditorLink *EditorLink) = 0;
+    virtual void RemoveEditorLink(TCoolEditorLink *EditorLink) = 0;
+    // Commits the pending cell edit (Enter for the active editor while the host panel shows),
+    // updates the record, and with doPost posts it (cancels when unmodified or CancelChanges).
+    virtual void CheckEdit(bool doPost, bool CancelChanges) = 0;
+
+    // Raised around the grid's own focus changes, which then end no edit.
+    int GKillLock() const { return FGKillLock; }
+    void IncGKillLock() { ++FGKillLock; }
+    void DecGKillLock()
+    {
+        if (FGKillLock > 0)
+            --FGKillLock;
+    }
+
     // The version of the grid's settings layout; a settings text of another version is dropped.
     int GridSettingsVersion() const { return FGridSettingsVersion; }
     void SetGridSettingsVersion(int Value) { FGridSettingsVersion = Value; }
@@ -150,6 +192,9 @@ protected:
     // each other's end) and its column (renderers of the default kind).
     void SetDataLinkGrid(TCoolDataLinkBase *DataLink, TCustomCoolDBGrid *Grid);
     static void SetDataLinkColumn(TCoolDataLinkBase *DataLink, TCoolColumnBase *Column);
+    // What AddEditorLink and RemoveEditorLink change of an editor link: its grid (the two then
+    // hear of each other's end).
+    void SetEditorLinkGrid(TCoolEditorLink *EditorLink, TCustomCoolDBGrid *Grid);
 
     TCoolGridOptions FOptions;
     TCoolGridOptions FDefault_Options;
@@ -158,6 +203,7 @@ protected:
     int FDefault_DefaultRowHeight = 20;
     int FDefault_StatusBarWidth = 0;
     bool FDefault_SettingsBarVisible = false;
+    int FGKillLock = 0;
 
 private:
     // The store changes the option bits it keeps without the options' setter.

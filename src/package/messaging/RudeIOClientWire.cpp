@@ -204,8 +204,27 @@ QByteArray TRudeCustomMsgClientwire::InternalSendGetString(QByteArray S, std::in
         WriteMessage(S);
 
         const std::uint64_t wait = std::uint64_t(Timeout < 0 ? 0 : Timeout) * 1000 + RudeReplyGraceMs;
-        const bool signalled = FSendGetReceived.WaitFor(std::uint32_t(std::min<std::uint64_t>(wait, 0xFFFFFFFEu))) ==
-                               wrSignaled;
+        bool signalled = false;
+        if (!OnReceiveProgress) {
+            signalled = FSendGetReceived.WaitFor(std::uint32_t(std::min<std::uint64_t>(wait, 0xFFFFFFFEu))) ==
+                        wrSignaled;
+        } else {
+            // The same wait in steps of 100 ms, telling the hook how far the reply has come.
+            for (std::uint64_t waited = 0;;) {
+                const std::uint64_t step = std::min<std::uint64_t>(100, wait - waited);
+                const TWaitResult r = FSendGetReceived.WaitFor(std::uint32_t(step));
+                if (r == wrSignaled) {
+                    signalled = true;
+                    break;
+                }
+                waited += step;
+                if (r != wrTimeout || waited >= wait)
+                    break;
+                qint64 received = 0, length = 0;
+                if (ReceiveProgress(received, length))
+                    OnReceiveProgress(received, length);
+            }
+        }
         FSendGetLock.Enter();
         if (signalled)
             result = FSendGetMessage;

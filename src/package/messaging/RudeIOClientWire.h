@@ -63,6 +63,15 @@ public:
     void SendMessageString(const QByteArray &S);
     void InternalSendString(QByteArray S);
     virtual QByteArray SendGetString(const QByteArray &S, std::int32_t Timeout);
+    // While a request waits for its reply: the bytes of the frame being received and the length
+    // its header named, handed over on the waiting thread at least every 100 ms.
+    std::function<void(qint64 Received, qint64 Length)> OnReceiveProgress;
+    // The frame being received (false when the wire cannot tell).
+    virtual bool ReceiveProgress(qint64 &Received, qint64 &Length)
+    {
+        Received = Length = 0;
+        return false;
+    }
     // The caller owns the reader.
     std::unique_ptr<TRudeMessageReader> SendStringGetReader(const QByteArray &S, bool AbortOnNoData,
                                                             std::int32_t Timeout);

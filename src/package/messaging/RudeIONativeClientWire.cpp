@@ -315,3 +315,12 @@ void TRudeIONativeClientWire::DoCustomWindowsMessage(TMessage &Message, bool &Ha
         break;
     }
 }
+
+bool TRudeIONativeClientWire::ReceiveProgress(qint64 &Received, qint64 &Length)
+{
+    Received = Length = 0;
+    if (!FClientSocket || !FClientSocket->Socket())
+        return false;
+    FClientSocket->Socket()->FrameProgress(Received, Length);
+    return true;
+}

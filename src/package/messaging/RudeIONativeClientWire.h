@@ -84,6 +84,7 @@ public:
     std::uint32_t GetTimeout();
     void SetTimeout(std::uint32_t Value);
     std::uint32_t Timeout() { return GetTimeout(); }
+    bool ReceiveProgress(qint64 &Received, qint64 &Length) override;
     TRudeIOClientSocket *GetClient() const { return FClientSocket; }
     TRudeIOClientSocket *ClientSocket() const { return FClientSocket; }
     void SetClient(TRudeIOClientSocket *Value);

@@ -2,11 +2,16 @@
 
 #include "package/dataset/ZpDataset.h"
 #include "package/dataset/ZpDatasetDefs.h"
+#include "package/dataset/ZpDatasetFieldTypes.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/messaging/RudeIOServerUsers.h"
 #include "package/messaging/RudeIOUtil.h"
 #include "platform/CodePage.h"
+#include "platform/Streams.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -51,6 +56,7 @@ QByteArray Tagged(QByteArray (*Prefix)(std::int32_t), const QByteArray &Bytes)
 // The value writers of both protocols; each gives the value without its closing 0x02.
 struct TProtocol0Writers
 {
+    static constexpr bool Utf8Strings = false;
     static QByteArray NullAsString(TZpField *F) { return Tagged(RudeStringString, ToAnsi(F->AsString())); }
     static QByteArray MemoAsString(TZpField *F) { return Tagged(RudeIntegerString, ToAnsi(F->AsString())); }
     // Binary values go as their text in this protocol.
@@ -59,12 +65,20 @@ struct TProtocol0Writers
 
 struct TProtocol1Writers
 {
+    static constexpr bool Utf8Strings = true;
     static QByteArray NullAsString(TZpField *F) { return Tagged(RudeStringUString, RudeUTF8Encode(F->AsString())); }
     static QByteArray MemoAsString(TZpField *F) { return Tagged(RudeIntegerUString, RudeUTF8Encode(F->AsString())); }
     static QByteArray BlobAsString(TZpField *F) { return Tagged(RudeIntegerString, F->AsAnsiString()); }
 };
 
-QByteArray NullAsInteger(TZpField *F) { return ToAnsi(F->AsString()); }
+// The integer fields' text is the plain decimal of their value: written straight from the
+// number; any other field class keeps its own text.
+QByteArray NullAsInteger(TZpField *F)
+{
+    if (dynamic_cast<TZpIntegerField *>(F) || dynamic_cast<TZpLargeintField *>(F))
+        return QByteArray::number(qlonglong(F->AsLargeInt()));
+    return ToAnsi(F->AsString());
+}
 QByteArray NullBoolean(TZpField *F) { return IntToAscii(F->AsBoolean() ? 1 : 0); }
 QByteArray NullFloatString(TZpField *F) { return RudeFloatString(F->AsFloat()); }
 QByteArray NullAsDate(TZpField *F) { return RudeFloatString(F->AsDateTime()); }
@@ -116,6 +130,112 @@ template <class W> void AppendValue(TZpField *F, QByteArray &Out, int &InUse)
     }
 }
 
+void Append(const char *Bytes, int Len, QByteArray &Out, int &InUse)
+{
+    if (InUse + qsizetype(Len) > Out.size())
+        Out.resize(2 * std::max<qsizetype>(Out.size(), Len));
+    std::memcpy(Out.data() + InUse, Bytes, size_t(Len));
+    InUse += Len;
+}
+
+// A wide string's UTF-16 characters (up to the first zero) as UTF-8 behind its tag, the bytes
+// QString::toUtf8 gives; false for a surrogate, which goes the general way.
+bool AppendWideUtf8(const char *Data, int Chars, QByteArray &Out, int &InUse)
+{
+    int n = 0, bytes = 0;
+    for (; n < Chars; ++n) {
+        const std::uint16_t c = ReadLE<std::uint16_t>(Data + 2 * n);
+        if (c == 0)
+            break;
+        if (c >= 0xD800 && c <= 0xDFFF)
+            return false;
+        bytes += c < 0x80 ? 1 : (c < 0x800 ? 2 : 3);
+    }
+    const QByteArray tag = RudeStringUString(bytes);
+    Append(tag.constData(), int(tag.size()), Out, InUse);
+    if (InUse + qsizetype(bytes) > Out.size())
+        Out.resize(2 * std::max<qsizetype>(Out.size(), bytes));
+    char *d = Out.data() + InUse;
+    for (int i = 0; i < n; ++i) {
+        const std::uint16_t c = ReadLE<std::uint16_t>(Data + 2 * i);
+        if (c < 0x80) {
+            *d++ = char(c);
+        } else if (c < 0x800) {
+            *d++ = char(0xC0 | (c >> 6));
+            *d++ = char(0x80 | (c & 0x3F));
+        } else {
+            *d++ = char(0xE0 | (c >> 12));
+            *d++ = char(0x80 | ((c >> 6) & 0x3F));
+            *d++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    InUse += bytes;
+    return true;
+}
+
+// The common values straight from where the dataset keeps them, without a string a value; the
+// same bytes as AppendValue. False leaves the value to AppendValue.
+template <class W> bool AppendPeeked(TZpDataSet *DataSet, TZpField *F, QByteArray &Out, int &InUse)
+{
+    const TZpFieldType type = F->DataType();
+    switch (type) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftFloat:
+        break;
+    case ftWideString:
+        if (!W::Utf8Strings)
+            return false;
+        break;
+    default:
+        return false;
+    }
+    const char *data = nullptr;
+    int size = 0;
+    bool present = false;
+    if (!DataSet->PeekFieldData(F, data, size, present))
+        return false;
+    if (!present) {
+        const char null = NullValue;
+        Append(&null, 1, Out, InUse);
+        return true;
+    }
+    char text[24];
+    std::to_chars_result r{};
+    switch (type) {
+    case ftSmallint:
+        if (size < 2)
+            return false;
+        r = std::to_chars(text, text + sizeof text, ReadLE<std::int16_t>(data));
+        break;
+    case ftWord:
+        if (size < 2)
+            return false;
+        r = std::to_chars(text, text + sizeof text, ReadLE<std::uint16_t>(data));
+        break;
+    case ftInteger:
+    case ftAutoInc:
+        if (size < 4)
+            return false;
+        r = std::to_chars(text, text + sizeof text, ReadLE<std::int32_t>(data));
+        break;
+    case ftLargeint:
+        if (size < 8)
+            return false;
+        r = std::to_chars(text, text + sizeof text, ReadLE<std::int64_t>(data));
+        break;
+    case ftFloat: {
+        if (size < 8)
+            return false;
+        const QByteArray tagged = RudeFloatString(ReadLE<double>(data));
+        Append(tagged.constData(), int(tagged.size()), Out, InUse);
+        return true;
+    }
+    default: // ftWideString
+        return AppendWideUtf8(data, std::min(size / 2, std::max(F->Size(), 0) + 1), Out, InUse);
+    }
+    Append(text, int(r.ptr - text), Out, InUse);
+    return true;
+}
+
 template <class W>
 QByteArray PackRows(TZpDataSet *DataSet, std::int32_t MaxRowsToReturn, bool CallFirst)
 {
@@ -140,7 +260,9 @@ QByteArray PackRows(TZpDataSet *DataSet, std::int32_t MaxRowsToReturn, bool Call
                 for (int i = 0; i < count; ++i) {
                     if (hidden[size_t(i)])
                         continue;
-                    AppendValue<W>(fields->Fields(i), out, inUse);
+                    TZpField *f = fields->Fields(i);
+                    if (!AppendPeeked<W>(DataSet, f, out, inUse))
+                        AppendValue<W>(f, out, inUse);
                     TomCat(endItem, out, inUse);
                 }
                 TomCat(endRecord, out, inUse);

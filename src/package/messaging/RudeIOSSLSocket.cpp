@@ -531,7 +531,7 @@ template <class Base> QByteArray TRudeSSLSocketT<Base>::ReadString()
         this->BreakConnection(QStringLiteral("Recv: frame of %1 bytes above the limit of %2").arg(n).arg(limit),
                               WSAEMSGSIZE);
     QByteArray data(qsizetype(n), Qt::Uninitialized);
-    if (SslRecv(data.data(), n) != qint64(n))
+    if (!this->ReadFrameBody(data.data(), qint64(n), [this](char *B, qint64 N) { return SslRecv(B, N); }))
         this->BreakConnection(QStringLiteral("Recv: connection closed within a frame"), WSAECONNRESET);
     return data;
 }

@@ -385,7 +385,7 @@ QByteArray TRudeSocket::ReadString()
         BreakConnection(QStringLiteral("Recv: frame of %1 bytes above the limit of %2").arg(n).arg(limit),
                         WSAEMSGSIZE);
     QByteArray data(qsizetype(n), Qt::Uninitialized);
-    if (Recv(data.data(), n) != qint64(n))
+    if (!ReadFrameBody(data.data(), qint64(n), [this](char *B, qint64 N) { return Recv(B, N); }))
         BreakConnection(QStringLiteral("Recv: connection closed within a frame"), WSAECONNRESET);
     return data;
 }

@@ -8,6 +8,9 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -116,6 +119,13 @@ public:
     // so a reader takes its disconnect path.
     virtual QByteArray ReadString();
     virtual void WriteString(const QByteArray &Payload);
+    // The frame being read: the bytes of it received so far and the length its header named
+    // (both 0 between frames). Any thread may ask while the reader reads.
+    void FrameProgress(qint64 &Received, qint64 &Length) const
+    {
+        Length = FFrameLength.load();
+        Received = FFrameReceived.load();
+    }
 
     // Bytes already received but not yet read count as waiting data.
     bool WaitEvent(std::uint32_t Milliseconds);
@@ -156,6 +166,29 @@ protected:
     qint64 FullSend(const char *Buffer, qint64 Size);
     qint64 FullRecv(char *Buffer, qint64 Size);
     [[noreturn]] void BreakConnection(const QString &Step, int ErrorCode);
+    // Reads the N bytes of a frame's body into Data through Read (chunks of 64 KB), keeping
+    // FrameProgress; false when the peer closed within it.
+    template <class F> bool ReadFrameBody(char *Data, qint64 N, F Read)
+    {
+        constexpr qint64 cChunk = 64 * 1024;
+        FFrameLength.store(N);
+        FFrameReceived.store(0);
+        qint64 Done = 0;
+        while (Done < N) {
+            const qint64 Want = std::min(cChunk, N - Done);
+            const qint64 Got = Read(Data + Done, Want);
+            if (Got > 0)
+                Done += Got;
+            FFrameReceived.store(Done);
+            if (Got != Want)
+                break;
+        }
+        FFrameLength.store(0);
+        FFrameReceived.store(0);
+        return Done == N;
+    }
+    std::atomic<qint64> FFrameReceived{0};
+    std::atomic<qint64> FFrameLength{0};
 
     bool FNonBlockMode = false;
     std::int32_t FAcceptTimeout = 0;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -22,13 +23,14 @@ namespace {
 }
 
 // One value of a row: its text (a place in the packet), or a tagged binary value kept as it
-// came. Places rather than copies: a packet of many rows is parsed without an allocation a value.
+// came. Places rather than copies, in buffers kept from row to row: a packet of many rows is
+// read without an allocation a value or a row.
 struct TToken
 {
     enum TKind : std::uint8_t { Text, Double, Currency, Memo, StringMemo } Kind = Text;
     int Begin = 0, Len = 0; // Text: the bytes as they came (3 alone means null)
     double Value = 0;       // Double, Currency (as a double)
-    int Entry = -1;         // Memo, StringMemo: index into the packet's memo list
+    int Entry = -1;         // Memo, StringMemo: index into the row's memo list
 };
 
 struct TMemo
@@ -37,29 +39,136 @@ struct TMemo
     bool Utf8;
 };
 
-struct TParsed
+// Reads the packet one row at a time into the same two buffers; stops at a row that reads NULL
+// and drops an unfinished row at the end, as the packing ends its rows.
+class TRowReader
 {
-    const QByteArray *S = nullptr;
-    std::vector<TToken> Tokens;
-    std::vector<TMemo> Memos;
-    std::vector<int> RowStarts; // first token of each row; one more entry ends the last row
+public:
+    explicit TRowReader(const QByteArray &Packed) : S(Packed) {}
 
-    int Rows() const { return int(RowStarts.size()) - 1; }
-    int TokenCount(int Row) const { return RowStarts[size_t(Row) + 1] - RowStarts[size_t(Row)]; }
-    const TToken *Token(int Row, int Field) const
+    // The next row into Tokens and Memos; false when the rows are over. EReadError for damage.
+    bool Next()
     {
-        return Field < TokenCount(Row) ? &Tokens[size_t(RowStarts[size_t(Row)] + Field)] : nullptr;
+        Tokens.clear();
+        Memos.clear();
+        TToken cur;
+        cur.Begin = Pos;
+        const char *d = S.constData();
+        const int n = int(S.size());
+        int i = Pos;
+        while (i < n) {
+            const char c = d[i];
+            switch (c) {
+            case 5:
+            case 9:
+                if (i + 9 > n)
+                    Damaged("number runs past the end");
+                if (c == 5) {
+                    cur.Kind = TToken::Double;
+                    cur.Value = ReadLE<double>(d + i + 1); // the 8 bytes as they are, no text
+                } else {
+                    cur.Kind = TToken::Currency;
+                    cur.Value = double(ReadLE<std::int64_t>(d + i + 1)) / 10000.0;
+                }
+                i += 9;
+                break;
+            case 6:
+            case 12: {
+                const std::int32_t len = Length(i);
+                if (len > 0) {
+                    cur.Kind = TToken::Memo;
+                    cur.Entry = AddMemo(i, len, c == 12);
+                    i += 5 + len;
+                } else {
+                    i += 5;
+                }
+                break;
+            }
+            case 11:
+            case 13: {
+                const std::int32_t len = Length(i);
+                if (len < 0)
+                    Damaged("negative string length");
+                cur.Kind = TToken::StringMemo;
+                cur.Entry = AddMemo(i, len, c == 13);
+                i += 5 + len;
+                break;
+            }
+            case 2:
+                Tokens.push_back(cur);
+                cur = TToken();
+                cur.Begin = ++i;
+                break;
+            case 4:
+                if (Tokens.empty() && cur.Kind == TToken::Text && cur.Len == 4 && std::memcmp(d + cur.Begin, "NULL", 4) == 0) {
+                    Pos = n;
+                    return false;
+                }
+                Pos = i + 1;
+                return true;
+            default: {
+                // A run of plain bytes (digits, signs, the null mark) at once.
+                const int from = i;
+                while (i < n && !IsSpecial(d[i]))
+                    ++i;
+                if (cur.Kind == TToken::Text) {
+                    if (cur.Len == 0)
+                        cur.Begin = from;
+                    if (cur.Begin + cur.Len == from)
+                        cur.Len += i - from;
+                    else
+                        Damaged("text split by a tagged value");
+                }
+                break;
+            }
+            }
+        }
+        Pos = n;
+        return false; // an unfinished row at the end is not a row
     }
-    QByteArray Text(const TToken &T) const { return QByteArray::fromRawData(S->constData() + T.Begin, T.Len); }
+
+    int TokenCount() const { return int(Tokens.size()); }
+    const TToken *Token(int Field) const { return Field < TokenCount() ? &Tokens[size_t(Field)] : nullptr; }
+    const char *At(int Begin) const { return S.constData() + Begin; }
+    QByteArray Text(const TToken &T) const { return QByteArray::fromRawData(At(T.Begin), T.Len); }
     bool IsEmpty(const TToken *T) const
     {
-        return !T || (T->Kind == TToken::Text && (T->Len == 0 || (T->Len == 1 && S->at(T->Begin) == '\x03')));
+        return !T || (T->Kind == TToken::Text && (T->Len == 0 || (T->Len == 1 && S.at(T->Begin) == '\x03')));
     }
+    const TMemo &Memo(int Entry) const { return Memos[size_t(Entry)]; }
     QByteArray MemoBytes(int Entry) const
     {
         const TMemo &m = Memos[size_t(Entry)];
-        return QByteArray::fromRawData(S->constData() + m.Begin, m.Len);
+        return QByteArray::fromRawData(At(m.Begin), m.Len);
     }
+
+private:
+    static bool IsSpecial(char C)
+    {
+        // 2, 4 end values and rows; 5, 6, 9, 11, 12, 13 start tagged values.
+        constexpr std::uint32_t Mask = (1u << 2) | (1u << 4) | (1u << 5) | (1u << 6) | (1u << 9) | (1u << 11) |
+                                       (1u << 12) | (1u << 13);
+        return std::uint8_t(C) < 32 && (Mask >> std::uint8_t(C) & 1u);
+    }
+    std::int32_t Length(int At) const
+    {
+        if (At + 5 > S.size())
+            Damaged("length runs past the end");
+        const std::int32_t len = ReadLE<std::int32_t>(S.constData() + At + 1);
+        if (len > S.size() - (At + 5))
+            Damaged("value runs past the end");
+        return len;
+    }
+    int AddMemo(int At, std::int32_t Len, bool Utf8)
+    {
+        Memos.push_back(TMemo{At + 5, Len, Utf8});
+        return int(Memos.size()) - 1;
+    }
+
+    const QByteArray &S;
+    int Pos = 0;
+    std::vector<TToken> Tokens;
+    std::vector<TMemo> Memos;
 };
 
 QByteArray Utf16Bytes(const QString &S)
@@ -70,207 +179,251 @@ QByteArray Utf16Bytes(const QString &S)
     return b;
 }
 
-std::int32_t Length(const QByteArray &S, int At)
-{
-    if (At + 5 > S.size())
-        Damaged("length runs past the end");
-    const std::int32_t len = ReadLE<std::int32_t>(S.constData() + At + 1);
-    if (len > S.size() - (At + 5))
-        Damaged("value runs past the end");
-    return len;
-}
-
-// Parses every row; stops at a row that reads NULL. Nothing is stored here.
-TParsed Parse(const QByteArray &S)
-{
-    TParsed p;
-    p.S = &S;
-    p.RowStarts.push_back(0);
-    int rowTokens = 0;
-    TToken cur;
-    cur.Begin = 0;
-    auto addMemo = [&](int At, std::int32_t Len, bool Utf8) {
-        p.Memos.push_back(TMemo{At + 5, Len, Utf8});
-        return int(p.Memos.size()) - 1;
-    };
-    int i = 0;
-    const int n = int(S.size());
-    while (i < n) {
-        const char c = S.at(i);
-        switch (c) {
-        case 5:
-        case 9:
-            if (i + 9 > n)
-                Damaged("number runs past the end");
-            if (c == 5) {
-                cur.Kind = TToken::Double;
-                cur.Value = ReadLE<double>(S.constData() + i + 1); // the 8 bytes as they are, no text
-            } else {
-                cur.Kind = TToken::Currency;
-                cur.Value = double(ReadLE<std::int64_t>(S.constData() + i + 1)) / 10000.0;
-            }
-            i += 9;
-            break;
-        case 6:
-        case 12: {
-            const std::int32_t len = Length(S, i);
-            if (len > 0) {
-                cur.Kind = TToken::Memo;
-                cur.Entry = addMemo(i, len, c == 12);
-                i += 5 + len;
-            } else {
-                i += 5;
-            }
-            break;
-        }
-        case 11:
-        case 13: {
-            const std::int32_t len = Length(S, i);
-            if (len < 0)
-                Damaged("negative string length");
-            cur.Kind = TToken::StringMemo;
-            cur.Entry = addMemo(i, len, c == 13);
-            i += 5 + len;
-            break;
-        }
-        case 2:
-            p.Tokens.push_back(cur);
-            ++rowTokens;
-            cur = TToken();
-            cur.Begin = ++i;
-            break;
-        case 4:
-            if (rowTokens == 0 && cur.Kind == TToken::Text && cur.Len == 4 && S.mid(cur.Begin, 4) == "NULL")
-                return p;
-            p.RowStarts.push_back(int(p.Tokens.size()));
-            rowTokens = 0;
-            cur = TToken();
-            cur.Begin = ++i;
-            break;
-        default:
-            if (cur.Kind == TToken::Text) {
-                if (cur.Len == 0)
-                    cur.Begin = i;
-                if (cur.Begin + cur.Len == i)
-                    ++cur.Len;
-                else
-                    Damaged("text split by a tagged value");
-            }
-            ++i;
-            break;
-        }
-    }
-    // An unfinished row at the end is not a row: its tokens are dropped.
-    p.Tokens.resize(size_t(p.RowStarts.back()));
-    return p;
-}
-
 bool IsStringType(TZpFieldType T) { return T == ftString || T == ftFixedChar || T == ftWideString; }
 bool IsDateType(TZpFieldType T) { return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp; }
 
-double NumberOf(const TParsed &P, const TToken *T)
+double NumberOf(const TRowReader &R, const TToken *T)
 {
     if (!T)
         return 0;
     if (T->Kind == TToken::Double || T->Kind == TToken::Currency)
         return T->Value;
-    return P.IsEmpty(T) || T->Kind != TToken::Text ? 0 : StringToDouble(P.Text(*T));
+    return R.IsEmpty(T) || T->Kind != TToken::Text ? 0 : StringToDouble(R.Text(*T));
+}
+
+// Plain decimal digits with an optional sign, as the packing writes integers, are read here;
+// anything else (blanks, hex, too many digits) goes the general way with the same result.
+template <typename T>
+T DecimalOf(const char *P, int Len, T (*General)(const QByteArray &))
+{
+    constexpr int MaxDigits = std::numeric_limits<T>::digits10; // never overflows the int64 sum
+    int i = Len > 0 && (P[0] == '-' || P[0] == '+') ? 1 : 0;
+    const bool negative = i == 1 && P[0] == '-';
+    if (Len - i < 1 || Len - i > MaxDigits)
+        return General(QByteArray::fromRawData(P, Len));
+    std::int64_t v = 0;
+    for (; i < Len; ++i) {
+        const unsigned d = unsigned(P[i]) - unsigned('0');
+        if (d > 9)
+            return General(QByteArray::fromRawData(P, Len));
+        v = v * 10 + std::int64_t(d);
+    }
+    return T(negative ? -v : v);
+}
+
+std::int32_t IntegerOf(const TRowReader &R, const TToken *T, bool IsNull)
+{
+    if (IsNull || T->Kind != TToken::Text)
+        return StringToInteger(QByteArray());
+    return DecimalOf<std::int32_t>(R.At(T->Begin), T->Len, StringToInteger);
+}
+
+std::int64_t Int64Of(const TRowReader &R, const TToken *T, bool IsNull)
+{
+    if (IsNull || T->Kind != TToken::Text)
+        return StringToInt64(QByteArray());
+    return DecimalOf<std::int64_t>(R.At(T->Begin), T->Len, StringToInt64);
 }
 
 // A string value must name an entry of the memo list; a date must split into day and time.
-void Check(const TParsed &P, const TRudeFieldList *Fields)
+void Check(const TRowReader &R, const std::vector<TZpFieldType> &Types, int Row)
 {
-    for (int r = 0; r < P.Rows(); ++r)
-        for (int f = 0; f < Fields->Count() && f < P.TokenCount(r); ++f) {
-            const TToken *t = P.Token(r, f);
-            const TZpFieldType type = Fields->GetFieldItem(f)->FFieldType;
-            if (IsDateType(type)) {
-                // Day 1 of year 1 to the last day of 9999.
-                const double d = NumberOf(P, t);
-                if (!(d >= -693593.0 && d < 2958466.0))
-                    Damaged("date out of range", r, f);
-            }
-            if (IsStringType(type) && !P.IsEmpty(t) && t->Kind != TToken::StringMemo && t->Kind != TToken::Memo)
-                Damaged("string value without its text", r, f);
+    for (int f = 0; f < int(Types.size()) && f < R.TokenCount(); ++f) {
+        const TToken *t = R.Token(f);
+        const TZpFieldType type = Types[size_t(f)];
+        if (IsDateType(type)) {
+            // Day 1 of year 1 to the last day of 9999.
+            const double d = NumberOf(R, t);
+            if (!(d >= -693593.0 && d < 2958466.0))
+                Damaged("date out of range", Row, f);
         }
+        if (IsStringType(type) && !R.IsEmpty(t) && t->Kind != TToken::StringMemo && t->Kind != TToken::Memo)
+            Damaged("string value without its text", Row, f);
+    }
 }
 
-QString EntryText(const TParsed &P, int Entry)
+// Reads the whole packet without storing anything: a damaged packet raises here, before the
+// dataset is touched. Answers the number of rows.
+int Validate(const QByteArray &Packed, const TRudeFieldList *Fields)
 {
-    const QByteArray b = P.MemoBytes(Entry);
-    return P.Memos[size_t(Entry)].Utf8 ? RudeUTF8Decode(b) : FromAnsi(b);
+    std::vector<TZpFieldType> types;
+    for (int f = 0; Fields && f < Fields->Count(); ++f)
+        types.push_back(Fields->GetFieldItem(f)->FFieldType);
+    TRowReader reader(Packed);
+    int rows = 0;
+    while (reader.Next()) {
+        Check(reader, types, rows);
+        ++rows;
+    }
+    return rows;
 }
 
-void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TParsed &P, int R)
+bool IsAscii(const char *P, int Len)
 {
-    const TRudeFieldList *fields = DS->RudeList()->FFieldList;
+    for (int i = 0; i < Len; ++i)
+        if (std::uint8_t(P[i] - 1) >= 0x7F) // 1 .. 127
+            return false;
+    return true;
+}
+
+// Where each field's value goes in a row image, worked out once a packet. A new row's image
+// is all zeros (null, empty), so storing a value is a copy and setting its bit.
+struct TFieldPlace
+{
+    TZpFieldType Type;
+    int Offset, Width; // the area, cut to the image as the typed put operations cut it
+    int NullByte;      // -1: no bitmap for the field
+    std::uint8_t NullBit;
+};
+
+std::vector<TFieldPlace> Places(const TRudeDBList *List)
+{
+    std::vector<TFieldPlace> places;
+    const TRudeFieldList *fields = List->FFieldList;
     for (int f = 0; f < fields->Count(); ++f) {
-        const TToken *t = P.Token(R, f);
-        const bool isNull = P.IsEmpty(t);
-        const QByteArray text = !isNull && t->Kind == TToken::Text ? P.Text(*t) : QByteArray();
-        const TZpFieldType type = fields->GetFieldItem(f)->FFieldType;
-        switch (type) {
+        const TRudeFieldItem *item = fields->GetFieldItem(f);
+        TFieldPlace p;
+        p.Type = item->FFieldType;
+        p.Offset = item->FOffset;
+        p.Width = item->FFieldType == ftWideString ? 2 * item->FFieldSize : item->FFieldSize;
+        if (p.Offset + p.Width > List->FBufferSize)
+            p.Width = std::max(0, List->FBufferSize - p.Offset);
+        const int word = List->FStartNull + 4 * (f / 32);
+        const int bit = List->AdjustFieldNullOffset(f) & 31;
+        p.NullByte = word >= 0 && word + 4 <= List->FBufferSize ? word + bit / 8 : -1;
+        p.NullBit = std::uint8_t(1u << (bit % 8));
+        places.push_back(p);
+    }
+    return places;
+}
+
+class TRowWriter
+{
+public:
+    TRowWriter(TRudeDBListItem *Row, const TFieldPlace &Place) : FImage(Row->FData.data()), FPlace(Place) {}
+
+    // The bytes into the area (as many as fit) and the field marked as holding a value.
+    void Put(const void *Bytes, qsizetype Len, bool IsNull) const
+    {
+        if (Len > 0 && FPlace.Width > 0)
+            std::memcpy(FImage + FPlace.Offset, Bytes, size_t(std::min<qsizetype>(Len, FPlace.Width)));
+        if (!IsNull && FPlace.NullByte >= 0)
+            FImage[FPlace.NullByte] = char(std::uint8_t(FImage[FPlace.NullByte]) | FPlace.NullBit);
+    }
+    void Put(const QByteArray &Bytes, bool IsNull) const { Put(Bytes.constData(), Bytes.size(), IsNull); }
+    template <typename T> void PutNumber(T Value, bool IsNull) const
+    {
+        char b[sizeof(T)];
+        WriteLE<T>(b, Value);
+        Put(b, sizeof(T), IsNull);
+    }
+    // 8-bit text keeps the last byte of its area for the terminating zero.
+    void PutText(const char *Bytes, qsizetype Len, bool IsNull) const
+    {
+        Put(Bytes, FPlace.Width > 0 ? std::min<qsizetype>(Len, FPlace.Width - 1) : 0, IsNull);
+    }
+    void PutWide(const QString &Value, bool IsNull) const
+    {
+        const int chars = std::min<int>(int(Value.size()), FPlace.Width / 2 - 1);
+        for (int i = 0; i < chars; ++i)
+            WriteLE<std::uint16_t>(FImage + FPlace.Offset + 2 * i, Value.at(i).unicode());
+        Put(nullptr, 0, IsNull);
+    }
+    void PutWideAscii(const char *Bytes, int Len, bool IsNull) const
+    {
+        const int chars = std::min(Len, FPlace.Width / 2 - 1);
+        for (int i = 0; i < chars; ++i)
+            WriteLE<std::uint16_t>(FImage + FPlace.Offset + 2 * i, std::uint16_t(std::uint8_t(Bytes[i])));
+        Put(nullptr, 0, IsNull);
+    }
+
+private:
+    char *FImage;
+    const TFieldPlace &FPlace;
+};
+
+QString EntryText(const TRowReader &R, int Entry)
+{
+    const QByteArray b = R.MemoBytes(Entry);
+    return R.Memo(Entry).Utf8 ? RudeUTF8Decode(b) : FromAnsi(b);
+}
+
+void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TRowReader &R, const std::vector<TFieldPlace> &Places)
+{
+    for (int f = 0; f < int(Places.size()); ++f) {
+        const TFieldPlace &place = Places[size_t(f)];
+        const TRowWriter out(Row, place);
+        const TToken *t = R.Token(f);
+        const bool isNull = R.IsEmpty(t);
+        switch (place.Type) {
         case ftString:
         case ftFixedChar:
-            if (isNull)
-                Row->PutRawByteString(f, QByteArray(), true);
-            else if (P.Memos[size_t(t->Entry)].Utf8)
-                Row->PutRawByteString(f, ToAnsi(EntryText(P, t->Entry)), false);
-            else
-                Row->PutRawByteString(f, P.MemoBytes(t->Entry), false); // already ANSI
+            if (isNull) {
+                out.Put(nullptr, 0, true);
+            } else {
+                const TMemo &m = R.Memo(t->Entry);
+                // UTF-8 of ASCII is the same bytes in every ANSI code page.
+                if (!m.Utf8 || IsAscii(R.At(m.Begin), m.Len))
+                    out.PutText(R.At(m.Begin), m.Len, false); // already ANSI
+                else {
+                    const QByteArray ansi = ToAnsi(EntryText(R, t->Entry));
+                    out.PutText(ansi.constData(), ansi.size(), false);
+                }
+            }
             break;
         case ftWideString:
-            Row->PutString(f, isNull ? QString() : EntryText(P, t->Entry), isNull);
+            if (isNull)
+                out.Put(nullptr, 0, true);
+            else if (R.Memo(t->Entry).Utf8 && IsAscii(R.At(R.Memo(t->Entry).Begin), R.Memo(t->Entry).Len))
+                out.PutWideAscii(R.At(R.Memo(t->Entry).Begin), R.Memo(t->Entry).Len, false);
+            else
+                out.PutWide(EntryText(R, t->Entry), false);
             break;
         case ftSmallint:
         case ftWord:
-            Row->PutWord(f, std::uint16_t(StringToInteger(text)), isNull);
+            out.PutNumber<std::uint16_t>(std::uint16_t(IntegerOf(R, t, isNull)), isNull);
             break;
         case ftInteger:
         case ftAutoInc:
-            Row->PutInteger(f, StringToInteger(text), isNull);
+            out.PutNumber<std::int32_t>(IntegerOf(R, t, isNull), isNull);
             break;
         case ftBoolean:
-            Row->PutBoolean(f, text == "1" ? -1 : 0, isNull);
+            out.PutNumber<std::int16_t>(!isNull && t->Kind == TToken::Text && t->Len == 1 && *R.At(t->Begin) == '1' ? -1 : 0,
+                                        isNull);
             break;
         case ftFloat:
         case ftCurrency:
-            Row->PutDouble(f, NumberOf(P, t), isNull);
+            out.PutNumber<double>(NumberOf(R, t), isNull);
             break;
         case ftDate:
         case ftDateTime:
         case ftTime: {
-            const double dt = NumberOf(P, t);
+            const double dt = NumberOf(R, t);
             char v[8] = {};
             if (dt != 0) {
                 const TTimeStamp ts = DateTimeToTimeStamp(dt);
-                if (type == ftDate)
+                if (place.Type == ftDate)
                     WriteLE<std::int32_t>(v, ts.Date);
-                else if (type == ftTime)
+                else if (place.Type == ftTime)
                     WriteLE<std::int32_t>(v, ts.Time);
                 else
                     WriteLE<double>(v, TimeStampToMSecs(ts));
             }
-            if (type == ftTime)
-                Row->PutInteger(f, ReadLE<std::int32_t>(v), isNull);
-            else
-                Row->PutBytes(f, QByteArray::fromRawData(v, 8), isNull);
+            out.Put(v, place.Type == ftTime ? 4 : 8, isNull);
             break;
         }
         case ftLargeint:
-            Row->PutLargeInteger(f, StringToInt64(text), isNull);
+            out.PutNumber<std::int64_t>(Int64Of(R, t, isNull), isNull);
             break;
         case ftTimeStamp: {
-            const double dt = NumberOf(P, t);
+            const double dt = NumberOf(R, t);
             Row->PutTimeStamp(f, dt == 0 ? TSQLTimeStamp() : DateTimeToSQLTimeStamp(dt), isNull);
             break;
         }
         case ftBytes:
         case ftVarBytes:
-            if (!t || t->Entry < 0)
-                Row->SetNullFlag(f, true);
-            else
-                Row->PutStringBlob(f, P.MemoBytes(t->Entry), false);
+            if (t && t->Entry >= 0)
+                out.Put(R.MemoBytes(t->Entry), false);
             break;
         case ftBlob:
         case ftMemo:
@@ -279,20 +432,18 @@ void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TParsed &P, int
         case ftOraBlob:
         case ftOraClob:
         case ftWideMemo: {
-            if (!t || t->Entry < 0) {
-                Row->PutInteger(f, 0, true);
-                break;
-            }
-            QByteArray content = P.MemoBytes(t->Entry);
-            if (P.Memos[size_t(t->Entry)].Utf8)
-                content = type == ftWideMemo ? Utf16Bytes(RudeUTF8Decode(content)) : ToAnsi(RudeUTF8Decode(content));
-            else if (type == ftWideMemo)
+            if (!t || t->Entry < 0)
+                break; // blob identifier 0, null
+            QByteArray content = R.MemoBytes(t->Entry);
+            if (R.Memo(t->Entry).Utf8)
+                content = place.Type == ftWideMemo ? Utf16Bytes(RudeUTF8Decode(content)) : ToAnsi(RudeUTF8Decode(content));
+            else if (place.Type == ftWideMemo)
                 content = Utf16Bytes(FromAnsi(content));
             else
                 content.detach(); // the list keeps it after the packet is gone
             if (content.isEmpty())
                 break;
-            Row->PutInteger(f, DS->BlobList()->AddBlobAutoInc(content, f + 1), false);
+            out.PutNumber<std::int32_t>(DS->BlobList()->AddBlobAutoInc(content, f + 1), false);
             break;
         }
         default:
@@ -340,10 +491,11 @@ void RudeUnPackDataSet(bool CleanFirst, const QByteArray &Packed, TRudeIOCustomD
 {
     if (!DataSet)
         return;
-    const TParsed rows = Parse(Packed);
-    if (DataSet->RudeList())
-        Check(rows, DataSet->RudeList()->FFieldList);
+    // The fields a row store would get are the ones it has or will be made for.
+    const int rows = Validate(Packed, DataSet->RudeList() ? DataSet->RudeList()->FFieldList : nullptr);
     if (CleanFirst && DataSet->RudeList()) {
+        // No current row from here: the rebuild below would read the freed one's bookmark.
+        DataSet->Indexes()->SetPosition(-1);
         DataSet->RudeList()->Clear();
         DataSet->SetLastBookmark(0);
         DataSet->Indexes()->Rebuild();
@@ -351,15 +503,17 @@ void RudeUnPackDataSet(bool CleanFirst, const QByteArray &Packed, TRudeIOCustomD
     if (!DataSet->RudeList()) {
         DataSet->RudeFieldCreate();
         DataSet->SetDisposeOnClose();
-        Check(rows, DataSet->RudeList()->FFieldList);
+        Validate(Packed, DataSet->RudeList()->FFieldList);
     }
     TRudeDBList *list = DataSet->RudeList();
-    list->SetCapacity(list->Count() + rows.Rows());
-    for (int r = 0; r < rows.Rows(); ++r) {
+    const std::vector<TFieldPlace> places = Places(list);
+    list->SetCapacity(list->Count() + rows);
+    TRowReader reader(Packed);
+    while (reader.Next()) {
         // Normally the row count + 1; after rows were deleted that number may be taken.
         TRudeDBListItem *row = list->AppendRow(std::max(list->Count(), DataSet->LastBookmark()) + 1);
         DataSet->Indexes()->RecordInserting(row);
-        Store(DataSet, row, rows, r);
+        Store(DataSet, row, reader, places);
         DataSet->Indexes()->RecordInserted(row);
         // Rows added later through the dataset must not reuse these bookmarks.
         DataSet->SetLastBookmark(std::max(DataSet->LastBookmark(), row->FBookMark));

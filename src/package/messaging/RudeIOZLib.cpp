@@ -3,7 +3,10 @@
 #include "package/messaging/RudeIOMsgConst.h"
 #include "platform/Exceptions.h"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
+#include <vector>
 #include <zlib.h>
 
 const std::int64_t AQPFreq = 1000000000; // nanoseconds of the steady clock
@@ -105,6 +108,96 @@ struct TThreadInflater
 thread_local TThreadDeflater ThreadDeflater;
 thread_local TThreadInflater ThreadInflater;
 
+// A large message (a result set of many rows) is deflated in pieces on a few threads into one
+// zlib stream: each piece is primed with the 32 KB before it and ends on a byte boundary (a
+// sync flush), the last one finishes the stream, and the checksum is of the whole input. Any
+// inflater reads it as one stream; it is only a little larger than a single pass.
+constexpr std::int64_t ParallelPiece = std::int64_t(1) << 20;
+constexpr std::int64_t ParallelFrom = 4 * ParallelPiece;
+constexpr int ParallelThreads = 4;
+
+struct TPiece
+{
+    QByteArray Out;
+    uLong Adler = 1;
+    bool Ok = false;
+};
+
+void DeflatePiece(const char *In, std::int64_t From, std::int64_t Len, bool Last, int Level, TPiece &P)
+{
+    z_stream zs{};
+    if (deflateInit2(&zs, Level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    const std::int64_t dict = std::min<std::int64_t>(From, 32768);
+    bool ok = dict == 0 || deflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(In + From - dict), uInt(dict)) == Z_OK;
+    if (ok) {
+        // Room for the worst case and the flush marker: the piece is done in one call.
+        P.Out.resize(qsizetype(deflateBound(&zs, uLong(Len))) + 64);
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(In + From));
+        zs.avail_in = uInt(Len);
+        zs.next_out = reinterpret_cast<Bytef *>(P.Out.data());
+        zs.avail_out = uInt(P.Out.size());
+        const int rc = deflate(&zs, Last ? Z_FINISH : Z_SYNC_FLUSH);
+        ok = (Last ? rc == Z_STREAM_END : rc == Z_OK) && zs.avail_in == 0 && zs.avail_out > 0;
+        P.Out.truncate(P.Out.size() - qsizetype(zs.avail_out));
+        P.Adler = adler32_z(1, reinterpret_cast<const Bytef *>(In + From), size_t(Len));
+    }
+    deflateEnd(&zs);
+    P.Ok = ok;
+}
+
+// False when a piece failed (the caller then deflates in one pass).
+bool ParallelCompress(const char *In, std::int64_t InLength, int Level, QByteArray &Out)
+{
+    const int count = int((InLength + ParallelPiece - 1) / ParallelPiece);
+    std::vector<TPiece> pieces(static_cast<size_t>(count));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i; (i = next++) < count;) {
+            const std::int64_t from = std::int64_t(i) * ParallelPiece;
+            try {
+                DeflatePiece(In, from, std::min(ParallelPiece, InLength - from), i == count - 1, Level,
+                             pieces[size_t(i)]);
+            } catch (...) { // no memory for the piece: it stays failed
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (int t = 1; t < std::min(count, ParallelThreads); ++t)
+            helpers.emplace_back(work);
+    } catch (...) { // no thread to be had: the ones there are do the work
+    }
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+    std::int64_t size = 6;
+    for (const TPiece &p : pieces) {
+        if (!p.Ok)
+            return false;
+        size += p.Out.size();
+    }
+    // The header zlib writes for the level (32 KB window, no dictionary), then the pieces, then
+    // the Adler-32 of everything, big-endian.
+    const unsigned flags = Level < 2 ? 0 : (Level < 6 ? 1 : (Level == 6 ? 2 : 3));
+    unsigned header = (0x78u << 8) | (flags << 6);
+    header += 31 - header % 31;
+    QByteArray out;
+    out.reserve(qsizetype(size));
+    out.append(char(header >> 8)).append(char(header & 0xFF));
+    uLong adler = pieces[0].Adler;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        out.append(pieces[i].Out);
+        if (i > 0)
+            adler = adler32_combine64(adler, pieces[i].Adler,
+                                      z_off64_t(std::min(ParallelPiece, InLength - std::int64_t(i) * ParallelPiece)));
+    }
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((adler >> shift) & 0xFF));
+    Out = std::move(out);
+    return true;
+}
+
 } // namespace
 
 std::int64_t ZLibMaxDecompressedSize()
@@ -115,6 +208,8 @@ std::int64_t ZLibMaxDecompressedSize()
 void ZLibCompressBuf(const char *In, std::int64_t InLength, int Level, QByteArray &Out)
 {
     Out.clear();
+    if (InLength >= ParallelFrom && Level >= 1 && Level <= 9 && ParallelCompress(In, InLength, Level, Out))
+        return;
     z_stream &zs = ThreadDeflater.Get(Level);
     int rc = Z_OK;
     QByteArray buf(RoundUp256(InLength + InLength / 10 + 12), Qt::Uninitialized);

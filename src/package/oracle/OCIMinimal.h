@@ -179,6 +179,13 @@ typedef void (*OCIEventCallback)(void *evtctx, OCIEvent *eventhp);
 #define OCI_DTYPE_TIMESTAMP_TZ 69
 #define OCI_DTYPE_TIMESTAMP_LTZ 70
 
+/* LOBs */
+#define OCI_ATTR_LOBEMPTY 45
+#define OCI_TEMP_BLOB 1
+#define OCI_TEMP_CLOB 2
+#define OCI_ONE_PIECE 0
+#define OCI_LOB_BUFFER_NOFREE 2
+
 /* Credentials of OCISessionBegin */
 #define OCI_CRED_RDBMS 1
 #define OCI_CRED_EXT 2

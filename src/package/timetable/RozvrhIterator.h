@@ -90,6 +90,8 @@ struct TIteratorWalk
     // The clips handed with the reports, in client coordinates.
     TRect TopClip, LeftClip, DataClip;
     TRozvrhOrientation TimeLinesOrientation = roHorizontal;
+    // A lookup without an item slot walks no items (they would only reach the do-nothing slot).
+    bool SkipItems = false;
     // The layout's sizes at the pass's scale (1 on the screen): a line, the time ruler's depth
     // at the view's DPI, the two parts of a time line's row.
     double Scale = 1;

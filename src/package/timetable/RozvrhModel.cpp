@@ -3,6 +3,7 @@
 #include "package/timetable/RozvrhView.h"
 
 #include "package/visual/ZpCore.h"
+#include "platform/SysUtils.h"
 
 #include <algorithm>
 
@@ -440,14 +441,25 @@ void TTimeBox::SetCasDo(TDateTime Value)
     DoInvalidate();
 }
 
+const QString &TTimeBox::CachedTimeText(TTimeText &Cache, TDateTime Time)
+{
+    const QChar Separator = FormatSettings.TimeSeparator;
+    if (Cache.For != Time || Cache.Separator != Separator || Cache.Text.isNull()) {
+        Cache.Text = FormatDateTime(QStringLiteral("hh:nn"), Time);
+        Cache.For = Time;
+        Cache.Separator = Separator;
+    }
+    return Cache.Text;
+}
+
 QString TTimeBox::CasOdText() const
 {
-    return FormatDateTime(QStringLiteral("hh:nn"), FCasOd);
+    return CachedTimeText(FCasOdText, FCasOd);
 }
 
 QString TTimeBox::CasDoText() const
 {
-    return FormatDateTime(QStringLiteral("hh:nn"), FCasDo);
+    return CachedTimeText(FCasDoText, FCasDo);
 }
 
 QString TTimeBox::GetDisplayName() const

@@ -240,10 +240,22 @@ protected:
 private:
     void DoInvalidate();
 
+    // The "hh:nn" text of a time, made again only when the time or the time separator changed:
+    // every walk of the layout hands the texts of every box's button to its slots.
+    struct TTimeText
+    {
+        TDateTime For = -1;
+        QChar Separator;
+        QString Text;
+    };
+    static const QString &CachedTimeText(TTimeText &Cache, TDateTime Time);
+
     int FNumber = 0;
     TDateTime FCasOd = 0;
     TDateTime FCasDo = 0;
     QString FID;
+    mutable TTimeText FCasOdText;
+    mutable TTimeText FCasDoText;
 };
 
 class TTimeLine : public TCollectionItem
@@ -729,7 +741,7 @@ using PRozvrhViewGroupData = TRozvrhViewGroupData *;
 using PRozvrhViewLineData = TRozvrhViewLineData *;
 
 // ---------------------------------------------------------------------------------------------
-// The two selections (their operations come with the selection and moving code)
+// The two selections (RozvrhSelLists.cpp)
 
 struct TRozvrhSelRect
 {
@@ -737,15 +749,46 @@ struct TRozvrhSelRect
     TRozvrhFocusCoordinates SelEnd;
 };
 
-// Rectangles of selected cells, in the order they were started.
+// Rows are ordered by (week, day, super group, group, line), group rows by the first four; of two
+// coordinates the one with the lower or equal row is the upper one.
+bool IsUpper(const TRozvrhFocusCoordinates &A, const TRozvrhFocusCoordinates &B);
+
+// Rectangles of selected cells, in the order they were started; the last is the current one. A
+// rectangle covers the rows between its corners on its upper corner's time line and the time
+// boxes between its corners' boxes. An index outside the list raises EListError.
 class TRozvrhSelRectList : public TObject
 {
     ZP_CLASSNAME(TRozvrhSelRectList)
 public:
     void Clear() { FRects.clear(); }
     int Count() const { return int(FRects.size()); }
+    void StartSelRect(const TRozvrhFocusCoordinates &Focus);
+    // Nothing on an empty list.
+    void UpdateRectEnd(const TRozvrhFocusCoordinates &Focus);
+    // All eight fields 0 on an empty list.
+    TRozvrhFocusCoordinates GetRectEnd() const;
+    // The corners as stored.
+    TRozvrhFocusCoordinates StartFocus(int Index) const;
+    TRozvrhFocusCoordinates EndFocus(int Index) const;
+    // The upper and the lower corner, with the smaller and the larger time box.
+    TRozvrhFocusCoordinates SelTopLeft(int Index) const;
+    TRozvrhFocusCoordinates SelBottomRight(int Index) const;
+    TRozvrhSelRect GetNormalizedSelRect(int Index) const;
+    // True on an empty list; with one rectangle of one cell, whether Focus is that cell (the item
+    // left out).
+    bool IsOnlyThisCellInSelection(const TRozvrhFocusCoordinates &Focus) const;
+    bool IsCellSelected(const TRozvrhFocusCoordinates &Focus) const;
+    bool IsLineInSelection(const TRozvrhFocusCoordinates &Focus) const;
+    bool IsGroupInSelection(const TRozvrhFocusCoordinates &Focus) const;
+    static bool IsLineInNormalizedSelectionX(const TRozvrhFocusCoordinates &Focus, const TRozvrhSelRect &R);
+    static bool IsGroupInNormalizedSelectionX(const TRozvrhFocusCoordinates &Focus, const TRozvrhSelRect &R);
+    // Cuts Focus's group (on its time line) out of every rectangle: BeforeFoc is the last row
+    // before the group, AfterFoc the first after it (time line -1 when there is none).
+    void RemoveGroupFromSelection(
+        const TRozvrhFocusCoordinates &Focus, TRozvrhFocusCoordinates BeforeFoc, TRozvrhFocusCoordinates AfterFoc);
 
 protected:
+    const TRozvrhSelRect &At(int Index) const;
     std::vector<TRozvrhSelRect> FRects;
 };
 
@@ -756,15 +799,32 @@ struct TRozvrhVyucBlokSel
     bool Saved = false;
 };
 
-// The selected lesson blocks, in the order they were added.
+// The selected lesson blocks, in the order they were added. An entry keeps the block's identity
+// only (no dates, no room). An index outside the list raises EListError.
 class TRozvrhVyucovaniBlokSelList : public TObject
 {
     ZP_CLASSNAME(TRozvrhVyucovaniBlokSelList)
 public:
     void Clear() { FItems.clear(); }
     int Count() const { return int(FItems.size()); }
+    int GetCount() const { return Count(); }
+    // Appends without looking for an equal entry.
+    void AddItem(const TItemIDRec &ItemID);
+    void Del(int Index);
+    // The highest matching index; -1 when none.
+    int IndexOfItem(const TItemIDRec &ItemID, bool CompleteCompare) const;
+    int CountOfItem(const TItemIDRec &ItemID, bool CompleteCompare) const;
+    void ClearDoneFlag();
+    void ClearSavedFlag();
+    TItemIDRec GetItemID(int Index) const;
+    bool GetOperationDone(int Index) const;
+    void SetOperationDone(int Index, bool Value);
+    bool GetSaved(int Index) const;
+    void SetSaved(int Index, bool Value);
 
 protected:
+    TRozvrhVyucBlokSel &At(int Index);
+    const TRozvrhVyucBlokSel &At(int Index) const;
     std::vector<TRozvrhVyucBlokSel> FItems;
 };
 

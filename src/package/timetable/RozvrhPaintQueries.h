@@ -1,8 +1,8 @@
 #pragma once
 // What the timetable's painting asks of the view's focus, hit-testing and selection code: the
 // focused block, the rectangle of a cell, and the two selections (cell rectangles and selected
-// lesson blocks). A seam: the view answers it with what it has until that code implements it on
-// the view (SetPaintQueries); tests hand in a double.
+// lesson blocks). The view answers it itself; a test that paints a made-up focus or selection
+// hands in a double (SetPaintQueries).
 #include "package/timetable/RozvrhModel.h"
 
 // Which element a rectangle lookup asks for, level by level ("To" modes: from the week down to

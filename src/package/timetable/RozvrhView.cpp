@@ -240,15 +240,6 @@ void TRozvrhView::Dispatch(TMessage &Message)
     }
 }
 
-void TRozvrhView::SetFocusCoordinates(const TRozvrhFocusCoordinates &NewValue)
-{
-    FFocusSetterCalls.push_back(
-        {NewValue, FStates.Contains(rhsNeedResetFocusByClear), FStates.Contains(rhsNeedResetFocusByUpdate)});
-    FAktFocus = NewValue;
-    FStates.Exclude(rhsNeedResetFocusByClear);
-    FStates.Exclude(rhsNeedResetFocusByUpdate);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Settings
 

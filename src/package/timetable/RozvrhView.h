@@ -8,10 +8,12 @@
 // (RozvrhViewGeometry.cpp), the client-area iterator (RozvrhViewIterator.cpp), the painting
 // (RozvrhViewPaint.cpp) and the fitting of the blocks' texts (RozvrhItemText.cpp).
 //
-// Until the focus code comes, two steps of the update cycle are protected virtual hooks that
-// record their calls: SetFocusCoordinates (the focus setter: it stores the coordinates and
-// consumes the two reset flags) and ScrollIntoViewFocus. What the painting needs of the focus,
-// hit-testing and selection code it asks through IRozvrhPaintQueries.
+// The focus with its movement (RozvrhViewFocus.cpp), the hit testing with the rectangle lookup and
+// the item hint (RozvrhViewHitTest.cpp), keys and mouse (RozvrhViewInput.cpp), the selection
+// walks (RozvrhViewSelection.cpp) and the moving and resizing of lesson blocks
+// (RozvrhViewBlocks.cpp) have their own files. The painting asks its questions about focus and
+// selection through IRozvrhPaintQueries, which the view answers itself unless a test hands in a
+// double.
 #include "package/timetable/RozvrhIterator.h"
 #include "package/timetable/RozvrhModel.h"
 #include "package/timetable/RozvrhPaintQueries.h"
@@ -52,6 +54,35 @@ using TForEachIntersection = std::function<void(TRozvrhView *Sender, TRozvrhFocu
 using TForEachItem = std::function<void(TRozvrhView *Sender, TRozvrhFocusCoordinates Focus, TRozvrhDataItem *Item,
     void *DataPtr)>;
 using TAddItemProc = std::function<void(TRozvrhView *Sender, TRozvrhDataItem *Item)>;
+
+// What lies under a point (a set; value n is bit n).
+enum TPointPosition {
+    ppWeekHeader,
+    ppDayHeader,
+    ppSuperGroupHeader,
+    ppGroupHeader,
+    ppHeaderConner,
+    ppDataArea,
+    ppUnusedDataArea,
+    ppUnusedHeaderArea,
+    ppWeekHeaderButton,
+    ppDayHeaderButton,
+    ppSuperGroupHeaderButton,
+    ppGroupHeaderButton,
+    ppTimeBoxNumButton,
+    ppTimeBoxTimeButton,
+    ppWeekSeparator,
+    ppDaySeparator,
+    ppSuperGroupSeparator,
+    ppGroupSeparator,
+    ppTimeBoxSeparator,
+    ppTimeRuller,
+    ppTimeRullerHeader,
+    ppTimeLineHeader,
+    ppLine,
+    ppItem,
+};
+using TPointPositionSet = TSet<TPointPosition>;
 
 // The auxiliary object of the group loader.
 class TPomGroupInfo : public TObject
@@ -194,7 +225,7 @@ public:
     double PaintRatio() const { return FPaintRatio; }
     TRozvrhStates RozvrhStates() const { return FStates; }
 
-    // ---- focus
+    // ---- focus (RozvrhViewFocus.cpp)
     TRozvrhFocusCoordinates Focus() const { return FAktFocus; }
     int FocusedWeekIdx() const { return FAktFocus.WeekIdx; }
     int FocusedDayIdx() const { return FAktFocus.DayIdx; }
@@ -207,6 +238,151 @@ public:
     // The block at the focus, taken to the top of its vertical join; nil when there is none.
     TRozvrhDataItem *GetFocusedDataItem();
     TRozvrhDataItem *FocusedDataItem() { return GetFocusedDataItem(); }
+    TRozvrhFocusCoordinates GetFocusCoordinates() const { return FAktFocus; }
+    // Every level clamped into the tree (a negative request: the first element, 2147483647 the
+    // last; a level without a parent -1), then committed with the change events.
+    virtual void SetFocusCoordinates(const TRozvrhFocusCoordinates &NewValue);
+    // The selection end, its item always -2; the setter stores without events.
+    TRozvrhFocusCoordinates GetSelEndFocusCoordinates() const;
+    void SetSelEndFocusCoordinates(const TRozvrhFocusCoordinates &NewValue);
+    // What the end of the running update focuses: the cell and the block found again there.
+    void SetFocusInUpdate(const TRozvrhFocusCoordinates &Focus, const TItemIDRec &ItemID);
+    // One level of the focus, respectively of the selection end.
+    void FocusWeek(int Index) { xFocusWeek(FAktFocus, Index); }
+    void FocusDay(int Index) { xFocusDay(FAktFocus, Index); }
+    void FocusSuperGroup(int Index) { xFocusSuperGroup(FAktFocus, Index); }
+    void FocusGroup(int Index) { xFocusGroup(FAktFocus, Index); }
+    void FocusLine(int Index) { xFocusLine(FAktFocus, Index); }
+    void FocusTimeLine(int Index) { xFocusTimeLine(FAktFocus, Index); }
+    void FocusTimeBox(int Index) { xFocusTimeBox(FAktFocus, Index); }
+    void FocusItem(int Index) { xFocusItem(FAktFocus, Index); }
+    void FocusSelEndWeek(int Index) { xFocusWeek(GetSelEndFocusCoordinates(), Index); }
+    void FocusSelEndDay(int Index) { xFocusDay(GetSelEndFocusCoordinates(), Index); }
+    void FocusSelEndSuperGroup(int Index) { xFocusSuperGroup(GetSelEndFocusCoordinates(), Index); }
+    void FocusSelEndGroup(int Index) { xFocusGroup(GetSelEndFocusCoordinates(), Index); }
+    void FocusSelEndLine(int Index) { xFocusLine(GetSelEndFocusCoordinates(), Index); }
+    void FocusSelEndTimeLine(int Index) { xFocusTimeLine(GetSelEndFocusCoordinates(), Index); }
+    void FocusSelEndTimeBox(int Index) { xFocusTimeBox(GetSelEndFocusCoordinates(), Index); }
+    // The box of NewTimeLine whose start lies nearest to the old box's (a tie: the later box).
+    int FindNearestTimeBox(int OldTimeLine, int OldTimeBox, int NewTimeLine);
+    void ScrollIntoViewWeek(int Index);
+    void ScrollIntoViewDay(int Index);
+    void ScrollIntoViewSuperGroup(int Index);
+    void ScrollIntoViewGroup(int Index);
+    void ScrollIntoViewLine(int Index);
+    void ScrollIntoViewTimeLine(int Index);
+    void ScrollIntoViewTimeBox(int Index);
+    void ScrollIntoViewItem(int Index);
+    void ScrollIntoViewX(int X1, int X2);
+    void ScrollIntoViewY(int Y1, int Y2);
+    void ScrollIntoViewO(TRozvrhOrientation Orientation, const TRect &R);
+    void ScrollIntoViewXY(const TRect &R);
+    virtual void ScrollIntoViewFocus();
+    void ScrollIntoViewSelEndFocus();
+
+    // ---- focus movement along one screen axis (RozvrhViewFocus.cpp)
+    bool IsFocusCoordOK(const TRozvrhFocusCoordinates &Focus);
+    TRozvrhFocusCoordinates iMoveFocusToHome(TRozvrhOrientation O, const TRozvrhFocusCoordinates &Focus);
+    TRozvrhFocusCoordinates iMoveFocusToEnd(TRozvrhOrientation O, const TRozvrhFocusCoordinates &Focus);
+    TRozvrhFocusCoordinates iMoveFocusToPrev(TRozvrhOrientation O, const TRozvrhFocusCoordinates &Focus);
+    TRozvrhFocusCoordinates iMoveFocusToNext(TRozvrhOrientation O, const TRozvrhFocusCoordinates &Focus);
+    void MoveFocusToHome(TRozvrhOrientation O);
+    void MoveFocusToEnd(TRozvrhOrientation O);
+    void MoveFocusToPrev(TRozvrhOrientation O);
+    void MoveFocusToNext(TRozvrhOrientation O);
+    void MoveSelEndFocusToHome(TRozvrhOrientation O);
+    void MoveSelEndFocusToEnd(TRozvrhOrientation O);
+    void MoveSelEndFocusToPrev(TRozvrhOrientation O);
+    void MoveSelEndFocusToNext(TRozvrhOrientation O);
+
+    // ---- hit testing, rectangles and the item hint (RozvrhViewHitTest.cpp)
+    // What lies under client point P: the position set and the coordinates found.
+    virtual void DetectPointPosition(const TPoint &P);
+    TPointPositionSet DetectedPointPosition() const { return FDetectedPointPosition; }
+    const TRozvrhFocusCoordinatesSearch &DetectedPointCoordinates() const { return FDetectedPointCoordinates; }
+    const TRozvrhFocusCoordinatesSearch &DirectDetectedPointCoordinates() const
+    {
+        return FDirectDetectedPointCoordinates;
+    }
+    TRozvrhDataItem *DetectedItem() const { return FDetectedItem; }
+    TRect DetectedItemRect() const { return FDetectedItemRect; }
+    TPointPositionSet LastMouseEventPosition() const { return FLastMouseEventPosition; }
+    // Where the element Coords names lies (client coordinates when Offseted, else unscrolled);
+    // an axis no element gives keeps -1 on both sides.
+    TRect GetDefinedRect(TRectDetMode ModeX, TRectDetMode ModeY, TRectDetType TypeX, TRectDetType TypeY,
+        const TRozvrhFocusCoordinates &Coords, bool Offseted);
+    bool RectDetDetectedRectXAssigned() const { return FRectDetDetectedRectXAssigned; }
+    bool RectDetDetectedRectYAssigned() const { return FRectDetDetectedRectYAssigned; }
+    bool CanShowHint(const TPoint &MousePos, TRect &HintShowRect, TRect &HintHoldRect, void *&ItemSubData) override;
+    void HintPaintProc(TCanvas *Canvas, void *ItemSubData) override;
+    // Lays out (and with Paint draws) the hint's two columns; its width and height.
+    void ProcForPaintHint(bool Paint, TCanvas *Canvas, TRozvrhItemSubData &ItemSubData, int &sx, int &sy);
+
+    // ---- cell selection and its walks (RozvrhViewSelection.cpp)
+    void ClearSelection();
+    void ClearVyucovaniBlokSelection();
+    bool IsOnlyThisCellInSelection(const TRozvrhFocusCoordinates &Focus) const
+    {
+        return FSelRectList->IsOnlyThisCellInSelection(Focus);
+    }
+    void RemoveGroupFromSelection(const QString &GroupID);
+    void ForEachGroupIDInSelection(const TForEach &Proc, void *DataPtr);
+    void ForEachCellInSelection(const TForEach &Proc, void *DataPtr);
+    void ForEachIntersectionOfGroupWithSelection(const TForEachIntersection &Proc, void *DataPtr);
+    void ForEachIntersectionOfLineWithSelection(const TForEachIntersection &Proc, void *DataPtr);
+    void ForEachItem(const TForEachItem &Proc, void *DataPtr);
+    void ForEachItemID(int ItemType, const TForEachItem &Proc, void *DataPtr);
+    void ForEachItemIDAndDay(int ItemType, const TForEachItem &Proc, void *DataPtr);
+
+    // ---- lesson blocks: selection, moving and resizing (RozvrhViewBlocks.cpp)
+    void SelectVyucovaniBlok(const TItemIDRec &ItemID);
+    int GetSelItemIDCount() const { return FSelVyucovaniBlokList->Count(); }
+    int SelectedItemIDCount() const { return GetSelItemIDCount(); }
+    TItemIDRec GetSelItemID(int Index) const { return FSelVyucovaniBlokList->GetItemID(Index); }
+    void ResetMoveSize(const TItemIDRec &aItemID);
+    // All or none of the items of the blocks move (resize); the public forms fire no event.
+    void MoveItemsToPrevTime(TRozvrhVyucovaniBlokSelList *Items) { iMoveItemsToPrevTime(Items, false); }
+    void MoveItemsToNextTime(TRozvrhVyucovaniBlokSelList *Items) { iMoveItemsToNextTime(Items, false); }
+    void MoveItemsToPrevDay(TRozvrhVyucovaniBlokSelList *Items) { iMoveItemsToPrevDay(Items, false); }
+    void MoveItemsToNextDay(TRozvrhVyucovaniBlokSelList *Items) { iMoveItemsToNextDay(Items, false); }
+    void ResizeItemsToBeSmaller(TRozvrhVyucovaniBlokSelList *Items) { iResizeItemsToBeSmaller(Items, false); }
+    void ResizeItemsToBeBigger(TRozvrhVyucovaniBlokSelList *Items) { iResizeItemsToBeBigger(Items, false); }
+    void MoveSelectedItemsToPrevTime() { iMoveSelectedItemsToPrevTime(false); }
+    void MoveSelectedItemsToNextTime() { iMoveSelectedItemsToNextTime(false); }
+    void MoveSelectedItemsToPrevDay() { iMoveSelectedItemsToPrevDay(false); }
+    void MoveSelectedItemsToNextDay() { iMoveSelectedItemsToNextDay(false); }
+    void ResizeSelectedItemsToBeSmaller() { iResizeSelectedItemsToBeSmaller(false); }
+    void ResizeSelectedItemsToBeBigger() { iResizeSelectedItemsToBeBigger(false); }
+    void MoveItemToPrevTime(const TItemIDRec &ItemID) { iMoveItemToPrevTime(ItemID, false); }
+    void MoveItemToNextTime(const TItemIDRec &ItemID) { iMoveItemToNextTime(ItemID, false); }
+    void MoveItemToPrevDay(const TItemIDRec &ItemID) { iMoveItemToPrevDay(ItemID, false); }
+    void MoveItemToNextDay(const TItemIDRec &ItemID) { iMoveItemToNextDay(ItemID, false); }
+    void ResizeItemToBeSmaller(const TItemIDRec &ItemID) { iResizeItemToBeSmaller(ItemID, false); }
+    void ResizeItemToBeBigger(const TItemIDRec &ItemID) { iResizeItemToBeBigger(ItemID, false); }
+    void iMoveSelectedItemsToPrevTime(bool CanCallEvents) { iMoveItemsToPrevTime(FSelVyucovaniBlokList.get(), CanCallEvents); }
+    void iMoveSelectedItemsToNextTime(bool CanCallEvents) { iMoveItemsToNextTime(FSelVyucovaniBlokList.get(), CanCallEvents); }
+    void iMoveSelectedItemsToPrevDay(bool CanCallEvents) { iMoveItemsToPrevDay(FSelVyucovaniBlokList.get(), CanCallEvents); }
+    void iMoveSelectedItemsToNextDay(bool CanCallEvents) { iMoveItemsToNextDay(FSelVyucovaniBlokList.get(), CanCallEvents); }
+    void iResizeSelectedItemsToBeSmaller(bool CanCallEvents)
+    {
+        iResizeItemsToBeSmaller(FSelVyucovaniBlokList.get(), CanCallEvents);
+    }
+    void iResizeSelectedItemsToBeBigger(bool CanCallEvents)
+    {
+        iResizeItemsToBeBigger(FSelVyucovaniBlokList.get(), CanCallEvents);
+    }
+    void iMoveItemToPrevTime(const TItemIDRec &ItemID, bool CanCallEvents);
+    void iMoveItemToNextTime(const TItemIDRec &ItemID, bool CanCallEvents);
+    void iMoveItemToPrevDay(const TItemIDRec &ItemID, bool CanCallEvents);
+    void iMoveItemToNextDay(const TItemIDRec &ItemID, bool CanCallEvents);
+    void iResizeItemToBeSmaller(const TItemIDRec &ItemID, bool CanCallEvents);
+    void iResizeItemToBeBigger(const TItemIDRec &ItemID, bool CanCallEvents);
+    void iMoveItemsToPrevTime(TRozvrhVyucovaniBlokSelList *Items, bool CanCallEvents);
+    void iMoveItemsToNextTime(TRozvrhVyucovaniBlokSelList *Items, bool CanCallEvents);
+    void iMoveItemsToPrevDay(TRozvrhVyucovaniBlokSelList *Items, bool CanCallEvents);
+    void iMoveItemsToNextDay(TRozvrhVyucovaniBlokSelList *Items, bool CanCallEvents);
+    void iResizeItemsToBeSmaller(TRozvrhVyucovaniBlokSelList *Items, bool CanCallEvents);
+    void iResizeItemsToBeBigger(TRozvrhVyucovaniBlokSelList *Items, bool CanCallEvents);
 
     // ---- the item tree; bad indexes give the placeholder record of that level (emptied on
     // every lookup) and everything below it
@@ -374,7 +550,7 @@ public:
     static std::int64_t StopTickTimer(std::int64_t T);
     void PaintTickTimer(const TRect &R, std::int64_t Ticks);
     // Who answers the painting's questions about focus and selection; nullptr: the view's own
-    // answers (the focused block, no cell rectangles, no selections).
+    // answers (its focused block, its rectangle lookup and its selections).
     void SetPaintQueries(IRozvrhPaintQueries *Value);
     IRozvrhPaintQueries *PaintQueries() const { return FPaintQueries; }
     // Gives the canvas Source at Points (at the canvas's pixels per inch), repaired to the core
@@ -418,17 +594,84 @@ protected:
     // tree, from the header extents of the previous call (the update cycle calls it twice).
     virtual void PrepareRects();
 
-    // The hooks of the focus code (see above). The base of each records its calls.
-    struct TFocusSetterCall
+    // ---- focus internals (RozvrhViewFocus.cpp)
+    void xFocusWeek(TRozvrhFocusCoordinates Focus, int Index);
+    void xFocusDay(TRozvrhFocusCoordinates Focus, int Index);
+    void xFocusSuperGroup(TRozvrhFocusCoordinates Focus, int Index);
+    void xFocusGroup(TRozvrhFocusCoordinates Focus, int Index);
+    void xFocusLine(TRozvrhFocusCoordinates Focus, int Index);
+    void xFocusTimeLine(TRozvrhFocusCoordinates Focus, int Index);
+    void xFocusTimeBox(TRozvrhFocusCoordinates Focus, int Index);
+    void xFocusItem(TRozvrhFocusCoordinates Focus, int Index);
+    static void iLimitFocusIndex(std::int32_t &NewIndex, int ParentIndex, int MaxIndex);
+    void iFocusWeek(TRozvrhFocusCoordinates &Focus, int Index);
+    void iFocusDay(TRozvrhFocusCoordinates &Focus, int Index);
+    void iFocusSuperGroup(TRozvrhFocusCoordinates &Focus, int Index);
+    void iFocusGroup(TRozvrhFocusCoordinates &Focus, int Index);
+    void iFocusLine(TRozvrhFocusCoordinates &Focus, int Index);
+    void iFocusTimeLine(TRozvrhFocusCoordinates &Focus, int Index);
+    void iFocusTimeBox(TRozvrhFocusCoordinates &Focus, int Index);
+    void iFocusItem(TRozvrhFocusCoordinates &Focus, int Index);
+    // While one operation normalises, the item under the cell is looked up only once at its end
+    // (every normalisation ends with the time box, whose item the last one decides).
+    void BeginDeferredItem()
     {
-        TRozvrhFocusCoordinates Focus;
-        bool ResetByClear = false;
-        bool ResetByUpdate = false;
-    };
-    virtual void SetFocusCoordinates(const TRozvrhFocusCoordinates &NewValue);
-    virtual void ScrollIntoViewFocus() { ++FScrollIntoViewFocusCalls; }
-    int FScrollIntoViewFocusCalls = 0;
-    std::vector<TFocusSetterCall> FFocusSetterCalls;
+        FItemDeferred = true;
+        FItemPending = false;
+    }
+    void iResolveDeferredItem(TRozvrhFocusCoordinates &Focus);
+    void CallOnFocusChange(const TRozvrhFocusCoordinates &OldFocus, const TRozvrhFocusCoordinates &NewFocus,
+        TRozvrhDataItem *OldFocusedItem);
+    void iScrollIntoViewFocus(const TRozvrhFocusCoordinates &Focus);
+    void DoSetFocus() override;
+    void DoKillFocus() override;
+    // Events fire only when assigned and while the view is neither loading nor designed.
+    bool EventsAllowed() const;
+    // The line count of the laid-out group, its highest index (-1 when empty).
+    int LastLineOf(int Week, int Day, int SuperGroup, int Group);
+    int LastGroupOf(int SuperGroup);
+    int LastTimeBoxOf(int TimeLine);
+
+    // ---- keys and mouse (RozvrhViewInput.cpp)
+    void KeyDown(WORD &Key, TShiftState Shift) override;
+    void HandleMouseDownL(TMessage &Message) override { HandleMouseDown(Message); }
+    void HandleMouseDownR(TMessage &Message) override { HandleMouseDown(Message); }
+    void HandleMouseUpL(TMessage &Message) override { HandleMouseUp(Message); }
+    void HandleMouseUpR(TMessage &Message) override { HandleMouseUp(Message); }
+    void HandleMouseDblClickL(TMessage &Message) override;
+    void HandleMouseMove(TMessage &Message) override;
+    void HandleMouseDown(TMessage &Message);
+    void HandleMouseUp(TMessage &Message);
+    void KeyScrollLock(WORD &Key, TShiftState Shift);
+    void KeyEditBlocks(WORD &Key, TShiftState Shift);
+    void KeyMoveFocus(WORD &Key, TShiftState Shift);
+    // Adds the focused block to the lesson-block selection or takes it out (no block: empties it).
+    void ToggleFocusedBlock();
+    void FocKBMoveFocus();
+    void FocKBChangeTimeLine() { FocKBMoveFocus(); }
+    void FocKBShiftSelect();
+    void FocMDMoveFocus();
+    void FocMDCtrlFocusMove();
+    void FocMDShiftSelect();
+    void FocMMExpandSelection();
+    void FocMMMoveFocus() { FocMDMoveFocus(); }
+    void SetRunState(void (TRozvrhView::*Proc)(), bool MoveFoc);
+
+    // ---- hit-testing internals (RozvrhViewHitTest.cpp)
+    bool RectDetCanAssignX(TRozvrhOrientation ButtonOrientation, bool DirectHit, bool HeaderType) const;
+    bool RectDetCanAssignY(TRozvrhOrientation ButtonOrientation, bool DirectHit, bool HeaderType) const;
+    // Takes R's extents for the axes whose mode is in ModeBits (bit n: mode n) and whose test passes.
+    void RectDetAssign(
+        const TRect &R, unsigned ModeBits, TRozvrhOrientation Orientation, bool DirectHit, bool HeaderType);
+
+    // ---- blocks internals (RozvrhViewBlocks.cpp)
+    enum TBlockOperation { boPrevTime, boNextTime, boPrevDay, boNextDay, boSmaller, boBigger };
+    void iBlockOperation(TBlockOperation Op, TRozvrhVyucovaniBlokSelList *Items, bool CanCallEvents);
+    void iBlockOperationForOne(TBlockOperation Op, const TItemIDRec &ItemID, bool CanCallEvents);
+    void DoBeginItemMove(bool CanCallEvents);
+    void DoEndItemMove(bool CanCallEvents);
+    void DoBeginItemSize(bool CanCallEvents);
+    void DoEndItemSize(bool CanCallEvents);
 
     // Every detection pass of the iterator starts from nothing detected.
     virtual void ResetDetectionState();
@@ -557,6 +800,23 @@ protected:
     int FHodNumHeaderSY = 16;
     int FHodHodHeaderSY = 32;
     TRozvrhItemSubData FItemSubData;
+    TPointPositionSet FDetectedPointPosition;
+    TPointPositionSet FLastMouseEventPosition;
+    TRozvrhFocusCoordinatesSearch FDetectedPointCoordinates;
+    TRozvrhFocusCoordinatesSearch FDirectDetectedPointCoordinates;
+    TRozvrhFocusCoordinates FRectDetCoord;
+    TRect FDetectedRect{-1, -1, -1, -1};
+    TRect FDetectedVSeparatorRect{-1, -1, -1, -1};
+    TRect FDetectedHSeparatorRect{-1, -1, -1, -1};
+    TRect FDetectedItemRect{-1, -1, -1, -1};
+    TRect FRectDetDetectedRect{-1, -1, -1, -1};
+    TRozvrhDataItem *FDetectedItem = nullptr;
+    TRectDetMode FRectDetModeX = rdmWeek;
+    TRectDetMode FRectDetModeY = rdmWeek;
+    TRectDetType FRectDetTypeX = rdtData;
+    TRectDetType FRectDetTypeY = rdtData;
+    bool FRectDetDetectedRectXAssigned = false;
+    bool FRectDetDetectedRectYAssigned = false;
     TRozvrhFocusCoordinates FAktFocus;
     TRozvrhFocusCoordinates FSelEndFocus;
     std::unique_ptr<TRozvrhSelRectList> FSelRectList;
@@ -576,6 +836,10 @@ protected:
     std::unique_ptr<TRozvrhSuperGroups> FDummyGroupsItem;
     TRunProc FRunProc;
     bool FRunMoveFoc = true;
+    bool FItemDeferred = false;
+    bool FItemPending = false;
+    // Scrolling the focus into view does nothing (painting onto another canvas).
+    bool FKeepScrollPosition = false;
     bool FinEndUpd = false;
     // The running focus frame.
     std::unique_ptr<TTimer> FFocusRunTimer;

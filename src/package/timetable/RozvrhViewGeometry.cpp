@@ -155,6 +155,15 @@ void TRozvrhView::ResetDetectionState()
 {
     FLineAndRectToItemItemIdx = -1;
     FLineAndRectToItemDifference = 2147483647;
+    FDetectedPointPosition = {};
+    FDetectedPointCoordinates = ZeroFocSearchCoord();
+    FDirectDetectedPointCoordinates = ZeroFocSearchCoord();
+    for (TRect *R : {&FDetectedRect, &FDetectedVSeparatorRect, &FDetectedHSeparatorRect, &FDetectedItemRect,
+             &FRectDetDetectedRect})
+        *R = TRect(-1, -1, -1, -1);
+    FRectDetDetectedRectXAssigned = false;
+    FRectDetDetectedRectYAssigned = false;
+    FDetectedItem = nullptr;
 }
 
 int TRozvrhView::LineAndRectToItem(const TRect &PosRect, int WeekIdx, int DayIdx, int SuperGroupIdx, int GroupIdx,

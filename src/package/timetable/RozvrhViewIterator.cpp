@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 using namespace RozvrhRects;
 
@@ -287,6 +288,7 @@ void TRozvrhView::ClientAreaIterator(TAreaIterationFunction AreaIterationFunctio
     W.InternalOffset = InternalOffset;
     W.Clip = IterationClipRect;
     W.Procs = Procs;
+    W.SkipItems = AreaIterationFunction == aifRectDetection && !Procs.ItemArea;
     // Empty slots are served by the do-nothing procedures, so that the walk calls every slot.
     auto Area = [this](TAreaNotificationEvent &E) {
         if (!E)
@@ -619,7 +621,7 @@ void TRozvrhView::iLineIterator(TIteratorWalk &W, TAreaIterationMode Mode, int, 
     // Without a group record the group shows one line without items.
     const int Count = GroupData ? int(GroupData->LineData.size()) : 1;
     const bool Reports = LineLevelReports(Mode);
-    const bool Items = ItemLevelWalks(Mode) && GroupData;
+    const bool Items = ItemLevelWalks(Mode) && GroupData && !W.SkipItems;
     int Pos = Horizontal ? VBtnPos : HBtnPos;
     for (int N = 0; N < Count; ++N) {
         W.Coord.LineIdx = N;
@@ -693,8 +695,9 @@ void TRozvrhView::iItemIterator(TIteratorWalk &W, TAreaIterationMode Mode, int, 
         if (Any && Any->LineIdx() == W.Coord.LineIdx && GroupOf(Any) == GroupData &&
             (GroupsAcross || ExtentOf(Any, E))) {
             const int Slot = (GroupsAcross ? Lo(GroupData->ButtonR) : Lo(E)) + Any->LineIdx() * LH;
-            const int C0 = Horizontal ? W.Clip.Top - W.DY : W.Clip.Left - W.DX;
-            const int C1 = Horizontal ? W.Clip.Bottom - W.DY : W.Clip.Right - W.DX;
+            // 64 bits: a lookup's clip reaches the ends of the integers.
+            const std::int64_t C0 = Horizontal ? std::int64_t(W.Clip.Top) - W.DY : std::int64_t(W.Clip.Left) - W.DX;
+            const std::int64_t C1 = Horizontal ? std::int64_t(W.Clip.Bottom) - W.DY : std::int64_t(W.Clip.Right) - W.DX;
             if (Slot + LH <= C0 || C1 <= Slot)
                 return;
         }
@@ -718,8 +721,8 @@ void TRozvrhView::iItemIterator(TIteratorWalk &W, TAreaIterationMode Mode, int, 
         else
             continue;
         if (!Always) {
-            const int C0 = Horizontal ? W.Clip.Top - W.DY : W.Clip.Left - W.DX;
-            const int C1 = Horizontal ? W.Clip.Bottom - W.DY : W.Clip.Right - W.DX;
+            const std::int64_t C0 = Horizontal ? std::int64_t(W.Clip.Top) - W.DY : std::int64_t(W.Clip.Left) - W.DX;
+            const std::int64_t C1 = Horizontal ? std::int64_t(W.Clip.Bottom) - W.DY : std::int64_t(W.Clip.Right) - W.DX;
             if (Slot + LH <= C0 || C1 <= Slot)
                 continue;
         }

@@ -47,25 +47,30 @@ void BlendRect(TBitmap *Bmp, const TRect &Area, TColor Tint, int Alpha)
     }
 }
 
-// The view's own answers while no focus and selection code answers: the focused block, no cell
-// rectangles, no selections.
+// The view's own answers: its focused block, its rectangle lookup and its two selections.
 class TRozvrhOwnPaintQueries : public IRozvrhPaintQueries
 {
 public:
     explicit TRozvrhOwnPaintQueries(TRozvrhView *View) : FView(View) {}
     TRozvrhDataItem *GetFocusedDataItem() override { return FView->GetFocusedDataItem(); }
-    TRect GetDefinedRect(TRectDetMode, TRectDetMode, TRectDetType, TRectDetType, const TRozvrhFocusCoordinates &,
-        bool) override
+    TRect GetDefinedRect(TRectDetMode ModeX, TRectDetMode ModeY, TRectDetType TypeX, TRectDetType TypeY,
+        const TRozvrhFocusCoordinates &Coords, bool Offseted) override
     {
-        return TRect(-1, -1, -1, -1);
+        return FView->GetDefinedRect(ModeX, ModeY, TypeX, TypeY, Coords, Offseted);
     }
-    bool IsOnlyThisCellInSelection(const TRozvrhFocusCoordinates &) override
+    bool IsOnlyThisCellInSelection(const TRozvrhFocusCoordinates &Focus) override
     {
-        return FView->SelRectList()->Count() == 0;
+        return FView->IsOnlyThisCellInSelection(Focus);
     }
-    int SelRectCount() override { return 0; }
-    TRozvrhSelRect SelRect(int) override { return {}; }
-    bool IsVyucovaniBlokSelected(const TItemIDRec &) override { return false; }
+    int SelRectCount() override { return FView->SelRectList()->Count(); }
+    TRozvrhSelRect SelRect(int Index) override
+    {
+        return {FView->SelRectList()->StartFocus(Index), FView->SelRectList()->EndFocus(Index)};
+    }
+    bool IsVyucovaniBlokSelected(const TItemIDRec &ItemID) override
+    {
+        return FView->SelVyucovaniBlokList()->IndexOfItem(ItemID, false) >= 0;
+    }
 
 private:
     TRozvrhView *FView;
@@ -647,7 +652,10 @@ void TRozvrhView::PaintOutside(bool WithoutFrame, const std::function<void(int W
             FYOffset = Offsets.Y;
             // The item tree's rectangles back at the screen's scale, also inside an outer batch.
             PrepareRects();
-            EndUpdate();
+            // The batch's end would scroll the focus into view: a print leaves the view where it was.
+            const bool Kept = FKeepScrollPosition;
+            FKeepScrollPosition = true;
+            TryFinally([&] { EndUpdate(); }, [&] { FKeepScrollPosition = Kept; });
             Invalidate();
         });
 }

@@ -3,6 +3,7 @@
 #include "program/mainwindow/ExceptionLog.h"
 #include "program/language/Lng.h"
 #include "program/startup/DmZephro.h"
+#include "program/startup/ZephroEnvironment.h"
 #include "program/startup/SettingsStore.h"
 #include "program/startup/dm.h"
 
@@ -13,6 +14,7 @@
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/richtext/HtmlEditorView.h"
 #include "package/richtext/ZpHtmlEditor.h"
+#include "package/tabs/ZpBalloon.h"
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpImageList.h"
 #include "package/tabs/ZpTaskBar.h"
@@ -32,6 +34,7 @@ const QString ctxtHlavniZephro =
 bool FDoKilling = false;
 bool ukoncovaniAplikace = false;
 bool Lock = false;
+QString LockLink;
 
 TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
 {
@@ -58,6 +61,17 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
 TFormMainZephro::~TFormMainZephro()
 {
     FAlive = false;
+    // The modules' frames go before the libraries whose code they run.
+    ListModule.clear();
+    OpenedMod.clear();
+    DlgActiveFrameRec.clear();
+    ActiveLMB = nullptr;
+    ListLMB.clear();
+    KillTempDLL();
+    DLLNameList.clear();
+    for (auto &Rec : MenuRecords)
+        Rec->RecordOK = 0;
+    MenuRecords.clear();
     StopExceptionLog(this);
     if (FHookInstalled)
         SetApplicationOnMessage(OldMessage);
@@ -219,6 +233,22 @@ void TFormMainZephro::BuildForm()
     // Only administrators see the debug buttons (the rights come with the start-up).
     ZpImBtnDebugWindow->SetVisible(false);
     ZpImBtnDebug->SetVisible(false);
+    // The new-version button at the right end, shown when the server has newer versions.
+    ZpImBtnStatus = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnStatus"), -1, QString());
+    ZpImBtnStatus->SetAlign(alRight);
+    ZpImBtnStatus->SetWidth(GetDPIpix(130));
+    ZpImBtnStatus->CaptionInfo()->SetHTMLEnabled(true);
+    ZpImBtnStatus->SetVisible(false);
+    ZpImBtnStatus->OnPress = [this](TObject *) { ShowBalloonInfo(); };
+    ZpBalloonInfo = new TZpBalloonControl(this);
+    ZpBalloonInfo->SetHTMLEnabled(true);
+    ZpBalloonInfo->SetBalloonType(blnInfo);
+    ZpBalloonInfo->SetHorizontal(blnMiddle);
+    ZpBalloonInfo->SetVertical(blnBottom);
+    // The database instance when it is not production.
+    PanelTest = Panel(PanelTopIcons, QStringLiteral("PanelTest"), alRight, 160, TColor(0xFFFFFF));
+    PanelTest->CaptionInfo()->SetHTMLEnabled(true);
+    PanelTest->SetVisible(false);
 
     // The bottom panel: the module tabs, the hint line and the status area.
     PanelISDoc = Panel(this, QStringLiteral("PanelISDoc"), alBottom, 30, TColor(0xF0F0F0));
@@ -331,6 +361,8 @@ void TFormMainZephro::BuildForm()
     PanelDock = Panel(this, QStringLiteral("PanelDock"), alClient, 0, TColor(0xFAFAFA));
     PanelDockFrameName = Panel(PanelDock, QStringLiteral("PanelDockFrameName"), alTop, 32, TColor(0xFFFFFF));
     PanelDockFrameName->SetBorderWidth(GetDPIpix(3));
+    // The active module's icon and description, as markup.
+    PanelDockFrameName->CaptionInfo()->SetHTMLEnabled(true);
     ZpImBtnModPrev = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnModPrev"), 100, QStringLiteral("Předchozí modul (zpět)"));
     ZpImBtnModNext = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnModNext"), 101, QStringLiteral("Následující modul (vpřed)"));
     ZpImBtnDockFrameClose = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnDockFrameClose"), 17,

@@ -7,12 +7,14 @@
 // query-server and error logs with the debug panel at its right edge, and logs every exception.
 // It is the installed host (IZephroHost) and the application's main form for its lifetime.
 #include "program/mainwindow/RecLMB.h"
+#include "program/mainwindow/RecTMI.h"
 #include "program/startup/ZephroHost.h"
 #include "program/startup/uZephro.h"
 
 #include "package/visual/ZpForm.h"
 #include "package/visual/ZpFrame.h"
 #include "platform/Application.h"
+#include "platform/DynLib.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,7 @@
 class TIni;
 class TLng;
 class TMemoryStream;
+class TZpBalloonControl;
 class TZpCoolPanel;
 class TZpHtmlEditor;
 class TZpImage;
@@ -51,8 +54,8 @@ class TZpTaskBarPanel;
     X(cmdAppModInMenu) X(cmdAppSetIcon) X(cmdAppRunZephro) X(cmdAppTaskOverlayIcon) \
     X(cmdAppTaskOverlayHint) X(cmdAppTaskProgressValue) X(cmdAppTaskProgressState) X(cmdAppTaskProgressMax) \
     X(cmdAppGetLocalIP) X(cmdAppGetLocalMAC) X(cmdAppGetDBInfo) X(cmdAppSessionID) \
-    X(cmdOSVER) X(cmdModRepaint) X(cmdModRefresh) X(cmdModSendMessageWithoutOpen) \
-    X(cmdModSendMessageWithoutSwitch) X(cmdModIsOpen) X(cmdModOpenList) X(cmdModIniRead) \
+    X(cmdOSVER) \
+    X(cmdModIniRead) \
     X(cmdModIniWrite) X(cmdModSettingsLoad) X(cmdModSettingsLoadFromDB) X(cmdAppSettingsLoad) \
     X(cmdModSettingsSave) X(cmdModSettingsSaveToDB) X(cmdAppSettingsSave) X(cmdModHelpParams) \
     X(cmdModHelpLink) X(cmdAppTranslatorListen) X(cmdModPrev) X(cmdModNext) \
@@ -60,7 +63,7 @@ class TZpTaskBarPanel;
     X(cmdModSetDescription) X(cmdModSetDescriptionIni) X(cmdModGetIconIndex) X(cmdModGetCaption) \
     X(cmdModGetCaptionIni) X(cmdModGetDescription) X(cmdModGetDescriptionIni) X(cmdModGetActiveLibName) \
     X(cmdModGetLibName) X(cmdModGetVer) X(cmdModGetDBVer) X(cmdModGetID) \
-    X(cmdModSetDetailID) X(cmdModGetDetailID) X(cmdModDlgModal) X(cmdModDock) \
+    X(cmdModSetDetailID) X(cmdModGetDetailID) \
     X(cmdDocLoad) X(cmdDocSave) X(cmdDocExist) X(cmdAppGetData) \
     X(cmdAppSendKey) X(cmdAppRefreshTreeMenu) X(cmdAppGetZephroVer) X(cmdAppGetZephroDBVer) \
     X(cmdAppSnapShotCreate) X(cmdAppSnapShotData) X(cmdAppSnapShotClear) X(cmdModSetFaculty) \
@@ -105,7 +108,7 @@ public:
     bool MainFormAlive() const override { return FAlive; }
     void AddErrorLog(const QString &Text) override { cmdAppErrorAddToLog(Text, nullptr); }
     void AddDebugLog(const QString &Text) override { cmdAppDebugAddToLog(Text, nullptr); }
-    QString GetZephroVer() override { return QString(); }
+    QString GetZephroVer() override;
     void SaveLogToFile(const QString &Text) override;
     void GOCreate() override;
     void ShowLoginSplash() override;
@@ -176,10 +179,84 @@ public:
 #define ZP_DECLARE_PENDING(Name) void Name(const QString &Params, TRecLMB *DestMod);
     ZP_MAIN_PENDING_COMMANDS(ZP_DECLARE_PENDING)
 #undef ZP_DECLARE_PENDING
+    // ---- module management commands
     bool cmdModClose(const QString &Params, TRecLMB *DestMod);
     bool cmdModGoto(const QString &Params, TRecLMB *DestMod);
     bool cmdModLoad(const QString &Params, TRecLMB *DestMod);
     bool cmdModSendMessage(const QString &Params, TRecLMB *DestMod);
+    void cmdModSendMessageWithoutOpen(const QString &Params, TRecLMB *DestMod);
+    void cmdModSendMessageWithoutSwitch(const QString &Params, TRecLMB *DestMod);
+    void cmdModIsOpen(const QString &Params, TRecLMB *DestMod);
+    void cmdModOpenList(const QString &Params, TRecLMB *DestMod);
+    void cmdModDlgModal(const QString &Params, TRecLMB *DestMod);
+    void cmdModDock(const QString &Params, TRecLMB *DestMod);
+    void cmdModCreateRequest(const QString &Params, TRecLMB *DestMod);
+    void cmdModRepaint(const QString &Params, TRecLMB *DestMod);
+    void cmdModRefresh(const QString &Params, TRecLMB *DestMod);
+    // Closes R (in the list L that holds it) after its children; false when one of them or R
+    // stays open.
+    bool CloseRecLMB(TRecLMB *R, TListLMB &L, bool MayAsk);
+    // The module to show after a close (-2: none asked).
+    std::int32_t GotoModIndex = -2;
+
+    // ---- module libraries: versions, hashes and loading
+    // One loaded library: its file name in "Lib" and the loaded copy.
+    struct TDLLEntry
+    {
+        QString Name;
+        std::unique_ptr<TDynLib> Lib;
+    };
+    std::vector<TDLLEntry> DLLNameList;
+    // The module menu's records in node order (the menu tree owns them; the module menu fills
+    // the list).
+    std::vector<std::unique_ptr<TRecTMI>> MenuRecords;
+    bool startNewModule = false;
+    TZpImBtn *ZpImBtnStatus = nullptr;     // the new-version button
+    TZpBalloonControl *ZpBalloonInfo = nullptr; // its balloon
+    QString BalloonText;
+    // Opens the library Name for the menu record; the new module's record, or none.
+    TRecLMB *LoadDLLFrame(const QString &Name, TRecTMI *Rec, bool OpenNewMod, bool OpenAsLast,
+                          TWinControl *ModulPanelDock);
+    bool LoadDLLFrame_CreateFrame(const QString &Name, TRecTMI *Rec, bool OpenNewMod, bool OpenAsLast,
+                                  TWinControl *ModulPanelDock, bool &AlreadyLoaded, TDynLib *&Lib, TZpFrame *&Frame,
+                                  TRecLMB *&RecLMB);
+    using TCreateFrameProc = void (*)(TWinControl *Parent, TZpFrame **Frame);
+    bool LoadDLLFrame_ChecksOk(const QString &Name, TRecTMI *Rec, bool OpenNewMod, bool &AlreadyLoaded, TDynLib *&Lib,
+                               TZpForm *&Dialog, TCreateFrameProc &CreateFrame, QString &DetailID);
+    bool LoadDLLFrame_HashOk(const QString &Name, TRecTMI *Rec);
+    // Loads a private copy of the library into Lib.
+    bool LoadDLLFrame_LoadLib(const QString &Name, TDynLib &Lib);
+    TRecLMB *LoadDLLFrame_CreateNewDockFrame(const QString &Name, TZpFrame *Frame, TRecTMI *Rec, bool OpenAsLast,
+                                             const QString &DetailID);
+    QString GetModulVer(const QString &Name);
+    QString GetModulHash(const QString &Name);
+    // The new-version check of the loaded libraries and of the program; Show: the balloon too.
+    void GetZephroModVer(bool Show = true);
+    void ShowBalloonInfo();
+    // Opens a menu record: its library, or its command; true when a library was opened.
+    bool RecDecodeDLL(TRecTMI *Rec, bool OpenNewMod, bool OpenAsLast, TWinControl *ModulPanelDock);
+    // The loaded entry of a library file, or none; and its release.
+    TDLLEntry *FindDLL(const QString &Name);
+    void FreeDLL(const QString &Name);
+    // The hash of the library the server named while it was checked; the loaded copy must have it.
+    QString FExpectedHash;
+    // The loaded library that the opening under way made itself (undone when it fails).
+    TDynLib *FNewLib = nullptr;
+
+    // ---- open modules and frame hosting
+    TRecLMB *CreateNewDockFrame(const QString &Name, TZpFrame *Frame, TRecTMI *Rec, bool OpenAsLast);
+    void ShowDockFrame(TRecLMB *RecLMB);
+    void ListModuleSelectItem(TRecLMB *RecLMB);
+    void SetStateButton(TObject *Sender);
+    TRecLMB *GetFrameRecByFrame(TZpFrame *Frame) const;
+    TRecLMB *GetFrameRecByMID(std::int32_t MID) const;
+    QString GetDockNewName(const QString &Name);
+    static std::int32_t GetDockNameNum(const QString &TempName, const QString &FrameName);
+    void RecolorZephro();
+    // The active module's record for a sub-frame: the last dialog's, else the selected tab's.
+    TRecLMB *ActiveModuleRec() const;
+    TZpPanel *PanelTest = nullptr;          // the database instance in the title area
+    QString sZephroInstaceNazev;
     void cmdAppPrintFile(TRecLMB *DestMod, const QString &Params, TObject *ObjParam);
     void cmdDocSaveData(TMemoryStream *Stream, TRecLMB *DestMod);
     void cmdSignPDF(const QString &Params, TMemoryStream *Stream, TRecLMB *DestMod);
@@ -298,6 +375,8 @@ private:
     void WMcmdAppLngTranslateObj(TWinControl *Control);
     void WMcmdAppLngTranslateConst(TRecTrConst *Rec);
     void WMDMCREATE(WPARAM Module);
+    void WMOPENZEPHROLINK(const QString &Link);
+    void WMDLLFREE(WPARAM Index);
     void WMAddDebugPost(TWMAddDebugPost *Rec);
     void WMDOSTARTWORKING(WPARAM Cursor);
     void WMDOSTOPWORKING();
@@ -331,3 +410,5 @@ extern bool FDoKilling;
 extern bool ukoncovaniAplikace;
 // The screen is locked.
 extern bool Lock;
+// A link that arrived while the screen was locked; opened after unlocking.
+extern QString LockLink;

@@ -215,10 +215,23 @@ TRecLMB *TFormMainZephro::GetActiveFrameRec(TRecLMB *DestMod)
         return DestMod;
     if (!DlgActiveFrameRec.empty())
         return DlgActiveFrameRec.back();
+    return ActiveModuleRec();
+}
+
+TRecLMB *TFormMainZephro::ActiveModuleRec() const
+{
+    if (!DlgActiveFrameRec.empty())
+        return DlgActiveFrameRec.back();
+    // Each tab carries its module's record (sub-frames have no tab).
     if (CoolTabsDoc) {
         const int Index = CoolTabsDoc->SelectedTabIndex();
-        if (Index >= 0 && Index < int(ListModule.size()))
-            return ListModule[std::size_t(Index)];
+        if (Index >= 0 && Index < CoolTabsDoc->Tabs()->Count()) {
+            // Compared, not cast: a tab may carry something else than a record.
+            const TObject *Data = CoolTabsDoc->Tabs()->Items(Index)->DataObject();
+            for (TRecLMB *Rec : ListModule)
+                if (Data == Rec)
+                    return Rec;
+        }
     }
     return nullptr;
 }

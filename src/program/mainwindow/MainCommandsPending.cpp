@@ -8,10 +8,6 @@
 ZP_MAIN_PENDING_COMMANDS(ZP_DEFINE_PENDING)
 #undef ZP_DEFINE_PENDING
 
-bool TFormMainZephro::cmdModClose(const QString &, TRecLMB *) { return false; }
-bool TFormMainZephro::cmdModGoto(const QString &, TRecLMB *) { return false; }
-bool TFormMainZephro::cmdModLoad(const QString &, TRecLMB *) { return false; }
-bool TFormMainZephro::cmdModSendMessage(const QString &, TRecLMB *) { return false; }
 void TFormMainZephro::cmdAppPrintFile(TRecLMB *, const QString &, TObject *) {}
 void TFormMainZephro::cmdDocSaveData(TMemoryStream *, TRecLMB *) {}
 void TFormMainZephro::cmdSignPDF(const QString &, TMemoryStream *, TRecLMB *) {}

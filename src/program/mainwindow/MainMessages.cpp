@@ -152,6 +152,8 @@ void TFormMainZephro::Dispatch(TMessage &M)
     case WM_CMDAPPEnqueueCommand: FDefferedMessageQueue << TextOf(M.LParam); return;
     case WM_CMDAPPQueueActive: WMcmdAppQueueActive(); return;
     case WM_DMCREATE: WMDMCREATE(M.WParam); return;
+    case WM_OPENZEPHROLINK: WMOPENZEPHROLINK(TextOf(M.LParam)); return;
+    case WM_DLLFREE: WMDLLFREE(M.WParam); return;
     case WM_SERVER_ECHO: WMSERVERECHO(HWND(M.LParam)); return;
     case WM_POWERBROADCAST:
         if (EXDEBUGING || ZpPanelExDebug->Visible())
@@ -440,9 +442,17 @@ void TFormMainZephro::WMcmdAppQueueActive()
 
 void TFormMainZephro::WMDMCREATE(WPARAM Module)
 {
-    if (auto *dm = reinterpret_cast<TdmZpFrame *>(Module); dm && dmZephro) {
+    if (!Module || !dmZephro)
+        return;
+    // A query data module, or the query carrier of a module library (which has no data module).
+    auto *Object = reinterpret_cast<TObject *>(Module);
+    if (auto *dm = dynamic_cast<TdmZpFrame *>(Object)) {
         dm->smExec->SetRudeClientWire(dmZephro->ClientWire());
         dm->smResultSet->SetClientWire(dmZephro->ClientWire());
+    } else if (auto *ResultSet = dynamic_cast<TRudeIOServerMethodDataSet *>(Object)) {
+        ResultSet->SetClientWire(dmZephro->ClientWire());
+    } else if (auto *Exec = dynamic_cast<TRudeIOExecServerMethod *>(Object)) {
+        Exec->SetRudeClientWire(dmZephro->ClientWire());
     }
 }
 

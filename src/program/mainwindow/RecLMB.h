@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TLng;
 class TZpForm;
@@ -20,13 +21,20 @@ enum TExType { extModul, extFrame, extDialog, extBrowser };
 // A record is valid while its mark holds this value; it is 0 while the record is destroyed.
 inline constexpr std::uint64_t cRecordOK = 0x9876543212345678ULL;
 
+class TIni;
+class TRecLMB;
+
+// An owning list of open-module records: deleting a record from it frees the record.
+using TListLMB = std::vector<std::unique_ptr<TRecLMB>>;
+
 class TRecLMB : public TObject
 {
     ZP_CLASSNAME(TRecLMB)
 public:
     // Takes the next module number of the run (MIDCounter).
     TRecLMB();
-    // Frees the frame, the dialog and the translation table.
+    // Hides and frees the frame, then the dialog, the children, the settings and the translation
+    // table.
     ~TRecLMB() override;
     TRecLMB(const TRecLMB &) = delete;
     TRecLMB &operator=(const TRecLMB &) = delete;
@@ -37,16 +45,36 @@ public:
     TZpFrame *Frame = nullptr;   // owned
     TZpForm *Dialog = nullptr;   // owned
     TZpTaskBarPanelItem *Tabc = nullptr;
-    QString Caption;
-    QString Description;
+    QString Caption, CaptionIni, CaptionIniEn;
+    QString Description, DescriptionIni;
     QString Lib;                 // the library's file name
     QString Ver = QStringLiteral("0.0.0.0");
+    QString HelpLink, HelpParams;
+    QString LastPrintedFileName, LastPrintedReportName, LastFaculty;
+    bool StartOk = false;        // the after-create step passed
+    QString Faculty;
     TExType exType = extModul;
+    TListLMB ListLMB;            // the sub-frames opened inside this module
+    TListLMB *ParentListLMB = nullptr;
+    TRecLMB *ParentLMB = nullptr; // the opener
+    std::int32_t StartFromMID = -1;
+    std::unique_ptr<TIni> Ini;   // module = Lib without ".so", parameter "*"
+    std::int32_t ImageIndex = -1;
+    QString Hash;
     std::unique_ptr<TLng> Lng;   // the module's translation table
+    bool OptVUID = false, OptLang = false;
+    QString DetailID;
     // Tell the frame of the reconnection when the module is shown next.
     bool DBReconnect = false;
 
     // A host command of the record's frame: the frame's main window runs it with this record as
     // its sender. Nothing without a frame or a main window.
     void CallFceCMD(TCSCMD Fce, const QString &Params, TObject *ObjParam);
+    // The frame's string settings in the record's store; line breaks are kept as #1 (LF) and
+    // #2 (CR), as the store keeps one line per key.
+    QString LoadStrSetting(const QString &Key);
+    void SaveStrSetting(const QString &Key, const QString &Value);
 };
+
+// The tree of open modules: top-level modules and dialogs; sub-frames lie in their opener's list.
+extern TListLMB ListLMB;

@@ -12,6 +12,8 @@
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpProgressBar.h"
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/visual/ZpPanel.h"
 #include "platform/Folders.h"
 #include "platform/SysUtils.h"
@@ -21,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -107,6 +111,19 @@ void TFormDownLoader::SetStatus(const QString &Text)
     Repaint();
 }
 
+void TFormDownLoader::ShowProgress(qint64 Received, qint64 Length)
+{
+    if (Length <= 0)
+        return;
+    Label1->SetText(TrA(QStringLiteral("Nahrávám soubor...")));
+    ProgressBar->SetMaxValue(int(std::min<qint64>(Length, std::numeric_limits<int>::max())));
+    ProgressBar->SetPosition(int(std::min(Received, Length)));
+    RefreshCasStazeni();
+    Repaint();
+    if (OnProgressShown)
+        OnProgressShown();
+}
+
 void TFormDownLoader::RefreshCasStazeni()
 {
     const int Max = ProgressBar->MaxValue();
@@ -139,6 +156,19 @@ QByteArray TFormDownLoader::ReadArchive(const QString &FileName, QString &Expect
         TdmZpFrame *dm = new TdmZpFrame(nullptr);
         ~TModule() { DMCloseFreeAndNil(dm); }
     } M;
+    // The bar follows the archive's frame as it comes in.
+    TRudeIONativeClientWire *Wire = M.dm->smResultSet->RudeClientWire();
+    struct THook
+    {
+        TRudeIONativeClientWire *Wire;
+        ~THook()
+        {
+            if (Wire)
+                Wire->OnReceiveProgress = nullptr;
+        }
+    } Hook{Wire};
+    if (Wire)
+        Wire->OnReceiveProgress = [this](qint64 Received, qint64 Length) { ShowProgress(Received, Length); };
     // The failure box is this window's own.
     if (!FastQueryViewDetail(M.dm, cDownloadQuery, {Variant(QStringLiteral("FILE_NAME")), Variant(FileName)},
                              cFetchAll, false))

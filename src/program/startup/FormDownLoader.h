@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class TZpImBtn;
 class TZpLabel;
@@ -48,6 +49,10 @@ public:
     bool DownLoad(const QString &Folder, const QString &FileName);
     // The time and size lines from the progress bar and timeStart.
     void RefreshCasStazeni();
+    // The archive's frame has come Received bytes of Length: the bar, time and size lines.
+    void ShowProgress(qint64 Received, qint64 Length);
+    // After each shown step (the gallery and the tests look at the window then).
+    std::function<void()> OnProgressShown;
 
     void Panel1MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void Panel1MouseMove(TObject *Sender, TShiftState Shift, int X, int Y);

@@ -4,14 +4,22 @@
 // renderers and the dataset link ask of it, so that tests of the pieces over the abstract grid
 // can check it. Later grid tests reuse it until the real grid exists.
 #include "package/dataset/ZpDataset.h"
+#include "package/editors/EditorInterface.h"
 #include "package/grid/CoolColumn.h"
+#include "package/grid/CoolEditorLink.h"
+#include "package/grid/CoolGridDataLink.h"
+#include "package/grid/CoolTitle.h"
 #include "package/grid/CustomCoolDBGrid.h"
+#include "package/visual/ZpCore.h"
+#include "platform/Graphics.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace GridTest {
@@ -26,12 +34,16 @@ public:
             this, [this](TObject *, bool FieldAssignedOnly) { FilterNotices.push_back(FieldAssignedOnly); },
             [this](TObject *) { ++SettingsNotices; });
         FColumns->OnOrderChanged = [this](TObject *Sender) { OrderNotices.push_back(Sender); };
+        FDataLink = std::make_unique<TZpGridDataLink>(this);
     }
     ~TCoolDBGridDouble() override
     {
         Destroying();
         for (TCoolDataLinkBase *L : std::vector<TCoolDataLinkBase *>(Links))
             RemoveDataLink(L);
+        for (TCoolEditorLink *L : std::vector<TCoolEditorLink *>(EditorLinks))
+            RemoveEditorLink(L);
+        FDataLink.reset();
         FColumns.reset();
     }
 
@@ -65,7 +77,12 @@ public:
     void EditingChanged() override { Calls << QStringLiteral("EditingChanged"); }
     void Scroll(int Distance) override { Calls << QStringLiteral("Scroll %1").arg(Distance); }
     void RecordChanged(TZpField *) override { Calls << QStringLiteral("RecordChanged"); }
-    void UpdateData() override { Calls << QStringLiteral("UpdateData"); }
+    void UpdateData() override
+    {
+        Calls << QStringLiteral("UpdateData");
+        if (OnUpdateData)
+            OnUpdateData();
+    }
     void LayoutChanged() override { Calls << QStringLiteral("LayoutChanged"); }
     bool Check_AllCorrectFill(bool, bool) override { return true; }
 
@@ -132,6 +149,88 @@ public:
     void Filter_Apply_Check() override { Calls << QStringLiteral("Filter_Apply_Check"); }
     int ListboxIcoWidth() override { return IconWidth > 0 ? IconWidth : TCustomCoolDBGrid::ListboxIcoWidth(); }
 
+    TZpGridDataLink *DataLink() override { return FDataLink.get(); }
+    int TitleRowHeight() override { return TitleRowHeightValue; }
+    TRect VisibleRect() override { return VisibleRectValue; }
+    TTitleCellDown &TitleDown() override { return TitleDownValue; }
+    // A flat title cell with the column's caption.
+    void DrawFixedCell(TCanvas *BCanvas, const TRect &CellRect, int colidx, bool BottShadow, TBandType) override
+    {
+        Calls << QStringLiteral("DrawFixedCell %1").arg(colidx);
+        if (TZpCore *Core = GetZpCore(true))
+            Core->GetDPIInfo(this)->SetFontToCoreFont(BCanvas->Font());
+        BCanvas->Brush()->SetColor(TColor(0xF3EEEA));
+        BCanvas->FillRect(CellRect);
+        BCanvas->Brush()->SetColor(TColor(0xC8C0B8));
+        BCanvas->FrameRect(CellRect);
+        if (BottShadow) {
+            BCanvas->Brush()->SetColor(TColor(0x908880));
+            BCanvas->FillRect(TRect(CellRect.Left, CellRect.Bottom - 2, CellRect.Right, CellRect.Bottom));
+        }
+        BCanvas->Brush()->SetStyle(bsClear);
+        if (colidx >= 0 && colidx < FColumns->Count())
+            BCanvas->TextRect(TRect(CellRect.Left + 4, CellRect.Top, CellRect.Right - 4, CellRect.Bottom),
+                CellRect.Left + 6, CellRect.Top + (CellRect.Height() - BCanvas->TextHeight(QStringLiteral("Ag"))) / 2,
+                Column(colidx)->Title()->Caption());
+        BCanvas->Brush()->SetStyle(bsSolid);
+    }
+    void PaintTitleRect() override { Calls << QStringLiteral("PaintTitleRect"); }
+    IEditor *ActiveEditor() override { return ActiveEditorValue; }
+    void ClearActiveEditor() override { ActiveEditorValue = nullptr; }
+    TCoolTOPPanel *InplaceEditorPanel() override { return HostPanel; }
+    void AddEditorLink(TCoolEditorLink *EditorLink) override
+    {
+        if (!EditorLink)
+            return;
+        EditorLinks.push_back(EditorLink);
+        SetEditorLinkGrid(EditorLink, this);
+    }
+    void RemoveEditorLink(TCoolEditorLink *EditorLink) override
+    {
+        if (!EditorLink)
+            return;
+        SetEditorLinkGrid(EditorLink, nullptr);
+        if (IEditor *Ed = EditorLink->Editor_Interface()) {
+            Ed->SetEditorEvent(nullptr);
+            Ed->EditorSetParent(nullptr);
+        }
+        EditorLinks.erase(std::remove(EditorLinks.begin(), EditorLinks.end(), EditorLink), EditorLinks.end());
+    }
+    // The grid's question for a column's editor: every link in order, the last answer wins;
+    // Answering the index of that link (-1: none).
+    IEditor *LinkEditorFor(int ColumnIndex, int *Answering = nullptr)
+    {
+        IEditor *Result = nullptr;
+        int Index = -1;
+        for (size_t i = 0; i < EditorLinks.size(); ++i) {
+            IEditor *Ed = nullptr;
+            EditorLinks[i]->GridGetEditor(this, ColumnIndex, false, ftString, Ed);
+            if (Ed) {
+                Result = Ed;
+                Index = int(i);
+            }
+        }
+        if (Answering)
+            *Answering = Index;
+        return Result;
+    }
+    // The host panel as the grid proper makes it: owned and parented by the grid, hidden.
+    TCoolTOPPanel *MakeHostPanel()
+    {
+        if (!HostPanel) {
+            HostPanel = new TCoolTOPPanel(this);
+            HostPanel->SetGrid(this);
+            HostPanel->SetParent(this);
+            HostPanel->Hide();
+        }
+        return HostPanel;
+    }
+    // Recorded with the kill lock it met.
+    void CheckEdit(bool doPost, bool CancelChanges) override
+    {
+        Calls << QStringLiteral("CheckEdit %1 %2 lock %3").arg(doPost).arg(CancelChanges).arg(GKillLock());
+    }
+
     // The grid proper's defaults update: the four stored properties and every column's state
     // become the defaults, then the base's.
     void Settings_UpdateDefault() override
@@ -176,13 +275,33 @@ public:
             Links.end());
     }
 
-    // The message handling of the grid base, for tests of its answers.
-    using TCustomCoolDBGrid::Dispatch;
+    // The message handling of the grid base, for tests of its answers; WM_USER is recorded.
+    void Dispatch(TMessage &Message) override
+    {
+        if (Message.Msg == WM_USER)
+            UserMessages.push_back({Message.WParam, Message.LParam});
+        TCustomCoolDBGrid::Dispatch(Message);
+    }
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override
+    {
+        if (Button == mbLeft)
+            Calls << QStringLiteral("MouseDown %1 %2 lock %3").arg(X).arg(Y).arg(GKillLock());
+        TCustomCoolDBGrid::MouseDown(Button, Shift, X, Y);
+    }
 
     TZpDataSource *DataSource = nullptr;
     bool ColFromDataset = false;
     TZpField *SelectedFieldValue = nullptr;
+    // Runs inside UpdateData (a write that causes notices, a failing write).
+    std::function<void()> OnUpdateData;
     std::vector<TCoolDataLinkBase *> Links;
+    int TitleRowHeightValue = 20;
+    TRect VisibleRectValue;
+    TTitleCellDown TitleDownValue;
+    IEditor *ActiveEditorValue = nullptr;
+    TCoolTOPPanel *HostPanel = nullptr;
+    std::vector<TCoolEditorLink *> EditorLinks;
+    std::vector<std::pair<WPARAM, LPARAM>> UserMessages;
 
     QStringList Calls;
     std::vector<bool> FilterNotices; // FieldAssignedOnly of each
@@ -198,6 +317,7 @@ private:
     int FDefaultRowHeight = 20;
     int FStatusBarWidth = 0;
     std::unique_ptr<TCoolColumns> FColumns;
+    std::unique_ptr<TZpGridDataLink> FDataLink;
 };
 
 } // namespace GridTest

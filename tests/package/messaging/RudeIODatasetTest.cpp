@@ -3,6 +3,7 @@
 #include "package/messaging/RudeIODBConst.h"
 #include "package/messaging/RudeIODBList.h"
 #include "package/messaging/RudeIODataset.h"
+#include "package/messaging/RudeIOStrUtil.h"
 #include "package/messaging/RudeIOUnpack.h"
 #include "package/messaging/RudeIOUtil.h"
 #include "platform/CodePage.h"
@@ -534,4 +535,105 @@ TEST(RudeUnpack, FieldDefsRowsNullsAndPackets)
         EXPECT_THROW(RudeUnPackDataSet(false, b, &ds), EReadError);
         EXPECT_EQ(ds.RudeList()->Count(), 4);
     }
+}
+
+namespace {
+// Everything a damaged packet must leave alone: the row images with their bookmarks in store
+// order, the rows in index order, the next bookmark and the blob list.
+QByteArray UnpackState(TRudeIOCustomDataset &DS)
+{
+    QByteArray s;
+    const TRudeDBList *list = DS.RudeList();
+    for (int i = 0; list && i < list->Count(); ++i)
+        s += QByteArray::number(list->GetFieldItem(i)->FBookMark) + ':' + list->GetFieldItem(i)->FData.toHex() + ';';
+    s += "|order:";
+    for (int b : Bookmarks(DS))
+        s += QByteArray::number(b) + ',';
+    s += "|last:" + QByteArray::number(DS.LastBookmark());
+    const TRudeBlobList *blobs = DS.BlobList();
+    s += "|blobs:" + QByteArray::number(blobs->FDataUsed) + '/' + QByteArray::number(blobs->FNextID);
+    for (int i = 0; i < blobs->FDataUsed; ++i)
+        s += ';' + QByteArray::number(blobs->FDataList[size_t(i)].FBookMark) + '.' +
+             QByteArray::number(blobs->FDataList[size_t(i)].FField) + '=' + blobs->FDataList[size_t(i)].FData;
+    return s;
+}
+} // namespace
+
+TEST(RudeUnpack, DamagedPacketStoresNothing)
+{
+    const QByteArray defs = QByteArray("ID\x02" "3\x02" "0\x02" "0\x02" "0\x02" "0\x02\x04") +
+                            "NAME\x02" "1\x02" "10\x02" "0\x02" "0\x02" "0\x02\x04" +
+                            "NOTE\x02" "16\x02" "0\x02" "0\x02" "0\x02" "0\x02\x04" +
+                            "D\x02" "11\x02" "0\x02" "0\x02" "0\x02" "0\x02\x04";
+    auto row = [](const QByteArray &Id, const QByteArray &Name, const QByteArray &Note, double D) {
+        return Id + '\x02' + Ansi(Name) + '\x02' + Len(6, std::int32_t(Note.size())) + Note + '\x02' +
+               RudeFloatString(D) + '\x02' + '\x04';
+    };
+    const QByteArray good = row("7", "Novak", "first memo", 45000.5) + row("8", "Adam", "second", 45001);
+    // Each packet is sound up to its last row, which is damaged.
+    const struct
+    {
+        const char *Damage;
+        QByteArray Last;
+    } cases[] = {
+        {"string longer than the packet", "9\x02" + Len(11, 50) + "short"},
+        {"length cut off", "9\x02" + QByteArray("\x0b\x01\x00", 3)},
+        {"double cut off", "9\x02" + Ansi("x") + "\x02" + Len(6, -1) + "\x02" + QByteArray("\x05\x01\x02", 3)},
+        {"negative string length", "9\x02" + Len(13, -4) + "\x02\x04"},
+        {"memo longer than the packet", "9\x02" + Ansi("x") + "\x02" + Len(6, 1000) + "x\x02\x04"},
+        {"string as bare text", QByteArray("9\x02" "7\x02\x04")},
+        {"text split by an empty memo", "9\x02" + Ansi("x") + "\x02" + "1" + Len(6, 0) + "2\x02\x04"},
+        {"date out of range", row("9", "x", "memo", 1e9)},
+        {"date before year one", row("9", "x", "memo", -700000)},
+    };
+    for (bool cleanFirst : {false, true}) {
+        TRudeIOCustomDataset ds;
+        DataSetSetFieldDefs(&ds, defs);
+        RudeUnPackDataSet(false, good, &ds);
+        ds.Open();
+        ds.SetIndexFieldNames("NAME");
+        const QByteArray before = UnpackState(ds);
+        ASSERT_TRUE(before.contains("|order:2,1,|last:2|blobs:2/2")) << before.constData();
+        for (const auto &c : cases) {
+            EXPECT_THROW(RudeUnPackDataSet(cleanFirst, good + c.Last, &ds), EReadError) << c.Damage << cleanFirst;
+            EXPECT_EQ(UnpackState(ds), before) << c.Damage << cleanFirst;
+        }
+        // The same rows without the damage go in.
+        RudeUnPackDataSet(cleanFirst, good + row("9", "Cyril", "third", 45002), &ds);
+        EXPECT_EQ(Bookmarks(ds), cleanFirst ? (std::vector<int>{2, 3, 1}) : (std::vector<int>{4, 2, 5, 3, 1}));
+    }
+}
+
+TEST(RudeUnpack, NumbersAndTextsReadAsTheGeneralReaders)
+{
+    TRudeIOCustomDataset ds;
+    DataSetSetFieldDefs(&ds, QByteArray("I\x02" "3\x02" "0\x02\x04") + "L\x02" "25\x02" "0\x02\x04" + "W\x02" "2\x02" "0\x02\x04" +
+                                 "S\x02" "1\x02" "6\x02\x04" + "U\x02" "24\x02" "6\x02\x04");
+    const char *const numbers[] = {"12", "-5", "+7", "0", "-0", " 3", "4 ", "$1F", "0x10", "-", "+", "1a", "123456789",
+                                   "2147483647", "2147483648", "-2147483648", "-2147483649", "999999999999999999",
+                                   "9223372036854775807", "9223372036854775808", "-9223372036854775808", "65537"};
+    const struct
+    {
+        QByteArray Utf8;
+        QString Text;
+    } texts[] = {{"plain", "plain"}, {"longer than six", "longer "}, {"P\xc5\x99\xc3\xadjmen\xc3\xad", "Příjmen"}, {"", ""}};
+    QByteArray packed;
+    for (const char *n : numbers)
+        for (const auto &t : texts) {
+            const QByteArray s = Len(13, std::int32_t(t.Utf8.size())) + t.Utf8;
+            packed += QByteArray(n) + '\x02' + n + '\x02' + n + '\x02' + s + '\x02' + s + '\x02' + '\x04';
+        }
+    RudeUnPackDataSet(false, packed, &ds);
+    ds.Open();
+    ds.First();
+    for (const char *n : numbers)
+        for (const auto &t : texts) {
+            EXPECT_EQ(ds.FieldByName("I")->AsInteger(), StringToInteger(n)) << n;
+            EXPECT_EQ(ds.FieldByName("L")->AsLargeInt(), StringToInt64(n)) << n;
+            EXPECT_EQ(ds.FieldByName("W")->AsInteger(), std::int16_t(StringToInteger(n))) << n;
+            EXPECT_EQ(ds.FieldByName("S")->AsString(), t.Text) << n;
+            EXPECT_EQ(ds.FieldByName("U")->AsString(), t.Text) << n;
+            ds.Next();
+        }
+    EXPECT_TRUE(ds.Eof());
 }

@@ -271,3 +271,47 @@ TEST(RudeIOEnvelope, ServerRefusesFramesWithoutZeroPrefix)
         EXPECT_EQ(ErrorText([&] { server.OpenEnvelope(d); }), "Message envelope without its zero prefix");
     }
 }
+
+// Large messages are deflated in pieces on several threads; the result is still one standard
+// stream with zlib's header for the level, at every size around the piece boundaries.
+TEST(RudeIOEnvelope, LargeMessagesAreOneStandardStream)
+{
+    QByteArray rows;
+    for (int i = 0; rows.size() < 10 * 1024 * 1024; ++i)
+        rows += "řádek " + QByteArray::number(i) + '\x02' + QByteArray::number(i * 7919 % 100003) + '\x04';
+    const struct
+    {
+        qsizetype Size;
+        int Level;
+    } cases[] = {{4 << 20, 1}, {(4 << 20) + 1, 3}, {(5 << 20) - 1, 6}, {rows.size(), 9}, {(4 << 20) - 1, 3}};
+    for (const auto &c : cases) {
+        const QByteArray msg = rows.left(c.Size);
+        QByteArray data = msg;
+        ZLibCompressString(data, c.Level);
+        EXPECT_LT(data.size(), msg.size() / 3) << c.Size;
+        // The header zlib itself writes at the level.
+        QByteArray single(qsizetype(compressBound(uLong(msg.size()))), '\0');
+        uLongf singleSize = uLongf(single.size());
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef *>(single.data()), &singleSize,
+                            reinterpret_cast<const Bytef *>(msg.constData()), uLong(msg.size()), c.Level),
+                  Z_OK);
+        EXPECT_EQ(data.left(2).toHex(), single.left(2).toHex()) << c.Size;
+        // zlib's own one-call inflater checks the stream and its checksum.
+        QByteArray back(msg.size(), '\0');
+        uLongf backSize = uLongf(back.size());
+        EXPECT_EQ(uncompress(reinterpret_cast<Bytef *>(back.data()), &backSize,
+                             reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size())),
+                  Z_OK)
+            << c.Size;
+        EXPECT_EQ(qsizetype(backSize), msg.size()) << c.Size;
+        EXPECT_TRUE(back == msg) << c.Size;
+        ZLibDecompressString(data);
+        EXPECT_TRUE(data == msg) << c.Size;
+    }
+    // Python's zlib reads it too.
+    QByteArray data = rows;
+    ZLibCompressString(data, 3);
+    EXPECT_TRUE(RunPython(QStringLiteral("import sys,zlib\n"
+                                         "sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))"),
+                          data) == rows);
+}

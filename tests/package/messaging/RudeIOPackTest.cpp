@@ -85,6 +85,19 @@ TEST(RudePack, ValueFormsInBothProtocols)
         {"false", ftBoolean, 0, [](TZpField *F) { F->SetAsBoolean(false); }, "3002", "3002"},
         {"long word", ftLongWord, 0, [](TZpField *F) { F->SetAsString(QStringLiteral("7")); }, "02", "02"},
         {"single", ftSingle, 0, [](TZpField *F) { F->SetAsFloat(2.5); }, "02", "02"},
+        // The extremes of each integer width and characters of every UTF-8 length.
+        {"smallint", ftSmallint, 0, [](TZpField *F) { F->SetAsInteger(-32768); }, "2d333237363802", "2d333237363802"},
+        {"word", ftWord, 0, [](TZpField *F) { F->SetAsInteger(65535); }, "363535333502", "363535333502"},
+        {"largest integer", ftInteger, 0, [](TZpField *F) { F->SetAsInteger(2147483647); }, "3231343734383336343702",
+         "3231343734383336343702"},
+        {"smallest largeint", ftLargeint, 0, [](TZpField *F) { F->SetAsLargeInt(INT64_MIN); },
+         "2d3932323333373230333638353437373538303802", "2d3932323333373230333638353437373538303802"},
+        {"null largeint", ftLargeint, 0, nullptr, "0302", "0302"},
+        {"euro sign", ftWideString, 10, [](TZpField *F) { F->SetAsString(QStringLiteral("a€")); }, "0b020000006180" "02",
+         "0d0400000061e282ac02"},
+        {"outside the basic plane", ftWideString, 10, [](TZpField *F) { F->SetAsString(QStringLiteral("😀")); },
+         "0b010000003f02", "0d04000000f09f988002"},
+        {"null wide string", ftWideString, 10, nullptr, "0302", "0302"},
     };
     const int acp = GetACP();
     SetAnsiCodePage(1250);

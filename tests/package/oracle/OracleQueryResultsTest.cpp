@@ -275,15 +275,24 @@ ZP_SESSION_TEST(OracleQueryResults, NestedCursorsOwnTheirStatement)
     EXPECT_EQ(Raised([&] { Q->GetCursor(0); }), QStringLiteral("Field ID is not a cursor"));
 }
 
-TEST(OracleQueryResultsEmulatedClient, ColumnsOfTheLaterValueClassesAreRefusedByName)
+TEST(OracleQueryResultsEmulatedClient, LobColumnsGetALocatorThatFollowsTheRow)
 {
     TSessionUnderTest Client(TSessionUnderTest::Emulated);
     QString Reason;
     ASSERT_TRUE(Client.Prepare(Reason));
     Client.Session->LogOn();
     Client.Recreate(QStringLiteral("T_LOB"), QStringLiteral("ID NUMBER(9), DOC CLOB"));
-    auto Q = NewQuery(*Client.Session, QStringLiteral("select id, doc from t_lob"));
-    EXPECT_EQ(Raised([&] { Q->Execute(); }), QStringLiteral("Unsupported variable type for DOC"));
+    Client.Exec(QStringLiteral("insert into t_lob values (1, 'one')"));
+    Client.Exec(QStringLiteral("insert into t_lob values (2, null)"));
+    Client.Exec(QStringLiteral("insert into t_lob values (3, 'three')"));
+    auto Q = NewQuery(*Client.Session, QStringLiteral("select id, doc from t_lob order by id"));
+    Q->SetReadBuffer(2);
+    Q->Execute();
+    QStringList Seen;
+    for (; !Q->Eof(); Q->Next())
+        Seen << Q->FieldAsString(0) + QLatin1Char(':') + (Q->FieldIsNull(1) ? QStringLiteral("null") : Q->FieldAsString(1));
+    EXPECT_EQ(Seen, QStringList({QStringLiteral("1:one"), QStringLiteral("2:null"), QStringLiteral("3:three")}));
+    EXPECT_EQ(Raised([&] { Q->LOBField(0); }), QStringLiteral("Field ID is not a LOB"));
     const int Live = TOciEmu::LiveHandles();
     Q->Close();
     EXPECT_LE(TOciEmu::LiveHandles(), Live);

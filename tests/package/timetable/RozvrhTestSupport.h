@@ -21,12 +21,40 @@ inline void PrintTo(const TRect &R, std::ostream *Os)
     *Os << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
 }
 
+// Coordinates as (week, day, super group, group, line, item; time line, time box).
+inline void PrintTo(const TRozvrhFocusCoordinates &F, std::ostream *Os)
+{
+    *Os << "(" << F.WeekIdx << ", " << F.DayIdx << ", " << F.SuperGroupIdx << ", " << F.GroupIdx << ", " << F.LineIdx
+        << ", " << F.ItemIdx << "; " << F.TimeLineIdx << ", " << F.TimeBoxIdx << ")";
+}
+
 namespace RozvrhTest {
 
 class TTestRozvrhView : public TRozvrhView
 {
 public:
     explicit TTestRozvrhView(TComponent *AOwner) : TRozvrhView(AOwner) {}
+
+    // The focus setter's calls with the two reset flags as they stood, and the scrolls to the focus.
+    struct TFocusSetterCall
+    {
+        TRozvrhFocusCoordinates Focus;
+        bool ResetByClear = false;
+        bool ResetByUpdate = false;
+    };
+    std::vector<TFocusSetterCall> FFocusSetterCalls;
+    int FScrollIntoViewFocusCalls = 0;
+    void SetFocusCoordinates(const TRozvrhFocusCoordinates &NewValue) override
+    {
+        FFocusSetterCalls.push_back({NewValue, RozvrhStates().Contains(rhsNeedResetFocusByClear),
+            RozvrhStates().Contains(rhsNeedResetFocusByUpdate)});
+        TRozvrhView::SetFocusCoordinates(NewValue);
+    }
+    void ScrollIntoViewFocus() override
+    {
+        ++FScrollIntoViewFocusCalls;
+        TRozvrhView::ScrollIntoViewFocus();
+    }
 
     int Layouts = 0; // runs of the passes
     int FPrepareRectsCalls = 0;
@@ -68,10 +96,11 @@ public:
     using TRozvrhView::FTopHeaderRect;
     using TRozvrhView::PrepareItemLineTextInfo;
     using TRozvrhView::FData;
-    using TRozvrhView::FFocusSetterCalls;
     using TRozvrhView::FNewFocus;
+    using TRozvrhView::FRunProc;
+    using TRozvrhView::FSelEndFocus;
+    using TRozvrhView::KeyDown;
     using TRozvrhView::FNewItemID;
-    using TRozvrhView::FScrollIntoViewFocusCalls;
     using TRozvrhView::iMultiLineDistribute;
     using TRozvrhView::iMultiLineReset;
     using TRozvrhView::SetFocusCoordinates;

@@ -69,6 +69,8 @@ TEST(MainDispatch, ModuleCloseIsPostedUnlessItNamesAKey)
     for (const TCase &C : Cases) {
         TMainWindowScope S;
         TRecLMB Rec;
+        // The record's settings store announces its query module; that is not the call's.
+        S.Window->Seen.clear();
         S.Window->CallFceCMDMain(&Rec, cs_cmdModClose, C.Params, nullptr);
         // Nothing runs before the caller has returned.
         EXPECT_TRUE(S.Window->Seen.empty());

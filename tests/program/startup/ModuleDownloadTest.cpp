@@ -6,11 +6,13 @@
 #include "program/startup/FormDownLoader.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/uZipExtract.h"
+#include "fixtures/SqliteTestDb.h"
 
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpProgressBar.h"
 #include "platform/Threads.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -86,15 +88,20 @@ protected:
         StopAdvancer = true;
         DiskDirUpdate = OldUpdate;
     }
-    // Stores the archive of Entries under Name with "module add".
+    // Stores the archive of Entries under Name with its SHA-256, as "module add" does (these
+    // archives hold no real library, whose version "module add" would ask for).
     void AddModule(const QString &Name, const std::vector<TZipEntry> &Entries)
     {
         const QString Zip = Dir.filePath(Name + QStringLiteral(".src.zip"));
         ASSERT_EQ(MakeZip(Zip, Entries), QString());
-        ASSERT_TRUE(gModuleServer->RunTool({QStringLiteral("module"), QStringLiteral("add"), QStringLiteral("--database"),
-                                            gModuleServer->DatabasePath(), QStringLiteral("--name"), Name,
-                                            QStringLiteral("--zip"), Zip}))
-            << gModuleServer->Error().toStdString();
+        QFile F(Zip);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        const QByteArray Bytes = F.readAll();
+        const QString Sha = QString::fromLatin1(QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex());
+        ASSERT_EQ(ExecSql(gModuleServer->DatabasePath(),
+                          QStringLiteral("INSERT OR REPLACE INTO modules (name, zip, sha256) VALUES ('%1', X'%2', '%3')")
+                              .arg(Name, QString::fromLatin1(Bytes.toHex()), Sha)),
+                  QString());
     }
 
     TMsgBoxResponder Boxes;

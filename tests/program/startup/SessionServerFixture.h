@@ -18,7 +18,8 @@ protected:
     void SetUp() override
     {
         TZephroServerFixture::TOptions O;
-        O.ClientVersion = QStringLiteral("2025.1.3");
+        O.ClientVersion = ClientVersion;
+        O.Demo = Demo;
         Server = std::make_unique<TZephroServerFixture>(O);
         ASSERT_TRUE(Server->Ok()) << Server->Error().toStdString();
         const QString File = Dir.filePath(QStringLiteral("zephro-deployment.ini"));
@@ -32,6 +33,10 @@ protected:
         Deployment = TZephroDeployment::LoadFromFile(File);
     }
 
+    // The newest program version the server announces.
+    QString ClientVersion = QStringLiteral("2025.1.3");
+    // The demo data (init --demo).
+    bool Demo = false;
     QTemporaryDir Dir;
     std::unique_ptr<TZephroServerFixture> Server;
     TZephroDeployment Deployment;

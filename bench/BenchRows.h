@@ -1,0 +1,36 @@
+#pragma once
+// The rows of the fetch benches: 100,000 rows of 20 columns cycling integer, short text, double
+// and 64-bit integer, the same values on every side.
+#include <QByteArray>
+
+namespace BenchRows {
+constexpr int Rows = 100000;
+constexpr int Cols = 20;
+
+enum TKind { Integer, Text, Double, BigInt };
+inline TKind KindOf(int Col) { return TKind(Col % 4); }
+inline int IntegerOf(int Row, int Col) { return Row * 7 + Col; }
+inline QByteArray TextOf(int Row) { return "name" + QByteArray::number(Row); }
+inline double DoubleOf(int Row, int Col) { return Row * 0.25 + Col; }
+inline qint64 BigIntOf(int Row) { return qint64(Row) * 1000003; }
+
+// The value as decimal text (doubles with all their digits).
+inline QByteArray ValueText(int Row, int Col)
+{
+    switch (KindOf(Col)) {
+    case Integer: return QByteArray::number(IntegerOf(Row, Col));
+    case Text: return TextOf(Row);
+    case Double: return QByteArray::number(DoubleOf(Row, Col), 'g', 17);
+    default: return QByteArray::number(BigIntOf(Row));
+    }
+}
+
+// "c0 integer, c1 varchar(20), ..." with the given four type names.
+inline QByteArray ColumnList(const char *const (&Types)[4])
+{
+    QByteArray s;
+    for (int c = 0; c < Cols; ++c)
+        s += (c ? ", c" : "c") + QByteArray::number(c) + ' ' + Types[c % 4];
+    return s;
+}
+} // namespace BenchRows

@@ -1,0 +1,273 @@
+// The fetch under the grid, end to end: 100,000 rows of 20 columns (BenchRows.h) as a named query
+// from the zephro-server program over TLS (and zlib, which the server always uses) into the messaging
+// dataset with every value read, beside PostgreSQL 15 over TLS (sslmode=require) with libpq's
+// text format and every value read; psql -At on the same rows is reported too. The first screen:
+// a named query opened with packets of four screens and the first screen read, beside a cursor
+// FETCH of four screens in a transaction. Both servers run on this machine, on loopback.
+//
+// Run with --benchmark_enable_random_interleaving=true on a busy machine, so that both sides meet
+// the same load; compare the medians.
+#include "BenchRows.h"
+#include "PgBenchSupport.h"
+#include "fixtures/RemoteQuery.h"
+#include "fixtures/SqliteTestDb.h"
+#include "fixtures/TestCertificates.h"
+#include "fixtures/ZephroServerFixture.h"
+#include "fixtures/ZephroServerWire.h"
+
+#include "package/messaging/RudeIODBList.h"
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using BenchRows::Cols;
+using BenchRows::Rows;
+constexpr int ScreenRows = 40; // a grid of 18-pixel rows on a full-height window
+constexpr int PacketRows = 4 * ScreenRows;
+
+QString Setup(const QString &Db, const QString &Login)
+{
+    QString columns, values;
+    for (int c = 0; c < Cols; ++c) {
+        static const char *const types[] = {"INTEGER", "TEXT", "REAL", "INTEGER"};
+        static const char *const exprs[] = {"i * 7 + %1", "'name' || i", "i * 0.25 + %1", "i * 1000003"};
+        columns += QStringLiteral("%1c%2 %3").arg(c ? ", " : "").arg(c).arg(QLatin1String(types[c % 4]));
+        values += QStringLiteral("%1").arg(c ? ", " : "") + QString::fromLatin1(exprs[c % 4]).arg(c);
+    }
+    return ExecSql(Db, QStringLiteral(
+        "BEGIN;"
+        "CREATE TABLE b_rows(%1);"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2)"
+        "  INSERT INTO b_rows SELECT %3 FROM n;"
+        "INSERT INTO named_queries(name, action, sql) VALUES ('B_ROWS', 64, 'SELECT * FROM b_rows');"
+        "INSERT INTO query_grants(query_name, user_id) SELECT 'B_ROWS', id FROM users WHERE login = '%4';"
+        "COMMIT;").arg(columns).arg(Rows - 1).arg(values).arg(Login));
+}
+
+struct TZephroSide
+{
+    std::unique_ptr<TZephroServerFixture> Server;
+    std::unique_ptr<TRudeIONativeClientWire> Wire; // zlib both ways, as the program and the server talk
+    QString Error;
+
+    TZephroSide()
+    {
+        TZephroServerFixture::TOptions o;
+        o.Login = QStringLiteral("mereni");
+        o.FileStore = false;
+        o.Setup = [login = o.Login](const QString &Db) { return Setup(Db, login); };
+        Server = std::make_unique<TZephroServerFixture>(o);
+        if (!Server->Ok()) {
+            Error = QStringLiteral("server did not start: ") + Server->Error();
+            return;
+        }
+        Wire = ZephroServerWire(*Server);
+        if (!Wire)
+            Error = QStringLiteral("no login");
+    }
+};
+
+TZephroSide &Zephro()
+{
+    static TZephroSide Z;
+    return Z;
+}
+
+struct TPgSide
+{
+    TTestCertificates Certs;
+    PgCluster Cluster;
+    PGconn *Conn = nullptr; // over TLS
+    std::string Error;
+
+    TPgSide()
+    {
+        Error = Certs.Ok() ? Cluster.Start(Certs.ServerCert().toStdString(), Certs.ServerKey().toStdString())
+                           : "no test certificates: " + Certs.Error().toStdString();
+        if (Error.empty())
+            Error = Cluster.LoadBenchRows("t");
+        if (Error.empty())
+            Conn = Cluster.Connect(true, Error);
+    }
+    ~TPgSide()
+    {
+        if (Conn)
+            PQfinish(Conn);
+    }
+};
+
+TPgSide &Pg()
+{
+    static TPgSide P;
+    return P;
+}
+
+// Reads every value of rows From .. To - 1 of the row store, as a grid reads the cells it draws.
+std::size_t WalkRows(const TRudeDBList *List, int From, int To)
+{
+    std::size_t sum = 0;
+    for (int r = From; r < To; ++r) {
+        const TRudeDBListItem *row = List->GetFieldItem(r);
+        for (int c = 0; c < Cols; ++c)
+            sum += std::uint8_t(*row->GetDataPointer(c)) + (row->IsNullField(c) ? 1 : 0);
+    }
+    return sum;
+}
+
+std::size_t WalkResult(const PGresult *Res, int From, int To)
+{
+    std::size_t sum = 0;
+    for (int r = From; r < To; ++r)
+        for (int c = 0; c < Cols; ++c)
+            sum += std::uint8_t(PQgetvalue(Res, r, c)[0]) + std::size_t(PQgetlength(Res, r, c));
+    return sum;
+}
+
+// Opens the named query with packets of RowsToReturn rows (-1: all at once).
+bool OpenNamedQuery(TRemoteQuery &Q, int RowsToReturn)
+{
+    AddNamedQueryControls(Q.DS.Params(), QStringLiteral("B_ROWS"), 64, true);
+    Q.DS.SetRowsToReturn(RowsToReturn);
+    if (RowsToReturn > 0)
+        Q.DS.SetOptions(TRudeDataSetOptionSet{soPackets});
+    Q.DS.Open();
+    return Q.DS.Params()->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger() == 0;
+}
+
+void ZephroFetchAll(benchmark::State &State, TRudeIONativeClientWire *Wire)
+{
+    TZephroSide &Z = Zephro();
+    if (!Z.Error.isEmpty()) {
+        State.SkipWithError(Z.Error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : State) {
+        TRemoteQuery Q(Wire);
+        if (!OpenNamedQuery(Q, -1) || Q.DS.RecordCount() != Rows || Q.DS.FieldCount() != Cols) {
+            State.SkipWithError("wrong answer");
+            return;
+        }
+        benchmark::DoNotOptimize(WalkRows(Q.DS.RudeList(), 0, Rows));
+    }
+    State.SetItemsProcessed(State.iterations() * Rows);
+}
+
+void BM_ZephroFetchAll(benchmark::State &State) { ZephroFetchAll(State, Zephro().Wire.get()); }
+
+void BM_PgFetchAllText(benchmark::State &State)
+{
+    TPgSide &P = Pg();
+    if (!P.Error.empty()) {
+        State.SkipWithError(("PostgreSQL side skipped: " + P.Error).c_str());
+        return;
+    }
+    for (auto _ : State) {
+        PGresult *res = PQexecParams(P.Conn, "SELECT * FROM t", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        if (PQresultStatus(res) != PGRES_TUPLES_OK || PQntuples(res) != Rows || PQnfields(res) != Cols) {
+            State.SkipWithError((std::string("SELECT failed: ") + PQerrorMessage(P.Conn)).c_str());
+            PQclear(res);
+            return;
+        }
+        benchmark::DoNotOptimize(WalkResult(res, 0, Rows));
+        PQclear(res);
+    }
+    State.SetItemsProcessed(State.iterations() * Rows);
+}
+
+// psql's own unaligned output of the same rows, thrown away; a new process and connection each time.
+void BM_PsqlAt(benchmark::State &State)
+{
+    TPgSide &P = Pg();
+    if (!P.Error.empty()) {
+        State.SkipWithError(("PostgreSQL side skipped: " + P.Error).c_str());
+        return;
+    }
+    const QStringList args = {QStringLiteral("-At"), QStringLiteral("-c"), QStringLiteral("SELECT * FROM t"),
+                              QString::fromStdString(P.Cluster.ConnInfo(true))};
+    for (auto _ : State) {
+        QProcess psql;
+        psql.setStandardOutputFile(QProcess::nullDevice());
+        psql.start(QString::fromStdString(P.Cluster.Psql()), args);
+        if (!psql.waitForFinished(-1) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0) {
+            State.SkipWithError("psql failed");
+            return;
+        }
+    }
+    State.SetItemsProcessed(State.iterations() * Rows);
+}
+
+void BM_ZephroFirstScreen(benchmark::State &State)
+{
+    TZephroSide &Z = Zephro();
+    if (!Z.Error.isEmpty()) {
+        State.SkipWithError(Z.Error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : State) {
+        TRemoteQuery Q(Z.Wire.get());
+        if (!OpenNamedQuery(Q, PacketRows) || Q.DS.RecordCount() != PacketRows) {
+            State.SkipWithError(("wrong answer: " + std::to_string(Q.DS.RecordCount()) + " rows").c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(WalkRows(Q.DS.RudeList(), 0, ScreenRows));
+    }
+    State.SetItemsProcessed(State.iterations() * ScreenRows);
+}
+
+void BM_PgCursorFirstScreen(benchmark::State &State)
+{
+    TPgSide &P = Pg();
+    if (!P.Error.empty()) {
+        State.SkipWithError(("PostgreSQL side skipped: " + P.Error).c_str());
+        return;
+    }
+    const std::string fetch = "BEGIN; DECLARE c NO SCROLL CURSOR FOR SELECT * FROM t; FETCH " +
+                              std::to_string(PacketRows) + " FROM c";
+    for (auto _ : State) {
+        PGresult *res = PQexec(P.Conn, fetch.c_str());
+        const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == PacketRows;
+        if (ok)
+            benchmark::DoNotOptimize(WalkResult(res, 0, ScreenRows));
+        PQclear(res);
+        res = PQexec(P.Conn, "CLOSE c; COMMIT");
+        if (!ok || PQresultStatus(res) != PGRES_COMMAND_OK) {
+            State.SkipWithError((std::string("cursor failed: ") + PQerrorMessage(P.Conn)).c_str());
+            PQclear(res);
+            return;
+        }
+        PQclear(res);
+    }
+    State.SetItemsProcessed(State.iterations() * ScreenRows);
+}
+
+BENCHMARK(BM_ZephroFetchAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5);
+BENCHMARK(BM_PgFetchAllText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5);
+BENCHMARK(BM_PsqlAt)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5);
+BENCHMARK(BM_ZephroFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
+BENCHMARK(BM_PgCursorFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("ZP_TEST_BINARY_DIR"))
+        qputenv("ZP_TEST_BINARY_DIR", ZP_BENCH_BINARY_DIR);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Zephro().Wire.reset();
+    Zephro().Server.reset();
+    return 0;
+}

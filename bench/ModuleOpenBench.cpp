@@ -1,0 +1,165 @@
+// Opening a module library in the main window against zephro-server over TLS on loopback, beside
+// the bare load of the same library and its "CreateFrame". The main window's opening includes
+// everything one click does: the program and module version queries, the file hash against the
+// server's, the private copy, the load, "GetVer" and "GetType", hosting the frame as a tab with
+// its settings read from the server and its notices, the module's own first query, and the paint
+// of the window. The library is already in "Lib" (the first opening fetched it).
+#include "fixtures/EventPump.h"
+#include "fixtures/ZephroServerFixture.h"
+#include "program/mainwindow/FormMainZephro.h"
+#include "program/startup/DmZephro.h"
+#include "program/startup/ZephroEnvironment.h"
+#include "program/startup/ZephroMain.h"
+#include "program/startup/uDef.h"
+
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "package/visual/ZpPanel.h"
+#include "platform/CodePage.h"
+#include "platform/DynLib.h"
+#include "platform/StringList.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const QString cLib = QStringLiteral("exDemoGrid");
+
+struct TBench
+{
+    std::unique_ptr<TZephroServerFixture> Server;
+    std::unique_ptr<TdmZephro> Dm;
+    std::unique_ptr<TFormMainZephro> Window;
+    QTemporaryDir Dir;
+    TRecTMI *Rec = nullptr;
+    QString Error;
+
+    TBench()
+    {
+        TZephroServerFixture::TOptions o;
+        o.Login = QStringLiteral("mereni");
+        o.Demo = true;
+        o.FileStore = false;
+        o.ClientVersion = QStringLiteral("2025.1.3");
+        Server = std::make_unique<TZephroServerFixture>(o);
+        if (!Server->Ok()) {
+            Error = QStringLiteral("server did not start: ") + Server->Error();
+            return;
+        }
+        if (!Server->AddModule(cLib + QStringLiteral(".so"),
+                               QStringLiteral(ZP_BENCH_BINARY_DIR "/modules/") + cLib + QStringLiteral(".so.zip"),
+                               o.Login)) {
+            Error = Server->Error();
+            return;
+        }
+        ListDebugLog = new TStringList();
+        ListTamsoLog = new TStringList();
+        ListErrorLog = new TStringList();
+        DiskDirLib = Dir.filePath(QStringLiteral("Lib"));
+        DiskDirUpdate = Dir.filePath(QStringLiteral("Update"));
+        QDir().mkpath(DiskDirLib);
+        QDir().mkpath(DiskDirUpdate);
+        QFile::setPermissions(DiskDirLib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        Dm = std::make_unique<TdmZephro>(nullptr);
+        Dm->RecreateClientWire();
+        TRudeIONativeClientWire *Wire = Dm->ClientWire();
+        Wire->SetAddress(Server->Address());
+        Wire->SetPort(Server->Port());
+        Wire->SetUseSSL(true);
+        Wire->ClientSocket()->SetSSLCAFile(Server->CaCert().toLocal8Bit());
+        Wire->SetUserName(ToAnsi(o.Login));
+        Wire->SetPassword(ToAnsi(o.Password));
+        Wire->SetActive(true);
+        if (!PumpUntil([&] { return Wire->Authenticated(); })) {
+            Error = QStringLiteral("no login");
+            return;
+        }
+        TamsoDBConnect = true;
+        Window = std::make_unique<TFormMainZephro>();
+        Window->loginAplikace = false;
+        Window->Show();
+        auto Menu = std::make_unique<TRecTMI>();
+        Menu->ID_Library = 1;
+        Menu->Uni_Load = 3;
+        Menu->FileName = cLib;
+        Menu->WinFileName = cLib + QStringLiteral(".so");
+        Menu->Ver = QStringLiteral("2025.1.3.0");
+        Menu->Caption = QStringLiteral("Seznam osob");
+        Rec = Menu.get();
+        Window->MenuRecords.push_back(std::move(Menu));
+        // The first opening fetches the library into "Lib".
+        if (TRecLMB *R = Window->LoadDLLFrame(Rec->WinFileName, Rec, true, true, nullptr))
+            Window->cmdModClose(QStringLiteral("CallCanClose:0 CloseModIndex:%1").arg(R->MID), nullptr);
+        else
+            Error = QStringLiteral("the first opening failed");
+    }
+};
+
+TBench &Bench()
+{
+    static TBench *B = new TBench; // lives to the end: its window and wire outlast the runs
+    return *B;
+}
+
+void BM_MainWindowOpensExDemoGrid(benchmark::State &state)
+{
+    TBench &B = Bench();
+    if (!B.Error.isEmpty()) {
+        state.SkipWithError(B.Error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        TRecLMB *R = B.Window->LoadDLLFrame(B.Rec->WinFileName, B.Rec, true, true, nullptr);
+        if (!R) {
+            state.SkipWithError("the opening failed");
+            return;
+        }
+        B.Window->Repaint();
+        state.PauseTiming();
+        B.Window->cmdModClose(QStringLiteral("CallCanClose:0 CloseModIndex:%1").arg(R->MID), nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainWindowOpensExDemoGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+using TCreateFrame = void (*)(TWinControl *, TZpFrame **);
+
+void BM_DynLibLoadAndCreateFrame(benchmark::State &state)
+{
+    TBench &B = Bench();
+    if (!B.Error.isEmpty()) {
+        state.SkipWithError(B.Error.toStdString().c_str());
+        return;
+    }
+    const QString File = QDir(DiskDirLib).filePath(cLib + QStringLiteral(".so"));
+    for (auto _ : state) {
+        TDynLib Lib(File);
+        TZpFrame *Frame = nullptr;
+        Lib.RequireProcAs<TCreateFrame>("CreateFrame")(B.Window->PanelDock, &Frame);
+        benchmark::DoNotOptimize(Frame);
+        state.PauseTiming();
+        delete Frame;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DynLibLoadAndCreateFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("ZP_TEST_BINARY_DIR"))
+        qputenv("ZP_TEST_BINARY_DIR", ZP_BENCH_BINARY_DIR);
+    QApplication App(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

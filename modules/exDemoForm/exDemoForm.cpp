@@ -1,0 +1,154 @@
+// The demo form: one person's name, birth date, field of study, year, status and note, saved on
+// the server with "Demo_Osoba" (the list module then shows the person).
+#include "modules/ModuleSupport.h"
+
+#include "package/controls/ZpCheckBox.h"
+#include "package/controls/ZpComboBox.h"
+#include "package/controls/ZpDateTimePicker.h"
+#include "package/controls/ZpEdit.h"
+#include "package/controls/ZpLabel.h"
+#include "package/controls/ZpMemo.h"
+#include "package/controls/ZpRadioGroup.h"
+#include "package/dataset/ZpDatasetParams.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
+#include "package/visual/ZpFrame.h"
+#include "package/visual/ZpMsgDlg.h"
+#include "platform/Application.h"
+#include "platform/Messages.h"
+
+namespace {
+
+// The main window binds the carriers of a new query to its main wire when told of them.
+constexpr UINT cWmDmCreate = 0x802E;
+
+class TDemoFormFrame : public TZpFrame
+{
+public:
+    explicit TDemoFormFrame(TComponent *AOwner) : TZpFrame(AOwner), Exec(new TRudeIOExecServerMethod(this))
+    {
+        SetName(QStringLiteral("exDemoForm"));
+        SetStateButton(TSetOfExStateButton{esbSave, esbNew});
+        auto Caption = [this](const QString &Text, int Top) {
+            auto *L = new TZpLabel(this);
+            L->SetParent(this);
+            L->SetCaption(Text);
+            L->SetBounds(GetDPIpix(16), GetDPIpix(Top + 4), GetDPIpix(120), GetDPIpix(20));
+        };
+        auto Place = [this](TControl *C, int Top, int Height = 26) {
+            C->SetParent(this);
+            C->SetBounds(GetDPIpix(140), GetDPIpix(Top), GetDPIpix(280), GetDPIpix(Height));
+        };
+        Caption(QStringLiteral("Příjmení"), 16);
+        Prijmeni = new TZpEdit(this);
+        Prijmeni->SetName(QStringLiteral("EditPrijmeni"));
+        Place(Prijmeni, 16);
+        Caption(QStringLiteral("Jméno"), 50);
+        Jmeno = new TZpEdit(this);
+        Jmeno->SetName(QStringLiteral("EditJmeno"));
+        Place(Jmeno, 50);
+        Caption(QStringLiteral("Narozen"), 84);
+        Narozen = new TZpDateTimePicker(this);
+        Narozen->SetName(QStringLiteral("DateNarozen"));
+        Place(Narozen, 84);
+        Caption(QStringLiteral("Obor"), 118);
+        Obor = new TZpComboBox(this);
+        Place(Obor, 118);
+        for (const char *O : {"Informatika", "Matematika", "Fyzika", "Chemie", "Biologie"})
+            Obor->Items()->Add(QString::fromUtf8(O));
+        Caption(QStringLiteral("Ročník"), 152);
+        Rocnik = new TZpRadioGroup(this);
+        Rocnik->SetAutoSize(false);
+        for (int i = 1; i <= 5; ++i)
+            Rocnik->Items()->Add(QString::number(i));
+        Rocnik->SetColumns(5);
+        Place(Rocnik, 152, 30);
+        Rocnik->SetItemIndex(0);
+        Aktivni = new TZpCheckBox(this);
+        Aktivni->SetName(QStringLiteral("CheckAktivni"));
+        Aktivni->SetCaption(QStringLiteral("Aktivní studium"));
+        Place(Aktivni, 192);
+        Aktivni->SetChecked(0, true);
+        Caption(QStringLiteral("Poznámka"), 226);
+        Poznamka = new TZpMemo(this);
+        Poznamka->SetName(QStringLiteral("MemoPoznamka"));
+        Place(Poznamka, 226, 80);
+        OnDBSave = [this](TObject *) { Save(); };
+        OnDBNew = [this](TObject *) { Clear(); };
+    }
+
+    static void Say(const QString &Text, TMsgDlgType Type)
+    {
+        TZpMsgDlg Box;
+        Box.SetMsgText(Text);
+        Box.SetMsgCaption(QStringLiteral("Nová osoba"));
+        Box.SetMsgType(Type);
+        Box.SetMsgButtons(TMsgDlgButtons{mbOK});
+        Box.Execute();
+    }
+
+    void Clear()
+    {
+        Prijmeni->SetText(QString());
+        Jmeno->SetText(QString());
+        Poznamka->Lines()->Clear();
+    }
+
+    // A person without a surname is not sent: the server would refuse the row.
+    void Save()
+    {
+        const QString Surname = Prijmeni->Text().trimmed();
+        if (Surname.isEmpty()) {
+            Say(QStringLiteral("Vyplňte příjmení, bez něj osobu nelze uložit."), mtWarning);
+            Prijmeni->SetFocus();
+            return;
+        }
+        if (HWND Main = Application->MainFormHandle())
+            ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(Exec)), 0);
+        TZpParams *P = Exec->Params();
+        P->Clear();
+        P->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("Demo_Osoba"));
+        P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(16);
+        P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
+        P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+        P->CreateParam(ftWideString, QStringLiteral("PRIJMENI"), ptInput)->SetAsString(Surname);
+        P->CreateParam(ftWideString, QStringLiteral("JMENO"), ptInput)->SetAsString(Jmeno->Text().trimmed());
+        P->CreateParam(ftDateTime, QStringLiteral("NAROZEN"), ptInput)->SetAsDateTime(Narozen->DateTime());
+        P->CreateParam(ftWideString, QStringLiteral("OBOR"), ptInput)->SetAsString(Obor->Text());
+        P->CreateParam(ftInteger, QStringLiteral("ROCNIK"), ptInput)->SetAsInteger(Rocnik->ItemIndex() + 1);
+        Exec->Execute();
+        const int Result = P->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger();
+        if (Result != 0) {
+            Say(QStringLiteral("Osobu se nepodařilo uložit: ") + P->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString(),
+                mtError);
+            return;
+        }
+        FceCMD(cs_cmdAppDebugAddToLog, QStringLiteral("exDemoForm: osoba %1 uložena").arg(Surname));
+    }
+
+    TRudeIOExecServerMethod *Exec;
+    TZpEdit *Prijmeni = nullptr, *Jmeno = nullptr;
+    TZpDateTimePicker *Narozen = nullptr;
+    TZpComboBox *Obor = nullptr;
+    TZpRadioGroup *Rocnik = nullptr;
+    TZpCheckBox *Aktivni = nullptr;
+    TZpMemo *Poznamka = nullptr;
+};
+
+} // namespace
+
+ZP_MODULE_EXPORT void GetVer(QString *Ver)
+{
+    *Ver = ZpModuleVersion(reinterpret_cast<const void *>(&GetVer));
+}
+
+ZP_MODULE_EXPORT std::uint8_t GetType()
+{
+    return 0;
+}
+
+ZP_MODULE_EXPORT void CreateFrame(TWinControl *Parent, TZpFrame **Frame)
+{
+    auto *F = NewFrame<TDemoFormFrame>(nullptr);
+    F->SetParent(Parent);
+    *Frame = F;
+}

@@ -1,0 +1,535 @@
+#pragma once
+// The data grid proper. TCustomCoolDBGridImp draws the records its data link buffers (one
+// buffer row per visible grid row) in columns with parent titles and frozen bands, with an
+// indicator column, an optional filter row, a footer and a bottom line of status bar, horizontal
+// bar and settings bar. Everything is painted into a back buffer kept between paints.
+// TCoolDBGrid publishes the data source. The model and life cycle live in
+// CustomCoolDBGridImp.cpp, geometry, scrolling and the data link in CustomCoolDBGridImpGeometry.cpp,
+// the painting pipeline in CustomCoolDBGridImpPaint.cpp and the cells in CustomCoolDBGridImpCells.cpp.
+#include "package/grid/CoolColumn.h"
+#include "package/grid/CoolDBGridTypes.h"
+#include "package/grid/CustomCoolDBGrid.h"
+#include "platform/Exceptions.h"
+#include "platform/Threads.h"
+
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class IEditor;
+class TBookmarkList;
+class TCoolEditorLink;
+class TCoolFilterCombo;
+class TCoolGridFilterPopupMenu;
+class TCoolTOPPanel;
+class TGridControlDragObject;
+class TScrollBarControl;
+class TZpDataSet;
+class TZpGridDataLink;
+class TZpImageList;
+class TZpPopupMenu;
+struct TScrollInfo;
+
+class ECustomCoolDBGridImp : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+class TCustomCoolDBGridImp : public TCustomCoolDBGrid
+{
+    ZP_CLASSNAME(TCustomCoolDBGridImp)
+public:
+    explicit TCustomCoolDBGridImp(TComponent *AOwner);
+    ~TCustomCoolDBGridImp() override;
+
+    // The bar controls are placed as soon as the grid has a parent.
+    void SetParent(TWinControl *AParent) override;
+
+    // --- published properties ---
+    void SetOptions(TCoolGridOptions Value) override;
+    TCoolGridOptions2 Options2() const { return FOptions2; }
+    void SetOptions2(TCoolGridOptions2 Value);
+    TCoolColumns *Columns() const { return FColumns.get(); }
+    TCoolColumns *GetColumns() override { return FColumns.get(); }
+    void SetColumns(TCoolColumns *Value);
+    TZpDataSource *GetDataSource() override;
+    void SetDataSource(TZpDataSource *Value);
+    TZpGridDataLink *DataLink() override { return FDataLink.get(); }
+    TBookmarkList *BookMarks() const { return FBookmarks.get(); }
+    bool CreateColFromDataset() override { return FCreateColFromDataset; }
+    void SetCreateColumnsFromDataset(bool Value) { FCreateColFromDataset = Value; }
+    bool DefaultDrawing() const { return FDefaultDrawing; }
+    void SetDefaultDrawing(bool Value);
+    TGridBorderStyle FixedBorderStyle() const { return FFixedBorderStyle; }
+    void SetFixedBorderStyle(TGridBorderStyle Value);
+    int DefaultRowHeight() override { return FDefaultRowHeight; }
+    void SetDefaultRowHeight(int Value) override;
+    int MinRowHeight() const { return FMinRowHeight; }
+    void SetFMinRowHeight(int Value);
+    int MaxRowHeight() const { return FMaxRowHeight; }
+    void SetFMaxRowHeight(int Value);
+    int TitleRowHeight() override { return FTitleRowHeight; }
+    void SetTitleRowHeight(int Value);
+    int IndicatorWidth() const { return FIndicatorWidth; }
+    void SetIndicatorWidth(int NewValue);
+    int MinIndicatorWidth() const { return FMinIndicatorWidth; }
+    void SetMinIndicatorWidth(int NewValue);
+    int MaxIndicatorWidth() const { return FMaxIndicatorWidth; }
+    void SetMaxIndicatorWidth(int NewValue);
+    int StatusBarWidth() override { return FStatusBarWidth; }
+    void SetStatusBarWidth(int Value) override;
+    int BottomSpace() const { return FBottomSpace; }
+    void SetBottomSpace(int Value);
+    bool FilterVisible() override { return FFilterVisible; }
+    void SetFilterVisible(bool Value) override;
+    bool SettingsBarVisible() override { return FSettingsBarVisible; }
+    void SetSettingsBarVisible(bool Value) override;
+    TColorLineStyle ColorLineStyle() const { return FColorLineStyle; }
+    void SetColorLineStyle(TColorLineStyle Value);
+    const QString &ColorLineFieldName() const { return FColorLineFieldName; }
+    void SetColorLineFieldName(const QString &Value);
+    // The colours of the rows (each repaints on change); $1FFFFFFF means none.
+    TColor BandLineColor() const { return FBandLineColor; }
+    TColor ColorLine1() const { return FColorLineEven; }
+    TColor ColorLine2() const { return FColorLineOdd; }
+    TColor ColorLineEdit() const { return FColorLineE; }
+    TColor ColorLineFocused() const { return FColorLineFS; }
+    TColor ColorLineSelected() const { return FColorLineS; }
+    TColor ColorLineMultiSelected() const { return FColorLineMS; }
+    TColor ColorLineEdit_ReadOnlyColumn() const { return FColorLineRO; }
+    TColor ColorLineSelected_ReadOnlyColumn() const { return FColorLineSRO; }
+    TColor GroupTitleColor() const { return FGroupColorT; }
+    TColor GroupFooterColor() const { return FGroupColorF; }
+    void SetBandLineColor(TColor Value) { SetColor(FBandLineColor, Value); }
+    void SetColorLine1(TColor Value) { SetColor(FColorLineEven, Value); }
+    void SetColorLine2(TColor Value) { SetColor(FColorLineOdd, Value); }
+    void SetColorLineEdit(TColor Value) { SetColor(FColorLineE, Value); }
+    void SetColorLineFocused(TColor Value) { SetColor(FColorLineFS, Value); }
+    void SetColorLineSelected(TColor Value) { SetColor(FColorLineS, Value); }
+    void SetColorLineMultiSelected(TColor Value) { SetColor(FColorLineMS, Value); }
+    void SetColorLineEdit_ReadOnlyColumn(TColor Value) { SetColor(FColorLineRO, Value); }
+    void SetColorLineSelected_ReadOnlyColumn(TColor Value) { SetColor(FColorLineSRO, Value); }
+    void SetGroupTitleColor(TColor Value) { SetColor(FGroupColorT, Value); }
+    void SetGroupFooterColor(TColor Value) { SetColor(FGroupColorF, Value); }
+    IEditor *DefaultEditor(int Index) const { return FDefaultEditors[size_t(Index)]; }
+    TCoolTOPPanel *InplaceEditorPanel() override { return FInplaceEditorPanel; }
+    IEditor *ActiveEditor() override { return FActiveEditor; }
+    void ClearActiveEditor() override { FActiveEditor = nullptr; }
+    TTitleCellDown &TitleDown() override { return FTitleDown; }
+    void PaintTitleRect() override;
+    // Ends the pending cell edit: the record is posted with doPost (cancelled when unmodified or
+    // with CancelChanges).
+    void CheckEdit(bool doPost, bool CancelChanges) override;
+    bool PaintEnabled() const { return FEnPaint == 0; }
+    int RowCount() const { return FRowCount; }
+    TRect VisibleRect() override { return FVisibleRect; }
+    const TBandData &BandData() const { return FBandData; }
+    int VerticalOffset() const { return FVerticalOffset; }
+    int TitleHeight() const { return FTitleHeight; }
+    int FooterHeight() const { return FFooterHeight; }
+    int FilterHeight() const { return FFilterHeight; }
+    int ScrollBarSize() const { return FScrollBarSize; }
+    int VScrollBarMax() const { return FVScrollBarMax; }
+    // A derived grid that knows the whole result's size sets its last index (-1: not known).
+    void SetVScrollBarMax(int Value) { FVScrollBarMax = Value; }
+    bool VScrollEnabled() const { return FVScrollEn; }
+    bool HScrollEnabled() const { return FHScrollEn; }
+    int SelectedColumn() const { return FSelectedColumn; }
+    TScrollBarControl *VertBar() const { return FhVert; }
+    TScrollBarControl *HorzBar() const { return FhHorz; }
+    const std::vector<std::vector<TCellState>> &CellState() const { return FCellState; }
+    TGridStatus GridStatus() const { return FGridStatus; }
+    const TRect &CancelBtnRect() const { return FFCancelBtnRect; }
+
+    // --- events ---
+    TNotifyEvent OnFilterChange;
+    TNotifyEvent OnSortOrderChange;
+    TCoolDBDrawEvent OnDrawDataCell;
+    TCoolDBExceptEvent OnGridEvent;
+    TNotifyEvent OnChangeActiveRow;
+    TNotifyEvent OnChangeActiveCell;
+    TCoolDBCellClickEvent OnCellClick;
+    TCoolDBCellClickEvent BeforeCellClick;
+    TCoolDBCellClickEvent OnCellDblClick;
+    TCoolDBEditEvent OnRowEdit;
+    TCoolDBCheckIfFill OnCheckValid;
+    TCoolDBFocusChangeEvent OnFocusChanged;
+    TCoolCanEnableEvent OnEnableGridAction;
+    TCoolAfterUpdateEvent AfterCellUpdate;
+    TCoolBeforeApplyFilterEvent BeforeFilterApply;
+    TCoolDataChanged OnSaveChangedData;
+    TCoolDBBeforeColumnEdit BeforeColumnEdit;
+    TCoolCanEditEvent OnCanEditCell;
+
+    // --- virtual hooks of the derived grids ---
+    virtual int GetRecordCount();
+    virtual void DrawFirstCol(TCanvas *Canvas, TRect &Rect, const TCellInfoStruct &CellInfo);
+    virtual void DrawDataRowF(TCanvas *BCanvas, TPoint &Pos);
+    virtual int GetRowRecNo(int rowidx);
+    virtual int GetRowHeight(int idx);
+    virtual void SetRowHeight(int idx, int value);
+    virtual void CellDBlClick(bool &canedit);
+    virtual void InternalSelect_Title() {}
+    virtual void OnLevelClick(int rowidx, int X, int Y, TShiftState Shift);
+    virtual TRowDrawType GetRowType(int rowidx);
+    virtual TRowDrawType GetActiveRowType();
+    virtual int GetRowsFirstColOfs(int rowidx);
+    void FooterTypeChanged(int colidx) override;
+    void GroupFooterTypeChanged(int colidx) override;
+    virtual void DoAppendRecord();
+    virtual bool DoEditRecord(bool canShowEditor, bool unroll);
+    virtual QString GetGroupFooterText(int colidx);
+    virtual void CollapseAll() {}
+    virtual void ExpandAll() {}
+    virtual void ExpandRow(bool) {}
+    virtual void CollapseRow(bool) {}
+    virtual bool IsExpandable() { return false; }
+    virtual bool IsExpanded() { return false; }
+    virtual bool iCanDoFilterApply() { return true; }
+    virtual void Navigate_Last();
+    virtual bool Navigate_BOF();
+    virtual bool Navigate_EOF();
+
+    // --- parent-column tree ---
+    bool IsParentOfAnyColumnByUID(int16_t TestedColumnUID) const;
+    bool IsParentOfAnyColumnByIdx(int TestedColumnIdx) const;
+    int GetParentsCount(int ColumnIdx) const;
+    int TitleRows(int frmidx, int lstidx, bool useTitleVisible) const;
+    int NextVisibleColumn(int idx) const;
+    int PrevVisibleColumn(int idx) const;
+    int NextColumnEqParent(int idx, int parentidx, bool mustvisible) const;
+    int PrevColumnEqParent(int idx, int parentidx, bool mustvisible) const;
+    bool IsColumnEqParent(int idx, int ParentIdx) const;
+    bool IsChild(int parentIdx, int childIdx) const;
+    int ColumnLev(int childIdx, int lev) const;
+    void SbalChildy(int parentIdx, bool repaint);
+    void RozbalChildy(int parentIdx, bool repaint);
+
+    // --- the bound dataset ---
+    bool GetDataActive();
+    int GetDataRecNo();
+    void SetDataRecNo(int NewRecNo);
+    int GetDataBookmarksCount();
+    int GetDataRecordsFetchedCount();
+
+    // --- paint and scroll locks ---
+    void DisablePaint();
+    void EnablePaint(bool Repaint = true);
+    void InternalDisablePaint();
+    void InternalEnablePaint(bool Invalidate);
+    void DisableScroll() { ++FEnaScroll; }
+    void EnableScroll(bool update_scrollbar, bool call_changeactrow);
+    void ForceRepaint();
+    void InvalidateDataROW(int rowidx, bool flag, bool force);
+
+    // --- geometry ---
+    void RecalculateFVisibleRect() override;
+    int VisibleRowCountMax();
+    void UpdateBandData() override;
+    void RecalculateVerticalOffset() override;
+    void ResetVerticalOffset() override { FVerticalOffset = 0; }
+    void UpdateBufferCount() override;
+    void UpdateVisCellState() override;
+    void UpdateRowHeights(bool reinit, bool clrman) override;
+    void RecalculateHeights() override;
+    void UpdateScrollBarsGeometry(bool Vertical, bool Horizontal) override;
+    void UpdateScrollBarsPosition();
+    void ScrollEvent(int Kind, int Code, const TScrollInfo &Info);
+    int ColumnPosition(int i);
+    int idColumns(int X);
+    int idColumnsVertLine(int X, bool zmena);
+    int RowPosition(int i);
+    int idRows(int Y);
+    int idRowsHorzLine(int Y, bool zmena);
+    int TitleClickGetColidx(int column, int Y);
+    int getHScrollPos();
+    void setHScrollPos(int pos);
+    void ColumnsWidthChanged(bool check);
+    void CalcColWidths();
+    void UpdateColumnsProps() override;
+    void UpdateIndicatorWidth();
+    void DefineFieldMap();
+    void RefreshDisplayFormat() override;
+    void UpdateColorLineField(const QString &FieldName);
+    // Title font colours: navy for a parent, red without field, green with a filter, else black.
+    void UpdateColumnColor(bool DoInvalidate);
+
+    // --- moves and positions ---
+    void InternalMoveBy(int records, bool check);
+    void DoChangeActiveCell();
+    void DoChangeActiveRow(bool call_changecell);
+    void GridPositionS_Save(TRowPosStruct &save_struct);
+    void GridPositionS_Restore(const TRowPosStruct &save_struct, bool Direct);
+    void RowPosition_Save() { GridPositionS_Save(FRowPos); }
+    void RowPosition_Restore(bool Direct) { GridPositionS_Restore(FRowPos, Direct); }
+
+    // --- the data link's notices ---
+    TZpField *GetSelectedField() override;
+    void SetSelectedField(TZpField *Value) override;
+    void LinkActive(bool Value) override;
+    void DataSetChanged() override;
+    void EditingChanged() override;
+    void Scroll(int Distance) override;
+    void RecordChanged(TZpField *Field) override;
+    void UpdateData() override;
+    void LayoutChanged() override;
+    bool Check_AllCorrectFill(bool ShowMess, bool CallOnEnableGridAction) override;
+    void AddDataLink(TCoolDataLinkBase *DataLink) override;
+    void RemoveDataLink(TCoolDataLinkBase *DataLink) override;
+    void Zoom(bool) override {}
+    void Filter_Apply_Check() override {}
+
+    // --- painting ---
+    void PaintToCanvas(TCanvas *BCanvas);
+    QString FormatXString(const QString &FormatStr);
+    // The back buffer of the last paint (tests and the benchmark read it).
+    const QImage &BackBuffer() const;
+    // Paints the whole control into the back buffer now, as a paint message would.
+    void PaintNow();
+    // One title cell (without its bottom pixel with BottShadow).
+    void DrawFixedCell(TCanvas *BCanvas, const TRect &CellRect, int colidx, bool BottShadow, TBandType bandt) override;
+
+    // The texts of the status bar and of the data area's messages.
+    static QString GridInfoCaption();
+    static QString GridNoData();
+    static QString GridFiltersNoData();
+    static QString GridClearFilters();
+    static QString GridDisablePaint();
+
+protected:
+    void Loaded() override;
+    void Paint() override;
+    void Resize() override;
+    void CreateWnd() override;
+    // A new DPI: the grid's own pixel sizes, its columns' widths and the bars follow.
+    void ChangeScale(int M, int D) override;
+    void WndProc(TMessage &Message) override;
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
+    void SendGridEvent(int Code, const QString &Text);
+
+    // Painting (CustomCoolDBGridImpPaint.cpp).
+    void DrawAllData(TCanvas *BCanvas);
+    void DrawAllAvailableData(TCanvas *BCanvas);
+    void DrawAllUnavailableData(TCanvas *BCanvas);
+    void DrawTitleRow(TCanvas *BCanvas);
+    void DrawTitleRowPart(TCanvas *BCanvas, TPoint &Pos, int ColIdx_From, int ColIdx_To, TBandType bandt);
+    void DrawFixedRect(TCanvas *BCanvas, const TRect &CellRect, bool isDown);
+    void DrawSortFlags(TCanvas *BCanvas, const TRect &CellRect, int colidx, int align);
+    void DrawIndicator(TCanvas *BCanvas);
+    void DrawDataRowIndicator(TCanvas *BCanvas, int YTop, int YBottom);
+    void DrawFilterLine(TCanvas *BCanvas);
+    void DrawFilterCell(TCanvas *BCanvas, int ColIdx, const TRect &R);
+    void DrawFooterRowF(TCanvas *BCanvas, TPoint &Pos);
+    void DrawFooterRow(TCanvas *BCanvas, TPoint &Pos, int ColIdx_From, int ColIdx_To, TBandType bandt);
+    void DrawBottomSpace(TCanvas *BCanvas);
+    void DrawStatusBar(TCanvas *aCanvas, bool inval);
+    void DrawSettingsBar(TCanvas *aCanvas);
+    void DrawCorner(TCanvas *aCanvas);
+    TColor RowColor(bool &Odd);
+
+    // Cells (CustomCoolDBGridImpCells.cpp).
+    void DrawDataRow(TCanvas *BCanvas, TPoint &Pos, int ColIdx_From, int ColIdx_To, TBandType bandt);
+    void DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, const TRect &CellRect, int ColumnIdx, TCoolColumn *Column,
+        bool LastColumn, bool RowBookmark, bool &RowSel, TZpImageList *Il, TBandType bandt);
+    void GetCellInfo(bool SkipMerging, const TPoint &DrawPos, bool Header, bool RealColors, TCoolColumn *Column,
+        int ColumnIdx, bool RowBookmark, bool &RowSel, TCGDrawState &DrawState, TCellBitInfos &CellBitInfos,
+        int &DPercent, TColor &FontColor, TCellInfoStruct &CellInfo, TColor &cf2, TCellState &NewCellState);
+    void CalcMerging(const TPoint &DrawPos, TCoolColumn *Column, int ColumnIdx, TCellBitInfos &CellBitInfos,
+        TCellInfoStruct &CellInfo, TColor &FontColor, TCellState &NewCellState);
+    void SetColorMS(TCoolColumn *Column, TCellInfoStruct &CellInfo, TColor &FontColor);
+    void SetColorFS(TCoolColumn *Column, TCellInfoStruct &CellInfo, TColor &FontColor);
+
+    // What every type painter gets.
+    struct TCellPaint
+    {
+        TCanvas *Canvas;
+        int ColumnIdx;
+        TCoolColumn *Column;
+        bool fldNull;
+        QString Text;
+        TRect TextRect;
+        TColor FontColor;
+        TCGDrawState DrawState;
+        TRect OrigTextCellRect;
+        TZpImageList *Il;
+        bool IsHint;
+        TRect CellRect;
+        TPoint DrawPos;
+        TColor cf2;
+        TCellBitInfos CellBitInfos;
+        int DPercent;
+        TCellStateFlags FlagsOut; // the overflow marks the painter found
+    };
+    void DrawDataRowOneColumnDataText(TCellPaint &P);
+    void DrawDataRowOneColumnDataHTML(TCellPaint &P);
+    void DrawDataRowOneColumnDataImgIdx(TCellPaint &P);
+    void DrawDataRowOneColumnDataCatImg(TCellPaint &P);
+    void DrawDataRowOneColumnDataRecNo(TCellPaint &P);
+    void DrawDataRowOneColumnDataChkBox(TCellPaint &P);
+    void DrawDataRowOneColumnDataChkBoxImg(TCellPaint &P);
+    void DrawDataRowOneColumnDataColor(TCellPaint &P);
+    void DrawDataRowOneColumnDataImage(TCellPaint &P, TColumnDataType Kind);
+    void DrawDataRowOneColumnDataGraphic(TCanvas *Canvas, TCoolColumn *Column, TGraphic *Graphic, TRect &TextCellRect,
+        TRect &CellRect);
+
+    TZpImageList *ImageList16();
+    TCoolColumn *Col(int Index) const;
+    int ColCount() const;
+    bool IsLeaf(int Index) const;
+    bool HasFocus();
+    bool DataSetInState(TZpDataSetState State);
+    bool IsActiveRow() const { return FRowDrawInfo.CurRow == FRowDrawInfo.ActRow; }
+    // The multi-selection as the painter and the data link's notices use it.
+    bool RowIsBookmarked();
+    bool BookmarkColSelected(int ColumnIdx);
+    void ClearBookmarks();
+    void BookmarksLinkActive(bool Value);
+    // The merge key of the active buffer row for a column.
+    QString MergeKey(TCoolColumn *Column);
+    bool CanMerge(TCoolColumn *Column);
+    bool EqualsKey(const QString &Key, TCoolColumn *Column);
+
+    void SetColor(TColor &Field, TColor Value);
+    void SettingsChanged();
+
+    // --- fields, as the grid's state ---
+    TCriticalSection FChangeCS;
+    std::unique_ptr<TCoolColumns> FColumns;
+    std::unique_ptr<TZpGridDataLink> FDataLink;
+    std::unique_ptr<TBookmarkList> FBookmarks;
+    TZpPopupMenu *FPopUp = nullptr;
+    TSettingsManager *FSettingsManager = nullptr;
+    TCoolTOPPanel *FInplaceEditorPanel = nullptr;
+    std::vector<TCoolEditorLink *> FEditorsList;
+    std::vector<TObject *> FGroupItems;
+    TGridControlDragObject *FDO = nullptr;
+    TScrollBarControl *FhVert = nullptr;
+    TScrollBarControl *FhHorz = nullptr;
+
+    TCoolGridOptions2 FOptions2{cgoMultiSort};
+    bool FCreateColFromDataset = true;
+    bool FDefaultDrawing = true;
+    TGridBorderStyle FFixedBorderStyle = gbsSingle;
+    bool FVScrollEn = true;
+    bool FHScrollEn = true;
+    uint8_t FGVer = 0;
+
+    int FDefaultRowHeight = 18;
+    int FStatusBarWidth = 100;
+    int FSettingsBarWidth = 180;
+    int FScrollBarSize = 16;
+    int FDefaultColWidth = 100;
+    int FRowCount = 1;
+    int FSizingPos = 0;
+    int FSizingIndex = 0;
+    int FSizingStart = 0;
+    // The 16-bit heights of buffer rows 0 to 500.
+    struct THeights
+    {
+        std::array<uint16_t, 501> Rows;
+    };
+    std::unique_ptr<THeights> FHeights;
+    std::vector<TCustomHeight> FCustomHeights;
+    int FHeightCount = 0;
+    TTitleCellDown FTitleDown;
+    int FTitleRowHeight = 20;
+    int FFilterHeight = 21;
+    int FListboxIcoWidth = 16;
+    int FFilterMarginTop = 3;
+    int FTitleHeight = 20;
+    int FFooterHeight = 20;
+    int FHeightStartRecNo = -1;
+    int FVerticalOffset = 0;
+    int FMinRowHeight = 18;
+    int FMaxRowHeight = -1;
+    int FVScrollBarMax = -1;
+    int FIndicatorWidth = 16;
+    int FMinIndicatorWidth = 16;
+    int FMaxIndicatorWidth = -1;
+    int FBottomSpace = 0;
+    TBandData FBandData;
+    TRect FVisibleRect;
+    TRowDrawInfo FRowDrawInfo;
+
+    TColor FBandLineColor = clNavy;
+    TColor FColorLineEven = TColor(0xF2FFFF);
+    TColor FColorLineOdd = TColor(0xDFFFFF);
+    TColor FColorLineE = TColor(0x1FFFFFFF);
+    TColor FColorLineFS = TColor(0xB90000);
+    TColor FColorLineRO = TColor(0x1FFFFFFF);
+    TColor FColorLineSRO = TColor(0x1FFFFFFF);
+    TColor FColorLineS = TColor(0xFF9122);
+    TColor FColorLineMS = TColor(0xF1CCAB);
+    TColorLineStyle FColorLineStyle = clsDefault;
+    TZpField *FColorLineField = nullptr;
+    QString FColorLineFieldName;
+    TColor FGroupColorF = TColor(0xF0F0F0);
+    TColor FGroupColorT = TColor(0xF0F0F0);
+    std::vector<TColor> FGroupColors;
+
+    std::array<IEditor *, 4> FDefaultEditors{};
+    std::array<TObject *, 4> FDefaultEditorObjects{};
+    IEditor *FActiveEditor = nullptr;
+    std::array<IEditor *, 104> FRegisteredEditors{};
+    bool FEnEditorEvent = true;
+
+    int FEnPaint = 0;
+    int FIntEnPaint = 0;
+    bool FForcePaint = false;
+    int FEnaScroll = 0;
+    TGridStatus FGridStatus = cgsNormal;
+    bool FSecondRefreshInProgress = false;
+    int FCKillLock = 0;
+    int FSMgrLock = 0;
+    int FFilterBoxHideLock = 0;
+    bool FMouseIsDown = false;
+    bool FMUpSR = false;
+    bool FWheelStart = false;
+    bool FvkShiftDown = false;
+    TPoint FHiLiCell{-1, -1};
+    int FHiLiFilterIdx = -1;
+    THintInfoData FHintInfoData;
+    TRowPosStruct FRowPos;
+    TRect FFCancelBtnRect{-1, -1, -1, -1};
+    TPoint FDrgMousPos;
+
+    TCoolGridFilterPopupMenu *FTrackedFilterPopUpMenu = nullptr;
+    bool FFilterVisible = false;
+    bool FSettingsBarVisible = false;
+    TCoolFilterCombo *FFilterEdit = nullptr;
+    bool FSelSel = false;
+    bool Fbegselect = false;
+    TSelection FSelection{-1, -1, -1, -1};
+    int FSelectedColumn = -1;
+    std::vector<std::vector<TCellState>> FCellState;
+
+    TGroupStyle FGrpS = gsDefault;
+    TGroupDir FGrpDir = gdExpandDown;
+    QString FParentFieldName;
+
+public:
+    // The editor registered for a field type, for columns with or without a catalog.
+    IEditor *RegisteredEditor(TZpFieldType Type, bool Catalog) const;
+    void AddEditorLink(TCoolEditorLink *Link) override;
+    void RemoveEditorLink(TCoolEditorLink *Link) override;
+
+private:
+    void RegisterEditor(IEditor *Editor);
+    void UnRegisterEditor(IEditor *Editor);
+    // The merge keys of the buffer rows for the column being painted (built once a row).
+    QImage FBuffer;
+    bool FDestroying = false;
+};
+
+class TCoolDBGrid : public TCustomCoolDBGridImp
+{
+    ZP_CLASSNAME(TCoolDBGrid)
+public:
+    explicit TCoolDBGrid(TComponent *AOwner) : TCustomCoolDBGridImp(AOwner) {}
+    TZpDataSource *DataSource() { return GetDataSource(); }
+};

@@ -1,0 +1,64 @@
+#pragma once
+// TOracleReference: an Oracle REF to an object of a given type, kept in the object cache; it
+// pins the referenced object into a TOracleObject of its own.
+#include "package/oracle/OracleSession.h"
+#include "platform/Component.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class TOracleObject;
+
+enum TPinOption { poAny, poLatest, poRecent };
+enum TPinLockOption { plNone, plExclusive };
+
+class TOracleReference : public TObject, public THandledObject, public IOracleSessionClient
+{
+    ZP_CLASSNAME(TOracleReference)
+public:
+    TOracleReference(TOracleSession *ASession, const QString &ATypeName);
+    // ARefTDO: a REF to the type descriptor, or null to find the type by name.
+    static std::unique_ptr<TOracleReference> CreateWithTDO(TOracleSession *ASession, void *ARefTDO, const QString &ATypeName,
+                                                           int AParentMonID, const QString &AName);
+    ~TOracleReference() override;
+
+    // Nil for a null REF; else a new object that the caller owns.
+    std::unique_ptr<TOracleObject> Pin(int PinOption, int LockOption);
+    bool IsNull();
+    void Clear();
+    void Assign(TOracleReference *Source);
+    QString Hex();
+    void SetHex(const QString &Value);
+    int MonID();
+    int ParentMonID() const { return FParentMonID; }
+    QString Name() const { return FName; }
+    QString TypeName() const { return FTypeName; }
+
+    // The REF in use (its own, or an attribute's or element's slot) and its null indicator.
+    void **PRef = nullptr;
+    int16_t *NullStruct = nullptr;
+
+    void SessionDestroyed() override;
+
+private:
+    TOracleReference() = default;
+    void Init(TOracleSession *ASession, void *ARefTDO, const QString &ATypeName, int AParentMonID, const QString &AName);
+    void Release();
+    void CheckSession() const;
+    void OCICall(sword Status);
+    bool RefIsNull();
+    void RefModified();
+    void *Env() const;
+
+    void *FRef = nullptr;
+    void *TDO = nullptr;
+    void *RefTDO = nullptr;
+    QString FTypeName;
+    void *errhp = nullptr;
+    TOracleSession *FSession = nullptr;
+    int FMonID = 0;
+    int FParentMonID = 0;
+    QString FName;
+};

@@ -1,0 +1,150 @@
+// A large result set from zephro-server as a process, over TLS and zlib: 100,000 rows of a named
+// query arrive whole in the client's dataset, at once or in packets, and a damaged packet of the
+// same size changes nothing in the dataset that holds them.
+#include "fixtures/RemoteQuery.h"
+#include "fixtures/SqliteTestDb.h"
+#include "fixtures/ZephroServerFixture.h"
+#include "fixtures/ZephroServerWire.h"
+
+#include "package/dataset/ZpDatasetFields.h"
+#include "package/messaging/RudeIODBList.h"
+#include "package/messaging/RudeIOPack.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
+#include "package/messaging/RudeIOUnpack.h"
+#include "package/messaging/RudeIOUtil.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int BigRows = 100000;
+constexpr int BigQaView = 64;
+
+QString SetupBigRows(const QString &Db, const QString &Login)
+{
+    return ExecSql(Db, QStringLiteral(
+        "BEGIN;"
+        "CREATE TABLE big_rows(ID INTEGER PRIMARY KEY, NAME TEXT NOT NULL, AMOUNT REAL, BIG INTEGER);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+        "  INSERT INTO big_rows SELECT i, 'Řádek ' || i, i * 0.5, i * 3000000000 FROM n;"
+        "INSERT INTO named_queries(name, action, sql) VALUES"
+        "  ('BIG_ROWS', 64, 'SELECT ID, NAME, AMOUNT, BIG FROM big_rows ORDER BY ID');"
+        "INSERT INTO query_grants(query_name, user_id) SELECT 'BIG_ROWS', id FROM users WHERE login = '%2';"
+        "COMMIT;").arg(BigRows).arg(Login));
+}
+
+// The row under the cursor as "ID|NAME|AMOUNT|BIG".
+QString BigRowText(TZpDataSet &DS)
+{
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(DS.FieldByName(QStringLiteral("ID"))->AsInteger())
+        .arg(DS.FieldByName(QStringLiteral("NAME"))->AsString())
+        .arg(DS.FieldByName(QStringLiteral("AMOUNT"))->AsFloat())
+        .arg(DS.FieldByName(QStringLiteral("BIG"))->AsLargeInt());
+}
+
+const QString BigFirstRow = QStringLiteral("1|Řádek 1|0.5|3000000000");
+const QString BigLastRow = QStringLiteral("100000|Řádek 100000|50000|300000000000000");
+
+class ServerLargeFetch : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TZephroServerFixture::TOptions o;
+        o.FileStore = false;
+        o.Setup = [login = o.Login](const QString &Db) { return SetupBigRows(Db, login); };
+        Server = new TZephroServerFixture(o);
+    }
+    static void TearDownTestSuite()
+    {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server->Ok()) << Server->Error().toStdString();
+        Wire = ZephroServerWire(*Server);
+        ASSERT_TRUE(Wire) << Server->Log().toStdString();
+    }
+    // Opens the query; RowsToReturn -1 takes every row at once.
+    static void Open(TRudeIOServerMethodDataSet &DS, int RowsToReturn)
+    {
+        if (RowsToReturn > 0)
+            DS.SetOptions(TRudeDataSetOptionSet{soPackets});
+        DS.SetRowsToReturn(RowsToReturn);
+        AddNamedQueryControls(DS.Params(), QStringLiteral("BIG_ROWS"), BigQaView, true);
+        DS.Open();
+    }
+
+    static TZephroServerFixture *Server;
+    std::unique_ptr<TRudeIONativeClientWire> Wire;
+};
+TZephroServerFixture *ServerLargeFetch::Server = nullptr;
+
+TEST_F(ServerLargeFetch, EveryRowArrivesAtOnceOrInPackets)
+{
+    // Four screens of rows a packet, and everything in one.
+    for (int rowsToReturn : {160, -1}) {
+        TRemoteQuery query(Wire.get());
+        TRudeIOServerMethodDataSet &ds = query.DS;
+        Open(ds, rowsToReturn);
+        ASSERT_EQ(ds.Params()->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(), 0) << rowsToReturn;
+        EXPECT_EQ(ds.Params()->ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), BigRows) << rowsToReturn;
+        EXPECT_EQ(ds.RudeList()->Count(), rowsToReturn > 0 ? rowsToReturn : BigRows);
+        EXPECT_EQ(BigRowText(ds), BigFirstRow) << rowsToReturn;
+        ds.FetchAll(); // what is left, packet by packet
+        ds.Last();
+        EXPECT_EQ(BigRowText(ds), BigLastRow) << rowsToReturn;
+        EXPECT_EQ(ds.RecordCount(), BigRows) << rowsToReturn;
+        EXPECT_FALSE(ds.OpenQueryOnServer()) << rowsToReturn;
+    }
+}
+
+TEST_F(ServerLargeFetch, DamageInTheLastRowOfALargePacketChangesNothing)
+{
+    TRemoteQuery query(Wire.get());
+    TRudeIOServerMethodDataSet &ds = query.DS;
+    Open(ds, -1);
+    ASSERT_EQ(ds.RecordCount(), BigRows);
+    // The rows again in the server's own packing, as they came.
+    const QByteArray packet = RudePackDataSet_Protocol1(nullptr, &ds, -1, 0, true);
+    const qsizetype lastText = packet.lastIndexOf('\x0d'); // the last row's NAME
+    ASSERT_GT(lastText, packet.size() - 64);
+    QByteArray negative = packet, tooLong = packet;
+    WriteLE<std::int32_t>(negative.data() + lastText + 1, -4);
+    WriteLE<std::int32_t>(tooLong.data() + lastText + 1, 1000);
+    const struct
+    {
+        const char *Damage;
+        QByteArray Packet;
+    } cases[] = {
+        {"cut inside the last text", packet.left(lastText + 7)},
+        {"negative length of the last text", negative},
+        {"last text longer than the packet", tooLong},
+    };
+    const std::int32_t lastBookmark = ds.LastBookmark();
+    for (bool cleanFirst : {false, true})
+        for (const auto &c : cases) {
+            EXPECT_THROW(RudeUnPackDataSet(cleanFirst, c.Packet, &ds), EReadError) << c.Damage << cleanFirst;
+            EXPECT_EQ(ds.RudeList()->Count(), BigRows) << c.Damage << cleanFirst;
+            EXPECT_EQ(ds.LastBookmark(), lastBookmark) << c.Damage << cleanFirst;
+            ds.First();
+            EXPECT_EQ(BigRowText(ds), BigFirstRow) << c.Damage << cleanFirst;
+            ds.Last();
+            EXPECT_EQ(BigRowText(ds), BigLastRow) << c.Damage << cleanFirst;
+        }
+    // The sound packet replaces the rows with the same ones.
+    RudeUnPackDataSet(true, packet, &ds);
+    ds.Resync(TZpResyncMode());
+    ds.First();
+    EXPECT_EQ(BigRowText(ds), BigFirstRow);
+    ds.Last();
+    EXPECT_EQ(BigRowText(ds), BigLastRow);
+    EXPECT_EQ(ds.RudeList()->Count(), BigRows);
+}
+
+} // namespace

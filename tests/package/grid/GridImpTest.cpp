@@ -1,0 +1,651 @@
+// The data grid proper over a real in-memory dataset: what a new grid holds, the parent-column
+// tree, the pixels of its cells in every state (read from its back buffer, with a strip of coded
+// one-colour icons so that an image index can be read back from a pixel), the messages shown
+// instead of data, the title rows, the status text, the buffer window and scroll bars, the hit
+// tests, the notices of the data link and the cache of laid-out cell texts.
+#include "package/dataset/MemoryDSTestUtil.h"
+#include "package/dataset/ZpDatasetFieldTypes.h"
+#include "package/grid/CoolBookMarkList.h"
+#include "package/editors/EditorInterface.h"
+#include "package/grid/CoolGridDataLink.h"
+#include "package/grid/CoolTitle.h"
+#include "package/grid/CustomCoolDBGridImp.h"
+#include "package/grid/GridFilterBase.h"
+#include "package/grid/Utils.h"
+#include "package/visual/VisualTestCore.h"
+#include "package/visual/ZpStripGenerator.h"
+#include "package/visual/ZpWinControlTestSupport.h"
+#include "platform/ScrollBars.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using BaseTest::PixelAt;
+
+namespace {
+
+// The grid with the state the tests set directly.
+class TTestGrid : public TCoolDBGrid
+{
+public:
+    using TCoolDBGrid::TCoolDBGrid;
+    void SetVerticalOffset(int Value) { FVerticalOffset = Value; }
+    void SetRowCountForTest(int Value) { FRowCount = Value; }
+    void Select(int Column) { FSelectedColumn = Column; }
+};
+
+// The colour that stands for image Index in the coded strip.
+TColor Code(int Index)
+{
+    return TColor(RGB(Index & 0xFF, 40 + (Index >> 8) * 60, 0xA5));
+}
+
+// A strip whose tested images are solid squares of their code colour; the rest are empty.
+QImage CodedStrip(int Size)
+{
+    QImage Img = MakeEmptyStrip(Size, 600);
+    QPainter P(&Img);
+    for (int I : {12, 465, 466, 469, 490, 491, 492, 478}) {
+        const TColor C = Code(I);
+        P.fillRect(QRect(I % 32 * Size, I / 32 * Size, Size, Size), QColor(GetRValue(C), GetGValue(C), GetBValue(C)));
+    }
+    return Img;
+}
+
+class GridImp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VisualTest::PinFontAndFreshCore();
+        Start(96);
+    }
+    void TearDown() override
+    {
+        delete Grid;
+        Grid = nullptr;
+        Form.reset();
+        CellTextCache::SetEnabled(true);
+    }
+    void Start(int DPI)
+    {
+        delete Grid;
+        Form = BaseTest::ShownForm(640, 420, DPI);
+        TZpDPIInfo *E = GetZpCore()->GetDPIInfoForDPI(DPI);
+        E->GetCoreZpImageList(ilt16, true)->LoadFromImage(CodedStrip(E->GetDPIpix(16)));
+        Grid = new TTestGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(0, 0, MulDiv(500, DPI, 96), MulDiv(262, DPI, 96));
+        Grid->OnGridEvent = [this](TObject *, int Code, const QString &Text) {
+            Events.push_back(QStringLiteral("%1 %2").arg(Code).arg(Text).trimmed());
+        };
+    }
+    // An open dataset of the fields and rows, shown by the grid.
+    void Show(std::initializer_list<TMemField> Fields, const std::vector<std::vector<Variant>> &Rows)
+    {
+        DS = MakeMemDS(Fields);
+        for (const auto &Row : Rows) {
+            DS->Append();
+            for (size_t i = 0; i < Row.size(); ++i)
+                if (!VarIsNull(Row[i]))
+                    DS->Fields()->Fields(int(i))->SetValue(Row[i]);
+            DS->Post();
+        }
+        DS->First();
+        Src.SetDataSet(DS.get());
+        Grid->SetDataSource(&Src);
+    }
+    void ShowNames(int Count)
+    {
+        std::vector<std::vector<Variant>> Rows;
+        for (int i = 1; i <= Count; ++i)
+            Rows.push_back({Variant(QStringLiteral("Row %1").arg(i)), Variant(QStringLiteral("Note %1").arg(i))});
+        Show({{"Name", ftString, 30}, {"Note", ftString, 30}}, Rows);
+    }
+    const QImage &Paint()
+    {
+        Grid->PaintNow();
+        return Grid->BackBuffer();
+    }
+    // Pixel of buffer row r at the right end of column c (away from text and marks).
+    TColor CellPixel(int r, int c, int FromRight = 4)
+    {
+        const int x = Grid->ColumnPosition(c) + Grid->Columns()->GetColumn(c)->Width() - FromRight;
+        const int y = Grid->RowPosition(r) + (Grid->DefaultRowHeight() - 1) / 2;
+        return PixelAt(Grid->BackBuffer(), x, y);
+    }
+    // Whether some pixel in R is near Color.
+    static bool Has(const QImage &Img, const TRect &R, TColor Color, int Tol = 40)
+    {
+        for (int y = std::max(R.Top, 0); y < std::min(R.Bottom, Img.height()); ++y)
+            for (int x = std::max(R.Left, 0); x < std::min(R.Right, Img.width()); ++x) {
+                const TColor P = PixelAt(Img, x, y);
+                if (std::abs(GetRValue(P) - GetRValue(Color)) <= Tol && std::abs(GetGValue(P) - GetGValue(Color)) <= Tol &&
+                    std::abs(GetBValue(P) - GetBValue(Color)) <= Tol)
+                    return true;
+            }
+        return false;
+    }
+    TRect CellRect(int r, int c)
+    {
+        const int x = Grid->ColumnPosition(c), y = Grid->RowPosition(r);
+        return TRect(x, y, x + Grid->Columns()->GetColumn(c)->Width(), y + Grid->GetRowHeight(r));
+    }
+
+    std::unique_ptr<BaseTest::TTestZpForm> Form;
+    TTestGrid *Grid = nullptr;
+    std::unique_ptr<TMemoryDS> DS;
+    TZpDataSource Src;
+    QStringList Events;
+};
+
+} // namespace
+
+// =============================================================================================
+// Model and life cycle
+
+TEST_F(GridImp, ANewGridHoldsItsDefaults)
+{
+    EXPECT_EQ(Grid->Options(), (TCoolGridOptions{cgoIndicators, cgoFilters, cgoColMoving, cgoColSizing, cgoRowSizing,
+                                   cgoRowSelect, cgoShowFillWarning, cgoShowAllFilters, cgoIndicatorSizing, cgoStatusBar,
+                                   cgoShowDataHint}));
+    EXPECT_EQ(Grid->Options2(), TCoolGridOptions2{cgoMultiSort});
+    struct
+    {
+        TColor Got, Want;
+    } Colours[] = {{Grid->ColorLine1(), TColor(0xF2FFFF)}, {Grid->ColorLine2(), TColor(0xDFFFFF)},
+        {Grid->ColorLineFocused(), TColor(0xB90000)}, {Grid->ColorLineSelected(), TColor(0xFF9122)},
+        {Grid->ColorLineMultiSelected(), TColor(0xF1CCAB)}, {Grid->ColorLineEdit(), TColor(0x1FFFFFFF)},
+        {Grid->BandLineColor(), clNavy}, {Grid->GroupTitleColor(), TColor(0xF0F0F0)}};
+    for (const auto &C : Colours)
+        EXPECT_EQ(C.Got, C.Want);
+    EXPECT_EQ(Grid->DefaultRowHeight(), 18);
+    EXPECT_EQ(Grid->TitleRowHeight(), 20);
+    EXPECT_EQ(Grid->FilterHeight(), 21);
+    EXPECT_EQ(Grid->MinRowHeight(), 18);
+    EXPECT_EQ(Grid->MaxRowHeight(), -1);
+    EXPECT_EQ(Grid->IndicatorWidth(), 16);
+    EXPECT_EQ(Grid->StatusBarWidth(), 100);
+    EXPECT_EQ(Grid->VScrollBarMax(), -1);
+    EXPECT_TRUE(Grid->DefaultDrawing());
+    EXPECT_TRUE(Grid->CreateColFromDataset());
+    EXPECT_FALSE(Grid->FilterVisible());
+    // The four default editors, each taking the field types it edits.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(Grid->DefaultEditor(i), nullptr) << i;
+    EXPECT_EQ(Grid->RegisteredEditor(ftString, false), Grid->DefaultEditor(0));
+    EXPECT_EQ(Grid->RegisteredEditor(ftDateTime, false), Grid->DefaultEditor(2));
+    EXPECT_EQ(Grid->RegisteredEditor(ftMemo, false), Grid->DefaultEditor(3));
+    ASSERT_NE(Grid->VertBar(), nullptr);
+    ASSERT_NE(Grid->HorzBar(), nullptr);
+}
+
+TEST_F(GridImp, DestroyingTheGridOverOpenDataFiresNoEvents)
+{
+    ShowNames(3);
+    int Rows = 0, Cells = 0;
+    Grid->OnChangeActiveRow = [&](TObject *) { ++Rows; };
+    Grid->OnChangeActiveCell = [&](TObject *) { ++Cells; };
+    Events.clear();
+    delete Grid;
+    Grid = nullptr;
+    EXPECT_TRUE(Events.isEmpty()) << Events.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(Rows + Cells, 0);
+}
+
+TEST_F(GridImp, TitleRowsFollowTheParentsAndAGroupCollapsesAndExpands)
+{
+    Grid->SetCreateColumnsFromDataset(false);
+    TCoolColumns *Cols = Grid->Columns();
+    TCoolColumn *Top = Cols->Add();
+    TCoolColumn *Mid = Cols->Add();
+    TCoolColumn *A = Cols->Add();
+    TCoolColumn *B = Cols->Add();
+    TCoolColumn *Plain = Cols->Add();
+    EXPECT_EQ(Grid->TitleRows(0, 4, true), 1) << "no parents yet";
+    Mid->SetParentColumnUID(Top->UniqueID());
+    A->SetParentColumnUID(Mid->UniqueID());
+    B->SetParentColumnUID(Mid->UniqueID());
+    EXPECT_EQ(Grid->TitleRows(0, 4, true), 3);
+    EXPECT_EQ(Grid->TitleRows(4, 4, true), 1);
+    EXPECT_EQ(Grid->GetParentsCount(2), 2);
+    EXPECT_EQ(Grid->ColumnLev(2, 0), 2);
+    EXPECT_EQ(Grid->ColumnLev(2, 2), 0);
+    EXPECT_EQ(Grid->ColumnLev(2, 3), -1);
+    EXPECT_EQ(Grid->NextColumnEqParent(3, 1, false), -1) << "the group ends before Plain";
+    EXPECT_TRUE(Grid->IsColumnEqParent(3, 0));
+    EXPECT_FALSE(Grid->IsColumnEqParent(4, 0));
+    (void)Plain;
+
+    // Expanding under a parent that is not expandable changes nothing.
+    A->SetTitleVisible(false);
+    Mid->SetExpandable(true);
+    Grid->RozbalChildy(1, false);
+    EXPECT_FALSE(A->TitleVisible()) << "Top above is not expandable";
+    Top->SetExpandable(true);
+    Grid->SbalChildy(1, false);
+    EXPECT_FALSE(A->TitleVisible());
+    EXPECT_FALSE(B->TitleVisible());
+    EXPECT_TRUE(Mid->TitleVisible()) << "the group's own title stays";
+    EXPECT_EQ(Grid->TitleRows(0, 4, true), 2);
+    EXPECT_EQ(Grid->TitleHeight(), 40);
+    Grid->RozbalChildy(1, false);
+    EXPECT_TRUE(A->TitleVisible());
+    EXPECT_TRUE(B->TitleVisible());
+    EXPECT_EQ(Grid->TitleHeight(), 60);
+}
+
+// =============================================================================================
+// Cell painting
+
+TEST_F(GridImp, RowColoursFollowTheRecordNumberTheColourFieldAndTheFocus)
+{
+    Show({{"Name", ftString, 30}, {"Clr", ftInteger}}, {{Variant(QStringLiteral("a")), Variant(0x112233)},
+                                                            {Variant(QStringLiteral("b")), Variant(0x445566)},
+                                                            {Variant(QStringLiteral("c")), Variant(0x778899)}});
+    Grid->SetFocus();
+    ASSERT_TRUE(Grid->Focused());
+    Paint();
+    EXPECT_EQ(CellPixel(0, 0), TColor(0xB90000)) << "the active row of the focused grid";
+    EXPECT_EQ(CellPixel(1, 0), TColor(0xF2FFFF)) << "record 2";
+    EXPECT_EQ(CellPixel(2, 0), TColor(0xDFFFFF)) << "record 3";
+
+    auto *Other = new TWinControl(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(0, 300, 50, 20);
+    Other->SetTabStop(true);
+    Other->SetFocus();
+    ASSERT_FALSE(Grid->Focused());
+    Paint();
+    EXPECT_EQ(CellPixel(0, 0), TColor(0x999999)) << "the active row without the focus";
+
+    Grid->SetColorLineStyle(clsColorField);
+    Grid->SetColorLineFieldName(QStringLiteral("Clr"));
+    Paint();
+    EXPECT_EQ(CellPixel(1, 0), TColor(0x445566));
+    EXPECT_EQ(CellPixel(2, 0), TColor(0x778899));
+}
+
+TEST_F(GridImp, ReadOnlyCellsAreDarkenedMoreOnTheActiveRow)
+{
+    ShowNames(3);
+    Grid->SetFocus();
+    Grid->Columns()->GetColumn(0)->SetFReadOnly(true);
+    Paint();
+    EXPECT_EQ(CellPixel(0, 0), DarkerColor(TColor(0xB90000), 70));
+    EXPECT_EQ(CellPixel(1, 0), DarkerColor(TColor(0xF2FFFF), 95));
+    EXPECT_EQ(CellPixel(1, 1), TColor(0xF2FFFF)) << "an editable cell";
+}
+
+TEST_F(GridImp, EqualMergedValuesShowOnceWithoutLinesAndFollowTheFirstVisibleRow)
+{
+    Show({{"Group", ftString, 30}, {"Name", ftString, 30}},
+        {{Variant(QStringLiteral("AAA")), Variant(QStringLiteral("1"))},
+            {Variant(QStringLiteral("AAA")), Variant(QStringLiteral("2"))},
+            {Variant(QStringLiteral("AAA")), Variant(QStringLiteral("3"))},
+            {Variant(QStringLiteral("BBB")), Variant(QStringLiteral("4"))}});
+    Grid->Columns()->GetColumn(0)->SetFRowMerge(true);
+    DS->Last(); // the active row lies outside the block
+    Paint();
+    const auto &CS = Grid->CellState();
+    EXPECT_FALSE(CS[0][0].Flags.Contains(GroupFlg));
+    EXPECT_TRUE(CS[1][0].Flags.Contains(GroupFlg));
+    EXPECT_TRUE(CS[2][0].Flags.Contains(GroupFlg));
+    EXPECT_FALSE(CS[3][0].Flags.Contains(GroupFlg));
+    // The block takes its first cell's colour, the value only there, no lines inside.
+    const int RowIdx = 0; // buffer rows follow the records from the first
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(CellPixel(RowIdx + r, 0), TColor(0xDFFFFF)) << r;
+    EXPECT_EQ(CellPixel(1, 1), TColor(0xF2FFFF)) << "the next column keeps its own colour";
+    const QImage &Img = Grid->BackBuffer();
+    EXPECT_TRUE(Has(Img, CellRect(0, 0), clBlack, 90)) << "the value at the top";
+    EXPECT_FALSE(Has(Img, CellRect(1, 0), clBlack, 90));
+    EXPECT_FALSE(Has(Img, CellRect(2, 0), clBlack, 90));
+    const int LineY = Grid->RowPosition(1) - 1;
+    const int MidX = Grid->ColumnPosition(0) + 50;
+    EXPECT_EQ(PixelAt(Img, MidX, LineY), TColor(0xDFFFFF)) << "no line between merged cells";
+    EXPECT_EQ(PixelAt(Img, Grid->ColumnPosition(1) + 50, LineY), TColor(0xD4D4D4));
+
+    // The top half out of view: the next row shows the value; less than half out: it does not.
+    struct
+    {
+        int Offset;
+        bool SecondGrouped;
+    } Cases[] = {{8, true}, {10, false}};
+    for (const auto &C : Cases) {
+        Grid->SetVerticalOffset(C.Offset);
+        Paint();
+        EXPECT_EQ(Grid->CellState()[1][0].Flags.Contains(GroupFlg), C.SecondGrouped) << C.Offset;
+    }
+}
+
+TEST_F(GridImp, CheckBoxesOverflowMarksTheFocusFrameAndFieldErrors)
+{
+    Show({{"Chk", ftString, 5}, {"Long", ftString, 200}},
+        {{Variant(QStringLiteral("1")), Variant(QStringLiteral("short"))},
+            {Variant(QStringLiteral("0")), Variant(QStringLiteral("a text far longer than its narrow column can hold"))},
+            {Variant(QStringLiteral("x")), Variant(QStringLiteral("y"))}});
+    TCoolColumn *Chk = Grid->Columns()->GetColumn(0);
+    Chk->SetDataType(cdtCheckBox);
+    Grid->Columns()->GetColumn(1)->SetWidth(60);
+    Grid->SetFocus();
+    Grid->Select(0);
+    Paint();
+    auto ImageAt = [&](int r, int c) { return PixelAt(Grid->BackBuffer(), CellRect(r, c).Left + 4, CellRect(r, c).Top + 4); };
+    EXPECT_EQ(ImageAt(0, 0), Code(466));
+    EXPECT_EQ(ImageAt(1, 0), Code(465));
+    EXPECT_EQ(ImageAt(2, 0), Code(465)) << "a foreign value with the default error type";
+    Chk->SetCheck_ErrorValueType(cct_grayed);
+    Paint();
+    EXPECT_EQ(ImageAt(2, 0), Code(469));
+
+    // The long text: the right overflow flag and the mark at the text rectangle's bottom right.
+    EXPECT_TRUE(Grid->CellState()[1][1].Flags.Contains(ORightFlg));
+    EXPECT_FALSE(Grid->CellState()[0][1].Flags.Contains(ORightFlg));
+    const TRect L = CellRect(1, 1);
+    EXPECT_TRUE(Has(Grid->BackBuffer(), TRect(L.Right - 18, L.Top, L.Right, L.Bottom), Code(490), 0));
+    // Wrapped, it is taller than the row.
+    Grid->SetOptions(Grid->Options() | TCoolGridOptions{cgoAutoRowResizing});
+    Paint();
+    EXPECT_TRUE(Grid->CellState()[1][1].Flags.Contains(OBottomFlg));
+
+    // The focus frame of the current cell, only with the grid's default drawing.
+    const TRect F = CellRect(0, 0);
+    EXPECT_EQ(PixelAt(Grid->BackBuffer(), F.Left + 30, F.Top), TColor(0x80FF80));
+    Grid->SetDefaultDrawing(false);
+    Paint();
+    EXPECT_NE(PixelAt(Grid->BackBuffer(), F.Left + 30, F.Top), TColor(0x80FF80));
+}
+
+TEST_F(GridImp, AColumnWithoutItsFieldShowsTheFieldErrorInRed)
+{
+    Grid->SetCreateColumnsFromDataset(false);
+    TCoolColumn *Good = Grid->Columns()->Add();
+    Good->SetFieldName(QStringLiteral("Name"));
+    TCoolColumn *Bad = Grid->Columns()->Add();
+    Bad->SetFieldName(QStringLiteral("Missing"));
+    Bad->SetWidth(120);
+    ShowNames(2);
+    Paint();
+    EXPECT_TRUE(Has(Grid->BackBuffer(), CellRect(1, 1), clRed, 60));
+    EXPECT_FALSE(Has(Grid->BackBuffer(), CellRect(1, 0), clRed, 60));
+}
+
+// =============================================================================================
+// Painting pipeline
+
+TEST_F(GridImp, MessagesStandInForDataAndTheClearFiltersButtonScales)
+{
+    for (int DPI : {96, 144}) {
+        Start(DPI);
+        ShowNames(0);
+        Paint();
+        const TRect V = Grid->VisibleRect();
+        const int Middle = (V.Top + V.Bottom) / 2;
+        EXPECT_TRUE(Has(Grid->BackBuffer(), TRect(V.Left, Middle, V.Right, Middle + MulDiv(20, DPI, 96)), TColor(0x404040), 60))
+            << "the no-data text under the middle";
+        EXPECT_EQ(Grid->CancelBtnRect(), TRect(-1, -1, -1, -1));
+
+        Grid->Columns()->GetColumn(0)->Filter()->SetFilterType(cft_equal);
+        Grid->Columns()->GetColumn(0)->Filter()->SetFilterText(QStringLiteral("nothing"));
+        ASSERT_TRUE(Grid->Columns()->IsAnyFilterSet());
+        Paint();
+        EXPECT_EQ(Grid->CancelBtnRect().Width(), MulDiv(100, DPI, 96)) << DPI;
+        EXPECT_TRUE(Has(Grid->BackBuffer(), Grid->CancelBtnRect(), TColor(0xEFCF94), 30));
+        delete Grid;
+        Grid = nullptr;
+        Src.SetDataSet(nullptr);
+        DS.reset();
+    }
+}
+
+TEST_F(GridImp, APaintLockShowsItsMessageAndForceRepaintPaintsOnce)
+{
+    ShowNames(3);
+    Grid->DisablePaint();
+    EXPECT_TRUE(Events.contains(QStringLiteral("6 Disable paint")));
+    const TRect V = Grid->VisibleRect();
+    Paint();
+    EXPECT_EQ(PixelAt(Grid->BackBuffer(), V.Left + 2, V.Top + 2), TColor(0xF1F0FF));
+    Grid->ForceRepaint();
+    EXPECT_EQ(CellPixel(1, 0), TColor(0xF2FFFF));
+    Paint();
+    EXPECT_EQ(PixelAt(Grid->BackBuffer(), V.Left + 2, V.Top + 2), TColor(0xF1F0FF));
+    Grid->EnablePaint();
+    EXPECT_TRUE(Grid->PaintEnabled());
+    Paint();
+    EXPECT_EQ(CellPixel(1, 0), TColor(0xF2FFFF));
+}
+
+TEST_F(GridImp, AParentHeadsItsColumnsAndReachesDownWhenCollapsed)
+{
+    Grid->SetCreateColumnsFromDataset(false);
+    TCoolColumns *Cols = Grid->Columns();
+    TCoolColumn *P = Cols->Add();
+    P->Title()->SetFCaption(QStringLiteral("Parent"));
+    P->SetExpandable(true);
+    for (const char *Name : {"Name", "Note", "Name"}) {
+        TCoolColumn *C = Cols->Add();
+        C->SetFieldName(QString::fromLatin1(Name));
+        C->SetParentColumnUID(P->UniqueID());
+        C->SetWidth(80);
+    }
+    // A second group keeps two title rows when the first collapses.
+    TCoolColumn *Q = Cols->Add();
+    TCoolColumn *D = Cols->Add();
+    D->SetFieldName(QStringLiteral("Note"));
+    D->SetParentColumnUID(Q->UniqueID());
+    ShowNames(2);
+    Paint();
+    ASSERT_EQ(Grid->TitleHeight(), 40);
+    // Between the first and second child: an edge in the lower title row only.
+    const int Edge = Grid->ColumnPosition(2) - 2;
+    EXPECT_EQ(PixelAt(Grid->BackBuffer(), Edge, 30), clGray);
+    EXPECT_NE(PixelAt(Grid->BackBuffer(), Edge, 10), clGray) << "one header across the three";
+    Grid->SbalChildy(0, true);
+    Paint();
+    ASSERT_EQ(Grid->TitleHeight(), 40);
+    EXPECT_NE(PixelAt(Grid->BackBuffer(), Edge, 30), clGray) << "collapsed: the header reaches the bottom";
+}
+
+TEST_F(GridImp, BandsThatLeaveNothingToScrollDissolve)
+{
+    ShowNames(2);
+    Grid->Columns()->GetColumn(0)->SetBand(true);
+    Grid->UpdateBandData();
+    EXPECT_EQ(Grid->BandData().LLastVisBand, 0) << "a left band beside a scrolled column";
+    Grid->Columns()->GetColumn(1)->SetBand(true);
+    Grid->UpdateBandData();
+    EXPECT_FALSE(Grid->Columns()->GetColumn(0)->Band());
+    EXPECT_FALSE(Grid->Columns()->GetColumn(1)->Band());
+    EXPECT_EQ(Grid->BandData().LLastVisBand, -1);
+    EXPECT_EQ(Grid->BandData().FirstVisCol, 0);
+}
+
+TEST_F(GridImp, TheStatusTextExpandsItsPlaceholders)
+{
+    EXPECT_EQ(Grid->FormatXString(QStringLiteral("ř:%r %c %d")), QStringLiteral("ř:? ? ?")) << "no data";
+    ShowNames(10);
+    for (int R : {1, 3}) {
+        DS->SetRecNoValue(R);
+        Grid->BookMarks()->SetCurrentRowSelected(true);
+    }
+    DS->SetRecNoValue(5);
+    Grid->SetVScrollBarMax(119);
+    struct
+    {
+        const char *Format, *Want;
+    } Cases[] = {
+        {"ř:%r, v:%b/%c", "ř:5, v:2/120"},
+        {"100%%", "100%"},
+        {"a%xb", "ab"},
+        {"%d fetched%", "10 fetched"},
+        {"%R%", ""},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(Grid->FormatXString(QString::fromUtf8(C.Format)), QString::fromUtf8(C.Want)) << C.Format;
+    EXPECT_EQ(TCustomCoolDBGridImp::GridInfoCaption(), QStringLiteral("ř:%r, v:%b/%c"));
+}
+
+TEST_F(GridImp, ADescendingSecondPrioritySortShowsADownArrowOverItsNumber)
+{
+    ShowNames(2);
+    TCoolColumn *C = Grid->Columns()->GetColumn(0);
+    C->SetSortType(csrtDesc);
+    C->SetSortPriority(2);
+    Paint();
+    const int Right = Grid->ColumnPosition(0) + C->Width();
+    const QImage &Img = Grid->BackBuffer();
+    // The arrow's rows of $B48346: wide at the top, narrow below.
+    int First = -1, Last = -1, FirstWidth = 0, LastWidth = 0;
+    for (int y = 0; y < 12; ++y) {
+        int W = 0;
+        for (int x = Right - 14; x < Right; ++x)
+            W += PixelAt(Img, x, y) == TColor(0xB48346) ? 1 : 0;
+        if (W > 0) {
+            if (First < 0) {
+                First = y;
+                FirstWidth = W;
+            }
+            Last = y;
+            LastWidth = W;
+        }
+    }
+    ASSERT_GE(First, 0);
+    EXPECT_GT(FirstWidth, LastWidth) << "pointing down";
+    EXPECT_TRUE(Has(Img, TRect(Right - 14, Last + 1, Right, 20), clBlack, 60)) << "the priority under it";
+}
+
+// =============================================================================================
+// Geometry, scrolling and the data link
+
+TEST_F(GridImp, AnEmptyDatasetKeepsOneBufferRowAndDisablesTheBar)
+{
+    ShowNames(0);
+    EXPECT_EQ(Grid->RowCount(), 0);
+    EXPECT_EQ(Grid->DataLink()->BufferCount(), 1);
+    EXPECT_FALSE(Grid->VScrollEnabled());
+    EXPECT_FALSE(Grid->VertBar()->BarEnabled());
+}
+
+TEST_F(GridImp, AKnownTotalSetsTheRangeAndTheBarCodesMove)
+{
+    ShowNames(100);
+    Grid->SetVScrollBarMax(999);
+    Grid->UpdateScrollBarsGeometry(true, false);
+    TScrollInfo I;
+    I.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(Grid->VertBar()->Handle(), SB_CTL, I));
+    EXPECT_EQ(I.nMin, 0);
+    EXPECT_EQ(I.nMax, 999 + Grid->VisibleRowCountMax());
+    EXPECT_TRUE(Grid->VertBar()->BarEnabled());
+
+    struct
+    {
+        int Code, RecNo;
+    } Moves[] = {{SB_LINEDOWN, 2}, {SB_PAGEDOWN, 2 + Grid->RowCount() - 1}, {SB_THUMBTRACK, 2 + Grid->RowCount() - 1},
+        {SB_TOP, 1}, {SB_BOTTOM, 100}};
+    for (const auto &M : Moves) {
+        Grid->Perform(WM_VSCROLL, MAKEWPARAM(M.Code, 0), LPARAM(Grid->VertBar()->Handle()));
+        EXPECT_EQ(DS->RecNo(), M.RecNo) << M.Code;
+    }
+    EXPECT_TRUE(DS->Eof()) << "past the end, the dataset stops on its last record";
+    EXPECT_EQ(GetScrollPos(Grid->VertBar()->Handle(), SB_CTL), 99);
+}
+
+TEST_F(GridImp, HitTestsGiveBoundariesToTheUpperRowAndFindBorders)
+{
+    ShowNames(5);
+    const int Top1 = Grid->RowPosition(1);
+    EXPECT_EQ(Grid->idRows(Top1), 0) << "a boundary belongs to the upper row";
+    EXPECT_EQ(Grid->idRows(Top1 + 1), 1);
+    EXPECT_EQ(Grid->idRows(Grid->VisibleRect().Top - 1), -1);
+    const int Right0 = Grid->ColumnPosition(0) + Grid->Columns()->GetColumn(0)->Width();
+    struct
+    {
+        int X, Want;
+    } Cols[] = {{Right0 - 4, -1}, {Right0 - 3, 0}, {Right0 + 1, 0}, {Right0 + 2, -1}};
+    for (const auto &C : Cols)
+        EXPECT_EQ(Grid->idColumnsVertLine(C.X, false), C.Want) << C.X - Right0;
+    const int Bottom0 = Top1;
+    struct
+    {
+        int Y, Want;
+    } Rows[] = {{Bottom0 - 5, -1}, {Bottom0 - 4, 0}, {Bottom0 + 1, 0}};
+    for (const auto &R : Rows)
+        EXPECT_EQ(Grid->idRowsHorzLine(R.Y, false), R.Want) << R.Y - Bottom0;
+    EXPECT_EQ(Grid->idColumns(Grid->ColumnPosition(1) + 3), 1);
+    EXPECT_EQ(Grid->idColumns(Grid->VisibleRect().Left - 1), -1);
+}
+
+TEST_F(GridImp, TooManyRowsRaiseAndTheHeightsStay)
+{
+    Grid->SetRowCountForTest(501);
+    try {
+        Grid->UpdateRowHeights(true, false);
+        FAIL() << "no exception";
+    } catch (const ECustomCoolDBGridImp &E) {
+        EXPECT_EQ(E.Message, QStringLiteral("TCoolDBGrid: RowCount limit error [501]"));
+    }
+    Grid->SetRowCountForTest(500);
+    EXPECT_NO_THROW(Grid->UpdateRowHeights(true, false));
+}
+
+TEST_F(GridImp, OpeningAndClosingTellTheGridEvent)
+{
+    ShowNames(3);
+    EXPECT_TRUE(Events.contains(QStringLiteral("10 -1")));
+    Events.clear();
+    DS->Close();
+    EXPECT_EQ(Events.value(0), QStringLiteral("10 0"));
+    EXPECT_EQ(Grid->VScrollBarMax(), -1);
+}
+
+// =============================================================================================
+// The cache of laid-out cell texts
+
+TEST_F(GridImp, ARowScrolledInLaysOutOnlyItsTextsAndThePixelsDoNotDependOnTheCache)
+{
+    ShowNames(60);
+    CellTextCache::Clear();
+    Paint();
+    const int Rows = Grid->RowCount();
+    ASSERT_GT(Rows, 5);
+    // Down to the last buffer row, then one further: the window moves by one row.
+    DS->MoveBy(Rows - 1);
+    Paint();
+    const int Before = CellTextCache::Misses();
+    DS->MoveBy(1);
+    Paint();
+    EXPECT_EQ(CellTextCache::Misses() - Before, 2) << "the two texts of the new row";
+    const int Back = CellTextCache::Misses();
+    DS->MoveBy(-Rows);
+    Paint();
+    EXPECT_EQ(CellTextCache::Misses(), Back) << "scrolling back lays out nothing";
+    EXPECT_GT(CellTextCache::Hits(), 0);
+
+    const QImage With = Paint().copy();
+    CellTextCache::SetEnabled(false);
+    const QImage Without = Paint().copy();
+    EXPECT_EQ(With, Without);
+}
+
+TEST_F(GridImp, ANewDpiScalesTheGridsSizesAndItsColumns)
+{
+    ShowNames(3);
+    Grid->Columns()->GetColumn(0)->SetWidth(100);
+    Grid->ScaleForPPI(144);
+    struct
+    {
+        int Got, Want;
+    } Sizes[] = {{Grid->DefaultRowHeight(), 27}, {Grid->TitleRowHeight(), 30}, {Grid->FilterHeight(), 31},
+        {Grid->ScrollBarSize(), 24}, {Grid->MinRowHeight(), 27}, {Grid->FooterHeight(), 30},
+        {Grid->Columns()->GetColumn(0)->Width(), 150}, {Grid->StatusBarWidth(), 150}};
+    for (const auto &S : Sizes)
+        EXPECT_EQ(S.Got, S.Want);
+    EXPECT_EQ(Grid->GetRowHeight(0), 27);
+    EXPECT_EQ(Grid->VisibleRect().Top, 30);
+}

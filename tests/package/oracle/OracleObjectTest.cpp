@@ -1,0 +1,290 @@
+// Object instances: the layout and null structure of a type with an embedded object, the null
+// state along dotted paths, attribute values and their NULLs, companion objects of embedded
+// attributes, and the texts of misuse.
+#include "OracleSessionFixture.h"
+#include "package/oracle/OracleObject.h"
+#include "package/oracle/OracleReference.h"
+#include "platform/DateUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void DeclareTypes(TSessionUnderTest &Client)
+{
+    Client.Exec(QStringLiteral("create or replace type zp_addr as object (street varchar2(30), city varchar2(30), zip number(5))"));
+    Client.Exec(QStringLiteral("create or replace type zp_person as object (name varchar2(40), addr zp_addr, born date, "
+                               "salary number(10,2), photo blob, cv clob, code raw(8))"));
+}
+
+} // namespace
+
+ZP_SESSION_TEST(OracleObject, AnEmbeddedObjectLaysOutInlineWithItsIndicators)
+{
+    Client.Exec(QStringLiteral("create or replace type zp_addr as object (street varchar2(30), city varchar2(30), zip number(5))"));
+    Client.Exec(QStringLiteral("create or replace type zp_pair as object (id number(9), addr zp_addr)"));
+    TOracleObject Pair(&Session, QStringLiteral("ZP_PAIR"));
+    // Its own indicator, one per attribute, one for the embedded object and one per inner attribute.
+    EXPECT_EQ(Pair.NullStructSize(), 12);
+    ASSERT_EQ(Pair.AttrCount(), 5);
+    const QStringList Names = {QStringLiteral("ID"), QStringLiteral("ADDR"), QStringLiteral("ADDR.STREET"),
+                               QStringLiteral("ADDR.CITY"), QStringLiteral("ADDR.ZIP")};
+    for (int I = 0; I < 5; ++I)
+        EXPECT_EQ(Pair.GetAttrDef(I)->Name(), Names[I]);
+    EXPECT_EQ(Pair.GetAttrDef(0)->DataType(), 3);
+    EXPECT_EQ(Pair.GetAttrDef(1)->DataType(), 108);
+    EXPECT_TRUE(Pair.GetAttrDef(1)->TypeName().endsWith(QStringLiteral(".ZP_ADDR")));
+    if (Client.IsEmulated()) {
+        // The layout is the layer's own rule (a number takes 22 bytes, then 4-byte alignment), which
+        // the emulated client shares; a vendor client lays its instances out in its own way.
+        const auto Offset = [&](int I) {
+            return static_cast<char *>(Pair.GetAttrDef(I)->ValuePtr()) - static_cast<char *>(Pair.Instance());
+        };
+        EXPECT_EQ(Offset(0), 0);
+        EXPECT_EQ(Offset(1), 24);
+        EXPECT_EQ(Offset(2), 24);
+        EXPECT_EQ(Offset(3), 32);
+        EXPECT_EQ(Offset(4), 40);
+    }
+}
+
+ZP_SESSION_TEST(OracleObject, ANewObjectIsNullUntilAnAttributeIsSetAlongItsPath)
+{
+    DeclareTypes(Client);
+    TOracleObject Person(&Session, QStringLiteral("zp_person"));
+    EXPECT_TRUE(Person.IsNull());
+    EXPECT_TRUE(Person.AttrIsNull(QStringLiteral("ADDR")));
+    Person.SetAttr(QStringLiteral("addr.city"), QStringLiteral("Brno"));
+    EXPECT_FALSE(Person.IsNull());
+    EXPECT_FALSE(Person.AttrIsNull(QStringLiteral("ADDR")));
+    EXPECT_FALSE(Person.AttrIsNull(QStringLiteral("ADDR.CITY")));
+    EXPECT_TRUE(Person.AttrIsNull(QStringLiteral("ADDR.ZIP")));
+    EXPECT_TRUE(Person.AttrIsNull(QStringLiteral("NAME")));
+    Person.ClearAttr(QStringLiteral("ADDR.CITY"));
+    EXPECT_TRUE(Person.AttrIsNull(QStringLiteral("ADDR.CITY")));
+    Person.Clear();
+    EXPECT_TRUE(Person.IsNull());
+    EXPECT_TRUE(Person.AttrIsNull(QStringLiteral("ADDR")));
+}
+
+ZP_SESSION_TEST(OracleObject, AttributeValuesAndTheirNulls)
+{
+    DeclareTypes(Client);
+    Session.SetNullValue(nvNull);
+    TOracleObject Person(&Session, QStringLiteral("ZP_PERSON"));
+    const TDateTime Born = EncodeDate(1990, 4, 17) + EncodeTime(8, 30, 0, 0);
+    Person.SetAttr(QStringLiteral("NAME"), QStringLiteral("Jiří Dvořák"));
+    Person.SetAttr(QStringLiteral("ADDR.ZIP"), 60200);
+    Person.SetAttr(QStringLiteral("BORN"), Variant::FromDateTime(Born));
+    Person.SetAttr(QStringLiteral("SALARY"), 1234.5);
+    EXPECT_EQ(Person.GetAttr(QStringLiteral("NAME")).AsString(), QStringLiteral("Jiří Dvořák"));
+    EXPECT_EQ(Person.GetAttr(QStringLiteral("ADDR.ZIP")).AsInteger(), 60200);
+    EXPECT_EQ(VarToDateTime(Person.GetAttr(QStringLiteral("BORN"))), Born);
+    EXPECT_DOUBLE_EQ(Person.GetAttr(QStringLiteral("SALARY")).AsDouble(), 1234.5);
+    EXPECT_EQ(Person.AttrByName(QStringLiteral("ADDR.ZIP"))->AsString(), QStringLiteral("60200"));
+    // An empty text and a date of 0 store NULL.
+    Person.SetAttr(QStringLiteral("NAME"), QString());
+    Person.SetAttr(QStringLiteral("BORN"), Variant::FromDateTime(0));
+    EXPECT_TRUE(Person.AttrIsNull(QStringLiteral("NAME")));
+    EXPECT_TRUE(Person.AttrIsNull(QStringLiteral("BORN")));
+    EXPECT_TRUE(Person.GetAttr(QStringLiteral("NAME")).IsNull());
+    EXPECT_EQ(Person.AttrByName(QStringLiteral("NAME"))->AsString(), QString());
+    // Line breaks are kept bare and read as CR LF.
+    Person.SetAttr(QStringLiteral("NAME"), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(Person.GetAttr(QStringLiteral("NAME")).AsString(), QStringLiteral("a\r\nb"));
+}
+
+ZP_SESSION_TEST(OracleObject, CompanionsOfEmbeddedObjectsWorkOnTheOuterInstance)
+{
+    DeclareTypes(Client);
+    TOracleObject Person(&Session, QStringLiteral("ZP_PERSON"));
+    TOracleObject *Addr = Person.ObjAttr(QStringLiteral("addr"));
+    EXPECT_EQ(Person.ObjAttr(QStringLiteral("ADDR")), Addr);
+    EXPECT_TRUE(Addr->IsNull());
+    Addr->SetAttr(QStringLiteral("STREET"), QStringLiteral("Botanická"));
+    EXPECT_EQ(Person.GetAttr(QStringLiteral("ADDR.STREET")).AsString(), QStringLiteral("Botanická"));
+    EXPECT_FALSE(Person.AttrIsNull(QStringLiteral("ADDR")));
+    EXPECT_FALSE(Person.IsNull());
+    Person.SetAttr(QStringLiteral("ADDR.CITY"), QStringLiteral("Brno"));
+    EXPECT_EQ(Addr->GetAttr(QStringLiteral("CITY")).AsString(), QStringLiteral("Brno"));
+}
+
+ZP_SESSION_TEST(OracleObject, TheTextsOfMisuse)
+{
+    DeclareTypes(Client);
+    TOracleObject Person(&Session, QStringLiteral("ZP_PERSON"));
+    // Two dimensions: an array whose elements are arrays of bytes.
+    Variant Grid = VarArrayOf({Variant::FromBytes(QByteArray("ab")), Variant::FromBytes(QByteArray("cd"))});
+    const struct
+    {
+        std::function<void()> Body;
+        QString Text;
+    } Cases[] = {
+        {[&] { Person.Flush(); }, QStringLiteral("Flush is only valid for persistent standalone objects")},
+        {[&] { Person.ObjAttr(QStringLiteral("ADDR"))->Lock(); }, QStringLiteral("Lock is only valid for persistent standalone objects")},
+        {[&] { Person.AttrIsNull(QStringLiteral("X")); }, QStringLiteral("Unknown attribute: X")},
+        {[&] { Person.SetAttr(QStringLiteral("X"), 1); }, QStringLiteral("Unknown attribute: X")},
+        {[&] { Person.GetAttr(QStringLiteral("NOPE")); }, QStringLiteral("Unknown method: NOPE")},
+        {[&] { Person.ObjAttr(QStringLiteral("NAME")); }, QStringLiteral("Attribute NAME is not an object")},
+        {[&] { Person.SetAttr(QStringLiteral("PHOTO"), Grid); }, QStringLiteral("Only one-dimensional array of bytes allowed for BLOB")},
+        {[&] { Person.SetAttr(QStringLiteral("PHOTO"), 5); }, QStringLiteral("Only one-dimensional array of bytes allowed for BLOB")},
+        {[&] { Person.SetAttr(QStringLiteral("CODE"), QStringLiteral("ab")); }, QStringLiteral("Attribute cannot be set")},
+        {[&] {
+             *Person.AttrByName(QStringLiteral("CODE"))->NullPtr() = 0;
+             Person.GetAttr(QStringLiteral("CODE"));
+         },
+         QStringLiteral("Attribute type not supported (23).")},
+        {[&] { TOracleObject Nameless(&Session, QString()); }, QStringLiteral("You must supply an object type")},
+        {[&] { TOracleObject Nothing(nullptr, QStringLiteral("ZP_PERSON")); }, QStringLiteral("A TOracleObject instance requires a session")},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(Raised(C.Body), C.Text);
+    EXPECT_EQ(Person.AttrByName(QStringLiteral("X")), nullptr);
+    // A CLOB attribute without a LOB reads as the null value, not as an empty text.
+    *Person.AttrByName(QStringLiteral("CV"))->NullPtr() = 0;
+    EXPECT_TRUE(Person.GetAttr(QStringLiteral("CV")).IsEmpty());
+}
+
+TEST(OracleObjectEmulatedClient, ObjectsOutliveTheirSessionAndFreeWhatTheyHold)
+{
+    TSessionUnderTest Client(TSessionUnderTest::Emulated);
+    QString Reason;
+    ASSERT_TRUE(Client.Prepare(Reason));
+    Client.Session->LogOn();
+    DeclareTypes(Client);
+    const int Live = TOciEmu::LiveHandles();
+    {
+        TOracleObject Person(Client.Session.get(), QStringLiteral("ZP_PERSON"));
+        Person.SetAttr(QStringLiteral("NAME"), QStringLiteral("x"));
+        Person.ObjAttr(QStringLiteral("ADDR"))->SetAttr(QStringLiteral("CITY"), QStringLiteral("y"));
+    }
+    EXPECT_EQ(TOciEmu::LiveHandles(), Live);
+    auto Kept = std::make_unique<TOracleObject>(Client.Session.get(), QStringLiteral("ZP_PERSON"));
+    Client.Session.reset();
+    EXPECT_EQ(Raised([&] { Kept->GetAttr(QStringLiteral("NAME")); }),
+              QStringLiteral("A TOracleObject instance requires a session"));
+    EXPECT_EQ(Raised([&] { Kept->IsNull(); }), QStringLiteral("A TOracleObject instance requires a session"));
+    Kept.reset();
+}
+
+namespace {
+
+void DeclareCollections(TSessionUnderTest &Client)
+{
+    Client.Exec(QStringLiteral("create or replace type zp_nums as varray(5) of number(9)"));
+    Client.Exec(QStringLiteral("create or replace type zp_names as table of varchar2(20)"));
+    Client.Exec(QStringLiteral("create or replace type zp_team as object (id number(9), scores zp_nums)"));
+}
+
+QStringList ElementsOf(TOracleObject &C)
+{
+    QStringList Out;
+    for (int I = 0; I < C.ElementCount(); ++I)
+        Out << (C.ElementExists(I) ? VarToStr(C.GetElement(I)) : QStringLiteral("-"));
+    return Out;
+}
+
+} // namespace
+
+ZP_SESSION_TEST(OracleObject, CollectionsAppendOverwriteTrimAndDelete)
+{
+    DeclareCollections(Client);
+    Session.SetNullValue(nvNull);
+    TOracleObject Names(&Session, QStringLiteral("ZP_NAMES"));
+    EXPECT_TRUE(Names.IsCollection());
+    EXPECT_TRUE(Names.IsTable());
+    EXPECT_EQ(Names.ElementCount(), 0);
+    EXPECT_EQ(Names.MaxElements(), 0);
+    Names.SetElement(0, QStringLiteral("a")); // at the count: appends
+    Names.SetElement(1, QStringLiteral("b"));
+    Names.SetElement(0, QStringLiteral("c")); // an existing index: overwrites
+    EXPECT_EQ(ElementsOf(Names), QStringList({QStringLiteral("c"), QStringLiteral("b")}));
+    EXPECT_FALSE(Names.IsNull());
+    Names.AddElement();
+    EXPECT_EQ(Names.ElementCount(), 3);
+    EXPECT_TRUE(Names.GetElement(2).IsNull());
+    Names.DeleteElement(0);
+    EXPECT_FALSE(Names.ElementExists(0));
+    EXPECT_TRUE(Names.GetElement(0).IsNull());
+    Names.TrimElements(7); // at or above the count: nothing goes
+    EXPECT_EQ(Names.ElementCount(), 3);
+    Names.TrimElements(0);
+    EXPECT_EQ(Names.ElementCount(), 0);
+    EXPECT_TRUE(Names.IsNull());
+
+    TOracleObject Nums(&Session, QStringLiteral("ZP_NUMS"));
+    EXPECT_TRUE(Nums.IsArray());
+    EXPECT_EQ(Nums.MaxElements(), 5);
+    for (int I = 0; I < 5; ++I)
+        Nums.SetElement(I, I * 10);
+    EXPECT_EQ(Nums.GetElement(4).AsInteger(), 40);
+    EXPECT_THROW(Nums.AddElement(), EOracleError); // a VARRAY holds no more than its limit
+    Session.SetNullValue(nvUnAssigned);
+    Nums.TrimElements(4);
+    Nums.AddElement();
+    EXPECT_TRUE(Nums.GetElement(4).IsEmpty());
+}
+
+ZP_SESSION_TEST(OracleObject, ACollectionAttributeIsReachedThroughItsCompanion)
+{
+    DeclareCollections(Client);
+    TOracleObject Team(&Session, QStringLiteral("ZP_TEAM"));
+    TOracleObject *Scores = Team.ObjAttr(QStringLiteral("SCORES"));
+    EXPECT_TRUE(Scores->IsArray());
+    EXPECT_TRUE(Team.AttrByName(QStringLiteral("SCORES"))->IsCollection());
+    Scores->SetElement(0, 3);
+    Scores->SetElement(1, 4);
+    EXPECT_FALSE(Team.AttrIsNull(QStringLiteral("SCORES")));
+    EXPECT_EQ(Team.ObjAttr(QStringLiteral("SCORES"))->ElementCount(), 2);
+    const struct
+    {
+        std::function<void()> Body;
+        QString Text;
+    } Cases[] = {
+        {[&] { Scores->DeleteElement(0); }, QStringLiteral("DeleteElement only valid for a nested table")},
+        {[&] { Team.ElementCount(); }, QStringLiteral("ElementCount only valid for a collection")},
+        {[&] { Team.AddElement(); }, QStringLiteral("AddElement only valid for a collection")},
+    };
+    for (const auto &C : Cases)
+        EXPECT_EQ(Raised(C.Body), C.Text);
+}
+
+TEST(OracleObjectEmulatedClient, ReferencesRoundTripThroughHexAndANullOnePinsNothing)
+{
+    TSessionUnderTest Client(TSessionUnderTest::Emulated);
+    QString Reason;
+    ASSERT_TRUE(Client.Prepare(Reason));
+    Client.Session->LogOn();
+    DeclareTypes(Client);
+    TOracleSession &Session = *Client.Session;
+    const int Live = TOciEmu::LiveHandles();
+    {
+        TOracleReference Ref(&Session, QStringLiteral("ZP_ADDR"));
+        EXPECT_TRUE(Ref.IsNull());
+        EXPECT_EQ(Ref.Pin(99, 99), nullptr); // a null REF pins nothing, whatever the options
+        Ref.SetHex(QStringLiteral("0A1B2C3D"));
+        EXPECT_FALSE(Ref.IsNull());
+        EXPECT_EQ(Ref.Hex(), QStringLiteral("0A1B2C3D"));
+        TOracleReference Other(&Session, QStringLiteral("ZP_ADDR"));
+        Other.SetHex(Ref.Hex());
+        EXPECT_EQ(Other.Hex(), Ref.Hex());
+        Other.Clear();
+        EXPECT_TRUE(Other.IsNull());
+        Other.Assign(&Ref);
+        EXPECT_EQ(Other.Hex(), QStringLiteral("0A1B2C3D"));
+        const struct
+        {
+            std::function<void()> Body;
+            QString Text;
+        } Cases[] = {
+            {[&] { Ref.Pin(99, plNone); }, QStringLiteral("Unexpected PinOption")},
+            {[&] { Ref.Pin(poAny, 99); }, QStringLiteral("Unexpected PinLockOption")},
+            {[&] { Ref.Assign(nullptr); }, QStringLiteral("TOracleReference: Cannot assign nil source")},
+            {[&] { TOracleReference Bad(&Session, QString()); }, QStringLiteral("You must supply an object type")},
+            {[&] { TOracleReference Bad(nullptr, QStringLiteral("ZP_ADDR")); }, QStringLiteral("A TOracleReference instance requires a session")},
+        };
+        for (const auto &C : Cases)
+            EXPECT_EQ(Raised(C.Body), C.Text);
+    }
+    EXPECT_EQ(TOciEmu::LiveHandles(), Live);
+}

@@ -1,0 +1,693 @@
+// Module libraries in the main window against zephro-server: the built test libraries' archives
+// are added with "module add" (version, hash, grant, restriction), fetched into a private "Lib",
+// checked, loaded as private copies, hosted as tabs, sub-frames and dialogs, and closed again.
+#include "MainWindowTestSupport.h"
+
+#include "fixtures/EventPump.h"
+#include "fixtures/MsgBoxResponder.h"
+#include "fixtures/SqliteTestDb.h"
+#include "program/startup/LoginTestSupport.h"
+#include "program/startup/SessionServerFixture.h"
+
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "package/tabs/ZpTaskBar.h"
+#include "program/startup/DmZephro.h"
+#include "program/startup/FormDownLoader.h"
+#include "program/startup/SelectedDatabase.h"
+#include "program/startup/SettingsStore.h"
+#include "program/startup/ZephroEnvironment.h"
+#include "program/startup/uDef.h"
+#include "program/startup/uTamso.h"
+
+#include "package/controls/ZpEdit.h"
+#include "package/controls/ZpImBtn.h"
+#include "package/dataset/ZpDataset.h"
+#include "package/controls/ZpLabel.h"
+#include "package/controls/ZpProgressBar.h"
+#include "platform/CodePage.h"
+#include "platform/Threads.h"
+#include "platform/VirtualKeys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+namespace {
+
+const QStringList cLibraries = {
+    QStringLiteral("exTestA"),     QStringLiteral("exTestB"),      QStringLiteral("exTestNext"),
+    QStringLiteral("exTestMajor"), QStringLiteral("exTestNoVer"),  QStringLiteral("exTestNoType"),
+    QStringLiteral("exTestThrow"), QStringLiteral("exTestDialog"), QStringLiteral("exTestSub")};
+
+QString Archive(const QString &Lib)
+{
+    return QStringLiteral(ZP_MODULES_DIR "/") + Lib + QStringLiteral(".so.zip");
+}
+
+class MainModules : public TSessionServerFixture
+{
+protected:
+    MainModules() { Demo = true; }
+    void SetUp() override
+    {
+        TSessionServerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const QString &Lib : cLibraries)
+            ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"), Archive(Lib), Server->Options().Login))
+                << Server->Error().toStdString();
+        for (const QString &Lib : {QStringLiteral("exDemoGrid"), QStringLiteral("exDemoForm")})
+            ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"), QStringLiteral(ZP_MODULES_DIR "/") + Lib +
+                                                                           QStringLiteral(".so.zip"),
+                                          Server->Options().Login))
+                << Server->Error().toStdString();
+        ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                          QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT q, id FROM users, "
+                                         "(SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba') WHERE login = 'novak'")),
+                  QString());
+        ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestNoGrant.so"), Archive(QStringLiteral("exTestNoGrant"))))
+            << Server->Error().toStdString();
+        ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestRestricted.so"), Archive(QStringLiteral("exTestRestricted")),
+                                      Server->Options().Login, QStringLiteral("maintenance")))
+            << Server->Error().toStdString();
+        Deployment.PortDevelopment = Server->Port();
+        gSelectedDatabase.Deployment = &Deployment;
+        GetParamsZephro({QStringLiteral("/tv")});
+        ASSERT_TRUE(Work.isValid());
+        OldLib = DiskDirLib;
+        OldUpdate = DiskDirUpdate;
+        DiskDirLib = Work.filePath(QStringLiteral("Lib"));
+        DiskDirUpdate = Work.filePath(QStringLiteral("Update"));
+        ASSERT_TRUE(QDir().mkpath(DiskDirLib) && QDir().mkpath(DiskDirUpdate));
+        QFile::setPermissions(DiskDirLib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+    }
+    void TearDown() override
+    {
+        W().MenuRecords.clear();
+        Scope.Window.reset();
+        ActiveLMB = nullptr;
+        ListLMB.clear();
+        ParamsUpdate.clear();
+        PARAMNOMODULUPDATE = false;
+        VERSING = false;
+        DiskDirLib = OldLib;
+        DiskDirUpdate = OldUpdate;
+        gSelectedDatabase.Deployment = nullptr;
+    }
+    void LogIn()
+    {
+        Dm.RecreateClientWire();
+        ClientIsLogged = false;
+        TRudeIONativeClientWire *Wire = Dm.ClientWire();
+        Wire->SetUserName(ToAnsi(Server->Options().Login));
+        Wire->SetPassword(ToAnsi(Server->Options().Password));
+        Wire->SetAddress(Server->Address());
+        Wire->SetPort(Server->Port());
+        Wire->SetActive(true);
+        ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; }));
+        TamsoDBConnect = true;
+    }
+    TFormMainZephro &W() { return *Scope.Window; }
+    // A menu record of the library, as the module menu makes it.
+    TRecTMI *Menu(const QString &Lib, int UniLoad = 3, const QString &Text = QString())
+    {
+        auto Rec = std::make_unique<TRecTMI>();
+        Rec->ID_Library = 7;
+        Rec->Uni_Load = UniLoad;
+        Rec->FileName = Lib;
+        Rec->WinFileName = Lib + QStringLiteral(".so");
+        Rec->Ver = QStringLiteral("2025.1.3.0");
+        Rec->Caption = Lib;
+        Rec->CaptionEn = Lib;
+        Rec->Text = Text;
+        W().MenuRecords.push_back(std::move(Rec));
+        return W().MenuRecords.back().get();
+    }
+    QString Boxes() const
+    {
+        QStringList T;
+        for (const auto &B : Responder.Boxes)
+            T << B.Text;
+        return T.join(QStringLiteral(" | "));
+    }
+    // The lines the modules wrote (not the dispatcher's lines about their commands).
+    QStringList ModuleLines() const
+    {
+        QStringList Lines;
+        for (const QString &L : Scope.Debug())
+            if (!L.contains(QLatin1String("FCEcmd")))
+                Lines << L;
+        return Lines;
+    }
+    bool DebugHas(const QString &Text) const { return DebugCount(Text) > 0; }
+    int DebugCount(const QString &Text) const
+    {
+        int N = 0;
+        for (const QString &L : ModuleLines())
+            N += L.contains(Text) ? 1 : 0;
+        return N;
+    }
+    QString Delivered(const QString &Lib) const { return QDir(DiskDirLib).filePath(Lib + QStringLiteral(".so")); }
+
+    TLoginGuard Guard;
+    TMsgBoxResponder Responder;
+    TdmZephro Dm{nullptr};
+    TMainWindowScope Scope;
+    QTemporaryDir Work;
+    QString OldLib, OldUpdate;
+};
+
+// Refusals, each with its one message box and no module record left.
+TEST_F(MainModules, RefusalsTellTheTrueCause)
+{
+    struct TCase
+    {
+        QString Lib;
+        int UniLoad;
+        QString Box;
+    } const Cases[] = {
+        {QStringLiteral("exTestRestricted"), 1, QStringLiteral("maintenance")},
+        {QStringLiteral("exTestNoGrant"), 1, QStringLiteral("Nemáte právo spustit tento modul!")},
+        {QStringLiteral("exTestA"), -1, QStringLiteral("Spuštění modulu je zablokováno!")},
+        {QStringLiteral("exTestMajor"), 1, QStringLiteral("2025.2.0")},
+        {QStringLiteral("exTestNoVer"), 1, QStringLiteral("Modul nemá standardní rozhraní!")},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Lib.toStdString());
+        Responder.Boxes.clear();
+        TRecTMI *Rec = Menu(C.Lib, C.UniLoad);
+        // The major version's library differs from what the menu says: it names the server's.
+        if (C.Lib == QLatin1String("exTestMajor"))
+            Rec->Ver = QStringLiteral("2025.2.0.0");
+        EXPECT_FALSE(W().RecDecodeDLL(Rec, false, true, nullptr));
+        ASSERT_EQ(Responder.Boxes.size(), 1u) << Boxes().toStdString();
+        EXPECT_TRUE(Responder.Boxes[0].Text.contains(C.Box)) << Responder.Boxes[0].Text.toStdString();
+        EXPECT_TRUE(W().ListModule.empty());
+        EXPECT_EQ(W().FindDLL(C.Lib + QStringLiteral(".so")), nullptr);
+    }
+}
+
+// Accepted libraries: fetched, checked, loaded once per library and hosted as tabs.
+TEST_F(MainModules, OpensSharesAndUnloadsWithTheLastModule)
+{
+    TRecTMI *A = Menu(QStringLiteral("exTestA"));
+    TRecLMB *First = W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr);
+    ASSERT_NE(First, nullptr) << Boxes().toStdString();
+    EXPECT_TRUE(First->StartOk);
+    EXPECT_EQ(A->DLLVer, QStringLiteral("2025.1.3.0"));
+    EXPECT_TRUE(QFileInfo::exists(Delivered(QStringLiteral("exTestA"))));
+    TRecLMB *Second = W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr);
+    ASSERT_NE(Second, nullptr) << Boxes().toStdString();
+    EXPECT_EQ(W().DLLNameList.size(), 1u);
+    EXPECT_EQ(W().CoolTabsDoc->Tabs()->Count(), 2);
+    EXPECT_EQ(First->Frame->Name(), QStringLiteral("exTestA_1"));
+    EXPECT_EQ(Second->Frame->Name(), QStringLiteral("exTestA_2"));
+    // The copy that was loaded is the user's alone.
+    const QStringList Copies = QDir(DiskDirLib).entryList({QStringLiteral("~*exTestA.so")}, QDir::Files);
+    ASSERT_EQ(Copies.size(), 1);
+    EXPECT_EQ(QFileInfo(QDir(DiskDirLib).filePath(Copies[0])).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+
+    // 2025.1.9 under 2025.1.3 is compatible; a library without "GetType" keeps the menu's kind.
+    TRecTMI *Next = Menu(QStringLiteral("exTestNext"));
+    Next->Ver = QStringLiteral("2025.1.9.0");
+    EXPECT_NE(W().LoadDLLFrame(Next->WinFileName, Next, false, true, nullptr), nullptr) << Boxes().toStdString();
+    TRecTMI *NoType = Menu(QStringLiteral("exTestNoType"));
+    EXPECT_NE(W().LoadDLLFrame(NoType->WinFileName, NoType, false, true, nullptr), nullptr) << Boxes().toStdString();
+    EXPECT_EQ(NoType->exType, extModul);
+    EXPECT_EQ(Responder.Boxes.size(), 0u) << Boxes().toStdString();
+
+    // Closing one of two keeps the library; the second unloads it.
+    EXPECT_TRUE(W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(First->MID), nullptr));
+    EXPECT_NE(W().FindDLL(QStringLiteral("exTestA.so")), nullptr);
+    EXPECT_TRUE(W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(Second->MID), nullptr));
+    EXPECT_EQ(W().FindDLL(QStringLiteral("exTestA.so")), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return QString::fromUtf8(Server->Log()).contains(QStringLiteral("module 0:exTestA.so")); }))
+        << Server->Log().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(Server->Log()).contains(QStringLiteral("module 1:exTestA.so:2025.1.3.0")));
+}
+
+// The delivered file is what the server holds: a changed byte or an old file is fetched again; a
+// damaged server copy is refused, also with version checks off.
+TEST_F(MainModules, FileHashAndAgeDecideTheDownload)
+{
+    TRecTMI *A = Menu(QStringLiteral("exTestA"));
+    TRecLMB *R = W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr);
+    ASSERT_NE(R, nullptr) << Boxes().toStdString();
+    ASSERT_TRUE(W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(R->MID), nullptr));
+    const QString File = Delivered(QStringLiteral("exTestA"));
+    QFile F(File);
+    ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+    QByteArray Bytes = F.readAll();
+    const QByteArray Original = Bytes;
+    Bytes[Bytes.size() / 2] = char(Bytes[Bytes.size() / 2] ^ 0x5A);
+    ASSERT_TRUE(F.seek(0) && F.write(Bytes) == Bytes.size());
+    F.close();
+    ASSERT_NE(W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr), nullptr) << Boxes().toStdString();
+    QFile Again(File);
+    ASSERT_TRUE(Again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Again.readAll(), Original);
+    Again.close();
+
+    // Older than the update date: fetched again; with "/n:m" refused.
+    W().ListModule.clear();
+    W().OpenedMod.clear();
+    ActiveLMB = nullptr;
+    W().CoolTabsDoc->Tabs()->Clear();
+    ListLMB.clear();
+    W().DLLNameList.clear();
+    ASSERT_TRUE(QFile(File).open(QIODevice::ReadWrite));
+    {
+        QFile Old(File);
+        ASSERT_TRUE(Old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(Old.setFileTime(QDateTime(QDate(2025, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+    PARAMNOMODULUPDATE = true;
+    Responder.Boxes.clear();
+    EXPECT_EQ(W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr), nullptr);
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("Modul nebyl nalezen a automatická aktualizace je zakázána!")))
+        << Boxes().toStdString();
+    PARAMNOMODULUPDATE = false;
+    Responder.Boxes.clear();
+    EXPECT_NE(W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr), nullptr) << Boxes().toStdString();
+    EXPECT_GE(QFileInfo(File).lastModified(), QDateTime(QDate(2025, 2, 7), QTime(0, 0)));
+
+    // The server's own copy is damaged: refused, with version checks off too.
+    ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                      QStringLiteral("UPDATE module_versions SET hash = 'AAAA' WHERE name = 'exTestB.so'")),
+              QString());
+    VERSING = true;
+    Responder.Boxes.clear();
+    TRecTMI *B = Menu(QStringLiteral("exTestB"));
+    EXPECT_EQ(W().LoadDLLFrame(B->WinFileName, B, true, true, nullptr), nullptr);
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("Spouštěný modul je buď poškozený nebo není aktuální."))) << Boxes().toStdString();
+    EXPECT_EQ(W().FindDLL(QStringLiteral("exTestB.so")), nullptr);
+}
+
+// Instances: Ctrl with "MULTIOPEN" opens up to Uni_Load; a detail id brings its module forward; a
+// further instance that fails leaves the first running.
+TEST_F(MainModules, InstancesAndDetailIds)
+{
+    TRecTMI *A = Menu(QStringLiteral("exTestA"), 3, QStringLiteral("id:42"));
+    TRecLMB *R42 = W().LoadDLLFrame(A->WinFileName, A, false, true, nullptr);
+    ASSERT_NE(R42, nullptr) << Boxes().toStdString();
+    EXPECT_EQ(R42->DetailID, QStringLiteral("42"));
+    TRecTMI *Other = Menu(QStringLiteral("exTestB"));
+    ASSERT_NE(W().LoadDLLFrame(Other->WinFileName, Other, false, true, nullptr), nullptr);
+    for (bool NewMod : {false, true}) {
+        SCOPED_TRACE(NewMod);
+        const int Before = DebugCount(QStringLiteral("exTestA msg 13:id:42"));
+        A->Text = NewMod ? QStringLiteral("OpenNewMod:1 id:42") : QStringLiteral("id:42");
+        EXPECT_EQ(W().LoadDLLFrame(A->WinFileName, A, NewMod, true, nullptr), nullptr);
+        EXPECT_EQ(W().ListModule.size(), 2u);
+        EXPECT_EQ(DebugCount(QStringLiteral("exTestA msg 13:id:42")), Before + 1);
+        EXPECT_EQ(W().ActiveModuleRec(), R42);
+    }
+
+    // A throwing second "CreateFrame": the first instance stays, with its library.
+    TRecTMI *T = Menu(QStringLiteral("exTestThrow"));
+    ASSERT_NE(W().LoadDLLFrame(T->WinFileName, T, true, true, nullptr), nullptr) << Boxes().toStdString();
+    Responder.Boxes.clear();
+    EXPECT_EQ(W().LoadDLLFrame(T->WinFileName, T, true, true, nullptr), nullptr);
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("Modul se nepovedlo zavést do paměti!"))) << Boxes().toStdString();
+    EXPECT_NE(W().FindDLL(QStringLiteral("exTestThrow.so")), nullptr);
+    EXPECT_EQ(W().ListModule.size(), 3u);
+}
+
+// "MULTIOPEN" with Uni_Load 3: Ctrl opens further instances up to three; without Ctrl, or with
+// three open, the open one is shown.
+TEST_F(MainModules, CtrlOpensUpToUniLoad)
+{
+    W().ZephroIni->Write(QStringLiteral("MULTIOPEN"), true);
+    TRecTMI *A = Menu(QStringLiteral("exTestA"), 3);
+    struct TStep
+    {
+        bool Ctrl;
+        std::size_t Open;
+    } const Steps[] = {{false, 1}, {false, 1}, {true, 2}, {true, 3}, {true, 3}, {false, 3}};
+    for (const TStep &S : Steps) {
+        std::optional<TKeyboardStateScope> Held;
+        if (S.Ctrl)
+            Held.emplace(Qt::ControlModifier);
+        (void)W().LoadDLLFrame(A->WinFileName, A, false, true, nullptr);
+        EXPECT_EQ(W().ListModule.size(), S.Open) << S.Ctrl;
+    }
+    EXPECT_EQ(W().DLLNameList.size(), 1u);
+    EXPECT_EQ(Responder.Boxes.size(), 0u) << Boxes().toStdString();
+}
+
+// Hosting: names, tab places, settings with line breaks, sub-frames, and the order of notices.
+TEST_F(MainModules, HostingNamesTabsSettingsAndNotices)
+{
+    struct TName
+    {
+        QStringList Existing;
+        QString Expected;
+    } const Names[] = {
+        {{QStringLiteral("exFoo_1"), QStringLiteral("exFoo_3")}, QStringLiteral("exFoo_4")},
+        {{QStringLiteral("exFoo_1"), QStringLiteral("exFoo_3"), QStringLiteral("exFooBar_7")}, QStringLiteral("exFoo_8")},
+        {{}, QStringLiteral("exFoo_1")},
+    };
+    for (const TName &N : Names) {
+        std::vector<std::unique_ptr<TZpFrame>> Frames;
+        for (const QString &E : N.Existing) {
+            Frames.push_back(std::make_unique<TZpFrame>(W().PanelDock, nullptr));
+            Frames.back()->SetName(E);
+        }
+        EXPECT_EQ(W().GetDockNewName(QStringLiteral("exFoo")), N.Expected);
+    }
+
+    TRecTMI *A = Menu(QStringLiteral("exTestA"));
+    std::vector<TRecLMB *> Open;
+    for (int i = 0; i < 4; ++i)
+        Open.push_back(W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr));
+    ASSERT_EQ(W().CoolTabsDoc->Tabs()->Count(), 4);
+    W().ShowDockFrame(Open[1]);
+    TRecLMB *Fifth = W().LoadDLLFrame(A->WinFileName, A, true, false, nullptr);
+    ASSERT_NE(Fifth, nullptr);
+    EXPECT_EQ(Fifth->Tabc->Index(), 2);
+
+    Fifth->SaveStrSetting(QStringLiteral("Poznamka"), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(Fifth->Ini->Read(QStringLiteral("Poznamka"), QString()), QStringLiteral("a\x02\x01") + u'b');
+    EXPECT_EQ(Fifth->LoadStrSetting(QStringLiteral("Poznamka")), QStringLiteral("a\r\nb"));
+
+    // A sub-frame: in its opener's list, no tab, not the active module.
+    TRecTMI *S = Menu(QStringLiteral("exTestSub"));
+    TRecLMB *Sub = W().LoadDLLFrame(S->WinFileName, S, true, true, Fifth->Frame);
+    ASSERT_NE(Sub, nullptr) << Boxes().toStdString();
+    EXPECT_EQ(Sub->Tabc, nullptr);
+    EXPECT_EQ(ActiveLMB, Fifth);
+    ASSERT_EQ(Fifth->ListLMB.size(), 1u);
+    EXPECT_EQ(Fifth->ListLMB[0].get(), Sub);
+    EXPECT_TRUE(DebugHas(QStringLiteral("exTestA msg 325:LIB:exTestSub.so MID:%1").arg(Sub->MID)));
+
+    // Shown after a reconnection: 200, 207, then 102.
+    Open[0]->DBReconnect = true;
+    const int Lines = int(ModuleLines().size());
+    W().ShowDockFrame(Open[0]);
+    QStringList Ids;
+    for (const QString &L : ModuleLines().mid(Lines))
+        for (const char *Id : {"msg 200:", "msg 207:", "msg 102:"})
+            if (L.contains(QLatin1String(Id)))
+                Ids << QString::fromLatin1(Id);
+    EXPECT_EQ(Ids, QStringList({QStringLiteral("msg 200:"), QStringLiteral("msg 207:"), QStringLiteral("msg 102:")}));
+    EXPECT_TRUE(PumpUntil([&] { return QString::fromUtf8(Server->Log()).contains(QStringLiteral("module 2:exTestA.so")); }))
+        << Server->Log().toStdString();
+}
+
+// The module commands' edge cases.
+TEST_F(MainModules, ModuleCommands)
+{
+    TRecTMI *A = Menu(QStringLiteral("exTestA"));
+    Menu(QStringLiteral("exTestB"));
+    Menu(QStringLiteral("exTestDialog"));
+    TRecLMB *First = W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr);
+    ASSERT_NE(First, nullptr) << Boxes().toStdString();
+    ASSERT_TRUE(W().cmdModLoad(QStringLiteral("exTestB"), nullptr));
+    ASSERT_EQ(W().ListModule.size(), 2u);
+
+    // The answers go to the asking module.
+    W().cmdModOpenList(QString(), First);
+    EXPECT_TRUE(DebugHas(QStringLiteral("exTestA msg 402: exTestA exTestB")));
+    W().cmdModIsOpen(QStringLiteral("exTestB"), First);
+    EXPECT_TRUE(DebugHas(QStringLiteral("exTestA msg 401:1")));
+    W().cmdModIsOpen(QStringLiteral("exTestX"), First);
+    EXPECT_TRUE(DebugHas(QStringLiteral("exTestA msg 401:0")));
+    W().cmdModSendMessage(QStringLiteral("%1 ahoj").arg(First->MID), nullptr);
+    EXPECT_TRUE(DebugHas(QStringLiteral("exTestA msg 1000:ahoj")));
+
+    // An unknown library in the menu: the box, nothing opened.
+    Responder.Boxes.clear();
+    EXPECT_FALSE(W().cmdModLoad(QStringLiteral("exNeni"), nullptr));
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("Nemáte oprávnění na spuštění tohoto modulu!")));
+
+    // A frame that refuses keeps its module; "CallCanClose:" reads one letter only.
+    struct TClose
+    {
+        QString Params;
+        bool Closes;
+    } const Closes[] = {
+        {QStringLiteral("CallCanClose:1 CloseModIndex:%1"), false},
+        {QStringLiteral("CallCanClose:true CloseModIndex:%1"), true},
+    };
+    for (const TClose &C : Closes) {
+        TRecLMB *R = W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr);
+        ASSERT_NE(R, nullptr);
+        R->Frame->Params()->Add(QStringLiteral("nezavirat"));
+        const int Mid = R->MID;
+        EXPECT_EQ(W().cmdModClose(C.Params.arg(Mid), nullptr), C.Closes) << C.Params.toStdString();
+        EXPECT_EQ(W().GetFrameRecByMID(Mid) == nullptr, C.Closes);
+    }
+
+    // A dialog module runs modally and goes with its library.
+    QTimer::singleShot(0, [&] {
+        if (!W().DlgActiveFrameRec.empty() && W().DlgActiveFrameRec.back()->Dialog)
+            W().DlgActiveFrameRec.back()->Dialog->SetModalResult(mrOk);
+    });
+    W().cmdModDlgModal(QStringLiteral("exTestDialog x:1"), First);
+    EXPECT_TRUE(W().DlgActiveFrameRec.empty());
+    EXPECT_EQ(W().FindDLL(QStringLiteral("exTestDialog.so")), nullptr);
+    EXPECT_TRUE(DebugHas(QStringLiteral("exTestDialog msg 200:")));
+
+    // A module whose sub-frame refuses: neither closes, nothing is sent as closed.
+    TRecTMI *S = Menu(QStringLiteral("exTestSub"));
+    W().ShowDockFrame(First);
+    TRecLMB *Sub = W().LoadDLLFrame(S->WinFileName, S, true, true, First->Frame);
+    ASSERT_NE(Sub, nullptr) << Boxes().toStdString();
+    Sub->Frame->Params()->Add(QStringLiteral("nezavirat"));
+    EXPECT_FALSE(W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(First->MID), nullptr));
+    EXPECT_NE(W().GetFrameRecByMID(First->MID), nullptr);
+    EXPECT_NE(W().GetFrameRecByMID(Sub->MID), nullptr);
+    EXPECT_FALSE(DebugHas(QStringLiteral("Zavření modulu: exTestSub.so")));
+    // Open only as a sub-frame: switching to it opens it anew, here without a control to hold it.
+    const std::size_t Before = W().ListModule.size();
+    EXPECT_FALSE(W().cmdModGoto(QStringLiteral("exTestSub"), nullptr));
+    EXPECT_EQ(W().ListModule.size(), Before);
+    // "0" is a module number; "-1" a library name.
+    struct TSend
+    {
+        QString Params;
+        bool Delivered;
+    } const Sends[] = {{QStringLiteral("0 nic"), false}, {QStringLiteral("-1 nic"), false},
+                       {QStringLiteral("exTestB zprava"), true}};
+    for (const TSend &Send : Sends) {
+        const int Lines = DebugCount(QStringLiteral("msg 1000:"));
+        W().cmdModSendMessageWithoutOpen(Send.Params, nullptr);
+        EXPECT_EQ(DebugCount(QStringLiteral("msg 1000:")) > Lines, Send.Delivered) << Send.Params.toStdString();
+    }
+    // A library that opens as a tab: the tab stays, and the box tells it could not run as a dialog.
+    Responder.Boxes.clear();
+    const std::size_t Tabs = W().ListModule.size();
+    Menu(QStringLiteral("exTestNoType"));
+    W().cmdModDlgModal(QStringLiteral("exTestNoType x:2"), First);
+    EXPECT_EQ(W().ListModule.size(), Tabs + 1);
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("Nemáte oprávnění na spuštění tohoto modulu!"))) << Boxes().toStdString();
+
+    // WM_DLLFREE: a library in use or no entry: nothing.
+    SendMessage(W().Handle(), WM_DLLFREE, 0, 0);
+    SendMessage(W().Handle(), WM_DLLFREE, 99, 0);
+    EXPECT_EQ(W().DLLNameList.size(), 4u);
+}
+
+// The new-version notice: a library whose server version moved on, and the program.
+TEST_F(MainModules, NewVersionNotice)
+{
+    TRecTMI *A = Menu(QStringLiteral("exTestA"));
+    ASSERT_NE(W().LoadDLLFrame(A->WinFileName, A, false, true, nullptr), nullptr) << Boxes().toStdString();
+    W().GetZephroModVer(false);
+    EXPECT_FALSE(W().ZpImBtnStatus->Visible());
+    ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                      QStringLiteral("UPDATE module_versions SET version = '2025.1.4.0' WHERE name = 'exTestA.so'")),
+              QString());
+    W().GetZephroModVer(false);
+    EXPECT_TRUE(W().ZpImBtnStatus->Visible()) << Scope.Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(W().ZpImBtnStatus->Caption().contains(QStringLiteral("Nová verze!")));
+    EXPECT_TRUE(W().BalloonText.contains(QStringLiteral("modul: <b>exTestA</b>, nová verze: 2025.1.4.0<br>")))
+        << W().BalloonText.toStdString();
+    EXPECT_FALSE(W().BalloonText.contains(QStringLiteral("nová verze Zephra")));
+}
+
+// The demo modules against the demo data: the list's 250 persons, a person without a surname is
+// refused with a message, a saved one is in the list.
+TEST_F(MainModules, DemoModulesListAndSave)
+{
+    TRecTMI *Grid = Menu(QStringLiteral("exDemoGrid"));
+    TRecLMB *List = W().LoadDLLFrame(Grid->WinFileName, Grid, false, true, nullptr);
+    ASSERT_NE(List, nullptr) << Boxes().toStdString();
+    ASSERT_NE(List->Frame->MainDataSet(), nullptr);
+    EXPECT_EQ(List->Frame->MainDataSet()->RecordCount(), 250);
+
+    TRecTMI *Form = Menu(QStringLiteral("exDemoForm"));
+    TRecLMB *F = W().LoadDLLFrame(Form->WinFileName, Form, false, true, nullptr);
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
+    auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
+    ASSERT_TRUE(Surname && Name);
+    Name->SetText(QStringLiteral("Alžběta"));
+    F->Frame->DBSave();
+    ASSERT_EQ(Responder.Boxes.size(), 1u);
+    EXPECT_TRUE(Responder.Boxes[0].Text.contains(QStringLiteral("příjmení"))) << Boxes().toStdString();
+    Surname->SetText(QStringLiteral("Zkušební"));
+    F->Frame->DBSave();
+    EXPECT_EQ(Responder.Boxes.size(), 1u) << Boxes().toStdString();
+    EXPECT_EQ(QueryValue(Server->DatabasePath(),
+                         QStringLiteral("SELECT jmeno FROM demo_osoby WHERE prijmeni = 'Zkušební'")),
+              std::optional<QString>(QStringLiteral("Alžběta")));
+    List->Frame->DBRefresh();
+    EXPECT_EQ(List->Frame->MainDataSet()->RecordCount(), 251);
+}
+
+// Links and switching: an open module is shown with its parameters, an unknown one reported; a
+// sub-frame needs an active module.
+TEST_F(MainModules, LinksSwitchingAndSubFrames)
+{
+    TRecTMI *S = Menu(QStringLiteral("exTestSub"));
+    EXPECT_EQ(W().LoadDLLFrame(S->WinFileName, S, true, true, W().PanelDock), nullptr);
+    EXPECT_TRUE(W().ListModule.empty());
+
+    TRecTMI *A = Menu(QStringLiteral("exTestA"));
+    ASSERT_NE(W().LoadDLLFrame(A->WinFileName, A, false, true, nullptr), nullptr) << Boxes().toStdString();
+    TRecTMI *B = Menu(QStringLiteral("exTestB"));
+    ASSERT_NE(W().LoadDLLFrame(B->WinFileName, B, false, true, nullptr), nullptr) << Boxes().toStdString();
+    const QString Link = QStringLiteral("exTestA \"student 7\" x:1");
+    SendMessage(W().Handle(), WM_OPENZEPHROLINK, 0, LPARAM(Link.utf16()));
+    TRecLMB *Shown = W().ActiveModuleRec();
+    ASSERT_NE(Shown, nullptr);
+    EXPECT_EQ(Shown->Lib, QStringLiteral("exTestA.so"));
+    EXPECT_EQ(Shown->Frame->Params()->ToStringList(), QStringList({QStringLiteral("student 7"), QStringLiteral("x:1")}));
+    EXPECT_TRUE(DebugHas(QStringLiteral("exTestA msg 13:\"student 7\" x:1")));
+
+    Responder.Boxes.clear();
+    const QString Unknown = QStringLiteral("exNeni 1");
+    SendMessage(W().Handle(), WM_OPENZEPHROLINK, 0, LPARAM(Unknown.utf16()));
+    EXPECT_EQ(W().ListModule.size(), 2u);
+    ASSERT_EQ(Responder.Boxes.size(), 2u) << Boxes().toStdString();
+    EXPECT_TRUE(Responder.Boxes[0].Text.contains(QStringLiteral("Nemáte oprávnění na spuštění tohoto modulu!")));
+}
+
+// A program newer on the server refuses every opening unless updates or versions are not checked.
+class MainModulesNewProgram : public MainModules
+{
+protected:
+    MainModulesNewProgram() { ClientVersion = QStringLiteral("2025.1.4"); }
+};
+
+TEST_F(MainModulesNewProgram, RefusedUnlessSwitchedOff)
+{
+    struct TCase
+    {
+        QString Letters;
+        bool Opens;
+    } const Cases[] = {{QString(), false}, {QStringLiteral("a"), true}, {QStringLiteral("v"), true}};
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Letters.toStdString());
+        ParamsUpdate = C.Letters;
+        Responder.Boxes.clear();
+        TRecTMI *A = Menu(QStringLiteral("exTestA"));
+        EXPECT_EQ(W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr) != nullptr, C.Opens) << Boxes().toStdString();
+        if (!C.Opens) {
+            ASSERT_EQ(Responder.Boxes.size(), 1u);
+            EXPECT_TRUE(Responder.Boxes[0].Text.contains(QStringLiteral("2025.1.4"))) << Boxes().toStdString();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The download window follows a large archive as it arrives: time moves only when more of the
+// archive has come (or, before it comes, at a real pace), so each report shows a new share.
+TEST_F(MainModules, DownloadShowsTheArchiveComingIn)
+{
+    // A versioned library with 20 MB that do not compress.
+    const QString Stage = Work.filePath(QStringLiteral("stage"));
+    ASSERT_TRUE(QDir().mkpath(Stage));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZP_MODULES_DIR "/exTestB.so"), Stage + QStringLiteral("/exTestB.so")));
+    {
+        QFile Data(Stage + QStringLiteral("/exTestB.dat"));
+        ASSERT_TRUE(Data.open(QIODevice::WriteOnly));
+        QByteArray Block(1 << 20, Qt::Uninitialized);
+        quint32 X = 2463534242u;
+        for (int M = 0; M < 20; ++M) {
+            for (char &C : Block) {
+                X ^= X << 13;
+                X ^= X >> 17;
+                X ^= X << 5;
+                C = char(X);
+            }
+            ASSERT_EQ(Data.write(Block), Block.size());
+        }
+    }
+    QProcess Zip;
+    Zip.setWorkingDirectory(Stage);
+    Zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-0"),
+                                      QStringLiteral("big.zip"), QStringLiteral("exTestB.so"), QStringLiteral("exTestB.dat")});
+    ASSERT_TRUE(Zip.waitForFinished(120000) && Zip.exitCode() == 0) << Zip.readAllStandardError().toStdString();
+    ASSERT_TRUE(Server->AddModule(QStringLiteral("exTestB.so"), Stage + QStringLiteral("/big.zip"), Server->Options().Login))
+        << Server->Error().toStdString();
+
+    TManualClock Clock;
+    TClockGuard ClockGuard(Clock);
+    std::atomic<bool> Stop{false};
+    TRudeIONativeClientWire *Wire = Dm.ClientWire();
+    std::jthread Advancer([&] {
+        qint64 Last = -1;
+        auto LastMove = std::chrono::steady_clock::now();
+        while (!Stop.load()) {
+            qint64 Received = 0, Length = 0;
+            Wire->ReceiveProgress(Received, Length);
+            const auto Now = std::chrono::steady_clock::now();
+            const bool Moved = Length > 0 && Received >= Last + (2 << 20);
+            const bool Idle = Length == 0 && Now - LastMove > std::chrono::milliseconds(50);
+            if (Clock.Waiters() > 0 && (Moved || Idle)) {
+                Clock.Advance(100);
+                LastMove = Now;
+                if (Moved)
+                    Last = Received;
+            }
+            std::this_thread::yield();
+        }
+    });
+    struct TStop
+    {
+        std::atomic<bool> &Flag;
+        std::jthread &Thread;
+        ~TStop()
+        {
+            Flag = true;
+            Thread.join();
+        }
+    } StopAdvancer{Stop, Advancer};
+
+    TFormDownLoader F(nullptr);
+    F.Show();
+    std::vector<int> Shares;
+    F.OnProgressShown = [&] {
+        const int Max = F.ProgressBar->MaxValue();
+        if (Max > 0)
+            Shares.push_back(int(qint64(F.ProgressBar->Position()) * 100 / Max));
+    };
+    ASSERT_TRUE(F.DownLoad(DiskDirLib, QStringLiteral("exTestB.so"))) << Boxes().toStdString();
+    EXPECT_EQ(F.Label1->Text(), QStringLiteral("Vše proběhlo v pořádku."));
+    std::vector<int> Rising;
+    for (int S : Shares)
+        if (S > 0 && S < 100 && (Rising.empty() || S > Rising.back()))
+            Rising.push_back(S);
+    EXPECT_GE(Rising.size(), 5u) << ::testing::PrintToString(Shares);
+    EXPECT_EQ(QFileInfo(QDir(DiskDirLib).filePath(QStringLiteral("exTestB.dat"))).size(), qint64(20) << 20);
+}
+
+} // namespace
