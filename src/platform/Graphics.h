@@ -18,6 +18,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QRegion>
 #include <QTransform>
@@ -33,6 +34,7 @@ class QPainter;
 class QPaintDevice;
 class TStream;
 class TCanvas;
+class TShapedText;
 
 ZP_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 ZP_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
@@ -726,7 +728,8 @@ private:
     void PenLine(QPainter *P, int X0, int Y0, int X1, int Y1);
     // Kind 0 arc, 1 chord, 2 pie.
     void ArcShape(int Kind, int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
-    void DrawTextAt(QPainter *P, int X, int Y, const QString &Text);
+    // Shaped: the same text shaped before in the canvas's font, drawn without shaping it again.
+    void DrawTextAt(QPainter *P, int X, int Y, const QString &Text, const TShapedText *Shaped = nullptr);
     QPoint ToDevice(int X, int Y) const;
     QRect ToDevice(const TRect &R) const;
 
@@ -755,7 +758,10 @@ private:
     bool FMonochrome = false;
 
     friend int DrawText(HDC, const QString &, int, TRect &, unsigned);
+    // ExtTextOut on this canvas.
+    void ExtTextOutAt(int X, int Y, UINT Options, const TRect *R, const QString &Text, const TShapedText *Shaped);
     friend bool ExtTextOut(HDC, int, int, UINT, const TRect *, const QString &);
+    friend bool ExtTextOut(HDC, int, int, UINT, const TRect *, const TShapedText &);
 };
 
 // Device-context style wrappers over a canvas (HDC is a TCanvas pointer); nullptr does nothing.
@@ -779,6 +785,38 @@ constexpr UINT ETO_CLIPPED = 0x0004;
 // (whatever the mode), with ETO_CLIPPED the text is clipped to R. The pen stays. False when
 // DC is nullptr.
 bool ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect *R, const QString &Text);
+
+// One line of text shaped once in a font, for text drawn again and again (shaping costs more
+// than drawing the glyphs). Drawn on a canvas whose font is that font it gives the pixels of the
+// text drawn as a string; in any other font, turned or decorated, it is drawn as the string.
+class TShapedText
+{
+public:
+    TShapedText() = default;
+    TShapedText(const QString &Text, const QFont &Font);
+    const QString &Text() const { return FText; }
+    const QFont &Font() const { return FFont; }
+    // The advance of the whole line, as the font's metrics measure the string, and the font's
+    // ascent and descent.
+    int Width() const { return FWidth; }
+    int Ascent() const { return FAscent; }
+    int Descent() const { return FDescent; }
+    // False when the text is left to the string's drawing.
+    bool Shaped() const { return FShaped; }
+
+private:
+    friend class TCanvas;
+    QString FText;
+    QFont FFont;
+    int FWidth = 0;
+    int FAscent = 0;
+    int FDescent = 0;
+    // Glyph positions relative to the start of the baseline; empty when the font is decorated.
+    std::vector<QGlyphRun> FRuns;
+    bool FShaped = false;
+};
+// ExtTextOut of a shaped line.
+bool ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect *R, const TShapedText &Text);
 // Edges of DrawEdge: the inner line pairs of a raised or sunken frame, and the sides to draw.
 constexpr UINT BDR_RAISEDOUTER = 0x0001;
 constexpr UINT BDR_SUNKENOUTER = 0x0002;

@@ -3,6 +3,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -610,37 +611,44 @@ void TCanvas::FloodFill(int X, int Y, TColor Color, TFillStyle FillStyle)
     }
 }
 
-void TCanvas::DrawTextAt(QPainter *P, int X, int Y, const QString &Text)
+void TCanvas::DrawTextAt(QPainter *P, int X, int Y, const QString &Text, const TShapedText *Shaped)
 {
-    const QFont &F = FFont.ToQFont();
-    const QFontMetrics &M = FFont.Metrics();
+    // A shaped text carries its font's measures: the canvas's metrics are not built for it.
+    const QFontMetrics *M = Shaped ? nullptr : &FFont.Metrics();
+    const int Ascent = Shaped ? Shaped->Ascent() : M->ascent();
+    const int Descent = Shaped ? Shaped->Descent() : M->descent();
     // The width is only needed to align right or centre, or to fill an opaque background.
     const bool NeedWidth = (FTextAlign & (TA_CENTER | TA_RIGHT)) != 0 || BkMode() == OPAQUE;
-    const int W = NeedWidth ? M.horizontalAdvance(Text) : 0;
-    const int H = M.ascent() + M.descent();
+    const int W = NeedWidth ? (Shaped ? Shaped->Width() : M->horizontalAdvance(Text)) : 0;
+    const int H = Ascent + Descent;
     int Left = X;
     if ((FTextAlign & TA_CENTER) == TA_CENTER)
         Left = X - W / 2;
     else if (FTextAlign & TA_RIGHT)
         Left = X - W;
-    int Baseline = Y + M.ascent();
+    int Baseline = Y + Ascent;
     if ((FTextAlign & TA_BASELINE) == TA_BASELINE)
         Baseline = Y;
     else if (FTextAlign & TA_BOTTOM)
-        Baseline = Y - M.descent();
+        Baseline = Y - Descent;
     if (FFont.Orientation() != 0) {
         P->translate(X, Y);
         P->rotate(-FFont.Orientation() / 10.0);
         P->translate(-X, -Y);
     }
     if (BkMode() == OPAQUE)
-        P->fillRect(QRect(Left, Baseline - M.ascent(), W, H), ToQColor(BkColor()));
+        P->fillRect(QRect(Left, Baseline - Ascent, W, H), ToQColor(BkColor()));
     const TColor TC = TextColor();
     if (TC == clNone)
         return;
-    P->setFont(F);
     P->setPen(ToQColor(TC));
-    P->drawText(QPoint(Left, Baseline), Text);
+    if (Shaped) {
+        for (const QGlyphRun &Run : Shaped->FRuns)
+            P->drawGlyphRun(QPointF(Left, Baseline), Run);
+    } else {
+        P->setFont(FFont.ToQFont());
+        P->drawText(QPoint(Left, Baseline), Text);
+    }
     P->setPen(Qt::NoPen);
 }
 
@@ -667,30 +675,82 @@ void TCanvas::TextRect(const TRect &R, int X, int Y, const QString &Text)
     }
 }
 
+void TCanvas::ExtTextOutAt(int X, int Y, UINT Options, const TRect *R, const QString &Text, const TShapedText *Shaped)
+{
+    if (R && (Options & ETO_OPAQUE) && !R->IsEmpty()) {
+        if (QPainter *P = BeginOp()) {
+            P->fillRect(R->ToQRect(), ToQColor(BkColor()));
+            EndOp(P);
+        }
+    }
+    const TPoint Pen = PenPos();
+    if (R && (Options & ETO_CLIPPED)) {
+        if (!R->IsEmpty()) {
+            if (QPainter *P = BeginOp()) {
+                P->setClipRect(R->ToQRect(), Qt::IntersectClip);
+                DrawTextAt(P, X, Y, Text, Shaped);
+                EndOp(P);
+            }
+        }
+    } else if (QPainter *P = BeginOp()) {
+        DrawTextAt(P, X, Y, Text, Shaped);
+        EndOp(P);
+    }
+    SetPenPos(Pen);
+}
+
 bool ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect *R, const QString &Text)
 {
     if (!DC)
         return false;
-    if (R && (Options & ETO_OPAQUE) && !R->IsEmpty()) {
-        if (QPainter *P = DC->BeginOp()) {
-            P->fillRect(R->ToQRect(), ToQColor(DC->BkColor()));
-            DC->EndOp(P);
-        }
+    DC->ExtTextOutAt(X, Y, Options, R, Text, nullptr);
+    return true;
+}
+
+TShapedText::TShapedText(const QString &Text, const QFont &Font) : FText(Text), FFont(Font)
+{
+    const QFontMetrics Metrics(Font);
+    FWidth = Metrics.horizontalAdvance(Text);
+    FAscent = Metrics.ascent();
+    FDescent = Metrics.descent();
+    // Decorations, tabs and line breaks are left to the string's own drawing.
+    if (Text.isEmpty() || Font.underline() || Font.overline() || Font.strikeOut())
+        return;
+    for (const QChar C : Text)
+        if (C.unicode() < 0x20 || C == QChar::LineSeparator || C == QChar::ParagraphSeparator)
+            return;
+    // Shaped as the painter shapes a string: one line, left to right, no wrapping.
+    QTextLayout Layout(Text, Font);
+    QTextOption Option;
+    Option.setWrapMode(QTextOption::NoWrap);
+    Option.setTextDirection(Qt::LeftToRight);
+    Layout.setTextOption(Option);
+    Layout.beginLayout();
+    QTextLine Line = Layout.createLine();
+    if (!Line.isValid()) {
+        Layout.endLayout();
+        return;
     }
-    const TPoint Pen = DC->PenPos();
-    if (R && (Options & ETO_CLIPPED)) {
-        if (!R->IsEmpty()) {
-            if (QPainter *P = DC->BeginOp()) {
-                P->setClipRect(R->ToQRect(), Qt::IntersectClip);
-                DC->DrawTextAt(P, X, Y, Text);
-                DC->EndOp(P);
-            }
-        }
-    } else if (QPainter *P = DC->BeginOp()) {
-        DC->DrawTextAt(P, X, Y, Text);
-        DC->EndOp(P);
+    Line.setPosition(QPointF(0, 0));
+    Layout.endLayout();
+    const qreal Ascent = Line.ascent();
+    for (QGlyphRun Run : Line.glyphRuns()) {
+        QList<QPointF> Positions = Run.positions();
+        for (QPointF &Pos : Positions)
+            Pos.ry() -= Ascent;
+        Run.setPositions(Positions);
+        FRuns.push_back(std::move(Run));
     }
-    DC->SetPenPos(Pen);
+    FShaped = true;
+}
+
+bool ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect *R, const TShapedText &Text)
+{
+    if (!DC)
+        return false;
+    // Shaped in another font, or to be turned: drawn as the string.
+    const bool Usable = Text.Shaped() && DC->Font()->Orientation() == 0 && DC->Font()->ToQFont() == Text.Font();
+    DC->ExtTextOutAt(X, Y, Options, R, Text.Text(), Usable ? &Text : nullptr);
     return true;
 }
 

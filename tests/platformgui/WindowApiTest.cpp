@@ -250,6 +250,88 @@ TEST(WindowApiText, ExtTextOutClipsAndFillsAsAsked)
     EXPECT_FALSE(ExtTextOut(nullptr, 0, 0, 0, nullptr, QStringLiteral("x")));
 }
 
+// A line shaped once draws the pixels of the same text drawn as a string: fonts, alignments,
+// clipping and backgrounds, text that needs fallback fonts; shaped in another font, turned or
+// decorated it is drawn as the string in the canvas's font.
+TEST(WindowApiText, AShapedLineDrawsThePixelsOfItsTextDrawnAsAString)
+{
+    PinFonts();
+    struct TCase
+    {
+        const char *Name;
+        QString Text;
+        int Height;
+        TFontStyles Style;
+        unsigned Align;
+        UINT Options;
+        bool Opaque;
+        int Orientation;
+        bool ShapeInOtherFont;
+    };
+    const QString Czech = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy");
+    const TCase Cases[] = {
+        {"plain", Czech, -12, {}, TA_LEFT | TA_TOP, 0, false, 0, false},
+        {"bold, large", QStringLiteral("Algoritmy a datové struktury"), -19, {fsBold}, TA_LEFT | TA_TOP, 0, false, 0, false},
+        {"small", QStringLiteral("Lab 2 · B204"), -9, {}, TA_LEFT | TA_TOP, 0, false, 0, false},
+        {"centred", Czech, -13, {}, TA_CENTER | TA_TOP, 0, false, 0, false},
+        {"right, baseline", Czech, -13, {fsItalic}, TA_RIGHT | TA_BASELINE, 0, false, 0, false},
+        {"bottom", Czech, -13, {}, TA_LEFT | TA_BOTTOM, 0, false, 0, false},
+        {"clipped", Czech, -16, {}, TA_LEFT | TA_TOP, ETO_CLIPPED, false, 0, false},
+        {"opaque background", Czech, -12, {}, TA_LEFT | TA_TOP, ETO_OPAQUE, true, 0, false},
+        {"other scripts", QStringLiteral("Ωμέγα Ж 数学 ✓ fi"), -14, {}, TA_LEFT | TA_TOP, 0, false, 0, false},
+        {"underlined", Czech, -12, {fsUnderline}, TA_LEFT | TA_TOP, 0, false, 0, false},
+        {"turned", Czech, -12, {}, TA_LEFT | TA_TOP, 0, false, 900, false},
+        {"shaped in another font", Czech, -12, {fsBold}, TA_LEFT | TA_TOP, 0, false, 0, true},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto Draw = [&](TBitmap &B, bool Shaped) {
+            B.SetPixelFormat(pf32bit);
+            B.SetSize(420, 120);
+            TCanvas *C = B.Canvas();
+            C->Brush()->SetColor(clWhite);
+            C->FillRect(Rect(0, 0, 420, 120));
+            C->Font()->SetName(QStringLiteral("DejaVu Sans"));
+            C->Font()->SetHeight(Case.Height);
+            C->Font()->SetStyle(Case.Style);
+            C->Font()->SetColor(TColor(0x402010));
+            C->Brush()->SetStyle(Case.Opaque ? bsSolid : bsClear);
+            C->Brush()->SetColor(TColor(0xC0F0FF));
+            C->SetTextAlign(Case.Align);
+            const TRect R(30, 30, 260, 52);
+            const int X = (Case.Align & TA_CENTER) == TA_CENTER ? 210 : (Case.Align & TA_RIGHT) ? 400 : Case.Orientation ? 60 : 12;
+            const int Y = Case.Orientation ? 110 : 34;
+            if (!Shaped) {
+                C->Font()->SetOrientation(Case.Orientation);
+                ExtTextOut(C, X, Y, Case.Options, &R, Case.Text);
+                return;
+            }
+            TShapedText Line;
+            if (Case.ShapeInOtherFont) {
+                TFont Other;
+                Other.Assign(C->Font());
+                Other.SetHeight(-20);
+                Line = TShapedText(Case.Text, Other.ToQFont());
+            } else {
+                Line = TShapedText(Case.Text, C->Font()->ToQFont());
+            }
+            C->Font()->SetOrientation(Case.Orientation);
+            ExtTextOut(C, X, Y, Case.Options, &R, Line);
+        };
+        TBitmap AsString, AsShaped;
+        Draw(AsString, false);
+        Draw(AsShaped, true);
+        const QImage A = AsString.Image(), B = AsShaped.Image();
+        EXPECT_TRUE(HasInk(A, Rect(0, 0, 420, 120))) << "something is drawn";
+        EXPECT_EQ(A, B);
+    }
+    TShapedText Width(QStringLiteral("Matematika I"), QFont(QStringLiteral("DejaVu Sans"), 12));
+    EXPECT_EQ(Width.Width(), QFontMetrics(QFont(QStringLiteral("DejaVu Sans"), 12)).horizontalAdvance(Width.Text()));
+    EXPECT_TRUE(Width.Shaped());
+    EXPECT_FALSE(TShapedText(QStringLiteral("a\tb"), QFont(QStringLiteral("DejaVu Sans"))).Shaped()) << "tabs left to the string";
+    EXPECT_FALSE(ExtTextOut(nullptr, 0, 0, 0, nullptr, Width));
+}
+
 // A hint window class of a control's own, as a control that paints its hint itself asks for.
 class TOwnHintWindow : public THintWindow
 {

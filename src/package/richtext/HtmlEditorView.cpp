@@ -7,10 +7,13 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFormat>
 #include <QTextEdit>
 #include <QTextList>
 
@@ -212,12 +215,83 @@ void THtmlEditor::SetDocumentSource(const QString &Source)
 {
     FSource = Source;
     FLoading = true;
+    // A document taller than the view keeps the view's scroll bar while it is replaced. Emptied
+    // first, the document would fit, the bar would go, and the new text would be laid out once at
+    // the wider width and twice more when the bar comes back. The bar goes after the replacement
+    // if the new document fits.
+    QScrollBar *Bar = FEdit->verticalScrollBar();
+    const bool KeepBar = FEdit->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && Bar->maximum() > Bar->minimum();
+    if (KeepBar)
+        FEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // With pictures for them, icon tags show as images.
-    if (OnImage && Source.contains(QLatin1String("<ico "), Qt::CaseInsensitive))
-        FEdit->setHtml(QString(Source).replace(QLatin1String("<ico "), QLatin1String("<img "), Qt::CaseInsensitive));
-    else
-        FEdit->setHtml(Source);
+    const QString Html = OnImage && Source.contains(QLatin1String("<ico "), Qt::CaseInsensitive)
+                             ? QString(Source).replace(QLatin1String("<ico "), QLatin1String("<img "), Qt::CaseInsensitive)
+                             : Source;
+    if (!SetHtmlWithPlainImages(Html))
+        FEdit->setHtml(Html);
+    if (KeepBar)
+        FEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FLoading = false;
+}
+
+bool THtmlEditor::SetHtmlWithPlainImages(const QString &Html)
+{
+    // Qt's reading of an image steps back over it, which measures the whole paragraph again: a
+    // log of many lines with an icon on each costs the square of its length. Images given by a
+    // bare tag are read as object characters instead and take their picture afterwards, in the
+    // same edit (laid out once, at its end). A source with images of other forms, or with object
+    // characters of its own, is read as it is.
+    static const QRegularExpression Plain(QStringLiteral("<img src=\"([^\"&<>]*)\">"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Any(QStringLiteral("<img\\b"), QRegularExpression::CaseInsensitiveOption);
+    constexpr QChar Object(QChar::ObjectReplacementCharacter);
+    if (Html.contains(Object) || Html.contains(QLatin1String("&#65532;")) ||
+        Html.contains(QLatin1String("&#xfffc;"), Qt::CaseInsensitive))
+        return false;
+    QString Converted;
+    QStringList Names;
+    qsizetype From = 0;
+    for (QRegularExpressionMatchIterator It = Plain.globalMatch(Html); It.hasNext();) {
+        const QRegularExpressionMatch M = It.next();
+        Converted += QStringView(Html).mid(From, M.capturedStart() - From);
+        Converted += Object;
+        Names << M.captured(1);
+        From = M.capturedEnd();
+    }
+    qsizetype Images = 0;
+    for (QRegularExpressionMatchIterator It = Any.globalMatch(Html); It.hasNext(); It.next())
+        ++Images;
+    if (Names.isEmpty() || Images != Names.size())
+        return false;
+    Converted += QStringView(Html).mid(From);
+    QTextDocument *Doc = FEdit->document();
+    QTextCursor Batch(Doc);
+    Batch.beginEditBlock();
+    FEdit->setHtml(Converted);
+    // The object characters in the document's order are the images in the source's order.
+    const QString Raw = Doc->toRawText();
+    std::vector<int> At;
+    for (int I = 0; I < Raw.size(); ++I)
+        if (Raw[I] == Object)
+            At.push_back(I);
+    const bool Matched = At.size() == std::size_t(Names.size());
+    if (Matched) {
+        // The pictures belong to the document as set: not a step to undo.
+        const bool Undo = Doc->isUndoRedoEnabled();
+        Doc->setUndoRedoEnabled(false);
+        QTextCursor C(Doc);
+        for (std::size_t K = 0; K < At.size(); ++K) {
+            C.setPosition(At[K]);
+            C.setPosition(At[K] + 1, QTextCursor::KeepAnchor);
+            // The image's own format under the text's, as Qt's reading merges them.
+            QTextImageFormat F;
+            F.setName(Names[qsizetype(K)]);
+            F.merge(C.charFormat());
+            C.setCharFormat(F);
+        }
+        Doc->setUndoRedoEnabled(Undo);
+    }
+    Batch.endEditBlock();
+    return Matched;
 }
 
 QString THtmlEditor::BodyMarkup() const

@@ -132,6 +132,8 @@ private:
     // Keys the edit leaves to the form (Tab).
     void HostKey(QKeyEvent *Event);
     void SetListStyle(bool Ordered, bool Value);
+    // Sets the document from Html whose images are all bare tags; false (nothing set) otherwise.
+    bool SetHtmlWithPlainImages(const QString &Html);
 
     THtmlEditorEdit *FEdit;
     QString FSource;

@@ -416,6 +416,12 @@ private:
 
 } // namespace
 
+void TRozvrhView::TextParamsChanged()
+{
+    ++FTextParamsGeneration;
+    Invalidate();
+}
+
 void TRozvrhView::PrepareItemLineTextInfo(TCanvas *Canvas, TRozvrhDataItem *Item, int W, int H)
 {
     if (!Canvas || !Item)
@@ -423,7 +429,7 @@ void TRozvrhView::PrepareItemLineTextInfo(TCanvas *Canvas, TRozvrhDataItem *Item
     TLineTextPaintInfo &Info = Item->FLineTextPaintInfo;
     const int PPI = Canvas->Font()->PixelsPerInch();
     if (Info.Prepared && Info.BoxWidth == W && Info.BoxHeight == H && Info.PixelsPerInch == PPI &&
-        Info.PaintRatio == FPaintRatio)
+        Info.PaintRatio == FPaintRatio && Info.TextParamsGeneration == FTextParamsGeneration)
         return;
     TItemTextFitter Fitter(*this, Canvas, Item, W, H);
     Fitter.Run();
@@ -438,6 +444,7 @@ void TRozvrhView::PrepareItemLineTextInfo(TCanvas *Canvas, TRozvrhDataItem *Item
             Lines << L;
         Data.Text = Lines.join(QLatin1Char('\n'));
         Data.LineWidths.clear();
+        Data.ShapedLines.clear();
         if (!Data.Text.isEmpty() && !Data.Rect.IsEmpty()) {
             AssignScaledFont(Canvas, TextParams(P + 1)->Font(), Data.RealFontSize);
             for (const QString &L : Lines)
@@ -448,5 +455,6 @@ void TRozvrhView::PrepareItemLineTextInfo(TCanvas *Canvas, TRozvrhDataItem *Item
     Info.BoxHeight = H;
     Info.PixelsPerInch = PPI;
     Info.PaintRatio = FPaintRatio;
+    Info.TextParamsGeneration = FTextParamsGeneration;
     Info.Prepared = true;
 }

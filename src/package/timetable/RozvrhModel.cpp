@@ -1111,7 +1111,7 @@ TPersistent *TTextParameters::GetOwner() const
 void TTextParameters::InvalidateOwner()
 {
     if (FOwner)
-        FOwner->Invalidate();
+        FOwner->TextParamsChanged();
 }
 
 void TTextParameters::Assign(TPersistent *Source)
@@ -1121,6 +1121,7 @@ void TTextParameters::Assign(TPersistent *Source)
         GetZpCore()->GetDPIInfo(FOwner)->RepairFont(FFont.get());
         SetPriority(S->FPriority);
         FPriorityMode = S->FPriorityMode;
+        InvalidateOwner();
         return;
     }
     TPersistent::Assign(Source);

@@ -525,17 +525,21 @@ struct TLineTextPaintData
     int RealFontSize = 0;
     // The width of each of the text's lines, measured once for their alignment.
     std::vector<int> LineWidths;
+    // The lines shaped in the font they were last painted in (empty until painted).
+    std::vector<TShapedText> ShapedLines;
 };
 struct TLineTextPaintInfo
 {
     bool Prepared = false;
     std::array<TLineTextPaintData, 9> Data;
-    // The box and the scale the texts were fitted for: a block painted at another size (another
-    // DPI, a print at another ratio) is fitted again.
+    // The box, the scale and the texts' parameters the texts were fitted for: a block painted at
+    // another size (another DPI, a print at another ratio) or after a change of the parameters
+    // (fonts, priorities) is fitted again.
     int BoxWidth = 0;
     int BoxHeight = 0;
     int PixelsPerInch = 0;
     double PaintRatio = 0;
+    int TextParamsGeneration = 0;
 };
 
 class TRozvrhDataItem : public TRozvrhDataItemBase

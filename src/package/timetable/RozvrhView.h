@@ -114,6 +114,8 @@ public:
     // ---- settings
     TTextParameters *TextParams(int Position) const { return FTextParams.at(Position - 1).get(); }
     void SetTextParams(int Position, TTextParameters *Value);
+    // The texts' parameters changed: every block's texts are fitted again when next painted.
+    void TextParamsChanged();
     TTextParameters *TextParamsLT() const { return TextParams(1); }
     TTextParameters *TextParamsCT() const { return TextParams(2); }
     TTextParameters *TextParamsRT() const { return TextParams(3); }
@@ -783,6 +785,8 @@ protected:
     TRect FHeaderSeparatorRect;
     TRect FClientRectSpec;
     double FPaintRatio = 1.0;
+    // Counts the changes of the texts' parameters; a block's fitting of an older count is stale.
+    int FTextParamsGeneration = 0;
     std::unique_ptr<TTimeLines> FTimeLines;
     std::unique_ptr<TRozvrhWeeks> FWeeks;
     std::unique_ptr<TRozvrhDays> FDays;

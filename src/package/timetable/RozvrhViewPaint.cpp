@@ -536,31 +536,32 @@ void TRozvrhView::PaintDataItem(TCanvas *Canvas, TRozvrhOrientation, const TRect
         const int Saved = Canvas->SaveDC();
         Canvas->SetTextAlign(TA_LEFT | TA_TOP);
         Canvas->SetBkMode(TRANSPARENT);
-        const TLineTextPaintInfo &Info = Item->LineTextPaintInfo();
+        TLineTextPaintInfo &Info = Item->FLineTextPaintInfo;
         for (int P = 1; P <= 9; ++P) {
-            const TLineTextPaintData &Data = Info.Data[std::size_t(P - 1)];
+            TLineTextPaintData &Data = Info.Data[std::size_t(P - 1)];
             if (Data.Text.isEmpty() || Data.Rect.IsEmpty())
                 continue;
             const int LineStep = UsePositionFont(Canvas, P, Data.RealFontSize);
             const int Column = (P - 1) % 3;
             const TRect &Q = Data.Rect;
-            // Most texts are one line: no split, no copies.
-            const QStringList Lines =
-                Data.Text.contains(QLatin1Char('\n')) ? Data.Text.split(QLatin1Char('\n')) : QStringList(Data.Text);
-            auto LineWidth = [&](int L) {
-                return L < int(Data.LineWidths.size()) ? Data.LineWidths[std::size_t(L)]
-                                                       : Canvas->TextWidth(Lines[L]);
-            };
             if (!Turned) {
                 const TRect Clip = CutRect(TRect(ItemRect.Left + Q.Left + 4, ItemRect.Top + Q.Top + 4,
                                                     ItemRect.Left + Q.Right + 4, ItemRect.Top + Q.Bottom + 4),
                     DataAreaClipRect);
                 if (Clip.IsEmpty())
                     continue;
+                // The lines are shaped once and kept with the fitting: shaping costs more than
+                // drawing. A font changed since is met by shaping them again.
+                const QFont &Font = Canvas->Font()->ToQFont();
+                if (Data.ShapedLines.empty() || !(Data.ShapedLines.front().Font() == Font)) {
+                    Data.ShapedLines.clear();
+                    for (const QString &Line : Data.Text.split(QLatin1Char('\n')))
+                        Data.ShapedLines.emplace_back(Line, Font);
+                }
                 int Y = ItemRect.Top + Q.Top + 4;
-                for (int L = 0; L < int(Lines.size()); ++L) {
-                    const QString &Line = Lines[L];
-                    const int LW = LineWidth(L);
+                for (std::size_t L = 0; L < Data.ShapedLines.size(); ++L) {
+                    const TShapedText &Line = Data.ShapedLines[L];
+                    const int LW = L < Data.LineWidths.size() ? Data.LineWidths[L] : Line.Width();
                     const int X = Column == 0   ? ItemRect.Left + Q.Left + 4
                                   : Column == 1 ? ItemRect.Left + Q.Left + (Q.Right - Q.Left - LW) / 2 + 4
                                                 : ItemRect.Left + Q.Right - LW + 4;
@@ -575,9 +576,11 @@ void TRozvrhView::PaintDataItem(TCanvas *Canvas, TRozvrhOrientation, const TRect
                     DataAreaClipRect);
                 if (Clip.IsEmpty())
                     continue;
+                const QStringList Lines = Data.Text.split(QLatin1Char('\n'));
                 std::vector<int> Widths;
                 for (int L = 0; L < int(Lines.size()); ++L)
-                    Widths.push_back(LineWidth(L));
+                    Widths.push_back(L < int(Data.LineWidths.size()) ? Data.LineWidths[std::size_t(L)]
+                                                                     : Canvas->TextWidth(Lines[L]));
                 const TZPPFontCopy TurnedFont(Canvas, 900);
                 int X = ItemRect.Left + Q.Left + 4;
                 for (int L = 0; L < int(Lines.size()); ++L) {

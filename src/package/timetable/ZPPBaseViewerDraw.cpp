@@ -7,10 +7,35 @@
 #include "package/visual/ZpGraphics.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
+
+// Header and ruler texts come back paint after paint: each is shaped once in each font it is
+// drawn in and kept (a bounded set, dropped whole when full). Drawing is for the user-interface
+// thread only; the set lives to the process's end, so no font engine is released after the
+// application's fonts are gone.
+TShapedText Shaped(TCanvas *Canvas, const QString &Text)
+{
+    static auto &Kept = *new QHash<QString, std::vector<TShapedText>>;
+    const QFont &Font = Canvas->Font()->ToQFont();
+    auto It = Kept.find(Text);
+    if (It == Kept.end()) {
+        if (Kept.size() >= 4096)
+            Kept.clear();
+        It = Kept.insert(Text, {});
+    }
+    for (const TShapedText &S : *It)
+        if (S.Font() == Font)
+            return S;
+    if (It->size() >= 8)
+        It->clear();
+    It->emplace_back(Text, Font);
+    return It->back();
+}
 
 TRect Intersection(const TRect &A, const TRect &B)
 {
@@ -138,10 +163,11 @@ void TZPPBaseViewer::DrawHeaderButtonWithCenteredText(TCanvas *Canvas, bool Pres
     if (!Canvas)
         return;
     const TZPPFontCopy Font(Canvas, 0);
-    const TSize Size = Canvas->TextExtent(Text);
+    const TShapedText Line = Shaped(Canvas, Text);
     const TRect Face = ButtonFace(Canvas, Pressed, Flat, R, LimitR, FaceColor, a2D, aBW);
-    const int X = (R.Width() - Size.cx) / 2 + R.Left, Y = (R.Height() - Size.cy) / 2 + R.Top;
-    ExtTextOut(Canvas, X, Y, ETO_CLIPPED | ETO_OPAQUE, &Face, Text);
+    const int X = (R.Width() - Line.Width()) / 2 + R.Left;
+    const int Y = (R.Height() - Line.Ascent() - Line.Descent()) / 2 + R.Top;
+    ExtTextOut(Canvas, X, Y, ETO_CLIPPED | ETO_OPAQUE, &Face, Line);
 }
 
 void TZPPBaseViewer::DrawHeaderButtonWithCenteredText2Line(TCanvas *Canvas, bool Pressed, bool Flat, TRect R,
@@ -157,7 +183,7 @@ void TZPPBaseViewer::DrawHeaderButtonWithCenteredText2Line(TCanvas *Canvas, bool
             const TZPPFontCopy Font(Canvas, 0);
             TTextMetric TM;
             Canvas->GetTextMetrics(TM);
-            Shrunk = ShrunkSize(Size, Canvas->TextWidth(Text1), Canvas->TextWidth(Text2),
+            Shrunk = ShrunkSize(Size, Shaped(Canvas, Text1).Width(), Shaped(Canvas, Text2).Width(),
                 2 * (TM.tmHeight + TM.tmExternalLeading), std::max(1, R.Width()), std::max(1, R.Height()));
         }
         Canvas->Font()->SetSize(Shrunk);
@@ -170,12 +196,12 @@ void TZPPBaseViewer::DrawHeaderButtonWithCenteredText2Line(TCanvas *Canvas, bool
         const int Middle = (R.Bottom - R.Top) / 2 + R.Top;
         const TRect Upper = Intersection(TRect(R.Left, R.Top, R.Right, Middle), LimitR);
         Canvas->FillRect(Upper);
-        ExtTextOut(Canvas, (R.Width() - Canvas->TextWidth(Text1)) / 2 + R.Left, Y1, ETO_CLIPPED | ETO_OPAQUE, &Upper,
-            Text1);
+        const TShapedText Line1 = Shaped(Canvas, Text1);
+        ExtTextOut(Canvas, (R.Width() - Line1.Width()) / 2 + R.Left, Y1, ETO_CLIPPED | ETO_OPAQUE, &Upper, Line1);
         const TRect Lower = Intersection(TRect(R.Left, Middle, R.Right, R.Bottom), LimitR);
         Canvas->FillRect(Lower);
-        ExtTextOut(Canvas, (R.Width() - Canvas->TextWidth(Text2)) / 2 + R.Left, Y2, ETO_CLIPPED | ETO_OPAQUE, &Lower,
-            Text2);
+        const TShapedText Line2 = Shaped(Canvas, Text2);
+        ExtTextOut(Canvas, (R.Width() - Line2.Width()) / 2 + R.Left, Y2, ETO_CLIPPED | ETO_OPAQUE, &Lower, Line2);
     }
     Canvas->Font()->SetSize(Size);
 }
@@ -235,8 +261,9 @@ void TZPPBaseViewer::CenteredAndClippedExtTextOut(TCanvas *Canvas, const TRect &
     if (!Canvas)
         return;
     const TZPPFontCopy Font(Canvas, 0);
-    const TSize Size = Canvas->TextExtent(Text);
-    ExtTextOut(Canvas, (R.Width() - Size.cx) / 2 + R.Left, (R.Height() - Size.cy) / 2 + R.Top, Options, &ClipR, Text);
+    const TShapedText Line = Shaped(Canvas, Text);
+    ExtTextOut(Canvas, (R.Width() - Line.Width()) / 2 + R.Left, (R.Height() - Line.Ascent() - Line.Descent()) / 2 + R.Top,
+        Options, &ClipR, Line);
 }
 
 void TZPPBaseViewer::CenteredAndClippedExtTextOut90(TCanvas *Canvas, const TRect &R, const TRect &ClipR,

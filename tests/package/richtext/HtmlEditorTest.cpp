@@ -13,9 +13,11 @@
 #include "package/visual/ZpSplitter.h"
 #include "platform/Dialogs.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -120,6 +122,108 @@ TEST_F(HtmlEditorTest, TextIsPurifiedAndTheViewAlways)
     EXPECT_EQ(View()->PlainText(), QStringLiteral("a"));
     // A value set from code is no change by the user.
     EXPECT_EQ(Changes, 0);
+}
+
+// A document replaced in the view shows what a view given only that document shows: the scroll
+// bar stays while a tall document replaces a tall one, goes when a short one does and comes when
+// a tall one replaces a short one; with icon pictures and without.
+TEST_F(HtmlEditorTest, AReplacedDocumentShowsWhatAFreshViewShows)
+{
+    QImage Icon(16, 16, QImage::Format_ARGB32_Premultiplied);
+    for (int Y = 0; Y < 16; ++Y)
+        for (int X = 0; X < 16; ++X)
+            Icon.setPixel(X, Y, (X + Y) % 5 ? qRgb(40, 120, 200) : qRgb(250, 180, 20));
+    auto Source = [](int Lines, bool Icons) {
+        QString S = QStringLiteral("<html><body>");
+        for (int I = 0; I < Lines; ++I)
+            S += (Icons ? QStringLiteral("<ico src=\"idx:%1\"> ").arg(I % 3) : QString()) +
+                 QStringLiteral("10:15:%1 <b>FCEcmd</b> řádek %2<br>").arg(I % 60).arg(I);
+        return S + QStringLiteral("</body></html>");
+    };
+    auto NewView = [&](bool Icons) {
+        auto *V = new THtmlEditor(Form.get());
+        V->SetParent(Form.get());
+        V->SetBounds(10, 10, 300, 160);
+        V->SetReadOnly(true);
+        if (Icons)
+            V->OnImage = [&Icon](const QString &Name) { return Name.startsWith(QLatin1String("idx:")) ? Icon : QImage(); };
+        return V;
+    };
+    auto Shown = [](THtmlEditor *V) {
+        QApplication::processEvents();
+        return V->Edit()->grab().toImage();
+    };
+    struct TCase
+    {
+        const char *Name;
+        int FirstLines, Lines;
+    };
+    const TCase Cases[] = {{"tall after tall", 40, 25}, {"short after tall", 40, 3}, {"tall after short", 3, 40},
+        {"short after short", 2, 4}};
+    for (const bool Icons : {true, false})
+        for (const TCase &C : Cases) {
+            SCOPED_TRACE(std::string(C.Name) + (Icons ? ", icons" : ""));
+            THtmlEditor *Replaced = NewView(Icons);
+            Replaced->SetDocumentSource(Source(C.FirstLines, Icons));
+            Shown(Replaced);
+            Replaced->SetDocumentSource(Source(C.Lines, Icons));
+            const QImage Picture = Shown(Replaced);
+            delete Replaced;
+            THtmlEditor *Fresh = NewView(Icons);
+            Fresh->SetDocumentSource(Source(C.Lines, Icons));
+            const QImage Expected = Shown(Fresh);
+            const bool Bar = Fresh->Edit()->verticalScrollBar()->isVisible();
+            delete Fresh;
+            EXPECT_EQ(Bar, C.Lines > 10) << "the case shows the bar as it should";
+            EXPECT_EQ(Picture, Expected);
+        }
+}
+
+// The view reads images as Qt reads them: the same pictures, the same document (its markup and
+// text) as Qt's own reading of the same source, for bare icon tags in every context and for
+// sources it leaves to Qt (images with attributes, object characters of their own).
+TEST_F(HtmlEditorTest, ImagesReadAsQtReadsThem)
+{
+    QImage Icon(16, 16, QImage::Format_ARGB32_Premultiplied);
+    for (int Y = 0; Y < 16; ++Y)
+        for (int X = 0; X < 16; ++X)
+            Icon.setPixel(X, Y, (X * Y) % 7 ? qRgb(200, 60, 40) : qRgb(20, 160, 90));
+    QImage Tall(12, 22, QImage::Format_ARGB32_Premultiplied);
+    Tall.fill(qRgb(90, 90, 200));
+    auto Picture = [&](const QString &Name) {
+        return Name == QLatin1String("idx:9") ? Tall : Name.startsWith(QLatin1String("idx:")) ? Icon : QImage();
+    };
+    const char *Cases[] = {
+        "<ico src=\"idx:1\"> 10:15 řádek<br><ico src=\"idx:2\"> další<br>",
+        "text <ico src=\"idx:1\"><ico src=\"idx:9\">text<br>  <ico src=\"idx:3\">  mezery",
+        "<b>tučně <ico src=\"idx:1\"> dál</b> <i><ico src=\"idx:2\"></i><br><a href=\"x\"><ico src=\"idx:4\"> odkaz</a>",
+        "<p>odstavec <ico src=\"idx:1\"></p><ul><li><ico src=\"idx:2\"> položka</li></ul>",
+        "<font color=\"#C00000\"><ico src=\"idx:1\"> barva</font> <ico src=\"neznámý\"> konec",
+        "<ico src=\"idx:1\"> a <img src=\"idx:2\" width=\"30\" height=\"8\"> s rozměry",
+        "<ico src=\"idx:1\"> a vlastní znak \xef\xbf\xbc objektu",
+    };
+    for (const char *Body : Cases) {
+        SCOPED_TRACE(Body);
+        const QString Source = QStringLiteral("<html><body>") + QString::fromUtf8(Body) + QStringLiteral("</body></html>");
+        THtmlEditor *Ours = new THtmlEditor(Form.get());
+        THtmlEditor *Qts = new THtmlEditor(Form.get());
+        for (THtmlEditor *V : {Ours, Qts}) {
+            V->SetParent(Form.get());
+            V->SetBounds(10, 10, 300, 160);
+            V->OnImage = Picture;
+        }
+        Ours->SetDocumentSource(Source);
+        Qts->Edit()->setHtml(QString(Source).replace(QLatin1String("<ico "), QLatin1String("<img ")));
+        QApplication::processEvents();
+        EXPECT_EQ(Ours->BodyMarkup(), Qts->BodyMarkup());
+        EXPECT_EQ(Ours->Edit()->document()->toRawText(), Qts->Edit()->document()->toRawText());
+        EXPECT_EQ(Ours->Edit()->grab().toImage(), Qts->Edit()->grab().toImage());
+        // Nothing to undo: the pictures are part of the document as set.
+        EXPECT_FALSE(Ours->Edit()->document()->isUndoAvailable());
+        EXPECT_EQ(Ours->Edit()->document()->isUndoRedoEnabled(), Qts->Edit()->document()->isUndoRedoEnabled());
+        delete Ours;
+        delete Qts;
+    }
 }
 
 TEST_F(HtmlEditorTest, EmptyValueAndTheColouredStrongs)

@@ -7,6 +7,8 @@
 
 #include "package/timetable/RozvrhRects.h"
 
+#include <functional>
+
 using namespace RozvrhTest;
 using namespace RozvrhRects;
 
@@ -278,6 +280,69 @@ TEST(RozvrhPaint, AfterAScrollTheFrameShowsOnceRoundTheFocusedCellsNewPlace)
     EXPECT_EQ(V->RunRectList()[0], MovedRect(Before, -35, -21));
     EXPECT_TRUE(V->FocusRunVisible());
     EXPECT_EQ(Scrolled, V->Repainted());
+}
+
+} // namespace
+
+namespace {
+
+// A repaint draws the lines it shaped before: after a change of a block's text, of a position's
+// font or colour, of the blocks' size or of the view's scale it shows what a view given the change
+// before its first paint shows.
+TEST(RozvrhPaint, ARepaintAfterAChangeShowsWhatAFreshViewShows)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TTestRozvrhView *)> Change;
+    };
+    auto SetFont = [](TTestRozvrhView *V, int P, const std::function<void(TFont &)> &Edit) {
+        TFont F;
+        F.Assign(V->TextParams(P)->Font());
+        Edit(F);
+        V->TextParams(P)->SetFont(&F);
+    };
+    const TCase Cases[] = {
+        {"a block's subject",
+            [](TTestRozvrhView *V) {
+                for (const TReport &R : Only(Reports(V, aifPaint, Everything), "Item"))
+                    R.Item->SetLineCT(QStringLiteral("Teorie grafů a sítí"));
+            }},
+        {"the subject's size", [&](TTestRozvrhView *V) { SetFont(V, 2, [](TFont &F) { F.SetSize(9); }); }},
+        {"the subject's style", [&](TTestRozvrhView *V) { SetFont(V, 2, [](TFont &F) { F.SetStyle({fsItalic}); }); }},
+        {"the room's face", [&](TTestRozvrhView *V) { SetFont(V, 9, [](TFont &F) { F.SetName(QStringLiteral("DejaVu Serif")); }); }},
+        {"the teacher's colour", [&](TTestRozvrhView *V) { SetFont(V, 8, [](TFont &F) { F.SetColor(TColor(0x0000C0)); }); }},
+        {"the blocks' size", [](TTestRozvrhView *V) { V->SetLineHeight(V->LineHeight() + 9); }},
+        {"the view's scale", [](TTestRozvrhView *V) { V->ChangeScale(3, 2); }},
+    };
+    auto Week = [](TRozvrhHost &H) {
+        RozvrhSample::BuildSampleWeek(H.View);
+        RozvrhSample::UseSampleTexts(H.View);
+        DispatchPostedMessages();
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TManualTime Time;
+        QImage Before, Changed, Fresh;
+        {
+            TRozvrhHost H(600, 400);
+            Week(H);
+            Before = H.View->Repainted();
+            Case.Change(H.View);
+            DispatchPostedMessages();
+            Changed = H.View->Repainted();
+        }
+        {
+            TRozvrhHost H(600, 400);
+            Week(H);
+            Case.Change(H.View);
+            DispatchPostedMessages();
+            Fresh = H.View->Repainted();
+        }
+        ASSERT_FALSE(Changed.isNull());
+        EXPECT_NE(Before, Changed) << "the change shows";
+        EXPECT_EQ(Changed, Fresh);
+    }
 }
 
 } // namespace
