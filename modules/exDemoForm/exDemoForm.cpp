@@ -61,17 +61,17 @@ public:
         for (int i = 1; i <= 5; ++i)
             Rocnik->Items()->Add(QString::number(i));
         Rocnik->SetColumns(5);
-        Place(Rocnik, 152, 30);
+        Place(Rocnik, 152, 40);
         Rocnik->SetItemIndex(0);
         Aktivni = new TZpCheckBox(this);
         Aktivni->SetName(QStringLiteral("CheckAktivni"));
         Aktivni->SetCaption(QStringLiteral("Aktivní studium"));
-        Place(Aktivni, 192);
+        Place(Aktivni, 202);
         Aktivni->SetChecked(0, true);
-        Caption(QStringLiteral("Poznámka"), 226);
+        Caption(QStringLiteral("Poznámka"), 236);
         Poznamka = new TZpMemo(this);
         Poznamka->SetName(QStringLiteral("MemoPoznamka"));
-        Place(Poznamka, 226, 80);
+        Place(Poznamka, 236, 80);
         OnDBSave = [this](TObject *) { Save(); };
         OnDBNew = [this](TObject *) { Clear(); };
     }
