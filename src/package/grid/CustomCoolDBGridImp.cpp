@@ -2,6 +2,7 @@
 // parent-column tree, the bound dataset's state, the paint and scroll locks, the editors it
 // registers, the moves and saved positions, and the window with its two scroll-bar controls.
 #include "package/grid/CustomCoolDBGridImp.h"
+#include "package/grid/CoolCatalog.h"
 
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/foundation/ZpLng.h"
@@ -132,6 +133,11 @@ TCustomCoolDBGridImp::~TCustomCoolDBGridImp()
     delete FSettingsManager;
     FSettingsManager = nullptr;
     FGroupItems.clear();
+    if (FTimerHwnd) {
+        TimerDestroy();
+        DeallocateHWnd(FTimerHwnd);
+        FTimerHwnd = 0;
+    }
     FCustomHeights.clear();
     FCellState.clear();
 }
@@ -212,6 +218,13 @@ void TCustomCoolDBGridImp::SetOptions(TCoolGridOptions Value)
         ClearBookmarks();
         SendGridEvent(9, QString());
     }
+    // Measured rows and dragged rows exclude each other: the option switched on wins.
+    if (Value.Contains(cgoAutoRowResizing) && !FOptions.Contains(cgoAutoRowResizing))
+        Value.Exclude(cgoRowSizing);
+    else if (Value.Contains(cgoRowSizing) && !FOptions.Contains(cgoRowSizing))
+        Value.Exclude(cgoAutoRowResizing);
+    if (Value.Contains(cgoCheckSelect))
+        Value.Exclude(cgoMultiSelect);
     if (FOptions == Value)
         return;
     FOptions = Value;
@@ -970,6 +983,9 @@ void TCustomCoolDBGridImp::Loaded()
 {
     if (ColCount() > 0) {
         UpdateColumnColor(false);
+        for (int i = 0; i < ColCount(); ++i)
+            if (TCatalog *Cat = Col(i)->Catalog())
+                Cat->UpdateIndexes();
         FColumns->UpdateLastVisible();
     }
     UpdateRowHeights(false, false);

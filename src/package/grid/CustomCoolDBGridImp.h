@@ -7,12 +7,16 @@
 // CustomCoolDBGridImp.cpp, geometry, scrolling and the data link in CustomCoolDBGridImpGeometry.cpp,
 // the painting pipeline in CustomCoolDBGridImpPaint.cpp, the cells in CustomCoolDBGridImpCells.cpp,
 // the keyboard, title-click sorting and the in-place editor's placement in
-// CustomCoolDBGridImpKeys.cpp, editing and posting in CustomCoolDBGridImpEdit.cpp.
+// CustomCoolDBGridImpKeys.cpp, editing and posting in CustomCoolDBGridImpEdit.cpp, the mouse and
+// hints in CustomCoolDBGridImpMouse.cpp, and column widths, row heights, zoom and the wheel in
+// CustomCoolDBGridImpSizes.cpp.
 #include "package/grid/CoolColumn.h"
 #include "package/grid/CoolDBGridTypes.h"
 #include "package/editors/EditorInterface.h"
 #include "package/grid/CustomCoolDBGrid.h"
+#include "package/visual/ZpHint.h"
 #include "platform/Exceptions.h"
+#include "platform/Messages.h"
 #include "platform/Threads.h"
 
 #include <QImage>
@@ -43,7 +47,7 @@ public:
     using Exception::Exception;
 };
 
-class TCustomCoolDBGridImp : public TCustomCoolDBGrid
+class TCustomCoolDBGridImp : public TCustomCoolDBGrid, public IZpGridHintSource
 {
     ZP_CLASSNAME(TCustomCoolDBGridImp)
 public:
@@ -237,7 +241,6 @@ public:
     void UpdateBufferCount() override;
     void UpdateVisCellState() override;
     void UpdateRowHeights(bool reinit, bool clrman) override;
-    void RecalculateHeights() override;
     void UpdateScrollBarsGeometry(bool Vertical, bool Horizontal) override;
     void UpdateScrollBarsPosition();
     void ScrollEvent(int Kind, int Code, const TScrollInfo &Info);
@@ -284,7 +287,6 @@ public:
     void LayoutChanged() override;
     void AddDataLink(TCoolDataLinkBase *DataLink) override;
     void RemoveDataLink(TCoolDataLinkBase *DataLink) override;
-    void Zoom(bool) override {}
     void Filter_Apply_Check() override {}
 
     // --- painting ---
@@ -432,8 +434,8 @@ protected:
     int FDefaultColWidth = 100;
     int FRowCount = 1;
     int FSizingPos = 0;
-    int FSizingIndex = 0;
-    int FSizingStart = 0;
+    int FSizingIndex = -1;
+    int FSizingStart = -1;
     // The 16-bit heights of buffer rows 0 to 500.
     struct THeights
     {
@@ -517,6 +519,74 @@ protected:
     TGroupStyle FGrpS = gsDefault;
     TGroupDir FGrpDir = gdExpandDown;
     QString FParentFieldName;
+
+public:
+    // --- mouse and hints (CustomCoolDBGridImpMouse.cpp) ---
+    // Draws or erases (XOR) the sizing line of the current sizing mode.
+    void DrawSizingLine(int X, int Y);
+    // Shows Text as the grid's hint at client point (X, Y); MinWidth -1 means 250.
+    void ChangeHint(int id, int X, int Y, const QString &Text, THintDrwType DrwType, int WidthOfs, int MinWidth);
+    // The data hint of a column for the active record.
+    QString GetColumnDataHint(int ColIdx);
+    const THintInfoData &HintInfoData() const { return FHintInfoData; }
+    THintDrwType ZpGridHintDrwType() override { return FHintInfoData.drwtyp; }
+    TZpImageList *ZpGridHintImageList1() override { return GetShowHintWithImageList1(); }
+    TZpImageList *ZpGridHintImageList2() override { return GetShowHintWithImageList2(); }
+
+    // --- column widths, row heights, zoom and the wheel (CustomCoolDBGridImpSizes.cpp) ---
+    // Fits the column's width to the texts and pictures of the buffered rows.
+    void CalculateColumnWidth(int ColIdx);
+    void CalculateColumnWidthForGraphic(int ColIdx, TGraphic *Picture, int &MaxWidth);
+    void RecalculateHeights() override;
+    // The heights of the buffered rows, unless already known for the same first record.
+    void RecalculateHeightsC();
+    void RecalculateHeightsCForGraphic(int ColIdx, TGraphic *Picture, int &MaxHeight);
+    // Shares the data area's width among the visible columns.
+    void Zoom(bool CallChange) override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
+    // The row heights the user set, by record number (kept sorted).
+    void CustomHeight_Clear();
+    void CustomHeight_Set(int recno, int height);
+    void CustomHeight_Del(int recno);
+    int CustomHeight_Find(int recno, PCustomHeight &cheight, int *insidx);
+    const std::vector<TCustomHeight> &CustomHeights() const { return FCustomHeights; }
+    // Whether the wheel's settle timer runs.
+    bool WheelTimerRunning() const;
+
+protected:
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void CMHintShow(TMessage &Message) override;
+    // Timer 1 of the hidden window: the end of a wheel scroll.
+    void TimerCreate();
+    void TimerDestroy();
+    void TimerProc(TMessage &Message);
+
+private:
+    void MouseDownIndicator(TMouseButton Button, TShiftState Shift, int X, int Y);
+    bool MouseDownTitle(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MouseDownCell(TShiftState Shift, int X, int Y, int c, int r);
+    void MouseMoveNormal(TShiftState Shift, int X, int Y);
+    void MouseMoveBlock(TShiftState Shift, int X, int Y);
+    void MouseMoveColSizing(int X);
+    void MouseUpNormal(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MouseUpTitle(TShiftState Shift, int X, int Y);
+    // The title hint of a column's title cell (HTML).
+    QString TitleHint(int TitleIdx);
+    // Whether a column can be made wider or narrower by dragging its border.
+    bool ColumnResizable(int ColIdx) const;
+    int RecNoOfRow(int r);
+    void HideGridHint();
+    void WheelTurn(TShiftState Shift, int Direction);
+    void XorSizingLine(int X, int Y);
+    // The sizing line now shown in the back buffer (drawn again after each paint).
+    bool FLineShown = false;
+    TPoint FLinePos;
+    bool FBlitOnly = false;
+    HWND FTimerHwnd = 0;
 
 public:
     // The editor registered for a field type, for columns with or without a catalog.
