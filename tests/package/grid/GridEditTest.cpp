@@ -318,3 +318,44 @@ TEST_F(GridEdit, CancellingAnEditedRowDropsTheOpenEditorsValueAndTheRecordsChang
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridEdit, TheEditorButtonsActionRunsWithTheRowNeitherCheckedNorLeft)
+{
+    ShowRows(2);
+    auto *Link = new TCoolEditorLink(Form.get());
+    Link->SetColumn(Column(1)->UniqueID());
+    Link->SetGrid(Grid);
+    int Asked = 0;
+    Grid->OnEnableGridAction = [&](TObject *, bool &) { ++Asked; };
+    struct TSeen
+    {
+        bool Fill;
+        int KillLock;
+    };
+    std::vector<TSeen> Seen;
+    bool Throw = false;
+    Link->OnButtonEditorClick = [&](TObject *) {
+        Seen.push_back({Grid->Check_AllCorrectFill(false, true), Grid->GKillLock()});
+        if (Throw)
+            throw Exception(QStringLiteral("dialog failed"));
+    };
+    Grid->Perform(WM_USER, 1, Column(1)->UniqueID());
+    Grid->Perform(WM_USER, 2, Column(0)->UniqueID());
+    EXPECT_TRUE(Seen.empty()) << "another WParam, or a column without a link, clicks nothing";
+    Grid->Perform(WM_USER, 2, Column(1)->UniqueID());
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_FALSE(Seen[0].Fill) << "every fill check fails while the action runs";
+    EXPECT_EQ(Seen[0].KillLock, 1);
+    EXPECT_EQ(Asked, 0) << "the grid's own answer stands in for the handler";
+    Throw = true;
+    EXPECT_THROW(Grid->Perform(WM_USER, 2, Column(1)->UniqueID()), Exception);
+    EXPECT_EQ(Grid->GKillLock(), 0);
+    EXPECT_EQ(Grid->InplaceEditorPanel()->ActLock(), 0);
+    EXPECT_TRUE(Grid->Check_AllCorrectFill(false, true));
+    EXPECT_EQ(Asked, 1) << "the handler is back";
+    delete Link;
+}
+
+} // namespace
