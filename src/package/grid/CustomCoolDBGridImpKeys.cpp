@@ -181,6 +181,9 @@ void TCustomCoolDBGridImp::KeyDown(WORD &Key, TShiftState Shift)
     const bool Anchor = FSelection.SelectRowIdx != -1;
     const bool Editing = DS->State() == dsEdit || DS->State() == dsInsert;
     const bool GridReadOnly = FDataLink->ReadOnly() || FOptions.Contains(cgoReadOnly);
+    // The first record; the end is known only once a move found it (more may still be fetched).
+    auto AtStart = [&] { return FDataLink->BOF() || GetDataRecNo() <= 1; };
+    auto AtEnd = [&] { return FDataLink->Eof(); };
     TCoolColumn *Cur = Col(FSelectedColumn);
 
     // The end row of a Shift block follows the current record after a vertical move.
@@ -285,7 +288,7 @@ void TCustomCoolDBGridImp::KeyDown(WORD &Key, TShiftState Shift)
             ChangeCheckBoxField();
         break;
     case VK_PRIOR:
-        if (FDataLink->BOF() || !Check_AllCorrectFill(true, true))
+        if (AtStart() || !Check_AllCorrectFill(true, true))
             break;
         FGridStatus = cgsKeyUpDown;
         if (!Ctrl)
@@ -294,7 +297,7 @@ void TCustomCoolDBGridImp::KeyDown(WORD &Key, TShiftState Shift)
         BarToRecord();
         break;
     case VK_NEXT:
-        if (FDataLink->Eof() || !Check_AllCorrectFill(true, true))
+        if (AtEnd() || !Check_AllCorrectFill(true, true))
             break;
         FGridStatus = cgsKeyUpDown;
         if (!Ctrl)
@@ -355,7 +358,7 @@ void TCustomCoolDBGridImp::KeyDown(WORD &Key, TShiftState Shift)
         break;
     }
     case VK_UP:
-        if (Alt || FDataLink->BOF() || !Check_AllCorrectFill(true, true))
+        if (Alt || AtStart() || !Check_AllCorrectFill(true, true))
             break;
         FGridStatus = cgsKeyUpDown;
         FDataLink->MoveBy(Ctrl ? -FDataLink->ActiveRecord() : -1);
@@ -367,7 +370,7 @@ void TCustomCoolDBGridImp::KeyDown(WORD &Key, TShiftState Shift)
             break;
         FGridStatus = cgsKeyUpDown;
         const int Was = GetDataRecNo();
-        if (!FDataLink->Eof())
+        if (!AtEnd())
             FDataLink->MoveBy(Ctrl ? FDataLink->BufferCount() - FDataLink->ActiveRecord() - 1 : 1);
         if (MultiSel && Anchor && ShiftDown) {
             if (!Fbegselect) {
@@ -376,8 +379,7 @@ void TCustomCoolDBGridImp::KeyDown(WORD &Key, TShiftState Shift)
             }
             UpdSelectRowIdx2(Shift);
         }
-        if (GetDataRecNo() == Was && (FDataLink->Eof() || GetDataRecNo() >= GetRecordCount()) &&
-            !FDataLink->ReadOnly())
+        if (GetDataRecNo() == Was && AtEnd() && !FDataLink->ReadOnly())
             DoAppendRecord();
         BarToRecord();
         break;
@@ -679,13 +681,18 @@ bool TCustomCoolDBGridImp::ShowCellEditor(bool, bool ButtonDown)
     }
     if (Idx < 0)
         return false;
-    if (FGKillLock > 0)
-        HideAllEditors(true);
-    if (Idx != FSelectedColumn) {
-        FSelectedColumn = Idx;
-        DoChangeActiveCell();
-    }
-    FInplaceEditorPanel->Hide();
+    // The editor shown before goes, while the grid's own focus moves end no edit.
+    IncGKillLock();
+    TryFinally(
+        [&] {
+            HideAllEditors(true);
+            if (Idx != FSelectedColumn) {
+                FSelectedColumn = Idx;
+                DoChangeActiveCell();
+            }
+            FInplaceEditorPanel->Hide();
+        },
+        [&] { DecGKillLock(); });
     TCoolColumn *C = Col(Idx);
     TZpField *F = C->Field();
     if (C->ReadOnly())
