@@ -15,6 +15,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QTableView>
 #include <QWheelEvent>
 

@@ -25,21 +25,6 @@ bool IsCheckBoxKind(TColumnDataType T)
     return T == cdtCheckBox || T == cdtCheckBoxImg;
 }
 
-// Kinds whose values are pictures, colours or record numbers: never a sort order.
-bool IsSortableKind(TColumnDataType T)
-{
-    switch (T) {
-    case cdtRecNo:
-    case cdtColor:
-    case cdtJpegImage:
-    case cdtBMPImage:
-    case cdtPNGImage:
-    case cdtEMFImage:
-    case cdtImageWithType: return false;
-    default: return true;
-    }
-}
-
 // The character a key types when quick editing starts: what the key press produced when it came
 // from the keyboard; for a key sent as a message, the digits and letters it stands for. Empty for
 // keys that type nothing (function keys, and keys whose character depends on the layout).
@@ -306,45 +291,30 @@ void TCustomCoolDBGridImp::KeyDown(WORD &Key, TShiftState Shift)
         BarToRecord();
         break;
     case VK_END:
-        if (Ctrl) {
-            if (!Check_AllCorrectFill(true, true))
-                break;
-            FGridStatus = cgsKeyUpDown;
-            TScrollInfo Info;
-            Info.fMask = SIF_RANGE;
-            int Max = FVScrollBarMax;
-            if (FhVert && GetScrollInfo(FhVert->Handle(), SB_CTL, Info))
-                Max = Info.nMax;
-            InternalMoveBy(Max - GetDataRecNo() + 1, true);
-            FollowEndRow();
-            BarToRecord();
-        } else {
-            int Last = -1;
-            for (int i = ColCount() - 1; i >= 0 && Last < 0; --i)
-                if (Col(i)->Visible())
-                    Last = i;
-            if (Last < 0)
-                break;
-            if (MultiSel && Anchor && ShiftDown && !FOptions.Contains(cgoRowSelect))
-                FSelection.SelectColIdx2 = Last;
-            MoveToColumn(Last, true);
-        }
-        break;
     case VK_HOME:
         if (Ctrl) {
             if (!Check_AllCorrectFill(true, true))
                 break;
             FGridStatus = cgsKeyUpDown;
-            FDataLink->MoveBy(-GetDataRecNo());
+            if (Key == VK_END) {
+                // To the last record: the vertical bar counts records from 0.
+                TScrollInfo Info;
+                Info.fMask = SIF_RANGE;
+                int Max = FVScrollBarMax;
+                if (FhVert && GetScrollInfo(FhVert->Handle(), SB_CTL, Info))
+                    Max = Info.nMax;
+                InternalMoveBy(Max - GetDataRecNo() + 1, true);
+            } else
+                FDataLink->MoveBy(-GetDataRecNo());
             FollowEndRow();
             BarToRecord();
         } else {
-            const int First = NextVisibleColumn(-1);
-            if (First < 0)
+            const int To = Key == VK_END ? PrevVisibleColumn(ColCount()) : NextVisibleColumn(-1);
+            if (To < 0)
                 break;
             if (MultiSel && Anchor && ShiftDown && !FOptions.Contains(cgoRowSelect))
-                FSelection.SelectColIdx2 = First;
-            MoveToColumn(First, true);
+                FSelection.SelectColIdx2 = To;
+            MoveToColumn(To, true);
         }
         break;
     case VK_LEFT:
@@ -546,7 +516,7 @@ void TCustomCoolDBGridImp::TitleCellClick(int colidx, TShiftState Shift)
                 Changed = true;
             }
         }
-        if (IsSortableKind(C->ColumnDataType()) && (FOptions2.Contains(cgoMultiSort) || p == 0)) {
+        if (!IsPictureColorOrRecNoKind(C->ColumnDataType()) && (FOptions2.Contains(cgoMultiSort) || p == 0)) {
             C->SetSortPriority(p);
             C->SetSortType(Shift.Contains(ssAlt) ? csrtDesc : csrtAsc);
             Changed = true;
