@@ -6,10 +6,13 @@
 // TCoolDBGrid publishes the data source. The model and life cycle live in
 // CustomCoolDBGridImp.cpp, geometry, scrolling and the data link in CustomCoolDBGridImpGeometry.cpp,
 // the painting pipeline in CustomCoolDBGridImpPaint.cpp, the cells in CustomCoolDBGridImpCells.cpp,
-// the mouse and hints in CustomCoolDBGridImpMouse.cpp, and column widths, row heights, zoom and the
-// wheel in CustomCoolDBGridImpSizes.cpp.
+// the keyboard, title-click sorting and the in-place editor's placement in
+// CustomCoolDBGridImpKeys.cpp, editing and posting in CustomCoolDBGridImpEdit.cpp, the mouse and
+// hints in CustomCoolDBGridImpMouse.cpp, and column widths, row heights, zoom and the wheel in
+// CustomCoolDBGridImpSizes.cpp.
 #include "package/grid/CoolColumn.h"
 #include "package/grid/CoolDBGridTypes.h"
+#include "package/editors/EditorInterface.h"
 #include "package/grid/CustomCoolDBGrid.h"
 #include "package/visual/ZpHint.h"
 #include "platform/Exceptions.h"
@@ -129,9 +132,6 @@ public:
     void ClearActiveEditor() override { FActiveEditor = nullptr; }
     TTitleCellDown &TitleDown() override { return FTitleDown; }
     void PaintTitleRect() override;
-    // Ends the pending cell edit: the record is posted with doPost (cancelled when unmodified or
-    // with CancelChanges).
-    void CheckEdit(bool doPost, bool CancelChanges) override;
     bool PaintEnabled() const { return FEnPaint == 0; }
     int RowCount() const { return FRowCount; }
     TRect VisibleRect() override { return FVisibleRect; }
@@ -188,8 +188,6 @@ public:
     virtual int GetRowsFirstColOfs(int rowidx);
     void FooterTypeChanged(int colidx) override;
     void GroupFooterTypeChanged(int colidx) override;
-    virtual void DoAppendRecord();
-    virtual bool DoEditRecord(bool canShowEditor, bool unroll);
     virtual QString GetGroupFooterText(int colidx);
     virtual void CollapseAll() {}
     virtual void ExpandAll() {}
@@ -285,12 +283,8 @@ public:
     void SetSelectedField(TZpField *Value) override;
     void LinkActive(bool Value) override;
     void DataSetChanged() override;
-    void EditingChanged() override;
     void Scroll(int Distance) override;
-    void RecordChanged(TZpField *Field) override;
-    void UpdateData() override;
     void LayoutChanged() override;
-    bool Check_AllCorrectFill(bool ShowMess, bool CallOnEnableGridAction) override;
     void AddDataLink(TCoolDataLinkBase *DataLink) override;
     void RemoveDataLink(TCoolDataLinkBase *DataLink) override;
     void Filter_Apply_Check() override {}
@@ -600,9 +594,75 @@ public:
     void AddEditorLink(TCoolEditorLink *Link) override;
     void RemoveEditorLink(TCoolEditorLink *Link) override;
 
+    // ---- keyboard, title-click sorting and the in-place editor (CustomCoolDBGridImpKeys.cpp) ----
+    // The grid's own message: show the cell editor on the active cell (after a row move out of
+    // an editor).
+    static constexpr UINT cMsgShowCellEditor = 0x0944;
+    // With a keyboard block under way (Shift), its end follows the current cell.
+    void UpdSelectRowIdx2(TShiftState Shift);
+    // A click on the title of column colidx: the column's sort order turns, or it becomes the
+    // (next, with Shift) sort level.
+    void TitleCellClick(int colidx, TShiftState Shift);
+    // Scrolls the middle band so that column Index shows; MuzeNaKonec: a column at the band's
+    // left edge may be moved to end at its right edge.
+    virtual void MakeColumnVisible(int Index, bool Repaint, bool MuzeNaKonec);
+    // Shows the editor of the current cell (ButtonDown: with its button action at once); true
+    // when an editor shows. The first argument is kept for callers and has no effect.
+    bool ShowCellEditor(bool, bool ButtonDown);
+    void HideCellEditor();
+    // Every registered and linked editor hidden (unlink: detached from the grid's events).
+    void HideAllEditors(bool unlink);
+    // Places the editor panel over a cell (client pixels), cut to the data area and the bands.
+    void SetPanelSize(int colidx, int left, int top, int width, int height);
+    // Run after the sort order, the filters or the group footers changed.
+    virtual void DataSetReactive();
+    // Whether Tab stays in the grid.
+    bool IsAllowTab();
+
+    // ---- editing and posting (CustomCoolDBGridImpEdit.cpp) ----
+    // Registers Ed for its field types; a taken slot is replaced only with can_override.
+    void RegisterEditor(IEditor *Ed, bool can_override = false);
+    void UnRegisterEditor(IEditor *Ed);
+    // The editor of column colidx (nullptr when none); linkidx the editor link that gave it, -1.
+    IEditor *ReturnColumnEditor(int colidx, int &linkidx);
+    void DoEditorEvent(IEditor *Sender, TEventType Event);
+    bool Check_AllCorrectFill(bool ShowMess, bool CallOnEnableGridAction) override;
+    // Ends the pending cell edit: the record is posted with doPost (cancelled when unmodified or
+    // with CancelChanges).
+    void CheckEdit(bool doPost, bool CancelChanges) override;
+    void PostEditedRow();
+    // The edited row goes back to what it was (the open editor's value and the record's changes).
+    void CancelEditedRow();
+    virtual void DoAppendRecord();
+    virtual bool DoEditRecord(bool canShowEditor, bool unroll);
+    void ShowEditorInColumn(int colidx, bool unroll);
+    void ChangeCheckBoxField();
+    void UpdateData() override;
+    void EditingChanged() override;
+    void RecordChanged(TZpField *Field) override;
+
+    // ---- commands the keys reach; the menus, the filter row and the block selection complete them
+    virtual void InternalCopy(TClipFormat Format);
+    void Select_SelectAll();
+    void FilterBox_Init(int colidx);
+    void InternalApplySelect(bool ResetSelection);
+
+protected:
+    void KeyDown(WORD &Key, TShiftState Shift) override;
+    void KeyUp(WORD &Key, TShiftState Shift) override;
+    void KeyPress(QChar &Key) override;
+    void CMDialogChar(TMessage &Message) override;
+    // The keyboard's and the editors' messages; true when handled.
+    bool KeysWndProc(TMessage &Message);
+    void CNKeyDown(TMessage &Message);
+    void WMUser(TMessage &Message);
+    void WMShowCellEditor(TMessage &Message);
+    // The fill check's answer while an editor's button action runs: no.
+    void EnableGridAction(TObject *Sender, bool &CanEnable);
+
 private:
-    void RegisterEditor(IEditor *Editor);
-    void UnRegisterEditor(IEditor *Editor);
+    // Empties the slots that hold Ed; whether there were any.
+    bool ClearEditorSlots(IEditor *Ed);
     // The merge keys of the buffer rows for the column being painted (built once a row).
     QImage FBuffer;
     TZpDPIInfo *FPaintDPI = nullptr;

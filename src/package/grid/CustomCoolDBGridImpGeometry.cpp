@@ -731,21 +731,6 @@ void TCustomCoolDBGridImp::Scroll(int)
         Invalidate();
 }
 
-void TCustomCoolDBGridImp::EditingChanged()
-{
-    SendGridEvent(3, QStringLiteral("Editing changed"));
-    UpdateBufferCount();
-    Invalidate();
-}
-
-void TCustomCoolDBGridImp::RecordChanged(TZpField *)
-{
-    SendGridEvent(4, QStringLiteral("Record changed"));
-    Invalidate();
-}
-
-void TCustomCoolDBGridImp::UpdateData() {}
-
 void TCustomCoolDBGridImp::LayoutChanged()
 {
     FDataLink->ClearMapping();
@@ -762,12 +747,6 @@ void TCustomCoolDBGridImp::LayoutChanged()
     RecalculateFVisibleRect();
     RecalculateHeightsC();
     Invalidate();
-}
-
-bool TCustomCoolDBGridImp::Check_AllCorrectFill(bool, bool)
-{
-    // The fill check of edited rows comes with cell editing; browsing rows are always complete.
-    return true;
 }
 
 void TCustomCoolDBGridImp::AddDataLink(TCoolDataLinkBase *DataLink)

@@ -10,6 +10,7 @@
 #include "package/grid/CustomCoolDBGridImp.h"
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpWinControlTestSupport.h"
+#include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/ScrollBars.h"
 #include "platform/Threads.h"
@@ -219,6 +220,28 @@ TEST_F(GridMouseSizes, ATitlePressStaysAClickWithinTheDragThreshold)
     Send(QEvent::MouseButtonRelease, x + 4 * T, y);
     EXPECT_EQ(Grid->GridStatus(), cgsNormal);
     EXPECT_EQ(Grid->TitleDown().DownIdx, -1);
+}
+
+TEST_F(GridMouseSizes, ATitleSortsOnlyWhenReleasedOverTheTitleItWasPressedOn)
+{
+    ShowNames(5);
+    const int y = Grid->TitleHeight() / 2;
+    const int x0 = Grid->ColumnPosition(0) + 20, x1 = Grid->ColumnPosition(1) + 20;
+    TCoolGridOptions O = Grid->Options();
+    O.Exclude(cgoColMoving);
+    Grid->SetOptions(O);
+    // Pressed on the first title, released over the second: nothing sorts.
+    Send(QEvent::MouseMove, x0, y);
+    Send(QEvent::MouseButtonPress, x0, y);
+    Send(QEvent::MouseMove, x1, y);
+    Send(QEvent::MouseButtonRelease, x1, y);
+    EXPECT_EQ(Col(0)->SortType(), csrtNo);
+    EXPECT_EQ(Col(1)->SortType(), csrtNo);
+    EXPECT_EQ(Grid->GridStatus(), cgsNormal);
+    // Released where it was pressed: a click that sorts.
+    Click(x1, y);
+    EXPECT_NE(Col(1)->SortType(), csrtNo);
+    EXPECT_EQ(Col(0)->SortType(), csrtNo);
 }
 
 TEST_F(GridMouseSizes, ShiftClickSetsTheBlockEndWithoutMovingTheCurrentCell)
@@ -464,7 +487,7 @@ TEST_F(GridMouseSizes, TheWheelReportsTheRowChangeOnceItHasSettled)
         Grid->OnChangeActiveRow = [&](TObject *) {
             ++Changes;
             if (Throws)
-                throw EGridException(QStringLiteral("handler fails"));
+                throw EInvalidGridOperation(QStringLiteral("handler fails"));
         };
         const int Lines = Mouse->WheelScrollLines();
         for (int Step = 0; Step < 3; ++Step) {
@@ -503,6 +526,31 @@ TEST_F(GridMouseSizes, AltWheelPagesTheColumnsAndKeepsTheRecord)
     Grid->Wheel(TShiftState(ssAlt), 120);
     EXPECT_EQ(Grid->getHScrollPos(), 0);
     Clock.Advance(300);
+}
+
+TEST_F(GridMouseSizes, AWheelTurnOverAnIncompleteRowOnlyShowsTheMessage)
+{
+    TManualClock Clock(0);
+    const TClockGuard Guard(Clock);
+    QStringList Messages;
+    SetDialogResponder([&](const QString &, const QString &Text, QString &) {
+        Messages << Text;
+        return 1;
+    });
+    ShowNames(20);
+    Col(0)->SetCheckValid(true);
+    DS->Edit();
+    DS->FieldByName(QStringLiteral("Name"))->SetAsString(QString());
+    int Changes = 0;
+    Grid->OnChangeActiveRow = [&](TObject *) { ++Changes; };
+    Grid->Wheel(TShiftState(), -120);
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(DS->RecNo(), 1);
+    EXPECT_EQ(DS->State(), dsEdit);
+    Clock.Advance(300);
+    SetDialogResponder(nullptr);
+    Grid->OnChangeActiveRow = nullptr;
+    DS->Cancel();
 }
 
 } // namespace
