@@ -4,11 +4,14 @@
 // properties, and the wheel whose row change is reported once it has settled (manual clock).
 #include "package/dataset/MemoryDSTestUtil.h"
 #include "package/dataset/ZpDatasetFieldTypes.h"
+#include "package/grid/CoolCatalog.h"
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/CoolException.h"
 #include "package/grid/CoolTitle.h"
 #include "package/grid/CustomCoolDBGridImp.h"
+#include "package/richtext/HxHTMLText.h"
 #include "package/visual/VisualTestCore.h"
+#include "package/visual/ZpHint.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
@@ -289,6 +292,95 @@ TEST_F(GridMouseSizes, TheSizingLineDrawnTwiceLeavesThePixelsAsTheyWere)
         EXPECT_EQ(Grid->BackBuffer(), Before);
         Grid->SetStatus(cgsNormal);
     }
+}
+
+TEST_F(GridMouseSizes, TitleAndFooterHintsReachThePackageHintWindow)
+{
+    InitializeZpHint();
+    ShowNames(5);
+    Grid->SetShowHint(true);
+    Col(0)->SetHint(QStringLiteral("Jméno studenta"));
+    TCoolGridOptions2 O2 = Grid->Options2();
+    O2.Include(cgoShowFooter);
+    Grid->SetOptions2(O2);
+    Col(0)->SetFooterSummaryText(QStringLiteral("5"));
+    Col(0)->SetFooterSummaryType(cstCount);
+
+    // Over a title: an HTML hint in its own colour, handed over with the grid as its data.
+    Send(QEvent::MouseMove, Grid->ColumnPosition(0) + 20, Grid->TitleHeight() / 2);
+    EXPECT_EQ(Grid->HintInfoData().drwtyp, drw_html);
+    EXPECT_EQ(Grid->HintInfoData().hintcolor, TColor(0xE1FFF1));
+    THintInfo Info;
+    EXPECT_EQ(Grid->Perform(CM_HINTSHOW, 0, LPARAM(&Info)), 0);
+    EXPECT_EQ(Info.HintColor, TColor(0xE1FFF1));
+    EXPECT_EQ(Info.HintData, static_cast<void *>(static_cast<TControl *>(Grid)));
+    auto *W = dynamic_cast<TZpHintWindow *>(GuiApplication()->HintWindow());
+    ASSERT_NE(W, nullptr);
+    W->CalcHintRect(400, Info.HintStr, nullptr);
+    EXPECT_NE(dynamic_cast<THTMLString *>(W->TextContent()), nullptr);
+    EXPECT_TRUE(W->TextContent()->Value().startsWith(QStringLiteral("Jméno studenta<br><br>")));
+    EXPECT_TRUE(W->TextContent()->Value().endsWith(QStringLiteral("Menu - práce se sloupcem")));
+    EXPECT_FALSE(W->TitleEnabled());
+
+    // Over the footer: a bold title line and the value below it.
+    const int yFoot = Grid->VisibleRect().Bottom + Grid->FooterHeight() / 2;
+    Send(QEvent::MouseMove, Grid->ColumnPosition(0) + 20, yFoot);
+    EXPECT_EQ(Grid->HintInfoData().drwtyp, drw_textwtitle);
+    Info = THintInfo();
+    EXPECT_EQ(Grid->Perform(CM_HINTSHOW, 0, LPARAM(&Info)), 0);
+    EXPECT_EQ(Info.HintColor, THintInfo().HintColor);
+    W->CalcHintRect(400, Info.HintStr, nullptr);
+    EXPECT_TRUE(W->TitleEnabled());
+    EXPECT_EQ(W->TextTitle()->Value(), QStringLiteral("Počet(Name)  "));
+
+    // Nowhere in particular: no hint.
+    Send(QEvent::MouseMove, Grid->ColumnPosition(0) + 20, Grid->RowPosition(1) + 3);
+    Info = THintInfo();
+    EXPECT_EQ(Grid->Perform(CM_HINTSHOW, 0, LPARAM(&Info)), 1);
+    GuiApplication()->CancelHint();
+    RestoreOriginalHint();
+}
+
+TEST_F(GridMouseSizes, TheDataHintOfAColumnSpeaksItsCatalog)
+{
+    DS = MakeMemDS({{"Kind", ftInteger}, {"Note", ftString, 40}});
+    AddRow(DS.get(), {1, QStringLiteral("první")});
+    AddRow(DS.get(), {7, QStringLiteral("sedmý")});
+    DS->Append();
+    DS->Post();
+    DS->First();
+    Src.SetDataSet(DS.get());
+    Grid->SetDataSource(&Src);
+    TCoolColumn *C = Col(0);
+    C->SetHint(QStringLiteral("Druh"));
+    C->Catalog()->FastAdd(QStringLiteral("Jednička"), QStringLiteral("1"), -1);
+    const struct
+    {
+        TColumnDataType Type;
+        const char *HintField;
+        const char *Row1, *Row2;
+    } Cases[] = {
+        {cdtStandart, "", "Druh", "Druh"},
+        {cdtCatalogImg, "", "Jednička", "???"},
+        {cdtStandart, "Note", "první", "sedmý"},
+        {cdtCatalog, "Kind", "Jednička", "???"},
+    };
+    for (const auto &K : Cases) {
+        SCOPED_TRACE(K.Row1);
+        C->SetDataType(K.Type);
+        C->SetHintFieldName(QString::fromUtf8(K.HintField));
+        Grid->UpdateColumnsProps();
+        DS->First();
+        EXPECT_EQ(Grid->GetColumnDataHint(0), QString::fromUtf8(K.Row1));
+        DS->Next();
+        EXPECT_EQ(Grid->GetColumnDataHint(0), QString::fromUtf8(K.Row2));
+    }
+    // NULL in a catalog column: the catalog's null item, or "???" without one.
+    C->SetDataType(cdtCatalogImg);
+    C->SetHintFieldName(QString());
+    Grid->UpdateColumnsProps();
+    DS->Last();
+    EXPECT_EQ(Grid->GetColumnDataHint(0), QStringLiteral("???"));
 }
 
 // ---------------------------------------------------------------------------------------------
