@@ -16,6 +16,7 @@
 #include "platform/VirtualKeys.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -633,9 +634,12 @@ void TCustomCoolDBGridImp::HideCellEditor()
 void TCustomCoolDBGridImp::HideAllEditors(bool unlink)
 {
     FActiveEditor = nullptr;
+    // An editor holds several slots; each is told once.
+    std::vector<IEditor *> Done;
     for (IEditor *E : FRegisteredEditors) {
-        if (!E)
+        if (!E || std::find(Done.begin(), Done.end(), E) != Done.end())
             continue;
+        Done.push_back(E);
         if (unlink)
             E->SetEditorEvent(nullptr);
         E->EditorHide();

@@ -7,6 +7,7 @@
 #include "package/grid/CoolCatalog.h"
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/CoolException.h"
+#include "package/grid/GridTypes.h"
 #include "package/grid/CoolTitle.h"
 #include "package/grid/CustomCoolDBGridImp.h"
 #include "package/richtext/HxHTMLText.h"

@@ -1,0 +1,158 @@
+// The grid's editing as a person sees it, at 96 and 144 DPI, written to <build>/grid_edit.png:
+// the real grid with a cell edited in place, the editor panel over the cell and the editor's
+// button at the cell's right (a date cell with the calendar button, a catalog cell with its list
+// button, a plain text cell without one).
+#include "package/dataset/MemoryDSTestUtil.h"
+#include "package/editors/EditorsTestSupport.h"
+#include "package/grid/CoolCatalog.h"
+#include "package/grid/CoolEditorLink.h"
+#include "package/grid/CoolTitle.h"
+#include "package/grid/CustomCoolDBGridImp.h"
+#include "package/visual/VisualTestCore.h"
+#include "package/visual/ZpWinControlTestSupport.h"
+#include "platform/DateUtils.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class TEditGalleryGrid : public TCoolDBGrid
+{
+public:
+    using TCoolDBGrid::TCoolDBGrid;
+    void Select(int Column) { FSelectedColumn = Column; }
+};
+
+struct TRowData
+{
+    const char *Name;
+    int Y, M, D;
+    const char *Field;
+    int Year;
+};
+
+const TRowData Rows[] = {{"Nováková Jana", 2001, 2, 3, "1", 1}, {"Dvořák Petr", 2000, 11, 24, "2", 2},
+    {"Černá Marie", 1999, 6, 9, "3", 3}, {"Šťastný Ondřej", 2002, 1, 17, "1", 1}, {"Horák Tomáš", 2001, 9, 30, "2", 2}};
+
+class TGridEditGallery
+{
+public:
+    explicit TGridEditGallery(int DPI) : FDPI(DPI), FForm(BaseTest::ShownForm(S(1000), S(700), DPI))
+    {
+        EditorsTest::LoadGalleryIcons(DPI);
+        DS = MakeMemDS({{"Name", ftWideString, 40}, {"Born", ftDate}, {"Field", ftString, 4}, {"Year", ftInteger}});
+        for (const TRowData &R : Rows)
+            AddRow(DS.get(), {QString::fromUtf8(R.Name), VarFromDateTime(EncodeDate(R.Y, R.M, R.D)),
+                                 QString::fromLatin1(R.Field), R.Year});
+        DS->First();
+        Src.SetDataSet(DS.get());
+    }
+    ~TGridEditGallery()
+    {
+        for (TCoolDBGrid *G : FGrids)
+            delete G;
+    }
+    int S(int V) const { return MulDiv(V, FDPI, 96); }
+
+    QImage Render()
+    {
+        std::vector<QImage> Shots;
+        Shots.push_back(Edited(QStringLiteral("A date cell edited: the editor panel over the cell, the calendar button at "
+                                              "its right"),
+            2, 1));
+        Shots.push_back(Edited(QStringLiteral("A catalog cell edited: the list button, the item's display text"), 3, 2));
+        Shots.push_back(Edited(QStringLiteral("A text cell edited: the whole text selected, no button"), 1, 0));
+        QImage All = Shots[0];
+        for (size_t i = 1; i < Shots.size(); ++i)
+            All = BaseTest::Stacked(All, Shots[i]);
+        return All;
+    }
+
+private:
+    TEditGalleryGrid *NewGrid()
+    {
+        auto *G = new TEditGalleryGrid(FForm.get());
+        FGrids.push_back(G);
+        G->SetParent(FForm.get());
+        G->ScaleForPPI(FDPI);
+        G->SetBounds(S(16), S(40), S(600), S(190));
+        G->SetCreateColumnsFromDataset(false);
+        const struct
+        {
+            const char *Field, *Caption;
+            int Width;
+        } Cols[] = {{"Name", "Příjmení a jméno", 190}, {"Born", "Narozen", 130}, {"Field", "Obor", 150},
+            {"Year", "Ročník", 70}};
+        for (const auto &D : Cols) {
+            TCoolColumn *C = G->Columns()->Add();
+            C->SetFieldName(QString::fromLatin1(D.Field));
+            C->Title()->SetFCaption(QString::fromUtf8(D.Caption));
+            C->SetWidth(S(D.Width));
+        }
+        TCoolColumn *Field = G->Columns()->GetColumn(2);
+        Field->SetDataType(cdtCatalog);
+        Field->Catalog()->FastAdd(QStringLiteral("Informatika"), QStringLiteral("1"), -1);
+        Field->Catalog()->FastAdd(QStringLiteral("Matematika"), QStringLiteral("2"), -1);
+        Field->Catalog()->FastAdd(QStringLiteral("Fyzika"), QStringLiteral("3"), -1);
+        G->SetDataSource(&Src);
+        return G;
+    }
+    // The grid with record RecNo's cell of column Col edited in place.
+    QImage Edited(const QString &Title, int RecNo, int Col)
+    {
+        TEditGalleryGrid *G = NewGrid();
+        DS->SetRecNoValue(RecNo);
+        G->Select(Col);
+        G->DoEditRecord(true, false);
+        TCoolTOPPanel *P = G->InplaceEditorPanel();
+        QImage Section(S(640), S(250), QImage::Format_ARGB32_Premultiplied);
+        Section.fill(QColor(0xF3, 0xF3, 0xF3));
+        QPainter Pa(&Section);
+        QFont F(QStringLiteral("DejaVu Sans"));
+        F.setPixelSize(S(12));
+        F.setBold(true);
+        Pa.setFont(F);
+        Pa.setPen(QColor(0x33, 0x33, 0x33));
+        Pa.drawText(S(16), S(24), Title);
+        const QImage GridShot = BaseTest::Grab(G);
+        Pa.drawImage(S(16), S(40), GridShot);
+        Pa.setPen(QColor(0x9A, 0xA4, 0xAE));
+        Pa.drawRect(S(16) - 1, S(40) - 1, GridShot.width() + 1, GridShot.height() + 1);
+        if (P && P->Visible()) {
+            // The panel is a window of its own over the grid, placed in screen coordinates.
+            const TPoint At = G->ScreenToClient(TPoint(P->Left(), P->Top()));
+            Pa.drawImage(S(16) + At.X, S(40) + At.Y, BaseTest::Grab(P));
+        }
+        Pa.end();
+        G->CancelEditedRow();
+        G->SetVisible(false);
+        return Section;
+    }
+
+    int FDPI;
+    std::unique_ptr<BaseTest::TTestZpForm> FForm;
+    std::unique_ptr<TMemoryDS> DS;
+    TZpDataSource Src;
+    std::vector<TCoolDBGrid *> FGrids;
+};
+
+TEST(GridEditGallery, WritesTheGallery)
+{
+    BaseTest::FreshCore();
+    VisualTest::PinFontAndFreshCore();
+    QImage Sections[2];
+    int K = 0;
+    for (int DPI : {96, 144}) {
+        TGridEditGallery G(DPI);
+        Sections[K++] = G.Render();
+    }
+    EXPECT_TRUE(BaseTest::WriteGallery(Sections[0], Sections[1], QStringLiteral("grid_edit.png")));
+    FreeZpCore();
+}
+
+} // namespace
