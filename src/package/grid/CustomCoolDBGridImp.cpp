@@ -387,17 +387,18 @@ void TCustomCoolDBGridImp::SetSettingsBarVisible(bool Value)
 
 void TCustomCoolDBGridImp::SetColorLineStyle(TColorLineStyle Value)
 {
-    if (FColorLineStyle == Value)
-        return;
     FColorLineStyle = Value;
-    Invalidate();
+    if (FDataLink && FDataLink->Active())
+        Invalidate();
 }
 
 void TCustomCoolDBGridImp::SetColorLineFieldName(const QString &Value)
 {
     FColorLineFieldName = Value;
-    UpdateColorLineField(Value);
-    Invalidate();
+    if (FDataLink && FDataLink->Active()) {
+        UpdateColorLineField(Value);
+        Invalidate();
+    }
 }
 
 void TCustomCoolDBGridImp::UpdateColorLineField(const QString &FieldName)

@@ -292,6 +292,22 @@ void TCustomCoolDBGridImp::CustomHeight_Clear()
 }
 
 // =============================================================================================
+// The size of the whole result
+
+void TCustomCoolDBGridImp::SetVScrollBarMax(int Value)
+{
+    FVScrollBarMax = Value;
+    UpdateScrollBarsGeometry(true, false);
+    // The status bar shows the count.
+    if (HandleAllocated() && FOptions.Contains(cgoStatusBar)) {
+        const TRect C = ClientRect();
+        const TRect R(C.Left, C.Bottom - FScrollBarSize, C.Left + FStatusBarWidth, C.Bottom);
+        InvalidateRect(Handle(), &R, false);
+    }
+    UpdateIndicatorWidth();
+}
+
+// =============================================================================================
 // Zoom
 
 void TCustomCoolDBGridImp::Zoom(bool CallChange)

@@ -207,23 +207,34 @@ TEST_F(GridMouseSizes, AColumnIsSizedByItsTitleBorderUnlessItsWidthIsFixed)
 TEST_F(GridMouseSizes, ATitlePressStaysAClickWithinTheDragThreshold)
 {
     ShowNames(5);
-    const int x = Grid->ColumnPosition(1) + 20, y = Grid->TitleHeight() / 2;
-    Send(QEvent::MouseMove, x, y);
-    Send(QEvent::MouseButtonPress, x, y);
-    ASSERT_EQ(Grid->GridStatus(), cgsTitleDown);
-    EXPECT_EQ(Grid->TitleDown().DownIdx, 1);
     const int T = Mouse->DragThreshold();
-    Send(QEvent::MouseMove, x + T, y - 1);
-    EXPECT_EQ(Grid->GridStatus(), cgsTitleDown);
-    // Without column moving a longer move does not start a drag either.
-    TCoolGridOptions O = Grid->Options();
-    O.Exclude(cgoColMoving);
-    Grid->SetOptions(O);
-    Send(QEvent::MouseMove, x + 4 * T, y);
-    EXPECT_EQ(Grid->GridStatus(), cgsTitleDown);
-    Send(QEvent::MouseButtonRelease, x + 4 * T, y);
-    EXPECT_EQ(Grid->GridStatus(), cgsNormal);
-    EXPECT_EQ(Grid->TitleDown().DownIdx, -1);
+    const int x = Grid->ColumnPosition(1) + 20, y = Grid->TitleHeight() / 2;
+    // Within the threshold with column moving, and further without it: the release sorts.
+    const struct
+    {
+        bool Moving;
+        int Dx;
+    } Cases[] = {{true, T}, {false, 4 * T}};
+    for (const auto &K : Cases) {
+        SCOPED_TRACE(K.Dx);
+        TCoolGridOptions O = Grid->Options();
+        if (K.Moving)
+            O.Include(cgoColMoving);
+        else
+            O.Exclude(cgoColMoving);
+        Grid->SetOptions(O);
+        Col(1)->SetSortType(csrtNo);
+        Send(QEvent::MouseMove, x, y);
+        Send(QEvent::MouseButtonPress, x, y);
+        ASSERT_EQ(Grid->GridStatus(), cgsTitleDown);
+        EXPECT_EQ(Grid->TitleDown().DownIdx, 1);
+        Send(QEvent::MouseMove, x + K.Dx, y - 1);
+        EXPECT_EQ(Grid->GridStatus(), cgsTitleDown);
+        Send(QEvent::MouseButtonRelease, x + K.Dx, y - 1);
+        EXPECT_EQ(Grid->GridStatus(), cgsNormal);
+        EXPECT_EQ(Grid->TitleDown().DownIdx, -1);
+        EXPECT_NE(Col(1)->SortType(), csrtNo);
+    }
 }
 
 TEST_F(GridMouseSizes, ATitleSortsOnlyWhenReleasedOverTheTitleItWasPressedOn)
