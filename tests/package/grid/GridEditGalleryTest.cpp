@@ -121,28 +121,16 @@ private:
         G->Select(Col);
         G->DoEditRecord(true, false);
         TCoolTOPPanel *P = G->InplaceEditorPanel();
-        QImage Section(S(640), S(250), QImage::Format_ARGB32_Premultiplied);
-        Section.fill(QColor(0xF3, 0xF3, 0xF3));
-        QPainter Pa(&Section);
-        QFont F(QStringLiteral("DejaVu Sans"));
-        F.setPixelSize(S(12));
-        F.setBold(true);
-        Pa.setFont(F);
-        Pa.setPen(QColor(0x33, 0x33, 0x33));
-        Pa.drawText(S(16), S(24), Title);
-        const QImage GridShot = BaseTest::Grab(G);
-        Pa.drawImage(S(16), S(40), GridShot);
-        Pa.setPen(QColor(0x9A, 0xA4, 0xAE));
-        Pa.drawRect(S(16) - 1, S(40) - 1, GridShot.width() + 1, GridShot.height() + 1);
-        if (P && P->Visible()) {
-            // The panel is a window of its own over the grid, placed in screen coordinates.
-            const TPoint At = G->ScreenToClient(TPoint(P->Left(), P->Top()));
-            Pa.drawImage(S(16) + At.X, S(40) + At.Y, BaseTest::Grab(P));
-        }
-        Pa.end();
+        QImage Sec = Section(Title, G, [&](QPainter &Pa, TPoint O) {
+            if (P && P->Visible()) {
+                // The panel is a window of its own over the grid, placed in screen coordinates.
+                const TPoint At = G->ScreenToClient(TPoint(P->Left(), P->Top()));
+                Pa.drawImage(O.X + At.X, O.Y + At.Y, BaseTest::Grab(P));
+            }
+        });
         G->CancelEditedRow();
         G->SetVisible(false);
-        return Section;
+        return Sec;
     }
 
     // A section with its title and the grid's picture; Extra draws over it in grid coordinates.
@@ -164,7 +152,6 @@ private:
         if (Extra)
             Extra(Pa, TPoint(S(16), S(40)));
         Pa.end();
-        G->SetVisible(false);
         return Sec;
     }
     // The border of the second column dragged 60 pixels to the right: the XOR line in the grid.
@@ -180,6 +167,7 @@ private:
             nullptr);
         G->DrawSizingLine(X, G->VisibleRect().Bottom);
         G->SetStatus(cgsNormal);
+        G->SetVisible(false);
         return Sec;
     }
     // The pointer over a title (or over the end of a cut-off cell) and the hint window it opens.
@@ -214,6 +202,7 @@ private:
                 Pa.drawImage(x, y + S(20), Tip);
         });
         GuiApplication()->CancelHint();
+        G->SetVisible(false);
         return Sec;
     }
 
