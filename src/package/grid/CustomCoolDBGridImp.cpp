@@ -241,7 +241,10 @@ void TCustomCoolDBGridImp::SetOptions2(TCoolGridOptions2 Value)
 {
     if (FOptions2 == Value)
         return;
+    const bool GroupFooters = FOptions2.Contains(cgoShowGroupFooter) != Value.Contains(cgoShowGroupFooter);
     FOptions2 = Value;
+    if (GroupFooters)
+        DataSetReactive();
     RecalculateFVisibleRect();
     Invalidate();
 }
@@ -384,17 +387,18 @@ void TCustomCoolDBGridImp::SetSettingsBarVisible(bool Value)
 
 void TCustomCoolDBGridImp::SetColorLineStyle(TColorLineStyle Value)
 {
-    if (FColorLineStyle == Value)
-        return;
     FColorLineStyle = Value;
-    Invalidate();
+    if (FDataLink && FDataLink->Active())
+        Invalidate();
 }
 
 void TCustomCoolDBGridImp::SetColorLineFieldName(const QString &Value)
 {
     FColorLineFieldName = Value;
-    UpdateColorLineField(Value);
-    Invalidate();
+    if (FDataLink && FDataLink->Active()) {
+        UpdateColorLineField(Value);
+        Invalidate();
+    }
 }
 
 void TCustomCoolDBGridImp::UpdateColorLineField(const QString &FieldName)

@@ -143,7 +143,7 @@ public:
     int ScrollBarSize() const { return FScrollBarSize; }
     int VScrollBarMax() const { return FVScrollBarMax; }
     // A derived grid that knows the whole result's size sets its last index (-1: not known).
-    void SetVScrollBarMax(int Value) { FVScrollBarMax = Value; }
+    void SetVScrollBarMax(int Value);
     bool VScrollEnabled() const { return FVScrollEn; }
     bool HScrollEnabled() const { return FHScrollEn; }
     int SelectedColumn() const { return FSelectedColumn; }

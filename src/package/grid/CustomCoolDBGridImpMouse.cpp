@@ -2,9 +2,11 @@
 // the indicator and the status bar, title presses that end in a sort, cell presses that move the
 // current cell or grow the block selection, the XOR sizing line and the hints of titles, cells,
 // footers and the status bar.
+#include "package/editors/CoolBtnEdit.h"
 #include "package/grid/CoolBookMarkList.h"
 #include "package/grid/CoolCatalog.h"
 #include "package/grid/CoolDragObject.h"
+#include "package/grid/CoolEditorLink.h"
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/CoolTitle.h"
 #include "package/grid/CustomCoolDBGridImp.h"
@@ -94,6 +96,8 @@ void TCustomCoolDBGridImp::MouseDown(TMouseButton Button, TShiftState Shift, int
         if (Form && Form->Visible() && Form->Enabled() && (!InFilterRow || FilterIcon))
             SetFocus();
     }
+    if (FInplaceEditorPanel && FInplaceEditorPanel->Visible() && FActiveEditor)
+        DoEditorEvent(FActiveEditor, etEnter);
     if (Button == mbRight && !Check_AllCorrectFill(true, true))
         return;
 
@@ -191,7 +195,7 @@ void TCustomCoolDBGridImp::MouseDownIndicator(TMouseButton, TShiftState Shift, i
     }
     const int MinX = FOptions.Contains(cgoCheckSelect) ? 16 : 1;
     if ((DataSetInState(dsEdit) || DataSetInState(dsInsert)) && X > MinX && X < FVisibleRect.Left) {
-        CheckEdit(true, false);
+        PostEditedRow();
         return;
     }
     if (FOptions.Contains(cgoCheckSelect)) {
@@ -281,6 +285,7 @@ bool TCustomCoolDBGridImp::MouseDownTitle(TMouseButton Button, TShiftState Shift
     if (t >= 0) {
         FGridStatus = cgsTitleDown;
         D.DownIdx = t;
+        MakeColumnVisible(c, false, false);
         Invalidate();
         TCustomCoolDBGrid::MouseDown(Button, Shift, X, Y);
         return true;
@@ -351,7 +356,16 @@ void TCustomCoolDBGridImp::MouseDownCell(TShiftState Shift, int X, int Y, int c,
     bool CanEdit = !C->ReadOnly() && FDataLink->DataSet();
     if (CanEdit && OnCanEditCell)
         OnCanEditCell(this, c, r, C->Field(), CanEdit);
-    if (FOptions.Contains(cgoDragDrop) && !Double && !Shift.Contains(ssShift) && !Shift.Contains(ssAlt) &&
+    // The press lies on the button of an editor that draws itself in the active row.
+    bool OnButton = false;
+    if (CanEdit && C->ColumnDataType() != cdtLink) {
+        int LinkIdx = -1;
+        IEditor *E = ReturnColumnEditor(c, LinkIdx);
+        if (E && E->GetEditorFlags().Contains(efActiveRowDraw))
+            if (auto *B = dynamic_cast<TCoolBtnEdit *>(E))
+                OnButton = B->PointIsInButton(CellX, CellY, TRect(0, 0, C->Width(), GetRowHeight(r)));
+    }
+    if (FOptions.Contains(cgoDragDrop) && !OnButton && !Double && !Shift.Contains(ssShift) && !Shift.Contains(ssAlt) &&
         !Shift.Contains(ssCtrl) && DataSetInState(dsBrowse)) {
         const TPoint Screen = ClientToScreen(TPoint(X, Y));
         if (!FOptions.Contains(cgoMultiSelect))
@@ -372,11 +386,18 @@ void TCustomCoolDBGridImp::MouseDownCell(TShiftState Shift, int X, int Y, int c,
         TCustomCoolDBGrid::MouseDown(mbLeft, Shift, X, Y);
         return;
     }
-    if (Double && OpensEditor && CanEdit) {
+    if (Double && !FOptions.Contains(cgoReadOnly) && !FOptions.Contains(cgoIgnoreDblClick) && !C->ReadOnly()) {
         bool Can = true;
         CellDBlClick(Can);
-        if (Can && C->ColumnDataType() != cdtLink)
-            DoEditRecord(true, false);
+        if (Can && IsCheckBoxType(C->ColumnDataType()))
+            ChangeCheckBoxField();
+        else if (Can && C->ColumnDataType() != cdtLink) {
+            MakeColumnVisible(c, true, false);
+            if (DataSetInState(dsEdit) || DataSetInState(dsInsert))
+                ShowCellEditor(true, OnButton);
+            else
+                DoEditRecord(true, OnButton);
+        }
     }
     TCustomCoolDBGrid::MouseDown(mbLeft, Shift, X, Y);
 }
@@ -841,6 +862,23 @@ void TCustomCoolDBGridImp::MouseUpNormal(TMouseButton, TShiftState Shift, int X,
         Invalidate();
         FDataLink->MoveBy(r - FDataLink->ActiveRecord());
         OnLevelClick(r, X - ColumnPosition(c), Y, Shift);
+    } else if (c >= 0 && r >= 0 && FMUpSR && !Shift.Contains(ssDouble) && FDataLink->Active() &&
+               !FOptions.Contains(cgoReadOnly) && !Col(c)->ReadOnly() && Col(c)->ColumnDataType() != cdtLink &&
+               r == FDataLink->ActiveRecord()) {
+        // A release on the button of the active cell's editor opens it with its button action.
+        int LinkIdx = -1;
+        IEditor *E = ReturnColumnEditor(c, LinkIdx);
+        auto *B = E && E->GetEditorFlags().Contains(efActiveRowDraw) ? dynamic_cast<TCoolBtnEdit *>(E) : nullptr;
+        if (B && B->PointIsInButton(X - ColumnPosition(c), Y - RowPosition(r),
+                     TRect(0, 0, Col(c)->Width(), GetRowHeight(r)))) {
+            FSelectedColumn = c;
+            MakeColumnVisible(c, false, false);
+            if (DataSetInState(dsEdit) || DataSetInState(dsInsert))
+                ShowCellEditor(true, true);
+            else
+                DoEditRecord(true, true);
+            DoChangeActiveCell();
+        }
     }
     if (FOptions.Contains(cgoMultiSelect)) {
         if (FMouseIsDown && DataSetInState(dsBrowse) && Shift.Contains(ssShift) && FDataLink->Active()) {
@@ -859,12 +897,15 @@ void TCustomCoolDBGridImp::MouseUpTitle(TShiftState Shift, int X, int Y)
     const int Down = FTitleDown.DownIdx;
     if (Down != -1 && Y > 0 && Y < FVisibleRect.Top && X > FVisibleRect.Left && X < FVisibleRect.Right) {
         const int c = idColumns(X);
-        if (c >= 0 && TitleClickGetColidx(c, Y) == Down && !Shift.Contains(ssCtrl) && IsParentOfAnyColumnByIdx(Down)) {
-            if (Col(c)->TitleVisible())
-                SbalChildy(Down, false);
-            else
-                RozbalChildy(Down, false);
-            Invalidate();
+        if (c >= 0 && TitleClickGetColidx(c, Y) == Down && !Shift.Contains(ssCtrl)) {
+            if (IsParentOfAnyColumnByIdx(Down)) {
+                if (Col(c)->TitleVisible())
+                    SbalChildy(Down, false);
+                else
+                    RozbalChildy(Down, false);
+                Invalidate();
+            } else if (Col(Down)->TitleVisible())
+                TitleCellClick(Down, Shift);
         }
     }
     FTitleDown.DownIdx = -1;
@@ -886,6 +927,8 @@ void TCustomCoolDBGridImp::XorSizingLine(int X, int Y)
             B.Pen()->SetStyle(psDot);
             B.Pen()->SetWidth(1);
             B.Pen()->SetMode(pmXor);
+            // The gaps between the dots keep the pixels under them.
+            B.SetBkMode(TRANSPARENT);
             if (FGridStatus == cgsRowSizing) {
                 B.MoveTo(0, Y);
                 B.LineTo(X, Y);

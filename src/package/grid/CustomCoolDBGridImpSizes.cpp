@@ -2,6 +2,7 @@
 // zoom that shares the data area's width among the columns, and the mouse wheel with the timer
 // that reports the row change once the wheel has settled.
 #include "package/grid/CoolCatalog.h"
+#include "package/grid/CoolEditorLink.h"
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/CustomCoolDBGridImp.h"
 #include "package/grid/Utils.h"
@@ -291,6 +292,22 @@ void TCustomCoolDBGridImp::CustomHeight_Clear()
 }
 
 // =============================================================================================
+// The size of the whole result
+
+void TCustomCoolDBGridImp::SetVScrollBarMax(int Value)
+{
+    FVScrollBarMax = Value;
+    UpdateScrollBarsGeometry(true, false);
+    // The status bar shows the count.
+    if (HandleAllocated() && FOptions.Contains(cgoStatusBar)) {
+        const TRect C = ClientRect();
+        const TRect R(C.Left, C.Bottom - FScrollBarSize, C.Left + FStatusBarWidth, C.Bottom);
+        InvalidateRect(Handle(), &R, false);
+    }
+    UpdateIndicatorWidth();
+}
+
+// =============================================================================================
 // Zoom
 
 void TCustomCoolDBGridImp::Zoom(bool CallChange)
@@ -387,6 +404,8 @@ void TCustomCoolDBGridImp::WheelTurn(TShiftState Shift, int Direction)
     // Every turn restarts the settle timer, also one that the fill check stops.
     TryFinally(
         [&] {
+            if (FInplaceEditorPanel && FInplaceEditorPanel->Visible() && FActiveEditor)
+                DoEditorEvent(FActiveEditor, etEnter);
             if (!Check_AllCorrectFill(true, true))
                 return;
             if (Shift.Contains(ssAlt)) {

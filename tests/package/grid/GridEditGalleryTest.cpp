@@ -1,7 +1,9 @@
 // The grid's editing as a person sees it, at 96 and 144 DPI, written to <build>/grid_edit.png:
 // the real grid with a cell edited in place, the editor panel over the cell and the editor's
 // button at the cell's right (a date cell with the calendar button, a catalog cell with its list
-// button, a plain text cell without one).
+// button, a plain text cell without one); a column border being dragged with its dotted sizing
+// line, the rich hint of a sorted column's title and the data hint of a cell too narrow for its
+// text.
 #include "package/dataset/MemoryDSTestUtil.h"
 #include "package/editors/EditorsTestSupport.h"
 #include "package/grid/CoolCatalog.h"
@@ -9,13 +11,16 @@
 #include "package/grid/CoolTitle.h"
 #include "package/grid/CustomCoolDBGridImp.h"
 #include "package/visual/VisualTestCore.h"
+#include "package/visual/ZpHint.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 #include "platform/DateUtils.h"
+#include "platform/Forms.h"
 
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +31,8 @@ class TEditGalleryGrid : public TCoolDBGrid
 public:
     using TCoolDBGrid::TCoolDBGrid;
     void Select(int Column) { FSelectedColumn = Column; }
+    void SetStatus(TGridStatus S) { FGridStatus = S; }
+    void Move(int X, int Y) { MouseMove(TShiftState(), X, Y); }
 };
 
 struct TRowData
@@ -67,6 +74,10 @@ public:
             2, 1));
         Shots.push_back(Edited(QStringLiteral("A catalog cell edited: the list button, the item's display text"), 3, 2));
         Shots.push_back(Edited(QStringLiteral("A text cell edited: the whole text selected, no button"), 1, 0));
+        Shots.push_back(Sizing());
+        Shots.push_back(Hinted(QStringLiteral("The title hint: the column's hint, its sort order and what a click does"),
+            false));
+        Shots.push_back(Hinted(QStringLiteral("A data hint: the whole text of a cell too narrow for it"), true));
         QImage All = Shots[0];
         for (size_t i = 1; i < Shots.size(); ++i)
             All = BaseTest::Stacked(All, Shots[i]);
@@ -110,9 +121,24 @@ private:
         G->Select(Col);
         G->DoEditRecord(true, false);
         TCoolTOPPanel *P = G->InplaceEditorPanel();
-        QImage Section(S(640), S(250), QImage::Format_ARGB32_Premultiplied);
-        Section.fill(QColor(0xF3, 0xF3, 0xF3));
-        QPainter Pa(&Section);
+        QImage Sec = Section(Title, G, [&](QPainter &Pa, TPoint O) {
+            if (P && P->Visible()) {
+                // The panel is a window of its own over the grid, placed in screen coordinates.
+                const TPoint At = G->ScreenToClient(TPoint(P->Left(), P->Top()));
+                Pa.drawImage(O.X + At.X, O.Y + At.Y, BaseTest::Grab(P));
+            }
+        });
+        G->CancelEditedRow();
+        G->SetVisible(false);
+        return Sec;
+    }
+
+    // A section with its title and the grid's picture; Extra draws over it in grid coordinates.
+    QImage Section(const QString &Title, TEditGalleryGrid *G, const std::function<void(QPainter &, TPoint)> &Extra)
+    {
+        QImage Sec(S(640), S(250), QImage::Format_ARGB32_Premultiplied);
+        Sec.fill(QColor(0xF3, 0xF3, 0xF3));
+        QPainter Pa(&Sec);
         QFont F(QStringLiteral("DejaVu Sans"));
         F.setPixelSize(S(12));
         F.setBold(true);
@@ -123,15 +149,61 @@ private:
         Pa.drawImage(S(16), S(40), GridShot);
         Pa.setPen(QColor(0x9A, 0xA4, 0xAE));
         Pa.drawRect(S(16) - 1, S(40) - 1, GridShot.width() + 1, GridShot.height() + 1);
-        if (P && P->Visible()) {
-            // The panel is a window of its own over the grid, placed in screen coordinates.
-            const TPoint At = G->ScreenToClient(TPoint(P->Left(), P->Top()));
-            Pa.drawImage(S(16) + At.X, S(40) + At.Y, BaseTest::Grab(P));
-        }
+        if (Extra)
+            Extra(Pa, TPoint(S(16), S(40)));
         Pa.end();
-        G->CancelEditedRow();
+        return Sec;
+    }
+    // The border of the second column dragged 60 pixels to the right: the XOR line in the grid.
+    QImage Sizing()
+    {
+        TEditGalleryGrid *G = NewGrid();
+        DS->First();
+        G->SetStatus(cgsColSizing);
+        const int X = G->ColumnPosition(1) + G->Columns()->GetColumn(1)->Width() + S(60);
+        G->DrawSizingLine(X, G->VisibleRect().Bottom);
+        G->SetCursor(crHSplit);
+        QImage Sec = Section(QStringLiteral("A column border dragged: the dotted sizing line where it will end"), G,
+            nullptr);
+        G->DrawSizingLine(X, G->VisibleRect().Bottom);
+        G->SetStatus(cgsNormal);
         G->SetVisible(false);
-        return Section;
+        return Sec;
+    }
+    // The pointer over a title (or over the end of a cut-off cell) and the hint window it opens.
+    QImage Hinted(const QString &Title, bool Data)
+    {
+        TEditGalleryGrid *G = NewGrid();
+        G->SetShowHint(true);
+        DS->First();
+        TCoolColumn *Name = G->Columns()->GetColumn(0);
+        Name->SetHint(QStringLiteral("Příjmení a jméno studenta, jak je vede studijní oddělení"));
+        Name->SetSortType(csrtAsc);
+        Name->SetSortPriority(1);
+        TPoint At;
+        if (Data) {
+            Name->SetWidth(S(90));
+            G->ColumnsWidthChanged(true);
+            G->PaintNow();
+            At = TPoint(G->ColumnPosition(0) + Name->Width() - S(3), G->RowPosition(3) + S(4));
+        } else
+            At = TPoint(G->ColumnPosition(0) + S(40), G->TitleHeight() / 2);
+        G->Move(At.X, At.Y);
+        THintWindow *W = GuiApplication()->HintWindow();
+        QImage Tip = W && W->Visible() ? BaseTest::Grab(W) : QImage();
+        QImage Sec = Section(Title, G, [&](QPainter &Pa, TPoint O) {
+            // The pointer, and the hint under it where the application places it.
+            const int x = O.X + At.X, y = O.Y + At.Y;
+            Pa.setPen(QPen(QColor(0x20, 0x20, 0x20), S(1)));
+            Pa.setBrush(Qt::white);
+            const QPoint Arrow[] = {{x, y}, {x, y + S(14)}, {x + S(4), y + S(10)}, {x + S(9), y + S(10)}};
+            Pa.drawPolygon(Arrow, 4);
+            if (!Tip.isNull())
+                Pa.drawImage(x, y + S(20), Tip);
+        });
+        GuiApplication()->CancelHint();
+        G->SetVisible(false);
+        return Sec;
     }
 
     int FDPI;
@@ -145,6 +217,7 @@ TEST(GridEditGallery, WritesTheGallery)
 {
     BaseTest::FreshCore();
     VisualTest::PinFontAndFreshCore();
+    InitializeZpHint();
     QImage Sections[2];
     int K = 0;
     for (int DPI : {96, 144}) {
@@ -152,6 +225,7 @@ TEST(GridEditGallery, WritesTheGallery)
         Sections[K++] = G.Render();
     }
     EXPECT_TRUE(BaseTest::WriteGallery(Sections[0], Sections[1], QStringLiteral("grid_edit.png")));
+    RestoreOriginalHint();
     FreeZpCore();
 }
 

@@ -4,13 +4,17 @@
 // properties, and the wheel whose row change is reported once it has settled (manual clock).
 #include "package/dataset/MemoryDSTestUtil.h"
 #include "package/dataset/ZpDatasetFieldTypes.h"
+#include "package/grid/CoolCatalog.h"
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/CoolException.h"
 #include "package/grid/GridTypes.h"
 #include "package/grid/CoolTitle.h"
 #include "package/grid/CustomCoolDBGridImp.h"
+#include "package/richtext/HxHTMLText.h"
 #include "package/visual/VisualTestCore.h"
+#include "package/visual/ZpHint.h"
 #include "package/visual/ZpWinControlTestSupport.h"
+#include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/ScrollBars.h"
 #include "platform/Threads.h"
@@ -203,23 +207,56 @@ TEST_F(GridMouseSizes, AColumnIsSizedByItsTitleBorderUnlessItsWidthIsFixed)
 TEST_F(GridMouseSizes, ATitlePressStaysAClickWithinTheDragThreshold)
 {
     ShowNames(5);
-    const int x = Grid->ColumnPosition(1) + 20, y = Grid->TitleHeight() / 2;
-    Send(QEvent::MouseMove, x, y);
-    Send(QEvent::MouseButtonPress, x, y);
-    ASSERT_EQ(Grid->GridStatus(), cgsTitleDown);
-    EXPECT_EQ(Grid->TitleDown().DownIdx, 1);
     const int T = Mouse->DragThreshold();
-    Send(QEvent::MouseMove, x + T, y - 1);
-    EXPECT_EQ(Grid->GridStatus(), cgsTitleDown);
-    // Without column moving a longer move does not start a drag either.
+    const int x = Grid->ColumnPosition(1) + 20, y = Grid->TitleHeight() / 2;
+    // Within the threshold with column moving, and further without it: the release sorts.
+    const struct
+    {
+        bool Moving;
+        int Dx;
+    } Cases[] = {{true, T}, {false, 4 * T}};
+    for (const auto &K : Cases) {
+        SCOPED_TRACE(K.Dx);
+        TCoolGridOptions O = Grid->Options();
+        if (K.Moving)
+            O.Include(cgoColMoving);
+        else
+            O.Exclude(cgoColMoving);
+        Grid->SetOptions(O);
+        Col(1)->SetSortType(csrtNo);
+        Send(QEvent::MouseMove, x, y);
+        Send(QEvent::MouseButtonPress, x, y);
+        ASSERT_EQ(Grid->GridStatus(), cgsTitleDown);
+        EXPECT_EQ(Grid->TitleDown().DownIdx, 1);
+        Send(QEvent::MouseMove, x + K.Dx, y - 1);
+        EXPECT_EQ(Grid->GridStatus(), cgsTitleDown);
+        Send(QEvent::MouseButtonRelease, x + K.Dx, y - 1);
+        EXPECT_EQ(Grid->GridStatus(), cgsNormal);
+        EXPECT_EQ(Grid->TitleDown().DownIdx, -1);
+        EXPECT_NE(Col(1)->SortType(), csrtNo);
+    }
+}
+
+TEST_F(GridMouseSizes, ATitleSortsOnlyWhenReleasedOverTheTitleItWasPressedOn)
+{
+    ShowNames(5);
+    const int y = Grid->TitleHeight() / 2;
+    const int x0 = Grid->ColumnPosition(0) + 20, x1 = Grid->ColumnPosition(1) + 20;
     TCoolGridOptions O = Grid->Options();
     O.Exclude(cgoColMoving);
     Grid->SetOptions(O);
-    Send(QEvent::MouseMove, x + 4 * T, y);
-    EXPECT_EQ(Grid->GridStatus(), cgsTitleDown);
-    Send(QEvent::MouseButtonRelease, x + 4 * T, y);
+    // Pressed on the first title, released over the second: nothing sorts.
+    Send(QEvent::MouseMove, x0, y);
+    Send(QEvent::MouseButtonPress, x0, y);
+    Send(QEvent::MouseMove, x1, y);
+    Send(QEvent::MouseButtonRelease, x1, y);
+    EXPECT_EQ(Col(0)->SortType(), csrtNo);
+    EXPECT_EQ(Col(1)->SortType(), csrtNo);
     EXPECT_EQ(Grid->GridStatus(), cgsNormal);
-    EXPECT_EQ(Grid->TitleDown().DownIdx, -1);
+    // Released where it was pressed: a click that sorts.
+    Click(x1, y);
+    EXPECT_NE(Col(1)->SortType(), csrtNo);
+    EXPECT_EQ(Col(0)->SortType(), csrtNo);
 }
 
 TEST_F(GridMouseSizes, ShiftClickSetsTheBlockEndWithoutMovingTheCurrentCell)
@@ -262,11 +299,107 @@ TEST_F(GridMouseSizes, TheSizingLineDrawnTwiceLeavesThePixelsAsTheyWere)
         const TRect V = Grid->VisibleRect();
         const int X = S == cgsRowSizing ? V.Right : 120, Y = S == cgsRowSizing ? V.Top + 40 : V.Bottom;
         Grid->DrawSizingLine(X, Y);
-        EXPECT_NE(Grid->BackBuffer(), Before);
+        // Dotted: along the line some pixels changed and some did not.
+        int Changed = 0, Kept = 0;
+        for (int i = 0; i < 40; ++i) {
+            const int px = S == cgsRowSizing ? V.Left + 10 + i : X, py = S == cgsRowSizing ? Y : V.Top + 10 + i;
+            (Grid->BackBuffer().pixel(px, py) != Before.pixel(px, py) ? Changed : Kept)++;
+        }
+        EXPECT_GT(Changed, 10);
+        EXPECT_GT(Kept, 10);
         Grid->DrawSizingLine(X, Y);
         EXPECT_EQ(Grid->BackBuffer(), Before);
         Grid->SetStatus(cgsNormal);
     }
+}
+
+TEST_F(GridMouseSizes, TitleAndFooterHintsReachThePackageHintWindow)
+{
+    InitializeZpHint();
+    ShowNames(5);
+    Grid->SetShowHint(true);
+    Col(0)->SetHint(QStringLiteral("Jméno studenta"));
+    TCoolGridOptions2 O2 = Grid->Options2();
+    O2.Include(cgoShowFooter);
+    Grid->SetOptions2(O2);
+    Col(0)->SetFooterSummaryText(QStringLiteral("5"));
+    Col(0)->SetFooterSummaryType(cstCount);
+
+    // Over a title: an HTML hint in its own colour, handed over with the grid as its data.
+    Send(QEvent::MouseMove, Grid->ColumnPosition(0) + 20, Grid->TitleHeight() / 2);
+    EXPECT_EQ(Grid->HintInfoData().drwtyp, drw_html);
+    EXPECT_EQ(Grid->HintInfoData().hintcolor, TColor(0xE1FFF1));
+    THintInfo Info;
+    EXPECT_EQ(Grid->Perform(CM_HINTSHOW, 0, LPARAM(&Info)), 0);
+    EXPECT_EQ(Info.HintColor, TColor(0xE1FFF1));
+    EXPECT_EQ(Info.HintData, static_cast<void *>(static_cast<TControl *>(Grid)));
+    auto *W = dynamic_cast<TZpHintWindow *>(GuiApplication()->HintWindow());
+    ASSERT_NE(W, nullptr);
+    W->CalcHintRect(400, Info.HintStr, nullptr);
+    EXPECT_NE(dynamic_cast<THTMLString *>(W->TextContent()), nullptr);
+    EXPECT_TRUE(W->TextContent()->Value().startsWith(QStringLiteral("Jméno studenta<br><br>")));
+    EXPECT_TRUE(W->TextContent()->Value().endsWith(QStringLiteral("Menu - práce se sloupcem")));
+    EXPECT_FALSE(W->TitleEnabled());
+
+    // Over the footer: a bold title line and the value below it.
+    const int yFoot = Grid->VisibleRect().Bottom + Grid->FooterHeight() / 2;
+    Send(QEvent::MouseMove, Grid->ColumnPosition(0) + 20, yFoot);
+    EXPECT_EQ(Grid->HintInfoData().drwtyp, drw_textwtitle);
+    Info = THintInfo();
+    EXPECT_EQ(Grid->Perform(CM_HINTSHOW, 0, LPARAM(&Info)), 0);
+    EXPECT_EQ(Info.HintColor, THintInfo().HintColor);
+    W->CalcHintRect(400, Info.HintStr, nullptr);
+    EXPECT_TRUE(W->TitleEnabled());
+    EXPECT_EQ(W->TextTitle()->Value(), QStringLiteral("Počet(Name)  "));
+
+    // Nowhere in particular: no hint.
+    Send(QEvent::MouseMove, Grid->ColumnPosition(0) + 20, Grid->RowPosition(1) + 3);
+    Info = THintInfo();
+    EXPECT_EQ(Grid->Perform(CM_HINTSHOW, 0, LPARAM(&Info)), 1);
+    GuiApplication()->CancelHint();
+    RestoreOriginalHint();
+}
+
+TEST_F(GridMouseSizes, TheDataHintOfAColumnSpeaksItsCatalog)
+{
+    DS = MakeMemDS({{"Kind", ftInteger}, {"Note", ftString, 40}});
+    AddRow(DS.get(), {1, QStringLiteral("první")});
+    AddRow(DS.get(), {7, QStringLiteral("sedmý")});
+    DS->Append();
+    DS->Post();
+    DS->First();
+    Src.SetDataSet(DS.get());
+    Grid->SetDataSource(&Src);
+    TCoolColumn *C = Col(0);
+    C->SetHint(QStringLiteral("Druh"));
+    C->Catalog()->FastAdd(QStringLiteral("Jednička"), QStringLiteral("1"), -1);
+    const struct
+    {
+        TColumnDataType Type;
+        const char *HintField;
+        const char *Row1, *Row2;
+    } Cases[] = {
+        {cdtStandart, "", "Druh", "Druh"},
+        {cdtCatalogImg, "", "Jednička", "???"},
+        {cdtStandart, "Note", "první", "sedmý"},
+        {cdtCatalog, "Kind", "Jednička", "???"},
+    };
+    for (const auto &K : Cases) {
+        SCOPED_TRACE(K.Row1);
+        C->SetDataType(K.Type);
+        C->SetHintFieldName(QString::fromUtf8(K.HintField));
+        Grid->UpdateColumnsProps();
+        DS->First();
+        EXPECT_EQ(Grid->GetColumnDataHint(0), QString::fromUtf8(K.Row1));
+        DS->Next();
+        EXPECT_EQ(Grid->GetColumnDataHint(0), QString::fromUtf8(K.Row2));
+    }
+    // NULL in a catalog column: the catalog's null item, or "???" without one.
+    C->SetDataType(cdtCatalogImg);
+    C->SetHintFieldName(QString());
+    Grid->UpdateColumnsProps();
+    DS->Last();
+    EXPECT_EQ(Grid->GetColumnDataHint(0), QStringLiteral("???"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -465,7 +598,7 @@ TEST_F(GridMouseSizes, TheWheelReportsTheRowChangeOnceItHasSettled)
         Grid->OnChangeActiveRow = [&](TObject *) {
             ++Changes;
             if (Throws)
-                throw EGridException(QStringLiteral("handler fails"));
+                throw EInvalidGridOperation(QStringLiteral("handler fails"));
         };
         const int Lines = Mouse->WheelScrollLines();
         for (int Step = 0; Step < 3; ++Step) {
@@ -504,6 +637,31 @@ TEST_F(GridMouseSizes, AltWheelPagesTheColumnsAndKeepsTheRecord)
     Grid->Wheel(TShiftState(ssAlt), 120);
     EXPECT_EQ(Grid->getHScrollPos(), 0);
     Clock.Advance(300);
+}
+
+TEST_F(GridMouseSizes, AWheelTurnOverAnIncompleteRowOnlyShowsTheMessage)
+{
+    TManualClock Clock(0);
+    const TClockGuard Guard(Clock);
+    QStringList Messages;
+    SetDialogResponder([&](const QString &, const QString &Text, QString &) {
+        Messages << Text;
+        return 1;
+    });
+    ShowNames(20);
+    Col(0)->SetCheckValid(true);
+    DS->Edit();
+    DS->FieldByName(QStringLiteral("Name"))->SetAsString(QString());
+    int Changes = 0;
+    Grid->OnChangeActiveRow = [&](TObject *) { ++Changes; };
+    Grid->Wheel(TShiftState(), -120);
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(DS->RecNo(), 1);
+    EXPECT_EQ(DS->State(), dsEdit);
+    Clock.Advance(300);
+    SetDialogResponder(nullptr);
+    Grid->OnChangeActiveRow = nullptr;
+    DS->Cancel();
 }
 
 } // namespace
