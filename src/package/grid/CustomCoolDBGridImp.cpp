@@ -22,13 +22,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The grid's own message of a second refresh (posted once).
-constexpr UINT cMsgSecondRefresh = 0x0941;
-
-} // namespace
-
 // =============================================================================================
 // Construction and destruction
 
@@ -63,12 +56,9 @@ TCustomCoolDBGridImp::TCustomCoolDBGridImp(TComponent *AOwner) : TCustomCoolDBGr
     FDataLink = std::make_unique<TZpGridDataLink>(this);
     FColumns = std::make_unique<TCoolColumns>(
         this,
-        [this](TObject *, bool) {
-            SettingsChanged();
-            UpdateColumnColor(HandleAllocated());
-        },
-        [this](TObject *) {
-            SettingsChanged();
+        [this](TObject *Sender, bool FieldAssignedOnly) { EventProcColumnsOnFiltersChanged(Sender, FieldAssignedOnly); },
+        [this](TObject *Sender) {
+            EventProcColumnsOnSettingsChanged(Sender);
             UpdateColumnColor(false);
         });
 
@@ -122,6 +112,10 @@ TCustomCoolDBGridImp::~TCustomCoolDBGridImp()
         }
     while (!FEditorsList.empty())
         RemoveEditorLink(FEditorsList.back());
+    // The filter combo holds its column's filter: it goes first.
+    FilterBox_Hide(false);
+    delete FTrackedFilterPopUpMenu;
+    FTrackedFilterPopUpMenu = nullptr;
     FColumns.reset();
     delete FPopUp;
     FPopUp = nullptr;
@@ -219,6 +213,8 @@ void TCustomCoolDBGridImp::Notification(TComponent *AComponent, TOperation Opera
             FDefaultEditors[i] = nullptr;
             FDefaultEditorObjects[i] = nullptr;
         }
+    if (AComponent && AComponent == FInplaceEditorPanel)
+        FInplaceEditorPanel = nullptr;
 }
 
 void TCustomCoolDBGridImp::SendGridEvent(int Code, const QString &Text)
@@ -388,6 +384,8 @@ void TCustomCoolDBGridImp::SetFilterVisible(bool Value)
     }
     if (FInplaceEditorPanel)
         FInplaceEditorPanel->Hide();
+    if (!Value)
+        FilterBox_Hide(false);
     if (FFilterVisible == Value)
         return;
     SettingsChanged();
@@ -434,8 +432,12 @@ void TCustomCoolDBGridImp::UpdateColorLineField(const QString &FieldName)
 
 void TCustomCoolDBGridImp::SetColumns(TCoolColumns *Value)
 {
-    if (Value && Value != FColumns.get())
+    if (Value && Value != FColumns.get()) {
+        FilterBox_Hide(false);
+        delete FTrackedFilterPopUpMenu;
+        FTrackedFilterPopUpMenu = nullptr;
         FColumns->Assign(Value);
+    }
 }
 
 TZpDataSource *TCustomCoolDBGridImp::GetDataSource()
@@ -919,7 +921,7 @@ void TCustomCoolDBGridImp::GridPositionS_Save(TRowPosStruct &save_struct)
     save_struct.ColumnUID = C ? C->UniqueID() : -1;
 }
 
-void TCustomCoolDBGridImp::GridPositionS_Restore(const TRowPosStruct &save_struct, bool Direct)
+void TCustomCoolDBGridImp::GridPositionS_Restore(TRowPosStruct &save_struct, bool Direct)
 {
     if (!FDataLink->Active() || save_struct.ActRec == -1)
         return;
@@ -941,7 +943,9 @@ void TCustomCoolDBGridImp::GridPositionS_Restore(const TRowPosStruct &save_struc
     if (d != 0) {
         FDataLink->SetActiveRecordValue(FDataLink->ActiveRecord() < ActRec ? 0 : FDataLink->BufferCount() - 1);
         InternalMoveBy(d, false);
+        // Fewer rows fit now: the record stands on the last row, and the caller learns it.
         ActRec = std::min(ActRec, FDataLink->BufferCount() - 1);
+        save_struct.ActRec = ActRec;
         FDataLink->SetActiveRecordValue(ActRec);
     }
     UpdateScrollBarsGeometry(true, false);
@@ -1022,9 +1026,10 @@ void TCustomCoolDBGridImp::WndProc(TMessage &Message)
         ScrollEvent(Vert ? 1 : 0, int(LOWORD(Message.WParam)), Info);
         return;
     }
-    case cMsgSecondRefresh: FSecondRefreshInProgress = false; return;
     default: break;
     }
+    if (HandleGridMessage(Message))
+        return;
     TCustomCoolDBGrid::WndProc(Message);
 }
 

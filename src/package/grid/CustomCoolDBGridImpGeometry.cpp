@@ -649,9 +649,8 @@ void TCustomCoolDBGridImp::SetSelectedField(TZpField *Value)
 
 void TCustomCoolDBGridImp::LinkActive(bool Value)
 {
-    if (Value && !FSecondRefreshInProgress && HandleAllocated()) {
-        // A second refresh is asked by the settings store; nothing asks it yet.
-    }
+    if (Value)
+        PostSecondRefresh();
     const bool Gone = FDestroying || ComponentState().Contains(csDestroying);
     if (Gone || ComponentState().Contains(csLoading)) {
         if (Gone && !Value && FColumns)
@@ -686,6 +685,10 @@ void TCustomCoolDBGridImp::LinkActive(bool Value)
         UpdateIndicatorWidth();
         UpdateRowHeights(true, true);
         if (FCreateColFromDataset) {
+            // The combo and the type menu hold columns that the rebuild frees.
+            FilterBox_Hide(false);
+            delete FTrackedFilterPopUpMenu;
+            FTrackedFilterPopUpMenu = nullptr;
             FColumns->RebuildColumns();
             SetFilterVisible(false);
             CalcColWidths();
