@@ -938,14 +938,14 @@ void TCustomCoolDBGridImp::GridPositionS_Restore(TRowPosStruct &save_struct, boo
         }
         InternalMoveBy(save_struct.RecNo - GetDataRecNo(), false);
     }
-    int ActRec = save_struct.ActRec;
+    // Fewer rows fit now: the record is to stand on the last row, and the caller learns it
+    // (lowered before the move, so that the same record comes back).
+    const int ActRec = std::min(save_struct.ActRec, FDataLink->BufferCount() - 1);
+    save_struct.ActRec = ActRec;
     const int d = FDataLink->ActiveRecord() - ActRec;
     if (d != 0) {
         FDataLink->SetActiveRecordValue(FDataLink->ActiveRecord() < ActRec ? 0 : FDataLink->BufferCount() - 1);
         InternalMoveBy(d, false);
-        // Fewer rows fit now: the record stands on the last row, and the caller learns it.
-        ActRec = std::min(ActRec, FDataLink->BufferCount() - 1);
-        save_struct.ActRec = ActRec;
         FDataLink->SetActiveRecordValue(ActRec);
     }
     UpdateScrollBarsGeometry(true, false);

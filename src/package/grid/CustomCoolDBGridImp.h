@@ -284,6 +284,8 @@ public:
     QString SQLOrderString() { return GetSQLOrderString(false); }
     QString SQLOrderFilter() { return GetSQLOrderFilter(false); }
     bool GetFilterChanged() const;
+    // A sort string was read: the owner hears of a changed sort order (not NotForReload).
+    void SortOrderRead(bool NotForReload);
     void SetFilterChanged(bool NewValue);
     bool Filter_Changed() const { return GetFilterChanged(); }
     void EventProcColumnsOnFiltersChanged(TObject *Sender, bool FieldAssignedOnly);

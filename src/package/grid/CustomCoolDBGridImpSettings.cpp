@@ -7,12 +7,10 @@
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/CustomCoolDBGridImp.h"
 #include "package/grid/GridFilterBase.h"
+#include "package/grid/GridFilterSQL.h"
 #include "package/grid/GridFilters_None.h"
 #include "package/grid/GridSettingsManager.h"
 #include "platform/Messages.h"
-
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -26,15 +24,7 @@ constexpr UINT cMsgOpenCustomFilterDlg = 0x0942;
 
 QString TCustomCoolDBGridImp::GetSQLWhereString(bool NotForReload)
 {
-    QString Result;
-    TSQLWhereConditionPosition Pos = swFirst;
-    for (int i = 0; i < ColCount(); ++i) {
-        const TSQLWhereConditionPosition Before = Pos;
-        const QString S = Col(i)->Filter()->GetSQLWhereString(Pos);
-        if (Before == swNext && !S.isEmpty())
-            Result += QStringLiteral(" AND ");
-        Result += S;
-    }
+    const QString Result = GetColumnsSQLWhereString(FColumns.get());
     if (!NotForReload && Check_AllCorrectFill(true, true) && FColumns->FiltersChanged() && OnFilterChange)
         OnFilterChange(this);
     return Result;
@@ -42,15 +32,7 @@ QString TCustomCoolDBGridImp::GetSQLWhereString(bool NotForReload)
 
 QByteArray TCustomCoolDBGridImp::GetSQLWhereFilter(bool NotForReload)
 {
-    QByteArray Result;
-    TSQLWhereConditionPosition Pos = swFirst;
-    for (int i = 0; i < ColCount(); ++i) {
-        const TSQLWhereConditionPosition Before = Pos;
-        const QByteArray P = Col(i)->Filter()->GetSQLWhereFilter(Pos);
-        Result += P;
-        if (Before == swNext && !P.isEmpty())
-            Result += QByteArray("\xFF&", 2);
-    }
+    const QByteArray Result = GetColumnsSQLWhereFilter(FColumns.get());
     if (!NotForReload && Check_AllCorrectFill(true, true) && FColumns->FiltersChanged() && OnFilterChange) {
         OnFilterChange(this);
         // Recorded as applied only once the owner heard of it (an exception above keeps it).
@@ -73,53 +55,26 @@ void TCustomCoolDBGridImp::SetFilterChanged(bool NewValue)
 // =============================================================================================
 // Sort strings
 
-namespace {
-
-// The sorted columns with a field name, by priority (equal priorities in collection order).
-std::vector<TCoolColumn *> SortedColumns(TCoolColumns *Columns)
+void TCustomCoolDBGridImp::SortOrderRead(bool NotForReload)
 {
-    std::vector<TCoolColumn *> Result;
-    for (int i = 0; i < Columns->Count(); ++i) {
-        TCoolColumn *C = Columns->GetColumn(i);
-        if (C->SortType() != csrtNo && !C->Make_GetFieldName(true).isEmpty())
-            Result.push_back(C);
-    }
-    std::stable_sort(Result.begin(), Result.end(),
-        [](const TCoolColumn *A, const TCoolColumn *B) { return A->SortPriority() < B->SortPriority(); });
-    return Result;
+    if (NotForReload || !FColumns->SortOrderChanged() || !OnSortOrderChange)
+        return;
+    if (FSettingsManager)
+        FSettingsManager->SetSettingsChanged(true);
+    OnSortOrderChange(this);
 }
-
-} // namespace
 
 QString TCustomCoolDBGridImp::GetSQLOrderString(bool NotForReload)
 {
-    QString Result;
-    for (TCoolColumn *C : SortedColumns(FColumns.get())) {
-        if (!Result.isEmpty())
-            Result += QStringLiteral(", ");
-        Result += C->Make_GetFieldName(true) + (C->SortType() == csrtAsc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    }
-    if (!NotForReload && FColumns->SortOrderChanged() && OnSortOrderChange) {
-        if (FSettingsManager)
-            FSettingsManager->SetSettingsChanged(true);
-        OnSortOrderChange(this);
-    }
+    const QString Result = GetColumnsSQLOrderString(FColumns.get());
+    SortOrderRead(NotForReload);
     return Result;
 }
 
 QString TCustomCoolDBGridImp::GetSQLOrderFilter(bool NotForReload)
 {
-    QString Result;
-    for (TCoolColumn *C : SortedColumns(FColumns.get())) {
-        if (!Result.isEmpty())
-            Result += QLatin1Char(';');
-        Result += (C->SortType() == csrtAsc ? QLatin1Char('A') : QLatin1Char('D')) + C->Make_GetFieldName(true);
-    }
-    if (!NotForReload && FColumns->SortOrderChanged() && OnSortOrderChange) {
-        if (FSettingsManager)
-            FSettingsManager->SetSettingsChanged(true);
-        OnSortOrderChange(this);
-    }
+    const QString Result = GetColumnsSQLOrderFilter(FColumns.get());
+    SortOrderRead(NotForReload);
     return Result;
 }
 
