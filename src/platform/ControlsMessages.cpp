@@ -420,6 +420,7 @@ void TWinControl::keyPressEvent(QKeyEvent *Event)
 {
     Qt::KeyboardModifiers Mods = Event->modifiers();
     const TKeyboardStateScope Scope(Mods);
+    const TKeyTextScope TextScope(Event->text());
     WORD Key = QtKeyToVirtualKey(Event->key(), Mods & Qt::KeypadModifier);
     if (Event->key() == Qt::Key_Backtab)
         Key = VK_TAB;

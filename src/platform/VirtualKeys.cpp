@@ -144,6 +144,31 @@ TKeyboardStateScope::~TKeyboardStateScope()
     GScopeModifiers = FOld;
 }
 
+namespace {
+bool GHasKeyText = false;
+QString GKeyText;
+} // namespace
+
+TKeyTextScope::TKeyTextScope(const QString &Text) : FHadOld(GHasKeyText), FOld(GKeyText)
+{
+    GHasKeyText = true;
+    GKeyText = Text;
+}
+
+TKeyTextScope::~TKeyTextScope()
+{
+    GHasKeyText = FHadOld;
+    GKeyText = FOld;
+}
+
+bool CurrentKeyText(QString &Text)
+{
+    if (!GHasKeyText)
+        return false;
+    Text = GKeyText;
+    return true;
+}
+
 static Qt::KeyboardModifiers CurrentModifiers()
 {
     if (GHasScope)

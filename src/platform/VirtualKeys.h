@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 #include "platform/Sets.h"
 
+#include <QString>
 #include <Qt>
 #include <cstdint>
 
@@ -124,6 +125,22 @@ void EndCapsLockOverride();
 // For tests: the Scroll Lock state that GetKeyState reports until EndScrollLockOverride.
 void SetScrollLockOverride(bool Toggled);
 void EndScrollLockOverride();
+
+// While a key press is dispatched, the text it produces (empty for a key that types nothing);
+// false outside such a dispatch (a key sent as a message).
+bool CurrentKeyText(QString &Text);
+class TKeyTextScope
+{
+public:
+    explicit TKeyTextScope(const QString &Text);
+    ~TKeyTextScope();
+    TKeyTextScope(const TKeyTextScope &) = delete;
+    TKeyTextScope &operator=(const TKeyTextScope &) = delete;
+
+private:
+    bool FHadOld;
+    QString FOld;
+};
 
 // While a key or mouse event is dispatched, the modifiers that GetKeyState and the shift-state
 // helpers report (the event's own rather than the keyboard's, which may differ for synthetic

@@ -2,6 +2,7 @@
 // parent-column tree, the bound dataset's state, the paint and scroll locks, the editors it
 // registers, the moves and saved positions, and the window with its two scroll-bar controls.
 #include "package/grid/CustomCoolDBGridImp.h"
+#include "package/grid/CoolCatalog.h"
 
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/foundation/ZpLng.h"
@@ -98,7 +99,7 @@ TCustomCoolDBGridImp::~TCustomCoolDBGridImp()
         FSettingsManager->SetParent(nullptr);
     for (size_t i = 0; i < 4; ++i)
         if (FDefaultEditors[i]) {
-            UnRegisterEditor(FDefaultEditors[i]);
+            ClearEditorSlots(FDefaultEditors[i]);
             FDefaultEditors[i]->SetEditorEvent(nullptr);
             FDefaultEditors[i]->Free();
             FDefaultEditors[i] = nullptr;
@@ -126,34 +127,13 @@ TCustomCoolDBGridImp::~TCustomCoolDBGridImp()
     delete FSettingsManager;
     FSettingsManager = nullptr;
     FGroupItems.clear();
+    if (FTimerHwnd) {
+        TimerDestroy();
+        DeallocateHWnd(FTimerHwnd);
+        FTimerHwnd = 0;
+    }
     FCustomHeights.clear();
     FCellState.clear();
-}
-
-void TCustomCoolDBGridImp::RegisterEditor(IEditor *Editor)
-{
-    if (!Editor)
-        return;
-    for (int i = 0; i < Editor->GetFieldTypesCount(); ++i) {
-        const int T = int(Editor->GetFieldType(i));
-        if (T < 0 || T >= 52)
-            continue;
-        // A field type that has an editor keeps it; the catalog half is taken by the editors
-        // that edit catalogs.
-        const bool Catalog = Editor->GetEditorFlags().Contains(efEditCatalog);
-        const bool NoCatalog = Editor->GetEditorFlags().Contains(efEditNoCatalog) || !Catalog;
-        if (NoCatalog && !FRegisteredEditors[size_t(T)])
-            FRegisteredEditors[size_t(T)] = Editor;
-        if (Catalog && !FRegisteredEditors[size_t(52 + T)])
-            FRegisteredEditors[size_t(52 + T)] = Editor;
-    }
-}
-
-void TCustomCoolDBGridImp::UnRegisterEditor(IEditor *Editor)
-{
-    for (IEditor *&E : FRegisteredEditors)
-        if (E == Editor)
-            E = nullptr;
 }
 
 IEditor *TCustomCoolDBGridImp::RegisteredEditor(TZpFieldType Type, bool Catalog) const
@@ -188,20 +168,6 @@ void TCustomCoolDBGridImp::RemoveEditorLink(TCoolEditorLink *Link)
     }
 }
 
-void TCustomCoolDBGridImp::CheckEdit(bool doPost, bool CancelChanges)
-{
-    TZpDataSet *DS = FDataLink ? FDataLink->DataSet() : nullptr;
-    if (!DS || (DS->State() != dsEdit && DS->State() != dsInsert))
-        return;
-    FDataLink->UpdateRecord();
-    if (!doPost)
-        return;
-    if (CancelChanges || !DS->Modified())
-        DS->Cancel();
-    else
-        DS->Post();
-}
-
 void TCustomCoolDBGridImp::Notification(TComponent *AComponent, TOperation Operation)
 {
     TCustomCoolDBGrid::Notification(AComponent, Operation);
@@ -209,7 +175,7 @@ void TCustomCoolDBGridImp::Notification(TComponent *AComponent, TOperation Opera
         return;
     for (size_t i = 0; i < 4; ++i)
         if (AComponent && AComponent == dynamic_cast<TComponent *>(FDefaultEditorObjects[i])) {
-            UnRegisterEditor(FDefaultEditors[i]);
+            ClearEditorSlots(FDefaultEditors[i]);
             FDefaultEditors[i] = nullptr;
             FDefaultEditorObjects[i] = nullptr;
         }
@@ -248,6 +214,13 @@ void TCustomCoolDBGridImp::SetOptions(TCoolGridOptions Value)
         ClearBookmarks();
         SendGridEvent(9, QString());
     }
+    // Measured rows and dragged rows exclude each other: the option switched on wins.
+    if (Value.Contains(cgoAutoRowResizing) && !FOptions.Contains(cgoAutoRowResizing))
+        Value.Exclude(cgoRowSizing);
+    else if (Value.Contains(cgoRowSizing) && !FOptions.Contains(cgoRowSizing))
+        Value.Exclude(cgoAutoRowResizing);
+    if (Value.Contains(cgoCheckSelect))
+        Value.Exclude(cgoMultiSelect);
     if (FOptions == Value)
         return;
     FOptions = Value;
@@ -264,7 +237,10 @@ void TCustomCoolDBGridImp::SetOptions2(TCoolGridOptions2 Value)
 {
     if (FOptions2 == Value)
         return;
+    const bool GroupFooters = FOptions2.Contains(cgoShowGroupFooter) != Value.Contains(cgoShowGroupFooter);
     FOptions2 = Value;
+    if (GroupFooters)
+        DataSetReactive();
     RecalculateFVisibleRect();
     Invalidate();
 }
@@ -409,17 +385,18 @@ void TCustomCoolDBGridImp::SetSettingsBarVisible(bool Value)
 
 void TCustomCoolDBGridImp::SetColorLineStyle(TColorLineStyle Value)
 {
-    if (FColorLineStyle == Value)
-        return;
     FColorLineStyle = Value;
-    Invalidate();
+    if (FDataLink && FDataLink->Active())
+        Invalidate();
 }
 
 void TCustomCoolDBGridImp::SetColorLineFieldName(const QString &Value)
 {
     FColorLineFieldName = Value;
-    UpdateColorLineField(Value);
-    Invalidate();
+    if (FDataLink && FDataLink->Active()) {
+        UpdateColorLineField(Value);
+        Invalidate();
+    }
 }
 
 void TCustomCoolDBGridImp::UpdateColorLineField(const QString &FieldName)
@@ -519,30 +496,6 @@ TRowDrawType TCustomCoolDBGridImp::GetActiveRowType()
 int TCustomCoolDBGridImp::GetRowsFirstColOfs(int)
 {
     return 0;
-}
-
-void TCustomCoolDBGridImp::DoAppendRecord()
-{
-    TZpDataSet *DS = FDataLink->DataSet();
-    if (!DS || DS->State() == dsInsert || !FOptions.Contains(cgoRowAppend))
-        return;
-    FGridStatus = cgsDisableFPanelShow;
-    InternalDisablePaint();
-    TryFinally([&] { DS->Append(); },
-        [&] {
-            FGridStatus = cgsNormal;
-            InternalEnablePaint(true);
-        });
-}
-
-bool TCustomCoolDBGridImp::DoEditRecord(bool, bool)
-{
-    // Editing in place comes with the cell editing; here the record only goes into edit state.
-    TZpDataSet *DS = FDataLink->DataSet();
-    if (!DS || !DS->Active() || FOptions.Contains(cgoReadOnly))
-        return false;
-    DS->Edit();
-    return DS->State() == dsEdit;
 }
 
 QString TCustomCoolDBGridImp::GetGroupFooterText(int)
@@ -1013,6 +966,8 @@ void TCustomCoolDBGridImp::UpdateScrollBarsPosition()
 
 void TCustomCoolDBGridImp::WndProc(TMessage &Message)
 {
+    if (KeysWndProc(Message))
+        return;
     switch (Message.Msg) {
     case WM_HSCROLL:
     case WM_VSCROLL: {
@@ -1037,6 +992,9 @@ void TCustomCoolDBGridImp::Loaded()
 {
     if (ColCount() > 0) {
         UpdateColumnColor(false);
+        for (int i = 0; i < ColCount(); ++i)
+            if (TCatalog *Cat = Col(i)->Catalog())
+                Cat->UpdateIndexes();
         FColumns->UpdateLastVisible();
     }
     UpdateRowHeights(false, false);

@@ -5,14 +5,21 @@
 // bar and settings bar. Everything is painted into a back buffer kept between paints.
 // TCoolDBGrid publishes the data source. The model and life cycle live in
 // CustomCoolDBGridImp.cpp, geometry, scrolling and the data link in CustomCoolDBGridImpGeometry.cpp,
-// the painting pipeline in CustomCoolDBGridImpPaint.cpp and the cells in CustomCoolDBGridImpCells.cpp.
+// the painting pipeline in CustomCoolDBGridImpPaint.cpp, the cells in CustomCoolDBGridImpCells.cpp,
+// the keyboard, title-click sorting and the in-place editor's placement in
+// CustomCoolDBGridImpKeys.cpp, editing and posting in CustomCoolDBGridImpEdit.cpp, the mouse and
+// hints in CustomCoolDBGridImpMouse.cpp, and column widths, row heights, zoom and the wheel in
+// CustomCoolDBGridImpSizes.cpp.
 #include "package/grid/CoolColumn.h"
 #include "package/grid/CoolDBGridTypes.h"
+#include "package/editors/EditorInterface.h"
 #include "package/grid/CustomCoolDBGrid.h"
 #include "package/grid/GridFilterPopupMenu.h"
 #include "package/grid/GridFilterTypes.h"
+#include "package/visual/ZpHint.h"
 #include "platform/DragDrop.h"
 #include "platform/Exceptions.h"
+#include "platform/Messages.h"
 #include "platform/Threads.h"
 
 #include <QImage>
@@ -44,7 +51,7 @@ public:
     using Exception::Exception;
 };
 
-class TCustomCoolDBGridImp : public TCustomCoolDBGrid, public IDragTarget
+class TCustomCoolDBGridImp : public TCustomCoolDBGrid, public IZpGridHintSource, public IDragTarget
 {
     ZP_CLASSNAME(TCustomCoolDBGridImp)
 public:
@@ -129,9 +136,6 @@ public:
     void ClearActiveEditor() override { FActiveEditor = nullptr; }
     TTitleCellDown &TitleDown() override { return FTitleDown; }
     void PaintTitleRect() override;
-    // Ends the pending cell edit: the record is posted with doPost (cancelled when unmodified or
-    // with CancelChanges).
-    void CheckEdit(bool doPost, bool CancelChanges) override;
     bool PaintEnabled() const { return FEnPaint == 0; }
     int RowCount() const { return FRowCount; }
     TRect VisibleRect() override { return FVisibleRect; }
@@ -143,7 +147,7 @@ public:
     int ScrollBarSize() const { return FScrollBarSize; }
     int VScrollBarMax() const { return FVScrollBarMax; }
     // A derived grid that knows the whole result's size sets its last index (-1: not known).
-    void SetVScrollBarMax(int Value) { FVScrollBarMax = Value; }
+    void SetVScrollBarMax(int Value);
     bool VScrollEnabled() const { return FVScrollEn; }
     bool HScrollEnabled() const { return FHScrollEn; }
     int SelectedColumn() const { return FSelectedColumn; }
@@ -188,8 +192,6 @@ public:
     virtual int GetRowsFirstColOfs(int rowidx);
     void FooterTypeChanged(int colidx) override;
     void GroupFooterTypeChanged(int colidx) override;
-    virtual void DoAppendRecord();
-    virtual bool DoEditRecord(bool canShowEditor, bool unroll);
     virtual QString GetGroupFooterText(int colidx);
     virtual void CollapseAll() {}
     virtual void ExpandAll() {}
@@ -243,7 +245,6 @@ public:
     void UpdateBufferCount() override;
     void UpdateVisCellState() override;
     void UpdateRowHeights(bool reinit, bool clrman) override;
-    void RecalculateHeights() override;
     void UpdateScrollBarsGeometry(bool Vertical, bool Horizontal) override;
     void UpdateScrollBarsPosition();
     void ScrollEvent(int Kind, int Code, const TScrollInfo &Info);
@@ -329,7 +330,7 @@ public:
     void Select_SelectRColumn(int realidx, int clickidx);
     void Select_SetSelColsRangeCheck(int fromidx, int toidx, bool onlyvisible);
     int RecNoFromRows(int rows);
-    void InternalCopy(TClipFormat Format, bool All);
+    void InternalCopy(TClipFormat Format, bool All = false);
     void Select_CopyCellToClipBoard();
     void Select_CopyToClipBoard(TClipFormat Format, bool ActualRowOnly, bool WithHeader);
     // The block of FSelection applied to the multi-selection (cleared after with clearselect).
@@ -411,15 +412,10 @@ public:
     void SetSelectedField(TZpField *Value) override;
     void LinkActive(bool Value) override;
     void DataSetChanged() override;
-    void EditingChanged() override;
     void Scroll(int Distance) override;
-    void RecordChanged(TZpField *Field) override;
-    void UpdateData() override;
     void LayoutChanged() override;
-    bool Check_AllCorrectFill(bool ShowMess, bool CallOnEnableGridAction) override;
     void AddDataLink(TCoolDataLinkBase *DataLink) override;
     void RemoveDataLink(TCoolDataLinkBase *DataLink) override;
-    void Zoom(bool) override {}
     void Filter_Apply_Check() override;
 
     // --- painting ---
@@ -462,11 +458,6 @@ protected:
     void WMKillFocus(TMessage &Message) override;
     void CMMouseLeave(TMessage &Message) override;
     void CMShowingChanged(TMessage &Message);
-    // What the menus take of the sorting, width and reload of the grid.
-    void MenuSortBy(int colidx, bool Descending);
-    void MenuFitWidth(int colidx);
-    void MenuDataSetReactive();
-    void MenuMakeColumnVisible(int colidx, bool Left, bool Redraw);
     // Where a column dragged over column i would go: the edge column of i's group (the last one
     // ToRight), -1 outside the dragged block's parent.
     int MovingTarget(int i, bool ToRight);
@@ -593,8 +584,8 @@ protected:
     int FDefaultColWidth = 100;
     int FRowCount = 1;
     int FSizingPos = 0;
-    int FSizingIndex = 0;
-    int FSizingStart = 0;
+    int FSizingIndex = -1;
+    int FSizingStart = -1;
     // The 16-bit heights of buffer rows 0 to 500.
     struct THeights
     {
@@ -680,14 +671,146 @@ protected:
     QString FParentFieldName;
 
 public:
+    // --- mouse and hints (CustomCoolDBGridImpMouse.cpp) ---
+    // Draws or erases (XOR) the sizing line of the current sizing mode.
+    void DrawSizingLine(int X, int Y);
+    // Shows Text as the grid's hint at client point (X, Y); MinWidth -1 means 250.
+    void ChangeHint(int id, int X, int Y, const QString &Text, THintDrwType DrwType, int WidthOfs, int MinWidth);
+    // The data hint of a column for the active record.
+    QString GetColumnDataHint(int ColIdx);
+    const THintInfoData &HintInfoData() const { return FHintInfoData; }
+    THintDrwType ZpGridHintDrwType() override { return FHintInfoData.drwtyp; }
+    TZpImageList *ZpGridHintImageList1() override { return GetShowHintWithImageList1(); }
+    TZpImageList *ZpGridHintImageList2() override { return GetShowHintWithImageList2(); }
+
+    // --- column widths, row heights, zoom and the wheel (CustomCoolDBGridImpSizes.cpp) ---
+    // Fits the column's width to the texts and pictures of the buffered rows.
+    void CalculateColumnWidth(int ColIdx);
+    void CalculateColumnWidthForGraphic(int ColIdx, TGraphic *Picture, int &MaxWidth);
+    void RecalculateHeights() override;
+    // The heights of the buffered rows, unless already known for the same first record.
+    void RecalculateHeightsC();
+    void RecalculateHeightsCForGraphic(int ColIdx, TGraphic *Picture, int &MaxHeight);
+    // Shares the data area's width among the visible columns.
+    void Zoom(bool CallChange) override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
+    // The row heights the user set, by record number (kept sorted).
+    void CustomHeight_Clear();
+    void CustomHeight_Set(int recno, int height);
+    void CustomHeight_Del(int recno);
+    int CustomHeight_Find(int recno, PCustomHeight &cheight, int *insidx);
+    const std::vector<TCustomHeight> &CustomHeights() const { return FCustomHeights; }
+    // Whether the wheel's settle timer runs.
+    bool WheelTimerRunning() const;
+
+protected:
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    void CMHintShow(TMessage &Message) override;
+    // Timer 1 of the hidden window: the end of a wheel scroll.
+    void TimerCreate();
+    void TimerDestroy();
+    void TimerProc(TMessage &Message);
+
+private:
+    void MouseDownIndicator(TMouseButton Button, TShiftState Shift, int X, int Y);
+    bool MouseDownTitle(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MouseDownCell(TShiftState Shift, int X, int Y, int c, int r);
+    void MouseMoveNormal(TShiftState Shift, int X, int Y);
+    void MouseMoveBlock(TShiftState Shift, int X, int Y);
+    void MouseMoveColSizing(int X);
+    void MouseUpNormal(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MouseUpTitle(TShiftState Shift, int X, int Y);
+    // The title hint of a column's title cell (HTML).
+    QString TitleHint(int TitleIdx);
+    // Whether a column can be made wider or narrower by dragging its border.
+    bool ColumnResizable(int ColIdx) const;
+    int RecNoOfRow(int r);
+    void HideGridHint();
+    void WheelTurn(TShiftState Shift, int Direction);
+    void XorSizingLine(int X, int Y);
+    // The sizing line now shown in the back buffer (drawn again after each paint).
+    bool FLineShown = false;
+    TPoint FLinePos;
+    bool FBlitOnly = false;
+    HWND FTimerHwnd = 0;
+
+public:
     // The editor registered for a field type, for columns with or without a catalog.
     IEditor *RegisteredEditor(TZpFieldType Type, bool Catalog) const;
     void AddEditorLink(TCoolEditorLink *Link) override;
     void RemoveEditorLink(TCoolEditorLink *Link) override;
 
+    // ---- keyboard, title-click sorting and the in-place editor (CustomCoolDBGridImpKeys.cpp) ----
+    // The grid's own message: show the cell editor on the active cell (after a row move out of
+    // an editor).
+    static constexpr UINT cMsgShowCellEditor = 0x0944;
+    // With a keyboard block under way (Shift), its end follows the current cell.
+    void UpdSelectRowIdx2(TShiftState Shift);
+    // A click on the title of column colidx: the column's sort order turns, or it becomes the
+    // (next, with Shift) sort level.
+    void TitleCellClick(int colidx, TShiftState Shift);
+    // Scrolls the middle band so that column Index shows; MuzeNaKonec: a column at the band's
+    // left edge may be moved to end at its right edge.
+    virtual void MakeColumnVisible(int Index, bool Repaint, bool MuzeNaKonec);
+    // Shows the editor of the current cell (ButtonDown: with its button action at once); true
+    // when an editor shows. The first argument is kept for callers and has no effect.
+    bool ShowCellEditor(bool, bool ButtonDown);
+    void HideCellEditor();
+    // Every registered and linked editor hidden (unlink: detached from the grid's events).
+    void HideAllEditors(bool unlink);
+    // Places the editor panel over a cell (client pixels), cut to the data area and the bands.
+    void SetPanelSize(int colidx, int left, int top, int width, int height);
+    // Run after the sort order, the filters or the group footers changed.
+    virtual void DataSetReactive();
+    // Whether Tab stays in the grid.
+    bool IsAllowTab();
+
+    // ---- editing and posting (CustomCoolDBGridImpEdit.cpp) ----
+    // Registers Ed for its field types; a taken slot is replaced only with can_override.
+    void RegisterEditor(IEditor *Ed, bool can_override = false);
+    void UnRegisterEditor(IEditor *Ed);
+    // The editor of column colidx (nullptr when none); linkidx the editor link that gave it, -1.
+    IEditor *ReturnColumnEditor(int colidx, int &linkidx);
+    void DoEditorEvent(IEditor *Sender, TEventType Event);
+    bool Check_AllCorrectFill(bool ShowMess, bool CallOnEnableGridAction) override;
+    // Ends the pending cell edit: the record is posted with doPost (cancelled when unmodified or
+    // with CancelChanges).
+    void CheckEdit(bool doPost, bool CancelChanges) override;
+    void PostEditedRow();
+    // The edited row goes back to what it was (the open editor's value and the record's changes).
+    void CancelEditedRow();
+    virtual void DoAppendRecord();
+    virtual bool DoEditRecord(bool canShowEditor, bool unroll);
+    void ShowEditorInColumn(int colidx, bool unroll);
+    void ChangeCheckBoxField();
+    void UpdateData() override;
+    void EditingChanged() override;
+    void RecordChanged(TZpField *Field) override;
+
+    // ---- commands the keys reach; the menus, the filter row and the block selection complete them
+    // The filter combo on column colidx (without its list).
+    void FilterBox_Init(int colidx);
+
+protected:
+    void KeyDown(WORD &Key, TShiftState Shift) override;
+    void KeyUp(WORD &Key, TShiftState Shift) override;
+    void KeyPress(QChar &Key) override;
+    void CMDialogChar(TMessage &Message) override;
+    // The keyboard's and the editors' messages; true when handled.
+    bool KeysWndProc(TMessage &Message);
+    void CNKeyDown(TMessage &Message);
+    void WMUser(TMessage &Message);
+    void WMShowCellEditor(TMessage &Message);
+    // The fill check's answer while an editor's button action runs: no.
+    void EnableGridAction(TObject *Sender, bool &CanEnable);
+
 private:
-    void RegisterEditor(IEditor *Editor);
-    void UnRegisterEditor(IEditor *Editor);
+    // Empties the slots that hold Ed; whether there were any.
+    bool ClearEditorSlots(IEditor *Ed);
     // The merge keys of the buffer rows for the column being painted (built once a row).
     QImage FBuffer;
     TZpDPIInfo *FPaintDPI = nullptr;

@@ -44,7 +44,7 @@ bool TCustomCoolDBGridImp::FilterBox_MouseDown(TMouseButton Button, TShiftState 
     const int c = idColumns(X);
     if (c < 0 || c >= ColCount() || !Col(c)->isFilterVisible())
         return true;
-    MenuMakeColumnVisible(c, true, false);
+    MakeColumnVisible(c, true, false);
     TCoolColumn *C = Col(c);
     const int Xc = X - ColumnPosition(c);
     const int W = C->Width(), I = ListboxIcoWidth();
@@ -192,6 +192,12 @@ void TCustomCoolDBGridImp::FilterBox_Hide(bool SetFocusToGrid)
         SetFocus();
 }
 
+void TCustomCoolDBGridImp::FilterBox_Init(int colidx)
+{
+    if (colidx >= 0 && colidx < ColCount())
+        FilterBox_Init(Col(colidx), false);
+}
+
 void TCustomCoolDBGridImp::Filter_Show(int ColumnIdx)
 {
     if (ColumnIdx >= 0 && ColumnIdx < ColCount())
@@ -259,7 +265,7 @@ void TCustomCoolDBGridImp::WMTABInFilterEdit(TCoolFilterCombo *Combo, int Flags)
         if (c == Start || (C->Visible() && C->Filter()->GetFilterType() != cft_custom && C->isFilterVisible()))
             break;
     }
-    MenuMakeColumnVisible(c, true, false);
+    MakeColumnVisible(c, true, false);
     FilterBox_Init(Col(c), false);
 }
 

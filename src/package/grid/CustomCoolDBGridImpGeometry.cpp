@@ -85,28 +85,6 @@ void TCustomCoolDBGridImp::UpdateRowHeights(bool reinit, bool clrman)
     FHeightCount = FRowCount;
 }
 
-void TCustomCoolDBGridImp::RecalculateHeights()
-{
-    // Without content-sized rows every buffer row has the default height or its record's own.
-    if (!FDataLink || !FDataLink->Active() || FRowCount <= 0)
-        return;
-    const int Old = FDataLink->ActiveRecord();
-    FDataLink->SetActiveRecordValue(0);
-    const int First = GetDataRecNo();
-    if (First != FHeightStartRecNo) {
-        FHeightStartRecNo = First;
-        for (int r = 0; r < FRowCount && r <= 500; ++r) {
-            int H = FDefaultRowHeight;
-            for (const TCustomHeight &C : FCustomHeights)
-                if (C.recno == First + r)
-                    H = C.height;
-            SetRowHeight(r, H);
-        }
-    }
-    FDataLink->SetActiveRecordValue(Old);
-    RecalculateVerticalOffset();
-}
-
 void TCustomCoolDBGridImp::RecalculateVerticalOffset()
 {
     if (!FDataLink || !FDataLink->Active())
@@ -749,39 +727,29 @@ void TCustomCoolDBGridImp::Scroll(int)
             SetScrollPos(FhVert->Handle(), SB_CTL, GetDataRecNo() - 1, true);
         if (!FWheelStart && FGridStatus != cgsKeyUpDown)
             DoChangeActiveRow(true);
-        RecalculateHeights();
+        // Heights are measured anew only when the first buffered record changed.
+        RecalculateHeightsC();
     }
     if (FEnPaint == 0)
         Invalidate();
 }
 
-void TCustomCoolDBGridImp::EditingChanged()
-{
-    SendGridEvent(3, QStringLiteral("Editing changed"));
-    UpdateBufferCount();
-    Invalidate();
-}
-
-void TCustomCoolDBGridImp::RecordChanged(TZpField *)
-{
-    SendGridEvent(4, QStringLiteral("Record changed"));
-    Invalidate();
-}
-
-void TCustomCoolDBGridImp::UpdateData() {}
-
 void TCustomCoolDBGridImp::LayoutChanged()
 {
-    if (FDataLink && FDataLink->Active())
-        DefineFieldMap();
+    FDataLink->ClearMapping();
+    if (!FDestroying && !ComponentState().Contains(csDestroying)) {
+        if (FDataLink->Active())
+            DefineFieldMap();
+        UpdateBufferCount();
+        if (FCreateColFromDataset && FColumns) {
+            if (FFilterVisible)
+                SetFilterVisible(false);
+            FColumns->RebuildColumns();
+        }
+    }
     RecalculateFVisibleRect();
+    RecalculateHeightsC();
     Invalidate();
-}
-
-bool TCustomCoolDBGridImp::Check_AllCorrectFill(bool, bool)
-{
-    // The fill check of edited rows comes with cell editing; browsing rows are always complete.
-    return true;
 }
 
 void TCustomCoolDBGridImp::AddDataLink(TCoolDataLinkBase *DataLink)

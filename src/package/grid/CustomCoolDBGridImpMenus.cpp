@@ -179,13 +179,13 @@ void TCustomCoolDBGridImp::PopupClick_Title(TObject *Sender)
         if (Parent) {
             const int First = GroupMember(clicked, true), Last = GroupMember(clicked, false);
             if (First >= 0 && ColumnPosition(First) < FBandData.DataPosX)
-                MenuMakeColumnVisible(First, true, false);
+                MakeColumnVisible(First, true, false);
             else if (Last >= 0 && ColumnPosition(Last) + Col(Last)->Width() > FVisibleRect.Right) {
-                MenuMakeColumnVisible(Last, false, false);
-                MenuMakeColumnVisible(Last, true, true);
+                MakeColumnVisible(Last, false, false);
+                MakeColumnVisible(Last, true, true);
             }
         } else
-            MenuMakeColumnVisible(clicked, true, true);
+            MakeColumnVisible(clicked, true, true);
         break;
     case 2:
         K->Filter()->SetFilterType(cft_none);
@@ -195,10 +195,10 @@ void TCustomCoolDBGridImp::PopupClick_Title(TObject *Sender)
     case 4:
         DeleteSort(clicked);
         Invalidate();
-        MenuDataSetReactive();
+        DataSetReactive();
         break;
-    case 5: MenuSortBy(clicked, false); break;
-    case 6: MenuSortBy(clicked, true); break;
+    case 5: TitleCellClick(clicked, TShiftState{ssShift}); break;
+    case 6: TitleCellClick(clicked, TShiftState{ssShift, ssAlt}); break;
     case 7:
     case 8: {
         const bool Left = Item->Tag() == 7;
@@ -239,7 +239,7 @@ void TCustomCoolDBGridImp::PopupClick_Title(TObject *Sender)
         UpdateBandData();
         Invalidate();
         break;
-    case 11: MenuFitWidth(clicked); break;
+    case 11: CalculateColumnWidth(clicked); break;
     case 12: K->SetCanAutoZoom(!K->CanAutoZoom()); break;
     default: break;
     }
@@ -303,7 +303,7 @@ void TCustomCoolDBGridImp::PopupClick_Indicator(TObject *Sender)
             O.Include(cgoAutoRowResizing);
             O.Exclude(cgoRowSizing);
             SetOptions(O);
-            FCustomHeights.clear();
+            CustomHeight_Clear();
             RecalculateHeights();
         }
         Invalidate();
@@ -708,7 +708,7 @@ void TCustomCoolDBGridImp::PopupClick_Visible(TObject *Sender)
             C->SetVisible(!C->Visible());
             FColumns->UpdateLastVisible();
             if (C->Visible())
-                MenuMakeColumnVisible(idx, false, true);
+                MakeColumnVisible(idx, false, true);
         }
     }
     UpdatePopUpmenu_Visible(FPopUp->LastPopupPos());
@@ -789,7 +789,7 @@ void TCustomCoolDBGridImp::Filter_Apply_Check()
 
 void TCustomCoolDBGridImp::Filter_Apply()
 {
-    MenuDataSetReactive();
+    DataSetReactive();
     if (FEnPaint == 0)
         Invalidate();
 }

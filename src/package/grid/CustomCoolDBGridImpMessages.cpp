@@ -48,7 +48,12 @@ void TCustomCoolDBGridImp::WMKillFocus(TMessage &Message)
         FTitleDown.DownIdx = -1;
         InvalRect(TRect(0, 0, FVisibleRect.Right, FTitleHeight));
     }
-    if (FGKillLock == 0 && FDataLink && FDataLink->DataSet() && FDataLink->Active() &&
+    // The focus that moves into the grid's own in-place editor stays within the grid.
+    const HWND To = GetFocus();
+    bool ToOwnEditor = false;
+    for (TWinControl *C = FindControl(To); C && !ToOwnEditor; C = C->Parent())
+        ToOwnEditor = C == FInplaceEditorPanel;
+    if (FGKillLock == 0 && !ToOwnEditor && FDataLink && FDataLink->DataSet() && FDataLink->Active() &&
         (DataSetInState(dsEdit) || DataSetInState(dsInsert))) {
         if (!Check_AllCorrectFill(false, true)) {
             // The row is not complete: the focus comes straight back, without a message.
@@ -63,7 +68,7 @@ void TCustomCoolDBGridImp::WMKillFocus(TMessage &Message)
         CheckEdit(true, !SaveData);
     }
     if (OnFocusChanged)
-        OnFocusChanged(this, false, 1, uint32_t(Message.WParam));
+        OnFocusChanged(this, false, 1, uint32_t(To));
     TCustomCoolDBGrid::WMKillFocus(Message);
     FHiLiCell = TPoint(-1, -1);
     if (FDataLink && FDataLink->Active())

@@ -76,7 +76,13 @@ void TCustomCoolDBGridImp::Paint()
     if (FIntEnPaint > 0 || FDestroying ||
         !(ComponentState() & TComponentState{csLoading, csReading, csDestroying}).Empty())
         return;
-    PaintNow();
+    // A sizing line XORed into the buffer is shown without painting the buffer anew; a full paint
+    // puts the line back.
+    if (!FBlitOnly) {
+        PaintNow();
+        if (FLineShown)
+            XorSizingLine(FLinePos.X, FLinePos.Y);
+    }
     TCanvas *C = Canvas();
     C->DrawImage(TRect(0, 0, FBuffer.width(), FBuffer.height()), FBuffer,
         TRect(0, 0, FBuffer.width(), FBuffer.height()), false);
@@ -84,8 +90,6 @@ void TCustomCoolDBGridImp::Paint()
         PipeFill(C, TRect(0, FBuffer.height(), FVisibleRect.Right, FVisibleRect.Bottom), clWhite);
     if (FBuffer.width() < FVisibleRect.Right)
         PipeFill(C, TRect(FBuffer.width(), 0, FVisibleRect.Right, FVisibleRect.Bottom), clWhite);
-    if (FGridStatus == cgsColSizing)
-        PipeLine(C, clBlack, FSizingPos, 0, FSizingPos, FVisibleRect.Bottom);
 }
 
 void TCustomCoolDBGridImp::PaintNow()
