@@ -15,6 +15,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -97,7 +98,11 @@ struct TGridSide
             Grid->Columns()->GetColumn(C)->SetWidth(cCellW);
         Grid->RecalculateFVisibleRect();
         Grid->UpdateScrollBarsGeometry(true, true);
+        Form->Show();
         WidgetBench::Settle(Form.get());
+        // The form gives the wheel to its focused control.
+        QApplication::setActiveWindow(Form.get());
+        Grid->SetFocus();
         Grid->PaintNow();
     }
     ~TGridSide()

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
+#include "platform/VirtualKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -518,6 +519,36 @@ TEST_F(ControlsTest, KeysReachTheControlThroughTheFormPreviewAndTabMovesTheFocus
     QKeyEvent Back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier, QString());
     QApplication::sendEvent(B, &Back);
     EXPECT_EQ(Form.ActiveControl(), A);
+}
+
+TEST_F(ControlsTest, AKeyDownKnowsTheTextItsPressTypes)
+{
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 200, 100);
+    auto *A = new TProbe(&Form);
+    A->SetParent(&Form);
+    A->SetBounds(0, 0, 50, 20);
+    Form.Show();
+    bool Known = false;
+    QString Text;
+    A->OnKeyDown = [&](TObject *, WORD &, TShiftState) { Known = CurrentKeyText(Text); };
+    struct TCase
+    {
+        int QtKey;
+        Qt::KeyboardModifiers Mods;
+        QString Typed;
+    } Cases[] = {{Qt::Key_A, Qt::NoModifier, QStringLiteral("a")}, {Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A")},
+        {Qt::Key_Period, Qt::NoModifier, QStringLiteral(".")}, {Qt::Key_F3, Qt::NoModifier, QString()}};
+    for (const TCase &C : Cases) {
+        QKeyEvent Down(QEvent::KeyPress, C.QtKey, C.Mods, C.Typed);
+        QApplication::sendEvent(A, &Down);
+        EXPECT_TRUE(Known) << C.QtKey;
+        EXPECT_EQ(Text, C.Typed);
+    }
+    // A key sent as a message types nothing that anyone knows of.
+    A->Perform(WM_KEYDOWN, 'A', 0);
+    EXPECT_FALSE(Known);
+    EXPECT_FALSE(CurrentKeyText(Text));
 }
 
 TEST_F(ControlsTest, ControlAtPosAndTabOrder)

@@ -75,6 +75,21 @@ enum TColumnDataType {
     cdtCheckBoxImg,   // check box drawn from catalog images
 };
 
+// Kinds whose cells show a picture, a colour or the record number: nothing to sort or filter by.
+inline bool IsPictureColorOrRecNoKind(TColumnDataType T)
+{
+    switch (T) {
+    case cdtRecNo:
+    case cdtColor:
+    case cdtJpegImage:
+    case cdtBMPImage:
+    case cdtPNGImage:
+    case cdtEMFImage:
+    case cdtImageWithType: return true;
+    default: return false;
+    }
+}
+
 // How a check-box column shows a value that is neither its checked nor its unchecked value.
 enum TCheckErrType { cct_checked, cct_unchecked, cct_grayed };
 // Side of a title image.

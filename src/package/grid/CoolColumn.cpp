@@ -327,16 +327,7 @@ void TCoolColumn::SetFilterIsSet(bool Value)
 
 bool TCoolColumn::isFilterVisible() const
 {
-    switch (FColumnDataType) {
-    case cdtRecNo:
-    case cdtColor:
-    case cdtJpegImage:
-    case cdtBMPImage:
-    case cdtPNGImage:
-    case cdtEMFImage:
-    case cdtImageWithType: return false;
-    default: return !FFilter->Options().Contains(cfo_Invisible);
-    }
+    return !IsPictureColorOrRecNoKind(FColumnDataType) && !FFilter->Options().Contains(cfo_Invisible);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -32,18 +32,7 @@ void CellLine(TCanvas *C, TColor Color, int X1, int Y1, int X2, int Y2)
 
 bool CellHasNoText(TColumnDataType T)
 {
-    switch (T) {
-    case cdtCheckBox:
-    case cdtRecNo:
-    case cdtColor:
-    case cdtJpegImage:
-    case cdtBMPImage:
-    case cdtPNGImage:
-    case cdtEMFImage:
-    case cdtImageWithType:
-    case cdtCheckBoxImg: return true;
-    default: return false;
-    }
+    return T == cdtCheckBox || T == cdtCheckBoxImg || IsPictureColorOrRecNoKind(T);
 }
 
 // x of an image of width W placed by the column's alignment in R.

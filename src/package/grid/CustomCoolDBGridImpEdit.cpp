@@ -10,7 +10,8 @@
 #include "package/grid/CoolEditorLink.h"
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/CoolTitle.h"
-#include "package/visual/ZpForm.h"
+#include "package/visual/ZpWinControl.h"
+#include "platform/Forms.h"
 #include "package/visual/ZpUDef.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
@@ -208,8 +209,8 @@ void TCustomCoolDBGridImp::DoEditorEvent(IEditor *, TEventType Event)
     };
     TryFinally(
         [&] {
-            TZpForm *Form = dynamic_cast<TZpForm *>(GetParentForm(this, false));
-            if (!FDestroying && CanFocus() && Form && Form->Visible() && Form->Enabled()) {
+            TCustomForm *Form = GetParentForm(this, false);
+            if (!FDestroying && CanFocus() && dynamic_cast<IZpForm *>(Form) && Form->Visible() && Form->Enabled()) {
                 try {
                     SetFocus();
                 } catch (...) {

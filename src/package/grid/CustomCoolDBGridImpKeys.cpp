@@ -25,21 +25,6 @@ bool IsCheckBoxKind(TColumnDataType T)
     return T == cdtCheckBox || T == cdtCheckBoxImg;
 }
 
-// Kinds whose values are pictures, colours or record numbers: never a sort order.
-bool IsSortableKind(TColumnDataType T)
-{
-    switch (T) {
-    case cdtRecNo:
-    case cdtColor:
-    case cdtJpegImage:
-    case cdtBMPImage:
-    case cdtPNGImage:
-    case cdtEMFImage:
-    case cdtImageWithType: return false;
-    default: return true;
-    }
-}
-
 // The character a key types when quick editing starts: what the key press produced when it came
 // from the keyboard; for a key sent as a message, the digits and letters it stands for. Empty for
 // keys that type nothing (function keys, and keys whose character depends on the layout).
@@ -181,6 +166,9 @@ void TCustomCoolDBGridImp::KeyDown(WORD &Key, TShiftState Shift)
     const bool Anchor = FSelection.SelectRowIdx != -1;
     const bool Editing = DS->State() == dsEdit || DS->State() == dsInsert;
     const bool GridReadOnly = FDataLink->ReadOnly() || FOptions.Contains(cgoReadOnly);
+    // The first record; the end is known only once a move found it (more may still be fetched).
+    auto AtStart = [&] { return FDataLink->BOF() || GetDataRecNo() <= 1; };
+    auto AtEnd = [&] { return FDataLink->Eof(); };
     TCoolColumn *Cur = Col(FSelectedColumn);
 
     // The end row of a Shift block follows the current record after a vertical move.
@@ -285,7 +273,7 @@ void TCustomCoolDBGridImp::KeyDown(WORD &Key, TShiftState Shift)
             ChangeCheckBoxField();
         break;
     case VK_PRIOR:
-        if (FDataLink->BOF() || !Check_AllCorrectFill(true, true))
+        if (AtStart() || !Check_AllCorrectFill(true, true))
             break;
         FGridStatus = cgsKeyUpDown;
         if (!Ctrl)
@@ -294,7 +282,7 @@ void TCustomCoolDBGridImp::KeyDown(WORD &Key, TShiftState Shift)
         BarToRecord();
         break;
     case VK_NEXT:
-        if (FDataLink->Eof() || !Check_AllCorrectFill(true, true))
+        if (AtEnd() || !Check_AllCorrectFill(true, true))
             break;
         FGridStatus = cgsKeyUpDown;
         if (!Ctrl)
@@ -303,45 +291,30 @@ void TCustomCoolDBGridImp::KeyDown(WORD &Key, TShiftState Shift)
         BarToRecord();
         break;
     case VK_END:
-        if (Ctrl) {
-            if (!Check_AllCorrectFill(true, true))
-                break;
-            FGridStatus = cgsKeyUpDown;
-            TScrollInfo Info;
-            Info.fMask = SIF_RANGE;
-            int Max = FVScrollBarMax;
-            if (FhVert && GetScrollInfo(FhVert->Handle(), SB_CTL, Info))
-                Max = Info.nMax;
-            InternalMoveBy(Max - GetDataRecNo() + 1, true);
-            FollowEndRow();
-            BarToRecord();
-        } else {
-            int Last = -1;
-            for (int i = ColCount() - 1; i >= 0 && Last < 0; --i)
-                if (Col(i)->Visible())
-                    Last = i;
-            if (Last < 0)
-                break;
-            if (MultiSel && Anchor && ShiftDown && !FOptions.Contains(cgoRowSelect))
-                FSelection.SelectColIdx2 = Last;
-            MoveToColumn(Last, true);
-        }
-        break;
     case VK_HOME:
         if (Ctrl) {
             if (!Check_AllCorrectFill(true, true))
                 break;
             FGridStatus = cgsKeyUpDown;
-            FDataLink->MoveBy(-GetDataRecNo());
+            if (Key == VK_END) {
+                // To the last record: the vertical bar counts records from 0.
+                TScrollInfo Info;
+                Info.fMask = SIF_RANGE;
+                int Max = FVScrollBarMax;
+                if (FhVert && GetScrollInfo(FhVert->Handle(), SB_CTL, Info))
+                    Max = Info.nMax;
+                InternalMoveBy(Max - GetDataRecNo() + 1, true);
+            } else
+                FDataLink->MoveBy(-GetDataRecNo());
             FollowEndRow();
             BarToRecord();
         } else {
-            const int First = NextVisibleColumn(-1);
-            if (First < 0)
+            const int To = Key == VK_END ? PrevVisibleColumn(ColCount()) : NextVisibleColumn(-1);
+            if (To < 0)
                 break;
             if (MultiSel && Anchor && ShiftDown && !FOptions.Contains(cgoRowSelect))
-                FSelection.SelectColIdx2 = First;
-            MoveToColumn(First, true);
+                FSelection.SelectColIdx2 = To;
+            MoveToColumn(To, true);
         }
         break;
     case VK_LEFT:
@@ -355,7 +328,7 @@ void TCustomCoolDBGridImp::KeyDown(WORD &Key, TShiftState Shift)
         break;
     }
     case VK_UP:
-        if (Alt || FDataLink->BOF() || !Check_AllCorrectFill(true, true))
+        if (Alt || AtStart() || !Check_AllCorrectFill(true, true))
             break;
         FGridStatus = cgsKeyUpDown;
         FDataLink->MoveBy(Ctrl ? -FDataLink->ActiveRecord() : -1);
@@ -367,7 +340,7 @@ void TCustomCoolDBGridImp::KeyDown(WORD &Key, TShiftState Shift)
             break;
         FGridStatus = cgsKeyUpDown;
         const int Was = GetDataRecNo();
-        if (!FDataLink->Eof())
+        if (!AtEnd())
             FDataLink->MoveBy(Ctrl ? FDataLink->BufferCount() - FDataLink->ActiveRecord() - 1 : 1);
         if (MultiSel && Anchor && ShiftDown) {
             if (!Fbegselect) {
@@ -376,8 +349,7 @@ void TCustomCoolDBGridImp::KeyDown(WORD &Key, TShiftState Shift)
             }
             UpdSelectRowIdx2(Shift);
         }
-        if (GetDataRecNo() == Was && (FDataLink->Eof() || GetDataRecNo() >= GetRecordCount()) &&
-            !FDataLink->ReadOnly())
+        if (GetDataRecNo() == Was && AtEnd() && !FDataLink->ReadOnly())
             DoAppendRecord();
         BarToRecord();
         break;
@@ -544,7 +516,7 @@ void TCustomCoolDBGridImp::TitleCellClick(int colidx, TShiftState Shift)
                 Changed = true;
             }
         }
-        if (IsSortableKind(C->ColumnDataType()) && (FOptions2.Contains(cgoMultiSort) || p == 0)) {
+        if (!IsPictureColorOrRecNoKind(C->ColumnDataType()) && (FOptions2.Contains(cgoMultiSort) || p == 0)) {
             C->SetSortPriority(p);
             C->SetSortType(Shift.Contains(ssAlt) ? csrtDesc : csrtAsc);
             Changed = true;
@@ -679,13 +651,18 @@ bool TCustomCoolDBGridImp::ShowCellEditor(bool, bool ButtonDown)
     }
     if (Idx < 0)
         return false;
-    if (FGKillLock > 0)
-        HideAllEditors(true);
-    if (Idx != FSelectedColumn) {
-        FSelectedColumn = Idx;
-        DoChangeActiveCell();
-    }
-    FInplaceEditorPanel->Hide();
+    // The editor shown before goes, while the grid's own focus moves end no edit.
+    IncGKillLock();
+    TryFinally(
+        [&] {
+            HideAllEditors(true);
+            if (Idx != FSelectedColumn) {
+                FSelectedColumn = Idx;
+                DoChangeActiveCell();
+            }
+            FInplaceEditorPanel->Hide();
+        },
+        [&] { DecGKillLock(); });
     TCoolColumn *C = Col(Idx);
     TZpField *F = C->Field();
     if (C->ReadOnly())

@@ -927,6 +927,8 @@ void TCustomCoolDBGridImp::XorSizingLine(int X, int Y)
             B.Pen()->SetStyle(psDot);
             B.Pen()->SetWidth(1);
             B.Pen()->SetMode(pmXor);
+            // The gaps between the dots keep the pixels under them.
+            B.SetBkMode(TRANSPARENT);
             if (FGridStatus == cgsRowSizing) {
                 B.MoveTo(0, Y);
                 B.LineTo(X, Y);

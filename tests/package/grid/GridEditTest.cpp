@@ -102,7 +102,9 @@ TEST_F(GridEdit, TheEditorStepsOfTheRealGrid)
     TEditorCallLog Log(Text);
     Grid->RegisterEditor(&Log, true);
     TZpField *Name = DS->FieldByName(QStringLiteral("Name"));
-    const QStringList ShowOrder = {QStringLiteral("EditorSetParent"), QStringLiteral("SetEditorEvent"),
+    // Every editor is hidden and detached first, then the one of the cell is prepared and shown.
+    const QStringList ShowOrder = {QStringLiteral("SetEditorEvent(nil)"), QStringLiteral("EditorHide"),
+        QStringLiteral("EditorSetParent"), QStringLiteral("SetEditorEvent"),
         QStringLiteral("EditorAssignColumn"), QStringLiteral("SetActualFieldType"),
         QStringLiteral("EditorSetEditLimit(40)"), QStringLiteral("SetField(Jana)"), QStringLiteral("SetCatalog"),
         QStringLiteral("EditorSetFont"), QStringLiteral("SetFieldRequired"), QStringLiteral("SetSize"),
@@ -150,7 +152,7 @@ TEST_F(GridEdit, TheEditorStepsOfTheRealGrid)
                 EXPECT_FALSE(Grid->InplaceEditorPanel()->Visible());
                 EXPECT_TRUE(Events.contains(QStringLiteral("11 %1").arg(Grid->Columns()->GetColumn(0)->UniqueID())));
             }},
-        {"F2 opens it again on the field's value", [&] { Key(Qt::Key_F2); }, ShowOrder.mid(0, 5) + QStringList{QStringLiteral("SetField(Petra)")} + ShowOrder.mid(6),
+        {"F2 opens it again on the field's value", [&] { Key(Qt::Key_F2); }, ShowOrder.mid(0, 7) + QStringList{QStringLiteral("SetField(Petra)")} + ShowOrder.mid(8),
             [&] { EXPECT_TRUE(Text->Visible()); }},
         {"Esc writes nothing",
             [&] {

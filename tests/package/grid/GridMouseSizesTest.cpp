@@ -299,7 +299,14 @@ TEST_F(GridMouseSizes, TheSizingLineDrawnTwiceLeavesThePixelsAsTheyWere)
         const TRect V = Grid->VisibleRect();
         const int X = S == cgsRowSizing ? V.Right : 120, Y = S == cgsRowSizing ? V.Top + 40 : V.Bottom;
         Grid->DrawSizingLine(X, Y);
-        EXPECT_NE(Grid->BackBuffer(), Before);
+        // Dotted: along the line some pixels changed and some did not.
+        int Changed = 0, Kept = 0;
+        for (int i = 0; i < 40; ++i) {
+            const int px = S == cgsRowSizing ? V.Left + 10 + i : X, py = S == cgsRowSizing ? Y : V.Top + 10 + i;
+            (Grid->BackBuffer().pixel(px, py) != Before.pixel(px, py) ? Changed : Kept)++;
+        }
+        EXPECT_GT(Changed, 10);
+        EXPECT_GT(Kept, 10);
         Grid->DrawSizingLine(X, Y);
         EXPECT_EQ(Grid->BackBuffer(), Before);
         Grid->SetStatus(cgsNormal);
