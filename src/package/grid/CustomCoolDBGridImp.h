@@ -303,6 +303,8 @@ public:
     // --- menus, filters applied, selection and copy (CustomCoolDBGridImpMenus.cpp,
     // CustomCoolDBGridImpSelect.cpp) ---
     TZpPopupMenu *PopUp() const { return FPopUp; }
+    // Pops the prepared menu up at a client point.
+    void PopupAtPointer(int X, int Y);
     void UpdatePopUpmenu_Title(int realidx, int clickidx);
     void PopupClick_Title(TObject *Sender);
     void UpdatePopUpmenu_Indicator();

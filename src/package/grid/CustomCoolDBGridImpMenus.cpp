@@ -56,6 +56,12 @@ TMenuItem *AsItem(TObject *Sender)
 
 } // namespace
 
+void TCustomCoolDBGridImp::PopupAtPointer(int X, int Y)
+{
+    const TPoint P = OriginalClientToScreen(TPoint(X, Y));
+    FPopUp->Popup(P.X, P.Y);
+}
+
 // =============================================================================================
 // Title menu
 
