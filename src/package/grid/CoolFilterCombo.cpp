@@ -16,6 +16,8 @@
 #include "platform/Messages.h"
 #include "platform/VirtualKeys.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 
 namespace {
@@ -396,8 +398,8 @@ void TCoolFilterCombo::DoMeasureList(TCoolListBox *Control, int &Width)
     Width = 0;
     TCustomCoolDBGridImp *G = GridParent();
     const int Ico = G ? G->ListboxIcoWidth() : GetDPIpix(17);
-    TCanvas *C = Control ? Control->Canvas() : nullptr;
-    TCanvas *M = C ? C : Canvas();
+    // Measured in the list's font (its canvas exists only while it draws).
+    const QFontMetrics M = Control ? Control->fontMetrics() : fontMetrics();
     TColumnFilter *F = Filter();
     TZpImageList *Il = nullptr;
     if (TZpDPIInfo *D = GetDPIInfo())
@@ -423,7 +425,7 @@ void TCoolFilterCombo::DoMeasureList(TCoolListBox *Control, int &Width)
                 Text = F->GetHistoricalFilterNameToDisplay(ID - 1);
         } else
             throw EGridException(QStringLiteral("Internal error 201110071008 !"));
-        const int W = Ico + Extra + (M && !Text.isEmpty() ? M->TextWidth(Text) : 0);
+        const int W = Ico + Extra + (Text.isEmpty() ? 0 : M.horizontalAdvance(Text));
         Width = std::max(Width, W);
     }
     const int ItemH = Control ? std::max(Control->ItemHeight(), 1) : 16;
