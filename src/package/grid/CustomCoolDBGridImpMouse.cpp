@@ -9,6 +9,7 @@
 #include "package/grid/CoolEditorLink.h"
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/CoolTitle.h"
+#include "package/grid/CoolFilterCombo.h"
 #include "package/grid/CustomCoolDBGridImp.h"
 #include "package/grid/GridFilterBase.h"
 #include "package/grid/GridFilterConsts.h"
@@ -814,7 +815,9 @@ void TCustomCoolDBGridImp::MouseUp(TMouseButton Button, TShiftState Shift, int X
 {
     TCustomCoolDBGrid::MouseUp(Button, Shift, X, Y);
     const bool EditorFocused = FActiveEditor && FActiveEditor->EditorFocused();
-    if (!Focused() && !EditorFocused) {
+    const bool FilterFocused =
+        FFilterEdit && (FFilterEdit->Focused() || (FFilterEdit->EditX() && FFilterEdit->EditX()->Focused()));
+    if (!Focused() && !EditorFocused && !FilterFocused) {
         FMouseIsDown = false;
         FvkShiftDown = false;
         FSelection = TSelection{-1, -1, -1, -1};
