@@ -11,6 +11,8 @@
 #include "package/grid/CustomCoolDBGridImp.h"
 #include "platform/Messages.h"
 
+#include <QMetaObject>
+
 namespace {
 
 constexpr UINT cMsgTABInFilterEdit = 0x0943;
@@ -58,8 +60,14 @@ void TCustomCoolDBGridImp::WMKillFocus(TMessage &Message)
         if (!Check_AllCorrectFill(false, true)) {
             // The row is not complete: the focus comes straight back, without a message.
             Message.Result = 1;
-            if (CanFocus())
-                SetFocus();
+            // Taken back once the window system has finished moving it.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (CanFocus())
+                        SetFocus();
+                },
+                Qt::QueuedConnection);
             return;
         }
         bool SaveData = true;

@@ -4,6 +4,7 @@
 // text holding the combo, and the settings bar locked while it is open.
 #include "package/dataset/MemoryDSTestUtil.h"
 #include "package/editors/CoolEdit.h"
+#include "package/editors/EditorInterface.h"
 #include "package/grid/CoolFilterCombo.h"
 #include "package/grid/CustomCoolDBGridImp.h"
 #include "package/grid/GridFilterBase.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -199,4 +202,46 @@ TEST_F(GridFilterRow, DeleteRemovesAHistoryEntryAndShowsTheListAgain)
     for (int h = 0; h < 2; ++h)
         EXPECT_NE(F(0)->GetHistoricalFilterNameToDisplay(h), Gone);
     EXPECT_TRUE(Combo()->DroppedDown());
+}
+
+TEST_F(GridFilterRow, LeavingARowThatMissesARequiredValueTakesTheFocusBack)
+{
+    auto *Other = new TCoolEdit(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(0, 300, 100, 22);
+    Form->activateWindow();
+    Settle();
+    Grid->Columns()->GetColumn(3)->SetCheckValid(true);
+    std::vector<bool> Focus;
+    Grid->OnFocusChanged = [&](TObject *, bool In, int, uint32_t) { Focus.push_back(In); };
+    int Messages = 0;
+    Grid->OnGridEvent = [&](TObject *, int Code, const QString &) { Messages += Code == 21; };
+    struct
+    {
+        const char *Note;
+        bool Refused;
+    } Cases[] = {{"", true}, {"filled", false}};
+    for (const auto &K : Cases) {
+        SCOPED_TRACE(K.Note);
+        DS->Edit();
+        Grid->HideCellEditor();
+        DS->Fields()->Fields(3)->SetAsString(QString::fromLatin1(K.Note));
+        // The grid loses the focus while its row is edited (no cell editor open).
+        ASSERT_TRUE(DS->State() == dsEdit);
+        Focus.clear();
+        const LRESULT Result = Grid->Perform(WM_KILLFOCUS, 0, 0);
+        const auto Outs = std::count(Focus.begin(), Focus.end(), false);
+        Settle();
+        EXPECT_EQ(Result, K.Refused ? 1 : 0);
+        if (K.Refused) {
+            EXPECT_TRUE(Grid->Focused() || (Grid->ActiveEditor() && Grid->ActiveEditor()->EditorFocused()))
+                << "the focus comes back to the grid (or its cell editor)";
+        }
+        EXPECT_EQ(DS->State() == dsBrowse, !K.Refused) << "a complete row is posted";
+        EXPECT_EQ(Outs, K.Refused ? 0 : 1)
+            << "no focus-out event for a refused attempt";
+        EXPECT_EQ(Messages, 0) << "no message";
+        if (DS->State() != dsBrowse)
+            DS->Cancel();
+    }
 }
