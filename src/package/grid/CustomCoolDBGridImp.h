@@ -467,8 +467,10 @@ protected:
     int GroupMember(int parentidx, bool First) const;
     // One bitmap of the column-visibility menu.
     void DrawVisibleMenuBitmap(TMenuItem *Item, int colidx);
-    // The clipboard style of one cell of the current row.
-    QString CopyCellStyle(TCoolColumn *Column, int ColumnIdx);
+    // The clipboard style of one cell of the current row: the column's number format and
+    // alignment, then the cell's font and background colours.
+    QString CopyCellFormat(TCoolColumn *Column);
+    void AppendCopyCellColours(QString &S, TCoolColumn *Column, int ColumnIdx);
 
     // Painting (CustomCoolDBGridImpPaint.cpp).
     void DrawAllData(TCanvas *BCanvas);

@@ -37,15 +37,26 @@ private:
     TCursor FOld;
 };
 
-QString Hex2(int V)
+// The red, green and blue bytes of the colour as upper-case hex digits, appended to S.
+void AppendRRGGBB(QString &S, TColor C)
 {
-    return QStringLiteral("%1").arg(V, 2, 16, QLatin1Char('0')).toUpper();
+    static const char16_t Digits[] = u"0123456789ABCDEF";
+    const TColor R = ColorToRGB(C);
+    for (const int V : {int(GetRValue(R)), int(GetGValue(R)), int(GetBValue(R))}) {
+        S += QChar(Digits[V >> 4]);
+        S += QChar(Digits[V & 15]);
+    }
 }
 
-QString RRGGBB(TColor C)
+// Whether ConvertStrToBeHTMLSafe would change the text.
+bool HasHTMLSpecial(const QString &S)
 {
-    const TColor R = ColorToRGB(C);
-    return Hex2(GetRValue(R)) + Hex2(GetGValue(R)) + Hex2(GetBValue(R));
+    for (const QChar C : S) {
+        const char16_t U = C.unicode();
+        if (U == u'&' || U == u'<' || U == u'\r' || U == u'\n')
+            return true;
+    }
+    return false;
 }
 
 // The first line of a text (cut at its first CR, then at its first LF).
@@ -217,7 +228,7 @@ void TCustomCoolDBGridImp::Select_CopyCellToClipBoard()
         W.SetTEXT(C->AsDisplayText());
 }
 
-QString TCustomCoolDBGridImp::CopyCellStyle(TCoolColumn *Column, int ColumnIdx)
+QString TCustomCoolDBGridImp::CopyCellFormat(TCoolColumn *Column)
 {
     QString S;
     const TAlignFlags A = Column->Align();
@@ -247,6 +258,11 @@ QString TCustomCoolDBGridImp::CopyCellStyle(TCoolColumn *Column, int ColumnIdx)
     case fdk_datetime: S += QStringLiteral("mso-number-format:\"General Date\";"); break;
     default: break;
     }
+    return S;
+}
+
+void TCustomCoolDBGridImp::AppendCopyCellColours(QString &S, TCoolColumn *Column, int ColumnIdx)
+{
     // The colours the cell painter gives this row's cell.
     bool RowSel = false;
     TCGDrawState DrawState;
@@ -257,9 +273,11 @@ QString TCustomCoolDBGridImp::CopyCellStyle(TCoolColumn *Column, int ColumnIdx)
     TCellState State;
     GetCellInfo(true, TPoint(0, 0), false, true, Column, ColumnIdx, false, RowSel, DrawState, Bits, DPercent, Font,
         Info, cf2, State);
-    S += QStringLiteral("color:#") + RRGGBB(Font) + QStringLiteral(";background:#") + RRGGBB(Info.brush_color) +
-         QLatin1Char(';');
-    return S;
+    S += u"color:#";
+    AppendRRGGBB(S, Font);
+    S += u";background:#";
+    AppendRRGGBB(S, Info.brush_color);
+    S += u';';
 }
 
 void TCustomCoolDBGridImp::Select_CopyToClipBoard(TClipFormat Format, bool ActualRowOnly, bool WithHeader)
@@ -307,27 +325,51 @@ void TCustomCoolDBGridImp::Select_CopyToClipBoard(TClipFormat Format, bool Actua
                HHTML + QStringLiteral("</tr>") + CRLF + QStringLiteral("      </thead>") + CRLF;
     }
     int Copied = 0;
+    // Each row is appended in place (the texts of many thousand rows are built at once).
+    std::vector<QString> Widths, Formats;
+    for (int i : Cols) {
+        Widths.push_back(QString::number(Col(i)->Width()));
+        Formats.push_back(CopyCellFormat(Col(i)));
+    }
+    const qsizetype Expected = qsizetype(FBookmarks->Count() + 1) * qsizetype(Cols.size());
+    CSV.reserve(Expected * 16);
+    TSV.reserve(Expected * 16);
+    Body.reserve(Expected * 110);
     auto CopyRow = [&] {
-        QString RCSV, RTSV, RHTML;
+        Body += u"        <tr>";
         for (size_t k = 0; k < Cols.size(); ++k) {
             TCoolColumn *C = Col(Cols[k]);
             const QString T = C->AsDisplayText();
-            RCSV += QLatin1Char(';');
-            AppendCSVField(RCSV, T);
-            RTSV += QLatin1Char('\t') + Str2TSVField(T);
-            const QString Style = CopyCellStyle(C, Cols[k]);
-            RHTML += QStringLiteral("<td width=%1 style='").arg(C->Width()) + Style + QStringLiteral("'>");
-            if (C->ColumnDataType() != cdtColor)
-                RHTML += ConvertStrToBeHTMLSafe(T);
-            RHTML += QStringLiteral("</td>");
+            if (k > 0) {
+                CSV += u';';
+                TSV += u'\t';
+            }
+            AppendCSVField(CSV, T);
+            if (ZpClipboardTSVCellNeedsQuotes(T))
+                TSV += Str2TSVField(T);
+            else
+                TSV += T;
+            Body += u"<td width=";
+            Body += Widths[k];
+            Body += u" style='";
+            Body += Formats[k];
+            AppendCopyCellColours(Body, C, Cols[k]);
+            Body += u"'>";
+            if (C->ColumnDataType() == cdtColor) {
+            } else if (HasHTMLSpecial(T))
+                Body += ConvertStrToBeHTMLSafe(T);
+            else
+                Body += T;
+            Body += u"</td>";
             if (Copied == 0)
                 RowList.push_back(FirstLine(T));
             if (k == 0)
                 ColList.push_back(FirstLine(T));
         }
-        CSV += RCSV.mid(1) + CRLF;
-        TSV += RTSV.mid(1) + CRLF;
-        Body += QStringLiteral("        <tr>") + RHTML + QStringLiteral("</tr>") + CRLF;
+        CSV += CRLF;
+        TSV += CRLF;
+        Body += u"</tr>";
+        Body += CRLF;
         ++Copied;
     };
 
