@@ -5,6 +5,7 @@
 // selectAll). CopyExcel: 10,000 selected rows × 10 columns copied for Excel (columns/rows list,
 // HTML table with its styles, TSV and CSV) beside a TSV built from the view's selected indexes,
 // both put on the clipboard.
+#include "BenchRows.h"
 #include "WidgetBenchSupport.h"
 
 #include "package/dataset/MemoryDS.h"
@@ -25,39 +26,38 @@
 namespace {
 
 constexpr int cCols = 10;
-constexpr int cRows = 100000;
+constexpr int cRows = BenchRows::Rows;
 constexpr int cCopied = 10000;
 
+// The shared bench rows' values as the cells' texts.
 QString CellText(int R, int C)
 {
-    static const char *Names[] = {"Novák", "Svobodová", "Dvořák", "Černá", "Procházka", "Kučerová", "Veselý", "Horák"};
-    return C % 2 ? QStringLiteral("%1 %2").arg(QString::fromUtf8(Names[(R + C) % 8])).arg(R) : QString::number(R * cCols + C);
+    return QString::fromLatin1(BenchRows::ValueText(R, C));
 }
 
-struct TData
+// The dataset of the grid side, filled once.
+std::unique_ptr<TMemoryDS> MakeData()
 {
-    std::unique_ptr<TMemoryDS> DS = std::make_unique<TMemoryDS>();
-    TData()
-    {
+    auto DS = std::make_unique<TMemoryDS>();
+    for (int C = 0; C < cCols; ++C)
+        DS->FieldDefs()->Add(QStringLiteral("C%1").arg(C), ftString, 40);
+    DS->Open();
+    DS->DisableControls();
+    for (int R = 0; R < cRows; ++R) {
+        DS->Append();
         for (int C = 0; C < cCols; ++C)
-            DS->FieldDefs()->Add(QStringLiteral("C%1").arg(C), ftString, 40);
-        DS->Open();
-        DS->DisableControls();
-        for (int R = 0; R < cRows; ++R) {
-            DS->Append();
-            for (int C = 0; C < cCols; ++C)
-                DS->Fields()->Fields(C)->SetAsString(CellText(R, C));
-            DS->Post();
-        }
-        DS->First();
-        DS->EnableControls();
+            DS->Fields()->Fields(C)->SetAsString(CellText(R, C));
+        DS->Post();
     }
-};
+    DS->First();
+    DS->EnableControls();
+    return DS;
+}
 
-TData &Data()
+TMemoryDS *Data()
 {
-    static TData D;
-    return D;
+    static std::unique_ptr<TMemoryDS> DS = MakeData();
+    return DS.get();
 }
 
 class TModel : public QAbstractTableModel
@@ -78,7 +78,7 @@ struct TGridSide
     TZpDataSource Src;
     TGridSide()
     {
-        TMemoryDS *DS = Data().DS.get();
+        TMemoryDS *DS = Data();
         DS->First();
         Form = std::make_unique<WidgetBench::TBenchForm>(96);
         Form->SetBounds(0, 0, 900, 600);
@@ -128,7 +128,7 @@ void QTableViewSelectAll(benchmark::State &State)
 void GridCopyExcel(benchmark::State &State)
 {
     TGridSide G;
-    TMemoryDS *DS = Data().DS.get();
+    TMemoryDS *DS = Data();
     G.Grid->Select_SetSelColsRangeCheck(0, cCols - 1, true);
     DS->DisableControls();
     DS->First();
