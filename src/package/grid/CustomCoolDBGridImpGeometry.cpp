@@ -227,6 +227,12 @@ void TCustomCoolDBGridImp::setHScrollPos(int pos)
 
 void TCustomCoolDBGridImp::ScrollEvent(int Kind, int Code, const TScrollInfo &Info)
 {
+    // A filter cell with invalid text is not left by scrolling; a valid one closes.
+    if (FFilterEdit) {
+        if (!IncLockAndValidFilter())
+            return;
+        FilterBox_Hide(false);
+    }
     if (Kind == 0) {
         int Pos = Info.nPos;
         switch (Code) {

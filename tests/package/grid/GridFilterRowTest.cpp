@@ -12,6 +12,7 @@
 #include "package/grid/GridSettingsManager.h"
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpWinControlTestSupport.h"
+#include "platform/ScrollBars.h"
 #include "platform/VirtualKeys.h"
 
 #include <QApplication>
@@ -155,6 +156,15 @@ TEST_F(GridFilterRow, ANumberFilterRefusesLettersAndInvalidTextHoldsTheCombo)
     Key(VK_F5);
     Key(VK_RETURN);
     EXPECT_EQ(Applied, 0);
+    // Scrolling does not leave it either; valid text closes the combo.
+    const int RecNo = DS->RecNo();
+    TScrollInfo Info;
+    Grid->ScrollEvent(1, SB_LINEDOWN, Info);
+    EXPECT_EQ(Combo(), Held);
+    EXPECT_EQ(DS->RecNo(), RecNo);
+    Combo()->SetText(QStringLiteral("2003"));
+    Grid->ScrollEvent(1, SB_LINEDOWN, Info);
+    EXPECT_EQ(Combo(), nullptr);
 }
 
 TEST_F(GridFilterRow, TabWrapsToTheNextVisibleSimpleCell)
