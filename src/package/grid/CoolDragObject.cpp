@@ -64,3 +64,10 @@ void TGridControlDragObject::RefreshGrid()
     FGrid->PaintTitleRect();
     ShowDragImage();
 }
+
+void TGridControlDragObject::EndDrag(TObject *Target, int X, int Y)
+{
+    TDragControlObjectEx::EndDrag(Target, X, Y);
+    if (FGrid)
+        FGrid->DoEndDrag(Target, X, Y);
+}

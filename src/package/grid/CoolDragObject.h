@@ -23,6 +23,8 @@ public:
     // title row high; $F0F0F0 is transparent.
     TDragImageList *GetDragImages() override;
     TCursor GetDragCursor(bool Accepted, int X, int Y) override;
+    // Tells the grid where the drag ended.
+    void EndDrag(TObject *Target, int X, int Y) override;
     // Takes the moving marker off the title row.
     void RefreshGrid();
 

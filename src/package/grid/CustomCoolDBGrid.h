@@ -152,6 +152,8 @@ public:
     // An editor link joins the grid's list (and gets the grid), or leaves it.
     virtual void AddEditorLink(TCoolEditorLink *EditorLink) = 0;
     virtual void RemoveEditorLink(TCoolEditorLink *EditorLink) = 0;
+    // A title drag of this grid ended on Target (nullptr: on no target) at its client point.
+    virtual void DoEndDrag(TObject *, int, int) {}
     // Commits the pending cell edit (Enter for the active editor while the host panel shows),
     // updates the record, and with doPost posts it (cancels when unmodified or CancelChanges).
     virtual void CheckEdit(bool doPost, bool CancelChanges) = 0;

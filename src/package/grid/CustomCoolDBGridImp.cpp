@@ -23,13 +23,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The grid's own message of a second refresh (posted once).
-constexpr UINT cMsgSecondRefresh = 0x0941;
-
-} // namespace
-
 // =============================================================================================
 // Construction and destruction
 
@@ -64,12 +57,9 @@ TCustomCoolDBGridImp::TCustomCoolDBGridImp(TComponent *AOwner) : TCustomCoolDBGr
     FDataLink = std::make_unique<TZpGridDataLink>(this);
     FColumns = std::make_unique<TCoolColumns>(
         this,
-        [this](TObject *, bool) {
-            SettingsChanged();
-            UpdateColumnColor(HandleAllocated());
-        },
-        [this](TObject *) {
-            SettingsChanged();
+        [this](TObject *Sender, bool FieldAssignedOnly) { EventProcColumnsOnFiltersChanged(Sender, FieldAssignedOnly); },
+        [this](TObject *Sender) {
+            EventProcColumnsOnSettingsChanged(Sender);
             UpdateColumnColor(false);
         });
 
@@ -123,6 +113,10 @@ TCustomCoolDBGridImp::~TCustomCoolDBGridImp()
         }
     while (!FEditorsList.empty())
         RemoveEditorLink(FEditorsList.back());
+    // The filter combo holds its column's filter: it goes first.
+    FilterBox_Hide(false);
+    delete FTrackedFilterPopUpMenu;
+    FTrackedFilterPopUpMenu = nullptr;
     FColumns.reset();
     delete FPopUp;
     FPopUp = nullptr;
@@ -185,6 +179,8 @@ void TCustomCoolDBGridImp::Notification(TComponent *AComponent, TOperation Opera
             FDefaultEditors[i] = nullptr;
             FDefaultEditorObjects[i] = nullptr;
         }
+    if (AComponent && AComponent == FInplaceEditorPanel)
+        FInplaceEditorPanel = nullptr;
 }
 
 void TCustomCoolDBGridImp::SendGridEvent(int Code, const QString &Text)
@@ -364,6 +360,8 @@ void TCustomCoolDBGridImp::SetFilterVisible(bool Value)
     }
     if (FInplaceEditorPanel)
         FInplaceEditorPanel->Hide();
+    if (!Value)
+        FilterBox_Hide(false);
     if (FFilterVisible == Value)
         return;
     SettingsChanged();
@@ -411,8 +409,12 @@ void TCustomCoolDBGridImp::UpdateColorLineField(const QString &FieldName)
 
 void TCustomCoolDBGridImp::SetColumns(TCoolColumns *Value)
 {
-    if (Value && Value != FColumns.get())
+    if (Value && Value != FColumns.get()) {
+        FilterBox_Hide(false);
+        delete FTrackedFilterPopUpMenu;
+        FTrackedFilterPopUpMenu = nullptr;
         FColumns->Assign(Value);
+    }
 }
 
 TZpDataSource *TCustomCoolDBGridImp::GetDataSource()
@@ -872,7 +874,7 @@ void TCustomCoolDBGridImp::GridPositionS_Save(TRowPosStruct &save_struct)
     save_struct.ColumnUID = C ? C->UniqueID() : -1;
 }
 
-void TCustomCoolDBGridImp::GridPositionS_Restore(const TRowPosStruct &save_struct, bool Direct)
+void TCustomCoolDBGridImp::GridPositionS_Restore(TRowPosStruct &save_struct, bool Direct)
 {
     if (!FDataLink->Active() || save_struct.ActRec == -1)
         return;
@@ -889,12 +891,14 @@ void TCustomCoolDBGridImp::GridPositionS_Restore(const TRowPosStruct &save_struc
         }
         InternalMoveBy(save_struct.RecNo - GetDataRecNo(), false);
     }
-    int ActRec = save_struct.ActRec;
+    // Fewer rows fit now: the record is to stand on the last row, and the caller learns it
+    // (lowered before the move, so that the same record comes back).
+    const int ActRec = std::min(save_struct.ActRec, FDataLink->BufferCount() - 1);
+    save_struct.ActRec = ActRec;
     const int d = FDataLink->ActiveRecord() - ActRec;
     if (d != 0) {
         FDataLink->SetActiveRecordValue(FDataLink->ActiveRecord() < ActRec ? 0 : FDataLink->BufferCount() - 1);
         InternalMoveBy(d, false);
-        ActRec = std::min(ActRec, FDataLink->BufferCount() - 1);
         FDataLink->SetActiveRecordValue(ActRec);
     }
     UpdateScrollBarsGeometry(true, false);
@@ -977,9 +981,10 @@ void TCustomCoolDBGridImp::WndProc(TMessage &Message)
         ScrollEvent(Vert ? 1 : 0, int(LOWORD(Message.WParam)), Info);
         return;
     }
-    case cMsgSecondRefresh: FSecondRefreshInProgress = false; return;
     default: break;
     }
+    if (HandleGridMessage(Message))
+        return;
     TCustomCoolDBGrid::WndProc(Message);
 }
 

@@ -14,7 +14,10 @@
 #include "package/grid/CoolDBGridTypes.h"
 #include "package/editors/EditorInterface.h"
 #include "package/grid/CustomCoolDBGrid.h"
+#include "package/grid/GridFilterPopupMenu.h"
+#include "package/grid/GridFilterTypes.h"
 #include "package/visual/ZpHint.h"
+#include "platform/DragDrop.h"
 #include "platform/Exceptions.h"
 #include "platform/Messages.h"
 #include "platform/Threads.h"
@@ -39,6 +42,7 @@ class TZpDPIInfo;
 class TZpGridDataLink;
 class TZpImageList;
 class TZpPopupMenu;
+class TMenuItem;
 struct TScrollInfo;
 
 class ECustomCoolDBGridImp : public Exception
@@ -47,7 +51,7 @@ public:
     using Exception::Exception;
 };
 
-class TCustomCoolDBGridImp : public TCustomCoolDBGrid, public IZpGridHintSource
+class TCustomCoolDBGridImp : public TCustomCoolDBGrid, public IZpGridHintSource, public IDragTarget
 {
     ZP_CLASSNAME(TCustomCoolDBGridImp)
 public:
@@ -269,12 +273,139 @@ public:
     // Title font colours: navy for a parent, red without field, green with a filter, else black.
     void UpdateColumnColor(bool DoInvalidate);
 
+    // --- filter and sort strings, grid settings (CustomCoolDBGridImpSettings.cpp) ---
+    // The strings a reload takes; reading them without NotForReload is when the grid tells its
+    // owner that the filters or the sort order changed.
+    QString GetSQLWhereString(bool NotForReload);
+    QByteArray GetSQLWhereFilter(bool NotForReload);
+    QString GetSQLOrderString(bool NotForReload);
+    QString GetSQLOrderFilter(bool NotForReload);
+    QString SQLWhereString() { return GetSQLWhereString(false); }
+    QByteArray SQLWhereFilter() { return GetSQLWhereFilter(false); }
+    QString SQLOrderString() { return GetSQLOrderString(false); }
+    QString SQLOrderFilter() { return GetSQLOrderFilter(false); }
+    bool GetFilterChanged() const;
+    // A sort string was read: the owner hears of a changed sort order (not NotForReload).
+    void SortOrderRead(bool NotForReload);
+    void SetFilterChanged(bool NewValue);
+    bool Filter_Changed() const { return GetFilterChanged(); }
+    void EventProcColumnsOnFiltersChanged(TObject *Sender, bool FieldAssignedOnly);
+    void EventProcColumnsOnSettingsChanged(TObject *Sender);
+    bool DoubleRefreshNeeded();
+    void Settings_UpdateDefault() override;
+    QString iGetSettingsStr() override;
+    void iSetSettings(const QString &SettingsStr) override;
+    void UpdateSettingsManager(bool canFocus);
+    void LockSettingsManager(bool lock);
+    int SettingsManagerLock() const { return FSMgrLock; }
+    TSettingsManager *SettingsManager() const { return FSettingsManager; }
+
+    // --- menus, filters applied, selection and copy (CustomCoolDBGridImpMenus.cpp,
+    // CustomCoolDBGridImpSelect.cpp) ---
+    TZpPopupMenu *PopUp() const { return FPopUp; }
+    // Pops the prepared menu up at a client point.
+    void PopupAtPointer(int X, int Y);
+    void UpdatePopUpmenu_Title(int realidx, int clickidx);
+    void PopupClick_Title(TObject *Sender);
+    void UpdatePopUpmenu_Indicator();
+    void PopupClick_Indicator(TObject *Sender);
+    void UpdatePopUpmenu_Footer(int colidx, bool groupfooter);
+    void PopupClick_Footer(TObject *Sender);
+    void UpdatePopUpmenu_Data(bool datacell);
+    void PopupClick_Data(TObject *Sender);
+    void UpdatePopUpmenu_Visible(const TPoint &PopupPoint);
+    void PopupClick_Visible(TObject *Sender);
+    void Filter_ClearFilters(bool refresh);
+    void Sort_ClearFlags();
+    void DeleteSort(int colidx);
+    void VisibleChildColumns(int colidx, int parentidx, bool visible);
+    void Filter_Apply();
+    void Filter_ShowCustomFilter(TCoolColumn *Column);
+    void FilterRepaint();
+    void BleskUpdate();
+    void iSelect_SelectAll();
+    void Select_SelectAll();
+    void Select_UnSelectAll();
+    void Select_SelectCell(int colidx);
+    void Select_SelectColumn(int colidx);
+    bool Select_ColumnSelected(int colidx, bool includeSelectedColumn);
+    void Select_SelectRColumn(int realidx, int clickidx);
+    void Select_SetSelColsRangeCheck(int fromidx, int toidx, bool onlyvisible);
+    int RecNoFromRows(int rows);
+    void InternalCopy(TClipFormat Format, bool All = false);
+    void Select_CopyCellToClipBoard();
+    void Select_CopyToClipBoard(TClipFormat Format, bool ActualRowOnly, bool WithHeader);
+    // The block of FSelection applied to the multi-selection (cleared after with clearselect).
+    void InternalApplySelect(bool clearselect);
+    TSelection &Selection() { return FSelection; }
+    void SetSelSel(bool Value) { FSelSel = Value; }
+    void DoColumnMoving(int X);
+    void EndColumnMoving();
+
+    // --- navigation and positions (CustomCoolDBGridImpSelect.cpp) ---
+    void Navigate_First();
+    void Navigate_Next();
+    void Navigate_Prior();
+    void Navigate_Goto(int RecNo);
+    int Navigate_RecNo();
+    int Navigate_RecCount();
+    void SelectRow(int RowIdx);
+    void SelectColumn(int ColumnIdx);
+    void SelectColumnByUniqueID(int UniqueID);
+    void SelectColumnByFieldName(const QString &FieldName);
+    int SelectedColumnIdx() const { return FSelectedColumn; }
+    int SelectedRowNo();
+    void Grid_Disable();
+    void Grid_Enable(bool packeted);
+    bool BookMarks_GotoFirst();
+    bool BookMarks_GotoNext();
+    bool BookMarks_GotoPrior();
+    bool BookMarks_Eof();
+    bool ScrollEnabled() const { return FEnaScroll == 0; }
+    bool LocateStr(const QString &FieldName, const Variant &Value);
+    void InvalidateActiveDataRow();
+
+    // --- the filter row (CustomCoolDBGridImpFilterRow.cpp) ---
+    // False when the edited row failed its fill check.
+    bool FilterBox_MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FilterBox_MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FilterBox_Init(TCoolColumn *Column, bool dropdown);
+    void FilterBox_Hide(bool SetFocusToGrid);
+    void Filter_Show(int ColumnIdx);
+    void FilterBox_Combo_KillFocus(TObject *Sender);
+    void EventProcFilterPopup(TCoolGridFilterPopupMenu *Sender, TCoolGridFilterPopupMenuSelectEventProcType EventType,
+        int FilterIdx, TFilterType NewFilterType);
+    void EventProcFilterComboOnTAB(TCoolFilterCombo *Sender, bool GoToAway, bool GoToPrevious);
+    void WMTABInFilterEdit(TCoolFilterCombo *Combo, int Flags);
+    void EventProcFilterComboOnFilterClose(TCoolFilterCombo *Sender);
+    void EventProcFilterComboOnBeforeSelect(TCoolFilterCombo *Sender);
+    void EventProcFilterComboOnAfterSelectForFilterEdit(TCoolFilterCombo *Sender);
+    bool IncLockAndValidFilter();
+    TCoolFilterCombo *FilterEdit() const { return FFilterEdit; }
+    TCoolGridFilterPopupMenu *TrackedFilterPopUpMenu() const { return FTrackedFilterPopUpMenu; }
+    int FilterEditMarginTop() const { return FFilterMarginTop; }
+    // The hot cell and hot filter cell under the pointer.
+    TPoint HiLiCell() const { return FHiLiCell; }
+    int HiLiFilterIdx() const { return FHiLiFilterIdx; }
+
+    // --- window messages, focus and dragging (CustomCoolDBGridImpMessages.cpp) ---
+    // Invalidates R without erasing, once the window exists.
+    void InvalRect(const TRect &R);
+    // A title drag over the grid: accepted only over the title and filter rows, where the column
+    // follows the pointer; dropped on the grid, the move is completed.
+    void DragOver(TObject *Source, int X, int Y, TDragState State, bool &Accept) override;
+    void DragDrop(TObject *Source, int X, int Y) override;
+    void DoEndDrag(TObject *Target, int X, int Y) override;
+    void SetDragObject(TGridControlDragObject *Value) { FDO = Value; }
+    TGridControlDragObject *DragObject() const { return FDO; }
+
     // --- moves and positions ---
     void InternalMoveBy(int records, bool check);
     void DoChangeActiveCell();
     void DoChangeActiveRow(bool call_changecell);
     void GridPositionS_Save(TRowPosStruct &save_struct);
-    void GridPositionS_Restore(const TRowPosStruct &save_struct, bool Direct);
+    // May lower save_struct.ActRec when fewer rows fit than when it was saved.
+    void GridPositionS_Restore(TRowPosStruct &save_struct, bool Direct);
     void RowPosition_Save() { GridPositionS_Save(FRowPos); }
     void RowPosition_Restore(bool Direct) { GridPositionS_Restore(FRowPos, Direct); }
 
@@ -287,7 +418,7 @@ public:
     void LayoutChanged() override;
     void AddDataLink(TCoolDataLinkBase *DataLink) override;
     void RemoveDataLink(TCoolDataLinkBase *DataLink) override;
-    void Filter_Apply_Check() override {}
+    void Filter_Apply_Check() override;
 
     // --- painting ---
     void PaintToCanvas(TCanvas *BCanvas);
@@ -317,6 +448,29 @@ protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
     void SendGridEvent(int Code, const QString &Text);
+
+    // The grid's own messages ($0941 .. $0943 and the window messages of the shell); true when
+    // handled.
+    bool HandleGridMessage(TMessage &Message);
+    bool HandleGridWindowMessage(TMessage &Message);
+    void PostSecondRefresh();
+    void WMDoSecondRefresh();
+    void WMOpenCustomFilterDlg(TCoolColumn *Column);
+    void WMSetFocus(TMessage &Message) override;
+    void WMKillFocus(TMessage &Message) override;
+    void CMMouseLeave(TMessage &Message) override;
+    void CMShowingChanged(TMessage &Message);
+    // Where a column dragged over column i would go: the edge column of i's group (the last one
+    // ToRight), -1 outside the dragged block's parent.
+    int MovingTarget(int i, bool ToRight);
+    // The first or last column of a parent's group (-1 when it has none).
+    int GroupMember(int parentidx, bool First) const;
+    // One bitmap of the column-visibility menu.
+    void DrawVisibleMenuBitmap(TMenuItem *Item, int colidx);
+    // The clipboard style of one cell of the current row: the column's number format and
+    // alignment, then the cell's font and background colours.
+    QString CopyCellFormat(TCoolColumn *Column);
+    void AppendCopyCellColours(QString &S, TCoolColumn *Column, int ColumnIdx);
 
     // Painting (CustomCoolDBGridImpPaint.cpp).
     void DrawAllData(TCanvas *BCanvas);
@@ -642,10 +796,8 @@ public:
     void RecordChanged(TZpField *Field) override;
 
     // ---- commands the keys reach; the menus, the filter row and the block selection complete them
-    virtual void InternalCopy(TClipFormat Format);
-    void Select_SelectAll();
+    // The filter combo on column colidx (without its list).
     void FilterBox_Init(int colidx);
-    void InternalApplySelect(bool ResetSelection);
 
 protected:
     void KeyDown(WORD &Key, TShiftState Shift) override;

@@ -465,19 +465,3 @@ void TCustomCoolDBGridImp::RecordChanged(TZpField *)
     else
         ShowCellEditor(true, false);
 }
-
-// =============================================================================================
-// Commands the keys reach. Their whole behaviour belongs to the grid's menus, filter row and
-// block selection; here they keep what the keys need of them.
-
-void TCustomCoolDBGridImp::InternalCopy(TClipFormat) {}
-
-void TCustomCoolDBGridImp::Select_SelectAll() {}
-
-void TCustomCoolDBGridImp::FilterBox_Init(int) {}
-
-void TCustomCoolDBGridImp::InternalApplySelect(bool)
-{
-    FSelection = TSelection{-1, -1, -1, -1};
-    Invalidate();
-}

@@ -227,6 +227,12 @@ void TCustomCoolDBGridImp::setHScrollPos(int pos)
 
 void TCustomCoolDBGridImp::ScrollEvent(int Kind, int Code, const TScrollInfo &Info)
 {
+    // A filter cell with invalid text is not left by scrolling; a valid one closes.
+    if (FFilterEdit) {
+        if (!IncLockAndValidFilter())
+            return;
+        FilterBox_Hide(false);
+    }
     if (Kind == 0) {
         int Pos = Info.nPos;
         switch (Code) {
@@ -627,9 +633,8 @@ void TCustomCoolDBGridImp::SetSelectedField(TZpField *Value)
 
 void TCustomCoolDBGridImp::LinkActive(bool Value)
 {
-    if (Value && !FSecondRefreshInProgress && HandleAllocated()) {
-        // A second refresh is asked by the settings store; nothing asks it yet.
-    }
+    if (Value)
+        PostSecondRefresh();
     const bool Gone = FDestroying || ComponentState().Contains(csDestroying);
     if (Gone || ComponentState().Contains(csLoading)) {
         if (Gone && !Value && FColumns)
@@ -664,6 +669,10 @@ void TCustomCoolDBGridImp::LinkActive(bool Value)
         UpdateIndicatorWidth();
         UpdateRowHeights(true, true);
         if (FCreateColFromDataset) {
+            // The combo and the type menu hold columns that the rebuild frees.
+            FilterBox_Hide(false);
+            delete FTrackedFilterPopUpMenu;
+            FTrackedFilterPopUpMenu = nullptr;
             FColumns->RebuildColumns();
             SetFilterVisible(false);
             CalcColWidths();

@@ -9,6 +9,7 @@
 #include "package/grid/CoolEditorLink.h"
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/CoolTitle.h"
+#include "package/grid/CoolFilterCombo.h"
 #include "package/grid/CustomCoolDBGridImp.h"
 #include "package/grid/GridFilterBase.h"
 #include "package/grid/GridFilterConsts.h"
@@ -80,9 +81,16 @@ void TCustomCoolDBGridImp::MouseDown(TMouseButton Button, TShiftState Shift, int
     FTitleDown.DownIdx = -1;
     FMUpSR = false;
     if (FGridStatus == cgsCustomFilter) {
+        if (Button == mbRight && FDataLink->DataSet()) {
+            UpdatePopUpmenu_Data(false);
+            PopupAtPointer(X, Y);
+        }
         TCustomCoolDBGrid::MouseDown(Button, Shift, X, Y);
         return;
     }
+    // A filter cell with invalid text keeps the focus: the press is ignored.
+    if (FFilterEdit && !IncLockAndValidFilter())
+        return;
     bool CanEnable = true;
     if (OnEnableGridAction)
         OnEnableGridAction(this, CanEnable);
@@ -101,7 +109,14 @@ void TCustomCoolDBGridImp::MouseDown(TMouseButton Button, TShiftState Shift, int
     if (Button == mbRight && !Check_AllCorrectFill(true, true))
         return;
 
-    // Indicator column.
+    // Indicator column: the right button on a data row opens the indicator menu.
+    if (FOptions.Contains(cgoIndicators) && X >= 0 && X <= FVisibleRect.Left && Button == mbRight &&
+        Y > FVisibleRect.Top && Y < FVisibleRect.Bottom && FDataLink->Active() && idRows(Y) >= 0) {
+        UpdatePopUpmenu_Indicator();
+        PopupAtPointer(X, Y);
+        TCustomCoolDBGrid::MouseDown(Button, Shift, X, Y);
+        return;
+    }
     if (FOptions.Contains(cgoIndicators) && X >= 0 && X <= FVisibleRect.Left && Button == mbLeft) {
         if (FOptions.Contains(cgoIndicatorSizing) && FSizingStart != -1 && FSizingIndex == -1 &&
             X >= FVisibleRect.Left - 2 && X <= FVisibleRect.Left + 1 && Y > 0 && Y <= FTitleHeight) {
@@ -148,6 +163,22 @@ void TCustomCoolDBGridImp::MouseDown(TMouseButton Button, TShiftState Shift, int
         TCustomCoolDBGrid::MouseDown(Button, Shift, X, Y);
         return;
     }
+    // Filter row: its cells take the press.
+    if (FFilterVisible && Y > FTitleHeight && Y < FVisibleRect.Top && X > FVisibleRect.Left) {
+        if (FilterBox_MouseDown(Button, Shift, X, Y))
+            TCustomCoolDBGrid::MouseDown(Button, Shift, X, Y);
+        return;
+    }
+    // Footer row: its menu.
+    if (Button == mbRight && FOptions2.Contains(cgoShowFooter) && Y >= FVisibleRect.Bottom &&
+        Y < FVisibleRect.Bottom + FFooterHeight && FDataLink->Active()) {
+        if (const int c = idColumns(X); c >= 0) {
+            UpdatePopUpmenu_Footer(c, false);
+            PopupAtPointer(X, Y);
+        }
+        TCustomCoolDBGrid::MouseDown(Button, Shift, X, Y);
+        return;
+    }
     // Data area.
     if (X > FVisibleRect.Left && Y > FVisibleRect.Top && Y < FVisibleRect.Bottom) {
         const int c = idColumns(X), r = idRows(Y);
@@ -165,6 +196,13 @@ void TCustomCoolDBGridImp::MouseDown(TMouseButton Button, TShiftState Shift, int
                     CheckEdit(true, false);
                     FDataLink->MoveBy(r - FDataLink->ActiveRecord());
                 }
+                if (GetActiveRowType() == rtGroupFooterRow)
+                    UpdatePopUpmenu_Footer(c, true);
+                else
+                    UpdatePopUpmenu_Data(true);
+                PopupAtPointer(X, Y);
+                TCustomCoolDBGrid::MouseDown(Button, Shift, X, Y);
+                return;
             }
         } else if (Button == mbLeft && is_inRect(X, Y, FFCancelBtnRect) && FColumns->GetIsAnyFilterSet() &&
                    FDataLink->Active()) {
@@ -173,6 +211,10 @@ void TCustomCoolDBGridImp::MouseDown(TMouseButton Button, TShiftState Shift, int
             Invalidate();
             return;
         }
+    }
+    if (Button == mbRight && X > FVisibleRect.Left) {
+        UpdatePopUpmenu_Data(false);
+        PopupAtPointer(X, Y);
     }
     TCustomCoolDBGrid::MouseDown(Button, Shift, X, Y);
 }
@@ -243,6 +285,11 @@ bool TCustomCoolDBGridImp::MouseDownTitle(TMouseButton Button, TShiftState Shift
     if (FOptions.Contains(cgoIndicators) && X < FVisibleRect.Left) {
         if (Button == mbLeft && FOptions.Contains(cgoFilters))
             SetFilterVisible(!FFilterVisible);
+        else if (Button == mbRight) {
+            const TPoint P = OriginalClientToScreen(TPoint(X, Y));
+            UpdatePopUpmenu_Visible(P);
+            FPopUp->Popup(P.X, P.Y);
+        }
         TCustomCoolDBGrid::MouseDown(Button, Shift, X, Y);
         return true;
     }
@@ -255,7 +302,9 @@ bool TCustomCoolDBGridImp::MouseDownTitle(TMouseButton Button, TShiftState Shift
     if (Button == mbRight) {
         FTitleDown.DownIdx = t;
         Invalidate();
-        return false;
+        UpdatePopUpmenu_Title(c, t);
+        PopupAtPointer(X, Y);
+        return true;
     }
     if (Button != mbLeft)
         return false;
@@ -766,7 +815,9 @@ void TCustomCoolDBGridImp::MouseUp(TMouseButton Button, TShiftState Shift, int X
 {
     TCustomCoolDBGrid::MouseUp(Button, Shift, X, Y);
     const bool EditorFocused = FActiveEditor && FActiveEditor->EditorFocused();
-    if (!Focused() && !EditorFocused) {
+    const bool FilterFocused =
+        FFilterEdit && (FFilterEdit->Focused() || (FFilterEdit->EditX() && FFilterEdit->EditX()->Focused()));
+    if (!Focused() && !EditorFocused && !FilterFocused) {
         FMouseIsDown = false;
         FvkShiftDown = false;
         FSelection = TSelection{-1, -1, -1, -1};
@@ -778,6 +829,11 @@ void TCustomCoolDBGridImp::MouseUp(TMouseButton Button, TShiftState Shift, int X
             FGridStatus = cgsNormal;
             SetCursor(crDefault);
         }
+        return;
+    }
+    if (FGridStatus == cgsNormal && FFilterVisible && Y > FTitleHeight && Y < FVisibleRect.Top &&
+        X > FVisibleRect.Left && FDataLink->Active()) {
+        FilterBox_MouseUp(Button, Shift, X, Y);
         return;
     }
     switch (FGridStatus) {

@@ -1,0 +1,69 @@
+#pragma once
+// The in-place combo of a grid's filter row: it edits one condition of a column filter (the whole
+// simple filter in the filter row), checks every typed key through the filter, offers the
+// filter's list (history, catalog items, check states, empty / not empty), draws the condition
+// as the filter does and underlines invalid text in red. The grid opens at most one at a time.
+#include "package/editors/CCombo_ComboBox.h"
+#include "package/dataset/GridColumnTypes.h"
+#include "package/grid/GridFilterTypes.h"
+
+#include <functional>
+
+class TCoolColumn;
+class TColumnFilter;
+class TCoolFilterCombo;
+class TCustomCoolDBGridImp;
+
+using TCoolFilterComboTABEvent = std::function<void(TCoolFilterCombo *Sender, bool GoToAway, bool GoToPrevious)>;
+using TCoolFilterComboEvent = std::function<void(TCoolFilterCombo *Sender)>;
+
+class TCoolFilterCombo : public TCoolComboBox
+{
+    ZP_CLASSNAME(TCoolFilterCombo)
+public:
+    // Parent: the object that opens it (the grid in the filter row); ConditionIndex -1 edits the
+    // whole simple filter.
+    TCoolFilterCombo(TObject *Parent, TCoolColumn *Column, int ConditionIndex);
+    ~TCoolFilterCombo() override;
+
+    // nullptr once the column's filter went (its references are dropped then).
+    TCoolColumn *Column() const { return FColumn; }
+    int ConditionIndex() const { return FConditionIndex; }
+    // The red underline while the condition's text is invalid.
+    void UpdateValidState();
+    TFieldDataKind GetFilterDataKind();
+    void DoSelect() override;
+
+    TCoolFilterComboTABEvent OnTABEvent;
+    TCoolFilterComboEvent OnFilterCloseEvent;
+    TCoolFilterComboEvent OnAfterKeyUpEvent;
+    TCoolFilterComboEvent OnBeforeSelect;
+    TCoolFilterComboEvent OnAfterSelect;
+
+    void DoOnDraw(const TRect &R) override;
+    void DoOnDDPDraw(TWinControl *Control, int Index, const TRect &Rect, TOwnerDrawState State) override;
+    void DoMeasureList(TCoolListBox *Control, int &Width) override;
+
+    // The keys as the inner edit hands them over (tests drive them directly too).
+    void EditChange(TObject *Sender) override;
+    void EditKeyDown(TObject *Sender, WORD &Key, TShiftState Shift) override;
+    void EditKeyPress(TObject *Sender, QChar &Key) override;
+    void EditKeyUp(TObject *Sender, WORD &Key, TShiftState Shift) override;
+    void EditModifyPastedText(TObject *Sender, const QString &PastedText, QString &NewText) override;
+
+private:
+    TColumnFilter *Filter() const;
+    TCustomCoolDBGridImp *GridParent() const;
+    // The filter's hooks: its data changed for editing, it is being freed.
+    void EventProcChangedForEdit(TObject *Sender);
+    void EventProcFreeForEdit(TObject *Sender);
+    // The filter goes: its references are dropped, so nothing writes into it afterwards.
+    void FilterFreed();
+    bool IsCatalogLike() const;
+    bool HasDatasetField();
+
+    TObject *FParent = nullptr;
+    TCoolColumn *FColumn = nullptr;
+    int FConditionIndex = -1;
+    bool FBusy = true;
+};

@@ -1,0 +1,257 @@
+// The grid's filter row driven by the mouse (events as the window system sends them) and the keys over a real in-memory dataset:
+// the icon strip cycling the filter type, the in-place combo's keys (Alt with a digit, Enter and
+// F5, Tab between cells, Delete in the history list, typed letters in a number filter), invalid
+// text holding the combo, and the settings bar locked while it is open.
+#include "package/dataset/MemoryDSTestUtil.h"
+#include "package/editors/CoolEdit.h"
+#include "package/editors/EditorInterface.h"
+#include "package/grid/CoolFilterCombo.h"
+#include "package/grid/CustomCoolDBGridImp.h"
+#include "package/grid/GridFilterBase.h"
+#include "package/grid/GridFilterConsts.h"
+#include "package/grid/GridSettingsManager.h"
+#include "package/visual/VisualTestCore.h"
+#include "package/visual/ZpWinControlTestSupport.h"
+#include "platform/ScrollBars.h"
+#include "platform/VirtualKeys.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A left click as the window system delivers it (press, then release).
+void Click(QWidget *W, QPoint P, Qt::KeyboardModifiers Mods = Qt::NoModifier)
+{
+    const QPointF Global = W->mapToGlobal(QPointF(P));
+    QMouseEvent Down(QEvent::MouseButtonPress, QPointF(P), Global, Qt::LeftButton, Qt::LeftButton, Mods);
+    QApplication::sendEvent(W, &Down);
+    QMouseEvent Up(QEvent::MouseButtonRelease, QPointF(P), Global, Qt::LeftButton, Qt::NoButton, Mods);
+    QApplication::sendEvent(W, &Up);
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+class GridFilterRow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VisualTest::PinFontAndFreshCore();
+        Form = BaseTest::ShownForm(640, 420);
+        Grid = new TCoolDBGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(0, 0, 560, 262);
+        DS = MakeMemDS({{"Name", ftString, 20}, {"Town", ftString, 20}, {"Year", ftInteger}, {"Note", ftString, 20}});
+        for (int i = 1; i <= 5; ++i) {
+            DS->Append();
+            DS->Fields()->Fields(0)->SetAsString(QStringLiteral("N%1").arg(i));
+            DS->Fields()->Fields(1)->SetAsString(QStringLiteral("T%1").arg(i));
+            DS->Fields()->Fields(2)->SetAsInteger(2000 + i);
+            DS->Post();
+        }
+        DS->First();
+        Src.SetDataSet(DS.get());
+        Grid->SetDataSource(&Src);
+        Grid->SetFilterVisible(true);
+        Grid->RecalculateFVisibleRect();
+        Grid->BeforeFilterApply = [this](TObject *, bool &) { ++Applied; };
+        QApplication::setActiveWindow(Form.get());
+        Grid->SetFocus();
+        Settle();
+    }
+    void TearDown() override
+    {
+        Grid->FilterBox_Hide(false);
+        delete Grid;
+        Form.reset();
+    }
+    TColumnFilter *F(int c) { return Grid->Columns()->GetColumn(c)->Filter(); }
+    // A point of column c's filter cell, X pixels from its left edge.
+    QPoint FilterCell(int c, int X) { return QPoint(Grid->ColumnPosition(c) + X, Grid->TitleHeight() + Grid->FilterHeight() / 2); }
+    TCoolFilterCombo *Combo() { return Grid->FilterEdit(); }
+    void Key(WORD VK, TShiftState Shift = {})
+    {
+        WORD K = VK;
+        Combo()->EditKeyDown(Combo()->EditX(), K, Shift);
+        K = VK;
+        if (Combo())
+            Combo()->EditKeyUp(Combo()->EditX(), K, Shift);
+    }
+
+    std::unique_ptr<BaseTest::TTestZpForm> Form;
+    TCoolDBGrid *Grid = nullptr;
+    std::unique_ptr<TMemoryDS> DS;
+    TZpDataSource Src;
+    int Applied = 0;
+};
+
+} // namespace
+
+TEST_F(GridFilterRow, IconClicksCycleTheSimpleTypes)
+{
+    F(0)->SetFilterText(QStringLiteral("N"));
+    std::vector<TFilterType> Seen{F(0)->GetFilterType()};
+    for (int i = 0; i < 3; ++i) {
+        const TFilterType Want = F(0)->GetPossibleSimpleFilterTypeNext(-1);
+        Click(Grid, FilterCell(0, 4));
+        EXPECT_EQ(F(0)->GetFilterType(), Want);
+        Seen.push_back(Want);
+    }
+    EXPECT_NE(Seen[1], Seen[0]);
+    // Shift goes back one step.
+    Click(Grid, FilterCell(0, 4), Qt::ShiftModifier);
+    EXPECT_EQ(F(0)->GetFilterType(), Seen[2]);
+    // Cycling round to cft_none empties the text.
+    for (int i = 0; i < 20 && F(0)->GetFilterType() != cft_none; ++i)
+        Click(Grid, FilterCell(0, 4));
+    EXPECT_EQ(F(0)->GetFilterType(), cft_none);
+    EXPECT_TRUE(F(0)->GetFilterText().isEmpty());
+}
+
+TEST_F(GridFilterRow, TheComboTakesTypesByAltDigitsAndAppliesByF5)
+{
+    Click(Grid, FilterCell(0, 40));
+    ASSERT_NE(Combo(), nullptr);
+    EXPECT_FALSE(Grid->SettingsManager()->Enabled()) << "the settings bar waits while the combo is open";
+    Combo()->SetText(QStringLiteral("N1"));
+    Key('7', TShiftState{ssAlt});
+    EXPECT_EQ(F(0)->GetFilterType(), cft_starting);
+    Key(VK_F5);
+    EXPECT_EQ(Applied, 1);
+    Grid->Columns()->SetFiltersChanged(false);
+    Key(VK_RETURN);
+    EXPECT_EQ(Applied, 1) << "Enter with nothing changed does nothing";
+    Key(VK_F5);
+    EXPECT_EQ(Applied, 2) << "F5 applies whatever";
+    Grid->FilterBox_Hide(false);
+    EXPECT_TRUE(Grid->SettingsManager()->Enabled());
+}
+
+TEST_F(GridFilterRow, ANumberFilterRefusesLettersAndInvalidTextHoldsTheCombo)
+{
+    Grid->Filter_Show(2);
+    ASSERT_NE(Combo(), nullptr);
+    QChar Letter(u'x'), Digit(u'5');
+    Combo()->EditKeyPress(Combo()->EditX(), Letter);
+    Combo()->EditKeyPress(Combo()->EditX(), Digit);
+    EXPECT_EQ(Letter, QChar(0));
+    EXPECT_EQ(Digit, QChar(u'5'));
+    // Text that the filter cannot read: underlined, and Tab, Enter and F5 do nothing.
+    Combo()->SetText(QStringLiteral("20x"));
+    Combo()->UpdateValidState();
+    EXPECT_EQ(Combo()->BorderStyle(), cbsSingle);
+    TCoolFilterCombo *Held = Combo();
+    Key(VK_TAB);
+    Settle();
+    EXPECT_EQ(Combo(), Held);
+    Key(VK_F5);
+    Key(VK_RETURN);
+    EXPECT_EQ(Applied, 0);
+    // Scrolling does not leave it either; valid text closes the combo.
+    const int RecNo = DS->RecNo();
+    TScrollInfo Info;
+    Grid->ScrollEvent(1, SB_LINEDOWN, Info);
+    EXPECT_EQ(Combo(), Held);
+    EXPECT_EQ(DS->RecNo(), RecNo);
+    Combo()->SetText(QStringLiteral("2003"));
+    Grid->ScrollEvent(1, SB_LINEDOWN, Info);
+    EXPECT_EQ(Combo(), nullptr);
+}
+
+TEST_F(GridFilterRow, TabWrapsToTheNextVisibleSimpleCell)
+{
+    Grid->Columns()->GetColumn(1)->SetVisible(false);
+    F(0)->SetFilterType(cft_custom);
+    struct
+    {
+        int From;
+        TShiftState Shift;
+        int To;
+    } Cases[] = {{2, {}, 3}, {3, {}, 2}, {3, {ssShift}, 2}, {2, {ssShift}, 3}};
+    for (const auto &K : Cases) {
+        Grid->Filter_Show(K.From);
+        ASSERT_NE(Combo(), nullptr);
+        Key(VK_TAB, K.Shift);
+        Settle();
+        ASSERT_NE(Combo(), nullptr);
+        EXPECT_EQ(Combo()->Column()->Index(), K.To);
+    }
+}
+
+TEST_F(GridFilterRow, DeleteRemovesAHistoryEntryAndShowsTheListAgain)
+{
+    for (const char *Text : {"N1", "N2", "N3"}) {
+        F(0)->SetFilterText(QString::fromLatin1(Text));
+        F(0)->SetFilterType(cft_equal);
+        Grid->Columns()->SetFiltersChanged(false);
+    }
+    ASSERT_EQ(F(0)->GetHistorySize(), 3);
+    Grid->FilterBox_Init(Grid->Columns()->GetColumn(0), true);
+    ASSERT_TRUE(Combo()->DroppedDown());
+    // The entries: the removing one, then the history, newest first.
+    int Third = -1;
+    for (int i = 0; i < Combo()->Items()->Count(); ++i)
+        if (ComboItemIDOf(Combo()->Items()->Objects(i)) == 3)
+            Third = i;
+    ASSERT_GT(Third, 0);
+    const QString Gone = F(0)->GetHistoricalFilterNameToDisplay(2);
+    Combo()->ListBox()->SetSelectedItemIndex(Third);
+    WORD K = VK_DELETE;
+    Combo()->EditKeyDown(Combo()->EditX(), K, {});
+    EXPECT_EQ(K, 0);
+    EXPECT_EQ(F(0)->GetHistorySize(), 2);
+    for (int h = 0; h < 2; ++h)
+        EXPECT_NE(F(0)->GetHistoricalFilterNameToDisplay(h), Gone);
+    EXPECT_TRUE(Combo()->DroppedDown());
+}
+
+TEST_F(GridFilterRow, LeavingARowThatMissesARequiredValueTakesTheFocusBack)
+{
+    auto *Other = new TCoolEdit(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(0, 300, 100, 22);
+    Form->activateWindow();
+    Settle();
+    Grid->Columns()->GetColumn(3)->SetCheckValid(true);
+    std::vector<bool> Focus;
+    Grid->OnFocusChanged = [&](TObject *, bool In, int, uint32_t) { Focus.push_back(In); };
+    int Messages = 0;
+    Grid->OnGridEvent = [&](TObject *, int Code, const QString &) { Messages += Code == 21; };
+    struct
+    {
+        const char *Note;
+        bool Refused;
+    } Cases[] = {{"", true}, {"filled", false}};
+    for (const auto &K : Cases) {
+        SCOPED_TRACE(K.Note);
+        DS->Edit();
+        Grid->HideCellEditor();
+        DS->Fields()->Fields(3)->SetAsString(QString::fromLatin1(K.Note));
+        // The grid loses the focus while its row is edited (no cell editor open).
+        ASSERT_TRUE(DS->State() == dsEdit);
+        Focus.clear();
+        const LRESULT Result = Grid->Perform(WM_KILLFOCUS, 0, 0);
+        const auto Outs = std::count(Focus.begin(), Focus.end(), false);
+        Settle();
+        EXPECT_EQ(Result, K.Refused ? 1 : 0);
+        if (K.Refused) {
+            EXPECT_TRUE(Grid->Focused() || (Grid->ActiveEditor() && Grid->ActiveEditor()->EditorFocused()))
+                << "the focus comes back to the grid (or its cell editor)";
+        }
+        EXPECT_EQ(DS->State() == dsBrowse, !K.Refused) << "a complete row is posted";
+        EXPECT_EQ(Outs, K.Refused ? 0 : 1)
+            << "no focus-out event for a refused attempt";
+        EXPECT_EQ(Messages, 0) << "no message";
+        if (DS->State() != dsBrowse)
+            DS->Cancel();
+    }
+}
