@@ -270,7 +270,10 @@ void TStudPlanView::PaintData()
                 C->Brush()->SetColor(cHighlight);
                 C->FillRect(IR);
             } else {
-                FillData(Cell);
+                // Cleared as a cell: a drop bar below the last subject shows where the row
+                // would be.
+                HRGN None = 0;
+                ClearCell(Cell, Rgn, None, K, Row);
             }
             Cell.Top += RH;
             Cell.Bottom += RH;
@@ -435,6 +438,15 @@ QString TStudPlanView::GroupCaption(const TGroupInfo *Grp) const
     return S;
 }
 
+QString TStudPlanView::FitGroupCaption(TCanvas *ACanvas, const QString &Caption, int Height)
+{
+    // Measured off the canvas: a rectangle as wide as the box is high, where nothing shows.
+    QString S = Caption;
+    TRect Measure(-Height - 10, -100, -10, -10);
+    DrawText(ACanvas, S, -1, Measure, DT_MODIFYSTRING | DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE);
+    return S;
+}
+
 void TStudPlanView::PaintGroupBoxCommon(TRect R, TGrpInfo *Grp, int x, int DBOffset, bool WithText)
 {
     if (!RectSet(R))
@@ -473,10 +485,7 @@ void TStudPlanView::PaintGroupBoxCommon(TRect R, TGrpInfo *Grp, int x, int DBOff
     // Written upwards, shortened with an ellipsis to the box's height.
     TFont *OldFont = nullptr, *NewFont = nullptr;
     InitFont(C, OldFont, NewFont, 900);
-    QString S = GroupCaption(Grp) + QStringLiteral("    ");
-    S.chop(4);
-    TRect Measure(-R.Height() - 10, -R.Width() - 10, -10, -10);
-    DrawText(C, S, -1, Measure, DT_MODIFYSTRING | DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE);
+    const QString S = FitGroupCaption(C, GroupCaption(Grp), R.Height());
     const int TH = C->TextHeight(S), TW = C->TextWidth(S);
     C->SetBkMode(TRANSPARENT);
     ExtTextOut(C, R.Left + (R.Width() - TH) / 2, R.Bottom - (R.Height() - TW) / 2, ETO_CLIPPED, &R, S);

@@ -494,6 +494,8 @@ public:
         bool FirstItmOfGrp);
     // The caption of a group box ("2-3 p.", "1-2 p. nebo 5-10 kr." ...).
     QString GroupCaption(const TGroupInfo *Grp) const;
+    // The caption shortened with a trailing "..." to Height pixels in the canvas's font.
+    static QString FitGroupCaption(TCanvas *ACanvas, const QString &Caption, int Height);
 
     // ---- interaction (StudPlanInput.cpp)
     void MouseToCellXY(int MX, int MY, int &CX, int &CY);
