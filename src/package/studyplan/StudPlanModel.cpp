@@ -175,6 +175,9 @@ TStudPlanView::TStudPlanView(TComponent *AOwner) : TZPPBaseViewer(AOwner)
     SetDefaultTypes();
     FOptions = TStudPlanOptions{spoFlatHeader, spoCheckboxsVisible};
     FHeaderButtonSY = ViewDPIpix(18);
+    // A view made in code is never loaded: its metrics come from the font at once.
+    FDisplayModeOptions[0]->UpdateByFont();
+    FDisplayModeOptions[1]->UpdateByFont();
     SetLineCellSX(Current()->FColWidth);
     SetLineCellSY(Current()->FRowHeight);
 }
@@ -191,6 +194,9 @@ TStudPlanView::~TStudPlanView()
 void TStudPlanView::Loaded()
 {
     TZPPBaseViewer::Loaded();
+    // The form it was loaded on gives the DPI of the header rows.
+    FHeaderButtonSY = ViewDPIpix(18);
+    UpdateHeaderSize();
     FDisplayModeOptions[0]->UpdateByFont();
     FDisplayModeOptions[1]->UpdateByFont();
     Invalidate();
