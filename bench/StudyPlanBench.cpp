@@ -5,6 +5,7 @@
 // same steps, and a plain QPainter pass drawing them into a QImage. Then the ordering of the plan
 // and the rebuilding of its group runs.
 #include "package/studyplan/StudPlanView.h"
+#include "platform/ScrollBars.h"
 
 #include "WidgetBenchSupport.h"
 
@@ -101,10 +102,12 @@ struct TPlan
     TBenchPlanView *View = nullptr;
 };
 
+// Made once and kept to the end of the process: the application goes before static objects
+// would.
 TPlan &Plan()
 {
-    static TPlan P;
-    return P;
+    static TPlan *P = new TPlan;
+    return *P;
 }
 
 void Prepare()
@@ -255,8 +258,8 @@ struct TSceneView
 
 TSceneView &Scene()
 {
-    static TSceneView S;
-    return S;
+    static TSceneView *S = new TSceneView;
+    return *S;
 }
 
 void BM_GraphicsViewFullRepaint(benchmark::State &State)

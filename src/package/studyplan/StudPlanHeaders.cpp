@@ -234,10 +234,24 @@ void TStudPlanView::SetActiveDegree(const QString &DegreeID)
             return Y >= 0 && FYearList.Info(Y)->Parent == DegreeID;
         },
         Fire);
-    const int D = FDegreeList.Find(DegreeID);
-    FDegreeList.Info(D)->Actual = true;
-    Fire(FDegreeList.Info(D), FDegreeList.ID(D), D, hetDegree, true);
+    ActivateUp(hetDegree, DegreeID);
     InvalidateHeader();
+}
+
+void TStudPlanView::ActivateUp(THeaderType T, QString ID)
+{
+    // The header, then its year and its degree where it has them.
+    for (;;) {
+        TStudPlanHeaderList &L = ListOf(T);
+        const int I = L.Find(ID);
+        THeadButtonInfo *Info = L.Info(I);
+        Info->Actual = true;
+        FireActChange(Info, L.ID(I), I, T, true);
+        if (T == hetDegree || Info->Parent.isEmpty())
+            return;
+        ID = Info->Parent;
+        T = T == hetSemester ? hetYear : hetDegree;
+    }
 }
 
 void TStudPlanView::SetActiveYear(const QString &YearID)
@@ -251,44 +265,16 @@ void TStudPlanView::SetActiveYear(const QString &YearID)
     Walk(FDegreeList, hetDegree, Off, Fire);
     Walk(FYearList, hetYear, Off, Fire);
     Walk(FSemesterList, hetSemester, [&](THeadButtonInfo *I) { return I->Parent == YearID; }, Fire);
-    const int Y = FYearList.Find(YearID);
-    THeadButtonInfo *Year = FYearList.Info(Y);
-    Year->Actual = true;
-    Fire(Year, FYearList.ID(Y), Y, hetYear, true);
-    if (!Year->Parent.isEmpty()) {
-        const int D = FDegreeList.Find(Year->Parent);
-        FDegreeList.Info(D)->Actual = true;
-        Fire(FDegreeList.Info(D), FDegreeList.ID(D), D, hetDegree, true);
-    }
+    ActivateUp(hetYear, YearID);
     InvalidateHeader();
 }
 
 void TStudPlanView::SetActiveSemester(const QString &SemesterID)
 {
+    SetNoActiveHeader();
     FActiveHeaderType = hetSemester;
     FActiveHeaderID = SemesterID;
-    auto Fire = [this](THeadButtonInfo *I, const QString &ID, int Idx, THeaderType T, bool New) {
-        FireActChange(I, ID, Idx, T, New);
-    };
-    auto Off = [](THeadButtonInfo *) { return false; };
-    Walk(FDegreeList, hetDegree, Off, Fire);
-    Walk(FYearList, hetYear, Off, Fire);
-    Walk(FSemesterList, hetSemester, Off, Fire);
-    const int S = FSemesterList.Find(SemesterID);
-    THeadButtonInfo *Sem = FSemesterList.Info(S);
-    Sem->Actual = true;
-    Fire(Sem, FSemesterList.ID(S), S, hetSemester, true);
-    if (!Sem->Parent.isEmpty()) {
-        const int Y = FYearList.Find(Sem->Parent);
-        THeadButtonInfo *Year = FYearList.Info(Y);
-        Year->Actual = true;
-        Fire(Year, FYearList.ID(Y), Y, hetYear, true);
-        if (!Year->Parent.isEmpty()) {
-            const int D = FDegreeList.Find(Year->Parent);
-            FDegreeList.Info(D)->Actual = true;
-            Fire(FDegreeList.Info(D), FDegreeList.ID(D), D, hetDegree, true);
-        }
-    }
+    ActivateUp(hetSemester, SemesterID);
     InvalidateHeader();
 }
 

@@ -121,6 +121,22 @@ bool Clickable(const TStudPlanOptions &O, int Level)
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
+TStudPlanView::TCellHit TStudPlanView::HitCell(TPoint P)
+{
+    TCellHit H;
+    MouseToCellXY(P.X, P.Y, H.CX, H.CY);
+    if (H.CX < 0)
+        return H;
+    const TRect C = GetCellRect(H.CX, H.CY);
+    H.IR = GetItmRect(C);
+    H.HR = GetChkRect(GetTxtRect(H.IR));
+    H.Grp = GetGrpInfo(H.CX, H.CY);
+    H.Full = H.Grp && H.Grp->SkupinaJePlna();
+    // Left of the subject box in a row of a group: the group's area.
+    H.InGroupArea = H.Grp && P.X - C.Left < H.IR.Left - C.Left;
+    return H;
+}
+
 void TStudPlanView::HandleMouseDownL(TMessage &Message)
 {
     HandleMouseDown(Message);
@@ -157,16 +173,14 @@ void TStudPlanView::HandleMouseDown(TMessage &Message)
     }
     if (P.X < 0 || P.X >= CW || P.Y < FHeaderSY || P.Y >= FHeaderSY + GetClientSYActual())
         return;
-    int CX = -1, CY = -1;
-    MouseToCellXY(P.X, P.Y, CX, CY);
-    if (CX < 0)
+    const TCellHit Hit = HitCell(P);
+    if (Hit.CX < 0)
         return;
-    const TRect C = GetCellRect(CX, CY);
-    const TRect IR = GetItmRect(C);
-    const TRect HR = GetChkRect(GetTxtRect(IR));
-    TGrpInfo *Grp = GetGrpInfo(CX, CY);
-    const bool Full = Grp && Grp->SkupinaJePlna();
-    if (Grp && P.X - C.Left < IR.Left - C.Left) {
+    const int CX = Hit.CX, CY = Hit.CY;
+    TGrpInfo *Grp = Hit.Grp;
+    const bool Full = Hit.Full;
+    const TRect IR = Hit.IR, HR = Hit.HR;
+    if (Hit.InGroupArea) {
         TVisibleIdx *V = nullptr;
         GetGrpInfo(CX, CY, V);
         const int D = V ? GetGrpDBOffset(*V, CY) : 0;
@@ -226,15 +240,13 @@ void TStudPlanView::HandleMouseUp(TMessage &Message)
         return;
     }
     if (P.X >= 0 && P.X < CW && P.Y >= FHeaderSY && P.Y < FHeaderSY + GetClientSYActual()) {
-        int CX = -1, CY = -1;
-        MouseToCellXY(P.X, P.Y, CX, CY);
-        if (CX >= 0) {
-            const TRect C = GetCellRect(CX, CY);
-            const TRect IR = GetItmRect(C);
-            const TRect HR = GetChkRect(GetTxtRect(IR));
-            TGrpInfo *Grp = GetGrpInfo(CX, CY);
-            const bool Full = Grp && Grp->SkupinaJePlna();
-            if (Grp && P.X - C.Left < IR.Left - C.Left) {
+        const TCellHit Hit = HitCell(P);
+        if (Hit.CX >= 0) {
+            const int CX = Hit.CX, CY = Hit.CY;
+            TGrpInfo *Grp = Hit.Grp;
+            const bool Full = Hit.Full;
+            const TRect HR = Hit.HR;
+            if (Hit.InGroupArea) {
                 SetGrpClickItem(TPoint(-1, -1));
                 if (B == bLeftOnly && !Full && OnGroupClick && Firing()) {
                     TGroupInfo Copy;

@@ -623,6 +623,17 @@ protected:
     void PaintGroupBoxCommon(TRect R, TGrpInfo *Grp, int x, int DBOffset, bool WithText);
 
     // ---- interaction internals
+    // What a point of the data area hits: the cell (CX -1: none), its subject and check box,
+    // the group run and whether the point lies in the group's area.
+    struct TCellHit
+    {
+        int CX = -1, CY = -1;
+        TRect IR, HR;
+        TGrpInfo *Grp = nullptr;
+        bool Full = false;
+        bool InGroupArea = false;
+    };
+    TCellHit HitCell(TPoint P);
     void HandleMouseDown(TMessage &Message);
     void HandleMouseUp(TMessage &Message);
     void SetCheckingItem(TPoint P);
@@ -638,6 +649,7 @@ protected:
     const TStudPlanHeaderList &ListOf(THeaderType T) const;
     void FireActChange(THeadButtonInfo *Info, const QString &ID, int Idx, THeaderType T, bool NewActivity);
     void DeleteSemesterAt(int I);
+    void ActivateUp(THeaderType T, QString ID);
 
 public:
     // Model state (the tests and the painting helpers read it).
