@@ -207,9 +207,14 @@ bool TStudPlanView::Firing() const
     return !ComponentState().Contains(csLoading) && !ComponentState().Contains(csDesigning);
 }
 
+TZpDPIInfo *TStudPlanView::ViewDPI()
+{
+    return FPaintDPI ? FPaintDPI : GetZpCore(false)->GetDPIInfo(this);
+}
+
 int TStudPlanView::ViewDPIpix(int Pix)
 {
-    return GetZpCore(false)->GetDPIInfo(this)->GetDPIpix(Pix);
+    return ViewDPI()->GetDPIpix(Pix);
 }
 
 void TStudPlanView::SetOptions(TStudPlanOptions Value)

@@ -6,6 +6,7 @@
 
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpGraphics.h"
+#include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 
 #include <algorithm>
@@ -124,17 +125,23 @@ void TStudPlanColors::InvalidateHeader()
 void TStudPlanView::Paint()
 {
     TZPPBaseViewer::Paint();
-    TCanvas *C = Canvas();
-    C->SetBkMode(TRANSPARENT);
-    PaintHeader();
-    GetZpCore(false)->GetDPIInfo(this)->SetFontToCoreFont(C->Font());
-    PaintData();
+    // The DPI entry is looked up once for the whole paint.
+    FPaintDPI = GetZpCore(false)->GetDPIInfo(this);
+    TryFinally(
+        [&] {
+            TCanvas *C = Canvas();
+            C->SetBkMode(TRANSPARENT);
+            PaintHeader();
+            FPaintDPI->SetFontToCoreFont(C->Font());
+            PaintData();
+        },
+        [&] { FPaintDPI = nullptr; });
 }
 
 void TStudPlanView::PaintHeader()
 {
     TCanvas *C = Canvas();
-    TZpDPIInfo *DPI = GetZpCore(false)->GetDPIInfo(this);
+    TZpDPIInfo *DPI = ViewDPI();
     DPI->SetFontToCoreFont(C->Font());
     const int W = Current()->FColWidth;
     const int HB = FHeaderButtonSY;
@@ -298,18 +305,25 @@ TRect TStudPlanView::PrepareCell(const TRect &CellRect, HRGN Rgn, HRGN &Rgx, int
     return IR;
 }
 
-void TStudPlanView::ClearCell(const TRect &CellRect, HRGN Rgn, HRGN &Rgx, int x, int y)
+void TStudPlanView::ClearCell(const TRect &CellRect, HRGN, HRGN &Rgx, int x, int y)
 {
     TCanvas *C = Canvas();
-    if (FUseRegions && Rgx)
-        C->SelectClipRgn(Rgx);
     const int Mid = CellRect.Top + (CellRect.Bottom - CellRect.Top) / 2;
     const TRect Upper(CellRect.Left, CellRect.Top, CellRect.Right, Mid);
     const TRect Lower(CellRect.Left, Mid, CellRect.Right, CellRect.Bottom);
     C->Brush()->SetStyle(bsSolid);
+    // Filled through Rgx: its rectangles within the cell are filled one by one, which paints
+    // the same pixels as Rgx selected as the clip without the cost of a clip with holes.
+    const bool Regions = FUseRegions && Rgx;
+    const QRegion Through = Regions ? RegionOf(Rgx) : QRegion();
     auto FillIn = [&](const TRect &R, TColor Color) {
         C->Brush()->SetColor(Color);
-        C->FillRect(R);
+        if (!Regions) {
+            C->FillRect(R);
+            return;
+        }
+        for (const QRect &Q : Through & R.ToQRect())
+            C->FillRect(TRect(Q.left(), Q.top(), Q.right() + 1, Q.bottom() + 1));
     };
     const TColor Bg = FColors->BackgroundForData();
     if (FDropDestItem == TPoint(x, y)) {
@@ -325,8 +339,6 @@ void TStudPlanView::ClearCell(const TRect &CellRect, HRGN Rgn, HRGN &Rgx, int x,
         DeleteObject(Rgx);
         Rgx = 0;
     }
-    if (FUseRegions)
-        C->SelectClipRgn(Rgn);
 }
 
 void TStudPlanView::PaintCell(HRGN Rgn, const TRect &CellRect, TItemInfo *Item, const TVisibleIdx &VisibleIdx,
@@ -465,7 +477,7 @@ void TStudPlanView::PaintGroupBoxCommon(TRect R, TGrpInfo *Grp, int x, int DBOff
         Fill = cHighlight;
         Text = clWhite;
     }
-    GetZpCore(false)->GetDPIInfo(this)->SetFontToCoreFont(C->Font());
+    ViewDPI()->SetFontToCoreFont(C->Font());
     C->Brush()->SetStyle(bsSolid);
     C->Pen()->SetStyle(psSolid);
     C->Brush()->SetColor(Fill);
@@ -538,12 +550,37 @@ void TStudPlanView::PaintBottomGrpLine(const TRect &R)
 // ---------------------------------------------------------------------------------------------
 // A subject box
 
+// The texts of the boxes come back paint after paint: each is shaped once in the font it is drawn
+// in and kept (with the names shortened to a width), until the font changes or the set is large.
+TShapedText TStudPlanView::ShapedText(TCanvas *ACanvas, const QString &Text)
+{
+    const QFont &Font = ACanvas->Font()->ToQFont();
+    if (!(Font == FShapedFont) || FShaped.size() >= 8192) {
+        FShaped.clear();
+        FDotted.clear();
+        FShapedFont = Font;
+    }
+    auto It = FShaped.find(Text);
+    if (It == FShaped.end())
+        It = FShaped.insert(Text, TShapedText(Text, Font));
+    return *It;
+}
+
+QString TStudPlanView::NameWithDots(TCanvas *ACanvas, const QString &Text, int Width)
+{
+    const QString Key = QString::number(Width) + QLatin1Char('|') + Text;
+    auto It = FDotted.find(Key);
+    if (It == FDotted.end())
+        It = FDotted.insert(Key, TextWithDots(ACanvas, Text, Width));
+    return *It;
+}
+
 void TStudPlanView::PaintItmBox(TCanvas *ACanvas, TRect R, TItemInfo *Item, bool Done, bool Focused, int x, int y,
     bool FirstItmOfGrp)
 {
     TCanvas *C = ACanvas;
     const TDisplayModeOptions *O = Current();
-    TZpDPIInfo *DPI = GetZpCore(false)->GetDPIInfo(this);
+    TZpDPIInfo *DPI = ViewDPI();
     TColor BoxFill = PriorityToColor(Item->Povinnost), BoxFrame = FColors->Frame(), Text = clBlack;
     TColor ChkFill = BoxFill, ChkFrame = clBlack;
     DPI->SetFontToCoreFont(C->Font());
@@ -585,13 +622,14 @@ void TStudPlanView::PaintItmBox(TCanvas *ACanvas, TRect R, TItemInfo *Item, bool
     const TRect Chk = GetChkRect(T);
     C->SetBkMode(TRANSPARENT);
     C->Font()->SetColor(Text);
-    ExtTextOut(C, T.Left, T.Top + O->FTxtOffset1, ETO_CLIPPED, &T, Item->Zkratka);
-    const QString Credits = Item->Kredity + O->FCreditsText;
+    ExtTextOut(C, T.Left, T.Top + O->FTxtOffset1, ETO_CLIPPED, &T, ShapedText(C, Item->Zkratka));
+    const TShapedText Credits = ShapedText(C, Item->Kredity + O->FCreditsText);
     const int CreditsRight = FOptions.Contains(spoCheckboxsVisible) ? Chk.Left - O->FCreditsOffset : T.Right;
-    ExtTextOut(C, CreditsRight - C->TextWidth(Credits), T.Top + O->FTxtOffset1, ETO_CLIPPED, &T, Credits);
+    ExtTextOut(C, CreditsRight - Credits.Width(), T.Top + O->FTxtOffset1, ETO_CLIPPED, &T, Credits);
+    // The name shortened with "..." to the text's width, as TextOutWithDots draws it.
     if (!FMiniMode)
-        TextOutWithDots(C, T.Left, T.Top + O->FLinHeight + O->FTextSpaceM + O->FTxtOffset2, ETO_CLIPPED, T,
-            Item->Nazev);
+        ExtTextOut(C, T.Left, T.Top + O->FLinHeight + O->FTextSpaceM + O->FTxtOffset2, ETO_CLIPPED, &T,
+            ShapedText(C, NameWithDots(C, Item->Nazev, T.Width())));
     if (!FOptions.Contains(spoCheckboxsVisible))
         return;
     TRect CB = Chk;

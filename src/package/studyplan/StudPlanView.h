@@ -10,6 +10,8 @@
 #include "platform/DragDrop.h"
 #include "platform/Variants.h"
 
+#include <QFont>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,7 @@
 
 class TStudPlanView;
 class TZpDataSet;
+class TZpDPIInfo;
 
 ZP_DECLARE_EXCEPTION(EStudPlanView, Exception);
 
@@ -488,6 +491,8 @@ public:
     void InvalidateGroup(int x, int y);
     TDisplayModeOptions *Current() const { return FDisplayModeOptions[FMiniMode ? 1 : 0]; }
     int ViewDPIpix(int Pix);
+    // The view's DPI entry (during a paint the one looked up at its start).
+    TZpDPIInfo *ViewDPI();
 
     // ---- painting (StudPlanPaint.cpp)
     void PaintItmBox(TCanvas *ACanvas, TRect R, TItemInfo *Item, bool Done, bool Focused, int x, int y,
@@ -621,6 +626,8 @@ protected:
     void PaintTopGrpLine(const TRect &R);
     void PaintBottomGrpLine(const TRect &R);
     void PaintGroupBoxCommon(TRect R, TGrpInfo *Grp, int x, int DBOffset, bool WithText);
+    TShapedText ShapedText(TCanvas *ACanvas, const QString &Text);
+    QString NameWithDots(TCanvas *ACanvas, const QString &Text, int Width);
 
     // ---- interaction internals
     // What a point of the data area hits: the cell (CX -1: none), its subject and check box,
@@ -684,6 +691,11 @@ public:
     TPoint FDraggedItem{-1, -1};
     TStudPlanHintSubData FItemSubData;
     bool FUseRegions = true;
+    TZpDPIInfo *FPaintDPI = nullptr;
+    // Shaped box texts and shortened names of the font FShapedFont.
+    QHash<QString, TShapedText> FShaped;
+    QHash<QString, QString> FDotted;
+    QFont FShapedFont;
     using TZPPBaseViewer::FNewClickPosL;
     using TZPPBaseViewer::FXOffset;
     using TZPPBaseViewer::FYOffset;
