@@ -2,6 +2,7 @@
 // position bar, dropping into a column of this or another view, and the source's end of a drag.
 #include "package/studyplan/StudPlanView.h"
 
+#include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Exceptions.h"
 
@@ -78,8 +79,12 @@ void TStudPlanViewDragObjectEx::EndDrag(TObject *Target, int X, int Y)
     if (!V)
         return;
     V->DragLoopEnded();
-    if (V->OnEndDrag)
-        V->OnEndDrag(V, Target, X, Y);
+    try {
+        if (V->OnEndDrag)
+            V->OnEndDrag(V, Target, X, Y);
+    } catch (...) {
+        CallApplicationHandleException(V);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -130,16 +135,27 @@ void TStudPlanView::Drag_Start(TObject *, TDragObject *&DragObject)
 // ---------------------------------------------------------------------------------------------
 // Over and drop
 
+// The drag loop runs inside the event filter: a failure there is reported as a failing message
+// handler's is, not let out into the event loop.
 void TStudPlanView::DragOver(TObject *Source, int X, int Y, TDragState State, bool &Accept)
 {
-    if (OnDragOver)
-        OnDragOver(this, Source, X, Y, State, Accept);
+    try {
+        if (OnDragOver)
+            OnDragOver(this, Source, X, Y, State, Accept);
+    } catch (...) {
+        Accept = false;
+        CallApplicationHandleException(this);
+    }
 }
 
 void TStudPlanView::DragDrop(TObject *Source, int X, int Y)
 {
-    if (OnDragDrop)
-        OnDragDrop(this, Source, X, Y);
+    try {
+        if (OnDragDrop)
+            OnDragDrop(this, Source, X, Y);
+    } catch (...) {
+        CallApplicationHandleException(this);
+    }
 }
 
 void TStudPlanView::Drag_Over(TObject *, TObject *Source, int X, int Y, TDragState State, bool &Accept)
