@@ -426,6 +426,11 @@ unsigned TextFormatToFlags(TTextFormat Format);
 // The result is the text height, or with DT_VCENTER/DT_BOTTOM the offset from R.Top to the bottom
 // of the text; 0 when Canvas is nullptr.
 int DrawText(HDC Canvas, const QString &Text, int Count, TRect &R, unsigned Format);
+// The same; with DT_MODIFYSTRING and an ellipsis format a single line that had to be shortened
+// comes back in Text as it was drawn (ending in "...").
+int DrawText(HDC Canvas, QString &Text, int Count, TRect &R, unsigned Format);
+// Both of the above: Shown (when given) receives the shortened line.
+int DrawTextShown(HDC Canvas, const QString &Text, int Count, TRect &R, unsigned Format, QString *Shown);
 
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
@@ -758,6 +763,7 @@ private:
     bool FMonochrome = false;
 
     friend int DrawText(HDC, const QString &, int, TRect &, unsigned);
+    friend int DrawTextShown(HDC, const QString &, int, TRect &, unsigned, QString *);
     // ExtTextOut on this canvas.
     void ExtTextOutAt(int X, int Y, UINT Options, const TRect *R, const QString &Text, const TShapedText *Shaped);
     friend bool ExtTextOut(HDC, int, int, UINT, const TRect *, const QString &);

@@ -141,7 +141,7 @@ void Ellipsize(TTextLine &Line, int Width, unsigned Format, const QFontMetrics &
 
 } // namespace
 
-int DrawText(HDC Canvas, const QString &Text, int Count, TRect &R, unsigned Format)
+int DrawTextShown(HDC Canvas, const QString &Text, int Count, TRect &R, unsigned Format, QString *Shown)
 {
     if (!Canvas)
         return 0;
@@ -175,9 +175,13 @@ int DrawText(HDC Canvas, const QString &Text, int Count, TRect &R, unsigned Form
             }
         }
     }
-    if (Format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
+    if (Format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
         for (TTextLine &L : Lines)
             Ellipsize(L, Width, Format, M);
+        // The shortened single line goes back to the caller.
+        if (Shown && (Format & DT_MODIFYSTRING) && Lines.size() == 1)
+            *Shown = Lines.front().Text;
+    }
 
     const int TotalHeight = LineHeight * int(Lines.size());
 
@@ -234,5 +238,19 @@ int DrawText(HDC Canvas, const QString &Text, int Count, TRect &R, unsigned Form
         Y += LineHeight;
     }
     Canvas->EndOp(P);
+    return Result;
+}
+
+int DrawText(HDC Canvas, const QString &Text, int Count, TRect &R, unsigned Format)
+{
+    return DrawTextShown(Canvas, Text, Count, R, Format, nullptr);
+}
+
+int DrawText(HDC Canvas, QString &Text, int Count, TRect &R, unsigned Format)
+{
+    QString Shown = Text;
+    const int Result = DrawTextShown(Canvas, Text, Count, R, Format, &Shown);
+    if (Canvas && (Format & DT_MODIFYSTRING))
+        Text = Shown;
     return Result;
 }

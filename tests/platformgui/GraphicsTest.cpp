@@ -361,6 +361,26 @@ TEST_F(GraphicsTest, DrawTextEllipsisAndPrefixUnderline)
     DrawText(C, QStringLiteral("/usr/share/very/long/folder/file.txt"), -1, R, DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_CALCRECT);
     EXPECT_GE(R.Width(), C->TextWidth(QStringLiteral("/file.txt")));
 
+    // DT_MODIFYSTRING hands back the shortened line; without it, or when the line fits, the text
+    // stays as it was.
+    const struct
+    {
+        unsigned Format;
+        int MaxWidth;
+        bool Shortened;
+    } Modify[] = {{DT_END_ELLIPSIS | DT_MODIFYSTRING, Width, true}, {DT_END_ELLIPSIS, Width, false},
+        {DT_END_ELLIPSIS | DT_MODIFYSTRING, 400, false}};
+    for (const auto &K : Modify) {
+        QString Text = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+        TRect M(0, 0, K.MaxWidth, 20);
+        DrawText(C, Text, -1, M, K.Format | DT_SINGLELINE | DT_NOPREFIX);
+        EXPECT_EQ(Text.endsWith(QStringLiteral("...")), K.Shortened) << Text.toStdString();
+        EXPECT_TRUE(Text.startsWith(QStringLiteral("abc")));
+        if (K.Shortened) {
+            EXPECT_LE(C->TextWidth(Text), K.MaxWidth);
+        }
+    }
+
     // The accelerator character is underlined; with DT_HIDEPREFIX or DT_NOPREFIX it is not.
     auto Underline = [&](unsigned Format) {
         TBitmap U;
