@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TOracleObject;
 
@@ -247,5 +249,7 @@ private:
     bool FSharingHint = false;
     bool FRemoveComments = true;
     bool FRemoveEndSpaces = true;
+    // The fields in field order with their info items, for the fetch.
+    std::vector<std::pair<TZpField *, TOracleFieldInfo *>> FFetchFields;
     TOracleSession *FJoinedSession = nullptr; // the session whose dataset list holds this dataset
 };

@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -383,8 +382,8 @@ bool TOracleDataSet::SearchRecord(const QString &FieldNames, const Variant &Fiel
         if (Has(srFromBeginning))
             Position = -1;
         if (Has(srFromEnd)) {
-            while (QueryRecord())
-                std::this_thread::yield();
+            while (QueryRecord()) {
+            }
             Position = FRecords->RecordCount();
             Forward = false;
         }

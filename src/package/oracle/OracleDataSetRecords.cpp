@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 // ---- ROWIDs --------------------------------------------------------------------------------------------
 
@@ -159,8 +158,8 @@ TZpGetResult TOracleDataSet::GetRecord(TRecordBuffer Buffer, TZpGetMode GetMode,
 
 void TOracleDataSet::InternalLast()
 {
-    while (QueryRecord())
-        std::this_thread::yield();
+    while (QueryRecord()) {
+    }
     FCurRec = FRecords->RecordCount();
 }
 
