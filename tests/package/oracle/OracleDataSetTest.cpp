@@ -4,6 +4,7 @@
 #include "fixtures/Waiting.h"
 #include "package/dataset/ZpDatasetFieldTypes.h"
 #include "package/oracle/OracleDataSet.h"
+#include "package/oracle/OracleObject.h"
 #include "platform/Controls.h"
 #include "platform/DateUtils.h"
 #include "platform/Threads.h"
@@ -217,6 +218,39 @@ TEST_F(OracleDataSetEmulated, SettingsOfTheRewriteActOnce)
     EXPECT_TRUE(DS->PrefixComment().isEmpty());
     EXPECT_TRUE(DS->RemoveComments());
     EXPECT_TRUE(DS->SQL_last().startsWith(QStringLiteral("/* W */")));
+}
+
+TEST_F(OracleDataSetEmulated, ObjectColumnsGiveAFieldPerAttribute)
+{
+    Client.Exec(QStringLiteral("create or replace type zp_ds_addr as object (street varchar2(30), no number(5))"));
+    Client.Recreate(QStringLiteral("T_OBJ"), QStringLiteral("ID NUMBER(9), O ZP_DS_ADDR"));
+    Client.Exec(QStringLiteral("insert into t_obj values (1, zp_ds_addr('Hlavní', 5))"));
+    Client.Exec(QStringLiteral("insert into t_obj values (2, null)"));
+    Client.Exec(QStringLiteral("insert into t_obj values (3, zp_ds_addr(null, 7))"));
+    Open(QStringLiteral("select id, o from t_obj order by id"));
+    ASSERT_EQ(DS->FieldCount(), 3);
+    TZpField *Street = DS->FieldByName(QStringLiteral("O.STREET"));
+    TZpField *No = DS->FieldByName(QStringLiteral("O.NO"));
+    EXPECT_EQ(Street->DataType(), ftWideString);
+    struct
+    {
+        QString Street;
+        Variant No;
+    } const Rows[] = {{QStringLiteral("Hlavní"), Variant(5)}, {QString(), Null()}, {QString(), Variant(7)}};
+    DS->First();
+    for (const auto &R : Rows) {
+        EXPECT_EQ(Street->AsString(), R.Street);
+        EXPECT_EQ(No->IsNull(), R.No.IsNull());
+        if (!R.No.IsNull()) {
+            EXPECT_EQ(No->AsInteger(), R.No.AsInteger());
+        }
+        DS->Next();
+    }
+    // An object of the column's type from the fields of the current record.
+    DS->First();
+    const std::unique_ptr<TOracleObject> O = DS->CreateObject(QStringLiteral("o"));
+    EXPECT_EQ(O->GetAttr(QStringLiteral("STREET")).AsString(), QStringLiteral("Hlavní"));
+    EXPECT_EQ(O->GetAttr(QStringLiteral("NO")).AsInteger(), 5);
 }
 
 // ---- the watched execution -----------------------------------------------------------------------------
