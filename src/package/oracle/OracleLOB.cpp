@@ -10,6 +10,7 @@
 #include "package/oracle/OracleQuery.h"
 #include "package/oracle/OracleSQLText.h"
 #include "package/oracle/OracleTypes.h"
+#include "package/oracle/OracleXMLType.h"
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/Threads.h"
@@ -682,6 +683,8 @@ const TOracleSlotValueClasses ValueClasses{
             if (TDOByName(S, S->ErrorHandle(), Column.TypeName, TDO, RefTDO) != OCI_SUCCESS)
                 throw Exception(QStringLiteral("Unsupported variable type for ") + Column.ColumnName());
             Column.SetTDO(TDO, RefTDO, S->EnvHandle(), S->ErrorHandle());
+            if (Column.TypeName.compare(QStringLiteral("SYS.XMLTYPE"), Qt::CaseInsensitive) == 0)
+                return TXMLType::CreateForColumn(S, Query.MonID(), Column.ColumnName());
             return TOracleObject::CreateForColumn(S, Query.MonID(), Column.ColumnName());
         }
         if (Column.TypeOfData != 112 && Column.TypeOfData != 113)

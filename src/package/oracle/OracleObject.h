@@ -218,6 +218,7 @@ private:
     friend class TObjectAttribute;
     friend class TObjectMethod;
     friend class TOracleReference;
+    friend class TXMLType;
     TOracleSession *FSession = nullptr;
     void *errhp = nullptr;
     void *dschp = nullptr;

@@ -5,6 +5,7 @@
 #include "package/dataset/ZpDatasetFieldTypes.h"
 #include "package/oracle/OracleDataSet.h"
 #include "package/oracle/OracleObject.h"
+#include "package/oracle/OracleXMLType.h"
 #include "platform/Controls.h"
 #include "platform/DateUtils.h"
 #include "platform/Threads.h"
@@ -251,6 +252,29 @@ TEST_F(OracleDataSetEmulated, ObjectColumnsGiveAFieldPerAttribute)
     const std::unique_ptr<TOracleObject> O = DS->CreateObject(QStringLiteral("o"));
     EXPECT_EQ(O->GetAttr(QStringLiteral("STREET")).AsString(), QStringLiteral("Hlavní"));
     EXPECT_EQ(O->GetAttr(QStringLiteral("NO")).AsInteger(), 5);
+}
+
+TEST_F(OracleDataSetEmulated, XmlColumnsTakeTheClobMappingWithTheirText)
+{
+    Client.Recreate(QStringLiteral("T_XML"), QStringLiteral("ID NUMBER(9), X XMLTYPE"));
+    Client.Exec(QStringLiteral("insert into t_xml values (1, xmltype('<a>b</a>'))"));
+    Client.Exec(QStringLiteral("insert into t_xml values (2, null)"));
+    // The query's column gives the document.
+    auto Q = NewQuery(Session(), QStringLiteral("select x from t_xml order by id"));
+    Q->Execute();
+    EXPECT_EQ(Q->FieldTypeName(0), QStringLiteral("SYS.XMLTYPE"));
+    auto *Xml = dynamic_cast<TXMLType *>(Q->XMLField(0));
+    ASSERT_NE(Xml, nullptr);
+    EXPECT_EQ(Xml->XML(), QStringLiteral("<a>b</a>"));
+    Q->Next();
+    EXPECT_TRUE(Q->FieldIsNull(0));
+    Open(QStringLiteral("select id, x from t_xml order by id"));
+    TZpField *X = DS->FieldByName(QStringLiteral("X"));
+    EXPECT_EQ(X->DataType(), ftOraClob);
+    DS->First();
+    EXPECT_EQ(X->AsString(), QStringLiteral("<a>b</a>"));
+    DS->Next();
+    EXPECT_TRUE(X->IsNull());
 }
 
 // ---- the watched execution -----------------------------------------------------------------------------
