@@ -4,6 +4,8 @@
 #include "OciEmuClient.h"
 #include "package/oracle/OracleSession.h"
 
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -66,5 +68,18 @@ struct TFixture
         sqlite3_close(Db);
     }
 };
+
+// Runs the benchmarks of the program with the rows in place.
+inline int RunBenchmarks(int argc, char **argv, TFixture *&Fixture)
+{
+    QCoreApplication App(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Fixture = new TFixture();
+    benchmark::RunSpecifiedBenchmarks();
+    delete Fixture;
+    Fixture = nullptr;
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace oraclebench

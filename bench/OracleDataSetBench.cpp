@@ -117,11 +117,5 @@ BENCHMARK(Locate_LastRecord)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Fixture = new TFixture();
-    benchmark::RunSpecifiedBenchmarks();
-    delete Fixture;
-    benchmark::Shutdown();
-    return 0;
+    return oraclebench::RunBenchmarks(argc, argv, Fixture);
 }

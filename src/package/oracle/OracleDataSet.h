@@ -222,6 +222,19 @@ private:
     void SaveRecordData(TRecordData *Buffer, int RecNo);
     int FieldOracleType(TZpField *Field);
     Variant FieldValueIn(TZpDataSetState State, TZpField *Field);
+    // Runs Body with the dataset briefly in State (and back, however Body ends).
+    template <typename TBody>
+    void InTempState(TZpDataSetState State, TBody &&Body)
+    {
+        const TZpDataSetState Saved = SetTempState(State);
+        try {
+            Body();
+        } catch (...) {
+            RestoreState(Saved);
+            throw;
+        }
+        RestoreState(Saved);
+    }
 
     std::unique_ptr<TRecordDataList> FRecords;
     std::unique_ptr<TOracleQuery> FCursorQuery;

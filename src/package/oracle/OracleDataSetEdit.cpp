@@ -175,15 +175,8 @@ int TOracleDataSet::FieldOracleType(TZpField *Field)
 
 Variant TOracleDataSet::FieldValueIn(TZpDataSetState InState, TZpField *Field)
 {
-    const TZpDataSetState Saved = SetTempState(InState);
     Variant V;
-    try {
-        V = Field->AsVariant();
-    } catch (...) {
-        RestoreState(Saved);
-        throw;
-    }
-    RestoreState(Saved);
+    InTempState(InState, [&] { V = Field->AsVariant(); });
     return V;
 }
 
@@ -223,18 +216,10 @@ void TOracleDataSet::SetQueryVariables(TOracleQuery *Query)
             // A null or empty field binds Null: the previous record's value must not stay bound.
             Query->SetVariable(I, NullField(Field) ? Null() : Field->AsVariant());
         };
-        if (!Old) {
+        if (Old)
+            InTempState(dsOldValue, Read);
+        else
             Read();
-            continue;
-        }
-        const TZpDataSetState Saved = SetTempState(dsOldValue);
-        try {
-            Read();
-        } catch (...) {
-            RestoreState(Saved);
-            throw;
-        }
-        RestoreState(Saved);
     }
 }
 
@@ -247,17 +232,12 @@ void TOracleDataSet::GetQueryVariables(TOracleQuery *Query)
         const Variant V = Query->GetVariable(I);
         if (CompareFieldToVariant(Field, V, true))
             continue;
-        const TZpDataSetState Saved = SetTempState(dsNewValue);
-        try {
+        InTempState(dsNewValue, [&] {
             if (V.IsNull() || V.IsEmpty())
                 Field->Clear();
             else
                 Field->SetAsVariant(V);
-        } catch (...) {
-            RestoreState(Saved);
-            throw;
-        }
-        RestoreState(Saved);
+        });
     }
 }
 

@@ -57,15 +57,8 @@ QString TOracleDataSet::RowId()
 {
     if (ControlsDisabled())
         return GetRowId(GetActiveRecBuf());
-    const TZpDataSetState Saved = SetTempState(dsOldValue);
     QString Result;
-    try {
-        Result = GetRowId(GetActiveRecBuf());
-    } catch (...) {
-        RestoreState(Saved);
-        throw;
-    }
-    RestoreState(Saved);
+    InTempState(dsOldValue, [&] { Result = GetRowId(GetActiveRecBuf()); });
     return Result;
 }
 
