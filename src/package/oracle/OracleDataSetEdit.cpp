@@ -9,6 +9,7 @@
 #include "package/oracle/OracleSQLText.h"
 #include "platform/CodePage.h"
 #include "platform/DateUtils.h"
+#include "platform/StringList.h"
 #include "platform/SysUtils.h"
 
 #include <QLocale>

@@ -6,6 +6,7 @@
 #include "package/oracle/OracleCI.h"
 #include "package/oracle/OracleError.h"
 #include "package/oracle/OracleQuery.h"
+#include "package/oracle/OracleTypes.h"
 #include "platform/Exceptions.h"
 #include "platform/StringList.h"
 
