@@ -2,7 +2,9 @@
 // The rows of the Oracle benches: 100,000 rows of ten columns (three integers, two decimals, four
 // texts and a date) in a database of the emulated Oracle client, and a session logged on to it.
 #include "OciEmuClient.h"
+#include "package/oracle/OracleQuery.h"
 #include "package/oracle/OracleSession.h"
+#include "platform/StringList.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -69,6 +71,33 @@ struct TFixture
     }
 };
 
+// The rows through TOracleQuery: each value as its type's accessor gives it.
+inline void WalkQuery(benchmark::State &State, TFixture &Fixture)
+{
+    int64_t Rows = 0;
+    for (auto _ : State) {
+        TOracleQuery Query;
+        Query.SetSession(&Fixture.Session);
+        Query.SQL()->SetText(QString::fromLatin1(cSelect));
+        Query.Execute();
+        int64_t Sum = 0;
+        double Real = 0;
+        qsizetype Length = 0;
+        while (!Query.Eof()) {
+            Sum += Query.FieldAsInteger(0) + Query.FieldAsInteger(1) + Query.FieldAsInteger(2);
+            Real += Query.FieldAsFloat(3) + Query.FieldAsFloat(4);
+            for (int C = 5; C < 9; ++C)
+                Length += Query.FieldAsString(C).size();
+            Real += Query.FieldAsDate(9);
+            ++Rows;
+            Query.Next();
+        }
+        benchmark::DoNotOptimize(Sum);
+        benchmark::DoNotOptimize(Real);
+        benchmark::DoNotOptimize(Length);
+    }
+    State.counters["rows/s"] = benchmark::Counter(double(Rows), benchmark::Counter::kIsRate);
+}
 // Runs the benchmarks of the program with the rows in place.
 inline int RunBenchmarks(int argc, char **argv, TFixture *&Fixture)
 {

@@ -76,25 +76,7 @@ BENCHMARK(Read_SqliteStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void Walk_TOracleQuery(benchmark::State &State)
 {
-    int64_t Rows = 0;
-    for (auto _ : State) {
-        TOracleQuery Query;
-        Query.SetSession(&Fixture->Session);
-        Query.SQL()->SetText(QString::fromLatin1(cSelect));
-        Query.Execute();
-        int64_t Sum = 0;
-        qsizetype Length = 0;
-        while (!Query.Eof()) {
-            Sum += Query.FieldAsInteger(0) + Query.FieldAsInteger(1) + Query.FieldAsInteger(2);
-            for (int C = 5; C < 9; ++C)
-                Length += Query.FieldAsString(C).size();
-            ++Rows;
-            Query.Next();
-        }
-        benchmark::DoNotOptimize(Sum);
-        benchmark::DoNotOptimize(Length);
-    }
-    State.counters["rows/s"] = benchmark::Counter(double(Rows), benchmark::Counter::kIsRate);
+    oraclebench::WalkQuery(State, *Fixture);
 }
 BENCHMARK(Walk_TOracleQuery)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

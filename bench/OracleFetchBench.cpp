@@ -26,29 +26,7 @@ TFixture *Fixture = nullptr;
 // The rows through the Oracle layer: each value as its type's accessor gives it.
 void Fetch_TOracleQuery(benchmark::State &State)
 {
-    int64_t Rows = 0;
-    for (auto _ : State) {
-        TOracleQuery Query;
-        Query.SetSession(&Fixture->Session);
-        Query.SQL()->SetText(QString::fromLatin1(cSelect));
-        Query.Execute();
-        int64_t Sum = 0;
-        double Real = 0;
-        qsizetype Length = 0;
-        while (!Query.Eof()) {
-            Sum += Query.FieldAsInteger(0) + Query.FieldAsInteger(1) + Query.FieldAsInteger(2);
-            Real += Query.FieldAsFloat(3) + Query.FieldAsFloat(4);
-            for (int C = 5; C < 9; ++C)
-                Length += Query.FieldAsString(C).size();
-            Real += Query.FieldAsDate(9);
-            ++Rows;
-            Query.Next();
-        }
-        benchmark::DoNotOptimize(Sum);
-        benchmark::DoNotOptimize(Real);
-        benchmark::DoNotOptimize(Length);
-    }
-    State.counters["rows/s"] = benchmark::Counter(double(Rows), benchmark::Counter::kIsRate);
+    oraclebench::WalkQuery(State, *Fixture);
 }
 BENCHMARK(Fetch_TOracleQuery)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
