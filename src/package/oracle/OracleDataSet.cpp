@@ -513,8 +513,14 @@ bool TOracleDataSet::QueryRecord()
     FFirstFetch = false;
     if (FQuery2->Eof())
         return false;
-    for (const auto &[Field, Info] : FFetchFields)
-        FetchField(Field, Info, Slot);
+    try {
+        for (const auto &[Field, Info] : FFetchFields)
+            FetchField(Field, Info, Slot);
+    } catch (...) {
+        // The slot stays free: it keeps nothing of the row that failed.
+        TRecordDataList::FreeBlobs(Slot);
+        throw;
+    }
     FRecords->NewRecord(-1);
     if (FHasRowId)
         SetRowId(Slot, FQuery2->FieldAsString(FRowIdIndex));
@@ -644,6 +650,8 @@ void TOracleDataSet::FetchField(TZpField *Field, TOracleFieldInfo *Info, TRecord
 
 void TOracleDataSet::FieldToRecord(TZpField *Field, TOracleFieldInfo *Info, TRecordData *Buffer, const char *Data, int Size)
 {
+    if (!Info)
+        return;
     char *Place = Buffer->Bytes() + Info->FieldOffset;
     if (!Data) {
         Place[0] = 1;

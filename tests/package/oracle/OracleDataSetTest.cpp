@@ -617,11 +617,12 @@ TEST_F(OracleDataSetEmulated, WideTextKeepsWholeCharactersThatFit)
 TEST_F(OracleDataSetEmulated, AValueThatDoesNotFitIsRefusedWithTheFieldName)
 {
     // Line breaks read as CR LF: a full column's text grows past its place.
-    Client.Recreate(QStringLiteral("T_LONG"), QStringLiteral("S VARCHAR2(4)"));
-    Client.Exec(QStringLiteral("insert into t_long values ('ab' || chr(10) || 'c')"));
+    // The CLOB before it has its value in the row's blobs already when the text fails.
+    Client.Recreate(QStringLiteral("T_LONG"), QStringLiteral("N CLOB, S VARCHAR2(4)"));
+    Client.Exec(QStringLiteral("insert into t_long values ('x', 'ab' || chr(10) || 'c')"));
     int Beeps = 0;
     const TMessageBeepHook Previous = SetMessageBeepHook([&](UINT) { ++Beeps; });
-    EXPECT_EQ(Raised([&] { Open(QStringLiteral("select s from t_long")); }),
+    EXPECT_EQ(Raised([&] { Open(QStringLiteral("select n, s from t_long")); }),
               QStringLiteral("DS: Value of field 'S' does not fit its place in the record"));
     SetMessageBeepHook(Previous);
     EXPECT_EQ(Beeps, 1);
