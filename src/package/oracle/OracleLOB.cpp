@@ -10,6 +10,7 @@
 #include "package/oracle/OracleQuery.h"
 #include "package/oracle/OracleSQLText.h"
 #include "package/oracle/OracleTypes.h"
+#include "package/oracle/OracleXMLType.h"
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/Threads.h"
@@ -676,6 +677,16 @@ namespace {
 
 const TOracleSlotValueClasses ValueClasses{
     [](TOracleQuery &Query, TFieldData &Column) -> std::unique_ptr<TObject> {
+        if (Column.TypeOfData == 108) {
+            TOracleSession *S = Query.Session();
+            void *TDO = nullptr, *RefTDO = nullptr;
+            if (TDOByName(S, S->ErrorHandle(), Column.TypeName, TDO, RefTDO) != OCI_SUCCESS)
+                throw Exception(QStringLiteral("Unsupported variable type for ") + Column.ColumnName());
+            Column.SetTDO(TDO, RefTDO, S->EnvHandle(), S->ErrorHandle());
+            if (Column.TypeName.compare(QStringLiteral("SYS.XMLTYPE"), Qt::CaseInsensitive) == 0)
+                return TXMLType::CreateForColumn(S, Query.MonID(), Column.ColumnName());
+            return TOracleObject::CreateForColumn(S, Query.MonID(), Column.ColumnName());
+        }
         if (Column.TypeOfData != 112 && Column.TypeOfData != 113)
             throw Exception(QStringLiteral("Unsupported variable type for ") + Column.ColumnName());
         const int Type = Column.TypeOfData == 112 && Column.CharSetForm == 2 ? -112 : Column.TypeOfData;
@@ -684,7 +695,13 @@ const TOracleSlotValueClasses ValueClasses{
         L->SetName(Column.ColumnName());
         return L;
     },
-    [](TOracleQuery &, TFieldData &, void *) -> sword { return OCI_SUCCESS; },
+    [](TOracleQuery &Query, TFieldData &Column, void *DefineHandle) -> sword {
+        if (Column.BufferType != 108)
+            return OCI_SUCCESS;
+        return OCIDefineObject(static_cast<OCIDefine *>(DefineHandle), static_cast<OCIError *>(Query.QueryErrorHandle()),
+                               static_cast<OCIType *>(Column.TDO), reinterpret_cast<void **>(Column.buf.data()), nullptr,
+                               Column.NullStructs.data(), nullptr);
+    },
     [](int BufferType, THandledObject *Object, const QString &Name) -> QString {
         if (BufferType == 108)
             return !Object || dynamic_cast<TOracleObject *>(Object) ? QString()

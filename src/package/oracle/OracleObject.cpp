@@ -156,6 +156,13 @@ std::unique_ptr<TOracleObject> TOracleObject::CreateUnbound(TOracleSession *ASes
     return O;
 }
 
+std::unique_ptr<TOracleObject> TOracleObject::CreateForColumn(TOracleSession *ASession, int AParentMonID, const QString &AName)
+{
+    auto O = CreateUnbound(ASession, AParentMonID, AName);
+    O->InstanceOwner = false;
+    return O;
+}
+
 TOracleObject::TOracleObject(TOracleSession *ASession, const QString &ATypeName, const QString &ATable)
 {
     CheckNet8(ASession, cObjectClassText);

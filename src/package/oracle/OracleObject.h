@@ -120,6 +120,9 @@ public:
     TOracleObject(TOracleSession *ASession, const QString &ATypeName, const QString &ATable = QString());
     // An object without an instance yet, for SetInstance.
     static std::unique_ptr<TOracleObject> CreateUnbound(TOracleSession *ASession, int AParentMonID, const QString &AName);
+    // The value of a query's object column: it follows the instance of the current row, which the
+    // query's buffers own.
+    static std::unique_ptr<TOracleObject> CreateForColumn(TOracleSession *ASession, int AParentMonID, const QString &AName);
     ~TOracleObject() override;
 
     void SetInstance(void *AInstance, int16_t *ANullStruct, void *ARefTDO, const QString &ATypeName);
@@ -215,6 +218,7 @@ private:
     friend class TObjectAttribute;
     friend class TObjectMethod;
     friend class TOracleReference;
+    friend class TXMLType;
     TOracleSession *FSession = nullptr;
     void *errhp = nullptr;
     void *dschp = nullptr;

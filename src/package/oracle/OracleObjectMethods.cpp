@@ -6,6 +6,7 @@
 #include "package/oracle/OracleCI.h"
 #include "package/oracle/OracleError.h"
 #include "package/oracle/OracleQuery.h"
+#include "package/oracle/OracleTypes.h"
 #include "platform/Exceptions.h"
 #include "platform/StringList.h"
 
@@ -354,8 +355,13 @@ Variant TOracleObject::GetParameter(const Variant &IndexOrName)
 
 // ---- the object as a bound variable -----------------------------------------------------------------------------
 
-void TOracleObject::FollowSlot(TFieldData &, int)
+void TOracleObject::FollowSlot(TFieldData &Column, int Row)
 {
+    void *Instance = Column.SlotPointer(Row);
+    if (!Instance || Instance == FInstance)
+        return;
+    auto *Null = std::size_t(Row) < Column.NullStructs.size() ? static_cast<int16_t *>(Column.NullStructs[std::size_t(Row)]) : nullptr;
+    SetInstance(Instance, Null, Column.RefTDO, Column.TypeName);
 }
 
 Variant TOracleObject::WholeValue()

@@ -72,6 +72,18 @@ void TOracleQuery::DescribeColumn(TFieldData &F, void *Param)
     F.NumericPrecision = Read(ub1(0), OCI_ATTR_PRECISION);
     F.NumericScale = Read(sb1(0), OCI_ATTR_SCALE);
     F.NullIsOk = Read(ub1(0), OCI_ATTR_IS_NULL);
+    if (F.TypeOfData == 108 || F.TypeOfData == 110) {
+        // The type of an object or REF column: SCHEMA.NAME, the name alone without a schema.
+        auto Text = [&](ub4 Attr) {
+            OraText *P = nullptr;
+            ub4 Length = 0;
+            return OCIAttrGet(Param, OCI_DTYPE_PARAM, &P, &Length, Attr, Err) == OCI_SUCCESS && P
+                       ? QString::fromUtf8(reinterpret_cast<const char *>(P), qsizetype(Length))
+                       : QString();
+        };
+        const QString Schema = Text(OCI_ATTR_SCHEMA_NAME);
+        F.TypeName = (Schema.isEmpty() ? QString() : Schema + QStringLiteral(".")) + Text(OCI_ATTR_TYPE_NAME);
+    }
     OCIDescriptorFree(Param, OCI_DTYPE_PARAM);
 
     F.CharSetIsUTF16 = IsUTF16CharSet(F.CharSetID);
