@@ -67,7 +67,7 @@ public:
     void SetVariable(const QString &VariableName, const Variant &Value);
     Variant GetParameter(int ParameterId) { return GetParameterByIndex(ParameterId); }
     Variant GetParameter(const QString &ParameterId) { return GetParameterByName(ParameterId); }
-    void SendToMonitor(bool Creation, bool Signal);
+    void SendToMonitor(bool Creation, bool Signal) override;
 
     void SessionDestroyed() override;
 
@@ -102,7 +102,7 @@ public:
     TOracleSession *Session() const { return FSession; }
     void SetSession(TOracleSession *Value);
     TStrings *PackageSpecification() { return GetPackageSpecification(); }
-    void SendToMonitor(bool Creation, bool Signal);
+    void SendToMonitor(bool Creation, bool Signal) override;
     void SessionDestroyed() override;
 
 protected:

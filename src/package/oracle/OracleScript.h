@@ -127,7 +127,7 @@ public:
     QString GetVariable(const QString &Name) const;
     void SetVariable(const QString &Name, const QString &Value);
     void AddOutput(const QString &S);
-    void SendToMonitor(bool Creation, bool Signal);
+    void SendToMonitor(bool Creation, bool Signal) override;
     void SessionDestroyed() override;
 
     // Script words: upper case, runs of word characters.

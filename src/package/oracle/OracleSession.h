@@ -48,6 +48,12 @@ class IOracleSessionClient
 public:
     virtual ~IOracleSessionClient() = default;
     virtual void SessionDestroyed() = 0;
+    // Announces the component to the SQL monitor (creation or removal); nothing by default.
+    virtual void SendToMonitor(bool Creation, bool Signal)
+    {
+        (void)Creation;
+        (void)Signal;
+    }
 };
 
 class TOracleSession : public TComponent, public IOracleSession, public THandledObject
