@@ -611,10 +611,6 @@ QString DisplayName(TObject *Object, int ParentID)
     return Result.isEmpty() && Object ? Object->ClassNameStr() : Result;
 }
 
-} // namespace OracleMonitorLink
-
-using namespace OracleMonitorLink;
-
 namespace {
 
 void LinkAddMonObject(TComponentKind Kind, int SessionID, int ID, int ParentID, TObject *Object, TStrings *Parameters,
@@ -670,16 +666,21 @@ void LinkAddMonActivity(TComponentKind Kind, int SessionID, int ID, int ParentID
 
 } // namespace
 
+} // namespace OracleMonitorLink
+
+using OracleMonitorLink::TMonitorClient;
+using OracleMonitorLink::VUDClient;
+
 void InitializeMonitor()
 {
-    StartTick = GetTickCount();
+    OracleMonitorLink::StartTick = GetTickCount();
     const int ID = int(getpid());
     const QString Name = Application ? Application->Title() : QString();
     auto Client = std::make_unique<TMonitorClient>(ID, Name);
     Client->Activate();
     VUDClient = Client.release();
-    InternalAddMonObject = LinkAddMonObject;
-    InternalAddMonActivity = LinkAddMonActivity;
+    InternalAddMonObject = OracleMonitorLink::LinkAddMonObject;
+    InternalAddMonActivity = OracleMonitorLink::LinkAddMonActivity;
     InternalMonitorPresent = [] { return VUDClient && VUDClient->IsMonitorRunning(); };
     InternalMonitorListening = [] { return VUDClient && VUDClient->IsMonitorRunning() && VUDClient->MonitorEnabled(); };
     InternalMonitorFinalize = MonitorFinalize;
