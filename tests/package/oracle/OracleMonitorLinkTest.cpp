@@ -10,7 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -203,7 +205,10 @@ TEST(OracleMonitorLinkTest, ARunSeenByAMonitorProcess)
     } Finalize;
     ASSERT_NE(VUDClient, nullptr);
     EXPECT_EQ(VUDClient->ClientCount(), 1);
-    for (const QString &N : {QStringLiteral("VUDMonitorEvent"), QStringLiteral("VUDMonitorEvent_") + QStringLiteral("%1").arg(uint32_t(getpid()), 8, 16, QLatin1Char('0')).toUpper()})
+    const QString Id = QStringLiteral("%1").arg(uint32_t(getpid()), 8, 16, QLatin1Char('0')).toUpper();
+    for (const QString &N : {QStringLiteral("VUDMonitorEvent"), QStringLiteral("VUDMonitorEvent_") + Id,
+                             QStringLiteral("VUDMonitorEvent_") + Id + QStringLiteral(".Data"), QStringLiteral("VUDClientEvent_") + Id,
+                             QStringLiteral("VUDClientEvent_") + Id + QStringLiteral(".Data")})
         EXPECT_EQ(TMonitorNames::Mode(N), mode_t(0600)) << N.toStdString();
     EXPECT_TRUE(MonitorListening());
 
@@ -222,13 +227,21 @@ TEST(OracleMonitorLinkTest, ARunSeenByAMonitorProcess)
         Q1.SQL()->SetText(QStringLiteral("select 1 from dual"));
         Q1.Execute();
         QueryId = Q1.MonID();
+        // The monitor asks for the object list (kind 11); the client thread answers it.
+        TMonitorEvent Request(NamePrefix + QStringLiteral("VUDClientEvent_") + Id);
+        Request.SetField(cEventKind, 11);
+        Request.SetField(cStatus, 99);
+        Request.Signal();
+        for (int Spin = 0; Request.Field(cStatus) != 0 && Spin < 100000000; ++Spin)
+            std::this_thread::yield();
+        EXPECT_EQ(Request.Field(cStatus), 0);
     }
     MonitorFinalize();
     Stop.P.closeWriteChannel();
     ASSERT_TRUE(Monitor.waitForFinished(30000));
 
     std::vector<TObjectRecord> Objects;
-    bool Activity = false;
+    bool Activity = false, FullList = false;
     const QStringList Files = QDir(Folder.path()).entryList({QStringLiteral("record-*.bin")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(Files.isEmpty());
     for (const QString &F : Files) {
@@ -239,18 +252,24 @@ TEST(OracleMonitorLinkTest, ARunSeenByAMonitorProcess)
         TRecordReader R(Bytes);
         EXPECT_EQ(R.Integer(), cRecordMagic);
         if (R.Kind() == 11) {
+            std::vector<TObjectRecord> List;
             for (QByteArray Name = R.String(); !Name.isEmpty(); Name = R.String()) {
                 TObjectRecord O{Name, R.Integer(), R.Integer(), R.Integer(), R.Integer()};
                 if (O.ID > 0)
                     for (int P = R.Integer() * 2; P > 0; --P)
                         R.String();
-                Objects.push_back(O);
+                List.push_back(O);
             }
+            // The answer to the request: the session and its query in one record.
+            FullList = FullList || (List.size() >= 2 && List[0].Kind == int(ckSession) &&
+                                    std::any_of(List.begin(), List.end(), [&](const TObjectRecord &O) { return O.ID == QueryId; }));
+            Objects.insert(Objects.end(), List.begin(), List.end());
         } else if (R.Kind() == 12) {
             Activity = true;
         }
     }
     EXPECT_TRUE(Activity);
+    EXPECT_TRUE(FullList);
     auto Find = [&](int Id) {
         return std::find_if(Objects.begin(), Objects.end(), [&](const TObjectRecord &O) { return O.ID == Id; });
     };
