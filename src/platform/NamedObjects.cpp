@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,13 +28,18 @@ timespec Deadline(clockid_t Clock, int TimeOutMs)
     return T;
 }
 
-// Waits until the creator has set the object up (it does so right after creating it).
+// Waits until the creator has set the object up (it does so right after creating it); a creator
+// that died before that leaves an object nobody can use, refused after five seconds.
 void AwaitReady(std::atomic<uint32_t> &State)
 {
-    for (int I = 0; State.load(std::memory_order_acquire) != cReady; ++I) {
-        if (I > 100000)
+    const timespec Limit = Deadline(CLOCK_MONOTONIC, 5000);
+    while (State.load(std::memory_order_acquire) != cReady) {
+        timespec Now{};
+        clock_gettime(CLOCK_MONOTONIC, &Now);
+        if (Now.tv_sec > Limit.tv_sec || (Now.tv_sec == Limit.tv_sec && Now.tv_nsec >= Limit.tv_nsec))
             throw ENamedObjectError(QStringLiteral("Waiting for the object's set-up"), ETIMEDOUT);
-        sched_yield();
+        const timespec Pause{0, 100000};
+        nanosleep(&Pause, nullptr);
     }
 }
 

@@ -124,19 +124,9 @@ QString TOracleEvent::ObjectByIndex(int Index) const
     return FObjectNames.section(u';', Index, Index).trimmed();
 }
 
-int TOracleEvent::MonID()
-{
-    if (FMonID == 0)
-        FMonID = GetNewMonID();
-    return FMonID;
-}
-
 void TOracleEvent::SendToMonitor(bool Creation, bool Signal)
 {
-    if ((Creation == FSentToMonitor && Signal) || !MonitorListening())
-        return;
-    FSentToMonitor = Creation;
-    AddMonObject(Creation, ckEvent, MonID(), 0, this, FInternalSession.get(), nullptr, Signal);
+    FAnnounced.Announce(Creation, Signal, ckEvent, this, FInternalSession.get());
 }
 
 QString TOracleEvent::UniqueSessionId() const

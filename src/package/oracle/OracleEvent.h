@@ -1,6 +1,7 @@
 #pragma once
 // Listening for database pipe messages and alerts on a worker thread with a private session that
 // duplicates the logon of the application's session; a third session wakes it to stop.
+#include "package/oracle/OracleAnnounced.h"
 #include "package/oracle/OracleSession.h"
 #include "platform/Component.h"
 #include "platform/Exceptions.h"
@@ -62,7 +63,7 @@ public:
 
     bool Started() const { return FStarted.load(); }
     TOracleSession *InternalSession() const { return FInternalSession.get(); }
-    int MonID();
+    int MonID() { return FAnnounced.MonID(); }
     int ObjectCount() const;
     QString ObjectByIndex(int Index) const;
 
@@ -101,6 +102,5 @@ private:
     TCriticalSection FLock;
     mutable std::mutex FIdLock;
     QString FUniqueSessionId;
-    int FMonID = 0;
-    bool FSentToMonitor = false;
+    TOracleAnnounced FAnnounced;
 };

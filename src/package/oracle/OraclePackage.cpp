@@ -115,15 +115,8 @@ TOraclePackage::~TOraclePackage()
 
 void TOraclePackage::SetSession(TOracleSession *Value)
 {
-    if (FSession)
-        FSession->Packages.Remove(this);
-    SendToMonitor(false, true);
-    if (FSession)
-        FMonID = 0;
-    FSession = Value;
+    FAnnounced.MoveTo(FSession, Value, &TOracleSession::Packages, this, ckPackage, this);
     FQuery->SetSession(Value);
-    if (FSession)
-        FSession->Packages.Add(this);
 }
 
 void TOraclePackage::SessionDestroyed()
@@ -131,19 +124,9 @@ void TOraclePackage::SessionDestroyed()
     FSession = nullptr;
 }
 
-int TOraclePackage::MonID()
-{
-    if (FMonID == 0)
-        FMonID = GetNewMonID();
-    return FMonID;
-}
-
 void TOraclePackage::SendToMonitor(bool Creation, bool Signal)
 {
-    if ((Creation == FSentToMonitor && Signal) || !MonitorListening())
-        return;
-    FSentToMonitor = Creation;
-    AddMonObject(Creation, ckPackage, MonID(), 0, this, FSession, nullptr, Signal);
+    FAnnounced.Announce(Creation, Signal, ckPackage, this, FSession);
 }
 
 TPackageParameter *TOraclePackage::Param(int Index) const
@@ -373,24 +356,10 @@ TOracleCustomPackage::~TOracleCustomPackage()
     OCPQuery.reset();
 }
 
-int TOracleCustomPackage::MonID()
-{
-    if (FMonID == 0)
-        FMonID = GetNewMonID();
-    return FMonID;
-}
-
 void TOracleCustomPackage::SetSession(TOracleSession *Value)
 {
-    if (FSession)
-        FSession->CustomPackages.Remove(this);
-    SendToMonitor(false, true);
-    if (FSession)
-        FMonID = 0;
-    FSession = Value;
+    FAnnounced.MoveTo(FSession, Value, &TOracleSession::CustomPackages, this, ckPackage, this);
     OCPQuery->SetSession(Value);
-    if (FSession)
-        FSession->CustomPackages.Add(this);
 }
 
 void TOracleCustomPackage::SessionDestroyed()
@@ -400,10 +369,7 @@ void TOracleCustomPackage::SessionDestroyed()
 
 void TOracleCustomPackage::SendToMonitor(bool Creation, bool Signal)
 {
-    if ((Creation == FSentToMonitor && Signal) || !MonitorListening())
-        return;
-    FSentToMonitor = Creation;
-    AddMonObject(Creation, ckPackage, MonID(), 0, this, FSession, nullptr, Signal);
+    FAnnounced.Announce(Creation, Signal, ckPackage, this, FSession);
 }
 
 TStrings *TOracleCustomPackage::GetPackageSpecification()

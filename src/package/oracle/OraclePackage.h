@@ -2,6 +2,7 @@
 // Calls of stored subprograms and package variables without writing PL/SQL: each call becomes a
 // small anonymous block on an internal query, the arguments its bind variables. The custom
 // package is the base of typed wrappers generated for one package elsewhere.
+#include "package/oracle/OracleAnnounced.h"
 #include "package/oracle/OracleSession.h"
 #include "platform/Collections.h"
 #include "platform/Component.h"
@@ -53,7 +54,7 @@ public:
     TCollection *ParameterList() const { return FParameterList.get(); }
     bool ReDeclareVariables() const { return FReDeclareVariables; }
     int LastObjectType() const { return FLastObjectType; }
-    int MonID();
+    int MonID() { return FAnnounced.MonID(); }
 
     void CallProcedure(const QString &ProcedureName, const std::vector<Variant> &Parameters);
     Variant CallStringFunction(const QString &FunctionName, const std::vector<Variant> &Parameters);
@@ -87,8 +88,7 @@ private:
     std::unique_ptr<TCollection> FParameterList;
     bool FReDeclareVariables = true;
     int FLastObjectType = -1;
-    int FMonID = 0;
-    bool FSentToMonitor = false;
+    TOracleAnnounced FAnnounced;
 };
 
 class TOracleCustomPackage : public TComponent, public IOracleSessionClient
@@ -98,7 +98,7 @@ public:
     explicit TOracleCustomPackage(TComponent *AOwner = nullptr);
     ~TOracleCustomPackage() override;
 
-    int MonID();
+    int MonID() { return FAnnounced.MonID(); }
     TOracleSession *Session() const { return FSession; }
     void SetSession(TOracleSession *Value);
     TStrings *PackageSpecification() { return GetPackageSpecification(); }
@@ -124,6 +124,5 @@ private:
     TOracleSession *FSession = nullptr;
     std::unique_ptr<TStrings> FPackageSpecification;
     TCriticalSection FLock;
-    int FMonID = 0;
-    bool FSentToMonitor = false;
+    TOracleAnnounced FAnnounced;
 };

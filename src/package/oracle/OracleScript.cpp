@@ -394,15 +394,8 @@ TOracleScript::~TOracleScript()
 
 void TOracleScript::SetSession(TOracleSession *Value)
 {
-    if (FSession)
-        FSession->Scripts.Remove(this);
-    SendToMonitor(false, true);
-    if (FSession)
-        FMonID = 0;
-    FSession = Value;
+    FAnnounced.MoveTo(FSession, Value, &TOracleSession::Scripts, this, ckScript, this);
     FQuery->SetSession(Value);
-    if (FSession)
-        FSession->Scripts.Add(this);
 }
 
 void TOracleScript::SessionDestroyed()
@@ -410,19 +403,9 @@ void TOracleScript::SessionDestroyed()
     FSession = nullptr;
 }
 
-int TOracleScript::MonID()
-{
-    if (FMonID == 0)
-        FMonID = GetNewMonID();
-    return FMonID;
-}
-
 void TOracleScript::SendToMonitor(bool Creation, bool Signal)
 {
-    if ((Creation == FSentToMonitor && Signal) || !MonitorListening())
-        return;
-    FSentToMonitor = Creation;
-    AddMonObject(Creation, ckScript, MonID(), 0, this, FSession, nullptr, Signal);
+    FAnnounced.Announce(Creation, Signal, ckScript, this, FSession);
 }
 
 TStrings *TOracleScript::Lines()

@@ -2,6 +2,7 @@
 // A script of SQL statements and PL/SQL blocks in the style of the command-line tool: split into
 // commands, "&" variables substituted, run one after another on an internal query, with a text
 // output of the statements, result rows as columns, feedback and errors.
+#include "package/oracle/OracleAnnounced.h"
 #include "package/oracle/OracleSession.h"
 #include "platform/Component.h"
 #include "platform/Sets.h"
@@ -119,7 +120,7 @@ public:
     TStrings *Output() const { return FOutput.get(); }
     bool Finished();
     void SetFinished(bool Value);
-    int MonID();
+    int MonID() { return FAnnounced.MonID(); }
 
     bool Execute();
     void BuildCommands();
@@ -154,6 +155,5 @@ private:
     bool FCommandsChanged = false;
     bool FBuilding = false;
     int FScriptLength = 0;
-    int FMonID = 0;
-    bool FSentToMonitor = false;
+    TOracleAnnounced FAnnounced;
 };
