@@ -241,7 +241,7 @@ TEST(OracleMonitorLinkTest, ARunSeenByAMonitorProcess)
     ASSERT_TRUE(Monitor.waitForFinished(30000));
 
     std::vector<TObjectRecord> Objects;
-    bool Activity = false, FullList = false;
+    bool Activity = false, StartSeen = false, FullList = false;
     const QStringList Files = QDir(Folder.path()).entryList({QStringLiteral("record-*.bin")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(Files.isEmpty());
     for (const QString &F : Files) {
@@ -265,10 +265,42 @@ TEST(OracleMonitorLinkTest, ARunSeenByAMonitorProcess)
                                     std::any_of(List.begin(), List.end(), [&](const TObjectRecord &O) { return O.ID == QueryId; }));
             Objects.insert(Objects.end(), List.begin(), List.end());
         } else if (R.Kind() == 12) {
-            Activity = true;
+            // name, kind, session, id, parent, (no parameters), flag, info, start, elapsed,
+            // description, SQL, result, variables, parameters, end.
+            const QByteArray Name = R.String();
+            const int Kind = R.Integer();
+            R.Integer();
+            const int Id = R.Integer();
+            R.Integer();
+            if (Id > 0) {
+                EXPECT_EQ(R.Integer(), 0);
+            }
+            const int Flag = R.Integer();
+            R.Integer();
+            R.Integer();
+            const int Elapsed = R.Integer();
+            const QByteArray Description = R.String(), Sql = R.String();
+            R.String();
+            for (int V = R.Integer() * 2; V > 0; --V)
+                R.String();
+            for (int P = R.Integer() * 2; P > 0; --P)
+                R.String();
+            EXPECT_TRUE(R.String().isEmpty());
+            // The query's start carries its statement; its end the time it took.
+            if (Kind == int(ckQuery) && Id == QueryId && Flag == afStart) {
+                StartSeen = true;
+                EXPECT_EQ(Description, QByteArray("Query.Execute"));
+                EXPECT_TRUE(Sql.toUpper().contains("SELECT 1 FROM DUAL")) << Sql.toStdString();
+            }
+            if (Kind == int(ckQuery) && Id == QueryId && Flag == afEnd) {
+                Activity = true;
+                EXPECT_EQ(Name, QByteArray("DM.Q1"));
+                EXPECT_GE(Elapsed, 1);
+            }
         }
     }
     EXPECT_TRUE(Activity);
+    EXPECT_TRUE(StartSeen);
     EXPECT_TRUE(FullList);
     auto Find = [&](int Id) {
         return std::find_if(Objects.begin(), Objects.end(), [&](const TObjectRecord &O) { return O.ID == Id; });
