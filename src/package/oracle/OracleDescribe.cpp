@@ -144,17 +144,17 @@ QString TProcedureParameter::TypeString() const
     }
     if (IsTable)
         Base = QStringLiteral("TABLE OF ") + Base;
-    QString Part;
+    QString SizeText;
     if ((DataType == 1 || DataType == 23 || DataType == 96) && DataSize != 0)
-        Part = QString::number(DataSize);
+        SizeText = QString::number(DataSize);
     if (DataType == 2) {
         if (DataPrec != 0 && DataPrec != 38)
-            Part = QString::number(DataPrec);
+            SizeText = QString::number(DataPrec);
         if (DataScale != 0)
-            Part += QStringLiteral(",") + QString::number(DataScale);
+            SizeText += QStringLiteral(",") + QString::number(DataScale);
     }
-    if (!Part.isEmpty())
-        Base += QStringLiteral("(") + Part + QStringLiteral(")");
+    if (!SizeText.isEmpty())
+        Base += QStringLiteral("(") + SizeText + QStringLiteral(")");
     return Base;
 }
 
