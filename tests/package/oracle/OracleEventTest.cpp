@@ -194,6 +194,18 @@ TEST_F(OracleEventTest, TimeOutsUntilTheHandlerStops)
     }
 }
 
+TEST_F(OracleEventTest, ABreakEndsTheWaitWithAnError)
+{
+    Event->SetObjectNames(QStringLiteral("ZP_BREAK"));
+    Event->Start();
+    ASSERT_TRUE(WaitUntil([] { return TOciEmu::BrokerWaiting() > 0; }));
+    Event->InternalSession()->BreakExecution();
+    ASSERT_TRUE(WaitUntil([&] { return !Event->Started(); }));
+    std::lock_guard Guard(Lock);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].startsWith(QStringLiteral("ORA-01013"))) << Errors[0].toStdString();
+}
+
 TEST_F(OracleEventTest, StopRightAfterStartAndSynchronisedHandlers)
 {
     for (TEventObjectType Type : {otPipe, otAlert, otPipe, otAlert}) {
