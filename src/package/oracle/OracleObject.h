@@ -18,8 +18,6 @@
 class TOracleObject;
 class TOracleQuery;
 
-enum TParameterMode { pmIn, pmOut, pmInOut };
-
 // One declared argument (or the result) of a method of an object type.
 class TMethodParameter
 {

@@ -31,6 +31,8 @@ enum TOptimizerGoalOption { ogUnchanged, ogChoose, ogFirstRows, ogAllRows, ogRul
 enum TBytesPerCharacterOption { bcAutoDetect, bc1Byte, bc2Bytes, bc3Bytes, bc4Bytes };
 enum TTransactionMode { tmReadOnly, tmReadWrite, tmReadCommitted, tmSerializable };
 enum TCheckConnectionResult { ccOK, ccError, ccReconnected };
+// The direction of an argument of a method or a stored subprogram.
+enum TParameterMode { pmIn, pmOut, pmInOut };
 enum TInTransaction { itUnknown, itTrue, itFalse };
 
 using TOracleSessionEvent = std::function<void(TObject *Sender)>;
@@ -46,6 +48,12 @@ class IOracleSessionClient
 public:
     virtual ~IOracleSessionClient() = default;
     virtual void SessionDestroyed() = 0;
+    // Announces the component to the SQL monitor (creation or removal); nothing by default.
+    virtual void SendToMonitor(bool Creation, bool Signal)
+    {
+        (void)Creation;
+        (void)Signal;
+    }
 };
 
 class TOracleSession : public TComponent, public IOracleSession, public THandledObject
