@@ -336,10 +336,11 @@ struct TNamedQuerySession::TImpl
             std::lock_guard<std::mutex> anchor(Anchor->Lock);
             Anchor->Impl = nullptr;
         }
+        // After the idle watch lets go of the session (a rollback it runs ends first).
+        TIdleTransactions::Get().Forget(this);
         for (auto &[id, stream] : Streams)
             sqlite3_finalize(stream.St);
         Streams.clear();
-        TIdleTransactions::Get().Forget(this);
         ClearStatements();
         if (Db && !sqlite3_get_autocommit(H()))
             sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);

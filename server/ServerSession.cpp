@@ -12,6 +12,8 @@
 #include "server/NamedQueries.h"
 #include "server/ServerLog.h"
 
+#include <QHostAddress>
+
 namespace zs {
 
 const char *const STrialNoMethods = "A trial connection may not call server methods; log in first.";
@@ -104,6 +106,10 @@ void TServerSession::ResultSetAction(TObject *Sender, TUserRecord *U, TZpParams 
     if (Trial())
         throw Exception(QString::fromLatin1(STrialNoMethods));
     auto *method = static_cast<TRudeIOServerMethodResultSet *>(Sender);
+    // On loopback the bytes cost nothing to move, and deflating a large result and inflating it
+    // again costs more than sending it: such a peer gets stored blocks (still a zlib stream).
+    if (U && QHostAddress(U->IPAddress()).isLoopback())
+        method->SetOutCompressionLevel(0);
     TZpDataSet *ds = FQueries->Open(Params, DeliveryOf(U));
     // A failed query still answers, so that QUERY_RESULT and QUERY_ERROR reach the client.
     method->SetDataSet(ds ? ds : MakeErrorDataSet());
