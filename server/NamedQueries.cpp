@@ -691,35 +691,12 @@ struct TNamedQuerySession::TImpl
         return ds.release();
     }
 
-    TZpDataSet *RunResultSet(TZpParams *Params, const QString &StoredSql)
-    {
-        const QString sql = FinalSql(StoredSql, Params);
-        TResultBuffer buffer;
-        {
-            TReadOnlyGuard guard(H());
-            sqlite3_stmt *st = Prepare(sql);
-            if (!sqlite3_stmt_readonly(st))
-                RefuseQuery(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
-            Bind(st, Params);
-            try {
-                ReadRows(st, buffer);
-            } catch (const TQueryFailure &f) {
-                sqlite3_reset(st);
-                if (f.Code == cQueryDbErrorBase + SQLITE_AUTH)
-                    RefuseQuery(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
-                throw;
-            }
-            sqlite3_reset(st);
-        }
-        return MakeDataSet(buffer);
-    }
-
-    // A result set whose rows the client reads in UTF-8: packed straight from the statement.
+    // A result set whose rows the client reads in UTF-8 is packed straight from the statement.
     // All at once: one pass packs and learns the field definitions; should a value not have
     // gone in the form its field's type gives (a column of mixed kinds), the general way reads
     // it again. In packets: a first pass over a second statement in the same read transaction
     // learns the definitions, and the rows are then packed from the first a packet at a time.
-    TZpDataSet *RunDelivered(TZpParams *Params, const QString &StoredSql, bool Packets)
+    TZpDataSet *RunResultSet(TZpParams *Params, const QString &StoredSql, const TResultDelivery &Delivery)
     {
         const QString sql = FinalSql(StoredSql, Params);
         TReadOnlyGuard guard(H());
@@ -727,23 +704,18 @@ struct TNamedQuerySession::TImpl
         if (!sqlite3_stmt_readonly(st))
             RefuseQuery(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
         Bind(st, Params);
+        TResultBuffer buffer;
         try {
-            TZpDataSet *ds = Packets ? OpenStream(st, sql, Params) : PackEverything(st);
-            if (ds)
-                return ds;
+            if (Delivery.Utf8Rows) {
+                if (TZpDataSet *ds = Delivery.Packets ? OpenStream(st, sql, Params) : PackEverything(st))
+                    return ds;
+                sqlite3_reset(st); // the general way, from the start
+            }
+            ReadRows(st, buffer);
         } catch (const TQueryFailure &f) {
             sqlite3_reset(st);
             if (f.Code == cQueryDbErrorBase + SQLITE_AUTH)
                 RefuseQuery(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
-            throw;
-        }
-        // The general way, from the start.
-        sqlite3_reset(st);
-        TResultBuffer buffer;
-        try {
-            ReadRows(st, buffer);
-        } catch (...) {
-            sqlite3_reset(st);
             throw;
         }
         sqlite3_reset(st);
@@ -1137,9 +1109,8 @@ TZpDataSet *TNamedQuerySession::Open(TZpParams *Params, const TResultDelivery &D
         ReadControl(Params, name, action);
         bool writes = false;
         const QString stored = FImpl->Lookup(name, action, &writes);
-        TZpDataSet *ds = writes             ? FImpl->RunWritingResultSet(Params, stored)
-                         : Delivery.Utf8Rows ? FImpl->RunDelivered(Params, stored, Delivery.Packets)
-                                             : FImpl->RunResultSet(Params, stored);
+        TZpDataSet *ds =
+            writes ? FImpl->RunWritingResultSet(Params, stored) : FImpl->RunResultSet(Params, stored, Delivery);
         auto *streamed = dynamic_cast<TStreamedResult *>(ds);
         SetOutput(Params, cParamRows, Variant(streamed ? streamed->ResultRows() : ds->RecordCount()));
         SetResult(Params, cQueryOk, QString());
