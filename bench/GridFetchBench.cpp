@@ -44,7 +44,8 @@ QString Setup(const QString &Db, const QString &Login)
         static const char *const types[] = {"INTEGER", "TEXT", "REAL", "INTEGER"};
         static const char *const exprs[] = {"i * 7 + %1", "'name' || i", "i * 0.25 + %1", "i * 1000003"};
         columns += QStringLiteral("%1c%2 %3").arg(c ? ", " : "").arg(c).arg(QLatin1String(types[c % 4]));
-        values += QStringLiteral("%1").arg(c ? ", " : "") + QString::fromLatin1(exprs[c % 4]).arg(c);
+        values += QStringLiteral("%1").arg(c ? ", " : "") +
+                  QString::fromLatin1(exprs[c % 4]).replace(QLatin1String("%1"), QString::number(c));
     }
     return ExecSql(Db, QStringLiteral(
         "BEGIN;"

@@ -103,10 +103,20 @@ QString DatabaseErrorText(sqlite3 *Db)
 
 std::unique_ptr<TDatabase> TDatabase::Open(const QString &Path, bool Create)
 {
+    return OpenWith(Path, Create, SQLITE_OPEN_FULLMUTEX);
+}
+
+std::unique_ptr<TDatabase> TDatabase::OpenForOneThread(const QString &Path)
+{
+    return OpenWith(Path, false, SQLITE_OPEN_NOMUTEX);
+}
+
+std::unique_ptr<TDatabase> TDatabase::OpenWith(const QString &Path, bool Create, int Threading)
+{
     if (Path.isEmpty())
         throw EDatabase(QStringLiteral("No database file given"));
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (Create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    const int flags = SQLITE_OPEN_READWRITE | (Create ? SQLITE_OPEN_CREATE : 0) | Threading;
     // A new database holds password hashes: it is made readable by its owner alone (its journal
     // files take the same rights).
     const bool isNew = Create && !QFileInfo::exists(Path);

@@ -23,6 +23,9 @@ public:
     // Opens the file; with Create the file is made when missing, otherwise a missing file fails.
     // Throws EDatabase.
     static std::unique_ptr<TDatabase> Open(const QString &Path, bool Create = false);
+    // A connection its owner uses from one thread at a time (under a lock of its own): SQLite then
+    // takes no lock of its own on every call, which is a quarter of reading a large result.
+    static std::unique_ptr<TDatabase> OpenForOneThread(const QString &Path);
     ~TDatabase();
     TDatabase(const TDatabase &) = delete;
     TDatabase &operator=(const TDatabase &) = delete;
@@ -40,6 +43,7 @@ public:
 
 private:
     explicit TDatabase(sqlite3 *Db, const QString &Path) : FDb(Db), FPath(Path) {}
+    static std::unique_ptr<TDatabase> OpenWith(const QString &Path, bool Create, int Threading);
     sqlite3 *FDb = nullptr;
     QString FPath;
 };

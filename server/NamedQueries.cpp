@@ -3,6 +3,7 @@
 #include "server/Database.h"
 #include "server/OracleFunctions.h"
 #include "server/SqlFilter.h"
+#include "server/StreamedResult.h"
 
 #include "package/dataset/MemoryDS.h"
 #include "package/dataset/ZpDatasetParams.h"
@@ -28,8 +29,6 @@ namespace zs {
 
 namespace {
 
-// Longer texts go as memo fields, as long VARCHAR2 columns never exceed this.
-constexpr int cMaxStringField = 4000;
 // Prepared statements kept per session; filters make the final SQL vary, so the cache is bounded.
 constexpr int cMaxCachedStatements = 200;
 
@@ -253,69 +252,6 @@ QString IsoDateTime(TDateTime Value)
         .arg(s, 2, 10, QLatin1Char('0'));
 }
 
-int Digits(const char *P, int N)
-{
-    int v = 0;
-    for (int i = 0; i < N; ++i) {
-        if (P[i] < '0' || P[i] > '9')
-            return -1;
-        v = v * 10 + (P[i] - '0');
-    }
-    return v;
-}
-
-// 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS[.fff]]' (also with 'T') -> TDateTime.
-bool ParseIsoDateTime(const char *P, int N, TDateTime &Out)
-{
-    if (N < 10 || P[4] != '-' || P[7] != '-')
-        return false;
-    const int y = Digits(P, 4), mo = Digits(P + 5, 2), d = Digits(P + 8, 2);
-    int h = 0, mi = 0, s = 0, ms = 0;
-    if (N > 10) {
-        if (N < 16 || (P[10] != ' ' && P[10] != 'T') || P[13] != ':')
-            return false;
-        h = Digits(P + 11, 2);
-        mi = Digits(P + 14, 2);
-        if (N > 16) {
-            if (N < 19 || P[16] != ':')
-                return false;
-            s = Digits(P + 17, 2);
-            if (N > 19) {
-                if (P[19] != '.' || N == 20 || N > 29)
-                    return false;
-                const int frac = Digits(P + 20, std::min(N - 20, 3));
-                if (frac < 0 || Digits(P + 20, N - 20) < 0)
-                    return false;
-                ms = frac * (N - 20 == 1 ? 100 : N - 20 == 2 ? 10 : 1);
-            }
-        }
-    }
-    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0)
-        return false;
-    return TryEncodeDateTime(y, mo, d, h, mi, s, ms, Out);
-}
-
-// UTF-16 length of UTF-8 text without converting it.
-int Utf16Length(const unsigned char *P, int N)
-{
-    int len = 0;
-    for (int i = 0; i < N; ++i) {
-        if ((P[i] & 0xC0) != 0x80)
-            ++len;
-        if (P[i] >= 0xF0)
-            ++len; // a surrogate pair
-    }
-    return len;
-}
-
-bool DeclaredAsDate(const char *Decl)
-{
-    if (!Decl)
-        return false;
-    const QByteArray d = QByteArray(Decl).toUpper();
-    return d.contains("DATE") || d.contains("TIME");
-}
-
 // Rows of a result read into one flat buffer: cells with their SQLite type and value, texts and
 // blobs in one byte arena, so reading costs no allocation per row.
 struct TResultBuffer
@@ -332,69 +268,27 @@ struct TResultBuffer
             } Bytes;
         };
     };
-    struct TColumn
-    {
-        QString Name;
-        bool DeclDate = false;
-        int DeclAffinity = SQLITE_NULL; // from the declared type, for columns without values
-        bool HasInt = false, HasFloat = false, HasText = false, HasBlob = false;
-        bool IntFits32 = true, AllDates = true;
-        int MaxLength = 0;
-    };
-    std::vector<TColumn> Columns;
+    std::vector<TResultColumn> Columns;
     std::vector<TCell> Cells;
     QByteArray Arena;
     int Rows = 0;
 };
 
-int AffinityOf(const char *Decl)
+// A result set read a packet at a time from a statement of its own.
+struct TLiveStream
 {
-    if (!Decl)
-        return SQLITE_NULL;
-    const QByteArray d = QByteArray(Decl).toUpper();
-    if (d.contains("INT"))
-        return SQLITE_INTEGER;
-    if (d.contains("CHAR") || d.contains("CLOB") || d.contains("TEXT"))
-        return SQLITE_TEXT;
-    if (d.contains("BLOB"))
-        return SQLITE_BLOB;
-    if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB") || d.contains("NUM") || d.contains("DEC"))
-        return SQLITE_FLOAT;
-    return SQLITE_NULL;
-}
-
-TZpFieldType FieldTypeOf(const TResultBuffer::TColumn &C, int &Size)
-{
-    Size = 0;
-    if (C.HasBlob)
-        return ftBlob;
-    if (C.HasText) {
-        if (C.DeclDate && C.AllDates && !C.HasInt && !C.HasFloat)
-            return ftDateTime;
-        if (C.MaxLength > cMaxStringField)
-            return ftWideMemo;
-        Size = std::max(1, C.MaxLength);
-        return ftWideString;
-    }
-    if (C.HasFloat)
-        return ftFloat;
-    if (C.HasInt)
-        return C.IntFits32 ? ftInteger : ftLargeint;
-    // No value to go by: the declared type decides.
-    if (C.DeclDate)
-        return ftDateTime;
-    switch (C.DeclAffinity) {
-    case SQLITE_INTEGER:
-        return ftInteger;
-    case SQLITE_FLOAT:
-        return ftFloat;
-    case SQLITE_BLOB:
-        return ftBlob;
-    default:
-        Size = 1;
-        return ftWideString;
-    }
-}
+    sqlite3_stmt *St = nullptr; // null once ended or read ahead
+    std::vector<TResultColumn> Columns;
+    std::vector<TZpFieldType> Types;
+    std::vector<int> Sizes;
+    bool RowPending = false; // the statement stands on a row not yet packed
+    // Rows read ahead (before the session writes), each ending at its offset.
+    QByteArray Ahead;
+    std::vector<qsizetype> AheadEnds;
+    size_t AheadNext = 0;
+    qsizetype AheadFrom = 0;
+    QString Error; // the read failed; every later packet says so
+};
 
 } // namespace
 
@@ -416,14 +310,37 @@ struct TNamedQuerySession::TImpl
     bool RolledBackIdle = false;
     TPasswordCheck PasswordCheck;
 
+    // Result sets read a packet at a time, by id; the anchor keeps their datasets (which the
+    // server end frees, maybe after the session) from reaching a session that is gone.
+    struct TAnchor
+    {
+        std::mutex Lock;
+        TImpl *Impl = nullptr;
+    };
+    std::shared_ptr<TAnchor> Anchor = std::make_shared<TAnchor>();
+    std::map<int, TLiveStream> Streams;
+    int NextStreamId = 1;
+
     sqlite3 *H() const { return Db->Handle(); }
 
     // The idle watch is made before the session, so that it is destroyed after it even when the
     // session lives in static storage (its destructor forgets the session there).
-    TImpl() { TIdleTransactions::Get(); }
+    TImpl()
+    {
+        TIdleTransactions::Get();
+        Anchor->Impl = this;
+    }
     ~TImpl()
     {
+        {
+            std::lock_guard<std::mutex> anchor(Anchor->Lock);
+            Anchor->Impl = nullptr;
+        }
+        // After the idle watch lets go of the session (a rollback it runs ends first).
         TIdleTransactions::Get().Forget(this);
+        for (auto &[id, stream] : Streams)
+            sqlite3_finalize(stream.St);
+        Streams.clear();
         ClearStatements();
         if (Db && !sqlite3_get_autocommit(H()))
             sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -575,6 +492,7 @@ struct TNamedQuerySession::TImpl
 
     void RollBackIdle()
     {
+        ReadStreamsAhead();
         if (!sqlite3_get_autocommit(H()))
             sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);
         ReleaseWriterWhenDone();
@@ -668,32 +586,21 @@ struct TNamedQuerySession::TImpl
 
     void ReadRows(sqlite3_stmt *St, TResultBuffer &B)
     {
-        const int n = sqlite3_column_count(St);
-        B.Columns.resize(size_t(n));
-        for (int c = 0; c < n; ++c) {
-            auto &col = B.Columns[size_t(c)];
-            col.Name = QString::fromUtf8(sqlite3_column_name(St, c));
-            const char *decl = sqlite3_column_decltype(St, c);
-            col.DeclDate = DeclaredAsDate(decl);
-            col.DeclAffinity = AffinityOf(decl);
-        }
+        B.Columns = DescribeColumns(St);
+        const int n = int(B.Columns.size());
         int rc;
         while ((rc = sqlite3_step(St)) == SQLITE_ROW) {
             ++B.Rows;
             for (int c = 0; c < n; ++c) {
-                auto &col = B.Columns[size_t(c)];
+                NoteValue(St, c, B.Columns[size_t(c)]);
                 TResultBuffer::TCell cell{};
                 cell.Type = sqlite3_column_type(St, c);
                 switch (cell.Type) {
                 case SQLITE_INTEGER:
                     cell.Int = sqlite3_column_int64(St, c);
-                    col.HasInt = true;
-                    if (cell.Int < INT32_MIN || cell.Int > INT32_MAX)
-                        col.IntFits32 = false;
                     break;
                 case SQLITE_FLOAT:
                     cell.Float = sqlite3_column_double(St, c);
-                    col.HasFloat = true;
                     break;
                 case SQLITE_TEXT:
                 case SQLITE_BLOB: {
@@ -706,17 +613,6 @@ struct TNamedQuerySession::TImpl
                     cell.Bytes.Size = size;
                     if (size > 0)
                         B.Arena.append(static_cast<const char *>(p), size);
-                    if (cell.Type == SQLITE_BLOB) {
-                        col.HasBlob = true;
-                    } else {
-                        col.HasText = true;
-                        const auto *u = reinterpret_cast<const unsigned char *>(p);
-                        col.MaxLength = std::max(col.MaxLength, Utf16Length(u, size));
-                        TDateTime dt;
-                        if (col.DeclDate && col.AllDates &&
-                            !ParseIsoDateTime(static_cast<const char *>(p), size, dt))
-                            col.AllDates = false;
-                    }
                     break;
                 }
                 default:
@@ -733,17 +629,12 @@ struct TNamedQuerySession::TImpl
     {
         auto ds = std::make_unique<TMemoryDS>(nullptr);
         std::vector<TZpFieldType> types;
-        QStringList used;
+        const QStringList names = FieldNamesOf(B.Columns);
         for (size_t c = 0; c < B.Columns.size(); ++c) {
             int size = 0;
             const TZpFieldType type = FieldTypeOf(B.Columns[c], size);
             types.push_back(type);
-            // Field names must be unique and not empty.
-            QString name = B.Columns[c].Name.isEmpty() ? QStringLiteral("COLUMN%1").arg(c + 1) : B.Columns[c].Name;
-            for (int k = 1; used.contains(name, Qt::CaseInsensitive); ++k)
-                name = B.Columns[c].Name + QStringLiteral("_%1").arg(k);
-            used << name;
-            ds->FieldDefs()->Add(name, type, size);
+            ds->FieldDefs()->Add(names[qsizetype(c)], type, size);
         }
         ds->SetCapacity(B.Rows);
         ds->Open();
@@ -800,27 +691,219 @@ struct TNamedQuerySession::TImpl
         return ds.release();
     }
 
-    TZpDataSet *RunResultSet(TZpParams *Params, const QString &StoredSql)
+    // A result set whose rows the client reads in UTF-8 is packed straight from the statement.
+    // All at once: one pass packs and learns the field definitions; should a value not have
+    // gone in the form its field's type gives (a column of mixed kinds), the general way reads
+    // it again. In packets: a first pass over a second statement in the same read transaction
+    // learns the definitions, and the rows are then packed from the first a packet at a time.
+    TZpDataSet *RunResultSet(TZpParams *Params, const QString &StoredSql, const TResultDelivery &Delivery)
     {
         const QString sql = FinalSql(StoredSql, Params);
+        TReadOnlyGuard guard(H());
+        sqlite3_stmt *st = Prepare(sql);
+        if (!sqlite3_stmt_readonly(st))
+            RefuseQuery(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
+        Bind(st, Params);
         TResultBuffer buffer;
-        {
-            TReadOnlyGuard guard(H());
-            sqlite3_stmt *st = Prepare(sql);
-            if (!sqlite3_stmt_readonly(st))
-                RefuseQuery(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
-            Bind(st, Params);
-            try {
-                ReadRows(st, buffer);
-            } catch (const TQueryFailure &f) {
-                sqlite3_reset(st);
-                if (f.Code == cQueryDbErrorBase + SQLITE_AUTH)
-                    RefuseQuery(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
-                throw;
+        try {
+            if (Delivery.Utf8Rows) {
+                if (TZpDataSet *ds = Delivery.Packets ? OpenStream(st, sql, Params) : PackEverything(st))
+                    return ds;
+                sqlite3_reset(st); // the general way, from the start
             }
+            ReadRows(st, buffer);
+        } catch (const TQueryFailure &f) {
             sqlite3_reset(st);
+            if (f.Code == cQueryDbErrorBase + SQLITE_AUTH)
+                RefuseQuery(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
+            throw;
         }
+        sqlite3_reset(st);
         return MakeDataSet(buffer);
+    }
+
+    // Every row in one pass; nullptr when the general way must decide the forms.
+    TZpDataSet *PackEverything(sqlite3_stmt *St)
+    {
+        std::vector<TResultColumn> columns = DescribeColumns(St);
+        TPackedRows rows;
+        int count = 0, rc;
+        while ((rc = sqlite3_step(St)) == SQLITE_ROW) {
+            if (count < cAllRowsLimit) {
+                rows.AppendLearning(St, columns);
+            } else {
+                // Rows past what one reply carries still count, and still decide the definitions.
+                for (int c = 0; c < int(columns.size()); ++c)
+                    NoteValue(St, c, columns[size_t(c)]);
+            }
+            ++count;
+        }
+        if (rc != SQLITE_DONE)
+            DbFailure(H(), rc);
+        sqlite3_reset(St);
+        std::vector<TZpFieldType> types;
+        for (const TResultColumn &col : columns) {
+            int size = 0;
+            types.push_back(FieldTypeOf(col, size));
+        }
+        if (!TPackedRows::LearnedFormsHold(columns, types))
+            return nullptr;
+        auto ds = std::make_unique<TStreamedResult>(columns, count);
+        ds->SetRows(rows.Take());
+        return ds.release();
+    }
+
+    // Learns the definitions and stands the result set's own statement on its first row;
+    // nullptr when a column is of a kind the general way packs.
+    TZpDataSet *OpenStream(sqlite3_stmt *St, const QString &Sql, TZpParams *Params)
+    {
+        // A statement of its own, apart from the cache: it stays open between requests.
+        sqlite3_stmt *own = nullptr;
+        const QByteArray sql = Sql.toUtf8();
+        int rc = sqlite3_prepare_v3(H(), sql.constData(), int(sql.size()), 0, &own, nullptr);
+        if (rc != SQLITE_OK)
+            DbFailure(H(), rc);
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> ownGuard(own, sqlite3_finalize);
+        Bind(own, Params);
+        // Its first step begins the read transaction the learning pass then shares.
+        const int first = sqlite3_step(own);
+        if (first != SQLITE_ROW && first != SQLITE_DONE)
+            DbFailure(H(), first);
+        std::vector<TResultColumn> columns = DescribeColumns(St);
+        int count = 0;
+        if (first == SQLITE_ROW) {
+            while ((rc = sqlite3_step(St)) == SQLITE_ROW) {
+                for (int c = 0; c < int(columns.size()); ++c)
+                    NoteValue(St, c, columns[size_t(c)]);
+                ++count;
+            }
+            if (rc != SQLITE_DONE)
+                DbFailure(H(), rc);
+        }
+        sqlite3_reset(St);
+        for (const TResultColumn &col : columns)
+            if (!PacksAsItsType(col))
+                return nullptr;
+        auto ds = std::make_unique<TStreamedResult>(columns, count);
+        if (first == SQLITE_DONE || count == 0) {
+            ds->SetRows(QByteArray());
+            return ds.release();
+        }
+        TLiveStream stream;
+        stream.Columns = std::move(columns);
+        for (const TResultColumn &col : stream.Columns) {
+            int size = 0;
+            stream.Types.push_back(FieldTypeOf(col, size));
+            stream.Sizes.push_back(size);
+        }
+        stream.St = ownGuard.release();
+        stream.RowPending = true;
+        const int id = NextStreamId++;
+        Streams.emplace(id, std::move(stream));
+        // Nothing may fail past this point: the dataset's release takes the request lock.
+        std::shared_ptr<TAnchor> anchor = Anchor;
+        ds->SetPacker(
+            [anchor, id](std::int32_t MaxRows, bool &AtEnd) {
+                std::lock_guard<std::mutex> a(anchor->Lock);
+                if (!anchor->Impl)
+                    throw Exception(QStringLiteral("The query's session has ended"));
+                std::lock_guard<std::mutex> request(anchor->Impl->RequestLock);
+                return anchor->Impl->PackStream(id, MaxRows, AtEnd);
+            },
+            [anchor, id] {
+                std::lock_guard<std::mutex> a(anchor->Lock);
+                if (!anchor->Impl)
+                    return;
+                std::lock_guard<std::mutex> request(anchor->Impl->RequestLock);
+                anchor->Impl->CloseStream(id);
+            });
+        return ds.release();
+    }
+
+    void EndStream(TLiveStream &S, const QString &Error = QString())
+    {
+        sqlite3_finalize(S.St);
+        S.St = nullptr;
+        S.RowPending = false;
+        if (S.Error.isEmpty())
+            S.Error = Error;
+    }
+
+    // The next packet of the stream; AtEnd once no row is left.
+    QByteArray PackStream(int Id, std::int32_t MaxRows, bool &AtEnd)
+    {
+        auto it = Streams.find(Id);
+        if (it == Streams.end())
+            throw Exception(QStringLiteral("The query's rows are no longer open"));
+        TLiveStream &s = it->second;
+        if (MaxRows < 0)
+            MaxRows = cAllRowsLimit;
+        if (!s.Error.isEmpty())
+            throw Exception(s.Error);
+        if (!s.St) {
+            // Read ahead before the session wrote.
+            const size_t last = std::min(s.AheadEnds.size(), s.AheadNext + size_t(MaxRows));
+            const qsizetype to = last > s.AheadNext ? s.AheadEnds[last - 1] : s.AheadFrom;
+            QByteArray rows = s.Ahead.mid(s.AheadFrom, to - s.AheadFrom);
+            s.AheadNext = last;
+            s.AheadFrom = to;
+            AtEnd = s.AheadNext >= s.AheadEnds.size();
+            return rows;
+        }
+        TPackedRows rows;
+        std::int32_t packed = 0;
+        while (s.RowPending && packed < MaxRows) {
+            if (!rows.AppendAs(s.St, s.Columns, s.Types, s.Sizes)) {
+                EndStream(s, QStringLiteral("The query's rows changed while they were sent; open it again"));
+                throw Exception(s.Error);
+            }
+            ++packed;
+            // One row ahead: the packet that takes the last row says that it is the last.
+            const int rc = sqlite3_step(s.St);
+            if (rc == SQLITE_DONE) {
+                EndStream(s);
+            } else if (rc != SQLITE_ROW) {
+                EndStream(s, DatabaseErrorText(H()));
+                throw Exception(s.Error);
+            }
+        }
+        AtEnd = !s.St;
+        return rows.Take();
+    }
+
+    void CloseStream(int Id)
+    {
+        auto it = Streams.find(Id);
+        if (it == Streams.end())
+            return;
+        sqlite3_finalize(it->second.St);
+        Streams.erase(it);
+    }
+
+    // Before the session writes, commits or rolls back: open result sets read their remaining rows
+    // ahead, so that they neither see the change nor hold a snapshot the write cannot pass.
+    void ReadStreamsAhead()
+    {
+        for (auto &[id, s] : Streams) {
+            if (!s.St)
+                continue;
+            TPackedRows rows;
+            while (s.RowPending) {
+                if (!rows.AppendAs(s.St, s.Columns, s.Types, s.Sizes)) {
+                    EndStream(s, QStringLiteral("The query's rows changed while they were sent; open it again"));
+                    break;
+                }
+                s.AheadEnds.push_back(rows.Size());
+                const int rc = sqlite3_step(s.St);
+                if (rc == SQLITE_DONE) {
+                    EndStream(s);
+                } else if (rc != SQLITE_ROW) {
+                    EndStream(s, DatabaseErrorText(H()));
+                }
+            }
+            s.Ahead = rows.Take();
+            EndStream(s);
+        }
     }
 
     // A result-set query whose row lets it write (a statement with RETURNING): in a transaction of
@@ -830,6 +913,7 @@ struct TNamedQuerySession::TImpl
     {
         if (FinalSql(StoredSql, Params) != StoredSql)
             RefuseQuery(cQueryBadRequest, QStringLiteral("A writing query takes no filter or order"));
+        ReadStreamsAhead();
         if (!sqlite3_get_autocommit(H()))
             RefuseQuery(cQueryBadRequest, QStringLiteral("A writing query needs a transaction of its own"));
         sqlite3_stmt *st = Prepare(StoredSql);
@@ -1009,6 +1093,11 @@ bool TNamedQuerySession::HasGrant(const QString &QueryName)
 
 TZpDataSet *TNamedQuerySession::Open(TZpParams *Params)
 {
+    return Open(Params, TResultDelivery{});
+}
+
+TZpDataSet *TNamedQuerySession::Open(TZpParams *Params, const TResultDelivery &Delivery)
+{
     if (!Params)
         return nullptr;
     std::lock_guard<std::mutex> request(FImpl->RequestLock);
@@ -1020,8 +1109,10 @@ TZpDataSet *TNamedQuerySession::Open(TZpParams *Params)
         ReadControl(Params, name, action);
         bool writes = false;
         const QString stored = FImpl->Lookup(name, action, &writes);
-        TZpDataSet *ds = writes ? FImpl->RunWritingResultSet(Params, stored) : FImpl->RunResultSet(Params, stored);
-        SetOutput(Params, cParamRows, Variant(ds->RecordCount()));
+        TZpDataSet *ds =
+            writes ? FImpl->RunWritingResultSet(Params, stored) : FImpl->RunResultSet(Params, stored, Delivery);
+        auto *streamed = dynamic_cast<TStreamedResult *>(ds);
+        SetOutput(Params, cParamRows, Variant(streamed ? streamed->ResultRows() : ds->RecordCount()));
         SetResult(Params, cQueryOk, QString());
         return ds;
     } catch (const TQueryFailure &f) {
@@ -1042,6 +1133,7 @@ void TNamedQuerySession::Execute(TZpParams *Params)
     const TAtScopeEnd idle([this] { FImpl->EndRequest(); });
     try {
         FImpl->BeginRequest();
+        FImpl->ReadStreamsAhead();
         QString name;
         int action = 0;
         ReadControl(Params, name, action);

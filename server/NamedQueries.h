@@ -51,6 +51,17 @@ public:
     // the rows as an open in-memory dataset without owner that the caller frees, or nullptr when
     // QUERY_RESULT is not 0.
     TZpDataSet *Open(TZpParams *Params);
+    // How a result set's rows leave the server: UTF-8 rows (the client's data protocol) are
+    // packed straight from the statement, all at once or, with Packets, a packet at a time.
+    struct TResultDelivery
+    {
+        bool Utf8Rows = false;
+        bool Packets = false;
+    };
+    // As Open; the dataset may instead be a row source (TStreamedResult) that holds no rows and
+    // packs them as the server end asks. One that reads in packets keeps a statement of the
+    // session open until it ends or is freed; the session's writes read its rows ahead first.
+    TZpDataSet *Open(TZpParams *Params, const TResultDelivery &Delivery);
     // Command query: sets QUERY_RESULT, QUERY_ERROR, QUERY_LASTID and QUERY_AFFECTED_ROWS where
     // present. A request carrying QUERY_NOCOMMIT (the client sends it as 0 when its caller ends the
     // work itself) leaves the transaction open for "Global_Commit"/"Global_RollBack", when the

@@ -2,6 +2,8 @@
 
 #include "package/dataset/MemoryDS.h"
 #include "package/dataset/ZpDatasetParams.h"
+#include "package/messaging/RudeIODBConst.h"
+#include "package/messaging/RudeIOMessage.h"
 #include "package/messaging/RudeIOServerMethods.h"
 #include "package/messaging/RudeIOServerUsers.h"
 #include "platform/Exceptions.h"
@@ -9,6 +11,8 @@
 #include "server/FileStore.h"
 #include "server/NamedQueries.h"
 #include "server/ServerLog.h"
+
+#include <QHostAddress>
 
 namespace zs {
 
@@ -31,6 +35,24 @@ void SetIfPresent(TZpParams *Params, const char *Name, const QString &Value)
 {
     if (TZpParam *p = Params->FindParam(QString::fromLatin1(Name)))
         p->SetAsString(Value);
+}
+
+// How the request being answered takes its rows: UTF-8 clients get them packed straight from the
+// query; packets when the open asked for them with a row count (items 3 and 4 of the request).
+TNamedQuerySession::TResultDelivery DeliveryOf(TUserRecord *U)
+{
+    TNamedQuerySession::TResultDelivery d;
+    if (!U || !U->TheClient() || U->TheClient()->DataProtocol != dpMode1)
+        return d;
+    d.Utf8Rows = true;
+    if (TRudeMessageReader *r = U->Reader()) {
+        try {
+            d.Packets = (r->ReadInteger(4) & (1 << soPackets)) != 0 && r->ReadInteger(3) > 0;
+        } catch (const std::exception &) {
+            d.Utf8Rows = false; // not an open request: the general way
+        }
+    }
+    return d;
 }
 
 } // namespace
@@ -72,19 +94,23 @@ TServerSession *TServerSession::Of(TUserRecord *U)
 void TServerSession::BindEvents()
 {
     FEvents = new TRudeIOServerMethodEvents(this);
-    FEvents->OnResultSetAction = [this](TObject *Sender, TUserRecord *, TZpDataSet *, TZpParams *Params,
-                                        TZlibCompressLevel) { ResultSetAction(Sender, Params); };
+    FEvents->OnResultSetAction = [this](TObject *Sender, TUserRecord *U, TZpDataSet *, TZpParams *Params,
+                                        TZlibCompressLevel) { ResultSetAction(Sender, U, Params); };
     FEvents->OnExecAction = [this](TObject *, TUserRecord *, TZpParams *Params, TZlibCompressLevel) {
         ExecAction(Params);
     };
 }
 
-void TServerSession::ResultSetAction(TObject *Sender, TZpParams *Params)
+void TServerSession::ResultSetAction(TObject *Sender, TUserRecord *U, TZpParams *Params)
 {
     if (Trial())
         throw Exception(QString::fromLatin1(STrialNoMethods));
     auto *method = static_cast<TRudeIOServerMethodResultSet *>(Sender);
-    TZpDataSet *ds = FQueries->Open(Params);
+    // On loopback the bytes cost nothing to move, and deflating a large result and inflating it
+    // again costs more than sending it: such a peer gets stored blocks (still a zlib stream).
+    if (U && QHostAddress(U->IPAddress()).isLoopback())
+        method->SetOutCompressionLevel(0);
+    TZpDataSet *ds = FQueries->Open(Params, DeliveryOf(U));
     // A failed query still answers, so that QUERY_RESULT and QUERY_ERROR reach the client.
     method->SetDataSet(ds ? ds : MakeErrorDataSet());
 }

@@ -39,7 +39,7 @@ public:
 
 private:
     void BindEvents();
-    void ResultSetAction(TObject *Sender, TZpParams *Params);
+    void ResultSetAction(TObject *Sender, TUserRecord *U, TZpParams *Params);
     void ExecAction(TZpParams *Params);
     void FileStoreAction(TZpParams *Params);
 

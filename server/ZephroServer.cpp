@@ -318,7 +318,9 @@ void TZephroServer::TImpl::AssignSession(TUserRecord *U, TComponent *&Session, T
         TPasswordCheck check = [this, login, address](const QByteArray &Stored, const QString &Password) {
             return TestPassword(login, address, Stored, Password);
         };
-        auto queries = std::make_unique<TNamedQuerySession>(OpenDb(), *user, Options.IdleTransactionTimeout * 1000,
+        // The query session uses its connection under its request lock only.
+        auto queries = std::make_unique<TNamedQuerySession>(TDatabase::OpenForOneThread(Options.DatabasePath),
+                                                            *user, Options.IdleTransactionTimeout * 1000,
                                                             std::move(check));
         Session = new TServerSession(std::move(queries), FileStore.get(), id);
     } catch (const Exception &E) {

@@ -32,7 +32,12 @@ QString SetupBigRows(const QString &Db, const QString &Login)
         "  INSERT INTO big_rows SELECT i, 'Řádek ' || i, i * 0.5, i * 3000000000 FROM n;"
         "INSERT INTO named_queries(name, action, sql) VALUES"
         "  ('BIG_ROWS', 64, 'SELECT ID, NAME, AMOUNT, BIG FROM big_rows ORDER BY ID');"
-        "INSERT INTO query_grants(query_name, user_id) SELECT 'BIG_ROWS', id FROM users WHERE login = '%2';"
+        // Fails half way through: abs() of the smallest integer overflows.
+        "INSERT INTO named_queries(name, action, sql) VALUES"
+        "  ('BIG_FAILS', 64, 'SELECT ID, CASE WHEN ID = 50000 THEN abs(-9223372036854775807 - 1) ELSE NAME END AS "
+        "NAME FROM big_rows ORDER BY ID');"
+        "INSERT INTO query_grants(query_name, user_id) SELECT name, id FROM users, "
+        "  (SELECT 'BIG_ROWS' AS name UNION ALL SELECT 'BIG_FAILS') WHERE login = '%2';"
         "COMMIT;").arg(BigRows).arg(Login));
 }
 
@@ -71,12 +76,12 @@ protected:
         ASSERT_TRUE(Wire) << Server->Log().toStdString();
     }
     // Opens the query; RowsToReturn -1 takes every row at once.
-    static void Open(TRudeIOServerMethodDataSet &DS, int RowsToReturn)
+    static void Open(TRudeIOServerMethodDataSet &DS, int RowsToReturn, const QString &Query = QStringLiteral("BIG_ROWS"))
     {
         if (RowsToReturn > 0)
             DS.SetOptions(TRudeDataSetOptionSet{soPackets});
         DS.SetRowsToReturn(RowsToReturn);
-        AddNamedQueryControls(DS.Params(), QStringLiteral("BIG_ROWS"), BigQaView, true);
+        AddNamedQueryControls(DS.Params(), Query, BigQaView, true);
         DS.Open();
     }
 
@@ -147,4 +152,66 @@ TEST_F(ServerLargeFetch, DamageInTheLastRowOfALargePacketChangesNothing)
     EXPECT_EQ(ds.RudeList()->Count(), BigRows);
 }
 
+// Packet after packet, every row arrives once and in order.
+TEST_F(ServerLargeFetch, PacketsBringEveryRowInOrder)
+{
+    TRemoteQuery query(Wire.get());
+    TRudeIOServerMethodDataSet &ds = query.DS;
+    Open(ds, 1000);
+    ASSERT_EQ(ds.Params()->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(), 0);
+    ds.FetchAll();
+    ASSERT_EQ(ds.RecordCount(), BigRows);
+    TZpField *id = ds.FieldByName(QStringLiteral("ID"));
+    TZpField *name = ds.FieldByName(QStringLiteral("NAME"));
+    int wrong = 0;
+    ds.First();
+    for (int i = 1; !ds.Eof(); ++i, ds.Next())
+        if (id->AsInteger() != i || name->AsString() != QStringLiteral("Řádek %1").arg(i))
+            ++wrong;
+    EXPECT_EQ(wrong, 0);
+}
+
+// A query that fails half way through its rows is an error for the client, never a short result.
+TEST_F(ServerLargeFetch, AFailureHalfWayIsAnErrorNotAShortResult)
+{
+    for (int rowsToReturn : {160, -1}) {
+        TRemoteQuery query(Wire.get());
+        TRudeIOServerMethodDataSet &ds = query.DS;
+        Open(ds, rowsToReturn, QStringLiteral("BIG_FAILS"));
+        EXPECT_NE(ds.Params()->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(), 0) << rowsToReturn;
+        EXPECT_TRUE(ds.Params()->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString().contains(
+            QStringLiteral("integer overflow")))
+            << rowsToReturn;
+        EXPECT_EQ(ds.FindField(QStringLiteral("ID")), nullptr) << rowsToReturn;
+        EXPECT_FALSE(ds.OpenQueryOnServer()) << rowsToReturn;
+    }
+}
+
+// Clients that take a packet and close, or just go, leave the server answering in full.
+TEST_F(ServerLargeFetch, ClientsThatStopEarlyLeaveTheServerWell)
+{
+    for (int i = 0; i < 3; ++i) {
+        TRemoteQuery query(Wire.get());
+        Open(query.DS, 160);
+        EXPECT_TRUE(query.DS.OpenQueryOnServer());
+    }
+    {
+        std::unique_ptr<TRudeIONativeClientWire> gone = ZephroServerWire(*Server);
+        ASSERT_TRUE(gone);
+        auto query = std::make_unique<TRemoteQuery>(gone.get());
+        Open(query->DS, 160);
+        EXPECT_TRUE(query->DS.OpenQueryOnServer());
+        gone->SetActive(false); // the connection ends with the query open on the server
+        query.reset();
+    }
+    TRemoteQuery query(Wire.get());
+    TRudeIOServerMethodDataSet &ds = query.DS;
+    Open(ds, -1);
+    ASSERT_EQ(ds.Params()->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(), 0);
+    EXPECT_EQ(ds.RecordCount(), BigRows);
+    ds.Last();
+    EXPECT_EQ(BigRowText(ds), BigLastRow);
+}
+
 } // namespace
+

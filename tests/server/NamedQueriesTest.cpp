@@ -3,10 +3,12 @@
 #include "server/ClientQueries.h"
 #include "server/DemoData.h"
 #include "server/NamedQueries.h"
+#include "server/StreamedResult.h"
 
 #include "package/dataset/ZpDataset.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/dataset/ZpDatasetParams.h"
+#include "package/messaging/RudeIOPack.h"
 #include "platform/DateUtils.h"
 #include "platform/Threads.h"
 #include "fixtures/RemoteQuery.h"
@@ -16,6 +18,7 @@
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -642,4 +645,183 @@ TEST_F(TQueriesFixture, ThePasswordTestAndTheNewPassword)
     Admin->Exec(QStringLiteral("UPDATE users SET one_time_password = 1 WHERE login = 'jiny'"));
     Open(block.get());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT one_time_password FROM users WHERE login = 'jiny'")), 1);
+}
+
+namespace {
+
+// A result set's definitions and rows as the server end sends them to a UTF-8 client; Packet
+// above 0 packs it that many rows at a time (and counts the packets).
+struct TSent
+{
+    QByteArray Defs, Rows;
+    int RowCount = -1;
+    int Packets = 0;
+    bool Streamed = false;
+};
+
+TSent Send(TZpDataSet *DS, TZpParams *P, int Packet)
+{
+    TSent s;
+    s.RowCount = P->ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger();
+    s.Streamed = dynamic_cast<TStreamedResult *>(DS) != nullptr;
+    s.Defs = PackFieldDefs(nullptr, DS);
+    if (Packet <= 0) {
+        s.Rows = RudePackDataSet_Protocol1(nullptr, DS, -1, 0, true);
+        return s;
+    }
+    for (bool first = true; first || !RudeDataSetAtEnd(DS); first = false) {
+        s.Rows += RudePackDataSet_Protocol1(nullptr, DS, Packet, 0, first);
+        ++s.Packets;
+    }
+    return s;
+}
+
+} // namespace
+
+// Rows packed straight from the statement are byte for byte those of the general way (an
+// in-memory dataset packed field by field), with the same definitions, at once and in packets;
+// kinds the one pass cannot settle, or that only the general way packs, go that way.
+TEST_F(TQueriesFixture, RowsPackedStraightFromTheQueryEqualTheGeneralWay)
+{
+    Admin->Exec(QStringLiteral(
+        "CREATE TABLE kinds (id INTEGER, d DATE, bad_d DATE, r REAL, b BLOB, v VARCHAR(10), t TEXT);"
+        "INSERT INTO kinds VALUES (1, '2024-01-31', '2024-01-31', 2, x'0102', 'a', 'Žluťoučký kůň'),"
+        " (2, '2024-02-29 13:45:10.5', 'zítra', 2.25, NULL, NULL, '😀 č'),"
+        " (3, NULL, NULL, NULL, x'03', 'delší než deklarace', ''),"
+        " (4, '1999-12-31T23:59', '1999-12-31', -1e300, x'04', 'x', NULL),"
+        " (5, '2000-01-01', NULL, 0.1, x'05', 'y', 'konec')"));
+    const char *const r = "WITH r(i) AS (VALUES (1), (2), (3), (4), (5)) ";
+    struct TCase
+    {
+        const char *Name;
+        QString Sql;
+        bool StreamedAtOnce, StreamedInPackets;
+    } cases[] = {
+        {"numbers and texts", QString::fromLatin1(r) + "SELECT i, i * 5000000000 AS big, i * 0.5 AS f, "
+                                                        "'Řádek ' || i AS s, NULL AS n FROM r",
+         true, true},
+        {"ints and floats mixed", QString::fromLatin1(r) + "SELECT CASE WHEN i % 2 THEN i ELSE i * 0.5 END AS m FROM r",
+         false, true},
+        {"ints and texts mixed", QString::fromLatin1(r) + "SELECT CASE WHEN i % 2 THEN i ELSE 'x' || i END AS m FROM r",
+         false, false},
+        {"an int past 32 bits late", QString::fromLatin1(r) + "SELECT CASE WHEN i = 5 THEN 3000000000 ELSE i END AS m FROM r",
+         true, true},
+        {"declared kinds", QStringLiteral("SELECT id, d, r, v, t FROM kinds ORDER BY id"), true, true},
+        {"a date column with a non-date", QStringLiteral("SELECT id, bad_d FROM kinds ORDER BY id"), false, true},
+        {"blobs and nulls", QStringLiteral("SELECT id, b FROM kinds ORDER BY id"), true, false},
+        {"an empty blob", QString::fromLatin1(r) + "SELECT i, CASE WHEN i = 3 THEN x'' ELSE x'41' END AS b FROM r", false,
+         false},
+        {"a memo", QString::fromLatin1(r) + "SELECT i, printf('%.*c', 3000 + i * 300, 'x') AS m FROM r", false, false},
+        {"a zero inside a text", QString::fromLatin1(r) + "SELECT i, CAST(x'610062' AS TEXT) AS z FROM r", false, false},
+        {"malformed UTF-8", QString::fromLatin1(r) + "SELECT i, CAST(x'ff41' AS TEXT) AS z FROM r", false, false},
+        {"a hidden column and twin names",
+         QString::fromLatin1(r) + "SELECT i, i AS xxxcnt_HIDDEN, 'a' AS i, 'b' AS I_1, '' FROM r", true, true},
+        {"no rows", QString::fromLatin1(r) + "SELECT i, 'x' AS s FROM r WHERE i > 100", true, true},
+    };
+    int n = 0;
+    for (const TCase &c : cases) {
+        const QString name = QStringLiteral("T_Kinds%1").arg(++n);
+        AddQuery(name.toLatin1().constData(), 64, c.Sql.toUtf8().constData());
+        auto general = Request(name, 64, kResultSet);
+        auto expectedDs = Open(general.get());
+        ASSERT_TRUE(expectedDs) << c.Name << ": " << Error(general.get()).toStdString();
+        const TSent expected = Send(expectedDs.get(), general.get(), 0);
+        for (int packet : {0, 2, 100}) {
+            const TNamedQuerySession::TResultDelivery delivery{true, packet > 0};
+            auto p = Request(name, 64, kResultSet);
+            std::unique_ptr<TZpDataSet> ds(Session->Open(p.get(), delivery));
+            ASSERT_TRUE(ds) << c.Name << ": " << Error(p.get()).toStdString();
+            const TSent sent = Send(ds.get(), p.get(), packet);
+            EXPECT_EQ(sent.Streamed, packet > 0 ? c.StreamedInPackets : c.StreamedAtOnce) << c.Name << " " << packet;
+            EXPECT_EQ(sent.Defs, expected.Defs) << c.Name << " " << packet;
+            EXPECT_EQ(sent.Rows, expected.Rows) << c.Name << " " << packet;
+            EXPECT_EQ(sent.RowCount, expected.RowCount) << c.Name << " " << packet;
+            if (packet == 2) {
+                EXPECT_EQ(sent.Packets, std::max(1, (expected.RowCount + 1) / 2)) << c.Name;
+            }
+        }
+    }
+}
+
+// A result set read in packets keeps its statement open between requests: the session's own
+// writes read its rows ahead first (it sends the rows as they were), other sessions write as
+// usual, and one left early or outliving its session leaves the session well.
+TEST_F(TQueriesFixture, APacketStreamAndTheSessionsWrites)
+{
+    for (int i = 1; i <= 10; ++i)
+        Admin->Exec(QStringLiteral("INSERT INTO notes (owner, text) VALUES (%1, 'n%2')").arg(DemoId).arg(i));
+    const TNamedQuerySession::TResultDelivery packets{true, true};
+    const auto openNotes = [&](std::unique_ptr<TZpParams> &P) {
+        P = Request(QStringLiteral("T_Notes"), 64, kResultSet);
+        return std::unique_ptr<TZpDataSet>(Session->Open(P.get(), packets));
+    };
+    const auto texts = [](const QByteArray &Rows) {
+        QStringList out;
+        for (qsizetype at = 0; (at = Rows.indexOf('\x0d', at)) >= 0; at += 5)
+            out << QString::fromUtf8(Rows.mid(at + 5, Rows.at(at + 1)));
+        return out;
+    };
+    QStringList all;
+    for (int i = 1; i <= 10; ++i)
+        all << QStringLiteral("n%1").arg(i);
+
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Between; // after the first packet
+    } cases[] = {
+        {"own write", [&] {
+             auto u = Request(QStringLiteral("T_Update"), 32, kCommand, {{QStringLiteral("TEXT"), Variant(QStringLiteral("změna"))}});
+             Session->Execute(u.get());
+             EXPECT_EQ(Result(u.get()), 0) << Error(u.get()).toStdString();
+         }},
+        {"another session's write", [&] {
+             auto other = NewSession(DemoId);
+             auto u = Request(QStringLiteral("T_Insert"), 16, kCommand, {{QStringLiteral("TEXT"), Variant(QStringLiteral("nová"))}});
+             other->Execute(u.get());
+             EXPECT_EQ(Result(u.get()), 0) << Error(u.get()).toStdString();
+         }},
+        {"own commit", [&] {
+             auto c = Request(QStringLiteral("Global_Commit"), 0, kCommand);
+             Session->Execute(c.get());
+             EXPECT_EQ(Result(c.get()), 0);
+         }},
+    };
+    for (const TCase &c : cases) {
+        std::unique_ptr<TZpParams> p;
+        auto ds = openNotes(p);
+        ASSERT_TRUE(dynamic_cast<TStreamedResult *>(ds.get())) << c.Name;
+        const int total = p->ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger();
+        QByteArray rows = RudePackDataSet_Protocol1(nullptr, ds.get(), 3, 0, false);
+        c.Between();
+        while (!RudeDataSetAtEnd(ds.get()))
+            rows += RudePackDataSet_Protocol1(nullptr, ds.get(), 3, 0, false);
+        const QStringList got = texts(rows);
+        EXPECT_EQ(got.size(), total) << c.Name;
+        EXPECT_EQ(got.mid(0, 10), all) << c.Name;
+        // Back to the ten rows for the next case.
+        Admin->Exec(QStringLiteral("DELETE FROM notes WHERE id > 10"));
+        for (int i = 1; i <= 10; ++i)
+            Admin->Exec(QStringLiteral("UPDATE notes SET text = 'n%1' WHERE id = %1").arg(i));
+    }
+
+    // Left after the first packet: the session writes and reads on.
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<TZpParams> p;
+        auto ds = openNotes(p);
+        RudePackDataSet_Protocol1(nullptr, ds.get(), 3, 0, false);
+    }
+    auto ins = Request(QStringLiteral("T_Insert"), 16, kCommand, {{QStringLiteral("TEXT"), Variant(QStringLiteral("po"))}});
+    Session->Execute(ins.get());
+    EXPECT_EQ(Result(ins.get()), 0) << Error(ins.get()).toStdString();
+    auto whole = Request(QStringLiteral("T_Notes"), 64, kResultSet);
+    EXPECT_EQ(Open(whole.get())->RecordCount(), 11);
+
+    // The session goes first: the result set says so and goes quietly.
+    std::unique_ptr<TZpParams> p;
+    auto ds = openNotes(p);
+    RudePackDataSet_Protocol1(nullptr, ds.get(), 3, 0, false);
+    Session.reset();
+    EXPECT_THROW(RudePackDataSet_Protocol1(nullptr, ds.get(), 3, 0, false), Exception);
+    ds.reset();
 }

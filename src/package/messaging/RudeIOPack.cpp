@@ -315,15 +315,26 @@ QByteArray PackFieldDefs(TUserRecord *User, TZpDataSet *DataSet)
     return out;
 }
 
+bool RudeDataSetAtEnd(TZpDataSet *DataSet)
+{
+    if (auto *source = dynamic_cast<TRudeRowSource *>(DataSet))
+        return source->AtEnd();
+    return DataSet->Eof();
+}
+
 QByteArray RudePackDataSet_Protocol0(TUserRecord *, TZpDataSet *DataSet, std::int32_t MaxRowsToReturn,
                                      std::int32_t, bool CallFirst)
 {
+    if (auto *source = dynamic_cast<TRudeRowSource *>(DataSet))
+        return source->PackRows(dpMode0, MaxRowsToReturn);
     return PackRows<TProtocol0Writers>(DataSet, MaxRowsToReturn, CallFirst);
 }
 
 QByteArray RudePackDataSet_Protocol1(TUserRecord *, TZpDataSet *DataSet, std::int32_t MaxRowsToReturn,
                                      std::int32_t, bool CallFirst)
 {
+    if (auto *source = dynamic_cast<TRudeRowSource *>(DataSet))
+        return source->PackRows(dpMode1, MaxRowsToReturn);
     return PackRows<TProtocol1Writers>(DataSet, MaxRowsToReturn, CallFirst);
 }
 

@@ -1,11 +1,29 @@
 #pragma once
 // The two strings in which the server end sends a result set: the field definitions and a run
 // of rows, in the byte forms of the connection's data protocol.
+#include "package/messaging/RudeIOMsgConst.h"
+
 #include <QByteArray>
 #include <cstdint>
 
 class TUserRecord;
 class TZpDataSet;
+
+// A result set whose rows are packed from where they come from, not from a dataset's rows: the
+// dataset a server method hands over may also be one (it then holds the field definitions
+// only). The packer and the open result sets ask it instead of walking the dataset.
+class TRudeRowSource
+{
+public:
+    virtual ~TRudeRowSource() = default;
+    // The rows after those already packed, at most MaxRows (-1: all, up to 2,500,000), in the
+    // protocol's row form. Failures raise.
+    virtual QByteArray PackRows(TAMPProtocol Protocol, std::int32_t MaxRows) = 0;
+    virtual bool AtEnd() = 0;
+};
+
+// No row left to pack: Eof, or AtEnd for a row source.
+bool RudeDataSetAtEnd(TZpDataSet *DataSet);
 
 // The column a server query may carry for its own bookkeeping; never sent.
 inline constexpr const char *RudeHiddenColumnName = "xxxcnt_hidden";

@@ -542,15 +542,20 @@ template <class Base> void TRudeSSLSocketT<Base>::WriteString(const QByteArray &
         Base::WriteString(Payload);
         return;
     }
-    QByteArray frame(Payload.size() + 4, Qt::Uninitialized);
-    WriteLE<std::uint32_t>(frame.data(), std::uint32_t(Payload.size()));
-    if (!Payload.isEmpty())
-        std::memcpy(frame.data() + 4, Payload.constData(), std::size_t(Payload.size()));
+    // The length and the payload's first bytes make the first record; the rest goes from where
+    // it is, without copying a large message into a frame first. The records are the same.
+    const qsizetype head = std::min<qsizetype>(Payload.size(), RudeSocketChunk - 4);
+    QByteArray first(head + 4, Qt::Uninitialized);
+    WriteLE<std::uint32_t>(first.data(), std::uint32_t(Payload.size()));
+    if (head > 0)
+        std::memcpy(first.data() + 4, Payload.constData(), std::size_t(head));
     this->EnterWriteLock();
     // One frame under one lock: frames of concurrent senders never interleave.
     std::lock_guard<TCriticalSection> guard(this->FWriteLock, std::adopt_lock);
-    this->FLast_SendSize = std::int32_t(frame.size());
-    SslSend(frame.constData(), frame.size());
+    this->FLast_SendSize = std::int32_t(Payload.size() + 4);
+    SslSend(first.constData(), first.size());
+    if (Payload.size() > head)
+        SslSend(Payload.constData() + head, Payload.size() - head);
 }
 
 template <class Base> bool TRudeSSLSocketT<Base>::WaitEvent(std::uint32_t Milliseconds)

@@ -223,7 +223,7 @@ bool TRudeIODataBasePlugin::SendResultSetToClient(TUserRecord *U, TZpDataSet *AD
         throw Exception(FServerWire->DoClientExceptionString(
             &E, U, QStringLiteral("Data pack error (") + RudeExceptionMessage(E) + QLatin1Char(')')));
     }
-    bool stillOpen = (SQLOptions & PacketsOption) && RowsToReturn > 0 && !ADataSet->Eof();
+    bool stillOpen = (SQLOptions & PacketsOption) && RowsToReturn > 0 && !RudeDataSetAtEnd(ADataSet);
     if (stillOpen && Token != ATDBGetNextPacket)
         stillOpen = U->StoreQuery(RemoteDatasetId, ADataSet, TransferCompressionLevel);
     const QByteArray defs = PackFieldDefs(U, ADataSet);
@@ -232,7 +232,7 @@ bool TRudeIODataBasePlugin::SendResultSetToClient(TUserRecord *U, TZpDataSet *AD
                                ? ServerMessageToString(Token, signature, {defs, rows, stillOpen, SQLOptions})
                                : ServerMessageToString(Token, signature, {defs, rows, ParamString, stillOpen});
     // A finished result set is forgotten before the client hears so: it may reuse the id at once.
-    if (Token == ATDBGetNextPacket && ADataSet->Eof())
+    if (Token == ATDBGetNextPacket && RudeDataSetAtEnd(ADataSet))
         U->CloseQuery(RemoteDatasetId);
     FServerWire->SendString(U, msg, TransferCompressionLevel);
     return stillOpen;

@@ -1,5 +1,7 @@
 #include "package/messaging/RudeIOServerUsers.h"
 
+#include "package/messaging/RudeIOPack.h"
+
 #include "package/dataset/ZpDataset.h"
 #include "package/messaging/RudeIOSSLSocket.h"
 #include "platform/Component.h"
@@ -35,7 +37,7 @@ int TQueryList::Count()
 bool TQueryList::StoreQuery(TZpDataSet *D, std::int32_t DataSetid, TZlibCompressLevel TransferCompressionLevel)
 {
     std::lock_guard<TCriticalSection> g(FLock);
-    if (!D || D->Eof())
+    if (!D || RudeDataSetAtEnd(D))
         return false;
     FItems.push_back(new TQueryRecord{D, DataSetid, 0, TransferCompressionLevel});
     return true;

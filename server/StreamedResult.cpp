@@ -1,0 +1,528 @@
+#include "server/StreamedResult.h"
+
+#include "package/dataset/ZpDatasetFields.h"
+#include "platform/Exceptions.h"
+
+#include <sqlite3.h>
+
+#include <QStringList>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <utility>
+
+namespace zs {
+
+namespace {
+
+constexpr char EndOfItem = 0x02;
+constexpr char NullValue = 0x03;
+constexpr char EndOfRecord = 0x04;
+constexpr char TagDouble = 5;
+constexpr char TagBinary = 6;
+constexpr char TagUtf8String = 13;
+
+// The forms a value can go in (TResultColumn::Forms).
+enum TPackedForm : unsigned {
+    pfNull = 1,          // 0x03
+    pfNullBinary = 2,    // tag 6, length -1
+    pfIntText = 4,       // decimal text
+    pfIntDouble = 8,     // tag 5
+    pfFloatDouble = 16,  // tag 5
+    pfTextString = 32,   // tag 13
+    pfTextDate = 64,     // tag 5 of the parsed date
+    pfBlobBinary = 128,  // tag 6
+    pfOther = 256,       // none of the final types gives it: the general way decides
+};
+
+int Digits(const char *P, int N)
+{
+    int v = 0;
+    for (int i = 0; i < N; ++i) {
+        if (P[i] < '0' || P[i] > '9')
+            return -1;
+        v = v * 10 + (P[i] - '0');
+    }
+    return v;
+}
+
+// UTF-16 length of UTF-8 text without converting it.
+int Utf16Length(const unsigned char *P, int N)
+{
+    int len = 0;
+    for (int i = 0; i < N; ++i) {
+        if ((P[i] & 0xC0) != 0x80)
+            ++len;
+        if (P[i] >= 0xF0)
+            ++len; // a surrogate pair
+    }
+    return len;
+}
+
+// Text that a string field gives back byte for byte: well-formed UTF-8 without a zero (the field
+// ends its text at one, and malformed bytes would come back replaced).
+bool PlainText(const unsigned char *P, int N)
+{
+    const auto cont = [&](int I) { return I < N && (P[I] & 0xC0) == 0x80; };
+    int i = 0;
+    while (i < N) {
+        const unsigned char c = P[i];
+        if (c >= 0x01 && c < 0x80) {
+            ++i;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (!cont(i + 1))
+                return false;
+            i += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (!cont(i + 1) || !cont(i + 2) || (c == 0xE0 && P[i + 1] < 0xA0) || (c == 0xED && P[i + 1] > 0x9F))
+                return false;
+            i += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3) || (c == 0xF0 && P[i + 1] < 0x90) ||
+                (c == 0xF4 && P[i + 1] > 0x8F))
+                return false;
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+int AffinityOf(const char *Decl)
+{
+    if (!Decl)
+        return SQLITE_NULL;
+    const QByteArray d = QByteArray(Decl).toUpper();
+    if (d.contains("INT"))
+        return SQLITE_INTEGER;
+    if (d.contains("CHAR") || d.contains("CLOB") || d.contains("TEXT"))
+        return SQLITE_TEXT;
+    if (d.contains("BLOB"))
+        return SQLITE_BLOB;
+    if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB") || d.contains("NUM") || d.contains("DEC"))
+        return SQLITE_FLOAT;
+    return SQLITE_NULL;
+}
+
+bool DeclaredAsDate(const char *Decl)
+{
+    if (!Decl)
+        return false;
+    const QByteArray d = QByteArray(Decl).toUpper();
+    return d.contains("DATE") || d.contains("TIME");
+}
+
+// The forms a final field type gives each kind of value.
+unsigned FormsOf(TZpFieldType T)
+{
+    switch (T) {
+    case ftInteger:
+    case ftLargeint:
+        return pfNull | pfIntText;
+    case ftFloat:
+        return pfNull | pfIntDouble | pfFloatDouble;
+    case ftWideString:
+        return pfNull | pfTextString;
+    case ftDateTime:
+        return pfNull | pfTextDate;
+    case ftBlob:
+        return pfNullBinary | pfBlobBinary;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::vector<TResultColumn> DescribeColumns(sqlite3_stmt *St)
+{
+    const int n = sqlite3_column_count(St);
+    std::vector<TResultColumn> columns(static_cast<size_t>(std::max(n, 0)));
+    for (int c = 0; c < n; ++c) {
+        TResultColumn &col = columns[size_t(c)];
+        col.Name = QString::fromUtf8(sqlite3_column_name(St, c));
+        col.Hidden = col.Name.toLower() == QLatin1String(RudeHiddenColumnName);
+        const char *decl = sqlite3_column_decltype(St, c);
+        col.DeclDate = DeclaredAsDate(decl);
+        col.DeclAffinity = AffinityOf(decl);
+    }
+    return columns;
+}
+
+void NoteValue(sqlite3_stmt *St, int C, TResultColumn &Col)
+{
+    switch (sqlite3_column_type(St, C)) {
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(St, C);
+        Col.HasInt = true;
+        if (v < INT32_MIN || v > INT32_MAX)
+            Col.IntFits32 = false;
+        break;
+    }
+    case SQLITE_FLOAT:
+        Col.HasFloat = true;
+        break;
+    case SQLITE_TEXT: {
+        const auto *p = sqlite3_column_text(St, C);
+        const int size = sqlite3_column_bytes(St, C);
+        Col.HasText = true;
+        Col.MaxLength = std::max(Col.MaxLength, Utf16Length(p, size));
+        if (!PlainText(p, size))
+            Col.Forms |= pfOther;
+        TDateTime dt;
+        if (Col.DeclDate && Col.AllDates && !ParseIsoDateTime(reinterpret_cast<const char *>(p), size, dt))
+            Col.AllDates = false;
+        break;
+    }
+    case SQLITE_BLOB:
+        Col.HasBlob = true;
+        break;
+    default:
+        break;
+    }
+}
+
+bool PacksAsItsType(const TResultColumn &Col)
+{
+    if (Col.Hidden)
+        return true;
+    int size = 0;
+    switch (FieldTypeOf(Col, size)) {
+    case ftInteger: case ftLargeint: case ftFloat: case ftDateTime:
+        return (Col.Forms & pfOther) == 0;
+    case ftWideString:
+        // Numbers among texts go as their text, which the general way writes.
+        return (Col.Forms & pfOther) == 0 && !Col.HasInt && !Col.HasFloat;
+    default:
+        return false;
+    }
+}
+
+TZpFieldType FieldTypeOf(const TResultColumn &C, int &Size)
+{
+    Size = 0;
+    if (C.HasBlob)
+        return ftBlob;
+    if (C.HasText) {
+        if (C.DeclDate && C.AllDates && !C.HasInt && !C.HasFloat)
+            return ftDateTime;
+        if (C.MaxLength > cMaxStringField)
+            return ftWideMemo;
+        Size = std::max(1, C.MaxLength);
+        return ftWideString;
+    }
+    if (C.HasFloat)
+        return ftFloat;
+    if (C.HasInt)
+        return C.IntFits32 ? ftInteger : ftLargeint;
+    // No value to go by: the declared type decides.
+    if (C.DeclDate)
+        return ftDateTime;
+    switch (C.DeclAffinity) {
+    case SQLITE_INTEGER:
+        return ftInteger;
+    case SQLITE_FLOAT:
+        return ftFloat;
+    case SQLITE_BLOB:
+        return ftBlob;
+    default:
+        Size = 1;
+        return ftWideString;
+    }
+}
+
+QStringList FieldNamesOf(const std::vector<TResultColumn> &Columns)
+{
+    QStringList used;
+    for (size_t c = 0; c < Columns.size(); ++c) {
+        const QString &base = Columns[c].Name;
+        QString name = base.isEmpty() ? QStringLiteral("COLUMN%1").arg(c + 1) : base;
+        for (int k = 1; used.contains(name, Qt::CaseInsensitive); ++k)
+            name = base + QStringLiteral("_%1").arg(k);
+        used << name;
+    }
+    return used;
+}
+
+bool ParseIsoDateTime(const char *P, int N, TDateTime &Out)
+{
+    if (N < 10 || P[4] != '-' || P[7] != '-')
+        return false;
+    const int y = Digits(P, 4), mo = Digits(P + 5, 2), d = Digits(P + 8, 2);
+    int h = 0, mi = 0, s = 0, ms = 0;
+    if (N > 10) {
+        if (N < 16 || (P[10] != ' ' && P[10] != 'T') || P[13] != ':')
+            return false;
+        h = Digits(P + 11, 2);
+        mi = Digits(P + 14, 2);
+        if (N > 16) {
+            if (N < 19 || P[16] != ':')
+                return false;
+            s = Digits(P + 17, 2);
+            if (N > 19) {
+                if (P[19] != '.' || N == 20 || N > 29)
+                    return false;
+                const int frac = Digits(P + 20, std::min(N - 20, 3));
+                if (frac < 0 || Digits(P + 20, N - 20) < 0)
+                    return false;
+                ms = frac * (N - 20 == 1 ? 100 : N - 20 == 2 ? 10 : 1);
+            }
+        }
+    }
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0)
+        return false;
+    return TryEncodeDateTime(y, mo, d, h, mi, s, ms, Out);
+}
+
+// ---- TPackedRows ----
+
+char *TPackedRows::Room(qsizetype N)
+{
+    if (FUsed + N > FBuf.size())
+        FBuf.resize(std::max<qsizetype>(2 * FBuf.size(), FUsed + N + 4096));
+    char *p = FBuf.data() + FUsed;
+    FUsed += N;
+    return p;
+}
+
+void TPackedRows::Tagged(char Tag, const void *Data, qsizetype N)
+{
+    char *p = Room(5 + N);
+    p[0] = Tag;
+    const auto len = std::uint32_t(std::int32_t(N));
+    for (int i = 0; i < 4; ++i)
+        p[1 + i] = char((len >> (8 * i)) & 0xFF);
+    if (N > 0)
+        std::memcpy(p + 5, Data, size_t(N));
+}
+
+void TPackedRows::Double(double V)
+{
+    char *p = Room(9);
+    p[0] = TagDouble;
+    std::uint64_t bits;
+    std::memcpy(&bits, &V, 8);
+    for (int i = 0; i < 8; ++i)
+        p[1 + i] = char((bits >> (8 * i)) & 0xFF);
+}
+
+void TPackedRows::Decimal(qint64 V)
+{
+    char text[24];
+    const auto r = std::to_chars(text, text + sizeof text, V);
+    const qsizetype n = r.ptr - text;
+    std::memcpy(Room(n), text, size_t(n));
+}
+
+void TPackedRows::AppendLearning(sqlite3_stmt *St, std::vector<TResultColumn> &Columns)
+{
+    const int n = int(Columns.size());
+    for (int c = 0; c < n; ++c) {
+        TResultColumn &col = Columns[size_t(c)];
+        if (col.Hidden)
+            continue;
+        switch (sqlite3_column_type(St, c)) {
+        case SQLITE_INTEGER: {
+            const qint64 v = sqlite3_column_int64(St, c);
+            col.HasInt = true;
+            if (v < INT32_MIN || v > INT32_MAX)
+                col.IntFits32 = false;
+            if (col.DeclAffinity == SQLITE_FLOAT) {
+                Double(double(v));
+                col.Forms |= pfIntDouble;
+            } else {
+                Decimal(v);
+                col.Forms |= pfIntText;
+            }
+            break;
+        }
+        case SQLITE_FLOAT:
+            col.HasFloat = true;
+            Double(sqlite3_column_double(St, c));
+            col.Forms |= pfFloatDouble;
+            break;
+        case SQLITE_TEXT: {
+            const auto *p = sqlite3_column_text(St, c);
+            const int size = sqlite3_column_bytes(St, c);
+            col.HasText = true;
+            col.MaxLength = std::max(col.MaxLength, Utf16Length(p, size));
+            TDateTime dt = 0;
+            if (col.DeclDate && col.AllDates && !ParseIsoDateTime(reinterpret_cast<const char *>(p), size, dt))
+                col.AllDates = false;
+            if (col.DeclDate && col.AllDates) {
+                Double(dt);
+                col.Forms |= pfTextDate;
+            } else if (size == 0) {
+                // A string field holds an empty text as null, and so it has always gone.
+                Byte(NullValue);
+                col.Forms |= pfNull;
+            } else {
+                Tagged(TagUtf8String, p, size);
+                col.Forms |= PlainText(p, size) ? pfTextString : pfOther;
+            }
+            break;
+        }
+        case SQLITE_BLOB: {
+            const void *p = sqlite3_column_blob(St, c);
+            const int size = sqlite3_column_bytes(St, c);
+            col.HasBlob = true;
+            Tagged(TagBinary, p, size);
+            // An empty binary value reads as null on the client; the general way decides its form.
+            col.Forms |= size > 0 ? pfBlobBinary : pfOther;
+            break;
+        }
+        default:
+            if (col.DeclAffinity == SQLITE_BLOB) {
+                const char null[5] = {TagBinary, char(0xFF), char(0xFF), char(0xFF), char(0xFF)};
+                std::memcpy(Room(5), null, 5);
+                col.Forms |= pfNullBinary;
+            } else {
+                Byte(NullValue);
+                col.Forms |= pfNull;
+            }
+            break;
+        }
+        Byte(EndOfItem);
+    }
+    Byte(EndOfRecord);
+}
+
+bool TPackedRows::LearnedFormsHold(const std::vector<TResultColumn> &Columns, const std::vector<TZpFieldType> &Types)
+{
+    for (size_t c = 0; c < Columns.size(); ++c)
+        if (!Columns[c].Hidden && (Columns[c].Forms & ~FormsOf(Types[c])) != 0)
+            return false;
+    return true;
+}
+
+bool TPackedRows::AppendAs(sqlite3_stmt *St, const std::vector<TResultColumn> &Columns,
+                           const std::vector<TZpFieldType> &Types, const std::vector<int> &Sizes)
+{
+    const qsizetype start = FUsed;
+    const auto fail = [&] {
+        FUsed = start;
+        return false;
+    };
+    const int n = int(Columns.size());
+    for (int c = 0; c < n; ++c) {
+        if (Columns[size_t(c)].Hidden)
+            continue;
+        const TZpFieldType type = Types[size_t(c)];
+        switch (sqlite3_column_type(St, c)) {
+        case SQLITE_INTEGER: {
+            const qint64 v = sqlite3_column_int64(St, c);
+            if (type == ftFloat)
+                Double(double(v));
+            else if (type == ftLargeint || (type == ftInteger && v >= INT32_MIN && v <= INT32_MAX))
+                Decimal(v);
+            else
+                return fail();
+            break;
+        }
+        case SQLITE_FLOAT:
+            if (type != ftFloat)
+                return fail();
+            Double(sqlite3_column_double(St, c));
+            break;
+        case SQLITE_TEXT: {
+            const auto *p = sqlite3_column_text(St, c);
+            const int size = sqlite3_column_bytes(St, c);
+            if (type == ftDateTime) {
+                TDateTime dt = 0;
+                if (!ParseIsoDateTime(reinterpret_cast<const char *>(p), size, dt))
+                    return fail();
+                Double(dt);
+            } else if (type == ftWideString && size == 0) {
+                Byte(NullValue); // as an empty text in a string field
+            } else if (type == ftWideString && Utf16Length(p, size) <= Sizes[size_t(c)] && PlainText(p, size)) {
+                Tagged(TagUtf8String, p, size);
+            } else {
+                return fail();
+            }
+            break;
+        }
+        case SQLITE_BLOB:
+            return fail();
+        default:
+            Byte(NullValue);
+            break;
+        }
+        Byte(EndOfItem);
+    }
+    Byte(EndOfRecord);
+    return true;
+}
+
+QByteArray TPackedRows::Take()
+{
+    FBuf.truncate(FUsed);
+    FUsed = 0;
+    return std::exchange(FBuf, QByteArray());
+}
+
+// ---- TStreamedResult ----
+
+TStreamedResult::TStreamedResult(const std::vector<TResultColumn> &Columns, int RowCount)
+    : TMemoryDS(nullptr), FRowCount(RowCount)
+{
+    const QStringList names = FieldNamesOf(Columns);
+    for (size_t c = 0; c < Columns.size(); ++c) {
+        int size = 0;
+        const TZpFieldType type = FieldTypeOf(Columns[c], size);
+        FieldDefs()->Add(names[qsizetype(c)], type, size);
+    }
+    Open();
+}
+
+TStreamedResult::~TStreamedResult()
+{
+    if (FRelease) {
+        try {
+            FRelease();
+        } catch (...) {
+            // The statement goes with its session in any case.
+        }
+    }
+}
+
+void TStreamedResult::SetRows(QByteArray Rows)
+{
+    FRows = std::move(Rows);
+    FHasRows = true;
+    FAtEnd = FRows.isEmpty();
+}
+
+void TStreamedResult::SetPacker(TPacker Packer, std::function<void()> Release)
+{
+    FPacker = std::move(Packer);
+    FRelease = std::move(Release);
+}
+
+QByteArray TStreamedResult::PackRows(TAMPProtocol Protocol, std::int32_t MaxRows)
+{
+    if (Protocol != dpMode1)
+        throw Exception(QStringLiteral("The result set is packed for UTF-8 clients only"));
+    if (FAtEnd || MaxRows == 0)
+        return {};
+    if (FHasRows) {
+        FAtEnd = true;
+        return std::exchange(FRows, QByteArray());
+    }
+    if (!FPacker) {
+        FAtEnd = true;
+        return {};
+    }
+    bool atEnd = false;
+    QByteArray rows = FPacker(MaxRows, atEnd);
+    FAtEnd = atEnd;
+    return rows;
+}
+
+bool TStreamedResult::AtEnd()
+{
+    return FAtEnd;
+}
+
+} // namespace zs

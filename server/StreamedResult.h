@@ -1,0 +1,122 @@
+#pragma once
+// Result sets of the named queries packed straight from SQLite's rows into the row form the
+// client reads, without an in-memory dataset in between.
+//
+// A field definition is decided by the values of its column (the longest text sizes a string
+// field, because the client keeps strings in fixed-width row images and cuts what is longer).
+// Everything at once: the rows are packed in one pass in the form the declared type suggests
+// while the values are looked at; the definitions follow from what was seen, and the rare
+// result whose values did not take the suggested form goes the general way. In packets: the
+// values are looked at first (a pass that packs nothing), so that the first packet already
+// carries definitions that hold for every later row; the rows are then packed as they are read,
+// a packet at a time.
+#include "package/dataset/MemoryDS.h"
+#include "package/dataset/ZpDatasetDefs.h"
+#include "package/messaging/RudeIOPack.h"
+#include "platform/DateUtils.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace zs {
+
+// Longer texts go as memo fields, as long VARCHAR2 columns never exceed this.
+inline constexpr int cMaxStringField = 4000;
+// Rows a result set sends at most in one reply (the packer's limit for "all rows").
+inline constexpr int cAllRowsLimit = 2500000;
+
+// What one result column declares and what its values showed.
+struct TResultColumn
+{
+    QString Name;
+    bool Hidden = false; // the bookkeeping column that is never sent
+    bool DeclDate = false;
+    int DeclAffinity = 5; // SQLITE_NULL: nothing declared
+    bool HasInt = false, HasFloat = false, HasText = false, HasBlob = false;
+    bool IntFits32 = true, AllDates = true;
+    int MaxLength = 0;
+    // The forms the one-pass packer wrote values of this column in (TPackedForm bits).
+    unsigned Forms = 0;
+};
+
+// The declared names and types of a statement's columns.
+std::vector<TResultColumn> DescribeColumns(sqlite3_stmt *St);
+// Takes the value of column C of the current row into its column's findings.
+void NoteValue(sqlite3_stmt *St, int C, TResultColumn &Col);
+// Whether rows of the column can be packed a packet at a time in the form of its field type
+// (integers, floats, strings and dates of plain text; the rarer kinds go the general way).
+bool PacksAsItsType(const TResultColumn &Col);
+// The field definition the findings give (Size for strings).
+TZpFieldType FieldTypeOf(const TResultColumn &C, int &Size);
+// Unique, non-empty field names, in column order.
+QStringList FieldNamesOf(const std::vector<TResultColumn> &Columns);
+
+// 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS[.fff]]' (also with 'T') -> TDateTime.
+bool ParseIsoDateTime(const char *P, int N, TDateTime &Out);
+
+// Rows in the UTF-8 protocol's row form; grows by doubling.
+class TPackedRows
+{
+public:
+    // Packs the current row in the form each column's declared type suggests and takes its values
+    // into the findings.
+    void AppendLearning(sqlite3_stmt *St, std::vector<TResultColumn> &Columns);
+    // True when every value went in the form its column's final type gives.
+    static bool LearnedFormsHold(const std::vector<TResultColumn> &Columns, const std::vector<TZpFieldType> &Types);
+    // Packs the current row in the form of the given field types (those PacksAsItsType allows);
+    // false (nothing appended) when a value does not fit its field.
+    bool AppendAs(sqlite3_stmt *St, const std::vector<TResultColumn> &Columns, const std::vector<TZpFieldType> &Types,
+                  const std::vector<int> &Sizes);
+    qsizetype Size() const { return FUsed; }
+    QByteArray Take();
+
+private:
+    char *Room(qsizetype N);
+    void Byte(char B) { *Room(1) = B; }
+    void Tagged(char Tag, const void *Data, qsizetype N);
+    void Double(double V);
+    void Decimal(qint64 V);
+
+    QByteArray FBuf;
+    qsizetype FUsed = 0;
+};
+
+// An open result set whose rows are packed as they are asked for. Its field definitions are
+// those of the findings; it holds no rows itself. The server's query session gives it the
+// functions that read (and lock) its statement.
+class TStreamedResult : public TMemoryDS, public TRudeRowSource
+{
+public:
+    // Packs up to MaxRows rows (-1: all); AtEnd true when the rows ran out.
+    using TPacker = std::function<QByteArray(std::int32_t MaxRows, bool &AtEnd)>;
+
+    TStreamedResult(const std::vector<TResultColumn> &Columns, int RowCount);
+    ~TStreamedResult() override;
+
+    // Every row, packed already.
+    void SetRows(QByteArray Rows);
+    // Rows packed on demand; Release runs when the result set goes (it frees the statement).
+    void SetPacker(TPacker Packer, std::function<void()> Release);
+
+    int ResultRows() const { return FRowCount; }
+
+    QByteArray PackRows(TAMPProtocol Protocol, std::int32_t MaxRows) override;
+    bool AtEnd() override;
+
+private:
+    int FRowCount;
+    QByteArray FRows;
+    bool FHasRows = false;
+    bool FAtEnd = false;
+    TPacker FPacker;
+    std::function<void()> FRelease;
+};
+
+} // namespace zs
