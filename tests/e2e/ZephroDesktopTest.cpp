@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -248,6 +249,20 @@ protected:
         return Img;
     }
 
+    // The screen once what is looked for is painted: a loaded machine paints late, so the screen
+    // is taken again until the picture shows it or the wait's ceiling passes.
+    QImage ScreenshotWhen(const QString &Name, const std::function<bool(const QImage &)> &Painted)
+    {
+        QElapsedTimer Waited;
+        Waited.start();
+        for (;;) {
+            QImage Img = Screenshot(Name);
+            if (Painted(Img) || Waited.elapsed() > zptest::WaitCeilingMs)
+                return Img;
+            Pump();
+        }
+    }
+
     // Lets the program's process report its output and its end.
     void Pump()
     {
@@ -385,12 +400,14 @@ TEST_P(ZephroDesktopCertificates, TheCertificatePageComesAndNoLogin)
     ASSERT_TRUE(WaitForError(QStringLiteral("zephro: error: Certifikát serveru 127.0.0.1:%1").arg(Server.Port())))
         << Errors().toStdString();
     EXPECT_TRUE(Errors().contains(GetParam().Cause)) << Errors().toStdString();
-    QThread::msleep(500); // the page paints after the error log's entry
-    const QImage Shot = Screenshot(QString::fromLatin1(GetParam().Screen));
     const TGeometry G = Geometry(Dialog);
     const double S = G.W / 580.0;
-    // The red heading "Nedůvěryhodný server!" at the top of the page.
-    EXPECT_TRUE(HasColour(Shot, QRect(G.X + int(190 * S), G.Y + int(110 * S), int(300 * S), int(30 * S)), qRgb(0xFF, 0, 0)));
+    // The red heading "Nedůvěryhodný server!" at the top of the page (which paints after the
+    // error log's entry).
+    const QRect Heading(G.X + int(190 * S), G.Y + int(110 * S), int(300 * S), int(30 * S));
+    const QImage Shot = ScreenshotWhen(QString::fromLatin1(GetParam().Screen),
+        [&](const QImage &Img) { return HasColour(Img, Heading, qRgb(0xFF, 0, 0)); });
+    EXPECT_TRUE(HasColour(Shot, Heading, qRgb(0xFF, 0, 0)));
     // "Ukončit Zephro" ends the program.
     ClickInDialog(Dialog, 281, 340);
     ExpectCleanEnd();
@@ -421,10 +438,10 @@ TEST_F(ZephroDesktop, WithoutAServerTheMessageBoxComesAndTheProgramEnds)
     // unpainted until it is moved; a person would drag it aside.
     Tool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QStringLiteral("--sync"), Box, QStringLiteral("20"),
                                      QStringLiteral("20")});
-    QThread::msleep(500);
-    const QImage Shot = Screenshot(QStringLiteral("zephro-no-server.png"));
     const TGeometry G = Geometry(Box);
     // A real dialog: its face, the error icon's red and the text are painted.
+    const QImage Shot = ScreenshotWhen(QStringLiteral("zephro-no-server.png"),
+        [&](const QImage &Img) { return HasColour(Img, QRect(G.X, G.Y, G.W, G.H), qRgb(0xF0, 0xF0, 0xF0)); });
     EXPECT_TRUE(HasColour(Shot, QRect(G.X, G.Y, G.W, G.H), qRgb(0xF0, 0xF0, 0xF0)));
     // Enter answers the box's "Ok" and the start-up ends.
     Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(G.X + G.W / 2),

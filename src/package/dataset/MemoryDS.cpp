@@ -963,11 +963,13 @@ bool TMemoryDS::BookmarkValid(const TBookmark &Bookmark)
 
 int TMemoryDS::CompareBookmarks(const TBookmark &Bookmark1, const TBookmark &Bookmark2)
 {
-    if (Bookmark1.isEmpty() && Bookmark2.isEmpty())
+    // A bookmark too short to hold a record number points at no record, as an empty one.
+    const bool none1 = Bookmark1.size() < 4, none2 = Bookmark2.size() < 4;
+    if (none1 && none2)
         return 0;
-    if (Bookmark1.isEmpty())
+    if (none1)
         return -1;
-    if (Bookmark2.isEmpty())
+    if (none2)
         return 1;
     const int32_t a = ReadLE<int32_t>(Bookmark1.constData());
     const int32_t b = ReadLE<int32_t>(Bookmark2.constData());

@@ -144,6 +144,10 @@ void TCoolEditorLink::UpdateEditorProp(TObject *)
             FMemoPanel->OnButtonClick = [this](TObject *Sender) { PanelButtonClick(Sender); };
             FMemoPanel->SetColor(TColor(0xE0E0E0));
             FMemoPanel->SetDoParentResize(true);
+            // The panel has no parent to take the DPI from: it follows the grid's.
+            TZpDPIInfo *Info = FGrid ? FGrid->ZpCoreGetDPIInfo() : nullptr;
+            if (Info && Info->GetDPIActual() != FMemoPanel->CurrentPPI())
+                FMemoPanel->ScaleForPPI(Info->GetDPIActual());
         }
         break;
     }
@@ -190,12 +194,20 @@ void TCoolEditorLink::CallAfterEditorShow()
         FToolWin = new TCoolToolWindow(this);
         FToolWin->FreeNotification(this);
         FToolWin->OnShow = [this](TObject *Sender) { ToolWindowShow(Sender); };
+        if (const int PPI = FMemoPanel->CurrentPPI(); PPI != FToolWin->CurrentPPI()) {
+            FToolWin->ScaleForPPI(PPI);
+            FToolWin->SetTitleHeight(MulDiv(16, PPI, 96));
+        }
         TModalResult Result = mrNone;
         TryFinally(
             [&] {
                 FMemoPanel->SetParent(FToolWin);
                 FMemoPanel->Memo()->OnChange = [this](TObject *Sender) { MemoChange(Sender); };
-                FMemoPanel->SetBounds(0, 16, 200, 200);
+                // The memo's text at the grid's DPI (its new parent, the tool window, has none).
+                if (TZpDPIInfo *Info = FGrid ? FGrid->ZpCoreGetDPIInfo() : nullptr)
+                    Info->SetFontToCoreFont(FMemoPanel->Memo()->Font());
+                const int PPI = FMemoPanel->CurrentPPI();
+                FMemoPanel->SetBounds(0, FToolWin->TitleHeight(), MulDiv(200, PPI, 96), MulDiv(200, PPI, 96));
                 Result = FToolWin->ShowModalAt(B->ClientToScreen(TPoint(2, 2)));
             },
             [&] {

@@ -499,17 +499,35 @@ int TRudeBlobList::Add()
     return FDataUsed++;
 }
 
+void TRudeBlobList::ResetIndex() const
+{
+    FPositions.clear();
+    FIdUses.clear();
+    FIndexedData = nullptr;
+    FIndexed = 0;
+    FIndexHasDuplicates = false;
+}
+
+void TRudeBlobList::EnsureIndex() const
+{
+    if (FIndexedData != FDataList.data() || FIndexed > FDataUsed)
+        ResetIndex();
+    FIndexedData = FDataList.data();
+    for (; FIndexed < FDataUsed; ++FIndexed) {
+        const TEntry &e = FDataList[size_t(FIndexed)];
+        // The first of equal entries is the one found, as a scan from the front finds it.
+        if (!FPositions.emplace(IndexKey(e.FBookMark, e.FField), FIndexed).second)
+            FIndexHasDuplicates = true;
+        ++FIdUses[e.FBookMark];
+    }
+}
+
 std::int32_t TRudeBlobList::AddBlobAutoInc(const QByteArray &Content, std::int32_t FieldNumber)
 {
+    EnsureIndex();
     ++FNextID;
     std::int32_t id = FNextID;
-    auto taken = [this](std::int32_t Id) {
-        for (int i = 0; i < FDataUsed; ++i)
-            if (FDataList[size_t(i)].FBookMark == Id)
-                return true;
-        return false;
-    };
-    while (taken(id))
+    while (FIdUses.count(id))
         ++id;
     TEntry &e = FDataList[size_t(Add())];
     e.FBookMark = id;
@@ -520,9 +538,18 @@ std::int32_t TRudeBlobList::AddBlobAutoInc(const QByteArray &Content, std::int32
 
 int TRudeBlobList::Lookup(std::int32_t Id, std::int32_t FieldNumber) const
 {
-    for (int i = 0; i < FDataUsed; ++i)
-        if (FDataList[size_t(i)].FBookMark == Id && FDataList[size_t(i)].FField == FieldNumber)
-            return i;
+    EnsureIndex();
+    const auto found = FPositions.find(IndexKey(Id, FieldNumber));
+    if (found == FPositions.end())
+        return -1;
+    const int i = found->second;
+    if (i < FDataUsed && FDataList[size_t(i)].FBookMark == Id && FDataList[size_t(i)].FField == FieldNumber)
+        return i;
+    // An entry changed in place behind the index's back: search it the slow way once more.
+    ResetIndex();
+    for (int j = 0; j < FDataUsed; ++j)
+        if (FDataList[size_t(j)].FBookMark == Id && FDataList[size_t(j)].FField == FieldNumber)
+            return j;
     return -1;
 }
 
@@ -542,6 +569,17 @@ void TRudeBlobList::BlobDelete(std::int32_t Id, std::int32_t FieldNumber)
         FDataList[size_t(i)] = std::move(FDataList[size_t(last)]);
     FDataList[size_t(last)] = TEntry();
     --FDataUsed;
+    if (FIndexHasDuplicates || FIndexed != FDataUsed + 1) {
+        ResetIndex();
+        return;
+    }
+    // Keep the index: the deleted entry's key goes, the moved last entry now sits at i.
+    FPositions.erase(IndexKey(Id, FieldNumber));
+    if (--FIdUses[Id] == 0)
+        FIdUses.erase(Id);
+    if (i != last)
+        FPositions[IndexKey(FDataList[size_t(i)].FBookMark, FDataList[size_t(i)].FField)] = i;
+    FIndexed = FDataUsed;
 }
 
 QByteArray TRudeBlobList::GetFieldItem(int Index) const
@@ -562,6 +600,7 @@ void TRudeBlobList::Clear()
 {
     FDataList.assign(10, TEntry());
     FDataUsed = 0;
+    ResetIndex();
 }
 
 QByteArray TRudeBlobList::MemoryStream2String(TStream *Stream)

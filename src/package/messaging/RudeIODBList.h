@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class TStream;
@@ -219,4 +220,22 @@ public:
     static QByteArray MemoryStream2String(TStream *Stream);
     void SaveToStream(TStream *Stream);
     void LoadFromStream(TStream *Stream);
+
+private:
+    // Where each (identifier, field) sits and how often each identifier is used, so a result
+    // with a memo column does not search the whole list for every row. Loaders fill FDataList
+    // directly (appending, or replacing the whole list; never renaming an entry in place), so
+    // the index catches up lazily: it covers the first FIndexed entries of the
+    // buffer it was built over, and is rebuilt when that buffer was replaced or shrank.
+    void EnsureIndex() const;
+    void ResetIndex() const;
+    static std::uint64_t IndexKey(std::int32_t Id, std::int32_t FieldNumber)
+    {
+        return (std::uint64_t(std::uint32_t(Id)) << 32) | std::uint32_t(FieldNumber);
+    }
+    mutable std::unordered_map<std::uint64_t, int> FPositions;
+    mutable std::unordered_map<std::int32_t, int> FIdUses;
+    mutable const TEntry *FIndexedData = nullptr;
+    mutable int FIndexed = 0;
+    mutable bool FIndexHasDuplicates = false;
 };

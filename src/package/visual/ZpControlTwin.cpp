@@ -200,7 +200,13 @@ TZpControlTwin<TBase>::~TZpControlTwin()
 template <class TBase>
 TZpDPIInfo *TZpControlTwin<TBase>::ZpCoreGetDPIInfo()
 {
-    return GetZpCore()->GetDPIInfo(GetParentZpFormOf(this));
+    if (TCustomForm *Form = GetParentZpFormOf(this))
+        return GetZpCore()->GetDPIInfo(Form);
+    // Outside the program's forms (a pop-up on a plain tool window) a control scaled to another
+    // DPI than the screen's, as an editor follows its grid, draws at its own.
+    if (this->CurrentPPI() != Screen->PixelsPerInch())
+        return GetZpCore()->GetDPIInfoForDPI(this->CurrentPPI());
+    return GetZpCore()->GetDPIInfo(nullptr);
 }
 
 template <class TBase>

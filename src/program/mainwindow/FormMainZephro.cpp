@@ -211,7 +211,7 @@ void TFormMainZephro::BuildForm()
     ZpImBtnDBImport = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBImport"), 24, QStringLiteral("Import dat (CTRL+I)"));
     ZpImBtnDBRefresh = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBRefresh"), 12,
                                   QStringLiteral("Obnovení dat (F5 nebo CTRL+R)"));
-    ZpImBtnDBFind = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBFind"), 556,
+    ZpImBtnDBFind = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBFind"), 559,
                                QStringLiteral("Vyhledat data (F3 nebo CTRL+F)"));
     ZpImBtnDBNew = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBNew"), 147,
                               QStringLiteral("Vytvořit nový záznam (CTRL+N)"));

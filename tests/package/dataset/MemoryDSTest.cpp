@@ -255,7 +255,10 @@ TEST(MemoryDSBookmarks, ValidityFollowsTheLastIdentifier)
         TBookmark A, B;
         int Expected;
     } cases[] = {{{}, {}, 0}, {{}, MarkOf(1), -1}, {MarkOf(1), {}, 1}, {MarkOf(2), MarkOf(10), -1},
-                 {MarkOf(10), MarkOf(2), 1}, {MarkOf(7), MarkOf(7), 0}};
+                 {MarkOf(10), MarkOf(2), 1}, {MarkOf(7), MarkOf(7), 0},
+                 // Cut bookmarks point at no record and are never read past their end.
+                 {TBookmark("\x01", 1), MarkOf(1), -1}, {MarkOf(1), TBookmark("\x01\x00\x00", 3), 1},
+                 {TBookmark("\x01\x00", 2), {}, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(ds->CompareBookmarks(c.A, c.B), c.Expected);
 

@@ -13,6 +13,7 @@
 #include "package/editors/IE_Standart.h"
 #include "package/grid/CoolEditorLink.h"
 #include "package/visual/VisualTestCore.h"
+#include "package/visual/ZpWinControlTestSupport.h"
 #include "platform/Forms.h"
 #include "platform/PopupActivation.h"
 
@@ -232,6 +233,53 @@ TEST_F(EditorLinks, PopupMemoPassesTypingOnAndAnswersOkOrCancel)
         EXPECT_EQ(Events, std::vector<TEventType>{C.Raised}) << C.Button;
         EXPECT_EQ(AfterShow, 1) << C.Button;
         EXPECT_EQ(Link->MemoPanel()->Parent(), nullptr) << C.Button;
+        delete Link;
+    }
+}
+
+// The pop-up has no parent of its own to take the DPI from: its window, title band, panel and
+// the memo's text follow the grid's DPI.
+TEST_F(EditorLinks, PopupMemoFollowsTheGridsDPI)
+{
+    struct Case
+    {
+        int DPI;
+        TSize Client;
+        int Title;
+    };
+    for (const Case &C : {Case{96, TSize(200, 216), 16}, Case{144, TSize(300, 324), 24}}) {
+        auto Shown = BaseTest::ShownForm(600, 400, C.DPI);
+        auto *G = new TCoolDBGridDouble(Shown.get());
+        G->SetBounds(0, 0, 400, 200);
+        G->SetParent(Shown.get());
+        G->DataSource = &Src;
+        G->DataLink()->SetDataSource(&Src);
+        for (const char *Name : {"Name", "Note"})
+            G->Columns()->Add()->SetFieldName(QString::fromLatin1(Name));
+        auto *Link = new TCoolEditorLink(Shown.get());
+        Link->SetEditorType(edt_MemoPopUpEditor);
+        Link->SetColumn(G->Column(1)->UniqueID());
+        Link->SetGrid(G);
+        IEditor *Ed = G->LinkEditorFor(1);
+        ASSERT_NE(Ed, nullptr) << C.DPI;
+        Ed->EditorSetParent(Shown.get());
+        Ed->SetField(Variant(QStringLiteral("First line")));
+        Link->CallBeforeEditorShow();
+        TSize Client;
+        int Title = 0, MemoDPI = 0;
+        QTimer::singleShot(0, [&] {
+            TCoolToolWindow *W = Link->ToolWin();
+            if (!W)
+                return;
+            Client = TSize(W->ClientWidth(), W->ClientHeight());
+            Title = W->TitleHeight();
+            MemoDPI = Link->MemoPanel()->Memo()->GetDPIInfo()->GetDPIActual();
+            Link->MemoPanel()->BtnCancel()->Click();
+        });
+        Link->CallAfterEditorShow();
+        EXPECT_EQ(Client, C.Client) << C.DPI;
+        EXPECT_EQ(Title, C.Title) << C.DPI;
+        EXPECT_EQ(MemoDPI, C.DPI);
         delete Link;
     }
 }

@@ -77,10 +77,12 @@ QImage ListIcons(int Size)
     P.setPen(QPen(Dark, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     P.setBrush(Qt::NoBrush);
     P.drawPolyline(QPolygonF({QPointF(4, 6), QPointF(8, 10), QPointF(12, 6)}));
-    Cell(556);
-    P.setPen(QPen(Dark, 1.6));
-    P.drawEllipse(QRectF(2.5, 2.5, 7.5, 7.5));
-    P.drawLine(QPointF(9, 9), QPointF(13.5, 13.5));
+    Cell(556); // the size grip in the footer's corner
+    P.setPen(Qt::NoPen);
+    P.setBrush(Dark);
+    for (const QPointF &At : {QPointF(12, 12), QPointF(12, 8), QPointF(8, 12), QPointF(12, 4), QPointF(8, 8), QPointF(4, 12)})
+        P.drawRect(QRectF(At, QSizeF(2, 2)));
+    P.setBrush(Qt::NoBrush);
     Cell(559);
     P.setPen(QPen(QColor(0xD2, 0x3C, 0x3C), 2, Qt::SolidLine, Qt::RoundCap));
     P.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));

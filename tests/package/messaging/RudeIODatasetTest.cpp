@@ -188,6 +188,70 @@ TEST(RudeBlobList, IdentifiersDeleteAndReload)
     EXPECT_THROW(d.LoadFromStream(&cut), EReadError);
 }
 
+// The list finds blobs through an index that must agree with a scan from the front whatever
+// happens to the list: adds, deletes, clears, reloads and loaders that write the entries directly.
+TEST(RudeBlobList, LookupsAgreeWithAScanThroughEveryKindOfChange)
+{
+    auto scan = [](const TRudeBlobList &B, std::int32_t Id, std::int32_t Field) {
+        for (int i = 0; i < B.FDataUsed; ++i)
+            if (B.FDataList[size_t(i)].FBookMark == Id && B.FDataList[size_t(i)].FField == Field)
+                return i;
+        return -1;
+    };
+    auto checkAll = [&](const TRudeBlobList &B, const char *Step) {
+        for (std::int32_t id = 0; id <= 40; ++id)
+            for (std::int32_t f = 1; f <= 3; ++f)
+                ASSERT_EQ(B.Lookup(id, f), scan(B, id, f)) << Step << " id " << id << " field " << f;
+    };
+    TRudeBlobList b;
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t N) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % N;
+    };
+    for (int round = 0; round < 300; ++round) {
+        switch (next(6)) {
+        case 0:
+        case 1: {
+            const std::int32_t id = b.AddBlobAutoInc(QByteArray::number(round), std::int32_t(next(3) + 1));
+            std::int32_t uses = 0;
+            for (int i = 0; i < b.FDataUsed; ++i)
+                uses += b.FDataList[size_t(i)].FBookMark == id;
+            ASSERT_EQ(uses, 1) << "a fresh identifier is used once";
+            break;
+        }
+        case 2:
+            b.BlobDelete(std::int32_t(next(40)), std::int32_t(next(3) + 1));
+            break;
+        case 3: { // a loader appending entries itself, duplicates included
+            TRudeBlobList::TEntry &e = b.FDataList[size_t(b.Add())];
+            e.FBookMark = std::int32_t(next(40));
+            e.FField = std::int32_t(next(3) + 1);
+            e.FData = "direct";
+            break;
+        }
+        case 4: { // a loader replacing the whole list, as reading a saved dataset does
+            TRudeBlobList other;
+            for (int i = 0; i < int(next(8)); ++i)
+                other.AddBlobAutoInc("x", std::int32_t(next(3) + 1));
+            b.FDataList = std::move(other.FDataList);
+            b.FDataUsed = other.FDataUsed;
+            b.FNextID = other.FNextID;
+            break;
+        }
+        case 5:
+            if (next(4) == 0)
+                b.Clear();
+            else if (b.FDataUsed > 0)
+                b.SetFieldItem(int(next(std::uint32_t(b.FDataUsed))), "rewritten");
+            break;
+        }
+        checkAll(b, "after a change");
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 TEST(RudeIODataset, EventOrderBookmarksAndRecNo)
 {
     TTracedDataset ds;
