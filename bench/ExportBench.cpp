@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -162,12 +163,12 @@ void BM_ZephroExportCsvAsStrings(benchmark::State &State)
 const char *cPython = R"PY(
 import csv, sys, time
 rows = [r.split('\x1f') for r in open(sys.argv[1], encoding='utf-8', newline='').read().split('\x1e')[:-1]]
-start = time.perf_counter()
+start, cpu = time.perf_counter(), time.process_time()
 with open(sys.argv[2], 'w', encoding='cp1250', newline='') as f:
     w = csv.writer(f, delimiter=';', lineterminator='\r\n')
     w.writerow(['CISLO', 'PRIJMENI', 'JMENO', 'OBOR', 'ROCNIK', 'DATUM', 'PRUMER', 'POZNAMKA'])
     w.writerows(rows)
-print(time.perf_counter() - start)
+print(time.perf_counter() - start, time.process_time() - cpu)
 )PY";
 
 const char *cCompare = R"PY(
@@ -193,6 +194,7 @@ void BM_PythonCsvWriter(benchmark::State &State)
         }
         F.write(D.ForPython);
     }
+    double Cpu = 0;
     for (auto _ : State) {
         QProcess Py;
         Py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(cPython), In, Out});
@@ -200,9 +202,14 @@ void BM_PythonCsvWriter(benchmark::State &State)
             State.SkipWithError(Py.readAllStandardError().constData());
             return;
         }
-        State.SetIterationTime(Py.readAllStandardOutput().trimmed().toDouble());
+        // Its wall time, and its CPU time beside it: on a loaded machine the CPU times are the
+        // ones to compare with the export's CPU column.
+        const QList<QByteArray> Times = Py.readAllStandardOutput().trimmed().split(' ');
+        State.SetIterationTime(Times.value(0).toDouble());
+        Cpu += Times.value(1).toDouble();
     }
     State.counters["rows"] = cRows;
+    State.counters["cpu_ms"] = 1000 * Cpu / double(State.iterations());
     // The two files hold the same rows.
     QProcess Check;
     Check.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(cCompare), ZephroFile(), Out});

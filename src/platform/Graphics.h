@@ -728,6 +728,9 @@ private:
     struct TState;
     // Prepares the painter for one operation (clip, origins); EndOp puts it back.
     QPainter *BeginOp();
+    // The canvas's own open painter with nothing set on it (no base transform, clip, opacity or
+    // composition): a plain fill on it needs no saved state.
+    bool PlainOwnPainter() const;
     void EndOp(QPainter *P);
     void FillBrushRect(QPainter *P, const QRect &R);
     void PenLine(QPainter *P, int X0, int Y0, int X1, int Y1);

@@ -184,6 +184,13 @@ QPainter *TCanvas::BeginOp()
     return P;
 }
 
+bool TCanvas::PlainOwnPainter() const
+{
+    return !FHasClip && FPainter && FPainter == FOwnPainter.get() && FBase.isIdentity() && FPainter->isActive() &&
+           FPainter->transform().isIdentity() && !FPainter->hasClipping() && FPainter->opacity() == 1.0 &&
+           FPainter->compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
 void TCanvas::EndOp(QPainter *P)
 {
     if (P)
@@ -232,6 +239,13 @@ int TCanvas::BkMode() const
 void TCanvas::SetBkMode(int Value)
 {
     FBkMode = Value == TRANSPARENT || Value == OPAQUE ? Value : 0;
+}
+
+// The pixels of a thin straight line from (X0, Y0) up to, not including, (X1, Y1).
+static QRect StraightLineRect(int X0, int Y0, int X1, int Y1)
+{
+    return X0 == X1 ? QRect(QPoint(X0, std::min(Y0, Y1 + 1)), QPoint(X0, std::max(Y0, Y1 - 1)))
+                    : QRect(QPoint(std::min(X0, X1 + 1), Y0), QPoint(std::max(X0, X1 - 1), Y0));
 }
 
 static QPainter::CompositionMode CompositionOf(TPenMode Mode)
@@ -320,9 +334,7 @@ void TCanvas::PenLine(QPainter *P, int X0, int Y0, int X1, int Y1)
     const bool FillGaps = Pattern && BkMode() == OPAQUE;
     const QColor Gap = ToQColor(BkColor());
     if (!Pattern && (X0 == X1 || Y0 == Y1)) {
-        QRect R = X0 == X1 ? QRect(QPoint(X0, std::min(Y0, Y1 + 1)), QPoint(X0, std::max(Y0, Y1 - 1)))
-                           : QRect(QPoint(std::min(X0, X1 + 1), Y0), QPoint(std::max(X0, X1 - 1), Y0));
-        P->fillRect(R, C);
+        P->fillRect(StraightLineRect(X0, Y0, X1, Y1), C);
         P->setCompositionMode(QPainter::CompositionMode_SourceOver);
         return;
     }
@@ -360,6 +372,16 @@ void TCanvas::PenLine(QPainter *P, int X0, int Y0, int X1, int Y1)
 
 void TCanvas::LineTo(int X, int Y)
 {
+    // A thin solid straight line on the plain own painter is the fill PenLine makes of it, drawn
+    // without a saved state: a grid draws two lines in every cell of every frame.
+    if (FPen.Style() == psSolid && FPen.Width() <= 1 && FPen.Mode() == pmCopy && (FPenPos.X == X) != (FPenPos.Y == Y) &&
+        PlainOwnPainter()) {
+        FPainter->fillRect(StraightLineRect(FPenPos.X, FPenPos.Y, X, Y)
+                               .translated(FViewportOrg.X - FWindowOrg.X, FViewportOrg.Y - FWindowOrg.Y),
+            ToQColor(FPen.Color()));
+        FPenPos = {X, Y};
+        return;
+    }
     if (QPainter *P = BeginOp()) {
         PenLine(P, FPenPos.X, FPenPos.Y, X, Y);
         EndOp(P);
@@ -530,9 +552,7 @@ void TCanvas::FillRect(const TRect &R)
 {
     // A solid fill on the canvas's own painter in its plain state sets up no state of its own: a
     // grid fills every cell of every frame.
-    if (FBrush.Style() == bsSolid && !FBrush.Bitmap() && !FHasClip && FPainter && FPainter == FOwnPainter.get() &&
-        FBase.isIdentity() && FPainter->isActive() && FPainter->transform().isIdentity() && !FPainter->hasClipping() &&
-        FPainter->opacity() == 1.0 && FPainter->compositionMode() == QPainter::CompositionMode_SourceOver) {
+    if (FBrush.Style() == bsSolid && !FBrush.Bitmap() && PlainOwnPainter()) {
         if (const QRect D = ToDevice(R); !D.isEmpty())
             FPainter->fillRect(D, ToQColor(FBrush.Color()));
         return;

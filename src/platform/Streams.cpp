@@ -419,3 +419,12 @@ TFileStream::~TFileStream()
     if (FHandle >= 0)
         ::close(FHandle);
 }
+
+void StartFileWriteBack(int Handle, qint64 Offset, qint64 Length)
+{
+    if (Handle < 0 || Offset < 0 || Length <= 0)
+        return;
+#ifdef __linux__
+    (void)::sync_file_range(Handle, off64_t(Offset), off64_t(Length), SYNC_FILE_RANGE_WRITE);
+#endif
+}

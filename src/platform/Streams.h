@@ -243,3 +243,8 @@ public:
 private:
     QString FFileName;
 };
+
+// Starts writing a range of an open file (its descriptor) to the disk without waiting for it, so
+// that a later fdatasync of a large file finds little left to do. A hint: where the system cannot,
+// nothing happens.
+void StartFileWriteBack(int Handle, qint64 Offset, qint64 Length);

@@ -513,15 +513,17 @@ TZpGetResult TMemoryDS::GetRecord(TRecBuf Buffer, TZpGetMode GetMode, bool DoChe
         r->FPosHint = FRecordPos;
         RecordToBuffer(r, Buffer);
         // A walk forward reads the records one by one, each a separate object with its values
-        // elsewhere: the next record's values and the record after it are fetched meanwhile.
+        // elsewhere: the values (with their shared header just before them) of the record two
+        // ahead and the record object four ahead are fetched meanwhile, far enough ahead for a
+        // record's own work to hide the memory's delay.
         if (GetMode == gmNext) {
-            const size_t Next = size_t(FRecordPos) + 1;
-            if (Next < FRecords.size()) {
-                const char *Values = FRecords[Next]->FValues.Data.constData();
-                __builtin_prefetch(Values);
-                __builtin_prefetch(Values + 64);
-                if (Next + 1 < FRecords.size())
-                    __builtin_prefetch(FRecords[Next + 1]);
+            const size_t Ahead = size_t(FRecordPos) + 2;
+            if (Ahead < FRecords.size()) {
+                const char *Values = FRecords[Ahead]->FValues.Data.constData();
+                __builtin_prefetch(Values - 16);
+                __builtin_prefetch(Values + 48);
+                if (Ahead + 2 < FRecords.size())
+                    __builtin_prefetch(FRecords[Ahead + 2]);
             }
         }
     } else if (result == grError && DoCheck) {

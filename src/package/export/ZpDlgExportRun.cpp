@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/ShellOpen.h"
+#include "platform/Streams.h"
 #include "platform/Threads.h"
 
 #include <QBuffer>
@@ -100,11 +101,16 @@ private:
         if (FFile.write(FBuffer) != FBuffer.size())
             throw Exception(
                 QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FFile.fileName(), FFile.errorString()));
+        // The disk gets each block while the next ones are made: the sync at the commit then
+        // waits only for the last of them.
+        StartFileWriteBack(FFile.handle(), FWritten, FBuffer.size());
+        FWritten += FBuffer.size();
         FBuffer.resize(0); // the capacity stays for the next lines
     }
 
     QSaveFile FFile;
     QByteArray FBuffer;
+    qint64 FWritten = 0;
     qsizetype FReplaced = 0;
 };
 

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -91,9 +93,16 @@ void TCustomCoolDBGridImp::DrawDataRow(TCanvas *BCanvas, TPoint &Pos, int ColIdx
     const bool RowBookmark = RowIsBookmarked();
     bool RowSel = true;
     TZpImageList *Il = ImageList16();
+    // The columns' parents once for the row, not a walk of all columns for each cell: a column
+    // that is a parent (IsLeaf) paints no cells.
+    std::vector<int16_t> Parents;
+    Parents.reserve(std::size_t(std::max(ColCount(), 0)));
+    for (int i = 0; i < ColCount(); ++i)
+        Parents.push_back(Col(i)->ParentColumnUID());
+    std::sort(Parents.begin(), Parents.end());
     for (int c = ColIdx_From; c <= ColIdx_To; ++c) {
         TCoolColumn *C = Col(c);
-        if (!C || !C->Visible() || !IsLeaf(c))
+        if (!C || !C->Visible() || std::binary_search(Parents.begin(), Parents.end(), int16_t(C->UniqueID())))
             continue;
         if (Pos.Y > FVisibleRect.Bottom)
             break;
@@ -503,7 +512,8 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
         if (!Advanced)
             Pos.X = StartX + (Column ? Column->Width() : CellRect.Width());
     }
-    if (FDefaultDrawing && HasFocus() && ColumnIdx == FSelectedColumn && IsActiveRow()) {
+    // The focus is asked last: it walks up to the form, the column and row tests do not.
+    if (FDefaultDrawing && ColumnIdx == FSelectedColumn && IsActiveRow() && HasFocus()) {
         const TBrushStyle Old = BCanvas->Brush()->Style();
         BCanvas->Brush()->SetStyle(bsClear);
         BCanvas->Pen()->SetColor(TColor(0x80FF80));

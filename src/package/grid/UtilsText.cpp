@@ -229,11 +229,13 @@ bool CellTextOnly(const THTMLTextString &T)
         [](const auto &d) { return dynamic_cast<const THTDrawerText *>(d.get()) != nullptr; });
 }
 
-// A kept text is painted again and again (its pixels are kept too); any other once.
-void PaintCellText(THTMLTextString &T, TCanvas *c, TPoint Mouse, bool Repainted)
+// A kept text is painted again and again (its pixels are kept too, from its second paint on:
+// rows paged past are painted once); any other once.
+void PaintCellText(THTMLTextString &T, TCanvas *c, TPoint Mouse, bool Repainted, bool FirstPaint = false)
 {
     const bool Single = T.OptimizeForSingleDraw;
     T.OptimizeForSingleDraw = !Repainted;
+    T.PaintNotKept = FirstPaint;
     // The text's styles set the canvas font; the caller's cells keep theirs.
     TFont Saved;
     Saved.Assign(c->Font());
@@ -263,6 +265,7 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
         c->Font()->Style().ToInt(), font_color, E ? E->GetDPIBase() : 0, E ? E->GetDPIActual() : 0};
     const std::uint64_t Hash = CellTextKeyHash(Key);
     THTMLTextString *Kept = S.Enabled ? S.Find(Key, Hash) : nullptr;
+    const bool FirstPaint = !Kept;
     std::unique_ptr<THTMLTextString> Fresh;
     if (Kept)
         ++S.Hits;
@@ -286,7 +289,8 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
         if (drw) {
             const TPoint Org = c->WindowOrg();
             c->SetWindowOrg(TPoint(Org.X - r.Left, Org.Y - r.Top));
-            TryFinally([&] { PaintCellText(*Kept, c, TPoint(-1, -1), true); }, [&] { c->SetWindowOrg(Org); });
+            TryFinally([&] { PaintCellText(*Kept, c, TPoint(-1, -1), true, FirstPaint); },
+                [&] { c->SetWindowOrg(Org); });
         }
         TRect Needed = Kept->NeededRect();
         Needed.Offset(r.Left, r.Top);

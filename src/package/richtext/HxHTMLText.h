@@ -158,6 +158,9 @@ public:
     // no link: a paint served from kept pixels then skips the walk over the blocks that only
     // leaves that state behind (a block that draws a line still walks, for the pen position).
     bool KeptPaintSkipsWalk = false;
+    // The pixels of this paint are not kept (nor looked up); the layout is as for any repaint. For
+    // an object whose repaint is not yet known to come: keeping costs a copy of its pixels.
+    bool PaintNotKept = false;
     bool ForcedRipple = false;
     TColor RippleColor = clRed;
     bool CanCreateRGN() const { return FCanCreateRGN; }

@@ -883,7 +883,7 @@ void THTMLTextString::Paint(TCanvas *Canvas, bool Enabled, TColor ColorENHighlig
                                 ShiftOutline ? ShiftOutline->LightY() : -1};
     // Objects painted once (grid cells, list items) are not kept.
     THxKeptPaint Kept;
-    const bool Keep = !OptimizeForSingleDraw && HxPaintCache::Prepare(*this, Canvas, Passes, Kept);
+    const bool Keep = !OptimizeForSingleDraw && !PaintNotKept && HxPaintCache::Prepare(*this, Canvas, Passes, Kept);
     if (Keep && HxPaintCache::Restore(Kept)) {
         HxPaintCache::Done(Kept);
         if (KeptPaintSkipsWalk && !FKeptDrawing.Lines) {

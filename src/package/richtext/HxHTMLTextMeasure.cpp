@@ -5,6 +5,8 @@
 #include <QHash>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -28,12 +30,33 @@ THxFontMeasure HxMeasureFont(const QString &Name, TFontStyles Style, TColor Colo
 {
     TCanvas *C = HxMeasureCanvas();
     PutFont(C, Name, Style, Color, Height);
+    // The canvas makes its font of the name, style, height and resolution (pitch and quality are
+    // put back above): the measures of the fonts met last are found by these alone, without the
+    // font's key (which is spelled out as text each time).
+    struct TRecent
+    {
+        QString Name;
+        std::uint64_t Style;
+        int Height, PixelsPerInch;
+        THxFontMeasure M;
+    };
+    static std::vector<TRecent> Recent;
+    const int Ppi = C->Font()->PixelsPerInch();
+    for (const TRecent &R : Recent)
+        if (R.Height == Height && R.PixelsPerInch == Ppi && R.Style == Style.ToInt() && R.Name == Name)
+            return R.M;
+    const auto Remember = [&](const THxFontMeasure &M) {
+        if (Recent.size() >= 32)
+            Recent.clear();
+        Recent.push_back({Name, Style.ToInt(), Height, Ppi, M});
+        return M;
+    };
     // Every style object of every rich-text object measures its font: the measures are kept per
     // font as the canvas makes it (the face it resolves to, its size, style and resolution).
     static QHash<QString, THxFontMeasure> Kept;
-    const QString Key = C->Font()->ToQFont().key() + QLatin1Char('|') + QString::number(C->Font()->PixelsPerInch());
+    const QString Key = C->Font()->ToQFont().key() + QLatin1Char('|') + QString::number(Ppi);
     if (const auto It = Kept.constFind(Key); It != Kept.constEnd())
-        return *It;
+        return Remember(*It);
     THxFontMeasure m;
     C->GetTextMetrics(m.TM);
     m.EmWidth = C->TextWidth(QStringLiteral("M"));
@@ -42,7 +65,7 @@ THxFontMeasure HxMeasureFont(const QString &Name, TFontStyles Style, TColor Colo
     if (Kept.size() >= 256)
         Kept.clear();
     Kept.insert(Key, m);
-    return m;
+    return Remember(m);
 }
 
 int HxScaledFontTmHeight(const QString &Name, TFontStyles Style, TColor Color, int Height, double RelFontSize)

@@ -4,8 +4,10 @@
 
 #include "package/visual/ZpCore.h"
 #include "platform/SysUtils.h"
+#include "platform/Variants.h"
 
 #include <algorithm>
+#include <cstdint>
 
 bool GDoNotUseCompareBlokID = false;
 bool GDoNotUseCompareBlokDenID = false;
@@ -139,9 +141,25 @@ void TItemIDRec::Clear()
 
 namespace {
 
+// Integers that fit in 64 bits (lesson ids mostly are): compared by value at once, which is what
+// the general comparison answers for them after its conversions.
+bool IsWholeNumber(const Variant &V)
+{
+    const TVarType T = VarType(V);
+    return T == varSmallint || T == varInteger || (T >= varShortInt && T <= varInt64);
+}
+
+int WholeSign(const Variant &A, const Variant &B)
+{
+    const int64_t X = A.AsInt64(), Y = B.AsInt64();
+    return X < Y ? -1 : X > Y ? 1 : 0;
+}
+
 // -1 / 1 by the platform's variant order; 0 when equal.
 int VariantSign(const Variant &A, const Variant &B)
 {
+    if (IsWholeNumber(A) && IsWholeNumber(B))
+        return WholeSign(A, B);
     switch (VarCompareValue(A, B)) {
     case vrEqual: return 0;
     case vrLessThan: return -1;
@@ -209,6 +227,8 @@ bool TItemIDRec::IsSame(const TItemIDRec &Other, bool CompleteCompare) const
 
 int VariantOrder(const Variant &A, const Variant &B)
 {
+    if (IsWholeNumber(A) && IsWholeNumber(B))
+        return WholeSign(A, B);
     const int KA = KindClass(A), KB = KindClass(B);
     if (KA != KB)
         return KA < KB ? -1 : 1;

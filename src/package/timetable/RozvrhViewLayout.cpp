@@ -338,8 +338,9 @@ void TRozvrhView::iProvedVertikalniSpojovaniMusisLi()
                                 continue;
                             for (int J = int(Up->Items.size()) - 1; J >= 0; --J) {
                                 TRozvrhDataItem *U = Up->Items[std::size_t(J)];
-                                if (!U || U == Lo || !U->ItemID().IsSame(Lo->ItemID(), true) ||
-                                    U->CasOd() != Lo->CasOd() || U->CasDo() != Lo->CasDo())
+                                // The times first: they rule out nearly every pair at once.
+                                if (!U || U == Lo || U->CasOd() != Lo->CasOd() || U->CasDo() != Lo->CasDo() ||
+                                    !U->ItemID().IsSame(Lo->ItemID(), true))
                                     continue;
                                 Lo->FHidden = true;
                                 U->FNextYI = Lo;

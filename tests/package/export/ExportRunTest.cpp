@@ -150,6 +150,26 @@ TEST_F(ExportRun, FieldsHandedOverGiveTheFileOfTheirTexts)
     }
 }
 
+// A file of several of the run's write blocks (each handed to the disk as the next is made) is
+// the whole file, its blocks in order.
+TEST_F(ExportRun, AFileOfManyBlocksIsWrittenWhole)
+{
+    constexpr int cRepeats = 10000; // 100,000 records, about 3 MB
+    TExportOwner Owner(10 * cRepeats);
+    const QString File = Path(QStringLiteral("velky.csv"));
+    Owner.Export->SetFileName(File);
+    TModalActs Local;
+    Local.OnExport([](TDialogExport &D) { PressOK(D); });
+    ASSERT_TRUE(Owner.Export->Execute());
+    const QByteArray Whole = ToAnsi(QString::fromUtf8(cExpectedCSV));
+    const qsizetype HeaderEnd = Whole.indexOf("\r\n") + 2;
+    const QByteArray Expected = Whole.left(HeaderEnd) + Whole.mid(HeaderEnd).repeated(cRepeats);
+    const QByteArray Written = ReadAll(File);
+    ASSERT_GT(Written.size(), 2 << 20);
+    EXPECT_EQ(Written.size(), Expected.size());
+    EXPECT_TRUE(Written == Expected);
+}
+
 // How the owner writes its records: without header events, through OnGetData, with an empty
 // record, with an end-of-data test.
 TEST_F(ExportRun, TheOwnersWaysOfWritingGiveTheirLines)

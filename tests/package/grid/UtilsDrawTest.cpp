@@ -244,7 +244,7 @@ TEST_F(GridUtilsDraw, KeptLayoutsPaintTheSamePixelsAsFreshOnes)
 
 TEST_F(GridUtilsDraw, RepaintedCellsGiveTheDrawnPixelsAndCanvasState)
 {
-    // A grid repaints its cells over their fills: the second frame's texts come from the kept
+    // A grid repaints its cells over their fills: the third frame's texts come from the kept
     // pixels. Pixels and what each cell leaves on the canvas (font, alignment, colours, pen
     // position) match a frame drawn without any cache, cell by cell.
     struct TCell
@@ -280,7 +280,8 @@ TEST_F(GridUtilsDraw, RepaintedCellsGiveTheDrawnPixelsAndCanvasState)
         HxPaintCache::Clear();
         TCellSurface S(480, 40);
         S.C.Brush()->SetStyle(bsSolid);
-        for (int Frame = 0; Frame < 2; ++Frame)
+        // A text's pixels are kept from its second paint on and served from its third.
+        for (int Frame = 0; Frame < 3; ++Frame)
             for (int I = 0; I < int(std::size(Cells)); ++I) {
                 const TCell &C = Cells[I];
                 const TRect Cell(I * 80, 0, I * 80 + 80, 20);
@@ -310,6 +311,7 @@ TEST_F(GridUtilsDraw, RepaintedCellsGiveTheDrawnPixelsAndCanvasState)
     const QImage DrawnPixels = Frames(false, Drawn);
     const QImage KeptPixels = Frames(true, Kept);
     EXPECT_EQ(HxPaintCache::Hits(), int(std::size(Cells)));
+    EXPECT_EQ(HxPaintCache::Misses(), int(std::size(Cells))) << "the first paint keeps nothing";
     EXPECT_TRUE(DrawnPixels == KeptPixels);
     ASSERT_EQ(Drawn.size(), Kept.size());
     for (std::size_t I = 0; I < Drawn.size(); ++I) {

@@ -136,6 +136,37 @@ TEST(RozvrhModel, BlockIdentitiesCompareAsTheTableSays)
     EXPECT_TRUE(Cleared.MistnostID.isEmpty());
 }
 
+// The sort order of the layout and the identity comparison take whole numbers of every width by
+// value, as against floating numbers, Nulls and texts.
+TEST(RozvrhModel, VariantOrderTakesNumbersOfEveryKindByValue)
+{
+    struct TCase
+    {
+        const char *Name;
+        Variant A, B;
+        int Expected;
+    } Cases[] = {
+        {"equal ints", Variant(7), Variant(7), 0},
+        {"int below int", Variant(-3), Variant(2), -1},
+        {"int against a wide int", Variant(5), Variant(5LL), 0},
+        {"wide ints beyond 32 bits", Variant(4000000000LL), Variant(-4000000000LL), 1},
+        {"byte against a negative short", Variant((unsigned char)200), Variant(short(-1)), 1},
+        {"word against an unsigned", Variant((unsigned short)65535), Variant(65536u), -1},
+        {"int against a huge unsigned 64", Variant(1), Variant(18446744073709551615ULL), -1},
+        {"int against a double", Variant(2), Variant(2.5), -1},
+        {"a double equal to an int", Variant(3.0), Variant(3), 0},
+        {"Null before a number", Null(), Variant(-100), -1},
+        {"a number before a text", Variant(9), Variant(QStringLiteral("1")), -1},
+    };
+    for (const TCase &C : Cases) {
+        EXPECT_EQ(VariantOrder(C.A, C.B), C.Expected) << C.Name;
+        EXPECT_EQ(VariantOrder(C.B, C.A), -C.Expected) << C.Name << " (turned)";
+    }
+    // Lesson ids of different widths are the same lesson when their values are.
+    EXPECT_TRUE(Id(1, 42).IsSame(Id(1, Variant(42LL)), true));
+    EXPECT_EQ(Id(1, Variant(short(5))).Compare(Id(1, Variant(4000000000LL)), false, false, false), -1);
+}
+
 TEST(RozvrhModel, HintLinesStayInPairs)
 {
     TRozvrhHost H;
