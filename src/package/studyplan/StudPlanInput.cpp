@@ -34,10 +34,7 @@ void Guarded(F &&Call)
     }
 }
 
-QString LimitText(const Variant &V)
-{
-    return V.IsNull() || V.IsEmpty() ? QStringLiteral("?") : QString::number(V.AsInteger());
-}
+using StudPlan::LimitText;
 
 const char16_t *const cItemLabels[] = {u"Zkratka: ", u"Název: ", u"Garant: ", u"Kredity: ", u"Povinnost: ",
     u"Zakončení: "};

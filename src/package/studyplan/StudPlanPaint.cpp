@@ -35,10 +35,7 @@ bool RectSet(const TRect &R)
 
 const TRect cNone(-1, -1, -1, -1);
 
-QString LimitText(const Variant &V)
-{
-    return V.IsNull() || V.IsEmpty() ? QStringLiteral("?") : QString::number(V.AsInteger());
-}
+using StudPlan::LimitText;
 
 // Rgx := Rgx minus R.
 void Exclude(HRGN Rgx, const TRect &R)

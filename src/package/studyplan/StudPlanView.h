@@ -20,6 +20,14 @@
 #include <vector>
 
 class TStudPlanView;
+
+namespace StudPlan {
+// A group's limit as its captions and hints write it: "?" when it has none.
+inline QString LimitText(const Variant &V)
+{
+    return V.IsNull() || V.IsEmpty() ? QStringLiteral("?") : QString::number(V.AsInteger());
+}
+} // namespace StudPlan
 class TZpDataSet;
 class TZpDPIInfo;
 
