@@ -550,7 +550,16 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumnDataText(TCellPaint &P)
     P.Canvas->Brush()->SetStyle(bsClear);
     P.OrigTextCellRect = P.TextRect;
     const bool Wrap = FOptions.Contains(cgoAutoRowResizing) || FRowDrawInfo.Height > 1.5 * C->XHeight();
-    _drwtxt(this, P.Canvas, P.FontColor, P.TextRect, P.Text, C->Align(), true, false, false, Wrap, P.Il);
+    if (Wrap) {
+        // Wrapped lines end at the cell's edge: a line the row has no room for is cut, not
+        // painted over the row below.
+        const int Saved = P.Canvas->SaveDC();
+        P.Canvas->IntersectClipRect(P.CellRect);
+        TryFinally([&] { _drwtxt(this, P.Canvas, P.FontColor, P.TextRect, P.Text, C->Align(), true, false, false, Wrap, P.Il); },
+            [&] { P.Canvas->RestoreDC(Saved); });
+    } else {
+        _drwtxt(this, P.Canvas, P.FontColor, P.TextRect, P.Text, C->Align(), true, false, false, Wrap, P.Il);
+    }
     P.Canvas->Brush()->SetStyle(bsSolid);
     const TRect &O = P.OrigTextCellRect;
     if (P.TextRect.Bottom > O.Bottom)

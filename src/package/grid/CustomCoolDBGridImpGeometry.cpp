@@ -457,8 +457,15 @@ void TCustomCoolDBGridImp::CalcColWidths()
 void TCustomCoolDBGridImp::UpdateColumnsProps()
 {
     TZpDataSet *DS = FDataLink ? FDataLink->DataSet() : nullptr;
+    // The columns' text height at the grid's DPI: the height of "Č" in the core font. A row
+    // taller than one and a half of it wraps its texts.
+    TCanvas *Cv = Canvas();
+    if (GetDPIInfo())
+        GetDPIInfo()->SetFontToCoreFont(Cv->Font());
+    const int TextHeight = Cv->TextHeight(QStringLiteral("Č"));
     for (int i = 0; i < ColCount(); ++i) {
         TCoolColumn *C = Col(i);
+        C->SetXHeight(TextHeight);
         auto Find = [&](const QString &Name) -> TZpField * {
             return Name.isEmpty() || !DS ? nullptr : DS->FindField(Name);
         };

@@ -633,6 +633,38 @@ TEST_F(GridImp, ARowScrolledInLaysOutOnlyItsTextsAndThePixelsDoNotDependOnTheCac
     EXPECT_EQ(With, Without);
 }
 
+// A text too wide for its cell stays on one line in a row of the default height at every DPI
+// (the columns' text height follows the DPI); in a row tall enough to wrap, the wrapped lines
+// end at the cell's bottom instead of running over the row below. The text is in the second
+// row, away from the focused first.
+TEST_F(GridImp, TextWrapsOnlyInTallRowsAndStaysInItsCell)
+{
+    for (int DPI : {96, 144}) {
+        Start(DPI);
+        Show({{"Name", ftString, 30}, {"Note", ftString, 30}},
+            {{Variant(QString()), Variant(QString())}, {Variant(QStringLiteral("Šťastný Ondřej Novák")), Variant(QString())},
+                {Variant(QString()), Variant(QString())}});
+        Grid->Columns()->GetColumn(0)->SetWidth(MulDiv(60, DPI, 96));
+        TBitmap Measure;
+        GetZpCore()->GetDPIInfoForDPI(DPI)->SetFontToCoreFont(Measure.Canvas()->Font());
+        const int Line = Measure.Canvas()->TextHeight(QStringLiteral("Č"));
+        EXPECT_EQ(Grid->Columns()->GetColumn(0)->XHeight(), Line) << DPI;
+        const QImage OneLine = Paint().copy();
+        const TRect Below = CellRect(2, 0);
+        EXPECT_FALSE(Has(OneLine, TRect(Below.Left + 2, Below.Top, Below.Right - 2, Below.Bottom - 1), clBlack, 90))
+            << "nothing of the first row's text in the second at " << DPI;
+        // Rows of one and two thirds lines: the text wraps, its second line is cut at the cell.
+        Grid->SetDefaultRowHeight(Line * 5 / 3);
+        const QImage Wrapped = Paint().copy();
+        const TRect Second = CellRect(2, 0);
+        EXPECT_FALSE(Has(Wrapped, TRect(Second.Left + 2, Second.Top, Second.Right - 2, Second.Bottom - 1), clBlack, 90))
+            << "the wrapped lines end in their own cell at " << DPI;
+        const TRect First = CellRect(1, 0);
+        EXPECT_TRUE(Has(Wrapped, TRect(First.Left + 2, First.Top + Line, First.Right - 2, First.Bottom), clBlack, 90))
+            << "the second line shows as far as the cell goes at " << DPI;
+    }
+}
+
 TEST_F(GridImp, ANewDpiScalesTheGridsSizesAndItsColumns)
 {
     ShowNames(3);
