@@ -6,6 +6,7 @@
 // DownHeld: Down held (auto-repeated) through 10,000 rows, then released.
 // PageDownToEnd: Page Down pressed until the last row is current.
 // Wheel: 1,000 wheel notches down.
+#include "GridBenchSupport.h"
 #include "WidgetBenchSupport.h"
 
 #include "package/dataset/MemoryDS.h"
@@ -36,22 +37,7 @@ QString CellText(int R, int C)
 
 struct TData
 {
-    std::unique_ptr<TMemoryDS> DS = std::make_unique<TMemoryDS>();
-    TData()
-    {
-        for (int C = 0; C < cCols; ++C)
-            DS->FieldDefs()->Add(QStringLiteral("C%1").arg(C), ftString, 40);
-        DS->Open();
-        DS->DisableControls();
-        for (int R = 0; R < cBigRows; ++R) {
-            DS->Append();
-            for (int C = 0; C < cCols; ++C)
-                DS->Fields()->Fields(C)->SetAsString(CellText(R, C));
-            DS->Post();
-        }
-        DS->First();
-        DS->EnableControls();
-    }
+    std::unique_ptr<TMemoryDS> DS = GridBench::TextDataset(cBigRows, cCols, 40, CellText);
 };
 
 TData &BigData()

@@ -6,6 +6,7 @@
 // image of the same size).
 // Paging: 100,000 rows paged through a screen at a time and then 200 thumb jumps, each step
 // painted at once. The grid's cache of laid-out texts reports its hit rate.
+#include "GridBenchSupport.h"
 #include "WidgetBenchSupport.h"
 
 #include "package/dataset/MemoryDS.h"
@@ -51,21 +52,7 @@ struct TData
 {
     int Rows;
     std::unique_ptr<TMemoryDS> DS;
-    explicit TData(int ARows) : Rows(ARows), DS(std::make_unique<TMemoryDS>())
-    {
-        for (int C = 0; C < cCols; ++C)
-            DS->FieldDefs()->Add(QStringLiteral("C%1").arg(C), ftString, 80);
-        DS->Open();
-        DS->DisableControls();
-        for (int R = 0; R < Rows; ++R) {
-            DS->Append();
-            for (int C = 0; C < cCols; ++C)
-                DS->Fields()->Fields(C)->SetAsString(CellText(R, C));
-            DS->Post();
-        }
-        DS->First();
-        DS->EnableControls();
-    }
+    explicit TData(int ARows) : Rows(ARows), DS(GridBench::TextDataset(ARows, cCols, 80, CellText)) {}
 };
 
 class TModel : public QAbstractTableModel

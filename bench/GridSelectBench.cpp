@@ -6,6 +6,7 @@
 // HTML table with its styles, TSV and CSV) beside a TSV built from the view's selected indexes,
 // both put on the clipboard.
 #include "BenchRows.h"
+#include "GridBenchSupport.h"
 #include "WidgetBenchSupport.h"
 
 #include "package/dataset/MemoryDS.h"
@@ -38,20 +39,7 @@ QString CellText(int R, int C)
 // The dataset of the grid side, filled once.
 std::unique_ptr<TMemoryDS> MakeData()
 {
-    auto DS = std::make_unique<TMemoryDS>();
-    for (int C = 0; C < cCols; ++C)
-        DS->FieldDefs()->Add(QStringLiteral("C%1").arg(C), ftString, 40);
-    DS->Open();
-    DS->DisableControls();
-    for (int R = 0; R < cRows; ++R) {
-        DS->Append();
-        for (int C = 0; C < cCols; ++C)
-            DS->Fields()->Fields(C)->SetAsString(CellText(R, C));
-        DS->Post();
-    }
-    DS->First();
-    DS->EnableControls();
-    return DS;
+    return GridBench::TextDataset(cRows, cCols, 40, CellText);
 }
 
 TMemoryDS *Data()
