@@ -203,9 +203,6 @@ void TCoolEditorLink::CallAfterEditorShow()
             [&] {
                 FMemoPanel->SetParent(FToolWin);
                 FMemoPanel->Memo()->OnChange = [this](TObject *Sender) { MemoChange(Sender); };
-                // The memo's text at the grid's DPI (its new parent, the tool window, has none).
-                if (TZpDPIInfo *Info = FGrid ? FGrid->ZpCoreGetDPIInfo() : nullptr)
-                    Info->SetFontToCoreFont(FMemoPanel->Memo()->Font());
                 const int PPI = FMemoPanel->CurrentPPI();
                 FMemoPanel->SetBounds(0, FToolWin->TitleHeight(), MulDiv(200, PPI, 96), MulDiv(200, PPI, 96));
                 Result = FToolWin->ShowModalAt(B->ClientToScreen(TPoint(2, 2)));
