@@ -110,6 +110,11 @@ public:
     // Puts the header and the item table in front of the items. Once only.
     void AssembleForTransport();
     QByteArray PackAndPlay();
+    // Before the first item: room for the header of Items items and Bytes of item bytes, so that
+    // assembling moves nothing. A different count of items still assembles rightly.
+    void Reserve(std::int32_t Items, qint64 Bytes);
+    // Assembles and hands the message over; the packer is empty afterwards.
+    QByteArray TakeMessage();
     void Clear();
 
     TMemoryStream *MemoryStream() const { return FStream.get(); }
@@ -133,6 +138,7 @@ protected:
     qint64 FSize = 0;          // item bytes written so far
     qint64 FCurrentOffset = 0; // where the next item starts among the item bytes
     std::int32_t FHeaderSize = 0;
+    qint64 FItemsAt = 0; // where the item bytes begin in the stream (the header's room)
 };
 
 class TRudeMessageReader : public TRudeMessagePacker
