@@ -385,6 +385,14 @@ QByteArray TRudeMessageReader::ReadString(int Index)
     return QByteArray(p, it.Size);
 }
 
+QByteArray TRudeMessageReader::ReadStringInPlace(int Index)
+{
+    const TItem &it = Item(Index);
+    if (it.Type == atWideString)
+        return ReadString(Index);
+    return QByteArray::fromRawData(FMsg + FItemsOffset + it.Offset, it.Size);
+}
+
 QString TRudeMessageReader::ReadWideString(int Index)
 {
     const TItem &it = Item(Index);

@@ -160,6 +160,9 @@ public:
     std::int32_t ReadInteger(int Index);
     bool ReadBoolean(int Index);
     QByteArray ReadString(int Index);
+    // As ReadString, over the message's own bytes without a copy: valid while the reader holds
+    // its message and is not set up anew.
+    QByteArray ReadStringInPlace(int Index);
     QString ReadWideString(int Index);
     std::unique_ptr<TMemoryStream> ReadStream(int Index);
 
