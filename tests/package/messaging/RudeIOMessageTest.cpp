@@ -84,6 +84,9 @@ TEST(RudeIOMessage, EveryItemTypeRoundTrips)
     EXPECT_EQ(d, 2.5);
     EXPECT_TRUE(r.ReadBoolean(3));
     EXPECT_EQ(r.ReadString(4), QByteArray("x\0y", 3));
+    EXPECT_EQ(r.ReadStringInPlace(4), QByteArray("x\0y", 3));
+    EXPECT_EQ(r.ReadStringInPlace(4).constData(), r.DataPointer(4)); // no copy
+    EXPECT_EQ(r.ReadStringInPlace(7), r.ReadString(7));
     auto s = r.ReadStream(5);
     EXPECT_EQ(s->Position(), 0);
     EXPECT_EQ(s->ReadBytes(s->Size()), "stream");
