@@ -333,7 +333,7 @@ bool ParseIsoDateTime(const char *P, int N, TDateTime &Out)
 char *TPackedRows::Room(qsizetype N)
 {
     if (FUsed + N > FBuf.size())
-        FBuf.resize(std::max<qsizetype>(2 * FBuf.size(), FUsed + N + 4096));
+        FBuf.resize(std::max<qsizetype>(2 * FBuf.size(), FUsed + N + (64 << 10)));
     char *p = FBuf.data() + FUsed;
     FUsed += N;
     return p;
@@ -362,10 +362,11 @@ void TPackedRows::Double(double V)
 
 void TPackedRows::Decimal(qint64 V)
 {
-    char text[24];
-    const auto r = std::to_chars(text, text + sizeof text, V);
-    const qsizetype n = r.ptr - text;
-    std::memcpy(Room(n), text, size_t(n));
+    // Written in place: room for the longest (20 characters), the unused rest given back.
+    constexpr qsizetype Longest = 20;
+    char *p = Room(Longest);
+    const auto r = std::to_chars(p, p + Longest, V);
+    FUsed -= Longest - (r.ptr - p);
 }
 
 void TPackedRows::AppendLearning(sqlite3_stmt *St, std::vector<TResultColumn> &Columns)
