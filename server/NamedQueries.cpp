@@ -738,8 +738,7 @@ struct TNamedQuerySession::TImpl
                 rows.AppendLearning(St, columns);
             } else {
                 // Rows past what one reply carries still count, and still decide the definitions.
-                for (int c = 0; c < int(columns.size()); ++c)
-                    NoteValue(St, c, columns[size_t(c)]);
+                NoteRow(St, columns);
             }
             ++count;
         }
@@ -815,8 +814,7 @@ struct TNamedQuerySession::TImpl
             count = 0;
             if (first == SQLITE_ROW) {
                 while ((rc = sqlite3_step(St)) == SQLITE_ROW) {
-                    for (int c = 0; c < int(columns.size()); ++c)
-                        NoteValue(St, c, columns[size_t(c)]);
+                    NoteRow(St, columns);
                     ++count;
                 }
                 if (rc != SQLITE_DONE)

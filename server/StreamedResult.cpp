@@ -236,6 +236,12 @@ void NoteValue(sqlite3_stmt *St, int C, TResultColumn &Col)
     }
 }
 
+void NoteRow(sqlite3_stmt *St, std::vector<TResultColumn> &Columns)
+{
+    for (int c = 0; c < int(Columns.size()); ++c)
+        NoteValue(St, c, Columns[size_t(c)]);
+}
+
 bool PacksAsItsType(const TResultColumn &Col)
 {
     if (Col.Hidden)

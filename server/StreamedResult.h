@@ -62,6 +62,8 @@ bool DeclaredField(const char *Decl, TZpFieldType &Type, int &Size);
 bool AllDeclared(const std::vector<TResultColumn> &Columns);
 // Takes the value of column C of the current row into its column's findings.
 void NoteValue(sqlite3_stmt *St, int C, TResultColumn &Col);
+// The same for every column of the current row.
+void NoteRow(sqlite3_stmt *St, std::vector<TResultColumn> &Columns);
 // Whether rows of the column can be packed a packet at a time in the form of its field type
 // (integers, floats, strings and dates of plain text; the rarer kinds go the general way).
 bool PacksAsItsType(const TResultColumn &Col);
