@@ -712,7 +712,9 @@ struct TNamedQuerySession::TImpl
         TResultBuffer buffer;
         try {
             if (Delivery.Utf8Rows) {
-                if (TZpDataSet *ds = Delivery.Packets ? OpenStream(st, sql, Params, Delivery.FirstRows) : PackEverything(st))
+                TZpDataSet *ds =
+                    Delivery.Packets ? OpenStream(st, sql, Params, Delivery.FirstRows) : PackEverything(st);
+                if (ds)
                     return ds;
                 sqlite3_reset(st); // the general way, from the start
             }

@@ -773,8 +773,9 @@ TEST_F(TQueriesFixture, DeclaredTypesGiveAStreamItsDefinitions)
     for (const TCase &c : cases) {
         Admin->Exec(QStringLiteral(
             "DELETE FROM decl;"
-            "INSERT INTO decl VALUES (1, 'a', 0.5, '2024-01-31', 1), (2, 'bb', 1, NULL, 2), (3, NULL, NULL, '2024-02-29', 3),"
-            " (4, 'čtyř', -2.5, '1999-12-31 10:30', 4), (5, 'e', 3, '2000-01-01', NULL), (6, 'f', 4.25, '2001-02-03', 6)"));
+            "INSERT INTO decl VALUES (1, 'a', 0.5, '2024-01-31', 1), (2, 'bb', 1, NULL, 2),"
+            " (3, NULL, NULL, '2024-02-29', 3), (4, 'čtyř', -2.5, '1999-12-31 10:30', 4),"
+            " (5, 'e', 3, '2000-01-01', NULL), (6, 'f', 4.25, '2001-02-03', 6)"));
         const TArgs last = {{"LAST", Variant(c.Last)}};
         // The rows in their declared forms before the change: what a failing stream sent before
         // the breaking value is the start of them.
@@ -822,7 +823,8 @@ TEST_F(TQueriesFixture, DeclaredTypesGiveAStreamItsDefinitions)
         for (int k = 1; k < c.FailingPacket; ++k) {
             rows += RudePackDataSet_Protocol1(nullptr, ds.get(), 2, 0, k == 1);
             if (c.WriteBetween) {
-                auto ins = Request(QStringLiteral("T_Insert"), 16, kCommand, {{"TEXT", Variant(QStringLiteral("mezi"))}});
+                auto ins =
+                    Request(QStringLiteral("T_Insert"), 16, kCommand, {{"TEXT", Variant(QStringLiteral("mezi"))}});
                 session->Execute(ins.get());
                 EXPECT_EQ(Result(ins.get()), 0) << c.Name << ": " << Error(ins.get()).toStdString();
             }
@@ -833,7 +835,8 @@ TEST_F(TQueriesFixture, DeclaredTypesGiveAStreamItsDefinitions)
             RudePackDataSet_Protocol1(nullptr, ds.get(), 2, 0, false);
             ADD_FAILURE() << c.Name << ": the packet with the breaking value went";
         } catch (const Exception &e) {
-            EXPECT_TRUE(e.Message.contains(QLatin1String("declared type"))) << c.Name << ": " << e.Message.toStdString();
+            EXPECT_TRUE(e.Message.contains(QLatin1String("declared type")))
+                << c.Name << ": " << e.Message.toStdString();
         }
         ds.reset();
         // Opened again, the query learns its definitions: the general way's, every row.
