@@ -181,22 +181,9 @@ void TLOBLocator::SendEndActivity(const QString &Description, const QString &Res
 template <typename TBody>
 auto TLOBLocator::Monitored(const QString &Description, TBody &&Body) -> decltype(Body())
 {
-    if (!MonitorPresent())
-        return Body();
-    SendStartActivity(Description);
-    try {
-        if constexpr (std::is_void_v<decltype(Body())>) {
-            Body();
-            SendEndActivity(QString(), QString());
-        } else {
-            auto Result = Body();
-            SendEndActivity(QString(), QString());
-            return Result;
-        }
-    } catch (const Exception &E) {
-        SendEndActivity(QString(), E.Message);
-        throw;
-    }
+    return RunMonitored(
+        Description, [&](const QString &D) { SendStartActivity(D); },
+        [&](const QString &Result) { SendEndActivity(QString(), Result); }, std::forward<TBody>(Body));
 }
 
 ub4 TLOBLocator::OCIOffset() const

@@ -1,10 +1,13 @@
 #pragma once
 // How the components of the Oracle layer report to an optional SQL monitor: they call these
 // routines, which forward to the hooks that the SQL monitor link sets.
+#include "platform/Exceptions.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 class IOracleSession;
 class TObject;
@@ -55,3 +58,26 @@ void AddMonActivity(TComponentKind Kind, int SessionID, int ID, int ParentID, TO
 void DisableMonitor();
 // Reporting on again; the link announces the live components anew.
 void EnableMonitor();
+
+// Runs Body between a start and an end activity when a monitor is present; a failure ends the
+// activity with its message before it goes on.
+template <typename TStart, typename TEnd, typename TBody>
+auto RunMonitored(const QString &Description, TStart &&Start, TEnd &&End, TBody &&Body) -> decltype(Body())
+{
+    if (!MonitorPresent())
+        return Body();
+    Start(Description);
+    try {
+        if constexpr (std::is_void_v<decltype(Body())>) {
+            Body();
+            End(QString());
+        } else {
+            auto Result = Body();
+            End(QString());
+            return Result;
+        }
+    } catch (const Exception &E) {
+        End(E.Message);
+        throw;
+    }
+}

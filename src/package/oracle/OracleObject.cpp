@@ -13,6 +13,7 @@
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
+#include "platform/Threads.h"
 
 #include <cstring>
 
@@ -144,6 +145,7 @@ void TOracleObject::Bind(TOracleSession *ASession, int AParentMonID, const QStri
         FSession = nullptr;
         throw Exception(QStringLiteral("Not logged on"));
     }
+    SendToMonitor(true, true);
     OCICall(OCIHandleAlloc(FSession->EnvHandle(), &errhp, OCI_HTYPE_ERROR, 0, nullptr));
     OCICall(OCIHandleAlloc(FSession->EnvHandle(), &dschp, OCI_HTYPE_DESCRIBE, 0, nullptr));
 }
@@ -166,36 +168,42 @@ std::unique_ptr<TOracleObject> TOracleObject::CreateForColumn(TOracleSession *AS
 TOracleObject::TOracleObject(TOracleSession *ASession, const QString &ATypeName, const QString &ATable)
 {
     CheckNet8(ASession, cObjectClassText);
-    Bind(ASession, 0, ATypeName);
+    Bind(ASession, 0, MonitorPresent() ? ATypeName : QString());
     try {
-        if (ATypeName.isEmpty())
-            throw Exception(QStringLiteral("You must supply an object type"));
-        FTypeName = ATypeName;
-        if (!ATable.isEmpty()) {
-            const QString Upper = ATable.toUpper();
-            const qsizetype Dot = Upper.indexOf(QLatin1Char('.'));
-            const QByteArray Schema = Dot < 0 ? QByteArray() : Upper.left(Dot).toLatin1();
-            const QByteArray Name = (Dot < 0 ? Upper : Upper.mid(Dot + 1)).left(255).toLatin1();
-            OCICall(OCIObjectPinTable(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp),
-                                      static_cast<OCISvcCtx *>(Svc()), reinterpret_cast<const OraText *>(Schema.constData()),
-                                      ub4(Schema.size()), reinterpret_cast<const OraText *>(Name.constData()), ub4(Name.size()),
-                                      nullptr, OCI_DURATION_SESSION, &Table));
-        }
-        OCICall(TDOByName(FSession, errhp, FTypeName, TDO, RefTDO));
-        const int TypeCode = FSession->TDOToTypeCode(TDO);
-        OCICall(OCIObjectNew(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCISvcCtx *>(Svc()),
-                             OCITypeCode(TypeCode), static_cast<OCIType *>(TDO), Table, OCI_DURATION_SESSION, Table ? 0 : 1,
-                             &FInstance));
-        void *Null = nullptr;
-        if (OCIObjectGetInd(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance, &Null) == OCI_SUCCESS) {
-            FNullStruct = static_cast<int16_t *>(Null);
-            FNullStruct[0] = OCI_IND_NULL; // a new object is NULL
-        }
-        Describe();
+        Monitored(QStringLiteral("Object.Create('") + ATypeName + QStringLiteral("', '") + ATable + QStringLiteral("')"),
+                  [&] { Create(ATypeName, ATable); });
     } catch (...) {
         Release(); // no destructor runs for a constructor that raises
         throw;
     }
+}
+
+void TOracleObject::Create(const QString &ATypeName, const QString &ATable)
+{
+    if (ATypeName.isEmpty())
+        throw Exception(QStringLiteral("You must supply an object type"));
+    FTypeName = ATypeName;
+    if (!ATable.isEmpty()) {
+        const QString Upper = ATable.toUpper();
+        const qsizetype Dot = Upper.indexOf(QLatin1Char('.'));
+        const QByteArray Schema = Dot < 0 ? QByteArray() : Upper.left(Dot).toLatin1();
+        const QByteArray Name = (Dot < 0 ? Upper : Upper.mid(Dot + 1)).left(255).toLatin1();
+        OCICall(OCIObjectPinTable(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCISvcCtx *>(Svc()),
+                                  reinterpret_cast<const OraText *>(Schema.constData()), ub4(Schema.size()),
+                                  reinterpret_cast<const OraText *>(Name.constData()), ub4(Name.size()), nullptr,
+                                  OCI_DURATION_SESSION, &Table));
+    }
+    OCICall(TDOByName(FSession, errhp, FTypeName, TDO, RefTDO));
+    const int TypeCode = FSession->TDOToTypeCode(TDO);
+    OCICall(OCIObjectNew(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCISvcCtx *>(Svc()),
+                         OCITypeCode(TypeCode), static_cast<OCIType *>(TDO), Table, OCI_DURATION_SESSION, Table ? 0 : 1,
+                         &FInstance));
+    void *Null = nullptr;
+    if (OCIObjectGetInd(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance, &Null) == OCI_SUCCESS) {
+        FNullStruct = static_cast<int16_t *>(Null);
+        FNullStruct[0] = OCI_IND_NULL; // a new object is NULL
+    }
+    Describe();
 }
 
 TOracleObject::~TOracleObject()
@@ -206,34 +214,38 @@ TOracleObject::~TOracleObject()
 void TOracleObject::Release()
 {
     Query.reset(); // before the handles it was made on
-    if (!FSession)
-        return;
-    ObjList.clear();
-    auto *E = static_cast<OCIEnv *>(FSession->EnvHandle());
-    auto *Err = static_cast<OCIError *>(errhp);
-    if (FInstance && InstanceOwner) {
-        if (Pinned || Table)
-            OCIObjectUnpin(E, Err, FInstance);
-        else
-            OCIObjectFree(E, Err, FInstance, 0);
+    if (FSession) {
+        ObjList.clear();
+        auto *E = static_cast<OCIEnv *>(FSession->EnvHandle());
+        auto *Err = static_cast<OCIError *>(errhp);
+        if (FInstance && InstanceOwner) {
+            if (Pinned || Table)
+                OCIObjectUnpin(E, Err, FInstance);
+            else
+                OCIObjectFree(E, Err, FInstance, 0);
+        }
+        if (Table)
+            OCIObjectUnpin(E, Err, Table);
+        for (const auto &A : AttrList)
+            if (A->RefTDO)
+                OCIObjectFree(E, Err, A->RefTDO, 0);
+        if (ElemAttr && ElemAttr->RefTDO)
+            OCIObjectFree(E, Err, ElemAttr->RefTDO, 0);
+        if (RefTDO)
+            OCIObjectFree(E, Err, RefTDO, 0);
+        if (TDO)
+            OCIObjectUnpin(E, Err, TDO);
+        if (errhp)
+            OCIHandleFree(errhp, OCI_HTYPE_ERROR);
+        if (dschp)
+            OCIHandleFree(dschp, OCI_HTYPE_DESCRIBE);
+        FSession->Objects.Remove(this);
+        FSession = nullptr;
     }
-    if (Table)
-        OCIObjectUnpin(E, Err, Table);
-    for (const auto &A : AttrList)
-        if (A->RefTDO)
-            OCIObjectFree(E, Err, A->RefTDO, 0);
-    if (ElemAttr && ElemAttr->RefTDO)
-        OCIObjectFree(E, Err, ElemAttr->RefTDO, 0);
-    if (RefTDO)
-        OCIObjectFree(E, Err, RefTDO, 0);
-    if (TDO)
-        OCIObjectUnpin(E, Err, TDO);
-    if (errhp)
-        OCIHandleFree(errhp, OCI_HTYPE_ERROR);
-    if (dschp)
-        OCIHandleFree(dschp, OCI_HTYPE_DESCRIBE);
-    FSession->Objects.Remove(this);
-    FSession = nullptr;
+    try {
+        SendToMonitor(false, true);
+    } catch (...) {
+    }
 }
 
 void TOracleObject::SessionDestroyed()
@@ -310,6 +322,41 @@ int TOracleObject::MonID()
             FName = QStringLiteral("OracleObject") + QString::number(FMonID);
     }
     return FMonID;
+}
+
+void TOracleObject::SendToMonitor(bool Creation, bool Signal)
+{
+    if ((Creation == SentToMonitor && Signal) || !MonitorListening())
+        return;
+    SentToMonitor = Creation;
+    AddMonObject(Creation, ckObject, MonID(), FParentMonID, this, FSession, nullptr, Signal);
+}
+
+void TOracleObject::SendStartActivity(const QString &Description)
+{
+    SendToMonitor(true, true);
+    AddMonActivity(ckObject, FSession ? FSession->MonID() : 0, MonID(), FParentMonID, this, afStart, 0, Description, QString(),
+                   QString(), nullptr, nullptr, 0);
+    MonActivityStartTime = GetTickCount();
+}
+
+void TOracleObject::SendEndActivity(const QString &ResultMessage)
+{
+    if (MonActivityStartTime == 0)
+        return;
+    const uint32_t Start = MonActivityStartTime;
+    MonActivityStartTime = 0;
+    SendToMonitor(true, true);
+    AddMonActivity(ckObject, FSession ? FSession->MonID() : 0, MonID(), FParentMonID, this, afEnd, 0, QString(), QString(),
+                   ResultMessage, nullptr, nullptr, Start);
+}
+
+template <typename TBody>
+auto TOracleObject::Monitored(const QString &Description, TBody &&Body) -> decltype(Body())
+{
+    return RunMonitored(
+        Description, [&](const QString &D) { SendStartActivity(D); },
+        [&](const QString &Result) { SendEndActivity(Result); }, std::forward<TBody>(Body));
 }
 
 // ---- description ----------------------------------------------------------------------------------------------
@@ -566,7 +613,8 @@ void TOracleObject::Flush()
 {
     CheckPersistent(QStringLiteral("Flush"));
     FSession->ForgetTransactionState();
-    OCICall(OCIObjectFlush(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance));
+    Monitored(QStringLiteral("Object.Flush"),
+              [&] { OCICall(OCIObjectFlush(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance)); });
 }
 
 void TOracleObject::Refresh()
@@ -574,15 +622,18 @@ void TOracleObject::Refresh()
     CheckPersistent(QStringLiteral("Refresh"));
     SetModified(false);
     FSession->ForgetTransactionState();
-    ClearLists();
-    OCICall(OCIObjectRefresh(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance));
+    Monitored(QStringLiteral("Object.Refresh"), [&] {
+        ClearLists();
+        OCICall(OCIObjectRefresh(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance));
+    });
 }
 
 void TOracleObject::Lock()
 {
     CheckPersistent(QStringLiteral("Lock"));
     FSession->ForgetTransactionState();
-    OCICall(OCIObjectLock(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance));
+    Monitored(QStringLiteral("Object.Lock"),
+              [&] { OCICall(OCIObjectLock(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance)); });
 }
 
 void TOracleObject::Delete()

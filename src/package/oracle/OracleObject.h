@@ -191,10 +191,12 @@ public:
     TOracleObject *BaseObject();
     bool IsPersistent() const;
     void SessionDestroyed() override;
+    void SendToMonitor(bool Creation, bool Signal) override;
 
 private:
     TOracleObject() = default;
     void Bind(TOracleSession *ASession, int AParentMonID, const QString &AName);
+    void Create(const QString &ATypeName, const QString &ATable);
     void Release();
     void CheckSession() const;
     void OCICall(sword Status);
@@ -210,6 +212,10 @@ private:
     Variant InternalCallMethod(TObjectMethod &Method, const Variant &Parameters, THandledObject *Result);
     void NewElement(int Index);
     void ClearLists();
+    void SendStartActivity(const QString &Description);
+    void SendEndActivity(const QString &ResultMessage);
+    template <typename TBody>
+    auto Monitored(const QString &Description, TBody &&Body) -> decltype(Body());
     void *Env() const;
     void *Svc() const;
 
@@ -245,6 +251,8 @@ private:
     int FMonID = 0;
     int FParentMonID = 0;
     QString FName;
+    bool SentToMonitor = false;
+    uint32_t MonActivityStartTime = 0;
 };
 
 // The pinned type descriptor of a type name and a new REF to it; the status of the first failing

@@ -8,6 +8,7 @@
 #include "package/oracle/OracleObject.h"
 #include "package/oracle/OracleSQLText.h"
 #include "platform/Exceptions.h"
+#include "platform/Threads.h"
 
 using namespace OracleCI;
 
@@ -39,20 +40,24 @@ void TOracleReference::Init(TOracleSession *ASession, void *ARefTDO, const QStri
     FParentMonID = AParentMonID;
     FName = AName;
     try {
-        auto *E = static_cast<OCIEnv *>(FSession->EnvHandle());
-        OCICall(OCIHandleAlloc(E, &errhp, OCI_HTYPE_ERROR, 0, nullptr));
-        auto *Err = static_cast<OCIError *>(errhp);
-        auto *Svc = static_cast<OCISvcCtx *>(FSession->SvcHandle());
-        OCICall(OCIObjectNew(E, Err, Svc, OCI_TYPECODE_REF, nullptr, nullptr, OCI_DURATION_SESSION, 1, &FRef));
-        if (ARefTDO) {
-            OCICall(OCIObjectNew(E, Err, Svc, OCI_TYPECODE_REF, nullptr, nullptr, OCI_DURATION_SESSION, 1, &RefTDO));
-            OCICall(OCIRefAssign(E, Err, static_cast<OCIRef *>(ARefTDO), reinterpret_cast<OCIRef **>(&RefTDO)));
-            OCICall(OCIObjectPin(E, Err, static_cast<OCIRef *>(RefTDO), nullptr, OCI_PIN_ANY, OCI_DURATION_SESSION,
-                                 OCI_LOCK_NONE, &TDO));
-        } else {
-            OCICall(TDOByName(FSession, errhp, ATypeName, TDO, RefTDO));
-        }
-        FTypeName = ATypeName;
+        Monitored(QStringLiteral("Reference.Create") +
+                      (ATypeName.isEmpty() ? QString() : QStringLiteral("('") + ATypeName + QStringLiteral("')")),
+                  [&] {
+                      auto *E = static_cast<OCIEnv *>(FSession->EnvHandle());
+                      OCICall(OCIHandleAlloc(E, &errhp, OCI_HTYPE_ERROR, 0, nullptr));
+                      auto *Err = static_cast<OCIError *>(errhp);
+                      auto *Svc = static_cast<OCISvcCtx *>(FSession->SvcHandle());
+                      OCICall(OCIObjectNew(E, Err, Svc, OCI_TYPECODE_REF, nullptr, nullptr, OCI_DURATION_SESSION, 1, &FRef));
+                      if (ARefTDO) {
+                          OCICall(OCIObjectNew(E, Err, Svc, OCI_TYPECODE_REF, nullptr, nullptr, OCI_DURATION_SESSION, 1, &RefTDO));
+                          OCICall(OCIRefAssign(E, Err, static_cast<OCIRef *>(ARefTDO), reinterpret_cast<OCIRef **>(&RefTDO)));
+                          OCICall(OCIObjectPin(E, Err, static_cast<OCIRef *>(RefTDO), nullptr, OCI_PIN_ANY, OCI_DURATION_SESSION,
+                                               OCI_LOCK_NONE, &TDO));
+                      } else {
+                          OCICall(TDOByName(FSession, errhp, ATypeName, TDO, RefTDO));
+                      }
+                      FTypeName = ATypeName;
+                  });
     } catch (...) {
         Release();
         throw;
@@ -66,8 +71,10 @@ TOracleReference::~TOracleReference()
 
 void TOracleReference::Release()
 {
-    if (!FSession)
+    if (!FSession) {
+        AnnounceRemoval();
         return;
+    }
     auto *E = static_cast<OCIEnv *>(FSession->EnvHandle());
     auto *Err = static_cast<OCIError *>(errhp);
     if (FRef)
@@ -80,6 +87,15 @@ void TOracleReference::Release()
         OCIHandleFree(errhp, OCI_HTYPE_ERROR);
     FSession->References.Remove(this);
     FSession = nullptr;
+    AnnounceRemoval();
+}
+
+void TOracleReference::AnnounceRemoval()
+{
+    try {
+        SendToMonitor(false, true);
+    } catch (...) {
+    }
 }
 
 void TOracleReference::SessionDestroyed()
@@ -118,6 +134,42 @@ int TOracleReference::MonID()
             FName = QStringLiteral("OracleReference") + QString::number(FMonID);
     }
     return FMonID;
+}
+
+void TOracleReference::SendToMonitor(bool Creation, bool Signal)
+{
+    if ((Creation == SentToMonitor && Signal) || !MonitorListening())
+        return;
+    SentToMonitor = Creation;
+    AddMonObject(Creation, ckReference, MonID(), FParentMonID, this, FSession, nullptr, Signal);
+}
+
+// Its activities are reported as the object's.
+void TOracleReference::SendStartActivity(const QString &Description)
+{
+    SendToMonitor(true, true);
+    AddMonActivity(ckObject, FSession ? FSession->MonID() : 0, MonID(), FParentMonID, this, afStart, 0, Description, QString(),
+                   QString(), nullptr, nullptr, 0);
+    MonActivityStartTime = GetTickCount();
+}
+
+void TOracleReference::SendEndActivity(const QString &ResultMessage)
+{
+    if (MonActivityStartTime == 0)
+        return;
+    const uint32_t Start = MonActivityStartTime;
+    MonActivityStartTime = 0;
+    SendToMonitor(true, true);
+    AddMonActivity(ckObject, FSession ? FSession->MonID() : 0, MonID(), FParentMonID, this, afEnd, 0, QString(), QString(),
+                   ResultMessage, nullptr, nullptr, Start);
+}
+
+template <typename TBody>
+auto TOracleReference::Monitored(const QString &Description, TBody &&Body) -> decltype(Body())
+{
+    return RunMonitored(
+        Description, [&](const QString &D) { SendStartActivity(D); },
+        [&](const QString &Result) { SendEndActivity(Result); }, std::forward<TBody>(Body));
 }
 
 bool TOracleReference::RefIsNull()
@@ -191,10 +243,12 @@ std::unique_ptr<TOracleObject> TOracleReference::Pin(int PinOption, int LockOpti
     case plExclusive: Lock = OCI_LOCK_X; break;
     default: throw Exception(QStringLiteral("Unexpected PinLockOption"));
     }
-    FSession->ForgetTransactionState();
     void *Instance = nullptr;
-    OCICall(OCIObjectPin(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCIRef *>(*PRef), nullptr, Pin,
-                         OCI_DURATION_SESSION, Lock, &Instance));
+    Monitored(QStringLiteral("Reference.Pin"), [&] {
+        FSession->ForgetTransactionState();
+        OCICall(OCIObjectPin(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCIRef *>(*PRef), nullptr,
+                             Pin, OCI_DURATION_SESSION, Lock, &Instance));
+    });
     auto Object = TOracleObject::CreateUnbound(FSession, MonID(), QStringLiteral("PinnedObject"));
     Object->SetInstance(Instance, nullptr, RefTDO, FTypeName);
     Object->Pinned = true; // persistent: it unpins its instance when it goes

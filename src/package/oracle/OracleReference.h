@@ -41,16 +41,22 @@ public:
     int16_t *NullStruct = nullptr;
 
     void SessionDestroyed() override;
+    void SendToMonitor(bool Creation, bool Signal) override;
 
 private:
     TOracleReference() = default;
     void Init(TOracleSession *ASession, void *ARefTDO, const QString &ATypeName, int AParentMonID, const QString &AName);
     void Release();
+    void AnnounceRemoval();
     void CheckSession() const;
     void OCICall(sword Status);
     bool RefIsNull();
     void RefModified();
     void *Env() const;
+    void SendStartActivity(const QString &Description);
+    void SendEndActivity(const QString &ResultMessage);
+    template <typename TBody>
+    auto Monitored(const QString &Description, TBody &&Body) -> decltype(Body());
 
     void *FRef = nullptr;
     void *TDO = nullptr;
@@ -61,4 +67,6 @@ private:
     int FMonID = 0;
     int FParentMonID = 0;
     QString FName;
+    bool SentToMonitor = false;
+    uint32_t MonActivityStartTime = 0;
 };
