@@ -227,6 +227,8 @@ void TLOBLocator::LOBModified()
 {
     if (NullStruct)
         *NullStruct = IsInit() ? 0 : -1;
+    if (Owner)
+        Owner->AttrModified(OwnerAttrName);
 }
 
 bool TLOBLocator::Temporary()
@@ -240,10 +242,18 @@ bool TLOBLocator::Temporary()
 void TLOBLocator::Clear()
 {
     CheckSession();
-    if (*PLOB)
-        OCICall(OCIDescriptorFree(*PLOB, ub4(LOBDType)));
-    *PLOB = nullptr;
-    OCICall(OCIDescriptorAlloc(Env(), PLOB, ub4(LOBDType), 0, nullptr));
+    if (Owner) {
+        // The instance's slot: a fresh, uninitialised locator of the object cache.
+        if (*PLOB)
+            OCICall(OCIObjectFree(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), *PLOB, 0));
+        *PLOB = nullptr;
+        CheckNilLOB();
+    } else {
+        if (*PLOB)
+            OCICall(OCIDescriptorFree(*PLOB, ub4(LOBDType)));
+        *PLOB = nullptr;
+        OCICall(OCIDescriptorAlloc(Env(), PLOB, ub4(LOBDType), 0, nullptr));
+    }
     LOBModified();
     if (NullStruct)
         *NullStruct = -1;
@@ -254,8 +264,10 @@ void TLOBLocator::SetEmpty()
     CheckSession();
     FSession->ForgetTransactionState();
     Clear();
-    ub4 Zero = 0;
-    OCICall(OCIAttrSet(*PLOB, OCI_DTYPE_LOB, &Zero, 4, OCI_ATTR_LOBEMPTY, static_cast<OCIError *>(errhp)));
+    if (!Owner) {
+        ub4 Zero = 0;
+        OCICall(OCIAttrSet(*PLOB, OCI_DTYPE_LOB, &Zero, 4, OCI_ATTR_LOBEMPTY, static_cast<OCIError *>(errhp)));
+    }
     LOBModified();
 }
 

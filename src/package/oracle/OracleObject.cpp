@@ -6,6 +6,7 @@
 #include "package/oracle/OracleCI.h"
 #include "package/oracle/OracleConvert.h"
 #include "package/oracle/OracleError.h"
+#include "package/oracle/OracleLOB.h"
 #include "package/oracle/OracleMonitor.h"
 #include "package/oracle/OracleQuery.h"
 #include "package/oracle/OracleSQLText.h"
@@ -215,7 +216,7 @@ void TOracleObject::Release()
 {
     Query.reset(); // before the handles it was made on
     if (FSession) {
-        ObjList.clear();
+        ClearLists();
         auto *E = static_cast<OCIEnv *>(FSession->EnvHandle());
         auto *Err = static_cast<OCIError *>(errhp);
         if (FInstance && InstanceOwner) {
@@ -253,6 +254,8 @@ void TOracleObject::SessionDestroyed()
     // The session detaches the query itself.
     for (auto &[Name, Companion] : ObjList)
         Companion->SessionDestroyed();
+    for (auto &[Name, Companion] : LOBList)
+        Companion->SessionDestroyed();
     FSession = nullptr;
     errhp = dschp = FInstance = RefTDO = TDO = Table = nullptr;
     FNullStruct = nullptr;
@@ -283,6 +286,7 @@ void TOracleObject::SetInstance(void *AInstance, int16_t *ANullStruct, void *ARe
 
 void TOracleObject::ClearLists()
 {
+    LOBList.clear();
     ObjList.clear();
 }
 
@@ -721,7 +725,15 @@ Variant TOracleObject::InternalGetAttr(const TObjectAttribute &Attr, void *Value
         std::memcpy(&Locator, Value, sizeof Locator);
         if (!Locator) // no LOB in the slot: an empty value
             return NullValue();
-        throw Exception(QStringLiteral("Attribute type not supported (") + QString::number(Attr.FDataType) + QStringLiteral(")."));
+        const auto L = SlotLocator(Attr, Value, nullptr, Attr.FName);
+        const qint64 Size = L->Size();
+        if (Size == 0)
+            return NullValue();
+        if (Attr.FDataType == 112)
+            return Variant(L->AsString());
+        QByteArray Bytes(qsizetype(Size), '\0');
+        Bytes.truncate(qsizetype(L->Read(Bytes.data(), Size)));
+        return Variant::FromBytes(Bytes);
     }
     default:
         throw Exception(QStringLiteral("Attribute type not supported (") + QString::number(Attr.FDataType) + QStringLiteral(")."));
@@ -781,8 +793,87 @@ void TOracleObject::InternalSetAttr(const TObjectAttribute &Attr, void *Value, i
         *Null = OCI_IND_NOTNULL;
         return;
     }
+    case 112:
+    case 113: {
+        const auto L = SlotLocator(Attr, Value, Null, Attr.FName);
+        TOracleObject *Base = BaseObject();
+        if (Base->IsPersistent()) {
+            // The server's locator comes with the flushed row; a LOB that has one is written in place.
+            if (L->IsNull()) {
+                if (IsElement())
+                    throw Exception(QStringLiteral("Cannot assign value to null-LOB in a collection element"));
+                L->SetEmpty();
+                Base->Flush();
+                Base->Refresh();
+            } else {
+                Base->Lock();
+            }
+        } else {
+            MakeSlotTemporary(Attr, Value);
+        }
+        *Null = OCI_IND_NOTNULL;
+        if (Attr.FDataType == 112) {
+            L->SetAsString(V.AsString());
+        } else {
+            const QByteArray Bytes = VarToBytes(V);
+            L->Seek(0, soBeginning);
+            if (!Bytes.isEmpty())
+                L->Write(Bytes.constData(), Bytes.size());
+            L->Trim();
+        }
+        return;
+    }
     default: throw Exception(QStringLiteral("Attribute cannot be set"));
     }
+}
+
+std::unique_ptr<TLOBLocator> TOracleObject::SlotLocator(const TObjectAttribute &Attr, void *Value, int16_t *Null,
+                                                       const QString &AName)
+{
+    auto L = std::make_unique<TLOBLocator>(FSession, Attr.FDataType == 112 && Attr.FCharSetForm == 2 ? -112 : Attr.FDataType);
+    L->SetParentMonID(MonID());
+    L->SetName(AName);
+    L->PLOB = static_cast<void **>(Value);
+    L->NullStruct = Null;
+    L->Owner = this;
+    L->OwnerAttrName = Attr.FName;
+    L->CheckNilLOB();
+    return L;
+}
+
+void TOracleObject::MakeSlotTemporary(const TObjectAttribute &Attr, void *Value)
+{
+    auto *E = static_cast<OCIEnv *>(Env());
+    auto *Err = static_cast<OCIError *>(errhp);
+    void *&Slot = *static_cast<void **>(Value);
+    boolean Temporary = 0;
+    if (Slot && OCILobIsTemporary(E, Err, static_cast<OCILobLocator *>(Slot), &Temporary) != OCI_SUCCESS)
+        Temporary = 0;
+    if (Temporary)
+        return;
+    if (Slot)
+        OCIDescriptorFree(Slot, OCI_DTYPE_LOB);
+    Slot = nullptr;
+    OCICall(OCIDescriptorAlloc(E, &Slot, OCI_DTYPE_LOB, 0, nullptr));
+    OCICall(OCILobCreateTemporary(static_cast<OCISvcCtx *>(Svc()), Err, static_cast<OCILobLocator *>(Slot), 0,
+                                  Attr.FCharSetForm == 2 ? 2 : 1, Attr.FDataType == 112 ? OCI_TEMP_CLOB : OCI_TEMP_BLOB, 1,
+                                  OCI_DURATION_SESSION));
+}
+
+TLOBLocator *TOracleObject::LOBAttr(const QString &Name)
+{
+    TObjectAttribute *A = FindAttr(Name, true);
+    if (A->FDataType != 112 && A->FDataType != 113)
+        throw Exception(QStringLiteral("Attribute ") + Name + QStringLiteral(" is not a LOB"));
+    const QString Key = Name.toUpper();
+    if (const auto It = LOBList.find(Key); It != LOBList.end())
+        return It->second.get();
+    auto L = SlotLocator(*A, A->ValuePtr(), A->NullPtr(), A->FName);
+    if (!BaseObject()->IsPersistent() && !L->Temporary())
+        MakeSlotTemporary(*A, A->ValuePtr());
+    TLOBLocator *Result = L.get();
+    LOBList[Key] = std::move(L);
+    return Result;
 }
 
 TOracleObject *TOracleObject::ObjAttr(const QString &Name)

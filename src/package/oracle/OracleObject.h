@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class TLOBLocator;
 class TOracleObject;
 class TOracleQuery;
 
@@ -145,6 +146,7 @@ public:
     Variant GetAttr(const QString &Name);
     void SetAttr(const QString &Name, const Variant &Value);
     TOracleObject *ObjAttr(const QString &Name);
+    TLOBLocator *LOBAttr(const QString &Name);
     Variant InternalGetAttr(const TObjectAttribute &Attr, void *Value, int16_t *Null);
     void InternalSetAttr(const TObjectAttribute &Attr, void *Value, int16_t *Null, const Variant &V);
 
@@ -212,6 +214,9 @@ private:
     Variant InternalCallMethod(TObjectMethod &Method, const Variant &Parameters, THandledObject *Result);
     void NewElement(int Index);
     void ClearLists();
+    // A transient object's LOB attribute holds a temporary LOB of its own in its slot.
+    void MakeSlotTemporary(const TObjectAttribute &Attr, void *Value);
+    std::unique_ptr<TLOBLocator> SlotLocator(const TObjectAttribute &Attr, void *Value, int16_t *Null, const QString &AName);
     void SendStartActivity(const QString &Description);
     void SendEndActivity(const QString &ResultMessage);
     template <typename TBody>
@@ -248,6 +253,7 @@ private:
     std::unique_ptr<TOracleQuery> Query;
     TObjectMethod *LastMethod = nullptr;
     std::map<QString, std::unique_ptr<TOracleObject>> ObjList; // companions by upper-case name
+    std::map<QString, std::unique_ptr<TLOBLocator>> LOBList;
     int FMonID = 0;
     int FParentMonID = 0;
     QString FName;

@@ -2,6 +2,7 @@
 // state along dotted paths, attribute values and their NULLs, companion objects of embedded
 // attributes, and the texts of misuse.
 #include "OracleSessionFixture.h"
+#include "package/oracle/OracleLOB.h"
 #include "package/oracle/OracleObject.h"
 #include "package/oracle/OracleReference.h"
 #include "package/oracle/OracleCI.h"
@@ -147,6 +148,56 @@ ZP_SESSION_TEST(OracleObject, TheTextsOfMisuse)
     // A CLOB attribute without a LOB reads as the null value, not as an empty text.
     *Person.AttrByName(QStringLiteral("CV"))->NullPtr() = 0;
     EXPECT_TRUE(Person.GetAttr(QStringLiteral("CV")).IsEmpty());
+}
+
+ZP_SESSION_TEST(OracleObject, LobAttributesHoldTemporaryLobsOfTheirOwn)
+{
+    DeclareTypes(Client);
+    Session.SetNullValue(nvNull);
+    TOracleObject Person(&Session, QStringLiteral("ZP_PERSON"));
+    const QByteArray Photo("\x01\x02\x00\x03\xff", 5);
+    Person.SetAttr(QStringLiteral("CV"), QStringLiteral("Životopis: Jiří"));
+    Person.SetAttr(QStringLiteral("PHOTO"), Variant::FromBytes(Photo));
+    EXPECT_FALSE(Person.IsNull());
+    EXPECT_FALSE(Person.AttrIsNull(QStringLiteral("CV")));
+    EXPECT_EQ(Person.GetAttr(QStringLiteral("CV")).AsString(), QStringLiteral("Životopis: Jiří"));
+    EXPECT_EQ(VarToBytes(Person.GetAttr(QStringLiteral("PHOTO"))), Photo);
+    // A shorter value leaves exactly itself.
+    Person.SetAttr(QStringLiteral("CV"), QStringLiteral("kratší"));
+    Person.SetAttr(QStringLiteral("PHOTO"), Variant::FromBytes(QByteArray("\x07", 1)));
+    EXPECT_EQ(Person.GetAttr(QStringLiteral("CV")).AsString(), QStringLiteral("kratší"));
+    EXPECT_EQ(VarToBytes(Person.GetAttr(QStringLiteral("PHOTO"))), QByteArray("\x07", 1));
+    // The companion works on the attribute's slot: the same LOB, a temporary of the object.
+    TLOBLocator *Cv = Person.LOBAttr(QStringLiteral("cv"));
+    EXPECT_EQ(Person.LOBAttr(QStringLiteral("CV")), Cv);
+    EXPECT_TRUE(Cv->Temporary());
+    EXPECT_EQ(Cv->AsString(), QStringLiteral("kratší"));
+    Cv->SetAsString(QStringLiteral("přes společníka"));
+    EXPECT_EQ(Person.GetAttr(QStringLiteral("CV")).AsString(), QStringLiteral("přes společníka"));
+    // An empty CLOB reads as Null, not as an empty text; Clear makes the attribute NULL.
+    Person.SetAttr(QStringLiteral("CV"), QString());
+    EXPECT_TRUE(Person.GetAttr(QStringLiteral("CV")).IsNull());
+    Cv->Clear();
+    EXPECT_TRUE(Person.AttrIsNull(QStringLiteral("CV")));
+    EXPECT_FALSE(Person.IsNull());
+    EXPECT_EQ(Raised([&] { Person.LOBAttr(QStringLiteral("NAME")); }), QStringLiteral("Attribute NAME is not a LOB"));
+}
+
+TEST(OracleObjectEmulatedClient, LobAttributesAndTheirCompanionsLeaveNoHandle)
+{
+    TSessionUnderTest Client(TSessionUnderTest::Emulated);
+    QString Reason;
+    ASSERT_TRUE(Client.Prepare(Reason));
+    Client.Session->LogOn();
+    DeclareTypes(Client);
+    const int Live = TOciEmu::LiveHandles();
+    {
+        TOracleObject Person(Client.Session.get(), QStringLiteral("ZP_PERSON"));
+        Person.SetAttr(QStringLiteral("CV"), QStringLiteral("text"));
+        Person.LOBAttr(QStringLiteral("PHOTO"))->SetSize(3);
+        EXPECT_EQ(Person.GetAttr(QStringLiteral("CV")).AsString(), QStringLiteral("text"));
+    }
+    EXPECT_EQ(TOciEmu::LiveHandles(), Live);
 }
 
 TEST(OracleObjectEmulatedClient, ObjectsOutliveTheirSessionAndFreeWhatTheyHold)
