@@ -9,6 +9,8 @@
 #include "package/oracle/OracleLOB.h"
 #include "package/oracle/OracleMonitor.h"
 #include "package/oracle/OracleQuery.h"
+#include "package/oracle/OracleReference.h"
+#include "package/oracle/OracleXMLType.h"
 #include "package/oracle/OracleSQLText.h"
 #include "package/oracle/OracleTypes.h"
 #include "platform/DateUtils.h"
@@ -207,6 +209,8 @@ void TOracleObject::Create(const QString &ATypeName, const QString &ATable)
     Describe();
 }
 
+TOracleObject::TOracleObject() = default;
+
 TOracleObject::~TOracleObject()
 {
     Release();
@@ -217,6 +221,9 @@ void TOracleObject::Release()
     Query.reset(); // before the handles it was made on
     if (FSession) {
         ClearLists();
+        ElemObj.reset();
+        ElemRef.reset();
+        ElemLOB.reset();
         auto *E = static_cast<OCIEnv *>(FSession->EnvHandle());
         auto *Err = static_cast<OCIError *>(errhp);
         if (FInstance && InstanceOwner) {
@@ -256,6 +263,11 @@ void TOracleObject::SessionDestroyed()
         Companion->SessionDestroyed();
     for (auto &[Name, Companion] : LOBList)
         Companion->SessionDestroyed();
+    for (auto &[Name, Companion] : RefList)
+        Companion->SessionDestroyed();
+    for (IOracleSessionClient *C : std::initializer_list<IOracleSessionClient *>{ElemObj.get(), ElemRef.get(), ElemLOB.get()})
+        if (C)
+            C->SessionDestroyed();
     FSession = nullptr;
     errhp = dschp = FInstance = RefTDO = TDO = Table = nullptr;
     FNullStruct = nullptr;
@@ -287,6 +299,7 @@ void TOracleObject::SetInstance(void *AInstance, int16_t *ANullStruct, void *ARe
 void TOracleObject::ClearLists()
 {
     LOBList.clear();
+    RefList.clear();
     ObjList.clear();
 }
 
@@ -884,7 +897,11 @@ TOracleObject *TOracleObject::ObjAttr(const QString &Name)
     const QString Key = Name.toUpper();
     if (const auto It = ObjList.find(Key); It != ObjList.end())
         return It->second.get();
-    auto O = CreateUnbound(FSession, MonID(), Name);
+    std::unique_ptr<TOracleObject> O;
+    if (A->FTypeName == QStringLiteral("SYS.XMLTYPE"))
+        O = TXMLType::CreateForColumn(FSession, MonID(), Name);
+    else
+        O = CreateUnbound(FSession, MonID(), Name);
     O->Owner = this;
     O->OwnerAttrName = A->FName;
     O->InstanceOwner = false;
@@ -1044,3 +1061,163 @@ void TOracleObject::SetElement(int Index, const Variant &Value)
     SetModified(true);
 }
 
+
+// ---- companions of attributes and elements ---------------------------------------------------------------------
+
+TXMLType *TOracleObject::XMLAttr(const QString &Name)
+{
+    auto *X = dynamic_cast<TXMLType *>(ObjAttr(Name));
+    if (!X)
+        throw Exception(QStringLiteral("Attribute ") + Name + QStringLiteral(" is not an XMLType"));
+    return X;
+}
+
+TOracleReference *TOracleObject::RefAttr(const QString &Name)
+{
+    TObjectAttribute *A = FindAttr(Name, true);
+    if (A->FDataType != 110)
+        throw Exception(QStringLiteral("Attribute ") + Name + QStringLiteral(" is not a reference"));
+    const QString Key = Name.toUpper();
+    if (const auto It = RefList.find(Key); It != RefList.end())
+        return It->second.get();
+    auto R = TOracleReference::CreateWithTDO(FSession, A->RefTDO, A->FTypeName, MonID(), Name);
+    R->PRef = static_cast<void **>(A->ValuePtr());
+    R->NullStruct = A->NullPtr();
+    R->Owner = this;
+    R->OwnerAttrName = A->FName;
+    TOracleReference *Result = R.get();
+    RefList[Key] = std::move(R);
+    return Result;
+}
+
+void TOracleObject::Assign(TOracleObject *Source)
+{
+    CheckAssign(Source, QStringLiteral("TOracleObject"));
+    CheckSession();
+    OCICall(OCIObjectCopy(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCISvcCtx *>(Svc()),
+                          Source->FInstance, Source->FNullStruct, FInstance, FNullStruct, static_cast<OCIType *>(TDO),
+                          OCI_DURATION_SESSION, 0));
+    if (IsCollection() && ElementCount() != Source->ElementCount()) {
+        // The client copied the collection's header only: the elements one by one.
+        const int Kind = ElemAttr->FDataType;
+        for (int I = 0; I < Source->ElementCount(); ++I) {
+            if (Kind == 108)
+                SetObjElement(I, Source->GetObjElement(I));
+            else if (Kind == 110)
+                SetRefElement(I, Source->GetRefElement(I));
+            else if (Kind == 112 || Kind == 113)
+                SetLOBElement(I, Source->GetLOBElement(I));
+            else
+                SetElement(I, Source->GetElement(I));
+        }
+    }
+    ClearLists(); // companions re-read the copied slots
+    if (Owner)
+        Owner->AttrModified(OwnerAttrName);
+    else
+        SetModified(true);
+}
+
+bool TOracleObject::ElementAt(int Index, int Kind, const QString &Action, const QString &Text, void *&Elem, int16_t *&Ind)
+{
+    CheckCollection(0, Action);
+    const int Type = ElemAttr->FDataType;
+    if (Kind == 112 ? (Type != 112 && Type != 113) : Type != Kind)
+        throw Exception(Text);
+    boolean Exists = 0;
+    void *Null = nullptr;
+    OCICall(OCICollGetElem(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCIColl *>(FInstance),
+                           Index, &Exists, &Elem, &Null));
+    Ind = static_cast<int16_t *>(Null);
+    return Exists != 0;
+}
+
+TOracleObject *TOracleObject::GetObjElement(int Index)
+{
+    void *Elem = nullptr;
+    int16_t *Ind = nullptr;
+    if (!ElementAt(Index, 108, QStringLiteral("ObjElement"), QStringLiteral("ObjElement only valid for an object collection"),
+                   Elem, Ind))
+        return nullptr;
+    if (!ElemObj) {
+        ElemObj = CreateUnbound(FSession, MonID(), QStringLiteral("ObjElement"));
+        ElemObj->InstanceOwner = false;
+        ElemObj->Owner = this;
+    }
+    ElemObj->SetInstance(Elem, Ind, ElemAttr->RefTDO, ElemAttr->FTypeName);
+    return ElemObj.get();
+}
+
+TOracleReference *TOracleObject::GetRefElement(int Index)
+{
+    void *Elem = nullptr;
+    int16_t *Ind = nullptr;
+    if (!ElementAt(Index, 110, QStringLiteral("RefElement"), QStringLiteral("RefElement only valid for a reference collection"),
+                   Elem, Ind))
+        return nullptr;
+    if (!ElemRef) {
+        ElemRef = TOracleReference::CreateWithTDO(FSession, ElemAttr->RefTDO, ElemAttr->FTypeName, MonID(),
+                                                  QStringLiteral("RefElement"));
+        ElemRef->Owner = this;
+    }
+    ElemRef->PRef = static_cast<void **>(Elem);
+    ElemRef->NullStruct = Ind;
+    return ElemRef.get();
+}
+
+TLOBLocator *TOracleObject::GetLOBElement(int Index)
+{
+    void *Elem = nullptr;
+    int16_t *Ind = nullptr;
+    if (!ElementAt(Index, 112, QStringLiteral("LOBElement"), QStringLiteral("LOBElement only valid for a LOB collection"), Elem,
+                   Ind))
+        return nullptr;
+    if (!ElemLOB) {
+        ElemLOB = SlotLocator(*ElemAttr, Elem, Ind, QStringLiteral("LOBElement"));
+    } else {
+        ElemLOB->PLOB = static_cast<void **>(Elem);
+        ElemLOB->NullStruct = Ind;
+        ElemLOB->CheckNilLOB();
+    }
+    return ElemLOB.get();
+}
+
+void TOracleObject::PutElement(int Index, void *Elem, void *Ind)
+{
+    auto *E = static_cast<OCIEnv *>(Env());
+    auto *Err = static_cast<OCIError *>(errhp);
+    if (Index == ElementCount())
+        OCICall(OCICollAppend(E, Err, Elem, Ind, static_cast<OCIColl *>(FInstance)));
+    else
+        OCICall(OCICollAssignElem(E, Err, Index, Elem, Ind, static_cast<OCIColl *>(FInstance)));
+    if (FNullStruct)
+        FNullStruct[0] = OCI_IND_NOTNULL;
+    SetModified(true);
+}
+
+void TOracleObject::SetObjElement(int Index, TOracleObject *Value)
+{
+    CheckAssign(Value, QStringLiteral("TOracleObject"));
+    PutElement(Index, Value->FInstance, Value->FNullStruct);
+}
+
+void TOracleObject::SetRefElement(int Index, TOracleReference *Value)
+{
+    CheckAssign(Value, QStringLiteral("TOracleReference"));
+    PutElement(Index, *Value->PRef, Value->NullStruct);
+}
+
+void TOracleObject::SetLOBElement(int Index, TLOBLocator *Value)
+{
+    CheckAssign(Value, QStringLiteral("TLOBLocator"));
+    if (!Value->IsNull()) {
+        PutElement(Index, Value->Locator(), Value->NullStruct);
+        return;
+    }
+    // A null locator goes as an empty LOB of the same type, marked NULL.
+    TLOBLocator Empty(FSession, Value->NCLOB() ? -112 : Value->LOBType());
+    Empty.SetEmpty();
+    PutElement(Index, Empty.Locator(), nullptr);
+    if (TLOBLocator *Stored = GetLOBElement(Index); Stored && Stored->NullStruct)
+        *Stored->NullStruct = OCI_IND_NULL;
+}

@@ -18,6 +18,8 @@
 class TLOBLocator;
 class TOracleObject;
 class TOracleQuery;
+class TOracleReference;
+class TXMLType;
 
 // One declared argument (or the result) of a method of an object type.
 class TMethodParameter
@@ -147,6 +149,10 @@ public:
     void SetAttr(const QString &Name, const Variant &Value);
     TOracleObject *ObjAttr(const QString &Name);
     TLOBLocator *LOBAttr(const QString &Name);
+    TOracleReference *RefAttr(const QString &Name);
+    TXMLType *XMLAttr(const QString &Name);
+    // This object's values := copies of Source's (a collection gets its elements).
+    void Assign(TOracleObject *Source);
     Variant InternalGetAttr(const TObjectAttribute &Attr, void *Value, int16_t *Null);
     void InternalSetAttr(const TObjectAttribute &Attr, void *Value, int16_t *Null, const Variant &V);
 
@@ -163,6 +169,14 @@ public:
     void AddElement();
     Variant GetElement(int Index);
     void SetElement(int Index, const Variant &Value);
+    // Object, REF and LOB elements through one companion each, re-pointed at every call: what one
+    // call gives is valid until the next call for another index. Nil for a missing element.
+    TOracleObject *GetObjElement(int Index);
+    TOracleReference *GetRefElement(int Index);
+    TLOBLocator *GetLOBElement(int Index);
+    void SetObjElement(int Index, TOracleObject *Value);
+    void SetRefElement(int Index, TOracleReference *Value);
+    void SetLOBElement(int Index, TLOBLocator *Value);
 
     // Methods: a PL/SQL block on the object's own query calls them; member methods get the
     // object in and out.
@@ -196,7 +210,7 @@ public:
     void SendToMonitor(bool Creation, bool Signal) override;
 
 private:
-    TOracleObject() = default;
+    TOracleObject(); // out of line: the members' types are complete there
     void Bind(TOracleSession *ASession, int AParentMonID, const QString &AName);
     void Create(const QString &ATypeName, const QString &ATable);
     void Release();
@@ -213,6 +227,9 @@ private:
     TOracleQuery *CreateQuery();
     Variant InternalCallMethod(TObjectMethod &Method, const Variant &Parameters, THandledObject *Result);
     void NewElement(int Index);
+    // The element at Index (its value and indicator), after the element-type check; false when missing.
+    bool ElementAt(int Index, int Kind, const QString &Action, const QString &Text, void *&Elem, int16_t *&Ind);
+    void PutElement(int Index, void *Elem, void *Ind);
     void ClearLists();
     // A transient object's LOB attribute holds a temporary LOB of its own in its slot.
     void MakeSlotTemporary(const TObjectAttribute &Attr, void *Value);
@@ -254,6 +271,10 @@ private:
     TObjectMethod *LastMethod = nullptr;
     std::map<QString, std::unique_ptr<TOracleObject>> ObjList; // companions by upper-case name
     std::map<QString, std::unique_ptr<TLOBLocator>> LOBList;
+    std::map<QString, std::unique_ptr<TOracleReference>> RefList;
+    std::unique_ptr<TOracleObject> ElemObj;
+    std::unique_ptr<TOracleReference> ElemRef;
+    std::unique_ptr<TLOBLocator> ElemLOB;
     int FMonID = 0;
     int FParentMonID = 0;
     QString FName;

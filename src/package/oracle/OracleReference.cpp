@@ -188,6 +188,8 @@ void TOracleReference::RefModified()
 {
     if (NullStruct)
         *NullStruct = RefIsNull() ? -1 : 0;
+    if (Owner)
+        Owner->AttrModified(OwnerAttrName);
 }
 
 QString TOracleReference::Hex()

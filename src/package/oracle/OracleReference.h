@@ -39,6 +39,9 @@ public:
     // The REF in use (its own, or an attribute's or element's slot) and its null indicator.
     void **PRef = nullptr;
     int16_t *NullStruct = nullptr;
+    // For an object's attribute or element: the object told of changes, and the attribute's name.
+    TOracleObject *Owner = nullptr;
+    QString OwnerAttrName;
 
     void SessionDestroyed() override;
     void SendToMonitor(bool Creation, bool Signal) override;

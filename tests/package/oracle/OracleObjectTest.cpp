@@ -304,6 +304,135 @@ ZP_SESSION_TEST(OracleObject, ACollectionAttributeIsReachedThroughItsCompanion)
         EXPECT_EQ(Raised(C.Body), C.Text);
 }
 
+TEST(OracleObjectEmulatedClient, ObjectRefAndLobElementsGoThroughTheirCompanions)
+{
+    TSessionUnderTest Client(TSessionUnderTest::Emulated);
+    QString Reason;
+    ASSERT_TRUE(Client.Prepare(Reason));
+    Client.Session->LogOn();
+    DeclareTypes(Client);
+    DeclareCollections(Client);
+    Client.Exec(QStringLiteral("create or replace type zp_addrs as table of zp_addr"));
+    Client.Exec(QStringLiteral("create or replace type zp_docs as varray(3) of clob"));
+    Client.Exec(QStringLiteral("create or replace type zp_refs as table of ref zp_addr"));
+    TOracleSession &Session = *Client.Session;
+    Session.SetNullValue(nvNull);
+    const int Live = TOciEmu::LiveHandles();
+    {
+        // Objects: the collection keeps copies; the companion follows the index asked for last.
+        TOracleObject Addrs(&Session, QStringLiteral("ZP_ADDRS"));
+        TOracleObject Addr(&Session, QStringLiteral("ZP_ADDR"));
+        Addr.SetAttr(QStringLiteral("CITY"), QStringLiteral("Brno"));
+        Addrs.SetObjElement(0, &Addr); // at the count: appends
+        Addr.SetAttr(QStringLiteral("CITY"), QStringLiteral("Praha"));
+        Addrs.SetObjElement(1, &Addr);
+        EXPECT_EQ(Addrs.ElementCount(), 2);
+        TOracleObject *First = Addrs.GetObjElement(0);
+        ASSERT_NE(First, nullptr);
+        EXPECT_EQ(First->GetAttr(QStringLiteral("CITY")).AsString(), QStringLiteral("Brno"));
+        EXPECT_TRUE(First->IsElement());
+        EXPECT_EQ(Addrs.GetObjElement(1), First);
+        EXPECT_EQ(First->GetAttr(QStringLiteral("CITY")).AsString(), QStringLiteral("Praha"));
+        First->SetAttr(QStringLiteral("ZIP"), 60200); // in place
+        EXPECT_EQ(Addrs.GetObjElement(1)->GetAttr(QStringLiteral("ZIP")).AsInteger(), 60200);
+        Addrs.SetObjElement(0, &Addr); // an existing index: replaced
+        EXPECT_EQ(Addrs.GetObjElement(0)->GetAttr(QStringLiteral("CITY")).AsString(), QStringLiteral("Praha"));
+        Addrs.AddElement();
+        EXPECT_TRUE(Addrs.GetObjElement(2)->IsNull());
+        EXPECT_EQ(Addrs.GetObjElement(7), nullptr);
+
+        // A copy of the whole collection, and of an object.
+        TOracleObject Copy(&Session, QStringLiteral("ZP_ADDRS"));
+        Copy.Assign(&Addrs);
+        EXPECT_EQ(Copy.ElementCount(), 3);
+        EXPECT_EQ(Copy.GetObjElement(1)->GetAttr(QStringLiteral("ZIP")).AsInteger(), 60200);
+        Addrs.GetObjElement(1)->SetAttr(QStringLiteral("ZIP"), 1);
+        EXPECT_EQ(Copy.GetObjElement(1)->GetAttr(QStringLiteral("ZIP")).AsInteger(), 60200);
+        TOracleObject Person(&Session, QStringLiteral("ZP_PERSON")), Twin(&Session, QStringLiteral("ZP_PERSON"));
+        Person.SetAttr(QStringLiteral("NAME"), QStringLiteral("Eva"));
+        Person.SetAttr(QStringLiteral("ADDR.CITY"), QStringLiteral("Zlín"));
+        Person.SetAttr(QStringLiteral("CV"), QStringLiteral("dlouhý text"));
+        Twin.Assign(&Person);
+        Person.SetAttr(QStringLiteral("CV"), QStringLiteral("jiný"));
+        EXPECT_FALSE(Twin.IsNull());
+        EXPECT_EQ(Twin.GetAttr(QStringLiteral("NAME")).AsString(), QStringLiteral("Eva"));
+        EXPECT_EQ(Twin.GetAttr(QStringLiteral("ADDR.CITY")).AsString(), QStringLiteral("Zlín"));
+        EXPECT_EQ(Twin.GetAttr(QStringLiteral("CV")).AsString(), QStringLiteral("dlouhý text"));
+        EXPECT_TRUE(Twin.AttrIsNull(QStringLiteral("BORN")));
+
+        // LOBs: a null locator is stored as an empty LOB marked NULL.
+        TOracleObject Docs(&Session, QStringLiteral("ZP_DOCS"));
+        auto Text = TLOBLocator::CreateTemporary(&Session, 112, true);
+        Text->SetAsString(QStringLiteral("první"));
+        Docs.SetLOBElement(0, Text.get());
+        TLOBLocator Nothing(&Session, 112);
+        ASSERT_TRUE(Nothing.IsNull());
+        Docs.SetLOBElement(1, &Nothing);
+        EXPECT_EQ(Docs.ElementCount(), 2);
+        EXPECT_EQ(Docs.GetLOBElement(0)->AsString(), QStringLiteral("první"));
+        TLOBLocator *Second = Docs.GetLOBElement(1);
+        EXPECT_TRUE(Second->IsNull());
+        EXPECT_TRUE(Second->IsInit());
+        EXPECT_EQ(Second->GetLength(), 0);
+        EXPECT_TRUE(Docs.GetElement(1).IsNull());
+        EXPECT_EQ(Docs.GetElement(0).AsString(), QStringLiteral("první"));
+
+        // REFs.
+        TOracleObject Refs(&Session, QStringLiteral("ZP_REFS"));
+        TOracleReference Ref(&Session, QStringLiteral("ZP_ADDR"));
+        Ref.SetHex(QStringLiteral("0A1B"));
+        Refs.SetRefElement(0, &Ref);
+        Refs.AddElement();
+        EXPECT_EQ(Refs.GetRefElement(0)->Hex(), QStringLiteral("0A1B"));
+        EXPECT_TRUE(Refs.GetRefElement(1)->IsNull());
+        Refs.GetRefElement(1)->SetHex(QStringLiteral("0C"));
+        EXPECT_EQ(Refs.GetRefElement(1)->Hex(), QStringLiteral("0C"));
+        EXPECT_FALSE(Refs.GetRefElement(1)->IsNull());
+
+        TOracleObject Nums(&Session, QStringLiteral("ZP_NUMS"));
+        const struct
+        {
+            std::function<void()> Body;
+            QString Text;
+        } Cases[] = {
+            {[&] { Addrs.GetRefElement(0); }, QStringLiteral("RefElement only valid for a reference collection")},
+            {[&] { Nums.GetObjElement(0); }, QStringLiteral("ObjElement only valid for an object collection")},
+            {[&] { Refs.GetLOBElement(0); }, QStringLiteral("LOBElement only valid for a LOB collection")},
+            {[&] { Person.GetLOBElement(0); }, QStringLiteral("LOBElement only valid for a collection")},
+            {[&] { Addrs.SetObjElement(0, nullptr); }, QStringLiteral("TOracleObject: Cannot assign nil source")},
+            {[&] { Person.Assign(nullptr); }, QStringLiteral("TOracleObject: Cannot assign nil source")},
+        };
+        for (const auto &C : Cases)
+            EXPECT_EQ(Raised(C.Body), C.Text);
+        // An object of another type is the client's refusal.
+        EXPECT_TRUE(Raised([&] { Person.Assign(&Addr); }).startsWith(QStringLiteral("ORA-21710"))) << Raised([&] { Person.Assign(&Addr); }).toStdString();
+    }
+    EXPECT_EQ(TOciEmu::LiveHandles(), Live);
+}
+
+ZP_SESSION_TEST(OracleObject, AReferenceAttributeWorksOnItsSlot)
+{
+    Client.Exec(QStringLiteral("create or replace type zp_addr as object (street varchar2(30), city varchar2(30), zip number(5))"));
+    Client.Exec(QStringLiteral("create or replace type zp_lease as object (id number(9), home ref zp_addr)"));
+    TOracleObject Lease(&Session, QStringLiteral("ZP_LEASE"));
+    TOracleReference *Home = Lease.RefAttr(QStringLiteral("home"));
+    EXPECT_EQ(Lease.RefAttr(QStringLiteral("HOME")), Home);
+    EXPECT_TRUE(Home->IsNull());
+    EXPECT_TRUE(Lease.AttrIsNull(QStringLiteral("HOME")));
+    TOracleReference Other(&Session, QStringLiteral("ZP_ADDR"));
+    if (Client.IsEmulated())
+        Other.SetHex(QStringLiteral("0A1B"));
+    else
+        return; // a vendor client needs a REF of a real row object here
+    Home->Assign(&Other);
+    EXPECT_FALSE(Lease.AttrIsNull(QStringLiteral("HOME")));
+    EXPECT_FALSE(Lease.IsNull());
+    EXPECT_EQ(Home->Hex(), QStringLiteral("0A1B"));
+    Home->Clear();
+    EXPECT_TRUE(Lease.AttrIsNull(QStringLiteral("HOME")));
+    EXPECT_EQ(Raised([&] { Lease.RefAttr(QStringLiteral("ID")); }), QStringLiteral("Attribute ID is not a reference"));
+}
+
 TEST(OracleObjectEmulatedClient, ReferencesRoundTripThroughHexAndANullOnePinsNothing)
 {
     TSessionUnderTest Client(TSessionUnderTest::Emulated);
