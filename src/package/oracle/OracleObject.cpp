@@ -12,6 +12,7 @@
 #include "package/oracle/OracleReference.h"
 #include "package/oracle/OracleXMLType.h"
 #include "package/oracle/OracleSQLText.h"
+#include "package/oracle/OracleTimestamp.h"
 #include "package/oracle/OracleTypes.h"
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
@@ -300,6 +301,7 @@ void TOracleObject::ClearLists()
 {
     LOBList.clear();
     RefList.clear();
+    TimestampList.clear();
     ObjList.clear();
 }
 
@@ -732,6 +734,15 @@ Variant TOracleObject::InternalGetAttr(const TObjectAttribute &Attr, void *Value
     }
     case 108:
     case 110: return NullValue();
+    case 187:
+    case 188:
+    case 232: {
+        void *Descriptor = nullptr;
+        std::memcpy(&Descriptor, Value, sizeof Descriptor);
+        TDateTime D = 0;
+        OCICall(TimestampToDateTime(FSession, errhp, Descriptor, D));
+        return Variant::FromDateTime(D);
+    }
     case 112:
     case 113: {
         void *Locator = nullptr;
@@ -794,15 +805,24 @@ void TOracleObject::InternalSetAttr(const TObjectAttribute &Attr, void *Value, i
         *Null = OCI_IND_NOTNULL;
         return;
     }
-    case 12: {
+    case 12:
+    case 187:
+    case 188:
+    case 232: {
         const TDateTime D = VarIsString(V) ? StrToDateTime(V.AsString()) : VarToDateTime(V);
         if (D == 0) {
             *Null = OCI_IND_NULL;
             return;
         }
-        ROCIDate R{};
-        DateTimeToROCIDate(D, R);
-        std::memcpy(Value, &R, sizeof R);
+        if (Attr.FDataType == 12) {
+            ROCIDate R{};
+            DateTimeToROCIDate(D, R);
+            std::memcpy(Value, &R, sizeof R);
+        } else {
+            void *Descriptor = nullptr;
+            std::memcpy(&Descriptor, Value, sizeof Descriptor);
+            OCICall(DateTimeToTimestamp(FSession, errhp, D, Descriptor));
+        }
         *Null = OCI_IND_NOTNULL;
         return;
     }
@@ -1220,4 +1240,24 @@ void TOracleObject::SetLOBElement(int Index, TLOBLocator *Value)
     PutElement(Index, Empty.Locator(), nullptr);
     if (TLOBLocator *Stored = GetLOBElement(Index); Stored && Stored->NullStruct)
         *Stored->NullStruct = OCI_IND_NULL;
+}
+
+TOracleTimestamp *TOracleObject::TimestampAttr(const QString &Name)
+{
+    TObjectAttribute *A = FindAttr(Name, true);
+    if (A->FDataType != 187 && A->FDataType != 188 && A->FDataType != 232)
+        throw Exception(QStringLiteral("Attribute ") + Name + QStringLiteral(" is not a Timestamp"));
+    const QString Key = Name.toUpper();
+    if (const auto It = TimestampList.find(Key); It != TimestampList.end())
+        return It->second.get();
+    auto T = std::make_unique<TOracleTimestamp>(FSession, A->FDataType);
+    void *Descriptor = nullptr;
+    std::memcpy(&Descriptor, A->ValuePtr(), sizeof Descriptor);
+    T->SetHandle(Descriptor, false, A->FDataType, A->IsNull());
+    T->Owner = this;
+    T->NullStruct = A->NullPtr();
+    T->OwnerAttrName = A->FName;
+    TOracleTimestamp *Result = T.get();
+    TimestampList[Key] = std::move(T);
+    return Result;
 }

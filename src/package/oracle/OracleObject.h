@@ -3,6 +3,7 @@
 // type description, the layout of its attributes and null indicators, attribute values by name
 // and the companion objects of embedded object attributes. TObjectAttribute describes one
 // attribute as the describe interface reports it; TDOByName finds a type descriptor by name.
+#include "package/oracle/OracleSeams.h"
 #include "package/oracle/OracleSession.h"
 #include "package/oracle/OracleValueSlots.h"
 #include "platform/Component.h"
@@ -19,6 +20,7 @@ class TLOBLocator;
 class TOracleObject;
 class TOracleQuery;
 class TOracleReference;
+class TOracleTimestamp;
 class TXMLType;
 
 // One declared argument (or the result) of a method of an object type.
@@ -113,7 +115,11 @@ private:
     uint8_t FCharSetForm = 0;
 };
 
-class TOracleObject : public TObject, public THandledObject, public IOracleSessionClient, public IOracleSlotValue
+class TOracleObject : public TObject,
+                      public THandledObject,
+                      public IOracleSessionClient,
+                      public IOracleSlotValue,
+                      public IOracleAttrOwner
 {
     ZP_CLASSNAME(TOracleObject)
 public:
@@ -150,6 +156,7 @@ public:
     TOracleObject *ObjAttr(const QString &Name);
     TLOBLocator *LOBAttr(const QString &Name);
     TOracleReference *RefAttr(const QString &Name);
+    TOracleTimestamp *TimestampAttr(const QString &Name);
     TXMLType *XMLAttr(const QString &Name);
     // This object's values := copies of Source's (a collection gets its elements).
     void Assign(TOracleObject *Source);
@@ -203,7 +210,7 @@ public:
     QString Name() const { return FName; }
 
     // The object whose attribute changed: its null indicators become 0 along the dotted path.
-    void AttrModified(const QString &Name);
+    void AttrModified(const QString &Name) override;
     TOracleObject *BaseObject();
     bool IsPersistent() const;
     void SessionDestroyed() override;
@@ -272,6 +279,7 @@ private:
     std::map<QString, std::unique_ptr<TOracleObject>> ObjList; // companions by upper-case name
     std::map<QString, std::unique_ptr<TLOBLocator>> LOBList;
     std::map<QString, std::unique_ptr<TOracleReference>> RefList;
+    std::map<QString, std::unique_ptr<TOracleTimestamp>> TimestampList;
     std::unique_ptr<TOracleObject> ElemObj;
     std::unique_ptr<TOracleReference> ElemRef;
     std::unique_ptr<TLOBLocator> ElemLOB;

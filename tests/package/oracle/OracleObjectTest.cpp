@@ -5,6 +5,7 @@
 #include "package/oracle/OracleLOB.h"
 #include "package/oracle/OracleObject.h"
 #include "package/oracle/OracleReference.h"
+#include "package/oracle/OracleTimestamp.h"
 #include "package/oracle/OracleCI.h"
 
 #include <cstdio>
@@ -181,6 +182,33 @@ ZP_SESSION_TEST(OracleObject, LobAttributesHoldTemporaryLobsOfTheirOwn)
     EXPECT_TRUE(Person.AttrIsNull(QStringLiteral("CV")));
     EXPECT_FALSE(Person.IsNull());
     EXPECT_EQ(Raised([&] { Person.LOBAttr(QStringLiteral("NAME")); }), QStringLiteral("Attribute NAME is not a LOB"));
+}
+
+ZP_SESSION_TEST(OracleObject, TimestampAttributesAndTheirCompanions)
+{
+    Client.Exec(QStringLiteral("create or replace type zp_event as object (id number(9), at timestamp(3), "
+                               "zoned timestamp with time zone)"));
+    Session.SetNullValue(nvNull);
+    TOracleObject Event(&Session, QStringLiteral("ZP_EVENT"));
+    EXPECT_EQ(Event.AttrByName(QStringLiteral("AT"))->DataType(), 187);
+    EXPECT_EQ(Event.AttrByName(QStringLiteral("ZONED"))->DataType(), 188);
+    const TDateTime At = EncodeDate(2024, 2, 29) + EncodeTime(23, 59, 58, 125);
+    Event.SetAttr(QStringLiteral("AT"), Variant::FromDateTime(At));
+    EXPECT_FALSE(Event.IsNull());
+    EXPECT_NEAR(VarToDateTime(Event.GetAttr(QStringLiteral("AT"))), At, 1e-9);
+    // The companion works on the attribute's descriptor and tells the object.
+    TOracleTimestamp *Zoned = Event.TimestampAttr(QStringLiteral("zoned"));
+    EXPECT_EQ(Event.TimestampAttr(QStringLiteral("ZONED")), Zoned);
+    EXPECT_TRUE(Zoned->IsNull());
+    Zoned->SetAsDateTime(EncodeDate(2001, 9, 11) + EncodeTime(8, 46, 0, 0));
+    EXPECT_FALSE(Event.AttrIsNull(QStringLiteral("ZONED")));
+    EXPECT_NEAR(VarToDateTime(Event.GetAttr(QStringLiteral("ZONED"))), EncodeDate(2001, 9, 11) + EncodeTime(8, 46, 0, 0), 1e-9);
+    EXPECT_NEAR(Event.TimestampAttr(QStringLiteral("AT"))->AsDateTime(), At, 1e-9);
+    // A date of 0 stores NULL.
+    Event.SetAttr(QStringLiteral("AT"), Variant::FromDateTime(0));
+    EXPECT_TRUE(Event.AttrIsNull(QStringLiteral("AT")));
+    EXPECT_TRUE(Event.GetAttr(QStringLiteral("AT")).IsNull());
+    EXPECT_EQ(Raised([&] { Event.TimestampAttr(QStringLiteral("ID")); }), QStringLiteral("Attribute ID is not a Timestamp"));
 }
 
 TEST(OracleObjectEmulatedClient, LobAttributesAndTheirCompanionsLeaveNoHandle)
