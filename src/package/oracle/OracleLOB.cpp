@@ -8,6 +8,7 @@
 #include "package/oracle/OracleMonitor.h"
 #include "package/oracle/OracleObject.h"
 #include "package/oracle/OracleQuery.h"
+#include "package/oracle/OracleReference.h"
 #include "package/oracle/OracleSQLText.h"
 #include "package/oracle/OracleTypes.h"
 #include "package/oracle/OracleXMLType.h"
@@ -686,6 +687,11 @@ const TOracleSlotValueClasses ValueClasses{
                 return TXMLType::CreateForColumn(S, Query.MonID(), Column.ColumnName());
             return TOracleObject::CreateForColumn(S, Query.MonID(), Column.ColumnName());
         }
+        if (Column.TypeOfData == 110) {
+            TOracleSession *S = Query.Session();
+            Column.SetTDO(nullptr, nullptr, S->EnvHandle(), S->ErrorHandle());
+            return TOracleReference::CreateWithTDO(S, nullptr, Column.TypeName, Query.MonID(), Column.ColumnName());
+        }
         if (Column.TypeOfData != 112 && Column.TypeOfData != 113)
             throw Exception(QStringLiteral("Unsupported variable type for ") + Column.ColumnName());
         const int Type = Column.TypeOfData == 112 && Column.CharSetForm == 2 ? -112 : Column.TypeOfData;
@@ -695,6 +701,9 @@ const TOracleSlotValueClasses ValueClasses{
         return L;
     },
     [](TOracleQuery &Query, TFieldData &Column, void *DefineHandle) -> sword {
+        if (Column.BufferType == 110)
+            return OCIDefineObject(static_cast<OCIDefine *>(DefineHandle), static_cast<OCIError *>(Query.QueryErrorHandle()),
+                                   nullptr, reinterpret_cast<void **>(Column.buf.data()), nullptr, nullptr, nullptr);
         if (Column.BufferType != 108)
             return OCI_SUCCESS;
         return OCIDefineObject(static_cast<OCIDefine *>(DefineHandle), static_cast<OCIError *>(Query.QueryErrorHandle()),
@@ -705,6 +714,10 @@ const TOracleSlotValueClasses ValueClasses{
         if (BufferType == 108)
             return !Object || dynamic_cast<TOracleObject *>(Object) ? QString()
                                                                     : QStringLiteral("Assign TOracleObject instance to variable ") + Name;
+        if (BufferType == 110)
+            return !Object || dynamic_cast<TOracleReference *>(Object)
+                       ? QString()
+                       : QStringLiteral("Assign TOracleReference instance to variable ") + Name;
         if (BufferType != 112 && BufferType != 113)
             return QStringLiteral("Unsupported variable type for ") + Name;
         if (Object && !dynamic_cast<TLOBLocator *>(Object))

@@ -7,6 +7,7 @@
 #include "package/oracle/OracleMonitor.h"
 #include "package/oracle/OracleObject.h"
 #include "package/oracle/OracleSQLText.h"
+#include "package/oracle/OracleTypes.h"
 #include "platform/Exceptions.h"
 #include "platform/Threads.h"
 
@@ -255,4 +256,43 @@ std::unique_ptr<TOracleObject> TOracleReference::Pin(int PinOption, int LockOpti
     Object->SetInstance(Instance, nullptr, RefTDO, FTypeName);
     Object->Pinned = true; // persistent: it unpins its instance when it goes
     return Object;
+}
+
+// ---- a query's column or variable -------------------------------------------------------------------------------
+
+void TOracleReference::FollowSlot(TFieldData &Column, int Row)
+{
+    if (Row < 0 || Row >= Column.cache || Column.buf.size() < qsizetype(Row + 1) * Column.BufferSize)
+        return;
+    PRef = reinterpret_cast<void **>(Column.buf.data() + qsizetype(Row) * Column.BufferSize);
+    NullStruct = std::size_t(Row) < Column.ind.size() ? &Column.ind[std::size_t(Row)] : nullptr;
+}
+
+Variant TOracleReference::WholeValue()
+{
+    return IsNull() ? Variant() : Variant(Hex());
+}
+
+QString TOracleReference::AsText()
+{
+    return IsNull() ? QString() : Hex();
+}
+
+void *TOracleReference::BindAddress(int16_t &Indicator)
+{
+    CheckSession();
+    Indicator = IsNull() ? -1 : 0;
+    return PRef;
+}
+
+sword TOracleReference::AfterBind(void *BindHandle, void *ErrorHandle)
+{
+    return OCIBindObject(static_cast<OCIBind *>(BindHandle), static_cast<OCIError *>(ErrorHandle), static_cast<OCIType *>(TDO), PRef,
+                         nullptr, nullptr, nullptr);
+}
+
+void TOracleReference::AfterExecute(int16_t &Indicator)
+{
+    if (NullStruct)
+        *NullStruct = Indicator;
 }

@@ -2,6 +2,7 @@
 // TOracleReference: an Oracle REF to an object of a given type, kept in the object cache; it
 // pins the referenced object into a TOracleObject of its own.
 #include "package/oracle/OracleSession.h"
+#include "package/oracle/OracleValueSlots.h"
 #include "platform/Component.h"
 
 #include <QString>
@@ -14,7 +15,7 @@ class TOracleObject;
 enum TPinOption { poAny, poLatest, poRecent };
 enum TPinLockOption { plNone, plExclusive };
 
-class TOracleReference : public TObject, public THandledObject, public IOracleSessionClient
+class TOracleReference : public TObject, public THandledObject, public IOracleSessionClient, public IOracleSlotValue
 {
     ZP_CLASSNAME(TOracleReference)
 public:
@@ -45,6 +46,14 @@ public:
 
     void SessionDestroyed() override;
     void SendToMonitor(bool Creation, bool Signal) override;
+
+    // IOracleSlotValue: a query's REF column (the row's REF) or variable.
+    void FollowSlot(TFieldData &Column, int Row) override;
+    Variant WholeValue() override;
+    QString AsText() override;
+    void *BindAddress(int16_t &Indicator) override;
+    sword AfterBind(void *BindHandle, void *ErrorHandle) override;
+    void AfterExecute(int16_t &Indicator) override;
 
 private:
     TOracleReference() = default;
