@@ -221,6 +221,7 @@ void TOracleObject::Release()
 {
     Query.reset(); // before the handles it was made on
     if (FSession) {
+        FReference.reset();
         ClearLists();
         ElemObj.reset();
         ElemRef.reset();
@@ -266,7 +267,8 @@ void TOracleObject::SessionDestroyed()
         Companion->SessionDestroyed();
     for (auto &[Name, Companion] : RefList)
         Companion->SessionDestroyed();
-    for (IOracleSessionClient *C : std::initializer_list<IOracleSessionClient *>{ElemObj.get(), ElemRef.get(), ElemLOB.get()})
+    for (IOracleSessionClient *C :
+         std::initializer_list<IOracleSessionClient *>{ElemObj.get(), ElemRef.get(), ElemLOB.get(), FReference.get()})
         if (C)
             C->SessionDestroyed();
     FSession = nullptr;
@@ -559,6 +561,9 @@ void TOracleObject::ClearAttr(const QString &Name)
 
 void TOracleObject::AttrModified(const QString &Name)
 {
+    // A persistent object is marked updated in the object cache, so that a flush writes it.
+    if (FInstance && (Pinned || Table))
+        OCICall(OCIObjectMarkUpdate(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance));
     FModified = true;
     // Every embedded object on the path holds a value now, and so does this object.
     for (qsizetype Dot = Name.lastIndexOf(QLatin1Char('.')); Dot > 0; Dot = Name.lastIndexOf(QLatin1Char('.'), Dot - 1))
@@ -1260,4 +1265,15 @@ TOracleTimestamp *TOracleObject::TimestampAttr(const QString &Name)
     TOracleTimestamp *Result = T.get();
     TimestampList[Key] = std::move(T);
     return Result;
+}
+
+TOracleReference *TOracleObject::Reference()
+{
+    if (!FReference) {
+        auto R = TOracleReference::CreateWithTDO(FSession, RefTDO, FTypeName, MonID(), QStringLiteral("Reference"));
+        OCICall(OCIObjectGetObjectRef(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance,
+                                      static_cast<OCIRef *>(*R->PRef)));
+        FReference = std::move(R);
+    }
+    return FReference.get();
 }

@@ -160,6 +160,8 @@ public:
     TXMLType *XMLAttr(const QString &Name);
     // This object's values := copies of Source's (a collection gets its elements).
     void Assign(TOracleObject *Source);
+    // The object's own REF (a persistent object's), made once and owned by the object.
+    TOracleReference *Reference();
     Variant InternalGetAttr(const TObjectAttribute &Attr, void *Value, int16_t *Null);
     void InternalSetAttr(const TObjectAttribute &Attr, void *Value, int16_t *Null, const Variant &V);
 
@@ -283,6 +285,7 @@ private:
     std::unique_ptr<TOracleObject> ElemObj;
     std::unique_ptr<TOracleReference> ElemRef;
     std::unique_ptr<TLOBLocator> ElemLOB;
+    std::unique_ptr<TOracleReference> FReference;
     int FMonID = 0;
     int FParentMonID = 0;
     QString FName;

@@ -461,6 +461,79 @@ ZP_SESSION_TEST(OracleObject, AReferenceAttributeWorksOnItsSlot)
     EXPECT_EQ(Raised([&] { Lease.RefAttr(QStringLiteral("ID")); }), QStringLiteral("Attribute ID is not a reference"));
 }
 
+TEST(OracleObjectEmulatedClient, ARowObjectPinnedByItsReferenceIsChangedFlushedRefreshedLockedAndDeleted)
+{
+    TSessionUnderTest Client(TSessionUnderTest::Emulated);
+    QString Reason;
+    ASSERT_TRUE(Client.Prepare(Reason));
+    Client.Session->LogOn();
+    TOracleSession &Session = *Client.Session;
+    Client.Exec(QStringLiteral("create or replace type zp_city as object (name varchar2(30), people number(9))"));
+    try {
+        Client.Exec(QStringLiteral("drop table zp_cities"));
+    } catch (const EOracleError &) {
+    }
+    Client.Exec(QStringLiteral("create table zp_cities of zp_city"));
+    Client.Exec(QStringLiteral("insert into zp_cities values ('Brno', 380000)"));
+    auto People = [&](const QString &Name) {
+        auto Q = NewQuery(Session, QStringLiteral("select people from zp_cities where name = '") + Name + QStringLiteral("'"));
+        Q->Execute();
+        return Q->Eof() ? -1 : Q->FieldAsInteger(0);
+    };
+    const int Live = TOciEmu::LiveHandles();
+    const auto Count = [](const char *Call) { return TOciEmu::CallCount(Call); };
+    {
+        // A new object of the table is inserted by its flush, and its REF names its row.
+        TOracleObject City(&Session, QStringLiteral("ZP_CITY"), QStringLiteral("zp_cities"));
+        EXPECT_TRUE(City.IsPersistent());
+        City.SetAttr(QStringLiteral("NAME"), QStringLiteral("Ostrava"));
+        City.SetAttr(QStringLiteral("PEOPLE"), 280000);
+        City.Flush();
+        EXPECT_EQ(People(QStringLiteral("Ostrava")), 280000);
+        TOracleReference *Ref = City.Reference();
+        EXPECT_EQ(City.Reference(), Ref);
+        EXPECT_FALSE(Ref->IsNull());
+
+        const int Pins = Count("OCIObjectPin"), Marks = Count("OCIObjectMarkUpdate"), Flushes = Count("OCIObjectFlush"),
+                  Refreshes = Count("OCIObjectRefresh"), Locks = Count("OCIObjectLock"), Deletes = Count("OCIObjectMarkDelete");
+        auto Pinned = Ref->Pin(poLatest, plNone);
+        ASSERT_NE(Pinned, nullptr);
+        EXPECT_GT(Count("OCIObjectPin"), Pins); // the row, then its type descriptor
+        EXPECT_TRUE(Pinned->IsPersistent());
+        EXPECT_EQ(Pinned->GetAttr(QStringLiteral("NAME")).AsString(), QStringLiteral("Ostrava"));
+        // Changed and flushed: the row holds the change.
+        Pinned->SetAttr(QStringLiteral("PEOPLE"), 1);
+        EXPECT_TRUE(Pinned->Modified());
+        EXPECT_GT(Count("OCIObjectMarkUpdate"), Marks);
+        Pinned->Flush();
+        EXPECT_EQ(Count("OCIObjectFlush"), Flushes + 1);
+        EXPECT_EQ(People(QStringLiteral("Ostrava")), 1);
+        // Changed and refreshed: the change is gone.
+        Pinned->SetAttr(QStringLiteral("PEOPLE"), 2);
+        Pinned->Refresh();
+        EXPECT_EQ(Count("OCIObjectRefresh"), Refreshes + 1);
+        EXPECT_EQ(Pinned->GetAttr(QStringLiteral("PEOPLE")).AsInteger(), 1);
+        EXPECT_FALSE(Pinned->Modified());
+        // Locked in the open transaction.
+        EXPECT_FALSE(Pinned->IsLocked());
+        Pinned->Lock();
+        EXPECT_EQ(Count("OCIObjectLock"), Locks + 1);
+        EXPECT_TRUE(Pinned->IsLocked());
+        // Deleted by the flush after the mark.
+        EXPECT_TRUE(Pinned->Exists());
+        Pinned->Delete();
+        EXPECT_EQ(Count("OCIObjectMarkDelete"), Deletes + 1);
+        EXPECT_FALSE(Pinned->Exists());
+        Pinned->Flush();
+        EXPECT_EQ(People(QStringLiteral("Ostrava")), -1);
+        EXPECT_EQ(People(QStringLiteral("Brno")), 380000);
+        // The REF of a row that is gone pins nothing.
+        EXPECT_TRUE(Raised([&] { Ref->Pin(poAny, plNone); }).startsWith(QStringLiteral("ORA-21700")));
+    }
+    Session.Rollback();
+    EXPECT_EQ(TOciEmu::LiveHandles(), Live);
+}
+
 TEST(OracleObjectEmulatedClient, ReferencesRoundTripThroughHexAndANullOnePinsNothing)
 {
     TSessionUnderTest Client(TSessionUnderTest::Emulated);
