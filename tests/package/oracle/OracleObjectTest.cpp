@@ -670,3 +670,105 @@ TEST(OracleObjectEmulatedClient, MethodsRunAsBlocksOnTheObjectsQuery)
         EXPECT_EQ(Sizes->GetParameter(I)->TypeString(), Expected[I]);
     EXPECT_EQ(Sizes->ResultParameter(), nullptr);
 }
+
+namespace {
+
+// Methods of ZP_POINT with results and parameters that are objects, REFs and LOBs: they see and
+// give back text (an object as a JSON array of its attribute values).
+struct TPointMethods
+{
+    static QByteArray Arg(int Count, const char *const *Names, char *const *Values, const char *Name)
+    {
+        for (int I = 0; I < Count; ++I)
+            if (QByteArray(Names[I]) == Name)
+                return QByteArray(Values[I]);
+        return QByteArray();
+    }
+    static void Give(char *Out, int Size, const QByteArray &Text)
+    {
+        std::snprintf(Out, std::size_t(Size), "%s", Text.constData());
+    }
+    // moved(dx) return zp_point: [dx, 7]
+    static int Moved(void *, void *, int Count, const char *const *Names, char *const *Values, int, char *Result, int Size)
+    {
+        Give(Result, Size, "[" + Arg(Count, Names, Values, "DX") + ", 7]");
+        return 0;
+    }
+    // home(r ref zp_point) return ref zp_point: r's REF with 0F appended
+    static int Home(void *, void *, int Count, const char *const *Names, char *const *Values, int, char *Result, int Size)
+    {
+        Give(Result, Size, Arg(Count, Names, Values, "R") + "0F");
+        return 0;
+    }
+    // label(prefix clob, note out clob) return clob: prefix + " bod", note := "pozn."
+    static int Label(void *, void *, int Count, const char *const *Names, char *const *Values, int ValueSize, char *Result, int Size)
+    {
+        Give(Result, Size, Arg(Count, Names, Values, "PREFIX") + " bod");
+        for (int I = 0; I < Count; ++I)
+            if (QByteArray(Names[I]) == "NOTE")
+                Give(Values[I], ValueSize, "pozn.");
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST(OracleObjectEmulatedClient, MethodsTakeAndGiveObjectsReferencesAndLobs)
+{
+    TSessionUnderTest Client(TSessionUnderTest::Emulated);
+    QString Reason;
+    ASSERT_TRUE(Client.Prepare(Reason));
+    Client.Session->LogOn();
+    TOracleSession &Session = *Client.Session;
+    Client.Exec(QStringLiteral("create or replace type zp_point as object (x number(9), y number(9), "
+                               "member function moved(dx number) return zp_point, "
+                               "member function home(r ref zp_point) return ref zp_point, "
+                               "member function label(prefix clob, note out clob) return clob)"));
+    TOciEmu::DefineMethod("ZP_POINT", "MOVED", &TPointMethods::Moved, nullptr);
+    TOciEmu::DefineMethod("ZP_POINT", "HOME", &TPointMethods::Home, nullptr);
+    TOciEmu::DefineMethod("ZP_POINT", "LABEL", &TPointMethods::Label, nullptr);
+    const int Live = TOciEmu::LiveHandles();
+    {
+        TOracleObject Point(&Session, QStringLiteral("ZP_POINT"));
+        Point.SetAttr(QStringLiteral("X"), 1);
+        TOracleObject Moved(&Session, QStringLiteral("ZP_POINT"));
+        Point.CallComplexMethod(QStringLiteral("MOVED"), VarArrayOf({5}), &Moved);
+        EXPECT_FALSE(Moved.IsNull());
+        EXPECT_EQ(Moved.GetAttr(QStringLiteral("X")).AsInteger(), 5);
+        EXPECT_EQ(Moved.GetAttr(QStringLiteral("Y")).AsInteger(), 7);
+
+        TOracleReference In(&Session, QStringLiteral("ZP_POINT")), Out(&Session, QStringLiteral("ZP_POINT"));
+        In.SetHex(QStringLiteral("0A0B"));
+        Point.CallComplexMethod(QStringLiteral("HOME"), VarArrayOf({Variant::FromObject(&In)}), &Out);
+        EXPECT_EQ(Out.Hex(), QStringLiteral("0A0B0F"));
+        EXPECT_EQ(In.Hex(), QStringLiteral("0A0B"));
+
+        auto Prefix = TLOBLocator::CreateTemporary(&Session, 112, true);
+        auto Note = TLOBLocator::CreateTemporary(&Session, 112, true);
+        auto Label = TLOBLocator::CreateTemporary(&Session, 112, true);
+        Prefix->SetAsString(QStringLiteral("Žlutý"));
+        Point.CallComplexMethod(QStringLiteral("LABEL"),
+                                VarArrayOf({QStringLiteral("PREFIX"), Variant::FromObject(Prefix.get()), QStringLiteral("NOTE"),
+                                            Variant::FromObject(Note.get())}),
+                                Label.get());
+        EXPECT_EQ(Label->AsString(), QStringLiteral("Žlutý bod"));
+        EXPECT_EQ(Note->AsString(), QStringLiteral("pozn."));
+        EXPECT_EQ(Prefix->AsString(), QStringLiteral("Žlutý"));
+
+        const struct
+        {
+            std::function<void()> Body;
+            QString Text;
+        } Cases[] = {
+            {[&] { Point.CallMethod(QStringLiteral("MOVED"), VarArrayOf({1})); },
+             QStringLiteral("Method MOVED has a complex Result.Use CallComplexMethod instead")},
+            {[&] { Point.CallComplexMethod(QStringLiteral("LABEL"), VarArrayOf({QStringLiteral("PREFIX"), Variant::FromObject(Prefix.get())}), Label.get()); },
+             QStringLiteral("You must include complex output parameter NOTE")},
+            {[&] { Point.GetParameter(QStringLiteral("NOTE")); },
+             QStringLiteral("Complex parameter NOTE is passed by reference.\nAccess the object of the complex parameter instead.")},
+        };
+        for (const auto &C : Cases)
+            EXPECT_EQ(Raised(C.Body), C.Text);
+    }
+    EXPECT_EQ(TOciEmu::LiveHandles(), Live);
+}
