@@ -209,6 +209,15 @@ ZP_SESSION_TEST(OracleObject, TimestampAttributesAndTheirCompanions)
     EXPECT_TRUE(Event.AttrIsNull(QStringLiteral("AT")));
     EXPECT_TRUE(Event.GetAttr(QStringLiteral("AT")).IsNull());
     EXPECT_EQ(Raised([&] { Event.TimestampAttr(QStringLiteral("ID")); }), QStringLiteral("Attribute ID is not a Timestamp"));
+
+    // Elements of a collection of timestamps: appended, read back, NULL when new.
+    Client.Exec(QStringLiteral("create or replace type zp_times as table of timestamp(3)"));
+    TOracleObject Times(&Session, QStringLiteral("ZP_TIMES"));
+    Times.SetElement(0, Variant::FromDateTime(At));
+    Times.AddElement();
+    ASSERT_EQ(Times.ElementCount(), 2);
+    EXPECT_NEAR(VarToDateTime(Times.GetElement(0)), At, 1e-9);
+    EXPECT_TRUE(Times.GetElement(1).IsNull());
 }
 
 TEST(OracleObjectEmulatedClient, LobAttributesAndTheirCompanionsLeaveNoHandle)
