@@ -17,7 +17,6 @@
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
-#include "platform/Threads.h"
 
 #include <cstring>
 
@@ -347,29 +346,22 @@ int TOracleObject::MonID()
 
 void TOracleObject::SendToMonitor(bool Creation, bool Signal)
 {
-    if ((Creation == SentToMonitor && Signal) || !MonitorListening())
-        return;
-    SentToMonitor = Creation;
-    AddMonObject(Creation, ckObject, MonID(), FParentMonID, this, FSession, nullptr, Signal);
+    if (FMonitor.Announce(Creation, Signal))
+        AddMonObject(Creation, ckObject, MonID(), FParentMonID, this, FSession, nullptr, Signal);
 }
 
 void TOracleObject::SendStartActivity(const QString &Description)
 {
     SendToMonitor(true, true);
-    AddMonActivity(ckObject, FSession ? FSession->MonID() : 0, MonID(), FParentMonID, this, afStart, 0, Description, QString(),
-                   QString(), nullptr, nullptr, 0);
-    MonActivityStartTime = GetTickCount();
+    FMonitor.Start(ckObject, FSession, MonID(), FParentMonID, this, Description);
 }
 
 void TOracleObject::SendEndActivity(const QString &ResultMessage)
 {
-    if (MonActivityStartTime == 0)
+    if (!FMonitor.Started())
         return;
-    const uint32_t Start = MonActivityStartTime;
-    MonActivityStartTime = 0;
     SendToMonitor(true, true);
-    AddMonActivity(ckObject, FSession ? FSession->MonID() : 0, MonID(), FParentMonID, this, afEnd, 0, QString(), QString(),
-                   ResultMessage, nullptr, nullptr, Start);
+    FMonitor.End(ckObject, FSession, MonID(), FParentMonID, this, ResultMessage);
 }
 
 template <typename TBody>

@@ -4,6 +4,7 @@
 // and the companion objects of embedded object attributes. TObjectAttribute describes one
 // attribute as the describe interface reports it; TDOByName finds a type descriptor by name.
 #include "package/oracle/OracleSeams.h"
+#include "package/oracle/OracleMonitor.h"
 #include "package/oracle/OracleSession.h"
 #include "package/oracle/OracleValueSlots.h"
 #include "platform/Component.h"
@@ -289,8 +290,7 @@ private:
     int FMonID = 0;
     int FParentMonID = 0;
     QString FName;
-    bool SentToMonitor = false;
-    uint32_t MonActivityStartTime = 0;
+    TMonitorPresence FMonitor;
 };
 
 // The pinned type descriptor of a type name and a new REF to it; the status of the first failing

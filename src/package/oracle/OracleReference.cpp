@@ -9,7 +9,6 @@
 #include "package/oracle/OracleSQLText.h"
 #include "package/oracle/OracleTypes.h"
 #include "platform/Exceptions.h"
-#include "platform/Threads.h"
 
 using namespace OracleCI;
 
@@ -139,30 +138,23 @@ int TOracleReference::MonID()
 
 void TOracleReference::SendToMonitor(bool Creation, bool Signal)
 {
-    if ((Creation == SentToMonitor && Signal) || !MonitorListening())
-        return;
-    SentToMonitor = Creation;
-    AddMonObject(Creation, ckReference, MonID(), FParentMonID, this, FSession, nullptr, Signal);
+    if (FMonitor.Announce(Creation, Signal))
+        AddMonObject(Creation, ckReference, MonID(), FParentMonID, this, FSession, nullptr, Signal);
 }
 
 // Its activities are reported as the object's.
 void TOracleReference::SendStartActivity(const QString &Description)
 {
     SendToMonitor(true, true);
-    AddMonActivity(ckObject, FSession ? FSession->MonID() : 0, MonID(), FParentMonID, this, afStart, 0, Description, QString(),
-                   QString(), nullptr, nullptr, 0);
-    MonActivityStartTime = GetTickCount();
+    FMonitor.Start(ckObject, FSession, MonID(), FParentMonID, this, Description);
 }
 
 void TOracleReference::SendEndActivity(const QString &ResultMessage)
 {
-    if (MonActivityStartTime == 0)
+    if (!FMonitor.Started())
         return;
-    const uint32_t Start = MonActivityStartTime;
-    MonActivityStartTime = 0;
     SendToMonitor(true, true);
-    AddMonActivity(ckObject, FSession ? FSession->MonID() : 0, MonID(), FParentMonID, this, afEnd, 0, QString(), QString(),
-                   ResultMessage, nullptr, nullptr, Start);
+    FMonitor.End(ckObject, FSession, MonID(), FParentMonID, this, ResultMessage);
 }
 
 template <typename TBody>

@@ -1,6 +1,7 @@
 #pragma once
 // TOracleReference: an Oracle REF to an object of a given type, kept in the object cache; it
 // pins the referenced object into a TOracleObject of its own.
+#include "package/oracle/OracleMonitor.h"
 #include "package/oracle/OracleSession.h"
 #include "package/oracle/OracleValueSlots.h"
 #include "platform/Component.h"
@@ -79,6 +80,5 @@ private:
     int FMonID = 0;
     int FParentMonID = 0;
     QString FName;
-    bool SentToMonitor = false;
-    uint32_t MonActivityStartTime = 0;
+    TMonitorPresence FMonitor;
 };

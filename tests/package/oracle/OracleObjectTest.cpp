@@ -220,12 +220,8 @@ ZP_SESSION_TEST(OracleObject, TimestampAttributesAndTheirCompanions)
     EXPECT_TRUE(Times.GetElement(1).IsNull());
 }
 
-TEST(OracleObjectEmulatedClient, LobAttributesAndTheirCompanionsLeaveNoHandle)
+ZP_EMULATED_TEST(OracleObject, LobAttributesAndTheirCompanionsLeaveNoHandle)
 {
-    TSessionUnderTest Client(TSessionUnderTest::Emulated);
-    QString Reason;
-    ASSERT_TRUE(Client.Prepare(Reason));
-    Client.Session->LogOn();
     DeclareTypes(Client);
     const int Live = TOciEmu::LiveHandles();
     {
@@ -341,18 +337,13 @@ ZP_SESSION_TEST(OracleObject, ACollectionAttributeIsReachedThroughItsCompanion)
         EXPECT_EQ(Raised(C.Body), C.Text);
 }
 
-TEST(OracleObjectEmulatedClient, ObjectRefAndLobElementsGoThroughTheirCompanions)
+ZP_EMULATED_TEST(OracleObject, ObjectRefAndLobElementsGoThroughTheirCompanions)
 {
-    TSessionUnderTest Client(TSessionUnderTest::Emulated);
-    QString Reason;
-    ASSERT_TRUE(Client.Prepare(Reason));
-    Client.Session->LogOn();
     DeclareTypes(Client);
     DeclareCollections(Client);
     Client.Exec(QStringLiteral("create or replace type zp_addrs as table of zp_addr"));
     Client.Exec(QStringLiteral("create or replace type zp_docs as varray(3) of clob"));
     Client.Exec(QStringLiteral("create or replace type zp_refs as table of ref zp_addr"));
-    TOracleSession &Session = *Client.Session;
     Session.SetNullValue(nvNull);
     const int Live = TOciEmu::LiveHandles();
     {
@@ -470,13 +461,8 @@ ZP_SESSION_TEST(OracleObject, AReferenceAttributeWorksOnItsSlot)
     EXPECT_EQ(Raised([&] { Lease.RefAttr(QStringLiteral("ID")); }), QStringLiteral("Attribute ID is not a reference"));
 }
 
-TEST(OracleObjectEmulatedClient, ARowObjectPinnedByItsReferenceIsChangedFlushedRefreshedLockedAndDeleted)
+ZP_EMULATED_TEST(OracleObject, ARowObjectPinnedByItsReferenceIsChangedFlushedRefreshedLockedAndDeleted)
 {
-    TSessionUnderTest Client(TSessionUnderTest::Emulated);
-    QString Reason;
-    ASSERT_TRUE(Client.Prepare(Reason));
-    Client.Session->LogOn();
-    TOracleSession &Session = *Client.Session;
     Client.Exec(QStringLiteral("create or replace type zp_city as object (name varchar2(30), people number(9))"));
     try {
         Client.Exec(QStringLiteral("drop table zp_cities"));
@@ -722,13 +708,8 @@ struct TPointMethods
 
 } // namespace
 
-TEST(OracleObjectEmulatedClient, MethodsTakeAndGiveObjectsReferencesAndLobs)
+ZP_EMULATED_TEST(OracleObject, MethodsTakeAndGiveObjectsReferencesAndLobs)
 {
-    TSessionUnderTest Client(TSessionUnderTest::Emulated);
-    QString Reason;
-    ASSERT_TRUE(Client.Prepare(Reason));
-    Client.Session->LogOn();
-    TOracleSession &Session = *Client.Session;
     Client.Exec(QStringLiteral("create or replace type zp_point as object (x number(9), y number(9), "
                                "member function moved(dx number) return zp_point, "
                                "member function home(r ref zp_point) return ref zp_point, "

@@ -300,13 +300,8 @@ TEST(OracleQueryResultsEmulatedClient, LobColumnsGetALocatorThatFollowsTheRow)
     EXPECT_LE(TOciEmu::LiveHandles(), Live);
 }
 
-TEST(OracleQueryResultsEmulatedClient, RefColumnsAndVariablesCarryTheirReferences)
+ZP_EMULATED_TEST(OracleQueryResults, RefColumnsAndVariablesCarryTheirReferences)
 {
-    TSessionUnderTest Client(TSessionUnderTest::Emulated);
-    QString Reason;
-    ASSERT_TRUE(Client.Prepare(Reason));
-    Client.Session->LogOn();
-    TOracleSession &Session = *Client.Session;
     Session.SetNullValue(nvNull);
     Client.Exec(QStringLiteral("create or replace type zp_addr as object (street varchar2(30), city varchar2(30))"));
     Client.Recreate(QStringLiteral("T_LEASE"), QStringLiteral("ID NUMBER(9), HOME REF ZP_ADDR"));

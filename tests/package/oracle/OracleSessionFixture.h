@@ -98,6 +98,20 @@ private:
     }                                                                                                                  \
     static void Suite##_##Name##_Body([[maybe_unused]] TSessionUnderTest &Client, [[maybe_unused]] TOracleSession &Session)
 
+// A test of the emulated client only (what a vendor client cannot show: handle counts, the call
+// trace, fixture methods): the same body form as ZP_SESSION_TEST.
+#define ZP_EMULATED_TEST(Suite, Name)                                                                                  \
+    static void Suite##_##Name##_Body(TSessionUnderTest &Client, TOracleSession &Session);                             \
+    TEST(Suite##EmulatedClient, Name)                                                                                  \
+    {                                                                                                                  \
+        TSessionUnderTest Client(TSessionUnderTest::Emulated);                                                         \
+        QString Reason;                                                                                                \
+        ASSERT_TRUE(Client.Prepare(Reason));                                                                           \
+        Client.Session->LogOn();                                                                                       \
+        Suite##_##Name##_Body(Client, *Client.Session);                                                                \
+    }                                                                                                                  \
+    static void Suite##_##Name##_Body([[maybe_unused]] TSessionUnderTest &Client, [[maybe_unused]] TOracleSession &Session)
+
 // A query on the session with the text.
 inline std::unique_ptr<TOracleQuery> NewQuery(TOracleSession &Session, const QString &Sql)
 {
