@@ -489,6 +489,18 @@ ZP_EMULATED_TEST(OracleObject, ARowObjectPinnedByItsReferenceIsChangedFlushedRef
         EXPECT_EQ(City.Reference(), Ref);
         EXPECT_FALSE(Ref->IsNull());
 
+        // A row's REF from a query pins that row.
+        {
+            auto Q = NewQuery(Session, QStringLiteral("select ref(c) from zp_cities c where c.name = 'Brno'"));
+            Q->Execute();
+            ASSERT_FALSE(Q->Eof());
+            auto *Brno = dynamic_cast<TOracleReference *>(Q->RefField(0));
+            ASSERT_NE(Brno, nullptr);
+            auto Row = Brno->Pin(poAny, plNone);
+            ASSERT_NE(Row, nullptr);
+            EXPECT_EQ(Row->GetAttr(QStringLiteral("PEOPLE")).AsInteger(), 380000);
+        }
+
         const int Pins = Count("OCIObjectPin"), Marks = Count("OCIObjectMarkUpdate"), Flushes = Count("OCIObjectFlush"),
                   Refreshes = Count("OCIObjectRefresh"), Locks = Count("OCIObjectLock"), Deletes = Count("OCIObjectMarkDelete");
         auto Pinned = Ref->Pin(poLatest, plNone);
