@@ -499,6 +499,14 @@ ZP_EMULATED_TEST(OracleObject, ARowObjectPinnedByItsReferenceIsChangedFlushedRef
             auto Row = Brno->Pin(poAny, plNone);
             ASSERT_NE(Row, nullptr);
             EXPECT_EQ(Row->GetAttr(QStringLiteral("PEOPLE")).AsInteger(), 380000);
+            // And the row's object itself.
+            auto V = NewQuery(Session, QStringLiteral("select value(c) from zp_cities c where c.name = 'Brno'"));
+            V->Execute();
+            ASSERT_FALSE(V->Eof());
+            auto *Value = dynamic_cast<TOracleObject *>(V->ObjField(0));
+            ASSERT_NE(Value, nullptr);
+            EXPECT_EQ(Value->GetAttr(QStringLiteral("NAME")).AsString(), QStringLiteral("Brno"));
+            EXPECT_EQ(Value->GetAttr(QStringLiteral("PEOPLE")).AsInteger(), 380000);
         }
 
         const int Pins = Count("OCIObjectPin"), Marks = Count("OCIObjectMarkUpdate"), Flushes = Count("OCIObjectFlush"),
