@@ -463,13 +463,14 @@ ZP_SESSION_TEST(OracleObject, AReferenceAttributeWorksOnItsSlot)
 
 ZP_EMULATED_TEST(OracleObject, ARowObjectPinnedByItsReferenceIsChangedFlushedRefreshedLockedAndDeleted)
 {
-    Client.Exec(QStringLiteral("create or replace type zp_city as object (name varchar2(30), people number(9))"));
+    Client.Exec(QStringLiteral("create or replace type zp_geo as object (lat number, lon number)"));
+    Client.Exec(QStringLiteral("create or replace type zp_city as object (name varchar2(30), people number(9), geo zp_geo)"));
     try {
         Client.Exec(QStringLiteral("drop table zp_cities"));
     } catch (const EOracleError &) {
     }
     Client.Exec(QStringLiteral("create table zp_cities of zp_city"));
-    Client.Exec(QStringLiteral("insert into zp_cities values ('Brno', 380000)"));
+    Client.Exec(QStringLiteral("insert into zp_cities values ('Brno', 380000, zp_geo(49.2, 16.6))"));
     auto People = [&](const QString &Name) {
         auto Q = NewQuery(Session, QStringLiteral("select people from zp_cities where name = '") + Name + QStringLiteral("'"));
         Q->Execute();
@@ -483,6 +484,7 @@ ZP_EMULATED_TEST(OracleObject, ARowObjectPinnedByItsReferenceIsChangedFlushedRef
         EXPECT_TRUE(City.IsPersistent());
         City.SetAttr(QStringLiteral("NAME"), QStringLiteral("Ostrava"));
         City.SetAttr(QStringLiteral("PEOPLE"), 280000);
+        City.SetAttr(QStringLiteral("GEO.LAT"), 49.8);
         City.Flush();
         EXPECT_EQ(People(QStringLiteral("Ostrava")), 280000);
         TOracleReference *Ref = City.Reference();
@@ -499,6 +501,7 @@ ZP_EMULATED_TEST(OracleObject, ARowObjectPinnedByItsReferenceIsChangedFlushedRef
             auto Row = Brno->Pin(poAny, plNone);
             ASSERT_NE(Row, nullptr);
             EXPECT_EQ(Row->GetAttr(QStringLiteral("PEOPLE")).AsInteger(), 380000);
+            EXPECT_DOUBLE_EQ(Row->GetAttr(QStringLiteral("GEO.LON")).AsDouble(), 16.6);
             // And the row's object itself.
             auto V = NewQuery(Session, QStringLiteral("select value(c) from zp_cities c where c.name = 'Brno'"));
             V->Execute();
@@ -516,6 +519,8 @@ ZP_EMULATED_TEST(OracleObject, ARowObjectPinnedByItsReferenceIsChangedFlushedRef
         EXPECT_GT(Count("OCIObjectPin"), Pins); // the row, then its type descriptor
         EXPECT_TRUE(Pinned->IsPersistent());
         EXPECT_EQ(Pinned->GetAttr(QStringLiteral("NAME")).AsString(), QStringLiteral("Ostrava"));
+        EXPECT_DOUBLE_EQ(Pinned->GetAttr(QStringLiteral("GEO.LAT")).AsDouble(), 49.8);
+        EXPECT_TRUE(Pinned->AttrIsNull(QStringLiteral("GEO.LON")));
         // Changed and flushed: the row holds the change.
         Pinned->SetAttr(QStringLiteral("PEOPLE"), 1);
         EXPECT_TRUE(Pinned->Modified());
