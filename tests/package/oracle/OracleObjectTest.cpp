@@ -733,6 +733,44 @@ struct TPointMethods
 
 } // namespace
 
+ZP_EMULATED_TEST(OracleObject, ALobAttributeOfARowObjectIsWrittenInItsRow)
+{
+    Client.Exec(QStringLiteral("create or replace type zp_note as object (id number(9), body clob)"));
+    try {
+        Client.Exec(QStringLiteral("drop table zp_notes"));
+    } catch (const EOracleError &) {
+    }
+    Client.Exec(QStringLiteral("create table zp_notes of zp_note"));
+    Session.SetNullValue(nvNull);
+    auto Body = [&](int Id) {
+        auto Q = NewQuery(Session, QStringLiteral("select body from zp_notes where id = %1").arg(Id));
+        Q->Execute();
+        return Q->Eof() ? QStringLiteral("(none)") : Q->FieldIsNull(0) ? QStringLiteral("(null)") : Q->FieldAsString(0);
+    };
+    const int Live = TOciEmu::LiveHandles();
+    {
+        // A new row object: its null LOB is made empty, flushed and refreshed, then written in the row.
+        TOracleObject Note(&Session, QStringLiteral("ZP_NOTE"), QStringLiteral("zp_notes"));
+        Note.SetAttr(QStringLiteral("ID"), 1);
+        Note.SetAttr(QStringLiteral("BODY"), QStringLiteral("Poznámka"));
+        EXPECT_EQ(Body(1), QStringLiteral("Poznámka"));
+        // Pinned again through its REF: the LOB of the row, locked before it is written.
+        auto Pinned = Note.Reference()->Pin(poAny, plNone);
+        ASSERT_NE(Pinned, nullptr);
+        EXPECT_EQ(Pinned->GetAttr(QStringLiteral("BODY")).AsString(), QStringLiteral("Poznámka"));
+        const int Locks = TOciEmu::CallCount("OCIObjectLock");
+        Pinned->SetAttr(QStringLiteral("BODY"), QStringLiteral("Jiná"));
+        EXPECT_EQ(TOciEmu::CallCount("OCIObjectLock"), Locks + 1);
+        EXPECT_TRUE(Pinned->IsLocked());
+        EXPECT_EQ(Body(1), QStringLiteral("Jiná"));
+        EXPECT_EQ(Pinned->LOBAttr(QStringLiteral("BODY"))->AsString(), QStringLiteral("Jiná"));
+        EXPECT_FALSE(Pinned->LOBAttr(QStringLiteral("BODY"))->Temporary());
+    }
+    Session.Rollback();
+    EXPECT_EQ(Body(1), QStringLiteral("(none)"));
+    EXPECT_EQ(TOciEmu::LiveHandles(), Live);
+}
+
 ZP_EMULATED_TEST(OracleObject, MethodsTakeAndGiveObjectsReferencesAndLobs)
 {
     Client.Exec(QStringLiteral("create or replace type zp_point as object (x number(9), y number(9), "
