@@ -398,9 +398,14 @@ void TCoolFilterCombo::DoMeasureList(TCoolListBox *Control, int &Width)
     Width = 0;
     TCustomCoolDBGridImp *G = GridParent();
     const int Ico = G ? G->ListboxIcoWidth() : GetDPIpix(17);
-    // Measured in the list's font (its canvas exists only while it draws).
-    const QFontMetrics M = Control ? Control->fontMetrics() : fontMetrics();
     TColumnFilter *F = Filter();
+    // Measured in the font the filter draws the entries in: the core font of its column's DPI.
+    TFont Font;
+    if (Control)
+        Font.Assign(Control->Font());
+    if (TZpDPIInfo *D = GetZpCore()->GetDPIInfo(FColumn ? static_cast<TObject *>(FColumn) : this))
+        D->SetFontToCoreFont(&Font);
+    const QFontMetrics &M = Font.Metrics();
     TZpImageList *Il = nullptr;
     if (TZpDPIInfo *D = GetDPIInfo())
         Il = D->GetCoreZpImageList(ilt16, false);

@@ -255,3 +255,42 @@ TEST_F(GridFilterRow, LeavingARowThatMissesARequiredValueTakesTheFocusBack)
             DS->Cancel();
     }
 }
+
+// The history list is as wide as its widest entry drawn in the core font of the grid's DPI, at
+// 96 and at 144 DPI.
+TEST(GridFilterRowList, TheHistoryListHoldsItsWidestEntryAtTheGridsDPI)
+{
+    for (const int DPI : {96, 144}) {
+        SCOPED_TRACE(DPI);
+        VisualTest::PinFontAndFreshCore();
+        std::unique_ptr<BaseTest::TTestZpForm> Form = BaseTest::ShownForm(640, 420, DPI);
+        auto *Grid = new TCoolDBGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(0, 0, 560, 262);
+        std::unique_ptr<TMemoryDS> DS = MakeMemDS({{"Name", ftString, 60}});
+        DS->Append();
+        DS->Fields()->Fields(0)->SetAsString(QStringLiteral("N1"));
+        DS->Post();
+        TZpDataSource Src;
+        Src.SetDataSet(DS.get());
+        Grid->SetDataSource(&Src);
+        Grid->SetFilterVisible(true);
+        Grid->RecalculateFVisibleRect();
+        const QString Long = QStringLiteral("Nováková Jana Šťastná");
+        TColumnFilter *F = Grid->Columns()->GetColumn(0)->Filter();
+        F->SetFilterText(Long);
+        F->SetFilterType(cft_starting);
+        Grid->Columns()->SetFiltersChanged(false);
+        Grid->FilterBox_Init(Grid->Columns()->GetColumn(0), true);
+        ASSERT_NE(Grid->FilterEdit(), nullptr);
+        TFont Font;
+        GetZpCore()->GetDPIInfoForDPI(DPI)->SetFontToCoreFont(&Font);
+        int W = 0;
+        Grid->FilterEdit()->DoMeasureList(Grid->FilterEdit()->ListBox(), W);
+        EXPECT_GE(W, Grid->ListboxIcoWidth() + Font.Metrics().horizontalAdvance(F->GetHistoricalFilterNameToDisplay(0)));
+        EXPECT_LE(W, Grid->ListboxIcoWidth() + Font.Metrics().horizontalAdvance(F->GetHistoricalFilterNameToDisplay(0)) +
+                         MulDiv(16 + 5, DPI, 96));
+        Grid->FilterBox_Hide(false);
+        delete Grid;
+    }
+}
