@@ -13,6 +13,7 @@
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpImageList.h"
 #include "platform/Controls.h"
+#include "platform/Exceptions.h"
 #include "platform/Messages.h"
 #include "platform/VirtualKeys.h"
 
@@ -360,11 +361,15 @@ void TCoolFilterCombo::DoSelect()
         return;
     const int Idx = ItemIndex();
     const int ID = Idx >= 0 ? ComboItemIDOf(Items()->Objects(Idx)) : -9;
-    F->SetComboItemIDFor(FConditionIndex, ID);
-    if (FConditionIndex < 0 && F->GetFilterType() == cft_custom && ID != -1 && ID != -2) {
-        // A custom filter from the history: the grid opens its dialog once this handler ended.
+    // A custom entry makes the column a new filter, whose notices drop this combo's column.
+    TCoolColumn *Column = FColumn;
+    FSelecting = true;
+    TryFinally([&] { F->SetComboItemIDFor(FConditionIndex, ID); }, [&] { FSelecting = false; });
+    if (FConditionIndex < 0 && Column->Filter()->GetFilterType() == cft_custom && ID != -1 && ID != -2) {
+        // A custom filter from the history: the grid closes this combo and opens its dialog once
+        // this handler ended.
         if (TCustomCoolDBGridImp *G = GridParent(); G && G->HandleAllocated())
-            PostMessage(G->Handle(), cMsgOpenCustomFilterDlg, WPARAM(FColumn), 0);
+            PostMessage(G->Handle(), cMsgOpenCustomFilterDlg, WPARAM(Column), 0);
         return;
     }
     if (After)

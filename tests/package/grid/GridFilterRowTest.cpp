@@ -9,9 +9,11 @@
 #include "package/grid/CustomCoolDBGridImp.h"
 #include "package/grid/GridFilterBase.h"
 #include "package/grid/GridFilterConsts.h"
+#include "package/grid/GridFilterDlgCustomFilter.h"
 #include "package/grid/GridSettingsManager.h"
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpWinControlTestSupport.h"
+#include "platform/Forms.h"
 #include "platform/ScrollBars.h"
 #include "platform/VirtualKeys.h"
 
@@ -39,6 +41,43 @@ void Settle()
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
 }
+
+// Answers every modal form shown while it lives, in the form's own modal loop, and records what
+// the custom-filter dialogs showed.
+class TDialogAnswerer
+{
+public:
+    struct TSeen
+    {
+        int Column = -1;
+        QString Caption;
+        int Rows = 0;
+        TGridStatus Status = cgsNormal;
+    };
+    TDialogAnswerer(TCoolDBGrid *Grid, int Result) : FGrid(Grid)
+    {
+        FOld = SetModalLoopHook([this, Result](TCustomForm *Form) {
+            TSeen S;
+            if (auto *D = dynamic_cast<TDialogCustomFilter *>(Form)) {
+                S.Column = D->Column()->Index();
+                S.Rows = D->RowCount();
+            }
+            S.Caption = Form->Caption();
+            S.Status = FGrid->GridStatus();
+            Seen.push_back(S);
+            Form->SetModalResult(Result);
+        });
+    }
+    ~TDialogAnswerer() { SetModalLoopHook(FOld); }
+    TDialogAnswerer(const TDialogAnswerer &) = delete;
+    TDialogAnswerer &operator=(const TDialogAnswerer &) = delete;
+
+    std::vector<TSeen> Seen;
+
+private:
+    TCoolDBGrid *FGrid;
+    TModalLoopHook FOld;
+};
 
 class GridFilterRow : public ::testing::Test
 {
@@ -293,4 +332,78 @@ TEST(GridFilterRowList, TheHistoryListHoldsItsWidestEntryAtTheGridsDPI)
         Grid->FilterBox_Hide(false);
         delete Grid;
     }
+}
+
+// A custom filter cell opens the custom-filter dialog from its middle (the grid is in its
+// custom-filter state while it is open) and the history list from its right end; Cancel gives
+// the filter back as it was.
+TEST_F(GridFilterRow, ACustomCellOpensTheDialogInItsMiddleAndTheHistoryAtItsRightEnd)
+{
+    F(0)->SetFilterType(cft_custom);
+    F(0)->SetConditionText(0, QStringLiteral("N1"));
+    F(0)->AddCondition();
+    F(0)->SetConditionText(1, QStringLiteral("N2"));
+    Grid->Columns()->SetFiltersChanged(false);
+    const QString Before = Grid->GetSQLWhereString(true);
+    ASSERT_FALSE(Before.isEmpty());
+    const int W = Grid->Columns()->GetColumn(0)->Width();
+    {
+        TDialogAnswerer Answer(Grid, mrCancel);
+        Click(Grid, FilterCell(0, W / 2));
+        Settle();
+        ASSERT_EQ(Answer.Seen.size(), 1u);
+        EXPECT_EQ(Answer.Seen[0].Column, 0);
+        EXPECT_TRUE(Answer.Seen[0].Caption.contains(Grid->Columns()->GetColumn(0)->Title()->Caption()))
+            << Answer.Seen[0].Caption.toStdString();
+        EXPECT_EQ(Answer.Seen[0].Status, cgsCustomFilter);
+        EXPECT_EQ(Grid->GridStatus(), cgsNormal);
+        EXPECT_EQ(F(0)->GetFilterType(), cft_custom);
+        EXPECT_EQ(Grid->GetSQLWhereString(true), Before) << "Cancel restores the filter";
+        EXPECT_EQ(Combo(), nullptr);
+
+        // The right end: the history list, no dialog.
+        Click(Grid, FilterCell(0, W - 3));
+        Settle();
+        EXPECT_EQ(Answer.Seen.size(), 1u);
+        ASSERT_NE(Combo(), nullptr);
+        EXPECT_TRUE(Combo()->DroppedDown());
+    }
+}
+
+// Taking a custom filter from the history list opens the custom-filter dialog once the list's
+// handler has ended (through the grid's posted message), on that filter's conditions.
+TEST_F(GridFilterRow, ACustomHistoryEntryOpensTheDialogThroughThePostedMessage)
+{
+    F(0)->SetFilterType(cft_custom);
+    F(0)->SetConditionText(0, QStringLiteral("N1"));
+    F(0)->AddCondition();
+    F(0)->SetConditionText(1, QStringLiteral("N3"));
+    Grid->Columns()->SetFiltersChanged(false);
+    F(0)->SetFilterText(QStringLiteral("N2"));
+    F(0)->SetFilterType(cft_equal);
+    Grid->Columns()->SetFiltersChanged(false);
+    ASSERT_EQ(F(0)->GetHistorySize(), 2);
+    Grid->FilterBox_Init(Grid->Columns()->GetColumn(0), true);
+    ASSERT_NE(Combo(), nullptr);
+    // The custom entry of the history.
+    int Entry = -1;
+    for (int i = 0; i < Combo()->Items()->Count(); ++i) {
+        const int ID = ComboItemIDOf(Combo()->Items()->Objects(i));
+        if (ID >= 1 && F(0)->GetHistoricalConditionsCount(ID - 1) > 1)
+            Entry = i;
+    }
+    ASSERT_GE(Entry, 0);
+    TDialogAnswerer Answer(Grid, mrOk);
+    Combo()->SetItemIndex(Entry);
+    Combo()->DoSelect();
+    EXPECT_TRUE(Answer.Seen.empty()) << "not inside the list's handler";
+    Settle();
+    ASSERT_EQ(Answer.Seen.size(), 1u);
+    EXPECT_EQ(Answer.Seen[0].Column, 0);
+    EXPECT_EQ(Answer.Seen[0].Status, cgsCustomFilter);
+    EXPECT_EQ(Answer.Seen[0].Rows, 3) << "the entry's two conditions and the empty last row";
+    EXPECT_EQ(F(0)->GetFilterType(), cft_custom);
+    EXPECT_EQ(F(0)->GetConditionText(0), QStringLiteral("N1"));
+    EXPECT_EQ(Grid->GridStatus(), cgsNormal);
+    EXPECT_EQ(Combo(), nullptr);
 }
