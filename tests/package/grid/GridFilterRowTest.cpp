@@ -117,6 +117,15 @@ protected:
     // A point of column c's filter cell, X pixels from its left edge.
     QPoint FilterCell(int c, int X) { return QPoint(Grid->ColumnPosition(c) + X, Grid->TitleHeight() + Grid->FilterHeight() / 2); }
     TCoolFilterCombo *Combo() { return Grid->FilterEdit(); }
+    // Column c's filter made custom with two conditions, then applied (it enters the history).
+    void ApplyCustom(int c, const QString &First, const QString &Second)
+    {
+        F(c)->SetFilterType(cft_custom);
+        F(c)->SetConditionText(0, First);
+        F(c)->AddCondition();
+        F(c)->SetConditionText(1, Second);
+        Grid->Columns()->SetFiltersChanged(false);
+    }
     void Key(WORD VK, TShiftState Shift = {})
     {
         WORD K = VK;
@@ -339,11 +348,7 @@ TEST(GridFilterRowList, TheHistoryListHoldsItsWidestEntryAtTheGridsDPI)
 // the filter back as it was.
 TEST_F(GridFilterRow, ACustomCellOpensTheDialogInItsMiddleAndTheHistoryAtItsRightEnd)
 {
-    F(0)->SetFilterType(cft_custom);
-    F(0)->SetConditionText(0, QStringLiteral("N1"));
-    F(0)->AddCondition();
-    F(0)->SetConditionText(1, QStringLiteral("N2"));
-    Grid->Columns()->SetFiltersChanged(false);
+    ApplyCustom(0, QStringLiteral("N1"), QStringLiteral("N2"));
     const QString Before = Grid->GetSQLWhereString(true);
     ASSERT_FALSE(Before.isEmpty());
     const int W = Grid->Columns()->GetColumn(0)->Width();
@@ -374,11 +379,7 @@ TEST_F(GridFilterRow, ACustomCellOpensTheDialogInItsMiddleAndTheHistoryAtItsRigh
 // handler has ended (through the grid's posted message), on that filter's conditions.
 TEST_F(GridFilterRow, ACustomHistoryEntryOpensTheDialogThroughThePostedMessage)
 {
-    F(0)->SetFilterType(cft_custom);
-    F(0)->SetConditionText(0, QStringLiteral("N1"));
-    F(0)->AddCondition();
-    F(0)->SetConditionText(1, QStringLiteral("N3"));
-    Grid->Columns()->SetFiltersChanged(false);
+    ApplyCustom(0, QStringLiteral("N1"), QStringLiteral("N3"));
     F(0)->SetFilterText(QStringLiteral("N2"));
     F(0)->SetFilterType(cft_equal);
     Grid->Columns()->SetFiltersChanged(false);
