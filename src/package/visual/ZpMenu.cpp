@@ -126,9 +126,8 @@ TObject *TZpMenuStyler::DPISource()
 {
     if (!FMenu)
         return this;
-    if (const auto *Popup = dynamic_cast<const TPopupMenu *>(FMenu))
-        if (auto *C = dynamic_cast<TControl *>(Popup->PopupComponent()))
-            return C;
+    // The owners, not the pop-up component: a menu shared by controls keeps that pointer after
+    // the control that last opened it is gone.
     for (TComponent *O = FMenu->Owner(); O; O = O->Owner())
         if (auto *C = dynamic_cast<TControl *>(O))
             return C;

@@ -41,8 +41,7 @@ public:
     TZpMainMenu *MainMenu() const { return FMainMenu; }
     void SetMainMenu(TZpMainMenu *Value) { FMainMenu = Value; }
     // The menu the painter draws: its items are measured and drawn at the DPI of the control that
-    // opens it (the pop-up component, else the first control among the menu's owners); without
-    // one, at the screen's DPI.
+    // opens it (the first control among the menu's owners); without one, at the screen's DPI.
     TMenu *Menu() const { return FMenu; }
     void SetMenu(TMenu *Value) { FMenu = Value; }
     // What the items take their DPI from: that control, or the painter itself.

@@ -531,21 +531,18 @@ TEST_F(ZpMenuPainter, TheMenuWindowShowsThePaintersLook)
 namespace {
 
 // A menu opened from a control is measured and drawn at the control's DPI, whatever the screen's:
-// the metrics, the core font and the icons follow the control that owns (or pops up) the menu.
+// the metrics, the core font and the icons follow the control that owns the menu.
 TEST_F(ZpMenuPainter, MenusFollowTheDPIOfTheControlThatOpensThem)
 {
     struct Case
     {
         int Screen, Control;
-        bool ByPopupComponent; // the control pops the menu up instead of owning it
-    } Cases[] = {{96, 144, false}, {96, 144, true}, {144, 96, false}, {96, 96, false}};
+    } Cases[] = {{96, 144}, {144, 96}, {96, 96}};
     for (const Case &C : Cases) {
         Fresh(C.Screen);
         std::unique_ptr<BaseTest::TTestZpForm> Form = BaseTest::ShownForm(200, 100, C.Control);
         TControl *Owner = Form.get();
-        TZpPopupMenu Menu(C.ByPopupComponent ? nullptr : Owner);
-        if (C.ByPopupComponent)
-            Menu.SetPopupComponent(Owner);
+        TZpPopupMenu Menu(Owner);
         TMenuItem *Line = Menu.ItemFastAdd(QStringLiteral("-"), -1);
         TMenuItem *Plain = Menu.ItemFastAdd(QStringLiteral("Otevřít"), -1);
         TBitmap B(1, 1);
@@ -563,8 +560,11 @@ TEST_F(ZpMenuPainter, MenusFollowTheDPIOfTheControlThatOpensThem)
         EXPECT_EQ(W, Px(4) + Px(8) + Px(16) + Px(16) + R.Width()) << C.Screen << "/" << C.Control;
         EXPECT_EQ(Menu.ZpMenuStyler()->DPISource(), Owner);
     }
-    // A menu without a control keeps the screen's DPI.
+    // A menu without a control among its owners keeps the screen's DPI, also when a control
+    // popped it up.
     TZpPopupMenu Free(nullptr);
+    std::unique_ptr<BaseTest::TTestZpForm> Form = BaseTest::ShownForm(200, 100, 144);
+    Free.SetPopupComponent(Form.get());
     EXPECT_EQ(Free.ZpMenuStyler()->DPISource(), Free.ZpMenuStyler());
 }
 
