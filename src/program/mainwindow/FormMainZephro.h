@@ -394,6 +394,8 @@ public:
     bool InitTreeMenu();
     TOAuthClient *OAuthClient() override { return FOAuthClient; }
     TOAuthClient *FOAuthClient = nullptr;
+    // The language the start settled on (the stored "Lng", or the "/en" switch's).
+    QString StartLng;
     // The modules that Start2 opened, for the record ("exLogin", "/f:" lines…).
     QStringList StartedModules;
 

@@ -65,6 +65,21 @@ TShortCut ActionShortCut(int Tag)
     return scNone;
 }
 
+// A date the server sent as text: "YYYY-MM-DD hh:nn:ss" or in the user's format; Default when it
+// is neither.
+TDateTime ServerDateTime(const QString &Text, TDateTime Default)
+{
+    TFormatSettings Iso = FormatSettings;
+    Iso.DateSeparator = u'-';
+    Iso.ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+    Iso.TimeSeparator = u':';
+    Iso.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    TDateTime Value = 0;
+    if (TryStrToDateTime(Text, Value, Iso) || TryStrToDateTime(Text, Value))
+        return Value;
+    return Default;
+}
+
 bool WireUp()
 {
     return dmZephro && dmZephro->ClientWire() && dmZephro->ClientWire()->Active();
@@ -148,8 +163,11 @@ void TFormMainZephro::GOShow()
         QString Code = ZephroIni->Read(QStringLiteral("Lng"), LngZephroCode);
         if (Code != u"cs" && Code != u"en")
             Code = QStringLiteral("cs");
+        StartLng = Code;
         if (Code != u"cs")
             cmdAppSetLng(Code, nullptr);
+    } else {
+        StartLng = LngZephroCode;
     }
     loginAplikace = false;
     InstallMessageHook();
@@ -212,13 +230,13 @@ void TFormMainZephro::Start()
             const QString Expiration = GetStrField(dm, QStringLiteral("expiration"), QString());
             if (!Expiration.isEmpty()) {
                 const TDateTime Now = ::Now();
-                if (GetDateTimeField(dm, QStringLiteral("expiration"), Now) < Now) {
+                if (ServerDateTime(Expiration, Now) < Now) {
                     // The date is the server's text: filled in as text, whatever it holds.
                     Text = TrA(QStringLiteral("Vypršela platnost Vašeho Orko hesla.")) + Crlf +
                            SafeFormat(TrA(QStringLiteral("Změnu můžete odložit do %s.")),
                                       {GetStrField(dm, QStringLiteral("expiration_end"), QString())});
                 }
-                if (GetDateTimeField(dm, QStringLiteral("expiration_end"), Now) < Now) {
+                if (ServerDateTime(GetStrField(dm, QStringLiteral("expiration_end"), QString()), Now) < Now) {
                     Required = true;
                     Text = TrA(QStringLiteral("Vypršela platnost Vašeho Orko hesla.")) + Crlf +
                            TrA(QStringLiteral("Nastavte si nové Orko heslo."));
