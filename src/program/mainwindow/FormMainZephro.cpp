@@ -255,14 +255,16 @@ void TFormMainZephro::BuildForm()
     CoolTabsDoc = new TZpTaskBarPanel(this);
     CoolTabsDoc->SetName(QStringLiteral("CoolTabsDoc"));
     CoolTabsDoc->SetParent(PanelISDoc);
-    CoolTabsDoc->SetAlign(alClient);
+    // The tabs take the height their row needs; the bottom panel fits them and the hint line.
+    CoolTabsDoc->SetOptions(CoolTabsDoc->Options() | TCTOptions{ctoAutoResize});
+    CoolTabsDoc->SetAlign(alTop);
     CoolTabsDoc->OnResize = [this](TObject *) {
         if (HandleAllocated())
             PostMessage(Handle(), WM_RESIZETASKBAR, 0, 0);
     };
     ZpHintPanel = new TZpLabel(this);
     ZpHintPanel->SetName(QStringLiteral("ZpHintPanel"));
-    ZpHintPanel->SetParent(this);
+    ZpHintPanel->SetParent(PanelISDoc);
     ZpHintPanel->SetHTMLEnabled(true);
     ZpHintPanel->SetAutoSize(false);
     ZpHintPanel->SetHeight(GetDPIpix(22));

@@ -109,7 +109,9 @@ public:
     // ---- IZephroHost
     HWND MainFormHandle() const override;
     bool MainFormAlive() const override { return FAlive; }
-    void AddErrorLog(const QString &Text) override { cmdAppErrorAddToLog(Text, nullptr); }
+    // The error log's entry, also on standard error ("zephro: error: …") for whoever started the
+    // program from a terminal.
+    void AddErrorLog(const QString &Text) override;
     void AddDebugLog(const QString &Text) override { cmdAppDebugAddToLog(Text, nullptr); }
     QString GetZephroVer() override;
     void SaveLogToFile(const QString &Text) override;

@@ -87,6 +87,15 @@ bool WireUp()
 
 } // namespace
 
+void TFormMainZephro::AddErrorLog(const QString &Text)
+{
+    cmdAppErrorAddToLog(Text, nullptr);
+    QString Line = QStringLiteral("zephro: error: ") + Text;
+    Line.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+    std::fprintf(stderr, "%s\n", Line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 void TFormMainZephro::ZpFormCreate()
 {
     FDefferedMessageQueue.clear();
