@@ -2,6 +2,7 @@
 
 #include "server/ClientQueries.h"
 #include "server/Database.h"
+#include "server/TreeMenu.h"
 #include "server/Users.h"
 
 #include <QStringList>
@@ -124,6 +125,7 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
         Db.Exec(QString::fromUtf8(cDemoTable));
         SeedPeople(Db);
         SeedEnglish(Db);
+        SeedDemoMenu(Db);
         for (const auto &q : cDemoQueries) {
             TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, nocommit) "
                                               "VALUES (?1, ?2, ?3, ?4)"));
