@@ -1,6 +1,7 @@
 #include "server/ClientQueries.h"
 
 #include "server/Database.h"
+#include "server/SearchQueries.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -291,6 +292,7 @@ void SeedClientQueries(TDatabase &Db)
                 .Bind(4, qint64(q.Writes ? 1 : 0))
                 .Run();
         }
+        SeedSearchQueries(Db);
         Db.Exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {
@@ -326,6 +328,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
         TStatement grant(Db, cGrantSql);
         grant.Bind(1, QString::fromUtf8(root)).Bind(2, UserId).Run();
     }
+    GrantSearchQueries(Db, UserId);
 }
 
 void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)

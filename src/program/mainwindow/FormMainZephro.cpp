@@ -388,6 +388,7 @@ void TFormMainZephro::BuildForm()
     ZpImBtnTranslator->SetAllowAllUp(true);
     ZpImBtnTranslator->SetGroupIndex(1);
 
+    BuildSearch();
     InfoPanel(apaNone, QString());
     UpdateButtons();
 }
