@@ -45,6 +45,12 @@ struct TSearchBusy
     TZpSearchPanel *FPanel;
 };
 
+// Fewer than 3 characters (after trimming) that do not begin with a digit start no search.
+bool TooShortToSearch(const QString &Trimmed)
+{
+    return Trimmed.isEmpty() || (Trimmed.size() < 3 && !Trimmed[0].isDigit());
+}
+
 } // namespace
 
 void TFormMainZephro::BuildSearch()
@@ -115,7 +121,7 @@ TFormMainZephro::TSearchQuery TFormMainZephro::SearchQueryFor(const QString &Typ
 {
     TSearchQuery Q;
     const QString Text = Typed.trimmed();
-    if (Text.isEmpty() || (Text.size() < 3 && !Text[0].isDigit()))
+    if (TooShortToSearch(Text))
         return Q;
     const QString Folded = SearchFold(Text);
     if (Folded.size() == 5 && Folded[0] == u't' && AllDigits(Folded.mid(1))) {
@@ -175,13 +181,12 @@ void TFormMainZephro::ShowSearchPanel()
 void TFormMainZephro::DoSearch()
 {
     const TSearchBusy Busy(ZpSearchPanel);
-    const TSearchQuery Q = SearchQueryFor(ZpEditNewSearch->Text(), LngZephroCode);
-    const QString Text = ZpEditNewSearch->Text().trimmed();
-    if (Text.isEmpty() || (Text.size() < 3 && !Text[0].isDigit())) {
+    if (TooShortToSearch(ZpEditNewSearch->Text().trimmed())) {
         SearchListDelete();
         HideSearchPanel();
         return;
     }
+    const TSearchQuery Q = SearchQueryFor(ZpEditNewSearch->Text(), LngZephroCode);
     TdmZpFrame *dm = nullptr;
     bool Opened = false;
     if (!Q.Name.isEmpty()) {
