@@ -2,6 +2,7 @@
 
 #include "server/Database.h"
 #include "server/SearchQueries.h"
+#include "server/TreeMenu.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -283,6 +284,7 @@ void SeedClientQueries(TDatabase &Db)
     Db.Exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         Db.Exec(QString::fromUtf8(cTables));
+        SeedTreeMenu(Db);
         for (const auto &q : cQueries) {
             TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, writes) "
                                               "VALUES (?1, ?2, ?3, ?4)"));
@@ -324,6 +326,7 @@ const QString cGrantSql = QStringLiteral("INSERT OR IGNORE INTO query_grants (qu
 void GrantClientQueries(TDatabase &Db, qint64 UserId)
 {
     ForQueries(Db, UserId, false, cGrantSql);
+    GrantTreeMenuQueries(Db, UserId);
     for (const char *root : cStoreGrants) {
         TStatement grant(Db, cGrantSql);
         grant.Bind(1, QString::fromUtf8(root)).Bind(2, UserId).Run();

@@ -354,6 +354,7 @@ void TFormMainZephro::BuildForm()
     // The floating module menu panel and the lock panel, both hidden.
     PanelLeft = Panel(this, QStringLiteral("PanelLeft"), alNone, 280, TColor(0xFFFFFF));
     PanelLeft->SetVisible(false);
+    BuildModuleMenu();
     ZpPanelZamek = Panel(this, QStringLiteral("ZpPanelZamek"), alClient, 0, TColor(0xF4F4F4));
     ZpPanelZamek->SetVisible(false);
 

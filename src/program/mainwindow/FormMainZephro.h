@@ -42,6 +42,11 @@ class TZpSplitter;
 class TZpTaskBarPanel;
 class TZpEdit;
 class TZpSearchPanel;
+class TZpTreeView;
+class TZpTreeNode;
+class TZpMainMenu;
+class TZpPopupMenu;
+class TMenuItem;
 
 // The host commands whose handlers the module, link, application, print and data commands fill
 // in; each takes the command's parameters and the sending module's record and does nothing yet.
@@ -247,6 +252,40 @@ public:
     // The hash of the library the server named while it was checked; the loaded copy must have it.
     QString FExpectedHash;
 
+    // ---- the module menu: the server's rows as records in a hidden tree, shown as the main menu
+    // and as the tree menu of the left panel
+    TZpTreeView *ZpTreeView = nullptr;    // hidden; its nodes' data are the records of MenuRecords
+    TZpTreeView *TreeViewMenu = nullptr;  // the tree menu (same records), docked in the left panel
+    TZpMainMenu *ZpMainMenu = nullptr;
+    TZpPopupMenu *PopupMenuTree = nullptr; // the tree menu's "Otevři"
+    TMenuItem *miAppClose = nullptr, *miModClose = nullptr, *miModRefresh = nullptr, *miAppFullScreen = nullptr,
+              *miAppNotFullScreen = nullptr, *miAppRefreshMenu = nullptr, *miAppPrint = nullptr,
+              *miAppImport = nullptr, *miAppExport = nullptr;
+    QString sZephroHelpLink;
+    // The user setting "USERMENU": the group "Moje" with the user's own items.
+    bool bUserMenu = false;
+    // How many passes over the rows the last build of the hidden tree took.
+    std::int32_t MenuBuildPasses = 0;
+    // Loads the menu rows ("Zephro_Menu6") into the hidden tree; false when the query failed (the
+    // old menu stays).
+    bool InitTreeMenu();
+    // Replaces the hidden tree by the records, placed under their parents in passes, each level
+    // tidied. Rows whose parents never come are left out with one message.
+    void FillTreeMenu(std::vector<std::unique_ptr<TRecTMI>> Rows);
+    // The main menu and the tree menu from the hidden tree.
+    void CreateISMenu();
+    // Runs the host command of an internal item ("name rest").
+    void CallFunctRec(TRecTMI *Rec);
+    void miClick(TObject *Sender);
+    void TreeViewMenuDblClick(TObject *Sender);
+    void miTreeOpenClick(TObject *Sender);
+    void TreeViewMenuKeyPress(TObject *Sender, QChar &Key);
+    void Zavt1Click(TObject *Sender);
+    // The record of a tree node (nullptr for none).
+    static TRecTMI *NodeRec(const TZpTreeNode *Node);
+    // An identity is being tested (the connection's VUID is set).
+    static bool IdentityTesting();
+
     // ---- open modules and frame hosting
     TRecLMB *CreateNewDockFrame(const QString &Name, TZpFrame *Frame, TRecTMI *Rec, bool OpenAsLast);
     void ShowDockFrame(TRecLMB *RecLMB);
@@ -399,6 +438,9 @@ protected:
 
 private:
     void BuildForm();
+    void BuildModuleMenu();
+    void MenuLevel(TZpTreeNode *First, TMenuItem *Parent, bool Top);
+    void OpenTreeSelection(const QString &Where);
     TZpImBtn *ToolButton(TZpPanel *Parent, const QString &Name, std::int32_t Image, const QString &Hint);
     void ToolbarClick(TObject *Sender);
     static TMemoryStream &StreamParam(TObject *ObjParam);
