@@ -56,22 +56,12 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     GuiApplication()->SetMainForm(this);
     SetZephroHost(this);
     StartExceptionLog(this);
+    ZpFormCreate();
 }
 
 TFormMainZephro::~TFormMainZephro()
 {
-    FAlive = false;
-    // The modules' frames go before the libraries whose code they run.
-    ListModule.clear();
-    OpenedMod.clear();
-    DlgActiveFrameRec.clear();
-    ActiveLMB = nullptr;
-    ListLMB.clear();
-    KillTempDLL();
-    DLLNameList.clear();
-    for (auto &Rec : MenuRecords)
-        Rec->RecordOK = 0;
-    MenuRecords.clear();
+    FormDestroy();
     StopExceptionLog(this);
     if (FHookInstalled)
         SetApplicationOnMessage(OldMessage);
@@ -86,11 +76,6 @@ TFormMainZephro::~TFormMainZephro()
 HWND TFormMainZephro::MainFormHandle() const
 {
     return const_cast<TFormMainZephro *>(this)->Handle();
-}
-
-void TFormMainZephro::GOCreate()
-{
-    StartZephroError = false;
 }
 
 void TFormMainZephro::ShowLoginSplash()

@@ -28,6 +28,9 @@
 #include <memory>
 #include <vector>
 
+class TActionList;
+class TOAuthClient;
+class TDialogSetPassword;
 class TIni;
 class TLng;
 class TMemoryStream;
@@ -51,7 +54,7 @@ class TMenuItem;
 // The host commands whose handlers the module, link, application, print and data commands fill
 // in; each takes the command's parameters and the sending module's record and does nothing yet.
 #define ZP_MAIN_PENDING_COMMANDS(X) \
-    X(cmdAppRepairSize) X(cmdAppClose) X(cmdAppAbout) X(cmdAppClearCache) \
+    X(cmdAppClose) X(cmdAppAbout) X(cmdAppClearCache) \
     X(cmdAppDayTip) X(cmdAppCharMap) X(cmdAppDocButtonsView) X(cmdAppDocListView) \
     X(cmdAppExplorer) X(cmdAppRepaint) X(cmdAppRefresh) X(cmdAppUpdate) \
     X(cmdAppFullScreen) X(cmdAppGetDate) X(cmdAppGetDateTime) X(cmdAppGetTime) \
@@ -123,13 +126,13 @@ public:
     void GOCreate() override;
     void ShowLoginSplash() override;
     void SetTamsoServerInfo(const QString &Info) override { TamsoServerInfo = Info; }
-    void GOShow() override {}
+    void GOShow() override;
     void ShowMainWindow() override;
-    void SetSizeAndPosition() override {}
-    void SetAutomaticLogon() override {}
-    void Start() override {}
-    void Start2() override {}
-    void RunMessageLoop() override {}
+    void SetSizeAndPosition() override;
+    void SetAutomaticLogon() override;
+    void Start() override;
+    void Start2() override;
+    void RunMessageLoop() override;
     void FreeMainWindow() override;
     void GetHash(const QByteArray &Password) override;
     void cmdAppSetIcon(const QString &) override {}
@@ -433,10 +436,62 @@ public:
     // The message shown when the user abandons the reconnection.
     std::function<void()> ShowReconnectAbort;
 
+    // ---- life cycle, start sequence and program settings
+    // Made with the window: the deferred queue, the drop hooks, the browser sign-in client.
+    void ZpFormCreate();
+    // The user's and this computer's program settings (LoadIni: read both from the server first).
+    void SettingsLoad(bool LoadIni);
+    void SettingsSave();
+    // Corrects the stored bounds against the work area ("NOREPAIR": only applies them).
+    void cmdAppRepairSize(const QString &Params, TRecLMB *DestMod);
+    // Moves the sections of the old per-user settings record into the per-module stores.
+    bool UserIni();
+    // The caption, the application title and the identity panel.
+    void ApplicatinTitle();
+    void SetSignState(std::int32_t NewState, std::int32_t NewInError);
+    // The close sequence: the form's close query, the closing of every module.
+    void FormCloseQuery(TObject *Sender, bool &CanClose);
+    bool CloseAllFrame(bool CallCanClose);
+    // The window's part of the shutdown before it is freed (also run by the destructor).
+    void FormDestroy();
+    void ZpFormActivate(TObject *Sender);
+    void ZpFormDeactivate(TObject *Sender);
+    // A link dropped on one of the window's drop targets.
+    void DropURLTargetDrop(TWinControl *Target, const QString &Link);
+    bool ReCreateMenu();
+    // The computers that are remote-desktop servers (their windows start maximised).
+    QStringList RemoteServer;
+    bool IsRemoteDesktopServer() override;
+    std::unique_ptr<TIni> PocitacIni;      // this computer's settings
+    TActionList *ActionList = nullptr;     // the window's shortcuts (tags 1 to 30)
+    TZpPanel *ZpPanelVictim = nullptr;     // the identity being tested
+    TZpLabel *ZpLabelVictim = nullptr;     // measures the identity panel's caption
+    bool FirstShow = false, FirstActivate = false;
+    bool bDayTip = true, bMultiOpen = false, bUserMenu = false, bAfterStartMenu = false, bAutoRepairSize = true,
+         bOpenPortalExInfo = true, bInternalWebBrowser = true, bLogoPrintColor = false;
+    std::int32_t nDayTip = 0;
+    bool PanelDebugVisible = false;
+    // The password-change dialog's run (tests answer it); gives its modal result.
+    std::function<int(TDialogSetPassword &Dialog)> RunSetPasswordDialog;
+    // The work area the stored bounds are corrected against (tests give their own screen).
+    std::function<TRect()> WorkArea;
+    // The pause of one pass of the disconnection wait (10 ms; tests pass at once), and the
+    // disconnection itself (tests keep a wire that never confirms it).
+    std::function<void()> DisconnectPause;
+    std::function<void()> DisconnectWire;
+    // Builds the module menu from the server; false when it cannot be built.
+    bool InitTreeMenu();
+    TOAuthClient *OAuthClient() override { return FOAuthClient; }
+    TOAuthClient *FOAuthClient = nullptr;
+    // The modules that Start2 opened, for the record ("exLogin", "/f:" lines…).
+    QStringList StartedModules;
+
 protected:
     void Dispatch(TMessage &Message) override;
 
 private:
+    bool FLoopEnded = false;
+    bool FDestroyed = false;
     void BuildForm();
     void BuildModuleMenu();
     void MenuLevel(TZpTreeNode *First, TMenuItem *Parent, bool Top);
@@ -490,6 +545,11 @@ private:
 public:
     const QString &PanelHtml() const { return FPanelHtml; }
 };
+
+// The electronic signing's state and error, and the signing certificate's name.
+extern std::int32_t gSignState;
+extern std::int32_t gSignInError;
+extern QString gSignCertName;
 
 // The window's texts (translated where they are shown).
 extern const QString ctxtHlavniZephro;
