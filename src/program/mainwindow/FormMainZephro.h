@@ -265,8 +265,6 @@ public:
               *miAppNotFullScreen = nullptr, *miAppRefreshMenu = nullptr, *miAppPrint = nullptr,
               *miAppImport = nullptr, *miAppExport = nullptr;
     QString sZephroHelpLink;
-    // The user setting "USERMENU": the group "Moje" with the user's own items.
-    bool bUserMenu = false;
     // How many passes over the rows the last build of the hidden tree took.
     std::int32_t MenuBuildPasses = 0;
     // Loads the menu rows ("Zephro_Menu6") into the hidden tree; false when the query failed (the
@@ -467,6 +465,7 @@ public:
     TZpPanel *ZpPanelVictim = nullptr;     // the identity being tested
     TZpLabel *ZpLabelVictim = nullptr;     // measures the identity panel's caption
     bool FirstShow = false, FirstActivate = false;
+    // bUserMenu: "USERMENU", the group "Moje" with the user's own items.
     bool bDayTip = true, bMultiOpen = false, bUserMenu = false, bAfterStartMenu = false, bAutoRepairSize = true,
          bOpenPortalExInfo = true, bInternalWebBrowser = true, bLogoPrintColor = false;
     std::int32_t nDayTip = 0;
@@ -479,8 +478,6 @@ public:
     // disconnection itself (tests keep a wire that never confirms it).
     std::function<void()> DisconnectPause;
     std::function<void()> DisconnectWire;
-    // Builds the module menu from the server; false when it cannot be built.
-    bool InitTreeMenu();
     TOAuthClient *OAuthClient() override { return FOAuthClient; }
     TOAuthClient *FOAuthClient = nullptr;
     // The modules that Start2 opened, for the record ("exLogin", "/f:" lines…).

@@ -10,6 +10,7 @@
 #include "package/controls/ZpEdit.h"
 #include "package/foundation/ZpUStr.h"
 #include "package/lists/ZpSearchPanel.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/visual/ZpPanel.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"

@@ -318,6 +318,52 @@ TEST_F(MainSearch, KeysMoveTheSelectionAndEnterRunsTheLink)
     EXPECT_EQ(W().ZpSearchPanel->Count(), 0);
 }
 
+// The menu's modules among the results: "demo" finds both demo modules (by caption), and Enter
+// opens the first one through the menu, as a click on it would.
+TEST_F(MainSearch, DemoAndEnterOpensTheDemoForm)
+{
+    QTemporaryDir Work;
+    ASSERT_TRUE(Work.isValid());
+    const QString OldLib = DiskDirLib, OldUpdate = DiskDirUpdate;
+    struct TBack
+    {
+        QString Lib, Update;
+        ~TBack()
+        {
+            DiskDirLib = Lib;
+            DiskDirUpdate = Update;
+        }
+    } Back{OldLib, OldUpdate};
+    DiskDirLib = Work.filePath(QStringLiteral("Lib"));
+    DiskDirUpdate = Work.filePath(QStringLiteral("Update"));
+    ASSERT_TRUE(QDir().mkpath(DiskDirLib) && QDir().mkpath(DiskDirUpdate));
+    QFile::setPermissions(DiskDirLib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString &Lib : {QStringLiteral("exDemoForm"), QStringLiteral("exDemoGrid")})
+        ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"),
+                                      QStringLiteral(ZP_MODULES_DIR "/") + Lib + QStringLiteral(".so.zip"),
+                                      Server->Options().Login))
+            << Server->Error().toStdString();
+    ASSERT_TRUE(W().InitTreeMenu());
+
+    TZpEdit *Edit = W().ZpEditNewSearch;
+    Edit->SetFocus();
+    ControlsTest::TypeText(Edit, QStringLiteral("demo"));
+    {
+        TManualClock Clock(1000);
+        const TClockGuard Guard(Clock);
+        // The pause restarted under the manual clock.
+        W().ZpEditNewSearchChange(Edit);
+        Clock.Advance(250);
+    }
+    EXPECT_EQ(Rows(), QStringList({"[Moduly]", "Nová osoba", "Seznam osob"}));
+    ASSERT_EQ(W().ZpSearchPanel->SelectIndex(), 1);
+    EXPECT_EQ(W().ZpSearchPanel->GetSelectedItem()->Link(), QStringLiteral("cmdModGoto exDemoForm"));
+    ControlsTest::PressKey(Edit, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_EQ(W().ListModule.size(), 1u) << Boxes.Boxes.size();
+    EXPECT_EQ(W().ListModule[0]->Lib, QStringLiteral("exDemoForm.so"));
+    EXPECT_FALSE(W().ZpSearchPanel->Visible());
+}
+
 // The strip the server keeps for a size, replaced by Png changed at Changed.
 QString PutServerStrip(const QString &Db, int Size, const QByteArray &Png, const QDateTime &Changed)
 {
