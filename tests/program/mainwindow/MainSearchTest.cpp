@@ -318,8 +318,8 @@ TEST_F(MainSearch, KeysMoveTheSelectionAndEnterRunsTheLink)
     EXPECT_EQ(W().ZpSearchPanel->Count(), 0);
 }
 
-// The menu's modules among the results: "demo" finds both demo modules (by caption), and Enter
-// opens the first one through the menu, as a click on it would.
+// The menu's modules among the results: "nov" finds a module and people, "demo" both demo
+// modules (by caption), and Enter opens the first one through the menu, as a click on it would.
 TEST_F(MainSearch, DemoAndEnterOpensTheDemoForm)
 {
     QTemporaryDir Work;
@@ -344,6 +344,13 @@ TEST_F(MainSearch, DemoAndEnterOpensTheDemoForm)
                                       Server->Options().Login))
             << Server->Error().toStdString();
     ASSERT_TRUE(W().InitTreeMenu());
+
+    // Modules and people: two groups, the menu's first; a word that begins with the text first.
+    Search(QStringLiteral("nov"));
+    EXPECT_EQ(Rows().mid(0, 5), QStringList({"[Moduly]", "Nová osoba", "Obnovit menu", "[Osoby]", "Novák Anna"}));
+    EXPECT_EQ(Rows().size(), 9);
+    Search(QString());
+    EXPECT_FALSE(W().ZpSearchPanel->Visible());
 
     TZpEdit *Edit = W().ZpEditNewSearch;
     Edit->SetFocus();
