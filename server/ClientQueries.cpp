@@ -1,6 +1,7 @@
 #include "server/ClientQueries.h"
 
 #include "server/Database.h"
+#include "server/SearchQueries.h"
 #include "server/TreeMenu.h"
 
 #include <QRegularExpression>
@@ -308,6 +309,7 @@ void SeedClientQueries(TDatabase &Db)
                 .Bind(4, qint64(q.Writes ? 1 : 0))
                 .Run();
         }
+        SeedSearchQueries(Db);
         Db.Exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {
@@ -344,6 +346,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
         TStatement grant(Db, cGrantSql);
         grant.Bind(1, QString::fromUtf8(root)).Bind(2, UserId).Run();
     }
+    GrantSearchQueries(Db, UserId);
 }
 
 void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)

@@ -376,6 +376,7 @@ void TFormMainZephro::BuildForm()
     ZpImBtnTranslator->SetAllowAllUp(true);
     ZpImBtnTranslator->SetGroupIndex(1);
 
+    BuildSearch();
     InfoPanel(apaNone, QString());
     UpdateButtons();
 }

@@ -9,6 +9,7 @@
 #include "program/mainwindow/RecLMB.h"
 #include "program/mainwindow/RecTMI.h"
 #include "program/startup/ZephroHost.h"
+#include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
 #include "package/visual/ZpForm.h"
@@ -16,6 +17,8 @@
 #include "platform/Application.h"
 #include "platform/DynLib.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +43,8 @@ class TZpLabel;
 class TZpPanel;
 class TZpSplitter;
 class TZpTaskBarPanel;
+class TZpEdit;
+class TZpSearchPanel;
 class TZpTreeView;
 class TZpTreeNode;
 class TZpMainMenu;
@@ -262,8 +267,6 @@ public:
               *miAppNotFullScreen = nullptr, *miAppRefreshMenu = nullptr, *miAppPrint = nullptr,
               *miAppImport = nullptr, *miAppExport = nullptr;
     QString sZephroHelpLink;
-    // The user setting "USERMENU": the group "Moje" with the user's own items.
-    bool bUserMenu = false;
     // How many passes over the rows the last build of the hidden tree took.
     std::int32_t MenuBuildPasses = 0;
     // Loads the menu rows ("Zephro_Menu6") into the hidden tree; false when the query failed (the
@@ -355,6 +358,51 @@ public:
     std::int32_t PanelDebugExpandedSize = 0;
     std::atomic<std::int32_t> iLogStop{0};
 
+    // ---- quick-start search and the icon strips' server side (MainSearch.cpp, MainIconStrips.cpp)
+    // The search edit at the far left of the toolbar, hidden until the start engine "new" shows
+    // it (ShowSearchEdit); its result panel over the module area; the pause after the last key.
+    TZpEdit *ZpEditNewSearch = nullptr;
+    TZpSearchPanel *ZpSearchPanel = nullptr;
+    TTimer *TimerSearchWait = nullptr;
+    // One search query: its name and parameters (names and values in turn); no name: none.
+    struct TSearchQuery
+    {
+        QString Name;
+        TVarArray Params;
+    };
+    // The query for the edit's text under the interface language Lng (the edit's text as typed
+    // goes in Typed; nothing for fewer than 3 characters unless it begins with a digit).
+    static TSearchQuery SearchQueryFor(const QString &Typed, const QString &Lng);
+    // The two patterns of a folded search word.
+    static void SearchPatterns(const QString &Word, QString &A, QString &B);
+    // Accents off (the package's folding table), lower case.
+    static QString SearchFold(const QString &Text);
+    // Makes the edit, the panel and the timer (part of the window's making).
+    void BuildSearch();
+    void DoSearch();
+    void ShowSearchPanel();
+    void HideSearchPanel();
+    void SearchListDelete();
+    void ShowSearchEdit();
+    // A result's link run as a host command without a sending module.
+    void RunSearchLink(const QString &Link);
+    void ZpEditNewSearchChange(TObject *Sender);
+    void ZpEditNewSearchExit(TObject *Sender);
+    void ZpEditNewSearchKeyDown(TObject *Sender, WORD &Key, TShiftState Shift);
+    void ZpEditNewSearchKeyPress(TObject *Sender, QChar &Key);
+    void ZpEditNewSearchMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ZpEditNewSearchResize(TObject *Sender);
+    void TimerSearchWaitTimer(TObject *Sender);
+    // The icon-strip loader's two questions to the server, for one source size.
+    bool ProcGetNewDataDateTimeAndHash(std::int32_t SizeFrom, QDateTime &NewDataDateTime, QString &NewDataHash);
+    bool ProcGetNewData(std::int32_t SizeFrom, QByteArray &NewData);
+    // "hash" CR LF "YYYY-MM-DD hh:nn:ss" as the hash query answers it; false when unreadable.
+    static bool ParseIconStripHash(const QString &Answer, QDateTime &NewDataDateTime, QString &NewDataHash);
+    // Points the core's icon-strip loader at "Lib" with the two questions above (after login).
+    void SetupIconStripCallbacks();
+    // Expires with the window: the core's loader outlives it and must not call into it then.
+    std::shared_ptr<int> FIconStripOwner = std::make_shared<int>(0);
+
     // ---- busy state, ticks and the activity indicator
     void InfoPanel(TZephroAction Action, const QString &Text);
     void StartStopTextToLog(std::int32_t Idx, const QString &State);
@@ -419,6 +467,7 @@ public:
     TZpPanel *ZpPanelVictim = nullptr;     // the identity being tested
     TZpLabel *ZpLabelVictim = nullptr;     // measures the identity panel's caption
     bool FirstShow = false, FirstActivate = false;
+    // bUserMenu: "USERMENU", the group "Moje" with the user's own items.
     bool bDayTip = true, bMultiOpen = false, bUserMenu = false, bAfterStartMenu = false, bAutoRepairSize = true,
          bOpenPortalExInfo = true, bInternalWebBrowser = true, bLogoPrintColor = false;
     std::int32_t nDayTip = 0;
@@ -431,8 +480,6 @@ public:
     // disconnection itself (tests keep a wire that never confirms it).
     std::function<void()> DisconnectPause;
     std::function<void()> DisconnectWire;
-    // Builds the module menu from the server; false when it cannot be built.
-    bool InitTreeMenu();
     TOAuthClient *OAuthClient() override { return FOAuthClient; }
     TOAuthClient *FOAuthClient = nullptr;
     // The language the start settled on (the stored "Lng", or the "/en" switch's).

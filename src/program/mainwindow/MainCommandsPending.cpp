@@ -11,9 +11,3 @@ ZP_MAIN_PENDING_COMMANDS(ZP_DEFINE_PENDING)
 void TFormMainZephro::cmdAppPrintFile(TRecLMB *, const QString &, TObject *) {}
 void TFormMainZephro::cmdDocSaveData(TMemoryStream *, TRecLMB *) {}
 void TFormMainZephro::cmdSignPDF(const QString &, TMemoryStream *, TRecLMB *) {}
-
-// The module menu comes with the menu's own code; until then there is nothing to build.
-bool TFormMainZephro::InitTreeMenu()
-{
-    return true;
-}

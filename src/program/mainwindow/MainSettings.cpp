@@ -14,6 +14,7 @@
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
 #include "package/messaging/RudeIONativeClientWire.h"
+#include "package/visual/ZpCoolPanel.h"
 #include "package/visual/ZpPanel.h"
 #include "platform/Application.h"
 #include "platform/Folders.h"
