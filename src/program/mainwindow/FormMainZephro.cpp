@@ -145,6 +145,9 @@ void TFormMainZephro::UpdateButtons()
     const bool b = !ListModule.empty();
     ZpImBtnDockFrameClose->SetEnabled(b);
     PanelDockFrameName->SetVisible(b);
+    // The caption follows the active module (the identity panel exists once the form is made).
+    if (ZpPanelVictim)
+        ApplicatinTitle();
 }
 
 TZpImBtn *TFormMainZephro::ToolButton(TZpPanel *Parent, const QString &Name, std::int32_t Image, const QString &Hint)

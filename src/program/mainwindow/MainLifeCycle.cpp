@@ -349,7 +349,9 @@ bool TFormMainZephro::ReCreateMenu()
 {
     TWorking Working;
     const bool Ok = InitTreeMenu();
-    if (!Ok)
+    if (Ok)
+        CreateISMenu();
+    else
         Msg_NelzeVytvoritMenu();
     return Ok;
 }
