@@ -1,6 +1,7 @@
 // The zephro program as a user starts it: against a running zephro-server over TLS, with the
 // name and password in a switch file only its owner may read, it logs in without a dialog, says
-// so on standard error and ends with 0; the password appears nowhere in what it writes.
+// so on standard error, runs until SIGTERM closes it as the user would (settings saved, the
+// server told) and ends with 0; the password appears nowhere in what it writes.
 #include "fixtures/Waiting.h"
 #include "fixtures/ZephroServerFixture.h"
 
@@ -52,16 +53,27 @@ TEST(ZephroProgram, ASwitchFileLogsInAndTheProgramEnds)
     P.setProcessEnvironment(Env);
     P.setWorkingDirectory(Dir.path());
     P.start(qEnvironmentVariable("ZP_TEST_BINARY_DIR") + QStringLiteral("/zephro"),
-            {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/b:") + Switches});
+            {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/b:") + Switches,
+             QStringLiteral("/n:o")});
     ASSERT_TRUE(P.waitForStarted(zptest::WaitCeilingMs));
+    QString Err;
+    const QString LoggedIn = QStringLiteral("zephro: logged in as %1 on 127.0.0.1:%2").arg(O.Login).arg(Server.Port());
+    ASSERT_TRUE(zptest::WaitUntil([&] {
+        Err += QString::fromLocal8Bit(P.readAllStandardError());
+        return Err.contains(LoggedIn) || P.state() == QProcess::NotRunning;
+    }, [&] { P.waitForReadyRead(50); })) << Err.toStdString();
+    ASSERT_EQ(P.state(), QProcess::Running) << Err.toStdString();
+    P.terminate();
     ASSERT_TRUE(P.waitForFinished(zptest::WaitCeilingMs)) << "still running";
-    const QString Err = QString::fromLocal8Bit(P.readAllStandardError());
+    Err += QString::fromLocal8Bit(P.readAllStandardError());
     const QString Out = QString::fromLocal8Bit(P.readAllStandardOutput());
     EXPECT_EQ(P.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(P.exitCode(), 0) << Err.toStdString();
     EXPECT_TRUE(Err.contains(QStringLiteral("zephro: logged in as %1 on 127.0.0.1:%2").arg(O.Login).arg(Server.Port())))
         << Err.toStdString();
     EXPECT_FALSE((Err + Out).contains(O.Password));
+    // The close told the server and stored the settings before the wire went.
+    EXPECT_TRUE(zptest::WaitUntil([&] { return Server.Log().contains("log to client 0"); })) << Server.Log().toStdString();
 }
 
 // The program installed in a folder of the super-user's, which an ordinary user may not write
@@ -122,10 +134,17 @@ TEST(ZephroProgram, InstalledForEveryoneItRunsForAnOrdinaryUserWithPrivateState)
         if (::setgroups(0, nullptr) != 0 || ::setgid(cUser) != 0 || ::setuid(cUser) != 0)
             ::_exit(97);
     });
-    P.start(Program, {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/b:") + Switches});
+    P.start(Program, {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/b:") + Switches,
+                      QStringLiteral("/n:o")});
     ASSERT_TRUE(P.waitForStarted(zptest::WaitCeilingMs));
+    QString Err;
+    ASSERT_TRUE(zptest::WaitUntil([&] {
+        Err += QString::fromLocal8Bit(P.readAllStandardError());
+        return Err.contains(QStringLiteral("zephro: logged in as ")) || P.state() == QProcess::NotRunning;
+    }, [&] { P.waitForReadyRead(50); }));
+    P.terminate();
     ASSERT_TRUE(P.waitForFinished(zptest::WaitCeilingMs)) << "still running";
-    const QString Err = QString::fromLocal8Bit(P.readAllStandardError());
+    Err += QString::fromLocal8Bit(P.readAllStandardError());
     EXPECT_EQ(P.exitCode(), 0) << Err.toStdString();
     EXPECT_TRUE(Err.contains(QStringLiteral("zephro: logged in as %1").arg(O.Login))) << Err.toStdString();
 

@@ -56,22 +56,12 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     GuiApplication()->SetMainForm(this);
     SetZephroHost(this);
     StartExceptionLog(this);
+    ZpFormCreate();
 }
 
 TFormMainZephro::~TFormMainZephro()
 {
-    FAlive = false;
-    // The modules' frames go before the libraries whose code they run.
-    ListModule.clear();
-    OpenedMod.clear();
-    DlgActiveFrameRec.clear();
-    ActiveLMB = nullptr;
-    ListLMB.clear();
-    KillTempDLL();
-    DLLNameList.clear();
-    for (auto &Rec : MenuRecords)
-        Rec->RecordOK = 0;
-    MenuRecords.clear();
+    FormDestroy();
     StopExceptionLog(this);
     if (FHookInstalled)
         SetApplicationOnMessage(OldMessage);
@@ -86,11 +76,6 @@ TFormMainZephro::~TFormMainZephro()
 HWND TFormMainZephro::MainFormHandle() const
 {
     return const_cast<TFormMainZephro *>(this)->Handle();
-}
-
-void TFormMainZephro::GOCreate()
-{
-    StartZephroError = false;
 }
 
 void TFormMainZephro::ShowLoginSplash()
@@ -270,14 +255,16 @@ void TFormMainZephro::BuildForm()
     CoolTabsDoc = new TZpTaskBarPanel(this);
     CoolTabsDoc->SetName(QStringLiteral("CoolTabsDoc"));
     CoolTabsDoc->SetParent(PanelISDoc);
-    CoolTabsDoc->SetAlign(alClient);
+    // The tabs take the height their row needs; the bottom panel fits them and the hint line.
+    CoolTabsDoc->SetOptions(CoolTabsDoc->Options() | TCTOptions{ctoAutoResize});
+    CoolTabsDoc->SetAlign(alTop);
     CoolTabsDoc->OnResize = [this](TObject *) {
         if (HandleAllocated())
             PostMessage(Handle(), WM_RESIZETASKBAR, 0, 0);
     };
     ZpHintPanel = new TZpLabel(this);
     ZpHintPanel->SetName(QStringLiteral("ZpHintPanel"));
-    ZpHintPanel->SetParent(this);
+    ZpHintPanel->SetParent(PanelISDoc);
     ZpHintPanel->SetHTMLEnabled(true);
     ZpHintPanel->SetAutoSize(false);
     ZpHintPanel->SetHeight(GetDPIpix(22));
@@ -389,6 +376,7 @@ void TFormMainZephro::BuildForm()
     ZpImBtnTranslator->SetAllowAllUp(true);
     ZpImBtnTranslator->SetGroupIndex(1);
 
+    BuildSearch();
     InfoPanel(apaNone, QString());
     UpdateButtons();
 }
