@@ -23,7 +23,11 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidgetAction>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -144,6 +148,12 @@ TEST_F(MainMenuBuild, LongSubMenusBreakIntoColumnsAtASeparator)
         TMenuItem *Root = W().ZpMainMenu->Items();
         ASSERT_EQ(Root->Count(), 1);
         EXPECT_EQ(MenuText(Root->Items(0)), QString::fromUtf8(C.Expected));
+        // The bar's menu window lays the columns out itself.
+        ASSERT_NE(W().MenuBar(), nullptr);
+        QMenu *Sub = W().MenuBar()->actions().value(0)->menu();
+        ASSERT_NE(Sub, nullptr);
+        const bool Columns = Sub->actions().size() == 1 && qobject_cast<QWidgetAction *>(Sub->actions()[0]);
+        EXPECT_EQ(Columns, C.SeparatorAfter == 17);
     }
 }
 
@@ -162,6 +172,10 @@ TEST_F(MainMenuBuild, MainMenuAndTreeShowGroupsWithTheirItems)
     EXPECT_EQ(MenuText(Root), QStringLiteral("Zephro|Skrytá"));
     EXPECT_EQ(Visible(), QStringLiteral("Zephro(Konec Obnovit Export) Skrytá(Uvnitř)"));
     EXPECT_EQ(W().Menu(), W().ZpMainMenu);
+    ASSERT_NE(W().MenuBar(), nullptr);
+    EXPECT_EQ(W().MenuBar()->actions().size(), 2);
+    EXPECT_EQ(W().MenuBar()->actions()[0]->text(), QStringLiteral("&Zephro"));
+    EXPECT_EQ(W().PanelTopIcons->geometry().top(), W().MenuBar()->height());
     // Hints: the description, else the caption ("nic" stands for none).
     TMenuItem *Group = Root->Items(0);
     EXPECT_EQ(Group->Items(0)->Hint(), QStringLiteral("Konec"));
