@@ -284,6 +284,8 @@ public:
     void miTreeOpenClick(TObject *Sender);
     void TreeViewMenuKeyPress(TObject *Sender, QChar &Key);
     void Zavt1Click(TObject *Sender);
+    void Zavtve1Click(TObject *Sender);
+    TZpPopupMenu *PopupMenuTabs = nullptr; // the module tabs' "Zavřít", "Zavřít vše"
     // The record of a tree node (nullptr for none).
     static TRecTMI *NodeRec(const TZpTreeNode *Node);
     // An identity is being tested (the connection's VUID is set).

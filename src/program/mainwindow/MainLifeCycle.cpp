@@ -374,12 +374,11 @@ void TFormMainZephro::RunMessageLoop()
 bool TFormMainZephro::ReCreateMenu()
 {
     TWorking Working;
-    const bool Ok = InitTreeMenu();
-    if (Ok)
-        CreateISMenu();
-    else
-        Msg_NelzeVytvoritMenu();
-    return Ok;
+    // InitTreeMenu tells the user when the menu cannot be made (once).
+    if (!InitTreeMenu())
+        return false;
+    CreateISMenu();
+    return true;
 }
 
 void TFormMainZephro::FormCloseQuery(TObject *, bool &CanClose)

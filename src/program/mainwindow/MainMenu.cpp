@@ -8,6 +8,7 @@
 #include "program/startup/uZephro.h"
 
 #include "package/lists/ZpTreeView.h"
+#include "package/tabs/ZpTaskBar.h"
 #include "package/richtext/uHTML.h"
 #include "package/visual/ZpFrame.h"
 #include "package/visual/ZpMenu.h"
@@ -48,6 +49,13 @@ void TFormMainZephro::BuildModuleMenu()
     TMenuItem *Open = PopupMenuTree->ItemFastAdd(QStringLiteral("Otevři"), 24);
     Open->OnClick = [this](TObject *Sender) { miTreeOpenClick(Sender); };
     TreeViewMenu->SetPopupMenu(PopupMenuTree);
+
+    PopupMenuTabs = new TZpPopupMenu(this);
+    PopupMenuTabs->SetName(QStringLiteral("PopupMenuTabs"));
+    PopupMenuTabs->ItemFastAdd(QStringLiteral("Zavřít"), 17)->OnClick = [this](TObject *S) { Zavt1Click(S); };
+    PopupMenuTabs->ItemFastAdd(QStringLiteral("Zavřít vše"), 17)->OnClick = [this](TObject *S) { Zavtve1Click(S); };
+    if (CoolTabsDoc)
+        CoolTabsDoc->SetPopupMenu(PopupMenuTabs);
 
     ZpMainMenu = new TZpMainMenu(this);
     ZpMainMenu->SetName(QStringLiteral("ZpMainMenu"));
@@ -199,4 +207,9 @@ void TFormMainZephro::TreeViewMenuKeyPress(TObject *, QChar &Key)
 void TFormMainZephro::Zavt1Click(TObject *)
 {
     (void)cmdModClose(QString(), nullptr);
+}
+
+void TFormMainZephro::Zavtve1Click(TObject *)
+{
+    (void)CloseAllFrame(true);
 }

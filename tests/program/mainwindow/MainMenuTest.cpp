@@ -333,6 +333,9 @@ TEST_F(MainMenuServer, TheDemoMenuHoldsWhatTheUserMayOpen)
     Grid->MI->Click();
     ASSERT_EQ(W().ListModule.size(), 1u) << Responder.Boxes.size();
     EXPECT_EQ(W().ListModule[0]->Lib, QStringLiteral("exDemoGrid.so"));
+    // The tabs' "Zavřít vše" closes every module.
+    W().PopupMenuTabs->Items()->Items(1)->Click();
+    EXPECT_TRUE(W().ListModule.empty());
 
     // In English the captions are the English ones.
     LngZephroCode = QStringLiteral("en");
