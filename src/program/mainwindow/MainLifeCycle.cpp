@@ -8,6 +8,7 @@
 #include "program/startup/OAuthClient.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/SettingsStore.h"
+#include "program/startup/ZephroArtwork.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/ShellMessages.h"
 #include "program/startup/dlgSetPassword.h"
@@ -29,10 +30,18 @@
 #include "platform/DropLink.h"
 #include "platform/Folders.h"
 #include "platform/Forms.h"
+#include "platform/Graphics.h"
+#include "platform/Picture.h"
 #include "platform/SafeFormat.h"
 #include "platform/VirtualKeys.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QThread>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -106,31 +115,20 @@ void TFormMainZephro::ZpFormCreate()
                                 static_cast<TWinControl *>(CoolTabsDoc), static_cast<TWinControl *>(PanelDock)})
         SetDropLinkTarget(Target, [this](TWinControl *T, const QString &Link) { DropURLTargetDrop(T, Link); });
     FOAuthClient = new TOAuthClient(this);
-    // What the login splash shows: the logo, the program and its version.
+    // What the login splash shows: the logo, the program and its version, as one picture made at
+    // the window's size (the splash is disabled, and its controls would paint greyed).
     PanelSplash = new TZpPanel(this);
     PanelSplash->SetName(QStringLiteral("PanelSplash"));
     PanelSplash->SetParent(this);
     PanelSplash->SetCaption(QString());
     PanelSplash->SetBevelOuter(bvNone);
     PanelSplash->SetColor(TColor(0xFFFFFF));
-    PanelSplash->SetBorderWidth(GetDPIpix(16));
     PanelSplash->SetAlign(alClient);
     PanelSplash->SetVisible(false);
     ZpImageSplash = new TZpImage(this);
     ZpImageSplash->SetName(QStringLiteral("ZpImageSplash"));
     ZpImageSplash->SetParent(PanelSplash);
-    ZpImageSplash->SetWidth(GetDPIpix(168));
-    ZpImageSplash->SetAlign(alLeft);
-    auto *SplashText = new TZpLabel(this);
-    SplashText->SetName(QStringLiteral("ZpLabelSplash"));
-    SplashText->SetParent(PanelSplash);
-    SplashText->SetHTMLEnabled(true);
-    SplashText->SetAutoSize(false);
-    SplashText->SetAlign(alClient);
-    SplashText->SetAlignmentVert(taCenterVert);
-    SplashText->SetText(QStringLiteral("<font size=6><b>Zephro</b></font><br>") + TrA(QStringLiteral("Informační centrum Orko")) +
-                        QStringLiteral("<br><font color=#707070>") + TrA(QStringLiteral("verze")) + u' ' + ZephroVer +
-                        QStringLiteral("</font><br><br>") + TrA(QStringLiteral("Přihlašování…")));
+    ZpImageSplash->SetAlign(alClient);
     // The identity being tested, at the toolbar's right end; the label measures its caption.
     ZpPanelVictim = new TZpPanel(this);
     ZpPanelVictim->SetName(QStringLiteral("ZpPanelVictim"));
@@ -506,4 +504,44 @@ void TFormMainZephro::FormDestroy()
     MenuRecords.clear();
     FDefferedMessageQueue.clear();
     LngZephro.reset();
+}
+
+void TFormMainZephro::ShowSplashPicture()
+{
+    const int W = std::max(1, ZpImageSplash->Width()), H = std::max(1, ZpImageSplash->Height());
+    QImage Img(W, H, QImage::Format_ARGB32_Premultiplied);
+    Img.fill(Qt::white);
+    QPainter P(&Img);
+    P.setRenderHint(QPainter::Antialiasing);
+    P.setRenderHint(QPainter::TextAntialiasing);
+    const int Margin = GetDPIpix(16);
+    const int Side = std::max(1, H - 2 * Margin);
+    P.drawImage(Margin, Margin, ZephroArtwork(QStringLiteral("zephro-logo"), QSize(Side, Side)));
+    QFont Font(this->Font()->Name());
+    const int X = Margin * 2 + Side;
+    auto Line = [&](const QString &Text, int PixelSize, bool Bold, QColor Color, int &Y) {
+        Font.setPixelSize(PixelSize);
+        Font.setBold(Bold);
+        P.setFont(Font);
+        P.setPen(Color);
+        const QFontMetrics M(Font);
+        Y += M.ascent();
+        P.drawText(X, Y, M.elidedText(Text, Qt::ElideRight, W - X - Margin));
+        Y += M.descent() + GetDPIpix(4);
+    };
+    int Y = Margin + GetDPIpix(22);
+    Line(QStringLiteral("Zephro"), GetDPIpix(30), true, QColor(0x1F, 0x4E, 0x8C), Y);
+    Line(TrA(QStringLiteral("Informační centrum Orko")), GetDPIpix(15), false, QColor(0x30, 0x30, 0x30), Y);
+    Line(TrA(QStringLiteral("verze")) + u' ' + ZephroVer, GetDPIpix(13), false, QColor(0x70, 0x70, 0x70), Y);
+    Y += GetDPIpix(12);
+    Line(TrA(QStringLiteral("Přihlašování…")), GetDPIpix(13), false, QColor(0x70, 0x70, 0x70), Y);
+    P.end();
+    TPngImage Png;
+    Png.SetImage(Img);
+    TPicture Picture;
+    Picture.SetGraphic(&Png);
+    ZpImageSplash->SetImageIndex(-1);
+    ZpImageSplash->SetStretch(false);
+    ZpImageSplash->SetCenter(false);
+    ZpImageSplash->SetPicture(&Picture);
 }

@@ -129,6 +129,8 @@ protected:
         W->PanelLeft->SetAlign(alLeft);
         W->PanelLeft->SetVisible(true);
         W->ApplicatinTitle();
+        W->Show();
+        Application->ProcessMessages();
         return W;
     }
 
