@@ -17,6 +17,7 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
+#include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
@@ -112,7 +113,8 @@ void TFormMainZephro::ZpFormCreate()
     bUkoncitBezPtani = false;
     // Links dropped on the toolbar, the caption bar, the tabs or the module area.
     for (TWinControl *Target : {static_cast<TWinControl *>(PanelTopIcons), static_cast<TWinControl *>(PanelDockFrameName),
-                                static_cast<TWinControl *>(CoolTabsDoc), static_cast<TWinControl *>(PanelDock)})
+                                static_cast<TWinControl *>(ZpEditNewSearch), static_cast<TWinControl *>(CoolTabsDoc),
+                                static_cast<TWinControl *>(PanelDock)})
         SetDropLinkTarget(Target, [this](TWinControl *T, const QString &Link) { DropURLTargetDrop(T, Link); });
     FOAuthClient = new TOAuthClient(this);
     // What the login splash shows: the logo, the program and its version, as one picture made at
@@ -224,6 +226,8 @@ void TFormMainZephro::GOShow()
     ZpPanelVictim->SetVisible(dmZephro && !dmZephro->VUID.isEmpty());
     FirstShow = false;
     iLogStop = 0;
+    if (StartEngine == u"new")
+        ShowSearchEdit();
 }
 
 void TFormMainZephro::SetAutomaticLogon()
@@ -395,6 +399,7 @@ void TFormMainZephro::FormCloseQuery(TObject *, bool &CanClose)
             return;
         }
     }
+    HideSearchPanel();
     DoStartWorking(crHourGlass);
     ukoncovaniAplikace = true;
     CanClose = false;
@@ -472,13 +477,20 @@ void TFormMainZephro::ZpFormActivate(TObject *)
 
 void TFormMainZephro::ZpFormDeactivate(TObject *)
 {
+    HideSearchPanel();
     for (TRecLMB *R : ListModule)
         if (R->Frame)
             R->Frame->SendMessage(mtMainFormDeactivated, QString());
 }
 
-void TFormMainZephro::DropURLTargetDrop(TWinControl *, const QString &Link)
+void TFormMainZephro::DropURLTargetDrop(TWinControl *Target, const QString &Link)
 {
+    // On the search box the link is searched for; anywhere else it is opened.
+    if (Target == ZpEditNewSearch) {
+        ZpEditNewSearch->SetText(Link);
+        ZpEditNewSearchChange(ZpEditNewSearch);
+        return;
+    }
     cmdAppURL(Link, nullptr);
 }
 
