@@ -170,6 +170,8 @@ void TFormMainZephro::CallFunctRec(TRecTMI *Rec)
 
 void TFormMainZephro::miClick(TObject *Sender)
 {
+    cmdAppResetCountDown(QString(), nullptr);
+    HideSearchPanel();
     for (auto &Owned : MenuRecords) {
         TRecTMI *Rec = Owned.get();
         if (!RecTMIValid(Rec, QStringLiteral("miClick")))
