@@ -156,3 +156,64 @@ TEST(ZephroProgram, InstalledForEveryoneItRunsForAnOrdinaryUserWithPrivateState)
         EXPECT_EQ(F.permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser) << Folder;
     }
 }
+
+// With the demo menu and the welcome module on the server: the program opens exLogin after the
+// login and runs until SIGTERM, which closes it as the task bar's "Zavřít" would: the module
+// closes (the server logs it), the server hears the close, and the program ends with 0.
+TEST(ZephroProgram, SigtermClosesTheRunningProgramLikeTheUser)
+{
+    TZephroServerFixture::TOptions O;
+    O.ClientVersion = QStringLiteral("2025.1.3");
+    O.Demo = true;
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    ASSERT_TRUE(Server.AddModule(QStringLiteral("exLogin.so"),
+                                 TZephroServerFixture::BuiltModuleArchive(QStringLiteral("exLogin.so")), O.Login))
+        << Server.Error().toStdString();
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Deployment = Dir.filePath(QStringLiteral("zephro-deployment.ini"));
+    {
+        QFile F(Deployment);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(QStringLiteral("[servers]\ndevelopment = 127.0.0.1\n[ports]\ndevelopment = %1\n[tls]\nca-file = %2\n")
+                    .arg(Server.Port())
+                    .arg(Server.CaCert())
+                    .toUtf8());
+    }
+    const QString Switches = Dir.filePath(QStringLiteral("switches.txt"));
+    {
+        QFile F(Switches);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        F.write(("/u:" + O.Login + " /p:" + O.Password + "\n").toUtf8());
+    }
+    QProcess P;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("ZEPHRO_DEPLOYMENT"), Deployment);
+    Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    Env.insert(QStringLiteral("XDG_CACHE_HOME"), Dir.filePath(QStringLiteral("cache")));
+    Env.insert(QStringLiteral("XDG_STATE_HOME"), Dir.filePath(QStringLiteral("state")));
+    P.setProcessEnvironment(Env);
+    P.setWorkingDirectory(Dir.path());
+    P.start(qEnvironmentVariable("ZP_TEST_BINARY_DIR") + QStringLiteral("/zephro"),
+            {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/b:") + Switches});
+    ASSERT_TRUE(P.waitForStarted(zptest::WaitCeilingMs));
+    QString Err;
+    ASSERT_TRUE(zptest::WaitUntil([&] {
+        Err += QString::fromLocal8Bit(P.readAllStandardError());
+        return Server.Log().contains("module 1:exLogin") || P.state() == QProcess::NotRunning;
+    }, [&] { P.waitForReadyRead(50); })) << Err.toStdString() << Server.Log().toStdString();
+    ASSERT_EQ(P.state(), QProcess::Running) << Err.toStdString();
+    EXPECT_TRUE(Err.contains(QStringLiteral("zephro: logged in as %1 on 127.0.0.1:%2").arg(O.Login).arg(Server.Port())))
+        << Err.toStdString();
+    P.terminate();
+    ASSERT_TRUE(P.waitForFinished(zptest::WaitCeilingMs)) << "still running";
+    Err += QString::fromLocal8Bit(P.readAllStandardError());
+    EXPECT_EQ(P.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(P.exitCode(), 0) << Err.toStdString();
+    EXPECT_TRUE(zptest::WaitUntil([&] {
+        return Server.Log().contains("module 0:exLogin") && Server.Log().contains("log to client 0");
+    })) << Server.Log().toStdString();
+    EXPECT_FALSE(Err.contains(QStringLiteral("Sanitizer"))) << Err.toStdString();
+}

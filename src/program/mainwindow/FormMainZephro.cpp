@@ -3,6 +3,7 @@
 #include "program/mainwindow/ExceptionLog.h"
 #include "program/language/Lng.h"
 #include "program/startup/DmZephro.h"
+#include "program/startup/ZephroArtwork.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/SettingsStore.h"
 #include "program/startup/dm.h"
@@ -86,12 +87,17 @@ void TFormMainZephro::ShowLoginSplash()
     PanelDock->SetVisible(false);
     PanelTopIcons->SetVisible(false);
     PanelISDoc->SetVisible(false);
+    ZpHintPanel->SetVisible(false);
+    PanelSplash->SetVisible(true);
     SetEnabled(false);
     Show();
+    ShowZephroArtwork(ZpImageSplash, QStringLiteral("zephro-logo"));
+    Repaint();
 }
 
 void TFormMainZephro::ShowMainWindow()
 {
+    PanelSplash->SetVisible(false);
     PanelTopIcons->SetVisible(!TERM);
     PanelISDoc->SetVisible(!TERM);
     PanelDock->SetVisible(true);
@@ -145,6 +151,9 @@ void TFormMainZephro::UpdateButtons()
     const bool b = !ListModule.empty();
     ZpImBtnDockFrameClose->SetEnabled(b);
     PanelDockFrameName->SetVisible(b);
+    // The caption follows the active module (the identity panel exists once the form is made).
+    if (ZpPanelVictim)
+        ApplicatinTitle();
 }
 
 TZpImBtn *TFormMainZephro::ToolButton(TZpPanel *Parent, const QString &Name, std::int32_t Image, const QString &Hint)

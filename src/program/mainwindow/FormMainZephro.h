@@ -468,6 +468,8 @@ public:
     TActionList *ActionList = nullptr;     // the window's shortcuts (tags 1 to 30)
     TZpPanel *ZpPanelVictim = nullptr;     // the identity being tested
     TZpLabel *ZpLabelVictim = nullptr;     // measures the identity panel's caption
+    TZpPanel *PanelSplash = nullptr;       // the login splash's logo and text
+    TZpImage *ZpImageSplash = nullptr;
     bool FirstShow = false, FirstActivate = false;
     // bUserMenu: "USERMENU", the group "Moje" with the user's own items.
     bool bDayTip = true, bMultiOpen = false, bUserMenu = false, bAfterStartMenu = false, bAutoRepairSize = true,

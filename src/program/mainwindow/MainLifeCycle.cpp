@@ -17,6 +17,7 @@
 #include "program/startup/uZephro.h"
 
 #include "package/controls/ZpImBtn.h"
+#include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
@@ -105,6 +106,31 @@ void TFormMainZephro::ZpFormCreate()
                                 static_cast<TWinControl *>(CoolTabsDoc), static_cast<TWinControl *>(PanelDock)})
         SetDropLinkTarget(Target, [this](TWinControl *T, const QString &Link) { DropURLTargetDrop(T, Link); });
     FOAuthClient = new TOAuthClient(this);
+    // What the login splash shows: the logo, the program and its version.
+    PanelSplash = new TZpPanel(this);
+    PanelSplash->SetName(QStringLiteral("PanelSplash"));
+    PanelSplash->SetParent(this);
+    PanelSplash->SetCaption(QString());
+    PanelSplash->SetBevelOuter(bvNone);
+    PanelSplash->SetColor(TColor(0xFFFFFF));
+    PanelSplash->SetBorderWidth(GetDPIpix(16));
+    PanelSplash->SetAlign(alClient);
+    PanelSplash->SetVisible(false);
+    ZpImageSplash = new TZpImage(this);
+    ZpImageSplash->SetName(QStringLiteral("ZpImageSplash"));
+    ZpImageSplash->SetParent(PanelSplash);
+    ZpImageSplash->SetWidth(GetDPIpix(168));
+    ZpImageSplash->SetAlign(alLeft);
+    auto *SplashText = new TZpLabel(this);
+    SplashText->SetName(QStringLiteral("ZpLabelSplash"));
+    SplashText->SetParent(PanelSplash);
+    SplashText->SetHTMLEnabled(true);
+    SplashText->SetAutoSize(false);
+    SplashText->SetAlign(alClient);
+    SplashText->SetAlignmentVert(taCenterVert);
+    SplashText->SetText(QStringLiteral("<font size=6><b>Zephro</b></font><br>") + TrA(QStringLiteral("Informační centrum Orko")) +
+                        QStringLiteral("<br><font color=#707070>") + TrA(QStringLiteral("verze")) + u' ' + ZephroVer +
+                        QStringLiteral("</font><br><br>") + TrA(QStringLiteral("Přihlašování…")));
     // The identity being tested, at the toolbar's right end; the label measures its caption.
     ZpPanelVictim = new TZpPanel(this);
     ZpPanelVictim->SetName(QStringLiteral("ZpPanelVictim"));
