@@ -213,6 +213,20 @@ TEST_F(MainSearch, RowsFillGroupsOfAtMostFiveAndEachLinkOnce)
     EXPECT_EQ(First->ID(), QStringLiteral("7"));
     EXPECT_EQ(First->ImageIndex(), 12);
     EXPECT_TRUE(Boxes.Boxes.empty());
+
+    // A click on an item while the edit has the focus runs its link (the panel takes no focus).
+    W().ZpEditNewSearch->SetFocus();
+    const int Y = First->ItemHeight() * 2 + First->ItemHeight() / 2;
+    ControlsTest::SendMouse(W().ZpSearchPanel, QEvent::MouseButtonPress, QPoint(W().GetDPIpix(40), Y));
+    EXPECT_TRUE(W().ZpSearchPanel->Visible());
+    ControlsTest::SendMouse(W().ZpSearchPanel, QEvent::MouseButtonRelease, QPoint(W().GetDPIpix(40), Y));
+    EXPECT_FALSE(W().ZpSearchPanel->Visible());
+    const QStringList Debug = Scope.Debug();
+    EXPECT_TRUE(std::any_of(Debug.begin(), Debug.end(), [](const QString &L) {
+        return L.contains(QStringLiteral("FCEcmd: cmdModGoto")) && L.contains(QStringLiteral(" b"));
+    })) << Debug.join(u'\n').toStdString();
+    // The command ran: no module "b" in the menu.
+    EXPECT_EQ(Boxes.Boxes.size(), 1u);
 }
 
 TEST_F(MainSearch, TheDemoServerAnswersTheTypedTexts)
