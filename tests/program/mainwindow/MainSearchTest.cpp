@@ -143,16 +143,7 @@ protected:
         GetParamsZephro({QStringLiteral("/tv")});
         OldLng = LngZephroCode;
         LngZephroCode = QStringLiteral("cs");
-        Dm.RecreateClientWire();
-        ClientIsLogged = false;
-        TRudeIONativeClientWire *Wire = Dm.ClientWire();
-        Wire->SetUserName(ToAnsi(Server->Options().Login));
-        Wire->SetPassword(ToAnsi(Server->Options().Password));
-        Wire->SetAddress(Server->Address());
-        Wire->SetPort(Server->Port());
-        Wire->SetActive(true);
-        ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; }));
-        TamsoDBConnect = true;
+        ASSERT_TRUE(LogInToServer(Dm, *Server, Server->Port()));
         W().ShowSearchEdit();
         W().Show();
     }
