@@ -98,6 +98,9 @@ public:
             CallApplicationHandleException(Item);
             return Base;
         }
+        // The system widens an owner-drawn bar item by a check mark's width.
+        if (Type == CT_MenuBarItem)
+            Width += Scaled(12);
         return QSize(std::max(Width, 0), std::max(Height, 0));
     }
 

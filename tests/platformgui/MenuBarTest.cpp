@@ -199,11 +199,12 @@ TEST_F(MenuBar, OwnerDrawnBarItemsPaintThemselves)
     QMenuBar *Bar = Form.MenuBar();
     EXPECT_EQ(Bar->height(), 24);
     const QImage Img = Bar->grab().toImage();
-    EXPECT_EQ(Drawn["Jedna"], TRect(0, 0, 70, 24));
-    EXPECT_EQ(Drawn["Dva"], TRect(70, 0, 140, 24));
+    // The system's check-mark width on top of the measured one.
+    EXPECT_EQ(Drawn["Jedna"], TRect(0, 0, 82, 24));
+    EXPECT_EQ(Drawn["Dva"], TRect(82, 0, 164, 24));
     EXPECT_EQ(PixelAt(Img, 5, 10), TColor(0x0000FF));
     ASSERT_EQ(Img.width(), 400);
-    EXPECT_EQ(PixelAt(Img, 160, 10), TColor(0x00E0E0));
+    EXPECT_EQ(PixelAt(Img, 200, 10), TColor(0x00E0E0));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,9 +23,11 @@ namespace {
 // Items of a sub-menu column before a separator turns into a column break.
 constexpr int cColumnItems = 16;
 
+// A separator stays a line.
 bool StrikeFor(const TRecTMI *Rec)
 {
-    return TFormMainZephro::IdentityTesting() && !Rec->OptVUID && Rec->Internal == 0 && Rec->ID_Library != -999;
+    return TFormMainZephro::IdentityTesting() && !Rec->OptVUID && Rec->Internal == 0 && Rec->ID_Library != -999 &&
+           Rec->Caption != QLatin1String("-");
 }
 
 } // namespace
@@ -41,6 +43,9 @@ void TFormMainZephro::BuildModuleMenu()
     TreeViewMenu->SetName(QStringLiteral("TreeViewMenu"));
     TreeViewMenu->SetParent(PanelLeft);
     TreeViewMenu->SetAlign(alClient);
+    TreeViewMenu->SetLabelVisible(false);
+    // Items that cannot be used while an identity is tested are struck through.
+    TreeViewMenu->SetHTMLEnabled(true);
     TreeViewMenu->OnDblClick = [this](TObject *Sender) { TreeViewMenuDblClick(Sender); };
     TreeViewMenu->OnKeyPress = [this](TObject *Sender, QChar &Key) { TreeViewMenuKeyPress(Sender, Key); };
 
@@ -165,6 +170,8 @@ void TFormMainZephro::CallFunctRec(TRecTMI *Rec)
 
 void TFormMainZephro::miClick(TObject *Sender)
 {
+    cmdAppResetCountDown(QString(), nullptr);
+    HideSearchPanel();
     for (auto &Owned : MenuRecords) {
         TRecTMI *Rec = Owned.get();
         if (!RecTMIValid(Rec, QStringLiteral("miClick")))

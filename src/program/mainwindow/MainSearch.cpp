@@ -64,7 +64,12 @@ void TFormMainZephro::BuildSearch()
     ZpEditNewSearch->SetTextHint(QStringLiteral("Hledat moduly, osoby, požadavky…"));
     ZpEditNewSearch->SetHint(QStringLiteral("Rychlé spuštění: napište alespoň tři znaky"));
     ZpEditNewSearch->SetShowHint(true);
+    // A search box, not a value: no colour for a changed text.
+    ZpEditNewSearch->SetUseRecoloring(false);
     ZpEditNewSearch->SetWidth(GetDPIpix(300));
+    // An edit's height in the middle of the toolbar's buttons, a gap before them.
+    ZpEditNewSearch->Margins()->SetMargins(0, GetDPIpix(4), GetDPIpix(8), GetDPIpix(4));
+    ZpEditNewSearch->SetAlignWithMargins(true);
     ZpEditNewSearch->SetAlign(alLeft);
     ZpEditNewSearch->SetVisible(false);
     ZpEditNewSearch->OnChange = [this](TObject *S) { ZpEditNewSearchChange(S); };
@@ -171,7 +176,8 @@ void TFormMainZephro::ShowSearchPanel()
     // Under the edit's input field (right of its label), down to the module tabs.
     const int Left = PanelTopIcons->Left() + ZpEditNewSearch->Left() + ZpEditNewSearch->LabelInfo()->LabelWidth() +
                      GetDPIpix(4);
-    const int Top = PanelTopIcons->Top() + ZpEditNewSearch->Top() + ZpEditNewSearch->Height();
+    // A gap below the edit, so that its frame stays whole.
+    const int Top = PanelTopIcons->Top() + ZpEditNewSearch->Top() + ZpEditNewSearch->Height() + GetDPIpix(2);
     const int Bottom = PanelISDoc->Visible() ? PanelISDoc->Top() : ClientHeight();
     const int Width = ZpEditNewSearch->Width() - ZpEditNewSearch->LabelInfo()->LabelWidth() - GetDPIpix(4);
     ZpSearchPanel->SetBounds(Left, Top, std::max(Width, GetDPIpix(120)), std::max(Bottom - Top, GetDPIpix(60)));

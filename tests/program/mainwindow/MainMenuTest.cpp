@@ -25,6 +25,8 @@
 
 #include <QAction>
 #include <QDir>
+
+#include <functional>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidgetAction>
@@ -212,6 +214,36 @@ TEST_F(MainMenuBuild, AClickRunsTheCommandAndSkipsInvalidRecords)
     W().ZpMainMenu->Items()->Items(0)->Items(1)->Click();
     EXPECT_TRUE(Scope.Errors().join(QLatin1Char('\n')).contains(QStringLiteral("Zephro PRecTMI is not ok in miClick")));
     W().MenuRecords[2]->RecordOK = cRecordOK;
+}
+
+TEST_F(MainMenuBuild, TheTreeOpensItemsWithAFileByEnterDoubleClickAndItsPopUp)
+{
+    std::vector<MenuRow> Rows{{1, 0, "G"}, {2, 1, "Soubor", "cmdAppDebugAddToLog ze stromu"}, {3, 1, "Bez souboru", "cmdAppDebugAddToLog ne"}};
+    auto Recs = ZpMenuTest::Records(Rows);
+    Recs[1]->FileName = QStringLiteral("exNic");
+    W().FillTreeMenu(std::move(Recs));
+    W().CreateISMenu();
+    TZpTreeNode *Group = W().TreeViewMenu->Items()->GetFirstNode();
+    ASSERT_NE(Group, nullptr);
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Open;
+    } const Cases[] = {
+        {"Enter", [&] { QChar Key(13); W().TreeViewMenu->OnKeyPress(W().TreeViewMenu, Key); }},
+        {"double click", [&] { W().TreeViewMenu->OnDblClick(W().TreeViewMenu); }},
+        {"Otevři", [&] { W().PopupMenuTree->Items()->Items(0)->Click(); }},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ListDebugLog->Clear();
+        Group->GetFirstChild()->GetNextSibling()->SetSelected(true);
+        C.Open();
+        EXPECT_FALSE(Scope.Debug().join(QLatin1Char('\n')).contains(QStringLiteral(" ne")));
+        Group->GetFirstChild()->SetSelected(true);
+        C.Open();
+        EXPECT_TRUE(Scope.Debug().join(QLatin1Char('\n')).contains(QStringLiteral("ze stromu")));
+    }
 }
 
 TEST_F(MainMenuBuild, IdentityTestingStrikesThroughAndRefuses)

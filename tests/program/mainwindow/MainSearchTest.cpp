@@ -143,16 +143,7 @@ protected:
         GetParamsZephro({QStringLiteral("/tv")});
         OldLng = LngZephroCode;
         LngZephroCode = QStringLiteral("cs");
-        Dm.RecreateClientWire();
-        ClientIsLogged = false;
-        TRudeIONativeClientWire *Wire = Dm.ClientWire();
-        Wire->SetUserName(ToAnsi(Server->Options().Login));
-        Wire->SetPassword(ToAnsi(Server->Options().Password));
-        Wire->SetAddress(Server->Address());
-        Wire->SetPort(Server->Port());
-        Wire->SetActive(true);
-        ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; }));
-        TamsoDBConnect = true;
+        ASSERT_TRUE(LogInToServer(Dm, *Server, Server->Port()));
         W().ShowSearchEdit();
         W().Show();
     }
@@ -213,6 +204,20 @@ TEST_F(MainSearch, RowsFillGroupsOfAtMostFiveAndEachLinkOnce)
     EXPECT_EQ(First->ID(), QStringLiteral("7"));
     EXPECT_EQ(First->ImageIndex(), 12);
     EXPECT_TRUE(Boxes.Boxes.empty());
+
+    // A click on an item while the edit has the focus runs its link (the panel takes no focus).
+    W().ZpEditNewSearch->SetFocus();
+    const int Y = First->ItemHeight() * 2 + First->ItemHeight() / 2;
+    ControlsTest::SendMouse(W().ZpSearchPanel, QEvent::MouseButtonPress, QPoint(W().GetDPIpix(40), Y));
+    EXPECT_TRUE(W().ZpSearchPanel->Visible());
+    ControlsTest::SendMouse(W().ZpSearchPanel, QEvent::MouseButtonRelease, QPoint(W().GetDPIpix(40), Y));
+    EXPECT_FALSE(W().ZpSearchPanel->Visible());
+    const QStringList Debug = Scope.Debug();
+    EXPECT_TRUE(std::any_of(Debug.begin(), Debug.end(), [](const QString &L) {
+        return L.contains(QStringLiteral("FCEcmd: cmdModGoto")) && L.contains(QStringLiteral(" b"));
+    })) << Debug.join(u'\n').toStdString();
+    // The command ran: no module "b" in the menu.
+    EXPECT_EQ(Boxes.Boxes.size(), 1u);
 }
 
 TEST_F(MainSearch, TheDemoServerAnswersTheTypedTexts)

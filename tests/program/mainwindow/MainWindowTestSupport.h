@@ -3,6 +3,12 @@
 // run, and a window that keeps the messages posted to it (they run when the test pumps them).
 #include "package/visual/VisualTestCore.h"
 
+#include "fixtures/EventPump.h"
+#include "fixtures/ZephroServerFixture.h"
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "program/startup/DmZephro.h"
+#include "platform/CodePage.h"
+
 #include "package/tabs/ZpTaskBar.h"
 #include "package/visual/ZpPanel.h"
 #include "program/mainwindow/FormMainZephro.h"
@@ -104,3 +110,21 @@ public:
 
     std::unique_ptr<TRecordingMainWindow> Window;
 };
+
+// A verified login of the server fixture's user on a fresh main wire of Dm, through Port (the
+// server's own or a relay's); false when it did not come.
+inline bool LogInToServer(TdmZephro &Dm, const TZephroServerFixture &Server, quint16 Port)
+{
+    Dm.RecreateClientWire();
+    ClientIsLogged = false;
+    TRudeIONativeClientWire *Wire = Dm.ClientWire();
+    Wire->SetUserName(ToAnsi(Server.Options().Login));
+    Wire->SetPassword(ToAnsi(Server.Options().Password));
+    Wire->SetAddress(Server.Address());
+    Wire->SetPort(Port);
+    Wire->SetActive(true);
+    if (!PumpUntil([] { return ClientIsLogged; }))
+        return false;
+    TamsoDBConnect = true;
+    return true;
+}
