@@ -128,6 +128,7 @@ protected:
         W->PanelLeft->SetWidth(W->GetDPIpix(220));
         W->PanelLeft->SetAlign(alLeft);
         W->PanelLeft->SetVisible(true);
+        W->ShowSearchEdit();
         W->ApplicatinTitle();
         W->Show();
         Application->ProcessMessages();
