@@ -98,7 +98,8 @@ void TFormMainZephro::ShowLoginSplash()
 void TFormMainZephro::ShowMainWindow()
 {
     PanelSplash->SetVisible(false);
-    PanelTopIcons->SetVisible(!TERM);
+    // The toolbar as the user's settings have it, never under "/term".
+    PanelTopIcons->SetVisible(!TERM && (!ZephroIni || ZephroIni->Read(QStringLiteral("PanelTopIconVisible"), true)));
     PanelISDoc->SetVisible(!TERM);
     PanelDock->SetVisible(true);
     ZpPanelExDebug->SetVisible(EXDEBUGING);

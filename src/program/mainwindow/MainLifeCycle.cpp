@@ -361,7 +361,7 @@ void TFormMainZephro::Start2()
 
 void TFormMainZephro::RunMessageLoop()
 {
-    while (!FLoopEnded && FAlive) {
+    while (!FLoopEnded && FAlive && !Application->Terminated()) {
         try {
             Application->HandleMessage();
         } catch (...) {
