@@ -10,6 +10,7 @@
 #include "program/startup/uTamso.h"
 
 #include "package/lists/ZpTreeView.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/messaging/ZpZephro.h"
 #include "package/richtext/uHTML.h"
 
