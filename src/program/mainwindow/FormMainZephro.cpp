@@ -91,7 +91,7 @@ void TFormMainZephro::ShowLoginSplash()
     PanelSplash->SetVisible(true);
     SetEnabled(false);
     Show();
-    ShowZephroArtwork(ZpImageSplash, QStringLiteral("zephro-logo"));
+    ShowSplashPicture();
     Repaint();
 }
 

@@ -470,6 +470,7 @@ public:
     TZpLabel *ZpLabelVictim = nullptr;     // measures the identity panel's caption
     TZpPanel *PanelSplash = nullptr;       // the login splash's logo and text
     TZpImage *ZpImageSplash = nullptr;
+    void ShowSplashPicture();
     bool FirstShow = false, FirstActivate = false;
     // bUserMenu: "USERMENU", the group "Moje" with the user's own items.
     bool bDayTip = true, bMultiOpen = false, bUserMenu = false, bAfterStartMenu = false, bAutoRepairSize = true,

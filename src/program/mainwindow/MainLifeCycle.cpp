@@ -8,6 +8,7 @@
 #include "program/startup/OAuthClient.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/SettingsStore.h"
+#include "program/startup/ZephroArtwork.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/ShellMessages.h"
 #include "program/startup/dlgSetPassword.h"
@@ -16,6 +17,7 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
+#include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
@@ -29,10 +31,18 @@
 #include "platform/DropLink.h"
 #include "platform/Folders.h"
 #include "platform/Forms.h"
+#include "platform/Graphics.h"
+#include "platform/Picture.h"
 #include "platform/SafeFormat.h"
 #include "platform/VirtualKeys.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QThread>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -50,6 +60,23 @@ public:
     ~TWorking() { DoStopWorking(); }
     TWorking(const TWorking &) = delete;
     TWorking &operator=(const TWorking &) = delete;
+};
+
+// A query data module of its own, freed with the scope.
+class TScopedQueryModule
+{
+public:
+    TScopedQueryModule() : dm(new TdmZpFrame(nullptr)) {}
+    ~TScopedQueryModule()
+    {
+        try {
+            DMCloseFreeAndNil(dm);
+        } catch (...) {
+        }
+    }
+    TScopedQueryModule(const TScopedQueryModule &) = delete;
+    TScopedQueryModule &operator=(const TScopedQueryModule &) = delete;
+    TdmZpFrame *dm;
 };
 
 // The shortcuts of the actions tagged 1 to 30, in tag order.
@@ -103,34 +130,24 @@ void TFormMainZephro::ZpFormCreate()
     bUkoncitBezPtani = false;
     // Links dropped on the toolbar, the caption bar, the tabs or the module area.
     for (TWinControl *Target : {static_cast<TWinControl *>(PanelTopIcons), static_cast<TWinControl *>(PanelDockFrameName),
-                                static_cast<TWinControl *>(CoolTabsDoc), static_cast<TWinControl *>(PanelDock)})
+                                static_cast<TWinControl *>(ZpEditNewSearch), static_cast<TWinControl *>(CoolTabsDoc),
+                                static_cast<TWinControl *>(PanelDock)})
         SetDropLinkTarget(Target, [this](TWinControl *T, const QString &Link) { DropURLTargetDrop(T, Link); });
     FOAuthClient = new TOAuthClient(this);
-    // What the login splash shows: the logo, the program and its version.
+    // What the login splash shows: the logo, the program and its version, as one picture made at
+    // the window's size (the splash is disabled, and its controls would paint greyed).
     PanelSplash = new TZpPanel(this);
     PanelSplash->SetName(QStringLiteral("PanelSplash"));
     PanelSplash->SetParent(this);
     PanelSplash->SetCaption(QString());
     PanelSplash->SetBevelOuter(bvNone);
     PanelSplash->SetColor(TColor(0xFFFFFF));
-    PanelSplash->SetBorderWidth(GetDPIpix(16));
     PanelSplash->SetAlign(alClient);
     PanelSplash->SetVisible(false);
     ZpImageSplash = new TZpImage(this);
     ZpImageSplash->SetName(QStringLiteral("ZpImageSplash"));
     ZpImageSplash->SetParent(PanelSplash);
-    ZpImageSplash->SetWidth(GetDPIpix(168));
-    ZpImageSplash->SetAlign(alLeft);
-    auto *SplashText = new TZpLabel(this);
-    SplashText->SetName(QStringLiteral("ZpLabelSplash"));
-    SplashText->SetParent(PanelSplash);
-    SplashText->SetHTMLEnabled(true);
-    SplashText->SetAutoSize(false);
-    SplashText->SetAlign(alClient);
-    SplashText->SetAlignmentVert(taCenterVert);
-    SplashText->SetText(QStringLiteral("<font size=6><b>Zephro</b></font><br>") + TrA(QStringLiteral("Informační centrum Orko")) +
-                        QStringLiteral("<br><font color=#707070>") + TrA(QStringLiteral("verze")) + u' ' + ZephroVer +
-                        QStringLiteral("</font><br><br>") + TrA(QStringLiteral("Přihlašování…")));
+    ZpImageSplash->SetAlign(alClient);
     // The identity being tested, at the toolbar's right end; the label measures its caption.
     ZpPanelVictim = new TZpPanel(this);
     ZpPanelVictim->SetName(QStringLiteral("ZpPanelVictim"));
@@ -226,6 +243,8 @@ void TFormMainZephro::GOShow()
     ZpPanelVictim->SetVisible(dmZephro && !dmZephro->VUID.isEmpty());
     FirstShow = false;
     iLogStop = 0;
+    if (StartEngine == u"new")
+        ShowSearchEdit();
 }
 
 void TFormMainZephro::SetAutomaticLogon()
@@ -249,18 +268,8 @@ void TFormMainZephro::Start()
         Text = TrA(QStringLiteral("Přihlásili jste se pomocí jednorázového hesla.")) + Crlf +
                TrA(QStringLiteral("Nastavte si nové Orko heslo."));
     } else {
-        TdmZpFrame *dm = new TdmZpFrame(nullptr);
-        struct TFree
-        {
-            TdmZpFrame *&dm;
-            ~TFree()
-            {
-                try {
-                    DMCloseFreeAndNil(dm);
-                } catch (...) {
-                }
-            }
-        } Free{dm};
+        TScopedQueryModule Query;
+        TdmZpFrame *dm = Query.dm;
         if (FastQueryViewDetail(dm, QStringLiteral("Zephro_PasswdExpired"), {Variant("XXXUID"), Variant(0)}, cFetchAll, false)) {
             const QString Expiration = GetStrField(dm, QStringLiteral("expiration"), QString());
             if (!Expiration.isEmpty()) {
@@ -334,18 +343,8 @@ void TFormMainZephro::Start2()
     } catch (...) {
     }
     if (bAfterStartMenu && !NOMODAUTOMAT) {
-        TdmZpFrame *dm = new TdmZpFrame(nullptr);
-        struct TFree
-        {
-            TdmZpFrame *&dm;
-            ~TFree()
-            {
-                try {
-                    DMCloseFreeAndNil(dm);
-                } catch (...) {
-                }
-            }
-        } Free{dm};
+        TScopedQueryModule Query;
+        TdmZpFrame *dm = Query.dm;
         if (FastQueryOpen(dm, QStringLiteral("Zephro_UserMenu2"), qaView,
                           {Variant("USER_TYPE_MENUITEM"), Variant(2), Variant("XXXUID"), Variant(0)}, QString(),
                           cFetchAll, false)) {
@@ -397,6 +396,7 @@ void TFormMainZephro::FormCloseQuery(TObject *, bool &CanClose)
             return;
         }
     }
+    HideSearchPanel();
     DoStartWorking(crHourGlass);
     ukoncovaniAplikace = true;
     CanClose = false;
@@ -474,13 +474,20 @@ void TFormMainZephro::ZpFormActivate(TObject *)
 
 void TFormMainZephro::ZpFormDeactivate(TObject *)
 {
+    HideSearchPanel();
     for (TRecLMB *R : ListModule)
         if (R->Frame)
             R->Frame->SendMessage(mtMainFormDeactivated, QString());
 }
 
-void TFormMainZephro::DropURLTargetDrop(TWinControl *, const QString &Link)
+void TFormMainZephro::DropURLTargetDrop(TWinControl *Target, const QString &Link)
 {
+    // On the search box the link is searched for; anywhere else it is opened.
+    if (Target == ZpEditNewSearch) {
+        ZpEditNewSearch->SetText(Link);
+        ZpEditNewSearchChange(ZpEditNewSearch);
+        return;
+    }
     cmdAppURL(Link, nullptr);
 }
 
@@ -506,4 +513,44 @@ void TFormMainZephro::FormDestroy()
     MenuRecords.clear();
     FDefferedMessageQueue.clear();
     LngZephro.reset();
+}
+
+void TFormMainZephro::ShowSplashPicture()
+{
+    const int W = std::max(1, ZpImageSplash->Width()), H = std::max(1, ZpImageSplash->Height());
+    QImage Img(W, H, QImage::Format_ARGB32_Premultiplied);
+    Img.fill(Qt::white);
+    QPainter P(&Img);
+    P.setRenderHint(QPainter::Antialiasing);
+    P.setRenderHint(QPainter::TextAntialiasing);
+    const int Margin = GetDPIpix(16);
+    const int Side = std::max(1, H - 2 * Margin);
+    P.drawImage(Margin, Margin, ZephroArtwork(QStringLiteral("zephro-logo"), QSize(Side, Side)));
+    QFont Font(this->Font()->Name());
+    const int X = Margin * 2 + Side;
+    auto Line = [&](const QString &Text, int PixelSize, bool Bold, QColor Color, int &Y) {
+        Font.setPixelSize(PixelSize);
+        Font.setBold(Bold);
+        P.setFont(Font);
+        P.setPen(Color);
+        const QFontMetrics M(Font);
+        Y += M.ascent();
+        P.drawText(X, Y, M.elidedText(Text, Qt::ElideRight, W - X - Margin));
+        Y += M.descent() + GetDPIpix(4);
+    };
+    int Y = Margin + GetDPIpix(22);
+    Line(QStringLiteral("Zephro"), GetDPIpix(30), true, QColor(0x1F, 0x4E, 0x8C), Y);
+    Line(TrA(QStringLiteral("Informační centrum Orko")), GetDPIpix(15), false, QColor(0x30, 0x30, 0x30), Y);
+    Line(TrA(QStringLiteral("verze")) + u' ' + ZephroVer, GetDPIpix(13), false, QColor(0x70, 0x70, 0x70), Y);
+    Y += GetDPIpix(12);
+    Line(TrA(QStringLiteral("Přihlašování…")), GetDPIpix(13), false, QColor(0x70, 0x70, 0x70), Y);
+    P.end();
+    TPngImage Png;
+    Png.SetImage(Img);
+    TPicture Picture;
+    Picture.SetGraphic(&Png);
+    ZpImageSplash->SetImageIndex(-1);
+    ZpImageSplash->SetStretch(false);
+    ZpImageSplash->SetCenter(false);
+    ZpImageSplash->SetPicture(&Picture);
 }

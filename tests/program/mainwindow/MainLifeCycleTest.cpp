@@ -10,6 +10,7 @@
 #include "program/startup/LoginTestSupport.h"
 #include "program/startup/SessionServerFixture.h"
 
+#include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/visual/ZpPanel.h"
@@ -24,7 +25,11 @@
 #include "platform/Folders.h"
 #include "platform/IniFiles.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QKeySequence>
+#include <QMimeData>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -42,16 +47,7 @@ protected:
             return;
         gSelectedDatabase.Deployment = &Deployment;
         GetParamsZephro({QStringLiteral("/tv")});
-        Dm.RecreateClientWire();
-        ClientIsLogged = false;
-        TRudeIONativeClientWire *Wire = Dm.ClientWire();
-        Wire->SetUserName(ToAnsi(Server->Options().Login));
-        Wire->SetPassword(ToAnsi(Server->Options().Password));
-        Wire->SetAddress(Server->Address());
-        Wire->SetPort(Server->Port());
-        Wire->SetActive(true);
-        ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; }));
-        TamsoDBConnect = true;
+        ASSERT_TRUE(LogInToServer(Dm, *Server, Server->Port())) << Server->Log().toStdString();
         W().GOCreate();
         W().DisconnectPause = [] {};
         UserId = QueryValue(Server->DatabasePath(),
@@ -400,6 +396,28 @@ TEST_F(MainLifeCycle, AnUnconfirmedDisconnectionEndsAfter501Beeps)
     EXPECT_TRUE(CanClose);
     EXPECT_EQ(Beeps, 501);
     EXPECT_TRUE(Responder.Boxes.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A link dropped on the search box becomes its text and starts the search's pause.
+TEST_F(MainLifeCycle, ALinkDroppedOnTheSearchBoxIsSearchedFor)
+{
+    TZpEdit *Edit = W().ZpEditNewSearch;
+    W().ShowSearchEdit();
+    W().Show();
+    ASSERT_TRUE(Edit->acceptDrops());
+    QMimeData Data;
+    Data.setUrls({QUrl(QStringLiteral("https://www.example.org/novak"))});
+    QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction | Qt::LinkAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Edit, &Enter);
+    EXPECT_TRUE(Enter.isAccepted());
+    QDropEvent Drop(QPointF(5, 5), Qt::CopyAction | Qt::LinkAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Edit, &Drop);
+    EXPECT_EQ(Edit->Text(), QStringLiteral("https://www.example.org/novak"));
+    EXPECT_TRUE(W().TimerSearchWait->Enabled());
 }
 
 } // namespace
