@@ -16,6 +16,14 @@ QKeySequence ShortCutToKeySequence(TShortCut Value)
     TShiftState Shift;
     ShortCutToKey(Value, Key, Shift);
     int Qt = VirtualKeyToQtKey(Key);
+    // The number pad's operators.
+    switch (Key) {
+    case VK_ADD: Qt = Qt::Key_Plus; break;
+    case VK_SUBTRACT: Qt = Qt::Key_Minus; break;
+    case VK_MULTIPLY: Qt = Qt::Key_Asterisk; break;
+    case VK_DIVIDE: Qt = Qt::Key_Slash; break;
+    default: break;
+    }
     if (!Qt)
         return QKeySequence();
     int Modifiers = 0;
@@ -25,7 +33,6 @@ QKeySequence ShortCutToKeySequence(TShortCut Value)
         Modifiers |= Qt::ShiftModifier;
     if (Shift.Contains(ssAlt))
         Modifiers |= Qt::AltModifier;
-    // The number pad's operators are keys of their own.
     if (Key == VK_ADD || Key == VK_SUBTRACT || Key == VK_MULTIPLY || Key == VK_DIVIDE)
         Modifiers |= Qt::KeypadModifier;
     return QKeySequence(QKeyCombination(Qt::KeyboardModifiers(Modifiers), Qt::Key(Qt)));

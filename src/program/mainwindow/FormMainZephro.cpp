@@ -3,6 +3,7 @@
 #include "program/mainwindow/ExceptionLog.h"
 #include "program/language/Lng.h"
 #include "program/startup/DmZephro.h"
+#include "program/startup/ZephroArtwork.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/SettingsStore.h"
 #include "program/startup/dm.h"
@@ -86,12 +87,17 @@ void TFormMainZephro::ShowLoginSplash()
     PanelDock->SetVisible(false);
     PanelTopIcons->SetVisible(false);
     PanelISDoc->SetVisible(false);
+    ZpHintPanel->SetVisible(false);
+    PanelSplash->SetVisible(true);
     SetEnabled(false);
     Show();
+    ShowSplashPicture();
+    Repaint();
 }
 
 void TFormMainZephro::ShowMainWindow()
 {
+    PanelSplash->SetVisible(false);
     PanelTopIcons->SetVisible(!TERM);
     PanelISDoc->SetVisible(!TERM);
     PanelDock->SetVisible(true);
@@ -145,6 +151,9 @@ void TFormMainZephro::UpdateButtons()
     const bool b = !ListModule.empty();
     ZpImBtnDockFrameClose->SetEnabled(b);
     PanelDockFrameName->SetVisible(b);
+    // The caption follows the active module (the identity panel exists once the form is made).
+    if (ZpPanelVictim)
+        ApplicatinTitle();
 }
 
 TZpImBtn *TFormMainZephro::ToolButton(TZpPanel *Parent, const QString &Name, std::int32_t Image, const QString &Hint)
@@ -255,14 +264,16 @@ void TFormMainZephro::BuildForm()
     CoolTabsDoc = new TZpTaskBarPanel(this);
     CoolTabsDoc->SetName(QStringLiteral("CoolTabsDoc"));
     CoolTabsDoc->SetParent(PanelISDoc);
-    CoolTabsDoc->SetAlign(alClient);
+    // The tabs take the height their row needs; the bottom panel fits them and the hint line.
+    CoolTabsDoc->SetOptions(CoolTabsDoc->Options() | TCTOptions{ctoAutoResize});
+    CoolTabsDoc->SetAlign(alTop);
     CoolTabsDoc->OnResize = [this](TObject *) {
         if (HandleAllocated())
             PostMessage(Handle(), WM_RESIZETASKBAR, 0, 0);
     };
     ZpHintPanel = new TZpLabel(this);
     ZpHintPanel->SetName(QStringLiteral("ZpHintPanel"));
-    ZpHintPanel->SetParent(this);
+    ZpHintPanel->SetParent(PanelISDoc);
     ZpHintPanel->SetHTMLEnabled(true);
     ZpHintPanel->SetAutoSize(false);
     ZpHintPanel->SetHeight(GetDPIpix(22));

@@ -119,7 +119,9 @@ public:
     // ---- IZephroHost
     HWND MainFormHandle() const override;
     bool MainFormAlive() const override { return FAlive; }
-    void AddErrorLog(const QString &Text) override { cmdAppErrorAddToLog(Text, nullptr); }
+    // The error log's entry, also on standard error ("zephro: error: …") for whoever started the
+    // program from a terminal.
+    void AddErrorLog(const QString &Text) override;
     void AddDebugLog(const QString &Text) override { cmdAppDebugAddToLog(Text, nullptr); }
     QString GetZephroVer() override;
     void SaveLogToFile(const QString &Text) override;
@@ -282,6 +284,8 @@ public:
     void miTreeOpenClick(TObject *Sender);
     void TreeViewMenuKeyPress(TObject *Sender, QChar &Key);
     void Zavt1Click(TObject *Sender);
+    void Zavtve1Click(TObject *Sender);
+    TZpPopupMenu *PopupMenuTabs = nullptr; // the module tabs' "Zavřít", "Zavřít vše"
     // The record of a tree node (nullptr for none).
     static TRecTMI *NodeRec(const TZpTreeNode *Node);
     // An identity is being tested (the connection's VUID is set).
@@ -464,6 +468,9 @@ public:
     TActionList *ActionList = nullptr;     // the window's shortcuts (tags 1 to 30)
     TZpPanel *ZpPanelVictim = nullptr;     // the identity being tested
     TZpLabel *ZpLabelVictim = nullptr;     // measures the identity panel's caption
+    TZpPanel *PanelSplash = nullptr;       // the login splash's logo and text
+    TZpImage *ZpImageSplash = nullptr;
+    void ShowSplashPicture();
     bool FirstShow = false, FirstActivate = false;
     // bUserMenu: "USERMENU", the group "Moje" with the user's own items.
     bool bDayTip = true, bMultiOpen = false, bUserMenu = false, bAfterStartMenu = false, bAutoRepairSize = true,
@@ -480,6 +487,8 @@ public:
     std::function<void()> DisconnectWire;
     TOAuthClient *OAuthClient() override { return FOAuthClient; }
     TOAuthClient *FOAuthClient = nullptr;
+    // The language the start settled on (the stored "Lng", or the "/en" switch's).
+    QString StartLng;
     // The modules that Start2 opened, for the record ("exLogin", "/f:" lines…).
     QStringList StartedModules;
 

@@ -8,6 +8,7 @@
 #include "program/startup/OAuthClient.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/SettingsStore.h"
+#include "program/startup/ZephroArtwork.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/ShellMessages.h"
 #include "program/startup/dlgSetPassword.h"
@@ -16,7 +17,9 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
+#include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
+#include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
@@ -28,10 +31,18 @@
 #include "platform/DropLink.h"
 #include "platform/Folders.h"
 #include "platform/Forms.h"
+#include "platform/Graphics.h"
+#include "platform/Picture.h"
 #include "platform/SafeFormat.h"
 #include "platform/VirtualKeys.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QThread>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -65,6 +76,21 @@ TShortCut ActionShortCut(int Tag)
     return scNone;
 }
 
+// A date the server sent as text: "YYYY-MM-DD hh:nn:ss" or in the user's format; Default when it
+// is neither.
+TDateTime ServerDateTime(const QString &Text, TDateTime Default)
+{
+    TFormatSettings Iso = FormatSettings;
+    Iso.DateSeparator = u'-';
+    Iso.ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+    Iso.TimeSeparator = u':';
+    Iso.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    TDateTime Value = 0;
+    if (TryStrToDateTime(Text, Value, Iso) || TryStrToDateTime(Text, Value))
+        return Value;
+    return Default;
+}
+
 bool WireUp()
 {
     return dmZephro && dmZephro->ClientWire() && dmZephro->ClientWire()->Active();
@@ -72,15 +98,39 @@ bool WireUp()
 
 } // namespace
 
+void TFormMainZephro::AddErrorLog(const QString &Text)
+{
+    cmdAppErrorAddToLog(Text, nullptr);
+    QString Line = QStringLiteral("zephro: error: ") + Text;
+    Line.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+    std::fprintf(stderr, "%s\n", Line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 void TFormMainZephro::ZpFormCreate()
 {
     FDefferedMessageQueue.clear();
     bUkoncitBezPtani = false;
     // Links dropped on the toolbar, the caption bar, the tabs or the module area.
     for (TWinControl *Target : {static_cast<TWinControl *>(PanelTopIcons), static_cast<TWinControl *>(PanelDockFrameName),
-                                static_cast<TWinControl *>(CoolTabsDoc), static_cast<TWinControl *>(PanelDock)})
+                                static_cast<TWinControl *>(ZpEditNewSearch), static_cast<TWinControl *>(CoolTabsDoc),
+                                static_cast<TWinControl *>(PanelDock)})
         SetDropLinkTarget(Target, [this](TWinControl *T, const QString &Link) { DropURLTargetDrop(T, Link); });
     FOAuthClient = new TOAuthClient(this);
+    // What the login splash shows: the logo, the program and its version, as one picture made at
+    // the window's size (the splash is disabled, and its controls would paint greyed).
+    PanelSplash = new TZpPanel(this);
+    PanelSplash->SetName(QStringLiteral("PanelSplash"));
+    PanelSplash->SetParent(this);
+    PanelSplash->SetCaption(QString());
+    PanelSplash->SetBevelOuter(bvNone);
+    PanelSplash->SetColor(TColor(0xFFFFFF));
+    PanelSplash->SetAlign(alClient);
+    PanelSplash->SetVisible(false);
+    ZpImageSplash = new TZpImage(this);
+    ZpImageSplash->SetName(QStringLiteral("ZpImageSplash"));
+    ZpImageSplash->SetParent(PanelSplash);
+    ZpImageSplash->SetAlign(alClient);
     // The identity being tested, at the toolbar's right end; the label measures its caption.
     ZpPanelVictim = new TZpPanel(this);
     ZpPanelVictim->SetName(QStringLiteral("ZpPanelVictim"));
@@ -148,8 +198,11 @@ void TFormMainZephro::GOShow()
         QString Code = ZephroIni->Read(QStringLiteral("Lng"), LngZephroCode);
         if (Code != u"cs" && Code != u"en")
             Code = QStringLiteral("cs");
+        StartLng = Code;
         if (Code != u"cs")
             cmdAppSetLng(Code, nullptr);
+    } else {
+        StartLng = LngZephroCode;
     }
     loginAplikace = false;
     InstallMessageHook();
@@ -173,6 +226,8 @@ void TFormMainZephro::GOShow()
     ZpPanelVictim->SetVisible(dmZephro && !dmZephro->VUID.isEmpty());
     FirstShow = false;
     iLogStop = 0;
+    if (StartEngine == u"new")
+        ShowSearchEdit();
 }
 
 void TFormMainZephro::SetAutomaticLogon()
@@ -212,13 +267,13 @@ void TFormMainZephro::Start()
             const QString Expiration = GetStrField(dm, QStringLiteral("expiration"), QString());
             if (!Expiration.isEmpty()) {
                 const TDateTime Now = ::Now();
-                if (GetDateTimeField(dm, QStringLiteral("expiration"), Now) < Now) {
+                if (ServerDateTime(Expiration, Now) < Now) {
                     // The date is the server's text: filled in as text, whatever it holds.
                     Text = TrA(QStringLiteral("Vypršela platnost Vašeho Orko hesla.")) + Crlf +
                            SafeFormat(TrA(QStringLiteral("Změnu můžete odložit do %s.")),
                                       {GetStrField(dm, QStringLiteral("expiration_end"), QString())});
                 }
-                if (GetDateTimeField(dm, QStringLiteral("expiration_end"), Now) < Now) {
+                if (ServerDateTime(GetStrField(dm, QStringLiteral("expiration_end"), QString()), Now) < Now) {
                     Required = true;
                     Text = TrA(QStringLiteral("Vypršela platnost Vašeho Orko hesla.")) + Crlf +
                            TrA(QStringLiteral("Nastavte si nové Orko heslo."));
@@ -321,10 +376,11 @@ void TFormMainZephro::RunMessageLoop()
 bool TFormMainZephro::ReCreateMenu()
 {
     TWorking Working;
-    const bool Ok = InitTreeMenu();
-    if (!Ok)
-        Msg_NelzeVytvoritMenu();
-    return Ok;
+    // InitTreeMenu tells the user when the menu cannot be made (once).
+    if (!InitTreeMenu())
+        return false;
+    CreateISMenu();
+    return true;
 }
 
 void TFormMainZephro::FormCloseQuery(TObject *, bool &CanClose)
@@ -343,6 +399,7 @@ void TFormMainZephro::FormCloseQuery(TObject *, bool &CanClose)
             return;
         }
     }
+    HideSearchPanel();
     DoStartWorking(crHourGlass);
     ukoncovaniAplikace = true;
     CanClose = false;
@@ -420,13 +477,20 @@ void TFormMainZephro::ZpFormActivate(TObject *)
 
 void TFormMainZephro::ZpFormDeactivate(TObject *)
 {
+    HideSearchPanel();
     for (TRecLMB *R : ListModule)
         if (R->Frame)
             R->Frame->SendMessage(mtMainFormDeactivated, QString());
 }
 
-void TFormMainZephro::DropURLTargetDrop(TWinControl *, const QString &Link)
+void TFormMainZephro::DropURLTargetDrop(TWinControl *Target, const QString &Link)
 {
+    // On the search box the link is searched for; anywhere else it is opened.
+    if (Target == ZpEditNewSearch) {
+        ZpEditNewSearch->SetText(Link);
+        ZpEditNewSearchChange(ZpEditNewSearch);
+        return;
+    }
     cmdAppURL(Link, nullptr);
 }
 
@@ -452,4 +516,44 @@ void TFormMainZephro::FormDestroy()
     MenuRecords.clear();
     FDefferedMessageQueue.clear();
     LngZephro.reset();
+}
+
+void TFormMainZephro::ShowSplashPicture()
+{
+    const int W = std::max(1, ZpImageSplash->Width()), H = std::max(1, ZpImageSplash->Height());
+    QImage Img(W, H, QImage::Format_ARGB32_Premultiplied);
+    Img.fill(Qt::white);
+    QPainter P(&Img);
+    P.setRenderHint(QPainter::Antialiasing);
+    P.setRenderHint(QPainter::TextAntialiasing);
+    const int Margin = GetDPIpix(16);
+    const int Side = std::max(1, H - 2 * Margin);
+    P.drawImage(Margin, Margin, ZephroArtwork(QStringLiteral("zephro-logo"), QSize(Side, Side)));
+    QFont Font(this->Font()->Name());
+    const int X = Margin * 2 + Side;
+    auto Line = [&](const QString &Text, int PixelSize, bool Bold, QColor Color, int &Y) {
+        Font.setPixelSize(PixelSize);
+        Font.setBold(Bold);
+        P.setFont(Font);
+        P.setPen(Color);
+        const QFontMetrics M(Font);
+        Y += M.ascent();
+        P.drawText(X, Y, M.elidedText(Text, Qt::ElideRight, W - X - Margin));
+        Y += M.descent() + GetDPIpix(4);
+    };
+    int Y = Margin + GetDPIpix(22);
+    Line(QStringLiteral("Zephro"), GetDPIpix(30), true, QColor(0x1F, 0x4E, 0x8C), Y);
+    Line(TrA(QStringLiteral("Informační centrum Orko")), GetDPIpix(15), false, QColor(0x30, 0x30, 0x30), Y);
+    Line(TrA(QStringLiteral("verze")) + u' ' + ZephroVer, GetDPIpix(13), false, QColor(0x70, 0x70, 0x70), Y);
+    Y += GetDPIpix(12);
+    Line(TrA(QStringLiteral("Přihlašování…")), GetDPIpix(13), false, QColor(0x70, 0x70, 0x70), Y);
+    P.end();
+    TPngImage Png;
+    Png.SetImage(Img);
+    TPicture Picture;
+    Picture.SetGraphic(&Png);
+    ZpImageSplash->SetImageIndex(-1);
+    ZpImageSplash->SetStretch(false);
+    ZpImageSplash->SetCenter(false);
+    ZpImageSplash->SetPicture(&Picture);
 }

@@ -8,6 +8,7 @@
 #include "program/startup/uZephro.h"
 
 #include "package/lists/ZpTreeView.h"
+#include "package/tabs/ZpTaskBar.h"
 #include "package/richtext/uHTML.h"
 #include "package/visual/ZpFrame.h"
 #include "package/visual/ZpMenu.h"
@@ -22,9 +23,11 @@ namespace {
 // Items of a sub-menu column before a separator turns into a column break.
 constexpr int cColumnItems = 16;
 
+// A separator stays a line.
 bool StrikeFor(const TRecTMI *Rec)
 {
-    return TFormMainZephro::IdentityTesting() && !Rec->OptVUID && Rec->Internal == 0 && Rec->ID_Library != -999;
+    return TFormMainZephro::IdentityTesting() && !Rec->OptVUID && Rec->Internal == 0 && Rec->ID_Library != -999 &&
+           Rec->Caption != QLatin1String("-");
 }
 
 } // namespace
@@ -40,6 +43,9 @@ void TFormMainZephro::BuildModuleMenu()
     TreeViewMenu->SetName(QStringLiteral("TreeViewMenu"));
     TreeViewMenu->SetParent(PanelLeft);
     TreeViewMenu->SetAlign(alClient);
+    TreeViewMenu->SetLabelVisible(false);
+    // Items that cannot be used while an identity is tested are struck through.
+    TreeViewMenu->SetHTMLEnabled(true);
     TreeViewMenu->OnDblClick = [this](TObject *Sender) { TreeViewMenuDblClick(Sender); };
     TreeViewMenu->OnKeyPress = [this](TObject *Sender, QChar &Key) { TreeViewMenuKeyPress(Sender, Key); };
 
@@ -48,6 +54,13 @@ void TFormMainZephro::BuildModuleMenu()
     TMenuItem *Open = PopupMenuTree->ItemFastAdd(QStringLiteral("Otevři"), 24);
     Open->OnClick = [this](TObject *Sender) { miTreeOpenClick(Sender); };
     TreeViewMenu->SetPopupMenu(PopupMenuTree);
+
+    PopupMenuTabs = new TZpPopupMenu(this);
+    PopupMenuTabs->SetName(QStringLiteral("PopupMenuTabs"));
+    PopupMenuTabs->ItemFastAdd(QStringLiteral("Zavřít"), 17)->OnClick = [this](TObject *S) { Zavt1Click(S); };
+    PopupMenuTabs->ItemFastAdd(QStringLiteral("Zavřít vše"), 17)->OnClick = [this](TObject *S) { Zavtve1Click(S); };
+    if (CoolTabsDoc)
+        CoolTabsDoc->SetPopupMenu(PopupMenuTabs);
 
     ZpMainMenu = new TZpMainMenu(this);
     ZpMainMenu->SetName(QStringLiteral("ZpMainMenu"));
@@ -157,6 +170,8 @@ void TFormMainZephro::CallFunctRec(TRecTMI *Rec)
 
 void TFormMainZephro::miClick(TObject *Sender)
 {
+    cmdAppResetCountDown(QString(), nullptr);
+    HideSearchPanel();
     for (auto &Owned : MenuRecords) {
         TRecTMI *Rec = Owned.get();
         if (!RecTMIValid(Rec, QStringLiteral("miClick")))
@@ -199,4 +214,9 @@ void TFormMainZephro::TreeViewMenuKeyPress(TObject *, QChar &Key)
 void TFormMainZephro::Zavt1Click(TObject *)
 {
     (void)cmdModClose(QString(), nullptr);
+}
+
+void TFormMainZephro::Zavtve1Click(TObject *)
+{
+    (void)CloseAllFrame(true);
 }

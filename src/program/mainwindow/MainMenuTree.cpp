@@ -33,7 +33,8 @@ bool IsSeparator(const TRecTMI *Rec)
 // does not support it (a plain caption otherwise).
 bool StruckThrough(const TRecTMI *Rec)
 {
-    return TFormMainZephro::IdentityTesting() && !Rec->OptVUID && Rec->Internal == 0 && Rec->ID_Library != -999;
+    return TFormMainZephro::IdentityTesting() && !Rec->OptVUID && Rec->Internal == 0 && Rec->ID_Library != -999 &&
+           !IsSeparator(Rec);
 }
 
 // The query ran and its data module reports no error (an empty result is a result).

@@ -71,11 +71,10 @@ void TFormMainZephro::SettingsLoad(bool LoadIni)
     nDayTip = ZephroIni->Read(QStringLiteral("DAYTIPNum"), 0);
     SetSignState(ZephroIni->Read(QStringLiteral("SignState"), 0), 0);
     // The "/l:" switch wins unless it kept its default; the lock never comes sooner than 30.
-    if (LockMin == 30) {
+    if (LockMin == 30)
         LockMin = ZephroIni->Read(QStringLiteral("LockMin"), 0);
-        if (LockMin < 30)
-            LockMin = 30;
-    }
+    if (LockMin < 30)
+        LockMin = 30;
     DebugInfoLines = ZephroIni->Read(QStringLiteral("DebugInfoLines"), 30);
 }
 

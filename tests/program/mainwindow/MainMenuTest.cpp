@@ -23,7 +23,13 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
+#include <QAction>
 #include <QDir>
+
+#include <functional>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidgetAction>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -144,6 +150,12 @@ TEST_F(MainMenuBuild, LongSubMenusBreakIntoColumnsAtASeparator)
         TMenuItem *Root = W().ZpMainMenu->Items();
         ASSERT_EQ(Root->Count(), 1);
         EXPECT_EQ(MenuText(Root->Items(0)), QString::fromUtf8(C.Expected));
+        // The bar's menu window lays the columns out itself.
+        ASSERT_NE(W().MenuBar(), nullptr);
+        QMenu *Sub = W().MenuBar()->actions().value(0)->menu();
+        ASSERT_NE(Sub, nullptr);
+        const bool Columns = Sub->actions().size() == 1 && qobject_cast<QWidgetAction *>(Sub->actions()[0]);
+        EXPECT_EQ(Columns, C.SeparatorAfter == 17);
     }
 }
 
@@ -162,6 +174,10 @@ TEST_F(MainMenuBuild, MainMenuAndTreeShowGroupsWithTheirItems)
     EXPECT_EQ(MenuText(Root), QStringLiteral("Zephro|Skrytá"));
     EXPECT_EQ(Visible(), QStringLiteral("Zephro(Konec Obnovit Export) Skrytá(Uvnitř)"));
     EXPECT_EQ(W().Menu(), W().ZpMainMenu);
+    ASSERT_NE(W().MenuBar(), nullptr);
+    EXPECT_EQ(W().MenuBar()->actions().size(), 2);
+    EXPECT_EQ(W().MenuBar()->actions()[0]->text(), QStringLiteral("&Zephro"));
+    EXPECT_EQ(W().PanelTopIcons->geometry().top(), W().MenuBar()->height());
     // Hints: the description, else the caption ("nic" stands for none).
     TMenuItem *Group = Root->Items(0);
     EXPECT_EQ(Group->Items(0)->Hint(), QStringLiteral("Konec"));
@@ -198,6 +214,36 @@ TEST_F(MainMenuBuild, AClickRunsTheCommandAndSkipsInvalidRecords)
     W().ZpMainMenu->Items()->Items(0)->Items(1)->Click();
     EXPECT_TRUE(Scope.Errors().join(QLatin1Char('\n')).contains(QStringLiteral("Zephro PRecTMI is not ok in miClick")));
     W().MenuRecords[2]->RecordOK = cRecordOK;
+}
+
+TEST_F(MainMenuBuild, TheTreeOpensItemsWithAFileByEnterDoubleClickAndItsPopUp)
+{
+    std::vector<MenuRow> Rows{{1, 0, "G"}, {2, 1, "Soubor", "cmdAppDebugAddToLog ze stromu"}, {3, 1, "Bez souboru", "cmdAppDebugAddToLog ne"}};
+    auto Recs = ZpMenuTest::Records(Rows);
+    Recs[1]->FileName = QStringLiteral("exNic");
+    W().FillTreeMenu(std::move(Recs));
+    W().CreateISMenu();
+    TZpTreeNode *Group = W().TreeViewMenu->Items()->GetFirstNode();
+    ASSERT_NE(Group, nullptr);
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Open;
+    } const Cases[] = {
+        {"Enter", [&] { QChar Key(13); W().TreeViewMenu->OnKeyPress(W().TreeViewMenu, Key); }},
+        {"double click", [&] { W().TreeViewMenu->OnDblClick(W().TreeViewMenu); }},
+        {"Otevři", [&] { W().PopupMenuTree->Items()->Items(0)->Click(); }},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ListDebugLog->Clear();
+        Group->GetFirstChild()->GetNextSibling()->SetSelected(true);
+        C.Open();
+        EXPECT_FALSE(Scope.Debug().join(QLatin1Char('\n')).contains(QStringLiteral(" ne")));
+        Group->GetFirstChild()->SetSelected(true);
+        C.Open();
+        EXPECT_TRUE(Scope.Debug().join(QLatin1Char('\n')).contains(QStringLiteral("ze stromu")));
+    }
 }
 
 TEST_F(MainMenuBuild, IdentityTestingStrikesThroughAndRefuses)
@@ -319,6 +365,9 @@ TEST_F(MainMenuServer, TheDemoMenuHoldsWhatTheUserMayOpen)
     Grid->MI->Click();
     ASSERT_EQ(W().ListModule.size(), 1u) << Responder.Boxes.size();
     EXPECT_EQ(W().ListModule[0]->Lib, QStringLiteral("exDemoGrid.so"));
+    // The tabs' "Zavřít vše" closes every module.
+    W().PopupMenuTabs->Items()->Items(1)->Click();
+    EXPECT_TRUE(W().ListModule.empty());
 
     // In English the captions are the English ones.
     LngZephroCode = QStringLiteral("en");
