@@ -219,7 +219,10 @@ protected:
 // Takes the item chosen in a column window (its serial) once the menus have closed.
 using TChosen = std::function<void(qulonglong Serial)>;
 
-void Fill(QMenu *Menu, TMenuItem *Root, QStyle *Style, const TWindowLook &Look, const TChosen &Chosen);
+// Lazy: sub-menus get their items when they are about to show (a menu bar over thousands of
+// items makes only what is opened).
+void Fill(QMenu *Menu, TMenuItem *Root, QStyle *Style, const TWindowLook &Look, const TChosen &Chosen,
+          bool Lazy = false);
 
 bool HasColumnBreak(const TMenuItem *Root)
 {
@@ -504,7 +507,7 @@ private:
     int FSubIndex = -1;
 };
 
-void Fill(QMenu *Menu, TMenuItem *Root, QStyle *Style, const TWindowLook &Look, const TChosen &Chosen)
+void Fill(QMenu *Menu, TMenuItem *Root, QStyle *Style, const TWindowLook &Look, const TChosen &Chosen, bool Lazy)
 {
     if (HasColumnBreak(Root)) {
         auto *Columns = new QWidgetAction(Menu);
@@ -535,7 +538,16 @@ void Fill(QMenu *Menu, TMenuItem *Root, QStyle *Style, const TWindowLook &Look, 
             QAction *A = Menu->addMenu(Sub);
             A->setData(Serial);
             Sub->setEnabled(I->Enabled());
-            Fill(Sub, I, Style, Look, Chosen);
+            if (Lazy) {
+                const qulonglong Of = I->Serial();
+                QObject::connect(Sub, &QMenu::aboutToShow, Sub, [Sub, Of, Style, Look, Chosen] {
+                    TMenuItem *Item = TMenuItem::FindBySerial(Of);
+                    if (Item && Sub->actions().isEmpty())
+                        Fill(Sub, Item, Style, Look, Chosen, true);
+                });
+            } else {
+                Fill(Sub, I, Style, Look, Chosen);
+            }
             continue;
         }
         QAction *A = Menu->addAction(Caption);
@@ -744,7 +756,7 @@ QMenuBar *CreateMenuBar(QWidget *Window, TMainMenu *Menu)
             auto *Sub = new TMenuWindow(Bar);
             Sub->setStyle(Style);
             Sub->setTitle(Caption);
-            Fill(Sub, I, Look.OwnerDraw || Look.Background != clNone ? Style : nullptr, Look, PostClick);
+            Fill(Sub, I, Look.OwnerDraw || Look.Background != clNone ? Style : nullptr, Look, PostClick, true);
             A = Bar->addMenu(Sub);
         } else {
             A = Bar->addAction(Caption);

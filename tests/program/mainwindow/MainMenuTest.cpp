@@ -193,6 +193,11 @@ TEST_F(MainMenuBuild, MainMenuAndTreeShowGroupsWithTheirItems)
     // Sub-menu items show the record's image, the bar none.
     EXPECT_EQ(Group->ImageIndex(), -1);
 
+    // A rebuild frees the old items (the menu component does not collect them).
+    const int Owned = W().ZpMainMenu->ComponentCount();
+    W().CreateISMenu();
+    EXPECT_EQ(W().ZpMainMenu->ComponentCount(), Owned);
+    Group = Root->Items(0);
     // A hidden record leaves the tree menu and the main menu.
     for (auto &R : W().MenuRecords)
         if (R->Caption == QStringLiteral("Uvnitř"))
