@@ -17,15 +17,12 @@
 #include <grp.h>
 #include <unistd.h>
 
-TEST(ZephroProgram, ASwitchFileLogsInAndTheProgramEnds)
-{
-    TZephroServerFixture::TOptions O;
-    O.ClientVersion = QStringLiteral("2025.1.3");
-    TZephroServerFixture Server(O);
-    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
-    QTemporaryDir Dir;
-    ASSERT_TRUE(Dir.isValid());
+namespace {
 
+// Starts the zephro program against Server as its user: the deployment and a switch file only
+// the owner may read (with the name and password) in Dir, the user's own folders there too.
+void StartProgram(QProcess &P, const QTemporaryDir &Dir, const TZephroServerFixture &Server, const QStringList &More)
+{
     const QString Deployment = Dir.filePath(QStringLiteral("zephro-deployment.ini"));
     {
         QFile F(Deployment);
@@ -40,10 +37,8 @@ TEST(ZephroProgram, ASwitchFileLogsInAndTheProgramEnds)
         QFile F(Switches);
         ASSERT_TRUE(F.open(QIODevice::WriteOnly));
         F.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        F.write(("/u:" + O.Login + " /p:" + O.Password + "\n").toUtf8());
+        F.write(("/u:" + Server.Options().Login + " /p:" + Server.Options().Password + "\n").toUtf8());
     }
-
-    QProcess P;
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.insert(QStringLiteral("ZEPHRO_DEPLOYMENT"), Deployment);
     Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -53,9 +48,23 @@ TEST(ZephroProgram, ASwitchFileLogsInAndTheProgramEnds)
     P.setProcessEnvironment(Env);
     P.setWorkingDirectory(Dir.path());
     P.start(qEnvironmentVariable("ZP_TEST_BINARY_DIR") + QStringLiteral("/zephro"),
-            {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/b:") + Switches,
-             QStringLiteral("/n:o")});
+            QStringList{QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/b:") + Switches} + More);
     ASSERT_TRUE(P.waitForStarted(zptest::WaitCeilingMs));
+}
+
+} // namespace
+
+TEST(ZephroProgram, ASwitchFileLogsInAndTheProgramEnds)
+{
+    TZephroServerFixture::TOptions O;
+    O.ClientVersion = QStringLiteral("2025.1.3");
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+
+    QProcess P;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(P, Dir, Server, {QStringLiteral("/n:o")}));
     QString Err;
     const QString LoggedIn = QStringLiteral("zephro: logged in as %1 on 127.0.0.1:%2").arg(O.Login).arg(Server.Port());
     ASSERT_TRUE(zptest::WaitUntil([&] {
@@ -172,33 +181,8 @@ TEST(ZephroProgram, SigtermClosesTheRunningProgramLikeTheUser)
         << Server.Error().toStdString();
     QTemporaryDir Dir;
     ASSERT_TRUE(Dir.isValid());
-    const QString Deployment = Dir.filePath(QStringLiteral("zephro-deployment.ini"));
-    {
-        QFile F(Deployment);
-        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-        F.write(QStringLiteral("[servers]\ndevelopment = 127.0.0.1\n[ports]\ndevelopment = %1\n[tls]\nca-file = %2\n")
-                    .arg(Server.Port())
-                    .arg(Server.CaCert())
-                    .toUtf8());
-    }
-    const QString Switches = Dir.filePath(QStringLiteral("switches.txt"));
-    {
-        QFile F(Switches);
-        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-        F.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        F.write(("/u:" + O.Login + " /p:" + O.Password + "\n").toUtf8());
-    }
     QProcess P;
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    Env.insert(QStringLiteral("ZEPHRO_DEPLOYMENT"), Deployment);
-    Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    Env.insert(QStringLiteral("XDG_CACHE_HOME"), Dir.filePath(QStringLiteral("cache")));
-    Env.insert(QStringLiteral("XDG_STATE_HOME"), Dir.filePath(QStringLiteral("state")));
-    P.setProcessEnvironment(Env);
-    P.setWorkingDirectory(Dir.path());
-    P.start(qEnvironmentVariable("ZP_TEST_BINARY_DIR") + QStringLiteral("/zephro"),
-            {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/b:") + Switches});
-    ASSERT_TRUE(P.waitForStarted(zptest::WaitCeilingMs));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(P, Dir, Server, {}));
     QString Err;
     ASSERT_TRUE(zptest::WaitUntil([&] {
         Err += QString::fromLocal8Bit(P.readAllStandardError());

@@ -62,6 +62,23 @@ public:
     TWorking &operator=(const TWorking &) = delete;
 };
 
+// A query data module of its own, freed with the scope.
+class TScopedQueryModule
+{
+public:
+    TScopedQueryModule() : dm(new TdmZpFrame(nullptr)) {}
+    ~TScopedQueryModule()
+    {
+        try {
+            DMCloseFreeAndNil(dm);
+        } catch (...) {
+        }
+    }
+    TScopedQueryModule(const TScopedQueryModule &) = delete;
+    TScopedQueryModule &operator=(const TScopedQueryModule &) = delete;
+    TdmZpFrame *dm;
+};
+
 // The shortcuts of the actions tagged 1 to 30, in tag order.
 TShortCut ActionShortCut(int Tag)
 {
@@ -251,18 +268,8 @@ void TFormMainZephro::Start()
         Text = TrA(QStringLiteral("Přihlásili jste se pomocí jednorázového hesla.")) + Crlf +
                TrA(QStringLiteral("Nastavte si nové Orko heslo."));
     } else {
-        TdmZpFrame *dm = new TdmZpFrame(nullptr);
-        struct TFree
-        {
-            TdmZpFrame *&dm;
-            ~TFree()
-            {
-                try {
-                    DMCloseFreeAndNil(dm);
-                } catch (...) {
-                }
-            }
-        } Free{dm};
+        TScopedQueryModule Query;
+        TdmZpFrame *dm = Query.dm;
         if (FastQueryViewDetail(dm, QStringLiteral("Zephro_PasswdExpired"), {Variant("XXXUID"), Variant(0)}, cFetchAll, false)) {
             const QString Expiration = GetStrField(dm, QStringLiteral("expiration"), QString());
             if (!Expiration.isEmpty()) {
@@ -336,18 +343,8 @@ void TFormMainZephro::Start2()
     } catch (...) {
     }
     if (bAfterStartMenu && !NOMODAUTOMAT) {
-        TdmZpFrame *dm = new TdmZpFrame(nullptr);
-        struct TFree
-        {
-            TdmZpFrame *&dm;
-            ~TFree()
-            {
-                try {
-                    DMCloseFreeAndNil(dm);
-                } catch (...) {
-                }
-            }
-        } Free{dm};
+        TScopedQueryModule Query;
+        TdmZpFrame *dm = Query.dm;
         if (FastQueryOpen(dm, QStringLiteral("Zephro_UserMenu2"), qaView,
                           {Variant("USER_TYPE_MENUITEM"), Variant(2), Variant("XXXUID"), Variant(0)}, QString(),
                           cFetchAll, false)) {

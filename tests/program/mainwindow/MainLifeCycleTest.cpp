@@ -47,16 +47,7 @@ protected:
             return;
         gSelectedDatabase.Deployment = &Deployment;
         GetParamsZephro({QStringLiteral("/tv")});
-        Dm.RecreateClientWire();
-        ClientIsLogged = false;
-        TRudeIONativeClientWire *Wire = Dm.ClientWire();
-        Wire->SetUserName(ToAnsi(Server->Options().Login));
-        Wire->SetPassword(ToAnsi(Server->Options().Password));
-        Wire->SetAddress(Server->Address());
-        Wire->SetPort(Server->Port());
-        Wire->SetActive(true);
-        ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; }));
-        TamsoDBConnect = true;
+        ASSERT_TRUE(LogInToServer(Dm, *Server, Server->Port())) << Server->Log().toStdString();
         W().GOCreate();
         W().DisconnectPause = [] {};
         UserId = QueryValue(Server->DatabasePath(),

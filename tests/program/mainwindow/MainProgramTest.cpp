@@ -39,17 +39,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(Folder.isValid());
-        ASSERT_EQ(ExecSql(Server->DatabasePath(),
-                          QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT q, id FROM users, "
-                                         "(SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba') WHERE login = '%1'")
-                              .arg(Server->Options().Login)),
-                  QString());
-        for (const char *Lib : {"exLogin", "exDemoGrid", "exDemoForm"})
-            ASSERT_TRUE(Server->AddModule(QString::fromLatin1(Lib) + QStringLiteral(".so"),
-                                          QStringLiteral(ZP_MODULES_DIR "/") + QString::fromLatin1(Lib) +
-                                              QStringLiteral(".so.zip"),
-                                          Server->Options().Login))
-                << Server->Error().toStdString();
+        ASSERT_EQ(AddDemoModules(*Server), QString());
         gSelectedDatabase.Deployment = &Deployment;
     }
     void TearDown() override

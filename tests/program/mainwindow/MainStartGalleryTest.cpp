@@ -3,6 +3,7 @@
 // two-column sub-menu open, the tree menu docked at the left and the welcome page exLogin; and
 // the search panel with two groups of results.
 #include "GalleryLogs.h"
+#include "MainWindowTestSupport.h"
 #include "program/startup/GalleryTestSupport.h"
 
 #include "fixtures/EventPump.h"
@@ -52,10 +53,6 @@ protected:
         if (HasFatalFailure())
             return;
         const QString Db = Server->DatabasePath();
-        ASSERT_EQ(ExecSql(Db, QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT 'Demo_Seznam', id "
-                                             "FROM users WHERE login = '%1'")
-                                  .arg(Server->Options().Login)),
-                  QString());
         QString Sql = QStringLiteral("INSERT INTO tree_menu (id_treemenuitem, id_parent, module_name, module_name_en, "
                                      "module_hint, icon_index, text, poradi) VALUES (4, 0, 'Přehledy', 'Reports', '', "
                                      "-1, '', 99);");
@@ -73,12 +70,7 @@ protected:
                            .arg(Id++);
         }
         ASSERT_EQ(ExecSql(Db, Sql), QString());
-        for (const char *Lib : {"exLogin", "exDemoGrid", "exDemoForm"})
-            ASSERT_TRUE(Server->AddModule(QString::fromLatin1(Lib) + QStringLiteral(".so"),
-                                          QStringLiteral(ZP_MODULES_DIR "/") + QString::fromLatin1(Lib) +
-                                              QStringLiteral(".so.zip"),
-                                          Server->Options().Login))
-                << Server->Error().toStdString();
+        ASSERT_EQ(AddDemoModules(*Server), QString());
         Deployment.PortDevelopment = Server->Port();
         gSelectedDatabase.Deployment = &Deployment;
         GetParamsZephro({QStringLiteral("/tv")});
@@ -87,16 +79,7 @@ protected:
         DiskDirLib = Work.filePath(QStringLiteral("Lib"));
         ASSERT_TRUE(QDir().mkpath(DiskDirLib));
         QFile::setPermissions(DiskDirLib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        Dm.RecreateClientWire();
-        ClientIsLogged = false;
-        TRudeIONativeClientWire *Wire = Dm.ClientWire();
-        Wire->SetUserName(ToAnsi(Server->Options().Login));
-        Wire->SetPassword(ToAnsi(Server->Options().Password));
-        Wire->SetAddress(Server->Address());
-        Wire->SetPort(Server->Port());
-        Wire->SetActive(true);
-        ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; })) << Server->Log().toStdString();
-        TamsoDBConnect = true;
+        ASSERT_TRUE(LogInToServer(Dm, *Server, Server->Port())) << Server->Log().toStdString();
     }
     void TearDown() override
     {
@@ -128,6 +111,7 @@ protected:
         W->PanelLeft->SetWidth(W->GetDPIpix(220));
         W->PanelLeft->SetAlign(alLeft);
         W->PanelLeft->SetVisible(true);
+        W->ShowSearchEdit();
         W->ApplicatinTitle();
         W->Show();
         Application->ProcessMessages();
