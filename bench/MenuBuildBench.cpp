@@ -123,19 +123,7 @@ void BM_ZephroMenu(benchmark::State &State)
 {
     TBench &B = Bench();
     for (auto _ : State) {
-        std::vector<std::unique_ptr<TRecTMI>> Recs;
-        Recs.reserve(Rows().size());
-        for (const TRow &R : Rows()) {
-            auto Rec = std::make_unique<TRecTMI>();
-            Rec->ID_TreeMenuItem = R.Id;
-            Rec->ID_Parent = R.Parent;
-            Rec->Caption = R.Caption;
-            Rec->Text = R.Text;
-            Rec->ID_Library = R.Text.isEmpty() ? -999 : 0;
-            Rec->Icon_Index = 24;
-            Recs.push_back(std::move(Rec));
-        }
-        B.Window->FillTreeMenu(std::move(Recs));
+        B.Window->FillTreeMenu(Records());
         B.Window->CreateISMenu();
     }
     State.counters["nodes"] = B.Window->ZpTreeView->Items()->Count();

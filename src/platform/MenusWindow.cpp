@@ -35,6 +35,20 @@ TMenuItem *ItemOf(const QObject *Object)
     return Ok ? TMenuItem::FindBySerial(Serial) : nullptr;
 }
 
+// Runs the OnClick of the item with that number, when it still lives; a failure goes to the
+// application's exception handler.
+void ClickBySerial(qulonglong Serial)
+{
+    TMenuItem *Item = Serial ? TMenuItem::FindBySerial(Serial) : nullptr;
+    if (!Item)
+        return;
+    try {
+        Item->Click();
+    } catch (...) {
+        CallApplicationHandleException(Item);
+    }
+}
+
 struct TWindowLook
 {
     bool OwnerDraw = false;
@@ -633,14 +647,7 @@ void TPopupMenu::Popup(int X, int Y)
     Menu.reset();
     if (OnClose)
         OnClose(this);
-    TMenuItem *Item = Serial ? TMenuItem::FindBySerial(Serial) : nullptr;
-    if (!Item)
-        return;
-    try {
-        Item->Click();
-    } catch (...) {
-        CallApplicationHandleException(Item);
-    }
+    ClickBySerial(Serial);
 }
 
 bool GetMenuItemRect(HWND, TMenu *Menu, int Item, TRect &Rect)
@@ -720,16 +727,7 @@ QString WithAltKey(const QString &Caption, bool Auto, QString &Used)
 // Runs the item's OnClick after the menus have closed, as the window's command message would.
 void PostClick(qulonglong Serial)
 {
-    QTimer::singleShot(0, QCoreApplication::instance(), [Serial] {
-        TMenuItem *Item = TMenuItem::FindBySerial(Serial);
-        if (!Item)
-            return;
-        try {
-            Item->Click();
-        } catch (...) {
-            CallApplicationHandleException(Item);
-        }
-    });
+    QTimer::singleShot(0, QCoreApplication::instance(), [Serial] { ClickBySerial(Serial); });
 }
 
 } // namespace
