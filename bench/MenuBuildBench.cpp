@@ -84,23 +84,46 @@ TBench &Bench()
     return *B;
 }
 
+std::vector<std::unique_ptr<TRecTMI>> Records()
+{
+    std::vector<std::unique_ptr<TRecTMI>> Recs;
+    Recs.reserve(Rows().size());
+    for (const TRow &R : Rows()) {
+        auto Rec = std::make_unique<TRecTMI>();
+        Rec->ID_TreeMenuItem = R.Id;
+        Rec->ID_Parent = R.Parent;
+        Rec->Caption = R.Caption;
+        Rec->Text = R.Text;
+        Rec->ID_Library = R.Text.isEmpty() ? -999 : 0;
+        Rec->Icon_Index = 24;
+        Recs.push_back(std::move(Rec));
+    }
+    return Recs;
+}
+
+// The parts: the hidden tree alone; the main menu, bar and tree menu from it.
+void BM_ZephroMenuParts(benchmark::State &State)
+{
+    TBench &B = Bench();
+    for (auto _ : State) {
+        if (State.range(0) == 0) {
+            B.Window->FillTreeMenu(Records());
+        } else {
+            State.PauseTiming();
+            if (!B.Window->ZpTreeView->Items()->Count())
+                B.Window->FillTreeMenu(Records());
+            State.ResumeTiming();
+            B.Window->CreateISMenu();
+        }
+    }
+}
+BENCHMARK(BM_ZephroMenuParts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_ZephroMenu(benchmark::State &State)
 {
     TBench &B = Bench();
     for (auto _ : State) {
-        std::vector<std::unique_ptr<TRecTMI>> Recs;
-        Recs.reserve(Rows().size());
-        for (const TRow &R : Rows()) {
-            auto Rec = std::make_unique<TRecTMI>();
-            Rec->ID_TreeMenuItem = R.Id;
-            Rec->ID_Parent = R.Parent;
-            Rec->Caption = R.Caption;
-            Rec->Text = R.Text;
-            Rec->ID_Library = R.Text.isEmpty() ? -999 : 0;
-            Rec->Icon_Index = 24;
-            Recs.push_back(std::move(Rec));
-        }
-        B.Window->FillTreeMenu(std::move(Recs));
+        B.Window->FillTreeMenu(Records());
         B.Window->CreateISMenu();
     }
     State.counters["nodes"] = B.Window->ZpTreeView->Items()->Count();

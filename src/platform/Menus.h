@@ -250,7 +250,7 @@ bool GetMenuItemRect(HWND hWnd, TMenu *Menu, int Item, TRect &Rect);
 void FillQMenu(QMenu *Menu, TMenuItem *Root, std::vector<std::pair<QAction *, TMenuItem *>> &Map);
 
 // The menu bar of a window showing the main menu's visible items (their sub-menus as pop-up
-// windows): items with measure and draw handlers size and paint themselves, captions without an
+// windows, whose own sub-menus get their items when first opened): items with measure and draw handlers size and paint themselves, captions without an
 // "&" get the first free letter as their Alt key unless the menu's AutoHotkeys says maManual, and
 // a chosen item's OnClick runs once the menus have closed (posted).
 QMenuBar *CreateMenuBar(QWidget *Window, TMainMenu *Menu);

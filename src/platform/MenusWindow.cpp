@@ -35,6 +35,20 @@ TMenuItem *ItemOf(const QObject *Object)
     return Ok ? TMenuItem::FindBySerial(Serial) : nullptr;
 }
 
+// Runs the OnClick of the item with that number, when it still lives; a failure goes to the
+// application's exception handler.
+void ClickBySerial(qulonglong Serial)
+{
+    TMenuItem *Item = Serial ? TMenuItem::FindBySerial(Serial) : nullptr;
+    if (!Item)
+        return;
+    try {
+        Item->Click();
+    } catch (...) {
+        CallApplicationHandleException(Item);
+    }
+}
+
 struct TWindowLook
 {
     bool OwnerDraw = false;
@@ -219,7 +233,10 @@ protected:
 // Takes the item chosen in a column window (its serial) once the menus have closed.
 using TChosen = std::function<void(qulonglong Serial)>;
 
-void Fill(QMenu *Menu, TMenuItem *Root, QStyle *Style, const TWindowLook &Look, const TChosen &Chosen);
+// Lazy: sub-menus get their items when they are about to show (a menu bar over thousands of
+// items makes only what is opened).
+void Fill(QMenu *Menu, TMenuItem *Root, QStyle *Style, const TWindowLook &Look, const TChosen &Chosen,
+          bool Lazy = false);
 
 bool HasColumnBreak(const TMenuItem *Root)
 {
@@ -504,7 +521,7 @@ private:
     int FSubIndex = -1;
 };
 
-void Fill(QMenu *Menu, TMenuItem *Root, QStyle *Style, const TWindowLook &Look, const TChosen &Chosen)
+void Fill(QMenu *Menu, TMenuItem *Root, QStyle *Style, const TWindowLook &Look, const TChosen &Chosen, bool Lazy)
 {
     if (HasColumnBreak(Root)) {
         auto *Columns = new QWidgetAction(Menu);
@@ -535,7 +552,16 @@ void Fill(QMenu *Menu, TMenuItem *Root, QStyle *Style, const TWindowLook &Look, 
             QAction *A = Menu->addMenu(Sub);
             A->setData(Serial);
             Sub->setEnabled(I->Enabled());
-            Fill(Sub, I, Style, Look, Chosen);
+            if (Lazy) {
+                const qulonglong Of = I->Serial();
+                QObject::connect(Sub, &QMenu::aboutToShow, Sub, [Sub, Of, Style, Look, Chosen] {
+                    TMenuItem *Item = TMenuItem::FindBySerial(Of);
+                    if (Item && Sub->actions().isEmpty())
+                        Fill(Sub, Item, Style, Look, Chosen, true);
+                });
+            } else {
+                Fill(Sub, I, Style, Look, Chosen);
+            }
             continue;
         }
         QAction *A = Menu->addAction(Caption);
@@ -621,14 +647,7 @@ void TPopupMenu::Popup(int X, int Y)
     Menu.reset();
     if (OnClose)
         OnClose(this);
-    TMenuItem *Item = Serial ? TMenuItem::FindBySerial(Serial) : nullptr;
-    if (!Item)
-        return;
-    try {
-        Item->Click();
-    } catch (...) {
-        CallApplicationHandleException(Item);
-    }
+    ClickBySerial(Serial);
 }
 
 bool GetMenuItemRect(HWND, TMenu *Menu, int Item, TRect &Rect)
@@ -708,16 +727,7 @@ QString WithAltKey(const QString &Caption, bool Auto, QString &Used)
 // Runs the item's OnClick after the menus have closed, as the window's command message would.
 void PostClick(qulonglong Serial)
 {
-    QTimer::singleShot(0, QCoreApplication::instance(), [Serial] {
-        TMenuItem *Item = TMenuItem::FindBySerial(Serial);
-        if (!Item)
-            return;
-        try {
-            Item->Click();
-        } catch (...) {
-            CallApplicationHandleException(Item);
-        }
-    });
+    QTimer::singleShot(0, QCoreApplication::instance(), [Serial] { ClickBySerial(Serial); });
 }
 
 } // namespace
@@ -744,7 +754,7 @@ QMenuBar *CreateMenuBar(QWidget *Window, TMainMenu *Menu)
             auto *Sub = new TMenuWindow(Bar);
             Sub->setStyle(Style);
             Sub->setTitle(Caption);
-            Fill(Sub, I, Look.OwnerDraw || Look.Background != clNone ? Style : nullptr, Look, PostClick);
+            Fill(Sub, I, Look.OwnerDraw || Look.Background != clNone ? Style : nullptr, Look, PostClick, true);
             A = Bar->addMenu(Sub);
         } else {
             A = Bar->addAction(Caption);

@@ -134,7 +134,12 @@ TEST_F(MenuBar, AChosenItemRunsItsClickAfterTheMenusClosed)
     EXPECT_TRUE(Clicked.isEmpty()); // posted
     Pump();
     EXPECT_EQ(Clicked, QStringList{QStringLiteral("Otevřít")});
-    Sub->actions()[1]->menu()->actions()[0]->trigger();
+    // A sub-menu's own sub-menu gets its items when it is about to show.
+    QMenu *Deeper = Sub->actions()[1]->menu();
+    EXPECT_TRUE(Deeper->actions().isEmpty());
+    emit Deeper->aboutToShow();
+    ASSERT_EQ(Deeper->actions().size(), 1);
+    Deeper->actions()[0]->trigger();
     Bar->actions()[1]->trigger();
     Pump();
     EXPECT_EQ(Clicked, (QStringList{QStringLiteral("Otevřít"), QStringLiteral("Hluboko"), QStringLiteral("Hned")}));

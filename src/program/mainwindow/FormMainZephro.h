@@ -501,6 +501,7 @@ private:
     void BuildForm();
     void BuildModuleMenu();
     void MenuLevel(TZpTreeNode *First, TMenuItem *Parent, bool Top);
+    void CopyTreeMenu(TZpTreeNode *First, TZpTreeNode *Parent);
     void OpenTreeSelection(const QString &Where);
     TZpImBtn *ToolButton(TZpPanel *Parent, const QString &Name, std::int32_t Image, const QString &Hint);
     void ToolbarClick(TObject *Sender);

@@ -78,7 +78,7 @@ void TFormMainZephro::MenuLevel(TZpTreeNode *First, TMenuItem *Parent, bool Top)
             BreakNext = true;
             continue;
         }
-        auto *Item = new TMenuItem(ZpMainMenu);
+        auto *Item = new TMenuItem(nullptr); // owned by its parent item, freed by Clear
         if (BreakNext) {
             Item->SetBreak(mbBarBreak);
             InColumn = 0;
@@ -117,6 +117,23 @@ void TFormMainZephro::MenuLevel(TZpTreeNode *First, TMenuItem *Parent, bool Top)
     }
 }
 
+void TFormMainZephro::CopyTreeMenu(TZpTreeNode *First, TZpTreeNode *Parent)
+{
+    TZpTreeNodes *Tree = TreeViewMenu->Items();
+    for (TZpTreeNode *N = First; N; N = N->GetNextSibling()) {
+        const TRecTMI *Rec = NodeRec(N);
+        if (Rec && Rec->Visible == 0)
+            continue;
+        TZpTreeNode *Copy = Tree->AddChildObject(Parent, N->Text(), N->Data());
+        Copy->SetImageIndex(N->ImageIndex());
+        Copy->SetSelectedIndex(N->SelectedIndex());
+        if (TZpTreeNode *Child = N->GetFirstChild())
+            CopyTreeMenu(Child, Copy);
+        if (!Parent && !Copy->GetFirstChild())
+            Tree->Delete(Copy);
+    }
+}
+
 void TFormMainZephro::CreateISMenu()
 {
     SetMenu(nullptr);
@@ -130,20 +147,12 @@ void TFormMainZephro::CreateISMenu()
 
     MenuLevel(ZpTreeView->Items()->GetFirstNode(), Root, true);
 
-    // The tree menu: the hidden tree without hidden items and without top-level leaves.
+    // The tree menu: the hidden tree without hidden items and without top-level leaves (copied
+    // node by node, leaving those out as it goes, with the same result as a copy and deleting).
     TZpTreeNodes *Tree = TreeViewMenu->Items();
     Tree->BeginUpdate();
-    Tree->Assign(ZpTreeView->Items());
-    std::vector<TZpTreeNode *> All;
-    All.reserve(std::size_t(Tree->Count()));
-    for (TZpTreeNode *N = Tree->GetFirstNode(); N; N = N->GetNext())
-        All.push_back(N);
-    for (auto It = All.rbegin(); It != All.rend(); ++It) {
-        TZpTreeNode *N = *It;
-        const TRecTMI *Rec = NodeRec(N);
-        if ((Rec && Rec->Visible == 0) || (!N->GetFirstChild() && !N->GetParent()))
-            Tree->Delete(N);
-    }
+    Tree->Clear();
+    CopyTreeMenu(ZpTreeView->Items()->GetFirstNode(), nullptr);
     Tree->EndUpdate();
 
     for (int i = Root->Count() - 1; i >= 0; --i) {

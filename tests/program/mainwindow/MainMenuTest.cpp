@@ -4,6 +4,7 @@
 // with a menu row, and a menu click that opens a module.
 #include "MainMenuTestSupport.h"
 #include "MainWindowTestSupport.h"
+#include "MainWireLogin.h"
 
 #include "fixtures/EventPump.h"
 #include "fixtures/MsgBoxResponder.h"
@@ -193,6 +194,11 @@ TEST_F(MainMenuBuild, MainMenuAndTreeShowGroupsWithTheirItems)
     // Sub-menu items show the record's image, the bar none.
     EXPECT_EQ(Group->ImageIndex(), -1);
 
+    // A rebuild frees the old items (the menu component does not collect them).
+    const int Owned = W().ZpMainMenu->ComponentCount();
+    W().CreateISMenu();
+    EXPECT_EQ(W().ZpMainMenu->ComponentCount(), Owned);
+    Group = Root->Items(0);
     // A hidden record leaves the tree menu and the main menu.
     for (auto &R : W().MenuRecords)
         if (R->Caption == QStringLiteral("Uvnitř"))
@@ -308,16 +314,7 @@ protected:
         OldLib = DiskDirLib;
         DiskDirLib = Work.filePath(QStringLiteral("Lib"));
         ASSERT_TRUE(QDir().mkpath(DiskDirLib));
-        Dm.RecreateClientWire();
-        ClientIsLogged = false;
-        TRudeIONativeClientWire *Wire = Dm.ClientWire();
-        Wire->SetUserName(ToAnsi(Server->Options().Login));
-        Wire->SetPassword(ToAnsi(Server->Options().Password));
-        Wire->SetAddress(Server->Address());
-        Wire->SetPort(Server->Port());
-        Wire->SetActive(true);
-        ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; })) << Server->Log().toStdString();
-        TamsoDBConnect = true;
+        ASSERT_TRUE(LogInMainWire(Dm, *Server, Server->Port())) << Server->Log().toStdString();
     }
     void TearDown() override
     {

@@ -13,6 +13,7 @@
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/tabs/ZpTaskBar.h"
 #include "program/startup/DmZephro.h"
+#include "program/startup/dm.h"
 #include "program/startup/FormDownLoader.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/SettingsStore.h"

@@ -343,11 +343,7 @@ TEST_F(MainSearch, DemoAndEnterOpensTheDemoForm)
     DiskDirUpdate = Work.filePath(QStringLiteral("Update"));
     ASSERT_TRUE(QDir().mkpath(DiskDirLib) && QDir().mkpath(DiskDirUpdate));
     QFile::setPermissions(DiskDirLib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    for (const QString &Lib : {QStringLiteral("exDemoForm"), QStringLiteral("exDemoGrid")})
-        ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"),
-                                      QStringLiteral(ZP_MODULES_DIR "/") + Lib + QStringLiteral(".so.zip"),
-                                      Server->Options().Login))
-            << Server->Error().toStdString();
+    ASSERT_EQ(AddDemoModules(*Server), QString());
     ASSERT_TRUE(W().InitTreeMenu());
 
     // Modules and people: two groups, the menu's first; a word that begins with the text first.

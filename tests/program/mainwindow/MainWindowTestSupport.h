@@ -5,11 +5,7 @@
 
 #include "fixtures/SqliteTestDb.h"
 
-#include "fixtures/EventPump.h"
-#include "fixtures/ZephroServerFixture.h"
-#include "package/messaging/RudeIONativeClientWire.h"
-#include "program/startup/DmZephro.h"
-#include "platform/CodePage.h"
+#include "MainWireLogin.h"
 
 #include "package/tabs/ZpTaskBar.h"
 #include "package/visual/ZpPanel.h"
@@ -117,18 +113,7 @@ public:
 // server's own or a relay's); false when it did not come.
 inline bool LogInToServer(TdmZephro &Dm, const TZephroServerFixture &Server, quint16 Port)
 {
-    Dm.RecreateClientWire();
-    ClientIsLogged = false;
-    TRudeIONativeClientWire *Wire = Dm.ClientWire();
-    Wire->SetUserName(ToAnsi(Server.Options().Login));
-    Wire->SetPassword(ToAnsi(Server.Options().Password));
-    Wire->SetAddress(Server.Address());
-    Wire->SetPort(Port);
-    Wire->SetActive(true);
-    if (!PumpUntil([] { return ClientIsLogged; }))
-        return false;
-    TamsoDBConnect = true;
-    return true;
+    return LogInMainWire(Dm, Server, Port);
 }
 
 // The demo modules (exLogin, exDemoGrid, exDemoForm) from the build on the server, granted to its
