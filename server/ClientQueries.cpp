@@ -1,6 +1,8 @@
 #include "server/ClientQueries.h"
 
 #include "server/Database.h"
+#include "server/SearchQueries.h"
+#include "server/TreeMenu.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -46,6 +48,16 @@ const TClientQuery cQueries[] = {
      "UPDATE user_settings SET text = COALESCE(:HODNOTA, ''), hash = :HASH WHERE " ZS_SETTINGS_RECORD},
     // The user's older settings blob: one row, "iniblob" null when there is none.
     {"Zephro_User_INI", 80, "SELECT (SELECT iniblob FROM user_ini_blobs WHERE user_id = :XXXUID) AS iniblob"},
+    // The old blob goes once its sections are in the per-module stores.
+    {"Zephro_User_INI", 48, "DELETE FROM user_ini_blobs WHERE user_id = :XXXUID"},
+    // 1 when the session's user logged in with a one-time password (its flag stays set until a new
+    // password is stored); the client names its session (XXXSID), whose user is the one asked about.
+    {"Zephro_AccessOnceUsed", 80, "SELECT one_time_password AS used FROM users WHERE id = :XXXUID AND :XXXSID IS NOT NULL"},
+    // When the user's password expires and how long the change may wait ("YYYY-MM-DD HH:MM:SS"):
+    // always one row, both null when no expiry is set.
+    {"Zephro_PasswdExpired", 80,
+     "SELECT (SELECT expiration FROM password_expiry WHERE user_id = :XXXUID) AS expiration, "
+     "(SELECT expiration_end FROM password_expiry WHERE user_id = :XXXUID) AS expiration_end"},
     // The server's text for the program's about page: one row, one text.
     {"Zephro_O_Programu", 64, "SELECT text FROM program_about WHERE id = 1"},
     // The user's consent to automatic (Kerberos) logon, given (AUTO 1) or withdrawn (AUTO 0; any
@@ -166,6 +178,11 @@ CREATE TABLE IF NOT EXISTS user_ini_blobs (
     user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
     iniblob BLOB
 );
+CREATE TABLE IF NOT EXISTS password_expiry (
+    user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+    expiration TEXT NOT NULL,
+    expiration_end TEXT NOT NULL
+);
 CREATE TABLE IF NOT EXISTS user_auto_logon (
     user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
     auto INTEGER NOT NULL,
@@ -282,6 +299,7 @@ void SeedClientQueries(TDatabase &Db)
     Db.Exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         Db.Exec(QString::fromUtf8(cTables));
+        SeedTreeMenu(Db);
         for (const auto &q : cQueries) {
             TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, writes) "
                                               "VALUES (?1, ?2, ?3, ?4)"));
@@ -291,6 +309,7 @@ void SeedClientQueries(TDatabase &Db)
                 .Bind(4, qint64(q.Writes ? 1 : 0))
                 .Run();
         }
+        SeedSearchQueries(Db);
         Db.Exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {
@@ -322,10 +341,12 @@ const QString cGrantSql = QStringLiteral("INSERT OR IGNORE INTO query_grants (qu
 void GrantClientQueries(TDatabase &Db, qint64 UserId)
 {
     ForQueries(Db, UserId, false, cGrantSql);
+    GrantTreeMenuQueries(Db, UserId);
     for (const char *root : cStoreGrants) {
         TStatement grant(Db, cGrantSql);
         grant.Bind(1, QString::fromUtf8(root)).Bind(2, UserId).Run();
     }
+    GrantSearchQueries(Db, UserId);
 }
 
 void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)

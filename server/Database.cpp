@@ -8,6 +8,7 @@
 #include "server/FileStoreRights.h"
 #include "server/OracleFunctions.h"
 #include "server/Passwords.h"
+#include "server/SearchQueries.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -147,6 +148,7 @@ std::unique_ptr<TDatabase> TDatabase::OpenWith(const QString &Path, bool Create,
     RegisterOracleFunctions(db);
     RegisterPasswordFunctions(db);
     RegisterClientQueryFunctions(db);
+    RegisterSearchFunctions(db);
     return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include "server/ClientQueries.h"
 #include "server/Database.h"
+#include "server/SearchQueries.h"
+#include "server/TreeMenu.h"
 #include "server/Users.h"
 
 #include <QStringList>
@@ -124,6 +126,9 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
         Db.Exec(QString::fromUtf8(cDemoTable));
         SeedPeople(Db);
         SeedEnglish(Db);
+        SeedDemoMenu(Db);
+        // The word search finds the people now that they are here.
+        SeedSearchQueries(Db);
         for (const auto &q : cDemoQueries) {
             TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, nocommit) "
                                               "VALUES (?1, ?2, ?3, ?4)"));

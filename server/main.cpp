@@ -8,6 +8,7 @@
 #include "server/DemoData.h"
 #include "server/IconStrips.h"
 #include "server/ServerLog.h"
+#include "server/TreeMenu.h"
 #include "server/Users.h"
 #include "server/ZephroServer.h"
 
@@ -46,6 +47,8 @@ const char *const cUsage =
     "  zephro-server user set --database PATH --login NAME [--descr TEXT] [--person N|none]\n"
     "      [--translator yes|no]\n"
     "  zephro-server module add --database PATH --name FILE --zip ZIP [--grant LOGIN] [--restrict NOTE]\n"
+    "      [--caption TEXT [--caption-en TEXT] [--hint TEXT] [--parent ID] [--icon N] [--text PARAMS]\n"
+    "      [--uni-load N]]\n"
     "  zephro-server serve --database PATH [--listen ADDR:PORT] --tls-cert FILE --tls-key FILE\n"
     "      [--file-store DIR] [--client-version V] [--keytab FILE] [--instance NAME]\n"
     "      [--tls-handshake-timeout SECONDS] [--oidc-issuer URL --oidc-client-id ID [--oidc-ca FILE]]\n"
@@ -67,6 +70,8 @@ const char *const cUsage =
     "beside zephro-server) for the clients.\n"
     "module add keeps the module library FILE's archive ZIP with its SHA-256 for the clients, with the\n"
     "library's version and hash; --grant lets LOGIN run it, --restrict shows NOTE instead of starting it.\n"
+    "With --caption it is also put into the module menu under the group --parent (0: top level), with\n"
+    "the English caption, hint, image, start parameters and how many may be open at once (--uni-load, 1).\n"
     "--client-update names an update archive of the program and its SHA-256 (hex), which clients\n"
     "check before they run a downloaded update; repeat it for each archive.\n"
     "Each user's files in the file store may take --store-quota-mb MiB (4096) and --store-quota-files\n"
@@ -282,11 +287,21 @@ QString ExtractLibrary(const QString &ZipPath, const QString &Name, const QStrin
     return QString();
 }
 
+qint64 NumberOption(const TArgs &A, const QString &Name, qint64 Min, qint64 Max);
+
+// A menu number option, Default when absent.
+qint64 IntArg(const TArgs &A, const QString &Name, qint64 Default)
+{
+    return A.Has(Name) ? NumberOption(A, Name, -1, 0x7FFFFFFF) : Default;
+}
+
 int ModuleAdd(const QStringList &Args)
 {
     const TArgs a(Args,
                   {QStringLiteral("--database"), QStringLiteral("--name"), QStringLiteral("--zip"),
-                   QStringLiteral("--grant"), QStringLiteral("--restrict")},
+                   QStringLiteral("--grant"), QStringLiteral("--restrict"), QStringLiteral("--caption"),
+                   QStringLiteral("--caption-en"), QStringLiteral("--hint"), QStringLiteral("--parent"),
+                   QStringLiteral("--icon"), QStringLiteral("--text"), QStringLiteral("--uni-load")},
                   {});
     const QString path = a.Required(QStringLiteral("--database"));
     const QString name = a.Required(QStringLiteral("--name"));
@@ -298,6 +313,22 @@ int ModuleAdd(const QStringList &Args)
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
     if (!plain.match(name).hasMatch())
         throw EUsage{QStringLiteral("--name takes letters, digits, '.', '_' and '-' only: ") + name};
+    std::optional<zs::TMenuModule> menu;
+    if (a.Has(QStringLiteral("--caption"))) {
+        menu.emplace();
+        menu->FileName = name.endsWith(QLatin1String(".so")) ? name.chopped(3) : name;
+        menu->Caption = a.Required(QStringLiteral("--caption"));
+        menu->CaptionEn = a.Value(QStringLiteral("--caption-en"));
+        menu->Hint = a.Value(QStringLiteral("--hint"));
+        menu->Text = a.Value(QStringLiteral("--text"));
+        menu->Parent = IntArg(a, QStringLiteral("--parent"), 0);
+        menu->Icon = IntArg(a, QStringLiteral("--icon"), -1);
+        menu->UniLoad = IntArg(a, QStringLiteral("--uni-load"), 1);
+    } else {
+        for (const char *only : {"--caption-en", "--hint", "--parent", "--icon", "--text", "--uni-load"})
+            if (a.Has(QString::fromLatin1(only)))
+                throw EUsage{QString::fromLatin1(only) + QStringLiteral(" needs --caption")};
+    }
     QFile zip(zipPath);
     if (!zip.open(QIODevice::ReadOnly)) {
         Say(QStringLiteral("cannot read %1: %2").arg(zipPath, zip.errorString()));
@@ -340,10 +371,25 @@ int ModuleAdd(const QStringList &Args)
         }
         grantee = user->Id;
     }
-    zs::AddModule(*db, name, bytes, sha256);
-    zs::SetModuleVersion(*db, name, version, hash, a.Value(QStringLiteral("--restrict")));
-    if (grantee)
-        zs::GrantModule(*db, name, *grantee);
+    if (menu) {
+        QString error;
+        db->Exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!zs::SetMenuModule(*db, *menu, error)) {
+            db->Exec(QStringLiteral("ROLLBACK"));
+            Say(error + QStringLiteral("; the module is not added"));
+            return cExitFailure;
+        }
+        zs::AddModule(*db, name, bytes, sha256);
+        zs::SetModuleVersion(*db, name, version, hash, a.Value(QStringLiteral("--restrict")));
+        if (grantee)
+            zs::GrantModule(*db, name, *grantee);
+        db->Exec(QStringLiteral("COMMIT"));
+    } else {
+        zs::AddModule(*db, name, bytes, sha256);
+        zs::SetModuleVersion(*db, name, version, hash, a.Value(QStringLiteral("--restrict")));
+        if (grantee)
+            zs::GrantModule(*db, name, *grantee);
+    }
     Say(QStringLiteral("module %1 %2 added (%3 bytes, SHA-256 %4)").arg(name, version).arg(bytes.size()).arg(sha256));
     return cExitOk;
 }

@@ -54,6 +54,8 @@ public:
     // Ends Run; may be called from any thread.
     void Terminate();
     bool Terminated() const { return FTerminated.load(); }
+    // Forgets an earlier Terminate, for a further run in the same process (tests).
+    void ResetTerminated() { FTerminated.store(false); }
 
     // Reports the exception being handled: through OnException when set, otherwise
     // ShowException. EAbort is silent. Never raises. Outside a handler it does nothing.

@@ -939,6 +939,9 @@ protected:
     virtual bool IsTopLevelWindow() const { return false; }
     // Runs WM_NCCALCSIZE and moves the children when the client area moved.
     void UpdateNonClient();
+    // A window of the window system: the height of its menu bar above the client area, which the
+    // window places there now (0: none).
+    virtual int LayoutMenuBar() { return 0; }
 
     void paintEvent(QPaintEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;

@@ -152,6 +152,8 @@ void TWinControl::UpdateNonClient()
             Client.Right = Client.Left;
         if (Client.Bottom < Client.Top)
             Client.Bottom = Client.Top;
+    } else if (IsTopLevelWindow()) {
+        Client.Top = std::min(Client.Bottom, LayoutMenuBar());
     }
     if (Client == FClientInWindow) {
         LayoutScrollBars();

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -87,6 +88,27 @@ TCustomForm::~TCustomForm()
     Screen->RemoveForm(this);
     FActiveControl = nullptr;
     FFocusedControl = nullptr;
+}
+
+void TCustomForm::SetMenu(TMainMenu *Value)
+{
+    FMenu = Value;
+    delete FMenuBar;
+    FMenuBar = FMenu ? CreateMenuBar(this, FMenu) : nullptr;
+    if (HandleAllocated())
+        UpdateNonClient();
+    else
+        LayoutMenuBar();
+}
+
+int TCustomForm::LayoutMenuBar()
+{
+    if (!FMenuBar)
+        return 0;
+    const int H = FMenuBar->sizeHint().height();
+    FMenuBar->setGeometry(0, 0, width(), H);
+    FMenuBar->raise();
+    return H;
 }
 
 void TCustomForm::AfterConstruction()

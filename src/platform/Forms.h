@@ -18,6 +18,7 @@
 
 class TMainMenu;
 class TPopupMenu;
+class QMenuBar;
 class TTaskbarHandler;
 
 using TModalResult = int;
@@ -137,8 +138,13 @@ public:
     void SetPixelsPerInch(int Value) { FPixelsPerInch = Value; }
     bool Scaled() const { return FScaled; }
     void SetScaled(bool Value) { FScaled = Value; }
+    // The main menu: a window shows it as its menu bar above the client area, owner-drawn like the
+    // menu's pop-ups, with Alt and the underlined letters opening its items. Setting it again
+    // shows the items as they are now.
     TMainMenu *Menu() const { return FMenu; }
-    void SetMenu(TMainMenu *Value) { FMenu = Value; }
+    void SetMenu(TMainMenu *Value);
+    // The shown menu bar (nullptr for none), for tests and galleries.
+    QMenuBar *MenuBar() const { return FMenuBar; }
     bool CreatingMainForm() const { return FCreatingMainForm; }
     void SetCreatingMainForm(bool Value) { FCreatingMainForm = Value; }
     // The handler of the form's task-bar button (platform/TaskbarHandler.h); nullptr for none.
@@ -184,6 +190,7 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
     bool event(QEvent *Event) override;
     bool IsTopLevelWindow() const override { return Parent() == nullptr; }
+    int LayoutMenuBar() override;
 
 private:
     void PlaceOnShow();
@@ -206,6 +213,7 @@ private:
     int FPixelsPerInch = 96;
     bool FScaled = true;
     TMainMenu *FMenu = nullptr;
+    QMenuBar *FMenuBar = nullptr;
     bool FCreatingMainForm = false;
     bool FAlphaBlend = false;
     int FAlphaBlendValue = 255;

@@ -16,7 +16,10 @@
 #include <vector>
 
 class QMenu;
+class QMenuBar;
 class QAction;
+class QWidget;
+class TMainMenu;
 class TControl;
 
 using TShortCut = std::uint16_t;
@@ -245,6 +248,12 @@ bool GetMenuItemRect(HWND hWnd, TMenu *Menu, int Item, TRect &Rect);
 // Fills Menu with the visible items below Root (sub-menus included) in the plain look, for a menu
 // that another party shows (the notification area's), and lists which action stands for which item.
 void FillQMenu(QMenu *Menu, TMenuItem *Root, std::vector<std::pair<QAction *, TMenuItem *>> &Map);
+
+// The menu bar of a window showing the main menu's visible items (their sub-menus as pop-up
+// windows, whose own sub-menus get their items when first opened): items with measure and draw handlers size and paint themselves, captions without an
+// "&" get the first free letter as their Alt key unless the menu's AutoHotkeys says maManual, and
+// a chosen item's OnClick runs once the menus have closed (posted).
+QMenuBar *CreateMenuBar(QWidget *Window, TMainMenu *Menu);
 
 // A new item as the class library's helper makes it (AOnClick may be empty).
 TMenuItem *NewItem(const QString &ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled, TNotifyEvent AOnClick,

@@ -1,11 +1,15 @@
-// zephro: the desktop client. The main block runs the program with the login splash standing in
-// for the main window; ParamList gives the switches (the program file not among them).
+// zephro: the desktop client. The main block runs the program with the main window as its host;
+// ParamList gives the switches (the program file not among them). SIGTERM and SIGINT close the
+// window as its task-bar menu's "Zavřít" does, so the settings are saved and the server told.
+#include "program/mainwindow/FormMainZephro.h"
 #include "program/startup/ZephroMain.h"
-#include "program/startup/ZephroSplash.h"
+#include "program/startup/dm.h"
 
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
 #include "platform/Exceptions.h"
+#include "platform/Messages.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 
@@ -25,13 +29,20 @@ int main(int argc, char **argv)
     QApplication App(argc, argv);
     Application->Initialize();
     try {
-        std::unique_ptr<TZephroSplash> Splash(new TZephroSplash(nullptr));
-        Splash->AfterConstruction();
+        std::unique_ptr<TFormMainZephro> Window(new TFormMainZephro(nullptr));
+        Window->AfterConstruction();
+        TFormMainZephro *Main = Window.get();
+        SetTerminationRequest([Main](int) {
+            // Before the message loop (the login) the window closes at once, as a close there does.
+            if (Main->HandleAllocated())
+                PostMessage(Main->Handle(), WM_APPDLGCLOSE, 10, 1);
+        });
         const QStringList Args = ParamList();
         // Secrets given on the command line leave the process's argument memory at once.
         HideCommandLineValues({QStringLiteral("/p:"), QStringLiteral("/pin:"), QStringLiteral("/qpin:")});
-        const int Code = ZephroMain(Args, *Splash);
-        Splash->BeforeDestruction();
+        const int Code = ZephroMain(Args, *Window);
+        SetTerminationRequest(nullptr);
+        Window->BeforeDestruction();
         return Code;
     } catch (const Exception &E) {
         std::fprintf(stderr, "zephro: %s\n", E.Message.toLocal8Bit().constData());

@@ -158,7 +158,9 @@ protected:
         Env.insert(QStringLiteral("ZEPHRO_DEPLOYMENT"), DeploymentFile);
         Zephro.setProcessEnvironment(Env);
         Zephro.setWorkingDirectory(Folder.path());
-        Zephro.start(BinaryDir() + QStringLiteral("/zephro"), {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv")});
+        // "/n:o": no welcome module (the test server holds no modules).
+        Zephro.start(BinaryDir() + QStringLiteral("/zephro"),
+                     {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/n:o")});
         ASSERT_TRUE(Zephro.waitForStarted(zptest::WaitCeilingMs));
     }
 
@@ -292,9 +294,12 @@ protected:
                                  [this] { Pump(); }) &&
                Errors().contains(Part);
     }
-    // The program ended by itself with 0, and nothing but its own lines on standard error.
+    // The program ended with 0, and nothing but its own lines on standard error. A logged-in
+    // program runs until it is closed: SIGTERM closes it as the user would.
     void ExpectCleanEnd()
     {
+        if (Errors().contains(QStringLiteral("zephro: logged in as ")) && Zephro.state() != QProcess::NotRunning)
+            Zephro.terminate();
         ASSERT_TRUE(Zephro.waitForFinished(zptest::WaitCeilingMs)) << "still running";
         EXPECT_EQ(Zephro.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(Zephro.exitCode(), 0) << Errors().toStdString();

@@ -1,6 +1,7 @@
 // The zephro program as a user starts it: against a running zephro-server over TLS, with the
 // name and password in a switch file only its owner may read, it logs in without a dialog, says
-// so on standard error and ends with 0; the password appears nowhere in what it writes.
+// so on standard error, runs until SIGTERM closes it as the user would (settings saved, the
+// server told) and ends with 0; the password appears nowhere in what it writes.
 #include "fixtures/Waiting.h"
 #include "fixtures/ZephroServerFixture.h"
 
@@ -16,15 +17,12 @@
 #include <grp.h>
 #include <unistd.h>
 
-TEST(ZephroProgram, ASwitchFileLogsInAndTheProgramEnds)
-{
-    TZephroServerFixture::TOptions O;
-    O.ClientVersion = QStringLiteral("2025.1.3");
-    TZephroServerFixture Server(O);
-    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
-    QTemporaryDir Dir;
-    ASSERT_TRUE(Dir.isValid());
+namespace {
 
+// Starts the zephro program against Server as its user: the deployment and a switch file only
+// the owner may read (with the name and password) in Dir, the user's own folders there too.
+void StartProgram(QProcess &P, const QTemporaryDir &Dir, const TZephroServerFixture &Server, const QStringList &More)
+{
     const QString Deployment = Dir.filePath(QStringLiteral("zephro-deployment.ini"));
     {
         QFile F(Deployment);
@@ -39,10 +37,8 @@ TEST(ZephroProgram, ASwitchFileLogsInAndTheProgramEnds)
         QFile F(Switches);
         ASSERT_TRUE(F.open(QIODevice::WriteOnly));
         F.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        F.write(("/u:" + O.Login + " /p:" + O.Password + "\n").toUtf8());
+        F.write(("/u:" + Server.Options().Login + " /p:" + Server.Options().Password + "\n").toUtf8());
     }
-
-    QProcess P;
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.insert(QStringLiteral("ZEPHRO_DEPLOYMENT"), Deployment);
     Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -52,16 +48,41 @@ TEST(ZephroProgram, ASwitchFileLogsInAndTheProgramEnds)
     P.setProcessEnvironment(Env);
     P.setWorkingDirectory(Dir.path());
     P.start(qEnvironmentVariable("ZP_TEST_BINARY_DIR") + QStringLiteral("/zephro"),
-            {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/b:") + Switches});
+            QStringList{QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/b:") + Switches} + More);
     ASSERT_TRUE(P.waitForStarted(zptest::WaitCeilingMs));
+}
+
+} // namespace
+
+TEST(ZephroProgram, ASwitchFileLogsInAndTheProgramEnds)
+{
+    TZephroServerFixture::TOptions O;
+    O.ClientVersion = QStringLiteral("2025.1.3");
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+
+    QProcess P;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(P, Dir, Server, {QStringLiteral("/n:o")}));
+    QString Err;
+    const QString LoggedIn = QStringLiteral("zephro: logged in as %1 on 127.0.0.1:%2").arg(O.Login).arg(Server.Port());
+    ASSERT_TRUE(zptest::WaitUntil([&] {
+        Err += QString::fromLocal8Bit(P.readAllStandardError());
+        return Err.contains(LoggedIn) || P.state() == QProcess::NotRunning;
+    }, [&] { P.waitForReadyRead(50); })) << Err.toStdString();
+    ASSERT_EQ(P.state(), QProcess::Running) << Err.toStdString();
+    P.terminate();
     ASSERT_TRUE(P.waitForFinished(zptest::WaitCeilingMs)) << "still running";
-    const QString Err = QString::fromLocal8Bit(P.readAllStandardError());
+    Err += QString::fromLocal8Bit(P.readAllStandardError());
     const QString Out = QString::fromLocal8Bit(P.readAllStandardOutput());
     EXPECT_EQ(P.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(P.exitCode(), 0) << Err.toStdString();
     EXPECT_TRUE(Err.contains(QStringLiteral("zephro: logged in as %1 on 127.0.0.1:%2").arg(O.Login).arg(Server.Port())))
         << Err.toStdString();
     EXPECT_FALSE((Err + Out).contains(O.Password));
+    // The close told the server and stored the settings before the wire went.
+    EXPECT_TRUE(zptest::WaitUntil([&] { return Server.Log().contains("log to client 0"); })) << Server.Log().toStdString();
 }
 
 // The program installed in a folder of the super-user's, which an ordinary user may not write
@@ -122,10 +143,17 @@ TEST(ZephroProgram, InstalledForEveryoneItRunsForAnOrdinaryUserWithPrivateState)
         if (::setgroups(0, nullptr) != 0 || ::setgid(cUser) != 0 || ::setuid(cUser) != 0)
             ::_exit(97);
     });
-    P.start(Program, {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/b:") + Switches});
+    P.start(Program, {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/b:") + Switches,
+                      QStringLiteral("/n:o")});
     ASSERT_TRUE(P.waitForStarted(zptest::WaitCeilingMs));
+    QString Err;
+    ASSERT_TRUE(zptest::WaitUntil([&] {
+        Err += QString::fromLocal8Bit(P.readAllStandardError());
+        return Err.contains(QStringLiteral("zephro: logged in as ")) || P.state() == QProcess::NotRunning;
+    }, [&] { P.waitForReadyRead(50); }));
+    P.terminate();
     ASSERT_TRUE(P.waitForFinished(zptest::WaitCeilingMs)) << "still running";
-    const QString Err = QString::fromLocal8Bit(P.readAllStandardError());
+    Err += QString::fromLocal8Bit(P.readAllStandardError());
     EXPECT_EQ(P.exitCode(), 0) << Err.toStdString();
     EXPECT_TRUE(Err.contains(QStringLiteral("zephro: logged in as %1").arg(O.Login))) << Err.toStdString();
 
@@ -136,4 +164,40 @@ TEST(ZephroProgram, InstalledForEveryoneItRunsForAnOrdinaryUserWithPrivateState)
         EXPECT_EQ(F.ownerId(), cUser) << Folder;
         EXPECT_EQ(F.permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser) << Folder;
     }
+}
+
+// With the demo menu and the welcome module on the server: the program opens exLogin after the
+// login and runs until SIGTERM, which closes it as the task bar's "Zavřít" would: the module
+// closes (the server logs it), the server hears the close, and the program ends with 0.
+TEST(ZephroProgram, SigtermClosesTheRunningProgramLikeTheUser)
+{
+    TZephroServerFixture::TOptions O;
+    O.ClientVersion = QStringLiteral("2025.1.3");
+    O.Demo = true;
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    ASSERT_TRUE(Server.AddModule(QStringLiteral("exLogin.so"),
+                                 TZephroServerFixture::BuiltModuleArchive(QStringLiteral("exLogin.so")), O.Login))
+        << Server.Error().toStdString();
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    QProcess P;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(P, Dir, Server, {}));
+    QString Err;
+    ASSERT_TRUE(zptest::WaitUntil([&] {
+        Err += QString::fromLocal8Bit(P.readAllStandardError());
+        return Server.Log().contains("module 1:exLogin") || P.state() == QProcess::NotRunning;
+    }, [&] { P.waitForReadyRead(50); })) << Err.toStdString() << Server.Log().toStdString();
+    ASSERT_EQ(P.state(), QProcess::Running) << Err.toStdString();
+    EXPECT_TRUE(Err.contains(QStringLiteral("zephro: logged in as %1 on 127.0.0.1:%2").arg(O.Login).arg(Server.Port())))
+        << Err.toStdString();
+    P.terminate();
+    ASSERT_TRUE(P.waitForFinished(zptest::WaitCeilingMs)) << "still running";
+    Err += QString::fromLocal8Bit(P.readAllStandardError());
+    EXPECT_EQ(P.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(P.exitCode(), 0) << Err.toStdString();
+    EXPECT_TRUE(zptest::WaitUntil([&] {
+        return Server.Log().contains("module 0:exLogin") && Server.Log().contains("log to client 0");
+    })) << Server.Log().toStdString();
+    EXPECT_FALSE(Err.contains(QStringLiteral("Sanitizer"))) << Err.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "program/mainwindow/ExceptionLog.h"
 #include "program/language/Lng.h"
 #include "program/startup/DmZephro.h"
+#include "program/startup/ZephroArtwork.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/SettingsStore.h"
 #include "program/startup/dm.h"
@@ -56,22 +57,12 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     GuiApplication()->SetMainForm(this);
     SetZephroHost(this);
     StartExceptionLog(this);
+    ZpFormCreate();
 }
 
 TFormMainZephro::~TFormMainZephro()
 {
-    FAlive = false;
-    // The modules' frames go before the libraries whose code they run.
-    ListModule.clear();
-    OpenedMod.clear();
-    DlgActiveFrameRec.clear();
-    ActiveLMB = nullptr;
-    ListLMB.clear();
-    KillTempDLL();
-    DLLNameList.clear();
-    for (auto &Rec : MenuRecords)
-        Rec->RecordOK = 0;
-    MenuRecords.clear();
+    FormDestroy();
     StopExceptionLog(this);
     if (FHookInstalled)
         SetApplicationOnMessage(OldMessage);
@@ -88,11 +79,6 @@ HWND TFormMainZephro::MainFormHandle() const
     return const_cast<TFormMainZephro *>(this)->Handle();
 }
 
-void TFormMainZephro::GOCreate()
-{
-    StartZephroError = false;
-}
-
 void TFormMainZephro::ShowLoginSplash()
 {
     SetCaption(QStringLiteral("Zephro - Login"));
@@ -101,13 +87,19 @@ void TFormMainZephro::ShowLoginSplash()
     PanelDock->SetVisible(false);
     PanelTopIcons->SetVisible(false);
     PanelISDoc->SetVisible(false);
+    ZpHintPanel->SetVisible(false);
+    PanelSplash->SetVisible(true);
     SetEnabled(false);
     Show();
+    ShowSplashPicture();
+    Repaint();
 }
 
 void TFormMainZephro::ShowMainWindow()
 {
-    PanelTopIcons->SetVisible(!TERM);
+    PanelSplash->SetVisible(false);
+    // The toolbar as the user's settings have it, never under "/term".
+    PanelTopIcons->SetVisible(!TERM && (!ZephroIni || ZephroIni->Read(QStringLiteral("PanelTopIconVisible"), true)));
     PanelISDoc->SetVisible(!TERM);
     PanelDock->SetVisible(true);
     ZpPanelExDebug->SetVisible(EXDEBUGING);
@@ -160,6 +152,9 @@ void TFormMainZephro::UpdateButtons()
     const bool b = !ListModule.empty();
     ZpImBtnDockFrameClose->SetEnabled(b);
     PanelDockFrameName->SetVisible(b);
+    // The caption follows the active module (the identity panel exists once the form is made).
+    if (ZpPanelVictim)
+        ApplicatinTitle();
 }
 
 TZpImBtn *TFormMainZephro::ToolButton(TZpPanel *Parent, const QString &Name, std::int32_t Image, const QString &Hint)
@@ -270,14 +265,16 @@ void TFormMainZephro::BuildForm()
     CoolTabsDoc = new TZpTaskBarPanel(this);
     CoolTabsDoc->SetName(QStringLiteral("CoolTabsDoc"));
     CoolTabsDoc->SetParent(PanelISDoc);
-    CoolTabsDoc->SetAlign(alClient);
+    // The tabs take the height their row needs; the bottom panel fits them and the hint line.
+    CoolTabsDoc->SetOptions(CoolTabsDoc->Options() | TCTOptions{ctoAutoResize});
+    CoolTabsDoc->SetAlign(alTop);
     CoolTabsDoc->OnResize = [this](TObject *) {
         if (HandleAllocated())
             PostMessage(Handle(), WM_RESIZETASKBAR, 0, 0);
     };
     ZpHintPanel = new TZpLabel(this);
     ZpHintPanel->SetName(QStringLiteral("ZpHintPanel"));
-    ZpHintPanel->SetParent(this);
+    ZpHintPanel->SetParent(PanelISDoc);
     ZpHintPanel->SetHTMLEnabled(true);
     ZpHintPanel->SetAutoSize(false);
     ZpHintPanel->SetHeight(GetDPIpix(22));
@@ -354,6 +351,7 @@ void TFormMainZephro::BuildForm()
     // The floating module menu panel and the lock panel, both hidden.
     PanelLeft = Panel(this, QStringLiteral("PanelLeft"), alNone, 280, TColor(0xFFFFFF));
     PanelLeft->SetVisible(false);
+    BuildModuleMenu();
     ZpPanelZamek = Panel(this, QStringLiteral("ZpPanelZamek"), alClient, 0, TColor(0xF4F4F4));
     ZpPanelZamek->SetVisible(false);
 
@@ -388,6 +386,7 @@ void TFormMainZephro::BuildForm()
     ZpImBtnTranslator->SetAllowAllUp(true);
     ZpImBtnTranslator->SetGroupIndex(1);
 
+    BuildSearch();
     InfoPanel(apaNone, QString());
     UpdateButtons();
 }

@@ -9,6 +9,7 @@
 #include "program/mainwindow/RecLMB.h"
 #include "program/mainwindow/RecTMI.h"
 #include "program/startup/ZephroHost.h"
+#include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
 #include "package/visual/ZpForm.h"
@@ -16,6 +17,8 @@
 #include "platform/Application.h"
 #include "platform/DynLib.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +28,9 @@
 #include <memory>
 #include <vector>
 
+class TActionList;
+class TOAuthClient;
+class TDialogSetPassword;
 class TIni;
 class TLng;
 class TMemoryStream;
@@ -37,11 +43,18 @@ class TZpLabel;
 class TZpPanel;
 class TZpSplitter;
 class TZpTaskBarPanel;
+class TZpEdit;
+class TZpSearchPanel;
+class TZpTreeView;
+class TZpTreeNode;
+class TZpMainMenu;
+class TZpPopupMenu;
+class TMenuItem;
 
 // The host commands whose handlers the module, link, application, print and data commands fill
 // in; each takes the command's parameters and the sending module's record and does nothing yet.
 #define ZP_MAIN_PENDING_COMMANDS(X) \
-    X(cmdAppRepairSize) X(cmdAppClose) X(cmdAppAbout) X(cmdAppClearCache) \
+    X(cmdAppClose) X(cmdAppAbout) X(cmdAppClearCache) \
     X(cmdAppDayTip) X(cmdAppCharMap) X(cmdAppDocButtonsView) X(cmdAppDocListView) \
     X(cmdAppExplorer) X(cmdAppRepaint) X(cmdAppRefresh) X(cmdAppUpdate) \
     X(cmdAppFullScreen) X(cmdAppGetDate) X(cmdAppGetDateTime) X(cmdAppGetTime) \
@@ -106,20 +119,22 @@ public:
     // ---- IZephroHost
     HWND MainFormHandle() const override;
     bool MainFormAlive() const override { return FAlive; }
-    void AddErrorLog(const QString &Text) override { cmdAppErrorAddToLog(Text, nullptr); }
+    // The error log's entry, also on standard error ("zephro: error: …") for whoever started the
+    // program from a terminal.
+    void AddErrorLog(const QString &Text) override;
     void AddDebugLog(const QString &Text) override { cmdAppDebugAddToLog(Text, nullptr); }
     QString GetZephroVer() override;
     void SaveLogToFile(const QString &Text) override;
     void GOCreate() override;
     void ShowLoginSplash() override;
     void SetTamsoServerInfo(const QString &Info) override { TamsoServerInfo = Info; }
-    void GOShow() override {}
+    void GOShow() override;
     void ShowMainWindow() override;
-    void SetSizeAndPosition() override {}
-    void SetAutomaticLogon() override {}
-    void Start() override {}
-    void Start2() override {}
-    void RunMessageLoop() override {}
+    void SetSizeAndPosition() override;
+    void SetAutomaticLogon() override;
+    void Start() override;
+    void Start2() override;
+    void RunMessageLoop() override;
     void FreeMainWindow() override;
     void GetHash(const QByteArray &Password) override;
     void cmdAppSetIcon(const QString &) override {}
@@ -242,6 +257,40 @@ public:
     // The hash of the library the server named while it was checked; the loaded copy must have it.
     QString FExpectedHash;
 
+    // ---- the module menu: the server's rows as records in a hidden tree, shown as the main menu
+    // and as the tree menu of the left panel
+    TZpTreeView *ZpTreeView = nullptr;    // hidden; its nodes' data are the records of MenuRecords
+    TZpTreeView *TreeViewMenu = nullptr;  // the tree menu (same records), docked in the left panel
+    TZpMainMenu *ZpMainMenu = nullptr;
+    TZpPopupMenu *PopupMenuTree = nullptr; // the tree menu's "Otevři"
+    TMenuItem *miAppClose = nullptr, *miModClose = nullptr, *miModRefresh = nullptr, *miAppFullScreen = nullptr,
+              *miAppNotFullScreen = nullptr, *miAppRefreshMenu = nullptr, *miAppPrint = nullptr,
+              *miAppImport = nullptr, *miAppExport = nullptr;
+    QString sZephroHelpLink;
+    // How many passes over the rows the last build of the hidden tree took.
+    std::int32_t MenuBuildPasses = 0;
+    // Loads the menu rows ("Zephro_Menu6") into the hidden tree; false when the query failed (the
+    // old menu stays).
+    bool InitTreeMenu();
+    // Replaces the hidden tree by the records, placed under their parents in passes, each level
+    // tidied. Rows whose parents never come are left out with one message.
+    void FillTreeMenu(std::vector<std::unique_ptr<TRecTMI>> Rows);
+    // The main menu and the tree menu from the hidden tree.
+    void CreateISMenu();
+    // Runs the host command of an internal item ("name rest").
+    void CallFunctRec(TRecTMI *Rec);
+    void miClick(TObject *Sender);
+    void TreeViewMenuDblClick(TObject *Sender);
+    void miTreeOpenClick(TObject *Sender);
+    void TreeViewMenuKeyPress(TObject *Sender, QChar &Key);
+    void Zavt1Click(TObject *Sender);
+    void Zavtve1Click(TObject *Sender);
+    TZpPopupMenu *PopupMenuTabs = nullptr; // the module tabs' "Zavřít", "Zavřít vše"
+    // The record of a tree node (nullptr for none).
+    static TRecTMI *NodeRec(const TZpTreeNode *Node);
+    // An identity is being tested (the connection's VUID is set).
+    static bool IdentityTesting();
+
     // ---- open modules and frame hosting
     TRecLMB *CreateNewDockFrame(const QString &Name, TZpFrame *Frame, TRecTMI *Rec, bool OpenAsLast);
     void ShowDockFrame(TRecLMB *RecLMB);
@@ -311,6 +360,51 @@ public:
     std::int32_t PanelDebugExpandedSize = 0;
     std::atomic<std::int32_t> iLogStop{0};
 
+    // ---- quick-start search and the icon strips' server side (MainSearch.cpp, MainIconStrips.cpp)
+    // The search edit at the far left of the toolbar, hidden until the start engine "new" shows
+    // it (ShowSearchEdit); its result panel over the module area; the pause after the last key.
+    TZpEdit *ZpEditNewSearch = nullptr;
+    TZpSearchPanel *ZpSearchPanel = nullptr;
+    TTimer *TimerSearchWait = nullptr;
+    // One search query: its name and parameters (names and values in turn); no name: none.
+    struct TSearchQuery
+    {
+        QString Name;
+        TVarArray Params;
+    };
+    // The query for the edit's text under the interface language Lng (the edit's text as typed
+    // goes in Typed; nothing for fewer than 3 characters unless it begins with a digit).
+    static TSearchQuery SearchQueryFor(const QString &Typed, const QString &Lng);
+    // The two patterns of a folded search word.
+    static void SearchPatterns(const QString &Word, QString &A, QString &B);
+    // Accents off (the package's folding table), lower case.
+    static QString SearchFold(const QString &Text);
+    // Makes the edit, the panel and the timer (part of the window's making).
+    void BuildSearch();
+    void DoSearch();
+    void ShowSearchPanel();
+    void HideSearchPanel();
+    void SearchListDelete();
+    void ShowSearchEdit();
+    // A result's link run as a host command without a sending module.
+    void RunSearchLink(const QString &Link);
+    void ZpEditNewSearchChange(TObject *Sender);
+    void ZpEditNewSearchExit(TObject *Sender);
+    void ZpEditNewSearchKeyDown(TObject *Sender, WORD &Key, TShiftState Shift);
+    void ZpEditNewSearchKeyPress(TObject *Sender, QChar &Key);
+    void ZpEditNewSearchMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ZpEditNewSearchResize(TObject *Sender);
+    void TimerSearchWaitTimer(TObject *Sender);
+    // The icon-strip loader's two questions to the server, for one source size.
+    bool ProcGetNewDataDateTimeAndHash(std::int32_t SizeFrom, QDateTime &NewDataDateTime, QString &NewDataHash);
+    bool ProcGetNewData(std::int32_t SizeFrom, QByteArray &NewData);
+    // "hash" CR LF "YYYY-MM-DD hh:nn:ss" as the hash query answers it; false when unreadable.
+    static bool ParseIconStripHash(const QString &Answer, QDateTime &NewDataDateTime, QString &NewDataHash);
+    // Points the core's icon-strip loader at "Lib" with the two questions above (after login).
+    void SetupIconStripCallbacks();
+    // Expires with the window: the core's loader outlives it and must not call into it then.
+    std::shared_ptr<int> FIconStripOwner = std::make_shared<int>(0);
+
     // ---- busy state, ticks and the activity indicator
     void InfoPanel(TZephroAction Action, const QString &Text);
     void StartStopTextToLog(std::int32_t Idx, const QString &State);
@@ -344,11 +438,71 @@ public:
     // The message shown when the user abandons the reconnection.
     std::function<void()> ShowReconnectAbort;
 
+    // ---- life cycle, start sequence and program settings
+    // Made with the window: the deferred queue, the drop hooks, the browser sign-in client.
+    void ZpFormCreate();
+    // The user's and this computer's program settings (LoadIni: read both from the server first).
+    void SettingsLoad(bool LoadIni);
+    void SettingsSave();
+    // Corrects the stored bounds against the work area ("NOREPAIR": only applies them).
+    void cmdAppRepairSize(const QString &Params, TRecLMB *DestMod);
+    // Moves the sections of the old per-user settings record into the per-module stores.
+    bool UserIni();
+    // The caption, the application title and the identity panel.
+    void ApplicatinTitle();
+    void SetSignState(std::int32_t NewState, std::int32_t NewInError);
+    // The close sequence: the form's close query, the closing of every module.
+    void FormCloseQuery(TObject *Sender, bool &CanClose);
+    bool CloseAllFrame(bool CallCanClose);
+    // The window's part of the shutdown before it is freed (also run by the destructor).
+    void FormDestroy();
+    void ZpFormActivate(TObject *Sender);
+    void ZpFormDeactivate(TObject *Sender);
+    // A link dropped on one of the window's drop targets.
+    void DropURLTargetDrop(TWinControl *Target, const QString &Link);
+    bool ReCreateMenu();
+    // The computers that are remote-desktop servers (their windows start maximised).
+    QStringList RemoteServer;
+    bool IsRemoteDesktopServer() override;
+    std::unique_ptr<TIni> PocitacIni;      // this computer's settings
+    TActionList *ActionList = nullptr;     // the window's shortcuts (tags 1 to 30)
+    TZpPanel *ZpPanelVictim = nullptr;     // the identity being tested
+    TZpLabel *ZpLabelVictim = nullptr;     // measures the identity panel's caption
+    TZpPanel *PanelSplash = nullptr;       // the login splash's logo and text
+    TZpImage *ZpImageSplash = nullptr;
+    void ShowSplashPicture();
+    bool FirstShow = false, FirstActivate = false;
+    // bUserMenu: "USERMENU", the group "Moje" with the user's own items.
+    bool bDayTip = true, bMultiOpen = false, bUserMenu = false, bAfterStartMenu = false, bAutoRepairSize = true,
+         bOpenPortalExInfo = true, bInternalWebBrowser = true, bLogoPrintColor = false;
+    std::int32_t nDayTip = 0;
+    bool PanelDebugVisible = false;
+    // The password-change dialog's run (tests answer it); gives its modal result.
+    std::function<int(TDialogSetPassword &Dialog)> RunSetPasswordDialog;
+    // The work area the stored bounds are corrected against (tests give their own screen).
+    std::function<TRect()> WorkArea;
+    // The pause of one pass of the disconnection wait (10 ms; tests pass at once), and the
+    // disconnection itself (tests keep a wire that never confirms it).
+    std::function<void()> DisconnectPause;
+    std::function<void()> DisconnectWire;
+    TOAuthClient *OAuthClient() override { return FOAuthClient; }
+    TOAuthClient *FOAuthClient = nullptr;
+    // The language the start settled on (the stored "Lng", or the "/en" switch's).
+    QString StartLng;
+    // The modules that Start2 opened, for the record ("exLogin", "/f:" lines…).
+    QStringList StartedModules;
+
 protected:
     void Dispatch(TMessage &Message) override;
 
 private:
+    bool FLoopEnded = false;
+    bool FDestroyed = false;
     void BuildForm();
+    void BuildModuleMenu();
+    void MenuLevel(TZpTreeNode *First, TMenuItem *Parent, bool Top);
+    void CopyTreeMenu(TZpTreeNode *First, TZpTreeNode *Parent);
+    void OpenTreeSelection(const QString &Where);
     TZpImBtn *ToolButton(TZpPanel *Parent, const QString &Name, std::int32_t Image, const QString &Hint);
     void ToolbarClick(TObject *Sender);
     static TMemoryStream &StreamParam(TObject *ObjParam);
@@ -398,6 +552,11 @@ private:
 public:
     const QString &PanelHtml() const { return FPanelHtml; }
 };
+
+// The electronic signing's state and error, and the signing certificate's name.
+extern std::int32_t gSignState;
+extern std::int32_t gSignInError;
+extern QString gSignCertName;
 
 // The window's texts (translated where they are shown).
 extern const QString ctxtHlavniZephro;

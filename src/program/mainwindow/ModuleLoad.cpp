@@ -174,6 +174,10 @@ bool TFormMainZephro::RecDecodeDLL(TRecTMI *Rec, bool OpenNewMod, bool OpenAsLas
 {
     QElapsedTimer Started;
     Started.start();
+    if (Rec && IdentityTesting() && !Rec->OptVUID) {
+        Msg_ModulNelzeUkrast();
+        return false;
+    }
     if (!RecTMIValid(Rec, QStringLiteral("RecDecodeDLL")))
         return false;
     bool Result = false;
@@ -188,9 +192,7 @@ bool TFormMainZephro::RecDecodeDLL(TRecTMI *Rec, bool OpenNewMod, bool OpenAsLas
                                       QString::number(double(Started.elapsed()) / 1000.0) + u's'),
                             nullptr);
     } else {
-        QString Name, Rest;
-        GetFirstStr(Rec->Text, Name, Rest);
-        CallFceCMDMain(nullptr, FCECMD2Code(Name), Rest, nullptr);
+        CallFunctRec(Rec);
     }
     GetZephroModVer();
     return Result;

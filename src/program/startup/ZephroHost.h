@@ -4,7 +4,7 @@
 // is not being destroyed, its debug and error logs, and the operations that the main block, the
 // login and the reconnect call on it. The main window (main window and module host) implements
 // it and installs itself for its lifetime; until one is installed, requests are not sent and log
-// lines go nowhere. The program ships a stand-in (the login splash) until the main window comes.
+// lines go nowhere. The program's main window (TFormMainZephro) is the host; tests have doubles.
 #include "platform/Messages.h"
 
 #include <QByteArray>

@@ -13,6 +13,7 @@
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/tabs/ZpTaskBar.h"
 #include "program/startup/DmZephro.h"
+#include "program/startup/dm.h"
 #include "program/startup/FormDownLoader.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/SettingsStore.h"
@@ -91,19 +92,7 @@ protected:
         DiskDirUpdate = OldUpdate;
         gSelectedDatabase.Deployment = nullptr;
     }
-    void LogIn()
-    {
-        Dm.RecreateClientWire();
-        ClientIsLogged = false;
-        TRudeIONativeClientWire *Wire = Dm.ClientWire();
-        Wire->SetUserName(ToAnsi(Server->Options().Login));
-        Wire->SetPassword(ToAnsi(Server->Options().Password));
-        Wire->SetAddress(Server->Address());
-        Wire->SetPort(Relay->Port());
-        Wire->SetActive(true);
-        ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; }));
-        TamsoDBConnect = true;
-    }
+    void LogIn() { ASSERT_TRUE(LogInToServer(Dm, *Server, Relay->Port())); }
     TFormMainZephro &W() { return *Scope.Window; }
     // A menu record of the library, as the module menu makes it.
     // The server gets a library's archive when a test first names it (the user may run all but

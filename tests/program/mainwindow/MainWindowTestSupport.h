@@ -3,6 +3,10 @@
 // run, and a window that keeps the messages posted to it (they run when the test pumps them).
 #include "package/visual/VisualTestCore.h"
 
+#include "fixtures/SqliteTestDb.h"
+
+#include "MainWireLogin.h"
+
 #include "package/tabs/ZpTaskBar.h"
 #include "package/visual/ZpPanel.h"
 #include "program/mainwindow/FormMainZephro.h"
@@ -104,3 +108,29 @@ public:
 
     std::unique_ptr<TRecordingMainWindow> Window;
 };
+
+// A verified login of the server fixture's user on a fresh main wire of Dm, through Port (the
+// server's own or a relay's); false when it did not come.
+inline bool LogInToServer(TdmZephro &Dm, const TZephroServerFixture &Server, quint16 Port)
+{
+    return LogInMainWire(Dm, Server, Port);
+}
+
+// The demo modules (exLogin, exDemoGrid, exDemoForm) from the build on the server, granted to its
+// user with the demo queries; the server's error when one of them could not be added.
+inline QString AddDemoModules(TZephroServerFixture &Server)
+{
+    const QString Grant = ExecSql(Server.DatabasePath(),
+                                  QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) SELECT q, id FROM "
+                                                 "users, (SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba') WHERE "
+                                                 "login = '%1'")
+                                      .arg(Server.Options().Login));
+    if (!Grant.isEmpty())
+        return Grant;
+    for (const char *Lib : {"exLogin", "exDemoGrid", "exDemoForm"})
+        if (!Server.AddModule(QString::fromLatin1(Lib) + QStringLiteral(".so"),
+                              TZephroServerFixture::BuiltModuleArchive(QString::fromLatin1(Lib) + QStringLiteral(".so")),
+                              Server.Options().Login))
+            return Server.Error();
+    return QString();
+}

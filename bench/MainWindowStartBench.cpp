@@ -1,0 +1,192 @@
+// From a verified login to a usable main window, against zephro-server with the demo menu over
+// TLS on loopback: the window's steps after the login (settings from the server, the old settings
+// record, the menu built and shown, the password checks, the automatic start that opens exLogin
+// with its own query), the window painted and one key handled by the search box. Warm: the module
+// library is already in "Lib"; cold: "Lib" is empty, so exLogin is fetched from the server first.
+// The window itself exists before the login (it is the login splash) and is not timed.
+#include "fixtures/EventPump.h"
+#include "fixtures/ZephroServerFixture.h"
+#include "program/mainwindow/FormMainZephro.h"
+#include "program/startup/DmZephro.h"
+#include "program/startup/ZephroEnvironment.h"
+#include "program/startup/ZephroHost.h"
+#include "program/startup/ZephroMain.h"
+#include "program/startup/uDef.h"
+#include "program/startup/uZephro.h"
+
+#include "package/controls/ZpEdit.h"
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "platform/Application.h"
+#include "platform/CodePage.h"
+#include "platform/StringList.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+struct TBench
+{
+    std::unique_ptr<TZephroServerFixture> Server;
+    std::unique_ptr<TdmZephro> Dm;
+    QTemporaryDir Dir;
+    QString Error;
+
+    TBench()
+    {
+        TZephroServerFixture::TOptions o;
+        o.Login = QStringLiteral("mereni");
+        o.Demo = true;
+        o.FileStore = false;
+        o.ClientVersion = QStringLiteral("2025.1.3");
+        Server = std::make_unique<TZephroServerFixture>(o);
+        if (!Server->Ok()) {
+            Error = QStringLiteral("server did not start: ") + Server->Error();
+            return;
+        }
+        for (const char *Lib : {"exLogin", "exDemoGrid", "exDemoForm"})
+            if (!Server->AddModule(QString::fromLatin1(Lib) + QStringLiteral(".so"),
+                                   QStringLiteral(ZP_BENCH_BINARY_DIR "/modules/") + QString::fromLatin1(Lib) +
+                                       QStringLiteral(".so.zip"),
+                                   o.Login)) {
+                Error = Server->Error();
+                return;
+            }
+        ListDebugLog = new TStringList();
+        ListTamsoLog = new TStringList();
+        ListErrorLog = new TStringList();
+        DiskDirLib = Dir.filePath(QStringLiteral("Lib"));
+        DiskDirUpdate = Dir.filePath(QStringLiteral("Update"));
+        DiskDirTemp = Dir.filePath(QStringLiteral("Temp"));
+        for (const QString &D : {DiskDirLib, DiskDirUpdate, DiskDirTemp}) {
+            QDir().mkpath(D);
+            QFile::setPermissions(D, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        Dm = std::make_unique<TdmZephro>(nullptr);
+        Dm->RecreateClientWire();
+        TRudeIONativeClientWire *Wire = Dm->ClientWire();
+        Wire->SetAddress(Server->Address());
+        Wire->SetPort(Server->Port());
+        Wire->SetUseSSL(true);
+        Wire->ClientSocket()->SetSSLCAFile(Server->CaCert().toLocal8Bit());
+        Wire->SetUserName(ToAnsi(o.Login));
+        Wire->SetPassword(ToAnsi(o.Password));
+        Wire->SetActive(true);
+        if (!PumpUntil([&] { return Wire->Authenticated(); })) {
+            Error = QStringLiteral("no login");
+            return;
+        }
+        TamsoDBConnect = true;
+        ClientIsLogged = true;
+    }
+
+    void EmptyLib()
+    {
+        QDir Lib(DiskDirLib);
+        for (const QString &F : Lib.entryList(QDir::Files))
+            Lib.remove(F);
+    }
+};
+
+TBench &Bench()
+{
+    static TBench *B = new TBench; // lives to the end: its wire outlasts the runs
+    return *B;
+}
+
+// The window's steps from the verified login to a usable window; false when it did not open
+// exLogin or take the key.
+bool Start(TFormMainZephro &W)
+{
+    W.GOShow();
+    W.ShowMainWindow();
+    W.SetSizeAndPosition();
+    W.Start();
+    spousteniAplikace = false;
+    W.Start2();
+    W.Repaint();
+    TZpEdit *Edit = W.ZpEditNewSearch;
+    Edit->SetFocus();
+    QKeyEvent Key(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+    QApplication::sendEvent(Edit, &Key);
+    Application->ProcessMessages();
+    return W.ListModule.size() == 1 && Edit->Text() == QLatin1String("d");
+}
+
+std::unique_ptr<TFormMainZephro> Splash()
+{
+    auto W = std::make_unique<TFormMainZephro>();
+    W->GOCreate();
+    W->ShowLoginSplash();
+    spousteniAplikace = true;
+    return W;
+}
+
+void Run(benchmark::State &state, bool Cold)
+{
+    TBench &B = Bench();
+    if (!B.Error.isEmpty()) {
+        state.SkipWithError(B.Error.toStdString().c_str());
+        return;
+    }
+    // Warm: one start before the runs brings exLogin into "Lib".
+    if (!Cold) {
+        auto W = Splash();
+        if (!Start(*W)) {
+            state.SkipWithError("the first start failed");
+            return;
+        }
+        W->CloseAllFrame(false);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (Cold)
+            B.EmptyLib();
+        auto W = Splash();
+        state.ResumeTiming();
+        const bool Ok = Start(*W);
+        state.PauseTiming();
+        if (!Ok) {
+            state.SkipWithError("the window did not open exLogin or take the key");
+            return;
+        }
+        W->CloseAllFrame(false);
+        W.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_LoginToUsableWindowWarm(benchmark::State &state)
+{
+    Run(state, false);
+}
+BENCHMARK(BM_LoginToUsableWindowWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+void BM_LoginToUsableWindowCold(benchmark::State &state)
+{
+    Run(state, true);
+}
+BENCHMARK(BM_LoginToUsableWindowCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("ZP_TEST_BINARY_DIR"))
+        qputenv("ZP_TEST_BINARY_DIR", ZP_BENCH_BINARY_DIR);
+    QApplication App(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (Bench().Server)
+        Bench().Server->Terminate();
+    return 0;
+}

@@ -1,0 +1,195 @@
+#include "server/TreeMenu.h"
+
+#include "server/Database.h"
+
+namespace zs {
+
+namespace {
+
+const char *const cTables = R"sql(
+CREATE TABLE IF NOT EXISTS tree_menu (
+    id_treemenuitem INTEGER PRIMARY KEY CHECK (id_treemenuitem > 0),
+    id_parent INTEGER NOT NULL DEFAULT 0,
+    module_name TEXT NOT NULL,
+    module_name_en TEXT NOT NULL DEFAULT '',
+    module_hint TEXT NOT NULL DEFAULT '',
+    icon_index INTEGER NOT NULL DEFAULT -1,
+    id_libmessage INTEGER NOT NULL DEFAULT 0,
+    text TEXT NOT NULL DEFAULT '',
+    filename TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+    uni_load INTEGER NOT NULL DEFAULT 1,
+    visible INTEGER NOT NULL DEFAULT 1,
+    internal INTEGER NOT NULL DEFAULT 0,
+    help_link TEXT NOT NULL DEFAULT '',
+    opt_vuid TEXT NOT NULL DEFAULT '0',
+    opt_lang TEXT NOT NULL DEFAULT '0',
+    poradi INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS tree_menu_filename ON tree_menu (filename);
+CREATE TABLE IF NOT EXISTS user_menu (
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    id_treemenuitem INTEGER NOT NULL REFERENCES tree_menu(id_treemenuitem) ON DELETE CASCADE,
+    type INTEGER NOT NULL DEFAULT 1,
+    poradi INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (user_id, id_treemenuitem, type)
+);
+)sql";
+
+// A module row's library as the client knows it: its id (the version row's), version, file and
+// hash; a command has library 0 (internal), a group or a separator none.
+#define ZS_MENU_LIBRARY                                                                                    \
+    "CASE WHEN t.filename <> '' THEN v.rowid WHEN t.text <> '' THEN 0 END AS ID_Library, "              \
+    "CASE WHEN t.filename = '' THEN '' ELSE t.filename || '.so' END AS WinFileName "
+#define ZS_MENU_JOIN "LEFT JOIN module_versions v ON v.name = t.filename || '.so' "
+// Rows the user may open: every row without a library, and the libraries granted to the user.
+#define ZS_MENU_ALLOWED                                                                                    \
+    "(t.filename = '' OR EXISTS (SELECT 1 FROM module_grants g WHERE g.name = t.filename || '.so' AND "  \
+    "g.user_id = :XXXUID))"
+
+struct TMenuQuery
+{
+    const char *Name;
+    int Action;
+    const char *Sql;
+};
+
+const TMenuQuery cQueries[] = {
+    // The menu in the interface language (the English caption where there is one), in menu order.
+    {"Zephro_Menu6", 64,
+     "SELECT t.id_treemenuitem AS ID_Treemenuitem, t.id_parent AS ID_Parent, "
+     "CASE WHEN lower(COALESCE(:LANG_CODE, '')) = 'en' AND t.module_name_en <> '' THEN t.module_name_en "
+     "ELSE t.module_name END AS module_name, t.module_name_en, t.module_hint, t.icon_index AS Icon_Index, "
+     "t.id_libmessage AS ID_Libmessage, t.text AS Text, t.filename AS Filename, v.version AS Ver, "
+     "t.uni_load AS Uni_Load, t.visible AS Visible, t.internal AS Internal, t.help_link, "
+     "v.hash AS soubor_hash_64, t.opt_vuid, t.opt_lang, " ZS_MENU_LIBRARY
+     "FROM tree_menu t " ZS_MENU_JOIN "WHERE " ZS_MENU_ALLOWED " ORDER BY t.poradi, t.id_treemenuitem"},
+    // The user's own items (USER_TYPE_MENUITEM 1: "Moje") in the user's order.
+    {"Zephro_UserMenu2", 64,
+     "SELECT t.module_name AS name, t.icon_index, t.filename AS Filename, t.help_link, t.id_treemenuitem, "
+     "t.text AS Text, t.id_libmessage AS ID_Libmessage, t.uni_load, u.poradi, v.version AS ver, t.opt_vuid, "
+     "t.opt_lang, " ZS_MENU_LIBRARY "FROM user_menu u JOIN tree_menu t ON t.id_treemenuitem = u.id_treemenuitem "
+     ZS_MENU_JOIN "WHERE u.user_id = :XXXUID AND u.type = :USER_TYPE_MENUITEM AND " ZS_MENU_ALLOWED
+     " ORDER BY u.poradi, t.id_treemenuitem"},
+};
+
+struct TDemoRow
+{
+    // Rows with a command are the program's own (internal).
+    qint64 Id;
+    qint64 Parent;
+    const char *Caption;
+    const char *CaptionEn;
+    const char *Hint;
+    qint64 Icon;
+    const char *Text;
+    const char *FileName;
+    qint64 UniLoad;
+};
+
+// Groups first; in each group the order of the rows.
+const TDemoRow cDemoMenu[] = {
+    {1, 0, "Zephro", "Zephro", "", -1, "", "", 0},
+    {101, 1, "Obnovit menu", "Refresh menu", "Načte menu znovu ze serveru.", 21, "cmdAppRefreshTreeMenu", "", 0},
+    {102, 1, "-", "-", "", -1, "", "", 0},
+    {103, 1, "Celá obrazovka", "Full screen", "Okno přes celou obrazovku.", 96, "cmdAppFullScreen", "", 0},
+    {104, 1, "Zavřít modul", "Close module", "Zavře otevřený modul.", 17, "cmdModClose", "", 0},
+    {105, 1, "-", "-", "", -1, "", "", 0},
+    {106, 1, "Ukončit Zephro", "Quit Zephro", "nic", 95, "cmdAppClose", "", 0},
+    {2, 0, "Studium", "Study", "", -1, "", "", 0},
+    {201, 2, "Úvod", "Welcome", "Uvítání a rozcestník k ukázkovým modulům.", 4, "", "exLogin", 1},
+    {202, 2, "-", "-", "", -1, "", "", 0},
+    {203, 2, "Seznam osob", "People", "Seznam osob s filtrem a řazením na serveru.", 24, "", "exDemoGrid", 3},
+    {204, 2, "Nová osoba", "New person", "Formulář pro zápis nové osoby.", 132, "", "exDemoForm", 5},
+    {3, 0, "Nápověda", "Help", "", -1, "", "", 0},
+    {301, 3, "Nápověda k Zephru", "Zephro help", "Otevře nápovědu.", 45, "cmdAppHelp", "", 0},
+    {302, 3, "O programu", "About", "Verze a informace o programu.", 4, "cmdAppAbout", "", 0},
+};
+
+} // namespace
+
+void SeedTreeMenu(TDatabase &Db)
+{
+    Db.Exec(QString::fromUtf8(cTables));
+    for (const auto &q : cQueries) {
+        TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, writes) "
+                                          "VALUES (?1, ?2, ?3, 0)"));
+        put.Bind(1, QString::fromUtf8(q.Name)).Bind(2, qint64(q.Action)).Bind(3, QString::fromUtf8(q.Sql)).Run();
+    }
+}
+
+void GrantTreeMenuQueries(TDatabase &Db, qint64 UserId)
+{
+    for (const auto &q : cQueries) {
+        TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
+        grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
+    }
+}
+
+std::optional<qint64> SetMenuModule(TDatabase &Db, const TMenuModule &Module, QString &Error)
+{
+    if (Module.Parent != 0) {
+        TStatement parent(Db, QStringLiteral("SELECT 1 FROM tree_menu WHERE id_treemenuitem = ?1 AND filename = '' "
+                                             "AND text = '' AND module_name <> '-'"));
+        parent.Bind(1, Module.Parent);
+        if (!parent.Step()) {
+            Error = QStringLiteral("no menu group %1").arg(Module.Parent);
+            return std::nullopt;
+        }
+    }
+    qint64 id = 0;
+    {
+        TStatement old(Db, QStringLiteral("SELECT id_treemenuitem FROM tree_menu WHERE filename = ?1 "
+                                          "ORDER BY id_treemenuitem LIMIT 1"));
+        old.Bind(1, Module.FileName);
+        if (old.Step())
+            id = old.ColumnInt(0);
+    }
+    if (id == 0) {
+        TStatement next(Db, QStringLiteral("SELECT COALESCE(max(id_treemenuitem), 0) + 1 FROM tree_menu"));
+        next.Step();
+        id = next.ColumnInt(0);
+    }
+    TStatement put(Db, QStringLiteral(
+        "INSERT INTO tree_menu (id_treemenuitem, id_parent, module_name, module_name_en, module_hint, icon_index, "
+        "text, filename, uni_load, poradi) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+        "(SELECT COALESCE(max(poradi), 0) + 1 FROM tree_menu WHERE id_parent = ?2)) "
+        "ON CONFLICT (id_treemenuitem) DO UPDATE SET id_parent = excluded.id_parent, module_name = "
+        "excluded.module_name, module_name_en = excluded.module_name_en, module_hint = excluded.module_hint, "
+        "icon_index = excluded.icon_index, text = excluded.text, uni_load = excluded.uni_load, poradi = CASE WHEN "
+        "id_parent = excluded.id_parent THEN poradi ELSE excluded.poradi END"));
+    put.Bind(1, id)
+        .Bind(2, Module.Parent)
+        .Bind(3, Module.Caption)
+        .Bind(4, Module.CaptionEn)
+        .Bind(5, Module.Hint)
+        .Bind(6, Module.Icon)
+        .Bind(7, Module.Text)
+        .Bind(8, Module.FileName)
+        .Bind(9, Module.UniLoad)
+        .Run();
+    return id;
+}
+
+void SeedDemoMenu(TDatabase &Db)
+{
+    qint64 order = 0;
+    for (const TDemoRow &r : cDemoMenu) {
+        TStatement put(Db, QStringLiteral(
+            "INSERT OR IGNORE INTO tree_menu (id_treemenuitem, id_parent, module_name, module_name_en, module_hint, "
+            "icon_index, text, filename, uni_load, poradi, internal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+            "?7 <> '')"));
+        put.Bind(1, r.Id)
+            .Bind(2, r.Parent)
+            .Bind(3, QString::fromUtf8(r.Caption))
+            .Bind(4, QString::fromUtf8(r.CaptionEn))
+            .Bind(5, QString::fromUtf8(r.Hint))
+            .Bind(6, r.Icon)
+            .Bind(7, QString::fromUtf8(r.Text))
+            .Bind(8, QString::fromUtf8(r.FileName))
+            .Bind(9, r.UniLoad)
+            .Bind(10, ++order)
+            .Run();
+    }
+}
+
+} // namespace zs
