@@ -76,6 +76,8 @@ QStringList ZephroLngScanTexts()
                        "<br>Doporučujeme ukončit tento modul a spustit jej znovu."),
         // Settings and the menu.
         QStringLiteral("Menu nelze vytvořit!"),
+        QStringLiteral("Chyba ve struktuře stromu! Kontaktujte svého administrátora!"),
+        QStringLiteral("Moje"),
         QStringLiteral("Uživatelské nastavení bylo načteno poškozené!"),
         QStringLiteral("Došlo k chybě načtení uživatelského menu!"),
         // Disconnection.
