@@ -89,20 +89,20 @@ struct TDemoRow
 // Groups first; in each group the order of the rows.
 const TDemoRow cDemoMenu[] = {
     {1, 0, "Zephro", "Zephro", "", -1, "", "", 0},
-    {101, 1, "Obnovit menu", "Refresh menu", "Načte menu znovu ze serveru.", 21, "cmdAppRefreshTreeMenu", "", 0},
+    {101, 1, "Obnovit menu", "Refresh menu", "Načte menu znovu ze serveru.", 12, "cmdAppRefreshTreeMenu", "", 0},
     {102, 1, "-", "-", "", -1, "", "", 0},
-    {103, 1, "Celá obrazovka", "Full screen", "Okno přes celou obrazovku.", 96, "cmdAppFullScreen", "", 0},
+    {103, 1, "Celá obrazovka", "Full screen", "Okno přes celou obrazovku.", -1, "cmdAppFullScreen", "", 0},
     {104, 1, "Zavřít modul", "Close module", "Zavře otevřený modul.", 17, "cmdModClose", "", 0},
     {105, 1, "-", "-", "", -1, "", "", 0},
-    {106, 1, "Ukončit Zephro", "Quit Zephro", "nic", 95, "cmdAppClose", "", 0},
+    {106, 1, "Ukončit Zephro", "Quit Zephro", "nic", 2, "cmdAppClose", "", 0},
     {2, 0, "Studium", "Study", "", -1, "", "", 0},
     {201, 2, "Úvod", "Welcome", "Uvítání a rozcestník k ukázkovým modulům.", 4, "", "exLogin", 1},
     {202, 2, "-", "-", "", -1, "", "", 0},
-    {203, 2, "Seznam osob", "People", "Seznam osob s filtrem a řazením na serveru.", 24, "", "exDemoGrid", 3},
-    {204, 2, "Nová osoba", "New person", "Formulář pro zápis nové osoby.", 132, "", "exDemoForm", 5},
+    {203, 2, "Seznam osob", "People", "Seznam osob s filtrem a řazením na serveru.", 209, "", "exDemoGrid", 3},
+    {204, 2, "Nová osoba", "New person", "Formulář pro zápis nové osoby.", 147, "", "exDemoForm", 5},
     {3, 0, "Nápověda", "Help", "", -1, "", "", 0},
-    {301, 3, "Nápověda k Zephru", "Zephro help", "Otevře nápovědu.", 45, "cmdAppHelp", "", 0},
-    {302, 3, "O programu", "About", "Verze a informace o programu.", 4, "cmdAppAbout", "", 0},
+    {301, 3, "Nápověda k Zephru", "Zephro help", "Otevře nápovědu.", 9, "cmdAppHelp", "", 0},
+    {302, 3, "O programu", "About", "Verze a informace o programu.", 181, "cmdAppAbout", "", 0},
 };
 
 } // namespace

@@ -80,6 +80,20 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Moje"),
         QStringLiteral("Uživatelské nastavení bylo načteno poškozené!"),
         QStringLiteral("Došlo k chybě načtení uživatelského menu!"),
+        QStringLiteral("zamítnuto!"),
+        QStringLiteral("Tento modul nepodporuje testování identit!"),
+        // Password checks at the start.
+        QStringLiteral("Přihlásili jste se pomocí jednorázového hesla."),
+        QStringLiteral("Vypršela platnost Vašeho Orko hesla."),
+        QStringLiteral("Nastavte si nové Orko heslo."),
+        QStringLiteral("Změnu můžete odložit do %s."),
+        QStringLiteral("Zrušit"),
+        QStringLiteral("Bez nastavení Orko hesla není možné pokračovat v práci."),
+        QStringLiteral("Zephro bude ukončeno."),
+        // The login splash.
+        QStringLiteral("Informační centrum Orko"),
+        QStringLiteral("verze"),
+        QStringLiteral("Přihlašování…"),
         // Disconnection.
         QStringLiteral("Došlo k chybě připojení k aplikačnímu serveru!"),
         QStringLiteral("Došlo k odpojení Zephra od aplikačního serveru.<br>Zephro bude ukočeno. Spusťte Zephro "

@@ -223,6 +223,7 @@ void TFormMainZephro::GOShow()
     }
     loginAplikace = false;
     InstallMessageHook();
+    SetupIconStripCallbacks();
     UserIni();
     if (!ReCreateMenu()) {
         StartZephroError = true;
