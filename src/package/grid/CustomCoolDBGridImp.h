@@ -449,6 +449,9 @@ protected:
 
     void SendGridEvent(int Code, const QString &Text);
 
+    // The grid's own message: apply the filters a second time (after the first open).
+    static constexpr UINT cMsgSecondRefresh = 0x0941;
+
     // The grid's own messages ($0941 .. $0943 and the window messages of the shell); true when
     // handled.
     bool HandleGridMessage(TMessage &Message);
