@@ -362,7 +362,7 @@ public:
     bool BookMarks_GotoPrior();
     bool BookMarks_Eof();
     bool ScrollEnabled() const { return FEnaScroll == 0; }
-    bool LocateStr(const QString &FieldName, const Variant &Value);
+    virtual bool LocateStr(const QString &FieldName, const Variant &Value);
     void InvalidateActiveDataRow();
 
     // --- the filter row (CustomCoolDBGridImpFilterRow.cpp) ---
@@ -488,6 +488,11 @@ protected:
     void DrawFilterLine(TCanvas *BCanvas);
     void DrawFilterCell(TCanvas *BCanvas, int ColIdx, const TRect &R);
     void DrawFooterRowF(TCanvas *BCanvas, TPoint &Pos);
+    // A group title row of a grouping grid (groups expanding downwards): background, level boxes
+    // and lines; FRowDrawInfo.DrawRect becomes the row's area. CustomCoolDBGridImpTitleRows.cpp.
+    void DrawDataTitleRow(TCanvas *BCanvas, TPoint &Pos, bool expanded);
+    // Only the level lines of a gsDefault title row, over a title row painted like a data row.
+    void DrawDataTitleRowLines(TCanvas *BCanvas, int PosY, bool expanded);
     void DrawFooterRow(TCanvas *BCanvas, TPoint &Pos, int ColIdx_From, int ColIdx_To, TBandType bandt);
     void DrawBottomSpace(TCanvas *BCanvas);
     void DrawStatusBar(TCanvas *aCanvas, bool inval);
