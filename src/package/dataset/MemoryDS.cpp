@@ -808,8 +808,10 @@ Variant TMemoryDS::GetBuffFieldValue(const QString &fieldName, int rowidx)
         return Null();
     if (rowidx < 0 || rowidx >= n)
         rowidx = n - 1;
-    const TZpDataSetState saved = SetTempState(dsFilter);
+    // Controls first: the temporary state counts as disabled, and DisableControls would then keep
+    // an older pending event, which EnableControls would send for a mere read.
     DisableControls();
+    const TZpDataSetState saved = SetTempState(dsFilter);
     Variant result;
     TryFinally(
         [&] {

@@ -571,11 +571,12 @@ void TMemoryDBGrid::AfterPostInsertedRow(TZpDataSet *)
             SendGridEvent(cGridEventAppendFailed, ExceptionText(E));
         }
     }
-    PSysData SD = FCopy->GetSysData();
-    if (!SD)
+    const int Pos = FCopy->RecordPos();
+    if (Pos < 0 || Pos >= FCopy->RecordCount())
         return;
+    PSysData SD = FCopy->Records(Pos)->GetPSysData();
     int Wanted = SD->Level - 1;
-    for (int i = FCopy->RecordPos() - 1; i >= 0 && Wanted >= 0; --i) {
+    for (int i = Pos - 1; i >= 0 && Wanted >= 0; --i) {
         PSysData P = FCopy->Records(i)->GetPSysData();
         if (P->Level == Wanted) {
             ++P->Poc;
