@@ -578,13 +578,10 @@ int TMemoryDBGrid::GetRowsFirstColOfs(int Index)
 
 void TMemoryDBGrid::RowIcons(bool Expanded, bool Head, bool TitleRow, int &Button, int &Node)
 {
-    if (FGrpS == gsTreeFolderIcon) {
-        Button = Expanded ? 586 : 585;
-        Node = Head || TitleRow ? 81 : 285;
-    } else {
-        Button = Expanded ? 487 : 486;
-        Node = -1;
-    }
+    // Every style shows the chevrons of nodes (586, 585): the package's strip holds the filter
+    // row's funnels at 486 and 487.
+    Button = Expanded ? 586 : 585;
+    Node = FGrpS == gsTreeFolderIcon ? (Head || TitleRow ? 81 : 285) : -1;
     if (Expanded && FTreeIconExpandedIndex != -1)
         Button = FTreeIconExpandedIndex;
     if (!Expanded && FTreeIconColapsedIndex != -1)

@@ -70,7 +70,7 @@ QImage OutlineIconStrip(int Size)
 {
     QImage Img = MakeEmptyStrip(Size, 600);
     QPainter P(&Img);
-    for (int I : {81, 285, 486, 487, 585, 586}) {
+    for (int I : {81, 285, 585, 586}) {
         const TColor C = IconCode(I);
         P.fillRect(QRect(I % 32 * Size, I / 32 * Size, Size, Size), QColor(GetRValue(C), GetGValue(C), GetBValue(C)));
     }
@@ -558,11 +558,11 @@ TEST_F(MemoryGrid, TitleRowsAndTreeRowsDrawTheirButtonsAndFolderIcons)
         const int y = Grid->RowPosition(Row) + (Grid->GetRowHeight(Row) - 16) / 2 + 8;
         return PixelAt(Grid->BackBuffer(), Grid->ColumnPosition(Grid->BandData().FirstVisCol) + 8, y);
     };
-    EXPECT_EQ(ButtonAt(0), IconCode(487)) << "expanded FYZ";
+    EXPECT_EQ(ButtonAt(0), IconCode(586)) << "expanded FYZ";
     Copy()->First();
     Grid->CollapseRow(false);
     Grid->PaintNow();
-    EXPECT_EQ(ButtonAt(0), IconCode(486)) << "collapsed FYZ";
+    EXPECT_EQ(ButtonAt(0), IconCode(585)) << "collapsed FYZ";
 
     delete Grid;
     Grid = new TMemoryDBGrid(Form.get());
