@@ -50,7 +50,11 @@ public:
                 continue;
             FProcess.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(N), QStringLiteral("-screen"),
                                                     QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                    // Without it the server resets when its last client
+                                                    // leaves (the check below is one), and a client that
+                                                    // connects during the reset is turned away.
+                                                    QStringLiteral("-noreset")});
             if (!FProcess.waitForStarted(zptest::WaitCeilingMs))
                 return;
             const QByteArray Pid = QByteArray::number(FProcess.processId());

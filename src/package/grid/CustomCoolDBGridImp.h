@@ -449,9 +449,6 @@ protected:
 
     void SendGridEvent(int Code, const QString &Text);
 
-    // The grid's own message: apply the filters a second time (after the first open).
-    static constexpr UINT cMsgSecondRefresh = 0x0941;
-
     // The grid's own messages ($0941 .. $0943 and the window messages of the shell); true when
     // handled.
     bool HandleGridMessage(TMessage &Message);
@@ -760,6 +757,8 @@ public:
     // The grid's own message: show the cell editor on the active cell (after a row move out of
     // an editor).
     static constexpr UINT cMsgShowCellEditor = 0x0944;
+    // The grid's own message: apply the filters a second time (after the first open).
+    static constexpr UINT cMsgSecondRefresh = 0x0941;
     // With a keyboard block under way (Shift), its end follows the current cell.
     void UpdSelectRowIdx2(TShiftState Shift);
     // A click on the title of column colidx: the column's sort order turns, or it becomes the
