@@ -1,9 +1,14 @@
-// The demo list of persons: the list from the server ("Demo_Seznam") behind the toolbar's
-// export. The grid pages come with the data grids.
+// The demo list of persons: the list from the server ("Demo_Seznam") in a server-method grid whose
+// filter row and title clicks re-run the query on the server, behind the toolbar's export (one part,
+// the grid's columns).
 #include "modules/ModuleSupport.h"
 
+#include "package/dataset/ZpDatasetFields.h"
 #include "package/dataset/ZpDatasetParams.h"
 #include "package/export/ZpDlgExport.h"
+#include "package/grid/CoolColumn.h"
+#include "package/grid/CoolTitle.h"
+#include "package/grid/SMDBGrid.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/visual/ZpFrame.h"
 #include "platform/Application.h"
@@ -14,22 +19,65 @@ namespace {
 // The main window binds the carriers of a new query to its main wire when told of them.
 constexpr UINT cWmDmCreate = 0x802E;
 
+struct TDemoColumn
+{
+    const char *Field;
+    const char *Caption;
+    int Width;
+};
+
+const TDemoColumn cColumns[] = {
+    {"prijmeni", "Příjmení", 140}, {"jmeno", "Jméno", 110}, {"narozen", "Narozen", 100},
+    {"obor", "Obor", 130},         {"rocnik", "Ročník", 70},
+};
+
 class TDemoGridFrame : public TZpFrame
 {
 public:
     explicit TDemoGridFrame(TComponent *AOwner)
-        : TZpFrame(AOwner), Seznam(new TRudeIOServerMethodDataSet(this)), Export(new TZpDlgExport(this))
+        : TZpFrame(AOwner), Seznam(new TRudeIOServerMethodDataSet(this)), Grid(new TSMDBGrid(this)),
+          Export(new TZpDlgExport(this))
     {
         SetName(QStringLiteral("exDemoGrid"));
         SetStateButton(TSetOfExStateButton{esbRefresh, esbExport, esbFirst, esbLast, esbPrev, esbNext});
         SetMainDataSet(Seznam);
+        Grid->SetName(QStringLiteral("GridSeznam"));
+        Grid->SetParent(this);
+        Grid->SetAlign(alClient);
+        Grid->SetCreateColumnsFromDataset(false);
+        Grid->SetFilterVisible(true);
+        for (const TDemoColumn &C : cColumns) {
+            TCoolColumn *Col = Grid->Columns()->Add();
+            Col->SetFieldName(QString::fromLatin1(C.Field));
+            Col->Title()->SetFCaption(QString::fromUtf8(C.Caption));
+            Col->SetWidth(C.Width);
+        }
+        Grid->SetServerMethod(Seznam);
         Export->SetZpFrameForCommunication(this);
+        Export->PartExport()->Add(QStringLiteral("Seznam osob"), QString(), true);
+        Export->OnStart = [this](TObject *) { Seznam->First(); };
+        Export->OnExportRowCount = [this](TObject *, int &Count) {
+            Seznam->FetchAll();
+            Count = Seznam->RecordCount();
+        };
+        Export->OnExportEOF = [this](TObject *, bool &IsEOF) { IsEOF = Seznam->Eof(); };
+        Export->OnGetPartHeader = [this](TObject *, int) {
+            for (int i = 0; i < Grid->Columns()->Count(); ++i)
+                Export->AddFieldToLine(Grid->Columns()->GetColumn(i)->Title()->Caption());
+        };
+        Export->OnGetPartData = [this](TObject *, int) {
+            for (int i = 0; i < Grid->Columns()->Count(); ++i) {
+                TZpField *F = Seznam->FindField(Grid->Columns()->GetColumn(i)->FieldName());
+                Export->AddFieldToLine(F ? F->DisplayText() : QString());
+            }
+        };
+        Export->OnNext = [this](TObject *) { Seznam->Next(); };
         OnDBRefresh = [this](TObject *) { Open(); };
         OnDBExport = [this](TObject *) { Export->Execute(); };
         OnAfterCreate = [this](TObject *) { Open(); };
     }
 
-    // The list from the server, its filter and order applied there.
+    // The list from the server, with the grid's filter and order applied there.
     void Open()
     {
         if (HWND Main = Application->MainFormHandle())
@@ -41,11 +89,15 @@ public:
         P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(64);
         P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
         P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+        P->CreateParam(ftInteger, QStringLiteral("QUERY_ROWS"), ptInputOutput)->SetAsInteger(-1);
+        P->CreateParam(ftMemo, QStringLiteral("QUERY_WHERE"), ptInput);
+        P->CreateParam(ftMemo, QStringLiteral("QUERY_ORDER"), ptInput);
         if (Seznam->RudeClientWire())
-            Seznam->Open();
+            Grid->ReActive();
     }
 
     TRudeIOServerMethodDataSet *Seznam;
+    TSMDBGrid *Grid;
     TZpDlgExport *Export;
 };
 

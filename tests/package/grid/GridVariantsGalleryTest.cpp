@@ -1,11 +1,23 @@
 // The gallery of the grids that own their data: a memory grid of students grouped by field of
 // study and year with group footers and a column footer (one group collapsed, a title row
 // current), and a memory grid showing a faculty's units as a tree with folder icons (one branch
-// collapsed). At 96 and 144 DPI, written to <build>/grid_variants.png for the eye.
+// collapsed); below them a grid with two progress-bar columns (percent of the range with the
+// default label, and credits against their goal with a label of the values; an empty value, one
+// below and one above the range), and a server-method grid over zephro-server's demo list filtered
+// by surname in its filter row and sorted by first name. At 96 and 144 DPI, written to
+// <build>/grid_variants.png for the eye.
+#include "fixtures/RemoteQuery.h"
+#include "fixtures/SqliteTestDb.h"
+#include "fixtures/ZephroServerFixture.h"
+#include "fixtures/ZephroServerWire.h"
+
 #include "package/dataset/MemoryDSTestUtil.h"
 #include "package/grid/CoolColumn.h"
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/CoolTitle.h"
+#include "package/grid/DLProgressBar.h"
+#include "package/grid/GridFilterBase.h"
+#include "package/grid/SMDBGrid.h"
 #include "package/grid/MemoryDBGrid.h"
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpWinControlTestSupport.h"
@@ -48,16 +60,20 @@ const TUnit cUnits[] = {
 class TVariantsGallery
 {
 public:
-    explicit TVariantsGallery(int DPI) : FDPI(DPI), FForm(BaseTest::ShownForm(S(1240), S(800), DPI))
+    TVariantsGallery(int DPI, TZephroServerFixture *Server)
+        : FDPI(DPI), FServer(Server), FForm(BaseTest::ShownForm(S(1240), S(840), DPI))
     {
         VisualTest::LoadBuiltCoreIcons(GetZpCore()->GetDPIInfoForDPI(DPI));
-        Image = QImage(S(1240), S(800), QImage::Format_ARGB32_Premultiplied);
+        Image = QImage(S(1240), S(840), QImage::Format_ARGB32_Premultiplied);
         Image.fill(QColor(0xF3, 0xF3, 0xF3));
     }
     ~TVariantsGallery()
     {
         for (TCustomCoolDBGridImp *G : FGrids)
             delete G;
+        FBars.clear();
+        FQuery.reset();
+        FWire.reset();
     }
     int S(int V) const { return MulDiv(V, FDPI, 96); }
 
@@ -65,6 +81,8 @@ public:
     {
         Groups();
         Tree();
+        ProgressBars();
+        ServerGrid();
     }
     QImage Image;
 
@@ -160,7 +178,93 @@ private:
         FData.push_back(std::move(DS));
     }
 
+    void ProgressBars()
+    {
+        Caption(16, 460, QStringLiteral("Progress-bar columns: percent of 0 … 60, credits against the goal"));
+        auto DS = MakeMemDS({{"Surname", ftWideString, 40}, {"Done", ftFloat}, {"Credits", ftInteger}});
+        const struct
+        {
+            const char *Surname;
+            double Done;
+            int Credits;
+        } Rows[] = {{"Nováková", 58, 58}, {"Dvořák", 30.5, 31}, {"Černá", 12, 12}, {"Šťastný", 60, 60},
+                    {"Králová", -4, 0}, {"Beneš", 75, 64}, {"Horák", 0, 0}};
+        for (const auto &R : Rows)
+            AddRow(DS.get(), {QString::fromUtf8(R.Surname), R.Done, R.Credits});
+        AddRow(DS.get(), {QStringLiteral("Marková"), Null(), Null()});
+        DS->First();
+        DS->Next();
+        auto *G = new TCoolDBGrid(FForm.get());
+        FGrids.push_back(G);
+        G->SetParent(FForm.get());
+        G->ScaleForPPI(FDPI);
+        G->SetBounds(0, 0, S(560), S(250));
+        G->SetCreateColumnsFromDataset(false);
+        Add(G, "Surname", "Příjmení", 150);
+        Add(G, "Done", "Splněno", 180);
+        Add(G, "Credits", "Kredity", 180);
+        auto *Src = new TZpDataSource(G);
+        Src->SetDataSet(DS.get());
+        G->SetDataSource(Src);
+        auto Bar = [&](int Column, const QString &Format, TColor Color) {
+            auto L = std::make_unique<TDLProgressBar>();
+            L->SetFMax(60);
+            L->SetFFormat(Format);
+            L->SetFLineColor(Color);
+            L->SetColumnUID(G->Columns()->GetColumn(Column)->UniqueID());
+            L->SetGrid(G);
+            FBars.push_back(std::move(L));
+        };
+        Bar(1, QStringLiteral("%3:.0f%%"), TColor(0x0080FF));
+        Bar(2, QStringLiteral("%2:.0f / %1:.0f kr."), TColor(0x3CA03C));
+        FBars.back()->SetFilterByUsing(pbf_value);
+        Place(G, 16, 484);
+        FData.push_back(std::move(DS));
+    }
+
+    void ServerGrid()
+    {
+        Caption(620, 460, QStringLiteral("Server grid: surname filter \"nov\", sorted by name"));
+        if (!FServer || !FServer->Ok()) {
+            Caption(620, 490, QStringLiteral("(zephro-server did not start)"));
+            return;
+        }
+        FWire = ZephroServerWire(*FServer);
+        if (!FWire)
+            return;
+        FQuery = std::make_unique<TRemoteQuery>(FWire.get());
+        TZpParams *P = FQuery->DS.Params();
+        AddNamedQueryControls(P, QStringLiteral("Demo_Seznam"), 64, true);
+        P->CreateParam(ftMemo, QStringLiteral("QUERY_WHERE"), ptInput);
+        P->CreateParam(ftMemo, QStringLiteral("QUERY_ORDER"), ptInput);
+        auto *G = new TSMDBGrid(FForm.get());
+        FGrids.push_back(G);
+        G->SetParent(FForm.get());
+        G->ScaleForPPI(FDPI);
+        G->SetBounds(0, 0, S(600), S(330));
+        G->SetCreateColumnsFromDataset(false);
+        G->SetFilterVisible(true);
+        Add(G, "prijmeni", "Příjmení", 150);
+        Add(G, "jmeno", "Jméno", 110);
+        Add(G, "obor", "Obor", 130);
+        Add(G, "rocnik", "Ročník", 70, afRight);
+        Add(G, "narozen", "Narozen", 100);
+        G->SetSMPackets(true);
+        G->SetServerMethod(&FQuery->DS);
+        FQuery->DS.Open();
+        G->Columns()->GetColumn(0)->Filter()->SetFilterType(cft_contain);
+        G->Columns()->GetColumn(0)->Filter()->SetFilterText(QStringLiteral("nov"));
+        G->TitleCellClick(1, TShiftState());
+        G->Filter_Apply();
+        G->RecalculateFVisibleRect();
+        Place(G, 620, 484);
+    }
+
     int FDPI;
+    TZephroServerFixture *FServer;
+    std::unique_ptr<TRudeIONativeClientWire> FWire;
+    std::unique_ptr<TRemoteQuery> FQuery;
+    std::vector<std::unique_ptr<TDLProgressBar>> FBars;
     std::unique_ptr<BaseTest::TTestZpForm> FForm;
     std::vector<std::unique_ptr<TMemoryDS>> FData;
     std::vector<TCustomCoolDBGridImp *> FGrids;
@@ -169,10 +273,18 @@ private:
 TEST(GridVariantsGallery, WritesTheGallery)
 {
     BaseTest::FreshCore();
+    TZephroServerFixture::TOptions O;
+    O.Demo = true;
+    O.Setup = [](const QString &Db) {
+        return ExecSql(Db, QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT 'Demo_Seznam', id "
+                                          "FROM users WHERE login = 'novak'"));
+    };
+    TZephroServerFixture Server(O);
+    EXPECT_TRUE(Server.Ok()) << Server.Error().toStdString();
     QImage Sections[2];
     int K = 0;
     for (int DPI : {96, 144}) {
-        TVariantsGallery G(DPI);
+        TVariantsGallery G(DPI, &Server);
         G.Render();
         Sections[K++] = G.Image.copy();
     }
