@@ -1,6 +1,6 @@
 // The demo list of persons: the list from the server ("Demo_Seznam") in a server-method grid whose
 // filter row and title clicks re-run the query on the server, behind the toolbar's export (one part,
-// the grid's columns).
+// the grid's columns); on a second page the whole list in a memory grid grouped by field of study.
 #include "modules/ModuleSupport.h"
 
 #include "package/dataset/ZpDatasetFields.h"
@@ -8,8 +8,11 @@
 #include "package/export/ZpDlgExport.h"
 #include "package/grid/CoolColumn.h"
 #include "package/grid/CoolTitle.h"
+#include "package/grid/MemoryDBGrid.h"
 #include "package/grid/SMDBGrid.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
+#include "package/tabs/ZpCoolPages.h"
+#include "package/tabs/ZpCoolTabs.h"
 #include "package/visual/ZpFrame.h"
 #include "platform/Application.h"
 #include "platform/Messages.h"
@@ -41,8 +44,9 @@ public:
         SetName(QStringLiteral("exDemoGrid"));
         SetStateButton(TSetOfExStateButton{esbRefresh, esbExport, esbFirst, esbLast, esbPrev, esbNext});
         SetMainDataSet(Seznam);
+        TZpCoolPageSheet *ListPage = BuildPages();
         Grid->SetName(QStringLiteral("GridSeznam"));
-        Grid->SetParent(this);
+        Grid->SetParent(ListPage);
         Grid->SetAlign(alClient);
         Grid->SetCreateColumnsFromDataset(false);
         Grid->SetFilterVisible(true);
@@ -94,11 +98,73 @@ public:
         P->CreateParam(ftMemo, QStringLiteral("QUERY_ORDER"), ptInput);
         if (Seznam->RudeClientWire())
             Grid->ReActive();
+        OpenGroups();
+    }
+
+    // The tab strip over two pages: the server grid's list, and the list grouped by field.
+    TZpCoolPageSheet *BuildPages()
+    {
+        auto *Tabs = new TZpCoolTabControl(this);
+        Tabs->SetName(QStringLiteral("TabsSeznam"));
+        Tabs->SetParent(this);
+        Tabs->SetAlign(alTop);
+        Tabs->Tabs()->Add(QStringLiteral("Seznam"));
+        Tabs->Tabs()->Add(QStringLiteral("Podle oborů"));
+        auto *Pages = new TZpCoolPages(this);
+        Pages->SetName(QStringLiteral("PagesSeznam"));
+        Pages->SetParent(this);
+        Pages->SetAlign(alClient);
+        TZpCoolPageSheet *List = Pages->NewPage(QStringLiteral("PageSeznam"));
+        TZpCoolPageSheet *Groups = Pages->NewPage(QStringLiteral("PageObory"));
+        Tabs->SetPages(Pages);
+        Pages->SetActivePage(List);
+        Vse = new TRudeIOServerMethodDataSet(this);
+        Obory = new TMemoryDBGrid(this);
+        Obory->SetName(QStringLiteral("GridObory"));
+        Obory->SetParent(Groups);
+        Obory->SetAlign(alClient);
+        Obory->SetCreateColumnsFromDataset(false);
+        for (const TDemoColumn &C : cColumns) {
+            TCoolColumn *Col = Obory->Columns()->Add();
+            Col->SetFieldName(QString::fromLatin1(C.Field));
+            Col->Title()->SetFCaption(QString::fromUtf8(C.Caption));
+            Col->SetWidth(C.Width);
+        }
+        // Groups need their rows sorted by the group field first.
+        TCoolColumn *Obor = Obory->Columns()->GetColumnByFieldName(QStringLiteral("obor"));
+        Obor->SetSortType(csrtAsc);
+        Obor->SetSortPriority(0);
+        Obory->Columns()->GetColumnByFieldName(QStringLiteral("prijmeni"))->SetGroupFooterSummaryType(cstCount);
+        Obory->SetOptions2(Obory->Options2() | TCoolGridOptions2{cgoShowGroupFooter});
+        Obory->SetGroupFieldNames(QStringLiteral("obor"));
+        return List;
+    }
+
+    // The whole list, copied into the memory grid, which groups it in memory.
+    void OpenGroups()
+    {
+        if (HWND Main = Application->MainFormHandle())
+            ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(Vse)), 0);
+        Obory->Close();
+        Vse->Close();
+        TZpParams *P = Vse->Params();
+        P->Clear();
+        P->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("Demo_Seznam"));
+        P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(64);
+        P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
+        P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+        if (!Vse->RudeClientWire())
+            return;
+        Vse->Open();
+        Obory->SetSourceDataSet(Vse);
+        Obory->Open();
     }
 
     TRudeIOServerMethodDataSet *Seznam;
     TSMDBGrid *Grid;
     TZpDlgExport *Export;
+    TRudeIOServerMethodDataSet *Vse = nullptr;
+    TMemoryDBGrid *Obory = nullptr;
 };
 
 } // namespace

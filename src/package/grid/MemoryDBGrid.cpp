@@ -238,6 +238,15 @@ void TMemoryDBGrid::ModifyDataSetQuery(TZpDataSet *)
         DoChangeActiveRow(true);
 }
 
+void TMemoryDBGrid::DataSetReactive()
+{
+    if (!GetActive()) {
+        SetFilterChanged(false);
+        return;
+    }
+    TZpGridDataSetCustom::DataSetReactive();
+}
+
 bool TMemoryDBGrid::iCanDoFilterApply()
 {
     TZpDataSet *Src = GetSourceDataSet();

@@ -93,6 +93,9 @@ public:
     void GroupFooterTypeChanged(int colidx) override;
     QString GetGroupFooterText(int colidx) override;
     bool iCanDoFilterApply() override;
+    // A closed grid has nothing to re-run: its next open loads with the current filters, order
+    // and groups.
+    void DataSetReactive() override;
     void DoAppendRecord() override;
 
     // --- the outline (MemoryDBGridOutline.cpp) ---

@@ -317,6 +317,9 @@ TEST_F(MemoryGrid, WithGroupsAnAppendFromTheGridDoesNothing)
 
 TEST_F(MemoryGrid, NoSourceRaisesWithTheGridsNameAndAFailedOpenIsReported)
 {
+    // An option that re-runs an open grid leaves a closed one as it is.
+    EXPECT_NO_THROW(Grid->SetOptions2(Grid->Options2() | TCoolGridOptions2{cgoShowGroupFooter}));
+    EXPECT_FALSE(Grid->Active());
     try {
         Grid->ReActive();
         ADD_FAILURE() << "no exception";

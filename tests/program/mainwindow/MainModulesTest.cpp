@@ -25,6 +25,7 @@
 #include "package/grid/CoolColumn.h"
 #include "package/grid/CoolTitle.h"
 #include "package/grid/GridFilterBase.h"
+#include "package/grid/MemoryDBGrid.h"
 #include "package/grid/SMDBGrid.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpImBtn.h"
@@ -661,6 +662,48 @@ TEST_F(MainModules, DemoGridFiltersSortsAndExports)
             Got << V.toString();
         EXPECT_EQ(Got, Want) << "row " << Row;
     }
+}
+
+// The demo list's second page: the whole list in a memory grid grouped by field of study, one
+// group per field, in Czech order, holding as many persons as the demo table has for it, and a group
+// footer counting them.
+TEST_F(MainModules, DemoGridGroupsByObor)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoGrid"));
+    TRecLMB *List = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    ASSERT_NE(List, nullptr) << Boxes().toStdString();
+    auto *Grid = dynamic_cast<TMemoryDBGrid *>(GetControlByName(List->Frame, QStringLiteral("GridObory")));
+    ASSERT_NE(Grid, nullptr);
+    ASSERT_TRUE(Grid->Active()) << Boxes().toStdString();
+    ASSERT_EQ(Grid->GroupItems().size(), 1u);
+    TMemoryDS *Copy = Grid->InternalDataSet();
+    const int Count = Grid->Columns()->GetColumnByFieldName(QStringLiteral("prijmeni"))->Index();
+    QStringList Groups, Footers;
+    for (Copy->First(); !Copy->Eof(); Copy->Next()) {
+        const TSysData &SD = *Copy->GetSysData();
+        if (SD.RowType == sdrtTitle)
+            Groups << QStringLiteral("%1:%2").arg(Copy->FieldByName(QStringLiteral("obor"))->AsString()).arg(SD.Poc - 2);
+        else if (SD.RowType == sdrtFooter)
+            Footers << Grid->GetGroupFooterText(Count);
+    }
+    const QString Want = QueryValue(Server->DatabasePath(),
+        QStringLiteral("SELECT group_concat(o || ':' || n, ',') FROM (SELECT obor AS o, count(*) AS n FROM demo_osoby "
+                       "GROUP BY obor ORDER BY obor)"))
+                             .value_or(QString());
+    // The same groups; in Czech order, where "Ch" follows "H".
+    QStringList Sorted = Groups;
+    Sorted.sort();
+    EXPECT_EQ(Sorted.join(QLatin1Char(',')), Want);
+    QStringList Order;
+    for (const QString &G : Groups)
+        Order << G.section(QLatin1Char(':'), 0, 0);
+    EXPECT_EQ(Order, (QStringList{QStringLiteral("Fyzika"), QStringLiteral("Historie"), QStringLiteral("Chemie"),
+                                  QStringLiteral("Informatika"), QStringLiteral("Matematika")}));
+    QStringList Counts;
+    for (const QString &G : Groups)
+        Counts << G.section(QLatin1Char(':'), 1);
+    EXPECT_EQ(Footers, Counts);
+    EXPECT_EQ(Copy->RecordCount(), 250 + 2 * int(Groups.size()));
 }
 
 // Links and switching: an open module is shown with its parameters, an unknown one reported; a
