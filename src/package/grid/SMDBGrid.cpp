@@ -129,13 +129,13 @@ void TSMDBGrid::ModifyDataSetQuery(TZpDataSet *DataSet)
 
 void TSMDBGrid::ReActive()
 {
-    TRudeIOServerMethodDataSet *D = GetInternalDataSet() ? GetServerMethod() : nullptr;
-    const bool Has = GetInternalDataSet() != nullptr;
-    if (Has)
-        ZephroStartTick(D);
-    TZpGridDataSetCustom::ReActive();
-    if (Has)
-        ZephroStopTick();
+    if (!GetInternalDataSet()) {
+        TZpGridDataSetCustom::ReActive();
+        return;
+    }
+    // The indicator stops also when the query fails, or it would run on after the error.
+    ZephroStartTick(GetServerMethod());
+    TryFinally([&] { TZpGridDataSetCustom::ReActive(); }, [] { ZephroStopTick(); });
 }
 
 int TSMDBGrid::GetRecordCount()

@@ -11,6 +11,8 @@
 #include "package/grid/SMDBGrid.h"
 #include "package/grid/ZpGridDataSet.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
+#include "package/messaging/ZpZephro.h"
+#include "platform/Application.h"
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 #include "platform/Forms.h"
@@ -280,6 +282,35 @@ TEST_F(GridDataSet, ServerGridHooksSevenEventsAndGivesThemBack)
     DS->AfterOpen(DS.get());
     EXPECT_EQ(Calls, (QStringList{QStringLiteral("own post"), QStringLiteral("own open")}));
     EXPECT_FALSE(DS->AfterEdit);
+}
+
+TEST_F(GridDataSet, ServerGridStopsItsIndicatorAlsoWhenTheOpenFails)
+{
+    std::vector<UINT> Seen;
+    const HWND Main = AllocateHWnd([&](TMessage &M) {
+        if (M.Msg == WM_ZephroStartTick || M.Msg == WM_ZephroStopTick)
+            Seen.push_back(M.Msg);
+    });
+    const HWND Before = Application->MainFormHandle();
+    Application->SetMainFormHandle(Main);
+    {
+        // A result set on no wire: opening raises.
+        TRudeIOServerMethodDataSet DS;
+        DS.Params()->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("Q"));
+        DS.Params()->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(64);
+        TSMDBGrid G(Form.get());
+        G.SetServerMethod(&DS);
+        EXPECT_ANY_THROW(G.ReActive());
+        EXPECT_EQ(Seen, (std::vector<UINT>{WM_ZephroStartTick, WM_ZephroStopTick}));
+        // Without the query's name nothing runs, but the indicator is started and stopped.
+        Seen.clear();
+        DS.Params()->Clear();
+        G.ReActive();
+        EXPECT_EQ(Seen, (std::vector<UINT>{WM_ZephroStartTick, WM_ZephroStopTick}));
+        EXPECT_FALSE(DS.Active());
+    }
+    Application->SetMainFormHandle(Before);
+    DeallocateHWnd(Main);
 }
 
 TEST_F(GridDataSet, ServerGridForgetsAResultSetThatGoesFirst)

@@ -282,3 +282,29 @@ TEST_F(SMDBGridServer, AConditionTheGateRefusesLeavesTheGridUsable)
     EXPECT_EQ(Param("QUERY_RESULT")->AsInteger(), 0);
     ExpectSqliteRows(10);
 }
+
+// Changes kept in the result set: a post while packets remain on the server keeps the server's row
+// count as the scroll range; a delete ends the query on the server, and the range follows the rows
+// held. The values of the record when its edit began are kept by column.
+TEST_F(SMDBGridServer, PostsAndDeletesFollowTheRowsHeld)
+{
+    Grid->SetCacheOldData(true);
+    ASSERT_TRUE(Query->DS.OpenQueryOnServer());
+    TZpField *Jmeno = Query->DS.FieldByName(QStringLiteral("JMENO"));
+    const QString Old = Jmeno->AsString();
+    Query->DS.Edit();
+    Jmeno->SetAsString(QStringLiteral("Změněno"));
+    EXPECT_EQ(VarToStr(Grid->ChachedData(Col(2)->UniqueID())), Old);
+    EXPECT_TRUE(VarIsNull(Grid->ChachedData(-5)));
+    Grid->SetChachedData(Col(2)->UniqueID(), Variant(QStringLiteral("x")));
+    EXPECT_EQ(VarToStr(Grid->ChachedData(Col(2)->UniqueID())), QStringLiteral("x"));
+    Query->DS.Post();
+    EXPECT_EQ(Grid->VScrollBarMax(), 499);
+    EXPECT_EQ(Grid->GetRecordCount(), 500) << "rows remain on the server";
+    const int Held = Query->DS.RecordCount();
+    ASSERT_LT(Held, 500);
+    Query->DS.Delete();
+    ASSERT_FALSE(Query->DS.OpenQueryOnServer());
+    EXPECT_EQ(Grid->VScrollBarMax(), Held - 2);
+    EXPECT_EQ(Grid->GetRecordCount(), Held - 1);
+}
