@@ -84,6 +84,9 @@ struct TMemoryDS::TFilterProgram
         QByteArray Buf;
     };
     std::vector<TCond> Conds;
+    // A program that only ands its conditions: their order of evaluation, numbers before texts,
+    // so that a row stops at its first failed condition (empty for any other program).
+    std::vector<int> AndOrder;
     bool Decoded = false;
     bool Direct = false; // every condition can be answered from a source row's stored values
 };
@@ -301,17 +304,12 @@ bool TMemoryDS::EvaluateFilter(TZpDataSet *Source, TFilterProgram &Program)
 // fields would give without positioning the source on the row.
 bool TMemoryDS::EvaluateFilterRow(TMemoryDS *Source, TMemoryRecord *Row, TFilterProgram &Program)
 {
-    bool stack[MaxFilterStack];
-    int top = 0;
-    stack[0] = false;
     const TMemoryValues &values = Row->FValues;
-    for (TFilterProgram::TCond &c : Program.Conds) {
+    auto eval = [&](TFilterProgram::TCond &c) -> bool {
         bool r = false;
         TZpField *f = c.Field;
-        if (!f) {
-            Push(stack, top, true, c.Ops);
-            continue;
-        }
+        if (!f)
+            return true;
         const TZpFieldType t = f->DataType();
         const TSlot *slot = c.SlotIndex >= 0 ? &Source->FSlots[size_t(c.SlotIndex)] : nullptr;
         const char *v = slot ? values.Data.constData() + slot->Offset + 1 : nullptr;
@@ -375,8 +373,19 @@ bool TMemoryDS::EvaluateFilterRow(TMemoryDS *Source, TMemoryRecord *Row, TFilter
                 break;
             }
         }
-        Push(stack, top, r, c.Ops);
+        return r;
+    };
+    if (!Program.AndOrder.empty()) {
+        for (int i : Program.AndOrder)
+            if (!eval(Program.Conds[size_t(i)]))
+                return false;
+        return true;
     }
+    bool stack[MaxFilterStack];
+    int top = 0;
+    stack[0] = false;
+    for (TFilterProgram::TCond &c : Program.Conds)
+        Push(stack, top, eval(c), c.Ops);
     return stack[top];
 }
 
@@ -497,6 +506,24 @@ bool TMemoryDS::PrepareDirect(TMemoryDS *Source, TFilterProgram &Program)
         else if (t == ftString && c.SlotIndex >= 0 && (c.C == 8 || c.C == 11) && (c.F & 3) != 0 && !c.Text.isEmpty() &&
                  GetACP() != 65001)
             PrepareFold(c);
+    }
+    Program.AndOrder.clear();
+    bool conjunction = !Program.Conds.empty() && Program.Conds.front().Ops.empty();
+    for (size_t i = 1; conjunction && i < Program.Conds.size(); ++i)
+        conjunction = Program.Conds[i].Ops.size() == 1 && Program.Conds[i].Ops.front() == '&';
+    if (conjunction) {
+        auto isText = [](const TFilterProgram::TCond &c) {
+            if (!c.Field || c.V == 0)
+                return false;
+            switch (c.Field->DataType()) {
+            case ftString: case ftBlob: case ftMemo: case ftWideString: return true;
+            default: return false;
+            }
+        };
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < Program.Conds.size(); ++i)
+                if (isText(Program.Conds[i]) == (pass == 1))
+                    Program.AndOrder.push_back(int(i));
     }
     Program.Decoded = true;
     Program.Direct = true;
