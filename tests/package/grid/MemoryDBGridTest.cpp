@@ -582,3 +582,31 @@ TEST_F(MemoryGrid, TitleRowsAndTreeRowsDrawTheirButtonsAndFolderIcons)
     EXPECT_EQ(At(2, 2 * 16 + 2 + 16 + 8), IconCode(285));
     EXPECT_EQ(Grid->GetRowsFirstColOfs(2), 3 * 16);
 }
+
+TEST_F(MemoryGrid, ATitleSelectsItsGroupHeadsAreFoundInOrderAndTheSourceFollows)
+{
+    Grid->SetOptions(Grid->Options() | TCoolGridOptions{cgoMultiSelect});
+    Grid->SetSourceKeyFieldName(QStringLiteral("id"));
+    OpenGrouped(QStringLiteral("obor;rocnik"));
+    GoToRow(3); // INF: its three persons, not MAT's
+    Grid->InternalSelect_Title();
+    EXPECT_EQ(Grid->BookMarks()->Count(), 3);
+    EXPECT_EQ(Copy()->GetActiveRecordIndex(), 3) << "the position comes back";
+    GoToRow(4); // INF, year 1: Novák and Černá only
+    Grid->BookMarks()->Clear();
+    Grid->InternalSelect_Title();
+    EXPECT_EQ(Grid->BookMarks()->Count(), 2);
+
+    std::vector<int> Heads;
+    for (bool At = Grid->GotoFirstHead(); At && Heads.size() < 20; At = Grid->GotoNextHead())
+        Heads.push_back(Copy()->GetActiveRecordIndex());
+    EXPECT_EQ(Heads, (std::vector<int>{0, 1, 3, 4, 7, 9, 10, 12}));
+
+    GoToRow(8); // Dvořák
+    ASSERT_TRUE(Grid->SynchronizePositionInSourceDataset());
+    EXPECT_EQ(Source->FieldByName(QStringLiteral("prijmeni"))->AsString(), QStringLiteral("Dvořák"));
+    // A located title row gives way to its first member.
+    EXPECT_TRUE(Grid->LocateStr(QStringLiteral("obor"), QStringLiteral("MAT")));
+    EXPECT_EQ(Grid->GetActiveRowType(), rtDataRow);
+    EXPECT_EQ(Copy()->FieldByName(QStringLiteral("prijmeni"))->AsString(), QStringLiteral("Svoboda"));
+}
