@@ -266,6 +266,8 @@ void TOracleObject::SessionDestroyed()
         Companion->SessionDestroyed();
     for (auto &[Name, Companion] : RefList)
         Companion->SessionDestroyed();
+    for (auto &[Name, Companion] : TimestampList)
+        Companion->SessionDestroyed();
     for (IOracleSessionClient *C :
          std::initializer_list<IOracleSessionClient *>{ElemObj.get(), ElemRef.get(), ElemLOB.get(), FReference.get()})
         if (C)

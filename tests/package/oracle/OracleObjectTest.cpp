@@ -248,7 +248,15 @@ TEST(OracleObjectEmulatedClient, ObjectsOutliveTheirSessionAndFreeWhatTheyHold)
     }
     EXPECT_EQ(TOciEmu::LiveHandles(), Live);
     auto Kept = std::make_unique<TOracleObject>(Client.Session.get(), QStringLiteral("ZP_PERSON"));
+    // A timestamp companion goes with its object: its handles went with the session's.
+    Client.Exec(QStringLiteral("create or replace type zp_event as object (id number(9), at timestamp(3))"));
+    auto Event = std::make_unique<TOracleObject>(Client.Session.get(), QStringLiteral("ZP_EVENT"));
+    TOracleTimestamp *At = Event->TimestampAttr(QStringLiteral("AT"));
+    At->SetAsDateTime(EncodeDate(2024, 2, 29));
     Client.Session.reset();
+    EXPECT_EQ(At->Session(), nullptr);
+    EXPECT_EQ(Raised([&] { At->AsDateTime(); }), QStringLiteral("TOracleTimestamp: Invalid handle"));
+    Event.reset();
     EXPECT_EQ(Raised([&] { Kept->GetAttr(QStringLiteral("NAME")); }),
               QStringLiteral("A TOracleObject instance requires a session"));
     EXPECT_EQ(Raised([&] { Kept->IsNull(); }), QStringLiteral("A TOracleObject instance requires a session"));
