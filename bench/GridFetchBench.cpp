@@ -47,7 +47,8 @@ QString Setup(const QString &Db, const QString &Login)
 {
     QString columns, values;
     for (int c = 0; c < Cols; ++c) {
-        static const char *const types[] = {"INTEGER", "TEXT", "REAL", "INTEGER"};
+        // The column types PostgreSQL's side declares.
+        static const char *const types[] = {"INTEGER", "VARCHAR(20)", "DOUBLE PRECISION", "BIGINT"};
         static const char *const exprs[] = {"i * 7 + %1", "'name' || i", "i * 0.25 + %1", "i * 1000003"};
         columns += QStringLiteral("%1c%2 %3").arg(c ? ", " : "").arg(c).arg(QLatin1String(types[c % 4]));
         values += QStringLiteral("%1").arg(c ? ", " : "") +

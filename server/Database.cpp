@@ -108,7 +108,9 @@ std::unique_ptr<TDatabase> TDatabase::Open(const QString &Path, bool Create)
 
 std::unique_ptr<TDatabase> TDatabase::OpenForOneThread(const QString &Path)
 {
-    return OpenWith(Path, false, SQLITE_OPEN_NOMUTEX);
+    auto db = OpenWith(Path, false, SQLITE_OPEN_NOMUTEX);
+    db->Exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
+    return db;
 }
 
 std::unique_ptr<TDatabase> TDatabase::OpenWith(const QString &Path, bool Create, int Threading)

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <chrono>
@@ -282,12 +283,14 @@ struct TLiveStream
     std::vector<TZpFieldType> Types;
     std::vector<int> Sizes;
     bool RowPending = false; // the statement stands on a row not yet packed
-    // Rows read ahead (before the session writes), each ending at its offset.
+    // Rows read ahead (the first packet at the open, the rest before the session writes), each
+    // ending at its offset; they go before the statement's.
     QByteArray Ahead;
     std::vector<qsizetype> AheadEnds;
     size_t AheadNext = 0;
     qsizetype AheadFrom = 0;
     QString Error; // the read failed; every later packet says so
+    QString DeclaredSql; // the definitions are the declared ones of this SQL
 };
 
 } // namespace
@@ -320,6 +323,8 @@ struct TNamedQuerySession::TImpl
     std::shared_ptr<TAnchor> Anchor = std::make_shared<TAnchor>();
     std::map<int, TLiveStream> Streams;
     int NextStreamId = 1;
+    // Queries a value of which broke its columns' declared types: they learn their definitions.
+    QSet<QString> BrokenDeclarations;
 
     sqlite3 *H() const { return Db->Handle(); }
 
@@ -707,7 +712,9 @@ struct TNamedQuerySession::TImpl
         TResultBuffer buffer;
         try {
             if (Delivery.Utf8Rows) {
-                if (TZpDataSet *ds = Delivery.Packets ? OpenStream(st, sql, Params) : PackEverything(st))
+                TZpDataSet *ds =
+                    Delivery.Packets ? OpenStream(st, sql, Params, Delivery.FirstRows) : PackEverything(st);
+                if (ds)
                     return ds;
                 sqlite3_reset(st); // the general way, from the start
             }
@@ -733,8 +740,7 @@ struct TNamedQuerySession::TImpl
                 rows.AppendLearning(St, columns);
             } else {
                 // Rows past what one reply carries still count, and still decide the definitions.
-                for (int c = 0; c < int(columns.size()); ++c)
-                    NoteValue(St, c, columns[size_t(c)]);
+                NoteRow(St, columns);
             }
             ++count;
         }
@@ -753,9 +759,32 @@ struct TNamedQuerySession::TImpl
         return ds.release();
     }
 
-    // Learns the definitions and stands the result set's own statement on its first row;
-    // nullptr when a column is of a kind the general way packs.
-    TZpDataSet *OpenStream(sqlite3_stmt *St, const QString &Sql, TZpParams *Params)
+    // The rows a query yields, counted in the open read transaction; -1 when the count cannot be
+    // put around it (a trailing semicolon or the like).
+    qint64 CountRows(const QString &Sql, TZpParams *Params)
+    {
+        sqlite3_stmt *st = nullptr;
+        try {
+            st = Prepare(QStringLiteral("SELECT count(*) FROM (\n%1\n)").arg(Sql));
+        } catch (const TQueryFailure &) {
+            return -1;
+        }
+        Bind(st, Params);
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW) {
+            sqlite3_reset(st);
+            DbFailure(H(), rc);
+        }
+        const qint64 count = sqlite3_column_int64(st, 0);
+        sqlite3_reset(st);
+        return count;
+    }
+
+    // Stands the result set's own statement on its first row with definitions that hold for every
+    // row: the declared ones when every column declares a bounding type (the rows are then only
+    // counted), else learned from the values in the same snapshot. nullptr when a column is of a
+    // kind the general way packs.
+    TZpDataSet *OpenStream(sqlite3_stmt *St, const QString &Sql, TZpParams *Params, int FirstRows)
     {
         // A statement of its own, apart from the cache: it stays open between requests.
         sqlite3_stmt *own = nullptr;
@@ -765,39 +794,79 @@ struct TNamedQuerySession::TImpl
             DbFailure(H(), rc);
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> ownGuard(own, sqlite3_finalize);
         Bind(own, Params);
-        // Its first step begins the read transaction the learning pass then shares.
+        // Its first step begins the read transaction the count or the learning pass then shares.
         const int first = sqlite3_step(own);
         if (first != SQLITE_ROW && first != SQLITE_DONE)
             DbFailure(H(), first);
         std::vector<TResultColumn> columns = DescribeColumns(St);
-        int count = 0;
-        if (first == SQLITE_ROW) {
-            while ((rc = sqlite3_step(St)) == SQLITE_ROW) {
-                for (int c = 0; c < int(columns.size()); ++c)
-                    NoteValue(St, c, columns[size_t(c)]);
-                ++count;
+        std::vector<TZpFieldType> types;
+        std::vector<int> sizes;
+        qint64 count = -1;
+        const bool declared = AllDeclared(columns) && !BrokenDeclarations.contains(Sql);
+        if (declared && first == SQLITE_ROW)
+            count = CountRows(Sql, Params);
+        if (declared && (count >= 0 || first == SQLITE_DONE)) {
+            count = std::max<qint64>(count, 0);
+            for (const TResultColumn &col : columns) {
+                int size = 0;
+                types.push_back(col.DeclField != ftUnknown ? col.DeclField : FieldTypeOf(col, size));
+                sizes.push_back(col.DeclField != ftUnknown ? col.DeclSize : size);
             }
-            if (rc != SQLITE_DONE)
-                DbFailure(H(), rc);
+        } else {
+            count = 0;
+            if (first == SQLITE_ROW) {
+                while ((rc = sqlite3_step(St)) == SQLITE_ROW) {
+                    NoteRow(St, columns);
+                    ++count;
+                }
+                if (rc != SQLITE_DONE)
+                    DbFailure(H(), rc);
+            }
+            sqlite3_reset(St);
+            for (const TResultColumn &col : columns)
+                if (!PacksAsItsType(col))
+                    return nullptr;
+            for (const TResultColumn &col : columns) {
+                int size = 0;
+                types.push_back(FieldTypeOf(col, size));
+                sizes.push_back(size);
+            }
         }
-        sqlite3_reset(St);
-        for (const TResultColumn &col : columns)
-            if (!PacksAsItsType(col))
-                return nullptr;
-        auto ds = std::make_unique<TStreamedResult>(columns, count);
+        auto ds = std::make_unique<TStreamedResult>(columns, types, sizes, int(std::min<qint64>(count, INT32_MAX)));
         if (first == SQLITE_DONE || count == 0) {
             ds->SetRows(QByteArray());
             return ds.release();
         }
         TLiveStream stream;
         stream.Columns = std::move(columns);
-        for (const TResultColumn &col : stream.Columns) {
-            int size = 0;
-            stream.Types.push_back(FieldTypeOf(col, size));
-            stream.Sizes.push_back(size);
+        stream.Types = std::move(types);
+        stream.Sizes = std::move(sizes);
+        stream.RowPending = true;
+        if (declared) {
+            stream.DeclaredSql = Sql;
+            // The first packet now: a value there that breaks its declaration has not left yet, and
+            // the open starts again learning the definitions.
+            TPackedRows rows;
+            for (int n = 0; n < FirstRows && stream.RowPending; ++n) {
+                if (!rows.AppendAs(own, stream.Columns, stream.Types, stream.Sizes)) {
+                    BrokenDeclarations.insert(Sql);
+                    ownGuard.reset();
+                    return OpenStream(St, Sql, Params, FirstRows);
+                }
+                stream.AheadEnds.push_back(rows.Size());
+                rc = sqlite3_step(own);
+                if (rc == SQLITE_DONE)
+                    stream.RowPending = false;
+                else if (rc != SQLITE_ROW)
+                    DbFailure(H(), rc);
+            }
+            stream.Ahead = rows.Take();
+            if (!stream.RowPending) {
+                ownGuard.reset();
+                own = nullptr;
+            }
         }
         stream.St = ownGuard.release();
-        stream.RowPending = true;
         const int id = NextStreamId++;
         Streams.emplace(id, std::move(stream));
         // Nothing may fail past this point: the dataset's release takes the request lock.
@@ -820,6 +889,18 @@ struct TNamedQuerySession::TImpl
         return ds.release();
     }
 
+    // A value that does not fit the definitions the stream began with. Declared ones: the session
+    // learns that query's definitions from its values from then on.
+    QString Misfit(const TLiveStream &S)
+    {
+        if (S.DeclaredSql.isEmpty())
+            return QStringLiteral("The query's rows changed while they were sent; open it again");
+        if (BrokenDeclarations.size() >= 256)
+            BrokenDeclarations.clear();
+        BrokenDeclarations.insert(S.DeclaredSql);
+        return QStringLiteral("A value of the query does not fit its column's declared type; open it again");
+    }
+
     void EndStream(TLiveStream &S, const QString &Error = QString())
     {
         sqlite3_finalize(S.St);
@@ -840,21 +921,23 @@ struct TNamedQuerySession::TImpl
             MaxRows = cAllRowsLimit;
         if (!s.Error.isEmpty())
             throw Exception(s.Error);
-        if (!s.St) {
-            // Read ahead before the session wrote.
-            const size_t last = std::min(s.AheadEnds.size(), s.AheadNext + size_t(MaxRows));
-            const qsizetype to = last > s.AheadNext ? s.AheadEnds[last - 1] : s.AheadFrom;
-            QByteArray rows = s.Ahead.mid(s.AheadFrom, to - s.AheadFrom);
-            s.AheadNext = last;
-            s.AheadFrom = to;
-            AtEnd = s.AheadNext >= s.AheadEnds.size();
-            return rows;
+        // Rows read ahead first.
+        const size_t last = std::min(s.AheadEnds.size(), s.AheadNext + size_t(MaxRows));
+        const qsizetype to = last > s.AheadNext ? s.AheadEnds[last - 1] : s.AheadFrom;
+        QByteArray ahead = s.Ahead.mid(s.AheadFrom, to - s.AheadFrom);
+        std::int32_t packed = std::int32_t(last - s.AheadNext);
+        s.AheadNext = last;
+        s.AheadFrom = to;
+        if (s.AheadNext >= s.AheadEnds.size()) {
+            s.Ahead.clear();
+            s.AheadEnds.clear();
+            s.AheadNext = 0;
+            s.AheadFrom = 0;
         }
         TPackedRows rows;
-        std::int32_t packed = 0;
-        while (s.RowPending && packed < MaxRows) {
+        while (s.St && s.RowPending && packed < MaxRows) {
             if (!rows.AppendAs(s.St, s.Columns, s.Types, s.Sizes)) {
-                EndStream(s, QStringLiteral("The query's rows changed while they were sent; open it again"));
+                EndStream(s, Misfit(s));
                 throw Exception(s.Error);
             }
             ++packed;
@@ -867,8 +950,8 @@ struct TNamedQuerySession::TImpl
                 throw Exception(s.Error);
             }
         }
-        AtEnd = !s.St;
-        return rows.Take();
+        AtEnd = !s.St && s.AheadEnds.empty();
+        return ahead.isEmpty() ? rows.Take() : ahead + rows.Take();
     }
 
     void CloseStream(int Id)
@@ -888,12 +971,13 @@ struct TNamedQuerySession::TImpl
             if (!s.St)
                 continue;
             TPackedRows rows;
+            const qsizetype base = s.Ahead.size();
             while (s.RowPending) {
                 if (!rows.AppendAs(s.St, s.Columns, s.Types, s.Sizes)) {
-                    EndStream(s, QStringLiteral("The query's rows changed while they were sent; open it again"));
+                    EndStream(s, Misfit(s));
                     break;
                 }
-                s.AheadEnds.push_back(rows.Size());
+                s.AheadEnds.push_back(base + rows.Size());
                 const int rc = sqlite3_step(s.St);
                 if (rc == SQLITE_DONE) {
                     EndStream(s);
@@ -901,7 +985,7 @@ struct TNamedQuerySession::TImpl
                     EndStream(s, DatabaseErrorText(H()));
                 }
             }
-            s.Ahead = rows.Take();
+            s.Ahead += rows.Take();
             EndStream(s);
         }
     }

@@ -57,6 +57,9 @@ public:
     {
         bool Utf8Rows = false;
         bool Packets = false;
+        // Rows of the first packet, when known: they are read at the open, so that a value that
+        // breaks its column's declared type there still lets the open learn the definitions.
+        int FirstRows = 0;
     };
     // As Open; the dataset may instead be a row source (TStreamedResult) that holds no rows and
     // packs them as the server end asks. One that reads in packets keeps a statement of the

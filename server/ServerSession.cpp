@@ -48,6 +48,7 @@ TNamedQuerySession::TResultDelivery DeliveryOf(TUserRecord *U)
     if (TRudeMessageReader *r = U->Reader()) {
         try {
             d.Packets = (r->ReadInteger(4) & (1 << soPackets)) != 0 && r->ReadInteger(3) > 0;
+            d.FirstRows = d.Packets ? r->ReadInteger(3) : 0;
         } catch (const std::exception &) {
             d.Utf8Rows = false; // not an open request: the general way
         }

@@ -147,8 +147,60 @@ std::vector<TResultColumn> DescribeColumns(sqlite3_stmt *St)
         const char *decl = sqlite3_column_decltype(St, c);
         col.DeclDate = DeclaredAsDate(decl);
         col.DeclAffinity = AffinityOf(decl);
+        if (!DeclaredField(decl, col.DeclField, col.DeclSize))
+            col.DeclField = ftUnknown;
     }
     return columns;
+}
+
+bool DeclaredField(const char *Decl, TZpFieldType &Type, int &Size)
+{
+    if (!Decl)
+        return false;
+    QByteArray d = QByteArray(Decl).simplified().toUpper();
+    int length = -1;
+    if (const qsizetype open = d.indexOf('('); open >= 0) {
+        if (!d.endsWith(')'))
+            return false;
+        bool ok = false;
+        length = d.mid(open + 1, d.size() - open - 2).trimmed().toInt(&ok);
+        if (!ok || length < 1)
+            return false;
+        d = d.left(open).trimmed();
+    }
+    static const char *const strings[] = {"VARCHAR", "VARCHAR2", "NVARCHAR", "NVARCHAR2", "CHAR", "NCHAR",
+                                          "CHARACTER", "CHARACTER VARYING", "NATIONAL CHARACTER VARYING"};
+    for (const char *name : strings) {
+        if (d == name) {
+            if (length < 1 || length > cMaxStringField)
+                return false;
+            Type = ftWideString;
+            Size = length;
+            return true;
+        }
+    }
+    if (length >= 0)
+        return false; // INT(11), FLOAT(53)...: kept to what the values tell
+    Size = 0;
+    if (d == "INTEGER" || d == "INT" || d == "SMALLINT" || d == "TINYINT" || d == "MEDIUMINT")
+        Type = ftInteger;
+    else if (d == "BIGINT" || d == "INT8")
+        Type = ftLargeint;
+    else if (d == "REAL" || d == "FLOAT" || d == "DOUBLE" || d == "DOUBLE PRECISION")
+        Type = ftFloat;
+    else if (d == "DATE" || d == "DATETIME" || d == "TIMESTAMP")
+        Type = ftDateTime;
+    else
+        return false;
+    return true;
+}
+
+bool AllDeclared(const std::vector<TResultColumn> &Columns)
+{
+    for (const TResultColumn &col : Columns)
+        if (!col.Hidden && col.DeclField == ftUnknown)
+            return false;
+    return true;
 }
 
 void NoteValue(sqlite3_stmt *St, int C, TResultColumn &Col)
@@ -182,6 +234,12 @@ void NoteValue(sqlite3_stmt *St, int C, TResultColumn &Col)
     default:
         break;
     }
+}
+
+void NoteRow(sqlite3_stmt *St, std::vector<TResultColumn> &Columns)
+{
+    for (int c = 0; c < int(Columns.size()); ++c)
+        NoteValue(St, c, Columns[size_t(c)]);
 }
 
 bool PacksAsItsType(const TResultColumn &Col)
@@ -281,7 +339,7 @@ bool ParseIsoDateTime(const char *P, int N, TDateTime &Out)
 char *TPackedRows::Room(qsizetype N)
 {
     if (FUsed + N > FBuf.size())
-        FBuf.resize(std::max<qsizetype>(2 * FBuf.size(), FUsed + N + 4096));
+        FBuf.resize(std::max<qsizetype>(2 * FBuf.size(), FUsed + N + (64 << 10)));
     char *p = FBuf.data() + FUsed;
     FUsed += N;
     return p;
@@ -310,10 +368,11 @@ void TPackedRows::Double(double V)
 
 void TPackedRows::Decimal(qint64 V)
 {
-    char text[24];
-    const auto r = std::to_chars(text, text + sizeof text, V);
-    const qsizetype n = r.ptr - text;
-    std::memcpy(Room(n), text, size_t(n));
+    // Written in place: room for the longest (20 characters), the unused rest given back.
+    constexpr qsizetype Longest = 20;
+    char *p = Room(Longest);
+    const auto r = std::to_chars(p, p + Longest, V);
+    FUsed -= Longest - (r.ptr - p);
 }
 
 void TPackedRows::AppendLearning(sqlite3_stmt *St, std::vector<TResultColumn> &Columns)
@@ -473,6 +532,16 @@ TStreamedResult::TStreamedResult(const std::vector<TResultColumn> &Columns, int 
         const TZpFieldType type = FieldTypeOf(Columns[c], size);
         FieldDefs()->Add(names[qsizetype(c)], type, size);
     }
+    Open();
+}
+
+TStreamedResult::TStreamedResult(const std::vector<TResultColumn> &Columns, const std::vector<TZpFieldType> &Types,
+                                 const std::vector<int> &Sizes, int RowCount)
+    : TMemoryDS(nullptr), FRowCount(RowCount)
+{
+    const QStringList names = FieldNamesOf(Columns);
+    for (size_t c = 0; c < Columns.size(); ++c)
+        FieldDefs()->Add(names[qsizetype(c)], Types[c], Sizes[c]);
     Open();
 }
 

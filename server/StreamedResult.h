@@ -9,7 +9,10 @@
 // result whose values did not take the suggested form goes the general way. In packets: the
 // values are looked at first (a pass that packs nothing), so that the first packet already
 // carries definitions that hold for every later row; the rows are then packed as they are read,
-// a packet at a time.
+// a packet at a time. When every column declares a type that bounds its values (a VARCHAR(n),
+// an INTEGER, a REAL, a DATE...), the declarations give the definitions instead and the first
+// packet goes without that pass; a later value that breaks its declaration ends the stream with
+// an error (never a cut value), and the session learns that query's definitions from then on.
 #include "package/dataset/MemoryDS.h"
 #include "package/dataset/ZpDatasetDefs.h"
 #include "package/messaging/RudeIOPack.h"
@@ -39,6 +42,9 @@ struct TResultColumn
     bool Hidden = false; // the bookkeeping column that is never sent
     bool DeclDate = false;
     int DeclAffinity = 5; // SQLITE_NULL: nothing declared
+    // The field the declared type bounds every value to; ftUnknown when it bounds none.
+    TZpFieldType DeclField = ftUnknown;
+    int DeclSize = 0;
     bool HasInt = false, HasFloat = false, HasText = false, HasBlob = false;
     bool IntFits32 = true, AllDates = true;
     int MaxLength = 0;
@@ -48,8 +54,16 @@ struct TResultColumn
 
 // The declared names and types of a statement's columns.
 std::vector<TResultColumn> DescribeColumns(sqlite3_stmt *St);
+// The field a declared column type bounds its values to: INTEGER-like 32-bit, BIGINT 64-bit,
+// REAL/FLOAT/DOUBLE, DATE/DATETIME/TIMESTAMP, VARCHAR/CHAR(n) up to cMaxStringField; false for
+// the rest (TEXT, NUMERIC, BLOB, no type), whose values only the values themselves tell.
+bool DeclaredField(const char *Decl, TZpFieldType &Type, int &Size);
+// True when every sent column declares a bounding type.
+bool AllDeclared(const std::vector<TResultColumn> &Columns);
 // Takes the value of column C of the current row into its column's findings.
 void NoteValue(sqlite3_stmt *St, int C, TResultColumn &Col);
+// The same for every column of the current row.
+void NoteRow(sqlite3_stmt *St, std::vector<TResultColumn> &Columns);
 // Whether rows of the column can be packed a packet at a time in the form of its field type
 // (integers, floats, strings and dates of plain text; the rarer kinds go the general way).
 bool PacksAsItsType(const TResultColumn &Col);
@@ -98,6 +112,9 @@ public:
     using TPacker = std::function<QByteArray(std::int32_t MaxRows, bool &AtEnd)>;
 
     TStreamedResult(const std::vector<TResultColumn> &Columns, int RowCount);
+    // With the given field types and sizes instead of the findings'.
+    TStreamedResult(const std::vector<TResultColumn> &Columns, const std::vector<TZpFieldType> &Types,
+                    const std::vector<int> &Sizes, int RowCount);
     ~TStreamedResult() override;
 
     // Every row, packed already.

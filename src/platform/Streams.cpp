@@ -236,6 +236,23 @@ void TMemoryStream::Clear()
     FPosition = 0;
 }
 
+QByteArray TMemoryStream::TakeBytes()
+{
+    QByteArray out;
+    if (FSize > 0 && FMemory == FData.constData() && FSize <= FData.size()) {
+        FData.truncate(FSize);
+        out = std::move(FData);
+        FData = QByteArray();
+        SetPointer(nullptr, 0);
+        FCapacity = 0;
+        FPosition = 0;
+        return out;
+    }
+    out = QByteArray(static_cast<const char *>(FMemory), FSize);
+    Clear();
+    return out;
+}
+
 void TMemoryStream::LoadFromStream(TStream *Stream)
 {
     Stream->SetPosition(0);

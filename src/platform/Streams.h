@@ -156,6 +156,9 @@ public:
     void SetCapacity(qint64 NewCapacity); // never below Size
 
     void Clear();
+    // The content as a byte array, without a copy where the stream holds its bytes itself; the
+    // stream is empty afterwards.
+    QByteArray TakeBytes();
     void LoadFromStream(TStream *Stream); // whole Stream from its start; position 0
     void LoadFromFile(const QString &FileName);
 

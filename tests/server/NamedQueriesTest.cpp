@@ -727,7 +727,7 @@ TEST_F(TQueriesFixture, RowsPackedStraightFromTheQueryEqualTheGeneralWay)
         ASSERT_TRUE(expectedDs) << c.Name << ": " << Error(general.get()).toStdString();
         const TSent expected = Send(expectedDs.get(), general.get(), 0);
         for (int packet : {0, 2, 100}) {
-            const TNamedQuerySession::TResultDelivery delivery{true, packet > 0};
+            const TNamedQuerySession::TResultDelivery delivery{true, packet > 0, packet};
             auto p = Request(name, 64, kResultSet);
             std::unique_ptr<TZpDataSet> ds(Session->Open(p.get(), delivery));
             ASSERT_TRUE(ds) << c.Name << ": " << Error(p.get()).toStdString();
@@ -740,6 +740,113 @@ TEST_F(TQueriesFixture, RowsPackedStraightFromTheQueryEqualTheGeneralWay)
                 EXPECT_EQ(sent.Packets, std::max(1, (expected.RowCount + 1) / 2)) << c.Name;
             }
         }
+    }
+}
+
+// Columns whose declared types bound their values give a stream its definitions at once (the rows
+// are only counted). A value that breaks its declaration in the first packet makes the open learn
+// the definitions from the values; a later one ends the stream with an error, never a cut or short
+// result, and the query learns its definitions from then on.
+TEST_F(TQueriesFixture, DeclaredTypesGiveAStreamItsDefinitions)
+{
+    Admin->Exec(QStringLiteral("CREATE TABLE decl (id INTEGER, v VARCHAR(4), r DOUBLE PRECISION, d DATE, b BIGINT)"));
+    AddQuery("T_Decl", 64, "SELECT id, v, r, d, b FROM decl WHERE rowid <= :LAST ORDER BY rowid");
+    const TNamedQuerySession::TResultDelivery packets{true, true, 2};
+    struct TCase
+    {
+        const char *Name;
+        const char *Breaking; // an UPDATE that breaks a declaration
+        bool WriteBetween;    // the session writes after the first packet: the rest is read ahead
+        int Last;
+        int FailingPacket; // of two rows; 0: none
+    } cases[] = {
+        {"every value fits", nullptr, false, 100, 0},
+        {"every value fits, fewer rows", nullptr, false, 3, 0},
+        {"a long text in the first packet", "UPDATE decl SET v = 'delší' WHERE id = 2", false, 100, 0},
+        {"a long text later", "UPDATE decl SET v = 'delší' WHERE id = 5", false, 100, 3},
+        {"an int past 32 bits later", "UPDATE decl SET id = 3000000000 WHERE id = 4", false, 100, 2},
+        {"a text among doubles later", "UPDATE decl SET r = 'x' WHERE id = 6", false, 100, 3},
+        {"a non-date later", "UPDATE decl SET d = 'zítra' WHERE id = 3", false, 100, 2},
+        {"a blob among big ints later", "UPDATE decl SET b = x'01' WHERE id = 5", false, 100, 3},
+        {"a long text read ahead", "UPDATE decl SET v = 'delší' WHERE id = 5", true, 100, 2},
+    };
+    for (const TCase &c : cases) {
+        Admin->Exec(QStringLiteral(
+            "DELETE FROM decl;"
+            "INSERT INTO decl VALUES (1, 'a', 0.5, '2024-01-31', 1), (2, 'bb', 1, NULL, 2),"
+            " (3, NULL, NULL, '2024-02-29', 3), (4, 'čtyř', -2.5, '1999-12-31 10:30', 4),"
+            " (5, 'e', 3, '2000-01-01', NULL), (6, 'f', 4.25, '2001-02-03', 6)"));
+        const TArgs last = {{"LAST", Variant(c.Last)}};
+        // The rows in their declared forms before the change: what a failing stream sent before
+        // the breaking value is the start of them.
+        QByteArray before;
+        if (c.FailingPacket) {
+            auto fresh = NewSession(DemoId);
+            auto p = Request(QStringLiteral("T_Decl"), 64, kResultSet, last);
+            std::unique_ptr<TZpDataSet> ds(fresh->Open(p.get(), packets));
+            ASSERT_TRUE(ds) << c.Name << ": " << Error(p.get()).toStdString();
+            before = Send(ds.get(), p.get(), 2).Rows;
+        }
+        if (c.Breaking)
+            Admin->Exec(QString::fromUtf8(c.Breaking));
+        auto general = Request(QStringLiteral("T_Decl"), 64, kResultSet, last);
+        auto expectedDs = Open(general.get());
+        ASSERT_TRUE(expectedDs) << c.Name << ": " << Error(general.get()).toStdString();
+        const TSent expected = Send(expectedDs.get(), general.get(), 0);
+
+        auto session = NewSession(DemoId); // each case with a session that has learned nothing
+        auto p = Request(QStringLiteral("T_Decl"), 64, kResultSet, last);
+        std::unique_ptr<TZpDataSet> ds(session->Open(p.get(), packets));
+        ASSERT_TRUE(ds) << c.Name << ": " << Error(p.get()).toStdString();
+        EXPECT_EQ(p->ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), expected.RowCount) << c.Name;
+        if (!c.Breaking) {
+            const struct
+            {
+                TZpFieldType Type;
+                int Size;
+            } declared[] = {{ftInteger, 0}, {ftWideString, 4}, {ftFloat, 0}, {ftDateTime, 0}, {ftLargeint, 0}};
+            ASSERT_EQ(ds->FieldDefs()->Count(), 5) << c.Name;
+            for (int f = 0; f < 5; ++f) {
+                EXPECT_EQ(ds->FieldDefs()->Items(f)->DataType(), declared[f].Type) << c.Name << " " << f;
+                EXPECT_EQ(ds->FieldDefs()->Items(f)->Size(), declared[f].Size) << c.Name << " " << f;
+            }
+            EXPECT_EQ(Send(ds.get(), p.get(), 2).Rows, expected.Rows) << c.Name;
+            continue;
+        }
+        if (c.FailingPacket == 0) {
+            const TSent sent = Send(ds.get(), p.get(), 2);
+            EXPECT_EQ(sent.Defs, expected.Defs) << c.Name;
+            EXPECT_EQ(sent.Rows, expected.Rows) << c.Name;
+            continue;
+        }
+        QByteArray rows;
+        for (int k = 1; k < c.FailingPacket; ++k) {
+            rows += RudePackDataSet_Protocol1(nullptr, ds.get(), 2, 0, k == 1);
+            if (c.WriteBetween) {
+                auto ins =
+                    Request(QStringLiteral("T_Insert"), 16, kCommand, {{"TEXT", Variant(QStringLiteral("mezi"))}});
+                session->Execute(ins.get());
+                EXPECT_EQ(Result(ins.get()), 0) << c.Name << ": " << Error(ins.get()).toStdString();
+            }
+        }
+        EXPECT_FALSE(rows.isEmpty()) << c.Name;
+        EXPECT_TRUE(before.startsWith(rows)) << c.Name;
+        try {
+            RudePackDataSet_Protocol1(nullptr, ds.get(), 2, 0, false);
+            ADD_FAILURE() << c.Name << ": the packet with the breaking value went";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message.contains(QLatin1String("declared type")))
+                << c.Name << ": " << e.Message.toStdString();
+        }
+        ds.reset();
+        // Opened again, the query learns its definitions: the general way's, every row.
+        auto again = Request(QStringLiteral("T_Decl"), 64, kResultSet, last);
+        std::unique_ptr<TZpDataSet> ds2(session->Open(again.get(), packets));
+        ASSERT_TRUE(ds2) << c.Name << ": " << Error(again.get()).toStdString();
+        const TSent sent = Send(ds2.get(), again.get(), 2);
+        EXPECT_EQ(sent.Defs, expected.Defs) << c.Name;
+        EXPECT_EQ(sent.Rows, expected.Rows) << c.Name;
+        EXPECT_EQ(sent.RowCount, expected.RowCount) << c.Name;
     }
 }
 

@@ -246,6 +246,10 @@ void TRudeIOClientSocket::Connect()
         }
         FSocket->SetConnectTimeout(FSocket->SSLConnectLimit());
         FSocket->Connect();
+        // Every request goes out whole; one sent right after another (a close, then an open) must
+        // not wait for the server's delayed acknowledgement of the first, as the server's own
+        // answers do not.
+        FSocket->SetNagleMode(false);
         switch (FSocks->Version) {
         case ioHTTPTunnel:
             ConnectViaTunnel();

@@ -169,9 +169,13 @@ void TRudeMessagePacker::AssembleForTransport()
     if (!FStream)
         FStream = std::make_unique<TMemoryStream>();
 
-    FStream->SetSize(size);
+    if (size > FStream->Size())
+        FStream->SetSize(size);
     char *p = static_cast<char *>(FStream->Memory());
-    std::memmove(p + headerSize, p, FSize);
+    if (FItemsAt != headerSize)
+        std::memmove(p + headerSize, p + FItemsAt, std::size_t(FSize));
+    FStream->SetSize(size);
+    FItemsAt = headerSize;
     WriteLE<std::int32_t>(p + 0, std::int32_t(size));
     WriteLE<std::int32_t>(p + 4, std::int32_t(headerSize));
     WriteLE<std::int32_t>(p + 8, GetFlagsAsInteger());
@@ -194,6 +198,27 @@ QByteArray TRudeMessagePacker::PackAndPlay()
     return QByteArray(static_cast<const char *>(FStream->Memory()), FStream->Size());
 }
 
+void TRudeMessagePacker::Reserve(std::int32_t Items, qint64 Bytes)
+{
+    if (FCount > 0 || FHeaderSize > 0 || Items < 0 || Bytes < 0)
+        return;
+    if (!FStream)
+        FStream = std::make_unique<TMemoryStream>();
+    const qint64 headerSize = RudeMessageHeaderSize + 8 * qint64(Items);
+    FStream->SetCapacity(headerSize + Bytes);
+    FStream->SetSize(headerSize);
+    FStream->SetPosition(headerSize);
+    FItemsAt = headerSize;
+}
+
+QByteArray TRudeMessagePacker::TakeMessage()
+{
+    AssembleForTransport();
+    QByteArray msg = FStream->TakeBytes();
+    Clear();
+    return msg;
+}
+
 const char *TRudeMessagePacker::Data() const
 {
     return FStream ? static_cast<const char *>(FStream->Memory()) : nullptr;
@@ -209,6 +234,7 @@ void TRudeMessagePacker::Clear()
     FCurrentOffset = 0;
     FToken = 0;
     FHeaderSize = 0;
+    FItemsAt = 0;
     Flags = TAMPInfo();
     Signature = 0;
 }
@@ -359,6 +385,14 @@ QByteArray TRudeMessageReader::ReadString(int Index)
     return QByteArray(p, it.Size);
 }
 
+QByteArray TRudeMessageReader::ReadStringInPlace(int Index)
+{
+    const TItem &it = Item(Index);
+    if (it.Type == atWideString)
+        return ReadString(Index);
+    return QByteArray::fromRawData(FMsg + FItemsOffset + it.Offset, it.Size);
+}
+
 QString TRudeMessageReader::ReadWideString(int Index)
 {
     const TItem &it = Item(Index);
@@ -447,8 +481,16 @@ QByteArray ClientMessageToString(std::int32_t Token, std::int32_t Signature, std
     packer.Flags = Info;
     packer.SetToken(Token);
     packer.Signature = Signature;
+    // A result set's rows are most of a message: they are copied once, into their place.
+    qint64 bytes = 64;
+    for (const TRudeArg &a : Items)
+        bytes += a.Kind() == TRudeArg::vtAnsiString ? a.AsBytes().size() : 16;
+    const bool kerberos = Info.Contains(itAuthenticationInfo) && Info.Contains(itAuthenticationKerberos);
+    const int count = int(Items.size()) + (kerberos ? 1 : 0) + (Origin > 0 ? 1 : 0) +
+                      (Info.Contains(itAuthenticationInfo) ? 2 : 0);
+    packer.Reserve(std::int32_t(count), bytes + UserName.size() + Password.size());
     packer.Write(Items);
-    if (Info.Contains(itAuthenticationInfo) && Info.Contains(itAuthenticationKerberos))
+    if (kerberos)
         packer.Write(KerberosMaxToken);
     if (Origin > 0) {
         packer.Write(Origin);
@@ -458,7 +500,7 @@ QByteArray ClientMessageToString(std::int32_t Token, std::int32_t Signature, std
         packer.Write(UserName);
         packer.Write(Password);
     }
-    return packer.PackAndPlay();
+    return packer.TakeMessage();
 }
 
 QByteArray ServerMessageToString(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items,

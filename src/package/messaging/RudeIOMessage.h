@@ -110,6 +110,11 @@ public:
     // Puts the header and the item table in front of the items. Once only.
     void AssembleForTransport();
     QByteArray PackAndPlay();
+    // Before the first item: room for the header of Items items and Bytes of item bytes, so that
+    // assembling moves nothing. A different count of items still assembles rightly.
+    void Reserve(std::int32_t Items, qint64 Bytes);
+    // Assembles and hands the message over; the packer is empty afterwards.
+    QByteArray TakeMessage();
     void Clear();
 
     TMemoryStream *MemoryStream() const { return FStream.get(); }
@@ -133,6 +138,7 @@ protected:
     qint64 FSize = 0;          // item bytes written so far
     qint64 FCurrentOffset = 0; // where the next item starts among the item bytes
     std::int32_t FHeaderSize = 0;
+    qint64 FItemsAt = 0; // where the item bytes begin in the stream (the header's room)
 };
 
 class TRudeMessageReader : public TRudeMessagePacker
@@ -154,6 +160,9 @@ public:
     std::int32_t ReadInteger(int Index);
     bool ReadBoolean(int Index);
     QByteArray ReadString(int Index);
+    // As ReadString, over the message's own bytes without a copy: valid while the reader holds
+    // its message and is not set up anew.
+    QByteArray ReadStringInPlace(int Index);
     QString ReadWideString(int Index);
     std::unique_ptr<TMemoryStream> ReadStream(int Index);
 

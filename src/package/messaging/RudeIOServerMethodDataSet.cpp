@@ -126,7 +126,7 @@ void TRudeIOServerMethodDataSet::LoadResultSet()
         throw ERudeDataSetException(QString::fromUtf8(SRudeNoDataFromServer));
     if (FieldDefs()->Count() == 0)
         DataSetSetFieldDefs(this, reader->ReadString(0));
-    RudeUnPackDataSet(true, reader->ReadString(1), this);
+    RudeUnPackDataSet(true, reader->ReadStringInPlace(1), this);
     auto out = TRudeParamList::CreateFromTokenizedString(reader->ReadString(2), protocol);
     out->AssignParamValues(FParams.get(), TZpParamTypes{ptOutput, ptInputOutput, ptResult});
     FOpenQueryOnServer = reader->ReadBoolean(reader->Count() - 1);
@@ -174,7 +174,7 @@ void TRudeIOServerMethodDataSet::GetNextPacket()
     CheckServerException(reader.get());
     if (reader->Count() < 3)
         throw ERudeDataSetException(QString::fromUtf8(SRudeNoDataFromServer));
-    RudeUnPackDataSet(false, reader->ReadString(1), this);
+    RudeUnPackDataSet(false, reader->ReadStringInPlace(1), this);
     FOpenQueryOnServer = reader->ReadBoolean(2);
 }
 

@@ -111,7 +111,8 @@ thread_local TThreadInflater ThreadInflater;
 // A large message (a result set of many rows) is deflated in pieces on a few threads into one
 // zlib stream: each piece is primed with the 32 KB before it and ends on a byte boundary (a
 // sync flush), the last one finishes the stream, and the checksum is of the whole input. Any
-// inflater reads it as one stream; it is only a little larger than a single pass.
+// inflater reads it as one stream; it is only a little larger than a single pass. Level 0 (stored
+// blocks) goes in pieces too: the copy and the checksum are what take its time.
 constexpr std::int64_t ParallelPiece = std::int64_t(1) << 20;
 constexpr std::int64_t ParallelFrom = 4 * ParallelPiece;
 constexpr int ParallelThreads = 4;
@@ -128,7 +129,7 @@ void DeflatePiece(const char *In, std::int64_t From, std::int64_t Len, bool Last
     z_stream zs{};
     if (deflateInit2(&zs, Level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return;
-    const std::int64_t dict = std::min<std::int64_t>(From, 32768);
+    const std::int64_t dict = Level == 0 ? 0 : std::min<std::int64_t>(From, 32768);
     bool ok = dict == 0 || deflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(In + From - dict), uInt(dict)) == Z_OK;
     if (ok) {
         // Room for the worst case and the flush marker: the piece is done in one call.
@@ -208,7 +209,7 @@ std::int64_t ZLibMaxDecompressedSize()
 void ZLibCompressBuf(const char *In, std::int64_t InLength, int Level, QByteArray &Out)
 {
     Out.clear();
-    if (InLength >= ParallelFrom && Level >= 1 && Level <= 9 && ParallelCompress(In, InLength, Level, Out))
+    if (InLength >= ParallelFrom && Level >= 0 && Level <= 9 && ParallelCompress(In, InLength, Level, Out))
         return;
     z_stream &zs = ThreadDeflater.Get(Level);
     int rc = Z_OK;

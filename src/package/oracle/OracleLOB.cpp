@@ -8,6 +8,7 @@
 #include "package/oracle/OracleMonitor.h"
 #include "package/oracle/OracleObject.h"
 #include "package/oracle/OracleQuery.h"
+#include "package/oracle/OracleReference.h"
 #include "package/oracle/OracleSQLText.h"
 #include "package/oracle/OracleTypes.h"
 #include "package/oracle/OracleXMLType.h"
@@ -181,22 +182,9 @@ void TLOBLocator::SendEndActivity(const QString &Description, const QString &Res
 template <typename TBody>
 auto TLOBLocator::Monitored(const QString &Description, TBody &&Body) -> decltype(Body())
 {
-    if (!MonitorPresent())
-        return Body();
-    SendStartActivity(Description);
-    try {
-        if constexpr (std::is_void_v<decltype(Body())>) {
-            Body();
-            SendEndActivity(QString(), QString());
-        } else {
-            auto Result = Body();
-            SendEndActivity(QString(), QString());
-            return Result;
-        }
-    } catch (const Exception &E) {
-        SendEndActivity(QString(), E.Message);
-        throw;
-    }
+    return RunMonitored(
+        Description, [&](const QString &D) { SendStartActivity(D); },
+        [&](const QString &Result) { SendEndActivity(QString(), Result); }, std::forward<TBody>(Body));
 }
 
 ub4 TLOBLocator::OCIOffset() const
@@ -240,6 +228,8 @@ void TLOBLocator::LOBModified()
 {
     if (NullStruct)
         *NullStruct = IsInit() ? 0 : -1;
+    if (Owner)
+        Owner->AttrModified(OwnerAttrName);
 }
 
 bool TLOBLocator::Temporary()
@@ -253,10 +243,18 @@ bool TLOBLocator::Temporary()
 void TLOBLocator::Clear()
 {
     CheckSession();
-    if (*PLOB)
-        OCICall(OCIDescriptorFree(*PLOB, ub4(LOBDType)));
-    *PLOB = nullptr;
-    OCICall(OCIDescriptorAlloc(Env(), PLOB, ub4(LOBDType), 0, nullptr));
+    if (Owner) {
+        // The instance's slot: a fresh, uninitialised locator of the object cache.
+        if (*PLOB)
+            OCICall(OCIObjectFree(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), *PLOB, 0));
+        *PLOB = nullptr;
+        CheckNilLOB();
+    } else {
+        if (*PLOB)
+            OCICall(OCIDescriptorFree(*PLOB, ub4(LOBDType)));
+        *PLOB = nullptr;
+        OCICall(OCIDescriptorAlloc(Env(), PLOB, ub4(LOBDType), 0, nullptr));
+    }
     LOBModified();
     if (NullStruct)
         *NullStruct = -1;
@@ -267,8 +265,10 @@ void TLOBLocator::SetEmpty()
     CheckSession();
     FSession->ForgetTransactionState();
     Clear();
-    ub4 Zero = 0;
-    OCICall(OCIAttrSet(*PLOB, OCI_DTYPE_LOB, &Zero, 4, OCI_ATTR_LOBEMPTY, static_cast<OCIError *>(errhp)));
+    if (!Owner) {
+        ub4 Zero = 0;
+        OCICall(OCIAttrSet(*PLOB, OCI_DTYPE_LOB, &Zero, 4, OCI_ATTR_LOBEMPTY, static_cast<OCIError *>(errhp)));
+    }
     LOBModified();
 }
 
@@ -687,6 +687,11 @@ const TOracleSlotValueClasses ValueClasses{
                 return TXMLType::CreateForColumn(S, Query.MonID(), Column.ColumnName());
             return TOracleObject::CreateForColumn(S, Query.MonID(), Column.ColumnName());
         }
+        if (Column.TypeOfData == 110) {
+            TOracleSession *S = Query.Session();
+            Column.SetTDO(nullptr, nullptr, S->EnvHandle(), S->ErrorHandle());
+            return TOracleReference::CreateWithTDO(S, nullptr, Column.TypeName, Query.MonID(), Column.ColumnName());
+        }
         if (Column.TypeOfData != 112 && Column.TypeOfData != 113)
             throw Exception(QStringLiteral("Unsupported variable type for ") + Column.ColumnName());
         const int Type = Column.TypeOfData == 112 && Column.CharSetForm == 2 ? -112 : Column.TypeOfData;
@@ -696,6 +701,9 @@ const TOracleSlotValueClasses ValueClasses{
         return L;
     },
     [](TOracleQuery &Query, TFieldData &Column, void *DefineHandle) -> sword {
+        if (Column.BufferType == 110)
+            return OCIDefineObject(static_cast<OCIDefine *>(DefineHandle), static_cast<OCIError *>(Query.QueryErrorHandle()),
+                                   nullptr, reinterpret_cast<void **>(Column.buf.data()), nullptr, nullptr, nullptr);
         if (Column.BufferType != 108)
             return OCI_SUCCESS;
         return OCIDefineObject(static_cast<OCIDefine *>(DefineHandle), static_cast<OCIError *>(Query.QueryErrorHandle()),
@@ -706,6 +714,10 @@ const TOracleSlotValueClasses ValueClasses{
         if (BufferType == 108)
             return !Object || dynamic_cast<TOracleObject *>(Object) ? QString()
                                                                     : QStringLiteral("Assign TOracleObject instance to variable ") + Name;
+        if (BufferType == 110)
+            return !Object || dynamic_cast<TOracleReference *>(Object)
+                       ? QString()
+                       : QStringLiteral("Assign TOracleReference instance to variable ") + Name;
         if (BufferType != 112 && BufferType != 113)
             return QStringLiteral("Unsupported variable type for ") + Name;
         if (Object && !dynamic_cast<TLOBLocator *>(Object))

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+class TOracleObject;
+
 class TLOBLocator : public TStream, public THandledObject, public IOracleSlotValue, public IOracleSessionClient
 {
     ZP_CLASSNAME(TLOBLocator)
@@ -76,6 +78,10 @@ public:
     // What the query sets directly: the slot of the locator in use and its null indicator.
     void **PLOB = nullptr;
     int16_t *NullStruct = nullptr;
+    // For an object's attribute or element: the object whose instance holds the locator, which
+    // is told of changes (and owns the slot's locator), and the attribute's name.
+    TOracleObject *Owner = nullptr;
+    QString OwnerAttrName;
 
     void CheckNilLOB();
     bool IsInit();

@@ -1,6 +1,7 @@
 #include "package/oracle/OracleMonitor.h"
 
 #include "package/oracle/OracleSeams.h"
+#include "platform/Threads.h"
 
 #include <atomic>
 #include <mutex>
@@ -75,4 +76,31 @@ void EnableMonitor()
     MonitorDisabled = false;
     if (InternalSendMonitorComponents)
         InternalSendMonitorComponents();
+}
+
+bool TMonitorPresence::Announce(bool Creation, bool Signal)
+{
+    if ((Creation == FSentToMonitor && Signal) || !MonitorListening())
+        return false;
+    FSentToMonitor = Creation;
+    return true;
+}
+
+void TMonitorPresence::Start(TComponentKind Kind, IOracleSession *Session, int ID, int ParentID, TObject *Object,
+                             const QString &Description)
+{
+    AddMonActivity(Kind, Session ? Session->MonID() : 0, ID, ParentID, Object, afStart, 0, Description, QString(), QString(),
+                   nullptr, nullptr, 0);
+    FStartTime = GetTickCount();
+}
+
+void TMonitorPresence::End(TComponentKind Kind, IOracleSession *Session, int ID, int ParentID, TObject *Object,
+                           const QString &ResultMessage)
+{
+    if (FStartTime == 0)
+        return;
+    const uint32_t Start = FStartTime;
+    FStartTime = 0;
+    AddMonActivity(Kind, Session ? Session->MonID() : 0, ID, ParentID, Object, afEnd, 0, QString(), QString(), ResultMessage,
+                   nullptr, nullptr, Start);
 }

@@ -1,10 +1,13 @@
 #pragma once
 // How the components of the Oracle layer report to an optional SQL monitor: they call these
 // routines, which forward to the hooks that the SQL monitor link sets.
+#include "platform/Exceptions.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 class IOracleSession;
 class TObject;
@@ -55,3 +58,44 @@ void AddMonActivity(TComponentKind Kind, int SessionID, int ID, int ParentID, TO
 void DisableMonitor();
 // Reporting on again; the link announces the live components anew.
 void EnableMonitor();
+
+// What an object instance or a reference keeps for the monitor: whether its creation was
+// announced, and when the activity it measures started.
+class TMonitorPresence
+{
+public:
+    // False when already announced so (and Signal), or when no monitor listens; else the caller
+    // announces the component.
+    bool Announce(bool Creation, bool Signal);
+    bool Started() const { return FStartTime != 0; }
+    void Start(TComponentKind Kind, IOracleSession *Session, int ID, int ParentID, TObject *Object, const QString &Description);
+    // The end of the started activity, with the time since its start.
+    void End(TComponentKind Kind, IOracleSession *Session, int ID, int ParentID, TObject *Object, const QString &ResultMessage);
+
+private:
+    bool FSentToMonitor = false;
+    uint32_t FStartTime = 0;
+};
+
+// Runs Body between a start and an end activity when a monitor is present; a failure ends the
+// activity with its message before it goes on.
+template <typename TStart, typename TEnd, typename TBody>
+auto RunMonitored(const QString &Description, TStart &&Start, TEnd &&End, TBody &&Body) -> decltype(Body())
+{
+    if (!MonitorPresent())
+        return Body();
+    Start(Description);
+    try {
+        if constexpr (std::is_void_v<decltype(Body())>) {
+            Body();
+            End(QString());
+        } else {
+            auto Result = Body();
+            End(QString());
+            return Result;
+        }
+    } catch (const Exception &E) {
+        End(E.Message);
+        throw;
+    }
+}

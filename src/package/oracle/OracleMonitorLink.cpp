@@ -2,6 +2,7 @@
 // and the routines that the monitor hooks call.
 #include "package/oracle/OracleMonitorLink.h"
 
+#include "package/oracle/OracleDataSet.h"
 #include "package/oracle/OracleLOB.h"
 #include "package/oracle/OracleObject.h"
 #include "package/oracle/OracleQuery.h"
@@ -552,6 +553,14 @@ void TMonitorClient::SendComponents()
                     CheckMemSize();
                     Q->SendToMonitor(true, false);
                 }
+            }
+            {
+                TThreadList<TZpDataSet>::ListGuard DataSets(S->DataSets);
+                for (TZpDataSet *D : DataSets.Items())
+                    if (auto *O = dynamic_cast<TOracleDataSet *>(D)) {
+                        CheckMemSize();
+                        O->SendToMonitor(true, false);
+                    }
             }
             for (TThreadList<IOracleSessionClient> *List :
                  {&S->Packages, &S->Events, &S->LOBLocators, &S->Objects, &S->References, &S->CustomPackages, &S->Scripts}) {

@@ -6,9 +6,13 @@
 #include "package/oracle/OracleCI.h"
 #include "package/oracle/OracleConvert.h"
 #include "package/oracle/OracleError.h"
+#include "package/oracle/OracleLOB.h"
 #include "package/oracle/OracleMonitor.h"
 #include "package/oracle/OracleQuery.h"
+#include "package/oracle/OracleReference.h"
+#include "package/oracle/OracleXMLType.h"
 #include "package/oracle/OracleSQLText.h"
+#include "package/oracle/OracleTimestamp.h"
 #include "package/oracle/OracleTypes.h"
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
@@ -144,6 +148,7 @@ void TOracleObject::Bind(TOracleSession *ASession, int AParentMonID, const QStri
         FSession = nullptr;
         throw Exception(QStringLiteral("Not logged on"));
     }
+    SendToMonitor(true, true);
     OCICall(OCIHandleAlloc(FSession->EnvHandle(), &errhp, OCI_HTYPE_ERROR, 0, nullptr));
     OCICall(OCIHandleAlloc(FSession->EnvHandle(), &dschp, OCI_HTYPE_DESCRIBE, 0, nullptr));
 }
@@ -166,37 +171,45 @@ std::unique_ptr<TOracleObject> TOracleObject::CreateForColumn(TOracleSession *AS
 TOracleObject::TOracleObject(TOracleSession *ASession, const QString &ATypeName, const QString &ATable)
 {
     CheckNet8(ASession, cObjectClassText);
-    Bind(ASession, 0, ATypeName);
+    Bind(ASession, 0, MonitorPresent() ? ATypeName : QString());
     try {
-        if (ATypeName.isEmpty())
-            throw Exception(QStringLiteral("You must supply an object type"));
-        FTypeName = ATypeName;
-        if (!ATable.isEmpty()) {
-            const QString Upper = ATable.toUpper();
-            const qsizetype Dot = Upper.indexOf(QLatin1Char('.'));
-            const QByteArray Schema = Dot < 0 ? QByteArray() : Upper.left(Dot).toLatin1();
-            const QByteArray Name = (Dot < 0 ? Upper : Upper.mid(Dot + 1)).left(255).toLatin1();
-            OCICall(OCIObjectPinTable(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp),
-                                      static_cast<OCISvcCtx *>(Svc()), reinterpret_cast<const OraText *>(Schema.constData()),
-                                      ub4(Schema.size()), reinterpret_cast<const OraText *>(Name.constData()), ub4(Name.size()),
-                                      nullptr, OCI_DURATION_SESSION, &Table));
-        }
-        OCICall(TDOByName(FSession, errhp, FTypeName, TDO, RefTDO));
-        const int TypeCode = FSession->TDOToTypeCode(TDO);
-        OCICall(OCIObjectNew(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCISvcCtx *>(Svc()),
-                             OCITypeCode(TypeCode), static_cast<OCIType *>(TDO), Table, OCI_DURATION_SESSION, Table ? 0 : 1,
-                             &FInstance));
-        void *Null = nullptr;
-        if (OCIObjectGetInd(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance, &Null) == OCI_SUCCESS) {
-            FNullStruct = static_cast<int16_t *>(Null);
-            FNullStruct[0] = OCI_IND_NULL; // a new object is NULL
-        }
-        Describe();
+        Monitored(QStringLiteral("Object.Create('") + ATypeName + QStringLiteral("', '") + ATable + QStringLiteral("')"),
+                  [&] { Create(ATypeName, ATable); });
     } catch (...) {
         Release(); // no destructor runs for a constructor that raises
         throw;
     }
 }
+
+void TOracleObject::Create(const QString &ATypeName, const QString &ATable)
+{
+    if (ATypeName.isEmpty())
+        throw Exception(QStringLiteral("You must supply an object type"));
+    FTypeName = ATypeName;
+    if (!ATable.isEmpty()) {
+        const QString Upper = ATable.toUpper();
+        const qsizetype Dot = Upper.indexOf(QLatin1Char('.'));
+        const QByteArray Schema = Dot < 0 ? QByteArray() : Upper.left(Dot).toLatin1();
+        const QByteArray Name = (Dot < 0 ? Upper : Upper.mid(Dot + 1)).left(255).toLatin1();
+        OCICall(OCIObjectPinTable(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCISvcCtx *>(Svc()),
+                                  reinterpret_cast<const OraText *>(Schema.constData()), ub4(Schema.size()),
+                                  reinterpret_cast<const OraText *>(Name.constData()), ub4(Name.size()), nullptr,
+                                  OCI_DURATION_SESSION, &Table));
+    }
+    OCICall(TDOByName(FSession, errhp, FTypeName, TDO, RefTDO));
+    const int TypeCode = FSession->TDOToTypeCode(TDO);
+    OCICall(OCIObjectNew(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCISvcCtx *>(Svc()),
+                         OCITypeCode(TypeCode), static_cast<OCIType *>(TDO), Table, OCI_DURATION_SESSION, Table ? 0 : 1,
+                         &FInstance));
+    void *Null = nullptr;
+    if (OCIObjectGetInd(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance, &Null) == OCI_SUCCESS) {
+        FNullStruct = static_cast<int16_t *>(Null);
+        FNullStruct[0] = OCI_IND_NULL; // a new object is NULL
+    }
+    Describe();
+}
+
+TOracleObject::TOracleObject() = default;
 
 TOracleObject::~TOracleObject()
 {
@@ -206,34 +219,42 @@ TOracleObject::~TOracleObject()
 void TOracleObject::Release()
 {
     Query.reset(); // before the handles it was made on
-    if (!FSession)
-        return;
-    ObjList.clear();
-    auto *E = static_cast<OCIEnv *>(FSession->EnvHandle());
-    auto *Err = static_cast<OCIError *>(errhp);
-    if (FInstance && InstanceOwner) {
-        if (Pinned || Table)
-            OCIObjectUnpin(E, Err, FInstance);
-        else
-            OCIObjectFree(E, Err, FInstance, 0);
+    if (FSession) {
+        FReference.reset();
+        ClearLists();
+        ElemObj.reset();
+        ElemRef.reset();
+        ElemLOB.reset();
+        auto *E = static_cast<OCIEnv *>(FSession->EnvHandle());
+        auto *Err = static_cast<OCIError *>(errhp);
+        if (FInstance && InstanceOwner) {
+            if (Pinned || Table)
+                OCIObjectUnpin(E, Err, FInstance);
+            else
+                OCIObjectFree(E, Err, FInstance, 0);
+        }
+        if (Table)
+            OCIObjectUnpin(E, Err, Table);
+        for (const auto &A : AttrList)
+            if (A->RefTDO)
+                OCIObjectFree(E, Err, A->RefTDO, 0);
+        if (ElemAttr && ElemAttr->RefTDO)
+            OCIObjectFree(E, Err, ElemAttr->RefTDO, 0);
+        if (RefTDO)
+            OCIObjectFree(E, Err, RefTDO, 0);
+        if (TDO)
+            OCIObjectUnpin(E, Err, TDO);
+        if (errhp)
+            OCIHandleFree(errhp, OCI_HTYPE_ERROR);
+        if (dschp)
+            OCIHandleFree(dschp, OCI_HTYPE_DESCRIBE);
+        FSession->Objects.Remove(this);
+        FSession = nullptr;
     }
-    if (Table)
-        OCIObjectUnpin(E, Err, Table);
-    for (const auto &A : AttrList)
-        if (A->RefTDO)
-            OCIObjectFree(E, Err, A->RefTDO, 0);
-    if (ElemAttr && ElemAttr->RefTDO)
-        OCIObjectFree(E, Err, ElemAttr->RefTDO, 0);
-    if (RefTDO)
-        OCIObjectFree(E, Err, RefTDO, 0);
-    if (TDO)
-        OCIObjectUnpin(E, Err, TDO);
-    if (errhp)
-        OCIHandleFree(errhp, OCI_HTYPE_ERROR);
-    if (dschp)
-        OCIHandleFree(dschp, OCI_HTYPE_DESCRIBE);
-    FSession->Objects.Remove(this);
-    FSession = nullptr;
+    try {
+        SendToMonitor(false, true);
+    } catch (...) {
+    }
 }
 
 void TOracleObject::SessionDestroyed()
@@ -241,6 +262,16 @@ void TOracleObject::SessionDestroyed()
     // The session detaches the query itself.
     for (auto &[Name, Companion] : ObjList)
         Companion->SessionDestroyed();
+    for (auto &[Name, Companion] : LOBList)
+        Companion->SessionDestroyed();
+    for (auto &[Name, Companion] : RefList)
+        Companion->SessionDestroyed();
+    for (auto &[Name, Companion] : TimestampList)
+        Companion->SessionDestroyed();
+    for (IOracleSessionClient *C :
+         std::initializer_list<IOracleSessionClient *>{ElemObj.get(), ElemRef.get(), ElemLOB.get(), FReference.get()})
+        if (C)
+            C->SessionDestroyed();
     FSession = nullptr;
     errhp = dschp = FInstance = RefTDO = TDO = Table = nullptr;
     FNullStruct = nullptr;
@@ -271,6 +302,9 @@ void TOracleObject::SetInstance(void *AInstance, int16_t *ANullStruct, void *ARe
 
 void TOracleObject::ClearLists()
 {
+    LOBList.clear();
+    RefList.clear();
+    TimestampList.clear();
     ObjList.clear();
 }
 
@@ -310,6 +344,34 @@ int TOracleObject::MonID()
             FName = QStringLiteral("OracleObject") + QString::number(FMonID);
     }
     return FMonID;
+}
+
+void TOracleObject::SendToMonitor(bool Creation, bool Signal)
+{
+    if (FMonitor.Announce(Creation, Signal))
+        AddMonObject(Creation, ckObject, MonID(), FParentMonID, this, FSession, nullptr, Signal);
+}
+
+void TOracleObject::SendStartActivity(const QString &Description)
+{
+    SendToMonitor(true, true);
+    FMonitor.Start(ckObject, FSession, MonID(), FParentMonID, this, Description);
+}
+
+void TOracleObject::SendEndActivity(const QString &ResultMessage)
+{
+    if (!FMonitor.Started())
+        return;
+    SendToMonitor(true, true);
+    FMonitor.End(ckObject, FSession, MonID(), FParentMonID, this, ResultMessage);
+}
+
+template <typename TBody>
+auto TOracleObject::Monitored(const QString &Description, TBody &&Body) -> decltype(Body())
+{
+    return RunMonitored(
+        Description, [&](const QString &D) { SendStartActivity(D); },
+        [&](const QString &Result) { SendEndActivity(Result); }, std::forward<TBody>(Body));
 }
 
 // ---- description ----------------------------------------------------------------------------------------------
@@ -493,6 +555,9 @@ void TOracleObject::ClearAttr(const QString &Name)
 
 void TOracleObject::AttrModified(const QString &Name)
 {
+    // A persistent object is marked updated in the object cache, so that a flush writes it.
+    if (FInstance && (Pinned || Table))
+        OCICall(OCIObjectMarkUpdate(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance));
     FModified = true;
     // Every embedded object on the path holds a value now, and so does this object.
     for (qsizetype Dot = Name.lastIndexOf(QLatin1Char('.')); Dot > 0; Dot = Name.lastIndexOf(QLatin1Char('.'), Dot - 1))
@@ -566,7 +631,8 @@ void TOracleObject::Flush()
 {
     CheckPersistent(QStringLiteral("Flush"));
     FSession->ForgetTransactionState();
-    OCICall(OCIObjectFlush(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance));
+    Monitored(QStringLiteral("Object.Flush"),
+              [&] { OCICall(OCIObjectFlush(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance)); });
 }
 
 void TOracleObject::Refresh()
@@ -574,15 +640,18 @@ void TOracleObject::Refresh()
     CheckPersistent(QStringLiteral("Refresh"));
     SetModified(false);
     FSession->ForgetTransactionState();
-    ClearLists();
-    OCICall(OCIObjectRefresh(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance));
+    Monitored(QStringLiteral("Object.Refresh"), [&] {
+        ClearLists();
+        OCICall(OCIObjectRefresh(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance));
+    });
 }
 
 void TOracleObject::Lock()
 {
     CheckPersistent(QStringLiteral("Lock"));
     FSession->ForgetTransactionState();
-    OCICall(OCIObjectLock(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance));
+    Monitored(QStringLiteral("Object.Lock"),
+              [&] { OCICall(OCIObjectLock(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance)); });
 }
 
 void TOracleObject::Delete()
@@ -664,13 +733,30 @@ Variant TOracleObject::InternalGetAttr(const TObjectAttribute &Attr, void *Value
     }
     case 108:
     case 110: return NullValue();
+    case 187:
+    case 188:
+    case 232: {
+        void *Descriptor = nullptr;
+        std::memcpy(&Descriptor, Value, sizeof Descriptor);
+        TDateTime D = 0;
+        OCICall(TimestampToDateTime(FSession, errhp, Descriptor, D));
+        return Variant::FromDateTime(D);
+    }
     case 112:
     case 113: {
         void *Locator = nullptr;
         std::memcpy(&Locator, Value, sizeof Locator);
         if (!Locator) // no LOB in the slot: an empty value
             return NullValue();
-        throw Exception(QStringLiteral("Attribute type not supported (") + QString::number(Attr.FDataType) + QStringLiteral(")."));
+        const auto L = SlotLocator(Attr, Value, nullptr, Attr.FName);
+        const qint64 Size = L->Size();
+        if (Size == 0)
+            return NullValue();
+        if (Attr.FDataType == 112)
+            return Variant(L->AsString());
+        QByteArray Bytes(qsizetype(Size), '\0');
+        Bytes.truncate(qsizetype(L->Read(Bytes.data(), Size)));
+        return Variant::FromBytes(Bytes);
     }
     default:
         throw Exception(QStringLiteral("Attribute type not supported (") + QString::number(Attr.FDataType) + QStringLiteral(")."));
@@ -718,20 +804,108 @@ void TOracleObject::InternalSetAttr(const TObjectAttribute &Attr, void *Value, i
         *Null = OCI_IND_NOTNULL;
         return;
     }
-    case 12: {
+    case 12:
+    case 187:
+    case 188:
+    case 232: {
         const TDateTime D = VarIsString(V) ? StrToDateTime(V.AsString()) : VarToDateTime(V);
         if (D == 0) {
             *Null = OCI_IND_NULL;
             return;
         }
-        ROCIDate R{};
-        DateTimeToROCIDate(D, R);
-        std::memcpy(Value, &R, sizeof R);
+        if (Attr.FDataType == 12) {
+            ROCIDate R{};
+            DateTimeToROCIDate(D, R);
+            std::memcpy(Value, &R, sizeof R);
+        } else {
+            void *Descriptor = nullptr;
+            std::memcpy(&Descriptor, Value, sizeof Descriptor);
+            OCICall(DateTimeToTimestamp(FSession, errhp, D, Descriptor));
+        }
         *Null = OCI_IND_NOTNULL;
+        return;
+    }
+    case 112:
+    case 113: {
+        const auto L = SlotLocator(Attr, Value, Null, Attr.FName);
+        TOracleObject *Base = BaseObject();
+        if (Base->IsPersistent()) {
+            // The server's locator comes with the flushed row; a LOB that has one is written in place.
+            if (L->IsNull()) {
+                if (IsElement())
+                    throw Exception(QStringLiteral("Cannot assign value to null-LOB in a collection element"));
+                L->SetEmpty();
+                Base->Flush();
+                Base->Refresh();
+            } else {
+                Base->Lock();
+            }
+        } else {
+            MakeSlotTemporary(Attr, Value);
+        }
+        *Null = OCI_IND_NOTNULL;
+        if (Attr.FDataType == 112) {
+            L->SetAsString(V.AsString());
+        } else {
+            const QByteArray Bytes = VarToBytes(V);
+            L->Seek(0, soBeginning);
+            if (!Bytes.isEmpty())
+                L->Write(Bytes.constData(), Bytes.size());
+            L->Trim();
+        }
         return;
     }
     default: throw Exception(QStringLiteral("Attribute cannot be set"));
     }
+}
+
+std::unique_ptr<TLOBLocator> TOracleObject::SlotLocator(const TObjectAttribute &Attr, void *Value, int16_t *Null,
+                                                       const QString &AName)
+{
+    auto L = std::make_unique<TLOBLocator>(FSession, Attr.FDataType == 112 && Attr.FCharSetForm == 2 ? -112 : Attr.FDataType);
+    L->SetParentMonID(MonID());
+    L->SetName(AName);
+    L->PLOB = static_cast<void **>(Value);
+    L->NullStruct = Null;
+    L->Owner = this;
+    L->OwnerAttrName = Attr.FName;
+    L->CheckNilLOB();
+    return L;
+}
+
+void TOracleObject::MakeSlotTemporary(const TObjectAttribute &Attr, void *Value)
+{
+    auto *E = static_cast<OCIEnv *>(Env());
+    auto *Err = static_cast<OCIError *>(errhp);
+    void *&Slot = *static_cast<void **>(Value);
+    boolean Temporary = 0;
+    if (Slot && OCILobIsTemporary(E, Err, static_cast<OCILobLocator *>(Slot), &Temporary) != OCI_SUCCESS)
+        Temporary = 0;
+    if (Temporary)
+        return;
+    if (Slot)
+        OCIDescriptorFree(Slot, OCI_DTYPE_LOB);
+    Slot = nullptr;
+    OCICall(OCIDescriptorAlloc(E, &Slot, OCI_DTYPE_LOB, 0, nullptr));
+    OCICall(OCILobCreateTemporary(static_cast<OCISvcCtx *>(Svc()), Err, static_cast<OCILobLocator *>(Slot), 0,
+                                  Attr.FCharSetForm == 2 ? 2 : 1, Attr.FDataType == 112 ? OCI_TEMP_CLOB : OCI_TEMP_BLOB, 1,
+                                  OCI_DURATION_SESSION));
+}
+
+TLOBLocator *TOracleObject::LOBAttr(const QString &Name)
+{
+    TObjectAttribute *A = FindAttr(Name, true);
+    if (A->FDataType != 112 && A->FDataType != 113)
+        throw Exception(QStringLiteral("Attribute ") + Name + QStringLiteral(" is not a LOB"));
+    const QString Key = Name.toUpper();
+    if (const auto It = LOBList.find(Key); It != LOBList.end())
+        return It->second.get();
+    auto L = SlotLocator(*A, A->ValuePtr(), A->NullPtr(), A->FName);
+    if (!BaseObject()->IsPersistent() && !L->Temporary())
+        MakeSlotTemporary(*A, A->ValuePtr());
+    TLOBLocator *Result = L.get();
+    LOBList[Key] = std::move(L);
+    return Result;
 }
 
 TOracleObject *TOracleObject::ObjAttr(const QString &Name)
@@ -742,7 +916,11 @@ TOracleObject *TOracleObject::ObjAttr(const QString &Name)
     const QString Key = Name.toUpper();
     if (const auto It = ObjList.find(Key); It != ObjList.end())
         return It->second.get();
-    auto O = CreateUnbound(FSession, MonID(), Name);
+    std::unique_ptr<TOracleObject> O;
+    if (A->FTypeName == QStringLiteral("SYS.XMLTYPE"))
+        O = TXMLType::CreateForColumn(FSession, MonID(), Name);
+    else
+        O = CreateUnbound(FSession, MonID(), Name);
     O->Owner = this;
     O->OwnerAttrName = A->FName;
     O->InstanceOwner = false;
@@ -902,3 +1080,194 @@ void TOracleObject::SetElement(int Index, const Variant &Value)
     SetModified(true);
 }
 
+
+// ---- companions of attributes and elements ---------------------------------------------------------------------
+
+TXMLType *TOracleObject::XMLAttr(const QString &Name)
+{
+    auto *X = dynamic_cast<TXMLType *>(ObjAttr(Name));
+    if (!X)
+        throw Exception(QStringLiteral("Attribute ") + Name + QStringLiteral(" is not an XMLType"));
+    return X;
+}
+
+TOracleReference *TOracleObject::RefAttr(const QString &Name)
+{
+    TObjectAttribute *A = FindAttr(Name, true);
+    if (A->FDataType != 110)
+        throw Exception(QStringLiteral("Attribute ") + Name + QStringLiteral(" is not a reference"));
+    const QString Key = Name.toUpper();
+    if (const auto It = RefList.find(Key); It != RefList.end())
+        return It->second.get();
+    auto R = TOracleReference::CreateWithTDO(FSession, A->RefTDO, A->FTypeName, MonID(), Name);
+    R->PRef = static_cast<void **>(A->ValuePtr());
+    R->NullStruct = A->NullPtr();
+    R->Owner = this;
+    R->OwnerAttrName = A->FName;
+    TOracleReference *Result = R.get();
+    RefList[Key] = std::move(R);
+    return Result;
+}
+
+void TOracleObject::Assign(TOracleObject *Source)
+{
+    CheckAssign(Source, QStringLiteral("TOracleObject"));
+    CheckSession();
+    OCICall(OCIObjectCopy(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCISvcCtx *>(Svc()),
+                          Source->FInstance, Source->FNullStruct, FInstance, FNullStruct, static_cast<OCIType *>(TDO),
+                          OCI_DURATION_SESSION, 0));
+    if (IsCollection() && ElementCount() != Source->ElementCount()) {
+        // The client copied the collection's header only: the elements one by one.
+        const int Kind = ElemAttr->FDataType;
+        for (int I = 0; I < Source->ElementCount(); ++I) {
+            if (Kind == 108)
+                SetObjElement(I, Source->GetObjElement(I));
+            else if (Kind == 110)
+                SetRefElement(I, Source->GetRefElement(I));
+            else if (Kind == 112 || Kind == 113)
+                SetLOBElement(I, Source->GetLOBElement(I));
+            else
+                SetElement(I, Source->GetElement(I));
+        }
+    }
+    ClearLists(); // companions re-read the copied slots
+    if (Owner)
+        Owner->AttrModified(OwnerAttrName);
+    else
+        SetModified(true);
+}
+
+bool TOracleObject::ElementAt(int Index, int Kind, const QString &Action, const QString &Text, void *&Elem, int16_t *&Ind)
+{
+    CheckCollection(0, Action);
+    const int Type = ElemAttr->FDataType;
+    if (Kind == 112 ? (Type != 112 && Type != 113) : Type != Kind)
+        throw Exception(Text);
+    boolean Exists = 0;
+    void *Null = nullptr;
+    OCICall(OCICollGetElem(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCIColl *>(FInstance),
+                           Index, &Exists, &Elem, &Null));
+    Ind = static_cast<int16_t *>(Null);
+    return Exists != 0;
+}
+
+TOracleObject *TOracleObject::GetObjElement(int Index)
+{
+    void *Elem = nullptr;
+    int16_t *Ind = nullptr;
+    if (!ElementAt(Index, 108, QStringLiteral("ObjElement"), QStringLiteral("ObjElement only valid for an object collection"),
+                   Elem, Ind))
+        return nullptr;
+    if (!ElemObj) {
+        ElemObj = CreateUnbound(FSession, MonID(), QStringLiteral("ObjElement"));
+        ElemObj->InstanceOwner = false;
+        ElemObj->Owner = this;
+    }
+    ElemObj->SetInstance(Elem, Ind, ElemAttr->RefTDO, ElemAttr->FTypeName);
+    return ElemObj.get();
+}
+
+TOracleReference *TOracleObject::GetRefElement(int Index)
+{
+    void *Elem = nullptr;
+    int16_t *Ind = nullptr;
+    if (!ElementAt(Index, 110, QStringLiteral("RefElement"), QStringLiteral("RefElement only valid for a reference collection"),
+                   Elem, Ind))
+        return nullptr;
+    if (!ElemRef) {
+        ElemRef = TOracleReference::CreateWithTDO(FSession, ElemAttr->RefTDO, ElemAttr->FTypeName, MonID(),
+                                                  QStringLiteral("RefElement"));
+        ElemRef->Owner = this;
+    }
+    ElemRef->PRef = static_cast<void **>(Elem);
+    ElemRef->NullStruct = Ind;
+    return ElemRef.get();
+}
+
+TLOBLocator *TOracleObject::GetLOBElement(int Index)
+{
+    void *Elem = nullptr;
+    int16_t *Ind = nullptr;
+    if (!ElementAt(Index, 112, QStringLiteral("LOBElement"), QStringLiteral("LOBElement only valid for a LOB collection"), Elem,
+                   Ind))
+        return nullptr;
+    if (!ElemLOB) {
+        ElemLOB = SlotLocator(*ElemAttr, Elem, Ind, QStringLiteral("LOBElement"));
+    } else {
+        ElemLOB->PLOB = static_cast<void **>(Elem);
+        ElemLOB->NullStruct = Ind;
+        ElemLOB->CheckNilLOB();
+    }
+    return ElemLOB.get();
+}
+
+void TOracleObject::PutElement(int Index, void *Elem, void *Ind)
+{
+    auto *E = static_cast<OCIEnv *>(Env());
+    auto *Err = static_cast<OCIError *>(errhp);
+    if (Index == ElementCount())
+        OCICall(OCICollAppend(E, Err, Elem, Ind, static_cast<OCIColl *>(FInstance)));
+    else
+        OCICall(OCICollAssignElem(E, Err, Index, Elem, Ind, static_cast<OCIColl *>(FInstance)));
+    if (FNullStruct)
+        FNullStruct[0] = OCI_IND_NOTNULL;
+    SetModified(true);
+}
+
+void TOracleObject::SetObjElement(int Index, TOracleObject *Value)
+{
+    CheckAssign(Value, QStringLiteral("TOracleObject"));
+    PutElement(Index, Value->FInstance, Value->FNullStruct);
+}
+
+void TOracleObject::SetRefElement(int Index, TOracleReference *Value)
+{
+    CheckAssign(Value, QStringLiteral("TOracleReference"));
+    PutElement(Index, *Value->PRef, Value->NullStruct);
+}
+
+void TOracleObject::SetLOBElement(int Index, TLOBLocator *Value)
+{
+    CheckAssign(Value, QStringLiteral("TLOBLocator"));
+    if (!Value->IsNull()) {
+        PutElement(Index, Value->Locator(), Value->NullStruct);
+        return;
+    }
+    // A null locator goes as an empty LOB of the same type, marked NULL.
+    TLOBLocator Empty(FSession, Value->NCLOB() ? -112 : Value->LOBType());
+    Empty.SetEmpty();
+    PutElement(Index, Empty.Locator(), nullptr);
+    if (TLOBLocator *Stored = GetLOBElement(Index); Stored && Stored->NullStruct)
+        *Stored->NullStruct = OCI_IND_NULL;
+}
+
+TOracleTimestamp *TOracleObject::TimestampAttr(const QString &Name)
+{
+    TObjectAttribute *A = FindAttr(Name, true);
+    if (A->FDataType != 187 && A->FDataType != 188 && A->FDataType != 232)
+        throw Exception(QStringLiteral("Attribute ") + Name + QStringLiteral(" is not a Timestamp"));
+    const QString Key = Name.toUpper();
+    if (const auto It = TimestampList.find(Key); It != TimestampList.end())
+        return It->second.get();
+    auto T = std::make_unique<TOracleTimestamp>(FSession, A->FDataType);
+    void *Descriptor = nullptr;
+    std::memcpy(&Descriptor, A->ValuePtr(), sizeof Descriptor);
+    T->SetHandle(Descriptor, false, A->FDataType, A->IsNull());
+    T->Owner = this;
+    T->NullStruct = A->NullPtr();
+    T->OwnerAttrName = A->FName;
+    TOracleTimestamp *Result = T.get();
+    TimestampList[Key] = std::move(T);
+    return Result;
+}
+
+TOracleReference *TOracleObject::Reference()
+{
+    if (!FReference) {
+        auto R = TOracleReference::CreateWithTDO(FSession, RefTDO, FTypeName, MonID(), QStringLiteral("Reference"));
+        OCICall(OCIObjectGetObjectRef(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), FInstance,
+                                      static_cast<OCIRef *>(*R->PRef)));
+        FReference = std::move(R);
+    }
+    return FReference.get();
+}

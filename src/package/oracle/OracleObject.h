@@ -3,6 +3,8 @@
 // type description, the layout of its attributes and null indicators, attribute values by name
 // and the companion objects of embedded object attributes. TObjectAttribute describes one
 // attribute as the describe interface reports it; TDOByName finds a type descriptor by name.
+#include "package/oracle/OracleSeams.h"
+#include "package/oracle/OracleMonitor.h"
 #include "package/oracle/OracleSession.h"
 #include "package/oracle/OracleValueSlots.h"
 #include "platform/Component.h"
@@ -15,8 +17,12 @@
 #include <memory>
 #include <vector>
 
+class TLOBLocator;
 class TOracleObject;
 class TOracleQuery;
+class TOracleReference;
+class TOracleTimestamp;
+class TXMLType;
 
 // One declared argument (or the result) of a method of an object type.
 class TMethodParameter
@@ -110,7 +116,11 @@ private:
     uint8_t FCharSetForm = 0;
 };
 
-class TOracleObject : public TObject, public THandledObject, public IOracleSessionClient, public IOracleSlotValue
+class TOracleObject : public TObject,
+                      public THandledObject,
+                      public IOracleSessionClient,
+                      public IOracleSlotValue,
+                      public IOracleAttrOwner
 {
     ZP_CLASSNAME(TOracleObject)
 public:
@@ -145,6 +155,14 @@ public:
     Variant GetAttr(const QString &Name);
     void SetAttr(const QString &Name, const Variant &Value);
     TOracleObject *ObjAttr(const QString &Name);
+    TLOBLocator *LOBAttr(const QString &Name);
+    TOracleReference *RefAttr(const QString &Name);
+    TOracleTimestamp *TimestampAttr(const QString &Name);
+    TXMLType *XMLAttr(const QString &Name);
+    // This object's values := copies of Source's (a collection gets its elements).
+    void Assign(TOracleObject *Source);
+    // The object's own REF (a persistent object's), made once and owned by the object.
+    TOracleReference *Reference();
     Variant InternalGetAttr(const TObjectAttribute &Attr, void *Value, int16_t *Null);
     void InternalSetAttr(const TObjectAttribute &Attr, void *Value, int16_t *Null, const Variant &V);
 
@@ -161,6 +179,14 @@ public:
     void AddElement();
     Variant GetElement(int Index);
     void SetElement(int Index, const Variant &Value);
+    // Object, REF and LOB elements through one companion each, re-pointed at every call: what one
+    // call gives is valid until the next call for another index. Nil for a missing element.
+    TOracleObject *GetObjElement(int Index);
+    TOracleReference *GetRefElement(int Index);
+    TLOBLocator *GetLOBElement(int Index);
+    void SetObjElement(int Index, TOracleObject *Value);
+    void SetRefElement(int Index, TOracleReference *Value);
+    void SetLOBElement(int Index, TLOBLocator *Value);
 
     // Methods: a PL/SQL block on the object's own query calls them; member methods get the
     // object in and out.
@@ -187,14 +213,16 @@ public:
     QString Name() const { return FName; }
 
     // The object whose attribute changed: its null indicators become 0 along the dotted path.
-    void AttrModified(const QString &Name);
+    void AttrModified(const QString &Name) override;
     TOracleObject *BaseObject();
     bool IsPersistent() const;
     void SessionDestroyed() override;
+    void SendToMonitor(bool Creation, bool Signal) override;
 
 private:
-    TOracleObject() = default;
+    TOracleObject(); // out of line: the members' types are complete there
     void Bind(TOracleSession *ASession, int AParentMonID, const QString &AName);
+    void Create(const QString &ATypeName, const QString &ATable);
     void Release();
     void CheckSession() const;
     void OCICall(sword Status);
@@ -209,7 +237,17 @@ private:
     TOracleQuery *CreateQuery();
     Variant InternalCallMethod(TObjectMethod &Method, const Variant &Parameters, THandledObject *Result);
     void NewElement(int Index);
+    // The element at Index (its value and indicator), after the element-type check; false when missing.
+    bool ElementAt(int Index, int Kind, const QString &Action, const QString &Text, void *&Elem, int16_t *&Ind);
+    void PutElement(int Index, void *Elem, void *Ind);
     void ClearLists();
+    // A transient object's LOB attribute holds a temporary LOB of its own in its slot.
+    void MakeSlotTemporary(const TObjectAttribute &Attr, void *Value);
+    std::unique_ptr<TLOBLocator> SlotLocator(const TObjectAttribute &Attr, void *Value, int16_t *Null, const QString &AName);
+    void SendStartActivity(const QString &Description);
+    void SendEndActivity(const QString &ResultMessage);
+    template <typename TBody>
+    auto Monitored(const QString &Description, TBody &&Body) -> decltype(Body());
     void *Env() const;
     void *Svc() const;
 
@@ -242,9 +280,17 @@ private:
     std::unique_ptr<TOracleQuery> Query;
     TObjectMethod *LastMethod = nullptr;
     std::map<QString, std::unique_ptr<TOracleObject>> ObjList; // companions by upper-case name
+    std::map<QString, std::unique_ptr<TLOBLocator>> LOBList;
+    std::map<QString, std::unique_ptr<TOracleReference>> RefList;
+    std::map<QString, std::unique_ptr<TOracleTimestamp>> TimestampList;
+    std::unique_ptr<TOracleObject> ElemObj;
+    std::unique_ptr<TOracleReference> ElemRef;
+    std::unique_ptr<TLOBLocator> ElemLOB;
+    std::unique_ptr<TOracleReference> FReference;
     int FMonID = 0;
     int FParentMonID = 0;
     QString FName;
+    TMonitorPresence FMonitor;
 };
 
 // The pinned type descriptor of a type name and a new REF to it; the status of the first failing

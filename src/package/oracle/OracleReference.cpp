@@ -7,6 +7,7 @@
 #include "package/oracle/OracleMonitor.h"
 #include "package/oracle/OracleObject.h"
 #include "package/oracle/OracleSQLText.h"
+#include "package/oracle/OracleTypes.h"
 #include "platform/Exceptions.h"
 
 using namespace OracleCI;
@@ -39,20 +40,24 @@ void TOracleReference::Init(TOracleSession *ASession, void *ARefTDO, const QStri
     FParentMonID = AParentMonID;
     FName = AName;
     try {
-        auto *E = static_cast<OCIEnv *>(FSession->EnvHandle());
-        OCICall(OCIHandleAlloc(E, &errhp, OCI_HTYPE_ERROR, 0, nullptr));
-        auto *Err = static_cast<OCIError *>(errhp);
-        auto *Svc = static_cast<OCISvcCtx *>(FSession->SvcHandle());
-        OCICall(OCIObjectNew(E, Err, Svc, OCI_TYPECODE_REF, nullptr, nullptr, OCI_DURATION_SESSION, 1, &FRef));
-        if (ARefTDO) {
-            OCICall(OCIObjectNew(E, Err, Svc, OCI_TYPECODE_REF, nullptr, nullptr, OCI_DURATION_SESSION, 1, &RefTDO));
-            OCICall(OCIRefAssign(E, Err, static_cast<OCIRef *>(ARefTDO), reinterpret_cast<OCIRef **>(&RefTDO)));
-            OCICall(OCIObjectPin(E, Err, static_cast<OCIRef *>(RefTDO), nullptr, OCI_PIN_ANY, OCI_DURATION_SESSION,
-                                 OCI_LOCK_NONE, &TDO));
-        } else {
-            OCICall(TDOByName(FSession, errhp, ATypeName, TDO, RefTDO));
-        }
-        FTypeName = ATypeName;
+        Monitored(QStringLiteral("Reference.Create") +
+                      (ATypeName.isEmpty() ? QString() : QStringLiteral("('") + ATypeName + QStringLiteral("')")),
+                  [&] {
+                      auto *E = static_cast<OCIEnv *>(FSession->EnvHandle());
+                      OCICall(OCIHandleAlloc(E, &errhp, OCI_HTYPE_ERROR, 0, nullptr));
+                      auto *Err = static_cast<OCIError *>(errhp);
+                      auto *Svc = static_cast<OCISvcCtx *>(FSession->SvcHandle());
+                      OCICall(OCIObjectNew(E, Err, Svc, OCI_TYPECODE_REF, nullptr, nullptr, OCI_DURATION_SESSION, 1, &FRef));
+                      if (ARefTDO) {
+                          OCICall(OCIObjectNew(E, Err, Svc, OCI_TYPECODE_REF, nullptr, nullptr, OCI_DURATION_SESSION, 1, &RefTDO));
+                          OCICall(OCIRefAssign(E, Err, static_cast<OCIRef *>(ARefTDO), reinterpret_cast<OCIRef **>(&RefTDO)));
+                          OCICall(OCIObjectPin(E, Err, static_cast<OCIRef *>(RefTDO), nullptr, OCI_PIN_ANY, OCI_DURATION_SESSION,
+                                               OCI_LOCK_NONE, &TDO));
+                      } else {
+                          OCICall(TDOByName(FSession, errhp, ATypeName, TDO, RefTDO));
+                      }
+                      FTypeName = ATypeName;
+                  });
     } catch (...) {
         Release();
         throw;
@@ -66,8 +71,10 @@ TOracleReference::~TOracleReference()
 
 void TOracleReference::Release()
 {
-    if (!FSession)
+    if (!FSession) {
+        AnnounceRemoval();
         return;
+    }
     auto *E = static_cast<OCIEnv *>(FSession->EnvHandle());
     auto *Err = static_cast<OCIError *>(errhp);
     if (FRef)
@@ -80,6 +87,15 @@ void TOracleReference::Release()
         OCIHandleFree(errhp, OCI_HTYPE_ERROR);
     FSession->References.Remove(this);
     FSession = nullptr;
+    AnnounceRemoval();
+}
+
+void TOracleReference::AnnounceRemoval()
+{
+    try {
+        SendToMonitor(false, true);
+    } catch (...) {
+    }
 }
 
 void TOracleReference::SessionDestroyed()
@@ -120,6 +136,35 @@ int TOracleReference::MonID()
     return FMonID;
 }
 
+void TOracleReference::SendToMonitor(bool Creation, bool Signal)
+{
+    if (FMonitor.Announce(Creation, Signal))
+        AddMonObject(Creation, ckReference, MonID(), FParentMonID, this, FSession, nullptr, Signal);
+}
+
+// Its activities are reported as the object's.
+void TOracleReference::SendStartActivity(const QString &Description)
+{
+    SendToMonitor(true, true);
+    FMonitor.Start(ckObject, FSession, MonID(), FParentMonID, this, Description);
+}
+
+void TOracleReference::SendEndActivity(const QString &ResultMessage)
+{
+    if (!FMonitor.Started())
+        return;
+    SendToMonitor(true, true);
+    FMonitor.End(ckObject, FSession, MonID(), FParentMonID, this, ResultMessage);
+}
+
+template <typename TBody>
+auto TOracleReference::Monitored(const QString &Description, TBody &&Body) -> decltype(Body())
+{
+    return RunMonitored(
+        Description, [&](const QString &D) { SendStartActivity(D); },
+        [&](const QString &Result) { SendEndActivity(Result); }, std::forward<TBody>(Body));
+}
+
 bool TOracleReference::RefIsNull()
 {
     return OCIRefIsNull(static_cast<OCIEnv *>(Env()), static_cast<OCIRef *>(*PRef)) != 0;
@@ -136,6 +181,8 @@ void TOracleReference::RefModified()
 {
     if (NullStruct)
         *NullStruct = RefIsNull() ? -1 : 0;
+    if (Owner)
+        Owner->AttrModified(OwnerAttrName);
 }
 
 QString TOracleReference::Hex()
@@ -191,12 +238,53 @@ std::unique_ptr<TOracleObject> TOracleReference::Pin(int PinOption, int LockOpti
     case plExclusive: Lock = OCI_LOCK_X; break;
     default: throw Exception(QStringLiteral("Unexpected PinLockOption"));
     }
-    FSession->ForgetTransactionState();
     void *Instance = nullptr;
-    OCICall(OCIObjectPin(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCIRef *>(*PRef), nullptr, Pin,
-                         OCI_DURATION_SESSION, Lock, &Instance));
+    Monitored(QStringLiteral("Reference.Pin"), [&] {
+        FSession->ForgetTransactionState();
+        OCICall(OCIObjectPin(static_cast<OCIEnv *>(Env()), static_cast<OCIError *>(errhp), static_cast<OCIRef *>(*PRef), nullptr,
+                             Pin, OCI_DURATION_SESSION, Lock, &Instance));
+    });
     auto Object = TOracleObject::CreateUnbound(FSession, MonID(), QStringLiteral("PinnedObject"));
     Object->SetInstance(Instance, nullptr, RefTDO, FTypeName);
     Object->Pinned = true; // persistent: it unpins its instance when it goes
     return Object;
+}
+
+// ---- a query's column or variable -------------------------------------------------------------------------------
+
+void TOracleReference::FollowSlot(TFieldData &Column, int Row)
+{
+    if (Row < 0 || Row >= Column.cache || Column.buf.size() < qsizetype(Row + 1) * Column.BufferSize)
+        return;
+    PRef = reinterpret_cast<void **>(Column.buf.data() + qsizetype(Row) * Column.BufferSize);
+    NullStruct = std::size_t(Row) < Column.ind.size() ? &Column.ind[std::size_t(Row)] : nullptr;
+}
+
+Variant TOracleReference::WholeValue()
+{
+    return IsNull() ? Variant() : Variant(Hex());
+}
+
+QString TOracleReference::AsText()
+{
+    return IsNull() ? QString() : Hex();
+}
+
+void *TOracleReference::BindAddress(int16_t &Indicator)
+{
+    CheckSession();
+    Indicator = IsNull() ? -1 : 0;
+    return PRef;
+}
+
+sword TOracleReference::AfterBind(void *BindHandle, void *ErrorHandle)
+{
+    return OCIBindObject(static_cast<OCIBind *>(BindHandle), static_cast<OCIError *>(ErrorHandle), static_cast<OCIType *>(TDO), PRef,
+                         nullptr, nullptr, nullptr);
+}
+
+void TOracleReference::AfterExecute(int16_t &Indicator)
+{
+    if (NullStruct)
+        *NullStruct = Indicator;
 }

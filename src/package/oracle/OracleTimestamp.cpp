@@ -32,6 +32,13 @@ TOracleTimestamp::~TOracleTimestamp()
     errhp = nullptr;
 }
 
+void TOracleTimestamp::SessionDestroyed()
+{
+    FSession = nullptr;
+    timestamphp = nullptr;
+    errhp = nullptr;
+}
+
 void *TOracleTimestamp::Env() const
 {
     return FSession ? FSession->EnvHandle() : nullptr;

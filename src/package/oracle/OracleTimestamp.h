@@ -34,6 +34,8 @@ public:
     void SetHandle(void *Handle, bool AOwner, int ADataType, bool AIsNull);
     // Tells the null indicator and the owner object about a change.
     void Modified();
+    // The session went and took its handles with it (an object's companion): forget them.
+    void SessionDestroyed();
 
     // Sets the null flag alone (a fetched or bound descriptor whose indicator changed).
     void SetIsNull(bool Value) { FIsNull = Value; }

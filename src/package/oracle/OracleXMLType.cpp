@@ -54,6 +54,9 @@ void TXMLType::SetXML(const QString &Value)
         Q->SetComplexVariable(QStringLiteral("xmldata"), Clob);
         Q->SQL()->SetText(QStringLiteral("begin\n  :vud_object := sys.xmltype.createxml(:xmldata);\nend;"));
         Q->Execute();
+        // An attribute's document makes its object hold a value, as any attribute written does.
+        if (Owner)
+            Owner->AttrModified(OwnerAttrName);
     } catch (...) {
         FreeXMLDataCLOB();
         throw;

@@ -283,12 +283,16 @@ TEST(RudeIOEnvelope, LargeMessagesAreOneStandardStream)
     {
         qsizetype Size;
         int Level;
-    } cases[] = {{4 << 20, 1}, {(4 << 20) + 1, 3}, {(5 << 20) - 1, 6}, {rows.size(), 9}, {(4 << 20) - 1, 3}};
+    } cases[] = {{4 << 20, 1},    {(4 << 20) + 1, 3}, {(5 << 20) - 1, 6}, {rows.size(), 9},
+                 {(4 << 20) - 1, 3}, {(6 << 20) + 5, 0}, {4 << 20, 0}};
     for (const auto &c : cases) {
         const QByteArray msg = rows.left(c.Size);
         QByteArray data = msg;
         ZLibCompressString(data, c.Level);
-        EXPECT_LT(data.size(), msg.size() / 3) << c.Size;
+        if (c.Level > 0)
+            EXPECT_LT(data.size(), msg.size() / 3) << c.Size;
+        else // stored blocks: the bytes, a few headers and the checksum
+            EXPECT_LT(data.size(), msg.size() + msg.size() / 1000 + 64) << c.Size;
         // The header zlib itself writes at the level.
         QByteArray single(qsizetype(compressBound(uLong(msg.size()))), '\0');
         uLongf singleSize = uLongf(single.size());

@@ -84,6 +84,9 @@ TEST(RudeIOMessage, EveryItemTypeRoundTrips)
     EXPECT_EQ(d, 2.5);
     EXPECT_TRUE(r.ReadBoolean(3));
     EXPECT_EQ(r.ReadString(4), QByteArray("x\0y", 3));
+    EXPECT_EQ(r.ReadStringInPlace(4), QByteArray("x\0y", 3));
+    EXPECT_EQ(r.ReadStringInPlace(4).constData(), r.DataPointer(4)); // no copy
+    EXPECT_EQ(r.ReadStringInPlace(7), r.ReadString(7));
     auto s = r.ReadStream(5);
     EXPECT_EQ(s->Position(), 0);
     EXPECT_EQ(s->ReadBytes(s->Size()), "stream");
@@ -130,6 +133,46 @@ TEST(RudeIOMessage, AssembleOnlyOnceAndClearStartsOver)
 
 // Appended items: Kerberos token size, origin, credentials, and the positions the reader
 // takes them from.
+// Room reserved for the header, rightly or wrongly guessed, changes no byte of the message; the
+// message taken leaves the packer empty for the next.
+TEST(RudeIOMessage, ReservedRoomChangesNoByte)
+{
+    const QByteArray rows(100000, 'r');
+    const auto fill = [&](TRudeMessagePacker &P) {
+        P.SetToken(ATCodedMessage);
+        P.Signature = 9;
+        P.Write(std::int32_t(-1));
+        P.Write(rows);
+        P.Write(QStringLiteral("Žluťoučký"));
+        P.Write(true);
+    };
+    TRudeMessagePacker plain;
+    fill(plain);
+    const QByteArray expected = plain.PackAndPlay();
+    const struct
+    {
+        std::int32_t Items;
+        qint64 Bytes;
+    } cases[] = {{4, rows.size() + 64}, {4, 0}, {7, rows.size()}, {2, 10}, {0, 0}, {0, 5 * rows.size()}};
+    TRudeMessagePacker p;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Items << " items, " << c.Bytes << " bytes");
+        p.Reserve(c.Items, c.Bytes);
+        fill(p);
+        const QByteArray msg = p.TakeMessage();
+        EXPECT_TRUE(msg == expected);
+        EXPECT_EQ(p.Count(), 0);
+        EXPECT_EQ(p.HeaderSize(), 0);
+    }
+    TMemoryStream ms;
+    ms.WriteBuffer("abc", 3);
+    EXPECT_EQ(ms.TakeBytes(), "abc");
+    EXPECT_EQ(ms.Size(), 0);
+    ms.WriteBuffer("de", 2);
+    EXPECT_EQ(ms.TakeBytes(), "de");
+    EXPECT_EQ(ms.TakeBytes(), "");
+}
+
 TEST(RudeIOMessage, ClientMessageAppendedItems)
 {
     struct Case

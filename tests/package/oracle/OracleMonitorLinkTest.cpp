@@ -2,7 +2,11 @@
 // event record, an abandoned directory mutex, and a whole run against a stand-in monitor in a
 // second process that takes the records and whose copies the test decodes.
 #include "OracleSessionFixture.h"
+#include "package/oracle/OracleDataSet.h"
+#include "package/oracle/OracleLOB.h"
 #include "package/oracle/OracleMonitorLink.h"
+#include "package/oracle/OracleObject.h"
+#include "package/oracle/OracleReference.h"
 #include "platform/NamedObjects.h"
 
 #include <QDir>
@@ -219,7 +223,8 @@ TEST(OracleMonitorLinkTest, ARunSeenByAMonitorProcess)
     TComponent Root;
     TComponent DM(&Root);
     DM.SetName(QStringLiteral("DM"));
-    int QueryId = 0;
+    Client.Exec(QStringLiteral("create or replace type zp_mon_t as object (n number(9))"));
+    int QueryId = 0, DataSetId = 0, LobId = 0, ObjectId = 0, ReferenceId = 0;
     {
         TOracleQuery Q1(&DM);
         Q1.SetName(QStringLiteral("Q1"));
@@ -227,6 +232,16 @@ TEST(OracleMonitorLinkTest, ARunSeenByAMonitorProcess)
         Q1.SQL()->SetText(QStringLiteral("select 1 from dual"));
         Q1.Execute();
         QueryId = Q1.MonID();
+        TOracleDataSet DS(&DM);
+        DS.SetName(QStringLiteral("DS"));
+        DS.SetSession(Client.Session.get());
+        DataSetId = DS.MonId();
+        auto Lob = TLOBLocator::CreateTemporary(Client.Session.get(), 112, true);
+        LobId = Lob->MonID();
+        TOracleObject Object(Client.Session.get(), QStringLiteral("ZP_MON_T"));
+        ObjectId = Object.MonID();
+        TOracleReference Reference(Client.Session.get(), QStringLiteral("ZP_MON_T"));
+        ReferenceId = Reference.MonID();
         // The monitor asks for the object list (kind 11); the client thread answers it.
         TMonitorEvent Request(NamePrefix + QStringLiteral("VUDClientEvent_") + Id);
         Request.SetField(cEventKind, 11);
@@ -240,7 +255,8 @@ TEST(OracleMonitorLinkTest, ARunSeenByAMonitorProcess)
     Stop.P.closeWriteChannel();
     ASSERT_TRUE(Monitor.waitForFinished(30000));
 
-    std::vector<TObjectRecord> Objects;
+    std::vector<TObjectRecord> Objects, Answer;
+    std::vector<QByteArray> Descriptions;
     bool Activity = false, StartSeen = false, FullList = false;
     const QStringList Files = QDir(Folder.path()).entryList({QStringLiteral("record-*.bin")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(Files.isEmpty());
@@ -261,8 +277,11 @@ TEST(OracleMonitorLinkTest, ARunSeenByAMonitorProcess)
                 List.push_back(O);
             }
             // The answer to the request: the session and its query in one record.
-            FullList = FullList || (List.size() >= 2 && List[0].Kind == int(ckSession) &&
-                                    std::any_of(List.begin(), List.end(), [&](const TObjectRecord &O) { return O.ID == QueryId; }));
+            if (!FullList && List.size() >= 2 && List[0].Kind == int(ckSession) &&
+                std::any_of(List.begin(), List.end(), [&](const TObjectRecord &O) { return O.ID == QueryId; })) {
+                FullList = true;
+                Answer = List;
+            }
             Objects.insert(Objects.end(), List.begin(), List.end());
         } else if (R.Kind() == 12) {
             // name, kind, session, id, parent, (no parameters), flag, info, start, elapsed,
@@ -286,6 +305,8 @@ TEST(OracleMonitorLinkTest, ARunSeenByAMonitorProcess)
             for (int P = R.Integer() * 2; P > 0; --P)
                 R.String();
             EXPECT_TRUE(R.String().isEmpty());
+            if (Flag == afStart)
+                Descriptions.push_back(QByteArray::number(Kind) + ' ' + Description);
             // The query's start carries its statement; its end the time it took.
             if (Kind == int(ckQuery) && Id == QueryId && Flag == afStart) {
                 StartSeen = true;
@@ -311,6 +332,29 @@ TEST(OracleMonitorLinkTest, ARunSeenByAMonitorProcess)
     EXPECT_EQ(Find(QueryId)->SessionID, Client.Session->MonID());
     ASSERT_NE(Find(-QueryId), Objects.end());
     EXPECT_EQ(Find(-QueryId)->SessionID, 0);
+
+    // The answer lists the session's members in their lists' order: queries, datasets, LOB
+    // locators, objects, references, each with its kind and the session's id.
+    const int Ids[] = {QueryId, DataSetId, LobId, ObjectId, ReferenceId};
+    const TComponentKind Kinds[] = {ckQuery, ckDataSet, ckLOBLocator, ckObject, ckReference};
+    std::ptrdiff_t Previous = 0;
+    for (int I = 0; I < 5; ++I) {
+        const auto It = std::find_if(Answer.begin(), Answer.end(), [&](const TObjectRecord &O) { return O.ID == Ids[I]; });
+        ASSERT_NE(It, Answer.end()) << I;
+        EXPECT_EQ(It->Kind, int(Kinds[I])) << I;
+        EXPECT_EQ(It->SessionID, Client.Session->MonID()) << I;
+        EXPECT_GT(It - Answer.begin(), Previous) << I;
+        Previous = It - Answer.begin();
+        // Each went with its removal.
+        ASSERT_NE(Find(-Ids[I]), Objects.end()) << I;
+        EXPECT_EQ(Find(-Ids[I])->Kind, int(Kinds[I])) << I;
+    }
+    EXPECT_EQ(std::find_if(Answer.begin(), Answer.end(), [&](const TObjectRecord &O) { return O.ID == DataSetId; })->Name,
+              QByteArray("DM.DS"));
+    // Objects and references report their creation as the object's activities.
+    for (const QByteArray &D : {QByteArray::number(int(ckObject)) + " Object.Create('ZP_MON_T', '')",
+                                QByteArray::number(int(ckObject)) + " Reference.Create('ZP_MON_T')"})
+        EXPECT_NE(std::find(Descriptions.begin(), Descriptions.end(), D), Descriptions.end()) << D.toStdString();
 }
 
 } // namespace

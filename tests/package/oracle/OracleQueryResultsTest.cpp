@@ -2,6 +2,8 @@
 // prefetching, scrollable cursors, the column description and buffers, the conversions of
 // values, nested cursors and timestamps.
 #include "OracleSessionFixture.h"
+#include "package/oracle/OracleLOB.h"
+#include "package/oracle/OracleReference.h"
 #include "package/oracle/OracleCI.h"
 #include "package/oracle/OracleTimestamp.h"
 #include "platform/DateUtils.h"
@@ -296,6 +298,53 @@ TEST(OracleQueryResultsEmulatedClient, LobColumnsGetALocatorThatFollowsTheRow)
     const int Live = TOciEmu::LiveHandles();
     Q->Close();
     EXPECT_LE(TOciEmu::LiveHandles(), Live);
+}
+
+ZP_EMULATED_TEST(OracleQueryResults, RefColumnsAndVariablesCarryTheirReferences)
+{
+    Session.SetNullValue(nvNull);
+    Client.Exec(QStringLiteral("create or replace type zp_addr as object (street varchar2(30), city varchar2(30))"));
+    Client.Recreate(QStringLiteral("T_LEASE"), QStringLiteral("ID NUMBER(9), HOME REF ZP_ADDR"));
+    const int Live = TOciEmu::LiveHandles();
+    {
+        // Bound: a REF, a null REF, another REF.
+        TOracleReference Ref(&Session, QStringLiteral("ZP_ADDR"));
+        auto Insert = NewQuery(Session, QStringLiteral("insert into t_lease values (:id, :home)"));
+        Insert->DeclareVariable(QStringLiteral("id"), 3);
+        Insert->DeclareVariable(QStringLiteral("home"), 110);
+        Insert->SetComplexVariable(QStringLiteral("home"), &Ref);
+        const char *Hex[] = {"0A1B", nullptr, "0C0D0E"};
+        for (int Id = 1; Id <= 3; ++Id) {
+            if (Hex[Id - 1])
+                Ref.SetHex(QString::fromLatin1(Hex[Id - 1]));
+            else
+                Ref.Clear();
+            Insert->SetVariable(QStringLiteral("id"), Id);
+            Insert->Execute();
+        }
+        EXPECT_EQ(Raised([&] {
+                      TLOBLocator Lob(&Session, 112);
+                      Insert->SetComplexVariable(QStringLiteral("home"), &Lob);
+                  }),
+                  QStringLiteral("Assign TOracleReference instance to variable :HOME"));
+
+        // Fetched two rows at a time: the column's reference follows the row.
+        auto Q = NewQuery(Session, QStringLiteral("select id, home from t_lease order by id"));
+        Q->SetReadBuffer(2);
+        Q->Execute();
+        auto *Home = dynamic_cast<TOracleReference *>(Q->RefField(QStringLiteral("HOME")));
+        ASSERT_NE(Home, nullptr);
+        EXPECT_EQ(Home->TypeName(), QStringLiteral("ZP_ADDR"));
+        QStringList Seen;
+        for (; !Q->Eof(); Q->Next())
+            Seen << Q->FieldAsString(0) + QLatin1Char(':') +
+                        (Q->FieldIsNull(1) ? QStringLiteral("null") : Home->Hex() + QLatin1Char('=') + Q->Field(1).AsString());
+        EXPECT_EQ(Seen, QStringList({QStringLiteral("1:0A1B=0A1B"), QStringLiteral("2:null"), QStringLiteral("3:0C0D0E=0C0D0E")}));
+        EXPECT_EQ(Raised([&] { Q->RefField(0); }), QStringLiteral("Field ID is not a Reference"));
+        EXPECT_EQ(Raised([&] { Q->ObjField(1); }), QStringLiteral("Field HOME is not an Object"));
+        EXPECT_EQ(Raised([&] { Q->LOBField(1); }), QStringLiteral("Field HOME is not a LOB"));
+    }
+    EXPECT_EQ(TOciEmu::LiveHandles(), Live);
 }
 
 } // namespace

@@ -76,8 +76,8 @@ private:
     TKind FKind;
 };
 
-// A test body run on the emulated and on the real client, with a session logged on.
-#define ZP_SESSION_TEST(Suite, Name)                                                                                   \
+// The body's declaration and its run on a logged-on emulated client.
+#define ZP_EMULATED_CASE(Suite, Name)                                                                                  \
     static void Suite##_##Name##_Body(TSessionUnderTest &Client, TOracleSession &Session);                             \
     TEST(Suite##EmulatedClient, Name)                                                                                  \
     {                                                                                                                  \
@@ -86,7 +86,11 @@ private:
         ASSERT_TRUE(Client.Prepare(Reason));                                                                           \
         Client.Session->LogOn();                                                                                       \
         Suite##_##Name##_Body(Client, *Client.Session);                                                                \
-    }                                                                                                                  \
+    }
+
+// A test body run on the emulated and on the real client, with a session logged on.
+#define ZP_SESSION_TEST(Suite, Name)                                                                                   \
+    ZP_EMULATED_CASE(Suite, Name)                                                                                      \
     TEST(Suite##RealClient, Name)                                                                                      \
     {                                                                                                                  \
         TSessionUnderTest Client(TSessionUnderTest::Real);                                                             \
@@ -96,6 +100,12 @@ private:
         Client.Session->LogOn();                                                                                       \
         Suite##_##Name##_Body(Client, *Client.Session);                                                                \
     }                                                                                                                  \
+    static void Suite##_##Name##_Body([[maybe_unused]] TSessionUnderTest &Client, [[maybe_unused]] TOracleSession &Session)
+
+// A test of the emulated client only (what a vendor client cannot show: handle counts, the call
+// trace, fixture methods): the same body form as ZP_SESSION_TEST.
+#define ZP_EMULATED_TEST(Suite, Name)                                                                                  \
+    ZP_EMULATED_CASE(Suite, Name)                                                                                      \
     static void Suite##_##Name##_Body([[maybe_unused]] TSessionUnderTest &Client, [[maybe_unused]] TOracleSession &Session)
 
 // A query on the session with the text.

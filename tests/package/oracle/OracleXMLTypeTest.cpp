@@ -21,4 +21,19 @@ ZP_SESSION_TEST(OracleXMLType, ValuesTravelThroughTheSessionsClob)
     }
 }
 
+ZP_SESSION_TEST(OracleXMLType, AnXmlTypeAttributeIsReachedThroughItsCompanion)
+{
+    Client.Exec(QStringLiteral("create or replace type zp_doc as object (id number(9), body xmltype)"));
+    TOracleObject Doc(&Session, QStringLiteral("ZP_DOC"));
+    TXMLType *Body = Doc.XMLAttr(QStringLiteral("body"));
+    EXPECT_EQ(Doc.XMLAttr(QStringLiteral("BODY")), Body);
+    EXPECT_EQ(Doc.ObjAttr(QStringLiteral("BODY")), Body);
+    EXPECT_TRUE(Body->XML().isEmpty());
+    Body->SetXML(QStringLiteral("<faktura č=\"7\"/>"));
+    EXPECT_EQ(Body->XML(), QStringLiteral("<faktura č=\"7\"/>"));
+    EXPECT_FALSE(Doc.AttrIsNull(QStringLiteral("BODY")));
+    EXPECT_FALSE(Doc.IsNull());
+    EXPECT_EQ(Raised([&] { Doc.XMLAttr(QStringLiteral("ID")); }), QStringLiteral("Attribute ID is not an object"));
+}
+
 } // namespace
