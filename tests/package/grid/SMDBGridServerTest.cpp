@@ -21,6 +21,7 @@
 #include "server/OracleFunctions.h"
 
 #include "GridFilterTestUtil.h"
+#include "GridMouseTestUtil.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -33,21 +34,6 @@
 #include <vector>
 
 namespace {
-
-void TitleOrCellClick(QWidget *W, QPoint P, Qt::KeyboardModifiers Mods = Qt::NoModifier)
-{
-    const QPointF Global = W->mapToGlobal(QPointF(P));
-    QMouseEvent Down(QEvent::MouseButtonPress, QPointF(P), Global, Qt::LeftButton, Qt::LeftButton, Mods);
-    QApplication::sendEvent(W, &Down);
-    QMouseEvent Up(QEvent::MouseButtonRelease, QPointF(P), Global, Qt::LeftButton, Qt::NoButton, Mods);
-    QApplication::sendEvent(W, &Up);
-}
-
-void PumpPosted()
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
 
 // The ids SQLite gives for the demo list with the condition and order, with the server's Oracle
 // functions on the connection.
@@ -128,7 +114,7 @@ protected:
         Grid->RecalculateFVisibleRect();
         QApplication::setActiveWindow(Form.get());
         Grid->SetFocus();
-        PumpPosted();
+        GridMouse::Settle();
     }
     void TearDown() override
     {
@@ -162,7 +148,7 @@ protected:
     void Apply()
     {
         Grid->Filter_Apply();
-        PumpPosted();
+        GridMouse::Settle();
     }
     QPoint FilterCell(int c) { return QPoint(Grid->ColumnPosition(c) + 40, Grid->TitleHeight() + Grid->FilterHeight() / 2); }
     QPoint TitleCell(int c) { return QPoint(Grid->ColumnPosition(c) + 30, Grid->TitleHeight() / 2); }
@@ -180,13 +166,13 @@ TZephroServerFixture *SMDBGridServer::Server = nullptr;
 
 TEST_F(SMDBGridServer, TypedFilterAndF5SendTheConditionAndShowItsRows)
 {
-    TitleOrCellClick(Grid, FilterCell(1));
+    GridMouse::Click(Grid, FilterCell(1));
     TCoolFilterCombo *Combo = Grid->FilterEdit();
     ASSERT_NE(Combo, nullptr);
     Combo->SetText(QStringLiteral("nov"));
     WORD K = VK_F5;
     Combo->EditKeyDown(Combo->EditX(), K, TShiftState());
-    PumpPosted();
+    GridMouse::Settle();
     EXPECT_EQ(Sent("QUERY_WHERE"),
               QStringLiteral(" AND (convert(lower(prijmeni), 'US7ASCII') LIKE convert('%nov%', 'US7ASCII') ESCAPE '\\')"));
     EXPECT_EQ(Sent("QUERY_ORDER"), QString());
@@ -198,10 +184,10 @@ TEST_F(SMDBGridServer, TypedFilterAndF5SendTheConditionAndShowItsRows)
 
 TEST_F(SMDBGridServer, TitleClicksSortOnTheServer)
 {
-    TitleOrCellClick(Grid, TitleCell(2));
-    PumpPosted();
-    TitleOrCellClick(Grid, TitleCell(5), Qt::AltModifier | Qt::ShiftModifier);
-    PumpPosted();
+    GridMouse::Click(Grid, TitleCell(2));
+    GridMouse::Settle();
+    GridMouse::Click(Grid, TitleCell(5), Qt::AltModifier | Qt::ShiftModifier);
+    GridMouse::Settle();
     EXPECT_EQ(Sent("QUERY_ORDER"), QStringLiteral(" , jmeno ASC, rocnik DESC"));
     EXPECT_EQ(Sent("QUERY_WHERE"), QString());
     ExpectSqliteRows(500);
@@ -267,7 +253,7 @@ TEST_F(SMDBGridServer, AConditionTheGateRefusesLeavesTheGridUsable)
     } catch (const Exception &E) {
         Raised = E.Message;
     }
-    PumpPosted();
+    GridMouse::Settle();
     EXPECT_EQ(Param("QUERY_RESULT")->AsInteger(), 4);
     EXPECT_FALSE(Sent("QUERY_ERROR").isEmpty());
     EXPECT_TRUE(Raised.isEmpty() || Raised.contains(Sent("QUERY_ERROR"))) << Raised.toStdString();

@@ -15,6 +15,7 @@
 #include "program/startup/DmZephro.h"
 #include "program/startup/FormDownLoader.h"
 #include "program/startup/SelectedDatabase.h"
+#include "program/startup/dm.h"
 #include "program/startup/SettingsStore.h"
 #include "program/startup/dm.h"
 #include "program/startup/ZephroEnvironment.h"
