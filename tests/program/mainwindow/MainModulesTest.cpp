@@ -17,7 +17,6 @@
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/dm.h"
 #include "program/startup/SettingsStore.h"
-#include "program/startup/dm.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
