@@ -34,6 +34,27 @@ const TDemoColumn cColumns[] = {
     {"obor", "Obor", 130},         {"rocnik", "Ročník", 70},
 };
 
+// The list's columns on a grid.
+void AddColumns(TCustomCoolDBGridImp *Grid)
+{
+    for (const TDemoColumn &C : cColumns) {
+        TCoolColumn *Col = Grid->Columns()->Add();
+        Col->SetFieldName(QString::fromLatin1(C.Field));
+        Col->Title()->SetFCaption(QString::fromUtf8(C.Caption));
+        Col->SetWidth(C.Width);
+    }
+}
+
+// The parameters of a "Demo_Seznam" run.
+void ListParams(TZpParams *P)
+{
+    P->Clear();
+    P->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("Demo_Seznam"));
+    P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(64);
+    P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
+    P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+}
+
 class TDemoGridFrame : public TZpFrame
 {
 public:
@@ -50,12 +71,7 @@ public:
         Grid->SetAlign(alClient);
         Grid->SetCreateColumnsFromDataset(false);
         Grid->SetFilterVisible(true);
-        for (const TDemoColumn &C : cColumns) {
-            TCoolColumn *Col = Grid->Columns()->Add();
-            Col->SetFieldName(QString::fromLatin1(C.Field));
-            Col->Title()->SetFCaption(QString::fromUtf8(C.Caption));
-            Col->SetWidth(C.Width);
-        }
+        AddColumns(Grid);
         Grid->SetServerMethod(Seznam);
         Export->SetZpFrameForCommunication(this);
         Export->PartExport()->Add(QStringLiteral("Seznam osob"), QString(), true);
@@ -88,11 +104,7 @@ public:
             ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(Seznam)), 0);
         Seznam->Close();
         TZpParams *P = Seznam->Params();
-        P->Clear();
-        P->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("Demo_Seznam"));
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(64);
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
-        P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+        ListParams(P);
         P->CreateParam(ftInteger, QStringLiteral("QUERY_ROWS"), ptInputOutput)->SetAsInteger(-1);
         P->CreateParam(ftMemo, QStringLiteral("QUERY_WHERE"), ptInput);
         P->CreateParam(ftMemo, QStringLiteral("QUERY_ORDER"), ptInput);
@@ -124,12 +136,7 @@ public:
         Obory->SetParent(Groups);
         Obory->SetAlign(alClient);
         Obory->SetCreateColumnsFromDataset(false);
-        for (const TDemoColumn &C : cColumns) {
-            TCoolColumn *Col = Obory->Columns()->Add();
-            Col->SetFieldName(QString::fromLatin1(C.Field));
-            Col->Title()->SetFCaption(QString::fromUtf8(C.Caption));
-            Col->SetWidth(C.Width);
-        }
+        AddColumns(Obory);
         // Groups need their rows sorted by the group field first.
         TCoolColumn *Obor = Obory->Columns()->GetColumnByFieldName(QStringLiteral("obor"));
         Obor->SetSortType(csrtAsc);
@@ -147,12 +154,7 @@ public:
             ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(Vse)), 0);
         Obory->Close();
         Vse->Close();
-        TZpParams *P = Vse->Params();
-        P->Clear();
-        P->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("Demo_Seznam"));
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(64);
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
-        P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+        ListParams(Vse->Params());
         if (!Vse->RudeClientWire())
             return;
         Vse->Open();

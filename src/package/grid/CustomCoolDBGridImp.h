@@ -490,6 +490,9 @@ protected:
     void DrawDataTitleRow(TCanvas *BCanvas, TPoint &Pos, bool expanded);
     // Only the level lines of a gsDefault title row, over a title row painted like a data row.
     void DrawDataTitleRowLines(TCanvas *BCanvas, int PosY, bool expanded);
+    // The area of a group title row starting at (X, Y): from the left band or X to the right
+    // band or the data's end.
+    TRect TitleRowRect(int X, int Y);
     void DrawFooterRow(TCanvas *BCanvas, TPoint &Pos, int ColIdx_From, int ColIdx_To, TBandType bandt);
     void DrawBottomSpace(TCanvas *BCanvas);
     void DrawStatusBar(TCanvas *aCanvas, bool inval);

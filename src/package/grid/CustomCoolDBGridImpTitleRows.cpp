@@ -32,21 +32,23 @@ void Fill(TCanvas *C, const TRect &R, TColor Color)
 
 } // namespace
 
-void TCustomCoolDBGridImp::DrawDataTitleRow(TCanvas *BCanvas, TPoint &Pos, bool expanded)
+TRect TCustomCoolDBGridImp::TitleRowRect(int X, int Y)
 {
     const int H = FRowDrawInfo.Height > 0 ? FRowDrawInfo.Height : GetRowHeight(FRowDrawInfo.CurRow);
-    const int Level = std::max(0, int(FRowDrawInfo.Level));
-    const int Step = GetDPIpix(16);
-    const bool RightBand = FBandData.RFirstVisBand < ColCount();
     int maxp = FBandData.MaxPosX;
     if (maxp > FVisibleRect.Right)
         maxp -= getHScrollPos();
-    int Right = RightBand ? FVisibleRect.Right : std::min(maxp, FVisibleRect.Right);
-    if (!RightBand && Right < FVisibleRect.Right)
-        Fill(BCanvas, TRect(Right, Pos.Y, FVisibleRect.Right, Pos.Y + H), clWhite);
-    TRect R(Pos.X, Pos.Y, Right, Pos.Y + H);
-    if (FBandData.LLastVisBand >= 0)
-        R.Left = FVisibleRect.Left;
+    const int Right = FBandData.RFirstVisBand < ColCount() ? FVisibleRect.Right : std::min(maxp, FVisibleRect.Right);
+    return TRect(FBandData.LLastVisBand >= 0 ? FVisibleRect.Left : X, Y, Right, Y + H);
+}
+
+void TCustomCoolDBGridImp::DrawDataTitleRow(TCanvas *BCanvas, TPoint &Pos, bool expanded)
+{
+    const int Level = std::max(0, int(FRowDrawInfo.Level));
+    const int Step = GetDPIpix(16);
+    const TRect R = TitleRowRect(Pos.X, Pos.Y);
+    if (R.Right < FVisibleRect.Right && FBandData.RFirstVisBand >= ColCount())
+        Fill(BCanvas, TRect(R.Right, R.Top, FVisibleRect.Right, R.Bottom), clWhite);
     FRowDrawInfo.DrawRect = R;
 
     bool Odd = false;
@@ -84,21 +86,14 @@ void TCustomCoolDBGridImp::DrawDataTitleRow(TCanvas *BCanvas, TPoint &Pos, bool 
         DrawDataTitleRowLines(BCanvas, Pos.Y, expanded);
         break;
     }
-    Pos.Y += H;
+    Pos.Y += R.Height();
 }
 
 void TCustomCoolDBGridImp::DrawDataTitleRowLines(TCanvas *BCanvas, int PosY, bool expanded)
 {
-    const int H = FRowDrawInfo.Height > 0 ? FRowDrawInfo.Height : GetRowHeight(FRowDrawInfo.CurRow);
     const int Level = std::max(0, int(FRowDrawInfo.Level));
     const int Step = GetDPIpix(16);
-    const bool RightBand = FBandData.RFirstVisBand < ColCount();
-    int maxp = FBandData.MaxPosX;
-    if (maxp > FVisibleRect.Right)
-        maxp -= getHScrollPos();
-    const int Right = RightBand ? FVisibleRect.Right : std::min(maxp, FVisibleRect.Right);
-    const int Left = FBandData.LLastVisBand >= 0 ? FVisibleRect.Left : FBandData.DataPosX - getHScrollPos();
-    const TRect R(Left, PosY, Right, PosY + H);
+    const TRect R = TitleRowRect(FBandData.DataPosX - getHScrollPos(), PosY);
     for (int i = 0; i < Level; ++i) {
         const int x = R.Left + (i + 1) * Step - 1;
         Line(BCanvas, cLevelLine, x, R.Top, x, R.Bottom);

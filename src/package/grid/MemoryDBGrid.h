@@ -158,6 +158,8 @@ private:
     // The expand-button and node icons of a row, after the overrides and the owner's event.
     void RowIcons(bool Expanded, bool Head, bool TitleRow, int &Button, int &Node);
     void DrawGroupTitleRow(TCanvas *Canvas, TPoint &Pos, PSysData SD);
+    // The first head (FromEnd) or the next one in the group direction; whether one is current.
+    bool MoveToHead(bool FromEnd);
 
     std::unique_ptr<TZpDataSource> FExtDataSource;
     QString FGroupFieldNames;

@@ -397,48 +397,35 @@ void TMemoryDBGrid::GotoHead(TGotohead typ)
         });
 }
 
-bool TMemoryDBGrid::GotoFirstHead()
+bool TMemoryDBGrid::MoveToHead(bool FromEnd)
 {
     if (!GetActive())
         return false;
     TMemoryDS *M = FCopy;
+    const bool Down = FGrpDir == gdExpandDown;
     M->DisableControls();
     TryFinally(
         [&] {
-            if (FGrpDir == gdExpandDown) {
-                M->First();
-                while (!M->Eof() && GetActiveRowType() != rtTitleRow)
-                    M->Next();
-            } else {
-                M->Last();
-                while (!M->Bof() && GetActiveRowType() != rtTitleRow)
-                    M->Prior();
-            }
+            // Heads stand before their rows going down and after them going up.
+            if (FromEnd)
+                Down ? M->First() : M->Last();
+            else
+                M->MoveBy(Down ? 1 : -1);
+            while (!(Down ? M->Eof() : M->Bof()) && GetActiveRowType() != rtTitleRow)
+                M->MoveBy(Down ? 1 : -1);
         },
         [&] { M->EnableControls(); });
     return GetActiveRowType() == rtTitleRow;
 }
 
+bool TMemoryDBGrid::GotoFirstHead()
+{
+    return MoveToHead(true);
+}
+
 bool TMemoryDBGrid::GotoNextHead()
 {
-    if (!GetActive())
-        return false;
-    TMemoryDS *M = FCopy;
-    M->DisableControls();
-    TryFinally(
-        [&] {
-            if (FGrpDir == gdExpandDown) {
-                M->Next();
-                while (!M->Eof() && GetActiveRowType() != rtTitleRow)
-                    M->Next();
-            } else {
-                M->Prior();
-                while (!M->Bof() && GetActiveRowType() != rtTitleRow)
-                    M->Prior();
-            }
-        },
-        [&] { M->EnableControls(); });
-    return GetActiveRowType() == rtTitleRow;
+    return MoveToHead(false);
 }
 
 bool TMemoryDBGrid::LocateStr(const QString &FieldName, const Variant &Value)

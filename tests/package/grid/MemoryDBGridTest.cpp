@@ -4,6 +4,7 @@
 #include "package/dataset/MemoryDSTestUtil.h"
 #include "package/dataset/ZpDatasetFieldTypes.h"
 #include "package/dataset/ZpDatasetTypes.h"
+#include "package/grid/CoolBookMarkList.h"
 #include "package/grid/CoolColumn.h"
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/GridFilterBase.h"
