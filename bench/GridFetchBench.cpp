@@ -3,7 +3,10 @@
 // grid with its last screen painted, beside PostgreSQL 15 over TLS (sslmode=require) with libpq's
 // text format and every value read; psql -At on the same rows is reported too. The first screen:
 // a named query opened with packets of four screens and the first screen painted, beside a cursor
-// FETCH of four screens in a transaction. Both servers run on this machine, on loopback.
+// FETCH of four screens in a transaction. The server-method grid: opened with its packets sized
+// to its own screen, to the first screen painted, beside the same cursor FETCH; and a filter
+// applied with F5 (the query re-run with the grid's condition) to the first screen, beside libpq
+// running the same condition with every row read. Both servers run on this machine, on loopback.
 //
 // Run with --benchmark_enable_random_interleaving=true on a busy machine, so that both sides meet
 // the same load; compare the medians.
@@ -17,7 +20,10 @@
 #include "fixtures/ZephroServerWire.h"
 
 #include "package/dataset/ZpDataset.h"
+#include "package/grid/CoolColumn.h"
 #include "package/grid/CustomCoolDBGridImp.h"
+#include "package/grid/GridFilterBase.h"
+#include "package/grid/SMDBGrid.h"
 #include "package/messaging/RudeIODBList.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
@@ -55,6 +61,9 @@ QString Setup(const QString &Db, const QString &Login)
         "  INSERT INTO b_rows SELECT %3 FROM n;"
         "INSERT INTO named_queries(name, action, sql) VALUES ('B_ROWS', 64, 'SELECT * FROM b_rows');"
         "INSERT INTO query_grants(query_name, user_id) SELECT 'B_ROWS', id FROM users WHERE login = '%4';"
+        "INSERT INTO named_queries(name, action, sql) VALUES ('B_ROWS_GRID', 64,"
+        "  'SELECT * FROM b_rows WHERE 1 = 1 /*WHERE*/ ORDER BY rowid /*ORDER*/');"
+        "INSERT INTO query_grants(query_name, user_id) SELECT 'B_ROWS_GRID', id FROM users WHERE login = '%4';"
         "COMMIT;").arg(columns).arg(Rows - 1).arg(values).arg(Login));
 }
 
@@ -279,11 +288,126 @@ void BM_PgCursorFirstScreen(benchmark::State &State)
     State.SetItemsProcessed(State.iterations() * ScreenRows);
 }
 
+// The server-method grid of a module: a screen of ScreenRows rows, packets of four screens.
+struct TSMGridHost
+{
+    std::unique_ptr<WidgetBench::TBenchForm> Form = std::make_unique<WidgetBench::TBenchForm>(96);
+    TSMDBGrid *Grid;
+    TSMGridHost()
+    {
+        Form->SetBounds(0, 0, 1300, 20 + ScreenRows * 18 + 60);
+        Grid = new TSMDBGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(0, 0, 1280, 20 + ScreenRows * 18 + 16);
+        Grid->SetSMPackets(true);
+        WidgetBench::Settle(Form.get());
+    }
+    ~TSMGridHost()
+    {
+        delete Grid;
+        Form.reset();
+    }
+};
+
+void AddGridQueryControls(TZpParams *P)
+{
+    AddNamedQueryControls(P, QStringLiteral("B_ROWS_GRID"), 64, true);
+    P->CreateParam(ftMemo, QStringLiteral("QUERY_WHERE"), ptInput);
+    P->CreateParam(ftMemo, QStringLiteral("QUERY_ORDER"), ptInput);
+}
+
+void BM_SMGridFirstScreen(benchmark::State &State)
+{
+    TZephroSide &Z = Zephro();
+    if (!Z.Error.isEmpty()) {
+        State.SkipWithError(Z.Error.toStdString().c_str());
+        return;
+    }
+    TSMGridHost G;
+    for (auto _ : State) {
+        TRemoteQuery Q(Z.Wire.get());
+        AddGridQueryControls(Q.DS.Params());
+        G.Grid->SetServerMethod(&Q.DS);
+        Q.DS.Open();
+        if (Q.DS.RecordCount() != 4 * G.Grid->VisibleRowCountMax() || G.Grid->GetRecordCount() != Rows) {
+            State.SkipWithError(("wrong answer: " + std::to_string(Q.DS.RecordCount()) + " rows").c_str());
+            return;
+        }
+        G.Grid->PaintNow();
+        benchmark::DoNotOptimize(G.Grid->BackBuffer().constBits());
+        G.Grid->SetServerMethod(nullptr);
+    }
+    State.counters["packet"] = 4 * G.Grid->VisibleRowCountMax();
+    State.SetItemsProcessed(State.iterations() * ScreenRows);
+}
+
+// The condition of the filter cases: the last tenth of the rows by their first column.
+const int FilterFrom = BenchRows::IntegerOf(Rows - Rows / 10, 0);
+
+void BM_SMGridFilterF5(benchmark::State &State)
+{
+    TZephroSide &Z = Zephro();
+    if (!Z.Error.isEmpty()) {
+        State.SkipWithError(Z.Error.toStdString().c_str());
+        return;
+    }
+    TSMGridHost G;
+    TRemoteQuery Q(Z.Wire.get());
+    AddGridQueryControls(Q.DS.Params());
+    G.Grid->SetServerMethod(&Q.DS);
+    Q.DS.Open();
+    for (auto _ : State) {
+        State.PauseTiming();
+        G.Grid->Filter_ClearFilters(false);
+        TColumnFilter *F = G.Grid->Columns()->GetColumn(0)->Filter();
+        F->SetFilterType(cft_greaterEqual);
+        F->SetFilterText(QString::number(FilterFrom));
+        State.ResumeTiming();
+        G.Grid->Filter_Apply();
+        G.Grid->PaintNow();
+        benchmark::DoNotOptimize(G.Grid->BackBuffer().constBits());
+        if (G.Grid->GetRecordCount() != Rows / 10 ||
+            Q.DS.FieldByName(QStringLiteral("c0"))->AsInteger() != FilterFrom) {
+            State.SkipWithError(("wrong answer: " + std::to_string(G.Grid->GetRecordCount()) + " rows, where " +
+                                 Q.DS.Params()->ParamByName(QStringLiteral("QUERY_WHERE"))->AsString().toStdString())
+                                    .c_str());
+            return;
+        }
+    }
+    State.SetLabel(Q.DS.Params()->ParamByName(QStringLiteral("QUERY_WHERE"))->AsString().toStdString());
+    State.SetItemsProcessed(State.iterations() * ScreenRows);
+}
+
+void BM_PgSameCondition(benchmark::State &State)
+{
+    TPgSide &P = Pg();
+    if (!P.Error.empty()) {
+        State.SkipWithError(("PostgreSQL side skipped: " + P.Error).c_str());
+        return;
+    }
+    const std::string sql = "SELECT * FROM t WHERE 1 = 1  AND (c0>=" + std::to_string(FilterFrom) + ")";
+    for (auto _ : State) {
+        PGresult *res = PQexecParams(P.Conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        if (PQresultStatus(res) != PGRES_TUPLES_OK || PQntuples(res) != Rows / 10) {
+            State.SkipWithError((std::string("SELECT failed: ") + PQerrorMessage(P.Conn)).c_str());
+            PQclear(res);
+            return;
+        }
+        benchmark::DoNotOptimize(WalkResult(res, 0, PQntuples(res)));
+        PQclear(res);
+    }
+    State.SetLabel(sql);
+    State.SetItemsProcessed(State.iterations() * ScreenRows);
+}
+
 BENCHMARK(BM_ZephroFetchAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5);
 BENCHMARK(BM_PgFetchAllText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5);
 BENCHMARK(BM_PsqlAt)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5);
 BENCHMARK(BM_ZephroFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 BENCHMARK(BM_PgCursorFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
+BENCHMARK(BM_SMGridFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
+BENCHMARK(BM_SMGridFilterF5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
+BENCHMARK(BM_PgSameCondition)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 } // namespace
 

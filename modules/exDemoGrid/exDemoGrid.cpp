@@ -1,10 +1,18 @@
-// The demo list of persons: the list from the server ("Demo_Seznam") behind the toolbar's
-// export. The grid pages come with the data grids.
+// The demo list of persons: the list from the server ("Demo_Seznam") in a server-method grid whose
+// filter row and title clicks re-run the query on the server, behind the toolbar's export (one part,
+// the grid's columns); on a second page the whole list in a memory grid grouped by field of study.
 #include "modules/ModuleSupport.h"
 
+#include "package/dataset/ZpDatasetFields.h"
 #include "package/dataset/ZpDatasetParams.h"
 #include "package/export/ZpDlgExport.h"
+#include "package/grid/CoolColumn.h"
+#include "package/grid/CoolTitle.h"
+#include "package/grid/MemoryDBGrid.h"
+#include "package/grid/SMDBGrid.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
+#include "package/tabs/ZpCoolPages.h"
+#include "package/tabs/ZpCoolTabs.h"
 #include "package/visual/ZpFrame.h"
 #include "platform/Application.h"
 #include "platform/Messages.h"
@@ -14,39 +22,151 @@ namespace {
 // The main window binds the carriers of a new query to its main wire when told of them.
 constexpr UINT cWmDmCreate = 0x802E;
 
+struct TDemoColumn
+{
+    const char *Field;
+    const char *Caption;
+    int Width;
+};
+
+const TDemoColumn cColumns[] = {
+    {"prijmeni", "Příjmení", 140}, {"jmeno", "Jméno", 110}, {"narozen", "Narozen", 100},
+    {"obor", "Obor", 130},         {"rocnik", "Ročník", 70},
+};
+
+// The list's columns on a grid.
+void AddColumns(TCustomCoolDBGridImp *Grid)
+{
+    for (const TDemoColumn &C : cColumns) {
+        TCoolColumn *Col = Grid->Columns()->Add();
+        Col->SetFieldName(QString::fromLatin1(C.Field));
+        Col->Title()->SetFCaption(QString::fromUtf8(C.Caption));
+        Col->SetWidth(C.Width);
+    }
+}
+
+// The parameters of a "Demo_Seznam" run.
+void ListParams(TZpParams *P)
+{
+    P->Clear();
+    P->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("Demo_Seznam"));
+    P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(64);
+    P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
+    P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+}
+
 class TDemoGridFrame : public TZpFrame
 {
 public:
     explicit TDemoGridFrame(TComponent *AOwner)
-        : TZpFrame(AOwner), Seznam(new TRudeIOServerMethodDataSet(this)), Export(new TZpDlgExport(this))
+        : TZpFrame(AOwner), Seznam(new TRudeIOServerMethodDataSet(this)), Grid(new TSMDBGrid(this)),
+          Export(new TZpDlgExport(this))
     {
         SetName(QStringLiteral("exDemoGrid"));
         SetStateButton(TSetOfExStateButton{esbRefresh, esbExport, esbFirst, esbLast, esbPrev, esbNext});
         SetMainDataSet(Seznam);
+        TZpCoolPageSheet *ListPage = BuildPages();
+        Grid->SetName(QStringLiteral("GridSeznam"));
+        Grid->SetParent(ListPage);
+        Grid->SetAlign(alClient);
+        Grid->SetCreateColumnsFromDataset(false);
+        Grid->SetFilterVisible(true);
+        AddColumns(Grid);
+        Grid->SetServerMethod(Seznam);
         Export->SetZpFrameForCommunication(this);
+        Export->PartExport()->Add(QStringLiteral("Seznam osob"), QString(), true);
+        Export->OnStart = [this](TObject *) { Seznam->First(); };
+        Export->OnExportRowCount = [this](TObject *, int &Count) {
+            Seznam->FetchAll();
+            Count = Seznam->RecordCount();
+        };
+        Export->OnExportEOF = [this](TObject *, bool &IsEOF) { IsEOF = Seznam->Eof(); };
+        Export->OnGetPartHeader = [this](TObject *, int) {
+            for (int i = 0; i < Grid->Columns()->Count(); ++i)
+                Export->AddFieldToLine(Grid->Columns()->GetColumn(i)->Title()->Caption());
+        };
+        Export->OnGetPartData = [this](TObject *, int) {
+            for (int i = 0; i < Grid->Columns()->Count(); ++i) {
+                TZpField *F = Seznam->FindField(Grid->Columns()->GetColumn(i)->FieldName());
+                Export->AddFieldToLine(F ? F->DisplayText() : QString());
+            }
+        };
+        Export->OnNext = [this](TObject *) { Seznam->Next(); };
         OnDBRefresh = [this](TObject *) { Open(); };
         OnDBExport = [this](TObject *) { Export->Execute(); };
         OnAfterCreate = [this](TObject *) { Open(); };
     }
 
-    // The list from the server, its filter and order applied there.
+    // The list from the server, with the grid's filter and order applied there.
     void Open()
     {
         if (HWND Main = Application->MainFormHandle())
             ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(Seznam)), 0);
         Seznam->Close();
         TZpParams *P = Seznam->Params();
-        P->Clear();
-        P->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("Demo_Seznam"));
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(64);
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
-        P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+        ListParams(P);
+        P->CreateParam(ftInteger, QStringLiteral("QUERY_ROWS"), ptInputOutput)->SetAsInteger(-1);
+        P->CreateParam(ftMemo, QStringLiteral("QUERY_WHERE"), ptInput);
+        P->CreateParam(ftMemo, QStringLiteral("QUERY_ORDER"), ptInput);
         if (Seznam->RudeClientWire())
-            Seznam->Open();
+            Grid->ReActive();
+        OpenGroups();
+    }
+
+    // The tab strip over two pages: the server grid's list, and the list grouped by field.
+    TZpCoolPageSheet *BuildPages()
+    {
+        auto *Tabs = new TZpCoolTabControl(this);
+        Tabs->SetName(QStringLiteral("TabsSeznam"));
+        Tabs->SetParent(this);
+        Tabs->SetAlign(alTop);
+        Tabs->Tabs()->Add(QStringLiteral("Seznam"));
+        Tabs->Tabs()->Add(QStringLiteral("Podle oborů"));
+        auto *Pages = new TZpCoolPages(this);
+        Pages->SetName(QStringLiteral("PagesSeznam"));
+        Pages->SetParent(this);
+        Pages->SetAlign(alClient);
+        TZpCoolPageSheet *List = Pages->NewPage(QStringLiteral("PageSeznam"));
+        TZpCoolPageSheet *Groups = Pages->NewPage(QStringLiteral("PageObory"));
+        Tabs->SetPages(Pages);
+        Pages->SetActivePage(List);
+        Vse = new TRudeIOServerMethodDataSet(this);
+        Obory = new TMemoryDBGrid(this);
+        Obory->SetName(QStringLiteral("GridObory"));
+        Obory->SetParent(Groups);
+        Obory->SetAlign(alClient);
+        Obory->SetCreateColumnsFromDataset(false);
+        AddColumns(Obory);
+        // Groups need their rows sorted by the group field first.
+        TCoolColumn *Obor = Obory->Columns()->GetColumnByFieldName(QStringLiteral("obor"));
+        Obor->SetSortType(csrtAsc);
+        Obor->SetSortPriority(0);
+        Obory->Columns()->GetColumnByFieldName(QStringLiteral("prijmeni"))->SetGroupFooterSummaryType(cstCount);
+        Obory->SetOptions2(Obory->Options2() | TCoolGridOptions2{cgoShowGroupFooter});
+        Obory->SetGroupFieldNames(QStringLiteral("obor"));
+        return List;
+    }
+
+    // The whole list, copied into the memory grid, which groups it in memory.
+    void OpenGroups()
+    {
+        if (HWND Main = Application->MainFormHandle())
+            ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(Vse)), 0);
+        Obory->Close();
+        Vse->Close();
+        ListParams(Vse->Params());
+        if (!Vse->RudeClientWire())
+            return;
+        Vse->Open();
+        Obory->SetSourceDataSet(Vse);
+        Obory->Open();
     }
 
     TRudeIOServerMethodDataSet *Seznam;
+    TSMDBGrid *Grid;
     TZpDlgExport *Export;
+    TRudeIOServerMethodDataSet *Vse = nullptr;
+    TMemoryDBGrid *Obory = nullptr;
 };
 
 } // namespace

@@ -221,6 +221,13 @@ TMemoryDS::~TMemoryDS()
     Close();
     FreeIndexList();
     ClearRecords();
+    WaitForFreedRows();
+}
+
+void TMemoryDS::WaitForFreedRows()
+{
+    if (FFreeRows.joinable())
+        FFreeRows.join();
 }
 
 bool TMemoryDS::HasSlot(TZpFieldType Type)
@@ -360,10 +367,21 @@ void TMemoryDS::ClearRecords()
 {
     std::vector<TMemoryRecord *> rows;
     rows.swap(FRecords);
-    FByID.clear();
-    for (TMemoryRecord *r : rows) {
-        r->FMemoryData = nullptr; // already out of the list
-        delete r;
+    QHash<int32_t, TMemoryRecord *> ids;
+    ids.swap(FByID);
+    auto free = [](std::vector<TMemoryRecord *> &rows) {
+        for (TMemoryRecord *r : rows) {
+            r->FMemoryData = nullptr; // already out of the list
+            delete r;
+        }
+    };
+    if (rows.size() < cFreeRowsAside) {
+        free(rows);
+    } else {
+        // Many rows are freed aside: nothing refers to them any more, and a reload (a filter
+        // applied to a large copy) need not wait for them.
+        WaitForFreedRows();
+        FFreeRows = std::thread([rows = std::move(rows), ids = std::move(ids), free]() mutable { free(rows); });
     }
     FRecordPos = -1;
     FLastID = 0;
@@ -808,8 +826,10 @@ Variant TMemoryDS::GetBuffFieldValue(const QString &fieldName, int rowidx)
         return Null();
     if (rowidx < 0 || rowidx >= n)
         rowidx = n - 1;
-    const TZpDataSetState saved = SetTempState(dsFilter);
+    // Controls first: the temporary state counts as disabled, and DisableControls would then keep
+    // an older pending event, which EnableControls would send for a mere read.
     DisableControls();
+    const TZpDataSetState saved = SetTempState(dsFilter);
     Variant result;
     TryFinally(
         [&] {

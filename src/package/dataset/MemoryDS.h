@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 class TMemoryDS;
@@ -255,6 +256,9 @@ protected:
 
     void InitFieldDefsFromFields();
     void ClearRecords();
+    // The rows of a large clearing are freed on a thread of their own; this waits for it.
+    void WaitForFreedRows();
+    static constexpr size_t cFreeRowsAside = 20000;
     void FreeIndexList() { FIndexList.clear(); }
     bool IsAccepted() const;
     void GotoRecordID(int32_t ID);
@@ -296,6 +300,7 @@ protected:
     TZpDataSetState FTempSaveState = dsInactive;
     TIndexList FCompRecList;
     TBuildTreeDataRecord FBuildTreeDataRecord;
+    std::thread FFreeRows;
 
 public:
     struct TFilterProgram; // a decoded client filter program

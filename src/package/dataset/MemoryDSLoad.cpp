@@ -7,6 +7,9 @@
 #include "package/foundation/ZpUStr.h"
 #include "platform/CodePage.h"
 
+#include <QVarLengthArray>
+
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -68,6 +71,12 @@ struct TMemoryDS::TFilterProgram
         int SlotIndex = -1;     // the source field's slot, -1 for none
         bool ByteContains = false; // case-sensitive (not) contains on 8-bit text, operand below
         QByteArray AnsiText;
+        // (Not) contains without case or accents on 8-bit text: each byte's character folded as
+        // the text comparison folds it (0: the byte folds to more than one character, and the
+        // row takes the text comparison), and the folded operand.
+        bool ByteFolded = false;
+        std::array<char16_t, 256> Fold{};
+        QString FoldedText;
         // Reading through a source's field: the value in its native form, into a buffer kept
         // for the whole load.
         enum TRead : uint8_t { rdField, rdAnsi, rdInt, rdFloat };
@@ -75,6 +84,9 @@ struct TMemoryDS::TFilterProgram
         QByteArray Buf;
     };
     std::vector<TCond> Conds;
+    // A program that only ands its conditions: their order of evaluation, numbers before texts,
+    // so that a row stops at its first failed condition (empty for any other program).
+    std::vector<int> AndOrder;
     bool Decoded = false;
     bool Direct = false; // every condition can be answered from a source row's stored values
 };
@@ -102,6 +114,41 @@ void Push(bool *Stack, int &Top, bool Result, const std::vector<char> &Ops)
         else if (op == '|')
             Stack[Top] = Stack[Top] || popped;
     }
+}
+
+// The folding table of a (not) contains condition without case or accents: each byte's
+// character as TextCondition would see it (a single-byte code page turns each byte into one
+// character, and neither the accent table nor the Czech upper case looks at neighbours).
+void PrepareFold(TMemoryDS::TFilterProgram::TCond &c)
+{
+    const bool ci = c.F & 1;
+    for (int b = 1; b < 256; ++b) {
+        const char ch = char(b);
+        QString s = FromAnsi(QByteArrayView(&ch, 1));
+        if (c.F & 2)
+            s = RemoveCzAccents(s);
+        if (ci)
+            s = ZpLocaleUpper(s);
+        c.Fold[size_t(b)] = s.size() == 1 ? s.at(0).unicode() : 0;
+    }
+    c.FoldedText = ci ? ZpLocaleUpper(c.Text) : c.Text;
+    c.ByteFolded = true;
+}
+
+// Answers a folded (not) contains on the 8-bit text of n bytes; false when a byte has no
+// single folded character, and the text comparison must decide.
+bool FoldedContains(const TMemoryDS::TFilterProgram::TCond &c, const char *v, size_t n, bool &r)
+{
+    QVarLengthArray<char16_t, 128> buf(qsizetype(n), u'\0');
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t f = c.Fold[uint8_t(v[i])];
+        if (!f)
+            return false;
+        buf[qsizetype(i)] = f;
+    }
+    const bool found = QStringView(buf.constData(), qsizetype(n)).contains(c.FoldedText);
+    r = c.C == 8 ? found : !found;
+    return true;
 }
 
 bool TextCondition(const TMemoryDS::TFilterProgram::TCond &c, QString Text)
@@ -257,17 +304,12 @@ bool TMemoryDS::EvaluateFilter(TZpDataSet *Source, TFilterProgram &Program)
 // fields would give without positioning the source on the row.
 bool TMemoryDS::EvaluateFilterRow(TMemoryDS *Source, TMemoryRecord *Row, TFilterProgram &Program)
 {
-    bool stack[MaxFilterStack];
-    int top = 0;
-    stack[0] = false;
     const TMemoryValues &values = Row->FValues;
-    for (TFilterProgram::TCond &c : Program.Conds) {
+    auto eval = [&](TFilterProgram::TCond &c) -> bool {
         bool r = false;
         TZpField *f = c.Field;
-        if (!f) {
-            Push(stack, top, true, c.Ops);
-            continue;
-        }
+        if (!f)
+            return true;
         const TZpFieldType t = f->DataType();
         const TSlot *slot = c.SlotIndex >= 0 ? &Source->FSlots[size_t(c.SlotIndex)] : nullptr;
         const char *v = slot ? values.Data.constData() + slot->Offset + 1 : nullptr;
@@ -311,7 +353,7 @@ bool TMemoryDS::EvaluateFilterRow(TMemoryDS *Source, TMemoryRecord *Row, TFilter
                     const bool found =
                         QByteArrayView(v, qstrnlen(v, size_t(slot->Width))).indexOf(c.AnsiText) >= 0;
                     r = c.C == 8 ? found : !found;
-                } else {
+                } else if (!(c.ByteFolded && FoldedContains(c, v, qstrnlen(v, size_t(slot->Width)), r))) {
                     r = TextCondition(c, text());
                 }
                 break;
@@ -331,8 +373,19 @@ bool TMemoryDS::EvaluateFilterRow(TMemoryDS *Source, TMemoryRecord *Row, TFilter
                 break;
             }
         }
-        Push(stack, top, r, c.Ops);
+        return r;
+    };
+    if (!Program.AndOrder.empty()) {
+        for (int i : Program.AndOrder)
+            if (!eval(Program.Conds[size_t(i)]))
+                return false;
+        return true;
     }
+    bool stack[MaxFilterStack];
+    int top = 0;
+    stack[0] = false;
+    for (TFilterProgram::TCond &c : Program.Conds)
+        Push(stack, top, eval(c), c.Ops);
     return stack[top];
 }
 
@@ -450,6 +503,27 @@ bool TMemoryDS::PrepareDirect(TMemoryDS *Source, TFilterProgram &Program)
                          IsAnsiRepresentable(c.Text);
         if (c.ByteContains)
             c.AnsiText = ToAnsi(c.Text);
+        else if (t == ftString && c.SlotIndex >= 0 && (c.C == 8 || c.C == 11) && (c.F & 3) != 0 && !c.Text.isEmpty() &&
+                 GetACP() != 65001)
+            PrepareFold(c);
+    }
+    Program.AndOrder.clear();
+    bool conjunction = !Program.Conds.empty() && Program.Conds.front().Ops.empty();
+    for (size_t i = 1; conjunction && i < Program.Conds.size(); ++i)
+        conjunction = Program.Conds[i].Ops.size() == 1 && Program.Conds[i].Ops.front() == '&';
+    if (conjunction) {
+        auto isText = [](const TFilterProgram::TCond &c) {
+            if (!c.Field || c.V == 0)
+                return false;
+            switch (c.Field->DataType()) {
+            case ftString: case ftBlob: case ftMemo: case ftWideString: return true;
+            default: return false;
+            }
+        };
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < Program.Conds.size(); ++i)
+                if (isText(Program.Conds[i]) == (pass == 1))
+                    Program.AndOrder.push_back(int(i));
     }
     Program.Decoded = true;
     Program.Direct = true;

@@ -107,6 +107,11 @@ bool SameW(const QString &a, const QString &b, bool cs)
 }
 } // namespace
 
+QString ZpLocaleUpper(const QString &Str)
+{
+    return LocaleUpper(Str);
+}
+
 ZP_FOUR_OVERLOADS(int, ZpCompareStr, Str1, Str2, CompareW)
 ZP_FOUR_OVERLOADS(bool, ZpSameStr, Str1, Str2, SameW)
 ZP_FOUR_OVERLOADS(bool, ZpContainsStr, SubStr, Str, ContainsW)

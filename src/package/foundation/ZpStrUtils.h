@@ -15,6 +15,9 @@ bool ZpSameStr(const QByteArray &Str1, const QString &Str2, bool CaseSensitive);
 bool ZpSameStr(const QString &Str1, const QByteArray &Str2, bool CaseSensitive);
 bool ZpSameStr(const QByteArray &Str1, const QByteArray &Str2, bool CaseSensitive);
 
+// The text in upper case as the case-insensitive contains compares it (the user's locale).
+QString ZpLocaleUpper(const QString &Str);
+
 bool ZpContainsStr(const QString &SubStr, const QString &Str, bool CaseSensitive);
 bool ZpContainsStr(const QByteArray &SubStr, const QString &Str, bool CaseSensitive);
 bool ZpContainsStr(const QString &SubStr, const QByteArray &Str, bool CaseSensitive);

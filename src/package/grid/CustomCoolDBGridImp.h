@@ -362,7 +362,7 @@ public:
     bool BookMarks_GotoPrior();
     bool BookMarks_Eof();
     bool ScrollEnabled() const { return FEnaScroll == 0; }
-    bool LocateStr(const QString &FieldName, const Variant &Value);
+    virtual bool LocateStr(const QString &FieldName, const Variant &Value);
     void InvalidateActiveDataRow();
 
     // --- the filter row (CustomCoolDBGridImpFilterRow.cpp) ---
@@ -485,6 +485,14 @@ protected:
     void DrawFilterLine(TCanvas *BCanvas);
     void DrawFilterCell(TCanvas *BCanvas, int ColIdx, const TRect &R);
     void DrawFooterRowF(TCanvas *BCanvas, TPoint &Pos);
+    // A group title row of a grouping grid (groups expanding downwards): background, level boxes
+    // and lines; FRowDrawInfo.DrawRect becomes the row's area. CustomCoolDBGridImpTitleRows.cpp.
+    void DrawDataTitleRow(TCanvas *BCanvas, TPoint &Pos, bool expanded);
+    // Only the level lines of a gsDefault title row, over a title row painted like a data row.
+    void DrawDataTitleRowLines(TCanvas *BCanvas, int PosY, bool expanded);
+    // The area of a group title row starting at (X, Y): from the left band or X to the right
+    // band or the data's end.
+    TRect TitleRowRect(int X, int Y);
     void DrawFooterRow(TCanvas *BCanvas, TPoint &Pos, int ColIdx_From, int ColIdx_To, TBandType bandt);
     void DrawBottomSpace(TCanvas *BCanvas);
     void DrawStatusBar(TCanvas *aCanvas, bool inval);
@@ -752,6 +760,8 @@ public:
     // The grid's own message: show the cell editor on the active cell (after a row move out of
     // an editor).
     static constexpr UINT cMsgShowCellEditor = 0x0944;
+    // The grid's own message: apply the filters a second time (after the first open).
+    static constexpr UINT cMsgSecondRefresh = 0x0941;
     // With a keyboard block under way (Shift), its end follows the current cell.
     void UpdSelectRowIdx2(TShiftState Shift);
     // A click on the title of column colidx: the column's sort order turns, or it becomes the

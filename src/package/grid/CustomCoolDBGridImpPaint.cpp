@@ -118,6 +118,8 @@ void TCustomCoolDBGridImp::PaintToCanvas(TCanvas *BCanvas)
 {
     DrawAllData(BCanvas);
     TPoint Pos;
+    // The grid's own footer, whatever kind of row was painted last.
+    FRowDrawInfo.Kind = rtDataRow;
     DrawFooterRowF(BCanvas, Pos);
     DrawBottomSpace(BCanvas);
     DrawStatusBar(BCanvas, false);

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr UINT cMsgSecondRefresh = 0x0941;
 constexpr UINT cMsgOpenCustomFilterDlg = 0x0942;
 
 } // namespace

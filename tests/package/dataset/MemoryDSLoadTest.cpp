@@ -262,3 +262,55 @@ TEST(MemoryDSFilter, ProgramsOnAnotherKindOfDataset)
         EXPECT_EQ(Column(&dest, QStringLiteral("ID")), c.Ids) << c.What;
     }
 }
+
+// Contains and not contains without case, accents or both, on 8-bit text: the stored rows give
+// what the text comparison through the fields gives, a "ß" (two letters in upper case) included.
+TEST(MemoryDSFilter, FoldedContainsOnStoredRowsAgreesWithTheTextComparison)
+{
+    auto src = MakeMemDS({{"ID", ftInteger}, {"NAME", ftString, 20}, {"QTY", ftInteger}, {"PRICE", ftFloat},
+                          {"WHEN", ftDateTime}, {"COST", ftCurrency}},
+                         QStringLiteral("Src"));
+    const char *Names[] = {"Nováková", "NOVÁK", "novak", "Straße", "STRASSE", "Dvořák", "Ďábel", "x", "Černý ÿ"};
+    int Id = 0;
+    for (const char *N : Names)
+        AddRow(src.get(), {++Id, QString::fromUtf8(N), 1, 1.0, Null(), 1.0});
+    int Found = 0;
+    for (const char *Needle : {"nov", "NOVÁ", "ss", "ß", "ák", "ďa", "č", "ÿ", "y"})
+        for (uint8_t C : {8, 11})
+            for (uint8_t F : {1, 2, 3}) {
+                const TFilterProg P = TFilterProg().Text(QStringLiteral("NAME"), QString::fromUtf8(Needle), C, F);
+                const QStringList Direct = LoadIds(src.get(), P);
+                EXPECT_EQ(Direct, LoadIdsThroughFields(src.get(), P)) << Needle << " " << int(C) << " " << int(F);
+                Found += int(Direct.size());
+            }
+    EXPECT_GT(Found, 0);
+    // Spot checks of the meaning.
+    EXPECT_EQ(LoadIds(src.get(), TFilterProg().Text(QStringLiteral("NAME"), QStringLiteral("nova"), 8, 3)),
+              QStringList({"1", "2", "3"}));
+    EXPECT_EQ(LoadIds(src.get(), TFilterProg().Text(QStringLiteral("NAME"), QStringLiteral("ss"), 8, 1)),
+              QStringList({"4", "5"}));
+}
+
+// A large copy cleared by a reload frees its rows aside; reloading, closing and freeing the
+// dataset meanwhile lose nothing and leave nothing behind.
+TEST(MemoryDSLoad, ALargeCopyClearedByAReloadKeepsTheNewRows)
+{
+    auto src = MakeMemDS({{"ID", ftInteger}, {"NAME", ftString, 20}}, QStringLiteral("Src"));
+    src->DisableControls();
+    for (int i = 1; i <= 30000; ++i)
+        AddRow(src.get(), {i, QStringLiteral("N%1").arg(i)});
+    src->EnableControls();
+    for (int Round = 0; Round < 3; ++Round) {
+        auto copy = std::make_unique<TMemoryDS>();
+        copy->LoadFromDataSet(src.get(), lmCopy);
+        ASSERT_EQ(copy->RecordCount(), 30000);
+        copy->SetFilterString(TFilterProg().Int(QStringLiteral("ID"), 29990, 4).Bytes);
+        copy->LoadFromDataSet(src.get(), lmFilterCopy);
+        EXPECT_EQ(Column(copy.get(), QStringLiteral("ID")).size(), 11);
+        copy->SetFilterString(QByteArray());
+        copy->LoadFromDataSet(src.get(), lmFilterCopy);
+        EXPECT_EQ(copy->RecordCount(), 30000);
+        if (Round == 1)
+            copy->Close();
+    }
+}

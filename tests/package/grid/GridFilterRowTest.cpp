@@ -14,6 +14,7 @@
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 #include "platform/Forms.h"
+#include "GridMouseTestUtil.h"
 #include "platform/ScrollBars.h"
 #include "platform/VirtualKeys.h"
 
@@ -25,22 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A left click as the window system delivers it (press, then release).
-void Click(QWidget *W, QPoint P, Qt::KeyboardModifiers Mods = Qt::NoModifier)
-{
-    const QPointF Global = W->mapToGlobal(QPointF(P));
-    QMouseEvent Down(QEvent::MouseButtonPress, QPointF(P), Global, Qt::LeftButton, Qt::LeftButton, Mods);
-    QApplication::sendEvent(W, &Down);
-    QMouseEvent Up(QEvent::MouseButtonRelease, QPointF(P), Global, Qt::LeftButton, Qt::NoButton, Mods);
-    QApplication::sendEvent(W, &Up);
-}
-
-void Settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
 
 // Answers every modal form shown while it lives, in the form's own modal loop, and records what
 // the custom-filter dialogs showed.
@@ -105,7 +90,7 @@ protected:
         Grid->BeforeFilterApply = [this](TObject *, bool &) { ++Applied; };
         QApplication::setActiveWindow(Form.get());
         Grid->SetFocus();
-        Settle();
+        GridMouse::Settle();
     }
     void TearDown() override
     {
@@ -150,24 +135,24 @@ TEST_F(GridFilterRow, IconClicksCycleTheSimpleTypes)
     std::vector<TFilterType> Seen{F(0)->GetFilterType()};
     for (int i = 0; i < 3; ++i) {
         const TFilterType Want = F(0)->GetPossibleSimpleFilterTypeNext(-1);
-        Click(Grid, FilterCell(0, 4));
+        GridMouse::Click(Grid, FilterCell(0, 4));
         EXPECT_EQ(F(0)->GetFilterType(), Want);
         Seen.push_back(Want);
     }
     EXPECT_NE(Seen[1], Seen[0]);
     // Shift goes back one step.
-    Click(Grid, FilterCell(0, 4), Qt::ShiftModifier);
+    GridMouse::Click(Grid, FilterCell(0, 4), Qt::ShiftModifier);
     EXPECT_EQ(F(0)->GetFilterType(), Seen[2]);
     // Cycling round to cft_none empties the text.
     for (int i = 0; i < 20 && F(0)->GetFilterType() != cft_none; ++i)
-        Click(Grid, FilterCell(0, 4));
+        GridMouse::Click(Grid, FilterCell(0, 4));
     EXPECT_EQ(F(0)->GetFilterType(), cft_none);
     EXPECT_TRUE(F(0)->GetFilterText().isEmpty());
 }
 
 TEST_F(GridFilterRow, TheComboTakesTypesByAltDigitsAndAppliesByF5)
 {
-    Click(Grid, FilterCell(0, 40));
+    GridMouse::Click(Grid, FilterCell(0, 40));
     ASSERT_NE(Combo(), nullptr);
     EXPECT_FALSE(Grid->SettingsManager()->Enabled()) << "the settings bar waits while the combo is open";
     Combo()->SetText(QStringLiteral("N1"));
@@ -199,7 +184,7 @@ TEST_F(GridFilterRow, ANumberFilterRefusesLettersAndInvalidTextHoldsTheCombo)
     EXPECT_EQ(Combo()->BorderStyle(), cbsSingle);
     TCoolFilterCombo *Held = Combo();
     Key(VK_TAB);
-    Settle();
+    GridMouse::Settle();
     EXPECT_EQ(Combo(), Held);
     Key(VK_F5);
     Key(VK_RETURN);
@@ -229,7 +214,7 @@ TEST_F(GridFilterRow, TabWrapsToTheNextVisibleSimpleCell)
         Grid->Filter_Show(K.From);
         ASSERT_NE(Combo(), nullptr);
         Key(VK_TAB, K.Shift);
-        Settle();
+        GridMouse::Settle();
         ASSERT_NE(Combo(), nullptr);
         EXPECT_EQ(Combo()->Column()->Index(), K.To);
     }
@@ -268,7 +253,7 @@ TEST_F(GridFilterRow, LeavingARowThatMissesARequiredValueTakesTheFocusBack)
     Other->SetParent(Form.get());
     Other->SetBounds(0, 300, 100, 22);
     Form->activateWindow();
-    Settle();
+    GridMouse::Settle();
     Grid->Columns()->GetColumn(3)->SetCheckValid(true);
     std::vector<bool> Focus;
     Grid->OnFocusChanged = [&](TObject *, bool In, int, uint32_t) { Focus.push_back(In); };
@@ -289,7 +274,7 @@ TEST_F(GridFilterRow, LeavingARowThatMissesARequiredValueTakesTheFocusBack)
         Focus.clear();
         const LRESULT Result = Grid->Perform(WM_KILLFOCUS, 0, 0);
         const auto Outs = std::count(Focus.begin(), Focus.end(), false);
-        Settle();
+        GridMouse::Settle();
         EXPECT_EQ(Result, K.Refused ? 1 : 0);
         if (K.Refused) {
             EXPECT_TRUE(Grid->Focused() || (Grid->ActiveEditor() && Grid->ActiveEditor()->EditorFocused()))
@@ -354,8 +339,8 @@ TEST_F(GridFilterRow, ACustomCellOpensTheDialogInItsMiddleAndTheHistoryAtItsRigh
     const int W = Grid->Columns()->GetColumn(0)->Width();
     {
         TDialogAnswerer Answer(Grid, mrCancel);
-        Click(Grid, FilterCell(0, W / 2));
-        Settle();
+        GridMouse::Click(Grid, FilterCell(0, W / 2));
+        GridMouse::Settle();
         ASSERT_EQ(Answer.Seen.size(), 1u);
         EXPECT_EQ(Answer.Seen[0].Column, 0);
         EXPECT_TRUE(Answer.Seen[0].Caption.contains(Grid->Columns()->GetColumn(0)->Title()->Caption()))
@@ -367,8 +352,8 @@ TEST_F(GridFilterRow, ACustomCellOpensTheDialogInItsMiddleAndTheHistoryAtItsRigh
         EXPECT_EQ(Combo(), nullptr);
 
         // The right end: the history list, no dialog.
-        Click(Grid, FilterCell(0, W - 3));
-        Settle();
+        GridMouse::Click(Grid, FilterCell(0, W - 3));
+        GridMouse::Settle();
         EXPECT_EQ(Answer.Seen.size(), 1u);
         ASSERT_NE(Combo(), nullptr);
         EXPECT_TRUE(Combo()->DroppedDown());
@@ -398,7 +383,7 @@ TEST_F(GridFilterRow, ACustomHistoryEntryOpensTheDialogThroughThePostedMessage)
     Combo()->SetItemIndex(Entry);
     Combo()->DoSelect();
     EXPECT_TRUE(Answer.Seen.empty()) << "not inside the list's handler";
-    Settle();
+    GridMouse::Settle();
     ASSERT_EQ(Answer.Seen.size(), 1u);
     EXPECT_EQ(Answer.Seen[0].Column, 0);
     EXPECT_EQ(Answer.Seen[0].Status, cgsCustomFilter);

@@ -16,12 +16,20 @@
 #include "program/startup/dm.h"
 #include "program/startup/FormDownLoader.h"
 #include "program/startup/SelectedDatabase.h"
+#include "program/startup/dm.h"
 #include "program/startup/SettingsStore.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
 
 #include "package/controls/ZpEdit.h"
+#include "package/export/ExportTestSupport.h"
+#include "package/grid/CoolColumn.h"
+#include "package/grid/CoolTitle.h"
+#include "package/grid/GridFilterBase.h"
+#include "package/grid/MemoryDBGrid.h"
+#include "package/grid/SMDBGrid.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/dataset/ZpDataset.h"
 #include "package/controls/ZpLabel.h"
@@ -33,6 +41,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -556,6 +566,134 @@ TEST_F(MainModules, DemoModulesListAndSave)
               std::optional<QString>(QStringLiteral("Alžběta")));
     List->Frame->DBRefresh();
     EXPECT_EQ(List->Frame->MainDataSet()->RecordCount(), 251);
+}
+
+// The demo list's grid: a surname filter and a title click re-run the query on the server with
+// the grid's condition and order, and the toolbar's export writes the rows shown as CSV that
+// Python's csv module reads back equal.
+TEST_F(MainModules, DemoGridFiltersSortsAndExports)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoGrid"));
+    TRecLMB *List = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    ASSERT_NE(List, nullptr) << Boxes().toStdString();
+    auto *Grid = dynamic_cast<TSMDBGrid *>(GetControlByName(List->Frame, QStringLiteral("GridSeznam")));
+    ASSERT_NE(Grid, nullptr);
+    auto *DS = dynamic_cast<TRudeIOServerMethodDataSet *>(List->Frame->MainDataSet());
+    ASSERT_EQ(Grid->ServerMethod(), DS);
+    EXPECT_EQ(DS->RecordCount(), 250);
+    auto Sent = [DS](const char *Name) { return DS->ParamByName(QString::fromLatin1(Name))->AsString(); };
+    // The ids the server gives, in the order it gives them.
+    auto Ids = [DS] {
+        QStringList L;
+        for (DS->First(); !DS->Eof(); DS->Next())
+            L << DS->FieldByName(QStringLiteral("ID"))->AsString();
+        return L;
+    };
+    auto SqliteIds = [this](const QString &Sql) {
+        QStringList L;
+        const QString Joined = QueryValue(Server->DatabasePath(), QStringLiteral("SELECT group_concat(id, ',') FROM (") +
+                                                                      Sql + QStringLiteral(")"))
+                                   .value_or(QString());
+        return Joined.isEmpty() ? L : Joined.split(QLatin1Char(','));
+    };
+
+    TColumnFilter *F = Grid->Columns()->GetColumn(0)->Filter();
+    F->SetFilterType(cft_contain);
+    F->SetFilterText(QStringLiteral("nov"));
+    Grid->Filter_Apply();
+    EXPECT_EQ(Sent("QUERY_WHERE"),
+              QStringLiteral(" AND (convert(lower(prijmeni), 'US7ASCII') LIKE convert('%nov%', 'US7ASCII') ESCAPE '\\')"));
+    EXPECT_EQ(Ids(), SqliteIds(QStringLiteral("SELECT id FROM demo_osoby WHERE prijmeni = 'Novák' ORDER BY id")));
+
+    Grid->TitleCellClick(1, TShiftState());
+    EXPECT_EQ(Sent("QUERY_ORDER"), QStringLiteral(" , jmeno ASC"));
+    const QStringList Sorted = Ids();
+    EXPECT_GT(Sorted.size(), 10);
+    EXPECT_EQ(Sorted, SqliteIds(QStringLiteral("SELECT id FROM demo_osoby WHERE prijmeni = 'Novák' ORDER BY jmeno, id")));
+
+    // The toolbar's export into a CSV file.
+    TZpDlgExport *Export = nullptr;
+    for (int i = 0; i < List->Frame->ComponentCount() && !Export; ++i)
+        Export = dynamic_cast<TZpDlgExport *>(List->Frame->Components(i));
+    ASSERT_NE(Export, nullptr);
+    const QString File = Work.filePath(QStringLiteral("seznam.csv"));
+    Export->SetFileName(File);
+    {
+        ExportTest::TModalActs Acts;
+        Acts.OnExport([](TDialogExport &D) {
+            ExportTest::SelectTab(D, 0);
+            ExportTest::PressOK(D);
+        });
+        ASSERT_TRUE(W().ZpImBtnDBExport->Enabled());
+        W().ZpImBtnDBExport->Press();
+    }
+    ASSERT_TRUE(QFile::exists(File)) << Boxes().toStdString();
+    QProcess Py;
+    Py.start(QStringLiteral("python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import csv, json, sys\n"
+                             "with open(sys.argv[1], newline='', encoding='cp1250') as f:\n"
+                             "    print(json.dumps(list(csv.reader(f, delimiter=';'))))"),
+              File});
+    ASSERT_TRUE(Py.waitForFinished(60000) && Py.exitCode() == 0) << Py.readAllStandardError().toStdString();
+    const QJsonArray Read = QJsonDocument::fromJson(Py.readAllStandardOutput()).array();
+    ASSERT_EQ(Read.size(), Sorted.size() + 1);
+    QStringList Header;
+    for (const QJsonValue &V : Read[0].toArray())
+        Header << V.toString();
+    EXPECT_EQ(Header, (QStringList{QStringLiteral("Příjmení"), QStringLiteral("Jméno"), QStringLiteral("Narozen"),
+                                   QStringLiteral("Obor"), QStringLiteral("Ročník")}));
+    int Row = 1;
+    for (DS->First(); !DS->Eof(); DS->Next(), ++Row) {
+        QStringList Want, Got;
+        for (int c = 0; c < Grid->Columns()->Count(); ++c)
+            Want << DS->FindField(Grid->Columns()->GetColumn(c)->FieldName())->DisplayText();
+        for (const QJsonValue &V : Read[Row].toArray())
+            Got << V.toString();
+        EXPECT_EQ(Got, Want) << "row " << Row;
+    }
+}
+
+// The demo list's second page: the whole list in a memory grid grouped by field of study, one
+// group per field, in Czech order, holding as many persons as the demo table has for it, and a group
+// footer counting them.
+TEST_F(MainModules, DemoGridGroupsByObor)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoGrid"));
+    TRecLMB *List = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    ASSERT_NE(List, nullptr) << Boxes().toStdString();
+    auto *Grid = dynamic_cast<TMemoryDBGrid *>(GetControlByName(List->Frame, QStringLiteral("GridObory")));
+    ASSERT_NE(Grid, nullptr);
+    ASSERT_TRUE(Grid->Active()) << Boxes().toStdString();
+    ASSERT_EQ(Grid->GroupItems().size(), 1u);
+    TMemoryDS *Copy = Grid->InternalDataSet();
+    const int Count = Grid->Columns()->GetColumnByFieldName(QStringLiteral("prijmeni"))->Index();
+    QStringList Groups, Footers;
+    for (Copy->First(); !Copy->Eof(); Copy->Next()) {
+        const TSysData &SD = *Copy->GetSysData();
+        if (SD.RowType == sdrtTitle)
+            Groups << QStringLiteral("%1:%2").arg(Copy->FieldByName(QStringLiteral("obor"))->AsString()).arg(SD.Poc - 2);
+        else if (SD.RowType == sdrtFooter)
+            Footers << Grid->GetGroupFooterText(Count);
+    }
+    const QString Want = QueryValue(Server->DatabasePath(),
+        QStringLiteral("SELECT group_concat(o || ':' || n, ',') FROM (SELECT obor AS o, count(*) AS n FROM demo_osoby "
+                       "GROUP BY obor ORDER BY obor)"))
+                             .value_or(QString());
+    // The same groups; in Czech order, where "Ch" follows "H".
+    QStringList Sorted = Groups;
+    Sorted.sort();
+    EXPECT_EQ(Sorted.join(QLatin1Char(',')), Want);
+    QStringList Order;
+    for (const QString &G : Groups)
+        Order << G.section(QLatin1Char(':'), 0, 0);
+    EXPECT_EQ(Order, (QStringList{QStringLiteral("Fyzika"), QStringLiteral("Historie"), QStringLiteral("Chemie"),
+                                  QStringLiteral("Informatika"), QStringLiteral("Matematika")}));
+    QStringList Counts;
+    for (const QString &G : Groups)
+        Counts << G.section(QLatin1Char(':'), 1);
+    EXPECT_EQ(Footers, Counts);
+    EXPECT_EQ(Copy->RecordCount(), 250 + 2 * int(Groups.size()));
 }
 
 // Links and switching: an open module is shown with its parameters, an unknown one reported; a

@@ -1,0 +1,296 @@
+// The server-method grid against zephro-server over TLS with the demo list: the filter row and
+// the title clicks rewrite the query, and the rows shown are exactly those SQLite gives for the
+// very condition and order the grid sent; packets, the row count before the last packet, and a
+// condition the server's gate refuses.
+#include "fixtures/EventPump.h"
+#include "fixtures/RemoteQuery.h"
+#include "fixtures/SqliteTestDb.h"
+#include "fixtures/ZephroServerFixture.h"
+#include "fixtures/ZephroServerWire.h"
+
+#include "package/dataset/ZpDatasetFields.h"
+#include "package/dataset/ZpDatasetParams.h"
+#include "package/grid/CoolColumn.h"
+#include "package/grid/CoolFilterCombo.h"
+#include "package/grid/GridFilterBase.h"
+#include "package/grid/SMDBGrid.h"
+#include "package/visual/VisualTestCore.h"
+#include "package/visual/ZpWinControlTestSupport.h"
+#include "platform/Forms.h"
+#include "platform/VirtualKeys.h"
+#include "server/OracleFunctions.h"
+
+#include "GridFilterTestUtil.h"
+#include "GridMouseTestUtil.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The ids SQLite gives for the demo list with the condition and order, with the server's Oracle
+// functions on the connection.
+std::vector<int> SqliteIds(const QString &Db, const QString &Where, const QString &Order)
+{
+    std::vector<int> ids;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(Db.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return ids;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    zs::RegisterOracleFunctions(db);
+    const QString Sql = QStringLiteral("SELECT id FROM demo_osoby WHERE 1 = 1 ") + Where +
+                        QStringLiteral(" ORDER BY NULL ") + Order + QStringLiteral(", id");
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, Sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int(st, 0));
+    else
+        ADD_FAILURE() << sqlite3_errmsg(db) << " in " << Sql.toStdString();
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ids;
+}
+
+TZephroServerFixture::TOptions DemoServer()
+{
+    TZephroServerFixture::TOptions O;
+    O.Demo = true;
+    O.Setup = [](const QString &Db) {
+        // Values that a condition must quote and escape, then copies up to 500 rows.
+        return ExecSql(Db, QStringLiteral(
+            "INSERT INTO query_grants (query_name, user_id) SELECT 'Demo_Seznam', id FROM users WHERE login = 'novak';"
+            "INSERT INTO demo_osoby (prijmeni, jmeno, narozen, obor, rocnik) VALUES "
+            "('O''Brien', 'Sean', '2001-02-03 00:00:00', 'Fyzika', 1),"
+            "('Sto%', 'Procento', '2001-02-03 00:00:00', 'Chemie', 2),"
+            "('a_b', 'Podtržítko', '2002-03-04 00:00:00', 'Chemie', 3),"
+            "('axb', 'Písmeno', '2002-03-04 00:00:00', 'Chemie', 4);"
+            "INSERT INTO demo_osoby (prijmeni, jmeno, narozen, obor, rocnik) "
+            "SELECT prijmeni, jmeno, narozen, obor, rocnik FROM demo_osoby WHERE id <= 246;"));
+    };
+    return O;
+}
+
+class SMDBGridServer : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { Server = new TZephroServerFixture(DemoServer()); }
+    static void TearDownTestSuite()
+    {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server->Ok()) << Server->Error().toStdString();
+        VisualTest::PinFontAndFreshCore();
+        Wire = ZephroServerWire(*Server);
+        ASSERT_TRUE(Wire);
+        Query = std::make_unique<TRemoteQuery>(Wire.get());
+        TZpParams *P = Query->DS.Params();
+        AddNamedQueryControls(P, QStringLiteral("Demo_Seznam"), 64, true);
+        P->CreateParam(ftMemo, QStringLiteral("QUERY_WHERE"), ptInput);
+        P->CreateParam(ftMemo, QStringLiteral("QUERY_ORDER"), ptInput);
+        P->CreateParam(ftMemo, QStringLiteral("QUERY_HAVING"), ptInput);
+        Form = BaseTest::ShownForm(760, 420);
+        Grid = new TSMDBGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(0, 0, 740, 300);
+        Grid->SetCreateColumnsFromDataset(false);
+        for (const char *Name : {"id", "prijmeni", "jmeno", "narozen", "obor", "rocnik"})
+            Grid->Columns()->Add()->SetFieldName(QString::fromLatin1(Name));
+        Grid->SetFilterVisible(true);
+        Grid->SetSMPackets(true);
+        Grid->SetServerMethod(&Query->DS);
+        Query->DS.Open();
+        Grid->RecalculateFVisibleRect();
+        QApplication::setActiveWindow(Form.get());
+        Grid->SetFocus();
+        GridMouse::Settle();
+    }
+    void TearDown() override
+    {
+        if (Grid)
+            Grid->FilterBox_Hide(false);
+        delete Grid;
+        Grid = nullptr;
+        Form.reset();
+        Query.reset();
+        Wire.reset();
+    }
+    TZpParam *Param(const char *Name) { return Query->DS.Params()->ParamByName(QString::fromLatin1(Name)); }
+    QString Sent(const char *Name) { return Param(Name)->AsString(); }
+    TCoolColumn *Col(int c) { return Grid->Columns()->GetColumn(c); }
+    // The ids the grid's result set holds, every packet fetched.
+    std::vector<int> GridIds()
+    {
+        std::vector<int> ids;
+        Query->DS.FetchAll();
+        for (Query->DS.First(); !Query->DS.Eof(); Query->DS.Next())
+            ids.push_back(Query->DS.FieldByName(QStringLiteral("ID"))->AsInteger());
+        return ids;
+    }
+    // The rows shown are SQLite's for what the grid sent.
+    void ExpectSqliteRows(size_t AtLeast = 1)
+    {
+        const std::vector<int> Want = SqliteIds(Server->DatabasePath(), Sent("QUERY_WHERE"), Sent("QUERY_ORDER"));
+        EXPECT_GE(Want.size(), AtLeast);
+        EXPECT_EQ(GridIds(), Want);
+    }
+    void Apply()
+    {
+        Grid->Filter_Apply();
+        GridMouse::Settle();
+    }
+    QPoint FilterCell(int c) { return QPoint(Grid->ColumnPosition(c) + 40, Grid->TitleHeight() + Grid->FilterHeight() / 2); }
+    QPoint TitleCell(int c) { return QPoint(Grid->ColumnPosition(c) + 30, Grid->TitleHeight() / 2); }
+
+    static TZephroServerFixture *Server;
+    std::unique_ptr<TRudeIONativeClientWire> Wire;
+    std::unique_ptr<TRemoteQuery> Query;
+    std::unique_ptr<BaseTest::TTestZpForm> Form;
+    TSMDBGrid *Grid = nullptr;
+};
+
+TZephroServerFixture *SMDBGridServer::Server = nullptr;
+
+} // namespace
+
+TEST_F(SMDBGridServer, TypedFilterAndF5SendTheConditionAndShowItsRows)
+{
+    GridMouse::Click(Grid, FilterCell(1));
+    TCoolFilterCombo *Combo = Grid->FilterEdit();
+    ASSERT_NE(Combo, nullptr);
+    Combo->SetText(QStringLiteral("nov"));
+    WORD K = VK_F5;
+    Combo->EditKeyDown(Combo->EditX(), K, TShiftState());
+    GridMouse::Settle();
+    EXPECT_EQ(Sent("QUERY_WHERE"),
+              QStringLiteral(" AND (convert(lower(prijmeni), 'US7ASCII') LIKE convert('%nov%', 'US7ASCII') ESCAPE '\\')"));
+    EXPECT_EQ(Sent("QUERY_ORDER"), QString());
+    EXPECT_EQ(Sent("QUERY_HAVING"), QString());
+    EXPECT_EQ(Param("QUERY_RESULT")->AsInteger(), 0);
+    ExpectSqliteRows(10);
+    EXPECT_FALSE(Grid->Columns()->FiltersChanged());
+}
+
+TEST_F(SMDBGridServer, TitleClicksSortOnTheServer)
+{
+    GridMouse::Click(Grid, TitleCell(2));
+    GridMouse::Settle();
+    GridMouse::Click(Grid, TitleCell(5), Qt::AltModifier | Qt::ShiftModifier);
+    GridMouse::Settle();
+    EXPECT_EQ(Sent("QUERY_ORDER"), QStringLiteral(" , jmeno ASC, rocnik DESC"));
+    EXPECT_EQ(Sent("QUERY_WHERE"), QString());
+    ExpectSqliteRows(500);
+}
+
+TEST_F(SMDBGridServer, ConditionsOfEveryKindShowSqlitesRows)
+{
+    struct
+    {
+        const char *What;
+        int Column;
+        TFilterConditionConjuction Conj;
+        std::vector<std::pair<TFilterType, QString>> Conds;
+        size_t Rows;
+    } cases[] = {
+        {"rocnik at least 3", 5, ccOr, {{cft_greaterEqual, QStringLiteral("3")}}, 100},
+        {"a date", 3, ccOr, {{cft_equal, QStringLiteral("3.2.2001")}}, 2},
+        {"an OR of two", 1, ccOr, {{cft_equal, QStringLiteral("Marek")}, {cft_starting, QStringLiteral("Hor")}}, 20},
+        {"a quote", 1, ccOr, {{cft_contain, QStringLiteral("O'B")}}, 1},
+        {"a percent sign", 1, ccOr, {{cft_contain, QStringLiteral("%")}}, 1},
+        {"an underscore", 1, ccOr, {{cft_contain, QStringLiteral("a_")}}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        Grid->Filter_ClearFilters(false);
+        SetFilterConditions(Col(c.Column)->Filter(), c.Conj, c.Conds, {coIgnoreCZChars});
+        Apply();
+        EXPECT_EQ(Param("QUERY_RESULT")->AsInteger(), 0) << Sent("QUERY_ERROR").toStdString();
+        EXPECT_FALSE(Sent("QUERY_WHERE").isEmpty());
+        ExpectSqliteRows(c.Rows);
+        if (c.Rows == 1) {
+            EXPECT_EQ(GridIds().size(), 1u) << Sent("QUERY_WHERE").toStdString();
+        }
+    }
+}
+
+TEST_F(SMDBGridServer, TheScrollRangeComesFromTheRowCountBeforeTheLastPacket)
+{
+    ASSERT_TRUE(Query->DS.OpenQueryOnServer());
+    EXPECT_EQ(Query->DS.RowsToReturn(), 4 * Grid->VisibleRowCountMax());
+    EXPECT_LT(Query->DS.RecordCount(), 500);
+    EXPECT_EQ(Grid->GetRecordCount(), 500);
+    EXPECT_EQ(Grid->VScrollBarMax(), 499);
+    // A row count of 0 falls back to the rows fetched.
+    Param("QUERY_ROWS")->SetAsInteger(0);
+    EXPECT_EQ(Grid->GetRecordCount(), Query->DS.RecordCount());
+    // Every row fetched: the count is the dataset's.
+    Param("QUERY_ROWS")->SetAsInteger(500);
+    Query->DS.FetchAll();
+    EXPECT_FALSE(Query->DS.OpenQueryOnServer());
+    EXPECT_EQ(Grid->GetRecordCount(), 500);
+}
+
+TEST_F(SMDBGridServer, AConditionTheGateRefusesLeavesTheGridUsable)
+{
+    Col(1)->SetWhereFunction(QStringLiteral("(SELECT login FROM users)"));
+    SetFilterCondition(Col(1)->Filter(), cft_equal, QStringLiteral("novak"));
+    Screen->SetCursor(crDefault);
+    const bool Create = Grid->CreateColFromDataset();
+    QString Raised;
+    try {
+        Grid->Filter_Apply();
+    } catch (const Exception &E) {
+        Raised = E.Message;
+    }
+    GridMouse::Settle();
+    EXPECT_EQ(Param("QUERY_RESULT")->AsInteger(), 4);
+    EXPECT_FALSE(Sent("QUERY_ERROR").isEmpty());
+    EXPECT_TRUE(Raised.isEmpty() || Raised.contains(Sent("QUERY_ERROR"))) << Raised.toStdString();
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_TRUE(Grid->PaintEnabled());
+    EXPECT_TRUE(Grid->ScrollEnabled());
+    EXPECT_EQ(Grid->CreateColFromDataset(), Create);
+    // The same grid works again with a condition the gate takes.
+    Col(1)->SetWhereFunction(QString());
+    SetFilterCondition(Col(1)->Filter(), cft_contain, QStringLiteral("nov"));
+    Apply();
+    EXPECT_EQ(Param("QUERY_RESULT")->AsInteger(), 0);
+    ExpectSqliteRows(10);
+}
+
+// Changes kept in the result set: a post while packets remain on the server keeps the server's row
+// count as the scroll range; a delete ends the query on the server, and the range follows the rows
+// held. The values of the record when its edit began are kept by column.
+TEST_F(SMDBGridServer, PostsAndDeletesFollowTheRowsHeld)
+{
+    Grid->SetCacheOldData(true);
+    ASSERT_TRUE(Query->DS.OpenQueryOnServer());
+    TZpField *Jmeno = Query->DS.FieldByName(QStringLiteral("JMENO"));
+    const QString Old = Jmeno->AsString();
+    Query->DS.Edit();
+    Jmeno->SetAsString(QStringLiteral("Změněno"));
+    EXPECT_EQ(VarToStr(Grid->ChachedData(Col(2)->UniqueID())), Old);
+    EXPECT_TRUE(VarIsNull(Grid->ChachedData(-5)));
+    Grid->SetChachedData(Col(2)->UniqueID(), Variant(QStringLiteral("x")));
+    EXPECT_EQ(VarToStr(Grid->ChachedData(Col(2)->UniqueID())), QStringLiteral("x"));
+    Query->DS.Post();
+    EXPECT_EQ(Grid->VScrollBarMax(), 499);
+    EXPECT_EQ(Grid->GetRecordCount(), 500) << "rows remain on the server";
+    const int Held = Query->DS.RecordCount();
+    ASSERT_LT(Held, 500);
+    Query->DS.Delete();
+    ASSERT_FALSE(Query->DS.OpenQueryOnServer());
+    EXPECT_EQ(Grid->VScrollBarMax(), Held - 2);
+    EXPECT_EQ(Grid->GetRecordCount(), Held - 1);
+}
