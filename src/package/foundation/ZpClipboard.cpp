@@ -195,23 +195,50 @@ QString TZpClipboardWriter::HTMLClipboardBody(const QString &HTMLText, const QSt
     return BodyHead(CSSText) + HTMLText + BodyTail;
 }
 
+namespace {
+
+// The HTML document of a fragment in UTF-8: the body's head, the fragment and its tail, each
+// converted once (a copied table's fragment runs to megabytes).
+struct THTMLParts
+{
+    QByteArray Head, Fragment, Tail;
+    THTMLParts(const QString &HTMLText, const QString &CSSText)
+        : Head(BodyHead(CSSText).toUtf8()), Fragment(HTMLText.toUtf8()), Tail(BodyTail.toUtf8())
+    {
+    }
+    QByteArray Joined(const QByteArray &Header) const
+    {
+        QByteArray Doc;
+        Doc.reserve(Header.size() + Head.size() + Fragment.size() + Tail.size() + 1);
+        Doc += Header;
+        Doc += Head;
+        Doc += Fragment;
+        Doc += Tail;
+        return Doc;
+    }
+    // The clipboard's HTML Format: the header with the offsets, then the document, 0-terminated.
+    QByteArray WithHeader() const
+    {
+        QByteArray header(HTMLHeader);
+        const qsizetype startHTML = header.size();
+        const qsizetype startFragment = startHTML + Head.size();
+        const qsizetype endFragment = startFragment + Fragment.size();
+        const qsizetype endHTML = endFragment + Tail.size();
+        header.replace("9999999991", Digits10(startHTML));
+        header.replace("9999999992", Digits10(endHTML));
+        header.replace("9999999993", Digits10(startFragment));
+        header.replace("9999999994", Digits10(endFragment));
+        QByteArray doc = Joined(header);
+        doc.append('\0');
+        return doc;
+    }
+};
+
+} // namespace
+
 QByteArray TZpClipboardWriter::FormatHTMLClipboardHeader(const QString &HTMLText, const QString &CSSText)
 {
-    QByteArray header(HTMLHeader);
-    const QByteArray head = BodyHead(CSSText).toUtf8();
-    const QByteArray fragment = HTMLText.toUtf8();
-    const QByteArray tail = BodyTail.toUtf8();
-    const qsizetype startHTML = header.size();
-    const qsizetype startFragment = startHTML + head.size();
-    const qsizetype endFragment = startFragment + fragment.size();
-    const qsizetype endHTML = endFragment + tail.size();
-    header.replace("9999999991", Digits10(startHTML));
-    header.replace("9999999992", Digits10(endHTML));
-    header.replace("9999999993", Digits10(startFragment));
-    header.replace("9999999994", Digits10(endFragment));
-    QByteArray doc = header + head + fragment + tail;
-    doc.append('\0');
-    return doc;
+    return THTMLParts(HTMLText, CSSText).WithHeader();
 }
 
 void TZpClipboardWriter::SetTEXT(const QString &TXTStr)
@@ -221,8 +248,9 @@ void TZpClipboardWriter::SetTEXT(const QString &TXTStr)
 
 void TZpClipboardWriter::SetHTML(const QString &HTMStr)
 {
-    Add(ZpMimeHTMLFormat, FormatHTMLClipboardHeader(HTMStr, QString()));
-    Add(ZpMimeHTML, HTMLClipboardBody(HTMStr, QString()).toUtf8());
+    const THTMLParts Parts(HTMStr, QString());
+    Add(ZpMimeHTMLFormat, Parts.WithHeader());
+    Add(ZpMimeHTML, Parts.Joined(QByteArray()));
     Add(ZpMimeText, HTMStr.toUtf8());
 }
 
@@ -230,8 +258,9 @@ void TZpClipboardWriter::SetTable(const QString &ColRowStr, const QString &HTMSt
                                   const QString &TSVStr, const QString &CSVStr)
 {
     Add(ZpMimeColumnsRows, Unicode2Raw(ColRowStr));
-    Add(ZpMimeHTMLFormat, FormatHTMLClipboardHeader(HTMStr, CSSStr));
-    Add(ZpMimeHTML, HTMLClipboardBody(HTMStr, CSSStr).toUtf8());
+    const THTMLParts Parts(HTMStr, CSSStr);
+    Add(ZpMimeHTMLFormat, Parts.WithHeader());
+    Add(ZpMimeHTML, Parts.Joined(QByteArray()));
     Add(ZpMimeText, TSVStr.toUtf8());
     Add(ZpMimeTSV, Ansi2Raw(TSVStr));
     Add(ZpMimeCSV, Ansi2Raw(CSVStr));

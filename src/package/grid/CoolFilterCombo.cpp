@@ -13,6 +13,7 @@
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpImageList.h"
 #include "platform/Controls.h"
+#include "platform/Exceptions.h"
 #include "platform/Messages.h"
 #include "platform/VirtualKeys.h"
 
@@ -360,11 +361,15 @@ void TCoolFilterCombo::DoSelect()
         return;
     const int Idx = ItemIndex();
     const int ID = Idx >= 0 ? ComboItemIDOf(Items()->Objects(Idx)) : -9;
-    F->SetComboItemIDFor(FConditionIndex, ID);
-    if (FConditionIndex < 0 && F->GetFilterType() == cft_custom && ID != -1 && ID != -2) {
-        // A custom filter from the history: the grid opens its dialog once this handler ended.
+    // A custom entry makes the column a new filter, whose notices drop this combo's column.
+    TCoolColumn *Column = FColumn;
+    FSelecting = true;
+    TryFinally([&] { F->SetComboItemIDFor(FConditionIndex, ID); }, [&] { FSelecting = false; });
+    if (FConditionIndex < 0 && Column->Filter()->GetFilterType() == cft_custom && ID != -1 && ID != -2) {
+        // A custom filter from the history: the grid closes this combo and opens its dialog once
+        // this handler ended.
         if (TCustomCoolDBGridImp *G = GridParent(); G && G->HandleAllocated())
-            PostMessage(G->Handle(), cMsgOpenCustomFilterDlg, WPARAM(FColumn), 0);
+            PostMessage(G->Handle(), cMsgOpenCustomFilterDlg, WPARAM(Column), 0);
         return;
     }
     if (After)
@@ -398,9 +403,14 @@ void TCoolFilterCombo::DoMeasureList(TCoolListBox *Control, int &Width)
     Width = 0;
     TCustomCoolDBGridImp *G = GridParent();
     const int Ico = G ? G->ListboxIcoWidth() : GetDPIpix(17);
-    // Measured in the list's font (its canvas exists only while it draws).
-    const QFontMetrics M = Control ? Control->fontMetrics() : fontMetrics();
     TColumnFilter *F = Filter();
+    // Measured in the font the filter draws the entries in: the core font of its column's DPI.
+    TFont Font;
+    if (Control)
+        Font.Assign(Control->Font());
+    if (TZpDPIInfo *D = GetZpCore()->GetDPIInfo(FColumn ? static_cast<TObject *>(FColumn) : this))
+        D->SetFontToCoreFont(&Font);
+    const QFontMetrics &M = Font.Metrics();
     TZpImageList *Il = nullptr;
     if (TZpDPIInfo *D = GetDPIInfo())
         Il = D->GetCoreZpImageList(ilt16, false);

@@ -33,6 +33,9 @@ public:
     void UpdateValidState();
     TFieldDataKind GetFilterDataKind();
     void DoSelect() override;
+    // While a list entry is taken over: the filter it changes may become custom (the column then
+    // makes a new filter), and the combo must outlive that; the grid closes it afterwards.
+    bool Selecting() const { return FSelecting; }
 
     TCoolFilterComboTABEvent OnTABEvent;
     TCoolFilterComboEvent OnFilterCloseEvent;
@@ -66,4 +69,5 @@ private:
     TCoolColumn *FColumn = nullptr;
     int FConditionIndex = -1;
     bool FBusy = true;
+    bool FSelecting = false;
 };

@@ -20,6 +20,7 @@
 #include "platform/ScrollBars.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -37,14 +38,14 @@ private:
     TCursor FOld;
 };
 
-// The red, green and blue bytes of the colour as upper-case hex digits, appended to S.
-void AppendRRGGBB(QString &S, TColor C)
+// The red, green and blue bytes of the colour as six upper-case hex digits, written at Out.
+void PutRRGGBB(char16_t *Out, TColor C)
 {
     static const char16_t Digits[] = u"0123456789ABCDEF";
     const TColor R = ColorToRGB(C);
     for (const int V : {int(GetRValue(R)), int(GetGValue(R)), int(GetBValue(R))}) {
-        S += QChar(Digits[V >> 4]);
-        S += QChar(Digits[V & 15]);
+        *Out++ = Digits[V >> 4];
+        *Out++ = Digits[V & 15];
     }
 }
 
@@ -273,11 +274,11 @@ void TCustomCoolDBGridImp::AppendCopyCellColours(QString &S, TCoolColumn *Column
     TCellState State;
     GetCellInfo(true, TPoint(0, 0), false, true, Column, ColumnIdx, false, RowSel, DrawState, Bits, DPercent, Font,
         Info, cf2, State);
-    S += u"color:#";
-    AppendRRGGBB(S, Font);
-    S += u";background:#";
-    AppendRRGGBB(S, Info.brush_color);
-    S += u';';
+    // One append a cell: a copy appends this for every copied cell.
+    char16_t Text[] = u"color:#RRGGBB;background:#RRGGBB;";
+    PutRRGGBB(Text + 7, Font);
+    PutRRGGBB(Text + 26, Info.brush_color);
+    S.append(reinterpret_cast<const QChar *>(Text), qsizetype(std::size(Text)) - 1);
 }
 
 void TCustomCoolDBGridImp::Select_CopyToClipBoard(TClipFormat Format, bool ActualRowOnly, bool WithHeader)
@@ -303,7 +304,7 @@ void TCustomCoolDBGridImp::Select_CopyToClipBoard(TClipFormat Format, bool Actua
             Cols.push_back(i);
     }
     const QString CRLF = QStringLiteral("\r\n");
-    QString ColGroup, Head, Body, TSV, CSV;
+    QString ColGroup, Head, Table, TSV, CSV;
     QStringList RowList, ColList;
     int TableWidth = 0;
     for (int i : Cols) {
@@ -326,15 +327,23 @@ void TCustomCoolDBGridImp::Select_CopyToClipBoard(TClipFormat Format, bool Actua
     }
     int Copied = 0;
     // Each row is appended in place (the texts of many thousand rows are built at once).
-    std::vector<QString> Widths, Formats;
-    for (int i : Cols) {
-        Widths.push_back(QString::number(Col(i)->Width()));
-        Formats.push_back(CopyCellFormat(Col(i)));
-    }
+    // What every cell of a column starts with: its width and number format.
+    std::vector<QString> CellHeads;
+    for (int i : Cols)
+        CellHeads.push_back(QStringLiteral("<td width=%1 style='").arg(Col(i)->Width()) + CopyCellFormat(Col(i)));
     const qsizetype Expected = qsizetype(FBookmarks->Count() + 1) * qsizetype(Cols.size());
     CSV.reserve(Expected * 16);
     TSV.reserve(Expected * 16);
-    Body.reserve(Expected * 110);
+    // The rows go straight into the table after its head (the body runs to megabytes).
+    QString &Body = Table;
+    Body.reserve(Expected * 110 + ColGroup.size() + Head.size() + 256);
+    Body += CRLF;
+    Body += QStringLiteral("    <table border=0 cellpadding=0 cellspacing=0 width=%1>").arg(TableWidth);
+    Body += CRLF;
+    Body += ColGroup;
+    Body += Head;
+    Body += u"      <tbody>";
+    Body += CRLF;
     auto CopyRow = [&] {
         Body += u"        <tr>";
         for (size_t k = 0; k < Cols.size(); ++k) {
@@ -349,10 +358,7 @@ void TCustomCoolDBGridImp::Select_CopyToClipBoard(TClipFormat Format, bool Actua
                 TSV += Str2TSVField(T);
             else
                 TSV += T;
-            Body += u"<td width=";
-            Body += Widths[k];
-            Body += u" style='";
-            Body += Formats[k];
+            Body += CellHeads[k];
             AppendCopyCellColours(Body, C, Cols[k]);
             Body += u"'>";
             if (C->ColumnDataType() == cdtColor) {
@@ -403,10 +409,10 @@ void TCustomCoolDBGridImp::Select_CopyToClipBoard(TClipFormat Format, bool Actua
             InternalEnablePaint(true);
             DS->EnableControls();
         });
-    const QString Table = CRLF +
-                          QStringLiteral("    <table border=0 cellpadding=0 cellspacing=0 width=%1>").arg(TableWidth) +
-                          CRLF + ColGroup + Head + QStringLiteral("      <tbody>") + CRLF + Body +
-                          QStringLiteral("      </tbody>") + CRLF + QStringLiteral("    </table>") + CRLF;
+    Table += u"      </tbody>";
+    Table += CRLF;
+    Table += u"    </table>";
+    Table += CRLF;
     const QString List = (Copied > 1 ? ColList : RowList).join(CRLF);
     if (Format == cfExcel) {
         TZpClipboardWriter W;

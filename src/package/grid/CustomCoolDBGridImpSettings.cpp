@@ -87,7 +87,9 @@ void TCustomCoolDBGridImp::EventProcColumnsOnFiltersChanged(TObject *, bool Fiel
     if (FFilterEdit) {
         FFilterEdit->UpdateValidState();
         FFilterEdit->Invalidate();
-        if (FFilterEdit->Column() && FFilterEdit->Column()->Filter()->GetFilterType() == cft_custom)
+        // Not while the combo takes over a list entry: it is closed by the message it posts.
+        if (FFilterEdit->Column() && FFilterEdit->Column()->Filter()->GetFilterType() == cft_custom &&
+            !FFilterEdit->Selecting())
             FilterBox_Hide(false);
     }
     UpdateColumnColor(PaintEnabled() && HandleAllocated());

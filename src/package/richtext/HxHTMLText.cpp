@@ -300,9 +300,11 @@ void TTextString::DecodeValue()
                                                          false));
         return FStyleList.back().get();
     };
+    // The accelerator and tab styles only when the text has one (most texts have neither).
     TStyleObj *normal = make(false, 1);
-    TStyleObj *accel = make(true, 1);
-    TStyleObj *tab = make(false, 8);
+    TStyleObj *accelStyle = nullptr, *tabStyle = nullptr;
+    const auto accel = [&] { return accelStyle ? accelStyle : (accelStyle = make(true, 1)); };
+    const auto tab = [&] { return tabStyle ? tabStyle : (tabStyle = make(false, 8)); };
 
     const QString &src = FValue;
     const int n = int(src.size());
@@ -325,7 +327,7 @@ void TTextString::DecodeValue()
             if (i + 1 < n && src[i + 1] == QLatin1Char('\r'))
                 ++i;
         } else if (c == QLatin1Char('\t')) {
-            add(QLatin1Char(' '), tab);
+            add(QLatin1Char(' '), tab());
         } else if (c == QLatin1Char('&') && FShowAccelChar) {
             if (i + 1 >= n)
                 break;
@@ -333,7 +335,7 @@ void TTextString::DecodeValue()
             if (nc == QLatin1Char('&')) {
                 add(nc, normal);
             } else {
-                add(nc, accel);
+                add(nc, accel());
                 FAccelatorList += QString(nc).toUpper();
             }
         } else {

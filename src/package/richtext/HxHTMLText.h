@@ -36,6 +36,8 @@ public:
     const TTextMetric &TextMetric() const { return FTM; }
 
     TTextMetric FTM;
+    // The measuring metrics of the font, found once per style (the layout's cache).
+    mutable const QFontMetrics *FMeasureMetrics = nullptr;
     int FMultiply;
     int FEllipsisWidth = 0;
     int FListOdsazeniSize = 0;
@@ -293,7 +295,6 @@ private:
     int FCompileCount = 0;
     mutable TKeptDrawing FKeptDrawing;
     std::unordered_map<uint64_t, int> FExtentCache; // text run [from, to] -> width
-    std::unordered_map<const TStyleObj *, const QFontMetrics *> FMetricsCache;
 };
 
 // Markup (the HTML subset of captions, hints and messages).

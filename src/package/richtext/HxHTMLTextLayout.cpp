@@ -40,12 +40,34 @@ void PutStyleFont(TFont *F, const TStyleObj *s)
 }
 
 // Metrics of a style's font as the measuring canvas makes it; fonts are few, so they are kept.
+// Every new text object asks once per style: the key is compared as it is, never spelled out.
+struct THxMetricsKey
+{
+    QString Name;
+    int Style = 0;
+    int Height = 0;
+    double RelSize = 1.0;
+    bool operator==(const THxMetricsKey &O) const
+    {
+        return Style == O.Style && Height == O.Height && RelSize == O.RelSize && Name == O.Name;
+    }
+};
+
+struct THxMetricsKeyHash
+{
+    size_t operator()(const THxMetricsKey &K) const
+    {
+        size_t h = qHash(K.Name);
+        for (const size_t v : {size_t(unsigned(K.Style)), size_t(unsigned(K.Height)), std::hash<double>()(K.RelSize)})
+            h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+        return h;
+    }
+};
+
 const QFontMetrics &HxStyleMetrics(const TStyleObj *s)
 {
-    static std::unordered_map<QString, std::unique_ptr<QFontMetrics>> cache;
-    const QString key = s->FXFontName + QChar('|') + QString::number(int(s->FXFontStyle.ToInt())) + QChar('|') +
-                        QString::number(s->FXFontHeight) + QChar('|') + QString::number(s->FXRelFontSize, 'g', 17);
-    auto &m = cache[key];
+    static std::unordered_map<THxMetricsKey, std::unique_ptr<QFontMetrics>, THxMetricsKeyHash> cache;
+    auto &m = cache[THxMetricsKey{s->FXFontName, int(s->FXFontStyle.ToInt()), s->FXFontHeight, s->FXRelFontSize}];
     if (!m) {
         TCanvas *C = HxMeasureCanvas();
         PutStyleFont(C->Font(), s);
@@ -133,10 +155,9 @@ private:
 
     const QFontMetrics &Metrics(const TStyleObj *s)
     {
-        auto &m = O.FMetricsCache[s];
-        if (!m)
-            m = &HxStyleMetrics(s);
-        return *m;
+        if (!s->FMeasureMetrics)
+            s->FMeasureMetrics = &HxStyleMetrics(s);
+        return *s->FMeasureMetrics;
     }
     TStyleObj *StyleAt(int i) const
     {
@@ -556,7 +577,6 @@ void THTMLTextString::Prepare(bool MustBeDone)
     ClearStyleList();
     FAccelatorList.clear();
     FExtentCache.clear();
-    FMetricsCache.clear();
     DecodeValue();
     BuildStyleLenIdx();
     DetectBreaks();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <list>
 #include <unordered_map>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -305,9 +306,12 @@ bool AppendRuns(const QImage &Img, const QRect &Area, TKey &Key)
 // TEntry::Changes).
 std::vector<std::uint32_t> ChangedPixels(const QImage &Img, const QRect &Area, const TKey &Key, std::size_t At)
 {
-    std::vector<std::uint32_t> Out;
     const int W = Area.width();
     std::vector<std::uint32_t> Before(std::size_t(std::max(W, 0)));
+    // The changed span of each row first, so that the result is made at its size at once.
+    std::vector<std::pair<int, int>> Spans;
+    Spans.reserve(std::size_t(std::max(Area.height(), 0)));
+    std::size_t Size = 0;
     std::uint32_t Value = 0, Left = 0;
     for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
         for (int X = 0; X < W;) {
@@ -327,11 +331,21 @@ std::vector<std::uint32_t> ChangedPixels(const QImage &Img, const QRect &Area, c
             ++First;
         while (Last >= First && P[Last] == Before[std::size_t(Last)])
             --Last;
-        const int n = Last - First + 1;
-        Out.push_back(std::uint32_t(First < W ? First : 0));
-        Out.push_back(std::uint32_t(std::max(n, 0)));
-        if (n > 0)
+        const int n = std::max(Last - First + 1, 0);
+        Spans.emplace_back(First < W ? First : 0, n);
+        Size += 2 + std::size_t(n);
+    }
+    std::vector<std::uint32_t> Out;
+    Out.reserve(Size);
+    int Y = Area.top();
+    for (const auto &[First, n] : Spans) {
+        Out.push_back(std::uint32_t(First));
+        Out.push_back(std::uint32_t(n));
+        if (n > 0) {
+            const std::uint32_t *P = PixelRow(Img, Y, Area.left());
             Out.insert(Out.end(), P + First, P + First + n);
+        }
+        ++Y;
     }
     return Out;
 }

@@ -122,6 +122,27 @@ void TZpMenuStyler::SetZoom(int M, int D)
     FMenuItemMaxHeight = M * 60 / D;
 }
 
+TObject *TZpMenuStyler::DPISource()
+{
+    if (!FMenu)
+        return this;
+    // The owners, not the pop-up component: a menu shared by controls keeps that pointer after
+    // the control that last opened it is gone.
+    for (TComponent *O = FMenu->Owner(); O; O = O->Owner())
+        if (auto *C = dynamic_cast<TControl *>(O))
+            return C;
+    return this;
+}
+
+TZpDPIInfo *TZpMenuStyler::FollowDPI()
+{
+    TObject *Source = DPISource();
+    TZpDPIInfo *Dpi = GetZpCore()->GetDPIInfo(Source);
+    if (Source != this && Dpi && FZoomM != Dpi->GetDPIActual())
+        SetZoom(Dpi->GetDPIActual(), 96);
+    return Dpi;
+}
+
 bool TZpMenuStyler::ISMainMenuItem(const TMenuItem *MenuItem) const
 {
     if (!MenuItem || !MenuItem->Parent())
@@ -140,13 +161,14 @@ void TZpMenuStyler::DoMeasureMenuItem(TObject *Sender, TCanvas *ACanvas, int &Wi
     auto *Item = dynamic_cast<TMenuItem *>(Sender);
     if (!Item || !ACanvas)
         return;
-    TZpDPIInfo *Dpi = GetZpCore()->GetDPIInfo(this);
+    TZpDPIInfo *Dpi = FollowDPI();
+    TObject *Source = DPISource();
     Dpi->SetFontToCoreFont(ACanvas->Font());
     const TZpImageList *IL = Dpi->GetCoreZpImageList(ilt16, false);
     const int ILWidth = IL ? IL->Width() : 0, ILHeight = IL ? IL->Height() : 0;
     const int Margins = 2 * FMenuMarginTopBottom;
     const auto Measure = [&](const QString &Text, const TTextFormat &Format, TRect R) {
-        ::TextRect(this, ACanvas, R, Text, Format, true);
+        ::TextRect(Source, ACanvas, R, Text, Format, true);
         return R;
     };
     const auto Grow = [&](const TRect &Needed) { Height = std::max(Height, Needed.Height() + Margins); };
@@ -211,6 +233,7 @@ void TZpMenuStyler::DoDrawMenuItem(TObject *Sender, TCanvas *ACanvas, TRect ARec
     auto *Item = dynamic_cast<TMenuItem *>(Sender);
     if (!Item || !ACanvas)
         return;
+    TZpDPIInfo *Dpi = FollowDPI();
     const QString Caption = Item->Caption();
     if (IsTitle(Caption)) {
         PaintBoxFadeOneColor(ACanvas, ARect, cTitleColor, 0, fdHorizontal, 10);
@@ -219,10 +242,9 @@ void TZpMenuStyler::DoDrawMenuItem(TObject *Sender, TCanvas *ACanvas, TRect ARec
         ACanvas->Brush()->SetStyle(bsClear);
         TRect R = ARect;
         R.Inflate(FMenuMarginRight, FMenuMarginTopBottom);
-        ::TextRect(this, ACanvas, R, QStringLiteral("<b><font color=White>") + TitleText(Caption), FTitleDraw, true);
+        ::TextRect(DPISource(), ACanvas, R, QStringLiteral("<b><font color=White>") + TitleText(Caption), FTitleDraw, true);
         return;
     }
-    TZpDPIInfo *Dpi = GetZpCore()->GetDPIInfo(this);
     const TZpImageList *IL = Dpi->GetCoreZpImageList(ilt16, false);
     const int ILWidth = IL ? IL->Width() : 0;
     const bool Bar = ISMainMenuItem(Item);
@@ -256,7 +278,8 @@ void TZpMenuStyler::DoDrawMenuItem(TObject *Sender, TCanvas *ACanvas, TRect ARec
 void TZpMenuStyler::DrawPopupItem(TMenuItem *Item, TCanvas *ACanvas, const TRect &ARect, bool Enabled)
 {
     TRect R0 = ARect;
-    TZpDPIInfo *Dpi = GetZpCore()->GetDPIInfo(this);
+    TObject *Source = DPISource();
+    TZpDPIInfo *Dpi = GetZpCore()->GetDPIInfo(Source);
     const TZpImageList *IL = Dpi->GetCoreZpImageList(ilt16, false);
     const int ILWidth = IL ? IL->Width() : 0;
     if (Item->HasBitmap()) {
@@ -298,21 +321,21 @@ void TZpMenuStyler::DrawPopupItem(TMenuItem *Item, TCanvas *ACanvas, const TRect
     const QString Short = ShortCutText(Item);
     if (!Short.isEmpty()) {
         TRect S = R;
-        ::TextRect(this, ACanvas, S, Short, FRight, Enabled);
+        ::TextRect(Source, ACanvas, S, Short, FRight, Enabled);
         S = R;
-        ::TextRect(this, ACanvas, S, Short, FRightMeasure, Enabled);
+        ::TextRect(Source, ACanvas, S, Short, FRightMeasure, Enabled);
         R.Right -= S.Width();
     }
     const QString Caption = LiteralAmp(Item->Caption());
     const QString Text = Item->Default() ? QStringLiteral("<b>") + Caption : Caption;
-    ::TextRect(this, ACanvas, R, Text, FLeft, Enabled);
+    ::TextRect(Source, ACanvas, R, Text, FLeft, Enabled);
 }
 
 void TZpMenuStyler::DrawBarItem(TMenuItem *Item, TCanvas *ACanvas, TRect R, bool Enabled)
 {
     R.Left += FMenuMarginLeft;
     if (FMainMenu && FMainMenu->PaintToolBarIco() && Item->ImageIndex() != -1) {
-        const TZpImageList *IL = GetZpCore()->GetDPIInfo(this)->GetCoreZpImageList(ilt16, false);
+        const TZpImageList *IL = GetZpCore()->GetDPIInfo(DPISource())->GetCoreZpImageList(ilt16, false);
         if (IL) {
             IL->DrawBetter(ACanvas, R.Left + 1, R.Top + (R.Height() - IL->Height()) / 2, Item->ImageIndex(), Enabled,
                 false, false);
@@ -330,11 +353,12 @@ void TZpMenuStyler::DrawBarItem(TMenuItem *Item, TCanvas *ACanvas, TRect R, bool
     if (Item->Default())
         ACanvas->Font()->SetStyle(TFontStyles{fsBold});
     TRect T = R;
-    ::TextRect(this, ACanvas, T, BoldIfDefault(Item, LiteralAmp(Item->Caption())), FLeft, Enabled);
+    TObject *Source = DPISource();
+    ::TextRect(Source, ACanvas, T, BoldIfDefault(Item, LiteralAmp(Item->Caption())), FLeft, Enabled);
     const QString Short = ShortCutText(Item);
     if (!Short.isEmpty()) {
         T = R;
-        ::TextRect(this, ACanvas, T, Short, FRightPlain, Enabled);
+        ::TextRect(Source, ACanvas, T, Short, FRightPlain, Enabled);
     }
 }
 
@@ -346,6 +370,7 @@ TZpPaintedMenu<TBase>::TZpPaintedMenu(TComponent *AOwner) : TBase(AOwner)
 {
     this->SetOwnerDraw(true);
     FZpMenuStyler = std::make_shared<TZpMenuStyler>();
+    FZpMenuStyler->SetMenu(this);
 }
 
 template <class TBase>

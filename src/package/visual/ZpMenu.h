@@ -13,6 +13,7 @@
 #include <memory>
 
 class TCanvas;
+class TZpDPIInfo;
 class TZpMainMenu;
 
 // Text with every "&" doubled, so that the renderer shows it literally.
@@ -39,6 +40,12 @@ public:
     int ZoomD() const { return FZoomD; }
     TZpMainMenu *MainMenu() const { return FMainMenu; }
     void SetMainMenu(TZpMainMenu *Value) { FMainMenu = Value; }
+    // The menu the painter draws: its items are measured and drawn at the DPI of the control that
+    // opens it (the first control among the menu's owners); without one, at the screen's DPI.
+    TMenu *Menu() const { return FMenu; }
+    void SetMenu(TMenu *Value) { FMenu = Value; }
+    // What the items take their DPI from: that control, or the painter itself.
+    TObject *DPISource();
 
     // An item of the menu bar: a direct child of the root of the main form's main menu or of
     // this painter's main menu. Items of sub-menus never are.
@@ -48,6 +55,8 @@ public:
     void DoDrawMenuItem(TObject *Sender, TCanvas *ACanvas, TRect ARect, TOwnerDrawState State);
 
 private:
+    // The DPI entry of DPISource, the metrics zoomed to it when a control gives it.
+    TZpDPIInfo *FollowDPI();
     void DrawBarItem(TMenuItem *Item, TCanvas *ACanvas, TRect R, bool Enabled);
     void DrawPopupItem(TMenuItem *Item, TCanvas *ACanvas, const TRect &ARect, bool Enabled);
 
@@ -62,6 +71,7 @@ private:
     int FMenuItemMaxWidth = 400;
     int FMenuItemMaxHeight = 60;
     TZpMainMenu *FMainMenu = nullptr;
+    TMenu *FMenu = nullptr;
 };
 
 // What the main menu and the popup menu share: the painter they own and attach to every item,

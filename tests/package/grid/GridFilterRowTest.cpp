@@ -9,10 +9,12 @@
 #include "package/grid/CustomCoolDBGridImp.h"
 #include "package/grid/GridFilterBase.h"
 #include "package/grid/GridFilterConsts.h"
+#include "package/grid/GridFilterDlgCustomFilter.h"
 #include "package/grid/GridSettingsManager.h"
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 #include "GridMouseTestUtil.h"
+#include "platform/Forms.h"
 #include "platform/ScrollBars.h"
 #include "platform/VirtualKeys.h"
 
@@ -24,6 +26,43 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Answers every modal form shown while it lives, in the form's own modal loop, and records what
+// the custom-filter dialogs showed.
+class TDialogAnswerer
+{
+public:
+    struct TSeen
+    {
+        int Column = -1;
+        QString Caption;
+        int Rows = 0;
+        TGridStatus Status = cgsNormal;
+    };
+    TDialogAnswerer(TCoolDBGrid *Grid, int Result) : FGrid(Grid)
+    {
+        FOld = SetModalLoopHook([this, Result](TCustomForm *Form) {
+            TSeen S;
+            if (auto *D = dynamic_cast<TDialogCustomFilter *>(Form)) {
+                S.Column = D->Column()->Index();
+                S.Rows = D->RowCount();
+            }
+            S.Caption = Form->Caption();
+            S.Status = FGrid->GridStatus();
+            Seen.push_back(S);
+            Form->SetModalResult(Result);
+        });
+    }
+    ~TDialogAnswerer() { SetModalLoopHook(FOld); }
+    TDialogAnswerer(const TDialogAnswerer &) = delete;
+    TDialogAnswerer &operator=(const TDialogAnswerer &) = delete;
+
+    std::vector<TSeen> Seen;
+
+private:
+    TCoolDBGrid *FGrid;
+    TModalLoopHook FOld;
+};
 
 class GridFilterRow : public ::testing::Test
 {
@@ -63,6 +102,15 @@ protected:
     // A point of column c's filter cell, X pixels from its left edge.
     QPoint FilterCell(int c, int X) { return QPoint(Grid->ColumnPosition(c) + X, Grid->TitleHeight() + Grid->FilterHeight() / 2); }
     TCoolFilterCombo *Combo() { return Grid->FilterEdit(); }
+    // Column c's filter made custom with two conditions, then applied (it enters the history).
+    void ApplyCustom(int c, const QString &First, const QString &Second)
+    {
+        F(c)->SetFilterType(cft_custom);
+        F(c)->SetConditionText(0, First);
+        F(c)->AddCondition();
+        F(c)->SetConditionText(1, Second);
+        Grid->Columns()->SetFiltersChanged(false);
+    }
     void Key(WORD VK, TShiftState Shift = {})
     {
         WORD K = VK;
@@ -239,4 +287,109 @@ TEST_F(GridFilterRow, LeavingARowThatMissesARequiredValueTakesTheFocusBack)
         if (DS->State() != dsBrowse)
             DS->Cancel();
     }
+}
+
+// The history list is as wide as its widest entry drawn in the core font of the grid's DPI, at
+// 96 and at 144 DPI.
+TEST(GridFilterRowList, TheHistoryListHoldsItsWidestEntryAtTheGridsDPI)
+{
+    for (const int DPI : {96, 144}) {
+        SCOPED_TRACE(DPI);
+        VisualTest::PinFontAndFreshCore();
+        std::unique_ptr<BaseTest::TTestZpForm> Form = BaseTest::ShownForm(640, 420, DPI);
+        auto *Grid = new TCoolDBGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(0, 0, 560, 262);
+        std::unique_ptr<TMemoryDS> DS = MakeMemDS({{"Name", ftString, 60}});
+        DS->Append();
+        DS->Fields()->Fields(0)->SetAsString(QStringLiteral("N1"));
+        DS->Post();
+        TZpDataSource Src;
+        Src.SetDataSet(DS.get());
+        Grid->SetDataSource(&Src);
+        Grid->SetFilterVisible(true);
+        Grid->RecalculateFVisibleRect();
+        const QString Long = QStringLiteral("Nováková Jana Šťastná");
+        TColumnFilter *F = Grid->Columns()->GetColumn(0)->Filter();
+        F->SetFilterText(Long);
+        F->SetFilterType(cft_starting);
+        Grid->Columns()->SetFiltersChanged(false);
+        Grid->FilterBox_Init(Grid->Columns()->GetColumn(0), true);
+        ASSERT_NE(Grid->FilterEdit(), nullptr);
+        TFont Font;
+        GetZpCore()->GetDPIInfoForDPI(DPI)->SetFontToCoreFont(&Font);
+        int W = 0;
+        Grid->FilterEdit()->DoMeasureList(Grid->FilterEdit()->ListBox(), W);
+        EXPECT_GE(W, Grid->ListboxIcoWidth() + Font.Metrics().horizontalAdvance(F->GetHistoricalFilterNameToDisplay(0)));
+        EXPECT_LE(W, Grid->ListboxIcoWidth() + Font.Metrics().horizontalAdvance(F->GetHistoricalFilterNameToDisplay(0)) +
+                         MulDiv(16 + 5, DPI, 96));
+        Grid->FilterBox_Hide(false);
+        delete Grid;
+    }
+}
+
+// A custom filter cell opens the custom-filter dialog from its middle (the grid is in its
+// custom-filter state while it is open) and the history list from its right end; Cancel gives
+// the filter back as it was.
+TEST_F(GridFilterRow, ACustomCellOpensTheDialogInItsMiddleAndTheHistoryAtItsRightEnd)
+{
+    ApplyCustom(0, QStringLiteral("N1"), QStringLiteral("N2"));
+    const QString Before = Grid->GetSQLWhereString(true);
+    ASSERT_FALSE(Before.isEmpty());
+    const int W = Grid->Columns()->GetColumn(0)->Width();
+    {
+        TDialogAnswerer Answer(Grid, mrCancel);
+        GridMouse::Click(Grid, FilterCell(0, W / 2));
+        GridMouse::Settle();
+        ASSERT_EQ(Answer.Seen.size(), 1u);
+        EXPECT_EQ(Answer.Seen[0].Column, 0);
+        EXPECT_TRUE(Answer.Seen[0].Caption.contains(Grid->Columns()->GetColumn(0)->Title()->Caption()))
+            << Answer.Seen[0].Caption.toStdString();
+        EXPECT_EQ(Answer.Seen[0].Status, cgsCustomFilter);
+        EXPECT_EQ(Grid->GridStatus(), cgsNormal);
+        EXPECT_EQ(F(0)->GetFilterType(), cft_custom);
+        EXPECT_EQ(Grid->GetSQLWhereString(true), Before) << "Cancel restores the filter";
+        EXPECT_EQ(Combo(), nullptr);
+
+        // The right end: the history list, no dialog.
+        GridMouse::Click(Grid, FilterCell(0, W - 3));
+        GridMouse::Settle();
+        EXPECT_EQ(Answer.Seen.size(), 1u);
+        ASSERT_NE(Combo(), nullptr);
+        EXPECT_TRUE(Combo()->DroppedDown());
+    }
+}
+
+// Taking a custom filter from the history list opens the custom-filter dialog once the list's
+// handler has ended (through the grid's posted message), on that filter's conditions.
+TEST_F(GridFilterRow, ACustomHistoryEntryOpensTheDialogThroughThePostedMessage)
+{
+    ApplyCustom(0, QStringLiteral("N1"), QStringLiteral("N3"));
+    F(0)->SetFilterText(QStringLiteral("N2"));
+    F(0)->SetFilterType(cft_equal);
+    Grid->Columns()->SetFiltersChanged(false);
+    ASSERT_EQ(F(0)->GetHistorySize(), 2);
+    Grid->FilterBox_Init(Grid->Columns()->GetColumn(0), true);
+    ASSERT_NE(Combo(), nullptr);
+    // The custom entry of the history.
+    int Entry = -1;
+    for (int i = 0; i < Combo()->Items()->Count(); ++i) {
+        const int ID = ComboItemIDOf(Combo()->Items()->Objects(i));
+        if (ID >= 1 && F(0)->GetHistoricalConditionsCount(ID - 1) > 1)
+            Entry = i;
+    }
+    ASSERT_GE(Entry, 0);
+    TDialogAnswerer Answer(Grid, mrOk);
+    Combo()->SetItemIndex(Entry);
+    Combo()->DoSelect();
+    EXPECT_TRUE(Answer.Seen.empty()) << "not inside the list's handler";
+    GridMouse::Settle();
+    ASSERT_EQ(Answer.Seen.size(), 1u);
+    EXPECT_EQ(Answer.Seen[0].Column, 0);
+    EXPECT_EQ(Answer.Seen[0].Status, cgsCustomFilter);
+    EXPECT_EQ(Answer.Seen[0].Rows, 3) << "the entry's two conditions and the empty last row";
+    EXPECT_EQ(F(0)->GetFilterType(), cft_custom);
+    EXPECT_EQ(F(0)->GetConditionText(0), QStringLiteral("N1"));
+    EXPECT_EQ(Grid->GridStatus(), cgsNormal);
+    EXPECT_EQ(Combo(), nullptr);
 }

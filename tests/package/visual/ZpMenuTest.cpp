@@ -527,3 +527,45 @@ TEST_F(ZpMenuPainter, TheMenuWindowShowsThePaintersLook)
 }
 
 } // namespace
+
+namespace {
+
+// A menu opened from a control is measured and drawn at the control's DPI, whatever the screen's:
+// the metrics, the core font and the icons follow the control that owns the menu.
+TEST_F(ZpMenuPainter, MenusFollowTheDPIOfTheControlThatOpensThem)
+{
+    struct Case
+    {
+        int Screen, Control;
+    } Cases[] = {{96, 144}, {144, 96}, {96, 96}};
+    for (const Case &C : Cases) {
+        Fresh(C.Screen);
+        std::unique_ptr<BaseTest::TTestZpForm> Form = BaseTest::ShownForm(200, 100, C.Control);
+        TControl *Owner = Form.get();
+        TZpPopupMenu Menu(Owner);
+        TMenuItem *Line = Menu.ItemFastAdd(QStringLiteral("-"), -1);
+        TMenuItem *Plain = Menu.ItemFastAdd(QStringLiteral("Otevřít"), -1);
+        TBitmap B(1, 1);
+        int W = 0, H = 0;
+        Menu.ZpMenuStyler()->DoMeasureMenuItem(Line, B.Canvas(), W, H);
+        const auto Px = [&](int V) { return MulDiv(V, C.Control, 96); };
+        EXPECT_EQ(H, Px(6)) << C.Screen << "/" << C.Control;
+        Menu.ZpMenuStyler()->DoMeasureMenuItem(Plain, B.Canvas(), W, H);
+        EXPECT_EQ(H, Px(2) + Px(16) + Px(2)) << C.Screen << "/" << C.Control;
+        // The caption in the control's core font.
+        TBitmap T(1, 1);
+        GetZpCore()->GetDPIInfoForDPI(C.Control)->SetFontToCoreFont(T.Canvas()->Font());
+        TRect R = Rect(0, 0, 20, 20);
+        TextRect(Owner, T.Canvas(), R, QStringLiteral("Otevřít"), TTextFormat{tfLeft, tfSingleLine, tfCalcRect}, true);
+        EXPECT_EQ(W, Px(4) + Px(8) + Px(16) + Px(16) + R.Width()) << C.Screen << "/" << C.Control;
+        EXPECT_EQ(Menu.ZpMenuStyler()->DPISource(), Owner);
+    }
+    // A menu without a control among its owners keeps the screen's DPI, also when a control
+    // popped it up.
+    TZpPopupMenu Free(nullptr);
+    std::unique_ptr<BaseTest::TTestZpForm> Form = BaseTest::ShownForm(200, 100, 144);
+    Free.SetPopupComponent(Form.get());
+    EXPECT_EQ(Free.ZpMenuStyler()->DPISource(), Free.ZpMenuStyler());
+}
+
+} // namespace
