@@ -13,8 +13,8 @@
 #include "package/grid/GridSettingsManager.h"
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpWinControlTestSupport.h"
-#include "platform/Forms.h"
 #include "GridMouseTestUtil.h"
+#include "platform/Forms.h"
 #include "platform/ScrollBars.h"
 #include "platform/VirtualKeys.h"
 
