@@ -30,6 +30,12 @@ struct TClientQuery
     "user_id = :XXXUID AND computer = COALESCE(:POCITAC, '') AND library = COALESCE(:ID_LIBRARY, '') " \
     "AND module = COALESCE(:MODUL, '') AND parameter = COALESCE(:PARAMETR, '')"
 
+// The session user may set a password without giving the current one: a one-time password, or
+// one that has expired (the expiry's times are the server's local time, as the client shows them).
+#define ZS_MUST_CHANGE_PASSWORD                                                                       \
+    "(one_time_password = 1 OR EXISTS (SELECT 1 FROM password_expiry e WHERE e.user_id = users.id "   \
+    "AND e.expiration <= datetime('now', 'localtime')))"
+
 const TClientQuery cQueries[] = {
     // The logged-in user's id, login and display names; a user not linked to a person is its own.
     {"Global_GetUserData", 80,
@@ -95,15 +101,16 @@ const TClientQuery cQueries[] = {
      "SELECT txt_message_cz, txt_message_en FROM login_status_messages WHERE id = :LOG_STATUS_ID"},
     // A new password for the session user: stored (salted hash) when the server accepts it; one
     // row with the status (0 stored) and its texts either way. The request carries no current
-    // password, so only an account the server marked to change its password (a one-time password)
-    // may set one here (status 4 otherwise); the flag goes with "Zephro_ZablokovaniJednorazHesla".
+    // password, so only an account that must change its password may set one here: one the server
+    // marked (a one-time password, the flag goes with "Zephro_ZablokovaniJednorazHesla") or one
+    // whose password has expired (status 4 otherwise). A stored password ends the expiry.
     {"Zephro_NastaveniHesla", 32,
-     "UPDATE users SET password_hash = CASE WHEN one_time_password = 1 AND zs_password_status(:XXXPSW, login) = 0 "
+     "UPDATE users SET password_hash = CASE WHEN " ZS_MUST_CHANGE_PASSWORD " AND zs_password_status(:XXXPSW, login) = 0 "
      "THEN zs_password_hash(:XXXPSW, login) ELSE password_hash END WHERE id = :XXXUID RETURNING "
-     "CASE WHEN one_time_password = 1 THEN zs_password_status(:XXXPSW, login) ELSE 4 END AS change_status_id, "
-     "(SELECT m.txt_message_cz FROM password_change_messages m WHERE m.id = CASE WHEN one_time_password = 1 THEN "
+     "CASE WHEN " ZS_MUST_CHANGE_PASSWORD " THEN zs_password_status(:XXXPSW, login) ELSE 4 END AS change_status_id, "
+     "(SELECT m.txt_message_cz FROM password_change_messages m WHERE m.id = CASE WHEN " ZS_MUST_CHANGE_PASSWORD " THEN "
      "zs_password_status(:XXXPSW, login) ELSE 4 END) AS txt_message_cz, "
-     "(SELECT m.txt_message_en FROM password_change_messages m WHERE m.id = CASE WHEN one_time_password = 1 THEN "
+     "(SELECT m.txt_message_en FROM password_change_messages m WHERE m.id = CASE WHEN " ZS_MUST_CHANGE_PASSWORD " THEN "
      "zs_password_status(:XXXPSW, login) ELSE 4 END) AS txt_message_en",
      true},
     // The core icon strip of a size (table icon_strips, see IconStrips.h): its hash, a line break
@@ -183,6 +190,11 @@ CREATE TABLE IF NOT EXISTS password_expiry (
     expiration TEXT NOT NULL,
     expiration_end TEXT NOT NULL
 );
+CREATE TRIGGER IF NOT EXISTS password_expiry_ends AFTER UPDATE OF password_hash ON users
+WHEN NEW.password_hash IS NOT OLD.password_hash
+BEGIN
+    DELETE FROM password_expiry WHERE user_id = NEW.id;
+END;
 CREATE TABLE IF NOT EXISTS user_auto_logon (
     user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
     auto INTEGER NOT NULL,

@@ -645,6 +645,27 @@ TEST_F(TQueriesFixture, ThePasswordTestAndTheNewPassword)
     Admin->Exec(QStringLiteral("UPDATE users SET one_time_password = 1 WHERE login = 'jiny'"));
     Open(block.get());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT one_time_password FROM users WHERE login = 'jiny'")), 1);
+
+    // An expired password may be changed too, and the change ends the expiry; one that has not
+    // expired yet may not.
+    const struct
+    {
+        const char *Expiration;
+        int Status;
+    } Expiry[] = {{"2099-01-01 00:00:00", 4}, {"2020-01-01 00:00:00", 0}};
+    for (const auto &E : Expiry) {
+        SCOPED_TRACE(E.Expiration);
+        Admin->Exec(QStringLiteral("DELETE FROM password_expiry; INSERT INTO password_expiry SELECT id, '%1', "
+                                   "'2099-12-31 00:00:00' FROM users WHERE login = 'demo'")
+                        .arg(QString::fromLatin1(E.Expiration)));
+        auto p = Request(QStringLiteral("Zephro_NastaveniHesla"), 32, kResultSet,
+                         {{"XXXPSW", Variant(QStringLiteral("Jine.Heslo-2026"))}, {"XXXUID", Variant(0)}});
+        auto ds = Open(p.get());
+        ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("change_status_id"))->AsInteger(), E.Status);
+        EXPECT_EQ(Login(QStringLiteral("Jine.Heslo-2026")), E.Status == 0);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM password_expiry")), E.Status == 0 ? 0 : 1);
+    }
 }
 
 namespace {
