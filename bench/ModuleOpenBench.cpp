@@ -2,9 +2,10 @@
 // the bare load of the same library and its "CreateFrame". The main window's opening includes
 // everything one click does: the program and module version queries, the file hash against the
 // server's, the private copy, the load, "GetVer" and "GetType", hosting the frame as a tab with
-// its settings read from the server and its notices, the module's own first query, and the paint
-// of the window. The library is already in "Lib" (the first opening fetched it).
+// its settings read from the server and its notices, the module's grid opening its query on the
+// server, and the paint of the window with the grid's first rows. The library is already in "Lib" (the first opening fetched it).
 #include "fixtures/EventPump.h"
+#include "fixtures/SqliteTestDb.h"
 #include "fixtures/ZephroServerFixture.h"
 #include "program/mainwindow/FormMainZephro.h"
 #include "program/startup/DmZephro.h"
@@ -12,6 +13,8 @@
 #include "program/startup/ZephroMain.h"
 #include "program/startup/uDef.h"
 
+#include "package/dataset/ZpDataset.h"
+#include "package/grid/CustomCoolDBGridImp.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/visual/ZpPanel.h"
 #include "platform/CodePage.h"
@@ -52,6 +55,15 @@ struct TBench
             Error = QStringLiteral("server did not start: ") + Server->Error();
             return;
         }
+        // The demo list is the demo user's; the bench's user may read it too.
+        const QString Granted = ExecSql(Server->DatabasePath(),
+                                        QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT "
+                                                       "'Demo_Seznam', id FROM users WHERE login = '%1'")
+                                            .arg(o.Login));
+        if (!Granted.isEmpty()) {
+            Error = Granted;
+            return;
+        }
         if (!Server->AddModule(cLib + QStringLiteral(".so"),
                                QStringLiteral(ZP_BENCH_BINARY_DIR "/modules/") + cLib + QStringLiteral(".so.zip"),
                                o.Login)) {
@@ -83,6 +95,8 @@ struct TBench
         TamsoDBConnect = true;
         Window = std::make_unique<TFormMainZephro>();
         Window->loginAplikace = false;
+        Window->SetClientWidth(Window->GetDPIpix(1000));
+        Window->SetClientHeight(Window->GetDPIpix(700));
         Window->Show();
         auto Menu = std::make_unique<TRecTMI>();
         Menu->ID_Library = 1;
@@ -122,6 +136,15 @@ void BM_MainWindowOpensExDemoGrid(benchmark::State &state)
         }
         B.Window->Repaint();
         state.PauseTiming();
+        // The painted tab shows the module's grid over its first rows.
+        TZpDataSet *Rows = R->Frame ? R->Frame->MainDataSet() : nullptr;
+        if (!Rows || !Rows->Active() || Rows->RecordCount() == 0) {
+            state.SkipWithError("the module's grid shows no rows");
+            return;
+        }
+        state.counters["rows"] = double(Rows->RecordCount());
+        if (auto *Grid = dynamic_cast<TCustomCoolDBGridImp *>(R->Frame->FindComponent(QStringLiteral("GridSeznam"))))
+            state.counters["grid_rows"] = double(Grid->RowCount());
         B.Window->cmdModClose(QStringLiteral("CallCanClose:0 CloseModIndex:%1").arg(R->MID), nullptr);
         state.ResumeTiming();
     }
