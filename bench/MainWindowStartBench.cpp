@@ -4,8 +4,7 @@
 // with its own query), the window painted and one key handled by the search box. Warm: the module
 // library is already in "Lib"; cold: "Lib" is empty, so exLogin is fetched from the server first.
 // The window itself exists before the login (it is the login splash) and is not timed.
-#include "fixtures/EventPump.h"
-#include "fixtures/ZephroServerFixture.h"
+#include "MainWindowBenchSupport.h"
 #include "program/mainwindow/FormMainZephro.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/ZephroEnvironment.h"
@@ -32,59 +31,15 @@
 
 namespace {
 
-struct TBench
+struct TBench : TMainWindowBenchWire
 {
-    std::unique_ptr<TZephroServerFixture> Server;
-    std::unique_ptr<TdmZephro> Dm;
-    QTemporaryDir Dir;
     QString Error;
 
     TBench()
     {
-        TZephroServerFixture::TOptions o;
-        o.Login = QStringLiteral("mereni");
-        o.Demo = true;
-        o.FileStore = false;
-        o.ClientVersion = QStringLiteral("2025.1.3");
-        Server = std::make_unique<TZephroServerFixture>(o);
-        if (!Server->Ok()) {
-            Error = QStringLiteral("server did not start: ") + Server->Error();
-            return;
-        }
-        for (const char *Lib : {"exLogin", "exDemoGrid", "exDemoForm"})
-            if (!Server->AddModule(QString::fromLatin1(Lib) + QStringLiteral(".so"),
-                                   QStringLiteral(ZP_BENCH_BINARY_DIR "/modules/") + QString::fromLatin1(Lib) +
-                                       QStringLiteral(".so.zip"),
-                                   o.Login)) {
-                Error = Server->Error();
-                return;
-            }
-        ListDebugLog = new TStringList();
-        ListTamsoLog = new TStringList();
-        ListErrorLog = new TStringList();
-        DiskDirLib = Dir.filePath(QStringLiteral("Lib"));
-        DiskDirUpdate = Dir.filePath(QStringLiteral("Update"));
-        DiskDirTemp = Dir.filePath(QStringLiteral("Temp"));
-        for (const QString &D : {DiskDirLib, DiskDirUpdate, DiskDirTemp}) {
-            QDir().mkpath(D);
-            QFile::setPermissions(D, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
-        Dm = std::make_unique<TdmZephro>(nullptr);
-        Dm->RecreateClientWire();
-        TRudeIONativeClientWire *Wire = Dm->ClientWire();
-        Wire->SetAddress(Server->Address());
-        Wire->SetPort(Server->Port());
-        Wire->SetUseSSL(true);
-        Wire->ClientSocket()->SetSSLCAFile(Server->CaCert().toLocal8Bit());
-        Wire->SetUserName(ToAnsi(o.Login));
-        Wire->SetPassword(ToAnsi(o.Password));
-        Wire->SetActive(true);
-        if (!PumpUntil([&] { return Wire->Authenticated(); })) {
-            Error = QStringLiteral("no login");
-            return;
-        }
-        TamsoDBConnect = true;
-        ClientIsLogged = true;
+        Error = Start({"exLogin", "exDemoGrid", "exDemoForm"});
+        if (Error.isEmpty())
+            ClientIsLogged = true;
     }
 
     void EmptyLib()

@@ -4,7 +4,7 @@
 // server's, the private copy, the load, "GetVer" and "GetType", hosting the frame as a tab with
 // its settings read from the server and its notices, the module's grid opening its query on the
 // server, and the paint of the window with the grid's first rows. The library is already in "Lib" (the first opening fetched it).
-#include "fixtures/EventPump.h"
+#include "MainWindowBenchSupport.h"
 #include "fixtures/SqliteTestDb.h"
 #include "fixtures/ZephroServerFixture.h"
 #include "program/mainwindow/FormMainZephro.h"
@@ -34,65 +34,23 @@ namespace {
 
 const QString cLib = QStringLiteral("exDemoGrid");
 
-struct TBench
+struct TBench : TMainWindowBenchWire
 {
-    std::unique_ptr<TZephroServerFixture> Server;
-    std::unique_ptr<TdmZephro> Dm;
     std::unique_ptr<TFormMainZephro> Window;
-    QTemporaryDir Dir;
     TRecTMI *Rec = nullptr;
     QString Error;
 
     TBench()
     {
-        TZephroServerFixture::TOptions o;
-        o.Login = QStringLiteral("mereni");
-        o.Demo = true;
-        o.FileStore = false;
-        o.ClientVersion = QStringLiteral("2025.1.3");
-        Server = std::make_unique<TZephroServerFixture>(o);
-        if (!Server->Ok()) {
-            Error = QStringLiteral("server did not start: ") + Server->Error();
+        Error = Start({"exDemoGrid"});
+        if (!Error.isEmpty())
             return;
-        }
         // The demo list is the demo user's; the bench's user may read it too.
-        const QString Granted = ExecSql(Server->DatabasePath(),
-                                        QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT "
-                                                       "'Demo_Seznam', id FROM users WHERE login = '%1'")
-                                            .arg(o.Login));
-        if (!Granted.isEmpty()) {
-            Error = Granted;
+        Error = ExecSql(Server->DatabasePath(), QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT "
+                                                               "'Demo_Seznam', id FROM users WHERE login = '%1'")
+                                                    .arg(Options.Login));
+        if (!Error.isEmpty())
             return;
-        }
-        if (!Server->AddModule(cLib + QStringLiteral(".so"),
-                               QStringLiteral(ZP_BENCH_BINARY_DIR "/modules/") + cLib + QStringLiteral(".so.zip"),
-                               o.Login)) {
-            Error = Server->Error();
-            return;
-        }
-        ListDebugLog = new TStringList();
-        ListTamsoLog = new TStringList();
-        ListErrorLog = new TStringList();
-        DiskDirLib = Dir.filePath(QStringLiteral("Lib"));
-        DiskDirUpdate = Dir.filePath(QStringLiteral("Update"));
-        QDir().mkpath(DiskDirLib);
-        QDir().mkpath(DiskDirUpdate);
-        QFile::setPermissions(DiskDirLib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        Dm = std::make_unique<TdmZephro>(nullptr);
-        Dm->RecreateClientWire();
-        TRudeIONativeClientWire *Wire = Dm->ClientWire();
-        Wire->SetAddress(Server->Address());
-        Wire->SetPort(Server->Port());
-        Wire->SetUseSSL(true);
-        Wire->ClientSocket()->SetSSLCAFile(Server->CaCert().toLocal8Bit());
-        Wire->SetUserName(ToAnsi(o.Login));
-        Wire->SetPassword(ToAnsi(o.Password));
-        Wire->SetActive(true);
-        if (!PumpUntil([&] { return Wire->Authenticated(); })) {
-            Error = QStringLiteral("no login");
-            return;
-        }
-        TamsoDBConnect = true;
         Window = std::make_unique<TFormMainZephro>();
         Window->loginAplikace = false;
         Window->SetClientWidth(Window->GetDPIpix(1000));
