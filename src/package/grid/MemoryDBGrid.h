@@ -139,6 +139,8 @@ protected:
     void AfterPostInsertedRow(TZpDataSet *DataSet);
 
 private:
+    // After an expand (CountBuffers: the visible rows changed their count too) or a collapse.
+    void RefreshAfterOutlineChange(bool CountBuffers);
     // The system data of buffer row rowidx (nullptr when the row has none).
     PSysData RowSysData(int rowidx);
     // The copy's handlers off while it loads, and on again after.

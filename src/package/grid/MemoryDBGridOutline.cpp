@@ -48,6 +48,30 @@ void WithControlsDisabled(TMemoryDS *M, Body &&body)
     }
 }
 
+// The rows of the current head's group walked over the unfiltered copy: Walk(Head, idx, d, Ofs)
+// gets the head, its record index, the direction of its members and the copy's count offset to
+// keep; then the filter is back on and the current record is the head again. A head whose bookmark
+// no longer holds raises "<class>: <What>".
+template <class Walk>
+void WalkHeadGroup(TMemoryDS *M, TGroupDir Dir, const QString &Failure, Walk &&walk)
+{
+    TBookmark Mark = M->GetBookmark();
+    WithControlsDisabled(M, [&] {
+        M->SetFiltered(false);
+        if (!M->BookmarkValid(Mark))
+            throw Exception(Failure);
+        M->GotoBookmark(Mark);
+        const int idx = M->GetActiveRecordIndex();
+        int Ofs = M->RecordCountOfs();
+        walk(M->Records(idx)->GetPSysData(), idx, Dir == gdExpandUp ? -1 : 1, Ofs);
+        M->SetRecordCountOfs(Ofs);
+        M->SetFiltered(true);
+        M->RefreshBuffers(true);
+        if (M->BookmarkValid(Mark))
+            M->GotoBookmark(Mark);
+    });
+}
+
 } // namespace
 
 int TMemoryDBGrid::LevelWidth()
@@ -96,68 +120,47 @@ void TMemoryDBGrid::ExpandRow(bool ExpandChilds)
     if (!IsExpandable())
         return;
     TMemoryDS *M = FCopy;
-    TBookmark Mark = M->GetBookmark();
-    WithControlsDisabled(M, [&] {
-        M->SetFiltered(false);
-        if (!M->BookmarkValid(Mark))
-            throw Exception(QString::fromLatin1(ClassName()) + QStringLiteral(": Expand"));
-        M->GotoBookmark(Mark);
-        const int d = FGrpDir == gdExpandUp ? -1 : 1;
-        int idx = M->GetActiveRecordIndex();
-        PSysData Head = M->Records(idx)->GetPSysData();
-        const int m = Head->Poc;
-        SetBit(Head, sdfExpanded, true);
-        const int L = Head->Level;
-        // One flag per level the group holds (never written past its deepest level).
-        int Deepest = L;
-        for (int k = 1, j = idx + d; k < m && j >= 0 && j < M->RecordCount(); ++k, j += d) {
-            PSysData R = M->Records(j)->GetPSysData();
-            Deepest = std::max(Deepest, R->Level + (R->RowType == sdrtFooter ? 1 : 0));
-        }
-        std::vector<bool> Shown(size_t(ShownFlagCount(Deepest)), false);
-        Shown[size_t(L)] = Shown[size_t(L + 1)] = true;
-        int Ofs = M->RecordCountOfs();
-        for (int k = 1; k < m; ++k) {
-            idx += d;
-            if (idx < 0 || idx >= M->RecordCount())
-                break;
-            PSysData R = M->Records(idx)->GetPSysData();
-            const int lev = R->Level + (R->RowType == sdrtFooter ? 1 : 0);
-            if (ExpandChilds)
-                Shown[size_t(lev)] = true;
-            if (IsHead(R)) {
-                if (R->Flags & sdfVisible) {
-                    SetBit(R, sdfVisible, false);
-                    --Ofs;
-                }
-                if (ExpandChilds)
-                    SetBit(R, sdfExpanded, true);
-                if (Shown[size_t(lev)]) {
-                    SetBit(R, sdfVisible, true);
-                    ++Ofs;
-                    Shown[size_t(lev + 1)] = (R->Flags & sdfExpanded) != 0;
-                } else
-                    Shown[size_t(lev + 1)] = false;
-            } else if (Shown[size_t(lev)] && !(R->Flags & sdfVisible)) {
-                SetBit(R, sdfVisible, true);
-                ++Ofs;
-            }
-        }
-        M->SetRecordCountOfs(Ofs);
-        M->SetFiltered(true);
-        M->RefreshBuffers(true);
-        if (M->BookmarkValid(Mark))
-            M->GotoBookmark(Mark);
-    });
-    const bool Saved = CreateColFromDataset();
-    SetCreateColumnsFromDataset(false);
-    TryFinally(
-        [&] {
-            UpdateBufferCount();
-            RecalculateHeights();
-            M->EnableControls();
-        },
-        [&] { SetCreateColumnsFromDataset(Saved); });
+    WalkHeadGroup(M, FGrpDir, QString::fromLatin1(ClassName()) + QStringLiteral(": Expand"),
+                  [&](PSysData Head, int idx, int d, int &Ofs) {
+                      const int m = Head->Poc;
+                      SetBit(Head, sdfExpanded, true);
+                      const int L = Head->Level;
+                      // One flag per level the group holds (never written past its deepest level).
+                      int Deepest = L;
+                      for (int k = 1, j = idx + d; k < m && j >= 0 && j < M->RecordCount(); ++k, j += d) {
+                          PSysData R = M->Records(j)->GetPSysData();
+                          Deepest = std::max(Deepest, R->Level + (R->RowType == sdrtFooter ? 1 : 0));
+                      }
+                      std::vector<bool> Shown(size_t(ShownFlagCount(Deepest)), false);
+                      Shown[size_t(L)] = Shown[size_t(L + 1)] = true;
+                      for (int k = 1; k < m; ++k) {
+                          idx += d;
+                          if (idx < 0 || idx >= M->RecordCount())
+                              break;
+                          PSysData R = M->Records(idx)->GetPSysData();
+                          const int lev = R->Level + (R->RowType == sdrtFooter ? 1 : 0);
+                          if (ExpandChilds)
+                              Shown[size_t(lev)] = true;
+                          if (IsHead(R)) {
+                              if (R->Flags & sdfVisible) {
+                                  SetBit(R, sdfVisible, false);
+                                  --Ofs;
+                              }
+                              if (ExpandChilds)
+                                  SetBit(R, sdfExpanded, true);
+                              if (Shown[size_t(lev)]) {
+                                  SetBit(R, sdfVisible, true);
+                                  ++Ofs;
+                                  Shown[size_t(lev + 1)] = (R->Flags & sdfExpanded) != 0;
+                              } else
+                                  Shown[size_t(lev + 1)] = false;
+                          } else if (Shown[size_t(lev)] && !(R->Flags & sdfVisible)) {
+                              SetBit(R, sdfVisible, true);
+                              ++Ofs;
+                          }
+                      }
+                  });
+    RefreshAfterOutlineChange(true);
 }
 
 void TMemoryDBGrid::CollapseRow(bool CollapseChilds)
@@ -165,43 +168,39 @@ void TMemoryDBGrid::CollapseRow(bool CollapseChilds)
     if (!IsExpanded())
         return;
     TMemoryDS *M = FCopy;
-    TBookmark Mark = M->GetBookmark();
-    WithControlsDisabled(M, [&] {
-        M->SetFiltered(false);
-        if (!M->BookmarkValid(Mark))
-            throw Exception(QString::fromLatin1(ClassName()) + QStringLiteral(": Collapse"));
-        M->GotoBookmark(Mark);
-        const int d = FGrpDir == gdExpandUp ? -1 : 1;
-        int idx = M->GetActiveRecordIndex();
-        PSysData Head = M->Records(idx)->GetPSysData();
-        const int m = Head->Poc;
-        SetBit(Head, sdfExpanded, false);
-        int Ofs = M->RecordCountOfs();
-        idx += d;
-        for (int k = 1; k < m && idx >= 0 && idx < M->RecordCount(); ++k, idx += d) {
-            PSysData R = M->Records(idx)->GetPSysData();
-            if (R->Flags & sdfVisible) {
-                SetBit(R, sdfVisible, false);
-                --Ofs;
-                if (CollapseChilds)
-                    SetBit(R, sdfExpanded, false);
-            }
-        }
-        M->SetRecordCountOfs(Ofs);
-        M->SetFiltered(true);
-        M->RefreshBuffers(true);
-        if (M->BookmarkValid(Mark))
-            M->GotoBookmark(Mark);
-    });
+    WalkHeadGroup(M, FGrpDir, QString::fromLatin1(ClassName()) + QStringLiteral(": Collapse"),
+                  [&](PSysData Head, int idx, int d, int &Ofs) {
+                      const int m = Head->Poc;
+                      SetBit(Head, sdfExpanded, false);
+                      idx += d;
+                      for (int k = 1; k < m && idx >= 0 && idx < M->RecordCount(); ++k, idx += d) {
+                          PSysData R = M->Records(idx)->GetPSysData();
+                          if (R->Flags & sdfVisible) {
+                              SetBit(R, sdfVisible, false);
+                              --Ofs;
+                              if (CollapseChilds)
+                                  SetBit(R, sdfExpanded, false);
+                          }
+                      }
+                  });
+    RefreshAfterOutlineChange(false);
+    ClearBookmarks();
+}
+
+// The grid takes up the copy's new rows after an expand or collapse (a reload of the copy's
+// columns is no part of it) and the copy speaks to it again.
+void TMemoryDBGrid::RefreshAfterOutlineChange(bool CountBuffers)
+{
     const bool Saved = CreateColFromDataset();
     SetCreateColumnsFromDataset(false);
     TryFinally(
         [&] {
+            if (CountBuffers)
+                UpdateBufferCount();
             RecalculateHeights();
-            M->EnableControls();
+            FCopy->EnableControls();
         },
         [&] { SetCreateColumnsFromDataset(Saved); });
-    ClearBookmarks();
 }
 
 void TMemoryDBGrid::ExpandAll()
