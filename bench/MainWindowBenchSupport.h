@@ -13,6 +13,9 @@
 #include "platform/CodePage.h"
 #include "platform/StringList.h"
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,3 +72,20 @@ struct TMainWindowBenchWire
         return QString();
     }
 };
+
+// A main-window bench program: offscreen, the benches run, then the server process of Wire()'s
+// bench stops (its window and wire stay: they outlive the runs).
+template <class GetWire>
+int RunMainWindowBenches(int argc, char **argv, GetWire &&Wire)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("ZP_TEST_BINARY_DIR"))
+        qputenv("ZP_TEST_BINARY_DIR", ZP_BENCH_BINARY_DIR);
+    QApplication App(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (TMainWindowBenchWire &W = Wire(); W.Server)
+        W.Server->Terminate();
+    return 0;
+}

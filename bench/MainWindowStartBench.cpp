@@ -134,14 +134,5 @@ BENCHMARK(BM_LoginToUsableWindowCold)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("ZP_TEST_BINARY_DIR"))
-        qputenv("ZP_TEST_BINARY_DIR", ZP_BENCH_BINARY_DIR);
-    QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (Bench().Server)
-        Bench().Server->Terminate();
-    return 0;
+    return RunMainWindowBenches(argc, argv, []() -> TMainWindowBenchWire & { return Bench(); });
 }

@@ -135,15 +135,5 @@ BENCHMARK(BM_DynLibLoadAndCreateFrame)->Unit(benchmark::kMillisecond)->UseRealTi
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("ZP_TEST_BINARY_DIR"))
-        qputenv("ZP_TEST_BINARY_DIR", ZP_BENCH_BINARY_DIR);
-    QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The window and the wire stay (they outlive the runs), but the server process goes.
-    if (Bench().Server)
-        Bench().Server->Terminate();
-    return 0;
+    return RunMainWindowBenches(argc, argv, []() -> TMainWindowBenchWire & { return Bench(); });
 }
