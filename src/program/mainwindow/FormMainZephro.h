@@ -53,35 +53,119 @@ class TMenuItem;
 
 // The host commands whose handlers the module, link, application, print and data commands fill
 // in; each takes the command's parameters and the sending module's record and does nothing yet.
-#define ZP_MAIN_PENDING_COMMANDS(X) \
-    X(cmdAppClose) X(cmdAppAbout) X(cmdAppClearCache) \
-    X(cmdAppDayTip) X(cmdAppCharMap) X(cmdAppDocButtonsView) X(cmdAppDocListView) \
-    X(cmdAppExplorer) X(cmdAppRepaint) X(cmdAppRefresh) X(cmdAppUpdate) \
-    X(cmdAppFullScreen) X(cmdAppGetDate) X(cmdAppGetDateTime) X(cmdAppGetTime) \
-    X(cmdAppHelp) X(cmdModHelp) X(cmdAppDlgSign) X(cmdAppHintView) \
-    X(cmdAppISButtonView) X(cmdAppISTreeDock) X(cmdAppISTreeView) X(cmdAppLock) \
-    X(cmdAppResetCountDown) X(cmdAppMail) X(cmdAppNews) X(cmdAppPreview) \
-    X(cmdAppPrinterSetup) X(cmdModPrintGetReportInfo) X(cmdModPrintSetReportInfo) X(cmdAppSetup) \
-    X(cmdAppSetLng) X(cmdAppSetFocus) X(cmdAppToolsView) X(cmdAppSetStatus) \
-    X(cmdAppCardRead) X(cmdAppDirTemp) X(cmdAppDirLib) X(cmdAppDirExe) \
-    X(cmdAppModInMenu) X(cmdAppSetIcon) X(cmdAppRunZephro) X(cmdAppTaskOverlayIcon) \
-    X(cmdAppTaskOverlayHint) X(cmdAppTaskProgressValue) X(cmdAppTaskProgressState) X(cmdAppTaskProgressMax) \
-    X(cmdAppGetLocalIP) X(cmdAppGetLocalMAC) X(cmdAppGetDBInfo) X(cmdAppSessionID) \
+#define ZP_MAIN_PENDING_COMMANDS_OTHER(X) \
+    X(cmdAppGetDate) \
+    X(cmdAppGetDateTime) \
+    X(cmdAppGetTime) \
+    X(cmdAppDlgSign) \
+    X(cmdAppPrinterSetup) \
+    X(cmdModPrintGetReportInfo) \
+    X(cmdModPrintSetReportInfo) \
+    X(cmdAppSetStatus) \
+    X(cmdAppCardRead) \
+    X(cmdAppDirTemp) \
+    X(cmdAppDirLib) \
+    X(cmdAppDirExe) \
+    X(cmdAppGetDBInfo) \
+    X(cmdAppSessionID) \
     X(cmdOSVER) \
     X(cmdModIniRead) \
-    X(cmdModIniWrite) X(cmdModSettingsLoad) X(cmdModSettingsLoadFromDB) X(cmdAppSettingsLoad) \
-    X(cmdModSettingsSave) X(cmdModSettingsSaveToDB) X(cmdAppSettingsSave) X(cmdModHelpParams) \
-    X(cmdModHelpLink) X(cmdAppTranslatorListen) X(cmdModPrev) X(cmdModNext) \
-    X(cmdModNum) X(cmdModSetIconIndex) X(cmdModSetCaption) X(cmdModSetCaptionIni) \
-    X(cmdModSetDescription) X(cmdModSetDescriptionIni) X(cmdModGetIconIndex) X(cmdModGetCaption) \
-    X(cmdModGetCaptionIni) X(cmdModGetDescription) X(cmdModGetDescriptionIni) X(cmdModGetActiveLibName) \
-    X(cmdModGetLibName) X(cmdModGetVer) X(cmdModGetDBVer) X(cmdModGetID) \
-    X(cmdModSetDetailID) X(cmdModGetDetailID) \
-    X(cmdDocLoad) X(cmdDocSave) X(cmdDocExist) X(cmdAppGetData) \
-    X(cmdAppSendKey) X(cmdAppRefreshTreeMenu) X(cmdAppGetZephroVer) X(cmdAppGetZephroDBVer) \
-    X(cmdAppSnapShotCreate) X(cmdAppSnapShotData) X(cmdAppSnapShotClear) X(cmdModSetFaculty) \
-    X(cmdModGetPrintInfo) X(cmdGetExportList) X(cmdGetExportTemplate) X(cmdAppOpenPortal) \
-    X(cmdAppOpenPortalEx) X(cmdAppOpenPortalBrowser) X(cmdAppURL)
+    X(cmdModIniWrite) \
+    X(cmdModSettingsLoad) \
+    X(cmdModSettingsLoadFromDB) \
+    X(cmdAppSettingsLoad) \
+    X(cmdModSettingsSave) \
+    X(cmdModSettingsSaveToDB) \
+    X(cmdAppSettingsSave) \
+    X(cmdModPrev) \
+    X(cmdModNext) \
+    X(cmdModNum) \
+    X(cmdModSetIconIndex) \
+    X(cmdModSetCaption) \
+    X(cmdModSetCaptionIni) \
+    X(cmdModSetDescription) \
+    X(cmdModSetDescriptionIni) \
+    X(cmdModGetIconIndex) \
+    X(cmdModGetCaption) \
+    X(cmdModGetCaptionIni) \
+    X(cmdModGetDescription) \
+    X(cmdModGetDescriptionIni) \
+    X(cmdModGetActiveLibName) \
+    X(cmdModGetLibName) \
+    X(cmdModGetVer) \
+    X(cmdModGetDBVer) \
+    X(cmdModGetID) \
+    X(cmdModSetDetailID) \
+    X(cmdModGetDetailID) \
+    X(cmdDocLoad) \
+    X(cmdDocSave) \
+    X(cmdDocExist) \
+    X(cmdAppGetData) \
+    X(cmdAppSendKey) \
+    X(cmdAppRefreshTreeMenu) \
+    X(cmdAppGetZephroVer) \
+    X(cmdAppGetZephroDBVer) \
+    X(cmdModSetFaculty) \
+    X(cmdModGetPrintInfo) \
+    X(cmdGetExportList) \
+    X(cmdGetExportTemplate)
+
+#define ZP_MAIN_PENDING_COMMANDS_LOCK(X) \
+    X(cmdAppLock) \
+    X(cmdAppResetCountDown)
+
+#define ZP_MAIN_PENDING_COMMANDS_LINKS(X) \
+    X(cmdAppHelp) \
+    X(cmdModHelp) \
+    X(cmdModHelpParams) \
+    X(cmdModHelpLink) \
+    X(cmdAppOpenPortal) \
+    X(cmdAppOpenPortalEx) \
+    X(cmdAppOpenPortalBrowser) \
+    X(cmdAppURL)
+
+#define ZP_MAIN_PENDING_COMMANDS_APP(X) \
+    X(cmdAppClose) \
+    X(cmdAppAbout) \
+    X(cmdAppClearCache) \
+    X(cmdAppDayTip) \
+    X(cmdAppCharMap) \
+    X(cmdAppDocButtonsView) \
+    X(cmdAppDocListView) \
+    X(cmdAppExplorer) \
+    X(cmdAppRepaint) \
+    X(cmdAppRefresh) \
+    X(cmdAppUpdate) \
+    X(cmdAppFullScreen) \
+    X(cmdAppHintView) \
+    X(cmdAppISButtonView) \
+    X(cmdAppISTreeDock) \
+    X(cmdAppISTreeView) \
+    X(cmdAppMail) \
+    X(cmdAppNews) \
+    X(cmdAppPreview) \
+    X(cmdAppSetup) \
+    X(cmdAppSetLng) \
+    X(cmdAppSetFocus) \
+    X(cmdAppToolsView) \
+    X(cmdAppModInMenu) \
+    X(cmdAppSetIcon) \
+    X(cmdAppRunZephro) \
+    X(cmdAppTaskOverlayIcon) \
+    X(cmdAppTaskOverlayHint) \
+    X(cmdAppTaskProgressValue) \
+    X(cmdAppTaskProgressState) \
+    X(cmdAppTaskProgressMax) \
+    X(cmdAppGetLocalIP) \
+    X(cmdAppGetLocalMAC) \
+    X(cmdAppTranslatorListen) \
+    X(cmdAppSnapShotCreate) \
+    X(cmdAppSnapShotData) \
+    X(cmdAppSnapShotClear)
+
+#define ZP_MAIN_PENDING_COMMANDS(X) \
+    ZP_MAIN_PENDING_COMMANDS_OTHER(X) ZP_MAIN_PENDING_COMMANDS_LOCK(X) ZP_MAIN_PENDING_COMMANDS_LINKS(X) \
+    ZP_MAIN_PENDING_COMMANDS_APP(X)
 
 // One log type of the debug panel: the tag, whether its lines are shown, its icon, its text.
 struct TLogDebugType
