@@ -58,7 +58,7 @@ class TMenuItem;
     X(cmdAppDayTip) X(cmdAppCharMap) X(cmdAppDocButtonsView) X(cmdAppDocListView) \
     X(cmdAppExplorer) X(cmdAppRepaint) X(cmdAppRefresh) X(cmdAppUpdate) \
     X(cmdAppFullScreen) X(cmdAppGetDate) X(cmdAppGetDateTime) X(cmdAppGetTime) \
-    X(cmdAppHelp) X(cmdModHelp) X(cmdAppDlgSign) X(cmdAppHintView) \
+    X(cmdAppDlgSign) X(cmdAppHintView) \
     X(cmdAppISButtonView) X(cmdAppISTreeDock) X(cmdAppISTreeView) X(cmdAppLock) \
     X(cmdAppResetCountDown) X(cmdAppMail) X(cmdAppNews) X(cmdAppPreview) \
     X(cmdAppPrinterSetup) X(cmdModPrintGetReportInfo) X(cmdModPrintSetReportInfo) X(cmdAppSetup) \
@@ -70,8 +70,8 @@ class TMenuItem;
     X(cmdOSVER) \
     X(cmdModIniRead) \
     X(cmdModIniWrite) X(cmdModSettingsLoad) X(cmdModSettingsLoadFromDB) X(cmdAppSettingsLoad) \
-    X(cmdModSettingsSave) X(cmdModSettingsSaveToDB) X(cmdAppSettingsSave) X(cmdModHelpParams) \
-    X(cmdModHelpLink) X(cmdAppTranslatorListen) X(cmdModPrev) X(cmdModNext) \
+    X(cmdModSettingsSave) X(cmdModSettingsSaveToDB) X(cmdAppSettingsSave) \
+    X(cmdAppTranslatorListen) X(cmdModPrev) X(cmdModNext) \
     X(cmdModNum) X(cmdModSetIconIndex) X(cmdModSetCaption) X(cmdModSetCaptionIni) \
     X(cmdModSetDescription) X(cmdModSetDescriptionIni) X(cmdModGetIconIndex) X(cmdModGetCaption) \
     X(cmdModGetCaptionIni) X(cmdModGetDescription) X(cmdModGetDescriptionIni) X(cmdModGetActiveLibName) \
@@ -80,8 +80,7 @@ class TMenuItem;
     X(cmdDocLoad) X(cmdDocSave) X(cmdDocExist) X(cmdAppGetData) \
     X(cmdAppSendKey) X(cmdAppRefreshTreeMenu) X(cmdAppGetZephroVer) X(cmdAppGetZephroDBVer) \
     X(cmdAppSnapShotCreate) X(cmdAppSnapShotData) X(cmdAppSnapShotClear) X(cmdModSetFaculty) \
-    X(cmdModGetPrintInfo) X(cmdGetExportList) X(cmdGetExportTemplate) X(cmdAppOpenPortal) \
-    X(cmdAppOpenPortalEx) X(cmdAppOpenPortalBrowser) X(cmdAppURL)
+    X(cmdModGetPrintInfo) X(cmdGetExportList) X(cmdGetExportTemplate)
 
 // One log type of the debug panel: the tag, whether its lines are shown, its icon, its text.
 struct TLogDebugType
@@ -214,6 +213,38 @@ public:
     bool CloseRecLMB(TRecLMB *R, TListLMB &L, bool MayAsk);
     // The module to show after a close (-2: none asked).
     std::int32_t GotoModIndex = -2;
+
+    // ---- links, the web portal and help (MainLinks.cpp, MainPortal.cpp)
+    // Opens a link: a module link ("zephro://", the institution's "/zephro/" pages), a host command
+    // ("cmdApp…"), a mail link, or a page (the portal's own with a sign-in). For the program's own
+    // callers: the menu, the search, the queue, frames and rich-text anchors.
+    void cmdAppURL(const QString &Params, TRecLMB *DestMod);
+    // The same for a link from outside (the command line, another instance, a drop, the lock
+    // screen): a host command in it is refused with Msg_LinkNenalezen.
+    void OpenOutsideLink(const QString &Link);
+    // A module link's body ("exA?per_id=12&typ=a", "exA+x=1") as a go-to-module command.
+    void ZpracujZephroLink(const QString &Body, TRecLMB *DestMod);
+    // The portal address for a parameter list (URL=, REDIR, EXTAPP, EXTURL, PER_ID, STUDIUM_ID,
+    // MODUL), with a sign-in key registered on the server where one is handed over; empty when
+    // nothing is to be opened.
+    QString OpenPortal(const QString &Params);
+    // Param as the first query parameter of URL.
+    static QString OpenPortal_AddURLParam(const QString &URL, const QString &Param);
+    // Hands a web, file-transfer or mail link to the desktop; anything else gets an error box.
+    bool ShellOpenLink(const QString &Link);
+    // True when the address is on one of the institution's two web domains (any letter case).
+    static bool URLTestOrko(const QString &URL);
+    void cmdAppOpenPortal(const QString &Params, TRecLMB *DestMod);
+    void cmdAppOpenPortalEx(const QString &Params, TRecLMB *DestMod);
+    void cmdAppOpenPortalBrowser(const QString &Params, TRecLMB *DestMod);
+    void cmdAppHelp(const QString &Params, TRecLMB *DestMod);
+    void cmdModHelp(const QString &Params, TRecLMB *DestMod);
+    void cmdModHelpLink(const QString &Params, TRecLMB *DestMod);
+    void cmdModHelpParams(const QString &Params, TRecLMB *DestMod);
+    // The information box with a show-next-time check (the diagnostics' ShowInfo; none: a
+    // question box whose "Ano, příště se neptat" clears ShowNextTime); false: do not go on.
+    std::function<bool(const QString &Title, const QString &Text, bool &ShowNextTime, std::int32_t IconIndex)>
+        ShowInfo;
 
     // ---- module libraries: versions, hashes and loading
     // One loaded library: its file name in "Lib" and the loaded copy.
@@ -529,6 +560,7 @@ private:
     void WMcmdAppLngTranslateConst(TRecTrConst *Rec);
     void WMDMCREATE(WPARAM Module);
     void WMOPENZEPHROLINK(const QString &Link);
+    void OpenLink(const QString &Link, TRecLMB *DestMod, bool FromOutside);
     void WMDLLFREE(WPARAM Index);
     void WMAddDebugPost(TWMAddDebugPost *Rec);
     void WMDOSTARTWORKING(WPARAM Cursor);

@@ -336,7 +336,7 @@ void TFormMainZephro::Start2()
             Open(Item, Item.contains(QStringLiteral("exDlg")));
     }
     if (!URLZephro.isEmpty())
-        cmdAppURL(URLZephro, nullptr);
+        OpenOutsideLink(URLZephro);
     if (bDayTip)
         cmdAppDayTip(QString(), nullptr);
     try {
@@ -489,7 +489,7 @@ void TFormMainZephro::DropURLTargetDrop(TWinControl *Target, const QString &Link
         ZpEditNewSearchChange(ZpEditNewSearch);
         return;
     }
-    cmdAppURL(Link, nullptr);
+    OpenOutsideLink(Link);
 }
 
 void TFormMainZephro::FormDestroy()
