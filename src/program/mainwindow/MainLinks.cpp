@@ -46,7 +46,11 @@ QString LinkParams(const QString &Query)
 
 void TFormMainZephro::cmdAppURL(const QString &Params, TRecLMB *DestMod)
 {
-    OpenLink(Params, DestMod, false);
+    // A command text quotes a link that holds blanks ("cmdAppURL \"http://…/a b\"").
+    QString Link = Params, Rest;
+    if (Params.trimmed().startsWith(u'"'))
+        GetFirstParam(Params, Link, Rest);
+    OpenLink(Link, DestMod, false);
 }
 
 void TFormMainZephro::OpenOutsideLink(const QString &Link)

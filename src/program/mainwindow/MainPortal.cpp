@@ -60,7 +60,7 @@ struct TPortalParams
 
 // A query value that must stay one value of the portal's address: the characters that would end
 // it or start another parameter, the escape character and blanks are percent-encoded.
-QString QueryValue(const QString &Text)
+QString PortalQueryValue(const QString &Text)
 {
     QString Out;
     Out.reserve(Text.size());
@@ -171,10 +171,10 @@ QString TFormMainZephro::OpenPortal(const QString &Params)
         return QString();
     }
     if (P.Redir)
-        P.Address = QStringLiteral("/login?lstype=redir&redirbto=") + QueryValue(P.Address);
+        P.Address = QStringLiteral("/login?lstype=redir&redirbto=") + PortalQueryValue(P.Address);
     QString S = JoinPortal(Base, P.Address);
     if (!P.Modul.isEmpty())
-        S = OpenPortal_AddURLParam(S, QStringLiteral("sn=") + QueryValue(P.Modul) + QStringLiteral("&allokpzj=") + K2);
+        S = OpenPortal_AddURLParam(S, QStringLiteral("sn=") + PortalQueryValue(P.Modul) + QStringLiteral("&allokpzj=") + K2);
     return OpenPortal_AddURLParam(S, QStringLiteral("allokpp=") + K1);
 }
 
