@@ -41,6 +41,8 @@ class TZpImage;
 class TZpImBtn;
 class TZpLabel;
 class TZpPanel;
+class TZpProgressBar;
+class TThreadedTimer;
 class TZpSplitter;
 class TZpTaskBarPanel;
 class TZpEdit;
@@ -59,7 +61,7 @@ class TMenuItem;
     X(cmdAppExplorer) X(cmdAppRepaint) X(cmdAppRefresh) X(cmdAppUpdate) \
     X(cmdAppFullScreen) X(cmdAppGetDate) X(cmdAppGetDateTime) X(cmdAppGetTime) \
     X(cmdAppDlgSign) X(cmdAppHintView) \
-    X(cmdAppISButtonView) X(cmdAppISTreeDock) X(cmdAppISTreeView) X(cmdAppLock) \
+    X(cmdAppISButtonView) X(cmdAppISTreeDock) X(cmdAppISTreeView) \
     X(cmdAppResetCountDown) X(cmdAppMail) X(cmdAppNews) X(cmdAppPreview) \
     X(cmdAppPrinterSetup) X(cmdModPrintGetReportInfo) X(cmdModPrintSetReportInfo) X(cmdAppSetup) \
     X(cmdAppSetLng) X(cmdAppSetFocus) X(cmdAppToolsView) X(cmdAppSetStatus) \
@@ -138,7 +140,6 @@ public:
     void GetHash(const QByteArray &Password) override;
     void cmdAppSetIcon(const QString &) override {}
     void SetModuleColor(std::int32_t) override {}
-    void InitEventCountDown() override {}
     void OpenZephroLink(const QString &Link) override;
     void MainMessageZephroChanged() override;
 
@@ -493,8 +494,7 @@ public:
     void DropURLTargetDrop(TWinControl *Target, const QString &Link);
     bool ReCreateMenu();
     // The computers that are remote-desktop servers (their windows start maximised).
-    QStringList RemoteServer;
-    bool IsRemoteDesktopServer() override;
+    QString RemoteServer;
     std::unique_ptr<TIni> PocitacIni;      // this computer's settings
     TActionList *ActionList = nullptr;     // the window's shortcuts (tags 1 to 30)
     TZpPanel *ZpPanelVictim = nullptr;     // the identity being tested
@@ -522,6 +522,40 @@ public:
     QString StartLng;
     // The modules that Start2 opened, for the record ("exLogin", "/f:" lines…).
     QStringList StartedModules;
+
+
+    // ---- inactivity count-down, the lock screen, the environment checks and the small timers
+    // (MainCountDown.cpp, MainLock.cpp)
+    std::int32_t EventCountDown = 0;       // minutes left until the lock
+    TTimer *TimerEventCountDown = nullptr; // one tick a minute (LockSec)
+    TThreadedTimer *ThreadedTimerWebPing = nullptr;
+    TTimer *TimerComPortConnect = nullptr;
+    TZpProgressBar *ZpPanelCountDown = nullptr; // the minutes used, in the status area
+    bool NewEdgeBrowser = false;
+    bool bPravoPrekladyA = false, bPravoAdm = false, bPravoInformaceOModulu = false, bPravoCreateRequest = false;
+    // Makes the count-down panel and the timers (part of the window's making).
+    void BuildCountDown();
+    void InitEventCountDown() override;
+    void StopEventCountDown();
+    void ResetEventCountDown();
+    void UpdateCountDownPanel();
+    bool IsRemoteConnect() const { return bRemoteConnect; }
+    // This computer's name is one of the blank-separated names of RemoteServer.
+    bool IsRemoteDesktopServer() override;
+    bool TestBETAUTF8();
+    void TestEdgeBrowser();
+    void UpdatePodlePrav();
+    void TimerEventCountDownTimer(TObject *Sender);
+    void ThreadedTimerWebPingTimer(TObject *Sender);
+    void TimerComPortConnectTimer(TObject *Sender);
+    void cmdAppLock(const QString &Params, TRecLMB *DestMod);
+    // The lock screen's loop (WM_CLOSELOCK).
+    void WMCloseLock();
+    // The unlock of the lock screen: the password's hash, the window back, the server told, the
+    // link that came meanwhile opened.
+    void LockUnlock(const QString &Password, const QString &Link);
+    // The address of the help page that the UTF-8 warning links to.
+    QString BetaUTF8HelpAddress() const;
 
 protected:
     void Dispatch(TMessage &Message) override;
@@ -602,3 +636,14 @@ extern bool ukoncovaniAplikace;
 extern bool Lock;
 // A link that arrived while the screen was locked; opened after unlocking.
 extern QString LockLink;
+// The lock screen while it exists, and the reconnect dialog while it runs.
+class TDialogLock;
+extern TDialogLock *dlgLock;
+extern TZpForm *dlgReconnect;
+// The last echo text sent to the server.
+extern QString TamsoLastEchoOut;
+// The count-down panel's texts (translated by the language switch).
+extern QString txtNeZamknuti;
+extern QString txtNeZamknutiPopis;
+extern QString txtNeZamknutiSerPopis;
+extern QString txtZamknutiZephra;

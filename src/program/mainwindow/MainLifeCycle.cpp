@@ -427,6 +427,7 @@ void TFormMainZephro::FormCloseQuery(TObject *, bool &CanClose)
         } catch (...) {
         }
     }
+    StopEventCountDown();
     SettingsSave();
     LngZephro.reset();
     if (WireUp()) {

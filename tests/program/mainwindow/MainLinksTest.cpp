@@ -358,7 +358,7 @@ TEST_F(MainPortal, LinksAndHelpOpenThroughThePortal)
     for (int Way = 0; Way < 2; ++Way) {
         SCOPED_TRACE(Way);
         W().bInternalWebBrowser = Way == 0;
-        W().RemoteServer = Way == 1 ? QStringList({GetComputerName()}) : QStringList();
+        W().RemoteServer = Way == 1 ? QStringLiteral("ts1 ") + GetComputerName() : QString();
         Browser.Told.clear();
         Desktop.Opened.clear();
         W().cmdAppURL(QStringLiteral("/a/b"), nullptr);
