@@ -318,11 +318,27 @@ TEST_F(MainPortal, AddressesCarryKeysRegisteredForTheUser)
             EXPECT_EQ(Registered(K[1]), QStringLiteral("novak|modul|12|7|60"));
         }
     }
-    // Every key is new.
+    // Every key is new; keys past their minute go with the next one.
+    ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                      QStringLiteral("INSERT INTO portal_keys (klic, user_id, kind, expires) SELECT '%1', id, 'portal', "
+                                     "datetime('now', '-1 seconds') FROM users WHERE login = 'novak'")
+                          .arg(QString(48, u'e'))),
+              QString());
     const QStringList A = Keys(W().OpenPortal(QStringLiteral("URL=/a"))), B = Keys(W().OpenPortal(QStringLiteral("URL=/a")));
     ASSERT_EQ(A.size(), 1);
     ASSERT_EQ(B.size(), 1);
     EXPECT_NE(A[0], B[0]);
+    EXPECT_EQ(Registered(QString(48, u'e')), QStringLiteral("(none)"));
+    // The server takes only a key of its own making's form.
+    Boxes.Default = [](const TMsgBoxResponder::TBox &) { return 1; };
+    for (const QString &Bad : {QStringLiteral("kratky"), QString(48, u'X'), A[0]}) {
+        SCOPED_TRACE(Bad.toStdString());
+        const int Before = int(QueryInt(Server->DatabasePath(), QStringLiteral("SELECT COUNT(*) FROM portal_keys")));
+        FastQueryExec(QStringLiteral("Zephro_OpenPortal"), qaCreate,
+                      {Variant("XXXUID"), Variant(0), Variant("XXXSID"), Variant(0), Variant("KLIC"), Variant(Bad)},
+                      QString(), true, false);
+        EXPECT_EQ(QueryInt(Server->DatabasePath(), QStringLiteral("SELECT COUNT(*) FROM portal_keys")), Before);
+    }
 }
 
 TEST_F(MainPortal, LinksAndHelpOpenThroughThePortal)
