@@ -45,6 +45,8 @@ class TZpImage;
 class TZpImBtn;
 class TZpLabel;
 class TZpPanel;
+class TZpProgressBar;
+class TThreadedTimer;
 class TZpSplitter;
 class TZpTaskBarPanel;
 class TZpEdit;
@@ -57,10 +59,11 @@ class TMenuItem;
 
 // The host commands whose handlers the module, link, application, print and data commands fill
 // in; each takes the command's parameters and the sending module's record and does nothing yet.
-#define ZP_MAIN_PENDING_COMMANDS_OTHER(X) \
+#define ZP_MAIN_PENDING_COMMANDS(X) \
     X(cmdAppGetDate) \
     X(cmdAppGetDateTime) \
     X(cmdAppGetTime) \
+    X(cmdAppResetCountDown) \
     X(cmdAppDlgSign) \
     X(cmdAppPrinterSetup) \
     X(cmdModPrintGetReportInfo) \
@@ -113,26 +116,6 @@ class TMenuItem;
     X(cmdModGetPrintInfo) \
     X(cmdGetExportList) \
     X(cmdGetExportTemplate)
-
-#define ZP_MAIN_PENDING_COMMANDS_LOCK(X) \
-    X(cmdAppLock) \
-    X(cmdAppResetCountDown)
-
-#define ZP_MAIN_PENDING_COMMANDS_LINKS(X) \
-    X(cmdAppHelp) \
-    X(cmdModHelp) \
-    X(cmdModHelpParams) \
-    X(cmdModHelpLink) \
-    X(cmdAppOpenPortal) \
-    X(cmdAppOpenPortalEx) \
-    X(cmdAppOpenPortalBrowser) \
-    X(cmdAppURL)
-
-#define ZP_MAIN_PENDING_COMMANDS_APP(X)
-
-#define ZP_MAIN_PENDING_COMMANDS(X) \
-    ZP_MAIN_PENDING_COMMANDS_OTHER(X) ZP_MAIN_PENDING_COMMANDS_LOCK(X) ZP_MAIN_PENDING_COMMANDS_LINKS(X) \
-    ZP_MAIN_PENDING_COMMANDS_APP(X)
 
 // One log type of the debug panel: the tag, whether its lines are shown, its icon, its text.
 struct TLogDebugType
@@ -190,7 +173,6 @@ public:
     void GetHash(const QByteArray &Password) override;
     void cmdAppSetIcon(const QString &TNSName) override;
     void SetModuleColor(std::int32_t) override {}
-    void InitEventCountDown() override {}
     void OpenZephroLink(const QString &Link) override;
     void MainMessageZephroChanged() override;
 
@@ -265,6 +247,38 @@ public:
     bool CloseRecLMB(TRecLMB *R, TListLMB &L, bool MayAsk);
     // The module to show after a close (-2: none asked).
     std::int32_t GotoModIndex = -2;
+
+    // ---- links, the web portal and help (MainLinks.cpp, MainPortal.cpp)
+    // Opens a link: a module link ("zephro://", the institution's "/zephro/" pages), a host command
+    // ("cmdApp…"), a mail link, or a page (the portal's own with a sign-in). For the program's own
+    // callers: the menu, the search, the queue, frames and rich-text anchors.
+    void cmdAppURL(const QString &Params, TRecLMB *DestMod);
+    // The same for a link from outside (the command line, another instance, a drop, the lock
+    // screen): a host command in it is refused with Msg_LinkNenalezen.
+    void OpenOutsideLink(const QString &Link);
+    // A module link's body ("exA?per_id=12&typ=a", "exA+x=1") as a go-to-module command.
+    void ZpracujZephroLink(const QString &Body, TRecLMB *DestMod);
+    // The portal address for a parameter list (URL=, REDIR, EXTAPP, EXTURL, PER_ID, STUDIUM_ID,
+    // MODUL), with a sign-in key registered on the server where one is handed over; empty when
+    // nothing is to be opened.
+    QString OpenPortal(const QString &Params);
+    // Param as the first query parameter of URL.
+    static QString OpenPortal_AddURLParam(const QString &URL, const QString &Param);
+    // Hands a web, file-transfer or mail link to the desktop; anything else gets an error box.
+    bool ShellOpenLink(const QString &Link);
+    // True when the address is on one of the institution's two web domains (any letter case).
+    static bool URLTestOrko(const QString &URL);
+    void cmdAppOpenPortal(const QString &Params, TRecLMB *DestMod);
+    void cmdAppOpenPortalEx(const QString &Params, TRecLMB *DestMod);
+    void cmdAppOpenPortalBrowser(const QString &Params, TRecLMB *DestMod);
+    void cmdAppHelp(const QString &Params, TRecLMB *DestMod);
+    void cmdModHelp(const QString &Params, TRecLMB *DestMod);
+    void cmdModHelpLink(const QString &Params, TRecLMB *DestMod);
+    void cmdModHelpParams(const QString &Params, TRecLMB *DestMod);
+    // The information box with a show-next-time check (the diagnostics' ShowInfo; none: a
+    // question box whose "Ano, příště se neptat" clears ShowNextTime); false: do not go on.
+    std::function<bool(const QString &Title, const QString &Text, bool &ShowNextTime, std::int32_t IconIndex)>
+        ShowInfo;
 
     // ---- module libraries: versions, hashes and loading
     // One loaded library: its file name in "Lib" and the loaded copy.
@@ -513,8 +527,7 @@ public:
     void DropURLTargetDrop(TWinControl *Target, const QString &Link);
     bool ReCreateMenu();
     // The computers that are remote-desktop servers (their windows start maximised).
-    QStringList RemoteServer;
-    bool IsRemoteDesktopServer() override;
+    QString RemoteServer;
     std::unique_ptr<TIni> PocitacIni;      // this computer's settings
     TActionList *ActionList = nullptr;     // the window's shortcuts (tags 1 to 30)
     TZpPanel *ZpPanelVictim = nullptr;     // the identity being tested
@@ -614,9 +627,8 @@ public:
     // The last picture of the window (cmdAppSnapShotCreate), and the files it was written to.
     std::unique_ptr<TPngImage> pngSnapShot;
     QStringList SnapShotFiles;
-    // New texts are collected for translation; the user may administer translations.
+    // New texts are collected for translation (bPravoPrekladyA: by a user who may).
     bool TranslateListen = false;
-    bool bPravoPrekladyA = false;
     // The command line of another instance for the tokens of cmdAppRunZephro (each argument
     // followed by a blank, as the program is started with it).
     QStringList RunZephroArguments(const QString &Params) const;
@@ -624,6 +636,39 @@ public:
     void SendCustomMessageForAllMod(std::int32_t Id, const QString &Params);
     // Made with the window: the task-bar button and the zoom label.
     void BuildAppCommands();
+
+    // ---- inactivity count-down, the lock screen, the environment checks and the small timers
+    // (MainCountDown.cpp, MainLock.cpp)
+    std::int32_t EventCountDown = 0;       // minutes left until the lock
+    TTimer *TimerEventCountDown = nullptr; // one tick a minute (LockSec)
+    TThreadedTimer *ThreadedTimerWebPing = nullptr;
+    TTimer *TimerComPortConnect = nullptr;
+    TZpProgressBar *ZpPanelCountDown = nullptr; // the minutes used, in the status area
+    bool NewEdgeBrowser = false;
+    bool bPravoPrekladyA = false, bPravoAdm = false, bPravoInformaceOModulu = false, bPravoCreateRequest = false;
+    // Makes the count-down panel and the timers (part of the window's making).
+    void BuildCountDown();
+    void InitEventCountDown() override;
+    void StopEventCountDown();
+    void ResetEventCountDown();
+    void UpdateCountDownPanel();
+    bool IsRemoteConnect() const { return bRemoteConnect; }
+    // This computer's name is one of the blank-separated names of RemoteServer.
+    bool IsRemoteDesktopServer() override;
+    bool TestBETAUTF8();
+    void TestEdgeBrowser();
+    void UpdatePodlePrav();
+    void TimerEventCountDownTimer(TObject *Sender);
+    void ThreadedTimerWebPingTimer(TObject *Sender);
+    void TimerComPortConnectTimer(TObject *Sender);
+    void cmdAppLock(const QString &Params, TRecLMB *DestMod);
+    // The lock screen's loop (WM_CLOSELOCK).
+    void WMCloseLock();
+    // The unlock of the lock screen: the password's hash, the window back, the server told, the
+    // link that came meanwhile opened.
+    void LockUnlock(const QString &Password, const QString &Link);
+    // The address of the help page that the UTF-8 warning links to.
+    QString BetaUTF8HelpAddress() const;
 
 protected:
     void Dispatch(TMessage &Message) override;
@@ -662,6 +707,7 @@ private:
     void WMcmdAppLngTranslateConst(TRecTrConst *Rec);
     void WMDMCREATE(WPARAM Module);
     void WMOPENZEPHROLINK(const QString &Link);
+    void OpenLink(const QString &Link, TRecLMB *DestMod, bool FromOutside);
     void WMDLLFREE(WPARAM Index);
     void WMAddDebugPost(TWMAddDebugPost *Rec);
     void WMDOSTARTWORKING(WPARAM Cursor);
@@ -711,3 +757,14 @@ struct TLastFormMainState
     TWindowState WindowState = wsNormal;
 };
 extern TLastFormMainState LastFormMainState;
+// The lock screen while it exists, and the reconnect dialog while it runs.
+class TDialogLock;
+extern TDialogLock *dlgLock;
+extern TZpForm *dlgReconnect;
+// The last echo text sent to the server.
+extern QString TamsoLastEchoOut;
+// The count-down panel's texts (translated by the language switch).
+extern QString txtNeZamknuti;
+extern QString txtNeZamknutiPopis;
+extern QString txtNeZamknutiSerPopis;
+extern QString txtZamknutiZephra;

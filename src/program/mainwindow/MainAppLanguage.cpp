@@ -86,7 +86,12 @@ void TFormMainZephro::cmdAppSetLng(const QString &Params, TRecLMB *)
 
     Tolerant([this, &Params] { SendCustomMessageForAllMod(mtLngChange, Params); });
     ReCreateMenu();
-    // The count-down panel's texts are translated where they are shown.
+    txtNeZamknuti = TrA(QStringLiteral("vyp."));
+    txtNeZamknutiPopis = TrA(QStringLiteral(
+        "Jste přihlášeni pomocí automatického přihlášení.<br>Používejte zamykání počítače. <b>WIN+L</b>"));
+    txtNeZamknutiSerPopis = TrA(QStringLiteral("Jste přihlášeni jako aplikační server."));
+    txtZamknutiZephra = TrA(
+        QStringLiteral("Zamknutí aplikace proběhne za %s\r\nDelší čas si můžete nastavit v nastavení Zephra."));
     txtKomunikaceZephra = TrA(QStringLiteral("Informace o komunikaci Zephra"));
     txtKonunikacePrehled = TrA(QStringLiteral(
         "příchozí %d/%d KB [%d%%], odchozí %d/%d KB [%d%%]<br>status: <ico src=\"idx:169\"> čtení, "

@@ -338,7 +338,7 @@ void TFormMainZephro::Start2()
             Open(Item, Item.contains(QStringLiteral("exDlg")));
     }
     if (!URLZephro.isEmpty())
-        cmdAppURL(URLZephro, nullptr);
+        OpenOutsideLink(URLZephro);
     if (bDayTip)
         cmdAppDayTip(QString(), nullptr);
     try {
@@ -429,6 +429,7 @@ void TFormMainZephro::FormCloseQuery(TObject *, bool &CanClose)
         } catch (...) {
         }
     }
+    StopEventCountDown();
     SettingsSave();
     LngZephro.reset();
     if (WireUp()) {
@@ -491,7 +492,7 @@ void TFormMainZephro::DropURLTargetDrop(TWinControl *Target, const QString &Link
         ZpEditNewSearchChange(ZpEditNewSearch);
         return;
     }
-    cmdAppURL(Link, nullptr);
+    OpenOutsideLink(Link);
 }
 
 void TFormMainZephro::FormDestroy()
