@@ -248,6 +248,7 @@ void TFormMainZephro::GOShow()
     iLogStop = 0;
     if (StartEngine == u"new")
         ShowSearchEdit();
+    cmdAppSetZoom(QString(), nullptr);
 }
 
 void TFormMainZephro::SetAutomaticLogon()
@@ -258,6 +259,7 @@ void TFormMainZephro::SetAutomaticLogon()
 
 void TFormMainZephro::Start()
 {
+    cmdAppTaskOverlayIcon(QString(), nullptr);
     startNewModule = false;
     RefreshLogDebugTypes();
     Repaint();
