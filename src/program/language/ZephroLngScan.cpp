@@ -131,6 +131,22 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Toto Zephro je hlavní"),
         QStringLiteral("Toto Zephro není hlavní"),
         QStringLiteral("Nastav toto Zephro jako hlavní"),
+        // The shell's panel texts (set by the language switch) and its settings pages.
+        QStringLiteral("Informace o komunikaci Zephra"),
+        QStringLiteral("příchozí %d/%d KB [%d%%], odchozí %d/%d KB [%d%%]<br>status: <ico src=\"idx:169\"> čtení, "
+                       "<ico src=\"idx:168\"> zápis<br>čtení %d, zápisů %d, ukončení %d"),
+        QStringLiteral("vyp."),
+        QStringLiteral("Jste přihlášeni pomocí automatického přihlášení.<br>Používejte zamykání počítače. <b>WIN+L</b>"),
+        QStringLiteral("Jste přihlášeni jako aplikační server."),
+        QStringLiteral("Zamknutí aplikace proběhne za %s\r\nDelší čas si můžete nastavit v nastavení Zephra."),
+        QStringLiteral("uživatelské nastavení"),
+        QStringLiteral("administrace uživatelského nastavení"),
+        QStringLiteral("čtečky průkazů a čárového kódu"),
+        QStringLiteral("menu moje \"Oblíbené\""),
+        QStringLiteral("po spuštění"),
+        QStringLiteral("automatické přihlášení"),
+        QStringLiteral("webový prohlížeč"),
+        QStringLiteral("nastavení certifikátu"),
         // Module loading, versions and hosting.
         QStringLiteral("Není název souboru modulu je prázdný!"),
         QStringLiteral("Prohlížeč Zephro"),

@@ -1,6 +1,7 @@
 // The application's commands: zoom steps, the task-bar button, closing, the settings pages,
 // another instance's command line, the window's picture, and, against zephro-server, the
 // language switch and the collection of texts for translation.
+#include "program/startup/StarterDouble.h"
 #include "MainWindowTestSupport.h"
 #include "MainWireLogin.h"
 
@@ -228,22 +229,6 @@ TEST(MainAppCommands, SetupReadsPageAndSizeAndWritesTheSizeBack)
     EXPECT_EQ(Seen[1].Width, 700) << "then the size the dialog had";
     EXPECT_EQ(Seen[1].Height, 500);
 }
-
-class TStarterDouble : public IZephroStarter
-{
-public:
-    TStarterDouble() : FPrevious(SetZephroStarter(this)) {}
-    ~TStarterDouble() override { SetZephroStarter(FPrevious); }
-    bool StartDetached(const QString &Program, const QStringList &Arguments, const QString &) override
-    {
-        Starts.push_back({Program, Arguments});
-        return true;
-    }
-    std::vector<std::pair<QString, QStringList>> Starts;
-
-private:
-    IZephroStarter *FPrevious;
-};
 
 TEST(MainAppCommands, AnotherInstanceGetsTheTokensCommandLineWithoutSecrets)
 {
