@@ -87,7 +87,7 @@ void TFormMainZephro::LockUnlock(const QString &Password, const QString &Link)
     if (!ClientIsDisconnect)
         SendLockState("0");
     if (!ClientIsDisconnect && !Link.isEmpty())
-        cmdAppURL(Link, nullptr);
+        OpenOutsideLink(Link);
 }
 
 void TFormMainZephro::WMCloseLock()

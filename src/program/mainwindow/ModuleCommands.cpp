@@ -431,7 +431,7 @@ void TFormMainZephro::WMOPENZEPHROLINK(const QString &Link)
     }
     if (!QApplication::activeModalWidget()) {
         if (Link.toLower().contains(QLatin1String("zephro:")))
-            cmdAppURL(Link, nullptr);
+            OpenOutsideLink(Link);
         else if (!cmdModGoto(Link, nullptr))
             Msg_LinkNenalezen(Link);
         return;
