@@ -25,6 +25,7 @@
 #include "platform/CodePage.h"
 #include "platform/Messages.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <chrono>
@@ -79,6 +80,19 @@ void TypeAndUnlock(const QString &Password)
     dlgLock->ButtonUnLock->Press();
 }
 
+// Module exA, loaded and open, and what a link told its frame: "<message id>:<text>".
+struct TLinkTarget : TCountingModule
+{
+    explicit TLinkTarget(TFormMainZephro &W) : TCountingModule(W, QStringLiteral("exA.so"))
+    {
+        W.DLLNameList.push_back({QStringLiteral("exA.so"), nullptr});
+        Rec.Frame->OnMessage = [this](TObject *, int Id, const QString &Text) { Told << QString::number(Id) + u':' + Text; };
+    }
+    // The parameters a link gave it (message 13).
+    QStringList Given() const { return Told.filter(QRegularExpression(QStringLiteral("^13:"))); }
+    QStringList Told;
+};
+
 class TLockServer : public TSessionServerFixture
 {
 protected:
@@ -99,6 +113,8 @@ protected:
     }
     void TearDown() override
     {
+        W().ListModule.clear();
+        W().DLLNameList.clear();
         gSelectedDatabase.Deployment = nullptr;
         bKerberosOK = false;
         ClientIsDisconnect = false;
@@ -155,6 +171,7 @@ TEST_F(TLockServer, AfterKerberosTheBoxTellsToLockTheComputerInstead)
 TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
 {
     W().ZpPanelExDebug->SetVisible(true);
+    TLinkTarget A(W());
     TLockScript Script;
     const QString Link = QStringLiteral("zephro://exA?per_id=12");
     QString Refusal;
@@ -171,6 +188,7 @@ TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
                     SendLink(W(), Link);
                     EXPECT_EQ(dlgLock->UrlLink, Link);
                     EXPECT_TRUE(LockLink.isEmpty());
+                    EXPECT_TRUE(A.Given().isEmpty());
                     TypeAndUnlock(QStringLiteral("spatne-heslo"));
                 });
     Script.Then([] { return dlgLock->ZpPanelError->Visible(); },
@@ -187,6 +205,9 @@ TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
     EXPECT_TRUE(W().TimerEventCountDown->Enabled());
     EXPECT_EQ(W().EventCountDown, LockMin);
     EXPECT_TRUE(PumpUntil([&] { return ServerLogHas(QStringLiteral("lock state 0")); })) << Server->Log().toStdString();
+    // The link that came meanwhile reached its module after the unlock.
+    EXPECT_EQ(A.Given().size(), 1) << A.Told.join(u'|').toStdString();
+    EXPECT_EQ(A.Rec.Frame->Params()->ToStringList(), QStringList{QStringLiteral("per_id:12")});
     // The password's hash for later reconnects comes back from the server.
     EXPECT_TRUE(PumpUntil([&] { return !Dm.Hash.isEmpty(); }));
     EXPECT_EQ(Posted(WM_APPDLGCLOSE, 10, 1), 0);
@@ -194,6 +215,7 @@ TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
 
 TEST_F(TLockServer, QuittingFromTheLockScreenEndsTheProgramAndDropsTheLink)
 {
+    TLinkTarget A(W());
     TLockScript Script;
     Script.Then([] { return dlgLock != nullptr; },
                 [&] {
@@ -211,6 +233,7 @@ TEST_F(TLockServer, QuittingFromTheLockScreenEndsTheProgramAndDropsTheLink)
     EXPECT_FALSE(Lock);
     EXPECT_TRUE(PumpUntil([&] { return ServerLogHas(QStringLiteral("lock state 2")); })) << Server->Log().toStdString();
     EXPECT_TRUE(PumpUntil([&] { return Posted(WM_APPDLGCLOSE, 10, 1) == 1; }));
+    EXPECT_TRUE(A.Given().isEmpty()) << A.Told.join(u'|').toStdString();
     ASSERT_EQ(Boxes.Boxes.size(), 1u);
     EXPECT_EQ(Boxes.Boxes[0].Text, QStringLiteral("Má se aplikace ukončit bez možnosti uložit změny?"));
 }
