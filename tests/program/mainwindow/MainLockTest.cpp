@@ -181,6 +181,7 @@ TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
                     // hash for reconnects is forgotten.
                     EXPECT_TRUE(W().ZpPanelZamek->Visible());
                     EXPECT_EQ(dlgLock->Parent(), W().ZpPanelZamek);
+                    EXPECT_FALSE(dlgLock->isWindow());
                     EXPECT_EQ(W().Menu(), nullptr);
                     EXPECT_FALSE(W().ZpPanelExDebug->Visible());
                     EXPECT_TRUE(Dm.Hash.isEmpty());
