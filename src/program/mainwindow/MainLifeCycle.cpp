@@ -171,6 +171,8 @@ void TFormMainZephro::ZpFormCreate()
 
 void TFormMainZephro::GOCreate()
 {
+    // Started with the window's creation; it only switches itself off on its first tick.
+    ThreadedTimerWebPing->SetEnabled(true);
     bDoNotTranslate = false;
     bRemoteConnect = false;
     StartZephroError = false;
@@ -248,6 +250,8 @@ void TFormMainZephro::GOShow()
     iLogStop = 0;
     if (StartEngine == u"new")
         ShowSearchEdit();
+    TestBETAUTF8();
+    TestEdgeBrowser();
 }
 
 void TFormMainZephro::SetAutomaticLogon()
