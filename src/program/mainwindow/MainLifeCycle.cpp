@@ -171,6 +171,8 @@ void TFormMainZephro::ZpFormCreate()
 
 void TFormMainZephro::GOCreate()
 {
+    // Started with the window's creation; it only switches itself off on its first tick.
+    ThreadedTimerWebPing->SetEnabled(true);
     bDoNotTranslate = false;
     bRemoteConnect = false;
     StartZephroError = false;
@@ -249,6 +251,8 @@ void TFormMainZephro::GOShow()
     if (StartEngine == u"new")
         ShowSearchEdit();
     cmdAppSetZoom(QString(), nullptr);
+    TestBETAUTF8();
+    TestEdgeBrowser();
 }
 
 void TFormMainZephro::SetAutomaticLogon()
