@@ -41,6 +41,15 @@ struct TLinkModule : TCountingModule
     QStringList Told;
 };
 
+// The texts of the boxes shown.
+QStringList TextsOf(const TMsgBoxResponder &Boxes)
+{
+    QStringList T;
+    for (const auto &B : Boxes.Boxes)
+        T << B.Text;
+    return T;
+}
+
 // What the desktop was asked to open.
 class TDesktop
 {
@@ -74,13 +83,7 @@ protected:
         gSelectedDatabase.Deployment = nullptr;
     }
     TFormMainZephro &W() { return *Scope.Window; }
-    QStringList BoxTexts() const
-    {
-        QStringList T;
-        for (const auto &B : Boxes.Boxes)
-            T << B.Text;
-        return T;
-    }
+    QStringList BoxTexts() const { return TextsOf(Boxes); }
 
     TZephroDeployment Deployment;
     TMsgBoxResponder Boxes;
@@ -256,13 +259,7 @@ protected:
                               .arg(Key))
             .value_or(QStringLiteral("(none)"));
     }
-    QStringList BoxTexts() const
-    {
-        QStringList T;
-        for (const auto &B : Boxes.Boxes)
-            T << B.Text;
-        return T;
-    }
+    QStringList BoxTexts() const { return TextsOf(Boxes); }
 
     TLoginGuard Guard;
     TMsgBoxResponder Boxes;
