@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,9 @@
 class TActionList;
 class TOAuthClient;
 class TDialogSetPassword;
+class TDialogLogin;
+class TPngImage;
+class TZpWinTaskbar;
 class TIni;
 class TLng;
 class TMemoryStream;
@@ -56,33 +60,62 @@ class TMenuItem;
 // The host commands whose handlers the module, link, application, print and data commands fill
 // in; each takes the command's parameters and the sending module's record and does nothing yet.
 #define ZP_MAIN_PENDING_COMMANDS(X) \
-    X(cmdAppClose) X(cmdAppAbout) X(cmdAppClearCache) \
-    X(cmdAppDayTip) X(cmdAppCharMap) X(cmdAppDocButtonsView) X(cmdAppDocListView) \
-    X(cmdAppExplorer) X(cmdAppRepaint) X(cmdAppRefresh) X(cmdAppUpdate) \
-    X(cmdAppFullScreen) X(cmdAppGetDate) X(cmdAppGetDateTime) X(cmdAppGetTime) \
-    X(cmdAppDlgSign) X(cmdAppHintView) \
-    X(cmdAppISButtonView) X(cmdAppISTreeDock) X(cmdAppISTreeView) \
-    X(cmdAppResetCountDown) X(cmdAppMail) X(cmdAppNews) X(cmdAppPreview) \
-    X(cmdAppPrinterSetup) X(cmdModPrintGetReportInfo) X(cmdModPrintSetReportInfo) X(cmdAppSetup) \
-    X(cmdAppSetLng) X(cmdAppSetFocus) X(cmdAppToolsView) X(cmdAppSetStatus) \
-    X(cmdAppCardRead) X(cmdAppDirTemp) X(cmdAppDirLib) X(cmdAppDirExe) \
-    X(cmdAppModInMenu) X(cmdAppSetIcon) X(cmdAppRunZephro) X(cmdAppTaskOverlayIcon) \
-    X(cmdAppTaskOverlayHint) X(cmdAppTaskProgressValue) X(cmdAppTaskProgressState) X(cmdAppTaskProgressMax) \
-    X(cmdAppGetLocalIP) X(cmdAppGetLocalMAC) X(cmdAppGetDBInfo) X(cmdAppSessionID) \
+    X(cmdAppGetDate) \
+    X(cmdAppGetDateTime) \
+    X(cmdAppGetTime) \
+    X(cmdAppResetCountDown) \
+    X(cmdAppDlgSign) \
+    X(cmdAppPrinterSetup) \
+    X(cmdModPrintGetReportInfo) \
+    X(cmdModPrintSetReportInfo) \
+    X(cmdAppSetStatus) \
+    X(cmdAppCardRead) \
+    X(cmdAppDirTemp) \
+    X(cmdAppDirLib) \
+    X(cmdAppDirExe) \
+    X(cmdAppGetDBInfo) \
+    X(cmdAppSessionID) \
     X(cmdOSVER) \
     X(cmdModIniRead) \
-    X(cmdModIniWrite) X(cmdModSettingsLoad) X(cmdModSettingsLoadFromDB) X(cmdAppSettingsLoad) \
-    X(cmdModSettingsSave) X(cmdModSettingsSaveToDB) X(cmdAppSettingsSave) \
-    X(cmdAppTranslatorListen) X(cmdModPrev) X(cmdModNext) \
-    X(cmdModNum) X(cmdModSetIconIndex) X(cmdModSetCaption) X(cmdModSetCaptionIni) \
-    X(cmdModSetDescription) X(cmdModSetDescriptionIni) X(cmdModGetIconIndex) X(cmdModGetCaption) \
-    X(cmdModGetCaptionIni) X(cmdModGetDescription) X(cmdModGetDescriptionIni) X(cmdModGetActiveLibName) \
-    X(cmdModGetLibName) X(cmdModGetVer) X(cmdModGetDBVer) X(cmdModGetID) \
-    X(cmdModSetDetailID) X(cmdModGetDetailID) \
-    X(cmdDocLoad) X(cmdDocSave) X(cmdDocExist) X(cmdAppGetData) \
-    X(cmdAppSendKey) X(cmdAppRefreshTreeMenu) X(cmdAppGetZephroVer) X(cmdAppGetZephroDBVer) \
-    X(cmdAppSnapShotCreate) X(cmdAppSnapShotData) X(cmdAppSnapShotClear) X(cmdModSetFaculty) \
-    X(cmdModGetPrintInfo) X(cmdGetExportList) X(cmdGetExportTemplate)
+    X(cmdModIniWrite) \
+    X(cmdModSettingsLoad) \
+    X(cmdModSettingsLoadFromDB) \
+    X(cmdAppSettingsLoad) \
+    X(cmdModSettingsSave) \
+    X(cmdModSettingsSaveToDB) \
+    X(cmdAppSettingsSave) \
+    X(cmdModPrev) \
+    X(cmdModNext) \
+    X(cmdModNum) \
+    X(cmdModSetIconIndex) \
+    X(cmdModSetCaption) \
+    X(cmdModSetCaptionIni) \
+    X(cmdModSetDescription) \
+    X(cmdModSetDescriptionIni) \
+    X(cmdModGetIconIndex) \
+    X(cmdModGetCaption) \
+    X(cmdModGetCaptionIni) \
+    X(cmdModGetDescription) \
+    X(cmdModGetDescriptionIni) \
+    X(cmdModGetActiveLibName) \
+    X(cmdModGetLibName) \
+    X(cmdModGetVer) \
+    X(cmdModGetDBVer) \
+    X(cmdModGetID) \
+    X(cmdModSetDetailID) \
+    X(cmdModGetDetailID) \
+    X(cmdDocLoad) \
+    X(cmdDocSave) \
+    X(cmdDocExist) \
+    X(cmdAppGetData) \
+    X(cmdAppSendKey) \
+    X(cmdAppRefreshTreeMenu) \
+    X(cmdAppGetZephroVer) \
+    X(cmdAppGetZephroDBVer) \
+    X(cmdModSetFaculty) \
+    X(cmdModGetPrintInfo) \
+    X(cmdGetExportList) \
+    X(cmdGetExportTemplate)
 
 // One log type of the debug panel: the tag, whether its lines are shown, its icon, its text.
 struct TLogDebugType
@@ -138,7 +171,7 @@ public:
     void RunMessageLoop() override;
     void FreeMainWindow() override;
     void GetHash(const QByteArray &Password) override;
-    void cmdAppSetIcon(const QString &) override {}
+    void cmdAppSetIcon(const QString &TNSName) override;
     void SetModuleColor(std::int32_t) override {}
     void OpenZephroLink(const QString &Link) override;
     void MainMessageZephroChanged() override;
@@ -523,6 +556,86 @@ public:
     // The modules that Start2 opened, for the record ("exLogin", "/f:" lines…).
     QStringList StartedModules;
 
+    // ---- application commands (MainAppCommands.cpp, MainAppLanguage.cpp, MainAppSnapShot.cpp)
+    void cmdAppClose(const QString &Params, TRecLMB *DestMod);
+    void cmdAppFullScreen(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSetZoom(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSetLng(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTranslatorListen(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSetup(const QString &Params, TRecLMB *DestMod);
+    void cmdAppRunZephro(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSnapShotCreate(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSnapShotData(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSnapShotClear(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTaskOverlayIcon(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTaskOverlayHint(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTaskProgressValue(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTaskProgressState(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTaskProgressMax(const QString &Params, TRecLMB *DestMod);
+    void cmdAppGetLocalIP(const QString &Params, TRecLMB *DestMod);
+    void cmdAppGetLocalMAC(const QString &Params, TRecLMB *DestMod);
+    void cmdAppClearCache(const QString &Params, TRecLMB *DestMod);
+    void cmdAppAbout(const QString &Params, TRecLMB *DestMod);
+    void cmdAppDayTip(const QString &Params, TRecLMB *DestMod);
+    void cmdAppHintView(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSetFocus(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSetIcon(const QString &Params, TRecLMB *DestMod);
+    void cmdAppModInMenu(const QString &Params, TRecLMB *DestMod);
+    void cmdAppRepaint(const QString &Params, TRecLMB *DestMod);
+    void cmdAppRefresh(const QString &Params, TRecLMB *DestMod);
+    void cmdAppReaderActivate(const QString &Params, TRecLMB *DestMod);
+    void cmdAppReaderDeActivate(const QString &Params, TRecLMB *DestMod);
+    // Commands kept for the modules that send them; they do nothing.
+    void cmdAppCharMap(const QString &, TRecLMB *) {}
+    void cmdAppDocButtonsView(const QString &, TRecLMB *) {}
+    void cmdAppDocListView(const QString &, TRecLMB *) {}
+    void cmdAppExplorer(const QString &, TRecLMB *) {}
+    void cmdAppISButtonView(const QString &, TRecLMB *) {}
+    void cmdAppISTreeDock(const QString &, TRecLMB *) {}
+    void cmdAppISTreeView(const QString &, TRecLMB *) {}
+    void cmdAppMail(const QString &, TRecLMB *) {}
+    void cmdAppNews(const QString &, TRecLMB *) {}
+    void cmdAppPreview(const QString &, TRecLMB *) {}
+    void cmdAppToolsView(const QString &, TRecLMB *) {}
+    void cmdAppUpdate(const QString &, TRecLMB *) {}
+    // The settings pages of the shell: their translated names, each quoted, blank-separated; and
+    // the frame of one of them (none for an unknown name or a page whose frame is not there).
+    void ConfigTreeGet(QString &ConfigTreeStr);
+    void ConfigFrameCreate(const QString &ConfigFrameStr, TZpFrame *&ConfigFrame);
+    // The makers of the eight pages' frames, in the order of ConfigTreeGet (the settings
+    // frames fill them in; a page without one gets no frame).
+    std::array<std::function<TZpFrame *(TComponent *Owner)>, 8> ConfigFrameMakers;
+    // What the settings dialog is asked to show and the size it had; the dialog's run (the
+    // settings dialog fills it in; without it nothing is shown).
+    struct TSetupRequest
+    {
+        QString Modul, Page;
+        std::int32_t Width = 0, Height = 0;
+    };
+    std::function<void(TSetupRequest &Request)> RunSetupDialog;
+    // The tip of the day, shown modally; its modal result (none until the tip dialog comes).
+    std::function<int()> RunDayTip;
+    // The about page of the login dialog, shown modally (tests answer it).
+    std::function<int(TDialogLogin &Dialog)> RunAboutDialog;
+    // The hard end of the program: the window gets WM_CLOSE, and the process ends when it stays
+    // (tests keep the process).
+    std::function<void(HWND Window)> HardClose;
+    // The task-bar button (none where the desktop has no task bar service).
+    TZpWinTaskbar *TaskBar = nullptr;
+    // The zoom in per cent and pixels per inch, in the status area.
+    TZpLabel *ZpLabelZoom = nullptr;
+    // The last picture of the window (cmdAppSnapShotCreate), and the files it was written to.
+    std::unique_ptr<TPngImage> pngSnapShot;
+    QStringList SnapShotFiles;
+    // New texts are collected for translation (bPravoPrekladyA: by a user who may).
+    bool TranslateListen = false;
+    // The command line of another instance for the tokens of cmdAppRunZephro (each argument
+    // followed by a blank, as the program is started with it).
+    QStringList RunZephroArguments(const QString &Params) const;
+    // Message Id with Params to every open module.
+    void SendCustomMessageForAllMod(std::int32_t Id, const QString &Params);
+    // Made with the window: the task-bar button and the zoom label.
+    void BuildAppCommands();
 
     // ---- inactivity count-down, the lock screen, the environment checks and the small timers
     // (MainCountDown.cpp, MainLock.cpp)
@@ -636,6 +749,14 @@ extern bool ukoncovaniAplikace;
 extern bool Lock;
 // A link that arrived while the screen was locked; opened after unlocking.
 extern QString LockLink;
+
+// The main window's placement before full screen: restored when full screen ends.
+struct TLastFormMainState
+{
+    std::int32_t Top = 0, Left = 0, Width = 0, Height = 0;
+    TWindowState WindowState = wsNormal;
+};
+extern TLastFormMainState LastFormMainState;
 // The lock screen while it exists, and the reconnect dialog while it runs.
 class TDialogLock;
 extern TDialogLock *dlgLock;

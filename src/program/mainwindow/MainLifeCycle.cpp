@@ -134,6 +134,7 @@ void TFormMainZephro::ZpFormCreate()
                                 static_cast<TWinControl *>(PanelDock)})
         SetDropLinkTarget(Target, [this](TWinControl *T, const QString &Link) { DropURLTargetDrop(T, Link); });
     FOAuthClient = new TOAuthClient(this);
+    BuildAppCommands();
     // What the login splash shows: the logo, the program and its version, as one picture made at
     // the window's size (the splash is disabled, and its controls would paint greyed).
     PanelSplash = new TZpPanel(this);
@@ -211,6 +212,7 @@ void TFormMainZephro::GOShow()
     RefreshLogDebugTypes();
     SettingsLoad(true);
     LngZephro = std::make_unique<TLng>();
+    LngZephro->SetLibName(QStringLiteral("Zephro"));
     if (LngZephroCode != u"en") {
         QString Code = ZephroIni->Read(QStringLiteral("Lng"), LngZephroCode);
         if (Code != u"cs" && Code != u"en")
