@@ -13,6 +13,7 @@
 #include "package/tabs/ZpTaskBar.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/SelectedDatabase.h"
+#include "program/startup/dm.h"
 #include "program/startup/uTamso.h"
 
 #include "platform/Folders.h"
