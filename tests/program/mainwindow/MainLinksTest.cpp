@@ -13,6 +13,7 @@
 #include "package/tabs/ZpTaskBar.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/SelectedDatabase.h"
+#include "program/startup/dm.h"
 #include "program/startup/uTamso.h"
 
 #include "platform/Folders.h"
@@ -40,6 +41,15 @@ struct TLinkModule : TCountingModule
     QStringList Given() const { return Told.filter(QRegularExpression(QStringLiteral("^13:"))); }
     QStringList Told;
 };
+
+// The texts of the boxes shown.
+QStringList TextsOf(const TMsgBoxResponder &Boxes)
+{
+    QStringList T;
+    for (const auto &B : Boxes.Boxes)
+        T << B.Text;
+    return T;
+}
 
 // What the desktop was asked to open.
 class TDesktop
@@ -74,13 +84,7 @@ protected:
         gSelectedDatabase.Deployment = nullptr;
     }
     TFormMainZephro &W() { return *Scope.Window; }
-    QStringList BoxTexts() const
-    {
-        QStringList T;
-        for (const auto &B : Boxes.Boxes)
-            T << B.Text;
-        return T;
-    }
+    QStringList BoxTexts() const { return TextsOf(Boxes); }
 
     TZephroDeployment Deployment;
     TMsgBoxResponder Boxes;
@@ -256,13 +260,7 @@ protected:
                               .arg(Key))
             .value_or(QStringLiteral("(none)"));
     }
-    QStringList BoxTexts() const
-    {
-        QStringList T;
-        for (const auto &B : Boxes.Boxes)
-            T << B.Text;
-        return T;
-    }
+    QStringList BoxTexts() const { return TextsOf(Boxes); }
 
     TLoginGuard Guard;
     TMsgBoxResponder Boxes;
