@@ -162,6 +162,18 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Nemáte oprávnění na spuštění tohoto modulu!"),
         QStringLiteral("Odkaz nelze zobrazit, protože je otevřeno dialogové okno.\r\nZavřete dialové okno a "
                        "klikněte znovu na odkaz."),
+        // Lock, count-down, environment checks, links and the portal.
+        QStringLiteral("Jste přihlášeni pomocí jednotného přihlášení.<br>Používejte zamykání počítače. <b>WIN+L</b>"),
+        QStringLiteral("V systému je zapnutý experimentální režim podpory jazyků (Unicode UTF-8 pro jazykovou podporu v "
+                       "celém světě).<br>Zephro v něm nepracuje správně, vypněte jej prosím v nastavení oblasti a "
+                       "restartujte počítač."),
+        QStringLiteral("Návod"),
+        QStringLiteral("Odkaz nelze otevřít: Zephro předává jiným programům jen webové odkazy (http, https, ftp, ftps) a "
+                       "odkazy na e-mail."),
+        QStringLiteral("Došlo k chybě při předání přihlášení!"),
+        QStringLiteral("Otevření webového prohlížeče"),
+        QStringLiteral("Po otevření externího webového prohlížeče se provede <b>automatické přihlášení</b> do "
+                       "centrálního informačního systému "),
         // The download window.
         QStringLiteral("Nahrávám soubor..."),
     };
