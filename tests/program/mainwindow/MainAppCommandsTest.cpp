@@ -7,6 +7,7 @@
 
 #include "fixtures/EventPump.h"
 #include "fixtures/MsgBoxResponder.h"
+#include "fixtures/SqliteTestDb.h"
 #include "program/startup/LoginTestSupport.h"
 #include "program/startup/SessionServerFixture.h"
 
@@ -423,9 +424,17 @@ TEST_F(MainAppServer, EnglishRebuildsTheMenuTellsTheModulesAndRenamesTheTabs)
 {
     TRecLMB *A = OpenModule(QStringLiteral("exA.so"), QStringLiteral("Osoby"), QStringLiteral("People"));
     TRecLMB *B = OpenModule(QStringLiteral("exB.so"), QStringLiteral("Studium"), QStringLiteral("Study"));
+    // The server's English for one of the shell's texts.
+    ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                      QStringLiteral("INSERT INTO jazyk_original (jazyk_original_id, modul_libname, formframe, "
+                                     "komponenta, trida_komponenty, parametr, original, vlastnost, ignorovat) VALUES "
+                                     "(901, 'Zephro', '', '', '', '', 'vyp.', '', 0); INSERT INTO jazyk_preklad "
+                                     "(jazyk_original_id, kod_jazyka, preklad) VALUES (901, 'en', 'off')")),
+              QString());
     W().CallFceCMDMain(nullptr, cs_cmdAppSetLng, QStringLiteral("en"), nullptr);
     EXPECT_EQ(LngZephroCode, QStringLiteral("en"));
     EXPECT_EQ(W().LngZephro->Jazyk(), QStringLiteral("en"));
+    EXPECT_EQ(txtNeZamknuti, QStringLiteral("off"));
     EXPECT_EQ(A->Lng->Jazyk(), QStringLiteral("en"));
     EXPECT_EQ(Messages, QStringList({QStringLiteral("exA.so 217 en"), QStringLiteral("exB.so 217 en")}));
     EXPECT_GT(MenuNodes(), 0) << "the menu was made again";
@@ -436,6 +445,7 @@ TEST_F(MainAppServer, EnglishRebuildsTheMenuTellsTheModulesAndRenamesTheTabs)
     W().cmdAppSetLng(QStringLiteral("cs"), nullptr);
     EXPECT_EQ(A->Tabc->Caption(), QStringLiteral("Osoby"));
     EXPECT_EQ(Messages.last(), QStringLiteral("exB.so 217 cs"));
+    EXPECT_EQ(txtNeZamknuti, QStringLiteral("vyp."));
 }
 
 TEST_F(MainAppServer, TranslatorCollectsOnlyForItsAdministratorInCzech)
