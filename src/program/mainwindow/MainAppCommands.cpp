@@ -87,6 +87,7 @@ void TFormMainZephro::BuildAppCommands()
     ZpLabelZoom->SetParent(PanelStatus);
     ZpLabelZoom->SetAlign(alRight);
     ZpLabelZoom->SetCaption(QString());
+    // Kept current from the start; the status panels place and show it.
     ZpLabelZoom->SetVisible(false);
 }
 
@@ -455,7 +456,7 @@ void TFormMainZephro::cmdAppGetLocalMAC(const QString &, TRecLMB *)
 
 // ---------------------------------------------------------------------------------------------
 // Reader ports: the readers' data module comes with the card readers; until then there are no
-// ports to open or close.
+// ports to open or close, and no reader to wait for.
 
 void TFormMainZephro::cmdAppReaderActivate(const QString &, TRecLMB *)
 {
@@ -467,4 +468,6 @@ void TFormMainZephro::cmdAppReaderDeActivate(const QString &, TRecLMB *)
 {
     if (NOREADERS || !GuiApplication()->MainForm())
         return;
+    if (TimerComPortConnect)
+        TimerComPortConnect->SetEnabled(false);
 }

@@ -171,6 +171,8 @@ void TFormMainZephro::ZpFormCreate()
 
 void TFormMainZephro::GOCreate()
 {
+    // Started with the window's creation; it only switches itself off on its first tick.
+    ThreadedTimerWebPing->SetEnabled(true);
     bDoNotTranslate = false;
     bRemoteConnect = false;
     StartZephroError = false;
@@ -248,6 +250,9 @@ void TFormMainZephro::GOShow()
     iLogStop = 0;
     if (StartEngine == u"new")
         ShowSearchEdit();
+    cmdAppSetZoom(QString(), nullptr);
+    TestBETAUTF8();
+    TestEdgeBrowser();
 }
 
 void TFormMainZephro::SetAutomaticLogon()
@@ -258,6 +263,7 @@ void TFormMainZephro::SetAutomaticLogon()
 
 void TFormMainZephro::Start()
 {
+    cmdAppTaskOverlayIcon(QString(), nullptr);
     startNewModule = false;
     RefreshLogDebugTypes();
     Repaint();

@@ -126,7 +126,7 @@ void TFormMainZephro::WMCloseLock()
         dlgLock->SetUrlLink(LockLink);
         LockLink.clear();
     }
-    // A quit decided inside the password test after a reconnection is not reset.
+    // A result that came in before the next round is not reset.
     bool Reset = true;
     for (;;) {
         if (Reset)
@@ -187,6 +187,9 @@ void TFormMainZephro::WMCloseLock()
         if (bReconnectResult == 3)
             dlgLock->ShowError(QStringLiteral("Chyba připojení aplikačního serveru!"),
                                QStringLiteral("Application server connection error!"));
+        // Cleared before the messages run: an unlock clicked meanwhile is kept for the next round.
+        dlgLock->SetModalResult(mrNone);
+        Reset = false;
         Application->ProcessMessages();
         Sleep(100);
     }

@@ -268,10 +268,15 @@ void TFormMainZephro::WMTAMSORECONNECT(WPARAM WParam)
         Result = RunReconnectDialog(!Lock, Info);
     } else {
         auto *Dialog = new TDialogTamsoLogin(this);
+        dlgReconnect = Dialog;
         struct TFree
         {
             TDialogTamsoLogin *D;
-            ~TFree() { delete D; }
+            ~TFree()
+            {
+                dlgReconnect = nullptr;
+                delete D;
+            }
         } Free{Dialog};
         Dialog->ZpPanelButtons->SetVisible(!Lock);
         Result = Dialog->ShowModal();

@@ -1,6 +1,7 @@
 // The application's commands: zoom steps, the task-bar button, closing, the settings pages,
 // another instance's command line, the window's picture, and, against zephro-server, the
 // language switch and the collection of texts for translation.
+#include "program/startup/StarterDouble.h"
 #include "MainWindowTestSupport.h"
 #include "MainWireLogin.h"
 
@@ -19,6 +20,7 @@
 #include "program/language/Lng.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/SelectedDatabase.h"
+#include "program/startup/dlgLogin.h"
 #include "program/startup/ZephroStarter.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
@@ -228,22 +230,6 @@ TEST(MainAppCommands, SetupReadsPageAndSizeAndWritesTheSizeBack)
     EXPECT_EQ(Seen[1].Height, 500);
 }
 
-class TStarterDouble : public IZephroStarter
-{
-public:
-    TStarterDouble() : FPrevious(SetZephroStarter(this)) {}
-    ~TStarterDouble() override { SetZephroStarter(FPrevious); }
-    bool StartDetached(const QString &Program, const QStringList &Arguments, const QString &) override
-    {
-        Starts.push_back({Program, Arguments});
-        return true;
-    }
-    std::vector<std::pair<QString, QStringList>> Starts;
-
-private:
-    IZephroStarter *FPrevious;
-};
-
 TEST(MainAppCommands, AnotherInstanceGetsTheTokensCommandLineWithoutSecrets)
 {
     TMainWindowScope S;
@@ -342,6 +328,24 @@ TEST(MainAppCommands, SmallServices)
     EXPECT_EQ(Tips, 1);
     S.Window->ListModule.clear();
     S.Window->MenuRecords.clear();
+
+    // The instance's icon: a test instance gets its own, an unknown one changes nothing.
+    S.Window->CallFceCMDMain(nullptr, cs_cmdAppSetIcon, QStringLiteral("ZUQT1"), nullptr);
+    const QImage Test = S.Window->windowIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(Test.isNull());
+    S.Window->cmdAppSetIcon(QStringLiteral("NEZNAMA"));
+    EXPECT_EQ(S.Window->windowIcon().pixmap(32, 32).toImage(), Test);
+    S.Window->cmdAppSetIcon(QStringLiteral("CDBX"));
+    EXPECT_NE(S.Window->windowIcon().pixmap(32, 32).toImage(), Test) << "production has the program's own icon";
+
+    // The about page of the login dialog, without its log-out timer.
+    bool AboutShown = false;
+    S.Window->RunAboutDialog = [&AboutShown](TDialogLogin &D) {
+        AboutShown = D.ActivePage() == D.PageSheetABout && !D.TimerLoginOut->Enabled();
+        return 1;
+    };
+    S.Window->CallFceCMDMain(nullptr, cs_cmdAppAbout, QString(), nullptr);
+    EXPECT_TRUE(AboutShown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -462,6 +466,34 @@ TEST_F(MainAppServer, TranslatorCollectsOnlyForItsAdministratorInCzech)
     EXPECT_FALSE(W().TranslateListen);
     EXPECT_FALSE(W().LngZephro->NoveDoDB());
     EXPECT_FALSE(ListLMB.front()->Lng->NoveDoDB());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainAppServer, ClearCacheAndTheLocalAddressGoToServerAndModules)
+{
+    W().CallFceCMDMain(nullptr, cs_cmdAppClearCache, QStringLiteral("MENU"), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return QString::fromUtf8(Server->Log()).contains(QStringLiteral("clear cache (MENU)")); }))
+        << Server->Log().toStdString();
+
+    OpenModule(QStringLiteral("exA.so"), QStringLiteral("Osoby"), QStringLiteral("People"));
+    W().CallFceCMDMain(nullptr, cs_cmdAppGetLocalIP, QString(), nullptr);
+    W().CallFceCMDMain(nullptr, cs_cmdAppGetLocalMAC, QString(), nullptr);
+    ASSERT_EQ(Messages.size(), 2);
+    EXPECT_EQ(Messages[0], QStringLiteral("exA.so 320 ") + Dm.ClientWire()->LocalAddress());
+    EXPECT_TRUE(Messages[1].startsWith(QStringLiteral("exA.so 321 "))) << Messages[1].toStdString();
+    // The server is on this computer: the connection's own end is an address of it.
+    EXPECT_TRUE(Dm.ClientWire()->LocalAddress().startsWith(QLatin1String("127."))) << Messages[0].toStdString();
+
+    // A lost connection asks nothing of the server.
+    ClientIsDisconnect = true;
+    W().CallFceCMDMain(nullptr, cs_cmdAppClearCache, QStringLiteral("LOST"), nullptr);
+    ClientIsDisconnect = false;
+    W().CallFceCMDMain(nullptr, cs_cmdAppClearCache, QStringLiteral("AFTER"), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return QString::fromUtf8(Server->Log()).contains(QStringLiteral("clear cache (AFTER)")); }));
+    EXPECT_FALSE(QString::fromUtf8(Server->Log()).contains(QStringLiteral("clear cache (LOST)")));
 }
 
 } // namespace
