@@ -23,6 +23,7 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
+#include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"

@@ -21,6 +21,7 @@
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
+#include "package/foundation/ZpTimer.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/tabs/ZpTaskBar.h"
