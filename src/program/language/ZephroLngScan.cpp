@@ -173,7 +173,8 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Došlo k chybě při předání přihlášení!"),
         QStringLiteral("Otevření webového prohlížeče"),
         QStringLiteral("Po otevření externího webového prohlížeče se provede <b>automatické přihlášení</b> do "
-                       "centrálního informačního systému "),
+                       "centrálního informačního systému %s.<br><br>Po skončení práce v prohlížeči se "
+                       "<b>nezapoměňte odhlásit</b>."),
         // The download window.
         QStringLiteral("Nahrávám soubor..."),
     };

@@ -9,7 +9,6 @@
 #include "package/richtext/uHTML.h"
 #include "package/visual/ZpFrame.h"
 #include "platform/ShellOpen.h"
-#include "platform/SysUtils.h"
 
 #include <QByteArray>
 #include <QUrl>

@@ -194,11 +194,12 @@ void TFormMainZephro::cmdAppOpenPortalEx(const QString &Params, TRecLMB *)
     // Asked before every sign-in that the outside browser would carry (not only before REDIR).
     if (bOpenPortalExInfo && TPortalParams(Params).SignsIn()) {
         const QString Title = TrA(QStringLiteral("Otevření webového prohlížeče"));
+        // One text with the institution's name in it, so that it is translated as one.
         const QString Text =
             TrA(QStringLiteral("Po otevření externího webového prohlížeče se provede <b>automatické přihlášení</b> do "
-                               "centrálního informačního systému ") +
-                gSelectedDatabase.DeploymentInUse().InstitutionName +
-                QStringLiteral(".<br><br>Po skončení práce v prohlížeči se <b>nezapoměňte odhlásit</b>."));
+                               "centrálního informačního systému %s.<br><br>Po skončení práce v prohlížeči se "
+                               "<b>nezapoměňte odhlásit</b>."),
+                QStringList{gSelectedDatabase.DeploymentInUse().InstitutionName});
         bool ShowNextTime = bOpenPortalExInfo;
         bool GoOn = false;
         if (ShowInfo) {
