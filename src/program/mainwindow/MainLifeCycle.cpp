@@ -23,7 +23,6 @@
 #include "package/controls/ZpLabel.h"
 #include "package/foundation/ZpTimer.h"
 #include "package/messaging/RudeIONativeClientWire.h"
-#include "package/foundation/ZpTimer.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/tabs/ZpTaskBar.h"
 #include "package/visual/ZpPanel.h"
