@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <openssl/rand.h>
 #include <sqlite3.h>
 
 namespace zs {
@@ -162,6 +163,21 @@ const TClientQuery cQueries[] = {
      "THEN 1 ELSE 0 END AS result"},
     {"Zephro_Debug8", 32,
      "UPDATE client_debug SET podrobnosti = :PODROBNOSTI WHERE user_id = :XXXUID AND sess_id = COALESCE(:SESS_ID, '')"},
+    // The web portal's sign-in hand-over: a fresh random key, then that key registered for the
+    // session's user for 60 seconds (the portal takes it once); the module hand-over also names
+    // the person and the study. The outside applications' key is made and registered at once.
+    {"Zephro_OpenPortal", 80, "SELECT zs_portal_key() AS klic"},
+    {"Zephro_OpenPortal", 16,
+     "INSERT INTO portal_keys (klic, user_id, kind, expires) VALUES (:KLIC, :XXXUID, 'portal', "
+     "datetime('now', '+60 seconds'))"},
+    {"Zephro_OpenPortalModul", 80, "SELECT zs_portal_key() AS klic"},
+    {"Zephro_OpenPortalModul", 16,
+     "INSERT INTO portal_keys (klic, user_id, kind, per_id, studium_id, expires) VALUES (:KLIC, :XXXUID, 'modul', "
+     "NULLIF(:PER_ID, ''), NULLIF(:STUDIUM_ID, ''), datetime('now', '+60 seconds'))"},
+    {"Zephro_OpenPortalCDBX", 16,
+     "INSERT INTO portal_keys (klic, user_id, kind, expires) VALUES (zs_portal_key(), :XXXUID, 'extapp', "
+     "datetime('now', '+60 seconds')) RETURNING klic",
+     true},
 };
 
 #undef ZS_SETTINGS_RECORD
@@ -300,6 +316,18 @@ CREATE TABLE IF NOT EXISTS client_debug (
     os_version TEXT, darkmode INTEGER, podrobnosti TEXT, created TEXT NOT NULL,
     PRIMARY KEY (user_id, sess_id)
 );
+CREATE TABLE IF NOT EXISTS portal_keys (
+    klic TEXT PRIMARY KEY CHECK (length(klic) = 48 AND klic NOT GLOB '*[^0-9a-f]*'),
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    kind TEXT NOT NULL CHECK (kind IN ('portal', 'modul', 'extapp')),
+    per_id TEXT,
+    studium_id TEXT,
+    expires TEXT NOT NULL
+);
+CREATE TRIGGER IF NOT EXISTS portal_keys_expire AFTER INSERT ON portal_keys
+BEGIN
+    DELETE FROM portal_keys WHERE expires < datetime('now');
+END;
 INSERT OR IGNORE INTO program_about (id, text) VALUES (1,
     'Aplikační server zephro-server: vývojová a předváděcí instance. / Development and demo instance.');
 )sql";
@@ -425,6 +453,18 @@ void ModuleListFunction(sqlite3_context *Ctx, int, sqlite3_value **Argv)
     sqlite3_result_text(Ctx, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
 }
 
+// 24 random bytes as 48 lower-case hex digits: a sign-in key nobody can guess.
+void PortalKeyFunction(sqlite3_context *Ctx, int, sqlite3_value **)
+{
+    unsigned char bytes[24];
+    if (RAND_bytes(bytes, int(sizeof bytes)) != 1) {
+        sqlite3_result_error(Ctx, "no random bytes for a portal key", -1);
+        return;
+    }
+    const QByteArray hex = QByteArray(reinterpret_cast<const char *>(bytes), int(sizeof bytes)).toHex();
+    sqlite3_result_text(Ctx, hex.constData(), int(hex.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 void SetClientVersion(const QString &Version)
@@ -438,6 +478,8 @@ void RegisterClientQueryFunctions(sqlite3 *Db)
                                ClientVersionFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(Db, "zs_module_list", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY | SQLITE_DETERMINISTIC,
                                nullptr, ModuleListFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(Db, "zs_portal_key", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, PortalKeyFunction,
+                               nullptr, nullptr, nullptr);
 }
 
 } // namespace zs

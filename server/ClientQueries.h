@@ -1,9 +1,10 @@
 #pragma once
 // The program's own named queries (settings store, user data, the about text, the consent to
 // automatic logon, the lock screen's password test, the new password, the used one-time password,
-// the module libraries' archives, the core icon strips, the translations) with the tables they
-// use: put into every database by init, and granted to each user that "user add" creates and to
-// the demo user. Writing the translations' source texts is for translators only.
+// the module libraries' archives, the core icon strips, the translations, the web portal's sign-in
+// keys) with the tables they use: put into every database by init, and granted to each user that
+// "user add" creates and to the demo user. Writing the translations' source texts is for
+// translators only.
 #include <QByteArray>
 #include <QString>
 
@@ -33,7 +34,7 @@ void SetModuleVersion(TDatabase &Db, const QString &Name, const QString &Version
 void GrantModule(TDatabase &Db, const QString &Name, qint64 UserId);
 // The program version that "Zephro_GetVer" answers in this process.
 void SetClientVersion(const QString &Version);
-// zs_client_version() and zs_module_list(text) on a connection.
+// zs_client_version(), zs_module_list(text) and zs_portal_key() on a connection.
 void RegisterClientQueryFunctions(sqlite3 *Db);
 
 } // namespace zs

@@ -187,9 +187,16 @@ void TWinControl::InsertControl(TControl *AControl)
     FControls.push_back(AControl);
     if (auto *W = dynamic_cast<TWinControl *>(AControl))
         FTabList.push_back(W);
-    AControl->QWidget::setParent(this);
-    if (auto *W = dynamic_cast<TWinControl *>(AControl); W && W->FHandle)
-        W->ApplyPopupStyle();
+    // A form put inside a control is a child window of it like any other control; its window
+    // style, made while it had no parent, is made again.
+    if (auto *F = dynamic_cast<TCustomForm *>(AControl)) {
+        F->QWidget::setParent(this, Qt::Widget);
+        F->RecreateWnd();
+    } else {
+        AControl->QWidget::setParent(this);
+        if (auto *W = dynamic_cast<TWinControl *>(AControl); W && W->FHandle)
+            W->ApplyPopupStyle();
+    }
     AControl->UpdateWidgetGeometry();
     AControl->QWidget::setVisible(AControl->Visible());
     RaiseScrollBars();
@@ -220,7 +227,13 @@ void TWinControl::RemoveControl(TControl *AControl)
     FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
     AControl->FParent = nullptr;
     AControl->QWidget::hide();
-    AControl->QWidget::setParent(nullptr);
+    // A form taken out of its control is a window of its own again.
+    if (auto *F = dynamic_cast<TCustomForm *>(AControl)) {
+        F->QWidget::setParent(nullptr, Qt::Window);
+        F->RecreateWnd();
+    } else {
+        AControl->QWidget::setParent(nullptr);
+    }
     if (!IsDestroying())
         Realign();
 }

@@ -594,7 +594,9 @@ bool TCustomForm::event(QEvent *Event)
         // The window system may place the window elsewhere than asked; taking its place must not
         // start another move of our own (that could go back and forth for ever).
         if (QWidget::isWindow() && !FSyncingMove) {
-            const QPoint P = QWidget::pos();
+            // The client area's place, as SetBounds gives it (pos() is the frame's, which would
+            // move the window by its frame at every round trip).
+            const QPoint P = QWidget::geometry().topLeft();
             if (P.x() != Left() || P.y() != Top()) {
                 FSyncingMove = true;
                 SetBounds(P.x(), P.y(), Width(), Height());

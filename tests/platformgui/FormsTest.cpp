@@ -386,6 +386,36 @@ TEST_F(FormsTest, ASmallFormRendersOffscreen)
     EXPECT_EQ(PixelAt(Img, 30, 28 + 1 + 8 + 19), ColorToRGB(clHighlight)); // the label's line
 }
 
+TEST_F(FormsTest, AFormPutInsideAControlIsPaintedThereAndIsAWindowAgainWhenTakenOut)
+{
+    TForm Host(nullptr);
+    Host.SetBounds(0, 0, 300, 200);
+    Host.SetColor(clWhite);
+    auto *Panel = new TCustomControl(&Host);
+    Panel->SetBounds(0, 0, 300, 200);
+    Panel->SetColor(clWhite);
+    Panel->SetParent(&Host);
+    Host.Show();
+    for (TFormBorderStyle Border : {bsNone, bsDialog, bsSizeable}) {
+        SCOPED_TRACE(int(Border));
+        auto *Inner = new TForm(&Host);
+        Inner->SetBorderStyle(Border);
+        Inner->SetColor(clRed);
+        Inner->SetBounds(40, 30, 100, 60);
+        Inner->HandleNeeded(); // made as a window of its own first
+        ASSERT_TRUE(Inner->isWindow());
+        Inner->SetParent(Panel);
+        Inner->Show();
+        EXPECT_FALSE(Inner->isWindow());
+        const QImage Img = Host.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(PixelAt(Img, 90, 60), ColorToRGB(clRed));
+        EXPECT_EQ(PixelAt(Img, 10, 10), clWhite);
+        Inner->SetParent(nullptr);
+        EXPECT_TRUE(Inner->isWindow());
+        delete Inner;
+    }
+}
+
 TEST_F(FormsTest, HintsAskTheControlAndShowTheShortHint)
 {
     TForm F(nullptr);

@@ -187,6 +187,11 @@ QString TRudeIONativeClientWire::GetAddress()
     return FClientSocket ? FClientSocket->Address() : QString();
 }
 
+QString TRudeIONativeClientWire::LocalAddress() const
+{
+    return FClientSocket && FClientSocket->Socket() ? FClientSocket->Socket()->LocalAddress() : QString();
+}
+
 void TRudeIONativeClientWire::SetAddress(const QString &Value)
 {
     if (FClientSocket)

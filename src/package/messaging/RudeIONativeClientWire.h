@@ -76,6 +76,8 @@ public:
     std::uint16_t GetPort() override;
     void SetPort(std::uint16_t Value) override;
     QString GetAddress() override;
+    // The local address of the connection (empty while not connected).
+    QString LocalAddress() const;
     void SetAddress(const QString &Value) override;
     void DoConnect(TObject *Sender) override;
     void ProcessClientMessage(TRudeMessageReader *Reader) override;

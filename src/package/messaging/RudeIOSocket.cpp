@@ -446,6 +446,17 @@ QString TRudeSocket::GetRemoteAddr() const
     return Dotted(FRemoteAddr);
 }
 
+QString TRudeSocket::LocalAddress() const
+{
+    if (FSocket == INVALID_SOCKET)
+        return QString();
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (::getsockname(FSocket, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+        return QString();
+    return Dotted(a);
+}
+
 void TRudeSocket::SetTimeout(std::uint32_t Milliseconds)
 {
     FTimeout = Milliseconds;

@@ -145,6 +145,8 @@ public:
     TSocket SocketHandle() const { return FSocket; }
     std::uint16_t RemotePort() const { return FRemotePort; }
     QString RemoteAddress() const { return GetRemoteAddr(); }
+    // The address this end of the connection has (empty without a socket).
+    QString LocalAddress() const;
     // The server end's bound on one incoming frame; a client side reads up to
     // RudeMaxPacketSize whatever this says.
     std::uint32_t PacketLimit() const { return FPacketLimit; }

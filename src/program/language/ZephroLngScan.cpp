@@ -131,6 +131,22 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Toto Zephro je hlavní"),
         QStringLiteral("Toto Zephro není hlavní"),
         QStringLiteral("Nastav toto Zephro jako hlavní"),
+        // The shell's panel texts (set by the language switch) and its settings pages.
+        QStringLiteral("Informace o komunikaci Zephra"),
+        QStringLiteral("příchozí %d/%d KB [%d%%], odchozí %d/%d KB [%d%%]<br>status: <ico src=\"idx:169\"> čtení, "
+                       "<ico src=\"idx:168\"> zápis<br>čtení %d, zápisů %d, ukončení %d"),
+        QStringLiteral("vyp."),
+        QStringLiteral("Jste přihlášeni pomocí automatického přihlášení.<br>Používejte zamykání počítače. <b>WIN+L</b>"),
+        QStringLiteral("Jste přihlášeni jako aplikační server."),
+        QStringLiteral("Zamknutí aplikace proběhne za %s\r\nDelší čas si můžete nastavit v nastavení Zephra."),
+        QStringLiteral("uživatelské nastavení"),
+        QStringLiteral("administrace uživatelského nastavení"),
+        QStringLiteral("čtečky průkazů a čárového kódu"),
+        QStringLiteral("menu moje \"Oblíbené\""),
+        QStringLiteral("po spuštění"),
+        QStringLiteral("automatické přihlášení"),
+        QStringLiteral("webový prohlížeč"),
+        QStringLiteral("nastavení certifikátu"),
         // Module loading, versions and hosting.
         QStringLiteral("Není název souboru modulu je prázdný!"),
         QStringLiteral("Prohlížeč Zephro"),
@@ -146,6 +162,19 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Nemáte oprávnění na spuštění tohoto modulu!"),
         QStringLiteral("Odkaz nelze zobrazit, protože je otevřeno dialogové okno.\r\nZavřete dialové okno a "
                        "klikněte znovu na odkaz."),
+        // Lock, count-down, environment checks, links and the portal.
+        QStringLiteral("Jste přihlášeni pomocí jednotného přihlášení.<br>Používejte zamykání počítače. <b>WIN+L</b>"),
+        QStringLiteral("V systému je zapnutý experimentální režim podpory jazyků (Unicode UTF-8 pro jazykovou podporu v "
+                       "celém světě).<br>Zephro v něm nepracuje správně, vypněte jej prosím v nastavení oblasti a "
+                       "restartujte počítač."),
+        QStringLiteral("Návod"),
+        QStringLiteral("Odkaz nelze otevřít: Zephro předává jiným programům jen webové odkazy (http, https, ftp, ftps) a "
+                       "odkazy na e-mail."),
+        QStringLiteral("Došlo k chybě při předání přihlášení!"),
+        QStringLiteral("Otevření webového prohlížeče"),
+        QStringLiteral("Po otevření externího webového prohlížeče se provede <b>automatické přihlášení</b> do "
+                       "centrálního informačního systému %s.<br><br>Po skončení práce v prohlížeči se "
+                       "<b>nezapoměňte odhlásit</b>."),
         // The download window.
         QStringLiteral("Nahrávám soubor..."),
     };

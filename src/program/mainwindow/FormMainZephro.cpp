@@ -262,6 +262,7 @@ void TFormMainZephro::BuildForm()
     };
     ZpImageAction = StatusImage(QStringLiteral("ZpImageAction"));
     ZpImageMainMessageZephro = StatusImage(QStringLiteral("ZpImageMainMessageZephro"));
+    BuildCountDown();
     CoolTabsDoc = new TZpTaskBarPanel(this);
     CoolTabsDoc->SetName(QStringLiteral("CoolTabsDoc"));
     CoolTabsDoc->SetParent(PanelISDoc);

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,9 @@
 class TActionList;
 class TOAuthClient;
 class TDialogSetPassword;
+class TDialogLogin;
+class TPngImage;
+class TZpWinTaskbar;
 class TIni;
 class TLng;
 class TMemoryStream;
@@ -41,6 +45,8 @@ class TZpImage;
 class TZpImBtn;
 class TZpLabel;
 class TZpPanel;
+class TZpProgressBar;
+class TThreadedTimer;
 class TZpSplitter;
 class TZpTaskBarPanel;
 class TZpEdit;
@@ -54,34 +60,62 @@ class TMenuItem;
 // The host commands whose handlers the module, link, application, print and data commands fill
 // in; each takes the command's parameters and the sending module's record and does nothing yet.
 #define ZP_MAIN_PENDING_COMMANDS(X) \
-    X(cmdAppClose) X(cmdAppAbout) X(cmdAppClearCache) \
-    X(cmdAppDayTip) X(cmdAppCharMap) X(cmdAppDocButtonsView) X(cmdAppDocListView) \
-    X(cmdAppExplorer) X(cmdAppRepaint) X(cmdAppRefresh) X(cmdAppUpdate) \
-    X(cmdAppFullScreen) X(cmdAppGetDate) X(cmdAppGetDateTime) X(cmdAppGetTime) \
-    X(cmdAppHelp) X(cmdModHelp) X(cmdAppDlgSign) X(cmdAppHintView) \
-    X(cmdAppISButtonView) X(cmdAppISTreeDock) X(cmdAppISTreeView) X(cmdAppLock) \
-    X(cmdAppResetCountDown) X(cmdAppMail) X(cmdAppNews) X(cmdAppPreview) \
-    X(cmdAppPrinterSetup) X(cmdModPrintGetReportInfo) X(cmdModPrintSetReportInfo) X(cmdAppSetup) \
-    X(cmdAppSetLng) X(cmdAppSetFocus) X(cmdAppToolsView) X(cmdAppSetStatus) \
-    X(cmdAppCardRead) X(cmdAppDirTemp) X(cmdAppDirLib) X(cmdAppDirExe) \
-    X(cmdAppModInMenu) X(cmdAppSetIcon) X(cmdAppRunZephro) X(cmdAppTaskOverlayIcon) \
-    X(cmdAppTaskOverlayHint) X(cmdAppTaskProgressValue) X(cmdAppTaskProgressState) X(cmdAppTaskProgressMax) \
-    X(cmdAppGetLocalIP) X(cmdAppGetLocalMAC) X(cmdAppGetDBInfo) X(cmdAppSessionID) \
+    X(cmdAppGetDate) \
+    X(cmdAppGetDateTime) \
+    X(cmdAppGetTime) \
+    X(cmdAppResetCountDown) \
+    X(cmdAppDlgSign) \
+    X(cmdAppPrinterSetup) \
+    X(cmdModPrintGetReportInfo) \
+    X(cmdModPrintSetReportInfo) \
+    X(cmdAppSetStatus) \
+    X(cmdAppCardRead) \
+    X(cmdAppDirTemp) \
+    X(cmdAppDirLib) \
+    X(cmdAppDirExe) \
+    X(cmdAppGetDBInfo) \
+    X(cmdAppSessionID) \
     X(cmdOSVER) \
     X(cmdModIniRead) \
-    X(cmdModIniWrite) X(cmdModSettingsLoad) X(cmdModSettingsLoadFromDB) X(cmdAppSettingsLoad) \
-    X(cmdModSettingsSave) X(cmdModSettingsSaveToDB) X(cmdAppSettingsSave) X(cmdModHelpParams) \
-    X(cmdModHelpLink) X(cmdAppTranslatorListen) X(cmdModPrev) X(cmdModNext) \
-    X(cmdModNum) X(cmdModSetIconIndex) X(cmdModSetCaption) X(cmdModSetCaptionIni) \
-    X(cmdModSetDescription) X(cmdModSetDescriptionIni) X(cmdModGetIconIndex) X(cmdModGetCaption) \
-    X(cmdModGetCaptionIni) X(cmdModGetDescription) X(cmdModGetDescriptionIni) X(cmdModGetActiveLibName) \
-    X(cmdModGetLibName) X(cmdModGetVer) X(cmdModGetDBVer) X(cmdModGetID) \
-    X(cmdModSetDetailID) X(cmdModGetDetailID) \
-    X(cmdDocLoad) X(cmdDocSave) X(cmdDocExist) X(cmdAppGetData) \
-    X(cmdAppSendKey) X(cmdAppRefreshTreeMenu) X(cmdAppGetZephroVer) X(cmdAppGetZephroDBVer) \
-    X(cmdAppSnapShotCreate) X(cmdAppSnapShotData) X(cmdAppSnapShotClear) X(cmdModSetFaculty) \
-    X(cmdModGetPrintInfo) X(cmdGetExportList) X(cmdGetExportTemplate) X(cmdAppOpenPortal) \
-    X(cmdAppOpenPortalEx) X(cmdAppOpenPortalBrowser) X(cmdAppURL)
+    X(cmdModIniWrite) \
+    X(cmdModSettingsLoad) \
+    X(cmdModSettingsLoadFromDB) \
+    X(cmdAppSettingsLoad) \
+    X(cmdModSettingsSave) \
+    X(cmdModSettingsSaveToDB) \
+    X(cmdAppSettingsSave) \
+    X(cmdModPrev) \
+    X(cmdModNext) \
+    X(cmdModNum) \
+    X(cmdModSetIconIndex) \
+    X(cmdModSetCaption) \
+    X(cmdModSetCaptionIni) \
+    X(cmdModSetDescription) \
+    X(cmdModSetDescriptionIni) \
+    X(cmdModGetIconIndex) \
+    X(cmdModGetCaption) \
+    X(cmdModGetCaptionIni) \
+    X(cmdModGetDescription) \
+    X(cmdModGetDescriptionIni) \
+    X(cmdModGetActiveLibName) \
+    X(cmdModGetLibName) \
+    X(cmdModGetVer) \
+    X(cmdModGetDBVer) \
+    X(cmdModGetID) \
+    X(cmdModSetDetailID) \
+    X(cmdModGetDetailID) \
+    X(cmdDocLoad) \
+    X(cmdDocSave) \
+    X(cmdDocExist) \
+    X(cmdAppGetData) \
+    X(cmdAppSendKey) \
+    X(cmdAppRefreshTreeMenu) \
+    X(cmdAppGetZephroVer) \
+    X(cmdAppGetZephroDBVer) \
+    X(cmdModSetFaculty) \
+    X(cmdModGetPrintInfo) \
+    X(cmdGetExportList) \
+    X(cmdGetExportTemplate)
 
 // One log type of the debug panel: the tag, whether its lines are shown, its icon, its text.
 struct TLogDebugType
@@ -137,9 +171,8 @@ public:
     void RunMessageLoop() override;
     void FreeMainWindow() override;
     void GetHash(const QByteArray &Password) override;
-    void cmdAppSetIcon(const QString &) override {}
+    void cmdAppSetIcon(const QString &TNSName) override;
     void SetModuleColor(std::int32_t) override {}
-    void InitEventCountDown() override {}
     void OpenZephroLink(const QString &Link) override;
     void MainMessageZephroChanged() override;
 
@@ -214,6 +247,38 @@ public:
     bool CloseRecLMB(TRecLMB *R, TListLMB &L, bool MayAsk);
     // The module to show after a close (-2: none asked).
     std::int32_t GotoModIndex = -2;
+
+    // ---- links, the web portal and help (MainLinks.cpp, MainPortal.cpp)
+    // Opens a link: a module link ("zephro://", the institution's "/zephro/" pages), a host command
+    // ("cmdApp…"), a mail link, or a page (the portal's own with a sign-in). For the program's own
+    // callers: the menu, the search, the queue, frames and rich-text anchors.
+    void cmdAppURL(const QString &Params, TRecLMB *DestMod);
+    // The same for a link from outside (the command line, another instance, a drop, the lock
+    // screen): a host command in it is refused with Msg_LinkNenalezen.
+    void OpenOutsideLink(const QString &Link);
+    // A module link's body ("exA?per_id=12&typ=a", "exA+x=1") as a go-to-module command.
+    void ZpracujZephroLink(const QString &Body, TRecLMB *DestMod);
+    // The portal address for a parameter list (URL=, REDIR, EXTAPP, EXTURL, PER_ID, STUDIUM_ID,
+    // MODUL), with a sign-in key registered on the server where one is handed over; empty when
+    // nothing is to be opened.
+    QString OpenPortal(const QString &Params);
+    // Param as the first query parameter of URL.
+    static QString OpenPortal_AddURLParam(const QString &URL, const QString &Param);
+    // Hands a web, file-transfer or mail link to the desktop; anything else gets an error box.
+    bool ShellOpenLink(const QString &Link);
+    // True when the address is on one of the institution's two web domains (any letter case).
+    static bool URLTestOrko(const QString &URL);
+    void cmdAppOpenPortal(const QString &Params, TRecLMB *DestMod);
+    void cmdAppOpenPortalEx(const QString &Params, TRecLMB *DestMod);
+    void cmdAppOpenPortalBrowser(const QString &Params, TRecLMB *DestMod);
+    void cmdAppHelp(const QString &Params, TRecLMB *DestMod);
+    void cmdModHelp(const QString &Params, TRecLMB *DestMod);
+    void cmdModHelpLink(const QString &Params, TRecLMB *DestMod);
+    void cmdModHelpParams(const QString &Params, TRecLMB *DestMod);
+    // The information box with a show-next-time check (the diagnostics' ShowInfo; none: a
+    // question box whose "Ano, příště se neptat" clears ShowNextTime); false: do not go on.
+    std::function<bool(const QString &Title, const QString &Text, bool &ShowNextTime, std::int32_t IconIndex)>
+        ShowInfo;
 
     // ---- module libraries: versions, hashes and loading
     // One loaded library: its file name in "Lib" and the loaded copy.
@@ -462,8 +527,7 @@ public:
     void DropURLTargetDrop(TWinControl *Target, const QString &Link);
     bool ReCreateMenu();
     // The computers that are remote-desktop servers (their windows start maximised).
-    QStringList RemoteServer;
-    bool IsRemoteDesktopServer() override;
+    QString RemoteServer;
     std::unique_ptr<TIni> PocitacIni;      // this computer's settings
     TActionList *ActionList = nullptr;     // the window's shortcuts (tags 1 to 30)
     TZpPanel *ZpPanelVictim = nullptr;     // the identity being tested
@@ -491,6 +555,120 @@ public:
     QString StartLng;
     // The modules that Start2 opened, for the record ("exLogin", "/f:" lines…).
     QStringList StartedModules;
+
+    // ---- application commands (MainAppCommands.cpp, MainAppLanguage.cpp, MainAppSnapShot.cpp)
+    void cmdAppClose(const QString &Params, TRecLMB *DestMod);
+    void cmdAppFullScreen(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSetZoom(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSetLng(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTranslatorListen(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSetup(const QString &Params, TRecLMB *DestMod);
+    void cmdAppRunZephro(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSnapShotCreate(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSnapShotData(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSnapShotClear(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTaskOverlayIcon(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTaskOverlayHint(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTaskProgressValue(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTaskProgressState(const QString &Params, TRecLMB *DestMod);
+    void cmdAppTaskProgressMax(const QString &Params, TRecLMB *DestMod);
+    void cmdAppGetLocalIP(const QString &Params, TRecLMB *DestMod);
+    void cmdAppGetLocalMAC(const QString &Params, TRecLMB *DestMod);
+    void cmdAppClearCache(const QString &Params, TRecLMB *DestMod);
+    void cmdAppAbout(const QString &Params, TRecLMB *DestMod);
+    void cmdAppDayTip(const QString &Params, TRecLMB *DestMod);
+    void cmdAppHintView(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSetFocus(const QString &Params, TRecLMB *DestMod);
+    void cmdAppSetIcon(const QString &Params, TRecLMB *DestMod);
+    void cmdAppModInMenu(const QString &Params, TRecLMB *DestMod);
+    void cmdAppRepaint(const QString &Params, TRecLMB *DestMod);
+    void cmdAppRefresh(const QString &Params, TRecLMB *DestMod);
+    void cmdAppReaderActivate(const QString &Params, TRecLMB *DestMod);
+    void cmdAppReaderDeActivate(const QString &Params, TRecLMB *DestMod);
+    // Commands kept for the modules that send them; they do nothing.
+    void cmdAppCharMap(const QString &, TRecLMB *) {}
+    void cmdAppDocButtonsView(const QString &, TRecLMB *) {}
+    void cmdAppDocListView(const QString &, TRecLMB *) {}
+    void cmdAppExplorer(const QString &, TRecLMB *) {}
+    void cmdAppISButtonView(const QString &, TRecLMB *) {}
+    void cmdAppISTreeDock(const QString &, TRecLMB *) {}
+    void cmdAppISTreeView(const QString &, TRecLMB *) {}
+    void cmdAppMail(const QString &, TRecLMB *) {}
+    void cmdAppNews(const QString &, TRecLMB *) {}
+    void cmdAppPreview(const QString &, TRecLMB *) {}
+    void cmdAppToolsView(const QString &, TRecLMB *) {}
+    void cmdAppUpdate(const QString &, TRecLMB *) {}
+    // The settings pages of the shell: their translated names, each quoted, blank-separated; and
+    // the frame of one of them (none for an unknown name or a page whose frame is not there).
+    void ConfigTreeGet(QString &ConfigTreeStr);
+    void ConfigFrameCreate(const QString &ConfigFrameStr, TZpFrame *&ConfigFrame);
+    // The makers of the eight pages' frames, in the order of ConfigTreeGet (the settings
+    // frames fill them in; a page without one gets no frame).
+    std::array<std::function<TZpFrame *(TComponent *Owner)>, 8> ConfigFrameMakers;
+    // What the settings dialog is asked to show and the size it had; the dialog's run (the
+    // settings dialog fills it in; without it nothing is shown).
+    struct TSetupRequest
+    {
+        QString Modul, Page;
+        std::int32_t Width = 0, Height = 0;
+    };
+    std::function<void(TSetupRequest &Request)> RunSetupDialog;
+    // The tip of the day, shown modally; its modal result (none until the tip dialog comes).
+    std::function<int()> RunDayTip;
+    // The about page of the login dialog, shown modally (tests answer it).
+    std::function<int(TDialogLogin &Dialog)> RunAboutDialog;
+    // The hard end of the program: the window gets WM_CLOSE, and the process ends when it stays
+    // (tests keep the process).
+    std::function<void(HWND Window)> HardClose;
+    // The task-bar button (none where the desktop has no task bar service).
+    TZpWinTaskbar *TaskBar = nullptr;
+    // The zoom in per cent and pixels per inch, in the status area.
+    TZpLabel *ZpLabelZoom = nullptr;
+    // The last picture of the window (cmdAppSnapShotCreate), and the files it was written to.
+    std::unique_ptr<TPngImage> pngSnapShot;
+    QStringList SnapShotFiles;
+    // New texts are collected for translation (bPravoPrekladyA: by a user who may).
+    bool TranslateListen = false;
+    // The command line of another instance for the tokens of cmdAppRunZephro (each argument
+    // followed by a blank, as the program is started with it).
+    QStringList RunZephroArguments(const QString &Params) const;
+    // Message Id with Params to every open module.
+    void SendCustomMessageForAllMod(std::int32_t Id, const QString &Params);
+    // Made with the window: the task-bar button and the zoom label.
+    void BuildAppCommands();
+
+    // ---- inactivity count-down, the lock screen, the environment checks and the small timers
+    // (MainCountDown.cpp, MainLock.cpp)
+    std::int32_t EventCountDown = 0;       // minutes left until the lock
+    TTimer *TimerEventCountDown = nullptr; // one tick a minute (LockSec)
+    TThreadedTimer *ThreadedTimerWebPing = nullptr;
+    TTimer *TimerComPortConnect = nullptr;
+    TZpProgressBar *ZpPanelCountDown = nullptr; // the minutes used, in the status area
+    bool NewEdgeBrowser = false;
+    bool bPravoPrekladyA = false, bPravoAdm = false, bPravoInformaceOModulu = false, bPravoCreateRequest = false;
+    // Makes the count-down panel and the timers (part of the window's making).
+    void BuildCountDown();
+    void InitEventCountDown() override;
+    void StopEventCountDown();
+    void ResetEventCountDown();
+    void UpdateCountDownPanel();
+    bool IsRemoteConnect() const { return bRemoteConnect; }
+    // This computer's name is one of the blank-separated names of RemoteServer.
+    bool IsRemoteDesktopServer() override;
+    bool TestBETAUTF8();
+    void TestEdgeBrowser();
+    void UpdatePodlePrav();
+    void TimerEventCountDownTimer(TObject *Sender);
+    void ThreadedTimerWebPingTimer(TObject *Sender);
+    void TimerComPortConnectTimer(TObject *Sender);
+    void cmdAppLock(const QString &Params, TRecLMB *DestMod);
+    // The lock screen's loop (WM_CLOSELOCK).
+    void WMCloseLock();
+    // The unlock of the lock screen: the password's hash, the window back, the server told, the
+    // link that came meanwhile opened.
+    void LockUnlock(const QString &Password, const QString &Link);
+    // The address of the help page that the UTF-8 warning links to.
+    QString BetaUTF8HelpAddress() const;
 
 protected:
     void Dispatch(TMessage &Message) override;
@@ -529,6 +707,7 @@ private:
     void WMcmdAppLngTranslateConst(TRecTrConst *Rec);
     void WMDMCREATE(WPARAM Module);
     void WMOPENZEPHROLINK(const QString &Link);
+    void OpenLink(const QString &Link, TRecLMB *DestMod, bool FromOutside);
     void WMDLLFREE(WPARAM Index);
     void WMAddDebugPost(TWMAddDebugPost *Rec);
     void WMDOSTARTWORKING(WPARAM Cursor);
@@ -570,3 +749,22 @@ extern bool ukoncovaniAplikace;
 extern bool Lock;
 // A link that arrived while the screen was locked; opened after unlocking.
 extern QString LockLink;
+
+// The main window's placement before full screen: restored when full screen ends.
+struct TLastFormMainState
+{
+    std::int32_t Top = 0, Left = 0, Width = 0, Height = 0;
+    TWindowState WindowState = wsNormal;
+};
+extern TLastFormMainState LastFormMainState;
+// The lock screen while it exists, and the reconnect dialog while it runs.
+class TDialogLock;
+extern TDialogLock *dlgLock;
+extern TZpForm *dlgReconnect;
+// The last echo text sent to the server.
+extern QString TamsoLastEchoOut;
+// The count-down panel's texts (translated by the language switch).
+extern QString txtNeZamknuti;
+extern QString txtNeZamknutiPopis;
+extern QString txtNeZamknutiSerPopis;
+extern QString txtZamknutiZephra;

@@ -21,6 +21,7 @@
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
+#include "package/foundation/ZpTimer.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/tabs/ZpTaskBar.h"
@@ -134,6 +135,7 @@ void TFormMainZephro::ZpFormCreate()
                                 static_cast<TWinControl *>(PanelDock)})
         SetDropLinkTarget(Target, [this](TWinControl *T, const QString &Link) { DropURLTargetDrop(T, Link); });
     FOAuthClient = new TOAuthClient(this);
+    BuildAppCommands();
     // What the login splash shows: the logo, the program and its version, as one picture made at
     // the window's size (the splash is disabled, and its controls would paint greyed).
     PanelSplash = new TZpPanel(this);
@@ -170,6 +172,8 @@ void TFormMainZephro::ZpFormCreate()
 
 void TFormMainZephro::GOCreate()
 {
+    // Started with the window's creation; it only switches itself off on its first tick.
+    ThreadedTimerWebPing->SetEnabled(true);
     bDoNotTranslate = false;
     bRemoteConnect = false;
     StartZephroError = false;
@@ -211,6 +215,7 @@ void TFormMainZephro::GOShow()
     RefreshLogDebugTypes();
     SettingsLoad(true);
     LngZephro = std::make_unique<TLng>();
+    LngZephro->SetLibName(QStringLiteral("Zephro"));
     if (LngZephroCode != u"en") {
         QString Code = ZephroIni->Read(QStringLiteral("Lng"), LngZephroCode);
         if (Code != u"cs" && Code != u"en")
@@ -246,6 +251,9 @@ void TFormMainZephro::GOShow()
     iLogStop = 0;
     if (StartEngine == u"new")
         ShowSearchEdit();
+    cmdAppSetZoom(QString(), nullptr);
+    TestBETAUTF8();
+    TestEdgeBrowser();
 }
 
 void TFormMainZephro::SetAutomaticLogon()
@@ -256,6 +264,7 @@ void TFormMainZephro::SetAutomaticLogon()
 
 void TFormMainZephro::Start()
 {
+    cmdAppTaskOverlayIcon(QString(), nullptr);
     startNewModule = false;
     RefreshLogDebugTypes();
     Repaint();
@@ -336,7 +345,7 @@ void TFormMainZephro::Start2()
             Open(Item, Item.contains(QStringLiteral("exDlg")));
     }
     if (!URLZephro.isEmpty())
-        cmdAppURL(URLZephro, nullptr);
+        OpenOutsideLink(URLZephro);
     if (bDayTip)
         cmdAppDayTip(QString(), nullptr);
     try {
@@ -427,6 +436,7 @@ void TFormMainZephro::FormCloseQuery(TObject *, bool &CanClose)
         } catch (...) {
         }
     }
+    StopEventCountDown();
     SettingsSave();
     LngZephro.reset();
     if (WireUp()) {
@@ -489,7 +499,7 @@ void TFormMainZephro::DropURLTargetDrop(TWinControl *Target, const QString &Link
         ZpEditNewSearchChange(ZpEditNewSearch);
         return;
     }
-    cmdAppURL(Link, nullptr);
+    OpenOutsideLink(Link);
 }
 
 void TFormMainZephro::FormDestroy()

@@ -86,7 +86,7 @@ void TFormMainZephro::DoMessage(TMsg &Msg, bool &Handled)
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
-    case WM_MBUTTONDBLCLK: InitEventCountDown(); break;
+    case WM_MBUTTONDBLCLK: ResetEventCountDown(); break;
     default: break;
     }
     if (Msg.message == WM_MOUSEWHEEL)
@@ -118,6 +118,7 @@ void TFormMainZephro::Dispatch(TMessage &M)
     case WM_cmdAppAnimEXEC: ++cntW; InfoPanel(apaWrite, QString()); return;
     case WM_cmdQUERY_ERROR: WMcmdQUERY_ERROR(std::int32_t(M.WParam), TextOf(M.LParam)); return;
     case WM_DBERROR: DBError(); return;
+    case WM_CLOSELOCK: WMCloseLock(); return;
     case WM_CWERROR: WMCWERROR(); return;
     case WM_GETREPORT:
         // The debug report comes with the diagnostics dialog.
@@ -221,7 +222,7 @@ void TFormMainZephro::DBError()
     if (tamsodbError)
         return;
     tamsodbError = true;
-    InitEventCountDown();
+    StopEventCountDown();
     if (LockExit)
         return;
     for (TZpFrame *Frame : DockFrames())
@@ -267,10 +268,15 @@ void TFormMainZephro::WMTAMSORECONNECT(WPARAM WParam)
         Result = RunReconnectDialog(!Lock, Info);
     } else {
         auto *Dialog = new TDialogTamsoLogin(this);
+        dlgReconnect = Dialog;
         struct TFree
         {
             TDialogTamsoLogin *D;
-            ~TFree() { delete D; }
+            ~TFree()
+            {
+                dlgReconnect = nullptr;
+                delete D;
+            }
         } Free{Dialog};
         Dialog->ZpPanelButtons->SetVisible(!Lock);
         Result = Dialog->ShowModal();

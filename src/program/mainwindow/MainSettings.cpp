@@ -108,15 +108,6 @@ void TFormMainZephro::SettingsSave()
             R->Ini->IniSave();
 }
 
-bool TFormMainZephro::IsRemoteDesktopServer()
-{
-    const QString Name = GetComputerName();
-    for (const QString &Server : RemoteServer)
-        if (Server.compare(Name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 void TFormMainZephro::SetSizeAndPosition()
 {
     if (IsRemoteDesktopServer()) {

@@ -3,6 +3,7 @@
 // which modules are open, and close a module with all the modules it opened; and the hand-over
 // of a link from another instance and the unloading of a library by index.
 #include "program/mainwindow/FormMainZephro.h"
+#include "program/startup/dlgLock.h"
 
 #include "program/startup/DmZephro.h"
 #include "program/startup/MsgBoxes.h"
@@ -422,12 +423,15 @@ void TFormMainZephro::WMOPENZEPHROLINK(const QString &Link)
                             htm_b(QStringLiteral("Příchozí zpráva: ") + Text2HTML(Link, false)),
                         nullptr);
     if (Lock) {
-        LockLink = Link;
+        if (dlgLock)
+            dlgLock->SetUrlLink(Link);
+        else
+            LockLink = Link;
         return;
     }
     if (!QApplication::activeModalWidget()) {
         if (Link.toLower().contains(QLatin1String("zephro:")))
-            cmdAppURL(Link, nullptr);
+            OpenOutsideLink(Link);
         else if (!cmdModGoto(Link, nullptr))
             Msg_LinkNenalezen(Link);
         return;

@@ -98,6 +98,17 @@ TSetter Host(QString TZephroDeployment::*Field)
     };
 }
 
+// A domain name is compared in lower case; it needs a dot, so that no single word counts as one.
+TSetter DomainName(QString TZephroDeployment::*Field)
+{
+    return [Field](TZephroDeployment &D, const QString &Value) -> std::optional<QString> {
+        if (!IsHostName(Value) || !Value.contains(u'.') || Value.contains(u':'))
+            return QStringLiteral("neplatný název domény \"%1\"").arg(Value);
+        D.*Field = Value.toLower();
+        return std::nullopt;
+    };
+}
+
 TSetter Word(QString TZephroDeployment::*Field, bool MayBeEmpty = false)
 {
     return [Field, MayBeEmpty](TZephroDeployment &D, const QString &Value) -> std::optional<QString> {
@@ -133,6 +144,15 @@ const std::map<QString, std::map<QString, TSetter>> &Keys()
           {QStringLiteral("help"), HttpsAddress(&D::HelpAddress)},
           {QStringLiteral("install-help"), HttpsAddress(&D::InstallHelpAddress)},
           {QStringLiteral("request-form"), HttpsAddress(&D::RequestFormAddress)},
+          {QStringLiteral("domain"), DomainName(&D::WebDomain)},
+          {QStringLiteral("short-domain"), DomainName(&D::WebDomainShort)},
+          {QStringLiteral("institution"),
+           [](D &Dep, const QString &Value) -> std::optional<QString> {
+               if (Value.isEmpty())
+                   return QStringLiteral("hodnota nesmí být prázdná");
+               Dep.InstitutionName = Value;
+               return std::nullopt;
+           }},
           {QStringLiteral("support-email"),
            [](D &Dep, const QString &Value) -> std::optional<QString> {
                const qsizetype At = Value.indexOf(u'@');
@@ -178,6 +198,9 @@ TZephroDeployment::TZephroDeployment()
     InstallHelpAddress = QStringLiteral("https://wiki.orko.example/zephro/instalace");
     RequestFormAddress = QStringLiteral("https://pozadavky.orko.example");
     SupportEmail = QStringLiteral("podpora@orko.example");
+    WebDomain = QStringLiteral("orko.example");
+    WebDomainShort = QStringLiteral("ork.example");
+    InstitutionName = QStringLiteral("ORKO");
     IdentityProviderAddress = QStringLiteral("https://idp.orko.example");
     IdentityProviderHost = QStringLiteral("idp.orko.example");
     KerberosService = QStringLiteral("tamso");

@@ -11,7 +11,7 @@
 //                  test, longterm, development = 1 .. 65535
 //   [web]          portal, update = https://host[/path];  version-export-host = host;
 //                  version-export-key = text;  help, install-help, request-form = https://...;
-//                  support-email = name@host
+//                  support-email = name@host;  domain, short-domain = host;  institution = text
 //   [identity]     provider = https://host;  provider-host = host (default: the provider's);
 //                  kerberos-service = name;  domain = REALM
 //   [tls]          ca-file = /path/to/ca.pem (empty: the system's authorities)
@@ -59,6 +59,12 @@ public:
     QString InstallHelpAddress;
     QString RequestFormAddress;
     QString SupportEmail;
+    // The institution's two web domains (its main one and its short one): an address on either,
+    // or on a host below either, is the institution's own. And the institution's name as the
+    // program's texts name it.
+    QString WebDomain;
+    QString WebDomainShort;
+    QString InstitutionName;
 
     // The identity provider of the browser sign-in (an HTTPS origin) and the host name that the
     // sign-in's user name carries.

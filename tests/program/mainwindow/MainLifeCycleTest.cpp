@@ -172,7 +172,7 @@ TEST_F(MainLifeCycle, StoredBoundsAreRepairedOnTheWorkArea)
                                    {QStringLiteral("MF_State"), QStringLiteral("0")},
                                    {QStringLiteral("AUTOREPAIRSIZEPOSITION"), QStringLiteral("0")}}));
     W().SettingsLoad(true);
-    W().RemoteServer = {QStringLiteral("other"), GetComputerName().toUpper()};
+    W().RemoteServer = QStringLiteral("other ") + GetComputerName().toUpper();
     W().SetSizeAndPosition();
     EXPECT_EQ(W().WindowState(), wsMaximized);
     EXPECT_EQ(W().ZephroIni->Read(QStringLiteral("MF_Left"), 99), 0);

@@ -1,5 +1,6 @@
 // The web version check and the login dialog's self-update against an HTTPS server of the test
 // CA (directly and through tinyproxy) and zephro-server naming the update archives' hashes.
+#include "StarterDouble.h"
 #include "LoginTestSupport.h"
 #include "fixtures/ZephroServerFixture.h"
 #include "program/startup/ZephroDeployment.h"
@@ -49,22 +50,6 @@ QString Sha256(const QByteArray &Bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex());
 }
-
-class TStarterDouble : public IZephroStarter
-{
-public:
-    TStarterDouble() : FPrevious(SetZephroStarter(this)) {}
-    ~TStarterDouble() override { SetZephroStarter(FPrevious); }
-    bool StartDetached(const QString &Program, const QStringList &Arguments, const QString &) override
-    {
-        Starts.push_back({Program, Arguments});
-        return true;
-    }
-    std::vector<std::pair<QString, QStringList>> Starts;
-
-private:
-    IZephroStarter *FPrevious;
-};
 
 TEST(UpdaterParameters, TheNSwitchGetsTheLetterAAndPasswordsStayBehind)
 {

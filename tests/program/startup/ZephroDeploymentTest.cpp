@@ -65,7 +65,8 @@ TEST(ZephroDeployment, FileOverridesDefaults)
                                    "\n# ports\n[ports]\nTEST=19155\nproduction-high = 9443\n"
                                    "[web]\nportal = https://is.uni.example/\nupdate=https://dl.uni.example/zephro\n"
                                    "version-export-host = is.uni.example\nversion-export-key = k3y\n"
-                                   "support-email = help@uni.example\n"
+                                   "support-email = help@uni.example\ndomain = Uni.Example\nshort-domain = u.example\n"
+                                   "institution = Univerzita Příkladná\n"
                                    "[identity]\nprovider = https://idp.uni.example\ndomain = UNI.EXAMPLE\n"
                                    "kerberos-service = zephro\n"
                                    "[tls]\nca-file = ca.pem\n");
@@ -80,6 +81,9 @@ TEST(ZephroDeployment, FileOverridesDefaults)
     EXPECT_EQ(D.UpdateAddress, "https://dl.uni.example/zephro");
     EXPECT_EQ(D.VersionExportKey, "k3y");
     EXPECT_EQ(D.SupportEmail, "help@uni.example");
+    EXPECT_EQ(D.WebDomain, "uni.example"); // compared in lower case
+    EXPECT_EQ(D.WebDomainShort, "u.example");
+    EXPECT_EQ(D.InstitutionName, QStringLiteral("Univerzita Příkladná"));
     EXPECT_EQ(D.IdentityProviderAddress, "https://idp.uni.example");
     EXPECT_EQ(D.IdentityProviderHost, "idp.uni.example"); // follows the provider
     EXPECT_EQ(D.Domain, "UNI.EXAMPLE");
@@ -132,6 +136,9 @@ TEST(ZephroDeployment, MalformedFilesNameFileAndLine)
         {"[web]\nportal = https://user:pw@is.example\n", 2, "https://"},
         {"[identity]\nprovider = ftp://idp.example\n", 2, "https://"},
         {"[web]\nsupport-email = podpora\n", 2, "e-mailová"},
+        {"[web]\ndomain = example\n", 2, "domény"},
+        {"[web]\nshort-domain = a.example/x\n", 2, "domény"},
+        {"[web]\ninstitution =\n", 2, "prázdná"},
         {"[identity]\nkerberos-service = a b\n", 2, "mezery"},
         {"[tls]\nca-file = /nonexistent/ca.pem\n", 2, "neexistuje"},
     };

@@ -1,0 +1,196 @@
+// The lock of the session: the lock command covers the window with its lock panel and tells the
+// server; the lock screen's loop then polls the lock dialog until the user unlocks with the
+// password (also through a reconnection when the connection went meanwhile) or quits.
+#include "program/mainwindow/FormMainZephro.h"
+
+#include "program/startup/DmZephro.h"
+#include "program/startup/MessagePump.h"
+#include "program/startup/MsgBoxes.h"
+#include "program/startup/dlgLock.h"
+#include "program/startup/dm.h"
+#include "program/startup/uDef.h"
+#include "program/startup/uTamso.h"
+#include "program/startup/uZephro.h"
+
+#include "package/controls/ZpButtonEdit.h"
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "package/visual/ZpCoolPanel.h"
+#include "package/visual/ZpMenu.h"
+#include "package/visual/ZpPanel.h"
+#include "package/visual/ZpSplitter.h"
+#include "platform/Application.h"
+#include "platform/CodePage.h"
+#include "platform/Forms.h"
+
+#include <algorithm>
+
+TDialogLock *dlgLock = nullptr;
+TZpForm *dlgReconnect = nullptr;
+
+namespace {
+
+// The lock state the server keeps for the session: "1" locked, "0" unlocked, "2" quit.
+void SendLockState(const char *State)
+{
+    if (!dmZephro || !dmZephro->ClientWire())
+        return;
+    try {
+        dmZephro->ClientWire()->SendCodedMessage(1020, QByteArray(State));
+    } catch (...) {
+        // A wire that just went: its loss is handled on its own way.
+    }
+}
+
+// The lock dialog in the middle of the lock panel.
+void CentreLockDialog(TDialogLock &D, TWinControl &Panel)
+{
+    D.SetLeft(std::max(0, (Panel.ClientWidth() - D.Width()) / 2));
+    D.SetTop(std::max(0, (Panel.ClientHeight() - D.Height()) / 3));
+}
+
+} // namespace
+
+void TFormMainZephro::cmdAppLock(const QString &, TRecLMB *)
+{
+    if (Lock || dlgLock || SERVER || TERM)
+        return;
+    if (bKerberosOK) {
+        MsgInformation(TrA(txtNeZamknutiPopis));
+        return;
+    }
+    if (bOAuth2OK) {
+        MsgInformation(TrA(QStringLiteral(
+            "Jste přihlášeni pomocí jednotného přihlášení.<br>Používejte zamykání počítače. <b>WIN+L</b>")));
+        return;
+    }
+    Lock = true;
+    StopEventCountDown();
+    HideSearchPanel();
+    if (!TryReconnect && !ConnectionLost())
+        SendLockState("1");
+    if (TryReconnect && dlgReconnect)
+        dlgReconnect->SetModalResult(2);
+    ZpPanelZamek->SetVisible(true);
+    ZpPanelZamek->BringToFront();
+    SetMenu(nullptr);
+    if (dmZephro)
+        dmZephro->Hash.clear();
+    bReconnectResult = 1;
+    PostMessage(Handle(), WM_CLOSELOCK, 0, 0);
+}
+
+void TFormMainZephro::LockUnlock(const QString &Password, const QString &Link)
+{
+    GetHash(ToAnsi(Password));
+    Show();
+    GuiApplication()->Restore();
+    if (!ClientIsDisconnect)
+        SendLockState("0");
+    if (!ClientIsDisconnect && !Link.isEmpty())
+        OpenOutsideLink(Link);
+}
+
+void TFormMainZephro::WMCloseLock()
+{
+    cmdAppTaskOverlayIcon(QStringLiteral("11"), nullptr);
+    const bool DebugVisible = ZpPanelExDebug->Visible();
+    ZpPanelExDebug->SetVisible(false);
+    const TWindowState State = WindowState();
+    // Step 4 of the lock screen: also when the loop is left by an exception.
+    struct TRestore
+    {
+        TFormMainZephro *W;
+        bool DebugVisible;
+        ~TRestore()
+        {
+            if (!TERM)
+                W->SetMenu(W->ZpMainMenu);
+            W->ZpPanelZamek->SetVisible(false);
+            W->ZpPanelExDebug->SetVisible(DebugVisible);
+            W->ZpSplitterExLog->SetLeft(W->ZpPanelExDebug->Left() - 10);
+            delete dlgLock;
+            dlgLock = nullptr;
+            W->InitEventCountDown();
+            try {
+                W->GetZephroModVer(true);
+            } catch (...) {
+                // A failed version check leaves the window usable.
+            }
+            W->cmdAppTaskOverlayIcon(QString(), nullptr);
+        }
+    } Restore{this, DebugVisible};
+
+    dlgLock = new TDialogLock(this);
+    dlgLock->SetParent(ZpPanelZamek);
+    if (!LockLink.isEmpty()) {
+        dlgLock->SetUrlLink(LockLink);
+        LockLink.clear();
+    }
+    // A result that came in before the next round is not reset.
+    bool Reset = true;
+    for (;;) {
+        if (Reset)
+            dlgLock->SetModalResult(mrNone);
+        Reset = true;
+        dlgLock->Show();
+        CentreLockDialog(*dlgLock, *ZpPanelZamek);
+        WaitWhile([] { return dlgLock->Modal() == 0; });
+        if (ClientIsDisconnect && !dlgLock->bReconect) {
+            Lock = false;
+            DBError();
+            if (ClientIsDisconnect && !dlgLock->bReconect) {
+                StopEventCountDown();
+                PostMessage(Handle(), WM_APPDLGCLOSE, 10, 1);
+            }
+            return;
+        }
+        const int Result = dlgLock->Modal();
+        if (Result == 1) {
+            if (!LockExit)
+                continue;
+            const QString Password = dlgLock->TakePassword();
+            LockUnlock(Password, dlgLock->UrlLink);
+            if (State != wsMinimized)
+                SetWindowState(State);
+            return;
+        }
+        if (Result == 3) {
+            Lock = false;
+            if (!ClientIsDisconnect)
+                SendLockState("2");
+            else
+                DBError();
+            StopEventCountDown();
+            PostMessage(Handle(), WM_APPDLGCLOSE, 10, 1);
+            return;
+        }
+        if (Result != 6)
+            return;
+        const QString Password = dlgLock->TakePassword();
+        if (dmZephro)
+            dmZephro->Hash = Password;
+        bReconnectResult = 1;
+        cmdAppTamsoReconnect(QStringLiteral("1"), nullptr);
+        WaitWhile([] { return bReconnectResult == 1; });
+        // The reconnection came with the typed password; the lock is left only when the server
+        // also accepts it as this user's password now.
+        if (bReconnectResult == 2 && dlgLock->ConfirmAfterReconnect(Password)) {
+            LockUnlock(Password, dlgLock->UrlLink);
+            if (State != wsMinimized)
+                SetWindowState(State);
+            return;
+        }
+        if (dlgLock->Modal() == 3) {
+            Reset = false;
+            continue;
+        }
+        if (bReconnectResult == 3)
+            dlgLock->ShowError(QStringLiteral("Chyba připojení aplikačního serveru!"),
+                               QStringLiteral("Application server connection error!"));
+        // Cleared before the messages run: an unlock clicked meanwhile is kept for the next round.
+        dlgLock->SetModalResult(mrNone);
+        Reset = false;
+        Application->ProcessMessages();
+        Sleep(100);
+    }
+}

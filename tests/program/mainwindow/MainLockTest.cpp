@@ -1,0 +1,288 @@
+// The lock against zephro-server behind a relay that can drop the connection: the lock command and
+// what the server is told, the lock screen's loop unlocking with the password, quitting, and
+// unlocking through a reconnection after the connection was lost while locked; a running
+// reconnect dialog is closed by the lock; a link that came meanwhile is kept for after the unlock.
+#include "MainWindowTestSupport.h"
+#include "TcpRelay.h"
+
+#include "fixtures/EventPump.h"
+#include "fixtures/MsgBoxResponder.h"
+#include "program/startup/LoginTestSupport.h"
+#include "program/startup/SessionServerFixture.h"
+
+#include "package/controls/ZpButtonEdit.h"
+#include "package/controls/ZpImBtn.h"
+#include "package/messaging/RudeIONativeClientWire.h"
+#include "package/visual/ZpCoolPanel.h"
+#include "package/visual/ZpMenu.h"
+#include "package/visual/ZpPanel.h"
+#include "program/startup/DmZephro.h"
+#include "program/startup/SelectedDatabase.h"
+#include "program/startup/dlgLock.h"
+#include "program/startup/dm.h"
+#include "program/startup/uTamso.h"
+
+#include "platform/CodePage.h"
+#include "platform/Messages.h"
+
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Steps run from inside the lock screen's loop (it keeps the events flowing), each once its
+// condition holds. Past the ceiling the lock screen is left with a result it does not know, so
+// that a broken test fails instead of hanging.
+class TLockScript
+{
+public:
+    TLockScript()
+    {
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Step(); });
+        FTimer.start();
+    }
+    void Then(std::function<bool()> When, std::function<void()> Do) { FSteps.push_back({std::move(When), std::move(Do)}); }
+    bool Finished() const { return FNext == FSteps.size(); }
+    bool TimedOut() const { return FTimedOut; }
+
+private:
+    void Step()
+    {
+        if (std::chrono::steady_clock::now() > FDeadline) {
+            FTimedOut = true;
+            if (dlgLock)
+                dlgLock->SetModalResult(99);
+            return;
+        }
+        if (FNext < FSteps.size() && FSteps[FNext].first())
+            FSteps[FNext++].second();
+    }
+    QTimer FTimer;
+    std::vector<std::pair<std::function<bool()>, std::function<void()>>> FSteps;
+    std::size_t FNext = 0;
+    bool FTimedOut = false;
+    const std::chrono::steady_clock::time_point FDeadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(zptest::WaitCeilingMs);
+};
+
+// What typing and the button run.
+void TypeAndUnlock(const QString &Password)
+{
+    dlgLock->EditPasword->SetText(Password);
+    dlgLock->EditPaswordChange(dlgLock->EditPasword);
+    dlgLock->ButtonUnLock->Press();
+}
+
+// Module exA, loaded and open, and what a link told its frame: "<message id>:<text>".
+struct TLinkTarget : TCountingModule
+{
+    explicit TLinkTarget(TFormMainZephro &W) : TCountingModule(W, QStringLiteral("exA.so"))
+    {
+        W.DLLNameList.push_back({QStringLiteral("exA.so"), nullptr});
+        Rec.Frame->OnMessage = [this](TObject *, int Id, const QString &Text) { Told << QString::number(Id) + u':' + Text; };
+    }
+    // The parameters a link gave it (message 13).
+    QStringList Given() const { return Told.filter(QRegularExpression(QStringLiteral("^13:"))); }
+    QStringList Told;
+};
+
+class TLockServer : public TSessionServerFixture
+{
+protected:
+    void SetUp() override
+    {
+        TSessionServerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        Relay = std::make_unique<TTcpRelay>(Server->Port());
+        Deployment.PortDevelopment = Relay->Port();
+        gSelectedDatabase.Deployment = &Deployment;
+        GetParamsZephro({QStringLiteral("/tv")});
+        W().Swallow = {WM_APPDLGCLOSE};
+        ASSERT_TRUE(LogInToServer(Dm, *Server, Relay->Port())) << Server->Log().toStdString();
+        W().SetMenu(W().ZpMainMenu);
+        W().Show();
+        W().InitEventCountDown();
+    }
+    void TearDown() override
+    {
+        W().ListModule.clear();
+        W().DLLNameList.clear();
+        gSelectedDatabase.Deployment = nullptr;
+        bKerberosOK = false;
+        ClientIsDisconnect = false;
+        TamsoDBConnect = false;
+        LockLink.clear();
+    }
+    TRecordingMainWindow &W() { return *Scope.Window; }
+    bool ServerLogHas(const QString &Text) const { return QString::fromUtf8(Server->Log()).contains(Text); }
+    int Posted(UINT Msg, WPARAM WParam, LPARAM LParam) const
+    {
+        int n = 0;
+        for (const TMessage &M : Scope.Window->Seen)
+            n += M.Msg == Msg && M.WParam == WParam && M.LParam == LParam;
+        return n;
+    }
+    // Locks, then runs the lock screen with the script until it is left.
+    void LockAndRun(TLockScript &Script)
+    {
+        W().cmdAppLock(QString(), nullptr);
+        ASSERT_TRUE(Lock);
+        ASSERT_TRUE(PumpUntil([&] { return Script.Finished() && !dlgLock; }));
+        ASSERT_FALSE(Script.TimedOut());
+    }
+    static void SendLink(TFormMainZephro &Window, const QString &Link)
+    {
+        SendMessage(Window.Handle(), WM_OPENZEPHROLINK, 0, LPARAM(Link.utf16()));
+    }
+    QString Password() const { return Server->Options().Password; }
+
+    TLoginGuard Guard;
+    TMsgBoxResponder Boxes;
+    std::unique_ptr<TTcpRelay> Relay;
+    TdmZephro Dm{nullptr};
+    TMainWindowScope Scope;
+};
+
+} // namespace
+
+TEST_F(TLockServer, AfterKerberosTheBoxTellsToLockTheComputerInstead)
+{
+    bKerberosOK = true;
+    W().cmdAppLock(QString(), nullptr);
+    EXPECT_FALSE(Lock);
+    ASSERT_EQ(Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(Boxes.Boxes[0].Text,
+              QStringLiteral("Jste přihlášeni pomocí automatického přihlášení.<br>Používejte zamykání počítače. <b>WIN+L</b>"));
+    Scope.Pump();
+    EXPECT_EQ(Posted(WM_CLOSELOCK, 0, 0), 0);
+    EXPECT_EQ(W().Menu(), W().ZpMainMenu);
+    EXPECT_FALSE(W().ZpPanelZamek->Visible());
+    EXPECT_FALSE(ServerLogHas(QStringLiteral("lock state")));
+}
+
+TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
+{
+    W().ZpPanelExDebug->SetVisible(true);
+    TLinkTarget A(W());
+    TLockScript Script;
+    const QString Link = QStringLiteral("zephro://exA?per_id=12");
+    QString Refusal;
+    Script.Then([&] { return dlgLock && ServerLogHas(QStringLiteral("lock state 1")); },
+                [&] {
+                    // Locked: the window is covered, the menu and the debug panel are gone, the
+                    // hash for reconnects is forgotten.
+                    EXPECT_TRUE(W().ZpPanelZamek->Visible());
+                    EXPECT_EQ(dlgLock->Parent(), W().ZpPanelZamek);
+                    EXPECT_FALSE(dlgLock->isWindow());
+                    EXPECT_EQ(W().Menu(), nullptr);
+                    EXPECT_FALSE(W().ZpPanelExDebug->Visible());
+                    EXPECT_TRUE(Dm.Hash.isEmpty());
+                    EXPECT_FALSE(W().TimerEventCountDown->Enabled());
+                    SendLink(W(), Link);
+                    EXPECT_EQ(dlgLock->UrlLink, Link);
+                    EXPECT_TRUE(LockLink.isEmpty());
+                    EXPECT_TRUE(A.Given().isEmpty());
+                    TypeAndUnlock(QStringLiteral("spatne-heslo"));
+                });
+    Script.Then([] { return dlgLock->ZpPanelError->Visible(); },
+                [&] {
+                    Refusal = dlgLock->ZpPanelError->Caption();
+                    TypeAndUnlock(Password());
+                });
+    ASSERT_NO_FATAL_FAILURE(LockAndRun(Script));
+    EXPECT_EQ(Refusal, QStringLiteral("<b>Zadané heslo není správné."));
+    EXPECT_FALSE(Lock);
+    EXPECT_FALSE(W().ZpPanelZamek->Visible());
+    EXPECT_EQ(W().Menu(), W().ZpMainMenu);
+    EXPECT_TRUE(W().ZpPanelExDebug->Visible());
+    EXPECT_TRUE(W().TimerEventCountDown->Enabled());
+    EXPECT_EQ(W().EventCountDown, LockMin);
+    EXPECT_TRUE(PumpUntil([&] { return ServerLogHas(QStringLiteral("lock state 0")); })) << Server->Log().toStdString();
+    // The link that came meanwhile reached its module after the unlock.
+    EXPECT_EQ(A.Given().size(), 1) << A.Told.join(u'|').toStdString();
+    EXPECT_EQ(A.Rec.Frame->Params()->ToStringList(), QStringList{QStringLiteral("per_id:12")});
+    // The password's hash for later reconnects comes back from the server.
+    EXPECT_TRUE(PumpUntil([&] { return !Dm.Hash.isEmpty(); }));
+    EXPECT_EQ(Posted(WM_APPDLGCLOSE, 10, 1), 0);
+}
+
+TEST_F(TLockServer, QuittingFromTheLockScreenEndsTheProgramAndDropsTheLink)
+{
+    TLinkTarget A(W());
+    TLockScript Script;
+    Script.Then([] { return dlgLock != nullptr; },
+                [&] {
+                    // The link that came before the lock screen was up went to it.
+                    EXPECT_EQ(dlgLock->UrlLink, QStringLiteral("zephro://exA"));
+                    EXPECT_TRUE(LockLink.isEmpty());
+                    Boxes.Queue = {mrYes};
+                    dlgLock->ZpImBtnClose->Press();
+                });
+    W().cmdAppLock(QString(), nullptr);
+    SendLink(W(), QStringLiteral("zephro://exA"));
+    EXPECT_EQ(LockLink, QStringLiteral("zephro://exA"));
+    ASSERT_TRUE(PumpUntil([&] { return Script.Finished() && !dlgLock; }));
+    ASSERT_FALSE(Script.TimedOut());
+    EXPECT_FALSE(Lock);
+    EXPECT_TRUE(PumpUntil([&] { return ServerLogHas(QStringLiteral("lock state 2")); })) << Server->Log().toStdString();
+    EXPECT_TRUE(PumpUntil([&] { return Posted(WM_APPDLGCLOSE, 10, 1) == 1; }));
+    EXPECT_TRUE(A.Given().isEmpty()) << A.Told.join(u'|').toStdString();
+    ASSERT_EQ(Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(Boxes.Boxes[0].Text, QStringLiteral("Má se aplikace ukončit bez možnosti uložit změny?"));
+}
+
+TEST_F(TLockServer, AfterTheConnectionWentOnlyTheRightPasswordUnlocksThroughAReconnection)
+{
+    TLockScript Script;
+    QString Refusal;
+    Script.Then([] { return dlgLock != nullptr; }, [&] { Relay->Cut(); });
+    Script.Then([] { return ClientIsDisconnect.load(); }, [] { TypeAndUnlock(QStringLiteral("spatne-heslo")); });
+    Script.Then([] { return dlgLock->ZpPanelError->Visible(); },
+                [&] {
+                    Refusal = dlgLock->ZpPanelError->Caption();
+                    EXPECT_TRUE(Lock);
+                    TypeAndUnlock(Password());
+                });
+    ASSERT_NO_FATAL_FAILURE(LockAndRun(Script)) << Server->Log().toStdString();
+    // The server refused the wrong password at the reconnection's login.
+    EXPECT_EQ(Refusal, QStringLiteral("<b>Chyba připojení aplikačního serveru!"));
+    EXPECT_TRUE(ServerLogHas(QStringLiteral("login refused: novak")));
+    EXPECT_FALSE(Lock);
+    EXPECT_EQ(bReconnectResult, 2);
+    EXPECT_FALSE(ClientIsDisconnect);
+    EXPECT_TRUE(PumpUntil([&] { return ServerLogHas(QStringLiteral("lock state 0")); })) << Server->Log().toStdString();
+    EXPECT_EQ(Posted(WM_APPDLGCLOSE, 10, 1), 0);
+}
+
+TEST_F(TLockServer, LockingClosesARunningReconnectDialogWithCancel)
+{
+    int DialogResult = -1;
+    W().RunReconnectDialog = [&](bool, QString &) {
+        TZpForm Dialog(nullptr);
+        dlgReconnect = &Dialog;
+        W().cmdAppLock(QString(), nullptr);
+        DialogResult = Dialog.ModalResult();
+        dlgReconnect = nullptr;
+        return DialogResult;
+    };
+    SendMessage(W().Handle(), WM_TAMSORECONNECT, 0, 0);
+    EXPECT_EQ(DialogResult, 2);
+    EXPECT_TRUE(Lock);
+    // While the reconnection ran the server was not told; the lock screen comes next.
+    TLockScript Script;
+    Script.Then([] { return dlgLock != nullptr; },
+                [&] {
+                    EXPECT_FALSE(ServerLogHas(QStringLiteral("lock state 1")));
+                    dlgLock->SetModalResult(99);
+                });
+    ASSERT_TRUE(PumpUntil([&] { return Script.Finished() && !dlgLock; }));
+    EXPECT_EQ(W().Menu(), W().ZpMainMenu);
+}
