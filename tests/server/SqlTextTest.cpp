@@ -1,0 +1,75 @@
+// The outer ORDER BY taken off a stored query for counting its rows: only the statement's own
+// clause goes (never one in a subquery, a window, a string, a quoted name or a comment), a LIMIT
+// after it stays, and in real SQLite the text without it counts the same rows.
+#include "server/SqlText.h"
+#include "fixtures/TestLiterals.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+using namespace zs;
+
+namespace {
+
+qint64 Count(sqlite3 *Db, const QString &Sql)
+{
+    const QByteArray sql = QStringLiteral("SELECT count(*) FROM (\n%1\n)").arg(Sql).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(Db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(Db) << " in " << sql.constData();
+        return -1;
+    }
+    qint64 n = -1;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int64(st, 0);
+    else
+        ADD_FAILURE() << sqlite3_errmsg(Db) << " in " << sql.constData();
+    sqlite3_finalize(st);
+    return n;
+}
+
+TEST(SqlText, OuterOrderByGoesAndTheCountStays)
+{
+    const struct
+    {
+        const char *Sql;
+        const char *Unordered;
+    } cases[] = {
+        {"SELECT * FROM t WHERE 1 = 1 /*WHERE*/ ORDER BY id /*ORDER*/",
+         "SELECT * FROM t WHERE 1 = 1 /*WHERE*/ "},
+        {"SELECT * FROM t WHERE 1 = 1  AND (a>=2) ORDER BY id , a DESC", "SELECT * FROM t WHERE 1 = 1  AND (a>=2) "},
+        {"select a from t order\n  -- by here\n by a desc limit 2 offset 1", "select a from t limit 2 offset 1"},
+        {"SELECT a FROM t ORDER BY a LIMIT 3", "SELECT a FROM t LIMIT 3"},
+        {"SELECT a FROM t UNION ALL SELECT a FROM t ORDER BY 1", "SELECT a FROM t UNION ALL SELECT a FROM t "},
+        {"SELECT a FROM t ORDER BY CASE WHEN a = :P THEN 0 ELSE 1 END", "SELECT a FROM t "},
+        // nothing at the statement's own level
+        {"SELECT * FROM (SELECT a FROM t ORDER BY a LIMIT 2)", nullptr},
+        {"SELECT a, row_number() OVER (ORDER BY a) FROM t", nullptr},
+        {"WITH s AS (SELECT a FROM t ORDER BY a LIMIT 4) SELECT * FROM s", nullptr},
+        {"SELECT a FROM t WHERE b <> 'x ORDER BY a'", nullptr},
+        {"SELECT \"order by\", [order] FROM t /* ORDER BY a */ -- ORDER BY a", nullptr},
+        {"SELECT a AS orderby FROM t", nullptr},
+        {"SELECT a FROM t WHERE b = 'it''s'", nullptr},
+        {"SELECT a FROM t WHERE b = 'unterminated ORDER BY a", nullptr},
+    };
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE t(id INTEGER, a INTEGER, b TEXT, \"order by\", [order]);"
+                           "INSERT INTO t VALUES (1, 3, 'x', 1, 1), (2, 1, 'y', 2, 2), (3, 2, 'it''s', 3, 3),"
+                           " (4, 5, NULL, 4, 4), (5, 4, 'x', 5, 5);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (const auto &c : cases) {
+        const QString sql = U(c.Sql);
+        const QString unordered = WithoutOuterOrderBy(sql);
+        EXPECT_EQ(unordered.toStdString(), c.Unordered ? c.Unordered : c.Sql) << c.Sql;
+        if (c.Unordered) {
+            EXPECT_EQ(Count(db, unordered), Count(db, sql)) << c.Sql;
+        }
+    }
+    sqlite3_close(db);
+}
+
+} // namespace
