@@ -761,8 +761,8 @@ struct TNamedQuerySession::TImpl
     }
 
     // The rows a query yields, counted in the open read transaction; -1 when the count cannot be
-    // put around it (a trailing semicolon or the like). Counted without the query's outer order
-    // where that prepares (it changes no count, and an ordered subquery is not flattened).
+    // put around it (a trailing semicolon or the like). Counted in the form SQLite counts fastest
+    // where that prepares.
     qint64 CountRows(const QString &Sql, TZpParams *Params)
     {
         const auto prepareCount = [this](const QString &Counted) -> sqlite3_stmt * {
@@ -772,9 +772,9 @@ struct TNamedQuerySession::TImpl
                 return nullptr;
             }
         };
-        const QString unordered = WithoutOuterOrderBy(Sql);
-        sqlite3_stmt *st = prepareCount(unordered);
-        if (!st && unordered != Sql)
+        const QString counting = CountingSql(Sql);
+        sqlite3_stmt *st = prepareCount(counting);
+        if (!st && counting != Sql)
             st = prepareCount(Sql);
         if (!st)
             return -1;

@@ -1,5 +1,7 @@
 #include "server/SqlText.h"
 
+#include <vector>
+
 namespace zs {
 
 namespace {
@@ -26,7 +28,8 @@ qsizetype SkipBlanks(const QString &S, qsizetype I)
     return I;
 }
 
-// Past a quoted text that starts at I with Open and ends with Close (doubled to stand for itself).
+// Past a quoted text that starts at I and ends with Close (doubled to stand for itself, but in
+// brackets).
 qsizetype SkipQuoted(const QString &S, qsizetype I, QChar Close)
 {
     const qsizetype n = S.size();
@@ -41,53 +44,100 @@ qsizetype SkipQuoted(const QString &S, qsizetype I, QChar Close)
     return n;
 }
 
-} // namespace
-
-QString WithoutOuterOrderBy(const QString &Sql)
+// A piece of the statement at its own level: a word, or anything else (a quoted text, a whole
+// parenthesis, one character).
+struct TPiece
 {
-    const qsizetype n = Sql.size();
-    qsizetype order = -1, limit = -1;
-    int depth = 0;
-    qsizetype i = 0;
+    qsizetype From, To;
+    bool Word;
+};
+
+std::vector<TPiece> OwnLevelPieces(const QString &S)
+{
+    std::vector<TPiece> pieces;
+    const qsizetype n = S.size();
+    qsizetype i = SkipBlanks(S, 0);
     while (i < n) {
-        const QChar c = Sql[i];
+        const qsizetype from = i;
+        const QChar c = S[i];
+        bool word = false;
         if (c == u'\'' || c == u'"' || c == u'`') {
-            i = SkipQuoted(Sql, i, c);
+            i = SkipQuoted(S, i, c);
         } else if (c == u'[') {
-            i = SkipQuoted(Sql, i, u']');
-        } else if ((c == u'-' && i + 1 < n && Sql[i + 1] == u'-') || (c == u'/' && i + 1 < n && Sql[i + 1] == u'*')) {
-            i = SkipBlanks(Sql, i);
+            i = SkipQuoted(S, i, u']');
         } else if (c == u'(') {
-            ++depth;
-            ++i;
-        } else if (c == u')') {
-            --depth;
-            ++i;
-        } else if (IsWordChar(c)) {
-            const qsizetype from = i;
-            while (i < n && IsWordChar(Sql[i]))
-                ++i;
-            if (depth != 0)
-                continue;
-            const QStringView word = QStringView(Sql).mid(from, i - from);
-            if (word.compare(u"ORDER", Qt::CaseInsensitive) == 0) {
-                const qsizetype by = SkipBlanks(Sql, i);
-                if (by + 2 <= n && QStringView(Sql).mid(by, 2).compare(u"BY", Qt::CaseInsensitive) == 0 &&
-                    (by + 2 == n || !IsWordChar(Sql[by + 2]))) {
-                    order = from;
-                    limit = -1;
-                    i = by + 2;
+            int depth = 0;
+            while (i < n) {
+                const QChar d = S[i];
+                if (d == u'\'' || d == u'"' || d == u'`') {
+                    i = SkipQuoted(S, i, d);
+                } else if (d == u'[') {
+                    i = SkipQuoted(S, i, u']');
+                } else if ((d == u'-' && i + 1 < n && S[i + 1] == u'-') || (d == u'/' && i + 1 < n && S[i + 1] == u'*')) {
+                    i = SkipBlanks(S, i);
+                } else {
+                    ++i;
+                    if (d == u'(')
+                        ++depth;
+                    else if (d == u')' && --depth == 0)
+                        break;
                 }
-            } else if (order >= 0 && limit < 0 && word.compare(u"LIMIT", Qt::CaseInsensitive) == 0) {
-                limit = from;
             }
+        } else if (IsWordChar(c)) {
+            while (i < n && IsWordChar(S[i]))
+                ++i;
+            word = true;
         } else {
             ++i;
         }
+        pieces.push_back(TPiece{from, i, word});
+        i = SkipBlanks(S, i);
     }
-    if (order < 0)
+    return pieces;
+}
+
+} // namespace
+
+QString CountingSql(const QString &Sql)
+{
+    const std::vector<TPiece> p = OwnLevelPieces(Sql);
+    const auto is = [&](size_t K, QStringView Text) {
+        return K < p.size() && QStringView(Sql).mid(p[K].From, p[K].To - p[K].From).compare(Text, Qt::CaseInsensitive) == 0;
+    };
+    const auto startOf = [&](size_t K) { return K < p.size() ? p[K].From : Sql.size(); };
+    // Ranges of the text to leave out.
+    std::vector<std::pair<qsizetype, qsizetype>> out;
+    size_t order = p.size();
+    for (size_t k = 0; k + 1 < p.size(); ++k)
+        if (p[k].Word && is(k, u"ORDER") && is(k + 1, u"BY"))
+            order = k;
+    for (size_t k = 0; k < order; ++k) {
+        if (p[k].Word && is(k, u"WHERE") && is(k + 1, u"1") && is(k + 2, u"=") && is(k + 3, u"1")) {
+            const size_t next = k + 4;
+            static const char16_t *const clauses[] = {u"GROUP", u"ORDER", u"LIMIT", u"WINDOW", u"UNION", u"EXCEPT", u"INTERSECT"};
+            bool ends = next == p.size();
+            for (const char16_t *clause : clauses)
+                ends = ends || (p[next].Word && is(next, clause));
+            if (ends)
+                out.emplace_back(p[k].From, startOf(next));
+        }
+    }
+    if (order < p.size()) {
+        size_t limit = order + 2;
+        while (limit < p.size() && !(p[limit].Word && is(limit, u"LIMIT")))
+            ++limit;
+        out.emplace_back(p[order].From, startOf(limit));
+    }
+    if (out.empty())
         return Sql;
-    return limit < 0 ? Sql.left(order) : Sql.left(order) + Sql.mid(limit);
+    QString result;
+    qsizetype at = 0;
+    for (const auto &[from, to] : out) {
+        result += QStringView(Sql).mid(at, from - at);
+        at = to;
+    }
+    result += QStringView(Sql).mid(at);
+    return result;
 }
 
 } // namespace zs

@@ -5,10 +5,11 @@
 
 namespace zs {
 
-// The statement without its outermost ORDER BY clause (up to a LIMIT at the same level, which
-// stays), for counting its rows: the order changes no count, but an ordered subquery keeps SQLite
-// from flattening the count and makes it read every column of every row. The text as given when
-// it has no such clause.
-QString WithoutOuterOrderBy(const QString &Sql);
+// The statement in the form its rows are best counted in: without its outermost ORDER BY (a LIMIT
+// after it stays) and without a WHERE that says only "1 = 1" (a grid query with no condition at its
+// marker). Neither changes the count, but an ordered subquery keeps SQLite from flattening the
+// count (it then reads every column of every row), and any WHERE keeps it from counting the
+// table from its pages. The text as given when it has neither.
+QString CountingSql(const QString &Sql);
 
 } // namespace zs

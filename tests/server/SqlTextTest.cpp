@@ -1,6 +1,6 @@
-// The outer ORDER BY taken off a stored query for counting its rows: only the statement's own
-// clause goes (never one in a subquery, a window, a string, a quoted name or a comment), a LIMIT
-// after it stays, and in real SQLite the text without it counts the same rows.
+// A stored query in the form its rows are counted in: its outer ORDER BY and a WHERE of only
+// "1 = 1" go, only at the statement's own level (never in a subquery, a window, a string, a quoted
+// name or a comment), a LIMIT stays, and in real SQLite the new text counts the same rows.
 #include "server/SqlText.h"
 #include "fixtures/TestLiterals.h"
 
@@ -29,15 +29,18 @@ qint64 Count(sqlite3 *Db, const QString &Sql)
     return n;
 }
 
-TEST(SqlText, OuterOrderByGoesAndTheCountStays)
+TEST(SqlText, CountingFormCountsTheSameRows)
 {
     const struct
     {
         const char *Sql;
-        const char *Unordered;
+        const char *Counting;
     } cases[] = {
-        {"SELECT * FROM t WHERE 1 = 1 /*WHERE*/ ORDER BY id /*ORDER*/",
-         "SELECT * FROM t WHERE 1 = 1 /*WHERE*/ "},
+        {"SELECT * FROM t WHERE 1 = 1 /*WHERE*/ ORDER BY id /*ORDER*/", "SELECT * FROM t "},
+        {"SELECT a FROM t WHERE 1=1", "SELECT a FROM t "},
+        {"SELECT a FROM t where 1 = 1 GROUP BY a HAVING a > 1", "SELECT a FROM t GROUP BY a HAVING a > 1"},
+        {"SELECT a FROM t WHERE 1 = 1 UNION SELECT b FROM t WHERE 1 = 1 ORDER BY 1 LIMIT 9",
+         "SELECT a FROM t UNION SELECT b FROM t LIMIT 9"},
         {"SELECT * FROM t WHERE 1 = 1  AND (a>=2) ORDER BY id , a DESC", "SELECT * FROM t WHERE 1 = 1  AND (a>=2) "},
         {"select a from t order\n  -- by here\n by a desc limit 2 offset 1", "select a from t limit 2 offset 1"},
         {"SELECT a FROM t ORDER BY a LIMIT 3", "SELECT a FROM t LIMIT 3"},
@@ -50,6 +53,10 @@ TEST(SqlText, OuterOrderByGoesAndTheCountStays)
         {"SELECT a FROM t WHERE b <> 'x ORDER BY a'", nullptr},
         {"SELECT \"order by\", [order] FROM t /* ORDER BY a */ -- ORDER BY a", nullptr},
         {"SELECT a AS orderby FROM t", nullptr},
+        {"SELECT a FROM t WHERE 1 = 1 AND a > 2", nullptr},
+        {"SELECT a FROM t WHERE 1 = 10", nullptr},
+        {"SELECT a FROM t WHERE 1 = 1 OR a > 2", nullptr},
+        {"SELECT * FROM (SELECT a FROM t WHERE 1 = 1)", nullptr},
         {"SELECT a FROM t WHERE b = 'it''s'", nullptr},
         {"SELECT a FROM t WHERE b = 'unterminated ORDER BY a", nullptr},
     };
@@ -63,10 +70,10 @@ TEST(SqlText, OuterOrderByGoesAndTheCountStays)
               SQLITE_OK);
     for (const auto &c : cases) {
         const QString sql = U(c.Sql);
-        const QString unordered = WithoutOuterOrderBy(sql);
-        EXPECT_EQ(unordered.toStdString(), c.Unordered ? c.Unordered : c.Sql) << c.Sql;
-        if (c.Unordered) {
-            EXPECT_EQ(Count(db, unordered), Count(db, sql)) << c.Sql;
+        const QString counting = CountingSql(sql);
+        EXPECT_EQ(counting.toStdString(), c.Counting ? c.Counting : c.Sql) << c.Sql;
+        if (c.Counting) {
+            EXPECT_EQ(Count(db, counting), Count(db, sql)) << c.Sql;
         }
     }
     sqlite3_close(db);
