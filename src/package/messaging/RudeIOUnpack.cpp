@@ -461,22 +461,36 @@ void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TRowReader &R, 
         }
     }
 }
+
+// Whether Store puts a value of the type into the row image and touches nothing else of the
+// dataset (blobs and memos go to its blob list, SQL time stamps through the row's own setter).
+bool InImageAlone(TZpFieldType T)
+{
+    switch (T) {
+    case ftString: case ftFixedChar: case ftWideString: case ftSmallint: case ftWord: case ftInteger:
+    case ftAutoInc: case ftBoolean: case ftFloat: case ftCurrency: case ftDate: case ftDateTime: case ftTime:
+    case ftLargeint: case ftBytes: case ftVarBytes:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A packet of many rows: the rows are made in order (bookmarks, allocations), their images filled
 // by a few threads at once, each from its share of the row starts, and the indexes told of them in
-// order. Only for values that go into the row image alone (a blob goes to the dataset's list).
-// False when the packet is stored the plain way.
+// order. Only for values that go into the row image alone. False when the packet is stored the
+// plain way.
 bool StoreInParallel(TRudeIOCustomDataset *DS, const QByteArray &Packed, const std::vector<int> &Starts,
                      const std::vector<TFieldPlace> &Places)
 {
     constexpr int MinRows = 4096, MaxThreads = 4;
     const int rows = int(Starts.size());
-    const int threads = std::min<int>({MaxThreads, rows / (MinRows / 2), int(std::max(1u, std::thread::hardware_concurrency()))});
+    const int threads =
+        std::min<int>({MaxThreads, rows / (MinRows / 2), int(std::max(1u, std::thread::hardware_concurrency()))});
     if (rows < MinRows || threads < 2)
         return false;
     for (const TFieldPlace &p : Places)
-        if (!(IsStringType(p.Type) || p.Type == ftDate || p.Type == ftTime || p.Type == ftDateTime || p.Type == ftSmallint || p.Type == ftWord ||
-              p.Type == ftInteger || p.Type == ftAutoInc || p.Type == ftBoolean || p.Type == ftFloat ||
-              p.Type == ftCurrency || p.Type == ftLargeint || p.Type == ftBytes || p.Type == ftVarBytes))
+        if (!InImageAlone(p.Type))
             return false;
     TRudeDBList *list = DS->RudeList();
     std::vector<TRudeDBListItem *> made(static_cast<size_t>(rows));
@@ -500,6 +514,7 @@ bool StoreInParallel(TRudeIOCustomDataset *DS, const QByteArray &Packed, const s
     };
     const int share = (rows + threads - 1) / threads;
     std::vector<std::thread> helpers;
+    helpers.reserve(size_t(threads));
     try {
         for (int t = 1; t < threads; ++t)
             helpers.emplace_back(fill, t * share, std::min(rows, (t + 1) * share));
