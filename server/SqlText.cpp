@@ -52,6 +52,19 @@ struct TPiece
     bool Word;
 };
 
+// Past the quoted text or comment that starts at I; I itself when none does.
+qsizetype SkipQuotedOrComment(const QString &S, qsizetype I)
+{
+    const QChar c = S[I];
+    if (c == u'\'' || c == u'"' || c == u'`')
+        return SkipQuoted(S, I, c);
+    if (c == u'[')
+        return SkipQuoted(S, I, u']');
+    if (I + 1 < S.size() && ((c == u'-' && S[I + 1] == u'-') || (c == u'/' && S[I + 1] == u'*')))
+        return SkipBlanks(S, I);
+    return I;
+}
+
 std::vector<TPiece> OwnLevelPieces(const QString &S)
 {
     std::vector<TPiece> pieces;
@@ -59,31 +72,22 @@ std::vector<TPiece> OwnLevelPieces(const QString &S)
     qsizetype i = SkipBlanks(S, 0);
     while (i < n) {
         const qsizetype from = i;
-        const QChar c = S[i];
         bool word = false;
-        if (c == u'\'' || c == u'"' || c == u'`') {
-            i = SkipQuoted(S, i, c);
-        } else if (c == u'[') {
-            i = SkipQuoted(S, i, u']');
-        } else if (c == u'(') {
-            int depth = 0;
-            while (i < n) {
-                const QChar d = S[i];
-                if (d == u'\'' || d == u'"' || d == u'`') {
-                    i = SkipQuoted(S, i, d);
-                } else if (d == u'[') {
-                    i = SkipQuoted(S, i, u']');
-                } else if ((d == u'-' && i + 1 < n && S[i + 1] == u'-') || (d == u'/' && i + 1 < n && S[i + 1] == u'*')) {
-                    i = SkipBlanks(S, i);
-                } else {
-                    ++i;
-                    if (d == u'(')
-                        ++depth;
-                    else if (d == u')' && --depth == 0)
-                        break;
+        if (const qsizetype past = SkipQuotedOrComment(S, i); past != i) {
+            i = past;
+        } else if (S[i] == u'(') {
+            for (int depth = 0; i < n;) {
+                if (const qsizetype inner = SkipQuotedOrComment(S, i); inner != i) {
+                    i = inner;
+                    continue;
                 }
+                const QChar d = S[i++];
+                if (d == u'(')
+                    ++depth;
+                else if (d == u')' && --depth == 0)
+                    break;
             }
-        } else if (IsWordChar(c)) {
+        } else if (IsWordChar(S[i])) {
             while (i < n && IsWordChar(S[i]))
                 ++i;
             word = true;

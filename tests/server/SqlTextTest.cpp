@@ -46,6 +46,7 @@ TEST(SqlText, CountingFormCountsTheSameRows)
         {"SELECT a FROM t ORDER BY a LIMIT 3", "SELECT a FROM t LIMIT 3"},
         {"SELECT a FROM t UNION ALL SELECT a FROM t ORDER BY 1", "SELECT a FROM t UNION ALL SELECT a FROM t "},
         {"SELECT a FROM t ORDER BY CASE WHEN a = :P THEN 0 ELSE 1 END", "SELECT a FROM t "},
+        {"SELECT a FROM t WHERE b IN (')', 'x' /* ) */) ORDER BY a", "SELECT a FROM t WHERE b IN (')', 'x' /* ) */) "},
         // nothing at the statement's own level
         {"SELECT * FROM (SELECT a FROM t ORDER BY a LIMIT 2)", nullptr},
         {"SELECT a, row_number() OVER (ORDER BY a) FROM t", nullptr},
