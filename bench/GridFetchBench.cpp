@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QProcess>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -250,15 +251,20 @@ void BM_ZephroFirstScreen(benchmark::State &State)
         return;
     }
     TGridHost G;
+    double openMs = 0;
     for (auto _ : State) {
+        const auto t0 = std::chrono::steady_clock::now();
         TRemoteQuery Q(Z.Wire.get());
         if (!OpenNamedQuery(Q, PacketRows) || Q.DS.RecordCount() != PacketRows) {
             State.SkipWithError(("wrong answer: " + std::to_string(Q.DS.RecordCount()) + " rows").c_str());
             return;
         }
+        openMs += WidgetBench::MsSince(t0);
         G.Show(&Q.DS, false);
         G.Src.SetDataSet(nullptr);
     }
+    // The part that paints nothing: the request, the server's first packet, the unpack.
+    State.counters["open_ms"] = benchmark::Counter(openMs, benchmark::Counter::kAvgIterations);
     State.SetItemsProcessed(State.iterations() * ScreenRows);
 }
 
@@ -324,7 +330,9 @@ void BM_SMGridFirstScreen(benchmark::State &State)
         return;
     }
     TSMGridHost G;
+    double openMs = 0;
     for (auto _ : State) {
+        const auto t0 = std::chrono::steady_clock::now();
         TRemoteQuery Q(Z.Wire.get());
         AddGridQueryControls(Q.DS.Params());
         G.Grid->SetServerMethod(&Q.DS);
@@ -333,11 +341,13 @@ void BM_SMGridFirstScreen(benchmark::State &State)
             State.SkipWithError(("wrong answer: " + std::to_string(Q.DS.RecordCount()) + " rows").c_str());
             return;
         }
+        openMs += WidgetBench::MsSince(t0);
         G.Grid->PaintNow();
         benchmark::DoNotOptimize(G.Grid->BackBuffer().constBits());
         G.Grid->SetServerMethod(nullptr);
     }
     State.counters["packet"] = 4 * G.Grid->VisibleRowCountMax();
+    State.counters["open_ms"] = benchmark::Counter(openMs, benchmark::Counter::kAvgIterations);
     State.SetItemsProcessed(State.iterations() * ScreenRows);
 }
 

@@ -71,7 +71,7 @@ static void BM_Unpack(benchmark::State &State)
     State.counters["rows/s"] = benchmark::Counter(double(Rows) * double(State.iterations()), benchmark::Counter::kIsRate);
     State.SetBytesProcessed(std::int64_t(State.iterations()) * packed.size());
 }
-BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond)->UseRealTime(); // the unpack may use helper threads
 
 static void BM_CopySameBytes(benchmark::State &State)
 {
@@ -84,7 +84,7 @@ static void BM_CopySameBytes(benchmark::State &State)
     State.counters["rows/s"] = benchmark::Counter(double(Rows) * double(State.iterations()), benchmark::Counter::kIsRate);
     State.SetBytesProcessed(std::int64_t(State.iterations()) * packed.size());
 }
-BENCHMARK(BM_CopySameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef ZP_BENCH_HAVE_LIBPQ
 namespace {

@@ -3,6 +3,7 @@
 #include "server/Database.h"
 #include "server/OracleFunctions.h"
 #include "server/SqlFilter.h"
+#include "server/SqlText.h"
 #include "server/StreamedResult.h"
 
 #include "package/dataset/MemoryDS.h"
@@ -760,15 +761,23 @@ struct TNamedQuerySession::TImpl
     }
 
     // The rows a query yields, counted in the open read transaction; -1 when the count cannot be
-    // put around it (a trailing semicolon or the like).
+    // put around it (a trailing semicolon or the like). Counted in the form SQLite counts fastest
+    // where that prepares.
     qint64 CountRows(const QString &Sql, TZpParams *Params)
     {
-        sqlite3_stmt *st = nullptr;
-        try {
-            st = Prepare(QStringLiteral("SELECT count(*) FROM (\n%1\n)").arg(Sql));
-        } catch (const TQueryFailure &) {
+        const auto prepareCount = [this](const QString &Counted) -> sqlite3_stmt * {
+            try {
+                return Prepare(QStringLiteral("SELECT count(*) FROM (\n%1\n)").arg(Counted));
+            } catch (const TQueryFailure &) {
+                return nullptr;
+            }
+        };
+        const QString counting = CountingSql(Sql);
+        sqlite3_stmt *st = prepareCount(counting);
+        if (!st && counting != Sql)
+            st = prepareCount(Sql);
+        if (!st)
             return -1;
-        }
         Bind(st, Params);
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_ROW) {

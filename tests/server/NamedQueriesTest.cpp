@@ -871,6 +871,37 @@ TEST_F(TQueriesFixture, DeclaredTypesGiveAStreamItsDefinitions)
     }
 }
 
+// A stream's row count (QUERY_ROWS) leaves the query's outer order out; an order that names a
+// parameter, a LIMIT after it and an order inside a subquery still give the general way's count
+// and rows.
+TEST_F(TQueriesFixture, AnOrderedStreamCountsTheGeneralWaysRows)
+{
+    Admin->Exec(QStringLiteral("CREATE TABLE ord (id INTEGER, v VARCHAR(4));"
+                               "INSERT INTO ord VALUES (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd'), (5, 'e'), (6, 'f'), (7, 'g')"));
+    const char *const queries[] = {
+        "SELECT id, v FROM ord WHERE id >= :LAST ORDER BY CASE WHEN id = :FIRST THEN 0 ELSE 1 END, id DESC",
+        "SELECT id, v FROM ord WHERE id >= :LAST ORDER BY id DESC LIMIT 4 OFFSET 1",
+        "SELECT * FROM (SELECT id, v FROM ord ORDER BY id DESC LIMIT 5) WHERE id >= :LAST",
+    };
+    const TNamedQuerySession::TResultDelivery packets{true, true, 2};
+    int n = 0;
+    for (const char *sql : queries) {
+        const QString name = QStringLiteral("T_Ord%1").arg(++n);
+        AddQuery(name.toUtf8().constData(), 64, sql);
+        const TArgs args = {{"LAST", Variant(2)}, {"FIRST", Variant(4)}};
+        auto general = Request(name, 64, kResultSet, args);
+        auto expectedDs = Open(general.get());
+        ASSERT_TRUE(expectedDs) << sql << ": " << Error(general.get()).toStdString();
+        const TSent expected = Send(expectedDs.get(), general.get(), 0);
+        auto p = Request(name, 64, kResultSet, args);
+        std::unique_ptr<TZpDataSet> ds(Session->Open(p.get(), packets));
+        ASSERT_TRUE(ds) << sql << ": " << Error(p.get()).toStdString();
+        EXPECT_EQ(p->ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), expected.RowCount) << sql;
+        EXPECT_GT(expected.RowCount, 2) << sql;
+        EXPECT_EQ(Send(ds.get(), p.get(), 2).Rows, expected.Rows) << sql;
+    }
+}
+
 // A result set read in packets keeps its statement open between requests: the session's own
 // writes read its rows ahead first (it sends the rows as they were), other sessions write as
 // usual, and one left early or outliving its session leaves the session well.

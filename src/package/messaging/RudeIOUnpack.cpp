@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,7 +47,10 @@ struct TMemo
 class TRowReader
 {
 public:
-    explicit TRowReader(const QByteArray &Packed) : S(Packed) {}
+    // From the start of the packet, or from a row's first byte.
+    explicit TRowReader(const QByteArray &Packed, int From = 0) : S(Packed), Pos(From) {}
+    // Where the next row begins.
+    int Position() const { return Pos; }
 
     // The next row into Tokens and Memos; false when the rows are over. EReadError for damage.
     bool Next()
@@ -243,16 +249,20 @@ void Check(const TRowReader &R, const std::vector<TZpFieldType> &Types, int Row)
 }
 
 // Reads the whole packet without storing anything: a damaged packet raises here, before the
-// dataset is touched. Answers the number of rows.
-int Validate(const QByteArray &Packed, const TRudeFieldList *Fields)
+// dataset is touched. Answers the number of rows; Starts (when given) gets where each begins.
+int Validate(const QByteArray &Packed, const TRudeFieldList *Fields, std::vector<int> *Starts = nullptr)
 {
     std::vector<TZpFieldType> types;
     for (int f = 0; Fields && f < Fields->Count(); ++f)
         types.push_back(Fields->GetFieldItem(f)->FFieldType);
     TRowReader reader(Packed);
+    if (Starts)
+        Starts->clear();
     int rows = 0;
-    while (reader.Next()) {
+    for (int at = reader.Position(); reader.Next(); at = reader.Position()) {
         Check(reader, types, rows);
+        if (Starts)
+            Starts->push_back(at);
         ++rows;
     }
     return rows;
@@ -451,6 +461,79 @@ void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TRowReader &R, 
         }
     }
 }
+
+// Whether Store puts a value of the type into the row image and touches nothing else of the
+// dataset (blobs and memos go to its blob list, SQL time stamps through the row's own setter).
+bool InImageAlone(TZpFieldType T)
+{
+    switch (T) {
+    case ftString: case ftFixedChar: case ftWideString: case ftSmallint: case ftWord: case ftInteger:
+    case ftAutoInc: case ftBoolean: case ftFloat: case ftCurrency: case ftDate: case ftDateTime: case ftTime:
+    case ftLargeint: case ftBytes: case ftVarBytes:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A packet of many rows: the rows are made in order (bookmarks, allocations), their images filled
+// by a few threads at once, each from its share of the row starts, and the indexes told of them in
+// order. Only for values that go into the row image alone. False when the packet is stored the
+// plain way.
+bool StoreInParallel(TRudeIOCustomDataset *DS, const QByteArray &Packed, const std::vector<int> &Starts,
+                     const std::vector<TFieldPlace> &Places)
+{
+    constexpr int MinRows = 4096, MaxThreads = 4;
+    const int rows = int(Starts.size());
+    const int threads =
+        std::min<int>({MaxThreads, rows / (MinRows / 2), int(std::max(1u, std::thread::hardware_concurrency()))});
+    if (rows < MinRows || threads < 2)
+        return false;
+    for (const TFieldPlace &p : Places)
+        if (!InImageAlone(p.Type))
+            return false;
+    TRudeDBList *list = DS->RudeList();
+    std::vector<TRudeDBListItem *> made(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        // Normally the row count + 1; after rows were deleted that number may be taken.
+        made[size_t(r)] = list->AppendRow(std::max(list->Count(), DS->LastBookmark()) + 1);
+        DS->SetLastBookmark(std::max(DS->LastBookmark(), made[size_t(r)]->FBookMark));
+    }
+    std::exception_ptr failed;
+    std::mutex failedLock;
+    const auto fill = [&](int From, int To) {
+        try {
+            TRowReader reader(Packed, Starts[size_t(From)]);
+            for (int r = From; r < To && reader.Next(); ++r)
+                Store(DS, made[size_t(r)], reader, Places);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failedLock);
+            if (!failed)
+                failed = std::current_exception();
+        }
+    };
+    const int share = (rows + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(threads));
+    try {
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(fill, t * share, std::min(rows, (t + 1) * share));
+    } catch (...) { // no thread to be had: this one fills what no helper took
+        for (int t = int(helpers.size()) + 1; t < threads; ++t)
+            fill(t * share, std::min(rows, (t + 1) * share));
+    }
+    fill(0, std::min(rows, share));
+    for (std::thread &h : helpers)
+        h.join();
+    if (failed)
+        std::rethrow_exception(failed);
+    for (TRudeDBListItem *row : made) {
+        DS->Indexes()->RecordInserting(row);
+        DS->Indexes()->RecordInserted(row);
+    }
+    return true;
+}
+
 } // namespace
 
 void DataSetSetFieldDefs(TRudeIOCustomDataset *DataSet, const QByteArray &Defs)
@@ -492,7 +575,8 @@ void RudeUnPackDataSet(bool CleanFirst, const QByteArray &Packed, TRudeIOCustomD
     if (!DataSet)
         return;
     // The fields a row store would get are the ones it has or will be made for.
-    const int rows = Validate(Packed, DataSet->RudeList() ? DataSet->RudeList()->FFieldList : nullptr);
+    std::vector<int> starts;
+    const int rows = Validate(Packed, DataSet->RudeList() ? DataSet->RudeList()->FFieldList : nullptr, &starts);
     if (CleanFirst && DataSet->RudeList()) {
         // No current row from here: the rebuild below would read the freed one's bookmark.
         DataSet->Indexes()->SetPosition(-1);
@@ -508,6 +592,8 @@ void RudeUnPackDataSet(bool CleanFirst, const QByteArray &Packed, TRudeIOCustomD
     TRudeDBList *list = DataSet->RudeList();
     const std::vector<TFieldPlace> places = Places(list);
     list->SetCapacity(list->Count() + rows);
+    if (StoreInParallel(DataSet, Packed, starts, places))
+        return;
     TRowReader reader(Packed);
     while (reader.Next()) {
         // Normally the row count + 1; after rows were deleted that number may be taken.

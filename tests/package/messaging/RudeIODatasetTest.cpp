@@ -701,3 +701,58 @@ TEST(RudeUnpack, NumbersAndTextsReadAsTheGeneralReaders)
         }
     EXPECT_TRUE(ds.Eof());
 }
+
+// A packet of many rows (its images filled by a few threads at once) stores exactly what the same
+// rows store in packets of a few hundred (one row after another): images, bookmarks after rows
+// already there, index order, the next bookmark and the blob list; with a memo column too (which
+// keeps to one thread), and a damaged last row still stores nothing.
+TEST(RudeUnpack, ManyRowsAtOnceStoreWhatSmallPacketsStore)
+{
+    const QByteArray plainDefs = QByteArray("I\x02" "3\x02" "0\x02\x04") + "S\x02" "1\x02" "8\x02\x04" +
+                                 "W\x02" "24\x02" "6\x02\x04" + "F\x02" "6\x02" "0\x02\x04" + "D\x02" "11\x02" "0\x02\x04" +
+                                 "L\x02" "25\x02" "0\x02\x04" + "B\x02" "5\x02" "0\x02\x04" + "H\x02" "2\x02" "0\x02\x04";
+    constexpr int Rows = 9000, SmallPacket = 700;
+    for (const bool memo : {false, true}) {
+        SCOPED_TRACE(memo ? "with a memo" : "image values only");
+        const QByteArray defs = memo ? plainDefs + "M\x02" "16\x02" "0\x02\x04" : plainDefs;
+        std::vector<QByteArray> rows;
+        for (int r = 0; r < Rows; ++r) {
+            const QByteArray text = r % 7 == 0 ? QByteArray("\xc5\x98" "ada ") + QByteArray::number(r) : "row" + QByteArray::number(r);
+            const QByteArray s = r % 11 == 0 ? QByteArray("\x03") : Len(13, std::int32_t(text.size())) + text;
+            QByteArray row = (r % 13 == 0 ? QByteArray("\x03") : QByteArray::number(r * 37 - 5000)) + '\x02' + s + '\x02' + s +
+                             '\x02' + RudeFloatString(r * 0.5 - 3) + '\x02' + RudeFloatString(r % 5 ? 45000 + r / 24.0 : 0) +
+                             '\x02' + QByteArray::number(qint64(r) * 3000000007LL) + '\x02' + (r % 2 ? "1" : "0") + '\x02' +
+                             QByteArray::number(r % 40000) + '\x02';
+            if (memo)
+                row += (r % 3 ? Len(6, 4) + "m" + QByteArray::number(r % 1000).rightJustified(3, '0') : Len(6, 0)) + '\x02';
+            rows.push_back(row + '\x04');
+        }
+        QByteArray all;
+        for (const QByteArray &r : rows)
+            all += r;
+        const QByteArray first = rows[0] + rows[1];
+        TRudeIOCustomDataset atOnce, inPackets;
+        for (TRudeIOCustomDataset *ds : {&atOnce, &inPackets}) {
+            DataSetSetFieldDefs(ds, defs);
+            RudeUnPackDataSet(false, first, ds);
+            ds->Open();
+            ds->SetIndexFieldNames("S");
+        }
+        const QByteArray before = UnpackState(atOnce);
+        EXPECT_THROW(RudeUnPackDataSet(false, all + "9\x02" + Len(11, 50) + "short", &atOnce), EReadError);
+        EXPECT_EQ(UnpackState(atOnce), before);
+        RudeUnPackDataSet(false, all, &atOnce);
+        for (int from = 0; from < Rows; from += SmallPacket) {
+            QByteArray packet;
+            for (int r = from; r < std::min(Rows, from + SmallPacket); ++r)
+                packet += rows[size_t(r)];
+            RudeUnPackDataSet(false, packet, &inPackets);
+        }
+        ASSERT_EQ(atOnce.RudeList()->Count(), Rows + 2);
+        EXPECT_TRUE(UnpackState(atOnce) == UnpackState(inPackets));
+        atOnce.SetIndexFieldNames("");
+        atOnce.Last();
+        EXPECT_EQ(atOnce.FieldByName("S")->AsString(), "row8999");
+        EXPECT_EQ(atOnce.FieldByName("I")->AsInteger(), 8999 * 37 - 5000);
+    }
+}
