@@ -944,6 +944,13 @@ TGuiApplication *GuiApplication()
 void TGuiApplication::SetMainForm(TCustomForm *Form)
 {
     FMainForm = Form;
+    // The desktop's activation notices, connected once there is an application to send them.
+    static bool Connected = false;
+    if (!Connected && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        Connected = true;
+        QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged,
+                         [](Qt::ApplicationState State) { GuiApplication()->ApplicationStateChanged(State == Qt::ApplicationActive); });
+    }
     if (Application)
         Application->SetMainFormHandle(Form ? Form->Handle() : 0);
 }
@@ -1133,8 +1140,21 @@ void TGuiApplication::BringToFront()
 
 void TGuiApplication::Restore()
 {
-    if (FMainForm && FMainForm->isMinimized())
+    if (FMainForm && FMainForm->isMinimized()) {
         FMainForm->showNormal();
+        if (OnRestore)
+            OnRestore(this);
+    }
+}
+
+void TGuiApplication::ApplicationStateChanged(bool Active)
+{
+    if (Active == FAppActive)
+        return;
+    FAppActive = Active;
+    const TNotifyEvent &Event = Active ? OnActivate : OnDeactivate;
+    if (Event)
+        Event(this);
 }
 
 void TGuiApplication::Minimize()
