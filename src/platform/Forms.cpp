@@ -1,5 +1,7 @@
 #include "platform/Forms.h"
 
+#include "platform/AppEvents.h"
+
 #include "platform/Application.h"
 #include "platform/Menus.h"
 #include "platform/TaskbarHandler.h"
@@ -949,7 +951,7 @@ void TGuiApplication::SetMainForm(TCustomForm *Form)
     if (!Connected && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         Connected = true;
         QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged,
-                         [](Qt::ApplicationState State) { GuiApplication()->ApplicationStateChanged(State == Qt::ApplicationActive); });
+                         [](Qt::ApplicationState State) { ApplicationStateChanged(State == Qt::ApplicationActive); });
     }
     if (Application)
         Application->SetMainFormHandle(Form ? Form->Handle() : 0);
@@ -1142,19 +1144,49 @@ void TGuiApplication::Restore()
 {
     if (FMainForm && FMainForm->isMinimized()) {
         FMainForm->showNormal();
-        if (OnRestore)
-            OnRestore(this);
+        if (ApplicationOnRestore())
+            ApplicationOnRestore()(this);
     }
 }
 
-void TGuiApplication::ApplicationStateChanged(bool Active)
+namespace {
+struct TAppEvents
 {
-    if (Active == FAppActive)
+    TNotifyEvent OnActivate, OnDeactivate, OnRestore;
+    bool Active = false;
+};
+TAppEvents &AppEvents()
+{
+    static TAppEvents E;
+    return E;
+}
+} // namespace
+
+TNotifyEvent &ApplicationOnActivate()
+{
+    return AppEvents().OnActivate;
+}
+
+TNotifyEvent &ApplicationOnDeactivate()
+{
+    return AppEvents().OnDeactivate;
+}
+
+TNotifyEvent &ApplicationOnRestore()
+{
+    return AppEvents().OnRestore;
+}
+
+void ApplicationStateChanged(bool Active)
+{
+    TAppEvents &E = AppEvents();
+    if (Active == E.Active)
         return;
-    FAppActive = Active;
-    const TNotifyEvent &Event = Active ? OnActivate : OnDeactivate;
+    E.Active = Active;
+    // A copy: the handler may replace itself.
+    const TNotifyEvent Event = Active ? E.OnActivate : E.OnDeactivate;
     if (Event)
-        Event(this);
+        Event(GuiApplication());
 }
 
 void TGuiApplication::Minimize()

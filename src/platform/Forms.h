@@ -476,13 +476,6 @@ public:
     // the components it owns, until one carries it out.
     void SetHint(const QString &Value);
     TNotifyEvent OnHint;
-    // The application became active (one of its windows took the focus) or inactive (none has
-    // it), and the main window was restored from minimised.
-    TNotifyEvent OnActivate;
-    TNotifyEvent OnDeactivate;
-    TNotifyEvent OnRestore;
-    // What the desktop reports about the application's activation (tests report it themselves).
-    void ApplicationStateChanged(bool Active);
     // A control goes away: no hint for it any more.
     void ControlDestroyed(TControl *Control);
     // The text before the first "|" of a hint, and the text after it (without "|" both are the
@@ -496,7 +489,6 @@ private:
     bool FCreatingMainForm = false;
     bool FShowMainForm = true;
     bool FMainFormOnTaskBar = true;
-    bool FAppActive = false;
     bool FShowHint = true;
     TColor FHintColor = clInfoBk;
     int FHintPause = 500;

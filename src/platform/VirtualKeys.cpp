@@ -1,4 +1,5 @@
 #include "platform/VirtualKeys.h"
+#include "platform/KeySynthesis.h"
 
 #include <QDir>
 #include <QFile>

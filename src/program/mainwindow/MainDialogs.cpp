@@ -15,6 +15,7 @@
 #include "package/visual/ZpGraphics.h"
 #include "package/visual/ZpMsgDlg.h"
 #include "package/visual/ZpPanel.h"
+#include "platform/AppEvents.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
@@ -54,15 +55,15 @@ void TFormMainZephro::BuildWindowHandlers()
     OnModalFinishInfo = [this](TObject *Form) { ZpFormModalFinishInfo(Form); };
     // The application outlives the window: its events reach the window only while it exists.
     std::weak_ptr<int> Alive = FAppEventsOwner;
-    GuiApplication()->OnActivate = [this, Alive](TObject *S) {
+    ApplicationOnActivate() = [this, Alive](TObject *S) {
         if (Alive.lock())
             DoActivate(S);
     };
-    GuiApplication()->OnDeactivate = [this, Alive](TObject *S) {
+    ApplicationOnDeactivate() = [this, Alive](TObject *S) {
         if (Alive.lock())
             DoDeactivate(S);
     };
-    GuiApplication()->OnRestore = [this, Alive](TObject *S) {
+    ApplicationOnRestore() = [this, Alive](TObject *S) {
         if (Alive.lock())
             DoRestore(S);
     };

@@ -8,7 +8,7 @@
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
-#include "platform/VirtualKeys.h"
+#include "platform/KeySynthesis.h"
 
 WORD GlobalW = 0;
 TShiftState GlobalS;
