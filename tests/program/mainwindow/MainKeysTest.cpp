@@ -47,7 +47,9 @@ protected:
     {
         if (E->type() == QEvent::KeyPress) {
             auto *K = static_cast<QKeyEvent *>(E);
-            Keys << QKeySequence(K->keyCombination()).toString();
+            // The modifier keys' own presses are not what is looked for.
+            if (K->key() != Qt::Key_Control && K->key() != Qt::Key_Shift && K->key() != Qt::Key_Alt)
+                Keys << QKeySequence(K->keyCombination()).toString();
         }
         return false;
     }
@@ -77,8 +79,6 @@ protected:
         ASSERT_TRUE(LogInToServer(Dm, *Server, Server->Port()));
         W().GOCreate();
         W().Show();
-        W().activateWindow();
-        TMainWindowScope::Pump();
     }
     void TearDown() override
     {
@@ -143,6 +143,9 @@ TEST_F(MainKeys, ShortcutsReachTheModuleOrTheFocusedControl)
     ASSERT_EQ(W().CoolTabsDoc->SelectedTabIndex(), 2);
     auto *Grid = dynamic_cast<TSMDBGrid *>(GetControlByName(List->Frame, QStringLiteral("GridSeznam")));
     ASSERT_NE(Grid, nullptr);
+    // Loading the modules took the activation; the shortcuts work in the active window.
+    W().activateWindow();
+    TMainWindowScope::Pump();
     Grid->SetFocus();
     TMainWindowScope::Pump();
     QStringList Seen;
@@ -221,6 +224,8 @@ TEST_F(MainKeys, TabsMoveWithinTheirEnds)
 
 TEST_F(MainKeys, SmallestSizeAndBackToASizeableBorder)
 {
+    W().activateWindow();
+    TMainWindowScope::Pump();
     for (int PPI : {96, 144}) {
         SCOPED_TRACE(PPI);
         Screen->OverridePixelsPerInch(PPI);
