@@ -45,8 +45,8 @@ void TFormMainZephro::cmdGetExportList(const QString &Params, TRecLMB *DestMod)
     // The number of tokens per template comes first.
     QString Answer = QStringLiteral("\"5\" ");
     if (FastQueryOpen(dm, cExportQuery, qaView,
-                      {QStringLiteral("SKUPINA"), Group, QStringLiteral("ORGUNITID"), Unit.trimmed(),
-                       QStringLiteral("LIB_NAME"), R->Lib})) {
+                      {Variant("SKUPINA"), Variant(Group), Variant("ORGUNITID"), Variant(Unit.trimmed()),
+                       Variant("LIB_NAME"), Variant(R->Lib)})) {
         const QString Nazev = Tr(QStringLiteral("název")), Kategorie = Tr(QStringLiteral("kategorie")),
                       Popis = Tr(QStringLiteral("popis")), Vlozil = Tr(QStringLiteral("vložil")),
                       Zmenil = Tr(QStringLiteral("změnil"));
@@ -83,6 +83,6 @@ void TFormMainZephro::cmdGetExportTemplate(const QString &Params, TRecLMB *DestM
     if (!R || !R->Frame)
         return;
     const QString Template = GetQueryValueS(cExportQuery, qaViewDetail,
-                                            {QStringLiteral("EXPORTNI_SABLONA_ID"), Params.trimmed()}, QString(), true);
+                                            {Variant("EXPORTNI_SABLONA_ID"), Variant(Params.trimmed())}, QString(), true);
     cmdCustom(mtExportTemplate, Template, R);
 }

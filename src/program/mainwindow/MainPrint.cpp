@@ -193,7 +193,7 @@ void ReaderRead(TFormMainZephro &W, const QString &Params, TRecLMB *DestMod, boo
         if (W.GetActiveFrame(DestMod) == F)
             W.cmdCustom(Card ? mtCardRead : mtBarCodeRead, Text, DestMod);
     }
-    W.RefreshReaderImage(Card ? rdCardReader : rdBarCodeReader);
+    W.RefreshReaderImage(Card ? TFormMainZephro::rdCardReader : TFormMainZephro::rdBarCodeReader);
 }
 
 } // namespace
