@@ -2,6 +2,7 @@
 
 #include "server/Database.h"
 #include "server/SearchQueries.h"
+#include "server/ShellQueries.h"
 #include "server/TreeMenu.h"
 
 #include <QRegularExpression>
@@ -350,6 +351,7 @@ void SeedClientQueries(TDatabase &Db)
                 .Run();
         }
         SeedSearchQueries(Db);
+        SeedShellQueries(Db);
         Db.Exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {
@@ -387,6 +389,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
         grant.Bind(1, QString::fromUtf8(root)).Bind(2, UserId).Run();
     }
     GrantSearchQueries(Db, UserId);
+    GrantShellQueries(Db, UserId);
 }
 
 void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)

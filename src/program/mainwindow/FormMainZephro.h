@@ -6,6 +6,7 @@
 // command queue, the shutdown cascade), shows the activity of the main wire, keeps the debug,
 // query-server and error logs with the debug panel at its right edge, and logs every exception.
 // It is the installed host (IZephroHost) and the application's main form for its lifetime.
+#include "program/mainwindow/PrintSigningSeams.h"
 #include "program/mainwindow/RecLMB.h"
 #include "program/mainwindow/RecTMI.h"
 #include "program/startup/ZephroHost.h"
@@ -60,58 +61,15 @@ class TMenuItem;
 // The host commands whose handlers the module, link, application, print and data commands fill
 // in; each takes the command's parameters and the sending module's record and does nothing yet.
 #define ZP_MAIN_PENDING_COMMANDS(X) \
-    X(cmdAppGetDate) \
-    X(cmdAppGetDateTime) \
-    X(cmdAppGetTime) \
-    X(cmdAppResetCountDown) \
-    X(cmdAppDlgSign) \
     X(cmdAppPrinterSetup) \
     X(cmdModPrintGetReportInfo) \
     X(cmdModPrintSetReportInfo) \
-    X(cmdAppSetStatus) \
     X(cmdAppCardRead) \
-    X(cmdAppDirTemp) \
-    X(cmdAppDirLib) \
-    X(cmdAppDirExe) \
-    X(cmdAppGetDBInfo) \
-    X(cmdAppSessionID) \
-    X(cmdOSVER) \
-    X(cmdModIniRead) \
-    X(cmdModIniWrite) \
-    X(cmdModSettingsLoad) \
-    X(cmdModSettingsLoadFromDB) \
-    X(cmdAppSettingsLoad) \
-    X(cmdModSettingsSave) \
-    X(cmdModSettingsSaveToDB) \
-    X(cmdAppSettingsSave) \
     X(cmdModPrev) \
     X(cmdModNext) \
     X(cmdModNum) \
     X(cmdModSetIconIndex) \
-    X(cmdModSetCaption) \
-    X(cmdModSetCaptionIni) \
-    X(cmdModSetDescription) \
-    X(cmdModSetDescriptionIni) \
-    X(cmdModGetIconIndex) \
-    X(cmdModGetCaption) \
-    X(cmdModGetCaptionIni) \
-    X(cmdModGetDescription) \
-    X(cmdModGetDescriptionIni) \
-    X(cmdModGetActiveLibName) \
-    X(cmdModGetLibName) \
-    X(cmdModGetVer) \
-    X(cmdModGetDBVer) \
-    X(cmdModGetID) \
-    X(cmdModSetDetailID) \
-    X(cmdModGetDetailID) \
-    X(cmdDocLoad) \
-    X(cmdDocSave) \
-    X(cmdDocExist) \
-    X(cmdAppGetData) \
     X(cmdAppSendKey) \
-    X(cmdAppRefreshTreeMenu) \
-    X(cmdAppGetZephroVer) \
-    X(cmdAppGetZephroDBVer) \
     X(cmdModSetFaculty) \
     X(cmdModGetPrintInfo) \
     X(cmdGetExportList) \
@@ -636,6 +594,60 @@ public:
     void SendCustomMessageForAllMod(std::int32_t Id, const QString &Params);
     // Made with the window: the task-bar button and the zoom label.
     void BuildAppCommands();
+
+    // ---- the active module's properties, its settings, the user's rights, the server clock, the
+    // fixed images and the logo, signing, file printing and documents (MainProperties.cpp,
+    // MainModuleCommands.cpp, MainRightsClock.cpp, MainDataCommands.cpp)
+    QString GetActiveFrameLibName(TRecLMB *DestMod);
+    QString GetActiveFrameName(TRecLMB *DestMod);
+    QString GetActiveFrameCaption(TRecLMB *DestMod);
+    QString GetActiveFrameCaptionIni(TRecLMB *DestMod);
+    QString GetActiveFrameDesc(TRecLMB *DestMod);
+    QString GetActiveFrameDescIni(TRecLMB *DestMod);
+    QString GetActiveFrameVer(TRecLMB *DestMod);
+    // The first menu record whose library file (without its extension) is ModName; none when none.
+    TRecTMI *GetMenuFrameRec(const QString &ModName);
+    void SetActiveFrameCaption(const QString &Value, TRecLMB *DestMod);
+    void SetActiveFrameDescription(const QString &Value, TRecLMB *DestMod);
+    void SetActiveFrameCaptionIni(const QString &Value, TRecLMB *DestMod);
+    void SetActiveFrameDescriptionIni(const QString &Value, TRecLMB *DestMod);
+#define ZP_DECLARE_PROPERTY_COMMAND(Name) void Name(const QString &Params, TRecLMB *DestMod);
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModGetCaption) ZP_DECLARE_PROPERTY_COMMAND(cmdModGetCaptionIni)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModGetDescription) ZP_DECLARE_PROPERTY_COMMAND(cmdModGetDescriptionIni)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModGetDetailID) ZP_DECLARE_PROPERTY_COMMAND(cmdModGetActiveLibName)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModGetLibName) ZP_DECLARE_PROPERTY_COMMAND(cmdModGetVer)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModGetDBVer) ZP_DECLARE_PROPERTY_COMMAND(cmdModGetIconIndex)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModGetID) ZP_DECLARE_PROPERTY_COMMAND(cmdModSetCaption)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModSetCaptionIni) ZP_DECLARE_PROPERTY_COMMAND(cmdModSetDescription)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModSetDescriptionIni) ZP_DECLARE_PROPERTY_COMMAND(cmdModSetDetailID)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModInfo) ZP_DECLARE_PROPERTY_COMMAND(cmdModIniRead)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModIniWrite) ZP_DECLARE_PROPERTY_COMMAND(cmdModSettingsLoad)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModSettingsLoadFromDB) ZP_DECLARE_PROPERTY_COMMAND(cmdModSettingsSave)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModSettingsSaveToDB) ZP_DECLARE_PROPERTY_COMMAND(cmdAppSettingsLoad)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppSettingsSave) ZP_DECLARE_PROPERTY_COMMAND(cmdAppSetStatus)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppGetZephroVer) ZP_DECLARE_PROPERTY_COMMAND(cmdAppGetZephroDBVer)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppGetDBInfo) ZP_DECLARE_PROPERTY_COMMAND(cmdAppSessionID)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppGetDate) ZP_DECLARE_PROPERTY_COMMAND(cmdAppGetDateTime)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppGetTime) ZP_DECLARE_PROPERTY_COMMAND(cmdAppDirExe)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppDirLib) ZP_DECLARE_PROPERTY_COMMAND(cmdAppDirTemp)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdOSVER) ZP_DECLARE_PROPERTY_COMMAND(cmdAppGetData)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppDlgSign) ZP_DECLARE_PROPERTY_COMMAND(cmdAppResetCountDown)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppRefreshTreeMenu) ZP_DECLARE_PROPERTY_COMMAND(cmdDocExist)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdDocLoad) ZP_DECLARE_PROPERTY_COMMAND(cmdDocSave)
+#undef ZP_DECLARE_PROPERTY_COMMAND
+    // The user's ids and rights from the server ("Zephro_Prava"); all off while the wire is lost.
+    std::int32_t xxxuid = -999, xxxvuid = -999;
+    bool bPravoTiskar = false, bPravoTiskoveSestavy = false;
+    void NactiPrava();
+    // The server's time when last read and the tick count then; NowSys counts on from them.
+    TDateTime StartDateTime = 0;
+    std::uint32_t StartTick = 0;
+    bool ResetStartTick();
+    TDateTime NowSys();
+    // The signing of the certificate frame and the print processor of the printing subsystem
+    // (PrintSigningSeams.h); none until that subsystem installs them.
+    std::unique_ptr<IZpPdfSigner> PdfSigner;
+    std::function<std::unique_ptr<IPrintProcessor>(const TPrintProcessorArgs &Args)> CreatePrintProcessor;
 
     // ---- inactivity count-down, the lock screen, the environment checks and the small timers
     // (MainCountDown.cpp, MainLock.cpp)

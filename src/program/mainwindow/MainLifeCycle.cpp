@@ -235,12 +235,18 @@ void TFormMainZephro::GOShow()
         Msg_ChybaInicializaceMenu();
         return;
     }
+    if (!ResetStartTick()) {
+        StartZephroError = true;
+        Msg_ChybaInicializaceCasu();
+        return;
+    }
     FirstShow = true;
     FirstActivate = true;
     if (WireUp() && !ConnectionLost()) {
         dmZephro->ClientWire()->SendCodedMessage(1025, QByteArray());
         dmZephro->ClientWire()->SendCodedMessage(1027, QByteArray());
     }
+    NactiPrava();
     SetDebugTimeFormat();
     GuiApplication()->SetHintPause(ZephroIni->Read(QStringLiteral("HintShowPause"), 250));
     GuiApplication()->SetHintHidePause(ZephroIni->Read(QStringLiteral("HintHidePause"), 120000));
