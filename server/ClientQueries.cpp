@@ -1,6 +1,7 @@
 #include "server/ClientQueries.h"
 
 #include "server/Database.h"
+#include "server/ExportTemplates.h"
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
 #include "server/TreeMenu.h"
@@ -352,6 +353,7 @@ void SeedClientQueries(TDatabase &Db)
         }
         SeedSearchQueries(Db);
         SeedShellQueries(Db);
+        SeedExportTemplates(Db);
         Db.Exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {
@@ -390,6 +392,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     }
     GrantSearchQueries(Db, UserId);
     GrantShellQueries(Db, UserId);
+    GrantExportTemplateQueries(Db, UserId);
 }
 
 void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)

@@ -2,6 +2,7 @@
 
 #include "server/ClientQueries.h"
 #include "server/Database.h"
+#include "server/ExportTemplates.h"
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
 #include "server/TreeMenu.h"
@@ -126,6 +127,7 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     try {
         Db.Exec(QString::fromUtf8(cDemoTable));
         SeedPeople(Db);
+        SeedDemoExportTemplates(Db);
         SeedEnglish(Db);
         SeedDemoMenu(Db);
         // The word search finds the people now that they are here.

@@ -8,6 +8,7 @@
 // It is the installed host (IZephroHost) and the application's main form for its lifetime.
 #include "program/mainwindow/PrintSigningSeams.h"
 #include "program/mainwindow/RecLMB.h"
+#include "program/mainwindow/ReportInfo.h"
 #include "program/mainwindow/RecTMI.h"
 #include "program/startup/ZephroHost.h"
 #include "program/startup/uTamso.h"
@@ -61,19 +62,10 @@ class TMenuItem;
 // The host commands whose handlers the module, link, application, print and data commands fill
 // in; each takes the command's parameters and the sending module's record and does nothing yet.
 #define ZP_MAIN_PENDING_COMMANDS(X) \
-    X(cmdAppPrinterSetup) \
-    X(cmdModPrintGetReportInfo) \
-    X(cmdModPrintSetReportInfo) \
-    X(cmdAppCardRead) \
     X(cmdModPrev) \
     X(cmdModNext) \
     X(cmdModNum) \
-    X(cmdModSetIconIndex) \
-    X(cmdAppSendKey) \
-    X(cmdModSetFaculty) \
-    X(cmdModGetPrintInfo) \
-    X(cmdGetExportList) \
-    X(cmdGetExportTemplate)
+    X(cmdAppSendKey)
 
 // One log type of the debug panel: the tag, whether its lines are shown, its icon, its text.
 struct TLogDebugType
@@ -348,6 +340,41 @@ public:
     void cmdAppImport(const QString &Params, TRecLMB *DestMod);
     void cmdAppPost(const QString &Params, TRecLMB *DestMod);
     void cmdAppTamsoReconnect(const QString &Params, TRecLMB *DestMod);
+
+    // ---- print hooks, report states, export templates, card and bar-code reads (MainPrint.cpp,
+    // MainExport.cpp)
+    // The report states of the running print job, for the report list dialog.
+    std::vector<std::unique_ptr<TReportInfo>> ReportInfoList;
+    // The first state whose report name and file name both equal the arguments; none otherwise.
+    TReportInfo *GetReportInfo(const QString &ReportName, const QString &ReportFileName) const;
+    // The print processor's hooks, with its destination record (none: the active module).
+    void cmdAppPrintBefore(const QString &Params, TRecLMB *DestMod);
+    void cmdAppPrintAfter(const QString &Params, TRecLMB *DestMod);
+    void evtAppPrintBeforeMultiple(const QString &PrintInfoStr, TRecLMB *DestMod);
+    void evtAppPrintAfterMultiple(const QString &PrintInfoStr, TRecLMB *DestMod);
+    void evtAppPrintBeforeSingle(const QString &PrintInfoStr, TRecLMB *DestMod);
+    void evtAppPrintAfterSingle(const QString &PrintInfoStr, TRecLMB *DestMod);
+    void evtAppPrintBeforeSingleFile(const QString &PrintInfoStr, TRecLMB *DestMod);
+    void evtAppPrintAfterSingleFile(const QString &PrintInfoStr, TRecLMB *DestMod);
+    // The frame may change the actual values; the print processor reads them back.
+    void evtAppPrintUpdateActualValues(const QString &PrintInfoStr, QString &PrintValuesActualStr, TRecLMB *DestMod);
+    void cmdAppPrinterSetup(const QString &Params, TRecLMB *DestMod);
+    void cmdModPrintGetReportInfo(const QString &Params, TRecLMB *DestMod);
+    void cmdModPrintSetReportInfo(const QString &Params, TRecLMB *DestMod);
+    void cmdModSetFaculty(const QString &Params, TRecLMB *DestMod);
+    void cmdModSetIconIndex(const QString &Params, TRecLMB *DestMod);
+    void cmdModGetPrintInfo(const QString &Params, TRecLMB *DestMod);
+    // What a reader read, for the destination frame; the reader's icon is repainted in any case.
+    void cmdAppCardRead(const QString &Params, TRecLMB *DestMod);
+    void cmdAppBarCodeRead(const QString &Params, TRecLMB *DestMod);
+    // The reader's icon in the status area (the status panels draw it).
+    enum TReadDevice { rdNone, rdBarCodeReader, rdCardReader };
+    void RefreshReaderImage(TReadDevice Device);
+    std::int32_t ReaderImageRefreshes = 0;
+    // The server's export templates of a group ("group unit-id") as message 314, and one
+    // template's text (by its id) as message 315.
+    void cmdGetExportList(const QString &Params, TRecLMB *DestMod);
+    void cmdGetExportTemplate(const QString &Params, TRecLMB *DestMod);
 
     // ---- logs
     void cmdAppDebugAddToLog(const QString &Params, TRecLMB *DestMod);
