@@ -1,6 +1,7 @@
 #include "server/ClientQueries.h"
 
 #include "server/Database.h"
+#include "server/PanelQueries.h"
 #include "server/SearchQueries.h"
 #include "server/TreeMenu.h"
 
@@ -350,6 +351,7 @@ void SeedClientQueries(TDatabase &Db)
                 .Run();
         }
         SeedSearchQueries(Db);
+        SeedPanelQueries(Db);
         Db.Exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {
@@ -387,6 +389,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
         grant.Bind(1, QString::fromUtf8(root)).Bind(2, UserId).Run();
     }
     GrantSearchQueries(Db, UserId);
+    GrantPanelQueries(Db, UserId);
 }
 
 void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)
