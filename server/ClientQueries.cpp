@@ -2,6 +2,7 @@
 
 #include "server/Database.h"
 #include "server/ExportTemplates.h"
+#include "server/PanelQueries.h"
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
 #include "server/TreeMenu.h"
@@ -354,6 +355,7 @@ void SeedClientQueries(TDatabase &Db)
         SeedSearchQueries(Db);
         SeedShellQueries(Db);
         SeedExportTemplates(Db);
+        SeedPanelQueries(Db);
         Db.Exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {
@@ -393,6 +395,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantSearchQueries(Db, UserId);
     GrantShellQueries(Db, UserId);
     GrantExportTemplateQueries(Db, UserId);
+    GrantPanelQueries(Db, UserId);
 }
 
 void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)

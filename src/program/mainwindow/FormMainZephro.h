@@ -10,6 +10,7 @@
 #include "program/mainwindow/RecLMB.h"
 #include "program/mainwindow/ReportInfo.h"
 #include "program/mainwindow/RecTMI.h"
+#include "program/readers/DataModuleReaders.h"
 #include "program/startup/ZephroHost.h"
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
@@ -45,6 +46,7 @@ class TZpCoolPanel;
 class TZpHtmlEditor;
 class TZpImage;
 class TZpImBtn;
+class TCustomZpLinkButton;
 class TZpLabel;
 class TZpPanel;
 class TZpProgressBar;
@@ -709,6 +711,45 @@ public:
     // The address of the help page that the UTF-8 warning links to.
     QString BetaUTF8HelpAddress() const;
 
+    // ---- info, photo and status panels, reader status, the server-mode and version timers
+    // (MainStatusPanels.cpp, MainPhotoInfo.cpp)
+    TZpPanel *ZpPanelRO = nullptr;           // "Varování!": started from a read-only folder
+    TZpPanel *ZpPanelNoLngSupport = nullptr; // the active module is not translated
+    TZpPanel *ZpPanelServer = nullptr;       // application-server mode, with its label and toggle
+    TZpLabel *ZpLabelServer = nullptr;
+    TZpImBtn *ZpImBtnServerRun = nullptr;
+    TZpLabel *ZpLabelTamsoTrap = nullptr;    // at the bottom of the debug panel
+    TZpImage *ImageCardReader = nullptr, *ImageBarReader = nullptr;
+    TTimer *TimerTestNoveVerze = nullptr, *TimerReaderDevice = nullptr, *TimerServerRunEvent = nullptr;
+    // Makes the panels, the reader images and the timers (part of the window's making).
+    void BuildStatusPanels();
+    // Points the package core's anchor and photo-information events here (they lapse with the window).
+    void SetCoreEvents();
+    // The core's request for a photo-link panel's or a link button's information.
+    void EventPhotoInfo(TObject *Sender);
+    // A link clicked in rich text.
+    void EventProcExecuteAnchor(TObject *Sender, const QString &URL);
+    // One row of a link button's menu as the server lists it.
+    struct TLinkMenuRow
+    {
+        QString Nazev, Hint, Link;
+        std::int32_t Ikona = -1;
+    };
+    // Fills the button's menu: its title, the clipboard entry, a separator and the server's links.
+    void FillLinkButtonMenu(TCustomZpLinkButton *Button);
+    // Adds the rows below what the menu holds; "group|entry" captions go into one sub-menu per group.
+    static void AddLinkMenuRows(TCustomZpLinkButton *Button, const std::vector<TLinkMenuRow> &Rows);
+    // The person's photo for a key into an image (the browser subsystem's photo routine fills it
+    // in; without it no photo is loaded).
+    std::function<void(TZpImage *Image, const QString &PersonId)> RefreshPhoto;
+    void RefreshReaderImage(TReadDevice Device);
+    void RefreshZephroParams();
+    void IdentifikaceUzivatele();
+    void TimerServerRunEventTimer(TObject *Sender);
+    void TimerTestNoveVerzeTimer(TObject *Sender);
+    void ZpImBtnServerRunClick(TObject *Sender);
+    void ImageReaderClick(TObject *Sender);
+
 protected:
     void Dispatch(TMessage &Message) override;
 
@@ -802,6 +843,11 @@ extern TDialogLock *dlgLock;
 extern TZpForm *dlgReconnect;
 // The last echo text sent to the server.
 extern QString TamsoLastEchoOut;
+// The close was asked for from the task-bar menu; the main-message hand-over has started.
+extern bool bCloseFromTaskBar;
+extern bool bStartZephroMessage;
+// The chip number of the card read last.
+extern QString CardChip;
 // The count-down panel's texts (translated by the language switch).
 extern QString txtNeZamknuti;
 extern QString txtNeZamknutiPopis;

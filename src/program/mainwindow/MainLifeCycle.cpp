@@ -165,6 +165,7 @@ void TFormMainZephro::ZpFormCreate()
     ZpLabelVictim->SetHTMLEnabled(true);
     ZpLabelVictim->SetAutoSize(true);
     ZpLabelVictim->SetVisible(false);
+    BuildStatusPanels();
     OnCloseQuery = [this](TObject *Sender, bool &CanClose) { FormCloseQuery(Sender, CanClose); };
     OnActivate = [this](TObject *Sender) { ZpFormActivate(Sender); };
     OnDeactivate = [this](TObject *Sender) { ZpFormDeactivate(Sender); };
@@ -207,6 +208,9 @@ void TFormMainZephro::GOCreate()
         A->SetShortCut(ActionShortCut(int(A->Tag())));
     }
     PanelTest->SetVisible(!gSelectedDatabase.SelectedDatabaseTypeIsProduction());
+    ZpPanelServer->SetLeft(0);
+    ZpPanelServer->SetVisible(SERVER);
+    ZpPanelRO->SetVisible(cREADONLY);
     ZpImBtnSaveSettings->SetVisible(true);
 }
 
@@ -229,7 +233,9 @@ void TFormMainZephro::GOShow()
     loginAplikace = false;
     InstallMessageHook();
     SetupIconStripCallbacks();
+    IdentifikaceUzivatele();
     UserIni();
+    RefreshZephroParams();
     if (!ReCreateMenu()) {
         StartZephroError = true;
         Msg_ChybaInicializaceMenu();
@@ -257,6 +263,8 @@ void TFormMainZephro::GOShow()
     iLogStop = 0;
     if (StartEngine == u"new")
         ShowSearchEdit();
+    if (SERVER)
+        TimerServerRunEvent->SetEnabled(true);
     cmdAppSetZoom(QString(), nullptr);
     TestBETAUTF8();
     TestEdgeBrowser();
@@ -321,6 +329,7 @@ void TFormMainZephro::Start()
         }
     }
     InitEventCountDown();
+    SetCoreEvents();
 }
 
 void TFormMainZephro::Start2()
