@@ -4,6 +4,7 @@
 #include "server/Database.h"
 #include "server/ExportTemplates.h"
 #include "server/SearchQueries.h"
+#include "server/ShellQueries.h"
 #include "server/TreeMenu.h"
 #include "server/Users.h"
 
@@ -149,6 +150,8 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
         GrantClientQueries(Db, demoId);
         // The demo user may run the language scan.
         GrantTranslatorQueries(Db, demoId);
+        // The demo user has every right of the main window.
+        GrantAllShellRights(Db, demoId);
     } catch (...) {
         try {
             Db.Exec(QStringLiteral("ROLLBACK"));

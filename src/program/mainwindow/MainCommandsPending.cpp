@@ -7,7 +7,3 @@
     void TFormMainZephro::Name(const QString &, TRecLMB *) {}
 ZP_MAIN_PENDING_COMMANDS(ZP_DEFINE_PENDING)
 #undef ZP_DEFINE_PENDING
-
-void TFormMainZephro::cmdAppPrintFile(TRecLMB *, const QString &, TObject *) {}
-void TFormMainZephro::cmdDocSaveData(TMemoryStream *, TRecLMB *) {}
-void TFormMainZephro::cmdSignPDF(const QString &, TMemoryStream *, TRecLMB *) {}
