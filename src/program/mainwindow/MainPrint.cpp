@@ -193,7 +193,7 @@ void ReaderRead(TFormMainZephro &W, const QString &Params, TRecLMB *DestMod, boo
         if (W.GetActiveFrame(DestMod) == F)
             W.cmdCustom(Card ? mtCardRead : mtBarCodeRead, Text, DestMod);
     }
-    W.RefreshReaderImage(Card ? TFormMainZephro::rdCardReader : TFormMainZephro::rdBarCodeReader);
+    W.RefreshReaderImage(Card ? rdCardReader : rdBarCodeReader);
 }
 
 } // namespace
@@ -206,9 +206,4 @@ void TFormMainZephro::cmdAppCardRead(const QString &Params, TRecLMB *DestMod)
 void TFormMainZephro::cmdAppBarCodeRead(const QString &Params, TRecLMB *DestMod)
 {
     ReaderRead(*this, Params, DestMod, false);
-}
-
-void TFormMainZephro::RefreshReaderImage(TReadDevice)
-{
-    ++ReaderImageRefreshes;
 }

@@ -251,17 +251,27 @@ TEST(MainPrint, CardAndBarCodeReads)
 {
     TMainWindowScope S;
     TFormMainZephro &W = *S.Window;
+    // A repainted reader picture carries its state in its hint.
+    auto Unpainted = [&W] {
+        W.ImageCardReader->SetHint(QString());
+        W.ImageBarReader->SetHint(QString());
+    };
+    Unpainted();
     W.cmdAppCardRead(QStringLiteral(" 04A1B2 "), nullptr);
+    EXPECT_FALSE(W.ImageCardReader->Hint().isEmpty());
+    EXPECT_TRUE(W.ImageBarReader->Hint().isEmpty());
     W.cmdAppBarCodeRead(QStringLiteral("123"), nullptr);
-    EXPECT_EQ(W.ReaderImageRefreshes, 2);
+    EXPECT_FALSE(W.ImageBarReader->Hint().isEmpty());
     EXPECT_TRUE(S.Debug().isEmpty());
+    Unpainted();
 
     TPrintModules M(W);
     W.CallFceCMDMain(nullptr, cs_cmdAppCardRead, QStringLiteral(" 04A1B2 "), nullptr);
     W.cmdAppBarCodeRead(QStringLiteral("<b>8594</b>"), nullptr);
     EXPECT_EQ(M.Take(), (QStringList{"B op:CardRead:04A1B2", "B msg:312:04A1B2", "B op:BarCode:<b>8594</b>",
                                      "B msg:313:<b>8594</b>"}));
-    EXPECT_EQ(W.ReaderImageRefreshes, 4);
+    EXPECT_FALSE(W.ImageCardReader->Hint().isEmpty());
+    EXPECT_FALSE(W.ImageBarReader->Hint().isEmpty());
     QStringList Reads;
     for (const QString &L : S.Debug())
         if (!L.contains(QLatin1String("FCEcmd")))
