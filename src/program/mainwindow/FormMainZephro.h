@@ -369,9 +369,7 @@ public:
     // What a reader read, for the destination frame; the reader's icon is repainted in any case.
     void cmdAppCardRead(const QString &Params, TRecLMB *DestMod);
     void cmdAppBarCodeRead(const QString &Params, TRecLMB *DestMod);
-    // The reader's icon in the status area (the status panels draw it).
-    enum TReadDevice { rdNone, rdBarCodeReader, rdCardReader };
-    void RefreshReaderImage(TReadDevice Device);
+    // How often the reader's icon in the status area was repainted (RefreshReaderImage).
     std::int32_t ReaderImageRefreshes = 0;
     // The server's export templates of a group ("group unit-id") as message 314, and one
     // template's text (by its id) as message 315.

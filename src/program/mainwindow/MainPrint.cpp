@@ -207,8 +207,3 @@ void TFormMainZephro::cmdAppBarCodeRead(const QString &Params, TRecLMB *DestMod)
 {
     ReaderRead(*this, Params, DestMod, false);
 }
-
-void TFormMainZephro::RefreshReaderImage(TReadDevice)
-{
-    ++ReaderImageRefreshes;
-}

@@ -188,6 +188,7 @@ void TFormMainZephro::TimerTestNoveVerzeTimer(TObject *)
 
 void TFormMainZephro::RefreshReaderImage(TReadDevice Device)
 {
+    ++ReaderImageRefreshes;
     if (Device == rdNone && TimerReaderDevice)
         TimerReaderDevice->SetEnabled(false);
     if (ukoncovaniAplikace || !ImageCardReader || !ImageBarReader)
