@@ -29,7 +29,7 @@ namespace {
 using MainStatusGallery::TReaders;
 
 // The menu's entries as "caption [link] #image", a sub-menu's entries indented under it.
-QStringList Entries(TMenuItem *Root, const QString &Indent = QString())
+QStringList LinkMenuEntries(TMenuItem *Root, const QString &Indent = QString())
 {
     QStringList Out;
     for (int i = 0; i < Root->Count(); ++i) {
@@ -37,7 +37,7 @@ QStringList Entries(TMenuItem *Root, const QString &Indent = QString())
         auto *Link = dynamic_cast<TMenuItemLink *>(It);
         Out << Indent + It->Caption() + (Link ? QStringLiteral(" [") + Link->Link() + u']' : QString()) +
                    QStringLiteral(" #%1").arg(It->ImageIndex());
-        Out << Entries(It, Indent + QStringLiteral("  "));
+        Out << LinkMenuEntries(It, Indent + QStringLiteral("  "));
     }
     return Out;
 }
@@ -52,7 +52,7 @@ TEST(MainStatusPanels, GroupRowsShareOneSubMenuAndPlainRowsStayOnTop)
                                    {QStringLiteral("G|y"), QString(), QStringLiteral("ly"), 8},
                                    {QStringLiteral("H|z|w"), QString(), QStringLiteral("lz"), 9}});
     // The title the button made, then the rows; a group takes its first row's image.
-    EXPECT_EQ(Entries(B.OwnMenu()->Items()),
+    EXPECT_EQ(LinkMenuEntries(B.OwnMenu()->Items()),
               QStringList({"*" + B.MenuTitle() + " #-1", "A [la %s] #1", "G [] #7", "  x [lx] #7", "  y [ly] #8",
                            "B [lb] #2", "H [] #9", "  z|w [lz] #9"}));
     EXPECT_EQ(B.OwnMenu()->Items()->Items(1)->Hint(), QStringLiteral("h"));
@@ -253,7 +253,7 @@ TEST_F(MainStatusServer, ALinkButtonsMenuIsFilledOnceFromTheServer)
 {
     TZpLinkButton *B = Button();
     B->RefreshLinkInfo();
-    const QStringList Filled = Entries(B->OwnMenu()->Items());
+    const QStringList Filled = LinkMenuEntries(B->OwnMenu()->Items());
     EXPECT_EQ(Filled, QStringList({"*" + B->MenuTitle() + " #-1", "Vložit id do schránky [clipboardkey] #265", "- [] #-1",
                                    "Seznam osob [cmdModGoto exDemoGrid id:%s] #243",
                                    "Formulář osoby [cmdModGoto exDemoForm id:%s] #181", "Nová záložka [] #243",
@@ -268,7 +268,7 @@ TEST_F(MainStatusServer, ALinkButtonsMenuIsFilledOnceFromTheServer)
                                      "'Global_PopUpMenuLinky3'")),
               QString());
     B->RefreshLinkInfo();
-    EXPECT_EQ(Entries(B->OwnMenu()->Items()), Filled);
+    EXPECT_EQ(LinkMenuEntries(B->OwnMenu()->Items()), Filled);
     EXPECT_TRUE(Boxes.Boxes.empty());
 }
 
@@ -278,7 +278,7 @@ TEST_F(MainStatusServer, TheCallersModuleIsLeftOutAndEnglishCaptionsComeForEngli
     TZpLinkButton *B = Button();
     B->SetWithoutModule(QStringLiteral("exDemoForm"));
     B->RefreshLinkInfo();
-    EXPECT_EQ(Entries(B->OwnMenu()->Items()).mid(3),
+    EXPECT_EQ(LinkMenuEntries(B->OwnMenu()->Items()).mid(3),
               QStringList({"List of people [cmdModGoto exDemoGrid id:%s] #243", "New tab [] #243",
                            "  List of people [cmdModLoad exDemoGrid id:%s] #243"}));
     // Another kind of key has no links here.
@@ -293,7 +293,7 @@ TEST_F(MainStatusServer, AFailingQueryLeavesTheFixedEntriesAndSaysWhy)
     TZpLinkButton *B = Button();
     B->SetQueryMenu(QStringLiteral("Neexistujici_Dotaz"));
     B->RefreshLinkInfo();
-    EXPECT_EQ(Entries(B->OwnMenu()->Items()).mid(1),
+    EXPECT_EQ(LinkMenuEntries(B->OwnMenu()->Items()).mid(1),
               QStringList({"Vložit id do schránky [clipboardkey] #265", "- [] #-1"}));
     EXPECT_EQ(Boxes.Boxes.size(), 1u);
 }
