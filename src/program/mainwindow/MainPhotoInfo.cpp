@@ -11,7 +11,7 @@
 #include "package/tabs/ZpPhotoLinkPanel.h"
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpMenu.h"
-#include "package/dataset/ZpDataSet.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/visual/ZpCoolPanel.h"
 #include "package/visual/ZpFrame.h"
 #include "package/visual/ZpLabeledEditControl.h"
@@ -28,9 +29,10 @@ constexpr int cImageBarReader = 395;
 constexpr int cImageServerRunDown = 169;
 constexpr int cImageServerRunUp = 168;
 
+// The server label's start; what follows closes the font tag.
 QString ServerLabelStart()
 {
-    return QStringLiteral("<ico src=idx:26><font size=\"5\">");
+    return QStringLiteral("<ico src=idx:26><font size=\"5\"");
 }
 
 // The first lines of a reader's hint: what the picture shows and that a click opens the settings.

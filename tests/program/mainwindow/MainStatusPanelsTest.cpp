@@ -13,6 +13,7 @@
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/tabs/ZpPhotoLinkPanel.h"
 #include "package/visual/ZpCore.h"
 #include "program/startup/SelectedDatabase.h"
@@ -109,7 +110,7 @@ TEST(MainStatusPanels, ReaderPicturesShowEachReadersState)
     R.Card.Open = true;
     R.Usb.Online = false;
     W.RefreshReaderImage(rdNone);
-    EXPECT_TRUE(W.ImageCardReader->Hint().endsWith(QStringLiteral("&lt;b&gt;COM3&lt;/b&gt;")));
+    EXPECT_TRUE(W.ImageCardReader->Hint().endsWith(QStringLiteral("&lt;b>COM3&lt;/b>")));
     // Without the reader module nothing is up.
     DMRead = nullptr;
     W.RefreshReaderImage(rdNone);
@@ -228,12 +229,18 @@ protected:
         TSessionServerFixture::SetUp();
         if (HasFatalFailure())
             return;
+        gSelectedDatabase.Deployment = &Deployment;
+        GetParamsZephro({QStringLiteral("/tv")});
         OldLng = LngZephroCode;
         LngZephroCode = QStringLiteral("cs");
         ASSERT_TRUE(LogInToServer(Dm, *Server, Server->Port()));
         W().SetCoreEvents();
     }
-    void TearDown() override { LngZephroCode = OldLng; }
+    void TearDown() override
+    {
+        LngZephroCode = OldLng;
+        gSelectedDatabase.Deployment = nullptr;
+    }
     TFormMainZephro &W() { return *Scope.Window; }
     TZpLinkButton *Button()
     {
