@@ -11,7 +11,6 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
-#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
