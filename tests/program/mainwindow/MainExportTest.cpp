@@ -184,9 +184,9 @@ TEST_F(MainExport, RtfExportWithATemplateChosenInTheChooser)
             QStringList Children;
             for (TZpTreeNode *C = N->GetFirstChild(); C; C = C->GetNextSibling()) {
                 Children << C->Text();
-                if (C->Text() == QLatin1String("Karta osoby"))
+                if (C->Text() == QStringLiteral("Karta osoby"))
                     Karta = C;
-                if (C->Text() == QLatin1String("Potvrzení pro dopravce"))
+                if (C->Text() == QStringLiteral("Potvrzení pro dopravce"))
                     Dopravce = C;
             }
             Tree << N->Text() + u'/' + Children.join(u',');

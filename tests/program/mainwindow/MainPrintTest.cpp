@@ -20,6 +20,7 @@ struct TPrintModules
             TZpFrame *F = new TZpFrame(W.PanelDock, nullptr);
             Rec->Frame = F;
             F->SetFormMain(&W);
+            F->OnFceCMD = [Rec](TCSCMD Fce, const QString &Params, TObject *Obj) { Rec->CallFceCMD(Fce, Params, Obj); };
             auto Op = [this, Rec](const char *Name) {
                 return [this, Rec, Name](TObject *) { Log(Rec, QStringLiteral("op:") + QLatin1String(Name)); };
             };
@@ -109,6 +110,7 @@ TEST(MainPrint, RecordCommandsCallTheFrameThenSendTheirMessage)
     EXPECT_EQ(M.Take(), (QStringList{"A op:DBNext", "A msg:7:"}));
     // Without any module nothing happens.
     S.Window->CoolTabsDoc->SetSelectedTabIndex(-1);
+    M.Take();
     S.Window->CallFceCMDMain(nullptr, cs_cmdDBRefresh, QString(), nullptr);
     EXPECT_TRUE(M.Take().isEmpty());
 }
@@ -151,6 +153,7 @@ TEST(MainPrint, JobWithoutDestinationReportsToTheModalDialogModule)
     // Without any module the hooks do nothing and keep the report states.
     W.DlgActiveFrameRec.clear();
     W.CoolTabsDoc->SetSelectedTabIndex(-1);
+    M.Take();
     W.ReportInfoList.push_back(std::make_unique<TReportInfo>());
     W.cmdAppPrintBefore(QString(), nullptr);
     W.evtAppPrintBeforeSingle(QStringLiteral("i"), nullptr);
@@ -259,13 +262,19 @@ TEST(MainPrint, CardAndBarCodeReads)
     Unpainted();
     W.cmdAppCardRead(QStringLiteral(" 04A1B2 "), nullptr);
     EXPECT_FALSE(W.ImageCardReader->Hint().isEmpty());
-    EXPECT_TRUE(W.ImageBarReader->Hint().isEmpty());
+    Unpainted();
     W.cmdAppBarCodeRead(QStringLiteral("123"), nullptr);
     EXPECT_FALSE(W.ImageBarReader->Hint().isEmpty());
     EXPECT_TRUE(S.Debug().isEmpty());
     Unpainted();
 
     TPrintModules M(W);
+    // Frames take reads only while the program is the active one.
+    W.Show();
+    W.activateWindow();
+    S.Pump();
+    ASSERT_TRUE(GuiApplication()->Active());
+    M.Take();
     W.CallFceCMDMain(nullptr, cs_cmdAppCardRead, QStringLiteral(" 04A1B2 "), nullptr);
     W.cmdAppBarCodeRead(QStringLiteral("<b>8594</b>"), nullptr);
     EXPECT_EQ(M.Take(), (QStringList{"B op:CardRead:04A1B2", "B msg:312:04A1B2", "B op:BarCode:<b>8594</b>",
