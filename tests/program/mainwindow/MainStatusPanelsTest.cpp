@@ -224,6 +224,43 @@ TEST(MainStatusPanels, IndicatorsTellTheirStoryInABox)
     EXPECT_FALSE(W.ZpPanelServer->Visible());
 }
 
+// A window whose program dictionary answers in English.
+class TEnglishWindow : public TRecordingMainWindow
+{
+protected:
+    void Dispatch(TMessage &Message) override
+    {
+        if (Message.Msg == WM_ZP_TRANSLATE_TEXT) {
+            if (auto *Rec = ZpMessageObject<TRecTrConst>(Message); Rec && Rec->Text == u"cs")
+                Rec->Text = QStringLiteral("en");
+            return;
+        }
+        TRecordingMainWindow::Dispatch(Message);
+    }
+};
+
+TEST(MainStatusPanels, AnUntranslatedModuleIsMarkedOnlyWhileTheInterfaceIsNotCzech)
+{
+    for (bool English : {false, true}) {
+        SCOPED_TRACE(English);
+        TMainWindowScope S;
+        if (English) {
+            S.Window.reset();
+            S.Window = std::make_unique<TEnglishWindow>();
+        }
+        TFormMainZephro &W = *S.Window;
+        TCountingModule M(W, QStringLiteral("exA.so"));
+        for (bool OptLang : {true, false}) {
+            M.Rec.OptLang = OptLang;
+            W.SetStateButton(M.Rec.Frame);
+            EXPECT_EQ(W.ZpPanelNoLngSupport->Visible(), English && !OptLang) << OptLang;
+        }
+        W.SetStateButton(nullptr);
+        EXPECT_FALSE(W.ZpPanelNoLngSupport->Visible());
+        W.ListModule.clear();
+    }
+}
+
 TEST(MainStatusPanels, AnAnchorRunsAsTheProgramsOwnLinkAndLapsesWithTheWindow)
 {
     auto S = std::make_unique<TMainWindowScope>();
