@@ -10,9 +10,9 @@ namespace zs {
 
 namespace {
 
-const char *const cQueryName = "Zephro_ExportniSablony";
+const char *const cExportTemplateQuery = "Zephro_ExportniSablony";
 
-const char *const cExportTemplatesTable = R"sql(
+const char *const cExportTemplateTable = R"sql(
 CREATE TABLE IF NOT EXISTS exportni_sablony (
     exportni_sablona_id INTEGER PRIMARY KEY,
     lib_name TEXT NOT NULL COLLATE NOCASE,
@@ -33,15 +33,15 @@ CREATE TABLE IF NOT EXISTS exportni_sablony (
 
 // A group's templates of the library: ORGUNITID -2 (no unit chosen) lists them all, a unit its
 // own and those of no unit. One category's rows follow one another.
-const char *const cListSql =
+const char *const cExportListSql =
     "SELECT exportni_sablona_id, nazev, kategorie, soubor, popis, vlozeno, vlozil, zmeneno, zmenil "
     "FROM exportni_sablony WHERE lib_name = :LIB_NAME AND skupina = COALESCE(:SKUPINA, '') AND "
     "(CAST(:ORGUNITID AS INTEGER) = -2 OR org_unit_id IS NULL OR org_unit_id = CAST(:ORGUNITID AS INTEGER)) "
     "ORDER BY kategorie, poradi, exportni_sablona_id";
-const char *const cTemplateSql =
+const char *const cExportTemplateSql =
     "SELECT sablona FROM exportni_sablony WHERE exportni_sablona_id = CAST(:EXPORTNI_SABLONA_ID AS INTEGER)";
 
-struct TDemoTemplate
+struct TDemoExportTemplate
 {
     int Id;
     int Poradi;
@@ -56,7 +56,7 @@ struct TDemoTemplate
 // ("[prijmeni]") and
 // the record's number ("[[RowNo]]").
 #define ZS_RTF_HEAD "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}\\f0\\fs22 "
-const TDemoTemplate cDemo[] = {
+const TDemoExportTemplate cDemoExportTemplates[] = {
     {1, 1, "Potvrzení o studiu", "Potvrzení", "potvrzeni_[[RowNo]].rtf",
      "Potvrzení o studiu pro úřady, jedno na osobu.",
      ZS_RTF_HEAD "{\\b Potvrzení o studiu}\\par [jmeno] [prijmeni]\\par Obor: [obor]\\par Narozen: [narozen]\\par "
@@ -73,17 +73,17 @@ const TDemoTemplate cDemo[] = {
 
 void SeedExportTemplates(TDatabase &Db)
 {
-    Db.Exec(QString::fromUtf8(cExportTemplatesTable));
-    for (const auto &[Action, Sql] : {std::pair{64, cListSql}, std::pair{80, cTemplateSql}}) {
+    Db.Exec(QString::fromUtf8(cExportTemplateTable));
+    for (const auto &[Action, Sql] : {std::pair{64, cExportListSql}, std::pair{80, cExportTemplateSql}}) {
         TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql) VALUES (?1, ?2, ?3)"));
-        put.Bind(1, QString::fromLatin1(cQueryName)).Bind(2, qint64(Action)).Bind(3, QString::fromUtf8(Sql)).Run();
+        put.Bind(1, QString::fromLatin1(cExportTemplateQuery)).Bind(2, qint64(Action)).Bind(3, QString::fromUtf8(Sql)).Run();
     }
 }
 
 void GrantExportTemplateQueries(TDatabase &Db, qint64 UserId)
 {
     TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
-    grant.Bind(1, QString::fromLatin1(cQueryName)).Bind(2, UserId).Run();
+    grant.Bind(1, QString::fromLatin1(cExportTemplateQuery)).Bind(2, UserId).Run();
 }
 
 void SeedDemoExportTemplates(TDatabase &Db)
@@ -93,7 +93,7 @@ void SeedDemoExportTemplates(TDatabase &Db)
         if (count.Step() && count.ColumnInt(0) > 0)
             return;
     }
-    for (const TDemoTemplate &T : cDemo) {
+    for (const TDemoExportTemplate &T : cDemoExportTemplates) {
         TStatement put(Db, QStringLiteral(
             "INSERT INTO exportni_sablony (exportni_sablona_id, lib_name, skupina, poradi, nazev, kategorie, soubor, "
             "popis, sablona, vlozeno, vlozil, zmeneno, zmenil) VALUES (?1, 'exDemoGrid.so', 'ExportSeznam', ?2, ?3, "

@@ -60,14 +60,9 @@ class TZpTreeNode;
 class TZpMainMenu;
 class TZpPopupMenu;
 class TMenuItem;
+class TZpTaskBarMenu;
+class TZpSearchItem;
 
-// The host commands whose handlers the module, link, application, print and data commands fill
-// in; each takes the command's parameters and the sending module's record and does nothing yet.
-#define ZP_MAIN_PENDING_COMMANDS(X) \
-    X(cmdModPrev) \
-    X(cmdModNext) \
-    X(cmdModNum) \
-    X(cmdAppSendKey)
 
 // One log type of the debug panel: the tag, whether its lines are shown, its icon, its text.
 struct TLogDebugType
@@ -176,9 +171,6 @@ public:
     TRecLMB *GetActiveFrameRec(TRecLMB *DestMod);
     TZpFrame *GetActiveFrame(TRecLMB *DestMod);
 
-#define ZP_DECLARE_PENDING(Name) void Name(const QString &Params, TRecLMB *DestMod);
-    ZP_MAIN_PENDING_COMMANDS(ZP_DECLARE_PENDING)
-#undef ZP_DECLARE_PENDING
     // ---- module management commands
     bool cmdModClose(const QString &Params, TRecLMB *DestMod);
     bool cmdModGoto(const QString &Params, TRecLMB *DestMod);
@@ -746,6 +738,71 @@ public:
     void ZpImBtnServerRunClick(TObject *Sender);
     void ImageReaderClick(TObject *Sender);
 
+    // ---- toolbar, shortcuts, module navigation, modal dialogs and window handlers
+    // (MainToolbar.cpp, MainShortcuts.cpp, MainNavigation.cpp, MainDialogs.cpp)
+    // The press of every toolbar and caption-bar button.
+    void ZpImBtnDBPrintClick(TObject *Sender);
+    // Makes this instance the one that receives links (nothing when it is already).
+    void ZpImageMainMessageZephroClick(TObject *Sender);
+    // The execute of every shortcut action.
+    void ActionCtrlAExecute(TObject *Sender);
+    // The shortcuts of their own: Ctrl+Shift+F12 (debug) and Ctrl+Shift+F10 (smallest size).
+    void ActionDebugExecute(TObject *Sender);
+    void ActionMinSizeExecute(TObject *Sender);
+    // Makes the shortcut actions beside the thirty numbered ones (part of the window's making).
+    void BuildShortcuts();
+    // The last shortcut's key is typed again into the focused control (parameters ignored).
+    void cmdAppSendKey(const QString &Params, TRecLMB *DestMod);
+    // How the synthesised key gets processed (tests count the passes; none: the queue is run).
+    std::function<void()> SendKeyProcessMessages;
+    void cmdModNext(const QString &Params, TRecLMB *DestMod);
+    void cmdModPrev(const QString &Params, TRecLMB *DestMod);
+    void cmdModNum(const QString &Params, TRecLMB *DestMod);
+    void cmdAppFocusFastStart(const QString &Params, TRecLMB *DestMod);
+    // The selected tab changed from OldIndex to NewIndex: the old module is told and hidden, the
+    // new one shown.
+    void CoolTabsDocChangeTab(std::int32_t OldIndex, std::int32_t NewIndex);
+    // The tab strip asks which tab to select when the selected one is deleted.
+    void CoolTabsDocDeleteSelectedPage(TObject *Sender, int DeletedPageIndex, int &NewPageIndex);
+    void CoolTabsDocResize(TObject *Sender);
+    // The module menu panel: its "IS" button at the bottom left, its pin and close buttons.
+    TZpImBtn *ZpImBtnIS = nullptr, *ZpImBtnLeftPin = nullptr, *ZpImBtnLeftClose = nullptr;
+    TZpPanel *PanelLeftButtons = nullptr;
+    TZpSplitter *SplitterLeft = nullptr;
+    void BuildNavigation();
+    void SetLeftPanelSize();
+    void ZpImBtnISClick(TObject *Sender);
+    void ZpImBtnLeftPinClick(TObject *Sender);
+    void ZpImBtnLeftCloseClick(TObject *Sender);
+    void ExitLeftPanel();
+    // A search result's pop-up is about to open: its entries from the result's query.
+    void ZpSearchPanelBeforePopUp(TZpSearchItem *Item);
+    // The modal package forms shown now, in showing order (not owned).
+    std::vector<TZpForm *> OpenedForms;
+    void ZpFormModalStartInfo(TObject *Form);
+    void ZpFormModalFinishInfo(TObject *Form);
+    void CloseAllDialog();
+    void CloseAllDisconnectedDialog();
+    void RestoreAllDialog();
+    void CloseAllDialog2();
+    void HideAllDialog() {}
+    // The application's activation events.
+    void DoActivate(TObject *Sender);
+    void DoDeactivate(TObject *Sender);
+    void DoRestore(TObject *Sender);
+    // The task-bar button's menu and its entries.
+    TZpTaskBarMenu *ZpTaskBarMenu = nullptr;
+    bool bCloseFromTaskBar = false;
+    void BuildWindowHandlers();
+    void TaskBarMenuClick(std::int32_t Entry);
+    // The window was resized; the hint line changed; the lock panel was resized.
+    void FormResize(TObject *Sender);
+    void ZpHintPanelChange(const QString &Text);
+    void ZpPanelZamekResize(TObject *Sender);
+    TZpLabel *ZpLabelSize = nullptr;       // the window's size, when debugging
+    // Expires with the window: the application's events must not reach it afterwards.
+    std::shared_ptr<int> FAppEventsOwner = std::make_shared<int>(0);
+
 protected:
     void Dispatch(TMessage &Message) override;
 
@@ -758,7 +815,6 @@ private:
     void CopyTreeMenu(TZpTreeNode *First, TZpTreeNode *Parent);
     void OpenTreeSelection(const QString &Where);
     TZpImBtn *ToolButton(TZpPanel *Parent, const QString &Name, std::int32_t Image, const QString &Hint);
-    void ToolbarClick(TObject *Sender);
     static TMemoryStream &StreamParam(TObject *ObjParam);
     void RecordCommand(TRecLMB *DestMod, void (TZpFrame::*Operation)(), std::int32_t Id, const QString &Text = QString());
     void IndexDebugLog();
@@ -849,3 +905,7 @@ extern QString txtNeZamknuti;
 extern QString txtNeZamknutiPopis;
 extern QString txtNeZamknutiSerPopis;
 extern QString txtZamknutiZephra;
+
+// The key and modifiers of the last shortcut.
+extern WORD GlobalW;
+extern TShiftState GlobalS;

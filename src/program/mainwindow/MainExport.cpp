@@ -15,7 +15,7 @@ namespace {
 const QString cExportQuery = QStringLiteral("Zephro_ExportniSablony");
 
 // One token of the list: in double quotes, inner ones doubled, and a blank after it.
-QString Quoted(const QString &Value)
+QString ExportListToken(const QString &Value)
 {
     QString V = Value;
     V.replace(u'"', QStringLiteral("\"\""));
@@ -69,10 +69,10 @@ void TFormMainZephro::cmdGetExportList(const QString &Params, TRecLMB *DestMod)
                                      Field("vlozil")) +
                 Labelled(Zmenil, GetStrDateField(dm, QStringLiteral("zmeneno"), QString()) + QStringLiteral(", ") +
                                      Field("zmenil"));
-            Answer += Quoted(GetStrField(dm, QStringLiteral("exportni_sablona_id"), QString())) +
-                      Quoted(GetStrField(dm, QStringLiteral("nazev"), QString())) +
-                      Quoted(GetStrField(dm, QStringLiteral("kategorie"), QString())) + Quoted(Soubor) +
-                      Quoted(Description);
+            Answer += ExportListToken(GetStrField(dm, QStringLiteral("exportni_sablona_id"), QString())) +
+                      ExportListToken(GetStrField(dm, QStringLiteral("nazev"), QString())) +
+                      ExportListToken(GetStrField(dm, QStringLiteral("kategorie"), QString())) + ExportListToken(Soubor) +
+                      ExportListToken(Description);
         }
     }
     cmdCustom(mtExportList, Answer, R);

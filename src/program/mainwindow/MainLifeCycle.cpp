@@ -205,7 +205,8 @@ void TFormMainZephro::GOCreate()
     }
     for (int i = 0; i < ActionList->ActionCount(); ++i) {
         TAction *A = ActionList->Actions(i);
-        A->SetShortCut(ActionShortCut(int(A->Tag())));
+        if (A->Tag() >= 1 && A->Tag() <= 30)
+            A->SetShortCut(ActionShortCut(int(A->Tag())));
     }
     PanelTest->SetVisible(!gSelectedDatabase.SelectedDatabaseTypeIsProduction());
     ZpPanelServer->SetLeft(0);

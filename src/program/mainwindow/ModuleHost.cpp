@@ -200,6 +200,7 @@ void TFormMainZephro::ShowDockFrame(TRecLMB *RecLMB)
 void TFormMainZephro::ListModuleSelectItem(TRecLMB *RecLMB)
 {
     ShowDockFrame(RecLMB);
+    ExitLeftPanel();
 }
 
 void TFormMainZephro::SetStateButton(TObject *Sender)
