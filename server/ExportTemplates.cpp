@@ -12,7 +12,7 @@ namespace {
 
 const char *const cQueryName = "Zephro_ExportniSablony";
 
-const char *const cTable = R"sql(
+const char *const cExportTemplateTable = R"sql(
 CREATE TABLE IF NOT EXISTS exportni_sablony (
     exportni_sablona_id INTEGER PRIMARY KEY,
     lib_name TEXT NOT NULL COLLATE NOCASE,
@@ -73,7 +73,7 @@ const TDemoTemplate cDemo[] = {
 
 void SeedExportTemplates(TDatabase &Db)
 {
-    Db.Exec(QString::fromUtf8(cTable));
+    Db.Exec(QString::fromUtf8(cExportTemplateTable));
     for (const auto &[Action, Sql] : {std::pair{64, cListSql}, std::pair{80, cTemplateSql}}) {
         TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql) VALUES (?1, ?2, ?3)"));
         put.Bind(1, QString::fromLatin1(cQueryName)).Bind(2, qint64(Action)).Bind(3, QString::fromUtf8(Sql)).Run();

@@ -45,7 +45,7 @@ struct TPanelQuery
     const char *Sql;
 };
 
-const TPanelQuery cQueries[] = {
+const TPanelQuery cPanelQueries[] = {
     {"Zephro_IdentifikaceUzivatele2", 32,
      "INSERT INTO user_identification (user_id, identified, times) VALUES (:XXXUID, datetime('now', 'localtime'), 1) "
      "ON CONFLICT (user_id) DO UPDATE SET identified = excluded.identified, times = times + 1"},
@@ -59,7 +59,7 @@ void SeedPanelQueries(TDatabase &Db)
 {
     Db.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS user_identification (user_id INTEGER PRIMARY KEY, "
                            "identified TEXT NOT NULL, times INTEGER NOT NULL DEFAULT 0)"));
-    for (const auto &q : cQueries) {
+    for (const auto &q : cPanelQueries) {
         TStatement Put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, writes) "
                                           "VALUES (?1, ?2, ?3, 0)"));
         Put.Bind(1, QString::fromUtf8(q.Name)).Bind(2, qint64(q.Action)).Bind(3, QString::fromUtf8(q.Sql)).Run();
@@ -68,7 +68,7 @@ void SeedPanelQueries(TDatabase &Db)
 
 void GrantPanelQueries(TDatabase &Db, qint64 UserId)
 {
-    for (const auto &q : cQueries) {
+    for (const auto &q : cPanelQueries) {
         TStatement Grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
         Grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
     }

@@ -7,6 +7,7 @@
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
 
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/visual/ZpLabeledEditControl.h"
 
 namespace {

@@ -6,12 +6,13 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLinkButton.h"
 #include "package/tabs/ZpPhotoLinkPanel.h"
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpMenu.h"
-#include "package/dataset/ZpDataSet.h"
+#include "package/dataset/ZpDataset.h"
 
 namespace {
 

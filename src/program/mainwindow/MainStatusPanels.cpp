@@ -11,6 +11,7 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
