@@ -11,6 +11,7 @@
 #include "fixtures/SqliteTestDb.h"
 #include "program/startup/SessionServerFixture.h"
 
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
