@@ -8,10 +8,10 @@
 
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLinkButton.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/tabs/ZpPhotoLinkPanel.h"
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpMenu.h"
-#include "package/messaging/RudeIOServerMethodDataSet.h"
 
 namespace {
 

@@ -93,6 +93,8 @@ void TFormMainZephro::BuildStatusPanels()
     ZpPanelServer->SetCaption(QString());
     ZpPanelServer->SetColor(TColor(0xFFFFFF));
     ZpPanelServer->SetWidth(GetDPIpix(260));
+    // The label's large type sits centred in the toolbar's height.
+    ZpPanelServer->SetBorderWidth(GetDPIpix(3));
     ZpPanelServer->SetAlign(alLeft);
     ZpPanelServer->SetVisible(false);
     ZpImBtnServerRun = new TZpImBtn(this);
@@ -127,7 +129,7 @@ void TFormMainZephro::BuildStatusPanels()
         I->SetWidth(GetDPIpix(30));
         I->SetAlign(alRight);
         I->SetShowHint(true);
-        I->SetEnabled(false);
+        I->SetEnable(false);
         I->OnClick = [this](TObject *Sender) { ImageReaderClick(Sender); };
         PanelStatus->SetWidth(PanelStatus->Width() + I->Width());
         return I;
@@ -202,7 +204,7 @@ void TFormMainZephro::RefreshReaderImage(TReadDevice Device)
     const QString CardBase = ReaderHintBase(QStringLiteral("Indikace stavu připojení čtečky průkazů."));
     if (!UseCardReader) {
         ImageCardReader->SetHint(CardBase + TrA(QStringLiteral("Čtečka průkazů není použita")));
-        ImageCardReader->SetEnabled(false);
+        ImageCardReader->SetEnable(false);
     } else {
         const bool PortOpen = CardPort && CardPort->Active();
         const bool UsbOnline = Usb && Usb->GetCardReaderOnline();
@@ -221,13 +223,13 @@ void TFormMainZephro::RefreshReaderImage(TReadDevice Device)
             Hint = CardBase + TrA(QStringLiteral("Čtečka průkazů není připojena nebo má špatné nastavení připojení"));
         }
         ImageCardReader->SetHint(Hint);
-        ImageCardReader->SetEnabled(PortOpen || UsbOnline);
+        ImageCardReader->SetEnable(PortOpen || UsbOnline);
     }
 
     const QString BarBase = ReaderHintBase(QStringLiteral("Indikace stavu připojení čtečky čárového kódu."));
     if (!UseBarCodeReader) {
         ImageBarReader->SetHint(BarBase + TrA(QStringLiteral("Čtečka čárového kódu není použita")));
-        ImageBarReader->SetEnabled(false);
+        ImageBarReader->SetEnable(false);
     } else {
         const bool PortOpen = BarPort && BarPort->Active();
         ImageBarReader->SetHint(
@@ -235,7 +237,7 @@ void TFormMainZephro::RefreshReaderImage(TReadDevice Device)
                            ConvertStrToBeHTMLSafe(BarPort->DeviceName())
                      : BarBase + TrA(QStringLiteral("Čtečka čárového kódu není připojena nebo má špatné nastavení "
                                                     "připojení")));
-        ImageBarReader->SetEnabled(PortOpen);
+        ImageBarReader->SetEnable(PortOpen);
     }
     ImageCardReader->Repaint();
     ImageBarReader->Repaint();

@@ -89,6 +89,8 @@ void TFormMainZephro::ZpImBtnDBPrintClick(TObject *Sender)
                 cmdModClose(QStringLiteral("CallCanClose:1 GoToModIndex:-1"), Active);
         } else if (Sender == ZpImBtnHelp) {
             cmdModHelp(QString(), nullptr);
+        } else if (Sender == ZpImBtnInfo) {
+            cmdModInfo(QString(), nullptr);
         } else if (Sender == ZpImBtnSetUp) {
             cmdAppSetup(QString(), nullptr);
         } else if (Sender == ZpImBtnModSetUp) {

@@ -12,6 +12,7 @@
 #include "program/startup/LoginTestSupport.h"
 #include "program/startup/SessionServerFixture.h"
 
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/dataset/ZpDataStorage.h"
 #include "package/messaging/RudeIONativeClientWire.h"
@@ -349,7 +350,24 @@ protected:
     TMainWindowScope S;
 };
 
-TEST_F(MainPropertiesServer, TheLogoInTheFormAsked)
+// The demo user's rights, then a user without a rights row.
+void CheckRights(TFormMainZephro &W, const QString &DatabasePath)
+{
+    W.NactiPrava();
+    EXPECT_TRUE(W.bPravoAdm && W.bPravoTiskar && W.bPravoTiskoveSestavy && W.bPravoCreateRequest &&
+                W.bPravoPrekladyA && W.bPravoInformaceOModulu);
+    EXPECT_GT(W.xxxuid, 0);
+    EXPECT_EQ(W.xxxvuid, W.xxxuid);
+    EXPECT_TRUE(W.ZpImBtnDebug->Visible());
+    EXPECT_TRUE(W.ZpImBtnDebugWindow->Visible());
+    EXPECT_TRUE(W.ZpImBtnInfo->Visible());
+    ASSERT_EQ(ExecSql(DatabasePath, QStringLiteral("DELETE FROM user_rights")), QString());
+    W.NactiPrava();
+    EXPECT_FALSE(W.bPravoAdm || W.bPravoInformaceOModulu);
+    EXPECT_FALSE(W.ZpImBtnDebug->Visible());
+}
+
+TEST_F(MainPropertiesServer, LogoRightsAndClock)
 {
     TReplyModule A(W(), QStringLiteral("exA.so"), QStringLiteral("A"));
     W().CallFceCMDMain(&A.Rec, cs_cmdAppGetData, QStringLiteral("logoorko format:image/png barva:BW"), nullptr);
@@ -371,27 +389,10 @@ TEST_F(MainPropertiesServer, TheLogoInTheFormAsked)
     A.Got.clear();
     W().CallFceCMDMain(&A.Rec, cs_cmdAppGetData, QStringLiteral("LogoOrko"), nullptr);
     EXPECT_EQ(A.Got, QStringList{QStringLiteral("data 324 none")});
-}
 
-TEST_F(MainPropertiesServer, TheDemoUserHasEveryRight)
-{
-    W().NactiPrava();
-    EXPECT_TRUE(W().bPravoAdm && W().bPravoTiskar && W().bPravoTiskoveSestavy && W().bPravoCreateRequest &&
-                W().bPravoPrekladyA && W().bPravoInformaceOModulu);
-    EXPECT_GT(W().xxxuid, 0);
-    EXPECT_EQ(W().xxxvuid, W().xxxuid);
-    EXPECT_TRUE(W().ZpImBtnDebug->Visible());
-    EXPECT_TRUE(W().ZpImBtnDebugWindow->Visible());
-    EXPECT_TRUE(W().ZpImBtnInfo->Visible());
-    // A user without a rights row has none.
-    ASSERT_EQ(ExecSql(Server->DatabasePath(), QStringLiteral("DELETE FROM user_rights")), QString());
-    W().NactiPrava();
-    EXPECT_FALSE(W().bPravoAdm || W().bPravoInformaceOModulu);
-    EXPECT_FALSE(W().ZpImBtnDebug->Visible());
-}
+    CheckRights(W(), Server->DatabasePath());
 
-TEST_F(MainPropertiesServer, AWrappedTickCountRereadsTheServerTime)
-{
+    // A wrapped tick count reads the server's time again.
     ASSERT_TRUE(W().ResetStartTick());
     const TDateTime Server1 = W().StartDateTime;
     EXPECT_LT(std::abs(Server1 - Now()), 1.0 / 24) << "the server's local time";
@@ -404,7 +405,7 @@ TEST_F(MainPropertiesServer, AWrappedTickCountRereadsTheServerTime)
     EXPECT_NE(W().StartTick, 0xFFFFFFFFu);
 }
 
-TEST_F(MainPropertiesServer, TheModulesServerVersionWithoutItsNote)
+TEST_F(MainPropertiesServer, ModuleServerVersionAndShellParameters)
 {
     ASSERT_EQ(ExecSql(Server->DatabasePath(),
                       QStringLiteral("INSERT INTO module_versions (name, version, hash, note) VALUES ('exVer.so', "
@@ -414,10 +415,8 @@ TEST_F(MainPropertiesServer, TheModulesServerVersionWithoutItsNote)
     TReplyModule A(W(), QStringLiteral("exVer.so"), QStringLiteral("Verze"));
     W().CallFceCMDMain(&A.Rec, cs_cmdModDBVer, QString(), nullptr);
     EXPECT_EQ(A.Got, QStringList{QStringLiteral("204 3.2.1")});
-}
 
-TEST_F(MainPropertiesServer, TheShellParametersNameTheRemoteDesktopServers)
-{
+    // The shell's parameters name the remote-desktop servers.
     TdmZpFrame *dm = new TdmZpFrame();
     ASSERT_TRUE(FastQueryOpen(dm, QStringLiteral("Zephro_Nastaveni"), qaView, {}, QString(), cFetchAll, false));
     QStringList Rows;

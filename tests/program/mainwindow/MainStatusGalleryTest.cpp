@@ -18,17 +18,17 @@ namespace {
 std::unique_ptr<TFormMainZephro> GalleryWindow()
 {
     auto W = std::make_unique<TFormMainZephro>();
-    W->SetClientWidth(W->GetDPIpix(900));
+    W->SetClientWidth(W->GetDPIpix(1280));
     W->SetClientHeight(W->GetDPIpix(300));
     W->loginAplikace = false;
     W->Show();
     return W;
 }
 
+// The toolbar on top; below it the status area with the readers on and off, and the link menu.
 std::vector<QImage> Shots()
 {
     TGalleryLogs Logs;
-    std::vector<QImage> Out;
     auto W = GalleryWindow();
     MainStatusGallery::TReaders Readers;
     MainStatusGallery::ShowIndicators(*W, QStringLiteral("Jana Svobodová"));
@@ -36,14 +36,17 @@ std::vector<QImage> Shots()
     W->ZpPanelServer->SetVisible(true);
     Application->ProcessMessages();
     W->PanelTopIcons->Repaint();
-    Out.push_back(BaseTest::Grab(W->PanelTopIcons));
+    const QImage Toolbar = BaseTest::Grab(W->PanelTopIcons);
+    // The status area as tall as with one row of tabs.
+    W->PanelISDoc->SetHeight(W->GetDPIpix(32));
+    std::vector<QImage> Below;
     for (bool On : {true, false}) {
         Readers.Set(*W, On);
         W->PanelStatus->Repaint();
-        Out.push_back(BaseTest::Grab(W->PanelStatus));
+        Below.push_back(BaseTest::Grab(W->PanelStatus));
     }
-    Out.push_back(MainStatusGallery::MenuWithGroupOpen(MainStatusGallery::LinkButtonWithGroup(*W, W->PanelDock)));
-    return Out;
+    Below.push_back(MainStatusGallery::MenuWithGroupOpen(MainStatusGallery::LinkButtonWithGroup(*W, W->PanelDock)));
+    return {BaseTest::Stacked(BaseTest::SideBySide({Toolbar}), BaseTest::SideBySide(Below))};
 }
 
 TEST(MainStatusGallery, PanelsReadersAndALinkMenu)

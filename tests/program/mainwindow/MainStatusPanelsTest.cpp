@@ -7,9 +7,11 @@
 #include "MainWindowTestSupport.h"
 
 #include "fixtures/MsgBoxResponder.h"
+#include "package/controls/ControlsTestSupport.h"
 #include "fixtures/SqliteTestDb.h"
 #include "program/startup/SessionServerFixture.h"
 
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
@@ -100,9 +102,9 @@ TEST(MainStatusPanels, ReaderPicturesShowEachReadersState)
         R.Bar.Open = C.BarOpen;
         W.RefreshReaderImage(rdNone);
         EXPECT_EQ(W.ImageCardReader->Hint(), C.CardHint);
-        EXPECT_EQ(W.ImageCardReader->Enabled(), C.CardEnabled);
+        EXPECT_EQ(W.ImageCardReader->Enable(), C.CardEnabled);
         EXPECT_EQ(W.ImageBarReader->Hint(), C.BarHint);
-        EXPECT_EQ(W.ImageBarReader->Enabled(), C.BarEnabled);
+        EXPECT_EQ(W.ImageBarReader->Enable(), C.BarEnabled);
     }
     // A name from the reader's settings is shown as text.
     R.Card.Name = QStringLiteral("<b>COM3</b>");
@@ -114,8 +116,29 @@ TEST(MainStatusPanels, ReaderPicturesShowEachReadersState)
     // Without the reader module nothing is up.
     DMRead = nullptr;
     W.RefreshReaderImage(rdNone);
-    EXPECT_FALSE(W.ImageCardReader->Enabled());
+    EXPECT_FALSE(W.ImageCardReader->Enable());
     DMRead = &R;
+}
+
+TEST(MainStatusPanels, AClickOnAReaderPictureOpensTheReaderSettingsAlsoWhenItIsOff)
+{
+    TMainWindowScope S;
+    TFormMainZephro &W = *S.Window;
+    TReaders R;
+    W.Show();
+    QStringList Pages;
+    W.RunSetupDialog = [&](TFormMainZephro::TSetupRequest &Request) {
+        Pages << Request.Page;
+        // The reader came up while the settings were open.
+        UseCardReader = true;
+        R.Card.Open = true;
+    };
+    EXPECT_FALSE(W.ImageCardReader->Enable());
+    const QPoint Mid(W.ImageCardReader->Width() / 2, W.ImageCardReader->Height() / 2);
+    ControlsTest::SendMouse(W.ImageCardReader, QEvent::MouseButtonPress, Mid);
+    ControlsTest::SendMouse(W.ImageCardReader, QEvent::MouseButtonRelease, Mid);
+    EXPECT_EQ(Pages, QStringList({"čtečky průkazů a čárového kódu"}));
+    EXPECT_TRUE(W.ImageCardReader->Enable());
 }
 
 TEST(MainStatusPanels, AReaderEventLooksAgainHalfASecondLaterAndShutdownChangesNothing)
@@ -127,20 +150,20 @@ TEST(MainStatusPanels, AReaderEventLooksAgainHalfASecondLaterAndShutdownChangesN
     TReaders R;
     UseCardReader = true;
     W.RefreshReaderImage(rdCardReader);
-    EXPECT_FALSE(W.ImageCardReader->Enabled());
+    EXPECT_FALSE(W.ImageCardReader->Enable());
     EXPECT_TRUE(W.TimerReaderDevice->Enabled());
     // The port opens meanwhile: the second look shows it and stops the timer.
     R.Card.Open = true;
     Clock.Advance(499);
-    EXPECT_FALSE(W.ImageCardReader->Enabled());
+    EXPECT_FALSE(W.ImageCardReader->Enable());
     Clock.Advance(1);
-    EXPECT_TRUE(W.ImageCardReader->Enabled());
+    EXPECT_TRUE(W.ImageCardReader->Enable());
     EXPECT_FALSE(W.TimerReaderDevice->Enabled());
     // While the program ends the pictures stay as they are.
     R.Card.Open = false;
     ukoncovaniAplikace = true;
     W.RefreshReaderImage(rdNone);
-    EXPECT_TRUE(W.ImageCardReader->Enabled());
+    EXPECT_TRUE(W.ImageCardReader->Enable());
 }
 
 TEST(MainStatusPanels, ServerModeRefreshesTheServerModulesEveryTenSecondsWhileTheToggleIsDown)
@@ -200,6 +223,43 @@ TEST(MainStatusPanels, IndicatorsTellTheirStoryInABox)
     EXPECT_TRUE(W.TimerTestNoveVerze->Enabled());
     EXPECT_FALSE(W.TimerServerRunEvent->Enabled());
     EXPECT_FALSE(W.ZpPanelServer->Visible());
+}
+
+// A window whose program dictionary answers in English.
+class TEnglishWindow : public TRecordingMainWindow
+{
+protected:
+    void Dispatch(TMessage &Message) override
+    {
+        if (Message.Msg == WM_ZP_TRANSLATE_TEXT) {
+            if (auto *Rec = ZpMessageObject<TRecTrConst>(Message); Rec && Rec->Text == u"cs")
+                Rec->Text = QStringLiteral("en");
+            return;
+        }
+        TRecordingMainWindow::Dispatch(Message);
+    }
+};
+
+TEST(MainStatusPanels, AnUntranslatedModuleIsMarkedOnlyWhileTheInterfaceIsNotCzech)
+{
+    for (bool English : {false, true}) {
+        SCOPED_TRACE(English);
+        TMainWindowScope S;
+        if (English) {
+            S.Window.reset();
+            S.Window = std::make_unique<TEnglishWindow>();
+        }
+        TFormMainZephro &W = *S.Window;
+        TCountingModule M(W, QStringLiteral("exA.so"));
+        for (bool OptLang : {true, false}) {
+            M.Rec.OptLang = OptLang;
+            W.SetStateButton(M.Rec.Frame);
+            EXPECT_EQ(W.ZpPanelNoLngSupport->Visible(), English && !OptLang) << OptLang;
+        }
+        W.SetStateButton(nullptr);
+        EXPECT_FALSE(W.ZpPanelNoLngSupport->Visible());
+        W.ListModule.clear();
+    }
 }
 
 TEST(MainStatusPanels, AnAnchorRunsAsTheProgramsOwnLinkAndLapsesWithTheWindow)

@@ -1,9 +1,13 @@
-// The toolbar's gallery (<build>/mainwindow_toolbar.png) at 96 and 144 DPI: the toolbar and the
-// module caption bar with each demo module active (its buttons enabled from the module's state),
-// the window with the module menu panel open over three tabs, and the status area.
+// The toolbar's gallery (<build>/mainwindow_toolbar.png) at 96 and 144 DPI: the toolbar with
+// "TEST", "Varování!" and a tested identity, and the module caption bar, with each demo module
+// active (its buttons enabled from the module's state); the bottom with the module tabs and the
+// status area, its reader pictures on and off; the window with the module menu panel open over
+// three tabs; and a person's link-button menu with its group open.
 #include "DemoWindow.h"
 #include "GalleryLogs.h"
+#include "MainStatusGallery.h"
 #include "program/startup/GalleryTestSupport.h"
+#include "program/startup/LoginTestSupport.h"
 
 #include "package/controls/ZpImBtn.h"
 #include "package/tabs/ZpTaskBar.h"
@@ -60,19 +64,46 @@ QImage Stacked(const std::vector<QImage> &Shots)
     return Out;
 }
 
+// The bottom of the window: the module tabs and the status area.
+QImage BottomStrip(TFormMainZephro *W)
+{
+    W->Repaint();
+    const QImage Whole = BaseTest::Grab(W);
+    const int Top = std::max(0, W->PanelISDoc->Top());
+    QImage Strip = Whole.copy(0, Top, Whole.width(), Whole.height() - Top);
+    QPainter P(&Strip);
+    P.setPen(QColor(0xB0, 0xB0, 0xB0));
+    P.drawRect(Strip.rect().adjusted(0, 0, -1, -1));
+    return Strip;
+}
+
 QImage ToolbarPerModule()
 {
     TGalleryLogs Logs;
     TThreeModules D;
+    MainStatusGallery::TReaders Readers;
     D.W->Show();
+    MainStatusGallery::ShowIndicators(*D.W, QStringLiteral("Jana Svobodová"));
     Application->ProcessMessages();
     std::vector<QImage> Strips;
     for (TRecLMB *R : {D.Grid, D.Form, D.Login}) {
         D.W->ShowDockFrame(R);
+        Application->ProcessMessages();
         Strips.push_back(ToolbarStrip(D.W.get()));
     }
-    // No module: the frame-driven buttons off, no caption bar.
+    for (bool On : {true, false}) {
+        Readers.Set(*D.W, On);
+        Application->ProcessMessages();
+        Strips.push_back(BottomStrip(D.W.get()));
+    }
     return Stacked(Strips);
+}
+
+QImage LinkMenu()
+{
+    TGalleryLogs Logs;
+    TDemoWindow D(false);
+    return MainStatusGallery::MenuWithGroupOpen(MainStatusGallery::LinkButtonWithGroup(*D.W, D.W->PanelDock));
 }
 
 QImage MenuPanelOverTabs()
@@ -88,9 +119,12 @@ QImage MenuPanelOverTabs()
 
 TEST(MainToolbarGallery, ToolbarPerModuleMenuPanelAndStatusArea)
 {
+    TLoginGuard Guard;
     WriteGalleryAt96And144(
         [](int DPI) {
-            return GallerySection(DPI, [] { return std::vector<QImage>{ToolbarPerModule(), MenuPanelOverTabs()}; });
+            return GallerySection(DPI, [] {
+                return std::vector<QImage>{ToolbarPerModule(), MenuPanelOverTabs(), LinkMenu()};
+            });
         },
         QStringLiteral("mainwindow_toolbar.png"));
 }
