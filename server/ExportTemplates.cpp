@@ -64,7 +64,8 @@ const TDemoExportTemplate cDemoExportTemplates[] = {
     {2, 2, "Potvrzení pro dopravce", "Potvrzení", "",
      "Sleva na jízdné, <b>tučně</b> a <a href=\"zephro://exDemoForm\">odkaz</a> jako text.",
      ZS_RTF_HEAD "Potvrzení pro dopravce: [jmeno] [prijmeni], obor [obor]\\par }"},
-    {3, 1, "Karta osoby", "Přehledy", "karta_[[RowNo]]_[prijmeni].rtf", "Karta jedné osoby s oborem a datem narození.",
+    {3, 1, "Karta osoby", "Přehledy", "karta_[[RowNo]]_[prijmeni].rtf",
+     "Karta jedné osoby s oborem a datem narození.",
      ZS_RTF_HEAD "{\\b Karta osoby [[RowNo]]}\\par [prijmeni] [jmeno]\\par [obor], [narozen]\\par }"},
 };
 #undef ZS_RTF_HEAD
@@ -75,8 +76,12 @@ void SeedExportTemplates(TDatabase &Db)
 {
     Db.Exec(QString::fromUtf8(cExportTemplateTable));
     for (const auto &[Action, Sql] : {std::pair{64, cExportListSql}, std::pair{80, cExportTemplateSql}}) {
-        TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql) VALUES (?1, ?2, ?3)"));
-        put.Bind(1, QString::fromLatin1(cExportTemplateQuery)).Bind(2, qint64(Action)).Bind(3, QString::fromUtf8(Sql)).Run();
+        TStatement put(Db,
+                       QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql) VALUES (?1, ?2, ?3)"));
+        put.Bind(1, QString::fromLatin1(cExportTemplateQuery))
+            .Bind(2, qint64(Action))
+            .Bind(3, QString::fromUtf8(Sql))
+            .Run();
     }
 }
 

@@ -71,7 +71,8 @@ void TFormMainZephro::cmdGetExportList(const QString &Params, TRecLMB *DestMod)
                                      Field("zmenil"));
             Answer += ExportListToken(GetStrField(dm, QStringLiteral("exportni_sablona_id"), QString())) +
                       ExportListToken(GetStrField(dm, QStringLiteral("nazev"), QString())) +
-                      ExportListToken(GetStrField(dm, QStringLiteral("kategorie"), QString())) + ExportListToken(Soubor) +
+                      ExportListToken(GetStrField(dm, QStringLiteral("kategorie"), QString())) +
+                      ExportListToken(Soubor) +
                       ExportListToken(Description);
         }
     }
@@ -83,7 +84,8 @@ void TFormMainZephro::cmdGetExportTemplate(const QString &Params, TRecLMB *DestM
     TRecLMB *R = GetActiveFrameRec(DestMod);
     if (!R || !R->Frame)
         return;
-    const QString Template = GetQueryValueS(cExportQuery, qaViewDetail,
-                                            {Variant("EXPORTNI_SABLONA_ID"), Variant(Params.trimmed())}, QString(), true);
+    const QString Template =
+        GetQueryValueS(cExportQuery, qaViewDetail, {Variant("EXPORTNI_SABLONA_ID"), Variant(Params.trimmed())},
+                       QString(), true);
     cmdCustom(mtExportTemplate, Template, R);
 }

@@ -52,7 +52,9 @@ struct TPrintModules
                 Values = QStringLiteral("kopie=2");
             };
             F->OnCardRead = [this, Rec](TObject *, const QString &T) { Log(Rec, QStringLiteral("op:CardRead:") + T); };
-            F->OnBarCodeRead = [this, Rec](TObject *, const QString &T) { Log(Rec, QStringLiteral("op:BarCode:") + T); };
+            F->OnBarCodeRead = [this, Rec](TObject *, const QString &T) {
+                Log(Rec, QStringLiteral("op:BarCode:") + T);
+            };
             F->OnMessage = [this, Rec](TObject *, int Id, const QString &Text) {
                 Log(Rec, QStringLiteral("msg:%1:%2").arg(Id).arg(Text));
             };
@@ -70,7 +72,10 @@ struct TPrintModules
         Window.DlgActiveFrameRec.clear();
     }
     void Log(TRecLMB *Rec, const QString &Event) { Events << Name(Rec) + u' ' + Event; }
-    QString Name(TRecLMB *Rec) const { return Rec == &A ? QStringLiteral("A") : Rec == &B ? QStringLiteral("B") : QStringLiteral("Dlg"); }
+    QString Name(TRecLMB *Rec) const
+    {
+        return Rec == &A ? QStringLiteral("A") : Rec == &B ? QStringLiteral("B") : QStringLiteral("Dlg");
+    }
     QStringList Take()
     {
         QStringList E = Events;
@@ -288,7 +293,8 @@ TEST(MainPrint, CardAndBarCodeReads)
     ASSERT_EQ(Reads.size(), 2);
     EXPECT_TRUE(Reads[0].startsWith(QStringLiteral("#Info "))) << Reads[0].toStdString();
     EXPECT_TRUE(Reads[0].endsWith(QStringLiteral(": READ CARDID '04A1B2'"))) << Reads[0].toStdString();
-    EXPECT_TRUE(Reads[1].endsWith(QStringLiteral(": READ BARCODE '&lt;b&gt;8594&lt;/b&gt;'"))) << Reads[1].toStdString();
+    EXPECT_TRUE(Reads[1].endsWith(QStringLiteral(": READ BARCODE '&lt;b&gt;8594&lt;/b&gt;'")))
+        << Reads[1].toStdString();
 }
 
 } // namespace
