@@ -1,7 +1,10 @@
 #include "server/ClientQueries.h"
 
 #include "server/Database.h"
+#include "server/ExportTemplates.h"
+#include "server/PanelQueries.h"
 #include "server/SearchQueries.h"
+#include "server/ShellQueries.h"
 #include "server/TreeMenu.h"
 
 #include <QRegularExpression>
@@ -350,6 +353,9 @@ void SeedClientQueries(TDatabase &Db)
                 .Run();
         }
         SeedSearchQueries(Db);
+        SeedShellQueries(Db);
+        SeedExportTemplates(Db);
+        SeedPanelQueries(Db);
         Db.Exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {
@@ -387,6 +393,9 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
         grant.Bind(1, QString::fromUtf8(root)).Bind(2, UserId).Run();
     }
     GrantSearchQueries(Db, UserId);
+    GrantShellQueries(Db, UserId);
+    GrantExportTemplateQueries(Db, UserId);
+    GrantPanelQueries(Db, UserId);
 }
 
 void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)

@@ -2,7 +2,7 @@
 // The program's own named queries (settings store, user data, the about text, the consent to
 // automatic logon, the lock screen's password test, the new password, the used one-time password,
 // the module libraries' archives, the core icon strips, the translations, the web portal's sign-in
-// keys) with the tables they use: put into every database by init, and granted to each user that
+// keys, the export templates) with the tables they use: put into every database by init, and granted to each user that
 // "user add" creates and to the demo user. Writing the translations' source texts is for
 // translators only.
 #include <QByteArray>

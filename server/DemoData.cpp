@@ -2,7 +2,9 @@
 
 #include "server/ClientQueries.h"
 #include "server/Database.h"
+#include "server/ExportTemplates.h"
 #include "server/SearchQueries.h"
+#include "server/ShellQueries.h"
 #include "server/TreeMenu.h"
 #include "server/Users.h"
 
@@ -125,6 +127,7 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     try {
         Db.Exec(QString::fromUtf8(cDemoTable));
         SeedPeople(Db);
+        SeedDemoExportTemplates(Db);
         SeedEnglish(Db);
         SeedDemoMenu(Db);
         // The word search finds the people now that they are here.
@@ -147,6 +150,8 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
         GrantClientQueries(Db, demoId);
         // The demo user may run the language scan.
         GrantTranslatorQueries(Db, demoId);
+        // The demo user has every right of the main window.
+        GrantAllShellRights(Db, demoId);
     } catch (...) {
         try {
             Db.Exec(QStringLiteral("ROLLBACK"));

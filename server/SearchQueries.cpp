@@ -26,13 +26,15 @@ namespace {
     "WHERE t.visible <> 0 AND t.module_name <> '-' AND (t.filename <> '' OR t.text <> '') AND "              \
     "(t.filename = '' OR EXISTS (SELECT 1 FROM module_grants g WHERE g.name = t.filename || '.so' AND "     \
     "g.user_id = :XXXUID))"
-// The demo people, each opening the list of people with the person's id.
+// The demo people, each opening the list of people with the person's id; their pop-up menu
+// ("Zephro_SearchPopUpOsoba", PanelQueries.h) offers the other ways to open the person.
 #define ZS_SEARCH_PEOPLE                                                                                       \
     "SELECT 2 AS grp, CASE WHEN " ZS_SEARCH_EN " THEN 'People' ELSE 'Osoby' END AS group_name, "              \
     "p.prijmeni || ' ' || p.jmeno AS item_name, CASE WHEN " ZS_SEARCH_EN " THEN COALESCE(p.obor, '') || "      \
     "', year ' || COALESCE(p.rocnik, '') ELSE COALESCE(p.obor, '') || ', ' || COALESCE(p.rocnik, '') || "      \
     "'. ročník' END AS item_hint, 'cmdModGoto exDemoGrid id:' || p.id AS item_link, p.id AS id, "             \
-    "'' AS query_name, 243 AS item_icon, '|' || zs_search_words(p.prijmeni || ' ' || p.jmeno || ' ' || "       \
+    "'Zephro_SearchPopUpOsoba' AS query_name, 243 AS item_icon, '|' || "                                     \
+    "zs_search_words(p.prijmeni || ' ' || p.jmeno || ' ' || "                                                  \
     "COALESCE(p.obor, '') || ' ' || substr(COALESCE(p.narozen, ''), 1, 4) || ' ' || p.id) || '|' AS words "    \
     "FROM demo_osoby p"
 #define ZS_SEARCH_KEY(N)                                                                                       \

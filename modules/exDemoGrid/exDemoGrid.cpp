@@ -73,6 +73,8 @@ public:
         Grid->SetFilterVisible(true);
         AddColumns(Grid);
         Grid->SetServerMethod(Seznam);
+        // The server keeps the export templates of this group.
+        Export->SetName(QStringLiteral("ExportSeznam"));
         Export->SetZpFrameForCommunication(this);
         Export->PartExport()->Add(QStringLiteral("Seznam osob"), QString(), true);
         Export->OnStart = [this](TObject *) { Seznam->First(); };

@@ -92,7 +92,7 @@ void TAction::SetShortCut(TShortCut Value)
 void TAction::SetEnabled(bool Value)
 {
     FEnabled = Value;
-    FAction->setEnabled(Value);
+    FAction->setEnabled(Value && (!FActionList || FActionList->State() == asNormal));
 }
 
 bool TAction::Execute()
@@ -123,4 +123,7 @@ void TActionList::SetWindow(QWidget *Window)
 void TActionList::SetState(TActionListState Value)
 {
     FState = Value;
+    // A suspended list lets its keys through to the focused control, as if it had none.
+    for (TAction *A : FActions)
+        A->FAction->setEnabled(A->FEnabled && Value == asNormal);
 }

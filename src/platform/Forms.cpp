@@ -1,5 +1,7 @@
 #include "platform/Forms.h"
 
+#include "platform/AppEvents.h"
+
 #include "platform/Application.h"
 #include "platform/Menus.h"
 #include "platform/TaskbarHandler.h"
@@ -944,6 +946,13 @@ TGuiApplication *GuiApplication()
 void TGuiApplication::SetMainForm(TCustomForm *Form)
 {
     FMainForm = Form;
+    // The desktop's activation notices, connected once there is an application to send them.
+    static bool Connected = false;
+    if (!Connected && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        Connected = true;
+        QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged,
+                         [](Qt::ApplicationState State) { ApplicationStateChanged(State == Qt::ApplicationActive); });
+    }
     if (Application)
         Application->SetMainFormHandle(Form ? Form->Handle() : 0);
 }
@@ -1133,8 +1142,51 @@ void TGuiApplication::BringToFront()
 
 void TGuiApplication::Restore()
 {
-    if (FMainForm && FMainForm->isMinimized())
+    if (FMainForm && FMainForm->isMinimized()) {
         FMainForm->showNormal();
+        if (ApplicationOnRestore())
+            ApplicationOnRestore()(this);
+    }
+}
+
+namespace {
+struct TAppEvents
+{
+    TNotifyEvent OnActivate, OnDeactivate, OnRestore;
+    bool Active = false;
+};
+TAppEvents &AppEvents()
+{
+    static TAppEvents E;
+    return E;
+}
+} // namespace
+
+TNotifyEvent &ApplicationOnActivate()
+{
+    return AppEvents().OnActivate;
+}
+
+TNotifyEvent &ApplicationOnDeactivate()
+{
+    return AppEvents().OnDeactivate;
+}
+
+TNotifyEvent &ApplicationOnRestore()
+{
+    return AppEvents().OnRestore;
+}
+
+void ApplicationStateChanged(bool Active)
+{
+    TAppEvents &E = AppEvents();
+    if (Active == E.Active)
+        return;
+    E.Active = Active;
+    // A copy: the handler may replace itself.
+    const TNotifyEvent Event = Active ? E.OnActivate : E.OnDeactivate;
+    if (Event)
+        Event(GuiApplication());
 }
 
 void TGuiApplication::Minimize()

@@ -1,8 +1,12 @@
 #include "platform/VirtualKeys.h"
+#include "platform/KeySynthesis.h"
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
 
 #include <atomic>
 
@@ -274,4 +278,78 @@ void SetScrollLockOverride(bool Toggled)
 void EndScrollLockOverride()
 {
     ScrollLockOverride.store(-1);
+}
+
+namespace {
+// The modifier keys pressed through keybd_event and not yet released.
+Qt::KeyboardModifiers GSynthModifiers;
+
+Qt::KeyboardModifier ModifierOfKey(WORD Key)
+{
+    switch (Key) {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT: return Qt::ShiftModifier;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL: return Qt::ControlModifier;
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU: return Qt::AltModifier;
+    default: return Qt::NoModifier;
+    }
+}
+
+// The text a key types under Modifiers: a letter, digit or blank as typed, Ctrl with a letter its
+// control character; nothing for the other keys.
+QString TypedText(WORD Key, Qt::KeyboardModifiers Modifiers)
+{
+    if (Modifiers & Qt::AltModifier)
+        return QString();
+    const bool Letter = Key >= 'A' && Key <= 'Z';
+    if (Modifiers & Qt::ControlModifier)
+        return Letter ? QString(QChar(ushort(Key - 'A' + 1))) : QString();
+    if (Letter)
+        return QString(QChar(ushort((Modifiers & Qt::ShiftModifier) ? Key : Key + 32)));
+    if ((Key >= '0' && Key <= '9') || Key == VK_SPACE)
+        return QString(QChar(ushort(Key)));
+    if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9)
+        return QString(QChar(ushort('0' + Key - VK_NUMPAD0)));
+    return QString();
+}
+} // namespace
+
+void keybd_event(BYTE Vk, BYTE, DWORD Flags, std::uintptr_t)
+{
+    const bool Up = Flags & KEYEVENTF_KEYUP;
+    const WORD Key = Vk;
+    const Qt::KeyboardModifier Own = ModifierOfKey(Key);
+    if (Own != Qt::NoModifier) {
+        if (Up)
+            GSynthModifiers &= ~Qt::KeyboardModifiers(Own);
+        else
+            GSynthModifiers |= Own;
+    }
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    QObject *Target = QGuiApplication::focusObject();
+    if (!Target)
+        return;
+    Qt::KeyboardModifiers Modifiers = CurrentModifiers() | GSynthModifiers;
+    const bool Keypad = (Key >= VK_NUMPAD0 && Key <= VK_DIVIDE);
+    if (Keypad)
+        Modifiers |= Qt::KeypadModifier;
+    int QtKey = VirtualKeyToQtKey(Key);
+    switch (Key) {
+    case VK_ADD: QtKey = Qt::Key_Plus; break;
+    case VK_SUBTRACT: QtKey = Qt::Key_Minus; break;
+    case VK_MULTIPLY: QtKey = Qt::Key_Asterisk; break;
+    case VK_DIVIDE: QtKey = Qt::Key_Slash; break;
+    default: break;
+    }
+    if (!QtKey)
+        return;
+    // Queued, as typed input is: it reaches the control when the queue is processed.
+    QCoreApplication::postEvent(Target, new QKeyEvent(Up ? QEvent::KeyRelease : QEvent::KeyPress, QtKey, Modifiers,
+                                                      Up ? QString() : TypedText(Key, Modifiers)));
 }

@@ -140,23 +140,6 @@ void TFormMainZephro::MainMessageZephroChanged()
     UpdateButtons();
 }
 
-void TFormMainZephro::UpdateButtons()
-{
-    const bool Main = MainMessageZephro;
-    ZpImageMainMessageZephro->SetImageIndex(Main ? 230 : 509);
-    ZpImageMainMessageZephro->SetHint(
-        TrA(ctxtHlavniZephro) +
-        QStringLiteral("<br>") + htm_ico(Main ? 230 : 509) + u' ' +
-        htm_b(Main ? TrA(QStringLiteral("Toto Zephro je hlavní")) : TrA(QStringLiteral("Toto Zephro není hlavní"))) +
-        QStringLiteral("<br><ico src=\"idx:484\"> ") + TrA(QStringLiteral("Nastav toto Zephro jako hlavní")));
-    const bool b = !ListModule.empty();
-    ZpImBtnDockFrameClose->SetEnabled(b);
-    PanelDockFrameName->SetVisible(b);
-    // The caption follows the active module (the identity panel exists once the form is made).
-    if (ZpPanelVictim)
-        ApplicatinTitle();
-}
-
 TZpImBtn *TFormMainZephro::ToolButton(TZpPanel *Parent, const QString &Name, std::int32_t Image, const QString &Hint)
 {
     auto *B = new TZpImBtn(this);
@@ -172,7 +155,7 @@ TZpImBtn *TFormMainZephro::ToolButton(TZpPanel *Parent, const QString &Name, std
     B->SetLeft(GetDPIpix(32) * Parent->ControlCount());
     B->SetAlign(alLeft);
     B->SetDisableFocus(true);
-    B->OnPress = [this](TObject *Sender) { ToolbarClick(Sender); };
+    B->OnPress = [this](TObject *Sender) { ZpImBtnDBPrintClick(Sender); };
     return B;
 }
 
@@ -388,45 +371,9 @@ void TFormMainZephro::BuildForm()
     ZpImBtnTranslator->SetGroupIndex(1);
 
     BuildSearch();
+    BuildNavigation();
+    BuildShortcuts();
+    BuildWindowHandlers();
     InfoPanel(apaNone, QString());
-    UpdateButtons();
-}
-
-void TFormMainZephro::ToolbarClick(TObject *Sender)
-{
-    // The buttons' commands belong to the command handlers; the debug buttons are the logs'.
-    DoStartWorking(crHourGlass);
-    struct TStop
-    {
-        ~TStop() { DoStopWorking(); }
-    } Stop;
-    if (Sender == ZpImBtnDebugWindow)
-        cmdAppDebugWindow(QString(), nullptr);
-    else if (Sender == ZpImBtnDebug)
-        cmdAppDebug(QString(), nullptr);
-    else if (Sender == ZpImBtnDBRefresh)
-        cmdDBRefresh(QString(), nullptr);
-    else if (Sender == ZpImBtnDBNew)
-        cmdDBNew(QString(), nullptr);
-    else if (Sender == ZpImBtnDBSave)
-        cmdDBSave(QString(), nullptr);
-    else if (Sender == ZpImBtnDBFirst)
-        cmdDBFirst(QString(), nullptr);
-    else if (Sender == ZpImBtnDBPrev)
-        cmdDBPrev(QString(), nullptr);
-    else if (Sender == ZpImBtnDBNext)
-        cmdDBNext(QString(), nullptr);
-    else if (Sender == ZpImBtnDBLast)
-        cmdDBLast(QString(), nullptr);
-    else if (Sender == ZpImBtnDBDelete)
-        cmdDBDelete(QString(), nullptr);
-    else if (Sender == ZpImBtnDBPrint)
-        cmdAppPrint(QString(), nullptr);
-    else if (Sender == ZpImBtnDBFind)
-        cmdAppFind(QString(), nullptr);
-    else if (Sender == ZpImBtnDBExport)
-        cmdAppExport(QString(), nullptr);
-    else if (Sender == ZpImBtnDBImport)
-        cmdAppImport(QString(), nullptr);
     UpdateButtons();
 }

@@ -6,8 +6,11 @@
 // command queue, the shutdown cascade), shows the activity of the main wire, keeps the debug,
 // query-server and error logs with the debug panel at its right edge, and logs every exception.
 // It is the installed host (IZephroHost) and the application's main form for its lifetime.
+#include "program/mainwindow/PrintSigningSeams.h"
 #include "program/mainwindow/RecLMB.h"
+#include "program/mainwindow/ReportInfo.h"
 #include "program/mainwindow/RecTMI.h"
+#include "program/readers/DataModuleReaders.h"
 #include "program/startup/ZephroHost.h"
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
@@ -43,6 +46,7 @@ class TZpCoolPanel;
 class TZpHtmlEditor;
 class TZpImage;
 class TZpImBtn;
+class TCustomZpLinkButton;
 class TZpLabel;
 class TZpPanel;
 class TZpProgressBar;
@@ -56,66 +60,9 @@ class TZpTreeNode;
 class TZpMainMenu;
 class TZpPopupMenu;
 class TMenuItem;
+class TZpTaskBarMenu;
+class TZpSearchItem;
 
-// The host commands whose handlers the module, link, application, print and data commands fill
-// in; each takes the command's parameters and the sending module's record and does nothing yet.
-#define ZP_MAIN_PENDING_COMMANDS(X) \
-    X(cmdAppGetDate) \
-    X(cmdAppGetDateTime) \
-    X(cmdAppGetTime) \
-    X(cmdAppResetCountDown) \
-    X(cmdAppDlgSign) \
-    X(cmdAppPrinterSetup) \
-    X(cmdModPrintGetReportInfo) \
-    X(cmdModPrintSetReportInfo) \
-    X(cmdAppSetStatus) \
-    X(cmdAppCardRead) \
-    X(cmdAppDirTemp) \
-    X(cmdAppDirLib) \
-    X(cmdAppDirExe) \
-    X(cmdAppGetDBInfo) \
-    X(cmdAppSessionID) \
-    X(cmdOSVER) \
-    X(cmdModIniRead) \
-    X(cmdModIniWrite) \
-    X(cmdModSettingsLoad) \
-    X(cmdModSettingsLoadFromDB) \
-    X(cmdAppSettingsLoad) \
-    X(cmdModSettingsSave) \
-    X(cmdModSettingsSaveToDB) \
-    X(cmdAppSettingsSave) \
-    X(cmdModPrev) \
-    X(cmdModNext) \
-    X(cmdModNum) \
-    X(cmdModSetIconIndex) \
-    X(cmdModSetCaption) \
-    X(cmdModSetCaptionIni) \
-    X(cmdModSetDescription) \
-    X(cmdModSetDescriptionIni) \
-    X(cmdModGetIconIndex) \
-    X(cmdModGetCaption) \
-    X(cmdModGetCaptionIni) \
-    X(cmdModGetDescription) \
-    X(cmdModGetDescriptionIni) \
-    X(cmdModGetActiveLibName) \
-    X(cmdModGetLibName) \
-    X(cmdModGetVer) \
-    X(cmdModGetDBVer) \
-    X(cmdModGetID) \
-    X(cmdModSetDetailID) \
-    X(cmdModGetDetailID) \
-    X(cmdDocLoad) \
-    X(cmdDocSave) \
-    X(cmdDocExist) \
-    X(cmdAppGetData) \
-    X(cmdAppSendKey) \
-    X(cmdAppRefreshTreeMenu) \
-    X(cmdAppGetZephroVer) \
-    X(cmdAppGetZephroDBVer) \
-    X(cmdModSetFaculty) \
-    X(cmdModGetPrintInfo) \
-    X(cmdGetExportList) \
-    X(cmdGetExportTemplate)
 
 // One log type of the debug panel: the tag, whether its lines are shown, its icon, its text.
 struct TLogDebugType
@@ -224,9 +171,6 @@ public:
     TRecLMB *GetActiveFrameRec(TRecLMB *DestMod);
     TZpFrame *GetActiveFrame(TRecLMB *DestMod);
 
-#define ZP_DECLARE_PENDING(Name) void Name(const QString &Params, TRecLMB *DestMod);
-    ZP_MAIN_PENDING_COMMANDS(ZP_DECLARE_PENDING)
-#undef ZP_DECLARE_PENDING
     // ---- module management commands
     bool cmdModClose(const QString &Params, TRecLMB *DestMod);
     bool cmdModGoto(const QString &Params, TRecLMB *DestMod);
@@ -390,6 +334,37 @@ public:
     void cmdAppImport(const QString &Params, TRecLMB *DestMod);
     void cmdAppPost(const QString &Params, TRecLMB *DestMod);
     void cmdAppTamsoReconnect(const QString &Params, TRecLMB *DestMod);
+
+    // ---- print hooks, report states, export templates, card and bar-code reads (MainPrint.cpp,
+    // MainExport.cpp)
+    // The report states of the running print job, for the report list dialog.
+    std::vector<std::unique_ptr<TReportInfo>> ReportInfoList;
+    // The first state whose report name and file name both equal the arguments; none otherwise.
+    TReportInfo *GetReportInfo(const QString &ReportName, const QString &ReportFileName) const;
+    // The print processor's hooks, with its destination record (none: the active module).
+    void cmdAppPrintBefore(const QString &Params, TRecLMB *DestMod);
+    void cmdAppPrintAfter(const QString &Params, TRecLMB *DestMod);
+    void evtAppPrintBeforeMultiple(const QString &PrintInfoStr, TRecLMB *DestMod);
+    void evtAppPrintAfterMultiple(const QString &PrintInfoStr, TRecLMB *DestMod);
+    void evtAppPrintBeforeSingle(const QString &PrintInfoStr, TRecLMB *DestMod);
+    void evtAppPrintAfterSingle(const QString &PrintInfoStr, TRecLMB *DestMod);
+    void evtAppPrintBeforeSingleFile(const QString &PrintInfoStr, TRecLMB *DestMod);
+    void evtAppPrintAfterSingleFile(const QString &PrintInfoStr, TRecLMB *DestMod);
+    // The frame may change the actual values; the print processor reads them back.
+    void evtAppPrintUpdateActualValues(const QString &PrintInfoStr, QString &PrintValuesActualStr, TRecLMB *DestMod);
+    void cmdAppPrinterSetup(const QString &Params, TRecLMB *DestMod);
+    void cmdModPrintGetReportInfo(const QString &Params, TRecLMB *DestMod);
+    void cmdModPrintSetReportInfo(const QString &Params, TRecLMB *DestMod);
+    void cmdModSetFaculty(const QString &Params, TRecLMB *DestMod);
+    void cmdModSetIconIndex(const QString &Params, TRecLMB *DestMod);
+    void cmdModGetPrintInfo(const QString &Params, TRecLMB *DestMod);
+    // What a reader read, for the destination frame; the reader's icon is repainted in any case.
+    void cmdAppCardRead(const QString &Params, TRecLMB *DestMod);
+    void cmdAppBarCodeRead(const QString &Params, TRecLMB *DestMod);
+    // The server's export templates of a group ("group unit-id") as message 314, and one
+    // template's text (by its id) as message 315.
+    void cmdGetExportList(const QString &Params, TRecLMB *DestMod);
+    void cmdGetExportTemplate(const QString &Params, TRecLMB *DestMod);
 
     // ---- logs
     void cmdAppDebugAddToLog(const QString &Params, TRecLMB *DestMod);
@@ -637,6 +612,60 @@ public:
     // Made with the window: the task-bar button and the zoom label.
     void BuildAppCommands();
 
+    // ---- the active module's properties, its settings, the user's rights, the server clock, the
+    // fixed images and the logo, signing, file printing and documents (MainProperties.cpp,
+    // MainModuleCommands.cpp, MainRightsClock.cpp, MainDataCommands.cpp)
+    QString GetActiveFrameLibName(TRecLMB *DestMod);
+    QString GetActiveFrameName(TRecLMB *DestMod);
+    QString GetActiveFrameCaption(TRecLMB *DestMod);
+    QString GetActiveFrameCaptionIni(TRecLMB *DestMod);
+    QString GetActiveFrameDesc(TRecLMB *DestMod);
+    QString GetActiveFrameDescIni(TRecLMB *DestMod);
+    QString GetActiveFrameVer(TRecLMB *DestMod);
+    // The first menu record whose library file (without its extension) is ModName; none when none.
+    TRecTMI *GetMenuFrameRec(const QString &ModName);
+    void SetActiveFrameCaption(const QString &Value, TRecLMB *DestMod);
+    void SetActiveFrameDescription(const QString &Value, TRecLMB *DestMod);
+    void SetActiveFrameCaptionIni(const QString &Value, TRecLMB *DestMod);
+    void SetActiveFrameDescriptionIni(const QString &Value, TRecLMB *DestMod);
+#define ZP_DECLARE_PROPERTY_COMMAND(Name) void Name(const QString &Params, TRecLMB *DestMod);
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModGetCaption) ZP_DECLARE_PROPERTY_COMMAND(cmdModGetCaptionIni)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModGetDescription) ZP_DECLARE_PROPERTY_COMMAND(cmdModGetDescriptionIni)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModGetDetailID) ZP_DECLARE_PROPERTY_COMMAND(cmdModGetActiveLibName)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModGetLibName) ZP_DECLARE_PROPERTY_COMMAND(cmdModGetVer)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModGetDBVer) ZP_DECLARE_PROPERTY_COMMAND(cmdModGetIconIndex)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModGetID) ZP_DECLARE_PROPERTY_COMMAND(cmdModSetCaption)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModSetCaptionIni) ZP_DECLARE_PROPERTY_COMMAND(cmdModSetDescription)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModSetDescriptionIni) ZP_DECLARE_PROPERTY_COMMAND(cmdModSetDetailID)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModInfo) ZP_DECLARE_PROPERTY_COMMAND(cmdModIniRead)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModIniWrite) ZP_DECLARE_PROPERTY_COMMAND(cmdModSettingsLoad)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModSettingsLoadFromDB) ZP_DECLARE_PROPERTY_COMMAND(cmdModSettingsSave)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdModSettingsSaveToDB) ZP_DECLARE_PROPERTY_COMMAND(cmdAppSettingsLoad)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppSettingsSave) ZP_DECLARE_PROPERTY_COMMAND(cmdAppSetStatus)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppGetZephroVer) ZP_DECLARE_PROPERTY_COMMAND(cmdAppGetZephroDBVer)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppGetDBInfo) ZP_DECLARE_PROPERTY_COMMAND(cmdAppSessionID)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppGetDate) ZP_DECLARE_PROPERTY_COMMAND(cmdAppGetDateTime)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppGetTime) ZP_DECLARE_PROPERTY_COMMAND(cmdAppDirExe)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppDirLib) ZP_DECLARE_PROPERTY_COMMAND(cmdAppDirTemp)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdOSVER) ZP_DECLARE_PROPERTY_COMMAND(cmdAppGetData)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppDlgSign) ZP_DECLARE_PROPERTY_COMMAND(cmdAppResetCountDown)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdAppRefreshTreeMenu) ZP_DECLARE_PROPERTY_COMMAND(cmdDocExist)
+    ZP_DECLARE_PROPERTY_COMMAND(cmdDocLoad) ZP_DECLARE_PROPERTY_COMMAND(cmdDocSave)
+#undef ZP_DECLARE_PROPERTY_COMMAND
+    // The user's ids and rights from the server ("Zephro_Prava"); all off while the wire is lost.
+    std::int32_t xxxuid = -999, xxxvuid = -999;
+    bool bPravoTiskar = false, bPravoTiskoveSestavy = false;
+    void NactiPrava();
+    // The server's time when last read and the tick count then; NowSys counts on from them.
+    TDateTime StartDateTime = 0;
+    std::uint32_t StartTick = 0;
+    bool ResetStartTick();
+    TDateTime NowSys();
+    // The signing of the certificate frame and the print processor of the printing subsystem
+    // (PrintSigningSeams.h); none until that subsystem installs them.
+    std::unique_ptr<IZpPdfSigner> PdfSigner;
+    std::function<std::unique_ptr<IPrintProcessor>(const TPrintProcessorArgs &Args)> CreatePrintProcessor;
+
     // ---- inactivity count-down, the lock screen, the environment checks and the small timers
     // (MainCountDown.cpp, MainLock.cpp)
     std::int32_t EventCountDown = 0;       // minutes left until the lock
@@ -670,6 +699,110 @@ public:
     // The address of the help page that the UTF-8 warning links to.
     QString BetaUTF8HelpAddress() const;
 
+    // ---- info, photo and status panels, reader status, the server-mode and version timers
+    // (MainStatusPanels.cpp, MainPhotoInfo.cpp)
+    TZpPanel *ZpPanelRO = nullptr;           // "Varování!": started from a read-only folder
+    TZpPanel *ZpPanelNoLngSupport = nullptr; // the active module is not translated
+    TZpPanel *ZpPanelServer = nullptr;       // application-server mode, with its label and toggle
+    TZpLabel *ZpLabelServer = nullptr;
+    TZpImBtn *ZpImBtnServerRun = nullptr;
+    TZpLabel *ZpLabelTamsoTrap = nullptr;    // at the bottom of the debug panel
+    TZpImage *ImageCardReader = nullptr, *ImageBarReader = nullptr;
+    TTimer *TimerTestNoveVerze = nullptr, *TimerReaderDevice = nullptr, *TimerServerRunEvent = nullptr;
+    // Makes the panels, the reader images and the timers (part of the window's making).
+    void BuildStatusPanels();
+    // Points the package core's anchor and photo-information events here (they lapse with the window).
+    void SetCoreEvents();
+    // The core's request for a photo-link panel's or a link button's information.
+    void EventPhotoInfo(TObject *Sender);
+    // A link clicked in rich text.
+    void EventProcExecuteAnchor(TObject *Sender, const QString &URL);
+    // One row of a link button's menu as the server lists it.
+    struct TLinkMenuRow
+    {
+        QString Nazev, Hint, Link;
+        std::int32_t Ikona = -1;
+    };
+    // Fills the button's menu: its title, the clipboard entry, a separator and the server's links.
+    void FillLinkButtonMenu(TCustomZpLinkButton *Button);
+    // Adds the rows below what the menu holds; "group|entry" captions go into one sub-menu per group.
+    static void AddLinkMenuRows(TCustomZpLinkButton *Button, const std::vector<TLinkMenuRow> &Rows);
+    // The person's photo for a key into an image (the browser subsystem's photo routine fills it
+    // in; without it no photo is loaded).
+    std::function<void(TZpImage *Image, const QString &PersonId)> RefreshPhoto;
+    void RefreshReaderImage(TReadDevice Device);
+    void RefreshZephroParams();
+    void IdentifikaceUzivatele();
+    void TimerServerRunEventTimer(TObject *Sender);
+    void TimerTestNoveVerzeTimer(TObject *Sender);
+    void ZpImBtnServerRunClick(TObject *Sender);
+    void ImageReaderClick(TObject *Sender);
+
+    // ---- toolbar, shortcuts, module navigation, modal dialogs and window handlers
+    // (MainToolbar.cpp, MainShortcuts.cpp, MainNavigation.cpp, MainDialogs.cpp)
+    // The press of every toolbar and caption-bar button.
+    void ZpImBtnDBPrintClick(TObject *Sender);
+    // Makes this instance the one that receives links (nothing when it is already).
+    void ZpImageMainMessageZephroClick(TObject *Sender);
+    // The execute of every shortcut action.
+    void ActionCtrlAExecute(TObject *Sender);
+    // The shortcuts of their own: Ctrl+Shift+F12 (debug) and Ctrl+Shift+F10 (smallest size).
+    void ActionDebugExecute(TObject *Sender);
+    void ActionMinSizeExecute(TObject *Sender);
+    // Makes the shortcut actions beside the thirty numbered ones (part of the window's making).
+    void BuildShortcuts();
+    // The last shortcut's key is typed again into the focused control (parameters ignored).
+    void cmdAppSendKey(const QString &Params, TRecLMB *DestMod);
+    // How the synthesised key gets processed (tests count the passes; none: the queue is run).
+    std::function<void()> SendKeyProcessMessages;
+    void cmdModNext(const QString &Params, TRecLMB *DestMod);
+    void cmdModPrev(const QString &Params, TRecLMB *DestMod);
+    void cmdModNum(const QString &Params, TRecLMB *DestMod);
+    void cmdAppFocusFastStart(const QString &Params, TRecLMB *DestMod);
+    // The selected tab changed from OldIndex to NewIndex: the old module is told and hidden, the
+    // new one shown.
+    void CoolTabsDocChangeTab(std::int32_t OldIndex, std::int32_t NewIndex);
+    // The tab strip asks which tab to select when the selected one is deleted.
+    void CoolTabsDocDeleteSelectedPage(TObject *Sender, int DeletedPageIndex, int &NewPageIndex);
+    void CoolTabsDocResize(TObject *Sender);
+    // The module menu panel: its "IS" button at the bottom left, its pin and close buttons.
+    TZpImBtn *ZpImBtnIS = nullptr, *ZpImBtnLeftPin = nullptr, *ZpImBtnLeftClose = nullptr;
+    TZpPanel *PanelLeftButtons = nullptr;
+    TZpSplitter *SplitterLeft = nullptr;
+    void BuildNavigation();
+    void SetLeftPanelSize();
+    void ZpImBtnISClick(TObject *Sender);
+    void ZpImBtnLeftPinClick(TObject *Sender);
+    void ZpImBtnLeftCloseClick(TObject *Sender);
+    void ExitLeftPanel();
+    // A search result's pop-up is about to open: its entries from the result's query.
+    void ZpSearchPanelBeforePopUp(TZpSearchItem *Item);
+    // The modal package forms shown now, in showing order (not owned).
+    std::vector<TZpForm *> OpenedForms;
+    void ZpFormModalStartInfo(TObject *Form);
+    void ZpFormModalFinishInfo(TObject *Form);
+    void CloseAllDialog();
+    void CloseAllDisconnectedDialog();
+    void RestoreAllDialog();
+    void CloseAllDialog2();
+    void HideAllDialog() {}
+    // The application's activation events.
+    void DoActivate(TObject *Sender);
+    void DoDeactivate(TObject *Sender);
+    void DoRestore(TObject *Sender);
+    // The task-bar button's menu and its entries.
+    TZpTaskBarMenu *ZpTaskBarMenu = nullptr;
+    bool bCloseFromTaskBar = false;
+    void BuildWindowHandlers();
+    void TaskBarMenuClick(std::int32_t Entry);
+    // The window was resized; the hint line changed; the lock panel was resized.
+    void FormResize(TObject *Sender);
+    void ZpHintPanelChange(const QString &Text);
+    void ZpPanelZamekResize(TObject *Sender);
+    TZpLabel *ZpLabelSize = nullptr;       // the window's size, when debugging
+    // Expires with the window: the application's events must not reach it afterwards.
+    std::shared_ptr<int> FAppEventsOwner = std::make_shared<int>(0);
+
 protected:
     void Dispatch(TMessage &Message) override;
 
@@ -682,7 +815,6 @@ private:
     void CopyTreeMenu(TZpTreeNode *First, TZpTreeNode *Parent);
     void OpenTreeSelection(const QString &Where);
     TZpImBtn *ToolButton(TZpPanel *Parent, const QString &Name, std::int32_t Image, const QString &Hint);
-    void ToolbarClick(TObject *Sender);
     static TMemoryStream &StreamParam(TObject *ObjParam);
     void RecordCommand(TRecLMB *DestMod, void (TZpFrame::*Operation)(), std::int32_t Id, const QString &Text = QString());
     void IndexDebugLog();
@@ -763,8 +895,17 @@ extern TDialogLock *dlgLock;
 extern TZpForm *dlgReconnect;
 // The last echo text sent to the server.
 extern QString TamsoLastEchoOut;
+// The close was asked for from the task-bar menu; the main-message hand-over has started.
+extern bool bCloseFromTaskBar;
+extern bool bStartZephroMessage;
+// The chip number of the card read last.
+extern QString CardChip;
 // The count-down panel's texts (translated by the language switch).
 extern QString txtNeZamknuti;
 extern QString txtNeZamknutiPopis;
 extern QString txtNeZamknutiSerPopis;
 extern QString txtZamknutiZephra;
+
+// The key and modifiers of the last shortcut.
+extern WORD GlobalW;
+extern TShiftState GlobalS;

@@ -165,6 +165,7 @@ void TFormMainZephro::ZpFormCreate()
     ZpLabelVictim->SetHTMLEnabled(true);
     ZpLabelVictim->SetAutoSize(true);
     ZpLabelVictim->SetVisible(false);
+    BuildStatusPanels();
     OnCloseQuery = [this](TObject *Sender, bool &CanClose) { FormCloseQuery(Sender, CanClose); };
     OnActivate = [this](TObject *Sender) { ZpFormActivate(Sender); };
     OnDeactivate = [this](TObject *Sender) { ZpFormDeactivate(Sender); };
@@ -204,9 +205,13 @@ void TFormMainZephro::GOCreate()
     }
     for (int i = 0; i < ActionList->ActionCount(); ++i) {
         TAction *A = ActionList->Actions(i);
-        A->SetShortCut(ActionShortCut(int(A->Tag())));
+        if (A->Tag() >= 1 && A->Tag() <= 30)
+            A->SetShortCut(ActionShortCut(int(A->Tag())));
     }
     PanelTest->SetVisible(!gSelectedDatabase.SelectedDatabaseTypeIsProduction());
+    ZpPanelServer->SetLeft(0);
+    ZpPanelServer->SetVisible(SERVER);
+    ZpPanelRO->SetVisible(cREADONLY);
     ZpImBtnSaveSettings->SetVisible(true);
 }
 
@@ -229,10 +234,17 @@ void TFormMainZephro::GOShow()
     loginAplikace = false;
     InstallMessageHook();
     SetupIconStripCallbacks();
+    IdentifikaceUzivatele();
     UserIni();
+    RefreshZephroParams();
     if (!ReCreateMenu()) {
         StartZephroError = true;
         Msg_ChybaInicializaceMenu();
+        return;
+    }
+    if (!ResetStartTick()) {
+        StartZephroError = true;
+        Msg_ChybaInicializaceCasu();
         return;
     }
     FirstShow = true;
@@ -241,6 +253,7 @@ void TFormMainZephro::GOShow()
         dmZephro->ClientWire()->SendCodedMessage(1025, QByteArray());
         dmZephro->ClientWire()->SendCodedMessage(1027, QByteArray());
     }
+    NactiPrava();
     SetDebugTimeFormat();
     GuiApplication()->SetHintPause(ZephroIni->Read(QStringLiteral("HintShowPause"), 250));
     GuiApplication()->SetHintHidePause(ZephroIni->Read(QStringLiteral("HintHidePause"), 120000));
@@ -251,6 +264,8 @@ void TFormMainZephro::GOShow()
     iLogStop = 0;
     if (StartEngine == u"new")
         ShowSearchEdit();
+    if (SERVER)
+        TimerServerRunEvent->SetEnabled(true);
     cmdAppSetZoom(QString(), nullptr);
     TestBETAUTF8();
     TestEdgeBrowser();
@@ -315,6 +330,7 @@ void TFormMainZephro::Start()
         }
     }
     InitEventCountDown();
+    SetCoreEvents();
 }
 
 void TFormMainZephro::Start2()

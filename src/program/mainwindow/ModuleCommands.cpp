@@ -232,8 +232,12 @@ bool TFormMainZephro::CloseRecLMB(TRecLMB *R, TListLMB &L, bool MayAsk)
             break;
         }
     if (Tab >= 0) {
+        const bool WasSelected = CoolTabsDoc->SelectedTabIndex() == Tab;
         CoolTabsDoc->Tabs()->Delete(Tab);
         CoolTabsDoc->Invalidate();
+        // The tab strip chose the tab that follows; its module comes to the front.
+        if (WasSelected)
+            CoolTabsDocChangeTab(-1, CoolTabsDoc->SelectedTabIndex());
     }
     // The library goes with its last module.
     int Users = 0;

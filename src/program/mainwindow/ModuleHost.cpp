@@ -200,6 +200,7 @@ void TFormMainZephro::ShowDockFrame(TRecLMB *RecLMB)
 void TFormMainZephro::ListModuleSelectItem(TRecLMB *RecLMB)
 {
     ShowDockFrame(RecLMB);
+    ExitLeftPanel();
 }
 
 void TFormMainZephro::SetStateButton(TObject *Sender)
@@ -215,6 +216,10 @@ void TFormMainZephro::SetStateButton(TObject *Sender)
         if (Button)
             Button->SetEnabled(State.Contains(Flag));
     ZpImBtnModSetUp->SetEnabled(Frame && bool(Frame->OnConfigTreeGet));
+    // A module without translations says so while the interface speaks another language.
+    const TRecLMB *Rec = Frame ? GetFrameRecByFrame(Frame) : nullptr;
+    if (ZpPanelNoLngSupport)
+        ZpPanelNoLngSupport->SetVisible(Rec && !Rec->OptLang && TrA(QStringLiteral("cs")) != u"cs");
 }
 
 void TFormMainZephro::RecolorZephro()

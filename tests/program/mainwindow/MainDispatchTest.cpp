@@ -161,10 +161,12 @@ TEST(MainDispatch, RepliesGoToSenderElseInnermostDialogElseSelectedTab)
     // ...else the selected tab's...
     S.Window->DlgActiveFrameRec.clear();
     S.Window->cmdCustom(mtDate, QStringLiteral("15.12.2026"), nullptr);
-    // ...and with no tab selected, nobody.
+    // ...and with no tab selected, nobody (the deselected module is told it was deactivated).
     S.Window->CoolTabsDoc->SetSelectedTabIndex(-1);
+    const std::size_t Before = M.Got.size();
     S.Window->CallFceCMDMain(nullptr, cs_cmdDBSave, QString(), nullptr);
-    ASSERT_EQ(M.Got.size(), 3u);
+    EXPECT_EQ(M.Got.size(), Before);
+    ASSERT_GE(M.Got.size(), 3u);
     EXPECT_EQ(M.Got[0].Rec, &M.A);
     EXPECT_EQ(M.Got[0].Id, mtDBPrint);
     EXPECT_EQ(M.Got[0].Text, QStringLiteral("report"));

@@ -1,6 +1,7 @@
 // The gallery of hosted modules (<build>/mainwindow_modules.png) at 96 and 144 DPI: the window
 // with both demo modules as tabs (the list, then the form in front), the download window in the
 // middle of a transfer, and the "Nová verze!" button with its balloon.
+#include "DemoWindow.h"
 #include "GalleryLogs.h"
 #include "program/startup/GalleryTestSupport.h"
 
@@ -23,48 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-using TCreateFrame = void (*)(TWinControl *, TZpFrame **);
-
-// The window with the demo modules hosted as the loader hosts them (the libraries straight from
-// the build: the gallery shows the hosting, not the checks).
-struct TDemoWindow
-{
-    TDemoWindow()
-    {
-        W = std::make_unique<TFormMainZephro>();
-        W->SetClientWidth(W->GetDPIpix(820));
-        W->SetClientHeight(W->GetDPIpix(520));
-        Host(QStringLiteral("exDemoGrid"), QStringLiteral("Seznam osob"), 169);
-        Host(QStringLiteral("exDemoForm"), QStringLiteral("Nová osoba"), 147);
-    }
-    ~TDemoWindow()
-    {
-        W->ListModule.clear();
-        W->OpenedMod.clear();
-        ActiveLMB = nullptr;
-        ListLMB.clear();
-        W.reset();
-        Libs.clear();
-    }
-    void Host(const QString &Lib, const QString &Caption, int Icon)
-    {
-        Libs.emplace_back(QStringLiteral(ZP_MODULES_DIR "/") + Lib + QStringLiteral(".so"));
-        auto Create = Libs.back().RequireProcAs<TCreateFrame>("CreateFrame");
-        TZpFrame *Frame = nullptr;
-        Create(W->PanelDock, &Frame);
-        TRecTMI Rec;
-        Rec.WinFileName = Lib + QStringLiteral(".so");
-        Rec.Caption = Caption;
-        Rec.Description = Caption;
-        Rec.Icon_Index = Icon;
-        Rec.DLLVer = QStringLiteral("2025.1.3.0");
-        TRecLMB *R = W->CreateNewDockFrame(Frame->Name(), Frame, &Rec, true);
-        W->ShowDockFrame(R);
-    }
-    std::vector<TDynLib> Libs;
-    std::unique_ptr<TFormMainZephro> W;
-};
 
 QImage ModulesWindow()
 {

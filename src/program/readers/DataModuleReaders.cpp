@@ -1,0 +1,5 @@
+#include "program/readers/DataModuleReaders.h"
+
+TDataModuleReaders *DMRead = nullptr;
+bool UseCardReader = false;
+bool UseBarCodeReader = false;

@@ -1,0 +1,277 @@
+// The main window's keys with the demo modules loaded from zephro-server, offscreen: which keys
+// reach the module's commands, which are offered to the module first, which are typed again into
+// the focused control; moving between the module tabs; the smallest window size; and the pop-up
+// menu of a search result filled from its named query.
+#include "MainWindowTestSupport.h"
+
+#include "fixtures/MsgBoxResponder.h"
+#include "fixtures/SqliteTestDb.h"
+#include "program/startup/LoginTestSupport.h"
+#include "program/startup/SessionServerFixture.h"
+
+#include "package/grid/SMDBGrid.h"
+#include "package/lists/ZpSearchPanel.h"
+#include "package/tabs/ZpTaskBar.h"
+#include "package/visual/ZpMenu.h"
+#include "program/startup/DmZephro.h"
+#include "program/startup/SelectedDatabase.h"
+#include "program/startup/ZephroEnvironment.h"
+#include "program/startup/uDef.h"
+#include "platform/ActnList.h"
+#include "platform/Forms.h"
+#include "platform/Menus.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The key presses that reach a control, as "Ctrl+C", "F5"...
+class TKeySpy : public QObject
+{
+public:
+    explicit TKeySpy(QObject *Target) : FTarget(Target) { Target->installEventFilter(this); }
+    ~TKeySpy() override
+    {
+        if (FTarget)
+            FTarget->removeEventFilter(this);
+    }
+    QStringList Keys;
+
+protected:
+    bool eventFilter(QObject *, QEvent *E) override
+    {
+        if (E->type() == QEvent::KeyPress) {
+            auto *K = static_cast<QKeyEvent *>(E);
+            // The modifier keys' own presses are not what is looked for.
+            if (K->key() != Qt::Key_Control && K->key() != Qt::Key_Shift && K->key() != Qt::Key_Alt)
+                Keys << QKeySequence(K->keyCombination()).toString();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QObject> FTarget;
+};
+
+class MainKeys : public TSessionServerFixture
+{
+protected:
+    MainKeys() { Demo = true; }
+    void SetUp() override
+    {
+        TSessionServerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(AddDemoModules(*Server), QString());
+        gSelectedDatabase.Deployment = &Deployment;
+        GetParamsZephro({QStringLiteral("/tv")});
+        ASSERT_TRUE(Work.isValid());
+        OldLib = DiskDirLib;
+        OldUpdate = DiskDirUpdate;
+        DiskDirLib = Work.filePath(QStringLiteral("Lib"));
+        DiskDirUpdate = Work.filePath(QStringLiteral("Update"));
+        ASSERT_TRUE(QDir().mkpath(DiskDirLib) && QDir().mkpath(DiskDirUpdate));
+        ASSERT_TRUE(LogInToServer(Dm, *Server, Server->Port()));
+        W().GOCreate();
+        W().Show();
+    }
+    void TearDown() override
+    {
+        W().MenuRecords.clear();
+        Scope.Window.reset();
+        ActiveLMB = nullptr;
+        ListLMB.clear();
+        DiskDirLib = OldLib;
+        DiskDirUpdate = OldUpdate;
+        gSelectedDatabase.Deployment = nullptr;
+    }
+    TFormMainZephro &W() { return *Scope.Window; }
+    // Opens the demo library as a tab; the record of its module.
+    TRecLMB *Open(const QString &Lib)
+    {
+        auto Rec = std::make_unique<TRecTMI>();
+        Rec->ID_Library = 7;
+        Rec->Uni_Load = 3;
+        Rec->FileName = Lib;
+        Rec->WinFileName = Lib + QStringLiteral(".so");
+        Rec->Ver = QStringLiteral("2025.1.3.0");
+        Rec->Caption = Lib;
+        Rec->CaptionEn = Lib;
+        W().MenuRecords.push_back(std::move(Rec));
+        TRecTMI *R = W().MenuRecords.back().get();
+        return W().LoadDLLFrame(R->WinFileName, R, true, true, nullptr);
+    }
+    // The frame messages and record operations of a module, listed as they come.
+    void Watch(TRecLMB *M, QStringList &Seen)
+    {
+        M->Frame->OnMessage = [&Seen](TObject *, int Id, const QString &) { Seen << QString::number(Id); };
+        auto Keep = [&Seen](TNotifyEvent &Event, const char *Name, bool CallOld) {
+            TNotifyEvent Old = Event;
+            Event = [&Seen, Old, Name, CallOld](TObject *S) {
+                Seen << QString::fromLatin1(Name);
+                if (CallOld && Old)
+                    Old(S);
+            };
+        };
+        Keep(M->Frame->OnDBRefresh, "DBRefresh", true);
+        // The export dialog would wait for the user: its opening is what counts here.
+        Keep(M->Frame->OnDBExport, "DBExport", false);
+        Keep(M->Frame->OnDBDelete, "DBDelete", true);
+        Keep(M->Frame->OnDBSave, "DBSave", false);
+    }
+
+    TLoginGuard Guard;
+    TMsgBoxResponder Responder;
+    TdmZephro Dm{nullptr};
+    TMainWindowScope Scope;
+    QTemporaryDir Work;
+    QString OldLib, OldUpdate;
+};
+
+TEST_F(MainKeys, ShortcutsReachTheModuleOrTheFocusedControl)
+{
+    TRecLMB *Form = Open(QStringLiteral("exDemoForm"));
+    TRecLMB *Login = Open(QStringLiteral("exLogin"));
+    TRecLMB *List = Open(QStringLiteral("exDemoGrid"));
+    ASSERT_TRUE(Form && Login && List) << Responder.Boxes.size();
+    ASSERT_EQ(W().CoolTabsDoc->Tabs()->Count(), 3);
+    ASSERT_EQ(W().CoolTabsDoc->SelectedTabIndex(), 2);
+    auto *Grid = dynamic_cast<TSMDBGrid *>(GetControlByName(List->Frame, QStringLiteral("GridSeznam")));
+    ASSERT_NE(Grid, nullptr);
+    // Loading the modules took the activation; the shortcuts work in the active window.
+    W().activateWindow();
+    TMainWindowScope::Pump();
+    Grid->SetFocus();
+    TMainWindowScope::Pump();
+    QStringList Seen;
+    Watch(List, Seen);
+    // The module takes Ctrl+D itself.
+    int OfferedD = 0;
+    List->Frame->OnExShortCut = [&OfferedD](TObject *, TShortCut, std::uint16_t Key, TShiftState Shift, bool &Used) {
+        if (Key == 'D' && Shift == TShiftState{ssCtrl}) {
+            ++OfferedD;
+            Used = true;
+        }
+    };
+    const TKeySpy Spy(Grid);
+
+    struct TCase
+    {
+        const char *Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Mods;
+        QStringList Commands; // what the module saw
+        QStringList Typed;    // what reached the grid
+    } const Cases[] = {
+        {"F5 refreshes", Qt::Key_F5, Qt::NoModifier, {"DBRefresh", "0"}, {}},
+        {"Ctrl+E exports", Qt::Key_E, Qt::ControlModifier, {"DBExport", QString::number(mtDBExport)}, {"Ctrl+E"}},
+        {"Ctrl+D is the module's", Qt::Key_D, Qt::ControlModifier, {}, {}},
+        {"Ctrl+C is the grid's", Qt::Key_C, Qt::ControlModifier, {}, {"Ctrl+C"}},
+        {"Ctrl+5 names no tab", Qt::Key_5, Qt::ControlModifier, {}, {"Ctrl+5"}},
+        {"F4 does nothing", Qt::Key_F4, Qt::NoModifier, {}, {}},
+        {"F12 does nothing", Qt::Key_F12, Qt::NoModifier, {}, {}},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Seen.clear();
+        const_cast<TKeySpy &>(Spy).Keys.clear();
+        QTest::keyClick(Grid, C.Key, C.Mods);
+        TMainWindowScope::Pump();
+        EXPECT_EQ(Seen, C.Commands);
+        EXPECT_EQ(Spy.Keys, C.Typed);
+        EXPECT_EQ(W().CoolTabsDoc->SelectedTabIndex(), 2);
+        EXPECT_EQ(W().ActionList->State(), asNormal);
+    }
+    EXPECT_EQ(OfferedD, 1);
+
+    // Ctrl+1 moves to the first tab: the list is told and hidden, the form shown.
+    Seen.clear();
+    QTest::keyClick(Grid, Qt::Key_1, Qt::ControlModifier);
+    TMainWindowScope::Pump();
+    EXPECT_EQ(W().CoolTabsDoc->SelectedTabIndex(), 0);
+    EXPECT_TRUE(Seen.contains(QString::number(mtModDeactivated)));
+    EXPECT_FALSE(List->Frame->Visible());
+    EXPECT_TRUE(Form->Frame->Visible());
+}
+
+TEST_F(MainKeys, TabsMoveWithinTheirEnds)
+{
+    TRecLMB *A = Open(QStringLiteral("exDemoForm"));
+    TRecLMB *B = Open(QStringLiteral("exLogin"));
+    ASSERT_TRUE(A && B);
+    struct TStep
+    {
+        const char *Command;
+        int Selected;
+        TRecLMB *Shown;
+    } const Steps[] = {
+        {"cmdModNext", 1, B}, {"cmdModPrev", 0, A}, {"cmdModPrev", 0, A}, {"cmdModNum 2", 1, B},
+        {"cmdModNum 3", 1, B}, {"cmdModNum x", 1, B}, {"cmdModNext", 1, B},
+    };
+    for (const TStep &S : Steps) {
+        SCOPED_TRACE(S.Command);
+        W().CallFceCMDText(QString::fromLatin1(S.Command));
+        EXPECT_EQ(W().CoolTabsDoc->SelectedTabIndex(), S.Selected);
+        EXPECT_TRUE(S.Shown->Frame->Visible());
+        EXPECT_EQ(W().GetActiveFrameRec(nullptr), S.Shown);
+    }
+}
+
+TEST_F(MainKeys, SmallestSizeAndBackToASizeableBorder)
+{
+    W().activateWindow();
+    TMainWindowScope::Pump();
+    for (int PPI : {96, 144}) {
+        SCOPED_TRACE(PPI);
+        Screen->OverridePixelsPerInch(PPI);
+        W().SetBorderStyle(bsSizeable);
+        W().SetBounds(10, 10, 900, 500);
+        QTest::keyClick(&W(), Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(W().BorderStyle(), bsSingle);
+        EXPECT_EQ(W().WindowState(), wsNormal);
+        EXPECT_EQ(W().Width(), 1300 * PPI / 96);
+        EXPECT_EQ(W().Height(), 660 * PPI / 96);
+        QTest::keyClick(&W(), Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(W().BorderStyle(), bsSizeable);
+        EXPECT_EQ(W().Width(), 1300 * PPI / 96);
+    }
+    Screen->OverridePixelsPerInch(0);
+}
+
+// A search result's pop-up is filled from the query the result names: a text with "|" goes under
+// the sub-menu of the part before it, one sub-menu per group.
+TEST_F(MainKeys, SearchPopUpGroupsItsRows)
+{
+    ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                      QStringLiteral("INSERT INTO named_queries (name, action, sql, writes) VALUES ('Test_PopUp', 64, "
+                                     "'SELECT column1 AS Text, column2 AS Link, column3 AS ImageIndex FROM (VALUES "
+                                     "(''G|x'', ''cmdModGoto exDemoGrid id:'' || :ID, 5), (''Přímo'', ''cmdAppAbout'', "
+                                     "7), (''G|y'', ''cmdModGoto exDemoForm'', 6)) WHERE :XXXZEPHROIP IS NOT NULL AND "
+                                     ":LANG_CODE IS NOT NULL', 0); INSERT INTO query_grants (query_name, user_id) "
+                                     "SELECT 'Test_PopUp', id FROM users")),
+              QString());
+    W().ZpSearchPanel->AddItemButton(QStringLiteral("Novák Jan"), QString(), QStringLiteral("cmdModGoto exDemoGrid"),
+                                     QStringLiteral("12"), QStringLiteral("Test_PopUp"), 243);
+    TZpSearchItem *Item = W().ZpSearchPanel->GetItemByIndex(0);
+    ASSERT_TRUE(Item && Item->PopUpMenu());
+    // Twice: the entries are made anew each time.
+    for (int Pass = 0; Pass < 2; ++Pass) {
+        W().ZpSearchPanel->OnBeforePopUp(Item);
+        TMenuItem *Root = Item->PopUpMenu()->Items();
+        ASSERT_EQ(Root->Count(), 2);
+        EXPECT_EQ(Root->Items(0)->Caption(), QStringLiteral("G"));
+        ASSERT_EQ(Root->Items(0)->Count(), 2);
+        EXPECT_EQ(Root->Items(0)->Items(0)->Caption(), QStringLiteral("x"));
+        EXPECT_EQ(Root->Items(0)->Items(1)->Caption(), QStringLiteral("y"));
+        EXPECT_EQ(Root->Items(1)->Caption(), QStringLiteral("Přímo"));
+        EXPECT_EQ(Root->Items(1)->Count(), 0);
+    }
+    EXPECT_EQ(Item->LinkList()->IndexOf(QStringLiteral("cmdModGoto exDemoGrid id:12")) >= 0, true);
+}
+
+} // namespace

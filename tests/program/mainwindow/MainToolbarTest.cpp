@@ -1,0 +1,128 @@
+// The toolbar and caption bar's state, the tab that follows a deleted one, the registry of modal
+// dialogs with its closing calls, the application's activation notices to the modules, and the
+// hint line.
+#include "MainWindowTestSupport.h"
+
+#include "package/controls/ZpImBtn.h"
+#include "package/controls/ZpLabel.h"
+#include "package/tabs/ZpTaskBar.h"
+#include "package/visual/ZpForm.h"
+#include "platform/AppEvents.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MainToolbar, ButtonsFollowTheActiveModulesState)
+{
+    TMainWindowScope Scope;
+    TFormMainZephro &W = *Scope.Window;
+    W.UpdateButtons();
+    EXPECT_FALSE(W.PanelDockFrameName->Visible());
+    EXPECT_FALSE(W.ZpImBtnDockFrameClose->Enabled());
+    EXPECT_FALSE(W.ZpImBtnDBRefresh->Enabled());
+
+    TCountingModule List(W, QStringLiteral("exA.so"));
+    List.Rec.Frame->SetStateButton(TSetOfExStateButton{esbRefresh, esbExport, esbNext});
+    List.Rec.Frame->SetDescription(QStringLiteral("Seznam osob"));
+    List.Rec.Frame->SetCaption(QStringLiteral("Seznam"));
+    List.Rec.ImageIndex = 169;
+    W.UpdateButtons();
+    EXPECT_TRUE(W.PanelDockFrameName->Visible());
+    EXPECT_TRUE(W.ZpImBtnDockFrameClose->Enabled());
+    struct TCase
+    {
+        TZpImBtn *Button;
+        bool Enabled;
+    } const Cases[] = {{W.ZpImBtnDBRefresh, true}, {W.ZpImBtnDBExport, true}, {W.ZpImBtnDBNext, true},
+                       {W.ZpImBtnDBSave, false},   {W.ZpImBtnDBDelete, false}, {W.ZpImBtnDBPrint, false}};
+    for (const TCase &C : Cases)
+        EXPECT_EQ(C.Button->Enabled(), C.Enabled) << C.Button->Name().toStdString();
+    EXPECT_EQ(W.PanelDockFrameName->Caption(),
+              QStringLiteral(" <ico src=\"idx:169\"> <font size=\"5\">Seznam osob"));
+    EXPECT_EQ(W.PanelDockFrameName->Hint(), QStringLiteral("Seznam"));
+    W.ListModule.clear();
+}
+
+// Deleting the selected tab: a module number in GotoModIndex picks that module's tab; -2 (no
+// target given) keeps the tab strip's own choice.
+TEST(MainToolbar, TheTabAfterADeletedOne)
+{
+    TMainWindowScope Scope;
+    TFormMainZephro &W = *Scope.Window;
+    TCountingModule A(W, QStringLiteral("exA.so")), B(W, QStringLiteral("exB.so")), C(W, QStringLiteral("exC.so"));
+    int Index = 0;
+    for (TCountingModule *M : {&A, &B, &C}) {
+        M->Rec.Tabc = W.CoolTabsDoc->Tabs()->Items(Index++);
+        M->Rec.MID = 100 + Index;
+    }
+    W.CoolTabsDoc->SetSelTabIndexWithNoEvent(1);
+    // A number that is no module's is taken as a tab index; the deleted tab's own module is no
+    // target.
+    struct TCase
+    {
+        std::int32_t Goto;
+        int Want;
+    } const Cases[] = {{-2, 2}, {101, 0}, {103, 2}, {102, 2}, {1, 1}, {7, 2}};
+    for (const TCase &Case : Cases) {
+        W.GotoModIndex = Case.Goto;
+        int New = 2;
+        W.CoolTabsDocDeleteSelectedPage(W.CoolTabsDoc, 1, New);
+        EXPECT_EQ(New, Case.Want) << Case.Goto;
+    }
+    W.ListModule.clear();
+}
+
+// Modal dialogs are registered while shown; CloseAllDialog closes them innermost first, each with
+// the "close" result, and the registry is empty again.
+TEST(MainToolbar, ModalDialogsRegisterAndCloseInnermostFirst)
+{
+    TMainWindowScope Scope;
+    TFormMainZephro &W = *Scope.Window;
+    TZpForm Outer(nullptr), Inner(nullptr);
+    std::vector<TZpForm *> SeenInside;
+    int InnerResult = -1;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            SeenInside = W.OpenedForms;
+            W.CloseAllDialog();
+        });
+        InnerResult = Inner.ShowModal();
+    });
+    const int OuterResult = Outer.ShowModal();
+    EXPECT_EQ(SeenInside, (std::vector<TZpForm *>{&Outer, &Inner}));
+    EXPECT_EQ(InnerResult, mrClose);
+    EXPECT_EQ(OuterResult, mrClose);
+    EXPECT_TRUE(W.OpenedForms.empty());
+}
+
+TEST(MainToolbar, ActivationReachesEveryModule)
+{
+    TMainWindowScope Scope;
+    TFormMainZephro &W = *Scope.Window;
+    TCountingModule A(W, QStringLiteral("exA.so")), B(W, QStringLiteral("exB.so"));
+    ApplicationStateChanged(false);
+    A.Events.clear();
+    B.Events.clear();
+    ApplicationStateChanged(true);
+    ApplicationStateChanged(true);
+    ApplicationStateChanged(false);
+    const QStringList Want{QString::number(mtAppActivated), QString::number(mtAppDeactivated)};
+    EXPECT_EQ(A.Events, Want);
+    EXPECT_EQ(B.Events, Want);
+    W.ListModule.clear();
+}
+
+TEST(MainToolbar, HintLineShowsTheHintWithItsIcon)
+{
+    TMainWindowScope Scope;
+    TFormMainZephro &W = *Scope.Window;
+    W.ZpHintPanelChange(QStringLiteral("Tisk (CTRL+P)"));
+    EXPECT_EQ(W.ZpHintPanel->Caption(), QStringLiteral("<ICO SRC=\"idx:129\"> Tisk (CTRL+P)"));
+    W.ZpHintPanelChange(QString());
+    EXPECT_EQ(W.ZpHintPanel->Caption(), QString());
+}
+
+} // namespace
