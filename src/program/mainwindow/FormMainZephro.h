@@ -765,6 +765,8 @@ public:
     // The tab strip asks which tab to select when the selected one is deleted.
     void CoolTabsDocDeleteSelectedPage(TObject *Sender, int DeletedPageIndex, int &NewPageIndex);
     void CoolTabsDocResize(TObject *Sender);
+    // The shell selects a tab itself (the strip's change event is then not the user's).
+    bool FSelectingTab = false;
     // The module menu panel: its "IS" button at the bottom left, its pin and close buttons.
     TZpImBtn *ZpImBtnIS = nullptr, *ZpImBtnLeftPin = nullptr, *ZpImBtnLeftClose = nullptr;
     TZpPanel *PanelLeftButtons = nullptr;

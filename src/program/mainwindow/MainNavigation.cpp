@@ -97,11 +97,6 @@ void TFormMainZephro::BuildNavigation()
         TreeViewMenu->FullCollapse();
     };
 
-    CoolTabsDoc->AfterChangePage = [this](TObject *Sender, int Old, int New) {
-        // Only the user's own changes: the additions and deletions of the shell show their module.
-        if (Sender && Old != -1)
-            CoolTabsDocChangeTab(Old, New);
-    };
     CoolTabsDoc->OnDeleteSelectedPage = [this](TObject *S, int Deleted, int &New) {
         CoolTabsDocDeleteSelectedPage(S, Deleted, New);
     };

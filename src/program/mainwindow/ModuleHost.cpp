@@ -134,7 +134,9 @@ TRecLMB *TFormMainZephro::CreateNewDockFrame(const QString &Name, TZpFrame *Fram
             Hint += QStringLiteral("\r\n") + Frame->Caption();
         R->Tabc->SetHint(Hint);
         R->Tabc->SetImageIndex(Rec->Icon_Index);
+        FSelectingTab = true;
         CoolTabsDoc->SetSelectedTabIndex(R->Tabc->Index());
+        FSelectingTab = false;
         CoolTabsDoc->Invalidate();
     }
     if (R->exType != extDialog)
@@ -181,8 +183,11 @@ void TFormMainZephro::ShowDockFrame(TRecLMB *RecLMB)
             C->SetVisible(false);
     }
     RecLMB->Frame->SetVisible(true);
-    if (RecLMB->Tabc)
+    if (RecLMB->Tabc) {
+        FSelectingTab = true;
         CoolTabsDoc->SetSelectedTabIndex(RecLMB->Tabc->Index());
+        FSelectingTab = false;
+    }
     SetStateButton(RecLMB->Frame);
     if (RecLMB->exType != extDialog)
         ActiveLMB = RecLMB;
