@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "platform/MainLoop.h"
+#include "platform/ModalLoops.h"
 #include "platform/Threads.h"
 
 #include <QAbstractEventDispatcher>
@@ -137,6 +138,43 @@ void TApplication::Terminate()
         if (QAbstractEventDispatcher *Dispatcher = QAbstractEventDispatcher::instance(App->thread()))
             Dispatcher->wakeUp();
     }
+    // A modal loop sleeps in Qt's own event loop, which knows nothing of the flag.
+    NotifyTerminateListeners();
+}
+
+namespace {
+// User-interface thread only.
+std::vector<std::pair<int, std::function<void()>>> &TerminateListeners()
+{
+    static std::vector<std::pair<int, std::function<void()>>> Listeners;
+    return Listeners;
+}
+int NextTerminateListenerId = 1;
+} // namespace
+
+int AddTerminateListener(std::function<void()> Quit)
+{
+    const int Id = NextTerminateListenerId++;
+    TerminateListeners().emplace_back(Id, std::move(Quit));
+    return Id;
+}
+
+void RemoveTerminateListener(int Id)
+{
+    std::erase_if(TerminateListeners(), [Id](const auto &L) { return L.first == Id; });
+}
+
+void NotifyTerminateListeners()
+{
+    if (!IsMainThread()) {
+        if (QCoreApplication *App = QCoreApplication::instance())
+            QMetaObject::invokeMethod(App, [] { NotifyTerminateListeners(); }, Qt::QueuedConnection);
+        return;
+    }
+    // A copy: a loop that ends may remove its listener meanwhile.
+    const auto Listeners = TerminateListeners();
+    for (const auto &L : Listeners)
+        L.second();
 }
 
 void TApplication::HandleException(TObject *Sender)

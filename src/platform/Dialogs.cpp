@@ -2,6 +2,7 @@
 
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/ModalLoops.h"
 #include "platform/SysUtils.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, 
     default: break;
     }
     QMessageBox Box(Icon, QApplication::applicationName(), Msg, B, DialogParent());
-    const int R = Box.exec();
+    const int R = ExecDialog(Box);
     for (const auto &[Btn, Pair] : Map)
         if (Pair.first == R)
             return Pair.second;
@@ -143,7 +144,7 @@ bool InputQuery(const QString &ACaption, const QStringList &APrompts, QStringLis
     QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
     QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
     Layout->addRow(Buttons);
-    if (Dialog.exec() != QDialog::Accepted)
+    if (ExecDialog(Dialog) != QDialog::Accepted)
         return false;
     for (std::size_t I = 0; I < Edits.size(); ++I)
         Values[qsizetype(I)] = Edits[I]->text();
@@ -167,7 +168,7 @@ bool TColorDialog::Execute()
     }
     QColorDialog Dlg(ToQColor(Start), DialogParent());
     Dlg.setOption(QColorDialog::DontUseNativeDialog);
-    if (Dlg.exec() != QDialog::Accepted)
+    if (ExecDialog(Dlg) != QDialog::Accepted)
         return false;
     FColor = FromQColor(Dlg.selectedColor());
     return true;
@@ -250,7 +251,7 @@ bool TOpenDialog::Run(bool Save)
         Dlg.setDirectory(InitialDir);
     if (!FileName.isEmpty())
         Dlg.selectFile(Start.fileName());
-    if (Dlg.exec() != QDialog::Accepted || Dlg.selectedFiles().isEmpty())
+    if (ExecDialog(Dlg) != QDialog::Accepted || Dlg.selectedFiles().isEmpty())
         return false;
     FileName = Dlg.selectedFiles().first();
     FilterIndex = std::max(int(Filters.indexOf(Dlg.selectedNameFilter())) + 1, 1);

@@ -3,6 +3,7 @@
 
 #include "platform/Controls.h"
 #include "platform/Folders.h"
+#include "platform/ModalLoops.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -294,7 +295,7 @@ bool BrowseForFolder(const TBrowseInfo &Info, QString &Path)
                 Dialog.SelectRoot();
         },
         Qt::QueuedConnection);
-    if (Dialog.exec() != QDialog::Accepted)
+    if (ExecDialog(Dialog) != QDialog::Accepted)
         return false;
     Path = Dialog.Result();
     return !Path.isEmpty();

@@ -4,11 +4,13 @@
 
 #include "platform/Application.h"
 #include "platform/Menus.h"
+#include "platform/ModalLoops.h"
 #include "platform/TaskbarHandler.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QScreen>
@@ -329,6 +331,19 @@ TModalLoopHook SetModalLoopHook(TModalLoopHook Hook)
     return std::exchange(ModalLoopHook(), std::move(Hook));
 }
 
+int ExecDialog(QDialog &Dialog)
+{
+    if (Application->Terminated())
+        return QDialog::Rejected;
+    const int Listener = AddTerminateListener([&Dialog] { Dialog.reject(); });
+    struct TRemove
+    {
+        int Id;
+        ~TRemove() { RemoveTerminateListener(Id); }
+    } Remove{Listener};
+    return Dialog.exec();
+}
+
 int TCustomForm::ShowModal()
 {
     if (Visible() || !Enabled() || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
@@ -339,7 +354,10 @@ int TCustomForm::ShowModal()
     QWidget::setWindowModality(Qt::ApplicationModal);
     QEventLoop Loop;
     FModalLoop = &Loop;
-    auto Finish = [this] {
+    // The application ending (a termination signal, the main form closed) ends the loop.
+    const int Listener = AddTerminateListener([&Loop] { Loop.exit(); });
+    auto Finish = [this, Listener] {
+        RemoveTerminateListener(Listener);
         FModalLoop = nullptr;
         if (Visible())
             Hide();
@@ -353,8 +371,13 @@ int TCustomForm::ShowModal()
         for (;;) {
             if (FModalResult == mrNone && !Application->Terminated())
                 Loop.exec();
-            if (Application->Terminated())
+            if (Application->Terminated()) {
+                // The form is asked and told as on any close, but it cannot stay: the program ends.
                 FModalResult = mrCancel;
+                CloseModal();
+                FModalResult = mrCancel;
+                break;
+            }
             if (FModalResult != mrNone) {
                 CloseModal();
                 if (FModalResult != mrNone)

@@ -3,12 +3,15 @@
 // a wrong one brings the dialog back with the server's refusal, and the right one then logs in;
 // a server of another authority, one whose certificate names another server and one whose
 // certificate has expired each get the certificate page and never a login; without a server the
-// message box "Nebyl nalezen Aplikační server!" comes and the program ends cleanly. The screens
-// are written as PNG (xwd, converted by netpbm) into the build folder.
+// message box "Nebyl nalezen Aplikační server!" comes painted over the login dialog, and the
+// program ends cleanly when it is answered and when it is sent SIGTERM while the box is open.
+// The screens, as the X server holds them, are written as PNG into the build folder.
 #include "fixtures/LoopbackListener.h"
 #include "fixtures/TestCertificates.h"
 #include "fixtures/Waiting.h"
 #include "fixtures/ZephroServerFixture.h"
+
+#include "XScreenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -245,13 +248,9 @@ protected:
     QImage Screenshot(const QString &Name)
     {
         const QString File = BinaryDir() + u'/' + Name;
-        QProcess P;
-        P.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xwd -root -silent -display '%1' | xwdtopnm "
-                                                                           "2>/dev/null | pnmtopng > '%2'")
-                                                                .arg(X.Display(), File)});
-        EXPECT_TRUE(P.waitForFinished(zptest::WaitCeilingMs));
-        QImage Img(File);
-        EXPECT_FALSE(Img.isNull()) << File.toStdString();
+        QImage Img = zptest::XScreenImage(X.Display());
+        EXPECT_FALSE(Img.isNull()) << "the screen of " << X.Display().toStdString() << " could not be read";
+        EXPECT_TRUE(Img.isNull() || Img.save(File)) << File.toStdString();
         return Img;
     }
 
@@ -313,8 +312,11 @@ protected:
         EXPECT_FALSE(Errors().contains(QStringLiteral("Sanitizer"))) << Errors().toStdString();
     }
 
+    QString NoServerBox();
+
     QTemporaryDir Folder;
     TXvfb X;
+    std::unique_ptr<TTestCertificates> Certs; // of the no-server box's run
     QProcess Zephro;
     QString FErrors;
     bool FEnded = false;
@@ -433,25 +435,40 @@ INSTANTIATE_TEST_SUITE_P(
                       TCertificateCase{"zephro-certificate-expired.png", QStringLiteral("expired.pem"), false,
                                        QStringLiteral("vypršel nebo ještě neplatí")}));
 
-TEST_F(ZephroDesktop, WithoutAServerTheMessageBoxComesAndTheProgramEnds)
+// The login dialog without a server: the box "Nebyl nalezen Aplikační server!" over it, painted
+// where it opened (its face, over the dialog's own window); its window id.
+QString ZephroDesktop::NoServerBox()
 {
-    TTestCertificates Certs;
-    ASSERT_TRUE(Certs.Ok());
-    StartZephro(Deployment(TLoopbackListener::RefusedPort(), Certs.CaCert()));
+    Certs = std::make_unique<TTestCertificates>();
+    EXPECT_TRUE(Certs->Ok());
+    if (!Certs->Ok())
+        return {};
+    StartZephro(Deployment(TLoopbackListener::RefusedPort(), Certs->CaCert()));
     const QString Dialog = WaitForDialog();
-    ASSERT_FALSE(Dialog.isEmpty()) << Errors().toStdString();
+    EXPECT_FALSE(Dialog.isEmpty()) << Errors().toStdString();
+    if (Dialog.isEmpty())
+        return {};
     LogInAs(Dialog, QStringLiteral("novak"), QStringLiteral("heslo"));
     const QString Box = WaitForNamedWindow(QStringLiteral("Chyba / Error"));
-    ASSERT_FALSE(Box.isEmpty()) << Errors().toStdString();
-    // Xvfb without a window manager leaves a window that opens over another of the program's
-    // unpainted until it is moved; a person would drag it aside.
-    Tool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QStringLiteral("--sync"), Box, QStringLiteral("20"),
-                                     QStringLiteral("20")});
+    EXPECT_FALSE(Box.isEmpty()) << Errors().toStdString();
+    if (Box.isEmpty())
+        return {};
     const TGeometry G = Geometry(Box);
+    const TGeometry Under = Geometry(Dialog);
+    EXPECT_TRUE(QRect(Under.X, Under.Y, Under.W, Under.H).intersects(QRect(G.X, G.Y, G.W, G.H)))
+        << "the box opens over the dialog";
     // A real dialog: its face, the error icon's red and the text are painted.
     const QImage Shot = ScreenshotWhen(QStringLiteral("zephro-no-server.png"),
         [&](const QImage &Img) { return HasColour(Img, QRect(G.X, G.Y, G.W, G.H), qRgb(0xF0, 0xF0, 0xF0)); });
     EXPECT_TRUE(HasColour(Shot, QRect(G.X, G.Y, G.W, G.H), qRgb(0xF0, 0xF0, 0xF0)));
+    return Box;
+}
+
+TEST_F(ZephroDesktop, WithoutAServerTheMessageBoxComesAndTheProgramEnds)
+{
+    const QString Box = NoServerBox();
+    ASSERT_FALSE(Box.isEmpty());
+    const TGeometry G = Geometry(Box);
     // Enter answers the box's "Ok" and the start-up ends.
     Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(G.X + G.W / 2),
                                      QString::number(G.Y + G.H / 2)});
@@ -460,4 +477,17 @@ TEST_F(ZephroDesktop, WithoutAServerTheMessageBoxComesAndTheProgramEnds)
     // The error log, which goes to standard error as well, has the cause after the box.
     EXPECT_TRUE(Errors().contains(QStringLiteral("zephro: error: Nebyl nalezen Aplikační server!"))) << Errors().toStdString();
     EXPECT_FALSE(Errors().contains(QStringLiteral("Certifikát")));
+}
+
+// SIGTERM while the box (modal, over the modal login dialog) is open ends the program as it
+// ends without a box.
+TEST_F(ZephroDesktop, SigtermWithTheMessageBoxOpenEndsTheProgram)
+{
+    ASSERT_FALSE(NoServerBox().isEmpty());
+    Zephro.terminate();
+    ASSERT_TRUE(Zephro.waitForFinished(zptest::WaitCeilingMs)) << "still running with the box open";
+    EXPECT_EQ(Zephro.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Zephro.exitCode(), 0) << Errors().toStdString();
+    EXPECT_FALSE(Errors().contains(QStringLiteral("Sanitizer"))) << Errors().toStdString();
+    EXPECT_FALSE(Errors().contains(QStringLiteral("logged in")));
 }

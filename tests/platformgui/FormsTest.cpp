@@ -7,15 +7,19 @@
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
+#include "platform/ModalLoops.h"
 #include "platform/SysUtils.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace GuiTest;
 
@@ -117,6 +121,46 @@ TEST_F(FormsTest, NestedModalFormsReturnTheirOwnResults)
     });
     EXPECT_EQ(Outer.ShowModal(), mrAbort);
     EXPECT_EQ(InnerResult, mrNo);
+}
+
+// Terminate, on the user-interface thread or another, ends every modal loop open: the inner form
+// after its OnClose, and the outer one although its close query refuses (so no OnClose), each
+// with mrCancel; a form or a Qt dialog made modal afterwards ends at once.
+TEST_F(FormsTest, TerminateEndsEveryModalLoop)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool FromWorker;
+    } const Cases[] = {{"user-interface thread", false}, {"worker thread", true}};
+    for (const TCase &K : Cases) {
+        TForm Outer(nullptr), Inner(nullptr);
+        Outer.OnCloseQuery = [](TObject *, bool &CanClose) { CanClose = false; };
+        std::vector<QString> Closed;
+        Outer.OnClose = [&](TObject *, TCloseAction &) { Closed.push_back(QStringLiteral("outer")); };
+        Inner.OnClose = [&](TObject *, TCloseAction &) { Closed.push_back(QStringLiteral("inner")); };
+        int InnerResult = -1;
+        std::jthread Worker;
+        QTimer::singleShot(0, &Outer, [&] {
+            QTimer::singleShot(0, &Inner, [&] {
+                if (K.FromWorker)
+                    Worker = std::jthread([] { Application->Terminate(); });
+                else
+                    Application->Terminate();
+            });
+            InnerResult = Inner.ShowModal();
+        });
+        EXPECT_EQ(Outer.ShowModal(), mrCancel) << K.Name;
+        EXPECT_EQ(InnerResult, mrCancel) << K.Name;
+        EXPECT_EQ(Closed, (std::vector<QString>{QStringLiteral("inner")})) << K.Name;
+        EXPECT_FALSE(Outer.Visible() || Inner.Visible()) << K.Name;
+        // Later ones do not wait.
+        TForm Later(nullptr);
+        EXPECT_EQ(Later.ShowModal(), mrCancel) << K.Name;
+        QDialog Dialog;
+        EXPECT_EQ(ExecDialog(Dialog), QDialog::Rejected) << K.Name;
+        Application->ResetTerminated();
+    }
 }
 
 TEST_F(FormsTest, AVisibleFormCannotBecomeModal)

@@ -230,7 +230,9 @@ void TFormMainZephro::BuildForm()
 
     // The bottom panel: the module tabs, the hint line and the status area.
     PanelISDoc = Panel(this, QStringLiteral("PanelISDoc"), alBottom, 30, TColor(0xF0F0F0));
-    PanelStatus = Panel(PanelISDoc, QStringLiteral("PanelStatus"), alRight, 64, TColor(0xF0F0F0));
+    // The status area stands at the right end of the tab row, in the room the tabs leave free
+    // (right-aligned beside a top-aligned tab strip it would get only the strip below the tabs).
+    PanelStatus = Panel(PanelISDoc, QStringLiteral("PanelStatus"), alNone, 64, TColor(0xF0F0F0));
     // The two status pictures (activity and main-instance), 24-px images centred in 30 px.
     auto StatusImage = [this](const QString &Name) {
         auto *Image = new TZpImage(this);
@@ -252,10 +254,18 @@ void TFormMainZephro::BuildForm()
     // The tabs take the height their row needs; the bottom panel fits them and the hint line.
     CoolTabsDoc->SetOptions(CoolTabsDoc->Options() | TCTOptions{ctoAutoResize});
     CoolTabsDoc->SetAlign(alTop);
-    CoolTabsDoc->OnResize = [this](TObject *) {
+    // The status area over the tab row's whole band (the strip + 2, as the bottom panel has it
+    // above the hint line), at its right end.
+    auto PlaceStatusPanel = [this] {
+        PanelStatus->SetBounds(PanelISDoc->ClientWidth() - PanelStatus->Width(), 0, PanelStatus->Width(),
+                               CoolTabsDoc->Height() + 2);
+    };
+    CoolTabsDoc->OnResize = [this, PlaceStatusPanel](TObject *) {
+        PlaceStatusPanel();
         if (HandleAllocated())
             PostMessage(Handle(), WM_RESIZETASKBAR, 0, 0);
     };
+    PanelISDoc->OnResize = [PlaceStatusPanel](TObject *) { PlaceStatusPanel(); };
     ZpHintPanel = new TZpLabel(this);
     ZpHintPanel->SetName(QStringLiteral("ZpHintPanel"));
     ZpHintPanel->SetParent(PanelISDoc);
@@ -264,6 +274,11 @@ void TFormMainZephro::BuildForm()
     ZpHintPanel->SetHeight(GetDPIpix(22));
     ZpHintPanel->SetAlign(alBottom);
     ZpHintPanel->SetVisible(false);
+    // The tabs keep out of the status area (the task bar hides the strip's right space from its
+    // own users; the window that places something there sets it).
+    static_cast<TZpCoolTabs *>(CoolTabsDoc)->SetRightSpace(PanelStatus->Width());
+    PanelStatus->BringToFront();
+    PlaceStatusPanel();
 
     // The debug panel at the right edge with its splitter, hidden until asked for.
     ZpPanelExDebug = new TZpCoolPanel(this);

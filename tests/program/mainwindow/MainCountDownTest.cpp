@@ -128,6 +128,31 @@ TEST(MainCountDown, ThePanelShowsHoursAndMinutesInTheColourOfWhatIsLeft)
     }
 }
 
+// The status area (count-down and pictures) stands at the right end of the tab row over the row's
+// whole height, with the hint line shown or not, and the tabs keep out of its way.
+TEST(MainCountDown, TheStatusAreaStandsBesideTheTabsOverTheirWholeRow)
+{
+    TCountDownScope S;
+    TFormMainZephro &W = *S.Window;
+    W.ShowMainWindow();
+    W.CoolTabsDoc->Tabs()->Add(QStringLiteral("Seznam osob"));
+    W.CoolTabsDoc->Tabs()->Add(QStringLiteral("Nová osoba"));
+    for (const bool Hint : {false, true}) {
+        SCOPED_TRACE(Hint);
+        W.ZpHintPanel->SetVisible(Hint);
+        PostMessage(W.Handle(), WM_RESIZETASKBAR, 0, 0);
+        TMainWindowScope::Pump();
+        const TZpPanel &P = *W.PanelStatus;
+        EXPECT_GE(W.CoolTabsDoc->Height(), W.GetDPIpix(20));
+        EXPECT_EQ(W.PanelISDoc->Height(), W.CoolTabsDoc->Height() + 2 + (Hint ? W.ZpHintPanel->Height() : 0));
+        EXPECT_EQ(P.Top(), 0);
+        EXPECT_EQ(P.Height(), W.CoolTabsDoc->Height() + 2);
+        EXPECT_EQ(P.Left() + P.Width(), W.PanelISDoc->ClientWidth());
+        EXPECT_EQ(W.ZpPanelCountDown->Height(), P.Height());
+        EXPECT_EQ(static_cast<TZpCoolTabs *>(W.CoolTabsDoc)->RightSpace(), P.Width());
+    }
+}
+
 TEST(MainCountDown, SessionsThatTheComputersOwnLockGuardAreNeverLocked)
 {
     const QString Win = QStringLiteral("<br>Používejte zamykání počítače. <b>WIN+L</b>");

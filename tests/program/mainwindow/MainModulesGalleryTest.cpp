@@ -1,86 +1,181 @@
-// The gallery of hosted modules (<build>/mainwindow_modules.png) at 96 and 144 DPI: the window
-// with both demo modules as tabs (the list, then the form in front), the download window in the
-// middle of a transfer, and the "Nová verze!" button with its balloon.
-#include "DemoWindow.h"
+// The gallery of hosted modules (<build>/mainwindow_modules.png) at 96 and 144 DPI, against
+// zephro-server with the demo data and modules: the window with both demo modules as tabs (the
+// list with its rows in front, then the form in front), the download window in the middle of a
+// transfer, and the "Nová verze!" button with its balloon.
 #include "GalleryLogs.h"
+#include "MainWindowTestSupport.h"
 #include "program/startup/GalleryTestSupport.h"
+
+#include "fixtures/MsgBoxResponder.h"
+#include "program/startup/LoginTestSupport.h"
+#include "program/startup/SessionServerFixture.h"
 
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpProgressBar.h"
+#include "package/dataset/ZpDataset.h"
 #include "package/tabs/ZpBalloon.h"
 #include "package/tabs/ZpTaskBar.h"
 #include "package/visual/ZpPanel.h"
 #include "program/mainwindow/FormMainZephro.h"
+#include "program/startup/DmZephro.h"
 #include "program/startup/FormDownLoader.h"
+#include "program/startup/SelectedDatabase.h"
+#include "program/startup/ZephroEnvironment.h"
 #include "program/startup/ZephroMain.h"
 #include "program/startup/uDef.h"
 
-#include "platform/DynLib.h"
 #include "platform/StringList.h"
 
+#include <QDir>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QImage ModulesWindow()
+class MainModulesGallery : public TSessionServerFixture
 {
-    TGalleryLogs Logs;
-    TDemoWindow D;
-    return FramedShot(D.W.get());
-}
+protected:
+    MainModulesGallery() { Demo = true; }
+    void SetUp() override
+    {
+        TSessionServerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(AddDemoModules(*Server), QString());
+        Deployment.PortDevelopment = Server->Port();
+        gSelectedDatabase.Deployment = &Deployment;
+        GetParamsZephro({QStringLiteral("/tv")});
+        ASSERT_TRUE(Work.isValid());
+        OldLib = DiskDirLib;
+        DiskDirLib = Work.filePath(QStringLiteral("Lib"));
+        ASSERT_TRUE(QDir().mkpath(DiskDirLib));
+        QFile::setPermissions(DiskDirLib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(LogInToServer(Dm, *Server, Server->Port())) << Server->Log().toStdString();
+    }
+    void TearDown() override
+    {
+        ActiveLMB = nullptr;
+        ListLMB.clear();
+        DiskDirLib = OldLib;
+        gSelectedDatabase.Deployment = nullptr;
+    }
 
-QImage DownloadMidway()
-{
-    auto *F = new TFormDownLoader(nullptr);
-    F->LabelFileName->SetText(QStringLiteral("exDemoGrid.so"));
-    F->timeStart = Now() - 3.0 / 86400.0;
-    F->ShowProgress(qint64(8) << 20, qint64(20) << 20);
-    QImage Shot = FramedShot(F);
-    FreeShownForm(F);
-    return Shot;
-}
+    // The window with the two demo modules opened from the menu as a user opens them (fetched,
+    // checked and loaded), the list's rows fetched from the server.
+    std::unique_ptr<TFormMainZephro> DemoWindow()
+    {
+        auto W = std::make_unique<TFormMainZephro>();
+        W->GOCreate();
+        W->loginAplikace = false;
+        W->SetClientWidth(W->GetDPIpix(820));
+        W->SetClientHeight(W->GetDPIpix(520));
+        EXPECT_TRUE(W->ReCreateMenu());
+        EXPECT_TRUE(W->cmdModGoto(QStringLiteral("exDemoGrid"), nullptr)) << Boxes();
+        EXPECT_TRUE(W->cmdModGoto(QStringLiteral("exDemoForm"), nullptr)) << Boxes();
+        W->ApplicatinTitle();
+        W->Show();
+        Application->ProcessMessages();
+        return W;
+    }
+    static void Close(std::unique_ptr<TFormMainZephro> &W)
+    {
+        W->ListModule.clear();
+        W->OpenedMod.clear();
+        ActiveLMB = nullptr;
+        ListLMB.clear();
+        W.reset();
+    }
+    std::string Boxes() const
+    {
+        QStringList T;
+        for (const auto &B : Responder.Boxes)
+            T << B.Text;
+        return T.join(QStringLiteral(" | ")).toStdString();
+    }
 
-QImage NewVersionAndBalloon()
-{
-    TGalleryLogs Logs;
-    TDemoWindow D;
-    TZpImBtn *B = D.W->ZpImBtnStatus;
-    const QString Notice = QStringLiteral("<b>Byly nalezeny nové verze těchto modulů:</b> <br>\r\n"
-                                          "modul: <b>Seznam osob</b>, nová verze: 2025.1.4.0<br>\r\n"
-                                          "Nová verze se vám zaktualizuje při opětovném spuštění modulu.");
-    B->SetVisible(true);
-    B->SetCaption(QStringLiteral("<ico src=\"idx:60\"> <b>Nová verze!"));
-    B->SetHint(Notice);
-    QImage Window = FramedShot(D.W.get());
-    auto *Balloon = new TZpBalloon(nullptr);
-    Balloon->ShowControlBalloon(B, blnMiddle, blnBottom, QStringLiteral("Nová verze!"), Notice, blnInfo, 0, true);
-    Application->ProcessMessages();
-    Balloon->Repaint();
-    const QImage Tip = BaseTest::Grab(Balloon);
-    Balloon->Hide();
-    delete Balloon;
-    // The balloon under the top right corner of the window, where it points at the button.
-    const QImage Top = Window.copy(0, 0, Window.width(), std::min(Window.height(), B->Height() * 3));
-    QImage Out(std::max(Top.width(), Tip.width()), Top.height() + Tip.height() + 8, QImage::Format_ARGB32_Premultiplied);
-    Out.fill(QColor(0xF0, 0xF0, 0xF0));
-    QPainter P(&Out);
-    P.drawImage(0, 0, Top);
-    P.drawImage(std::max(0, Top.width() - Tip.width()), Top.height() + 8, Tip);
-    return Out;
-}
+    // The list in front with its rows, then the form in front.
+    std::vector<QImage> ModulesWindow()
+    {
+        TGalleryLogs Logs;
+        auto W = DemoWindow();
+        std::vector<QImage> Shots;
+        EXPECT_EQ(W->ListModule.size(), 2u);
+        if (W->ListModule.size() == 2) {
+            TRecLMB *List = W->ListModule[0];
+            EXPECT_EQ(List->Frame->MainDataSet() ? List->Frame->MainDataSet()->RecordCount() : 0, 250);
+            W->ShowDockFrame(List);
+            Shots.push_back(FramedShot(W.get()));
+            W->ShowDockFrame(W->ListModule[1]);
+        }
+        Shots.push_back(FramedShot(W.get()));
+        Close(W);
+        return Shots;
+    }
 
-TEST(MainModulesGallery, DemoModulesDownloadAndNewVersion)
+    QImage DownloadMidway()
+    {
+        auto *F = new TFormDownLoader(nullptr);
+        F->LabelFileName->SetText(QStringLiteral("exDemoGrid.so"));
+        F->timeStart = Now() - 3.0 / 86400.0;
+        F->ShowProgress(qint64(8) << 20, qint64(20) << 20);
+        QImage Shot = FramedShot(F);
+        FreeShownForm(F);
+        return Shot;
+    }
+
+    QImage NewVersionAndBalloon()
+    {
+        TGalleryLogs Logs;
+        auto W = DemoWindow();
+        TZpImBtn *B = W->ZpImBtnStatus;
+        const QString Notice = QStringLiteral("<b>Byly nalezeny nové verze těchto modulů:</b> <br>\r\n"
+                                              "modul: <b>Seznam osob</b>, nová verze: 2025.1.4.0<br>\r\n"
+                                              "Nová verze se vám zaktualizuje při opětovném spuštění modulu.");
+        B->SetVisible(true);
+        B->SetCaption(QStringLiteral("<ico src=\"idx:60\"> <b>Nová verze!"));
+        B->SetHint(Notice);
+        QImage Window = FramedShot(W.get());
+        auto *Balloon = new TZpBalloon(nullptr);
+        Balloon->ShowControlBalloon(B, blnMiddle, blnBottom, QStringLiteral("Nová verze!"), Notice, blnInfo, 0, true);
+        Application->ProcessMessages();
+        Balloon->Repaint();
+        const QImage Tip = BaseTest::Grab(Balloon);
+        Balloon->Hide();
+        delete Balloon;
+        // The balloon under the top right corner of the window, where it points at the button.
+        const QImage Top = Window.copy(0, 0, Window.width(), std::min(Window.height(), B->Height() * 3));
+        QImage Out(std::max(Top.width(), Tip.width()), Top.height() + Tip.height() + 8, QImage::Format_ARGB32_Premultiplied);
+        Out.fill(QColor(0xF0, 0xF0, 0xF0));
+        QPainter P(&Out);
+        P.drawImage(0, 0, Top);
+        P.drawImage(std::max(0, Top.width() - Tip.width()), Top.height() + 8, Tip);
+        Close(W);
+        return Out;
+    }
+
+    TLoginGuard Guard;
+    TMsgBoxResponder Responder;
+    TdmZephro Dm{nullptr};
+    QTemporaryDir Work;
+    QString OldLib;
+};
+
+TEST_F(MainModulesGallery, DemoModulesDownloadAndNewVersion)
 {
     WriteGalleryAt96And144(
-        [](int DPI) {
-            return GallerySection(DPI, [] {
-                return std::vector<QImage>{ModulesWindow(), DownloadMidway(), NewVersionAndBalloon()};
+        [&](int DPI) {
+            return GallerySection(DPI, [&] {
+                std::vector<QImage> Shots = ModulesWindow();
+                Shots.push_back(DownloadMidway());
+                Shots.push_back(NewVersionAndBalloon());
+                return Shots;
             });
         },
         QStringLiteral("mainwindow_modules.png"));
+    EXPECT_TRUE(Responder.Boxes.empty()) << Boxes();
 }
 
 } // namespace
