@@ -135,9 +135,6 @@ void WritePasses(TKeyWriter &W, TCanvas *Canvas, const THxPaintPasses &P)
     W.Int(P.ShadeMode);
     for (int V : {P.ENHighlight, P.ENShadow, P.HSHighlight, P.HSShadow, P.ShadeX, P.ShadeY, P.LightX, P.LightY})
         W.Int(V);
-    const TPoint Org = Canvas->ViewportOrg(), Win = Canvas->WindowOrg();
-    W.Int(Org.X - Win.X);
-    W.Int(Org.Y - Win.Y);
     W.Int(Canvas->TextColor());
     W.Int(Canvas->Font()->PixelsPerInch());
     // A style's font takes its size at the measuring canvas's resolution.
@@ -462,8 +459,12 @@ bool Prepare(const THTMLTextString &Text, TCanvas *Canvas, const THxPaintPasses 
     WritePasses(W, Canvas, Passes);
     Kept.Key.insert(Kept.Key.end(), Drawing.Words.begin(), Drawing.Words.end());
     W.Int(int(Img->format()));
-    W.Int(Area.left());
-    W.Int(Area.top());
+    // The canvas's origin moves the drawing by whole pixels and leaves its pixels as they are, so
+    // the area enters the key relative to it: a text painted again one row lower (a grid scrolled
+    // by the wheel) over the same pixels is served too. What the image's edges cut off stays in
+    // the key through the area's place relative to the origin and its size.
+    W.Int(Area.left() - (Org.X - Win.X));
+    W.Int(Area.top() - (Org.Y - Win.Y));
     W.Int(Area.width());
     W.Int(Area.height());
     // The pixels under the paint: runs of 32-bit pixels, or the rows as they are.

@@ -3,10 +3,11 @@
 // else in painting a control, and a control repaints the same caption over the same body again
 // and again (hover, blink, focus of its neighbours). What a rich-text object draws onto an image
 // is kept, keyed by everything the drawing depends on: the visible blocks with their text,
-// styles and places, the passes with their colours and offsets, the canvas's origin, text colour
+// styles and places, the passes with their colours and offsets, the canvas's text colour
 // and font resolution, the measuring canvas's font resolution, and the pixels it draws over
 // (antialiased text blends into them, so a text layer of its own could not give the same
-// pixels). A paint that would draw the same over the same pixels copies the kept result instead.
+// pixels). A paint that would draw the same over the same pixels copies the kept result instead,
+// wherever the canvas's origin puts it (a whole-pixel shift leaves the pixels as they are).
 // The pixels under a paint are mostly a plain fill or a few bands: in 32-bit images they enter
 // the key as runs of equal pixels, and a result keeps only the pixels the paint changed, row by
 // row, so that keys stay short and a repaint writes only what the text covers.

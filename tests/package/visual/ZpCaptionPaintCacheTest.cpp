@@ -423,6 +423,47 @@ TEST_F(CaptionPaintCache, ThePixelsUnderThePaintOfEveryKindGiveTheDrawnResult)
     }
 }
 
+TEST_F(CaptionPaintCache, APaintMovedByTheOriginOverTheSamePixelsIsServed)
+{
+    // A grid scrolled by the wheel paints the same text rows higher: the kept result serves it
+    // wherever the origin puts it, unless the image's edge cuts off another part of it.
+    THTMLString T(nullptr, false, false, nullptr, TPoint(0, 0), teNone, false, afLeft,
+        QStringLiteral("Svobodová <b>1234</b>"), false, clRed, clBlue, true);
+    T.SetInitFontName(QStringLiteral("DejaVu Sans"));
+    T.SetInitFontHeight(-12);
+    T.SetRect(TRect{4, 2, 146, 20});
+    const struct
+    {
+        const char *Name;
+        TPoint Org;
+        bool Served;
+    } Steps[] = {
+        {"first paint", TPoint(0, 0), false},
+        {"a row lower", TPoint(0, -20), true},
+        {"lower and to the left", TPoint(2, -30), true},
+        {"cut by the top edge", TPoint(0, 10), false},
+        {"cut the same way again", TPoint(0, 10), true},
+        {"back where it was", TPoint(0, 0), true},
+    };
+    auto PaintAt = [&](TPoint Org, bool Cached) {
+        HxPaintCache::SetEnabled(Cached);
+        TBitmap32 B(150, 60);
+        B.Clear(clWhite32);
+        B.Canvas()->SetWindowOrg(Org);
+        QString URL;
+        T.Paint(B.Canvas(), true, clWhite, clGray, clHxNoColor, clHxNoColor, shmNone, nullptr, TPoint(), URL);
+        HxPaintCache::SetEnabled(true);
+        return B.Image();
+    };
+    for (const auto &Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        const int Hits = HxPaintCache::Hits();
+        const QImage Kept = PaintAt(Step.Org, true);
+        EXPECT_EQ(HxPaintCache::Hits(), Hits + (Step.Served ? 1 : 0));
+        EXPECT_EQ(Differing(Kept, PaintAt(Step.Org, false)), 0);
+    }
+}
+
 TEST_F(CaptionPaintCache, OneObjectChangedStepByStepGivesTheDrawnPixels)
 {
     // The drawing of an object's blocks enters the keys from what the object keeps of it between
