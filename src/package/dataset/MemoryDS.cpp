@@ -49,6 +49,10 @@ void TMemoryRecord::SetID(int32_t Value)
 
 void TMemoryRecord::SetMemoryData(TMemoryDS *Value, bool UpdateParent)
 {
+    if (FMemoryData)
+        FMemoryData->NotifyRowsChanging();
+    if (Value && UpdateParent && Value != FMemoryData)
+        Value->NotifyRowsChanging();
     if (FMemoryData) {
         TMemoryDS *old = FMemoryData;
         const int pos = old->PositionOf(this);
@@ -86,6 +90,7 @@ void TMemoryRecord::SetIndex(int Value)
     const int cur = FMemoryData->PositionOf(this);
     if (cur < 0 || cur == Value || Value < 0 || Value >= int(list.size()))
         return;
+    FMemoryData->NotifyRowsChanging();
     if (cur < Value)
         std::rotate(list.begin() + cur, list.begin() + cur + 1, list.begin() + Value + 1);
     else
@@ -555,6 +560,7 @@ void TMemoryDS::SetFiltered(bool Value)
     if (Active()) {
         CheckBrowseMode();
         if (Filtered() != Value) {
+            NotifyRowsChanging();
             TZpDataSet::SetFiltered(Value);
             First();
         }

@@ -136,7 +136,12 @@ public:
     const QByteArray &FilterString() const { return FFilterString; }
     void SetFilterString(const QByteArray &Value) { FFilterString = Value; }
     int RecordCountOfs() const { return FRecordCountOfs; }
-    void SetRecordCountOfs(int Value) { FRecordCountOfs = Value; }
+    void SetRecordCountOfs(int Value)
+    {
+        if (Value != FRecordCountOfs)
+            NotifyRowsChanging();
+        FRecordCountOfs = Value;
+    }
     int FilteredRecordCount() const { return int(FRecords.size()) + FRecordCountOfs; }
     TSaveLoadState SaveLoadState() const { return FSaveLoadState; }
     int RecordPos() const { return FRecordPos; }
@@ -185,6 +190,8 @@ public:
     int CompareBookmarks(const TBookmark &Bookmark1, const TBookmark &Bookmark2) override;
     bool Locate(const QString &KeyFields, const Variant &KeyValues, TZpLocateOptions Options) override;
     void SetFiltered(bool Value) override;
+    // Every change of the rows' set, order or visibility is announced before it is made.
+    bool AnnouncesRowChanges() const override { return true; }
     bool GetIsIndexField(TZpField *Field) override;
 
     PSysData GetSysData();

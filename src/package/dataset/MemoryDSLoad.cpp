@@ -599,6 +599,7 @@ int TMemoryDS::LoadFromDataSet(TZpDataSet *Source, int RecordCount, TLoadMode Mo
         return 0;
     if (ControlsDisabled())
         throw EMemoryDS(QStringLiteral("DataSet controls disabled!"));
+    NotifyRowsChanging();
     int walked = 0;
     FSaveLoadState = slsLoading;
     const bool sourceActive = Source->Active();

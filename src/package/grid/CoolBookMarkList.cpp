@@ -65,11 +65,39 @@ void TBookmarkList::LinkActive(bool Value, bool Clearb)
 {
     if (Clearb)
         Clear();
+    else if (!Value)
+        FillPending(); // the walk needs the open dataset
     FLinkActive = Value;
+}
+
+void TBookmarkList::SetAllSelectedPending(int AllCount, std::function<void()> Fill, std::shared_ptr<void> Subscription)
+{
+    FAllPending = true;
+    FPendingCount = AllCount;
+    FPendingFill = std::move(Fill);
+    FPendingSubscription = std::move(Subscription);
+}
+
+void TBookmarkList::FillPending()
+{
+    if (!FAllPending)
+        return;
+    // Leave the pending state first: the walk marks rows through this list.
+    FAllPending = false;
+    FPendingCount = 0;
+    FPendingSubscription.reset();
+    const std::function<void()> Fill = std::move(FPendingFill);
+    FPendingFill = nullptr;
+    if (Fill)
+        Fill();
 }
 
 void TBookmarkList::Clear()
 {
+    FAllPending = false;
+    FPendingCount = 0;
+    FPendingFill = nullptr;
+    FPendingSubscription.reset();
     ClearSelCols();
     for (THashChain &Chain : FHashArray)
         THashChain().swap(Chain);
@@ -112,6 +140,10 @@ int TBookmarkList::Compare(const TBookmark &Item1, const TBookmark &Item2)
 
 bool TBookmarkList::CurrentRowSelected()
 {
+    if (FAllPending) {
+        CurrentRow(); // raises while the link is inactive
+        return true;
+    }
     if (FHashCount == 0)
         return false;
     return Hash_Find(CurrentRow());
@@ -119,6 +151,12 @@ bool TBookmarkList::CurrentRowSelected()
 
 void TBookmarkList::SetCurrentRowSelected(bool Value)
 {
+    // Marking a row of a pending select-all changes nothing: every row is marked.
+    if (FAllPending && Value) {
+        CurrentRow();
+        return;
+    }
+    FillPending();
     const TBookmark Current = CurrentRow();
     TZpDataSet *DS = DataSet();
     if (DS->IsEmpty())
@@ -134,6 +172,7 @@ void TBookmarkList::SetCurrentRowSelected(bool Value)
 
 bool TBookmarkList::IsRowSelected(const TBookmark &rowBook)
 {
+    FillPending();
     TZpDataSet *DS = DataSet();
     if (!DS || DS->IsEmpty())
         return false;
@@ -166,6 +205,7 @@ int TBookmarkList::FindEl(const TBookmark &Bookmark, uint32_t Hash)
 
 bool TBookmarkList::Hash_Find(const TBookmark &vstup)
 {
+    FillPending();
     if (FHashCount == 0)
         return false;
     return FindEl(vstup, Hash_Value(vstup)) >= 0;
@@ -173,6 +213,7 @@ bool TBookmarkList::Hash_Find(const TBookmark &vstup)
 
 void TBookmarkList::Hash_Add(const TBookmark &Bookmark, int recno, int bucket)
 {
+    FillPending();
     const uint32_t Hash = Hash_Value(Bookmark);
     if (bucket < 0 || bucket >= cBookmarkHashSize)
         bucket = int(Hash % uint32_t(cBookmarkHashSize));
@@ -182,6 +223,7 @@ void TBookmarkList::Hash_Add(const TBookmark &Bookmark, int recno, int bucket)
 
 void TBookmarkList::Hash_Del(const TBookmark &Bookmark, int bucket)
 {
+    FillPending();
     const uint32_t Hash = Hash_Value(Bookmark);
     if (bucket < 0 || bucket >= cBookmarkHashSize)
         bucket = int(Hash % uint32_t(cBookmarkHashSize));
@@ -215,6 +257,7 @@ void TBookmarkList::SkipEmptyBuckets()
 
 void TBookmarkList::HashItems_First()
 {
+    FillPending();
     FCursorBucket = 0;
     FCursorIdx = 0;
     SkipEmptyBuckets();
@@ -237,6 +280,7 @@ TBookmark TBookmarkList::HashItems_GetBookMark() const
 
 void TBookmarkList::Items_First()
 {
+    FillPending();
     ClearItems();
     FItems.reserve(size_t(FHashCount));
     // Bucket by bucket, as the table walk goes (its own cursor is left where it is).

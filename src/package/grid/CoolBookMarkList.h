@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class TCustomCoolDBGrid;
@@ -44,11 +46,21 @@ public:
     // The grid's dataset opened or closed; Clearb empties the list first.
     void LinkActive(bool Value, bool Clearb);
     bool IsLinkActive() const { return FLinkActive; }
-    // Empties the selection and the column bits.
+    // Empties the selection and the column bits (a pending select-all included).
     void Clear();
     // Clears the column bits and lets the dataset's controls redraw; no row leaves the list.
     void Delete();
-    int Count() const { return FHashCount; }
+    int Count() const { return FAllPending ? FPendingCount : FHashCount; }
+
+    // Select-all without the walk: the list, empty, stands for all AllCount rows of a dataset
+    // that announces its changes, and Fill (the walk that marks each row) runs only when an
+    // entry must be read or changed, or before the dataset's rows change (Subscription, the
+    // dataset's token, is held until then). Until Fill runs, Count is AllCount and the current
+    // row reads as selected; afterwards the list is what the walk at select-all would have made.
+    void SetAllSelectedPending(int AllCount, std::function<void()> Fill, std::shared_ptr<void> Subscription);
+    bool AllSelectedPending() const { return FAllPending; }
+    // Runs a pending walk; nothing otherwise.
+    void FillPending();
 
     // The bookmark of the current record; "<class>: DataSetClosed" while the link is inactive.
     TBookmark CurrentRow();
@@ -123,4 +135,8 @@ private:
     };
     std::vector<TItem> FItems;
     int FItemsPos = -1;
+    bool FAllPending = false;
+    int FPendingCount = 0;
+    std::function<void()> FPendingFill;
+    std::shared_ptr<void> FPendingSubscription;
 };

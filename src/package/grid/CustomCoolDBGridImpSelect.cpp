@@ -104,6 +104,27 @@ void TCustomCoolDBGridImp::iSelect_SelectAll()
     TZpDataSet *DS = FDataLink->DataSet();
     if (!DS || !FDataLink->Active())
         return;
+    // A dataset that announces its changes lets the list stand for "every row" until it is
+    // read or the rows change: the walk then runs on the rows as they are now, so the list
+    // ends up as it would have here. Otherwise (or with rows already marked, a filtered or
+    // edited dataset, head rows) the walk runs at once.
+    if (DS->AnnouncesRowChanges() && DS->State() == dsBrowse && !DS->Filtered() && FBookmarks->Count() == 0 &&
+        FBookmarks->IsLinkActive() && SelectAllMarksEveryRecord() && Navigate_RecCount() > 0 &&
+        DS->RecordCount() > 0) {
+        TBookmarkList *List = FBookmarks.get();
+        FBookmarks->SetAllSelectedPending(DS->RecordCount(), [this] { SelectAllWalk(); },
+                                          DS->ListenBeforeRowsChange([List] { List->FillPending(); }));
+        Invalidate();
+    } else
+        SelectAllWalk();
+    SendGridEvent(9, QString());
+}
+
+void TCustomCoolDBGridImp::SelectAllWalk()
+{
+    TZpDataSet *DS = FDataLink->DataSet();
+    if (!DS || !FDataLink->Active())
+        return;
     RowPosition_Save();
     THourglass Cursor;
     DS->DisableControls();
@@ -128,7 +149,6 @@ void TCustomCoolDBGridImp::iSelect_SelectAll()
             InternalEnablePaint(true);
             DS->EnableControls();
         });
-    SendGridEvent(9, QString());
 }
 
 void TCustomCoolDBGridImp::Select_SelectAll()
