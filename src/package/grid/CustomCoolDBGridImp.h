@@ -200,9 +200,9 @@ public:
     virtual bool IsExpandable() { return false; }
     virtual bool IsExpanded() { return false; }
     virtual bool iCanDoFilterApply() { return true; }
-    // Whether the select-all walk would mark every record the dataset shows (no head or footer
-    // rows left out); the grid may then answer select-all without walking.
-    virtual bool SelectAllMarksEveryRecord() { return true; }
+    // Whether the select-all walk would mark every record the dataset holds (none hidden, no
+    // head or footer rows left out); the grid may then answer select-all without walking.
+    virtual bool SelectAllMarksEveryRecord();
     virtual void Navigate_Last();
     virtual bool Navigate_BOF();
     virtual bool Navigate_EOF();

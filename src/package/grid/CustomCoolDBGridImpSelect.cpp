@@ -106,9 +106,9 @@ void TCustomCoolDBGridImp::iSelect_SelectAll()
         return;
     // A dataset that announces its changes lets the list stand for "every row" until it is
     // read or the rows change: the walk then runs on the rows as they are now, so the list
-    // ends up as it would have here. Otherwise (or with rows already marked, a filtered or
-    // edited dataset, head rows) the walk runs at once.
-    if (DS->AnnouncesRowChanges() && DS->State() == dsBrowse && !DS->Filtered() && FBookmarks->Count() == 0 &&
+    // ends up as it would have here. Otherwise (or with rows already marked, an edited
+    // dataset, hidden or head rows) the walk runs at once.
+    if (DS->AnnouncesRowChanges() && DS->State() == dsBrowse && FBookmarks->Count() == 0 &&
         FBookmarks->IsLinkActive() && SelectAllMarksEveryRecord() && Navigate_RecCount() > 0 &&
         DS->RecordCount() > 0) {
         TBookmarkList *List = FBookmarks.get();
@@ -118,6 +118,12 @@ void TCustomCoolDBGridImp::iSelect_SelectAll()
     } else
         SelectAllWalk();
     SendGridEvent(9, QString());
+}
+
+bool TCustomCoolDBGridImp::SelectAllMarksEveryRecord()
+{
+    TZpDataSet *DS = FDataLink->DataSet();
+    return DS && !DS->Filtered();
 }
 
 void TCustomCoolDBGridImp::SelectAllWalk()
