@@ -55,9 +55,10 @@ void TMemoryRecord::SetID(int32_t Value)
 
 void TMemoryRecord::SetMemoryData(TMemoryDS *Value, bool UpdateParent, const TMemoryValues *Values)
 {
-    if (FMemoryData)
+    // A load announces itself once, at its start.
+    if (FMemoryData && FMemoryData->FSaveLoadState != slsLoading)
         FMemoryData->NotifyRowsChanging();
-    if (Value && UpdateParent && Value != FMemoryData)
+    if (Value && UpdateParent && Value != FMemoryData && Value->FSaveLoadState != slsLoading)
         Value->NotifyRowsChanging();
     if (FMemoryData) {
         TMemoryDS *old = FMemoryData;

@@ -67,15 +67,29 @@ void TBookmarkList::LinkActive(bool Value, bool Clearb)
         Clear();
     else if (!Value)
         FillPending(); // the walk needs the open dataset
+    // The link may now lead to another dataset. One that announces its changes is heard from
+    // now on, so that a select-all needs no registration of its own.
+    FRowsListener.reset();
+    FListenedDataSet = nullptr;
     FLinkActive = Value;
+    if (TZpDataSet *DS = Value ? DataSet() : nullptr; DS && DS->AnnouncesRowChanges())
+        ListenTo(DS);
 }
 
-void TBookmarkList::SetAllSelectedPending(int AllCount, std::function<void()> Fill, std::shared_ptr<void> Subscription)
+void TBookmarkList::ListenTo(TZpDataSet *DS)
 {
+    if (FRowsListener && FListenedDataSet == DS)
+        return;
+    FRowsListener = DS->ListenBeforeRowsChange([this] { FillPending(); });
+    FListenedDataSet = DS;
+}
+
+void TBookmarkList::SetAllSelectedPending(int AllCount, std::function<void()> Fill, TZpDataSet *DataSet)
+{
+    ListenTo(DataSet);
     FAllPending = true;
     FPendingCount = AllCount;
     FPendingFill = std::move(Fill);
-    FPendingSubscription = std::move(Subscription);
 }
 
 void TBookmarkList::FillPending()
@@ -85,7 +99,6 @@ void TBookmarkList::FillPending()
     // Leave the pending state first: the walk marks rows through this list.
     FAllPending = false;
     FPendingCount = 0;
-    FPendingSubscription.reset();
     const std::function<void()> Fill = std::move(FPendingFill);
     FPendingFill = nullptr;
     if (Fill)
@@ -97,10 +110,13 @@ void TBookmarkList::Clear()
     FAllPending = false;
     FPendingCount = 0;
     FPendingFill = nullptr;
-    FPendingSubscription.reset();
     ClearSelCols();
-    for (THashChain &Chain : FHashArray)
-        THashChain().swap(Chain);
+    // A table never filled since the last clearing has nothing to give back (a pending
+    // select-all has no entries yet).
+    if (FChainsUsed)
+        for (THashChain &Chain : FHashArray)
+            THashChain().swap(Chain);
+    FChainsUsed = false;
     FHashCount = 0;
     FCursorBucket = 0;
     FCursorIdx = -1;
@@ -218,6 +234,7 @@ void TBookmarkList::Hash_Add(const TBookmark &Bookmark, int recno, int bucket)
     if (bucket < 0 || bucket >= cBookmarkHashSize)
         bucket = int(Hash % uint32_t(cBookmarkHashSize));
     FHashArray[size_t(bucket)].push_back(THashEl{Bookmark, recno, Hash});
+    FChainsUsed = true;
     ++FHashCount;
 }
 

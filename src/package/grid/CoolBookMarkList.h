@@ -52,12 +52,13 @@ public:
     void Delete();
     int Count() const { return FAllPending ? FPendingCount : FHashCount; }
 
-    // Select-all without the walk: the list, empty, stands for all AllCount rows of a dataset
-    // that announces its changes, and Fill (the walk that marks each row) runs only when an
-    // entry must be read or changed, or before the dataset's rows change (Subscription, the
-    // dataset's token, is held until then). Until Fill runs, Count is AllCount and the current
-    // row reads as selected; afterwards the list is what the walk at select-all would have made.
-    void SetAllSelectedPending(int AllCount, std::function<void()> Fill, std::shared_ptr<void> Subscription);
+    // Select-all without the walk: the list, empty, stands for all AllCount rows of DataSet,
+    // which announces its changes, and Fill (the walk that marks each row) runs only when an
+    // entry must be read or changed, or before the dataset's rows change. Until Fill runs, Count
+    // is AllCount and the current row reads as selected; afterwards the list is what the walk
+    // at select-all would have made. The list listens to the linked dataset from the link's
+    // activation (or from here) until the link changes.
+    void SetAllSelectedPending(int AllCount, std::function<void()> Fill, TZpDataSet *DataSet);
     bool AllSelectedPending() const { return FAllPending; }
     // Runs a pending walk; nothing otherwise.
     void FillPending();
@@ -113,6 +114,7 @@ public:
 
 private:
     TZpDataSet *DataSet() const;
+    void ListenTo(TZpDataSet *DS);
     void CheckColIdx(int colidx) const;
     void ClearItems();
     // The position of an equal bookmark in its bucket's chain, -1 when none.
@@ -123,6 +125,7 @@ private:
     bool FLinkActive = false;
     std::array<uint16_t, 17> FSelColBitArray{};
     THashArray FHashArray{};
+    bool FChainsUsed = false;
     int FHashCount = 0;
     int FCursorBucket = 0;
     int FCursorIdx = -1;
@@ -138,5 +141,7 @@ private:
     bool FAllPending = false;
     int FPendingCount = 0;
     std::function<void()> FPendingFill;
-    std::shared_ptr<void> FPendingSubscription;
+    // The announcements of the linked dataset, heard since the first pending select-all.
+    std::shared_ptr<void> FRowsListener;
+    TZpDataSet *FListenedDataSet = nullptr;
 };

@@ -111,9 +111,7 @@ void TCustomCoolDBGridImp::iSelect_SelectAll()
     if (DS->AnnouncesRowChanges() && DS->State() == dsBrowse && FBookmarks->Count() == 0 &&
         FBookmarks->IsLinkActive() && SelectAllMarksEveryRecord() && Navigate_RecCount() > 0 &&
         DS->RecordCount() > 0) {
-        TBookmarkList *List = FBookmarks.get();
-        FBookmarks->SetAllSelectedPending(DS->RecordCount(), [this] { SelectAllWalk(); },
-                                          DS->ListenBeforeRowsChange([List] { List->FillPending(); }));
+        FBookmarks->SetAllSelectedPending(DS->RecordCount(), [this] { SelectAllWalk(); }, DS);
         Invalidate();
     } else
         SelectAllWalk();
