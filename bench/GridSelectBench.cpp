@@ -1,8 +1,9 @@
 // The grid's select-all and its Excel copy over an in-memory dataset of 100,000 rows × 10 columns,
 // beside a QTableView over a model of the same texts.
 //
-// SelectAll: every row selected (the grid walks its dataset and marks each row; the view's
-// selectAll). CopyExcel: 10,000 selected rows × 10 columns copied for Excel (columns/rows list,
+// SelectAll: every row selected (the grid marks every row of its dataset, which announces its
+// changes, so the rows are walked only when the selection is read; the view's selectAll), both
+// widgets shown. CopyExcel: 10,000 selected rows × 10 columns copied for Excel (columns/rows list,
 // HTML table with its styles, TSV and CSV) beside a TSV built from the view's selected indexes,
 // both put on the clipboard.
 #include "BenchRows.h"
@@ -104,6 +105,8 @@ void QTableViewSelectAll(benchmark::State &State)
     QTableView View;
     View.setModel(&Model);
     View.resize(880, 580);
+    // Shown like the grid, so that marking its rows schedules a repaint as the grid's does.
+    WidgetBench::Settle(&View);
     for (auto _ : State) {
         State.PauseTiming();
         View.clearSelection();

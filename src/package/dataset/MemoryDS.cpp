@@ -32,6 +32,12 @@ TMemoryRecord::TMemoryRecord(TMemoryDS *MemoryData, bool UpdateParent)
     SetMemoryData(MemoryData, UpdateParent);
 }
 
+TMemoryRecord::TMemoryRecord(TMemoryDS *MemoryData, const TMemoryValues &Values)
+{
+    FSysData = NewSysData();
+    SetMemoryData(MemoryData, true, &Values);
+}
+
 TMemoryRecord::~TMemoryRecord()
 {
     FSysData.groupfooter.reset();
@@ -47,8 +53,13 @@ void TMemoryRecord::SetID(int32_t Value)
     FID = Value;
 }
 
-void TMemoryRecord::SetMemoryData(TMemoryDS *Value, bool UpdateParent)
+void TMemoryRecord::SetMemoryData(TMemoryDS *Value, bool UpdateParent, const TMemoryValues *Values)
 {
+    // A load announces itself once, at its start.
+    if (FMemoryData && FMemoryData->FSaveLoadState != slsLoading)
+        FMemoryData->NotifyRowsChanging();
+    if (Value && UpdateParent && Value != FMemoryData && Value->FSaveLoadState != slsLoading)
+        Value->NotifyRowsChanging();
     if (FMemoryData) {
         TMemoryDS *old = FMemoryData;
         const int pos = old->PositionOf(this);
@@ -70,7 +81,7 @@ void TMemoryRecord::SetMemoryData(TMemoryDS *Value, bool UpdateParent)
         FID = ++Value->FLastID;
         Value->FByID.insert(FID, this);
     }
-    FValues = Value->NewValues();
+    FValues = Values ? *Values : Value->NewValues();
 }
 
 int TMemoryRecord::Index() const
@@ -86,6 +97,7 @@ void TMemoryRecord::SetIndex(int Value)
     const int cur = FMemoryData->PositionOf(this);
     if (cur < 0 || cur == Value || Value < 0 || Value >= int(list.size()))
         return;
+    FMemoryData->NotifyRowsChanging();
     if (cur < Value)
         std::rotate(list.begin() + cur, list.begin() + cur + 1, list.begin() + Value + 1);
     else
@@ -221,6 +233,7 @@ TMemoryDS::~TMemoryDS()
     Close();
     FreeIndexList();
     ClearRecords();
+    FreeParkedRowsAside();
     WaitForFreedRows();
 }
 
@@ -363,29 +376,47 @@ void TMemoryDS::InternalClose()
     FActive = false;
 }
 
+// Frees rows already out of the list; their freeing must not reach back into the dataset.
+void TMemoryDS::FreeRows(std::vector<TMemoryRecord *> &Rows)
+{
+    for (TMemoryRecord *r : Rows) {
+        r->FMemoryData = nullptr;
+        delete r;
+    }
+}
+
 void TMemoryDS::ClearRecords()
 {
     std::vector<TMemoryRecord *> rows;
     rows.swap(FRecords);
     QHash<int32_t, TMemoryRecord *> ids;
     ids.swap(FByID);
-    auto free = [](std::vector<TMemoryRecord *> &rows) {
-        for (TMemoryRecord *r : rows) {
-            r->FMemoryData = nullptr; // already out of the list
-            delete r;
-        }
-    };
     if (rows.size() < cFreeRowsAside) {
-        free(rows);
+        FreeRows(rows);
+    } else if (FSaveLoadState == slsLoading) {
+        // A load fills the dataset again: the rows are freed aside once it is done, so that
+        // freeing and filling do not contend for the allocator.
+        FParkedRows.insert(FParkedRows.end(), rows.begin(), rows.end());
+        FParkedIds.push_back(std::move(ids));
     } else {
         // Many rows are freed aside: nothing refers to them any more, and a reload (a filter
         // applied to a large copy) need not wait for them.
         WaitForFreedRows();
-        FFreeRows = std::thread([rows = std::move(rows), ids = std::move(ids), free]() mutable { free(rows); });
+        FFreeRows = std::thread([rows = std::move(rows), ids = std::move(ids)]() mutable { FreeRows(rows); });
     }
     FRecordPos = -1;
     FLastID = 0;
     FPositionsValid = true;
+}
+
+void TMemoryDS::FreeParkedRowsAside()
+{
+    if (FParkedRows.empty() && FParkedIds.empty())
+        return;
+    WaitForFreedRows();
+    FFreeRows = std::thread([rows = std::move(FParkedRows), ids = std::move(FParkedIds)]() mutable { FreeRows(rows); });
+    FParkedRows.clear();
+    FParkedIds.clear();
 }
 
 void TMemoryDS::EmptyTable()
@@ -555,6 +586,7 @@ void TMemoryDS::SetFiltered(bool Value)
     if (Active()) {
         CheckBrowseMode();
         if (Filtered() != Value) {
+            NotifyRowsChanging();
             TZpDataSet::SetFiltered(Value);
             First();
         }
@@ -904,16 +936,16 @@ void TMemoryDS::InternalPost()
 
 void TMemoryDS::InternalAddRecord(TRecBuf Buffer, bool Append)
 {
-    TMemoryRecord *rec;
-    if (Append) {
-        rec = AddRecord();
-        FRecordPos = int(FRecords.size()) - 1;
-    } else {
-        const int pos = std::clamp(FRecordPos, 0, int(FRecords.size()));
-        rec = InsertRecord(pos);
-        FRecordPos = pos;
-    }
     SetAutoIncFields(Buffer);
+    if (Append) {
+        // Appended with the buffer's values at once: no blank values made and dropped.
+        new TMemoryRecord(this, Buf(Buffer)->V);
+        FRecordPos = int(FRecords.size()) - 1;
+        return;
+    }
+    const int pos = std::clamp(FRecordPos, 0, int(FRecords.size()));
+    TMemoryRecord *rec = InsertRecord(pos);
+    FRecordPos = pos;
     AssignMemoryRecord(rec, Buffer);
 }
 

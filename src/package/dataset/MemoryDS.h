@@ -52,6 +52,8 @@ public:
     explicit TMemoryRecord(TMemoryDS *MemoryData);
     // CreateEx: without UpdateParent the row is neither listed nor numbered.
     TMemoryRecord(TMemoryDS *MemoryData, bool UpdateParent);
+    // A new row appended with the given values (no blank values made first).
+    TMemoryRecord(TMemoryDS *MemoryData, const TMemoryValues &Values);
     ~TMemoryRecord() override;
 
     TMemoryDS *MemoryData() const { return FMemoryData; }
@@ -64,7 +66,8 @@ public:
     PSysData GetPSysData() { return &FSysData; }
 
 protected:
-    void SetMemoryData(TMemoryDS *Value, bool UpdateParent);
+    // Values: the new row's values; blank ones when null.
+    void SetMemoryData(TMemoryDS *Value, bool UpdateParent, const TMemoryValues *Values = nullptr);
 
 private:
     friend class TMemoryDS;
@@ -136,7 +139,12 @@ public:
     const QByteArray &FilterString() const { return FFilterString; }
     void SetFilterString(const QByteArray &Value) { FFilterString = Value; }
     int RecordCountOfs() const { return FRecordCountOfs; }
-    void SetRecordCountOfs(int Value) { FRecordCountOfs = Value; }
+    void SetRecordCountOfs(int Value)
+    {
+        if (Value != FRecordCountOfs)
+            NotifyRowsChanging();
+        FRecordCountOfs = Value;
+    }
     int FilteredRecordCount() const { return int(FRecords.size()) + FRecordCountOfs; }
     TSaveLoadState SaveLoadState() const { return FSaveLoadState; }
     int RecordPos() const { return FRecordPos; }
@@ -185,6 +193,8 @@ public:
     int CompareBookmarks(const TBookmark &Bookmark1, const TBookmark &Bookmark2) override;
     bool Locate(const QString &KeyFields, const Variant &KeyValues, TZpLocateOptions Options) override;
     void SetFiltered(bool Value) override;
+    // Every change of the rows' set, order or visibility is announced before it is made.
+    bool AnnouncesRowChanges() const override { return true; }
     bool GetIsIndexField(TZpField *Field) override;
 
     PSysData GetSysData();
@@ -301,6 +311,11 @@ protected:
     TIndexList FCompRecList;
     TBuildTreeDataRecord FBuildTreeDataRecord;
     std::thread FFreeRows;
+    // Rows cleared while a load fills the dataset again, freed aside when it is done.
+    std::vector<TMemoryRecord *> FParkedRows;
+    std::vector<QHash<int32_t, TMemoryRecord *>> FParkedIds;
+    void FreeParkedRowsAside();
+    static void FreeRows(std::vector<TMemoryRecord *> &Rows);
 
 public:
     struct TFilterProgram; // a decoded client filter program

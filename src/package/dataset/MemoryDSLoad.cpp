@@ -9,6 +9,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -75,6 +76,9 @@ struct TMemoryDS::TFilterProgram
         // the text comparison folds it (0: the byte folds to more than one character, and the
         // row takes the text comparison), and the folded operand.
         bool ByteFolded = false;
+        // Starts with (or not) on 8-bit text: the first bytes folded as above and compared with
+        // the folded operand, which holds ASCII letters and digits only.
+        bool ByteFoldedStarts = false;
         std::array<char16_t, 256> Fold{};
         QString FoldedText;
         // Reading through a source's field: the value in its native form, into a buffer kept
@@ -84,8 +88,8 @@ struct TMemoryDS::TFilterProgram
         QByteArray Buf;
     };
     std::vector<TCond> Conds;
-    // A program that only ands its conditions: their order of evaluation, numbers before texts,
-    // so that a row stops at its first failed condition (empty for any other program).
+    // A program that only ands its conditions: their order of evaluation, cheap ones first, so
+    // that a row stops at its first failed condition (empty for any other program).
     std::vector<int> AndOrder;
     bool Decoded = false;
     bool Direct = false; // every condition can be answered from a source row's stored values
@@ -119,7 +123,7 @@ void Push(bool *Stack, int &Top, bool Result, const std::vector<char> &Ops)
 // The folding table of a (not) contains condition without case or accents: each byte's
 // character as TextCondition would see it (a single-byte code page turns each byte into one
 // character, and neither the accent table nor the Czech upper case looks at neighbours).
-void PrepareFold(TMemoryDS::TFilterProgram::TCond &c)
+void PrepareFoldTable(TMemoryDS::TFilterProgram::TCond &c)
 {
     const bool ci = c.F & 1;
     for (int b = 1; b < 256; ++b) {
@@ -132,7 +136,52 @@ void PrepareFold(TMemoryDS::TFilterProgram::TCond &c)
         c.Fold[size_t(b)] = s.size() == 1 ? s.at(0).unicode() : 0;
     }
     c.FoldedText = ci ? ZpLocaleUpper(c.Text) : c.Text;
+}
+
+void PrepareFold(TMemoryDS::TFilterProgram::TCond &c)
+{
+    PrepareFoldTable(c);
     c.ByteFolded = true;
+}
+
+bool IsAsciiAlnum(char16_t ch)
+{
+    return (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z');
+}
+
+// A starts-with condition is compared by collation, whose equality is plain equality only for
+// text of ASCII letters and digits: the folded bytes answer when the operand and the compared
+// beginning are such text.
+void PrepareFoldStarts(TMemoryDS::TFilterProgram::TCond &c)
+{
+    PrepareFoldTable(c);
+    c.ByteFoldedStarts = std::all_of(c.FoldedText.cbegin(), c.FoldedText.cend(),
+                                     [](QChar ch) { return IsAsciiAlnum(ch.unicode()); });
+}
+
+// Answers a folded (not) starts with on the 8-bit text of n bytes; false when the text
+// comparison must decide (a byte of the beginning folds to anything but a letter or digit, or
+// to more than one character).
+bool FoldedStarts(const TMemoryDS::TFilterProgram::TCond &c, const char *v, size_t n, bool &r)
+{
+    const size_t k = size_t(c.FoldedText.size());
+    bool starts = n >= k;
+    if (!starts) {
+        // Shorter only when every byte stays one character.
+        for (size_t i = 0; i < n; ++i)
+            if (!c.Fold[uint8_t(v[i])])
+                return false;
+    } else {
+        const char16_t *t = reinterpret_cast<const char16_t *>(c.FoldedText.utf16());
+        for (size_t i = 0; i < k; ++i) {
+            const char16_t f = c.Fold[uint8_t(v[i])];
+            if (!IsAsciiAlnum(f))
+                return false;
+            starts = starts && f == t[i];
+        }
+    }
+    r = c.C == 7 ? starts : !starts;
+    return true;
 }
 
 // Answers a folded (not) contains on the 8-bit text of n bytes; false when a byte has no
@@ -353,6 +402,9 @@ bool TMemoryDS::EvaluateFilterRow(TMemoryDS *Source, TMemoryRecord *Row, TFilter
                     const bool found =
                         QByteArrayView(v, qstrnlen(v, size_t(slot->Width))).indexOf(c.AnsiText) >= 0;
                     r = c.C == 8 ? found : !found;
+                } else if (c.ByteFoldedStarts) {
+                    if (!FoldedStarts(c, v, qstrnlen(v, size_t(slot->Width)), r))
+                        r = TextCondition(c, text());
                 } else if (!(c.ByteFolded && FoldedContains(c, v, qstrnlen(v, size_t(slot->Width)), r))) {
                     r = TextCondition(c, text());
                 }
@@ -506,23 +558,27 @@ bool TMemoryDS::PrepareDirect(TMemoryDS *Source, TFilterProgram &Program)
         else if (t == ftString && c.SlotIndex >= 0 && (c.C == 8 || c.C == 11) && (c.F & 3) != 0 && !c.Text.isEmpty() &&
                  GetACP() != 65001)
             PrepareFold(c);
+        else if (t == ftString && c.SlotIndex >= 0 && (c.C == 7 || c.C == 10) && !c.Text.isEmpty() && GetACP() != 65001)
+            PrepareFoldStarts(c);
     }
     Program.AndOrder.clear();
     bool conjunction = !Program.Conds.empty() && Program.Conds.front().Ops.empty();
     for (size_t i = 1; conjunction && i < Program.Conds.size(); ++i)
         conjunction = Program.Conds[i].Ops.size() == 1 && Program.Conds[i].Ops.front() == '&';
     if (conjunction) {
-        auto isText = [](const TFilterProgram::TCond &c) {
+        // Cheapest first: numbers, then a beginning of text compared on a few bytes, then
+        // the other texts.
+        auto cost = [](const TFilterProgram::TCond &c) {
             if (!c.Field || c.V == 0)
-                return false;
+                return 0;
             switch (c.Field->DataType()) {
-            case ftString: case ftBlob: case ftMemo: case ftWideString: return true;
-            default: return false;
+            case ftString: case ftBlob: case ftMemo: case ftWideString: return c.ByteFoldedStarts ? 1 : 2;
+            default: return 0;
             }
         };
-        for (int pass = 0; pass < 2; ++pass)
+        for (int pass = 0; pass < 3; ++pass)
             for (size_t i = 0; i < Program.Conds.size(); ++i)
-                if (isText(Program.Conds[i]) == (pass == 1))
+                if (cost(Program.Conds[i]) == pass)
                     Program.AndOrder.push_back(int(i));
     }
     Program.Decoded = true;
@@ -599,6 +655,7 @@ int TMemoryDS::LoadFromDataSet(TZpDataSet *Source, int RecordCount, TLoadMode Mo
         return 0;
     if (ControlsDisabled())
         throw EMemoryDS(QStringLiteral("DataSet controls disabled!"));
+    NotifyRowsChanging();
     int walked = 0;
     FSaveLoadState = slsLoading;
     const bool sourceActive = Source->Active();
@@ -615,6 +672,7 @@ int TMemoryDS::LoadFromDataSet(TZpDataSet *Source, int RecordCount, TLoadMode Mo
             Source->Close();
         Source->EnableControls();
         FSaveLoadState = slsNone;
+        FreeParkedRowsAside();
     };
     try {
         sourceMark = Source->Active() ? Source->GetBookmark() : TBookmark();

@@ -166,6 +166,7 @@ void TMemoryDS::Sort()
 {
     if (!Active() || FRecords.empty())
         return;
+    NotifyRowsChanging();
     const TBookmark mark = GetBookmark();
     const size_t n = FRecords.size();
     const size_t nk = FIndexList.size();
@@ -332,6 +333,7 @@ void TMemoryDS::RegroupRows(const std::vector<TZpField *> &GroupFields, const TR
 {
     if (FRecords.empty())
         throw EMemoryDS(QStringLiteral("CreateGroups: no rows"));
+    NotifyRowsChanging();
     const int n = std::min<int>(int(GroupFields.size()), 32);
     DisableControls();
     TZpDataSetState saved = dsInactive;
@@ -641,6 +643,7 @@ void TMemoryDS::CreateTree(TZpField *FieldID, TZpField *FieldParentID)
         throw EMemoryDS(QStringLiteral("CreateTree (") + Name() +
                         QStringLiteral("): Chyba - musí být seřazeno nejdříve podle sloupce \"") +
                         FieldParentID->FieldName() + QStringLiteral("\""));
+    NotifyRowsChanging();
     const uint64_t offId = SlotOf(FieldID)->Offset;
     const uint64_t offParent = SlotOf(FieldParentID)->Offset;
     auto read = [type](TMemoryRecord *r, uint64_t off, bool &null) {

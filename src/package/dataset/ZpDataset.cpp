@@ -843,6 +843,26 @@ void TZpDataSet::CheckBrowseMode()
     }
 }
 
+std::shared_ptr<void> TZpDataSet::ListenBeforeRowsChange(std::function<void()> Handler)
+{
+    std::erase_if(FRowsChangeListeners, [](const auto &L) { return L.expired(); });
+    auto Token = std::make_shared<std::function<void()>>(std::move(Handler));
+    FRowsChangeListeners.push_back(Token);
+    return Token;
+}
+
+void TZpDataSet::NotifyRowsChanging()
+{
+    if (FRowsChangeListeners.empty())
+        return;
+    // A copy: a listener usually drops its token, and may add another, while it runs.
+    const auto Listeners = FRowsChangeListeners;
+    for (const auto &L : Listeners)
+        if (auto Handler = L.lock())
+            (*Handler)();
+    std::erase_if(FRowsChangeListeners, [](const auto &L) { return L.expired(); });
+}
+
 void TZpDataSet::Edit()
 {
     if (IsEditing())
@@ -852,6 +872,7 @@ void TZpDataSet::Edit()
         return;
     }
     CheckBrowseMode();
+    NotifyRowsChanging();
     DoBeforeEdit();
     CheckOperation(&TZpDataSet::InternalEdit);
     SetState(dsEdit);
@@ -879,6 +900,7 @@ void TZpDataSet::EndInsertion()
 void TZpDataSet::Insert()
 {
     CheckBrowseMode();
+    NotifyRowsChanging();
     DoBeforeInsert();
     const TBookmark oldCurrent = GetBookmark();
     MoveBuffer(FRecordCount, FActiveRecord);
@@ -909,6 +931,7 @@ void TZpDataSet::Insert()
 void TZpDataSet::Append()
 {
     CheckBrowseMode();
+    NotifyRowsChanging();
     DoBeforeInsert();
     ClearBuffers();
     try {
@@ -976,6 +999,7 @@ void TZpDataSet::Delete()
     }
     if (FRecordCount == 0)
         DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"), this);
+    NotifyRowsChanging();
     DataEvent(deCheckBrowseMode, 0);
     DoBeforeDelete();
     CheckOperation(&TZpDataSet::InternalDelete);
@@ -988,6 +1012,7 @@ void TZpDataSet::Delete()
 void TZpDataSet::AddRecord(std::initializer_list<TVarRec> Values, bool Append)
 {
     CheckBrowseMode();
+    NotifyRowsChanging();
     DoBeforeInsert();
     if (!Append)
         UpdateCursorPos();

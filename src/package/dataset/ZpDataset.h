@@ -24,6 +24,7 @@
 #include <QByteArray>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TStream;
@@ -145,6 +146,15 @@ public:
     bool FindNext() { return FindRecord(false, true); }
     bool FindPrior() { return FindRecord(false, false); }
     virtual bool Locate(const QString &KeyFields, const Variant &KeyValues, TZpLocateOptions Options);
+    // Change announcements for those who answer questions about "every row" without reading
+    // the rows (a grid's select-all): Handler is called before a row is added, removed,
+    // reordered or hidden and before the dataset leaves browsing, for as long as the returned
+    // token is held. Only a dataset whose AnnouncesRowChanges is true calls it; others give
+    // no announcement, and their listeners must read the rows at once.
+    virtual bool AnnouncesRowChanges() const { return false; }
+    std::shared_ptr<void> ListenBeforeRowsChange(std::function<void()> Handler);
+    // Calls the listeners still held (each at most once per call; a listener may drop itself).
+    void NotifyRowsChanging();
     const QString &Filter() const { return FFilterText; }
     virtual void SetFilterText(const QString &Value) { FFilterText = Value; }
     bool Filtered() const { return FFiltered; }
@@ -329,6 +339,7 @@ protected:
     QByteArray FIOTempBuffer;
 
 private:
+    std::vector<std::weak_ptr<std::function<void()>>> FRowsChangeListeners;
     void EndInsertion();
     TZpGetResult FetchRecord(TZpGetMode GetMode);
     bool IsEditing() const { return FState == dsEdit || FState == dsInsert; }

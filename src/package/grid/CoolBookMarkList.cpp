@@ -65,14 +65,58 @@ void TBookmarkList::LinkActive(bool Value, bool Clearb)
 {
     if (Clearb)
         Clear();
+    else if (!Value)
+        FillPending(); // the walk needs the open dataset
+    // The link may now lead to another dataset. One that announces its changes is heard from
+    // now on, so that a select-all needs no registration of its own.
+    FRowsListener.reset();
+    FListenedDataSet = nullptr;
     FLinkActive = Value;
+    if (TZpDataSet *DS = Value ? DataSet() : nullptr; DS && DS->AnnouncesRowChanges())
+        ListenTo(DS);
+}
+
+void TBookmarkList::ListenTo(TZpDataSet *DS)
+{
+    if (FRowsListener && FListenedDataSet == DS)
+        return;
+    FRowsListener = DS->ListenBeforeRowsChange([this] { FillPending(); });
+    FListenedDataSet = DS;
+}
+
+void TBookmarkList::SetAllSelectedPending(int AllCount, std::function<void()> Fill, TZpDataSet *DataSet)
+{
+    ListenTo(DataSet);
+    FAllPending = true;
+    FPendingCount = AllCount;
+    FPendingFill = std::move(Fill);
+}
+
+void TBookmarkList::FillPending()
+{
+    if (!FAllPending)
+        return;
+    // Leave the pending state first: the walk marks rows through this list.
+    FAllPending = false;
+    FPendingCount = 0;
+    const std::function<void()> Fill = std::move(FPendingFill);
+    FPendingFill = nullptr;
+    if (Fill)
+        Fill();
 }
 
 void TBookmarkList::Clear()
 {
+    FAllPending = false;
+    FPendingCount = 0;
+    FPendingFill = nullptr;
     ClearSelCols();
-    for (THashChain &Chain : FHashArray)
-        THashChain().swap(Chain);
+    // A table never filled since the last clearing has nothing to give back (a pending
+    // select-all has no entries yet).
+    if (FChainsUsed)
+        for (THashChain &Chain : FHashArray)
+            THashChain().swap(Chain);
+    FChainsUsed = false;
     FHashCount = 0;
     FCursorBucket = 0;
     FCursorIdx = -1;
@@ -112,6 +156,10 @@ int TBookmarkList::Compare(const TBookmark &Item1, const TBookmark &Item2)
 
 bool TBookmarkList::CurrentRowSelected()
 {
+    if (FAllPending) {
+        CurrentRow(); // raises while the link is inactive
+        return true;
+    }
     if (FHashCount == 0)
         return false;
     return Hash_Find(CurrentRow());
@@ -119,6 +167,12 @@ bool TBookmarkList::CurrentRowSelected()
 
 void TBookmarkList::SetCurrentRowSelected(bool Value)
 {
+    // Marking a row of a pending select-all changes nothing: every row is marked.
+    if (FAllPending && Value) {
+        CurrentRow();
+        return;
+    }
+    FillPending();
     const TBookmark Current = CurrentRow();
     TZpDataSet *DS = DataSet();
     if (DS->IsEmpty())
@@ -134,6 +188,7 @@ void TBookmarkList::SetCurrentRowSelected(bool Value)
 
 bool TBookmarkList::IsRowSelected(const TBookmark &rowBook)
 {
+    FillPending();
     TZpDataSet *DS = DataSet();
     if (!DS || DS->IsEmpty())
         return false;
@@ -166,6 +221,7 @@ int TBookmarkList::FindEl(const TBookmark &Bookmark, uint32_t Hash)
 
 bool TBookmarkList::Hash_Find(const TBookmark &vstup)
 {
+    FillPending();
     if (FHashCount == 0)
         return false;
     return FindEl(vstup, Hash_Value(vstup)) >= 0;
@@ -173,15 +229,18 @@ bool TBookmarkList::Hash_Find(const TBookmark &vstup)
 
 void TBookmarkList::Hash_Add(const TBookmark &Bookmark, int recno, int bucket)
 {
+    FillPending();
     const uint32_t Hash = Hash_Value(Bookmark);
     if (bucket < 0 || bucket >= cBookmarkHashSize)
         bucket = int(Hash % uint32_t(cBookmarkHashSize));
     FHashArray[size_t(bucket)].push_back(THashEl{Bookmark, recno, Hash});
+    FChainsUsed = true;
     ++FHashCount;
 }
 
 void TBookmarkList::Hash_Del(const TBookmark &Bookmark, int bucket)
 {
+    FillPending();
     const uint32_t Hash = Hash_Value(Bookmark);
     if (bucket < 0 || bucket >= cBookmarkHashSize)
         bucket = int(Hash % uint32_t(cBookmarkHashSize));
@@ -215,6 +274,7 @@ void TBookmarkList::SkipEmptyBuckets()
 
 void TBookmarkList::HashItems_First()
 {
+    FillPending();
     FCursorBucket = 0;
     FCursorIdx = 0;
     SkipEmptyBuckets();
@@ -237,6 +297,7 @@ TBookmark TBookmarkList::HashItems_GetBookMark() const
 
 void TBookmarkList::Items_First()
 {
+    FillPending();
     ClearItems();
     FItems.reserve(size_t(FHashCount));
     // Bucket by bucket, as the table walk goes (its own cursor is left where it is).

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class TCustomCoolDBGrid;
@@ -44,11 +46,22 @@ public:
     // The grid's dataset opened or closed; Clearb empties the list first.
     void LinkActive(bool Value, bool Clearb);
     bool IsLinkActive() const { return FLinkActive; }
-    // Empties the selection and the column bits.
+    // Empties the selection and the column bits (a pending select-all included).
     void Clear();
     // Clears the column bits and lets the dataset's controls redraw; no row leaves the list.
     void Delete();
-    int Count() const { return FHashCount; }
+    int Count() const { return FAllPending ? FPendingCount : FHashCount; }
+
+    // Select-all without the walk: the list, empty, stands for all AllCount rows of DataSet,
+    // which announces its changes, and Fill (the walk that marks each row) runs only when an
+    // entry must be read or changed, or before the dataset's rows change. Until Fill runs, Count
+    // is AllCount and the current row reads as selected; afterwards the list is what the walk
+    // at select-all would have made. The list listens to the linked dataset from the link's
+    // activation (or from here) until the link changes.
+    void SetAllSelectedPending(int AllCount, std::function<void()> Fill, TZpDataSet *DataSet);
+    bool AllSelectedPending() const { return FAllPending; }
+    // Runs a pending walk; nothing otherwise.
+    void FillPending();
 
     // The bookmark of the current record; "<class>: DataSetClosed" while the link is inactive.
     TBookmark CurrentRow();
@@ -101,6 +114,7 @@ public:
 
 private:
     TZpDataSet *DataSet() const;
+    void ListenTo(TZpDataSet *DS);
     void CheckColIdx(int colidx) const;
     void ClearItems();
     // The position of an equal bookmark in its bucket's chain, -1 when none.
@@ -111,6 +125,7 @@ private:
     bool FLinkActive = false;
     std::array<uint16_t, 17> FSelColBitArray{};
     THashArray FHashArray{};
+    bool FChainsUsed = false;
     int FHashCount = 0;
     int FCursorBucket = 0;
     int FCursorIdx = -1;
@@ -123,4 +138,10 @@ private:
     };
     std::vector<TItem> FItems;
     int FItemsPos = -1;
+    bool FAllPending = false;
+    int FPendingCount = 0;
+    std::function<void()> FPendingFill;
+    // The announcements of the linked dataset, heard since the first pending select-all.
+    std::shared_ptr<void> FRowsListener;
+    TZpDataSet *FListenedDataSet = nullptr;
 };

@@ -200,6 +200,9 @@ public:
     virtual bool IsExpandable() { return false; }
     virtual bool IsExpanded() { return false; }
     virtual bool iCanDoFilterApply() { return true; }
+    // Whether the select-all walk would mark every record the dataset holds (none hidden, no
+    // head or footer rows left out); the grid may then answer select-all without walking.
+    virtual bool SelectAllMarksEveryRecord();
     virtual void Navigate_Last();
     virtual bool Navigate_BOF();
     virtual bool Navigate_EOF();
@@ -324,6 +327,8 @@ public:
     void FilterRepaint();
     void BleskUpdate();
     void iSelect_SelectAll();
+    // The walk that marks every selectable row, the current row and its place kept.
+    void SelectAllWalk();
     void Select_SelectAll();
     void Select_UnSelectAll();
     void Select_SelectCell(int colidx);

@@ -104,6 +104,31 @@ void TCustomCoolDBGridImp::iSelect_SelectAll()
     TZpDataSet *DS = FDataLink->DataSet();
     if (!DS || !FDataLink->Active())
         return;
+    // A dataset that announces its changes lets the list stand for "every row" until it is
+    // read or the rows change: the walk then runs on the rows as they are now, so the list
+    // ends up as it would have here. Otherwise (or with rows already marked, an edited
+    // dataset, hidden or head rows) the walk runs at once.
+    if (DS->AnnouncesRowChanges() && DS->State() == dsBrowse && FBookmarks->Count() == 0 &&
+        FBookmarks->IsLinkActive() && SelectAllMarksEveryRecord() && Navigate_RecCount() > 0 &&
+        DS->RecordCount() > 0) {
+        FBookmarks->SetAllSelectedPending(DS->RecordCount(), [this] { SelectAllWalk(); }, DS);
+        Invalidate();
+    } else
+        SelectAllWalk();
+    SendGridEvent(9, QString());
+}
+
+bool TCustomCoolDBGridImp::SelectAllMarksEveryRecord()
+{
+    TZpDataSet *DS = FDataLink->DataSet();
+    return DS && !DS->Filtered();
+}
+
+void TCustomCoolDBGridImp::SelectAllWalk()
+{
+    TZpDataSet *DS = FDataLink->DataSet();
+    if (!DS || !FDataLink->Active())
+        return;
     RowPosition_Save();
     THourglass Cursor;
     DS->DisableControls();
@@ -128,7 +153,6 @@ void TCustomCoolDBGridImp::iSelect_SelectAll()
             InternalEnablePaint(true);
             DS->EnableControls();
         });
-    SendGridEvent(9, QString());
 }
 
 void TCustomCoolDBGridImp::Select_SelectAll()

@@ -93,6 +93,9 @@ public:
     void GroupFooterTypeChanged(int colidx) override;
     QString GetGroupFooterText(int colidx) override;
     bool iCanDoFilterApply() override;
+    // Only a copy without groups or a tree holds data rows alone, none of them hidden (its
+    // filter hides the rows of collapsed heads).
+    bool SelectAllMarksEveryRecord() override { return FGroupFieldNames.isEmpty() && FParentFieldName.isEmpty(); }
     // A closed grid has nothing to re-run: its next open loads with the current filters, order
     // and groups.
     void DataSetReactive() override;

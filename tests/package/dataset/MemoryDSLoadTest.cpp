@@ -263,21 +263,23 @@ TEST(MemoryDSFilter, ProgramsOnAnotherKindOfDataset)
     }
 }
 
-// Contains and not contains without case, accents or both, on 8-bit text: the stored rows give
-// what the text comparison through the fields gives, a "ß" (two letters in upper case) included.
-TEST(MemoryDSFilter, FoldedContainsOnStoredRowsAgreesWithTheTextComparison)
+// Contains, starts with and their negations, with or without case and accents, on 8-bit text:
+// the stored rows give what the text comparison through the fields gives, a "ß" (two letters in
+// upper case), control characters, a no-break space and text shorter than the operand included.
+TEST(MemoryDSFilter, FoldedTextConditionsOnStoredRowsAgreeWithTheTextComparison)
 {
     auto src = MakeMemDS({{"ID", ftInteger}, {"NAME", ftString, 20}, {"QTY", ftInteger}, {"PRICE", ftFloat},
                           {"WHEN", ftDateTime}, {"COST", ftCurrency}},
                          QStringLiteral("Src"));
-    const char *Names[] = {"Nováková", "NOVÁK", "novak", "Straße", "STRASSE", "Dvořák", "Ďábel", "x", "Černý ÿ"};
+    const char *Names[] = {"Nováková", "NOVÁK", "novak", "Straße", "STRASSE", "Dvořák", "Ďábel", "x", "Černý ÿ",
+                           "N\x01ov", "Nov\x01a", "St\u00a0r", "St r", "no", "1a2", "Informatika", "Informační"};
     int Id = 0;
     for (const char *N : Names)
         AddRow(src.get(), {++Id, QString::fromUtf8(N), 1, 1.0, Null(), 1.0});
     int Found = 0;
-    for (const char *Needle : {"nov", "NOVÁ", "ss", "ß", "ák", "ďa", "č", "ÿ", "y"})
-        for (uint8_t C : {8, 11})
-            for (uint8_t F : {1, 2, 3}) {
+    for (const char *Needle : {"nov", "NOVÁ", "ss", "ß", "ák", "ďa", "č", "ÿ", "y", "no", "st r", "1A", "inf", "INFORMAC"})
+        for (uint8_t C : {7, 8, 10, 11})
+            for (uint8_t F : {0, 1, 2, 3}) {
                 const TFilterProg P = TFilterProg().Text(QStringLiteral("NAME"), QString::fromUtf8(Needle), C, F);
                 const QStringList Direct = LoadIds(src.get(), P);
                 EXPECT_EQ(Direct, LoadIdsThroughFields(src.get(), P)) << Needle << " " << int(C) << " " << int(F);
@@ -289,6 +291,8 @@ TEST(MemoryDSFilter, FoldedContainsOnStoredRowsAgreesWithTheTextComparison)
               QStringList({"1", "2", "3"}));
     EXPECT_EQ(LoadIds(src.get(), TFilterProg().Text(QStringLiteral("NAME"), QStringLiteral("ss"), 8, 1)),
               QStringList({"4", "5"}));
+    EXPECT_EQ(LoadIds(src.get(), TFilterProg().Text(QStringLiteral("NAME"), QStringLiteral("inf"), 7, 3)),
+              QStringList({"16", "17"}));
 }
 
 // A large copy cleared by a reload frees its rows aside; reloading, closing and freeing the
