@@ -13,8 +13,10 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include <memory>
@@ -69,6 +71,84 @@ TEST(Actions, TheShortcutRunsItsActionUnlessTheListIsSuspended)
     Actions[2]->SetActionList(nullptr);
     EXPECT_FALSE(Form->actions().contains(Actions[2]->QtAction()));
     EXPECT_EQ(List.ActionCount(), 3);
+}
+
+// A control that notes the keys it is given (the modifier keys' own presses aside).
+class TKeyTaker : public QWidget
+{
+public:
+    explicit TKeyTaker(QWidget *Parent) : QWidget(Parent) { setFocusPolicy(Qt::StrongFocus); }
+    std::vector<QKeyCombination> Keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *E) override
+    {
+        if (E->key() != Qt::Key_Control && E->key() != Qt::Key_Shift && E->key() != Qt::Key_Alt)
+            Keys.push_back(E->keyCombination());
+    }
+};
+
+// A shortcut belongs to its action only while the action would run: an action without a handler,
+// a disabled one and the actions of a suspended list leave the key to the focused control (Ctrl+End
+// still reaches a grid, Ctrl+Left an edit, and a re-sent key is not caught again).
+TEST(Actions, AKeyWhoseActionDoesNotRunReachesTheFocusedControl)
+{
+    auto Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 300, 200);
+    auto *Taker = new TKeyTaker(Form.get());
+    Taker->setGeometry(10, 10, 100, 30);
+    TActionList List(nullptr, Form.get());
+    int Runs = 0;
+    TAction A(nullptr);
+    A.SetShortCut(ShortCut(VK_END, TShiftState{ssCtrl}));
+    A.SetActionList(&List);
+    Form->Show();
+    QApplication::setActiveWindow(Form.get());
+    Taker->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Taker->hasFocus());
+
+    enum TSetUp { suNoHandler, suHandler, suDisabled, suSuspended, suHandlerAgain };
+    struct
+    {
+        const char *What;
+        TSetUp SetUp;
+        bool Runs;
+    } const Cases[] = {
+        {"no handler", suNoHandler, false},
+        {"a handler", suHandler, true},
+        {"disabled", suDisabled, false},
+        {"list suspended", suSuspended, false},
+        {"enabled and running again", suHandlerAgain, true},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        switch (C.SetUp) {
+        case suNoHandler: A.OnExecute = nullptr; break;
+        case suHandler: A.OnExecute = [&Runs](TObject *) { ++Runs; }; break;
+        case suDisabled: A.SetEnabled(false); break;
+        case suSuspended:
+            A.SetEnabled(true);
+            List.SetState(asSuspended);
+            break;
+        case suHandlerAgain: List.SetState(asNormal); break;
+        }
+        Runs = 0;
+        Taker->Keys.clear();
+        QTest::keyClick(Taker, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(Runs, C.Runs ? 1 : 0);
+        if (C.Runs) {
+            EXPECT_TRUE(Taker->Keys.empty());
+        } else {
+            ASSERT_EQ(Taker->Keys.size(), 1u);
+            EXPECT_EQ(Taker->Keys[0], QKeyCombination(Qt::ControlModifier, Qt::Key_End));
+        }
+    }
+    // Other keys are never the action's.
+    Taker->Keys.clear();
+    QTest::keyClick(Taker, Qt::Key_End);
+    EXPECT_EQ(Taker->Keys.size(), 1u);
+    A.SetActionList(nullptr);
 }
 
 // Dropped data: a URL's text, plain text without its blanks, and nothing else.
