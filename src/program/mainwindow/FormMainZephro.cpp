@@ -269,6 +269,11 @@ void TFormMainZephro::BuildForm()
     // The tabs take the height their row needs; the bottom panel fits them and the hint line.
     CoolTabsDoc->SetOptions(CoolTabsDoc->Options() | TCTOptions{ctoAutoResize});
     CoolTabsDoc->SetAlign(alTop);
+    CoolTabsDoc->AfterChangePage = [this](TObject *, int Old, int New) { CoolTabsDocAfterChangePage(Old, New); };
+    CoolTabsDoc->OnDeleteSelectedPage = [this](TObject *, int Deleted, int &New) {
+        CoolTabsDocDeleteSelectedPage(Deleted, New);
+    };
+    CoolTabsDoc->OnRightIconClick = [this](TObject *, int, int Tab) { CoolTabsDocCloseIconClick(Tab); };
     CoolTabsDoc->OnResize = [this](TObject *) {
         if (HandleAllocated())
             PostMessage(Handle(), WM_RESIZETASKBAR, 0, 0);
@@ -428,5 +433,25 @@ void TFormMainZephro::ToolbarClick(TObject *Sender)
         cmdAppExport(QString(), nullptr);
     else if (Sender == ZpImBtnDBImport)
         cmdAppImport(QString(), nullptr);
+    else if (Sender == ZpImBtnLock)
+        cmdAppLock(QString(), nullptr);
+    else if (Sender == ZpImBtnDockFrameClose) {
+        if (TRecLMB *R = ActiveModuleRec())
+            cmdModClose(QStringLiteral("CallCanClose:1 GoToModIndex:-1"), R);
+    } else if (Sender == ZpImBtnHelp)
+        cmdModHelp(QString(), nullptr);
+    else if (Sender == ZpImBtnSetUp)
+        cmdAppSetup(QString(), nullptr);
+    else if (Sender == ZpImBtnModSetUp) {
+        if (TRecLMB *R = ActiveModuleRec()) {
+            QString Lib = R->Lib;
+            if (const int Dot = Lib.lastIndexOf(u'.'); Dot > 0)
+                Lib.truncate(Dot);
+            cmdAppSetup(QStringLiteral("MODUL:") + Lib, nullptr);
+        }
+    } else if (Sender == ZpImBtnModPrev)
+        cmdModPrev(QString(), nullptr);
+    else if (Sender == ZpImBtnModNext)
+        cmdModNext(QString(), nullptr);
     UpdateButtons();
 }

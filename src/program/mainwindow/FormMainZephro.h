@@ -84,9 +84,6 @@ class TMenuItem;
     X(cmdModSettingsSave) \
     X(cmdModSettingsSaveToDB) \
     X(cmdAppSettingsSave) \
-    X(cmdModPrev) \
-    X(cmdModNext) \
-    X(cmdModNum) \
     X(cmdModSetIconIndex) \
     X(cmdModSetCaption) \
     X(cmdModSetCaptionIni) \
@@ -247,6 +244,7 @@ public:
     bool CloseRecLMB(TRecLMB *R, TListLMB &L, bool MayAsk);
     // The module to show after a close (-2: none asked).
     std::int32_t GotoModIndex = -2;
+    TRecLMB *ShowingLMB = nullptr; // the module ShowDockFrame is bringing forward (its tab selection re-enters)
 
     // ---- links, the web portal and help (MainLinks.cpp, MainPortal.cpp)
     // Opens a link: a module link ("zephro://", the institution's "/zephro/" pages), a host command
@@ -360,6 +358,16 @@ public:
     TRecLMB *CreateNewDockFrame(const QString &Name, TZpFrame *Frame, TRecTMI *Rec, bool OpenAsLast);
     void ShowDockFrame(TRecLMB *RecLMB);
     void ListModuleSelectItem(TRecLMB *RecLMB);
+    // The module tabs: the shown module follows the selected tab, a deleted tab hands the
+    // selection to GotoModIndex, a tab's close icon closes its module.
+    void CoolTabsDocAfterChangePage(int OldIndex, int NewIndex);
+    void CoolTabsDocDeleteSelectedPage(int DeletedIndex, int &NewIndex);
+    void CoolTabsDocCloseIconClick(int TabIndex);
+    // The previous, next and N-th (from 1) module tab.
+    void cmdModPrev(const QString &Params, TRecLMB *DestMod);
+    void cmdModNext(const QString &Params, TRecLMB *DestMod);
+    void cmdModNum(const QString &Params, TRecLMB *DestMod);
+    TRecLMB *TabModuleRec(int TabIndex) const;
     void SetStateButton(TObject *Sender);
     TRecLMB *GetFrameRecByFrame(TZpFrame *Frame) const;
     TRecLMB *GetFrameRecByMID(std::int32_t MID) const;

@@ -181,8 +181,17 @@ void TFormMainZephro::ShowDockFrame(TRecLMB *RecLMB)
             C->SetVisible(false);
     }
     RecLMB->Frame->SetVisible(true);
-    if (RecLMB->Tabc)
+    if (RecLMB->Tabc) {
+        // Selecting the tab tells the module shown so far that it goes back; this one is being shown here.
+        struct TRestore
+        {
+            TRecLMB *&Field;
+            TRecLMB *Outer;
+            ~TRestore() { Field = Outer; }
+        } Restore{ShowingLMB, ShowingLMB};
+        ShowingLMB = RecLMB;
         CoolTabsDoc->SetSelectedTabIndex(RecLMB->Tabc->Index());
+    }
     SetStateButton(RecLMB->Frame);
     if (RecLMB->exType != extDialog)
         ActiveLMB = RecLMB;
@@ -200,6 +209,72 @@ void TFormMainZephro::ShowDockFrame(TRecLMB *RecLMB)
 void TFormMainZephro::ListModuleSelectItem(TRecLMB *RecLMB)
 {
     ShowDockFrame(RecLMB);
+}
+
+TRecLMB *TFormMainZephro::TabModuleRec(int TabIndex) const
+{
+    if (!CoolTabsDoc || TabIndex < 0 || TabIndex >= CoolTabsDoc->Tabs()->Count())
+        return nullptr;
+    // Compared, not cast: the tab of a module being closed still points at its freed record.
+    const TObject *Data = CoolTabsDoc->Tabs()->Items(TabIndex)->DataObject();
+    for (TRecLMB *R : ListModule)
+        if (Data == R)
+            return R;
+    return nullptr;
+}
+
+void TFormMainZephro::CoolTabsDocAfterChangePage(int OldIndex, int NewIndex)
+{
+    if (TRecLMB *Old = TabModuleRec(OldIndex); Old && Old->Frame) {
+        Old->Frame->SendMessage(mtModDeactivated, QString());
+        Old->Frame->SetVisible(false);
+    }
+    if (NewIndex != -1)
+        if (TRecLMB *New = TabModuleRec(NewIndex); New && New != ShowingLMB)
+            ShowDockFrame(New);
+}
+
+void TFormMainZephro::CoolTabsDocDeleteSelectedPage(int DeletedIndex, int &NewIndex)
+{
+    if (DeletedIndex == -1 || GotoModIndex < 0)
+        return;
+    // First read as a module's number: its tab, unless that is the one selected.
+    for (TRecLMB *R : ListModule)
+        if (R->MID == GotoModIndex && R->Tabc && R->Tabc->Index() != CoolTabsDoc->SelectedTabIndex()) {
+            GotoModIndex = R->Tabc->Index();
+            break;
+        }
+    if (GotoModIndex < CoolTabsDoc->Tabs()->Count())
+        NewIndex = GotoModIndex;
+}
+
+// Selecting a tab runs the tab-change step (the strip's AfterChangePage).
+void TFormMainZephro::cmdModPrev(const QString &, TRecLMB *)
+{
+    if (const int Sel = CoolTabsDoc->SelectedTabIndex(); Sel > 0)
+        CoolTabsDoc->SetSelectedTabIndex(Sel - 1);
+}
+
+void TFormMainZephro::cmdModNext(const QString &, TRecLMB *)
+{
+    if (const int Sel = CoolTabsDoc->SelectedTabIndex(); Sel + 1 < CoolTabsDoc->Tabs()->Count())
+        CoolTabsDoc->SetSelectedTabIndex(Sel + 1);
+}
+
+void TFormMainZephro::cmdModNum(const QString &Params, TRecLMB *)
+{
+    bool Ok = false;
+    int N = Params.trimmed().toInt(&Ok);
+    if (!Ok)
+        N = -1;
+    if (N >= 1 && N <= CoolTabsDoc->Tabs()->Count())
+        CoolTabsDoc->SetSelectedTabIndex(N - 1);
+}
+
+void TFormMainZephro::CoolTabsDocCloseIconClick(int TabIndex)
+{
+    if (TRecLMB *R = TabModuleRec(TabIndex))
+        cmdModClose(QStringLiteral("CallCanClose:1 DoFocus:0 GoToModIndex:-1"), R);
 }
 
 void TFormMainZephro::SetStateButton(TObject *Sender)
