@@ -7,6 +7,8 @@
 #include "platform/Application.h"
 #include "platform/DropLink.h"
 #include "platform/Forms.h"
+#include "platform/Messages.h"
+#include "platform/Controls.h"
 #include "platform/VirtualKeys.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <QKeySequence>
 #include <QMimeData>
 #include <QTest>
+#include <QWindow>
 #include <QUrl>
 
 #include <memory>
@@ -149,6 +152,47 @@ TEST(Actions, AKeyWhoseActionDoesNotRunReachesTheFocusedControl)
     QTest::keyClick(Taker, Qt::Key_End);
     EXPECT_EQ(Taker->Keys.size(), 1u);
     A.SetActionList(nullptr);
+}
+
+// The application's message hook sees the user's keys and clicks once each, as the loop takes
+// them, before the control does (the inactivity count-down is reset there); Handled keeps a key
+// from the control.
+TEST(InputMessages, TheMessageHookSeesKeysAndClicksOnce)
+{
+    auto Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 300, 200);
+    auto *Taker = new TKeyTaker(Form.get());
+    Taker->setGeometry(10, 10, 100, 30);
+    Form->Show();
+    QApplication::setActiveWindow(Form.get());
+    Taker->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Taker->hasFocus());
+
+    std::vector<std::pair<UINT, WPARAM>> Seen;
+    bool Swallow = false;
+    TMessageEvent Old;
+    GetApplicationOnMessage(Old);
+    SetApplicationOnMessage([&](TMsg &Msg, bool &Handled) {
+        Seen.emplace_back(Msg.message, Msg.wParam);
+        Handled = Swallow && Msg.message == WM_KEYDOWN;
+    });
+    // Through the window, as the window system delivers input.
+    QWindow *Window = Form->windowHandle();
+    ASSERT_NE(Window, nullptr);
+    QTest::keyClick(Window, Qt::Key_A);
+    QTest::mouseClick(Window, Qt::LeftButton, Qt::NoModifier, QPoint(15, 15));
+    QTest::mouseClick(Window, Qt::RightButton, Qt::NoModifier, QPoint(15, 15));
+    const std::vector<std::pair<UINT, WPARAM>> Expected = {
+        {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_LBUTTONDOWN, 0}, {WM_LBUTTONUP, 0}, {WM_RBUTTONDOWN, 0}, {WM_RBUTTONUP, 0}};
+    EXPECT_EQ(Seen, Expected);
+    EXPECT_EQ(Taker->Keys.size(), 1u);
+
+    Swallow = true;
+    Taker->Keys.clear();
+    QTest::keyClick(Window, Qt::Key_B);
+    EXPECT_TRUE(Taker->Keys.empty());
+    SetApplicationOnMessage(Old);
 }
 
 // Dropped data: a URL's text, plain text without its blanks, and nothing else.
