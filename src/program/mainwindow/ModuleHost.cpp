@@ -215,11 +215,13 @@ TRecLMB *TFormMainZephro::TabModuleRec(int TabIndex) const
 {
     if (!CoolTabsDoc || TabIndex < 0 || TabIndex >= CoolTabsDoc->Tabs()->Count())
         return nullptr;
-    // Compared, not cast: the tab of a module being closed still points at its freed record.
+    // Compared, not cast: the tab of a module being closed still points at its freed record. The
+    // records with a tab are in the global tree from before their tab is selected (a new module
+    // joins the list of open modules only afterwards).
     const TObject *Data = CoolTabsDoc->Tabs()->Items(TabIndex)->DataObject();
-    for (TRecLMB *R : ListModule)
-        if (Data == R)
-            return R;
+    for (const auto &R : ListLMB)
+        if (Data == R.get())
+            return R.get();
     return nullptr;
 }
 

@@ -742,6 +742,8 @@ TEST_F(MainModules, TabsChooseTheShownModule)
             EXPECT_EQ(M->Frame->Visible(), M == R) << M->Lib.toStdString();
         EXPECT_TRUE(W().Caption().contains(QStringLiteral(", ") + R->Caption + QStringLiteral(" (ver.:")))
             << W().Caption().toStdString();
+        EXPECT_TRUE(W().PanelDockFrameName->Caption().endsWith(R->Description))
+            << W().PanelDockFrameName->Caption().toStdString();
     };
     Shown(RB);
     EXPECT_EQ(DebugCount(QStringLiteral("exTestA msg 208:")), 1);
