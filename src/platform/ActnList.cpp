@@ -3,10 +3,54 @@
 #include "platform/VirtualKeys.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QKeySequence>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+// Every action alive, for the gate below (user-interface thread only).
+std::vector<TAction *> &LiveActions()
+{
+    static std::vector<TAction *> Actions;
+    return Actions;
+}
+
+// A window's shortcut is the action's only while the action would run: one without a handler, a
+// disabled one or one of a suspended list leaves the key to the focused control, as the key of an
+// action that does not execute is not taken. The handler is a plain event member, so whether an
+// action runs is read again just before Qt matches a key against the shortcuts: Qt offers every
+// key to the focus as a shortcut override first, and this filter sees that offer.
+class TShortcutGate : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::ShortcutOverride)
+            for (TAction *A : LiveActions())
+                A->UpdateShortcutState();
+        return QObject::eventFilter(Watched, Event);
+    }
+};
+
+void InstallShortcutGate()
+{
+    static QPointer<TShortcutGate> Gate;
+    if (!Gate && QCoreApplication::instance()) {
+        Gate = new TShortcutGate(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(Gate);
+    }
+}
+
+} // namespace
 
 QKeySequence ShortCutToKeySequence(TShortCut Value)
 {
@@ -43,10 +87,15 @@ TAction::TAction(TComponent *AOwner) : TComponent(AOwner)
     FAction = new QAction();
     FAction->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(FAction, &QAction::triggered, [this] { Execute(); });
+    LiveActions().push_back(this);
+    InstallShortcutGate();
+    UpdateShortcutState();
 }
 
 TAction::~TAction()
 {
+    auto &Live = LiveActions();
+    Live.erase(std::remove(Live.begin(), Live.end(), this), Live.end());
     SetActionList(nullptr);
     Attach(nullptr);
     delete FAction;
@@ -66,6 +115,7 @@ void TAction::SetActionList(TActionList *List)
         List->FActions.push_back(this);
         Attach(List->FWindow);
     }
+    UpdateShortcutState();
 }
 
 void TAction::Attach(QWidget *Window)
@@ -92,14 +142,24 @@ void TAction::SetShortCut(TShortCut Value)
 void TAction::SetEnabled(bool Value)
 {
     FEnabled = Value;
-    FAction->setEnabled(Value && (!FActionList || FActionList->State() == asNormal));
+    UpdateShortcutState();
+}
+
+bool TAction::Runs() const
+{
+    return FEnabled && OnExecute && (!FActionList || FActionList->State() == asNormal);
+}
+
+void TAction::UpdateShortcutState()
+{
+    const bool Take = Runs();
+    if (FAction->isEnabled() != Take)
+        FAction->setEnabled(Take);
 }
 
 bool TAction::Execute()
 {
-    if (!FEnabled || !OnExecute)
-        return false;
-    if (FActionList && FActionList->State() != asNormal)
+    if (!Runs())
         return false;
     OnExecute(this);
     return true;
@@ -123,7 +183,6 @@ void TActionList::SetWindow(QWidget *Window)
 void TActionList::SetState(TActionListState Value)
 {
     FState = Value;
-    // A suspended list lets its keys through to the focused control, as if it had none.
     for (TAction *A : FActions)
-        A->FAction->setEnabled(A->FEnabled && Value == asNormal);
+        A->UpdateShortcutState();
 }

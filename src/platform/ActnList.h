@@ -1,7 +1,8 @@
 #pragma once
 // Actions and action lists: a named command with a caption, a shortcut, a tag and an execute
 // handler, kept in a list owned by a form. Each action is a QAction on the list's window, so its
-// shortcut fires wherever the focus is inside that window. A suspended list runs no action.
+// shortcut fires wherever the focus is inside that window. A suspended list runs no action. A key
+// whose action would not run (no handler, disabled, list suspended) goes to the focused control.
 #include "platform/Component.h"
 #include "platform/Menus.h"
 
@@ -33,8 +34,12 @@ public:
     void SetShortCut(TShortCut Value);
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value);
+    // Whether the action runs now: enabled, with a handler, and its list not suspended.
+    bool Runs() const;
     // Runs OnExecute unless the action or its list does not run; true when it ran.
     bool Execute();
+    // Gives the shortcut to the action exactly while it runs (called before every key is matched).
+    void UpdateShortcutState();
 
     TNotifyEvent OnExecute;
     QAction *QtAction() const { return FAction; }

@@ -1,4 +1,5 @@
 #include "platform/Application.h"
+#include "platform/InputMessages.h"
 
 #include "platform/MainLoop.h"
 #include "platform/ModalLoops.h"
@@ -431,6 +432,8 @@ void SetApplicationOnMessage(TMessageEvent Event)
 {
     if (Application)
         Application->OnMessage = std::move(Event);
+    // The hook sees the user's keys and clicks as well as the posted messages.
+    InstallInputMessageFilter();
 }
 
 void CallApplicationHandleException(TObject *Sender)

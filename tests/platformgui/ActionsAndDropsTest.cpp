@@ -7,14 +7,19 @@
 #include "platform/Application.h"
 #include "platform/DropLink.h"
 #include "platform/Forms.h"
+#include "platform/Messages.h"
+#include "platform/Controls.h"
 #include "platform/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QTest>
+#include <QWindow>
 #include <QUrl>
 
 #include <memory>
@@ -69,6 +74,125 @@ TEST(Actions, TheShortcutRunsItsActionUnlessTheListIsSuspended)
     Actions[2]->SetActionList(nullptr);
     EXPECT_FALSE(Form->actions().contains(Actions[2]->QtAction()));
     EXPECT_EQ(List.ActionCount(), 3);
+}
+
+// A control that notes the keys it is given (the modifier keys' own presses aside).
+class TKeyTaker : public QWidget
+{
+public:
+    explicit TKeyTaker(QWidget *Parent) : QWidget(Parent) { setFocusPolicy(Qt::StrongFocus); }
+    std::vector<QKeyCombination> Keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *E) override
+    {
+        if (E->key() != Qt::Key_Control && E->key() != Qt::Key_Shift && E->key() != Qt::Key_Alt)
+            Keys.push_back(E->keyCombination());
+    }
+};
+
+// A shortcut belongs to its action only while the action would run: an action without a handler,
+// a disabled one and the actions of a suspended list leave the key to the focused control (Ctrl+End
+// still reaches a grid, Ctrl+Left an edit, and a re-sent key is not caught again).
+TEST(Actions, AKeyWhoseActionDoesNotRunReachesTheFocusedControl)
+{
+    auto Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 300, 200);
+    auto *Taker = new TKeyTaker(Form.get());
+    Taker->setGeometry(10, 10, 100, 30);
+    TActionList List(nullptr, Form.get());
+    int Runs = 0;
+    TAction A(nullptr);
+    A.SetShortCut(ShortCut(VK_END, TShiftState{ssCtrl}));
+    A.SetActionList(&List);
+    Form->Show();
+    QApplication::setActiveWindow(Form.get());
+    Taker->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Taker->hasFocus());
+
+    enum TSetUp { suNoHandler, suHandler, suDisabled, suSuspended, suHandlerAgain };
+    struct
+    {
+        const char *What;
+        TSetUp SetUp;
+        bool Runs;
+    } const Cases[] = {
+        {"no handler", suNoHandler, false},
+        {"a handler", suHandler, true},
+        {"disabled", suDisabled, false},
+        {"list suspended", suSuspended, false},
+        {"enabled and running again", suHandlerAgain, true},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        switch (C.SetUp) {
+        case suNoHandler: A.OnExecute = nullptr; break;
+        case suHandler: A.OnExecute = [&Runs](TObject *) { ++Runs; }; break;
+        case suDisabled: A.SetEnabled(false); break;
+        case suSuspended:
+            A.SetEnabled(true);
+            List.SetState(asSuspended);
+            break;
+        case suHandlerAgain: List.SetState(asNormal); break;
+        }
+        Runs = 0;
+        Taker->Keys.clear();
+        QTest::keyClick(Taker, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(Runs, C.Runs ? 1 : 0);
+        if (C.Runs) {
+            EXPECT_TRUE(Taker->Keys.empty());
+        } else {
+            ASSERT_EQ(Taker->Keys.size(), 1u);
+            EXPECT_EQ(Taker->Keys[0], QKeyCombination(Qt::ControlModifier, Qt::Key_End));
+        }
+    }
+    // Other keys are never the action's.
+    Taker->Keys.clear();
+    QTest::keyClick(Taker, Qt::Key_End);
+    EXPECT_EQ(Taker->Keys.size(), 1u);
+    A.SetActionList(nullptr);
+}
+
+// The application's message hook sees the user's keys and clicks once each, as the loop takes
+// them, before the control does (the inactivity count-down is reset there); Handled keeps a key
+// from the control.
+TEST(InputMessages, TheMessageHookSeesKeysAndClicksOnce)
+{
+    auto Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 300, 200);
+    auto *Taker = new TKeyTaker(Form.get());
+    Taker->setGeometry(10, 10, 100, 30);
+    Form->Show();
+    QApplication::setActiveWindow(Form.get());
+    Taker->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Taker->hasFocus());
+
+    std::vector<std::pair<UINT, WPARAM>> Seen;
+    bool Swallow = false;
+    TMessageEvent Old;
+    GetApplicationOnMessage(Old);
+    SetApplicationOnMessage([&](TMsg &Msg, bool &Handled) {
+        Seen.emplace_back(Msg.message, Msg.wParam);
+        Handled = Swallow && Msg.message == WM_KEYDOWN;
+    });
+    // Through the window, as the window system delivers input.
+    QWindow *Window = Form->windowHandle();
+    ASSERT_NE(Window, nullptr);
+    QTest::keyClick(Window, Qt::Key_A);
+    QTest::mouseClick(Window, Qt::LeftButton, Qt::NoModifier, QPoint(15, 15));
+    QTest::mouseClick(Window, Qt::RightButton, Qt::NoModifier, QPoint(15, 15));
+    const std::vector<std::pair<UINT, WPARAM>> Expected = {
+        {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_LBUTTONDOWN, 0}, {WM_LBUTTONUP, 0}, {WM_RBUTTONDOWN, 0}, {WM_RBUTTONUP, 0}};
+    EXPECT_EQ(Seen, Expected);
+    EXPECT_EQ(Taker->Keys.size(), 1u);
+
+    Swallow = true;
+    Taker->Keys.clear();
+    QTest::keyClick(Window, Qt::Key_B);
+    EXPECT_TRUE(Taker->Keys.empty());
+    SetApplicationOnMessage(Old);
 }
 
 // Dropped data: a URL's text, plain text without its blanks, and nothing else.

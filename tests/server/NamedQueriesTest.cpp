@@ -343,6 +343,47 @@ TEST_F(TQueriesFixture, DemoListGivesAllRows)
     EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 250);
 }
 
+// The development server runs init at every start: a database made by an older server, which
+// lacked some of today's queries, their grants and carried an older text of one, gains them all
+// and its own rows stay.
+TEST_F(TQueriesFixture, InitBringsAnOlderServersDatabaseUpToDate)
+{
+    Admin->Exec(QStringLiteral(
+        "DELETE FROM named_queries WHERE name IN ('Demo_Osoba', 'Zephro_PASSWD_TEST2');"
+        "DELETE FROM query_grants WHERE query_name IN ('Demo_Osoba', 'Zephro_PASSWD_TEST2', 'Zephro_GetVer');"
+        "UPDATE named_queries SET sql = 'SELECT 1 AS stare' WHERE name = 'Demo_Seznam';"
+        "UPDATE demo_osoby SET prijmeni = 'Zachovaný' WHERE id = 7;"
+        "PRAGMA user_version = 2;"));
+    ASSERT_FALSE(Session->HasGrant(QStringLiteral("Demo_Osoba")));
+
+    // What "zephro-server init --demo" does.
+    Admin->InitSchema();
+    SeedClientQueries(*Admin);
+    SeedDemo(*Admin, QStringLiteral("jine-heslo"));
+
+    Session = NewSession(DemoId);
+    for (const char *name : {"Demo_Osoba", "Zephro_PASSWD_TEST2", "Zephro_GetVer", "Demo_Seznam"})
+        EXPECT_TRUE(Session->HasGrant(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM named_queries WHERE name = 'Demo_Osoba'")), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("PRAGMA user_version")), cSchemaVersion);
+
+    auto list = Request(QString::fromLatin1(cDemoListQuery), 64, kResultSet);
+    auto ds = Open(list.get());
+    ASSERT_TRUE(ds) << Error(list.get()).toStdString();
+    EXPECT_EQ(ds->RecordCount(), 250);
+    ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(7), {}));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("PRIJMENI"))->AsString(), QStringLiteral("Zachovaný"));
+
+    auto add = Request(QStringLiteral("Demo_Osoba"), 16, kCommand,
+                       {{"PRIJMENI", Variant("Nový")}, {"JMENO", Variant("Karel")}, {"NAROZEN", Variant()},
+                        {"OBOR", Variant("Fyzika")}, {"ROCNIK", Variant(1)}});
+    Session->Execute(add.get());
+    EXPECT_EQ(Result(add.get()), 0) << Error(add.get()).toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM demo_osoby")), 251);
+    // The demo user is the one it was.
+    EXPECT_EQ(FindUser(*Admin, QStringLiteral("demo"))->Id, DemoId);
+}
+
 TEST_F(TQueriesFixture, ResultSetRefusals)
 {
     Admin->Exec(QStringLiteral("INSERT INTO notes (owner, text) VALUES (%1, 'a')").arg(DemoId));

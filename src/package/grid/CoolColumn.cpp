@@ -182,6 +182,8 @@ void TCoolColumn::RecreateFilter()
         NewColumnFilter(Class, this, [this](TObject *, bool FAO) { FilterNotice(FAO); }));
     if (FFilter)
         New->Assign(FFilter.get());
+    // The new filter is in place before the old one is freed: an open filter combo, told of the
+    // old one's end, finds the new one.
     FFilter = std::move(New);
 }
 

@@ -141,13 +141,23 @@ void TCoolFilterCombo::EventProcFreeForEdit(TObject *)
     if (!F)
         return;
     F->SetOnChangedForEdit([this](TObject *Sender) { EventProcChangedForEdit(Sender); });
-    // The filter tells of its end just before it clears its hooks: the combo lets go of it.
-    F->SetOnFreeForEdit([this](TObject *) { FilterFreed(); });
+    // The filter tells of its end just before it clears its hooks.
+    F->SetOnFreeForEdit([this](TObject *Dying) { FilterFreed(Dying); });
 }
 
-void TCoolFilterCombo::FilterFreed()
+void TCoolFilterCombo::FilterFreed(TObject *Dying)
 {
-    FColumn = nullptr;
+    // A column replaces its filter whenever its field or kinds change (each new result binds new
+    // fields) and the new filter takes over the old one's conditions: the combo goes on editing the
+    // column's filter. Only when the column itself goes is there nothing left to edit.
+    TColumnFilter *Now = Filter();
+    if (!Now || Now == Dying) {
+        FColumn = nullptr;
+        return;
+    }
+    EventProcFreeForEdit(nullptr);
+    EventProcChangedForEdit(nullptr);
+    UpdateValidState();
 }
 
 void TCoolFilterCombo::UpdateValidState()

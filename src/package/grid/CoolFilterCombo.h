@@ -60,8 +60,9 @@ private:
     // The filter's hooks: its data changed for editing, it is being freed.
     void EventProcChangedForEdit(TObject *Sender);
     void EventProcFreeForEdit(TObject *Sender);
-    // The filter goes: its references are dropped, so nothing writes into it afterwards.
-    void FilterFreed();
+    // The filter Dying goes: the combo moves to the column's new filter, or, when the column has
+    // none (it is going too), drops its references so that nothing writes into them afterwards.
+    void FilterFreed(TObject *Dying);
     bool IsCatalogLike() const;
     bool HasDatasetField();
 

@@ -812,8 +812,13 @@ void TCustomCoolDBGridImp::EnableScroll(bool update_scrollbar, bool call_changea
         --FEnaScroll;
     if (FEnaScroll != 0)
         return;
-    if (update_scrollbar)
+    if (update_scrollbar) {
         UpdateScrollBarsGeometry(true, false);
+        // The thumb stands at the current record: while scrolling was off the record moved (a new
+        // result after a filter or a sort starts at its first row) and the bar did not follow.
+        if (FhVert && FDataLink && FDataLink->Active())
+            SetScrollPos(FhVert->Handle(), SB_CTL, GetDataRecNo() - 1, true);
+    }
     if (call_changeactrow)
         DoChangeActiveRow(true);
 }

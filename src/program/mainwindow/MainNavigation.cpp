@@ -97,6 +97,11 @@ void TFormMainZephro::BuildNavigation()
         TreeViewMenu->FullCollapse();
     };
 
+    // A tab chosen by the user shows its module; the shell's own selections show it themselves.
+    CoolTabsDoc->AfterChangePage = [this](TObject *, int Old, int New) {
+        if (!FSelectingTab)
+            CoolTabsDocChangeTab(Old, New);
+    };
     CoolTabsDoc->OnDeleteSelectedPage = [this](TObject *S, int Deleted, int &New) {
         CoolTabsDocDeleteSelectedPage(S, Deleted, New);
     };

@@ -17,6 +17,7 @@
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 #include "platform/Forms.h"
+#include "platform/ScrollBars.h"
 #include "platform/VirtualKeys.h"
 #include "server/OracleFunctions.h"
 
@@ -180,6 +181,53 @@ TEST_F(SMDBGridServer, TypedFilterAndF5SendTheConditionAndShowItsRows)
     EXPECT_EQ(Param("QUERY_RESULT")->AsInteger(), 0);
     ExpectSqliteRows(10);
     EXPECT_FALSE(Grid->Columns()->FiltersChanged());
+}
+
+// After F5 in the filter row the user goes on in the rows: the scroll bar's thumb stands at the
+// current record of the new result (not where the old, longer result had it), a click on a row
+// makes it current, and F5 again from the combo runs the same condition once more.
+TEST_F(SMDBGridServer, AfterF5TheThumbAndTheRowsFollowTheNewResult)
+{
+    auto Thumb = [&] {
+        TScrollInfo I;
+        I.fMask = SIF_ALL;
+        EXPECT_TRUE(GetScrollInfo(Grid->VertBar()->Handle(), SB_CTL, I));
+        return I;
+    };
+    auto RowMid = [&](int r) { return QPoint(Grid->ColumnPosition(1) + 30, Grid->RowPosition(r) + Grid->GetRowHeight(r) / 2); };
+    Query->DS.MoveBy(300);
+    Grid->UpdateScrollBarsGeometry(true, false);
+    SetScrollPos(Grid->VertBar()->Handle(), SB_CTL, Grid->GetDataRecNo() - 1, true);
+    ASSERT_EQ(Thumb().nPos, 300);
+
+    GridMouse::Click(Grid, FilterCell(1));
+    TCoolFilterCombo *Combo = Grid->FilterEdit();
+    ASSERT_NE(Combo, nullptr);
+    Combo->SetText(QStringLiteral("nov"));
+    for (int Press = 1; Press <= 2; ++Press) {
+        SCOPED_TRACE(Press);
+        // Each press sends the condition again.
+        Param("QUERY_WHERE")->SetAsString(QString());
+        WORD K = VK_F5;
+        Combo->EditKeyDown(Combo->EditX(), K, TShiftState());
+        GridMouse::Settle();
+        ASSERT_EQ(Param("QUERY_RESULT")->AsInteger(), 0) << Sent("QUERY_ERROR").toStdString();
+        EXPECT_TRUE(Sent("QUERY_WHERE").contains(QStringLiteral("%nov%")));
+        ASSERT_EQ(Grid->FilterEdit(), Combo) << "the combo stays open on its cell";
+        EXPECT_EQ(Col(1)->Filter()->GetFilterText(), QStringLiteral("nov"));
+        EXPECT_EQ(Combo->EditX()->Text(), QStringLiteral("nov"));
+        EXPECT_EQ(Grid->GetDataRecNo(), 1);
+        const TScrollInfo I = Thumb();
+        EXPECT_EQ(I.nPos, 0);
+        EXPECT_EQ(I.nMax, Grid->GetRecordCount() - 1 + Grid->VisibleRowCountMax());
+    }
+    ASSERT_GT(Query->DS.RecordCount(), 4);
+    GridMouse::Click(Grid, RowMid(3));
+    GridMouse::Settle();
+    EXPECT_EQ(Grid->GetDataRecNo(), 4);
+    EXPECT_EQ(Thumb().nPos, 3);
+    EXPECT_TRUE(Grid->PaintEnabled());
+    EXPECT_TRUE(Grid->ScrollEnabled());
 }
 
 TEST_F(SMDBGridServer, TitleClicksSortOnTheServer)

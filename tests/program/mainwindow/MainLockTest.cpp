@@ -168,6 +168,17 @@ TEST_F(TLockServer, AfterKerberosTheBoxTellsToLockTheComputerInstead)
     EXPECT_FALSE(ServerLogHas(QStringLiteral("lock state")));
 }
 
+// The toolbar's lock button runs the lock command (after an automatic logon it only tells the
+// user to lock the computer instead).
+TEST_F(TLockServer, TheToolbarButtonLocks)
+{
+    bKerberosOK = true;
+    W().ZpImBtnLock->OnPress(W().ZpImBtnLock);
+    EXPECT_FALSE(Lock);
+    ASSERT_EQ(Boxes.Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes.Boxes[0].Text.contains(QStringLiteral("Používejte zamykání počítače.")));
+}
+
 TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
 {
     W().ZpPanelExDebug->SetVisible(true);

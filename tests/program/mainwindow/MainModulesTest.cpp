@@ -724,6 +724,66 @@ TEST_F(MainModules, LinksSwitchingAndSubFrames)
     EXPECT_TRUE(Responder.Boxes[0].Text.contains(QStringLiteral("Nemáte oprávnění na spuštění tohoto modulu!")));
 }
 
+// The module tabs choose the module shown: a new module's tab sends the one shown so far back
+// (208, hidden), a click on another tab brings that module forward with its caption; a tab's close
+// icon closes its module, and the selection then goes back to the module it was opened from.
+TEST_F(MainModules, TabsChooseTheShownModule)
+{
+    TRecTMI *A = Menu(QStringLiteral("exTestA"));
+    TRecTMI *B = Menu(QStringLiteral("exTestB"));
+    TRecLMB *RA = W().LoadDLLFrame(A->WinFileName, A, false, true, nullptr);
+    ASSERT_NE(RA, nullptr) << Boxes().toStdString();
+    TRecLMB *RB = W().LoadDLLFrame(B->WinFileName, B, false, true, nullptr);
+    ASSERT_NE(RB, nullptr) << Boxes().toStdString();
+    auto Shown = [&](TRecLMB *R) {
+        EXPECT_EQ(W().ActiveModuleRec(), R);
+        EXPECT_EQ(ActiveLMB, R);
+        for (TRecLMB *M : W().ListModule)
+            EXPECT_EQ(M->Frame->Visible(), M == R) << M->Lib.toStdString();
+        EXPECT_TRUE(W().Caption().contains(QStringLiteral(", ") + R->Caption + QStringLiteral(" (ver.:")))
+            << W().Caption().toStdString();
+        EXPECT_TRUE(W().PanelDockFrameName->Caption().endsWith(R->Description))
+            << W().PanelDockFrameName->Caption().toStdString();
+    };
+    Shown(RB);
+    EXPECT_EQ(DebugCount(QStringLiteral("exTestA msg 208:")), 1);
+
+    W().CoolTabsDoc->SetSelectedTabIndex(RA->Tabc->Index());
+    Shown(RA);
+    EXPECT_EQ(DebugCount(QStringLiteral("exTestB msg 208:")), 1);
+    EXPECT_EQ(DebugCount(QStringLiteral("exTestA msg 208:")), 1);
+
+    // Opened from A: C. The next one is opened from C; then C's close icon.
+    TRecLMB *RC = W().LoadDLLFrame(A->WinFileName, A, true, true, nullptr);
+    ASSERT_NE(RC, nullptr) << Boxes().toStdString();
+    EXPECT_EQ(RC->StartFromMID, RA->MID);
+    TRecLMB *RD = W().LoadDLLFrame(B->WinFileName, B, true, true, nullptr);
+    ASSERT_NE(RD, nullptr) << Boxes().toStdString();
+    Shown(RD);
+    W().CoolTabsDoc->SetSelectedTabIndex(RC->Tabc->Index());
+    Shown(RC);
+    const int Mid = RC->MID;
+    ASSERT_TRUE(W().CoolTabsDoc->OnRightIconClick);
+    W().CoolTabsDoc->OnRightIconClick(W().CoolTabsDoc, W().CoolTabsDoc->SelectedTabIndex(), RC->Tabc->Index());
+    EXPECT_EQ(W().GetFrameRecByMID(Mid), nullptr);
+    EXPECT_EQ(W().CoolTabsDoc->Tabs()->Count(), 3);
+    Shown(RA);
+
+    // The caption bar's buttons: next and previous module, and closing the module shown.
+    W().ZpImBtnModNext->OnPress(W().ZpImBtnModNext);
+    Shown(RB);
+    W().ZpImBtnModPrev->OnPress(W().ZpImBtnModPrev);
+    Shown(RA);
+    W().ZpImBtnModPrev->OnPress(W().ZpImBtnModPrev);
+    Shown(RA);
+    W().cmdModNum(QStringLiteral("3"), nullptr);
+    Shown(RD);
+    const int MidD = RD->MID;
+    W().ZpImBtnDockFrameClose->OnPress(W().ZpImBtnDockFrameClose);
+    EXPECT_EQ(W().GetFrameRecByMID(MidD), nullptr);
+    EXPECT_EQ(W().CoolTabsDoc->Tabs()->Count(), 2);
+}
+
 // A program newer on the server refuses every opening unless updates or versions are not checked.
 class MainModulesNewProgram : public MainModules
 {
