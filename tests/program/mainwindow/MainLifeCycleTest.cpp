@@ -288,7 +288,8 @@ TEST_F(MainLifeCycle, TheCaptionNamesVersionAndLogin)
 TEST_F(MainLifeCycle, ActionsTaggedOneToThirtyHaveTheirShortcuts)
 {
     ASSERT_NE(W().ActionList, nullptr);
-    ASSERT_EQ(W().ActionList->ActionCount(), 30);
+    // The thirty numbered actions come first; the named keys follow them.
+    ASSERT_GE(W().ActionList->ActionCount(), 30);
     const std::pair<int, const char *> Cases[] = {{1, "Ctrl+0"},          {10, "Ctrl+9"},      {11, "Ctrl+Esc"},
                                                   {14, "Ctrl+Return"},     {17, "Ctrl+Home"},   {23, "Ctrl+PgUp"},
                                                   {25, "Ctrl+Print"},      {27, "Ctrl+Num++"},  {28, "Ctrl+Num+-"},

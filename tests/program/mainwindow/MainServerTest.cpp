@@ -23,6 +23,7 @@
 #include "platform/CodePage.h"
 #include "platform/PrintQt.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -77,13 +78,19 @@ TEST_F(TMainWindowServer, LossReconnectAndASecondLoss)
     ASSERT_NO_FATAL_FAILURE(LogIn());
     TCountingModule A(*Scope.Window, QStringLiteral("exA.so"));
     TCountingModule B(*Scope.Window, QStringLiteral("exB.so"));
+    // The connection's own notices; the application's activation notices come and go with the
+    // reconnect dialog.
+    const auto Db = [](const QStringList &Events) {
+        return Events.filter(QRegularExpression(QStringLiteral("^DB")));
+    };
     for (int Loss = 1; Loss <= 2; ++Loss) {
         SCOPED_TRACE(Loss);
         Relay->Cut();
         // The loss, then the reconnect dialog, which finds the server again behind the relay.
-        ASSERT_TRUE(PumpUntil([&] { return A.Events.size() >= 2 * Loss; }, 60000)) << A.Events.join(u',').toStdString();
-        EXPECT_EQ(A.Events.mid(2 * (Loss - 1)), QStringList({QStringLiteral("DBError"), QStringLiteral("DBReconnect")}));
-        EXPECT_EQ(B.Events.mid(2 * (Loss - 1)), QStringList({QStringLiteral("DBError"), QStringLiteral("DBReconnect")}));
+        ASSERT_TRUE(PumpUntil([&] { return Db(A.Events).size() >= 2 * Loss && Db(B.Events).size() >= 2 * Loss; }, 60000))
+            << A.Events.join(u',').toStdString();
+        EXPECT_EQ(Db(A.Events).mid(2 * (Loss - 1)), QStringList({QStringLiteral("DBError"), QStringLiteral("DBReconnect")}));
+        EXPECT_EQ(Db(B.Events).mid(2 * (Loss - 1)), QStringList({QStringLiteral("DBError"), QStringLiteral("DBReconnect")}));
         EXPECT_EQ(bReconnectResult, 2);
         EXPECT_FALSE(tamsodbError);
         EXPECT_EQ(Scope.Window->ZpImageAction->ImageIndex(), 115);
