@@ -177,6 +177,17 @@ QStringList ZephroLngScanTexts()
                        "<b>nezapoměňte odhlásit</b>."),
         // The download window.
         QStringLiteral("Nahrávám soubor..."),
+        // Signing and printing files without their subsystem, the readers' states, the translators' scan.
+        QStringLiteral("Podepisování PDF dokumentů není v této instalaci k dispozici."),
+        QStringLiteral("Tisk souborů není v této instalaci k dispozici."),
+        QStringLiteral("Čtečka průkazů není použita"),
+        QStringLiteral("Čtečka průkazů je v pořádku"),
+        QStringLiteral("Čtečka průkazů není připojena nebo má špatné nastavení připojení"),
+        QStringLiteral("Čtečka čárového kódu není použita"),
+        QStringLiteral("Čtečka čárového kódu je v pořádku"),
+        QStringLiteral("Čtečka čárového kódu není připojena nebo má špatné nastavení připojení"),
+        QStringLiteral("<b>Opravdu</b> chcete <b>spustit skenování</b> překladů?<br><br><i>Při skenování modulu na "
+                       "překlad, by měl být spuštěn <u>pouze skenovaný modul</u>.</i>"),
     };
 }
 

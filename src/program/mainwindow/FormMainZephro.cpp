@@ -256,7 +256,11 @@ void TFormMainZephro::BuildForm()
     CoolTabsDoc->SetAlign(alTop);
     // The status area over the tab row's whole band (the strip + 2, as the bottom panel has it
     // above the hint line), at its right end.
+    // The area grows as its panels are made, so it is placed again whenever its size changes, and
+    // the tabs keep out of it (the task bar hides the strip's right space from its own users; the
+    // window that places something there sets it).
     auto PlaceStatusPanel = [this] {
+        static_cast<TZpCoolTabs *>(CoolTabsDoc)->SetRightSpace(PanelStatus->Width());
         PanelStatus->SetBounds(PanelISDoc->ClientWidth() - PanelStatus->Width(), 0, PanelStatus->Width(),
                                CoolTabsDoc->Height() + 2);
     };
@@ -274,9 +278,7 @@ void TFormMainZephro::BuildForm()
     ZpHintPanel->SetHeight(GetDPIpix(22));
     ZpHintPanel->SetAlign(alBottom);
     ZpHintPanel->SetVisible(false);
-    // The tabs keep out of the status area (the task bar hides the strip's right space from its
-    // own users; the window that places something there sets it).
-    static_cast<TZpCoolTabs *>(CoolTabsDoc)->SetRightSpace(PanelStatus->Width());
+    PanelStatus->OnResize = [PlaceStatusPanel](TObject *) { PlaceStatusPanel(); };
     PanelStatus->BringToFront();
     PlaceStatusPanel();
 

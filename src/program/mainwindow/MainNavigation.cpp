@@ -97,10 +97,10 @@ void TFormMainZephro::BuildNavigation()
         TreeViewMenu->FullCollapse();
     };
 
-    // A tab chosen by the user shows its module; the shell's own selections show it themselves.
+    // A tab chosen by the user shows its module. The shell's own selections show it themselves;
+    // the module shown so far goes back (deactivated and hidden) either way.
     CoolTabsDoc->AfterChangePage = [this](TObject *, int Old, int New) {
-        if (!FSelectingTab)
-            CoolTabsDocChangeTab(Old, New);
+        CoolTabsDocChangeTab(Old, FSelectingTab ? -1 : New);
     };
     CoolTabsDoc->OnDeleteSelectedPage = [this](TObject *S, int Deleted, int &New) {
         CoolTabsDocDeleteSelectedPage(S, Deleted, New);

@@ -134,7 +134,7 @@ struct TModules
         W.ListModule = {&A, &B};
         W.CoolTabsDoc->Tabs()->Add(QStringLiteral("A"))->SetDataObject(&A);
         W.CoolTabsDoc->Tabs()->Add(QStringLiteral("B"))->SetDataObject(&B);
-        W.CoolTabsDoc->SetSelectedTabIndex(1);
+        W.CoolTabsDoc->SetSelTabIndexWithNoEvent(1);
     }
     ~TModules() { Window.ListModule.clear(); Window.DlgActiveFrameRec.clear(); }
 
@@ -162,7 +162,7 @@ TEST(MainDispatch, RepliesGoToSenderElseInnermostDialogElseSelectedTab)
     S.Window->DlgActiveFrameRec.clear();
     S.Window->cmdCustom(mtDate, QStringLiteral("15.12.2026"), nullptr);
     // ...and with no tab selected, nobody (the deselected module is told it was deactivated).
-    S.Window->CoolTabsDoc->SetSelectedTabIndex(-1);
+    S.Window->CoolTabsDoc->SetSelTabIndexWithNoEvent(-1);
     const std::size_t Before = M.Got.size();
     S.Window->CallFceCMDMain(nullptr, cs_cmdDBSave, QString(), nullptr);
     EXPECT_EQ(M.Got.size(), Before);

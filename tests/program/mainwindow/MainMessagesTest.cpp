@@ -24,7 +24,7 @@ struct TConnection : TMainWindowScope
 {
     TConnection() : A(*Window, QStringLiteral("exA.so")), B(*Window, QStringLiteral("exB.so"))
     {
-        Window->CoolTabsDoc->SetSelectedTabIndex(0);
+        Window->CoolTabsDoc->SetSelTabIndexWithNoEvent(0);
         // Selecting the tab showed A (200, 207): the tests count what comes after.
         A.Events.clear();
         B.Events.clear();

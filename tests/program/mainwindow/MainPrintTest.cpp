@@ -64,7 +64,7 @@ struct TPrintModules
         A.Tabc->SetDataObject(&A);
         B.Tabc = W.CoolTabsDoc->Tabs()->Add(QStringLiteral("B"));
         B.Tabc->SetDataObject(&B);
-        W.CoolTabsDoc->SetSelectedTabIndex(1);
+        W.CoolTabsDoc->SetSelTabIndexWithNoEvent(1);
     }
     ~TPrintModules()
     {
@@ -114,7 +114,7 @@ TEST(MainPrint, RecordCommandsCallTheFrameThenSendTheirMessage)
     M.A.Frame->FceCMD(cs_cmdDBNext, QString());
     EXPECT_EQ(M.Take(), (QStringList{"A op:DBNext", "A msg:7:"}));
     // Without any module nothing happens.
-    S.Window->CoolTabsDoc->SetSelectedTabIndex(-1);
+    S.Window->CoolTabsDoc->SetSelTabIndexWithNoEvent(-1);
     M.Take();
     S.Window->CallFceCMDMain(nullptr, cs_cmdDBRefresh, QString(), nullptr);
     EXPECT_TRUE(M.Take().isEmpty());
@@ -157,7 +157,7 @@ TEST(MainPrint, JobWithoutDestinationReportsToTheModalDialogModule)
 
     // Without any module the hooks do nothing and keep the report states.
     W.DlgActiveFrameRec.clear();
-    W.CoolTabsDoc->SetSelectedTabIndex(-1);
+    W.CoolTabsDoc->SetSelTabIndexWithNoEvent(-1);
     M.Take();
     W.ReportInfoList.push_back(std::make_unique<TReportInfo>());
     W.cmdAppPrintBefore(QString(), nullptr);
@@ -214,7 +214,7 @@ TEST(MainPrint, ReportStatesFromTheModulesAnswers)
     EXPECT_EQ(W.GetReportInfo(QStringLiteral("N4"), QString()), nullptr);
     // Without any module nothing is added.
     W.ReportInfoList.clear();
-    W.CoolTabsDoc->SetSelectedTabIndex(-1);
+    W.CoolTabsDoc->SetSelTabIndexWithNoEvent(-1);
     W.CallFceCMDMain(nullptr, cs_cmdModPrintSetReportInfo, QStringLiteral("X x.fr3"), nullptr);
     EXPECT_TRUE(W.ReportInfoList.empty());
 }

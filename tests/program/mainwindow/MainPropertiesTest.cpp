@@ -104,7 +104,7 @@ TEST_F(MainProperties, GettersReplyToTheModuleTheyResolveTo)
     A.Rec.CaptionIni = QStringLiteral("Rozvrh (ini)");
     A.Rec.DescriptionIni = QStringLiteral("Popis (ini)");
     A.Rec.DetailID = QStringLiteral("id:12");
-    W().CoolTabsDoc->SetSelectedTabIndex(1);
+    W().CoolTabsDoc->SetSelTabIndexWithNoEvent(1);
     const struct
     {
         TCSCMD Command;

@@ -57,7 +57,7 @@ struct TCountingModule
         Rec.Frame->OnMessageData = [this](TObject *, int Id, TObject *) { Events << QStringLiteral("data %1").arg(Id); };
         W.ListModule.push_back(&Rec);
         W.CoolTabsDoc->Tabs()->Add(Lib)->SetDataObject(&Rec);
-        W.CoolTabsDoc->SetSelectedTabIndex(0);
+        W.CoolTabsDoc->SetSelTabIndexWithNoEvent(0);
     }
     TRecLMB Rec;
     QStringList Events;
