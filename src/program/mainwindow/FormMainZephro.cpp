@@ -25,6 +25,7 @@
 #include "platform/Application.h"
 #include "platform/Forms.h"
 
+#include <algorithm>
 #include <QHash>
 #include "package/richtext/uHTML.h"
 #include "program/startup/ZephroEnvironment.h"
@@ -262,7 +263,7 @@ void TFormMainZephro::BuildForm()
     auto PlaceStatusPanel = [this] {
         static_cast<TZpCoolTabs *>(CoolTabsDoc)->SetRightSpace(PanelStatus->Width());
         PanelStatus->SetBounds(PanelISDoc->ClientWidth() - PanelStatus->Width(), 0, PanelStatus->Width(),
-                               CoolTabsDoc->Height() + 2);
+                               TabRowHeight() + 2);
     };
     CoolTabsDoc->OnResize = [this, PlaceStatusPanel](TObject *) {
         PlaceStatusPanel();
@@ -393,4 +394,10 @@ void TFormMainZephro::BuildForm()
     BuildWindowHandlers();
     InfoPanel(apaNone, QString());
     UpdateButtons();
+}
+
+int TFormMainZephro::TabRowHeight()
+{
+    // The strip fits its tabs and has no height without any; the row keeps room for the status area.
+    return std::max(CoolTabsDoc->Height(), GetDPIpix(20));
 }

@@ -767,6 +767,8 @@ public:
     void CoolTabsDocResize(TObject *Sender);
     // The shell selects a tab itself (the strip's change event is then not the user's).
     bool FSelectingTab = false;
+    // The height of the tab row: the strip's, but never less than one row of tabs.
+    int TabRowHeight();
     // The module menu panel: its "IS" button at the bottom left, its pin and close buttons.
     TZpImBtn *ZpImBtnIS = nullptr, *ZpImBtnLeftPin = nullptr, *ZpImBtnLeftClose = nullptr;
     TZpPanel *PanelLeftButtons = nullptr;

@@ -436,7 +436,7 @@ void TFormMainZephro::WMREGISTERZEPHRO(LPARAM Release)
 void TFormMainZephro::WMResizeTaskBar()
 {
     const int Old = PanelISDoc->Height();
-    PanelISDoc->SetHeight(CoolTabsDoc->Height() + 2 + (ZpHintPanel->Visible() ? ZpHintPanel->Height() : 0));
+    PanelISDoc->SetHeight(TabRowHeight() + 2 + (ZpHintPanel->Visible() ? ZpHintPanel->Height() : 0));
     if (PanelISDoc->Height() != Old)
         cmdAppRefresh(QString(), nullptr);
 }
