@@ -135,6 +135,13 @@ TEST(MainCountDown, TheStatusAreaStandsBesideTheTabsOverTheirWholeRow)
     TCountDownScope S;
     TFormMainZephro &W = *S.Window;
     W.ShowMainWindow();
+    // No module open: the strip has no tabs, but the row keeps the height of one, so the
+    // count-down and the pictures stay readable.
+    PostMessage(W.Handle(), WM_RESIZETASKBAR, 0, 0);
+    TMainWindowScope::Pump();
+    EXPECT_GE(W.PanelStatus->Height(), W.GetDPIpix(20) + 2);
+    EXPECT_EQ(W.ZpPanelCountDown->Height(), W.PanelStatus->Height());
+    EXPECT_EQ(W.PanelISDoc->Height(), W.PanelStatus->Height());
     W.CoolTabsDoc->Tabs()->Add(QStringLiteral("Seznam osob"));
     W.CoolTabsDoc->Tabs()->Add(QStringLiteral("Nová osoba"));
     for (const bool Hint : {false, true}) {
