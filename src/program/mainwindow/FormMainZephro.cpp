@@ -233,7 +233,7 @@ void TFormMainZephro::BuildForm()
     PanelISDoc = Panel(this, QStringLiteral("PanelISDoc"), alBottom, 30, TColor(0xF0F0F0));
     // The status area stands at the right end of the tab row, in the room the tabs leave free
     // (right-aligned beside a top-aligned tab strip it would get only the strip below the tabs).
-    PanelStatus = Panel(PanelISDoc, QStringLiteral("PanelStatus"), alNone, 64, TColor(0xF0F0F0));
+    PanelStatus = Panel(PanelISDoc, QStringLiteral("PanelStatus"), alNone, 0, TColor(0xF0F0F0));
     // The two status pictures (activity and main-instance), 24-px images centred in 30 px.
     auto StatusImage = [this](const QString &Name) {
         auto *Image = new TZpImage(this);
@@ -248,6 +248,8 @@ void TFormMainZephro::BuildForm()
     };
     ZpImageAction = StatusImage(QStringLiteral("ZpImageAction"));
     ZpImageMainMessageZephro = StatusImage(QStringLiteral("ZpImageMainMessageZephro"));
+    // As wide as its pictures, at every DPI.
+    PanelStatus->SetWidth(ZpImageAction->Width() + ZpImageMainMessageZephro->Width());
     BuildCountDown();
     CoolTabsDoc = new TZpTaskBarPanel(this);
     CoolTabsDoc->SetName(QStringLiteral("CoolTabsDoc"));

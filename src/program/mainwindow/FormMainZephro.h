@@ -292,6 +292,9 @@ public:
     void TreeViewMenuDblClick(TObject *Sender);
     void miTreeOpenClick(TObject *Sender);
     void TreeViewMenuKeyPress(TObject *Sender, QChar &Key);
+    // The tree menu's hint follows the mouse: the caption of the item under it (its node's text
+    // for a caption "!" or none), shown again at the cursor when it changed.
+    void TreeViewMenuMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
     void Zavt1Click(TObject *Sender);
     void Zavtve1Click(TObject *Sender);
     TZpPopupMenu *PopupMenuTabs = nullptr; // the module tabs' "Zavřít", "Zavřít vše"

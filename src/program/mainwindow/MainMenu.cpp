@@ -48,6 +48,10 @@ void TFormMainZephro::BuildModuleMenu()
     TreeViewMenu->SetHTMLEnabled(true);
     TreeViewMenu->OnDblClick = [this](TObject *Sender) { TreeViewMenuDblClick(Sender); };
     TreeViewMenu->OnKeyPress = [this](TObject *Sender, QChar &Key) { TreeViewMenuKeyPress(Sender, Key); };
+    TreeViewMenu->SetShowHint(true);
+    TreeViewMenu->OnMouseMove = [this](TObject *Sender, TShiftState Shift, int X, int Y) {
+        TreeViewMenuMouseMove(Sender, Shift, X, Y);
+    };
 
     PopupMenuTree = new TZpPopupMenu(this);
     PopupMenuTree->SetName(QStringLiteral("PopupMenuTree"));
@@ -212,6 +216,24 @@ void TFormMainZephro::TreeViewMenuDblClick(TObject *)
 void TFormMainZephro::miTreeOpenClick(TObject *)
 {
     OpenTreeSelection(QStringLiteral("TreeViewMenuDblClick"));
+}
+
+void TFormMainZephro::TreeViewMenuMouseMove(TObject *, TShiftState, int X, int Y)
+{
+    TZpTreeNode *Node = TreeViewMenu->GetNodeAt(X, Y);
+    const TRecTMI *Rec = NodeRec(Node);
+    if (!Rec)
+        return;
+    const QString Hint =
+        Rec->Caption.isEmpty() || Rec->Caption == QLatin1String("!") ? Node->Text() : Rec->Caption;
+    if (Hint == TreeViewMenu->Hint())
+        return;
+    TGuiApplication *App = GuiApplication();
+    if (App)
+        App->CancelHint();
+    TreeViewMenu->SetHint(Hint);
+    if (App)
+        App->ActivateHint(Mouse->CursorPos());
 }
 
 void TFormMainZephro::TreeViewMenuKeyPress(TObject *, QChar &Key)

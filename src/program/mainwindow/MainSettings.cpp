@@ -214,7 +214,12 @@ void TFormMainZephro::ApplicatinTitle()
     }
     ZpPanelVictim->SetCaption(Text);
     ZpLabelVictim->SetText(Text);
-    ZpPanelVictim->SetWidth(ZpLabelVictim->Width() + GetDPIpix(4));
+    // The caption measured in the toolbar's whole room (the label alone measures only within the
+    // panel's current width, so a longer name would stay cut).
+    const int Needed =
+        ZpPanelVictim->CaptionInfo()->NeededRectFor(TRect(0, 0, PanelTopIcons->ClientWidth(), ZpPanelVictim->Height()))
+            .Width();
+    ZpPanelVictim->SetWidth(std::max(ZpLabelVictim->Width(), Needed) + GetDPIpix(4));
 }
 
 void TFormMainZephro::SetSignState(std::int32_t NewState, std::int32_t NewInError)

@@ -3,6 +3,8 @@
 // refresh, the periodic version check, and the two server settings read after login.
 #include "program/mainwindow/FormMainZephro.h"
 
+#include "package/tabs/ZpTaskBar.h"
+
 #include "program/startup/DmZephro.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ShellMessages.h"
@@ -136,6 +138,10 @@ void TFormMainZephro::BuildStatusPanels()
     };
     ImageCardReader = ReaderImage(QStringLiteral("ImageCardReader"), cImageCardReader);
     ImageBarReader = ReaderImage(QStringLiteral("ImageBarReader"), cImageBarReader);
+    // The status area grew by the reader pictures: it keeps its right end at the window's edge
+    // and the tabs keep out of all of it.
+    static_cast<TZpCoolTabs *>(CoolTabsDoc)->SetRightSpace(PanelStatus->Width());
+    PanelStatus->SetLeft(PanelISDoc->ClientWidth() - PanelStatus->Width());
 
     // At the bottom of the debug panel: a click repaints the count-down panel.
     ZpLabelTamsoTrap = new TZpLabel(this);

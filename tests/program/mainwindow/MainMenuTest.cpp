@@ -252,6 +252,53 @@ TEST_F(MainMenuBuild, TheTreeOpensItemsWithAFileByEnterDoubleClickAndItsPopUp)
     }
 }
 
+TEST_F(MainMenuBuild, TheTreeHintFollowsTheMouseWithTheItemsCaption)
+{
+    Fill({{1, 0, "G"}, {2, 1, "Seznam osob"}, {3, 1, "Formulář"}, {4, 1, "Bez popisku"}});
+    W().PanelLeft->SetWidth(200);
+    W().PanelLeft->SetAlign(alLeft);
+    W().PanelLeft->SetVisible(true);
+    W().TreeViewMenu->FullExpand();
+    W().Show();
+    Application->ProcessMessages();
+    TZpTreeNode *Group = W().TreeViewMenu->Items()->GetFirstNode();
+    ASSERT_NE(Group, nullptr);
+    TZpTreeNode *List = Group->GetFirstChild();
+    ASSERT_NE(List, nullptr);
+    TZpTreeNode *Form = List->GetNextSibling();
+    ASSERT_NE(Form, nullptr);
+    TZpTreeNode *Plain = Form->GetNextSibling();
+    ASSERT_NE(Plain, nullptr);
+    // The node keeps its text; the record's caption says what the hint shows.
+    TFormMainZephro::NodeRec(Form)->Caption = QStringLiteral("Formulář osoby");
+    TFormMainZephro::NodeRec(Plain)->Caption = QStringLiteral("!");
+    const auto MoveOver = [&](TZpTreeNode *N) {
+        const TRect R = N->DisplayRect(true);
+        W().TreeViewMenu->OnMouseMove(W().TreeViewMenu, TShiftState(), (R.Left + R.Right) / 2,
+                                      (R.Top + R.Bottom) / 2);
+    };
+    struct TCase
+    {
+        const char *Name;
+        TZpTreeNode *Node;
+        QString Hint;
+    } const Cases[] = {
+        {"caption as the node's text", List, QStringLiteral("Seznam osob")},
+        {"caption other than the node's text", Form, QStringLiteral("Formulář osoby")},
+        {"caption \"!\" gives the node's text", Plain, QStringLiteral("Bez popisku")},
+        {"a group's own record", Group, QStringLiteral("G")},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        MoveOver(C.Node);
+        EXPECT_EQ(W().TreeViewMenu->Hint(), C.Hint);
+    }
+    // Below the last node nothing is under the mouse: the hint stays.
+    const TRect Last = Plain->DisplayRect(false);
+    W().TreeViewMenu->OnMouseMove(W().TreeViewMenu, TShiftState(), 10, Last.Bottom + 40);
+    EXPECT_EQ(W().TreeViewMenu->Hint(), QStringLiteral("G"));
+}
+
 TEST_F(MainMenuBuild, IdentityTestingStrikesThroughAndRefuses)
 {
     TdmZephro Dm{nullptr};

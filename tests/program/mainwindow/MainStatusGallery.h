@@ -9,6 +9,7 @@
 #include "program/mainwindow/FormMainZephro.h"
 #include "program/readers/DataModuleReaders.h"
 #include "program/startup/DmZephro.h"
+#include "program/startup/uGlobal.h"
 
 #include <QAction>
 #include <QImage>
@@ -66,11 +67,16 @@ struct TReaders : TDataModuleReaders
     TUsbReader Usb;
 };
 
-// "TEST", "Varování!" and the tested identity (User as the name) in the toolbar.
+// "TEST", "Varování!" and the tested identity (User as the name) in the toolbar. The user's data
+// cache answers the name as the server would (uGlobalFinalization empties it again).
 inline void ShowIndicators(TFormMainZephro &W, const QString &User)
 {
     W.PanelTest->SetVisible(true);
     W.ZpPanelRO->SetVisible(true);
+    UserDataID = QStringLiteral("1");
+    UserDataLogin = QStringLiteral("svobodova");
+    UserDataName = User;
+    UserDataTS = Now();
     if (dmZephro) {
         dmZephro->VUID = User;
         W.ApplicatinTitle();

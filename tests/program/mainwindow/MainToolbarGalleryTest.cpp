@@ -5,6 +5,7 @@
 // three tabs; and a person's link-button menu with its group open.
 #include "DemoWindow.h"
 #include "GalleryLogs.h"
+#include "MainMenuGallery.h"
 #include "MainStatusGallery.h"
 #include "program/startup/GalleryTestSupport.h"
 #include "program/startup/LoginTestSupport.h"
@@ -13,6 +14,7 @@
 #include "package/tabs/ZpTaskBar.h"
 #include "package/visual/ZpPanel.h"
 #include "program/mainwindow/FormMainZephro.h"
+#include "program/startup/uGlobal.h"
 
 #include <QPainter>
 
@@ -25,9 +27,14 @@ struct TThreeModules : TDemoWindow
 {
     TThreeModules() : TDemoWindow(false)
     {
+        // Wide enough for the whole toolbar with the indicators and the tested identity.
+        W->SetClientWidth(W->GetDPIpix(1100));
         Grid = Host(QStringLiteral("exDemoGrid"), QStringLiteral("Seznam osob"), 169);
         Form = Host(QStringLiteral("exDemoForm"), QStringLiteral("Nová osoba"), 147);
         Login = Host(QStringLiteral("exLogin"), QStringLiteral("Přihlášení"), 11);
+        // The list and the form take a tested identity (its name in red); the login page does
+        // not (the name struck through).
+        Grid->OptVUID = Form->OptVUID = true;
     }
     TRecLMB *Grid = nullptr, *Form = nullptr, *Login = nullptr;
 };
@@ -96,6 +103,7 @@ QImage ToolbarPerModule()
         Application->ProcessMessages();
         Strips.push_back(BottomStrip(D.W.get()));
     }
+    uGlobalFinalization();
     return Stacked(Strips);
 }
 
@@ -110,6 +118,8 @@ QImage MenuPanelOverTabs()
 {
     TGalleryLogs Logs;
     TThreeModules D;
+    MainMenuGallery::FillMenu(*D.W);
+    D.W->TreeViewMenu->FullExpand();
     return FramedShot(D.W.get(), [&D] {
         D.W->ZpImBtnIS->SetDown(true);
         D.W->ZpImBtnISClick(D.W->ZpImBtnIS);
