@@ -15,6 +15,9 @@
 
 namespace {
 
+// Open design-DPI scopes (controls are made on the GUI thread only).
+int DesignPPIScopes = 0;
+
 // System metrics at 96 DPI.
 int Metric96(int Index)
 {
@@ -169,9 +172,24 @@ TControl::TControl(TComponent *AOwner) : QWidget(nullptr), TComponent(AOwner)
             RequestAlign();
     };
     WindowProc = [this](TMessage &M) { WndProc(M); };
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && DesignPPIScopes == 0)
         FCurrentPPI = Screen->PixelsPerInch();
     FFont.SetPixelsPerInch(FCurrentPPI);
+}
+
+TControl::TDesignPPIScope::TDesignPPIScope()
+{
+    ++DesignPPIScopes;
+}
+
+TControl::TDesignPPIScope::~TDesignPPIScope()
+{
+    --DesignPPIScopes;
+}
+
+bool TControl::TDesignPPIScope::Open()
+{
+    return DesignPPIScopes > 0;
 }
 
 TControl::~TControl()

@@ -629,6 +629,19 @@ public:
     void SendToBack();
     // The DPI the control is scaled for.
     int CurrentPPI() const { return FCurrentPPI; }
+    // While a scope lives, new controls are made at the design DPI (96), as controls read from a
+    // 96-DPI design are, so that sizes given in code at 96 DPI are scaled with the rest once the
+    // whole tree is built (ScaleForPPI on its root).
+    class TDesignPPIScope
+    {
+    public:
+        TDesignPPIScope();
+        ~TDesignPPIScope();
+        TDesignPPIScope(const TDesignPPIScope &) = delete;
+        TDesignPPIScope &operator=(const TDesignPPIScope &) = delete;
+        // A scope is open: whoever opened the outermost one scales the tree it builds.
+        static bool Open();
+    };
     void ScaleBy(int M, int D);
     void ScaleForPPI(int NewPPI);
 

@@ -549,11 +549,21 @@ private:
     bool FDestroyDone = false;
 };
 
-// Makes a frame and runs AfterConstruction (OnCreate and the colour scheme).
+// Makes a frame and runs AfterConstruction (OnCreate and the colour scheme). The frame and the
+// controls its constructors make are built at 96 DPI, the DPI their sizes are given in, and the
+// finished tree is then scaled to the screen's DPI in one step (a frame made while another is
+// being built is scaled with that one).
 template <typename T, typename... Args>
 T *NewFrame(Args &&...args)
 {
-    T *Frame = new T(std::forward<Args>(args)...);
+    const bool Outermost = !TControl::TDesignPPIScope::Open();
+    T *Frame = nullptr;
+    {
+        TControl::TDesignPPIScope Design;
+        Frame = new T(std::forward<Args>(args)...);
+    }
+    if (Outermost)
+        Frame->ScaleForPPI(Screen->PixelsPerInch());
     Frame->AfterConstruction();
     return Frame;
 }

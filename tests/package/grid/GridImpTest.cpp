@@ -13,6 +13,7 @@
 #include "package/grid/GridFilterBase.h"
 #include "package/grid/Utils.h"
 #include "package/visual/VisualTestCore.h"
+#include "package/visual/ZpFrame.h"
 #include "package/visual/ZpStripGenerator.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 #include "platform/ScrollBars.h"
@@ -680,4 +681,46 @@ TEST_F(GridImp, ANewDpiScalesTheGridsSizesAndItsColumns)
         EXPECT_EQ(S.Got, S.Want);
     EXPECT_EQ(Grid->GetRowHeight(0), 27);
     EXPECT_EQ(Grid->VisibleRect().Top, 30);
+}
+
+// A module's frame gives its grid's sizes in code at 96 DPI; made on a 144-DPI screen, the frame
+// and its grid end up with every size 1.5 times that of the same frame made at 96 DPI.
+class TFrameWithGrid : public TZpFrame
+{
+public:
+    explicit TFrameWithGrid(TComponent *AOwner) : TZpFrame(AOwner), Grid(new TCoolDBGrid(this))
+    {
+        Grid->SetParent(this);
+        Grid->SetAlign(alClient);
+        Grid->SetCreateColumnsFromDataset(false);
+        for (int W : {100, 60})
+            Grid->Columns()->Add()->SetWidth(W);
+    }
+    TCoolDBGrid *Grid;
+};
+
+TEST_F(GridImp, AFrameMadeOnAHighDpiScreenScalesTheSizesItsGridIsGivenInCode)
+{
+    struct Sizes
+    {
+        int PPI, Col0, Col1, Row, Title;
+    };
+    std::vector<Sizes> Got;
+    for (int DPI : {96, 144}) {
+        Screen->OverridePixelsPerInch(DPI);
+        std::unique_ptr<TFrameWithGrid> F(NewFrame<TFrameWithGrid>(nullptr));
+        Screen->OverridePixelsPerInch(0);
+        TCoolDBGrid *G = F->Grid;
+        Got.push_back({G->CurrentPPI(), G->Columns()->GetColumn(0)->Width(), G->Columns()->GetColumn(1)->Width(),
+            G->DefaultRowHeight(), G->TitleRowHeight()});
+        F->BeforeDestruction();
+    }
+    ASSERT_EQ(Got.size(), 2u);
+    EXPECT_EQ(Got[0].PPI, 96);
+    EXPECT_EQ(Got[1].PPI, 144);
+    EXPECT_EQ(Got[0].Col0, 100);
+    EXPECT_EQ(Got[1].Col0, 150);
+    EXPECT_EQ(Got[1].Col1, Got[0].Col1 * 3 / 2);
+    EXPECT_EQ(Got[1].Row, Got[0].Row * 3 / 2);
+    EXPECT_EQ(Got[1].Title, Got[0].Title * 3 / 2);
 }
