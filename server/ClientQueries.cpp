@@ -343,15 +343,8 @@ void SeedClientQueries(TDatabase &Db)
     try {
         Db.Exec(QString::fromUtf8(cTables));
         SeedTreeMenu(Db);
-        for (const auto &q : cQueries) {
-            TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, writes) "
-                                              "VALUES (?1, ?2, ?3, ?4)"));
-            put.Bind(1, QString::fromUtf8(q.Name))
-                .Bind(2, qint64(q.Action))
-                .Bind(3, QString::fromUtf8(q.Sql))
-                .Bind(4, qint64(q.Writes ? 1 : 0))
-                .Run();
-        }
+        for (const auto &q : cQueries)
+            PutNamedQuery(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql), q.Writes);
         SeedSearchQueries(Db);
         SeedShellQueries(Db);
         SeedExportTemplates(Db);

@@ -301,4 +301,17 @@ bool TStatement::ColumnIsNull(int Column) const
     return sqlite3_column_type(FStmt, Column) == SQLITE_NULL;
 }
 
+void PutNamedQuery(TDatabase &Db, const QString &Name, int Action, const QString &Sql, bool Writes)
+{
+    TStatement Put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, writes) "
+                                      "VALUES (?1, ?2, ?3, ?4)"));
+    Put.Bind(1, Name).Bind(2, qint64(Action)).Bind(3, Sql).Bind(4, qint64(Writes ? 1 : 0)).Run();
+}
+
+void GrantNamedQuery(TDatabase &Db, const QString &Name, qint64 UserId)
+{
+    TStatement Grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
+    Grant.Bind(1, Name).Bind(2, UserId).Run();
+}
+
 } // namespace zs

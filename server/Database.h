@@ -51,6 +51,12 @@ private:
 // SQLite's text for the connection's last error, without the database's file path.
 QString DatabaseErrorText(sqlite3 *Db);
 
+// Stores a named query, replacing an earlier one of that name and action; Writes marks a
+// result-set query that writes (in a transaction of its own).
+void PutNamedQuery(TDatabase &Db, const QString &Name, int Action, const QString &Sql, bool Writes = false);
+// Grants the named query to the user. Safe to run again.
+void GrantNamedQuery(TDatabase &Db, const QString &Name, qint64 UserId);
+
 // A prepared statement owned for one use; values are bound by index. Throws EDatabase.
 class TStatement
 {

@@ -75,20 +75,13 @@ const TDemoExportTemplate cDemoExportTemplates[] = {
 void SeedExportTemplates(TDatabase &Db)
 {
     Db.Exec(QString::fromUtf8(cExportTemplateTable));
-    for (const auto &[Action, Sql] : {std::pair{64, cExportListSql}, std::pair{80, cExportTemplateSql}}) {
-        TStatement put(Db,
-                       QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql) VALUES (?1, ?2, ?3)"));
-        put.Bind(1, QString::fromLatin1(cExportTemplateQuery))
-            .Bind(2, qint64(Action))
-            .Bind(3, QString::fromUtf8(Sql))
-            .Run();
-    }
+    for (const auto &[Action, Sql] : {std::pair{64, cExportListSql}, std::pair{80, cExportTemplateSql}})
+        PutNamedQuery(Db, QString::fromLatin1(cExportTemplateQuery), Action, QString::fromUtf8(Sql));
 }
 
 void GrantExportTemplateQueries(TDatabase &Db, qint64 UserId)
 {
-    TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
-    grant.Bind(1, QString::fromLatin1(cExportTemplateQuery)).Bind(2, UserId).Run();
+    GrantNamedQuery(Db, QString::fromLatin1(cExportTemplateQuery), UserId);
 }
 
 void SeedDemoExportTemplates(TDatabase &Db)

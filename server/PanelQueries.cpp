@@ -59,19 +59,14 @@ void SeedPanelQueries(TDatabase &Db)
 {
     Db.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS user_identification (user_id INTEGER PRIMARY KEY, "
                            "identified TEXT NOT NULL, times INTEGER NOT NULL DEFAULT 0)"));
-    for (const auto &q : cPanelQueries) {
-        TStatement Put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, writes) "
-                                          "VALUES (?1, ?2, ?3, 0)"));
-        Put.Bind(1, QString::fromUtf8(q.Name)).Bind(2, qint64(q.Action)).Bind(3, QString::fromUtf8(q.Sql)).Run();
-    }
+    for (const auto &q : cPanelQueries)
+        PutNamedQuery(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql));
 }
 
 void GrantPanelQueries(TDatabase &Db, qint64 UserId)
 {
-    for (const auto &q : cPanelQueries) {
-        TStatement Grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
-        Grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
-    }
+    for (const auto &q : cPanelQueries)
+        GrantNamedQuery(Db, QString::fromUtf8(q.Name), UserId);
 }
 
 } // namespace zs

@@ -124,19 +124,14 @@ QString SearchWords(const QString &Text)
 void SeedSearchQueries(TDatabase &Db)
 {
     const QString Words = WordSearchSql(HasTable(Db, QStringLiteral("tree_menu")), HasTable(Db, QStringLiteral("demo_osoby")));
-    for (const auto &q : cQueries) {
-        TStatement Put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, writes) "
-                                          "VALUES (?1, 64, ?2, 0)"));
-        Put.Bind(1, QString::fromUtf8(q.Name)).Bind(2, *q.Sql ? QString::fromUtf8(q.Sql) : Words).Run();
-    }
+    for (const auto &q : cQueries)
+        PutNamedQuery(Db, QString::fromUtf8(q.Name), 64, *q.Sql ? QString::fromUtf8(q.Sql) : Words);
 }
 
 void GrantSearchQueries(TDatabase &Db, qint64 UserId)
 {
-    for (const auto &q : cQueries) {
-        TStatement Grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
-        Grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
-    }
+    for (const auto &q : cQueries)
+        GrantNamedQuery(Db, QString::fromUtf8(q.Name), UserId);
 }
 
 void RegisterSearchFunctions(sqlite3 *Db)

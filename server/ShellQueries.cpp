@@ -157,15 +157,8 @@ QByteArray DemoLogoPng(bool Bw)
 void SeedShellQueries(TDatabase &Db)
 {
     Db.Exec(QString::fromUtf8(cShellTables));
-    for (const auto &q : cShellQueries) {
-        TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, writes) "
-                                          "VALUES (?1, ?2, ?3, ?4)"));
-        put.Bind(1, QString::fromUtf8(q.Name))
-            .Bind(2, qint64(q.Action))
-            .Bind(3, QString::fromUtf8(q.Sql))
-            .Bind(4, qint64(q.Writes ? 1 : 0))
-            .Run();
-    }
+    for (const auto &q : cShellQueries)
+        PutNamedQuery(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql), q.Writes);
     // The demo institution's logo as the program asks for it by default (unit 1, the basic 2015
     // logo), in Czech and English, in colour and black and white.
     for (const bool Bw : {false, true}) {
@@ -183,10 +176,8 @@ void SeedShellQueries(TDatabase &Db)
 
 void GrantShellQueries(TDatabase &Db, qint64 UserId)
 {
-    for (const auto &q : cShellQueries) {
-        TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
-        grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
-    }
+    for (const auto &q : cShellQueries)
+        GrantNamedQuery(Db, QString::fromUtf8(q.Name), UserId);
 }
 
 void GrantAllShellRights(TDatabase &Db, qint64 UserId)

@@ -110,19 +110,14 @@ const TDemoRow cDemoMenu[] = {
 void SeedTreeMenu(TDatabase &Db)
 {
     Db.Exec(QString::fromUtf8(cTables));
-    for (const auto &q : cQueries) {
-        TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, writes) "
-                                          "VALUES (?1, ?2, ?3, 0)"));
-        put.Bind(1, QString::fromUtf8(q.Name)).Bind(2, qint64(q.Action)).Bind(3, QString::fromUtf8(q.Sql)).Run();
-    }
+    for (const auto &q : cQueries)
+        PutNamedQuery(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql));
 }
 
 void GrantTreeMenuQueries(TDatabase &Db, qint64 UserId)
 {
-    for (const auto &q : cQueries) {
-        TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));
-        grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, UserId).Run();
-    }
+    for (const auto &q : cQueries)
+        GrantNamedQuery(Db, QString::fromUtf8(q.Name), UserId);
 }
 
 std::optional<qint64> SetMenuModule(TDatabase &Db, const TMenuModule &Module, QString &Error)
