@@ -1,6 +1,7 @@
 #include "program/mainwindow/FormMainZephro.h"
 
 #include "program/mainwindow/ExceptionLog.h"
+#include "program/language/Diagnostics.h"
 #include "program/language/Lng.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/ZephroArtwork.h"
@@ -59,6 +60,7 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     SetZephroHost(this);
     StartExceptionLog(this);
     ZpFormCreate();
+    InstallDiagnostics(*this);
 }
 
 TFormMainZephro::~TFormMainZephro()
