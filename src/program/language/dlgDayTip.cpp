@@ -28,39 +28,40 @@ TDialogDayTip::TDialogDayTip(TComponent *AOwner, std::int32_t &nDayTip, std::int
     Constraints()->SetMinWidth(Px(450));
     Constraints()->SetMinHeight(Px(300));
 
-    const TInfoDialogParts P = BuildInfoDialogParts(this, 1, 72);
+    const TInfoDialogParts P = BuildInfoDialogParts(this, 1, 76);
     ZpImage1 = P.ZpImage1;
     ZpPanelName = P.ZpPanelName;
     ZpScrollBox = P.ZpScrollBox;
     ZpLabelHTML = P.ZpLabelHTML;
 
+    // The upper row: the after-start box and the program's help; the lower one: the tips'
+    // buttons and the close button, on the right.
     ZpCheckBoxDayTip = new TZpCheckBox(this);
     ZpCheckBoxDayTip->SetName(QStringLiteral("ZpCheckBoxDayTip"));
     ZpCheckBoxDayTip->SetParent(P.PanelBottom);
     ZpCheckBoxDayTip->SetCaption(QStringLiteral("Zobrazovat po spuštění"));
     ZpCheckBoxDayTip->SetUseRecoloring(false);
-    ZpCheckBoxDayTip->SetBounds(Px(8), Px(8), Px(230), Px(20));
+    ZpCheckBoxDayTip->SetBounds(Px(8), Px(10), Px(220), Px(20));
     ZpCheckBoxDayTip->OnChange = [this](TObject *Sender) { ZpCheckBoxDayTipChange(Sender); };
 
-    // The help on the left; the tips' buttons and the close button on the right.
-    ZpImBtnHelp = NewInfoDialogButton(this, P.PanelBottom, QStringLiteral("ZpImBtnHelp"),
-                                      QStringLiteral("&Nápověda k programu"), 9, mrYes, 8, 36, 160);
-    ZpImBtnHelp->SetHint(QStringLiteral("Zde naleznete základní nápovědu k ovládání programu Zephro"));
     const int Right = 485 - 8;
+    ZpImBtnHelp = NewInfoDialogButton(this, P.PanelBottom, QStringLiteral("ZpImBtnHelp"),
+                                      QStringLiteral("&Nápověda k programu"), 9, mrYes, Right - 190, 6, 190);
+    ZpImBtnHelp->SetHint(QStringLiteral("Zde naleznete základní nápovědu k ovládání programu Zephro"));
     ZpImBtnClose = NewInfoDialogButton(this, P.PanelBottom, QStringLiteral("ZpImBtnClose"), QStringLiteral("&Zavřít"),
-                                       95, mrOk, Right - 88, 36, 88);
+                                       95, mrOk, Right - 100, 40, 100);
     ZpImBtnClose->SetCancel(true);
     ZpImBtnClose->SetHint(QStringLiteral("Zavřít dialogové okno s tipem dne"));
     ZpImBtnNext = NewInfoDialogButton(this, P.PanelBottom, QStringLiteral("ZpImBtnNext"), QStringLiteral("&Další tip"),
-                                      152, mrNone, Right - 88 - 4 - 98, 36, 98);
+                                      152, mrNone, Right - 100 - 6 - 110, 40, 110);
     ZpImBtnNext->SetHint(QStringLiteral("Zobrazit další tip dne"));
     ZpImBtnNext->OnPress = [this](TObject *Sender) { ZpImBtnNextClick(Sender); };
     ZpImBtnPrev = NewInfoDialogButton(this, P.PanelBottom, QStringLiteral("ZpImBtnPrev"),
-                                      QStringLiteral("&Předchozí tip"), 154, mrNone, Right - 88 - 4 - 98 - 4 - 116, 36,
-                                      116);
+                                      QStringLiteral("&Předchozí tip"), 154, mrNone, Right - 100 - 6 - 110 - 6 - 130,
+                                      40, 130);
     ZpImBtnPrev->SetHint(QStringLiteral("Zobrazit předchozí tip dne"));
     ZpImBtnPrev->OnPress = [this](TObject *Sender) { ZpImBtnPrevClick(Sender); };
-    for (TZpImBtn *B : {ZpImBtnClose, ZpImBtnNext, ZpImBtnPrev})
+    for (TZpImBtn *B : {ZpImBtnHelp, ZpImBtnClose, ZpImBtnNext, ZpImBtnPrev})
         B->SetAnchors(TAnchors{akRight, akTop});
 }
 

@@ -44,9 +44,18 @@ TInfoDialogParts BuildInfoDialogParts(TZpForm *Form, int Icon64, int BottomHeigh
     P.ZpImage1->SetImageIndex(Icon64);
     P.ZpImage1->SetBounds(Px(2), Px(8), Px(64), Px(64));
 
+    // The title and the text stand right of the picture.
+    auto *PanelRight = new TZpPanel(Form);
+    PanelRight->SetName(QStringLiteral("ZpPanelRight"));
+    PanelRight->SetParent(Form);
+    PanelRight->SetBevelOuter(bvNone);
+    PanelRight->SetCaption(QString());
+    PanelRight->SetAlign(alClient);
+
     P.ZpPanelName = new TZpPanel(Form);
     P.ZpPanelName->SetName(QStringLiteral("ZpPanelName"));
-    P.ZpPanelName->SetParent(Form);
+    P.ZpPanelName->SetParent(PanelRight);
+    P.ZpPanelName->SetMarginSize(Px(4));
     P.ZpPanelName->SetTag(1);
     P.ZpPanelName->SetTranslateType(trNone);
     P.ZpPanelName->SetBevelOuter(bvLowered);
@@ -61,7 +70,7 @@ TInfoDialogParts BuildInfoDialogParts(TZpForm *Form, int Icon64, int BottomHeigh
 
     P.ZpScrollBox = new TZpScrollBox(Form);
     P.ZpScrollBox->SetName(QStringLiteral("ZpScrollBox"));
-    P.ZpScrollBox->SetParent(Form);
+    P.ZpScrollBox->SetParent(PanelRight);
     P.ZpScrollBox->SetColor(cWhite);
     P.ZpScrollBox->SetAlign(alClient);
 
@@ -87,8 +96,9 @@ TZpImBtn *NewInfoDialogButton(TZpForm *Form, TZpPanel *Parent, const QString &Na
     B->SetName(Name);
     B->SetParent(Parent);
     B->SetCaption(Caption);
-    B->SetImageIndex(Image);
+    // The modal result brings an image of its own; the button's image comes after it.
     B->SetModalResult(ModalResult);
+    B->SetImageIndex(Image);
     B->SetBounds(Form->GetDPIpix(Left), Form->GetDPIpix(Top), Form->GetDPIpix(Width), Form->GetDPIpix(28));
     return B;
 }

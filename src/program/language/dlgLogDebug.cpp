@@ -51,8 +51,8 @@ TDialogLogDebug::TDialogLogDebug(TComponent *AOwner) : TZpForm(AOwner)
         B->SetName(Name);
         B->SetParent(ZpPanelBottom);
         B->SetCaption(Caption);
-        B->SetImageIndex(Image);
         B->SetModalResult(Result);
+        B->SetImageIndex(Image);
         B->SetBounds(Px(Left), Px(8), Px(100), Px(28));
         B->SetAnchors(TAnchors{akRight, akTop});
         return B;
@@ -98,10 +98,11 @@ TDialogLogDebug::TDialogLogDebug(TComponent *AOwner) : TZpForm(AOwner)
     ZpEditPocetZnakuDebug->SetName(QStringLiteral("ZpEditPocetZnakuDebug"));
     ZpEditPocetZnakuDebug->SetParent(ZpTabPanel1);
     ZpEditPocetZnakuDebug->SetCaption(QStringLiteral("počet zobrazených řádků ve výpisu"));
-    ZpEditPocetZnakuDebug->LabelInfo()->SetWidth(Px(200));
+    // Wide enough for the whole label in the program's font.
+    ZpEditPocetZnakuDebug->LabelInfo()->SetWidth(Px(230));
     ZpEditPocetZnakuDebug->SetExpression(QStringLiteral("^[0-9]{1,5}$"));
     ZpEditPocetZnakuDebug->SetInputExpression(QStringLiteral("^[0-9]{0,5}$"));
-    ZpEditPocetZnakuDebug->SetBounds(Px(12), Px(cPanelHead), Px(280), Px(21));
+    ZpEditPocetZnakuDebug->SetBounds(Px(12), Px(cPanelHead), Px(300), Px(21));
 
     ZpTabPanelType = NewTabPanel(QStringLiteral("ZpTabPanelType"), QStringLiteral("Výběr typů"), 400, 0);
 }

@@ -18,6 +18,26 @@
 
 namespace {
 
+// The offscreen platform draws no window frames: the shot under a title bar with the caption.
+QImage Titled(TCustomForm *Form)
+{
+    const QImage Shot = FramedShot(Form);
+    const int DPI = Screen->PixelsPerInch();
+    const int Bar = 24 * DPI / 96;
+    QImage Out(Shot.width(), Shot.height() + Bar, QImage::Format_ARGB32_Premultiplied);
+    Out.fill(QColor(0xE8, 0xE8, 0xE8));
+    QPainter P(&Out);
+    QFont F(QStringLiteral("DejaVu Sans"));
+    F.setPixelSize(12 * DPI / 96);
+    P.setFont(F);
+    P.setPen(QColor(0x20, 0x20, 0x20));
+    P.drawText(QRect(8 * DPI / 96, 0, Out.width(), Bar), Qt::AlignVCenter | Qt::AlignLeft, Form->Caption());
+    P.drawImage(0, Bar, Shot);
+    P.setPen(QColor(0xB0, 0xB0, 0xB0));
+    P.drawRect(Out.rect().adjusted(0, 0, -1, -1));
+    return Out;
+}
+
 QImage InfoShot()
 {
     auto *D = new TDialogInfo(nullptr);
@@ -26,7 +46,7 @@ QImage InfoShot()
     D->ZpLabelHTML->SetCaption(QStringLiteral(
         "Po otevření externího webového prohlížeče se provede <b>automatické přihlášení</b> do centrálního "
         "informačního systému Orko.<br><br>Po skončení práce v prohlížeči se <b>nezapoměňte odhlásit</b>."));
-    const QImage Shot = FramedShot(D);
+    const QImage Shot = Titled(D);
     FreeShownForm(D);
     return Shot;
 }
@@ -39,18 +59,22 @@ QImage LogDebugShot()
     Data.FieldDefs()->Add(QStringLiteral("ikona"), ftInteger, 0);
     Data.FieldDefs()->Add(QStringLiteral("text"), ftString, 100);
     Data.Open();
-    Data.AppendRecord({"#SQLQuery", 1, 108, "dotazy na aplikační server"});
-    Data.AppendRecord({"#Modul", 1, 12, "spouštění a ukončení modulů"});
-    Data.AppendRecord({"#LNGScan", 0, 153, "sběr textů k překladu"});
-    Data.AppendRecord({"#Chyba", 1, 2, "chyby"});
-    Data.AppendRecord({"#Tisk", 0, 15, "tisk a export"});
+    // The server's own types.
+    Data.AppendRecord({"ZephroMSG", 1, 132, "Události Zephra a příkazy modulů"});
+    Data.AppendRecord({"TamsoMSG", 1, 40, "Kódované zprávy aplikačního serveru"});
+    Data.AppendRecord({"Connection", 0, 10, "Spojení se serverem"});
+    Data.AppendRecord({"ZephroModOpen", 1, 24, "Otevření modulu"});
+    Data.AppendRecord({"ZephroModClose", 1, 17, "Zavření modulu"});
+    Data.AppendRecord({"SQLQuery", 0, 478, "Doba dotazů na server"});
+    Data.AppendRecord({"ERRORX", 1, 3, "Ztráta spojení"});
+    Data.AppendRecord({"LNGScan", 0, 650, "Překlady"});
     auto *D = new TDialogLogDebug(nullptr);
     D->AfterConstruction();
     D->Types = &Data;
     D->Start();
     D->SetTimeFormat(QStringLiteral("hh:nn:ss.zzz"));
     D->ZpEditPocetZnakuDebug->SetText(QStringLiteral("30"));
-    const QImage Shot = FramedShot(D);
+    const QImage Shot = Titled(D);
     D->Types = nullptr;
     FreeShownForm(D);
     return Shot;
@@ -68,7 +92,7 @@ QImage DayTipShot()
     D->ZpLabelHTML->SetCaption(QStringLiteral(
         "Zephro může po přihlášení samo otevřít moduly, se kterými pracujete každý den. Vyberte je v nastavení na "
         "stránce <i>po spuštění</i>."));
-    const QImage Shot = FramedShot(D);
+    const QImage Shot = Titled(D);
     FreeShownForm(D);
     return Shot;
 }
