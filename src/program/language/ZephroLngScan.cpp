@@ -190,6 +190,10 @@ QStringList ZephroLngScanTexts()
                        "překlad, by měl být spuštěn <u>pouze skenovaný modul</u>.</i>"),
         // The tip of the day's caption.
         QStringLiteral("Tip dne"),
+        // The settings dialog.
+        QStringLiteral("Nastavení prostředí Zephra a modulů"),
+        QStringLiteral("Nastavení pro modul: \"%s\" nebylo uloženo. Chcete ukončit dialog nastavení bez uložení "
+                       "změn?"),
     };
 }
 

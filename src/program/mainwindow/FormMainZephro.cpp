@@ -2,6 +2,7 @@
 
 #include "program/mainwindow/ExceptionLog.h"
 #include "program/language/Lng.h"
+#include "program/language/SettingsDialogInstall.h"
 #include "program/language/SmallDialogs.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/ZephroArtwork.h"
@@ -60,6 +61,8 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     SetZephroHost(this);
     StartExceptionLog(this);
     ZpFormCreate();
+    // The dialogs and pages that fill the window's seams.
+    InstallSettingsDialog(*this);
     InstallSmallDialogs(*this);
 }
 

@@ -578,8 +578,9 @@ public:
     void cmdAppPreview(const QString &, TRecLMB *) {}
     void cmdAppToolsView(const QString &, TRecLMB *) {}
     void cmdAppUpdate(const QString &, TRecLMB *) {}
-    // The settings pages of the shell: their translated names, each quoted, blank-separated; and
-    // the frame of one of them (none for an unknown name or a page whose frame is not there).
+    // The settings pages of the shell that have a frame maker: their translated names, each
+    // quoted, blank-separated; and the frame of one of them (none for an unknown name or a page
+    // whose frame is not there).
     void ConfigTreeGet(QString &ConfigTreeStr);
     void ConfigFrameCreate(const QString &ConfigFrameStr, TZpFrame *&ConfigFrame);
     // The makers of the eight pages' frames, in the order of ConfigTreeGet (the settings
