@@ -1,6 +1,7 @@
 #include "program/mainwindow/FormMainZephro.h"
 
 #include "program/mainwindow/ExceptionLog.h"
+#include "program/language/Diagnostics.h"
 #include "program/language/Lng.h"
 #include "program/language/SettingsDialogInstall.h"
 #include "program/language/SmallDialogs.h"
@@ -66,6 +67,7 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     // The dialogs and pages that fill the window's seams.
     InstallSettingsDialog(*this);
     InstallSmallDialogs(*this);
+    InstallDiagnostics(*this);
 }
 
 TFormMainZephro::~TFormMainZephro()
