@@ -1,6 +1,7 @@
 #include "server/ClientQueries.h"
 
 #include "server/Database.h"
+#include "server/DayTips.h"
 #include "server/ExportTemplates.h"
 #include "server/PanelQueries.h"
 #include "server/SearchQueries.h"
@@ -353,6 +354,7 @@ void SeedClientQueries(TDatabase &Db)
         SeedShellQueries(Db);
         SeedExportTemplates(Db);
         SeedPanelQueries(Db);
+        SeedDayTips(Db);
         Db.Exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {
@@ -393,6 +395,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantShellQueries(Db, UserId);
     GrantExportTemplateQueries(Db, UserId);
     GrantPanelQueries(Db, UserId);
+    GrantDayTipQueries(Db, UserId);
 }
 
 void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)

@@ -2,6 +2,7 @@
 
 #include "program/browser/uHTML2.h"
 #include "program/language/DebugReport.h"
+#include "program/language/SmallDialogs.h"
 #include "program/language/frmDebug.h"
 #include "program/mainwindow/FormMainZephro.h"
 
@@ -26,7 +27,10 @@ public:
         TFormDebug Form(nullptr, &FMain);
         Form.ShowModal();
     }
-    bool ShowLogTypesDialog(std::vector<TLogDebugType> &, QString &, std::int32_t &) override { return false; }
+    bool ShowLogTypesDialog(std::vector<TLogDebugType> &Types, QString &TimeFormat, std::int32_t &Lines) override
+    {
+        return RunLogDebugDialog(Types, TimeFormat, Lines);
+    }
     QString DebugReport() override { return GetDebugReport(&FMain); }
 
 private:

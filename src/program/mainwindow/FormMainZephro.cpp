@@ -3,6 +3,9 @@
 #include "program/mainwindow/ExceptionLog.h"
 #include "program/language/Diagnostics.h"
 #include "program/language/Lng.h"
+#include "program/language/SettingsDialogInstall.h"
+#include "program/language/SmallDialogs.h"
+#include "program/language/UserMenuPages.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/ZephroArtwork.h"
 #include "program/startup/ZephroEnvironment.h"
@@ -53,6 +56,7 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     LastTick.assign(5, TTick());
     LastTickIdx = 0;
     BuildForm();
+    InstallUserMenuPages(*this);
 
     FPreviousHost = ZephroHost();
     FPreviousMainForm = Application->MainFormHandle();
@@ -60,6 +64,9 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     SetZephroHost(this);
     StartExceptionLog(this);
     ZpFormCreate();
+    // The dialogs and pages that fill the window's seams.
+    InstallSettingsDialog(*this);
+    InstallSmallDialogs(*this);
     InstallDiagnostics(*this);
 }
 
