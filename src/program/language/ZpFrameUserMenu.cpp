@@ -8,6 +8,7 @@
 #include "program/startup/dm.h"
 #include "program/startup/uTamso.h"
 
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpCheckBox.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"

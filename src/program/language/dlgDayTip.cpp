@@ -6,6 +6,7 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpCheckBox.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
