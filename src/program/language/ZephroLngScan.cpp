@@ -207,6 +207,8 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Nastavení prostředí Zephra a modulů"),
         QStringLiteral("Nastavení pro modul: \"%s\" nebylo uloženo. Chcete ukončit dialog nastavení bez uložení "
                        "změn?"),
+        // The debug window's files.
+        QStringLiteral("Soubor <b>%1</b> se nepodařilo uložit: %2"),
     };
 }
 
