@@ -3,6 +3,7 @@
 #include "program/mainwindow/ExceptionLog.h"
 #include "program/language/Lng.h"
 #include "program/language/SettingsDialogInstall.h"
+#include "program/language/UserMenuPages.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/ZephroArtwork.h"
 #include "program/startup/ZephroEnvironment.h"
@@ -53,6 +54,7 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     LastTick.assign(5, TTick());
     LastTickIdx = 0;
     BuildForm();
+    InstallUserMenuPages(*this);
 
     FPreviousHost = ZephroHost();
     FPreviousMainForm = Application->MainFormHandle();
