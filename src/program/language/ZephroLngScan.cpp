@@ -201,6 +201,8 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Čtečka čárového kódu není připojena nebo má špatné nastavení připojení"),
         QStringLiteral("<b>Opravdu</b> chcete <b>spustit skenování</b> překladů?<br><br><i>Při skenování modulu na "
                        "překlad, by měl být spuštěn <u>pouze skenovaný modul</u>.</i>"),
+        // The tip of the day's caption.
+        QStringLiteral("Tip dne"),
         // The settings dialog.
         QStringLiteral("Nastavení prostředí Zephra a modulů"),
         QStringLiteral("Nastavení pro modul: \"%s\" nebylo uloženo. Chcete ukončit dialog nastavení bez uložení "

@@ -1,8 +1,10 @@
 #include "program/mainwindow/FormMainZephro.h"
 
 #include "program/mainwindow/ExceptionLog.h"
+#include "program/language/Diagnostics.h"
 #include "program/language/Lng.h"
 #include "program/language/SettingsDialogInstall.h"
+#include "program/language/SmallDialogs.h"
 #include "program/language/UserMenuPages.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/ZephroArtwork.h"
@@ -64,6 +66,8 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     ZpFormCreate();
     // The dialogs and pages that fill the window's seams.
     InstallSettingsDialog(*this);
+    InstallSmallDialogs(*this);
+    InstallDiagnostics(*this);
 }
 
 TFormMainZephro::~TFormMainZephro()

@@ -517,7 +517,9 @@ public:
     // bUserMenu: "USERMENU", the group "Moje" with the user's own items.
     bool bDayTip = true, bMultiOpen = false, bUserMenu = false, bAfterStartMenu = false, bAutoRepairSize = true,
          bOpenPortalExInfo = true, bInternalWebBrowser = true, bLogoPrintColor = false;
-    std::int32_t nDayTip = 0;
+    // The tip of the day shown last ("DAYTIPNum"), and the number of tips the server gave last (0
+    // until known).
+    std::int32_t nDayTip = 0, nDayTipMax = 0;
     bool PanelDebugVisible = false;
     // The password-change dialog's run (tests answer it); gives its modal result.
     std::function<int(TDialogSetPassword &Dialog)> RunSetPasswordDialog;
