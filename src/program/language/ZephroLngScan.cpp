@@ -188,6 +188,14 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Čtečka čárového kódu není připojena nebo má špatné nastavení připojení"),
         QStringLiteral("<b>Opravdu</b> chcete <b>spustit skenování</b> překladů?<br><br><i>Při skenování modulu na "
                        "překlad, by měl být spuštěn <u>pouze skenovaný modul</u>.</i>"),
+        // The user's settings pages: backup, restore and the consent to automatic login.
+        QStringLiteral("Zálohu uživatelského nastavení se nepodařilo uložit do souboru:"),
+        QStringLiteral("Soubor se zálohou uživatelského nastavení nelze přečíst:"),
+        QStringLiteral("Soubor je pro zálohu uživatelského nastavení příliš velký."),
+        QStringLiteral("Soubor neobsahuje žádné uživatelské nastavení:"),
+        QStringLiteral("Tato uživatelská nastavení nebyla obnovena:"),
+        QStringLiteral("Souhlas byl nastaven: "),
+        QStringLiteral("Souhlas není nastaven"),
     };
 }
 

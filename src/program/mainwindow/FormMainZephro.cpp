@@ -2,6 +2,7 @@
 
 #include "program/mainwindow/ExceptionLog.h"
 #include "program/language/Lng.h"
+#include "program/language/UserSettingsPages.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/ZephroArtwork.h"
 #include "program/startup/ZephroEnvironment.h"
@@ -52,6 +53,7 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     LastTick.assign(5, TTick());
     LastTickIdx = 0;
     BuildForm();
+    InstallUserSettingsPages(*this);
 
     FPreviousHost = ZephroHost();
     FPreviousMainForm = Application->MainFormHandle();
