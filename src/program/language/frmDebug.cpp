@@ -121,13 +121,13 @@ void TFormDebug::Build()
         B->SetAlign(alRight);
         return B;
     };
-    ZpButtonZavri = NewButton(QStringLiteral("ZpButtonZavri"), QStringLiteral("Zavři"), 3, 80);
+    ZpButtonZavri = NewButton(QStringLiteral("ZpButtonZavri"), QStringLiteral("Zavři"), 3, 90);
     ZpButtonZavri->SetCancel(true);
     ZpButtonZavri->SetModalResult(mrCancel);
-    ZpButtonCache = NewButton(QStringLiteral("ZpButtonCache"), QStringLiteral("Vymazat cache"), 147, 120);
-    ZpButtonTamsoLog = NewButton(QStringLiteral("ZpButtonTamsoLog"), QStringLiteral("Smazat Tamso Log"), 112, 140);
-    ZpButtonObnoveni = NewButton(QStringLiteral("ZpButtonObnoveni"), QStringLiteral("Obnovení dat"), 136, 120);
-    ZpButtonPoslat = NewButton(QStringLiteral("ZpButtonPoslat"), QStringLiteral("Poslat inf. do DB"), 149, 140);
+    ZpButtonCache = NewButton(QStringLiteral("ZpButtonCache"), QStringLiteral("Vymazat cache"), 147, 140);
+    ZpButtonTamsoLog = NewButton(QStringLiteral("ZpButtonTamsoLog"), QStringLiteral("Smazat Tamso Log"), 112, 165);
+    ZpButtonObnoveni = NewButton(QStringLiteral("ZpButtonObnoveni"), QStringLiteral("Obnovení dat"), 136, 135);
+    ZpButtonPoslat = NewButton(QStringLiteral("ZpButtonPoslat"), QStringLiteral("Poslat inf. do DB"), 149, 155);
     ZpButtonPoslat->SetHint(QStringLiteral("Poslat informace o ladění do DB"));
     ZpButtonObnoveni->OnPress = [this](TObject *) { ReList(); };
     ZpButtonCache->OnPress = [this](TObject *) {
@@ -251,6 +251,7 @@ void TFormDebug::BuildPages()
         L->SetName(Name);
         L->SetParent(Pages1->GetPage(Page));
         L->SetAlign(alClient);
+        L->SetLabelVisible(false);
         L->SetImageList(GetCoreZpImageList(Type));
         L->SetItemHeight(Px(ItemHeight));
         L->SetPopupMenu(PopupMenuZephroImageList);
@@ -293,6 +294,8 @@ int TFormDebug::SelectedTab() const
 
 void TFormDebug::PageChanged(int NewIndex)
 {
+    // A page shown for the first time has its size only now.
+    FitLabels();
     if (NewIndex == TabDebugLog && FMain)
         ZpLabelDebugLog->SetCaption(ScrubSessionSecrets(FMain->GetLastLogs(-1)));
     else if (NewIndex == TabStat && FMain)
@@ -302,11 +305,19 @@ void TFormDebug::PageChanged(int NewIndex)
 void TFormDebug::Resize()
 {
     TZpForm::Resize();
-    // The labels wrap at the page's width and grow downwards.
-    for (TZpLabel *L : {ZpLabelDebugLog, ZpLabelUnicode})
-        if (L && L->Parent())
-            L->SetWidth(std::max(GetDPIpix(100), L->Parent()->ClientWidth() - GetDPIpix(24)));
+    FitLabels();
     ListColumns();
+}
+
+void TFormDebug::FitLabels()
+{
+    // The labels wrap at the width of the pages (all pages share it) and grow downwards.
+    if (!Pages1)
+        return;
+    const int Width = std::max(GetDPIpix(100), Pages1->ClientWidth() - GetDPIpix(28));
+    for (TZpLabel *L : {ZpLabelDebugLog, ZpLabelUnicode})
+        if (L && L->Width() != Width)
+            L->SetWidth(Width);
 }
 
 void TFormDebug::ListColumns()

@@ -77,6 +77,7 @@ private:
     void BuildPages();
     void PageChanged(int NewIndex);
     void ListColumns();
+    void FitLabels();
     TFormMainZephro *FMain;
     QString FReportHtml;
 };

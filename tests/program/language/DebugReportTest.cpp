@@ -13,16 +13,21 @@
 #include "program/language/DebugReport.h"
 #include "program/language/Diagnostics.h"
 #include "program/startup/DmZephro.h"
+#include "program/startup/dm.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
 #include "package/messaging/RudeIONativeClientWire.h"
+#include "package/richtext/uHTML.h"
 #include "package/visual/ZpImageList.h"
 #include "platform/CodePage.h"
 
 #include <QRegularExpression>
+
+#include "package/visual/VisualTestCore.h"
+#include "package/visual/ZpCore.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +106,7 @@ TEST(DebugReport, SectionsWithoutConnectionAndFailing)
 TEST(DebugReport, IconPictures)
 {
     TMainWindowScope Scope;
+    ASSERT_TRUE(VisualTest::LoadBuiltCoreIcons(GetZpCore()->GetDPIInfoForDPI(0)));
     // 40 icons: two columns of 50 pixels, 578 high, white, each index written beside its icon.
     TZpImageList List(16, 16);
     QImage Strip(16 * 40, 16, QImage::Format_ARGB32_Premultiplied);
@@ -121,7 +127,8 @@ TEST(DebugReport, IconPictures)
     const QString Icons = GetDebugInfoIcons(Scope.Window.get());
     EXPECT_EQ(Count(Icons, QStringLiteral("<img ")), Core->Count());
     EXPECT_EQ(Count(Icons, QStringLiteral("<br>")), Core->Count() / 10);
-    EXPECT_TRUE(Icons.contains(QStringLiteral(" %1 ").arg(Core->Count() - 1, 3, 10, QLatin1Char('0'))));
+    EXPECT_TRUE(Icons.contains(QStringLiteral(" %1 ").arg(Core->Count() - 1, 3, 10, QLatin1Char('0'))))
+        << Core->Count() << Icons.right(200).toStdString();
 
     // The file form names its icon, once written; the panel shows the core's icon instead.
     const QString Tag = html_ico(96, false, nullptr, ilt16);
@@ -226,7 +233,7 @@ TEST_F(TDebugReportServer, NoSecretAndNoOutsideMarkupInThePage)
     const QString Page = GetDebugReport(Scope.Window.get());
     for (const QString &S : {Password, Pin, Hash, Token})
         EXPECT_FALSE(Page.contains(S)) << S.toStdString();
-    EXPECT_TRUE(Page.contains(QStringLiteral("chyba s ???<BR>")));
+    EXPECT_TRUE(Page.contains(QStringLiteral("chyba s ?\?\?<BR>")));
     EXPECT_TRUE(Page.contains(QStringLiteral("-P:???")));
     EXPECT_FALSE(Page.contains(QStringLiteral("<script"), Qt::CaseInsensitive));
     EXPECT_TRUE(Page.contains(QStringLiteral("<b>tučně</b>")));

@@ -16,6 +16,7 @@
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
 #include "package/lists/ZpBoxs.h"
+#include "package/lists/ZpDialogPartsFactory.h"
 #include "package/richtext/ZpHtmlEditor.h"
 #include "package/tabs/ZpCoolPages.h"
 #include "package/tabs/ZpCoolTabs.h"
@@ -23,6 +24,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "package/visual/VisualTestCore.h"
+#include "package/visual/ZpCore.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +113,8 @@ TEST(FormDebug, SavesTheReportAndTheIconPicture)
 {
     TLoginGuard Guard;
     TMainWindowScope Scope;
+    const TZpDialogPartsRegistration DialogParts;
+    ASSERT_TRUE(VisualTest::LoadBuiltCoreIcons(GetZpCore()->GetDPIInfoForDPI(0)));
     TFileDialogs Dialogs;
     QTemporaryDir Dir;
     TFormDebug F(nullptr, Scope.Window.get());
@@ -142,6 +148,7 @@ TEST(FormDebug, SavesTheReportAndTheIconPicture)
     ASSERT_FALSE(Saved.isNull());
     EXPECT_EQ(Saved.height(), 578);
     const int Icons = F.GetCoreZpImageList(ilt16)->Count();
+    ASSERT_GT(Icons, 32);
     EXPECT_EQ(Saved.width(), (Icons + 31) / 32 * 50);
     EXPECT_TRUE(F.bmp.isNull()) << "the picture is let go after use";
 }
@@ -154,7 +161,6 @@ namespace {
 QImage DebugShot(int Tab)
 {
     auto *F = new TFormDebug(nullptr, nullptr);
-    F->SetClientHeight(F->GetDPIpix(560));
     const QImage Img = FramedShot(F, [F, Tab] {
         F->SelectTab(Tab);
         Application->ProcessMessages();
