@@ -168,10 +168,11 @@ TZpFrameUserMenu::TZpFrameUserMenu(TComponent *AOwner)
 
 TZpFrameUserMenu::~TZpFrameUserMenu()
 {
-    // The entries are the frame's; the tree's nodes only point at them.
-    if (ZpTreeViewOblibene)
-        for (TUserMenuItem *E : Entries())
-            delete E;
+    // The base class would run OnDestroy once this part is gone: the entries go here.
+    OnDestroy = nullptr;
+    ZpTreeViewOblibene->OnChange = nullptr;
+    ZpTreeViewMenu->OnChange = nullptr;
+    SmazStrom();
 }
 
 TUserMenuItem *TZpFrameUserMenu::Entry(TZpTreeNode *Node)
