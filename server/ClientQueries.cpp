@@ -1,6 +1,7 @@
 #include "server/ClientQueries.h"
 
 #include "server/Database.h"
+#include "server/DayTips.h"
 #include "server/ExportTemplates.h"
 #include "server/PanelQueries.h"
 #include "server/SearchQueries.h"
@@ -181,6 +182,10 @@ const TClientQuery cQueries[] = {
     {"Zephro_OpenPortalModul", 16,
      "INSERT INTO portal_keys (klic, user_id, kind, per_id, studium_id, expires) VALUES (:KLIC, :XXXUID, 'modul', "
      "NULLIF(:PER_ID, ''), NULLIF(:STUDIUM_ID, ''), datetime('now', '+60 seconds'))"},
+    // The diagnostic report: the database instance this server serves, and the client's address as
+    // the server sees it (the server fills XXXZEPHROIP in, whatever the client sends).
+    {"Zephro_GetInstanceName", 80, "SELECT zs_instance_name() AS instance_name"},
+    {"Global_XXXZEPHROIP", 80, "SELECT :XXXZEPHROIP AS ip"},
     {"Zephro_OpenPortalCDBX", 16,
      "INSERT INTO portal_keys (klic, user_id, kind, expires) VALUES (zs_portal_key(), :XXXUID, 'extapp', "
      "datetime('now', '+60 seconds')) RETURNING klic",
@@ -353,6 +358,7 @@ void SeedClientQueries(TDatabase &Db)
         SeedShellQueries(Db);
         SeedExportTemplates(Db);
         SeedPanelQueries(Db);
+        SeedDayTips(Db);
         SeedUserSettingsQueries(Db);
         Db.Exec(QStringLiteral("COMMIT"));
     } catch (...) {
@@ -394,6 +400,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantShellQueries(Db, UserId);
     GrantExportTemplateQueries(Db, UserId);
     GrantPanelQueries(Db, UserId);
+    GrantDayTipQueries(Db, UserId);
     GrantUserSettingsQueries(Db, UserId);
 }
 
@@ -433,6 +440,18 @@ QString &ClientVersionValue()
 {
     static QString Value;
     return Value;
+}
+
+QString &InstanceNameValue()
+{
+    static QString Value;
+    return Value;
+}
+
+void InstanceNameFunction(sqlite3_context *Ctx, int, sqlite3_value **)
+{
+    const QByteArray v = InstanceNameValue().toUtf8();
+    sqlite3_result_text(Ctx, v.constData(), int(v.size()), SQLITE_TRANSIENT);
 }
 
 void ClientVersionFunction(sqlite3_context *Ctx, int, sqlite3_value **)
@@ -480,12 +499,19 @@ void SetClientVersion(const QString &Version)
     ClientVersionValue() = Version;
 }
 
+void SetInstanceName(const QString &Instance)
+{
+    InstanceNameValue() = Instance;
+}
+
 void RegisterClientQueryFunctions(sqlite3 *Db)
 {
     sqlite3_create_function_v2(Db, "zs_client_version", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
                                ClientVersionFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(Db, "zs_module_list", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY | SQLITE_DETERMINISTIC,
                                nullptr, ModuleListFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(Db, "zs_instance_name", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                               InstanceNameFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(Db, "zs_portal_key", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, PortalKeyFunction,
                                nullptr, nullptr, nullptr);
 }
