@@ -8,8 +8,10 @@
 #include "program/startup/dm.h"
 #include "program/startup/uTamso.h"
 
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpCheckBox.h"
 #include "package/controls/ZpImBtn.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpLabel.h"
 #include "package/lists/ZpTreeView.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
