@@ -9,9 +9,7 @@
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpCheckBox.h"
 #include "package/controls/ZpImBtn.h"
-#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpLabel.h"
-#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/visual/ZpPanel.h"
 
 
