@@ -262,6 +262,7 @@ void TDialogNewSetUp::Build()
     ZpTreeView->SetWidth(Px(277));
     ZpTreeView->SetIndent(Px(19));
     ZpTreeView->SetLabelVisible(false);
+    ZpTreeView->SetUseRecoloring(false);
     ZpTreeView->SetTranslateType(trNone);
     ZpTreeView->OnChange = [this](TObject *Sender, TZpTreeNode *Node) { ZpTreeViewChange(Sender, Node); };
     ZpTreeView->OnCollapsed = [this](TObject *Sender, TZpTreeNode *Node) { ZpTreeViewCollapsed(Sender, Node); };
