@@ -13,6 +13,7 @@
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpLabel.h"
 #include "package/lists/ZpTreeView.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/richtext/uHTML.h"
 #include "package/visual/ZpMenu.h"
 #include "package/visual/ZpPanel.h"
