@@ -8,12 +8,11 @@
 #include "program/startup/dm.h"
 #include "program/startup/uTamso.h"
 
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpCheckBox.h"
 #include "package/controls/ZpImBtn.h"
-#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpLabel.h"
 #include "package/lists/ZpTreeView.h"
-#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/richtext/uHTML.h"
 #include "package/visual/ZpMenu.h"
 #include "package/visual/ZpPanel.h"
