@@ -7,6 +7,7 @@
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
 #include "server/TreeMenu.h"
+#include "server/UserSettingsQueries.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -48,9 +49,12 @@ const TClientQuery cQueries[] = {
      "WHERE id = :XXXUID"},
     // The stored settings text: always one row, "hodnota" null when there is no record.
     {"Zephro_User_ININEW", 64, "SELECT (SELECT text FROM user_settings WHERE " ZS_SETTINGS_RECORD ") AS hodnota"},
-    // The stored hash, or "-1" when there is no record.
+    // The stored hash, or "-1" when there is no record. A record restored from a backup has an
+    // empty hash, given as "*" (an empty text reaches the client as null): no text has that hash,
+    // so the program's next save writes the record again.
     {"Zephro_User_ININEW2", 80,
-     "SELECT COALESCE((SELECT hash FROM user_settings WHERE " ZS_SETTINGS_RECORD "), '-1') AS hash"},
+     "SELECT COALESCE((SELECT CASE hash WHEN '' THEN '*' ELSE hash END FROM user_settings WHERE " ZS_SETTINGS_RECORD
+     "), '-1') AS hash"},
     {"Zephro_User_ININEW2", 16,
      "INSERT INTO user_settings (user_id, computer, library, module, parameter, text, hash) VALUES (:XXXUID, "
      "COALESCE(:POCITAC, ''), COALESCE(:ID_LIBRARY, ''), COALESCE(:MODUL, ''), COALESCE(:PARAMETR, ''), "
@@ -355,6 +359,7 @@ void SeedClientQueries(TDatabase &Db)
         SeedExportTemplates(Db);
         SeedPanelQueries(Db);
         SeedDayTips(Db);
+        SeedUserSettingsQueries(Db);
         Db.Exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {
@@ -396,6 +401,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantExportTemplateQueries(Db, UserId);
     GrantPanelQueries(Db, UserId);
     GrantDayTipQueries(Db, UserId);
+    GrantUserSettingsQueries(Db, UserId);
 }
 
 void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)

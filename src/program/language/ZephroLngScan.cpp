@@ -207,6 +207,14 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Nastavení prostředí Zephra a modulů"),
         QStringLiteral("Nastavení pro modul: \"%s\" nebylo uloženo. Chcete ukončit dialog nastavení bez uložení "
                        "změn?"),
+        // The user's settings pages: backup, restore and the consent to automatic login.
+        QStringLiteral("Zálohu uživatelského nastavení se nepodařilo uložit do souboru:"),
+        QStringLiteral("Soubor se zálohou uživatelského nastavení nelze přečíst:"),
+        QStringLiteral("Soubor je pro zálohu uživatelského nastavení příliš velký."),
+        QStringLiteral("Soubor neobsahuje žádné uživatelské nastavení:"),
+        QStringLiteral("Tato uživatelská nastavení nebyla obnovena:"),
+        QStringLiteral("Souhlas byl nastaven: "),
+        QStringLiteral("Souhlas není nastaven"),
         // The debug window's files.
         QStringLiteral("Soubor <b>%1</b> se nepodařilo uložit: %2"),
     };

@@ -168,10 +168,11 @@ TZpFrameUserMenu::TZpFrameUserMenu(TComponent *AOwner)
 
 TZpFrameUserMenu::~TZpFrameUserMenu()
 {
-    // The entries are the frame's; the tree's nodes only point at them.
-    if (ZpTreeViewOblibene)
-        for (TUserMenuItem *E : Entries())
-            delete E;
+    // The base class would run OnDestroy once this part is gone: the entries go here.
+    OnDestroy = nullptr;
+    ZpTreeViewOblibene->OnChange = nullptr;
+    ZpTreeViewMenu->OnChange = nullptr;
+    SmazStrom();
 }
 
 TUserMenuItem *TZpFrameUserMenu::Entry(TZpTreeNode *Node)
@@ -446,11 +447,12 @@ void TZpFrameUserMenu::Save()
     }
     SmazatListKeSmazani();
     Failed += int(FListSmazat.size());
-    SetAllValueToEnter(true);
     if (FMain) {
         FMain->ReCreateMenu();
         NactiStromMenu();
     }
+    // After the menu's copy, which is no change of the user's either.
+    SetAllValueToEnter(true);
     if (Failed > 0)
         MsgError(TrA(QStringLiteral("Některé změny menu se nepodařilo uložit na server.<br>Zůstávají neuložené, "
                                     "uložte je prosím znovu.")));

@@ -6,6 +6,7 @@
 #include "program/language/SettingsDialogInstall.h"
 #include "program/language/SmallDialogs.h"
 #include "program/language/UserMenuPages.h"
+#include "program/language/UserSettingsPages.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/ZephroArtwork.h"
 #include "program/startup/ZephroEnvironment.h"
@@ -57,6 +58,7 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     LastTickIdx = 0;
     BuildForm();
     InstallUserMenuPages(*this);
+    InstallUserSettingsPages(*this);
 
     FPreviousHost = ZephroHost();
     FPreviousMainForm = Application->MainFormHandle();

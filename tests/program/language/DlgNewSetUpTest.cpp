@@ -61,6 +61,8 @@ struct TPagedModule : TCountingModule
 class DlgNewSetUp : public ::testing::Test
 {
 protected:
+    // The dialog is tried with pages of its own: the program's real pages are tried with their frames.
+    void SetUp() override { W().ConfigFrameMakers = {}; }
     TFormMainZephro &W() { return *Scope.Window; }
     // The dialog prepared as the main window prepares it.
     std::unique_ptr<TDialogNewSetUp, void (*)(TDialogNewSetUp *)> Dialog(const QString &Page = QString(),

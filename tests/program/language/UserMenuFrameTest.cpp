@@ -18,6 +18,7 @@
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/uTamso.h"
+#include "platform/Messages.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -162,6 +163,7 @@ TEST_F(UserMenuServer, TheModuleMenuIsOfferedWithoutTheFavourites)
               QString());
     W().bUserMenu = true;
     ASSERT_TRUE(W().ReCreateMenu());
+    delete P; // as the settings dialog frees its pages
     ASSERT_TRUE(TreeText(W().TreeViewMenu->Items()->GetFirstNode()).startsWith(QStringLiteral("Moje(Seznam osob)")));
     TZpFrameUserMenu *Again = Favourites();
     ASSERT_NE(Again, nullptr);
@@ -264,7 +266,12 @@ TEST_F(UserMenuServer, TheCheckBoxSwitchesTheMainWindowsListsAndTheMenuIsRebuilt
         ASSERT_NE(P, nullptr);
         EXPECT_FALSE(P->ZpCheckBoxUserMenu->Checked());
         EXPECT_TRUE(P->ZpLabelMenuInfo->Caption().endsWith(QString::fromUtf8(C.Off)));
-        P->ZpCheckBoxUserMenu->SetCheckedPlain(true);
+        // The user's click on the mark.
+        const TRect Mark = P->ZpCheckBoxUserMenu->MarkRect();
+        const LPARAM At = MAKELPARAM(Mark.Left + Mark.Width() / 2, Mark.Top + Mark.Height() / 2);
+        P->ZpCheckBoxUserMenu->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At);
+        P->ZpCheckBoxUserMenu->Perform(WM_LBUTTONUP, 0, At);
+        EXPECT_TRUE(P->ZpCheckBoxUserMenu->Checked());
         EXPECT_TRUE(P->ZpLabelMenuInfo->Caption().endsWith(QString::fromUtf8(C.On)));
         EXPECT_TRUE(P->ZpLabelMenuInfo->Caption().contains(QStringLiteral("idx:181")));
         PickMenu(P, QStringLiteral("Seznam osob"));

@@ -15,8 +15,12 @@
 #include "package/visual/ZpPanel.h"
 #include "program/language/dlgDayTip.h"
 #include "program/language/dlgInfo.h"
+#include "program/language/dlgLogDebug.h"
+#include "package/controls/ZpRadioButton.h"
+#include "package/tabs/ZpTabPanel.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/SelectedDatabase.h"
+#include "program/startup/SettingsStore.h"
 #include "program/startup/uZephro.h"
 
 #include <QApplication>
@@ -53,6 +57,31 @@ TEST(MainSmallDialogs, TheInformationBoxIsTheRealDialog)
     EXPECT_TRUE(Scope.Window->ShowInfo(QStringLiteral("Titulek"), QStringLiteral("Text"), ShowNextTime, 60));
     EXPECT_TRUE(Seen);
     EXPECT_FALSE(ShowNextTime);
+}
+
+// The debug panel's settings button opens the log settings over the window's types; the choice
+// is what the window keeps and stores.
+TEST(MainSmallDialogs, TheDebugPanelsSettingsButtonOpensTheLogSettings)
+{
+    TMainWindowScope Scope;
+    TFormMainZephro &W = *Scope.Window;
+    W.LogDebugTypes = {{QStringLiteral("ZephroMSG"), true, 132, QStringLiteral("Události Zephra")},
+                       {QStringLiteral("SQLQuery"), false, 478, QStringLiteral("Doba dotazů na server")}};
+    bool Shown = false;
+    WhenShown<TDialogLogDebug>([&Shown](TDialogLogDebug &D) {
+        Shown = true;
+        D.ZpRadioButtonTime->SetCheckedPlain(true);
+        for (int i = 0; i < D.ZpTabPanelType->ControlCount(); ++i)
+            if (auto *Box = dynamic_cast<TZpCheckBox *>(D.ZpTabPanelType->Controls(i)))
+                Box->SetCheckedPlain(!Box->Checked());
+        D.ZpImBtnSelect->Press();
+    });
+    W.ZpImBtnDebugSet->Press();
+    ASSERT_TRUE(Shown);
+    EXPECT_FALSE(W.LogDebugTypes[0].odebirat);
+    EXPECT_TRUE(W.LogDebugTypes[1].odebirat);
+    EXPECT_EQ(W.ZephroIni->Read(QStringLiteral("LogDebugTyes"), QString()).trimmed(), QStringLiteral("SQLQuery"));
+    EXPECT_EQ(W.ZephroIni->Read(QStringLiteral("LogDebugTimeFormat"), QString()), QStringLiteral("hh:nn:ss.zzz"));
 }
 
 class MainSmallDialogsServer : public TSessionServerFixture
