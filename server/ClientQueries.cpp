@@ -1,11 +1,13 @@
 #include "server/ClientQueries.h"
 
 #include "server/Database.h"
+#include "server/DayTips.h"
 #include "server/ExportTemplates.h"
 #include "server/PanelQueries.h"
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
 #include "server/TreeMenu.h"
+#include "server/UserSettingsQueries.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -47,9 +49,12 @@ const TClientQuery cQueries[] = {
      "WHERE id = :XXXUID"},
     // The stored settings text: always one row, "hodnota" null when there is no record.
     {"Zephro_User_ININEW", 64, "SELECT (SELECT text FROM user_settings WHERE " ZS_SETTINGS_RECORD ") AS hodnota"},
-    // The stored hash, or "-1" when there is no record.
+    // The stored hash, or "-1" when there is no record. A record restored from a backup has an
+    // empty hash, given as "*" (an empty text reaches the client as null): no text has that hash,
+    // so the program's next save writes the record again.
     {"Zephro_User_ININEW2", 80,
-     "SELECT COALESCE((SELECT hash FROM user_settings WHERE " ZS_SETTINGS_RECORD "), '-1') AS hash"},
+     "SELECT COALESCE((SELECT CASE hash WHEN '' THEN '*' ELSE hash END FROM user_settings WHERE " ZS_SETTINGS_RECORD
+     "), '-1') AS hash"},
     {"Zephro_User_ININEW2", 16,
      "INSERT INTO user_settings (user_id, computer, library, module, parameter, text, hash) VALUES (:XXXUID, "
      "COALESCE(:POCITAC, ''), COALESCE(:ID_LIBRARY, ''), COALESCE(:MODUL, ''), COALESCE(:PARAMETR, ''), "
@@ -177,6 +182,10 @@ const TClientQuery cQueries[] = {
     {"Zephro_OpenPortalModul", 16,
      "INSERT INTO portal_keys (klic, user_id, kind, per_id, studium_id, expires) VALUES (:KLIC, :XXXUID, 'modul', "
      "NULLIF(:PER_ID, ''), NULLIF(:STUDIUM_ID, ''), datetime('now', '+60 seconds'))"},
+    // The diagnostic report: the database instance this server serves, and the client's address as
+    // the server sees it (the server fills XXXZEPHROIP in, whatever the client sends).
+    {"Zephro_GetInstanceName", 80, "SELECT zs_instance_name() AS instance_name"},
+    {"Global_XXXZEPHROIP", 80, "SELECT :XXXZEPHROIP AS ip"},
     {"Zephro_OpenPortalCDBX", 16,
      "INSERT INTO portal_keys (klic, user_id, kind, expires) VALUES (zs_portal_key(), :XXXUID, 'extapp', "
      "datetime('now', '+60 seconds')) RETURNING klic",
@@ -349,6 +358,8 @@ void SeedClientQueries(TDatabase &Db)
         SeedShellQueries(Db);
         SeedExportTemplates(Db);
         SeedPanelQueries(Db);
+        SeedDayTips(Db);
+        SeedUserSettingsQueries(Db);
         Db.Exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {
@@ -389,6 +400,8 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantShellQueries(Db, UserId);
     GrantExportTemplateQueries(Db, UserId);
     GrantPanelQueries(Db, UserId);
+    GrantDayTipQueries(Db, UserId);
+    GrantUserSettingsQueries(Db, UserId);
 }
 
 void GrantTranslatorQueries(TDatabase &Db, qint64 UserId)
@@ -427,6 +440,18 @@ QString &ClientVersionValue()
 {
     static QString Value;
     return Value;
+}
+
+QString &InstanceNameValue()
+{
+    static QString Value;
+    return Value;
+}
+
+void InstanceNameFunction(sqlite3_context *Ctx, int, sqlite3_value **)
+{
+    const QByteArray v = InstanceNameValue().toUtf8();
+    sqlite3_result_text(Ctx, v.constData(), int(v.size()), SQLITE_TRANSIENT);
 }
 
 void ClientVersionFunction(sqlite3_context *Ctx, int, sqlite3_value **)
@@ -474,12 +499,19 @@ void SetClientVersion(const QString &Version)
     ClientVersionValue() = Version;
 }
 
+void SetInstanceName(const QString &Instance)
+{
+    InstanceNameValue() = Instance;
+}
+
 void RegisterClientQueryFunctions(sqlite3 *Db)
 {
     sqlite3_create_function_v2(Db, "zs_client_version", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
                                ClientVersionFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(Db, "zs_module_list", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY | SQLITE_DETERMINISTIC,
                                nullptr, ModuleListFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(Db, "zs_instance_name", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                               InstanceNameFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(Db, "zs_portal_key", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, PortalKeyFunction,
                                nullptr, nullptr, nullptr);
 }

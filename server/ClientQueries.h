@@ -34,7 +34,9 @@ void SetModuleVersion(TDatabase &Db, const QString &Name, const QString &Version
 void GrantModule(TDatabase &Db, const QString &Name, qint64 UserId);
 // The program version that "Zephro_GetVer" answers in this process.
 void SetClientVersion(const QString &Version);
-// zs_client_version(), zs_module_list(text) and zs_portal_key() on a connection.
+// The database instance name that "Zephro_GetInstanceName" answers in this process.
+void SetInstanceName(const QString &Instance);
+// zs_client_version(), zs_instance_name(), zs_module_list(text) and zs_portal_key() on a connection.
 void RegisterClientQueryFunctions(sqlite3 *Db);
 
 } // namespace zs

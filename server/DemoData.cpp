@@ -2,6 +2,7 @@
 
 #include "server/ClientQueries.h"
 #include "server/Database.h"
+#include "server/DayTips.h"
 #include "server/ExportTemplates.h"
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
@@ -128,6 +129,7 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
         Db.Exec(QString::fromUtf8(cDemoTable));
         SeedPeople(Db);
         SeedDemoExportTemplates(Db);
+        SeedDemoDayTips(Db);
         SeedEnglish(Db);
         SeedDemoMenu(Db);
         // The word search finds the people now that they are here.

@@ -423,7 +423,8 @@ struct TNamedQuerySession::TImpl
         return st;
     }
 
-    // Binds every parameter the SQL names: XXXUID/XXXVUID to the session's user, the others to the
+    // Binds every parameter the SQL names: XXXUID/XXXVUID to the session's user, XXXZEPHROIP to the
+    // client's address, the others to the
     // request's parameter of that name (case-insensitive). A name the request lacks is refused
     // rather than bound NULL, so that a misspelt parameter cannot silently widen a query.
     void Bind(sqlite3_stmt *St, TZpParams *Params)
@@ -433,6 +434,9 @@ struct TNamedQuerySession::TImpl
             int rc = SQLITE_OK;
             if (IsUserIdName(name)) {
                 rc = sqlite3_bind_int64(St, i, User.Id);
+            } else if (name.compare(QLatin1String("XXXZEPHROIP"), Qt::CaseInsensitive) == 0) {
+                const QByteArray v = User.PeerAddress.toUtf8();
+                rc = sqlite3_bind_text(St, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
             } else {
                 TZpParam *p = Params->FindParam(name);
                 if (!p)

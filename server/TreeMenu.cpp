@@ -27,12 +27,37 @@ CREATE TABLE IF NOT EXISTS tree_menu (
 );
 CREATE INDEX IF NOT EXISTS tree_menu_filename ON tree_menu (filename);
 CREATE TABLE IF NOT EXISTS user_menu (
+    id_treemenuitem INTEGER PRIMARY KEY,
     user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-    id_treemenuitem INTEGER NOT NULL REFERENCES tree_menu(id_treemenuitem) ON DELETE CASCADE,
-    type INTEGER NOT NULL DEFAULT 1,
-    poradi INTEGER NOT NULL DEFAULT 0,
-    PRIMARY KEY (user_id, id_treemenuitem, type)
+    type INTEGER NOT NULL DEFAULT 1 CHECK (type IN (1, 2)),
+    name TEXT NOT NULL,
+    parametry TEXT NOT NULL DEFAULT '',
+    icon_index INTEGER NOT NULL DEFAULT -1,
+    id_libmessage INTEGER NOT NULL DEFAULT 0,
+    poradi INTEGER NOT NULL DEFAULT 0
 );
+CREATE INDEX IF NOT EXISTS user_menu_user ON user_menu (user_id, type, poradi);
+-- A module or command row is named by its library message; rows that come without one take their
+-- own id, so the users' menus can point at every row that opens something.
+UPDATE tree_menu SET id_libmessage = id_treemenuitem WHERE id_libmessage = 0 AND (filename <> '' OR text <> '');
+CREATE TRIGGER IF NOT EXISTS tree_menu_libmessage AFTER INSERT ON tree_menu
+WHEN NEW.id_libmessage = 0 AND (NEW.filename <> '' OR NEW.text <> '')
+BEGIN
+    UPDATE tree_menu SET id_libmessage = NEW.id_treemenuitem WHERE id_treemenuitem = NEW.id_treemenuitem;
+END;
+)sql";
+
+// The users' menus once held references to menu rows only; each entry now keeps its own id, text,
+// image, parameters and the library message of its row (a separator none).
+const char *const cUserMenuFromRows = R"sql(
+ALTER TABLE user_menu RENAME TO user_menu_rows;
+)sql";
+const char *const cUserMenuRowsCopy = R"sql(
+INSERT INTO user_menu (user_id, type, name, icon_index, id_libmessage, poradi)
+SELECT u.user_id, u.type, t.module_name, t.icon_index, t.id_libmessage, u.poradi
+FROM user_menu_rows u JOIN tree_menu t ON t.id_treemenuitem = u.id_treemenuitem
+ORDER BY u.user_id, u.type, u.poradi;
+DROP TABLE user_menu_rows;
 )sql";
 
 // A module row's library as the client knows it: its id (the version row's), version, file and
@@ -63,13 +88,27 @@ const TMenuQuery cQueries[] = {
      "t.uni_load AS Uni_Load, t.visible AS Visible, t.internal AS Internal, t.help_link, "
      "v.hash AS soubor_hash_64, t.opt_vuid, t.opt_lang, " ZS_MENU_LIBRARY
      "FROM tree_menu t " ZS_MENU_JOIN "WHERE " ZS_MENU_ALLOWED " ORDER BY t.poradi, t.id_treemenuitem"},
-    // The user's own items (USER_TYPE_MENUITEM 1: "Moje") in the user's order.
+    // The user's own list (USER_TYPE_MENUITEM 1: the favourites "Moje", 2: the modules started after
+    // login) in the user's order, each entry with the menu row of its library message; separators
+    // come without one, entries whose row is gone or not the user's to open are left out.
     {"Zephro_UserMenu2", 64,
-     "SELECT t.module_name AS name, t.icon_index, t.filename AS Filename, t.help_link, t.id_treemenuitem, "
-     "t.text AS Text, t.id_libmessage AS ID_Libmessage, t.uni_load, u.poradi, v.version AS ver, t.opt_vuid, "
-     "t.opt_lang, " ZS_MENU_LIBRARY "FROM user_menu u JOIN tree_menu t ON t.id_treemenuitem = u.id_treemenuitem "
-     ZS_MENU_JOIN "WHERE u.user_id = :XXXUID AND u.type = :USER_TYPE_MENUITEM AND " ZS_MENU_ALLOWED
-     " ORDER BY u.poradi, t.id_treemenuitem"},
+     "SELECT u.name, u.parametry, u.icon_index, u.poradi, u.id_libmessage, u.id_treemenuitem, "
+     "t.filename AS Filename, t.help_link, t.text AS Text, t.uni_load, "
+     "v.version AS ver, t.opt_vuid, t.opt_lang, " ZS_MENU_LIBRARY "FROM user_menu u "
+     "LEFT JOIN tree_menu t ON u.id_libmessage > 0 AND t.id_libmessage = u.id_libmessage " ZS_MENU_JOIN
+     "WHERE u.user_id = :XXXUID AND u.type = :USER_TYPE_MENUITEM AND (u.id_libmessage <= 0 OR (t.id_treemenuitem "
+     "IS NOT NULL AND " ZS_MENU_ALLOWED ")) ORDER BY u.poradi, u.id_treemenuitem"},
+    // A new entry of the user's list; its id comes back as QUERY_LASTID.
+    {"Zephro_UserMenu2", 16,
+     "INSERT INTO user_menu (user_id, type, name, parametry, icon_index, id_libmessage, poradi) VALUES (:XXXUID, "
+     ":USER_TYPE_MENUITEM, COALESCE(:NAZEV, ''), COALESCE(:PARAMETRY, ''), COALESCE(:IKONA, -1), "
+     "COALESCE(CAST(NULLIF(trim(:LIB_MESSAGE_ID), '') AS INTEGER), 0), COALESCE(:PORADI, 0))"},
+    // Changes and removals reach the user's own entries only.
+    {"Zephro_UserMenu", 32,
+     "UPDATE user_menu SET name = COALESCE(:NAZEV, ''), parametry = COALESCE(:PARAMETRY, ''), icon_index = "
+     "COALESCE(:IKONA, -1), poradi = COALESCE(:PORADI, 0) WHERE id_treemenuitem = :TREEMENUITEM_ID AND "
+     "user_id = :XXXUID"},
+    {"Zephro_UserMenu", 48, "DELETE FROM user_menu WHERE id_treemenuitem = :TREEMENUITEM_ID AND user_id = :XXXUID"},
 };
 
 struct TDemoRow
@@ -109,7 +148,17 @@ const TDemoRow cDemoMenu[] = {
 
 void SeedTreeMenu(TDatabase &Db)
 {
+    bool rowsOnly = false;
+    {
+        TStatement old(Db, QStringLiteral("SELECT (SELECT COUNT(*) FROM pragma_table_info('user_menu')) > 0 AND "
+                                          "(SELECT COUNT(*) FROM pragma_table_info('user_menu') WHERE name = 'name') = 0"));
+        rowsOnly = old.Step() && old.ColumnInt(0) == 1;
+    }
+    if (rowsOnly)
+        Db.Exec(QString::fromUtf8(cUserMenuFromRows));
     Db.Exec(QString::fromUtf8(cTables));
+    if (rowsOnly)
+        Db.Exec(QString::fromUtf8(cUserMenuRowsCopy));
     for (const auto &q : cQueries)
         PutNamedQuery(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql));
 }

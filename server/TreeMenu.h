@@ -1,6 +1,7 @@
 #pragma once
 // The module menu on the server: the table tree_menu (one row per group, module, command or
-// separator), the users' own menus (user_menu) and the two queries the client builds its menu
+// separator), the users' own menus (user_menu: the favourites and the modules started after login,
+// read, added to, changed and emptied by their user) and the queries the client builds its menu
 // from, granted to every user. "module add --caption ..." puts a module into the menu; init --demo
 // fills a menu of groups, commands, separators and the demo modules.
 #include <QString>

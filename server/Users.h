@@ -17,6 +17,7 @@ struct TUserInfo
     qint64 Id = 0;
     QString Login, Descr, DescrPr;
     qint64 PersonId = 0; // the person record the user is linked to; 0: none
+    QString PeerAddress;  // of a session: the client's address as this server sees it
 };
 
 // Throws EUsers on an empty login or password, on a login that exists and on a person linked to

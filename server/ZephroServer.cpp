@@ -315,6 +315,7 @@ void TZephroServer::TImpl::AssignSession(TUserRecord *U, TComponent *&Session, T
     try {
         // The session's password tests (the lock screen) go through the login's back-off.
         const QString login = user->Login, address = U->IPAddress();
+        user->PeerAddress = address;
         TPasswordCheck check = [this, login, address](const QByteArray &Stored, const QString &Password) {
             return TestPassword(login, address, Stored, Password);
         };
@@ -550,6 +551,7 @@ void TZephroServer::TImpl::CodedMessage(TUserRecord *U, std::int32_t MsgID, cons
 
 TZephroServer::TZephroServer(TServerOptions Options) : FOptions(std::move(Options)), FImpl(std::make_unique<TImpl>(FOptions))
 {
+    SetInstanceName(FOptions.Instance);
     FImpl->Bind();
 }
 

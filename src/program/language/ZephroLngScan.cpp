@@ -78,6 +78,19 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Menu nelze vytvořit!"),
         QStringLiteral("Chyba ve struktuře stromu! Kontaktujte svého administrátora!"),
         QStringLiteral("Moje"),
+        // The settings pages of the favourites menu and of the modules started after login.
+        QStringLiteral("Zobrazit menu moje \"Oblíbené\"?"),
+        QStringLiteral("Moje menu je viditelné"),
+        QStringLiteral("Moje menu je neviditelné"),
+        QStringLiteral("Povolit automatické spuštění modulů?"),
+        QStringLiteral("Automatické spuštění modulů je zapnuto"),
+        QStringLiteral("Automatické spuštění modulů je vypnuto"),
+        QStringLiteral("Přidat"),
+        QStringLiteral("Přidat vybranou položku do mých oblíbených"),
+        QStringLiteral("Rozbal celé menu"),
+        QStringLiteral("Zabal celé menu"),
+        QStringLiteral("Některé změny menu se nepodařilo uložit na server.<br>Zůstávají neuložené, uložte je prosím "
+                       "znovu."),
         QStringLiteral("Uživatelské nastavení bylo načteno poškozené!"),
         QStringLiteral("Došlo k chybě načtení uživatelského menu!"),
         QStringLiteral("zamítnuto!"),
@@ -188,6 +201,22 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Čtečka čárového kódu není připojena nebo má špatné nastavení připojení"),
         QStringLiteral("<b>Opravdu</b> chcete <b>spustit skenování</b> překladů?<br><br><i>Při skenování modulu na "
                        "překlad, by měl být spuštěn <u>pouze skenovaný modul</u>.</i>"),
+        // The tip of the day's caption.
+        QStringLiteral("Tip dne"),
+        // The settings dialog.
+        QStringLiteral("Nastavení prostředí Zephra a modulů"),
+        QStringLiteral("Nastavení pro modul: \"%s\" nebylo uloženo. Chcete ukončit dialog nastavení bez uložení "
+                       "změn?"),
+        // The user's settings pages: backup, restore and the consent to automatic login.
+        QStringLiteral("Zálohu uživatelského nastavení se nepodařilo uložit do souboru:"),
+        QStringLiteral("Soubor se zálohou uživatelského nastavení nelze přečíst:"),
+        QStringLiteral("Soubor je pro zálohu uživatelského nastavení příliš velký."),
+        QStringLiteral("Soubor neobsahuje žádné uživatelské nastavení:"),
+        QStringLiteral("Tato uživatelská nastavení nebyla obnovena:"),
+        QStringLiteral("Souhlas byl nastaven: "),
+        QStringLiteral("Souhlas není nastaven"),
+        // The debug window's files.
+        QStringLiteral("Soubor <b>%1</b> se nepodařilo uložit: %2"),
     };
 }
 

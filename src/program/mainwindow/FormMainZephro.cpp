@@ -1,7 +1,12 @@
 #include "program/mainwindow/FormMainZephro.h"
 
 #include "program/mainwindow/ExceptionLog.h"
+#include "program/language/Diagnostics.h"
 #include "program/language/Lng.h"
+#include "program/language/SettingsDialogInstall.h"
+#include "program/language/SmallDialogs.h"
+#include "program/language/UserMenuPages.h"
+#include "program/language/UserSettingsPages.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/ZephroArtwork.h"
 #include "program/startup/ZephroEnvironment.h"
@@ -52,6 +57,8 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     LastTick.assign(5, TTick());
     LastTickIdx = 0;
     BuildForm();
+    InstallUserMenuPages(*this);
+    InstallUserSettingsPages(*this);
 
     FPreviousHost = ZephroHost();
     FPreviousMainForm = Application->MainFormHandle();
@@ -59,6 +66,10 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     SetZephroHost(this);
     StartExceptionLog(this);
     ZpFormCreate();
+    // The dialogs and pages that fill the window's seams.
+    InstallSettingsDialog(*this);
+    InstallSmallDialogs(*this);
+    InstallDiagnostics(*this);
 }
 
 TFormMainZephro::~TFormMainZephro()

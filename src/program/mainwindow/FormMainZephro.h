@@ -517,7 +517,9 @@ public:
     // bUserMenu: "USERMENU", the group "Moje" with the user's own items.
     bool bDayTip = true, bMultiOpen = false, bUserMenu = false, bAfterStartMenu = false, bAutoRepairSize = true,
          bOpenPortalExInfo = true, bInternalWebBrowser = true, bLogoPrintColor = false;
-    std::int32_t nDayTip = 0;
+    // The tip of the day shown last ("DAYTIPNum"), and the number of tips the server gave last (0
+    // until known).
+    std::int32_t nDayTip = 0, nDayTipMax = 0;
     bool PanelDebugVisible = false;
     // The password-change dialog's run (tests answer it); gives its modal result.
     std::function<int(TDialogSetPassword &Dialog)> RunSetPasswordDialog;
@@ -576,8 +578,9 @@ public:
     void cmdAppPreview(const QString &, TRecLMB *) {}
     void cmdAppToolsView(const QString &, TRecLMB *) {}
     void cmdAppUpdate(const QString &, TRecLMB *) {}
-    // The settings pages of the shell: their translated names, each quoted, blank-separated; and
-    // the frame of one of them (none for an unknown name or a page whose frame is not there).
+    // The settings pages of the shell that have a frame maker: their translated names, each
+    // quoted, blank-separated; and the frame of one of them (none for an unknown name or a page
+    // whose frame is not there).
     void ConfigTreeGet(QString &ConfigTreeStr);
     void ConfigFrameCreate(const QString &ConfigFrameStr, TZpFrame *&ConfigFrame);
     // The makers of the eight pages' frames, in the order of ConfigTreeGet (the settings

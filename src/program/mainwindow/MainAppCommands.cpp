@@ -214,9 +214,12 @@ void TFormMainZephro::cmdAppSetup(const QString &Params, TRecLMB *)
 
 void TFormMainZephro::ConfigTreeGet(QString &ConfigTreeStr)
 {
+    // A page whose frame is not there (its subsystem is not built) is not offered.
     QStringList Names;
-    for (const QString &Name : ConfigPageNames())
-        Names << AnsiQuotedStr(TrA(Name), u'"');
+    const auto &Pages = ConfigPageNames();
+    for (std::size_t i = 0; i < Pages.size(); ++i)
+        if (ConfigFrameMakers[i])
+            Names << AnsiQuotedStr(TrA(Pages[i]), u'"');
     ConfigTreeStr = Names.join(u' ');
 }
 

@@ -501,12 +501,14 @@ void TFormMainZephro::WMcmdAppLngTranslateObj(TWinControl *Control)
         return;
     TZpFrame *Frame = OutermostFrame(Control);
     TLng *Table = nullptr;
-    if (!Frame) {
-        if (ProgramsTable(Control)) {
-            Table = LngZephro.get();
-        } else if (TRecLMB *Active = GetActiveFrameRec(nullptr)) {
+    // A frame or form of the program keeps the program's table wherever it sits (the settings
+    // dialog docks the program's pages in a frame of its own); a module's table would hand it back
+    // here, again and again.
+    if (ProgramsTable(Control)) {
+        Table = LngZephro.get();
+    } else if (!Frame) {
+        if (TRecLMB *Active = GetActiveFrameRec(nullptr))
             Table = Active->Lng.get();
-        }
     } else if (ProgramsTable(Frame)) {
         Table = LngZephro.get();
     } else {

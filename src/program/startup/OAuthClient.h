@@ -138,6 +138,8 @@ public:
     const QString &AuthorizedTokenType() const { return FAuthTokenType; }
     QString AuthorizedAcccesToken() { return GetAuthorizedAccessToken(); }
     const QString &AuthorizedRefreshToken() const { return FAuthRefreshToken; }
+    // The access token held now, as it is (never refreshed by reading it).
+    const QString &HeldAccessToken() const { return FAuthAccessToken; }
     std::uint32_t AuthorizedExpiresIn() const { return FAuthExpiresIn; }
     std::int32_t AuthorizedPerId() const { return FAuthPerId; }
     std::int32_t AuthorizedVictimId() const { return FAuthVictimId; }

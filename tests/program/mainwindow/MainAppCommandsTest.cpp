@@ -169,7 +169,12 @@ TEST(MainAppCommands, FullScreenRemembersAndRestoresThePlacement)
 TEST(MainAppCommands, SettingsPagesAreQuotedAndMadeByName)
 {
     TMainWindowScope S;
+    S.Window->ConfigFrameMakers = {};
     QString Tree;
+    S.Window->ConfigTreeGet(Tree);
+    EXPECT_EQ(Tree, QString()) << "a page without a frame is not offered";
+    for (std::size_t i = 0; i < S.Window->ConfigFrameMakers.size(); ++i)
+        S.Window->ConfigFrameMakers[i] = [](TComponent *) { return nullptr; };
     S.Window->ConfigTreeGet(Tree);
     EXPECT_EQ(Tree, QStringLiteral("\"uživatelské nastavení\" \"administrace uživatelského nastavení\" "
                                    "\"čtečky průkazů a čárového kódu\" \"menu moje \"\"Oblíbené\"\"\" \"po spuštění\" "
@@ -183,6 +188,7 @@ TEST(MainAppCommands, SettingsPagesAreQuotedAndMadeByName)
     }
     ASSERT_EQ(Names.size(), 8);
     EXPECT_EQ(Names[3], QStringLiteral("menu moje \"Oblíbené\""));
+    S.Window->ConfigFrameMakers = {};
 
     TComponent *Owner = nullptr;
     S.Window->ConfigFrameMakers[3] = [&Owner](TComponent *O) {
@@ -191,6 +197,8 @@ TEST(MainAppCommands, SettingsPagesAreQuotedAndMadeByName)
         F->SetName(QStringLiteral("TZpFrameMyUserMenu"));
         return F;
     };
+    S.Window->ConfigTreeGet(Tree);
+    EXPECT_EQ(Tree, QStringLiteral("\"menu moje \"\"Oblíbené\"\"\""));
     TZpFrame *Frame = nullptr;
     S.Window->ConfigFrameCreate(QStringLiteral("neznámá stránka"), Frame);
     EXPECT_EQ(Frame, nullptr);

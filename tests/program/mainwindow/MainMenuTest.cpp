@@ -438,8 +438,9 @@ TEST_F(MainMenuServer, TheGroupMojeFollowsTheSetting)
         for (const QString &Row : QString::fromUtf8(C.Rows).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
             const QStringList P = Row.split(QLatin1Char(','));
             ASSERT_EQ(ExecSql(Server->DatabasePath(),
-                              QStringLiteral("INSERT INTO user_menu (user_id, id_treemenuitem, poradi) SELECT id, %1, %2 "
-                                             "FROM users WHERE login = 'novak'")
+                              QStringLiteral("INSERT INTO user_menu (user_id, name, icon_index, id_libmessage, poradi) "
+                                             "SELECT u.id, t.module_name, t.icon_index, t.id_libmessage, %2 FROM users u, "
+                                             "tree_menu t WHERE u.login = 'novak' AND t.id_treemenuitem = %1")
                                   .arg(P[0], P[1])),
                       QString());
         }

@@ -1,0 +1,188 @@
+// The debug window: its tabs and buttons, the states it keeps (the log switch for the run, the
+// last tab in the user's settings), the debug-log tab, saving the report (UTF-8 with a BOM, HTML
+// or text, whole or not at all) and the icon picture; and its gallery <build>/debug.png at 96 and
+// 144 DPI.
+#include "../mainwindow/MainWindowTestSupport.h"
+
+#include "program/startup/GalleryTestSupport.h"
+#include "program/startup/LoginTestSupport.h"
+
+#include "program/language/DebugReport.h"
+#include "program/language/frmDebug.h"
+#include "program/startup/SettingsStore.h"
+#include "program/startup/uZephro.h"
+
+#include "package/controls/ZpCheckBox.h"
+#include "package/controls/ZpImBtn.h"
+#include "package/controls/ZpLabel.h"
+#include "package/lists/ZpBoxs.h"
+#include "package/lists/ZpDialogPartsFactory.h"
+#include "package/richtext/ZpHtmlEditor.h"
+#include "package/tabs/ZpCoolPages.h"
+#include "package/tabs/ZpCoolTabs.h"
+#include "platform/Dialogs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "package/visual/VisualTestCore.h"
+#include "package/visual/ZpCore.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the file dialogs with Path and every message box with OK, keeping their texts.
+struct TFileDialogs
+{
+    QString Path;
+    QStringList Messages;
+    TFileDialogs()
+    {
+        SetDialogResponder([this](const QString &Kind, const QString &Text, QString &Value) {
+            if (Kind == u"save") {
+                Value = Path;
+                return Path.isEmpty() ? int(mrCancel) : int(mrOk);
+            }
+            Messages << Text;
+            return int(mrOk);
+        });
+    }
+    ~TFileDialogs() { SetDialogResponder(nullptr); }
+};
+
+QByteArray ReadAll(const QString &Path)
+{
+    QFile F(Path);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(FormDebug, TabsButtonsAndKeptStates)
+{
+    TLoginGuard Guard;
+    TMainWindowScope Scope;
+    TFileDialogs Dialogs;
+    FormDebugTamsoLog = false;
+    {
+        TFormDebug F(nullptr, Scope.Window.get());
+        EXPECT_EQ(F.Caption(), QStringLiteral("Debug informace"));
+        const struct
+        {
+            const char *Caption, *ID;
+            int Image;
+        } Tabs[] = {{"Informace pro ladění", "TabDebug", 26}, {"Debug log", "TabDebugLog", 94},
+                    {"Ikonky 16", "TabIkonky16", 77},          {"Ikonky 24", "TabIkonky24", 77},
+                    {"Ikonky 64", "TabIkonky64", 77},          {"Unicode", "TabUnicodeTest", 92},
+                    {"Statistika", "TabStat", 62}};
+        ASSERT_EQ(F.CoolTabControl->Tabs()->Count(), 7);
+        for (int i = 0; i < 7; ++i) {
+            TZpCTab *T = F.CoolTabControl->Tabs()->Items(i);
+            EXPECT_EQ(T->Caption(), QString::fromUtf8(Tabs[i].Caption));
+            EXPECT_EQ(T->TabID().AsString(), QString::fromLatin1(Tabs[i].ID));
+            EXPECT_EQ(T->ImageIndex(), Tabs[i].Image);
+        }
+        EXPECT_EQ(F.SelectedTab(), int(TFormDebug::TabDebug));
+        EXPECT_TRUE(F.ReportHtml().startsWith(QStringLiteral("<HTML><BODY>")));
+        EXPECT_TRUE(F.ReportHtml().endsWith(QStringLiteral("</BODY></HTML>")));
+        EXPECT_EQ(F.ZpButtonZavri->ModalResult(), mrCancel);
+        EXPECT_EQ(F.ZpButtonPoslat->Hint(), QStringLiteral("Poslat informace o ladění do DB"));
+
+        // The log switch is remembered for the run; the debug-log tab shows the log, scrubbed.
+        F.apCheckBoxTamsoLog->SetChecked(0, true);
+        F.apCheckBoxTamsoLogClick();
+        LoginPassword = QStringLiteral("Heslo-v-logu-7");
+        Scope.Window->cmdAppDebugAddToLog(QStringLiteral("řádek logu s Heslo-v-logu-7"), nullptr);
+        F.SelectTab(TFormDebug::TabDebugLog);
+        EXPECT_TRUE(F.ZpLabelDebugLog->Caption().contains(QStringLiteral("řádek logu s ???")));
+        F.CopyInfoToClipboard();
+        F.SelectTab(TFormDebug::TabUnicodeTest);
+    }
+    EXPECT_TRUE(FormDebugTamsoLog);
+    EXPECT_EQ(Scope.Window->ZephroIni->Read(QStringLiteral("DlgDebugTab"), std::int32_t(-1)),
+              std::int32_t(TFormDebug::TabUnicodeTest));
+    TFormDebug Again(nullptr, Scope.Window.get());
+    EXPECT_TRUE(Again.apCheckBoxTamsoLog->Checked());
+    EXPECT_EQ(Again.SelectedTab(), int(TFormDebug::TabUnicodeTest));
+    EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join(u'|').toStdString();
+    LoginPassword.clear();
+}
+
+TEST(FormDebug, SavesTheReportAndTheIconPicture)
+{
+    TLoginGuard Guard;
+    TMainWindowScope Scope;
+    const TZpDialogPartsRegistration DialogParts;
+    ASSERT_TRUE(VisualTest::LoadBuiltCoreIcons(GetZpCore()->GetDPIInfoForDPI(0)));
+    TFileDialogs Dialogs;
+    QTemporaryDir Dir;
+    TFormDebug F(nullptr, Scope.Window.get());
+    const QByteArray Bom("\xEF\xBB\xBF");
+
+    // ".html" in any case: the markup; otherwise the text made of it; UTF-8 with a BOM either way.
+    const struct
+    {
+        const char *Name;
+        bool Html;
+    } Files[] = {{"zprava.html", true}, {"ZPRAVA.HTML.txt", true}, {"zprava.txt", false}};
+    for (const auto &C : Files) {
+        Dialogs.Path = Dir.filePath(QString::fromLatin1(C.Name));
+        F.SaveInfoToFile();
+        const QByteArray Data = ReadAll(Dialogs.Path);
+        ASSERT_TRUE(Data.startsWith(Bom)) << C.Name;
+        const QString Text = QString::fromUtf8(Data.mid(3));
+        EXPECT_EQ(Text.startsWith(QStringLiteral("<HTML><BODY>")), C.Html) << C.Name;
+        EXPECT_TRUE(Text.contains(QStringLiteral("Datum a čas"))) << C.Name;
+    }
+    // A file that cannot be written: the cause in a box, nothing left behind.
+    Dialogs.Path = Dir.filePath(QStringLiteral("chybi/zprava.txt"));
+    F.SaveInfoToFile();
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_TRUE(Dialogs.Messages[0].contains(QStringLiteral("se nepodařilo uložit")));
+    EXPECT_FALSE(QFile::exists(Dialogs.Path));
+
+    Dialogs.Path = Dir.filePath(QStringLiteral("ikony.bmp"));
+    F.SaveImageListToFile();
+    QImage Saved(Dialogs.Path, "BMP");
+    ASSERT_FALSE(Saved.isNull());
+    EXPECT_EQ(Saved.height(), 578);
+    const int Icons = F.GetCoreZpImageList(ilt16)->Count();
+    ASSERT_GT(Icons, 32);
+    EXPECT_EQ(Saved.width(), (Icons + 31) / 32 * 50);
+    EXPECT_TRUE(F.bmp.isNull()) << "the picture is let go after use";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gallery
+
+namespace {
+
+QImage DebugShot(int Tab)
+{
+    auto *F = new TFormDebug(nullptr, nullptr);
+    const QImage Img = FramedShot(F, [F, Tab] {
+        F->SelectTab(Tab);
+        Application->ProcessMessages();
+    });
+    FreeShownForm(F);
+    return Img;
+}
+
+} // namespace
+
+TEST(FormDebugGallery, WritesDebugPng)
+{
+    VisualTest::PinFontAndFreshCore();
+    TLoginGuard Guard;
+    TFileDialogs Dialogs;
+    GetParamsZephro({QStringLiteral("/tv"), QStringLiteral("/p:tajne"), QStringLiteral("/n:vd")});
+    WriteGalleryAt96And144(
+        [](int DPI) {
+            return GallerySection(DPI, [] {
+                return std::vector<QImage>{DebugShot(TFormDebug::TabDebug), DebugShot(TFormDebug::TabIkonky16),
+                                           DebugShot(TFormDebug::TabUnicodeTest)};
+            });
+        },
+        QStringLiteral("debug.png"));
+}
