@@ -199,7 +199,8 @@ QString BasicSection(TZpForm *Form)
     if (PROXY)
         Tamso += QStringLiteral(" PROXY ") + Esc(PROXYSTR);
     sDebug += Tamso + QStringLiteral("<BR>");
-    sDebug += Ico(167) + QStringLiteral(" <U>LoadBalancing:</U> <br>") + (Main ? Esc(Main->TamsoServerInfo) : QString());
+    sDebug += Ico(167) + QStringLiteral(" <U>LoadBalancing:</U> <br>") + // The server choice is the program's own markup: kept to what the purifier lets through.
+              (Main ? PurifyHTML(Main->TamsoServerInfo, htmlTypeStandardZephro) : QString());
     sDebug += Line(66, QStringLiteral("Host name"), Esc(GetName()));
     sDebug += Line(200, QStringLiteral("Paměť"),
                    MiB(MemoryAll()) + QStringLiteral(" MB (celkem), ") + MiB(MemoryUsed()) +

@@ -215,7 +215,7 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Tato uživatelská nastavení nebyla obnovena:"),
         QStringLiteral("Souhlas byl nastaven: "),
         QStringLiteral("Souhlas není nastaven"),
-        // The debug window.
+        // The debug window's files.
         QStringLiteral("Soubor <b>%1</b> se nepodařilo uložit: %2"),
     };
 }

@@ -447,11 +447,12 @@ void TZpFrameUserMenu::Save()
     }
     SmazatListKeSmazani();
     Failed += int(FListSmazat.size());
-    SetAllValueToEnter(true);
     if (FMain) {
         FMain->ReCreateMenu();
         NactiStromMenu();
     }
+    // After the menu's copy, which is no change of the user's either.
+    SetAllValueToEnter(true);
     if (Failed > 0)
         MsgError(TrA(QStringLiteral("Některé změny menu se nepodařilo uložit na server.<br>Zůstávají neuložené, "
                                     "uložte je prosím znovu.")));

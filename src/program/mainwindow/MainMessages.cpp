@@ -523,16 +523,16 @@ void TFormMainZephro::WMcmdAppLngTranslateObj(TWinControl *Control)
         if (auto *F = dynamic_cast<TZpFrame *>(O))
             OwningModule = RecordOfFrame(F);
     TLng *Table = nullptr;
+    // A frame or form of the program keeps the program's table wherever it sits (the settings
+    // dialog docks the program's pages in a frame of its own); a module's table would hand it back
+    // here, again and again.
     if (ProgramsTable(Control)) {
         Table = LngZephro.get();
     } else if (OwningModule) {
         Table = OwningModule->Lng.get();
     } else if (!Frame) {
-        if (ProgramsTable(Control)) {
-            Table = LngZephro.get();
-        } else if (TRecLMB *Active = GetActiveFrameRec(nullptr)) {
+        if (TRecLMB *Active = GetActiveFrameRec(nullptr))
             Table = Active->Lng.get();
-        }
     } else if (ProgramsTable(Frame)) {
         Table = LngZephro.get();
     } else {

@@ -224,11 +224,12 @@ TEST_F(TDebugReportServer, NoSecretAndNoOutsideMarkupInThePage)
     LoginPassword = Password;
     PIN = Pin;
     Dm.Hash = Hash;
-    ZephroCommandLine = {QStringLiteral("/u:novak"), QStringLiteral("-P:") + Password, QStringLiteral("/pin:") + Pin};
+    ZephroCommandLine = {QStringLiteral("/u:novak"), QStringLiteral("-P:") + Password, QStringLiteral("/pin:") + Pin,
+                         QStringLiteral("/f:<b>exA</b>")};
     for (const QString &S : {Password, Pin, Hash, Token})
         ListErrorLog->Add(QStringLiteral("chyba s ") + S);
     ListTamsoLog->Add(QStringLiteral("<script>alert(1)</script><b>tučně</b> ") + Hash.toHtmlEscaped());
-    Scope.Window->TamsoServerInfo = QStringLiteral("<i>server</i> & ") + Password;
+    Scope.Window->TamsoServerInfo = QStringLiteral("<i>server</i><script>alert(2)</script> ") + Password;
 
     const QString Page = GetDebugReport(Scope.Window.get());
     for (const QString &S : {Password, Pin, Hash, Token})
@@ -237,6 +238,8 @@ TEST_F(TDebugReportServer, NoSecretAndNoOutsideMarkupInThePage)
     EXPECT_TRUE(Page.contains(QStringLiteral("-P:???")));
     EXPECT_FALSE(Page.contains(QStringLiteral("<script"), Qt::CaseInsensitive));
     EXPECT_TRUE(Page.contains(QStringLiteral("<b>tučně</b>")));
-    EXPECT_TRUE(Page.contains(QStringLiteral("&lt;i&gt;server&lt;/i&gt; &amp; ???")));
+    EXPECT_TRUE(Page.contains(QStringLiteral("<i>server</i>")));
+    // A value that holds markup characters shows them as text.
+    EXPECT_TRUE(Page.contains(QStringLiteral("/f:&lt;b&gt;exA&lt;/b&gt; ")));
     EXPECT_TRUE(Page.endsWith(QStringLiteral("</BODY></HTML>")));
 }
