@@ -25,6 +25,7 @@
 #include "platform/CodePage.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpCore.h"
@@ -142,6 +143,24 @@ TEST(DebugReport, IconPictures)
     const QString Inline = html_ico(5, true, nullptr, ilt16);
     EXPECT_TRUE(Inline.startsWith(QStringLiteral("<img src=\"data:image/png;base64,")));
     EXPECT_FALSE(Inline.contains(u'\n'));
+}
+
+TEST(DebugReport, IconFilesInTheTempFolder)
+{
+    TMainWindowScope Scope;
+    ASSERT_TRUE(VisualTest::LoadBuiltCoreIcons(GetZpCore()->GetDPIInfoForDPI(0)));
+    QTemporaryDir Temp;
+    DiskDirTemp = Temp.path() + QStringLiteral("/Temp");
+    const QString Tag = html_ico(96, false, nullptr, ilt16);
+    EXPECT_EQ(Tag, QStringLiteral("<img src=\"%1/ico96_0.png\"/>").arg(DiskDirTemp));
+    EXPECT_TRUE(QFileInfo::exists(DiskDirTemp + QStringLiteral("/ico96_0.png")));
+    EXPECT_EQ(html_ico_index(DiskDirTemp + QStringLiteral("/ico96_0.png")), 96);
+    // Without a connection the section still runs to its end: the store tests fail with the cause.
+    const QString Basic = GetDebugInfoBasic(Scope.Window.get());
+    EXPECT_TRUE(Basic.contains(Tag));
+    EXPECT_EQ(Basic.count(QStringLiteral("Nejste připojeni k serveru.")), 5);
+    EXPECT_TRUE(Basic.contains(QStringLiteral("<U>Tamso Log:</U><BR>")));
+    DiskDirTemp.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
