@@ -180,7 +180,7 @@ void TDialogNewSetUp::Build()
     SetName(QStringLiteral("DialogNewSetUp"));
     SetTranslateModul(trmZephro);
     TZpForm::SetCaption(QStringLiteral("Nastavení"));
-    SetPosition(poOwnerFormCenter);
+    SetPosition(poScreenCenter);
     SetShowHint(true);
     SetColor(TColor(0xFAFAFA));
     SetClientWidth(Px(775));
