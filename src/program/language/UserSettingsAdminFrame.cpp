@@ -10,6 +10,7 @@
 
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/visual/ZpPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFiles.h"

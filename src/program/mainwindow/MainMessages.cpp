@@ -507,7 +507,9 @@ void TFormMainZephro::WMcmdAppLngTranslateObj(TWinControl *Control)
         } else if (TRecLMB *Active = GetActiveFrameRec(nullptr)) {
             Table = Active->Lng.get();
         }
-    } else if (ProgramsTable(Frame)) {
+    } else if (ProgramsTable(Frame) || ProgramsTable(Control)) {
+        // The program's own frame inside another (its page in the settings dialog's dock) takes the
+        // program's table: a module's table would hand it back here for ever.
         Table = LngZephro.get();
     } else {
         TRecLMB *Rec = RecordOfFrame(Frame);

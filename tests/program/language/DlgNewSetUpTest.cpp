@@ -61,6 +61,8 @@ struct TPagedModule : TCountingModule
 class DlgNewSetUp : public ::testing::Test
 {
 protected:
+    // The window comes with the real pages' makers; these tests give pages of their own.
+    DlgNewSetUp() { W().ConfigFrameMakers = {}; }
     TFormMainZephro &W() { return *Scope.Window; }
     // The dialog prepared as the main window prepares it.
     std::unique_ptr<TDialogNewSetUp, void (*)(TDialogNewSetUp *)> Dialog(const QString &Page = QString(),
