@@ -239,6 +239,13 @@ void TCustomForm::PlaceOnShow()
     SetBounds(Area.Left + (Area.Width() - Width()) / 2, Area.Top + (Area.Height() - Height()) / 2, Width(), Height());
 }
 
+void TCustomForm::CMTextChanged(TMessage &Message)
+{
+    TScrollingWinControl::CMTextChanged(Message);
+    if (IsTopLevelWindow() && QWidget::isVisible())
+        QWidget::setWindowTitle(Text());
+}
+
 void TCustomForm::SetVisible(bool Value)
 {
     if (Visible() == Value)
