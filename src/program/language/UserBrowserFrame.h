@@ -14,7 +14,8 @@ class TZpFrameUserInternetExplorer : public TZpFrame
 public:
     TZpFrameUserInternetExplorer(TComponent *AOwner, TFormMainZephro &Main);
 
-    TZpLabel *ZpLabelHeading = nullptr;
+    // The heading, and the points of each choice below its radio button.
+    TZpLabel *ZpLabelHeading = nullptr, *ZpLabelInternal = nullptr, *ZpLabelExternal = nullptr;
     TZpRadioButton *ZpRadioButtonWebBrowserInternal = nullptr, *ZpRadioButtonWebBrowserExternal = nullptr;
 
 private:

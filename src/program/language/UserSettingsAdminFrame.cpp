@@ -58,6 +58,7 @@ TZpFrameUserSettings2::TZpFrameUserSettings2(TComponent *AOwner, TFormMainZephro
     SetName(QStringLiteral("ZpFrameUserSettings2"));
     SetTranslateModul(trmZephro);
     SetStateButton(TSetOfExStateButton{esbRefresh});
+    Padding()->SetMargins(8, 8, 12, 8);
     SetBounds(0, 0, 480, 400);
     // One panel: the warning over a full-width button.
     auto Section = [this](const QString &Name, const QString &Text, const QString &Button, int Image, TZpLabel *&Label,

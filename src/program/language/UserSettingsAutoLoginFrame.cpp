@@ -13,6 +13,7 @@ TZpFrameUserSettingsAutoLogin::TZpFrameUserSettingsAutoLogin(TComponent *AOwner)
     SetName(QStringLiteral("ZpFrameUserSettingsAutoLogin"));
     SetTranslateModul(trmZephro);
     SetStateButton(TSetOfExStateButton{esbRefresh});
+    Padding()->SetMargins(8, 8, 12, 8);
     SetBounds(0, 0, 480, 330);
     // Added bottom-up: each new top-aligned control goes above the ones before it.
     auto Section = [this](const QString &Name, const QString &Text, const QString &Button, int Image, TZpLabel *&Label,

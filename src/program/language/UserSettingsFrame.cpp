@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int cLabelWidth = 250;
-constexpr int cRowHeight = 26;
+constexpr int cRowHeight = 34;
 
 // The index of the item whose value is Value, -1 when none is.
 int IndexOfValue(const std::vector<TUserSettingsItem> &Items, std::int32_t Value)
@@ -74,9 +74,10 @@ TZpFrameUserSettings::TZpFrameUserSettings(TComponent *AOwner, TFormMainZephro &
     SetName(QStringLiteral("ZpFrameUserSettings"));
     SetTranslateModul(trmZephro);
     SetStateButton(TSetOfExStateButton{esbRefresh});
-    SetBounds(0, 0, 500, 330);
+    SetBounds(0, 0, 490, 380);
     int Top = 8;
     // A label of the row's width beside its control.
+    // A label of the row's width beside its control, room for two lines.
     auto RowLabel = [this](const QString &Name, const QString &Text, int Top) {
         auto *L = new TZpLabel(this);
         L->SetName(Name);
@@ -85,28 +86,31 @@ TZpFrameUserSettings::TZpFrameUserSettings(TComponent *AOwner, TFormMainZephro &
         L->SetAlignmentVert(taCenterVert);
         L->SetWordWrap(true);
         L->SetText(Text);
-        L->SetBounds(8, Top, cLabelWidth, cRowHeight - 4);
+        L->SetBounds(8, Top, cLabelWidth, cRowHeight - 2);
         return L;
     };
+    const int ControlLeft = 8 + cLabelWidth + 8, ControlTop = (cRowHeight - 22) / 2;
     auto Check = [&](const QString &Name, const QString &Label, bool Checked) {
         RowLabel(QStringLiteral("ZpLabel") + Name, Label, Top);
         auto *C = new TZpCheckBox(this);
         C->SetName(Name);
         C->SetParent(this);
         C->SetCaption(QStringLiteral("Ano"));
-        C->SetBounds(8 + cLabelWidth + 8, Top, 80, cRowHeight - 4);
+        C->SetBounds(ControlLeft, Top + ControlTop, 80, 22);
         C->SetCheckedPlain(Checked);
         Top += cRowHeight;
         return C;
     };
+    // The combo's own label would cut the longer texts: a wrapping label stands beside it.
     auto Combo = [&](const QString &Name, const QString &Label) {
+        RowLabel(QStringLiteral("ZpLabel") + Name, Label, Top);
         auto *C = new TZpComboBox(this);
         C->SetName(Name);
         C->SetParent(this);
         C->SetComboBoxPredefinedStyle(ecsZephroStandardDropDownList);
         C->SetCaption(Label);
-        C->LabelInfo()->SetWidth(cLabelWidth);
-        C->SetBounds(8, Top, cLabelWidth + 8 + 110, cRowHeight - 4);
+        C->SetLabelVisible(false);
+        C->SetBounds(ControlLeft, Top + ControlTop, 120, 22);
         Top += cRowHeight;
         return C;
     };
@@ -134,7 +138,7 @@ TZpFrameUserSettings::TZpFrameUserSettings(TComponent *AOwner, TFormMainZephro &
     ZpCheckBoxLock->SetName(QStringLiteral("ZpCheckBoxLock"));
     ZpCheckBoxLock->SetParent(this);
     ZpCheckBoxLock->SetCaption(QStringLiteral("Ano"));
-    ZpCheckBoxLock->SetBounds(8 + cLabelWidth + 8, Top, 80, cRowHeight - 4);
+    ZpCheckBoxLock->SetBounds(ControlLeft, Top + ControlTop, 80, 22);
     ZpCheckBoxLock->SetVisible(false);
 
     OnCreate = [this](TObject *) { FillCombos(); };
