@@ -239,13 +239,6 @@ void TCustomForm::PlaceOnShow()
     SetBounds(Area.Left + (Area.Width() - Width()) / 2, Area.Top + (Area.Height() - Height()) / 2, Width(), Height());
 }
 
-void TCustomForm::CMTextChanged(TMessage &Message)
-{
-    TScrollingWinControl::CMTextChanged(Message);
-    if (IsTopLevelWindow() && QWidget::isVisible())
-        QWidget::setWindowTitle(Text());
-}
-
 void TCustomForm::SetVisible(bool Value)
 {
     if (Visible() == Value)
@@ -600,6 +593,12 @@ void TCustomForm::Dispatch(TMessage &Message)
         Message.Result = 0;
         break;
     }
+    case CM_TEXTCHANGED:
+        TScrollingWinControl::Dispatch(Message);
+        // A caption changed while the window is shown goes to its title bar at once.
+        if (IsTopLevelWindow() && QWidget::isVisible())
+            QWidget::setWindowTitle(Text());
+        break;
     default: TScrollingWinControl::Dispatch(Message); break;
     }
 }

@@ -184,8 +184,6 @@ protected:
     virtual void Deactivate();
     void CreateParams(TCreateParams &Params) override;
     void CMDialogKey(TMessage &Message) override;
-    // A caption changed while the window is shown goes to its title bar at once.
-    void CMTextChanged(TMessage &Message) override;
     void Dispatch(TMessage &Message) override;
     void SetVisible(bool Value) override;
 
