@@ -138,9 +138,10 @@ TEST(ServerCommandLine, InitSeedsTheProgramsQueriesAndUsersGetThem)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString Expected = QStringLiteral(
-        "Global_GetUserData/80,Zephro_User_INI/48,Zephro_User_INI/80,Zephro_User_ININEW/64,Zephro_User_ININEW2/16,"
-        "Zephro_User_ININEW2/32,Zephro_User_ININEW2/80,Zephro_UserMenu/32,Zephro_UserMenu/48,Zephro_UserMenu2/16,"
-        "Zephro_UserMenu2/64");
+        "Global_GetUserData/80,Zephro_User_INI/48,Zephro_User_INI/80,Zephro_User_ININEW/16,Zephro_User_ININEW/32,"
+        "Zephro_User_ININEW/64,Zephro_User_ININEW/80,Zephro_User_ININEW2/16,Zephro_User_ININEW2/32,"
+        "Zephro_User_ININEW2/48,Zephro_User_ININEW2/64,Zephro_User_ININEW2/80,Zephro_UserMenu/32,Zephro_UserMenu/48,"
+        "Zephro_UserMenu2/16,Zephro_UserMenu2/64");
     const QString Queries = QStringLiteral(
         "SELECT group_concat(q, ',') FROM (SELECT name || '/' || action AS q FROM named_queries WHERE name LIKE "
         "'Zephro_User%' OR name = 'Global_GetUserData' ORDER BY name, action)");

@@ -3,7 +3,10 @@
 #include "program/startup/uDef.h"
 
 #include "package/visual/ZpCore.h"
+#include "package/visual/ZpForm.h"
 #include "package/visual/ZpImageList.h"
+#include "package/visual/ZpWinControl.h"
+#include "platform/Forms.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Exceptions.h"
@@ -31,6 +34,22 @@ QString IconFolder()
     return Folder;
 }
 
+// The core list of the control's DPI; without a control, of the application's main form.
+TZpImageList *CoreList(TWinControl *Sender, TCoreImageListType Type)
+{
+    TWinControl *Control = Sender;
+    if (!Control && GuiApplication())
+        Control = GuiApplication()->MainForm();
+    if (!Control)
+        Control = FindControl(Application->MainFormHandle());
+    if (auto *Form = dynamic_cast<TZpForm *>(Control))
+        return Form->GetCoreZpImageList(Type);
+    if (auto *Zp = dynamic_cast<TZpWinControl *>(Control))
+        return Zp->GetCoreZpImageList(Type);
+    TZpDPIInfo *Info = GetZpCore()->GetDPIInfo(Control);
+    return Info ? Info->GetCoreZpImageList(Type, false) : nullptr;
+}
+
 QImage IconPicture(TZpImageList *List, int Index)
 {
     QImage Image = List->Image(Index);
@@ -47,9 +66,7 @@ QString html_ico(int Index, bool Embeded, TWinControl *Sender, TCoreImageListTyp
 {
     if (Index < 0)
         return QString();
-    TWinControl *Control = Sender ? Sender : FindControl(Application->MainFormHandle());
-    TZpDPIInfo *Info = GetZpCore()->GetDPIInfo(Control);
-    TZpImageList *List = Info ? Info->GetCoreZpImageList(ImageListType, false) : nullptr;
+    TZpImageList *List = CoreList(Sender, ImageListType);
     if (!List)
         return QString();
     if (Embeded) {

@@ -128,6 +128,18 @@ QString StoreResult(int Result)
     return Result == 0 ? Ico(96) + QStringLiteral("<br>") : Ico(95) + Esc(TamsoLastDirError) + QStringLiteral("<br>");
 }
 
+// One call of the store: its result, or -999 with the error's text as the store's last error
+// (no connection, a lost one).
+int StoreCall(const std::function<int()> &Call)
+{
+    try {
+        return Call();
+    } catch (const Exception &E) {
+        TamsoLastDirError = E.Message;
+        return -999;
+    }
+}
+
 // The round trip through the server file store's test root.
 void FileStoreTests()
 {
@@ -137,17 +149,21 @@ void FileStoreTests()
     const QByteArray Content("\xE8\xF9\xF8");
     const QString Label = Ico(73) + QStringLiteral(" <U>Test FileSystému - ");
     QString Listing;
-    sDebug += Label + QStringLiteral("adresář:</U>") + StoreResult(FastDir(Root, QString(), Listing));
-    sDebug += Label + QStringLiteral("vytvoření souboru:</U>") + StoreResult(FastWriteFile(Root, Name, QString(), Content));
+    sDebug += Label + QStringLiteral("adresář:</U>") +
+              StoreResult(StoreCall([&] { return FastDir(Root, QString(), Listing); }));
+    sDebug += Label + QStringLiteral("vytvoření souboru:</U>") +
+              StoreResult(StoreCall([&] { return FastWriteFile(Root, Name, QString(), Content); }));
     bool Exists = false;
-    sDebug += Label + QStringLiteral("test souboru:</U>") + StoreResult(FastExistsFile(Root, Name, QString(), Exists));
+    sDebug += Label + QStringLiteral("test souboru:</U>") +
+              StoreResult(StoreCall([&] { return FastExistsFile(Root, Name, QString(), Exists); }));
     QByteArray Read;
-    const int ReadResult = FastReadFile(Root, Name, QString(), Read);
+    const int ReadResult = StoreCall([&] { return FastReadFile(Root, Name, QString(), Read); });
     sDebug += Label + QStringLiteral("čtení souboru:</U>");
     if (ReadResult == 0)
         sDebug += Ico(Read == Content ? 96 : 95);
     sDebug += StoreResult(ReadResult);
-    sDebug += Label + QStringLiteral("smazání souboru:</U>") + StoreResult(FastDeleteFile(Root, Name, QString()));
+    sDebug += Label + QStringLiteral("smazání souboru:</U>") +
+              StoreResult(StoreCall([&] { return FastDeleteFile(Root, Name, QString()); }));
 }
 
 QString HelpLinks()
@@ -199,7 +215,8 @@ QString BasicSection(TZpForm *Form)
     if (PROXY)
         Tamso += QStringLiteral(" PROXY ") + Esc(PROXYSTR);
     sDebug += Tamso + QStringLiteral("<BR>");
-    sDebug += Ico(167) + QStringLiteral(" <U>LoadBalancing:</U> <br>") + (Main ? Esc(Main->TamsoServerInfo) : QString());
+    sDebug += Ico(167) + QStringLiteral(" <U>LoadBalancing:</U> <br>") + // The server choice is the program's own markup: kept to what the purifier lets through.
+              (Main ? PurifyHTML(Main->TamsoServerInfo, htmlTypeStandardZephro) : QString());
     sDebug += Line(66, QStringLiteral("Host name"), Esc(GetName()));
     sDebug += Line(200, QStringLiteral("Paměť"),
                    MiB(MemoryAll()) + QStringLiteral(" MB (celkem), ") + MiB(MemoryUsed()) +

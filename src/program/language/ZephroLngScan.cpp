@@ -215,6 +215,8 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Tato uživatelská nastavení nebyla obnovena:"),
         QStringLiteral("Souhlas byl nastaven: "),
         QStringLiteral("Souhlas není nastaven"),
+        // The debug window's files.
+        QStringLiteral("Soubor <b>%1</b> se nepodařilo uložit: %2"),
     };
 }
 

@@ -8,11 +8,11 @@
 #include "program/startup/dm.h"
 #include "program/startup/uTamso.h"
 
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpCheckBox.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
 #include "package/lists/ZpTreeView.h"
-#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/richtext/uHTML.h"
 #include "package/visual/ZpMenu.h"
 #include "package/visual/ZpPanel.h"
@@ -447,11 +447,12 @@ void TZpFrameUserMenu::Save()
     }
     SmazatListKeSmazani();
     Failed += int(FListSmazat.size());
-    SetAllValueToEnter(true);
     if (FMain) {
         FMain->ReCreateMenu();
         NactiStromMenu();
     }
+    // After the menu's copy, which is no change of the user's either.
+    SetAllValueToEnter(true);
     if (Failed > 0)
         MsgError(TrA(QStringLiteral("Některé změny menu se nepodařilo uložit na server.<br>Zůstávají neuložené, "
                                     "uložte je prosím znovu.")));

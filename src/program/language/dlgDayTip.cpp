@@ -6,10 +6,10 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 
+#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpCheckBox.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
-#include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/visual/ZpPanel.h"
 
 

@@ -15,6 +15,9 @@
 #include "package/visual/ZpSplitter.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
+
+#include <algorithm>
 
 #include <utility>
 #include <vector>
@@ -177,7 +180,7 @@ void TDialogNewSetUp::Build()
     SetName(QStringLiteral("DialogNewSetUp"));
     SetTranslateModul(trmZephro);
     TZpForm::SetCaption(QStringLiteral("Nastavení"));
-    SetPosition(poOwnerFormCenter);
+    SetPosition(poScreenCenter);
     SetShowHint(true);
     SetColor(TColor(0xFAFAFA));
     SetClientWidth(Px(775));
@@ -262,6 +265,7 @@ void TDialogNewSetUp::Build()
     ZpTreeView->SetWidth(Px(277));
     ZpTreeView->SetIndent(Px(19));
     ZpTreeView->SetLabelVisible(false);
+    ZpTreeView->SetUseRecoloring(false);
     ZpTreeView->SetTranslateType(trNone);
     ZpTreeView->OnChange = [this](TObject *Sender, TZpTreeNode *Node) { ZpTreeViewChange(Sender, Node); };
     ZpTreeView->OnCollapsed = [this](TObject *Sender, TZpTreeNode *Node) { ZpTreeViewCollapsed(Sender, Node); };
@@ -379,6 +383,7 @@ void TDialogNewSetUp::CreateTree()
     }
 
     ZpTreeView->FullExpand();
+    FitTreeWidth();
     if (!Preferred)
         for (TZpTreeNode *N : *ZpTreeView->Items())
             if (N->Text() == DlgSetUpLastItem) {
@@ -387,6 +392,25 @@ void TDialogNewSetUp::CreateTree()
             }
     if (Preferred)
         ZpTreeView->SetSelected(Preferred);
+}
+
+void TDialogNewSetUp::FitTreeWidth()
+{
+    // The tree is at least as wide as designed and, up to half of the dialog, as wide as its
+    // longest page name needs (translations and larger fonts are longer than the design's).
+    const QFontMetrics Metrics(ZpTreeView->Font()->ToQFont());
+    int Needed = 0;
+    for (TZpTreeNode *N : *ZpTreeView->Items())
+    {
+        // Where the text starts: the levels' indents, the expand button and the icon.
+        const int Left = std::max(N->DisplayRect(true).Left,
+                                  (N->Level() + 1) * ZpTreeView->Indent() + GetDPIpix(16 + 6));
+        Needed = std::max(Needed, Left + Metrics.horizontalAdvance(N->Text()));
+    }
+    Needed += GetDPIpix(8) + GetDPIpix(18); // the text's margin and the vertical scroll bar
+    const int Width = std::min(std::max(GetDPIpix(277), Needed), std::max(GetDPIpix(277), ClientWidth() / 2));
+    ZpTreeView->SetWidth(Width);
+    ZpSplitter1->SetLeft(ZpTreeView->Left() + Width);
 }
 
 void TDialogNewSetUp::ShowButton(TZpImBtn *Button, TZpImBtn *RightNeighbour)

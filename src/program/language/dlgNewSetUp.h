@@ -115,6 +115,7 @@ private:
     // One provider's subtree; the preferred node of the selection may change.
     void AddSubtree(const QString &List, TNodeType RootType, TNodeType PageType, const QString &RootCaption,
                     const QString &LibName, int Position, TZpFrame *Module, TZpTreeNode *&Preferred);
+    void FitTreeWidth();
     void ShowButton(TZpImBtn *Button, TZpImBtn *RightNeighbour);
     void StoreLastItem();
 

@@ -1,5 +1,7 @@
 #include "program/mainwindow/FormMainZephro.h"
 
+#include <QSet>
+
 #include "program/language/Lng.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/SessionInfo.h"
@@ -493,23 +495,45 @@ bool ProgramsTable(TWinControl *Control)
     return Modul == trmZephro || Modul == trmGlobal;
 }
 
+// The controls being translated now: a table that does not serve a control hands it back here, and
+// the same choice must not hand it over again and again.
+QSet<TWinControl *> &TranslatingNow()
+{
+    static QSet<TWinControl *> Set;
+    return Set;
+}
+
 } // namespace
 
 void TFormMainZephro::WMcmdAppLngTranslateObj(TWinControl *Control)
 {
-    if (bDoNotTranslate || !Control)
+    if (bDoNotTranslate || !Control || TranslatingNow().contains(Control))
         return;
+    TranslatingNow().insert(Control);
+    struct TDone
+    {
+        TWinControl *C;
+        ~TDone() { TranslatingNow().remove(C); }
+    } Done{Control};
     TZpFrame *Frame = OutermostFrame(Control);
+    // A page of the settings dialog sits in the dialog, outside whoever made it: the program's own
+    // page says so itself, a module's page is owned by its module's frame.
+    TRecLMB *OwningModule = nullptr;
+    for (TComponent *O = Control->Owner(); O && !OwningModule; O = O->Owner())
+        if (auto *F = dynamic_cast<TZpFrame *>(O))
+            OwningModule = RecordOfFrame(F);
     TLng *Table = nullptr;
-    if (!Frame) {
-        if (ProgramsTable(Control)) {
-            Table = LngZephro.get();
-        } else if (TRecLMB *Active = GetActiveFrameRec(nullptr)) {
+    // A frame or form of the program keeps the program's table wherever it sits (the settings
+    // dialog docks the program's pages in a frame of its own); a module's table would hand it back
+    // here, again and again.
+    if (ProgramsTable(Control)) {
+        Table = LngZephro.get();
+    } else if (OwningModule) {
+        Table = OwningModule->Lng.get();
+    } else if (!Frame) {
+        if (TRecLMB *Active = GetActiveFrameRec(nullptr))
             Table = Active->Lng.get();
-        }
-    } else if (ProgramsTable(Frame) || ProgramsTable(Control)) {
-        // The program's own frame inside another (its page in the settings dialog's dock) takes the
-        // program's table: a module's table would hand it back here for ever.
+    } else if (ProgramsTable(Frame)) {
         Table = LngZephro.get();
     } else {
         TRecLMB *Rec = RecordOfFrame(Frame);

@@ -25,6 +25,7 @@
 #include "platform/CodePage.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpCore.h"
@@ -144,6 +145,24 @@ TEST(DebugReport, IconPictures)
     EXPECT_FALSE(Inline.contains(u'\n'));
 }
 
+TEST(DebugReport, IconFilesInTheTempFolder)
+{
+    TMainWindowScope Scope;
+    ASSERT_TRUE(VisualTest::LoadBuiltCoreIcons(GetZpCore()->GetDPIInfoForDPI(0)));
+    QTemporaryDir Temp;
+    DiskDirTemp = Temp.path() + QStringLiteral("/Temp");
+    const QString Tag = html_ico(96, false, nullptr, ilt16);
+    EXPECT_EQ(Tag, QStringLiteral("<img src=\"%1/ico96_0.png\"/>").arg(DiskDirTemp));
+    EXPECT_TRUE(QFileInfo::exists(DiskDirTemp + QStringLiteral("/ico96_0.png")));
+    EXPECT_EQ(html_ico_index(DiskDirTemp + QStringLiteral("/ico96_0.png")), 96);
+    // Without a connection the section still runs to its end: the store tests fail with the cause.
+    const QString Basic = GetDebugInfoBasic(Scope.Window.get());
+    EXPECT_TRUE(Basic.contains(Tag));
+    EXPECT_EQ(Basic.count(QStringLiteral("Nejste připojeni k serveru.")), 5);
+    EXPECT_TRUE(Basic.contains(QStringLiteral("<U>Tamso Log:</U><BR>")));
+    DiskDirTemp.clear();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Against zephro-server
 
@@ -224,11 +243,12 @@ TEST_F(TDebugReportServer, NoSecretAndNoOutsideMarkupInThePage)
     LoginPassword = Password;
     PIN = Pin;
     Dm.Hash = Hash;
-    ZephroCommandLine = {QStringLiteral("/u:novak"), QStringLiteral("-P:") + Password, QStringLiteral("/pin:") + Pin};
+    ZephroCommandLine = {QStringLiteral("/u:novak"), QStringLiteral("-P:") + Password, QStringLiteral("/pin:") + Pin,
+                         QStringLiteral("/f:<b>exA</b>")};
     for (const QString &S : {Password, Pin, Hash, Token})
         ListErrorLog->Add(QStringLiteral("chyba s ") + S);
     ListTamsoLog->Add(QStringLiteral("<script>alert(1)</script><b>tučně</b> ") + Hash.toHtmlEscaped());
-    Scope.Window->TamsoServerInfo = QStringLiteral("<i>server</i> & ") + Password;
+    Scope.Window->TamsoServerInfo = QStringLiteral("<i>server</i><script>alert(2)</script> ") + Password;
 
     const QString Page = GetDebugReport(Scope.Window.get());
     for (const QString &S : {Password, Pin, Hash, Token})
@@ -237,6 +257,8 @@ TEST_F(TDebugReportServer, NoSecretAndNoOutsideMarkupInThePage)
     EXPECT_TRUE(Page.contains(QStringLiteral("-P:???")));
     EXPECT_FALSE(Page.contains(QStringLiteral("<script"), Qt::CaseInsensitive));
     EXPECT_TRUE(Page.contains(QStringLiteral("<b>tučně</b>")));
-    EXPECT_TRUE(Page.contains(QStringLiteral("&lt;i&gt;server&lt;/i&gt; &amp; ???")));
+    EXPECT_TRUE(Page.contains(QStringLiteral("<i>server</i>")));
+    // A value that holds markup characters shows them as text.
+    EXPECT_TRUE(Page.contains(QStringLiteral("/f:&lt;b&gt;exA&lt;/b&gt; ")));
     EXPECT_TRUE(Page.endsWith(QStringLiteral("</BODY></HTML>")));
 }

@@ -4,9 +4,11 @@
 #include "program/mainwindow/MainWindowTestSupport.h"
 
 #include "fixtures/MsgBoxResponder.h"
+#include "LngTestSupport.h"
 
 #include "program/language/SettingsDialogInstall.h"
 #include "program/language/dlgNewSetUp.h"
+#include "program/language/Lng.h"
 #include "program/startup/SettingsStore.h"
 
 #include "package/controls/ZpImBtn.h"
@@ -61,8 +63,8 @@ struct TPagedModule : TCountingModule
 class DlgNewSetUp : public ::testing::Test
 {
 protected:
-    // The window comes with the real pages' makers; these tests give pages of their own.
-    DlgNewSetUp() { W().ConfigFrameMakers = {}; }
+    // The dialog is tried with pages of its own: the program's real pages are tried with their frames.
+    void SetUp() override { W().ConfigFrameMakers = {}; }
     TFormMainZephro &W() { return *Scope.Window; }
     // The dialog prepared as the main window prepares it.
     std::unique_ptr<TDialogNewSetUp, void (*)(TDialogNewSetUp *)> Dialog(const QString &Page = QString(),
@@ -308,6 +310,49 @@ TEST_F(DlgNewSetUp, SettingsButtonAndCtrlTOpenTheDialog)
     EXPECT_EQ(Shown, (QStringList{"", "a", "a"})) << "the module's button opens its first page, which is "
                                                     "then the last page used";
     EXPECT_EQ(W().ZephroIni->ReadPixDPI(QStringLiteral("DlgSetUpWidth"), 0), Width - 40);
+}
+
+TEST_F(DlgNewSetUp, PagesAreTranslatedByTheTableOfWhoeverMadeThem)
+{
+    // English tables: the program's and the open module's, each knowing its own page's label.
+    W().LngZephro = std::make_unique<TLng>();
+    W().LngZephro->SetLibName(QStringLiteral("Zephro"));
+    W().LngZephro->SetJazyk(QStringLiteral("en"));
+    W().LngZephro->Add(lngtest::Veta(QStringLiteral("PageZephro"), QStringLiteral("Label"), QStringLiteral("Caption"),
+                                     QStringLiteral("Ahoj"), QStringLiteral("Hello")));
+    TPagedModule A(W(), QStringLiteral("exA.so"), QStringLiteral("Modul A"), QStringLiteral("a"), ModLog);
+    A.Rec.Lng = std::make_unique<TLng>();
+    A.Rec.Lng->SetLibName(QStringLiteral("exA"));
+    A.Rec.Lng->SetJazyk(QStringLiteral("en"));
+    A.Rec.Lng->Add(lngtest::Veta(QStringLiteral("a"), QStringLiteral("Label"), QStringLiteral("Caption"),
+                                 QStringLiteral("Ahoj"), QStringLiteral("Hi")));
+    auto WithLabel = [](TZpFrame *F) {
+        auto *L = new TZpLabel(F);
+        L->SetName(QStringLiteral("Label"));
+        L->SetParent(F);
+        L->SetCaption(QStringLiteral("Ahoj"));
+        return L;
+    };
+    TZpLabel *ProgramLabel = nullptr, *ModuleLabel = nullptr;
+    W().ConfigFrameMakers[0] = [&](TComponent *O) {
+        TZpFrame *F = NewPage(O, QStringLiteral("PageZephro"), AppLog);
+        F->SetTranslateModul(trmZephro);
+        ProgramLabel = WithLabel(F);
+        return F;
+    };
+    A.Rec.Frame->OnConfigFrameCreate = [&](TObject *, const QString &Name, TZpFrame *&Frame) {
+        Frame = NewPage(A.Rec.Frame, Name, ModLog);
+        ModuleLabel = WithLabel(Frame);
+    };
+    auto D = Dialog();
+    D->Show();
+    D->ZpTreeView->SetSelected(Node(*D, QStringLiteral("uživatelské nastavení")));
+    D->ZpTreeView->SetSelected(Node(*D, QStringLiteral("a")));
+    ASSERT_TRUE(ProgramLabel && ModuleLabel);
+    EXPECT_EQ(ProgramLabel->Caption(), QStringLiteral("Hello"));
+    EXPECT_EQ(ModuleLabel->Caption(), QStringLiteral("Hi"));
+    D.reset();
+    A.Rec.Lng.reset();
 }
 
 } // namespace

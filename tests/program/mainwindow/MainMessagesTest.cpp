@@ -6,6 +6,7 @@
 #include "package/controls/ZpImage.h"
 #include "package/tabs/ZpTaskBar.h"
 #include "package/visual/ZpPanel.h"
+#include "program/language/Lng.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/dm.h"
 
@@ -241,6 +242,27 @@ TEST(MainMessages, TranslationWithoutAModuleKeepsTheSourceText)
     Rec.Text = QStringLiteral("Uložit");
     SendMessage(S.Window->Handle(), WM_ZP_TRANSLATE_TEXT, WPARAM(static_cast<TObject *>(&Rec)), 0);
     EXPECT_EQ(Rec.Text, QStringLiteral("Uložit"));
+}
+
+// A program's page docked in a frame that is no program's (the settings dialog's dock) while a
+// module is active: the program's table translates it, the module's table does not hand it back.
+TEST(MainMessages, AProgramsFrameInsideAnotherFrameKeepsTheProgramsTable)
+{
+    TMainWindowScope S;
+    TCountingModule Module(*S.Window, QStringLiteral("exA.so"));
+    Module.Rec.Lng = std::make_unique<TLng>();
+    Module.Rec.Lng->SetLibName(QStringLiteral("exA"));
+    if (!S.Window->LngZephro) {
+        S.Window->LngZephro = std::make_unique<TLng>();
+        S.Window->LngZephro->SetLibName(QStringLiteral("Zephro"));
+    }
+    auto *Dock = new TZpFrame(S.Window->PanelDock, nullptr);
+    auto *Page = new TZpFrame(Dock, nullptr);
+    Page->SetTranslateModul(trmZephro);
+    SendMessage(S.Window->Handle(), WM_ZP_TRANSLATE_OBJECT, WPARAM(static_cast<TObject *>(Page)), 0);
+    Page->AfterCreate();
+    EXPECT_TRUE(S.Errors().isEmpty()) << S.Errors().join(u'\n').toStdString();
+    delete Dock;
 }
 
 TEST(MainMessages, QueuedUnknownCommandRunsAsNone)
