@@ -593,6 +593,12 @@ void TCustomForm::Dispatch(TMessage &Message)
         Message.Result = 0;
         break;
     }
+    case CM_TEXTCHANGED:
+        TScrollingWinControl::Dispatch(Message);
+        // A caption changed while the window is shown goes to its title bar at once.
+        if (IsTopLevelWindow() && QWidget::isVisible())
+            QWidget::setWindowTitle(Text());
+        break;
     default: TScrollingWinControl::Dispatch(Message); break;
     }
 }

@@ -163,6 +163,18 @@ TEST_F(FormsTest, TerminateEndsEveryModalLoop)
     }
 }
 
+// The title bar follows the caption, also while the window is shown.
+TEST_F(FormsTest, TheTitleBarFollowsTheCaptionWhileShown)
+{
+    TForm F(nullptr);
+    F.SetCaption(QStringLiteral("Tip dne:"));
+    F.Show();
+    EXPECT_EQ(F.windowTitle(), QStringLiteral("Tip dne:"));
+    F.SetCaption(QStringLiteral("Tip dne: 3/7"));
+    EXPECT_EQ(F.windowTitle(), QStringLiteral("Tip dne: 3/7"));
+    F.Hide();
+}
+
 TEST_F(FormsTest, AVisibleFormCannotBecomeModal)
 {
     TForm F(nullptr);

@@ -13,7 +13,10 @@
 #include "package/controls/ZpComboBox.h"
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpRadioButton.h"
+#include "package/lists/ZpTreeView.h"
+#include "program/language/Lng.h"
 #include "program/language/UserBrowserFrame.h"
+#include "program/language/dlgNewSetUp.h"
 #include "program/language/UserSettingsAdminFrame.h"
 #include "program/language/UserSettingsAutoLoginFrame.h"
 #include "program/language/UserSettingsBackupFile.h"
@@ -179,6 +182,51 @@ TEST(UserSettingsGeneral, LoadsSavesAndShowsThePanelsAtOnce)
     Page->CheckBoxPanelHint->SetCheckedPlain(true);
     Page->DBSave();
     EXPECT_TRUE(W.ZpHintPanel->Visible());
+}
+
+TEST(UserSettingsGeneral, UseInTheSettingsDialogShowsTheHintPanelAtOnce)
+{
+    TMainWindowScope S;
+    TFormMainZephro &W = *S.Window;
+    W.ZpHintPanel->SetVisible(true);
+    // The program's table and an active module with a table of its own: the page is the
+    // program's, inside the dialog's dock.
+    W.LngZephro = std::make_unique<TLng>();
+    W.LngZephro->SetLibName(QStringLiteral("Zephro"));
+    TCountingModule Module(W, QStringLiteral("exA.so"));
+    Module.Rec.Lng = std::make_unique<TLng>();
+    Module.Rec.Lng->SetLibName(QStringLiteral("exA.so"));
+    struct TForget
+    {
+        TFormMainZephro &W;
+        ~TForget() { W.ListModule.clear(); }
+    } Forget{W};
+    auto *D = new TDialogNewSetUp(nullptr, W);
+    D->AfterConstruction();
+    D->SetPage = TrA(QStringLiteral("uživatelské nastavení"));
+    D->Ini();
+    struct TFree
+    {
+        TDialogNewSetUp *D;
+        ~TFree()
+        {
+            D->Hide();
+            D->BeforeDestruction();
+            delete D;
+        }
+    } Free{D};
+    TSetUpNode *Node = D->ZpTreeView->Selected() ? TDialogNewSetUp::NodeData(D->ZpTreeView->Selected()) : nullptr;
+    ASSERT_NE(Node, nullptr);
+    auto *Page = dynamic_cast<TZpFrameUserSettings *>(Node->FZpFrame);
+    ASSERT_NE(Page, nullptr) << "the dialog made and loaded the general page";
+    EXPECT_TRUE(Page->CheckBoxPanelHint->Checked());
+    Page->CheckBoxPanelHint->SetCheckedPlain(false);
+    D->ZpImBtnUsePress(D->ZpImBtnUse);
+    EXPECT_FALSE(W.ZpHintPanel->Visible()) << "before the dialog closes";
+    EXPECT_EQ(Node->FZpFrame, Page) << "the page stays open";
+    bool CanClose = true;
+    Page->CanClose(CanClose);
+    EXPECT_TRUE(CanClose);
 }
 
 TEST(UserSettingsBrowser, TheChoiceIsTheWindowsFlagAndItsKey)
