@@ -756,7 +756,7 @@ struct TNamedQuerySession::TImpl
         if (!TPackedRows::LearnedFormsHold(columns, types))
             return nullptr;
         auto ds = std::make_unique<TStreamedResult>(columns, count);
-        ds->SetRows(rows.Take());
+        ds->SetRows(rows.TakeParts());
         return ds.release();
     }
 

@@ -99,6 +99,29 @@ void TRudeMessagePacker::Write(const QByteArray &Value)
     DefineData(atString, std::int32_t(Value.size()));
 }
 
+void TRudeMessagePacker::WriteParts(const std::vector<QByteArray> &Parts)
+{
+    qint64 size = 0;
+    for (const QByteArray &p : Parts)
+        size += p.size();
+    if (size > std::numeric_limits<std::int32_t>::max() - FSize)
+        throw Exception(QStringLiteral("Internal corruption of message packer data! Check the packer code!"));
+    if (!FStream)
+        FStream = std::make_unique<TMemoryStream>();
+    qint64 held = FSize - FPartBytes; // item bytes in the stream before the next part
+    for (const QByteArray &p : Parts) {
+        if (PartFrom > 0 && p.size() >= PartFrom) {
+            FParts.emplace_back(held, p);
+            FPartBytes += p.size();
+        } else {
+            if (!p.isEmpty())
+                FStream->WriteBuffer(p.constData(), p.size());
+            held += p.size();
+        }
+    }
+    DefineData(atString, std::int32_t(size));
+}
+
 void TRudeMessagePacker::Write(const char *Value)
 {
     WriteBytes(atString, Value, Value ? qint64(std::strlen(Value)) : 0);
@@ -586,6 +609,28 @@ std::vector<QByteArray> ServerMessageToParts(std::int32_t Token, std::int32_t Si
         bytes += a.Kind() == TRudeArg::vtAnsiString && a.AsBytes().size() < RudeMessagePartFrom ? a.AsBytes().size() : 16;
     packer.Reserve(std::int32_t(Items.size()), bytes);
     packer.Write(Items);
+    return packer.TakeParts();
+}
+
+std::vector<QByteArray> ServerMessageToParts(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Before,
+                                             const std::vector<QByteArray> &Bytes, const TRudeArgs &After,
+                                             TAMPProtocol DataProtocol)
+{
+    TRudeMessagePacker packer;
+    packer.DataProtocol = DataProtocol;
+    packer.SetToken(Token);
+    packer.Signature = Signature;
+    packer.PartFrom = RudeMessagePartFrom;
+    qint64 bytes = 64;
+    for (const TRudeArgs *items : {&Before, &After})
+        for (const TRudeArg &a : *items)
+            bytes += a.Kind() == TRudeArg::vtAnsiString && a.AsBytes().size() < RudeMessagePartFrom ? a.AsBytes().size() : 16;
+    for (const QByteArray &p : Bytes)
+        bytes += p.size() < RudeMessagePartFrom ? p.size() : 0;
+    packer.Reserve(std::int32_t(Before.size() + 1 + After.size()), bytes);
+    packer.Write(Before);
+    packer.WriteParts(Bytes);
+    packer.Write(After);
     return packer.TakeParts();
 }
 

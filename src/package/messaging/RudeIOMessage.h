@@ -100,6 +100,9 @@ public:
     void Write(TMemoryStream *Value);        // atStream, the whole content
     void Write(const TRudeArgs &Args);       // one item per argument, by its kind
     void Write(std::initializer_list<TRudeArg> Args) { Write(TRudeArgs(Args)); }
+    // One atString item whose bytes are Parts one after the other; parts of PartFrom bytes or
+    // more are kept apart as Write keeps a large item.
+    void WriteParts(const std::vector<QByteArray> &Parts);
 
     // Records one item of the given type and size; the caller then writes its bytes.
     void DefineData(TAMPType AType, std::int32_t ASize);
@@ -235,6 +238,11 @@ QByteArray ServerMessageToString(std::int32_t Token, std::int32_t Signature, con
 // bytes or more, a result set's rows, stay where they are.
 inline constexpr qint64 RudeMessagePartFrom = 64 * 1024;
 std::vector<QByteArray> ServerMessageToParts(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items,
+                                             TAMPProtocol DataProtocol = dpMode0);
+// The same with one byte item given in parts (a result set's rows packed in pieces): the items
+// Before, then Bytes joined as one item, then the items After.
+std::vector<QByteArray> ServerMessageToParts(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Before,
+                                             const std::vector<QByteArray> &Bytes, const TRudeArgs &After,
                                              TAMPProtocol DataProtocol = dpMode0);
 // The signature at offset 20; 0 for a message shorter than the header.
 std::int32_t GetSignatureFromMessage(const QByteArray &Msg);

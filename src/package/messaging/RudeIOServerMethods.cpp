@@ -215,9 +215,9 @@ bool TRudeIODataBasePlugin::SendResultSetToClient(TUserRecord *U, TZpDataSet *AD
 {
     if (!FServerWire)
         return false;
-    QByteArray rows;
+    std::vector<QByteArray> rows;
     try {
-        rows = RudePackDataSet(U, ADataSet, RowsToReturn, SQLOptions, false);
+        rows = RudePackDataSetParts(U, ADataSet, RowsToReturn, SQLOptions, false);
     } catch (const std::exception &E) {
         // One answer per request: the error replaces the result set.
         throw Exception(FServerWire->DoClientExceptionString(
@@ -230,8 +230,8 @@ bool TRudeIODataBasePlugin::SendResultSetToClient(TUserRecord *U, TZpDataSet *AD
     const std::int32_t signature = U->Reader() ? U->Reader()->Signature : 0;
     // The rows are most of the message: they go from where they were packed.
     const std::vector<QByteArray> msg =
-        Token == ATDBGetNextPacket ? ServerMessageToParts(Token, signature, {defs, rows, stillOpen, SQLOptions})
-                                   : ServerMessageToParts(Token, signature, {defs, rows, ParamString, stillOpen});
+        Token == ATDBGetNextPacket ? ServerMessageToParts(Token, signature, {defs}, rows, {stillOpen, SQLOptions})
+                                   : ServerMessageToParts(Token, signature, {defs}, rows, {ParamString, stillOpen});
     // A finished result set is forgotten before the client hears so: it may reuse the id at once.
     if (Token == ATDBGetNextPacket && RudeDataSetAtEnd(ADataSet))
         U->CloseQuery(RemoteDatasetId);
