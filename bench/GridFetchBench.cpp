@@ -187,15 +187,19 @@ void ZephroFetchAll(benchmark::State &State, TRudeIONativeClientWire *Wire)
         return;
     }
     TGridHost G;
+    double openMs = 0;
     for (auto _ : State) {
+        const auto t0 = std::chrono::steady_clock::now();
         TRemoteQuery Q(Wire);
         if (!OpenNamedQuery(Q, -1) || Q.DS.RecordCount() != Rows || Q.DS.FieldCount() != Cols) {
             State.SkipWithError("wrong answer");
             return;
         }
+        openMs += WidgetBench::MsSince(t0);
         G.Show(&Q.DS, true);
         G.Src.SetDataSet(nullptr); // before the dataset goes
     }
+    State.counters["open_ms"] = benchmark::Counter(openMs, benchmark::Counter::kAvgIterations);
     State.SetItemsProcessed(State.iterations() * Rows);
 }
 

@@ -760,7 +760,7 @@ struct TNamedQuerySession::TImpl
         if (!TPackedRows::LearnedFormsHold(columns, types))
             return nullptr;
         auto ds = std::make_unique<TStreamedResult>(columns, count);
-        ds->SetRows(rows.Take());
+        ds->SetRows(rows.TakeParts());
         return ds.release();
     }
 

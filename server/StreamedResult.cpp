@@ -338,11 +338,31 @@ bool ParseIsoDateTime(const char *P, int N, TDateTime &Out)
 
 char *TPackedRows::Room(qsizetype N)
 {
-    if (FUsed + N > FBuf.size())
-        FBuf.resize(std::max<qsizetype>(2 * FBuf.size(), FUsed + N + (64 << 10)));
+    if (FUsed + N > FBuf.size()) {
+        // Small results stay in one small piece; large ones go in pieces of a megabyte.
+        constexpr qsizetype First = 64 << 10, Largest = 1 << 20;
+        const qsizetype next = std::max<qsizetype>(N, std::clamp<qsizetype>(2 * FBuf.size(), First, Largest));
+        if (FUsed > 0) {
+            FBuf.truncate(FUsed);
+            FDone += FUsed;
+            FPieces.push_back(std::move(FBuf));
+        }
+        FBuf = QByteArray(next, Qt::Uninitialized);
+        FUsed = 0;
+    }
     char *p = FBuf.data() + FUsed;
     FUsed += N;
     return p;
+}
+
+void TPackedRows::Rollback(const TMark &M)
+{
+    while (FPieces.size() > M.Pieces) {
+        FDone -= FPieces.back().size();
+        FBuf = std::move(FPieces.back());
+        FPieces.pop_back();
+    }
+    FUsed = M.Used;
 }
 
 void TPackedRows::Tagged(char Tag, const void *Data, qsizetype N)
@@ -459,9 +479,9 @@ bool TPackedRows::LearnedFormsHold(const std::vector<TResultColumn> &Columns, co
 bool TPackedRows::AppendAs(sqlite3_stmt *St, const std::vector<TResultColumn> &Columns,
                            const std::vector<TZpFieldType> &Types, const std::vector<int> &Sizes)
 {
-    const qsizetype start = FUsed;
+    const TMark start = Mark();
     const auto fail = [&] {
-        FUsed = start;
+        Rollback(start);
         return false;
     };
     const int n = int(Columns.size());
@@ -516,9 +536,29 @@ bool TPackedRows::AppendAs(sqlite3_stmt *St, const std::vector<TResultColumn> &C
 
 QByteArray TPackedRows::Take()
 {
-    FBuf.truncate(FUsed);
+    if (FPieces.empty()) {
+        FBuf.truncate(FUsed);
+        FUsed = 0;
+        return std::exchange(FBuf, QByteArray());
+    }
+    QByteArray all;
+    all.reserve(Size());
+    for (const QByteArray &p : TakeParts())
+        all.append(p);
+    return all;
+}
+
+std::vector<QByteArray> TPackedRows::TakeParts()
+{
+    std::vector<QByteArray> parts = std::exchange(FPieces, {});
+    if (FUsed > 0) {
+        FBuf.truncate(FUsed);
+        parts.push_back(std::exchange(FBuf, QByteArray()));
+    }
+    FBuf = QByteArray();
+    FDone = 0;
     FUsed = 0;
-    return std::exchange(FBuf, QByteArray());
+    return parts;
 }
 
 // ---- TStreamedResult ----
@@ -558,9 +598,14 @@ TStreamedResult::~TStreamedResult()
 
 void TStreamedResult::SetRows(QByteArray Rows)
 {
+    SetRows(std::vector<QByteArray>{std::move(Rows)});
+}
+
+void TStreamedResult::SetRows(std::vector<QByteArray> Rows)
+{
     FRows = std::move(Rows);
     FHasRows = true;
-    FAtEnd = FRows.isEmpty();
+    FAtEnd = std::all_of(FRows.begin(), FRows.end(), [](const QByteArray &P) { return P.isEmpty(); });
 }
 
 void TStreamedResult::SetPacker(TPacker Packer, std::function<void()> Release)
@@ -577,7 +622,10 @@ QByteArray TStreamedResult::PackRows(TAMPProtocol Protocol, std::int32_t MaxRows
         return {};
     if (FHasRows) {
         FAtEnd = true;
-        return std::exchange(FRows, QByteArray());
+        QByteArray all;
+        for (const QByteArray &p : std::exchange(FRows, {}))
+            all.append(p);
+        return all;
     }
     if (!FPacker) {
         FAtEnd = true;
@@ -587,6 +635,15 @@ QByteArray TStreamedResult::PackRows(TAMPProtocol Protocol, std::int32_t MaxRows
     QByteArray rows = FPacker(MaxRows, atEnd);
     FAtEnd = atEnd;
     return rows;
+}
+
+std::vector<QByteArray> TStreamedResult::PackRowParts(TAMPProtocol Protocol, std::int32_t MaxRows)
+{
+    if (Protocol == dpMode1 && FHasRows && !FAtEnd && MaxRows != 0) {
+        FAtEnd = true;
+        return std::exchange(FRows, {});
+    }
+    return {PackRows(Protocol, MaxRows)};
 }
 
 bool TStreamedResult::AtEnd()

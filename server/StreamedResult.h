@@ -75,7 +75,8 @@ QStringList FieldNamesOf(const std::vector<TResultColumn> &Columns);
 // 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS[.fff]]' (also with 'T') -> TDateTime.
 bool ParseIsoDateTime(const char *P, int N, TDateTime &Out);
 
-// Rows in the UTF-8 protocol's row form; grows by doubling.
+// Rows in the UTF-8 protocol's row form, packed into pieces of up to a megabyte: growing copies
+// nothing, and the pieces go out as they are (TakeParts).
 class TPackedRows
 {
 public:
@@ -88,17 +89,30 @@ public:
     // false (nothing appended) when a value does not fit its field.
     bool AppendAs(sqlite3_stmt *St, const std::vector<TResultColumn> &Columns, const std::vector<TZpFieldType> &Types,
                   const std::vector<int> &Sizes);
-    qsizetype Size() const { return FUsed; }
+    qsizetype Size() const { return FDone + FUsed; }
+    // Everything packed, joined; the rows are empty afterwards.
     QByteArray Take();
+    // Everything packed as the pieces it was packed in; the rows are empty afterwards.
+    std::vector<QByteArray> TakeParts();
 
 private:
+    struct TMark
+    {
+        size_t Pieces;
+        qsizetype Used;
+    };
+    TMark Mark() const { return {FPieces.size(), FUsed}; }
+    // Drops what was packed since the mark.
+    void Rollback(const TMark &M);
     char *Room(qsizetype N);
     void Byte(char B) { *Room(1) = B; }
     void Tagged(char Tag, const void *Data, qsizetype N);
     void Double(double V);
     void Decimal(qint64 V);
 
-    QByteArray FBuf;
+    std::vector<QByteArray> FPieces; // full ones, cut to what they hold
+    qsizetype FDone = 0;             // their bytes
+    QByteArray FBuf;                 // the one being filled
     qsizetype FUsed = 0;
 };
 
@@ -117,19 +131,21 @@ public:
                     const std::vector<int> &Sizes, int RowCount);
     ~TStreamedResult() override;
 
-    // Every row, packed already.
+    // Every row, packed already (in pieces whose join is the rows).
     void SetRows(QByteArray Rows);
+    void SetRows(std::vector<QByteArray> Rows);
     // Rows packed on demand; Release runs when the result set goes (it frees the statement).
     void SetPacker(TPacker Packer, std::function<void()> Release);
 
     int ResultRows() const { return FRowCount; }
 
     QByteArray PackRows(TAMPProtocol Protocol, std::int32_t MaxRows) override;
+    std::vector<QByteArray> PackRowParts(TAMPProtocol Protocol, std::int32_t MaxRows) override;
     bool AtEnd() override;
 
 private:
     int FRowCount;
-    QByteArray FRows;
+    std::vector<QByteArray> FRows;
     bool FHasRows = false;
     bool FAtEnd = false;
     TPacker FPacker;

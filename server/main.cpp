@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <csignal>
+#include <malloc.h>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -557,6 +558,13 @@ int main(int argc, char **argv)
     // server makes is its owner's alone.
     ::umask(077);
     const int signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+    // A large reply (a result set of many rows) goes through buffers of tens of megabytes: packed
+    // rows, the message, its envelope. Memory the kernel hands out afresh costs a page fault per
+    // page on first touch, which for such a buffer takes longer than filling it. The server keeps
+    // what it frees for the next reply instead: buffers up to 32 MB come from the heap rather than
+    // from mappings of their own, and up to 256 MB of free heap stay with the process.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
 
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

@@ -728,7 +728,13 @@ TSent Send(TZpDataSet *DS, TZpParams *P, int Packet)
     s.Streamed = dynamic_cast<TStreamedResult *>(DS) != nullptr;
     s.Defs = PackFieldDefs(nullptr, DS);
     if (Packet <= 0) {
-        s.Rows = RudePackDataSet_Protocol1(nullptr, DS, -1, 0, true);
+        // Rows packed all at once go out in the pieces they were packed in.
+        if (auto *streamed = dynamic_cast<TStreamedResult *>(DS)) {
+            for (const QByteArray &part : streamed->PackRowParts(dpMode1, -1))
+                s.Rows += part;
+        } else {
+            s.Rows = RudePackDataSet_Protocol1(nullptr, DS, -1, 0, true);
+        }
         return s;
     }
     for (bool first = true; first || !RudeDataSetAtEnd(DS); first = false) {
@@ -779,6 +785,10 @@ TEST_F(TQueriesFixture, RowsPackedStraightFromTheQueryEqualTheGeneralWay)
         {"a hidden column and twin names",
          QString::fromLatin1(r) + "SELECT i, i AS xxxcnt_HIDDEN, 'a' AS i, 'b' AS I_1, '' FROM r", true, true},
         {"no rows", QString::fromLatin1(r) + "SELECT i, 'x' AS s FROM r WHERE i > 100", true, true},
+        {"megabytes of rows",
+         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25000) "
+                        "SELECT i, 'Řádek ' || i || printf('%.60c', 'x') AS s, i * 0.5 AS f FROM n"),
+         true, true},
     };
     int n = 0;
     for (const TCase &c : cases) {

@@ -86,7 +86,40 @@ void TRudeMessagePacker::Write(bool Value)
 
 void TRudeMessagePacker::Write(const QByteArray &Value)
 {
-    WriteBytes(atString, Value.constData(), Value.size());
+    if (PartFrom <= 0 || Value.size() < PartFrom) {
+        WriteBytes(atString, Value.constData(), Value.size());
+        return;
+    }
+    if (Value.size() > std::numeric_limits<std::int32_t>::max() - FSize)
+        throw Exception(QStringLiteral("Internal corruption of message packer data! Check the packer code!"));
+    if (!FStream)
+        FStream = std::make_unique<TMemoryStream>();
+    FParts.emplace_back(FSize - FPartBytes, Value);
+    FPartBytes += Value.size();
+    DefineData(atString, std::int32_t(Value.size()));
+}
+
+void TRudeMessagePacker::WriteParts(const std::vector<QByteArray> &Parts)
+{
+    qint64 size = 0;
+    for (const QByteArray &p : Parts)
+        size += p.size();
+    if (size > std::numeric_limits<std::int32_t>::max() - FSize)
+        throw Exception(QStringLiteral("Internal corruption of message packer data! Check the packer code!"));
+    if (!FStream)
+        FStream = std::make_unique<TMemoryStream>();
+    qint64 held = FSize - FPartBytes; // item bytes in the stream before the next part
+    for (const QByteArray &p : Parts) {
+        if (PartFrom > 0 && p.size() >= PartFrom) {
+            FParts.emplace_back(held, p);
+            FPartBytes += p.size();
+        } else {
+            if (!p.isEmpty())
+                FStream->WriteBuffer(p.constData(), p.size());
+            held += p.size();
+        }
+    }
+    DefineData(atString, std::int32_t(size));
 }
 
 void TRudeMessagePacker::Write(const char *Value)
@@ -168,13 +201,16 @@ void TRudeMessagePacker::AssembleForTransport()
         throw Exception(QStringLiteral("Internal corruption of message packer data! Check the packer code!"));
     if (!FStream)
         FStream = std::make_unique<TMemoryStream>();
+    // The items kept apart are not in the stream.
+    const qint64 held = FSize - FPartBytes;
+    const qint64 streamSize = held + headerSize;
 
-    if (size > FStream->Size())
-        FStream->SetSize(size);
+    if (streamSize > FStream->Size())
+        FStream->SetSize(streamSize);
     char *p = static_cast<char *>(FStream->Memory());
     if (FItemsAt != headerSize)
-        std::memmove(p + headerSize, p + FItemsAt, std::size_t(FSize));
-    FStream->SetSize(size);
+        std::memmove(p + headerSize, p + FItemsAt, std::size_t(held));
+    FStream->SetSize(streamSize);
     FItemsAt = headerSize;
     WriteLE<std::int32_t>(p + 0, std::int32_t(size));
     WriteLE<std::int32_t>(p + 4, std::int32_t(headerSize));
@@ -189,12 +225,30 @@ void TRudeMessagePacker::AssembleForTransport()
         t += 8;
     }
     FHeaderSize = std::int32_t(headerSize);
-    FStream->SetPosition(size);
+    FStream->SetPosition(streamSize);
 }
+
+namespace {
+
+QByteArray Joined(const std::vector<QByteArray> &Parts)
+{
+    qsizetype size = 0;
+    for (const QByteArray &p : Parts)
+        size += p.size();
+    QByteArray all;
+    all.reserve(size);
+    for (const QByteArray &p : Parts)
+        all.append(p);
+    return all;
+}
+
+} // namespace
 
 QByteArray TRudeMessagePacker::PackAndPlay()
 {
     AssembleForTransport();
+    if (!FParts.empty())
+        return Joined(AssembledParts());
     return QByteArray(static_cast<const char *>(FStream->Memory()), FStream->Size());
 }
 
@@ -211,8 +265,38 @@ void TRudeMessagePacker::Reserve(std::int32_t Items, qint64 Bytes)
     FItemsAt = headerSize;
 }
 
+std::vector<QByteArray> TRudeMessagePacker::AssembledParts() const
+{
+    std::vector<QByteArray> parts;
+    const char *p = static_cast<const char *>(FStream->Memory());
+    qint64 from = 0;
+    for (const auto &[at, bytes] : FParts) {
+        const qint64 to = FHeaderSize + at;
+        parts.emplace_back(p + from, qsizetype(to - from));
+        parts.push_back(bytes);
+        from = to;
+    }
+    if (FStream->Size() > from)
+        parts.emplace_back(p + from, qsizetype(FStream->Size() - from));
+    return parts;
+}
+
+std::vector<QByteArray> TRudeMessagePacker::TakeParts()
+{
+    AssembleForTransport();
+    std::vector<QByteArray> parts;
+    if (FParts.empty())
+        parts.push_back(FStream->TakeBytes());
+    else
+        parts = AssembledParts();
+    Clear();
+    return parts;
+}
+
 QByteArray TRudeMessagePacker::TakeMessage()
 {
+    if (!FParts.empty())
+        return Joined(TakeParts());
     AssembleForTransport();
     QByteArray msg = FStream->TakeBytes();
     Clear();
@@ -235,6 +319,8 @@ void TRudeMessagePacker::Clear()
     FToken = 0;
     FHeaderSize = 0;
     FItemsAt = 0;
+    FParts.clear();
+    FPartBytes = 0;
     Flags = TAMPInfo();
     Signature = 0;
 }
@@ -508,6 +594,44 @@ QByteArray ServerMessageToString(std::int32_t Token, std::int32_t Signature, con
 {
     return ClientMessageToString(Token, Signature, -1, Items, TAMPInfo(), QByteArray(), QByteArray(),
                                  DataProtocol, 0);
+}
+
+std::vector<QByteArray> ServerMessageToParts(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items,
+                                             TAMPProtocol DataProtocol)
+{
+    TRudeMessagePacker packer;
+    packer.DataProtocol = DataProtocol;
+    packer.SetToken(Token);
+    packer.Signature = Signature;
+    packer.PartFrom = RudeMessagePartFrom;
+    qint64 bytes = 64;
+    for (const TRudeArg &a : Items)
+        bytes += a.Kind() == TRudeArg::vtAnsiString && a.AsBytes().size() < RudeMessagePartFrom ? a.AsBytes().size() : 16;
+    packer.Reserve(std::int32_t(Items.size()), bytes);
+    packer.Write(Items);
+    return packer.TakeParts();
+}
+
+std::vector<QByteArray> ServerMessageToParts(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Before,
+                                             const std::vector<QByteArray> &Bytes, const TRudeArgs &After,
+                                             TAMPProtocol DataProtocol)
+{
+    TRudeMessagePacker packer;
+    packer.DataProtocol = DataProtocol;
+    packer.SetToken(Token);
+    packer.Signature = Signature;
+    packer.PartFrom = RudeMessagePartFrom;
+    qint64 bytes = 64;
+    for (const TRudeArgs *items : {&Before, &After})
+        for (const TRudeArg &a : *items)
+            bytes += a.Kind() == TRudeArg::vtAnsiString && a.AsBytes().size() < RudeMessagePartFrom ? a.AsBytes().size() : 16;
+    for (const QByteArray &p : Bytes)
+        bytes += p.size() < RudeMessagePartFrom ? p.size() : 0;
+    packer.Reserve(std::int32_t(Before.size() + 1 + After.size()), bytes);
+    packer.Write(Before);
+    packer.WriteParts(Bytes);
+    packer.Write(After);
+    return packer.TakeParts();
 }
 
 std::int32_t GetSignatureFromMessage(const QByteArray &Msg)

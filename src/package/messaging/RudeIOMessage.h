@@ -100,6 +100,9 @@ public:
     void Write(TMemoryStream *Value);        // atStream, the whole content
     void Write(const TRudeArgs &Args);       // one item per argument, by its kind
     void Write(std::initializer_list<TRudeArg> Args) { Write(TRudeArgs(Args)); }
+    // One atString item whose bytes are Parts one after the other; parts of PartFrom bytes or
+    // more are kept apart as Write keeps a large item.
+    void WriteParts(const std::vector<QByteArray> &Parts);
 
     // Records one item of the given type and size; the caller then writes its bytes.
     void DefineData(TAMPType AType, std::int32_t ASize);
@@ -115,7 +118,14 @@ public:
     void Reserve(std::int32_t Items, qint64 Bytes);
     // Assembles and hands the message over; the packer is empty afterwards.
     QByteArray TakeMessage();
+    // The same in parts whose concatenation is the message: byte items (atString) of PartFrom
+    // bytes or more are parts of their own, shared with the caller's array rather than copied,
+    // and the bytes between them are parts too.
+    std::vector<QByteArray> TakeParts();
     void Clear();
+
+    // 0: every item is copied into the message (TakeParts then gives one part).
+    qint64 PartFrom = 0;
 
     TMemoryStream *MemoryStream() const { return FStream.get(); }
     const char *Data() const;
@@ -130,6 +140,8 @@ public:
 
 protected:
     void WriteBytes(TAMPType AType, const void *Buf, qint64 Size);
+    // After assembling: the stream cut where the items kept apart go, with those items.
+    std::vector<QByteArray> AssembledParts() const;
 
     std::unique_ptr<TMemoryStream> FStream;
     TPackList FPackList;
@@ -139,6 +151,9 @@ protected:
     qint64 FCurrentOffset = 0; // where the next item starts among the item bytes
     std::int32_t FHeaderSize = 0;
     qint64 FItemsAt = 0; // where the item bytes begin in the stream (the header's room)
+    // The items kept apart: where each begins among the item bytes the stream holds, and its bytes.
+    std::vector<std::pair<qint64, QByteArray>> FParts;
+    qint64 FPartBytes = 0;
 };
 
 class TRudeMessageReader : public TRudeMessagePacker
@@ -219,5 +234,15 @@ QByteArray ClientMessageToString(std::int32_t Token, std::int32_t Signature, std
 // A server message: no flags, origin or credentials.
 QByteArray ServerMessageToString(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items,
                                  TAMPProtocol DataProtocol = dpMode0, std::int32_t KerberosMaxToken = 0);
+// A server message in parts (TRudeMessagePacker::TakeParts): byte items of RudeMessagePartFrom
+// bytes or more, a result set's rows, stay where they are.
+inline constexpr qint64 RudeMessagePartFrom = 64 * 1024;
+std::vector<QByteArray> ServerMessageToParts(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items,
+                                             TAMPProtocol DataProtocol = dpMode0);
+// The same with one byte item given in parts (a result set's rows packed in pieces): the items
+// Before, then Bytes joined as one item, then the items After.
+std::vector<QByteArray> ServerMessageToParts(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Before,
+                                             const std::vector<QByteArray> &Bytes, const TRudeArgs &After,
+                                             TAMPProtocol DataProtocol = dpMode0);
 // The signature at offset 20; 0 for a message shorter than the header.
 std::int32_t GetSignatureFromMessage(const QByteArray &Msg);

@@ -338,6 +338,16 @@ QByteArray RudePackDataSet_Protocol1(TUserRecord *, TZpDataSet *DataSet, std::in
     return PackRows<TProtocol1Writers>(DataSet, MaxRowsToReturn, CallFirst);
 }
 
+std::vector<QByteArray> RudePackDataSetParts(TUserRecord *User, TZpDataSet *DataSet, std::int32_t MaxRowsToReturn,
+                                             std::int32_t SQLOptionInteger, bool CallFirst)
+{
+    const TAMPProtocol protocol = ProtocolOf(User);
+    auto *source = dynamic_cast<TRudeRowSource *>(DataSet);
+    if (source && (protocol == dpMode0 || protocol == dpMode1))
+        return source->PackRowParts(protocol, MaxRowsToReturn);
+    return {RudePackDataSet(User, DataSet, MaxRowsToReturn, SQLOptionInteger, CallFirst)};
+}
+
 QByteArray RudePackDataSet(TUserRecord *User, TZpDataSet *DataSet, std::int32_t MaxRowsToReturn,
                            std::int32_t SQLOptionInteger, bool CallFirst)
 {

@@ -4,6 +4,8 @@
 #include "package/messaging/RudeIOMsgConst.h"
 
 #include <QByteArray>
+
+#include <vector>
 #include <cstdint>
 
 class TUserRecord;
@@ -19,6 +21,12 @@ public:
     // The rows after those already packed, at most MaxRows (-1: all, up to 2,500,000), in the
     // protocol's row form. Failures raise.
     virtual QByteArray PackRows(TAMPProtocol Protocol, std::int32_t MaxRows) = 0;
+    // The same rows in parts whose join is what PackRows gives: a source that packs into pieces
+    // hands them over without joining them.
+    virtual std::vector<QByteArray> PackRowParts(TAMPProtocol Protocol, std::int32_t MaxRows)
+    {
+        return {PackRows(Protocol, MaxRows)};
+    }
     virtual bool AtEnd() = 0;
 };
 
@@ -33,6 +41,9 @@ QByteArray PackFieldDefs(TUserRecord *User, TZpDataSet *DataSet);
 // not sent, so a later call without CallFirst continues there.
 QByteArray RudePackDataSet(TUserRecord *User, TZpDataSet *DataSet, std::int32_t MaxRowsToReturn,
                            std::int32_t SQLOptionInteger, bool CallFirst);
+// The same in parts whose join is the packed rows (TRudeRowSource::PackRowParts).
+std::vector<QByteArray> RudePackDataSetParts(TUserRecord *User, TZpDataSet *DataSet, std::int32_t MaxRowsToReturn,
+                                             std::int32_t SQLOptionInteger, bool CallFirst);
 QByteArray RudePackDataSet_Protocol0(TUserRecord *User, TZpDataSet *DataSet, std::int32_t MaxRowsToReturn,
                                      std::int32_t SQLOptionInteger, bool CallFirst);
 QByteArray RudePackDataSet_Protocol1(TUserRecord *User, TZpDataSet *DataSet, std::int32_t MaxRowsToReturn,

@@ -558,6 +558,50 @@ template <class Base> void TRudeSSLSocketT<Base>::WriteString(const QByteArray &
         SslSend(Payload.constData() + head, Payload.size() - head);
 }
 
+template <class Base> void TRudeSSLSocketT<Base>::WriteFrame(const std::vector<std::string_view> &Pieces)
+{
+    if (!this->FSSLEnabled) {
+        Base::WriteFrame(Pieces);
+        return;
+    }
+    qint64 size = 0;
+    for (const std::string_view &p : Pieces)
+        size += qint64(p.size());
+    // Full records: the length, small pieces and the ends of large ones are gathered in a record's
+    // worth of room; whole records of a large piece go from where they are.
+    QByteArray room(RudeSocketChunk, Qt::Uninitialized);
+    WriteLE<std::uint32_t>(room.data(), std::uint32_t(size));
+    qint64 used = 4;
+    this->EnterWriteLock();
+    // One frame under one lock: frames of concurrent senders never interleave.
+    std::lock_guard<TCriticalSection> guard(this->FWriteLock, std::adopt_lock);
+    this->FLast_SendSize = std::int32_t(size + 4);
+    for (const std::string_view &piece : Pieces) {
+        const char *p = piece.data();
+        qint64 n = qint64(piece.size());
+        while (n > 0) {
+            if (used == 0 && n >= RudeSocketChunk) {
+                const qint64 whole = n - n % RudeSocketChunk;
+                SslSend(p, whole);
+                p += whole;
+                n -= whole;
+                continue;
+            }
+            const qint64 take = std::min<qint64>(n, RudeSocketChunk - used);
+            std::memcpy(room.data() + used, p, size_t(take));
+            used += take;
+            p += take;
+            n -= take;
+            if (used == RudeSocketChunk) {
+                SslSend(room.constData(), used);
+                used = 0;
+            }
+        }
+    }
+    if (used > 0)
+        SslSend(room.constData(), used);
+}
+
 template <class Base> bool TRudeSSLSocketT<Base>::WaitEvent(std::uint32_t Milliseconds)
 {
     if (!this->FSSLEnabled || this->FBroken)

@@ -57,6 +57,7 @@ public:
     // Plain sockets go to the base; with TLS the frames go through the library.
     QByteArray ReadString() override;
     void WriteString(const QByteArray &Payload) override;
+    void WriteFrame(const std::vector<std::string_view> &Pieces) override;
     bool WaitEvent(std::uint32_t Milliseconds);
     bool CheckData();
     int CheckDataCount();

@@ -215,9 +215,9 @@ bool TRudeIODataBasePlugin::SendResultSetToClient(TUserRecord *U, TZpDataSet *AD
 {
     if (!FServerWire)
         return false;
-    QByteArray rows;
+    std::vector<QByteArray> rows;
     try {
-        rows = RudePackDataSet(U, ADataSet, RowsToReturn, SQLOptions, false);
+        rows = RudePackDataSetParts(U, ADataSet, RowsToReturn, SQLOptions, false);
     } catch (const std::exception &E) {
         // One answer per request: the error replaces the result set.
         throw Exception(FServerWire->DoClientExceptionString(
@@ -228,13 +228,14 @@ bool TRudeIODataBasePlugin::SendResultSetToClient(TUserRecord *U, TZpDataSet *AD
         stillOpen = U->StoreQuery(RemoteDatasetId, ADataSet, TransferCompressionLevel);
     const QByteArray defs = PackFieldDefs(U, ADataSet);
     const std::int32_t signature = U->Reader() ? U->Reader()->Signature : 0;
-    const QByteArray msg = Token == ATDBGetNextPacket
-                               ? ServerMessageToString(Token, signature, {defs, rows, stillOpen, SQLOptions})
-                               : ServerMessageToString(Token, signature, {defs, rows, ParamString, stillOpen});
+    // The rows are most of the message: they go from where they were packed.
+    const std::vector<QByteArray> msg =
+        Token == ATDBGetNextPacket ? ServerMessageToParts(Token, signature, {defs}, rows, {stillOpen, SQLOptions})
+                                   : ServerMessageToParts(Token, signature, {defs}, rows, {ParamString, stillOpen});
     // A finished result set is forgotten before the client hears so: it may reuse the id at once.
     if (Token == ATDBGetNextPacket && RudeDataSetAtEnd(ADataSet))
         U->CloseQuery(RemoteDatasetId);
-    FServerWire->SendString(U, msg, TransferCompressionLevel);
+    FServerWire->SendParts(U, msg, TransferCompressionLevel);
     return stillOpen;
 }
 

@@ -737,6 +737,31 @@ void TRudeIOSocketServerMessageWire::SendString(TUserRecord *UserRecord, const Q
     UserRecord->SetRequireResponse(false);
 }
 
+void TRudeIOSocketServerMessageWire::SendParts(TUserRecord *UserRecord, const std::vector<QByteArray> &Parts,
+                                               TZlibCompressLevel CompressionLevel)
+{
+    if (!UserRecordValid(UserRecord, false))
+        return;
+    const bool stored = Compression == acRudeZLib && CompressionLevel == 0 && !(Encryption == etUserDefined && OnEncryption);
+    if (!stored) {
+        QByteArray all;
+        for (const QByteArray &p : Parts)
+            all.append(p);
+        SendString(UserRecord, all, CompressionLevel);
+        return;
+    }
+    TZLibStoredStream stream;
+    ZLibStoredStream(Parts, stream);
+    try {
+        if (IsValid(UserRecord->TheClient()))
+            UserRecord->TheClient()->WriteFrame(stream.Pieces);
+    } catch (const std::exception &E) {
+        RecordServerActivity(nullptr, QStringLiteral("Socket Internal SendString ") + RudeExceptionMessage(E), nullptr);
+        UserRecord->SetSocketErrorPresented(true);
+    }
+    UserRecord->SetRequireResponse(false);
+}
+
 void TRudeIOSocketServerMessageWire::InternalSendString(TUserRecord *UserRecord, const QByteArray &S)
 {
     try {

@@ -122,6 +122,10 @@ public:
     bool OpenEnvelope(TUserRecord *UserRecord, QByteArray &TheData);
     void SealEnvelope(TUserRecord *UserRecord, QByteArray &TheData, TZlibCompressLevel CompressionLevel);
     void SendString(TUserRecord *UserRecord, const QByteArray &S, TZlibCompressLevel CompressionLevel);
+    // The message that Parts make one after the other (ServerMessageToParts). Stored blocks
+    // (level 0) go from where the parts are, without gathering the message and its envelope
+    // into buffers of their own first; any other envelope is sealed as SendString seals it.
+    void SendParts(TUserRecord *UserRecord, const std::vector<QByteArray> &Parts, TZlibCompressLevel CompressionLevel);
     void InternalSendString(TUserRecord *UserRecord, const QByteArray &S);
     bool UserRecordValid(TUserRecord *TheUser, bool RaiseException);
     static bool IsValid(TRudeSocket *Socket);

@@ -403,6 +403,24 @@ void TRudeSocket::WriteString(const QByteArray &Payload)
     Send(frame.constData(), frame.size());
 }
 
+void TRudeSocket::WriteFrame(const std::vector<std::string_view> &Pieces)
+{
+    qint64 size = 0;
+    for (const std::string_view &p : Pieces)
+        size += qint64(p.size());
+    QByteArray frame(size + 4, Qt::Uninitialized);
+    WriteLE<std::uint32_t>(frame.data(), std::uint32_t(size));
+    char *d = frame.data() + 4;
+    for (const std::string_view &p : Pieces) {
+        if (!p.empty())
+            std::memcpy(d, p.data(), p.size());
+        d += p.size();
+    }
+    EnterWriteLock();
+    std::lock_guard<TCriticalSection> guard(FWriteLock, std::adopt_lock);
+    Send(frame.constData(), frame.size());
+}
+
 bool TRudeSocket::WaitEvent(std::uint32_t Milliseconds)
 {
     if (FSocket == INVALID_SOCKET) {

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <mutex>
 #include <netinet/in.h>
+#include <string_view>
+#include <vector>
 
 using TSocket = int;
 constexpr TSocket INVALID_SOCKET = -1;
@@ -119,6 +121,9 @@ public:
     // so a reader takes its disconnect path.
     virtual QByteArray ReadString();
     virtual void WriteString(const QByteArray &Payload);
+    // One frame whose payload is Pieces one after the other, sent from where they are as far as
+    // the connection allows.
+    virtual void WriteFrame(const std::vector<std::string_view> &Pieces);
     // The frame being read: the bytes of it received so far and the length its header named
     // (both 0 between frames). Any thread may ask while the reader reads.
     void FrameProgress(qint64 &Received, qint64 &Length) const

@@ -280,6 +280,62 @@ void ZLibDecompressBuf(const char *In, std::int64_t InLength, QByteArray &Out)
     Out = std::move(buf);
 }
 
+void ZLibStoredStream(const std::vector<QByteArray> &Parts, TZLibStoredStream &Out)
+{
+    const std::int64_t t0 = QueryCounter();
+    std::int64_t total = 0;
+    for (const QByteArray &p : Parts)
+        total += p.size();
+    constexpr std::int64_t Block = 65535; // the most a stored block holds
+    const std::int64_t blocks = std::max<std::int64_t>(1, (total + Block - 1) / Block);
+    // Room for everything of its own at once: the pieces point into it.
+    Out.Framing = QByteArray(qsizetype(2 + 5 * blocks + 4), Qt::Uninitialized);
+    Out.Pieces.clear();
+    Out.Pieces.reserve(size_t(2 * blocks + Parts.size() + 2));
+    Out.Size = 2 + 5 * blocks + total + 4;
+    char *f = Out.Framing.data();
+    // The header zlib writes for level 0 (32 KB window, no dictionary).
+    f[0] = char(0x78);
+    f[1] = char(0x01);
+    Out.Pieces.emplace_back(f, 2);
+    f += 2;
+    uLong adler = 1;
+    size_t part = 0;
+    std::int64_t at = 0; // in Parts[part]
+    std::int64_t left = total;
+    for (std::int64_t b = 0; b < blocks; ++b) {
+        const std::int64_t n = std::min(Block, left);
+        left -= n;
+        f[0] = char(left == 0 ? 1 : 0); // the last block says so; type 00, stored
+        f[1] = char(n & 0xFF);
+        f[2] = char((n >> 8) & 0xFF);
+        f[3] = char(~n & 0xFF);
+        f[4] = char((~n >> 8) & 0xFF);
+        Out.Pieces.emplace_back(f, 5);
+        f += 5;
+        for (std::int64_t need = n; need > 0;) {
+            while (at == Parts[part].size()) {
+                ++part;
+                at = 0;
+            }
+            const std::int64_t take = std::min<std::int64_t>(need, Parts[part].size() - at);
+            const char *p = Parts[part].constData() + at;
+            Out.Pieces.emplace_back(p, size_t(take));
+            adler = adler32_z(adler, reinterpret_cast<const Bytef *>(p), size_t(take));
+            at += take;
+            need -= take;
+        }
+    }
+    for (int shift = 24; shift >= 0; shift -= 8)
+        *f++ = char((adler >> shift) & 0xFF);
+    Out.Pieces.emplace_back(f - 4, 4);
+    AOutBytes += total;
+    AOutCompressedBytes += Out.Size;
+    const std::int64_t dt = QueryCounter() - t0;
+    if (dt > 0)
+        ACompressTime += dt;
+}
+
 void ZLibCompressString(QByteArray &Data, int Level)
 {
     AOutBytes += Data.size();

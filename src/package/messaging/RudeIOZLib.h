@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <atomic>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 // Statistics only; nothing in the system reads them. Times are in ticks of AQPFreq per second.
 extern const std::int64_t AQPFreq;
@@ -25,3 +27,15 @@ void ZLibDecompressBuf(const char *In, std::int64_t InLength, QByteArray &Out);
 // In place; on failure Data is left as it was.
 void ZLibCompressString(QByteArray &Data, int Level);
 void ZLibDecompressString(QByteArray &Data);
+
+// What level 0 makes of the concatenation of Parts (a zlib stream of stored blocks), without
+// copying the parts: Pieces, in order, are the stream; the stream's own bytes (its header, the
+// block headers, the checksum) are in Framing, which some pieces point into. The parts must
+// outlive the pieces.
+struct TZLibStoredStream
+{
+    QByteArray Framing;
+    std::vector<std::string_view> Pieces;
+    std::int64_t Size = 0;
+};
+void ZLibStoredStream(const std::vector<QByteArray> &Parts, TZLibStoredStream &Out);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
 #include <thread>
 #include <zlib.h>
 
@@ -94,6 +96,51 @@ TEST(RudeIOEnvelope, LevelZeroIsStoredBlocks)
               msg);
     ZLibDecompressString(data);
     EXPECT_EQ(data, msg);
+}
+
+// Stored blocks over parts: what any inflater makes of the pieces is the parts one after the other;
+// large parts are sent from where they are.
+TEST(RudeIOEnvelope, StoredStreamOverPartsInflatesToTheirJoin)
+{
+    QByteArray text;
+    for (int i = 0; text.size() < 300000; ++i)
+        text += "řádek " + QByteArray::number(i) + ";";
+    const struct
+    {
+        const char *Name;
+        std::vector<QByteArray> Parts;
+    } cases[] = {
+        {"nothing", {}},
+        {"one empty part", {QByteArray()}},
+        {"small", {QByteArray("abc")}},
+        {"one block exactly", {text.left(65535)}},
+        {"one byte past a block", {text.left(65536)}},
+        {"parts across blocks, empty ones between", {text.left(100), QByteArray(), text.mid(100, 200000), text.mid(200100, 7), QByteArray(), text.mid(200107)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QByteArray whole;
+        for (const QByteArray &p : c.Parts)
+            whole += p;
+        TZLibStoredStream z;
+        ZLibStoredStream(c.Parts, z);
+        QByteArray stream;
+        for (const std::string_view &p : z.Pieces)
+            stream.append(p.data(), qsizetype(p.size()));
+        EXPECT_EQ(stream.size(), z.Size);
+        EXPECT_TRUE(RunPython(QStringLiteral("import sys,zlib\n"
+                                             "sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))"),
+                              stream) == whole);
+        QByteArray back = stream;
+        ZLibDecompressString(back);
+        EXPECT_TRUE(back == whole);
+        for (const QByteArray &p : c.Parts) {
+            if (p.size() > 1000) {
+                EXPECT_TRUE(std::any_of(z.Pieces.begin(), z.Pieces.end(),
+                                        [&](const std::string_view &v) { return v.data() == p.constData(); }));
+            }
+        }
+    }
 }
 
 TEST(RudeIOEnvelope, CountersGrow)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace {
@@ -171,6 +173,63 @@ TEST(RudeIOMessage, ReservedRoomChangesNoByte)
     ms.WriteBuffer("de", 2);
     EXPECT_EQ(ms.TakeBytes(), "de");
     EXPECT_EQ(ms.TakeBytes(), "");
+}
+
+// Large byte items kept apart: the parts join to the very message, and such an item is not copied.
+TEST(RudeIOMessage, PartsJoinToTheSameMessage)
+{
+    const QByteArray rows(100000, 'r'), small("defs");
+    const auto fill = [&](TRudeMessagePacker &P) {
+        P.SetToken(ATDBServerMethodExec);
+        P.Signature = 9;
+        P.Write(small);
+        P.Write(rows);
+        P.Write(QByteArray());
+        P.Write(rows.left(70000));
+        P.Write(true);
+    };
+    TRudeMessagePacker plain;
+    fill(plain);
+    const QByteArray expected = plain.PackAndPlay();
+    const auto joined = [](const std::vector<QByteArray> &Parts) {
+        QByteArray all;
+        for (const QByteArray &p : Parts)
+            all += p;
+        return all;
+    };
+    const struct
+    {
+        qint64 PartFrom;
+        size_t Parts; // 0: not checked
+    } cases[] = {{0, 1}, {1, 0}, {4, 0}, {5, 5}, {70000, 5}, {70001, 3}, {100000, 3}, {100001, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "parts from " << c.PartFrom);
+        TRudeMessagePacker p;
+        p.PartFrom = c.PartFrom;
+        p.Reserve(5, 64);
+        fill(p);
+        const std::vector<QByteArray> parts = p.TakeParts();
+        EXPECT_TRUE(joined(parts) == expected);
+        if (c.Parts) {
+            EXPECT_EQ(parts.size(), c.Parts);
+        }
+        if (c.PartFrom > 0 && c.PartFrom <= rows.size()) {
+            EXPECT_TRUE(std::any_of(parts.begin(), parts.end(),
+                                    [&](const QByteArray &P) { return P.constData() == rows.constData(); }));
+        }
+        EXPECT_EQ(p.Count(), 0);
+        // The whole message the other ways.
+        p.PartFrom = c.PartFrom;
+        fill(p);
+        EXPECT_TRUE(p.PackAndPlay() == expected);
+        p.Clear();
+        fill(p);
+        EXPECT_TRUE(p.TakeMessage() == expected);
+    }
+    const std::vector<QByteArray> parts = ServerMessageToParts(ATDBServerMethodExec, 9, {small, rows, QByteArray(), rows.left(70000), true});
+    EXPECT_TRUE(joined(parts) == expected);
+    EXPECT_EQ(parts.size(), 5u);
+    EXPECT_TRUE(joined(parts) == ServerMessageToString(ATDBServerMethodExec, 9, {small, rows, QByteArray(), rows.left(70000), true}));
 }
 
 TEST(RudeIOMessage, ClientMessageAppendedItems)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 namespace {
 
 TTestCertificates &Certs()
@@ -272,6 +275,23 @@ TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
             server.WriteString(payload + "!");
             ASSERT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));
             EXPECT_EQ(client.ReadString(), payload + "!");
+        }
+        // A frame from pieces: whole records straight from a large piece, the rest gathered.
+        const QByteArray many(40000, 'm');
+        const std::vector<std::vector<std::string_view>> framed = {
+            {},
+            {std::string_view("a"), std::string_view(), std::string_view("bc")},
+            {std::string_view(big.constData(), size_t(big.size()))},
+            {std::string_view("12345"), std::string_view(big.constData(), size_t(big.size())), std::string_view("z"),
+             std::string_view(many.constData(), size_t(many.size())), std::string_view(big.constData(), 16384)},
+        };
+        for (const auto &pieces : framed) {
+            QByteArray expected;
+            for (const std::string_view &p : pieces)
+                expected.append(p.data(), qsizetype(p.size()));
+            server.WriteFrame(pieces);
+            ASSERT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));
+            EXPECT_TRUE(client.ReadString() == expected);
         }
         EXPECT_FALSE(client.WaitEvent(50));
         // A closing peer: readable, no data.

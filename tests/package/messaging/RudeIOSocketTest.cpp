@@ -16,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -97,6 +98,16 @@ TEST(RudeIOSocket, FramesOfEverySizeCrossIntact)
         const QByteArray back = pair.Client->ReadString();
         echo.join();
         EXPECT_TRUE(back == payload);
+        // and back once more, as a frame of pieces
+        const std::vector<std::string_view> pieces = {std::string_view(payload.constData(), size_t(n / 3)),
+                                                      std::string_view(),
+                                                      std::string_view(payload.constData() + n / 3, size_t(n - n / 3))};
+        QByteArray again;
+        {
+            std::jthread framer([&] { pair.Server->WriteFrame(pieces); });
+            again = pair.Client->ReadString();
+        }
+        EXPECT_TRUE(again == payload);
     }
 }
 
