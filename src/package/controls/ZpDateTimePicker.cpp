@@ -38,6 +38,8 @@ TZpCustomDateTimePicker::TZpCustomDateTimePicker(TComponent *AOwner) : TCustomZp
     FDropDownWidth = 176;
     FDropDownHeight = 176;
     SetAutoSelect(true);
+    // The button opens the calendar and shows one, not the general dialog picture of button edits.
+    SetButtonImgIdxNormal(cImgCalendarButton);
     SetEditBoxText(iGetAsDispText(FAktDateTime));
 }
 

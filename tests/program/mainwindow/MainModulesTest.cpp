@@ -22,6 +22,7 @@
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
 
+#include "package/controls/ZpDateTimePicker.h"
 #include "package/controls/ZpEdit.h"
 #include "package/export/ExportTestSupport.h"
 #include "package/grid/CoolColumn.h"
@@ -553,19 +554,58 @@ TEST_F(MainModules, DemoModulesListAndSave)
     ASSERT_NE(F, nullptr) << Boxes().toStdString();
     auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
     auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
-    ASSERT_TRUE(Surname && Name);
+    auto *Born = dynamic_cast<TZpDateTimePicker *>(GetControlByName(F->Frame, QStringLiteral("DateNarozen")));
+    ASSERT_TRUE(Surname && Name && Born);
+    const QString Db = Server->DatabasePath();
+    auto Rows = [&](const char *Surname) {
+        return QueryValue(Db, QStringLiteral("SELECT count(*) || ':' || group_concat(jmeno || '/' || "
+                                             "coalesce(narozen, '-'), ',') FROM demo_osoby WHERE prijmeni = '%1'")
+                                  .arg(QString::fromUtf8(Surname)))
+            .value_or(QString());
+    };
+    // A birth date is a date: no time of day beside it.
+    Born->SetDateTime(EncodeDate(2001, 4, 9) + EncodeTime(13, 45, 0, 0));
+    EXPECT_TRUE(Born->DispText().contains(QStringLiteral("2001")) && !Born->DispText().contains(u':'))
+        << Born->DispText().toStdString();
+
     Name->SetText(QStringLiteral("Alžběta"));
     F->Frame->DBSave();
     ASSERT_EQ(Responder.Boxes.size(), 1u);
     EXPECT_TRUE(Responder.Boxes[0].Text.contains(QStringLiteral("příjmení"))) << Boxes().toStdString();
+    EXPECT_EQ(Responder.Boxes[0].Type, mtWarning);
+    // Saved: the user is told so, and a second save updates the same row.
     Surname->SetText(QStringLiteral("Zkušební"));
     F->Frame->DBSave();
-    EXPECT_EQ(Responder.Boxes.size(), 1u) << Boxes().toStdString();
-    EXPECT_EQ(QueryValue(Server->DatabasePath(),
-                         QStringLiteral("SELECT jmeno FROM demo_osoby WHERE prijmeni = 'Zkušební'")),
-              std::optional<QString>(QStringLiteral("Alžběta")));
+    ASSERT_EQ(Responder.Boxes.size(), 2u) << Boxes().toStdString();
+    EXPECT_EQ(Responder.Boxes[1].Type, mtInformation);
+    EXPECT_EQ(Responder.Boxes[1].Text, QStringLiteral("Osoba Zkušební je uložena."));
+    EXPECT_EQ(Rows("Zkušební"), QStringLiteral("1:Alžběta/2001-04-09 00:00:00"));
+    Name->SetText(QStringLiteral("Běla"));
+    F->Frame->DBSave();
+    ASSERT_EQ(Responder.Boxes.size(), 3u) << Boxes().toStdString();
+    EXPECT_EQ(Responder.Boxes[2].Type, mtInformation);
+    EXPECT_EQ(Rows("Zkušební"), QStringLiteral("1:Běla/2001-04-09 00:00:00"));
     List->Frame->DBRefresh();
     EXPECT_EQ(List->Frame->MainDataSet()->RecordCount(), 251);
+
+    // A row deleted meanwhile is not reported as saved; the next save inserts it again.
+    ASSERT_EQ(ExecSql(Db, QStringLiteral("DELETE FROM demo_osoby WHERE prijmeni = 'Zkušební'")), QString());
+    F->Frame->DBSave();
+    ASSERT_EQ(Responder.Boxes.size(), 4u) << Boxes().toStdString();
+    EXPECT_EQ(Responder.Boxes[3].Type, mtError);
+    EXPECT_TRUE(Responder.Boxes[3].Text.contains(QStringLiteral("smazal"))) << Boxes().toStdString();
+    F->Frame->DBSave();
+    EXPECT_EQ(Rows("Zkušební"), QStringLiteral("1:Běla/2001-04-09 00:00:00"));
+
+    // "New" starts another person: an empty birth date is saved as none.
+    F->Frame->DBNew();
+    Surname->SetText(QStringLiteral("Druhá"));
+    Born->SetValue(Null());
+    F->Frame->DBSave();
+    EXPECT_EQ(Rows("Druhá"), QStringLiteral("1:/-"));
+    EXPECT_EQ(Rows("Zkušební"), QStringLiteral("1:Běla/2001-04-09 00:00:00"));
+    List->Frame->DBRefresh();
+    EXPECT_EQ(List->Frame->MainDataSet()->RecordCount(), 252);
 }
 
 // The demo list's grid: a surname filter and a title click re-run the query on the server with
@@ -609,7 +649,15 @@ TEST_F(MainModules, DemoGridFiltersSortsAndExports)
     EXPECT_EQ(Sent("QUERY_ORDER"), QStringLiteral(" , jmeno ASC"));
     const QStringList Sorted = Ids();
     EXPECT_GT(Sorted.size(), 10);
-    EXPECT_EQ(Sorted, SqliteIds(QStringLiteral("SELECT id FROM demo_osoby WHERE prijmeni = 'Novák' ORDER BY jmeno, id")));
+    // In Czech order (Ř after R, Š after S, Ž after Z), each name's rows by id.
+    QStringList Names;
+    for (DS->First(); !DS->Eof(); DS->Next()) {
+        const QString N = DS->FieldByName(QStringLiteral("JMENO"))->AsString();
+        if (Names.isEmpty() || Names.last() != N)
+            Names << N;
+    }
+    EXPECT_EQ(Names.join(u' '), QStringLiteral("Anna Eva Jan Jiří Lucie Ondřej Petr Řehoř Šárka Tomáš Žofie"));
+    EXPECT_EQ(Sorted.size(), SqliteIds(QStringLiteral("SELECT id FROM demo_osoby WHERE prijmeni = 'Novák'")).size());
 
     // The toolbar's export into a CSV file.
     TZpDlgExport *Export = nullptr;
