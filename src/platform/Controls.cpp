@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -1021,9 +1022,22 @@ void TControl::mouseMoveEvent(QMouseEvent *Event)
     SendMouseMessage(WM_MOUSEMOVE, Event);
 }
 
+namespace {
+// One wheel turn is routed at a time, on the user-interface thread.
+TControl *gWheelUnderPointer = nullptr;
+} // namespace
+
+TControl *TControl::WheelUnderPointer()
+{
+    return gWheelUnderPointer;
+}
+
 void TControl::wheelEvent(QWheelEvent *Event)
 {
     const TKeyboardStateScope Scope(Event->modifiers());
+    TControl *const Outer = gWheelUnderPointer;
+    gWheelUnderPointer = this;
+    const auto Restore = qScopeGuard([Outer] { gWheelUnderPointer = Outer; });
     const int Delta = Event->angleDelta().y() != 0 ? Event->angleDelta().y() : Event->angleDelta().x();
     const QPoint G = Event->globalPosition().toPoint();
     const WPARAM W = (WPARAM(std::uint16_t(std::int16_t(Delta))) << 16) |

@@ -239,6 +239,13 @@ void TCustomForm::PlaceOnShow()
     SetBounds(Area.Left + (Area.Width() - Width()) / 2, Area.Top + (Area.Height() - Height()) / 2, Width(), Height());
 }
 
+void TCustomForm::CMTextChanged(TMessage &Message)
+{
+    TScrollingWinControl::CMTextChanged(Message);
+    if (!Parent() && QWidget::isWindow())
+        QWidget::setWindowTitle(Text());
+}
+
 void TCustomForm::SetVisible(bool Value)
 {
     if (Visible() == Value)
@@ -536,6 +543,13 @@ void TCustomForm::SetFocusedControl(TWinControl *Control)
 
 void TCustomForm::MouseWheelHandler(TMessage &Message)
 {
+    // The wheel scrolls what is under the pointer, as the user expects, whether it has the focus
+    // or not; CM_MOUSEWHEEL climbs from there through the parents until one takes it.
+    TControl *Under = TControl::WheelUnderPointer();
+    if (Under && Under != static_cast<TControl *>(this) && GetParentForm(Under, false) == this) {
+        Message.Result = Under->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+        return;
+    }
     if (FFocusedControl && FFocusedControl != static_cast<TWinControl *>(this))
         Message.Result = FFocusedControl->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
     else
