@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
+#include "platform/WheelRouting.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -1027,7 +1028,7 @@ namespace {
 TControl *gWheelUnderPointer = nullptr;
 } // namespace
 
-TControl *TControl::WheelUnderPointer()
+TControl *WheelUnderPointer()
 {
     return gWheelUnderPointer;
 }

@@ -678,11 +678,8 @@ protected:
     // After the bounds changed (Sized: the size too); windowed controls lay their client area
     // out again and send WM_SIZE there.
     virtual void BoundsChanged(bool Sized);
-    // Routes a wheel message: through the parent form, as CM_MOUSEWHEEL, to the control under the
-    // pointer (the one the window system gave the wheel to), else to the form's focused control.
+    // Routes a wheel message through the parent form as CM_MOUSEWHEEL (see platform/WheelRouting.h).
     virtual void MouseWheelHandler(TMessage &Message);
-    // The control the window system is giving a wheel turn to, while it does (else nullptr).
-    static TControl *WheelUnderPointer();
     virtual void ControlStyleChanged();
 
     // Handlers of the messages (base behaviour as the class library's).

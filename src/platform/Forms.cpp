@@ -1,11 +1,14 @@
 #include "platform/Forms.h"
 
+#include "platform/WheelRouting.h"
+
 #include "platform/AppEvents.h"
 
 #include "platform/Application.h"
 #include "platform/Menus.h"
 #include "platform/ModalLoops.h"
 #include "platform/TaskbarHandler.h"
+#include "platform/WheelRouting.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -237,13 +240,6 @@ void TCustomForm::PlaceOnShow()
             Area = M->WorkareaRect();
     }
     SetBounds(Area.Left + (Area.Width() - Width()) / 2, Area.Top + (Area.Height() - Height()) / 2, Width(), Height());
-}
-
-void TCustomForm::CMTextChanged(TMessage &Message)
-{
-    TScrollingWinControl::CMTextChanged(Message);
-    if (!Parent() && QWidget::isWindow())
-        QWidget::setWindowTitle(Text());
 }
 
 void TCustomForm::SetVisible(bool Value)
@@ -545,7 +541,7 @@ void TCustomForm::MouseWheelHandler(TMessage &Message)
 {
     // The wheel scrolls what is under the pointer, as the user expects, whether it has the focus
     // or not; CM_MOUSEWHEEL climbs from there through the parents until one takes it.
-    TControl *Under = TControl::WheelUnderPointer();
+    TControl *Under = WheelUnderPointer();
     if (Under && Under != static_cast<TControl *>(this) && GetParentForm(Under, false) == this) {
         Message.Result = Under->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
         return;
@@ -607,6 +603,12 @@ void TCustomForm::Dispatch(TMessage &Message)
         Message.Result = 0;
         break;
     }
+    case CM_TEXTCHANGED:
+        TScrollingWinControl::Dispatch(Message);
+        // A new caption of a shown form reaches its window's title at once.
+        if (!Parent() && QWidget::isWindow())
+            QWidget::setWindowTitle(Text());
+        break;
     default: TScrollingWinControl::Dispatch(Message); break;
     }
 }

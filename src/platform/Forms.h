@@ -184,8 +184,6 @@ protected:
     virtual void Deactivate();
     void CreateParams(TCreateParams &Params) override;
     void CMDialogKey(TMessage &Message) override;
-    // A new caption of a shown form reaches its window's title at once.
-    void CMTextChanged(TMessage &Message) override;
     void Dispatch(TMessage &Message) override;
     void SetVisible(bool Value) override;
 

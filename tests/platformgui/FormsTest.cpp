@@ -9,6 +9,7 @@
 #include "platform/Menus.h"
 #include "platform/ModalLoops.h"
 #include "platform/SysUtils.h"
+#include "platform/WheelRouting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -297,7 +298,7 @@ TEST_F(FormsTest, MouseWheelGoesToTheControlUnderThePointerElseTheFocusedOneThen
     QApplication::sendEvent(Other, &Turn);
     EXPECT_TRUE(Turn.isAccepted());
     EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("other 120")}));
-    EXPECT_EQ(TControl::WheelUnderPointer(), nullptr);
+    EXPECT_EQ(WheelUnderPointer(), nullptr);
     // Over the focused control's parent, which takes it.
     Log.clear();
     QWheelEvent OverPanel(QPointF(1, 1), QPointF(Panel->mapToGlobal(QPoint(1, 1))), QPoint(), QPoint(0, -120),

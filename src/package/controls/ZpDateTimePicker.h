@@ -19,9 +19,6 @@ enum TDateTimeTimeMode { dttlmShortFormat, dttlmLongFormat, dttlmShowSeconds, dt
 
 ZP_DECLARE_EXCEPTION(EDateTimePickerEx, Exception);
 
-// The calendar picture on the picker's button (the calendar panel's "today" picture).
-inline constexpr int cImgCalendarButton = 336;
-
 class TZpCustomDateTimePicker : public TCustomZpCombo, public IZpDateTimePicker
 {
     ZP_CLASSNAME(TZpCustomDateTimePicker)
