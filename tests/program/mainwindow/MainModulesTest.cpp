@@ -1,7 +1,7 @@
 // Module libraries in the main window against zephro-server: the built test libraries' archives
 // are added with "module add" (version, hash, grant, restriction), fetched into a private "Lib",
 // checked, loaded as private copies, hosted as tabs, sub-frames and dialogs, and closed again.
-#include "MainWindowTestSupport.h"
+#include "DemoModulesFixture.h"
 #include "TcpRelay.h"
 
 #include "fixtures/EventPump.h"
@@ -62,50 +62,39 @@ QString Archive(const QString &Lib)
     return QStringLiteral(ZP_MODULES_DIR "/") + Lib + QStringLiteral(".so.zip");
 }
 
-class MainModules : public TSessionServerFixture
+class MainModules : public TDemoModulesFixture
 {
 protected:
-    MainModules() { Demo = true; }
+    // The test libraries come with each test; the demo ones when a test names them.
+    MainModules() : TDemoModulesFixture(false) {}
     void SetUp() override
     {
-        TSessionServerFixture::SetUp();
+        TDemoModulesFixture::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_EQ(ExecSql(Server->DatabasePath(),
                           QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT q, id FROM users, "
                                          "(SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba') WHERE login = 'novak'")),
                   QString());
-        // The main wire goes through a relay, which the download test paces.
+    }
+    // The main wire goes through a relay, which the download test paces.
+    quint16 LoginPort() override
+    {
         Relay = std::make_unique<TTcpRelay>(Server->Port());
         Deployment.PortDevelopment = Relay->Port();
-        gSelectedDatabase.Deployment = &Deployment;
-        GetParamsZephro({QStringLiteral("/tv")});
-        ASSERT_TRUE(Work.isValid());
-        OldLib = DiskDirLib;
-        OldUpdate = DiskDirUpdate;
-        DiskDirLib = Work.filePath(QStringLiteral("Lib"));
-        DiskDirUpdate = Work.filePath(QStringLiteral("Update"));
-        ASSERT_TRUE(QDir().mkpath(DiskDirLib) && QDir().mkpath(DiskDirUpdate));
-        QFile::setPermissions(DiskDirLib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        ASSERT_NO_FATAL_FAILURE(LogIn());
+        return Relay->Port();
     }
     void TearDown() override
     {
         W().MenuRecords.clear();
         Scope.Window.reset();
-        ActiveLMB = nullptr;
-        ListLMB.clear();
-        ParamsUpdate.clear();
         PARAMNOMODULUPDATE = false;
         VERSING = false;
         TERM = false;
-        DiskDirLib = OldLib;
-        DiskDirUpdate = OldUpdate;
-        gSelectedDatabase.Deployment = nullptr;
+        TDemoModulesFixture::TearDown();
     }
     void LogIn() { ASSERT_TRUE(LogInToServer(Dm, *Server, Relay->Port())); }
     TFormMainZephro &W() { return *Scope.Window; }
-    // A menu record of the library, as the module menu makes it.
     // The server gets a library's archive when a test first names it (the user may run all but
     // exTestNoGrant; exTestRestricted is restricted for "maintenance").
     void EnsureModule(const QString &Lib)
@@ -118,27 +107,11 @@ protected:
         ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"), Archive(Lib), Grant, Note))
             << Server->Error().toStdString();
     }
+    // A menu record of the library, as the module menu makes it.
     TRecTMI *Menu(const QString &Lib, int UniLoad = 3, const QString &Text = QString())
     {
         EnsureModule(Lib);
-        auto Rec = std::make_unique<TRecTMI>();
-        Rec->ID_Library = 7;
-        Rec->Uni_Load = UniLoad;
-        Rec->FileName = Lib;
-        Rec->WinFileName = Lib + QStringLiteral(".so");
-        Rec->Ver = QStringLiteral("2025.1.3.0");
-        Rec->Caption = Lib;
-        Rec->CaptionEn = Lib;
-        Rec->Text = Text;
-        W().MenuRecords.push_back(std::move(Rec));
-        return W().MenuRecords.back().get();
-    }
-    QString Boxes() const
-    {
-        QStringList T;
-        for (const auto &B : Responder.Boxes)
-            T << B.Text;
-        return T.join(QStringLiteral(" | "));
+        return MenuRecord(W(), Lib, UniLoad, Text);
     }
     // The lines the modules wrote (not the dispatcher's lines about their commands).
     QStringList ModuleLines() const
@@ -159,12 +132,7 @@ protected:
     }
     QString Delivered(const QString &Lib) const { return QDir(DiskDirLib).filePath(Lib + QStringLiteral(".so")); }
 
-    TLoginGuard Guard;
-    TMsgBoxResponder Responder;
-    TdmZephro Dm{nullptr};
     TMainWindowScope Scope;
-    QTemporaryDir Work;
-    QString OldLib, OldUpdate;
     QStringList Added;
     std::unique_ptr<TTcpRelay> Relay;
 };
