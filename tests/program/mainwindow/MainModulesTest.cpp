@@ -567,10 +567,13 @@ TEST_F(MainModules, DemoModulesListAndSave)
 
     // "New" starts another person: an empty birth date is saved as none.
     F->Frame->DBNew();
+    EXPECT_TRUE(Surname->Text().isEmpty() && Name->Text().isEmpty());
     Surname->SetText(QStringLiteral("Druhá"));
+    Name->SetText(QStringLiteral("Dana"));
     Born->SetValue(Null());
     F->Frame->DBSave();
-    EXPECT_EQ(Rows("Druhá"), QStringLiteral("1:/-"));
+    EXPECT_EQ(Responder.Boxes.back().Type, mtInformation) << Boxes().toStdString();
+    EXPECT_EQ(Rows("Druhá"), QStringLiteral("1:Dana/-"));
     EXPECT_EQ(Rows("Zkušební"), QStringLiteral("1:Běla/2001-04-09 00:00:00"));
     List->Frame->DBRefresh();
     EXPECT_EQ(List->Frame->MainDataSet()->RecordCount(), 252);
