@@ -96,13 +96,18 @@ public:
         Poznamka->Lines()->Clear();
     }
 
-    // A person without a surname is not sent: the server would refuse the row.
+    // A person without a surname or a first name is not sent: the server would refuse the row.
     void Save()
     {
         const QString Surname = Prijmeni->Text().trimmed();
         if (Surname.isEmpty()) {
             Say(QStringLiteral("Vyplňte příjmení, bez něj osobu nelze uložit."), mtWarning);
             Prijmeni->SetFocus();
+            return;
+        }
+        if (Jmeno->Text().trimmed().isEmpty()) {
+            Say(QStringLiteral("Vyplňte jméno, bez něj osobu nelze uložit."), mtWarning);
+            Jmeno->SetFocus();
             return;
         }
         if (HWND Main = Application->MainFormHandle())

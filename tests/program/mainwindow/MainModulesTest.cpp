@@ -569,6 +569,10 @@ TEST_F(MainModules, DemoModulesListAndSave)
     F->Frame->DBNew();
     EXPECT_TRUE(Surname->Text().isEmpty() && Name->Text().isEmpty());
     Surname->SetText(QStringLiteral("Druhá"));
+    // Without a first name the user is told what is missing (not the database's refusal).
+    F->Frame->DBSave();
+    EXPECT_EQ(Responder.Boxes.back().Type, mtWarning) << Boxes().toStdString();
+    EXPECT_TRUE(Responder.Boxes.back().Text.contains(QStringLiteral("jméno"))) << Boxes().toStdString();
     Name->SetText(QStringLiteral("Dana"));
     Born->SetValue(Null());
     F->Frame->DBSave();
