@@ -37,6 +37,11 @@ const TDemoQuery cDemoQueries[] = {
      "INSERT INTO demo_osoby (prijmeni, jmeno, narozen, obor, rocnik) VALUES (:PRIJMENI, :JMENO, :NAROZEN, :OBOR, "
      ":ROCNIK)",
      true, true},
+    // The form saves the person it has saved once again into the same row.
+    {"Demo_Osoba", 32,
+     "UPDATE demo_osoby SET prijmeni = :PRIJMENI, jmeno = :JMENO, narozen = :NAROZEN, obor = :OBOR, "
+     "rocnik = :ROCNIK WHERE id = :ID",
+     true, true},
     // Kept without a grant: shows the answer to a query the user may not run.
     {"Demo_BezOpravneni", 64, "SELECT id, login FROM users", false},
 };

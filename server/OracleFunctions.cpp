@@ -1,6 +1,7 @@
 // Oracle's meaning of the functions the grids' filters call, on the server's SQLite connection.
 #include "server/OracleFunctions.h"
 
+#include <QCollator>
 #include <QDate>
 #include <QHash>
 #include <QLocale>
@@ -460,6 +461,33 @@ void Register(sqlite3 *Db, const char *Name, int Args, int Flags, void (*Func)(s
                                      .toStdString());
 }
 
+// One collator per connection: a connection is used by one thread at a time, a collator shared
+// between threads would need a lock per comparison.
+int CzechCompare(void *Collator, int LenA, const void *A, int LenB, const void *B)
+{
+    const QStringView Left(static_cast<const char16_t *>(A), LenA / 2);
+    const QStringView Right(static_cast<const char16_t *>(B), LenB / 2);
+    return static_cast<const QCollator *>(Collator)->compare(Left, Right);
+}
+
+void DeleteCollator(void *Collator)
+{
+    delete static_cast<QCollator *>(Collator);
+}
+
+void RegisterCzechCollation(sqlite3 *Db)
+{
+    auto *Collator = new QCollator(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    Collator->setCaseSensitivity(Qt::CaseSensitive);
+    // SQLite calls the destructor also when the registration fails.
+    const int Rc = sqlite3_create_collation_v2(Db, cCzechCollation, SQLITE_UTF16_ALIGNED, Collator, CzechCompare,
+                                               DeleteCollator);
+    if (Rc != SQLITE_OK)
+        throw std::runtime_error(QStringLiteral("SQLite: řazení %1 nelze zaregistrovat: %2")
+                                     .arg(QString::fromLatin1(cCzechCollation), QString::fromUtf8(sqlite3_errstr(Rc)))
+                                     .toStdString());
+}
+
 int ReadOnlyAuthorizer(void *, int Action, const char *, const char *, const char *, const char *)
 {
     switch (Action) {
@@ -488,6 +516,7 @@ void RegisterOracleFunctions(sqlite3 *Db)
     Register(Db, "TO_DATE", 2, SQLITE_INNOCUOUS, ToDateFunc);
     Register(Db, "TO_CHAR", 1, Pure, ToCharFunc);
     Register(Db, "TO_CHAR", 2, Pure, ToCharFunc);
+    RegisterCzechCollation(Db);
 }
 
 TReadOnlyGuard::TReadOnlyGuard(sqlite3 *Db) : FDb(Db)

@@ -14,11 +14,17 @@ namespace zs {
 //   TO_DATE(text, fmt)          Oracle date format -> the stored date text; NULL for NULL/''
 //   TO_CHAR(x [, fmt])          a date (stored text) formatted by fmt, or a number as text
 //   like(pattern, x [, esc])    the LIKE operator as Oracle's: case-sensitive, "_" is one character
+//   collation CZECH             Oracle's linguistic sort of that name: ch after h, Č after C, Ř after
+//                               R, Š after S, Ž after Z; other accents and letter case decide only
+//                               between otherwise equal texts
 // Date formats know YYYY, YY, MM, DD, HH24, MI, SS, punctuation and "quoted text". A text that does
 // not match its format, or a date that does not exist, fails the statement with a clear message.
 // Raises std::runtime_error when SQLite refuses a registration. Needs only Qt Core and SQLite: the
 // tests' emulated Oracle client links it too.
 void RegisterOracleFunctions(sqlite3 *Db);
+
+// The name of the Czech collation that RegisterOracleFunctions registers.
+inline constexpr char cCzechCollation[] = "CZECH";
 
 // While alive, an authorizer on Db refuses everything but reading (SELECT, READ, FUNCTION and what
 // a SELECT needs); a write attempt fails its statement with SQLITE_AUTH. Transaction control

@@ -4,6 +4,8 @@
 // offer, no function beyond the few the filters use.
 #include "server/SqlFilter.h"
 
+#include "server/OracleFunctions.h"
+
 #include <sqlite3.h>
 
 #include <vector>
@@ -586,6 +588,10 @@ public:
         } else {
             FailHere();
         }
+        // Texts sort as a Czech reader expects, not by their code points; numbers and NULLs
+        // are not affected by a collation.
+        E.Put(QStringLiteral("COLLATE"));
+        E.Put(QString::fromLatin1(cCzechCollation));
         bool Descending = false;
         if (PeekWord(u"ASC")) {
             Next();

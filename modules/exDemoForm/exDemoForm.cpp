@@ -1,5 +1,6 @@
 // The demo form: one person's name, birth date, field of study, year, status and note, saved on
-// the server with "Demo_Osoba" (the list module then shows the person).
+// the server with "Demo_Osoba" (the list module then shows the person). The first save inserts the
+// person, every further save updates that row, until "New" starts another person.
 #include "modules/ModuleSupport.h"
 
 #include "package/controls/ZpCheckBox.h"
@@ -49,6 +50,7 @@ public:
         Caption(QStringLiteral("Narozen"), 84);
         Narozen = new TZpDateTimePicker(this);
         Narozen->SetName(QStringLiteral("DateNarozen"));
+        Narozen->SetDateTimeMode(dtmDate);
         Place(Narozen, 84);
         Caption(QStringLiteral("Obor"), 118);
         Obor = new TZpComboBox(this);
@@ -76,11 +78,11 @@ public:
         OnDBNew = [this](TObject *) { Clear(); };
     }
 
-    static void Say(const QString &Text, TMsgDlgType Type)
+    void Say(const QString &Text, TMsgDlgType Type) const
     {
         TZpMsgDlg Box;
         Box.SetMsgText(Text);
-        Box.SetMsgCaption(QStringLiteral("Nová osoba"));
+        Box.SetMsgCaption(SavedId > 0 ? QStringLiteral("Osoba") : QStringLiteral("Nová osoba"));
         Box.SetMsgType(Type);
         Box.SetMsgButtons(TMsgDlgButtons{mbOK});
         Box.Execute();
@@ -88,12 +90,13 @@ public:
 
     void Clear()
     {
+        SavedId = 0;
         Prijmeni->SetText(QString());
         Jmeno->SetText(QString());
         Poznamka->Lines()->Clear();
     }
 
-    // A person without a surname is not sent: the server would refuse the row.
+    // A person without a surname or a first name is not sent: the server would refuse the row.
     void Save()
     {
         const QString Surname = Prijmeni->Text().trimmed();
@@ -102,17 +105,32 @@ public:
             Prijmeni->SetFocus();
             return;
         }
+        if (Jmeno->Text().trimmed().isEmpty()) {
+            Say(QStringLiteral("Vyplňte jméno, bez něj osobu nelze uložit."), mtWarning);
+            Jmeno->SetFocus();
+            return;
+        }
         if (HWND Main = Application->MainFormHandle())
             ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(Exec)), 0);
         TZpParams *P = Exec->Params();
         P->Clear();
         P->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("Demo_Osoba"));
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(16);
+        const bool Update = SavedId > 0;
+        P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(Update ? 32 : 16);
         P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
         P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+        P->CreateParam(ftInteger, QStringLiteral("QUERY_LASTID"), ptInputOutput)->SetAsInteger(-1);
+        P->CreateParam(ftInteger, QStringLiteral("QUERY_AFFECTED_ROWS"), ptInputOutput)->SetAsInteger(-1);
+        if (Update)
+            P->CreateParam(ftInteger, QStringLiteral("ID"), ptInput)->SetAsInteger(int(SavedId));
         P->CreateParam(ftWideString, QStringLiteral("PRIJMENI"), ptInput)->SetAsString(Surname);
         P->CreateParam(ftWideString, QStringLiteral("JMENO"), ptInput)->SetAsString(Jmeno->Text().trimmed());
-        P->CreateParam(ftDateTime, QStringLiteral("NAROZEN"), ptInput)->SetAsDateTime(Narozen->DateTime());
+        // The date alone, or NULL when the field is empty (not day zero of the calendar).
+        TZpParam *Born = P->CreateParam(ftDateTime, QStringLiteral("NAROZEN"), ptInput);
+        if (VarIsNull(Narozen->ValueAsDateTime()) || VarIsEmpty(Narozen->ValueAsDateTime()))
+            Born->Clear();
+        else
+            Born->SetAsDateTime(Narozen->GetDate());
         P->CreateParam(ftWideString, QStringLiteral("OBOR"), ptInput)->SetAsString(Obor->Text());
         P->CreateParam(ftInteger, QStringLiteral("ROCNIK"), ptInput)->SetAsInteger(Rocnik->ItemIndex() + 1);
         Exec->Execute();
@@ -122,10 +140,23 @@ public:
                 mtError);
             return;
         }
+        if (Update && P->ParamByName(QStringLiteral("QUERY_AFFECTED_ROWS"))->AsInteger() == 0) {
+            // Someone deleted the row meanwhile: the next save inserts the person anew.
+            SavedId = 0;
+            Say(QStringLiteral("Osobu se nepodařilo uložit: v databázi už není, mezitím ji někdo smazal. "
+                               "Dalším uložením ji vložíte znovu."),
+                mtError);
+            return;
+        }
+        if (!Update)
+            SavedId = P->ParamByName(QStringLiteral("QUERY_LASTID"))->AsInteger();
         FceCMD(cs_cmdAppDebugAddToLog, QStringLiteral("exDemoForm: osoba %1 uložena").arg(Surname));
+        Say(QStringLiteral("Osoba %1 je uložena.").arg(Surname), mtInformation);
     }
 
     TRudeIOExecServerMethod *Exec;
+    // The row of the person on the form, once saved (0: not saved yet).
+    qint64 SavedId = 0;
     TZpEdit *Prijmeni = nullptr, *Jmeno = nullptr;
     TZpDateTimePicker *Narozen = nullptr;
     TZpComboBox *Obor = nullptr;

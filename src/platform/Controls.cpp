@@ -3,11 +3,13 @@
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
+#include "platform/WheelRouting.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -1021,9 +1023,22 @@ void TControl::mouseMoveEvent(QMouseEvent *Event)
     SendMouseMessage(WM_MOUSEMOVE, Event);
 }
 
+namespace {
+// One wheel turn is routed at a time, on the user-interface thread.
+TControl *gWheelUnderPointer = nullptr;
+} // namespace
+
+TControl *WheelUnderPointer()
+{
+    return gWheelUnderPointer;
+}
+
 void TControl::wheelEvent(QWheelEvent *Event)
 {
     const TKeyboardStateScope Scope(Event->modifiers());
+    TControl *const Outer = gWheelUnderPointer;
+    gWheelUnderPointer = this;
+    const auto Restore = qScopeGuard([Outer] { gWheelUnderPointer = Outer; });
     const int Delta = Event->angleDelta().y() != 0 ? Event->angleDelta().y() : Event->angleDelta().x();
     const QPoint G = Event->globalPosition().toPoint();
     const WPARAM W = (WPARAM(std::uint16_t(std::int16_t(Delta))) << 16) |

@@ -678,7 +678,7 @@ protected:
     // After the bounds changed (Sized: the size too); windowed controls lay their client area
     // out again and send WM_SIZE there.
     virtual void BoundsChanged(bool Sized);
-    // Routes a wheel message: through the parent form to its focused control as CM_MOUSEWHEEL.
+    // Routes a wheel message through the parent form as CM_MOUSEWHEEL (see platform/WheelRouting.h).
     virtual void MouseWheelHandler(TMessage &Message);
     virtual void ControlStyleChanged();
 

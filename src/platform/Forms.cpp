@@ -1,11 +1,14 @@
 #include "platform/Forms.h"
 
+#include "platform/WheelRouting.h"
+
 #include "platform/AppEvents.h"
 
 #include "platform/Application.h"
 #include "platform/Menus.h"
 #include "platform/ModalLoops.h"
 #include "platform/TaskbarHandler.h"
+#include "platform/WheelRouting.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -536,6 +539,13 @@ void TCustomForm::SetFocusedControl(TWinControl *Control)
 
 void TCustomForm::MouseWheelHandler(TMessage &Message)
 {
+    // The wheel scrolls what is under the pointer, as the user expects, whether it has the focus
+    // or not; CM_MOUSEWHEEL climbs from there through the parents until one takes it.
+    TControl *Under = WheelUnderPointer();
+    if (Under && Under != static_cast<TControl *>(this) && GetParentForm(Under, false) == this) {
+        Message.Result = Under->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+        return;
+    }
     if (FFocusedControl && FFocusedControl != static_cast<TWinControl *>(this))
         Message.Result = FFocusedControl->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
     else
@@ -595,8 +605,8 @@ void TCustomForm::Dispatch(TMessage &Message)
     }
     case CM_TEXTCHANGED:
         TScrollingWinControl::Dispatch(Message);
-        // A caption changed while the window is shown goes to its title bar at once.
-        if (IsTopLevelWindow() && QWidget::isVisible())
+        // A new caption of a form that is a window of its own reaches its title at once, shown or not.
+        if (QWidget::isWindow())
             QWidget::setWindowTitle(Text());
         break;
     default: TScrollingWinControl::Dispatch(Message); break;

@@ -57,14 +57,20 @@ QString SetupDatabase(const QString &Db, const QString &Login)
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
         "  INSERT INTO e2e_items(ID, NAME) SELECT i, 'položka ' || i FROM n;"
         "CREATE TABLE e2e_notes(ID INTEGER PRIMARY KEY, TEXT TEXT NOT NULL, OWNER INTEGER NOT NULL);"
+        // Czech names in no particular order, for the grid's sort.
+        "CREATE TABLE e2e_names(ID INTEGER PRIMARY KEY, NAME TEXT NOT NULL);"
+        "INSERT INTO e2e_names(NAME) VALUES ('Žák'), ('Chalupa'), ('Tichý'), ('Řezník'), ('Kralik'), ('Čapek'),"
+        "  ('Šimek'), ('Král'), ('Hrubý'), ('Rak'), ('Zach'), ('Cibulka'), ('Sova'), ('Ivan'), ('Kral');"
         "INSERT INTO named_queries(name, action, sql) VALUES"
         "  ('E2E_ITEMS', 64, 'SELECT ID, NAME FROM e2e_items WHERE 1 = 1 /*WHERE*/ ORDER BY ID'),"
         "  ('E2E_SORTED', 64, 'SELECT ID, NAME FROM e2e_items WHERE 1 = 1 /*WHERE*/ /*ORDER*/'),"
+        "  ('E2E_NAMES', 64, 'SELECT ID, NAME FROM e2e_names WHERE 1 = 1 /*WHERE*/ ORDER BY NULL /*ORDER*/, ID'),"
         "  ('E2E_ITEMS', 16, 'INSERT INTO e2e_notes(TEXT, OWNER) VALUES (:TEXT, :XXXUID)'),"
         "  ('E2E_SECRET', 64, 'SELECT login, password_hash FROM users'),"
         "  ('E2E_SECRET', 16, 'DELETE FROM users');"
         "INSERT INTO query_grants(query_name, user_id) SELECT 'E2E_ITEMS', id FROM users WHERE login = %2;"
         "INSERT INTO query_grants(query_name, user_id) SELECT 'E2E_SORTED', id FROM users WHERE login = %2;"
+        "INSERT INTO query_grants(query_name, user_id) SELECT 'E2E_NAMES', id FROM users WHERE login = %2;"
         // Every user has both store roots; this one keeps "ZephroTest" only.
         "DELETE FROM query_grants WHERE query_name = 'DIR_soubor_fs' AND user_id IN (SELECT id FROM users WHERE login = %2);"
         "COMMIT;").arg(ItemRows).arg(L));
@@ -341,6 +347,42 @@ TEST_F(ServerEndToEnd, FilterIsCheckedBeforeItReachesTheDatabase)
     }
     EXPECT_EQ(QueryInt(Db(), QStringLiteral("SELECT COUNT(*) FROM users")), users);
     EXPECT_EQ(QueryInt(Db(), QStringLiteral("SELECT COUNT(*) FROM e2e_items")), ItemRows);
+}
+
+TEST_F(ServerEndToEnd, GridSortFollowsCzechOrder)
+{
+    // ch after h, Č after C, Ř after R, Š after S, Ž after Z; an accent decides only between
+    // otherwise equal names.
+    const QStringList Czech = {
+        QStringLiteral("Cibulka"), QStringLiteral("Čapek"), QStringLiteral("Hrubý"), QStringLiteral("Chalupa"),
+        QStringLiteral("Ivan"),    QStringLiteral("Kral"),  QStringLiteral("Král"),  QStringLiteral("Kralik"),
+        QStringLiteral("Rak"),     QStringLiteral("Řezník"), QStringLiteral("Sova"), QStringLiteral("Šimek"),
+        QStringLiteral("Tichý"),   QStringLiteral("Zach"),  QStringLiteral("Žák")};
+    QStringList Reversed(Czech.rbegin(), Czech.rend());
+    auto c = LoggedIn();
+    const struct
+    {
+        const char *Order;
+        const QStringList &Expected;
+    } cases[] = {
+        {" , NAME ASC", Czech},
+        {" , NAME DESC", Reversed},
+        {" , 2", Czech}, // the column by its position
+    };
+    for (const auto &tc : cases) {
+        SCOPED_TRACE(tc.Order);
+        TRemoteQuery query(c->Wire.get());
+        TRudeIOServerMethodDataSet &ds = query.DS;
+        AddNamedQueryControls(ds.Params(), QStringLiteral("E2E_NAMES"), QaView, true);
+        ds.Params()->CreateParam(ftMemo, QStringLiteral("QUERY_ORDER"), ptInput)->SetAsMemo(QString::fromLatin1(tc.Order));
+        ds.Open();
+        ASSERT_EQ(Result(ds.Params()), 0) << ErrorText(ds.Params()).toStdString();
+        QStringList Names;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            Names << ds.FieldByName(QStringLiteral("NAME"))->AsString();
+        EXPECT_EQ(Names.join(u' ').toStdString(), tc.Expected.join(u' ').toStdString());
+        ds.Close();
+    }
 }
 
 TEST_F(ServerEndToEnd, StoreTakesAndGivesBackALargeFileInParts)

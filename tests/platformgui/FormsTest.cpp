@@ -9,6 +9,7 @@
 #include "platform/Menus.h"
 #include "platform/ModalLoops.h"
 #include "platform/SysUtils.h"
+#include "platform/WheelRouting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -273,7 +275,7 @@ TEST_F(FormsTest, FormsRegisterWithTheScreenAndTheMainForm)
     EXPECT_EQ(Application->MainFormHandle(), HWND(0));
 }
 
-TEST_F(FormsTest, MouseWheelGoesToTheFocusedControlThenUpItsParents)
+TEST_F(FormsTest, MouseWheelGoesToTheControlUnderThePointerElseTheFocusedOneThenUpItsParents)
 {
     TForm F(nullptr);
     auto *Panel = new TWinControl(&F);
@@ -293,10 +295,28 @@ TEST_F(FormsTest, MouseWheelGoesToTheFocusedControlThenUpItsParents)
         Log.push_back(QStringLiteral("panel"));
         Handled = true;
     };
-    // The wheel arrives at another control (under the mouse): the form hands it to the focused one.
+    Other->OnMouseWheel = [&](TObject *, TShiftState, int Delta, TPoint, bool &Handled) {
+        Log.push_back(QStringLiteral("other %1").arg(Delta));
+        Handled = true;
+    };
+    // A wheel message that no pointer brought: the form hands it to the focused control.
     const LRESULT R = Other->Perform(WM_MOUSEWHEEL, WPARAM(std::uint16_t(-120)) << 16, MAKELPARAM(5, 5));
     EXPECT_EQ(R, 1);
     EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("edit -120"), QStringLiteral("panel")}));
+    // The window system's wheel over a control without the focus: that control scrolls.
+    Log.clear();
+    QWheelEvent Turn(QPointF(5, 5), QPointF(Other->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, 120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Other, &Turn);
+    EXPECT_TRUE(Turn.isAccepted());
+    EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("other 120")}));
+    EXPECT_EQ(WheelUnderPointer(), nullptr);
+    // Over the focused control's parent, which takes it.
+    Log.clear();
+    QWheelEvent OverPanel(QPointF(1, 1), QPointF(Panel->mapToGlobal(QPoint(1, 1))), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Panel, &OverPanel);
+    EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("panel")}));
 }
 
 // One control of the program has the focus: a form under a modal box keeps its remembered

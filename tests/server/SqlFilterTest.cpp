@@ -184,10 +184,13 @@ TEST_P(OrderAccepted, TranslatesWithOraclesNullOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Grid, OrderAccepted,
-    ::testing::Values(Case{"", ""}, Case{" ORDER BY JMENO ASC, ROK DESC", " ORDER BY JMENO ASC NULLS LAST, ROK DESC NULLS FIRST"},
-                      Case{" , JMENO ASC", " , JMENO ASC NULLS LAST"},
-                      Case{" order by 2 desc nulls last, jmeno", " ORDER BY 2 DESC NULLS LAST, JMENO NULLS LAST"},
-                      Case{R"( ORDER BY t."rok" ASC NULLS FIRST)", " ORDER BY t.ROK ASC NULLS FIRST"}));
+    ::testing::Values(Case{"", ""},
+                      Case{" ORDER BY JMENO ASC, ROK DESC",
+                           " ORDER BY JMENO COLLATE CZECH ASC NULLS LAST, ROK COLLATE CZECH DESC NULLS FIRST"},
+                      Case{" , JMENO ASC", " , JMENO COLLATE CZECH ASC NULLS LAST"},
+                      Case{" order by 2 desc nulls last, jmeno",
+                           " ORDER BY 2 COLLATE CZECH DESC NULLS LAST, JMENO COLLATE CZECH NULLS LAST"},
+                      Case{R"( ORDER BY t."rok" ASC NULLS FIRST)", " ORDER BY t.ROK COLLATE CZECH ASC NULLS FIRST"}));
 
 class OrderRefused : public ::testing::TestWithParam<Case>
 {

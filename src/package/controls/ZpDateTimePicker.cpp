@@ -38,6 +38,9 @@ TZpCustomDateTimePicker::TZpCustomDateTimePicker(TComponent *AOwner) : TCustomZp
     FDropDownWidth = 176;
     FDropDownHeight = 176;
     SetAutoSelect(true);
+    // The button opens the calendar and shows one (the calendar panel's "today" picture), not
+    // the general dialog picture of button edits.
+    SetButtonImgIdxNormal(336);
     SetEditBoxText(iGetAsDispText(FAktDateTime));
 }
 

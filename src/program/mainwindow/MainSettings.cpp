@@ -209,7 +209,8 @@ void TFormMainZephro::ApplicatinTitle()
         Text = QStringLiteral("<font color=red>") + GetUserName(false) + QStringLiteral("</font>");
         ZpPanelVictim->SetHint(QString());
     } else {
-        Text = QStringLiteral("<font color=white><s>") + GetUserName(false) + QStringLiteral("</s></font>");
+        // Struck through in a dark grey that reads on the light toolbar (white would vanish there).
+        Text = QStringLiteral("<font color=#5A5A5A><s>") + GetUserName(false) + QStringLiteral("</s></font>");
         ZpPanelVictim->SetHint(TrA(QStringLiteral("Tento modul nepodporuje testování identit!")));
     }
     ZpPanelVictim->SetCaption(Text);

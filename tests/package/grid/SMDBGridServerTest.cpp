@@ -139,10 +139,12 @@ protected:
             ids.push_back(Query->DS.FieldByName(QStringLiteral("ID"))->AsInteger());
         return ids;
     }
-    // The rows shown are SQLite's for what the grid sent.
-    void ExpectSqliteRows(size_t AtLeast = 1)
+    // The rows shown are SQLite's for what the grid sent (Order: the order SQLite is to use in place
+    // of the one sent, where the server sorts texts in Czech).
+    void ExpectSqliteRows(size_t AtLeast = 1, const QString &Order = QString())
     {
-        const std::vector<int> Want = SqliteIds(Server->DatabasePath(), Sent("QUERY_WHERE"), Sent("QUERY_ORDER"));
+        const std::vector<int> Want = SqliteIds(Server->DatabasePath(), Sent("QUERY_WHERE"),
+                                                Order.isEmpty() ? Sent("QUERY_ORDER") : Order);
         EXPECT_GE(Want.size(), AtLeast);
         EXPECT_EQ(GridIds(), Want);
     }
@@ -238,7 +240,8 @@ TEST_F(SMDBGridServer, TitleClicksSortOnTheServer)
     GridMouse::Settle();
     EXPECT_EQ(Sent("QUERY_ORDER"), QStringLiteral(" , jmeno ASC, rocnik DESC"));
     EXPECT_EQ(Sent("QUERY_WHERE"), QString());
-    ExpectSqliteRows(500);
+    // Names sort in Czech on the server (Ř after R, Š after S, Ž after Z).
+    ExpectSqliteRows(500, QStringLiteral(" , jmeno COLLATE CZECH ASC, rocnik DESC"));
 }
 
 TEST_F(SMDBGridServer, ConditionsOfEveryKindShowSqlitesRows)

@@ -1,21 +1,13 @@
 // The export templates of zephro-server through the main window: the list of the demo list's
 // export group as the template chooser reads it, one template's text, and an RTF export of the
 // demo list with a template chosen in the chooser.
-#include "MainWindowTestSupport.h"
-
-#include "fixtures/MsgBoxResponder.h"
-#include "program/startup/LoginTestSupport.h"
-#include "program/startup/SessionServerFixture.h"
+#include "DemoModulesFixture.h"
 
 #include "package/controls/ZpLabel.h"
 #include "package/export/ExportTestSupport.h"
 #include "package/export/ZpDlgExportTemplateSelector.h"
 #include "package/lists/ZpDirTreeView.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
-#include "program/startup/DmZephro.h"
-#include "program/startup/SelectedDatabase.h"
-#include "program/startup/ZephroEnvironment.h"
-#include "program/startup/uDef.h"
 #include "platform/DateUtils.h"
 #include "platform/SysUtils.h"
 
@@ -27,55 +19,25 @@
 
 namespace {
 
-class MainExport : public TSessionServerFixture
+class MainExport : public TDemoModulesFixture
 {
 protected:
-    MainExport() { Demo = true; }
     void SetUp() override
     {
-        TSessionServerFixture::SetUp();
+        TDemoModulesFixture::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(AddDemoModules(*Server), QString());
-        gSelectedDatabase.Deployment = &Deployment;
-        GetParamsZephro({QStringLiteral("/tv")});
-        ASSERT_TRUE(Work.isValid());
-        OldLib = DiskDirLib;
-        OldUpdate = DiskDirUpdate;
-        DiskDirLib = Work.filePath(QStringLiteral("Lib"));
-        DiskDirUpdate = Work.filePath(QStringLiteral("Update"));
-        ASSERT_TRUE(QDir().mkpath(DiskDirLib) && QDir().mkpath(DiskDirUpdate));
-        ASSERT_TRUE(LogInToServer(Dm, *Server, Server->Port()));
-        auto Rec = std::make_unique<TRecTMI>();
-        Rec->ID_Library = 7;
-        Rec->Uni_Load = 3;
-        Rec->FileName = QStringLiteral("exDemoGrid");
-        Rec->WinFileName = QStringLiteral("exDemoGrid.so");
-        Rec->Ver = QStringLiteral("2025.1.3.0");
-        Rec->Caption = Rec->CaptionEn = Rec->FileName;
-        W().MenuRecords.push_back(std::move(Rec));
-        List = W().LoadDLLFrame(QStringLiteral("exDemoGrid.so"), W().MenuRecords.back().get(), false, true, nullptr);
+        TRecTMI *Rec = MenuRecord(W(), QStringLiteral("exDemoGrid"));
+        List = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
         ASSERT_NE(List, nullptr) << Boxes().toStdString();
     }
     void TearDown() override
     {
         W().MenuRecords.clear();
         Scope.Window.reset();
-        ActiveLMB = nullptr;
-        ListLMB.clear();
-        ParamsUpdate.clear();
-        DiskDirLib = OldLib;
-        DiskDirUpdate = OldUpdate;
-        gSelectedDatabase.Deployment = nullptr;
+        TDemoModulesFixture::TearDown();
     }
     TFormMainZephro &W() { return *Scope.Window; }
-    QString Boxes() const
-    {
-        QStringList T;
-        for (const auto &B : Responder.Boxes)
-            T << B.Text;
-        return T.join(QStringLiteral(" | "));
-    }
     // What the main window answers a command of the list's frame with (the frame's messages).
     QStringList Answer(TCSCMD Fce, const QString &Params)
     {
@@ -88,12 +50,7 @@ protected:
         return Got;
     }
 
-    TLoginGuard Guard;
-    TMsgBoxResponder Responder;
-    TdmZephro Dm{nullptr};
     TMainWindowScope Scope;
-    QTemporaryDir Work;
-    QString OldLib, OldUpdate;
     TRecLMB *List = nullptr;
 };
 

@@ -2,28 +2,20 @@
 // reach the module's commands, which are offered to the module first, which are typed again into
 // the focused control; moving between the module tabs; the smallest window size; and the pop-up
 // menu of a search result filled from its named query.
-#include "MainWindowTestSupport.h"
+#include "DemoModulesFixture.h"
 
-#include "fixtures/MsgBoxResponder.h"
 #include "fixtures/SqliteTestDb.h"
-#include "program/startup/LoginTestSupport.h"
-#include "program/startup/SessionServerFixture.h"
 
 #include "package/grid/SMDBGrid.h"
 #include "package/lists/ZpSearchPanel.h"
 #include "package/tabs/ZpTaskBar.h"
 #include "package/visual/ZpMenu.h"
-#include "program/startup/DmZephro.h"
-#include "program/startup/SelectedDatabase.h"
-#include "program/startup/ZephroEnvironment.h"
-#include "program/startup/uDef.h"
 #include "platform/ActnList.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,25 +50,14 @@ private:
     QPointer<QObject> FTarget;
 };
 
-class MainKeys : public TSessionServerFixture
+class MainKeys : public TDemoModulesFixture
 {
 protected:
-    MainKeys() { Demo = true; }
     void SetUp() override
     {
-        TSessionServerFixture::SetUp();
+        TDemoModulesFixture::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(AddDemoModules(*Server), QString());
-        gSelectedDatabase.Deployment = &Deployment;
-        GetParamsZephro({QStringLiteral("/tv")});
-        ASSERT_TRUE(Work.isValid());
-        OldLib = DiskDirLib;
-        OldUpdate = DiskDirUpdate;
-        DiskDirLib = Work.filePath(QStringLiteral("Lib"));
-        DiskDirUpdate = Work.filePath(QStringLiteral("Update"));
-        ASSERT_TRUE(QDir().mkpath(DiskDirLib) && QDir().mkpath(DiskDirUpdate));
-        ASSERT_TRUE(LogInToServer(Dm, *Server, Server->Port()));
         W().GOCreate();
         W().Show();
     }
@@ -84,26 +65,13 @@ protected:
     {
         W().MenuRecords.clear();
         Scope.Window.reset();
-        ActiveLMB = nullptr;
-        ListLMB.clear();
-        DiskDirLib = OldLib;
-        DiskDirUpdate = OldUpdate;
-        gSelectedDatabase.Deployment = nullptr;
+        TDemoModulesFixture::TearDown();
     }
     TFormMainZephro &W() { return *Scope.Window; }
     // Opens the demo library as a tab; the record of its module.
     TRecLMB *Open(const QString &Lib)
     {
-        auto Rec = std::make_unique<TRecTMI>();
-        Rec->ID_Library = 7;
-        Rec->Uni_Load = 3;
-        Rec->FileName = Lib;
-        Rec->WinFileName = Lib + QStringLiteral(".so");
-        Rec->Ver = QStringLiteral("2025.1.3.0");
-        Rec->Caption = Lib;
-        Rec->CaptionEn = Lib;
-        W().MenuRecords.push_back(std::move(Rec));
-        TRecTMI *R = W().MenuRecords.back().get();
+        TRecTMI *R = MenuRecord(W(), Lib);
         return W().LoadDLLFrame(R->WinFileName, R, true, true, nullptr);
     }
     // The frame messages and record operations of a module, listed as they come.
@@ -125,12 +93,7 @@ protected:
         Keep(M->Frame->OnDBSave, "DBSave", false);
     }
 
-    TLoginGuard Guard;
-    TMsgBoxResponder Responder;
-    TdmZephro Dm{nullptr};
     TMainWindowScope Scope;
-    QTemporaryDir Work;
-    QString OldLib, OldUpdate;
 };
 
 TEST_F(MainKeys, ShortcutsReachTheModuleOrTheFocusedControl)

@@ -277,6 +277,13 @@ TEST_F(MainLifeCycle, TheOldSettingsRecordMovesToTheModuleStores)
 // The caption names the program's version and the login; the identity panel the user.
 TEST_F(MainLifeCycle, TheCaptionNamesVersionAndLogin)
 {
+    // The window system's title follows the caption: the login splash's, then the program's.
+    W().ShowLoginSplash();
+    EXPECT_EQ(W().windowTitle(), QStringLiteral("Zephro - Login"));
+    W().GOShow();
+    W().ShowMainWindow();
+    EXPECT_TRUE(W().windowTitle().startsWith(ZephroName)) << W().windowTitle().toStdString();
+    EXPECT_EQ(W().windowTitle(), W().Caption());
     W().ApplicatinTitle();
     EXPECT_TRUE(W().Caption().contains(QStringLiteral(" (ver.: 2025.1.3)"))) << W().Caption().toStdString();
     EXPECT_TRUE(W().Caption().endsWith(QStringLiteral(", Orko login: ") + Server->Options().Login))

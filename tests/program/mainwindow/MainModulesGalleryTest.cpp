@@ -2,13 +2,9 @@
 // zephro-server with the demo data and modules: the window with both demo modules as tabs (the
 // list with its rows in front, then the form in front), the download window in the middle of a
 // transfer, and the "Nová verze!" button with its balloon.
+#include "DemoModulesFixture.h"
 #include "GalleryLogs.h"
-#include "MainWindowTestSupport.h"
 #include "program/startup/GalleryTestSupport.h"
-
-#include "fixtures/MsgBoxResponder.h"
-#include "program/startup/LoginTestSupport.h"
-#include "program/startup/SessionServerFixture.h"
 
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
@@ -18,51 +14,20 @@
 #include "package/tabs/ZpTaskBar.h"
 #include "package/visual/ZpPanel.h"
 #include "program/mainwindow/FormMainZephro.h"
-#include "program/startup/DmZephro.h"
 #include "program/startup/FormDownLoader.h"
-#include "program/startup/SelectedDatabase.h"
-#include "program/startup/ZephroEnvironment.h"
 #include "program/startup/ZephroMain.h"
-#include "program/startup/uDef.h"
 
 #include "platform/StringList.h"
 
-#include <QDir>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class MainModulesGallery : public TSessionServerFixture
+class MainModulesGallery : public TDemoModulesFixture
 {
 protected:
-    MainModulesGallery() { Demo = true; }
-    void SetUp() override
-    {
-        TSessionServerFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(AddDemoModules(*Server), QString());
-        Deployment.PortDevelopment = Server->Port();
-        gSelectedDatabase.Deployment = &Deployment;
-        GetParamsZephro({QStringLiteral("/tv")});
-        ASSERT_TRUE(Work.isValid());
-        OldLib = DiskDirLib;
-        DiskDirLib = Work.filePath(QStringLiteral("Lib"));
-        ASSERT_TRUE(QDir().mkpath(DiskDirLib));
-        QFile::setPermissions(DiskDirLib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        ASSERT_TRUE(LogInToServer(Dm, *Server, Server->Port())) << Server->Log().toStdString();
-    }
-    void TearDown() override
-    {
-        ActiveLMB = nullptr;
-        ListLMB.clear();
-        DiskDirLib = OldLib;
-        gSelectedDatabase.Deployment = nullptr;
-    }
-
     // The window with the two demo modules opened from the menu as a user opens them (fetched,
     // checked and loaded), the list's rows fetched from the server.
     std::unique_ptr<TFormMainZephro> DemoWindow()
@@ -73,8 +38,8 @@ protected:
         W->SetClientWidth(W->GetDPIpix(820));
         W->SetClientHeight(W->GetDPIpix(520));
         EXPECT_TRUE(W->ReCreateMenu());
-        EXPECT_TRUE(W->cmdModGoto(QStringLiteral("exDemoGrid"), nullptr)) << Boxes();
-        EXPECT_TRUE(W->cmdModGoto(QStringLiteral("exDemoForm"), nullptr)) << Boxes();
+        EXPECT_TRUE(W->cmdModGoto(QStringLiteral("exDemoGrid"), nullptr)) << Boxes().toStdString();
+        EXPECT_TRUE(W->cmdModGoto(QStringLiteral("exDemoForm"), nullptr)) << Boxes().toStdString();
         W->ApplicatinTitle();
         W->Show();
         Application->ProcessMessages();
@@ -87,13 +52,6 @@ protected:
         ActiveLMB = nullptr;
         ListLMB.clear();
         W.reset();
-    }
-    std::string Boxes() const
-    {
-        QStringList T;
-        for (const auto &B : Responder.Boxes)
-            T << B.Text;
-        return T.join(QStringLiteral(" | ")).toStdString();
     }
 
     // The list in front with its rows, then the form in front.
@@ -155,12 +113,6 @@ protected:
         Close(W);
         return Out;
     }
-
-    TLoginGuard Guard;
-    TMsgBoxResponder Responder;
-    TdmZephro Dm{nullptr};
-    QTemporaryDir Work;
-    QString OldLib;
 };
 
 TEST_F(MainModulesGallery, DemoModulesDownloadAndNewVersion)
@@ -175,7 +127,7 @@ TEST_F(MainModulesGallery, DemoModulesDownloadAndNewVersion)
             });
         },
         QStringLiteral("mainwindow_modules.png"));
-    EXPECT_TRUE(Responder.Boxes.empty()) << Boxes();
+    EXPECT_TRUE(Responder.Boxes.empty()) << Boxes().toStdString();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Module libraries in the main window against zephro-server: the built test libraries' archives
 // are added with "module add" (version, hash, grant, restriction), fetched into a private "Lib",
 // checked, loaded as private copies, hosted as tabs, sub-frames and dialogs, and closed again.
-#include "MainWindowTestSupport.h"
+#include "DemoModulesFixture.h"
 #include "TcpRelay.h"
 
 #include "fixtures/EventPump.h"
@@ -22,6 +22,7 @@
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
 
+#include "package/controls/ZpDateTimePicker.h"
 #include "package/controls/ZpEdit.h"
 #include "package/export/ExportTestSupport.h"
 #include "package/grid/CoolColumn.h"
@@ -61,50 +62,39 @@ QString Archive(const QString &Lib)
     return QStringLiteral(ZP_MODULES_DIR "/") + Lib + QStringLiteral(".so.zip");
 }
 
-class MainModules : public TSessionServerFixture
+class MainModules : public TDemoModulesFixture
 {
 protected:
-    MainModules() { Demo = true; }
+    // The test libraries come with each test; the demo ones when a test names them.
+    MainModules() : TDemoModulesFixture(false) {}
     void SetUp() override
     {
-        TSessionServerFixture::SetUp();
+        TDemoModulesFixture::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_EQ(ExecSql(Server->DatabasePath(),
                           QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT q, id FROM users, "
                                          "(SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba') WHERE login = 'novak'")),
                   QString());
-        // The main wire goes through a relay, which the download test paces.
+    }
+    // The main wire goes through a relay, which the download test paces.
+    quint16 LoginPort() override
+    {
         Relay = std::make_unique<TTcpRelay>(Server->Port());
         Deployment.PortDevelopment = Relay->Port();
-        gSelectedDatabase.Deployment = &Deployment;
-        GetParamsZephro({QStringLiteral("/tv")});
-        ASSERT_TRUE(Work.isValid());
-        OldLib = DiskDirLib;
-        OldUpdate = DiskDirUpdate;
-        DiskDirLib = Work.filePath(QStringLiteral("Lib"));
-        DiskDirUpdate = Work.filePath(QStringLiteral("Update"));
-        ASSERT_TRUE(QDir().mkpath(DiskDirLib) && QDir().mkpath(DiskDirUpdate));
-        QFile::setPermissions(DiskDirLib, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        ASSERT_NO_FATAL_FAILURE(LogIn());
+        return Relay->Port();
     }
     void TearDown() override
     {
         W().MenuRecords.clear();
         Scope.Window.reset();
-        ActiveLMB = nullptr;
-        ListLMB.clear();
-        ParamsUpdate.clear();
         PARAMNOMODULUPDATE = false;
         VERSING = false;
         TERM = false;
-        DiskDirLib = OldLib;
-        DiskDirUpdate = OldUpdate;
-        gSelectedDatabase.Deployment = nullptr;
+        TDemoModulesFixture::TearDown();
     }
     void LogIn() { ASSERT_TRUE(LogInToServer(Dm, *Server, Relay->Port())); }
     TFormMainZephro &W() { return *Scope.Window; }
-    // A menu record of the library, as the module menu makes it.
     // The server gets a library's archive when a test first names it (the user may run all but
     // exTestNoGrant; exTestRestricted is restricted for "maintenance").
     void EnsureModule(const QString &Lib)
@@ -117,27 +107,11 @@ protected:
         ASSERT_TRUE(Server->AddModule(Lib + QStringLiteral(".so"), Archive(Lib), Grant, Note))
             << Server->Error().toStdString();
     }
+    // A menu record of the library, as the module menu makes it.
     TRecTMI *Menu(const QString &Lib, int UniLoad = 3, const QString &Text = QString())
     {
         EnsureModule(Lib);
-        auto Rec = std::make_unique<TRecTMI>();
-        Rec->ID_Library = 7;
-        Rec->Uni_Load = UniLoad;
-        Rec->FileName = Lib;
-        Rec->WinFileName = Lib + QStringLiteral(".so");
-        Rec->Ver = QStringLiteral("2025.1.3.0");
-        Rec->Caption = Lib;
-        Rec->CaptionEn = Lib;
-        Rec->Text = Text;
-        W().MenuRecords.push_back(std::move(Rec));
-        return W().MenuRecords.back().get();
-    }
-    QString Boxes() const
-    {
-        QStringList T;
-        for (const auto &B : Responder.Boxes)
-            T << B.Text;
-        return T.join(QStringLiteral(" | "));
+        return MenuRecord(W(), Lib, UniLoad, Text);
     }
     // The lines the modules wrote (not the dispatcher's lines about their commands).
     QStringList ModuleLines() const
@@ -158,12 +132,7 @@ protected:
     }
     QString Delivered(const QString &Lib) const { return QDir(DiskDirLib).filePath(Lib + QStringLiteral(".so")); }
 
-    TLoginGuard Guard;
-    TMsgBoxResponder Responder;
-    TdmZephro Dm{nullptr};
     TMainWindowScope Scope;
-    QTemporaryDir Work;
-    QString OldLib, OldUpdate;
     QStringList Added;
     std::unique_ptr<TTcpRelay> Relay;
 };
@@ -553,19 +522,65 @@ TEST_F(MainModules, DemoModulesListAndSave)
     ASSERT_NE(F, nullptr) << Boxes().toStdString();
     auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
     auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
-    ASSERT_TRUE(Surname && Name);
+    auto *Born = dynamic_cast<TZpDateTimePicker *>(GetControlByName(F->Frame, QStringLiteral("DateNarozen")));
+    ASSERT_TRUE(Surname && Name && Born);
+    const QString Db = Server->DatabasePath();
+    auto Rows = [&](const char *Surname) {
+        return QueryValue(Db, QStringLiteral("SELECT count(*) || ':' || group_concat(jmeno || '/' || "
+                                             "coalesce(narozen, '-'), ',') FROM demo_osoby WHERE prijmeni = '%1'")
+                                  .arg(QString::fromUtf8(Surname)))
+            .value_or(QString());
+    };
+    // A birth date is a date: no time of day beside it.
+    Born->SetDateTime(EncodeDate(2001, 4, 9) + EncodeTime(13, 45, 0, 0));
+    EXPECT_TRUE(Born->DispText().contains(QStringLiteral("2001")) && !Born->DispText().contains(u':'))
+        << Born->DispText().toStdString();
+
     Name->SetText(QStringLiteral("Alžběta"));
     F->Frame->DBSave();
     ASSERT_EQ(Responder.Boxes.size(), 1u);
     EXPECT_TRUE(Responder.Boxes[0].Text.contains(QStringLiteral("příjmení"))) << Boxes().toStdString();
+    EXPECT_EQ(Responder.Boxes[0].Type, mtWarning);
+    // Saved: the user is told so, and a second save updates the same row.
     Surname->SetText(QStringLiteral("Zkušební"));
     F->Frame->DBSave();
-    EXPECT_EQ(Responder.Boxes.size(), 1u) << Boxes().toStdString();
-    EXPECT_EQ(QueryValue(Server->DatabasePath(),
-                         QStringLiteral("SELECT jmeno FROM demo_osoby WHERE prijmeni = 'Zkušební'")),
-              std::optional<QString>(QStringLiteral("Alžběta")));
+    ASSERT_EQ(Responder.Boxes.size(), 2u) << Boxes().toStdString();
+    EXPECT_EQ(Responder.Boxes[1].Type, mtInformation);
+    EXPECT_EQ(Responder.Boxes[1].Text, QStringLiteral("Osoba Zkušební je uložena."));
+    EXPECT_EQ(Rows("Zkušební"), QStringLiteral("1:Alžběta/2001-04-09 00:00:00"));
+    Name->SetText(QStringLiteral("Běla"));
+    F->Frame->DBSave();
+    ASSERT_EQ(Responder.Boxes.size(), 3u) << Boxes().toStdString();
+    EXPECT_EQ(Responder.Boxes[2].Type, mtInformation);
+    EXPECT_EQ(Rows("Zkušební"), QStringLiteral("1:Běla/2001-04-09 00:00:00"));
     List->Frame->DBRefresh();
     EXPECT_EQ(List->Frame->MainDataSet()->RecordCount(), 251);
+
+    // A row deleted meanwhile is not reported as saved; the next save inserts it again.
+    ASSERT_EQ(ExecSql(Db, QStringLiteral("DELETE FROM demo_osoby WHERE prijmeni = 'Zkušební'")), QString());
+    F->Frame->DBSave();
+    ASSERT_EQ(Responder.Boxes.size(), 4u) << Boxes().toStdString();
+    EXPECT_EQ(Responder.Boxes[3].Type, mtError);
+    EXPECT_TRUE(Responder.Boxes[3].Text.contains(QStringLiteral("smazal"))) << Boxes().toStdString();
+    F->Frame->DBSave();
+    EXPECT_EQ(Rows("Zkušební"), QStringLiteral("1:Běla/2001-04-09 00:00:00"));
+
+    // "New" starts another person: an empty birth date is saved as none.
+    F->Frame->DBNew();
+    EXPECT_TRUE(Surname->Text().isEmpty() && Name->Text().isEmpty());
+    Surname->SetText(QStringLiteral("Druhá"));
+    // Without a first name the user is told what is missing (not the database's refusal).
+    F->Frame->DBSave();
+    EXPECT_EQ(Responder.Boxes.back().Type, mtWarning) << Boxes().toStdString();
+    EXPECT_TRUE(Responder.Boxes.back().Text.contains(QStringLiteral("jméno"))) << Boxes().toStdString();
+    Name->SetText(QStringLiteral("Dana"));
+    Born->SetValue(Null());
+    F->Frame->DBSave();
+    EXPECT_EQ(Responder.Boxes.back().Type, mtInformation) << Boxes().toStdString();
+    EXPECT_EQ(Rows("Druhá"), QStringLiteral("1:Dana/-"));
+    EXPECT_EQ(Rows("Zkušební"), QStringLiteral("1:Běla/2001-04-09 00:00:00"));
+    List->Frame->DBRefresh();
+    EXPECT_EQ(List->Frame->MainDataSet()->RecordCount(), 252);
 }
 
 // The demo list's grid: a surname filter and a title click re-run the query on the server with
@@ -609,7 +624,15 @@ TEST_F(MainModules, DemoGridFiltersSortsAndExports)
     EXPECT_EQ(Sent("QUERY_ORDER"), QStringLiteral(" , jmeno ASC"));
     const QStringList Sorted = Ids();
     EXPECT_GT(Sorted.size(), 10);
-    EXPECT_EQ(Sorted, SqliteIds(QStringLiteral("SELECT id FROM demo_osoby WHERE prijmeni = 'Novák' ORDER BY jmeno, id")));
+    // In Czech order (Ř after R, Š after S, Ž after Z), each name's rows by id.
+    QStringList Names;
+    for (DS->First(); !DS->Eof(); DS->Next()) {
+        const QString N = DS->FieldByName(QStringLiteral("JMENO"))->AsString();
+        if (Names.isEmpty() || Names.last() != N)
+            Names << N;
+    }
+    EXPECT_EQ(Names.join(u' '), QStringLiteral("Anna Eva Jan Jiří Lucie Ondřej Petr Řehoř Šárka Tomáš Žofie"));
+    EXPECT_EQ(Sorted.size(), SqliteIds(QStringLiteral("SELECT id FROM demo_osoby WHERE prijmeni = 'Novák'")).size());
 
     // The toolbar's export into a CSV file.
     TZpDlgExport *Export = nullptr;

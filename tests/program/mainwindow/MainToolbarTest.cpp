@@ -1,6 +1,7 @@
 // The toolbar and caption bar's state, the tab that follows a deleted one, the registry of modal
 // dialogs with its closing calls, the application's activation notices to the modules, and the
 // hint line.
+#include "DemoWindow.h"
 #include "MainWindowTestSupport.h"
 
 #include "package/controls/ZpImBtn.h"
@@ -8,8 +9,13 @@
 #include "package/tabs/ZpTaskBar.h"
 #include "package/visual/ZpForm.h"
 #include "platform/AppEvents.h"
+#include "program/startup/uGlobal.h"
 
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +50,53 @@ TEST(MainToolbar, ButtonsFollowTheActiveModulesState)
               QStringLiteral(" <ico src=\"idx:169\"> <font size=\"5\">Seznam osob"));
     EXPECT_EQ(W.PanelDockFrameName->Hint(), QStringLiteral("Seznam"));
     W.ListModule.clear();
+}
+
+// The luminance contrast of two colours (1 to 21), as readability guidelines measure it.
+double Contrast(QRgb A, QRgb B)
+{
+    auto Luminance = [](QRgb C) {
+        auto Channel = [](int V) {
+            const double S = V / 255.0;
+            return S <= 0.03928 ? S / 12.92 : std::pow((S + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * Channel(qRed(C)) + 0.7152 * Channel(qGreen(C)) + 0.0722 * Channel(qBlue(C));
+    };
+    const double L1 = Luminance(A), L2 = Luminance(B);
+    return (std::max(L1, L2) + 0.05) / (std::min(L1, L2) + 0.05);
+}
+
+// A module that takes no tested identity shows the name struck through, readable on the toolbar.
+TEST(MainToolbar, TheStruckTestedNameIsReadable)
+{
+    TDemoWindow D(false);
+    D.W->SetClientWidth(D.W->GetDPIpix(1100));
+    D.Host(QStringLiteral("exLogin"), QStringLiteral("Přihlášení"), 11);
+    UserDataID = QStringLiteral("1");
+    UserDataLogin = QStringLiteral("svobodova");
+    UserDataName = QStringLiteral("Jana Svobodová");
+    UserDataTS = Now();
+    D.W->ZpPanelVictim->SetVisible(true);
+    D.W->Show();
+    D.W->ApplicatinTitle();
+    ASSERT_TRUE(D.W->ZpPanelVictim->Caption().contains(QStringLiteral("<s>Jana Svobodová</s>")))
+        << D.W->ZpPanelVictim->Caption().toStdString();
+    D.W->Repaint();
+    const QImage Whole = BaseTest::Grab(D.W.get());
+    const QPoint At = D.W->ZpPanelVictim->mapTo(D.W.get(), QPoint(0, 0));
+    const QImage Panel = Whole.copy(QRect(At, D.W->ZpPanelVictim->size())).convertToFormat(QImage::Format_RGB32);
+    // The background is the panel's most frequent colour; the text's strongest pixel must stand out.
+    std::map<QRgb, int> Counts;
+    for (int Y = 0; Y < Panel.height(); ++Y)
+        for (int X = 0; X < Panel.width(); ++X)
+            ++Counts[Panel.pixel(X, Y)];
+    const QRgb Background =
+        std::max_element(Counts.begin(), Counts.end(), [](auto &A, auto &B) { return A.second < B.second; })->first;
+    double Best = 1;
+    for (const auto &[Colour, N] : Counts)
+        Best = std::max(Best, Contrast(Colour, Background));
+    EXPECT_GE(Best, 4.5) << "background " << std::hex << Background;
+    uGlobalFinalization();
 }
 
 // Deleting the selected tab: a module number in GotoModIndex picks that module's tab; -2 (no

@@ -7,6 +7,7 @@
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/ZephroIconStrips.h"
 #include "program/startup/uTamso.h"
+#include "package/controls/ZpDateTimePicker.h"
 
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpImageList.h"
@@ -114,6 +115,26 @@ TEST(IconStrips, EveryNamedIndexHasAPictureInTheCoreSizes)
             Steps.insert(QByteArray(reinterpret_cast<const char *>(C.constBits()), C.sizeInBytes()));
         }
         EXPECT_EQ(Steps.size(), 4u);
+    }
+}
+
+// A button's picture tells what the button does.
+TEST(IconStrips, ButtonsShowThePictureOfTheirJob)
+{
+    const std::map<int, QString> Table = TableIndexes();
+    TZpDateTimePicker Picker(nullptr);
+    const struct
+    {
+        const char *Button;
+        int Index;
+        const char *Picture; // the start of the picture's name
+    } Cases[] = {
+        {"date picker", Picker.ButtonImgIdxNormal(), "view-calendar"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Button);
+        ASSERT_TRUE(Table.count(C.Index)) << C.Index;
+        EXPECT_TRUE(Table.at(C.Index).startsWith(QLatin1String(C.Picture))) << Table.at(C.Index).toStdString();
     }
 }
 
