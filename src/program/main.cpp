@@ -18,10 +18,12 @@
 
 // With the leak checker built in (sanitizer builds): what Qt's font and bus libraries keep for the
 // life of the process is no leak of the program's, nor is the C library resolver's query buffer of
-// a reachability probe still resolving when the program ends.
+// a reachability probe still resolving when the program ends, nor the flick recognizer Qt registers
+// the first time a scroll box takes touch gestures (its gesture manager keeps it after the last
+// box lets go).
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:res_context_send\n";
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:res_context_send\nleak:QScroller::grabGesture\n";
 }
 
 int main(int argc, char **argv)
