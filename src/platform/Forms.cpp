@@ -1109,7 +1109,10 @@ void TGuiApplication::ActivateHint(TPoint CursorPos)
     TRect R = FHintWindow->CalcHintRect(Info.HintMaxWidth, Info.HintStr, Info.HintData);
     R.Offset(Info.HintPos.X, Info.HintPos.Y);
     FHintWindow->ActivateHintData(R, Info.HintStr, Info.HintData);
-    SetHint(Info.HintStr);
+    // The application's hint (what a hint panel shows) is the control's long hint; what the control
+    // made of it for its hint window (a link, its hint window's own marks) is the window's business.
+    // A control without a hint text of its own shows what it answered.
+    SetHint(C->Hint().isEmpty() ? Info.HintStr : GetLongHint(C->Hint()));
 }
 
 void TGuiApplication::SetHint(const QString &Value)

@@ -521,8 +521,23 @@ TEST_F(FormsTest, HintsAskTheControlAndShowTheShortHint)
     ASSERT_NE(GuiApplication()->HintWindow(), nullptr);
     EXPECT_TRUE(GuiApplication()->HintWindow()->isVisible());
     EXPECT_EQ(GuiApplication()->HintWindow()->Caption(), QStringLiteral("Krátká nápověda"));
+    // The application's hint, which the hint panel shows, is the long one.
+    EXPECT_EQ(GuiApplication()->Hint(), QStringLiteral("Dlouhá nápověda"));
     GuiApplication()->CancelHint();
     EXPECT_FALSE(GuiApplication()->HintWindow()->isVisible());
+    // What the control makes of its hint for its hint window (marks only that window reads) stays
+    // out of the application's hint.
+    C->WindowProc = [&](TMessage &M) {
+        if (M.Msg == CM_HINTSHOW) {
+            reinterpret_cast<THintInfo *>(M.LParam)->HintStr = QChar(2) + QStringLiteral("000000000000002AKrátká nápověda");
+            M.Result = Refuse ? 1 : 0;
+            return;
+        }
+        C->WndProc(M);
+    };
+    GuiApplication()->ActivateHint(At);
+    EXPECT_EQ(GuiApplication()->Hint(), QStringLiteral("Dlouhá nápověda"));
+    GuiApplication()->CancelHint();
     Refuse = true;
     GuiApplication()->ActivateHint(At);
     EXPECT_FALSE(GuiApplication()->HintWindow()->isVisible());
@@ -562,6 +577,7 @@ TEST_F(FormsTest, AControlWithoutAHintTextIsAskedForItsOwnHint)
     ASSERT_NE(GuiApplication()->HintWindow(), nullptr);
     EXPECT_TRUE(GuiApplication()->HintWindow()->isVisible());
     EXPECT_EQ(GuiApplication()->HintWindow()->Caption(), QStringLiteral("Blok 3"));
+    EXPECT_EQ(GuiApplication()->Hint(), QStringLiteral("Blok 3"));
     GuiApplication()->CancelHint();
     Answer = false;
     GuiApplication()->ActivateHint(At);
