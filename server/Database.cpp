@@ -314,4 +314,10 @@ void GrantNamedQuery(TDatabase &Db, const QString &Name, qint64 UserId)
     Grant.Bind(1, Name).Bind(2, UserId).Run();
 }
 
+bool TableHasRows(TDatabase &Db, const QString &Table)
+{
+    TStatement count(Db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(Table));
+    return count.Step() && count.ColumnInt(0) > 0;
+}
+
 } // namespace zs

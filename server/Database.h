@@ -56,6 +56,9 @@ QString DatabaseErrorText(sqlite3 *Db);
 void PutNamedQuery(TDatabase &Db, const QString &Name, int Action, const QString &Sql, bool Writes = false);
 // Grants the named query to the user. Safe to run again.
 void GrantNamedQuery(TDatabase &Db, const QString &Name, qint64 UserId);
+// Whether the table (a name from the server's own code) holds any row: seeding of demo data
+// leaves a filled table alone.
+bool TableHasRows(TDatabase &Db, const QString &Table);
 
 // A prepared statement owned for one use; values are bound by index. Throws EDatabase.
 class TStatement

@@ -98,11 +98,8 @@ void GrantDayTipQueries(TDatabase &Db, qint64 UserId)
 
 void SeedDemoDayTips(TDatabase &Db)
 {
-    {
-        TStatement count(Db, QStringLiteral("SELECT count(*) FROM day_tips"));
-        if (count.Step() && count.ColumnInt(0) > 0)
-            return;
-    }
+    if (TableHasRows(Db, QStringLiteral("day_tips")))
+        return;
     int Order = 0;
     for (const TDemoTip &T : cDemoTips) {
         TStatement put(Db, QStringLiteral("INSERT INTO day_tips (lang_code, poradi, name, text) VALUES (?1, ?2, ?3, ?4)"));

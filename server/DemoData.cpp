@@ -85,11 +85,8 @@ void SeedEnglish(TDatabase &Db)
 
 void SeedPeople(TDatabase &Db)
 {
-    {
-        TStatement count(Db, QStringLiteral("SELECT count(*) FROM demo_osoby"));
-        if (count.Step() && count.ColumnInt(0) > 0)
-            return;
-    }
+    if (TableHasRows(Db, QStringLiteral("demo_osoby")))
+        return;
     const QStringList surnames = {
         QStringLiteral("Novák"),   QStringLiteral("Svoboda"), QStringLiteral("Dvořák"),   QStringLiteral("Černý"),
         QStringLiteral("Procházka"), QStringLiteral("Kučera"), QStringLiteral("Veselý"), QStringLiteral("Horák"),

@@ -86,11 +86,8 @@ void GrantExportTemplateQueries(TDatabase &Db, qint64 UserId)
 
 void SeedDemoExportTemplates(TDatabase &Db)
 {
-    {
-        TStatement count(Db, QStringLiteral("SELECT count(*) FROM exportni_sablony"));
-        if (count.Step() && count.ColumnInt(0) > 0)
-            return;
-    }
+    if (TableHasRows(Db, QStringLiteral("exportni_sablony")))
+        return;
     for (const TDemoExportTemplate &T : cDemoExportTemplates) {
         TStatement put(Db, QStringLiteral(
             "INSERT INTO exportni_sablony (exportni_sablona_id, lib_name, skupina, poradi, nazev, kategorie, soubor, "

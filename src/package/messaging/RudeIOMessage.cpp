@@ -596,18 +596,35 @@ QByteArray ServerMessageToString(std::int32_t Token, std::int32_t Signature, con
                                  DataProtocol, 0);
 }
 
+namespace {
+
+// A packer of a server message whose large byte items become parts of their own.
+void PrepareServerPartsPacker(TRudeMessagePacker &Packer, std::int32_t Token, std::int32_t Signature,
+                              TAMPProtocol DataProtocol)
+{
+    Packer.DataProtocol = DataProtocol;
+    Packer.SetToken(Token);
+    Packer.Signature = Signature;
+    Packer.PartFrom = RudeMessagePartFrom;
+}
+
+// The bytes the items take inside the message (a large byte item is a part of its own).
+qint64 InlineBytesOf(const TRudeArgs &Items)
+{
+    qint64 Bytes = 0;
+    for (const TRudeArg &a : Items)
+        Bytes += a.Kind() == TRudeArg::vtAnsiString && a.AsBytes().size() < RudeMessagePartFrom ? a.AsBytes().size() : 16;
+    return Bytes;
+}
+
+} // namespace
+
 std::vector<QByteArray> ServerMessageToParts(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items,
                                              TAMPProtocol DataProtocol)
 {
     TRudeMessagePacker packer;
-    packer.DataProtocol = DataProtocol;
-    packer.SetToken(Token);
-    packer.Signature = Signature;
-    packer.PartFrom = RudeMessagePartFrom;
-    qint64 bytes = 64;
-    for (const TRudeArg &a : Items)
-        bytes += a.Kind() == TRudeArg::vtAnsiString && a.AsBytes().size() < RudeMessagePartFrom ? a.AsBytes().size() : 16;
-    packer.Reserve(std::int32_t(Items.size()), bytes);
+    PrepareServerPartsPacker(packer, Token, Signature, DataProtocol);
+    packer.Reserve(std::int32_t(Items.size()), 64 + InlineBytesOf(Items));
     packer.Write(Items);
     return packer.TakeParts();
 }
@@ -617,14 +634,8 @@ std::vector<QByteArray> ServerMessageToParts(std::int32_t Token, std::int32_t Si
                                              TAMPProtocol DataProtocol)
 {
     TRudeMessagePacker packer;
-    packer.DataProtocol = DataProtocol;
-    packer.SetToken(Token);
-    packer.Signature = Signature;
-    packer.PartFrom = RudeMessagePartFrom;
-    qint64 bytes = 64;
-    for (const TRudeArgs *items : {&Before, &After})
-        for (const TRudeArg &a : *items)
-            bytes += a.Kind() == TRudeArg::vtAnsiString && a.AsBytes().size() < RudeMessagePartFrom ? a.AsBytes().size() : 16;
+    PrepareServerPartsPacker(packer, Token, Signature, DataProtocol);
+    qint64 bytes = 64 + InlineBytesOf(Before) + InlineBytesOf(After);
     for (const QByteArray &p : Bytes)
         bytes += p.size() < RudeMessagePartFrom ? p.size() : 0;
     packer.Reserve(std::int32_t(Before.size() + 1 + After.size()), bytes);
