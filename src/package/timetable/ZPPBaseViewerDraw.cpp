@@ -423,8 +423,12 @@ void TZPPBaseViewer::CMHintShow(TMessage &Message)
     if (!FDefaultHintHideTimeout)
         Info->HideTimeout = FHintHideTimeout;
     FHintData.PaintProc = [this, Alive = std::weak_ptr<bool>(FAlive)](TCanvas *Canvas, void *SubData) {
-        if (auto A = Alive.lock(); A && *A)
+        if (auto A = Alive.lock(); A && *A) {
+            // The window gives the screen's hint font: painted in it as it was measured, at the
+            // viewer's DPI, or the text would not fill the window measured for it.
+            GetDPIInfo()->RepairFont(Canvas->Font());
             HintPaintProc(Canvas, SubData);
+        }
     };
     FLastHintRect = Info->CursorRect;
 }

@@ -4,11 +4,14 @@
 #include "RozvrhTestSupport.h"
 
 #include "package/visual/ZpCoreInterfaceFramework.h"
+#include "package/timetable/ZPPBaseViewer.h"
 #include "platform/DebugOutput.h"
 #include "platform/VirtualKeys.h"
 
 #include <QKeyEvent>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,8 @@ namespace {
 // The sample laid out without equal groups; Groups groups in one super group.
 struct TInputView : TManualTime, TSampleHost
 {
-    explicit TInputView(int Width = 600, int Height = 400, int Groups = 5) : TSampleHost(Groups, 1, Width, Height)
+    explicit TInputView(int Width = 600, int Height = 400, int Groups = 5, int DPI = 96)
+        : TSampleHost(Groups, 1, Width, Height, DPI)
     {
         V->SetFocus();
         QApplication::processEvents();
@@ -205,6 +209,52 @@ TEST(RozvrhInput, AHintOnlyOverABlockStayingWhileTheCursorIsInsideIt)
     EXPECT_EQ(Hold, V->GetDefinedRect(rdmItem, rdmItem, rdtData, rdtData, FocCoord(0, -1, 0, 0, 0, 1, 0, 0), true));
     ASSERT_NE(Data, nullptr);
     EXPECT_EQ(static_cast<TRozvrhItemSubData *>(Data)->Inf->Strings(1), QStringLiteral("Svobodová"));
+}
+
+// The hint window as the application shows it: its size is measured in the screen's hint font
+// made the core font at the view's DPI, and its text is painted in that font too, so the text
+// fills the window at 144 DPI as it does at 96 (not a 96 DPI text in a window of 144).
+TEST(RozvrhInput, TheHintWindowPaintsInTheFontItWasMeasuredIn)
+{
+    for (int DPI : {96, 144}) {
+        TInputView H(600, 400, 5, DPI);
+        // The desktop's hint font is not the core font.
+        TFont Desktop;
+        Desktop.Assign(GetScreenHintFont());
+        GetScreenHintFont()->SetName(QStringLiteral("DejaVu Serif"));
+        const std::unique_ptr<TFont, std::function<void(TFont *)>> Restore(
+            GetScreenHintFont(), [&Desktop](TFont *F) { F->Assign(&Desktop); });
+        TTestRozvrhView *V = H.V;
+        V->ScaleForPPI(DPI);
+        V->BeginUpdate();
+        TRozvrhDataItem *Item = Block(V, 1, At(9), At(10, 30), 5, 0);
+        Item->AddHintLine(QStringLiteral("Předmět"), QStringLiteral("Algoritmy a datové struktury"));
+        Item->AddHintLine(QStringLiteral("Vyučující"), QStringLiteral("Procházka"));
+        Item->AddHintLine(QStringLiteral("Místnost"), QStringLiteral("B115"));
+        V->EndUpdate();
+        THintInfo Info;
+        Info.HintControl = V;
+        Info.CursorPos = H.Cell(0, 1, 3);
+        ASSERT_EQ(V->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info)), 0) << DPI;
+        ASSERT_TRUE(Info.HintWindowClass) << DPI;
+        std::unique_ptr<THintWindow> W(Info.HintWindowClass(nullptr));
+        TRect R = W->CalcHintRect(GetScreenWidth(), Info.HintStr, Info.HintData);
+        R.Offset(40, 40);
+        W->ActivateHintData(R, Info.HintStr, Info.HintData);
+        QApplication::processEvents();
+        const QImage Shot = W->grab().toImage();
+        W->ReleaseHandle();
+        // The ink inside the frame reaches the window's right-hand and lower parts.
+        int Right = 0, Bottom = 0;
+        for (int Y = 1; Y < Shot.height() - 1; ++Y)
+            for (int X = 1; X < Shot.width() - 1; ++X)
+                if (qGray(Shot.pixel(X, Y)) < 128) {
+                    Right = std::max(Right, X);
+                    Bottom = std::max(Bottom, Y);
+                }
+        EXPECT_GT(Right, Shot.width() * 9 / 10) << DPI << " " << Shot.width();
+        EXPECT_GT(Bottom, Shot.height() * 3 / 4) << DPI << " " << Shot.height();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
