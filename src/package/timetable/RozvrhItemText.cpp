@@ -166,9 +166,10 @@ private:
     bool TrySmallerCountOfWords(int T)
     {
         TFitPosition &S = FPos[std::size_t(T)];
-        S.AddDots = true;
+        // "..." stands for what is left out: a last word that stays whole only gets smaller.
         if (S.LastWordUsed <= 0)
             return TrySmallerFont(T);
+        S.AddDots = true;
         --S.LastWordUsed;
         S.TextWords.resize(std::size_t(S.LastWordUsed + 1));
         S.TextWordWidths.resize(std::size_t(S.LastWordUsed + 1));

@@ -298,6 +298,9 @@ protected:
     void CMMouseLeave(TMessage &Message) override;
     void CMMouseWheel(TMessage &Message) override;
     void CMHintShow(TMessage &Message) override;
+    // Gives Canvas the font the hint is measured and painted in: the screen's hint font at this
+    // viewer's DPI.
+    void UseHintFont(TCanvas *Canvas);
 
     // Where a drag of the control starts (the platform's drag start when it has one).
     virtual void DoBeginDrag() {}

@@ -407,9 +407,7 @@ void TZPPBaseViewer::CMHintShow(TMessage &Message)
         return; // the hint of this area was shown already
     FLastHintRect = TRect();
     // The descendant measures its hint in the screen's hint font at the control's DPI.
-    if (TFont *HintFont = GetScreenHintFont())
-        Canvas()->Font()->Assign(HintFont);
-    GetDPIInfo()->RepairFont(Canvas()->Font());
+    UseHintFont(Canvas());
     if (!CanShowHint(P, FHintData.HintRect, Info->CursorRect, FHintData.SubData))
         return;
     TCustomForm *Form = GetParentForm(this, true);
@@ -423,10 +421,37 @@ void TZPPBaseViewer::CMHintShow(TMessage &Message)
     if (!FDefaultHintHideTimeout)
         Info->HideTimeout = FHintHideTimeout;
     FHintData.PaintProc = [this, Alive = std::weak_ptr<bool>(FAlive)](TCanvas *Canvas, void *SubData) {
-        if (auto A = Alive.lock(); A && *A)
+        if (auto A = Alive.lock(); A && *A) {
+            // Painted in the font it was measured in, or the text would not fill its window.
+            const TColor Color = Canvas->Font()->Color();
+            UseHintFont(Canvas);
+            Canvas->Font()->SetColor(Color);
             HintPaintProc(Canvas, SubData);
+        }
     };
     FLastHintRect = Info->CursorRect;
+}
+
+void TZPPBaseViewer::UseHintFont(TCanvas *Canvas)
+{
+    TFont *Hint = GetScreenHintFont();
+    if (!Canvas || !Hint)
+        return;
+    TZpDPIInfo *DPI = GetDPIInfo();
+    // The hint font scaled from its own DPI to the viewer's, whatever canvas it is given to.
+    TFont *F = Canvas->Font();
+    F->SetPixelsPerInch(DPI->GetDPIActual());
+    F->Assign(Hint);
+    // A font of another name becomes the core font of the viewer's DPI, sized from the hint
+    // font as it was designed (repairing the scaled copy would scale it twice).
+    TFont Design;
+    Design.SetPixelsPerInch(Hint->PixelsPerInch());
+    Design.Assign(Hint);
+    DPI->RepairFont(&Design);
+    if (Design.Name() != Hint->Name()) {
+        F->SetName(Design.Name());
+        F->SetHeight(Design.Height());
+    }
 }
 
 TZPPBaseViewerHintWindow::TZPPBaseViewerHintWindow(TComponent *AOwner)

@@ -5,6 +5,7 @@
 
 #include "program/startup/DataModuleStore.h"
 #include "program/startup/DmZephro.h"
+#include "program/startup/MsgBoxes.h"
 #include "program/startup/dm.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
@@ -105,7 +106,10 @@ void TFormMainZephro::cmdAppPrintFile(TRecLMB *DestMod, const QString &Params, T
     if (Job.isEmpty())
         return;
     if (!CreatePrintProcessor) {
-        cmdAppErrorAddToLog(TrA(QStringLiteral("Tisk souborů není v této instalaci k dispozici.")), DestMod);
+        // Nothing is printed: the user who asked for the print hears why, not only the log.
+        const QString Text = TrA(QStringLiteral("Tisk souborů není v této instalaci k dispozici."));
+        cmdAppErrorAddToLog(Text, DestMod);
+        MsgError(Text);
         return;
     }
     TPrintProcessorArgs Args;

@@ -5,9 +5,13 @@
 #include "RozvrhSampleWeek.h"
 #include "RozvrhTestSupport.h"
 
+#include "package/timetable/ZPPBaseViewer.h"
+#include "package/visual/ZpCoreInterfaceFramework.h"
 #include "platform/VirtualKeys.h"
 
 #include <QPainter>
+
+#include <memory>
 
 using namespace RozvrhTest;
 
@@ -78,36 +82,25 @@ struct TInteractionView
     }
 };
 
-// The hint the view offers at P, drawn as the hint window shows it (light yellow, a black frame)
-// over the shot, beside the lesson it is about.
+// The hint the view offers at P, in the hint window the application shows for it (through the
+// view's hint request), over the shot beside the lesson it is about.
 void DrawHint(TInteractionView &G, QImage &Shot, TPoint P)
 {
     TRozvrhView *V = G.View;
-    TBitmap Hint(10, 10);
-    Hint.SetPixelFormat(pf32bit);
-    TCanvas *C = Hint.Canvas();
-    C->Font()->SetPixelsPerInch(G.DPI);
-    C->Font()->SetName(QStringLiteral("DejaVu Sans"));
-    C->Font()->SetSize(8);
-    TRect Show, Hold;
-    void *Data = nullptr;
-    // The view measures on its own canvas: give it the hint font as the base does.
-    V->Canvas()->Font()->Assign(C->Font());
-    ASSERT_TRUE(V->CanShowHint(P, Show, Hold, Data));
-    const int Pad = MulDiv(4, G.DPI, 96);
-    Hint.SetSize(Show.Width() + 2 * Pad, Show.Height() + 2 * Pad);
-    C->Brush()->SetColor(TColor(0xE1FFFF));
-    C->FillRect(TRect(0, 0, Hint.Width(), Hint.Height()));
-    C->Brush()->SetColor(clBlack);
-    C->FrameRect(TRect(0, 0, Hint.Width(), Hint.Height()));
-    C->Brush()->SetStyle(bsClear);
-    C->Font()->SetColor(clBlack);
-    C->SetWindowOrg(TPoint(-Pad, -Pad));
-    V->HintPaintProc(C, Data);
-    C->SetWindowOrg(TPoint(0, 0));
-    C->Flush();
+    THintInfo Info;
+    Info.HintControl = V;
+    Info.CursorPos = P;
+    ASSERT_EQ(V->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info)), 0);
+    ASSERT_TRUE(Info.HintWindowClass);
+    std::unique_ptr<THintWindow> W(Info.HintWindowClass(nullptr));
+    const TRect R = W->CalcHintRect(GetScreenWidth(), Info.HintStr, Info.HintData);
+    W->ActivateHintData(TRect(40, 40, 40 + R.Width(), 40 + R.Height()), Info.HintStr, Info.HintData);
+    QApplication::processEvents();
+    const QImage Hint = W->grab().toImage();
+    W->ReleaseHandle();
+    const TRect Hold = Info.CursorRect;
     QPainter Painter(&Shot);
-    Painter.drawImage(Hold.Right + MulDiv(6, G.DPI, 96), Hold.Top - Hint.Height() / 3, Hint.Image());
+    Painter.drawImage(Hold.Right + MulDiv(6, G.DPI, 96), Hold.Top - Hint.height() / 3, Hint);
 }
 
 QImage Section(int DPI)

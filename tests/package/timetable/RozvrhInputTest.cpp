@@ -4,11 +4,14 @@
 #include "RozvrhTestSupport.h"
 
 #include "package/visual/ZpCoreInterfaceFramework.h"
+#include "package/timetable/ZPPBaseViewer.h"
 #include "platform/DebugOutput.h"
 #include "platform/VirtualKeys.h"
 
 #include <QKeyEvent>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,8 @@ namespace {
 // The sample laid out without equal groups; Groups groups in one super group.
 struct TInputView : TManualTime, TSampleHost
 {
-    explicit TInputView(int Width = 600, int Height = 400, int Groups = 5) : TSampleHost(Groups, 1, Width, Height)
+    explicit TInputView(int Width = 600, int Height = 400, int Groups = 5, int DPI = 96)
+        : TSampleHost(Groups, 1, Width, Height, DPI)
     {
         V->SetFocus();
         QApplication::processEvents();
@@ -205,6 +209,65 @@ TEST(RozvrhInput, AHintOnlyOverABlockStayingWhileTheCursorIsInsideIt)
     EXPECT_EQ(Hold, V->GetDefinedRect(rdmItem, rdmItem, rdtData, rdtData, FocCoord(0, -1, 0, 0, 0, 1, 0, 0), true));
     ASSERT_NE(Data, nullptr);
     EXPECT_EQ(static_cast<TRozvrhItemSubData *>(Data)->Inf->Strings(1), QStringLiteral("Svobodová"));
+}
+
+// The hint window as the application shows it: its size is measured in the screen's hint font
+// at the view's DPI, and its text is painted in that very font, so the text fills its window and
+// is half as large again at 144 DPI as at 96, whether the desktop's hint font is the core font
+// (kept, scaled to the DPI) or another one (made the core font of that DPI).
+TEST(RozvrhInput, TheHintWindowPaintsInTheFontItWasMeasuredIn)
+{
+    for (const char16_t *Desktop : {u"DejaVu Sans", u"DejaVu Serif"}) {
+        int TextHeight96 = 0;
+        for (int DPI : {96, 144}) {
+            TInputView H(600, 400, 5, DPI);
+            TTestRozvrhView *V = H.V;
+            V->ScaleForPPI(DPI);
+            TFont Saved;
+            Saved.Assign(GetScreenHintFont());
+            GetScreenHintFont()->SetName(QString::fromUtf16(Desktop));
+            const std::unique_ptr<TFont, std::function<void(TFont *)>> Restore(
+                GetScreenHintFont(), [&Saved](TFont *F) { F->Assign(&Saved); });
+            V->BeginUpdate();
+            TRozvrhDataItem *Item = Block(V, 1, At(9), At(10, 30), 5, 0);
+            // Short lines: none is wrapped at half the screen's width.
+            Item->AddHintLine(QStringLiteral("Předmět"), QStringLiteral("Fyzika"));
+            Item->AddHintLine(QStringLiteral("Vyučující"), QStringLiteral("Svobodová"));
+            Item->AddHintLine(QStringLiteral("Místnost"), QStringLiteral("B204"));
+            V->EndUpdate();
+            THintInfo Info;
+            Info.HintControl = V;
+            Info.CursorPos = H.Cell(0, 1, 3);
+            ASSERT_EQ(V->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info)), 0) << DPI;
+            ASSERT_TRUE(Info.HintWindowClass) << DPI;
+            std::unique_ptr<THintWindow> W(Info.HintWindowClass(nullptr));
+            TRect R = W->CalcHintRect(GetScreenWidth(), Info.HintStr, Info.HintData);
+            R.Offset(40, 40);
+            W->ActivateHintData(R, Info.HintStr, Info.HintData);
+            QApplication::processEvents();
+            const QImage Shot = W->grab().toImage();
+            W->ReleaseHandle();
+            // The ink inside the frame reaches the window's right-hand and lower parts.
+            int Left = Shot.width(), Top = Shot.height(), Right = 0, Bottom = 0;
+            for (int Y = 1; Y < Shot.height() - 1; ++Y)
+                for (int X = 1; X < Shot.width() - 1; ++X)
+                    if (qGray(Shot.pixel(X, Y)) < 128) {
+                        Left = std::min(Left, X);
+                        Top = std::min(Top, Y);
+                        Right = std::max(Right, X);
+                        Bottom = std::max(Bottom, Y);
+                    }
+            const std::string Case = QString::fromUtf16(Desktop).toStdString() + " " + std::to_string(DPI);
+            EXPECT_GT(Right, Shot.width() * 9 / 10) << Case << " " << Shot.width();
+            EXPECT_LT(Right, Shot.width() - 1) << Case;
+            EXPECT_GT(Bottom, Shot.height() * 3 / 4) << Case << " " << Shot.height();
+            if (DPI == 96) {
+                TextHeight96 = Bottom - Top;
+            } else {
+                EXPECT_NEAR(double(Bottom - Top) / TextHeight96, 1.5, 0.15) << Case;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

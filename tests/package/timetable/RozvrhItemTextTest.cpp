@@ -91,6 +91,36 @@ TEST(RozvrhItemText, ByWordsTheLastWordsGoThenTheFontShrinks)
     EXPECT_TRUE(Small.Text.startsWith(QStringLiteral("Úvod"))) << Small.Text.toStdString();
 }
 
+// "..." tells that something of the text is not shown: a name of one word that only needs a
+// smaller font is shown whole, without it; a cut word or a dropped one still gets it.
+TEST(RozvrhItemText, DotsOnlyWhenSomethingOfTheTextIsLeftOut)
+{
+    const struct
+    {
+        TTextPriorityMode Mode;
+        QString Text;
+        bool Dots;
+    } Cases[] = {
+        {tpmWord, QStringLiteral("Černá"), false},
+        {tpmWord, QStringLiteral("Černá Marie"), true},
+        {tpmChar, QStringLiteral("Černá"), true},
+    };
+    for (const auto &C : Cases) {
+        TFitHost H;
+        H.View->TextParamsCB()->SetPriorityMode(C.Mode);
+        H.Item->SetLineCB(C.Text);
+        // Too narrow for the first word at 8 points, wide enough for it at 7.
+        const int W = H.Width(8, QStringLiteral("Černá"), 7) + 2;
+        ASSERT_LE(W, H.Width(8, QStringLiteral("Černá"), 8));
+        const TLineTextPaintData &D = H.Fit(W, H.LineHeight(8) + 1, 8);
+        EXPECT_EQ(D.Text.endsWith(QStringLiteral("...")), C.Dots) << D.Text.toStdString();
+        if (!C.Dots) {
+            EXPECT_EQ(D.Text, C.Text);
+            EXPECT_EQ(D.RealFontSize, 7);
+        }
+    }
+}
+
 TEST(RozvrhItemText, ByCharactersTheLastWordIsCutThenWordsGo)
 {
     for (const char16_t *Text : {u"Mezinárodní", u"Mezinárodní vztahy"}) {

@@ -154,7 +154,8 @@ struct TRozvrhHost
 // sized and laid out without equal groups (each group has the lines its blocks need).
 struct TSampleHost : TRozvrhHost
 {
-    explicit TSampleHost(int Groups = 5, int Weeks = 1, int Width = 600, int Height = 400) : TRozvrhHost(Width, Height)
+    explicit TSampleHost(int Groups = 5, int Weeks = 1, int Width = 600, int Height = 400, int DPI = 96)
+        : TRozvrhHost(Width, Height, DPI)
     {
         V = View;
         V->BeginUpdate();

@@ -294,6 +294,14 @@ TEST_F(MainProperties, SigningAndFilePrintingGoThroughTheirSeams)
     EXPECT_EQ(A.Bytes, QByteArray("%PDF-1.7%signed"));
     EXPECT_EQ(Signer->LastParams, QStringLiteral("pin:1"));
 
+    // Nothing to print with yet: the user who asked for the print is told so, not only the log.
+    ASSERT_TRUE(Boxes.Boxes.empty());
+    Run(&A.Rec, cs_cmdAppPrintFile, QStringLiteral("soubor:/tmp/a.pdf"), &Pdf);
+    ASSERT_EQ(Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(Boxes.Boxes[0].Text, QStringLiteral("Tisk souborů není v této instalaci k dispozici."));
+    EXPECT_EQ(Boxes.Boxes[0].Type, mtError);
+    EXPECT_TRUE(S.Errors().join(u'\n').contains(QStringLiteral("Tisk souborů")));
+
     std::vector<TPrintProcessorArgs> Seen;
     W().CreatePrintProcessor = [&Seen](const TPrintProcessorArgs &Args) {
         return std::make_unique<TFakePrint>(Seen, Args);
@@ -307,6 +315,7 @@ TEST_F(MainProperties, SigningAndFilePrintingGoThroughTheirSeams)
     EXPECT_EQ(Seen[0].Rec, &A.Rec);
     EXPECT_EQ(Seen[0].ObjParam, &Pdf);
     EXPECT_TRUE(S.Errors().join(u'\n').contains(QStringLiteral("Tiskárna neodpovídá")));
+    EXPECT_EQ(Boxes.Boxes.size(), 1u) << "a processor reports its own errors";
 }
 
 // ---------------------------------------------------------------------------------------------
