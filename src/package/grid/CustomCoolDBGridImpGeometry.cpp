@@ -680,12 +680,21 @@ void TCustomCoolDBGridImp::LinkActive(bool Value)
             FilterBox_Hide(false);
             delete FTrackedFilterPopUpMenu;
             FTrackedFilterPopUpMenu = nullptr;
-            FColumns->RebuildColumns();
             SetFilterVisible(false);
-            CalcColWidths();
-            ColumnsWidthChanged(true);
-        } else
-            UpdateColumnsProps();
+        }
+        // Every column is bound (and made) at once: the grid-wide work that each column's change
+        // would start is done once, at the end.
+        FColumns->BeginBatch();
+        TryFinally(
+            [&] {
+                if (FCreateColFromDataset) {
+                    FColumns->RebuildColumns();
+                    CalcColWidths();
+                    ColumnsWidthChanged(true);
+                } else
+                    UpdateColumnsProps();
+            },
+            [&] { FColumns->EndBatch(); });
         UpdateColorLineField(FColorLineFieldName);
         UpdateColumnColor(false);
         RecalculateFVisibleRect();

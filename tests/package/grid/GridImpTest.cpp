@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using BaseTest::PixelAt;
@@ -237,6 +238,60 @@ TEST_F(GridImp, TitleRowsFollowTheParentsAndAGroupCollapsesAndExpands)
     EXPECT_TRUE(A->TitleVisible());
     EXPECT_TRUE(B->TitleVisible());
     EXPECT_EQ(Grid->TitleHeight(), 60);
+}
+
+// The parent answers are kept between changes of the columns: after every kind of change they
+// are those of a scan over the columns as they are then.
+TEST_F(GridImp, ParentAnswersFollowEveryChangeOfTheColumns)
+{
+    Grid->SetCreateColumnsFromDataset(false);
+    TCoolColumns *Cols = Grid->Columns();
+    for (int i = 0; i < 5; ++i)
+        Cols->Add();
+    auto Uid = [&](int Index) { return Cols->GetColumn(Index)->UniqueID(); };
+    TCoolColumn Free(nullptr);
+    const struct
+    {
+        const char *What;
+        std::function<void()> Change;
+    } Steps[] = {
+        {"a parent", [&] { Cols->GetColumn(1)->SetParentColumnUID(Uid(0)); }},
+        {"a second child", [&] { Cols->GetColumn(2)->SetParentColumnUID(Uid(0)); }},
+        {"a grandchild", [&] { Cols->GetColumn(3)->SetParentColumnUID(Uid(2)); }},
+        {"a child moved to another parent", [&] { Cols->GetColumn(3)->SetParentColumnUID(Uid(1)); }},
+        {"a parent's only child leaves", [&] { Cols->Delete(3); }},
+        {"a column moved", [&] { Cols->GetColumn(0)->SetIndex(3); }},
+        {"a child added under a batch", [&] {
+             Cols->BeginBatch();
+             Cols->Add()->SetParentColumnUID(Uid(3));
+             Cols->EndBatch();
+         }},
+        {"a parent deleted, its children stay", [&] { Cols->Delete(3); }},
+        {"a column copied over another", [&] {
+             Free.SetParentColumnUID(Uid(0));
+             Cols->SetColumn(1, &Free);
+         }},
+        {"a parent dropped", [&] { Cols->GetColumn(1)->SetParentColumnUID(-1); }},
+        {"all gone", [&] { Cols->Clear(); }},
+        {"new ones", [&] {
+             Cols->Add();
+             Cols->Add()->SetParentColumnUID(Uid(0));
+         }},
+    };
+    auto Scan = [&](int UID) {
+        for (int j = 0; j < Cols->Count(); ++j)
+            if (Cols->GetColumn(j)->ParentColumnUID() == UID)
+                return true;
+        return false;
+    };
+    for (const auto &Step : Steps) {
+        Step.Change();
+        for (int i = 0; i < Cols->Count(); ++i)
+            EXPECT_EQ(Grid->IsParentOfAnyColumnByIdx(i), Scan(Uid(i))) << Step.What << ", column " << i;
+        // Ids no column has, and the id of "no parent".
+        for (int UID : {-1, 0, 99})
+            EXPECT_EQ(Grid->IsParentOfAnyColumnByUID(int16_t(UID)), Scan(UID)) << Step.What << ", id " << UID;
+    }
 }
 
 // =============================================================================================
