@@ -1063,12 +1063,25 @@ void TCoolColumns::EndBatch()
         OnSettingsChanged(Grid());
     if (FHeldFilters && FOnFiltersChanged && UpdateCount() == 0)
         FOnFiltersChanged(Grid(), FHeldFieldAssignedOnly);
-    if (TCustomCoolDBGrid *G = Grid(); FHeldInvalidate && G && !G->Painting()) {
+    FHeldSettings = FHeldFilters = false;
+    PassHeldInvalidate();
+}
+
+void TCoolColumns::EndRepaints()
+{
+    if (FRepaintHolds > 0 && --FRepaintHolds == 0 && FBatch == 0)
+        PassHeldInvalidate();
+}
+
+void TCoolColumns::PassHeldInvalidate()
+{
+    const bool Held = FHeldInvalidate;
+    FHeldInvalidate = false;
+    if (TCustomCoolDBGrid *G = Grid(); Held && G && !G->Painting()) {
         G->RecalculateFVisibleRect();
         if (!ColGridLoading(G))
             G->Invalidate();
     }
-    FHeldSettings = FHeldFilters = FHeldInvalidate = false;
 }
 
 bool TCoolColumns::HoldSettingsNotice()
@@ -1090,7 +1103,7 @@ bool TCoolColumns::HoldFilterNotice(bool FieldAssignedOnly)
 
 bool TCoolColumns::HoldInvalidate()
 {
-    if (!Holding())
+    if (!Holding() && FRepaintHolds == 0)
         return false;
     FHeldInvalidate = true;
     return true;

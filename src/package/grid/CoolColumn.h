@@ -361,6 +361,10 @@ public:
     // raised under a further BeginUpdate is dropped as usual.
     void BeginBatch();
     void EndBatch();
+    // The columns' repaint requests (each lays the grid out anew) wait until the last EndRepaints,
+    // which passes them on once; inside a batch, the batch passes them on.
+    void BeginRepaints() { ++FRepaintHolds; }
+    void EndRepaints();
 
     const TEventFilterChanged &OnFiltersChanged() const { return FOnFiltersChanged; }
     TNotifyEvent OnOrderChanged;
@@ -381,6 +385,7 @@ private:
     bool HoldSettingsNotice();
     bool HoldFilterNotice(bool FieldAssignedOnly);
     bool HoldInvalidate();
+    void PassHeldInvalidate();
     bool Holding() const { return FBatch > 0 && UpdateCount() == FBatchLevel; }
     // The parent ids change with the columns and their parents.
     void ParentsChanged() { FParentUIDsValid = false; }
@@ -395,6 +400,7 @@ private:
     const TCollectionItem *FLeaving = nullptr;
     int FBatch = 0;
     int FBatchLevel = 0;
+    int FRepaintHolds = 0;
     bool FHeldSettings = false;
     bool FHeldFilters = false;
     bool FHeldFieldAssignedOnly = true;

@@ -496,17 +496,28 @@ void TCustomCoolDBGridImp::RefreshDisplayFormat()
 
 void TCustomCoolDBGridImp::UpdateColumnColor(bool DoInvalidate)
 {
-    for (int i = 0; i < ColCount(); ++i) {
-        TCoolColumn *C = Col(i);
-        TColor Colour = clBlack;
-        if (IsParentOfAnyColumnByIdx(i))
-            Colour = clNavy;
-        else if (!C->Field())
-            Colour = clRed;
-        else if (C->GetFilterIsSet())
-            Colour = clGreen;
-        C->Title()->SetFontColor(Colour);
+    if (!FColumns) {
+        if (DoInvalidate)
+            Invalidate();
+        return;
     }
+    // A title's new colour repaints its column; the grid is laid out once for all of them.
+    FColumns->BeginRepaints();
+    TryFinally(
+        [&] {
+            for (int i = 0; i < ColCount(); ++i) {
+                TCoolColumn *C = Col(i);
+                TColor Colour = clBlack;
+                if (IsParentOfAnyColumnByIdx(i))
+                    Colour = clNavy;
+                else if (!C->Field())
+                    Colour = clRed;
+                else if (C->GetFilterIsSet())
+                    Colour = clGreen;
+                C->Title()->SetFontColor(Colour);
+            }
+        },
+        [&] { FColumns->EndRepaints(); });
     if (DoInvalidate)
         Invalidate();
 }
