@@ -294,6 +294,57 @@ TEST_F(GridImp, ParentAnswersFollowEveryChangeOfTheColumns)
     }
 }
 
+// Opening binds every column at once: what each column ends with, for columns made from the
+// dataset and for columns given beforehand.
+TEST_F(GridImp, OpenedDataLeavesEveryColumnBoundSizedAndColoured)
+{
+    const std::vector<std::vector<Variant>> Rows = {{Variant(QStringLiteral("a")), Variant(1), Variant(2.5)}};
+    Show({{"Name", ftString, 30}, {"Count", ftInteger}, {"Price", ftFloat}}, Rows);
+    TCoolColumns *Cols = Grid->Columns();
+    ASSERT_EQ(Cols->Count(), 3);
+    const struct
+    {
+        int Width;
+        TAlignFlags Align;
+    } Made[] = {{100, afLeft}, {60, afRight}, {60, afRight}};
+    for (int i = 0; i < 3; ++i) {
+        TCoolColumn *C = Cols->GetColumn(i);
+        EXPECT_EQ(C->Field(), DS->Fields()->Fields(i)) << i;
+        EXPECT_EQ(C->Width(), Made[i].Width) << i;
+        EXPECT_EQ(C->Align(), Made[i].Align) << i;
+        EXPECT_EQ(C->Title()->FontColor(), clBlack) << i;
+    }
+    const int Right = Grid->BandData().MaxPosX;
+    EXPECT_EQ(Right - Grid->BandData().DataPosX, 220) << "the bands know the widths";
+
+    // Columns given beforehand: a parent, a column whose field is missing, a filtered one.
+    Src.SetDataSet(nullptr);
+    Grid->SetCreateColumnsFromDataset(false);
+    Cols->Clear();
+    TCoolColumn *Parent = Cols->Add();
+    TCoolColumn *Name = Cols->Add();
+    Name->SetFieldName(QStringLiteral("Name"));
+    Name->SetParentColumnUID(Parent->UniqueID());
+    TCoolColumn *Missing = Cols->Add();
+    Missing->SetFieldName(QStringLiteral("Gone"));
+    TCoolColumn *Count = Cols->Add();
+    Count->SetFieldName(QStringLiteral("Count"));
+    Count->Filter()->SetFilterType(cft_equal);
+    Src.SetDataSet(DS.get());
+    const struct
+    {
+        TCoolColumn *Column;
+        TColor Title;
+        TZpField *Field;
+    } Given[] = {{Parent, clNavy, nullptr}, {Name, clBlack, DS->FieldByName(QStringLiteral("Name"))},
+        {Missing, clRed, nullptr}, {Count, clGreen, DS->FieldByName(QStringLiteral("Count"))}};
+    for (const auto &G : Given) {
+        EXPECT_EQ(G.Column->Title()->FontColor(), G.Title) << G.Column->Index();
+        EXPECT_EQ(G.Column->Field(), G.Field) << G.Column->Index();
+    }
+    EXPECT_EQ(Grid->TitleRows(0, Cols->Count() - 1, true), 2);
+}
+
 // =============================================================================================
 // Cell painting
 
