@@ -156,6 +156,8 @@ TCoolColumns *TCoolColumn::ColumnsNotUpdating() const
 
 void TCoolColumn::FilterNotice(bool FieldAssignedOnly)
 {
+    if (TCoolColumns *Held = ColumnsOf(); Held && Held->HoldFilterNotice(FieldAssignedOnly))
+        return;
     TCoolColumns *C = ColumnsNotUpdating();
     if (C && C->FOnFiltersChanged)
         C->FOnFiltersChanged(C->Grid(), FieldAssignedOnly);
@@ -163,6 +165,8 @@ void TCoolColumn::FilterNotice(bool FieldAssignedOnly)
 
 void TCoolColumn::SettingsNotice()
 {
+    if (TCoolColumns *Held = ColumnsOf(); Held && Held->HoldSettingsNotice())
+        return;
     TCoolColumns *C = ColumnsNotUpdating();
     if (C && C->OnSettingsChanged)
         C->OnSettingsChanged(C->Grid());
@@ -191,6 +195,8 @@ void TCoolColumn::Invalidate(TObject *)
 {
     TCustomCoolDBGrid *G = Grid();
     if (!G || G->Painting())
+        return;
+    if (TCoolColumns *Held = ColumnsOf(); Held && Held->HoldInvalidate())
         return;
     G->RecalculateFVisibleRect();
     if (!ColGridLoading(G))
@@ -552,6 +558,8 @@ void TCoolColumn::SetParentColumnUID(int16_t NewValue)
         return;
     FParentColumnUID = NewValue;
     if (TCoolColumns *C = ColumnsOf())
+        C->ParentsChanged();
+    if (TCoolColumns *C = ColumnsOf())
         for (int i = 0; i < C->Count(); ++i)
             if (TCoolColumn *P = C->GetColumn(i); P->FUniqueID == NewValue)
                 P->SetVisible(false);
@@ -760,6 +768,8 @@ void TCoolColumns::Notify(TCollectionItem *Item, TCollectionNotification Action)
 {
     TCoolColumnsBase::Notify(Item, Action);
     ClearCache();
+    FLeaving = Action == cnAdded ? nullptr : Item;
+    ParentsChanged();
     if (Action == cnAdded)
         if (auto *C = dynamic_cast<TCoolColumn *>(Item); C && C->FUniqueID == -1)
             C->FUniqueID = int16_t(GetNextUniqueID());
@@ -1014,6 +1024,89 @@ void TCoolColumns::UpdateParentWidths()
             if (Wrap)
                 EndUpdate();
         });
+}
+
+bool TCoolColumns::IsParentUID(int UID) const
+{
+    if (!FParentUIDsValid) {
+        FParentUIDs.clear();
+        for (int i = 0; i < Count(); ++i)
+            if (const TCoolColumn *C = GetColumn(i); C != FLeaving)
+                FParentUIDs.push_back(C->FParentColumnUID);
+        std::sort(FParentUIDs.begin(), FParentUIDs.end());
+        FParentUIDs.erase(std::unique(FParentUIDs.begin(), FParentUIDs.end()), FParentUIDs.end());
+        FParentUIDsValid = true;
+    }
+    return std::binary_search(FParentUIDs.begin(), FParentUIDs.end(), UID);
+}
+
+void TCoolColumns::BeginBatch()
+{
+    BeginUpdate();
+    if (FBatch++ == 0) {
+        FBatchLevel = UpdateCount();
+        FHeldSettings = FHeldFilters = FHeldInvalidate = false;
+        FHeldFieldAssignedOnly = true;
+    }
+}
+
+void TCoolColumns::EndBatch()
+{
+    if (FBatch == 0)
+        return;
+    const bool Last = --FBatch == 0;
+    EndUpdate();
+    if (!Last)
+        return;
+    // In the order a single change raises them: the settings, then the filters, then the repaint.
+    if (FHeldSettings && OnSettingsChanged && UpdateCount() == 0)
+        OnSettingsChanged(Grid());
+    if (FHeldFilters && FOnFiltersChanged && UpdateCount() == 0)
+        FOnFiltersChanged(Grid(), FHeldFieldAssignedOnly);
+    FHeldSettings = FHeldFilters = false;
+    PassHeldInvalidate();
+}
+
+void TCoolColumns::EndRepaints()
+{
+    if (FRepaintHolds > 0 && --FRepaintHolds == 0 && FBatch == 0)
+        PassHeldInvalidate();
+}
+
+void TCoolColumns::PassHeldInvalidate()
+{
+    const bool Held = FHeldInvalidate;
+    FHeldInvalidate = false;
+    if (TCustomCoolDBGrid *G = Grid(); Held && G && !G->Painting()) {
+        G->RecalculateFVisibleRect();
+        if (!ColGridLoading(G))
+            G->Invalidate();
+    }
+}
+
+bool TCoolColumns::HoldSettingsNotice()
+{
+    if (!Holding())
+        return false;
+    FHeldSettings = true;
+    return true;
+}
+
+bool TCoolColumns::HoldFilterNotice(bool FieldAssignedOnly)
+{
+    if (!Holding())
+        return false;
+    FHeldFilters = true;
+    FHeldFieldAssignedOnly = FHeldFieldAssignedOnly && FieldAssignedOnly;
+    return true;
+}
+
+bool TCoolColumns::HoldInvalidate()
+{
+    if (!Holding() && FRepaintHolds == 0)
+        return false;
+    FHeldInvalidate = true;
+    return true;
 }
 
 void TCoolColumns::EndUpdate()

@@ -351,8 +351,20 @@ public:
     bool IsAParent(int parentIdx) const;
     // Every parent column as wide as its shown children (and child parents).
     void UpdateParentWidths();
+    // Whether some column names UID as its parent column.
+    bool IsParentUID(int UID) const;
 
     void EndUpdate() override;
+    // Many columns change at once (the grid binds them to a dataset that opened): the columns
+    // update once at EndBatch, and the settings, filter and repaint notices that their changes
+    // raise meanwhile reach the grid once each, afterwards. Nests with BeginUpdate: a notice
+    // raised under a further BeginUpdate is dropped as usual.
+    void BeginBatch();
+    void EndBatch();
+    // The columns' repaint requests (each lays the grid out anew) wait until the last EndRepaints,
+    // which passes them on once; inside a batch, the batch passes them on.
+    void BeginRepaints() { ++FRepaintHolds; }
+    void EndRepaints();
 
     const TEventFilterChanged &OnFiltersChanged() const { return FOnFiltersChanged; }
     TNotifyEvent OnOrderChanged;
@@ -369,7 +381,28 @@ private:
     std::vector<char> AncestorFlags() const;
     void Upd(int i, const std::vector<char> &Parents, int Depth);
 
+    // Holds a notice when a batch runs at the current update level; true when held.
+    bool HoldSettingsNotice();
+    bool HoldFilterNotice(bool FieldAssignedOnly);
+    bool HoldInvalidate();
+    void PassHeldInvalidate();
+    bool Holding() const { return FBatch > 0 && UpdateCount() == FBatchLevel; }
+    // The parent ids change with the columns and their parents.
+    void ParentsChanged() { FParentUIDsValid = false; }
+
     TEventFilterChanged FOnFiltersChanged;
     int FCacheUID = -1;
     int FCacheIdx = -1;
+    // The ids that columns name as parents, sorted; made on demand. A column leaving is still in
+    // the list while it is told so; it does not count then.
+    mutable std::vector<int16_t> FParentUIDs;
+    mutable bool FParentUIDsValid = false;
+    const TCollectionItem *FLeaving = nullptr;
+    int FBatch = 0;
+    int FBatchLevel = 0;
+    int FRepaintHolds = 0;
+    bool FHeldSettings = false;
+    bool FHeldFilters = false;
+    bool FHeldFieldAssignedOnly = true;
+    bool FHeldInvalidate = false;
 };

@@ -541,10 +541,7 @@ int TCustomCoolDBGridImp::ColCount() const
 
 bool TCustomCoolDBGridImp::IsParentOfAnyColumnByUID(int16_t TestedColumnUID) const
 {
-    for (int i = 0; i < ColCount(); ++i)
-        if (Col(i)->ParentColumnUID() == TestedColumnUID)
-            return true;
-    return false;
+    return FColumns && FColumns->IsParentUID(TestedColumnUID);
 }
 
 bool TCustomCoolDBGridImp::IsParentOfAnyColumnByIdx(int TestedColumnIdx) const

@@ -496,17 +496,28 @@ void TCustomCoolDBGridImp::RefreshDisplayFormat()
 
 void TCustomCoolDBGridImp::UpdateColumnColor(bool DoInvalidate)
 {
-    for (int i = 0; i < ColCount(); ++i) {
-        TCoolColumn *C = Col(i);
-        TColor Colour = clBlack;
-        if (IsParentOfAnyColumnByIdx(i))
-            Colour = clNavy;
-        else if (!C->Field())
-            Colour = clRed;
-        else if (C->GetFilterIsSet())
-            Colour = clGreen;
-        C->Title()->SetFontColor(Colour);
+    if (!FColumns) {
+        if (DoInvalidate)
+            Invalidate();
+        return;
     }
+    // A title's new colour repaints its column; the grid is laid out once for all of them.
+    FColumns->BeginRepaints();
+    TryFinally(
+        [&] {
+            for (int i = 0; i < ColCount(); ++i) {
+                TCoolColumn *C = Col(i);
+                TColor Colour = clBlack;
+                if (IsParentOfAnyColumnByIdx(i))
+                    Colour = clNavy;
+                else if (!C->Field())
+                    Colour = clRed;
+                else if (C->GetFilterIsSet())
+                    Colour = clGreen;
+                C->Title()->SetFontColor(Colour);
+            }
+        },
+        [&] { FColumns->EndRepaints(); });
     if (DoInvalidate)
         Invalidate();
 }
@@ -680,12 +691,21 @@ void TCustomCoolDBGridImp::LinkActive(bool Value)
             FilterBox_Hide(false);
             delete FTrackedFilterPopUpMenu;
             FTrackedFilterPopUpMenu = nullptr;
-            FColumns->RebuildColumns();
             SetFilterVisible(false);
-            CalcColWidths();
-            ColumnsWidthChanged(true);
-        } else
-            UpdateColumnsProps();
+        }
+        // Every column is bound (and made) at once: the grid-wide work that each column's change
+        // would start is done once, at the end.
+        FColumns->BeginBatch();
+        TryFinally(
+            [&] {
+                if (FCreateColFromDataset) {
+                    FColumns->RebuildColumns();
+                    CalcColWidths();
+                    ColumnsWidthChanged(true);
+                } else
+                    UpdateColumnsProps();
+            },
+            [&] { FColumns->EndBatch(); });
         UpdateColorLineField(FColorLineFieldName);
         UpdateColumnColor(false);
         RecalculateFVisibleRect();

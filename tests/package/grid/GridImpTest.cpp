@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using BaseTest::PixelAt;
@@ -237,6 +238,111 @@ TEST_F(GridImp, TitleRowsFollowTheParentsAndAGroupCollapsesAndExpands)
     EXPECT_TRUE(A->TitleVisible());
     EXPECT_TRUE(B->TitleVisible());
     EXPECT_EQ(Grid->TitleHeight(), 60);
+}
+
+// The parent answers are kept between changes of the columns: after every kind of change they
+// are those of a scan over the columns as they are then.
+TEST_F(GridImp, ParentAnswersFollowEveryChangeOfTheColumns)
+{
+    Grid->SetCreateColumnsFromDataset(false);
+    TCoolColumns *Cols = Grid->Columns();
+    for (int i = 0; i < 5; ++i)
+        Cols->Add();
+    auto Uid = [&](int Index) { return Cols->GetColumn(Index)->UniqueID(); };
+    TCoolColumn Free(nullptr);
+    const struct
+    {
+        const char *What;
+        std::function<void()> Change;
+    } Steps[] = {
+        {"a parent", [&] { Cols->GetColumn(1)->SetParentColumnUID(Uid(0)); }},
+        {"a second child", [&] { Cols->GetColumn(2)->SetParentColumnUID(Uid(0)); }},
+        {"a grandchild", [&] { Cols->GetColumn(3)->SetParentColumnUID(Uid(2)); }},
+        {"a child moved to another parent", [&] { Cols->GetColumn(3)->SetParentColumnUID(Uid(1)); }},
+        {"a parent's only child leaves", [&] { Cols->Delete(3); }},
+        {"a column moved", [&] { Cols->GetColumn(0)->SetIndex(3); }},
+        {"a child added under a batch", [&] {
+             Cols->BeginBatch();
+             Cols->Add()->SetParentColumnUID(Uid(3));
+             Cols->EndBatch();
+         }},
+        {"a parent deleted, its children stay", [&] { Cols->Delete(3); }},
+        {"a column copied over another", [&] {
+             Free.SetParentColumnUID(Uid(0));
+             Cols->SetColumn(1, &Free);
+         }},
+        {"a parent dropped", [&] { Cols->GetColumn(1)->SetParentColumnUID(-1); }},
+        {"all gone", [&] { Cols->Clear(); }},
+        {"new ones", [&] {
+             Cols->Add();
+             Cols->Add()->SetParentColumnUID(Uid(0));
+         }},
+    };
+    auto Scan = [&](int UID) {
+        for (int j = 0; j < Cols->Count(); ++j)
+            if (Cols->GetColumn(j)->ParentColumnUID() == UID)
+                return true;
+        return false;
+    };
+    for (const auto &Step : Steps) {
+        Step.Change();
+        for (int i = 0; i < Cols->Count(); ++i)
+            EXPECT_EQ(Grid->IsParentOfAnyColumnByIdx(i), Scan(Uid(i))) << Step.What << ", column " << i;
+        // Ids no column has, and the id of "no parent".
+        for (int UID : {-1, 0, 99})
+            EXPECT_EQ(Grid->IsParentOfAnyColumnByUID(int16_t(UID)), Scan(UID)) << Step.What << ", id " << UID;
+    }
+}
+
+// Opening binds every column at once: what each column ends with, for columns made from the
+// dataset and for columns given beforehand.
+TEST_F(GridImp, OpenedDataLeavesEveryColumnBoundSizedAndColoured)
+{
+    const std::vector<std::vector<Variant>> Rows = {{Variant(QStringLiteral("a")), Variant(1), Variant(2.5)}};
+    Show({{"Name", ftString, 30}, {"Count", ftInteger}, {"Price", ftFloat}}, Rows);
+    TCoolColumns *Cols = Grid->Columns();
+    ASSERT_EQ(Cols->Count(), 3);
+    const struct
+    {
+        int Width;
+        TAlignFlags Align;
+    } Made[] = {{100, afLeft}, {60, afRight}, {60, afRight}};
+    for (int i = 0; i < 3; ++i) {
+        TCoolColumn *C = Cols->GetColumn(i);
+        EXPECT_EQ(C->Field(), DS->Fields()->Fields(i)) << i;
+        EXPECT_EQ(C->Width(), Made[i].Width) << i;
+        EXPECT_EQ(C->Align(), Made[i].Align) << i;
+        EXPECT_EQ(C->Title()->FontColor(), clBlack) << i;
+    }
+    const int Right = Grid->BandData().MaxPosX;
+    EXPECT_EQ(Right - Grid->BandData().DataPosX, 220) << "the bands know the widths";
+
+    // Columns given beforehand: a parent, a column whose field is missing, a filtered one.
+    Src.SetDataSet(nullptr);
+    Grid->SetCreateColumnsFromDataset(false);
+    Cols->Clear();
+    TCoolColumn *Parent = Cols->Add();
+    TCoolColumn *Name = Cols->Add();
+    Name->SetFieldName(QStringLiteral("Name"));
+    Name->SetParentColumnUID(Parent->UniqueID());
+    TCoolColumn *Missing = Cols->Add();
+    Missing->SetFieldName(QStringLiteral("Gone"));
+    TCoolColumn *Count = Cols->Add();
+    Count->SetFieldName(QStringLiteral("Count"));
+    Count->Filter()->SetFilterType(cft_equal);
+    Src.SetDataSet(DS.get());
+    const struct
+    {
+        TCoolColumn *Column;
+        TColor Title;
+        TZpField *Field;
+    } Given[] = {{Parent, clNavy, nullptr}, {Name, clBlack, DS->FieldByName(QStringLiteral("Name"))},
+        {Missing, clRed, nullptr}, {Count, clGreen, DS->FieldByName(QStringLiteral("Count"))}};
+    for (const auto &G : Given) {
+        EXPECT_EQ(G.Column->Title()->FontColor(), G.Title) << G.Column->Index();
+        EXPECT_EQ(G.Column->Field(), G.Field) << G.Column->Index();
+    }
+    EXPECT_EQ(Grid->TitleRows(0, Cols->Count() - 1, true), 2);
 }
 
 // =============================================================================================
