@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,4 +157,38 @@ bool ForcePrivateFolder(const QString &Path, QString *Why)
         (St.st_mode & 077) != 0)
         ::chmod(Name.constData(), St.st_mode & 07700);
     return IsPrivateFolder(Clean, Why);
+}
+
+void EmptyFolderAt(int Fd, const std::function<bool(const char *Name)> &Keep)
+{
+    const int ListFd = ::dup(Fd);
+    if (ListFd < 0)
+        return;
+    DIR *D = ::fdopendir(ListFd);
+    if (!D) {
+        ::close(ListFd);
+        return;
+    }
+    std::vector<QByteArray> Folders, Others;
+    while (const dirent *E = ::readdir(D)) {
+        const QByteArray Name(E->d_name);
+        if (Name == "." || Name == ".." || (Keep && Keep(E->d_name)))
+            continue;
+        struct stat St;
+        if (::fstatat(Fd, E->d_name, &St, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        (S_ISDIR(St.st_mode) ? Folders : Others).push_back(Name);
+    }
+    ::closedir(D);
+    for (const QByteArray &Name : Folders) {
+        // O_NOFOLLOW: a folder swapped for a link meanwhile is not entered.
+        const int Sub = ::openat(Fd, Name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (Sub < 0)
+            continue;
+        EmptyFolderAt(Sub);
+        ::close(Sub);
+        ::unlinkat(Fd, Name.constData(), AT_REMOVEDIR);
+    }
+    for (const QByteArray &Name : Others)
+        ::unlinkat(Fd, Name.constData(), 0);
 }

@@ -3,6 +3,8 @@
 // temporary folder, and the user and host names. Every folder path ends with "/".
 #include <QString>
 
+#include <functional>
+
 enum class TKnownFolder {
     kfProfile,        // the home folder
     kfDocuments,
@@ -40,3 +42,8 @@ bool IsPrivateFolder(const QString &Path, QString *Why = nullptr);
 // may use loses their rights. True when it is private afterwards (IsPrivateFolder).
 bool ForcePrivateFolder(const QString &Path, QString *Why = nullptr);
 
+
+// Empties the folder open at Fd: sub-folders first (emptied, then removed), then every other
+// entry; an entry for which Keep answers true stays, with what it holds. A symbolic link is an
+// entry like a file: unlinking removes the link, never its target. Every failure is passed over.
+void EmptyFolderAt(int Fd, const std::function<bool(const char *Name)> &Keep = {});

@@ -10,6 +10,7 @@
 #include "platform/TaskbarHandler.h"
 #include "platform/WheelRouting.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -527,14 +528,22 @@ void TCustomForm::SetFocusedControl(TWinControl *Control)
         Common = Common->Parent();
     if (!Control)
         Common = nullptr;
+    // A control may go while it loses the focus (a grid's filter box does), and with it what it
+    // held: both paths are taken before any message, and a control gone meanwhile is passed over.
+    std::vector<QPointer<TWinControl>> Exits;
     for (TWinControl *P = Old; P && P != Common && P != this; P = P->Parent())
-        P->Perform(CM_EXIT, 0, 0);
-    std::vector<TWinControl *> Path;
+        Exits.emplace_back(P);
+    std::vector<QPointer<TWinControl>> Path;
     for (TWinControl *P = Control; P && P != Common && P != this; P = P->Parent())
-        Path.push_back(P);
+        Path.emplace_back(P);
+    const QPointer<TWinControl> Target(Control);
+    for (const QPointer<TWinControl> &P : Exits)
+        if (P)
+            P->Perform(CM_EXIT, 0, 0);
     for (auto It = Path.rbegin(); It != Path.rend(); ++It)
-        (*It)->Perform(CM_ENTER, 0, 0);
-    Perform(CM_FOCUSCHANGED, 0, LPARAM(Control));
+        if (*It)
+            (*It)->Perform(CM_ENTER, 0, 0);
+    Perform(CM_FOCUSCHANGED, 0, LPARAM(Target.data()));
 }
 
 void TCustomForm::MouseWheelHandler(TMessage &Message)

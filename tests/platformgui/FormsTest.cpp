@@ -319,6 +319,44 @@ TEST_F(FormsTest, MouseWheelGoesToTheControlUnderThePointerElseTheFocusedOneThen
     EXPECT_EQ(Log, (std::vector<QString>{QStringLiteral("panel")}));
 }
 
+// A control may go while it loses the focus (a grid's filter box does): the focus moves on up
+// its old parents and into the new control, and nothing touches the control that went.
+TEST_F(FormsTest, AControlFreedWhileItLosesTheFocusIsNotTouchedAgain)
+{
+    TForm F(nullptr);
+    auto *Panel = new TWinControl(&F);
+    Panel->SetParent(&F);
+    auto *Box = new TWinControl(&F);
+    Box->SetParent(Panel);
+    auto *Other = new TWinControl(&F);
+    Other->SetParent(&F);
+    F.Show();
+    Box->SetFocus();
+    ASSERT_EQ(F.FocusedControl(), Box);
+    QStringList Log;
+    Panel->WindowProc = [&Log, Panel](TMessage &M) {
+        if (M.Msg == CM_EXIT)
+            Log << QStringLiteral("panel exit");
+        Panel->WndProc(M);
+    };
+    Other->WindowProc = [&Log, Other](TMessage &M) {
+        if (M.Msg == CM_ENTER)
+            Log << QStringLiteral("other enter");
+        Other->WndProc(M);
+    };
+    Box->WindowProc = [&Log, Box](TMessage &M) {
+        if (M.Msg == CM_EXIT) {
+            Log << QStringLiteral("box exit");
+            delete Box;
+            return;
+        }
+        Box->WndProc(M);
+    };
+    Other->SetFocus();
+    EXPECT_EQ(Log, (QStringList{QStringLiteral("box exit"), QStringLiteral("panel exit"), QStringLiteral("other enter")}));
+    EXPECT_EQ(F.FocusedControl(), Other);
+}
+
 // One control of the program has the focus: a form under a modal box keeps its remembered
 // control, but only the box's control reports itself focused (else owner-drawn buttons of both
 // windows draw focused and repaint each other without end).

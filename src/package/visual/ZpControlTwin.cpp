@@ -99,6 +99,18 @@ QString ZpHintPrefix(std::uint64_t Ident)
     return QChar(u'\x01') + QStringLiteral("%1").arg(Ident, 16, 16, QLatin1Char('0')).toUpper();
 }
 
+QString ZpHintText(const QString &Hint)
+{
+    if (Hint.size() < ZpHintPrefixLength || Hint.at(0) != QChar(u'\x01'))
+        return Hint;
+    for (int i = 1; i < ZpHintPrefixLength; ++i) {
+        const char16_t U = Hint.at(i).unicode();
+        if (!((U >= u'0' && U <= u'9') || (U >= u'A' && U <= u'F') || (U >= u'a' && U <= u'f')))
+            return Hint;
+    }
+    return Hint.mid(ZpHintPrefixLength);
+}
+
 TObject *ZpHintSource(std::uint64_t Ident)
 {
     const auto &Live = HintSources().Live;

@@ -80,6 +80,8 @@ constexpr int ZpHintPrefixLength = 17;
 QString ZpHintPrefix(std::uint64_t Ident);
 // The live control of a number, nullptr for any other number.
 TObject *ZpHintSource(std::uint64_t Ident);
+// The hint's text without the prefix of its control; a text without a whole prefix as it is.
+QString ZpHintText(const QString &Hint);
 
 // The 16-bit leak marker at the start of the package's base classes: 19279 while the object is
 // built and alive, 27503 while it is destroyed, 22616 when its own destructor has ended. Nothing

@@ -807,7 +807,7 @@ public:
     void TaskBarMenuClick(std::int32_t Entry);
     // The window was resized; the hint line changed; the lock panel was resized.
     void FormResize(TObject *Sender);
-    void ZpHintPanelChange(const QString &Text);
+    void ZpHintPanelChange(const QString &Hint);
     void ZpPanelZamekResize(TObject *Sender);
     TZpLabel *ZpLabelSize = nullptr;       // the window's size, when debugging
     // Expires with the window: the application's events must not reach it afterwards.

@@ -15,6 +15,7 @@
 #include "package/visual/ZpGraphics.h"
 #include "package/visual/ZpMsgDlg.h"
 #include "package/visual/ZpPanel.h"
+#include "package/visual/ZpWinControl.h"
 #include "platform/AppEvents.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
@@ -215,8 +216,10 @@ void TFormMainZephro::FormResize(TObject *)
     HideSearchPanel();
 }
 
-void TFormMainZephro::ZpHintPanelChange(const QString &Text)
+void TFormMainZephro::ZpHintPanelChange(const QString &Hint)
 {
+    // A package control's hint names the control in front of its text, for its hint window.
+    const QString Text = ZpHintText(Hint);
     ZpHintPanel->SetCaption(Text.isEmpty() ? Text : QStringLiteral("<ICO SRC=\"idx:129\"> ") + Text);
 }
 

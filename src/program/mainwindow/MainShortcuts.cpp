@@ -10,6 +10,8 @@
 #include "platform/Menus.h"
 #include "platform/KeySynthesis.h"
 
+#include <utility>
+
 WORD GlobalW = 0;
 TShiftState GlobalS;
 
@@ -136,9 +138,18 @@ void TFormMainZephro::cmdAppSendKey(const QString &, TRecLMB *)
         ~TResume() { List->SetState(asNormal); }
     } Resume{ActionList};
     ActionList->SetState(asSuspended);
+    // The key goes with the shortcut's own modifier keys: one the user has let go of before the
+    // shortcut ran would otherwise turn Ctrl+T into a plain "t" typed into the control.
+    const std::pair<TShiftStateItem, BYTE> Modifiers[] = {{ssShift, VK_SHIFT}, {ssCtrl, VK_CONTROL}, {ssAlt, VK_MENU}};
+    for (const auto &[State, Vk] : Modifiers)
+        if (GlobalS.Contains(State))
+            keybd_event(Vk, 0, 0, 0);
     const BYTE Key = BYTE(GlobalW & 0xFF);
     keybd_event(Key, 0, 0, 0);
     keybd_event(Key, 0, KEYEVENTF_KEYUP, 0);
+    for (const auto &[State, Vk] : Modifiers)
+        if (GlobalS.Contains(State))
+            keybd_event(Vk, 0, KEYEVENTF_KEYUP, 0);
     if (SendKeyProcessMessages)
         SendKeyProcessMessages();
     else

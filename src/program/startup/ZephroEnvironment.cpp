@@ -11,6 +11,7 @@
 #include "platform/Controls.h"
 #include "platform/Folders.h"
 #include "platform/Forms.h"
+#include "platform/InstanceFolder.h"
 #include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "platform/SysUtils.h"
@@ -20,6 +21,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -32,6 +36,15 @@ QString DiskDirCache;
 bool MainMessageZephro = false;
 
 namespace {
+
+// "Temp" of the user's cache folder, which every instance shares, and this instance's own
+// folder below it.
+QString TempRoot;
+TInstanceFolder &InstanceTemp()
+{
+    static TInstanceFolder Folder;
+    return Folder;
+}
 
 std::vector<std::function<void()>> &Cleanups()
 {
@@ -77,13 +90,18 @@ void CreateSysDirs()
     const QString Cache = GetKnownFolderPath(TKnownFolder::kfLocalAppData) + QString::fromUtf16(cStateFolderName) + u'/';
     const QString State = GetKnownFolderPath(TKnownFolder::kfLocalState) + QString::fromUtf16(cStateFolderName) + u'/';
     DiskDirLib = Cache + xDirLib;
-    DiskDirTemp = Cache + xDirTemp;
+    TempRoot = Cache + xDirTemp;
+    DiskDirTemp = TempRoot;
     DiskDirLog = State + xDirLog;
     DiskDirUpdate = Cache + xDirUpdate;
     DiskDirCache = Cache + xDirCache;
     // One that cannot be made stays missing; TestReadOnly tells the program so.
     for (const QString &Dir : {DiskDirLib, DiskDirTemp, DiskDirLog, DiskDirUpdate, DiskDirCache})
         ForcePrivateFolder(Dir);
+    // Every instance writes its temporary files to a folder of its own: another instance's
+    // start or end never empties it. Without one the shared folder is used.
+    if (InstanceTemp().Claim(TempRoot))
+        DiskDirTemp = InstanceTemp().Path();
     // The export's workbooks wait there for the desktop to open them.
     SetExportTempFolder(DiskDirTemp);
 }
@@ -151,10 +169,26 @@ void KillTempDLL()
 
 void DeleteTemps()
 {
+    // The folders of instances that have ended, whatever else runs.
+    if (!TempRoot.isEmpty())
+        TInstanceFolder::RemoveStale(TempRoot);
     if (CntZephro() != 1)
         return;
-    KillDirectory(DiskDirTemp, false);
+    // What lies loose in the shared folder (left by older versions, or written while no folder
+    // of its own could be made); the folders of running instances stay.
+    if (!TempRoot.isEmpty()) {
+        const int Fd = open(QFile::encodeName(TempRoot).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (Fd >= 0) {
+            EmptyFolderAt(Fd, [](const char *Name) { return TInstanceFolder::IsInstanceEntry(QFile::decodeName(Name)); });
+            close(Fd);
+        }
+    }
     KillDirectory(DiskDirUpdate, false);
+}
+
+void ReleaseTempFolder()
+{
+    InstanceTemp().Release();
 }
 
 std::int32_t CntZephro()

@@ -17,7 +17,8 @@ class TScreen;
 extern QString xDirMain;
 // The working folders ("Temp" is DiskDirTemp of uDef): "Lang" is xDirMain, "/" and the name;
 // "Lib", "Temp", "Update" and "CustomCache" lie in the user's cache folder, "Log" in the user's
-// state folder, each below cStateFolderName and made for the user alone (0700).
+// state folder, each below cStateFolderName and made for the user alone (0700). DiskDirTemp is
+// this instance's own folder below "Temp" (see TInstanceFolder).
 extern QString DiskDirLang;
 extern QString DiskDirLib;
 extern QString DiskDirLog;
@@ -30,7 +31,8 @@ extern bool MainMessageZephro;
 // AppVerThread (uZephroVer) none, MainMessageZephro off, xDirMain the program's folder.
 void InitializeZephroVariables();
 // Sets the six folder paths and creates each folder that does not exist (the user's own ones
-// private, 0700); a folder that cannot be created stays missing, without an error.
+// private, 0700); a folder that cannot be created stays missing, without an error. Claims this
+// instance's temporary folder below "Temp" (the shared folder itself when that fails).
 void CreateSysDirs();
 // Deletes the file "libssl32.dll" left in the program's folder by old versions.
 void DeleteOldZephroFiles();
@@ -44,9 +46,12 @@ void SetupFontAndPPI();
 void CallScreenSetPPI(TScreen *Screen, std::int32_t NewValue);
 // Deletes the loaded copies of module libraries ("~*" in DiskDirLib), ignoring failures.
 void KillTempDLL();
-// When this is the only running instance: empties "Temp", and "Update" when its path holds
-// "TEMP" (see KillDirectory).
+// Removes the temporary folders of instances that have ended. When this is the only running
+// instance also what lies loose in "Temp" (the folders of instances still running stay), and
+// empties "Update" when its path holds "TEMP" (see KillDirectory).
 void DeleteTemps();
+// Removes this instance's temporary folder with all it holds (at the program's end).
+void ReleaseTempFolder();
 // The number of running processes whose program file is this program's file (same full path).
 std::int32_t CntZephro();
 // The full path of a process's program file; empty when it cannot be read.

@@ -67,6 +67,7 @@ void ShutdownFromWait()
     if (ZephroLinkTakesPart())
         ReRegisterZephro();
     DeleteTemps();
+    ReleaseTempFolder();
     CleanupBeforeExit();
 }
 

@@ -2,6 +2,7 @@
 #include "program/startup/uDef.h"
 
 #include "platform/Controls.h"
+#include "platform/Folders.h"
 #include "platform/Forms.h"
 #include "platform/Registry.h"
 #include "platform/Streams.h"
@@ -13,50 +14,11 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
-
-// Empties the folder open at Fd: sub-folders first (emptied, then removed), then every other
-// entry. A symbolic link is an entry like a file: unlinking removes the link, never its target.
-// Every failure is passed over.
-void EmptyFolderAt(int Fd)
-{
-    const int ListFd = dup(Fd);
-    if (ListFd < 0)
-        return;
-    DIR *D = fdopendir(ListFd);
-    if (!D) {
-        close(ListFd);
-        return;
-    }
-    std::vector<QByteArray> Folders, Others;
-    while (const dirent *E = readdir(D)) {
-        const QByteArray Name(E->d_name);
-        if (Name == "." || Name == "..")
-            continue;
-        struct stat St;
-        if (fstatat(Fd, E->d_name, &St, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        (S_ISDIR(St.st_mode) ? Folders : Others).push_back(Name);
-    }
-    closedir(D);
-    for (const QByteArray &Name : Folders) {
-        // O_NOFOLLOW: a folder swapped for a link meanwhile is not entered.
-        const int Sub = openat(Fd, Name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (Sub < 0)
-            continue;
-        EmptyFolderAt(Sub);
-        close(Sub);
-        unlinkat(Fd, Name.constData(), AT_REMOVEDIR);
-    }
-    for (const QByteArray &Name : Others)
-        unlinkat(Fd, Name.constData(), 0);
-}
 
 QByteArray NativePath(const QString &Path)
 {

@@ -2,9 +2,8 @@
 // 144 DPI: the information box before the portal opens, the debug log's settings with followed
 // and unfollowed types, and a tip of the day with its after-start box checked. The icons are the
 // program's own strips (the build's <build>/icons).
-#include "program/startup/GalleryTestSupport.h"
+#include "LanguageGallerySupport.h"
 
-#include "program/language/dlgDayTip.h"
 #include "program/language/dlgInfo.h"
 #include "program/language/dlgLogDebug.h"
 
@@ -18,25 +17,7 @@
 
 namespace {
 
-// The offscreen platform draws no window frames: the shot under a title bar with the caption.
-QImage Titled(TCustomForm *Form)
-{
-    const QImage Shot = FramedShot(Form);
-    const int DPI = Screen->PixelsPerInch();
-    const int Bar = 24 * DPI / 96;
-    QImage Out(Shot.width(), Shot.height() + Bar, QImage::Format_ARGB32_Premultiplied);
-    Out.fill(QColor(0xE8, 0xE8, 0xE8));
-    QPainter P(&Out);
-    QFont F(QStringLiteral("DejaVu Sans"));
-    F.setPixelSize(12 * DPI / 96);
-    P.setFont(F);
-    P.setPen(QColor(0x20, 0x20, 0x20));
-    P.drawText(QRect(8 * DPI / 96, 0, Out.width(), Bar), Qt::AlignVCenter | Qt::AlignLeft, Form->Caption());
-    P.drawImage(0, Bar, Shot);
-    P.setPen(QColor(0xB0, 0xB0, 0xB0));
-    P.drawRect(Out.rect().adjusted(0, 0, -1, -1));
-    return Out;
-}
+using namespace LanguageGallery;
 
 QImage InfoShot()
 {
@@ -46,7 +27,7 @@ QImage InfoShot()
     D->ZpLabelHTML->SetCaption(QStringLiteral(
         "Po otevření externího webového prohlížeče se provede <b>automatické přihlášení</b> do centrálního "
         "informačního systému Orko.<br><br>Po skončení práce v prohlížeči se <b>nezapoměňte odhlásit</b>."));
-    const QImage Shot = Titled(D);
+    const QImage Shot = TitledShot(D);
     FreeShownForm(D);
     return Shot;
 }
@@ -74,34 +55,24 @@ QImage LogDebugShot()
     D->Start();
     D->SetTimeFormat(QStringLiteral("hh:nn:ss.zzz"));
     D->ZpEditPocetZnakuDebug->SetText(QStringLiteral("30"));
-    const QImage Shot = Titled(D);
+    const QImage Shot = TitledShot(D);
     D->Types = nullptr;
     FreeShownForm(D);
     return Shot;
 }
 
-QImage DayTipShot()
+QImage TipShot()
 {
-    std::int32_t Tip = 3, Max = 7;
-    bool AfterStart = true;
-    auto *D = new TDialogDayTip(nullptr, Tip, Max, AfterStart);
-    D->AfterConstruction();
-    D->ZpCheckBoxDayTip->SetCheckedPlain(true);
-    D->SetCaption(QStringLiteral("Tip dne: 3/7"));
-    D->ZpPanelName->SetCaption(QStringLiteral("<font size=5>Moduly po spuštění"));
-    D->ZpLabelHTML->SetCaption(QStringLiteral(
-        "Zephro může po přihlášení samo otevřít moduly, se kterými pracujete každý den. Vyberte je v nastavení na "
-        "stránce <i>po spuštění</i>."));
-    const QImage Shot = Titled(D);
-    FreeShownForm(D);
-    return Shot;
+    return DayTipShot(QStringLiteral("Moduly po spuštění"),
+                      QStringLiteral("Zephro může po přihlášení samo otevřít moduly, se kterými pracujete každý den. "
+                                     "Vyberte je v nastavení na stránce <i>po spuštění</i>."));
 }
 
 TEST(SmallDialogsGallery, InfoLogSettingsAndTipAt96And144)
 {
     WriteGalleryAt96And144(
         [](int DPI) {
-            return GallerySection(DPI, [] { return std::vector<QImage>{InfoShot(), DayTipShot(), LogDebugShot()}; });
+            return GallerySection(DPI, [] { return std::vector<QImage>{InfoShot(), TipShot(), LogDebugShot()}; });
         },
         QStringLiteral("smalldialogs.png"));
 }

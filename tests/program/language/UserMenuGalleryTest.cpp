@@ -2,9 +2,9 @@
 // favourites page switched on with a list (a separator, the selected entry in the middle, so every
 // button is enabled) and a module selected in the menu; the after-start page switched off and
 // empty (nothing selected, the buttons disabled). The icons are the program's own strips.
-#include "program/mainwindow/MainMenuTestSupport.h"
+#include "LanguageGallerySupport.h"
+
 #include "program/mainwindow/MainWindowTestSupport.h"
-#include "program/startup/GalleryTestSupport.h"
 
 #include "fixtures/MsgBoxResponder.h"
 
@@ -17,32 +17,7 @@
 
 namespace {
 
-// A demo-like module menu: groups, commands and modules with their library messages.
-void FillMenu(TFormMainZephro &W)
-{
-    auto Recs = ZpMenuTest::Records({
-        {1, 0, "Zephro"},
-        {101, 1, "Obnovit menu", "cmdAppRefreshTreeMenu"},
-        {104, 1, "Zavřít modul", "cmdModClose"},
-        {2, 0, "Studium"},
-        {201, 2, "Úvod"},
-        {203, 2, "Seznam osob"},
-        {204, 2, "Nová osoba"},
-        {205, 2, "Rozvrh"},
-        {3, 0, "Nápověda"},
-        {302, 3, "O programu", "cmdAppAbout"},
-    });
-    const std::pair<int, int> Icons[] = {{101, 12}, {104, 17}, {201, 4}, {203, 209}, {204, 147}, {205, 131}, {302, 181}};
-    for (auto &R : Recs) {
-        R->Icon_Index = -1;
-        R->ID_LibMessage = R->ID_TreeMenuItem > 100 ? R->ID_TreeMenuItem : 0;
-        for (const auto &[Id, Icon] : Icons)
-            if (R->ID_TreeMenuItem == Id)
-                R->Icon_Index = Icon;
-    }
-    W.FillTreeMenu(std::move(Recs));
-    W.CreateISMenu();
-}
+using namespace LanguageGallery;
 
 QImage PageShot(TFormMainZephro &W, bool Favourites)
 {
@@ -94,7 +69,7 @@ TEST(UserMenuGallery, WritesUserMenuPng)
             return GallerySection(DPI, [&] {
                 Scope.Window = std::make_unique<TRecordingMainWindow>();
                 Scope.Window->loginAplikace = false;
-                FillMenu(*Scope.Window);
+                FillMenu(*Scope.Window, true);
                 std::vector<QImage> Shots{PageShot(*Scope.Window, true), PageShot(*Scope.Window, false)};
                 Scope.Window.reset();
                 return Shots;

@@ -13,6 +13,7 @@
 #include "platform/ActnList.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
+#include "platform/VirtualKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -160,6 +161,66 @@ TEST_F(MainKeys, ShortcutsReachTheModuleOrTheFocusedControl)
     EXPECT_TRUE(Seen.contains(QString::number(mtModDeactivated)));
     EXPECT_FALSE(List->Frame->Visible());
     EXPECT_TRUE(Form->Frame->Visible());
+}
+
+// Ctrl+T opens the settings wherever the focus is in a module's grid: on the grid and in its open
+// cell editor (a pop-up window of its own). The focused control gets Ctrl+T too, never a plain
+// "t", also when Ctrl is let go before the shortcut runs.
+TEST_F(MainKeys, CtrlTOpensTheSettingsFromTheGridAndTypesNoText)
+{
+    TRecLMB *List = Open(QStringLiteral("exDemoGrid"));
+    ASSERT_TRUE(List);
+    auto *Grid = dynamic_cast<TSMDBGrid *>(GetControlByName(List->Frame, QStringLiteral("GridSeznam")));
+    ASSERT_NE(Grid, nullptr);
+    W().activateWindow();
+    TMainWindowScope::Pump();
+    int Opened = 0;
+    W().RunSetupDialog = [&Opened](TFormMainZephro::TSetupRequest &) { ++Opened; };
+    TAction *CtrlT = nullptr;
+    for (int i = 0; i < W().ActionList->ActionCount(); ++i)
+        if (W().ActionList->Actions(i)->Name() == QStringLiteral("ActionCtrlT"))
+            CtrlT = W().ActionList->Actions(i);
+    ASSERT_NE(CtrlT, nullptr);
+    const auto EditorText = [Grid] {
+        return Grid->ActiveEditor() ? VarToStr(Grid->ActiveEditor()->GetField()) : QStringLiteral("(closed)");
+    };
+
+    struct TCase
+    {
+        const char *Name;
+        bool Editor;  // the cell editor is open
+        bool Released; // Ctrl is up when the shortcut runs
+    } const Cases[] = {
+        {"the grid", false, false},
+        {"the cell editor", true, false},
+        {"the cell editor, Ctrl let go", true, true},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Grid->SetFocus();
+        TMainWindowScope::Pump();
+        if (C.Editor && !Grid->ActiveEditor()) {
+            QTest::keyClick(Grid, Qt::Key_Return);
+            TMainWindowScope::Pump();
+            ASSERT_NE(Grid->ActiveEditor(), nullptr);
+        }
+        QWidget *Focus = QApplication::focusWidget();
+        ASSERT_NE(Focus, nullptr);
+        const QString Before = EditorText();
+        const TKeySpy Spy(Focus);
+        const int OpenedBefore = Opened;
+        if (C.Released) {
+            const TKeyboardStateScope Up(Qt::NoModifier);
+            EXPECT_TRUE(CtrlT->Execute());
+        } else {
+            QTest::keyClick(Focus, Qt::Key_T, Qt::ControlModifier);
+        }
+        TMainWindowScope::Pump();
+        EXPECT_EQ(Opened, OpenedBefore + 1);
+        EXPECT_EQ(Spy.Keys, QStringList{QStringLiteral("Ctrl+T")});
+        EXPECT_EQ(EditorText(), Before);
+        EXPECT_EQ(W().ActionList->State(), asNormal);
+    }
 }
 
 TEST_F(MainKeys, TabsMoveWithinTheirEnds)

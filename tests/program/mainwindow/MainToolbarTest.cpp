@@ -8,6 +8,7 @@
 #include "package/controls/ZpLabel.h"
 #include "package/tabs/ZpTaskBar.h"
 #include "package/visual/ZpForm.h"
+#include "package/visual/ZpWinControl.h"
 #include "platform/AppEvents.h"
 #include "program/startup/uGlobal.h"
 
@@ -172,10 +173,25 @@ TEST(MainToolbar, HintLineShowsTheHintWithItsIcon)
 {
     TMainWindowScope Scope;
     TFormMainZephro &W = *Scope.Window;
-    W.ZpHintPanelChange(QStringLiteral("Tisk (CTRL+P)"));
-    EXPECT_EQ(W.ZpHintPanel->Caption(), QStringLiteral("<ICO SRC=\"idx:129\"> Tisk (CTRL+P)"));
-    W.ZpHintPanelChange(QString());
-    EXPECT_EQ(W.ZpHintPanel->Caption(), QString());
+    const QString Icon = QStringLiteral("<ICO SRC=\"idx:129\"> ");
+    const struct
+    {
+        QString Hint, Caption;
+    } Cases[] = {
+        {QStringLiteral("Tisk (CTRL+P)"), Icon + QStringLiteral("Tisk (CTRL+P)")},
+        // A package control's hint (a grid's filter cell) names the control first: not shown.
+        {ZpHintPrefix(0x16) + QStringLiteral("Příjmení filtr vypnut"), Icon + QStringLiteral("Příjmení filtr vypnut")},
+        {ZpHintPrefix(7), QString()},
+        // What only looks like the name of a control is the text itself.
+        {QChar(u'\x01') + QStringLiteral("00000000000000GGtext"), Icon + QChar(u'\x01') + QStringLiteral("00000000000000GGtext")},
+        {QChar(u'\x01') + QStringLiteral("12"), Icon + QChar(u'\x01') + QStringLiteral("12")},
+        {QString(), QString()},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Hint.toStdString());
+        W.ZpHintPanelChange(C.Hint);
+        EXPECT_EQ(W.ZpHintPanel->Caption(), C.Caption);
+    }
 }
 
 } // namespace

@@ -75,7 +75,24 @@ TEST(StartupHelper, Run)
         qputenv("XDG_STATE_HOME", QFile::encodeName(Dir + QStringLiteral("/state")));
         CreateSysDirs();
         DeleteTemps();
+        ReleaseTempFolder();
         Say(QStringLiteral("done"));
+    } else if (Mode == u"instance") {
+        // An instance that starts as the program does, keeps a file in its temporary folder
+        // until the test lets it go, and ends as the program does.
+        xDirMain = Dir;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(Dir + QStringLiteral("/cache")));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(Dir + QStringLiteral("/state")));
+        CreateSysDirs();
+        DeleteTemps();
+        QFile Work(DiskDirTemp + QStringLiteral("/work"));
+        if (!Work.open(QIODevice::WriteOnly))
+            Say(QStringLiteral("cannot write ") + Work.fileName());
+        Work.close();
+        Say(DiskDirTemp);
+        WaitForStdinClosed();
+        DeleteTemps();
+        ReleaseTempFolder();
     } else if (Mode == u"params") {
         // Reads this process's own command line, then reports what the switches gave while
         // the test looks at what other processes see.

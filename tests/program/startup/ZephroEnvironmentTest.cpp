@@ -96,11 +96,12 @@ TEST_F(ZephroEnvironmentTest, WorkingFoldersArePrivateInTheUsersCacheAndState)
     CreateSysDirs();
     EXPECT_EQ(DiskDirLang, Dir.path() + "/Lang");
     EXPECT_EQ(DiskDirLib, Cache + "/Lib");
-    EXPECT_EQ(DiskDirTemp, Cache + "/Temp");
+    // This instance's own folder below the shared one.
+    EXPECT_EQ(QFileInfo(DiskDirTemp).path(), Cache + "/Temp");
     EXPECT_EQ(DiskDirLog, State + "/Log");
     EXPECT_EQ(DiskDirUpdate, Cache + "/Update");
     EXPECT_EQ(DiskDirCache, Cache + "/CustomCache");
-    for (const QString &Folder : {DiskDirLib, DiskDirTemp, DiskDirUpdate, DiskDirCache}) {
+    for (const QString &Folder : {DiskDirLib, Cache + "/Temp", DiskDirTemp, DiskDirUpdate, DiskDirCache}) {
         EXPECT_TRUE(QFileInfo(Folder).isDir()) << Folder.toStdString();
         EXPECT_EQ(QFile::permissions(Folder) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser)
             << Folder.toStdString() << ": the user's alone";
@@ -419,4 +420,48 @@ TEST_F(ZephroEnvironmentTest, TemporaryFoldersAreEmptiedByTheLastInstance)
     EXPECT_EQ(Entries(InTemp + "/cache/zephro/Temp"), QStringList());
     EXPECT_EQ(Entries(InTemp + "/cache/zephro/Update"), QStringList());
     EXPECT_TRUE(QFileInfo(InTemp + "/cache/zephro/Update").isDir());
+}
+
+// Two instances of different program files (another build, or one whose file an update
+// replaced) each count themselves the only one: still neither touches the other's temporary
+// files; what an instance that ended without its clean-up left goes at the next start.
+TEST_F(ZephroEnvironmentTest, EachInstanceKeepsItsTemporaryFilesToItself)
+{
+    QTemporaryDir Root(BuildFolderTemplate());
+    ASSERT_TRUE(Root.isValid());
+    QTemporaryDir A(BuildFolderTemplate()), B(BuildFolderTemplate());
+    ASSERT_TRUE(A.isValid() && B.isValid());
+    const QString ProgramA = LinkTestProgram(A.path());
+    const QString ProgramB = LinkTestProgram(B.path());
+    ASSERT_FALSE(ProgramA.isEmpty());
+    ASSERT_FALSE(ProgramB.isEmpty());
+    const QString Main = Root.filePath("program");
+    const QString Temp = Main + "/cache/zephro/Temp";
+
+    THelperProcess First(ProgramA, "instance", {}, Main);
+    const QString FirstTemp = QString::fromLocal8Bit(First.ReadLine());
+    ASSERT_TRUE(FirstTemp.startsWith(Temp)) << FirstTemp.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(FirstTemp + "/work"));
+    EXPECT_EQ(QFileInfo(FirstTemp).path(), Temp) << "a folder of its own";
+    QString SecondTemp;
+    {
+        THelperProcess Second(ProgramB, "instance", {}, Main);
+        SecondTemp = QString::fromLocal8Bit(Second.ReadLine());
+        EXPECT_EQ(QFileInfo(SecondTemp).path(), Temp);
+        EXPECT_NE(SecondTemp, FirstTemp);
+        EXPECT_TRUE(QFileInfo::exists(FirstTemp + "/work")) << "the second instance's start";
+        EXPECT_EQ(Second.Finish(), 0);
+    }
+    EXPECT_TRUE(QFileInfo::exists(FirstTemp + "/work")) << "the second instance's end";
+    EXPECT_FALSE(QFileInfo::exists(SecondTemp));
+
+    // The first one is killed: nothing of its own clean-up runs.
+    First.Process().kill();
+    ASSERT_TRUE(First.Process().waitForFinished(30000));
+    EXPECT_TRUE(QFileInfo::exists(FirstTemp + "/work"));
+    {
+        THelperProcess Next(ProgramB, "deletetemps", {}, Main);
+        EXPECT_EQ(Next.ReadLine(), "done");
+    }
+    EXPECT_EQ(Entries(Temp), QStringList());
 }
