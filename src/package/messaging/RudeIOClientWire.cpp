@@ -199,13 +199,20 @@ QByteArray TRudeCustomMsgClientwire::InternalSendGetString(QByteArray S, std::in
         FSendGetSignature = GetSignatureFromMessage(S);
         FSendGetMessage.clear();
         FSendGet = true;
+        // The reader may have seen the connection end after the check above: its notice found no
+        // request waiting and woke nobody, so nothing would end this wait. A disconnect after this
+        // point finds the request and wakes it.
+        const bool lost = !GetActive();
         FSendGetLock.Leave();
 
-        WriteMessage(S);
+        if (!lost)
+            WriteMessage(S);
 
         const std::uint64_t wait = std::uint64_t(Timeout < 0 ? 0 : Timeout) * 1000 + RudeReplyGraceMs;
         bool signalled = false;
-        if (!OnReceiveProgress) {
+        if (lost) {
+            // No reply can come: the caller gets the same empty answer a disconnect gives.
+        } else if (!OnReceiveProgress) {
             signalled = FSendGetReceived.WaitFor(std::uint32_t(std::min<std::uint64_t>(wait, 0xFFFFFFFEu))) ==
                         wrSignaled;
         } else {
