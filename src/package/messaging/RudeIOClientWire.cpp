@@ -288,11 +288,27 @@ void TRudeCustomMsgClientwire::ReceiveString(const QByteArray &Payload)
     const std::int32_t received = std::int32_t(data.size());
     try {
         OpenEnvelope(data);
+    } catch (...) {
+        if (OnEndIncomingData)
+            OnEndIncomingData(this);
+        throw;
+    }
+    ReceiveMessage(data, received);
+}
+
+void TRudeCustomMsgClientwire::ReceiveOpened(const QByteArray &Message, qint64 FrameLength)
+{
+    ReceiveMessage(Message, std::int32_t(FrameLength));
+}
+
+void TRudeCustomMsgClientwire::ReceiveMessage(const QByteArray &Data, std::int32_t Received)
+{
+    try {
         if (OnBeginIncomingData)
-            OnBeginIncomingData(this, std::int32_t(data.size()), received);
-        if (!CheckSendGet(data)) {
+            OnBeginIncomingData(this, std::int32_t(Data.size()), Received);
+        if (!CheckSendGet(Data)) {
             TRudeMessageReader reader;
-            reader.StringSetup(data);
+            reader.StringSetup(Data);
             ProcessClientMessage(&reader);
             DoSynchronizeEvent();
         }
