@@ -125,7 +125,8 @@ TEST(RudeIOEnvelope, StoredStreamOverPartsInflatesToTheirJoin)
         {"one byte past a block", {text.left(65536)}},
         {"parts across blocks, empty ones between", {text.left(100), QByteArray(), text.mid(100, 200000), text.mid(200100, 7), QByteArray(), text.mid(200107)}},
         {"megabytes in parts of a megabyte", bigParts},
-        {"megabytes, one large part among small ones", {big.left(5), big.mid(5, 3000000), QByteArray(), big.mid(3000005)}},
+        {"megabytes, one large part among small ones",
+         {big.left(5), big.mid(5, 3000000), QByteArray(), big.mid(3000005)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
