@@ -2,6 +2,7 @@
 
 #include "server/Database.h"
 #include "server/OracleFunctions.h"
+#include "server/RowPipeline.h"
 #include "server/SqlFilter.h"
 #include "server/SqlText.h"
 #include "server/StreamedResult.h"
@@ -734,8 +735,24 @@ struct TNamedQuerySession::TImpl
         return MakeDataSet(buffer);
     }
 
-    // Every row in one pass; nullptr when the general way must decide the forms.
+    // Every row at once; nullptr when the general way must decide the forms. A large result is
+    // read on this thread and packed on a few (PackAllRows).
     TZpDataSet *PackEverything(sqlite3_stmt *St)
+    {
+        int rc = SQLITE_DONE;
+        TPackedResult packed = PackAllRows(St, DescribeColumns(St), cAllRowsLimit, rc);
+        if (rc != SQLITE_DONE)
+            DbFailure(H(), rc);
+        sqlite3_reset(St);
+        if (packed.DatesUndecided) {
+            packed = TPackedResult();
+            return PackInOnePass(St);
+        }
+        return PackedDataSet(packed.Columns, std::move(packed.Parts), packed.Count);
+    }
+
+    // The same in one pass in row order on this thread.
+    TZpDataSet *PackInOnePass(sqlite3_stmt *St)
     {
         std::vector<TResultColumn> columns = DescribeColumns(St);
         TPackedRows rows;
@@ -752,15 +769,23 @@ struct TNamedQuerySession::TImpl
         if (rc != SQLITE_DONE)
             DbFailure(H(), rc);
         sqlite3_reset(St);
+        return PackedDataSet(columns, rows.TakeParts(), count);
+    }
+
+    // The result set of rows packed in the forms the findings give; nullptr when a value went in
+    // another form.
+    static TZpDataSet *PackedDataSet(const std::vector<TResultColumn> &Columns, std::vector<QByteArray> Parts,
+                                     int Count)
+    {
         std::vector<TZpFieldType> types;
-        for (const TResultColumn &col : columns) {
+        for (const TResultColumn &col : Columns) {
             int size = 0;
             types.push_back(FieldTypeOf(col, size));
         }
-        if (!TPackedRows::LearnedFormsHold(columns, types))
+        if (!TPackedRows::LearnedFormsHold(Columns, types))
             return nullptr;
-        auto ds = std::make_unique<TStreamedResult>(columns, count);
-        ds->SetRows(rows.TakeParts());
+        auto ds = std::make_unique<TStreamedResult>(Columns, Count);
+        ds->SetRows(std::move(Parts));
         return ds.release();
     }
 

@@ -36,6 +36,8 @@ enum TPackedForm : unsigned {
     pfOther = 256,       // none of the final types gives it: the general way decides
 };
 
+static_assert(pfTextDate == TPackedRows::DateForm);
+
 int Digits(const char *P, int N)
 {
     int v = 0;
@@ -133,6 +135,27 @@ unsigned FormsOf(TZpFieldType T)
         return 0;
     }
 }
+
+// The current row of a statement, read where SQLite keeps it.
+struct TStatementRow
+{
+    sqlite3_stmt *St;
+    int Type(int C) const { return sqlite3_column_type(St, C); }
+    qint64 Int64(int C) const { return sqlite3_column_int64(St, C); }
+    double Float(int C) const { return sqlite3_column_double(St, C); }
+    const unsigned char *Text(int C, int &Size) const
+    {
+        const unsigned char *p = sqlite3_column_text(St, C);
+        Size = sqlite3_column_bytes(St, C);
+        return p;
+    }
+    const void *Blob(int C, int &Size) const
+    {
+        const void *p = sqlite3_column_blob(St, C);
+        Size = sqlite3_column_bytes(St, C);
+        return p;
+    }
+};
 
 } // namespace
 
@@ -334,6 +357,49 @@ bool ParseIsoDateTime(const char *P, int N, TDateTime &Out)
     return TryEncodeDateTime(y, mo, d, h, mi, s, ms, Out);
 }
 
+// ---- TCapturedRows ----
+
+void TCapturedRows::Clear(int Columns)
+{
+    FColumns = Columns;
+    FCells.clear();
+    FBytes.clear();
+}
+
+void TCapturedRows::Capture(sqlite3_stmt *St, const std::vector<TResultColumn> &Columns)
+{
+    for (int c = 0; c < FColumns; ++c) {
+        TCell &cell = FCells.emplace_back();
+        if (Columns[size_t(c)].Hidden) {
+            cell.Type = SQLITE_NULL; // never packed
+            continue;
+        }
+        cell.Type = sqlite3_column_type(St, c);
+        switch (cell.Type) {
+        case SQLITE_INTEGER:
+            cell.Int = sqlite3_column_int64(St, c);
+            break;
+        case SQLITE_FLOAT:
+            cell.Float = sqlite3_column_double(St, c);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            // Texts as UTF-8, blobs as they are: what the packer would have read from the row.
+            const void *p = cell.Type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(St, c))
+                                                     : sqlite3_column_blob(St, c);
+            const int size = sqlite3_column_bytes(St, c);
+            cell.Bytes.At = FBytes.size();
+            cell.Bytes.Size = size;
+            if (size > 0)
+                FBytes.append(static_cast<const char *>(p), size_t(size));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
 // ---- TPackedRows ----
 
 char *TPackedRows::Room(qsizetype N)
@@ -395,16 +461,16 @@ void TPackedRows::Decimal(qint64 V)
     FUsed -= Longest - (r.ptr - p);
 }
 
-void TPackedRows::AppendLearning(sqlite3_stmt *St, std::vector<TResultColumn> &Columns)
+template <class TRow> void TPackedRows::AppendLearningFrom(const TRow &R, std::vector<TResultColumn> &Columns)
 {
     const int n = int(Columns.size());
     for (int c = 0; c < n; ++c) {
         TResultColumn &col = Columns[size_t(c)];
         if (col.Hidden)
             continue;
-        switch (sqlite3_column_type(St, c)) {
+        switch (R.Type(c)) {
         case SQLITE_INTEGER: {
-            const qint64 v = sqlite3_column_int64(St, c);
+            const qint64 v = R.Int64(c);
             col.HasInt = true;
             if (v < INT32_MIN || v > INT32_MAX)
                 col.IntFits32 = false;
@@ -419,12 +485,12 @@ void TPackedRows::AppendLearning(sqlite3_stmt *St, std::vector<TResultColumn> &C
         }
         case SQLITE_FLOAT:
             col.HasFloat = true;
-            Double(sqlite3_column_double(St, c));
+            Double(R.Float(c));
             col.Forms |= pfFloatDouble;
             break;
         case SQLITE_TEXT: {
-            const auto *p = sqlite3_column_text(St, c);
-            const int size = sqlite3_column_bytes(St, c);
+            int size = 0;
+            const unsigned char *p = R.Text(c, size);
             col.HasText = true;
             col.MaxLength = std::max(col.MaxLength, Utf16Length(p, size));
             TDateTime dt = 0;
@@ -444,8 +510,8 @@ void TPackedRows::AppendLearning(sqlite3_stmt *St, std::vector<TResultColumn> &C
             break;
         }
         case SQLITE_BLOB: {
-            const void *p = sqlite3_column_blob(St, c);
-            const int size = sqlite3_column_bytes(St, c);
+            int size = 0;
+            const void *p = R.Blob(c, size);
             col.HasBlob = true;
             Tagged(TagBinary, p, size);
             // An empty binary value reads as null on the client; the general way decides its form.
@@ -466,6 +532,16 @@ void TPackedRows::AppendLearning(sqlite3_stmt *St, std::vector<TResultColumn> &C
         Byte(EndOfItem);
     }
     Byte(EndOfRecord);
+}
+
+void TPackedRows::AppendLearning(sqlite3_stmt *St, std::vector<TResultColumn> &Columns)
+{
+    AppendLearningFrom(TStatementRow{St}, Columns);
+}
+
+void TPackedRows::AppendLearning(const TCapturedRows &Rows, int Row, std::vector<TResultColumn> &Columns)
+{
+    AppendLearningFrom(TCapturedRows::TRow{Rows, Row}, Columns);
 }
 
 bool TPackedRows::LearnedFormsHold(const std::vector<TResultColumn> &Columns, const std::vector<TZpFieldType> &Types)

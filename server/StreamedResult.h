@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -75,6 +76,58 @@ QStringList FieldNamesOf(const std::vector<TResultColumn> &Columns);
 // 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS[.fff]]' (also with 'T') -> TDateTime.
 bool ParseIsoDateTime(const char *P, int N, TDateTime &Out);
 
+// The values of rows read from a statement, kept so that another thread can pack them after the
+// statement has moved on: numbers as they are, texts and blobs copied into one buffer.
+class TCapturedRows
+{
+    struct TCell
+    {
+        union {
+            qint64 Int;
+            double Float;
+            struct
+            {
+                std::uint32_t At;
+                std::int32_t Size;
+            } Bytes;
+        };
+        int Type;
+    };
+
+public:
+    // Empties it for rows of the given number of columns, keeping its memory.
+    void Clear(int Columns);
+    // Appends the statement's current row (hidden columns as nulls: they are never packed).
+    void Capture(sqlite3_stmt *St, const std::vector<TResultColumn> &Columns);
+    int Rows() const { return FColumns > 0 ? int(FCells.size() / size_t(FColumns)) : 0; }
+    // Holds texts enough for one batch (a value's place is 32-bit: one more value always fits).
+    bool Full() const { return FBytes.size() >= (size_t(64) << 20); }
+
+    // Row R read the way the packer reads a statement's row.
+    struct TRow
+    {
+        const TCapturedRows &Rows;
+        int R;
+        int Type(int C) const { return Cell(C).Type; }
+        qint64 Int64(int C) const { return Cell(C).Int; }
+        double Float(int C) const { return Cell(C).Float; }
+        const unsigned char *Text(int C, int &Size) const
+        {
+            Size = Cell(C).Bytes.Size;
+            return reinterpret_cast<const unsigned char *>(Rows.FBytes.data() + Cell(C).Bytes.At);
+        }
+        const void *Blob(int C, int &Size) const { return Text(C, Size); }
+
+    private:
+        const TCell &Cell(int C) const { return Rows.FCells[size_t(R) * size_t(Rows.FColumns) + size_t(C)]; }
+    };
+
+private:
+    int FColumns = 0;
+    std::vector<TCell> FCells;
+    std::string FBytes;
+};
+
 // Rows in the UTF-8 protocol's row form, packed into pieces of up to a megabyte: growing copies
 // nothing, and the pieces go out as they are (TakeParts).
 class TPackedRows
@@ -83,6 +136,10 @@ public:
     // Packs the current row in the form each column's declared type suggests and takes its values
     // into the findings.
     void AppendLearning(sqlite3_stmt *St, std::vector<TResultColumn> &Columns);
+    // The same for row Row of captured rows.
+    void AppendLearning(const TCapturedRows &Rows, int Row, std::vector<TResultColumn> &Columns);
+    // The form of a date column's text packed as the date it is (TResultColumn::Forms).
+    static constexpr unsigned DateForm = 64;
     // True when every value went in the form its column's final type gives.
     static bool LearnedFormsHold(const std::vector<TResultColumn> &Columns, const std::vector<TZpFieldType> &Types);
     // Packs the current row in the form of the given field types (those PacksAsItsType allows);
@@ -96,6 +153,7 @@ public:
     std::vector<QByteArray> TakeParts();
 
 private:
+    template <class TRow> void AppendLearningFrom(const TRow &R, std::vector<TResultColumn> &Columns);
     struct TMark
     {
         size_t Pieces;

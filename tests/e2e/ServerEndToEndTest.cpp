@@ -602,7 +602,8 @@ TEST(ServerProcess, KilledServerEndsTheFetchWithADisconnect)
             EXPECT_FALSE(PumpUntil(ended, 500)) << "the request did not wait for the stopped server";
             server.Kill();
         }
-        EXPECT_TRUE(PumpUntil(ended)) << "the fetch hangs after the server died";
+        // Asserted: waiting for the fetch's result while it still waits would outlast the clock's release.
+        ASSERT_TRUE(PumpUntil(ended)) << "the fetch hangs after the server died";
         EXPECT_TRUE(fetch.get()) << "the fetch went on without a server";
         EXPECT_EQ(GetTickCount64(), start) << "ended by its time-out";
         EXPECT_TRUE(PumpUntil([&] { return c.Disconnects.load() > 0; })) << "no disconnect event";

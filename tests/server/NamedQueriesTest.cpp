@@ -763,12 +763,23 @@ TEST_F(TQueriesFixture, RowsPackedStraightFromTheQueryEqualTheGeneralWay)
         " (3, NULL, NULL, NULL, x'03', 'delší než deklarace', ''),"
         " (4, '1999-12-31T23:59', '1999-12-31', -1e300, x'04', 'x', NULL),"
         " (5, '2000-01-01', NULL, 0.1, x'05', 'y', 'konec')"));
+    // Results of many batches of rows (packed on several threads): what decides a column comes
+    // early or late.
+    Admin->Exec(QStringLiteral(
+        "CREATE TABLE early_d (i INTEGER, d DATE); CREATE TABLE late_d (i INTEGER, d DATE);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)"
+        "  INSERT INTO early_d SELECT i, printf('2024-%02d-%02d', i % 12 + 1, i % 28 + 1) FROM n;"
+        "INSERT INTO late_d SELECT * FROM early_d;"
+        "UPDATE early_d SET d = 'zítra' WHERE i = 1; UPDATE late_d SET d = 'zítra' WHERE i = 9000;"));
+    const char *const many = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) ";
     const char *const r = "WITH r(i) AS (VALUES (1), (2), (3), (4), (5)) ";
     struct TCase
     {
         const char *Name;
         QString Sql;
         bool StreamedAtOnce, StreamedInPackets;
+        // A declared column broken late ends a stream in packets (DeclaredTypesGiveAStreamItsDefinitions).
+        bool AtOnceOnly = false;
     } cases[] = {
         {"numbers and texts", QString::fromLatin1(r) + "SELECT i, i * 5000000000 AS big, i * 0.5 AS f, "
                                                         "'Řádek ' || i AS s, NULL AS n FROM r",
@@ -794,6 +805,16 @@ TEST_F(TQueriesFixture, RowsPackedStraightFromTheQueryEqualTheGeneralWay)
          QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25000) "
                         "SELECT i, 'Řádek ' || i || printf('%.60c', 'x') AS s, i * 0.5 AS f FROM n"),
          true, true},
+        {"many rows, a non-date before the dates", QStringLiteral("SELECT i, d FROM early_d ORDER BY i"), true, true},
+        {"many rows, a non-date after the dates", QStringLiteral("SELECT i, d FROM late_d ORDER BY i"), false, false,
+         true},
+        {"many rows, an int past 32 bits late",
+         QString::fromLatin1(many) + "SELECT CASE WHEN i = 9000 THEN 3000000000 ELSE i END AS m FROM n", true, true},
+        {"many rows, the longest text late",
+         QString::fromLatin1(many) + "SELECT i, CASE WHEN i = 9000 THEN printf('%.50c', 'x') ELSE 'a' END AS s FROM n",
+         true, true},
+        {"many rows, a text among ints late",
+         QString::fromLatin1(many) + "SELECT CASE WHEN i = 9000 THEN 'x' ELSE i END AS m FROM n", false, false},
     };
     int n = 0;
     for (const TCase &c : cases) {
@@ -804,6 +825,8 @@ TEST_F(TQueriesFixture, RowsPackedStraightFromTheQueryEqualTheGeneralWay)
         ASSERT_TRUE(expectedDs) << c.Name << ": " << Error(general.get()).toStdString();
         const TSent expected = Send(expectedDs.get(), general.get(), 0);
         for (int packet : {0, 2, 100}) {
+            if (packet > 0 && c.AtOnceOnly)
+                continue;
             const TNamedQuerySession::TResultDelivery delivery{true, packet > 0, packet};
             auto p = Request(name, 64, kResultSet);
             std::unique_ptr<TZpDataSet> ds(Session->Open(p.get(), delivery));

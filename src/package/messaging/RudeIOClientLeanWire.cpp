@@ -6,6 +6,11 @@ TRudeIOClientLeanWire::TRudeIOClientLeanWire(TComponent *AOwner) : TRudeCustomMs
     FClientSocket->OnConnect = [this](TObject *, TRudeSocket *) { DoConnect(this); };
     FClientSocket->OnDisconnect = [this](TObject *, TRudeSocket *) { DoDisconnect(this); };
     FClientSocket->OnReceiveString = [this](const QByteArray &Payload) { ReceiveString(Payload); };
+    // Replies are inflated while they arrive, straight into their messages.
+    FClientSocket->OnFrameSink = [this] { return IncomingSink(); };
+    FClientSocket->OnReceiveMessage = [this](const QByteArray &Message, qint64 FrameLength) {
+        ReceiveOpened(Message, FrameLength);
+    };
     FClientSocket->OnDestructing = [this](TObject *) { FClientSocket = nullptr; };
 }
 

@@ -130,10 +130,14 @@ void TSocketDataChecker::Execute()
         Lock();
         try {
             try {
-                FLastString = FSocket->ReadString();
+                std::unique_ptr<TRudeFrameSink> sink = OnFrameSink ? OnFrameSink() : nullptr;
+                FLastOpened = false;
+                FLastString = FSocket->ReadFrame(sink.get(), FLastOpened);
+                FLastFrameLength = FLastOpened ? FSocket->SinkFrameLength() : 0;
                 FLastError = 0;
             } catch (const ERudeIOSocketError &E) {
                 FLastString.clear();
+                FLastOpened = false;
                 FLastError = E.ErrorCode();
             }
             if (OnIncomingData)
@@ -278,6 +282,7 @@ void TRudeIOClientSocket::Connect()
         FChecker->OnIncomingData = [this](TObject *Sender, TRudeSocket *Socket) { DoIncomingData(Sender, Socket); };
         FChecker->OnDisconnect = [this](TObject *Sender, TRudeSocket *Socket) { DoDisconnect(Sender, Socket); };
         FChecker->OnError = OnError;
+        FChecker->OnFrameSink = OnFrameSink;
         FChecker->SetPeriod(FCheckerPeriod);
         FDisconnectReported = false;
         FActive = true;
@@ -503,6 +508,12 @@ void TRudeIOClientSocket::DoDisconnect(TObject *Sender, TRudeSocket *Socket)
 
 void TRudeIOClientSocket::DoIncomingData(TObject * /*Sender*/, TRudeSocket * /*Socket*/)
 {
-    if (FInvokeEvents && OnReceiveString && FChecker)
+    if (!FInvokeEvents || !FChecker)
+        return;
+    if (FChecker->LastOpened()) {
+        if (OnReceiveMessage)
+            OnReceiveMessage(FChecker->LastString(), FChecker->LastFrameLength());
+    } else if (OnReceiveString) {
         OnReceiveString(FChecker->LastString());
+    }
 }

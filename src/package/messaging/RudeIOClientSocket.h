@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 enum TRudeIOSocksVersion { ioNoSocks, ioHTTPTunnel, ioSocks4, ioSocks4A, ioSocks5 };
 
@@ -49,6 +50,12 @@ public:
     std::uint32_t Period() const { return FPeriod.load(); }
     void SetPeriod(std::uint32_t Value) { FPeriod.store(Value); }
     const QByteArray &LastString() const { return FLastString; }
+    // Whether LastString is what the frame sink made of the frame (then the frame's length is in
+    // LastFrameLength), not the frame itself.
+    bool LastOpened() const { return FLastOpened; }
+    qint64 LastFrameLength() const { return FLastFrameLength; }
+    // Gives the sink each frame is read through (none: frames are read whole).
+    std::function<std::unique_ptr<TRudeFrameSink>()> OnFrameSink;
     int LastError() const { return FLastError; }
 
     TRudeSocketNotifyEvent OnIncomingData;
@@ -65,6 +72,8 @@ private:
     TCriticalSection FLock;
     std::atomic<std::uint32_t> FPeriod{100};
     QByteArray FLastString;
+    bool FLastOpened = false;
+    qint64 FLastFrameLength = 0;
     int FLastError = 0;
 };
 
@@ -121,6 +130,10 @@ public:
     TRudeSSLClientSocket *Socket() const { return FSocket; }
 
     TRudeReceiveStringEvent OnReceiveString;
+    // Frames are read through the sink this gives (nullptr: the frame whole), set before connecting;
+    // what a sink made of a frame goes to OnReceiveMessage with the frame's length.
+    std::function<std::unique_ptr<TRudeFrameSink>()> OnFrameSink;
+    std::function<void(const QByteArray &Message, qint64 FrameLength)> OnReceiveMessage;
     TRudeSocketNotifyEvent OnDisconnect;
     TRudeSocketNotifyEvent OnConnect;
     TRudeSocketErrorEvent OnError;

@@ -199,13 +199,20 @@ QByteArray TRudeCustomMsgClientwire::InternalSendGetString(QByteArray S, std::in
         FSendGetSignature = GetSignatureFromMessage(S);
         FSendGetMessage.clear();
         FSendGet = true;
+        // The reader may have seen the connection end after the check above: its notice found no
+        // request waiting and woke nobody, so nothing would end this wait. A disconnect after this
+        // point finds the request and wakes it.
+        const bool lost = !GetActive();
         FSendGetLock.Leave();
 
-        WriteMessage(S);
+        if (!lost)
+            WriteMessage(S);
 
         const std::uint64_t wait = std::uint64_t(Timeout < 0 ? 0 : Timeout) * 1000 + RudeReplyGraceMs;
         bool signalled = false;
-        if (!OnReceiveProgress) {
+        if (lost) {
+            // No reply can come: the caller gets the same empty answer a disconnect gives.
+        } else if (!OnReceiveProgress) {
             signalled = FSendGetReceived.WaitFor(std::uint32_t(std::min<std::uint64_t>(wait, 0xFFFFFFFEu))) ==
                         wrSignaled;
         } else {
@@ -281,11 +288,27 @@ void TRudeCustomMsgClientwire::ReceiveString(const QByteArray &Payload)
     const std::int32_t received = std::int32_t(data.size());
     try {
         OpenEnvelope(data);
+    } catch (...) {
+        if (OnEndIncomingData)
+            OnEndIncomingData(this);
+        throw;
+    }
+    ReceiveMessage(data, received);
+}
+
+void TRudeCustomMsgClientwire::ReceiveOpened(const QByteArray &Message, qint64 FrameLength)
+{
+    ReceiveMessage(Message, std::int32_t(FrameLength));
+}
+
+void TRudeCustomMsgClientwire::ReceiveMessage(const QByteArray &Data, std::int32_t Received)
+{
+    try {
         if (OnBeginIncomingData)
-            OnBeginIncomingData(this, std::int32_t(data.size()), received);
-        if (!CheckSendGet(data)) {
+            OnBeginIncomingData(this, std::int32_t(Data.size()), Received);
+        if (!CheckSendGet(Data)) {
             TRudeMessageReader reader;
-            reader.StringSetup(data);
+            reader.StringSetup(Data);
             ProcessClientMessage(&reader);
             DoSynchronizeEvent();
         }

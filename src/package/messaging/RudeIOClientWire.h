@@ -79,6 +79,12 @@ public:
     // ---- receiving (the reader thread) ----
     bool CheckSendGet(const QByteArray &M);
     virtual void ReceiveString(const QByteArray &Payload);
+    // A message whose envelope was opened while its frame of FrameLength bytes arrived
+    // (IncomingSink).
+    void ReceiveOpened(const QByteArray &Message, qint64 FrameLength);
+    // The sink that opens the envelope of an incoming frame as it arrives; nullptr when only the
+    // whole frame can be opened.
+    std::unique_ptr<TRudeFrameSink> IncomingSink() const { return FEnvelope.OpeningSink(); }
     virtual void ProcessClientMessage(TRudeMessageReader *Reader);
     void DoCodedMessage(std::int32_t MsgID, const QString &Msg);
     void DoCodedStream(std::int32_t MsgID, TMemoryStream *MS); // takes the stream
@@ -164,6 +170,8 @@ protected:
     // Raises when a password would leave the machine in the clear.
     void CheckPasswordTransport();
     bool Loading() const;
+    // Hands an opened message to a waiting request or to the events.
+    void ReceiveMessage(const QByteArray &Data, std::int32_t Received);
     // Seals and writes one message under the write lock only.
     void WriteMessage(QByteArray &S);
     void SetDataProtocol(TAMPProtocol Value) { FDataProtocol = Value; }

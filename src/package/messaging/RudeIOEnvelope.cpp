@@ -1,7 +1,24 @@
 #include "package/messaging/RudeIOEnvelope.h"
 
+#include "package/messaging/RudeIOSocket.h"
 #include "package/messaging/RudeIOZLib.h"
 #include "platform/Exceptions.h"
+
+namespace {
+
+// Inflates a frame's zlib stream as its pieces arrive, into the message.
+class TInflatingSink : public TRudeFrameSink
+{
+public:
+    void Begin(qint64 Length) override { FInflater.Begin(Length); }
+    void Write(const char *Data, qint64 Size) override { FInflater.Write(Data, Size); }
+    QByteArray End() override { return FInflater.End(); }
+
+private:
+    TZLibPiecewiseInflater FInflater;
+};
+
+} // namespace
 
 void TRudeEnvelope::SealEnvelope(QByteArray &Data)
 {
@@ -34,4 +51,11 @@ void TRudeEnvelope::OpenEnvelope(QByteArray &Data)
     } else if (Compression == acRudeZLib) {
         ZLibDecompressString(Data);
     }
+}
+
+std::unique_ptr<TRudeFrameSink> TRudeEnvelope::OpeningSink() const
+{
+    if (FServerSide || Compression != acRudeZLib || FIncomingEncryption == etUserDefined)
+        return nullptr;
+    return std::make_unique<TInflatingSink>();
 }

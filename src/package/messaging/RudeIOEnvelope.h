@@ -7,6 +7,9 @@
 
 #include <QByteArray>
 #include <functional>
+#include <memory>
+
+class TRudeFrameSink;
 
 using TRudeWriteMessageEvent = std::function<void(TObject *Sender, const QByteArray &Data)>;
 // Data is transformed in place; Flag true compresses/encrypts, false undoes it.
@@ -39,6 +42,9 @@ public:
     // The server side raises when the four leading bytes are missing or not zero: such a
     // peer is dropped.
     void OpenEnvelope(QByteArray &Data);
+    // A sink that opens incoming frames while they arrive as OpenEnvelope would open them whole:
+    // a client's zlib envelope without the application's encryption; nullptr for any other.
+    std::unique_ptr<TRudeFrameSink> OpeningSink() const;
 
 private:
     bool FServerSide;

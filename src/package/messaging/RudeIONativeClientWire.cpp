@@ -80,6 +80,11 @@ void TRudeIONativeClientWire::BindSocket()
     FClientSocket->OnConnect = [this](TObject *, TRudeSocket *) { DoConnect(this); };
     FClientSocket->OnDisconnect = [this](TObject *, TRudeSocket *) { DoDisconnect(this); };
     FClientSocket->OnReceiveString = [this](const QByteArray &Payload) { ReceiveString(Payload); };
+    // Replies are inflated while they arrive, straight into their messages.
+    FClientSocket->OnFrameSink = [this] { return IncomingSink(); };
+    FClientSocket->OnReceiveMessage = [this](const QByteArray &Message, qint64 FrameLength) {
+        ReceiveOpened(Message, FrameLength);
+    };
     TRudeIOClientSocket *socket = FClientSocket;
     FClientSocket->OnDestructing = [this, socket](TObject *) {
         if (FClientSocket == socket)

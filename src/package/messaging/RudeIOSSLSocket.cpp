@@ -514,10 +514,11 @@ template <class Base> void TRudeSSLSocketT<Base>::SslSend(const char *Buffer, qi
         throw ERudeIOSocketError(QStringLiteral("SSLWrite"), WSAECONNRESET);
 }
 
-template <class Base> QByteArray TRudeSSLSocketT<Base>::ReadString()
+template <class Base> QByteArray TRudeSSLSocketT<Base>::ReadFrame(TRudeFrameSink *Sink, bool &Opened)
 {
+    Opened = false;
     if (!this->FSSLEnabled)
-        return Base::ReadString();
+        return Base::ReadFrame(Sink, Opened);
     if (this->FBroken)
         throw ERudeIOSocketError(QStringLiteral("Recv: connection broken"), WSAECONNABORTED);
     unsigned char len[4];
@@ -530,6 +531,12 @@ template <class Base> QByteArray TRudeSSLSocketT<Base>::ReadString()
     if (n > limit || n > std::uint32_t(std::numeric_limits<std::int32_t>::max()))
         this->BreakConnection(QStringLiteral("Recv: frame of %1 bytes above the limit of %2").arg(n).arg(limit),
                               WSAEMSGSIZE);
+    if (Sink) {
+        if (!this->ReadFrameInto(Sink, qint64(n), [this](char *B, qint64 N) { return SslRecv(B, N); }))
+            this->BreakConnection(QStringLiteral("Recv: connection closed within a frame"), WSAECONNRESET);
+        Opened = true;
+        return Sink->End();
+    }
     QByteArray data(qsizetype(n), Qt::Uninitialized);
     if (!this->ReadFrameBody(data.data(), qint64(n), [this](char *B, qint64 N) { return SslRecv(B, N); }))
         this->BreakConnection(QStringLiteral("Recv: connection closed within a frame"), WSAECONNRESET);

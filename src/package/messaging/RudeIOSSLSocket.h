@@ -55,7 +55,7 @@ public:
     void CheckSocketSSLError(int Result, int Code, const QString &Step);
 
     // Plain sockets go to the base; with TLS the frames go through the library.
-    QByteArray ReadString() override;
+    QByteArray ReadFrame(TRudeFrameSink *Sink, bool &Opened) override;
     void WriteString(const QByteArray &Payload) override;
     void WriteFrame(const std::vector<std::string_view> &Pieces) override;
     bool WaitEvent(std::uint32_t Milliseconds);

@@ -368,8 +368,9 @@ void TRudeSocket::BreakConnection(const QString &Step, int ErrorCode)
     throw ERudeIOSocketError(Step, ErrorCode);
 }
 
-QByteArray TRudeSocket::ReadString()
+QByteArray TRudeSocket::ReadFrame(TRudeFrameSink *Sink, bool &Opened)
 {
+    Opened = false;
     // Whatever follows a broken frame is not a frame.
     if (FBroken)
         throw ERudeIOSocketError(QStringLiteral("Recv: connection broken"), WSAECONNABORTED);
@@ -384,6 +385,12 @@ QByteArray TRudeSocket::ReadString()
     if (n > limit || n > std::uint32_t(std::numeric_limits<std::int32_t>::max()))
         BreakConnection(QStringLiteral("Recv: frame of %1 bytes above the limit of %2").arg(n).arg(limit),
                         WSAEMSGSIZE);
+    if (Sink) {
+        if (!ReadFrameInto(Sink, qint64(n), [this](char *B, qint64 N) { return Recv(B, N); }))
+            BreakConnection(QStringLiteral("Recv: connection closed within a frame"), WSAECONNRESET);
+        Opened = true;
+        return Sink->End();
+    }
     QByteArray data(qsizetype(n), Qt::Uninitialized);
     if (!ReadFrameBody(data.data(), qint64(n), [this](char *B, qint64 N) { return Recv(B, N); }))
         BreakConnection(QStringLiteral("Recv: connection closed within a frame"), WSAECONNRESET);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <netinet/in.h>
 #include <string_view>
@@ -94,6 +95,21 @@ void CheckSocketError(int Result, const QString &Step);
 // clock that tests move is seen soon after it passed. False: the deadline passed or poll failed.
 bool WaitSocketReady(int Fd, short Events, std::int64_t DeadlineMs);
 
+// Takes a frame's payload piece by piece as it arrives and makes the message of it, so that the
+// envelope is opened while the rest of the frame still comes.
+class TRudeFrameSink
+{
+public:
+    virtual ~TRudeFrameSink() = default;
+    // A frame of Length bytes (more than none) begins.
+    virtual void Begin(qint64 Length) = 0;
+    // Its next Size bytes. Raising gives up the frame: its rest is read and dropped, End is not
+    // called, and the reader gets the exception.
+    virtual void Write(const char *Data, qint64 Size) = 0;
+    // The whole frame was written: the message.
+    virtual QByteArray End() = 0;
+};
+
 class TRudeSocket : public TObject
 {
     ZP_CLASSNAME(TRudeSocket)
@@ -119,7 +135,16 @@ public:
     // breaks the connection and raises ERudeIOSocketError: both directions are shut, and
     // from then on WaitEvent answers at once, CheckData finds nothing and ReadString fails,
     // so a reader takes its disconnect path.
-    virtual QByteArray ReadString();
+    QByteArray ReadString()
+    {
+        bool opened = false;
+        return ReadFrame(nullptr, opened);
+    }
+    // The same through Sink (when given): Opened tells that the result is what the sink made of
+    // a frame, not the frame itself (an empty frame never goes through the sink).
+    virtual QByteArray ReadFrame(TRudeFrameSink *Sink, bool &Opened);
+    // The length of the last frame read through a sink.
+    qint64 SinkFrameLength() const { return FSinkFrameLength; }
     virtual void WriteString(const QByteArray &Payload);
     // One frame whose payload is Pieces one after the other, sent from where they are as far as
     // the connection allows.
@@ -194,6 +219,49 @@ protected:
         FFrameReceived.store(0);
         return Done == N;
     }
+    // Reads the N bytes of a frame's body through Read into Sink, a room's worth at a time (as
+    // ReadFrameBody); false when the peer closed within it. A sink that raises gets nothing more;
+    // the frame is still read to its end and the exception raised then.
+    template <class F> bool ReadFrameInto(TRudeFrameSink *Sink, qint64 N, F Read)
+    {
+        constexpr qint64 cRoom = 64 * 1024;
+        FSinkFrameLength = N;
+        if (FSinkRoom.size() < cRoom)
+            FSinkRoom = QByteArray(cRoom, Qt::Uninitialized);
+        std::exception_ptr failed;
+        try {
+            Sink->Begin(N);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        FFrameLength.store(N);
+        FFrameReceived.store(0);
+        qint64 Done = 0;
+        while (Done < N) {
+            const qint64 Want = std::min(cRoom, N - Done);
+            const qint64 Got = Read(FSinkRoom.data(), Want);
+            if (Got > 0) {
+                Done += Got;
+                if (!failed) {
+                    try {
+                        Sink->Write(FSinkRoom.constData(), Got);
+                    } catch (...) {
+                        failed = std::current_exception();
+                    }
+                }
+            }
+            FFrameReceived.store(Done);
+            if (Got != Want)
+                break;
+        }
+        FFrameLength.store(0);
+        FFrameReceived.store(0);
+        if (Done == N && failed)
+            std::rethrow_exception(failed);
+        return Done == N;
+    }
+    QByteArray FSinkRoom; // the reader's room for a frame read through a sink
+    qint64 FSinkFrameLength = 0;
     std::atomic<qint64> FFrameReceived{0};
     std::atomic<qint64> FFrameLength{0};
 

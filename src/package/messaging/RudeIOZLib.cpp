@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <zlib.h>
 
@@ -199,6 +200,46 @@ bool ParallelCompress(const char *In, std::int64_t InLength, int Level, QByteArr
     return true;
 }
 
+// The Adler-32 of the parts' join. A large one is summed in slices on a few threads and the sums
+// combined, as the checksum of a parallel compression is.
+uLong JoinedAdler(const std::vector<QByteArray> &Parts, std::int64_t Total)
+{
+    if (Total < ParallelFrom) {
+        uLong adler = 1;
+        for (const QByteArray &p : Parts)
+            adler = adler32_z(adler, reinterpret_cast<const Bytef *>(p.constData()), size_t(p.size()));
+        return adler;
+    }
+    struct TSlice
+    {
+        const char *Data;
+        std::int64_t Size;
+        uLong Adler;
+    };
+    std::vector<TSlice> slices;
+    for (const QByteArray &p : Parts)
+        for (std::int64_t at = 0; at < p.size(); at += ParallelPiece)
+            slices.push_back({p.constData() + at, std::min<std::int64_t>(ParallelPiece, p.size() - at), 1});
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < slices.size();)
+            slices[i].Adler = adler32_z(1, reinterpret_cast<const Bytef *>(slices[i].Data), size_t(slices[i].Size));
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (int t = 1; t < std::min<int>(int(slices.size()), ParallelThreads); ++t)
+            helpers.emplace_back(work);
+    } catch (...) { // no thread to be had: the ones there are do the work
+    }
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+    uLong adler = 1;
+    for (const TSlice &s : slices)
+        adler = adler32_combine64(adler, s.Adler, z_off64_t(s.Size));
+    return adler;
+}
+
 } // namespace
 
 std::int64_t ZLibMaxDecompressedSize()
@@ -280,6 +321,69 @@ void ZLibDecompressBuf(const char *In, std::int64_t InLength, QByteArray &Out)
     Out = std::move(buf);
 }
 
+void TZLibPiecewiseInflater::Begin(std::int64_t InLength)
+{
+    FStartTime = QueryCounter();
+    FInLength = InLength;
+    ThreadInflater.Get();
+    FOut = QByteArray(std::min(std::max<std::int64_t>(RoundUp256(InLength), 256), ZLibMaxDecompressedSize() + 1),
+                      Qt::Uninitialized);
+    FProduced = 0;
+    FEnded = false;
+}
+
+void TZLibPiecewiseInflater::Write(const char *In, std::int64_t Size)
+{
+    const std::int64_t limit = ZLibMaxDecompressedSize();
+    z_stream &zs = ThreadInflater.Stream;
+    std::int64_t consumed = 0;
+    while (!FEnded && consumed < Size) {
+        const std::int64_t n = std::min(Size - consumed, MaxChunk);
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(In + consumed));
+        zs.avail_in = uInt(n);
+        // All of this piece goes in before the next is read; the output grows as it must.
+        while (zs.avail_in > 0) {
+            if (FProduced == FOut.size()) {
+                if (FProduced > limit)
+                    throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
+                FOut.resize(std::min<std::int64_t>(FOut.size() * 2, limit + 1));
+            }
+            zs.next_out = reinterpret_cast<Bytef *>(FOut.data() + FProduced);
+            zs.avail_out = uInt(std::min<std::int64_t>(FOut.size() - FProduced, MaxChunk));
+            const uInt before = zs.avail_out;
+            int rc = inflate(&zs, Z_NO_FLUSH);
+            FProduced += before - zs.avail_out;
+            if (rc == Z_STREAM_END) {
+                FEnded = true;
+                break;
+            }
+            if (rc == Z_NEED_DICT)
+                rc = Z_DATA_ERROR;
+            // Z_BUF_ERROR with the output full only asks for room, which it gets above.
+            if (rc < 0 && !(rc == Z_BUF_ERROR && zs.avail_out == 0))
+                ZError("Decompression error: ", rc);
+        }
+        consumed += n;
+    }
+}
+
+QByteArray TZLibPiecewiseInflater::End()
+{
+    if (!FEnded)
+        ZError("Decompression error: ", Z_BUF_ERROR); // what the buffer form says of a short stream
+    const std::int64_t limit = ZLibMaxDecompressedSize();
+    if (FProduced > limit)
+        throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
+    FOut.truncate(FProduced);
+    AInBytes += FInLength;
+    AInDecompressedBytes += FProduced;
+    const std::int64_t dt = QueryCounter() - FStartTime;
+    if (dt > 0)
+        ADecompressTime += dt;
+    FProduced = 0;
+    return std::exchange(FOut, QByteArray());
+}
+
 void ZLibStoredStream(const std::vector<QByteArray> &Parts, TZLibStoredStream &Out)
 {
     const std::int64_t t0 = QueryCounter();
@@ -299,7 +403,7 @@ void ZLibStoredStream(const std::vector<QByteArray> &Parts, TZLibStoredStream &O
     f[1] = char(0x01);
     Out.Pieces.emplace_back(f, 2);
     f += 2;
-    uLong adler = 1;
+    const uLong adler = JoinedAdler(Parts, total);
     size_t part = 0;
     std::int64_t at = 0; // in Parts[part]
     std::int64_t left = total;
@@ -321,7 +425,6 @@ void ZLibStoredStream(const std::vector<QByteArray> &Parts, TZLibStoredStream &O
             const std::int64_t take = std::min<std::int64_t>(need, Parts[part].size() - at);
             const char *p = Parts[part].constData() + at;
             Out.Pieces.emplace_back(p, size_t(take));
-            adler = adler32_z(adler, reinterpret_cast<const Bytef *>(p), size_t(take));
             at += take;
             need -= take;
         }

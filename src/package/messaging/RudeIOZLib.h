@@ -28,6 +28,28 @@ void ZLibDecompressBuf(const char *In, std::int64_t InLength, QByteArray &Out);
 void ZLibCompressString(QByteArray &Data, int Level);
 void ZLibDecompressString(QByteArray &Data);
 
+// Inflates a zlib stream handed over in pieces as they arrive, with the limits, checks and error
+// texts of ZLibDecompressBuf, into one buffer. The pieces may be cut anywhere. Uses the calling
+// thread's inflater: Begin, Write and End on one thread.
+class TZLibPiecewiseInflater
+{
+public:
+    // A stream of InLength bytes begins (the size guesses the output's).
+    void Begin(std::int64_t InLength);
+    // The next bytes of the stream; bytes after its end are ignored. Raises "Decompression
+    // error: ..." on damage; nothing more may be written then.
+    void Write(const char *In, std::int64_t Size);
+    // The inflated bytes; raises when the stream did not end.
+    QByteArray End();
+
+private:
+    QByteArray FOut;
+    std::int64_t FProduced = 0;
+    std::int64_t FInLength = 0;
+    std::int64_t FStartTime = 0;
+    bool FEnded = false;
+};
+
 // What level 0 makes of the concatenation of Parts (a zlib stream of stored blocks), without
 // copying the parts: Pieces, in order, are the stream; the stream's own bytes (its header, the
 // block headers, the checksum) are in Framing, which some pieces point into. The parts must

@@ -235,6 +235,47 @@ TEST(RudeIOClientWire, ADisconnectDuringAWaitEndsItAtOnceAndRunsOnDisconnectTwic
     }
 }
 
+// The reader may notice the end of the connection after a request checked the connection but
+// before its wait began: that notice finds nothing waiting, and the request must not wait for a
+// reply that cannot come. Stands in for the reader at exactly that moment, which no real peer
+// can hit on purpose.
+TEST(RudeIOClientWire, AConnectionLostJustBeforeARequestWaitsEndsItAtOnce)
+{
+    class TDroppedWire : public TRudeCustomMsgClientwire
+    {
+    public:
+        // The first check still sees the connection; the reader's notice comes right after it.
+        bool GetActive() override
+        {
+            if (!FUp.exchange(false))
+                return false;
+            DoDisconnect(this);
+            return true;
+        }
+        std::atomic<int> Sent{0};
+
+    protected:
+        void SendString(const QByteArray &) override { ++Sent; }
+
+    private:
+        std::atomic<bool> FUp{true};
+    };
+    TDroppedWire wire;
+    TManualClock clock;
+    TClockGuard clockGuard(clock);
+    const std::uint64_t start = GetTickCount64();
+    const QByteArray message = wire.MessageToString(ATSendGetCodedParams, 0, {1, QByteArray()});
+    auto request = std::async(std::launch::async, [&] { return wire.SendGetString(message, 120); });
+    const zptest::TScopeExit release([&] {
+        zptest::ReleaseUntil([&] { return Settled(request); }, [&] { clock.Advance(100000000); });
+    });
+    ASSERT_EQ(request.wait_for(std::chrono::milliseconds(zptest::WaitCeilingMs)), std::future_status::ready)
+        << "the request waits for a reply from a connection that is gone";
+    EXPECT_TRUE(request.get().isEmpty());
+    EXPECT_EQ(GetTickCount64(), start) << "ended by its time-out";
+    EXPECT_EQ(wire.Sent.load(), 0) << "written to a connection that is gone";
+}
+
 TEST(RudeIOClientWire, ARefusedConnectionRaisesItsTextAfterOnErrorSawIt)
 {
     struct TCase

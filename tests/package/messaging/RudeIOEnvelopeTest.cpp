@@ -105,6 +105,14 @@ TEST(RudeIOEnvelope, StoredStreamOverPartsInflatesToTheirJoin)
     QByteArray text;
     for (int i = 0; text.size() < 300000; ++i)
         text += "řádek " + QByteArray::number(i) + ";";
+    // Megabytes, whose checksum is summed in slices on several threads: parts of a megabyte and
+    // less, and one of several megabytes cut into slices itself.
+    QByteArray big;
+    for (int i = 0; big.size() < 4300000; ++i)
+        big += "hodnota " + QByteArray::number(i * 7919) + ";";
+    std::vector<QByteArray> bigParts;
+    for (qsizetype at = 0; at < big.size(); at += 1 << 20)
+        bigParts.push_back(big.mid(at, 1 << 20));
     const struct
     {
         const char *Name;
@@ -116,6 +124,9 @@ TEST(RudeIOEnvelope, StoredStreamOverPartsInflatesToTheirJoin)
         {"one block exactly", {text.left(65535)}},
         {"one byte past a block", {text.left(65536)}},
         {"parts across blocks, empty ones between", {text.left(100), QByteArray(), text.mid(100, 200000), text.mid(200100, 7), QByteArray(), text.mid(200107)}},
+        {"megabytes in parts of a megabyte", bigParts},
+        {"megabytes, one large part among small ones",
+         {big.left(5), big.mid(5, 3000000), QByteArray(), big.mid(3000005)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -181,6 +192,96 @@ TEST(RudeIOEnvelope, BadStreamsFailAndLeaveTheData)
     QByteArray d = "x";
     EXPECT_EQ(ErrorText([&] { ZLibCompressString(d, 12); }), "Compression error: stream error");
     EXPECT_EQ(d, "x");
+}
+
+// A frame's zlib stream inflated piece by piece as it arrives: cut anywhere (inside the header,
+// a stored block's header, the checksum, or into single bytes) it gives the same message as the
+// whole stream; damage and a short stream give the whole stream's error.
+TEST(RudeIOEnvelope, PiecewiseInflateMatchesTheWholeStreamWhereverItIsCut)
+{
+    QByteArray text;
+    for (int i = 0; text.size() < 140000; ++i)
+        text += "řádek " + QByteArray::number(i * 7919) + ";";
+    TZLibStoredStream z;
+    const std::vector<QByteArray> parts = {text.left(1000), text.mid(1000)};
+    ZLibStoredStream(parts, z);
+    QByteArray stored;
+    for (const std::string_view &p : z.Pieces)
+        stored.append(p.data(), qsizetype(p.size()));
+    QByteArray deflated = text;
+    ZLibCompressString(deflated, 6);
+    QByteArray small = CodedMessage1005();
+    ZLibCompressString(small, 6);
+    const auto inflate = [](const QByteArray &Stream, const std::vector<qsizetype> &Cuts) {
+        TZLibPiecewiseInflater inflater;
+        inflater.Begin(Stream.size());
+        qsizetype at = 0;
+        for (qsizetype cut : Cuts) {
+            inflater.Write(Stream.constData() + at, cut - at);
+            at = cut;
+        }
+        inflater.Write(Stream.constData() + at, Stream.size() - at);
+        return inflater.End();
+    };
+    // Every place within a few bytes of the stream's own bytes: its header, each stored block's
+    // header (every 65,540 bytes after the header) and the checksum.
+    std::vector<qsizetype> awkward;
+    for (qsizetype head = 2; head < stored.size(); head += 65540)
+        for (qsizetype d = -3; d <= 8; ++d)
+            awkward.push_back(head + d);
+    for (qsizetype d = 0; d <= 8; ++d) {
+        awkward.push_back(d);
+        awkward.push_back(stored.size() - d);
+    }
+    for (qsizetype cut : awkward) {
+        if (cut <= 0 || cut >= stored.size())
+            continue;
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(inflate(stored, {cut}) == text);
+        ASSERT_TRUE(inflate(stored, {cut / 2, cut}) == text);
+    }
+    std::vector<qsizetype> bytes;
+    for (qsizetype i = 1; i < small.size(); ++i)
+        bytes.push_back(i);
+    EXPECT_TRUE(inflate(small, bytes) == CodedMessage1005()) << "byte by byte";
+    std::vector<qsizetype> records; // the 16 KB of TLS records, and odd sizes
+    for (qsizetype at = 16384; at < deflated.size(); at += 16384)
+        records.push_back(at);
+    EXPECT_TRUE(inflate(deflated, records) == text) << "a compressed stream in records";
+    records.clear();
+    for (qsizetype at = 7; at < stored.size(); at += 16381)
+        records.push_back(at);
+    EXPECT_TRUE(inflate(stored, records) == text) << "stored blocks in odd pieces";
+    EXPECT_TRUE(inflate(stored, {stored.size()}) == text) << "one piece";
+
+    const auto damaged = [](QByteArray Stream, qsizetype At) {
+        Stream[At] = char(Stream[At] ^ 0x5A);
+        return Stream;
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Stream;
+    } bad[] = {
+        {"no stream", QByteArray()},
+        {"a damaged header", damaged(stored, 1)},
+        {"a damaged block length", damaged(stored, 65540 + 2 + 3)},
+        {"a damaged checksum", damaged(stored, stored.size() - 2)},
+        {"cut short in the checksum", stored.left(stored.size() - 2)},
+        {"cut short in a block", stored.left(100000)},
+        {"damaged compressed data", damaged(deflated, deflated.size() / 2)},
+    };
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.Name);
+        QByteArray whole = c.Stream;
+        const QString expected = ErrorText([&] { ZLibDecompressString(whole); });
+        ASSERT_TRUE(expected.startsWith(QStringLiteral("Decompression error: "))) << expected.toStdString();
+        // In pieces of a TLS record: the same error, whether at a write or at the end.
+        std::vector<qsizetype> cuts;
+        for (qsizetype at = 16384; at < c.Stream.size(); at += 16384)
+            cuts.push_back(at);
+        EXPECT_EQ(ErrorText([&] { inflate(c.Stream, cuts); }), expected);
+    }
 }
 
 // Each thread reuses its zlib states; whatever came before (other levels, failures, a stream cut
