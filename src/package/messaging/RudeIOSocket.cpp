@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -259,12 +260,26 @@ bool TRudeSocket::GetKeepAliveMode()
 
 void TRudeSocket::EnterWriteLock()
 {
-    // Senders on other threads may hold the lock for a while; give up after 30 seconds.
-    const std::uint64_t start = GetTickCount64();
+    if (FWriteLock.TryEnter())
+        return;
+    // Senders on other threads may hold the lock for a while; give up after 30 seconds of the
+    // program's clock. The tries between are a few real milliseconds apart: the holder (often
+    // the reader closing a dead connection) lets go in real time, and the sender must go on at
+    // once then, also when the clock is a test's and stands still. The wait counts as a timed
+    // wait of the clock, so a test knows when to move its time.
+    TClock &Clock = GetClock();
+    const std::uint64_t Deadline = Clock.NowMs() + 30000;
+    Clock.TimedWaitBegins();
+    struct TWaitEnd
+    {
+        TClock &C;
+        ~TWaitEnd() { C.TimedWaitEnds(); }
+    } WaitEnd{Clock};
     while (!FWriteLock.TryEnter()) {
-        if (GetTickCount64() - start >= 30000)
+        const std::uint64_t Now = Clock.NowMs();
+        if (Now >= Deadline)
             throw ERudeIOSocketError(QStringLiteral("Socket write-lock"), RudeWriteLockError);
-        Sleep(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::uint64_t>(5, Clock.PollSliceMs(Deadline - Now))));
     }
 }
 

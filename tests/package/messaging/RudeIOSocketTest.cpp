@@ -335,13 +335,12 @@ TEST(RudeIOSocket, SecondSenderGivesUpOnTheWriteLockAfter30Seconds)
         }
         secondEnded = true;
     });
-    // The second sender found the lock taken and waits on the clock; moved to 100 ms before
-    // its limit, it tries once more and waits again.
-    ASSERT_TRUE(zptest::WaitUntil([&] { return clock.Sleepers() > 0; }));
-    const std::uint64_t begun = clock.WaitsBegun();
+    // The second sender found the lock taken and waits on the clock, trying again and again;
+    // moved to 100 ms before its limit, it goes on waiting.
+    ASSERT_TRUE(zptest::WaitUntil([&] { return clock.Waiters() > 0; }));
     clock.Advance(29900);
-    ASSERT_TRUE(zptest::WaitUntil([&] { return (clock.WaitsBegun() > begun && clock.Sleepers() > 0) || code != 0; }));
-    EXPECT_EQ(code, 0); // not yet
+    EXPECT_FALSE(zptest::WaitUntil([&] { return code != 0; }, 200)) << "gave up before its limit";
+    EXPECT_EQ(clock.Waiters(), 1);
     clock.Advance(100);
     second.join();
     EXPECT_EQ(code, RudeWriteLockError);
