@@ -485,9 +485,12 @@ bool StoreInParallel(TRudeIOCustomDataset *DS, const QByteArray &Packed, const s
 {
     constexpr int MinRows = 4096, MaxThreads = 4;
     const int rows = int(Starts.size());
-    const int threads =
-        std::min<int>({MaxThreads, rows / (MinRows / 2), int(std::max(1u, std::thread::hardware_concurrency()))});
-    if (rows < MinRows || threads < 2)
+    if (rows < MinRows)
+        return false;
+    // Asked once: the answer is read from the system each time, dear beside a small packet.
+    static const int Cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = std::min<int>({MaxThreads, rows / (MinRows / 2), Cores});
+    if (threads < 2)
         return false;
     for (const TFieldPlace &p : Places)
         if (!InImageAlone(p.Type))
