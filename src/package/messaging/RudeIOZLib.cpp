@@ -118,6 +118,26 @@ constexpr std::int64_t ParallelPiece = std::int64_t(1) << 20;
 constexpr std::int64_t ParallelFrom = 4 * ParallelPiece;
 constexpr int ParallelThreads = 4;
 
+// Runs Work(i) for every i below Count on up to ParallelThreads threads, the calling one among
+// them. Work must not throw.
+template <class TWork> void OnFewThreads(size_t Count, TWork &&Work)
+{
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i; (i = next++) < Count;)
+            Work(i);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (size_t t = 1; t < std::min<size_t>(Count, ParallelThreads); ++t)
+            helpers.emplace_back(run);
+    } catch (...) { // no thread to be had: the ones there are do the work
+    }
+    run();
+    for (std::thread &t : helpers)
+        t.join();
+}
+
 struct TPiece
 {
     QByteArray Out;
@@ -153,26 +173,13 @@ bool ParallelCompress(const char *In, std::int64_t InLength, int Level, QByteArr
 {
     const int count = int((InLength + ParallelPiece - 1) / ParallelPiece);
     std::vector<TPiece> pieces(static_cast<size_t>(count));
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int i; (i = next++) < count;) {
-            const std::int64_t from = std::int64_t(i) * ParallelPiece;
-            try {
-                DeflatePiece(In, from, std::min(ParallelPiece, InLength - from), i == count - 1, Level,
-                             pieces[size_t(i)]);
-            } catch (...) { // no memory for the piece: it stays failed
-            }
+    OnFewThreads(size_t(count), [&](size_t i) {
+        const std::int64_t from = std::int64_t(i) * ParallelPiece;
+        try {
+            DeflatePiece(In, from, std::min(ParallelPiece, InLength - from), int(i) == count - 1, Level, pieces[i]);
+        } catch (...) { // no memory for the piece: it stays failed
         }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (int t = 1; t < std::min(count, ParallelThreads); ++t)
-            helpers.emplace_back(work);
-    } catch (...) { // no thread to be had: the ones there are do the work
-    }
-    work();
-    for (std::thread &t : helpers)
-        t.join();
+    });
     std::int64_t size = 6;
     for (const TPiece &p : pieces) {
         if (!p.Ok)
@@ -220,20 +227,9 @@ uLong JoinedAdler(const std::vector<QByteArray> &Parts, std::int64_t Total)
     for (const QByteArray &p : Parts)
         for (std::int64_t at = 0; at < p.size(); at += ParallelPiece)
             slices.push_back({p.constData() + at, std::min<std::int64_t>(ParallelPiece, p.size() - at), 1});
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < slices.size();)
-            slices[i].Adler = adler32_z(1, reinterpret_cast<const Bytef *>(slices[i].Data), size_t(slices[i].Size));
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (int t = 1; t < std::min<int>(int(slices.size()), ParallelThreads); ++t)
-            helpers.emplace_back(work);
-    } catch (...) { // no thread to be had: the ones there are do the work
-    }
-    work();
-    for (std::thread &t : helpers)
-        t.join();
+    OnFewThreads(slices.size(), [&](size_t i) {
+        slices[i].Adler = adler32_z(1, reinterpret_cast<const Bytef *>(slices[i].Data), size_t(slices[i].Size));
+    });
     uLong adler = 1;
     for (const TSlice &s : slices)
         adler = adler32_combine64(adler, s.Adler, z_off64_t(s.Size));
@@ -280,45 +276,73 @@ void ZLibCompressBuf(const char *In, std::int64_t InLength, int Level, QByteArra
     Out = std::move(buf);
 }
 
+namespace {
+
+// Inflates In into Out from Produced on, Out growing as it must up to the limit (a small stream
+// must not expand into gigabytes); true once the stream has ended (bytes after its end are left).
+// Damage raises "Decompression error: ...".
+bool InflateInto(z_stream &Zs, const char *In, std::int64_t Size, QByteArray &Out, std::int64_t &Produced)
+{
+    const std::int64_t limit = ZLibMaxDecompressedSize();
+    for (std::int64_t consumed = 0; consumed < Size;) {
+        const std::int64_t n = std::min(Size - consumed, MaxChunk);
+        Zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(In + consumed));
+        Zs.avail_in = uInt(n);
+        consumed += n;
+        // All of this piece goes in before the next is read; the output grows as it must.
+        while (Zs.avail_in > 0) {
+            if (Produced == Out.size()) {
+                if (Produced > limit)
+                    throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
+                Out.resize(std::min<std::int64_t>(Out.size() * 2, limit + 1));
+            }
+            Zs.next_out = reinterpret_cast<Bytef *>(Out.data() + Produced);
+            Zs.avail_out = uInt(std::min<std::int64_t>(Out.size() - Produced, MaxChunk));
+            const uInt before = Zs.avail_out;
+            int rc = inflate(&Zs, Z_NO_FLUSH);
+            Produced += before - Zs.avail_out;
+            if (rc == Z_STREAM_END)
+                return true;
+            if (rc == Z_NEED_DICT)
+                rc = Z_DATA_ERROR;
+            // Z_BUF_ERROR with the output full only asks for room, which it gets above.
+            if (rc < 0 && !(rc == Z_BUF_ERROR && Zs.avail_out == 0))
+                ZError("Decompression error: ", rc);
+        }
+    }
+    return false;
+}
+
+// The output of an ended stream, checked against the limit; a stream that did not end raises
+// what zlib says of a short one.
+QByteArray InflatedOutput(bool Ended, QByteArray &Out, std::int64_t Produced)
+{
+    if (!Ended)
+        ZError("Decompression error: ", Z_BUF_ERROR);
+    const std::int64_t limit = ZLibMaxDecompressedSize();
+    if (Produced > limit)
+        throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
+    Out.truncate(Produced);
+    return std::exchange(Out, QByteArray());
+}
+
+// Room for the output of a stream of InLength bytes, as a first guess.
+QByteArray InflateRoom(std::int64_t InLength)
+{
+    return QByteArray(std::min(std::max<std::int64_t>(RoundUp256(InLength), 256), ZLibMaxDecompressedSize() + 1),
+                      Qt::Uninitialized);
+}
+
+} // namespace
+
 void ZLibDecompressBuf(const char *In, std::int64_t InLength, QByteArray &Out)
 {
     Out.clear();
-    const std::int64_t limit = ZLibMaxDecompressedSize();
     z_stream &zs = ThreadInflater.Get();
-    int rc = Z_OK;
-    QByteArray buf(std::min(std::max<std::int64_t>(RoundUp256(InLength), 256), limit + 1), Qt::Uninitialized);
+    QByteArray buf = InflateRoom(InLength);
     std::int64_t produced = 0;
-    std::int64_t consumed = 0;
-    for (;;) {
-        if (zs.avail_in == 0 && consumed < InLength) {
-            const std::int64_t n = std::min(InLength - consumed, MaxChunk);
-            zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(In + consumed));
-            zs.avail_in = uInt(n);
-            consumed += n;
-        }
-        if (produced == buf.size()) {
-            // The output may not grow past the limit: a small stream must not expand into
-            // gigabytes.
-            if (produced > limit)
-                throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
-            buf.resize(std::min<std::int64_t>(buf.size() * 2, limit + 1));
-        }
-        zs.next_out = reinterpret_cast<Bytef *>(buf.data() + produced);
-        zs.avail_out = uInt(std::min<std::int64_t>(buf.size() - produced, MaxChunk));
-        const uInt before = zs.avail_out;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        produced += before - zs.avail_out;
-        if (rc == Z_STREAM_END)
-            break;
-        if (rc == Z_NEED_DICT)
-            rc = Z_DATA_ERROR;
-        if (rc < 0)
-            ZError("Decompression error: ", rc);
-    }
-    if (produced > limit)
-        throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
-    buf.truncate(produced);
-    Out = std::move(buf);
+    const bool ended = InflateInto(zs, In, InLength, buf, produced);
+    Out = InflatedOutput(ended, buf, produced);
 }
 
 void TZLibPiecewiseInflater::Begin(std::int64_t InLength)
@@ -326,62 +350,27 @@ void TZLibPiecewiseInflater::Begin(std::int64_t InLength)
     FStartTime = QueryCounter();
     FInLength = InLength;
     ThreadInflater.Get();
-    FOut = QByteArray(std::min(std::max<std::int64_t>(RoundUp256(InLength), 256), ZLibMaxDecompressedSize() + 1),
-                      Qt::Uninitialized);
+    FOut = InflateRoom(InLength);
     FProduced = 0;
     FEnded = false;
 }
 
 void TZLibPiecewiseInflater::Write(const char *In, std::int64_t Size)
 {
-    const std::int64_t limit = ZLibMaxDecompressedSize();
-    z_stream &zs = ThreadInflater.Stream;
-    std::int64_t consumed = 0;
-    while (!FEnded && consumed < Size) {
-        const std::int64_t n = std::min(Size - consumed, MaxChunk);
-        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(In + consumed));
-        zs.avail_in = uInt(n);
-        // All of this piece goes in before the next is read; the output grows as it must.
-        while (zs.avail_in > 0) {
-            if (FProduced == FOut.size()) {
-                if (FProduced > limit)
-                    throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
-                FOut.resize(std::min<std::int64_t>(FOut.size() * 2, limit + 1));
-            }
-            zs.next_out = reinterpret_cast<Bytef *>(FOut.data() + FProduced);
-            zs.avail_out = uInt(std::min<std::int64_t>(FOut.size() - FProduced, MaxChunk));
-            const uInt before = zs.avail_out;
-            int rc = inflate(&zs, Z_NO_FLUSH);
-            FProduced += before - zs.avail_out;
-            if (rc == Z_STREAM_END) {
-                FEnded = true;
-                break;
-            }
-            if (rc == Z_NEED_DICT)
-                rc = Z_DATA_ERROR;
-            // Z_BUF_ERROR with the output full only asks for room, which it gets above.
-            if (rc < 0 && !(rc == Z_BUF_ERROR && zs.avail_out == 0))
-                ZError("Decompression error: ", rc);
-        }
-        consumed += n;
-    }
+    if (!FEnded)
+        FEnded = InflateInto(ThreadInflater.Stream, In, Size, FOut, FProduced);
 }
 
 QByteArray TZLibPiecewiseInflater::End()
 {
-    if (!FEnded)
-        ZError("Decompression error: ", Z_BUF_ERROR); // what the buffer form says of a short stream
-    const std::int64_t limit = ZLibMaxDecompressedSize();
-    if (FProduced > limit)
-        throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
-    FOut.truncate(FProduced);
+    QByteArray out = InflatedOutput(FEnded, FOut, FProduced);
     AInBytes += FInLength;
-    AInDecompressedBytes += FProduced;
+    AInDecompressedBytes += out.size();
     const std::int64_t dt = QueryCounter() - FStartTime;
     if (dt > 0)
         ADecompressTime += dt;
     FProduced = 0;
-    return std::exchange(FOut, QByteArray());
+    return out;
 }
 
 void ZLibStoredStream(const std::vector<QByteArray> &Parts, TZLibStoredStream &Out)
