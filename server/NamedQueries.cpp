@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -377,8 +379,14 @@ struct TNamedQuerySession::TImpl
         }
     }
 
+    // The statements handed out last: a request holds a few at once (the lookup, the grant, its
+    // query, the count), so a full cache that is emptied mid-request spares them.
+    std::array<sqlite3_stmt *, 8> Recent{};
+    std::size_t RecentAt = 0;
+
     void ClearStatements()
     {
+        Recent.fill(nullptr);
         ClearStatements(Statements);
         ClearStatements(ReadOnlyStatements);
     }
@@ -387,6 +395,23 @@ struct TNamedQuerySession::TImpl
         for (sqlite3_stmt *st : std::as_const(Cache))
             sqlite3_finalize(st);
         Cache.clear();
+    }
+    // Empties a full cache but for the statements handed out last.
+    void EvictStatements(QHash<QString, sqlite3_stmt *> &Cache)
+    {
+        for (auto it = Cache.begin(); it != Cache.end();) {
+            if (std::find(Recent.begin(), Recent.end(), it.value()) != Recent.end()) {
+                ++it;
+                continue;
+            }
+            sqlite3_finalize(it.value());
+            it = Cache.erase(it);
+        }
+    }
+    sqlite3_stmt *HandOut(sqlite3_stmt *St)
+    {
+        Recent[RecentAt++ % Recent.size()] = St;
+        return St;
     }
 
     // A cached statement, reset and without bindings. A stored SQL must be exactly one statement
@@ -397,7 +422,7 @@ struct TNamedQuerySession::TImpl
         if (sqlite3_stmt *st = cache.value(Sql)) {
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);
-            return st;
+            return HandOut(st);
         }
         const QByteArray sql = Sql.toUtf8();
         sqlite3_stmt *st = nullptr;
@@ -428,9 +453,9 @@ struct TNamedQuerySession::TImpl
             }
         }
         if (cache.size() >= cMaxCachedStatements)
-            ClearStatements(cache);
+            EvictStatements(cache);
         cache.insert(Sql, st);
-        return st;
+        return HandOut(st);
     }
 
     // Binds every parameter the SQL names: XXXUID/XXXVUID to the session's user, XXXZEPHROIP to the
