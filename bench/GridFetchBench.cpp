@@ -31,6 +31,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <chrono>
@@ -95,6 +97,19 @@ TZephroSide &Zephro()
 {
     static TZephroSide Z;
     return Z;
+}
+
+// CPU time the server process has had so far (all its threads), in milliseconds.
+double ServerCpuMs()
+{
+    const qint64 pid = Zephro().Server ? Zephro().Server->Pid() : 0;
+    double ns = 0;
+    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(task));
+        if (f.open(QIODevice::ReadOnly))
+            ns += f.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
 }
 
 struct TPgSide
@@ -188,6 +203,7 @@ void ZephroFetchAll(benchmark::State &State, TRudeIONativeClientWire *Wire)
     }
     TGridHost G;
     double openMs = 0;
+    const double serverCpu0 = ServerCpuMs();
     for (auto _ : State) {
         const auto t0 = std::chrono::steady_clock::now();
         TRemoteQuery Q(Wire);
@@ -200,6 +216,7 @@ void ZephroFetchAll(benchmark::State &State, TRudeIONativeClientWire *Wire)
         G.Src.SetDataSet(nullptr); // before the dataset goes
     }
     State.counters["open_ms"] = benchmark::Counter(openMs, benchmark::Counter::kAvgIterations);
+    State.counters["server_cpu_ms"] = benchmark::Counter(ServerCpuMs() - serverCpu0, benchmark::Counter::kAvgIterations);
     State.SetItemsProcessed(State.iterations() * Rows);
 }
 
@@ -256,6 +273,7 @@ void BM_ZephroFirstScreen(benchmark::State &State)
     }
     TGridHost G;
     double openMs = 0;
+    const double serverCpu0 = ServerCpuMs();
     for (auto _ : State) {
         const auto t0 = std::chrono::steady_clock::now();
         TRemoteQuery Q(Z.Wire.get());
@@ -269,6 +287,8 @@ void BM_ZephroFirstScreen(benchmark::State &State)
     }
     // The part that paints nothing: the request, the server's first packet, the unpack.
     State.counters["open_ms"] = benchmark::Counter(openMs, benchmark::Counter::kAvgIterations);
+    // The server's work for an open and the close of the one before.
+    State.counters["server_cpu_ms"] = benchmark::Counter(ServerCpuMs() - serverCpu0, benchmark::Counter::kAvgIterations);
     State.SetItemsProcessed(State.iterations() * ScreenRows);
 }
 
@@ -335,6 +355,7 @@ void BM_SMGridFirstScreen(benchmark::State &State)
     }
     TSMGridHost G;
     double openMs = 0;
+    const double serverCpu0 = ServerCpuMs();
     for (auto _ : State) {
         const auto t0 = std::chrono::steady_clock::now();
         TRemoteQuery Q(Z.Wire.get());
@@ -352,6 +373,7 @@ void BM_SMGridFirstScreen(benchmark::State &State)
     }
     State.counters["packet"] = 4 * G.Grid->VisibleRowCountMax();
     State.counters["open_ms"] = benchmark::Counter(openMs, benchmark::Counter::kAvgIterations);
+    State.counters["server_cpu_ms"] = benchmark::Counter(ServerCpuMs() - serverCpu0, benchmark::Counter::kAvgIterations);
     State.SetItemsProcessed(State.iterations() * ScreenRows);
 }
 

@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -301,7 +303,10 @@ struct TNamedQuerySession::TImpl
 {
     std::unique_ptr<TDatabase> Db;
     TUserInfo User;
-    QHash<QString, sqlite3_stmt *> Statements;
+    // The client's result-set queries are prepared and run with the read-only check on; their
+    // statements are kept apart from those prepared with it off, so that each runs as checked.
+    std::unique_ptr<TReadOnlySwitch> ReadOnly;
+    QHash<QString, sqlite3_stmt *> Statements, ReadOnlyStatements;
     // Names a filter or order may use, per stored SQL.
     QHash<QString, QStringList> Columns;
 
@@ -374,21 +379,50 @@ struct TNamedQuerySession::TImpl
         }
     }
 
+    // The statements handed out last: a request holds a few at once (the lookup, the grant, its
+    // query, the count), so a full cache that is emptied mid-request spares them.
+    std::array<sqlite3_stmt *, 8> Recent{};
+    std::size_t RecentAt = 0;
+
     void ClearStatements()
     {
-        for (sqlite3_stmt *st : std::as_const(Statements))
+        Recent.fill(nullptr);
+        ClearStatements(Statements);
+        ClearStatements(ReadOnlyStatements);
+    }
+    static void ClearStatements(QHash<QString, sqlite3_stmt *> &Cache)
+    {
+        for (sqlite3_stmt *st : std::as_const(Cache))
             sqlite3_finalize(st);
-        Statements.clear();
+        Cache.clear();
+    }
+    // Empties a full cache but for the statements handed out last.
+    void EvictStatements(QHash<QString, sqlite3_stmt *> &Cache)
+    {
+        for (auto it = Cache.begin(); it != Cache.end();) {
+            if (std::find(Recent.begin(), Recent.end(), it.value()) != Recent.end()) {
+                ++it;
+                continue;
+            }
+            sqlite3_finalize(it.value());
+            it = Cache.erase(it);
+        }
+    }
+    sqlite3_stmt *HandOut(sqlite3_stmt *St)
+    {
+        Recent[RecentAt++ % Recent.size()] = St;
+        return St;
     }
 
     // A cached statement, reset and without bindings. A stored SQL must be exactly one statement
     // with named parameters only.
     sqlite3_stmt *Prepare(const QString &Sql)
     {
-        if (sqlite3_stmt *st = Statements.value(Sql)) {
+        QHash<QString, sqlite3_stmt *> &cache = ReadOnly && ReadOnly->On() ? ReadOnlyStatements : Statements;
+        if (sqlite3_stmt *st = cache.value(Sql)) {
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);
-            return st;
+            return HandOut(st);
         }
         const QByteArray sql = Sql.toUtf8();
         sqlite3_stmt *st = nullptr;
@@ -418,10 +452,10 @@ struct TNamedQuerySession::TImpl
                 RefuseQuery(cQueryServerError, QStringLiteral("The stored SQL of the query uses unnamed parameters"));
             }
         }
-        if (Statements.size() >= cMaxCachedStatements)
-            ClearStatements();
-        Statements.insert(Sql, st);
-        return st;
+        if (cache.size() >= cMaxCachedStatements)
+            EvictStatements(cache);
+        cache.insert(Sql, st);
+        return HandOut(st);
     }
 
     // Binds every parameter the SQL names: XXXUID/XXXVUID to the session's user, XXXZEPHROIP to the
@@ -710,7 +744,7 @@ struct TNamedQuerySession::TImpl
     TZpDataSet *RunResultSet(TZpParams *Params, const QString &StoredSql, const TResultDelivery &Delivery)
     {
         const QString sql = FinalSql(StoredSql, Params);
-        TReadOnlyGuard guard(H());
+        TReadOnlyGuard guard(*ReadOnly);
         sqlite3_stmt *st = Prepare(sql);
         if (!sqlite3_stmt_readonly(st))
             RefuseQuery(cQueryBadRequest, QStringLiteral("A result-set query may only read data"));
@@ -1177,6 +1211,7 @@ TNamedQuerySession::TNamedQuerySession(std::unique_ptr<TDatabase> Db, const TUse
     if (!Db)
         throw EDatabase(QStringLiteral("A query session needs a database connection"));
     FImpl->Db = std::move(Db);
+    FImpl->ReadOnly = std::make_unique<TReadOnlySwitch>(FImpl->H());
     FImpl->User = User;
     FImpl->IdleLimitMs = std::uint64_t(std::max(IdleLimitMs, 1));
     if (PasswordCheck) {

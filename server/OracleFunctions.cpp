@@ -503,6 +503,16 @@ int ReadOnlyAuthorizer(void *, int Action, const char *, const char *, const cha
 
 } // namespace
 
+namespace {
+
+int SwitchedAuthorizer(void *Switch, int Action, const char *A, const char *B, const char *C, const char *D)
+{
+    return static_cast<const TReadOnlySwitch *>(Switch)->On() ? ReadOnlyAuthorizer(nullptr, Action, A, B, C, D)
+                                                              : SQLITE_OK;
+}
+
+} // namespace
+
 void RegisterOracleFunctions(sqlite3 *Db)
 {
     const int Pure = SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -519,14 +529,32 @@ void RegisterOracleFunctions(sqlite3 *Db)
     RegisterCzechCollation(Db);
 }
 
+TReadOnlySwitch::TReadOnlySwitch(sqlite3 *Db) : FDb(Db)
+{
+    sqlite3_set_authorizer(FDb, SwitchedAuthorizer, this);
+}
+
+TReadOnlySwitch::~TReadOnlySwitch()
+{
+    sqlite3_set_authorizer(FDb, nullptr, nullptr);
+}
+
 TReadOnlyGuard::TReadOnlyGuard(sqlite3 *Db) : FDb(Db)
 {
     sqlite3_set_authorizer(FDb, ReadOnlyAuthorizer, nullptr);
 }
 
+TReadOnlyGuard::TReadOnlyGuard(TReadOnlySwitch &Switch) : FDb(Switch.FDb), FSwitch(&Switch)
+{
+    FSwitch->FOn = true;
+}
+
 TReadOnlyGuard::~TReadOnlyGuard()
 {
-    sqlite3_set_authorizer(FDb, nullptr, nullptr);
+    if (FSwitch)
+        FSwitch->FOn = false;
+    else
+        sqlite3_set_authorizer(FDb, nullptr, nullptr);
 }
 
 } // namespace zs

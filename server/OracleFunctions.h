@@ -31,16 +31,41 @@ inline constexpr char cCzechCollation[] = "CZECH";
 // (BEGIN, COMMIT) and PRAGMA are refused too. The check runs when a statement is prepared, so
 // prepare the client's query while the guard is alive. Restores "no authorizer" when destroyed.
 // Not nestable: one guard per connection at a time.
+//
+// Setting an authorizer makes SQLite prepare every statement of the connection anew before its next
+// run. A connection that keeps prepared statements between requests installs a switch once
+// instead (TReadOnlySwitch); a guard over the switch turns the same refusals on and off without
+// that. A statement prepared while the switch is off was not checked: run only statements
+// prepared under the guard while it is alive.
+class TReadOnlySwitch
+{
+public:
+    // Installs the authorizer on Db, off; removes it when destroyed.
+    explicit TReadOnlySwitch(sqlite3 *Db);
+    ~TReadOnlySwitch();
+    TReadOnlySwitch(const TReadOnlySwitch &) = delete;
+    TReadOnlySwitch &operator=(const TReadOnlySwitch &) = delete;
+    bool On() const { return FOn; }
+
+private:
+    friend class TReadOnlyGuard;
+    sqlite3 *FDb;
+    bool FOn = false;
+};
+
 class TReadOnlyGuard
 {
 public:
     explicit TReadOnlyGuard(sqlite3 *Db);
+    // Turns the switch on while alive.
+    explicit TReadOnlyGuard(TReadOnlySwitch &Switch);
     ~TReadOnlyGuard();
     TReadOnlyGuard(const TReadOnlyGuard &) = delete;
     TReadOnlyGuard &operator=(const TReadOnlyGuard &) = delete;
 
 private:
     sqlite3 *FDb;
+    TReadOnlySwitch *FSwitch = nullptr;
 };
 
 } // namespace zs

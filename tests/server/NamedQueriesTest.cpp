@@ -847,6 +847,38 @@ TEST_F(TQueriesFixture, RowsPackedStraightFromTheQueryEqualTheGeneralWay)
 // are only counted). A value that breaks its declaration in the first packet makes the open learn
 // the definitions from the values; a later one ends the stream with an error, never a cut or short
 // result, and the query learns its definitions from then on.
+// A session keeps 200 prepared statements and empties a full cache for the next one. An open in
+// packets holds its query's statement while it prepares the count, and after a declaration broken
+// in the first packet it starts again with that statement: the count filling the cache must not
+// free it under the open.
+TEST_F(TQueriesFixture, AFullStatementCacheSparesTheStatementsOfTheRequest)
+{
+    Admin->Exec(QStringLiteral("CREATE TABLE decl2 (id INTEGER, v VARCHAR(4));"
+                               "INSERT INTO decl2 VALUES (1, 'a'), (2, 'delší'), (3, 'c'), (4, 'd');"));
+    AddQuery("T_Decl2", 64, "SELECT id, v FROM decl2 ORDER BY rowid");
+    auto general = Request(QStringLiteral("T_Decl2"), 64, kResultSet);
+    auto expectedDs = Open(general.get());
+    ASSERT_TRUE(expectedDs) << Error(general.get()).toStdString();
+    const TSent expected = Send(expectedDs.get(), general.get(), 0);
+
+    auto session = NewSession(DemoId);
+    for (int i = 0; i < 199; ++i) {
+        const QByteArray name = "T_Fill" + QByteArray::number(i);
+        AddQuery(name.constData(), 64, ("SELECT " + QByteArray::number(i) + " AS x").constData());
+        auto p = Request(QString::fromLatin1(name), 64, kResultSet);
+        std::unique_ptr<TZpDataSet> ds(session->Open(p.get()));
+        ASSERT_TRUE(ds) << i << ": " << Error(p.get()).toStdString();
+    }
+    // Its query's statement is the 200th, the count's fills the cache.
+    auto p = Request(QStringLiteral("T_Decl2"), 64, kResultSet);
+    std::unique_ptr<TZpDataSet> ds(session->Open(p.get(), TNamedQuerySession::TResultDelivery{true, true, 2}));
+    ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+    const TSent sent = Send(ds.get(), p.get(), 2);
+    EXPECT_EQ(sent.Defs, expected.Defs);
+    EXPECT_EQ(sent.Rows, expected.Rows);
+    EXPECT_EQ(sent.RowCount, 4);
+}
+
 TEST_F(TQueriesFixture, DeclaredTypesGiveAStreamItsDefinitions)
 {
     Admin->Exec(QStringLiteral("CREATE TABLE decl (id INTEGER, v VARCHAR(4), r DOUBLE PRECISION, d DATE, b BIGINT)"));

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 using namespace zs;
@@ -182,6 +183,8 @@ protected:
     }
 };
 
+// Both forms: a guard with an authorizer of its own, and a guard over the connection's switch. The
+// switch's guard refuses the same, and a statement kept prepared across it is not prepared anew.
 TEST_F(ReadOnly, RefusesEveryWriteWhileReadsWork)
 {
     const char *Writes[] = {
@@ -202,24 +205,48 @@ TEST_F(ReadOnly, RefusesEveryWriteWhileReadsWork)
         "INSERT INTO t SELECT * FROM t RETURNING a",
         "VACUUM",
     };
-    {
-        TReadOnlyGuard Guard(Db);
-        for (const char *Sql : Writes) {
-            const Result R = Run(QString::fromUtf8(Sql));
-            EXPECT_EQ(R.Rc, SQLITE_AUTH) << Sql << ": " << R.Error.toStdString();
+    for (const bool viaSwitch : {false, true}) {
+        SCOPED_TRACE(viaSwitch ? "switch" : "guard of its own");
+        std::unique_ptr<TReadOnlySwitch> Switch = viaSwitch ? std::make_unique<TReadOnlySwitch>(Db) : nullptr;
+        const auto guard = [&](std::optional<TReadOnlyGuard> &Guard) {
+            if (Switch)
+                Guard.emplace(*Switch);
+            else
+                Guard.emplace(Db);
+        };
+        {
+            std::optional<TReadOnlyGuard> Guard;
+            guard(Guard);
+            for (const char *Sql : Writes) {
+                const Result R = Run(QString::fromUtf8(Sql));
+                EXPECT_EQ(R.Rc, SQLITE_AUTH) << Sql << ": " << R.Error.toStdString();
+            }
+            EXPECT_EQ(Value("SELECT count(*) FROM t"), "2");
+            EXPECT_EQ(Value("SELECT convert(lower(b), 'US7ASCII') FROM t WHERE a = 1"), "cizek");
+            EXPECT_EQ(Value("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
+                            "SELECT sum(i) FROM n"),
+                      "6");
+            EXPECT_EQ(Value("SELECT max(x.a) FROM t x JOIN t y ON x.a = y.a"), "2");
         }
-        EXPECT_EQ(Value("SELECT count(*) FROM t"), "2");
-        EXPECT_EQ(Value("SELECT convert(lower(b), 'US7ASCII') FROM t WHERE a = 1"), "cizek");
-        EXPECT_EQ(Value("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
-                        "SELECT sum(i) FROM n"),
-                  "6");
-        EXPECT_EQ(Value("SELECT max(x.a) FROM t x JOIN t y ON x.a = y.a"), "2");
+        // A statement prepared before a guard and run after it.
+        sqlite3_stmt *Kept = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(Db, "SELECT count(*) FROM t", -1, &Kept, nullptr), SQLITE_OK);
+        {
+            std::optional<TReadOnlyGuard> Guard;
+            guard(Guard);
+            EXPECT_EQ(Value("SELECT max(a) FROM t"), "2");
+        }
+        ASSERT_EQ(sqlite3_step(Kept), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(Kept, 0), 2);
+        EXPECT_EQ(sqlite3_stmt_status(Kept, SQLITE_STMTSTATUS_REPREPARE, 0), viaSwitch ? 0 : 1);
+        sqlite3_finalize(Kept);
+        // nothing changed, and the guard is gone with its scope
+        EXPECT_EQ(Value("SELECT group_concat(a || b, ',') FROM (SELECT * FROM t ORDER BY a)"), U("1Čížek,2x"));
+        EXPECT_EQ(Value("PRAGMA user_version"), "0");
+        EXPECT_EQ(Run("INSERT INTO t VALUES (3, 'y')").Rc, SQLITE_OK);
+        EXPECT_EQ(Value("SELECT count(*) FROM t"), "3");
+        EXPECT_EQ(Run("DELETE FROM t WHERE a = 3").Rc, SQLITE_OK);
     }
-    // nothing changed, and the guard is gone with its scope
-    EXPECT_EQ(Value("SELECT group_concat(a || b, ',') FROM (SELECT * FROM t ORDER BY a)"), U("1Čížek,2x"));
-    EXPECT_EQ(Value("PRAGMA user_version"), "0");
-    EXPECT_EQ(Run("INSERT INTO t VALUES (3, 'y')").Rc, SQLITE_OK);
-    EXPECT_EQ(Value("SELECT count(*) FROM t"), "3");
 }
 
 } // namespace

@@ -97,6 +97,7 @@ void TSocketDataChecker::PeerClosed()
 
 void TSocketDataChecker::Execute()
 {
+    RudeHoldSigPipeOnThisThread();
     while (!Terminated()) {
         bool readable = false;
         bool failed = false;

@@ -71,13 +71,19 @@ QByteArray FileCertificateDigest(const QByteArray &File)
     return digest;
 }
 
+// Threads that hold SIGPIPE back for the rest of their life (RudeHoldSigPipeOnThisThread).
+thread_local bool SigPipeHeldForGood = false;
+
 // The library writes with write(): a peer that has gone would raise SIGPIPE and end the program.
-// The signal is held back on this thread during the call and a pending one is taken away.
+// The signal is held back on this thread during the call and a pending one is taken away; on a
+// thread that holds it back for good nothing is to be done.
 class TNoSigPipe
 {
 public:
     TNoSigPipe()
     {
+        if (SigPipeHeldForGood)
+            return;
         sigset_t pending;
         sigemptyset(&pending);
         sigpending(&pending);
@@ -117,6 +123,16 @@ private:
 };
 
 } // namespace
+
+void RudeHoldSigPipeOnThisThread()
+{
+    if (SigPipeHeldForGood)
+        return;
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGPIPE);
+    SigPipeHeldForGood = pthread_sigmask(SIG_BLOCK, &block, nullptr) == 0;
+}
 
 template <class Base> TRudeSSLSocketT<Base>::~TRudeSSLSocketT()
 {

@@ -28,6 +28,12 @@ enum TRudeSSLCertFailure { scfNone, scfUntrusted, scfNameMismatch, scfExpired, s
 // The kind of failure of an OpenSSL verification result (X509_V_OK: none).
 TRudeSSLCertFailure RudeSSLCertFailureOf(long VerifyResult);
 
+// Holds SIGPIPE back on the calling thread for the rest of its life, so that a write to a peer that
+// has gone fails there with EPIPE instead of raising the signal. The TLS calls of such a thread
+// then skip holding it back call by call (four system calls each). For the threads that read and
+// serve connections, which make most of those calls.
+void RudeHoldSigPipeOnThisThread();
+
 // The pass phrase of encrypted PEM key files unless the application sets another.
 inline constexpr char RudeDefaultSSLKeyPassPhrase[] = "8259";
 

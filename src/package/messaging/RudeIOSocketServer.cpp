@@ -249,6 +249,8 @@ TWorkerThread::~TWorkerThread()
 
 void TWorkerThread::Execute()
 {
+    // A worker serves one connection after another: TLS calls without SIGPIPE each time.
+    RudeHoldSigPipeOnThisThread();
     while (!Terminated() && FPool) {
         {
             std::lock_guard<TCriticalSection> g(FPool->FAction);

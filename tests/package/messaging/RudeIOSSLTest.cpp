@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -298,6 +300,68 @@ TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
         server.SocketDone(false);
         ASSERT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));
         EXPECT_FALSE(client.CheckData());
+    }
+}
+
+// Writing to a peer that has gone raises on the writer's thread and leaves the program running,
+// both where SIGPIPE is held back call by call and on a thread that holds it back for good (the
+// readers' and the server's workers); call by call leaves no signal pending behind.
+TEST(RudeIOSSL, WritingToAGonePeerRaisesWithoutSigPipe)
+{
+    REQUIRE_CERTS();
+    TTestCertificates &c = Certs();
+    for (const bool heldForGood : {false, true}) {
+        SCOPED_TRACE(heldForGood ? "held for good" : "held call by call");
+        TRudeServerSocket listener;
+        listener.SetAddr(QStringLiteral("127.0.0.1"));
+        listener.Bind();
+        listener.Listen();
+        TRudeSSLClientSocket client;
+        client.SocketInit();
+        client.SetRemoteAddr(QStringLiteral("127.0.0.1"));
+        client.SetRemotePort(listener.GetPort());
+        client.Connect();
+        ASSERT_TRUE(listener.WaitConnection(zptest::WaitCeilingMs));
+        const TSocket h = listener.Accept();
+        TRudeSSLSocket server(h, listener.AcceptedAddress(), true);
+        server.SetSSLPrivateKeyFile(L(c.ServerKey()));
+        server.SetSSLCertificateFile(L(c.ServerCert()));
+        {
+            std::jthread acceptor([&] {
+                try {
+                    server.SSLDoAccept(h);
+                } catch (const ERudeIOSocketError &e) {
+                    ADD_FAILURE() << e.Message.toStdString();
+                }
+            });
+            client.SetSSLCAFile(L(c.CaCert()));
+            client.SetSSLExpectedHost(QStringLiteral("127.0.0.1"));
+            client.SSLDoConnect(client.SocketHandle());
+        }
+        ASSERT_TRUE(server.SSLEnabled());
+        server.SocketDone(true); // gone without a word
+        bool raised = false, pendingAfter = false;
+        std::jthread writer([&] {
+            if (heldForGood)
+                RudeHoldSigPipeOnThisThread();
+            const QByteArray big(100000, 'x');
+            for (int i = 0; i < 1000 && !raised; ++i) {
+                try {
+                    client.WriteString(big);
+                } catch (const ERudeIOSocketError &) {
+                    raised = true;
+                }
+            }
+            sigset_t pending;
+            sigemptyset(&pending);
+            sigpending(&pending);
+            pendingAfter = sigismember(&pending, SIGPIPE) == 1;
+        });
+        writer.join();
+        EXPECT_TRUE(raised);
+        if (!heldForGood) {
+            EXPECT_FALSE(pendingAfter);
+        }
     }
 }
 
