@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QRect>
 
 #include <algorithm>
@@ -153,10 +154,13 @@ unsigned CellFontsInUse()
 {
     static unsigned Generation = 1;
     static QFont App;
-    static bool Watching = false;
-    if (!Watching && qGuiApp) {
-        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++Generation; });
-        Watching = true;
+    static QPointer<QGuiApplication> Watched;
+    if (Watched.data() != qGuiApp) {
+        // A new application object: its fonts may be others.
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++Generation; });
+        Watched = qGuiApp;
+        ++Generation;
     }
     if (const QFont F = QGuiApplication::font(); !(F == App)) {
         App = F;
