@@ -40,6 +40,8 @@ bool Enabled();
 void Clear();
 int Hits();
 int Misses();
+// Repaints served by putting back what a kept text drew over the same plain fill before.
+int PixelsPut();
 // Laid-out texts kept beyond this many go, least recently used first.
 constexpr int cCapacity = 4096;
 } // namespace CellTextCache

@@ -10,14 +10,27 @@
 #include "package/grid/GridTextHash.h"
 #include "package/richtext/HxHTMLText.h"
 #include "package/richtext/HxHTMLTextLayout.h"
+#include "package/richtext/HxHTMLTextMeasure.h"
 #include "package/visual/ZpCore.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QRect>
+
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -82,6 +95,237 @@ std::uint64_t CellTextKeyHash(const TCellTextKey &K)
     return H ^ (H >> 32);
 }
 
+// ---------------------------------------------------------------------------------------------
+// What a cell's text drew over a plain fill, kept to be put back. A grid repaints the same texts
+// over the same one or two row fills screen after screen; putting back the pixels a text changed
+// costs a copy, where drawing it again costs the walk over its blocks, the glyphs' blending, or
+// the rich-text paint cache's key over everything the drawing depends on. Here the cell's own
+// kept text stands for the drawing, so the check is short: the fill under the cell, the cell's
+// height, the font resolutions and the fonts in use.
+
+// Where a cell's text is drawn: the cell rectangle (the text is clipped to it), in the canvas's
+// own 32-bit image at scale 1, drawn by the canvas's own painter without a clip region; Under is
+// its fill where it is one fill.
+struct TCellPlace
+{
+    QImage *Image = nullptr;
+    QRect Area;
+    std::uint32_t Under = 0;
+};
+
+class TCellPixels
+{
+public:
+    bool Valid() const { return FValid; }
+    // Whether the kept pixels are those of a paint of the text in a cell Height high at Place:
+    // the pixels the text may change there are all the fill it was kept over.
+    bool Serves(TCanvas *Canvas, const TCellPlace &Place, int Height) const;
+    // Puts the kept pixels at Place and leaves the canvas's background mode and pen as the paint
+    // leaves them.
+    void Put(TCanvas *Canvas, const TCellPlace &Place) const;
+    // Keeps what the paint just made at Place changed; Needed is the text's needed rectangle
+    // relative to the cell, PenColor the pen colour the paint leaves.
+    void Take(TCanvas *Canvas, const TCellPlace &Place, int Height, const TRect &Needed, TColor PenColor);
+    void Clear();
+    const TRect &Needed() const { return FNeeded; }
+    std::size_t Bytes() const { return FChanges.capacity() * sizeof(std::uint32_t); }
+
+private:
+    bool FValid = false;
+    int FHeight = 0;
+    int FWidth = 0;
+    std::uint32_t FUnder = 0;
+    int FFormat = 0;
+    int FPixelsPerInch = 0;
+    int FMeasurePixelsPerInch = 0;
+    unsigned FFonts = 0;
+    TRect FNeeded{0, 0, 0, 0};
+    TColor FPenColor = clRed;
+    // The columns of the area the text may change: those it changed over the fill and a margin
+    // for antialiasing that left the fill as it was.
+    int FFrom = 0, FTo = 0;
+    // Row by row of the area: the first changed pixel, how many follow, those pixels.
+    std::vector<std::uint32_t> FChanges;
+};
+
+// Changes whenever what fonts resolve to may have changed: the application's font or the font
+// database (a text drawn before then may look different now).
+unsigned CellFontsInUse()
+{
+    static unsigned Generation = 1;
+    static QFont App;
+    static QPointer<QGuiApplication> Watched;
+    if (Watched.data() != qGuiApp) {
+        // A new application object: its fonts may be others.
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++Generation; });
+        Watched = qGuiApp;
+        ++Generation;
+    }
+    if (const QFont F = QGuiApplication::font(); !(F == App)) {
+        App = F;
+        ++Generation;
+    }
+    return Generation;
+}
+
+// Whether all N pixels from P are V.
+bool CellRowIs(const std::uint32_t *P, int N, std::uint32_t V)
+{
+    int X = 0;
+#if defined(__SSE2__)
+    const __m128i W = _mm_set1_epi32(int(V));
+    __m128i All = _mm_set1_epi32(-1);
+    for (; X + 4 <= N; X += 4)
+        All = _mm_and_si128(All, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(P + X)), W));
+    if (_mm_movemask_epi8(All) != 0xFFFF)
+        return false;
+#endif
+    for (; X < N; ++X)
+        if (P[X] != V)
+            return false;
+    return true;
+}
+
+const std::uint32_t *CellPixelRow(const QImage &Img, int Y)
+{
+    return reinterpret_cast<const std::uint32_t *>(Img.constBits() + std::size_t(Y) * std::size_t(Img.bytesPerLine()));
+}
+
+// Finds the place of the cell R (canvas coordinates); false when its text's pixels can be neither
+// kept nor put back there. Under is left to CellFill.
+bool CellPlaceOf(TCanvas *Canvas, const TRect &R, TCellPlace &Place)
+{
+    if (Canvas->HasClipRegion() || R.IsEmpty())
+        return false;
+    QImage *Img = Canvas->OwnImagePixels();
+    if (!Img || Img->isNull() || Img->depth() != 32 || Img->devicePixelRatio() != 1.0)
+        return false;
+    // The canvas's own painter (an image canvas has no base transform) with nothing set on it:
+    // the canvas's coordinates map to the image's pixels by the origins alone.
+    const QPainter *P = Canvas->Painter();
+    if (!P || !P->isActive() || !P->transform().isIdentity() || P->hasClipping() || P->opacity() != 1.0 ||
+        P->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    // An explicit text colour other than the font's: the paint's font changes may or may not
+    // drop it, so such paints are left to the full paint.
+    if (Canvas->TextColor() != Canvas->Font()->Color())
+        return false;
+    const int DX = Canvas->ViewportOrg().X - Canvas->WindowOrg().X, DY = Canvas->ViewportOrg().Y - Canvas->WindowOrg().Y;
+    const QRect Area = QRect(QPoint(R.Left, R.Top), QPoint(R.Right - 1, R.Bottom - 1)).translated(DX, DY);
+    if (!Img->rect().contains(Area))
+        return false;
+    Place = {Img, Area, 0};
+    return true;
+}
+
+// Whether the columns From .. To - 1 of Place's area are one fill, which goes to Place.Under.
+bool CellFill(TCellPlace &Place, int From, int To)
+{
+    const int Left = Place.Area.left() + From;
+    const std::uint32_t Under = CellPixelRow(*Place.Image, Place.Area.top())[Left];
+    for (int Y = Place.Area.top(); Y <= Place.Area.bottom(); ++Y)
+        if (!CellRowIs(CellPixelRow(*Place.Image, Y) + Left, To - From, Under))
+            return false;
+    Place.Under = Under;
+    return true;
+}
+
+bool TCellPixels::Serves(TCanvas *Canvas, const TCellPlace &Place, int Height) const
+{
+    if (!(FValid && FHeight == Height && FWidth == Place.Area.width() && FFormat == int(Place.Image->format()) &&
+            FPixelsPerInch == Canvas->Font()->PixelsPerInch() &&
+            FMeasurePixelsPerInch == HxMeasureCanvas()->Font()->PixelsPerInch() && FFonts == CellFontsInUse()))
+        return false;
+    TCellPlace Fill = Place;
+    return CellFill(Fill, FFrom, FTo) && Fill.Under == FUnder;
+}
+
+void TCellPixels::Put(TCanvas *Canvas, const TCellPlace &Place) const
+{
+    std::uint8_t *Bits = Place.Image->bits();
+    const std::size_t Line = std::size_t(Place.Image->bytesPerLine());
+    const std::uint32_t *From = FChanges.data();
+    for (int Y = Place.Area.top(); Y <= Place.Area.bottom(); ++Y) {
+        const std::uint32_t First = From[0], Count = From[1];
+        From += 2;
+        if (Count > 0)
+            std::memcpy(Bits + std::size_t(Y) * Line + (std::size_t(Place.Area.left()) + First) * 4, From, Count * 4);
+        From += Count;
+    }
+    Canvas->SetBkMode(TRANSPARENT);
+    Canvas->Pen()->SetStyle(psSolid);
+    Canvas->Pen()->SetWidth(1);
+    Canvas->Pen()->SetMode(pmCopy);
+    Canvas->Pen()->SetColor(FPenColor);
+    // The paint gives the canvas its font back, which drops an explicit text colour.
+    Canvas->SetTextColor(clDefault);
+}
+
+void TCellPixels::Take(TCanvas *Canvas, const TCellPlace &Place, int Height, const TRect &Needed, TColor PenColor)
+{
+    Clear();
+    if (Canvas->OwnImagePixels() != Place.Image)
+        return;
+    const QImage &Img = *Place.Image;
+    const int W = Place.Area.width();
+    // The changed span of a row: its first pixel and how many.
+    auto Span = [&](const std::uint32_t *P) {
+        int First = 0, Last = W - 1;
+        while (First < W && P[First] == Place.Under)
+            ++First;
+        while (Last >= First && P[Last] == Place.Under)
+            --Last;
+        return std::pair<int, int>(First < W ? First : 0, std::max(Last - First + 1, 0));
+    };
+    std::size_t Size = 0;
+    for (int Y = Place.Area.top(); Y <= Place.Area.bottom(); ++Y)
+        Size += 2 + std::size_t(Span(CellPixelRow(Img, Y) + Place.Area.left()).second);
+    FChanges.reserve(Size);
+    int From = W, To = 0;
+    for (int Y = Place.Area.top(); Y <= Place.Area.bottom(); ++Y) {
+        const std::uint32_t *P = CellPixelRow(Img, Y) + Place.Area.left();
+        const auto [First, n] = Span(P);
+        FChanges.push_back(std::uint32_t(First));
+        FChanges.push_back(std::uint32_t(n));
+        FChanges.insert(FChanges.end(), P + First, P + First + n);
+        if (n > 0) {
+            From = std::min(From, First);
+            To = std::max(To, First + n);
+        }
+    }
+    // Antialiased edges fade out within a few pixels; half the cell's height is ample.
+    const int Margin = Height / 2 + 2;
+    FFrom = From < To ? std::max(0, From - Margin) : 0;
+    FTo = From < To ? std::min(W, To + Margin) : 0;
+    FHeight = Height;
+    FWidth = W;
+    FUnder = Place.Under;
+    FFormat = int(Img.format());
+    FPixelsPerInch = Canvas->Font()->PixelsPerInch();
+    FMeasurePixelsPerInch = HxMeasureCanvas()->Font()->PixelsPerInch();
+    FFonts = CellFontsInUse();
+    FNeeded = Needed;
+    FPenColor = PenColor;
+    FValid = true;
+}
+
+void TCellPixels::Clear()
+{
+    FValid = false;
+    FChanges.clear();
+    FChanges.shrink_to_fit();
+}
+
+// A kept text object, and what it drew over the last two fills it was repainted on (rows
+// alternate their fills).
+struct TKeptCellText
+{
+    std::unique_ptr<THTMLTextString> Text;
+    TCellPixels Pixels[2];
+    int NextPixels = 0;
+};
+
 // The kept texts in one block with a table of their hashes beside it, least recently used last
 // in a list through the block.
 class TCellTextStore
@@ -90,19 +334,19 @@ public:
     TCellTextStore() : FSlots(2 * std::size_t(CellTextCache::cCapacity), 0) {}
 
     // The kept object of Key, made most recently used; nullptr when there is none.
-    THTMLTextString *Find(const TCellTextKey &Key, std::uint64_t Hash)
+    TKeptCellText *Find(const TCellTextKey &Key, std::uint64_t Hash)
     {
         for (std::size_t At = Hash & Mask(); FSlots[At] != 0; At = (At + 1) & Mask()) {
             const int E = FSlots[At] - 1;
             TEntry &Entry = FEntries[std::size_t(E)];
             if (Entry.Hash == Hash && Entry.Key == Key) {
                 MakeFirst(E);
-                return Entry.Text.get();
+                return &Entry.Text;
             }
         }
         return nullptr;
     }
-    void Add(TCellTextKey Key, std::uint64_t Hash, std::unique_ptr<THTMLTextString> Text)
+    TKeptCellText *Add(TCellTextKey Key, std::uint64_t Hash, std::unique_ptr<THTMLTextString> Text)
     {
         int E;
         if (int(FEntries.size()) < CellTextCache::cCapacity) {
@@ -117,15 +361,19 @@ public:
         TEntry &Entry = FEntries[std::size_t(E)];
         Entry.Key = std::move(Key);
         Entry.Hash = Hash;
-        Entry.Text = std::move(Text);
+        for (const TCellPixels &P : Entry.Text.Pixels)
+            PixelBytes -= P.Bytes();
+        Entry.Text = TKeptCellText{std::move(Text), {}, 0};
         std::size_t At = Hash & Mask();
         while (FSlots[At] != 0)
             At = (At + 1) & Mask();
         FSlots[At] = E + 1;
         LinkFirst(E);
+        return &Entry.Text;
     }
     void Clear()
     {
+        PixelBytes = 0;
         FEntries.clear();
         std::fill(FSlots.begin(), FSlots.end(), 0);
         FFirst = FLast = -1;
@@ -139,15 +387,19 @@ public:
     }
 
     bool Enabled = true;
+    // Bytes of kept pixels; beyond the budget no more are kept.
+    std::size_t PixelBytes = 0;
+    static constexpr std::size_t cPixelBudget = 32 << 20;
     int Hits = 0;
     int Misses = 0;
+    int PixelsPut = 0;
 
 private:
     struct TEntry
     {
         TCellTextKey Key;
         std::uint64_t Hash = 0;
-        std::unique_ptr<THTMLTextString> Text;
+        TKeptCellText Text;
         int Prev = -1, Next = -1;
     };
     std::size_t Mask() const { return FSlots.size() - 1; }
@@ -229,6 +481,19 @@ bool CellTextOnly(const THTMLTextString &T)
         [](const auto &d) { return dynamic_cast<const THTDrawerText *>(d.get()) != nullptr; });
 }
 
+// Whether the text draws nothing outside its rectangle: no accelerator or strike-through lines
+// (they span their block, which may stick out) and no ripples.
+bool DrawsInsideOnly(THTMLTextString &T)
+{
+    if (T.ForcedRipple || T.CanCreateRGN())
+        return false;
+    T.Prepare(true);
+    return std::all_of(T.FilteredBlocks().begin(), T.FilteredBlocks().end(), [](const THTDrawer *d) {
+        const TStyleObj *s = d->FStyle;
+        return !s || (!s->FRipple && !s->FAccel && !s->FStrike && s->FImgMode == imNone);
+    });
+}
+
 // A kept text is painted again and again (its pixels are kept too, from its second paint on:
 // rows paged past are painted once); any other once.
 void PaintCellText(THTMLTextString &T, TCanvas *c, TPoint Mouse, bool Repainted, bool FirstPaint = false)
@@ -264,7 +529,7 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
     const TCellTextKey Key{Html, s, r.Width(), Html || Wrap, HAlign, c->Font()->Name(), c->Font()->Height(),
         c->Font()->Style().ToInt(), font_color, E ? E->GetDPIBase() : 0, E ? E->GetDPIActual() : 0};
     const std::uint64_t Hash = CellTextKeyHash(Key);
-    THTMLTextString *Kept = S.Enabled ? S.Find(Key, Hash) : nullptr;
+    TKeptCellText *Kept = S.Enabled ? S.Find(Key, Hash) : nullptr;
     const bool FirstPaint = !Kept;
     std::unique_ptr<THTMLTextString> Fresh;
     if (Kept)
@@ -278,21 +543,46 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
                 // Painted with no mouse, and PaintCellText and this function set the canvas's
                 // font and alignment afterwards.
                 Fresh->KeptPaintSkipsWalk = true;
-                Kept = Fresh.get();
-                S.Add(Key, Hash, std::move(Fresh));
+                Kept = S.Add(Key, Hash, std::move(Fresh));
             }
         }
     }
     if (Kept) {
+        THTMLTextString &T = *Kept->Text;
+        const int H = r.Height();
+        // Over a plain fill a repaint puts back what the text drew there before.
+        TCellPlace Place;
+        const bool Placed = drw && CellPlaceOf(c, r, Place);
+        if (Placed)
+            for (const TCellPixels &P : Kept->Pixels)
+                if (P.Serves(c, Place, H)) {
+                    P.Put(c, Place);
+                    ++S.PixelsPut;
+                    TRect Needed = P.Needed();
+                    Needed.Offset(r.Left, r.Top);
+                    WidenCellRect(r, Needed);
+                    c->SetTextAlign(TA_LEFT);
+                    return;
+                }
         // The layout depends on the height only through the lines it shows.
-        Kept->SetRect(TRect(0, 0, r.Width(), r.Height()));
+        T.SetRect(TRect(0, 0, r.Width(), H));
+        const bool Take = Placed && !FirstPaint && S.PixelBytes < TCellTextStore::cPixelBudget &&
+                          CellFill(Place, 0, Place.Area.width()) && DrawsInsideOnly(T);
         if (drw) {
             const TPoint Org = c->WindowOrg();
             c->SetWindowOrg(TPoint(Org.X - r.Left, Org.Y - r.Top));
-            TryFinally([&] { PaintCellText(*Kept, c, TPoint(-1, -1), true, FirstPaint); },
+            // Pixels kept here need not be kept by the paint too.
+            TryFinally([&] { PaintCellText(T, c, TPoint(-1, -1), true, FirstPaint || Take); },
                 [&] { c->SetWindowOrg(Org); });
         }
-        TRect Needed = Kept->NeededRect();
+        TRect Needed = T.NeededRect();
+        if (Take) {
+            TCellPixels &P = Kept->Pixels[Kept->NextPixels];
+            Kept->NextPixels ^= 1;
+            S.PixelBytes -= P.Bytes();
+            P.Take(c, Place, H, Needed, T.RippleColor);
+            S.PixelBytes += P.Bytes();
+        }
         Needed.Offset(r.Left, r.Top);
         WidenCellRect(r, Needed);
     } else {
@@ -336,6 +626,7 @@ void CellTextCache::Clear()
     CellTextStore().Clear();
     CellTextStore().Hits = 0;
     CellTextStore().Misses = 0;
+    CellTextStore().PixelsPut = 0;
 }
 
 int CellTextCache::Hits()
@@ -346,4 +637,9 @@ int CellTextCache::Hits()
 int CellTextCache::Misses()
 {
     return CellTextStore().Misses;
+}
+
+int CellTextCache::PixelsPut()
+{
+    return CellTextStore().PixelsPut;
 }

@@ -310,8 +310,11 @@ TEST_F(GridUtilsDraw, RepaintedCellsGiveTheDrawnPixelsAndCanvasState)
     std::vector<TState> Drawn, Kept;
     const QImage DrawnPixels = Frames(false, Drawn);
     const QImage KeptPixels = Frames(true, Kept);
-    EXPECT_EQ(HxPaintCache::Hits(), int(std::size(Cells)));
-    EXPECT_EQ(HxPaintCache::Misses(), int(std::size(Cells))) << "the first paint keeps nothing";
+    // Over their plain fills the third frame's texts put back their own kept pixels, and the
+    // painted-text cache keeps nothing of theirs.
+    EXPECT_EQ(CellTextCache::PixelsPut(), int(std::size(Cells)));
+    EXPECT_EQ(HxPaintCache::Hits(), 0);
+    EXPECT_EQ(HxPaintCache::Misses(), 0);
     EXPECT_TRUE(DrawnPixels == KeptPixels);
     ASSERT_EQ(Drawn.size(), Kept.size());
     for (std::size_t I = 0; I < Drawn.size(); ++I) {
@@ -329,6 +332,91 @@ TEST_F(GridUtilsDraw, RepaintedCellsGiveTheDrawnPixelsAndCanvasState)
         EXPECT_EQ(D.PenStyle, K.PenStyle);
         EXPECT_EQ(D.PenWidth, K.PenWidth);
         EXPECT_EQ(D.PenMode, K.PenMode);
+    }
+}
+
+TEST_F(GridUtilsDraw, TextsPutBackOverPlainFillsGiveTheDrawnPixels)
+{
+    // Cells of a grid repainted frame after frame, at both densities: whatever the cell's kept
+    // pixels serve must be what the text draws. Between frames some fills change (the row
+    // fills swap, a fade comes and goes), the canvas gets an explicit text colour and the
+    // cells move; each frame is compared with the same frame drawn with no cache at all.
+    struct TCell
+    {
+        bool Html;
+        QString Text;
+        TAlignFlags Align;
+        TFontStyles Style;
+        TColor Color;
+    };
+    const TCell Cells[] = {
+        {false, QStringLiteral("Novák Jan"), afLeft, {}, TColor(0x402010)},
+        {false, QStringLiteral("1 234,50"), afRight, {}, clBlack},
+        {false, QStringLiteral("a < b & c"), afCenter, {}, TColor(0x1FFFFFFF)},
+        {false, QString(), afLeft, {}, clBlack},
+        {false, QStringLiteral("Velmi dlouhý text, který se do buňky nevejde"), afLeft, {}, clBlack},
+        {false, QStringLiteral("Tučně"), afLeft, TFontStyles{fsBold}, clBlack},
+        {false, QStringLiteral("Kurzívou fj"), afRight, TFontStyles{fsItalic}, TColor(0x0000C0)},
+        {false, QStringLiteral("Podtrženo"), afCenter, TFontStyles{fsUnderline}, clBlack},
+        {true, QStringLiteral("<b>Zapsán</b> <i>2. ročník</i>"), afLeft, {}, clBlack},
+        {true, QStringLiteral("<font color=\"#C00000\">prodloužení</font> &amp; &lt;x&gt;"), afRight, {}, clBlack},
+    };
+    const TColor Fills[] = {TColor(0xFFFFF2), TColor(0xFFFFDF)};
+    for (int DPI : {96, 144}) {
+        SCOPED_TRACE(DPI);
+        BaseTest::TTestZpForm Owner(DPI);
+        const int W = DPI == 96 ? 90 : 135, H = DPI == 96 ? 18 : 27;
+        auto Frames = [&](bool Cached, int &Put) {
+            CellTextCache::SetEnabled(Cached);
+            HxPaintCache::SetEnabled(Cached);
+            CellTextCache::Clear();
+            HxPaintCache::Clear();
+            TCellSurface S(2 * W + 10, int(std::size(Cells)) * H + 10);
+            S.C.Font()->SetHeight(DPI == 96 ? -12 : -18);
+            S.C.Font()->SetPixelsPerInch(DPI);
+            std::vector<QImage> Out;
+            for (int Frame = 0; Frame < 6; ++Frame) {
+                // Frame 4 scrolls by a row and sets an explicit text colour; frame 5 fades the first row.
+                S.C.SetWindowOrg(TPoint(0, Frame == 4 ? H : 0));
+                for (int I = 0; I < int(std::size(Cells)); ++I)
+                    for (int Col = 0; Col < 2; ++Col) {
+                        const TCell &C = Cells[I];
+                        const TRect Cell(Col * W, I * H, Col * W + W, I * H + H);
+                        S.C.Brush()->SetStyle(bsSolid);
+                        S.C.Brush()->SetColor(Fills[(I + Col + (Frame >= 3 ? 1 : 0)) % 2]);
+                        S.C.FillRect(Cell);
+                        if (Frame == 5 && I == 0)
+                            PaintBoxFadeOneColor(&S.C, Cell, TColor(0xB90000), 0, fdHorizontal, 10);
+                        S.C.Font()->SetStyle(C.Style);
+                        if (Frame == 4)
+                            S.C.SetTextColor(TColor(0x008000));
+                        TRect R(Cell.Left + 2, Cell.Top + 1, Cell.Right - 2, Cell.Bottom - 1);
+                        if (C.Html)
+                            _drwhtml(&Owner, &S.C, C.Color, R, C.Text, C.Align, false, true, nullptr);
+                        else
+                            _drwtxt(&Owner, &S.C, C.Color, R, C.Text, C.Align, true, false, false, false, nullptr);
+                    }
+                Out.push_back(S.Pixels().copy());
+            }
+            Put = CellTextCache::PixelsPut();
+            CellTextCache::SetEnabled(true);
+            HxPaintCache::SetEnabled(true);
+            return Out;
+        };
+        int DrawnPut = 0, KeptPut = 0;
+        const std::vector<QImage> Drawn = Frames(false, DrawnPut);
+        const std::vector<QImage> Kept = Frames(true, KeptPut);
+        ASSERT_EQ(Drawn.size(), Kept.size());
+        for (std::size_t F = 0; F < Drawn.size(); ++F)
+            EXPECT_TRUE(Drawn[F] == Kept[F]) << "frame " << F;
+        EXPECT_EQ(DrawnPut, 0);
+        // Served from the third frame on, over both fills, except under the fade.
+        EXPECT_GT(KeptPut, 2 * int(std::size(Cells)));
+        int Inked = 0;
+        for (int Y = 0; Y < Kept[0].height(); ++Y)
+            for (int X = 0; X < Kept[0].width(); ++X)
+                Inked += qGray(Kept[0].pixel(X, Y)) < 160;
+        EXPECT_GT(Inked, 300);
     }
 }
 
