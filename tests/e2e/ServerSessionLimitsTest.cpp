@@ -20,8 +20,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -173,7 +175,9 @@ TEST(ServerSessionLimits, WrongPasswordsLockTheLoginTheTestAndTheHashForAWhile)
 {
     TZephroServerFixture::TOptions O;
     O.LoginFailures = 5;
-    O.ExtraServeArgs = {QStringLiteral("--login-lockout"), QStringLiteral("2")};
+    // Long enough for the checks of the lockout to end within it on a loaded machine.
+    constexpr int LockoutSeconds = 10;
+    O.ExtraServeArgs = {QStringLiteral("--login-lockout"), QString::number(LockoutSeconds)};
     TZephroServerFixture Server(O);
     ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
     auto Session = LoginAs(Server, O.Login, O.Password);
@@ -185,6 +189,8 @@ TEST(ServerSessionLimits, WrongPasswordsLockTheLoginTheTestAndTheHashForAWhile)
         EXPECT_EQ(Wrong->Verified, std::optional<bool>(false)) << "try " << I;
         EXPECT_EQ(Wrong->ResultId, -1) << "try " << I;
     }
+    // The server locked the login before the fifth answer came.
+    const auto LockedBy = std::chrono::steady_clock::now();
     // The sixth try is refused without the password being looked at: the right one too.
     auto Locked = LoginAs(Server, O.Login, O.Password);
     EXPECT_EQ(Locked->Verified, std::optional<bool>(false));
@@ -194,6 +200,7 @@ TEST(ServerSessionLimits, WrongPasswordsLockTheLoginTheTestAndTheHashForAWhile)
     EXPECT_TRUE(ReconnectHash(*Session, O.Password).isEmpty());
 
     // After the lockout the right password works again.
+    std::this_thread::sleep_until(LockedBy + std::chrono::seconds(LockoutSeconds));
     std::unique_ptr<TLoginAnswer> After;
     ASSERT_TRUE(zptest::WaitUntil([&] {
         After = LoginAs(Server, O.Login, O.Password);

@@ -125,6 +125,15 @@ int TCustomZpImBtn::GetMinimalHeight()
     return C ? C->GetMinimalSYWithCaptionsAndIcons() : 0;
 }
 
+int TCustomZpImBtn::GetMinimalWidth()
+{
+    std::unique_ptr<TZpStyleComponent> C = PrepareStyleComponent(nullptr);
+    if (!C)
+        return 0;
+    C->SetControlAutoSizeType(asHorizontal);
+    return C->GetMinimalSXWithCaptionsAndIcons();
+}
+
 // ---- groups
 
 bool TCustomZpImBtn::IsGroupMember(TControl *C) const

@@ -58,6 +58,9 @@ public:
     void BlockForShortTime();
     // The least height that fits the captions and the icon.
     int GetMinimalHeight();
+    // The least width that shows the captions on one line beside the icon (room up to the parent's
+    // edge allowed for the measuring).
+    int GetMinimalWidth();
 
     // ---- properties
     const QString &Caption2() const { return FCaption2; }

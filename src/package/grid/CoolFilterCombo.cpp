@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr UINT cMsgOpenCustomFilterDlg = 0x0942;
-
 bool IsCatalogKind(TColumnDataType T)
 {
     return T == cdtCatalog || T == cdtCatalogImg;
@@ -379,7 +377,7 @@ void TCoolFilterCombo::DoSelect()
         // A custom filter from the history: the grid closes this combo and opens its dialog once
         // this handler ended.
         if (TCustomCoolDBGridImp *G = GridParent(); G && G->HandleAllocated())
-            PostMessage(G->Handle(), cMsgOpenCustomFilterDlg, WPARAM(Column), 0);
+            PostMessage(G->Handle(), TCustomCoolDBGridImp::cMsgOpenCustomFilterDlg, WPARAM(Column), 0);
         return;
     }
     if (After)

@@ -767,6 +767,10 @@ public:
     static constexpr UINT cMsgShowCellEditor = 0x0944;
     // The grid's own message: apply the filters a second time (after the first open).
     static constexpr UINT cMsgSecondRefresh = 0x0941;
+    // The grid's own messages: open the custom filter dialog of the column in WParam (posted by
+    // the filter combo); Tab in the filter row's editor WParam (LParam: 1 away, 2 backwards).
+    static constexpr UINT cMsgOpenCustomFilterDlg = 0x0942;
+    static constexpr UINT cMsgTABInFilterEdit = 0x0943;
     // With a keyboard block under way (Shift), its end follows the current cell.
     void UpdSelectRowIdx2(TShiftState Shift);
     // A click on the title of column colidx: the column's sort order turns, or it becomes the

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr UINT cMsgTABInFilterEdit = 0x0943;
-
 // Raises a lock counter for the scope.
 class TLockScope
 {

@@ -13,12 +13,6 @@
 
 #include <QMetaObject>
 
-namespace {
-
-constexpr UINT cMsgTABInFilterEdit = 0x0943;
-
-} // namespace
-
 bool TCustomCoolDBGridImp::HandleGridWindowMessage(TMessage &Message)
 {
     switch (Message.Msg) {

@@ -12,12 +12,6 @@
 #include "package/grid/GridSettingsManager.h"
 #include "platform/Messages.h"
 
-namespace {
-
-constexpr UINT cMsgOpenCustomFilterDlg = 0x0942;
-
-} // namespace
-
 // =============================================================================================
 // Filter strings
 

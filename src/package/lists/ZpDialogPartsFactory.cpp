@@ -83,6 +83,7 @@ public:
     TControl *Control() override { return this; }
     QString Caption() const override { return Text(); }
     void SetCaption(const QString &Value) override { SetText(Value); }
+    int MinimalWidth() override { return GetMinimalWidth(); }
     int ImageIndex() const override { return TZpButton::ImageIndex(); }
     void SetImageIndex(int Value) override { TZpButton::SetImageIndex(Value); }
     TModalResult ModalResult() const override { return TZpButton::ModalResult(); }

@@ -429,7 +429,29 @@ TRudeIOExecServerMethod::TRudeIOExecServerMethod(TComponent *AOwner)
 {
 }
 
-TRudeIOExecServerMethod::~TRudeIOExecServerMethod() = default;
+TRudeIOExecServerMethod::~TRudeIOExecServerMethod()
+{
+    if (FClientWire)
+        FClientWire->RemoveFreeNotification(this);
+}
+
+void TRudeIOExecServerMethod::SetRudeClientWire(TRudeIONativeClientWire *Value)
+{
+    if (Value == FClientWire)
+        return;
+    if (FClientWire)
+        FClientWire->RemoveFreeNotification(this);
+    FClientWire = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TRudeIOExecServerMethod::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FClientWire)
+        FClientWire = nullptr;
+}
 
 void TRudeIOExecServerMethod::Execute()
 {

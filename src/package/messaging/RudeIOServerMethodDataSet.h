@@ -108,7 +108,8 @@ public:
     TZpParams *Params() const { return FParams.get(); }
     void SetParams(TZpParams *Value) { FParams->Assign(Value); }
     TRudeIONativeClientWire *RudeClientWire() const { return FClientWire; }
-    void SetRudeClientWire(TRudeIONativeClientWire *Value) { FClientWire = Value; }
+    // The wire tells the method when it goes, so that the method never calls a freed wire.
+    void SetRudeClientWire(TRudeIONativeClientWire *Value);
 
     void Execute();
     // Whether the last reply carried the parameter (a parameter the reply left out keeps the
@@ -118,6 +119,9 @@ public:
     TNotifyEvent OnBeforeExecute;
     TNotifyEvent OnAfterExecute;
     TNotifyEvent OnReceiveParams;
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
     std::unique_ptr<TZpParams> FParams;

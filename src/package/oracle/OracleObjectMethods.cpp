@@ -12,7 +12,9 @@
 
 using namespace OracleCI;
 
-namespace {
+// A named namespace: the describe code names some of the same attributes, and a unity batch may
+// put both files into one translation unit.
+namespace object_methods_detail {
 
 constexpr ub4 cAttrNumTypeMethods = 230;
 constexpr ub4 cAttrListTypeMethods = 231;
@@ -26,7 +28,9 @@ QString ShortText(const OraText *P, ub4 Size)
     return QString::fromLatin1(reinterpret_cast<const char *>(P), qsizetype(Size));
 }
 
-} // namespace
+} // namespace object_methods_detail
+
+namespace om = object_methods_detail;
 
 // ---- parameters -------------------------------------------------------------------------------------------------
 
@@ -101,12 +105,12 @@ void TObjectMethod::SetMethodInfo(void *Param, TOracleObject *AOwner)
         OraText *P = nullptr;
         ub4 Size = 0;
         AOwner->OCICall(OCIAttrGet(From, OCI_DTYPE_PARAM, &P, &Size, Attr, Err));
-        return ShortText(P, Size);
+        return om::ShortText(P, Size);
     };
     FName = Text(Param, OCI_ATTR_NAME);
     ParameterList.clear();
     void *Arguments = nullptr;
-    AOwner->OCICall(OCIAttrGet(Param, OCI_DTYPE_PARAM, &Arguments, nullptr, cAttrListArguments, Err));
+    AOwner->OCICall(OCIAttrGet(Param, OCI_DTYPE_PARAM, &Arguments, nullptr, om::cAttrListArguments, Err));
     for (ub4 Position = 0;; ++Position) {
         void *Arg = nullptr;
         if (OCIParamGet(Arguments, OCI_DTYPE_PARAM, Err, &Arg, Position) != OCI_SUCCESS) {
@@ -140,7 +144,7 @@ void TObjectMethod::SetMethodInfo(void *Param, TOracleObject *AOwner)
         P->FScale = Scale;
         P->FPrecision = uint8_t(Precision);
         ub4 Mode = 0;
-        OCIAttrGet(Arg, OCI_DTYPE_PARAM, &Mode, nullptr, cAttrIOMode, Err);
+        OCIAttrGet(Arg, OCI_DTYPE_PARAM, &Mode, nullptr, om::cAttrIOMode, Err);
         P->FMode = Mode == 0 ? pmIn : Mode == 1 ? pmOut : pmInOut;
         if (Working == 108 || Working == 110) {
             P->FTypeName = Text(Arg, OCI_ATTR_SCHEMA_NAME) + QLatin1Char('.') + Text(Arg, OCI_ATTR_TYPE_NAME);
@@ -165,11 +169,11 @@ void TOracleObject::DescribeMethods()
     void *Type = nullptr;
     OCICall(OCIAttrGet(dschp, OCI_HTYPE_DESCRIBE, &Type, nullptr, OCI_ATTR_PARAM, Err));
     ub2 Count = 0;
-    OCICall(OCIAttrGet(Type, OCI_DTYPE_PARAM, &Count, nullptr, cAttrNumTypeMethods, Err));
+    OCICall(OCIAttrGet(Type, OCI_DTYPE_PARAM, &Count, nullptr, om::cAttrNumTypeMethods, Err));
     if (Count == 0)
         return;
     void *List = nullptr;
-    OCICall(OCIAttrGet(Type, OCI_DTYPE_PARAM, &List, nullptr, cAttrListTypeMethods, Err));
+    OCICall(OCIAttrGet(Type, OCI_DTYPE_PARAM, &List, nullptr, om::cAttrListTypeMethods, Err));
     for (ub4 I = 1; I <= Count; ++I) {
         void *Param = nullptr;
         OCICall(OCIParamGet(List, OCI_DTYPE_PARAM, Err, &Param, I));

@@ -59,6 +59,8 @@ public:
     virtual TControl *Control() = 0;
     virtual QString Caption() const = 0;
     virtual void SetCaption(const QString &Value) = 0;
+    // The least width that shows its caption on one line beside its picture.
+    virtual int MinimalWidth() = 0;
     virtual int ImageIndex() const = 0;
     virtual void SetImageIndex(int Value) = 0;
     virtual TModalResult ModalResult() const = 0;

@@ -248,6 +248,9 @@ void TZpMsgDlg::BuildDialog()
         B->SetCaption(Caption);
         if (Caption.length() > 10)
             B->Control()->SetWidth(Px(7) * int(Caption.length()));
+        // Seven pixels a character undercounts wider fonts and leaves no room for the picture:
+        // a caption never wraps or clips for want of width.
+        B->Control()->SetWidth(std::max(B->Control()->Width(), B->MinimalWidth()));
         B->SetDefault(false);
         B->SetCancel(false);
         const TMsgDlgBtn Kind = cButtonsDefinition[I].Kind;

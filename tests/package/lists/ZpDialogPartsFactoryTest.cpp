@@ -25,6 +25,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -134,6 +135,38 @@ TEST_F(ZpDialogPartsFactoryTest, ALongMessageWrapsAtEightyPerCentOfTheScreen)
         EXPECT_EQ(D.XDialog()->ClientHeight(), 15 + 50 + D.XText()->Control()->Height());
     }, mrYes);
     Screen->OverrideMonitors({});
+}
+
+// A long caption beside its picture gets the width it needs: seven pixels a character would wrap
+// "Ano, příště se neptat" in DejaVu Sans and clip its second line.
+TEST_F(ZpDialogPartsFactoryTest, ALongButtonCaptionStaysOnOneLine)
+{
+    TZpMsgDlg Dlg;
+    Dlg.SetMsgType(mtConfirmation);
+    Dlg.SetMsgText(QStringLiteral("Chcete ukončit Zephro?"));
+    Dlg.SetMsgButtons(TMsgDlgButtons{mbYes, mbNo, mbYesToAll});
+    int Third = -1;
+    for (std::size_t I = 0; I < cButtonsDefinition.size(); ++I)
+        if (cButtonsDefinition[I].Kind == mbYesToAll)
+            Third = int(I);
+    ASSERT_GE(Third, 0);
+    const QString Long = QStringLiteral("Ano, příště se neptat");
+    Dlg.Strings()->SetFTxt(Third, Long);
+    Run(Dlg, [&](TZpMsgDlg &D) {
+        auto *Yes = dynamic_cast<TZpButton *>(D.XButton(Third)->Control());
+        auto *No = dynamic_cast<TZpButton *>(D.XButton(int(std::find_if(cButtonsDefinition.begin(),
+            cButtonsDefinition.end(), [](const auto &B) { return B.Kind == mbNo; }) - cButtonsDefinition.begin()))
+                                                ->Control());
+        ASSERT_NE(Yes, nullptr);
+        ASSERT_NE(No, nullptr);
+        EXPECT_EQ(Yes->Text(), Long);
+        EXPECT_GE(Yes->ImageIndex(), 0) << "the caption shares the button with a picture";
+        EXPECT_GT(Yes->Width(), 7 * int(Long.length())) << "wider than seven pixels a character";
+        EXPECT_GE(Yes->Width(), Yes->GetMinimalWidth()) << "room for the picture and the caption's one line";
+        EXPECT_EQ(No->Width(), 90) << "a short caption keeps the usual width";
+        // The row of buttons still fits the box, twenty pixels apart and from its edges.
+        EXPECT_GE(D.XDialog()->ClientWidth(), Yes->Left() + Yes->Width() + 20);
+    }, mrNo);
 }
 
 TEST_F(ZpDialogPartsFactoryTest, EveryPartKeepsItsInterface)

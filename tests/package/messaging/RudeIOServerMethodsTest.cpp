@@ -185,4 +185,34 @@ TEST_F(TMethodsFixture, ExecutedMethodReturnsItsOutputs)
     EXPECT_EQ(m.Params()->ParamByName(QStringLiteral("A"))->AsString(), QStringLiteral("ahoj"));
 }
 
+// The program's data modules may go after the connection they call through (the language list's
+// module outlives the wire at shutdown): a method and a dataset that outlive their wire forget it,
+// and a call then fails with its text instead of reaching a freed wire.
+TEST_F(TMethodsFixture, AMethodAndADataSetOutlivingTheirWireForgetIt)
+{
+    TRudeIOExecServerMethod m;
+    m.SetRudeClientWire(Client.get());
+    m.Params()->CreateParam(ftString, QStringLiteral("A"), ptInput)->SetAsString(QStringLiteral("ahoj"));
+    m.Params()->CreateParam(ftString, QStringLiteral("B"), ptOutput);
+    m.Execute();
+    TRudeIOServerMethodDataSet ds;
+    ds.SetClientWire(Client.get());
+    ASSERT_EQ(m.RudeClientWire(), Client.get());
+
+    Client.reset();
+    EXPECT_EQ(m.RudeClientWire(), nullptr);
+    EXPECT_EQ(ds.RudeClientWire(), nullptr);
+    try {
+        m.Execute();
+        ADD_FAILURE() << "a call without a wire succeeded";
+    } catch (const Exception &E) {
+        EXPECT_FALSE(E.Message.isEmpty());
+    }
+
+    // Given another wire later, the method follows that one.
+    TRudeIONativeClientWire Other;
+    m.SetRudeClientWire(&Other);
+    EXPECT_EQ(m.RudeClientWire(), &Other);
+}
+
 } // namespace

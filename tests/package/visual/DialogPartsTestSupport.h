@@ -136,6 +136,7 @@ public:
     TControl *Control() override { return this; }
     QString Caption() const override { return FCaption; }
     void SetCaption(const QString &Value) override { FCaption = Value; }
+    int MinimalWidth() override { return 0; } // drawn in any width
     int ImageIndex() const override { return FImage; }
     void SetImageIndex(int Value) override { FImage = Value; }
     TModalResult ModalResult() const override { return FModalResult; }
