@@ -11,6 +11,10 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "Listing the tests of ${ZTS_PROGRAM} failed (${result}):\n${output}\n${errors}")
 endif()
 
+if(ZTS_COSTS_FILE AND EXISTS ${ZTS_COSTS_FILE})
+  include(${ZTS_COSTS_FILE})
+endif()
+
 string(REPLACE "\n" ";" lines "${output}")
 set(script "")
 set(count 0)
@@ -23,6 +27,9 @@ foreach(line IN LISTS lines)
       "add_test([==[${name}]==] [==[${ZTS_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${ZTS_LABEL}]==]"
       " TIMEOUT ${ZTS_TIMEOUT} WORKING_DIRECTORY [==[${ZTS_WORKING_DIRECTORY}]==])\n")
+    if(DEFINED ZTS_COST_${suite})
+      string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES COST ${ZTS_COST_${suite}})\n")
+    endif()
     math(EXPR count "${count} + 1")
   endif()
 endforeach()
