@@ -528,11 +528,11 @@ TEST_F(UserSettingsServer, ConsentIsWrittenAtOnceAndShownWithItsDate)
         QueryValue(Db(), QStringLiteral("SELECT changed FROM user_auto_logon WHERE auto = 1"));
     ASSERT_TRUE(Changed) << "on the server at once";
     EXPECT_EQ(Page->FAuto, 1);
-    // The server's time as the client shows a date and time.
+    // The server's time as the client shows a date and time: the hour without a leading zero.
     const QDateTime At = QDateTime::fromString(*Changed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     ASSERT_TRUE(At.isValid()) << Changed->toStdString();
     EXPECT_EQ(Page->ZpLabelAutoInfo->Caption(),
-              QStringLiteral("Souhlas byl nastaven: ") + At.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+              QStringLiteral("Souhlas byl nastaven: ") + At.toString(QStringLiteral("dd.MM.yyyy H:mm:ss")));
     bool CanClose = true;
     Page->CanClose(CanClose);
     EXPECT_TRUE(CanClose);
