@@ -278,10 +278,6 @@ void TCellPixels::Take(TCanvas *Canvas, const TCellPlace &Place, int Height, con
             --Last;
         return std::pair<int, int>(First < W ? First : 0, std::max(Last - First + 1, 0));
     };
-    std::size_t Size = 0;
-    for (int Y = Place.Area.top(); Y <= Place.Area.bottom(); ++Y)
-        Size += 2 + std::size_t(Span(CellPixelRow(Img, Y) + Place.Area.left()).second);
-    FChanges.reserve(Size);
     int From = W, To = 0;
     for (int Y = Place.Area.top(); Y <= Place.Area.bottom(); ++Y) {
         const std::uint32_t *P = CellPixelRow(Img, Y) + Place.Area.left();
@@ -294,6 +290,8 @@ void TCellPixels::Take(TCanvas *Canvas, const TCellPlace &Place, int Height, con
             To = std::max(To, First + n);
         }
     }
+    // Kept as long as the text is: its memory counts against the budget.
+    FChanges.shrink_to_fit();
     // Antialiased edges fade out within a few pixels; half the cell's height is ample.
     const int Margin = Height / 2 + 2;
     FFrom = From < To ? std::max(0, From - Margin) : 0;
