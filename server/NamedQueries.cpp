@@ -295,6 +295,7 @@ struct TLiveStream
     qsizetype AheadFrom = 0;
     QString Error; // the read failed; every later packet says so
     QString DeclaredSql; // the definitions are the declared ones of this SQL
+    QString Sql;         // of the statement, which was prepared with the read-only check on
 };
 
 } // namespace
@@ -330,6 +331,11 @@ struct TNamedQuerySession::TImpl
     std::shared_ptr<TAnchor> Anchor = std::make_shared<TAnchor>();
     std::map<int, TLiveStream> Streams;
     int NextStreamId = 1;
+    // Statements of result sets read a packet at a time that have been closed, reset, by their
+    // SQL: the next open of the same query takes one instead of compiling it again. All were
+    // prepared with the read-only check on and are only taken with it on.
+    QHash<QString, sqlite3_stmt *> SpareStreamStatements;
+    static constexpr int cSpareStreamStatements = 8;
     // Queries a value of which broke its columns' declared types: they learn their definitions.
     QSet<QString> BrokenDeclarations;
 
@@ -389,6 +395,34 @@ struct TNamedQuerySession::TImpl
         Recent.fill(nullptr);
         ClearStatements(Statements);
         ClearStatements(ReadOnlyStatements);
+        ClearStatements(SpareStreamStatements);
+    }
+    // A stream's own statement of Sql, prepared with the read-only check on (which must be on).
+    sqlite3_stmt *TakeStreamStatement(const QString &Sql)
+    {
+        if (sqlite3_stmt *st = SpareStreamStatements.take(Sql)) {
+            sqlite3_clear_bindings(st);
+            return st;
+        }
+        const QByteArray sql = Sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        const int rc = sqlite3_prepare_v3(H(), sql.constData(), int(sql.size()), 0, &st, nullptr);
+        if (rc != SQLITE_OK)
+            DbFailure(H(), rc);
+        return st;
+    }
+    // A closed stream's statement, kept reset for the next open of its SQL while there is room.
+    void GiveBackStreamStatement(const QString &Sql, sqlite3_stmt *St)
+    {
+        if (!St)
+            return;
+        sqlite3_reset(St);
+        if (Sql.isEmpty() || SpareStreamStatements.contains(Sql) ||
+            SpareStreamStatements.size() >= cSpareStreamStatements) {
+            sqlite3_finalize(St);
+            return;
+        }
+        SpareStreamStatements.insert(Sql, St);
     }
     static void ClearStatements(QHash<QString, sqlite3_stmt *> &Cache)
     {
@@ -859,11 +893,8 @@ struct TNamedQuerySession::TImpl
     TZpDataSet *OpenStream(sqlite3_stmt *St, const QString &Sql, TZpParams *Params, int FirstRows)
     {
         // A statement of its own, apart from the cache: it stays open between requests.
-        sqlite3_stmt *own = nullptr;
-        const QByteArray sql = Sql.toUtf8();
-        int rc = sqlite3_prepare_v3(H(), sql.constData(), int(sql.size()), 0, &own, nullptr);
-        if (rc != SQLITE_OK)
-            DbFailure(H(), rc);
+        int rc = SQLITE_OK;
+        sqlite3_stmt *own = TakeStreamStatement(Sql);
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> ownGuard(own, sqlite3_finalize);
         Bind(own, Params);
         // Its first step begins the read transaction the count or the learning pass then shares.
@@ -939,6 +970,7 @@ struct TNamedQuerySession::TImpl
             }
         }
         stream.St = ownGuard.release();
+        stream.Sql = Sql;
         const int id = NextStreamId++;
         Streams.emplace(id, std::move(stream));
         // Nothing may fail past this point: the dataset's release takes the request lock.
@@ -1031,7 +1063,7 @@ struct TNamedQuerySession::TImpl
         auto it = Streams.find(Id);
         if (it == Streams.end())
             return;
-        sqlite3_finalize(it->second.St);
+        GiveBackStreamStatement(it->second.Sql, it->second.St);
         Streams.erase(it);
     }
 

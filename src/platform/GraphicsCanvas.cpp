@@ -6,6 +6,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -183,6 +184,34 @@ QPainter *TCanvas::BeginOp()
     P->setBrush(Qt::NoBrush);
     return P;
 }
+
+namespace {
+
+// An opaque solid fill of D (device pixels, clipped to the image) written straight into the
+// canvas's own image, as the raster engine writes it into a 32-bit image: the colour with full
+// alpha. Spares the engine's per-call set-up and per-row dispatch, which outweigh the pixels of
+// a grid's one-pixel cell lines. False, with nothing done, where it would not be the same.
+bool FillOwnImage(QPaintDevice *Device, QRect D, const QColor &C)
+{
+    if (!Device || Device->devType() != QInternal::Image || C.alpha() != 255)
+        return false;
+    auto *Img = static_cast<QImage *>(Device);
+    const QImage::Format F = Img->format();
+    if ((F != QImage::Format_RGB32 && F != QImage::Format_ARGB32 && F != QImage::Format_ARGB32_Premultiplied) ||
+        Img->devicePixelRatio() != 1.0 || !Img->isDetached())
+        return false;
+    D &= Img->rect();
+    if (D.isEmpty())
+        return true;
+    const std::uint32_t V = C.rgba();
+    const std::size_t Line = std::size_t(Img->bytesPerLine());
+    std::uint8_t *Row = Img->bits() + std::size_t(D.top()) * Line + std::size_t(D.left()) * 4;
+    for (int Y = D.top(); Y <= D.bottom(); ++Y, Row += Line)
+        std::fill_n(reinterpret_cast<std::uint32_t *>(Row), D.width(), V);
+    return true;
+}
+
+} // namespace
 
 bool TCanvas::PlainOwnPainter() const
 {
@@ -376,9 +405,11 @@ void TCanvas::LineTo(int X, int Y)
     // without a saved state: a grid draws two lines in every cell of every frame.
     if (FPen.Style() == psSolid && FPen.Width() <= 1 && FPen.Mode() == pmCopy && (FPenPos.X == X) != (FPenPos.Y == Y) &&
         PlainOwnPainter()) {
-        FPainter->fillRect(StraightLineRect(FPenPos.X, FPenPos.Y, X, Y)
-                               .translated(FViewportOrg.X - FWindowOrg.X, FViewportOrg.Y - FWindowOrg.Y),
-            ToQColor(FPen.Color()));
+        const QRect D = StraightLineRect(FPenPos.X, FPenPos.Y, X, Y)
+                            .translated(FViewportOrg.X - FWindowOrg.X, FViewportOrg.Y - FWindowOrg.Y);
+        const QColor C = ToQColor(FPen.Color());
+        if (!FillOwnImage(FDevice, D, C))
+            FPainter->fillRect(D, C);
         FPenPos = {X, Y};
         return;
     }
@@ -554,7 +585,8 @@ void TCanvas::FillRect(const TRect &R)
     // grid fills every cell of every frame.
     if (FBrush.Style() == bsSolid && !FBrush.Bitmap() && PlainOwnPainter()) {
         if (const QRect D = ToDevice(R); !D.isEmpty())
-            FPainter->fillRect(D, ToQColor(FBrush.Color()));
+            if (const QColor C = ToQColor(FBrush.Color()); !FillOwnImage(FDevice, D, C))
+                FPainter->fillRect(D, C);
         return;
     }
     if (QPainter *P = BeginOp()) {
@@ -790,9 +822,11 @@ int TCanvas::TextWidth(const QString &Text)
     return TextExtent(Text).cx;
 }
 
-int TCanvas::TextHeight(const QString &Text)
+int TCanvas::TextHeight(const QString &)
 {
-    return TextExtent(Text).cy;
+    // The height is the font's, whatever the text: no need to lay it out for its width.
+    const QFontMetrics &M = FFont.Metrics();
+    return M.ascent() + M.descent();
 }
 
 bool TCanvas::GetTextMetrics(TTextMetric &TM)

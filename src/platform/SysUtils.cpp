@@ -460,22 +460,31 @@ QString GeneralFromDecimal(const TDecimal &d, int precision, int digits, const T
         return QStringLiteral("0");
     if (d.Exponent > precision || d.Exponent < -3)
         return Scientific(d, 0, std::clamp(digits, 0, 4), false, fs);
-    QString s;
+    // Written into one buffer: a grid turns every float cell it paints into text. At most a
+    // sign, "0", the separator, three zeros and the decimal's digits; integer digits beyond
+    // the decimal's count are zeros.
+    char16_t Buf[8 + 2 * sizeof(TDecimal::Digits)];
+    char16_t *P = Buf;
+    auto Digit = [&d](int i) { return char16_t(u'0' + (i >= 0 && i < d.Count ? d.Digits[i] : 0)); };
     if (d.Negative)
-        s += u'-';
+        *P++ = u'-';
     if (d.Exponent <= 0) {
-        s += u'0';
-        s += fs.DecimalSeparator;
-        s += QString(-d.Exponent, u'0');
-        s += Digits(d, 0, d.Count);
+        *P++ = u'0';
+        *P++ = fs.DecimalSeparator.unicode();
+        for (int i = 0; i < -d.Exponent; ++i)
+            *P++ = u'0';
+        for (int i = 0; i < d.Count; ++i)
+            *P++ = Digit(i);
     } else {
-        s += Digits(d, 0, d.Exponent);
+        for (int i = 0; i < d.Exponent; ++i)
+            *P++ = Digit(i);
         if (d.Count > d.Exponent) {
-            s += fs.DecimalSeparator;
-            s += Digits(d, d.Exponent, d.Count - d.Exponent);
+            *P++ = fs.DecimalSeparator.unicode();
+            for (int i = d.Exponent; i < d.Count; ++i)
+                *P++ = Digit(i);
         }
     }
-    return s;
+    return QString(reinterpret_cast<const QChar *>(Buf), P - Buf);
 }
 
 // The unsigned number text of ffFixed/ffNumber: integer digits (at least "0"), `decimals` places.

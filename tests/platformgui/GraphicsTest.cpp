@@ -108,9 +108,10 @@ TEST_F(GraphicsTest, RectangleFillAndFrameExcludeRightColumnAndBottomRow)
 
 TEST_F(GraphicsTest, SolidFillsAreTheSameOnTheCanvasOwnPainterAndOnAnother)
 {
-    // A canvas on an image fills through its own painter without saving the painter's state; a
-    // canvas on another's painter sets up each operation. Both give the same pixels, with any
-    // origin, clip or operation before.
+    // A canvas on an image fills (and draws thin straight lines) through its own painter without
+    // saving the painter's state, or straight into the image's pixels; a canvas on another's
+    // painter sets up each operation. All give the same pixels, in each 32-bit format, with any
+    // origin, clip or operation before, and with a copy of the image held meanwhile.
     struct TCase
     {
         const char *Name;
@@ -118,6 +119,7 @@ TEST_F(GraphicsTest, SolidFillsAreTheSameOnTheCanvasOwnPainterAndOnAnother)
         TRect Fill;
         bool Clip;
         bool XorLineBefore;
+        bool Shared = false;
     } Cases[] = {
         {"plain", {0, 0}, {0, 0}, {3, 4, 20, 11}, false, false},
         {"window origin", {5, -3}, {0, 0}, {3, 4, 20, 11}, false, false},
@@ -128,14 +130,19 @@ TEST_F(GraphicsTest, SolidFillsAreTheSameOnTheCanvasOwnPainterAndOnAnother)
         {"empty", {0, 0}, {0, 0}, {5, 5, 5, 9}, false, false},
         {"clipped", {2, 1}, {0, 0}, {0, 0, 40, 30}, true, false},
         {"after a xor line", {0, 0}, {0, 0}, {1, 1, 30, 20}, false, true},
+        {"a copy held", {3, 2}, {0, 0}, {0, 0, 40, 30}, false, false, true},
     };
+    for (const QImage::Format Format :
+        {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32})
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
+        SCOPED_TRACE(int(Format));
         QImage Images[2];
         for (int Own = 0; Own < 2; ++Own) {
             QImage &Img = Images[Own];
-            Img = QImage(40, 30, QImage::Format_RGB32);
+            Img = QImage(40, 30, Format);
             Img.fill(Qt::white);
+            QImage Held;
             QPainter Other;
             TCanvas C;
             if (Own)
@@ -158,8 +165,17 @@ TEST_F(GraphicsTest, SolidFillsAreTheSameOnTheCanvasOwnPainterAndOnAnother)
                 C.IntersectClipRect(Rect(4, 4, 25, 20));
             C.Brush()->SetColor(TColor(0x204080));
             C.FillRect(Case.Fill);
+            if (Case.Shared)
+                Held = Img;
             C.Brush()->SetColor(clLime);
             C.FillRect(Rect(Case.Fill.Left + 2, Case.Fill.Top + 2, Case.Fill.Left + 5, Case.Fill.Top + 4));
+            // Cell lines: a vertical and a horizontal one, one of them reaching outside.
+            C.Pen()->SetMode(pmCopy);
+            C.Pen()->SetColor(TColor(0xD4D4D4));
+            C.MoveTo(Case.Fill.Left + 6, Case.Fill.Top);
+            C.LineTo(Case.Fill.Left + 6, Case.Fill.Top + 19);
+            C.MoveTo(-5, Case.Fill.Top + 7);
+            C.LineTo(Case.Fill.Right + 1, Case.Fill.Top + 7);
             C.Unbind();
             if (Other.isActive())
                 Other.end();

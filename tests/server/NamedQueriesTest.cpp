@@ -879,6 +879,52 @@ TEST_F(TQueriesFixture, AFullStatementCacheSparesTheStatementsOfTheRequest)
     EXPECT_EQ(sent.RowCount, 4);
 }
 
+TEST_F(TQueriesFixture, AStreamOpenedAgainGivesItsOwnRows)
+{
+    // A closed stream's statement serves the next open of the same query: each open gives the
+    // general way's rows for its own parameters, also after new rows came, and a stream still
+    // open keeps its own statement.
+    Admin->Exec(QStringLiteral("CREATE TABLE again (id INTEGER, v VARCHAR(8));"
+                               "INSERT INTO again VALUES (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd'), (5, 'e'), (6, 'f')"));
+    AddQuery("T_Again", 64, "SELECT * FROM again WHERE id >= :FROM ORDER BY id");
+    const TNamedQuerySession::TResultDelivery packets{true, true, 2};
+    auto session = NewSession(DemoId);
+    auto expect = [&](int From, const TSent &Sent, const char *What) {
+        auto general = Request(QStringLiteral("T_Again"), 64, kResultSet, {{"FROM", Variant(From)}});
+        auto expectedDs = Open(general.get());
+        ASSERT_TRUE(expectedDs) << What << ": " << Error(general.get()).toStdString();
+        const TSent expected = Send(expectedDs.get(), general.get(), 0);
+        EXPECT_EQ(Sent.Rows, expected.Rows) << What;
+        EXPECT_EQ(Sent.RowCount, expected.RowCount) << What;
+    };
+    auto open = [&](int From) {
+        auto p = Request(QStringLiteral("T_Again"), 64, kResultSet, {{"FROM", Variant(From)}});
+        std::unique_ptr<TZpDataSet> ds(session->Open(p.get(), packets));
+        return std::make_pair(std::move(p), std::move(ds));
+    };
+    {
+        // Closed after its first packet, rows still pending.
+        auto [p, ds] = open(1);
+        ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+        EXPECT_FALSE(RudePackDataSet_Protocol1(nullptr, ds.get(), 2, 0, true).isEmpty());
+    }
+    {
+        auto [p, ds] = open(3);
+        ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+        // A second stream of the same query while the first is open.
+        auto [p2, ds2] = open(2);
+        ASSERT_TRUE(ds2) << Error(p2.get()).toStdString();
+        expect(3, Send(ds.get(), p.get(), 2), "opened again");
+        expect(2, Send(ds2.get(), p2.get(), 2), "beside it");
+    }
+    Admin->Exec(QStringLiteral("INSERT INTO again VALUES (7, 'g'), (8, 'h')"));
+    {
+        auto [p, ds] = open(4);
+        ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+        expect(4, Send(ds.get(), p.get(), 2), "after new rows");
+    }
+}
+
 TEST_F(TQueriesFixture, DeclaredTypesGiveAStreamItsDefinitions)
 {
     Admin->Exec(QStringLiteral("CREATE TABLE decl (id INTEGER, v VARCHAR(4), r DOUBLE PRECISION, d DATE, b BIGINT)"));

@@ -136,8 +136,14 @@ TCoolColumns *TCoolColumn::ColumnsOf() const
 
 TCustomCoolDBGrid *TCoolColumn::Grid() const
 {
-    auto *C = dynamic_cast<TCoolColumnsBase *>(Collection());
-    return C ? C->Grid() : nullptr;
+    // The same collection pointer is the same object while no columns collection has come or gone
+    // (an address reused by another kind of collection would change the answer).
+    if (Collection() != FGridCollection || FGridGeneration != TCoolColumnsBase::Generation()) {
+        FGridColumns = dynamic_cast<TCoolColumnsBase *>(Collection());
+        FGridCollection = Collection();
+        FGridGeneration = TCoolColumnsBase::Generation();
+    }
+    return FGridColumns ? FGridColumns->Grid() : nullptr;
 }
 
 bool TCoolColumn::CollectionUpdating() const

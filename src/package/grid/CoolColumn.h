@@ -237,6 +237,11 @@ protected:
 
 private:
     friend class TCoolColumns;
+    // The columns collection the column was last found in, by its collection: a cell's paint asks
+    // for the grid several times, and a type check for each ask shows.
+    mutable TCollection *FGridCollection = nullptr;
+    mutable TCoolColumnsBase *FGridColumns = nullptr;
+    mutable unsigned FGridGeneration = 0;
     void FilterNotice(bool FieldAssignedOnly);
     void SettingsNotice();
     void OrderNotice();

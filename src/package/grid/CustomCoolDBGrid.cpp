@@ -104,12 +104,14 @@ TCoolColumnsBase *TCoolColumnBase::Columns() const
 TCoolColumnsBase::TCoolColumnsBase(TCustomCoolDBGrid *ParentGrid, TCoolColumnBaseClass ColumnClass)
     : TCollection(std::move(ColumnClass)), FParentGrid(ParentGrid)
 {
+    ++FGeneration;
 }
 
 TCoolColumnsBase::~TCoolColumnsBase()
 {
     FParentGrid = nullptr;
     Clear();
+    ++FGeneration;
 }
 
 TPersistent *TCoolColumnsBase::GetOwner() const

@@ -238,9 +238,14 @@ public:
 
     TCustomCoolDBGrid *Grid() const { return FParentGrid; }
     TPersistent *GetOwner() const override;
+    // Changes whenever a columns collection is made or goes (user-interface thread).
+    static unsigned Generation() { return FGeneration; }
 
 protected:
     TCustomCoolDBGrid *FParentGrid;
+
+private:
+    static inline unsigned FGeneration = 1;
 };
 
 // A renderer of one column's cells.

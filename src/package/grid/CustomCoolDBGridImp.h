@@ -537,6 +537,11 @@ protected:
         TCellBitInfos CellBitInfos;
         int DPercent;
         TCellStateFlags FlagsOut; // the overflow marks the painter found
+        // The cell rectangle is one solid fill made just before, with nothing drawn over it but
+        // the MarkCount corner marks in Marks.
+        bool PlainFill;
+        TRect Marks[2];
+        int MarkCount;
     };
     void DrawDataRowOneColumnDataText(TCellPaint &P);
     void DrawDataRowOneColumnDataHTML(TCellPaint &P);

@@ -423,11 +423,16 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
             else {
                 BCanvas->Brush()->SetColor(CellInfo.brush_color);
                 BCanvas->FillRect(CellRect);
+                // A plain colour (no system colour, no "none") fills opaquely and evenly.
+                P.PlainFill = (unsigned(CellInfo.brush_color) & 0xFF000000u) == 0 && !BCanvas->Brush()->Bitmap();
             }
         }
         if (!RO && Il) {
             Il->DrawBetter(BCanvas, CellRect.Left, CellRect.Top, 595, true, false, false);
             Il->DrawBetter(BCanvas, CellRect.Right - Il->Width(), CellRect.Bottom - Il->Height(), 596, true, false, false);
+            P.Marks[0] = TRect(CellRect.Left, CellRect.Top, CellRect.Left + Il->Width(), CellRect.Top + Il->Height());
+            P.Marks[1] = TRect(CellRect.Right - Il->Width(), CellRect.Bottom - Il->Height(), CellRect.Right, CellRect.Bottom);
+            P.MarkCount = 2;
         }
         const TColumnDataType DeclaredType = Column->ColumnDataType();
         TZpField *F = nullptr;
@@ -537,6 +542,7 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumnDataText(TCellPaint &P)
             const int x = P.Text.isEmpty() ? CellImageX(P.TextRect, P.Il->Width(), C->Align(), 2) : P.TextRect.Left;
             P.Il->DrawBetter(P.Canvas, x, P.TextRect.Top, Item->ImageIndex(), true, false, false);
             P.TextRect.Left += P.Il->Width() + 2;
+            P.PlainFill = false;
         }
     }
     P.Canvas->Font()->SetColor(P.FontColor == cNoCellColour ? clBlack : P.FontColor);
@@ -558,6 +564,8 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumnDataText(TCellPaint &P)
         TryFinally([&] { _drwtxt(this, P.Canvas, P.FontColor, P.TextRect, P.Text, C->Align(), true, false, false, Wrap, P.Il); },
             [&] { P.Canvas->RestoreDC(Saved); });
     } else {
+        if (P.PlainFill)
+            CellTextCache::SetPlainFill(P.Canvas, P.CellRect, P.Marks, P.MarkCount);
         _drwtxt(this, P.Canvas, P.FontColor, P.TextRect, P.Text, C->Align(), true, false, false, Wrap, P.Il);
     }
     P.Canvas->Brush()->SetStyle(bsSolid);

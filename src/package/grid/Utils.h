@@ -42,6 +42,12 @@ int Hits();
 int Misses();
 // Repaints served by putting back what a kept text drew over the same plain fill before.
 int PixelsPut();
+// The caller has just filled R (c's coordinates) with one solid colour and drawn nothing over it
+// but within the MarkCount (at most 2) rectangles Marks: the next _drwtxt or _drwhtml on c, when
+// its rectangle lies inside R, relies on that and reads only the marks' pixels before it puts a
+// kept text's pixels back. That next call forgets it, whatever it draws; so set it only right
+// before the call.
+void SetPlainFill(TCanvas *c, const TRect &R, const TRect *Marks = nullptr, int MarkCount = 0);
 // Laid-out texts kept beyond this many go, least recently used first.
 constexpr int cCapacity = 4096;
 } // namespace CellTextCache

@@ -111,6 +111,12 @@ struct TCellPlace
     QImage *Image = nullptr;
     QRect Area;
     std::uint32_t Under = 0;
+    // From canvas coordinates to the image's pixels.
+    QPoint Offset;
+    // The caller's word that the area is one fill but for the marks (image pixels) drawn over it.
+    bool FillKnown = false;
+    QRect Marks[2];
+    int MarkCount = 0;
 };
 
 class TCellPixels
@@ -192,6 +198,19 @@ const std::uint32_t *CellPixelRow(const QImage &Img, int Y)
     return reinterpret_cast<const std::uint32_t *>(Img.constBits() + std::size_t(Y) * std::size_t(Img.bytesPerLine()));
 }
 
+// Whether all pixels of R (inside Img) are V.
+bool CellRectIs(const QImage &Img, const QRect &R, std::uint32_t V)
+{
+    if (R.isEmpty())
+        return true;
+    const std::size_t Line = std::size_t(Img.bytesPerLine());
+    const std::uint8_t *Row = Img.constBits() + std::size_t(R.top()) * Line + std::size_t(R.left()) * 4;
+    for (int Y = R.top(); Y <= R.bottom(); ++Y, Row += Line)
+        if (!CellRowIs(reinterpret_cast<const std::uint32_t *>(Row), R.width(), V))
+            return false;
+    return true;
+}
+
 // Finds the place of the cell R (canvas coordinates); false when its text's pixels can be neither
 // kept nor put back there. Under is left to CellFill.
 bool CellPlaceOf(TCanvas *Canvas, const TRect &R, TCellPlace &Place)
@@ -215,7 +234,10 @@ bool CellPlaceOf(TCanvas *Canvas, const TRect &R, TCellPlace &Place)
     const QRect Area = QRect(QPoint(R.Left, R.Top), QPoint(R.Right - 1, R.Bottom - 1)).translated(DX, DY);
     if (!Img->rect().contains(Area))
         return false;
-    Place = {Img, Area, 0};
+    Place = TCellPlace{};
+    Place.Image = Img;
+    Place.Area = Area;
+    Place.Offset = QPoint(DX, DY);
     return true;
 }
 
@@ -224,8 +246,38 @@ bool CellFill(TCellPlace &Place, int From, int To)
 {
     const int Left = Place.Area.left() + From;
     const std::uint32_t Under = CellPixelRow(*Place.Image, Place.Area.top())[Left];
-    for (int Y = Place.Area.top(); Y <= Place.Area.bottom(); ++Y)
-        if (!CellRowIs(CellPixelRow(*Place.Image, Y) + Left, To - From, Under))
+    if (!CellRectIs(*Place.Image, QRect(Left, Place.Area.top(), To - From, Place.Area.height()), Under))
+        return false;
+    Place.Under = Under;
+    return true;
+}
+
+// The fill of a place known to be one fill but for its marks: a corner of the area outside them
+// (false when there is none).
+bool CellKnownUnder(const TCellPlace &Place, std::uint32_t &Under)
+{
+    const QRect &A = Place.Area;
+    for (const QPoint Pt : {A.topRight(), A.bottomLeft(), A.topLeft(), A.bottomRight()}) {
+        bool InMark = false;
+        for (int i = 0; i < Place.MarkCount; ++i)
+            InMark = InMark || Place.Marks[i].contains(Pt);
+        if (!InMark) {
+            Under = CellPixelRow(*Place.Image, Pt.y())[Pt.x()];
+            return true;
+        }
+    }
+    return false;
+}
+
+// CellFill, reading only the pixels of the marks where the caller has told the rest.
+bool CellFillOf(TCellPlace &Place, int From, int To)
+{
+    std::uint32_t Under = 0;
+    if (!Place.FillKnown || !CellKnownUnder(Place, Under))
+        return CellFill(Place, From, To);
+    const QRect Columns(Place.Area.left() + From, Place.Area.top(), To - From, Place.Area.height());
+    for (int i = 0; i < Place.MarkCount; ++i)
+        if (!CellRectIs(*Place.Image, Place.Marks[i] & Columns, Under))
             return false;
     Place.Under = Under;
     return true;
@@ -238,7 +290,7 @@ bool TCellPixels::Serves(TCanvas *Canvas, const TCellPlace &Place, int Height) c
             FMeasurePixelsPerInch == HxMeasureCanvas()->Font()->PixelsPerInch() && FFonts == CellFontsInUse()))
         return false;
     TCellPlace Fill = Place;
-    return CellFill(Fill, FFrom, FTo) && Fill.Under == FUnder;
+    return CellFillOf(Fill, FFrom, FTo) && Fill.Under == FUnder;
 }
 
 void TCellPixels::Put(TCanvas *Canvas, const TCellPlace &Place) const
@@ -385,6 +437,14 @@ public:
     }
 
     bool Enabled = true;
+    // Where the grid has just made one solid fill (SetPlainFill); taken by the next paint.
+    struct TPlainFill
+    {
+        TCanvas *Canvas = nullptr;
+        TRect Rect{0, 0, 0, 0};
+        TRect Marks[2]{};
+        int MarkCount = 0;
+    } PlainFill;
     // Bytes of kept pixels; beyond the budget no more are kept.
     std::size_t PixelBytes = 0;
     static constexpr std::size_t cPixelBudget = 32 << 20;
@@ -523,6 +583,7 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
     TAlignFlags HAlign, bool drw, bool Wrap, TZpImageList *ImageList)
 {
     TCellTextStore &S = CellTextStore();
+    const TCellTextStore::TPlainFill PlainFill = std::exchange(S.PlainFill, {});
     TZpDPIInfo *E = GetZpCore()->GetDPIInfo(aParentComponent);
     const TCellTextKey Key{Html, s, r.Width(), Html || Wrap, HAlign, c->Font()->Name(), c->Font()->Height(),
         c->Font()->Style().ToInt(), font_color, E ? E->GetDPIBase() : 0, E ? E->GetDPIActual() : 0};
@@ -551,6 +612,14 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
         // Over a plain fill a repaint puts back what the text drew there before.
         TCellPlace Place;
         const bool Placed = drw && CellPlaceOf(c, r, Place);
+        if (const TRect &F = PlainFill.Rect; Placed && PlainFill.Canvas == c && r.Left >= F.Left &&
+                                              r.Top >= F.Top && r.Right <= F.Right && r.Bottom <= F.Bottom) {
+            Place.FillKnown = true;
+            for (int i = 0; i < PlainFill.MarkCount; ++i) {
+                const TRect &M = PlainFill.Marks[i];
+                Place.Marks[Place.MarkCount++] = QRect(M.Left, M.Top, M.Width(), M.Height()).translated(Place.Offset);
+            }
+        }
         if (Placed)
             for (const TCellPixels &P : Kept->Pixels)
                 if (P.Serves(c, Place, H)) {
@@ -565,7 +634,7 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
         // The layout depends on the height only through the lines it shows.
         T.SetRect(TRect(0, 0, r.Width(), H));
         const bool Take = Placed && !FirstPaint && S.PixelBytes < TCellTextStore::cPixelBudget &&
-                          CellFill(Place, 0, Place.Area.width()) && DrawsInsideOnly(T);
+                          CellFillOf(Place, 0, Place.Area.width()) && DrawsInsideOnly(T);
         if (drw) {
             const TPoint Org = c->WindowOrg();
             c->SetWindowOrg(TPoint(Org.X - r.Left, Org.Y - r.Top));
@@ -622,6 +691,7 @@ bool CellTextCache::Enabled()
 void CellTextCache::Clear()
 {
     CellTextStore().Clear();
+    CellTextStore().PlainFill = {};
     CellTextStore().Hits = 0;
     CellTextStore().Misses = 0;
     CellTextStore().PixelsPut = 0;
@@ -640,4 +710,18 @@ int CellTextCache::Misses()
 int CellTextCache::PixelsPut()
 {
     return CellTextStore().PixelsPut;
+}
+
+void CellTextCache::SetPlainFill(TCanvas *c, const TRect &R, const TRect *Marks, int MarkCount)
+{
+    TCellTextStore::TPlainFill &F = CellTextStore().PlainFill;
+    F = {};
+    // More marks than kept: nothing is relied on.
+    if (MarkCount < 0 || MarkCount > 2)
+        return;
+    F.Canvas = c;
+    F.Rect = R;
+    for (int i = 0; i < MarkCount; ++i)
+        F.Marks[i] = Marks[i];
+    F.MarkCount = MarkCount;
 }

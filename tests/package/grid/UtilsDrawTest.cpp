@@ -339,8 +339,10 @@ TEST_F(GridUtilsDraw, TextsPutBackOverPlainFillsGiveTheDrawnPixels)
 {
     // Cells of a grid repainted frame after frame, at both densities: whatever the cell's kept
     // pixels serve must be what the text draws. Between frames some fills change (the row
-    // fills swap, a fade comes and goes), the canvas gets an explicit text colour and the
-    // cells move; each frame is compared with the same frame drawn with no cache at all.
+    // fills swap, a fade comes and goes), the canvas gets an explicit text colour, the cells
+    // move, and corner marks come and go over the second column's fill, told to the text
+    // store as the grid tells it (odd frames tell it nothing); each frame is compared with the
+    // same frame drawn with no cache at all.
     struct TCell
     {
         bool Html;
@@ -385,8 +387,20 @@ TEST_F(GridUtilsDraw, TextsPutBackOverPlainFillsGiveTheDrawnPixels)
                         S.C.Brush()->SetStyle(bsSolid);
                         S.C.Brush()->SetColor(Fills[(I + Col + (Frame >= 3 ? 1 : 0)) % 2]);
                         S.C.FillRect(Cell);
-                        if (Frame == 5 && I == 0)
+                        const bool Faded = Frame == 5 && I == 0;
+                        if (Faded)
                             PaintBoxFadeOneColor(&S.C, Cell, TColor(0xB90000), 0, fdHorizontal, 10);
+                        const int M = H / 3;
+                        const TRect Marks[2] = {TRect(Cell.Left, Cell.Top, Cell.Left + M, Cell.Top + M),
+                            TRect(Cell.Right - M, Cell.Bottom - M, Cell.Right, Cell.Bottom)};
+                        const bool Marked = Col == 1 && (Frame == 2 || Frame == 4 || Frame == 5);
+                        if (Marked) {
+                            S.C.Brush()->SetColor(TColor(0x808080));
+                            for (const TRect &Mark : Marks)
+                                S.C.FillRect(Mark);
+                        }
+                        if (!Faded && Frame % 2 == 0)
+                            CellTextCache::SetPlainFill(&S.C, Cell, Marks, Marked ? 2 : 0);
                         S.C.Font()->SetStyle(C.Style);
                         if (Frame == 4)
                             S.C.SetTextColor(TColor(0x008000));
