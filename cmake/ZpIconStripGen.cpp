@@ -78,23 +78,30 @@ std::map<int, TEntry> ReadMap(const QString &Path)
 
 // The SVG files of one icon name by the size they were drawn for (the theme's folders named by a
 // plain number; the high-density and symbolic variants are left out).
+//
+// Outside the "actions" category the theme draws its small designs (16, 22) as grey outlines and
+// its large ones (32 and up) in colour: such a name is drawn from its colour designs at every size,
+// so that an icon keeps its look from one screen resolution to the next.
 class TTheme
 {
 public:
     explicit TTheme(const QString &Dir)
     {
         QDirIterator It(Dir, {QStringLiteral("*.svg")}, QDir::Files, QDirIterator::Subdirectories);
-        static const QRegularExpression Sized(QStringLiteral("/(\\d+)/[^/]+\\.svg$"));
+        static const QRegularExpression Sized(QStringLiteral("/([^/]+)/(\\d+)/[^/]+\\.svg$"));
         while (It.hasNext()) {
             const QString Path = It.next();
             const QRegularExpressionMatch M = Sized.match(Path);
             if (!M.hasMatch())
                 continue;
             const QString Name = QFileInfo(Path).completeBaseName();
+            const int Design = M.captured(2).toInt();
+            const bool Colour = M.captured(1) != QLatin1String("actions") && Design >= cColourDesign;
+            // The first category found keeps a size (a name lives in one category; where it lives
+            // in two, the colour design wins).
             auto &Sizes = FFiles[Name];
-            const int Design = M.captured(1).toInt();
-            // The first category found keeps a size (actions before the others is not needed:
-            // a name lives in one category).
+            if (Colour)
+                FColour[Name].emplace(Design, QFileInfo(Path).canonicalFilePath());
             Sizes.emplace(Design, QFileInfo(Path).canonicalFilePath());
         }
     }
@@ -102,8 +109,9 @@ public:
     // stay on the pixel grid; otherwise the smallest design at least as large, else the largest.
     bool Find(const QString &Name, int Size, QString &File, int &Design) const
     {
-        const auto It = FFiles.find(Name);
-        if (It == FFiles.end() || It->second.empty())
+        const auto &Files = FColour.count(Name) ? FColour : FFiles;
+        const auto It = Files.find(Name);
+        if (It == Files.end() || It->second.empty())
             return false;
         const auto &Sizes = It->second;
         for (auto S = Sizes.rbegin(); S != Sizes.rend(); ++S)
@@ -120,7 +128,9 @@ public:
     }
 
 private:
-    std::map<QString, std::map<int, QString>> FFiles;
+    // The smallest design size the theme draws in colour outside "actions".
+    static constexpr int cColourDesign = 32;
+    std::map<QString, std::map<int, QString>> FFiles, FColour;
 };
 
 class TRenderers

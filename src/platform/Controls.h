@@ -1071,6 +1071,9 @@ bool ScreenToClient(HWND Wnd, TPoint &P);
 bool InvalidateRect(HWND Wnd, const TRect *R, bool Erase);
 bool RedrawWindow(HWND Wnd, const TRect *R, HRGN Rgn, UINT Flags);
 bool UpdateWindow(HWND Wnd);
+// True while a control paints on this thread. What the paint changes (a control sizing itself to
+// its text) is painted after it, by the main loop: windows cannot be painted from inside a paint.
+bool PaintInProgress();
 bool IsWindowVisible(HWND Wnd);
 bool IsWindowEnabled(HWND Wnd);
 HWND GetFocus();

@@ -356,8 +356,28 @@ void TWinControl::CMVisibleChanged(TMessage &Message)
 
 // Qt side
 
+namespace {
+
+thread_local int GPaintDepth = 0;
+
+struct TPaintDepthScope
+{
+    TPaintDepthScope() { ++GPaintDepth; }
+    ~TPaintDepthScope() { --GPaintDepth; }
+    TPaintDepthScope(const TPaintDepthScope &) = delete;
+    TPaintDepthScope &operator=(const TPaintDepthScope &) = delete;
+};
+
+} // namespace
+
+bool PaintInProgress()
+{
+    return GPaintDepth > 0;
+}
+
 void TWinControl::paintEvent(QPaintEvent *Event)
 {
+    const TPaintDepthScope Depth;
     HandleNeeded();
     QPainter P(this);
     const TRect Whole(0, 0, Width(), Height());
@@ -515,6 +535,7 @@ TGraphicControl::~TGraphicControl()
 
 void TGraphicControl::paintEvent(QPaintEvent *)
 {
+    const TPaintDepthScope Depth;
     QPainter P(this);
     FCanvas.Lock();
     FCanvas.BindPainter(&P);

@@ -17,7 +17,10 @@
 bool MyApplicationProcessPaintMessage(TMessage &)
 {
     // The paints the window system has waiting now, and nothing else: input, timers and a quit
-    // request stay in the queue for the main loop.
+    // request stay in the queue for the main loop. From inside a paint (a control that sizes
+    // itself while it paints moves the bars) they wait for the main loop too.
+    if (PaintInProgress())
+        return false;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     for (QWidget *W : QApplication::topLevelWidgets())
         if (W->isVisible()) {

@@ -376,6 +376,10 @@ void TFormMainZephro::BuildForm()
     PanelDockFrameName->SetBorderWidth(GetDPIpix(3));
     // The active module's icon and description, as markup.
     PanelDockFrameName->CaptionInfo()->SetHTMLEnabled(true);
+    PanelDockFrameName->CaptionInfo()->SetTextEllipsis(teEnd);
+    PanelDockFrameName->OnPaint = [this](TObject *, TCanvas *Canvas, TRect ClientRect, bool &, bool &UsedAll) {
+        PaintDockFrameName(Canvas, ClientRect, UsedAll);
+    };
     ZpImBtnModPrev = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnModPrev"), 100, QStringLiteral("Předchozí modul (zpět)"));
     ZpImBtnModNext = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnModNext"), 101, QStringLiteral("Následující modul (vpřed)"));
     ZpImBtnDockFrameClose = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnDockFrameClose"), 17,

@@ -825,6 +825,7 @@ private:
     void CopyTreeMenu(TZpTreeNode *First, TZpTreeNode *Parent);
     void OpenTreeSelection(const QString &Where);
     TZpImBtn *ToolButton(TZpPanel *Parent, const QString &Name, std::int32_t Image, const QString &Hint);
+    void PaintDockFrameName(TCanvas *Canvas, TRect ClientRect, bool &UsedAll);
     static TMemoryStream &StreamParam(TObject *ObjParam);
     void RecordCommand(TRecLMB *DestMod, void (TZpFrame::*Operation)(), std::int32_t Id, const QString &Text = QString());
     void IndexDebugLog();

@@ -11,12 +11,16 @@
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
 #include "package/richtext/uHTML.h"
+#include "package/visual/ZpCoreInterfaceFramework.h"
+#include "package/visual/ZpGraphics.h"
 #include "package/visual/ZpPanel.h"
 #include "platform/Application.h"
 #include "platform/Cursors.h"
 #include "platform/Threads.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +34,42 @@ struct TBusy
 };
 
 } // namespace
+
+// The module's caption stays centred over the bar while it fits between the bar's buttons there;
+// on a narrow window it takes the room between them and ends in an ellipsis instead of running
+// under the buttons.
+void TFormMainZephro::PaintDockFrameName(TCanvas *Canvas, TRect ClientRect, bool &UsedAll)
+{
+    TZpPanel *P = PanelDockFrameName;
+    UsedAll = true;
+    const TColor Back = P->ParentBackground() && P->Parent() ? P->Parent()->Brush()->Color() : P->Color();
+    Canvas->Brush()->SetColor(Back);
+    Canvas->FillRect(ClientRect);
+    int Left = ClientRect.Left, Right = ClientRect.Right;
+    for (int i = 0; i < P->ControlCount(); ++i) {
+        const TControl *C = P->Controls(i);
+        if (!C->Visible())
+            continue;
+        if (C->Align() == alLeft)
+            Left = std::max(Left, C->Left() + C->Width());
+        else if (C->Align() == alRight)
+            Right = std::min(Right, C->Left());
+    }
+    const int M = P->MarginSize();
+    TRect Full = ClientRect;
+    Full.Inflate(-M, -M);
+    const TRect Room(Left + M, Full.Top, Right - M, Full.Bottom);
+    if (Room.Width() <= 0 || Room.Height() <= 0)
+        return;
+    TZpCaptionedComponentCaption *Caption = P->CaptionInfo();
+    const int W = Caption->NeededRectFor(Full).Width();
+    const int X = Full.Left + (Full.Width() - W) / 2;
+    const TRect R = X >= Room.Left && X + W <= Room.Right ? Full : Room;
+    TColor Light = clBtnHighlight, Shadow = clBtnShadow;
+    CreateColorLS(Back, Light, Shadow, 50);
+    const TPoint Screen = GetMouseCursorPosOnScreen();
+    Caption->PaintTo(Canvas, R, P->Enabled(), Light, Shadow, Screen, P->OriginalScreenToClient(Screen));
+}
 
 void TFormMainZephro::UpdateButtons()
 {

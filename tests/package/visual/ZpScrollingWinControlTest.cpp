@@ -51,6 +51,31 @@ protected:
     }
 };
 
+// A child that grows while it paints, as a label sizing itself to its text does.
+class TGrowingChild : public TZpWinControlWithCanvas
+{
+public:
+    using TZpWinControlWithCanvas::TZpWinControlWithCanvas;
+    int GrowTo = 0;
+    int Paints = 0;
+
+protected:
+    void Paint() override
+    {
+        ++Paints;
+        if (GrowTo && Height() != GrowTo)
+            SetHeight(GrowTo);
+    }
+};
+
+QStringList *gWarnings = nullptr;
+
+void CaptureWarnings(QtMsgType Type, const QMessageLogContext &, const QString &Text)
+{
+    if (gWarnings && Type != QtDebugMsg && Type != QtInfoMsg)
+        *gWarnings << Text;
+}
+
 class TTestScroller : public TZpScrollingWinControl
 {
 public:
@@ -408,6 +433,35 @@ TEST_F(ZpScrolling, PanGestureMovesTheContentWithTheFinger)
     EXPECT_TRUE(S->PanGestureWanted());
     Tall->SetHeight(50);
     EXPECT_FALSE(S->PanGestureWanted());
+}
+
+TEST_F(ZpScrolling, AChildGrowingWhileItPaintsMovesTheBarsAndIsPaintedAfterItsPaint)
+{
+    auto *V = S->VertScrollBar();
+    auto *Grower = Child<TGrowingChild>(S, 110, 0, 60, 40);
+    for (int i = 0; i < 100 && !Grower->Paints; ++i) {
+        Grower->Repaint();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(Grower->Paints, 0) << "painting needs the window on the screen";
+    V->SetPosition(30);
+    QStringList Warnings;
+    gWarnings = &Warnings;
+    const QtMessageHandler Old = qInstallMessageHandler(CaptureWarnings);
+    Grower->GrowTo = 900;
+    const int Before = Grower->Paints;
+    for (int i = 0; i < 100 && Grower->Height() != 900; ++i) {
+        Grower->Repaint();
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(Old);
+    gWarnings = nullptr;
+    EXPECT_EQ(Grower->Height(), 900);
+    EXPECT_EQ(V->Range(), 900) << "the range follows the grown child";
+    EXPECT_EQ(V->Position(), 30);
+    EXPECT_GT(Grower->Paints, Before + 1) << "the grown child is painted again after its paint";
+    EXPECT_TRUE(Warnings.isEmpty()) << Warnings.join(u'\n').toStdString();
 }
 
 TEST_F(ZpScrolling, PaintingWhatIsInvalidLeavesOtherMessagesQueued)
