@@ -77,6 +77,13 @@ public:
         FChanged.notify_all();
     }
 
+    // Packs batches still waiting on the calling thread too, until none is left.
+    void Help()
+    {
+        while (RunOne(false)) {
+        }
+    }
+
     // Waits for every batch put, ends the helpers and hands the results over in order.
     std::deque<TBatchOut> Finish()
     {
@@ -107,37 +114,45 @@ private:
 
     void Work()
     {
-        for (;;) {
-            std::pair<size_t, std::unique_ptr<TCapturedRows>> job;
-            {
-                std::unique_lock<std::mutex> lock(FLock);
-                FChanged.wait(lock, [this] { return !FQueue.empty() || FStopping || FFailed; });
-                if (FQueue.empty() || FFailed)
-                    return;
-                job = std::move(FQueue.front());
-                FQueue.pop_front();
-            }
-            TBatchOut out;
-            try {
-                out.Findings = FBlank;
-                TPackedRows packed;
-                const TCapturedRows &rows = *job.second;
-                for (int r = 0, n = rows.Rows(); r < n; ++r)
-                    packed.AppendLearning(rows, r, out.Findings);
-                out.Parts = packed.TakeParts();
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(FLock);
-                if (!FFailed)
-                    FFailed = std::current_exception();
-                FChanged.notify_all();
-                return;
-            }
-            std::lock_guard<std::mutex> lock(FLock);
-            out.Done = true;
-            FOut[job.first] = std::move(out);
-            FFree.push_back(std::move(job.second));
-            FChanged.notify_all();
+        while (RunOne(true)) {
         }
+    }
+
+    // Packs the next batch waiting (Wait: waits for one until stopped); false when there was none
+    // or packing failed.
+    bool RunOne(bool Wait)
+    {
+        std::pair<size_t, std::unique_ptr<TCapturedRows>> job;
+        {
+            std::unique_lock<std::mutex> lock(FLock);
+            if (Wait)
+                FChanged.wait(lock, [this] { return !FQueue.empty() || FStopping || FFailed; });
+            if (FQueue.empty() || FFailed)
+                return false;
+            job = std::move(FQueue.front());
+            FQueue.pop_front();
+        }
+        TBatchOut out;
+        try {
+            out.Findings = FBlank;
+            TPackedRows packed;
+            const TCapturedRows &rows = *job.second;
+            for (int r = 0, n = rows.Rows(); r < n; ++r)
+                packed.AppendLearning(rows, r, out.Findings);
+            out.Parts = packed.TakeParts();
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(FLock);
+            if (!FFailed)
+                FFailed = std::current_exception();
+            FChanged.notify_all();
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(FLock);
+        out.Done = true;
+        FOut[job.first] = std::move(out);
+        FFree.push_back(std::move(job.second));
+        FChanged.notify_all();
+        return true;
     }
 
     const std::vector<TResultColumn> FBlank;
@@ -210,6 +225,8 @@ TPackedResult PackAllRows(sqlite3_stmt *St, const std::vector<TResultColumn> &Co
         }
     }
     StepRc = rc;
+    // The rows ran out: this thread packs what still waits instead of waiting for the helpers.
+    pipeline->Help();
     std::deque<TBatchOut> outs = pipeline->Finish();
     // Findings in row order; a date column decided by one batch alone may differ from one pass.
     for (TBatchOut &out : outs) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace zs {
@@ -374,21 +375,27 @@ void TCapturedRows::Capture(sqlite3_stmt *St, const std::vector<TResultColumn> &
             cell.Type = SQLITE_NULL; // never packed
             continue;
         }
-        cell.Type = sqlite3_column_type(St, c);
+        // The value once, then its own accessors: every sqlite3_column_* call goes through the
+        // statement's error bookkeeping again, and that was most of the time spent here. The value
+        // is the statement's own, read on the thread stepping it, before the next step.
+        sqlite3_value *v = sqlite3_column_value(St, c);
+        cell.Type = sqlite3_value_type(v);
         switch (cell.Type) {
         case SQLITE_INTEGER:
-            cell.Int = sqlite3_column_int64(St, c);
+            cell.Int = sqlite3_value_int64(v);
             break;
         case SQLITE_FLOAT:
-            cell.Float = sqlite3_column_double(St, c);
+            cell.Float = sqlite3_value_double(v);
             break;
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
             // Texts as UTF-8, blobs as they are: what the packer would have read from the row.
-            const void *p = cell.Type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(St, c))
-                                                     : sqlite3_column_blob(St, c);
-            const int size = sqlite3_column_bytes(St, c);
-            cell.Bytes.At = FBytes.size();
+            const void *p = cell.Type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(v))
+                                                     : sqlite3_value_blob(v);
+            const int size = sqlite3_value_bytes(v);
+            if (!p && (cell.Type == SQLITE_TEXT || size > 0))
+                throw std::bad_alloc(); // SQLite could not make the text: never a value cut short
+            cell.Bytes.At = std::uint32_t(FBytes.size());
             cell.Bytes.Size = size;
             if (size > 0)
                 FBytes.append(static_cast<const char *>(p), size_t(size));

@@ -581,10 +581,11 @@ template <class Base> void TRudeSSLSocketT<Base>::WriteString(const QByteArray &
         SslSend(Payload.constData() + head, Payload.size() - head);
 }
 
-template <class Base> void TRudeSSLSocketT<Base>::WriteFrame(const std::vector<std::string_view> &Pieces)
+template <class Base>
+void TRudeSSLSocketT<Base>::WriteFrame(const std::vector<std::string_view> &Pieces, const std::function<void()> &BeforeLast)
 {
     if (!this->FSSLEnabled) {
-        Base::WriteFrame(Pieces);
+        Base::WriteFrame(Pieces, BeforeLast);
         return;
     }
     qint64 size = 0;
@@ -599,7 +600,11 @@ template <class Base> void TRudeSSLSocketT<Base>::WriteFrame(const std::vector<s
     // One frame under one lock: frames of concurrent senders never interleave.
     std::lock_guard<TCriticalSection> guard(this->FWriteLock, std::adopt_lock);
     this->FLast_SendSize = std::int32_t(size + 4);
+    if (Pieces.empty() && BeforeLast)
+        BeforeLast();
     for (const std::string_view &piece : Pieces) {
+        if (&piece == &Pieces.back() && BeforeLast)
+            BeforeLast();
         const char *p = piece.data();
         qint64 n = qint64(piece.size());
         while (n > 0) {

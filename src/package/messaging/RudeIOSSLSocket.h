@@ -63,7 +63,7 @@ public:
     // Plain sockets go to the base; with TLS the frames go through the library.
     QByteArray ReadFrame(TRudeFrameSink *Sink, bool &Opened) override;
     void WriteString(const QByteArray &Payload) override;
-    void WriteFrame(const std::vector<std::string_view> &Pieces) override;
+    void WriteFrame(const std::vector<std::string_view> &Pieces, const std::function<void()> &BeforeLast = {}) override;
     bool WaitEvent(std::uint32_t Milliseconds);
     bool CheckData();
     int CheckDataCount();

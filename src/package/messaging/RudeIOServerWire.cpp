@@ -9,7 +9,9 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -751,10 +753,20 @@ void TRudeIOSocketServerMessageWire::SendParts(TUserRecord *UserRecord, const st
         return;
     }
     TZLibStoredStream stream;
-    ZLibStoredStream(Parts, stream);
+    ZLibStoredStream(Parts, stream, true);
+    // The checksum ends the stream: it is summed on other threads while the blocks go out.
+    std::future<void> checksum;
+    try {
+        checksum = std::async(std::launch::async, [&] { ZLibStoredStreamChecksum(Parts, stream); });
+    } catch (const std::system_error &) {
+        ZLibStoredStreamChecksum(Parts, stream); // no thread to be had
+    }
     try {
         if (IsValid(UserRecord->TheClient()))
-            UserRecord->TheClient()->WriteFrame(stream.Pieces);
+            UserRecord->TheClient()->WriteFrame(stream.Pieces, [&] {
+                if (checksum.valid())
+                    checksum.get();
+            });
     } catch (const std::exception &E) {
         RecordServerActivity(nullptr, QStringLiteral("Socket Internal SendString ") + RudeExceptionMessage(E), nullptr);
         UserRecord->SetSocketErrorPresented(true);

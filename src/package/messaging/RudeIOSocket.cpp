@@ -425,7 +425,7 @@ void TRudeSocket::WriteString(const QByteArray &Payload)
     Send(frame.constData(), frame.size());
 }
 
-void TRudeSocket::WriteFrame(const std::vector<std::string_view> &Pieces)
+void TRudeSocket::WriteFrame(const std::vector<std::string_view> &Pieces, const std::function<void()> &BeforeLast)
 {
     qint64 size = 0;
     for (const std::string_view &p : Pieces)
@@ -433,7 +433,11 @@ void TRudeSocket::WriteFrame(const std::vector<std::string_view> &Pieces)
     QByteArray frame(size + 4, Qt::Uninitialized);
     WriteLE<std::uint32_t>(frame.data(), std::uint32_t(size));
     char *d = frame.data() + 4;
+    if (Pieces.empty() && BeforeLast)
+        BeforeLast();
     for (const std::string_view &p : Pieces) {
+        if (&p == &Pieces.back() && BeforeLast)
+            BeforeLast();
         if (!p.empty())
             std::memcpy(d, p.data(), p.size());
         d += p.size();

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <string_view>
@@ -147,8 +148,9 @@ public:
     qint64 SinkFrameLength() const { return FSinkFrameLength; }
     virtual void WriteString(const QByteArray &Payload);
     // One frame whose payload is Pieces one after the other, sent from where they are as far as
-    // the connection allows.
-    virtual void WriteFrame(const std::vector<std::string_view> &Pieces);
+    // the connection allows. BeforeLast runs once just before the last piece's bytes are read (at
+    // once when there are none): its writer may finish that piece while the others go out.
+    virtual void WriteFrame(const std::vector<std::string_view> &Pieces, const std::function<void()> &BeforeLast = {});
     // The frame being read: the bytes of it received so far and the length its header named
     // (both 0 between frames). Any thread may ask while the reader reads.
     void FrameProgress(qint64 &Received, qint64 &Length) const

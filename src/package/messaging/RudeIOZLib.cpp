@@ -373,7 +373,7 @@ QByteArray TZLibPiecewiseInflater::End()
     return out;
 }
 
-void ZLibStoredStream(const std::vector<QByteArray> &Parts, TZLibStoredStream &Out)
+void ZLibStoredStream(const std::vector<QByteArray> &Parts, TZLibStoredStream &Out, bool ChecksumLater)
 {
     const std::int64_t t0 = QueryCounter();
     std::int64_t total = 0;
@@ -392,7 +392,6 @@ void ZLibStoredStream(const std::vector<QByteArray> &Parts, TZLibStoredStream &O
     f[1] = char(0x01);
     Out.Pieces.emplace_back(f, 2);
     f += 2;
-    const uLong adler = JoinedAdler(Parts, total);
     size_t part = 0;
     std::int64_t at = 0; // in Parts[part]
     std::int64_t left = total;
@@ -418,11 +417,27 @@ void ZLibStoredStream(const std::vector<QByteArray> &Parts, TZLibStoredStream &O
             need -= take;
         }
     }
-    for (int shift = 24; shift >= 0; shift -= 8)
-        *f++ = char((adler >> shift) & 0xFF);
-    Out.Pieces.emplace_back(f - 4, 4);
+    Out.Pieces.emplace_back(f, 4);
     AOutBytes += total;
     AOutCompressedBytes += Out.Size;
+    const std::int64_t dt = QueryCounter() - t0;
+    if (dt > 0)
+        ACompressTime += dt;
+    if (!ChecksumLater)
+        ZLibStoredStreamChecksum(Parts, Out);
+}
+
+void ZLibStoredStreamChecksum(const std::vector<QByteArray> &Parts, TZLibStoredStream &Out)
+{
+    const std::int64_t t0 = QueryCounter();
+    std::int64_t total = 0;
+    for (const QByteArray &p : Parts)
+        total += p.size();
+    const uLong adler = JoinedAdler(Parts, total);
+    // The last piece is the checksum's room at the end of the framing.
+    char *f = Out.Framing.data() + Out.Framing.size() - 4;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        *f++ = char((adler >> shift) & 0xFF);
     const std::int64_t dt = QueryCounter() - t0;
     if (dt > 0)
         ACompressTime += dt;

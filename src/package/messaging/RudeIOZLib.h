@@ -60,4 +60,7 @@ struct TZLibStoredStream
     std::vector<std::string_view> Pieces;
     std::int64_t Size = 0;
 };
-void ZLibStoredStream(const std::vector<QByteArray> &Parts, TZLibStoredStream &Out);
+// ChecksumLater leaves the stream's last piece, its Adler-32, to ZLibStoredStreamChecksum (over
+// the same parts), so that the blocks can go out while it is summed.
+void ZLibStoredStream(const std::vector<QByteArray> &Parts, TZLibStoredStream &Out, bool ChecksumLater = false);
+void ZLibStoredStreamChecksum(const std::vector<QByteArray> &Parts, TZLibStoredStream &Out);

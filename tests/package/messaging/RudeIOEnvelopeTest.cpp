@@ -139,6 +139,14 @@ TEST(RudeIOEnvelope, StoredStreamOverPartsInflatesToTheirJoin)
         for (const std::string_view &p : z.Pieces)
             stream.append(p.data(), qsizetype(p.size()));
         EXPECT_EQ(stream.size(), z.Size);
+        // The same stream with its checksum summed afterwards.
+        TZLibStoredStream late;
+        ZLibStoredStream(c.Parts, late, true);
+        ZLibStoredStreamChecksum(c.Parts, late);
+        QByteArray lateStream;
+        for (const std::string_view &p : late.Pieces)
+            lateStream.append(p.data(), qsizetype(p.size()));
+        EXPECT_TRUE(lateStream == stream);
         EXPECT_TRUE(RunPython(QStringLiteral("import sys,zlib\n"
                                              "sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))"),
                               stream) == whole);

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <string_view>
 #include <thread>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -294,6 +295,24 @@ TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
             server.WriteFrame(pieces);
             ASSERT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));
             EXPECT_TRUE(client.ReadString() == expected);
+        }
+        // The last piece finished while the others go out: its writer is called once, before the
+        // piece is read (at once for a frame of no pieces).
+        char tail[4] = {'-', '-', '-', '-'};
+        for (const bool none : {false, true}) {
+            int calls = 0;
+            std::vector<std::string_view> pieces;
+            if (!none)
+                pieces = {std::string_view(big.constData(), size_t(big.size())), std::string_view("12345"),
+                          std::string_view(tail, 4)};
+            server.WriteFrame(pieces, [&] {
+                ++calls;
+                std::memcpy(tail, "done", 4);
+            });
+            EXPECT_EQ(calls, 1);
+            ASSERT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));
+            EXPECT_TRUE(client.ReadString() == (none ? QByteArray() : big + "12345done"));
+            std::memcpy(tail, "----", 4);
         }
         EXPECT_FALSE(client.WaitEvent(50));
         // A closing peer: readable, no data.

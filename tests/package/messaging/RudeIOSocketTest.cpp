@@ -19,6 +19,7 @@
 #include <string_view>
 #include <thread>
 #include <unistd.h>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -108,6 +109,22 @@ TEST(RudeIOSocket, FramesOfEverySizeCrossIntact)
             again = pair.Client->ReadString();
         }
         EXPECT_TRUE(again == payload);
+        // with its last piece finished by the writer's hook, called once before it is read
+        QByteArray last(n - n / 3, '-');
+        const std::vector<std::string_view> late = {std::string_view(payload.constData(), size_t(n / 3)),
+                                                    std::string_view(last.constData(), size_t(last.size()))};
+        int calls = 0;
+        {
+            std::jthread framer([&] {
+                pair.Server->WriteFrame(late, [&] {
+                    ++calls;
+                    std::memcpy(last.data(), payload.constData() + n / 3, size_t(last.size()));
+                });
+            });
+            again = pair.Client->ReadString();
+        }
+        EXPECT_TRUE(again == payload);
+        EXPECT_EQ(calls, 1);
     }
 }
 
