@@ -7,7 +7,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 const char *const SRudeNotConnected = "Zephro se pokusilo stáhnout data ze serveru. Nejste připojeni k serveru.";
 const char *const SRudeNoDataFromServer = "Nepodařilo se získat data ze serveru informačního systému";
