@@ -8,7 +8,10 @@
 
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/messaging/RudeIODBList.h"
+#include "package/messaging/RudeIOMessage.h"
+#include "package/messaging/RudeIOMsgConst.h"
 #include "package/messaging/RudeIOPack.h"
+#include "package/messaging/RudeIOParams.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/messaging/RudeIOUnpack.h"
 #include "package/messaging/RudeIOUtil.h"
@@ -107,6 +110,35 @@ TEST_F(ServerLargeFetch, EveryRowArrivesAtOnceOrInPackets)
         EXPECT_EQ(ds.RecordCount(), BigRows) << rowsToReturn;
         EXPECT_FALSE(ds.OpenQueryOnServer()) << rowsToReturn;
     }
+}
+
+// A request with a feed sees the reply grow while it waits: every piece it is shown is the start
+// of the message it finally gets, byte for byte.
+TEST_F(ServerLargeFetch, AFedRequestSeesTheReplyAsItArrives)
+{
+    TRemoteQuery query(Wire.get());
+    AddNamedQueryControls(query.DS.Params(), QStringLiteral("BIG_ROWS"), BigQaView, true);
+    const TAMPProtocol protocol = Wire->DataProtocol();
+    const QByteArray request = Wire->MessageToString(
+        ATDBServerMethod, Wire->DataSetID(&query.DS),
+        {QString(), QString(), TParamsToRudeParams(query.DS.Params(), protocol)->AsTokenizedString(true),
+         std::int32_t(-1), std::int32_t(0)});
+    QByteArray seen;
+    int calls = 0;
+    bool grew = true;
+    auto reader = Wire->SendStringGetReader(request, true, 120, [&](const char *Message, qint64 Available) {
+        ++calls;
+        grew = grew && Available > seen.size();
+        seen.append(Message + seen.size(), Available - seen.size());
+    });
+    ASSERT_GE(reader->Count(), 4);
+    EXPECT_EQ(reader->Token(), 1);
+    EXPECT_TRUE(grew);
+    ASSERT_GE(calls, 1);
+    const QByteArray whole(reader->DataPointer(0) - reader->ItemsOffset(), reader->Size());
+    EXPECT_GT(whole.size(), 4 * BigRows);
+    ASSERT_LE(seen.size(), whole.size());
+    EXPECT_TRUE(whole.startsWith(seen)) << calls << " pieces, " << seen.size() << " bytes";
 }
 
 TEST_F(ServerLargeFetch, DamageInTheLastRowOfALargePacketChangesNothing)

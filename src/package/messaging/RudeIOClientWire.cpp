@@ -4,7 +4,12 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 const char *const SRudeNotConnected = "Zephro se pokusilo stáhnout data ze serveru. Nejste připojeni k serveru.";
 const char *const SRudeNoDataFromServer = "Nepodařilo se získat data ze serveru informačního systému";
@@ -12,6 +17,62 @@ const char *const SRudeConnectionRefused = "10061: Connection refused.  Verify t
 const char *const SRudeNothingToSend = "Nothing to Send!";
 const char *const SRudePasswordNeedsTLS =
     "The password would be sent without TLS; turn TLS on or allow it explicitly.";
+
+// A fed request and the frame that arrives meanwhile: the reader thread tells of each piece,
+// the requester reads the message made so far under MoveLock.
+struct TRudeCustomMsgClientwire::TReplyWatch
+{
+    std::mutex MoveLock;
+    TRudeFrameSink *Sink = nullptr; // the frame arriving; under MoveLock
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::uint64_t Steps = 0; // under Lock
+
+    void Step()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(Lock);
+            ++Steps;
+        }
+        Changed.notify_all();
+    }
+};
+
+namespace {
+
+// The feed of the request being sent on this thread, for the wait down the call.
+thread_local const TRudeCustomMsgClientwire::TReplyFeed *CurrentFeed = nullptr;
+
+// Passes a frame to the sink that opens it and tells the waiting request of each piece.
+template <class TWatch> class TWatchedSink : public TRudeFrameSink
+{
+public:
+    TWatchedSink(std::unique_ptr<TRudeFrameSink> Inner, std::shared_ptr<TWatch> Watch)
+        : FInner(std::move(Inner)), FWatch(std::move(Watch))
+    {
+        const std::lock_guard<std::mutex> guard(FWatch->MoveLock);
+        FWatch->Sink = FInner.get();
+    }
+    ~TWatchedSink() override
+    {
+        const std::lock_guard<std::mutex> guard(FWatch->MoveLock);
+        if (FWatch->Sink == FInner.get())
+            FWatch->Sink = nullptr;
+    }
+    void Begin(qint64 Length) override { FInner->Begin(Length); }
+    void Write(const char *Data, qint64 Size) override
+    {
+        FInner->Write(Data, Size);
+        FWatch->Step();
+    }
+    QByteArray End() override { return FInner->End(); }
+
+private:
+    std::unique_ptr<TRudeFrameSink> FInner;
+    std::shared_ptr<TWatch> FWatch;
+};
+
+} // namespace
 
 void RudeWipe(QByteArray &Data)
 {
@@ -187,6 +248,7 @@ QByteArray TRudeCustomMsgClientwire::SendGetString(const QByteArray &S, std::int
 
 QByteArray TRudeCustomMsgClientwire::InternalSendGetString(QByteArray S, std::int32_t Timeout)
 {
+    const TReplyFeed *feed = std::exchange(CurrentFeed, nullptr);
     if (!GetActive())
         throw Exception(QString::fromUtf8(SRudeNotConnected));
     if (S.isEmpty())
@@ -199,6 +261,9 @@ QByteArray TRudeCustomMsgClientwire::InternalSendGetString(QByteArray S, std::in
         FSendGetSignature = GetSignatureFromMessage(S);
         FSendGetMessage.clear();
         FSendGet = true;
+        std::shared_ptr<TReplyWatch> watch;
+        if (feed && *feed)
+            watch = FReplyWatch = std::make_shared<TReplyWatch>();
         // The reader may have seen the connection end after the check above: its notice found no
         // request waiting and woke nobody, so nothing would end this wait. A disconnect after this
         // point finds the request and wakes it.
@@ -212,6 +277,8 @@ QByteArray TRudeCustomMsgClientwire::InternalSendGetString(QByteArray S, std::in
         bool signalled = false;
         if (lost) {
             // No reply can come: the caller gets the same empty answer a disconnect gives.
+        } else if (watch) {
+            signalled = WaitFeeding(*watch, *feed, wait);
         } else if (!OnReceiveProgress) {
             signalled = FSendGetReceived.WaitFor(std::uint32_t(std::min<std::uint64_t>(wait, 0xFFFFFFFEu))) ==
                         wrSignaled;
@@ -237,10 +304,12 @@ QByteArray TRudeCustomMsgClientwire::InternalSendGetString(QByteArray S, std::in
             result = FSendGetMessage;
         FSendGetMessage.clear();
         FSendGet = false;
+        FReplyWatch.reset();
         FSendGetLock.Leave();
     } catch (...) {
         FSendGetLock.Enter();
         FSendGet = false;
+        FReplyWatch.reset();
         FSendGetMessage.clear();
         FSendGetLock.Leave();
         FSingleSending.Leave();
@@ -252,6 +321,69 @@ QByteArray TRudeCustomMsgClientwire::InternalSendGetString(QByteArray S, std::in
     if (OnEndOutgoingData)
         OnEndOutgoingData(this);
     return result;
+}
+
+bool TRudeCustomMsgClientwire::WaitFeeding(TReplyWatch &Watch, const TReplyFeed &Feed, std::uint64_t WaitMs)
+{
+    TClock &clock = GetClock();
+    const std::uint64_t start = clock.NowMs();
+    clock.TimedWaitBegins();
+    struct TWaitEnd
+    {
+        TClock &C;
+        ~TWaitEnd() { C.TimedWaitEnds(); }
+    } waitEnd{clock};
+    std::uint64_t seen = 0, lastProgress = start;
+    qint64 fed = 0;
+    bool feeding = true;
+    for (;;) {
+        const TWaitResult got = FSendGetReceived.WaitFor(0);
+        if (got != wrTimeout)
+            return got == wrSignaled; // abandoned: this thread is told to end
+        const std::uint64_t now = clock.NowMs();
+        if (now - start >= WaitMs)
+            return false;
+        {
+            std::unique_lock<std::mutex> guard(Watch.Lock);
+            if (Watch.Steps == seen)
+                Watch.Changed.wait_for(guard, std::chrono::milliseconds(
+                                                  std::min<std::uint64_t>(100, clock.PollSliceMs(WaitMs - (now - start)))));
+            seen = Watch.Steps;
+        }
+        if (feeding) {
+            // The message so far, if it is the reply: its header names the request it answers.
+            const std::lock_guard<std::mutex> guard(Watch.MoveLock);
+            qint64 made = 0;
+            const char *p = Watch.Sink ? Watch.Sink->Made(made) : nullptr;
+            if (p && made > fed && made >= RudeMessageHeaderSize &&
+                ReadLE<std::int32_t>(p + 20) == FSendGetSignature) {
+                try {
+                    Feed(p, made);
+                    fed = made;
+                } catch (...) {
+                    feeding = false; // the reply is still taken whole
+                }
+            }
+        }
+        if (OnReceiveProgress && clock.NowMs() - lastProgress >= 100) {
+            lastProgress = clock.NowMs();
+            qint64 received = 0, length = 0;
+            if (ReceiveProgress(received, length))
+                OnReceiveProgress(received, length);
+        }
+    }
+}
+
+std::unique_ptr<TRudeMessageReader> TRudeCustomMsgClientwire::SendStringGetReader(const QByteArray &S, bool AbortOnNoData,
+                                                                                 std::int32_t Timeout,
+                                                                                 const TReplyFeed &Feed)
+{
+    struct TFeedScope
+    {
+        const TReplyFeed *Saved;
+        ~TFeedScope() { CurrentFeed = Saved; }
+    } scope{std::exchange(CurrentFeed, &Feed)};
+    return SendStringGetReader(S, AbortOnNoData, Timeout);
 }
 
 std::unique_ptr<TRudeMessageReader> TRudeCustomMsgClientwire::SendStringGetReader(const QByteArray &S, bool AbortOnNoData,
@@ -269,6 +401,17 @@ std::unique_ptr<TRudeMessageReader> TRudeCustomMsgClientwire::SendStringGetReade
 
 // ---- receiving ----
 
+std::unique_ptr<TRudeFrameSink> TRudeCustomMsgClientwire::IncomingSink()
+{
+    std::unique_ptr<TRudeFrameSink> sink = FEnvelope.OpeningSink();
+    FSendGetLock.Enter();
+    std::shared_ptr<TReplyWatch> watch = FReplyWatch;
+    FSendGetLock.Leave();
+    if (!sink || !watch || !sink->Watch(&watch->MoveLock))
+        return sink;
+    return std::make_unique<TWatchedSink<TReplyWatch>>(std::move(sink), std::move(watch));
+}
+
 bool TRudeCustomMsgClientwire::CheckSendGet(const QByteArray &M)
 {
     bool taken = false;
@@ -276,6 +419,8 @@ bool TRudeCustomMsgClientwire::CheckSendGet(const QByteArray &M)
     if (FSendGet && GetSignatureFromMessage(M) == FSendGetSignature) {
         FSendGetMessage = M;
         FSendGetReceived.SetEvent();
+        if (FReplyWatch)
+            FReplyWatch->Step();
         taken = true;
     }
     FSendGetLock.Leave();
@@ -432,6 +577,8 @@ void TRudeCustomMsgClientwire::DoDisconnect(TObject *)
     FSendGetLock.Enter();
     if (FSendGet)
         FSendGetReceived.SetEvent();
+    if (FReplyWatch)
+        FReplyWatch->Step();
     FSendGetLock.Leave();
     if (OnDisconnect) {
         try {

@@ -75,6 +75,13 @@ public:
     // The caller owns the reader.
     std::unique_ptr<TRudeMessageReader> SendStringGetReader(const QByteArray &S, bool AbortOnNoData,
                                                             std::int32_t Timeout);
+    // Works on a reply while it still arrives, on the requesting thread: Message's first Available
+    // bytes, more at each call. The bytes are valid only during the call; a call that raises ends
+    // the feeding, not the request.
+    using TReplyFeed = std::function<void(const char *Message, qint64 Available)>;
+    // The same, handing the reply to Feed as it arrives (when the transport can show it so).
+    std::unique_ptr<TRudeMessageReader> SendStringGetReader(const QByteArray &S, bool AbortOnNoData,
+                                                            std::int32_t Timeout, const TReplyFeed &Feed);
 
     // ---- receiving (the reader thread) ----
     bool CheckSendGet(const QByteArray &M);
@@ -84,7 +91,7 @@ public:
     void ReceiveOpened(const QByteArray &Message, qint64 FrameLength);
     // The sink that opens the envelope of an incoming frame as it arrives; nullptr when only the
     // whole frame can be opened.
-    std::unique_ptr<TRudeFrameSink> IncomingSink() const { return FEnvelope.OpeningSink(); }
+    std::unique_ptr<TRudeFrameSink> IncomingSink();
     virtual void ProcessClientMessage(TRudeMessageReader *Reader);
     void DoCodedMessage(std::int32_t MsgID, const QString &Msg);
     void DoCodedStream(std::int32_t MsgID, TMemoryStream *MS); // takes the stream
@@ -178,8 +185,11 @@ protected:
     std::atomic<bool> FLoginVerified{false}; // written by the reader thread
 
 private:
+    struct TReplyWatch;
     void WndProc(TMessage &Message);
     void MaskPassword(QByteArray &Copy) const;
+    // Waits for the reply as the plain wait does, handing it to Feed while it arrives.
+    bool WaitFeeding(TReplyWatch &Watch, const TReplyFeed &Feed, std::uint64_t WaitMs);
 
     HWND FHandle = 0;
     TCriticalSection FSingleSending;
@@ -196,6 +206,7 @@ private:
     TEvent FSendGetReceived{true, false};
     QByteArray FSendGetMessage;
     std::int32_t FSendGetSignature = 0;
+    std::shared_ptr<TReplyWatch> FReplyWatch; // a fed request's; under FSendGetLock
     TLoginMode FLoginMode = lmCredentials;
     QString FKerberosTarget;
     std::unique_ptr<TRudeKerberosContext> FKerberos;

@@ -13,6 +13,18 @@ public:
     void Begin(qint64 Length) override { FInflater.Begin(Length); }
     void Write(const char *Data, qint64 Size) override { FInflater.Write(Data, Size); }
     QByteArray End() override { return FInflater.End(); }
+    bool Watch(std::mutex *Lock) override
+    {
+        FInflater.SetMoveLock(Lock);
+        return true;
+    }
+    const char *Made(qint64 &Length) const override
+    {
+        std::int64_t n = 0;
+        const char *p = FInflater.Made(n);
+        Length = n;
+        return p;
+    }
 
 private:
     TZLibPiecewiseInflater FInflater;

@@ -120,13 +120,22 @@ void TRudeIOServerMethodDataSet::LoadResultSet()
         ATDBServerMethod, FClientWire->DataSetID(this),
         {QString(), QString(), list->AsTokenizedString(true), FRowsToReturn,
          std::int32_t(DataSetOptionsToInteger(FOptions))});
-    auto reader = FClientWire->SendStringGetReader(request, true, wait);
+    // The rows are unpacked while the reply still arrives, the definitions before them.
+    TRudeRowsFeed feed(this, true, 0, 1, 4, [this](const QByteArray &Defs) {
+        if (FieldDefs()->Count() == 0)
+            DataSetSetFieldDefs(this, Defs);
+    });
+    auto reader = FClientWire->SendStringGetReader(request, true, wait, [&feed](const char *Message, qint64 Available) {
+        feed.Arrived(Message, Available);
+    });
     CheckServerException(reader.get());
     if (reader->Count() < 4)
         throw ERudeDataSetException(QString::fromUtf8(SRudeNoDataFromServer));
-    if (FieldDefs()->Count() == 0)
+    if (feed.DefsTaken())
+        feed.RethrowDefs();
+    else if (FieldDefs()->Count() == 0)
         DataSetSetFieldDefs(this, reader->ReadString(0));
-    RudeUnPackDataSet(true, reader->ReadStringInPlace(1), this);
+    feed.Finish(reader->ReadStringInPlace(1));
     auto out = TRudeParamList::CreateFromTokenizedString(reader->ReadString(2), protocol);
     out->AssignParamValues(FParams.get(), TZpParamTypes{ptOutput, ptInputOutput, ptResult});
     FOpenQueryOnServer = reader->ReadBoolean(reader->Count() - 1);

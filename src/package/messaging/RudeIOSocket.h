@@ -109,6 +109,15 @@ public:
     virtual void Write(const char *Data, qint64 Size) = 0;
     // The whole frame was written: the message.
     virtual QByteArray End() = 0;
+    // For a reader on another thread that works on the message while it arrives: false when the
+    // sink cannot show it. Else, from now on, the message moves only under Lock, and Made (under
+    // Lock) shows its first Length bytes so far.
+    virtual bool Watch(std::mutex * /*Lock*/) { return false; }
+    virtual const char *Made(qint64 &Length) const
+    {
+        Length = 0;
+        return nullptr;
+    }
 };
 
 class TRudeSocket : public TObject

@@ -1,6 +1,8 @@
 #include "package/messaging/RudeIOUnpack.h"
 
 #include "package/messaging/RudeIODataset.h"
+#include "package/messaging/RudeIOMessage.h"
+#include "package/messaging/RudeIOMsgConst.h"
 #include "package/messaging/RudeIOStrUtil.h"
 #include "package/messaging/RudeIOUtil.h"
 #include "platform/CodePage.h"
@@ -9,12 +11,25 @@
 #include "platform/SqlTimSt.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
+
+// Where each field's value goes in a row image, worked out once a packet. A new row's image
+// is all zeros (null, empty), so storing a value is a copy and setting its bit.
+struct TRudeFieldPlace
+{
+    TZpFieldType Type;
+    int Offset, Width; // the area, cut to the image as the typed put operations cut it
+    int NullByte;      // -1: no bitmap for the field
+    std::uint8_t NullBit;
+};
 
 namespace {
 [[noreturn]] void Damaged(const char *What, int Row = -1, int Field = -1)
@@ -47,14 +62,21 @@ struct TMemo
 class TRowReader
 {
 public:
-    // From the start of the packet, or from a row's first byte.
-    explicit TRowReader(const QByteArray &Packed, int From = 0) : S(Packed), Pos(From) {}
+    // From the start of the packet, or from a row's first byte. Not Final: Packed is the packet
+    // as far as it has come, and a row it cuts off is no damage but not there yet.
+    explicit TRowReader(const QByteArray &Packed, int From = 0, bool Final = true)
+        : S(Packed), Pos(From), FFinal(Final)
+    {
+    }
     // Where the next row begins.
     int Position() const { return Pos; }
+    // Next stopped at a row that has not come whole yet.
+    bool Incomplete() const { return FIncomplete; }
 
     // The next row into Tokens and Memos; false when the rows are over. EReadError for damage.
     bool Next()
     {
+        FIncomplete = false;
         Tokens.clear();
         Memos.clear();
         TToken cur;
@@ -67,8 +89,11 @@ public:
             switch (c) {
             case 5:
             case 9:
-                if (i + 9 > n)
+                if (i + 9 > n) {
+                    if (!FFinal)
+                        return NotYet();
                     Damaged("number runs past the end");
+                }
                 if (c == 5) {
                     cur.Kind = TToken::Double;
                     cur.Value = ReadLE<double>(d + i + 1); // the 8 bytes as they are, no text
@@ -80,6 +105,8 @@ public:
                 break;
             case 6:
             case 12: {
+                if (Cut(i))
+                    return NotYet();
                 const std::int32_t len = Length(i);
                 if (len > 0) {
                     cur.Kind = TToken::Memo;
@@ -92,6 +119,8 @@ public:
             }
             case 11:
             case 13: {
+                if (Cut(i))
+                    return NotYet();
                 const std::int32_t len = Length(i);
                 if (len < 0)
                     Damaged("negative string length");
@@ -129,8 +158,62 @@ public:
             }
             }
         }
+        if (!FFinal)
+            return NotYet();
         Pos = n;
         return false; // an unfinished row at the end is not a row
+    }
+
+    // Only where the next row ends, as Next finds it for a sound row; false when the rows are
+    // over or (Incomplete) the row has not come whole. Damage within the values is Next's to find.
+    bool Skip()
+    {
+        FIncomplete = false;
+        const char *d = S.constData();
+        const int n = int(S.size());
+        const int from = Pos;
+        int i = Pos;
+        while (i < n) {
+            switch (d[i]) {
+            case 5:
+            case 9:
+                if (i + 9 > n) {
+                    if (!FFinal)
+                        return NotYet();
+                    Damaged("number runs past the end");
+                }
+                i += 9;
+                break;
+            case 6:
+            case 12:
+            case 11:
+            case 13: {
+                if (Cut(i))
+                    return NotYet();
+                const std::int32_t len = Length(i);
+                if (len < 0 && (d[i] == 11 || d[i] == 13))
+                    Damaged("negative string length");
+                i += 5 + std::max<std::int32_t>(len, 0);
+                break;
+            }
+            case 4:
+                if (i - from == 4 && std::memcmp(d + from, "NULL", 4) == 0) {
+                    Pos = n;
+                    return false;
+                }
+                Pos = i + 1;
+                return true;
+            default:
+                ++i;
+                while (i < n && !IsSpecial(d[i]))
+                    ++i;
+                break;
+            }
+        }
+        if (!FFinal)
+            return NotYet();
+        Pos = n;
+        return false;
     }
 
     int TokenCount() const { return int(Tokens.size()); }
@@ -156,6 +239,21 @@ private:
                                        (1u << 12) | (1u << 13);
         return std::uint8_t(C) < 32 && (Mask >> std::uint8_t(C) & 1u);
     }
+    bool NotYet()
+    {
+        FIncomplete = true;
+        return false;
+    }
+    // Whether the packet so far ends within the length-prefixed value at At.
+    bool Cut(int At) const
+    {
+        if (FFinal)
+            return false;
+        if (At + 5 > S.size())
+            return true;
+        const std::int32_t len = ReadLE<std::int32_t>(S.constData() + At + 1);
+        return len > 0 && len > S.size() - (At + 5);
+    }
     std::int32_t Length(int At) const
     {
         if (At + 5 > S.size())
@@ -173,6 +271,8 @@ private:
 
     const QByteArray &S;
     int Pos = 0;
+    bool FFinal = true;
+    bool FIncomplete = false;
     std::vector<TToken> Tokens;
     std::vector<TMemo> Memos;
 };
@@ -276,23 +376,13 @@ bool IsAscii(const char *P, int Len)
     return true;
 }
 
-// Where each field's value goes in a row image, worked out once a packet. A new row's image
-// is all zeros (null, empty), so storing a value is a copy and setting its bit.
-struct TFieldPlace
+std::vector<TRudeFieldPlace> Places(const TRudeDBList *List)
 {
-    TZpFieldType Type;
-    int Offset, Width; // the area, cut to the image as the typed put operations cut it
-    int NullByte;      // -1: no bitmap for the field
-    std::uint8_t NullBit;
-};
-
-std::vector<TFieldPlace> Places(const TRudeDBList *List)
-{
-    std::vector<TFieldPlace> places;
+    std::vector<TRudeFieldPlace> places;
     const TRudeFieldList *fields = List->FFieldList;
     for (int f = 0; f < fields->Count(); ++f) {
         const TRudeFieldItem *item = fields->GetFieldItem(f);
-        TFieldPlace p;
+        TRudeFieldPlace p;
         p.Type = item->FFieldType;
         p.Offset = item->FOffset;
         p.Width = item->FFieldType == ftWideString ? 2 * item->FFieldSize : item->FFieldSize;
@@ -310,7 +400,7 @@ std::vector<TFieldPlace> Places(const TRudeDBList *List)
 class TRowWriter
 {
 public:
-    TRowWriter(TRudeDBListItem *Row, const TFieldPlace &Place) : FImage(Row->FData.data()), FPlace(Place) {}
+    TRowWriter(TRudeDBListItem *Row, const TRudeFieldPlace &Place) : FImage(Row->FData.data()), FPlace(Place) {}
 
     // The bytes into the area (as many as fit) and the field marked as holding a value.
     void Put(const void *Bytes, qsizetype Len, bool IsNull) const
@@ -349,7 +439,7 @@ public:
 
 private:
     char *FImage;
-    const TFieldPlace &FPlace;
+    const TRudeFieldPlace &FPlace;
 };
 
 QString EntryText(const TRowReader &R, int Entry)
@@ -358,10 +448,10 @@ QString EntryText(const TRowReader &R, int Entry)
     return R.Memo(Entry).Utf8 ? RudeUTF8Decode(b) : FromAnsi(b);
 }
 
-void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TRowReader &R, const std::vector<TFieldPlace> &Places)
+void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TRowReader &R, const std::vector<TRudeFieldPlace> &Places)
 {
     for (int f = 0; f < int(Places.size()); ++f) {
-        const TFieldPlace &place = Places[size_t(f)];
+        const TRudeFieldPlace &place = Places[size_t(f)];
         const TRowWriter out(Row, place);
         const TToken *t = R.Token(f);
         const bool isNull = R.IsEmpty(t);
@@ -481,7 +571,7 @@ bool InImageAlone(TZpFieldType T)
 // order. Only for values that go into the row image alone. False when the packet is stored the
 // plain way.
 bool StoreInParallel(TRudeIOCustomDataset *DS, const QByteArray &Packed, const std::vector<int> &Starts,
-                     const std::vector<TFieldPlace> &Places)
+                     const std::vector<TRudeFieldPlace> &Places)
 {
     constexpr int MinRows = 4096, MaxThreads = 4;
     const int rows = int(Starts.size());
@@ -492,7 +582,7 @@ bool StoreInParallel(TRudeIOCustomDataset *DS, const QByteArray &Packed, const s
     const int threads = std::min<int>({MaxThreads, rows / (MinRows / 2), Cores});
     if (threads < 2)
         return false;
-    for (const TFieldPlace &p : Places)
+    for (const TRudeFieldPlace &p : Places)
         if (!InImageAlone(p.Type))
             return false;
     TRudeDBList *list = DS->RudeList();
@@ -593,7 +683,7 @@ void RudeUnPackDataSet(bool CleanFirst, const QByteArray &Packed, TRudeIOCustomD
         Validate(Packed, DataSet->RudeList()->FFieldList);
     }
     TRudeDBList *list = DataSet->RudeList();
-    const std::vector<TFieldPlace> places = Places(list);
+    const std::vector<TRudeFieldPlace> places = Places(list);
     list->SetCapacity(list->Count() + rows);
     if (StoreInParallel(DataSet, Packed, starts, places))
         return;
@@ -607,4 +697,322 @@ void RudeUnPackDataSet(bool CleanFirst, const QByteArray &Packed, TRudeIOCustomD
         // Rows added later through the dataset must not reuse these bookmarks.
         DataSet->SetLastBookmark(std::max(DataSet->LastBookmark(), row->FBookMark));
     }
+}
+
+// ---- TRudeRowsFeed ----
+
+// Fills the images of rows already made from their bytes, on a thread of its own, one run of
+// rows after another.
+class TRudeRowStorer
+{
+public:
+    TRudeRowStorer(TRudeIOCustomDataset *DataSet, const std::vector<TRudeFieldPlace> &Places,
+                   const std::vector<TZpFieldType> &Types, int Threads)
+        : FDataSet(DataSet), FPlaces(Places), FTypes(Types)
+    {
+        try {
+            for (int t = 0; t < Threads; ++t)
+                FThreads.emplace_back([this] { Run(); });
+        } catch (...) {
+            // Fewer helpers, or none: Drain stores what they do not.
+        }
+    }
+    ~TRudeRowStorer()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(FLock);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        for (std::thread &t : FThreads)
+            t.join();
+    }
+    // The rows whose bytes begin at From of the Size bytes at Data (which stay put until Drain)
+    // and end where Ends says; the first is row number FirstRow of the packet.
+    void Add(const char *Data, qsizetype Size, int From, int FirstRow, std::vector<TRudeDBListItem *> Rows,
+             std::vector<int> Ends)
+    {
+        {
+            const std::lock_guard<std::mutex> guard(FLock);
+            FRuns.push_back({Data, Size, From, FirstRow, std::move(Rows), std::move(Ends)});
+        }
+        FChanged.notify_all();
+    }
+    // Stores the runs not taken yet on this thread too, then waits until every run handed over
+    // is stored.
+    void Drain()
+    {
+        std::unique_lock<std::mutex> guard(FLock);
+        while (!FRuns.empty()) {
+            TRun run = std::move(FRuns.front());
+            FRuns.pop_front();
+            ++FBusy;
+            StoreRun(guard, run);
+        }
+        FChanged.wait(guard, [this] { return FRuns.empty() && FBusy == 0; });
+    }
+    // What storing raised, once.
+    void Rethrow()
+    {
+        std::exception_ptr failed;
+        {
+            const std::lock_guard<std::mutex> guard(FLock);
+            failed = std::exchange(FFailed, nullptr);
+        }
+        if (failed)
+            std::rethrow_exception(failed);
+    }
+
+private:
+    struct TRun
+    {
+        const char *Data;
+        qsizetype Size;
+        int From, FirstRow;
+        std::vector<TRudeDBListItem *> Rows;
+        std::vector<int> Ends;
+    };
+    void Run()
+    {
+        std::unique_lock<std::mutex> guard(FLock);
+        for (;;) {
+            FChanged.wait(guard, [this] { return FStop || !FRuns.empty(); });
+            if (FRuns.empty())
+                return;
+            TRun run = std::move(FRuns.front());
+            FRuns.pop_front();
+            ++FBusy;
+            StoreRun(guard, run);
+        }
+    }
+    // One run taken from the queue (counted in FBusy), stored without the lock.
+    void StoreRun(std::unique_lock<std::mutex> &Guard, const TRun &Run)
+    {
+        const bool skip = FFailed != nullptr;
+        Guard.unlock();
+        std::exception_ptr failed;
+        if (!skip) {
+            try {
+                const QByteArray bytes = QByteArray::fromRawData(Run.Data, Run.Size);
+                TRowReader reader(bytes, Run.From);
+                for (size_t r = 0; r < Run.Rows.size(); ++r) {
+                    if (!reader.Next() || reader.Position() != Run.Ends[r])
+                        Damaged("row ends where it was not found to end", Run.FirstRow + int(r));
+                    Check(reader, FTypes, Run.FirstRow + int(r));
+                    Store(FDataSet, Run.Rows[r], reader, FPlaces);
+                }
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        }
+        Guard.lock();
+        if (failed && !FFailed)
+            FFailed = failed;
+        if (--FBusy == 0 && FRuns.empty())
+            FChanged.notify_all();
+    }
+
+    TRudeIOCustomDataset *FDataSet;
+    const std::vector<TRudeFieldPlace> &FPlaces;
+    const std::vector<TZpFieldType> &FTypes;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<TRun> FRuns;
+    int FBusy = 0; // runs being stored
+    bool FStop = false;
+    std::exception_ptr FFailed;
+    std::vector<std::thread> FThreads;
+};
+
+TRudeRowsFeed::TRudeRowsFeed(TRudeIOCustomDataset *DataSet, bool CleanFirst, int DefsItem, int RowsItem, int MinItems,
+                             std::function<void(const QByteArray &)> OnDefs)
+    : FDataSet(DataSet), FCleanFirst(CleanFirst), FDefsItem(DefsItem), FRowsItem(RowsItem), FMinItems(MinItems),
+      FOnDefs(std::move(OnDefs))
+{
+}
+
+TRudeRowsFeed::~TRudeRowsFeed()
+{
+    if (FStorer)
+        FStorer->Drain();
+    TakeBack();
+}
+
+void TRudeRowsFeed::TakeBack()
+{
+    if (!FEngaged)
+        return;
+    if (FStorer)
+        FStorer->Drain(); // nothing may write into a row that goes
+    FEngaged = false;
+    // The store was empty when the feed began and only the feed added to it since.
+    FDataSet->RudeList()->Clear();
+    FRows.clear();
+    FDataSet->SetLastBookmark(FSavedLastBookmark);
+}
+
+void TRudeRowsFeed::GiveUp()
+{
+    TakeBack();
+    FOff = true;
+}
+
+void TRudeRowsFeed::Arrived(const char *Message, qint64 Available)
+{
+    if (FOff || FEnded || !FDataSet)
+        return;
+    try {
+        if (Available < RudeMessageHeaderSize)
+            return;
+        const std::int32_t declared = ReadLE<std::int32_t>(Message);
+        const std::int32_t head = ReadLE<std::int32_t>(Message + 4);
+        if (Available < head)
+            return;
+        // The header and item table are in; the items are read below only as far as they came.
+        TRudeMessageReader reader;
+        reader.Setup(Message, std::max<qint64>(Available, declared));
+        // Rows sent as a wide string are converted as a whole: not read on the way.
+        if (reader.Token() == ATDBException || reader.Count() < FMinItems || reader.DataType(FRowsItem) == atWideString) {
+            FOff = true;
+            return;
+        }
+        if (!FDefsTaken) {
+            if (Available < reader.ItemsOffset() + reader.DataOffSet(FDefsItem) + reader.DataChunkSize(FDefsItem))
+                return;
+            FDefsTaken = true;
+            try {
+                if (FOnDefs)
+                    FOnDefs(reader.ReadString(FDefsItem));
+            } catch (...) {
+                FDefsError = std::current_exception();
+                FOff = true;
+                return;
+            }
+        }
+        const qint64 begin = reader.ItemsOffset() + reader.DataOffSet(FRowsItem);
+        const qint64 size = reader.DataChunkSize(FRowsItem);
+        if (Available <= begin)
+            return;
+        if (!FEngaged && !Engage())
+            return;
+        FRowsSize = size;
+        const qint64 have = std::min<qint64>(Available - begin, size);
+        const QByteArray rows = QByteArray::fromRawData(Message + begin, qsizetype(have));
+        ReadRows(rows, have == size);
+    } catch (...) {
+        GiveUp();
+    }
+}
+
+bool TRudeRowsFeed::Engage()
+{
+    TRudeDBList *list = FDataSet->RudeList();
+    if (!list || list->Count() != 0) {
+        FOff = true;
+        return false;
+    }
+    FPlaces = Places(list);
+    for (const TRudeFieldPlace &p : FPlaces)
+        if (!InImageAlone(p.Type)) {
+            FOff = true;
+            return false;
+        }
+    FTypes.clear();
+    for (const TRudeFieldPlace &p : FPlaces)
+        FTypes.push_back(p.Type);
+    FSavedLastBookmark = FDataSet->LastBookmark();
+    // Two helpers beside this thread keep up with a reply on loopback; fewer cores, fewer.
+    static const int Cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    FStorer = std::make_unique<TRudeRowStorer>(FDataSet, FPlaces, FTypes, std::min(2, Cores - 1));
+    FEngaged = true;
+    if (FCleanFirst) {
+        // What the plain unpack does first; on an empty list only the last bookmark changes,
+        // and that is put back if the rows are taken back.
+        FDataSet->Indexes()->SetPosition(-1);
+        FDataSet->SetLastBookmark(0);
+        FDataSet->Indexes()->Rebuild();
+    }
+    return true;
+}
+
+void TRudeRowsFeed::ReadRows(const QByteArray &Rows, bool Final)
+{
+    TRudeDBList *list = FDataSet->RudeList();
+    TRowReader reader(Rows, FPos, Final);
+    // This thread finds the rows and makes them; the values are checked and go into the rows on
+    // helper threads, a run of rows at a time (this thread helps when it waits for them). Every
+    // run is done before this returns: the bytes are only lent. A damaged row anywhere makes the
+    // feed give up, and the plain way finds it again.
+    std::vector<TRudeDBListItem *> run;
+    std::vector<int> ends;
+    int runFrom = FPos, runFirst = int(FRows.size());
+    const auto hand = [&] {
+        if (run.empty())
+            return;
+        FStorer->Add(Rows.constData(), Rows.size(), runFrom, runFirst, std::move(run), std::move(ends));
+        run = {};
+        ends = {};
+    };
+    try {
+        while (reader.Skip()) {
+            TRudeDBListItem *row = list->AppendRow(std::max(list->Count(), FDataSet->LastBookmark()) + 1);
+            FRows.push_back(row);
+            FDataSet->SetLastBookmark(std::max(FDataSet->LastBookmark(), row->FBookMark));
+            if (FRows.size() == 1 && FRowsSize > 0) {
+                // Room for about as many rows as the first one's size says there are.
+                const qint64 guess = FRowsSize / (reader.Position() - FPos) * 21 / 20 + 1;
+                list->SetCapacity(int(std::min<qint64>(guess, 1 << 22)));
+            }
+            if (run.empty()) {
+                runFrom = FPos;
+                runFirst = int(FRows.size()) - 1;
+            }
+            run.push_back(row);
+            ends.push_back(reader.Position());
+            FPos = reader.Position();
+            if (run.size() >= 512)
+                hand();
+        }
+        hand();
+    } catch (...) {
+        FStorer->Drain(); // the rows may be taken back only when nothing writes into them
+        throw;
+    }
+    FStorer->Drain();
+    FStorer->Rethrow();
+    if (!reader.Incomplete())
+        FEnded = true;
+}
+
+void TRudeRowsFeed::RethrowDefs()
+{
+    if (FDefsError)
+        std::rethrow_exception(FDefsError);
+}
+
+void TRudeRowsFeed::Finish(const QByteArray &Packed)
+{
+    if (FEngaged && !FOff && !FEnded) {
+        try {
+            FRowsSize = Packed.size();
+            ReadRows(Packed, true);
+        } catch (...) {
+            GiveUp();
+        }
+    }
+    if (!FEngaged || FOff) {
+        // Damage, or rows the feed does not take: the plain way, which raises what it finds.
+        TakeBack();
+        FOff = true;
+        RudeUnPackDataSet(FCleanFirst, Packed, FDataSet);
+        return;
+    }
+    FEngaged = false; // the rows are the dataset's now
+    FStorer.reset();
+    if (FDataSet->Indexes()->Count() > 0) // no index: nothing to tell (a dataset being opened)
+        for (TRudeDBListItem *row : FRows) {
+            FDataSet->Indexes()->RecordInserting(row);
+            FDataSet->Indexes()->RecordInserted(row);
+        }
+    FRows.clear();
 }

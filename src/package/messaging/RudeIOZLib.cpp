@@ -281,7 +281,8 @@ namespace {
 // Inflates In into Out from Produced on, Out growing as it must up to the limit (a small stream
 // must not expand into gigabytes); true once the stream has ended (bytes after its end are left).
 // Damage raises "Decompression error: ...".
-bool InflateInto(z_stream &Zs, const char *In, std::int64_t Size, QByteArray &Out, std::int64_t &Produced)
+bool InflateInto(z_stream &Zs, const char *In, std::int64_t Size, QByteArray &Out, std::int64_t &Produced,
+                 std::mutex *MoveLock = nullptr)
 {
     const std::int64_t limit = ZLibMaxDecompressedSize();
     for (std::int64_t consumed = 0; consumed < Size;) {
@@ -294,7 +295,13 @@ bool InflateInto(z_stream &Zs, const char *In, std::int64_t Size, QByteArray &Ou
             if (Produced == Out.size()) {
                 if (Produced > limit)
                     throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
-                Out.resize(std::min<std::int64_t>(Out.size() * 2, limit + 1));
+                const std::int64_t grown = std::min<std::int64_t>(Out.size() * 2, limit + 1);
+                if (MoveLock) {
+                    const std::lock_guard<std::mutex> guard(*MoveLock);
+                    Out.resize(grown);
+                } else {
+                    Out.resize(grown);
+                }
             }
             Zs.next_out = reinterpret_cast<Bytef *>(Out.data() + Produced);
             Zs.avail_out = uInt(std::min<std::int64_t>(Out.size() - Produced, MaxChunk));
@@ -350,20 +357,32 @@ void TZLibPiecewiseInflater::Begin(std::int64_t InLength)
     FStartTime = QueryCounter();
     FInLength = InLength;
     ThreadInflater.Get();
-    FOut = InflateRoom(InLength);
+    QByteArray room = InflateRoom(InLength);
+    std::unique_lock<std::mutex> guard;
+    if (FMoveLock)
+        guard = std::unique_lock<std::mutex>(*FMoveLock);
+    FOut = std::move(room);
     FProduced = 0;
+    FShown.store(0, std::memory_order_release);
     FEnded = false;
 }
 
 void TZLibPiecewiseInflater::Write(const char *In, std::int64_t Size)
 {
-    if (!FEnded)
-        FEnded = InflateInto(ThreadInflater.Stream, In, Size, FOut, FProduced);
+    if (!FEnded) {
+        FEnded = InflateInto(ThreadInflater.Stream, In, Size, FOut, FProduced, FMoveLock);
+        FShown.store(FProduced, std::memory_order_release);
+    }
 }
 
 QByteArray TZLibPiecewiseInflater::End()
 {
+    std::unique_lock<std::mutex> guard;
+    if (FMoveLock)
+        guard = std::unique_lock<std::mutex>(*FMoveLock);
+    FShown.store(0, std::memory_order_release);
     QByteArray out = InflatedOutput(FEnded, FOut, FProduced);
+    guard = {};
     AInBytes += FInLength;
     AInDecompressedBytes += out.size();
     const std::int64_t dt = QueryCounter() - FStartTime;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -42,9 +43,22 @@ public:
     // The inflated bytes; raises when the stream did not end.
     QByteArray End();
 
+    // For a reader on another thread that works on the output while it grows: from now on the
+    // output moves (grows, is begun or handed out) only under Lock, which that reader holds
+    // while it reads.
+    void SetMoveLock(std::mutex *Lock) { FMoveLock = Lock; }
+    // The output so far (Length bytes of it); read it only under the move lock.
+    const char *Made(std::int64_t &Length) const
+    {
+        Length = FShown.load(std::memory_order_acquire);
+        return FOut.constData();
+    }
+
 private:
     QByteArray FOut;
     std::int64_t FProduced = 0;
+    std::atomic<std::int64_t> FShown{0}; // FProduced as another thread may see it
+    std::mutex *FMoveLock = nullptr;
     std::int64_t FInLength = 0;
     std::int64_t FStartTime = 0;
     bool FEnded = false;

@@ -3,6 +3,8 @@
 #include "package/messaging/RudeIODBConst.h"
 #include "package/messaging/RudeIODBList.h"
 #include "package/messaging/RudeIODataset.h"
+#include "package/messaging/RudeIOMessage.h"
+#include "package/messaging/RudeIOMsgConst.h"
 #include "package/messaging/RudeIOStrUtil.h"
 #include "package/messaging/RudeIOUnpack.h"
 #include "package/messaging/RudeIOUtil.h"
@@ -754,5 +756,122 @@ TEST(RudeUnpack, ManyRowsAtOnceStoreWhatSmallPacketsStore)
         atOnce.Last();
         EXPECT_EQ(atOnce.FieldByName("S")->AsString(), "row8999");
         EXPECT_EQ(atOnce.FieldByName("I")->AsInteger(), 8999 * 37 - 5000);
+    }
+}
+
+namespace {
+// A reply as the server sends a result set: definitions, rows, out parameters, still open.
+QByteArray ResultReply(std::int32_t Token, const QByteArray &Defs, const QByteArray &Rows)
+{
+    return ServerMessageToString(Token, 77, {Defs, Rows, QByteArray("params"), false});
+}
+
+// Feeds Reply to a fresh dataset as it would arrive, Step bytes more each time, then finishes
+// with its rows item; answers what the dataset holds (or what Finish raised, as "raised").
+QByteArray Fed(const QByteArray &Reply, int Step, bool *Raised = nullptr)
+{
+    TRudeIOCustomDataset ds;
+    TRudeRowsFeed feed(&ds, true, 0, 1, 4, [&ds](const QByteArray &Defs) { DataSetSetFieldDefs(&ds, Defs); });
+    for (qsizetype n = 1; n < Reply.size(); n += Step)
+        feed.Arrived(Reply.constData(), n);
+    TRudeMessageReader reader;
+    reader.StringSetup(Reply);
+    if (!feed.DefsTaken())
+        DataSetSetFieldDefs(&ds, reader.ReadString(0));
+    try {
+        feed.Finish(reader.ReadStringInPlace(1));
+    } catch (const EReadError &) {
+        if (Raised)
+            *Raised = true;
+    }
+    ds.Open();
+    return UnpackState(ds);
+}
+
+QByteArray Plain(const QByteArray &Reply)
+{
+    TRudeIOCustomDataset ds;
+    TRudeMessageReader reader;
+    reader.StringSetup(Reply);
+    DataSetSetFieldDefs(&ds, reader.ReadString(0));
+    try {
+        RudeUnPackDataSet(true, reader.ReadStringInPlace(1), &ds);
+    } catch (const EReadError &) {
+    }
+    ds.Open();
+    return UnpackState(ds);
+}
+} // namespace
+
+// Rows read while the reply still arrives, cut anywhere (within a length, a binary number, a
+// text, a row's end), end as the whole packet unpacked at once would: the same images,
+// bookmarks and next bookmark. A damaged last row leaves nothing; a memo column, an exception
+// or a short reply is left to the plain way; definitions that raise are raised again.
+TEST(RudeUnpack, RowsFedWhileArrivingEndAsTheWholePacket)
+{
+    const QByteArray defs = QByteArray("I\x02" "3\x02" "0\x02\x04") + "S\x02" "1\x02" "8\x02\x04" +
+                            "W\x02" "24\x02" "6\x02\x04" + "F\x02" "6\x02" "0\x02\x04" + "L\x02" "25\x02" "0\x02\x04";
+    auto rows = [](int From, int To) {
+        QByteArray p;
+        for (int r = From; r < To; ++r) {
+            const QByteArray text = r % 7 == 0 ? QByteArray("\xc5\x98" "ada ") + QByteArray::number(r) : "row" + QByteArray::number(r);
+            const QByteArray s = r % 11 == 0 ? QByteArray("\x03") : Len(13, std::int32_t(text.size())) + text;
+            p += (r % 13 == 0 ? QByteArray("\x03") : QByteArray::number(r * 37 - 5000)) + '\x02' + s + '\x02' + s + '\x02' +
+                 RudeFloatString(r * 0.5 - 3) + '\x02' + QByteArray::number(qint64(r) * 3000000007LL) + '\x02' + '\x04';
+        }
+        return p;
+    };
+    const QByteArray small = ResultReply(1, defs, rows(0, 12));
+    const QByteArray expected = Plain(small);
+    ASSERT_TRUE(expected.contains("|last:12|")) << expected.constData();
+    for (int step : {1, 3, 7, 64, 100000})
+        EXPECT_EQ(Fed(small, step), expected) << step;
+
+    // Enough rows for the helpers to store runs of them while more arrive.
+    const QByteArray many = ResultReply(1, defs, rows(0, 9000));
+    const QByteArray manyExpected = Plain(many);
+    ASSERT_TRUE(manyExpected.contains("|last:9000|"));
+    for (int step : {4093, 65536})
+        EXPECT_TRUE(Fed(many, step) == manyExpected) << step;
+
+    const QByteArray empty = Plain(ResultReply(1, defs, QByteArray()));
+    const struct
+    {
+        const char *Damage;
+        QByteArray Last;
+    } damaged[] = {
+        {"string longer than the packet", "9\x02" + Len(11, 50) + "short"},
+        {"string as bare text", QByteArray("9\x02" "7\x02\x04")},
+        {"negative string length", "9\x02" + Len(13, -4) + "\x02\x04"},
+    };
+    for (const auto &d : damaged)
+        for (int step : {5, 4093}) {
+            bool raised = false;
+            EXPECT_EQ(Fed(ResultReply(1, defs, rows(0, 9000) + d.Last), step, &raised), empty) << d.Damage << step;
+            EXPECT_TRUE(raised) << d.Damage << step;
+        }
+
+    // A memo goes to the blob list: the rows are taken the plain way, with the same result.
+    const QByteArray memo = ResultReply(1, defs + "M\x02" "16\x02" "0\x02\x04",
+                                        "1\x02" + Ansi("a") + "\x02\x03\x02\x03\x02\x03\x02" + Len(6, 2) + "mm\x02\x04");
+    EXPECT_EQ(Fed(memo, 3), Plain(memo));
+
+    // An exception, or a reply of fewer items, is not read at all.
+    for (const QByteArray &reply : {ServerMessageToString(ATDBException, 77, {QString("failed")}),
+                                    ServerMessageToString(1, 77, {defs, rows(0, 3)})}) {
+        TRudeIOCustomDataset ds;
+        bool defsCalled = false;
+        TRudeRowsFeed feed(&ds, true, 0, 1, 4, [&](const QByteArray &) { defsCalled = true; });
+        feed.Arrived(reply.constData(), reply.size());
+        EXPECT_FALSE(feed.DefsTaken());
+        EXPECT_FALSE(defsCalled);
+    }
+    {
+        TRudeIOCustomDataset ds;
+        TRudeRowsFeed feed(&ds, true, 0, 1, 4, [](const QByteArray &) { throw EReadError(QStringLiteral("bad defs")); });
+        feed.Arrived(small.constData(), small.size());
+        ASSERT_TRUE(feed.DefsTaken());
+        EXPECT_THROW(feed.RethrowDefs(), EReadError);
+        EXPECT_EQ(ds.RudeList(), nullptr);
     }
 }
