@@ -120,6 +120,18 @@ void TRudeIOServerMethodDataSet::LoadResultSet()
         ATDBServerMethod, FClientWire->DataSetID(this),
         {QString(), QString(), list->AsTokenizedString(true), FRowsToReturn,
          std::int32_t(DataSetOptionsToInteger(FOptions))});
+    // A reply that never completes leaves no definitions taken from its first bytes (cleared once
+    // the feed below has stopped).
+    struct TDefsOfAFailedReply
+    {
+        TRudeIOServerMethodDataSet *DataSet;
+        bool Clear;
+        ~TDefsOfAFailedReply()
+        {
+            if (Clear)
+                DataSet->FieldDefs()->Clear();
+        }
+    } defsBack{this, FieldDefs()->Count() == 0};
     // The rows are unpacked while the reply still arrives, the definitions before them.
     TRudeRowsFeed feed(this, true, 0, 1, 4, [this](const QByteArray &Defs) {
         if (FieldDefs()->Count() == 0)
@@ -131,6 +143,7 @@ void TRudeIOServerMethodDataSet::LoadResultSet()
     CheckServerException(reader.get());
     if (reader->Count() < 4)
         throw ERudeDataSetException(QString::fromUtf8(SRudeNoDataFromServer));
+    defsBack.Clear = false;
     if (feed.DefsTaken())
         feed.RethrowDefs();
     else if (FieldDefs()->Count() == 0)
