@@ -19,7 +19,7 @@
 
 using namespace ControlsTest;
 
-namespace {
+namespace ZpButtonsGalleryHelpers {
 
 
 // A menu that, instead of opening, lets the gallery take the button's picture while it counts as
@@ -225,4 +225,4 @@ TEST(ControlsGallery, WritesTheButtonsGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace ZpButtonsGalleryHelpers

@@ -19,7 +19,7 @@
 
 using namespace ControlsTest;
 
-namespace {
+namespace ZpCalendarGalleryHelpers {
 
 struct TSnap
 {
@@ -218,4 +218,4 @@ TEST(ControlsGallery, WritesTheCalendarGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace ZpCalendarGalleryHelpers

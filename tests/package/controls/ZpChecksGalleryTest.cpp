@@ -15,7 +15,7 @@
 
 #include <functional>
 
-namespace {
+namespace ZpChecksGalleryHelpers {
 
 // The placeholder strip with real glyphs where the gallery shows icons: the select buttons'
 // images (132, 465, 466, 469) and the icon of the HTML caption (300).
@@ -264,4 +264,4 @@ TEST(ChecksGallery, WritesTheChecksGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace ZpChecksGalleryHelpers

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-namespace {
+namespace ZpComboBoxGalleryHelpers {
 
 
 // Both modes in their states on a form, and beside them open panels: a list with a highlight, a
@@ -109,4 +109,4 @@ TEST(ComboBoxGallery, WritesTheComboBoxGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace ZpComboBoxGalleryHelpers

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ZpComboEditGalleryHelpers {
 
 // The editable combo in its states with one and with two icons, and its open list: rows of two
 // heights, a highlight, a disabled and a coloured item, the scroll bar and the size grip.
@@ -89,4 +89,4 @@ TEST(ComboEditGallery, WritesTheComboEditGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace ZpComboEditGalleryHelpers

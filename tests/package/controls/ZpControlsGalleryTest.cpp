@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-namespace {
+namespace ZpControlsGalleryHelpers {
 
 // The input controls on one form at the DPI: edits in their states, a memo, labels, bevels, an
 // image, the shapes with every arrow head and progress bars in the six caption forms.
@@ -152,4 +152,4 @@ TEST(ControlsGallery, WritesTheEditsGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace ZpControlsGalleryHelpers

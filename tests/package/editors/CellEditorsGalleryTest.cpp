@@ -30,7 +30,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace CellEditorsGalleryHelpers {
 
 // A few painted grid cells around the edited one, as the grid shows them: a title row, a row
 // above and the edited row; the first column holds the row marks.
@@ -277,4 +277,4 @@ TEST(CellEditorsGallery, WritesTheCellEditorsGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace CellEditorsGalleryHelpers

@@ -20,7 +20,7 @@
 
 #include <vector>
 
-namespace {
+namespace EditorsGalleryHelpers {
 
 struct TCaption
 {
@@ -173,4 +173,4 @@ TEST(EditorsGallery, WritesTheEditorsGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace EditorsGalleryHelpers

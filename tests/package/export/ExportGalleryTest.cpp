@@ -12,7 +12,7 @@
 
 using namespace ExportTest;
 
-namespace {
+namespace ExportGalleryHelpers {
 
 // What a form shows now, with a thin grey frame and a caption strip above it (offscreen forms have
 // no window frame), titled by what it shows.
@@ -132,4 +132,4 @@ TEST(ExportGallery, WritesTheGallery)
     EXPECT_TRUE(BaseTest::WriteGallery(A, B, QStringLiteral("export.png")));
 }
 
-} // namespace
+} // namespace ExportGalleryHelpers

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace GridCellsGalleryHelpers {
 
 // The cell button's picture (image 359 of the 16-pixel list) where the build's strips are missing:
 // a drop-down chevron on a soft key.
@@ -293,4 +293,4 @@ TEST(GridCellsGallery, WritesTheGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace GridCellsGalleryHelpers

@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace GridEditGalleryHelpers {
 
 class TEditGalleryGrid : public TCoolDBGrid
 {
@@ -229,4 +229,4 @@ TEST(GridEditGallery, WritesTheGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace GridEditGalleryHelpers

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace GridEditingGalleryHelpers {
 
 class TGridEditingGallery
 {
@@ -212,4 +212,4 @@ TEST(GridEditingGallery, WritesTheGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace GridEditingGalleryHelpers

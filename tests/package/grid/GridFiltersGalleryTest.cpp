@@ -28,7 +28,7 @@
 
 #include <memory>
 
-namespace {
+namespace GridFiltersGalleryHelpers {
 
 class TGridFiltersGallery
 {
@@ -241,4 +241,4 @@ TEST(GridFiltersGallery, WritesTheGallery)
     EXPECT_TRUE(BaseTest::WriteGallery(Sections[0], Sections[1], QStringLiteral("grid_filters.png")));
 }
 
-} // namespace
+} // namespace GridFiltersGalleryHelpers

@@ -17,7 +17,7 @@
 
 #include <memory>
 
-namespace {
+namespace GridGalleryHelpers {
 
 class TGalleryGrid : public TCoolDBGrid
 {
@@ -74,7 +74,7 @@ private:
         auto DS = MakeMemDS({{"Id", ftInteger}, {"Surname", ftWideString, 40}, {"Name", ftWideString, 40},
             {"Field", ftWideString, 40}, {"Year", ftInteger}, {"Active", ftString, 2}, {"Note", ftWideString, 200},
             {"Web", ftWideString, 80}, {"Average", ftFloat}});
-        for (const TStudent &St : ::Students)
+        for (const TStudent &St : GridGalleryHelpers::Students)
             AddRow(DS.get(), {St.Id, QString::fromUtf8(St.Surname), QString::fromUtf8(St.Name), QString::fromUtf8(St.Field),
                                  St.Year, QString::fromUtf8(St.Active), QString::fromUtf8(St.Note),
                                  QString::fromUtf8(St.Web), St.Average});
@@ -250,4 +250,4 @@ TEST(GridGallery, WritesTheGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace GridGalleryHelpers

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace GridMenusGalleryHelpers {
 
 class TMenusGallery
 {
@@ -140,4 +140,4 @@ TEST(GridMenusGallery, WritesTheGallery)
     EXPECT_TRUE(BaseTest::WriteGallery(A, B, QStringLiteral("grid_menus.png")));
 }
 
-} // namespace
+} // namespace GridMenusGalleryHelpers

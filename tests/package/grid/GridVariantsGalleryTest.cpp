@@ -28,7 +28,7 @@
 
 #include <memory>
 
-namespace {
+namespace GridVariantsGalleryHelpers {
 
 struct TVariantStudent
 {
@@ -292,4 +292,4 @@ TEST(GridVariantsGallery, WritesTheGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace GridVariantsGalleryHelpers

@@ -14,7 +14,7 @@
 
 using namespace KeyboardTest;
 
-namespace {
+namespace ZpKeyboardIndicatorGalleryHelpers {
 
 // A parent that paints a gradient with stripes, so that a transparent indicator shows it.
 class TStripedPanel : public TCustomControl
@@ -110,11 +110,11 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(KeyboardIndicatorGallery, WritesTheIndicatorGallery)
 {
     const QImage A = BaseTest::SideBySide(Render(96));
     const QImage B = BaseTest::SideBySide(Render(144));
     EXPECT_TRUE(BaseTest::WriteGallery(A, B, "foundation_kbdindicator.png"));
 }
+
+} // namespace ZpKeyboardIndicatorGalleryHelpers

@@ -17,7 +17,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
-namespace {
+namespace ZpDirTreeGalleryHelpers {
 
 void MakeGalleryFolders(const QString &Root)
 {
@@ -170,4 +170,4 @@ TEST(DirTreesGallery, WritesTheDirectoryTreeSearchAndPickerGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace ZpDirTreeGalleryHelpers

@@ -7,7 +7,7 @@
 
 #include <QPainter>
 
-namespace {
+namespace ZpListsGalleryHelpers {
 
 const char *const Fruits[] = {"Jablko", "Hruška", "Švestka", "Meruňka", "Třešeň", "Višeň", "Broskev", "Malina",
     "Ostružina", "Rybíz", "Angrešt", "Borůvka"};
@@ -187,4 +187,4 @@ TEST(ListsGallery, WritesTheListsGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace ZpListsGalleryHelpers

@@ -11,7 +11,7 @@
 
 #include <QPainter>
 
-namespace {
+namespace ZpSearchGalleryHelpers {
 
 using ControlsTest::TypeText;
 
@@ -221,4 +221,4 @@ TEST(SearchGallery, WritesTheSearchAndPickerGallery)
     SetComboBoxAnimation(OldAnimation);
 }
 
-} // namespace
+} // namespace ZpSearchGalleryHelpers

@@ -7,7 +7,7 @@
 
 #include <QPainter>
 
-namespace {
+namespace ZpTreeGalleryHelpers {
 
 using TreeGallery::cBoxOff;
 using TreeGallery::cBoxOn;
@@ -125,4 +125,4 @@ TEST(TreesGallery, WritesTheTreesGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace ZpTreeGalleryHelpers

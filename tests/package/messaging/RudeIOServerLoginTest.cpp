@@ -228,7 +228,7 @@ TEST(ServerLogin, RepeatedLoginFreesTheEarlierSession)
 
 // ---------------------------------------------------------------- Kerberos
 
-const QString Service = QStringLiteral("zephro/localhost");
+const QString LoginService = QStringLiteral("zephro/localhost");
 const QString OtherService = QStringLiteral("other/localhost");
 
 QString Target(const QString &Principal)
@@ -242,7 +242,7 @@ struct TKerberosLogin : TLoginFixture
     {
         Kdc = new TKdcFixture();
         if (Kdc->Ok() && !(Kdc->AddUser(QStringLiteral("alice"), QStringLiteral("alice-heslo")) &&
-                           Kdc->AddUser(QStringLiteral("bob"), QStringLiteral("bob-heslo")) && Kdc->AddService(Service) &&
+                           Kdc->AddUser(QStringLiteral("bob"), QStringLiteral("bob-heslo")) && Kdc->AddService(LoginService) &&
                            Kdc->AddService(OtherService)))
             SetupError = Kdc->Error();
     }
@@ -374,7 +374,7 @@ TEST_F(TKerberosLogin, NativeClientLogsInWithItsTicketAndTheHandlerDecidesOnTheP
         client.SetAddress(QStringLiteral("127.0.0.1"));
         client.SetPort(Wire.Port());
         client.SetLoginMode(lmKerberos);
-        client.SetKerberosTargetServiceName(Target(Service));
+        client.SetKerberosTargetServiceName(Target(LoginService));
         client.SetApplicationName(QStringLiteral("Rozvrh"));
         std::optional<bool> heard;
         client.OnClientLogin = [&](TObject *, bool Verified, TRudeParamList *) { heard = Verified; };
@@ -419,9 +419,9 @@ TEST_F(TKerberosLogin, InterleavedHandshakesOfTwoConnectionsBothSucceed)
         // Each client's first token is made under its own user's ticket.
         TRawKerberosClient a(Wire.Port()), b(Wire.Port());
         ASSERT_TRUE(Kdc->Kinit(QStringLiteral("alice")));
-        const QByteArray tokenA = a.FirstToken(Service);
+        const QByteArray tokenA = a.FirstToken(LoginService);
         ASSERT_TRUE(Kdc->Kinit(QStringLiteral("bob")));
-        const QByteArray tokenB = b.FirstToken(Service);
+        const QByteArray tokenB = b.FirstToken(LoginService);
 
         // Both handshakes are under way before either sends its token.
         a.SendStart(48000);
@@ -472,7 +472,7 @@ TEST_F(TKerberosLogin, FailedHandshakesGetAFailedResultAndLoseTheConnection)
         wire.SetPort(0);
         if (c.Fault == NoKeytab)
             wire.KerberosKeytab = QByteArray("FILE:") + Kdc->Folder().toLocal8Bit() + "/missing.keytab";
-        wire.KerberosServicePrincipal = Target(Service);
+        wire.KerberosServicePrincipal = Target(LoginService);
         std::atomic<int> loginCalls{0}, failedCalls{0};
         wire.OnClientLogin = [&](TObject *, TRudeSocket *, TUserRecord *, const QString &, const QString &,
                                  bool &Verified, TRudeParamList *) {
@@ -563,7 +563,7 @@ TEST_F(TKerberosLogin, ThePackageLimitCapsTheTokenAndTheFramesBeforeLogin)
             EXPECT_TRUE(client.Raw.ClosedByServer());
         } else {
             // Dropped unheard, and the handshake goes on.
-            client.SendToken(client.FirstToken(Service));
+            client.SendToken(client.FirstToken(LoginService));
             QString who;
             EXPECT_TRUE(client.ReadVerdict(&who));
             EXPECT_EQ(who, QStringLiteral("alice@ZEPHRO.TEST"));

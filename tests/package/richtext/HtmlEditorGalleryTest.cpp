@@ -13,7 +13,7 @@
 #include <QPainterPath>
 #include <gtest/gtest.h>
 
-namespace {
+namespace HtmlEditorGalleryHelpers {
 
 // The editor's icons drawn into their cells of a strip at the list's size.
 QImage EditorIcons(int Size)
@@ -183,4 +183,4 @@ TEST(HtmlEditorGallery, WritesTheGallery)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace HtmlEditorGalleryHelpers

@@ -15,7 +15,7 @@
 using namespace TextEngineTest;
 using namespace BaseTest;
 
-namespace {
+namespace TextEngineGalleryHelpers {
 
 struct TVariant
 {
@@ -126,4 +126,4 @@ TEST(TextEngineGallery, EveryVariantAt96And144DPI)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace TextEngineGalleryHelpers

@@ -8,7 +8,7 @@
 
 using namespace StudPlanTest;
 
-namespace {
+namespace StudyPlanGalleryHelpers {
 
 QImage Captioned(const QImage &Shot, const QString &Title, int DPI)
 {
@@ -70,4 +70,4 @@ TEST(StudyPlanGallery, ABachelorPlanNormalAndMiniAt96And144DPI)
     EXPECT_GT(B.width(), A.width() * 14 / 10);
 }
 
-} // namespace
+} // namespace StudyPlanGalleryHelpers

@@ -10,7 +10,7 @@
 
 using namespace BalloonTest;
 
-namespace {
+namespace ZpBalloonGalleryHelpers {
 
 struct TShot
 {
@@ -93,4 +93,4 @@ TEST(ZpBalloonGallery, WritesBalloonsPng)
     EXPECT_TRUE(BaseTest::WriteGallery(A, B, QStringLiteral("balloons.png")));
 }
 
-} // namespace
+} // namespace ZpBalloonGalleryHelpers

@@ -16,7 +16,7 @@
 
 using namespace TabsTest;
 
-namespace {
+namespace ZpCoolPagesGalleryHelpers {
 
 class TPagesGallery
 {
@@ -179,4 +179,4 @@ TEST(CoolPagesGallery, WritesTheGallery)
     EXPECT_TRUE(WriteTabsGallery<TPagesGallery>(QStringLiteral("coolpages.png")));
 }
 
-} // namespace
+} // namespace ZpCoolPagesGalleryHelpers

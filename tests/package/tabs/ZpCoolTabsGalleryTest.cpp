@@ -16,7 +16,7 @@
 
 using namespace TabsTest;
 
-namespace {
+namespace ZpCoolTabsGalleryHelpers {
 
 class TGallery
 {
@@ -198,4 +198,4 @@ TEST(CoolTabsGallery, WritesTheGallery)
     EXPECT_TRUE(WriteTabsGallery<TGallery>(QStringLiteral("cooltabs.png")));
 }
 
-} // namespace
+} // namespace ZpCoolTabsGalleryHelpers

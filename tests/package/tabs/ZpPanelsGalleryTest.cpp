@@ -23,7 +23,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
+namespace ZpPanelsGalleryHelpers {
 
 const QColor Blue(0x2F, 0x7F, 0xD5), Dark(0x45, 0x4B, 0x54), Green(0x2E, 0x9D, 0x48);
 
@@ -264,4 +264,4 @@ TEST(ZpTabPanelsGallery, WritesTabPanelsPng)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace ZpPanelsGalleryHelpers

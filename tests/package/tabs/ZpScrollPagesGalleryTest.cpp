@@ -14,7 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
+namespace ZpScrollPagesGalleryHelpers {
 
 using namespace ScrollPagesTest;
 
@@ -242,4 +242,4 @@ TEST(ZpScrollPagesGallery, WritesScrollPagesPng)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace ZpScrollPagesGalleryHelpers

@@ -8,7 +8,7 @@
 
 using namespace ViewerTest;
 
-namespace {
+namespace HelpersGalleryHelpers {
 
 constexpr TColor Face = TColor(0xF0F0F0);
 constexpr TColor Surface = TColor(0xFAFAFA);
@@ -232,4 +232,4 @@ TEST(HelpersGallery, HeaderButtonsTextsFramesHintAndPanningAssetsAt96And144DPI)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace HelpersGalleryHelpers

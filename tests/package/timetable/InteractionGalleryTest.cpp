@@ -15,7 +15,7 @@
 
 using namespace RozvrhTest;
 
-namespace {
+namespace InteractionGalleryHelpers {
 
 struct TInteractionView
 {
@@ -141,4 +141,4 @@ TEST(InteractionGallery, DragSelectPickAndMoveAt96And144DPI)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace InteractionGalleryHelpers

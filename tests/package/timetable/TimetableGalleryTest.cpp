@@ -10,7 +10,7 @@
 
 using namespace RozvrhTest;
 
-namespace {
+namespace TimetableGalleryHelpers {
 
 struct TGalleryView
 {
@@ -131,4 +131,4 @@ TEST(TimetableGallery, PrintWithRepeatedHeadersAtRatio2)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace TimetableGalleryHelpers

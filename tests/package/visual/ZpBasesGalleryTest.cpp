@@ -12,7 +12,7 @@
 
 using namespace BaseTest;
 
-namespace {
+namespace ZpBasesGalleryHelpers {
 
 struct TFrameVariant
 {
@@ -213,4 +213,4 @@ TEST(BasesGallery, EveryFrameVariantAndCaptionStateAt96And144DPI)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace ZpBasesGalleryHelpers

@@ -19,7 +19,7 @@
 
 using namespace PanelTest;
 
-namespace {
+namespace ZpCollapseGalleryHelpers {
 
 
 // Glyphs in the cells of the core's small list that the bar draws (the real strips come from
@@ -200,8 +200,6 @@ QImage CollapseSection(int DPI)
     return Page;
 }
 
-} // namespace
-
 TEST(ZpCollapseGallery, WritesCollapsePng)
 {
     BaseTest::FreshCore();
@@ -211,3 +209,5 @@ TEST(ZpCollapseGallery, WritesCollapsePng)
     EXPECT_GT(At144.height(), At96.height() * 14 / 10);
     FreeZpCore();
 }
+
+} // namespace ZpCollapseGalleryHelpers

@@ -27,7 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-namespace {
+namespace ZpDialogsGalleryHelpers {
 
 // The menus at the DPI: the painter follows the system DPI, so the core is made afresh for it.
 std::vector<QImage> MenuShots(int DPI)
@@ -180,4 +180,4 @@ TEST(ZpDialogsGallery, WritesDialogsPng)
     EXPECT_TRUE(BaseTest::WriteGallery(A, B, QStringLiteral("dialogs.png")));
 }
 
-} // namespace
+} // namespace ZpDialogsGalleryHelpers

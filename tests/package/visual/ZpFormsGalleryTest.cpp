@@ -14,7 +14,7 @@
 
 using namespace PanelTest;
 
-namespace {
+namespace ZpFormsGalleryHelpers {
 
 const char *const ButtonNames[] = {"Obnovit", "Nový", "Zavřít", "Uložit", "První", "Poslední", "Předchozí",
     "Další", "Smazat", "Tisk", "Hledat", "Export", "Import"};
@@ -119,8 +119,6 @@ QImage FormsSection(FormTest::TTestMainForm *Main, int DPI)
     return Page;
 }
 
-} // namespace
-
 TEST(ZpFormsGallery, WritesFormsPng)
 {
     BaseTest::FreshCore();
@@ -129,3 +127,5 @@ TEST(ZpFormsGallery, WritesFormsPng)
     const QImage At144 = FormsSection(Scope.Main, 144);
     EXPECT_TRUE(WriteGallery(At96, At144, QStringLiteral("forms.png")));
 }
+
+} // namespace ZpFormsGalleryHelpers

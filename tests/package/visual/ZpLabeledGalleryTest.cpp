@@ -19,7 +19,7 @@
 
 using namespace LabeledTest;
 
-namespace {
+namespace ZpLabeledGalleryHelpers {
 
 
 struct TEditVariant
@@ -265,4 +265,4 @@ TEST(LabeledGallery, LabelPositionsStatesAndHintWindowsAt96And144DPI)
     FreeZpCore();
 }
 
-} // namespace
+} // namespace ZpLabeledGalleryHelpers

@@ -16,7 +16,7 @@
 
 using namespace PanelTest;
 
-namespace {
+namespace ZpPanelsGalleryHelpers {
 
 
 QImage PanelsSection(int DPI)
@@ -143,8 +143,6 @@ QImage PanelsSection(int DPI)
     return Page;
 }
 
-} // namespace
-
 TEST(ZpPanelsGallery, WritesPanelsPng)
 {
     BaseTest::FreshCore();
@@ -154,3 +152,5 @@ TEST(ZpPanelsGallery, WritesPanelsPng)
     EXPECT_GT(At144.height(), At96.height() * 14 / 10);
     FreeZpCore();
 }
+
+} // namespace ZpPanelsGalleryHelpers

@@ -17,7 +17,7 @@
 
 using namespace StyleTest;
 
-namespace {
+namespace ZpStyleGalleryHelpers {
 
 using TSetup = std::function<void(TZpStyleComponent &)>;
 
@@ -372,8 +372,6 @@ void Gallery::Section(int DPI, int Top, int &Bottom)
     Bottom = Y;
 }
 
-} // namespace
-
 TEST(StyleGallery, EveryStyleInEveryStateAt96And144DPI)
 {
     FreshCore();
@@ -392,3 +390,5 @@ TEST(StyleGallery, EveryStyleInEveryStateAt96And144DPI)
     FreeZpCore();
     TZpStyleComponent::FreeStyleCaches();
 }
+
+} // namespace ZpStyleGalleryHelpers

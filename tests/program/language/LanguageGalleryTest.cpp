@@ -20,7 +20,7 @@
 #include <QPainter>
 
 namespace lngtest {
-namespace {
+namespace LanguageGalleryHelpers {
 
 struct TGalleryText
 {
@@ -187,4 +187,4 @@ TEST(LanguageGallery, WritesLanguagePng)
 }
 
 } // namespace
-} // namespace lngtest
+} // namespace LanguageGalleryHelpers

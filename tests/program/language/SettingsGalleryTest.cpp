@@ -21,7 +21,7 @@
 
 #include <QPainter>
 
-namespace {
+namespace SettingsGalleryHelpers {
 
 using namespace LanguageGallery;
 
@@ -125,4 +125,4 @@ TEST(SettingsGallery, WritesSettingsPng)
         QStringLiteral("settings.png"));
 }
 
-} // namespace
+} // namespace SettingsGalleryHelpers

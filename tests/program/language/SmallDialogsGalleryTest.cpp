@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace SmallDialogsGalleryHelpers {
 
 using namespace LanguageGallery;
 
@@ -77,4 +77,4 @@ TEST(SmallDialogsGallery, InfoLogSettingsAndTipAt96And144)
         QStringLiteral("smalldialogs.png"));
 }
 
-} // namespace
+} // namespace SmallDialogsGalleryHelpers

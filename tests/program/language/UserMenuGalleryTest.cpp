@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace UserMenuGalleryHelpers {
 
 using namespace LanguageGallery;
 
@@ -79,4 +79,4 @@ TEST(UserMenuGallery, WritesUserMenuPng)
     EXPECT_TRUE(Responder.Boxes.empty());
 }
 
-} // namespace
+} // namespace UserMenuGalleryHelpers

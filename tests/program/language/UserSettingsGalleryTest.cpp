@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace UserSettingsGalleryHelpers {
 
 // The page named Name made by the window, refreshed (the consent page reads the server: it is
 // given its state instead), then Prepare runs, and shown on a form of the dialog's page size.
@@ -82,4 +82,4 @@ TEST(UserSettingsGallery, WritesUserSettingsPng)
     WriteGalleryAt96And144(UserSettingsSection, QStringLiteral("user-settings.png"));
 }
 
-} // namespace
+} // namespace UserSettingsGalleryHelpers

@@ -53,7 +53,7 @@ std::unique_ptr<T> MakePage(TFormMainZephro &W, const char *Name)
     return std::unique_ptr<T>(Page);
 }
 
-QByteArray ReadAll(const QString &Name)
+QByteArray ReadWholeFile(const QString &Name)
 {
     QFile F(Name);
     return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
@@ -297,7 +297,7 @@ TEST(UserSettingsBackupFile, WrittenWithAByteOrderMarkAndReadInEitherForm)
     const QString Name = Dir.filePath(QStringLiteral("zaloha.ini"));
     QString Error;
     ASSERT_TRUE(WriteUserSettingsBackup(Name, {QStringLiteral("[Zephro||]\r\nJmeno=Žluťoučký kůň\r\n")}, Error));
-    const QByteArray Data = ReadAll(Name);
+    const QByteArray Data = ReadWholeFile(Name);
     EXPECT_TRUE(Data.startsWith("\xEF\xBB\xBF[Zephro||]\r\nJmeno=")) << Data.toStdString();
     EXPECT_TRUE(Data.endsWith("\r\n\r\n"));
 
@@ -412,7 +412,7 @@ TEST_F(UserSettingsServer, BackupClearAndRestoreRecreateTheRecords)
     Page->BackupSettings();
     EXPECT_EQ(FileKinds, QStringList{QStringLiteral("save")});
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'\n').toStdString();
-    const QByteArray Data = ReadAll(FileAnswer);
+    const QByteArray Data = ReadWholeFile(FileAnswer);
     ASSERT_TRUE(Data.startsWith("\xEF\xBB\xBF")) << Data.toStdString();
     // Another reader of INI files takes the file as it is.
     QProcess Python;

@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace MainLockGalleryHelpers {
 
 std::unique_ptr<TFormMainZephro> GalleryWindow()
 {
@@ -88,4 +88,4 @@ TEST(MainLockGallery, LockedWindowAndTheCountDownStates)
         QStringLiteral("mainwindow_lock.png"));
 }
 
-} // namespace
+} // namespace MainLockGalleryHelpers

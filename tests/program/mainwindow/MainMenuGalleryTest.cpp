@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace {
+namespace MainMenuGalleryHelpers {
 
 std::unique_ptr<TFormMainZephro> MenuWindow()
 {
@@ -73,4 +73,4 @@ TEST(MainMenuGallery, MenuBarColumnsTreeAndPopUps)
         QStringLiteral("mainwindow_menu.png"));
 }
 
-} // namespace
+} // namespace MainMenuGalleryHelpers

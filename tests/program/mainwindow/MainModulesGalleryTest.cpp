@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace MainModulesGalleryHelpers {
 
 class MainModulesGallery : public TDemoModulesFixture
 {
@@ -130,4 +130,4 @@ TEST_F(MainModulesGallery, DemoModulesDownloadAndNewVersion)
     EXPECT_TRUE(Responder.Boxes.empty()) << Boxes().toStdString();
 }
 
-} // namespace
+} // namespace MainModulesGalleryHelpers

@@ -33,7 +33,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace MainStartGalleryHelpers {
 
 // A group of twenty reports with a separator after the seventeenth, the bar's last: its sub-menu
 // has two columns and opens over the module, beside the docked tree.
@@ -175,4 +175,4 @@ TEST_F(MainStartGallery, SplashMenuWithColumnsTreeWelcomeAndSearch)
     EXPECT_TRUE(Responder.Boxes.empty()) << Responder.Boxes.front().Text.toStdString();
 }
 
-} // namespace
+} // namespace MainStartGalleryHelpers

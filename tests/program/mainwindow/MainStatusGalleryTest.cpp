@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace MainStatusGalleryHelpers {
 
 std::unique_ptr<TFormMainZephro> GalleryWindow()
 {
@@ -56,4 +56,4 @@ TEST(MainStatusGallery, PanelsReadersAndALinkMenu)
                            QStringLiteral("mainwindow_status.png"));
 }
 
-} // namespace
+} // namespace MainStatusGalleryHelpers

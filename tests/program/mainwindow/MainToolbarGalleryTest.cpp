@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace MainToolbarGalleryHelpers {
 
 // The three demo modules as tabs.
 struct TThreeModules : TDemoWindow
@@ -139,4 +139,4 @@ TEST(MainToolbarGallery, ToolbarPerModuleMenuPanelAndStatusArea)
         QStringLiteral("mainwindow_toolbar.png"));
 }
 
-} // namespace
+} // namespace MainToolbarGalleryHelpers

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace MainWindowGalleryHelpers {
 
 std::unique_ptr<TFormMainZephro> GalleryWindow()
 {
@@ -92,4 +92,4 @@ TEST(MainWindowGallery, EmptyWindowDebugPanelAndActivityStates)
         QStringLiteral("mainwindow.png"));
 }
 
-} // namespace
+} // namespace MainWindowGalleryHelpers

@@ -22,7 +22,7 @@
 
 #include <vector>
 
-namespace {
+namespace DownloadGalleryHelpers {
 
 enum TDownloadState { dsConnecting, dsMidTransfer, dsDone, dsFailed };
 
@@ -97,8 +97,6 @@ QImage Section(int DPI)
     });
 }
 
-} // namespace
-
 TEST(DownloadGallery, WritesDownloadPng)
 {
     VisualTest::PinFontAndFreshCore();
@@ -108,3 +106,5 @@ TEST(DownloadGallery, WritesDownloadPng)
     GetParamsZephro({QStringLiteral("/tv")});
     WriteGalleryAt96And144(Section, QStringLiteral("download.png"));
 }
+
+} // namespace DownloadGalleryHelpers

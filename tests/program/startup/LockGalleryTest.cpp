@@ -18,7 +18,7 @@
 
 #include <vector>
 
-namespace {
+namespace LockGalleryHelpers {
 
 // 0 inactive, 1 active, 2 active after a wrong password with a link waiting.
 QImage LockShot(int State)
@@ -70,8 +70,6 @@ QImage Section(int DPI)
     });
 }
 
-} // namespace
-
 TEST(LockGallery, WritesLockPng)
 {
     VisualTest::PinFontAndFreshCore();
@@ -85,3 +83,5 @@ TEST(LockGallery, WritesLockPng)
     EXPECT_GT(B.width(), A.width() * 5 / 4) << "the windows grow with the DPI";
     EXPECT_TRUE(BaseTest::WriteGallery(A, B, QStringLiteral("lock.png")));
 }
+
+} // namespace LockGalleryHelpers

@@ -19,7 +19,7 @@
 
 #include <vector>
 
-namespace {
+namespace LoginGalleryHelpers {
 
 QImage LoginShot(bool ErrorPage)
 {
@@ -68,8 +68,6 @@ QImage Section(int DPI)
     return GallerySection(DPI, [] { return std::vector<QImage>{LoginShot(false), LoginShot(true), ReconnectShot(), WaitShot()}; });
 }
 
-} // namespace
-
 TEST(LoginGallery, WritesLoginPng)
 {
     VisualTest::PinFontAndFreshCore();
@@ -79,3 +77,5 @@ TEST(LoginGallery, WritesLoginPng)
     GetParamsZephro({QStringLiteral("/tv")});
     WriteGalleryAt96And144(Section, QStringLiteral("login.png"));
 }
+
+} // namespace LoginGalleryHelpers

@@ -19,7 +19,7 @@
 #include <functional>
 #include <vector>
 
-namespace {
+namespace ShellMessagesGalleryHelpers {
 
 // Shows the box as the user sees it, takes its picture under a title bar with its caption (the
 // offscreen platform draws no window frames) and closes it with OK.
@@ -82,4 +82,4 @@ TEST(ShellMessagesGallery, WritesShellMessagesPng)
     EXPECT_TRUE(BaseTest::WriteGallery(A, B, QStringLiteral("shell_messages.png")));
 }
 
-} // namespace
+} // namespace ShellMessagesGalleryHelpers
