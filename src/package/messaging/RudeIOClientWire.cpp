@@ -59,17 +59,26 @@ public:
         if (FWatch->Sink == FInner.get())
             FWatch->Sink = nullptr;
     }
-    void Begin(qint64 Length) override { FInner->Begin(Length); }
+    void Begin(qint64 Length) override
+    {
+        // A small frame is read whole when it has come: waking the request for its pieces
+        // would cost more than reading them as they come saves.
+        FPieces = Length >= cPiecesFrom;
+        FInner->Begin(Length);
+    }
     void Write(const char *Data, qint64 Size) override
     {
         FInner->Write(Data, Size);
-        FWatch->Step();
+        if (FPieces)
+            FWatch->Step();
     }
     QByteArray End() override { return FInner->End(); }
 
 private:
+    static constexpr qint64 cPiecesFrom = 256 * 1024;
     std::unique_ptr<TRudeFrameSink> FInner;
     std::shared_ptr<TWatch> FWatch;
+    bool FPieces = true;
 };
 
 } // namespace

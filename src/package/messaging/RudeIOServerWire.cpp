@@ -752,14 +752,22 @@ void TRudeIOSocketServerMessageWire::SendParts(TUserRecord *UserRecord, const st
         SendString(UserRecord, all, CompressionLevel);
         return;
     }
+    // The checksum ends the stream: a large reply's is summed on another thread while the blocks
+    // go out; a small one's at once, where starting a thread would cost more than the sum.
+    constexpr qsizetype cChecksumAside = 256 * 1024;
+    qsizetype size = 0;
+    for (const QByteArray &p : Parts)
+        size += p.size();
+    const bool aside = size >= cChecksumAside;
     TZLibStoredStream stream;
-    ZLibStoredStream(Parts, stream, true);
-    // The checksum ends the stream: it is summed on other threads while the blocks go out.
+    ZLibStoredStream(Parts, stream, aside);
     std::future<void> checksum;
-    try {
-        checksum = std::async(std::launch::async, [&] { ZLibStoredStreamChecksum(Parts, stream); });
-    } catch (const std::system_error &) {
-        ZLibStoredStreamChecksum(Parts, stream); // no thread to be had
+    if (aside) {
+        try {
+            checksum = std::async(std::launch::async, [&] { ZLibStoredStreamChecksum(Parts, stream); });
+        } catch (const std::system_error &) {
+            ZLibStoredStreamChecksum(Parts, stream); // no thread to be had
+        }
     }
     try {
         if (IsValid(UserRecord->TheClient()))

@@ -708,14 +708,8 @@ class TRudeRowStorer
 public:
     TRudeRowStorer(TRudeIOCustomDataset *DataSet, const std::vector<TRudeFieldPlace> &Places,
                    const std::vector<TZpFieldType> &Types, int Threads)
-        : FDataSet(DataSet), FPlaces(Places), FTypes(Types)
+        : FDataSet(DataSet), FPlaces(Places), FTypes(Types), FWanted(Threads)
     {
-        try {
-            for (int t = 0; t < Threads; ++t)
-                FThreads.emplace_back([this] { Run(); });
-        } catch (...) {
-            // Fewer helpers, or none: Drain stores what they do not.
-        }
     }
     ~TRudeRowStorer()
     {
@@ -732,11 +726,16 @@ public:
     void Add(const char *Data, qsizetype Size, int From, int FirstRow, std::vector<TRudeDBListItem *> Rows,
              std::vector<int> Ends)
     {
+        FAdded += Rows.size();
         {
             const std::lock_guard<std::mutex> guard(FLock);
             FRuns.push_back({Data, Size, From, FirstRow, std::move(Rows), std::move(Ends)});
         }
         FChanged.notify_all();
+        // A reply of a few screens is stored by Drain on the requesting thread: helpers would
+        // cost more to start than they save.
+        if (FThreads.empty() && FAdded >= cRowsBeforeHelpers)
+            StartHelpers();
     }
     // Stores the runs not taken yet on this thread too, then waits until every run handed over
     // is stored.
@@ -764,6 +763,16 @@ public:
     }
 
 private:
+    static constexpr size_t cRowsBeforeHelpers = 2000;
+    void StartHelpers()
+    {
+        try {
+            for (int t = 0; t < FWanted; ++t)
+                FThreads.emplace_back([this] { Run(); });
+        } catch (...) {
+            // Fewer helpers, or none: Drain stores what they do not.
+        }
+    }
     struct TRun
     {
         const char *Data;
@@ -821,6 +830,8 @@ private:
     int FBusy = 0; // runs being stored
     bool FStop = false;
     std::exception_ptr FFailed;
+    const int FWanted;       // helpers to start once the rows are many
+    size_t FAdded = 0;       // rows handed over so far (the requesting thread's count)
     std::vector<std::thread> FThreads;
 };
 
