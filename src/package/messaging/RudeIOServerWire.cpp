@@ -754,15 +754,13 @@ void TRudeIOSocketServerMessageWire::SendParts(TUserRecord *UserRecord, const st
     }
     // The checksum ends the stream: a large reply's is summed on another thread while the blocks
     // go out; a small one's at once, where starting a thread would cost more than the sum.
-    constexpr qsizetype cChecksumAside = 256 * 1024;
-    qsizetype size = 0;
-    for (const QByteArray &p : Parts)
-        size += p.size();
-    const bool aside = size >= cChecksumAside;
+    constexpr std::int64_t cChecksumAside = 256 * 1024;
     TZLibStoredStream stream;
-    ZLibStoredStream(Parts, stream, aside);
+    ZLibStoredStream(Parts, stream, true);
     std::future<void> checksum;
-    if (aside) {
+    if (stream.Size < cChecksumAside) {
+        ZLibStoredStreamChecksum(Parts, stream);
+    } else {
         try {
             checksum = std::async(std::launch::async, [&] { ZLibStoredStreamChecksum(Parts, stream); });
         } catch (const std::system_error &) {

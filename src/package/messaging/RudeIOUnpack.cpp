@@ -742,12 +742,8 @@ public:
     void Drain()
     {
         std::unique_lock<std::mutex> guard(FLock);
-        while (!FRuns.empty()) {
-            TRun run = std::move(FRuns.front());
-            FRuns.pop_front();
-            ++FBusy;
-            StoreRun(guard, run);
-        }
+        while (!FRuns.empty())
+            StoreNext(guard);
         FChanged.wait(guard, [this] { return FRuns.empty() && FBusy == 0; });
     }
     // What storing raised, once.
@@ -788,11 +784,16 @@ private:
             FChanged.wait(guard, [this] { return FStop || !FRuns.empty(); });
             if (FRuns.empty())
                 return;
-            TRun run = std::move(FRuns.front());
-            FRuns.pop_front();
-            ++FBusy;
-            StoreRun(guard, run);
+            StoreNext(guard);
         }
+    }
+    // Takes the first run waiting (under Guard, counted in FBusy) and stores it without the lock.
+    void StoreNext(std::unique_lock<std::mutex> &Guard)
+    {
+        const TRun run = std::move(FRuns.front());
+        FRuns.pop_front();
+        ++FBusy;
+        StoreRun(Guard, run);
     }
     // One run taken from the queue (counted in FBusy), stored without the lock.
     void StoreRun(std::unique_lock<std::mutex> &Guard, const TRun &Run)

@@ -278,6 +278,12 @@ void ZLibCompressBuf(const char *In, std::int64_t InLength, int Level, QByteArra
 
 namespace {
 
+// The move lock, where one is set.
+std::unique_lock<std::mutex> LockIfSet(std::mutex *Lock)
+{
+    return Lock ? std::unique_lock<std::mutex>(*Lock) : std::unique_lock<std::mutex>();
+}
+
 // Inflates In into Out from Produced on, Out growing as it must up to the limit (a small stream
 // must not expand into gigabytes); true once the stream has ended (bytes after its end are left).
 // Damage raises "Decompression error: ...".
@@ -295,13 +301,8 @@ bool InflateInto(z_stream &Zs, const char *In, std::int64_t Size, QByteArray &Ou
             if (Produced == Out.size()) {
                 if (Produced > limit)
                     throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
-                const std::int64_t grown = std::min<std::int64_t>(Out.size() * 2, limit + 1);
-                if (MoveLock) {
-                    const std::lock_guard<std::mutex> guard(*MoveLock);
-                    Out.resize(grown);
-                } else {
-                    Out.resize(grown);
-                }
+                const std::unique_lock<std::mutex> guard = LockIfSet(MoveLock);
+                Out.resize(std::min<std::int64_t>(Out.size() * 2, limit + 1));
             }
             Zs.next_out = reinterpret_cast<Bytef *>(Out.data() + Produced);
             Zs.avail_out = uInt(std::min<std::int64_t>(Out.size() - Produced, MaxChunk));
@@ -358,9 +359,7 @@ void TZLibPiecewiseInflater::Begin(std::int64_t InLength)
     FInLength = InLength;
     ThreadInflater.Get();
     QByteArray room = InflateRoom(InLength);
-    std::unique_lock<std::mutex> guard;
-    if (FMoveLock)
-        guard = std::unique_lock<std::mutex>(*FMoveLock);
+    const std::unique_lock<std::mutex> guard = LockIfSet(FMoveLock);
     FOut = std::move(room);
     FProduced = 0;
     FShown.store(0, std::memory_order_release);
@@ -377,9 +376,7 @@ void TZLibPiecewiseInflater::Write(const char *In, std::int64_t Size)
 
 QByteArray TZLibPiecewiseInflater::End()
 {
-    std::unique_lock<std::mutex> guard;
-    if (FMoveLock)
-        guard = std::unique_lock<std::mutex>(*FMoveLock);
+    std::unique_lock<std::mutex> guard = LockIfSet(FMoveLock);
     FShown.store(0, std::memory_order_release);
     QByteArray out = InflatedOutput(FEnded, FOut, FProduced);
     guard = {};
