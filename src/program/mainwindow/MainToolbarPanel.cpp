@@ -37,6 +37,17 @@ TMainToolbarPanel::TMainToolbarPanel(TComponent *AOwner) : TZpPanel(AOwner)
 
 void TMainToolbarPanel::AlignControls(TControl *AControl, TRect &Rect)
 {
+    // The buttons moved out of sight last time go back to where the row had put them, so that
+    // the row orders its controls as if they had never left (it orders them by their places: a
+    // hidden button shown later must find the others where they belong).
+    for (const auto &[B, Left] : FMovedFrom) {
+        for (int i = 0; i < ControlCount(); ++i)
+            if (Controls(i) == B) {
+                B->SetBounds(Left, B->Top(), B->Width(), B->Height());
+                break;
+            }
+    }
+    FMovedFrom.clear();
     TZpPanel::AlignControls(AControl, Rect);
     // The left-aligned controls end at the inner edge of the right-aligned ones (what the row
     // leaves of its client area once those have taken their places).
@@ -65,6 +76,7 @@ void TMainToolbarPanel::AlignControls(TControl *AControl, TRect &Rect)
             if (!B)
                 continue;
             FOverflow.push_back(B);
+            FMovedFrom.emplace_back(B, B->Left());
             B->SetBounds(Off, B->Top(), B->Width(), B->Height());
             Off += B->Width();
         }

@@ -6,6 +6,7 @@
 // window keeps setting it as before; the row is only laid out again.
 #include "package/visual/ZpPanel.h"
 
+#include <utility>
 #include <vector>
 
 class TZpImBtn;
@@ -35,4 +36,6 @@ private:
     TZpImBtn *FMore = nullptr;
     TZpPopupMenu *FMenu = nullptr;
     std::vector<TZpImBtn *> FOverflow;
+    // The buttons moved out of sight and the places the row had given them.
+    std::vector<std::pair<TControl *, int>> FMovedFrom;
 };

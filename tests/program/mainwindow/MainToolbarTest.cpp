@@ -162,10 +162,30 @@ TEST(MainToolbar, ButtonsThatDoNotFitGoIntoTheMoreMenu)
     Bar->FillMoreMenu();
     Bar->MoreMenu()->Items()->Items(Bar->MoreMenu()->Items()->Count() - 1)->Click();
     EXPECT_EQ(Pressed, 1);
-    // Wide again: every button back in the row, none past its edge.
+    // Wide again: every button back in the row, none past its edge, in the order of a row that
+    // never overflowed, also for a button shown only while some were out of it.
+    auto Order = [Bar] {
+        std::vector<TControl *> Row;
+        for (int i = 0; i < Bar->ControlCount(); ++i)
+            if (TControl *C = Bar->Controls(i); C != Bar->MoreButton() && C->Visible() && C->Align() == alLeft)
+                Row.push_back(C);
+        std::stable_sort(Row.begin(), Row.end(), [](TControl *A, TControl *B) { return A->Left() < B->Left(); });
+        return Row;
+    };
+    W.ZpImBtnDebug->SetVisible(false);
+    W.SetClientWidth(W.GetDPIpix(1400));
+    Application->ProcessMessages();
+    W.ZpImBtnDebug->SetVisible(true);
+    Application->ProcessMessages();
+    const std::vector<TControl *> Wide = Order();
+    W.ZpImBtnDebug->SetVisible(false);
+    W.SetClientWidth(W.GetDPIpix(520));
+    Application->ProcessMessages();
+    W.ZpImBtnDebug->SetVisible(true);
     W.SetClientWidth(W.GetDPIpix(1400));
     Application->ProcessMessages();
     EXPECT_TRUE(Bar->Overflow().empty());
+    EXPECT_EQ(Order(), Wide);
     EXPECT_LT(Last->Left() + Last->Width(), W.PanelTest->Left());
     uGlobalFinalization();
 }
