@@ -173,8 +173,7 @@ TZpImBtn *TFormMainZephro::ToolButton(TZpPanel *Parent, const QString &Name, std
 
 void TFormMainZephro::BuildForm()
 {
-    auto Panel = [this](TWinControl *Parent, const QString &Name, TAlign Align, int Size, TColor Color) {
-        auto *P = new TZpPanel(this);
+    auto Style = [this](TZpPanel *P, TWinControl *Parent, const QString &Name, TAlign Align, int Size, TColor Color) {
         P->SetName(Name);
         P->SetParent(Parent);
         P->SetCaption(QString());
@@ -187,11 +186,16 @@ void TFormMainZephro::BuildForm()
         P->SetAlign(Align);
         return P;
     };
+    auto Panel = [this, Style](TWinControl *Parent, const QString &Name, TAlign Align, int Size, TColor Color) {
+        return Style(new TZpPanel(this), Parent, Name, Align, Size, Color);
+    };
     SetClientWidth(GetDPIpix(1000));
     SetClientHeight(GetDPIpix(640));
 
     // The top toolbar: the shell's buttons on the left, the record buttons after them.
-    PanelTopIcons = Panel(this, QStringLiteral("PanelTopIcons"), alTop, 40, TColor(0xFFFFFF));
+    // The buttons that do not fit go into the row's "more" menu.
+    PanelTopIcons = new TMainToolbarPanel(this);
+    Style(PanelTopIcons, this, QStringLiteral("PanelTopIcons"), alTop, 40, TColor(0xFFFFFF));
     PanelTopIcons->SetBorderWidth(GetDPIpix(4));
     ZpImBtnSetUp = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnSetUp"), 484,
                               QStringLiteral("Otevřít nastavení Zephra a spuštěných modulů (CTRL+T)"));
@@ -267,23 +271,14 @@ void TFormMainZephro::BuildForm()
     CoolTabsDoc->SetParent(PanelISDoc);
     // The tabs take the height their row needs; the bottom panel fits them and the hint line.
     CoolTabsDoc->SetOptions(CoolTabsDoc->Options() | TCTOptions{ctoAutoResize});
-    CoolTabsDoc->SetAlign(alTop);
-    // The status area over the tab row's whole band (the strip + 2, as the bottom panel has it
-    // above the hint line), at its right end.
-    // The area grows as its panels are made, so it is placed again whenever its size changes, and
-    // the tabs keep out of it (the task bar hides the strip's right space from its own users; the
-    // window that places something there sets it).
-    auto PlaceStatusPanel = [this] {
-        static_cast<TZpCoolTabs *>(CoolTabsDoc)->SetRightSpace(PanelStatus->Width());
-        PanelStatus->SetBounds(PanelISDoc->ClientWidth() - PanelStatus->Width(), 0, PanelStatus->Width(),
-                               TabRowHeight() + 2);
-    };
-    CoolTabsDoc->OnResize = [this, PlaceStatusPanel](TObject *) {
-        PlaceStatusPanel();
+    // The tab row is placed by PlaceTabRow: the module-menu button at its left end, the status
+    // area at its right end, the strip between them.
+    CoolTabsDoc->OnResize = [this](TObject *) {
+        PlaceTabRow();
         if (HandleAllocated())
             PostMessage(Handle(), WM_RESIZETASKBAR, 0, 0);
     };
-    PanelISDoc->OnResize = [PlaceStatusPanel](TObject *) { PlaceStatusPanel(); };
+    PanelISDoc->OnResize = [this](TObject *) { PlaceTabRow(); };
     ZpHintPanel = new TZpLabel(this);
     ZpHintPanel->SetName(QStringLiteral("ZpHintPanel"));
     ZpHintPanel->SetParent(PanelISDoc);
@@ -292,9 +287,9 @@ void TFormMainZephro::BuildForm()
     ZpHintPanel->SetHeight(GetDPIpix(22));
     ZpHintPanel->SetAlign(alBottom);
     ZpHintPanel->SetVisible(false);
-    PanelStatus->OnResize = [PlaceStatusPanel](TObject *) { PlaceStatusPanel(); };
+    PanelStatus->OnResize = [this](TObject *) { PlaceTabRow(); };
     PanelStatus->BringToFront();
-    PlaceStatusPanel();
+    PlaceTabRow();
 
     // The debug panel at the right edge with its splitter, hidden until asked for.
     ZpPanelExDebug = new TZpCoolPanel(this);
@@ -411,6 +406,25 @@ void TFormMainZephro::BuildForm()
     BuildWindowHandlers();
     InfoPanel(apaNone, QString());
     UpdateButtons();
+}
+
+void TFormMainZephro::PlaceTabRow()
+{
+    // The module-menu button as tall as the row (the strip + 2, as the bottom panel has it above
+    // the hint line); the strip from its right edge to the panel's, at the top.
+    int Left = 0;
+    if (ZpImBtnIS && ZpImBtnIS->Visible()) {
+        ZpImBtnIS->SetBounds(0, 0, ZpImBtnIS->Width(), TabRowHeight() + 2);
+        Left = ZpImBtnIS->Width();
+    }
+    CoolTabsDoc->SetBounds(Left, 0, std::max(0, PanelISDoc->ClientWidth() - Left), CoolTabsDoc->Height());
+    // The status area over the row's whole band at its right end. It grows as its panels are made,
+    // so it is placed again whenever its size changes, and the tabs keep out of it (the task bar
+    // hides the strip's right space from its own users; the window that places something there
+    // sets it).
+    static_cast<TZpCoolTabs *>(CoolTabsDoc)->SetRightSpace(PanelStatus->Width());
+    PanelStatus->SetBounds(PanelISDoc->ClientWidth() - PanelStatus->Width(), 0, PanelStatus->Width(),
+                           TabRowHeight() + 2);
 }
 
 int TFormMainZephro::TabRowHeight()

@@ -6,6 +6,7 @@
 // command queue, the shutdown cascade), shows the activity of the main wire, keeps the debug,
 // query-server and error logs with the debug panel at its right edge, and logs every exception.
 // It is the installed host (IZephroHost) and the application's main form for its lifetime.
+#include "program/mainwindow/MainToolbarPanel.h"
 #include "program/mainwindow/PrintSigningSeams.h"
 #include "program/mainwindow/RecLMB.h"
 #include "program/mainwindow/ReportInfo.h"
@@ -124,7 +125,7 @@ public:
     void MainMessageZephroChanged() override;
 
     // ---- the form's controls
-    TZpPanel *PanelTopIcons = nullptr;   // the top toolbar
+    TMainToolbarPanel *PanelTopIcons = nullptr;   // the top toolbar
     TZpPanel *PanelLeft = nullptr;       // the floating module menu panel
     TZpPanel *PanelDock = nullptr;       // the module area
     TZpPanel *PanelDockFrameName = nullptr; // the active module's caption bar
@@ -775,6 +776,8 @@ public:
     bool FSelectingTab = false;
     // The height of the tab row: the strip's, but never less than one row of tabs.
     int TabRowHeight();
+    // Places the module-menu button, the tab strip and the status area along the bottom row.
+    void PlaceTabRow();
     // The module menu panel: its "IS" button at the bottom left, its pin and close buttons.
     TZpImBtn *ZpImBtnIS = nullptr, *ZpImBtnLeftPin = nullptr, *ZpImBtnLeftClose = nullptr;
     TZpPanel *PanelLeftButtons = nullptr;

@@ -60,12 +60,14 @@ struct TScopedDm
 void TFormMainZephro::BuildNavigation()
 {
     // The "IS" button opens the module menu; it stays down while the menu is shown.
-    ZpImBtnIS = PanelButton(this, PanelISDoc, QStringLiteral("ZpImBtnIS"), 496, QStringLiteral("Menu modulů"), alLeft);
+    // Placed at the tab row's left end with the row (PlaceTabRow), left of the tabs.
+    ZpImBtnIS = PanelButton(this, PanelISDoc, QStringLiteral("ZpImBtnIS"), 496, QStringLiteral("Menu modulů"), alNone);
     ZpImBtnIS->SetCaption(QStringLiteral("IS"));
     ZpImBtnIS->SetWidth(GetDPIpix(52));
     ZpImBtnIS->SetAllowAllUp(true);
     ZpImBtnIS->SetGroupIndex(2);
     ZpImBtnIS->OnPress = [this](TObject *S) { ZpImBtnISClick(S); };
+    PlaceTabRow();
     // The menu panel's own bar: pin and close.
     PanelLeftButtons = new TZpPanel(this);
     PanelLeftButtons->SetName(QStringLiteral("PanelLeftButtons"));

@@ -45,6 +45,9 @@ TEST(MainDispatch, CommandsWithoutHandlerOnlyLog)
     for (TCSCMD Code : {TCSCMD(41), TCSCMD(46), TCSCMD(82), TCSCMD(85), TCSCMD(86), TCSCMD(118), TCSCMD(119),
                         TCSCMD(120), TCSCMD(150)}) {
         TMainWindowScope S;
+        // What the window posts itself while it is laid out is not the command's.
+        S.Pump();
+        S.Window->Seen.clear();
         S.Window->CallFceCMDMain(nullptr, Code, QStringLiteral("p"), nullptr);
         S.Pump();
         EXPECT_EQ(S.Debug().size(), 1) << int(Code);

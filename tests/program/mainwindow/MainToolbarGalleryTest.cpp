@@ -2,7 +2,8 @@
 // "TEST", "Varování!" and a tested identity, and the module caption bar, with each demo module
 // active (its buttons enabled from the module's state); the bottom with the module tabs and the
 // status area, its reader pictures on and off; the window with the module menu panel open over
-// three tabs; and a person's link-button menu with its group open.
+// three tabs; a narrow window's toolbar with its "more" menu open; and a person's link-button menu
+// with its group open.
 #include "DemoWindow.h"
 #include "GalleryLogs.h"
 #include "MainMenuGallery.h"
@@ -16,6 +17,7 @@
 #include "program/mainwindow/FormMainZephro.h"
 #include "program/startup/uGlobal.h"
 
+#include <QMenu>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -107,6 +109,37 @@ QImage ToolbarPerModule()
     return Stacked(Strips);
 }
 
+// A narrow window's toolbar: the buttons that do not fit behind the "more" button at the row's
+// end, and under it the menu that button opens.
+QImage NarrowToolbarWithMoreMenu()
+{
+    TGalleryLogs Logs;
+    TThreeModules D;
+    D.W->SetClientWidth(D.W->GetDPIpix(640));
+    D.W->Show();
+    MainStatusGallery::ShowIndicators(*D.W, QStringLiteral("Jana Svobodová"));
+    D.W->ShowDockFrame(D.Grid);
+    Application->ProcessMessages();
+    const QImage Strip = ToolbarStrip(D.W.get());
+    TMainToolbarPanel *Bar = D.W->PanelTopIcons;
+    Bar->FillMoreMenu();
+    Bar->MoreMenu()->RefreshMenu();
+    std::unique_ptr<QMenu> Window = Bar->MoreMenu()->CreateMenuWindow();
+    Window->ensurePolished();
+    Window->resize(Window->sizeHint());
+    const QImage Menu = Window->grab().toImage();
+    const QPoint At = Bar->MoreButton()->mapTo(D.W.get(), QPoint(0, Bar->MoreButton()->height()));
+    QImage Out(std::max(Strip.width(), At.x() + Menu.width()), At.y() + Menu.height(),
+               QImage::Format_ARGB32_Premultiplied);
+    Out.fill(QColor(0xF0, 0xF0, 0xF0));
+    QPainter P(&Out);
+    P.drawImage(0, 0, Strip);
+    P.drawImage(At, Menu);
+    P.end();
+    uGlobalFinalization();
+    return Out;
+}
+
 QImage LinkMenu()
 {
     TGalleryLogs Logs;
@@ -133,7 +166,8 @@ TEST(MainToolbarGallery, ToolbarPerModuleMenuPanelAndStatusArea)
     WriteGalleryAt96And144(
         [](int DPI) {
             return GallerySection(DPI, [] {
-                return std::vector<QImage>{ToolbarPerModule(), MenuPanelOverTabs(), LinkMenu()};
+                return std::vector<QImage>{ToolbarPerModule(), NarrowToolbarWithMoreMenu(), MenuPanelOverTabs(),
+                                           LinkMenu()};
             });
         },
         QStringLiteral("mainwindow_toolbar.png"));

@@ -10,6 +10,7 @@
 #include "package/visual/ZpForm.h"
 #include "package/visual/ZpWinControl.h"
 #include "platform/AppEvents.h"
+#include "platform/Menus.h"
 #include "program/startup/uGlobal.h"
 
 #include <QTimer>
@@ -98,6 +99,118 @@ TEST(MainToolbar, TheStruckTestedNameIsReadable)
         Best = std::max(Best, Contrast(Colour, Background));
     EXPECT_GE(Best, 4.5) << "background " << std::hex << Background;
     uGlobalFinalization();
+}
+
+// However narrow the window, no toolbar button lies under the indicator panels: those that do not
+// fit leave the row, in their order from its end, and the "more" button at the row's end offers
+// them; choosing one presses it. A wide window shows every button and no "more" button.
+TEST(MainToolbar, ButtonsThatDoNotFitGoIntoTheMoreMenu)
+{
+    TDemoWindow D(true);
+    TFormMainZephro &W = *D.W;
+    W.PanelTest->SetVisible(true);
+    W.ZpPanelRO->SetVisible(true);
+    W.Show();
+    TMainToolbarPanel *Bar = W.PanelTopIcons;
+    for (const int Width : {1400, 760, 520, 300}) {
+        SCOPED_TRACE(Width);
+        W.SetClientWidth(W.GetDPIpix(Width));
+        Application->ProcessMessages();
+        const int Limit = std::min(W.PanelTest->Left(), W.ZpPanelRO->Left());
+        std::vector<TZpImBtn *> Row; // the visible toolbar buttons in their order
+        for (int i = 0; i < Bar->ControlCount(); ++i)
+            if (auto *B = dynamic_cast<TZpImBtn *>(Bar->Controls(i)); B && B != Bar->MoreButton() && B->Visible())
+                Row.push_back(B);
+        std::stable_sort(Row.begin(), Row.end(), [](TZpImBtn *A, TZpImBtn *B) { return A->Left() < B->Left(); });
+        ASSERT_FALSE(Row.empty());
+        const std::vector<TZpImBtn *> &Out = Bar->Overflow();
+        EXPECT_EQ(Bar->MoreButton()->Visible(), !Out.empty());
+        // The ones left out are the row's last, in order, and lie past the panel's edge.
+        ASSERT_LE(Out.size(), Row.size());
+        EXPECT_TRUE(std::equal(Out.begin(), Out.end(), Row.end() - std::ptrdiff_t(Out.size())));
+        for (TZpImBtn *B : Out)
+            EXPECT_GE(B->Left(), Bar->ClientWidth()) << B->Name().toStdString();
+        for (auto It = Row.begin(); It != Row.end() - std::ptrdiff_t(Out.size()); ++It)
+            EXPECT_LE((*It)->Left() + (*It)->Width(), Bar->MoreButton()->Visible() ? Bar->MoreButton()->Left() : Limit)
+                << (*It)->Name().toStdString();
+        if (Width >= 520) {
+            EXPECT_LT(Out.size(), Row.size());
+        }
+        // (Below 520 even the quick-start edit, which cannot go into a menu, does not fit.)
+        if (Width >= 520) {
+            EXPECT_LE(Bar->MoreButton()->Left() + Bar->MoreButton()->Width(), Limit);
+        } else {
+            EXPECT_EQ(Out.size(), Row.size());
+        }
+        EXPECT_EQ(Out.empty(), Width == 1400);
+        // The menu: one item per button left out, its hint, enabled as the button is.
+        Bar->FillMoreMenu();
+        ASSERT_EQ(Bar->MoreMenu()->Items()->Count(), int(Out.size()));
+        for (size_t i = 0; i < Out.size(); ++i) {
+            TMenuItem *Item = Bar->MoreMenu()->Items()->Items(int(i));
+            EXPECT_EQ(Item->Caption(), Out[i]->Hint());
+            EXPECT_EQ(Item->Enabled(), Out[i]->Enabled());
+            EXPECT_EQ(Item->ImageIndex(), Out[i]->ImageIndex());
+        }
+    }
+    // Choosing an item presses its button.
+    ASSERT_FALSE(Bar->Overflow().empty());
+    TZpImBtn *Last = Bar->Overflow().back();
+    Last->SetEnabled(true);
+    int Pressed = 0;
+    Last->OnPress = [&Pressed](TObject *) { ++Pressed; };
+    Bar->FillMoreMenu();
+    Bar->MoreMenu()->Items()->Items(Bar->MoreMenu()->Items()->Count() - 1)->Click();
+    EXPECT_EQ(Pressed, 1);
+    // Wide again: every button back in the row, none past its edge, in the order of a row that
+    // never overflowed, also for a button shown only while some were out of it.
+    auto Order = [Bar] {
+        std::vector<TControl *> Row;
+        for (int i = 0; i < Bar->ControlCount(); ++i)
+            if (TControl *C = Bar->Controls(i); C != Bar->MoreButton() && C->Visible() && C->Align() == alLeft)
+                Row.push_back(C);
+        std::stable_sort(Row.begin(), Row.end(), [](TControl *A, TControl *B) { return A->Left() < B->Left(); });
+        return Row;
+    };
+    W.ZpImBtnDebug->SetVisible(false);
+    W.SetClientWidth(W.GetDPIpix(1400));
+    Application->ProcessMessages();
+    W.ZpImBtnDebug->SetVisible(true);
+    Application->ProcessMessages();
+    const std::vector<TControl *> Wide = Order();
+    W.ZpImBtnDebug->SetVisible(false);
+    W.SetClientWidth(W.GetDPIpix(520));
+    Application->ProcessMessages();
+    W.ZpImBtnDebug->SetVisible(true);
+    W.SetClientWidth(W.GetDPIpix(1400));
+    Application->ProcessMessages();
+    EXPECT_TRUE(Bar->Overflow().empty());
+    EXPECT_EQ(Order(), Wide);
+    EXPECT_LT(Last->Left() + Last->Width(), W.PanelTest->Left());
+    uGlobalFinalization();
+}
+
+// The module-menu button keeps its place at the tab row's left end, as tall as the row, with
+// module tabs open or none; the tabs begin right of it.
+TEST(MainToolbar, TheModuleMenuButtonStandsLeftOfTheTabs)
+{
+    for (const bool Modules : {false, true}) {
+        SCOPED_TRACE(Modules);
+        TDemoWindow D(Modules);
+        TFormMainZephro &W = *D.W;
+        W.Show();
+        Application->ProcessMessages();
+        EXPECT_EQ(W.CoolTabsDoc->Tabs()->Count(), Modules ? 2 : 0);
+        ASSERT_TRUE(W.ZpImBtnIS->Visible());
+        EXPECT_EQ(W.ZpImBtnIS->Left(), 0);
+        EXPECT_EQ(W.ZpImBtnIS->Top(), 0);
+        EXPECT_EQ(W.ZpImBtnIS->Height(), W.TabRowHeight() + 2);
+        EXPECT_GE(W.ZpImBtnIS->Height(), W.GetDPIpix(20));
+        EXPECT_EQ(W.CoolTabsDoc->Left(), W.ZpImBtnIS->Width());
+        EXPECT_EQ(W.CoolTabsDoc->Left() + W.CoolTabsDoc->Width(), W.PanelISDoc->ClientWidth());
+        EXPECT_EQ(W.PanelStatus->Left() + W.PanelStatus->Width(), W.PanelISDoc->ClientWidth());
+        uGlobalFinalization();
+    }
 }
 
 // Deleting the selected tab: a module number in GotoModIndex picks that module's tab; -2 (no

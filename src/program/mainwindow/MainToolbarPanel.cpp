@@ -1,0 +1,111 @@
+#include "program/mainwindow/MainToolbarPanel.h"
+
+#include "package/controls/ZpImBtn.h"
+#include "package/visual/ZpMenu.h"
+
+#include <algorithm>
+
+namespace {
+
+// The picture of the more button: the overflow mark.
+constexpr int MoreImage = 651;
+
+int RightEdge(TControl *C)
+{
+    return C->Left() + C->Width() + (C->AlignWithMargins() ? C->Margins()->Right() : 0);
+}
+
+} // namespace
+
+TMainToolbarPanel::TMainToolbarPanel(TComponent *AOwner) : TZpPanel(AOwner)
+{
+    FMore = new TZpImBtn(this);
+    FMore->SetName(QStringLiteral("ZpImBtnToolbarMore"));
+    FMore->SetParent(this);
+    FMore->SetCaption(QString());
+    FMore->SetImageListForControlType(ilt16);
+    FMore->SetImageIndex(MoreImage);
+    FMore->SetHint(QStringLiteral("Další tlačítka"));
+    FMore->SetShowHint(true);
+    FMore->SetDisableFocus(true);
+    FMore->SetWidth(GetDPIpix(24));
+    FMore->SetVisible(false);
+    FMore->OnPress = [this](TObject *) { MorePress(); };
+    FMenu = new TZpPopupMenu(this);
+    FMenu->SetName(QStringLiteral("PopupMenuToolbarMore"));
+}
+
+void TMainToolbarPanel::AlignControls(TControl *AControl, TRect &Rect)
+{
+    // The buttons moved out of sight last time go back to where the row had put them, so that
+    // the row orders its controls as if they had never left (it orders them by their places: a
+    // hidden button shown later must find the others where they belong).
+    for (const auto &[B, Left] : FMovedFrom) {
+        for (int i = 0; i < ControlCount(); ++i)
+            if (Controls(i) == B) {
+                B->SetBounds(Left, B->Top(), B->Width(), B->Height());
+                break;
+            }
+    }
+    FMovedFrom.clear();
+    TZpPanel::AlignControls(AControl, Rect);
+    // The left-aligned controls end at the inner edge of the right-aligned ones (what the row
+    // leaves of its client area once those have taken their places).
+    const int Limit = Rect.Right;
+    std::vector<TControl *> Row;
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl *C = Controls(i);
+        if (C != FMore && C->Visible() && C->Align() == alLeft)
+            Row.push_back(C);
+    }
+    std::stable_sort(Row.begin(), Row.end(), [](TControl *A, TControl *B) { return A->Left() < B->Left(); });
+    size_t First = 0;
+    while (First < Row.size() && RightEdge(Row[First]) <= Limit)
+        ++First;
+    FOverflow.clear();
+    if (First < Row.size()) {
+        // The more button needs its room too: the buttons before it give way.
+        while (First > 0 && RightEdge(Row[First - 1]) > Limit - FMore->Width() &&
+               dynamic_cast<TZpImBtn *>(Row[First - 1]))
+            --First;
+        // Out of sight past the right edge, in their order, so that the next layout keeps it.
+        int Off = std::max(ClientWidth(), Limit);
+        for (size_t i = First; i < Row.size(); ++i) {
+            // Only buttons can be offered in the menu; another control stays where it is.
+            auto *B = dynamic_cast<TZpImBtn *>(Row[i]);
+            if (!B)
+                continue;
+            FOverflow.push_back(B);
+            FMovedFrom.emplace_back(B, B->Left());
+            B->SetBounds(Off, B->Top(), B->Width(), B->Height());
+            Off += B->Width();
+        }
+    }
+    if (FOverflow.empty()) {
+        FMore->SetVisible(false);
+        return;
+    }
+    const int Left = First > 0 ? RightEdge(Row[First - 1]) : Rect.Left;
+    FMore->SetBounds(Left, FOverflow.front()->Top(), FMore->Width(), FOverflow.front()->Height());
+    FMore->SetVisible(true);
+    FMore->BringToFront();
+}
+
+void TMainToolbarPanel::FillMoreMenu()
+{
+    FMenu->Clear();
+    for (TZpImBtn *B : FOverflow) {
+        TMenuItem *Item = FMenu->ItemFastAdd(B->Hint(), B->ImageIndex());
+        Item->SetEnabled(B->Enabled());
+        Item->SetChecked(B->Down());
+        // Chosen, it presses the button as a click would.
+        Item->OnClick = [B](TObject *) { B->Press(); };
+    }
+}
+
+void TMainToolbarPanel::MorePress()
+{
+    FillMoreMenu();
+    const TPoint P = FMore->ClientToScreen(TPoint(0, FMore->Height()));
+    FMenu->Popup(P.X, P.Y);
+}
