@@ -665,10 +665,12 @@ struct TNamedQuerySession::TImpl
 
     void ReadRows(sqlite3_stmt *St, TResultBuffer &B)
     {
+        // Described once stepped: a statement prepared before the schema changed is prepared
+        // again only at its first step, and describes the old columns until then.
+        int rc = sqlite3_step(St);
         B.Columns = DescribeColumns(St);
         const int n = int(B.Columns.size());
-        int rc;
-        while ((rc = sqlite3_step(St)) == SQLITE_ROW) {
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(St)) {
             ++B.Rows;
             for (int c = 0; c < n; ++c) {
                 NoteValue(St, c, B.Columns[size_t(c)]);
@@ -808,7 +810,7 @@ struct TNamedQuerySession::TImpl
     TZpDataSet *PackEverything(sqlite3_stmt *St)
     {
         int rc = SQLITE_DONE;
-        TPackedResult packed = PackAllRows(St, DescribeColumns(St), cAllRowsLimit, rc);
+        TPackedResult packed = PackAllRows(St, cAllRowsLimit, rc);
         if (rc != SQLITE_DONE)
             DbFailure(H(), rc);
         sqlite3_reset(St);
@@ -822,10 +824,11 @@ struct TNamedQuerySession::TImpl
     // The same in one pass in row order on this thread.
     TZpDataSet *PackInOnePass(sqlite3_stmt *St)
     {
+        int rc = sqlite3_step(St);
         std::vector<TResultColumn> columns = DescribeColumns(St);
         TPackedRows rows;
-        int count = 0, rc;
-        while ((rc = sqlite3_step(St)) == SQLITE_ROW) {
+        int count = 0;
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(St)) {
             if (count < cAllRowsLimit) {
                 rows.AppendLearning(St, columns);
             } else {
@@ -901,7 +904,10 @@ struct TNamedQuerySession::TImpl
         const int first = sqlite3_step(own);
         if (first != SQLITE_ROW && first != SQLITE_DONE)
             DbFailure(H(), first);
-        std::vector<TResultColumn> columns = DescribeColumns(St);
+        // Described from the stepped statement: one prepared before the schema changed (the
+        // session's cached one, a kept stream statement) is prepared again only at its first
+        // step and describes the old columns until then.
+        std::vector<TResultColumn> columns = DescribeColumns(own);
         std::vector<TZpFieldType> types;
         std::vector<int> sizes;
         qint64 count = -1;

@@ -168,17 +168,25 @@ private:
 
 } // namespace
 
-TPackedResult PackAllRows(sqlite3_stmt *St, const std::vector<TResultColumn> &Columns, int Limit, int &StepRc)
+TPackedResult PackAllRows(sqlite3_stmt *St, int Limit, int &StepRc)
 {
+    // Described after the first step: a statement prepared before the schema changed is prepared
+    // again only when stepped, and would describe the old columns until then.
+    int rc = sqlite3_step(St);
+    bool firstPending = true;
+    const auto step = [&] {
+        if (!std::exchange(firstPending, false))
+            rc = sqlite3_step(St);
+        return rc;
+    };
+    const std::vector<TResultColumn> Columns = DescribeColumns(St);
     TPackedResult result;
     result.Columns = Columns;
     const int columns = int(Columns.size());
     // The first batch decides: a result that ends within it is packed here, from the copies.
     auto first = std::make_unique<TCapturedRows>();
     first->Clear(columns);
-    int rc = SQLITE_ROW;
-    while (first->Rows() < std::min(cPipelineBatchRows, Limit) && !first->Full() &&
-           (rc = sqlite3_step(St)) == SQLITE_ROW)
+    while (first->Rows() < std::min(cPipelineBatchRows, Limit) && !first->Full() && step() == SQLITE_ROW)
         first->Capture(St, Columns);
     result.Count = first->Rows();
     const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
@@ -192,7 +200,7 @@ TPackedResult PackAllRows(sqlite3_stmt *St, const std::vector<TResultColumn> &Co
             packed.AppendLearning(*first, r, result.Columns);
         if (rc == SQLITE_ROW) {
             // Past the limit, or no helpers: on in one pass on this thread.
-            while ((rc = sqlite3_step(St)) == SQLITE_ROW) {
+            while (step() == SQLITE_ROW) {
                 if (result.Count < Limit)
                     packed.AppendLearning(St, result.Columns);
                 else
@@ -211,7 +219,7 @@ TPackedResult PackAllRows(sqlite3_stmt *St, const std::vector<TResultColumn> &Co
         std::unique_ptr<TCapturedRows> batch = pipeline->Take();
         batch->Clear(columns);
         const int room = std::min(cPipelineBatchRows, Limit - result.Count);
-        while (batch->Rows() < room && !batch->Full() && (rc = sqlite3_step(St)) == SQLITE_ROW)
+        while (batch->Rows() < room && !batch->Full() && step() == SQLITE_ROW)
             batch->Capture(St, Columns);
         result.Count += batch->Rows();
         more = rc == SQLITE_ROW && result.Count < Limit;
@@ -219,7 +227,7 @@ TPackedResult PackAllRows(sqlite3_stmt *St, const std::vector<TResultColumn> &Co
             pipeline->Put(std::move(batch));
     }
     if (rc == SQLITE_ROW) {
-        while ((rc = sqlite3_step(St)) == SQLITE_ROW) {
+        while (step() == SQLITE_ROW) {
             NoteRow(St, tail);
             ++result.Count;
         }

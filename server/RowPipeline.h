@@ -26,9 +26,9 @@ struct TPackedResult
     bool DatesUndecided = false;
 };
 
-// Packs the rows of St from where it stands (up to Limit; later rows are only taken into the
-// findings) in batches, starting from the described Columns. sqlite3_step's failure is returned
-// in StepRc (SQLITE_DONE when the rows ran out); the caller resets the statement.
-TPackedResult PackAllRows(sqlite3_stmt *St, const std::vector<TResultColumn> &Columns, int Limit, int &StepRc);
+// Packs the rows of St from its start (up to Limit; later rows are only taken into the findings)
+// in batches, the columns described once the statement has been stepped. sqlite3_step's failure
+// is returned in StepRc (SQLITE_DONE when the rows ran out); the caller resets the statement.
+TPackedResult PackAllRows(sqlite3_stmt *St, int Limit, int &StepRc);
 
 } // namespace zs

@@ -572,9 +572,11 @@ bool TPackedRows::AppendAs(sqlite3_stmt *St, const std::vector<TResultColumn> &C
         if (Columns[size_t(c)].Hidden)
             continue;
         const TZpFieldType type = Types[size_t(c)];
-        switch (sqlite3_column_type(St, c)) {
+        // The value once, then its own accessors (as TCapturedRows::Capture, for the same reason).
+        sqlite3_value *value = sqlite3_column_value(St, c);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER: {
-            const qint64 v = sqlite3_column_int64(St, c);
+            const qint64 v = sqlite3_value_int64(value);
             if (type == ftFloat)
                 Double(double(v));
             else if (type == ftLargeint || (type == ftInteger && v >= INT32_MIN && v <= INT32_MAX))
@@ -586,11 +588,13 @@ bool TPackedRows::AppendAs(sqlite3_stmt *St, const std::vector<TResultColumn> &C
         case SQLITE_FLOAT:
             if (type != ftFloat)
                 return fail();
-            Double(sqlite3_column_double(St, c));
+            Double(sqlite3_value_double(value));
             break;
         case SQLITE_TEXT: {
-            const auto *p = sqlite3_column_text(St, c);
-            const int size = sqlite3_column_bytes(St, c);
+            const auto *p = sqlite3_value_text(value);
+            const int size = sqlite3_value_bytes(value);
+            if (!p)
+                throw std::bad_alloc(); // SQLite could not make the text: never a value cut short
             if (type == ftDateTime) {
                 TDateTime dt = 0;
                 if (!ParseIsoDateTime(reinterpret_cast<const char *>(p), size, dt))

@@ -925,6 +925,49 @@ TEST_F(TQueriesFixture, AStreamOpenedAgainGivesItsOwnRows)
     }
 }
 
+TEST_F(TQueriesFixture, AColumnAddedToATableShowsAtTheNextOpen)
+{
+    // A session keeps its statements; one prepared before a column was added must not describe
+    // the result with the old column set (SQLite prepares it again only when it is stepped).
+    Admin->Exec(QStringLiteral("CREATE TABLE grows (id INTEGER, v VARCHAR(8));"
+                               "INSERT INTO grows VALUES (1, 'a'), (2, 'b'), (3, 'c')"));
+    AddQuery("T_Grows", 64, "SELECT * FROM grows ORDER BY id");
+    const struct
+    {
+        const char *Name;
+        TNamedQuerySession::TResultDelivery Delivery;
+        int Packet;
+    } cases[] = {
+        {"general way", {false, false, 0}, 0},
+        {"all at once", {true, false, 0}, 0},
+        {"in packets", {true, true, 2}, 2},
+    };
+    int added = 0;
+    for (const auto &c : cases) {
+        auto session = NewSession(DemoId);
+        // Sent: every row read (a stream then ends); else a stream is closed with rows pending.
+        auto open = [&](TNamedQuerySession &S, bool Sent) {
+            auto p = Request(QStringLiteral("T_Grows"), 64, kResultSet);
+            std::unique_ptr<TZpDataSet> ds(S.Open(p.get(), c.Delivery));
+            EXPECT_TRUE(ds) << c.Name << ": " << Error(p.get()).toStdString();
+            if (!ds)
+                return std::make_pair(-1, TSent());
+            return std::make_pair(ds->FieldDefs()->Count(), Sent ? Send(ds.get(), p.get(), c.Packet) : TSent());
+        };
+        const int before = open(*session, false).first;
+        Admin->Exec(QStringLiteral("ALTER TABLE grows ADD COLUMN w%1 INTEGER DEFAULT %1").arg(++added));
+        const auto [columns, sent] = open(*session, true);
+        EXPECT_EQ(columns, before + 1) << c.Name;
+        // A session that never saw the old table gives the same answer.
+        auto fresh = NewSession(DemoId);
+        const auto [freshColumns, expected] = open(*fresh, true);
+        EXPECT_EQ(columns, freshColumns) << c.Name;
+        EXPECT_EQ(sent.Defs, expected.Defs) << c.Name;
+        EXPECT_EQ(sent.Rows, expected.Rows) << c.Name;
+        EXPECT_EQ(sent.RowCount, 3) << c.Name;
+    }
+}
+
 TEST_F(TQueriesFixture, DeclaredTypesGiveAStreamItsDefinitions)
 {
     Admin->Exec(QStringLiteral("CREATE TABLE decl (id INTEGER, v VARCHAR(4), r DOUBLE PRECISION, d DATE, b BIGINT)"));

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <limits>
 #include <poll.h>
 #include <pthread.h>
@@ -17,6 +19,31 @@
 #include <sys/socket.h>
 
 namespace {
+
+// Holds the records of one frame back until the frame is written, so that they leave in as few
+// segments as the kernel makes of them: the peer is woken once for the frame, not once for each
+// record (and does not read one record and wait for the next while the writer encrypts it).
+// Taken only for frames of more than one record; not a TCP socket: nothing is held.
+class TFrameCork
+{
+public:
+    TFrameCork(TSocket Socket, qint64 FrameSize) : FSocket(FrameSize > RudeSocketChunk ? Socket : INVALID_SOCKET)
+    {
+        if (FSocket != INVALID_SOCKET && !Set(1))
+            FSocket = INVALID_SOCKET;
+    }
+    ~TFrameCork()
+    {
+        if (FSocket != INVALID_SOCKET)
+            Set(0); // sends what is held; a failure leaves a connection that is going anyway
+    }
+    TFrameCork(const TFrameCork &) = delete;
+    TFrameCork &operator=(const TFrameCork &) = delete;
+
+private:
+    bool Set(int On) { return ::setsockopt(FSocket, IPPROTO_TCP, TCP_CORK, &On, sizeof On) == 0; }
+    TSocket FSocket;
+};
 
 int PassPhraseCallback(char *Buffer, int Size, int /*RWFlag*/, void *UserData)
 {
@@ -575,6 +602,7 @@ template <class Base> void TRudeSSLSocketT<Base>::WriteString(const QByteArray &
     this->EnterWriteLock();
     // One frame under one lock: frames of concurrent senders never interleave.
     std::lock_guard<TCriticalSection> guard(this->FWriteLock, std::adopt_lock);
+    const TFrameCork cork(this->FSocket, Payload.size() + 4);
     this->FLast_SendSize = std::int32_t(Payload.size() + 4);
     SslSend(first.constData(), first.size());
     if (Payload.size() > head)
@@ -599,6 +627,7 @@ void TRudeSSLSocketT<Base>::WriteFrame(const std::vector<std::string_view> &Piec
     this->EnterWriteLock();
     // One frame under one lock: frames of concurrent senders never interleave.
     std::lock_guard<TCriticalSection> guard(this->FWriteLock, std::adopt_lock);
+    const TFrameCork cork(this->FSocket, size + 4);
     this->FLast_SendSize = std::int32_t(size + 4);
     if (Pieces.empty() && BeforeLast)
         BeforeLast();

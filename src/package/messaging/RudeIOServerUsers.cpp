@@ -7,7 +7,10 @@
 #include "platform/Component.h"
 #include "platform/DateUtils.h"
 
+#include <QDateTime>
+
 #include <algorithm>
+#include <chrono>
 
 QString RudeExceptionMessage(const std::exception &E)
 {
@@ -163,7 +166,22 @@ void TUserRecord::IncProgress()
 void TUserRecord::ResetIdle()
 {
     FIdle = 0;
-    FLastActivity = Now();
+    // Set on every message, read seldom: the system clock alone, made a local time when asked
+    // for, without the time-zone work of a local time (which looks at the zone's file each time)
+    // on every message.
+    FActivityMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+}
+
+TDateTime TUserRecord::LastActivity() const
+{
+    if (FActivityMs == 0)
+        return FLastActivity;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(FActivityMs);
+    const QDate d = at.date();
+    const QTime t = at.time();
+    return EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
 }
 
 void TUserRecord::ModuleOpened(const QString &Name)

@@ -119,8 +119,12 @@ public:
     void SetAppName(const QString &V) { FAppName = V; }
     const QString &AppVersion() const { return FAppVersion; }
     void SetAppVersion(const QString &V) { FAppVersion = V; }
-    TDateTime LastActivity() const { return FLastActivity; }
-    void SetLastActivity(TDateTime V) { FLastActivity = V; }
+    TDateTime LastActivity() const;
+    void SetLastActivity(TDateTime V)
+    {
+        FLastActivity = V;
+        FActivityMs = 0;
+    }
     TRudeSocket *TheClient() const { return FClient; }
     void SetTheClient(TRudeSocket *V) { FClient = V; }
     TComponent *DatabaseSession() const { return FDatabaseModule; }
@@ -177,6 +181,9 @@ private:
     QString FUserName, FPassword;
     QString FAppName, FAppVersion;
     TDateTime FConnectTime = 0, FLastActivity = 0;
+    // Milliseconds since 1970 (UTC) of the last activity, made local time only when asked for;
+    // 0: FLastActivity holds it.
+    std::int64_t FActivityMs = 0;
     TRudeSocket *FClient = nullptr;
     TRudeParamList *FParamList = nullptr;
     TRudeMessageReader *FReader = nullptr;

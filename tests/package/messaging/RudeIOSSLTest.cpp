@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <string_view>
 #include <thread>
 #include <cstring>
@@ -29,6 +32,14 @@ TTestCertificates &Certs()
 QByteArray L(const QString &S)
 {
     return S.toLocal8Bit();
+}
+
+// Whether a socket still holds written bytes back (a frame's records are held until it ends).
+bool Corked(TSocket S)
+{
+    int v = 0;
+    socklen_t n = sizeof v;
+    return ::getsockopt(S, IPPROTO_TCP, TCP_CORK, &v, &n) == 0 && v != 0;
 }
 
 } // namespace
@@ -272,10 +283,12 @@ TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
         const QByteArray big(100000, 'x');
         for (const QByteArray &payload : {QByteArray(), QByteArray("hello"), big}) {
             client.WriteString(payload);
+            EXPECT_FALSE(Corked(client.SocketHandle()));
             ASSERT_TRUE(server.WaitEvent(zptest::WaitCeilingMs));
             ASSERT_TRUE(server.CheckData());
             EXPECT_EQ(server.ReadString(), payload);
             server.WriteString(payload + "!");
+            EXPECT_FALSE(Corked(server.SocketHandle()));
             ASSERT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));
             EXPECT_EQ(client.ReadString(), payload + "!");
         }
@@ -293,6 +306,7 @@ TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
             for (const std::string_view &p : pieces)
                 expected.append(p.data(), qsizetype(p.size()));
             server.WriteFrame(pieces);
+            EXPECT_FALSE(Corked(server.SocketHandle()));
             ASSERT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));
             EXPECT_TRUE(client.ReadString() == expected);
         }
@@ -310,6 +324,7 @@ TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
                 std::memcpy(tail, "done", 4);
             });
             EXPECT_EQ(calls, 1);
+            EXPECT_FALSE(Corked(server.SocketHandle()));
             ASSERT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));
             EXPECT_TRUE(client.ReadString() == (none ? QByteArray() : big + "12345done"));
             std::memcpy(tail, "----", 4);
@@ -378,6 +393,7 @@ TEST(RudeIOSSL, WritingToAGonePeerRaisesWithoutSigPipe)
         });
         writer.join();
         EXPECT_TRUE(raised);
+        EXPECT_FALSE(Corked(client.SocketHandle())); // a frame that failed holds nothing back
         if (!heldForGood) {
             EXPECT_FALSE(pendingAfter);
         }

@@ -4,6 +4,7 @@
 #include "package/dataset/MemoryDS.h"
 #include "package/messaging/RudeIOServerUsers.h"
 #include "platform/Component.h"
+#include "platform/DateUtils.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -146,6 +147,25 @@ TEST(ServerUserRecord, ModulesBudgetProgressAndPassword)
                                      QStringLiteral("Parallel progress detected")}));
     EXPECT_EQ(u->SID(), -1);
     EXPECT_TRUE(u->SSLClientCert_SubjectName().isEmpty());
+}
+
+TEST(ServerUserRecord, LastActivityIsTheLocalTimeOfTheLastMessage)
+{
+    TWireSpy wire;
+    TServerUserList list(&wire);
+    TRudeSocket s;
+    TUserRecord *u = list.AddUser(&s, QStringLiteral("u"), QStringLiteral("pw"), lmCredentials);
+    const TDateTime oneMs = 1.0 / 86400000.0;
+    const TDateTime before = Now();
+    u->ResetIdle();
+    const TDateTime after = Now();
+    // Local time as Now() tells it, to the millisecond (a time zone's hours off would show).
+    EXPECT_GE(u->LastActivity(), before - oneMs);
+    EXPECT_LE(u->LastActivity(), after + oneMs);
+    u->SetLastActivity(45000.5);
+    EXPECT_EQ(u->LastActivity(), 45000.5);
+    u->ResetIdle();
+    EXPECT_GE(u->LastActivity(), before - oneMs);
 }
 
 TEST(ServerUserRecord, OpenResultSets)
