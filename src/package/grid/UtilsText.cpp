@@ -13,6 +13,7 @@
 #include "package/richtext/HxHTMLTextMeasure.h"
 #include "package/visual/ZpCore.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -154,22 +155,36 @@ private:
     std::vector<std::uint32_t> FChanges;
 };
 
+// Counts the application's font changes: an application font change is sent to the application
+// object as an event.
+class TCellFontWatch : public QObject
+{
+public:
+    TCellFontWatch(QObject *Parent, unsigned &Generation) : QObject(Parent), FGeneration(Generation) {}
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::ApplicationFontChange && Watched == parent())
+            ++FGeneration;
+        return false;
+    }
+
+private:
+    unsigned &FGeneration;
+};
+
 // Changes whenever what fonts resolve to may have changed: the application's font or the font
 // database (a text drawn before then may look different now).
 unsigned CellFontsInUse()
 {
     static unsigned Generation = 1;
-    static QFont App;
     static QPointer<QGuiApplication> Watched;
     if (Watched.data() != qGuiApp) {
         // A new application object: its fonts may be others.
-        if (qGuiApp)
+        if (qGuiApp) {
             QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++Generation; });
+            qGuiApp->installEventFilter(new TCellFontWatch(qGuiApp, Generation));
+        }
         Watched = qGuiApp;
-        ++Generation;
-    }
-    if (const QFont F = QGuiApplication::font(); !(F == App)) {
-        App = F;
         ++Generation;
     }
     return Generation;

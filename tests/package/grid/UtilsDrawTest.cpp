@@ -9,6 +9,7 @@
 #include "package/visual/ZpStripGenerator.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -432,6 +433,39 @@ TEST_F(GridUtilsDraw, TextsPutBackOverPlainFillsGiveTheDrawnPixels)
                 Inked += qGray(Kept[0].pixel(X, Y)) < 160;
         EXPECT_GT(Inked, 300);
     }
+}
+
+TEST_F(GridUtilsDraw, AnApplicationFontChangeDropsTheKeptPixels)
+{
+    // Pixels kept before the application's font changed are not put back after it; the text is
+    // drawn and kept anew, and put back from the next paint on.
+    BaseTest::TTestZpForm Owner(96);
+    CellTextCache::Clear();
+    TCellSurface S(100, 20);
+    const TRect Cell(0, 0, 100, 18);
+    auto Draw = [&] {
+        S.C.Brush()->SetStyle(bsSolid);
+        S.C.Brush()->SetColor(TColor(0xFFFFF2));
+        S.C.FillRect(Cell);
+        CellTextCache::SetPlainFill(&S.C, Cell, nullptr, 0);
+        TRect R(2, 1, 98, 17);
+        _drwtxt(&Owner, &S.C, clBlack, R, QStringLiteral("Novák Jan"), afLeft, true, false, false, false, nullptr);
+        return CellTextCache::PixelsPut();
+    };
+    Draw();
+    Draw();
+    ASSERT_EQ(Draw(), 1) << "kept at the second paint, put back at the third";
+    const QFont Old = QGuiApplication::font();
+    QFont Other = Old;
+    Other.setPointSize(Old.pointSize() > 0 ? Old.pointSize() + 3 : 14);
+    QGuiApplication::setFont(Other);
+    const int AfterChange = Draw();
+    const int Again = Draw();
+    QGuiApplication::setFont(Old);
+    EXPECT_EQ(AfterChange, 1) << "drawn and kept anew, not put back";
+    EXPECT_EQ(Again, 2) << "put back again";
+    EXPECT_EQ(Draw(), 2) << "the font set back is a change too";
+    EXPECT_EQ(Draw(), 3);
 }
 
 TEST_F(GridUtilsDraw, PlatformTextInTheNineAlignments)
