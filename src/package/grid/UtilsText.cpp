@@ -26,6 +26,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -577,6 +578,69 @@ TCellTextStore &CellTextStore()
     return S;
 }
 
+// Texts fitted to a width (titles are measured on every paint): by everything the measure depends
+// on, the canvas font's engine included.
+struct TFittedKey
+{
+    QString Text;
+    int Width = 0;
+    QString FontName;
+    int FontHeight = 0;
+    int PixelsPerInch = 0;
+    std::uint64_t FontStyle = 0;
+    int Pitch = 0;
+    int Quality = 0;
+    unsigned Fonts = 0;
+
+    bool operator==(const TFittedKey &O) const
+    {
+        return Width == O.Width && FontHeight == O.FontHeight && PixelsPerInch == O.PixelsPerInch &&
+               FontStyle == O.FontStyle && Pitch == O.Pitch && Quality == O.Quality && Fonts == O.Fonts &&
+               Text == O.Text && FontName == O.FontName;
+    }
+};
+
+struct TFittedKeyHash
+{
+    std::size_t operator()(const TFittedKey &K) const
+    {
+        std::uint64_t H = GridTextHash(K.FontName, GridTextHash(K.Text, 0));
+        for (std::uint64_t V : {std::uint64_t(std::uint32_t(K.Width)) | (std::uint64_t(std::uint32_t(K.FontHeight)) << 32),
+                 K.FontStyle, std::uint64_t(std::uint32_t(K.PixelsPerInch)) | (std::uint64_t(K.Fonts) << 32),
+                 std::uint64_t(std::uint32_t(K.Pitch)) | (std::uint64_t(std::uint32_t(K.Quality)) << 32)}) {
+            H = (H ^ V) * 0x9E3779B97F4A7C15ull;
+            H ^= H >> 29;
+        }
+        return std::size_t(H ^ (H >> 32));
+    }
+};
+
+struct TFittedStore
+{
+    std::unordered_map<TFittedKey, QString, TFittedKeyHash> Texts;
+    int Hits = 0;
+    int Misses = 0;
+};
+
+TFittedStore &FittedStore()
+{
+    static TFittedStore S;
+    return S;
+}
+
+QString FitText(TCanvas *c, const QString &Text, int Width)
+{
+    QString Fitted = Text;
+    bool Cut = false;
+    while (!Fitted.isEmpty() && c->TextWidth(Fitted + (Cut ? QStringLiteral("...") : QString())) > Width) {
+        Fitted.chop(1);
+        Cut = true;
+    }
+    if (Cut)
+        Fitted += QStringLiteral("...");
+    return Fitted;
+}
+
 std::unique_ptr<THTMLTextString> NewCellText(bool Html, TObject *Owner, TZpImageList *ImageList, bool Wrap,
     TAlignFlags HAlign, const QString &s, TCanvas *c, TColor font_color)
 {
@@ -744,8 +808,10 @@ void _drwhtml(TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r
 void CellTextCache::SetEnabled(bool Value)
 {
     CellTextStore().Enabled = Value;
-    if (!Value)
+    if (!Value) {
         CellTextStore().Clear();
+        FittedStore().Texts.clear();
+    }
 }
 
 bool CellTextCache::Enabled()
@@ -760,6 +826,37 @@ void CellTextCache::Clear()
     CellTextStore().Hits = 0;
     CellTextStore().Misses = 0;
     CellTextStore().PixelsPut = 0;
+    FittedStore() = TFittedStore{};
+}
+
+QString CellTextCache::FittedText(TCanvas *c, const QString &Text, int Width)
+{
+    if (!CellTextStore().Enabled)
+        return FitText(c, Text, Width);
+    const TFont *F = c->Font();
+    TFittedKey Key{Text, Width, F->Name(), F->Height(), F->PixelsPerInch(), F->Style().ToInt(), int(F->Pitch()),
+        int(F->Quality()), CellFontsInUse()};
+    TFittedStore &S = FittedStore();
+    if (const auto It = S.Texts.find(Key); It != S.Texts.end()) {
+        ++S.Hits;
+        return It->second;
+    }
+    ++S.Misses;
+    QString Fitted = FitText(c, Text, Width);
+    if (S.Texts.size() >= std::size_t(cFittedCapacity))
+        S.Texts.clear();
+    S.Texts.emplace(std::move(Key), Fitted);
+    return Fitted;
+}
+
+int CellTextCache::FittedHits()
+{
+    return FittedStore().Hits;
+}
+
+int CellTextCache::FittedMisses()
+{
+    return FittedStore().Misses;
 }
 
 int CellTextCache::Hits()

@@ -780,6 +780,31 @@ TEST_F(GridImp, TextsPutBesideCornerMarksGiveTheDrawnPixels)
     }
 }
 
+// Title captions are measured for their column's width once: a repaint measures none, a narrower
+// column measures its caption anew (cut with "..."), and the pixels are those of a paint with the
+// cache off.
+TEST_F(GridImp, TitlesAreMeasuredOnceForTheirWidth)
+{
+    ShowNames(5);
+    CellTextCache::Clear();
+    const QImage Wide = Paint().copy();
+    const int First = CellTextCache::FittedMisses();
+    EXPECT_GE(First, 2) << "the two titles";
+    Paint();
+    EXPECT_EQ(CellTextCache::FittedMisses(), First);
+    EXPECT_GE(CellTextCache::FittedHits(), 2);
+    Grid->Columns()->GetColumn(0)->SetWidth(24);
+    const QImage Narrow = Paint().copy();
+    EXPECT_EQ(CellTextCache::FittedMisses(), First + 1);
+    CellTextCache::SetEnabled(false);
+    EXPECT_TRUE(Paint() == Narrow);
+    Grid->Columns()->GetColumn(0)->SetWidth(Grid->Columns()->GetColumn(1)->Width());
+    CellTextCache::SetEnabled(true);
+    const QImage Back = Paint().copy();
+    CellTextCache::SetEnabled(false);
+    EXPECT_TRUE(Paint() == Back);
+}
+
 // A text too wide for its cell stays on one line in a row of the default height at every DPI
 // (the columns' text height follows the DPI); in a row tall enough to wrap, the wrapped lines
 // end at the cell's bottom instead of running over the row below. The text is in the second
