@@ -36,6 +36,7 @@
 #include <QProcess>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -97,6 +98,15 @@ TZephroSide &Zephro()
 {
     static TZephroSide Z;
     return Z;
+}
+
+// CPU time this thread has had so far, in milliseconds: a stage's own work, without the time it
+// was kept off the processor on a busy machine.
+double ThreadCpuMs()
+{
+    timespec T{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    return double(T.tv_sec) * 1e3 + double(T.tv_nsec) / 1e6;
 }
 
 // CPU time the server process has had so far (all its threads), in milliseconds.
@@ -272,7 +282,7 @@ void BM_ZephroFirstScreen(benchmark::State &State)
         return;
     }
     TGridHost G;
-    double openMs = 0;
+    double openMs = 0, linkMs = 0, paintMs = 0, paintCpuMs = 0;
     const double serverCpu0 = ServerCpuMs();
     for (auto _ : State) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -282,11 +292,23 @@ void BM_ZephroFirstScreen(benchmark::State &State)
             return;
         }
         openMs += WidgetBench::MsSince(t0);
-        G.Show(&Q.DS, false);
+        const auto t1 = std::chrono::steady_clock::now();
+        G.Src.SetDataSet(&Q.DS);
+        linkMs += WidgetBench::MsSince(t1);
+        const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = ThreadCpuMs();
+        G.Grid->PaintNow();
+        benchmark::DoNotOptimize(G.Grid->BackBuffer().constBits());
+        paintMs += WidgetBench::MsSince(t2);
+        paintCpuMs += ThreadCpuMs() - c2;
         G.Src.SetDataSet(nullptr);
     }
     // The part that paints nothing: the request, the server's first packet, the unpack.
     State.counters["open_ms"] = benchmark::Counter(openMs, benchmark::Counter::kAvgIterations);
+    // The grid taking the open dataset (columns made from it), then the first screen's paint.
+    State.counters["link_ms"] = benchmark::Counter(linkMs, benchmark::Counter::kAvgIterations);
+    State.counters["paint_ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);
+    State.counters["paint_cpu_ms"] = benchmark::Counter(paintCpuMs, benchmark::Counter::kAvgIterations);
     // The server's work for an open and the close of the one before.
     State.counters["server_cpu_ms"] = benchmark::Counter(ServerCpuMs() - serverCpu0, benchmark::Counter::kAvgIterations);
     State.SetItemsProcessed(State.iterations() * ScreenRows);
@@ -354,7 +376,7 @@ void BM_SMGridFirstScreen(benchmark::State &State)
         return;
     }
     TSMGridHost G;
-    double openMs = 0;
+    double openMs = 0, paintMs = 0, paintCpuMs = 0;
     const double serverCpu0 = ServerCpuMs();
     for (auto _ : State) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -367,12 +389,18 @@ void BM_SMGridFirstScreen(benchmark::State &State)
             return;
         }
         openMs += WidgetBench::MsSince(t0);
+        const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = ThreadCpuMs();
         G.Grid->PaintNow();
         benchmark::DoNotOptimize(G.Grid->BackBuffer().constBits());
+        paintMs += WidgetBench::MsSince(t2);
+        paintCpuMs += ThreadCpuMs() - c2;
         G.Grid->SetServerMethod(nullptr);
     }
     State.counters["packet"] = 4 * G.Grid->VisibleRowCountMax();
     State.counters["open_ms"] = benchmark::Counter(openMs, benchmark::Counter::kAvgIterations);
+    State.counters["paint_ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);
+    State.counters["paint_cpu_ms"] = benchmark::Counter(paintCpuMs, benchmark::Counter::kAvgIterations);
     State.counters["server_cpu_ms"] = benchmark::Counter(ServerCpuMs() - serverCpu0, benchmark::Counter::kAvgIterations);
     State.SetItemsProcessed(State.iterations() * ScreenRows);
 }

@@ -12,6 +12,8 @@
 #include "package/visual/ZpImageList.h"
 #include "platform/Streams.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -45,6 +47,54 @@ int CellImageX(const TRect &R, int W, TAlignFlags Align, int RightMargin)
     if (Align == afRight)
         return R.Right - W - RightMargin;
     return R.Left;
+}
+
+// The part of image Index of Il that drawing it (enabled, from the strip, unscaled) may change,
+// relative to the image's top-left: the bounds of its pixels that are not wholly transparent (a
+// premultiplied 0 leaves what is under it as it was). Remembered for a few lists by the strip's
+// contents and image count, so a reloaded strip is looked at afresh.
+TRect ImageInk(TZpImageList *Il, int Index)
+{
+    struct TKnown
+    {
+        const TZpImageList *List;
+        qint64 Strip;
+        int Count;
+        int Index;
+        TRect Ink;
+    };
+    static std::vector<TKnown> Known;
+    const QImage &S = Il->Strip().Image();
+    const qint64 Key = S.cacheKey();
+    for (const TKnown &K : Known)
+        if (K.List == Il && K.Strip == Key && K.Count == Il->Count() && K.Index == Index)
+            return K.Ink;
+    const int W = Il->Width(), H = Il->Height();
+    const int C = W > 0 ? S.width() / W : 0;
+    // An image the list has not got, or an empty strip, draws nothing.
+    const bool Draws = Index >= 0 && Index < Il->Count() && C > 0 && S.height() > 0;
+    TRect Ink(0, 0, 0, 0);
+    if (Draws && (H <= 0 || (Index / C + 1) * H > S.height()))
+        Ink = TRect(0, 0, W, H);
+    else if (Draws) {
+        const QImage Cell = S.copy(Index % C * W, Index / C * H, W, H).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        int L = W, T = H, R = 0, B = 0;
+        for (int Y = 0; Y < H; ++Y) {
+            const auto *Row = reinterpret_cast<const std::uint32_t *>(Cell.constScanLine(Y));
+            for (int X = 0; X < W; ++X)
+                if (Row[X] != 0) {
+                    L = std::min(L, X);
+                    R = std::max(R, X + 1);
+                    T = std::min(T, Y);
+                    B = std::max(B, Y + 1);
+                }
+        }
+        Ink = L < R ? TRect(L, T, R, B) : TRect(0, 0, 0, 0);
+    }
+    if (Known.size() >= 8)
+        Known.erase(Known.begin());
+    Known.push_back({Il, Key, Il->Count(), Index, Ink});
+    return Ink;
 }
 
 } // namespace
@@ -430,8 +480,12 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
         if (!RO && Il) {
             Il->DrawBetter(BCanvas, CellRect.Left, CellRect.Top, 595, true, false, false);
             Il->DrawBetter(BCanvas, CellRect.Right - Il->Width(), CellRect.Bottom - Il->Height(), 596, true, false, false);
-            P.Marks[0] = TRect(CellRect.Left, CellRect.Top, CellRect.Left + Il->Width(), CellRect.Top + Il->Height());
-            P.Marks[1] = TRect(CellRect.Right - Il->Width(), CellRect.Bottom - Il->Height(), CellRect.Right, CellRect.Bottom);
+            // Only what the marks' pixels cover: the fill around them stays as it was.
+            TRect M0 = ImageInk(Il, 595), M1 = ImageInk(Il, 596);
+            M0.Offset(CellRect.Left, CellRect.Top);
+            M1.Offset(CellRect.Right - Il->Width(), CellRect.Bottom - Il->Height());
+            P.Marks[0] = M0;
+            P.Marks[1] = M1;
             P.MarkCount = 2;
         }
         const TColumnDataType DeclaredType = Column->ColumnDataType();

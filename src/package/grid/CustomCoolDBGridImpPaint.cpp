@@ -343,14 +343,8 @@ void TCustomCoolDBGridImp::DrawFixedCell(TCanvas *BCanvas, const TRect &CellRect
                 TR.Left += Il->Width() + 2;
             }
         }
-    QString Caption = C->Title()->Caption();
-    bool Cut = false;
-    while (!Caption.isEmpty() && BCanvas->TextWidth(Caption + (Cut ? QStringLiteral("...") : QString())) > TR.Width()) {
-        Caption.chop(1);
-        Cut = true;
-    }
-    if (Cut)
-        Caption += QStringLiteral("...");
+    // Measured once for its width and font, not on every paint.
+    const QString Caption = CellTextCache::FittedText(BCanvas, C->Title()->Caption(), TR.Width());
     BCanvas->Brush()->SetStyle(bsClear);
     const TAlignment A = C->Title()->Align();
     WriteText(BCanvas, TR, Caption, taCenter, A, DT_NOPREFIX, false);

@@ -50,6 +50,13 @@ int PixelsPut();
 void SetPlainFill(TCanvas *c, const TRect &R, const TRect *Marks = nullptr, int MarkCount = 0);
 // Laid-out texts kept beyond this many go, least recently used first.
 constexpr int cCapacity = 4096;
+// Text as it fits Width pixels in c's font: whole, or cut with "..." appended (the longest start
+// that fits with it; empty when none does). Kept between paints by text, width and font while the
+// cache is on; beyond cFittedCapacity kept texts all go.
+QString FittedText(TCanvas *c, const QString &Text, int Width);
+int FittedHits();
+int FittedMisses();
+constexpr int cFittedCapacity = 1024;
 } // namespace CellTextCache
 
 // ---------------------------------------------------------------------------------------------

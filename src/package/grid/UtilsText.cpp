@@ -13,6 +13,7 @@
 #include "package/richtext/HxHTMLTextMeasure.h"
 #include "package/visual/ZpCore.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,8 @@
 namespace {
 
 constexpr TColor cCellNoColor = TColor(0x1FFFFFFF);
+// The highest cell whose text is put back over a fill of a colour a row.
+constexpr int cCellRowsMax = 64;
 
 // What a kept text object answers the package core for: the DPI entry of the DPI it was laid out
 // for, looked up afresh (the core and its entries may have been replaced since).
@@ -103,13 +107,15 @@ std::uint64_t CellTextKeyHash(const TCellTextKey &K)
 // kept text stands for the drawing, so the check is short: the fill under the cell, the cell's
 // height, the font resolutions and the fonts in use.
 
-// Where a cell's text is drawn: the cell rectangle (the text is clipped to it), in the canvas's
-// own 32-bit image at scale 1, drawn by the canvas's own painter without a clip region; Under is
-// its fill where it is one fill.
+// Where a cell's text is drawn: the part of the cell rectangle (the text is clipped to it) that
+// lies in the canvas's own 32-bit image at scale 1, drawn by the canvas's own painter without a
+// clip region; Under is its fill where it is one fill.
 struct TCellPlace
 {
     QImage *Image = nullptr;
     QRect Area;
+    // Where Area begins in the cell: a cell cut by the image's edge shows only a part.
+    QPoint Cut;
     std::uint32_t Under = 0;
     // From canvas coordinates to the image's pixels.
     QPoint Offset;
@@ -117,6 +123,10 @@ struct TCellPlace
     bool FillKnown = false;
     QRect Marks[2];
     int MarkCount = 0;
+    // Where each row of the area is one colour but the rows differ (a fade across the cell):
+    // RowUnder holds them from the top, and Under is not used.
+    bool PerRow = false;
+    std::uint32_t RowUnder[cCellRowsMax];
 };
 
 class TCellPixels
@@ -134,13 +144,17 @@ public:
     void Take(TCanvas *Canvas, const TCellPlace &Place, int Height, const TRect &Needed, TColor PenColor);
     void Clear();
     const TRect &Needed() const { return FNeeded; }
-    std::size_t Bytes() const { return FChanges.capacity() * sizeof(std::uint32_t); }
+    std::size_t Bytes() const { return (FChanges.capacity() + FRowUnder.capacity()) * sizeof(std::uint32_t); }
 
 private:
     bool FValid = false;
     int FHeight = 0;
     int FWidth = 0;
+    int FAreaHeight = 0;
+    QPoint FCut;
     std::uint32_t FUnder = 0;
+    // Kept over a fill of a colour a row: those colours from the top.
+    std::vector<std::uint32_t> FRowUnder;
     int FFormat = 0;
     int FPixelsPerInch = 0;
     int FMeasurePixelsPerInch = 0;
@@ -154,22 +168,36 @@ private:
     std::vector<std::uint32_t> FChanges;
 };
 
+// Counts the application's font changes: an application font change is sent to the application
+// object as an event.
+class TCellFontWatch : public QObject
+{
+public:
+    TCellFontWatch(QObject *Parent, unsigned &Generation) : QObject(Parent), FGeneration(Generation) {}
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::ApplicationFontChange && Watched == parent())
+            ++FGeneration;
+        return false;
+    }
+
+private:
+    unsigned &FGeneration;
+};
+
 // Changes whenever what fonts resolve to may have changed: the application's font or the font
 // database (a text drawn before then may look different now).
 unsigned CellFontsInUse()
 {
     static unsigned Generation = 1;
-    static QFont App;
     static QPointer<QGuiApplication> Watched;
     if (Watched.data() != qGuiApp) {
         // A new application object: its fonts may be others.
-        if (qGuiApp)
+        if (qGuiApp) {
             QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++Generation; });
+            qGuiApp->installEventFilter(new TCellFontWatch(qGuiApp, Generation));
+        }
         Watched = qGuiApp;
-        ++Generation;
-    }
-    if (const QFont F = QGuiApplication::font(); !(F == App)) {
-        App = F;
         ++Generation;
     }
     return Generation;
@@ -231,24 +259,31 @@ bool CellPlaceOf(TCanvas *Canvas, const TRect &R, TCellPlace &Place)
     if (Canvas->TextColor() != Canvas->Font()->Color())
         return false;
     const int DX = Canvas->ViewportOrg().X - Canvas->WindowOrg().X, DY = Canvas->ViewportOrg().Y - Canvas->WindowOrg().Y;
-    const QRect Area = QRect(QPoint(R.Left, R.Top), QPoint(R.Right - 1, R.Bottom - 1)).translated(DX, DY);
-    if (!Img->rect().contains(Area))
+    const QRect Cell = QRect(QPoint(R.Left, R.Top), QPoint(R.Right - 1, R.Bottom - 1)).translated(DX, DY);
+    // The text draws nothing beyond the image: only the part of the cell inside it counts.
+    const QRect Area = Cell & Img->rect();
+    if (Area.isEmpty())
         return false;
-    Place = TCellPlace{};
+    // RowUnder is left as it is: only CellRowsFill fills it, and PerRow tells it did.
     Place.Image = Img;
     Place.Area = Area;
+    Place.Cut = Area.topLeft() - Cell.topLeft();
+    Place.Under = 0;
     Place.Offset = QPoint(DX, DY);
+    Place.FillKnown = false;
+    Place.MarkCount = 0;
+    Place.PerRow = false;
     return true;
 }
 
-// Whether the columns From .. To - 1 of Place's area are one fill, which goes to Place.Under.
-bool CellFill(TCellPlace &Place, int From, int To)
+// Whether the columns From .. To - 1 of Place's area are one fill, which goes to Under.
+bool CellFill(const TCellPlace &Place, int From, int To, std::uint32_t &Under)
 {
     const int Left = Place.Area.left() + From;
-    const std::uint32_t Under = CellPixelRow(*Place.Image, Place.Area.top())[Left];
-    if (!CellRectIs(*Place.Image, QRect(Left, Place.Area.top(), To - From, Place.Area.height()), Under))
+    const std::uint32_t V = CellPixelRow(*Place.Image, Place.Area.top())[Left];
+    if (!CellRectIs(*Place.Image, QRect(Left, Place.Area.top(), To - From, Place.Area.height()), V))
         return false;
-    Place.Under = Under;
+    Under = V;
     return true;
 }
 
@@ -270,27 +305,49 @@ bool CellKnownUnder(const TCellPlace &Place, std::uint32_t &Under)
 }
 
 // CellFill, reading only the pixels of the marks where the caller has told the rest.
-bool CellFillOf(TCellPlace &Place, int From, int To)
+bool CellFillOf(const TCellPlace &Place, int From, int To, std::uint32_t &Under)
 {
-    std::uint32_t Under = 0;
-    if (!Place.FillKnown || !CellKnownUnder(Place, Under))
-        return CellFill(Place, From, To);
+    std::uint32_t V = 0;
+    if (!Place.FillKnown || !CellKnownUnder(Place, V))
+        return CellFill(Place, From, To, Under);
     const QRect Columns(Place.Area.left() + From, Place.Area.top(), To - From, Place.Area.height());
     for (int i = 0; i < Place.MarkCount; ++i)
-        if (!CellRectIs(*Place.Image, Place.Marks[i] & Columns, Under))
+        if (!CellRectIs(*Place.Image, Place.Marks[i] & Columns, V))
             return false;
-    Place.Under = Under;
+    Under = V;
+    return true;
+}
+
+// Whether each row of the columns From .. To - 1 of Place's area is one colour; those colours go
+// to RowUnder (cCellRowsMax of them at most). Marks told by the caller count as pixels like any
+// other.
+bool CellRowsFill(const TCellPlace &Place, int From, int To, std::uint32_t *RowUnder)
+{
+    const QRect &A = Place.Area;
+    if (A.height() > cCellRowsMax || From >= To)
+        return false;
+    for (int Y = 0; Y < A.height(); ++Y) {
+        const std::uint32_t *Row = CellPixelRow(*Place.Image, A.top() + Y) + A.left() + From;
+        if (!CellRowIs(Row, To - From, Row[0]))
+            return false;
+        RowUnder[Y] = Row[0];
+    }
     return true;
 }
 
 bool TCellPixels::Serves(TCanvas *Canvas, const TCellPlace &Place, int Height) const
 {
-    if (!(FValid && FHeight == Height && FWidth == Place.Area.width() && FFormat == int(Place.Image->format()) &&
+    if (!(FValid && FHeight == Height && FWidth == Place.Area.width() && FCut == Place.Cut &&
+            FAreaHeight == Place.Area.height() && FFormat == int(Place.Image->format()) &&
             FPixelsPerInch == Canvas->Font()->PixelsPerInch() &&
             FMeasurePixelsPerInch == HxMeasureCanvas()->Font()->PixelsPerInch() && FFonts == CellFontsInUse()))
         return false;
-    TCellPlace Fill = Place;
-    return CellFillOf(Fill, FFrom, FTo) && Fill.Under == FUnder;
+    if (FRowUnder.empty()) {
+        std::uint32_t Under = 0;
+        return CellFillOf(Place, FFrom, FTo, Under) && Under == FUnder;
+    }
+    std::uint32_t Rows[cCellRowsMax];
+    return CellRowsFill(Place, FFrom, FTo, Rows) && std::equal(FRowUnder.begin(), FRowUnder.end(), Rows);
 }
 
 void TCellPixels::Put(TCanvas *Canvas, const TCellPlace &Place) const
@@ -321,19 +378,19 @@ void TCellPixels::Take(TCanvas *Canvas, const TCellPlace &Place, int Height, con
         return;
     const QImage &Img = *Place.Image;
     const int W = Place.Area.width();
-    // The changed span of a row: its first pixel and how many.
-    auto Span = [&](const std::uint32_t *P) {
+    // The changed span of a row over the fill Under: its first pixel and how many.
+    auto Span = [&](const std::uint32_t *P, std::uint32_t Under) {
         int First = 0, Last = W - 1;
-        while (First < W && P[First] == Place.Under)
+        while (First < W && P[First] == Under)
             ++First;
-        while (Last >= First && P[Last] == Place.Under)
+        while (Last >= First && P[Last] == Under)
             --Last;
         return std::pair<int, int>(First < W ? First : 0, std::max(Last - First + 1, 0));
     };
     int From = W, To = 0;
     for (int Y = Place.Area.top(); Y <= Place.Area.bottom(); ++Y) {
         const std::uint32_t *P = CellPixelRow(Img, Y) + Place.Area.left();
-        const auto [First, n] = Span(P);
+        const auto [First, n] = Span(P, Place.PerRow ? Place.RowUnder[Y - Place.Area.top()] : Place.Under);
         FChanges.push_back(std::uint32_t(First));
         FChanges.push_back(std::uint32_t(n));
         FChanges.insert(FChanges.end(), P + First, P + First + n);
@@ -350,7 +407,11 @@ void TCellPixels::Take(TCanvas *Canvas, const TCellPlace &Place, int Height, con
     FTo = From < To ? std::min(W, To + Margin) : 0;
     FHeight = Height;
     FWidth = W;
+    FAreaHeight = Place.Area.height();
+    FCut = Place.Cut;
     FUnder = Place.Under;
+    if (Place.PerRow)
+        FRowUnder.assign(Place.RowUnder, Place.RowUnder + Place.Area.height());
     FFormat = int(Img.format());
     FPixelsPerInch = Canvas->Font()->PixelsPerInch();
     FMeasurePixelsPerInch = HxMeasureCanvas()->Font()->PixelsPerInch();
@@ -365,6 +426,8 @@ void TCellPixels::Clear()
     FValid = false;
     FChanges.clear();
     FChanges.shrink_to_fit();
+    FRowUnder.clear();
+    FRowUnder.shrink_to_fit();
 }
 
 // A kept text object, and what it drew over the last two fills it was repainted on (rows
@@ -515,6 +578,69 @@ TCellTextStore &CellTextStore()
     return S;
 }
 
+// Texts fitted to a width (titles are measured on every paint): by everything the measure depends
+// on, the canvas font's engine included.
+struct TFittedKey
+{
+    QString Text;
+    int Width = 0;
+    QString FontName;
+    int FontHeight = 0;
+    int PixelsPerInch = 0;
+    std::uint64_t FontStyle = 0;
+    int Pitch = 0;
+    int Quality = 0;
+    unsigned Fonts = 0;
+
+    bool operator==(const TFittedKey &O) const
+    {
+        return Width == O.Width && FontHeight == O.FontHeight && PixelsPerInch == O.PixelsPerInch &&
+               FontStyle == O.FontStyle && Pitch == O.Pitch && Quality == O.Quality && Fonts == O.Fonts &&
+               Text == O.Text && FontName == O.FontName;
+    }
+};
+
+struct TFittedKeyHash
+{
+    std::size_t operator()(const TFittedKey &K) const
+    {
+        std::uint64_t H = GridTextHash(K.FontName, GridTextHash(K.Text, 0));
+        for (std::uint64_t V : {std::uint64_t(std::uint32_t(K.Width)) | (std::uint64_t(std::uint32_t(K.FontHeight)) << 32),
+                 K.FontStyle, std::uint64_t(std::uint32_t(K.PixelsPerInch)) | (std::uint64_t(K.Fonts) << 32),
+                 std::uint64_t(std::uint32_t(K.Pitch)) | (std::uint64_t(std::uint32_t(K.Quality)) << 32)}) {
+            H = (H ^ V) * 0x9E3779B97F4A7C15ull;
+            H ^= H >> 29;
+        }
+        return std::size_t(H ^ (H >> 32));
+    }
+};
+
+struct TFittedStore
+{
+    std::unordered_map<TFittedKey, QString, TFittedKeyHash> Texts;
+    int Hits = 0;
+    int Misses = 0;
+};
+
+TFittedStore &FittedStore()
+{
+    static TFittedStore S;
+    return S;
+}
+
+QString FitText(TCanvas *c, const QString &Text, int Width)
+{
+    QString Fitted = Text;
+    bool Cut = false;
+    while (!Fitted.isEmpty() && c->TextWidth(Fitted + (Cut ? QStringLiteral("...") : QString())) > Width) {
+        Fitted.chop(1);
+        Cut = true;
+    }
+    if (Cut)
+        Fitted += QStringLiteral("...");
+    return Fitted;
+}
+
 std::unique_ptr<THTMLTextString> NewCellText(bool Html, TObject *Owner, TZpImageList *ImageList, bool Wrap,
     TAlignFlags HAlign, const QString &s, TCanvas *c, TColor font_color)
 {
@@ -633,8 +759,11 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
                 }
         // The layout depends on the height only through the lines it shows.
         T.SetRect(TRect(0, 0, r.Width(), H));
+        // Kept over one fill, or over a fill of a colour a row (the active row's fade).
         const bool Take = Placed && !FirstPaint && S.PixelBytes < TCellTextStore::cPixelBudget &&
-                          CellFillOf(Place, 0, Place.Area.width()) && DrawsInsideOnly(T);
+                          (CellFillOf(Place, 0, Place.Area.width(), Place.Under) ||
+                              (Place.PerRow = CellRowsFill(Place, 0, Place.Area.width(), Place.RowUnder))) &&
+                          DrawsInsideOnly(T);
         if (drw) {
             const TPoint Org = c->WindowOrg();
             c->SetWindowOrg(TPoint(Org.X - r.Left, Org.Y - r.Top));
@@ -679,8 +808,10 @@ void _drwhtml(TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r
 void CellTextCache::SetEnabled(bool Value)
 {
     CellTextStore().Enabled = Value;
-    if (!Value)
+    if (!Value) {
         CellTextStore().Clear();
+        FittedStore().Texts.clear();
+    }
 }
 
 bool CellTextCache::Enabled()
@@ -695,6 +826,37 @@ void CellTextCache::Clear()
     CellTextStore().Hits = 0;
     CellTextStore().Misses = 0;
     CellTextStore().PixelsPut = 0;
+    FittedStore() = TFittedStore{};
+}
+
+QString CellTextCache::FittedText(TCanvas *c, const QString &Text, int Width)
+{
+    if (!CellTextStore().Enabled)
+        return FitText(c, Text, Width);
+    const TFont *F = c->Font();
+    TFittedKey Key{Text, Width, F->Name(), F->Height(), F->PixelsPerInch(), F->Style().ToInt(), int(F->Pitch()),
+        int(F->Quality()), CellFontsInUse()};
+    TFittedStore &S = FittedStore();
+    if (const auto It = S.Texts.find(Key); It != S.Texts.end()) {
+        ++S.Hits;
+        return It->second;
+    }
+    ++S.Misses;
+    QString Fitted = FitText(c, Text, Width);
+    if (S.Texts.size() >= std::size_t(cFittedCapacity))
+        S.Texts.clear();
+    S.Texts.emplace(std::move(Key), Fitted);
+    return Fitted;
+}
+
+int CellTextCache::FittedHits()
+{
+    return FittedStore().Hits;
+}
+
+int CellTextCache::FittedMisses()
+{
+    return FittedStore().Misses;
 }
 
 int CellTextCache::Hits()

@@ -740,6 +740,71 @@ TEST_F(GridImp, ARowScrolledInLaysOutOnlyItsTextsAndThePixelsDoNotDependOnTheCac
     EXPECT_EQ(With, Without);
 }
 
+// Editable cells carry corner marks over their fill, and a repainted text is put back over the
+// fill only where the marks' own pixels allow it. Marks that draw nothing, then the strip
+// reloaded with marks of a few pixels (one of them half transparent) inside the texts' columns,
+// then the first strip again: each repaint gives the pixels of a paint with no cache at all.
+TEST_F(GridImp, TextsPutBesideCornerMarksGiveTheDrawnPixels)
+{
+    auto Strip = [](bool Inked) {
+        QImage Img = CodedStrip(16);
+        QPainter P(&Img);
+        for (int I : {595, 596}) {
+            const QPoint Cell(I % 32 * 16, I / 32 * 16);
+            const QPoint Ink = Cell + (I == 595 ? QPoint(5, 5) : QPoint(7, 7));
+            if (Inked) {
+                P.fillRect(QRect(Ink, QSize(3, 3)), QColor(200, 0, 0));
+                P.fillRect(QRect(Ink + QPoint(3, 0), QSize(1, 1)), QColor(0, 0, 200, 128));
+            }
+        }
+        return Img;
+    };
+    TZpImageList *Il = GetZpCore()->GetDPIInfoForDPI(96)->GetCoreZpImageList(ilt16, true);
+    ShowNames(12);
+    std::vector<QImage> Drawn;
+    CellTextCache::SetEnabled(false);
+    for (bool Inked : {false, true}) {
+        Il->LoadFromImage(Strip(Inked));
+        Drawn.push_back(Paint().copy());
+    }
+    CellTextCache::SetEnabled(true);
+    CellTextCache::Clear();
+    for (bool Inked : {false, true, false}) {
+        Il->LoadFromImage(Strip(Inked));
+        const int Before = CellTextCache::PixelsPut();
+        for (int Frame = 0; Frame < 3; ++Frame)
+            EXPECT_TRUE(Paint() == Drawn[Inked ? 1 : 0]) << "marks inked " << Inked << ", paint " << Frame;
+        if (!Inked) {
+            EXPECT_GT(CellTextCache::PixelsPut() - Before, 12) << "the texts beside marks that draw nothing are put back";
+        }
+    }
+}
+
+// Title captions are measured for their column's width once: a repaint measures none, a narrower
+// column measures its caption anew (cut with "..."), and the pixels are those of a paint with the
+// cache off.
+TEST_F(GridImp, TitlesAreMeasuredOnceForTheirWidth)
+{
+    ShowNames(5);
+    CellTextCache::Clear();
+    const QImage Wide = Paint().copy();
+    const int First = CellTextCache::FittedMisses();
+    EXPECT_GE(First, 2) << "the two titles";
+    Paint();
+    EXPECT_EQ(CellTextCache::FittedMisses(), First);
+    EXPECT_GE(CellTextCache::FittedHits(), 2);
+    Grid->Columns()->GetColumn(0)->SetWidth(24);
+    const QImage Narrow = Paint().copy();
+    EXPECT_EQ(CellTextCache::FittedMisses(), First + 1);
+    CellTextCache::SetEnabled(false);
+    EXPECT_TRUE(Paint() == Narrow);
+    Grid->Columns()->GetColumn(0)->SetWidth(Grid->Columns()->GetColumn(1)->Width());
+    CellTextCache::SetEnabled(true);
+    const QImage Back = Paint().copy();
+    CellTextCache::SetEnabled(false);
+    EXPECT_TRUE(Paint() == Back);
+}
+
 // A text too wide for its cell stays on one line in a row of the default height at every DPI
 // (the columns' text height follows the DPI); in a row tall enough to wrap, the wrapped lines
 // end at the cell's bottom instead of running over the row below. The text is in the second

@@ -9,6 +9,7 @@
 #include "package/visual/ZpStripGenerator.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -339,8 +340,9 @@ TEST_F(GridUtilsDraw, TextsPutBackOverPlainFillsGiveTheDrawnPixels)
 {
     // Cells of a grid repainted frame after frame, at both densities: whatever the cell's kept
     // pixels serve must be what the text draws. Between frames some fills change (the row
-    // fills swap, a fade comes and goes), the canvas gets an explicit text colour, the cells
-    // move, and corner marks come and go over the second column's fill, told to the text
+    // fills swap, a fade comes, stays, changes its colour), the canvas gets an explicit text colour, the cells
+    // move (a third column and the last row are cut by the image's edges), and corner marks come
+    // and go over the second column's fill, told to the text
     // store as the grid tells it (odd frames tell it nothing); each frame is compared with the
     // same frame drawn with no cache at all.
     struct TCell
@@ -368,32 +370,35 @@ TEST_F(GridUtilsDraw, TextsPutBackOverPlainFillsGiveTheDrawnPixels)
         SCOPED_TRACE(DPI);
         BaseTest::TTestZpForm Owner(DPI);
         const int W = DPI == 96 ? 90 : 135, H = DPI == 96 ? 18 : 27;
+        std::vector<int> PutAfter;
         auto Frames = [&](bool Cached, int &Put) {
             CellTextCache::SetEnabled(Cached);
             HxPaintCache::SetEnabled(Cached);
             CellTextCache::Clear();
             HxPaintCache::Clear();
-            TCellSurface S(2 * W + 10, int(std::size(Cells)) * H + 10);
+            TCellSurface S(2 * W + W / 2, int(std::size(Cells)) * H - H / 2);
             S.C.Font()->SetHeight(DPI == 96 ? -12 : -18);
             S.C.Font()->SetPixelsPerInch(DPI);
             std::vector<QImage> Out;
-            for (int Frame = 0; Frame < 6; ++Frame) {
-                // Frame 4 scrolls by a row and sets an explicit text colour; frame 5 fades the first row.
+            PutAfter.clear();
+            for (int Frame = 0; Frame < 8; ++Frame) {
+                // Frame 4 scrolls by a row and sets an explicit text colour; frames 5 and 6 fade
+                // the first row, frame 7 in another colour.
                 S.C.SetWindowOrg(TPoint(0, Frame == 4 ? H : 0));
                 for (int I = 0; I < int(std::size(Cells)); ++I)
-                    for (int Col = 0; Col < 2; ++Col) {
+                    for (int Col = 0; Col < 3; ++Col) {
                         const TCell &C = Cells[I];
                         const TRect Cell(Col * W, I * H, Col * W + W, I * H + H);
                         S.C.Brush()->SetStyle(bsSolid);
                         S.C.Brush()->SetColor(Fills[(I + Col + (Frame >= 3 ? 1 : 0)) % 2]);
                         S.C.FillRect(Cell);
-                        const bool Faded = Frame == 5 && I == 0;
+                        const bool Faded = Frame >= 5 && I == 0;
                         if (Faded)
-                            PaintBoxFadeOneColor(&S.C, Cell, TColor(0xB90000), 0, fdHorizontal, 10);
+                            PaintBoxFadeOneColor(&S.C, Cell, TColor(Frame == 7 ? 0x999999 : 0xB90000), 0, fdHorizontal, 10);
                         const int M = H / 3;
                         const TRect Marks[2] = {TRect(Cell.Left, Cell.Top, Cell.Left + M, Cell.Top + M),
                             TRect(Cell.Right - M, Cell.Bottom - M, Cell.Right, Cell.Bottom)};
-                        const bool Marked = Col == 1 && (Frame == 2 || Frame == 4 || Frame == 5);
+                        const bool Marked = Col == 1 && (Frame == 2 || Frame >= 4);
                         if (Marked) {
                             S.C.Brush()->SetColor(TColor(0x808080));
                             for (const TRect &Mark : Marks)
@@ -411,6 +416,7 @@ TEST_F(GridUtilsDraw, TextsPutBackOverPlainFillsGiveTheDrawnPixels)
                             _drwtxt(&Owner, &S.C, C.Color, R, C.Text, C.Align, true, false, false, false, nullptr);
                     }
                 Out.push_back(S.Pixels().copy());
+                PutAfter.push_back(CellTextCache::PixelsPut());
             }
             Put = CellTextCache::PixelsPut();
             CellTextCache::SetEnabled(true);
@@ -424,14 +430,85 @@ TEST_F(GridUtilsDraw, TextsPutBackOverPlainFillsGiveTheDrawnPixels)
         for (std::size_t F = 0; F < Drawn.size(); ++F)
             EXPECT_TRUE(Drawn[F] == Kept[F]) << "frame " << F;
         EXPECT_EQ(DrawnPut, 0);
-        // Served from the third frame on, over both fills, except under the fade.
+        // Served from the third frame on, over both fills, and over the fade from its second paint.
         EXPECT_GT(KeptPut, 2 * int(std::size(Cells)));
+        EXPECT_GT(PutAfter[6] - PutAfter[5], PutAfter[5] - PutAfter[4]) << "the faded row's texts, from its second paint";
         int Inked = 0;
         for (int Y = 0; Y < Kept[0].height(); ++Y)
             for (int X = 0; X < Kept[0].width(); ++X)
                 Inked += qGray(Kept[0].pixel(X, Y)) < 160;
         EXPECT_GT(Inked, 300);
     }
+}
+
+TEST_F(GridUtilsDraw, CellsCutByTheImageEdgeGiveTheDrawnPixels)
+{
+    // A cell cut by the image's left edge, then one of the same text and width cut by its right
+    // edge by as much (the same part shows, another part of the text), then cut by the bottom:
+    // each paint, repeated, gives the pixels of a paint with no cache.
+    BaseTest::TTestZpForm Owner(96);
+    const TRect Cells[] = {TRect(-30, 0, 70, 18), TRect(30, 0, 130, 18), TRect(0, 10, 100, 28)};
+    auto Frames = [&](bool Cached) {
+        CellTextCache::SetEnabled(Cached);
+        HxPaintCache::SetEnabled(Cached);
+        CellTextCache::Clear();
+        HxPaintCache::Clear();
+        TCellSurface S(100, 20);
+        std::vector<QImage> Out;
+        for (const TRect &Cell : Cells)
+            for (int Frame = 0; Frame < 3; ++Frame) {
+                S.C.Brush()->SetStyle(bsSolid);
+                S.C.Brush()->SetColor(TColor(0xFFFFF2));
+                S.C.FillRect(TRect(0, 0, 100, 20));
+                CellTextCache::SetPlainFill(&S.C, Cell, nullptr, 0);
+                TRect R(Cell.Left + 2, Cell.Top + 1, Cell.Right - 2, Cell.Bottom - 1);
+                _drwtxt(&Owner, &S.C, clBlack, R, QStringLiteral("Wolfgang Amadeus"), afCenter, true, false, false,
+                    false, nullptr);
+                Out.push_back(S.Pixels().copy());
+            }
+        CellTextCache::SetEnabled(true);
+        HxPaintCache::SetEnabled(true);
+        return Out;
+    };
+    const std::vector<QImage> Drawn = Frames(false);
+    const std::vector<QImage> Kept = Frames(true);
+    EXPECT_GT(CellTextCache::PixelsPut(), 0);
+    ASSERT_EQ(Drawn.size(), Kept.size());
+    for (std::size_t F = 0; F < Drawn.size(); ++F)
+        EXPECT_TRUE(Drawn[F] == Kept[F]) << "paint " << F;
+}
+
+TEST_F(GridUtilsDraw, AnApplicationFontChangeDropsTheKeptPixels)
+{
+    // Pixels kept before the application's font changed are not put back after it; the text is
+    // drawn and kept anew, and put back from the next paint on.
+    BaseTest::TTestZpForm Owner(96);
+    CellTextCache::Clear();
+    TCellSurface S(100, 20);
+    const TRect Cell(0, 0, 100, 18);
+    auto Draw = [&] {
+        S.C.Brush()->SetStyle(bsSolid);
+        S.C.Brush()->SetColor(TColor(0xFFFFF2));
+        S.C.FillRect(Cell);
+        CellTextCache::SetPlainFill(&S.C, Cell, nullptr, 0);
+        TRect R(2, 1, 98, 17);
+        _drwtxt(&Owner, &S.C, clBlack, R, QStringLiteral("Novák Jan"), afLeft, true, false, false, false, nullptr);
+        return CellTextCache::PixelsPut();
+    };
+    Draw();
+    Draw();
+    ASSERT_EQ(Draw(), 1) << "kept at the second paint, put back at the third";
+    const QFont Old = QGuiApplication::font();
+    QFont Other = Old;
+    Other.setPointSize(Old.pointSize() > 0 ? Old.pointSize() + 3 : 14);
+    QGuiApplication::setFont(Other);
+    const int AfterChange = Draw();
+    const int Again = Draw();
+    QGuiApplication::setFont(Old);
+    EXPECT_EQ(AfterChange, 1) << "drawn and kept anew, not put back";
+    EXPECT_EQ(Again, 2) << "put back again";
+    EXPECT_EQ(Draw(), 2) << "the font set back is a change too";
+    EXPECT_EQ(Draw(), 3);
 }
 
 TEST_F(GridUtilsDraw, PlatformTextInTheNineAlignments)
