@@ -63,7 +63,11 @@ TServer &Instance()
 {
     static TServer *server = [] {
         fuzzsupport::EnsureApplication();
-        return new TServer;
+        TServer *s = new TServer;
+        // The server's threads end before the libraries' static objects go at exit: a connection
+        // the client gave up on may still be being served when the last input returns.
+        std::atexit([] { Instance().Server->Stop(); });
+        return s;
     }();
     return *server;
 }
