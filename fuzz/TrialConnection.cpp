@@ -8,6 +8,7 @@
 #include "driver/FuzzSupport.h"
 
 #include "fixtures/TestCertificates.h"
+#include "fixtures/Waiting.h"
 #include "server/Database.h"
 #include "server/DemoData.h"
 #include "server/ZephroServer.h"
@@ -49,6 +50,8 @@ struct TServer
         o.Port = 0;
         o.TlsCert = Certificates.ServerCert();
         o.TlsKey = Certificates.ServerKey();
+        // A loaded machine can stall the client's handshake for seconds, beyond the default of 5.
+        o.TlsHandshakeTimeout = zptest::WaitCeilingMs / 1000;
         o.ClientVersion = cVersion;
         o.ClientUpdates = {{QStringLiteral("zephro-2025.1.4.zip"), QString(64, u'a')}};
         Server = std::make_unique<zs::TZephroServer>(o);
@@ -60,7 +63,11 @@ TServer &Instance()
 {
     static TServer *server = [] {
         fuzzsupport::EnsureApplication();
-        return new TServer;
+        TServer *s = new TServer;
+        // The server's threads end before the libraries' static objects go at exit: a connection
+        // the client gave up on may still be being served when the last input returns.
+        std::atexit([] { Instance().Server->Stop(); });
+        return s;
     }();
     return *server;
 }

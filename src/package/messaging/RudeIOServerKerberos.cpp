@@ -8,7 +8,7 @@
 
 namespace {
 
-gss_OID_desc KrbMechDesc = {9, const_cast<char *>("\x2a\x86\x48\x86\xf7\x12\x01\x02\x02")};
+gss_OID_desc ServerKrbMechDesc = {9, const_cast<char *>("\x2a\x86\x48\x86\xf7\x12\x01\x02\x02")};
 
 } // namespace
 
@@ -29,7 +29,7 @@ bool TRudeKerberosAcceptorCredentials::Acquire(const QByteArray &Keytab, const Q
     if (FCred)
         return true;
     OM_uint32 minor = 0;
-    gss_OID_set_desc mechs = {1, &KrbMechDesc};
+    gss_OID_set_desc mechs = {1, &ServerKrbMechDesc};
     gss_key_value_element_desc element = {"keytab", Keytab.constData()};
     gss_key_value_set_desc store = {1, &element};
     // Accepting only: the service needs no ticket of its own. No name is asked for here (a

@@ -41,12 +41,12 @@ QString RedBold(const QString &S) { return htm_format(S, {html_bold, html_red});
 QString GreenBold(const QString &S) { return htm_format(S, {html_bold, html_green}); }
 
 // A busy period for the scope.
-struct TBusy
+struct TMessageBusy
 {
-    TBusy() { DoStartWorking(crHourGlass); }
-    ~TBusy() { DoStopWorking(); }
-    TBusy(const TBusy &) = delete;
-    TBusy &operator=(const TBusy &) = delete;
+    TMessageBusy() { DoStartWorking(crHourGlass); }
+    ~TMessageBusy() { DoStopWorking(); }
+    TMessageBusy(const TMessageBusy &) = delete;
+    TMessageBusy &operator=(const TMessageBusy &) = delete;
 };
 
 constexpr UINT WM_POWERBROADCAST = 0x0218;
@@ -210,7 +210,7 @@ TRecLMB *TFormMainZephro::RecordOfFrame(TZpFrame *Frame) const
 
 void TFormMainZephro::DBError()
 {
-    TBusy Busy;
+    TMessageBusy Busy;
     if (loginAplikace)
         return;
     if (ukoncovaniAplikace) {

@@ -101,7 +101,7 @@ QString ModuleFileHash(const QString &Path)
     return BytesHash(F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray());
 }
 
-QString WithoutExtension(const QString &FileName)
+QString ModuleWithoutExtension(const QString &FileName)
 {
     const int Dot = FileName.lastIndexOf(u'.');
     return Dot > 0 ? FileName.left(Dot) : FileName;
@@ -403,7 +403,7 @@ bool TFormMainZephro::LoadDLLFrame_ChecksOk(const QString &Name, TRecTMI *Rec, b
     const bool NewInstance = Shown == 0 || OpenNewMod ||
                              (Open < Rec->Uni_Load && ZephroIni->Read(QStringLiteral("MULTIOPEN"), false) && IsCTRL());
     if (!NewInstance) {
-        (void)cmdModGoto(WithoutExtension(Name) + u' ' + Rec->Text, nullptr);
+        (void)cmdModGoto(ModuleWithoutExtension(Name) + u' ' + Rec->Text, nullptr);
         return false;
     }
     // 10. A loaded library is shared.
@@ -584,7 +584,7 @@ bool TFormMainZephro::LoadDLLFrame_LoadLib(const QString &Name, TDynLib &Lib)
     In.close();
     // Only the bytes the server vouches for are loaded: the hash is taken of what is written.
     if (FExpectedHash.isEmpty())
-        FExpectedHash = GetModulHash(WithoutExtension(Name));
+        FExpectedHash = GetModulHash(ModuleWithoutExtension(Name));
     if (BytesHash(Bytes) != FExpectedHash) {
         QFile::remove(Delivered);
         Msg_ModulJePoskozen();
@@ -672,7 +672,7 @@ void TFormMainZephro::GetZephroModVer(bool Show)
                     if (R->Lib == File && R->Ver != Ver) {
                         if ((SERVER && R->Lib.contains(QLatin1String("Server"))) || TERM) {
                             if (UpToMinor(R->Ver) != UpToMinor(Ver))
-                                Renew.emplace_back(R->MID, WithoutExtension(R->Lib));
+                                Renew.emplace_back(R->MID, ModuleWithoutExtension(R->Lib));
                             return;
                         }
                         ModLines += Kind(R, ParentCaption) + (Czech ? R->CaptionIni : R->CaptionIniEn) +
