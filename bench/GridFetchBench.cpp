@@ -274,6 +274,17 @@ void BM_PsqlAt(benchmark::State &State)
     State.SetItemsProcessed(State.iterations() * Rows);
 }
 
+// The grid's first screen painted, its wall and thread CPU times added to the counters' sums.
+void PaintTimed(TCustomCoolDBGridImp *Grid, double &PaintMs, double &PaintCpuMs)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ThreadCpuMs();
+    Grid->PaintNow();
+    benchmark::DoNotOptimize(Grid->BackBuffer().constBits());
+    PaintMs += WidgetBench::MsSince(t0);
+    PaintCpuMs += ThreadCpuMs() - c0;
+}
+
 void BM_ZephroFirstScreen(benchmark::State &State)
 {
     TZephroSide &Z = Zephro();
@@ -295,12 +306,7 @@ void BM_ZephroFirstScreen(benchmark::State &State)
         const auto t1 = std::chrono::steady_clock::now();
         G.Src.SetDataSet(&Q.DS);
         linkMs += WidgetBench::MsSince(t1);
-        const auto t2 = std::chrono::steady_clock::now();
-        const double c2 = ThreadCpuMs();
-        G.Grid->PaintNow();
-        benchmark::DoNotOptimize(G.Grid->BackBuffer().constBits());
-        paintMs += WidgetBench::MsSince(t2);
-        paintCpuMs += ThreadCpuMs() - c2;
+        PaintTimed(G.Grid, paintMs, paintCpuMs);
         G.Src.SetDataSet(nullptr);
     }
     // The part that paints nothing: the request, the server's first packet, the unpack.
@@ -389,12 +395,7 @@ void BM_SMGridFirstScreen(benchmark::State &State)
             return;
         }
         openMs += WidgetBench::MsSince(t0);
-        const auto t2 = std::chrono::steady_clock::now();
-        const double c2 = ThreadCpuMs();
-        G.Grid->PaintNow();
-        benchmark::DoNotOptimize(G.Grid->BackBuffer().constBits());
-        paintMs += WidgetBench::MsSince(t2);
-        paintCpuMs += ThreadCpuMs() - c2;
+        PaintTimed(G.Grid, paintMs, paintCpuMs);
         G.Grid->SetServerMethod(nullptr);
     }
     State.counters["packet"] = 4 * G.Grid->VisibleRowCountMax();
