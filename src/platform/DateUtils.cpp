@@ -181,6 +181,13 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int se
     return Combine(int64_t(date), EncodeTime(hour, min, sec, msec));
 }
 
+TDateTime EncodeQDateTime(const QDateTime &At)
+{
+    const QDate d = At.date();
+    const QTime t = At.time();
+    return EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+}
+
 void DecodeDate(TDateTime value, uint16_t &year, uint16_t &month, uint16_t &day)
 {
     const TTimeStamp ts = DateTimeToTimeStamp(value);
@@ -430,10 +437,7 @@ std::function<TDateTime()> &ClockOverride()
 
 TDateTime SystemNow()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+    return EncodeQDateTime(QDateTime::currentDateTime());
 }
 
 } // namespace

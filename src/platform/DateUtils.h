@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QDateTime;
+
 #include <cstdint>
 #include <functional>
 
@@ -49,6 +51,8 @@ int DaysInAYear(int year);
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int min, int sec, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
+// The date and time of a QDateTime as it reads in its own time spec (to the millisecond).
+TDateTime EncodeQDateTime(const QDateTime &At);
 bool TryEncodeDate(int year, int month, int day, TDateTime &value);
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime &value);
 bool TryEncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec,

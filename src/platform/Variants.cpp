@@ -306,10 +306,7 @@ Variant Variant::FromQVariant(const QVariant &value)
     case QMetaType::QChar: return Variant(QString(value.toChar()));
     case QMetaType::QByteArray: return Variant(value.toByteArray());
     case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime().toLocalTime();
-        const QDate d = dt.date();
-        const QTime t = dt.time();
-        return FromDateTime(EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()));
+        return FromDateTime(EncodeQDateTime(value.toDateTime().toLocalTime()));
     }
     case QMetaType::QDate: {
         const QDate d = value.toDate();

@@ -178,10 +178,7 @@ TDateTime TUserRecord::LastActivity() const
 {
     if (FActivityMs == 0)
         return FLastActivity;
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(FActivityMs);
-    const QDate d = at.date();
-    const QTime t = at.time();
-    return EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+    return EncodeQDateTime(QDateTime::fromMSecsSinceEpoch(FActivityMs));
 }
 
 void TUserRecord::ModuleOpened(const QString &Name)

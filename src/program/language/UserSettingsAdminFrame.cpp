@@ -17,16 +17,6 @@
 
 namespace {
 
-// The busy cursor for a scope.
-class TBusyScope
-{
-public:
-    TBusyScope() { DoStartWorking(crHourGlass); }
-    ~TBusyScope() { DoStopWorking(); }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-};
-
 // A query data module freed with the scope.
 class TQueryScope
 {
@@ -151,12 +141,12 @@ void TZpFrameUserSettings2::ClearSettings()
 void TZpFrameUserSettings2::BackupSettings()
 {
     {
-        TBusyScope Busy;
+        TBusy Busy;
         FMain.cmdAppSettingsSave(QString(), nullptr);
     }
     if (!SaveDialog->Execute())
         return;
-    TBusyScope Busy;
+    TBusy Busy;
     TQueryScope Q;
     // A failed read was reported by the query client; no file is written then.
     if (!FastQueryOpen(Q.dm, QStringLiteral("Zephro_User_ININEW2"), qaView, {Variant("XXXUID"), Variant(0)}))
@@ -175,7 +165,7 @@ void TZpFrameUserSettings2::BackupSettings()
 
 void TZpFrameUserSettings2::RestoreSettings()
 {
-    TBusyScope Busy;
+    TBusy Busy;
     struct TReload
     {
         TZpFrameUserSettings2 *Frame;

@@ -25,15 +25,6 @@
 
 namespace {
 
-// A busy period for the scope.
-struct TBusy
-{
-    TBusy() { DoStartWorking(crHourGlass); }
-    ~TBusy() { DoStopWorking(); }
-    TBusy(const TBusy &) = delete;
-    TBusy &operator=(const TBusy &) = delete;
-};
-
 // The panel's background as a one-colour fade of its own colour.
 void FadeBackground(TZpPanel *Panel, TCanvas *Canvas, bool &Used)
 {

@@ -40,15 +40,6 @@ QString TextOf(LPARAM P)
 QString RedBold(const QString &S) { return htm_format(S, {html_bold, html_red}); }
 QString GreenBold(const QString &S) { return htm_format(S, {html_bold, html_green}); }
 
-// A busy period for the scope.
-struct TMessageBusy
-{
-    TMessageBusy() { DoStartWorking(crHourGlass); }
-    ~TMessageBusy() { DoStopWorking(); }
-    TMessageBusy(const TMessageBusy &) = delete;
-    TMessageBusy &operator=(const TMessageBusy &) = delete;
-};
-
 constexpr UINT WM_POWERBROADCAST = 0x0218;
 
 QString PowerEventName(WPARAM Event)
@@ -210,7 +201,7 @@ TRecLMB *TFormMainZephro::RecordOfFrame(TZpFrame *Frame) const
 
 void TFormMainZephro::DBError()
 {
-    TMessageBusy Busy;
+    TBusy Busy;
     if (loginAplikace)
         return;
     if (ukoncovaniAplikace) {

@@ -22,19 +22,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// A busy period for the scope (also when a command raises).
-struct TBusy
-{
-    TBusy() { DoStartWorking(crHourGlass); }
-    ~TBusy() { DoStopWorking(); }
-    TBusy(const TBusy &) = delete;
-    TBusy &operator=(const TBusy &) = delete;
-};
-
-} // namespace
-
 // The module's caption stays centred over the bar while it fits between the bar's buttons there;
 // on a narrow window it takes the room between them and ends in an ellipsis instead of running
 // under the buttons.

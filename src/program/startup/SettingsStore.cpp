@@ -39,16 +39,6 @@ TVarArray RecordAddress(const TIni &Ini)
             Variant("PARAMETR"),   Variant(Ini.FParametr)};
 }
 
-// Starts the busy cursor and ends it with the scope.
-class TBusy
-{
-public:
-    TBusy() { DoStartWorking(crHourGlass); }
-    ~TBusy() { DoStopWorking(); }
-    TBusy(const TBusy &) = delete;
-    TBusy &operator=(const TBusy &) = delete;
-};
-
 // A query data module freed with the scope.
 class TQueryModule
 {

@@ -146,6 +146,15 @@ TWinControl *GetControlByHandle(TWinControl *Parent, const QString &HandleText);
 // every start is matched by one stop.
 void DoStartWorking(int Cursor);
 void DoStopWorking();
+// The hourglass for a scope: started when made, stopped when it goes.
+class TBusy
+{
+public:
+    TBusy();
+    ~TBusy();
+    TBusy(const TBusy &) = delete;
+    TBusy &operator=(const TBusy &) = delete;
+};
 // A timed operation that the main window writes to its debug log; ticks nest, and a recursive
 // one stays open around the ones started inside it.
 void DoStartTick(const QString &Text, bool Recursive);

@@ -10,6 +10,16 @@
 
 #include <memory>
 
+TBusy::TBusy()
+{
+    DoStartWorking(crHourGlass);
+}
+
+TBusy::~TBusy()
+{
+    DoStopWorking();
+}
+
 void DoStartWorking(int Cursor)
 {
     if (const HWND Main = ZephroMainForm())
