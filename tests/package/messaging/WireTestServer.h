@@ -40,7 +40,9 @@ public:
         WakeClient();
         if (FThread.joinable())
             FThread.join();
-        // Closed only now: the socket is the server thread's while that runs.
+        // Closed only now, at once as before: the socket is the server thread's while that runs.
+        if (FClient)
+            FClient->ForceDisconnect = true;
         FClient.reset();
     }
 
