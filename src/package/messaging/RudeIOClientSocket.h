@@ -99,8 +99,10 @@ public:
     void SetSocks(TRudeIOSocks *Value) { FSocks->Assign(Value); }
     bool KeepAlive() const { return FKeepAlive; }
     void SetKeepAlive(bool Value) { FKeepAlive = Value; }
-    bool InvokeEvents() const { return FInvokeEvents; }
-    void SetInvokeEvents(bool Value) { FInvokeEvents = Value; }
+    bool InvokeEvents() const { return FInvokeEvents.load(); }
+    // May be turned off while the reader runs (an owner going away): the reader checks it before
+    // each event.
+    void SetInvokeEvents(bool Value) { FInvokeEvents.store(Value); }
     std::uint32_t CheckerPeriod() const { return FCheckerPeriod; }
     void SetCheckerPeriod(std::uint32_t Value);
     std::uint32_t GetTimeout() { return FSocket->GetTimeout(); }
@@ -161,7 +163,7 @@ private:
     QString FAddress = QStringLiteral("127.0.0.1");
     std::uint16_t FPort = 9050;
     bool FKeepAlive = false;
-    bool FInvokeEvents = true;
+    std::atomic<bool> FInvokeEvents{true};
     std::uint32_t FCheckerPeriod = 100;
     TRudeIOSocks *FSocks;
     bool FUseSSL = false;

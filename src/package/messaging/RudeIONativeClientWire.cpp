@@ -63,10 +63,12 @@ TRudeIONativeClientWire::~TRudeIONativeClientWire()
         socket->SetInvokeEvents(false);
         socket->OnDestructing = nullptr;
     }
+    FClientSocket = nullptr;
+    // Stops and waits for the reader first: a message it was handing over as events went off
+    // still finds the whole wire.
+    delete socket;
     FDataSetList.reset();
     FParams.reset();
-    FClientSocket = nullptr;
-    delete socket;
 }
 
 void TRudeIONativeClientWire::BindSocket()

@@ -292,7 +292,8 @@ protected:
     QByteArray FReadAhead;
     qsizetype FReadAheadPos = 0;
     std::uint32_t FTimeout = 0;
-    bool FSSLEnabled = false;
+    // Read by senders before they take the write lock, while the reader may end TLS on a closed peer.
+    std::atomic<bool> FSSLEnabled{false};
     std::uint32_t FPacketLimit = RudeInitialPacketLimit;
 };
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -36,9 +37,13 @@ public:
     ~TWireTestServer()
     {
         FStop = true;
-        CloseClient();
+        WakeClient();
         if (FThread.joinable())
             FThread.join();
+        // Closed only now, at once as before: the socket is the server thread's while that runs.
+        if (FClient)
+            FClient->ForceDisconnect = true;
+        FClient.reset();
     }
 
     std::uint16_t Port() const { return FListener.GetPort(); }
@@ -61,11 +66,13 @@ public:
     }
 
 private:
-    void CloseClient()
+    // Ends the connection for both ends without closing the handle, which would pull the socket's
+    // buffers from under a read of the server thread: a wait or read there returns at once.
+    void WakeClient()
     {
         std::lock_guard<std::mutex> g(FWrite);
-        if (FClient)
-            FClient->SocketDone(true);
+        if (FClient && FClient->SocketHandle() != INVALID_SOCKET)
+            ::shutdown(FClient->SocketHandle(), SHUT_RDWR);
     }
     static TRudeEnvelope Envelope()
     {
