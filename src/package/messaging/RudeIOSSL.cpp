@@ -26,6 +26,9 @@ QString GSslName = QStringLiteral("libssl.so.3");
 QString GCryptoName = QStringLiteral("libcrypto.so.3");
 TDynLib GSslLib;
 TDynLib GCryptoLib;
+// The system bundle's authorities, read on first use (a bundle of some 150 certificates costs
+// more than the handshake itself, and every client connection needs it).
+X509_STORE *GDefaultTrust = nullptr;
 
 void ClearPointers()
 {
@@ -36,6 +39,9 @@ void ClearPointers()
 
 void Unload()
 {
+    if (GDefaultTrust)
+        X509StoreFree(GDefaultTrust);
+    GDefaultTrust = nullptr;
     GReady = false;
     ClearPointers();
     GSslLib.Unload();
@@ -126,6 +132,31 @@ void SslUnloadLibraries()
 long SslCtxSetOptions(SSL_CTX *Ctx, long Options)
 {
     return long(SslCtxSetOptionsFn(Ctx, std::uint64_t(Options)));
+}
+
+void SslCtxUseDefaultTrust(SSL_CTX *Ctx)
+{
+    std::lock_guard<std::mutex> g(GLoadLock);
+    if (!GDefaultTrust) {
+        GDefaultTrust = X509StoreNew();
+        if (GDefaultTrust)
+            X509StoreSetDefaultPaths(GDefaultTrust); // a missing bundle is no error, as for a context
+    }
+    X509_STORE *Own = SslCtxGetCertStore(Ctx);
+    if (GDefaultTrust && Own) {
+        // Nothing else touches the shared store, so its objects stay as read.
+        const OPENSSL_STACK *Objects = reinterpret_cast<const OPENSSL_STACK *>(X509StoreGet0Objects(GDefaultTrust));
+        for (int i = 0, n = Objects ? OpensslSkNum(Objects) : 0; i < n; ++i) {
+            const X509_OBJECT *O = static_cast<const X509_OBJECT *>(OpensslSkValue(Objects, i));
+            if (X509ObjectGetType(O) == X509_LU_X509)
+                X509StoreAddCert(Own, X509ObjectGet0X509(O));
+            else if (X509ObjectGetType(O) == X509_LU_CRL)
+                X509StoreAddCrl(Own, X509ObjectGet0X509Crl(O));
+        }
+    }
+    SslCtxSetDefaultVerifyDir(Ctx);
+    SslCtxSetDefaultVerifyStore(Ctx);
+    ErrClearError();
 }
 
 QString SslErrorToString(int Code)

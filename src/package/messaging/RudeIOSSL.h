@@ -29,7 +29,9 @@
     X(0, SslCtxNew, SSL_CTX_new)                                                                   \
     X(0, SslCtxFree, SSL_CTX_free)                                                                 \
     X(0, SslCtxLoadVerifyLocations, SSL_CTX_load_verify_locations)                                 \
-    X(0, SslCtxSetDefaultVerifyPaths, SSL_CTX_set_default_verify_paths)                            \
+    X(0, SslCtxSetDefaultVerifyDir, SSL_CTX_set_default_verify_dir)                                \
+    X(0, SslCtxSetDefaultVerifyStore, SSL_CTX_set_default_verify_store)                            \
+    X(0, SslCtxGetCertStore, SSL_CTX_get_cert_store)                                               \
     X(0, SslSetFd, SSL_set_fd)                                                                     \
     X(0, SslCtrl, SSL_ctrl)                                                                        \
     X(0, SslMethodV23, TLS_method)                                                                 \
@@ -86,6 +88,17 @@
     X(1, X509Sign, X509_sign)                                                                      \
     X(1, X509Print, X509_print)                                                                    \
     X(1, X509Digest, X509_digest)                                                                  \
+    X(1, X509StoreNew, X509_STORE_new)                                                             \
+    X(1, X509StoreFree, X509_STORE_free)                                                           \
+    X(1, X509StoreSetDefaultPaths, X509_STORE_set_default_paths)                                   \
+    X(1, X509StoreGet0Objects, X509_STORE_get0_objects)                                            \
+    X(1, X509StoreAddCert, X509_STORE_add_cert)                                                    \
+    X(1, X509StoreAddCrl, X509_STORE_add_crl)                                                      \
+    X(1, X509ObjectGetType, X509_OBJECT_get_type)                                                  \
+    X(1, X509ObjectGet0X509, X509_OBJECT_get0_X509)                                                \
+    X(1, X509ObjectGet0X509Crl, X509_OBJECT_get0_X509_CRL)                                         \
+    X(1, OpensslSkNum, OPENSSL_sk_num)                                                             \
+    X(1, OpensslSkValue, OPENSSL_sk_value)                                                         \
     X(1, X509StoreCtxInit, X509_STORE_CTX_init)                                                    \
     X(1, X509StoreCtxNew, X509_STORE_CTX_new)                                                      \
     X(1, X509StoreCtxFree, X509_STORE_CTX_free)                                                    \
@@ -151,6 +164,10 @@ void SslSetLibraryNames(const QString &SslLibrary, const QString &CryptoLibrary)
 void SslUnloadLibraries();
 
 long SslCtxSetOptions(SSL_CTX *Ctx, long Options);
+// Gives a client context the system's trusted authorities, as SSL_CTX_set_default_verify_paths
+// does: the bundle file (SSL_CERT_FILE or the distribution's) is read once per loading of the
+// libraries and its certificates shared by reference, the certificate folder is looked up as needed.
+void SslCtxUseDefaultTrust(SSL_CTX *Ctx);
 QString SslErrorToString(int Code);
 // Empties the library's error queue: each error's text, joined with ";".
 QString SslERRQueueStrPas();

@@ -231,7 +231,7 @@ template <class Base> void TRudeSSLSocketT<Base>::SetSSLEnabled(bool Value)
         if (FSSLTrustedCertificateFile.isEmpty()) {
             // Fail closed: the handshake stops at a chain or name that does not verify.
             SslCtxSetVerify(FCtx, SSL_VERIFY_PEER, nullptr);
-            SslCtxSetDefaultVerifyPaths(FCtx);
+            SslCtxUseDefaultTrust(FCtx);
             if (!FSSLCAFile.isEmpty() && SslCtxLoadVerifyLocations(FCtx, FSSLCAFile.constData(), nullptr) != 1)
                 RaiseSSL(QStringLiteral("Set SLL enabled 5 "));
         } else {

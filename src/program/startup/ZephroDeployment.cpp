@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -273,9 +274,18 @@ TZephroDeployment TZephroDeployment::LoadFromFile(const QString &FileName)
     QFile F(FileName);
     if (!QFileInfo(FileName).isFile() || !F.open(QIODevice::ReadOnly))
         throw EZephroDeployment(QStringLiteral("Soubor nasazení \"%1\" nelze přečíst.").arg(FileName));
-    // A deployment file is a few lines; anything far larger is not one.
-    const QByteArray Bytes = F.read(1 << 20);
-    if (!F.atEnd())
+    // A deployment file is a few lines; anything far larger is not one. Only what the file holds is
+    // asked for (and a byte more, which tells whether it grew meanwhile), not the whole limit.
+    constexpr qint64 MaxSize = 1 << 20;
+    QByteArray Bytes;
+    while (Bytes.size() <= MaxSize) {
+        const qint64 Held = std::max<qint64>(F.size() - Bytes.size(), 0);
+        const QByteArray Piece = F.read(std::min<qint64>(Held, MaxSize - Bytes.size()) + 1);
+        if (Piece.isEmpty())
+            break;
+        Bytes += Piece;
+    }
+    if (Bytes.size() > MaxSize)
         throw EZephroDeployment(QStringLiteral("Soubor nasazení \"%1\" je příliš velký.").arg(FileName));
     return LoadFromText(DecodeText(Bytes, FileName), FileName);
 }

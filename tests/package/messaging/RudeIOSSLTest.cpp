@@ -225,6 +225,72 @@ TEST(RudeIOSSL, ClientVerifiesTheServerAgainstOpensslServer)
     }
 }
 
+// Without a CA file of its own a client trusts the system's authorities (SSL_CERT_FILE here, the
+// test CA or a file that is not there), read again when the libraries are loaded again, and the
+// same for every connection after the first.
+TEST(RudeIOSSL, ClientWithoutCaFileTrustsTheSystemsAuthorities)
+{
+    REQUIRE_CERTS();
+    TTestCertificates &c = Certs();
+    TChildProcess server;
+    ASSERT_TRUE(server.StartOnFreePort(
+        QStringLiteral("openssl"),
+        [&](std::uint16_t port) {
+            return QStringList{QStringLiteral("s_server"), QStringLiteral("-accept"),
+                               QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-cert"), c.ServerCert(),
+                               QStringLiteral("-key"), c.ServerKey()};
+        },
+        [](TChildProcess &p) { return p.WaitFor("ACCEPT"); }))
+        << server.Output.toStdString();
+    struct TEnvironment
+    {
+        const bool Had = qEnvironmentVariableIsSet("SSL_CERT_FILE");
+        const QByteArray Old = qgetenv("SSL_CERT_FILE");
+        ~TEnvironment()
+        {
+            if (Had)
+                qputenv("SSL_CERT_FILE", Old);
+            else
+                qunsetenv("SSL_CERT_FILE");
+            SslUnloadLibraries();
+        }
+    } restore;
+    const struct {
+        const char *Name;
+        QString Bundle;
+        bool Ok;
+    } cases[] = {
+        {"the test CA as the system's", c.CaCert(), true},
+        {"no bundle", QStringLiteral("/nonexistent/ca-bundle.pem"), false},
+        {"the test CA again", c.CaCert(), true},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.Name);
+        qputenv("SSL_CERT_FILE", L(k.Bundle));
+        SslUnloadLibraries();
+        for (int connection = 0; connection < 2; ++connection) {
+            SCOPED_TRACE(connection);
+            TRudeSSLClientSocket s;
+            s.SocketInit();
+            s.SetRemoteAddr(QStringLiteral("127.0.0.1"));
+            s.SetRemotePort(server.Port);
+            s.Connect();
+            s.SetSSLExpectedHost(QStringLiteral("localhost"));
+            bool ok = true;
+            try {
+                s.SSLDoConnect(s.SocketHandle());
+            } catch (const ERudeIOSocketError &) {
+                ok = false;
+            }
+            EXPECT_EQ(ok, k.Ok) << s.SSLCertError().toStdString();
+            if (ok)
+                s.SocketDone(false);
+            else
+                EXPECT_EQ(s.SSLCertFailure(), scfUntrusted) << s.SSLCertError().toStdString();
+        }
+    }
+}
+
 // The layer's own server side: frames both ways, a key file that needs the pass phrase.
 TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
 {

@@ -165,6 +165,37 @@ TEST(ZephroDeployment, FilesThatCannotBeRead)
     }
 }
 
+// The size limit: a file of exactly 1 MiB (comment lines) is read, one byte more is refused.
+TEST(ZephroDeployment, SizeLimit)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    QByteArray MiB = "[ports]\ntest = 19155\n" + ("; " + QByteArray(61, 'x') + '\n').repeated(16000);
+    MiB += QByteArray((1 << 20) - MiB.size(), '\n');
+    ASSERT_EQ(MiB.size(), 1 << 20);
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+        bool Ok;
+    } Cases[] = {
+        {"1 MiB", MiB, true},
+        {"1 MiB and a byte", MiB + '\n', false},
+        {"4 MiB", MiB.repeated(4), false},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString File = WriteFile(Dir, QString::fromLatin1(C.Name) + QStringLiteral(".ini"), C.Bytes);
+        try {
+            const TZephroDeployment D = TZephroDeployment::LoadFromFile(File);
+            EXPECT_TRUE(C.Ok);
+            EXPECT_EQ(D.PortTest, 19155);
+        } catch (const EZephroDeployment &E) {
+            EXPECT_FALSE(C.Ok) << E.Message.toStdString();
+            EXPECT_EQ(E.Message, QStringLiteral("Soubor nasazení \"%1\" je příliš velký.").arg(File));
+        }
+    }
+}
+
 TEST(ZephroDeployment, WhichFile)
 {
     const QByteArray Old = qgetenv("ZEPHRO_DEPLOYMENT");
