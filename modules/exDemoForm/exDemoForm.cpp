@@ -54,11 +54,13 @@ public:
         Place(Narozen, 84);
         Caption(QStringLiteral("Obor"), 118);
         Obor = new TZpComboBox(this);
+        Obor->SetName(QStringLiteral("ComboObor"));
         Place(Obor, 118);
         for (const char *O : {"Informatika", "Matematika", "Fyzika", "Chemie", "Biologie"})
             Obor->Items()->Add(QString::fromUtf8(O));
         Caption(QStringLiteral("Ročník"), 152);
         Rocnik = new TZpRadioGroup(this);
+        Rocnik->SetName(QStringLiteral("RadioRocnik"));
         Rocnik->SetAutoSize(false);
         for (int i = 1; i <= 5; ++i)
             Rocnik->Items()->Add(QString::number(i));
@@ -88,11 +90,16 @@ public:
         Box.Execute();
     }
 
+    // Another person: every field back to how the form starts.
     void Clear()
     {
         SavedId = 0;
         Prijmeni->SetText(QString());
         Jmeno->SetText(QString());
+        Narozen->SetValue(Null());
+        Obor->SetTextValue(QString());
+        Rocnik->SetItemIndex(0);
+        Aktivni->SetChecked(0, true);
         Poznamka->Lines()->Clear();
     }
 
@@ -133,6 +140,12 @@ public:
             Born->SetAsDateTime(Narozen->GetDate());
         P->CreateParam(ftWideString, QStringLiteral("OBOR"), ptInput)->SetAsString(Obor->Text());
         P->CreateParam(ftInteger, QStringLiteral("ROCNIK"), ptInput)->SetAsInteger(Rocnik->ItemIndex() + 1);
+        P->CreateParam(ftInteger, QStringLiteral("AKTIVNI"), ptInput)->SetAsInteger(Aktivni->Checked() ? 1 : 0);
+        // The note's lines as the user wrote them, without a break after the last one.
+        QString Note = Poznamka->Lines()->Text();
+        if (Note.endsWith(QLatin1String("\r\n")))
+            Note.chop(2);
+        P->CreateParam(ftWideString, QStringLiteral("POZNAMKA"), ptInput)->SetAsString(Note);
         Exec->Execute();
         const int Result = P->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger();
         if (Result != 0) {

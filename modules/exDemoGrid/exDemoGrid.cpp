@@ -97,6 +97,21 @@ public:
         OnDBRefresh = [this](TObject *) { Open(); };
         OnDBExport = [this](TObject *) { Export->Execute(); };
         OnAfterCreate = [this](TObject *) { Open(); };
+        // The grids are made here rather than loaded: once the frame is scaled to the screen, their
+        // state as built is the default that their stored settings are told apart from.
+        OnCreate = [this](TObject *) {
+            Grid->Settings_UpdateDefault();
+            Obory->Settings_UpdateDefault();
+        };
+        // The user's column order, widths, sorting and filters come back when the list opens again.
+        OnSettingsSave = [this](TObject *) {
+            SaveComponent(QStringLiteral("GridSeznam"), Grid);
+            SaveComponent(QStringLiteral("GridObory"), Obory);
+        };
+        OnSettingsLoad = [this](TObject *) {
+            LoadComponent(QStringLiteral("GridSeznam"), Grid);
+            LoadComponent(QStringLiteral("GridObory"), Obory);
+        };
     }
 
     // The list from the server, with the grid's filter and order applied there.
