@@ -704,6 +704,70 @@ TEST_F(MainModules, DemoGridFiltersSortsAndExports)
     }
 }
 
+// Closing the demo form with a person typed in and not saved asks first: Cancel stays, No drops
+// the person, Yes saves and closes; an untouched or saved form closes without a question.
+TEST_F(MainModules, DemoFormAsksBeforeAnUnsavedPersonIsDropped)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
+    const QString Db = Server->DatabasePath();
+    auto Count = [&](const char *Surname) {
+        return QueryValue(Db, QStringLiteral("SELECT count(*) FROM demo_osoby WHERE prijmeni = '%1'").arg(QString::fromUtf8(Surname)))
+            .value_or(QString());
+    };
+    auto Open = [&](const char *Surname) -> TRecLMB * {
+        TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+        if (F && Surname) {
+            dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")))->SetText(QString::fromUtf8(Surname));
+            dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")))->SetText(QStringLiteral("Ema"));
+        }
+        return F;
+    };
+    auto Close = [&](TRecLMB *F) { return W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(F->MID), nullptr); };
+    const struct
+    {
+        const char *Surname; // nullptr: the form is left as it opened
+        int Answer;
+        bool Closes;
+        const char *Saved;
+    } Cases[] = {
+        {nullptr, mrNone, true, nullptr},
+        {"Zavíraná", mrCancel, false, "0"},
+        {"Zahozená", mrNo, true, "0"},
+        {"Uložená", mrYes, true, "1"},
+    };
+    // The first box's text and kind, copied while it is asked: the texts of a closed module's
+    // boxes go with its library.
+    QStringList Asked;
+    int Answer = mrNone;
+    Responder.Default = [&](const TMsgBoxResponder::TBox &B) {
+        Asked << QString(B.Text.constData(), B.Text.size()) + (B.Type == mtConfirmation ? QStringLiteral(" ?") : QString());
+        return Asked.size() == 1 ? Answer : TMsgBoxResponder::ResultOf(B.Default);
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Surname ? C.Surname : "untouched");
+        TRecLMB *F = Open(C.Surname);
+        ASSERT_NE(F, nullptr);
+        Asked.clear();
+        Answer = C.Answer;
+        EXPECT_EQ(Close(F), C.Closes);
+        if (!C.Surname) {
+            EXPECT_TRUE(Asked.isEmpty()) << "nothing to ask about: " << Asked.join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_FALSE(Asked.isEmpty());
+        EXPECT_TRUE(Asked[0].contains(QStringLiteral("není uložena")) && Asked[0].endsWith(QStringLiteral(" ?")))
+            << Asked.join(u'|').toStdString();
+        EXPECT_EQ(Count(C.Surname), QString::fromLatin1(C.Saved));
+        if (!C.Closes) {
+            // Still there: saved, it closes without a question.
+            F->Frame->DBSave();
+            Asked.clear();
+            EXPECT_TRUE(Close(F));
+            EXPECT_TRUE(Asked.isEmpty()) << Asked.join(u'|').toStdString();
+        }
+    }
+}
+
 // The demo list keeps what the user made of its grid: a column moved, another widened and a sort
 // are there again when the list is closed and opened anew, and the list comes in that order.
 TEST_F(MainModules, DemoGridKeepsItsColumnsWhenOpenedAgain)
