@@ -527,8 +527,15 @@ TEST_F(MainModules, DemoModulesListAndSave)
     auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
     auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
     auto *Born = dynamic_cast<TZpDateTimePicker *>(GetControlByName(F->Frame, QStringLiteral("DateNarozen")));
-    auto *Field = dynamic_cast<TZpComboBox *>(GetControlByName(F->Frame, QStringLiteral("ComboObor")));
-    auto *Year = dynamic_cast<TZpRadioGroup *>(GetControlByName(F->Frame, QStringLiteral("RadioRocnik")));
+    // The field and the year have no names (a named combo would show its name as its label).
+    TZpComboBox *Field = nullptr;
+    TZpRadioGroup *Year = nullptr;
+    for (int i = 0; i < F->Frame->ControlCount(); ++i) {
+        if (auto *C = dynamic_cast<TZpComboBox *>(F->Frame->Controls(i)))
+            Field = C;
+        if (auto *R = dynamic_cast<TZpRadioGroup *>(F->Frame->Controls(i)))
+            Year = R;
+    }
     auto *Active = dynamic_cast<TZpCheckBox *>(GetControlByName(F->Frame, QStringLiteral("CheckAktivni")));
     auto *Note = dynamic_cast<TZpMemo *>(GetControlByName(F->Frame, QStringLiteral("MemoPoznamka")));
     ASSERT_TRUE(Surname && Name && Born && Field && Year && Active && Note);
@@ -668,6 +675,11 @@ TEST_F(MainModules, DemoGridFiltersSortsAndExports)
     ASSERT_NE(Export, nullptr);
     const QString File = Work.filePath(QStringLiteral("seznam.csv"));
     Export->SetFileName(File);
+    // The user stands on the third row: the export leaves them there.
+    DS->First();
+    DS->Next();
+    DS->Next();
+    const QString Stood = DS->FieldByName(QStringLiteral("ID"))->AsString();
     {
         ExportTest::TModalActs Acts;
         Acts.OnExport([](TDialogExport &D) {
@@ -678,6 +690,7 @@ TEST_F(MainModules, DemoGridFiltersSortsAndExports)
         W().ZpImBtnDBExport->Press();
     }
     ASSERT_TRUE(QFile::exists(File)) << Boxes().toStdString();
+    EXPECT_EQ(DS->FieldByName(QStringLiteral("ID"))->AsString(), Stood);
     QProcess Py;
     Py.start(QStringLiteral("python3"),
              {QStringLiteral("-c"),
