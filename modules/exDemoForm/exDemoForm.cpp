@@ -56,13 +56,11 @@ public:
         Place(Narozen, 84);
         Caption(QStringLiteral("Obor"), 118);
         Obor = new TZpComboBox(this);
-        Obor->SetName(QStringLiteral("ComboObor"));
         Place(Obor, 118);
         for (const char *O : {"Informatika", "Matematika", "Fyzika", "Chemie", "Biologie"})
             Obor->Items()->Add(QString::fromUtf8(O));
         Caption(QStringLiteral("Ročník"), 152);
         Rocnik = new TZpRadioGroup(this);
-        Rocnik->SetName(QStringLiteral("RadioRocnik"));
         Rocnik->SetAutoSize(false);
         for (int i = 1; i <= 5; ++i)
             Rocnik->Items()->Add(QString::number(i));
