@@ -34,13 +34,13 @@ const TDemoQuery cDemoQueries[] = {
      "ORDER BY NULL /*ORDER*/, id",
      true},
     {"Demo_Osoba", 16,
-     "INSERT INTO demo_osoby (prijmeni, jmeno, narozen, obor, rocnik) VALUES (:PRIJMENI, :JMENO, :NAROZEN, :OBOR, "
-     ":ROCNIK)",
+     "INSERT INTO demo_osoby (prijmeni, jmeno, narozen, obor, rocnik, aktivni, poznamka) VALUES (:PRIJMENI, :JMENO, "
+     ":NAROZEN, :OBOR, :ROCNIK, :AKTIVNI, :POZNAMKA)",
      true, true},
     // The form saves the person it has saved once again into the same row.
     {"Demo_Osoba", 32,
      "UPDATE demo_osoby SET prijmeni = :PRIJMENI, jmeno = :JMENO, narozen = :NAROZEN, obor = :OBOR, "
-     "rocnik = :ROCNIK WHERE id = :ID",
+     "rocnik = :ROCNIK, aktivni = :AKTIVNI, poznamka = :POZNAMKA WHERE id = :ID",
      true, true},
     // Kept without a grant: shows the answer to a query the user may not run.
     {"Demo_BezOpravneni", 64, "SELECT id, login FROM users", false},
@@ -53,9 +53,27 @@ CREATE TABLE IF NOT EXISTS demo_osoby (
     jmeno TEXT NOT NULL,
     narozen DATE,
     obor TEXT,
-    rocnik INTEGER
+    rocnik INTEGER,
+    aktivni INTEGER NOT NULL DEFAULT 1,
+    poznamka TEXT
 )
 )sql";
+
+// Columns the table got after its first version, for a database made by an older server.
+const char *const cDemoLaterColumns[][2] = {
+    {"aktivni", "aktivni INTEGER NOT NULL DEFAULT 1"},
+    {"poznamka", "poznamka TEXT"},
+};
+
+void AddLaterColumns(TDatabase &Db)
+{
+    for (const auto &c : cDemoLaterColumns) {
+        TStatement has(Db, QStringLiteral("SELECT 1 FROM pragma_table_info('demo_osoby') WHERE name = ?1"));
+        has.Bind(1, QString::fromLatin1(c[0]));
+        if (!has.Step())
+            Db.Exec(QStringLiteral("ALTER TABLE demo_osoby ADD COLUMN ") + QString::fromLatin1(c[1]));
+    }
+}
 
 // The English of the message-box titles for the program's table (the demo modules bring their own
 // texts): unnamed constants of the library "Zephro".
@@ -129,6 +147,7 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     Db.Exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         Db.Exec(QString::fromUtf8(cDemoTable));
+        AddLaterColumns(Db);
         SeedPeople(Db);
         SeedDemoExportTemplates(Db);
         SeedDemoDayTips(Db);

@@ -17,6 +17,8 @@
 #include "platform/Application.h"
 #include "platform/Messages.h"
 
+#include <QStringList>
+
 namespace {
 
 // The main window binds the carriers of a new query to its main wire when told of them.
@@ -76,6 +78,35 @@ public:
         Place(Poznamka, 236, 80);
         OnDBSave = [this](TObject *) { Save(); };
         OnDBNew = [this](TObject *) { Clear(); };
+        // A person typed in and not saved is not dropped without a word when the form closes.
+        OnCanClose = [this](TObject *, bool &CanClose) { CanClose = MayClose(); };
+        Unchanged = Shown();
+    }
+
+    // What the form shows, to tell whether it changed since the last save or "New".
+    QString Shown()
+    {
+        return QStringList{Prijmeni->Text(), Jmeno->Text(), Narozen->DispText(), Obor->Text(),
+                           QString::number(Rocnik->ItemIndex()), Aktivni->Checked() ? QStringLiteral("1") : QStringLiteral("0"),
+                           Poznamka->Lines()->Text()}
+            .join(QChar(1));
+    }
+
+    // Unsaved changes: save them, drop them, or stay on the form.
+    bool MayClose()
+    {
+        if (Shown() == Unchanged)
+            return true;
+        TZpMsgDlg Box;
+        Box.SetMsgText(QStringLiteral("Osoba na formuláři není uložena. Chcete ji před zavřením uložit?"));
+        Box.SetMsgCaption(SavedId > 0 ? QStringLiteral("Osoba") : QStringLiteral("Nová osoba"));
+        Box.SetMsgType(mtConfirmation);
+        Box.SetMsgButtons(TMsgDlgButtons{mbYes, mbNo, mbCancel});
+        switch (Box.Execute()) {
+        case mrYes: return Save();
+        case mrNo: return true;
+        default: return false;
+        }
     }
 
     void Say(const QString &Text, TMsgDlgType Type) const
@@ -88,27 +119,34 @@ public:
         Box.Execute();
     }
 
+    // Another person: every field back to how the form starts.
     void Clear()
     {
         SavedId = 0;
         Prijmeni->SetText(QString());
         Jmeno->SetText(QString());
+        Narozen->SetValue(Null());
+        Obor->SetTextValue(QString());
+        Rocnik->SetItemIndex(0);
+        Aktivni->SetChecked(0, true);
         Poznamka->Lines()->Clear();
+        Unchanged = Shown();
     }
 
     // A person without a surname or a first name is not sent: the server would refuse the row.
-    void Save()
+    // True when the person is saved.
+    bool Save()
     {
         const QString Surname = Prijmeni->Text().trimmed();
         if (Surname.isEmpty()) {
             Say(QStringLiteral("Vyplňte příjmení, bez něj osobu nelze uložit."), mtWarning);
             Prijmeni->SetFocus();
-            return;
+            return false;
         }
         if (Jmeno->Text().trimmed().isEmpty()) {
             Say(QStringLiteral("Vyplňte jméno, bez něj osobu nelze uložit."), mtWarning);
             Jmeno->SetFocus();
-            return;
+            return false;
         }
         if (HWND Main = Application->MainFormHandle())
             ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(Exec)), 0);
@@ -133,12 +171,18 @@ public:
             Born->SetAsDateTime(Narozen->GetDate());
         P->CreateParam(ftWideString, QStringLiteral("OBOR"), ptInput)->SetAsString(Obor->Text());
         P->CreateParam(ftInteger, QStringLiteral("ROCNIK"), ptInput)->SetAsInteger(Rocnik->ItemIndex() + 1);
+        P->CreateParam(ftInteger, QStringLiteral("AKTIVNI"), ptInput)->SetAsInteger(Aktivni->Checked() ? 1 : 0);
+        // The note's lines as the user wrote them, without a break after the last one.
+        QString Note = Poznamka->Lines()->Text();
+        if (Note.endsWith(QLatin1String("\r\n")))
+            Note.chop(2);
+        P->CreateParam(ftWideString, QStringLiteral("POZNAMKA"), ptInput)->SetAsString(Note);
         Exec->Execute();
         const int Result = P->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger();
         if (Result != 0) {
             Say(QStringLiteral("Osobu se nepodařilo uložit: ") + P->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString(),
                 mtError);
-            return;
+            return false;
         }
         if (Update && P->ParamByName(QStringLiteral("QUERY_AFFECTED_ROWS"))->AsInteger() == 0) {
             // Someone deleted the row meanwhile: the next save inserts the person anew.
@@ -146,17 +190,21 @@ public:
             Say(QStringLiteral("Osobu se nepodařilo uložit: v databázi už není, mezitím ji někdo smazal. "
                                "Dalším uložením ji vložíte znovu."),
                 mtError);
-            return;
+            return false;
         }
         if (!Update)
             SavedId = P->ParamByName(QStringLiteral("QUERY_LASTID"))->AsInteger();
         FceCMD(cs_cmdAppDebugAddToLog, QStringLiteral("exDemoForm: osoba %1 uložena").arg(Surname));
+        Unchanged = Shown();
         Say(QStringLiteral("Osoba %1 je uložena.").arg(Surname), mtInformation);
+        return true;
     }
 
     TRudeIOExecServerMethod *Exec;
     // The row of the person on the form, once saved (0: not saved yet).
     qint64 SavedId = 0;
+    // What the form showed after the last save or "New".
+    QString Unchanged;
     TZpEdit *Prijmeni = nullptr, *Jmeno = nullptr;
     TZpDateTimePicker *Narozen = nullptr;
     TZpComboBox *Obor = nullptr;

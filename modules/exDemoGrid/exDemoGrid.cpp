@@ -77,7 +77,22 @@ public:
         Export->SetName(QStringLiteral("ExportSeznam"));
         Export->SetZpFrameForCommunication(this);
         Export->PartExport()->Add(QStringLiteral("Seznam osob"), QString(), true);
-        Export->OnStart = [this](TObject *) { Seznam->First(); };
+        // The export walks the grid's own rows: the grid does not follow the walk, and its row is
+        // the one the user stood on afterwards.
+        Export->OnStart = [this](TObject *) {
+            Back = Seznam->Bookmark();
+            Seznam->DisableControls();
+            Seznam->First();
+        };
+        Export->OnEnd = [this](TObject *) {
+            try {
+                if (!Back.isEmpty() && Seznam->Active())
+                    Seznam->GotoBookmark(Back);
+            } catch (const Exception &) {
+                // The row is gone: the grid stays where the walk ended.
+            }
+            Seznam->EnableControls();
+        };
         Export->OnExportRowCount = [this](TObject *, int &Count) {
             Seznam->FetchAll();
             Count = Seznam->RecordCount();
@@ -97,6 +112,21 @@ public:
         OnDBRefresh = [this](TObject *) { Open(); };
         OnDBExport = [this](TObject *) { Export->Execute(); };
         OnAfterCreate = [this](TObject *) { Open(); };
+        // The grids are made here rather than loaded: once the frame is scaled to the screen, their
+        // state as built is the default that their stored settings are told apart from.
+        OnCreate = [this](TObject *) {
+            Grid->Settings_UpdateDefault();
+            Obory->Settings_UpdateDefault();
+        };
+        // The user's column order, widths, sorting and filters come back when the list opens again.
+        OnSettingsSave = [this](TObject *) {
+            SaveComponent(QStringLiteral("GridSeznam"), Grid);
+            SaveComponent(QStringLiteral("GridObory"), Obory);
+        };
+        OnSettingsLoad = [this](TObject *) {
+            LoadComponent(QStringLiteral("GridSeznam"), Grid);
+            LoadComponent(QStringLiteral("GridObory"), Obory);
+        };
     }
 
     // The list from the server, with the grid's filter and order applied there.
@@ -165,6 +195,8 @@ public:
     }
 
     TRudeIOServerMethodDataSet *Seznam;
+    // The row the user stood on when an export began.
+    TBookmark Back;
     TSMDBGrid *Grid;
     TZpDlgExport *Export;
     TRudeIOServerMethodDataSet *Vse = nullptr;

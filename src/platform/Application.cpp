@@ -49,6 +49,12 @@ TApplication::~TApplication()
         DeallocateHWnd(D->Handle);
 }
 
+void UseOwnDpiScaling()
+{
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+}
+
 void TApplication::Initialize()
 {
     if (QCoreApplication::instance())

@@ -22,6 +22,13 @@ using TMessageEvent = std::function<void(TMsg &Msg, bool &Handled)>;
 using TExceptionEvent = std::function<void(TObject *Sender, const Exception &E)>;
 using TIdleEvent = std::function<void(TObject *Sender, bool &Done)>;
 
+// Before the Qt application object is made. The program scales its windows to each monitor's DPI
+// itself (its DPI entries read the monitor's logical DPI), as a DPI-aware program does, so Qt is
+// told not to scale them once more by a device pixel ratio: that would stretch every picture the
+// controls paint off screen (captions, icons, styled frames) and blur it. A
+// QT_ENABLE_HIGHDPI_SCALING that the user set is kept.
+void UseOwnDpiScaling();
+
 class TApplication : public TComponent
 {
     ZP_CLASSNAME(TApplication)

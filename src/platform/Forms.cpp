@@ -916,7 +916,9 @@ int TMouse::WheelScrollLines() const
 
 THintWindow::THintWindow(TComponent *AOwner) : TCustomControl(AOwner)
 {
-    QWidget::setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    // A hint lets the pointer through (the window system's "transparent" hit test): a click on
+    // it reaches the control under it, which the hint may cover.
+    QWidget::setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
     QWidget::setAttribute(Qt::WA_NoSystemBackground, false); // opaque, as a form
     SetColor(clInfoBk);
     Font()->Assign(Screen->HintFont());

@@ -28,6 +28,7 @@ extern "C" const char *__lsan_default_suppressions()
 
 int main(int argc, char **argv)
 {
+    UseOwnDpiScaling();
     QApplication App(argc, argv);
     Application->Initialize();
     try {

@@ -415,3 +415,29 @@ TEST_F(ApplicationTest, TimerOwnedByAComponentGoesWithIt)
     PumpFor(40);
     EXPECT_EQ(Ticks, 0);
 }
+
+// The program scales to the monitor's DPI itself: Qt is told not to scale its windows again,
+// unless the user said otherwise.
+TEST(ApplicationDpi, QtIsToldNotToScaleTheWindowsUnlessTheUserSaidSo)
+{
+    const QByteArray Before = qgetenv("QT_ENABLE_HIGHDPI_SCALING");
+    const bool WasSet = qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING");
+    const struct
+    {
+        const char *Set; // nullptr: not set
+        const char *After;
+    } Cases[] = {{nullptr, "0"}, {"1", "1"}, {"0", "0"}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Set ? C.Set : "unset");
+        if (C.Set)
+            qputenv("QT_ENABLE_HIGHDPI_SCALING", C.Set);
+        else
+            qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+        UseOwnDpiScaling();
+        EXPECT_EQ(qgetenv("QT_ENABLE_HIGHDPI_SCALING"), QByteArray(C.After));
+    }
+    if (WasSet)
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", Before);
+    else
+        qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+}

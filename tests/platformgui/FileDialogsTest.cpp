@@ -5,12 +5,16 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "platform/QtTranslation.h"
 #include "platform/ShellOpen.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -111,6 +115,33 @@ TEST_F(FileDialogsTest, QtsDialogTakesTheTypedNameWithTheDefaultExtension)
     });
     EXPECT_FALSE(Dlg.Execute());
     EXPECT_EQ(Dlg.FileName, Before);
+}
+
+// Qt's own dialogs speak the program's language: Czech from Qt's translations, English as Qt
+// writes it, and back again.
+TEST_F(FileDialogsTest, QtsDialogsSpeakTheProgramsLanguage)
+{
+    const struct
+    {
+        const char *Code;
+        const char *LookIn, *Cancel;
+    } Cases[] = {
+        {"cs", "Hledat v:", "Zrušit"},
+        {"en", "Look in:", "Cancel"},
+        {"cs", "Hledat v:", "Zrušit"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Code);
+        SetQtDialogLanguage(QString::fromLatin1(C.Code));
+        QFileDialog Files;
+        Files.setOption(QFileDialog::DontUseNativeDialog);
+        auto *LookIn = Files.findChild<QLabel *>(QStringLiteral("lookInLabel"));
+        ASSERT_NE(LookIn, nullptr);
+        EXPECT_EQ(LookIn->text(), QString::fromUtf8(C.LookIn));
+        QMessageBox Box(QMessageBox::Question, QString(), QString(), QMessageBox::Cancel);
+        EXPECT_EQ(Box.button(QMessageBox::Cancel)->text(), QString::fromUtf8(C.Cancel));
+    }
+    SetQtDialogLanguage(QString());
 }
 
 TEST_F(FileDialogsTest, ShellOpenHandsTheDesktopFileUrlsAndLinks)

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -528,6 +529,24 @@ TEST_F(FormsTest, AFormPutInsideAControlIsPaintedThereAndIsAWindowAgainWhenTaken
         EXPECT_TRUE(Inner->isWindow());
         delete Inner;
     }
+}
+
+// A hint lets the pointer through: the window system is told that the shown hint's window takes
+// no input, so a click on it reaches the control it covers (the X server hands it on; the
+// offscreen platform of these tests has no such hit test).
+TEST_F(FormsTest, AHintLetsThePointerThroughToTheFormUnderIt)
+{
+    TForm F(nullptr);
+    F.SetBounds(100, 100, 300, 200);
+    F.Show();
+    THintWindow H(nullptr);
+    H.ActivateHint(TRect(150, 150, 250, 180), QStringLiteral("Nápověda"));
+    QApplication::processEvents();
+    ASSERT_TRUE(H.isVisible());
+    ASSERT_NE(H.windowHandle(), nullptr);
+    EXPECT_TRUE(H.windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(H.windowHandle()->flags().testFlag(Qt::ToolTip));
+    H.ReleaseHandle();
 }
 
 TEST_F(FormsTest, HintsAskTheControlAndShowTheShortHint)

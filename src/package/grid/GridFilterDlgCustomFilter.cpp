@@ -279,6 +279,9 @@ TZpComboEdit *TDialogCustomFilter::NewRow()
     for (TZpComboEdit *Other : FRows)
         Top = std::max(Top, Other->Top() + Other->Height() + Px(8));
     R->SetTop(Top);
+    // The edit's own height is given at 96 DPI; a row made while the dialog runs is not scaled
+    // with the form, so it takes the height for the dialog's DPI here.
+    R->SetHeight(Px(21));
     R->SetAlign(alTop);
     R->SetAlignWithMargins(true);
     R->Margins()->SetMargins(Px(2), Px(2), Px(2), Px(8));

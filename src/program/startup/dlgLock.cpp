@@ -414,7 +414,9 @@ void TDialogLock::ShowError(const QString &errorCZ, const QString &errorEN)
     ZpPanelError->SetVisible(true);
     SetSize();
     ZpPanelError->SetCaption(QStringLiteral("<b>") + ServerText(Text));
+    // A text set in code raises no change event: the button follows the emptied password here.
     EditPasword->SetText(QString());
+    ButtonUnLock->SetEnabled(false);
     LabelTitle->SetText(QStringLiteral("<font size=4 color=red><b>") + TrA(QStringLiteral("Chyba přihlášení!")));
 }
 

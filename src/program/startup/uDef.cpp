@@ -3,6 +3,7 @@
 #include "program/startup/uDef.h"
 
 #include "package/visual/ZpUDef.h"
+#include "platform/QtTranslation.h"
 
 #include <QStringList>
 
@@ -290,14 +291,17 @@ std::int32_t VerCompMinor(const QString &A, const QString &B)
     return VerComp(MajorMinor(A), MajorMinor(B));
 }
 
+// The language's formats, and Qt's own dialogs in that language.
 void SetCZFormat()
 {
     SetFormat(CZFormat);
+    SetQtDialogLanguage(QStringLiteral("cs"));
 }
 
 void SetENFormat()
 {
     SetFormat(ENFormat);
+    SetQtDialogLanguage(QStringLiteral("en"));
 }
 
 TParams::TParams(const QString &Text)

@@ -12,6 +12,7 @@
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpRadioButton.h"
 #include "package/foundation/ZpClipboard.h"
+#include "package/visual/ZpCore.h"
 #include "package/grid/CoolColumn.h"
 #include "package/grid/GridFilterBase.h"
 #include "package/grid/GridFilterDlgCustomFilter.h"
@@ -37,7 +38,17 @@ protected:
     {
         BaseTest::FreshCore();
         QGuiApplication::clipboard()->clear();
-        Form = BaseTest::ShownForm(600, 400);
+        Build(96);
+    }
+    // The form and the grid with its three columns, on a fresh core of the DPI.
+    void Build(int DPI)
+    {
+        Dlg.reset();
+        Grid.reset();
+        Form.reset();
+        TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
+        FreeZpCore();
+        Form = BaseTest::ShownForm(MulDiv(600, DPI, 96), MulDiv(400, DPI, 96), DPI);
         Grid = std::make_unique<GridTest::TCoolDBGridDouble>(Form.get());
         Grid->SetParent(Form.get());
         Grid->SetBounds(0, 0, 500, 300);
@@ -134,6 +145,21 @@ TEST_F(GridCustomFilterDialog, FormAndTheRowsItOpensWith)
     EXPECT_EQ(Dlg->Row(2)->IconIndex(), 463);
     // The focus is on the last typed row.
     EXPECT_EQ(Dlg->ActiveControl(), Dlg->Row(1));
+}
+
+// The condition rows are as tall as the name edit at every DPI, so their text is not cut.
+TEST_F(GridCustomFilterDialog, RowsTakeTheHeightOfTheDialogsDpi)
+{
+    for (const int DPI : {96, 144}) {
+        SCOPED_TRACE(DPI);
+        Build(DPI);
+        Open(Str);
+        ASSERT_GE(Dlg->RowCount(), 2);
+        EXPECT_EQ(Dlg->GetDPIpix(96), MulDiv(96, DPI, 96));
+        for (int i = 0; i < Dlg->RowCount(); ++i)
+            EXPECT_EQ(Dlg->Row(i)->Height(), MulDiv(21, DPI, 96)) << "row " << i;
+    }
+    Build(96);
 }
 
 TEST_F(GridCustomFilterDialog, CancelRestoresExactly)

@@ -25,12 +25,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeData>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -273,6 +275,47 @@ TEST_F(GridMenusCopy, DataMenuClearsFiltersAndSwitchesTheStatusBar)
     Grid->UpdatePopUpmenu_Data(true);
     Item(11)->Click();
     EXPECT_NE(Grid->Options().Contains(cgoStatusBar), Status);
+}
+
+// Every item of the grid's menus shows a picture the program's icon table names: an index the
+// table leaves out is drawn as the neutral dot.
+TEST_F(GridMenusCopy, EveryMenuItemShowsAPictureOfTheIconTable)
+{
+    QFile Map(qEnvironmentVariable("ZP_TEST_SOURCE_DIR") + QStringLiteral("/resources/icons/icon-map.txt"));
+    ASSERT_TRUE(Map.open(QIODevice::ReadOnly | QIODevice::Text));
+    QSet<int> Named;
+    for (const QByteArray &Line : Map.readAll().split('\n')) {
+        bool Ok = false;
+        const int Index = Line.simplified().split(' ').value(0).toInt(&Ok);
+        if (Ok)
+            Named.insert(Index);
+    }
+    Show({{"Name", ftString, 20}, {"Score", ftInteger, 0}}, {{Variant(QStringLiteral("x")), Variant(5)}});
+    // Both bands, so that the items cancelling them show too.
+    C(0)->SetBand(true);
+    Grid->Columns()->Add()->SetBand(true);
+    const std::pair<const char *, std::function<void()>> Menus[] = {
+        {"title", [&] { Grid->UpdatePopUpmenu_Title(1, 1); }},
+        {"indicator", [&] { Grid->UpdatePopUpmenu_Indicator(); }},
+        {"footer", [&] { Grid->UpdatePopUpmenu_Footer(1, false); }},
+        {"data", [&] { Grid->UpdatePopUpmenu_Data(true); }},
+        {"empty area", [&] { Grid->UpdatePopUpmenu_Data(false); }},
+    };
+    for (const auto &[Name, Fill] : Menus) {
+        SCOPED_TRACE(Name);
+        Fill();
+        TMenuItem *Root = Grid->PopUp()->Items();
+        int Pictures = 0;
+        for (int i = 0; i < Root->Count(); ++i) {
+            TMenuItem *I = Root->Items(i);
+            if (!I->Visible() || I->ImageIndex() < 0)
+                continue;
+            ++Pictures;
+            EXPECT_TRUE(Named.contains(I->ImageIndex()))
+                << I->Caption().toStdString() << ": no picture for " << I->ImageIndex();
+        }
+        EXPECT_GT(Pictures, 2);
+    }
 }
 
 // =============================================================================================

@@ -35,6 +35,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <QMessageBox>
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -430,6 +433,12 @@ TEST_F(MainAppServer, TheCurrentLanguageChangesNothing)
 
 TEST_F(MainAppServer, EnglishRebuildsTheMenuTellsTheModulesAndRenamesTheTabs)
 {
+    // Qt's own dialogs (file choosers, message boxes) speak the program's language too.
+    auto QtCancel = [] {
+        QMessageBox Box(QMessageBox::Question, QString(), QString(), QMessageBox::Cancel);
+        return Box.button(QMessageBox::Cancel)->text();
+    };
+    EXPECT_EQ(QtCancel(), QStringLiteral("Zrušit"));
     TRecLMB *A = OpenModule(QStringLiteral("exA.so"), QStringLiteral("Osoby"), QStringLiteral("People"));
     TRecLMB *B = OpenModule(QStringLiteral("exB.so"), QStringLiteral("Studium"), QStringLiteral("Study"));
     // The server's English for one of the shell's texts.
@@ -449,11 +458,13 @@ TEST_F(MainAppServer, EnglishRebuildsTheMenuTellsTheModulesAndRenamesTheTabs)
     EXPECT_EQ(A->Tabc->Caption(), QStringLiteral("People"));
     EXPECT_EQ(B->Tabc->Caption(), QStringLiteral("Study"));
     EXPECT_EQ(B->Tabc->Hint(), QStringLiteral("Popis\r\nStudium"));
+    EXPECT_EQ(QtCancel(), QStringLiteral("Cancel"));
     // Back to Czech: the Czech captions.
     W().cmdAppSetLng(QStringLiteral("cs"), nullptr);
     EXPECT_EQ(A->Tabc->Caption(), QStringLiteral("Osoby"));
     EXPECT_EQ(Messages.last(), QStringLiteral("exB.so 217 cs"));
     EXPECT_EQ(txtNeZamknuti, QStringLiteral("vyp."));
+    EXPECT_EQ(QtCancel(), QStringLiteral("Zrušit"));
 }
 
 TEST_F(MainAppServer, TranslatorCollectsOnlyForItsAdministratorInCzech)

@@ -22,8 +22,12 @@
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
 
+#include "package/controls/ZpCheckBox.h"
+#include "package/controls/ZpComboBox.h"
 #include "package/controls/ZpDateTimePicker.h"
 #include "package/controls/ZpEdit.h"
+#include "package/controls/ZpMemo.h"
+#include "package/controls/ZpRadioGroup.h"
 #include "package/export/ExportTestSupport.h"
 #include "package/grid/CoolColumn.h"
 #include "package/grid/CoolTitle.h"
@@ -523,7 +527,18 @@ TEST_F(MainModules, DemoModulesListAndSave)
     auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
     auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
     auto *Born = dynamic_cast<TZpDateTimePicker *>(GetControlByName(F->Frame, QStringLiteral("DateNarozen")));
-    ASSERT_TRUE(Surname && Name && Born);
+    // The field and the year have no names (a named combo would show its name as its label).
+    TZpComboBox *Field = nullptr;
+    TZpRadioGroup *Year = nullptr;
+    for (int i = 0; i < F->Frame->ControlCount(); ++i) {
+        if (auto *C = dynamic_cast<TZpComboBox *>(F->Frame->Controls(i)))
+            Field = C;
+        if (auto *R = dynamic_cast<TZpRadioGroup *>(F->Frame->Controls(i)))
+            Year = R;
+    }
+    auto *Active = dynamic_cast<TZpCheckBox *>(GetControlByName(F->Frame, QStringLiteral("CheckAktivni")));
+    auto *Note = dynamic_cast<TZpMemo *>(GetControlByName(F->Frame, QStringLiteral("MemoPoznamka")));
+    ASSERT_TRUE(Surname && Name && Born && Field && Year && Active && Note);
     const QString Db = Server->DatabasePath();
     auto Rows = [&](const char *Surname) {
         return QueryValue(Db, QStringLiteral("SELECT count(*) || ':' || group_concat(jmeno || '/' || "
@@ -543,11 +558,23 @@ TEST_F(MainModules, DemoModulesListAndSave)
     EXPECT_EQ(Responder.Boxes[0].Type, mtWarning);
     // Saved: the user is told so, and a second save updates the same row.
     Surname->SetText(QStringLiteral("Zkušební"));
+    Field->SetTextValue(QStringLiteral("Fyzika"));
+    Year->SetItemIndex(2);
+    Active->SetChecked(0, false);
+    Note->Lines()->SetText(QStringLiteral("přerušeno\r\nod zimy"));
     F->Frame->DBSave();
     ASSERT_EQ(Responder.Boxes.size(), 2u) << Boxes().toStdString();
     EXPECT_EQ(Responder.Boxes[1].Type, mtInformation);
     EXPECT_EQ(Responder.Boxes[1].Text, QStringLiteral("Osoba Zkušební je uložena."));
     EXPECT_EQ(Rows("Zkušební"), QStringLiteral("1:Alžběta/2001-04-09 00:00:00"));
+    // Everything the form shows is saved: the study's state and the note too.
+    auto Rest = [&](const char *Surname) {
+        return QueryValue(Db, QStringLiteral("SELECT coalesce(obor, '') || '/' || rocnik || '/' || aktivni || '/' || "
+                                             "replace(coalesce(poznamka, ''), char(13, 10), '|') FROM demo_osoby WHERE prijmeni = '%1'")
+                                  .arg(QString::fromUtf8(Surname)))
+            .value_or(QString());
+    };
+    EXPECT_EQ(Rest("Zkušební"), QStringLiteral("Fyzika/3/0/přerušeno|od zimy"));
     Name->SetText(QStringLiteral("Běla"));
     F->Frame->DBSave();
     ASSERT_EQ(Responder.Boxes.size(), 3u) << Boxes().toStdString();
@@ -565,9 +592,15 @@ TEST_F(MainModules, DemoModulesListAndSave)
     F->Frame->DBSave();
     EXPECT_EQ(Rows("Zkušební"), QStringLiteral("1:Běla/2001-04-09 00:00:00"));
 
-    // "New" starts another person: an empty birth date is saved as none.
+    // "New" starts another person: every field as the form starts, an empty birth date is saved
+    // as none.
     F->Frame->DBNew();
     EXPECT_TRUE(Surname->Text().isEmpty() && Name->Text().isEmpty());
+    EXPECT_TRUE(VarIsNull(Born->Value()) || VarIsEmpty(Born->Value())) << Born->DispText().toStdString();
+    EXPECT_TRUE(Field->Text().isEmpty()) << Field->Text().toStdString();
+    EXPECT_EQ(Year->ItemIndex(), 0);
+    EXPECT_TRUE(Active->Checked());
+    EXPECT_TRUE(Note->Lines()->Text().isEmpty());
     Surname->SetText(QStringLiteral("Druhá"));
     // Without a first name the user is told what is missing (not the database's refusal).
     F->Frame->DBSave();
@@ -578,6 +611,7 @@ TEST_F(MainModules, DemoModulesListAndSave)
     F->Frame->DBSave();
     EXPECT_EQ(Responder.Boxes.back().Type, mtInformation) << Boxes().toStdString();
     EXPECT_EQ(Rows("Druhá"), QStringLiteral("1:Dana/-"));
+    EXPECT_EQ(Rest("Druhá"), QStringLiteral("/1/1/"));
     EXPECT_EQ(Rows("Zkušební"), QStringLiteral("1:Běla/2001-04-09 00:00:00"));
     List->Frame->DBRefresh();
     EXPECT_EQ(List->Frame->MainDataSet()->RecordCount(), 252);
@@ -641,6 +675,11 @@ TEST_F(MainModules, DemoGridFiltersSortsAndExports)
     ASSERT_NE(Export, nullptr);
     const QString File = Work.filePath(QStringLiteral("seznam.csv"));
     Export->SetFileName(File);
+    // The user stands on the third row: the export leaves them there.
+    DS->First();
+    DS->Next();
+    DS->Next();
+    const QString Stood = DS->FieldByName(QStringLiteral("ID"))->AsString();
     {
         ExportTest::TModalActs Acts;
         Acts.OnExport([](TDialogExport &D) {
@@ -651,6 +690,7 @@ TEST_F(MainModules, DemoGridFiltersSortsAndExports)
         W().ZpImBtnDBExport->Press();
     }
     ASSERT_TRUE(QFile::exists(File)) << Boxes().toStdString();
+    EXPECT_EQ(DS->FieldByName(QStringLiteral("ID"))->AsString(), Stood);
     QProcess Py;
     Py.start(QStringLiteral("python3"),
              {QStringLiteral("-c"),
@@ -675,6 +715,109 @@ TEST_F(MainModules, DemoGridFiltersSortsAndExports)
             Got << V.toString();
         EXPECT_EQ(Got, Want) << "row " << Row;
     }
+}
+
+// Closing the demo form with a person typed in and not saved asks first: Cancel stays, No drops
+// the person, Yes saves and closes; an untouched or saved form closes without a question.
+TEST_F(MainModules, DemoFormAsksBeforeAnUnsavedPersonIsDropped)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
+    const QString Db = Server->DatabasePath();
+    auto Count = [&](const char *Surname) {
+        return QueryValue(Db, QStringLiteral("SELECT count(*) FROM demo_osoby WHERE prijmeni = '%1'").arg(QString::fromUtf8(Surname)))
+            .value_or(QString());
+    };
+    auto Open = [&](const char *Surname) -> TRecLMB * {
+        TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+        if (F && Surname) {
+            dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")))->SetText(QString::fromUtf8(Surname));
+            dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")))->SetText(QStringLiteral("Ema"));
+        }
+        return F;
+    };
+    auto Close = [&](TRecLMB *F) { return W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(F->MID), nullptr); };
+    const struct
+    {
+        const char *Surname; // nullptr: the form is left as it opened
+        int Answer;
+        bool Closes;
+        const char *Saved;
+    } Cases[] = {
+        {nullptr, mrNone, true, nullptr},
+        {"Zavíraná", mrCancel, false, "0"},
+        {"Zahozená", mrNo, true, "0"},
+        {"Uložená", mrYes, true, "1"},
+    };
+    // The first box's text and kind, copied while it is asked: the texts of a closed module's
+    // boxes go with its library.
+    QStringList Asked;
+    int Answer = mrNone;
+    Responder.Default = [&](const TMsgBoxResponder::TBox &B) {
+        Asked << QString(B.Text.constData(), B.Text.size()) + (B.Type == mtConfirmation ? QStringLiteral(" ?") : QString());
+        return Asked.size() == 1 ? Answer : TMsgBoxResponder::ResultOf(B.Default);
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Surname ? C.Surname : "untouched");
+        TRecLMB *F = Open(C.Surname);
+        ASSERT_NE(F, nullptr);
+        Asked.clear();
+        Answer = C.Answer;
+        EXPECT_EQ(Close(F), C.Closes);
+        if (!C.Surname) {
+            EXPECT_TRUE(Asked.isEmpty()) << "nothing to ask about: " << Asked.join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_FALSE(Asked.isEmpty());
+        EXPECT_TRUE(Asked[0].contains(QStringLiteral("není uložena")) && Asked[0].endsWith(QStringLiteral(" ?")))
+            << Asked.join(u'|').toStdString();
+        EXPECT_EQ(Count(C.Surname), QString::fromLatin1(C.Saved));
+        if (!C.Closes) {
+            // Still there: saved, it closes without a question.
+            F->Frame->DBSave();
+            Asked.clear();
+            EXPECT_TRUE(Close(F));
+            EXPECT_TRUE(Asked.isEmpty()) << Asked.join(u'|').toStdString();
+        }
+    }
+}
+
+// The demo list keeps what the user made of its grid: a column moved, another widened and a sort
+// are there again when the list is closed and opened anew, and the list comes in that order.
+TEST_F(MainModules, DemoGridKeepsItsColumnsWhenOpenedAgain)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoGrid"));
+    auto Open = [&]() -> std::pair<TRecLMB *, TSMDBGrid *> {
+        TRecLMB *List = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+        if (!List)
+            return {nullptr, nullptr};
+        return {List, dynamic_cast<TSMDBGrid *>(GetControlByName(List->Frame, QStringLiteral("GridSeznam")))};
+    };
+    auto Layout = [](TSMDBGrid *G) {
+        QStringList L;
+        for (int c = 0; c < G->Columns()->Count(); ++c)
+            L << QStringLiteral("%1:%2").arg(G->Columns()->GetColumn(c)->FieldName()).arg(G->Columns()->GetColumn(c)->Width());
+        return L.join(u' ');
+    };
+    auto [List, Grid] = Open();
+    ASSERT_TRUE(List && Grid) << Boxes().toStdString();
+    const QString Designed = Layout(Grid);
+    TCoolColumns *Cols = Grid->Columns();
+    Cols->GetColumnByFieldName(QStringLiteral("obor"))->SetIndex(1);
+    TCoolColumn *Surname = Cols->GetColumnByFieldName(QStringLiteral("prijmeni"));
+    Surname->SetWidth(Surname->Width() + 60);
+    Grid->TitleCellClick(Cols->GetColumnByFieldName(QStringLiteral("jmeno"))->Index(), TShiftState());
+    const QString Changed = Layout(Grid);
+    ASSERT_NE(Changed, Designed);
+    ASSERT_TRUE(W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(List->MID), nullptr));
+
+    std::tie(List, Grid) = Open();
+    ASSERT_TRUE(List && Grid) << Boxes().toStdString();
+    EXPECT_EQ(Layout(Grid), Changed);
+    EXPECT_EQ(Grid->Columns()->GetColumnByFieldName(QStringLiteral("jmeno"))->SortType(), csrtAsc);
+    auto *DS = dynamic_cast<TRudeIOServerMethodDataSet *>(List->Frame->MainDataSet());
+    ASSERT_NE(DS, nullptr);
+    EXPECT_EQ(DS->ParamByName(QStringLiteral("QUERY_ORDER"))->AsString(), QStringLiteral(" , jmeno ASC"));
+    EXPECT_EQ(DS->RecordCount(), 250);
 }
 
 // The demo list's second page: the whole list in a memory grid grouped by field of study, one

@@ -99,6 +99,7 @@ TEST_F(TLockTest, TheServerTestsThePasswordAndExplainsARefusalInTheUsersLanguage
         EXPECT_EQ(D->ZpPanelError->Caption(), QStringLiteral("<b>") + C.Message);
         EXPECT_EQ(D->LabelTitle->Text(), QStringLiteral("<font size=4 color=red><b>Chyba přihlášení!"));
         EXPECT_TRUE(D->EditPasword->Text().isEmpty());
+        EXPECT_FALSE(D->ButtonUnLock->Enabled()) << "no password to send";
         EXPECT_EQ(D->ClientHeight(), Height(*D, 105));
         D->SetUrlLink(QStringLiteral("zephro://modul?id=1"));
         EXPECT_EQ(D->ClientHeight(), Height(*D, 140));
