@@ -108,10 +108,11 @@ TEST_F(GraphicsTest, RectangleFillAndFrameExcludeRightColumnAndBottomRow)
 
 TEST_F(GraphicsTest, SolidFillsAreTheSameOnTheCanvasOwnPainterAndOnAnother)
 {
-    // A canvas on an image fills (and draws thin straight lines) through its own painter without
-    // saving the painter's state, or straight into the image's pixels; a canvas on another's
-    // painter sets up each operation. All give the same pixels, in each 32-bit format, with any
-    // origin, clip or operation before, and with a copy of the image held meanwhile.
+    // A canvas on an image fills (and draws thin straight lines and fade strips) through its own
+    // painter without saving the painter's state, or straight into the image's pixels; a canvas
+    // on another's painter sets up each operation. All give the same pixels, in each 32-bit
+    // format, with any origin, clip or operation before, and with a copy of the image held
+    // meanwhile.
     struct TCase
     {
         const char *Name;
@@ -132,6 +133,22 @@ TEST_F(GraphicsTest, SolidFillsAreTheSameOnTheCanvasOwnPainterAndOnAnother)
         {"after a xor line", {0, 0}, {0, 0}, {1, 1, 30, 20}, false, true},
         {"a copy held", {3, 2}, {0, 0}, {0, 0, 40, 30}, false, false, true},
     };
+    struct TStrips
+    {
+        QImage Rows{4, 9, QImage::Format_ARGB32_Premultiplied};
+        QImage Opaque{1, 9, QImage::Format_ARGB32_Premultiplied};
+        QImage Columns{13, 1, QImage::Format_ARGB32_Premultiplied};
+        QImage Half{1, 5, QImage::Format_ARGB32_Premultiplied};
+    } Strips;
+    for (int Y = 0; Y < 9; ++Y) {
+        for (int X = 0; X < 4; ++X)
+            Strips.Rows.setPixel(X, Y, Y == 4 ? 0u : qRgb(20 * Y, 200 - 10 * X, 90 + 15 * Y));
+        Strips.Opaque.setPixel(0, Y, qRgb(250 - 20 * Y, 30, 7 * Y));
+    }
+    for (int X = 0; X < 13; ++X)
+        Strips.Columns.setPixel(X, 0, X % 5 == 2 ? 0u : qRgb(9 * X, 40, 255 - 11 * X));
+    for (int Y = 0; Y < 5; ++Y)
+        Strips.Half.setPixel(0, Y, Y == 2 ? qRgba(0x40, 0x20, 0x10, 0x80) : qRgb(60, 60 + 30 * Y, 200));
     for (const QImage::Format Format :
         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32})
     for (const TCase &Case : Cases) {
@@ -176,6 +193,22 @@ TEST_F(GraphicsTest, SolidFillsAreTheSameOnTheCanvasOwnPainterAndOnAnother)
             C.LineTo(Case.Fill.Left + 6, Case.Fill.Top + 19);
             C.MoveTo(-5, Case.Fill.Top + 7);
             C.LineTo(Case.Fill.Right + 1, Case.Fill.Top + 7);
+            // A system colour and "none".
+            C.Brush()->SetColor(clBtnFace);
+            C.FillRect(Rect(Case.Fill.Left + 8, Case.Fill.Top, Case.Fill.Left + 12, Case.Fill.Top + 3));
+            C.Brush()->SetColor(clNone);
+            C.FillRect(Case.Fill);
+            // Fade strips stretched along their length: rows (a transparent one left as it is when
+            // blended), a part of a wider strip, columns, copied, and strips that are not only
+            // opaque, drawn as they are.
+            const int L = Case.Fill.Left, T = Case.Fill.Top;
+            C.DrawImage(Rect(L - 3, T + 1, L + 23, T + 10), Strips.Rows, Rect(0, 0, 1, 9), true);
+            C.DrawImage(Rect(L + 1, T - 2, L + 9, T + 7), Strips.Rows, Rect(2, 0, 3, 9), true);
+            C.DrawImage(Rect(L + 2, T + 12, L + 15, T + 40), Strips.Columns, Rect(0, 0, 13, 1), true);
+            C.DrawImage(Rect(L + 4, T + 3, L + 30, T + 12), Strips.Opaque, Rect(0, 0, 1, 9), false);
+            C.DrawImage(Rect(L + 9, T + 5, L + 12, T + 14), Strips.Rows, Rect(0, 0, 1, 9), false);
+            C.DrawImage(Rect(L + 20, T, L + 26, T + 5), Strips.Half, Rect(0, 0, 1, 5), true);
+            C.DrawImage(Rect(L + 20, T + 6, L + 26, T + 9), Strips.Opaque, Rect(0, 0, 1, 9), true);
             C.Unbind();
             if (Other.isActive())
                 Other.end();
