@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 using namespace GuiTest;
 
 namespace {
@@ -327,6 +330,75 @@ TEST_F(GraphicsTest, DrawTextMeasuresWithCalcRect)
     TRect R4(0, 0, 100, 0);
     DrawText(C, QStringLiteral("a&&b"), -1, R4, DT_CALCRECT | DT_SINGLELINE);
     EXPECT_EQ(R4.Width(), C->TextWidth(QStringLiteral("a&b")));
+}
+
+TEST_F(GraphicsTest, DrawTextLinesKeptShapedGiveTheStringsPixels)
+{
+    // DrawText keeps the lines it draws shaped by text and font; a line drawn from there has the
+    // pixels of the line shaped anew, in every alignment, font and background, and a font that
+    // differs in anything (size, weight, slant, family) is shaped for itself.
+    struct TCase
+    {
+        const char *Name;
+        QString Text;
+        int Height;
+        TFontStyles Style;
+        const char *Family;
+        unsigned Format;
+        bool Opaque;
+        bool Kept; // drawn from the kept glyphs the second time
+    } Cases[] = {
+        {"left, centred", QStringLiteral("ř:5, v:2/120"), -12, {}, "DejaVu Sans", DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, false, true},
+        {"same text bold", QStringLiteral("ř:5, v:2/120"), -12, {fsBold}, "DejaVu Sans", DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, false, true},
+        {"same text larger", QStringLiteral("ř:5, v:2/120"), -15, {}, "DejaVu Sans", DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, false, true},
+        {"same text italic", QStringLiteral("ř:5, v:2/120"), -12, {fsItalic}, "DejaVu Sans", DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, false, true},
+        {"same text serif", QStringLiteral("ř:5, v:2/120"), -12, {}, "DejaVu Serif", DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, false, true},
+        {"centred caption", QStringLiteral("Příjmení"), -12, {}, "DejaVu Sans", DT_CENTER | DT_VCENTER | DT_SINGLELINE, false, true},
+        {"right, opaque", QStringLiteral("12 345,75"), -13, {}, "DejaVu Sans", DT_RIGHT | DT_SINGLELINE, true, true},
+        {"cut by the rectangle", QStringLiteral("Velmi dlouhý název sloupce"), -12, {}, "DejaVu Sans", DT_LEFT | DT_SINGLELINE, false, true},
+        {"wrapped", QStringLiteral("Zrušit všechny filtry"), -12, {}, "DejaVu Sans", DT_CENTER | DT_WORDBREAK, false, true},
+        {"accelerator", QStringLiteral("&Soubor"), -12, {}, "DejaVu Sans", DT_LEFT | DT_SINGLELINE, false, true},
+        {"underlined: drawn as a string", QStringLiteral("odkaz"), -12, {fsUnderline}, "DejaVu Sans", DT_LEFT | DT_SINGLELINE, false, false},
+        {"right to left: drawn as a string", QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD 12"), -12, {}, "DejaVu Sans", DT_LEFT | DT_SINGLELINE, false, false},
+    };
+    auto Draw = [](const TCase &K) {
+        TBitmap B;
+        WhiteBitmap(B, 120, 40);
+        TCanvas *C = B.Canvas();
+        C->Font()->SetName(QString::fromLatin1(K.Family));
+        C->Font()->SetHeight(K.Height);
+        C->Font()->SetStyle(K.Style);
+        C->Font()->SetColor(TColor(0x402010));
+        C->Brush()->SetColor(TColor(0xC0E0F0));
+        C->Brush()->SetStyle(K.Opaque ? bsSolid : bsClear);
+        TRect R(4, 3, 104, 33);
+        DrawText(C, K.Text, -1, R, K.Format);
+        return B.Image().copy();
+    };
+    // Each line shaped anew, then all kept one after another (the same text in other fonts
+    // meets the kept lines of the first), then all drawn from there.
+    DrawTextShapes::SetEnabled(false);
+    std::vector<QImage> Anew;
+    for (const TCase &K : Cases)
+        Anew.push_back(Draw(K));
+    DrawTextShapes::SetEnabled(true);
+    DrawTextShapes::Clear();
+    for (int Pass = 0; Pass < 2; ++Pass)
+        for (size_t i = 0; i < std::size(Cases); ++i) {
+            const TCase &K = Cases[i];
+            SCOPED_TRACE(K.Name);
+            SCOPED_TRACE(Pass);
+            const int Hits = DrawTextShapes::Hits();
+            EXPECT_TRUE(Draw(K) == Anew[i]);
+            EXPECT_EQ(DrawTextShapes::Hits() > Hits, Pass == 1 && K.Kept);
+            EXPECT_TRUE(HasInk(Anew[i], Rect(0, 0, 120, 40)));
+        }
+    // Off, nothing is kept or counted.
+    DrawTextShapes::SetEnabled(false);
+    const int Misses = DrawTextShapes::Misses();
+    Draw(Cases[0]);
+    EXPECT_EQ(DrawTextShapes::Misses(), Misses);
+    DrawTextShapes::SetEnabled(true);
 }
 
 TEST_F(GraphicsTest, DrawTextAlignsAndClips)
