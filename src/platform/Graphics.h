@@ -812,6 +812,8 @@ public:
     int Descent() const { return FDescent; }
     // False when the text is left to the string's drawing.
     bool Shaped() const { return FShaped; }
+    // The glyphs, placed relative to the start of the baseline; empty unless Shaped.
+    const std::vector<QGlyphRun> &Runs() const { return FRuns; }
 
 private:
     friend class TCanvas;
@@ -826,6 +828,18 @@ private:
 };
 // ExtTextOut of a shaped line.
 bool ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect *R, const TShapedText &Text);
+// The lines DrawText draws are kept shaped, by text and font (each thread keeps its own; beyond
+// cCapacity lines all go), and drawn from there with the pixels of the line drawn as a string;
+// off, every line is shaped anew (turning it off empties it). Counts of lines drawn from there and
+// lines shaped.
+namespace DrawTextShapes {
+void SetEnabled(bool Value);
+bool Enabled();
+void Clear();
+int Hits();
+int Misses();
+constexpr int cCapacity = 1024;
+} // namespace DrawTextShapes
 // Edges of DrawEdge: the inner line pairs of a raised or sunken frame, and the sides to draw.
 constexpr UINT BDR_RAISEDOUTER = 0x0001;
 constexpr UINT BDR_SUNKENOUTER = 0x0002;

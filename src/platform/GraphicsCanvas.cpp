@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -187,25 +188,47 @@ QPainter *TCanvas::BeginOp()
 
 namespace {
 
-// An opaque solid fill of D (device pixels, clipped to the image) written straight into the
-// canvas's own image, as the raster engine writes it into a 32-bit image: the colour with full
-// alpha. Spares the engine's per-call set-up and per-row dispatch, which outweigh the pixels of
-// a grid's one-pixel cell lines. False, with nothing done, where it would not be the same.
-bool FillOwnImage(QPaintDevice *Device, QRect D, const QColor &C)
+// The pixel an opaque solid colour is written as into a 32-bit image: the colour with full alpha.
+// False for "none", which writes nothing.
+bool OpaquePixel(TColor Color, std::uint32_t &V)
 {
-    if (!Device || Device->devType() != QInternal::Image || C.alpha() != 255)
+    if (Color == clNone)
         return false;
+    const COLORREF C = COLORREF(ColorToRGB(Color));
+    V = 0xFF000000u | std::uint32_t(GetRValue(C)) << 16 | std::uint32_t(GetGValue(C)) << 8 | std::uint32_t(GetBValue(C));
+    return true;
+}
+
+// The device as a 32-bit image whose pixels may be written straight in place of the raster
+// engine's opaque writes: scale 1, not shared (the canvas's open painter has it detached and
+// writable, so its pixels are read through constBits without detaching it again, which would
+// count as a change of the image).
+QImage *PlainImage(QPaintDevice *Device)
+{
+    if (!Device || Device->devType() != QInternal::Image)
+        return nullptr;
     auto *Img = static_cast<QImage *>(Device);
     const QImage::Format F = Img->format();
     if ((F != QImage::Format_RGB32 && F != QImage::Format_ARGB32 && F != QImage::Format_ARGB32_Premultiplied) ||
         Img->devicePixelRatio() != 1.0 || !Img->isDetached())
+        return nullptr;
+    return Img;
+}
+
+// An opaque solid fill of D (device pixels, clipped to the image) written straight into the
+// canvas's own image, as the raster engine writes it into a 32-bit image: the pixel V (an opaque
+// colour). Spares the engine's per-call set-up and per-row dispatch, which outweigh the pixels of
+// a grid's one-pixel cell lines. False, with nothing done, where it would not be the same.
+bool FillOwnImage(QPaintDevice *Device, QRect D, std::uint32_t V)
+{
+    QImage *Img = PlainImage(Device);
+    if (!Img)
         return false;
-    D &= Img->rect();
+    D &= QRect(0, 0, Img->width(), Img->height());
     if (D.isEmpty())
         return true;
-    const std::uint32_t V = C.rgba();
     const std::size_t Line = std::size_t(Img->bytesPerLine());
-    std::uint8_t *Row = Img->bits() + std::size_t(D.top()) * Line + std::size_t(D.left()) * 4;
+    auto *Row = const_cast<std::uint8_t *>(Img->constBits()) + std::size_t(D.top()) * Line + std::size_t(D.left()) * 4;
     for (int Y = D.top(); Y <= D.bottom(); ++Y, Row += Line)
         std::fill_n(reinterpret_cast<std::uint32_t *>(Row), D.width(), V);
     return true;
@@ -407,9 +430,8 @@ void TCanvas::LineTo(int X, int Y)
         PlainOwnPainter()) {
         const QRect D = StraightLineRect(FPenPos.X, FPenPos.Y, X, Y)
                             .translated(FViewportOrg.X - FWindowOrg.X, FViewportOrg.Y - FWindowOrg.Y);
-        const QColor C = ToQColor(FPen.Color());
-        if (!FillOwnImage(FDevice, D, C))
-            FPainter->fillRect(D, C);
+        if (std::uint32_t V = 0; !OpaquePixel(FPen.Color(), V) || !FillOwnImage(FDevice, D, V))
+            FPainter->fillRect(D, ToQColor(FPen.Color()));
         FPenPos = {X, Y};
         return;
     }
@@ -585,8 +607,8 @@ void TCanvas::FillRect(const TRect &R)
     // grid fills every cell of every frame.
     if (FBrush.Style() == bsSolid && !FBrush.Bitmap() && PlainOwnPainter()) {
         if (const QRect D = ToDevice(R); !D.isEmpty())
-            if (const QColor C = ToQColor(FBrush.Color()); !FillOwnImage(FDevice, D, C))
-                FPainter->fillRect(D, C);
+            if (std::uint32_t V = 0; !OpaquePixel(FBrush.Color(), V) || !FillOwnImage(FDevice, D, V))
+                FPainter->fillRect(D, ToQColor(FBrush.Color()));
         return;
     }
     if (QPainter *P = BeginOp()) {
@@ -848,9 +870,60 @@ bool TCanvas::GetTextMetrics(TTextMetric &TM)
     return true;
 }
 
+namespace {
+
+// A strip of opaque pixels (and, blended, wholly transparent ones) stretched along its length
+// only, as fades are painted: a row strip (one pixel wide, as high as Dest) gives each row of
+// Dest one colour, a column strip each column. Written straight into the canvas's own image as
+// the raster engine's nearest-pixel stretch writes it, sparing its set-up; false, with nothing
+// done, for anything else.
+bool StripOwnImage(QPaintDevice *Device, const QRect &Dest, const QImage &Image, const QRect &Source, bool Blend)
+{
+    const bool Rows = Source.width() == 1 && Source.height() == Dest.height();
+    const bool Columns = !Rows && Source.height() == 1 && Source.width() == Dest.width();
+    if ((!Rows && !Columns) || Image.format() != QImage::Format_ARGB32_Premultiplied ||
+        Image.devicePixelRatio() != 1.0 || !Image.rect().contains(Source))
+        return false;
+    QImage *Img = PlainImage(Device);
+    if (!Img)
+        return false;
+    const int N = Rows ? Source.height() : Source.width();
+    std::uint32_t Strip[512];
+    if (N > int(std::size(Strip)))
+        return false;
+    for (int i = 0; i < N; ++i) {
+        const std::uint32_t V = reinterpret_cast<const std::uint32_t *>(
+            Image.constScanLine(Source.top() + (Rows ? i : 0)))[Source.left() + (Rows ? 0 : i)];
+        // Blended, a transparent pixel leaves what is there; copied, it would be written.
+        if ((V >> 24) != 0xFF && !(Blend && V == 0))
+            return false;
+        Strip[i] = V;
+    }
+    const QRect D = Dest & QRect(0, 0, Img->width(), Img->height());
+    if (D.isEmpty())
+        return true;
+    const std::size_t Line = std::size_t(Img->bytesPerLine());
+    auto *Row = const_cast<std::uint8_t *>(Img->constBits()) + std::size_t(D.top()) * Line + std::size_t(D.left()) * 4;
+    for (int Y = D.top(); Y <= D.bottom(); ++Y, Row += Line) {
+        auto *P = reinterpret_cast<std::uint32_t *>(Row);
+        if (Rows) {
+            if (const std::uint32_t V = Strip[Y - Dest.top()]; V != 0)
+                std::fill_n(P, D.width(), V);
+        } else
+            for (int X = D.left(); X <= D.right(); ++X)
+                if (const std::uint32_t V = Strip[X - Dest.left()]; V != 0)
+                    P[X - D.left()] = V;
+    }
+    return true;
+}
+
+} // namespace
+
 void TCanvas::DrawImage(const TRect &Dest, const QImage &Image, const TRect &Source, bool Blend, std::uint8_t Opacity)
 {
     if (Dest.IsEmpty() || Source.IsEmpty() || Image.isNull())
+        return;
+    if (Opacity == 255 && PlainOwnPainter() && StripOwnImage(FDevice, ToDevice(Dest), Image, Source.ToQRect(), Blend))
         return;
     if (QPainter *P = BeginOp()) {
         P->setCompositionMode(Blend ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);

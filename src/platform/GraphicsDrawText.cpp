@@ -2,9 +2,15 @@
 #include "platform/Graphics.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
 
 // ---------------------------------------------------------------------------------------------
 // DrawText
@@ -139,7 +145,108 @@ void Ellipsize(TTextLine &Line, int Width, unsigned Format, const QFontMetrics &
         Line.Accel = -1;
 }
 
+// Lines shaped before, by text and font: shaping a line costs more than drawing its glyphs, and
+// the same captions are drawn on every paint.
+struct TShapeKey
+{
+    QString Text;
+    QFont Font;
+    bool operator==(const TShapeKey &O) const { return Text == O.Text && Font == O.Font; }
+};
+
+struct TShapeKeyHash
+{
+    std::size_t operator()(const TShapeKey &K) const
+    {
+        return std::size_t((std::uint64_t(qHash(K.Text)) * 0x9E3779B97F4A7C15ull) ^ std::uint64_t(qHash(K.Font)));
+    }
+};
+
+struct TShapeStore
+{
+    std::unordered_map<TShapeKey, TShapedText, TShapeKeyHash> Lines;
+    // The generation of the font database the lines were shaped with.
+    unsigned Fonts = 0;
+    int Hits = 0;
+    int Misses = 0;
+};
+
+std::atomic<bool> ShapesEnabled{true};
+
+TShapeStore &ShapeStore()
+{
+    thread_local TShapeStore S;
+    return S;
+}
+
+// Changes whenever the fonts a QFont may resolve to change (fonts added to or taken from the
+// database, a new application object).
+unsigned ShapeFontsGeneration()
+{
+    static std::mutex Lock;
+    static QPointer<QGuiApplication> Watched;
+    static std::atomic<unsigned> Generation{1};
+    const std::lock_guard<std::mutex> Guard(Lock);
+    if (Watched.data() != qGuiApp) {
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++Generation; });
+        Watched = qGuiApp;
+        ++Generation;
+    }
+    return Generation;
+}
+
+// Text shaped in Font, kept; null when lines are not kept.
+const TShapedText *KeptShape(const QString &Text, const QFont &Font)
+{
+    if (!ShapesEnabled)
+        return nullptr;
+    TShapeStore &S = ShapeStore();
+    if (const unsigned Fonts = ShapeFontsGeneration(); S.Fonts != Fonts) {
+        S.Lines.clear();
+        S.Fonts = Fonts;
+    }
+    TShapeKey Key{Text, Font};
+    if (const auto It = S.Lines.find(Key); It != S.Lines.end()) {
+        // A decorated line is drawn as a string all the same.
+        S.Hits += It->second.Shaped() ? 1 : 0;
+        return &It->second;
+    }
+    ++S.Misses;
+    if (S.Lines.size() >= std::size_t(DrawTextShapes::cCapacity))
+        S.Lines.clear();
+    TShapedText Shaped(Text, Font);
+    return &S.Lines.emplace(std::move(Key), std::move(Shaped)).first->second;
+}
+
 } // namespace
+
+void DrawTextShapes::SetEnabled(bool Value)
+{
+    ShapesEnabled = Value;
+    if (!Value)
+        ShapeStore().Lines.clear();
+}
+
+bool DrawTextShapes::Enabled()
+{
+    return ShapesEnabled;
+}
+
+void DrawTextShapes::Clear()
+{
+    ShapeStore() = TShapeStore{};
+}
+
+int DrawTextShapes::Hits()
+{
+    return ShapeStore().Hits;
+}
+
+int DrawTextShapes::Misses()
+{
+    return ShapeStore().Misses;
+}
 
 int DrawTextShown(HDC Canvas, const QString &Text, int Count, TRect &R, unsigned Format, QString *Shown)
 {
@@ -216,7 +323,16 @@ int DrawTextShown(HDC Canvas, const QString &Text, int Count, TRect &R, unsigned
     // A left-aligned line on a clear background needs no measuring.
     const bool NeedWidth = Opaque || (Format & (DT_CENTER | DT_RIGHT));
     for (const TTextLine &L : Lines) {
-        const int W = NeedWidth ? M.horizontalAdvance(L.Text) : 0;
+        // Kept shaped in this font, the line is drawn from its glyphs where the painter lays the
+        // string out left to right, as the shaped line is.
+        const Qt::LayoutDirection Dir = P->layoutDirection();
+        const bool LeftToRight =
+            Dir == Qt::LeftToRight || (Dir == Qt::LayoutDirectionAuto && !L.Text.isRightToLeft());
+        const TShapedText *Shaped =
+            TC != clNone && !(Format & DT_PREFIXONLY) && LeftToRight ? KeptShape(L.Text, F) : nullptr;
+        if (Shaped && !Shaped->Shaped())
+            Shaped = nullptr;
+        const int W = !NeedWidth ? 0 : Shaped ? Shaped->Width() : M.horizontalAdvance(L.Text);
         int X = R.Left;
         if (Format & DT_CENTER)
             X = R.Left + (Width - W) / 2;
@@ -226,7 +342,10 @@ int DrawTextShown(HDC Canvas, const QString &Text, int Count, TRect &R, unsigned
             P->fillRect(QRect(X, Y, W, LineHeight), Bk);
         if (TC != clNone) {
             P->setPen(ToQColor(TC));
-            if (!(Format & DT_PREFIXONLY))
+            if (Shaped)
+                for (const QGlyphRun &Run : Shaped->Runs())
+                    P->drawGlyphRun(QPointF(X, Y + M.ascent()), Run);
+            else if (!(Format & DT_PREFIXONLY))
                 P->drawText(QPoint(X, Y + M.ascent()), L.Text);
             if (L.Accel >= 0 && L.Accel < L.Text.size() && !(Format & DT_HIDEPREFIX)) {
                 const int AX = X + M.horizontalAdvance(L.Text.left(L.Accel));

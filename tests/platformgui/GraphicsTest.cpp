@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 using namespace GuiTest;
 
 namespace {
@@ -108,10 +111,11 @@ TEST_F(GraphicsTest, RectangleFillAndFrameExcludeRightColumnAndBottomRow)
 
 TEST_F(GraphicsTest, SolidFillsAreTheSameOnTheCanvasOwnPainterAndOnAnother)
 {
-    // A canvas on an image fills (and draws thin straight lines) through its own painter without
-    // saving the painter's state, or straight into the image's pixels; a canvas on another's
-    // painter sets up each operation. All give the same pixels, in each 32-bit format, with any
-    // origin, clip or operation before, and with a copy of the image held meanwhile.
+    // A canvas on an image fills (and draws thin straight lines and fade strips) through its own
+    // painter without saving the painter's state, or straight into the image's pixels; a canvas
+    // on another's painter sets up each operation. All give the same pixels, in each 32-bit
+    // format, with any origin, clip or operation before, and with a copy of the image held
+    // meanwhile.
     struct TCase
     {
         const char *Name;
@@ -132,6 +136,22 @@ TEST_F(GraphicsTest, SolidFillsAreTheSameOnTheCanvasOwnPainterAndOnAnother)
         {"after a xor line", {0, 0}, {0, 0}, {1, 1, 30, 20}, false, true},
         {"a copy held", {3, 2}, {0, 0}, {0, 0, 40, 30}, false, false, true},
     };
+    struct TStrips
+    {
+        QImage Rows{4, 9, QImage::Format_ARGB32_Premultiplied};
+        QImage Opaque{1, 9, QImage::Format_ARGB32_Premultiplied};
+        QImage Columns{13, 1, QImage::Format_ARGB32_Premultiplied};
+        QImage Half{1, 5, QImage::Format_ARGB32_Premultiplied};
+    } Strips;
+    for (int Y = 0; Y < 9; ++Y) {
+        for (int X = 0; X < 4; ++X)
+            Strips.Rows.setPixel(X, Y, Y == 4 ? 0u : qRgb(20 * Y, 200 - 10 * X, 90 + 15 * Y));
+        Strips.Opaque.setPixel(0, Y, qRgb(250 - 20 * Y, 30, 7 * Y));
+    }
+    for (int X = 0; X < 13; ++X)
+        Strips.Columns.setPixel(X, 0, X % 5 == 2 ? 0u : qRgb(9 * X, 40, 255 - 11 * X));
+    for (int Y = 0; Y < 5; ++Y)
+        Strips.Half.setPixel(0, Y, Y == 2 ? qRgba(0x40, 0x20, 0x10, 0x80) : qRgb(60, 60 + 30 * Y, 200));
     for (const QImage::Format Format :
         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32})
     for (const TCase &Case : Cases) {
@@ -176,6 +196,22 @@ TEST_F(GraphicsTest, SolidFillsAreTheSameOnTheCanvasOwnPainterAndOnAnother)
             C.LineTo(Case.Fill.Left + 6, Case.Fill.Top + 19);
             C.MoveTo(-5, Case.Fill.Top + 7);
             C.LineTo(Case.Fill.Right + 1, Case.Fill.Top + 7);
+            // A system colour and "none".
+            C.Brush()->SetColor(clBtnFace);
+            C.FillRect(Rect(Case.Fill.Left + 8, Case.Fill.Top, Case.Fill.Left + 12, Case.Fill.Top + 3));
+            C.Brush()->SetColor(clNone);
+            C.FillRect(Case.Fill);
+            // Fade strips stretched along their length: rows (a transparent one left as it is when
+            // blended), a part of a wider strip, columns, copied, and strips that are not only
+            // opaque, drawn as they are.
+            const int L = Case.Fill.Left, T = Case.Fill.Top;
+            C.DrawImage(Rect(L - 3, T + 1, L + 23, T + 10), Strips.Rows, Rect(0, 0, 1, 9), true);
+            C.DrawImage(Rect(L + 1, T - 2, L + 9, T + 7), Strips.Rows, Rect(2, 0, 3, 9), true);
+            C.DrawImage(Rect(L + 2, T + 12, L + 15, T + 40), Strips.Columns, Rect(0, 0, 13, 1), true);
+            C.DrawImage(Rect(L + 4, T + 3, L + 30, T + 12), Strips.Opaque, Rect(0, 0, 1, 9), false);
+            C.DrawImage(Rect(L + 9, T + 5, L + 12, T + 14), Strips.Rows, Rect(0, 0, 1, 9), false);
+            C.DrawImage(Rect(L + 20, T, L + 26, T + 5), Strips.Half, Rect(0, 0, 1, 5), true);
+            C.DrawImage(Rect(L + 20, T + 6, L + 26, T + 9), Strips.Opaque, Rect(0, 0, 1, 9), true);
             C.Unbind();
             if (Other.isActive())
                 Other.end();
@@ -294,6 +330,75 @@ TEST_F(GraphicsTest, DrawTextMeasuresWithCalcRect)
     TRect R4(0, 0, 100, 0);
     DrawText(C, QStringLiteral("a&&b"), -1, R4, DT_CALCRECT | DT_SINGLELINE);
     EXPECT_EQ(R4.Width(), C->TextWidth(QStringLiteral("a&b")));
+}
+
+TEST_F(GraphicsTest, DrawTextLinesKeptShapedGiveTheStringsPixels)
+{
+    // DrawText keeps the lines it draws shaped by text and font; a line drawn from there has the
+    // pixels of the line shaped anew, in every alignment, font and background, and a font that
+    // differs in anything (size, weight, slant, family) is shaped for itself.
+    struct TCase
+    {
+        const char *Name;
+        QString Text;
+        int Height;
+        TFontStyles Style;
+        const char *Family;
+        unsigned Format;
+        bool Opaque;
+        bool Kept; // drawn from the kept glyphs the second time
+    } Cases[] = {
+        {"left, centred", QStringLiteral("ř:5, v:2/120"), -12, {}, "DejaVu Sans", DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, false, true},
+        {"same text bold", QStringLiteral("ř:5, v:2/120"), -12, {fsBold}, "DejaVu Sans", DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, false, true},
+        {"same text larger", QStringLiteral("ř:5, v:2/120"), -15, {}, "DejaVu Sans", DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, false, true},
+        {"same text italic", QStringLiteral("ř:5, v:2/120"), -12, {fsItalic}, "DejaVu Sans", DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, false, true},
+        {"same text serif", QStringLiteral("ř:5, v:2/120"), -12, {}, "DejaVu Serif", DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, false, true},
+        {"centred caption", QStringLiteral("Příjmení"), -12, {}, "DejaVu Sans", DT_CENTER | DT_VCENTER | DT_SINGLELINE, false, true},
+        {"right, opaque", QStringLiteral("12 345,75"), -13, {}, "DejaVu Sans", DT_RIGHT | DT_SINGLELINE, true, true},
+        {"cut by the rectangle", QStringLiteral("Velmi dlouhý název sloupce"), -12, {}, "DejaVu Sans", DT_LEFT | DT_SINGLELINE, false, true},
+        {"wrapped", QStringLiteral("Zrušit všechny filtry"), -12, {}, "DejaVu Sans", DT_CENTER | DT_WORDBREAK, false, true},
+        {"accelerator", QStringLiteral("&Soubor"), -12, {}, "DejaVu Sans", DT_LEFT | DT_SINGLELINE, false, true},
+        {"underlined: drawn as a string", QStringLiteral("odkaz"), -12, {fsUnderline}, "DejaVu Sans", DT_LEFT | DT_SINGLELINE, false, false},
+        {"right to left: drawn as a string", QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD 12"), -12, {}, "DejaVu Sans", DT_LEFT | DT_SINGLELINE, false, false},
+    };
+    auto Draw = [](const TCase &K) {
+        TBitmap B;
+        WhiteBitmap(B, 120, 40);
+        TCanvas *C = B.Canvas();
+        C->Font()->SetName(QString::fromLatin1(K.Family));
+        C->Font()->SetHeight(K.Height);
+        C->Font()->SetStyle(K.Style);
+        C->Font()->SetColor(TColor(0x402010));
+        C->Brush()->SetColor(TColor(0xC0E0F0));
+        C->Brush()->SetStyle(K.Opaque ? bsSolid : bsClear);
+        TRect R(4, 3, 104, 33);
+        DrawText(C, K.Text, -1, R, K.Format);
+        return B.Image().copy();
+    };
+    // Each line shaped anew, then all kept one after another (the same text in other fonts
+    // meets the kept lines of the first), then all drawn from there.
+    DrawTextShapes::SetEnabled(false);
+    std::vector<QImage> Anew;
+    for (const TCase &K : Cases)
+        Anew.push_back(Draw(K));
+    DrawTextShapes::SetEnabled(true);
+    DrawTextShapes::Clear();
+    for (int Pass = 0; Pass < 2; ++Pass)
+        for (size_t i = 0; i < std::size(Cases); ++i) {
+            const TCase &K = Cases[i];
+            SCOPED_TRACE(K.Name);
+            SCOPED_TRACE(Pass);
+            const int Hits = DrawTextShapes::Hits();
+            EXPECT_TRUE(Draw(K) == Anew[i]);
+            EXPECT_EQ(DrawTextShapes::Hits() > Hits, Pass == 1 && K.Kept);
+            EXPECT_TRUE(HasInk(Anew[i], Rect(0, 0, 120, 40)));
+        }
+    // Off, nothing is kept or counted.
+    DrawTextShapes::SetEnabled(false);
+    const int Misses = DrawTextShapes::Misses();
+    Draw(Cases[0]);
+    EXPECT_EQ(DrawTextShapes::Misses(), Misses);
+    DrawTextShapes::SetEnabled(true);
 }
 
 TEST_F(GraphicsTest, DrawTextAlignsAndClips)

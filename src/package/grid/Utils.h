@@ -33,7 +33,9 @@ void _drwhtml(TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r
     TAlignFlags HAlign, bool opt, bool drw, TZpImageList *ImageList);
 
 // The cache of laid-out cell texts: off makes every call lay its text out anew (tests compare
-// both ways); Clear empties it. Counts of calls served from it and calls that laid out.
+// both ways), and turns off the lines DrawText keeps shaped (titles, status bar) too, so that a
+// paint with it off keeps nothing; Clear empties it. Counts of calls served from it and calls
+// that laid out.
 namespace CellTextCache {
 void SetEnabled(bool Value);
 bool Enabled();

@@ -144,6 +144,14 @@ public:
     void Take(TCanvas *Canvas, const TCellPlace &Place, int Height, const TRect &Needed, TColor PenColor);
     void Clear();
     const TRect &Needed() const { return FNeeded; }
+    // Asks for the first of the kept pixels ahead of a put-back (the rest follow in order).
+    void Prefetch() const
+    {
+        const auto *P = reinterpret_cast<const char *>(FChanges.data());
+        const std::size_t N = std::min<std::size_t>(FChanges.size() * sizeof(std::uint32_t), 256);
+        for (std::size_t i = 0; i < N; i += 64)
+            __builtin_prefetch(P + i);
+    }
     std::size_t Bytes() const { return (FChanges.capacity() + FRowUnder.capacity()) * sizeof(std::uint32_t); }
 
 private:
@@ -444,14 +452,20 @@ struct TKeptCellText
 class TCellTextStore
 {
 public:
-    TCellTextStore() : FSlots(2 * std::size_t(CellTextCache::cCapacity), 0) {}
+    TCellTextStore() : FSlots(2 * std::size_t(CellTextCache::cCapacity)) {}
 
     // The kept object of Key, made most recently used; nullptr when there is none.
     TKeptCellText *Find(const TCellTextKey &Key, std::uint64_t Hash)
     {
-        for (std::size_t At = Hash & Mask(); FSlots[At] != 0; At = (At + 1) & Mask()) {
-            const int E = FSlots[At] - 1;
+        for (std::size_t At = Hash & Mask(); FSlots[At].Entry != 0; At = (At + 1) & Mask()) {
+            // Entries of other hashes are passed without being read.
+            if (FSlots[At].Hash != std::uint32_t(Hash))
+                continue;
+            const int E = int(FSlots[At].Entry) - 1;
             TEntry &Entry = FEntries[std::size_t(E)];
+            // Its pixels are asked for while the key is compared.
+            Entry.Text.Pixels[0].Prefetch();
+            Entry.Text.Pixels[1].Prefetch();
             if (Entry.Hash == Hash && Entry.Key == Key) {
                 MakeFirst(E);
                 return &Entry.Text;
@@ -478,9 +492,9 @@ public:
             PixelBytes -= P.Bytes();
         Entry.Text = TKeptCellText{std::move(Text), {}, 0};
         std::size_t At = Hash & Mask();
-        while (FSlots[At] != 0)
+        while (FSlots[At].Entry != 0)
             At = (At + 1) & Mask();
-        FSlots[At] = E + 1;
+        FSlots[At] = TSlot{std::uint32_t(E + 1), std::uint32_t(Hash)};
         LinkFirst(E);
         return &Entry.Text;
     }
@@ -488,7 +502,7 @@ public:
     {
         PixelBytes = 0;
         FEntries.clear();
-        std::fill(FSlots.begin(), FSlots.end(), 0);
+        std::fill(FSlots.begin(), FSlots.end(), TSlot{});
         FFirst = FLast = -1;
     }
     TObject *Owner(int DPIBase, int DPIActual)
@@ -550,23 +564,31 @@ private:
     void RemoveSlot(int E)
     {
         std::size_t At = FEntries[std::size_t(E)].Hash & Mask();
-        while (FSlots[At] != E + 1)
+        while (FSlots[At].Entry != std::uint32_t(E + 1))
             At = (At + 1) & Mask();
-        FSlots[At] = 0;
-        for (std::size_t Next = (At + 1) & Mask(); FSlots[Next] != 0; Next = (Next + 1) & Mask()) {
-            const std::size_t Home = FEntries[std::size_t(FSlots[Next] - 1)].Hash & Mask();
+        FSlots[At] = TSlot{};
+        for (std::size_t Next = (At + 1) & Mask(); FSlots[Next].Entry != 0; Next = (Next + 1) & Mask()) {
+            // The slot keeps its hash's low bits, which hold the home of every slot.
+            const std::size_t Home = FSlots[Next].Hash & Mask();
             // Next may fill the gap when its home is not in (At, Next], going round.
             const bool Between = At <= Next ? (At < Home && Home <= Next) : (At < Home || Home <= Next);
             if (!Between) {
                 FSlots[At] = FSlots[Next];
-                FSlots[Next] = 0;
+                FSlots[Next] = TSlot{};
                 At = Next;
             }
         }
     }
 
     std::vector<TEntry> FEntries;
-    std::vector<int> FSlots; // entry + 1, 0 for none; a power of two, at most half used
+    // An entry + 1 (0 for none) and the low half of its hash; a power of two (at most 2^32),
+    // at most half used.
+    struct TSlot
+    {
+        std::uint32_t Entry = 0;
+        std::uint32_t Hash = 0;
+    };
+    std::vector<TSlot> FSlots;
     int FFirst = -1, FLast = -1;
     std::map<std::pair<int, int>, std::unique_ptr<TCellTextOwner>> FOwners;
 };
@@ -808,6 +830,7 @@ void _drwhtml(TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r
 void CellTextCache::SetEnabled(bool Value)
 {
     CellTextStore().Enabled = Value;
+    DrawTextShapes::SetEnabled(Value);
     if (!Value) {
         CellTextStore().Clear();
         FittedStore().Texts.clear();

@@ -131,6 +131,23 @@ private:
     TColor FLast = clBlack;
 };
 
+// sin(pi / 2 / k * (k - i)) for i = 0 .. k, the curve of a fade k rows high on each side: the same
+// few heights are faded again and again.
+const double *FadeCurve(int k)
+{
+    constexpr int cKept = 256;
+    thread_local std::vector<double> Curves[cKept + 1];
+    thread_local std::vector<double> Other;
+    constexpr double halfPi = std::numbers::pi / 2;
+    std::vector<double> &C = k <= cKept ? Curves[k] : Other;
+    if (C.size() != std::size_t(k) + 1 || k > cKept) {
+        C.resize(std::size_t(k) + 1);
+        for (int i = 0; i <= k; ++i)
+            C[std::size_t(i)] = std::sin(halfPi / k * (k - i));
+    }
+    return C.data();
+}
+
 void Row(TFadeLines &Lines, int Y, double r, double g, double b)
 {
     Lines.Row(Y, MakeColor(r, g, b));
@@ -180,13 +197,14 @@ void PaintBoxFadeOneColor(TCanvas *Canvas, const TRect &Re, TColor Color, int Me
             Lines.Fill(base);
             break;
         }
+        const double *Curve = FadeCurve(k);
         for (int i = 0; i <= k; ++i) {
-            const double s = std::sin(halfPi / k * (k - i));
+            const double s = Curve[i];
             Row(Lines, Re.Top + i, std::min(255.0, c0.r + a * s), std::min(255.0, c0.g + a * s),
                 std::min(255.0, c0.b + a * s));
         }
         for (int i = 0; i <= k; ++i) {
-            const double s = std::sin(halfPi / k * (k - i));
+            const double s = Curve[i];
             Row(Lines, Re.Bottom - 1 - i, std::max(0.0, c0.r - a * s), std::max(0.0, c0.g - a * s),
                 std::max(0.0, c0.b - a * s));
         }

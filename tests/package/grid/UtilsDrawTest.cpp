@@ -243,6 +243,37 @@ TEST_F(GridUtilsDraw, KeptLayoutsPaintTheSamePixelsAsFreshOnes)
     EXPECT_GT(Measured[0].Bottom, 80);
 }
 
+TEST_F(GridUtilsDraw, KeptTextsBeyondTheirNumberGoLeastRecentlyUsedFirst)
+{
+    // More texts than are kept: the least recently used go, and every text still kept is found
+    // again, however the table's entries were moved when others went.
+    TCellSurface S(60, 20);
+    auto Lay = [&](int i) {
+        TRect R(0, 0, 50, 16);
+        _drwtxt(Form.get(), &S.C, clBlack, R, QStringLiteral("t%1").arg(i), afLeft, false, false, false, false, nullptr);
+    };
+    const int N = CellTextCache::cCapacity + 300;
+    for (int i = 0; i < N; ++i)
+        Lay(i);
+    EXPECT_EQ(CellTextCache::Misses(), N);
+    EXPECT_EQ(CellTextCache::Hits(), 0);
+    // The newest and the oldest still kept are found; the two laid out again push out the next
+    // two least recently used.
+    for (int i : {N - 1, 300})
+        Lay(i);
+    EXPECT_EQ(CellTextCache::Hits(), 2);
+    for (int i : {0, 299})
+        Lay(i);
+    EXPECT_EQ(CellTextCache::Misses(), N + 2);
+    for (int i = 303; i < N - 1; ++i)
+        Lay(i);
+    EXPECT_EQ(CellTextCache::Hits(), 2 + (N - 1 - 303)) << "everything kept is found";
+    EXPECT_EQ(CellTextCache::Misses(), N + 2);
+    for (int i : {301, 302})
+        Lay(i);
+    EXPECT_EQ(CellTextCache::Misses(), N + 4) << "the least recently used went";
+}
+
 TEST_F(GridUtilsDraw, RepaintedCellsGiveTheDrawnPixelsAndCanvasState)
 {
     // A grid repaints its cells over their fills: the third frame's texts come from the kept
