@@ -45,6 +45,8 @@ int InsertPerson(TRudeIONativeClientWire *Wire, const QString &Surname, bool NoC
     P->CreateParam(ftString, QStringLiteral("NAROZEN"), ptInput)->SetAsString(QStringLiteral("2000-01-01 00:00:00"));
     P->CreateParam(ftString, QStringLiteral("OBOR"), ptInput)->SetAsString(QStringLiteral("Fyzika"));
     P->CreateParam(ftInteger, QStringLiteral("ROCNIK"), ptInput)->SetAsInteger(1);
+    P->CreateParam(ftInteger, QStringLiteral("AKTIVNI"), ptInput)->SetAsInteger(1);
+    P->CreateParam(ftWideString, QStringLiteral("POZNAMKA"), ptInput)->SetAsString(QString());
     M.Execute();
     return P->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger();
 }

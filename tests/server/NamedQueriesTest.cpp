@@ -379,7 +379,8 @@ TEST_F(TQueriesFixture, InitBringsAnOlderServersDatabaseUpToDate)
 
     auto add = Request(QStringLiteral("Demo_Osoba"), 16, kCommand,
                        {{"PRIJMENI", Variant("Nový")}, {"JMENO", Variant("Karel")}, {"NAROZEN", Variant()},
-                        {"OBOR", Variant("Fyzika")}, {"ROCNIK", Variant(1)}});
+                        {"OBOR", Variant("Fyzika")}, {"ROCNIK", Variant(1)},
+                        {"AKTIVNI", Variant(1)}, {"POZNAMKA", Variant()}});
     Session->Execute(add.get());
     EXPECT_EQ(Result(add.get()), 0) << Error(add.get()).toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM demo_osoby")), 251);

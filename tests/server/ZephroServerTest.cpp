@@ -332,6 +332,8 @@ TEST_F(TZephroServerTest, CommandQueryReturnsLastIdAndDroppedConnectionRollsBack
         AddParam(m.Params(), ftString, "NAROZEN", ptInput, QStringLiteral("2000-01-01 00:00:00"));
         AddParam(m.Params(), ftString, "OBOR", ptInput, QStringLiteral("Fyzika"));
         AddParam(m.Params(), ftInteger, "ROCNIK", ptInput, 1);
+        AddParam(m.Params(), ftInteger, "AKTIVNI", ptInput, 1);
+        AddParam(m.Params(), ftWideString, "POZNAMKA", ptInput, QString());
         m.Execute();
         EXPECT_EQ(m.Params()->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(), 0)
             << m.Params()->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString().toStdString();
