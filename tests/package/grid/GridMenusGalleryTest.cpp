@@ -42,6 +42,8 @@ public:
         Src.SetDataSet(DS.get());
         Grid = new TCoolDBGrid(FForm.get());
         Grid->SetParent(FForm.get());
+        // Made in code, not loaded: scaled to the form's DPI as loading would scale it.
+        Grid->ScaleForPPI(FDPI);
         Grid->SetBounds(S(10), S(10), S(560), S(230));
         Grid->SetOptions(Grid->Options() | TCoolGridOptions{cgoMultiSelect});
         Grid->SetDataSource(&Src);
