@@ -307,10 +307,13 @@ TEST_F(HTTPListener, AConnectionOfAnotherUserIsRefused)
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(3);
     });
-    // bash's own TCP client: nothing the other user would need to read.
+    // bash's own TCP client: nothing the other user would need to read. The listener may close the
+    // connection before the request is written: the write then fails (no SIGPIPE) and what came
+    // back is still counted.
     Other.start(QStringLiteral("/bin/bash"),
                 {QStringLiteral("-c"),
-                 QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/$0 && printf '%s' \"$1\" >&3 && cat <&3 | wc -c"),
+                 QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/$0 || exit 5; trap '' PIPE; "
+                                "printf '%s' \"$1\" >&3 2>/dev/null; cat <&3 2>/dev/null | wc -c"),
                  QString::number(Port),
                  QStringLiteral("GET /?code=stolen&state=%1 HTTP/1.1\r\n\r\n")
                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(Client.State())))});
