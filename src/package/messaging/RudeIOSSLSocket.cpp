@@ -718,7 +718,8 @@ template <class Base> void TRudeSSLSocketT<Base>::SocketDone(bool Force)
     std::lock_guard<TCriticalSection> guard(this->FWriteLock);
     if (this->FSSLEnabled) {
         try {
-            if (!Force && !this->FErrorSign && !this->FBroken)
+            // A connection shut by another thread takes no goodbye any more.
+            if (!Force && !this->FErrorSign && !this->FBroken && !this->FShut)
                 SSLDoShutdown();
         } catch (const ERudeIOSocketError &) {
             // The connection is going anyway.

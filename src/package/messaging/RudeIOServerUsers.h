@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -192,7 +193,7 @@ private:
     QByteArray FUserKey;
     std::int32_t FSID = -1, FUID = -1;
     std::int32_t FIdle = 0;
-    bool FMustLeaveWorking = false;
+    std::atomic<bool> FMustLeaveWorking{false}; // set by other threads too (DisconnectUser)
     bool FLoggedIn = false;
     bool FLogToZephro = false;
     std::uint8_t FDebugLogWritesLeft = 50;

@@ -154,8 +154,11 @@ void TRudeIOSocketServerMessageWire::SocketClientConnect(TObject *, TRudeSocket 
     try {
         SocketClientHandshake(Sock);
     } catch (...) {
-        // The worker drops the connection without a disconnect notice.
+        // The worker drops the connection without a disconnect notice: a record made before the
+        // failure (a connect handler that raised) goes with it, never left behind pointing at a
+        // freed socket.
         LoginEnded(Sock);
+        FUserList->DeleteClient(Sock);
         throw;
     }
 }
@@ -281,19 +284,36 @@ void TRudeIOSocketServerMessageWire::DoUserListchange(TUserRecord *U, TUserRecor
 
 bool TRudeIOSocketServerMessageWire::IsValid(TRudeSocket *Socket)
 {
-    return Socket && Socket->SocketHandle() != INVALID_SOCKET;
+    // A connection that is being ended is no place for replies any more.
+    return Socket && Socket->SocketHandle() != INVALID_SOCKET && !Socket->IsShut();
 }
 
 void TRudeIOSocketServerMessageWire::DisconnectClient(TRudeSocket *Client)
 {
+    if (!Client)
+        return;
+    if (!RudeServesOnThisThread(Client)) {
+        // Another thread: the connection's worker may be waiting on it or reading from it right
+        // now, so the connection is only shut here, never closed or freed. The worker wakes,
+        // finds the end, and deletes the record and closes the connection itself; the record is
+        // marked as ended by the server, so that its end is not reported as the client's leaving.
+        // The list's lock keeps the record and its socket from going meanwhile: the worker
+        // takes the record out of the list before it frees the socket.
+        FUserList->LockList();
+        if (TUserRecord *u = FUserList->Lookup(Client)) {
+            u->UserIsDead();
+            Client->ShutDown();
+        }
+        FUserList->UnLockList();
+        return;
+    }
     if (!IsValid(Client))
         return;
     // A handler of one of the connection's messages may end it: the record is still in use
-    // then, so only the connection closes now and the record goes when its worker lets go.
+    // then, so only the connection ends now and the record goes when the worker lets go.
     if (TUserRecord *u = FUserList->Lookup(Client); u && u->InProgress()) {
         u->UserIsDead();
-        Client->ForceDisconnect = true;
-        Client->SocketDone(true);
+        Client->ShutDown();
         return;
     }
     FUserList->DeleteClient(Client);

@@ -186,6 +186,7 @@ void TRudeSocket::SocketInit()
     FRemotePort = 0;
     FErrorSign = false;
     FBroken = false;
+    FShut = false;
     ForceDisconnect = false;
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     CheckSocketError(s, QStringLiteral("Socket"));
@@ -228,6 +229,22 @@ void TRudeSocket::SocketDone(bool Force)
     FBroken = false;
     FReadAhead.clear();
     FReadAheadPos = 0;
+}
+
+void TRudeSocket::ShutDown()
+{
+    ForceDisconnect = true;
+    FShut = true;
+    // Only shut: closing here would free the number while the owner may still wait on it or
+    // read from it, and a new connection could get it meanwhile.
+    if (FSocket != INVALID_SOCKET)
+        ::shutdown(FSocket, SHUT_RDWR);
+}
+
+void TRudeSocket::StopReading()
+{
+    if (FSocket != INVALID_SOCKET)
+        ::shutdown(FSocket, SHUT_RD);
 }
 
 void TRudeSocket::SetNagleMode(bool Value)

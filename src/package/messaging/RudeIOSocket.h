@@ -131,6 +131,14 @@ public:
 
     void SocketInit();
     void SocketDone(bool Force = false);
+    // Ends the connection for whoever serves it, from any thread: both directions are shut and
+    // ForceDisconnect is set, so a reader blocked on it wakes and finds its end. The handle stays
+    // open (its number taken) until the one thread that owns the connection closes it.
+    void ShutDown();
+    bool IsShut() const { return FShut; }
+    // Ends the reading alone, from any thread: a reader blocked on the connection wakes and
+    // finds its end, while what is being sent still goes out.
+    void StopReading();
 
     void SetNagleMode(bool Value);
     void SetKeepAliveMode(bool Value);
@@ -199,7 +207,8 @@ public:
     std::int32_t LastSendSize() const { return FLast_SendSize; }
     bool ErrorSign() const { return FErrorSign; }
 
-    bool ForceDisconnect = false;
+    // Set by other threads too (ShutDown) while the owner reads it.
+    std::atomic<bool> ForceDisconnect{false};
     TAMPProtocol DataProtocol = dpMode0;
 
 protected:
@@ -288,6 +297,7 @@ protected:
     sockaddr_in FRemoteAddr{};
     bool FErrorSign = false;
     bool FBroken = false; // a frame was refused or cut: nothing more is read
+    std::atomic<bool> FShut{false}; // ShutDown: the connection is ending
     // Bytes received beyond what the last read asked for; they come first in the next one.
     QByteArray FReadAhead;
     qsizetype FReadAheadPos = 0;

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The connection this thread serves (a worker's, while it serves one).
+thread_local const TRudeSocket *tServed = nullptr;
+
 bool IsOpen(TRudeSocket *S)
 {
     return S && S->SocketHandle() != INVALID_SOCKET;
@@ -29,6 +32,11 @@ void DropSocket(TRudeSocket *S)
 }
 
 } // namespace
+
+bool RudeServesOnThisThread(const TRudeSocket *S)
+{
+    return S && S == tServed;
+}
 
 // The socket classes do not make these virtual; a TLS connection must be asked through its own
 // class, or data already decrypted and buffered would go unseen.
@@ -87,8 +95,14 @@ void TThreadPool::SetActive(bool Value)
         }
     }
     FIncomingRequests.clear();
-    for (auto it = FThreads.rbegin(); it != FThreads.rend(); ++it)
+    // A worker blocked in a read (a client that stopped within a frame) would keep the stop
+    // waiting for the connection's time-out, or for good without one: its reading ends now.
+    // Replies under way still go out; each worker closes its own connection.
+    for (auto it = FThreads.rbegin(); it != FThreads.rend(); ++it) {
         (*it)->Terminate();
+        if ((*it)->FSocket)
+            (*it)->FSocket->StopReading();
+    }
     Unlock();
     for (;;) {
         Lock();
@@ -239,12 +253,23 @@ TWorkerThread::TWorkerThread(TThreadPool *Pool) : FPool(Pool)
 TWorkerThread::~TWorkerThread()
 {
     // Runs on the worker itself (it frees itself): the pool is still waiting for it.
-    if (FSocket) {
-        DropSocket(FSocket);
-        FSocket = nullptr;
+    if (TRudeSocket *s = FSocket) {
+        TakeSocket(nullptr);
+        DropSocket(s);
     }
     if (FPool)
         FPool->RemoveThread(this);
+}
+
+void TWorkerThread::TakeSocket(TRudeSocket *S)
+{
+    if (FPool) {
+        std::lock_guard<TCriticalSection> g(FPool->FAction);
+        FSocket = S;
+    } else {
+        FSocket = S;
+    }
+    tServed = S;
 }
 
 void TWorkerThread::Execute()
@@ -272,9 +297,9 @@ void TWorkerThread::Execute()
             s = FPool->GetRequest(this, 500);
         if (!s)
             return;
-        FSocket = s;
         {
             std::lock_guard<TCriticalSection> g(FPool->FAction);
+            TakeSocket(s);
             if (!FBusy) {
                 FPool->IncrementBusy();
                 FBusy = true;
@@ -292,13 +317,15 @@ void TWorkerThread::Serve()
     } catch (const ERudeIOSocketError &E) {
         if (OnError)
             OnError(FSocket, E.ErrorCode());
-        DropSocket(FSocket);
-        FSocket = nullptr;
+        TRudeSocket *s = FSocket;
+        TakeSocket(nullptr);
+        DropSocket(s);
     } catch (...) {
         if (OnError)
             OnError(FSocket, -1);
-        DropSocket(FSocket);
-        FSocket = nullptr;
+        TRudeSocket *s = FSocket;
+        TakeSocket(nullptr);
+        DropSocket(s);
     }
     bool gotData = true;
     while (IsOpen(FSocket) && !Terminated() && gotData) {
@@ -345,7 +372,7 @@ void TWorkerThread::Serve()
         } catch (...) {
         }
         TRudeSocket *s = FSocket;
-        FSocket = nullptr;
+        TakeSocket(nullptr);
         delete s;
     }
 }

@@ -32,6 +32,9 @@ inline constexpr std::uint32_t RudeServerSocketTimeout = 30000;
 // Waits and data checks that reach the TLS layer of a TLS connection.
 bool RudeSocketWaitEvent(TRudeSocket *S, std::uint32_t Milliseconds);
 bool RudeSocketCheckData(TRudeSocket *S);
+// True on the worker thread that serves S. That thread alone closes and frees S; any other
+// thread only shuts it (TRudeSocket::ShutDown) and leaves the rest to the worker.
+bool RudeServesOnThisThread(const TRudeSocket *S);
 
 class TThreadPool : public TObject
 {
@@ -100,7 +103,10 @@ protected:
 private:
     friend class TThreadPool;
     void Serve();
+    // Takes S as the connection served, or lets go of it and frees it (S null).
+    void TakeSocket(TRudeSocket *S);
     TThreadPool *FPool;
+    // Changes under the pool's lock, so that the pool's stop can shut it.
     TRudeSocket *FSocket = nullptr;
     bool FBusy = false;
     bool FStopping = false;
@@ -167,6 +173,8 @@ public:
     std::uint32_t SocketTimeout() const { return FSocketTimeout; }
     void SetSocketTimeout(std::uint32_t Value) { FSocketTimeout = Value; }
 
+    // Reports the connection's end and closes it; on the connection's worker only (see
+    // RudeServesOnThisThread).
     void DoDisconnectSocket(TObject *Sender, TRudeSocket *S);
 
     // Run-time parts, for the wire and the tests; none while inactive.

@@ -72,7 +72,7 @@ void TFormMainZephro::UpdateButtons()
         const QString Font = QStringLiteral("<font size=\"5\">");
         PanelDockFrameName->SetCaption(Rec ? u' ' + htm_ico(Rec->ImageIndex) + u' ' + Font + Frame->Description()
                                            : u' ' + Font + Frame->Description());
-        PanelDockFrameName->SetHint(Frame->Caption());
+        PanelDockFrameName->SetHint(ModuleTextCopy(Frame->Caption())); // the panel outlives the frame's library
     } else {
         PanelDockFrameName->SetCaption(QString());
         PanelDockFrameName->SetHint(QString());

@@ -232,9 +232,15 @@ TRecLMB *TFormMainZephro::LoadDLLFrame(const QString &Name, TRecTMI *Rec, bool O
         return nullptr;
     startNewModule = false;
     if (Frame && RecLMB && (Rec->exType == extModul || Rec->exType == extBrowser)) {
+        // The exception may be of a class of the library's own: it is destroyed (the handler
+        // left) before the library can go.
+        bool Raised = false;
         try {
             Frame->AfterCreate();
         } catch (const std::exception &) {
+            Raised = true;
+        }
+        if (Raised) {
             Msg_ModulNelzeSpustit2();
             // Closing the last module of a library unloads it; one that others use stays loaded.
             (void)cmdModClose(QStringLiteral("CallCanClose:0 CloseModIndex:%1").arg(RecLMB->MID), nullptr);
@@ -276,10 +282,15 @@ bool TFormMainZephro::LoadDLLFrame_CreateFrame(const QString &Name, TRecTMI *Rec
         }
         TZpFrame *Made = nullptr;
         bDoNotTranslate = true;
+        // Unloaded only once the handler is left: the exception may be of the library's class.
+        bool Raised = false;
         try {
             CreateFrame(Parent, &Made);
         } catch (const std::exception &) {
-            bDoNotTranslate = false;
+            Raised = true;
+        }
+        bDoNotTranslate = false;
+        if (Raised) {
             delete Dialog;
             // Only a load made by this opening is undone.
             if (!AlreadyLoaded)
@@ -287,7 +298,6 @@ bool TFormMainZephro::LoadDLLFrame_CreateFrame(const QString &Name, TRecTMI *Rec
             Msg_ModulNelzeSpustit();
             return false;
         }
-        bDoNotTranslate = false;
         Frame = Made;
         if (Frame && Rec->exType == extDialog && Dialog)
             Frame->SetParent(Dialog);
@@ -450,7 +460,8 @@ bool TFormMainZephro::LoadDLLFrame_ChecksOk(const QString &Name, TRecTMI *Rec, b
     }
     QString DLLVer;
     GetVer(&DLLVer);
-    Rec->DLLVer = DLLVer;
+    // The menu record outlives the library.
+    Rec->DLLVer = ModuleTextCopy(DLLVer);
     // 14. Another version than the server's: fetched again.
     if (!NoVersions && Rec->DLLVer != Rec->Ver && !ModuleUpdatesOff() && !AlreadyLoaded) {
         Unload();
@@ -475,7 +486,7 @@ bool TFormMainZephro::LoadDLLFrame_ChecksOk(const QString &Name, TRecTMI *Rec, b
         }
         DLLVer.clear();
         GetVer(&DLLVer);
-        Rec->DLLVer = DLLVer;
+        Rec->DLLVer = ModuleTextCopy(DLLVer);
     }
     // 15. Major and minor version must be the program's.
     if (!NoVersions && VerCompMinor(Rec->DLLVer, ZephroVer) != 0) {
@@ -502,10 +513,15 @@ bool TFormMainZephro::LoadDLLFrame_ChecksOk(const QString &Name, TRecTMI *Rec, b
                     Msg_ModulNemaStdRozhrani();
                     return false;
                 }
+                // Unloaded only once the handler is left: the exception may be of the library's class.
+                bool Raised = false;
                 try {
                     Dialog = nullptr;
                     MakeDialog(&Dialog);
                 } catch (const std::exception &) {
+                    Raised = true;
+                }
+                if (Raised) {
                     Unload();
                     Msg_ModulNelzeSpustit();
                     return false;

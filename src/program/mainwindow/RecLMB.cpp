@@ -23,17 +23,23 @@ TRecLMB::~TRecLMB()
     Dialog = nullptr;
 }
 
+QString ModuleTextCopy(const QString &Text)
+{
+    return Text.isNull() ? QString() : QString(Text.constData(), Text.size());
+}
+
 void TRecLMB::CallFceCMD(TCSCMD Fce, const QString &Params, TObject *ObjParam)
 {
     if (!Frame)
         return;
+    // The commands keep their parameters in many places (logs, status, hints, the records).
     if (auto *Main = dynamic_cast<TFormMainZephro *>(Frame->FormMain()))
-        Main->CallFceCMDMain(this, Fce, Params, ObjParam);
+        Main->CallFceCMDMain(this, Fce, ModuleTextCopy(Params), ObjParam);
 }
 
 QString TRecLMB::LoadStrSetting(const QString &Key)
 {
-    QString Value = Ini->Read(Key, QString());
+    QString Value = Ini->Read(ModuleTextCopy(Key), QString());
     Value.replace(QChar(1), QChar(10));
     Value.replace(QChar(2), QChar(13));
     return Value;
@@ -41,10 +47,10 @@ QString TRecLMB::LoadStrSetting(const QString &Key)
 
 void TRecLMB::SaveStrSetting(const QString &Key, const QString &Value)
 {
-    QString Stored = Value;
+    QString Stored = ModuleTextCopy(Value);
     Stored.replace(QChar(10), QChar(1));
     Stored.replace(QChar(13), QChar(2));
-    Ini->Write(Key, Stored);
+    Ini->Write(ModuleTextCopy(Key), Stored);
 }
 
 bool RecTMIValid(const TRecTMI *Rec, const QString &Where)

@@ -78,3 +78,9 @@ public:
 
 // The tree of open modules: top-level modules and dialogs; sub-frames lie in their opener's list.
 extern TListLMB ListLMB;
+
+// A text that a module library handed over, as a copy in memory of the program's own. A string
+// a module built from a literal only points at the library's image, which goes when the library
+// is unloaded; whatever the program keeps of it (logs, captions, hints, settings, versions) must
+// not go with it.
+QString ModuleTextCopy(const QString &Text);

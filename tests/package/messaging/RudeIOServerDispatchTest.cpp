@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
+
+#include <sys/ioctl.h>
 
 namespace {
 
@@ -202,6 +205,90 @@ TEST_F(TDispatchFixture, ServerProgramDisconnectsAUser)
         EXPECT_TRUE(WaitUntil([&] { return Wire.UserList()->Count() == 0; }));
     }
     EXPECT_EQ(disconnectEvents.load(), 0); // ended by the server: not reported as a client's leaving
+}
+
+} // namespace
+
+namespace {
+
+// A logged-in client that stops within a frame: its worker waits in the read of the frame's
+// rest, and without a time-out it would wait for good.
+struct TStalledReadFixture : TDispatchFixture
+{
+    std::unique_ptr<TRawClient> A;
+    TUserRecord *U = nullptr;
+    int ServerFd = -1;
+
+    void Stall()
+    {
+        A = LoggedIn();
+        ASSERT_TRUE(WaitUntil([&] { return Wire.UserList()->Count() == 1; }));
+        U = Wire.UserList()->GetUserRecord(0);
+        ServerFd = U->TheClient()->SocketHandle();
+        Wire.SetTimeout(U, 0);
+        // A frame of 100 bytes of which 10 come.
+        ASSERT_TRUE(A->Send(QByteArray("\x64\0\0\0", 4) + QByteArray(10, '\0')));
+        // Taken from the system by the worker: it is in the read of the other 90 now.
+        ASSERT_TRUE(WaitUntil([&] {
+            int pending = -1;
+            return ::ioctl(ServerFd, FIONREAD, &pending) == 0 && pending == 0;
+        }));
+    }
+};
+
+// Ended from another thread while its worker reads: the worker wakes at once and closes the
+// connection itself, and a new connection (which may get the same number) is served like any.
+TEST_F(TStalledReadFixture, UserEndedFromAnotherThreadWhileItsWorkerReads)
+{
+    std::atomic<int> disconnectEvents{0};
+    Wire.OnClientDisconnect = [&](TObject *, TUserRecord *) { ++disconnectEvents; };
+    Stall();
+    if (HasFatalFailure())
+        return;
+    Wire.DisconnectUser(U);
+    // The worker has let go of the connection, not waiting in a read of a closed one.
+    EXPECT_TRUE(WaitUntil([&] { return Wire.UserList()->Count() == 0 && Wire.RudeSocketServer()->Pool()->BusyCount() == 0; }));
+    EXPECT_TRUE(A->ClosedByServer());
+
+    auto b = LoggedIn();
+    ASSERT_TRUE(WaitUntil([&] { return Wire.UserList()->Count() == 1; }));
+    // Whatever the first client still sends goes nowhere; the new one is answered.
+    A->Send(QByteArray(90, '\0'));
+    TRudeParamList in;
+    EXPECT_EQ(Ask(*b, ATSendGetCodedParams, 4, {1, in.AsTokenizedString(false)}, 1).size(), 1u);
+    EXPECT_EQ(Wire.UserList()->Count(), 1);
+    EXPECT_EQ(disconnectEvents.load(), 0);
+}
+
+// The stop does not wait for a client that stopped within a frame.
+TEST_F(TStalledReadFixture, StopEndsAWorkerWaitingWithinAFrame)
+{
+    Stall();
+    if (HasFatalFailure())
+        return;
+    auto stopped = std::async(std::launch::async, [&] { Wire.SetActive(false); });
+    const bool done = stopped.wait_for(std::chrono::milliseconds(zptest::WaitCeilingMs)) == std::future_status::ready;
+    if (!done)
+        A->Close(); // lets the worker go, so that the stop ends
+    stopped.wait();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(Wire.GetActive());
+}
+
+// A connect handler that raises drops the connection, and the record made for it goes too.
+TEST_F(TDispatchFixture, ConnectHandlerThatRaisesLeavesNoRecord)
+{
+    std::atomic<int> connects{0};
+    Wire.OnClientConnect = [&](TObject *, TUserRecord *) {
+        ++connects;
+        throw Exception(QStringLiteral("no"));
+    };
+    TRawClient c(Wire.Port());
+    ASSERT_TRUE(c.Connected);
+    EXPECT_TRUE(c.ClosedByServer());
+    EXPECT_EQ(connects.load(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return Wire.RudeSocketServer()->Pool()->BusyCount() == 0; }));
+    EXPECT_EQ(Wire.UserList()->Count(), 0);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
+#include "program/startup/ZephroMain.h"
 
 #include "package/controls/ZpCheckBox.h"
 #include "package/controls/ZpComboBox.h"
@@ -59,7 +60,48 @@
 #include <optional>
 #include <thread>
 
+#include <dlfcn.h>
+#include <link.h>
+
 namespace {
+
+// Where a loaded library's image lies, so that a test can tell, after the library is unloaded,
+// whether a text still points there (without reading it: the memory may be gone).
+struct TLibraryImage
+{
+    quintptr From = 0, To = 0;
+    bool Holds(const QString &S) const
+    {
+        const auto P = quintptr(S.constData());
+        return !S.isEmpty() && P >= From && P < To;
+    }
+};
+
+TLibraryImage LibraryImage(const QString &Path)
+{
+    struct TFind
+    {
+        QByteArray Path;
+        TLibraryImage Image;
+    } Find{QFile::encodeName(Path), {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info *Info, size_t, void *Data) {
+            auto *F = static_cast<TFind *>(Data);
+            if (!Info->dlpi_name || F->Path != Info->dlpi_name)
+                return 0;
+            for (int i = 0; i < Info->dlpi_phnum; ++i) {
+                const ElfW(Phdr) &P = Info->dlpi_phdr[i];
+                if (P.p_type != PT_LOAD)
+                    continue;
+                const quintptr From = Info->dlpi_addr + P.p_vaddr, To = From + P.p_memsz;
+                F->Image.From = F->Image.From ? std::min(F->Image.From, From) : From;
+                F->Image.To = std::max(F->Image.To, To);
+            }
+            return 1;
+        },
+        &Find);
+    return Find.Image;
+}
 
 QString Archive(const QString &Lib)
 {
@@ -210,6 +252,55 @@ TEST_F(MainModules, OpensSharesAndUnloadsWithTheLastModule)
     EXPECT_TRUE(PumpUntil([&] { return QString::fromUtf8(Server->Log()).contains(QStringLiteral("module 0:exTestA.so")); }))
         << Server->Log().toStdString();
     EXPECT_TRUE(QString::fromUtf8(Server->Log()).contains(QStringLiteral("module 1:exTestA.so:2025.1.3.0")));
+}
+
+// What the program keeps of the texts a library handed it (its version, log lines, the hint
+// line), all made of the library's literals, is the program's own: none of it points into the
+// library's image once the library is unloaded.
+TEST_F(MainModules, TextsOfALibraryOutliveItsUnload)
+{
+    TRecTMI *L = Menu(QStringLiteral("exTestLiteral"));
+    TRecLMB *R = W().LoadDLLFrame(L->WinFileName, L, true, true, nullptr);
+    ASSERT_NE(R, nullptr) << Boxes().toStdString();
+    const QStringList Copies = QDir(DiskDirLib).entryList({QStringLiteral("~*exTestLiteral.so")}, QDir::Files);
+    ASSERT_EQ(Copies.size(), 1);
+    const QString Copy = QDir(DiskDirLib).filePath(Copies[0]);
+    const TLibraryImage Image = LibraryImage(Copy);
+    ASSERT_LT(Image.From, Image.To) << Copy.toStdString();
+    W().cmdModSendMessage(QStringLiteral("%1 literal").arg(R->MID), nullptr);
+    EXPECT_EQ(W().ZpHintPanel->Caption(), QStringLiteral("Nápověda modulu"));
+
+    EXPECT_TRUE(W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(R->MID), nullptr));
+    ASSERT_EQ(W().FindDLL(QStringLiteral("exTestLiteral.so")), nullptr);
+    // Unloaded indeed: else nothing here would show a text left behind.
+    void *Still = dlopen(QFile::encodeName(Copy).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (Still)
+        dlclose(Still);
+    EXPECT_EQ(Still, nullptr);
+
+    QStringList Kept = Scope.Debug();
+    if (ListTamsoLog)
+        Kept += ListTamsoLog->ToStringList();
+    Kept << L->DLLVer << W().ZpHintPanel->Caption();
+    for (const QString &Text : Kept)
+        ASSERT_FALSE(Image.Holds(Text)) << "a text of the unloaded library";
+    EXPECT_EQ(L->DLLVer, QStringLiteral("2025.1.3.0"));
+    EXPECT_TRUE(Scope.Debug().contains(QStringLiteral("Řádek modulu v protokolu")));
+    if (ListTamsoLog) {
+        EXPECT_TRUE(ListTamsoLog->ToStringList().contains(QStringLiteral("Řádek modulu pro Tamso")));
+    }
+}
+
+// A library whose "CreateFrame" raises an exception of a class of its own: the exception is
+// gone before the library is unloaded, and the refusal is the usual one.
+TEST_F(MainModules, ExceptionOfALibraryGoesBeforeTheLibrary)
+{
+    TRecTMI *T = Menu(QStringLiteral("exTestThrowOwn"));
+    Responder.Boxes.clear();
+    EXPECT_EQ(W().LoadDLLFrame(T->WinFileName, T, true, true, nullptr), nullptr);
+    EXPECT_EQ(W().FindDLL(QStringLiteral("exTestThrowOwn.so")), nullptr);
+    EXPECT_EQ(Responder.Boxes.size(), 1u) << Boxes().toStdString();
+    EXPECT_TRUE(W().ListModule.empty());
 }
 
 // The delivered file is what the server holds: a changed byte or an old file is fetched again; a
