@@ -144,14 +144,9 @@ public:
     void Take(TCanvas *Canvas, const TCellPlace &Place, int Height, const TRect &Needed, TColor PenColor);
     void Clear();
     const TRect &Needed() const { return FNeeded; }
-    // Asks for the first of the kept pixels ahead of a put-back (the rest follow in order).
-    void Prefetch() const
-    {
-        const auto *P = reinterpret_cast<const char *>(FChanges.data());
-        const std::size_t N = std::min<std::size_t>(FChanges.size() * sizeof(std::uint32_t), 256);
-        for (std::size_t i = 0; i < N; i += 64)
-            __builtin_prefetch(P + i);
-    }
+    // Where the kept pixels are (nullptr when none): the store keeps it beside the hash, so that
+    // they are asked for before the entry itself has arrived.
+    const std::uint32_t *Data() const { return FChanges.empty() ? nullptr : FChanges.data(); }
     std::size_t Bytes() const { return (FChanges.capacity() + FRowUnder.capacity()) * sizeof(std::uint32_t); }
 
 private:
@@ -448,30 +443,52 @@ struct TKeptCellText
 };
 
 // The kept texts in one block with a table of their hashes beside it, least recently used last
-// in a list through the block.
+// in a list of links beside the block. A paint looks up a text in every cell, and the cells' texts
+// are spread over the block and the memory of their pixels: the table's slot is asked for while the
+// caller still works out where the cell is, and the slot tells where the entry and its kept pixels
+// are, so that both are asked for at once instead of one after the other.
 class TCellTextStore
 {
 public:
     TCellTextStore() : FSlots(2 * std::size_t(CellTextCache::cCapacity)) {}
+
+    // Asks for the home slot of Hash ahead of Find.
+    void PrefetchSlot(std::uint64_t Hash) const { __builtin_prefetch(&FSlots[Hash & Mask()]); }
 
     // The kept object of Key, made most recently used; nullptr when there is none.
     TKeptCellText *Find(const TCellTextKey &Key, std::uint64_t Hash)
     {
         for (std::size_t At = Hash & Mask(); FSlots[At].Entry != 0; At = (At + 1) & Mask()) {
             // Entries of other hashes are passed without being read.
-            if (FSlots[At].Hash != std::uint32_t(Hash))
+            const TSlot &Slot = FSlots[At];
+            if (Slot.Hash != std::uint32_t(Hash))
                 continue;
-            const int E = int(FSlots[At].Entry) - 1;
+            const int E = int(Slot.Entry) - 1;
             TEntry &Entry = FEntries[std::size_t(E)];
-            // Its pixels are asked for while the key is compared.
-            Entry.Text.Pixels[0].Prefetch();
-            Entry.Text.Pixels[1].Prefetch();
+            // The entry and its pixels are asked for together; the key is compared meanwhile.
+            const auto *Line = reinterpret_cast<const char *>(&Entry);
+            for (std::size_t i = 0; i < sizeof(TEntry); i += 64)
+                __builtin_prefetch(Line + i);
+            for (const std::uint32_t *P : Slot.Pixels)
+                if (P) {
+                    __builtin_prefetch(P);
+                    __builtin_prefetch(reinterpret_cast<const char *>(P) + 64);
+                }
             if (Entry.Hash == Hash && Entry.Key == Key) {
                 MakeFirst(E);
+                FFound = At;
                 return &Entry.Text;
             }
         }
         return nullptr;
+    }
+    // Tells the slot of the text Find returned last where its pixels are now.
+    void PixelsMoved(const TKeptCellText *Text)
+    {
+        if (FFound < FSlots.size() && FSlots[FFound].Entry != 0 &&
+            &FEntries[std::size_t(FSlots[FFound].Entry - 1)].Text == Text)
+            for (int i = 0; i < 2; ++i)
+                FSlots[FFound].Pixels[i] = Text->Pixels[i].Data();
     }
     TKeptCellText *Add(TCellTextKey Key, std::uint64_t Hash, std::unique_ptr<THTMLTextString> Text)
     {
@@ -479,6 +496,7 @@ public:
         if (int(FEntries.size()) < CellTextCache::cCapacity) {
             E = int(FEntries.size());
             FEntries.emplace_back();
+            FLinks.emplace_back();
         } else {
             // The least recently used goes.
             E = FLast;
@@ -494,7 +512,8 @@ public:
         std::size_t At = Hash & Mask();
         while (FSlots[At].Entry != 0)
             At = (At + 1) & Mask();
-        FSlots[At] = TSlot{std::uint32_t(E + 1), std::uint32_t(Hash)};
+        FSlots[At] = TSlot{std::uint32_t(E + 1), std::uint32_t(Hash), {nullptr, nullptr}};
+        FFound = FSlots.size();
         LinkFirst(E);
         return &Entry.Text;
     }
@@ -502,8 +521,10 @@ public:
     {
         PixelBytes = 0;
         FEntries.clear();
+        FLinks.clear();
         std::fill(FSlots.begin(), FSlots.end(), TSlot{});
         FFirst = FLast = -1;
+        FFound = FSlots.size();
     }
     TObject *Owner(int DPIBase, int DPIActual)
     {
@@ -535,22 +556,25 @@ private:
         TCellTextKey Key;
         std::uint64_t Hash = 0;
         TKeptCellText Text;
+    };
+    struct TLink
+    {
         int Prev = -1, Next = -1;
     };
     std::size_t Mask() const { return FSlots.size() - 1; }
     void Unlink(int E)
     {
-        TEntry &Entry = FEntries[std::size_t(E)];
-        (Entry.Prev >= 0 ? FEntries[std::size_t(Entry.Prev)].Next : FFirst) = Entry.Next;
-        (Entry.Next >= 0 ? FEntries[std::size_t(Entry.Next)].Prev : FLast) = Entry.Prev;
+        TLink &Entry = FLinks[std::size_t(E)];
+        (Entry.Prev >= 0 ? FLinks[std::size_t(Entry.Prev)].Next : FFirst) = Entry.Next;
+        (Entry.Next >= 0 ? FLinks[std::size_t(Entry.Next)].Prev : FLast) = Entry.Prev;
         Entry.Prev = Entry.Next = -1;
     }
     void LinkFirst(int E)
     {
-        TEntry &Entry = FEntries[std::size_t(E)];
+        TLink &Entry = FLinks[std::size_t(E)];
         Entry.Prev = -1;
         Entry.Next = FFirst;
-        (FFirst >= 0 ? FEntries[std::size_t(FFirst)].Prev : FLast) = E;
+        (FFirst >= 0 ? FLinks[std::size_t(FFirst)].Prev : FLast) = E;
         FFirst = E;
     }
     void MakeFirst(int E)
@@ -581,15 +605,21 @@ private:
     }
 
     std::vector<TEntry> FEntries;
-    // An entry + 1 (0 for none) and the low half of its hash; a power of two (at most 2^32),
-    // at most half used.
+    // The list's links of the entries, by entry: moving a text to the front touches these small
+    // records, not the entries of its neighbours.
+    std::vector<TLink> FLinks;
+    // An entry + 1 (0 for none), the low half of its hash and where its two sets of kept pixels
+    // are; a power of two (at most 2^32), at most half used.
     struct TSlot
     {
         std::uint32_t Entry = 0;
         std::uint32_t Hash = 0;
+        const std::uint32_t *Pixels[2] = {nullptr, nullptr};
     };
     std::vector<TSlot> FSlots;
     int FFirst = -1, FLast = -1;
+    // The slot of the text Find returned last (FSlots.size() for none).
+    std::size_t FFound = std::size_t(-1);
     std::map<std::pair<int, int>, std::unique_ptr<TCellTextOwner>> FOwners;
 };
 
@@ -736,6 +766,11 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
     const TCellTextKey Key{Html, s, r.Width(), Html || Wrap, HAlign, c->Font()->Name(), c->Font()->Height(),
         c->Font()->Style().ToInt(), font_color, E ? E->GetDPIBase() : 0, E ? E->GetDPIActual() : 0};
     const std::uint64_t Hash = CellTextKeyHash(Key);
+    if (S.Enabled)
+        S.PrefetchSlot(Hash);
+    // Where the cell lies is worked out while the slot comes.
+    TCellPlace Place;
+    const bool Placed = S.Enabled && drw && CellPlaceOf(c, r, Place);
     TKeptCellText *Kept = S.Enabled ? S.Find(Key, Hash) : nullptr;
     const bool FirstPaint = !Kept;
     std::unique_ptr<THTMLTextString> Fresh;
@@ -758,8 +793,6 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
         THTMLTextString &T = *Kept->Text;
         const int H = r.Height();
         // Over a plain fill a repaint puts back what the text drew there before.
-        TCellPlace Place;
-        const bool Placed = drw && CellPlaceOf(c, r, Place);
         if (const TRect &F = PlainFill.Rect; Placed && PlainFill.Canvas == c && r.Left >= F.Left &&
                                               r.Top >= F.Top && r.Right <= F.Right && r.Bottom <= F.Bottom) {
             Place.FillKnown = true;
@@ -800,6 +833,7 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
             S.PixelBytes -= P.Bytes();
             P.Take(c, Place, H, Needed, T.RippleColor);
             S.PixelBytes += P.Bytes();
+            S.PixelsMoved(Kept);
         }
         Needed.Offset(r.Left, r.Top);
         WidenCellRect(r, Needed);
