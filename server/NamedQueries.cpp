@@ -582,13 +582,18 @@ struct TNamedQuerySession::TImpl
     // lets the result-set query write; NoCommit: whether a command may leave its transaction open.
     QString Lookup(const QString &Name, int Action, bool *Writes = nullptr, bool *NoCommit = nullptr)
     {
-        sqlite3_stmt *st = Prepare(
-            QStringLiteral("SELECT sql, writes, nocommit FROM named_queries WHERE name = :name AND action = :action"));
+        // The row and the user's grant in one statement: one read of the database, not two.
+        sqlite3_stmt *st = Prepare(QStringLiteral(
+            "SELECT sql, writes, nocommit, EXISTS (SELECT 1 FROM query_grants WHERE query_name = :name AND "
+            "user_id = :user) FROM named_queries WHERE name = :name AND action = :action"));
         const QByteArray name = Name.toUtf8();
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 2, Action);
+        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":name"), name.constData(), int(name.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, ":user"), User.Id);
+        sqlite3_bind_int(st, sqlite3_bind_parameter_index(st, ":action"), Action);
         const int rc = sqlite3_step(st);
         QString sql;
+        bool granted = false;
         if (rc == SQLITE_ROW) {
             sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
                                     sqlite3_column_bytes(st, 0));
@@ -596,13 +601,14 @@ struct TNamedQuerySession::TImpl
                 *Writes = sqlite3_column_int(st, 1) == 1;
             if (NoCommit)
                 *NoCommit = sqlite3_column_int(st, 2) == 1;
+            granted = sqlite3_column_int(st, 3) == 1;
         }
         sqlite3_reset(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             DbFailure(H(), rc);
         if (rc == SQLITE_DONE)
             RefuseQuery(cQueryUnknown, QStringLiteral("Unknown query \"%1\" with action %2").arg(Name).arg(Action));
-        if (!HasGrant(Name))
+        if (!granted)
             RefuseQuery(cQueryNoRights, QStringLiteral("No rights for the query \"%1\"").arg(Name));
         return sql;
     }

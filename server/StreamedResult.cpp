@@ -409,23 +409,25 @@ void TCapturedRows::Capture(sqlite3_stmt *St, const std::vector<TResultColumn> &
 
 // ---- TPackedRows ----
 
-char *TPackedRows::Room(qsizetype N)
+void TPackedRows::Grow(qsizetype N)
 {
-    if (FUsed + N > FBuf.size()) {
-        // Small results stay in one small piece; large ones go in pieces of a megabyte.
-        constexpr qsizetype First = 64 << 10, Largest = 1 << 20;
-        const qsizetype next = std::max<qsizetype>(N, std::clamp<qsizetype>(2 * FBuf.size(), First, Largest));
-        if (FUsed > 0) {
-            FBuf.truncate(FUsed);
-            FDone += FUsed;
-            FPieces.push_back(std::move(FBuf));
-        }
-        FBuf = QByteArray(next, Qt::Uninitialized);
-        FUsed = 0;
+    // Small results stay in one small piece; large ones go in pieces of a megabyte.
+    constexpr qsizetype First = 64 << 10, Largest = 1 << 20;
+    const qsizetype next = std::max<qsizetype>(N, std::clamp<qsizetype>(2 * FBuf.size(), First, Largest));
+    if (FUsed > 0) {
+        FBuf.truncate(FUsed);
+        FDone += FUsed;
+        FPieces.push_back(std::move(FBuf));
     }
-    char *p = FBuf.data() + FUsed;
-    FUsed += N;
-    return p;
+    FBuf = QByteArray(next, Qt::Uninitialized);
+    FUsed = 0;
+    Refill();
+}
+
+void TPackedRows::Refill()
+{
+    FCap = FBuf.size();
+    FData = FCap > 0 ? FBuf.data() : nullptr;
 }
 
 void TPackedRows::Rollback(const TMark &M)
@@ -436,6 +438,7 @@ void TPackedRows::Rollback(const TMark &M)
         FPieces.pop_back();
     }
     FUsed = M.Used;
+    Refill();
 }
 
 void TPackedRows::Tagged(char Tag, const void *Data, qsizetype N)
@@ -626,6 +629,8 @@ QByteArray TPackedRows::Take()
     if (FPieces.empty()) {
         FBuf.truncate(FUsed);
         FUsed = 0;
+        FData = nullptr;
+        FCap = 0;
         return std::exchange(FBuf, QByteArray());
     }
     QByteArray all;
@@ -643,6 +648,8 @@ std::vector<QByteArray> TPackedRows::TakeParts()
         parts.push_back(std::exchange(FBuf, QByteArray()));
     }
     FBuf = QByteArray();
+    FData = nullptr;
+    FCap = 0;
     FDone = 0;
     FUsed = 0;
     return parts;

@@ -133,6 +133,10 @@ private:
 class TPackedRows
 {
 public:
+    TPackedRows() = default;
+    // It writes through a pointer into its own buffer: neither copied nor moved.
+    TPackedRows(const TPackedRows &) = delete;
+    TPackedRows &operator=(const TPackedRows &) = delete;
     // Packs the current row in the form each column's declared type suggests and takes its values
     // into the findings.
     void AppendLearning(sqlite3_stmt *St, std::vector<TResultColumn> &Columns);
@@ -162,7 +166,17 @@ private:
     TMark Mark() const { return {FPieces.size(), FUsed}; }
     // Drops what was packed since the mark.
     void Rollback(const TMark &M);
-    char *Room(qsizetype N);
+    // N bytes more at the end; the buffer's start is kept at hand, as this runs for every value.
+    char *Room(qsizetype N)
+    {
+        if (FUsed + N > FCap)
+            Grow(N);
+        char *p = FData + FUsed;
+        FUsed += N;
+        return p;
+    }
+    void Grow(qsizetype N);
+    void Refill(); // FData and FCap after FBuf changed
     void Byte(char B) { *Room(1) = B; }
     void Tagged(char Tag, const void *Data, qsizetype N);
     void Double(double V);
@@ -171,6 +185,8 @@ private:
     std::vector<QByteArray> FPieces; // full ones, cut to what they hold
     qsizetype FDone = 0;             // their bytes
     QByteArray FBuf;                 // the one being filled
+    char *FData = nullptr;           // its bytes, not shared
+    qsizetype FCap = 0;              // its size
     qsizetype FUsed = 0;
 };
 

@@ -502,6 +502,13 @@ TEST_F(TQueriesFixture, GrantsArePerUser)
     auto other = NewSession(OtherId);
     EXPECT_TRUE(Session->HasGrant(QStringLiteral("T_Notes")));
     EXPECT_FALSE(other->HasGrant(QStringLiteral("T_Notes")));
+    // The name is matched without regard to letter case, for the query and for its grant alike.
+    for (TNamedQuerySession *s : {Session.get(), other.get()}) {
+        auto q = Request(QStringLiteral("t_NOTES"), 64, kResultSet);
+        std::unique_ptr<TZpDataSet> ds(s->Open(q.get()));
+        EXPECT_EQ(bool(ds), s == Session.get());
+        EXPECT_EQ(Result(q.get()), s == Session.get() ? 0 : 2) << Error(q.get()).toStdString();
+    }
     auto p = Request(QStringLiteral("T_Insert"), 16, kCommand, {{"TEXT", Variant("x")}});
     other->Execute(p.get());
     EXPECT_EQ(Result(p.get()), 2);

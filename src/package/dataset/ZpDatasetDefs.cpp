@@ -13,10 +13,22 @@ int32_t TZpNamedItem::HashName(const QString &Name)
 {
     if (Name.isEmpty())
         return 0;
-    const QString upper = AnsiUpperCase(Name);
+    // Field names are nearly always ASCII: their capitals without an upper-cased copy. Any other
+    // letter goes the general way, whose capitals may differ in number (a sharp s).
     uint32_t h = 0;
-    for (QChar c : upper)
-        h = std::rotl(h, 5) ^ c.unicode();
+    for (QChar c : Name) {
+        char16_t u = c.unicode();
+        if (u >= 0x80) {
+            const QString upper = AnsiUpperCase(Name);
+            h = 0;
+            for (QChar d : upper)
+                h = std::rotl(h, 5) ^ d.unicode();
+            return int32_t(h);
+        }
+        if (u >= u'a' && u <= u'z')
+            u = char16_t(u - (u'a' - u'A'));
+        h = std::rotl(h, 5) ^ u;
+    }
     return int32_t(h);
 }
 
@@ -28,11 +40,13 @@ void TZpNamedItem::StoreName(const QString &Value)
 
 void TZpNamedItem::SetName(const QString &Value)
 {
+    const int32_t hash = HashName(Value);
     if (!Value.isEmpty() && !AnsiSameText(Value, FName)) {
-        if (auto *defs = dynamic_cast<TZpDefCollection *>(Collection()); defs && defs->IndexOf(Value) >= 0)
+        if (auto *defs = dynamic_cast<TZpDefCollection *>(Collection()); defs && defs->IndexOf(Value, hash) >= 0)
             DatabaseErrorFmt(QStringLiteral("Duplicate name '%s' in %s"), {Value, defs->ClassNameStr()});
     }
-    StoreName(Value);
+    FName = Value;
+    FHashName = hash;
     SetDisplayName(Value);
 }
 
@@ -49,7 +63,12 @@ int TZpDefCollection::IndexOf(const QString &Name) const
 {
     if (Count() == 0)
         return -1;
-    const int32_t hash = TZpNamedItem::HashName(Name);
+    return IndexOf(Name, TZpNamedItem::HashName(Name));
+}
+
+int TZpDefCollection::IndexOf(const QString &Name, int32_t Hash) const
+{
+    const int32_t hash = Hash;
     for (int i = 0; i < Count(); ++i) {
         auto *item = static_cast<TZpNamedItem *>(Items(i));
         if (item->NameHash() == hash && AnsiSameText(item->Name(), Name))

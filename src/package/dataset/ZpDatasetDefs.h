@@ -49,6 +49,8 @@ public:
     void SetUpdated(bool Value) { FUpdated = Value; }
 
     int IndexOf(const QString &Name) const; // case-insensitive; -1 when absent
+    // The same with the name's HashName already at hand.
+    int IndexOf(const QString &Name, int32_t Hash) const;
     TZpNamedItem *Find(const QString &Name) const;
     void GetItemNames(TStrings *List) const;
     // Runs Method unless the collection is already up to date; changes it makes do not count.

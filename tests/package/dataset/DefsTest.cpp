@@ -32,6 +32,15 @@ TEST(NamedItems, HashIgnoresLetterCase)
               TZpNamedItem::HashName(QString::fromUtf8("ŽLUŤOUČKÝ")));
     EXPECT_EQ(TZpNamedItem::HashName(QString()), 0);
     EXPECT_NE(TZpNamedItem::HashName(QStringLiteral("ab")), TZpNamedItem::HashName(QStringLiteral("ba")));
+    // Plain ASCII names, names with other letters, and the signs next to the letters, which have
+    // no capitals: each hashes as its capitals.
+    for (const char *name : {"c0", "Cena_Bez_DPH", "a`z{Z[@", "x1y2", "čas_od", "Straße", "ﬁle", "A"}) {
+        const QString n = QString::fromUtf8(name);
+        EXPECT_EQ(TZpNamedItem::HashName(n), TZpNamedItem::HashName(n.toUpper())) << name;
+        EXPECT_EQ(TZpNamedItem::HashName(n), TZpNamedItem::HashName(n.toLower().toUpper())) << name;
+    }
+    EXPECT_NE(TZpNamedItem::HashName(QStringLiteral("a`")), TZpNamedItem::HashName(QStringLiteral("A@")));
+    EXPECT_NE(TZpNamedItem::HashName(QStringLiteral("x{")), TZpNamedItem::HashName(QStringLiteral("X[")));
 }
 
 class FieldDefsTest : public ::testing::Test
