@@ -748,6 +748,9 @@ private:
     void MouseUpTitle(TShiftState Shift, int X, int Y);
     // The title hint of a column's title cell (HTML).
     QString TitleHint(int TitleIdx);
+    // The hint of the filter cell of the grid column c (its caption and the filter's state now);
+    // empty where that column shows no filter.
+    QString FilterCellHint(int c);
     // Whether a column can be made wider or narrower by dragging its border.
     bool ColumnResizable(int ColIdx) const;
     int RecNoOfRow(int r);

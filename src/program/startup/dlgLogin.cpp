@@ -105,6 +105,8 @@ void TDialogLogin::FormCreate()
     GetProxy(PROXYSTR);
 
     LabelVer->SetText(ZephroVer);
+    // The database's state shows once a server has told it; nothing before.
+    LabelDBC->SetText(QString());
     SetActivePage(PageSheetStatus);
     ProgressBar->SetPosition(0);
     ProgressBar->SetMaxValue(30);
@@ -190,6 +192,8 @@ void TDialogLogin::SetLoginPanelEnabled(bool Enabled)
 
 void TDialogLogin::RecreateClientWires()
 {
+    // A new search: what the earlier wires told no longer holds.
+    LabelDBC->SetText(QString());
     gSelectedDatabase.WiresStopAllFake();
     gSelectedDatabase.WiresCreate(
         this, [this](TObject *S, std::int32_t Id, const QString &M) { ClientWireMsg0CodedMessage(S, Id, M); },

@@ -837,6 +837,45 @@ TEST_F(GridImp, TextWrapsOnlyInTallRowsAndStaysInItsCell)
     }
 }
 
+// The accents of capitals ("Č", "Í") rise above the letters' body: at every DPI a row of the
+// default height shows them whole, on the first paint and on the repaints that put back the kept
+// pixels of its texts. Ink is looked for in the first character's columns of rows away from the
+// focused first one.
+TEST_F(GridImp, AccentsOfCapitalsShowAboveTheLetterAtEveryDpi)
+{
+    for (int DPI : {96, 120, 144, 192}) {
+        SCOPED_TRACE(DPI);
+        Start(DPI);
+        Show({{"Name", ftString, 30}}, {{Variant(QStringLiteral("x"))}, {Variant(QStringLiteral("C"))},
+                                           {Variant(QStringLiteral("Č"))}, {Variant(QStringLiteral("Čížek"))}});
+        // The topmost row of dark ink in the first letter's columns of row r, relative to the row.
+        auto TopInk = [this](const QImage &Img, int r) {
+            const TRect Cell = CellRect(r, 0);
+            TBitmap Measure;
+            Measure.Canvas()->Font()->Assign(Grid->Font());
+            const int Letter = Measure.Canvas()->TextWidth(QStringLiteral("C")) + 4;
+            for (int y = Cell.Top; y < Cell.Bottom; ++y)
+                for (int x = Cell.Left; x < Cell.Left + Letter; ++x) {
+                    const TColor P = PixelAt(Img, x, y);
+                    if (GetRValue(P) + GetGValue(P) + GetBValue(P) < 3 * 128)
+                        return y - Cell.Top;
+                }
+            return -1;
+        };
+        for (int Pass = 0; Pass < 3; ++Pass) {
+            SCOPED_TRACE(Pass);
+            Grid->Invalidate();
+            const QImage &Img = Paint();
+            const int Body = TopInk(Img, 1);
+            ASSERT_GE(Body, 0) << "the plain capital shows";
+            // The caron stands at least a pixel clear above the body at 96 DPI, more above.
+            const int Rise = DPI / 96;
+            EXPECT_GE(Body - TopInk(Img, 2), Rise) << "the caron above the capital";
+            EXPECT_GE(Body - TopInk(Img, 3), Rise) << "the caron above the name's capital";
+        }
+    }
+}
+
 TEST_F(GridImp, ANewDpiScalesTheGridsSizesAndItsColumns)
 {
     ShowNames(3);
