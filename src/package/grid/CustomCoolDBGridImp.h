@@ -545,6 +545,9 @@ protected:
     };
     void DrawDataRowOneColumnDataText(TCellPaint &P);
     void DrawDataRowOneColumnDataHTML(TCellPaint &P);
+    // Has the next cell text laid out lower by the room its font's accented capitals need above the line, as
+    // far as the row has height to spare below one line.
+    void LeaveAccentRoom(TCellPaint &P);
     void DrawDataRowOneColumnDataImgIdx(TCellPaint &P);
     void DrawDataRowOneColumnDataCatImg(TCellPaint &P);
     void DrawDataRowOneColumnDataRecNo(TCellPaint &P);

@@ -192,8 +192,6 @@ void TDialogLogin::SetLoginPanelEnabled(bool Enabled)
 
 void TDialogLogin::RecreateClientWires()
 {
-    // A new search: what the earlier wires told no longer holds.
-    LabelDBC->SetText(QString());
     gSelectedDatabase.WiresStopAllFake();
     gSelectedDatabase.WiresCreate(
         this, [this](TObject *S, std::int32_t Id, const QString &M) { ClientWireMsg0CodedMessage(S, Id, M); },

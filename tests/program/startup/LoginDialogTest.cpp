@@ -145,7 +145,7 @@ TEST(LoginDialog, TrialWiresAnswersFillThePool)
 }
 
 // The header's database line, as the user sees it on the shown dialog: nothing until a trial
-// wire's answer comes, however late, then the answer; a new search empties it again.
+// wire's answer comes (the search runs only once the user has logged in), then the answer.
 TEST(LoginDialog, TheHeaderShowsTheDatabaseStateOnlyOnceItIsTold)
 {
     TLoginGuard Guard;
@@ -177,9 +177,6 @@ TEST(LoginDialog, TheHeaderShowsTheDatabaseStateOnlyOnceItIsTold)
     D->ClientWireMsg0CodedMessage(&Sender, 1012, QStringLiteral("1"));
     EXPECT_EQ(D->LabelDBC->Text(), QStringLiteral("DBC: 1"));
     EXPECT_GT(Ink(), 10) << "the answer shows at once";
-    D->RecreateClientWires();
-    EXPECT_TRUE(D->LabelDBC->Text().isEmpty());
-    EXPECT_EQ(Ink(), 0);
     D->Hide();
     Pool.SetLength(0);
 }
