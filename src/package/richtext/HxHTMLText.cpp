@@ -112,7 +112,6 @@ TStyleObj::TStyleObj(const QString &FontName, TFontStyles FontStyle, TColor Font
 {
     const THxFontMeasure m = HxMeasureFont(FontName, FontStyle, FontColor, FontHeight);
     FTM = m.TM;
-    FInkAscent = m.InkAscent;
     if (ListItemStart) {
         FListOdsazeniSize = ListOdsazeniSize;
         FListDataOdsazeniSize = 0;

@@ -36,8 +36,6 @@ public:
     const TTextMetric &TextMetric() const { return FTM; }
 
     TTextMetric FTM;
-    // Rows the font's accented capitals reach above the baseline: a line's text is cut no lower.
-    int FInkAscent = 0;
     // The measuring metrics of the font, found once per style (the layout's cache).
     mutable const QFontMetrics *FMeasureMetrics = nullptr;
     int FMultiply;

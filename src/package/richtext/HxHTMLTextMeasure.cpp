@@ -63,7 +63,6 @@ THxFontMeasure HxMeasureFont(const QString &Name, TFontStyles Style, TColor Colo
     m.EmWidth = C->TextWidth(QStringLiteral("M"));
     m.TwoSpacesWidth = C->TextWidth(QStringLiteral("  "));
     m.EllipsisWidth = C->TextWidth(QString(QChar(0x2026)));
-    m.InkAscent = HxInkAscent(C->Font());
     if (Kept.size() >= 256)
         Kept.clear();
     Kept.insert(Key, m);

@@ -11,9 +11,6 @@ struct THxFontMeasure
     int EmWidth = 0;
     int TwoSpacesWidth = 0;
     int EllipsisWidth = 0;
-    // How many pixel rows the capitals with their accents ("Č", "Í") reach above the baseline
-    // (for some fonts more than the ascent).
-    int InkAscent = 0;
 };
 
 // The core's measuring canvas; it keeps the last font it was given.
