@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFormLayout>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -201,6 +204,36 @@ QStringList FileDialogNameFilters(const QString &Filter)
 
 namespace {
 
+// The file list of Qt's dialog in the program's language: Qt writes sizes and dates in the
+// format of the session's locale and leaves the folders' kind untranslated, whatever language
+// the program speaks.
+class TFileListInLanguage : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &Index, int Role) const override
+    {
+        const auto *Files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (Role != Qt::DisplayRole || !Files || !Index.isValid())
+            return QIdentityProxyModel::data(Index, Role);
+        const QModelIndex Source = mapToSource(Index);
+        switch (Index.column()) {
+        case 1:
+            if (!Files->isDir(Source))
+                return QLocale().formattedDataSize(Files->size(Source));
+            break;
+        case 2:
+            if (Files->isDir(Source))
+                return QCoreApplication::translate("QFileDialog", "Folder");
+            break;
+        case 3:
+            return QLocale().toString(Files->lastModified(Source), QLocale::ShortFormat);
+        default: break;
+        }
+        return QIdentityProxyModel::data(Index, Role);
+    }
+};
+
 QString PlainExtension(const QString &DefaultExt)
 {
     QString E = DefaultExt.trimmed();
@@ -235,6 +268,7 @@ bool TOpenDialog::Run(bool Save)
     }
     QFileDialog Dlg(DialogParent(), Title);
     Dlg.setOption(QFileDialog::DontUseNativeDialog);
+    Dlg.setProxyModel(new TFileListInLanguage(&Dlg));
     Dlg.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     Dlg.setFileMode(Save || !Options.Contains(ofFileMustExist) ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     Dlg.setOption(QFileDialog::DontConfirmOverwrite, !Options.Contains(ofOverwritePrompt));

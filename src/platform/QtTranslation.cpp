@@ -50,5 +50,7 @@ Q_COREAPP_STARTUP_FUNCTION(InstallQtDialogLanguage)
 void SetQtDialogLanguage(const QString &Code)
 {
     DialogLanguage().Code = Code;
+    // Qt's dialogs and views write numbers, dates and kinds of files in the default locale's way.
+    QLocale::setDefault(Code.isEmpty() ? QLocale::system() : QLocale(Code));
     InstallQtDialogLanguage();
 }

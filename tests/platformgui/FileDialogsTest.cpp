@@ -9,7 +9,9 @@
 #include "platform/ShellOpen.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,6 +143,74 @@ TEST_F(FileDialogsTest, QtsDialogsSpeakTheProgramsLanguage)
         EXPECT_EQ(LookIn->text(), QString::fromUtf8(C.LookIn));
         QMessageBox Box(QMessageBox::Question, QString(), QString(), QMessageBox::Cancel);
         EXPECT_EQ(Box.button(QMessageBox::Cancel)->text(), QString::fromUtf8(C.Cancel));
+    }
+    SetQtDialogLanguage(QString());
+}
+
+// The file list of Qt's dialog, driven as a user sees it in its detail view: the folder's kind,
+// the file's size and the dates in the program's language and its formats, whatever the session's
+// locale.
+TEST_F(FileDialogsTest, QtsFileListSpeaksTheProgramsLanguage)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("podslozka")));
+    QFile File(Dir.filePath(QStringLiteral("data.txt")));
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(QByteArray(1536, 'x'));
+    // Written out first: the close would stamp the file again.
+    ASSERT_TRUE(File.flush());
+    const QDateTime Stamp(QDate(2026, 3, 7), QTime(14, 5));
+    ASSERT_TRUE(File.setFileTime(Stamp, QFileDevice::FileModificationTime));
+    File.close();
+    const struct
+    {
+        const char *Code, *Kind, *Size, *Date;
+    } Cases[] = {
+        {"cs", "Složka", "1,50 KiB", "07.03.26 14:05"},
+        {"en", "Folder", "1.50 KiB", "3/7/26 2:05 PM"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Code);
+        SetQtDialogLanguage(QString::fromLatin1(C.Code));
+        TOpenDialog Dlg;
+        Dlg.InitialDir = Dir.path();
+        QStringList Folder, Data;
+        QTimer::singleShot(0, [&] {
+            auto *D = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!D)
+                return;
+            auto *View = D->findChild<QTreeView *>(QStringLiteral("treeView"));
+            // The list is read by a worker of Qt's: its rows come in as events. A stuck list
+            // ends the wait after a long while, and the expectations below tell.
+            bool GivenUp = false;
+            QTimer Guard;
+            Guard.setSingleShot(true);
+            QObject::connect(&Guard, &QTimer::timeout, [&GivenUp] { GivenUp = true; });
+            Guard.start(60000);
+            while (View && !GivenUp) {
+                QAbstractItemModel *M = View->model();
+                const QModelIndex Root = View->rootIndex();
+                Folder.clear();
+                Data.clear();
+                for (int r = 0; r < M->rowCount(Root); ++r) {
+                    QStringList Row;
+                    for (int c = 0; c < 4; ++c)
+                        Row << M->index(r, c, Root).data().toString();
+                    (Row[0] == u"podslozka" ? Folder : Data) = Row;
+                }
+                if (!Folder.isEmpty() && !Data.isEmpty() && !Data[3].isEmpty())
+                    break;
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+            D->reject();
+        });
+        EXPECT_FALSE(Dlg.Execute());
+        ASSERT_EQ(Folder.size(), 4);
+        ASSERT_EQ(Data.size(), 4);
+        EXPECT_EQ(Folder[2].toStdString(), C.Kind);
+        EXPECT_EQ(Data[1].toStdString(), C.Size);
+        EXPECT_EQ(Data[3].toStdString(), C.Date);
     }
     SetQtDialogLanguage(QString());
 }

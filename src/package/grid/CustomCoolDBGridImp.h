@@ -545,6 +545,9 @@ protected:
     };
     void DrawDataRowOneColumnDataText(TCellPaint &P);
     void DrawDataRowOneColumnDataHTML(TCellPaint &P);
+    // Has the next cell text laid out lower by the room its font's accented capitals need above the line, as
+    // far as the row has height to spare below one line.
+    void LeaveAccentRoom(TCellPaint &P);
     void DrawDataRowOneColumnDataImgIdx(TCellPaint &P);
     void DrawDataRowOneColumnDataCatImg(TCellPaint &P);
     void DrawDataRowOneColumnDataRecNo(TCellPaint &P);
@@ -748,6 +751,9 @@ private:
     void MouseUpTitle(TShiftState Shift, int X, int Y);
     // The title hint of a column's title cell (HTML).
     QString TitleHint(int TitleIdx);
+    // The hint of the filter cell of the grid column c (its caption and the filter's state now);
+    // empty where that column shows no filter.
+    QString FilterCellHint(int c);
     // Whether a column can be made wider or narrower by dragging its border.
     bool ColumnResizable(int ColIdx) const;
     int RecNoOfRow(int r);

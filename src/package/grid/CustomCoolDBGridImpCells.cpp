@@ -609,6 +609,7 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumnDataText(TCellPaint &P)
         C->OnGetFontColor(C, P.FontColor, P.DrawState);
     P.Canvas->Brush()->SetStyle(bsClear);
     P.OrigTextCellRect = P.TextRect;
+    LeaveAccentRoom(P);
     const bool Wrap = FOptions.Contains(cgoAutoRowResizing) || FRowDrawInfo.Height > 1.5 * C->XHeight();
     if (Wrap) {
         // Wrapped lines end at the cell's edge: a line the row has no room for is cut, not
@@ -634,6 +635,14 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumnDataText(TCellPaint &P)
         P.Il->DrawBetter(P.Canvas, O.Right - P.Il->Width() + 2, O.Bottom - P.Il->Height(), 490, true, false, false);
 }
 
+void TCustomCoolDBGridImp::LeaveAccentRoom(TCellPaint &P)
+{
+    // A pixel more for the rounding of the rich text's baseline, which at some resolutions sits
+    // a pixel above where the canvas's own font puts it.
+    const int Spare = P.TextRect.Height() - P.Canvas->Font()->Metrics().height();
+    CellTextCache::SetTopRoom(std::min(CellAccentRoom(P.Canvas) + 1, Spare));
+}
+
 void TCustomCoolDBGridImp::DrawDataRowOneColumnDataHTML(TCellPaint &P)
 {
     TCoolColumn *C = P.Column;
@@ -642,6 +651,7 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumnDataHTML(TCellPaint &P)
     if (P.Text.isEmpty())
         return;
     P.OrigTextCellRect = P.TextRect;
+    LeaveAccentRoom(P);
     P.Canvas->Brush()->SetStyle(bsClear);
     _drwhtml(this, P.Canvas, P.FontColor, P.TextRect, P.Text, C->Align(), false, true, P.Il);
     P.Canvas->Brush()->SetStyle(bsSolid);

@@ -560,6 +560,14 @@ void TCustomCoolDBGridImp::MouseMoveColSizing(int X)
     DrawSizingLine(FSizingPos, FVisibleRect.Bottom);
 }
 
+QString TCustomCoolDBGridImp::FilterCellHint(int c)
+{
+    TCoolColumn *C = Col(c);
+    if (c < 0 || !C || !C->isFilterVisible() || !C->Filter())
+        return QString();
+    return C->Title()->Caption() + QStringLiteral("  \r\n") + C->Filter()->GetTextDescription();
+}
+
 QString TCustomCoolDBGridImp::TitleHint(int TitleIdx)
 {
     TCoolColumn *C = Col(TitleIdx);
@@ -656,10 +664,8 @@ void TCustomCoolDBGridImp::MouseMoveNormal(TShiftState Shift, int X, int Y)
     } else if (FFilterVisible && Y > FTitleHeight && Y < FVisibleRect.Top) {
         const int c = idColumns(X);
         FHiLiFilterIdx = c;
-        if (c >= 0 && Col(c)->isFilterVisible() && Col(c)->Filter()) {
-            ChangeHint(c, X, Y,
-                Col(c)->Title()->Caption() + QStringLiteral("  \r\n") + Col(c)->Filter()->GetTextDescription(),
-                drw_textwtitle, 10, -1);
+        if (const QString H = FilterCellHint(c); !H.isEmpty()) {
+            ChangeHint(c, X, Y, H, drw_textwtitle, 10, -1);
             Hinted = true;
         }
     } else if (FOptions2.Contains(cgoShowFooter) && Active && Y > FVisibleRect.Bottom &&
@@ -1061,6 +1067,16 @@ void TCustomCoolDBGridImp::CMHintShow(TMessage &Message)
         return;
     }
     Info->HintData = static_cast<TControl *>(this);
+    // A filter cell's state may have changed since the pointer came there (switched in its menu,
+    // by a key, by the program): the hint tells the state it has now.
+    const TPoint &P = Info->CursorPos;
+    if (FHintInfoData.drwtyp == drw_textwtitle && FFilterVisible && P.Y > FTitleHeight && P.Y < FVisibleRect.Top &&
+        P.X > FVisibleRect.Left) {
+        const int c = idColumns(P.X);
+        if (c == FHintInfoData.id)
+            if (const QString H = FilterCellHint(c); !H.isEmpty() && H != GetHint())
+                SetHint(H);
+    }
     if (FHintInfoData.hintcolor != cNoHintColour)
         Info->HintColor = FHintInfoData.hintcolor;
     const QString H = GetComponentHint();

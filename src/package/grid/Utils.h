@@ -32,6 +32,11 @@ void _drwtxt(TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r,
 void _drwhtml(TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r, const QString &s,
     TAlignFlags HAlign, bool opt, bool drw, TZpImageList *ImageList);
 
+// How many pixel rows the accents of capitals ("Č", "Í") in c's font draw above the line's top
+// (the font's ascent): a text laid out at a cell's top needs that room above it to show them
+// whole.
+int CellAccentRoom(TCanvas *c);
+
 // The cache of laid-out cell texts: off makes every call lay its text out anew (tests compare
 // both ways), and turns off the lines DrawText keeps shaped (titles, status bar) too, so that a
 // paint with it off keeps nothing; Clear empties it. Counts of calls served from it and calls
@@ -50,6 +55,10 @@ int PixelsPut();
 // kept text's pixels back. That next call forgets it, whatever it draws; so set it only right
 // before the call.
 void SetPlainFill(TCanvas *c, const TRect &R, const TRect *Marks = nullptr, int MarkCount = 0);
+// The next _drwtxt or _drwhtml lays its text out Room rows below its rectangle's top; the
+// rectangle stays what the text may draw in (the accents above the first line use those rows).
+// That next call forgets it.
+void SetTopRoom(int Room);
 // Laid-out texts kept beyond this many go, least recently used first.
 constexpr int cCapacity = 4096;
 // Text as it fits Width pixels in c's font: whole, or cut with "..." appended (the longest start

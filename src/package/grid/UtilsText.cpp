@@ -14,6 +14,7 @@
 #include "package/visual/ZpCore.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -75,10 +76,11 @@ struct TCellTextKey
     TColor Color = 0;
     int DPIBase = 0;
     int DPIActual = 0;
+    int Room = 0;
 
     bool operator==(const TCellTextKey &O) const
     {
-        return Html == O.Html && Width == O.Width && Wrap == O.Wrap && Align == O.Align &&
+        return Html == O.Html && Width == O.Width && Wrap == O.Wrap && Align == O.Align && Room == O.Room &&
                FontHeight == O.FontHeight && FontStyle == O.FontStyle && Color == O.Color && DPIBase == O.DPIBase &&
                DPIActual == O.DPIActual && Text == O.Text && FontName == O.FontName;
     }
@@ -92,7 +94,7 @@ std::uint64_t CellTextKeyHash(const TCellTextKey &K)
     for (std::uint64_t V : {std::uint64_t(std::uint32_t(K.Width)) | (std::uint64_t(std::uint32_t(K.FontHeight)) << 32),
              K.FontStyle, std::uint64_t(std::uint32_t(K.Color)) | (std::uint64_t(unsigned(K.Align)) << 32),
              std::uint64_t(std::uint32_t(K.DPIBase)) | (std::uint64_t(std::uint32_t(K.DPIActual)) << 32),
-             std::uint64_t((K.Html ? 1u : 0u) | (K.Wrap ? 2u : 0u))}) {
+             std::uint64_t((K.Html ? 1u : 0u) | (K.Wrap ? 2u : 0u)) | (std::uint64_t(std::uint32_t(K.Room)) << 32)}) {
         H = (H ^ V) * M;
         H ^= H >> 29;
     }
@@ -543,6 +545,8 @@ public:
         TRect Marks[2]{};
         int MarkCount = 0;
     } PlainFill;
+    // Rows the next paint leaves free above its text (SetTopRoom); taken by that paint.
+    int TopRoom = 0;
     // Bytes of kept pixels; beyond the budget no more are kept.
     std::size_t PixelBytes = 0;
     static constexpr std::size_t cPixelBudget = 32 << 20;
@@ -693,15 +697,16 @@ QString FitText(TCanvas *c, const QString &Text, int Width)
     return Fitted;
 }
 
+// Room: rows left free above the text, inside its rectangle.
 std::unique_ptr<THTMLTextString> NewCellText(bool Html, TObject *Owner, TZpImageList *ImageList, bool Wrap,
-    TAlignFlags HAlign, const QString &s, TCanvas *c, TColor font_color)
+    TAlignFlags HAlign, const QString &s, TCanvas *c, TColor font_color, int Room)
 {
     std::unique_ptr<THTMLTextString> T;
     if (Html)
-        T = std::make_unique<THTMLString>(Owner, false, false, ImageList, TPoint{0, 0}, teNone, true, HAlign, s, false,
-            TColor(0x0000FF), TColor(0xFF0000), false);
+        T = std::make_unique<THTMLString>(Owner, false, false, ImageList, TPoint{0, Room}, teNone, true, HAlign, s,
+            false, TColor(0x0000FF), TColor(0xFF0000), false);
     else
-        T = std::make_unique<TTextString>(Owner, false, false, ImageList, TPoint{0, 0}, teNone, Wrap, HAlign, s,
+        T = std::make_unique<TTextString>(Owner, false, false, ImageList, TPoint{0, Room}, teNone, Wrap, HAlign, s,
             false, TColor(0x0000FF), TColor(0xFF0000), false);
     T->SetInitFontName(c->Font()->Name());
     T->SetInitFontHeight(c->Font()->Height());
@@ -762,9 +767,10 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
 {
     TCellTextStore &S = CellTextStore();
     const TCellTextStore::TPlainFill PlainFill = std::exchange(S.PlainFill, {});
+    const int Room = std::exchange(S.TopRoom, 0);
     TZpDPIInfo *E = GetZpCore()->GetDPIInfo(aParentComponent);
     const TCellTextKey Key{Html, s, r.Width(), Html || Wrap, HAlign, c->Font()->Name(), c->Font()->Height(),
-        c->Font()->Style().ToInt(), font_color, E ? E->GetDPIBase() : 0, E ? E->GetDPIActual() : 0};
+        c->Font()->Style().ToInt(), font_color, E ? E->GetDPIBase() : 0, E ? E->GetDPIActual() : 0, Room};
     const std::uint64_t Hash = CellTextKeyHash(Key);
     if (S.Enabled)
         S.PrefetchSlot(Hash);
@@ -779,7 +785,8 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
     else {
         ++S.Misses;
         if (S.Enabled) {
-            Fresh = NewCellText(Html, S.Owner(Key.DPIBase, Key.DPIActual), nullptr, Key.Wrap, HAlign, s, c, font_color);
+            Fresh = NewCellText(Html, S.Owner(Key.DPIBase, Key.DPIActual), nullptr, Key.Wrap, HAlign, s, c, font_color,
+                Room);
             Fresh->SetRect(TRect(0, 0, r.Width(), r.Height()));
             if (CellTextOnly(*Fresh)) {
                 // Painted with no mouse, and PaintCellText and this function set the canvas's
@@ -838,7 +845,7 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
         Needed.Offset(r.Left, r.Top);
         WidenCellRect(r, Needed);
     } else {
-        Fresh = NewCellText(Html, aParentComponent, ImageList, Key.Wrap, HAlign, s, c, font_color);
+        Fresh = NewCellText(Html, aParentComponent, ImageList, Key.Wrap, HAlign, s, c, font_color, Room);
         Fresh->SetRect(r);
         if (drw)
             PaintCellText(*Fresh, c, TPoint(r.Left - 1, r.Top - 1), false);
@@ -848,6 +855,15 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
 }
 
 } // namespace
+
+int CellAccentRoom(TCanvas *c)
+{
+    // The rich text sets its lines' baselines by its measure of the font (kept per font); the
+    // capitals reach as high as the canvas draws them.
+    TFont *F = c->Font();
+    const THxFontMeasure M = HxMeasureFont(F->Name(), F->Style(), F->Color(), F->Height());
+    return std::max(0, HxCanvasInkAscent(F) - M.TM.tmAscent);
+}
 
 void _drwtxt(TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r, const QString &s, TAlignFlags HAlign,
     bool drw, bool, bool, bool Wrap, TZpImageList *ImageList)
@@ -929,6 +945,11 @@ int CellTextCache::Misses()
 int CellTextCache::PixelsPut()
 {
     return CellTextStore().PixelsPut;
+}
+
+void CellTextCache::SetTopRoom(int Room)
+{
+    CellTextStore().TopRoom = std::max(0, Room);
 }
 
 void CellTextCache::SetPlainFill(TCanvas *c, const TRect &R, const TRect *Marks, int MarkCount)

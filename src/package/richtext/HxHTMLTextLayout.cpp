@@ -1058,7 +1058,10 @@ void THTDrawer::Paint(TCanvas *Canvas, THTPaintColorRegime PaintColorRegime, THT
     RF.Offset(off.X, off.Y);
     base += off.Y;
     LastRippleBaseLineY = base;
-    const TRect Clip = Intersect(R, PR);
+    // The text may rise above its line by its accents (as drawn in the canvas's font), never
+    // above the paint rectangle.
+    const int InkTop = !testing && s->FImgMode == imNone ? base - HxCanvasInkAscent(Canvas->Font()) : R.Top;
+    const TRect Clip = Intersect(TRect{R.Left, std::min(R.Top, InkTop), R.Right, R.Bottom}, PR);
     const TRect RR = Intersect(RF, PR);
     const bool hitTests = PaintPriorityRegime == pprMain || PaintPriorityRegime == pprTest;
     if (R.Left < R.Right) {

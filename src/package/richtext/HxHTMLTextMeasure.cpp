@@ -3,6 +3,7 @@
 #include "package/visual/ZpCore.h"
 
 #include <QHash>
+#include <QImage>
 
 #include <cmath>
 #include <cstdint>
@@ -66,6 +67,48 @@ THxFontMeasure HxMeasureFont(const QString &Name, TFontStyles Style, TColor Colo
         Kept.clear();
     Kept.insert(Key, m);
     return Remember(m);
+}
+
+int HxInkAscent(TFont *Font)
+{
+    // The capitals drawn as texts are, their baseline well down the picture.
+    const QString Probe = QStringLiteral("ČŠŽŘÍÁÉÚŮÝ");
+    TBitmap B;
+    B.Canvas()->Font()->Assign(Font);
+    TTextMetric TM;
+    B.Canvas()->GetTextMetrics(TM);
+    const int Margin = std::max(4, TM.tmHeight);
+    B.SetSize(B.Canvas()->TextWidth(Probe) + 2 * Margin, 3 * Margin);
+    B.Canvas()->Font()->Assign(Font);
+    B.Canvas()->Font()->SetColor(clBlack);
+    B.Canvas()->Brush()->SetColor(clWhite);
+    B.Canvas()->FillRect(TRect(0, 0, B.Width(), B.Height()));
+    B.Canvas()->Brush()->SetStyle(bsClear);
+    B.Canvas()->TextOut(Margin, Margin, Probe);
+    const QImage Img = B.ToImage();
+    const QRgb White = Img.pixel(0, 0);
+    const int Base = Margin + TM.tmAscent;
+    for (int y = 0; y < Base; ++y)
+        for (int x = 0; x < Img.width(); ++x)
+            if (Img.pixel(x, y) != White)
+                return Base - y;
+    return TM.tmAscent;
+}
+
+int HxCanvasInkAscent(TFont *Font)
+{
+    // Texts are drawn in one or two fonts at a time: the last one measured is kept.
+    struct TLast
+    {
+        QFont Font;
+        int InkAscent = 0;
+        bool Valid = false;
+    };
+    static TLast Last;
+    const QFont &F = Font->ToQFont();
+    if (!Last.Valid || !(Last.Font == F))
+        Last = TLast{F, HxInkAscent(Font), true};
+    return Last.InkAscent;
 }
 
 int HxScaledFontTmHeight(const QString &Name, TFontStyles Style, TColor Color, int Height, double RelFontSize)

@@ -15,6 +15,12 @@ struct THxFontMeasure
 
 // The core's measuring canvas; it keeps the last font it was given.
 TCanvas *HxMeasureCanvas();
+// How many pixel rows the capitals with their accents ("Č", "Í") in Font reach above the baseline
+// as a canvas draws them, antialiasing included (the font's metrics leave that out).
+int HxInkAscent(TFont *Font);
+// The same for the font a canvas draws in now (it may differ from the measured one by a pixel of
+// rounding at some resolutions); user-interface thread only.
+int HxCanvasInkAscent(TFont *Font);
 THxFontMeasure HxMeasureFont(const QString &Name, TFontStyles Style, TColor Color, int Height);
 // tmHeight of the same font with its point size scaled by RelFontSize (rounded to whole points).
 int HxScaledFontTmHeight(const QString &Name, TFontStyles Style, TColor Color, int Height, double RelFontSize);

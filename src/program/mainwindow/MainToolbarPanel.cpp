@@ -48,6 +48,8 @@ void TMainToolbarPanel::AlignControls(TControl *AControl, TRect &Rect)
             }
     }
     FMovedFrom.clear();
+    // Where the row begins (the alignment takes what its controls use from Rect).
+    const int RowLeft = Rect.Left;
     TZpPanel::AlignControls(AControl, Rect);
     // The left-aligned controls end at the inner edge of the right-aligned ones (what the row
     // leaves of its client area once those have taken their places).
@@ -85,7 +87,11 @@ void TMainToolbarPanel::AlignControls(TControl *AControl, TRect &Rect)
         FMore->SetVisible(false);
         return;
     }
-    const int Left = First > 0 ? RightEdge(Row[First - 1]) : Rect.Left;
+    // Where the row's last control that stays (the quick-start edit, which cannot go into the
+    // menu) reaches under the indicator panels, the more button stays within the row's room over
+    // that control's end: it must never lie out of reach.
+    const int After = First > 0 ? RightEdge(Row[First - 1]) : RowLeft;
+    const int Left = std::max(RowLeft, std::min(After, Limit - FMore->Width()));
     FMore->SetBounds(Left, FOverflow.front()->Top(), FMore->Width(), FOverflow.front()->Height());
     FMore->SetVisible(true);
     FMore->BringToFront();

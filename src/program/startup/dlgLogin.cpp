@@ -105,6 +105,8 @@ void TDialogLogin::FormCreate()
     GetProxy(PROXYSTR);
 
     LabelVer->SetText(ZephroVer);
+    // The database's state shows once a server has told it; nothing before.
+    LabelDBC->SetText(QString());
     SetActivePage(PageSheetStatus);
     ProgressBar->SetPosition(0);
     ProgressBar->SetMaxValue(30);

@@ -393,3 +393,43 @@ TEST_F(GridFilterRow, ACustomHistoryEntryOpensTheDialogThroughThePostedMessage)
     EXPECT_EQ(Grid->GridStatus(), cgsNormal);
     EXPECT_EQ(Combo(), nullptr);
 }
+
+// The filter cell's hint tells the filter's state as it is when the hint shows: the pointer rests
+// on the cell while clicks on its icon switch the filter off, and while the program sets it.
+TEST_F(GridFilterRow, TheFilterCellsHintTellsTheStateItHasWhenItShows)
+{
+    Grid->SetShowHint(true);
+    const QPoint P = FilterCell(0, 4);
+    QMouseEvent Move(QEvent::MouseMove, QPointF(P), Grid->mapToGlobal(QPointF(P)), Qt::NoButton, Qt::NoButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(Grid, &Move);
+    auto Shown = [&] {
+        THintInfo Info;
+        Info.CursorPos = TPoint(P.x(), P.y());
+        EXPECT_EQ(Grid->Perform(CM_HINTSHOW, 0, LPARAM(&Info)), 0);
+        return Info.HintStr;
+    };
+    EXPECT_TRUE(Shown().endsWith(QStringLiteral("filtr vypnut"))) << Shown().toStdString();
+
+    F(0)->SetFilterType(cft_starting);
+    F(0)->SetFilterText(QStringLiteral("N1"));
+    QString H = Shown();
+    EXPECT_TRUE(H.startsWith(QStringLiteral("Name"))) << H.toStdString();
+    EXPECT_TRUE(H.contains(QStringLiteral("začíná na")) && H.contains(QStringLiteral("N1"))) << H.toStdString();
+    EXPECT_FALSE(H.contains(QStringLiteral("filtr vypnut"))) << H.toStdString();
+
+    // Off by clicks on the icon, the pointer where it was.
+    for (int i = 0; i < 20 && F(0)->GetFilterType() != cft_none; ++i)
+        GridMouse::Click(Grid, P);
+    ASSERT_EQ(F(0)->GetFilterType(), cft_none);
+    H = Shown();
+    EXPECT_TRUE(H.endsWith(QStringLiteral("filtr vypnut"))) << H.toStdString();
+    EXPECT_FALSE(H.contains(QStringLiteral("začíná na"))) << H.toStdString();
+
+    // On again from the program.
+    F(0)->SetFilterType(cft_equal);
+    F(0)->SetFilterText(QStringLiteral("N2"));
+    H = Shown();
+    EXPECT_TRUE(H.contains(QStringLiteral("rovná se")) && H.contains(QStringLiteral("N2"))) << H.toStdString();
+    GuiApplication()->CancelHint();
+}

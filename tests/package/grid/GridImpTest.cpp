@@ -837,6 +837,62 @@ TEST_F(GridImp, TextWrapsOnlyInTallRowsAndStaysInItsCell)
     }
 }
 
+// The accents of capitals ("Č", "Í") rise above the letters' body, for some fonts and sizes above
+// the font's ascent: in a row of the height the DPI scales it to, a cell shows them whole, as the
+// font draws them on a free canvas, on the first paint and on the repaints that put back the kept
+// pixels of its texts. Ink is looked for in the first character's columns of rows away from the
+// focused first one.
+TEST_F(GridImp, AccentsOfCapitalsShowWholeAtEveryDpi)
+{
+    // The topmost row of dark ink of Img in the columns From .. From + Width - 1 between Top and
+    // Bottom, relative to Top; -1 when there is none.
+    auto TopInk = [](const QImage &Img, int From, int Width, int Top, int Bottom) {
+        for (int y = Top; y < Bottom; ++y)
+            for (int x = From; x < From + Width; ++x) {
+                const TColor P = PixelAt(Img, x, y);
+                if (GetRValue(P) + GetGValue(P) + GetBValue(P) < 3 * 128)
+                    return y - Top;
+            }
+        return -1;
+    };
+    for (int DPI : {96, 120, 144, 192}) {
+        SCOPED_TRACE(DPI);
+        Start(DPI);
+        Grid->SetDefaultRowHeight(MulDiv(Grid->DefaultRowHeight(), DPI, 96));
+        Show({{"Name", ftString, 30}}, {{Variant(QStringLiteral("x"))}, {Variant(QStringLiteral("C"))},
+                                           {Variant(QStringLiteral("Č"))}, {Variant(QStringLiteral("Čížek"))}});
+        // How far the caron stands above the capital's body where nothing cuts it.
+        TBitmap Free;
+        Free.SetSize(MulDiv(64, DPI, 96), MulDiv(64, DPI, 96));
+        GetZpCore()->GetDPIInfoForDPI(DPI)->SetFontToCoreFont(Free.Canvas()->Font());
+        const int Letter = Free.Canvas()->TextWidth(QStringLiteral("C")) + 2;
+        auto FreeTop = [&](const QString &Text) {
+            Free.Canvas()->Brush()->SetColor(clWhite);
+            Free.Canvas()->FillRect(TRect(0, 0, Free.Width(), Free.Height()));
+            Free.Canvas()->TextOut(4, Free.Height() / 4, Text);
+            return TopInk(Free.ToImage(), 2, Letter + 4, 0, Free.Height());
+        };
+        const int Rise = FreeTop(QStringLiteral("C")) - FreeTop(QStringLiteral("Č"));
+        ASSERT_GE(Rise, 2);
+        for (int Pass = 0; Pass < 3; ++Pass) {
+            SCOPED_TRACE(Pass);
+            Grid->Invalidate();
+            const QImage &Img = Paint();
+            auto CellTop = [&](int r) {
+                const TRect Cell = CellRect(r, 0);
+                return TopInk(Img, Cell.Left, Letter + 2, Cell.Top, Cell.Bottom);
+            };
+            const int Body = CellTop(1);
+            ASSERT_GE(Body, 0) << "the plain capital shows";
+            EXPECT_EQ(Body - CellTop(2), Rise) << "the caron above the capital";
+            EXPECT_EQ(Body - CellTop(3), Rise) << "the caron above the name's capital";
+            // A short text fits its row: no overflow flag, no overflow mark.
+            for (int r = 1; r <= 3; ++r)
+                EXPECT_TRUE(Grid->CellState()[size_t(r)][0].Flags.Empty()) << r;
+        }
+    }
+}
+
 TEST_F(GridImp, ANewDpiScalesTheGridsSizesAndItsColumns)
 {
     ShowNames(3);

@@ -7,6 +7,7 @@
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
 #include "package/tabs/ZpTaskBar.h"
+#include "package/visual/ZpCore.h"
 #include "package/visual/ZpForm.h"
 #include "package/visual/ZpWinControl.h"
 #include "platform/AppEvents.h"
@@ -188,6 +189,49 @@ TEST(MainToolbar, ButtonsThatDoNotFitGoIntoTheMoreMenu)
     EXPECT_EQ(Order(), Wide);
     EXPECT_LT(Last->Left() + Last->Width(), W.PanelTest->Left());
     uGlobalFinalization();
+}
+
+// However narrow the window, at any DPI, the "more" button lies in the toolbar's own room, left of
+// the indicator panels and on top of whatever it overlaps: a press at its middle reaches it.
+TEST(MainToolbar, TheMoreButtonStaysWithinReachAtEveryDpi)
+{
+    for (const int DPI : {96, 144}) {
+        SCOPED_TRACE(DPI);
+        TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
+        FreeZpCore();
+        Screen->OverridePixelsPerInch(DPI);
+        {
+            TDemoWindow D(true);
+            TFormMainZephro &W = *D.W;
+            W.PanelTest->SetVisible(true);
+            W.ZpPanelRO->SetVisible(true);
+            W.Show();
+            TMainToolbarPanel *Bar = W.PanelTopIcons;
+            // Widths in the screen's pixels, as a window manager gives them.
+            for (const int Width : {900, 700, 560, 420}) {
+                SCOPED_TRACE(Width);
+                W.SetClientWidth(Width);
+                Application->ProcessMessages();
+                if (Bar->Overflow().empty())
+                    continue;
+                TZpImBtn *More = Bar->MoreButton();
+                ASSERT_TRUE(More->Visible());
+                const int Limit = std::min(W.PanelTest->Left(), W.ZpPanelRO->Left());
+                EXPECT_GE(More->Left(), 0);
+                EXPECT_LE(More->Left() + More->Width(), std::max(Limit, More->Width()));
+                const TPoint Middle(More->Left() + More->Width() / 2, More->Top() + More->Height() / 2);
+                EXPECT_EQ(Bar->ControlAtPos(Middle, true, true), static_cast<TControl *>(More));
+            }
+            // A narrow window at 144 DPI has buttons in the menu.
+            if (DPI == 144) {
+                EXPECT_FALSE(Bar->Overflow().empty());
+            }
+        }
+        uGlobalFinalization();
+        Screen->OverridePixelsPerInch(0);
+        TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
+        FreeZpCore();
+    }
 }
 
 // The module-menu button keeps its place at the tab row's left end, as tall as the row, with

@@ -13,6 +13,7 @@
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
 #include "package/messaging/RudeIOClientWire.h"
+#include "package/visual/ZpWinControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,43 @@ TEST(LoginDialog, TrialWiresAnswersFillThePool)
     D->ClientWireMsg0CodedMessage(&Sender, 1012, QStringLiteral("<b>0"));
     EXPECT_FALSE(Pool.DBIsOk[1]);
     EXPECT_EQ(D->LabelDBC->Text(), QStringLiteral("DBC: &lt;b&gt;0"));
+    Pool.SetLength(0);
+}
+
+// The header's database line, as the user sees it on the shown dialog: nothing until a trial
+// wire's answer comes (the search runs only once the user has logged in), then the answer.
+TEST(LoginDialog, TheHeaderShowsTheDatabaseStateOnlyOnceItIsTold)
+{
+    TLoginGuard Guard;
+    TMsgBoxResponder Boxes;
+    GetParamsZephro({QStringLiteral("/tv")});
+    TDialogPtr D = NewDialog();
+    TTamsoInfoRec &Pool = gSelectedDatabase.TamsoInfoArr;
+    Pool.SetLength(1);
+    D->Show();
+    Application->ProcessMessages();
+    // Ink in the line's place on the dialog's own pixels: pixels that stand out of the header's
+    // fade (read at the line's right end, which no text reaches). An inactive dialog greys it.
+    auto Ink = [&D] {
+        D->Repaint();
+        const QImage Img = BaseTest::Grab(D.get());
+        const QPoint At = D->LabelDBC->mapTo(D.get(), QPoint(0, 0));
+        int Dark = 0;
+        const int Right = std::min(At.x() + D->LabelDBC->Width(), Img.width()) - 1;
+        for (int y = At.y(); y < At.y() + D->LabelDBC->Height() && y < Img.height(); ++y)
+            for (int x = At.x(); x < Right; ++x)
+                Dark += std::abs(qGray(Img.pixel(x, y)) - qGray(Img.pixel(Right, y))) > 40;
+        return Dark;
+    };
+    ASSERT_TRUE(D->LabelDBC->Visible());
+    EXPECT_TRUE(D->LabelDBC->Text().isEmpty());
+    EXPECT_EQ(Ink(), 0) << "no placeholder before an answer";
+    TComponent Sender(nullptr);
+    Sender.SetTag(0);
+    D->ClientWireMsg0CodedMessage(&Sender, 1012, QStringLiteral("1"));
+    EXPECT_EQ(D->LabelDBC->Text(), QStringLiteral("DBC: 1"));
+    EXPECT_GT(Ink(), 10) << "the answer shows at once";
+    D->Hide();
     Pool.SetLength(0);
 }
 
