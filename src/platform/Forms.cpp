@@ -212,6 +212,29 @@ void TCustomForm::Hide()
     SetVisible(false);
 }
 
+namespace {
+
+// Shrinks a window to the work area of its monitor where it is larger, and moves it inside.
+void FitInWorkArea(TCustomForm *Form)
+{
+    TMonitor *M = Screen->MonitorFromRect(Form->BoundsRect());
+    if (!M)
+        return;
+    const TRect W = M->WorkareaRect();
+    if (W.IsEmpty())
+        return;
+    // Larger than the work area (big fonts or DPI on a small screen): the window takes the whole
+    // area and its aligned parts give up the difference. Then it is moved inside, so that its top
+    // and its left edge - the caption, the header, the close button - are always within reach.
+    const int NewWidth = std::min(Form->Width(), W.Width());
+    const int NewHeight = std::min(Form->Height(), W.Height());
+    const int NewLeft = std::clamp(Form->Left(), W.Left, W.Right - NewWidth);
+    const int NewTop = std::clamp(Form->Top(), W.Top, W.Bottom - NewHeight);
+    Form->SetBounds(NewLeft, NewTop, NewWidth, NewHeight);
+}
+
+} // namespace
+
 void TCustomForm::PlaceOnShow()
 {
     TRect Area = Screen->WorkAreaRect();
@@ -241,6 +264,7 @@ void TCustomForm::PlaceOnShow()
             Area = M->WorkareaRect();
     }
     SetBounds(Area.Left + (Area.Width() - Width()) / 2, Area.Top + (Area.Height() - Height()) / 2, Width(), Height());
+    FitInWorkArea(this);
 }
 
 void TCustomForm::SetVisible(bool Value)
