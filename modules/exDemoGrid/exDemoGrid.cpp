@@ -71,6 +71,8 @@ public:
         Grid->SetAlign(alClient);
         Grid->SetCreateColumnsFromDataset(false);
         Grid->SetFilterVisible(true);
+        // A list to look through: the module saves nothing, so its cells are not offered for editing.
+        Grid->SetCoolGridReadOnly(true);
         AddColumns(Grid);
         Grid->SetServerMethod(Seznam);
         // The server keeps the export templates of this group.
@@ -168,6 +170,7 @@ public:
         Obory->SetParent(Groups);
         Obory->SetAlign(alClient);
         Obory->SetCreateColumnsFromDataset(false);
+        Obory->SetCoolGridReadOnly(true);
         AddColumns(Obory);
         // Groups need their rows sorted by the group field first.
         TCoolColumn *Obor = Obory->Columns()->GetColumnByFieldName(QStringLiteral("obor"));

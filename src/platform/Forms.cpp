@@ -212,6 +212,30 @@ void TCustomForm::Hide()
     SetVisible(false);
 }
 
+namespace {
+
+// The rectangle R made to fit the work area of the monitor it lies on: shrunk where it is larger,
+// then moved inside.
+TRect FitInWorkArea(const TRect &R)
+{
+    TMonitor *M = Screen->MonitorFromRect(R);
+    if (!M)
+        return R;
+    const TRect W = M->WorkareaRect();
+    if (W.IsEmpty())
+        return R;
+    // Larger than the work area (big fonts or DPI on a small screen): the window takes the whole
+    // area and its aligned parts give up the difference. Then it is moved inside, so that its top
+    // and its left edge - the caption, the header, the close button - are always within reach.
+    const int Width = std::min(R.Width(), W.Width());
+    const int Height = std::min(R.Height(), W.Height());
+    const int Left = std::clamp(R.Left, W.Left, W.Right - Width);
+    const int Top = std::clamp(R.Top, W.Top, W.Bottom - Height);
+    return Bounds(Left, Top, Width, Height);
+}
+
+} // namespace
+
 void TCustomForm::PlaceOnShow()
 {
     TRect Area = Screen->WorkAreaRect();
@@ -240,7 +264,9 @@ void TCustomForm::PlaceOnShow()
         if (TMonitor *M = Screen->MonitorFromPoint(Mouse->CursorPos()))
             Area = M->WorkareaRect();
     }
-    SetBounds(Area.Left + (Area.Width() - Width()) / 2, Area.Top + (Area.Height() - Height()) / 2, Width(), Height());
+    // One move: the window system answers each with the geometry it was given, late.
+    SetBoundsRect(FitInWorkArea(
+        Bounds(Area.Left + (Area.Width() - Width()) / 2, Area.Top + (Area.Height() - Height()) / 2, Width(), Height())));
 }
 
 void TCustomForm::SetVisible(bool Value)

@@ -221,6 +221,49 @@ TEST_F(FormsTest, MonitorsAndDpiCanBeOverridden)
     EXPECT_EQ(Screen->Monitors(5), nullptr);
 }
 
+TEST_F(FormsTest, ACentredFormFitsTheWorkAreaOfItsMonitor)
+{
+    // A 1280x800 screen with a 40 pixel panel at the top, as a desktop with big fonts has it.
+    Screen->OverrideMonitors({{Rect(0, 0, 1280, 800), Rect(0, 40, 1280, 800), 144}});
+    TForm Main(nullptr);
+    Main.SetBounds(900, 550, 300, 200);
+    GuiApplication()->SetMainForm(&Main);
+    Main.Show();
+    struct Case
+    {
+        const char *What;
+        TPosition Position;
+        TRect Designed; // left, top, right, bottom before showing
+        TRect Expected;
+    } Cases[] = {
+        {"small, centred", poScreenCenter, Rect(0, 0, 400, 300), Rect(440, 270, 840, 570)},
+        {"taller than the area", poScreenCenter, Rect(0, 0, 870, 900), Rect(205, 40, 1075, 800)},
+        {"wider and taller", poDesktopCenter, Rect(0, 0, 1500, 1000), Rect(0, 40, 1280, 800)},
+        {"over the main form near the edge", poMainFormCenter, Rect(0, 0, 500, 400), Rect(780, 400, 1280, 800)},
+        {"designed stays", poDesigned, Rect(-50, -30, 150, 70), Rect(-50, -30, 150, 70)},
+    };
+    for (const Case &K : Cases) {
+        TForm F(nullptr);
+        F.SetPosition(K.Position);
+        F.SetBoundsRect(K.Designed);
+        // Aligned parts give up the height the window loses; the bottom bar stays in sight.
+        auto *Bottom = new TWinControl(&F);
+        Bottom->SetHeight(30);
+        Bottom->SetAlign(alBottom);
+        Bottom->SetParent(&F);
+        auto *Client = new TWinControl(&F);
+        Client->SetAlign(alClient);
+        Client->SetParent(&F);
+        F.Show();
+        EXPECT_EQ(F.BoundsRect(), K.Expected) << K.What;
+        EXPECT_EQ(Bottom->Top() + Bottom->Height(), F.ClientHeight()) << K.What;
+        EXPECT_EQ(Client->Height(), F.ClientHeight() - 30) << K.What;
+        F.Hide();
+    }
+    Main.Hide();
+    GuiApplication()->SetMainForm(nullptr);
+}
+
 TEST_F(FormsTest, ADpiChangeScalesAScaledFormAndItsControls)
 {
     TForm F(nullptr);

@@ -184,6 +184,8 @@ TEST_F(MainKeys, CtrlTOpensTheSettingsFromTheGridAndTypesNoText)
     const auto EditorText = [Grid] {
         return Grid->ActiveEditor() ? VarToStr(Grid->ActiveEditor()->GetField()) : QStringLiteral("(closed)");
     };
+    // The demo list is read-only; an editable grid of a module opens its cell editor on Enter.
+    Grid->SetCoolGridReadOnly(false);
 
     struct TCase
     {
@@ -220,6 +222,36 @@ TEST_F(MainKeys, CtrlTOpensTheSettingsFromTheGridAndTypesNoText)
         EXPECT_EQ(Spy.Keys, QStringList{QStringLiteral("Ctrl+T")});
         EXPECT_EQ(EditorText(), Before);
         EXPECT_EQ(W().ActionList->State(), asNormal);
+    }
+}
+
+// The demo lists save nothing, so they offer no editing: no key opens a cell editor or puts the
+// list into editing, on either page (and their cells carry no marks of editable cells).
+TEST_F(MainKeys, TheDemoListsAreReadOnly)
+{
+    TRecLMB *List = Open(QStringLiteral("exDemoGrid"));
+    ASSERT_TRUE(List);
+    auto *Grid = dynamic_cast<TSMDBGrid *>(GetControlByName(List->Frame, QStringLiteral("GridSeznam")));
+    auto *Groups = dynamic_cast<TCustomCoolDBGrid *>(GetControlByName(List->Frame, QStringLiteral("GridObory")));
+    ASSERT_TRUE(Grid && Groups);
+    EXPECT_TRUE(Groups->CoolGridReadOnly());
+    W().activateWindow();
+    TMainWindowScope::Pump();
+    TZpDataSet *DS = List->Frame->MainDataSet();
+    ASSERT_TRUE(DS && DS->Active());
+    struct TCase
+    {
+        const char *Name;
+        Qt::Key Key;
+    } const Cases[] = {{"Enter", Qt::Key_Return}, {"F2", Qt::Key_F2}, {"a letter", Qt::Key_A}, {"space", Qt::Key_Space}};
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Grid->SetFocus();
+        TMainWindowScope::Pump();
+        QTest::keyClick(Grid, C.Key);
+        TMainWindowScope::Pump();
+        EXPECT_EQ(Grid->ActiveEditor(), nullptr);
+        EXPECT_EQ(DS->State(), dsBrowse);
     }
 }
 

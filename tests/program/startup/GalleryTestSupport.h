@@ -47,10 +47,13 @@ inline QImage GallerySection(int DPI, const std::function<std::vector<QImage>()>
 {
     TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
     FreeZpCore();
+    // A screen that holds the largest window whole at 144 DPI (the offscreen one is 800x600).
+    Screen->OverrideMonitors({{Rect(0, 0, 1920, 1200), Rect(0, 0, 1920, 1200), DPI}});
     Screen->OverridePixelsPerInch(DPI);
     EXPECT_TRUE(VisualTest::LoadBuiltCoreIcons(GetZpCore()->GetDPIInfoForDPI(0))) << "the core icons of " << DPI << " DPI";
     const std::vector<QImage> Shots = Make();
     Screen->OverridePixelsPerInch(0);
+    Screen->OverrideMonitors({});
     TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
     FreeZpCore();
     return BaseTest::SideBySide(Shots);
