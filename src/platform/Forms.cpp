@@ -214,8 +214,10 @@ void TCustomForm::Hide()
 
 namespace {
 
-// The rectangle R made to fit the work area of the monitor it lies on: shrunk where it is larger,
-// then moved inside.
+// The rectangle R moved into the work area of the monitor it lies on, its size kept. One larger
+// than the area (big fonts or DPI on a small screen) starts at the area's top left corner, so that
+// its caption, header and close button stay within reach; what does not fit goes past the bottom
+// and the right edge.
 TRect FitInWorkArea(const TRect &R)
 {
     TMonitor *M = Screen->MonitorFromRect(R);
@@ -224,14 +226,9 @@ TRect FitInWorkArea(const TRect &R)
     const TRect W = M->WorkareaRect();
     if (W.IsEmpty())
         return R;
-    // Larger than the work area (big fonts or DPI on a small screen): the window takes the whole
-    // area and its aligned parts give up the difference. Then it is moved inside, so that its top
-    // and its left edge - the caption, the header, the close button - are always within reach.
-    const int Width = std::min(R.Width(), W.Width());
-    const int Height = std::min(R.Height(), W.Height());
-    const int Left = std::clamp(R.Left, W.Left, W.Right - Width);
-    const int Top = std::clamp(R.Top, W.Top, W.Bottom - Height);
-    return Bounds(Left, Top, Width, Height);
+    const int Left = std::max(W.Left, std::min(R.Left, W.Right - R.Width()));
+    const int Top = std::max(W.Top, std::min(R.Top, W.Bottom - R.Height()));
+    return Bounds(Left, Top, R.Width(), R.Height());
 }
 
 } // namespace

@@ -221,7 +221,7 @@ TEST_F(FormsTest, MonitorsAndDpiCanBeOverridden)
     EXPECT_EQ(Screen->Monitors(5), nullptr);
 }
 
-TEST_F(FormsTest, ACentredFormFitsTheWorkAreaOfItsMonitor)
+TEST_F(FormsTest, ACentredFormStartsWithinTheWorkAreaOfItsMonitor)
 {
     // A 1280x800 screen with a 40 pixel panel at the top, as a desktop with big fonts has it.
     Screen->OverrideMonitors({{Rect(0, 0, 1280, 800), Rect(0, 40, 1280, 800), 144}});
@@ -237,8 +237,8 @@ TEST_F(FormsTest, ACentredFormFitsTheWorkAreaOfItsMonitor)
         TRect Expected;
     } Cases[] = {
         {"small, centred", poScreenCenter, Rect(0, 0, 400, 300), Rect(440, 270, 840, 570)},
-        {"taller than the area", poScreenCenter, Rect(0, 0, 870, 900), Rect(205, 40, 1075, 800)},
-        {"wider and taller", poDesktopCenter, Rect(0, 0, 1500, 1000), Rect(0, 40, 1280, 800)},
+        {"taller than the area", poScreenCenter, Rect(0, 0, 870, 900), Rect(205, 40, 1075, 940)},
+        {"wider and taller", poDesktopCenter, Rect(0, 0, 1500, 1000), Rect(0, 40, 1500, 1040)},
         {"over the main form near the edge", poMainFormCenter, Rect(0, 0, 500, 400), Rect(780, 400, 1280, 800)},
         {"designed stays", poDesigned, Rect(-50, -30, 150, 70), Rect(-50, -30, 150, 70)},
     };
@@ -246,7 +246,7 @@ TEST_F(FormsTest, ACentredFormFitsTheWorkAreaOfItsMonitor)
         TForm F(nullptr);
         F.SetPosition(K.Position);
         F.SetBoundsRect(K.Designed);
-        // Aligned parts give up the height the window loses; the bottom bar stays in sight.
+        // Its size and its aligned parts stay as designed.
         auto *Bottom = new TWinControl(&F);
         Bottom->SetHeight(30);
         Bottom->SetAlign(alBottom);

@@ -264,10 +264,8 @@ TEST_F(ZpFormTest, ModalDialogsKeepInsideTheWorkArea)
     } Cases[] = {
         {poOwnerFormCenter, dmActiveForm, 1200, 900, 1024, 700},
         {poOwnerFormCenter, dmActiveForm, 400, 300, 400, 300},
-        // The dialog's own repair is for owner-centred dialogs on the active form's monitor; the
-        // others are fitted to the work area when they are placed, as every centred window is.
-        {poScreenCenter, dmActiveForm, 1200, 900, 1024, 700},
-        {poOwnerFormCenter, dmPrimary, 1200, 900, 1024, 700},
+        {poScreenCenter, dmActiveForm, 1200, 900, 1200, 900},
+        {poOwnerFormCenter, dmPrimary, 1200, 900, 1200, 900},
     };
     for (const auto &C : Cases) {
         std::unique_ptr<TZpForm> Dialog(NewForm<TZpForm>(nullptr));
