@@ -97,14 +97,15 @@ int HxInkAscent(TFont *Font)
 
 int HxCanvasInkAscent(TFont *Font)
 {
-    // Texts are drawn in one or two fonts at a time: the last one measured is kept.
+    // Texts are drawn in one or two fonts at a time: the last one measured is kept, per thread
+    // (reports and exports draw rich text off the user-interface thread too).
     struct TLast
     {
         QFont Font;
         int InkAscent = 0;
         bool Valid = false;
     };
-    static TLast Last;
+    thread_local TLast Last;
     const QFont &F = Font->ToQFont();
     if (!Last.Valid || !(Last.Font == F))
         Last = TLast{F, HxInkAscent(Font), true};

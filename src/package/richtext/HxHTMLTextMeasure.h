@@ -19,7 +19,7 @@ TCanvas *HxMeasureCanvas();
 // as a canvas draws them, antialiasing included (the font's metrics leave that out).
 int HxInkAscent(TFont *Font);
 // The same for the font a canvas draws in now (it may differ from the measured one by a pixel of
-// rounding at some resolutions); user-interface thread only.
+// rounding at some resolutions); kept per thread.
 int HxCanvasInkAscent(TFont *Font);
 THxFontMeasure HxMeasureFont(const QString &Name, TFontStyles Style, TColor Color, int Height);
 // tmHeight of the same font with its point size scaled by RelFontSize (rounded to whole points).
