@@ -858,11 +858,25 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
 
 int CellAccentRoom(TCanvas *c)
 {
-    // The rich text sets its lines' baselines by its measure of the font (kept per font); the
-    // capitals reach as high as the canvas draws them.
+    // The rich text sets its lines' baselines by its measure of the font; the capitals reach as
+    // high as the canvas draws them. Every cell asks, and a grid's cells mostly share one font:
+    // the answer for the last font is kept, per thread.
+    struct TLast
+    {
+        QFont Font;
+        TColor Color = 0;
+        int Height = 0;
+        int Room = 0;
+        bool Valid = false;
+    };
+    thread_local TLast Last;
     TFont *F = c->Font();
-    const THxFontMeasure M = HxMeasureFont(F->Name(), F->Style(), F->Color(), F->Height());
-    return std::max(0, HxCanvasInkAscent(F) - M.TM.tmAscent);
+    const QFont &Q = F->ToQFont();
+    if (!Last.Valid || Last.Color != F->Color() || Last.Height != F->Height() || !(Last.Font == Q)) {
+        const THxFontMeasure M = HxMeasureFont(F->Name(), F->Style(), F->Color(), F->Height());
+        Last = TLast{Q, F->Color(), F->Height(), std::max(0, HxCanvasInkAscent(F) - M.TM.tmAscent), true};
+    }
+    return Last.Room;
 }
 
 void _drwtxt(TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r, const QString &s, TAlignFlags HAlign,
