@@ -253,12 +253,18 @@ TWorkerThread::TWorkerThread(TThreadPool *Pool) : FPool(Pool)
 TWorkerThread::~TWorkerThread()
 {
     // Runs on the worker itself (it frees itself): the pool is still waiting for it.
-    if (TRudeSocket *s = FSocket) {
-        TakeSocket(nullptr);
-        DropSocket(s);
-    }
+    DropServed();
     if (FPool)
         FPool->RemoveThread(this);
+}
+
+void TWorkerThread::DropServed()
+{
+    TRudeSocket *s = FSocket;
+    if (!s)
+        return;
+    TakeSocket(nullptr);
+    DropSocket(s);
 }
 
 void TWorkerThread::TakeSocket(TRudeSocket *S)
@@ -317,15 +323,11 @@ void TWorkerThread::Serve()
     } catch (const ERudeIOSocketError &E) {
         if (OnError)
             OnError(FSocket, E.ErrorCode());
-        TRudeSocket *s = FSocket;
-        TakeSocket(nullptr);
-        DropSocket(s);
+        DropServed();
     } catch (...) {
         if (OnError)
             OnError(FSocket, -1);
-        TRudeSocket *s = FSocket;
-        TakeSocket(nullptr);
-        DropSocket(s);
+        DropServed();
     }
     bool gotData = true;
     while (IsOpen(FSocket) && !Terminated() && gotData) {

@@ -103,8 +103,10 @@ protected:
 private:
     friend class TThreadPool;
     void Serve();
-    // Takes S as the connection served, or lets go of it and frees it (S null).
+    // Takes S as the connection served; null: serves none any more (the caller frees the one it had).
     void TakeSocket(TRudeSocket *S);
+    // Lets go of the connection it serves (if any) and drops it undrained.
+    void DropServed();
     TThreadPool *FPool;
     // Changes under the pool's lock, so that the pool's stop can shut it.
     TRudeSocket *FSocket = nullptr;
