@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace zs {
@@ -389,9 +390,11 @@ struct TNamedQuerySession::TImpl
     // query, the count), so a full cache that is emptied mid-request spares them.
     std::array<sqlite3_stmt *, 8> Recent{};
     std::size_t RecentAt = 0;
+    sqlite3_stmt *ReadingLookup = nullptr; // see Lookup
 
     void ClearStatements()
     {
+        EndLookup();
         Recent.fill(nullptr);
         ClearStatements(Statements);
         ClearStatements(ReadOnlyStatements);
@@ -434,7 +437,7 @@ struct TNamedQuerySession::TImpl
     void EvictStatements(QHash<QString, sqlite3_stmt *> &Cache)
     {
         for (auto it = Cache.begin(); it != Cache.end();) {
-            if (std::find(Recent.begin(), Recent.end(), it.value()) != Recent.end()) {
+            if (it.value() == ReadingLookup || std::find(Recent.begin(), Recent.end(), it.value()) != Recent.end()) {
                 ++it;
                 continue;
             }
@@ -580,7 +583,10 @@ struct TNamedQuerySession::TImpl
 
     // The stored SQL of (name, action), checked against the user's grant; Writes: whether the row
     // lets the result-set query write; NoCommit: whether a command may leave its transaction open.
-    QString Lookup(const QString &Name, int Action, bool *Writes = nullptr, bool *NoCommit = nullptr)
+    // KeepReading: a granted query's statement stays on its row until EndLookup, so that a result
+    // read right after it shares its read transaction instead of beginning one of its own.
+    QString Lookup(const QString &Name, int Action, bool *Writes = nullptr, bool *NoCommit = nullptr,
+                   bool KeepReading = false)
     {
         // The row and the user's grant in one statement: one read of the database, not two.
         sqlite3_stmt *st = Prepare(QStringLiteral(
@@ -603,7 +609,12 @@ struct TNamedQuerySession::TImpl
                 *NoCommit = sqlite3_column_int(st, 2) == 1;
             granted = sqlite3_column_int(st, 3) == 1;
         }
-        sqlite3_reset(st);
+        if (KeepReading && rc == SQLITE_ROW && granted) {
+            EndLookup();
+            ReadingLookup = st;
+        } else {
+            sqlite3_reset(st);
+        }
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             DbFailure(H(), rc);
         if (rc == SQLITE_DONE)
@@ -611,6 +622,12 @@ struct TNamedQuerySession::TImpl
         if (!granted)
             RefuseQuery(cQueryNoRights, QStringLiteral("No rights for the query \"%1\"").arg(Name));
         return sql;
+    }
+
+    void EndLookup() noexcept
+    {
+        if (ReadingLookup)
+            sqlite3_reset(std::exchange(ReadingLookup, nullptr));
     }
 
     bool HasGrant(const QString &Name)
@@ -866,10 +883,10 @@ struct TNamedQuerySession::TImpl
         return ds.release();
     }
 
-    // The rows a query yields, counted in the open read transaction; -1 when the count cannot be
+    // The statement that counts the rows a query yields, bound; nullptr when the count cannot be
     // put around it (a trailing semicolon or the like). Counted in the form SQLite counts fastest
     // where that prepares.
-    qint64 CountRows(const QString &Sql, TZpParams *Params)
+    sqlite3_stmt *PrepareCount(const QString &Sql, TZpParams *Params)
     {
         const auto prepareCount = [this](const QString &Counted) -> sqlite3_stmt * {
             try {
@@ -882,9 +899,14 @@ struct TNamedQuerySession::TImpl
         sqlite3_stmt *st = prepareCount(counting);
         if (!st && counting != Sql)
             st = prepareCount(Sql);
-        if (!st)
-            return -1;
-        Bind(st, Params);
+        if (st)
+            Bind(st, Params);
+        return st;
+    }
+
+    // The count of a statement PrepareCount made, in the open read transaction.
+    qint64 CountRows(sqlite3_stmt *st)
+    {
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_ROW) {
             sqlite3_reset(st);
@@ -918,10 +940,11 @@ struct TNamedQuerySession::TImpl
         std::vector<int> sizes;
         qint64 count = -1;
         const bool declared = AllDeclared(columns) && !BrokenDeclarations.contains(Sql);
-        if (declared && first == SQLITE_ROW)
-            count = CountRows(Sql, Params);
-        if (declared && (count >= 0 || first == SQLITE_DONE)) {
-            count = std::max<qint64>(count, 0);
+        // Counted only when the first packet leaves rows behind: a result it holds whole is
+        // counted by packing it.
+        sqlite3_stmt *counter = declared && first == SQLITE_ROW ? PrepareCount(Sql, Params) : nullptr;
+        if (declared && (counter || first == SQLITE_DONE)) {
+            count = 0;
             for (const TResultColumn &col : columns) {
                 int size = 0;
                 types.push_back(col.DeclField != ftUnknown ? col.DeclField : FieldTypeOf(col, size));
@@ -947,8 +970,8 @@ struct TNamedQuerySession::TImpl
                 sizes.push_back(size);
             }
         }
-        auto ds = std::make_unique<TStreamedResult>(columns, types, sizes, int(std::min<qint64>(count, INT32_MAX)));
-        if (first == SQLITE_DONE || count == 0) {
+        if (first == SQLITE_DONE || (!counter && count == 0)) {
+            auto ds = std::make_unique<TStreamedResult>(columns, types, sizes, 0);
             ds->SetRows(QByteArray());
             return ds.release();
         }
@@ -976,11 +999,15 @@ struct TNamedQuerySession::TImpl
                     DbFailure(H(), rc);
             }
             stream.Ahead = rows.Take();
+            if (counter)
+                count = stream.RowPending ? CountRows(counter) : qint64(stream.AheadEnds.size());
             if (!stream.RowPending) {
                 ownGuard.reset();
                 own = nullptr;
             }
         }
+        auto ds = std::make_unique<TStreamedResult>(stream.Columns, stream.Types, stream.Sizes,
+                                                    int(std::min<qint64>(count, INT32_MAX)));
         stream.St = ownGuard.release();
         stream.Sql = Sql;
         const int id = NextStreamId++;
@@ -1303,15 +1330,19 @@ TZpDataSet *TNamedQuerySession::Open(TZpParams *Params, const TResultDelivery &D
         return nullptr;
     std::lock_guard<std::mutex> request(FImpl->RequestLock);
     const TAtScopeEnd idle([this] { FImpl->EndRequest(); });
+    const TAtScopeEnd endLookup([this] { FImpl->EndLookup(); });
     try {
         FImpl->BeginRequest();
         QString name;
         int action = 0;
         ReadControl(Params, name, action);
         bool writes = false;
-        const QString stored = FImpl->Lookup(name, action, &writes);
+        const QString stored = FImpl->Lookup(name, action, &writes, nullptr, true);
+        if (writes)
+            FImpl->EndLookup(); // a write must not begin from the lookup's snapshot
         TZpDataSet *ds =
             writes ? FImpl->RunWritingResultSet(Params, stored) : FImpl->RunResultSet(Params, stored, Delivery);
+        FImpl->EndLookup();
         auto *streamed = dynamic_cast<TStreamedResult *>(ds);
         SetOutput(Params, cParamRows, Variant(streamed ? streamed->ResultRows() : ds->RecordCount()));
         SetResult(Params, cQueryOk, QString());

@@ -991,6 +991,9 @@ TEST_F(TQueriesFixture, DeclaredTypesGiveAStreamItsDefinitions)
     } cases[] = {
         {"every value fits", nullptr, false, 100, 0},
         {"every value fits, fewer rows", nullptr, false, 3, 0},
+        {"every row in the first packet", nullptr, false, 2, 0},
+        {"fewer rows than the first packet holds", nullptr, false, 1, 0},
+        {"a long text in a first packet that holds every row", "UPDATE decl SET v = 'delší' WHERE id = 2", false, 2, 0},
         {"a long text in the first packet", "UPDATE decl SET v = 'delší' WHERE id = 2", false, 100, 0},
         {"a long text later", "UPDATE decl SET v = 'delší' WHERE id = 5", false, 100, 3},
         {"an int past 32 bits later", "UPDATE decl SET id = 3000000000 WHERE id = 4", false, 100, 2},

@@ -1004,6 +1004,15 @@ void TRudeRowsFeed::RethrowDefs()
 
 void TRudeRowsFeed::Finish(const QByteArray &Packed)
 {
+    // A reply read whole before anything was fed (a small one) goes the feed's way too: its rows
+    // are read once, where the plain way reads them once to check and again to store.
+    if (!FEngaged && !FOff && !FEnded && FDataSet) {
+        try {
+            Engage();
+        } catch (...) {
+            GiveUp();
+        }
+    }
     if (FEngaged && !FOff && !FEnded) {
         try {
             FRowsSize = Packed.size();

@@ -22,9 +22,10 @@ void RudeUnPackDataSet(bool CleanFirst, const QByteArray &Packed, TRudeIOCustomD
 
 // Unpacks the rows of a reply while the reply still arrives, into a dataset whose row store is
 // empty: Arrived gets the message as far as it has come, Finish the whole rows item once it is
-// in. Rows are appended as they come and taken back if a later one turns out damaged; then, and
-// for rows it cannot take this way, Finish unpacks the plain way. The dataset ends as
-// RudeUnPackDataSet leaves it; its indexes hear of the rows in Finish.
+// in (a reply that was never fed is read the same way there, in one pass). Rows are appended as
+// they come and taken back if a later one turns out damaged; then, and for rows it cannot take
+// this way, Finish unpacks the plain way. The dataset ends as RudeUnPackDataSet leaves it; its
+// indexes hear of the rows in Finish.
 class TRudeRowsFeed
 {
 public:

@@ -845,7 +845,7 @@ TEST(RudeUnpack, RowsFedWhileArrivingEndAsTheWholePacket)
         {"negative string length", "9\x02" + Len(13, -4) + "\x02\x04"},
     };
     for (const auto &d : damaged)
-        for (int step : {5, 4093}) {
+        for (int step : {5, 4093, 1 << 30}) { // the last: nothing fed before the whole reply
             bool raised = false;
             EXPECT_EQ(Fed(ResultReply(1, defs, rows(0, 9000) + d.Last), step, &raised), empty) << d.Damage << step;
             EXPECT_TRUE(raised) << d.Damage << step;
@@ -855,6 +855,7 @@ TEST(RudeUnpack, RowsFedWhileArrivingEndAsTheWholePacket)
     const QByteArray memo = ResultReply(1, defs + "M\x02" "16\x02" "0\x02\x04",
                                         "1\x02" + Ansi("a") + "\x02\x03\x02\x03\x02\x03\x02" + Len(6, 2) + "mm\x02\x04");
     EXPECT_EQ(Fed(memo, 3), Plain(memo));
+    EXPECT_EQ(Fed(memo, 1 << 30), Plain(memo));
 
     // An exception, or a reply of fewer items, is not read at all.
     for (const QByteArray &reply : {ServerMessageToString(ATDBException, 77, {QString("failed")}),
