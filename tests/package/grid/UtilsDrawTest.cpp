@@ -554,7 +554,7 @@ TEST_F(GridUtilsDraw, LinesPutBackGiveTheDrawnPixelsAndAnswer)
                 Answers.push_back(Kept ? CellTextCache::DrawLine(&S.C, Lines[I].Text, R, Lines[I].Format)
                                        : DrawText(&S.C, Lines[I].Text, -1, R, Lines[I].Format));
                 if (Frame == 6)
-                    S.C.SelectClipRgn(nullptr);
+                    S.C.SelectClipRgn(0);
             }
             Out.push_back(S.Pixels().copy());
         }
