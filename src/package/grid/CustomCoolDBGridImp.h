@@ -849,6 +849,15 @@ private:
     QImage FBuffer;
     TZpDPIInfo *FPaintDPI = nullptr;
     TZpImageList *FPaintIl = nullptr;
+    // The inked parts of the editable cell's corner marks in FPaintIl, found at the paint's first
+    // editable cell (FPaintMarksIl is then FPaintIl).
+    TZpImageList *FPaintMarksIl = nullptr;
+    TRect FPaintMarksInk[2];
+    // While PaintNow paints: the unique IDs of the columns' parents, sorted, found at its first
+    // row (FPaintParentsFound).
+    bool FPaintingNow = false;
+    std::vector<int16_t> FPaintParents;
+    bool FPaintParentsFound = false;
     bool FDestroying = false;
 };
 

@@ -143,13 +143,20 @@ void TCustomCoolDBGridImp::DrawDataRow(TCanvas *BCanvas, TPoint &Pos, int ColIdx
     const bool RowBookmark = RowIsBookmarked();
     bool RowSel = true;
     TZpImageList *Il = ImageList16();
-    // The columns' parents once for the row, not a walk of all columns for each cell: a column
-    // that is a parent (IsLeaf) paints no cells.
-    std::vector<int16_t> Parents;
-    Parents.reserve(std::size_t(std::max(ColCount(), 0)));
-    for (int i = 0; i < ColCount(); ++i)
-        Parents.push_back(Col(i)->ParentColumnUID());
-    std::sort(Parents.begin(), Parents.end());
+    // The columns' parents once for the paint (for the row when painted outside PaintNow), not a
+    // walk of all columns for each cell: a column that is a parent (IsLeaf) paints no cells.
+    std::vector<int16_t> RowParents;
+    if (!FPaintParentsFound) {
+        RowParents.reserve(std::size_t(std::max(ColCount(), 0)));
+        for (int i = 0; i < ColCount(); ++i)
+            RowParents.push_back(Col(i)->ParentColumnUID());
+        std::sort(RowParents.begin(), RowParents.end());
+        if (FPaintingNow) {
+            FPaintParents.swap(RowParents);
+            FPaintParentsFound = true;
+        }
+    }
+    const std::vector<int16_t> &Parents = FPaintParentsFound ? FPaintParents : RowParents;
     for (int c = ColIdx_From; c <= ColIdx_To; ++c) {
         TCoolColumn *C = Col(c);
         if (!C || !C->Visible() || std::binary_search(Parents.begin(), Parents.end(), int16_t(C->UniqueID())))
@@ -480,8 +487,14 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
         if (!RO && Il) {
             Il->DrawBetter(BCanvas, CellRect.Left, CellRect.Top, 595, true, false, false);
             Il->DrawBetter(BCanvas, CellRect.Right - Il->Width(), CellRect.Bottom - Il->Height(), 596, true, false, false);
-            // Only what the marks' pixels cover: the fill around them stays as it was.
-            TRect M0 = ImageInk(Il, 595), M1 = ImageInk(Il, 596);
+            // Only what the marks' pixels cover: the fill around them stays as it was. Found once
+            // a paint: the list's pictures stay while it paints.
+            if (FPaintMarksIl != Il) {
+                FPaintMarksInk[0] = ImageInk(Il, 595);
+                FPaintMarksInk[1] = ImageInk(Il, 596);
+                FPaintMarksIl = Il == FPaintIl ? Il : nullptr;
+            }
+            TRect M0 = FPaintMarksInk[0], M1 = FPaintMarksInk[1];
             M0.Offset(CellRect.Left, CellRect.Top);
             M1.Offset(CellRect.Right - Il->Width(), CellRect.Bottom - Il->Height());
             P.Marks[0] = M0;
@@ -639,8 +652,9 @@ void TCustomCoolDBGridImp::LeaveAccentRoom(TCellPaint &P)
 {
     // A pixel more for the rounding of the rich text's baseline, which at some resolutions sits
     // a pixel above where the canvas's own font puts it.
-    const int Spare = P.TextRect.Height() - P.Canvas->Font()->Metrics().height();
-    CellTextCache::SetTopRoom(std::min(CellAccentRoom(P.Canvas) + 1, Spare));
+    int LineHeight = 0;
+    const int Room = CellAccentRoom(P.Canvas, LineHeight);
+    CellTextCache::SetTopRoom(std::min(Room + 1, P.TextRect.Height() - LineHeight));
 }
 
 void TCustomCoolDBGridImp::DrawDataRowOneColumnDataHTML(TCellPaint &P)

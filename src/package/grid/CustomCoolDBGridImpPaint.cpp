@@ -106,11 +106,20 @@ void TCustomCoolDBGridImp::PaintNow()
     TZpImageList *Il = GetCoreZpImageList(ilt16);
     FPaintDPI = DPI;
     FPaintIl = Il;
+    FPaintMarksIl = nullptr;
+    FPaintParentsFound = false;
+    FPaintingNow = true;
+    // The painter is opened before the first area, not by its first drawing: every drawing then
+    // finds it open, and the plain fills and fades write their pixels straight.
+    B.Painter();
     TryFinally([&] { PaintToCanvas(&B); },
         [&] {
             B.Unbind();
             FPaintDPI = nullptr;
             FPaintIl = nullptr;
+            FPaintMarksIl = nullptr;
+            FPaintParentsFound = false;
+            FPaintingNow = false;
         });
 }
 
@@ -709,7 +718,7 @@ void TCustomCoolDBGridImp::DrawStatusBar(TCanvas *aCanvas, bool inval)
     aCanvas->Brush()->SetStyle(bsClear);
     TRect TR = R;
     TR.Inflate(-1, -1);
-    DrawText(aCanvas, Text, -1, TR, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    CellTextCache::DrawLine(aCanvas, Text, TR, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     aCanvas->Brush()->SetStyle(bsSolid);
     if (inval)
         if (HandleAllocated())

@@ -161,5 +161,5 @@ void WriteText(TCanvas *ACanvas, const TRect &ARect, const QString &Text, TAlign
         Format |= DT_RTLREADING;
     Format |= unsigned(flg);
     TRect R = ARect;
-    DrawText(ACanvas, Text, -1, R, Format);
+    CellTextCache::DrawLine(ACanvas, Text, R, Format);
 }

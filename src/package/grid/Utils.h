@@ -36,6 +36,8 @@ void _drwhtml(TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r
 // (the font's ascent): a text laid out at a cell's top needs that room above it to show them
 // whole.
 int CellAccentRoom(TCanvas *c);
+// The same, and the height of a line of c's font (its metrics' height) in LineHeight.
+int CellAccentRoom(TCanvas *c, int &LineHeight);
 
 // The cache of laid-out cell texts: off makes every call lay its text out anew (tests compare
 // both ways), and turns off the lines DrawText keeps shaped (titles, status bar) too, so that a
@@ -68,6 +70,12 @@ QString FittedText(TCanvas *c, const QString &Text, int Width);
 int FittedHits();
 int FittedMisses();
 constexpr int cFittedCapacity = 1024;
+// DrawText(c, Text, -1, R, Format) with the same pixels and answer. A single line on a clear
+// background over the canvas's own image, drawn over the same fill (one colour, or one colour a
+// row) as before, has what it drew then put back; kept while the cache is on.
+int DrawLine(TCanvas *c, const QString &Text, TRect &R, unsigned Format);
+// Draws served by putting a line's pixels back.
+int LinesPut();
 } // namespace CellTextCache
 
 // ---------------------------------------------------------------------------------------------

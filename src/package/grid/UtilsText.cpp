@@ -141,6 +141,8 @@ public:
     // Puts the kept pixels at Place and leaves the canvas's background mode and pen as the paint
     // leaves them.
     void Put(TCanvas *Canvas, const TCellPlace &Place) const;
+    // Only the pixels: for a paint that leaves the canvas as it found it.
+    void PutPixels(const TCellPlace &Place) const;
     // Keeps what the paint just made at Place changed; Needed is the text's needed rectangle
     // relative to the cell, PenColor the pen colour the paint leaves.
     void Take(TCanvas *Canvas, const TCellPlace &Place, int Height, const TRect &Needed, TColor PenColor);
@@ -357,6 +359,18 @@ bool TCellPixels::Serves(TCanvas *Canvas, const TCellPlace &Place, int Height) c
 
 void TCellPixels::Put(TCanvas *Canvas, const TCellPlace &Place) const
 {
+    PutPixels(Place);
+    Canvas->SetBkMode(TRANSPARENT);
+    Canvas->Pen()->SetStyle(psSolid);
+    Canvas->Pen()->SetWidth(1);
+    Canvas->Pen()->SetMode(pmCopy);
+    Canvas->Pen()->SetColor(FPenColor);
+    // The paint gives the canvas its font back, which drops an explicit text colour.
+    Canvas->SetTextColor(clDefault);
+}
+
+void TCellPixels::PutPixels(const TCellPlace &Place) const
+{
     std::uint8_t *Bits = Place.Image->bits();
     const std::size_t Line = std::size_t(Place.Image->bytesPerLine());
     const std::uint32_t *From = FChanges.data();
@@ -367,13 +381,6 @@ void TCellPixels::Put(TCanvas *Canvas, const TCellPlace &Place) const
             std::memcpy(Bits + std::size_t(Y) * Line + (std::size_t(Place.Area.left()) + First) * 4, From, Count * 4);
         From += Count;
     }
-    Canvas->SetBkMode(TRANSPARENT);
-    Canvas->Pen()->SetStyle(psSolid);
-    Canvas->Pen()->SetWidth(1);
-    Canvas->Pen()->SetMode(pmCopy);
-    Canvas->Pen()->SetColor(FPenColor);
-    // The paint gives the canvas its font back, which drops an explicit text colour.
-    Canvas->SetTextColor(clDefault);
 }
 
 void TCellPixels::Take(TCanvas *Canvas, const TCellPlace &Place, int Height, const TRect &Needed, TColor PenColor)
@@ -684,6 +691,82 @@ TFittedStore &FittedStore()
     return S;
 }
 
+// Single lines DrawText draws on a clear background (titles, the status bar), with what they drew
+// over the fill under them, by everything the drawing depends on: the text, the format, the
+// rectangle's size, the canvas font and the text colour. DrawText leaves the canvas as it found
+// it and draws only inside its rectangle, so putting the pixels back is the whole paint.
+struct TLineKey
+{
+    QString Text;
+    unsigned Format = 0;
+    int Width = 0;
+    int Height = 0;
+    QString FontName;
+    int FontHeight = 0;
+    int PixelsPerInch = 0;
+    std::uint64_t FontStyle = 0;
+    int Pitch = 0;
+    int Quality = 0;
+    int Orientation = 0;
+    TColor Color = 0;
+    int Direction = 0;
+
+    bool operator==(const TLineKey &O) const
+    {
+        return Format == O.Format && Width == O.Width && Height == O.Height && FontHeight == O.FontHeight &&
+               PixelsPerInch == O.PixelsPerInch && FontStyle == O.FontStyle && Pitch == O.Pitch &&
+               Quality == O.Quality && Orientation == O.Orientation && Color == O.Color &&
+               Direction == O.Direction && Text == O.Text && FontName == O.FontName;
+    }
+};
+
+struct TLineKeyHash
+{
+    std::size_t operator()(const TLineKey &K) const
+    {
+        std::uint64_t H = GridTextHash(K.FontName, GridTextHash(K.Text, 0));
+        for (std::uint64_t V : {std::uint64_t(K.Format) | (std::uint64_t(std::uint32_t(K.Color)) << 32),
+                 std::uint64_t(std::uint32_t(K.Width)) | (std::uint64_t(std::uint32_t(K.Height)) << 32),
+                 std::uint64_t(std::uint32_t(K.FontHeight)) | (std::uint64_t(std::uint32_t(K.PixelsPerInch)) << 32),
+                 K.FontStyle,
+                 std::uint64_t(std::uint32_t(K.Pitch)) | (std::uint64_t(std::uint32_t(K.Quality)) << 32),
+                 std::uint64_t(std::uint32_t(K.Orientation)) | (std::uint64_t(std::uint32_t(K.Direction)) << 32)}) {
+            H = (H ^ V) * 0x9E3779B97F4A7C15ull;
+            H ^= H >> 29;
+        }
+        return std::size_t(H ^ (H >> 32));
+    }
+};
+
+// Lines kept beyond this many all go.
+constexpr int cLineCapacity = 256;
+
+struct TKeptLine
+{
+    TCellPixels Pixels[2];
+    int NextPixels = 0;
+};
+
+struct TLineStore
+{
+    std::unordered_map<TLineKey, TKeptLine, TLineKeyHash> Lines;
+    std::size_t PixelBytes = 0;
+    int Hits = 0;
+};
+
+TLineStore &LineStore()
+{
+    // The grid paints on the user-interface thread only.
+    static TLineStore S;
+    return S;
+}
+
+void ClearLineStore()
+{
+    LineStore().Lines.clear();
+    LineStore().PixelBytes = 0;
+}
+
 QString FitText(TCanvas *c, const QString &Text, int Width)
 {
     QString Fitted = Text;
@@ -858,24 +941,36 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
 
 int CellAccentRoom(TCanvas *c)
 {
+    int LineHeight = 0;
+    return CellAccentRoom(c, LineHeight);
+}
+
+int CellAccentRoom(TCanvas *c, int &LineHeight)
+{
     // The rich text sets its lines' baselines by its measure of the font; the capitals reach as
     // high as the canvas draws them. Every cell asks, and a grid's cells mostly share one font:
-    // the answer for the last font is kept, per thread.
+    // the answers for the last font are kept, per thread, while the fonts in use stay the same.
     struct TLast
     {
         QFont Font;
         TColor Color = 0;
         int Height = 0;
+        unsigned Fonts = 0;
         int Room = 0;
+        int LineHeight = 0;
         bool Valid = false;
     };
     thread_local TLast Last;
     TFont *F = c->Font();
     const QFont &Q = F->ToQFont();
-    if (!Last.Valid || Last.Color != F->Color() || Last.Height != F->Height() || !(Last.Font == Q)) {
+    const unsigned Fonts = CellFontsInUse();
+    if (!Last.Valid || Last.Color != F->Color() || Last.Height != F->Height() || Last.Fonts != Fonts ||
+        !(Last.Font == Q)) {
         const THxFontMeasure M = HxMeasureFont(F->Name(), F->Style(), F->Color(), F->Height());
-        Last = TLast{Q, F->Color(), F->Height(), std::max(0, HxCanvasInkAscent(F) - M.TM.tmAscent), true};
+        Last = TLast{Q, F->Color(), F->Height(), Fonts, std::max(0, HxCanvasInkAscent(F) - M.TM.tmAscent),
+            F->Metrics().height(), true};
     }
+    LineHeight = Last.LineHeight;
     return Last.Room;
 }
 
@@ -898,6 +993,7 @@ void CellTextCache::SetEnabled(bool Value)
     if (!Value) {
         CellTextStore().Clear();
         FittedStore().Texts.clear();
+        ClearLineStore();
     }
 }
 
@@ -914,6 +1010,8 @@ void CellTextCache::Clear()
     CellTextStore().Misses = 0;
     CellTextStore().PixelsPut = 0;
     FittedStore() = TFittedStore{};
+    ClearLineStore();
+    LineStore().Hits = 0;
 }
 
 QString CellTextCache::FittedText(TCanvas *c, const QString &Text, int Width)
@@ -978,4 +1076,52 @@ void CellTextCache::SetPlainFill(TCanvas *c, const TRect &R, const TRect *Marks,
     for (int i = 0; i < MarkCount; ++i)
         F.Marks[i] = Marks[i];
     F.MarkCount = MarkCount;
+}
+
+int CellTextCache::DrawLine(TCanvas *c, const QString &Text, TRect &R, unsigned Format)
+{
+    TLineStore &S = LineStore();
+    // Only what is sure to draw inside R alone, the same wherever R is: one line, clipped, on a
+    // clear background, on the canvas's own plain image.
+    const bool Keeps = CellTextStore().Enabled && c && (Format & DT_SINGLELINE) &&
+                       !(Format & (DT_NOCLIP | DT_CALCRECT | DT_MODIFYSTRING | DT_EXPANDTABS)) &&
+                       c->BkMode() == TRANSPARENT && R.Height() <= cCellRowsMax;
+    TCellPlace Place;
+    if (!Keeps || !CellPlaceOf(c, R, Place))
+        return DrawText(c, Text, -1, R, Format);
+    const TFont *F = c->Font();
+    const TLineKey Key{Text, Format, R.Width(), R.Height(), F->Name(), F->Height(), F->PixelsPerInch(),
+        F->Style().ToInt(), int(F->Pitch()), int(F->Quality()), F->Orientation(), c->TextColor(),
+        int(c->Painter()->layoutDirection())};
+    const auto It = S.Lines.find(Key);
+    if (It != S.Lines.end())
+        for (const TCellPixels &P : It->second.Pixels)
+            if (P.Serves(c, Place, R.Height())) {
+                P.PutPixels(Place);
+                ++S.Hits;
+                // What DrawText answers depends on the key alone; it was kept with the pixels.
+                return P.Needed().Bottom;
+            }
+    // Kept over one fill, or a fill of a colour a row (a fade).
+    const bool Take = S.PixelBytes < TCellTextStore::cPixelBudget &&
+                      (CellFill(Place, 0, Place.Area.width(), Place.Under) ||
+                          (Place.PerRow = CellRowsFill(Place, 0, Place.Area.width(), Place.RowUnder)));
+    const int Drawn = DrawText(c, Text, -1, R, Format);
+    if (Take) {
+        if (S.Lines.size() >= std::size_t(cLineCapacity) && It == S.Lines.end())
+            ClearLineStore();
+        TKeptLine &L = S.Lines[Key];
+        TCellPixels &P = L.Pixels[L.NextPixels];
+        L.NextPixels ^= 1;
+        S.PixelBytes -= P.Bytes();
+        // The kept answer rides in the needed rectangle.
+        P.Take(c, Place, R.Height(), TRect(0, 0, 0, Drawn), clBlack);
+        S.PixelBytes += P.Bytes();
+    }
+    return Drawn;
+}
+
+int CellTextCache::LinesPut()
+{
+    return LineStore().Hits;
 }

@@ -148,6 +148,54 @@ const double *FadeCurve(int k)
     return C.data();
 }
 
+// The strip of the plain fade (method 0) of a colour H rows high, as TFadeLines paints it, and the
+// brush colour it leaves: a grid fades its titles and its active row's cells in a few colours and
+// one height, paint after paint, so the strips are kept (per thread, a few).
+struct TFadeStrip
+{
+    TColor Base = 0;
+    int Height = 0;
+    QImage Strip;
+    bool Gaps = false;
+    TColor Last = clBlack;
+};
+
+const TFadeStrip &PlainFadeStrip(TColor Base, int H, const double *Curve)
+{
+    constexpr std::size_t cKept = 16;
+    thread_local std::vector<TFadeStrip> Kept;
+    for (const TFadeStrip &S : Kept)
+        if (S.Base == Base && S.Height == H)
+            return S;
+    const RGBf c0 = Channels(Base);
+    const double a = 255.0 * 5 / 100;
+    const int k = H / 2;
+    std::vector<QRgb> Lines(std::size_t(H), 0);
+    TColor Last = clBlack;
+    auto Put = [&](int i, double r, double g, double b) {
+        Last = MakeColor(r, g, b);
+        const auto c = COLORREF(Last);
+        Lines[std::size_t(i)] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    };
+    for (int i = 0; i <= k; ++i) {
+        const double s = Curve[i];
+        Put(i, std::min(255.0, c0.r + a * s), std::min(255.0, c0.g + a * s), std::min(255.0, c0.b + a * s));
+    }
+    for (int i = 0; i <= k; ++i) {
+        const double s = Curve[i];
+        Put(H - 1 - i, std::max(0.0, c0.r - a * s), std::max(0.0, c0.g - a * s), std::max(0.0, c0.b - a * s));
+    }
+    TFadeStrip S{Base, H, QImage(1, H, QImage::Format_ARGB32_Premultiplied), false, Last};
+    for (int i = 0; i < H; ++i) {
+        S.Gaps = S.Gaps || Lines[std::size_t(i)] == 0;
+        reinterpret_cast<QRgb *>(S.Strip.scanLine(i))[0] = Lines[std::size_t(i)];
+    }
+    if (Kept.size() >= cKept)
+        Kept.erase(Kept.begin());
+    Kept.push_back(std::move(S));
+    return Kept.back();
+}
+
 void Row(TFadeLines &Lines, int Y, double r, double g, double b)
 {
     Lines.Row(Y, MakeColor(r, g, b));
@@ -172,6 +220,14 @@ void PaintBoxFadeOneColor(TCanvas *Canvas, const TRect &Re, TColor Color, int Me
     const TColor base = ResolveSys(Color);
     const RGBf c0 = Channels(base);
     Canvas->Brush()->SetStyle(bsSolid);
+    if (Method == 0 && H > 1 && W > 0) {
+        // The strip TFadeLines would make of the rows below, kept.
+        const TFadeStrip &S = PlainFadeStrip(base, H, FadeCurve(H / 2));
+        Canvas->DrawImage(Re, S.Strip, Rect(0, 0, 1, H), S.Gaps);
+        Canvas->Brush()->SetColor(S.Last);
+        Canvas->Brush()->SetStyle(bsSolid);
+        return;
+    }
     TFadeLines Lines(Canvas, Re);
     constexpr double halfPi = std::numbers::pi / 2;
 

@@ -780,9 +780,9 @@ TEST_F(GridImp, TextsPutBesideCornerMarksGiveTheDrawnPixels)
     }
 }
 
-// Title captions are measured for their column's width once: a repaint measures none, a narrower
-// column measures its caption anew (cut with "..."), and the pixels are those of a paint with the
-// cache off.
+// Title captions are measured for their column's width once and a repaint puts their drawn pixels
+// back: a repaint measures none, a narrower column measures its caption anew (cut with "..."),
+// and the pixels are those of a paint with the cache off.
 TEST_F(GridImp, TitlesAreMeasuredOnceForTheirWidth)
 {
     ShowNames(5);
@@ -790,7 +790,9 @@ TEST_F(GridImp, TitlesAreMeasuredOnceForTheirWidth)
     const QImage Wide = Paint().copy();
     const int First = CellTextCache::FittedMisses();
     EXPECT_GE(First, 2) << "the two titles";
-    Paint();
+    const int Put = CellTextCache::LinesPut();
+    EXPECT_TRUE(Paint() == Wide);
+    EXPECT_GE(CellTextCache::LinesPut() - Put, 2) << "the two titles' lines";
     EXPECT_EQ(CellTextCache::FittedMisses(), First);
     EXPECT_GE(CellTextCache::FittedHits(), 2);
     Grid->Columns()->GetColumn(0)->SetWidth(24);

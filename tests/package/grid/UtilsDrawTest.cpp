@@ -509,6 +509,73 @@ TEST_F(GridUtilsDraw, CellsCutByTheImageEdgeGiveTheDrawnPixels)
         EXPECT_TRUE(Drawn[F] == Kept[F]) << "paint " << F;
 }
 
+TEST_F(GridUtilsDraw, LinesPutBackGiveTheDrawnPixelsAndAnswer)
+{
+    // Title and status-bar lines drawn frame after frame over plain fills and fades, beside the
+    // same frames drawn by DrawText alone: the same pixels and the same answer every frame. Between
+    // frames the fills change colour, a fade comes and changes, the text colour changes, the
+    // canvas gets a clip region (drawn, not put back), the background turns opaque, and the
+    // lines move a pixel down, and the last line is cut by the image's right edge throughout.
+    struct TLine
+    {
+        QString Text;
+        unsigned Format;
+    };
+    const TLine Lines[] = {
+        {QStringLiteral("Příjmení"), DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX},
+        {QStringLiteral("ř:5, v:2/120"), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX},
+        {QStringLiteral("Částka &Kč"), DT_RIGHT | DT_BOTTOM | DT_SINGLELINE},
+        {QStringLiteral("Velmi dlouhý nadpis sloupce"), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX},
+    };
+    constexpr int W = 90, H = 20;
+    auto Frames = [&](bool Kept, std::vector<int> &Answers) {
+        CellTextCache::SetEnabled(true);
+        CellTextCache::Clear();
+        TCellSurface S(int(std::size(Lines)) * W - W / 3, H);
+        std::vector<QImage> Out;
+        for (int Frame = 0; Frame < 9; ++Frame) {
+            // Frames 3 and 4 fade, 4 in another colour; 5 draws in another colour; 6 under a
+            // clip region; 7 on an opaque background; 8 moves the lines a pixel down.
+            S.C.SetWindowOrg(TPoint(0, Frame == 8 ? -1 : 0));
+            for (int I = 0; I < int(std::size(Lines)); ++I) {
+                const TRect Cell(I * W, 0, I * W + W, H);
+                if (Frame == 3 || Frame == 4)
+                    PaintBoxFadeOneColor(&S.C, Cell, TColor(Frame == 3 ? 0xD1D6D8 : 0xF0F0F0), 0, fdHorizontal, 10);
+                else {
+                    S.C.Brush()->SetStyle(bsSolid);
+                    S.C.Brush()->SetColor(Frame == 2 ? TColor(0xDFFFFF) : TColor(0xF2FFFF));
+                    S.C.FillRect(Cell);
+                }
+                if (Frame == 6)
+                    S.C.IntersectClipRect(TRect(0, 0, 2 * W, H));
+                S.C.Font()->SetColor(Frame == 5 ? TColor(0x800000) : clBlack);
+                S.C.Brush()->SetStyle(Frame == 7 ? bsSolid : bsClear);
+                TRect R(Cell.Left + 2, Cell.Top + 1, Cell.Right - 1, Cell.Bottom - 1);
+                Answers.push_back(Kept ? CellTextCache::DrawLine(&S.C, Lines[I].Text, R, Lines[I].Format)
+                                       : DrawText(&S.C, Lines[I].Text, -1, R, Lines[I].Format));
+                if (Frame == 6)
+                    S.C.SelectClipRgn(0);
+            }
+            Out.push_back(S.Pixels().copy());
+        }
+        return Out;
+    };
+    std::vector<int> DrawnAnswers, KeptAnswers;
+    const std::vector<QImage> Drawn = Frames(false, DrawnAnswers);
+    const std::vector<QImage> Kept = Frames(true, KeptAnswers);
+    ASSERT_EQ(Drawn.size(), Kept.size());
+    for (std::size_t F = 0; F < Drawn.size(); ++F)
+        EXPECT_TRUE(Drawn[F] == Kept[F]) << "frame " << F;
+    EXPECT_EQ(DrawnAnswers, KeptAnswers);
+    // Put back from the second frame on wherever the fill under a line is one it was kept over.
+    EXPECT_GE(CellTextCache::LinesPut(), int(std::size(Lines)));
+    int Inked = 0;
+    for (int Y = 0; Y < Kept[0].height(); ++Y)
+        for (int X = 0; X < Kept[0].width(); ++X)
+            Inked += qGray(Kept[0].pixel(X, Y)) < 160;
+    EXPECT_GT(Inked, 100);
+}
+
 TEST_F(GridUtilsDraw, AnApplicationFontChangeDropsTheKeptPixels)
 {
     // Pixels kept before the application's font changed are not put back after it; the text is
