@@ -125,21 +125,23 @@ struct TDemoRow
     qint64 UniLoad;
 };
 
-// Groups first; in each group the order of the rows.
+// Groups first; in each group the order of the rows. Every item but a separator has a picture (the
+// groups a folder, the full-screen command the toolbar button's): the menu tree keeps an image's room
+// before every caption, and an item without one would show an empty gap there.
 const TDemoRow cDemoMenu[] = {
-    {1, 0, "Zephro", "Zephro", "", -1, "", "", 0},
+    {1, 0, "Zephro", "Zephro", "", 81, "", "", 0},
     {101, 1, "Obnovit menu", "Refresh menu", "Načte menu znovu ze serveru.", 12, "cmdAppRefreshTreeMenu", "", 0},
     {102, 1, "-", "-", "", -1, "", "", 0},
-    {103, 1, "Celá obrazovka", "Full screen", "Okno přes celou obrazovku.", -1, "cmdAppFullScreen", "", 0},
+    {103, 1, "Celá obrazovka", "Full screen", "Okno přes celou obrazovku.", 13, "cmdAppFullScreen", "", 0},
     {104, 1, "Zavřít modul", "Close module", "Zavře otevřený modul.", 17, "cmdModClose", "", 0},
     {105, 1, "-", "-", "", -1, "", "", 0},
     {106, 1, "Ukončit Zephro", "Quit Zephro", "nic", 2, "cmdAppClose", "", 0},
-    {2, 0, "Studium", "Study", "", -1, "", "", 0},
+    {2, 0, "Studium", "Study", "", 81, "", "", 0},
     {201, 2, "Úvod", "Welcome", "Uvítání a rozcestník k ukázkovým modulům.", 4, "", "exLogin", 1},
     {202, 2, "-", "-", "", -1, "", "", 0},
     {203, 2, "Seznam osob", "People", "Seznam osob s filtrem a řazením na serveru.", 209, "", "exDemoGrid", 3},
     {204, 2, "Nová osoba", "New person", "Formulář pro zápis nové osoby.", 147, "", "exDemoForm", 5},
-    {3, 0, "Nápověda", "Help", "", -1, "", "", 0},
+    {3, 0, "Nápověda", "Help", "", 81, "", "", 0},
     {301, 3, "Nápověda k Zephru", "Zephro help", "Otevře nápovědu.", 9, "cmdAppHelp", "", 0},
     {302, 3, "O programu", "About", "Verze a informace o programu.", 181, "cmdAppAbout", "", 0},
 };
@@ -233,6 +235,12 @@ void SeedDemoMenu(TDatabase &Db)
             .Bind(9, r.UniLoad)
             .Bind(10, ++order)
             .Run();
+        // A database seeded before the items had their pictures gets them; a picture set since stays.
+        if (r.Icon >= 0) {
+            TStatement icon(Db, QStringLiteral("UPDATE tree_menu SET icon_index = ?2 WHERE id_treemenuitem = ?1 AND "
+                                               "icon_index = -1"));
+            icon.Bind(1, r.Id).Bind(2, r.Icon).Run();
+        }
     }
 }
 

@@ -112,9 +112,9 @@ public:
             CallApplicationHandleException(Item);
             return Base;
         }
-        // The system widens an owner-drawn bar item by a check mark's width.
-        if (Type == CT_MenuBarItem)
-            Width += Scaled(12);
+        // The system widens every owner-drawn item, on the bar and in pop-up menus alike, by a check
+        // mark's width: item painters draw their text with margins that their measure leaves out.
+        Width += Scaled(12);
         return QSize(std::max(Width, 0), std::max(Height, 0));
     }
 

@@ -1,5 +1,6 @@
 // The server database: schema, password hashes (checked against Python's PBKDF2) and user accounts.
 #include "server/Database.h"
+#include "server/DemoData.h"
 #include "server/Passwords.h"
 #include "server/Users.h"
 
@@ -253,4 +254,20 @@ TEST_F(TDbFixture, UsersRefuseDuplicatesAndEmptyValues)
     for (const auto &c : bad)
         EXPECT_THROW(AddUser(*Db, c.Login, c.Password, QString()), EUsers) << c.What;
     EXPECT_EQ(CountUsers(*Db), 1);
+}
+
+// Every item of the demo menu but the separators has a picture, so the menu tree shows no empty gap
+// before a caption; a database seeded before the pictures gets them when it is seeded again.
+TEST_F(TDbFixture, TheDemoMenuGivesEveryItemAPicture)
+{
+    SeedDemo(*Db, QStringLiteral("demo-heslo"));
+    const QString Without = QStringLiteral("SELECT count(*) FROM tree_menu WHERE module_name <> '-' AND icon_index < 0");
+    EXPECT_GT(Scalar(QStringLiteral("SELECT count(*) FROM tree_menu WHERE id_parent = 0")), 0);
+    EXPECT_EQ(Scalar(Without), 0);
+    Db->Exec(QStringLiteral("UPDATE tree_menu SET icon_index = -1 WHERE id_parent = 0"));
+    Db->Exec(QStringLiteral("UPDATE tree_menu SET icon_index = 5 WHERE id_treemenuitem = 203"));
+    SeedDemo(*Db, QStringLiteral("demo-heslo"));
+    EXPECT_EQ(Scalar(Without), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT icon_index FROM tree_menu WHERE id_treemenuitem = 203")), 5)
+        << "a picture set since stays";
 }

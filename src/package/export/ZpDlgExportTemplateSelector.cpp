@@ -127,7 +127,7 @@ void TDialogExportTemplateSelector::Build()
     FZpDirTreeViewSeznam->SetName(QStringLiteral("ZpDirTreeViewSeznam"));
     FZpDirTreeViewSeznam->SetParent(Left);
     FZpDirTreeViewSeznam->SetLabelVisible(false);
-    FZpDirTreeViewSeznam->SetIndent(Px(19));
+    FZpDirTreeViewSeznam->SetIndent(19); // in 96-DPI units: the tree scales it itself
     FZpDirTreeViewSeznam->SetUseRecoloring(false);
     FZpDirTreeViewSeznam->SetAlign(alClient);
     FZpDirTreeViewSeznam->OnChange = [this](TObject *Sender, TZpTreeNode *Node) { ZpDirTreeViewSeznamChange(Sender, Node); };

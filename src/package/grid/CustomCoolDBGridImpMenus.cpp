@@ -805,8 +805,8 @@ void TCustomCoolDBGridImp::Filter_ShowCustomFilter(TCoolColumn *Column)
     if (!Column || !CanFocus())
         throw EGridException(QStringLiteral("Internal error 201207161008 !"));
     FilterBox_Hide(false);
-    const TPoint P = OriginalClientToScreen(TPoint(FVisibleRect.Left, FVisibleRect.Top));
-    auto *Dlg = new TDialogCustomFilter(Column, P.X, P.Y,
+    // The dialog takes the corner in the grid's client coordinates and puts it on the screen itself.
+    auto *Dlg = new TDialogCustomFilter(Column, FVisibleRect.Left, FVisibleRect.Top,
         QString(sTxtGridCustomFilterForColumn).replace(QStringLiteral("%s"), Column->Title()->Caption()));
     FGridStatus = cgsCustomFilter;
     TryFinally([&] { Dlg->Execute(); },

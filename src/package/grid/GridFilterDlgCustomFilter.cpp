@@ -110,7 +110,7 @@ void TDialogCustomFilter::Build(const QString &aCaption, int X, int Y)
         B->SetShowHint(true);
     };
 
-    // The top row: the conjunction on the left, clear-all, paste and copy on the right.
+    // The top row: the conjunction on the left; from the right edge inwards clear-all, paste, copy.
     FTopPanel = new TZpPanel(this);
     FTopPanel->SetParent(this);
     FTopPanel->SetAlign(alTop);
@@ -133,15 +133,17 @@ void TDialogCustomFilter::Build(const QString &aCaption, int X, int Y)
     FOrButton = Radio(160 - 26, Px(4), sTxtGridFilterOR);
     FAndButton = Radio(140 - 26, FOrButton->Left() + FOrButton->Width() + Px(4), sTxtGridFilterAND);
     FOrButton->SetCheckedPlain(true);
+    // Right-aligned controls line up by their right edges: each further one starts left of the one
+    // aligned before it, so the first stays at the edge and the others come inwards.
     FClearAllButton = NewButton(FTopPanel, 30, alRight, Px(1000));
     ImageButton(FClearAllButton, 354, sTxtGridFilterClear);
     FPasteButton = new TZpImBtn(this);
     FPasteButton->SetParent(FTopPanel);
     FPasteButton->SetWidth(Px(37));
-    FPasteButton->SetLeft(Px(900));
+    FPasteButton->SetLeft(FClearAllButton->Left() - FPasteButton->Width());
     FPasteButton->SetAlign(alRight);
     ImageButton(FPasteButton, 356, sTxtGridFilterFromClipB);
-    FCopyButton = NewButton(FTopPanel, 30, alRight, Px(800));
+    FCopyButton = NewButton(FTopPanel, 30, alRight, FPasteButton->Left() - Px(30));
     ImageButton(FCopyButton, 355, sTxtGridFilterToClipB);
 
     // The paste menu: the kind's types for all conditions at once.
@@ -155,7 +157,7 @@ void TDialogCustomFilter::Build(const QString &aCaption, int X, int Y)
     FPasteButton->SetBtnStyle(absDropDown);
     FPasteButton->SetDropDownMenu(FPasteMenu);
 
-    // The bottom row: add, delete and clear on the left, Cancel and OK on the right.
+    // The bottom row: add, delete and clear on the left; Cancel at the right edge, OK left of it.
     FBottomPanel = new TZpPanel(this);
     FBottomPanel->SetParent(this);
     FBottomPanel->SetAlign(alBottom);
@@ -172,9 +174,15 @@ void TDialogCustomFilter::Build(const QString &aCaption, int X, int Y)
     FCancelButton = NewButton(FBottomPanel, 70, alRight, Px(1000));
     CaptionButton(FCancelButton, sTxtGridDlgClose, sTxtGridDlgFilterClose);
     FCancelButton->SetCancel(true);
-    FOKButton = NewButton(FBottomPanel, 70, alRight, Px(900));
+    FOKButton = NewButton(FBottomPanel, 70, alRight, FCancelButton->Left() - Px(70));
     CaptionButton(FOKButton, sTxtGridDlgOK, sTxtGridDlgOKHint);
     FOKButton->SetDefault(true);
+    // Captions wider than the design's buttons (the font decides) widen the dialog, so that OK and
+    // Cancel do not cover the buttons on the left.
+    const int Row = FAddButton->Width() + FDeleteButton->Width() + FClearButton->Width() + FOKButton->Width() +
+        FCancelButton->Width() + Px(4);
+    if (Row > ClientWidth())
+        SetClientWidth(Row);
 
     // The name above the bottom row, the rows filling the rest.
     FNameEdit = new TZpEdit(this);

@@ -263,7 +263,7 @@ void TDialogNewSetUp::Build()
     ZpTreeView->SetParent(ZpPanel1);
     ZpTreeView->SetAlign(alLeft);
     ZpTreeView->SetWidth(Px(277));
-    ZpTreeView->SetIndent(Px(19));
+    ZpTreeView->SetIndent(19); // in 96-DPI units: the tree scales it itself
     ZpTreeView->SetLabelVisible(false);
     ZpTreeView->SetUseRecoloring(false);
     ZpTreeView->SetTranslateType(trNone);
@@ -398,13 +398,17 @@ void TDialogNewSetUp::FitTreeWidth()
 {
     // The tree is at least as wide as designed and, up to half of the dialog, as wide as its
     // longest page name needs (translations and larger fonts are longer than the design's).
-    const QFontMetrics Metrics(ZpTreeView->Font()->ToQFont());
+    // The names are drawn in the core font of the tree's DPI; the control's own font may still be the
+    // one of the design's DPI while the dialog is prepared.
+    TFont Font;
+    ZpTreeView->GetDPIInfo()->SetFontToCoreFont(&Font);
+    const QFontMetrics Metrics(Font.ToQFont());
     int Needed = 0;
     for (TZpTreeNode *N : *ZpTreeView->Items())
     {
         // Where the text starts: the levels' indents, the expand button and the icon.
         const int Left = std::max(N->DisplayRect(true).Left,
-                                  (N->Level() + 1) * ZpTreeView->Indent() + GetDPIpix(16 + 6));
+                                  (N->Level() + 1) * GetDPIpix(ZpTreeView->Indent()) + GetDPIpix(16 + 6));
         Needed = std::max(Needed, Left + Metrics.horizontalAdvance(N->Text()));
     }
     Needed += GetDPIpix(8) + GetDPIpix(18); // the text's margin and the vertical scroll bar

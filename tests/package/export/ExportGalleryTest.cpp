@@ -104,7 +104,11 @@ QImage Section(int DPI)
         Acts.Acts.push_back([&](TCustomForm *Form) {
             if (Form->Name() == QLatin1String("DialogExportTemplateSelector")) {
                 TDialogExportTemplateSelector *S = Owner.Export->Dlg()->ExportTemplateSelectorDlg();
-                S->ZpDirTreeViewSeznam()->SetSelected(S->ZpDirTreeViewSeznam()->Items()->GetFirstNode()->GetFirstChild());
+                TZpTreeNode *Category = S->ZpDirTreeViewSeznam()->Items()->GetFirstNode();
+                S->ZpDirTreeViewSeznam()->SetSelected(Category->GetFirstChild());
+                // The levels stand the design's 19 pixels apart, scaled once to the DPI.
+                EXPECT_EQ(Category->GetFirstChild()->DisplayRect(true).Left - Category->DisplayRect(true).Left,
+                    MulDiv(19, DPI, 96));
                 Others.push_back(Shot(Form, QStringLiteral("šablona vybraná")));
             } else if (Form->Name() == QLatin1String("DialogExportFileNameMaskEditor")) {
                 TDialogExportFileNameMaskEditor *E = Owner.Export->Dlg()->FileNameMaskEditDlg();

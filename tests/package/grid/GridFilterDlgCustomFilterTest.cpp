@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -108,7 +109,10 @@ TEST_F(GridCustomFilterDialog, FormAndTheRowsItOpensWith)
 {
     SetFilterCondition(Str->Filter(), cft_starting, QStringLiteral("q"));
     Open(Str);
-    EXPECT_EQ(Dlg->ClientWidth(), 450);
+    // 450 wide as designed, or as wide as the bottom row's captions need (its buttons do not overlap:
+    // ButtonsStandInTheirOrderAtTheRightEdges).
+    EXPECT_EQ(Dlg->ClientWidth(), std::max(450, Dlg->AddButton()->Width() + Dlg->DeleteButton()->Width() +
+        Dlg->ClearButton()->Width() + Dlg->OKButton()->Width() + Dlg->CancelButton()->Width() + 4));
     EXPECT_EQ(Dlg->ClientHeight(), 300);
     EXPECT_EQ(Dlg->Caption(), QStringLiteral("Vlastní filtr pro sloupec 'X'"));
     EXPECT_EQ(Dlg->OrButton()->Caption(), QStringLiteral("libovolný z následujících"));
@@ -158,6 +162,27 @@ TEST_F(GridCustomFilterDialog, RowsTakeTheHeightOfTheDialogsDpi)
         EXPECT_EQ(Dlg->GetDPIpix(96), MulDiv(96, DPI, 96));
         for (int i = 0; i < Dlg->RowCount(); ++i)
             EXPECT_EQ(Dlg->Row(i)->Height(), MulDiv(21, DPI, 96)) << "row " << i;
+    }
+    Build(96);
+}
+
+// The buttons of both rows stand where the dialog puts them, at every DPI: Cancel at the right
+// edge with OK left of it; clear-all at the right edge, paste and copy inwards from it.
+TEST_F(GridCustomFilterDialog, ButtonsStandInTheirOrderAtTheRightEdges)
+{
+    for (const int DPI : {96, 144}) {
+        SCOPED_TRACE(DPI);
+        Build(DPI);
+        Open(Str);
+        const int Right = Dlg->CancelButton()->Parent()->ClientWidth();
+        EXPECT_EQ(Dlg->CancelButton()->Left() + Dlg->CancelButton()->Width(), Right);
+        EXPECT_EQ(Dlg->OKButton()->Left() + Dlg->OKButton()->Width(), Dlg->CancelButton()->Left());
+        EXPECT_GE(Dlg->OKButton()->Left(), Dlg->ClearButton()->Left() + Dlg->ClearButton()->Width());
+        const int TopRight = Dlg->ClearAllButton()->Parent()->ClientWidth();
+        EXPECT_EQ(Dlg->ClearAllButton()->Left() + Dlg->ClearAllButton()->Width(), TopRight);
+        EXPECT_EQ(Dlg->PasteButton()->Left() + Dlg->PasteButton()->Width(), Dlg->ClearAllButton()->Left());
+        EXPECT_EQ(Dlg->CopyButton()->Left() + Dlg->CopyButton()->Width(), Dlg->PasteButton()->Left());
+        EXPECT_GE(Dlg->CopyButton()->Left(), Dlg->AndButton()->Left() + Dlg->AndButton()->Width());
     }
     Build(96);
 }

@@ -38,6 +38,7 @@ public:
         QString Caption;
         int Rows = 0;
         TGridStatus Status = cgsNormal;
+        TPoint TopLeft; // on the screen
     };
     TDialogAnswerer(TCoolDBGrid *Grid, int Result) : FGrid(Grid)
     {
@@ -49,6 +50,7 @@ public:
             }
             S.Caption = Form->Caption();
             S.Status = FGrid->GridStatus();
+            S.TopLeft = TPoint(Form->Left(), Form->Top());
             Seen.push_back(S);
             Form->SetModalResult(Result);
         });
@@ -358,6 +360,22 @@ TEST_F(GridFilterRow, ACustomCellOpensTheDialogInItsMiddleAndTheHistoryAtItsRigh
         ASSERT_NE(Combo(), nullptr);
         EXPECT_TRUE(Combo()->DroppedDown());
     }
+}
+
+// The custom-filter dialog opens beside the grid's data area (10 pixels right of its top-left
+// corner), wherever the grid lies on its form: the corner is put on the screen once.
+TEST_F(GridFilterRow, TheCustomFilterDialogOpensAtTheCornerOfTheDataArea)
+{
+    Grid->SetBounds(40, 60, 560, 262);
+    Grid->RecalculateFVisibleRect();
+    GridMouse::Settle();
+    ApplyCustom(0, QStringLiteral("N1"), QStringLiteral("N2"));
+    TDialogAnswerer Answer(Grid, mrCancel);
+    Grid->Filter_ShowCustomFilter(Grid->Columns()->GetColumn(0));
+    ASSERT_EQ(Answer.Seen.size(), 1u);
+    const TRect Data = Grid->VisibleRect();
+    const TPoint Corner = Grid->ClientToScreen(TPoint(Data.Left + 10, Data.Top));
+    EXPECT_EQ(Answer.Seen[0].TopLeft, Corner);
 }
 
 // Taking a custom filter from the history list opens the custom-filter dialog once the list's

@@ -260,6 +260,43 @@ TEST_F(GridMenusCopy, TheVisibilityMenuNeverHidesTheLastVisibleLeaf)
     EXPECT_EQ(Reopened, 3);
 }
 
+// The widest item of the column-visibility menu (a filtered column: its caption, the filter's
+// pictures and name) gets the room its painter needs: drawn in its place in the menu it looks as
+// drawn with room to spare, its text not cut short.
+TEST_F(GridMenusCopy, TheVisibilityMenuGivesAFilteredColumnRoomForItsWholeText)
+{
+    for (const int DPI : {96, 144}) {
+        SCOPED_TRACE(DPI);
+        Start(DPI);
+        ShowAB(3);
+        C(0)->Title()->SetFCaption(QStringLiteral("Příjmení a jméno"));
+        TColumnFilter *F = C(0)->Filter();
+        F->SetFilterText(QStringLiteral("Dvo"));
+        F->SetFilterType(cft_starting);
+        Grid->Columns()->SetFiltersChanged(false);
+        Grid->UpdatePopUpmenu_Visible(TPoint(0, 0));
+        TMenuItem *Filtered = Item(0);
+        ASSERT_TRUE(Filtered->Caption().contains(QStringLiteral("Dvo"))) << Filtered->Caption().toStdString();
+        Grid->PopUp()->RefreshMenu();
+        std::unique_ptr<QMenu> W = Grid->PopUp()->CreateMenuWindow();
+        W->resize(W->sizeHint());
+        QRect G;
+        for (QAction *A : W->actions())
+            if (A->data().toULongLong() == Filtered->Serial())
+                G = W->actionGeometry(A);
+        ASSERT_FALSE(G.isEmpty());
+        const auto Draw = [&](int Width) {
+            TBitmap B(Width, G.height());
+            B.Canvas()->Brush()->SetColor(clWhite);
+            B.Canvas()->FillRect(TRect(0, 0, Width, G.height()));
+            Filtered->OnAdvancedDrawItem(Filtered, B.Canvas(), TRect(0, 0, Width, G.height()), TOwnerDrawState{});
+            return B.Image().copy(0, 0, G.width() - MulDiv(16, DPI, 96), G.height());
+        };
+        EXPECT_TRUE(Draw(G.width()) == Draw(G.width() + 300)) << "the item's text is cut in a menu " << G.width()
+                                                               << " wide";
+    }
+}
+
 TEST_F(GridMenusCopy, DataMenuClearsFiltersAndSwitchesTheStatusBar)
 {
     ShowAB(3);

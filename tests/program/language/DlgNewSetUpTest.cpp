@@ -2,6 +2,7 @@
 // the selection, the pages' button words, saving with the reload of other instances of a module,
 // the close question, and the window's settings button and Ctrl+T opening the dialog.
 #include "program/mainwindow/MainWindowTestSupport.h"
+#include "program/startup/GalleryTestSupport.h"
 
 #include "fixtures/MsgBoxResponder.h"
 #include "LngTestSupport.h"
@@ -17,6 +18,8 @@
 #include "platform/ActnList.h"
 
 #include <gtest/gtest.h>
+
+#include <QFontMetrics>
 
 #include <memory>
 
@@ -133,6 +136,34 @@ TEST_F(DlgNewSetUp, TreeListsPagesWithFramesAndOneSubtreePerLibrary)
     EXPECT_EQ(Root->GetFirstChild()->SelectedIndex(), 24);
     EXPECT_EQ(D->ZpTreeView->Selected(), nullptr) << "no page asked for and none stored";
     EXPECT_EQ(D->ZpFrameDock->ControlCount(), 0);
+}
+
+// At 144 DPI the page tree stands its levels the design's 19 pixels apart, scaled once, and is wide
+// enough for the program's longest page name ("administrace uživatelského nastavení").
+TEST_F(DlgNewSetUp, TheTreeIndentsOnceScaledAndShowsWholeNamesAt144Dpi)
+{
+    Scope.Window.reset();
+    GallerySection(144, [&] {
+        Scope.Window = std::make_unique<TRecordingMainWindow>();
+        Scope.Window->loginAplikace = false;
+        {
+            auto D = Dialog();
+            D->Show();
+            Application->ProcessMessages();
+            TZpTreeNode *Root = D->ZpTreeView->Items()->GetFirstNode();
+            EXPECT_TRUE(Root && Root->GetFirstChild());
+            if (Root && Root->GetFirstChild()) {
+                EXPECT_EQ(Root->GetFirstChild()->DisplayRect(true).Left - Root->DisplayRect(true).Left, MulDiv(19, 144, 96));
+            }
+            EXPECT_NE(Node(*D, QStringLiteral("administrace uživatelského nastavení")), nullptr);
+            const QFontMetrics Metrics(D->ZpTreeView->Font()->ToQFont());
+            for (TZpTreeNode *N : *D->ZpTreeView->Items())
+                EXPECT_LE(N->DisplayRect(true).Left + Metrics.horizontalAdvance(N->Text()), D->ZpTreeView->ClientWidth())
+                    << N->Text().toStdString();
+        }
+        Scope.Window.reset();
+        return std::vector<QImage>{};
+    });
 }
 
 TEST_F(DlgNewSetUp, SelectionFollowsPageModuleAndTheStoredItem)
