@@ -33,7 +33,7 @@ cat >"$BUILD/zephro-server" <<SERVER
 echo \$\$ >"$SERVER_PID_FILE"
 printf '%s\n' "\$@" >"$WORK/server.args"
 while [[ \$# -gt 0 && "\$1" != --listen ]]; do shift; done
-exec python3 -c '
+exec /usr/bin/python3 -c '
 import socket, sys
 host, port = sys.argv[1].rsplit(":", 1)
 s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -48,7 +48,7 @@ cat "\$ZEPHRO_DEPLOYMENT" >"$WORK/client.deployment"
 CLIENT
 chmod +x "$BUILD/zephro-server" "$BUILD/zephro"
 
-PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+PORT=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cd "$SOURCE_DIR"
 XDG_RUNTIME_DIR="$WORK/runtime" TMPDIR="$WORK" ZP_RUN_BUILD_DIR="$BUILD" ZEPHRO_LISTEN="127.0.0.1:$PORT" \
   timeout 120 scripts/run-demo /u:demo || fail "run-demo failed"

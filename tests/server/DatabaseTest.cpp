@@ -124,7 +124,7 @@ TEST(Passwords, HashFormatMatchesIndependentPbkdf2)
 
     // Python's hashlib computes the same derivation from the stored salt and count.
     QProcess py;
-    py.start(QStringLiteral("python3"),
+    py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"),
               QStringLiteral("import hashlib,base64,sys;"
                              "print(base64.b64encode(hashlib.pbkdf2_hmac('sha256',sys.argv[1].encode(),"

@@ -112,7 +112,7 @@ else:
 inline QString Run(const QStringList &Args)
 {
     QProcess P;
-    P.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(cScript)} + Args);
+    P.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(cScript)} + Args);
     if (!P.waitForFinished(60000) || P.exitStatus() != QProcess::NormalExit || P.exitCode() != 0)
         return QStringLiteral("python3 failed: ") + QString::fromUtf8(P.readAllStandardError());
     return {};

@@ -103,7 +103,7 @@ bool RunTool(const QString &program, const QStringList &args, const QString &wor
 
 bool Python(const QString &script, const QStringList &args)
 {
-    return RunTool(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + args);
+    return RunTool(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
 }
 
 QString ErrorOf(const std::function<void()> &action)

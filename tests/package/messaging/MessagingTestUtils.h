@@ -12,10 +12,12 @@
 #include <memory>
 
 // Runs python3 -c Script with Input on stdin; gives stdout, fails the test on a non-zero exit.
+// The tests start Debian's python3, which the install script installs: a python3 found first on
+// PATH may be a version manager's shim that takes seconds to start on a loaded machine.
 inline QByteArray RunPython(const QString &Script, const QByteArray &Input = {})
 {
     QProcess p;
-    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), Script});
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), Script});
     if (!p.waitForStarted(10000)) {
         ADD_FAILURE() << "python3 did not start";
         return {};

@@ -322,7 +322,7 @@ TEST(MarkupDecode, EntityTableIsTheHtml401SetPlusApos)
 {
     // Python's table of the HTML 4.01 named references is the peer.
     QProcess py;
-    py.start(QStringLiteral("python3"),
+    py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"),
               QStringLiteral("import html.entities as h\n"
                              "for n, c in sorted(h.name2codepoint.items()): print(n, c)\n")});

@@ -416,7 +416,7 @@ TEST_F(UserSettingsServer, BackupClearAndRestoreRecreateTheRecords)
     ASSERT_TRUE(Data.startsWith("\xEF\xBB\xBF")) << Data.toStdString();
     // Another reader of INI files takes the file as it is.
     QProcess Python;
-    Python.start(QStringLiteral("python3"),
+    Python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import configparser,sys\nc=configparser.ConfigParser(interpolation=None)\n"
                                  "c.read(sys.argv[1],encoding='utf-8-sig')\n"

@@ -783,7 +783,7 @@ TEST_F(MainModules, DemoGridFiltersSortsAndExports)
     ASSERT_TRUE(QFile::exists(File)) << Boxes().toStdString();
     EXPECT_EQ(DS->FieldByName(QStringLiteral("ID"))->AsString(), Stood);
     QProcess Py;
-    Py.start(QStringLiteral("python3"),
+    Py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"),
               QStringLiteral("import csv, json, sys\n"
                              "with open(sys.argv[1], newline='', encoding='cp1250') as f:\n"

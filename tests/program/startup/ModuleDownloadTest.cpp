@@ -45,7 +45,7 @@ QString MakeZip(const QString &Path, const std::vector<TZipEntry> &Entries)
         Script += QStringLiteral("    z.writestr(i, bytes.fromhex('%1'))\n").arg(QString::fromLatin1(E.Data.toHex()));
     }
     QProcess P;
-    P.start(QStringLiteral("python3"), {QStringLiteral("-c"), Script, Path});
+    P.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), Script, Path});
     if (!P.waitForFinished(60000) || P.exitCode() != 0)
         return QString::fromLocal8Bit(P.readAllStandardError()) + P.errorString();
     return QString();
@@ -256,7 +256,7 @@ TEST(ZipExtractLimits, ArchivesOverAGibibyteUnpackedOrThatUnpackToMoreThanTheyCl
     // anything is extracted (what an entry really unpacks to is checked against the same size).
     const QString Zip = Dir.filePath(QStringLiteral("velky.zip"));
     QProcess P;
-    P.start(QStringLiteral("python3"),
+    P.start(QStringLiteral("/usr/bin/python3"),
             {QStringLiteral("-c"),
              QStringLiteral("import sys, zipfile, struct\n"
                             "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
@@ -273,7 +273,7 @@ TEST(ZipExtractLimits, ArchivesOverAGibibyteUnpackedOrThatUnpackToMoreThanTheyCl
     // A 65 KB archive whose directory claims 1 byte and whose entry inflates to 64 MiB (its local
     // header telling the truth) is refused, and nothing of it is left.
     const QString Bomb = Dir.filePath(QStringLiteral("bomba.zip"));
-    P.start(QStringLiteral("python3"),
+    P.start(QStringLiteral("/usr/bin/python3"),
             {QStringLiteral("-c"),
              QStringLiteral("import sys, zipfile, struct\n"
                             "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
@@ -292,7 +292,7 @@ TEST(ZipExtractLimits, ArchivesOverAGibibyteUnpackedOrThatUnpackToMoreThanTheyCl
     const QString OldMain = xDirMain;
     xDirMain = Dir.filePath(QStringLiteral("program"));
     const QString Ok = Dir.filePath(QStringLiteral("ok.zip"));
-    P.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+    P.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
                                         QStringLiteral("import sys, zipfile\n"
                                                        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
                                                        "    z.writestr('a/b.txt', b'abc')\n"),

@@ -39,7 +39,7 @@ QByteArray ZipOf(const QString &Folder, const QString &Name, const std::vector<s
     for (const auto &[File, Data] : Files)
         Script += QStringLiteral("    z.writestr('%1', %2)\n").arg(File, Data);
     QProcess P;
-    P.start(QStringLiteral("python3"), {QStringLiteral("-c"), Script, Path});
+    P.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), Script, Path});
     if (!P.waitForFinished(60000) || P.exitCode() != 0)
         return QByteArray();
     QFile F(Path);
