@@ -1134,8 +1134,7 @@ TEST_F(MainModules, DownloadShowsTheArchiveComingIn)
             // The window's pauses (after a failure) pass at once.
             if (Clock.Sleepers() > 0)
                 Clock.Advance(100);
-            // Looked at every millisecond, not spun: the relay and the program need the cores.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::yield();
         }
     });
     struct TStop

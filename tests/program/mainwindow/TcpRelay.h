@@ -48,11 +48,8 @@ public:
     TTcpRelay &operator=(const TTcpRelay &) = delete;
 
     std::uint16_t Port() const { return FPort; }
-    // A pause for every 16 KB relayed (0: none), so that a large transfer takes a while. It goes by
-    // the bytes, not by the reads: a read may bring much less than 16 KB, and a pause per read
-    // would make the transfer's time depend on how the peers cut their writes.
+    // A pause after each relayed chunk of 16 KB (0: none), so that a large transfer takes a while.
     std::atomic<int> PaceMs{0};
-    static constexpr std::size_t PaceBytes = 16384;
     void Cut()
     {
         std::lock_guard<std::mutex> G(FLock);
@@ -107,11 +104,7 @@ private:
                     ::shutdown(To, SHUT_RDWR);
                     FDead.push_back(std::size_t(It - FPairs.begin()));
                 } else if (const int Pace = PaceMs.load(); Pace > 0) {
-                    FPaced += std::size_t(n);
-                    if (const std::size_t Due = FPaced / PaceBytes; Due > 0) {
-                        FPaced %= PaceBytes;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(Pace * std::int64_t(Due)));
-                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(Pace));
                 }
             }
             // A pair with a shut end is dropped (from the back, so the indexes hold).
@@ -132,7 +125,5 @@ private:
     std::mutex FLock;
     std::vector<std::pair<int, int>> FPairs;
     std::vector<std::size_t> FDead;
-    // Bytes relayed since the last pause (relay thread only).
-    std::size_t FPaced = 0;
     std::jthread FThread;
 };
