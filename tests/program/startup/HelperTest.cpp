@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -119,7 +120,7 @@ TEST(StartupHelper, Run)
             while (!Stop.load()) {
                 if (Clock.Sleepers() > 0)
                     Clock.Advance(1000);
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
         const HWND Wnd = AllocateHWnd([](TMessage &) {});

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -109,7 +110,8 @@ protected:
     std::unique_ptr<TRudeIONativeClientWire> Wire;
     QTemporaryDir Dir;
     QString OldUpdate, Lib;
-    // The window's pauses pass at once on a manual clock.
+    // The window's pauses pass at once on a manual clock. The advancer looks every millisecond:
+    // a thread that only yields keeps a core busy for the whole suite.
     TManualClock Clock;
     TClockGuard Guard{Clock};
     std::atomic<bool> StopAdvancer{false};
@@ -117,7 +119,7 @@ protected:
         while (!StopAdvancer.load()) {
             if (Clock.Sleepers() > 0)
                 Clock.Advance(100);
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }};
 };
