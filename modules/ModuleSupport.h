@@ -1,6 +1,7 @@
 #pragma once
 // What every module library of this tree shares: its version is the one its build wrote into the
 // library file (".zpversion"), so "GetVer" and the server's "module add" always agree.
+#include "modules/ModuleExport.h"
 #include "package/foundation/ZpVersionInfo.h"
 
 #include <QFile>
@@ -20,8 +21,6 @@ inline QString ZpModuleVersion(const void *Anchor)
     V.SetFilename(QFile::decodeName(Info.dli_fname));
     return V.FileVersion() ? V.FileVersion()->MajorMinorReleaseBuildString() : QString();
 }
-
-#define ZP_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
 
 // The entry points of a module library whose frame is FrameClass, of kind Type (0 a tab, 1 a
 // sub-frame, 2 a dialog).

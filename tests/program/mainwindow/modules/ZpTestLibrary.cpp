@@ -4,46 +4,23 @@
 // that hands the host only texts made of literals (its version, and on the frame message
 // "literal" a debug and a Tamso log line and a hint). Each frame writes the frame messages it
 // gets into the host's debug log as "<lib> msg <id>:<text>", so a test reads what reached which
-// module.
-#include "modules/ModuleSupport.h"
+// module. The frame and the dialog themselves are the same in every library (ZpTestLibraryFrame).
+#include "ZpTestLibraryFrame.h"
 
-#include "package/visual/ZpForm.h"
-#include "package/visual/ZpFrame.h"
+#include "modules/ModuleExport.h"
 
+#include <QString>
+
+#include <cstdint>
 #include <stdexcept>
 
-namespace {
-
-// An exception class of the library's own: its destructor lives in the library.
-class EModuleRefusal : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-    ~EModuleRefusal() override { Note.clear(); }
-    QString Note = QStringLiteral("refused by the module");
-};
-
-class TTestLibraryFrame : public TZpFrame
-{
-public:
-    explicit TTestLibraryFrame(TComponent *AOwner) : TZpFrame(AOwner)
-    {
-        SetName(QStringLiteral(ZP_TEST_LIB));
-        SetStateButton(TSetOfExStateButton{esbRefresh, esbExport});
-        OnMessage = [this](TObject *, int Id, const QString &Text) {
 #ifdef ZP_TEST_LITERAL_TEXTS
-            if (Text == QLatin1String("literal")) {
-                FceCMD(cs_cmdAppDebugAddToLog, QStringLiteral("Řádek modulu v protokolu"));
-                FceCMD(cs_cmdAppTamsoAddToLog, QStringLiteral("Řádek modulu pro Tamso"));
-                FceCMD(cs_cmdAppHintView, QStringLiteral("Nápověda modulu"));
-                return;
-            }
+constexpr bool cLiteralTexts = true;
+#else
+constexpr bool cLiteralTexts = false;
 #endif
-            FceCMD(cs_cmdAppDebugAddToLog, QStringLiteral(ZP_TEST_LIB " msg %1:%2").arg(Id).arg(Text));
-        };
-        OnCanClose = [this](TObject *, bool &Can) { Can = !Params()->ToStringList().contains(QStringLiteral("nezavirat")); };
-    }
-};
+
+namespace {
 
 int gFrames = 0;
 
@@ -57,7 +34,7 @@ ZP_MODULE_EXPORT void GetVer(QString *Ver)
 #elif !defined(ZP_TEST_NO_GETVER)
 ZP_MODULE_EXPORT void GetVer(QString *Ver)
 {
-    *Ver = ZpModuleVersion(reinterpret_cast<const void *>(&GetVer));
+    *Ver = ZpTestLibraryVersion(reinterpret_cast<const void *>(&GetVer));
 }
 #endif
 
@@ -70,9 +47,7 @@ ZP_MODULE_EXPORT std::uint8_t GetType()
 
 ZP_MODULE_EXPORT void CreateDialog(TZpForm **Dialog)
 {
-    auto *F = new TZpForm(nullptr);
-    F->SetCaption(QStringLiteral("Dialog " ZP_TEST_LIB));
-    *Dialog = F;
+    *Dialog = ZpTestLibraryDialog(QStringLiteral("Dialog " ZP_TEST_LIB));
 }
 
 ZP_MODULE_EXPORT void CreateFrame(TWinControl *Parent, TZpFrame **Frame)
@@ -82,10 +57,8 @@ ZP_MODULE_EXPORT void CreateFrame(TWinControl *Parent, TZpFrame **Frame)
         throw std::runtime_error("second instance refused");
 #endif
 #ifdef ZP_TEST_THROW_OWN
-    throw EModuleRefusal("refused");
+    ZpTestLibraryRefuse();
 #endif
     ++gFrames;
-    auto *F = NewFrame<TTestLibraryFrame>(nullptr);
-    F->SetParent(Parent);
-    *Frame = F;
+    *Frame = ZpTestLibraryFrame(Parent, QStringLiteral(ZP_TEST_LIB), cLiteralTexts);
 }
