@@ -63,6 +63,24 @@ QString MenuText(TMenuItem *Parent)
     return Parts.join(QLatin1Char('|'));
 }
 
+// Tells when the component it watches is freed.
+class TFreeWatch : public TComponent
+{
+public:
+    explicit TFreeWatch(TComponent *Watched) : FWatched(Watched) { Watched->FreeNotification(this); }
+    bool Freed() const { return FFreed; }
+    void Notification(TComponent *AComponent, TOperation Operation) override
+    {
+        if (Operation == opRemove && AComponent == FWatched)
+            FFreed = true;
+        TComponent::Notification(AComponent, Operation);
+    }
+
+private:
+    TComponent *FWatched;
+    bool FFreed = false;
+};
+
 class MainMenuBuild : public ::testing::Test
 {
 protected:
@@ -327,9 +345,10 @@ TEST_F(MainMenuBuild, IdentityTestingStrikesThroughAndRefuses)
     EXPECT_TRUE(Responder.Boxes[0].Text.contains(QStringLiteral("není podporováno převzetí identity")));
     EXPECT_TRUE(W().ListModule.empty());
     Dm.VUID.clear();
+    const TFreeWatch OldGroup(Group);
     W().CreateISMenu();
     EXPECT_EQ(W().ZpMainMenu->AutoHotkeys(), maAutomatic);
-    EXPECT_EQ(Group->Count(), 0); // the old items went with the rebuild
+    EXPECT_TRUE(OldGroup.Freed()); // the old items went with the rebuild
     EXPECT_EQ(W().ZpMainMenu->Items()->Items(0)->Items(0)->Caption(), QStringLiteral("Seznam"));
 }
 
