@@ -641,39 +641,60 @@ TCellTextStore &CellTextStore()
     return S;
 }
 
+// The canvas font as a kept text or line depends on it: its settings and the fonts in use (the
+// font's engine).
+struct TFontKey
+{
+    QString Name;
+    int Height = 0;
+    int PixelsPerInch = 0;
+    std::uint64_t Style = 0;
+    int Pitch = 0;
+    int Quality = 0;
+    unsigned Fonts = 0;
+
+    static TFontKey Of(const TFont *F)
+    {
+        return TFontKey{F->Name(), F->Height(), F->PixelsPerInch(), F->Style().ToInt(), int(F->Pitch()),
+            int(F->Quality()), CellFontsInUse()};
+    }
+    bool operator==(const TFontKey &O) const
+    {
+        return Height == O.Height && PixelsPerInch == O.PixelsPerInch && Style == O.Style && Pitch == O.Pitch &&
+               Quality == O.Quality && Fonts == O.Fonts && Name == O.Name;
+    }
+    // Mixes the key into the hash H.
+    std::uint64_t Hash(std::uint64_t H) const
+    {
+        H = GridTextHash(Name, H);
+        for (std::uint64_t V : {std::uint64_t(std::uint32_t(Height)) | (std::uint64_t(std::uint32_t(PixelsPerInch)) << 32),
+                 Style, std::uint64_t(std::uint32_t(Pitch)) | (std::uint64_t(std::uint32_t(Quality)) << 32),
+                 std::uint64_t(Fonts)}) {
+            H = (H ^ V) * 0x9E3779B97F4A7C15ull;
+            H ^= H >> 29;
+        }
+        return H;
+    }
+};
+
 // Texts fitted to a width (titles are measured on every paint): by everything the measure depends
 // on, the canvas font's engine included.
 struct TFittedKey
 {
     QString Text;
     int Width = 0;
-    QString FontName;
-    int FontHeight = 0;
-    int PixelsPerInch = 0;
-    std::uint64_t FontStyle = 0;
-    int Pitch = 0;
-    int Quality = 0;
-    unsigned Fonts = 0;
+    TFontKey Font;
 
-    bool operator==(const TFittedKey &O) const
-    {
-        return Width == O.Width && FontHeight == O.FontHeight && PixelsPerInch == O.PixelsPerInch &&
-               FontStyle == O.FontStyle && Pitch == O.Pitch && Quality == O.Quality && Fonts == O.Fonts &&
-               Text == O.Text && FontName == O.FontName;
-    }
+    bool operator==(const TFittedKey &O) const { return Width == O.Width && Text == O.Text && Font == O.Font; }
 };
 
 struct TFittedKeyHash
 {
     std::size_t operator()(const TFittedKey &K) const
     {
-        std::uint64_t H = GridTextHash(K.FontName, GridTextHash(K.Text, 0));
-        for (std::uint64_t V : {std::uint64_t(std::uint32_t(K.Width)) | (std::uint64_t(std::uint32_t(K.FontHeight)) << 32),
-                 K.FontStyle, std::uint64_t(std::uint32_t(K.PixelsPerInch)) | (std::uint64_t(K.Fonts) << 32),
-                 std::uint64_t(std::uint32_t(K.Pitch)) | (std::uint64_t(std::uint32_t(K.Quality)) << 32)}) {
-            H = (H ^ V) * 0x9E3779B97F4A7C15ull;
-            H ^= H >> 29;
-        }
+        std::uint64_t H = K.Font.Hash(GridTextHash(K.Text, 0));
+        H = (H ^ std::uint64_t(std::uint32_t(K.Width))) * 0x9E3779B97F4A7C15ull;
+        H ^= H >> 29;
         return std::size_t(H ^ (H >> 32));
     }
 };
@@ -701,22 +722,15 @@ struct TLineKey
     unsigned Format = 0;
     int Width = 0;
     int Height = 0;
-    QString FontName;
-    int FontHeight = 0;
-    int PixelsPerInch = 0;
-    std::uint64_t FontStyle = 0;
-    int Pitch = 0;
-    int Quality = 0;
+    TFontKey Font;
     int Orientation = 0;
     TColor Color = 0;
     int Direction = 0;
 
     bool operator==(const TLineKey &O) const
     {
-        return Format == O.Format && Width == O.Width && Height == O.Height && FontHeight == O.FontHeight &&
-               PixelsPerInch == O.PixelsPerInch && FontStyle == O.FontStyle && Pitch == O.Pitch &&
-               Quality == O.Quality && Orientation == O.Orientation && Color == O.Color &&
-               Direction == O.Direction && Text == O.Text && FontName == O.FontName;
+        return Format == O.Format && Width == O.Width && Height == O.Height && Orientation == O.Orientation &&
+               Color == O.Color && Direction == O.Direction && Text == O.Text && Font == O.Font;
     }
 };
 
@@ -724,12 +738,9 @@ struct TLineKeyHash
 {
     std::size_t operator()(const TLineKey &K) const
     {
-        std::uint64_t H = GridTextHash(K.FontName, GridTextHash(K.Text, 0));
+        std::uint64_t H = K.Font.Hash(GridTextHash(K.Text, 0));
         for (std::uint64_t V : {std::uint64_t(K.Format) | (std::uint64_t(std::uint32_t(K.Color)) << 32),
                  std::uint64_t(std::uint32_t(K.Width)) | (std::uint64_t(std::uint32_t(K.Height)) << 32),
-                 std::uint64_t(std::uint32_t(K.FontHeight)) | (std::uint64_t(std::uint32_t(K.PixelsPerInch)) << 32),
-                 K.FontStyle,
-                 std::uint64_t(std::uint32_t(K.Pitch)) | (std::uint64_t(std::uint32_t(K.Quality)) << 32),
                  std::uint64_t(std::uint32_t(K.Orientation)) | (std::uint64_t(std::uint32_t(K.Direction)) << 32)}) {
             H = (H ^ V) * 0x9E3779B97F4A7C15ull;
             H ^= H >> 29;
@@ -1019,8 +1030,7 @@ QString CellTextCache::FittedText(TCanvas *c, const QString &Text, int Width)
     if (!CellTextStore().Enabled)
         return FitText(c, Text, Width);
     const TFont *F = c->Font();
-    TFittedKey Key{Text, Width, F->Name(), F->Height(), F->PixelsPerInch(), F->Style().ToInt(), int(F->Pitch()),
-        int(F->Quality()), CellFontsInUse()};
+    TFittedKey Key{Text, Width, TFontKey::Of(F)};
     TFittedStore &S = FittedStore();
     if (const auto It = S.Texts.find(Key); It != S.Texts.end()) {
         ++S.Hits;
@@ -1090,8 +1100,7 @@ int CellTextCache::DrawLine(TCanvas *c, const QString &Text, TRect &R, unsigned 
     if (!Keeps || !CellPlaceOf(c, R, Place))
         return DrawText(c, Text, -1, R, Format);
     const TFont *F = c->Font();
-    const TLineKey Key{Text, Format, R.Width(), R.Height(), F->Name(), F->Height(), F->PixelsPerInch(),
-        F->Style().ToInt(), int(F->Pitch()), int(F->Quality()), F->Orientation(), c->TextColor(),
+    const TLineKey Key{Text, Format, R.Width(), R.Height(), TFontKey::Of(F), F->Orientation(), c->TextColor(),
         int(c->Painter()->layoutDirection())};
     const auto It = S.Lines.find(Key);
     if (It != S.Lines.end())
