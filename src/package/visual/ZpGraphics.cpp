@@ -160,23 +160,16 @@ struct TFadeStrip
     TColor Last = clBlack;
 };
 
-const TFadeStrip &PlainFadeStrip(TColor Base, int H, const double *Curve)
+// The rows of the plain fade (method 0) of Base, H rows high, k = H / 2 of them each way: Put(i, r,
+// g, b) for row i counted from the top, the upper half lightened from the top down, then the lower
+// half darkened from the bottom up.
+template <class TPut>
+void PlainFadeRows(TColor Base, int H, TPut Put)
 {
-    constexpr std::size_t cKept = 16;
-    thread_local std::vector<TFadeStrip> Kept;
-    for (const TFadeStrip &S : Kept)
-        if (S.Base == Base && S.Height == H)
-            return S;
     const RGBf c0 = Channels(Base);
     const double a = 255.0 * 5 / 100;
     const int k = H / 2;
-    std::vector<QRgb> Lines(std::size_t(H), 0);
-    TColor Last = clBlack;
-    auto Put = [&](int i, double r, double g, double b) {
-        Last = MakeColor(r, g, b);
-        const auto c = COLORREF(Last);
-        Lines[std::size_t(i)] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
-    };
+    const double *Curve = FadeCurve(k);
     for (int i = 0; i <= k; ++i) {
         const double s = Curve[i];
         Put(i, std::min(255.0, c0.r + a * s), std::min(255.0, c0.g + a * s), std::min(255.0, c0.b + a * s));
@@ -185,6 +178,22 @@ const TFadeStrip &PlainFadeStrip(TColor Base, int H, const double *Curve)
         const double s = Curve[i];
         Put(H - 1 - i, std::max(0.0, c0.r - a * s), std::max(0.0, c0.g - a * s), std::max(0.0, c0.b - a * s));
     }
+}
+
+const TFadeStrip &PlainFadeStrip(TColor Base, int H)
+{
+    constexpr std::size_t cKept = 16;
+    thread_local std::vector<TFadeStrip> Kept;
+    for (const TFadeStrip &S : Kept)
+        if (S.Base == Base && S.Height == H)
+            return S;
+    std::vector<QRgb> Lines(std::size_t(H), 0);
+    TColor Last = clBlack;
+    PlainFadeRows(Base, H, [&](int i, double r, double g, double b) {
+        Last = MakeColor(r, g, b);
+        const auto c = COLORREF(Last);
+        Lines[std::size_t(i)] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    });
     TFadeStrip S{Base, H, QImage(1, H, QImage::Format_ARGB32_Premultiplied), false, Last};
     for (int i = 0; i < H; ++i) {
         S.Gaps = S.Gaps || Lines[std::size_t(i)] == 0;
@@ -222,7 +231,7 @@ void PaintBoxFadeOneColor(TCanvas *Canvas, const TRect &Re, TColor Color, int Me
     Canvas->Brush()->SetStyle(bsSolid);
     if (Method == 0 && H > 1 && W > 0) {
         // The strip TFadeLines would make of the rows below, kept.
-        const TFadeStrip &S = PlainFadeStrip(base, H, FadeCurve(H / 2));
+        const TFadeStrip &S = PlainFadeStrip(base, H);
         Canvas->DrawImage(Re, S.Strip, Rect(0, 0, 1, H), S.Gaps);
         Canvas->Brush()->SetColor(S.Last);
         Canvas->Brush()->SetStyle(bsSolid);
@@ -246,26 +255,13 @@ void PaintBoxFadeOneColor(TCanvas *Canvas, const TRect &Re, TColor Color, int Me
     auto darkStep = [&](const RGBf &c) { return RGBf{0.2 * c.r / H, 0.2 * c.g / H, 0.2 * c.b / H}; };
 
     switch (Method) {
-    case 0: {
-        const double a = 255.0 * 5 / 100;
-        const int k = H / 2;
-        if (k == 0) {
+    case 0:
+        if (H / 2 == 0) {
             Lines.Fill(base);
             break;
         }
-        const double *Curve = FadeCurve(k);
-        for (int i = 0; i <= k; ++i) {
-            const double s = Curve[i];
-            Row(Lines, Re.Top + i, std::min(255.0, c0.r + a * s), std::min(255.0, c0.g + a * s),
-                std::min(255.0, c0.b + a * s));
-        }
-        for (int i = 0; i <= k; ++i) {
-            const double s = Curve[i];
-            Row(Lines, Re.Bottom - 1 - i, std::max(0.0, c0.r - a * s), std::max(0.0, c0.g - a * s),
-                std::max(0.0, c0.b - a * s));
-        }
+        PlainFadeRows(base, H, [&](int i, double r, double g, double b) { Row(Lines, Re.Top + i, r, g, b); });
         break;
-    }
     case 1: {
         RGBf c = c0;
         const RGBf step = stepUp(c0, H);
