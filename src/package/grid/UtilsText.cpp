@@ -88,15 +88,13 @@ struct TCellTextKey
 
 std::uint64_t CellTextKeyHash(const TCellTextKey &K)
 {
-    constexpr std::uint64_t M = 0x9E3779B97F4A7C15ull;
     std::uint64_t H = GridTextHash(K.Text, 0);
     H = GridTextHash(K.FontName, H);
     for (std::uint64_t V : {std::uint64_t(std::uint32_t(K.Width)) | (std::uint64_t(std::uint32_t(K.FontHeight)) << 32),
              K.FontStyle, std::uint64_t(std::uint32_t(K.Color)) | (std::uint64_t(unsigned(K.Align)) << 32),
              std::uint64_t(std::uint32_t(K.DPIBase)) | (std::uint64_t(std::uint32_t(K.DPIActual)) << 32),
              std::uint64_t((K.Html ? 1u : 0u) | (K.Wrap ? 2u : 0u)) | (std::uint64_t(std::uint32_t(K.Room)) << 32)}) {
-        H = (H ^ V) * M;
-        H ^= H >> 29;
+        H = GridHashMix(H, V);
     }
     return H ^ (H >> 32);
 }
@@ -670,8 +668,7 @@ struct TFontKey
         for (std::uint64_t V : {std::uint64_t(std::uint32_t(Height)) | (std::uint64_t(std::uint32_t(PixelsPerInch)) << 32),
                  Style, std::uint64_t(std::uint32_t(Pitch)) | (std::uint64_t(std::uint32_t(Quality)) << 32),
                  std::uint64_t(Fonts)}) {
-            H = (H ^ V) * 0x9E3779B97F4A7C15ull;
-            H ^= H >> 29;
+            H = GridHashMix(H, V);
         }
         return H;
     }
@@ -692,9 +689,7 @@ struct TFittedKeyHash
 {
     std::size_t operator()(const TFittedKey &K) const
     {
-        std::uint64_t H = K.Font.Hash(GridTextHash(K.Text, 0));
-        H = (H ^ std::uint64_t(std::uint32_t(K.Width))) * 0x9E3779B97F4A7C15ull;
-        H ^= H >> 29;
+        const std::uint64_t H = GridHashMix(K.Font.Hash(GridTextHash(K.Text, 0)), std::uint32_t(K.Width));
         return std::size_t(H ^ (H >> 32));
     }
 };
@@ -742,8 +737,7 @@ struct TLineKeyHash
         for (std::uint64_t V : {std::uint64_t(K.Format) | (std::uint64_t(std::uint32_t(K.Color)) << 32),
                  std::uint64_t(std::uint32_t(K.Width)) | (std::uint64_t(std::uint32_t(K.Height)) << 32),
                  std::uint64_t(std::uint32_t(K.Orientation)) | (std::uint64_t(std::uint32_t(K.Direction)) << 32)}) {
-            H = (H ^ V) * 0x9E3779B97F4A7C15ull;
-            H ^= H >> 29;
+            H = GridHashMix(H, V);
         }
         return std::size_t(H ^ (H >> 32));
     }
