@@ -34,9 +34,7 @@ void _drwhtml(TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r
 
 // How many pixel rows the accents of capitals ("Č", "Í") in c's font draw above the line's top
 // (the font's ascent): a text laid out at a cell's top needs that room above it to show them
-// whole.
-int CellAccentRoom(TCanvas *c);
-// The same, and the height of a line of c's font (its metrics' height) in LineHeight.
+// whole. LineHeight: the height of a line of c's font (its metrics' height).
 int CellAccentRoom(TCanvas *c, int &LineHeight);
 
 // The cache of laid-out cell texts: off makes every call lay its text out anew (tests compare

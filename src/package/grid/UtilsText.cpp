@@ -944,12 +944,6 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
 
 } // namespace
 
-int CellAccentRoom(TCanvas *c)
-{
-    int LineHeight = 0;
-    return CellAccentRoom(c, LineHeight);
-}
-
 int CellAccentRoom(TCanvas *c, int &LineHeight)
 {
     // The rich text sets its lines' baselines by its measure of the font; the capitals reach as
