@@ -217,7 +217,8 @@ TPackedResult PackAllRows(sqlite3_stmt *St, int Limit, int &StepRc)
     bool more = true;
     while (more) {
         std::unique_ptr<TCapturedRows> batch = pipeline->Take();
-        batch->Clear(columns);
+        // Past the first batch the rows are many: a new batch gets its room at once.
+        batch->Clear(columns, cPipelineBatchRows);
         const int room = std::min(cPipelineBatchRows, Limit - result.Count);
         while (batch->Rows() < room && !batch->Full() && step() == SQLITE_ROW)
             batch->Capture(St, Columns);

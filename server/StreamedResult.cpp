@@ -360,17 +360,33 @@ bool ParseIsoDateTime(const char *P, int N, TDateTime &Out)
 
 // ---- TCapturedRows ----
 
-void TCapturedRows::Clear(int Columns)
+void TCapturedRows::Clear(int Columns, int RowsAhead)
 {
     FColumns = Columns;
     FCells.clear();
     FBytes.clear();
+    if (RowsAhead > 0)
+        FCells.reserve(size_t(RowsAhead) * size_t(Columns));
 }
 
 void TCapturedRows::Capture(sqlite3_stmt *St, const std::vector<TResultColumn> &Columns)
 {
+    // The row's cells at once: this runs for every value of a large result on the one thread
+    // that steps the statement, which the whole answer waits for.
+    const size_t at = FCells.size();
+    FCells.resize(at + size_t(FColumns));
+    try {
+        CaptureInto(St, Columns, FCells.data() + at);
+    } catch (...) {
+        FCells.resize(at); // no half row
+        throw;
+    }
+}
+
+void TCapturedRows::CaptureInto(sqlite3_stmt *St, const std::vector<TResultColumn> &Columns, TCell *Cells)
+{
     for (int c = 0; c < FColumns; ++c) {
-        TCell &cell = FCells.emplace_back();
+        TCell &cell = Cells[c];
         if (Columns[size_t(c)].Hidden) {
             cell.Type = SQLITE_NULL; // never packed
             continue;

@@ -95,8 +95,9 @@ class TCapturedRows
     };
 
 public:
-    // Empties it for rows of the given number of columns, keeping its memory.
-    void Clear(int Columns);
+    // Empties it for rows of the given number of columns, keeping its memory (with room for
+    // RowsAhead rows).
+    void Clear(int Columns, int RowsAhead = 0);
     // Appends the statement's current row (hidden columns as nulls: they are never packed).
     void Capture(sqlite3_stmt *St, const std::vector<TResultColumn> &Columns);
     int Rows() const { return FColumns > 0 ? int(FCells.size() / size_t(FColumns)) : 0; }
@@ -123,6 +124,8 @@ public:
     };
 
 private:
+    void CaptureInto(sqlite3_stmt *St, const std::vector<TResultColumn> &Columns, TCell *Cells);
+
     int FColumns = 0;
     std::vector<TCell> FCells;
     std::string FBytes;

@@ -61,6 +61,8 @@
     X(0, SslRead, SSL_read)                                                                        \
     X(0, SslPeek, SSL_peek)                                                                        \
     X(0, SslPending, SSL_pending)                                                                  \
+    X(0, SslHasPending, SSL_has_pending)                                                           \
+    X(0, SslSetDefaultReadBufferLen, SSL_set_default_read_buffer_len)                              \
     X(0, SslWrite, SSL_write)                                                                      \
     X(0, SslGetPeerCertificate, SSL_get1_peer_certificate)                                         \
     X(0, SslGetCurrentCipher, SSL_get_current_cipher)                                              \

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The client's TLS read buffer: about sixteen full records to a read of the socket.
+constexpr size_t ClientReadAheadBytes = 256 * 1024;
+
 // Holds the records of one frame back until the frame is written, so that they leave in as few
 // segments as the kernel makes of them: the peer is woken once for the frame, not once for each
 // record (and does not read one record and wait for the next while the writer encrypts it).
@@ -242,6 +245,13 @@ template <class Base> void TRudeSSLSocketT<Base>::SetSSLEnabled(bool Value)
     FSSL = SslNew(FCtx);
     if (!FSSL)
         RaiseSSL(QStringLiteral("Set SLL enabled 6 "));
+    if (!server) {
+        // A client reads large replies: records are read ahead, many to a read of the socket,
+        // rather than each in two reads (its header, then its body). What is read ahead is seen
+        // by SSL_has_pending, not by the socket (WaitEvent).
+        SslCtrl(FSSL, SSL_CTRL_SET_READ_AHEAD, 1, nullptr);
+        SslSetDefaultReadBufferLen(FSSL, ClientReadAheadBytes);
+    }
     if (!server && FSSLTrustedCertificateFile.isEmpty() && !FSSLExpectedHost.isEmpty()) {
         X509_VERIFY_PARAM *param = SslGet0Param(FSSL);
         const QByteArray host = FSSLExpectedHost.toUtf8();
@@ -664,17 +674,25 @@ template <class Base> bool TRudeSSLSocketT<Base>::WaitEvent(std::uint32_t Millis
     if (!this->FSSLEnabled || this->FBroken)
         return Base::WaitEvent(Milliseconds);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+    // Bytes the TLS layer read ahead wait there, not in the socket; they may be only the start of
+    // a record, whose rest the socket still has to bring.
+    bool partRecord = false;
     for (;;) {
+        bool readAhead = false;
         {
             std::lock_guard<std::recursive_mutex> g(FSSLLock);
             if (FSSL && SslPending(FSSL) > 0)
                 return true;
+            readAhead = FSSL && SslHasPending(FSSL);
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (!Base::WaitEvent(std::uint32_t(std::max<std::int64_t>(0, left.count()))))
-            return false;
-        // Readable, but a TLS record need not carry data (a session ticket, say).
+        if (!readAhead || partRecord) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (!Base::WaitEvent(std::uint32_t(std::max<std::int64_t>(0, left.count()))))
+                return false;
+        }
+        // Something to read, but a TLS record need not carry data (a session ticket, say), and
+        // what was read ahead need not be a whole record.
         char c;
         int code = SslErrorNone;
         const int rc = SslCall([&] { return SslPeek(FSSL, &c, 1); }, code, false);
@@ -684,6 +702,7 @@ template <class Base> bool TRudeSSLSocketT<Base>::WaitEvent(std::uint32_t Millis
             return true; // closed or failed: CheckData finds nothing
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
+        partRecord = true;
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <libdeflate.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -76,10 +78,22 @@ struct TThreadDeflater
     }
 };
 
+// Adler-32 as a zlib stream sums its data, by libdeflate: several times faster than zlib's own,
+// which was the largest single cost of reading a large reply.
+uLong Adler32(uLong Adler, const void *Data, std::int64_t Size)
+{
+    return libdeflate_adler32(std::uint32_t(Adler), Data, size_t(Size));
+}
+
+// The inflater of a thread, reset for each stream. zlib's check of the stream's Adler-32 is off:
+// the output is summed here as it is made, and compared with the trailer, the last four bytes the
+// inflater took in.
 struct TThreadInflater
 {
     z_stream Stream{};
     bool Ready = false;
+    uLong Adler = 1;        // of the output so far
+    unsigned char Tail[4]{}; // the last four bytes taken in, the oldest first
     ~TThreadInflater()
     {
         if (Ready)
@@ -87,7 +101,9 @@ struct TThreadInflater
     }
     z_stream &Get()
     {
-        if (Ready && inflateReset(&Stream) == Z_OK) {
+        Adler = 1;
+        std::memset(Tail, 0, sizeof Tail);
+        if (Ready && inflateReset(&Stream) == Z_OK && inflateValidate(&Stream, 0) == Z_OK) {
             Stream.next_in = nullptr;
             Stream.avail_in = 0;
             Stream.next_out = nullptr;
@@ -98,11 +114,32 @@ struct TThreadInflater
             inflateEnd(&Stream);
         Ready = false;
         Stream = z_stream{};
-        const int rc = inflateInit(&Stream);
+        int rc = inflateInit(&Stream);
+        if (rc == Z_OK)
+            rc = inflateValidate(&Stream, 0);
         if (rc != Z_OK)
             ZError("Decompression error: ", rc);
         Ready = true;
         return Stream;
+    }
+    // After an inflate call that took In (N bytes) and made Out (M bytes).
+    void Took(const unsigned char *In, std::int64_t N, const char *Out, std::int64_t M)
+    {
+        if (M > 0)
+            Adler = Adler32(Adler, Out, M);
+        if (N >= 4) {
+            std::memcpy(Tail, In + N - 4, 4);
+        } else if (N > 0) {
+            std::memmove(Tail, Tail + N, size_t(4 - N));
+            std::memcpy(Tail + 4 - N, In, size_t(N));
+        }
+    }
+    // At the stream's end: the trailer is the last four bytes taken in, big-endian.
+    void CheckSum() const
+    {
+        const uLong trailer = (uLong(Tail[0]) << 24) | (uLong(Tail[1]) << 16) | (uLong(Tail[2]) << 8) | uLong(Tail[3]);
+        if (trailer != Adler)
+            ZError("Decompression error: ", Z_DATA_ERROR); // what zlib's own check raises
     }
 };
 
@@ -162,7 +199,7 @@ void DeflatePiece(const char *In, std::int64_t From, std::int64_t Len, bool Last
         const int rc = deflate(&zs, Last ? Z_FINISH : Z_SYNC_FLUSH);
         ok = (Last ? rc == Z_STREAM_END : rc == Z_OK) && zs.avail_in == 0 && zs.avail_out > 0;
         P.Out.truncate(P.Out.size() - qsizetype(zs.avail_out));
-        P.Adler = adler32_z(1, reinterpret_cast<const Bytef *>(In + From), size_t(Len));
+        P.Adler = Adler32(1, In + From, Len);
     }
     deflateEnd(&zs);
     P.Ok = ok;
@@ -207,32 +244,12 @@ bool ParallelCompress(const char *In, std::int64_t InLength, int Level, QByteArr
     return true;
 }
 
-// The Adler-32 of the parts' join. A large one is summed in slices on a few threads and the sums
-// combined, as the checksum of a parallel compression is.
-uLong JoinedAdler(const std::vector<QByteArray> &Parts, std::int64_t Total)
+// The Adler-32 of the parts' join.
+uLong JoinedAdler(const std::vector<QByteArray> &Parts)
 {
-    if (Total < ParallelFrom) {
-        uLong adler = 1;
-        for (const QByteArray &p : Parts)
-            adler = adler32_z(adler, reinterpret_cast<const Bytef *>(p.constData()), size_t(p.size()));
-        return adler;
-    }
-    struct TSlice
-    {
-        const char *Data;
-        std::int64_t Size;
-        uLong Adler;
-    };
-    std::vector<TSlice> slices;
-    for (const QByteArray &p : Parts)
-        for (std::int64_t at = 0; at < p.size(); at += ParallelPiece)
-            slices.push_back({p.constData() + at, std::min<std::int64_t>(ParallelPiece, p.size() - at), 1});
-    OnFewThreads(slices.size(), [&](size_t i) {
-        slices[i].Adler = adler32_z(1, reinterpret_cast<const Bytef *>(slices[i].Data), size_t(slices[i].Size));
-    });
     uLong adler = 1;
-    for (const TSlice &s : slices)
-        adler = adler32_combine64(adler, s.Adler, z_off64_t(s.Size));
+    for (const QByteArray &p : Parts)
+        adler = Adler32(adler, p.constData(), p.size());
     return adler;
 }
 
@@ -287,9 +304,10 @@ std::unique_lock<std::mutex> LockIfSet(std::mutex *Lock)
 // Inflates In into Out from Produced on, Out growing as it must up to the limit (a small stream
 // must not expand into gigabytes); true once the stream has ended (bytes after its end are left).
 // Damage raises "Decompression error: ...".
-bool InflateInto(z_stream &Zs, const char *In, std::int64_t Size, QByteArray &Out, std::int64_t &Produced,
+bool InflateInto(TThreadInflater &Inflater, const char *In, std::int64_t Size, QByteArray &Out, std::int64_t &Produced,
                  std::mutex *MoveLock = nullptr)
 {
+    z_stream &Zs = Inflater.Stream;
     const std::int64_t limit = ZLibMaxDecompressedSize();
     for (std::int64_t consumed = 0; consumed < Size;) {
         const std::int64_t n = std::min(Size - consumed, MaxChunk);
@@ -307,10 +325,14 @@ bool InflateInto(z_stream &Zs, const char *In, std::int64_t Size, QByteArray &Ou
             Zs.next_out = reinterpret_cast<Bytef *>(Out.data() + Produced);
             Zs.avail_out = uInt(std::min<std::int64_t>(Out.size() - Produced, MaxChunk));
             const uInt before = Zs.avail_out;
+            const Bytef *taken = Zs.next_in;
             int rc = inflate(&Zs, Z_NO_FLUSH);
+            Inflater.Took(taken, Zs.next_in - taken, Out.constData() + Produced, before - Zs.avail_out);
             Produced += before - Zs.avail_out;
-            if (rc == Z_STREAM_END)
+            if (rc == Z_STREAM_END) {
+                Inflater.CheckSum();
                 return true;
+            }
             if (rc == Z_NEED_DICT)
                 rc = Z_DATA_ERROR;
             // Z_BUF_ERROR with the output full only asks for room, which it gets above.
@@ -346,10 +368,10 @@ QByteArray InflateRoom(std::int64_t InLength)
 void ZLibDecompressBuf(const char *In, std::int64_t InLength, QByteArray &Out)
 {
     Out.clear();
-    z_stream &zs = ThreadInflater.Get();
+    ThreadInflater.Get();
     QByteArray buf = InflateRoom(InLength);
     std::int64_t produced = 0;
-    const bool ended = InflateInto(zs, In, InLength, buf, produced);
+    const bool ended = InflateInto(ThreadInflater, In, InLength, buf, produced);
     Out = InflatedOutput(ended, buf, produced);
 }
 
@@ -369,7 +391,7 @@ void TZLibPiecewiseInflater::Begin(std::int64_t InLength)
 void TZLibPiecewiseInflater::Write(const char *In, std::int64_t Size)
 {
     if (!FEnded) {
-        FEnded = InflateInto(ThreadInflater.Stream, In, Size, FOut, FProduced, FMoveLock);
+        FEnded = InflateInto(ThreadInflater, In, Size, FOut, FProduced, FMoveLock);
         FShown.store(FProduced, std::memory_order_release);
     }
 }
@@ -446,10 +468,7 @@ void ZLibStoredStream(const std::vector<QByteArray> &Parts, TZLibStoredStream &O
 void ZLibStoredStreamChecksum(const std::vector<QByteArray> &Parts, TZLibStoredStream &Out)
 {
     const std::int64_t t0 = QueryCounter();
-    std::int64_t total = 0;
-    for (const QByteArray &p : Parts)
-        total += p.size();
-    const uLong adler = JoinedAdler(Parts, total);
+    const uLong adler = JoinedAdler(Parts);
     // The last piece is the checksum's room at the end of the framing.
     char *f = Out.Framing.data() + Out.Framing.size() - 4;
     for (int shift = 24; shift >= 0; shift -= 8)

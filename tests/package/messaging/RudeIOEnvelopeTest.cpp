@@ -176,6 +176,13 @@ TEST(RudeIOEnvelope, CountersGrow)
     EXPECT_EQ(AInDecompressedBytes - ind0, n);
 }
 
+// The stream with one bit of the byte at At turned.
+QByteArray Flipped(QByteArray Stream, qsizetype At)
+{
+    Stream[At] = char(Stream[At] ^ 0x10);
+    return Stream;
+}
+
 TEST(RudeIOEnvelope, BadStreamsFailAndLeaveTheData)
 {
     QByteArray good = CodedMessage1005();
@@ -190,6 +197,11 @@ TEST(RudeIOEnvelope, BadStreamsFailAndLeaveTheData)
         {"empty", QByteArray(), "Decompression error: buffer error"},
         {"not zlib", QByteArray("this is not a zlib stream"), "Decompression error: data error"},
         {"cut short", good.left(good.size() - 3), "Decompression error: buffer error"},
+        // The Adler-32 at the end, each of its bytes wrong in turn.
+        {"checksum byte 1", Flipped(good, good.size() - 4), "Decompression error: data error"},
+        {"checksum byte 2", Flipped(good, good.size() - 3), "Decompression error: data error"},
+        {"checksum byte 3", Flipped(good, good.size() - 2), "Decompression error: data error"},
+        {"checksum byte 4", Flipped(good, good.size() - 1), "Decompression error: data error"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,6 +291,30 @@ TEST(RudeIOEnvelope, PiecewiseInflateMatchesTheWholeStreamWhereverItIsCut)
         {"cut short in a block", stored.left(100000)},
         {"damaged compressed data", damaged(deflated, deflated.size() / 2)},
     };
+    // The checksum is checked wherever the pieces cut it, and bytes after the stream's end
+    // are left alone: a damaged checksum is the same error as zlib's own check gives.
+    for (const QByteArray &stream : {stored, deflated, small}) {
+        for (qsizetype trailer = 1; trailer <= 4; ++trailer) {
+            const QByteArray wrong = Flipped(stream, stream.size() - trailer);
+            for (qsizetype cut = 1; cut <= 6; ++cut) {
+                SCOPED_TRACE(QStringLiteral("%1 bytes, checksum byte %2 from the end, cut %3 from the end")
+                                 .arg(stream.size()).arg(trailer).arg(cut).toStdString());
+                const std::vector<qsizetype> cuts = {stream.size() - cut};
+                EXPECT_EQ(ErrorText([&] { inflate(wrong, cuts); }), QStringLiteral("Decompression error: data error"));
+                std::vector<qsizetype> tailBytes; // the last six bytes one at a time
+                for (qsizetype at = stream.size() - 6; at < stream.size(); ++at)
+                    tailBytes.push_back(at);
+                EXPECT_EQ(ErrorText([&] { inflate(wrong, tailBytes); }), QStringLiteral("Decompression error: data error"));
+                EXPECT_TRUE(inflate(stream + "after the end", cuts) == (stream == small ? CodedMessage1005() : text));
+            }
+        }
+        QByteArray whole = Flipped(stream, stream.size() - 1);
+        EXPECT_EQ(ErrorText([&] { ZLibDecompressString(whole); }), QStringLiteral("Decompression error: data error"));
+        QByteArray followed = stream + "after the end";
+        ZLibDecompressString(followed);
+        EXPECT_TRUE(followed == (stream == small ? CodedMessage1005() : text));
+    }
+
     for (const auto &c : bad) {
         SCOPED_TRACE(c.Name);
         QByteArray whole = c.Stream;

@@ -4,13 +4,16 @@
 #include "package/messaging/RudeIOSSLSocket.h"
 
 #include "fixtures/TestCertificates.h"
+#include "fixtures/Waiting.h"
 #include "TlsTestPeers.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <string_view>
 #include <thread>
@@ -395,6 +398,29 @@ TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
             EXPECT_TRUE(client.ReadString() == (none ? QByteArray() : big + "12345done"));
             std::memcpy(tail, "----", 4);
         }
+        // Frames that came together: the client's TLS layer reads records ahead, so after the
+        // first frame the socket may be empty while the next frames wait in that layer; the wait
+        // for data must see them there.
+        const QByteArray second(20000, 's');
+        server.WriteString("first");
+        server.WriteString(second);
+        server.WriteString("third");
+        // Everything taken by the client's side (nothing unsent or unacknowledged at the server)
+        // before the client reads its first frame.
+        ASSERT_TRUE(zptest::WaitUntil([&] {
+            int unsent = -1;
+            return ::ioctl(server.SocketHandle(), SIOCOUTQ, &unsent) == 0 && unsent == 0;
+        }));
+        ASSERT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));
+        EXPECT_EQ(client.ReadString(), QByteArray("first"));
+        int inSocket = -1;
+        ASSERT_EQ(ioctl(client.SocketHandle(), FIONREAD, &inSocket), 0);
+        EXPECT_EQ(inSocket, 0) << "the later frames were read ahead";
+        ASSERT_TRUE(client.WaitEvent(0));
+        ASSERT_TRUE(client.CheckData());
+        EXPECT_TRUE(client.ReadString() == second);
+        ASSERT_TRUE(client.WaitEvent(0));
+        EXPECT_EQ(client.ReadString(), QByteArray("third"));
         EXPECT_FALSE(client.WaitEvent(50));
         // A closing peer: readable, no data.
         server.SocketDone(false);
