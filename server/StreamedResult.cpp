@@ -682,7 +682,6 @@ TStreamedResult::TStreamedResult(const std::vector<TResultColumn> &Columns, int 
         const TZpFieldType type = FieldTypeOf(Columns[c], size);
         FieldDefs()->Add(names[qsizetype(c)], type, size);
     }
-    Open();
 }
 
 TStreamedResult::TStreamedResult(const std::vector<TResultColumn> &Columns, const std::vector<TZpFieldType> &Types,
@@ -692,7 +691,6 @@ TStreamedResult::TStreamedResult(const std::vector<TResultColumn> &Columns, cons
     const QStringList names = FieldNamesOf(Columns);
     for (size_t c = 0; c < Columns.size(); ++c)
         FieldDefs()->Add(names[qsizetype(c)], Types[c], Sizes[c]);
-    Open();
 }
 
 TStreamedResult::~TStreamedResult()

@@ -193,9 +193,11 @@ private:
     qsizetype FUsed = 0;
 };
 
-// An open result set whose rows are packed as they are asked for. Its field definitions are
-// those of the findings; it holds no rows itself. The server's query session gives it the
-// functions that read (and lock) its statement.
+// A result set whose rows are packed as they are asked for. Its field definitions are those of
+// the findings; it holds no rows itself and is never opened: the server end packs its
+// definitions from the field definitions and its rows through the row source, so fields made
+// for it would go unused. The server's query session gives it the functions that read (and lock)
+// its statement.
 class TStreamedResult : public TMemoryDS, public TRudeRowSource
 {
 public:

@@ -1121,7 +1121,11 @@ void TCoolColumns::EndUpdate()
         G->UpdateVisCellState();
         if (G->Options().Contains(cgoAutoZoom))
             G->Zoom(true);
-        G->UpdateScrollBarsGeometry(false, true);
+        // An update inside a batch leaves the scroll bar to the batch's end, which sets it for the
+        // columns as they end up: a rebuild would otherwise take the bar away with the old
+        // columns (and the rows it covers with it) only to give it back with the new ones.
+        if (!InBatch())
+            G->UpdateScrollBarsGeometry(false, true);
     }
     UpdateParentWidths();
     TCoolColumnsBase::EndUpdate();

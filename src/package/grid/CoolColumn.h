@@ -392,6 +392,8 @@ private:
     bool HoldInvalidate();
     void PassHeldInvalidate();
     bool Holding() const { return FBatch > 0 && UpdateCount() == FBatchLevel; }
+    // An update of its own runs inside a batch (not the batch's own update).
+    bool InBatch() const { return FBatch > 0 && UpdateCount() > FBatchLevel; }
     // The parent ids change with the columns and their parents.
     void ParentsChanged() { FParentUIDsValid = false; }
 

@@ -291,20 +291,32 @@ QByteArray PackFieldDefs(TUserRecord *User, TZpDataSet *DataSet)
     try {
         TZpFieldDefs *defs = DataSet->FieldDefs();
         TZpFields *fields = DataSet->Fields();
+        // A row source that was never opened has no fields: the flags are those its fields would
+        // take from the definitions.
+        const bool fromDefs = !DataSet->Active() && dynamic_cast<TRudeRowSource *>(DataSet) &&
+                              (!fields || fields->Count() == 0);
         for (int i = 0; i < defs->Count(); ++i) {
             TZpFieldDef *d = defs->Items(i);
             if (IsHidden(d->Name()))
                 continue;
-            if (!fields || i >= fields->Count())
-                throw EZpDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(i));
-            TZpField *f = fields->Fields(i);
+            bool required = false, readOnly = false;
+            if (fromDefs) {
+                required = d->Attributes().Contains(faRequired);
+                readOnly = d->Attributes().Contains(faReadonly);
+            } else {
+                if (!fields || i >= fields->Count())
+                    throw EZpDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(i));
+                TZpField *f = fields->Fields(i);
+                required = f->Required();
+                readOnly = f->ReadOnly();
+            }
             const char end = EndOfItem;
             out += ToAnsi(d->Name()) + end;
             out += IntToAscii(TypeCode(d->DataType(), protocol)) + end;
             out += IntToAscii(d->Size()) + end;
             out += IntToAscii(d->Precision()) + end;
-            out += IntToAscii(f->Required() ? 1 : 0) + end;
-            out += IntToAscii(f->ReadOnly() ? 1 : 0) + end;
+            out += IntToAscii(required ? 1 : 0) + end;
+            out += IntToAscii(readOnly ? 1 : 0) + end;
             out += EndOfRecord;
         }
     } catch (const EZpDatabaseError &) {

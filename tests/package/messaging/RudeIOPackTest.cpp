@@ -166,6 +166,29 @@ TEST(RudePack, OnlyHiddenColumnAndFailures)
     closed.FieldDefs()->Add(QStringLiteral("A"), ftInteger);
     EXPECT_THROW(PackFieldDefs(&p.User, &closed), EZpDatabaseError);
 
+    // A row source is described from its definitions before it is opened: the same bytes as the
+    // fields it makes once open give, flags included.
+    struct TSource : TMemoryDS, TRudeRowSource
+    {
+        QByteArray PackRows(TAMPProtocol, std::int32_t) override { return {}; }
+        bool AtEnd() override { return true; }
+    } source;
+    source.FieldDefs()->Add(QStringLiteral("A"), ftInteger, 0, true);
+    source.FieldDefs()->Add(QStringLiteral("W"), ftWideString, 5);
+    source.FieldDefs()->Add(QStringLiteral("xxxcnt_hidden"), ftInteger);
+    source.FieldDefs()->Add(QStringLiteral("N"), ftLargeint);
+    TZpFieldAttributes readOnly;
+    readOnly.Include(faReadonly);
+    source.FieldDefs()->Items(3)->SetAttributes(readOnly);
+    for (TAMPProtocol protocol : {dpMode0, dpMode1}) {
+        TPeer peer(protocol);
+        const QByteArray unopened = PackFieldDefs(&peer.User, &source);
+        source.Open();
+        EXPECT_EQ(unopened, PackFieldDefs(&peer.User, &source)) << "protocol " << protocol;
+        EXPECT_TRUE(unopened.startsWith(QByteArray("A\x02")) && unopened.contains("\x02" "1\x02" "0\x02\x04"));
+        source.Close();
+    }
+
     // An unknown protocol sends no rows.
     TPeer odd(TAMPProtocol(7));
     EXPECT_EQ(RudePackDataSet(&odd.User, ds.get(), -1, 0, true), QByteArray());
