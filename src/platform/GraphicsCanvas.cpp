@@ -82,6 +82,7 @@ void TCanvas::BindDevice(QPaintDevice *Device)
 
 void TCanvas::Unbind()
 {
+    FPlainKnown = -1;
     FSuspended = false;
     FPaintRegion = QRegion();
     Flush();
@@ -96,6 +97,8 @@ bool TCanvas::HandleAllocated() const
 
 QPainter *TCanvas::Painter()
 {
+    // Whoever takes the painter may change its state: whether it is plain is asked again.
+    FPlainKnown = -1;
     if (FPainter)
         return FPainter;
     if (!FDevice)
@@ -113,6 +116,7 @@ QPainter *TCanvas::Painter()
 
 void TCanvas::Flush()
 {
+    FPlainKnown = -1;
     if (FOwnPainter) {
         FOwnPainter->end();
         FOwnPainter.reset();
@@ -154,6 +158,7 @@ void TCanvas::SuspendDrawing()
     if (FSuspended)
         return;
     FSuspended = true;
+    FPlainKnown = -1;
     FSuspendedPainter = FPainter;
     FSuspendedDevice = FDevice;
     FPainter = nullptr;
@@ -165,6 +170,7 @@ void TCanvas::ResumeDrawing()
     if (!FSuspended)
         return;
     FSuspended = false;
+    FPlainKnown = -1;
     FDevice = FSuspendedDevice;
     // A device's painter is the canvas's own, as it is now (ended meanwhile: opened on demand).
     FPainter = FDevice ? FOwnPainter.get() : FSuspendedPainter;
@@ -224,7 +230,9 @@ bool FillOwnImage(QPaintDevice *Device, QRect D, std::uint32_t V)
     QImage *Img = PlainImage(Device);
     if (!Img)
         return false;
-    D &= QRect(0, 0, Img->width(), Img->height());
+    // Clipped to the image (QRect's own intersection is a call for every cell's fill and line).
+    D = QRect(QPoint(std::max(D.left(), 0), std::max(D.top(), 0)),
+        QPoint(std::min(D.right(), Img->width() - 1), std::min(D.bottom(), Img->height() - 1)));
     if (D.isEmpty())
         return true;
     const std::size_t Line = std::size_t(Img->bytesPerLine());
@@ -238,15 +246,31 @@ bool FillOwnImage(QPaintDevice *Device, QRect D, std::uint32_t V)
 
 bool TCanvas::PlainOwnPainter() const
 {
-    return !FHasClip && FPainter && FPainter == FOwnPainter.get() && FBase.isIdentity() && FPainter->isActive() &&
-           FPainter->transform().isIdentity() && !FPainter->hasClipping() && FPainter->opacity() == 1.0 &&
-           FPainter->compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (FHasClip || !FPainter || FPainter != FOwnPainter.get())
+        return false;
+    // The painter's state is read once for a run of drawings that nobody else had the painter
+    // in between: a grid asks before every fill and line of every cell.
+    if (FPlainKnown < 0)
+        FPlainKnown = FBase.isIdentity() && FPainter->isActive() && FPainter->transform().isIdentity() &&
+                              !FPainter->hasClipping() && FPainter->opacity() == 1.0 &&
+                              FPainter->compositionMode() == QPainter::CompositionMode_SourceOver
+                          ? 1
+                          : 0;
+    return FPlainKnown == 1;
+}
+
+bool TCanvas::OwnPainterPlain()
+{
+    if (!FPainter && !Painter())
+        return false;
+    return PlainOwnPainter();
 }
 
 void TCanvas::EndOp(QPainter *P)
 {
     if (P)
         P->restore();
+    FPlainKnown = -1;
 }
 
 QPoint TCanvas::ToDevice(int X, int Y) const
@@ -1080,6 +1104,7 @@ int TCanvas::SaveDC()
 
 bool TCanvas::RestoreDC(int SavedDC)
 {
+    FPlainKnown = -1;
     int Index = SavedDC < 0 ? int(FSaved.size()) + SavedDC : SavedDC - 1;
     if (Index < 0 || Index >= int(FSaved.size()))
         return false;

@@ -255,9 +255,7 @@ bool CellPlaceOf(TCanvas *Canvas, const TRect &R, TCellPlace &Place)
         return false;
     // The canvas's own painter (an image canvas has no base transform) with nothing set on it:
     // the canvas's coordinates map to the image's pixels by the origins alone.
-    const QPainter *P = Canvas->Painter();
-    if (!P || !P->isActive() || !P->transform().isIdentity() || P->hasClipping() || P->opacity() != 1.0 ||
-        P->compositionMode() != QPainter::CompositionMode_SourceOver)
+    if (!Canvas->OwnPainterPlain())
         return false;
     // An explicit text colour other than the font's: the paint's font changes may or may not
     // drop it, so such paints are left to the full paint.
@@ -266,7 +264,8 @@ bool CellPlaceOf(TCanvas *Canvas, const TRect &R, TCellPlace &Place)
     const int DX = Canvas->ViewportOrg().X - Canvas->WindowOrg().X, DY = Canvas->ViewportOrg().Y - Canvas->WindowOrg().Y;
     const QRect Cell = QRect(QPoint(R.Left, R.Top), QPoint(R.Right - 1, R.Bottom - 1)).translated(DX, DY);
     // The text draws nothing beyond the image: only the part of the cell inside it counts.
-    const QRect Area = Cell & Img->rect();
+    const QRect Area(QPoint(std::max(Cell.left(), 0), std::max(Cell.top(), 0)),
+        QPoint(std::min(Cell.right(), Img->width() - 1), std::min(Cell.bottom(), Img->height() - 1)));
     if (Area.isEmpty())
         return false;
     // RowUnder is left as it is: only CellRowsFill fills it, and PerRow tells it did.
