@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
@@ -221,6 +225,52 @@ QImage *PlainImage(QPaintDevice *Device)
     return Img;
 }
 
+#if defined(__x86_64__)
+// Rows of W pixels (W >= 16), Line bytes apart, set to V in 64-byte stores: a cell's fill is then
+// a few dozen stores, which the processor holds while their lines arrive and goes on with the
+// cell's text meanwhile; in 16-byte stores it waits for them. The last store of a row overlaps the
+// one before it.
+__attribute__((target("avx512f"))) void FillRows512(std::uint8_t *Row, std::size_t Line, int Rows, int W, std::uint32_t V)
+{
+    const __m512i P = _mm512_set1_epi32(int(V));
+    for (int Y = 0; Y < Rows; ++Y, Row += Line) {
+        auto *R = reinterpret_cast<std::uint32_t *>(Row);
+        for (int X = 0; X + 16 <= W; X += 16)
+            _mm512_storeu_si512(R + X, P);
+        _mm512_storeu_si512(R + W - 16, P);
+    }
+}
+
+// The same in 32-byte stores (W >= 8).
+__attribute__((target("avx2"))) void FillRows256(std::uint8_t *Row, std::size_t Line, int Rows, int W, std::uint32_t V)
+{
+    const __m256i P = _mm256_set1_epi32(int(V));
+    for (int Y = 0; Y < Rows; ++Y, Row += Line) {
+        auto *R = reinterpret_cast<std::uint32_t *>(Row);
+        for (int X = 0; X + 8 <= W; X += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(R + X), P);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(R + W - 8), P);
+    }
+}
+
+#endif
+
+void FillRows(std::uint8_t *Row, std::size_t Line, int Rows, int W, std::uint32_t V)
+{
+#if defined(__x86_64__)
+    static const int Wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") ? 2 : __builtin_cpu_supports("avx2") ? 1 : 0;
+    }();
+    if (Wide == 2 && W >= 16)
+        return FillRows512(Row, Line, Rows, W, V);
+    if (Wide >= 1 && W >= 8)
+        return FillRows256(Row, Line, Rows, W, V);
+#endif
+    for (int Y = 0; Y < Rows; ++Y, Row += Line)
+        std::fill_n(reinterpret_cast<std::uint32_t *>(Row), W, V);
+}
+
 // An opaque solid fill of D (device pixels, clipped to the image) written straight into the
 // canvas's own image, as the raster engine writes it into a 32-bit image: the pixel V (an opaque
 // colour). Spares the engine's per-call set-up and per-row dispatch, which outweigh the pixels of
@@ -237,8 +287,7 @@ bool FillOwnImage(QPaintDevice *Device, QRect D, std::uint32_t V)
         return true;
     const std::size_t Line = std::size_t(Img->bytesPerLine());
     auto *Row = const_cast<std::uint8_t *>(Img->constBits()) + std::size_t(D.top()) * Line + std::size_t(D.left()) * 4;
-    for (int Y = D.top(); Y <= D.bottom(); ++Y, Row += Line)
-        std::fill_n(reinterpret_cast<std::uint32_t *>(Row), D.width(), V);
+    FillRows(Row, Line, D.height(), D.width(), V);
     return true;
 }
 
