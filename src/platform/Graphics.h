@@ -228,7 +228,7 @@ public:
     TFont();
     void Assign(TPersistent *Source) override;
 
-    QString Name() const { return FName; }
+    const QString &Name() const { return FName; }
     void SetName(const QString &Value);
     int Height() const { return FHeight; }
     void SetHeight(int Value);

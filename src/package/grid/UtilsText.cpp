@@ -63,14 +63,17 @@ private:
     int FBase, FActual;
 };
 
-struct TCellTextKey
+// A kept text's key holds its strings; a look-up views the cell's own, and the key takes its
+// shares of them only when the text is kept.
+template <class TString>
+struct TCellTextKeyOf
 {
     bool Html = false;
-    QString Text;
+    TString Text;
     int Width = 0;
     bool Wrap = false;
     TAlignFlags Align = afLeft;
-    QString FontName;
+    TString FontName;
     int FontHeight = 0;
     std::uint64_t FontStyle = 0;
     TColor Color = 0;
@@ -78,15 +81,20 @@ struct TCellTextKey
     int DPIActual = 0;
     int Room = 0;
 
-    bool operator==(const TCellTextKey &O) const
+    template <class TOther>
+    bool operator==(const TCellTextKeyOf<TOther> &O) const
     {
         return Html == O.Html && Width == O.Width && Wrap == O.Wrap && Align == O.Align && Room == O.Room &&
                FontHeight == O.FontHeight && FontStyle == O.FontStyle && Color == O.Color && DPIBase == O.DPIBase &&
-               DPIActual == O.DPIActual && Text == O.Text && FontName == O.FontName;
+               DPIActual == O.DPIActual && QStringView(Text) == QStringView(O.Text) &&
+               QStringView(FontName) == QStringView(O.FontName);
     }
 };
+using TCellTextKey = TCellTextKeyOf<QString>;
+using TCellTextProbe = TCellTextKeyOf<QStringView>;
 
-std::uint64_t CellTextKeyHash(const TCellTextKey &K)
+template <class TString>
+std::uint64_t CellTextKeyHash(const TCellTextKeyOf<TString> &K)
 {
     std::uint64_t H = GridTextHash(K.Text, 0);
     H = GridTextHash(K.FontName, H);
@@ -462,7 +470,7 @@ public:
     void PrefetchSlot(std::uint64_t Hash) const { __builtin_prefetch(&FSlots[Hash & Mask()]); }
 
     // The kept object of Key, made most recently used; nullptr when there is none.
-    TKeptCellText *Find(const TCellTextKey &Key, std::uint64_t Hash)
+    TKeptCellText *Find(const TCellTextProbe &Key, std::uint64_t Hash)
     {
         for (std::size_t At = Hash & Mask(); FSlots[At].Entry != 0; At = (At + 1) & Mask()) {
             // Entries of other hashes are passed without being read.
@@ -856,7 +864,7 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
     const TCellTextStore::TPlainFill PlainFill = std::exchange(S.PlainFill, {});
     const int Room = std::exchange(S.TopRoom, 0);
     TZpDPIInfo *E = GetZpCore()->GetDPIInfo(aParentComponent);
-    const TCellTextKey Key{Html, s, r.Width(), Html || Wrap, HAlign, c->Font()->Name(), c->Font()->Height(),
+    const TCellTextProbe Key{Html, s, r.Width(), Html || Wrap, HAlign, c->Font()->Name(), c->Font()->Height(),
         c->Font()->Style().ToInt(), font_color, E ? E->GetDPIBase() : 0, E ? E->GetDPIActual() : 0, Room};
     const std::uint64_t Hash = CellTextKeyHash(Key);
     if (S.Enabled)
@@ -879,7 +887,9 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
                 // Painted with no mouse, and PaintCellText and this function set the canvas's
                 // font and alignment afterwards.
                 Fresh->KeptPaintSkipsWalk = true;
-                Kept = S.Add(Key, Hash, std::move(Fresh));
+                Kept = S.Add(TCellTextKey{Key.Html, s, Key.Width, Key.Wrap, Key.Align, c->Font()->Name(),
+                                 Key.FontHeight, Key.FontStyle, Key.Color, Key.DPIBase, Key.DPIActual, Key.Room},
+                    Hash, std::move(Fresh));
             }
         }
     }
