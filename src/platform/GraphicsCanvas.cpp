@@ -226,10 +226,10 @@ QImage *PlainImage(QPaintDevice *Device)
 }
 
 #if defined(__x86_64__)
-// Rows of W pixels (W >= 16), Line bytes apart, set to V in 64-byte stores: a cell's fill is then
-// a few dozen stores, which the processor holds while their lines arrive and goes on with the
-// cell's text meanwhile; in 16-byte stores it waits for them. The last store of a row overlaps the
-// one before it.
+// Rows of W pixels (W >= 16), Line bytes apart, set to V in 64-byte stores. A back buffer is
+// larger than the caches and every line a fill writes has to be fetched first: a grid cell's fill
+// is then a few dozen stores waiting for their lines instead of a few hundred, and the processor
+// stalls less before it can go on. The last store of a row overlaps the one before it.
 __attribute__((target("avx512f"))) void FillRows512(std::uint8_t *Row, std::size_t Line, int Rows, int W, std::uint32_t V)
 {
     const __m512i P = _mm512_set1_epi32(int(V));
