@@ -228,7 +228,7 @@ public:
     TFont();
     void Assign(TPersistent *Source) override;
 
-    QString Name() const { return FName; }
+    const QString &Name() const { return FName; }
     void SetName(const QString &Value);
     int Height() const { return FHeight; }
     void SetHeight(int Value);
@@ -605,8 +605,12 @@ public:
     void BindDevice(QPaintDevice *Device);
     void Unbind();
     bool HandleAllocated() const;
-    // The painter in use (opened on demand for a bound device); nullptr when unbound.
+    // The painter in use (opened on demand for a bound device); nullptr when unbound. Code that
+    // changes the painter's state asks for it again (or restores it) before the canvas draws on.
     QPainter *Painter();
+    // Whether the canvas draws with its own painter (opened here when needed) with nothing set on
+    // it: no base transform, clip, opacity or composition mode.
+    bool OwnPainterPlain();
     // Ends the canvas's own painter so that the device can be read; the next drawing opens it again.
     void Flush();
     // A monochrome bitmap's canvas: as a BitBlt source its black pixels take the destination's
@@ -764,6 +768,8 @@ private:
     QPaintDevice *FSuspendedDevice = nullptr;
     int FLockCount = 0;
     bool FMonochrome = false;
+    // What PlainOwnPainter found (-1: not asked since the painter was last handed out or restored).
+    mutable int FPlainKnown = -1;
 
     friend int DrawText(HDC, const QString &, int, TRect &, unsigned);
     friend int DrawTextShown(HDC, const QString &, int, TRect &, unsigned, QString *);

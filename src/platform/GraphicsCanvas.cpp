@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
@@ -82,6 +86,7 @@ void TCanvas::BindDevice(QPaintDevice *Device)
 
 void TCanvas::Unbind()
 {
+    FPlainKnown = -1;
     FSuspended = false;
     FPaintRegion = QRegion();
     Flush();
@@ -96,6 +101,8 @@ bool TCanvas::HandleAllocated() const
 
 QPainter *TCanvas::Painter()
 {
+    // Whoever takes the painter may change its state: whether it is plain is asked again.
+    FPlainKnown = -1;
     if (FPainter)
         return FPainter;
     if (!FDevice)
@@ -113,6 +120,7 @@ QPainter *TCanvas::Painter()
 
 void TCanvas::Flush()
 {
+    FPlainKnown = -1;
     if (FOwnPainter) {
         FOwnPainter->end();
         FOwnPainter.reset();
@@ -154,6 +162,7 @@ void TCanvas::SuspendDrawing()
     if (FSuspended)
         return;
     FSuspended = true;
+    FPlainKnown = -1;
     FSuspendedPainter = FPainter;
     FSuspendedDevice = FDevice;
     FPainter = nullptr;
@@ -165,6 +174,7 @@ void TCanvas::ResumeDrawing()
     if (!FSuspended)
         return;
     FSuspended = false;
+    FPlainKnown = -1;
     FDevice = FSuspendedDevice;
     // A device's painter is the canvas's own, as it is now (ended meanwhile: opened on demand).
     FPainter = FDevice ? FOwnPainter.get() : FSuspendedPainter;
@@ -215,6 +225,52 @@ QImage *PlainImage(QPaintDevice *Device)
     return Img;
 }
 
+#if defined(__x86_64__)
+// Rows of W pixels (W >= 16), Line bytes apart, set to V in 64-byte stores. A back buffer is
+// larger than the caches and every line a fill writes has to be fetched first: a grid cell's fill
+// is then a few dozen stores waiting for their lines instead of a few hundred, and the processor
+// stalls less before it can go on. The last store of a row overlaps the one before it.
+__attribute__((target("avx512f"))) void FillRows512(std::uint8_t *Row, std::size_t Line, int Rows, int W, std::uint32_t V)
+{
+    const __m512i P = _mm512_set1_epi32(int(V));
+    for (int Y = 0; Y < Rows; ++Y, Row += Line) {
+        auto *R = reinterpret_cast<std::uint32_t *>(Row);
+        for (int X = 0; X + 16 <= W; X += 16)
+            _mm512_storeu_si512(R + X, P);
+        _mm512_storeu_si512(R + W - 16, P);
+    }
+}
+
+// The same in 32-byte stores (W >= 8).
+__attribute__((target("avx2"))) void FillRows256(std::uint8_t *Row, std::size_t Line, int Rows, int W, std::uint32_t V)
+{
+    const __m256i P = _mm256_set1_epi32(int(V));
+    for (int Y = 0; Y < Rows; ++Y, Row += Line) {
+        auto *R = reinterpret_cast<std::uint32_t *>(Row);
+        for (int X = 0; X + 8 <= W; X += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(R + X), P);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(R + W - 8), P);
+    }
+}
+
+#endif
+
+void FillRows(std::uint8_t *Row, std::size_t Line, int Rows, int W, std::uint32_t V)
+{
+#if defined(__x86_64__)
+    static const int Wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") ? 2 : __builtin_cpu_supports("avx2") ? 1 : 0;
+    }();
+    if (Wide == 2 && W >= 16)
+        return FillRows512(Row, Line, Rows, W, V);
+    if (Wide >= 1 && W >= 8)
+        return FillRows256(Row, Line, Rows, W, V);
+#endif
+    for (int Y = 0; Y < Rows; ++Y, Row += Line)
+        std::fill_n(reinterpret_cast<std::uint32_t *>(Row), W, V);
+}
+
 // An opaque solid fill of D (device pixels, clipped to the image) written straight into the
 // canvas's own image, as the raster engine writes it into a 32-bit image: the pixel V (an opaque
 // colour). Spares the engine's per-call set-up and per-row dispatch, which outweigh the pixels of
@@ -224,13 +280,14 @@ bool FillOwnImage(QPaintDevice *Device, QRect D, std::uint32_t V)
     QImage *Img = PlainImage(Device);
     if (!Img)
         return false;
-    D &= QRect(0, 0, Img->width(), Img->height());
+    // Clipped to the image (QRect's own intersection is a call for every cell's fill and line).
+    D = QRect(QPoint(std::max(D.left(), 0), std::max(D.top(), 0)),
+        QPoint(std::min(D.right(), Img->width() - 1), std::min(D.bottom(), Img->height() - 1)));
     if (D.isEmpty())
         return true;
     const std::size_t Line = std::size_t(Img->bytesPerLine());
     auto *Row = const_cast<std::uint8_t *>(Img->constBits()) + std::size_t(D.top()) * Line + std::size_t(D.left()) * 4;
-    for (int Y = D.top(); Y <= D.bottom(); ++Y, Row += Line)
-        std::fill_n(reinterpret_cast<std::uint32_t *>(Row), D.width(), V);
+    FillRows(Row, Line, D.height(), D.width(), V);
     return true;
 }
 
@@ -238,15 +295,31 @@ bool FillOwnImage(QPaintDevice *Device, QRect D, std::uint32_t V)
 
 bool TCanvas::PlainOwnPainter() const
 {
-    return !FHasClip && FPainter && FPainter == FOwnPainter.get() && FBase.isIdentity() && FPainter->isActive() &&
-           FPainter->transform().isIdentity() && !FPainter->hasClipping() && FPainter->opacity() == 1.0 &&
-           FPainter->compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (FHasClip || !FPainter || FPainter != FOwnPainter.get())
+        return false;
+    // The painter's state is read once for a run of drawings that nobody else had the painter
+    // in between: a grid asks before every fill and line of every cell.
+    if (FPlainKnown < 0)
+        FPlainKnown = FBase.isIdentity() && FPainter->isActive() && FPainter->transform().isIdentity() &&
+                              !FPainter->hasClipping() && FPainter->opacity() == 1.0 &&
+                              FPainter->compositionMode() == QPainter::CompositionMode_SourceOver
+                          ? 1
+                          : 0;
+    return FPlainKnown == 1;
+}
+
+bool TCanvas::OwnPainterPlain()
+{
+    if (!FPainter && !Painter())
+        return false;
+    return PlainOwnPainter();
 }
 
 void TCanvas::EndOp(QPainter *P)
 {
     if (P)
         P->restore();
+    FPlainKnown = -1;
 }
 
 QPoint TCanvas::ToDevice(int X, int Y) const
@@ -1080,6 +1153,7 @@ int TCanvas::SaveDC()
 
 bool TCanvas::RestoreDC(int SavedDC)
 {
+    FPlainKnown = -1;
     int Index = SavedDC < 0 ? int(FSaved.size()) + SavedDC : SavedDC - 1;
     if (Index < 0 || Index >= int(FSaved.size()))
         return false;

@@ -212,11 +212,76 @@ TEST_F(GraphicsTest, SolidFillsAreTheSameOnTheCanvasOwnPainterAndOnAnother)
             C.DrawImage(Rect(L + 9, T + 5, L + 12, T + 14), Strips.Rows, Rect(0, 0, 1, 9), false);
             C.DrawImage(Rect(L + 20, T, L + 26, T + 5), Strips.Half, Rect(0, 0, 1, 5), true);
             C.DrawImage(Rect(L + 20, T + 6, L + 26, T + 9), Strips.Opaque, Rect(0, 0, 1, 9), true);
+            // Fills of every width that the wide stores split differently: under 8 pixels, 8 to
+            // 15, 16 and more (the last store of a row overlapping the one before).
+            for (int W = 1; W <= 35; ++W) {
+                C.Brush()->SetColor(TColor(0x030507 * W));
+                C.FillRect(Rect(L + W % 7 - 2, T + W % 13, L + W % 7 - 2 + W, T + W % 13 + 2));
+            }
             C.Unbind();
             if (Other.isActive())
                 Other.end();
         }
         EXPECT_TRUE(Images[0] == Images[1]);
+    }
+}
+
+TEST_F(GraphicsTest, FillsFollowThePainterStateSetByWhoeverTookThePainter)
+{
+    // A canvas on an image reads its own painter's state once for a run of fills and lines. Who
+    // takes the painter may change its state, and the canvas's next fills and lines follow it, as
+    // those of a canvas on another's painter do; so do those after the state is restored.
+    enum TChange { Opacity, Clip, Composition };
+    const struct
+    {
+        const char *Name;
+        TChange Change;
+    } Cases[] = {{"opacity", Opacity}, {"clip", Clip}, {"composition", Composition}};
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QImage Images[2];
+        for (int Own = 0; Own < 2; ++Own) {
+            QImage &Img = Images[Own];
+            Img = QImage(40, 30, QImage::Format_ARGB32_Premultiplied);
+            Img.fill(Qt::white);
+            QPainter Other;
+            TCanvas C;
+            if (Own)
+                C.BindDevice(&Img);
+            else {
+                Other.begin(&Img);
+                C.BindPainter(&Other);
+            }
+            // Plain fills and a line first: the state is read and found plain.
+            C.Brush()->SetColor(TColor(0x204080));
+            C.FillRect(Rect(0, 0, 30, 20));
+            C.Pen()->SetColor(TColor(0xD4D4D4));
+            C.MoveTo(0, 22);
+            C.LineTo(35, 22);
+            QPainter *P = C.Painter();
+            P->save();
+            switch (Case.Change) {
+            case Opacity: P->setOpacity(0.5); break;
+            case Clip: P->setClipRect(QRect(4, 3, 12, 9)); break;
+            case Composition: P->setCompositionMode(QPainter::CompositionMode_Multiply); break;
+            }
+            C.Brush()->SetColor(clLime);
+            C.FillRect(Rect(2, 2, 25, 18));
+            C.MoveTo(10, 0);
+            C.LineTo(10, 28);
+            P->restore();
+            C.Brush()->SetColor(clRed);
+            C.FillRect(Rect(20, 10, 38, 26));
+            C.MoveTo(0, 25);
+            C.LineTo(39, 25);
+            C.Unbind();
+            if (Other.isActive())
+                Other.end();
+        }
+        EXPECT_TRUE(Images[0] == Images[1]);
+        // The change showed: the lime fill is not the opaque lime everywhere.
+        EXPECT_NE(Images[1].pixel(3, 2), qRgb(0, 255, 0));
+        EXPECT_EQ(Images[1].pixel(30, 20), qRgb(255, 0, 0));
     }
 }
 

@@ -633,7 +633,11 @@ QString TCoolColumn::GetAsDisplayText()
 
 bool TCoolColumn::GetFieldAsString(QString &Text)
 {
-    TZpField *F = GetField();
+    return GetFieldAsString(GetField(), Text);
+}
+
+bool TCoolColumn::GetFieldAsString(TZpField *F, QString &Text)
+{
     if (!F) {
         Text = QStringLiteral("(NIL)");
         return false;

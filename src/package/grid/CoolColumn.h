@@ -207,6 +207,8 @@ public:
     // The cell's text (Algorithms of the display format); false with "(NIL)" without a field and
     // "(FMT ERROR)" when the format does not fit the value.
     bool GetFieldAsString(QString &Text);
+    // The same for the field GetField has just given (a painter that has it at hand).
+    bool GetFieldAsString(TZpField *F, QString &Text);
 
     TCoolColumnDefaults Default;
 

@@ -506,9 +506,11 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
         if (!CellHasNoText(DeclaredType) && !Column->FieldName().isEmpty()) {
             F = Column->Field();
             if (F && F->DataSet()) {
-                if (!Column->GetFieldAsString(P.Text))
+                if (!Column->GetFieldAsString(F, P.Text))
                     P.FontColor = clRed;
-                P.fldNull = F->IsNull();
+                // Only the catalog's look-up tells a null value from an empty one.
+                if (DeclaredType == cdtCatalog)
+                    P.fldNull = F->IsNull();
             } else {
                 P.Text = QStringLiteral("(FLD ERROR)");
                 P.FontColor = clRed;

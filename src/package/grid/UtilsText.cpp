@@ -63,14 +63,17 @@ private:
     int FBase, FActual;
 };
 
-struct TCellTextKey
+// A kept text's key holds its strings; a look-up views the cell's own, and the key takes its
+// shares of them only when the text is kept.
+template <class TString>
+struct TCellTextKeyOf
 {
     bool Html = false;
-    QString Text;
+    TString Text;
     int Width = 0;
     bool Wrap = false;
     TAlignFlags Align = afLeft;
-    QString FontName;
+    TString FontName;
     int FontHeight = 0;
     std::uint64_t FontStyle = 0;
     TColor Color = 0;
@@ -78,15 +81,20 @@ struct TCellTextKey
     int DPIActual = 0;
     int Room = 0;
 
-    bool operator==(const TCellTextKey &O) const
+    template <class TOther>
+    bool operator==(const TCellTextKeyOf<TOther> &O) const
     {
         return Html == O.Html && Width == O.Width && Wrap == O.Wrap && Align == O.Align && Room == O.Room &&
                FontHeight == O.FontHeight && FontStyle == O.FontStyle && Color == O.Color && DPIBase == O.DPIBase &&
-               DPIActual == O.DPIActual && Text == O.Text && FontName == O.FontName;
+               DPIActual == O.DPIActual && QStringView(Text) == QStringView(O.Text) &&
+               QStringView(FontName) == QStringView(O.FontName);
     }
 };
+using TCellTextKey = TCellTextKeyOf<QString>;
+using TCellTextProbe = TCellTextKeyOf<QStringView>;
 
-std::uint64_t CellTextKeyHash(const TCellTextKey &K)
+template <class TString>
+std::uint64_t CellTextKeyHash(const TCellTextKeyOf<TString> &K)
 {
     std::uint64_t H = GridTextHash(K.Text, 0);
     H = GridTextHash(K.FontName, H);
@@ -255,9 +263,7 @@ bool CellPlaceOf(TCanvas *Canvas, const TRect &R, TCellPlace &Place)
         return false;
     // The canvas's own painter (an image canvas has no base transform) with nothing set on it:
     // the canvas's coordinates map to the image's pixels by the origins alone.
-    const QPainter *P = Canvas->Painter();
-    if (!P || !P->isActive() || !P->transform().isIdentity() || P->hasClipping() || P->opacity() != 1.0 ||
-        P->compositionMode() != QPainter::CompositionMode_SourceOver)
+    if (!Canvas->OwnPainterPlain())
         return false;
     // An explicit text colour other than the font's: the paint's font changes may or may not
     // drop it, so such paints are left to the full paint.
@@ -266,7 +272,8 @@ bool CellPlaceOf(TCanvas *Canvas, const TRect &R, TCellPlace &Place)
     const int DX = Canvas->ViewportOrg().X - Canvas->WindowOrg().X, DY = Canvas->ViewportOrg().Y - Canvas->WindowOrg().Y;
     const QRect Cell = QRect(QPoint(R.Left, R.Top), QPoint(R.Right - 1, R.Bottom - 1)).translated(DX, DY);
     // The text draws nothing beyond the image: only the part of the cell inside it counts.
-    const QRect Area = Cell & Img->rect();
+    const QRect Area(QPoint(std::max(Cell.left(), 0), std::max(Cell.top(), 0)),
+        QPoint(std::min(Cell.right(), Img->width() - 1), std::min(Cell.bottom(), Img->height() - 1)));
     if (Area.isEmpty())
         return false;
     // RowUnder is left as it is: only CellRowsFill fills it, and PerRow tells it did.
@@ -463,7 +470,7 @@ public:
     void PrefetchSlot(std::uint64_t Hash) const { __builtin_prefetch(&FSlots[Hash & Mask()]); }
 
     // The kept object of Key, made most recently used; nullptr when there is none.
-    TKeptCellText *Find(const TCellTextKey &Key, std::uint64_t Hash)
+    TKeptCellText *Find(const TCellTextProbe &Key, std::uint64_t Hash)
     {
         for (std::size_t At = Hash & Mask(); FSlots[At].Entry != 0; At = (At + 1) & Mask()) {
             // Entries of other hashes are passed without being read.
@@ -857,7 +864,7 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
     const TCellTextStore::TPlainFill PlainFill = std::exchange(S.PlainFill, {});
     const int Room = std::exchange(S.TopRoom, 0);
     TZpDPIInfo *E = GetZpCore()->GetDPIInfo(aParentComponent);
-    const TCellTextKey Key{Html, s, r.Width(), Html || Wrap, HAlign, c->Font()->Name(), c->Font()->Height(),
+    const TCellTextProbe Key{Html, s, r.Width(), Html || Wrap, HAlign, c->Font()->Name(), c->Font()->Height(),
         c->Font()->Style().ToInt(), font_color, E ? E->GetDPIBase() : 0, E ? E->GetDPIActual() : 0, Room};
     const std::uint64_t Hash = CellTextKeyHash(Key);
     if (S.Enabled)
@@ -880,7 +887,9 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
                 // Painted with no mouse, and PaintCellText and this function set the canvas's
                 // font and alignment afterwards.
                 Fresh->KeptPaintSkipsWalk = true;
-                Kept = S.Add(Key, Hash, std::move(Fresh));
+                Kept = S.Add(TCellTextKey{Key.Html, s, Key.Width, Key.Wrap, Key.Align, c->Font()->Name(),
+                                 Key.FontHeight, Key.FontStyle, Key.Color, Key.DPIBase, Key.DPIActual, Key.Room},
+                    Hash, std::move(Fresh));
             }
         }
     }
