@@ -447,6 +447,10 @@ void TWinControl::keyPressEvent(QKeyEvent *Event)
     const LPARAM Data = MakeKeyData(Mods, false, Event->isAutoRepeat());
     Event->accept();
     if (Key != 0) {
+        // The window's main menu takes its items' shortcuts before any control sees the key
+        // (Alt+F4 on the item that ends the program).
+        if (TCustomForm *F = GetParentForm(this); F && F->Menu() && F->Menu()->IsShortCut(Key, KeyDataToShiftState(Data)))
+            return;
         if (Perform(CM_CHILDKEY, Key, LPARAM(this)) != 0)
             return;
         LRESULT Mask = 0;

@@ -266,6 +266,38 @@ void TCustomForm::PlaceOnShow()
         Bounds(Area.Left + (Area.Width() - Width()) / 2, Area.Top + (Area.Height() - Height()) / 2, Width(), Height())));
 }
 
+namespace {
+
+// The control whose hint the application's hint is (set when its hint was shown); none when the
+// hint was set by other means. User-interface thread only.
+TControl *HintOwner = nullptr;
+int HintOwnerGeneration = 0;
+
+// The application's hint becomes the long hint of the control under the pointer (its own or its
+// nearest parent's); empty over a control without one and outside every window.
+void HintFromPointer()
+{
+    TGuiApplication *App = GuiApplication();
+    TControl *C = FindDragTarget(Mouse->CursorPos(), true);
+    if (C && C == App->HintWindow())
+        C = nullptr;
+    QString Hint;
+    for (TControl *P = C; P && Hint.isEmpty(); P = P->Parent())
+        Hint = P->Hint();
+    App->SetHint(TGuiApplication::GetLongHint(Hint));
+    HintOwner = C;
+}
+
+// A window went out of sight. When the application's hint came from one of its controls, the
+// pointer is over something else now.
+void HintWindowHidden(TCustomForm *Form)
+{
+    if (HintOwner && (HintOwner == Form || GetParentForm(HintOwner) == Form))
+        HintFromPointer();
+}
+
+} // namespace
+
 void TCustomForm::SetVisible(bool Value)
 {
     if (Visible() == Value)
@@ -312,6 +344,7 @@ void TCustomForm::SetVisible(bool Value)
         DoHide();
         QWidget::setVisible(false);
         FFormState.Exclude(fsVisible);
+        HintWindowHidden(this);
     }
 }
 
@@ -1147,10 +1180,13 @@ void TGuiApplication::ActivateHint(TPoint CursorPos)
     // made of it for its hint window (a link, its hint window's own marks) is the window's business.
     // A control without a hint text of its own shows what it answered.
     SetHint(C->Hint().isEmpty() ? Info.HintStr : GetLongHint(C->Hint()));
+    HintOwner = C;
 }
 
 void TGuiApplication::SetHint(const QString &Value)
 {
+    HintOwner = nullptr;
+    ++HintOwnerGeneration;
     if (FHint == Value)
         return;
     FHint = Value;
@@ -1206,6 +1242,17 @@ void TGuiApplication::ControlDestroyed(TControl *Control)
         FHintWindow = nullptr;
     if (Control == FHintControl)
         CancelHint();
+    if (Control == HintOwner) {
+        // Its window goes with it (or already went): the hint of what is under the pointer once
+        // it is gone.
+        HintOwner = nullptr;
+        const int Generation = ++HintOwnerGeneration;
+        if (QCoreApplication::instance())
+            QTimer::singleShot(0, QCoreApplication::instance(), [Generation] {
+                if (Generation == HintOwnerGeneration)
+                    HintFromPointer();
+            });
+    }
 }
 
 void TGuiApplication::BringToFront()

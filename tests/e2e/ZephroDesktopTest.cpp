@@ -106,6 +106,18 @@ private:
     QString FDisplay;
 };
 
+bool HasColour(const QImage &Img, const QRect &Area, QRgb Colour)
+{
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+        for (int X = Area.left(); X <= Area.right(); ++X)
+            if (Img.valid(X, Y) && (Img.pixel(X, Y) & 0xFFFFFF) == (Colour & 0xFFFFFF))
+                return true;
+    return false;
+}
+
+// The ground of the login dialog's box that has the focus (a pale yellow).
+constexpr QRgb cFocusedBox = qRgb(0xFF, 0xFF, 0xD0);
+
 struct TGeometry
 {
     int X = 0, Y = 0, W = 0, H = 0;
@@ -232,9 +244,27 @@ protected:
     }
     void Key(const QString &Name) { Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), Name}); }
 
-    // As a person would: into the name, the name, Tab, the password, Enter.
+    // Whether the box at a point of the login dialog (given at 96 DPI) has the focus: it shows the
+    // focus colour, and what is typed goes there. Waits for it as a person waits for the caret.
+    bool WaitForFocusedBox(const QString &Dialog, int X96, int Y96, const QString &Shot)
+    {
+        bool Focused = false;
+        ScreenshotWhen(Shot, [&](const QImage &Img) {
+            const TGeometry G = Geometry(Dialog);
+            const double S = G.W / 580.0;
+            const QPoint P(G.X + int(X96 * S), G.Y + int(Y96 * S));
+            Focused = HasColour(Img, QRect(P - QPoint(4, 2), QSize(8, 4)), cFocusedBox);
+            return Focused;
+        });
+        return Focused;
+    }
+
+    // As a person would: once the caret is in the name box, into the name, the name, Tab, the
+    // password, Enter.
     void LogInAs(const QString &Dialog, const QString &Name, const QString &Password, const QString &ShotBeforeEnter = {})
     {
+        EXPECT_TRUE(WaitForFocusedBox(Dialog, 436, 292, QStringLiteral("zephro-login-ready.png")))
+            << "the name box never had the focus";
         ClickInDialog(Dialog, 436, 292);
         Type(Name);
         Key(QStringLiteral("Tab"));
@@ -322,15 +352,6 @@ protected:
     bool FEnded = false;
 };
 
-bool HasColour(const QImage &Img, const QRect &Area, QRgb Colour)
-{
-    for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
-        for (int X = Area.left(); X <= Area.right(); ++X)
-            if (Img.valid(X, Y) && (Img.pixel(X, Y) & 0xFFFFFF) == (Colour & 0xFFFFFF))
-                return true;
-    return false;
-}
-
 } // namespace
 
 TEST_F(ZephroDesktop, TheRightPasswordLogsIn)
@@ -360,7 +381,8 @@ TEST_F(ZephroDesktop, AWrongPasswordIsRefusedInTheDialogAndTheRightOneThenLogsIn
     ASSERT_FALSE(Dialog.isEmpty()) << Errors().toStdString();
     LogInAs(Dialog, O.Login, QStringLiteral("spatne-heslo"));
     // The refusal's band (the server's "Neplatné jméno nebo heslo." on a pale red ground) above
-    // the login panel of the dialog shown again.
+    // the login panel of the dialog shown again, and the caret in the password box: while the
+    // refusal is made the panel takes no input, and a person waits for the caret.
     QImage Shot;
     const bool Refused = zptest::WaitUntil(
         [&] {
@@ -368,11 +390,13 @@ TEST_F(ZephroDesktop, AWrongPasswordIsRefusedInTheDialogAndTheRightOneThenLogsIn
             const TGeometry G = Geometry(Dialog);
             Shot = Screenshot(QStringLiteral("zephro-wrong-password.png"));
             const double S = G.W / 580.0;
+            const QPoint Password(G.X + int(422 * S), G.Y + int(324 * S));
             return HasColour(Shot, QRect(G.X + int(190 * S), G.Y + int(110 * S), int(360 * S), int(50 * S)),
-                             qRgb(0xFF, 0xE8, 0xE8));
+                             qRgb(0xFF, 0xE8, 0xE8)) &&
+                   HasColour(Shot, QRect(Password - QPoint(4, 2), QSize(8, 4)), cFocusedBox);
         },
         [this] { Pump(); });
-    ASSERT_TRUE(Refused) << "no refusal on the dialog; " << Errors().toStdString();
+    ASSERT_TRUE(Refused) << "no refusal on the dialog, or no caret in its password box; " << Errors().toStdString();
     EXPECT_FALSE(Errors().contains(QStringLiteral("logged in")));
     // The name stays; the password field is empty again.
     ClickInDialog(Dialog, 422, 324);

@@ -22,6 +22,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <memory>
+#include <functional>
 #include <thread>
 
 using namespace GuiTest;
@@ -686,6 +689,85 @@ TEST_F(FormsTest, AControlWithoutAHintTextIsAskedForItsOwnHint)
     EXPECT_EQ(GuiApplication()->HintWindow()->Caption(), QStringLiteral("Formulář"));
     GuiApplication()->CancelHint();
     C->WindowProc = [C](TMessage &M) { C->WndProc(M); };
+}
+
+// The application's hint (what the main window's hint line shows) came from a control of a dialog;
+// once the dialog is gone, hidden or freed, it is the hint of what the pointer is over then: a
+// control's long hint, nothing over a control without one and nothing outside every window. A hint
+// of another window's control and a hint set by other means stay when a dialog goes.
+TEST_F(FormsTest, TheApplicationsHintGoesWithTheWindowItCameFrom)
+{
+    TForm Main(nullptr);
+    Main.SetBounds(100, 100, 300, 200);
+    auto Bar = [](TWinControl *Parent, int Top, const QString &Hint) {
+        auto *C = new TCaptionBar(Parent);
+        C->SetBounds(10, Top, 100, 40);
+        C->SetParent(Parent);
+        C->SetHint(Hint);
+        C->SetShowHint(true);
+        return C;
+    };
+    TCaptionBar *WithHint = Bar(&Main, 10, QStringLiteral("Hlavní|Dlouhá hlavní"));
+    TCaptionBar *Plain = Bar(&Main, 100, QString());
+    Main.Show();
+    QApplication::processEvents();
+    const TPoint OnWithHint = WithHint->ClientToScreen({20, 20});
+    const TPoint OnPlain = Plain->ClientToScreen({20, 20});
+    auto Dialog = [&] {
+        auto D = std::make_unique<TForm>(nullptr);
+        D->SetBounds(500, 100, 200, 100);
+        Bar(D.get(), 10, QStringLiteral("[Nov]"));
+        D->Show();
+        QApplication::processEvents();
+        return D;
+    };
+    auto HintOf = [](TPoint At) {
+        QCursor::setPos(At.ToQPoint());
+        GuiApplication()->ActivateHint(At);
+        GuiApplication()->CancelHint();
+        return GuiApplication()->Hint();
+    };
+
+    struct TCase
+    {
+        const char *What;
+        std::optional<TPoint> Pointer; // where the pointer is when the dialog goes; none: stays on it
+        bool Freed;
+        QString Expected;
+    };
+    const TCase Cases[] = {
+        {"hidden, the pointer where the dialog was", std::nullopt, false, QString()},
+        {"hidden, the pointer over a control with a hint", OnWithHint, false, QStringLiteral("Dlouhá hlavní")},
+        {"hidden, the pointer over a control without one", OnPlain, false, QString()},
+        {"freed while shown, the pointer over a control with a hint", OnWithHint, true, QStringLiteral("Dlouhá hlavní")},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.What);
+        std::unique_ptr<TForm> D = Dialog();
+        TControl *Edit = D->Controls(0);
+        ASSERT_EQ(HintOf(Edit->ClientToScreen({20, 20})), QStringLiteral("[Nov]"));
+        if (C.Pointer)
+            QCursor::setPos(C.Pointer->ToQPoint());
+        if (C.Freed)
+            D.reset();
+        else
+            D->Hide();
+        QApplication::processEvents();
+        EXPECT_EQ(GuiApplication()->Hint(), C.Expected);
+    }
+
+    // The hint is a main-window control's, or was set by a command: a dialog going changes nothing.
+    ASSERT_EQ(HintOf(OnWithHint), QStringLiteral("Dlouhá hlavní"));
+    std::unique_ptr<TForm> D = Dialog();
+    D->Hide();
+    QApplication::processEvents();
+    EXPECT_EQ(GuiApplication()->Hint(), QStringLiteral("Dlouhá hlavní"));
+    D->Show();
+    GuiApplication()->SetHint(QStringLiteral("Příkaz"));
+    D.reset();
+    QApplication::processEvents();
+    EXPECT_EQ(GuiApplication()->Hint(), QStringLiteral("Příkaz"));
+    GuiApplication()->SetHint(QString());
 }
 
 TEST_F(FormsTest, ShortcutsConvertBothWays)

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWidgetAction>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -180,6 +181,64 @@ TEST_F(MenuBar, AltOpensTheBar)
     Pump();
     EXPECT_EQ(Clicked, QStringList{QStringLiteral("Seznam")});
     Form.Hide();
+}
+
+// A menu item's shortcut works from any control of the window, before the control sees the key:
+// Alt+F4 on "Konec" runs its click. A disabled item, one under a hidden or disabled item, an item
+// with sub-items and a window whose menu was taken away leave the key to the control.
+TEST_F(MenuBar, AnItemsShortcutRunsItsClickFromTheWindowsControls)
+{
+    TMenuItem *File = Add(Menu.Items(), "Soubor");
+    TMenuItem *Quit = Add(File, "Konec", &Clicked);
+    Quit->SetShortCut(TextToShortCut(QStringLiteral("Alt+F4")));
+    TMenuItem *Hidden = Add(Menu.Items(), "Skryté");
+    Add(Hidden, "Obnovit", &Clicked)->SetShortCut(TextToShortCut(QStringLiteral("F5")));
+    Hidden->SetVisible(false);
+    TMenuItem *Group = Add(Menu.Items(), "Skupina");
+    Group->SetShortCut(TextToShortCut(QStringLiteral("F6")));
+    Add(Group, "Uvnitř", &Clicked);
+    Form.SetMenu(&Menu);
+    auto *Inner = new TWinControl(&Form);
+    Inner->SetParent(Top);
+    Inner->SetBounds(5, 5, 100, 20);
+    QStringList Keys;
+    Inner->OnKeyDown = [&Keys](TObject *, WORD &Key, TShiftState) { Keys << QString::number(Key); };
+
+    struct TCase
+    {
+        const char *What;
+        int Key;
+        Qt::KeyboardModifiers Mods;
+        std::function<void()> Before;
+        QStringList Clicks;
+        bool ControlGetsIt;
+    };
+    const TCase Cases[] = {
+        {"Alt+F4 on Konec", Qt::Key_F4, Qt::AltModifier, [] {}, {QStringLiteral("Konec")}, false},
+        {"F4 alone is no shortcut", Qt::Key_F4, Qt::NoModifier, [] {}, {}, true},
+        {"under a hidden item", Qt::Key_F5, Qt::NoModifier, [] {}, {}, true},
+        {"an item with sub-items", Qt::Key_F6, Qt::NoModifier, [] {}, {}, true},
+        {"the item disabled", Qt::Key_F4, Qt::AltModifier, [&] { Quit->SetEnabled(false); }, {}, true},
+        {"its parent disabled", Qt::Key_F4, Qt::AltModifier,
+         [&] {
+             Quit->SetEnabled(true);
+             File->SetEnabled(false);
+         },
+         {}, true},
+        {"enabled again", Qt::Key_F4, Qt::AltModifier, [&] { File->SetEnabled(true); }, {QStringLiteral("Konec")},
+         false},
+        {"the menu taken away", Qt::Key_F4, Qt::AltModifier, [&] { Form.SetMenu(nullptr); }, {}, true},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.What);
+        C.Before();
+        Clicked.clear();
+        Keys.clear();
+        QKeyEvent Press(QEvent::KeyPress, C.Key, C.Mods);
+        QApplication::sendEvent(Inner, &Press);
+        EXPECT_EQ(Clicked, C.Clicks);
+        EXPECT_EQ(!Keys.isEmpty(), C.ControlGetsIt) << Keys.join(u',').toStdString();
+    }
 }
 
 TEST_F(MenuBar, OwnerDrawnBarItemsPaintThemselves)

@@ -11,6 +11,7 @@
 #include "package/controls/ZpMemo.h"
 #include "package/controls/ZpProgressBar.h"
 #include "package/controls/ZpRadioButton.h"
+#include "package/richtext/HxHTMLText.h"
 #include "package/export/ZpDlgExportMaskEditor.h"
 #include "package/export/ZpDlgExportTemplateSelector.h"
 #include "package/lists/ZpBrowseDir.h"
@@ -43,6 +44,17 @@ int TextFit(TZpForm *Form, const QString &Text, int DesignWidth)
     TFont F;
     Form->GetDPIInfo()->SetFontToCoreFont(&F);
     return std::max(Form->GetDPIpix(DesignWidth), F.Metrics().horizontalAdvance(StripHotkey(Text)) + Form->GetDPIpix(8));
+}
+
+// The label width a labelled edit's caption needs, measured by the label's own text element in
+// the font it paints with (its sizes go through whole points, so at some DPIs the text comes out
+// wider than the core font measures it), with the same margin.
+int LabelFit(TZpForm *Form, TZpLabeledEditControl *Edit, int DesignWidth)
+{
+    TZpLabeledEditControlLabel *Label = Edit->LabelInfo();
+    Label->DoUpdateFont(false);
+    const int Measured = Label->CaptionText() ? Label->CaptionText()->NeededRect().Width() : 0;
+    return std::max(TextFit(Form, Edit->Caption(), DesignWidth), Measured + Form->GetDPIpix(8));
 }
 
 } // namespace
@@ -213,7 +225,7 @@ void TDialogExport::BuildProgress()
         else {
             E->SetCaption(Caption);
             E->SetLabelPosition(lpLeft);
-            E->LabelInfo()->SetWidth(TextFit(this, Caption, 0));
+            E->LabelInfo()->SetWidth(LabelFit(this, E, 0));
         }
         return E;
     };
@@ -371,7 +383,7 @@ void TDialogExport::BuildCSVPage()
     FZpButtonEditCSVFileName->SetParent(Bottom);
     FZpButtonEditCSVFileName->SetCaption(QStringLiteral("název souboru"));
     FZpButtonEditCSVFileName->SetLabelPosition(lpLeft);
-    FZpButtonEditCSVFileName->LabelInfo()->SetWidth(TextFit(this, FZpButtonEditCSVFileName->Caption(), 90));
+    FZpButtonEditCSVFileName->LabelInfo()->SetWidth(LabelFit(this, FZpButtonEditCSVFileName, 90));
     FZpButtonEditCSVFileName->SetHint(
         QStringLiteral("Zadejte název cílového souboru. Ponecháte-li toto pole prázdné, budete dotázáni na název "
                        "souboru po stisknutí tlačítka OK"));
@@ -409,7 +421,7 @@ void TDialogExport::BuildRTFPage()
         E->SetParent(Page);
         E->SetCaption(Caption);
         E->SetLabelPosition(lpLeft);
-        E->LabelInfo()->SetWidth(TextFit(this, Caption, 120));
+        E->LabelInfo()->SetWidth(LabelFit(this, E, 120));
         E->SetHint(Hint);
         E->SetButtonImgIdxNormal(Image);
         E->SetUseRecoloring(false);

@@ -265,7 +265,12 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
         new TdmZephro(nullptr);
         dmZephro->ClientWire()->SetApplicationName(ZephroName2);
         dmZephro->ClientWire()->SetApplicationVersion(ZephroVer);
-        DialogLogin->Show();
+        // A first pass that asks for name and password shows the dialog modally at once. Shown
+        // here too, it would be hidden and shown again: keys typed meanwhile went nowhere while
+        // its window was unmapped, and the ones it took were overwritten when the pass fills
+        // the boxes. Only a pass without the modal dialog shows it here.
+        if (LoginType == ltAuto || (LoginUserB && LoginPasswordB))
+            DialogLogin->Show();
         Application->ProcessMessages();
 
         if (!LoginLoop(Host)) {

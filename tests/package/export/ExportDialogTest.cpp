@@ -4,6 +4,7 @@
 #include "ExportTestSupport.h"
 
 #include "package/controls/ZpGroupBox.h"
+#include "package/visual/ZpWinControlTestSupport.h"
 
 using namespace ExportTest;
 
@@ -237,3 +238,44 @@ TEST_F(ExportDialog, TheComponentKeepsTheChoicesBetweenCalls)
 }
 
 } // namespace
+
+// A labelled edit's caption is painted whole in its label's room at every DPI: the label painted
+// as laid out equals the same label painted 100 pixels wider (its text is right-aligned, so a cut
+// or a text pushed out of the room shows as a difference). At 108 DPI "maska názvu souboru" came
+// out wider than the core font measured it and was cut by its edit.
+TEST_F(ExportDialog, LabelsShowTheirWholeCaptionsAtEveryDpi)
+{
+    for (int DPI : {96, 108, 120, 144, 192}) {
+        SCOPED_TRACE(DPI);
+        TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
+        FreeZpCore();
+        Screen->OverridePixelsPerInch(DPI);
+        TExportOwner Owner;
+        TModalActs Local;
+        Local.OnExport([&](TDialogExport &D) {
+            SelectTab(D, 2);
+            for (TZpButtonEdit *E : {D.FZpButtonEditRTFSablonaDBSablona, D.FZpButtonEditRTFSablonaCestaKSablone,
+                                     D.FZpButtonEditRTFSablonaOutputDirMask, D.FZpButtonEditRTFSablonaFileNameMask,
+                                     D.FZpButtonEditCSVFileName}) {
+                SCOPED_TRACE(E->Caption().toStdString());
+                const int W = E->LabelInfo()->LabelWidth();
+                const TRect Bounds = E->BoundsRect();
+                const QImage Laid = E->grab().toImage();
+                E->LabelInfo()->SetWidth(W + 100);
+                E->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width() + 100, Bounds.Height());
+                const QImage Wider = E->grab().toImage();
+                E->LabelInfo()->SetWidth(W);
+                E->SetBoundsRect(Bounds);
+                int Differ = 0;
+                for (int Y = 0; Y < Laid.height(); ++Y)
+                    for (int X = 0; X < W; ++X)
+                        Differ += Laid.pixel(X, Y) != Wider.pixel(X + 100, Y);
+                EXPECT_EQ(Differ, 0) << "label " << W << " pixels wide";
+            }
+        });
+        Owner.Export->Execute();
+    }
+    Screen->OverridePixelsPerInch(0);
+    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
+    FreeZpCore();
+}

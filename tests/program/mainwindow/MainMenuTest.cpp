@@ -25,6 +25,8 @@
 #include "program/startup/uZephro.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QDir>
 
 #include <functional>
@@ -225,6 +227,26 @@ TEST_F(MainMenuBuild, MainMenuAndTreeShowGroupsWithTheirItems)
     EXPECT_EQ(MenuText(Root), QStringLiteral("Zephro"));
     EXPECT_EQ(Visible(), QStringLiteral("Zephro(Konec Obnovit Export)"));
     EXPECT_EQ(W().miAppClose, Root->Items(0)->Items(0));
+}
+
+// Alt+F4, the shortcut of the program's close item, pressed in a control of the window runs the
+// item: the window is asked to close (here it refuses), and the control never sees the key.
+TEST_F(MainMenuBuild, AltF4InTheWindowRunsTheCloseItem)
+{
+    Fill({{1, 0, "Zephro"}, {2, 1, "Konec", "cmdAppClose", "nic"}, {3, 1, "Obnovit", "cmdDBRefresh", ""}});
+    int Asked = 0;
+    const auto Own = W().OnCloseQuery;
+    W().OnCloseQuery = [&Asked](TObject *, bool &CanClose) {
+        ++Asked;
+        CanClose = false;
+    };
+    int TreeKeys = 0;
+    W().TreeViewMenu->OnKeyDown = [&TreeKeys](TObject *, WORD &, TShiftState) { ++TreeKeys; };
+    QKeyEvent Press(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+    QApplication::sendEvent(W().TreeViewMenu, &Press);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(TreeKeys, 0);
+    W().OnCloseQuery = Own;
 }
 
 TEST_F(MainMenuBuild, AClickRunsTheCommandAndSkipsInvalidRecords)

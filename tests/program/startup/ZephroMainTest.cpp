@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -169,6 +170,51 @@ TEST_F(TZephroMain, ARefusedPasswordShowsTheDialogAndTheRightOneLogsIn)
         EXPECT_TRUE(LoginPassword.isEmpty());
         EXPECT_FALSE(LoginPasswordB);
     }
+}
+
+// The dialog that asks for name and password comes once, modal: what a user types the moment it
+// appears (here at its first showing) stays in it, and it is never hidden and shown again before
+// the user has answered it (keys typed while its window is away would go nowhere).
+TEST_F(TZephroMain, WhatTheUserTypesAtOnceIntoTheFirstDialogStays)
+{
+    class TWatch : public QObject
+    {
+    public:
+        int Shown = 0, HiddenBeforeAnswer = 0;
+        bool Answered = false;
+
+    protected:
+        bool eventFilter(QObject *Object, QEvent *Event) override
+        {
+            auto *D = dynamic_cast<TDialogLogin *>(Object);
+            if (D && Event->type() == QEvent::Show && ++Shown == 1)
+                D->EditName->SetText(QStringLiteral("novak"));
+            if (D && Event->type() == QEvent::Hide && !Answered)
+                ++HiddenBeforeAnswer;
+            return false;
+        }
+    } Watch;
+    qApp->installEventFilter(&Watch);
+    TZephroHostDouble Host;
+    TMsgBoxResponder Boxes;
+    QString NameInTheModalDialog;
+    TModalForms Modal([&](TCustomForm *F) {
+        auto *D = dynamic_cast<TDialogLogin *>(F);
+        ASSERT_TRUE(D);
+        NameInTheModalDialog = D->EditName->Text();
+        D->EditName->SetText(QStringLiteral("novak"));
+        D->EditPassword->SetText(Server->Options().Password);
+        D->EditNameChange(D->EditPassword);
+        Watch.Answered = true;
+        D->ZpImBtnOK->Press();
+    });
+    const int Result = ZephroMain(Args(QString()), Host, Folder.path());
+    qApp->removeEventFilter(&Watch);
+    ASSERT_EQ(Result, 0);
+    EXPECT_EQ(NameInTheModalDialog, QStringLiteral("novak"));
+    EXPECT_EQ(Watch.HiddenBeforeAnswer, 0);
+    EXPECT_EQ(Modal.Seen.size(), 1);
+    EXPECT_TRUE(isLoggedAndVerified);
 }
 
 // Without a server: the box "Nebyl nalezen Aplikační server!" within a few seconds, and the
