@@ -22,6 +22,17 @@ protected:
     void SetUp() override { PinFonts(); }
 };
 
+// C draws on Img with its own painter, or (Own false) with Other, opened on Img as someone else's.
+void BindOwnOrOther(TCanvas &C, QImage &Img, QPainter &Other, bool Own)
+{
+    if (Own)
+        C.BindDevice(&Img);
+    else {
+        Other.begin(&Img);
+        C.BindPainter(&Other);
+    }
+}
+
 TEST_F(GraphicsTest, SystemColoursResolveToTheLightPalette)
 {
     struct Case
@@ -165,12 +176,7 @@ TEST_F(GraphicsTest, SolidFillsAreTheSameOnTheCanvasOwnPainterAndOnAnother)
             QImage Held;
             QPainter Other;
             TCanvas C;
-            if (Own)
-                C.BindDevice(&Img);
-            else {
-                Other.begin(&Img);
-                C.BindPainter(&Other);
-            }
+            BindOwnOrOther(C, Img, Other, Own);
             C.Brush()->SetColor(TColor(0x80C0E0));
             C.FillRect(Rect(0, 0, 2, 2)); // the painter is open from here on
             if (Case.XorLineBefore) {
@@ -246,12 +252,7 @@ TEST_F(GraphicsTest, FillsFollowThePainterStateSetByWhoeverTookThePainter)
             Img.fill(Qt::white);
             QPainter Other;
             TCanvas C;
-            if (Own)
-                C.BindDevice(&Img);
-            else {
-                Other.begin(&Img);
-                C.BindPainter(&Other);
-            }
+            BindOwnOrOther(C, Img, Other, Own);
             // Plain fills and a line first: the state is read and found plain.
             C.Brush()->SetColor(TColor(0x204080));
             C.FillRect(Rect(0, 0, 30, 20));
