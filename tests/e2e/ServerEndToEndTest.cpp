@@ -552,6 +552,19 @@ TEST_F(ServerEndToEnd, FailedHandshakeIsLoggedWithItsPeer)
 
 // ---- servers of their own ----
 
+// Whether the process is stopped (its state in /proc: T). A stop signal is only pending until one
+// of the process's threads takes it; on a busy machine that has been seen to take a while, and a
+// request sent meanwhile is answered.
+bool ProcessStopped(qint64 Pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = f.readAll();
+    const qsizetype end = stat.lastIndexOf(')'); // the name may hold anything, itself in brackets
+    return end > 0 && stat.size() > end + 2 && stat.at(end + 2) == 'T';
+}
+
 TEST(ServerProcess, KilledServerEndsTheFetchWithADisconnect)
 {
     enum TWhen { BetweenPackets, DuringARequest };
@@ -578,8 +591,10 @@ TEST(ServerProcess, KilledServerEndsTheFetchWithADisconnect)
         // A stopped server takes the packet request and never answers until it is killed.
         if (when == BetweenPackets)
             server.Kill();
-        else
+        else {
             ASSERT_EQ(::kill(pid_t(server.Pid()), SIGSTOP), 0);
+            ASSERT_TRUE(PumpUntil([&] { return ProcessStopped(server.Pid()); })) << "the server did not stop";
+        }
         auto fetch = std::async(std::launch::async, [&ds] {
             try {
                 for (int i = 0; i < ItemRows && !ds.Eof(); ++i)
