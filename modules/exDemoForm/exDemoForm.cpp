@@ -102,6 +102,8 @@ public:
         Box.SetMsgCaption(SavedId > 0 ? QStringLiteral("Osoba") : QStringLiteral("Nová osoba"));
         Box.SetMsgType(mtConfirmation);
         Box.SetMsgButtons(TMsgDlgButtons{mbYes, mbNo, mbCancel});
+        Box.SetMsgDefBut(mbYes);
+        Box.SetMsgEscBut(mbCancel);
         switch (Box.Execute()) {
         case mrYes: return Save();
         case mrNo: return true;
@@ -116,6 +118,9 @@ public:
         Box.SetMsgCaption(SavedId > 0 ? QStringLiteral("Osoba") : QStringLiteral("Nová osoba"));
         Box.SetMsgType(Type);
         Box.SetMsgButtons(TMsgDlgButtons{mbOK});
+        // Enter and Esc close it: the box's own default and cancel button is "Ano", not shown here.
+        Box.SetMsgDefBut(mbOK);
+        Box.SetMsgEscBut(mbOK);
         Box.Execute();
     }
 

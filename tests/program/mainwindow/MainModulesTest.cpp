@@ -872,6 +872,46 @@ TEST_F(MainModules, DemoFormAsksBeforeAnUnsavedPersonIsDropped)
     }
 }
 
+// Every box of the demo form closes with Enter and with Esc: its default and its cancel button are
+// among the buttons it shows (a message box whose default button is not shown takes no Enter).
+TEST_F(MainModules, TheDemoFormsBoxesCloseWithEnterAndEsc)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
+    TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
+    auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
+    ASSERT_TRUE(Surname && Name);
+    // Copied while asked: the texts of a closed module's boxes go with its library.
+    struct TSeen
+    {
+        QString Text;
+        TMsgDlgButtons Buttons;
+        TMsgDlgBtn Default, Escape;
+    };
+    std::vector<TSeen> Seen;
+    Responder.Default = [&](const TMsgBoxResponder::TBox &B) {
+        Seen.push_back({QString(B.Text.constData(), B.Text.size()), B.Buttons, B.Default, B.Escape});
+        return B.Buttons.Contains(mbCancel) ? int(mrCancel) : TMsgBoxResponder::ResultOf(B.Default);
+    };
+    F->Frame->DBSave(); // no surname
+    Surname->SetText(QStringLiteral("Enterová"));
+    F->Frame->DBSave(); // no first name
+    Name->SetText(QStringLiteral("Iva"));
+    F->Frame->DBSave(); // saved
+    ASSERT_EQ(ExecSql(Server->DatabasePath(), QStringLiteral("DELETE FROM demo_osoby WHERE prijmeni = 'Enterová'")),
+              QString());
+    F->Frame->DBSave(); // deleted meanwhile
+    Name->SetText(QStringLiteral("Ivana"));
+    EXPECT_FALSE(W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(F->MID), nullptr)); // unsaved: asked, stays
+    ASSERT_EQ(Seen.size(), 5u) << Boxes().toStdString();
+    for (const TSeen &S : Seen) {
+        SCOPED_TRACE(S.Text.toStdString());
+        EXPECT_TRUE(S.Buttons.Contains(S.Default)) << "Enter";
+        EXPECT_TRUE(S.Buttons.Contains(S.Escape)) << "Esc";
+    }
+}
+
 // The demo list keeps what the user made of its grid: a column moved, another widened and a sort
 // are there again when the list is closed and opened anew, and the list comes in that order.
 TEST_F(MainModules, DemoGridKeepsItsColumnsWhenOpenedAgain)
