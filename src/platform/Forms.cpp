@@ -490,15 +490,21 @@ int TCustomForm::ShowModal()
     QWidget::setWindowModality(Qt::ApplicationModal);
     QEventLoop Loop;
     FModalLoop = &Loop;
+    // The window active before gets the activation back when the form goes (its focused control
+    // is told of the focus again): without it the window stays inactive where no window manager
+    // hands the activation on, and its controls learn of no focus change while the user works on.
+    const QPointer<QWidget> ActiveBefore = QApplication::activeWindow();
     // The application ending (a termination signal, the main form closed) ends the loop.
     const int Listener = AddTerminateListener([&Loop] { Loop.exit(); });
-    auto Finish = [this, Listener] {
+    auto Finish = [this, Listener, &ActiveBefore] {
         RemoveTerminateListener(Listener);
         FModalLoop = nullptr;
         if (Visible())
             Hide();
         QWidget::setWindowModality(Qt::NonModal);
         FFormState.Exclude(fsModal);
+        if (ActiveBefore && ActiveBefore != this && ActiveBefore->isVisible())
+            ActiveBefore->activateWindow();
     };
     try {
         Show();

@@ -96,6 +96,45 @@ TEST_F(FormsTest, TheModalLoopHookFillsAndAnswersTheForm)
     EXPECT_FALSE(SetModalLoopHook(nullptr));
 }
 
+// A modal form gives the activation back to the window that had it when it goes, as the window
+// system gives it to the owner on Windows: the window's controls are told of focus changes again
+// (without an active window a control learns of no focus change).
+TEST_F(FormsTest, AModalFormGivesTheActivationBackWhenItGoes)
+{
+    TForm Main(nullptr);
+    Main.SetBounds(100, 100, 300, 200);
+    auto *A = new TWinControl(&Main);
+    A->SetBounds(10, 10, 100, 30);
+    A->SetParent(&Main);
+    auto *B = new TWinControl(&Main);
+    B->SetBounds(10, 60, 100, 30);
+    B->SetParent(&Main);
+    Main.Show();
+    QApplication::setActiveWindow(&Main);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &Main);
+    int KillFocus = 0;
+    A->WindowProc = [A, &KillFocus](TMessage &M) {
+        if (M.Msg == WM_KILLFOCUS)
+            ++KillFocus;
+        A->WndProc(M);
+    };
+    const TModalLoopHook Before = SetModalLoopHook([](TCustomForm *F) { F->SetModalResult(mrOk); });
+    {
+        TForm Message(nullptr);
+        EXPECT_EQ(Message.ShowModal(), mrOk);
+    }
+    SetModalLoopHook(Before);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &Main);
+    A->SetFocus();
+    KillFocus = 0;
+    B->SetFocus();
+    EXPECT_EQ(KillFocus, 1) << "the control left is told";
+    A->WindowProc = [A](TMessage &M) { A->WndProc(M); };
+    Main.Hide();
+}
+
 TEST_F(FormsTest, AModalFormStaysWhileCloseQueryRefusesOrOnCloseSaysNone)
 {
     TForm F(nullptr);
