@@ -872,6 +872,69 @@ TEST_F(MainModules, DemoFormAsksBeforeAnUnsavedPersonIsDropped)
     }
 }
 
+// "New" on the demo form with a person typed in and not saved asks first, as closing does: Cancel
+// keeps the person on the form, No drops it, Yes saves it and starts the next; an untouched or saved
+// form starts anew without a question.
+TEST_F(MainModules, DemoFormAsksBeforeNewDropsAnUnsavedPerson)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
+    TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
+    auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
+    ASSERT_TRUE(Surname && Name);
+    const QString Db = Server->DatabasePath();
+    auto Count = [&](const char *Who) {
+        return QueryValue(Db, QStringLiteral("SELECT count(*) FROM demo_osoby WHERE prijmeni = '%1'").arg(QString::fromUtf8(Who)))
+            .value_or(QString());
+    };
+    QStringList Asked;
+    int Answer = mrNone;
+    Responder.Default = [&](const TMsgBoxResponder::TBox &B) {
+        Asked << QString(B.Text.constData(), B.Text.size()) + (B.Type == mtConfirmation ? QStringLiteral(" ?") : QString());
+        return Asked.size() == 1 ? Answer : TMsgBoxResponder::ResultOf(B.Default);
+    };
+    const struct
+    {
+        const char *Surname; // nullptr: the form is left as it is
+        int Answer;
+        bool Cleared;
+        const char *Saved;
+    } Cases[] = {
+        {nullptr, mrNone, true, nullptr},
+        {"Ponechaná", mrCancel, false, "0"},
+        {"Zahozená", mrNo, true, "0"},
+        {"Uložená", mrYes, true, "1"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Surname ? C.Surname : "untouched");
+        if (C.Surname) {
+            Surname->SetText(QString::fromUtf8(C.Surname));
+            Name->SetText(QStringLiteral("Ema"));
+        }
+        Asked.clear();
+        Answer = C.Answer;
+        F->Frame->DBNew();
+        EXPECT_EQ(Surname->Text().isEmpty(), C.Cleared);
+        if (!C.Surname) {
+            EXPECT_TRUE(Asked.isEmpty()) << Asked.join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_FALSE(Asked.isEmpty());
+        EXPECT_TRUE(Asked[0].contains(QStringLiteral("není uložena")) && Asked[0].endsWith(QStringLiteral(" ?")))
+            << Asked.join(u'|').toStdString();
+        EXPECT_EQ(Count(C.Surname), QString::fromLatin1(C.Saved));
+    }
+    // The person kept on the form, saved: "New" asks no more.
+    Surname->SetText(QStringLiteral("Uložená později"));
+    Name->SetText(QStringLiteral("Ema"));
+    F->Frame->DBSave();
+    Asked.clear();
+    F->Frame->DBNew();
+    EXPECT_TRUE(Asked.isEmpty()) << Asked.join(u'|').toStdString();
+    EXPECT_TRUE(Surname->Text().isEmpty());
+}
+
 // Every box of the demo form closes with Enter and with Esc: its default and its cancel button are
 // among the buttons it shows (a message box whose default button is not shown takes no Enter).
 TEST_F(MainModules, TheDemoFormsBoxesCloseWithEnterAndEsc)
