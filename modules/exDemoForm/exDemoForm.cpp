@@ -1,6 +1,7 @@
 // The demo form: one person's name, birth date, field of study, year, status and note, saved on
 // the server with "Demo_Osoba" (the list module then shows the person). The first save inserts the
-// person, every further save updates that row, until "New" starts another person.
+// person, every further save updates that row, until "New" starts another person (after asking
+// when the person on the form is not saved).
 #include "modules/ModuleSupport.h"
 
 #include "package/controls/ZpCheckBox.h"
@@ -77,9 +78,14 @@ public:
         Poznamka->SetName(QStringLiteral("MemoPoznamka"));
         Place(Poznamka, 236, 80);
         OnDBSave = [this](TObject *) { Save(); };
-        OnDBNew = [this](TObject *) { Clear(); };
+        OnDBNew = [this](TObject *) {
+            if (MayDrop(QStringLiteral("Osoba na formuláři není uložena. Chcete ji uložit, než začnete novou?")))
+                Clear();
+        };
         // A person typed in and not saved is not dropped without a word when the form closes.
-        OnCanClose = [this](TObject *, bool &CanClose) { CanClose = MayClose(); };
+        OnCanClose = [this](TObject *, bool &CanClose) {
+            CanClose = MayDrop(QStringLiteral("Osoba na formuláři není uložena. Chcete ji před zavřením uložit?"));
+        };
         Unchanged = Shown();
     }
 
@@ -92,16 +98,19 @@ public:
             .join(QChar(1));
     }
 
-    // Unsaved changes: save them, drop them, or stay on the form.
-    bool MayClose()
+    // Unsaved changes before the person leaves the form (closing, "New"): save them, drop them, or
+    // stay on the form. True when the form may go on.
+    bool MayDrop(const QString &Question)
     {
         if (Shown() == Unchanged)
             return true;
         TZpMsgDlg Box;
-        Box.SetMsgText(QStringLiteral("Osoba na formuláři není uložena. Chcete ji před zavřením uložit?"));
+        Box.SetMsgText(Question);
         Box.SetMsgCaption(SavedId > 0 ? QStringLiteral("Osoba") : QStringLiteral("Nová osoba"));
         Box.SetMsgType(mtConfirmation);
         Box.SetMsgButtons(TMsgDlgButtons{mbYes, mbNo, mbCancel});
+        Box.SetMsgDefBut(mbYes);
+        Box.SetMsgEscBut(mbCancel);
         switch (Box.Execute()) {
         case mrYes: return Save();
         case mrNo: return true;
@@ -116,6 +125,9 @@ public:
         Box.SetMsgCaption(SavedId > 0 ? QStringLiteral("Osoba") : QStringLiteral("Nová osoba"));
         Box.SetMsgType(Type);
         Box.SetMsgButtons(TMsgDlgButtons{mbOK});
+        // Enter and Esc close it: the box's own default and cancel button is "Ano", not shown here.
+        Box.SetMsgDefBut(mbOK);
+        Box.SetMsgEscBut(mbOK);
         Box.Execute();
     }
 

@@ -250,6 +250,12 @@ void TCustomForm::PlaceOnShow()
         if (!Center)
             Center = GuiApplication()->MainForm();
         break;
+    case poDesigned:
+        // The place it was given (a stored one may come from another set of monitors): pulled onto
+        // the nearest work area when it does not lie within one.
+        if (const TRect Fitted = FitInWorkArea(BoundsRect()); Fitted != BoundsRect())
+            SetBoundsRect(Fitted);
+        return;
     default: return;
     }
     if (Center == this)
@@ -273,19 +279,88 @@ namespace {
 TControl *HintOwner = nullptr;
 int HintOwnerGeneration = 0;
 
+// What the pointer was over when the application's hint was last read from it, and that control's
+// hint text then (its own or its nearest parent's). Compared only, never used: a freed control is
+// taken out (ControlDestroyed).
+TControl *PointerControl = nullptr;
+QString PointerHint;
+
+QString HintAt(TControl *C)
+{
+    QString Hint;
+    for (TControl *P = C; P && Hint.isEmpty(); P = P->Parent())
+        Hint = P->Hint();
+    return Hint;
+}
+
+TControl *ControlUnderPointer()
+{
+    TControl *C = FindDragTarget(Mouse->CursorPos(), true);
+    return C && C == GuiApplication()->HintWindow() ? nullptr : C;
+}
+
 // The application's hint becomes the long hint of the control under the pointer (its own or its
 // nearest parent's); empty over a control without one and outside every window.
 void HintFromPointer()
 {
-    TGuiApplication *App = GuiApplication();
-    TControl *C = FindDragTarget(Mouse->CursorPos(), true);
-    if (C && C == App->HintWindow())
-        C = nullptr;
-    QString Hint;
-    for (TControl *P = C; P && Hint.isEmpty(); P = P->Parent())
-        Hint = P->Hint();
-    App->SetHint(TGuiApplication::GetLongHint(Hint));
+    TControl *C = ControlUnderPointer();
+    const QString Hint = HintAt(C);
+    GuiApplication()->SetHint(TGuiApplication::GetLongHint(Hint));
     HintOwner = C;
+    PointerControl = C;
+    PointerHint = Hint;
+}
+
+// At an idle moment after the pointer moved: the hint of what it is over now, when that is another
+// control or its hint text changed. While the pointer stays over one control, a hint shown for it
+// (a grid cell's data) stays, and nothing is looked up while the pointer rests.
+void HintFromMovedPointer()
+{
+    TControl *C = ControlUnderPointer();
+    if (C == PointerControl && HintAt(C) == PointerHint)
+        return;
+    HintFromPointer();
+}
+
+// Watches the pointer's moves over the program's windows (and into and out of them); the hint is
+// read once the events waiting then have run (a zero timer fires when the queue is empty).
+class TPointerHintWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        switch (Event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseMove:
+        case QEvent::Enter:
+        case QEvent::Leave:
+            if (!FPending) {
+                FPending = true;
+                QTimer::singleShot(0, this, [this] {
+                    FPending = false;
+                    HintFromMovedPointer();
+                });
+            }
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    bool FPending = false;
+};
+
+void WatchPointerForHints()
+{
+    static QPointer<TPointerHintWatch> Watch;
+    if (!Watch && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        Watch = new TPointerHintWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(Watch);
+    }
 }
 
 // A window went out of sight. When the application's hint came from one of its controls, the
@@ -311,6 +386,7 @@ void TCustomForm::SetVisible(bool Value)
         return;
     }
     if (Value) {
+        WatchPointerForHints();
         HandleNeeded();
         PlaceOnShow();
         FFormState.Include(fsShowing);
@@ -414,15 +490,21 @@ int TCustomForm::ShowModal()
     QWidget::setWindowModality(Qt::ApplicationModal);
     QEventLoop Loop;
     FModalLoop = &Loop;
+    // The window active before gets the activation back when the form goes (its focused control
+    // is told of the focus again): without it the window stays inactive where no window manager
+    // hands the activation on, and its controls learn of no focus change while the user works on.
+    const QPointer<QWidget> ActiveBefore = QApplication::activeWindow();
     // The application ending (a termination signal, the main form closed) ends the loop.
     const int Listener = AddTerminateListener([&Loop] { Loop.exit(); });
-    auto Finish = [this, Listener] {
+    auto Finish = [this, Listener, &ActiveBefore] {
         RemoveTerminateListener(Listener);
         FModalLoop = nullptr;
         if (Visible())
             Hide();
         QWidget::setWindowModality(Qt::NonModal);
         FFormState.Exclude(fsModal);
+        if (ActiveBefore && ActiveBefore != this && ActiveBefore->isVisible())
+            ActiveBefore->activateWindow();
     };
     try {
         Show();
@@ -1181,6 +1263,9 @@ void TGuiApplication::ActivateHint(TPoint CursorPos)
     // A control without a hint text of its own shows what it answered.
     SetHint(C->Hint().isEmpty() ? Info.HintStr : GetLongHint(C->Hint()));
     HintOwner = C;
+    // The pointer's control has had its say: moves over it keep this hint.
+    PointerControl = Target;
+    PointerHint = HintAt(Target);
 }
 
 void TGuiApplication::SetHint(const QString &Value)
@@ -1242,6 +1327,8 @@ void TGuiApplication::ControlDestroyed(TControl *Control)
         FHintWindow = nullptr;
     if (Control == FHintControl)
         CancelHint();
+    if (Control == PointerControl)
+        PointerControl = nullptr;
     if (Control == HintOwner) {
         // Its window goes with it (or already went): the hint of what is under the pointer once
         // it is gone.

@@ -96,6 +96,45 @@ TEST_F(FormsTest, TheModalLoopHookFillsAndAnswersTheForm)
     EXPECT_FALSE(SetModalLoopHook(nullptr));
 }
 
+// A modal form gives the activation back to the window that had it when it goes, as the window
+// system gives it to the owner on Windows: the window's controls are told of focus changes again
+// (without an active window a control learns of no focus change).
+TEST_F(FormsTest, AModalFormGivesTheActivationBackWhenItGoes)
+{
+    TForm Main(nullptr);
+    Main.SetBounds(100, 100, 300, 200);
+    auto *A = new TWinControl(&Main);
+    A->SetBounds(10, 10, 100, 30);
+    A->SetParent(&Main);
+    auto *B = new TWinControl(&Main);
+    B->SetBounds(10, 60, 100, 30);
+    B->SetParent(&Main);
+    Main.Show();
+    QApplication::setActiveWindow(&Main);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &Main);
+    int KillFocus = 0;
+    A->WindowProc = [A, &KillFocus](TMessage &M) {
+        if (M.Msg == WM_KILLFOCUS)
+            ++KillFocus;
+        A->WndProc(M);
+    };
+    const TModalLoopHook Before = SetModalLoopHook([](TCustomForm *F) { F->SetModalResult(mrOk); });
+    {
+        TForm Message(nullptr);
+        EXPECT_EQ(Message.ShowModal(), mrOk);
+    }
+    SetModalLoopHook(Before);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &Main);
+    A->SetFocus();
+    KillFocus = 0;
+    B->SetFocus();
+    EXPECT_EQ(KillFocus, 1) << "the control left is told";
+    A->WindowProc = [A](TMessage &M) { A->WndProc(M); };
+    Main.Hide();
+}
+
 TEST_F(FormsTest, AModalFormStaysWhileCloseQueryRefusesOrOnCloseSaysNone)
 {
     TForm F(nullptr);
@@ -243,7 +282,8 @@ TEST_F(FormsTest, ACentredFormStartsWithinTheWorkAreaOfItsMonitor)
         {"taller than the area", poScreenCenter, Rect(0, 0, 870, 900), Rect(205, 40, 1075, 940)},
         {"wider and taller", poDesktopCenter, Rect(0, 0, 1500, 1000), Rect(0, 40, 1500, 1040)},
         {"over the main form near the edge", poMainFormCenter, Rect(0, 0, 500, 400), Rect(780, 400, 1280, 800)},
-        {"designed stays", poDesigned, Rect(-50, -30, 150, 70), Rect(-50, -30, 150, 70)},
+        {"designed within the area stays", poDesigned, Rect(100, 60, 300, 160), Rect(100, 60, 300, 160)},
+        {"designed across the corner comes in", poDesigned, Rect(-50, -30, 150, 70), Rect(0, 40, 200, 140)},
     };
     for (const Case &K : Cases) {
         TForm F(nullptr);
@@ -265,6 +305,41 @@ TEST_F(FormsTest, ACentredFormStartsWithinTheWorkAreaOfItsMonitor)
     }
     Main.Hide();
     GuiApplication()->SetMainForm(nullptr);
+}
+
+// A form shown where it was placed (a position stored on another set of monitors) that does not lie
+// within a work area is pulled onto the nearest one, its size kept; one within an area stays where it
+// is, on whichever monitor.
+TEST_F(FormsTest, ADesignedFormIsPulledOntoTheNearestWorkArea)
+{
+    // Two monitors side by side, the first with a 40 pixel panel at the bottom.
+    Screen->OverrideMonitors({
+        {Rect(0, 0, 1280, 800), Rect(0, 0, 1280, 760), 96},
+        {Rect(1280, 0, 2560, 1024), Rect(1280, 0, 2560, 1024), 96},
+    });
+    struct Case
+    {
+        const char *What;
+        TRect Placed;
+        TRect Expected;
+    } Cases[] = {
+        {"within the first", Rect(100, 100, 500, 400), Rect(100, 100, 500, 400)},
+        {"within the second", Rect(1500, 700, 1900, 1000), Rect(1500, 700, 1900, 1000)},
+        {"left of every monitor", Rect(-2000, 100, -1600, 400), Rect(0, 100, 400, 400)},
+        {"below the second", Rect(1600, 1500, 2000, 1800), Rect(1600, 724, 2000, 1024)},
+        {"where a third monitor was", Rect(2700, 200, 3100, 500), Rect(2160, 200, 2560, 500)},
+        {"into the first's panel", Rect(200, 600, 600, 900), Rect(200, 460, 600, 760)},
+        {"above the top", Rect(300, -500, 700, -200), Rect(300, 0, 700, 300)},
+        {"larger than the area", Rect(-100, -100, 1400, 900), Rect(0, 0, 1500, 1000)},
+    };
+    for (const Case &K : Cases) {
+        TForm F(nullptr);
+        F.SetPosition(poDesigned);
+        F.SetBoundsRect(K.Placed);
+        F.Show();
+        EXPECT_EQ(F.BoundsRect(), K.Expected) << K.What;
+        F.Hide();
+    }
 }
 
 TEST_F(FormsTest, ADpiChangeScalesAScaledFormAndItsControls)
@@ -766,6 +841,80 @@ TEST_F(FormsTest, TheApplicationsHintGoesWithTheWindowItCameFrom)
     GuiApplication()->SetHint(QStringLiteral("Příkaz"));
     D.reset();
     QApplication::processEvents();
+    EXPECT_EQ(GuiApplication()->Hint(), QStringLiteral("Příkaz"));
+    GuiApplication()->SetHint(QString());
+}
+
+// The application's hint follows the pointer: once the pointer has moved and the events waiting
+// then have run, it is the long hint of the control under it (its own or its nearest parent's), empty
+// over a control without one and outside every window. A hint shown for the control under the pointer
+// (a cell's data) stays while the pointer moves over that control, and while the pointer rests a hint
+// set by other means stays.
+TEST_F(FormsTest, TheApplicationsHintFollowsThePointer)
+{
+    TForm Main(nullptr);
+    Main.SetBounds(100, 100, 300, 300);
+    auto Add = [](TWinControl *Parent, int Top, const QString &Hint) {
+        auto *C = new TCaptionBar(Parent);
+        C->SetBounds(10, Top, 100, 40);
+        C->SetParent(Parent);
+        C->SetHint(Hint);
+        C->SetShowHint(true);
+        return C;
+    };
+    TCaptionBar *WithHint = Add(&Main, 10, QStringLiteral("Hlavní|Dlouhá hlavní"));
+    TCaptionBar *Plain = Add(&Main, 60, QString());
+    TCaptionBar *Box = Add(&Main, 110, QStringLiteral("Skupina"));
+    Box->SetHeight(80);
+    TCaptionBar *Inner = Add(Box, 10, QString());
+    TCaptionBar *Cells = Add(&Main, 200, QString());
+    Main.Show();
+    QApplication::processEvents();
+    auto MoveTo = [](TPoint At) {
+        QCursor::setPos(At.ToQPoint());
+        for (int I = 0; I < 3; ++I)
+            QApplication::processEvents();
+        return GuiApplication()->Hint();
+    };
+
+    struct TCase
+    {
+        const char *What;
+        TPoint At;
+        QString Expected;
+    };
+    const TCase Cases[] = {
+        {"onto a control with a hint", WithHint->ClientToScreen({20, 20}), QStringLiteral("Dlouhá hlavní")},
+        {"onto a control without one", Plain->ClientToScreen({20, 20}), QString()},
+        {"back onto the one with a hint", WithHint->ClientToScreen({30, 20}), QStringLiteral("Dlouhá hlavní")},
+        {"onto a control whose parent has one", Inner->ClientToScreen({20, 20}), QStringLiteral("Skupina")},
+        {"outside every window", TPoint(700, 600), QString()},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.What);
+        EXPECT_EQ(MoveTo(C.At), C.Expected);
+    }
+
+    // A control that answers with its data: the shown hint stays while the pointer moves over it.
+    Cells->WindowProc = [Cells](TMessage &M) {
+        if (M.Msg == CM_HINTSHOW) {
+            reinterpret_cast<THintInfo *>(M.LParam)->HintStr = QStringLiteral("Řádek 7");
+            return;
+        }
+        Cells->WndProc(M);
+    };
+    MoveTo(Cells->ClientToScreen({20, 20}));
+    GuiApplication()->ActivateHint(Cells->ClientToScreen({20, 20}));
+    GuiApplication()->CancelHint();
+    EXPECT_EQ(GuiApplication()->Hint(), QStringLiteral("Řádek 7"));
+    EXPECT_EQ(MoveTo(Cells->ClientToScreen({40, 22})), QStringLiteral("Řádek 7"));
+    EXPECT_EQ(MoveTo(Plain->ClientToScreen({20, 20})), QString());
+    Cells->WindowProc = [Cells](TMessage &M) { Cells->WndProc(M); };
+
+    // The pointer rests: a hint set by a command stays.
+    GuiApplication()->SetHint(QStringLiteral("Příkaz"));
+    for (int I = 0; I < 3; ++I)
+        QApplication::processEvents();
     EXPECT_EQ(GuiApplication()->Hint(), QStringLiteral("Příkaz"));
     GuiApplication()->SetHint(QString());
 }

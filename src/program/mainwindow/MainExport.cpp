@@ -59,9 +59,11 @@ void TFormMainZephro::cmdGetExportList(const QString &Params, TRecLMB *DestMod)
             return QStringLiteral("<b>") + Label + QStringLiteral(":</b><br>") + Value + QStringLiteral("<br>");
         };
         for (dm->smResultSet->First(); !dm->smResultSet->Eof(); dm->smResultSet->Next()) {
-            QString Soubor = GetStrField(dm, QStringLiteral("soubor"), QString());
-            if (Soubor.isEmpty())
-                Soubor = QStringLiteral(" ");
+            // An empty value goes as one blank: two quotes in a row read as a quote character.
+            auto Value = [dm](const char *Name) {
+                const QString V = GetStrField(dm, QString::fromLatin1(Name), QString());
+                return V.isEmpty() ? QStringLiteral(" ") : V;
+            };
             const QString Description =
                 Labelled(Nazev, Field("nazev")) + Labelled(Kategorie, Field("kategorie")) +
                 Labelled(Popis, Field("popis")) +
@@ -69,10 +71,8 @@ void TFormMainZephro::cmdGetExportList(const QString &Params, TRecLMB *DestMod)
                                      Field("vlozil")) +
                 Labelled(Zmenil, GetStrDateField(dm, QStringLiteral("zmeneno"), QString()) + QStringLiteral(", ") +
                                      Field("zmenil"));
-            Answer += ExportListToken(GetStrField(dm, QStringLiteral("exportni_sablona_id"), QString())) +
-                      ExportListToken(GetStrField(dm, QStringLiteral("nazev"), QString())) +
-                      ExportListToken(GetStrField(dm, QStringLiteral("kategorie"), QString())) +
-                      ExportListToken(Soubor) +
+            Answer += ExportListToken(Value("exportni_sablona_id")) + ExportListToken(Value("nazev")) +
+                      ExportListToken(Value("kategorie")) + ExportListToken(Value("soubor")) +
                       ExportListToken(Description);
         }
     }

@@ -1,9 +1,11 @@
 #include "ControlsTestSupport.h"
 
 #include "package/controls/ZpCalendar.h"
+#include "package/controls/ZpComboBox.h"
 #include "package/controls/ZpDateTimePicker.h"
 #include "platform/DateUtils.h"
 #include "package/visual/ZpPanel.h"
+#include "platform/ModalLoops.h"
 #include "platform/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -306,4 +308,30 @@ TEST_F(DateTimePickerTest, ContainersLeaveTheCalendarsTimeEditToThePicker)
     EXPECT_TRUE(Box->AreAllValuesEqualEnter(true, nullptr));
 }
 
+
+// A message was shown (a modal form) and the user goes on typing: a date that is no date is still
+// cleared with a sound when the user leaves the picker, so the form never shows a date it does not
+// hold (the value saved would be none while the text shows a date).
+TEST_F(DateTimePickerTest, AnUnparsableDateIsClearedOnLeavingAfterAMessage)
+{
+    TZpDateTimePicker *P = NewPicker(dtmDate);
+    auto *Combo = new TZpComboBox(Form.get());
+    Combo->SetParent(Form.get());
+    Combo->SetBounds(10, 100, 100, 21);
+    Combo->SetFocus();
+    const TModalLoopHook Before = SetModalLoopHook([](TCustomForm *F) { F->SetModalResult(mrOk); });
+    {
+        TForm Message(nullptr);
+        Message.ShowModal();
+    }
+    SetModalLoopHook(Before);
+    QApplication::processEvents();
+    Other->SetFocus();
+    P->SetFocus();
+    TypeText(P, "31.02.2001");
+    Combo->SetFocus();
+    EXPECT_EQ(P->EditText(), "");
+    EXPECT_EQ(Beeps, 1);
+    EXPECT_TRUE(P->IsEmpty());
+}
 } // namespace

@@ -45,6 +45,9 @@ QImage Stack(const QImage &Top, const QImage &Bottom)
     return Out;
 }
 
+// The templates as the main window answers them. "Diplom" has no category: the main window sends an
+// empty field as one blank, and a blank is a category of its own, shown as a folder with a blank
+// caption.
 const char *cTemplates = "5 \"1\" \"Potvrzení o studiu\" \"Potvrzení\" \"potvrzeni_[[RowNo]].rtf\" "
                          "\"<b>Potvrzení o studiu</b> pro úřady a zaměstnavatele.<br>Obsahuje obor a poznámku.\" "
                          "\"2\" \"Potvrzení pro dopravce\" \"Potvrzení\" \"doprava_[prijmeni].rtf\" \"Sleva na jízdné\" "

@@ -8,6 +8,7 @@
 #include "package/export/ZpDlgExportTemplateSelector.h"
 #include "package/lists/ZpDirTreeView.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
+#include "package/visual/ZpUDef.h"
 #include "platform/DateUtils.h"
 #include "platform/SysUtils.h"
 
@@ -108,6 +109,27 @@ TEST_F(MainExport, ListOfTheDemoGroupAndOneTemplate)
     EXPECT_TRUE(Template[0].contains(QStringLiteral("{\\b Karta osoby [[RowNo]]}")));
     EXPECT_EQ(Answer(cs_cmdGetExportTemplate, QStringLiteral("999")), QStringList{"315|"});
     EXPECT_TRUE(Responder.Boxes.empty()) << Boxes().toStdString();
+}
+
+// A template without a category (or without a name) is answered with a blank in that field: two
+// quotes in a row would be read as a quote character, and the chooser would show a folder named '"'.
+TEST_F(MainExport, AnEmptyFieldOfTheListGoesAsABlank)
+{
+    ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                      QStringLiteral("INSERT INTO exportni_sablony (exportni_sablona_id, lib_name, skupina, poradi, "
+                                     "nazev, kategorie, soubor, popis, sablona, vlozeno) VALUES (9, 'exDemoGrid.so', "
+                                     "'ExportSeznam', 1, '', '', 'x.rtf', '', '{\\rtf1 x}', '2026-09-01 08:00:00')")),
+              QString());
+    const QStringList Got = Answer(cs_cmdGetExportList, QStringLiteral("ExportSeznam -2"));
+    ASSERT_EQ(Got.size(), 1);
+    EXPECT_TRUE(Got[0].startsWith(QStringLiteral("314|\"5\" \"9\" \" \" \" \" \"x.rtf\" "))) << Got[0].toStdString();
+    QString Rest = Got[0].mid(4), First;
+    QStringList T;
+    for (int I = 0; I < 5; ++I) {
+        GetFirstParam(Rest, First, Rest, u'"');
+        T << First;
+    }
+    EXPECT_EQ(T, (QStringList{"5", "9", " ", " ", "x.rtf"})) << "as the chooser reads it";
 }
 
 // The toolbar's export with a server template: the chooser shows one node per category with its

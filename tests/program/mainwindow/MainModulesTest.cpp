@@ -872,6 +872,109 @@ TEST_F(MainModules, DemoFormAsksBeforeAnUnsavedPersonIsDropped)
     }
 }
 
+// "New" on the demo form with a person typed in and not saved asks first, as closing does: Cancel
+// keeps the person on the form, No drops it, Yes saves it and starts the next; an untouched or saved
+// form starts anew without a question.
+TEST_F(MainModules, DemoFormAsksBeforeNewDropsAnUnsavedPerson)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
+    TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
+    auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
+    ASSERT_TRUE(Surname && Name);
+    const QString Db = Server->DatabasePath();
+    auto Count = [&](const char *Who) {
+        return QueryValue(Db, QStringLiteral("SELECT count(*) FROM demo_osoby WHERE prijmeni = '%1'").arg(QString::fromUtf8(Who)))
+            .value_or(QString());
+    };
+    QStringList Asked;
+    int Answer = mrNone;
+    Responder.Default = [&](const TMsgBoxResponder::TBox &B) {
+        Asked << QString(B.Text.constData(), B.Text.size()) + (B.Type == mtConfirmation ? QStringLiteral(" ?") : QString());
+        return Asked.size() == 1 ? Answer : TMsgBoxResponder::ResultOf(B.Default);
+    };
+    const struct
+    {
+        const char *Surname; // nullptr: the form is left as it is
+        int Answer;
+        bool Cleared;
+        const char *Saved;
+    } Cases[] = {
+        {nullptr, mrNone, true, nullptr},
+        {"Ponechaná", mrCancel, false, "0"},
+        {"Zahozená", mrNo, true, "0"},
+        {"Uložená", mrYes, true, "1"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Surname ? C.Surname : "untouched");
+        if (C.Surname) {
+            Surname->SetText(QString::fromUtf8(C.Surname));
+            Name->SetText(QStringLiteral("Ema"));
+        }
+        Asked.clear();
+        Answer = C.Answer;
+        F->Frame->DBNew();
+        EXPECT_EQ(Surname->Text().isEmpty(), C.Cleared);
+        if (!C.Surname) {
+            EXPECT_TRUE(Asked.isEmpty()) << Asked.join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_FALSE(Asked.isEmpty());
+        EXPECT_TRUE(Asked[0].contains(QStringLiteral("není uložena")) && Asked[0].endsWith(QStringLiteral(" ?")))
+            << Asked.join(u'|').toStdString();
+        EXPECT_EQ(Count(C.Surname), QString::fromLatin1(C.Saved));
+    }
+    // The person kept on the form, saved: "New" asks no more.
+    Surname->SetText(QStringLiteral("Uložená později"));
+    Name->SetText(QStringLiteral("Ema"));
+    F->Frame->DBSave();
+    Asked.clear();
+    F->Frame->DBNew();
+    EXPECT_TRUE(Asked.isEmpty()) << Asked.join(u'|').toStdString();
+    EXPECT_TRUE(Surname->Text().isEmpty());
+}
+
+// Every box of the demo form closes with Enter and with Esc: its default and its cancel button are
+// among the buttons it shows (a message box whose default button is not shown takes no Enter).
+TEST_F(MainModules, TheDemoFormsBoxesCloseWithEnterAndEsc)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
+    TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
+    auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
+    ASSERT_TRUE(Surname && Name);
+    // Copied while asked: the texts of a closed module's boxes go with its library.
+    struct TSeen
+    {
+        QString Text;
+        TMsgDlgButtons Buttons;
+        TMsgDlgBtn Default, Escape;
+    };
+    std::vector<TSeen> Seen;
+    Responder.Default = [&](const TMsgBoxResponder::TBox &B) {
+        Seen.push_back({QString(B.Text.constData(), B.Text.size()), B.Buttons, B.Default, B.Escape});
+        return B.Buttons.Contains(mbCancel) ? int(mrCancel) : TMsgBoxResponder::ResultOf(B.Default);
+    };
+    F->Frame->DBSave(); // no surname
+    Surname->SetText(QStringLiteral("Enterová"));
+    F->Frame->DBSave(); // no first name
+    Name->SetText(QStringLiteral("Iva"));
+    F->Frame->DBSave(); // saved
+    ASSERT_EQ(ExecSql(Server->DatabasePath(), QStringLiteral("DELETE FROM demo_osoby WHERE prijmeni = 'Enterová'")),
+              QString());
+    F->Frame->DBSave(); // deleted meanwhile
+    Name->SetText(QStringLiteral("Ivana"));
+    EXPECT_FALSE(W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(F->MID), nullptr)); // unsaved: asked, stays
+    ASSERT_EQ(Seen.size(), 5u) << Boxes().toStdString();
+    for (const TSeen &S : Seen) {
+        SCOPED_TRACE(S.Text.toStdString());
+        EXPECT_TRUE(S.Buttons.Contains(S.Default)) << "Enter";
+        EXPECT_TRUE(S.Buttons.Contains(S.Escape)) << "Esc";
+    }
+}
+
 // The demo list keeps what the user made of its grid: a column moved, another widened and a sort
 // are there again when the list is closed and opened anew, and the list comes in that order.
 TEST_F(MainModules, DemoGridKeepsItsColumnsWhenOpenedAgain)
