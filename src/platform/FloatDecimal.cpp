@@ -34,8 +34,18 @@ TDecimal DecimalOf(double value, int precision)
         return d;
     const int digits = precision <= ModelDigits ? ModelDigits : std::min(precision, 17);
     char buf[64];
-    // Scientific form "d.ddddde-05": correctly rounded to `digits` significant digits.
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, digits - 1);
+    // Scientific form "d.ddddde-05". For a normal double the shortest form that reads back as the
+    // value is asked first (much cheaper): when it has no more than `digits` digits (at most 15),
+    // it is also the value correctly rounded to `digits` digits, padded with zeros, because the
+    // double lies within half a unit in its last place of it (at most 2^-53 of the value), which
+    // is less than half a unit in the 15th digit. Subnormals have fewer bits: never so.
+    std::to_chars_result res{buf, std::errc::value_too_large};
+    if (digits <= ModelDigits && std::isnormal(value))
+        res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    if (res.ec != std::errc() ||
+        std::find(buf, res.ptr, 'e') - buf > digits + 1) // "d.ddd": the digits and the point
+        // Correctly rounded to `digits` significant digits.
+        res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, digits - 1);
     const char *p = buf;
     for (; p < res.ptr && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')

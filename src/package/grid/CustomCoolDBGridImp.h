@@ -852,6 +852,9 @@ private:
     // The inked parts of the editable cell's corner marks in FPaintIl, found at the paint's first
     // editable cell (FPaintMarksIl is then FPaintIl).
     TZpImageList *FPaintMarksIl = nullptr;
+    // The string every painted cell's value is written into, handed from cell to cell so that
+    // its buffer is reused.
+    QString FCellText;
     TRect FPaintMarksInk[2];
     // While PaintNow paints: the unique IDs of the columns' parents, sorted, found at its first
     // row (FPaintParentsFound).
