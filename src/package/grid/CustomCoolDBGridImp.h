@@ -861,6 +861,9 @@ private:
     bool FPaintingNow = false;
     std::vector<int16_t> FPaintParents;
     bool FPaintParentsFound = false;
+    // While PaintNow paints: whether the grid has the focus, asked at the first cell that needs
+    // it (-1 before): the answer walks up to the form.
+    int FPaintFocus = -1;
     bool FDestroying = false;
 };
 
