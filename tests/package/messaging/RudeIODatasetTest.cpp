@@ -739,7 +739,7 @@ TEST(RudeIODataset, ValuesReadInPlaceAsThroughTheTransferBuffer)
         }
         std::memset(buf.data(), 0, 8);
         if (!F->GetData(buf))
-            return QStringLiteral("<null>");
+            return F->DataType() == ftString ? QString() : QStringLiteral("<null>");
         switch (F->DataType()) {
         case ftInteger: return IntToStr(ReadLE<std::int32_t>(buf.constData()));
         case ftSmallint: return IntToStr(ReadLE<std::int16_t>(buf.constData()));
