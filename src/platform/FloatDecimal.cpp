@@ -33,9 +33,37 @@ TDecimal DecimalOf(double value, int precision)
     if (value == 0.0)
         return d;
     const int digits = precision <= ModelDigits ? ModelDigits : std::min(precision, 17);
+    if (digits <= ModelDigits) {
+        // Most values a grid shows have a few decimals: a value that is n / 10^k for an integer
+        // n of at most 15 digits and k <= 4 (the division gives the value back exactly, so the
+        // value is the double nearest to that decimal) is read off n. By the reasoning below,
+        // the decimal is then also the value rounded to 15 digits.
+        static constexpr double Scale[] = {1, 10, 100, 1000, 10000};
+        const double a = std::fabs(value);
+        for (int k = 0; k < 5; ++k) {
+            const double w = a * Scale[k];
+            if (w >= 1e15)
+                break;
+            if (w >= 1 && w == std::floor(w) && w / Scale[k] == a) {
+                d = DecimalOfScaled(int64_t(w), k);
+                d.Negative = std::signbit(value);
+                return d;
+            }
+        }
+    }
     char buf[64];
-    // Scientific form "d.ddddde-05": correctly rounded to `digits` significant digits.
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, digits - 1);
+    // Scientific form "d.ddddde-05". For a normal double the shortest form that reads back as the
+    // value is asked first (much cheaper): when it has no more than `digits` digits (at most 15),
+    // it is also the value correctly rounded to `digits` digits, padded with zeros, because the
+    // double lies within half a unit in its last place of it (at most 2^-53 of the value), which
+    // is less than half a unit in the 15th digit. Subnormals have fewer bits: never so.
+    std::to_chars_result res{buf, std::errc::value_too_large};
+    if (digits <= ModelDigits && std::isnormal(value))
+        res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    if (res.ec != std::errc() ||
+        std::find(buf, res.ptr, 'e') - buf > digits + 1) // "d.ddd": the digits and the point
+        // Correctly rounded to `digits` significant digits.
+        res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, digits - 1);
     const char *p = buf;
     for (; p < res.ptr && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')

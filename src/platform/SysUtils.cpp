@@ -110,6 +110,20 @@ QString IntToStr(int64_t value)
     return QString::number(static_cast<qlonglong>(value));
 }
 
+void AppendIntToStr(QString &Text, int64_t value)
+{
+    char16_t Buf[24];
+    char16_t *End = Buf + 24, *P = End;
+    uint64_t Mag = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+    do {
+        *--P = char16_t(u'0' + Mag % 10);
+        Mag /= 10;
+    } while (Mag > 0);
+    if (value < 0)
+        *--P = u'-';
+    Text.append(QStringView(P, End - P));
+}
+
 QString UIntToStr(uint64_t value)
 {
     return QString::number(static_cast<qulonglong>(value));
@@ -452,18 +466,11 @@ QString Scientific(const TDecimal &d, int minMantissa, int expDigits, bool plus,
     return s;
 }
 
-QString GeneralFromDecimal(const TDecimal &d, int precision, int digits, const TFormatSettings &fs)
+// The general format's text of a finite, non-zero d that needs no exponent (Exponent within
+// -3 .. precision) into Buf, which holds GeneralBufSize characters; returns where it ends.
+constexpr int GeneralBufSize = 8 + 2 * int(sizeof(TDecimal::Digits));
+char16_t *GeneralPlain(const TDecimal &d, const TFormatSettings &fs, char16_t *Buf)
 {
-    if (d.Special != TDecimal::Finite)
-        return SpecialText(d);
-    if (d.Count == 0)
-        return QStringLiteral("0");
-    if (d.Exponent > precision || d.Exponent < -3)
-        return Scientific(d, 0, std::clamp(digits, 0, 4), false, fs);
-    // Written into one buffer: a grid turns every float cell it paints into text. At most a
-    // sign, "0", the separator, three zeros and the decimal's digits; integer digits beyond
-    // the decimal's count are zeros.
-    char16_t Buf[8 + 2 * sizeof(TDecimal::Digits)];
     char16_t *P = Buf;
     auto Digit = [&d](int i) { return char16_t(u'0' + (i >= 0 && i < d.Count ? d.Digits[i] : 0)); };
     if (d.Negative)
@@ -484,7 +491,23 @@ QString GeneralFromDecimal(const TDecimal &d, int precision, int digits, const T
                 *P++ = Digit(i);
         }
     }
-    return QString(reinterpret_cast<const QChar *>(Buf), P - Buf);
+    return P;
+}
+
+QString GeneralFromDecimal(const TDecimal &d, int precision, int digits, const TFormatSettings &fs)
+{
+    if (d.Special != TDecimal::Finite)
+        return SpecialText(d);
+    if (d.Count == 0)
+        return QStringLiteral("0");
+    if (d.Exponent > precision || d.Exponent < -3)
+        return Scientific(d, 0, std::clamp(digits, 0, 4), false, fs);
+    // Written into one buffer: a grid turns every float cell it paints into text. At most a
+    // sign, "0", the separator, three zeros and the decimal's digits; integer digits beyond
+    // the decimal's count are zeros.
+    char16_t Buf[GeneralBufSize];
+    const char16_t *End = GeneralPlain(d, fs, Buf);
+    return QString(reinterpret_cast<const QChar *>(Buf), End - Buf);
 }
 
 // The unsigned number text of ffFixed/ffNumber: integer digits (at least "0"), `decimals` places.
@@ -583,6 +606,22 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
 QString FloatToStr(double value, const TFormatSettings &fs)
 {
     return FloatToStrF(value, ffGeneral, 15, 0, fs);
+}
+
+void AppendFloatToStr(QString &Text, double value, const TFormatSettings &fs)
+{
+    // FloatToStrF's general path for 15 digits, the common texts written straight into Text.
+    TDecimal d = zp::DecimalOf(value, 15);
+    if (d.Special == TDecimal::Finite && d.Count > 0) {
+        zp::RoundDecimal(d, 15, zp::NoDecimalLimit);
+        if (d.Count > 0 && d.Exponent <= 15 && d.Exponent >= -3) {
+            char16_t Buf[GeneralBufSize];
+            const char16_t *End = GeneralPlain(d, fs, Buf);
+            Text.append(QStringView(Buf, End - Buf));
+            return;
+        }
+    }
+    Text.append(FloatToStr(value, fs));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -98,6 +98,8 @@ struct Currency
 
 QString IntToStr(int64_t value);
 QString UIntToStr(uint64_t value);
+// IntToStr's text appended to Text (no string of its own: for callers that reuse one buffer).
+void AppendIntToStr(QString &Text, int64_t value);
 // Upper-case hex, at least `digits` digits; negative values show their two's complement
 // (16 digits for values that need 64 bits, 8 for the rest).
 QString IntToHex(int64_t value, int digits);
@@ -142,6 +144,8 @@ double Frac(double value);
 
 // FloatToStrF(value, ffGeneral, 15, 0): "1,5", "1E20", "1E-5", "NAN", "INF", "-INF".
 QString FloatToStr(double value, const TFormatSettings &fs = FormatSettings);
+// FloatToStr's text appended to Text.
+void AppendFloatToStr(QString &Text, double value, const TFormatSettings &fs = FormatSettings);
 // precision: significant digits (1..18, clamped); digits: decimals for ffFixed, ffNumber and
 // ffCurrency, minimum exponent digits (0..4) for ffGeneral and ffExponent.
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits,

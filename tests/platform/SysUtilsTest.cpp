@@ -1,5 +1,7 @@
 #include "platform/SysUtils.h"
 
+#include "platform/FloatDecimal.h"
+
 #include "platform/PrintQt.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +16,13 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <locale>
 #include <string>
 
@@ -201,6 +208,28 @@ TEST(IntegerTextTest, Int64AndUnsignedLimits)
     EXPECT_THROW(StrToInt64(""), EConvertError);
 }
 
+TEST(IntegerTextTest, IntToStrAppendedGivesTheSameText)
+{
+    std::mt19937_64 random(7);
+    QString text;
+    for (int i = 0; i < 2000; ++i) {
+        const std::int64_t v = i < 6 ? std::array<std::int64_t, 6>{0, -1, 1, std::numeric_limits<std::int64_t>::min(),
+                                           std::numeric_limits<std::int64_t>::max(), -10}[size_t(i)]
+                                     : std::int64_t(random()) >> (random() % 64);
+        text.truncate(0);
+        text += u'#';
+        AppendIntToStr(text, v);
+        ASSERT_EQ(text, u'#' + IntToStr(v)) << v;
+    }
+    // Special values and the ones written with an exponent go the long way, with the same text.
+    for (const double v : {0.0, -0.0, 1e15, 1e16, 1e-4, 1e-5, -1e20, std::numeric_limits<double>::quiet_NaN(),
+             std::numeric_limits<double>::infinity(), 123456789012345.6, 5e-324}) {
+        text.truncate(0);
+        AppendFloatToStr(text, v);
+        EXPECT_EQ(text, FloatToStr(v)) << v;
+    }
+}
+
 TEST(IntegerTextTest, IntToStrAndHex)
 {
     EXPECT_EQ(IntToStr(0), "0");
@@ -272,6 +301,63 @@ TEST(FloatTextTest, FloatToStrGeneralFormat)
     };
     for (const Case &c : cases)
         EXPECT_EQ(FloatToStr(c.value), N(c.text)) << c.text;
+}
+
+// The general format's digits are the value correctly rounded to 15 significant digits, however
+// they are worked out: against that rounding itself over random bit patterns (normal and
+// subnormal), short decimals (whose shortest form is also their rounded one) and the values just
+// beside them, which round to 15 digits differently from their shortest form.
+TEST(FloatTextTest, DecimalDigitsAreTheValueRoundedTo15Digits)
+{
+    auto Rounded = [](double v) {
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
+        std::string digits;
+        const char *p = buf;
+        for (; p < res.ptr && *p != 'e'; ++p)
+            if (*p >= '0' && *p <= '9')
+                digits += *p;
+        while (!digits.empty() && digits.back() == '0')
+            digits.pop_back();
+        return std::make_pair(digits, digits.empty() ? 0 : std::atoi(p + 1) + 1);
+    };
+    auto Check = [&](double v) {
+        if (!std::isfinite(v) || v == 0.0)
+            return;
+        const zp::TDecimal d = zp::DecimalOf(v, 15);
+        std::string digits;
+        for (int i = 0; i < d.Count; ++i)
+            digits += char('0' + d.Digits[i]);
+        const auto expected = Rounded(v);
+        ASSERT_EQ(digits, expected.first) << v;
+        ASSERT_EQ(d.Exponent, expected.second) << v;
+        ASSERT_EQ(d.Negative, std::signbit(v)) << v;
+        // Appended to a reused buffer: the same text.
+        QString text = QStringLiteral("x");
+        AppendFloatToStr(text, v);
+        ASSERT_EQ(text, QStringLiteral("x") + FloatToStr(v)) << v;
+    };
+    std::mt19937_64 random(20261216);
+    for (int i = 0; i < 200000; ++i) {
+        std::uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        Check(v);
+        // A short decimal and its neighbours a few units in the last place away.
+        const double shortValue = double(std::int64_t(random() % 2000000001) - 1000000000) /
+                                  std::pow(10.0, double(random() % 12));
+        double near = shortValue;
+        Check(near);
+        for (int k = 0; k < 3; ++k) {
+            near = std::nextafter(near, std::numeric_limits<double>::infinity());
+            Check(near);
+        }
+        Check(shortValue * std::pow(10.0, double(int(random() % 600) - 300)));
+    }
+    for (const double v : {std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+             std::numeric_limits<double>::max(), std::nextafter(std::numeric_limits<double>::min(), 0.0), 1e15,
+             999999999999999.9, 9999999999999999.0, 0.1 + 0.2, 1.0 / 3, 5e-324})
+        Check(v);
 }
 
 TEST(FloatTextTest, FloatToStrFFormats)

@@ -332,11 +332,65 @@ bool TZpWideStringField::ReadValue(QString &Value)
     return true;
 }
 
+// Straight from where the dataset keeps the value when it can tell: the characters up to the
+// first zero, no more than the copy through the field's buffer would give (the field's size and a
+// terminator). False when the buffer would cut the value shorter: then the copy is read.
+bool TZpWideStringField::PeekValue(const char *&Chars, qsizetype &Count, bool &Present)
+{
+    int Size = 0;
+    TZpDataSet *DS = DataSet();
+    if (!DS || !DS->PeekFieldData(this, Chars, Size, Present))
+        return false;
+    const qsizetype Limit = std::min<qsizetype>(Size / 2, qsizetype(FSize) + 1);
+    if (IOSize() / 2 - 1 < Limit)
+        return false;
+    Count = 0;
+    if (Present)
+        while (Count < Limit && ReadLE<uint16_t>(Chars + 2 * Count) != 0)
+            ++Count;
+    return true;
+}
+
+namespace {
+
+void PutWideChars(QChar *To, const char *From, qsizetype Count)
+{
+    for (qsizetype i = 0; i < Count; ++i)
+        To[i] = QChar(ReadLE<uint16_t>(From + 2 * i));
+}
+
+} // namespace
+
+// Grids and exports read millions of values.
 QString TZpWideStringField::GetAsString()
 {
+    const char *Chars = nullptr;
+    qsizetype n = 0;
+    bool Present = false;
+    if (PeekValue(Chars, n, Present)) {
+        if (!Present)
+            return QString();
+        QString s(n, Qt::Uninitialized);
+        PutWideChars(s.data(), Chars, n);
+        return s;
+    }
     QString s;
     ReadValue(s);
     return s;
+}
+
+void TZpWideStringField::AppendAsString(QString &Text)
+{
+    const char *Chars = nullptr;
+    qsizetype n = 0;
+    bool Present = false;
+    if (PeekValue(Chars, n, Present)) {
+        const qsizetype At = Text.size();
+        Text.resize(At + n);
+        PutWideChars(Text.data() + At, Chars, n);
+        return;
+    }
+    Text.append(GetAsString());
 }
 
 QString TZpWideStringField::GetAsWideString() { return GetAsString(); }
@@ -486,16 +540,15 @@ void TZpIntegerField::CheckRange(int64_t Value) const
 
 bool TZpIntegerField::GetValue(int32_t &Value)
 {
-    QByteArray &buf = IOBuf(4);
-    std::memset(buf.data(), 0, 4);
-    if (!GetData(buf))
+    char b[4] = {};
+    if (!ReadFixed(b, 4))
         return false;
     switch (DataType()) {
-    case ftSmallint: Value = Decode<int16_t>(buf); break;
-    case ftWord: Value = Decode<uint16_t>(buf); break;
-    case ftShortint: Value = Decode<int8_t>(buf); break;
-    case ftByte: Value = Decode<uint8_t>(buf); break;
-    default: Value = Decode<int32_t>(buf); break;
+    case ftSmallint: Value = ReadLE<int16_t>(b); break;
+    case ftWord: Value = ReadLE<uint16_t>(b); break;
+    case ftShortint: Value = ReadLE<int8_t>(b); break;
+    case ftByte: Value = ReadLE<uint8_t>(b); break;
+    default: Value = ReadLE<int32_t>(b); break;
     }
     return true;
 }
@@ -533,6 +586,13 @@ QString TZpIntegerField::GetAsString()
 {
     int32_t v = 0;
     return GetValue(v) ? IntToStr(v) : QString();
+}
+
+void TZpIntegerField::AppendAsString(QString &Text)
+{
+    int32_t v = 0;
+    if (GetValue(v))
+        AppendIntToStr(Text, v);
 }
 
 void TZpIntegerField::SetAsString(const QString &Value)
@@ -700,11 +760,10 @@ TZpLargeintField::TZpLargeintField(TComponent *AOwner) : TZpNumericField(AOwner)
 
 bool TZpLargeintField::GetValue(int64_t &Value)
 {
-    QByteArray &buf = IOBuf(8);
-    std::memset(buf.data(), 0, 8);
-    if (!GetData(buf))
+    char b[8] = {};
+    if (!ReadFixed(b, 8))
         return false;
-    Value = Decode<int64_t>(buf);
+    Value = ReadLE<int64_t>(b);
     return true;
 }
 
@@ -739,6 +798,13 @@ QString TZpLargeintField::GetAsString()
 {
     int64_t v = 0;
     return GetValue(v) ? IntToStr(v) : QString();
+}
+
+void TZpLargeintField::AppendAsString(QString &Text)
+{
+    int64_t v = 0;
+    if (GetValue(v))
+        AppendIntToStr(Text, v);
 }
 
 void TZpLargeintField::SetAsString(const QString &Value)
@@ -815,11 +881,10 @@ void TZpFloatField::SetMaxValue(double Value)
 
 bool TZpFloatField::GetValue(double &Value)
 {
-    QByteArray &buf = IOBuf(8);
-    std::memset(buf.data(), 0, 8);
-    if (!GetData(buf))
+    char b[8] = {};
+    if (!ReadFixed(b, 8))
         return false;
-    Value = Decode<double>(buf);
+    Value = ReadLE<double>(b);
     return true;
 }
 
@@ -851,6 +916,13 @@ QString TZpFloatField::GetAsString()
 {
     double v = 0;
     return GetValue(v) ? FloatToStr(v) : QString();
+}
+
+void TZpFloatField::AppendAsString(QString &Text)
+{
+    double v = 0;
+    if (GetValue(v))
+        AppendFloatToStr(Text, v);
 }
 
 void TZpFloatField::SetAsString(const QString &Value)

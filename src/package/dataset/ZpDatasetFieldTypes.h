@@ -67,7 +67,7 @@ public:
     explicit TZpWideStringField(TComponent *AOwner = nullptr);
     void SetAsString(const QString &Value) override;
     void SetAsAnsiString(const QByteArray &Value) override;
-    void AppendAsString(QString &Text) override { Text.append(GetAsString()); } // not 8-bit text
+    void AppendAsString(QString &Text) override; // not 8-bit text
     void CopyData(const QByteArray &Source, QByteArray &Dest) override;
 
 protected:
@@ -83,6 +83,7 @@ protected:
 
 private:
     bool ReadValue(QString &Value);
+    bool PeekValue(const char *&Chars, qsizetype &Count, bool &Present);
 };
 
 class TZpNumericField : public TZpField
@@ -115,6 +116,7 @@ class TZpIntegerField : public TZpNumericField
     ZP_FIELD_CLASS(TZpIntegerField)
 public:
     explicit TZpIntegerField(TComponent *AOwner = nullptr);
+    void AppendAsString(QString &Text) override;
     int32_t MinValue() const { return FMinValue; }
     int32_t MaxValue() const { return FMaxValue; }
     // A limit outside the class range raises the range error with the class range.
@@ -236,6 +238,7 @@ class TZpLargeintField : public TZpNumericField
     ZP_FIELD_CLASS(TZpLargeintField)
 public:
     explicit TZpLargeintField(TComponent *AOwner = nullptr);
+    void AppendAsString(QString &Text) override;
     int64_t MinValue() const { return FMinValue; }
     int64_t MaxValue() const { return FMaxValue; }
     void SetMinValue(int64_t Value) { FMinValue = Value; }
@@ -274,6 +277,7 @@ class TZpFloatField : public TZpNumericField
     ZP_FIELD_CLASS(TZpFloatField)
 public:
     explicit TZpFloatField(TComponent *AOwner = nullptr);
+    void AppendAsString(QString &Text) override;
     bool currency() const { return FCurrency; }
     void SetCurrency(bool Value);
     int Precision() const { return FPrecision; }

@@ -5,6 +5,7 @@
 #include "platform/StringList.h"
 
 #include <algorithm>
+#include <cstring>
 
 // ---------------------------------------------------------------------------------------------
 // TZpField
@@ -179,6 +180,25 @@ QByteArray &TZpField::IOBuf(int Bytes)
     if (b.size() < need)
         b.resize(need);
     return b;
+}
+
+bool TZpField::ReadFixed(char *Value, int Bytes)
+{
+    const char *Data = nullptr;
+    int Size = 0;
+    bool Present = false;
+    if (FDataSet && FDataSet->PeekFieldData(this, Data, Size, Present)) {
+        if (!Present)
+            return false;
+        std::memcpy(Value, Data, size_t(std::clamp(Size, 0, Bytes)));
+        return true;
+    }
+    QByteArray &buf = IOBuf(Bytes);
+    std::memset(buf.data(), 0, size_t(Bytes));
+    if (!GetData(buf))
+        return false;
+    std::memcpy(Value, buf.constData(), size_t(Bytes));
+    return true;
 }
 
 // --- typed access of the base: convert or refuse ---

@@ -203,6 +203,10 @@ protected:
     // The transfer buffer with room for at least Bytes bytes: the shared one while the
     // dataset has bound the field, a field-local one otherwise.
     QByteArray &IOBuf(int Bytes);
+    // The first Bytes bytes of a fixed-size native value into Value, which the caller has
+    // zeroed (bytes the dataset does not hold stay zero); false when the value is null. Read
+    // where the dataset keeps it when it can tell, else through the transfer buffer.
+    bool ReadFixed(char *Value, int Bytes);
 
     TZpFieldType FDataType = ftUnknown;
     int FSize = 0;

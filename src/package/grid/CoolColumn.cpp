@@ -636,6 +636,16 @@ bool TCoolColumn::GetFieldAsString(QString &Text)
     return GetFieldAsString(GetField(), Text);
 }
 
+bool TCoolColumn::GetFieldAsStringInPlace(TZpField *F, QString &Text)
+{
+    if (F && !FDataLink && FDisplayFormat.isEmpty() && !(F->DataType() == ftDateTime && FIgnoreTime)) {
+        Text.truncate(0);
+        F->AppendAsString(Text);
+        return true;
+    }
+    return GetFieldAsString(F, Text);
+}
+
 bool TCoolColumn::GetFieldAsString(TZpField *F, QString &Text)
 {
     if (!F) {

@@ -209,6 +209,9 @@ public:
     bool GetFieldAsString(QString &Text);
     // The same for the field GetField has just given (a painter that has it at hand).
     bool GetFieldAsString(TZpField *F, QString &Text);
+    // The same written into Text's own buffer where the field can append its text there (a
+    // painter reusing one string for every cell); a null value then leaves Text empty, not null.
+    bool GetFieldAsStringInPlace(TZpField *F, QString &Text);
 
     TCoolColumnDefaults Default;
 

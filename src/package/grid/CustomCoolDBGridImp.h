@@ -852,12 +852,18 @@ private:
     // The inked parts of the editable cell's corner marks in FPaintIl, found at the paint's first
     // editable cell (FPaintMarksIl is then FPaintIl).
     TZpImageList *FPaintMarksIl = nullptr;
+    // The string every painted cell's value is written into, handed from cell to cell so that
+    // its buffer is reused.
+    QString FCellText;
     TRect FPaintMarksInk[2];
     // While PaintNow paints: the unique IDs of the columns' parents, sorted, found at its first
     // row (FPaintParentsFound).
     bool FPaintingNow = false;
     std::vector<int16_t> FPaintParents;
     bool FPaintParentsFound = false;
+    // While PaintNow paints: whether the grid has the focus, asked at the first cell that needs
+    // it (-1 before): the answer walks up to the form.
+    int FPaintFocus = -1;
     bool FDestroying = false;
 };
 

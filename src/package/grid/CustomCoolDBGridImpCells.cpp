@@ -446,6 +446,8 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
     P.Column = Column;
     P.Il = Il;
     P.DrawPos = Pos;
+    P.Text = std::move(FCellText);
+    P.Text.truncate(0);
     const int RowTop = Pos.Y;
     const int H = CellRect.Height();
     const int StartX = Pos.X;
@@ -506,7 +508,7 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
         if (!CellHasNoText(DeclaredType) && !Column->FieldName().isEmpty()) {
             F = Column->Field();
             if (F && F->DataSet()) {
-                if (!Column->GetFieldAsString(F, P.Text))
+                if (!Column->GetFieldAsStringInPlace(F, P.Text))
                     P.FontColor = clRed;
                 // Only the catalog's look-up tells a null value from an empty one.
                 if (DeclaredType == cdtCatalog)
@@ -594,6 +596,9 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
         BCanvas->Rectangle(CellRect);
         BCanvas->Brush()->SetStyle(Old);
     }
+    // A cell's long text does not keep its memory for all the others.
+    if (P.Text.capacity() <= 256)
+        FCellText = std::move(P.Text);
 }
 
 // =============================================================================================

@@ -60,7 +60,11 @@ void TCustomCoolDBGridImp::PaintTitleRect()
 
 bool TCustomCoolDBGridImp::HasFocus()
 {
-    return Focused();
+    if (!FPaintingNow)
+        return Focused();
+    if (FPaintFocus < 0)
+        FPaintFocus = Focused() ? 1 : 0;
+    return FPaintFocus == 1;
 }
 
 // =============================================================================================
@@ -108,6 +112,7 @@ void TCustomCoolDBGridImp::PaintNow()
     FPaintIl = Il;
     FPaintMarksIl = nullptr;
     FPaintParentsFound = false;
+    FPaintFocus = -1;
     FPaintingNow = true;
     // The painter is opened before the first area, not by its first drawing: every drawing then
     // finds it open, and the plain fills and fades write their pixels straight.
@@ -119,6 +124,7 @@ void TCustomCoolDBGridImp::PaintNow()
             FPaintIl = nullptr;
             FPaintMarksIl = nullptr;
             FPaintParentsFound = false;
+            FPaintFocus = -1;
             FPaintingNow = false;
         });
 }

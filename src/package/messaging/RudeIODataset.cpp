@@ -464,11 +464,18 @@ char *TRudeIOCustomDataset::ActiveRecBuf()
 
 bool TRudeIOCustomDataset::FieldFits(int FieldIndex) const
 {
+    if (!FRudeList || FieldIndex < 0 || FieldIndex >= int(FFldOffs.size()))
+        return false;
+    return FieldFits(FieldIndex, FieldWidth(FieldIndex));
+}
+
+bool TRudeIOCustomDataset::FieldFits(int FieldIndex, int Width) const
+{
     // A row list loaded from a stream keeps the layout it was given; a field list that does not
     // fit that layout must not lead reads or writes outside the record buffer.
     if (!FRudeList || FieldIndex < 0 || FieldIndex >= int(FFldOffs.size()))
         return false;
-    const qint64 end = qint64(FFldOffs[size_t(FieldIndex)]) + FieldWidth(FieldIndex);
+    const qint64 end = qint64(FFldOffs[size_t(FieldIndex)]) + Width;
     const qint64 word = qint64(FRudeList->FStartNull) + 4 * (FieldIndex / 32);
     return FFldOffs[size_t(FieldIndex)] >= 0 && end <= FRudeList->FStartNull && FRudeList->FStartNull >= 0 &&
            word + 4 <= FRawBufSize;
@@ -543,6 +550,38 @@ bool TRudeIOCustomDataset::GetFieldData(TZpField *Field, QByteArray &Buffer)
     n = std::min<int>({n, width, int(Buffer.size())});
     std::memcpy(Buffer.data(), area, size_t(std::max(0, n)));
     return has;
+}
+
+// Where GetFieldData copies from: the bytes of the value in the active record. Whatever
+// GetFieldData answers otherwise (old values, a field outside the layout) is left to it.
+bool TRudeIOCustomDataset::PeekFieldData(TZpField *Field, const char *&Data, int &Size, bool &Present)
+{
+    if (State() == dsOldValue)
+        return false;
+    const int i = Field->FieldNo() - 1;
+    if (!FRudeList || i < 0 || i >= int(FFldOffs.size()))
+        return false;
+    const char *rec = ActiveRecBuf();
+    const int width = FieldWidth(i);
+    if (!rec || !FieldFits(i, width))
+        return false;
+    switch (Field->DataType()) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+        Size = width;
+        break;
+    default: {
+        const int n = TRudeFieldList::CalcSize(Field->DataType(), width);
+        if (n <= 0)
+            return false;
+        Size = std::min(n, width);
+        break;
+    }
+    }
+    Data = rec + FFldOffs[size_t(i)];
+    Present = GetChangedFlag(Field, rec);
+    return true;
 }
 
 void TRudeIOCustomDataset::SetFieldData(TZpField *Field, const QByteArray &Buffer)

@@ -199,6 +199,7 @@ public:
     using TZpDataSet::GetFieldData;
     using TZpDataSet::SetFieldData;
     bool GetFieldData(TZpField *Field, QByteArray &Buffer) override;
+    bool PeekFieldData(TZpField *Field, const char *&Data, int &Size, bool &Present) override;
     void SetFieldData(TZpField *Field, const QByteArray &Buffer) override;
 
 protected:
@@ -227,6 +228,7 @@ protected:
     int FieldOffset(int FieldIndex) const;
     int FieldWidth(int FieldIndex) const;
     bool FieldFits(int FieldIndex) const;
+    bool FieldFits(int FieldIndex, int Width) const;
     void BuildFieldOffsets();
     TRudeDBListItem *NewRow(bool Insert, int Position);
 };

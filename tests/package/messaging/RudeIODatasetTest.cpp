@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -702,6 +703,96 @@ TEST(RudeUnpack, NumbersAndTextsReadAsTheGeneralReaders)
             ds.Next();
         }
     EXPECT_TRUE(ds.Eof());
+}
+
+// A field's value as text is read where the row keeps it; it must be what a read through the
+// field's transfer buffer gives: every type the grid shows, null, empty, values filling their
+// width (a packet may fill a text's whole width), a row being edited, after a cancel and with
+// the cursor on no row.
+TEST(RudeIODataset, ValuesReadInPlaceAsThroughTheTransferBuffer)
+{
+    TRudeIOCustomDataset ds;
+    DataSetSetFieldDefs(&ds, QByteArray("I\x02" "3\x02" "0\x02\x04") + "M\x02" "2\x02" "0\x02\x04" +
+                                 "W\x02" "4\x02" "0\x02\x04" + "L\x02" "25\x02" "0\x02\x04" +
+                                 "F\x02" "6\x02" "0\x02\x04" + "S\x02" "1\x02" "6\x02\x04" +
+                                 "U\x02" "24\x02" "6\x02\x04");
+    const QByteArray wide = Len(13, 15) + "longer than six";
+    QByteArray packed;
+    for (const char *n : {"12", "-5", "0", "65537", "-2147483648", "2147483647"})
+        packed += QByteArray(n) + '\x02' + n + '\x02' + n + '\x02' + n + '\x02' + n + '\x02' + wide + '\x02' +
+                  wide + '\x02' + '\x04';
+    packed += QByteArray("\x02\x02\x02\x02\x02\x02\x02\x04"); // all null
+    RudeUnPackDataSet(false, packed, &ds);
+    ds.Open();
+
+    // What the fields read before they looked in the row: through the transfer buffer, in the
+    // form each reads (wide texts converted, numbers native).
+    auto Through = [](TZpField *F) -> QString {
+        QByteArray buf(F->IOSize() + 64, '\xAB');
+        if (F->DataType() == ftWideString) {
+            if (!F->GetData(buf, false))
+                return QString();
+            QString s;
+            for (qsizetype i = 0; 2 * i + 1 < buf.size() && ReadLE<std::uint16_t>(buf.constData() + 2 * i) != 0; ++i)
+                s += QChar(ReadLE<std::uint16_t>(buf.constData() + 2 * i));
+            return s;
+        }
+        std::memset(buf.data(), 0, 8);
+        if (!F->GetData(buf))
+            return F->DataType() == ftString ? QString() : QStringLiteral("<null>");
+        switch (F->DataType()) {
+        case ftInteger: return IntToStr(ReadLE<std::int32_t>(buf.constData()));
+        case ftSmallint: return IntToStr(ReadLE<std::int16_t>(buf.constData()));
+        case ftWord: return IntToStr(ReadLE<std::uint16_t>(buf.constData()));
+        case ftLargeint: return IntToStr(ReadLE<std::int64_t>(buf.constData()));
+        case ftFloat: return FloatToStr(ReadLE<double>(buf.constData()));
+        default: {
+            const qsizetype nul = buf.indexOf('\0');
+            return FromAnsi(buf.left(nul < 0 ? buf.size() : nul));
+        }
+        }
+    };
+    auto Read = [](TZpField *F) -> QString {
+        if (F->DataType() == ftWideString || F->DataType() == ftString)
+            return F->AsString();
+        return F->IsNull() ? QStringLiteral("<null>") : F->AsString();
+    };
+    auto CheckRow = [&](const char *Where) {
+        for (int i = 0; i < ds.Fields()->Count(); ++i) {
+            TZpField *F = ds.Fields()->Fields(i);
+            EXPECT_EQ(Read(F), Through(F)) << Where << " " << F->FieldName().toStdString();
+        }
+    };
+    int rows = 0;
+    for (ds.First(); !ds.Eof(); ds.Next(), ++rows)
+        CheckRow("browse");
+    EXPECT_EQ(rows, 7);
+    ds.First();
+    EXPECT_EQ(ds.FieldByName("U")->AsString(), "longer ");
+    EXPECT_EQ(ds.FieldByName("M")->AsString(), "12");
+    ds.Last();
+    EXPECT_EQ(ds.FieldByName("F")->AsString(), "");
+    EXPECT_EQ(ds.FieldByName("U")->AsString(), "");
+
+    // An edited row (values set, others cleared), then the row as it was after a cancel.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("I")->Clear();
+    ds.FieldByName("F")->SetAsFloat(0.1 + 0.2);
+    ds.FieldByName("L")->SetAsLargeInt(-9223372036854775807LL - 1);
+    ds.FieldByName("U")->SetAsString(QStringLiteral("Žluť"));
+    ds.FieldByName("S")->SetAsString(QString());
+    CheckRow("edit");
+    EXPECT_EQ(ds.FieldByName("F")->AsString(), "0,3");
+    EXPECT_EQ(ds.FieldByName("U")->AsString(), QStringLiteral("Žluť"));
+    ds.Cancel();
+    CheckRow("cancel");
+    EXPECT_EQ(ds.FieldByName("I")->AsString(), "12");
+
+    // No row: every value reads as null.
+    ds.Empty();
+    CheckRow("empty");
+    EXPECT_EQ(ds.FieldByName("I")->AsString(), "");
 }
 
 // A packet of many rows (its images filled by a few threads at once) stores exactly what the same
