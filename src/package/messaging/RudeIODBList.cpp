@@ -9,6 +9,15 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ZP_ROW_SLOT_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ZP_ROW_SLOT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ZP_ROW_SLOT_POISON(p, n) ((void)(p), (void)(n))
+#define ZP_ROW_SLOT_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 // --- TRudeCollection ---
 
 TRudeCollection::TRudeCollection(QByteArray StreamName, TItemFactory Factory)
@@ -229,16 +238,90 @@ TZpFieldType TRudeFieldList::FieldTypeFromFieldName(const QByteArray &Name) cons
     return f ? f->FFieldType : ftUnknown;
 }
 
+// --- TRudeRowImage ---
+
+TRudeRowImage::TRudeRowImage(qsizetype Size)
+    : FBytes(Size > 0 ? new char[size_t(Size)]() : nullptr), FSize(std::max<qsizetype>(Size, 0)), FRoom(FSize),
+      FOwn(FBytes != nullptr)
+{
+}
+
+TRudeRowImage::TRudeRowImage(char *Room, qsizetype Size) : FBytes(Room), FSize(Size), FRoom(Size)
+{
+    std::memset(Room, 0, size_t(Size));
+}
+
+TRudeRowImage::TRudeRowImage(const TRudeRowImage &Other) { assign(Other.FBytes, Other.FSize); }
+
+TRudeRowImage &TRudeRowImage::operator=(const TRudeRowImage &Other)
+{
+    if (this != &Other)
+        assign(Other.FBytes, Other.FSize);
+    return *this;
+}
+
+TRudeRowImage &TRudeRowImage::operator=(const QByteArray &Bytes)
+{
+    assign(Bytes.constData(), Bytes.size());
+    return *this;
+}
+
+TRudeRowImage::~TRudeRowImage()
+{
+    if (FOwn)
+        delete[] FBytes;
+}
+
+void TRudeRowImage::assign(const char *Bytes, qsizetype Size)
+{
+    Size = std::max<qsizetype>(Size, 0);
+    if (Size > FRoom) {
+        char *fresh = new char[size_t(Size)];
+        std::memcpy(fresh, Bytes, size_t(Size));
+        if (FOwn)
+            delete[] FBytes;
+        FBytes = fresh;
+        FRoom = Size;
+        FOwn = true;
+    } else if (Size > 0) {
+        std::memmove(FBytes, Bytes, size_t(Size));
+    }
+    FSize = Size;
+}
+
+void TRudeRowImage::resize(qsizetype Size)
+{
+    Size = std::max<qsizetype>(Size, 0);
+    if (Size > FRoom) {
+        char *fresh = new char[size_t(Size)]();
+        if (FSize > 0)
+            std::memcpy(fresh, FBytes, size_t(FSize));
+        if (FOwn)
+            delete[] FBytes;
+        FBytes = fresh;
+        FRoom = Size;
+        FOwn = true;
+    } else if (Size > FSize) {
+        std::memset(FBytes + FSize, 0, size_t(Size - FSize));
+    }
+    FSize = Size;
+}
+
 // --- TRudeDBListItem ---
 
 TRudeDBListItem::TRudeDBListItem(TRudeCollection *Collection)
-    : TRudeCollectionItem(Collection), FOwnerList(static_cast<TRudeDBList *>(Collection))
+    : TRudeCollectionItem(Collection), FData(static_cast<TRudeDBList *>(Collection)->FBufferSize),
+      FOwnerList(static_cast<TRudeDBList *>(Collection))
 {
-    FData = QByteArray(FOwnerList->FBufferSize, '\0');
+}
+
+TRudeDBListItem::TRudeDBListItem(TRudeDBList *List, char *ImageRoom)
+    : TRudeCollectionItem(List), FData(ImageRoom, List->FBufferSize), FOwnerList(List), FRoomOf(List)
+{
 }
 
 TRudeDBListItem::TRudeDBListItem(TRudeDBList *List, int)
-    : TRudeCollectionItem(List), FBookMark(2147483647), FData(List->FBufferSize, '\0'), FDuplicate(true),
+    : TRudeCollectionItem(List), FBookMark(2147483647), FData(List->FBufferSize), FDuplicate(true),
       FOwnerList(List)
 {
 }
@@ -247,6 +330,16 @@ TRudeDBListItem::~TRudeDBListItem()
 {
     if (!FDuplicate && FOwnerList)
         FOwnerList->Detach(this, FBookMark - 1);
+}
+
+void TRudeDBListItem::operator delete(TRudeDBListItem *Row, std::destroying_delete_t)
+{
+    TRudeDBList *room = Row->FRoomOf;
+    Row->~TRudeDBListItem();
+    if (room)
+        room->FreeRowSlot(Row);
+    else
+        ::operator delete(Row);
 }
 
 int TRudeDBListItem::GetIndex() const
@@ -393,18 +486,20 @@ void TRudeDBListItem::Assign(const TRudeDBListItem *Row)
 // --- TRudeDBList ---
 
 TRudeDBList::TRudeDBList()
-    : TRudeCollection("TRudeDBList", [](TRudeCollection *c) { return new TRudeDBListItem(c); }),
+    : TRudeCollection("TRudeDBList", [](TRudeCollection *c) { return static_cast<TRudeDBList *>(c)->NewMemberRow(); }),
       FFieldList(new TRudeFieldList)
 {
     StoreItem = [](TRudeCollection *, TRudeIOWriter &W, TRudeCollectionItem *Item) {
         auto *r = static_cast<TRudeDBListItem *>(Item);
         W.WriteInteger(r->FBookMark);
-        W.WriteString(r->FData);
+        W.WriteString(r->FData.toByteArray());
     };
     LoadItem = [](TRudeCollection *, TRudeCollectionItem *Item, TRudeIOReader &R) {
         auto *r = static_cast<TRudeDBListItem *>(Item);
         r->FBookMark = R.ReadInteger();
-        R.ReadMem(r->FData);
+        QByteArray image;
+        R.ReadMem(image);
+        r->FData = image;
     };
 }
 
@@ -412,6 +507,67 @@ TRudeDBList::~TRudeDBList()
 {
     Clear();
     delete FFieldList;
+    ReleaseRowBlocks();
+}
+
+TRudeDBListItem *TRudeDBList::NewMemberRow()
+{
+    if (FRowsInSlots == 0 && (FRowImageRoom != FBufferSize || FRowSlot == 0)) {
+        ReleaseRowBlocks();
+        constexpr qsizetype align = alignof(std::max_align_t);
+        FRowImageRoom = std::max(FBufferSize, 0);
+        FRowSlot = (qsizetype(sizeof(TRudeDBListItem)) + FRowImageRoom + align - 1) / align * align;
+    }
+    // A layout changed under rows still held: rows of the new layout get memory of their own.
+    if (FRowImageRoom != FBufferSize)
+        return new TRudeDBListItem(this);
+    char *slot;
+    if (!FFreeRowSlots.empty()) {
+        slot = FFreeRowSlots.back();
+        FFreeRowSlots.pop_back();
+        ZP_ROW_SLOT_UNPOISON(slot, size_t(FRowSlot));
+    } else {
+        if (FRowEnd - FRowNext < FRowSlot) {
+            // Blocks grow with the rows held, up to about a megabyte.
+            const qsizetype most = std::max<qsizetype>(1, (qsizetype(1) << 20) / FRowSlot);
+            const qsizetype count = std::clamp<qsizetype>(FRowBlockSlots * 2, 16, most);
+            FRowBlocks.reserve(FRowBlocks.size() + 1);
+            char *block = static_cast<char *>(::operator new(size_t(count * FRowSlot)));
+            FRowBlocks.push_back({block, count * FRowSlot});
+            FRowNext = block;
+            FRowEnd = block + count * FRowSlot;
+            FRowBlockSlots = count;
+        }
+        slot = FRowNext;
+        FRowNext += FRowSlot;
+    }
+    ++FRowsInSlots;
+    return new (slot) TRudeDBListItem(this, slot + sizeof(TRudeDBListItem));
+}
+
+void TRudeDBList::FreeRowSlot(TRudeDBListItem *Row)
+{
+    char *slot = reinterpret_cast<char *>(Row);
+    if (--FRowsInSlots == 0) {
+        // The last row gone: all the blocks go with it (a whole clear comes here).
+        ReleaseRowBlocks();
+        return;
+    }
+    FFreeRowSlots.push_back(slot);
+    ZP_ROW_SLOT_POISON(slot, size_t(FRowSlot));
+}
+
+void TRudeDBList::ReleaseRowBlocks()
+{
+    for (const auto &[block, bytes] : FRowBlocks) {
+        ZP_ROW_SLOT_UNPOISON(block, size_t(bytes));
+        ::operator delete(block);
+    }
+    FRowBlocks.clear();
+    FFreeRowSlots.clear();
+    FRowNext = FRowEnd = nullptr;
+    FRowBlockSlots = 0;
+    FRowsInSlots = 0;
 }
 
 void TRudeDBList::AddField(const QString &Name, TZpFieldType FieldType, int StringSize, int Precision)

@@ -12,7 +12,9 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TStream;
@@ -108,7 +110,38 @@ public:
 
 class TRudeDBList;
 
-class TRudeDBListItem : public TRudeCollectionItem
+// A row's image: its bytes in room that its list keeps for it beside the row, or in an
+// allocation of its own once it is given more bytes than that room holds. Copies and QByteArrays
+// made from it are copies of the bytes: nothing outside the row points into the list's room.
+class TRudeRowImage
+{
+public:
+    TRudeRowImage() = default;
+    explicit TRudeRowImage(qsizetype Size); // zeros, in an allocation of its own
+    TRudeRowImage(char *Room, qsizetype Size); // zeros, in lent room of Size bytes
+    TRudeRowImage(const TRudeRowImage &Other);
+    TRudeRowImage &operator=(const TRudeRowImage &Other);
+    TRudeRowImage &operator=(const QByteArray &Bytes);
+    ~TRudeRowImage();
+
+    char *data() { return FBytes; }
+    const char *data() const { return FBytes; }
+    const char *constData() const { return FBytes; }
+    qsizetype size() const { return FSize; }
+    // Bytes up to the old size are kept; new ones are zero.
+    void resize(qsizetype Size);
+    void assign(const char *Bytes, qsizetype Size);
+    QByteArray toByteArray() const { return QByteArray(FBytes, FSize); }
+    QByteArray toHex() const { return toByteArray().toHex(); }
+
+private:
+    char *FBytes = nullptr;
+    qsizetype FSize = 0;
+    qsizetype FRoom = 0; // bytes FBytes holds
+    bool FOwn = false;   // FBytes is this image's allocation, not the list's room
+};
+
+class TRudeDBListItem final : public TRudeCollectionItem
 {
     ZP_CLASSNAME(TRudeDBListItem)
 public:
@@ -117,9 +150,11 @@ public:
     // A detached row: the list's layout, not in the list, bookmark 2147483647.
     TRudeDBListItem(TRudeDBList *List, int Ignored);
     ~TRudeDBListItem() override; // a member leaves its list
+    // A row its list made in its own room goes back there; any other is freed.
+    static void operator delete(TRudeDBListItem *Row, std::destroying_delete_t);
 
     std::int32_t FBookMark = 0;
-    QByteArray FData;
+    TRudeRowImage FData;
 
     int GetIndex() const;
     TRudeDBList *DBList() const;
@@ -149,9 +184,13 @@ public:
     void Assign(const TRudeDBListItem *Row);
 
 private:
+    friend class TRudeDBList;
+    // A member row in Room, its image right after it.
+    TRudeDBListItem(TRudeDBList *List, char *ImageRoom);
     void ClearArea(int Field, int &Width, char *&Area);
     bool FDuplicate = false;
     TRudeDBList *FOwnerList = nullptr;
+    TRudeDBList *FRoomOf = nullptr; // the list whose room holds this row
 };
 
 class TRudeDBList : public TRudeCollection
@@ -190,6 +229,22 @@ public:
 
     void SaveToStream(TStream *Stream) override;
     void LoadFromStream(TStream *Stream) override;
+
+private:
+    friend class TRudeDBListItem;
+    // Member rows live in blocks of slots (the row with its image after it), so that a load of
+    // many rows makes a few allocations instead of two a row, and a clear frees a few blocks.
+    // A deleted row's slot is reused by the next row; the blocks go when the last row goes.
+    TRudeDBListItem *NewMemberRow();
+    void FreeRowSlot(TRudeDBListItem *Row);
+    void ReleaseRowBlocks();
+    std::vector<std::pair<char *, qsizetype>> FRowBlocks; // each with its size
+    std::vector<char *> FFreeRowSlots;
+    char *FRowNext = nullptr, *FRowEnd = nullptr;
+    qsizetype FRowSlot = 0;      // bytes of a slot
+    qsizetype FRowImageRoom = 0; // image bytes a slot holds
+    qsizetype FRowBlockSlots = 0; // slots of the last block
+    std::int64_t FRowsInSlots = 0;
 };
 
 class TRudeBlobList : public TObject

@@ -64,6 +64,8 @@
     X(0, SslHasPending, SSL_has_pending)                                                           \
     X(0, SslSetDefaultReadBufferLen, SSL_set_default_read_buffer_len)                              \
     X(0, SslWrite, SSL_write)                                                                      \
+    X(0, SslGetWbio, SSL_get_wbio)                                                                 \
+    X(0, SslSet0Wbio, SSL_set0_wbio)                                                               \
     X(0, SslGetPeerCertificate, SSL_get1_peer_certificate)                                         \
     X(0, SslGetCurrentCipher, SSL_get_current_cipher)                                              \
     X(0, SslCipherGetBits, SSL_CIPHER_get_bits)                                                    \
@@ -123,6 +125,11 @@
     X(1, BioCtrlPending, BIO_ctrl_pending)                                                         \
     X(1, PemReadBioX509Aux, PEM_read_bio_X509_AUX)                                                 \
     X(1, BioFree, BIO_free)                                                                        \
+    X(1, BioFBuffer, BIO_f_buffer)                                                                 \
+    X(1, BioPush, BIO_push)                                                                        \
+    X(1, BioPop, BIO_pop)                                                                          \
+    X(1, BioUpRef, BIO_up_ref)                                                                     \
+    X(1, BioTestFlags, BIO_test_flags)                                                             \
     X(1, BioFreeAll, BIO_free_all)                                                                 \
     X(1, BioSFile, BIO_s_file)                                                                     \
     X(1, BioSMem, BIO_s_mem)                                                                       \

@@ -619,6 +619,68 @@ template <class Base> void TRudeSSLSocketT<Base>::WriteString(const QByteArray &
         SslSend(Payload.constData() + head, Payload.size() - head);
 }
 
+// Bytes of TLS records a server's large frame gathers before each write to the socket.
+constexpr int RudeSocketWriteRun = 256 * 1024;
+
+template <class Base> bool TRudeSSLSocketT<Base>::BufferWrites()
+{
+    std::lock_guard<std::recursive_mutex> g(FSSLLock);
+    BIO *socket = FSSL ? SslGetWbio(FSSL) : nullptr;
+    if (!socket)
+        return false;
+    BIO *buffer = BioNew(BioFBuffer());
+    if (!buffer)
+        return false;
+    int output = 1; // the size is the write buffer's
+    if (BioCtrl(buffer, BIO_C_SET_BUFF_SIZE, RudeSocketWriteRun, &output) <= 0 || BioUpRef(socket) != 1) {
+        BioFree(buffer);
+        return false;
+    }
+    // The chain holds its own reference to the socket's BIO; the one the write side held goes
+    // when the chain takes its place.
+    BioPush(buffer, socket);
+    SslSet0Wbio(FSSL, buffer);
+    return true;
+}
+
+template <class Base> void TRudeSSLSocketT<Base>::EndBufferedWrites(bool Send)
+{
+    const std::int64_t deadline = this->FTimeout > 0 ? std::int64_t(GetTickCount64()) + this->FTimeout : -1;
+    bool sent = !Send;
+    while (!sent) {
+        bool again = false;
+        {
+            std::lock_guard<std::recursive_mutex> g(FSSLLock);
+            BIO *buffer = FSSL ? SslGetWbio(FSSL) : nullptr;
+            if (!buffer)
+                break;
+            TNoSigPipe noSigPipe;
+            sent = BioCtrl(buffer, BIO_CTRL_FLUSH, 0, nullptr) > 0;
+            again = !sent && BioTestFlags(buffer, BIO_FLAGS_SHOULD_RETRY) != 0;
+        }
+        if (!again)
+            break;
+        if (!WaitDescriptor(SslErrorWantWrite, deadline) && deadline >= 0 &&
+            std::int64_t(GetTickCount64()) >= deadline)
+            break;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> g(FSSLLock);
+        if (FSSL) {
+            // The socket's BIO back in its place with the chain's reference; the buffer goes.
+            BIO *buffer = SslGetWbio(FSSL);
+            SslSet0Wbio(FSSL, BioPop(buffer));
+        }
+    }
+    if (!sent) {
+        // What stayed in the buffer is lost: the frame is cut, the connection cannot go on.
+        this->FBroken = true;
+        this->ForceDisconnect = true;
+        ::shutdown(this->FSocket, SHUT_RDWR);
+        throw ERudeIOSocketError(QStringLiteral("SSLWrite"), WSAECONNRESET);
+    }
+}
+
 template <class Base>
 void TRudeSSLSocketT<Base>::WriteFrame(const std::vector<std::string_view> &Pieces, const std::function<void()> &BeforeLast)
 {
@@ -639,6 +701,20 @@ void TRudeSSLSocketT<Base>::WriteFrame(const std::vector<std::string_view> &Piec
     std::lock_guard<TCriticalSection> guard(this->FWriteLock, std::adopt_lock);
     const TFrameCork cork(this->FSocket, size + 4);
     this->FLast_SendSize = std::int32_t(size + 4);
+    struct TBuffered
+    {
+        TRudeSSLSocketT *Socket;
+        bool On;
+        ~TBuffered()
+        {
+            if (!On)
+                return;
+            try {
+                Socket->EndBufferedWrites(false);
+            } catch (...) {
+            }
+        }
+    } buffered{this, this->FIsServerSide && size >= 4 * RudeSocketWriteRun && BufferWrites()};
     if (Pieces.empty() && BeforeLast)
         BeforeLast();
     for (const std::string_view &piece : Pieces) {
@@ -667,6 +743,10 @@ void TRudeSSLSocketT<Base>::WriteFrame(const std::vector<std::string_view> &Piec
     }
     if (used > 0)
         SslSend(room.constData(), used);
+    if (buffered.On) {
+        buffered.On = false;
+        EndBufferedWrites(true);
+    }
 }
 
 template <class Base> bool TRudeSSLSocketT<Base>::WaitEvent(std::uint32_t Milliseconds)

@@ -117,6 +117,11 @@ private:
     bool WaitDescriptor(int Code, std::int64_t DeadlineMs);
     qint64 SslRecv(char *Buffer, qint64 Size);
     void SslSend(const char *Buffer, qint64 Size);
+    // A large frame from the server end goes to the socket through a buffer of many records
+    // (BufferWrites puts it under the TLS layer, EndBufferedWrites sends what it holds and takes
+    // it away again): one write() a 16 KB record cost the writer more than the encryption did.
+    bool BufferWrites();
+    void EndBufferedWrites(bool Send);
     void RecordPeerNames();
     void DescribeCipher();
     void FreeTls();

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -163,6 +164,124 @@ TEST(RudeDBList, LayoutNullBitsAndBookmarks)
     EXPECT_EQ(w.GetIndexFromBookMark(7), 5);
     EXPECT_EQ(w.GetIndexFromBookMark(99), -1);
     EXPECT_EQ(w.GetLastBookMark(), 8);
+}
+
+// Rows live in blocks their list keeps: whatever is done to them in any order (append, insert,
+// delete, rewrite, an image longer than its room, copies, a layout changed while rows are held,
+// the saved form, a clear) every row keeps exactly its own bytes, and writing one row never
+// shows in another. The sanitized build also checks that no deleted row is touched.
+TEST(RudeDBList, RowsInBlocksKeepTheirOwnBytesThroughEveryChange)
+{
+    TRudeDBList l;
+    l.AddField("I", ftInteger, 0, 0);
+    l.AddField("S", ftString, 40, 0);
+    l.FieldsDefined();
+    qsizetype width = l.FBufferSize;
+    std::vector<QByteArray> model; // each row's image, in list order
+    std::vector<std::int32_t> marks;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t Range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % Range;
+    };
+    const auto fill = [&](int Tag, qsizetype Size) {
+        QByteArray b(Size, '\0');
+        for (qsizetype i = 0; i < Size; ++i)
+            b[i] = char((Tag * 31 + i * 7) & 0xff);
+        return b;
+    };
+    const auto check = [&](const char *Step) {
+        ASSERT_EQ(l.Count(), int(model.size())) << Step;
+        for (int i = 0; i < l.Count(); ++i) {
+            ASSERT_EQ(l.GetFieldItem(i)->FData.toByteArray(), model[size_t(i)]) << Step << " row " << i;
+            ASSERT_EQ(l.GetFieldItem(i)->FBookMark, marks[size_t(i)]) << Step << " row " << i;
+        }
+    };
+    std::int32_t mark = 0;
+    for (int round = 0; round < 3; ++round) {
+        width = l.FBufferSize;
+        for (int step = 0; step < 3000; ++step) {
+            const std::uint32_t op = model.empty() ? 0 : next(8);
+            if (op <= 1) { // append, new rows start zeroed
+                TRudeDBListItem *r = l.AppendRow(++mark);
+                ASSERT_EQ(r->FData.toByteArray(), QByteArray(width, '\0'));
+                const QByteArray b = fill(mark, width);
+                r->GetFromBuffer(b.constData());
+                model.push_back(b);
+                marks.push_back(mark);
+            } else if (op == 2) {
+                const int at = int(next(std::uint32_t(model.size())));
+                TRudeDBListItem *r = l.InsertRow(at, ++mark);
+                r->PutInteger(0, mark, false);
+                model.insert(model.begin() + at, r->FData.toByteArray());
+                marks.insert(marks.begin() + at, mark);
+            } else if (op == 3 || op == 4) { // a row deleted, by the list or by itself
+                const int at = int(next(std::uint32_t(model.size())));
+                if (op == 3)
+                    l.DeleteRow(at);
+                else
+                    delete l.GetFieldItem(at);
+                model.erase(model.begin() + at);
+                marks.erase(marks.begin() + at);
+            } else if (op == 5) { // an image longer than the room, then back to the layout's width
+                const int at = int(next(std::uint32_t(model.size())));
+                const QByteArray longer = fill(step, width + 1 + qsizetype(next(300)));
+                l.GetFieldItem(at)->GetFromBufferExt(longer.constData(), int(longer.size()));
+                model[size_t(at)] = longer;
+                if (next(2)) {
+                    l.GetFieldItem(at)->GetFromBuffer(longer.constData());
+                    model[size_t(at)] = longer.left(width);
+                }
+            } else if (op == 6) { // one row copied over another
+                const int from = int(next(std::uint32_t(model.size()))), to = int(next(std::uint32_t(model.size())));
+                l.GetFieldItem(to)->Assign(l.GetFieldItem(from));
+                model[size_t(to)] = model[size_t(from)];
+                marks[size_t(to)] = marks[size_t(from)];
+            } else { // a detached copy lives on its own and goes
+                const int at = int(next(std::uint32_t(model.size())));
+                std::unique_ptr<TRudeDBListItem> copy(new TRudeDBListItem(&l, 0));
+                copy->Assign(l.GetFieldItem(at));
+                l.GetFieldItem(at)->PutInteger(0, -step, false);
+                model[size_t(at)] = l.GetFieldItem(at)->FData.toByteArray();
+                ASSERT_NE(copy->FData.toByteArray(), model[size_t(at)]);
+            }
+        }
+        check("random changes");
+
+        // The saved form reads back into another list's rows.
+        TMemoryStream saved;
+        l.SaveToStream(&saved);
+        saved.SetPosition(0);
+        TRudeDBList back;
+        back.AddField("I", ftInteger, 0, 0);
+        back.AddField("S", ftString, 40, 0);
+        back.FieldsDefined();
+        back.LoadFromStream(&saved);
+        ASSERT_EQ(back.Count(), int(model.size()));
+        for (int i = 0; i < back.Count(); ++i)
+            ASSERT_EQ(back.GetFieldItem(i)->FData.toByteArray(), model[size_t(i)]) << i;
+
+        // A wider layout while rows are held: old rows keep their bytes, new ones get the new width.
+        if (round == 1) {
+            l.AddField("T", ftString, 100, 0);
+            l.FieldsDefined();
+            for (int i = 0; i < 50; ++i) {
+                TRudeDBListItem *r = l.AppendRow(++mark);
+                ASSERT_EQ(r->FData.size(), l.FBufferSize);
+                r->PutRawByteString(2, QByteArray(100, 'w'), false);
+                model.push_back(r->FData.toByteArray());
+                marks.push_back(mark);
+            }
+            check("wider layout");
+        }
+        if (round == 2)
+            break;
+        // Everything goes; the list is used again from nothing.
+        l.Clear();
+        model.clear();
+        marks.clear();
+        check("cleared");
+    }
 }
 
 TEST(RudeBlobList, IdentifiersDeleteAndReload)
@@ -966,4 +1085,68 @@ TEST(RudeUnpack, RowsFedWhileArrivingEndAsTheWholePacket)
         EXPECT_THROW(feed.RethrowDefs(), EReadError);
         EXPECT_EQ(ds.RudeList(), nullptr);
     }
+}
+
+// Rows loaded by the feed (into the list's blocks, stored by its helpers) and then edited,
+// deleted and inserted through the dataset end as the plain way's rows with the same changes;
+// a feed dropped half way leaves an empty store that the plain way then fills.
+TEST(RudeUnpack, RowsLoadedByTheFeedTakeLaterEditsDeletesAndInserts)
+{
+    const QByteArray defs = QByteArray("I\x02" "3\x02" "0\x02\x04") + "S\x02" "1\x02" "8\x02\x04" + "L\x02" "25\x02" "0\x02\x04";
+    QByteArray rows;
+    for (int r = 0; r < 6000; ++r) {
+        const QByteArray text = "row" + QByteArray::number(r);
+        rows += QByteArray::number(r * 37 - 5000) + '\x02' + Len(13, std::int32_t(text.size())) + text + '\x02' +
+                QByteArray::number(qint64(r) * 3000000007LL) + '\x02' + '\x04';
+    }
+    const QByteArray reply = ResultReply(1, defs, rows);
+    const auto edited = [&](bool ViaFeed) {
+        TRudeIOCustomDataset ds;
+        TRudeMessageReader reader;
+        reader.StringSetup(reply);
+        if (ViaFeed) {
+            TRudeRowsFeed feed(&ds, true, 0, 1, 4, [&ds](const QByteArray &Defs) { DataSetSetFieldDefs(&ds, Defs); });
+            for (qsizetype n = 1; n < reply.size(); n += 4093)
+                feed.Arrived(reply.constData(), n);
+            feed.Finish(reader.ReadStringInPlace(1));
+        } else {
+            DataSetSetFieldDefs(&ds, reader.ReadString(0));
+            RudeUnPackDataSet(true, reader.ReadStringInPlace(1), &ds);
+        }
+        ds.Open();
+        for (int i = 0; i < 600; ++i) {
+            ds.First();
+            ds.MoveBy((i * 7919) % ds.RecordCount());
+            if (i % 3 == 0) {
+                ds.Edit();
+                ds.FieldByName("S")->SetAsString(QStringLiteral("edited %1").arg(i));
+                ds.Post();
+            } else if (i % 3 == 1) {
+                ds.Delete();
+            } else {
+                ds.Insert();
+                ds.FieldByName("I")->SetAsInteger(-i);
+                ds.FieldByName("S")->SetAsString(QStringLiteral("new"));
+                ds.Post();
+            }
+        }
+        return UnpackState(ds);
+    };
+    const QByteArray plain = edited(false);
+    ASSERT_TRUE(plain.contains("|last:6200|")) << plain.right(40).constData();
+    EXPECT_TRUE(edited(true) == plain);
+
+    TRudeIOCustomDataset ds;
+    {
+        TRudeRowsFeed feed(&ds, true, 0, 1, 4, [&ds](const QByteArray &Defs) { DataSetSetFieldDefs(&ds, Defs); });
+        feed.Arrived(reply.constData(), reply.size() * 2 / 3);
+        ASSERT_GT(ds.RudeList()->Count(), 3000);
+    }
+    EXPECT_EQ(ds.RudeList()->Count(), 0);
+    EXPECT_EQ(ds.LastBookmark(), 0);
+    TRudeMessageReader reader;
+    reader.StringSetup(reply);
+    RudeUnPackDataSet(true, reader.ReadStringInPlace(1), &ds);
+    ds.Open();
+    EXPECT_TRUE(UnpackState(ds) == Plain(reply));
 }

@@ -492,6 +492,88 @@ TEST(RudeIOSSL, WritingToAGonePeerRaisesWithoutSigPipe)
     }
 }
 
+// A server's large frame goes to the socket in long writes of many records: through a small
+// socket buffer (every long write cut short and retried) the client reads exactly the frame, and
+// the frames after it go as before; a client that goes mid-frame makes the write raise, with no
+// SIGPIPE left behind.
+TEST(RudeIOSSL, LargeServerFramesGoOutWholeOrRaise)
+{
+    REQUIRE_CERTS();
+    TTestCertificates &c = Certs();
+    QByteArray big(12 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char((i * 7 + i / 4093) & 0xff);
+    for (const bool peerGoes : {false, true}) {
+        SCOPED_TRACE(peerGoes ? "client gone" : "client reading");
+        TRudeServerSocket listener;
+        listener.SetAddr(QStringLiteral("127.0.0.1"));
+        listener.Bind();
+        listener.Listen();
+        TRudeSSLClientSocket client;
+        client.SocketInit();
+        client.SetRemoteAddr(QStringLiteral("127.0.0.1"));
+        client.SetRemotePort(listener.GetPort());
+        client.Connect();
+        ASSERT_TRUE(listener.WaitConnection(zptest::WaitCeilingMs));
+        const TSocket h = listener.Accept();
+        TRudeSSLSocket server(h, listener.AcceptedAddress(), true);
+        server.SetSSLPrivateKeyFile(L(c.ServerKey()));
+        server.SetSSLCertificateFile(L(c.ServerCert()));
+        {
+            std::jthread acceptor([&] {
+                try {
+                    server.SSLDoAccept(h);
+                } catch (const ERudeIOSocketError &e) {
+                    ADD_FAILURE() << e.Message.toStdString();
+                }
+            });
+            client.SetSSLCAFile(L(c.CaCert()));
+            client.SetSSLExpectedHost(QStringLiteral("127.0.0.1"));
+            client.SSLDoConnect(client.SocketHandle());
+        }
+        ASSERT_TRUE(server.SSLEnabled());
+        const int small = 32 << 10;
+        ASSERT_EQ(::setsockopt(server.SocketHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+        ASSERT_EQ(::setsockopt(client.SocketHandle(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+        const std::vector<std::string_view> pieces = {std::string_view("head:"),
+                                                      std::string_view(big.constData(), size_t(big.size()) - 3),
+                                                      std::string_view(big.constData() + big.size() - 3, 3)};
+        if (peerGoes)
+            client.SocketDone(true);
+        bool raised = false, pendingAfter = false;
+        {
+            std::jthread writer([&] {
+                try {
+                    server.WriteFrame(pieces);
+                } catch (const ERudeIOSocketError &) {
+                    raised = true;
+                }
+                sigset_t pending;
+                sigemptyset(&pending);
+                sigpending(&pending);
+                pendingAfter = sigismember(&pending, SIGPIPE) == 1;
+            });
+            if (!peerGoes) {
+                // Read on this thread while the frame is written: the writer waits for room.
+                EXPECT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));
+                const QByteArray got = client.ReadString();
+                EXPECT_TRUE(got == "head:" + big) << got.size();
+            }
+        }
+        EXPECT_EQ(raised, peerGoes);
+        EXPECT_FALSE(pendingAfter);
+        EXPECT_FALSE(Corked(server.SocketHandle()));
+        if (peerGoes)
+            continue;
+        // The socket writes directly again: small and large frames after the large one.
+        for (const QByteArray &after : {QByteArray("after"), big.left(3 << 20)}) {
+            std::jthread writer([&] { server.WriteString(after); });
+            EXPECT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));
+            EXPECT_TRUE(client.ReadString() == after);
+        }
+    }
+}
+
 // A server without key or certificate never runs a handshake.
 TEST(RudeIOSSL, ServerHandshakeNeedsKeyAndCertificate)
 {
