@@ -766,6 +766,21 @@ TEST_F(FormsTest, AControlWithoutAHintTextIsAskedForItsOwnHint)
     C->WindowProc = [C](TMessage &M) { C->WndProc(M); };
 }
 
+namespace {
+
+// A bar of 100 x 40 at Top in Parent with Hint, shown as a hint.
+TCaptionBar *HintedBar(TWinControl *Parent, int Top, const QString &Hint)
+{
+    auto *C = new TCaptionBar(Parent);
+    C->SetBounds(10, Top, 100, 40);
+    C->SetParent(Parent);
+    C->SetHint(Hint);
+    C->SetShowHint(true);
+    return C;
+}
+
+} // namespace
+
 // The application's hint (what the main window's hint line shows) came from a control of a dialog;
 // once the dialog is gone, hidden or freed, it is the hint of what the pointer is over then: a
 // control's long hint, nothing over a control without one and nothing outside every window. A hint
@@ -774,16 +789,8 @@ TEST_F(FormsTest, TheApplicationsHintGoesWithTheWindowItCameFrom)
 {
     TForm Main(nullptr);
     Main.SetBounds(100, 100, 300, 200);
-    auto Bar = [](TWinControl *Parent, int Top, const QString &Hint) {
-        auto *C = new TCaptionBar(Parent);
-        C->SetBounds(10, Top, 100, 40);
-        C->SetParent(Parent);
-        C->SetHint(Hint);
-        C->SetShowHint(true);
-        return C;
-    };
-    TCaptionBar *WithHint = Bar(&Main, 10, QStringLiteral("Hlavní|Dlouhá hlavní"));
-    TCaptionBar *Plain = Bar(&Main, 100, QString());
+    TCaptionBar *WithHint = HintedBar(&Main, 10, QStringLiteral("Hlavní|Dlouhá hlavní"));
+    TCaptionBar *Plain = HintedBar(&Main, 100, QString());
     Main.Show();
     QApplication::processEvents();
     const TPoint OnWithHint = WithHint->ClientToScreen({20, 20});
@@ -791,7 +798,7 @@ TEST_F(FormsTest, TheApplicationsHintGoesWithTheWindowItCameFrom)
     auto Dialog = [&] {
         auto D = std::make_unique<TForm>(nullptr);
         D->SetBounds(500, 100, 200, 100);
-        Bar(D.get(), 10, QStringLiteral("[Nov]"));
+        HintedBar(D.get(), 10, QStringLiteral("[Nov]"));
         D->Show();
         QApplication::processEvents();
         return D;
@@ -854,20 +861,12 @@ TEST_F(FormsTest, TheApplicationsHintFollowsThePointer)
 {
     TForm Main(nullptr);
     Main.SetBounds(100, 100, 300, 300);
-    auto Add = [](TWinControl *Parent, int Top, const QString &Hint) {
-        auto *C = new TCaptionBar(Parent);
-        C->SetBounds(10, Top, 100, 40);
-        C->SetParent(Parent);
-        C->SetHint(Hint);
-        C->SetShowHint(true);
-        return C;
-    };
-    TCaptionBar *WithHint = Add(&Main, 10, QStringLiteral("Hlavní|Dlouhá hlavní"));
-    TCaptionBar *Plain = Add(&Main, 60, QString());
-    TCaptionBar *Box = Add(&Main, 110, QStringLiteral("Skupina"));
+    TCaptionBar *WithHint = HintedBar(&Main, 10, QStringLiteral("Hlavní|Dlouhá hlavní"));
+    TCaptionBar *Plain = HintedBar(&Main, 60, QString());
+    TCaptionBar *Box = HintedBar(&Main, 110, QStringLiteral("Skupina"));
     Box->SetHeight(80);
-    TCaptionBar *Inner = Add(Box, 10, QString());
-    TCaptionBar *Cells = Add(&Main, 200, QString());
+    TCaptionBar *Inner = HintedBar(Box, 10, QString());
+    TCaptionBar *Cells = HintedBar(&Main, 200, QString());
     Main.Show();
     QApplication::processEvents();
     auto MoveTo = [](TPoint At) {

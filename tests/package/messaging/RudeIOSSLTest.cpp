@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <linux/sockios.h>
+#include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
@@ -44,6 +45,50 @@ bool Corked(TSocket S)
     socklen_t n = sizeof v;
     return ::getsockopt(S, IPPROTO_TCP, TCP_CORK, &v, &n) == 0 && v != 0;
 }
+
+// A TLS connection on loopback: Connect makes the client's connection and the server's end of it
+// with the test certificate and Key; Handshake runs both sides of the handshake.
+struct TTlsPair
+{
+    TRudeServerSocket Listener;
+    TRudeSSLClientSocket Client;
+    TSocket Handle{};
+    std::unique_ptr<TRudeSSLSocket> Server;
+
+    bool Connect(const QString &Key)
+    {
+        Listener.SetAddr(QStringLiteral("127.0.0.1"));
+        Listener.Bind();
+        Listener.Listen();
+        Client.SocketInit();
+        Client.SetRemoteAddr(QStringLiteral("127.0.0.1"));
+        Client.SetRemotePort(Listener.GetPort());
+        Client.Connect();
+        if (!Listener.WaitConnection(zptest::WaitCeilingMs))
+            return false;
+        Handle = Listener.Accept();
+        Server = std::make_unique<TRudeSSLSocket>(Handle, Listener.AcceptedAddress(), true);
+        Server->SetSSLPrivateKeyFile(L(Key));
+        Server->SetSSLCertificateFile(L(Certs().ServerCert()));
+        return true;
+    }
+    bool Handshake()
+    {
+        {
+            std::jthread acceptor([this] {
+                try {
+                    Server->SSLDoAccept(Handle);
+                } catch (const ERudeIOSocketError &e) {
+                    ADD_FAILURE() << e.Message.toStdString();
+                }
+            });
+            Client.SetSSLCAFile(L(Certs().CaCert()));
+            Client.SetSSLExpectedHost(QStringLiteral("127.0.0.1"));
+            Client.SSLDoConnect(Client.SocketHandle());
+        }
+        return Server->SSLEnabled();
+    }
+};
 
 } // namespace
 
@@ -311,21 +356,11 @@ TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.Name);
-        TRudeServerSocket listener;
-        listener.SetAddr(QStringLiteral("127.0.0.1"));
-        listener.Bind();
-        listener.Listen();
-        TRudeSSLClientSocket client;
-        client.SocketInit();
-        client.SetRemoteAddr(QStringLiteral("127.0.0.1"));
-        client.SetRemotePort(listener.GetPort());
-        client.Connect();
-        ASSERT_TRUE(listener.WaitConnection(zptest::WaitCeilingMs));
-        const TSocket h = listener.Accept();
-        TRudeSSLSocket server(h, listener.AcceptedAddress(), true);
+        TTlsPair pair;
+        ASSERT_TRUE(pair.Connect(k.Key));
+        TRudeSSLClientSocket &client = pair.Client;
+        TRudeSSLSocket &server = *pair.Server;
         server.SetPacketLimit(1 << 20);
-        server.SetSSLPrivateKeyFile(L(k.Key));
-        server.SetSSLCertificateFile(L(c.ServerCert()));
         server.SetSSLKeyPassPhrase(k.PassPhrase);
         if (!k.Ok) {
             try {
@@ -337,18 +372,7 @@ TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
             EXPECT_FALSE(server.SSLEnabled());
             continue;
         }
-        std::jthread acceptor([&] {
-            try {
-                server.SSLDoAccept(h);
-            } catch (const ERudeIOSocketError &e) {
-                ADD_FAILURE() << e.Message.toStdString();
-            }
-        });
-        client.SetSSLCAFile(L(c.CaCert()));
-        client.SetSSLExpectedHost(QStringLiteral("127.0.0.1"));
-        client.SSLDoConnect(client.SocketHandle());
-        acceptor.join();
-        ASSERT_TRUE(server.SSLEnabled());
+        ASSERT_TRUE(pair.Handshake());
         const QByteArray big(100000, 'x');
         for (const QByteArray &payload : {QByteArray(), QByteArray("hello"), big}) {
             client.WriteString(payload);
@@ -438,33 +462,11 @@ TEST(RudeIOSSL, WritingToAGonePeerRaisesWithoutSigPipe)
     TTestCertificates &c = Certs();
     for (const bool heldForGood : {false, true}) {
         SCOPED_TRACE(heldForGood ? "held for good" : "held call by call");
-        TRudeServerSocket listener;
-        listener.SetAddr(QStringLiteral("127.0.0.1"));
-        listener.Bind();
-        listener.Listen();
-        TRudeSSLClientSocket client;
-        client.SocketInit();
-        client.SetRemoteAddr(QStringLiteral("127.0.0.1"));
-        client.SetRemotePort(listener.GetPort());
-        client.Connect();
-        ASSERT_TRUE(listener.WaitConnection(zptest::WaitCeilingMs));
-        const TSocket h = listener.Accept();
-        TRudeSSLSocket server(h, listener.AcceptedAddress(), true);
-        server.SetSSLPrivateKeyFile(L(c.ServerKey()));
-        server.SetSSLCertificateFile(L(c.ServerCert()));
-        {
-            std::jthread acceptor([&] {
-                try {
-                    server.SSLDoAccept(h);
-                } catch (const ERudeIOSocketError &e) {
-                    ADD_FAILURE() << e.Message.toStdString();
-                }
-            });
-            client.SetSSLCAFile(L(c.CaCert()));
-            client.SetSSLExpectedHost(QStringLiteral("127.0.0.1"));
-            client.SSLDoConnect(client.SocketHandle());
-        }
-        ASSERT_TRUE(server.SSLEnabled());
+        TTlsPair pair;
+        ASSERT_TRUE(pair.Connect(c.ServerKey()));
+        ASSERT_TRUE(pair.Handshake());
+        TRudeSSLClientSocket &client = pair.Client;
+        TRudeSSLSocket &server = *pair.Server;
         server.SocketDone(true); // gone without a word
         bool raised = false, pendingAfter = false;
         std::jthread writer([&] {
@@ -505,33 +507,11 @@ TEST(RudeIOSSL, LargeServerFramesGoOutWholeOrRaise)
         big[i] = char((i * 7 + i / 4093) & 0xff);
     for (const bool peerGoes : {false, true}) {
         SCOPED_TRACE(peerGoes ? "client gone" : "client reading");
-        TRudeServerSocket listener;
-        listener.SetAddr(QStringLiteral("127.0.0.1"));
-        listener.Bind();
-        listener.Listen();
-        TRudeSSLClientSocket client;
-        client.SocketInit();
-        client.SetRemoteAddr(QStringLiteral("127.0.0.1"));
-        client.SetRemotePort(listener.GetPort());
-        client.Connect();
-        ASSERT_TRUE(listener.WaitConnection(zptest::WaitCeilingMs));
-        const TSocket h = listener.Accept();
-        TRudeSSLSocket server(h, listener.AcceptedAddress(), true);
-        server.SetSSLPrivateKeyFile(L(c.ServerKey()));
-        server.SetSSLCertificateFile(L(c.ServerCert()));
-        {
-            std::jthread acceptor([&] {
-                try {
-                    server.SSLDoAccept(h);
-                } catch (const ERudeIOSocketError &e) {
-                    ADD_FAILURE() << e.Message.toStdString();
-                }
-            });
-            client.SetSSLCAFile(L(c.CaCert()));
-            client.SetSSLExpectedHost(QStringLiteral("127.0.0.1"));
-            client.SSLDoConnect(client.SocketHandle());
-        }
-        ASSERT_TRUE(server.SSLEnabled());
+        TTlsPair pair;
+        ASSERT_TRUE(pair.Connect(c.ServerKey()));
+        ASSERT_TRUE(pair.Handshake());
+        TRudeSSLClientSocket &client = pair.Client;
+        TRudeSSLSocket &server = *pair.Server;
         const int small = 32 << 10;
         ASSERT_EQ(::setsockopt(server.SocketHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
         ASSERT_EQ(::setsockopt(client.SocketHandle(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
