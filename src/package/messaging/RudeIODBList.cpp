@@ -272,38 +272,36 @@ TRudeRowImage::~TRudeRowImage()
         delete[] FBytes;
 }
 
+void TRudeRowImage::Grow(qsizetype Room, qsizetype Keep)
+{
+    char *fresh = new char[size_t(Room)]();
+    if (Keep > 0)
+        std::memcpy(fresh, FBytes, size_t(Keep));
+    if (FOwn)
+        delete[] FBytes;
+    FBytes = fresh;
+    FRoom = Room;
+    FOwn = true;
+}
+
 void TRudeRowImage::assign(const char *Bytes, qsizetype Size)
 {
     Size = std::max<qsizetype>(Size, 0);
-    if (Size > FRoom) {
-        char *fresh = new char[size_t(Size)];
-        std::memcpy(fresh, Bytes, size_t(Size));
-        if (FOwn)
-            delete[] FBytes;
-        FBytes = fresh;
-        FRoom = Size;
-        FOwn = true;
-    } else if (Size > 0) {
+    // Bytes of this image itself are never more than its room: only other bytes need the growth.
+    if (Size > FRoom)
+        Grow(Size, 0);
+    if (Size > 0)
         std::memmove(FBytes, Bytes, size_t(Size));
-    }
     FSize = Size;
 }
 
 void TRudeRowImage::resize(qsizetype Size)
 {
     Size = std::max<qsizetype>(Size, 0);
-    if (Size > FRoom) {
-        char *fresh = new char[size_t(Size)]();
-        if (FSize > 0)
-            std::memcpy(fresh, FBytes, size_t(FSize));
-        if (FOwn)
-            delete[] FBytes;
-        FBytes = fresh;
-        FRoom = Size;
-        FOwn = true;
-    } else if (Size > FSize) {
+    if (Size > FRoom)
+        Grow(Size, FSize);
+    else if (Size > FSize)
         std::memset(FBytes + FSize, 0, size_t(Size - FSize));
-    }
     FSize = Size;
 }
 

@@ -135,6 +135,8 @@ public:
     QByteArray toHex() const { return toByteArray().toHex(); }
 
 private:
+    // Room of its own for Room bytes, zeros but for the first Keep bytes, which are kept.
+    void Grow(qsizetype Room, qsizetype Keep);
     char *FBytes = nullptr;
     qsizetype FSize = 0;
     qsizetype FRoom = 0; // bytes FBytes holds
