@@ -24,6 +24,7 @@
 #include "platform/Messages.h"
 #include "platform/Threads.h"
 
+#include <QFontMetrics>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -162,7 +163,7 @@ TEST(MainCountDown, TheStatusAreaStandsBesideTheTabsOverTheirWholeRow)
 
 // Module tabs that no longer fit the row between the module-menu button and the status area go
 // onto a new line below, the row growing with them; none is scrolled out of sight or lies under
-// the status area, and each is between 50 and 120 pixels wide (scaled).
+// the status area, and each is at least 50 pixels wide (scaled) and shows its whole caption.
 TEST(MainCountDown, TabsThatDoNotFitTheRowWrapOntoANewLine)
 {
     TCountDownScope S;
@@ -191,7 +192,7 @@ TEST(MainCountDown, TabsThatDoNotFitTheRowWrapOntoANewLine)
             EXPECT_GE(R.Left, 0);
             EXPECT_LE(R.Right, Room);
             EXPECT_GE(R.Width(), W.GetDPIpix(50));
-            EXPECT_LE(R.Width(), W.GetDPIpix(120));
+            EXPECT_GE(R.Width(), QFontMetrics(Bar.Font()->ToQFont()).horizontalAdvance(Bar.Tabs()->Items(i)->Caption()));
             Lines = std::max(Lines, Bar.Tabs()->Items(i)->TabLine());
             Bottom = std::max(Bottom, int(R.Bottom));
         }
