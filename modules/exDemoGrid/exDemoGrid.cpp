@@ -1,6 +1,6 @@
 // The demo list of persons: the list from the server ("Demo_Seznam") in a server-method grid whose
 // filter row and title clicks re-run the query on the server, behind the toolbar's export (one part,
-// the grid's columns); on a second page the whole list in a memory grid grouped by field of study.
+// the grid's shown columns); on a second page the whole list in a memory grid grouped by field of study.
 #include "modules/ModuleSupport.h"
 
 #include "package/dataset/ZpDatasetFields.h"
@@ -100,12 +100,16 @@ public:
             Count = Seznam->RecordCount();
         };
         Export->OnExportEOF = [this](TObject *, bool &IsEOF) { IsEOF = Seznam->Eof(); };
+        // The columns the user sees, in their order: a column hidden in the grid is left out.
         Export->OnGetPartHeader = [this](TObject *, int) {
             for (int i = 0; i < Grid->Columns()->Count(); ++i)
-                Export->AddFieldToLine(Grid->Columns()->GetColumn(i)->Title()->Caption());
+                if (Grid->Columns()->GetColumn(i)->Visible())
+                    Export->AddFieldToLine(Grid->Columns()->GetColumn(i)->Title()->Caption());
         };
         Export->OnGetPartData = [this](TObject *, int) {
             for (int i = 0; i < Grid->Columns()->Count(); ++i) {
+                if (!Grid->Columns()->GetColumn(i)->Visible())
+                    continue;
                 TZpField *F = Seznam->FindField(Grid->Columns()->GetColumn(i)->FieldName());
                 Export->AddFieldToLine(F ? F->DisplayText() : QString());
             }

@@ -261,8 +261,9 @@ void TCustomForm::PlaceOnShow()
     if (Center == this)
         Center = nullptr;
     if (Center && Center->Visible()) {
-        const TPoint O = Center->ClientOrigin();
-        Area = Bounds(O.X, O.Y, Center->Width(), Center->Height());
+        // The middle of the form's whole window: its menu bar and frame included, as its size is.
+        const QPoint O = Center->mapToGlobal(QPoint(0, 0));
+        Area = Bounds(O.x(), O.y(), Center->Width(), Center->Height());
     } else if (FPosition == poMainFormCenter || FPosition == poOwnerFormCenter) {
         if (TMonitor *M = Screen->MonitorFromPoint(Mouse->CursorPos()))
             Area = M->WorkareaRect();

@@ -307,6 +307,57 @@ TEST_F(FormsTest, ACentredFormStartsWithinTheWorkAreaOfItsMonitor)
     GuiApplication()->SetMainForm(nullptr);
 }
 
+// A form centred over another (a message box over the main window) stands in the middle of that
+// form's whole window: a menu bar above the client area does not push it down, else it would cover
+// what lies just below the middle (the first line of a note under a box).
+TEST_F(FormsTest, AFormCentredOverAnotherStandsInTheMiddleOfItsWholeWindow)
+{
+    Screen->OverrideMonitors({{Rect(0, 0, 1280, 800), Rect(0, 0, 1280, 800), 96}});
+    TForm Main(nullptr);
+    Main.SetBounds(100, 50, 800, 600);
+    TMainMenu Menu(nullptr);
+    auto *Item = new TMenuItem(nullptr);
+    Item->SetCaption(QStringLiteral("Studium"));
+    Menu.Items()->Add(Item);
+    GuiApplication()->SetMainForm(&Main);
+    Main.Show();
+    TForm Owner(nullptr);
+    Owner.SetBounds(500, 100, 600, 400);
+    Owner.Show();
+    struct Case
+    {
+        const char *What;
+        TPosition Position;
+        TForm *OwnerForm;
+        bool MainHasMenu;
+        TRect Expected; // of a 400 x 200 form
+    } Cases[] = {
+        {"over the main form", poMainFormCenter, nullptr, false, Rect(300, 250, 700, 450)},
+        {"over the main form with its menu bar", poMainFormCenter, nullptr, true, Rect(300, 250, 700, 450)},
+        {"owner without an owner form: the main form", poOwnerFormCenter, nullptr, true, Rect(300, 250, 700, 450)},
+        {"over its owner form", poOwnerFormCenter, &Owner, true, Rect(600, 200, 1000, 400)},
+    };
+    for (const Case &K : Cases) {
+        Main.SetMenu(K.MainHasMenu ? &Menu : nullptr);
+        Owner.SetMenu(K.OwnerForm ? &Menu : nullptr);
+        ASSERT_EQ(Main.BoundsRect(), Rect(100, 50, 900, 650)) << K.What;
+        if (K.MainHasMenu) {
+            ASSERT_GT(Main.ClientOrigin().Y, Main.Top() + 10) << K.What;
+        }
+        TForm F(K.OwnerForm);
+        F.SetPosition(K.Position);
+        F.SetBounds(0, 0, 400, 200);
+        F.Show();
+        EXPECT_EQ(F.BoundsRect(), K.Expected) << K.What;
+        F.Hide();
+    }
+    Main.SetMenu(nullptr);
+    Owner.SetMenu(nullptr);
+    Owner.Hide();
+    Main.Hide();
+    GuiApplication()->SetMainForm(nullptr);
+}
+
 // A form shown where it was placed (a position stored on another set of monitors) that does not lie
 // within a work area is pulled onto the nearest one, its size kept; one within an area stays where it
 // is, on whichever monitor.

@@ -269,8 +269,11 @@ void TFormMainZephro::BuildForm()
     CoolTabsDoc = new TZpTaskBarPanel(this);
     CoolTabsDoc->SetName(QStringLiteral("CoolTabsDoc"));
     CoolTabsDoc->SetParent(PanelISDoc);
-    // The tabs take the height their row needs; the bottom panel fits them and the hint line.
-    CoolTabsDoc->SetOptions(CoolTabsDoc->Options() | TCTOptions{ctoAutoResize});
+    // Tabs that no longer fit the row wrap onto a new line below, not out of sight; they take the
+    // height their lines need, and the bottom panel fits them and the hint line.
+    CoolTabsDoc->SetOptions(TCTOptions{ctoShowRightIcon, ctoMultiLine, ctoAutoResize, ctoRaggedRight, ctoShowTabButton});
+    // No upper limit: a caption in the program's font would be cut at the designed 120 pixels.
+    CoolTabsDoc->SetMinTabWidth(GetDPIpix(50));
     // The tab row is placed by PlaceTabRow: the module-menu button at its left end, the status
     // area at its right end, the strip between them.
     CoolTabsDoc->OnResize = [this](TObject *) {

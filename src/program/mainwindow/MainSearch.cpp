@@ -1,6 +1,7 @@
 // The quick-start search: the edit at the far left of the toolbar, the pause after the last key,
 // the query the typed text chooses, and the result panel it fills.
 #include "program/mainwindow/FormMainZephro.h"
+#include "program/mainwindow/MainToolbarPanel.h"
 
 #include "program/startup/dm.h"
 #include "program/startup/uDef.h"
@@ -67,6 +68,8 @@ void TFormMainZephro::BuildSearch()
     // A search box, not a value: no colour for a changed text.
     ZpEditNewSearch->SetUseRecoloring(false);
     ZpEditNewSearch->SetWidth(GetDPIpix(300));
+    // In a narrow window it gives way to the toolbar's more button, keeping its label and a short box.
+    PanelTopIcons->SetShrinkable(ZpEditNewSearch, GetDPIpix(40 + 60));
     // An edit's height in the middle of the toolbar's buttons, a gap before them.
     ZpEditNewSearch->Margins()->SetMargins(0, GetDPIpix(4), GetDPIpix(8), GetDPIpix(4));
     ZpEditNewSearch->SetAlignWithMargins(true);

@@ -48,12 +48,31 @@ void TMainToolbarPanel::AlignControls(TControl *AControl, TRect &Rect)
             }
     }
     FMovedFrom.clear();
+    // So does a narrowed control to its own width.
+    if (FShrunkFrom > 0 && FShrinkable) {
+        FShrinkable->SetBounds(FShrinkable->Left(), FShrinkable->Top(), FShrunkFrom, FShrinkable->Height());
+        FShrunkFrom = 0;
+    }
     // Where the row begins (the alignment takes what its controls use from Rect).
     const int RowLeft = Rect.Left;
+    const TRect Whole = Rect;
     TZpPanel::AlignControls(AControl, Rect);
     // The left-aligned controls end at the inner edge of the right-aligned ones (what the row
     // leaves of its client area once those have taken their places).
     const int Limit = Rect.Right;
+    // The control that gives way: when it reaches past the room it leaves the more button, it is
+    // narrowed (not below its least width) and the row is laid out again with it so.
+    if (FShrinkable && FShrinkable->Visible() && FShrinkable->Align() == alLeft &&
+        RightEdge(FShrinkable) > Limit - FMore->Width()) {
+        const int Own = FShrinkable->Width();
+        const int Width = std::max(FShrinkMin, Own - (RightEdge(FShrinkable) - (Limit - FMore->Width())));
+        if (Width < Own) {
+            FShrinkable->SetBounds(FShrinkable->Left(), FShrinkable->Top(), Width, FShrinkable->Height());
+            Rect = Whole;
+            TZpPanel::AlignControls(AControl, Rect);
+            FShrunkFrom = Own;
+        }
+    }
     std::vector<TControl *> Row;
     for (int i = 0; i < ControlCount(); ++i) {
         TControl *C = Controls(i);
@@ -95,6 +114,13 @@ void TMainToolbarPanel::AlignControls(TControl *AControl, TRect &Rect)
     FMore->SetBounds(Left, FOverflow.front()->Top(), FMore->Width(), FOverflow.front()->Height());
     FMore->SetVisible(true);
     FMore->BringToFront();
+}
+
+void TMainToolbarPanel::SetShrinkable(TControl *Control, int MinWidth)
+{
+    FShrinkable = Control;
+    FShrinkMin = MinWidth;
+    FShrunkFrom = 0;
 }
 
 void TMainToolbarPanel::FillMoreMenu()

@@ -26,6 +26,10 @@ public:
     // hint; disabled or checked as the button is). Rebuilt before each opening.
     TZpPopupMenu *MoreMenu() const { return FMenu; }
     void FillMoreMenu();
+    // A control of the row that gives way when the row has no room for it and the more button
+    // (the quick-start edit): narrowed down to MinWidth, its own width again once there is room.
+    void SetShrinkable(TControl *Control, int MinWidth);
+    int ShrinkableMinWidth() const { return FShrinkMin; }
 
 protected:
     void AlignControls(TControl *AControl, TRect &Rect) override;
@@ -38,4 +42,8 @@ private:
     std::vector<TZpImBtn *> FOverflow;
     // The buttons moved out of sight and the places the row had given them.
     std::vector<std::pair<TControl *, int>> FMovedFrom;
+    TControl *FShrinkable = nullptr;
+    int FShrinkMin = 0;
+    // Its own width while it is narrowed (0: not narrowed).
+    int FShrunkFrom = 0;
 };

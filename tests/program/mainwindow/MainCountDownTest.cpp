@@ -24,6 +24,7 @@
 #include "platform/Messages.h"
 #include "platform/Threads.h"
 
+#include <QFontMetrics>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,55 @@ TEST(MainCountDown, TheStatusAreaStandsBesideTheTabsOverTheirWholeRow)
         EXPECT_EQ(P.Left() + P.Width(), W.PanelISDoc->ClientWidth());
         EXPECT_EQ(W.ZpPanelCountDown->Height(), P.Height());
         EXPECT_EQ(static_cast<TZpCoolTabs *>(W.CoolTabsDoc)->RightSpace(), P.Width());
+    }
+}
+
+// Module tabs that no longer fit the row between the module-menu button and the status area go
+// onto a new line below, the row growing with them; none is scrolled out of sight or lies under
+// the status area, and each is at least 50 pixels wide (scaled) and shows its whole caption.
+TEST(MainCountDown, TabsThatDoNotFitTheRowWrapOntoANewLine)
+{
+    TCountDownScope S;
+    TFormMainZephro &W = *S.Window;
+    W.ShowMainWindow();
+    for (const char *Caption : {"Úvod", "Nová osoba", "Seznam osob", "Podle oborů", "Rozvrh", "Studijní plán"})
+        W.CoolTabsDoc->Tabs()->Add(QString::fromUtf8(Caption));
+    W.CoolTabsDoc->SetSelTabIndexWithNoEvent(4);
+    const struct
+    {
+        int Width;
+        int Lines; // at least, or exactly one
+    } Cases[] = {{1600, 1}, {700, 2}, {450, 3}, {1600, 1}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Width);
+        W.SetBounds(0, 0, W.GetDPIpix(C.Width), W.Height());
+        PostMessage(W.Handle(), WM_RESIZETASKBAR, 0, 0);
+        TMainWindowScope::Pump();
+        TZpTaskBarPanel &Bar = *W.CoolTabsDoc;
+        // What the row leaves the tabs: the strip up to the status area.
+        const int Room = Bar.Width() - W.PanelStatus->Width();
+        int Lines = 0, Bottom = 0;
+        for (int i = 0; i < Bar.Tabs()->Count(); ++i) {
+            const TRect R = Bar.Tabs()->Items(i)->TabRect();
+            SCOPED_TRACE(i);
+            EXPECT_GE(R.Left, 0);
+            EXPECT_LE(R.Right, Room);
+            EXPECT_GE(R.Width(), W.GetDPIpix(50));
+            EXPECT_GE(R.Width(), QFontMetrics(Bar.Font()->ToQFont()).horizontalAdvance(Bar.Tabs()->Items(i)->Caption()));
+            Lines = std::max(Lines, Bar.Tabs()->Items(i)->TabLine());
+            Bottom = std::max(Bottom, int(R.Bottom));
+        }
+        if (C.Lines == 1) {
+            EXPECT_EQ(Lines, 1);
+        } else {
+            EXPECT_GE(Lines, C.Lines);
+        }
+        // The lines keep their order whichever tab is selected: the first tab stays on the first.
+        EXPECT_EQ(Bar.Tabs()->Items(0)->TabLine(), 1);
+        // The row is as tall as its lines, the status area over its whole height.
+        EXPECT_EQ(Bar.Height(), Bottom);
+        EXPECT_EQ(W.PanelISDoc->Height(), Bar.Height() + 2 + (W.ZpHintPanel->Visible() ? W.ZpHintPanel->Height() : 0));
+        EXPECT_EQ(W.PanelStatus->Height(), Bar.Height() + 2);
     }
 }
 

@@ -764,47 +764,68 @@ TEST_F(MainModules, DemoGridFiltersSortsAndExports)
     for (int i = 0; i < List->Frame->ComponentCount() && !Export; ++i)
         Export = dynamic_cast<TZpDlgExport *>(List->Frame->Components(i));
     ASSERT_NE(Export, nullptr);
-    const QString File = Work.filePath(QStringLiteral("seznam.csv"));
-    Export->SetFileName(File);
-    // The user stands on the third row: the export leaves them there.
-    DS->First();
-    DS->Next();
-    DS->Next();
-    const QString Stood = DS->FieldByName(QStringLiteral("ID"))->AsString();
+    // Each export as the user makes it, read back by Python's csv module; a column hidden in the
+    // grid is left out of it, the others keep the grid's order.
+    const struct
     {
-        ExportTest::TModalActs Acts;
-        Acts.OnExport([](TDialogExport &D) {
-            ExportTest::SelectTab(D, 0);
-            ExportTest::PressOK(D);
-        });
-        ASSERT_TRUE(W().ZpImBtnDBExport->Enabled());
-        W().ZpImBtnDBExport->Press();
-    }
-    ASSERT_TRUE(QFile::exists(File)) << Boxes().toStdString();
-    EXPECT_EQ(DS->FieldByName(QStringLiteral("ID"))->AsString(), Stood);
-    QProcess Py;
-    Py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"),
-              QStringLiteral("import csv, json, sys\n"
-                             "with open(sys.argv[1], newline='', encoding='cp1250') as f:\n"
-                             "    print(json.dumps(list(csv.reader(f, delimiter=';'))))"),
-              File});
-    ASSERT_TRUE(Py.waitForFinished(60000) && Py.exitCode() == 0) << Py.readAllStandardError().toStdString();
-    const QJsonArray Read = QJsonDocument::fromJson(Py.readAllStandardOutput()).array();
-    ASSERT_EQ(Read.size(), Sorted.size() + 1);
-    QStringList Header;
-    for (const QJsonValue &V : Read[0].toArray())
-        Header << V.toString();
-    EXPECT_EQ(Header, (QStringList{QStringLiteral("Příjmení"), QStringLiteral("Jméno"), QStringLiteral("Narozen"),
-                                   QStringLiteral("Obor"), QStringLiteral("Ročník")}));
-    int Row = 1;
-    for (DS->First(); !DS->Eof(); DS->Next(), ++Row) {
-        QStringList Want, Got;
-        for (int c = 0; c < Grid->Columns()->Count(); ++c)
-            Want << DS->FindField(Grid->Columns()->GetColumn(c)->FieldName())->DisplayText();
-        for (const QJsonValue &V : Read[Row].toArray())
-            Got << V.toString();
-        EXPECT_EQ(Got, Want) << "row " << Row;
+        const char *File;
+        const char *Hidden; // field of the column hidden before the export, or none
+        QStringList Header;
+    } Runs[] = {
+        {"seznam.csv", nullptr,
+         {QStringLiteral("Příjmení"), QStringLiteral("Jméno"), QStringLiteral("Narozen"), QStringLiteral("Obor"),
+          QStringLiteral("Ročník")}},
+        {"seznam-bez-oboru.csv", "OBOR",
+         {QStringLiteral("Příjmení"), QStringLiteral("Jméno"), QStringLiteral("Narozen"), QStringLiteral("Ročník")}},
+    };
+    for (const auto &Run : Runs) {
+        SCOPED_TRACE(Run.File);
+        for (int c = 0; c < Grid->Columns()->Count(); ++c) {
+            TCoolColumn *C = Grid->Columns()->GetColumn(c);
+            C->SetVisible(!Run.Hidden || C->FieldName().compare(QLatin1String(Run.Hidden), Qt::CaseInsensitive) != 0);
+        }
+        const QString File = Work.filePath(QString::fromLatin1(Run.File));
+        Export->SetFileName(File);
+        // The user stands on the third row: the export leaves them there.
+        DS->First();
+        DS->Next();
+        DS->Next();
+        const QString Stood = DS->FieldByName(QStringLiteral("ID"))->AsString();
+        {
+            ExportTest::TModalActs Acts;
+            Acts.OnExport([](TDialogExport &D) {
+                ExportTest::SelectTab(D, 0);
+                ExportTest::PressOK(D);
+            });
+            ASSERT_TRUE(W().ZpImBtnDBExport->Enabled());
+            W().ZpImBtnDBExport->Press();
+        }
+        ASSERT_TRUE(QFile::exists(File)) << Boxes().toStdString();
+        EXPECT_EQ(DS->FieldByName(QStringLiteral("ID"))->AsString(), Stood);
+        QProcess Py;
+        Py.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv, json, sys\n"
+                                 "with open(sys.argv[1], newline='', encoding='cp1250') as f:\n"
+                                 "    print(json.dumps(list(csv.reader(f, delimiter=';'))))"),
+                  File});
+        ASSERT_TRUE(Py.waitForFinished(60000) && Py.exitCode() == 0) << Py.readAllStandardError().toStdString();
+        const QJsonArray Read = QJsonDocument::fromJson(Py.readAllStandardOutput()).array();
+        ASSERT_EQ(Read.size(), Sorted.size() + 1);
+        QStringList Header;
+        for (const QJsonValue &V : Read[0].toArray())
+            Header << V.toString();
+        EXPECT_EQ(Header, Run.Header);
+        int Row = 1;
+        for (DS->First(); !DS->Eof(); DS->Next(), ++Row) {
+            QStringList Want, Got;
+            for (int c = 0; c < Grid->Columns()->Count(); ++c)
+                if (Grid->Columns()->GetColumn(c)->Visible())
+                    Want << DS->FindField(Grid->Columns()->GetColumn(c)->FieldName())->DisplayText();
+            for (const QJsonValue &V : Read[Row].toArray())
+                Got << V.toString();
+            EXPECT_EQ(Got, Want) << "row " << Row;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "DemoWindow.h"
 #include "MainWindowTestSupport.h"
 
+#include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
 #include "package/tabs/ZpTaskBar.h"
@@ -205,6 +206,7 @@ TEST(MainToolbar, TheMoreButtonStaysWithinReachAtEveryDpi)
             TFormMainZephro &W = *D.W;
             W.PanelTest->SetVisible(true);
             W.ZpPanelRO->SetVisible(true);
+            W.ShowSearchEdit();
             W.Show();
             TMainToolbarPanel *Bar = W.PanelTopIcons;
             // Widths in the screen's pixels, as a window manager gives them.
@@ -221,11 +223,22 @@ TEST(MainToolbar, TheMoreButtonStaysWithinReachAtEveryDpi)
                 EXPECT_LE(More->Left() + More->Width(), std::max(Limit, More->Width()));
                 const TPoint Middle(More->Left() + More->Width() / 2, More->Top() + More->Height() / 2);
                 EXPECT_EQ(Bar->ControlAtPos(Middle, true, true), static_cast<TControl *>(More));
+                // The quick-start edit gives way to it, down to its label and a short box: while it
+                // can, it ends before the more button (neither its label nor its box under it).
+                TZpEdit &Edit = *W.ZpEditNewSearch;
+                EXPECT_GE(Edit.Width(), Bar->ShrinkableMinWidth());
+                if (Edit.Width() > Bar->ShrinkableMinWidth()) {
+                    EXPECT_LE(Edit.Left() + Edit.Width() + Edit.Margins()->Right(), More->Left());
+                }
             }
             // A narrow window at 144 DPI has buttons in the menu.
             if (DPI == 144) {
                 EXPECT_FALSE(Bar->Overflow().empty());
             }
+            // Wide again, the edit has its own width.
+            W.SetClientWidth(W.GetDPIpix(1600));
+            Application->ProcessMessages();
+            EXPECT_EQ(W.ZpEditNewSearch->Width(), W.GetDPIpix(300));
         }
         uGlobalFinalization();
         Screen->OverridePixelsPerInch(0);
