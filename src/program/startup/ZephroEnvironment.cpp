@@ -261,6 +261,17 @@ bool GetCAPSLOCK()
 
 void KillProcess(HWND hWindowHandle)
 {
+    // The wait below delivers what is posted, and a close refused (the user answered "no" to the
+    // closing question) posts the next close of the shutdown: that one is this wait's to finish,
+    // it must not ask the user once more.
+    static bool Ending = false;
+    if (Ending)
+        return;
+    Ending = true;
+    struct TEndingDone
+    {
+        ~TEndingDone() { Ending = false; }
+    } EndingDone;
     SendMessage(hWindowHandle, WM_CLOSE, 0, 0);
     // A form that closes frees its window a little later, through a posted message: give it
     // the time, delivering what is posted.

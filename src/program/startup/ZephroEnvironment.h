@@ -73,5 +73,6 @@ bool CheckInstalledRuntimeRegEntry(bool aLocalMachine, const QString &aPath, QSt
 // True while Caps Lock is toggled on.
 bool GetCAPSLOCK();
 // Asks the window to close and gives it up to 5 s to go; when it still exists, this process
-// (which owns every window) ends with exit code 0.
+// (which owns every window) ends with exit code 0. A call made while another one waits does
+// nothing: the process is ending already.
 void KillProcess(HWND hWindowHandle);

@@ -131,6 +131,36 @@ TEST(StartupHelper, Run)
         DeallocateHWnd(Wnd);
         std::fflush(stdout);
         std::_Exit(3);
+    } else if (Mode == u"killrefused") {
+        // A window that refuses its close and, as the main window's shutdown does when its
+        // closing question is answered "no", posts a request that asks for the end once more.
+        TManualClock Clock;
+        TClock *Old = SetClock(&Clock);
+        std::atomic<bool> Stop{false};
+        std::jthread Advancer([&] {
+            while (!Stop.load()) {
+                if (Clock.Sleepers() > 0)
+                    Clock.Advance(1000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const UINT EndAgain = WM_APP + 101;
+        HWND Wnd = 0;
+        Wnd = AllocateHWnd([&Wnd, EndAgain](TMessage &M) {
+            if (M.Msg == WM_CLOSE) {
+                Say(QStringLiteral("close asked"));
+                PostMessage(Wnd, EndAgain);
+            } else if (M.Msg == EndAgain) {
+                KillProcess(Wnd);
+            }
+        });
+        KillProcess(Wnd);
+        Stop.store(true);
+        SetClock(Old);
+        Say(QStringLiteral("returned"));
+        DeallocateHWnd(Wnd);
+        std::fflush(stdout);
+        std::_Exit(3);
     } else {
         FAIL() << "unknown helper mode " << Mode.toStdString();
     }

@@ -343,6 +343,19 @@ TEST_F(ZephroEnvironmentTest, KillProcessEndsTheProgramWhenTheWindowStays)
     EXPECT_FALSE(Helper.Process().readAllStandardOutput().contains("returned"));
 }
 
+// The user refuses the closing question that the end of the program asks: the program still
+// ends, and the question is not asked again while it does.
+TEST_F(ZephroEnvironmentTest, KillProcessAsksTheWindowOnceWhileItEnds)
+{
+    THelperProcess Helper(QCoreApplication::applicationFilePath(), "killrefused");
+    ASSERT_TRUE(Helper.Process().waitForFinished(120000));
+    const QByteArray Out = Helper.Process().readAllStandardOutput();
+    EXPECT_EQ(Helper.Process().exitStatus(), QProcess::NormalExit) << Out.toStdString();
+    EXPECT_EQ(Helper.Process().exitCode(), 0) << Out.toStdString();
+    EXPECT_EQ(Out.count("close asked"), 1) << Out.toStdString();
+    EXPECT_FALSE(Out.contains("returned"));
+}
+
 TEST_F(ZephroEnvironmentTest, InstancesOfTheSameProgramFile)
 {
     // Links to this program in two folders: only processes of the same path count.
