@@ -2,6 +2,7 @@
 
 #include "program/startup/AccountIdentity.h"
 #include "program/startup/DmZephro.h"
+#include "program/startup/MsgBoxes.h"
 #include "program/startup/Network.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ShellMessages.h"
@@ -190,6 +191,27 @@ bool LoginLoop(IZephroHost &Host)
     }
 }
 
+// The institution's deployment names the servers and the authorities the program trusts. A file
+// that cannot be read is not guessed around: the user learns which file and what is wrong with it
+// (the program is mostly started from a menu, where nobody reads its error output).
+bool DeploymentReadable()
+{
+    try {
+        (void)gSelectedDatabase.DeploymentInUse();
+        return true;
+    } catch (const EZephroDeployment &E) {
+        // The box in the screen's size and with its picture, as every later one.
+        SetupFontAndPPI();
+        SetupZephroIconStrips();
+        const QString Why = E.Message.toHtmlEscaped();
+        MsgError(QStringLiteral("<b>Zephro nelze spustit, jeho soubor nasazení nelze přečíst.</b><br>") + Why +
+                 QStringLiteral("<br>Opravte soubor, nebo se obraťte na správce Vašeho počítače.<br><br>"
+                                "<b>Zephro cannot start, its deployment file cannot be read.</b><br>") +
+                 Why + QStringLiteral("<br>Correct the file, or contact your computer administrator."));
+        return false;
+    }
+}
+
 } // namespace
 
 int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &ProgramFolder)
@@ -215,6 +237,10 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
     DeleteOldZephroFiles();
     CreateSysDirs();
     InitializeOSParametersForApplication();
+    if (!DeploymentReadable()) {
+        CleanupBeforeExit();
+        return 1;
+    }
     HttpsCaFile = gSelectedDatabase.DeploymentInUse().TlsCaFile;
     StartAppVerThread();
     cREADONLY = TestReadOnly();

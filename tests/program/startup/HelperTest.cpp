@@ -3,9 +3,13 @@
 // on its own.
 #include "StartupTestSupport.h"
 
+#include "fixtures/MsgBoxResponder.h"
+#include "fixtures/ZephroHostDouble.h"
+
 #include "program/startup/AccountIdentity.h"
 #include "program/startup/ZephroDeployment.h"
 #include "program/startup/ZephroEnvironment.h"
+#include "program/startup/ZephroMain.h"
 #include "program/startup/uZephro.h"
 
 #include "platform/CommandLine.h"
@@ -67,6 +71,28 @@ TEST(StartupHelper, Run)
                 Say(QStringLiteral("error: ") + E.Message);
             }
         }
+    } else if (Mode == u"startdeployment") {
+        // The program started with the deployment file Dir: what the user is shown, and how
+        // far the start goes.
+        qputenv("ZEPHRO_DEPLOYMENT", QFile::encodeName(Dir));
+        const QString Folder = qEnvironmentVariable("ZP_STARTUP_HELPER_FOLDER");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(Folder + QStringLiteral("/cache")));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(Folder + QStringLiteral("/state")));
+        TMsgBoxResponder Boxes;
+        TZephroHostDouble Host;
+        int Code = -1;
+        try {
+            Code = ZephroMain({QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/n:d")}, Host,
+                              Folder);
+        } catch (const Exception &E) {
+            Say(QStringLiteral("raised: ") + E.Message);
+        }
+        for (const TMsgBoxResponder::TBox &B : Boxes.Boxes)
+            Say(QStringLiteral("box %1: %2").arg(int(B.Type)).arg(B.Text.simplified()));
+        Say(QStringLiteral("calls: ") + Host.Calls.join(u' '));
+        Say(QStringLiteral("code: %1").arg(Code));
+        std::fflush(stdout);
+        std::_Exit(0);
     } else if (Mode == u"admin") {
         Say(IsWindowsAdmin() ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (Mode == u"deletetemps") {
