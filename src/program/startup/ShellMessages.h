@@ -44,6 +44,9 @@ bool Msg_AktualizovatZephro();
 int Msg_AktualizacniModulNenalezen();
 int Msg_RO();
 int Msg_RO2();
+// The working folder (here the user's own, not the program's) cannot be written: the folder and
+// why, in Czech and English; the program then ends.
+int Msg_PracovniSlozkaJenProCteni(const QString &Folder, const QString &Why);
 // "Soubor s parametry nebyl nalezen!"
 int Msg_NenalezenSouborSParametry();
 int Msg_ChybaInicializaceUzNastaveni();

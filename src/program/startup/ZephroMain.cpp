@@ -261,7 +261,9 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
         Screen->SetCursor(crHourGlass);
 
         if (cREADONLY && !VERSING) {
-            Msg_RO2();
+            // The working folders are the user's own here, not the program's: the box names the
+            // folder and why it cannot be written.
+            Msg_PracovniSlozkaJenProCteni(DiskDirTemp, WorkFolderProblem(DiskDirTemp));
             Screen->SetCursor(crDefault);
             ShutdownFromWait();
             return 0;

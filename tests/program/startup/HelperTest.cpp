@@ -72,11 +72,12 @@ TEST(StartupHelper, Run)
             }
         }
     } else if (Mode == u"startdeployment") {
-        // The program started with the deployment file Dir: what the user is shown, and how
-        // far the start goes.
+        // The program started with the deployment file Dir (and the user's cache folder
+        // ZP_STARTUP_HELPER_CACHE when set): what the user is shown, and how far the start goes.
         qputenv("ZEPHRO_DEPLOYMENT", QFile::encodeName(Dir));
         const QString Folder = qEnvironmentVariable("ZP_STARTUP_HELPER_FOLDER");
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(Folder + QStringLiteral("/cache")));
+        const QString Cache = qEnvironmentVariable("ZP_STARTUP_HELPER_CACHE");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(Cache.isEmpty() ? Folder + QStringLiteral("/cache") : Cache));
         qputenv("XDG_STATE_HOME", QFile::encodeName(Folder + QStringLiteral("/state")));
         TMsgBoxResponder Boxes;
         TZephroHostDouble Host;
