@@ -167,6 +167,15 @@ int Msg_PracovniSlozkaJenProCteni(const QString &Folder, const QString &Why)
                     QStringLiteral("Zephro will now be terminated."));
 }
 
+int Msg_NasazeniNelzePrecist(const QString &Why)
+{
+    const QString Escaped = Why.toHtmlEscaped();
+    return MsgError(QStringLiteral("<b>Zephro nelze spustit, jeho soubor nasazení nelze přečíst.</b><br>") + Escaped +
+                    QStringLiteral("<br>Opravte soubor, nebo se obraťte na správce Vašeho počítače.<br><br>"
+                                   "<b>Zephro cannot start, its deployment file cannot be read.</b><br>") +
+                    Escaped + QStringLiteral("<br>Correct the file, or contact your computer administrator."));
+}
+
 int Msg_NenalezenSouborSParametry()
 {
     return MsgError(QStringLiteral("Soubor s parametry nebyl nalezen!"));

@@ -2,7 +2,6 @@
 
 #include "program/startup/AccountIdentity.h"
 #include "program/startup/DmZephro.h"
-#include "program/startup/MsgBoxes.h"
 #include "program/startup/Network.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ShellMessages.h"
@@ -203,11 +202,7 @@ bool DeploymentReadable()
         // The box in the screen's size and with its picture, as every later one.
         SetupFontAndPPI();
         SetupZephroIconStrips();
-        const QString Why = E.Message.toHtmlEscaped();
-        MsgError(QStringLiteral("<b>Zephro nelze spustit, jeho soubor nasazení nelze přečíst.</b><br>") + Why +
-                 QStringLiteral("<br>Opravte soubor, nebo se obraťte na správce Vašeho počítače.<br><br>"
-                                "<b>Zephro cannot start, its deployment file cannot be read.</b><br>") +
-                 Why + QStringLiteral("<br>Correct the file, or contact your computer administrator."));
+        Msg_NasazeniNelzePrecist(E.Message);
         return false;
     }
 }
