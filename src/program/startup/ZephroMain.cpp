@@ -233,7 +233,8 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
     CreateSysDirs();
     InitializeOSParametersForApplication();
     if (!DeploymentReadable()) {
-        CleanupBeforeExit();
+        // Nothing of the window is made yet; the link hand-over and the working folder go.
+        ShutdownFromWait();
         return 1;
     }
     HttpsCaFile = gSelectedDatabase.DeploymentInUse().TlsCaFile;

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -291,5 +292,12 @@ TEST(ZephroDeployment, AnUnreadableFileIsToldInABoxAndTheProgramDoesNotStart)
         // Nothing of the window was made: no splash, no login.
         EXPECT_EQ(Lines[1].trimmed(), QStringLiteral("calls:")) << All.toStdString();
         EXPECT_EQ(Lines[2], QStringLiteral("code: 1")) << All.toStdString();
+        if (Helper.Process().state() != QProcess::NotRunning) {
+            ASSERT_TRUE(Helper.Process().waitForFinished(60000));
+        }
+        // The instance's own temporary folder went with it.
+        const QDir Temp(Dir.filePath(QStringLiteral("cache/zephro/Temp")));
+        EXPECT_EQ(Temp.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+            << All.toStdString();
     }
 }
