@@ -78,7 +78,7 @@ struct TMenuQuery
     const char *Sql;
 };
 
-const TMenuQuery cQueries[] = {
+const TMenuQuery cMenuQueries[] = {
     // The menu in the interface language (the English caption where there is one), in menu order.
     {"Zephro_Menu6", 64,
      "SELECT t.id_treemenuitem AS ID_Treemenuitem, t.id_parent AS ID_Parent, "
@@ -161,13 +161,13 @@ void SeedTreeMenu(TDatabase &Db)
     Db.Exec(QString::fromUtf8(cTables));
     if (rowsOnly)
         Db.Exec(QString::fromUtf8(cUserMenuRowsCopy));
-    for (const auto &q : cQueries)
+    for (const auto &q : cMenuQueries)
         PutNamedQuery(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql));
 }
 
 void GrantTreeMenuQueries(TDatabase &Db, qint64 UserId)
 {
-    for (const auto &q : cQueries)
+    for (const auto &q : cMenuQueries)
         GrantNamedQuery(Db, QString::fromUtf8(q.Name), UserId);
 }
 

@@ -13,6 +13,7 @@
 #include "server/NamedQueries.h"
 #include "server/OidcLogin.h"
 #include "server/Passwords.h"
+#include "server/ReconnectHashes.h"
 #include "server/ServerLog.h"
 #include "server/ServerSession.h"
 #include "server/Users.h"
@@ -26,7 +27,6 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-#include <deque>
 #include <map>
 
 namespace zs {
@@ -53,7 +53,7 @@ constexpr std::int32_t cmStatistics = 1028;
 constexpr std::int32_t cmPasswordHash = 1030;
 
 // Reconnect hashes remembered per login (the newest few; a restart forgets them).
-constexpr size_t cReconnectHashesPerUser = 4;
+constexpr int cReconnectHashesPerUser = 4;
 // A trial connection sends only short coded messages; it gets no logged-in user's frame size.
 constexpr std::uint32_t cTrialPacketLimit = 64 * 1024;
 // Client texts noted in the log are cut to this length.
@@ -106,11 +106,6 @@ void CheckCertificate(const QString &CertFile, const QString &KeyFile)
         throw EServerStart(error);
 }
 
-bool SameBytes(const QByteArray &A, const QByteArray &B)
-{
-    return A.size() == B.size() && CRYPTO_memcmp(A.constData(), B.constData(), size_t(A.size())) == 0;
-}
-
 } // namespace
 
 struct TZephroServer::TImpl
@@ -126,17 +121,6 @@ struct TZephroServer::TImpl
     // Users verified by OnClientLogin, waiting for their session (same worker, same login).
     std::mutex PendingLock;
     std::map<TUserRecord *, TUserInfo> Pending;
-
-    // Reconnect hashes per login: each with the stored password hash it was issued for (a new
-    // password ends it) and the moment it expires (on the platform clock).
-    struct TReconnectHash
-    {
-        QByteArray Hash;
-        QByteArray ForStored;
-        std::uint64_t ExpiresAt;
-    };
-    std::mutex ReconnectLock;
-    std::map<QString, std::deque<TReconnectHash>> ReconnectHashes;
 
     TLoginThrottle Throttle;
 
@@ -348,23 +332,8 @@ bool TZephroServer::TImpl::FirstUseOfToken(const QString &Token, std::int64_t Ex
 bool TZephroServer::TImpl::CheckReconnectHash(TDatabase &Db, const QString &Login, const QString &Password)
 {
     QByteArray given = Password.toUtf8();
-    const QByteArray stored = StoredPasswordHash(Db, Login);
-    const std::uint64_t now = GetTickCount64();
-    bool found = false;
-    {
-        std::lock_guard<std::mutex> g(ReconnectLock);
-        auto it = ReconnectHashes.find(Login.toLower());
-        if (it != ReconnectHashes.end()) {
-            // Expired ones, and those of a password that has been changed since, are gone.
-            std::erase_if(it->second, [&](const TReconnectHash &H) {
-                return H.ExpiresAt <= now || stored.isEmpty() || !SameBytes(H.ForStored, stored);
-            });
-            for (const TReconnectHash &h : it->second)
-                found |= SameBytes(h.Hash, given);
-            if (it->second.empty())
-                ReconnectHashes.erase(it);
-        }
-    }
+    const bool found =
+        zs::CheckReconnectHash(Db, Login, given, StoredPasswordHash(Db, Login), QDateTime::currentSecsSinceEpoch());
     OPENSSL_cleanse(given.data(), size_t(given.size()));
     return found;
 }
@@ -388,7 +357,8 @@ int TZephroServer::TImpl::TestPassword(const QString &Login, const QString &Addr
 
 // The hash the client keeps for its reconnect in place of the password. It is issued only for
 // the session user's own password, is salted afresh each time (so it reveals nothing of the stored
-// hash), lives only in this process, expires, and ends with the password it was issued for.
+// hash), is kept in the database (a restarted server and the other servers of the database know it),
+// expires, and ends with the password it was issued for.
 QString TZephroServer::TImpl::IssueReconnectHash(TUserRecord *U, const QString &Password)
 {
     if (U->LoginMode() != lmCredentials || U->UserName().isEmpty())
@@ -415,11 +385,14 @@ QString TZephroServer::TImpl::IssueReconnectHash(TUserRecord *U, const QString &
     }
     Throttle.Succeeded(U->UserName());
     const QByteArray hash = HashPassword(Password);
-    std::lock_guard<std::mutex> g(ReconnectLock);
-    std::deque<TReconnectHash> &list = ReconnectHashes[U->UserName().toLower()];
-    list.push_back({hash, stored, GetTickCount64() + std::uint64_t(Options.ReconnectHashLifetime) * 1000});
-    while (list.size() > cReconnectHashesPerUser)
-        list.pop_front();
+    try {
+        std::unique_ptr<TDatabase> db = OpenDb();
+        KeepReconnectHash(*db, U->UserName(), hash, stored,
+                          QDateTime::currentSecsSinceEpoch() + Options.ReconnectHashLifetime, cReconnectHashesPerUser);
+    } catch (const Exception &E) {
+        LogError(QStringLiteral("password hash for %1: database: %2").arg(Who(U), E.Message));
+        return {};
+    }
     return QString::fromLatin1(hash);
 }
 
@@ -574,6 +547,7 @@ void TZephroServer::Start()
         // queries are this server's.
         db->InitSchema();
         SeedClientQueries(*db);
+        InitReconnectHashes(*db);
     } catch (const EServerStart &) {
         throw;
     } catch (const Exception &E) {

@@ -83,7 +83,8 @@ const char *const cUsage =
     "After --login-failures wrong passwords (5) of one login within a minute, or four times as many\n"
     "from one address, its logins, lock screen tests and reconnect hashes are refused unchecked for\n"
     "--login-lockout seconds (60). A reconnect hash (coded message 1030) logs in for\n"
-    "--reconnect-hash-lifetime seconds (43200) and not after the password has changed. At most\n"
+    "--reconnect-hash-lifetime seconds (43200), on every server of the database (it is kept there,\n"
+    "as a digest) and after a restart, and not after the password has changed. At most\n"
     "--max-unauthenticated connections (64) may be in their TLS handshake or before their login.\n"
     "With --keytab, principals of --kerberos-realm (the keytab's realm) log in as the user of their\n"
     "name; a principal of another realm is refused.\n";

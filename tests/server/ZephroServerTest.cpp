@@ -451,6 +451,57 @@ TEST_F(TZephroServerTest, PasswordHashServesTheReconnect)
     }
 }
 
+// A connection is lost most often because its server was restarted, or it went down and the
+// client reconnects to another server of the database: the hash must log in there too. The
+// database keeps nothing that logs in by itself.
+TEST_F(TZephroServerTest, AReconnectHashOutlivesItsServerAndServesAnotherOne)
+{
+    THeard heard;
+    auto client = Login("alice", cAlicePasswordAnsi, heard);
+    ASSERT_EQ(heard.Verified, std::optional<bool>(true));
+    ASSERT_TRUE(SendAndWait(*client, heard, 1030, cAlicePasswordAnsi));
+    const QByteArray hash = heard.Coded[1030].toUtf8();
+    ASSERT_FALSE(hash.isEmpty());
+    client.reset();
+    const auto logsIn = [&](const QByteArray &Password) {
+        THeard h;
+        auto again = Login("alice", Password, h);
+        return h.Verified.value_or(false);
+    };
+
+    // Another server of the same database, while the first one runs.
+    std::unique_ptr<zs::TZephroServer> first = std::move(Server);
+    Server = std::make_unique<zs::TZephroServer>(Options);
+    ASSERT_NO_THROW(Server->Start());
+    EXPECT_TRUE(logsIn(hash)) << "on another server";
+    Server->Stop();
+    Server.reset();
+
+    // The first one stopped and started again.
+    first->Stop();
+    first.reset();
+    Server = std::make_unique<zs::TZephroServer>(Options);
+    ASSERT_NO_THROW(Server->Start());
+    EXPECT_TRUE(logsIn(hash)) << "after a restart";
+    EXPECT_FALSE(logsIn(hash.chopped(1) + (hash.endsWith('A') ? "B" : "A"))) << "an altered hash";
+
+    // The database keeps the login's digests, never the hash, and a digest does not log in.
+    auto db = zs::TDatabase::Open(DbPath);
+    zs::TStatement rows(*db, QStringLiteral("SELECT login, hash_digest, stored_digest FROM reconnect_hashes"));
+    QByteArray digest;
+    int count = 0;
+    while (rows.Step()) {
+        ++count;
+        EXPECT_EQ(rows.ColumnText(0), QStringLiteral("alice"));
+        for (int column : {1, 2})
+            EXPECT_FALSE(rows.ColumnBytes(column).contains(hash)) << column;
+        digest = rows.ColumnBytes(1);
+    }
+    EXPECT_EQ(count, 1);
+    for (const QByteArray &asText : {digest, digest.toHex(), digest.toBase64()})
+        EXPECT_FALSE(logsIn(asText)) << asText.toStdString();
+}
+
 TEST_F(TZephroServerTest, FileStoreNeedsAGrantForItsRoot)
 {
     {

@@ -154,6 +154,28 @@ int Msg_RO2()
                     Help + QStringLiteral("Zephro will now be terminated."));
 }
 
+int Msg_PracovniSlozkaJenProCteni(const QString &Folder, const QString &Why)
+{
+    const QString Help =
+        HelpLink(QStringLiteral("aplikace-pouze-pro-cteni"), WikiCase + QStringLiteral("Aplikace pouze pro čtení"));
+    const QString Where = Folder.toHtmlEscaped() + (Why.isEmpty() ? QString() : QStringLiteral("<br>") + Why.toHtmlEscaped());
+    return MsgError(QStringLiteral("<b>Do pracovní složky Zephra nelze zapisovat!</b><br>") + Where +
+                    QStringLiteral("<br>Informujte správce Vašeho počítače.<br>") + Help +
+                    QStringLiteral("Zephro bude nyní ukončeno.<br><br><b>The working folder of Zephro cannot be "
+                                   "written!</b><br>") +
+                    Where + QStringLiteral("<br>Inform your computer administrator.<br>") + Help +
+                    QStringLiteral("Zephro will now be terminated."));
+}
+
+int Msg_NasazeniNelzePrecist(const QString &Why)
+{
+    const QString Escaped = Why.toHtmlEscaped();
+    return MsgError(QStringLiteral("<b>Zephro nelze spustit, jeho soubor nasazení nelze přečíst.</b><br>") + Escaped +
+                    QStringLiteral("<br>Opravte soubor, nebo se obraťte na správce Vašeho počítače.<br><br>"
+                                   "<b>Zephro cannot start, its deployment file cannot be read.</b><br>") +
+                    Escaped + QStringLiteral("<br>Correct the file, or contact your computer administrator."));
+}
+
 int Msg_NenalezenSouborSParametry()
 {
     return MsgError(QStringLiteral("Soubor s parametry nebyl nalezen!"));

@@ -44,6 +44,12 @@ bool Msg_AktualizovatZephro();
 int Msg_AktualizacniModulNenalezen();
 int Msg_RO();
 int Msg_RO2();
+// The working folder (here the user's own, not the program's) cannot be written: the folder and
+// why, in Czech and English; the program then ends.
+int Msg_PracovniSlozkaJenProCteni(const QString &Folder, const QString &Why);
+// The deployment file cannot be read (Why names the file, the line and what is wrong), in Czech
+// and English; the program then ends.
+int Msg_NasazeniNelzePrecist(const QString &Why);
 // "Soubor s parametry nebyl nalezen!"
 int Msg_NenalezenSouborSParametry();
 int Msg_ChybaInicializaceUzNastaveni();

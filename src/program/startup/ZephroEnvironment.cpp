@@ -22,7 +22,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -104,6 +109,35 @@ void CreateSysDirs()
         DiskDirTemp = InstanceTemp().Path();
     // The export's workbooks wait there for the desktop to open them.
     SetExportTempFolder(DiskDirTemp);
+}
+
+QString WorkFolderProblem(const QString &Folder)
+{
+    const QString Clean = QDir::cleanPath(QDir(Folder).absolutePath());
+    QString Existing = Clean;
+    QString Missing;
+    while (!QFileInfo::exists(Existing) && Existing != u"/") {
+        Missing = Existing;
+        Existing = QFileInfo(Existing).path();
+    }
+    if (!QFileInfo(Existing).isDir())
+        return QStringLiteral("%1 není složka / is not a folder").arg(Existing);
+    const auto SystemReason = [](int Error) { return QString::fromLocal8Bit(std::strerror(Error)); };
+    if (!Missing.isEmpty()) {
+        // The first folder on the way that is not there: what the system says to making it.
+        const QByteArray Name = QFile::encodeName(Missing);
+        if (::mkdir(Name.constData(), 0700) != 0)
+            return QStringLiteral("%1: %2").arg(Missing, SystemReason(errno));
+        ::rmdir(Name.constData());
+        return QString();
+    }
+    QByteArray Probe = QFile::encodeName(Clean + QStringLiteral("/.zephro-write-test-XXXXXX"));
+    const int Fd = ::mkstemp(Probe.data());
+    if (Fd < 0)
+        return QStringLiteral("%1: %2").arg(Clean, SystemReason(errno));
+    ::close(Fd);
+    ::unlink(Probe.constData());
+    return QString();
 }
 
 void DeleteOldZephroFiles()
@@ -261,6 +295,17 @@ bool GetCAPSLOCK()
 
 void KillProcess(HWND hWindowHandle)
 {
+    // The wait below delivers what is posted, and a close refused (the user answered "no" to the
+    // closing question) posts the next close of the shutdown: that one is this wait's to finish,
+    // it must not ask the user once more.
+    static bool Ending = false;
+    if (Ending)
+        return;
+    Ending = true;
+    struct TEndingDone
+    {
+        ~TEndingDone() { Ending = false; }
+    } EndingDone;
     SendMessage(hWindowHandle, WM_CLOSE, 0, 0);
     // A form that closes frees its window a little later, through a posted message: give it
     // the time, delivering what is posted.

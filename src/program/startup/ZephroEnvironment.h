@@ -34,6 +34,10 @@ void InitializeZephroVariables();
 // private, 0700); a folder that cannot be created stays missing, without an error. Claims this
 // instance's temporary folder below "Temp" (the shared folder itself when that fails).
 void CreateSysDirs();
+// Why no file can be made in Folder, for the user: the part of its path that is no folder, or the
+// system's reason why the folder (or the first missing folder on its path) cannot be made or
+// written. Empty when a file can be made there after all.
+QString WorkFolderProblem(const QString &Folder);
 // Deletes the file "libssl32.dll" left in the program's folder by old versions.
 void DeleteOldZephroFiles();
 // Writes the embedded browser's feature values for the program file into the keys that exist
@@ -73,5 +77,6 @@ bool CheckInstalledRuntimeRegEntry(bool aLocalMachine, const QString &aPath, QSt
 // True while Caps Lock is toggled on.
 bool GetCAPSLOCK();
 // Asks the window to close and gives it up to 5 s to go; when it still exists, this process
-// (which owns every window) ends with exit code 0.
+// (which owns every window) ends with exit code 0. A call made while another one waits does
+// nothing: the process is ending already.
 void KillProcess(HWND hWindowHandle);

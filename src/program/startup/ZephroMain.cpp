@@ -190,6 +190,23 @@ bool LoginLoop(IZephroHost &Host)
     }
 }
 
+// The institution's deployment names the servers and the authorities the program trusts. A file
+// that cannot be read is not guessed around: the user learns which file and what is wrong with it
+// (the program is mostly started from a menu, where nobody reads its error output).
+bool DeploymentReadable()
+{
+    try {
+        (void)gSelectedDatabase.DeploymentInUse();
+        return true;
+    } catch (const EZephroDeployment &E) {
+        // The box in the screen's size and with its picture, as every later one.
+        SetupFontAndPPI();
+        SetupZephroIconStrips();
+        Msg_NasazeniNelzePrecist(E.Message);
+        return false;
+    }
+}
+
 } // namespace
 
 int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &ProgramFolder)
@@ -215,6 +232,11 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
     DeleteOldZephroFiles();
     CreateSysDirs();
     InitializeOSParametersForApplication();
+    if (!DeploymentReadable()) {
+        // Nothing of the window is made yet; the link hand-over and the working folder go.
+        ShutdownFromWait();
+        return 1;
+    }
     HttpsCaFile = gSelectedDatabase.DeploymentInUse().TlsCaFile;
     StartAppVerThread();
     cREADONLY = TestReadOnly();
@@ -235,7 +257,9 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
         Screen->SetCursor(crHourGlass);
 
         if (cREADONLY && !VERSING) {
-            Msg_RO2();
+            // The working folders are the user's own here, not the program's: the box names the
+            // folder and why it cannot be written.
+            Msg_PracovniSlozkaJenProCteni(DiskDirTemp, WorkFolderProblem(DiskDirTemp));
             Screen->SetCursor(crDefault);
             ShutdownFromWait();
             return 0;

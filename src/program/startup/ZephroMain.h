@@ -27,7 +27,8 @@ extern TStringList *ListTamsoLog;
 extern TStringList *ListErrorLog;
 
 // Runs the program over Args (the switches, the program file not among them) with Host as the
-// main window, which becomes the application's main form; gives the exit code (0). ProgramFolder
+// main window, which becomes the application's main form; gives the exit code (0; 1 when the
+// deployment file cannot be read, which an error box has told the user). ProgramFolder
 // stands for the folder of the program file when given (tests keep their working folders
 // apart). An exception that leaves it has run the shutdown steps that fit the point reached.
 int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &ProgramFolder = QString());

@@ -3,9 +3,13 @@
 // on its own.
 #include "StartupTestSupport.h"
 
+#include "fixtures/MsgBoxResponder.h"
+#include "fixtures/ZephroHostDouble.h"
+
 #include "program/startup/AccountIdentity.h"
 #include "program/startup/ZephroDeployment.h"
 #include "program/startup/ZephroEnvironment.h"
+#include "program/startup/ZephroMain.h"
 #include "program/startup/uZephro.h"
 
 #include "platform/CommandLine.h"
@@ -67,6 +71,29 @@ TEST(StartupHelper, Run)
                 Say(QStringLiteral("error: ") + E.Message);
             }
         }
+    } else if (Mode == u"startdeployment") {
+        // The program started with the deployment file Dir (and the user's cache folder
+        // ZP_STARTUP_HELPER_CACHE when set): what the user is shown, and how far the start goes.
+        qputenv("ZEPHRO_DEPLOYMENT", QFile::encodeName(Dir));
+        const QString Folder = qEnvironmentVariable("ZP_STARTUP_HELPER_FOLDER");
+        const QString Cache = qEnvironmentVariable("ZP_STARTUP_HELPER_CACHE");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(Cache.isEmpty() ? Folder + QStringLiteral("/cache") : Cache));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(Folder + QStringLiteral("/state")));
+        TMsgBoxResponder Boxes;
+        TZephroHostDouble Host;
+        int Code = -1;
+        try {
+            Code = ZephroMain({QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/n:d")}, Host,
+                              Folder);
+        } catch (const Exception &E) {
+            Say(QStringLiteral("raised: ") + E.Message);
+        }
+        for (const TMsgBoxResponder::TBox &B : Boxes.Boxes)
+            Say(QStringLiteral("box %1: %2").arg(int(B.Type)).arg(B.Text.simplified()));
+        Say(QStringLiteral("calls: ") + Host.Calls.join(u' '));
+        Say(QStringLiteral("code: %1").arg(Code));
+        std::fflush(stdout);
+        std::_Exit(0);
     } else if (Mode == u"admin") {
         Say(IsWindowsAdmin() ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (Mode == u"deletetemps") {
@@ -124,6 +151,36 @@ TEST(StartupHelper, Run)
             }
         });
         const HWND Wnd = AllocateHWnd([](TMessage &) {});
+        KillProcess(Wnd);
+        Stop.store(true);
+        SetClock(Old);
+        Say(QStringLiteral("returned"));
+        DeallocateHWnd(Wnd);
+        std::fflush(stdout);
+        std::_Exit(3);
+    } else if (Mode == u"killrefused") {
+        // A window that refuses its close and, as the main window's shutdown does when its
+        // closing question is answered "no", posts a request that asks for the end once more.
+        TManualClock Clock;
+        TClock *Old = SetClock(&Clock);
+        std::atomic<bool> Stop{false};
+        std::jthread Advancer([&] {
+            while (!Stop.load()) {
+                if (Clock.Sleepers() > 0)
+                    Clock.Advance(1000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const UINT EndAgain = WM_APP + 101;
+        HWND Wnd = 0;
+        Wnd = AllocateHWnd([&Wnd, EndAgain](TMessage &M) {
+            if (M.Msg == WM_CLOSE) {
+                Say(QStringLiteral("close asked"));
+                PostMessage(Wnd, EndAgain);
+            } else if (M.Msg == EndAgain) {
+                KillProcess(Wnd);
+            }
+        });
         KillProcess(Wnd);
         Stop.store(true);
         SetClock(Old);

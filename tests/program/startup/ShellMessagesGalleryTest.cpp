@@ -1,5 +1,6 @@
 // The gallery of the shell's boxes: an error box with links, the quit question with its
-// "do not ask again" button and the failed-logins box, at 96 and 144 DPI, written to
+// "do not ask again" button, the failed-logins box and the start-up's boxes for an unreadable
+// deployment file and an unwritable working folder, at 96 and 144 DPI, written to
 // <build>/shell_messages.png.
 #include "fixtures/ZephroHostDouble.h"
 #include "package/visual/DialogPartsTestSupport.h"
@@ -71,6 +72,24 @@ QImage Section(int DPI)
     return BaseTest::SideBySide(Shots);
 }
 
+// The start-up's boxes, a row of their own: wide texts that wrap at the screen's width.
+QImage StartSection(int DPI)
+{
+    Screen->OverridePixelsPerInch(DPI);
+    const std::vector<QImage> Shots = {
+        Shot([] {
+            Msg_NasazeniNelzePrecist(
+                QStringLiteral("Soubor nasazení \"/etc/zephro/zephro-deployment.ini\", řádek 3: chybí \"]\""));
+        }, DPI),
+        Shot([] {
+            Msg_PracovniSlozkaJenProCteni(QStringLiteral("/home/novak/.cache/zephro/Temp"),
+                                          QStringLiteral("/home/novak/.cache: Permission denied"));
+        }, DPI),
+    };
+    Screen->OverridePixelsPerInch(0);
+    return BaseTest::SideBySide(Shots);
+}
+
 TEST(ShellMessagesGallery, WritesShellMessagesPng)
 {
     VisualTest::PinFontAndFreshCore();
@@ -79,7 +98,8 @@ TEST(ShellMessagesGallery, WritesShellMessagesPng)
     const QImage A = Section(96);
     const QImage B = Section(144);
     EXPECT_GT(B.width(), A.width() * 5 / 4) << "the boxes grow with the DPI";
-    EXPECT_TRUE(BaseTest::WriteGallery(A, B, QStringLiteral("shell_messages.png")));
+    EXPECT_TRUE(BaseTest::WriteGallery(BaseTest::Stacked(A, StartSection(96)), BaseTest::Stacked(B, StartSection(144)),
+                                       QStringLiteral("shell_messages.png")));
 }
 
 } // namespace ShellMessagesGalleryHelpers

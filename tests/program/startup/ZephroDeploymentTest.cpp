@@ -1,8 +1,10 @@
 #include "StartupTestSupport.h"
 
 #include "program/startup/ZephroDeployment.h"
+#include "platform/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -236,5 +238,66 @@ TEST(ZephroDeployment, ReadOnceForTheRun)
         // A file that the variable names must exist.
         THelperProcess Helper(Self, "deployment", {}, Dir.filePath("missing.ini"));
         EXPECT_TRUE(Helper.ReadLine().startsWith("error: "));
+    }
+}
+
+// A deployment file the program cannot read stops it before anything else, with a box that names
+// the file and what is wrong in it: started from a menu, nobody sees its error output.
+TEST(ZephroDeployment, AnUnreadableFileIsToldInABoxAndTheProgramDoesNotStart)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Self = QCoreApplication::applicationFilePath();
+    QByteArray Garbage(300, '\0');
+    for (int i = 0; i < Garbage.size(); ++i)
+        Garbage[i] = char((i * 131 + 7) & 0xFF);
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Content;
+        QString Cause;
+    } Cases[] = {
+        {"garbage bytes", Garbage, QStringLiteral("není v kódování UTF-8")},
+        {"cut after a name", QByteArray("[ports]\ntest ="), QStringLiteral("řádek 2")},
+        {"cut in a section", QByteArray("[servers]\ndevelopment = 127.0.0.1\n[por"), QStringLiteral("řádek 3")},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString File = Dir.filePath(QString::fromLatin1(C.Name).replace(u' ', u'-') + QStringLiteral(".ini"));
+        {
+            QFile F(File);
+            ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+            F.write(C.Content);
+        }
+        try {
+            (void)TZephroDeployment::LoadFromFile(File);
+            FAIL() << "the file reads";
+        } catch (const EZephroDeployment &E) {
+            EXPECT_TRUE(E.Message.contains(C.Cause)) << E.Message.toStdString();
+        }
+        THelperProcess Helper(Self, "startdeployment", {}, File, [&](THelperProcess &H) {
+            QProcessEnvironment Env = H.Process().processEnvironment();
+            Env.insert(QStringLiteral("ZP_STARTUP_HELPER_FOLDER"), Dir.path());
+            H.Process().setProcessEnvironment(Env);
+        });
+        QStringList Lines;
+        for (QByteArray Line = Helper.ReadLine(); !Line.isEmpty(); Line = Helper.ReadLine())
+            Lines << QString::fromUtf8(Line);
+        const QString All = Lines.join(u'\n');
+        ASSERT_EQ(Lines.size(), 3) << All.toStdString();
+        EXPECT_TRUE(Lines[0].startsWith(QStringLiteral("box %1: ").arg(int(mtError)))) << All.toStdString();
+        EXPECT_TRUE(Lines[0].contains(QStringLiteral("Zephro nelze spustit"))) << All.toStdString();
+        EXPECT_TRUE(Lines[0].contains(File.toHtmlEscaped())) << All.toStdString();
+        EXPECT_TRUE(Lines[0].contains(C.Cause)) << All.toStdString();
+        // Nothing of the window was made: no splash, no login.
+        EXPECT_EQ(Lines[1].trimmed(), QStringLiteral("calls:")) << All.toStdString();
+        EXPECT_EQ(Lines[2], QStringLiteral("code: 1")) << All.toStdString();
+        if (Helper.Process().state() != QProcess::NotRunning) {
+            ASSERT_TRUE(Helper.Process().waitForFinished(60000));
+        }
+        // The instance's own temporary folder went with it.
+        const QDir Temp(Dir.filePath(QStringLiteral("cache/zephro/Temp")));
+        EXPECT_EQ(Temp.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+            << All.toStdString();
     }
 }

@@ -7,6 +7,7 @@
 
 #include "package/visual/ZpCore.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/Forms.h"
 #include "platform/Messages.h"
@@ -341,6 +342,60 @@ TEST_F(ZephroEnvironmentTest, KillProcessEndsTheProgramWhenTheWindowStays)
     EXPECT_EQ(Helper.Process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Helper.Process().exitCode(), 0);
     EXPECT_FALSE(Helper.Process().readAllStandardOutput().contains("returned"));
+}
+
+// The user refuses the closing question that the end of the program asks: the program still
+// ends, and the question is not asked again while it does.
+TEST_F(ZephroEnvironmentTest, KillProcessAsksTheWindowOnceWhileItEnds)
+{
+    THelperProcess Helper(QCoreApplication::applicationFilePath(), "killrefused");
+    ASSERT_TRUE(Helper.Process().waitForFinished(120000));
+    const QByteArray Out = Helper.Process().readAllStandardOutput();
+    EXPECT_EQ(Helper.Process().exitStatus(), QProcess::NormalExit) << Out.toStdString();
+    EXPECT_EQ(Helper.Process().exitCode(), 0) << Out.toStdString();
+    EXPECT_EQ(Out.count("close asked"), 1) << Out.toStdString();
+    EXPECT_FALSE(Out.contains("returned"));
+}
+
+// The working folders are the user's own: when they cannot be written, the box says which folder
+// and why (not that the program was started from a read-only folder), and the program ends after
+// its splash. The reason is the system's, for a folder that cannot be made and one not written.
+TEST_F(ZephroEnvironmentTest, AWorkFolderThatCannotBeWrittenIsNamedWithItsReason)
+{
+    QTemporaryDir Dir(BuildFolderTemplate());
+    ASSERT_TRUE(Dir.isValid());
+    QFile Plain(Dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(Plain.open(QIODevice::WriteOnly));
+    Plain.close();
+    EXPECT_EQ(WorkFolderProblem(Dir.path()), QString());
+    EXPECT_EQ(WorkFolderProblem(Dir.filePath(QStringLiteral("new/deeper"))), QString());
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("new"))));
+    EXPECT_EQ(WorkFolderProblem(Dir.filePath(QStringLiteral("plain/cache/zephro/Temp"))),
+              Dir.filePath(QStringLiteral("plain")) + QStringLiteral(" není složka / is not a folder"));
+
+    QFile Deployment(Dir.filePath(QStringLiteral("deployment.ini")));
+    ASSERT_TRUE(Deployment.open(QIODevice::WriteOnly));
+    Deployment.write("[servers]\ndevelopment = 127.0.0.1\n");
+    Deployment.close();
+    THelperProcess Helper(QCoreApplication::applicationFilePath(), "startdeployment", {}, Deployment.fileName(),
+                          [&](THelperProcess &H) {
+                              QProcessEnvironment Env = H.Process().processEnvironment();
+                              Env.insert(QStringLiteral("ZP_STARTUP_HELPER_FOLDER"), Dir.path());
+                              Env.insert(QStringLiteral("ZP_STARTUP_HELPER_CACHE"), Dir.filePath(QStringLiteral("plain/cache")));
+                              H.Process().setProcessEnvironment(Env);
+                          });
+    QStringList Lines;
+    for (QByteArray Line = Helper.ReadLine(); !Line.isEmpty(); Line = Helper.ReadLine())
+        Lines << QString::fromUtf8(Line);
+    const std::string All = Lines.join(u'\n').toStdString();
+    ASSERT_EQ(Lines.size(), 3) << All;
+    EXPECT_TRUE(Lines[0].startsWith(QStringLiteral("box %1: <b>Do pracovní složky Zephra nelze zapisovat!</b>").arg(int(mtError))))
+        << All;
+    EXPECT_TRUE(Lines[0].contains(Dir.filePath(QStringLiteral("plain/cache/zephro/Temp")))) << All;
+    EXPECT_TRUE(Lines[0].contains(Dir.filePath(QStringLiteral("plain")) + QStringLiteral(" není složka"))) << All;
+    EXPECT_FALSE(Lines[0].contains(QStringLiteral("spuštěna z adresáře"))) << All;
+    EXPECT_TRUE(Lines[1].contains(QStringLiteral("ShowLoginSplash"))) << All;
+    EXPECT_EQ(Lines[2], QStringLiteral("code: 0")) << All;
 }
 
 TEST_F(ZephroEnvironmentTest, InstancesOfTheSameProgramFile)
