@@ -74,6 +74,9 @@ constexpr int cFittedCapacity = 1024;
 int DrawLine(TCanvas *c, const QString &Text, TRect &R, unsigned Format);
 // Draws served by putting a line's pixels back.
 int LinesPut();
+// Kept pixels are put back a pixel at a time, not in the processor's wide masked stores (where it
+// has them): the two ways give the same pixels, which is how they are compared.
+void SetPlainPutBack(bool Value);
 } // namespace CellTextCache
 
 // ---------------------------------------------------------------------------------------------

@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -33,6 +32,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -137,6 +139,62 @@ struct TCellPlace
     std::uint32_t RowUnder[cCellRowsMax];
 };
 
+// Pixels a kept text changed are kept in chunks of this many.
+constexpr int cChunk = 16;
+
+// Puts back Rows rows of kept changes (TCellPixels's form) from At, the first row's area starting
+// at Row, rows Line bytes apart: only the pixels that differ from the fill are written.
+void PutChangedRowsPlain(const std::uint32_t *At, std::uint8_t *Row, std::size_t Line, int Rows)
+{
+    for (int Y = 0; Y < Rows; ++Y, Row += Line) {
+        const std::uint32_t First = At[0], Count = At[1];
+        At += 2;
+        auto *To = reinterpret_cast<std::uint32_t *>(Row) + First;
+        for (std::uint32_t C = 0; C < Count; C += cChunk, To += cChunk)
+            for (std::uint32_t Mask = *At++; Mask != 0; Mask &= Mask - 1)
+                To[__builtin_ctz(Mask)] = *At++;
+    }
+}
+
+#if defined(__x86_64__)
+// The same, a chunk in one load, spread over the pixels that differ and written there in one
+// masked store (the pixels between them are left as they are).
+__attribute__((target("avx512f"))) void PutChangedRows512(const std::uint32_t *At, std::uint8_t *Row,
+    std::size_t Line, int Rows)
+{
+    for (int Y = 0; Y < Rows; ++Y, Row += Line) {
+        const std::uint32_t First = At[0], Count = At[1];
+        At += 2;
+        auto *To = reinterpret_cast<std::uint32_t *>(Row) + First;
+        for (std::uint32_t C = 0; C < Count; C += cChunk, To += cChunk) {
+            const __mmask16 Mask = __mmask16(*At++);
+            const __m512i Kept = _mm512_maskz_expand_epi32(Mask, _mm512_loadu_si512(At));
+            _mm512_mask_storeu_epi32(To, Mask, Kept);
+            At += __builtin_popcount(unsigned(Mask));
+        }
+    }
+}
+#endif
+
+bool &PutPlainOnly()
+{
+    static bool Plain = false;
+    return Plain;
+}
+
+void PutChangedRows(const std::uint32_t *At, std::uint8_t *Row, std::size_t Line, int Rows)
+{
+#if defined(__x86_64__)
+    static const bool Wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    if (Wide && !PutPlainOnly())
+        return PutChangedRows512(At, Row, Line, Rows);
+#endif
+    PutChangedRowsPlain(At, Row, Line, Rows);
+}
+
 class TCellPixels
 {
 public:
@@ -177,7 +235,11 @@ private:
     // The columns of the area the text may change: those it changed over the fill and a margin
     // for antialiasing that left the fill as it was.
     int FFrom = 0, FTo = 0;
-    // Row by row of the area: the first changed pixel, how many follow, those pixels.
+    // Row by row of the area: the first changed pixel and the length of the changed span, then
+    // the span in chunks of 16 pixels: a word whose low bits tell which of the chunk's pixels
+    // differ from the fill, and those pixels alone. Between a text's strokes the span is mostly
+    // fill, which is there already when the pixels are put back: it is neither kept nor read.
+    // Padded at the end, so that a chunk read whole never reads past it.
     std::vector<std::uint32_t> FChanges;
 };
 
@@ -378,14 +440,8 @@ void TCellPixels::PutPixels(const TCellPlace &Place) const
 {
     std::uint8_t *Bits = Place.Image->bits();
     const std::size_t Line = std::size_t(Place.Image->bytesPerLine());
-    const std::uint32_t *From = FChanges.data();
-    for (int Y = Place.Area.top(); Y <= Place.Area.bottom(); ++Y) {
-        const std::uint32_t First = From[0], Count = From[1];
-        From += 2;
-        if (Count > 0)
-            std::memcpy(Bits + std::size_t(Y) * Line + (std::size_t(Place.Area.left()) + First) * 4, From, Count * 4);
-        From += Count;
-    }
+    PutChangedRows(FChanges.data(), Bits + std::size_t(Place.Area.top()) * Line + std::size_t(Place.Area.left()) * 4,
+        Line, Place.Area.height());
 }
 
 void TCellPixels::Take(TCanvas *Canvas, const TCellPlace &Place, int Height, const TRect &Needed, TColor PenColor)
@@ -407,15 +463,27 @@ void TCellPixels::Take(TCanvas *Canvas, const TCellPlace &Place, int Height, con
     int From = W, To = 0;
     for (int Y = Place.Area.top(); Y <= Place.Area.bottom(); ++Y) {
         const std::uint32_t *P = CellPixelRow(Img, Y) + Place.Area.left();
-        const auto [First, n] = Span(P, Place.PerRow ? Place.RowUnder[Y - Place.Area.top()] : Place.Under);
+        const std::uint32_t Under = Place.PerRow ? Place.RowUnder[Y - Place.Area.top()] : Place.Under;
+        const auto [First, n] = Span(P, Under);
         FChanges.push_back(std::uint32_t(First));
         FChanges.push_back(std::uint32_t(n));
-        FChanges.insert(FChanges.end(), P + First, P + First + n);
+        for (int C = 0; C < n; C += cChunk) {
+            const std::size_t MaskAt = FChanges.size();
+            FChanges.push_back(0);
+            std::uint32_t Mask = 0;
+            for (int I = 0; I < std::min(cChunk, n - C); ++I)
+                if (const std::uint32_t V = P[First + C + I]; V != Under) {
+                    Mask |= 1u << I;
+                    FChanges.push_back(V);
+                }
+            FChanges[MaskAt] = Mask;
+        }
         if (n > 0) {
             From = std::min(From, First);
             To = std::max(To, First + n);
         }
     }
+    FChanges.insert(FChanges.end(), cChunk, 0);
     // Kept as long as the text is: its memory counts against the budget.
     FChanges.shrink_to_fit();
     // Antialiased edges fade out within a few pixels; half the cell's height is ample.
@@ -1125,6 +1193,11 @@ int CellTextCache::DrawLine(TCanvas *c, const QString &Text, TRect &R, unsigned 
         S.PixelBytes += P.Bytes();
     }
     return Drawn;
+}
+
+void CellTextCache::SetPlainPutBack(bool Value)
+{
+    PutPlainOnly() = Value;
 }
 
 int CellTextCache::LinesPut()
