@@ -144,16 +144,22 @@ constexpr int cChunk = 16;
 
 // Puts back Rows rows of kept changes (TCellPixels's form) from At, the first row's area starting
 // at Row, rows Line bytes apart: only the pixels that differ from the fill are written.
+// One row of them; where the next row's changes begin.
+const std::uint32_t *PutChangedRowPlain(const std::uint32_t *At, std::uint32_t *Row)
+{
+    const std::uint32_t First = At[0], Count = At[1];
+    At += 2;
+    std::uint32_t *To = Row + First;
+    for (std::uint32_t C = 0; C < Count; C += cChunk, To += cChunk)
+        for (std::uint32_t Mask = *At++; Mask != 0; Mask &= Mask - 1)
+            To[__builtin_ctz(Mask)] = *At++;
+    return At;
+}
+
 void PutChangedRowsPlain(const std::uint32_t *At, std::uint8_t *Row, std::size_t Line, int Rows)
 {
-    for (int Y = 0; Y < Rows; ++Y, Row += Line) {
-        const std::uint32_t First = At[0], Count = At[1];
-        At += 2;
-        auto *To = reinterpret_cast<std::uint32_t *>(Row) + First;
-        for (std::uint32_t C = 0; C < Count; C += cChunk, To += cChunk)
-            for (std::uint32_t Mask = *At++; Mask != 0; Mask &= Mask - 1)
-                To[__builtin_ctz(Mask)] = *At++;
-    }
+    for (int Y = 0; Y < Rows; ++Y, Row += Line)
+        At = PutChangedRowPlain(At, reinterpret_cast<std::uint32_t *>(Row));
 }
 
 #if defined(__x86_64__)
@@ -195,6 +201,79 @@ void PutChangedRows(const std::uint32_t *At, std::uint8_t *Row, std::size_t Line
     PutChangedRowsPlain(At, Row, Line, Rows);
 }
 
+// Writes V over Rows rows of W pixels from Row (Line bytes apart), and in the AreaRows rows from
+// AreaTop the kept changes from At (TCellPixels's form) of an area starting at column AreaLeft: the
+// pixels a fill and the text's put-back over it leave, each written once.
+void ComposeRowsPlain(std::uint8_t *Row, std::size_t Line, int W, int Rows, std::uint32_t V, int AreaTop,
+    int AreaLeft, int AreaRows, const std::uint32_t *At)
+{
+    for (int Y = 0; Y < Rows; ++Y, Row += Line) {
+        std::fill_n(reinterpret_cast<std::uint32_t *>(Row), W, V);
+        if (Y >= AreaTop && Y < AreaTop + AreaRows)
+            At = PutChangedRowPlain(At, reinterpret_cast<std::uint32_t *>(Row) + AreaLeft);
+    }
+}
+
+#if defined(__x86_64__)
+// N pixels from To set to P, in 64-byte stores, the last one masked.
+__attribute__((target("avx512f"))) inline void FillSpan512(std::uint32_t *To, int N, __m512i P)
+{
+    int X = 0;
+    for (; X + 16 <= N; X += 16)
+        _mm512_storeu_si512(To + X, P);
+    if (X < N)
+        _mm512_mask_storeu_epi32(To + X, __mmask16((1u << (N - X)) - 1), P);
+}
+
+__attribute__((target("avx512f"))) void ComposeRows512(std::uint8_t *Row, std::size_t Line, int W, int Rows,
+    std::uint32_t V, int AreaTop, int AreaLeft, int AreaRows, const std::uint32_t *At)
+{
+    const __m512i P = _mm512_set1_epi32(int(V));
+    for (int Y = 0; Y < Rows; ++Y, Row += Line) {
+        auto *R = reinterpret_cast<std::uint32_t *>(Row);
+        if (Y < AreaTop || Y >= AreaTop + AreaRows) {
+            FillSpan512(R, W, P);
+            continue;
+        }
+        const int First = AreaLeft + int(At[0]), Count = int(At[1]);
+        At += 2;
+        if (Count == 0) {
+            FillSpan512(R, W, P);
+            continue;
+        }
+        FillSpan512(R, First, P);
+        int X = First;
+        for (int C = 0; C < Count; C += cChunk, X += cChunk) {
+            const __mmask16 Mask = __mmask16(*At++);
+            // The chunk's pixels over the fill; its lanes past the row (the span's last chunk
+            // reaches beyond the span) are not written.
+            const __m512i Px = _mm512_mask_expand_epi32(P, Mask, _mm512_loadu_si512(At));
+            At += __builtin_popcount(unsigned(Mask));
+            if (X + 16 <= W)
+                _mm512_storeu_si512(R + X, Px);
+            else
+                _mm512_mask_storeu_epi32(R + X, __mmask16((1u << (W - X)) - 1), Px);
+        }
+        if (X < W)
+            FillSpan512(R + X, W - X, P);
+    }
+}
+#endif
+
+void ComposeRows(std::uint8_t *Row, std::size_t Line, int W, int Rows, std::uint32_t V, int AreaTop, int AreaLeft,
+    int AreaRows, const std::uint32_t *At)
+{
+#if defined(__x86_64__)
+    static const bool Wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    if (Wide && !PutPlainOnly())
+        return ComposeRows512(Row, Line, W, Rows, V, AreaTop, AreaLeft, AreaRows, At);
+#endif
+    ComposeRowsPlain(Row, Line, W, Rows, V, AreaTop, AreaLeft, AreaRows, At);
+}
+
 class TCellPixels
 {
 public:
@@ -202,6 +281,14 @@ public:
     // Whether the kept pixels are those of a paint of the text in a cell Height high at Place:
     // the pixels the text may change there are all the fill it was kept over.
     bool Serves(TCanvas *Canvas, const TCellPlace &Place, int Height) const;
+    // Serves over a fill of the pixel V not made yet, which covers Place's area.
+    bool ServesFill(TCanvas *Canvas, const TCellPlace &Place, int Height, std::uint32_t V) const
+    {
+        return Fits(Canvas, Place, Height) && FRowUnder.empty() && FUnder == V;
+    }
+    // Writes the fill V over Fill (image pixels, holding Place's area) with the kept pixels put
+    // in, and leaves the canvas as Put does.
+    void Compose(TCanvas *Canvas, const TCellPlace &Place, const QRect &Fill, std::uint32_t V) const;
     // Puts the kept pixels at Place and leaves the canvas's background mode and pen as the paint
     // leaves them.
     void Put(TCanvas *Canvas, const TCellPlace &Place) const;
@@ -218,6 +305,11 @@ public:
     std::size_t Bytes() const { return (FChanges.capacity() + FRowUnder.capacity()) * sizeof(std::uint32_t); }
 
 private:
+    // What Serves asks but the fill.
+    bool Fits(TCanvas *Canvas, const TCellPlace &Place, int Height) const;
+    // The canvas as the paint leaves it.
+    void LeaveCanvas(TCanvas *Canvas) const;
+
     bool FValid = false;
     int FHeight = 0;
     int FWidth = 0;
@@ -409,12 +501,17 @@ bool CellRowsFill(const TCellPlace &Place, int From, int To, std::uint32_t *RowU
     return true;
 }
 
+bool TCellPixels::Fits(TCanvas *Canvas, const TCellPlace &Place, int Height) const
+{
+    return FValid && FHeight == Height && FWidth == Place.Area.width() && FCut == Place.Cut &&
+           FAreaHeight == Place.Area.height() && FFormat == int(Place.Image->format()) &&
+           FPixelsPerInch == Canvas->Font()->PixelsPerInch() &&
+           FMeasurePixelsPerInch == HxMeasureCanvas()->Font()->PixelsPerInch() && FFonts == CellFontsInUse();
+}
+
 bool TCellPixels::Serves(TCanvas *Canvas, const TCellPlace &Place, int Height) const
 {
-    if (!(FValid && FHeight == Height && FWidth == Place.Area.width() && FCut == Place.Cut &&
-            FAreaHeight == Place.Area.height() && FFormat == int(Place.Image->format()) &&
-            FPixelsPerInch == Canvas->Font()->PixelsPerInch() &&
-            FMeasurePixelsPerInch == HxMeasureCanvas()->Font()->PixelsPerInch() && FFonts == CellFontsInUse()))
+    if (!Fits(Canvas, Place, Height))
         return false;
     if (FRowUnder.empty()) {
         std::uint32_t Under = 0;
@@ -427,6 +524,20 @@ bool TCellPixels::Serves(TCanvas *Canvas, const TCellPlace &Place, int Height) c
 void TCellPixels::Put(TCanvas *Canvas, const TCellPlace &Place) const
 {
     PutPixels(Place);
+    LeaveCanvas(Canvas);
+}
+
+void TCellPixels::Compose(TCanvas *Canvas, const TCellPlace &Place, const QRect &Fill, std::uint32_t V) const
+{
+    std::uint8_t *Bits = Place.Image->bits();
+    const std::size_t Line = std::size_t(Place.Image->bytesPerLine());
+    ComposeRows(Bits + std::size_t(Fill.top()) * Line + std::size_t(Fill.left()) * 4, Line, Fill.width(), Fill.height(),
+        V, Place.Area.top() - Fill.top(), Place.Area.left() - Fill.left(), Place.Area.height(), FChanges.data());
+    LeaveCanvas(Canvas);
+}
+
+void TCellPixels::LeaveCanvas(TCanvas *Canvas) const
+{
     Canvas->SetBkMode(TRANSPARENT);
     Canvas->Pen()->SetStyle(psSolid);
     Canvas->Pen()->SetWidth(1);
@@ -625,6 +736,14 @@ public:
         TRect Marks[2]{};
         int MarkCount = 0;
     } PlainFill;
+    // A cell's fill the grid left to the next paint (SetPendingFill): in Rect, of the colour
+    // Color, on Canvas (nullptr: none).
+    struct TPendingFill
+    {
+        TCanvas *Canvas = nullptr;
+        TRect Rect{0, 0, 0, 0};
+        TColor Color = 0;
+    } PendingFill;
     // Rows the next paint leaves free above its text (SetTopRoom); taken by that paint.
     int TopRoom = 0;
     // Bytes of kept pixels; beyond the budget no more are kept.
@@ -925,11 +1044,42 @@ void WidenCellRect(TRect &r, const TRect &Needed)
     r.Bottom = std::max(r.Bottom, Needed.Bottom);
 }
 
+// The pixel a solid fill of a plain colour (no system colour) writes into a 32-bit image.
+std::uint32_t FillPixel(TColor Color)
+{
+    const auto C = std::uint32_t(Color);
+    return 0xFF000000u | (C & 0xFFu) << 16 | (C & 0xFF00u) | (C >> 16 & 0xFFu);
+}
+
+// The pending fill F in Place's image pixels, clipped to the image, in Fill; false when it does not
+// hold Place's area.
+bool PendingFillArea(const TCellTextStore::TPendingFill &F, const TCellPlace &Place, QRect &Fill)
+{
+    const QRect R = QRect(QPoint(F.Rect.Left, F.Rect.Top), QPoint(F.Rect.Right - 1, F.Rect.Bottom - 1)).translated(Place.Offset);
+    Fill = QRect(QPoint(std::max(R.left(), 0), std::max(R.top(), 0)),
+        QPoint(std::min(R.right(), Place.Image->width() - 1), std::min(R.bottom(), Place.Image->height() - 1)));
+    return Fill.contains(Place.Area);
+}
+
+// Makes the pending fill F as the grid would have made it, leaving the brush as it is.
+void MakeFill(const TCellTextStore::TPendingFill &F)
+{
+    TBrush *B = F.Canvas->Brush();
+    const TBrushStyle Style = B->Style();
+    const TColor Color = B->Color();
+    B->SetStyle(bsSolid);
+    B->SetColor(F.Color);
+    F.Canvas->FillRect(F.Rect);
+    B->SetColor(Color);
+    B->SetStyle(Style);
+}
+
 void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r, const QString &s,
     TAlignFlags HAlign, bool drw, bool Wrap, TZpImageList *ImageList)
 {
     TCellTextStore &S = CellTextStore();
     const TCellTextStore::TPlainFill PlainFill = std::exchange(S.PlainFill, {});
+    const TCellTextStore::TPendingFill PendingFill = std::exchange(S.PendingFill, {});
     const int Room = std::exchange(S.TopRoom, 0);
     TZpDPIInfo *E = GetZpCore()->GetDPIInfo(aParentComponent);
     const TCellTextProbe Key{Html, s, r.Width(), Html || Wrap, HAlign, c->Font()->Name(), c->Font()->Height(),
@@ -941,6 +1091,25 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
     TCellPlace Place;
     const bool Placed = S.Enabled && drw && CellPlaceOf(c, r, Place);
     TKeptCellText *Kept = S.Enabled ? S.Find(Key, Hash) : nullptr;
+    if (PendingFill.Canvas) {
+        // Where the text is put back over the cell's fill, both are written in one pass; else the
+        // fill is made before anything else.
+        QRect Fill;
+        const std::uint32_t V = FillPixel(PendingFill.Color);
+        if (Kept && Placed && PendingFill.Canvas == c && PendingFillArea(PendingFill, Place, Fill))
+            for (const TCellPixels &P : Kept->Pixels)
+                if (P.ServesFill(c, Place, r.Height(), V)) {
+                    P.Compose(c, Place, Fill, V);
+                    ++S.Hits;
+                    ++S.PixelsPut;
+                    TRect Needed = P.Needed();
+                    Needed.Offset(r.Left, r.Top);
+                    WidenCellRect(r, Needed);
+                    c->SetTextAlign(TA_LEFT);
+                    return;
+                }
+        MakeFill(PendingFill);
+    }
     const bool FirstPaint = !Kept;
     std::unique_ptr<THTMLTextString> Fresh;
     if (Kept)
@@ -1137,6 +1306,18 @@ int CellTextCache::PixelsPut()
 void CellTextCache::SetTopRoom(int Room)
 {
     CellTextStore().TopRoom = std::max(0, Room);
+}
+
+void CellTextCache::SetPendingFill(TCanvas *c, const TRect &R, TColor Color)
+{
+    FlushFill();
+    CellTextStore().PendingFill = {c, R, Color};
+}
+
+void CellTextCache::FlushFill()
+{
+    if (const TCellTextStore::TPendingFill F = std::exchange(CellTextStore().PendingFill, {}); F.Canvas)
+        MakeFill(F);
 }
 
 void CellTextCache::SetPlainFill(TCanvas *c, const TRect &R, const TRect *Marks, int MarkCount)
