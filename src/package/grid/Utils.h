@@ -61,6 +61,8 @@ void SetPlainFill(TCanvas *c, const TRect &R, const TRect *Marks = nullptr, int 
 // before that call, or makes the fill first with FlushFill; FlushFill after the call does nothing.
 void SetPendingFill(TCanvas *c, const TRect &R, TColor Color);
 void FlushFill();
+// Pending fills written together with their texts.
+int FillsComposed();
 // The next _drwtxt or _drwhtml lays its text out Room rows below its rectangle's top; the
 // rectangle stays what the text may draw in (the accents above the first line use those rows).
 // That next call forgets it.

@@ -752,6 +752,7 @@ public:
     int Hits = 0;
     int Misses = 0;
     int PixelsPut = 0;
+    int FillsComposed = 0;
 
 private:
     struct TEntry
@@ -1102,6 +1103,7 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
                     P.Compose(c, Place, Fill, V);
                     ++S.Hits;
                     ++S.PixelsPut;
+                    ++S.FillsComposed;
                     TRect Needed = P.Needed();
                     Needed.Offset(r.Left, r.Top);
                     WidenCellRect(r, Needed);
@@ -1254,6 +1256,8 @@ void CellTextCache::Clear()
     CellTextStore().Hits = 0;
     CellTextStore().Misses = 0;
     CellTextStore().PixelsPut = 0;
+    CellTextStore().FillsComposed = 0;
+    CellTextStore().PendingFill = {};
     FittedStore() = TFittedStore{};
     ClearLineStore();
     LineStore().Hits = 0;
@@ -1374,6 +1378,11 @@ int CellTextCache::DrawLine(TCanvas *c, const QString &Text, TRect &R, unsigned 
         S.PixelBytes += P.Bytes();
     }
     return Drawn;
+}
+
+int CellTextCache::FillsComposed()
+{
+    return CellTextStore().FillsComposed;
 }
 
 void CellTextCache::SetPlainPutBack(bool Value)
