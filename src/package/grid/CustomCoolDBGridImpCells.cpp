@@ -475,6 +475,14 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
             DrawFirstCol(BCanvas, CellRect, CellInfo);
         CellRect.Right -= CellInfo.LineSize_right;
         CellRect.Bottom -= CellInfo.LineSize_bottom;
+        const bool Marked = !RO && Il;
+        if (Marked && FPaintMarksIl != Il) {
+            // Only what the marks' pixels cover: the fill around them stays as it was. Found once
+            // a paint: the list's pictures stay while it paints.
+            FPaintMarksInk[0] = ImageInk(Il, 595);
+            FPaintMarksInk[1] = ImageInk(Il, 596);
+            FPaintMarksIl = Il == FPaintIl ? Il : nullptr;
+        }
         if (!Column->DataLink()) {
             BCanvas->Brush()->SetStyle(bsSolid);
             if (P.CellBitInfos.Contains(SpecialDraw))
@@ -485,8 +493,10 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
                 P.PlainFill = (unsigned(CellInfo.brush_color) & 0xFF000000u) == 0 && !BCanvas->Brush()->Bitmap();
                 // A text cell without marks leaves its fill to its text, which writes both at once
                 // where it puts back its kept pixels; whatever else draws first makes the fill.
+                // Marks whose pictures are clear change no pixel, before the fill or after it.
                 const TColumnDataType T = Column->ColumnDataType();
-                if (P.PlainFill && (RO || !Il) && (T == cdtStandart || T == cdtLink) &&
+                if (P.PlainFill && (!Marked || (FPaintMarksInk[0].IsEmpty() && FPaintMarksInk[1].IsEmpty())) &&
+                    (T == cdtStandart || T == cdtLink) &&
                     !P.CellBitInfos.Contains(Grouped) && FDefaultDrawing && Column->DefaultDrawing() &&
                     !Column->OnGetFontColor)
                     CellTextCache::SetPendingFill(BCanvas, CellRect, CellInfo.brush_color);
@@ -494,16 +504,9 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
                     BCanvas->FillRect(CellRect);
             }
         }
-        if (!RO && Il) {
+        if (Marked) {
             Il->DrawBetter(BCanvas, CellRect.Left, CellRect.Top, 595, true, false, false);
             Il->DrawBetter(BCanvas, CellRect.Right - Il->Width(), CellRect.Bottom - Il->Height(), 596, true, false, false);
-            // Only what the marks' pixels cover: the fill around them stays as it was. Found once
-            // a paint: the list's pictures stay while it paints.
-            if (FPaintMarksIl != Il) {
-                FPaintMarksInk[0] = ImageInk(Il, 595);
-                FPaintMarksInk[1] = ImageInk(Il, 596);
-                FPaintMarksIl = Il == FPaintIl ? Il : nullptr;
-            }
             TRect M0 = FPaintMarksInk[0], M1 = FPaintMarksInk[1];
             M0.Offset(CellRect.Left, CellRect.Top);
             M1.Offset(CellRect.Right - Il->Width(), CellRect.Bottom - Il->Height());

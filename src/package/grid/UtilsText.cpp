@@ -147,13 +147,17 @@ constexpr int cChunk = 16;
 // One row of them; where the next row's changes begin.
 const std::uint32_t *PutChangedRowPlain(const std::uint32_t *At, std::uint32_t *Row)
 {
-    const std::uint32_t First = At[0], Count = At[1];
-    At += 2;
+    const std::uint32_t First = At[0], Count = At[1], Words = At[2];
+    const std::uint32_t *Chunks = At + 3;
+    const std::uint32_t Chunk = (Count + cChunk - 1) / cChunk;
+    const std::uint32_t *Pixels = Chunks + Chunk;
     std::uint32_t *To = Row + First;
-    for (std::uint32_t C = 0; C < Count; C += cChunk, To += cChunk)
-        for (std::uint32_t Mask = *At++; Mask != 0; Mask &= Mask - 1)
-            To[__builtin_ctz(Mask)] = *At++;
-    return At;
+    for (std::uint32_t C = 0; C < Chunk; ++C, To += cChunk) {
+        const std::uint32_t *From = Pixels + (Chunks[C] >> 16);
+        for (std::uint32_t Mask = Chunks[C] & 0xFFFFu; Mask != 0; Mask &= Mask - 1)
+            To[__builtin_ctz(Mask)] = *From++;
+    }
+    return At + 3 + Words;
 }
 
 void PutChangedRowsPlain(const std::uint32_t *At, std::uint8_t *Row, std::size_t Line, int Rows)
@@ -163,21 +167,32 @@ void PutChangedRowsPlain(const std::uint32_t *At, std::uint8_t *Row, std::size_t
 }
 
 #if defined(__x86_64__)
+// A chunk's kept pixels loaded whole into a register. The expand then works on the register:
+// folded into the load, some processors run it as a slow microcoded sequence.
+__attribute__((target("avx512f"))) inline __m512i LoadChunk512(const std::uint32_t *From)
+{
+    __m512i V = _mm512_loadu_si512(From);
+    __asm__("" : "+v"(V));
+    return V;
+}
+
 // The same, a chunk in one load, spread over the pixels that differ and written there in one
 // masked store (the pixels between them are left as they are).
 __attribute__((target("avx512f"))) void PutChangedRows512(const std::uint32_t *At, std::uint8_t *Row,
     std::size_t Line, int Rows)
 {
     for (int Y = 0; Y < Rows; ++Y, Row += Line) {
-        const std::uint32_t First = At[0], Count = At[1];
-        At += 2;
+        const std::uint32_t First = At[0], Count = At[1], Words = At[2];
+        const std::uint32_t *Chunks = At + 3;
+        const std::uint32_t Chunk = (Count + cChunk - 1) / cChunk;
+        const std::uint32_t *Pixels = Chunks + Chunk;
         auto *To = reinterpret_cast<std::uint32_t *>(Row) + First;
-        for (std::uint32_t C = 0; C < Count; C += cChunk, To += cChunk) {
-            const __mmask16 Mask = __mmask16(*At++);
-            const __m512i Kept = _mm512_maskz_expand_epi32(Mask, _mm512_loadu_si512(At));
+        for (std::uint32_t C = 0; C < Chunk; ++C, To += cChunk) {
+            const __mmask16 Mask = __mmask16(Chunks[C]);
+            const __m512i Kept = _mm512_maskz_expand_epi32(Mask, LoadChunk512(Pixels + (Chunks[C] >> 16)));
             _mm512_mask_storeu_epi32(To, Mask, Kept);
-            At += __builtin_popcount(unsigned(Mask));
         }
+        At += 3 + Words;
     }
 }
 #endif
@@ -236,19 +251,21 @@ __attribute__((target("avx512f"))) void ComposeRows512(std::uint8_t *Row, std::s
             continue;
         }
         const int First = AreaLeft + int(At[0]), Count = int(At[1]);
-        At += 2;
+        const std::uint32_t *Chunks = At + 3;
+        const int Chunk = (Count + cChunk - 1) / cChunk;
+        const std::uint32_t *Pixels = Chunks + Chunk;
+        At += 3 + At[2];
         if (Count == 0) {
             FillSpan512(R, W, P);
             continue;
         }
         FillSpan512(R, First, P);
         int X = First;
-        for (int C = 0; C < Count; C += cChunk, X += cChunk) {
-            const __mmask16 Mask = __mmask16(*At++);
+        for (int C = 0; C < Chunk; ++C, X += cChunk) {
+            const __mmask16 Mask = __mmask16(Chunks[C]);
             // The chunk's pixels over the fill; its lanes past the row (the span's last chunk
             // reaches beyond the span) are not written.
-            const __m512i Px = _mm512_mask_expand_epi32(P, Mask, _mm512_loadu_si512(At));
-            At += __builtin_popcount(unsigned(Mask));
+            const __m512i Px = _mm512_mask_expand_epi32(P, Mask, LoadChunk512(Pixels + (Chunks[C] >> 16)));
             if (X + 16 <= W)
                 _mm512_storeu_si512(R + X, Px);
             else
@@ -327,11 +344,13 @@ private:
     // The columns of the area the text may change: those it changed over the fill and a margin
     // for antialiasing that left the fill as it was.
     int FFrom = 0, FTo = 0;
-    // Row by row of the area: the first changed pixel and the length of the changed span, then
-    // the span in chunks of 16 pixels: a word whose low bits tell which of the chunk's pixels
-    // differ from the fill, and those pixels alone. Between a text's strokes the span is mostly
-    // fill, which is there already when the pixels are put back: it is neither kept nor read.
-    // Padded at the end, so that a chunk read whole never reads past it.
+    // Row by row of the area: the first changed pixel, the length of the changed span and how
+    // many words follow for the row; then a word for each chunk of 16 pixels of the span, whose
+    // low half tells which of the chunk's pixels differ from the fill and whose high half where
+    // they begin among the row's kept pixels; then those pixels alone. Between a text's strokes
+    // the span is mostly fill, which is there already when the pixels are put back: it is neither
+    // kept nor read. The chunks do not wait for each other. Padded at the end, so that a chunk
+    // read whole never reads past it.
     std::vector<std::uint32_t> FChanges;
 };
 
@@ -558,7 +577,8 @@ void TCellPixels::PutPixels(const TCellPlace &Place) const
 void TCellPixels::Take(TCanvas *Canvas, const TCellPlace &Place, int Height, const TRect &Needed, TColor PenColor)
 {
     Clear();
-    if (Canvas->OwnImagePixels() != Place.Image)
+    // A chunk tells where its pixels begin in 16 bits.
+    if (Canvas->OwnImagePixels() != Place.Image || Place.Area.width() > 0xFFFF)
         return;
     const QImage &Img = *Place.Image;
     const int W = Place.Area.width();
@@ -576,19 +596,24 @@ void TCellPixels::Take(TCanvas *Canvas, const TCellPlace &Place, int Height, con
         const std::uint32_t *P = CellPixelRow(Img, Y) + Place.Area.left();
         const std::uint32_t Under = Place.PerRow ? Place.RowUnder[Y - Place.Area.top()] : Place.Under;
         const auto [First, n] = Span(P, Under);
-        FChanges.push_back(std::uint32_t(First));
-        FChanges.push_back(std::uint32_t(n));
-        for (int C = 0; C < n; C += cChunk) {
-            const std::size_t MaskAt = FChanges.size();
-            FChanges.push_back(0);
+        const std::size_t Head = FChanges.size();
+        const int Chunk = (n + cChunk - 1) / cChunk;
+        FChanges.insert(FChanges.end(), 3 + std::size_t(Chunk), 0);
+        std::uint32_t Kept = 0;
+        for (int C = 0; C < Chunk; ++C) {
             std::uint32_t Mask = 0;
-            for (int I = 0; I < std::min(cChunk, n - C); ++I)
-                if (const std::uint32_t V = P[First + C + I]; V != Under) {
+            const std::uint32_t From = Kept;
+            for (int I = 0; I < std::min(cChunk, n - C * cChunk); ++I)
+                if (const std::uint32_t V = P[First + C * cChunk + I]; V != Under) {
                     Mask |= 1u << I;
                     FChanges.push_back(V);
+                    ++Kept;
                 }
-            FChanges[MaskAt] = Mask;
+            FChanges[Head + 3 + std::size_t(C)] = Mask | From << 16;
         }
+        FChanges[Head] = std::uint32_t(First);
+        FChanges[Head + 1] = std::uint32_t(n);
+        FChanges[Head + 2] = std::uint32_t(Chunk) + Kept;
         if (n > 0) {
             From = std::min(From, First);
             To = std::max(To, First + n);
