@@ -298,6 +298,17 @@ public:
     // Whether the kept pixels are those of a paint of the text in a cell Height high at Place:
     // the pixels the text may change there are all the fill it was kept over.
     bool Serves(TCanvas *Canvas, const TCellPlace &Place, int Height) const;
+    // Asks for the kept pixels beyond the first lines (Find asks for those) when they were kept
+    // over the fill V: a cell's kept pixels span a dozen lines or more, which then come together
+    // while the cell is checked.
+    void Prefetch(std::uint32_t V) const
+    {
+        if (!FValid || !FRowUnder.empty() || FUnder != V)
+            return;
+        const auto *From = reinterpret_cast<const char *>(FChanges.data());
+        for (std::size_t At = 128; At < FChanges.size() * sizeof(std::uint32_t); At += 64)
+            __builtin_prefetch(From + At);
+    }
     // Serves over a fill of the pixel V not made yet, which covers Place's area.
     bool ServesFill(TCanvas *Canvas, const TCellPlace &Place, int Height, std::uint32_t V) const
     {
@@ -1122,6 +1133,9 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
         // fill is made before anything else.
         QRect Fill;
         const std::uint32_t V = FillPixel(PendingFill.Color);
+        if (Kept)
+            for (const TCellPixels &P : Kept->Pixels)
+                P.Prefetch(V);
         if (Kept && Placed && PendingFill.Canvas == c && PendingFillArea(PendingFill, Place, Fill))
             for (const TCellPixels &P : Kept->Pixels)
                 if (P.ServesFill(c, Place, r.Height(), V)) {
@@ -1345,8 +1359,12 @@ void CellTextCache::SetPendingFill(TCanvas *c, const TRect &R, TColor Color)
 
 void CellTextCache::FlushFill()
 {
-    if (const TCellTextStore::TPendingFill F = std::exchange(CellTextStore().PendingFill, {}); F.Canvas)
-        MakeFill(F);
+    // Mostly there is none: the cell's text took it.
+    TCellTextStore &S = CellTextStore();
+    if (!S.PendingFill.Canvas)
+        return;
+    const TCellTextStore::TPendingFill F = std::exchange(S.PendingFill, {});
+    MakeFill(F);
 }
 
 void CellTextCache::SetPlainFill(TCanvas *c, const TRect &R, const TRect *Marks, int MarkCount)
