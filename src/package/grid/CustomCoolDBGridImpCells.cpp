@@ -475,27 +475,38 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
             DrawFirstCol(BCanvas, CellRect, CellInfo);
         CellRect.Right -= CellInfo.LineSize_right;
         CellRect.Bottom -= CellInfo.LineSize_bottom;
+        const bool Marked = !RO && Il;
+        if (Marked && FPaintMarksIl != Il) {
+            // Only what the marks' pixels cover: the fill around them stays as it was. Found once
+            // a paint: the list's pictures stay while it paints.
+            FPaintMarksInk[0] = ImageInk(Il, 595);
+            FPaintMarksInk[1] = ImageInk(Il, 596);
+            FPaintMarksIl = Il == FPaintIl ? Il : nullptr;
+        }
         if (!Column->DataLink()) {
             BCanvas->Brush()->SetStyle(bsSolid);
             if (P.CellBitInfos.Contains(SpecialDraw))
                 PaintBoxFadeOneColor(BCanvas, CellRect, CellInfo.brush_color, 0, fdHorizontal, 10);
             else {
                 BCanvas->Brush()->SetColor(CellInfo.brush_color);
-                BCanvas->FillRect(CellRect);
                 // A plain colour (no system colour, no "none") fills opaquely and evenly.
                 P.PlainFill = (unsigned(CellInfo.brush_color) & 0xFF000000u) == 0 && !BCanvas->Brush()->Bitmap();
+                // A text cell without marks leaves its fill to its text, which writes both at once
+                // where it puts back its kept pixels; whatever else draws first makes the fill.
+                // Marks whose pictures are clear change no pixel, before the fill or after it.
+                const TColumnDataType T = Column->ColumnDataType();
+                if (P.PlainFill && (!Marked || (FPaintMarksInk[0].IsEmpty() && FPaintMarksInk[1].IsEmpty())) &&
+                    (T == cdtStandart || T == cdtLink) &&
+                    !P.CellBitInfos.Contains(Grouped) && FDefaultDrawing && Column->DefaultDrawing() &&
+                    !Column->OnGetFontColor)
+                    CellTextCache::SetPendingFill(BCanvas, CellRect, CellInfo.brush_color);
+                else
+                    BCanvas->FillRect(CellRect);
             }
         }
-        if (!RO && Il) {
+        if (Marked) {
             Il->DrawBetter(BCanvas, CellRect.Left, CellRect.Top, 595, true, false, false);
             Il->DrawBetter(BCanvas, CellRect.Right - Il->Width(), CellRect.Bottom - Il->Height(), 596, true, false, false);
-            // Only what the marks' pixels cover: the fill around them stays as it was. Found once
-            // a paint: the list's pictures stay while it paints.
-            if (FPaintMarksIl != Il) {
-                FPaintMarksInk[0] = ImageInk(Il, 595);
-                FPaintMarksInk[1] = ImageInk(Il, 596);
-                FPaintMarksIl = Il == FPaintIl ? Il : nullptr;
-            }
             TRect M0 = FPaintMarksInk[0], M1 = FPaintMarksInk[1];
             M0.Offset(CellRect.Left, CellRect.Top);
             M1.Offset(CellRect.Right - Il->Width(), CellRect.Bottom - Il->Height());
@@ -551,10 +562,12 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
                 }
                 State.Flags = State.Flags | P.FlagsOut;
             }
+            CellTextCache::FlushFill();
             TZpField *HF = Column->HintField();
             if (Il && ((HF && !HF->IsNull() && !HF->AsString().isEmpty()) || P.IsHint))
                 Il->DrawBetter(BCanvas, CellRect.Right - Il->Width(), CellRect.Top, 491, true, false, false);
         }
+        CellTextCache::FlushFill();
         if (DeclaredType != cdtRecNo && CellInfo.LineSize_bottom > 0)
             CellLine(BCanvas, CellInfo.horz_color, CellRect.Left, RowTop + H - 1, CellRect.Right + 1, RowTop + H - 1);
         Pos.X = StartX + Column->Width();
@@ -577,6 +590,7 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumn(TCanvas *BCanvas, TPoint &Pos, c
                 Column->Field(), ColumnIdx, P.CellBitInfos.Contains(Selected));
         }
     } catch (const std::exception &) {
+        CellTextCache::FlushFill();
         BCanvas->Brush()->SetStyle(bsSolid);
         BCanvas->Brush()->SetColor(clWhite);
         BCanvas->FillRect(CellRect);
@@ -632,6 +646,7 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumnDataText(TCellPaint &P)
     LeaveAccentRoom(P);
     const bool Wrap = FOptions.Contains(cgoAutoRowResizing) || FRowDrawInfo.Height > 1.5 * C->XHeight();
     if (Wrap) {
+        CellTextCache::FlushFill();
         // Wrapped lines end at the cell's edge: a line the row has no room for is cut, not
         // painted over the row below.
         const int Saved = P.Canvas->SaveDC();

@@ -55,6 +55,14 @@ int PixelsPut();
 // kept text's pixels back. That next call forgets it, whatever it draws; so set it only right
 // before the call.
 void SetPlainFill(TCanvas *c, const TRect &R, const TRect *Marks = nullptr, int MarkCount = 0);
+// A cell's solid fill of R in a plain colour (no system colour, no brush bitmap) on c, left to the
+// next _drwtxt: where that text is put back from its kept pixels, the fill and the text are written
+// in one pass; otherwise that call makes the fill first. Whoever sets it draws nothing else on c
+// before that call, or makes the fill first with FlushFill; FlushFill after the call does nothing.
+void SetPendingFill(TCanvas *c, const TRect &R, TColor Color);
+void FlushFill();
+// Pending fills written together with their texts.
+int FillsComposed();
 // The next _drwtxt or _drwhtml lays its text out Room rows below its rectangle's top; the
 // rectangle stays what the text may draw in (the accents above the first line use those rows).
 // That next call forgets it.
@@ -74,6 +82,9 @@ constexpr int cFittedCapacity = 1024;
 int DrawLine(TCanvas *c, const QString &Text, TRect &R, unsigned Format);
 // Draws served by putting a line's pixels back.
 int LinesPut();
+// Kept pixels are put back a pixel at a time, not in the processor's wide masked stores (where it
+// has them): the two ways give the same pixels, which is how they are compared.
+void SetPlainPutBack(bool Value);
 } // namespace CellTextCache
 
 // ---------------------------------------------------------------------------------------------

@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -33,6 +32,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -137,6 +139,158 @@ struct TCellPlace
     std::uint32_t RowUnder[cCellRowsMax];
 };
 
+// Pixels a kept text changed are kept in chunks of this many.
+constexpr int cChunk = 16;
+
+// Puts back Rows rows of kept changes (TCellPixels's form) from At, the first row's area starting
+// at Row, rows Line bytes apart: only the pixels that differ from the fill are written.
+// One row of them; where the next row's changes begin.
+const std::uint32_t *PutChangedRowPlain(const std::uint32_t *At, std::uint32_t *Row)
+{
+    const std::uint32_t First = At[0], Count = At[1], Words = At[2];
+    const std::uint32_t *Chunks = At + 3;
+    const std::uint32_t Chunk = (Count + cChunk - 1) / cChunk;
+    const std::uint32_t *Pixels = Chunks + Chunk;
+    std::uint32_t *To = Row + First;
+    for (std::uint32_t C = 0; C < Chunk; ++C, To += cChunk) {
+        const std::uint32_t *From = Pixels + (Chunks[C] >> 16);
+        for (std::uint32_t Mask = Chunks[C] & 0xFFFFu; Mask != 0; Mask &= Mask - 1)
+            To[__builtin_ctz(Mask)] = *From++;
+    }
+    return At + 3 + Words;
+}
+
+void PutChangedRowsPlain(const std::uint32_t *At, std::uint8_t *Row, std::size_t Line, int Rows)
+{
+    for (int Y = 0; Y < Rows; ++Y, Row += Line)
+        At = PutChangedRowPlain(At, reinterpret_cast<std::uint32_t *>(Row));
+}
+
+#if defined(__x86_64__)
+// A chunk's kept pixels loaded whole into a register. The expand then works on the register:
+// folded into the load, some processors run it as a slow microcoded sequence.
+__attribute__((target("avx512f"))) inline __m512i LoadChunk512(const std::uint32_t *From)
+{
+    __m512i V = _mm512_loadu_si512(From);
+    __asm__("" : "+v"(V));
+    return V;
+}
+
+// The same, a chunk in one load, spread over the pixels that differ and written there in one
+// masked store (the pixels between them are left as they are).
+__attribute__((target("avx512f"))) void PutChangedRows512(const std::uint32_t *At, std::uint8_t *Row,
+    std::size_t Line, int Rows)
+{
+    for (int Y = 0; Y < Rows; ++Y, Row += Line) {
+        const std::uint32_t First = At[0], Count = At[1], Words = At[2];
+        const std::uint32_t *Chunks = At + 3;
+        const std::uint32_t Chunk = (Count + cChunk - 1) / cChunk;
+        const std::uint32_t *Pixels = Chunks + Chunk;
+        auto *To = reinterpret_cast<std::uint32_t *>(Row) + First;
+        for (std::uint32_t C = 0; C < Chunk; ++C, To += cChunk) {
+            const __mmask16 Mask = __mmask16(Chunks[C]);
+            const __m512i Kept = _mm512_maskz_expand_epi32(Mask, LoadChunk512(Pixels + (Chunks[C] >> 16)));
+            _mm512_mask_storeu_epi32(To, Mask, Kept);
+        }
+        At += 3 + Words;
+    }
+}
+#endif
+
+bool &PutPlainOnly()
+{
+    static bool Plain = false;
+    return Plain;
+}
+
+void PutChangedRows(const std::uint32_t *At, std::uint8_t *Row, std::size_t Line, int Rows)
+{
+#if defined(__x86_64__)
+    static const bool Wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    if (Wide && !PutPlainOnly())
+        return PutChangedRows512(At, Row, Line, Rows);
+#endif
+    PutChangedRowsPlain(At, Row, Line, Rows);
+}
+
+// Writes V over Rows rows of W pixels from Row (Line bytes apart), and in the AreaRows rows from
+// AreaTop the kept changes from At (TCellPixels's form) of an area starting at column AreaLeft: the
+// pixels a fill and the text's put-back over it leave, each written once.
+void ComposeRowsPlain(std::uint8_t *Row, std::size_t Line, int W, int Rows, std::uint32_t V, int AreaTop,
+    int AreaLeft, int AreaRows, const std::uint32_t *At)
+{
+    for (int Y = 0; Y < Rows; ++Y, Row += Line) {
+        std::fill_n(reinterpret_cast<std::uint32_t *>(Row), W, V);
+        if (Y >= AreaTop && Y < AreaTop + AreaRows)
+            At = PutChangedRowPlain(At, reinterpret_cast<std::uint32_t *>(Row) + AreaLeft);
+    }
+}
+
+#if defined(__x86_64__)
+// N pixels from To set to P, in 64-byte stores, the last one masked.
+__attribute__((target("avx512f"))) inline void FillSpan512(std::uint32_t *To, int N, __m512i P)
+{
+    int X = 0;
+    for (; X + 16 <= N; X += 16)
+        _mm512_storeu_si512(To + X, P);
+    if (X < N)
+        _mm512_mask_storeu_epi32(To + X, __mmask16((1u << (N - X)) - 1), P);
+}
+
+__attribute__((target("avx512f"))) void ComposeRows512(std::uint8_t *Row, std::size_t Line, int W, int Rows,
+    std::uint32_t V, int AreaTop, int AreaLeft, int AreaRows, const std::uint32_t *At)
+{
+    const __m512i P = _mm512_set1_epi32(int(V));
+    for (int Y = 0; Y < Rows; ++Y, Row += Line) {
+        auto *R = reinterpret_cast<std::uint32_t *>(Row);
+        if (Y < AreaTop || Y >= AreaTop + AreaRows) {
+            FillSpan512(R, W, P);
+            continue;
+        }
+        const int First = AreaLeft + int(At[0]), Count = int(At[1]);
+        const std::uint32_t *Chunks = At + 3;
+        const int Chunk = (Count + cChunk - 1) / cChunk;
+        const std::uint32_t *Pixels = Chunks + Chunk;
+        At += 3 + At[2];
+        if (Count == 0) {
+            FillSpan512(R, W, P);
+            continue;
+        }
+        FillSpan512(R, First, P);
+        int X = First;
+        for (int C = 0; C < Chunk; ++C, X += cChunk) {
+            const __mmask16 Mask = __mmask16(Chunks[C]);
+            // The chunk's pixels over the fill; its lanes past the row (the span's last chunk
+            // reaches beyond the span) are not written.
+            const __m512i Px = _mm512_mask_expand_epi32(P, Mask, LoadChunk512(Pixels + (Chunks[C] >> 16)));
+            if (X + 16 <= W)
+                _mm512_storeu_si512(R + X, Px);
+            else
+                _mm512_mask_storeu_epi32(R + X, __mmask16((1u << (W - X)) - 1), Px);
+        }
+        if (X < W)
+            FillSpan512(R + X, W - X, P);
+    }
+}
+#endif
+
+void ComposeRows(std::uint8_t *Row, std::size_t Line, int W, int Rows, std::uint32_t V, int AreaTop, int AreaLeft,
+    int AreaRows, const std::uint32_t *At)
+{
+#if defined(__x86_64__)
+    static const bool Wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    if (Wide && !PutPlainOnly())
+        return ComposeRows512(Row, Line, W, Rows, V, AreaTop, AreaLeft, AreaRows, At);
+#endif
+    ComposeRowsPlain(Row, Line, W, Rows, V, AreaTop, AreaLeft, AreaRows, At);
+}
+
 class TCellPixels
 {
 public:
@@ -144,6 +298,25 @@ public:
     // Whether the kept pixels are those of a paint of the text in a cell Height high at Place:
     // the pixels the text may change there are all the fill it was kept over.
     bool Serves(TCanvas *Canvas, const TCellPlace &Place, int Height) const;
+    // Asks for the kept pixels beyond the first lines (Find asks for those) when they were kept
+    // over the fill V: a cell's kept pixels span a dozen lines or more, which then come together
+    // while the cell is checked.
+    void Prefetch(std::uint32_t V) const
+    {
+        if (!FValid || !FRowUnder.empty() || FUnder != V)
+            return;
+        const auto *From = reinterpret_cast<const char *>(FChanges.data());
+        for (std::size_t At = 128; At < FChanges.size() * sizeof(std::uint32_t); At += 64)
+            __builtin_prefetch(From + At);
+    }
+    // Serves over a fill of the pixel V not made yet, which covers Place's area.
+    bool ServesFill(TCanvas *Canvas, const TCellPlace &Place, int Height, std::uint32_t V) const
+    {
+        return Fits(Canvas, Place, Height) && FRowUnder.empty() && FUnder == V;
+    }
+    // Writes the fill V over Fill (image pixels, holding Place's area) with the kept pixels put
+    // in, and leaves the canvas as Put does.
+    void Compose(TCanvas *Canvas, const TCellPlace &Place, const QRect &Fill, std::uint32_t V) const;
     // Puts the kept pixels at Place and leaves the canvas's background mode and pen as the paint
     // leaves them.
     void Put(TCanvas *Canvas, const TCellPlace &Place) const;
@@ -160,6 +333,11 @@ public:
     std::size_t Bytes() const { return (FChanges.capacity() + FRowUnder.capacity()) * sizeof(std::uint32_t); }
 
 private:
+    // What Serves asks but the fill.
+    bool Fits(TCanvas *Canvas, const TCellPlace &Place, int Height) const;
+    // The canvas as the paint leaves it.
+    void LeaveCanvas(TCanvas *Canvas) const;
+
     bool FValid = false;
     int FHeight = 0;
     int FWidth = 0;
@@ -177,7 +355,13 @@ private:
     // The columns of the area the text may change: those it changed over the fill and a margin
     // for antialiasing that left the fill as it was.
     int FFrom = 0, FTo = 0;
-    // Row by row of the area: the first changed pixel, how many follow, those pixels.
+    // Row by row of the area: the first changed pixel, the length of the changed span and how
+    // many words follow for the row; then a word for each chunk of 16 pixels of the span, whose
+    // low half tells which of the chunk's pixels differ from the fill and whose high half where
+    // they begin among the row's kept pixels; then those pixels alone. Between a text's strokes
+    // the span is mostly fill, which is there already when the pixels are put back: it is neither
+    // kept nor read. The chunks do not wait for each other. Padded at the end, so that a chunk
+    // read whole never reads past it.
     std::vector<std::uint32_t> FChanges;
 };
 
@@ -347,12 +531,17 @@ bool CellRowsFill(const TCellPlace &Place, int From, int To, std::uint32_t *RowU
     return true;
 }
 
+bool TCellPixels::Fits(TCanvas *Canvas, const TCellPlace &Place, int Height) const
+{
+    return FValid && FHeight == Height && FWidth == Place.Area.width() && FCut == Place.Cut &&
+           FAreaHeight == Place.Area.height() && FFormat == int(Place.Image->format()) &&
+           FPixelsPerInch == Canvas->Font()->PixelsPerInch() &&
+           FMeasurePixelsPerInch == HxMeasureCanvas()->Font()->PixelsPerInch() && FFonts == CellFontsInUse();
+}
+
 bool TCellPixels::Serves(TCanvas *Canvas, const TCellPlace &Place, int Height) const
 {
-    if (!(FValid && FHeight == Height && FWidth == Place.Area.width() && FCut == Place.Cut &&
-            FAreaHeight == Place.Area.height() && FFormat == int(Place.Image->format()) &&
-            FPixelsPerInch == Canvas->Font()->PixelsPerInch() &&
-            FMeasurePixelsPerInch == HxMeasureCanvas()->Font()->PixelsPerInch() && FFonts == CellFontsInUse()))
+    if (!Fits(Canvas, Place, Height))
         return false;
     if (FRowUnder.empty()) {
         std::uint32_t Under = 0;
@@ -365,6 +554,20 @@ bool TCellPixels::Serves(TCanvas *Canvas, const TCellPlace &Place, int Height) c
 void TCellPixels::Put(TCanvas *Canvas, const TCellPlace &Place) const
 {
     PutPixels(Place);
+    LeaveCanvas(Canvas);
+}
+
+void TCellPixels::Compose(TCanvas *Canvas, const TCellPlace &Place, const QRect &Fill, std::uint32_t V) const
+{
+    std::uint8_t *Bits = Place.Image->bits();
+    const std::size_t Line = std::size_t(Place.Image->bytesPerLine());
+    ComposeRows(Bits + std::size_t(Fill.top()) * Line + std::size_t(Fill.left()) * 4, Line, Fill.width(), Fill.height(),
+        V, Place.Area.top() - Fill.top(), Place.Area.left() - Fill.left(), Place.Area.height(), FChanges.data());
+    LeaveCanvas(Canvas);
+}
+
+void TCellPixels::LeaveCanvas(TCanvas *Canvas) const
+{
     Canvas->SetBkMode(TRANSPARENT);
     Canvas->Pen()->SetStyle(psSolid);
     Canvas->Pen()->SetWidth(1);
@@ -378,20 +581,15 @@ void TCellPixels::PutPixels(const TCellPlace &Place) const
 {
     std::uint8_t *Bits = Place.Image->bits();
     const std::size_t Line = std::size_t(Place.Image->bytesPerLine());
-    const std::uint32_t *From = FChanges.data();
-    for (int Y = Place.Area.top(); Y <= Place.Area.bottom(); ++Y) {
-        const std::uint32_t First = From[0], Count = From[1];
-        From += 2;
-        if (Count > 0)
-            std::memcpy(Bits + std::size_t(Y) * Line + (std::size_t(Place.Area.left()) + First) * 4, From, Count * 4);
-        From += Count;
-    }
+    PutChangedRows(FChanges.data(), Bits + std::size_t(Place.Area.top()) * Line + std::size_t(Place.Area.left()) * 4,
+        Line, Place.Area.height());
 }
 
 void TCellPixels::Take(TCanvas *Canvas, const TCellPlace &Place, int Height, const TRect &Needed, TColor PenColor)
 {
     Clear();
-    if (Canvas->OwnImagePixels() != Place.Image)
+    // A chunk tells where its pixels begin in 16 bits.
+    if (Canvas->OwnImagePixels() != Place.Image || Place.Area.width() > 0xFFFF)
         return;
     const QImage &Img = *Place.Image;
     const int W = Place.Area.width();
@@ -407,15 +605,32 @@ void TCellPixels::Take(TCanvas *Canvas, const TCellPlace &Place, int Height, con
     int From = W, To = 0;
     for (int Y = Place.Area.top(); Y <= Place.Area.bottom(); ++Y) {
         const std::uint32_t *P = CellPixelRow(Img, Y) + Place.Area.left();
-        const auto [First, n] = Span(P, Place.PerRow ? Place.RowUnder[Y - Place.Area.top()] : Place.Under);
-        FChanges.push_back(std::uint32_t(First));
-        FChanges.push_back(std::uint32_t(n));
-        FChanges.insert(FChanges.end(), P + First, P + First + n);
+        const std::uint32_t Under = Place.PerRow ? Place.RowUnder[Y - Place.Area.top()] : Place.Under;
+        const auto [First, n] = Span(P, Under);
+        const std::size_t Head = FChanges.size();
+        const int Chunk = (n + cChunk - 1) / cChunk;
+        FChanges.insert(FChanges.end(), 3 + std::size_t(Chunk), 0);
+        std::uint32_t Kept = 0;
+        for (int C = 0; C < Chunk; ++C) {
+            std::uint32_t Mask = 0;
+            const std::uint32_t From = Kept;
+            for (int I = 0; I < std::min(cChunk, n - C * cChunk); ++I)
+                if (const std::uint32_t V = P[First + C * cChunk + I]; V != Under) {
+                    Mask |= 1u << I;
+                    FChanges.push_back(V);
+                    ++Kept;
+                }
+            FChanges[Head + 3 + std::size_t(C)] = Mask | From << 16;
+        }
+        FChanges[Head] = std::uint32_t(First);
+        FChanges[Head + 1] = std::uint32_t(n);
+        FChanges[Head + 2] = std::uint32_t(Chunk) + Kept;
         if (n > 0) {
             From = std::min(From, First);
             To = std::max(To, First + n);
         }
     }
+    FChanges.insert(FChanges.end(), cChunk, 0);
     // Kept as long as the text is: its memory counts against the budget.
     FChanges.shrink_to_fit();
     // Antialiased edges fade out within a few pixels; half the cell's height is ample.
@@ -557,6 +772,14 @@ public:
         TRect Marks[2]{};
         int MarkCount = 0;
     } PlainFill;
+    // A cell's fill the grid left to the next paint (SetPendingFill): in Rect, of the colour
+    // Color, on Canvas (nullptr: none).
+    struct TPendingFill
+    {
+        TCanvas *Canvas = nullptr;
+        TRect Rect{0, 0, 0, 0};
+        TColor Color = 0;
+    } PendingFill;
     // Rows the next paint leaves free above its text (SetTopRoom); taken by that paint.
     int TopRoom = 0;
     // Bytes of kept pixels; beyond the budget no more are kept.
@@ -565,6 +788,7 @@ public:
     int Hits = 0;
     int Misses = 0;
     int PixelsPut = 0;
+    int FillsComposed = 0;
 
 private:
     struct TEntry
@@ -857,11 +1081,42 @@ void WidenCellRect(TRect &r, const TRect &Needed)
     r.Bottom = std::max(r.Bottom, Needed.Bottom);
 }
 
+// The pixel a solid fill of a plain colour (no system colour) writes into a 32-bit image.
+std::uint32_t FillPixel(TColor Color)
+{
+    const auto C = std::uint32_t(Color);
+    return 0xFF000000u | (C & 0xFFu) << 16 | (C & 0xFF00u) | (C >> 16 & 0xFFu);
+}
+
+// The pending fill F in Place's image pixels, clipped to the image, in Fill; false when it does not
+// hold Place's area.
+bool PendingFillArea(const TCellTextStore::TPendingFill &F, const TCellPlace &Place, QRect &Fill)
+{
+    const QRect R = QRect(QPoint(F.Rect.Left, F.Rect.Top), QPoint(F.Rect.Right - 1, F.Rect.Bottom - 1)).translated(Place.Offset);
+    Fill = QRect(QPoint(std::max(R.left(), 0), std::max(R.top(), 0)),
+        QPoint(std::min(R.right(), Place.Image->width() - 1), std::min(R.bottom(), Place.Image->height() - 1)));
+    return Fill.contains(Place.Area);
+}
+
+// Makes the pending fill F as the grid would have made it, leaving the brush as it is.
+void MakeFill(const TCellTextStore::TPendingFill &F)
+{
+    TBrush *B = F.Canvas->Brush();
+    const TBrushStyle Style = B->Style();
+    const TColor Color = B->Color();
+    B->SetStyle(bsSolid);
+    B->SetColor(F.Color);
+    F.Canvas->FillRect(F.Rect);
+    B->SetColor(Color);
+    B->SetStyle(Style);
+}
+
 void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_color, TRect &r, const QString &s,
     TAlignFlags HAlign, bool drw, bool Wrap, TZpImageList *ImageList)
 {
     TCellTextStore &S = CellTextStore();
     const TCellTextStore::TPlainFill PlainFill = std::exchange(S.PlainFill, {});
+    const TCellTextStore::TPendingFill PendingFill = std::exchange(S.PendingFill, {});
     const int Room = std::exchange(S.TopRoom, 0);
     TZpDPIInfo *E = GetZpCore()->GetDPIInfo(aParentComponent);
     const TCellTextProbe Key{Html, s, r.Width(), Html || Wrap, HAlign, c->Font()->Name(), c->Font()->Height(),
@@ -873,6 +1128,29 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
     TCellPlace Place;
     const bool Placed = S.Enabled && drw && CellPlaceOf(c, r, Place);
     TKeptCellText *Kept = S.Enabled ? S.Find(Key, Hash) : nullptr;
+    if (PendingFill.Canvas) {
+        // Where the text is put back over the cell's fill, both are written in one pass; else the
+        // fill is made before anything else.
+        QRect Fill;
+        const std::uint32_t V = FillPixel(PendingFill.Color);
+        if (Kept)
+            for (const TCellPixels &P : Kept->Pixels)
+                P.Prefetch(V);
+        if (Kept && Placed && PendingFill.Canvas == c && PendingFillArea(PendingFill, Place, Fill))
+            for (const TCellPixels &P : Kept->Pixels)
+                if (P.ServesFill(c, Place, r.Height(), V)) {
+                    P.Compose(c, Place, Fill, V);
+                    ++S.Hits;
+                    ++S.PixelsPut;
+                    ++S.FillsComposed;
+                    TRect Needed = P.Needed();
+                    Needed.Offset(r.Left, r.Top);
+                    WidenCellRect(r, Needed);
+                    c->SetTextAlign(TA_LEFT);
+                    return;
+                }
+        MakeFill(PendingFill);
+    }
     const bool FirstPaint = !Kept;
     std::unique_ptr<THTMLTextString> Fresh;
     if (Kept)
@@ -1017,6 +1295,8 @@ void CellTextCache::Clear()
     CellTextStore().Hits = 0;
     CellTextStore().Misses = 0;
     CellTextStore().PixelsPut = 0;
+    CellTextStore().FillsComposed = 0;
+    CellTextStore().PendingFill = {};
     FittedStore() = TFittedStore{};
     ClearLineStore();
     LineStore().Hits = 0;
@@ -1069,6 +1349,22 @@ int CellTextCache::PixelsPut()
 void CellTextCache::SetTopRoom(int Room)
 {
     CellTextStore().TopRoom = std::max(0, Room);
+}
+
+void CellTextCache::SetPendingFill(TCanvas *c, const TRect &R, TColor Color)
+{
+    FlushFill();
+    CellTextStore().PendingFill = {c, R, Color};
+}
+
+void CellTextCache::FlushFill()
+{
+    // Mostly there is none: the cell's text took it.
+    TCellTextStore &S = CellTextStore();
+    if (!S.PendingFill.Canvas)
+        return;
+    const TCellTextStore::TPendingFill F = std::exchange(S.PendingFill, {});
+    MakeFill(F);
 }
 
 void CellTextCache::SetPlainFill(TCanvas *c, const TRect &R, const TRect *Marks, int MarkCount)
@@ -1125,6 +1421,16 @@ int CellTextCache::DrawLine(TCanvas *c, const QString &Text, TRect &R, unsigned 
         S.PixelBytes += P.Bytes();
     }
     return Drawn;
+}
+
+int CellTextCache::FillsComposed()
+{
+    return CellTextStore().FillsComposed;
+}
+
+void CellTextCache::SetPlainPutBack(bool Value)
+{
+    PutPlainOnly() = Value;
 }
 
 int CellTextCache::LinesPut()

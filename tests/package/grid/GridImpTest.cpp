@@ -780,6 +780,78 @@ TEST_F(GridImp, TextsPutBesideCornerMarksGiveTheDrawnPixels)
     }
 }
 
+// A text cell leaves its fill to its text, which writes both in one pass where it puts back its kept
+// pixels. Over a run of grid states, each painted three times (kept from the second paint, put
+// back from the third): read-only columns over the two row fills, the focused active row with the
+// whole row selected, the active row moved, the rows coloured by a field, equal merged values, a
+// link column, an editable column (marks: its fill made at once), a column narrower than its texts,
+// Czech accents, empty and long values; at 96 and 144 DPI. Every paint gives the pixels of a
+// paint with no cache at all, with the wide stores and a pixel at a time.
+TEST_F(GridImp, FillsWrittenWithTheirTextsGiveTheDrawnPixels)
+{
+    const std::vector<std::function<void()>> Steps = {
+        [] {},
+        [this] {
+            Grid->SetFocus();
+            Grid->SetOptions(Grid->Options() | TCoolGridOptions{cgoRowSelect});
+        },
+        [this] { DS->MoveBy(2); },
+        [this] {
+            Grid->SetColorLineStyle(clsColorField);
+            Grid->SetColorLineFieldName(QStringLiteral("Clr"));
+        },
+        [this] { Grid->Columns()->GetColumn(1)->SetFRowMerge(true); },
+        [this] { Grid->Columns()->GetColumn(0)->SetDataType(cdtLink); },
+        [this] { Grid->Columns()->GetColumn(2)->SetFReadOnly(false); },
+        [this] { Grid->Columns()->GetColumn(0)->SetWidth(Grid->Columns()->GetColumn(0)->Width() / 3); },
+    };
+    for (int DPI : {96, 144}) {
+        SCOPED_TRACE(DPI);
+        auto Run = [&](bool Cached, bool Plain, int &Composed) {
+            Start(DPI);
+            Grid->SetDefaultRowHeight(MulDiv(Grid->DefaultRowHeight(), DPI, 96));
+            std::vector<std::vector<Variant>> Rows;
+            const QString Names[] = {QStringLiteral("Čížek Řehoř"), QStringLiteral("Ďáblová Žaneta"), QString(),
+                QStringLiteral("Velmi dlouhé příjmení, které se do buňky nevejde"), QStringLiteral("Novák")};
+            for (int i = 0; i < 10; ++i)
+                Rows.push_back({Variant(Names[i % 5]), Variant(i < 4 ? QStringLiteral("Obor A") : QStringLiteral("Obor B")),
+                    Variant(QStringLiteral("%1,5").arg(i * 7)), Variant(0x102030 * (i % 3 + 1))});
+            Show({{"Name", ftString, 60}, {"Group", ftString, 30}, {"Value", ftString, 20}, {"Clr", ftInteger}}, Rows);
+            for (int c = 0; c < Grid->Columns()->Count(); ++c)
+                Grid->Columns()->GetColumn(c)->SetFReadOnly(true);
+            CellTextCache::SetEnabled(Cached);
+            CellTextCache::SetPlainPutBack(Plain);
+            CellTextCache::Clear();
+            std::vector<QImage> Out;
+            for (const auto &Step : Steps) {
+                Step();
+                for (int Frame = 0; Frame < 3; ++Frame) {
+                    Grid->Invalidate();
+                    Out.push_back(Paint().copy());
+                }
+            }
+            Composed = CellTextCache::FillsComposed();
+            CellTextCache::SetPlainPutBack(false);
+            CellTextCache::SetEnabled(true);
+            return Out;
+        };
+        int NoneComposed = 0, WideComposed = 0, PlainComposed = 0;
+        const std::vector<QImage> Drawn = Run(false, false, NoneComposed);
+        const std::vector<QImage> Wide = Run(true, false, WideComposed);
+        const std::vector<QImage> Plain = Run(true, true, PlainComposed);
+        ASSERT_EQ(Drawn.size(), Wide.size());
+        ASSERT_EQ(Drawn.size(), Plain.size());
+        for (std::size_t F = 0; F < Drawn.size(); ++F) {
+            EXPECT_TRUE(Drawn[F] == Wide[F]) << "step " << F / 3 << ", paint " << F % 3;
+            EXPECT_TRUE(Drawn[F] == Plain[F]) << "step " << F / 3 << ", paint " << F % 3 << ", a pixel at a time";
+        }
+        EXPECT_EQ(NoneComposed, 0);
+        // Every step's third paint writes most read-only cells' fills with their texts.
+        EXPECT_GT(WideComposed, 8 * int(Steps.size()));
+        EXPECT_EQ(PlainComposed, WideComposed);
+    }
+}
+
 // Title captions are measured for their column's width once and a repaint puts their drawn pixels
 // back: a repaint measures none, a narrower column measures its caption anew (cut with "..."),
 // and the pixels are those of a paint with the cache off.
