@@ -1128,6 +1128,14 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
     TCellPlace Place;
     const bool Placed = S.Enabled && drw && CellPlaceOf(c, r, Place);
     TKeptCellText *Kept = S.Enabled ? S.Find(Key, Hash) : nullptr;
+    // Kept pixels put back: the rectangle the text needs, and the canvas as a paint leaves it.
+    const auto PixelsServed = [&](const TCellPixels &P) {
+        ++S.PixelsPut;
+        TRect Needed = P.Needed();
+        Needed.Offset(r.Left, r.Top);
+        WidenCellRect(r, Needed);
+        c->SetTextAlign(TA_LEFT);
+    };
     if (PendingFill.Canvas) {
         // Where the text is put back over the cell's fill, both are written in one pass; else the
         // fill is made before anything else.
@@ -1141,13 +1149,8 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
                 if (P.ServesFill(c, Place, r.Height(), V)) {
                     P.Compose(c, Place, Fill, V);
                     ++S.Hits;
-                    ++S.PixelsPut;
                     ++S.FillsComposed;
-                    TRect Needed = P.Needed();
-                    Needed.Offset(r.Left, r.Top);
-                    WidenCellRect(r, Needed);
-                    c->SetTextAlign(TA_LEFT);
-                    return;
+                    return PixelsServed(P);
                 }
         MakeFill(PendingFill);
     }
@@ -1187,12 +1190,7 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
             for (const TCellPixels &P : Kept->Pixels)
                 if (P.Serves(c, Place, H)) {
                     P.Put(c, Place);
-                    ++S.PixelsPut;
-                    TRect Needed = P.Needed();
-                    Needed.Offset(r.Left, r.Top);
-                    WidenCellRect(r, Needed);
-                    c->SetTextAlign(TA_LEFT);
-                    return;
+                    return PixelsServed(P);
                 }
         // The layout depends on the height only through the lines it shows.
         T.SetRect(TRect(0, 0, r.Width(), H));
