@@ -161,10 +161,10 @@ int Msg_PracovniSlozkaJenProCteni(const QString &Folder, const QString &Why)
     const QString Where = Folder.toHtmlEscaped() + (Why.isEmpty() ? QString() : QStringLiteral("<br>") + Why.toHtmlEscaped());
     return MsgError(QStringLiteral("<b>Do pracovní složky Zephra nelze zapisovat!</b><br>") + Where +
                     QStringLiteral("<br>Informujte správce Vašeho počítače.<br>") + Help +
-                    QStringLiteral("Zephro bude nyní ukončeno.<br><br><b>The working folder of Zephro cannot be "
+                    QStringLiteral("<br>Zephro bude nyní ukončeno.<br><br><b>The working folder of Zephro cannot be "
                                    "written!</b><br>") +
                     Where + QStringLiteral("<br>Inform your computer administrator.<br>") + Help +
-                    QStringLiteral("Zephro will now be terminated."));
+                    QStringLiteral("<br>Zephro will now be terminated."));
 }
 
 int Msg_NasazeniNelzePrecist(const QString &Why)

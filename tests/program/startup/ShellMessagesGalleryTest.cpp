@@ -3,10 +3,11 @@
 // deployment file and an unwritable working folder, at 96 and 144 DPI, written to
 // <build>/shell_messages.png.
 #include "fixtures/ZephroHostDouble.h"
-#include "package/visual/DialogPartsTestSupport.h"
+#include "package/lists/ZpDialogPartsFactory.h"
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 
+#include "package/visual/ZpCore.h"
 #include "package/visual/ZpMsgDlg.h"
 #include "program/startup/MsgBoxes.h"
 #include "program/startup/ShellMessages.h"
@@ -52,9 +53,16 @@ QImage Shot(const std::function<void()> &Show, int DPI)
     return Out;
 }
 
-QImage Section(int DPI)
+// The boxes' pictures come from the program's core icon strips at the DPI.
+void UseDpi(int DPI)
 {
     Screen->OverridePixelsPerInch(DPI);
+    EXPECT_TRUE(VisualTest::LoadBuiltCoreIcons(GetZpCore()->GetDPIInfoForDPI(DPI))) << "the core icons of " << DPI << " DPI";
+}
+
+QImage Section(int DPI)
+{
+    UseDpi(DPI);
     const std::vector<QImage> Shots = {
         Shot([] {
             MsgError(QStringLiteral("<b>Záznam se nepodařilo uložit.</b><br>Co dělat v tomto případě, popisuje "
@@ -75,7 +83,7 @@ QImage Section(int DPI)
 // The start-up's boxes, a row of their own: wide texts that wrap at the screen's width.
 QImage StartSection(int DPI)
 {
-    Screen->OverridePixelsPerInch(DPI);
+    UseDpi(DPI);
     const std::vector<QImage> Shots = {
         Shot([] {
             Msg_NasazeniNelzePrecist(
@@ -93,7 +101,8 @@ QImage StartSection(int DPI)
 TEST(ShellMessagesGallery, WritesShellMessagesPng)
 {
     VisualTest::PinFontAndFreshCore();
-    DialogPartsTest::DialogPartsScope Parts;
+    // The program's own dialog parts: the boxes as the user sees them.
+    const TZpDialogPartsRegistration Parts;
     TZephroHostDouble Host;
     const QImage A = Section(96);
     const QImage B = Section(144);
