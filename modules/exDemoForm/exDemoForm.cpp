@@ -12,6 +12,7 @@
 #include "package/controls/ZpMemo.h"
 #include "package/controls/ZpRadioGroup.h"
 #include "package/dataset/ZpDatasetParams.h"
+#include "package/tabs/ZpScrollBox.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/visual/ZpFrame.h"
 #include "package/visual/ZpMsgDlg.h"
@@ -32,14 +33,23 @@ public:
     {
         SetName(QStringLiteral("exDemoForm"));
         SetStateButton(TSetOfExStateButton{esbSave, esbNew});
+        // The fields scroll when the module's page is lower than they need (a small window at a
+        // high DPI), so that every one of them can be reached.
+        Fields = new TZpScrollBox(this);
+        Fields->SetName(QStringLiteral("ScrollFields"));
+        Fields->SetParent(this);
+        Fields->SetAlign(alClient);
+        Fields->SetBevelInner(bvNone);
+        Fields->SetBevelOuter(bvNone);
+        Fields->SetBevelKind(bkNone);
         auto Caption = [this](const QString &Text, int Top) {
             auto *L = new TZpLabel(this);
-            L->SetParent(this);
+            L->SetParent(Fields);
             L->SetCaption(Text);
             L->SetBounds(GetDPIpix(16), GetDPIpix(Top + 4), GetDPIpix(120), GetDPIpix(20));
         };
         auto Place = [this](TControl *C, int Top, int Height = 26) {
-            C->SetParent(this);
+            C->SetParent(Fields);
             C->SetBounds(GetDPIpix(140), GetDPIpix(Top), GetDPIpix(280), GetDPIpix(Height));
         };
         Caption(QStringLiteral("Příjmení"), 16);
@@ -223,6 +233,7 @@ public:
     TZpRadioGroup *Rocnik = nullptr;
     TZpCheckBox *Aktivni = nullptr;
     TZpMemo *Poznamka = nullptr;
+    TZpScrollBox *Fields = nullptr;
 };
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "package/controls/ZpDateTimePicker.h"
 #include "package/controls/ZpEdit.h"
 #include "package/controls/ZpMemo.h"
+#include "package/tabs/ZpScrollBox.h"
 #include "package/controls/ZpRadioGroup.h"
 #include "package/export/ExportTestSupport.h"
 #include "package/grid/CoolColumn.h"
@@ -621,15 +622,33 @@ TEST_F(MainModules, DemoModulesListAndSave)
     // The field and the year have no names (a named combo would show its name as its label).
     TZpComboBox *Field = nullptr;
     TZpRadioGroup *Year = nullptr;
-    for (int i = 0; i < F->Frame->ControlCount(); ++i) {
-        if (auto *C = dynamic_cast<TZpComboBox *>(F->Frame->Controls(i)))
+    for (int i = 0; i < F->Frame->ComponentCount(); ++i) {
+        if (auto *C = dynamic_cast<TZpComboBox *>(F->Frame->Components(i)))
             Field = C;
-        if (auto *R = dynamic_cast<TZpRadioGroup *>(F->Frame->Controls(i)))
+        if (auto *R = dynamic_cast<TZpRadioGroup *>(F->Frame->Components(i)))
             Year = R;
     }
     auto *Active = dynamic_cast<TZpCheckBox *>(GetControlByName(F->Frame, QStringLiteral("CheckAktivni")));
     auto *Note = dynamic_cast<TZpMemo *>(GetControlByName(F->Frame, QStringLiteral("MemoPoznamka")));
     ASSERT_TRUE(Surname && Name && Born && Field && Year && Active && Note);
+    // In a page lower than the fields need, the fields scroll and the note can be brought into view.
+    {
+        auto *Fields = dynamic_cast<TZpScrollBox *>(GetControlByName(F->Frame, QStringLiteral("ScrollFields")));
+        ASSERT_NE(Fields, nullptr);
+        const int Height = F->Frame->Height();
+        const TAlign Align = F->Frame->Align();
+        F->Frame->SetAlign(alNone);
+        F->Frame->SetHeight(Note->Top() / 2);
+        EXPECT_TRUE(Fields->VertScrollBar()->Visible());
+        EXPECT_GT(Note->Top(), Fields->ClientHeight()) << "the note starts below the page";
+        Fields->ScrollInView(Note);
+        EXPECT_GT(Fields->VertScrollBar()->Position(), 0);
+        EXPECT_GE(Note->Top(), 0);
+        EXPECT_LT(Note->Top(), Fields->ClientHeight()) << "scrolled into view";
+        Fields->VertScrollBar()->SetPosition(0);
+        F->Frame->SetHeight(Height);
+        F->Frame->SetAlign(Align);
+    }
     const QString Db = Server->DatabasePath();
     auto Rows = [&](const char *Surname) {
         return QueryValue(Db, QStringLiteral("SELECT count(*) || ':' || group_concat(jmeno || '/' || "
