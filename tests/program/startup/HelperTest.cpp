@@ -40,6 +40,31 @@ void WaitForStdinClosed()
     }
 }
 
+// KillProcess on Wnd with a manual clock that lets its five seconds pass at once. When it comes
+// back (the window was not ended with the process), says "returned" and leaves with exit code 3.
+[[noreturn]] void KillWithTimePassing(HWND Wnd)
+{
+    TManualClock Clock;
+    TClock *Old = SetClock(&Clock);
+    {
+        std::atomic<bool> Stop{false};
+        std::jthread Advancer([&] {
+            while (!Stop.load()) {
+                if (Clock.Sleepers() > 0)
+                    Clock.Advance(1000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        KillProcess(Wnd);
+        Stop.store(true);
+    }
+    SetClock(Old);
+    Say(QStringLiteral("returned"));
+    DeallocateHWnd(Wnd);
+    std::fflush(stdout);
+    std::_Exit(3);
+}
+
 } // namespace
 
 // The link hand-over's instance (ZephroLinkTest.cpp).
@@ -139,41 +164,14 @@ TEST(StartupHelper, Run)
         RunHandOverHelper();
     } else if (Mode == u"kill") {
         // A window that ignores the close request: KillProcess must end the process with
-        // exit code 0 after its five seconds, which a manual clock lets pass at once.
-        TManualClock Clock;
-        TClock *Old = SetClock(&Clock);
-        std::atomic<bool> Stop{false};
-        std::jthread Advancer([&] {
-            while (!Stop.load()) {
-                if (Clock.Sleepers() > 0)
-                    Clock.Advance(1000);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        const HWND Wnd = AllocateHWnd([](TMessage &) {});
-        KillProcess(Wnd);
-        Stop.store(true);
-        SetClock(Old);
-        Say(QStringLiteral("returned"));
-        DeallocateHWnd(Wnd);
-        std::fflush(stdout);
-        std::_Exit(3);
+        // exit code 0 after its five seconds.
+        KillWithTimePassing(AllocateHWnd([](TMessage &) {}));
     } else if (Mode == u"killrefused") {
         // A window that refuses its close and, as the main window's shutdown does when its
         // closing question is answered "no", posts a request that asks for the end once more.
-        TManualClock Clock;
-        TClock *Old = SetClock(&Clock);
-        std::atomic<bool> Stop{false};
-        std::jthread Advancer([&] {
-            while (!Stop.load()) {
-                if (Clock.Sleepers() > 0)
-                    Clock.Advance(1000);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
         const UINT EndAgain = WM_APP + 101;
-        HWND Wnd = 0;
-        Wnd = AllocateHWnd([&Wnd, EndAgain](TMessage &M) {
+        static HWND Wnd = 0;
+        Wnd = AllocateHWnd([EndAgain](TMessage &M) {
             if (M.Msg == WM_CLOSE) {
                 Say(QStringLiteral("close asked"));
                 PostMessage(Wnd, EndAgain);
@@ -181,13 +179,7 @@ TEST(StartupHelper, Run)
                 KillProcess(Wnd);
             }
         });
-        KillProcess(Wnd);
-        Stop.store(true);
-        SetClock(Old);
-        Say(QStringLiteral("returned"));
-        DeallocateHWnd(Wnd);
-        std::fflush(stdout);
-        std::_Exit(3);
+        KillWithTimePassing(Wnd);
     } else {
         FAIL() << "unknown helper mode " << Mode.toStdString();
     }
