@@ -203,14 +203,25 @@ bool &PutPlainOnly()
     return Plain;
 }
 
-void PutChangedRows(const std::uint32_t *At, std::uint8_t *Row, std::size_t Line, int Rows)
+// Whether kept pixels go back in the processor's wide masked stores: it has them, and the test's
+// pixel-at-a-time way is not asked for.
+[[maybe_unused]] bool WideStores()
 {
 #if defined(__x86_64__)
     static const bool Wide = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx512f") != 0;
     }();
-    if (Wide && !PutPlainOnly())
+    return Wide && !PutPlainOnly();
+#else
+    return false;
+#endif
+}
+
+void PutChangedRows(const std::uint32_t *At, std::uint8_t *Row, std::size_t Line, int Rows)
+{
+#if defined(__x86_64__)
+    if (WideStores())
         return PutChangedRows512(At, Row, Line, Rows);
 #endif
     PutChangedRowsPlain(At, Row, Line, Rows);
@@ -281,11 +292,7 @@ void ComposeRows(std::uint8_t *Row, std::size_t Line, int W, int Rows, std::uint
     int AreaRows, const std::uint32_t *At)
 {
 #if defined(__x86_64__)
-    static const bool Wide = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0;
-    }();
-    if (Wide && !PutPlainOnly())
+    if (WideStores())
         return ComposeRows512(Row, Line, W, Rows, V, AreaTop, AreaLeft, AreaRows, At);
 #endif
     ComposeRowsPlain(Row, Line, W, Rows, V, AreaTop, AreaLeft, AreaRows, At);
