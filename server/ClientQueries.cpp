@@ -348,26 +348,18 @@ INSERT OR IGNORE INTO program_about (id, text) VALUES (1,
 
 void SeedClientQueries(TDatabase &Db)
 {
-    Db.Exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        Db.Exec(QString::fromUtf8(cTables));
-        SeedTreeMenu(Db);
-        for (const auto &q : cQueries)
-            PutNamedQuery(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql), q.Writes);
-        SeedSearchQueries(Db);
-        SeedShellQueries(Db);
-        SeedExportTemplates(Db);
-        SeedPanelQueries(Db);
-        SeedDayTips(Db);
-        SeedUserSettingsQueries(Db);
-        Db.Exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            Db.Exec(QStringLiteral("ROLLBACK"));
-        } catch (const EDatabase &) {
-        }
-        throw;
-    }
+    TTransaction Tr(Db);
+    Db.Exec(QString::fromUtf8(cTables));
+    SeedTreeMenu(Db);
+    for (const auto &q : cQueries)
+        PutNamedQuery(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql), q.Writes);
+    SeedSearchQueries(Db);
+    SeedShellQueries(Db);
+    SeedExportTemplates(Db);
+    SeedPanelQueries(Db);
+    SeedDayTips(Db);
+    SeedUserSettingsQueries(Db);
+    Tr.Commit();
 }
 
 namespace {

@@ -168,38 +168,50 @@ void TDatabase::Exec(const QString &Sql)
     }
 }
 
+TTransaction::TTransaction(TDatabase &Db) : FDb(Db)
+{
+    FDb.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+TTransaction::~TTransaction()
+{
+    // A failed COMMIT may have ended the transaction already (SQLite rolls back on some errors).
+    if (FOpen && !sqlite3_get_autocommit(FDb.Handle()))
+        sqlite3_exec(FDb.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void TTransaction::Commit()
+{
+    FDb.Exec(QStringLiteral("COMMIT"));
+    FOpen = false;
+}
+
 void TDatabase::InitSchema()
 {
-    Exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        int version = 0;
-        {
-            TStatement st(*this, QStringLiteral("PRAGMA user_version"));
-            if (st.Step())
-                version = int(st.ColumnInt(0));
-        }
-        if (version > cSchemaVersion)
-            throw EDatabase(QStringLiteral("The database was made by a newer server (schema %1, this server knows %2)")
-                                .arg(version)
-                                .arg(cSchemaVersion));
-        // Schema 1 knew neither the one-time password flag nor result-set queries that write.
-        if (version == 1)
-            Exec(QString::fromUtf8(cSchemaFrom1));
-        if (version == 1 || version == 2) {
-            Exec(QString::fromUtf8(cSchemaFrom2));
-            TStatement column(*this, QStringLiteral("SELECT 1 FROM pragma_table_info('named_queries') WHERE name = 'nocommit'"));
-            if (!column.Step())
-                Exec(QString::fromUtf8(cNoCommitColumn));
-        }
-        Exec(QString::fromUtf8(cSchema));
-        Exec(QString::fromUtf8(cFileStoreSchema));
-        Exec(QStringLiteral("PRAGMA user_version = %1").arg(cSchemaVersion));
-        Exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        if (!sqlite3_get_autocommit(FDb))
-            sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+    TTransaction Tr(*this);
+    int version = 0;
+    {
+        TStatement st(*this, QStringLiteral("PRAGMA user_version"));
+        if (st.Step())
+            version = int(st.ColumnInt(0));
     }
+    if (version > cSchemaVersion)
+        throw EDatabase(QStringLiteral("The database was made by a newer server (schema %1, this server knows %2)")
+                            .arg(version)
+                            .arg(cSchemaVersion));
+    // Schema 1 knew neither the one-time password flag nor result-set queries that write.
+    if (version == 1)
+        Exec(QString::fromUtf8(cSchemaFrom1));
+    if (version == 1 || version == 2) {
+        Exec(QString::fromUtf8(cSchemaFrom2));
+        TStatement column(*this, QStringLiteral("SELECT 1 FROM pragma_table_info('named_queries') WHERE name = 'nocommit'"));
+        if (!column.Step())
+            Exec(QString::fromUtf8(cNoCommitColumn));
+    }
+    Exec(QString::fromUtf8(cSchema));
+    Exec(QString::fromUtf8(cFileStoreSchema));
+    Exec(QStringLiteral("PRAGMA user_version = %1").arg(cSchemaVersion));
+    Tr.Commit();
 }
 
 bool TDatabase::IsHealthy()

@@ -48,6 +48,23 @@ private:
     QString FPath;
 };
 
+// A write transaction (BEGIN IMMEDIATE) for the life of the object: Commit ends it; leaving the scope
+// without Commit (an exception on the way) rolls it back, keeping the exception that was thrown.
+class TTransaction
+{
+public:
+    explicit TTransaction(TDatabase &Db);
+    ~TTransaction();
+    TTransaction(const TTransaction &) = delete;
+    TTransaction &operator=(const TTransaction &) = delete;
+    // Throws EDatabase; the transaction is then rolled back by the destructor.
+    void Commit();
+
+private:
+    TDatabase &FDb;
+    bool FOpen = true;
+};
+
 // SQLite's text for the connection's last error, without the database's file path.
 QString DatabaseErrorText(sqlite3 *Db);
 

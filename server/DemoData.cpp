@@ -144,44 +144,36 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     else
         demoId = AddUser(Db, QStringLiteral("demo"), DemoPassword, QStringLiteral("Demo Uživatel"));
 
-    Db.Exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        Db.Exec(QString::fromUtf8(cDemoTable));
-        AddLaterColumns(Db);
-        SeedPeople(Db);
-        SeedDemoExportTemplates(Db);
-        SeedDemoDayTips(Db);
-        SeedEnglish(Db);
-        SeedDemoMenu(Db);
-        // The word search finds the people now that they are here.
-        SeedSearchQueries(Db);
-        for (const auto &q : cDemoQueries) {
-            TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, nocommit) "
-                                              "VALUES (?1, ?2, ?3, ?4)"));
-            put.Bind(1, QString::fromUtf8(q.Name))
-                .Bind(2, qint64(q.Action))
-                .Bind(3, QString::fromUtf8(q.Sql))
-                .Bind(4, qint64(q.NoCommit ? 1 : 0))
-                .Run();
-            if (q.Granted) {
-                TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) "
-                                                    "VALUES (?1, ?2)"));
-                grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, demoId).Run();
-            }
+    TTransaction Tr(Db);
+    Db.Exec(QString::fromUtf8(cDemoTable));
+    AddLaterColumns(Db);
+    SeedPeople(Db);
+    SeedDemoExportTemplates(Db);
+    SeedDemoDayTips(Db);
+    SeedEnglish(Db);
+    SeedDemoMenu(Db);
+    // The word search finds the people now that they are here.
+    SeedSearchQueries(Db);
+    for (const auto &q : cDemoQueries) {
+        TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, nocommit) "
+                                          "VALUES (?1, ?2, ?3, ?4)"));
+        put.Bind(1, QString::fromUtf8(q.Name))
+            .Bind(2, qint64(q.Action))
+            .Bind(3, QString::fromUtf8(q.Sql))
+            .Bind(4, qint64(q.NoCommit ? 1 : 0))
+            .Run();
+        if (q.Granted) {
+            TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) "
+                                                "VALUES (?1, ?2)"));
+            grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, demoId).Run();
         }
-        Db.Exec(QStringLiteral("COMMIT"));
-        GrantClientQueries(Db, demoId);
-        // The demo user may run the language scan.
-        GrantTranslatorQueries(Db, demoId);
-        // The demo user has every right of the main window.
-        GrantAllShellRights(Db, demoId);
-    } catch (...) {
-        try {
-            Db.Exec(QStringLiteral("ROLLBACK"));
-        } catch (const EDatabase &) {
-        }
-        throw;
     }
+    Tr.Commit();
+    GrantClientQueries(Db, demoId);
+    // The demo user may run the language scan.
+    GrantTranslatorQueries(Db, demoId);
+    // The demo user has every right of the main window.
+    GrantAllShellRights(Db, demoId);
 }
 
 } // namespace zs

@@ -2,7 +2,6 @@
 
 #include "server/Database.h"
 
-#include <sqlite3.h>
 
 namespace zs {
 
@@ -39,11 +38,7 @@ TFileStoreRights::TFileStoreRights(TDatabase &Db, qint64 UserId, const QString &
 {
 }
 
-TFileStoreRights::~TFileStoreRights()
-{
-    if (FInTransaction && !sqlite3_get_autocommit(FDb.Handle()))
-        sqlite3_exec(FDb.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-}
+TFileStoreRights::~TFileStoreRights() = default;
 
 TStoredFile TFileStoreRights::Find(const QString &Key)
 {
@@ -109,14 +104,13 @@ bool TFileStoreRights::WithinQuota(qint64 Owner, const TStoredFile &File, int64_
 
 void TFileStoreRights::Begin()
 {
-    FDb.Exec(QStringLiteral("BEGIN IMMEDIATE"));
-    FInTransaction = true;
+    FTransaction.emplace(FDb);
 }
 
 void TFileStoreRights::Commit()
 {
-    FDb.Exec(QStringLiteral("COMMIT"));
-    FInTransaction = false;
+    FTransaction->Commit();
+    FTransaction.reset();
 }
 
 void TFileStoreRights::Put(const QString &Key, qint64 Owner, int64_t Bytes)

@@ -5,14 +5,15 @@
 // nobody's until a grant names someone. Each owner's files count against a quota of bytes and of
 // files. Files are keyed by root and by their path below it, folder names and the file name
 // joined with "/".
+#include "server/Database.h"
+
 #include <QSet>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace zs {
-
-class TDatabase;
 
 struct TFileStoreQuota
 {
@@ -60,7 +61,7 @@ private:
     TDatabase &FDb;
     qint64 FUserId;
     QString FRoot;
-    bool FInTransaction = false;
+    std::optional<TTransaction> FTransaction;
 };
 
 // The tables of owners and grants (part of the server's schema).

@@ -36,33 +36,25 @@ int SeedIconStrips(TDatabase &Db, const QString &Folder)
 {
     Db.Exec(QString::fromUtf8(cTable));
     int Stored = 0;
-    Db.Exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        for (const int Size : cSourceSizes) {
-            const QString Name = QDir(Folder).filePath(QStringLiteral("i%1").arg(Size));
-            QFile File(Name);
-            if (!File.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray Png = File.readAll();
-            if (!Png.startsWith("\x89PNG\r\n\x1a\n"))
-                throw EDatabase(QStringLiteral("%1 is not a PNG file").arg(Name));
-            // The hash as text that can hold no line break: the clients read the hash up to the
-            // first one.
-            const QString Hash = QString::fromLatin1(QCryptographicHash::hash(Png, QCryptographicHash::Md5).toHex());
-            const QString Changed = QFileInfo(File).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-            TStatement Put(Db, QStringLiteral("INSERT OR REPLACE INTO icon_strips (size, data, hash, changed) "
-                                              "VALUES (?1, ?2, ?3, ?4)"));
-            Put.Bind(1, qint64(Size)).BindBlob(2, Png).Bind(3, Hash).Bind(4, Changed).Run();
-            ++Stored;
-        }
-        Db.Exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            Db.Exec(QStringLiteral("ROLLBACK"));
-        } catch (const EDatabase &) {
-        }
-        throw;
+    TTransaction Tr(Db);
+    for (const int Size : cSourceSizes) {
+        const QString Name = QDir(Folder).filePath(QStringLiteral("i%1").arg(Size));
+        QFile File(Name);
+        if (!File.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray Png = File.readAll();
+        if (!Png.startsWith("\x89PNG\r\n\x1a\n"))
+            throw EDatabase(QStringLiteral("%1 is not a PNG file").arg(Name));
+        // The hash as text that can hold no line break: the clients read the hash up to the
+        // first one.
+        const QString Hash = QString::fromLatin1(QCryptographicHash::hash(Png, QCryptographicHash::Md5).toHex());
+        const QString Changed = QFileInfo(File).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        TStatement Put(Db, QStringLiteral("INSERT OR REPLACE INTO icon_strips (size, data, hash, changed) "
+                                          "VALUES (?1, ?2, ?3, ?4)"));
+        Put.Bind(1, qint64(Size)).BindBlob(2, Png).Bind(3, Hash).Bind(4, Changed).Run();
+        ++Stored;
     }
+    Tr.Commit();
     return Stored;
 }
 

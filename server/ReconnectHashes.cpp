@@ -38,30 +38,21 @@ void InitReconnectHashes(TDatabase &Db)
 void KeepReconnectHash(TDatabase &Db, const QString &Login, const QByteArray &Hash, const QByteArray &ForStored,
                        qint64 ExpiresAt, int KeepPerLogin)
 {
-    Db.Exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        TStatement(Db, QStringLiteral("INSERT INTO reconnect_hashes (login, hash_digest, stored_digest, expires_at) "
-                                      "VALUES (?, ?, ?, ?)"))
-            .Bind(1, Login)
-            .BindBlob(2, Digest(Hash))
-            .BindBlob(3, Digest(ForStored))
-            .Bind(4, ExpiresAt)
-            .Run();
-        TStatement(Db, QStringLiteral("DELETE FROM reconnect_hashes WHERE login = ?1 AND issued NOT IN "
-                                      "(SELECT issued FROM reconnect_hashes WHERE login = ?1 "
-                                      "ORDER BY issued DESC LIMIT ?2)"))
-            .Bind(1, Login)
-            .Bind(2, qint64(KeepPerLogin))
-            .Run();
-        Db.Exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            Db.Exec(QStringLiteral("ROLLBACK"));
-        } catch (const Exception &) {
-            // The failure above is the one to report.
-        }
-        throw;
-    }
+    TTransaction Tr(Db);
+    TStatement(Db, QStringLiteral("INSERT INTO reconnect_hashes (login, hash_digest, stored_digest, expires_at) "
+                                  "VALUES (?, ?, ?, ?)"))
+        .Bind(1, Login)
+        .BindBlob(2, Digest(Hash))
+        .BindBlob(3, Digest(ForStored))
+        .Bind(4, ExpiresAt)
+        .Run();
+    TStatement(Db, QStringLiteral("DELETE FROM reconnect_hashes WHERE login = ?1 AND issued NOT IN "
+                                  "(SELECT issued FROM reconnect_hashes WHERE login = ?1 "
+                                  "ORDER BY issued DESC LIMIT ?2)"))
+        .Bind(1, Login)
+        .Bind(2, qint64(KeepPerLogin))
+        .Run();
+    Tr.Commit();
 }
 
 bool CheckReconnectHash(TDatabase &Db, const QString &Login, const QByteArray &Given, const QByteArray &Stored,

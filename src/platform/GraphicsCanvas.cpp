@@ -1,5 +1,6 @@
 // The canvas on QPainter, its device-context wrappers and block transfers.
 #include "platform/Graphics.h"
+#include "platform/GraphicsPixels.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -196,10 +197,6 @@ QPainter *TCanvas::BeginOp()
     return P;
 }
 
-namespace {
-
-// The pixel an opaque solid colour is written as into a 32-bit image: the colour with full alpha.
-// False for "none", which writes nothing.
 bool OpaquePixel(TColor Color, std::uint32_t &V)
 {
     if (Color == clNone)
@@ -208,6 +205,8 @@ bool OpaquePixel(TColor Color, std::uint32_t &V)
     V = 0xFF000000u | std::uint32_t(GetRValue(C)) << 16 | std::uint32_t(GetGValue(C)) << 8 | std::uint32_t(GetBValue(C));
     return true;
 }
+
+namespace {
 
 // The device as a 32-bit image whose pixels may be written straight in place of the raster
 // engine's opaque writes: scale 1, not shared (the canvas's open painter has it detached and

@@ -111,6 +111,46 @@ TEST_F(TDbFixture, OpenAndSchemaFailuresAreClear)
     }
 }
 
+// A write transaction keeps what it committed; one left by an exception, or whose COMMIT failed, is
+// rolled back and leaves the connection free for the next one.
+TEST_F(TDbFixture, ATransactionCommitsOrRollsBackAndNeverStaysOpen)
+{
+    Db->Exec(QStringLiteral("CREATE TABLE p (id INTEGER PRIMARY KEY);"
+                            "CREATE TABLE c (p_id INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)"));
+    {
+        TTransaction Tr(*Db);
+        Db->Exec(QStringLiteral("INSERT INTO p VALUES (1)"));
+        Tr.Commit();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM p")), 1);
+
+    EXPECT_THROW(
+        {
+            TTransaction Tr(*Db);
+            Db->Exec(QStringLiteral("INSERT INTO p VALUES (2)"));
+            Db->Exec(QStringLiteral("INSERT INTO p VALUES (1)")); // taken
+            Tr.Commit();
+        },
+        EDatabase);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM p")), 1);
+
+    // A deferred foreign key fails the COMMIT itself, which leaves SQLite's transaction open.
+    EXPECT_THROW(
+        {
+            TTransaction Tr(*Db);
+            Db->Exec(QStringLiteral("INSERT INTO c VALUES (7)"));
+            Tr.Commit();
+        },
+        EDatabase);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM c")), 0);
+    {
+        TTransaction Tr(*Db); // would throw "cannot start a transaction within a transaction"
+        Db->Exec(QStringLiteral("INSERT INTO c VALUES (1)"));
+        Tr.Commit();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM c")), 1);
+}
+
 TEST(Passwords, HashFormatMatchesIndependentPbkdf2)
 {
     const QString password = QStringLiteral("Příliš žluťoučký kůň");

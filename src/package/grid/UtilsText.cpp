@@ -12,6 +12,7 @@
 #include "package/richtext/HxHTMLTextLayout.h"
 #include "package/richtext/HxHTMLTextMeasure.h"
 #include "package/visual/ZpCore.h"
+#include "platform/GraphicsPixels.h"
 
 #include <QEvent>
 #include <QFont>
@@ -1088,13 +1089,6 @@ void WidenCellRect(TRect &r, const TRect &Needed)
     r.Bottom = std::max(r.Bottom, Needed.Bottom);
 }
 
-// The pixel a solid fill of a plain colour (no system colour) writes into a 32-bit image.
-std::uint32_t FillPixel(TColor Color)
-{
-    const auto C = std::uint32_t(Color);
-    return 0xFF000000u | (C & 0xFFu) << 16 | (C & 0xFF00u) | (C >> 16 & 0xFFu);
-}
-
 // The pending fill F in Place's image pixels, clipped to the image, in Fill; false when it does not
 // hold Place's area.
 bool PendingFillArea(const TCellTextStore::TPendingFill &F, const TCellPlace &Place, QRect &Fill)
@@ -1147,7 +1141,8 @@ void DrawCellText(bool Html, TObject *aParentComponent, TCanvas *c, TColor font_
         // Where the text is put back over the cell's fill, both are written in one pass; else the
         // fill is made before anything else.
         QRect Fill;
-        const std::uint32_t V = FillPixel(PendingFill.Color);
+        std::uint32_t V = 0;
+        OpaquePixel(PendingFill.Color, V); // a plain colour: never "none"
         if (Kept)
             for (const TCellPixels &P : Kept->Pixels)
                 P.Prefetch(V);
