@@ -26,6 +26,16 @@ void PipeFill(TCanvas *C, const TRect &R, TColor Color)
     C->FillRect(R);
 }
 
+// The one-pixel frame of R. The buffer is kept from paint to paint, so a frame that is not painted
+// would still show whatever an earlier paint left there (the arrow of a row scrolled away).
+void PipeFrame(TCanvas *C, const TRect &R, TColor Color)
+{
+    PipeFill(C, TRect(R.Left, R.Top, R.Right, R.Top + 1), Color);
+    PipeFill(C, TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom), Color);
+    PipeFill(C, TRect(R.Left, R.Top + 1, R.Left + 1, R.Bottom - 1), Color);
+    PipeFill(C, TRect(R.Right - 1, R.Top + 1, R.Right, R.Bottom - 1), Color);
+}
+
 void PipeLine(TCanvas *C, TColor Color, int X1, int Y1, int X2, int Y2)
 {
     C->Pen()->SetColor(Color);
@@ -440,8 +450,10 @@ void TCustomCoolDBGridImp::DrawIndicator(TCanvas *BCanvas)
     if (!FOptions.Contains(cgoIndicators))
         return;
     TRect R(0, 0, FIndicatorWidth, FTitleHeight);
-    if (FFixedBorderStyle == gbsSingle)
+    if (FFixedBorderStyle == gbsSingle) {
+        PipeFrame(BCanvas, R, clWhite);
         R.Inflate(-1, -1);
+    }
     PipeFade(BCanvas, R, cPipeFixedColor);
     if (FOptions.Contains(cgoFilters))
         if (TZpImageList *Il = ImageList16()) {
@@ -457,8 +469,11 @@ void TCustomCoolDBGridImp::DrawIndicator(TCanvas *BCanvas)
 void TCustomCoolDBGridImp::DrawDataRowIndicator(TCanvas *BCanvas, int YTop, int YBottom)
 {
     TRect R(0, YTop, FIndicatorWidth, YBottom);
-    if (FFixedBorderStyle == gbsSingle)
+    if (FFixedBorderStyle == gbsSingle) {
+        // What a new buffer would show between two cells.
+        PipeFrame(BCanvas, R, clWhite);
         R.Inflate(-1, -1);
+    }
     int Img = -1;
     const bool Selected = RowIsBookmarked();
     TZpDataSet *DS = FDataLink->DataSet();
