@@ -176,6 +176,11 @@ void TCustomCoolDBGridImp::DrawAllAvailableData(TCanvas *BCanvas)
     if (GetDPIInfo())
         GetDPIInfo()->SetFontToCoreFont(BCanvas->Font());
     int y = FVisibleRect.Top - FVerticalOffset;
+    // The titles leave their bottom line to what lies under it: a new buffer's white, or the part
+    // of a row scrolled up under the titles, which is painted over it below. A row that stood
+    // there at an earlier paint must not stay.
+    if (FTitleHeight > 0)
+        PipeFill(BCanvas, TRect(0, FTitleHeight - 1, FVisibleRect.Right, FTitleHeight), clWhite);
     TryFinally(
         [&] {
             const int Buffered = FDataLink->RecordCount() + (DataSetInState(dsInsert) ? 1 : 0);

@@ -85,11 +85,11 @@ TEST_F(GridKeys, DownOnTheLastRecordAppendsOnlyWithRowAppend)
     EXPECT_EQ(RowEvents, 1);
 }
 
-// The picture is painted into a buffer kept from paint to paint: every paint covers the whole
-// indicator column, so that nothing of an earlier picture stays there (the arrow of a row that
-// stood there before the rows moved under a scrolled offset). The kept buffer is marked with a
+// The picture is painted into a buffer kept from paint to paint: every paint covers all of it, so
+// that nothing of an earlier picture stays (the arrow of a row that stood in the indicator column,
+// a row scrolled up under the titles, before the rows moved). The kept buffer is marked with a
 // colour the grid never paints.
-TEST_F(GridKeys, EveryPaintCoversTheIndicatorColumnWhereverTheKeysScrolled)
+TEST_F(GridKeys, EveryPaintCoversTheWholePictureWhereverTheKeysScrolled)
 {
     ShowRows(60);
     QApplication::setActiveWindow(Form.get());
@@ -113,11 +113,14 @@ TEST_F(GridKeys, EveryPaintCoversTheIndicatorColumnWhereverTheKeysScrolled)
         Scrolled = Scrolled || Grid->VerticalOffset() != 0;
         Grid->grab();
         const_cast<QImage &>(Grid->BackBuffer()).fill(Mark);
-        const QImage Painted = Grid->grab().toImage();
-        const TRect Data = Grid->VisibleRect();
+        Grid->grab();
+        const QImage &Painted = Grid->BackBuffer();
+        ASSERT_EQ(Painted.size(), QSize(Grid->ClientWidth(), Grid->ClientHeight()));
+        // The titles, the indicator and the data area; the scroll bars are windows of their own.
+        const TRect Area(0, 0, Grid->VisibleRect().Right, Grid->VisibleRect().Bottom);
         int Left = 0, FirstX = -1, FirstY = -1;
-        for (int y = 0; y < Data.Bottom; ++y)
-            for (int x = 0; x < Data.Left; ++x)
+        for (int y = Area.Top; y < Area.Bottom; ++y)
+            for (int x = Area.Left; x < Area.Right; ++x)
                 if ((Painted.pixel(x, y) & 0xFFFFFF) == (Mark & 0xFFFFFF) && Left++ == 0) {
                     FirstX = x;
                     FirstY = y;
