@@ -142,9 +142,11 @@ private:
     }
     void Send(int Code, int Pos)
     {
+        FControl->Perform(FMsg, MAKEWPARAM(Code, Pos), LPARAM(FBarHandle));
+        // The track position is the thumb's while the control handles the final position, as on
+        // Windows: a control that reads it with GetScrollInfo (SIF_TRACKPOS) moves there.
         if (Code == SB_THUMBPOSITION)
             FTracking = false;
-        FControl->Perform(FMsg, MAKEWPARAM(Code, Pos), LPARAM(FBarHandle));
     }
 
     TWinControl *FControl;

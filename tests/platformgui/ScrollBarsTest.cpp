@@ -37,6 +37,7 @@ public:
     std::vector<TEvent> Events;
     std::vector<int> Sizes;
     bool Follow = false;
+    int TrackAtThumbPosition = -1;
 
 protected:
     void Dispatch(TMessage &M) override
@@ -46,6 +47,13 @@ protected:
             const int Bar = M.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ;
             if (Follow && LOWORD(M.WParam) == SB_LINEDOWN)
                 SetScrollPos(Handle(), Bar, GetScrollPos(Handle(), Bar) + 5, true);
+            if (LOWORD(M.WParam) == SB_THUMBPOSITION) {
+                // What a control that reads the bar learns while the final position is handled.
+                TScrollInfo Info;
+                Info.fMask = SIF_TRACKPOS;
+                GetScrollInfo(Handle(), Bar, Info);
+                TrackAtThumbPosition = Info.nTrackPos;
+            }
             if (Follow && LOWORD(M.WParam) == SB_THUMBPOSITION)
                 SetScrollPos(Handle(), Bar, HIWORD(M.WParam), true);
             return;
@@ -242,6 +250,8 @@ TEST_F(ScrollBars, ClicksAndDragsArriveAsScrollMessages)
     EXPECT_EQ(Track.nTrackPos, C->Events.front().Pos) << "the track position while dragging";
     EXPECT_EQ(Track.nPos, 5) << "the position is the control's";
     EXPECT_EQ(C->Events[C->Events.size() - 2].Code, SB_THUMBPOSITION);
+    EXPECT_EQ(C->TrackAtThumbPosition, C->Events.front().Pos)
+        << "the track position is still the thumb's while the final position is handled";
     EXPECT_EQ(C->Events.back().Code, SB_ENDSCROLL);
     EXPECT_EQ(GetScrollPos(C->Handle(), SB_VERT), C->Events.front().Pos);
 }

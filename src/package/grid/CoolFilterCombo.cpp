@@ -105,6 +105,11 @@ TCoolFilterCombo::TCoolFilterCombo(TObject *Parent, TCoolColumn *Column, int Con
 
 TCoolFilterCombo::~TCoolFilterCombo()
 {
+    Detach();
+}
+
+void TCoolFilterCombo::Detach()
+{
     if (TColumnFilter *F = Filter()) {
         F->SetOnChangedForEdit(nullptr);
         F->SetOnFreeForEdit(nullptr);

@@ -25,6 +25,9 @@ public:
     // whole simple filter.
     TCoolFilterCombo(TObject *Parent, TCoolColumn *Column, int ConditionIndex);
     ~TCoolFilterCombo() override;
+    // Lets go of the column's filter and of the grid's events: a combo closed while one of its own
+    // handlers runs is freed only afterwards, and must not touch the filter meanwhile or later.
+    void Detach();
 
     // nullptr once the column's filter went (its references are dropped then).
     TCoolColumn *Column() const { return FColumn; }

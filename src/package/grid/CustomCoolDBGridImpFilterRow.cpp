@@ -183,7 +183,11 @@ void TCustomCoolDBGridImp::FilterBox_Hide(bool SetFocusToGrid)
             E->SetBounds(-E->Width(), -E->Height(), 1, 1);
         }
         FFilterEdit = nullptr;
-        delete E;
+        // The combo may be closing from one of its own key handlers (Ctrl+Num- closes the filter
+        // row from the edit's key press): it is freed once that handling is over, and meanwhile
+        // knows neither its column nor its filter.
+        E->Detach();
+        E->deleteLater();
         LockSettingsManager(false);
     }
     if (SetFocusToGrid && !FDestroying && CanFocus())

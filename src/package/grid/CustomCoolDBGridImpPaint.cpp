@@ -26,6 +26,16 @@ void PipeFill(TCanvas *C, const TRect &R, TColor Color)
     C->FillRect(R);
 }
 
+// The one-pixel frame of R. The buffer is kept from paint to paint, so a frame that is not painted
+// would still show whatever an earlier paint left there (the arrow of a row scrolled away).
+void PipeFrame(TCanvas *C, const TRect &R, TColor Color)
+{
+    PipeFill(C, TRect(R.Left, R.Top, R.Right, R.Top + 1), Color);
+    PipeFill(C, TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom), Color);
+    PipeFill(C, TRect(R.Left, R.Top + 1, R.Left + 1, R.Bottom - 1), Color);
+    PipeFill(C, TRect(R.Right - 1, R.Top + 1, R.Right, R.Bottom - 1), Color);
+}
+
 void PipeLine(TCanvas *C, TColor Color, int X1, int Y1, int X2, int Y2)
 {
     C->Pen()->SetColor(Color);
@@ -166,6 +176,11 @@ void TCustomCoolDBGridImp::DrawAllAvailableData(TCanvas *BCanvas)
     if (GetDPIInfo())
         GetDPIInfo()->SetFontToCoreFont(BCanvas->Font());
     int y = FVisibleRect.Top - FVerticalOffset;
+    // The titles leave their bottom line to what lies under it: a new buffer's white, or the part
+    // of a row scrolled up under the titles, which is painted over it below. A row that stood
+    // there at an earlier paint must not stay.
+    if (FTitleHeight > 0)
+        PipeFill(BCanvas, TRect(0, FTitleHeight - 1, FVisibleRect.Right, FTitleHeight), clWhite);
     TryFinally(
         [&] {
             const int Buffered = FDataLink->RecordCount() + (DataSetInState(dsInsert) ? 1 : 0);
@@ -440,8 +455,10 @@ void TCustomCoolDBGridImp::DrawIndicator(TCanvas *BCanvas)
     if (!FOptions.Contains(cgoIndicators))
         return;
     TRect R(0, 0, FIndicatorWidth, FTitleHeight);
-    if (FFixedBorderStyle == gbsSingle)
+    if (FFixedBorderStyle == gbsSingle) {
+        PipeFrame(BCanvas, R, clWhite);
         R.Inflate(-1, -1);
+    }
     PipeFade(BCanvas, R, cPipeFixedColor);
     if (FOptions.Contains(cgoFilters))
         if (TZpImageList *Il = ImageList16()) {
@@ -457,8 +474,11 @@ void TCustomCoolDBGridImp::DrawIndicator(TCanvas *BCanvas)
 void TCustomCoolDBGridImp::DrawDataRowIndicator(TCanvas *BCanvas, int YTop, int YBottom)
 {
     TRect R(0, YTop, FIndicatorWidth, YBottom);
-    if (FFixedBorderStyle == gbsSingle)
+    if (FFixedBorderStyle == gbsSingle) {
+        // What a new buffer would show between two cells.
+        PipeFrame(BCanvas, R, clWhite);
         R.Inflate(-1, -1);
+    }
     int Img = -1;
     const bool Selected = RowIsBookmarked();
     TZpDataSet *DS = FDataLink->DataSet();

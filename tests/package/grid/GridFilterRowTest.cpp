@@ -19,7 +19,9 @@
 #include "platform/VirtualKeys.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -247,6 +249,48 @@ TEST_F(GridFilterRow, DeleteRemovesAHistoryEntryAndShowsTheListAgain)
     for (int h = 0; h < 2; ++h)
         EXPECT_NE(F(0)->GetHistoricalFilterNameToDisplay(h), Gone);
     EXPECT_TRUE(Combo()->DroppedDown());
+}
+
+// Ctrl+Num- typed into the combo closes the filter row from inside the edit's own key handling:
+// the combo goes once that handling is over, and the row opens again with the typed condition.
+TEST_F(GridFilterRow, CtrlNumMinusInTheComboClosesTheRowAndTheComboAfterItsKey)
+{
+    auto Press = [](QWidget *W, int QtKey, Qt::KeyboardModifiers Mods, const QString &Text = {}) {
+        QKeyEvent Down(QEvent::KeyPress, QtKey, Mods, Text);
+        QApplication::sendEvent(W, &Down);
+        QKeyEvent Up(QEvent::KeyRelease, QtKey, Mods, Text);
+        QApplication::sendEvent(W, &Up);
+    };
+    Grid->SetFilterVisible(false);
+    Press(Grid, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    ASSERT_TRUE(Grid->FilterVisible());
+    ASSERT_NE(Combo(), nullptr);
+    QPointer<TCoolFilterCombo> Open = Combo();
+    QPointer<QWidget> Edit = Combo()->EditX();
+    ASSERT_EQ(QApplication::focusWidget(), Edit.data());
+    Press(Edit, Qt::Key_N, Qt::ShiftModifier, QStringLiteral("N"));
+    Press(Edit, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+    ASSERT_EQ(F(0)->GetConditionText(-1), QStringLiteral("N2"));
+
+    QKeyEvent Close(QEvent::KeyPress, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    QApplication::sendEvent(Edit, &Close);
+    EXPECT_FALSE(Grid->FilterVisible());
+    EXPECT_EQ(Combo(), nullptr);
+    EXPECT_TRUE(Grid->Focused());
+    ASSERT_FALSE(Open.isNull()) << "freed while its own key press was handled";
+    EXPECT_FALSE(Open->Visible());
+    QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    QApplication::sendEvent(Edit, &Release);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Open.isNull());
+    EXPECT_TRUE(Edit.isNull());
+
+    // Opened again: a new combo on the condition typed before, that takes typing as the first did.
+    Press(Grid, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    ASSERT_NE(Combo(), nullptr);
+    EXPECT_EQ(Combo()->EditX()->Text(), QStringLiteral("N2"));
+    Combo()->SetText(QStringLiteral("N3"));
+    EXPECT_EQ(F(0)->GetConditionText(-1), QStringLiteral("N3"));
 }
 
 TEST_F(GridFilterRow, LeavingARowThatMissesARequiredValueTakesTheFocusBack)

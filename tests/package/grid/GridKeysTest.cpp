@@ -85,6 +85,51 @@ TEST_F(GridKeys, DownOnTheLastRecordAppendsOnlyWithRowAppend)
     EXPECT_EQ(RowEvents, 1);
 }
 
+// The picture is painted into a buffer kept from paint to paint: every paint covers all of it, so
+// that nothing of an earlier picture stays (the arrow of a row that stood in the indicator column,
+// a row scrolled up under the titles, before the rows moved). The kept buffer is marked with a
+// colour the grid never paints.
+TEST_F(GridKeys, EveryPaintCoversTheWholePictureWhereverTheKeysScrolled)
+{
+    ShowRows(60);
+    QApplication::setActiveWindow(Form.get());
+    Grid->SetFocus();
+    struct TCase
+    {
+        const char *Name;
+        std::vector<int> Keys;
+        Qt::KeyboardModifiers Mods;
+    } Cases[] = {
+        {"down a few rows, then to the end", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_End}, Qt::ControlModifier},
+        {"page by page", {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Down}, Qt::NoModifier},
+        {"back to the start", {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home}, Qt::ControlModifier},
+    };
+    const QRgb Mark = qRgb(255, 0, 255);
+    bool Scrolled = false;
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        for (size_t i = 0; i < C.Keys.size(); ++i)
+            Key(C.Keys[i], i + 1 == C.Keys.size() ? C.Mods : Qt::NoModifier);
+        Scrolled = Scrolled || Grid->VerticalOffset() != 0;
+        Grid->grab();
+        const_cast<QImage &>(Grid->BackBuffer()).fill(Mark);
+        Grid->grab();
+        const QImage &Painted = Grid->BackBuffer();
+        ASSERT_EQ(Painted.size(), QSize(Grid->ClientWidth(), Grid->ClientHeight()));
+        // The titles, the indicator and the data area; the scroll bars are windows of their own.
+        const TRect Area(0, 0, Grid->VisibleRect().Right, Grid->VisibleRect().Bottom);
+        int Left = 0, FirstX = -1, FirstY = -1;
+        for (int y = Area.Top; y < Area.Bottom; ++y)
+            for (int x = Area.Left; x < Area.Right; ++x)
+                if ((Painted.pixel(x, y) & 0xFFFFFF) == (Mark & 0xFFFFFF) && Left++ == 0) {
+                    FirstX = x;
+                    FirstY = y;
+                }
+        EXPECT_EQ(Left, 0) << "first at (" << FirstX << ", " << FirstY << ")";
+    }
+    EXPECT_TRUE(Scrolled) << "some move left the rows at a pixel offset";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Quick editing
 

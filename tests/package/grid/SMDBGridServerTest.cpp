@@ -26,6 +26,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +233,51 @@ TEST_F(SMDBGridServer, AfterF5TheThumbAndTheRowsFollowTheNewResult)
     EXPECT_EQ(Thumb().nPos, 3);
     EXPECT_TRUE(Grid->PaintEnabled());
     EXPECT_TRUE(Grid->ScrollEnabled());
+}
+
+// The thumb of the vertical bar dragged down the list and let go: the grid moves to the record
+// the thumb stood at (fetching the packets up to it), and the thumb stays there.
+TEST_F(SMDBGridServer, DraggingTheThumbMovesToTheRecordItIsLetGoAt)
+{
+    QScrollBar *Bar = Grid->VertBar()->findChild<QScrollBar *>();
+    ASSERT_NE(Bar, nullptr);
+    auto Slider = [&] {
+        QStyleOptionSlider Opt;
+        Opt.initFrom(Bar);
+        Opt.orientation = Bar->orientation();
+        Opt.minimum = Bar->minimum();
+        Opt.maximum = Bar->maximum();
+        Opt.sliderPosition = Bar->sliderPosition();
+        Opt.sliderValue = Bar->value();
+        Opt.pageStep = Bar->pageStep();
+        Opt.singleStep = Bar->singleStep();
+        Opt.subControls = QStyle::SC_All;
+        return Bar->style()->subControlRect(QStyle::CC_ScrollBar, &Opt, QStyle::SC_ScrollBarSlider, Bar);
+    };
+    ASSERT_EQ(Grid->GetDataRecNo(), 1);
+    const QPoint From = Slider().center();
+    const QPoint To = From + QPoint(0, Bar->height() / 3);
+    QMouseEvent Down(QEvent::MouseButtonPress, From, Bar->mapToGlobal(From), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Bar, &Down);
+    QMouseEvent Move(QEvent::MouseMove, To, Bar->mapToGlobal(To), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Bar, &Move);
+    TScrollInfo Track;
+    Track.fMask = SIF_TRACKPOS;
+    ASSERT_TRUE(GetScrollInfo(Grid->VertBar()->Handle(), SB_CTL, Track));
+    ASSERT_GT(Track.nTrackPos, 20) << "the thumb went a good way down";
+    EXPECT_EQ(Grid->GetDataRecNo(), 1) << "no move while dragging";
+    QMouseEvent Up(QEvent::MouseButtonRelease, To, Bar->mapToGlobal(To), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Bar, &Up);
+    GridMouse::Settle();
+    EXPECT_EQ(Grid->GetDataRecNo(), Track.nTrackPos + 1);
+    const std::vector<int> Ids = SqliteIds(Server->DatabasePath(), Sent("QUERY_WHERE"), Sent("QUERY_ORDER"));
+    ASSERT_GT(Ids.size(), size_t(Track.nTrackPos));
+    EXPECT_EQ(Query->DS.FieldByName(QStringLiteral("ID"))->AsInteger(), Ids[size_t(Track.nTrackPos)]);
+    TScrollInfo After;
+    After.fMask = SIF_POS;
+    ASSERT_TRUE(GetScrollInfo(Grid->VertBar()->Handle(), SB_CTL, After));
+    EXPECT_EQ(After.nPos, Track.nTrackPos);
+    EXPECT_EQ(Bar->value(), Track.nTrackPos) << "the thumb stays where it was let go";
 }
 
 TEST_F(SMDBGridServer, TitleClicksSortOnTheServer)
