@@ -11,6 +11,8 @@
 #include "program/startup/SessionServerFixture.h"
 
 #include "package/messaging/RudeIONativeClientWire.h"
+#include "package/tabs/ZpCoolPages.h"
+#include "package/tabs/ZpCoolTabs.h"
 #include "package/tabs/ZpTaskBar.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/dm.h"
@@ -1094,6 +1096,23 @@ TEST_F(MainModules, DemoGridGroupsByObor)
         Counts << G.section(QLatin1Char(':'), 1);
     EXPECT_EQ(Footers, Counts);
     EXPECT_EQ(Copy->RecordCount(), 250 + 2 * int(Groups.size()));
+}
+
+// The list opens on its first page with that page's tab marked as the selected one; choosing the
+// other tab shows the other page.
+TEST_F(MainModules, DemoListOpensWithTheTabOfItsPageSelected)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoGrid"));
+    TRecLMB *List = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    ASSERT_NE(List, nullptr) << Boxes().toStdString();
+    auto *Tabs = dynamic_cast<TZpCoolTabControl *>(GetControlByName(List->Frame, QStringLiteral("TabsSeznam")));
+    auto *Pages = dynamic_cast<TZpCoolPages *>(GetControlByName(List->Frame, QStringLiteral("PagesSeznam")));
+    ASSERT_NE(Tabs, nullptr);
+    ASSERT_NE(Pages, nullptr);
+    EXPECT_EQ(Pages->ActivePage()->Name(), QStringLiteral("PageSeznam"));
+    EXPECT_EQ(Tabs->SelectedTabIndex(), 0);
+    Tabs->SetSelectedTabIndex(1);
+    EXPECT_EQ(Pages->ActivePage()->Name(), QStringLiteral("PageObory"));
 }
 
 // Links and switching: an open module is shown with its parameters, an unknown one reported; a
