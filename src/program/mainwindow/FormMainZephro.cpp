@@ -394,7 +394,7 @@ void TFormMainZephro::BuildForm()
     ZpImBtnModSetUp = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnModSetUp"), 484,
                                  QStringLiteral("Otevřít nastavení Zephra a spuštěných modulů (CTRL+T)"));
     ZpImBtnModSetUp->SetAlign(alRight);
-    ZpImBtnCreateRequest = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnCreateRequest"), 40,
+    ZpImBtnCreateRequest = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnCreateRequest"), 156,
                                       QStringLiteral("Vytvoření požadavku k modulu..."));
     ZpImBtnCreateRequest->SetAlign(alRight);
     ZpImBtnTranslator = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnTranslator"), 650,
