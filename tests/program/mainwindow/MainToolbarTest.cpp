@@ -133,8 +133,11 @@ TEST(MainToolbar, ButtonsThatDoNotFitGoIntoTheMoreMenu)
         // The ones left out are the row's last, in order, and lie past the panel's edge.
         ASSERT_LE(Out.size(), Row.size());
         EXPECT_TRUE(std::equal(Out.begin(), Out.end(), Row.end() - std::ptrdiff_t(Out.size())));
-        for (TZpImBtn *B : Out)
+        // Wholly out of sight: no sliver of one shows in the panel's border beside the indicators.
+        for (TZpImBtn *B : Out) {
             EXPECT_GE(B->Left(), Bar->ClientWidth()) << B->Name().toStdString();
+            EXPECT_GE(B->QWidget::geometry().left(), Bar->QWidget::width()) << B->Name().toStdString();
+        }
         for (auto It = Row.begin(); It != Row.end() - std::ptrdiff_t(Out.size()); ++It)
             EXPECT_LE((*It)->Left() + (*It)->Width(), Bar->MoreButton()->Visible() ? Bar->MoreButton()->Left() : Limit)
                 << (*It)->Name().toStdString();
