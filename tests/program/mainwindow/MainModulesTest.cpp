@@ -40,6 +40,7 @@
 #include "package/grid/SMDBGrid.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpImBtn.h"
+#include "package/visual/ZpLabeledEditControl.h"
 #include "package/dataset/ZpDataset.h"
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpProgressBar.h"
@@ -55,6 +56,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -975,6 +978,34 @@ TEST_F(MainModules, DemoFormAsksBeforeNewDropsAnUnsavedPerson)
     F->Frame->DBNew();
     EXPECT_TRUE(Asked.isEmpty()) << Asked.join(u'|').toStdString();
     EXPECT_TRUE(Surname->Text().isEmpty());
+}
+
+// The demo form's fields stand in one column beside their captions: the box of every edit, the
+// picker, the combo and the memo starts where the year's radio group and the check box start, and
+// ends where they end (an edit's own label strip, left empty, took a third of its width).
+TEST_F(MainModules, TheDemoFormsFieldsStandInOneColumn)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
+    TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    auto *Fields = dynamic_cast<TWinControl *>(GetControlByName(F->Frame, QStringLiteral("ScrollFields")));
+    ASSERT_NE(Fields, nullptr);
+    std::set<int> Lefts, Rights;
+    int Boxes = 0;
+    for (int i = 0; i < Fields->ControlCount(); ++i) {
+        TControl *C = Fields->Controls(i);
+        if (dynamic_cast<TZpLabel *>(C) || !C->Visible())
+            continue;
+        int Left = C->Left();
+        if (auto *L = dynamic_cast<TZpLabeledEditControl *>(C))
+            Left += L->Width() - L->SubComponentWidth();
+        Lefts.insert(Left);
+        Rights.insert(C->Left() + C->Width());
+        ++Boxes;
+    }
+    EXPECT_EQ(Boxes, 7);
+    EXPECT_EQ(Lefts.size(), 1u) << *Lefts.begin() << " .. " << *Lefts.rbegin();
+    EXPECT_EQ(Rights.size(), 1u);
 }
 
 // Every box of the demo form closes with Enter and with Esc: its default and its cancel button are
