@@ -156,6 +156,22 @@ TEST(IconStrips, EveryNamedIndexHasAPictureInTheCoreSizes)
     }
 }
 
+// The calendar draws today's picture under today's number: the picture is a calendar page whose
+// body stays empty, so the number over it can be read at every size.
+TEST(IconStrips, TodaysPictureLeavesRoomForTheDayNumber)
+{
+    for (const int Size : {16, 20, 24, 36}) {
+        SCOPED_TRACE(Size);
+        QImage Strip(StripFile(Size));
+        ASSERT_FALSE(Strip.isNull()) << StripFile(Size).toStdString();
+        const QImage Today = Cell(Strip.convertToFormat(QImage::Format_ARGB32), Size, 336);
+        EXPECT_GE(OpaquePixels(Today), Size * Size / 8) << "a picture to see";
+        // The body below the page's top band, inside its frame.
+        const QImage Body = Today.copy(Size * 3 / 16, Size * 7 / 16, Size * 10 / 16, Size * 6 / 16);
+        EXPECT_EQ(OpaquePixels(Body), 0);
+    }
+}
+
 // A button's picture tells what the button does.
 TEST(IconStrips, ButtonsShowThePictureOfTheirJob)
 {
@@ -167,7 +183,7 @@ TEST(IconStrips, ButtonsShowThePictureOfTheirJob)
         int Index;
         const char *Picture; // the start of the picture's name
     } Cases[] = {
-        {"date picker", Picker.ButtonImgIdxNormal(), "view-calendar"},
+        {"date picker", Picker.ButtonImgIdxNormal(), "artwork:calendar"},
     };
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Button);
