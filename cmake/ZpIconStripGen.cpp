@@ -5,6 +5,7 @@
 // The map names the picture of every image index (see resources/icons/icon-map.txt). One PNG
 // strip is written per source size of the icon-strip cache (12 to 192 pixels), named "i" and the
 // size without an extension: square cells of that size, 32 a row, 32-bit with alpha.
+#include <QColor>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -107,13 +109,19 @@ public:
     }
     // The file to draw Name at Size: a design a little smaller is drawn unscaled, so its lines
     // stay on the pixel grid; otherwise the smallest design at least as large, else the largest.
+    // An action drawn in grey lines at its smallest design keeps to its grey designs: a few
+    // actions have a large design in full colour, which would turn one button blue among grey
+    // ones at a higher resolution.
     bool Find(const QString &Name, int Size, QString &File, int &Design) const
     {
         const auto &Files = FColour.count(Name) ? FColour : FFiles;
         const auto It = Files.find(Name);
         if (It == Files.end() || It->second.empty())
             return false;
-        const auto &Sizes = It->second;
+        std::map<int, QString> Sizes = It->second;
+        if (!FColour.count(Name) && !Coloured(Sizes.begin()->second))
+            for (auto S = Sizes.begin(); S != Sizes.end();)
+                S = Sizes.size() > 1 && Coloured(S->second) ? Sizes.erase(S) : std::next(S);
         for (auto S = Sizes.rbegin(); S != Sizes.rend(); ++S)
             if (S->first <= Size && Size - S->first <= Size / 8) {
                 File = S->second;
@@ -128,9 +136,34 @@ public:
     }
 
 private:
+    // Whether a design is drawn in colour: more than a tenth of its visible pixels saturated.
+    bool Coloured(const QString &File) const
+    {
+        const auto Known = FColoured.find(File);
+        if (Known != FColoured.end())
+            return Known->second;
+        QImage Img(32, 32, QImage::Format_ARGB32_Premultiplied);
+        Img.fill(Qt::transparent);
+        {
+            QPainter P(&Img);
+            QSvgRenderer(File).render(&P, QRectF(0, 0, 32, 32));
+        }
+        int Visible = 0, Saturated = 0;
+        for (int Y = 0; Y < Img.height(); ++Y)
+            for (int X = 0; X < Img.width(); ++X) {
+                const QColor C = QColor::fromRgba(Img.pixel(X, Y));
+                if (C.alpha() <= 64)
+                    continue;
+                ++Visible;
+                Saturated += C.hsvSaturation() > 80;
+            }
+        return FColoured[File] = Visible > 0 && Saturated * 10 > Visible;
+    }
+
     // The smallest design size the theme draws in colour outside "actions".
     static constexpr int cColourDesign = 32;
     std::map<QString, std::map<int, QString>> FFiles, FColour;
+    mutable std::map<QString, bool> FColoured;
 };
 
 class TRenderers

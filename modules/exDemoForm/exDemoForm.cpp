@@ -15,6 +15,7 @@
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/tabs/ZpScrollBox.h"
 #include "package/visual/ZpFrame.h"
+#include "package/visual/ZpLabeledEditControl.h"
 #include "package/visual/ZpMsgDlg.h"
 #include "platform/Application.h"
 #include "platform/Messages.h"
@@ -48,8 +49,12 @@ public:
             L->SetCaption(Text);
             L->SetBounds(GetDPIpix(16), GetDPIpix(Top + 4), GetDPIpix(120), GetDPIpix(20));
         };
+        // Each field's box in one column right of the captions: a field's own label strip is not
+        // used (the caption stands beside it), so it takes no room from the box.
         auto Place = [this](TControl *C, int Top, int Height = 26) {
             C->SetParent(Fields);
+            if (auto *Labeled = dynamic_cast<TZpLabeledEditControl *>(C))
+                Labeled->SetLabelVisible(false);
             C->SetBounds(GetDPIpix(140), GetDPIpix(Top), GetDPIpix(280), GetDPIpix(Height));
         };
         Caption(QStringLiteral("Příjmení"), 16);

@@ -166,6 +166,8 @@ public:
         Pages->SetAlign(alClient);
         TZpCoolPageSheet *List = Pages->NewPage(QStringLiteral("PageSeznam"));
         TZpCoolPageSheet *Groups = Pages->NewPage(QStringLiteral("PageObory"));
+        // The list's tab is the selected one: the strip marks it and shows its page.
+        Tabs->SetSelectedTabIndex(0);
         Tabs->SetPages(Pages);
         Pages->SetActivePage(List);
         Vse = new TRudeIOServerMethodDataSet(this);

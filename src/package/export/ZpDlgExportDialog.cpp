@@ -474,6 +474,15 @@ void TDialogExport::BuildRTFPage()
     FZpButtonEditRTFSablonaFileNameMask->OnButtonClick = [this](TObject *Sender) {
         ZpButtonEditFileNameMaskButtonClick(Sender);
     };
+    // The four fields stand in one column: every label as wide as the widest caption needs.
+    const std::initializer_list<TZpButtonEdit *> Fields{
+        FZpButtonEditRTFSablonaDBSablona, FZpButtonEditRTFSablonaCestaKSablone, FZpButtonEditRTFSablonaOutputDirMask,
+        FZpButtonEditRTFSablonaFileNameMask};
+    int LabelWidth = 0;
+    for (TZpButtonEdit *E : Fields)
+        LabelWidth = std::max(LabelWidth, E->LabelInfo()->LabelWidth());
+    for (TZpButtonEdit *E : Fields)
+        E->LabelInfo()->SetWidth(LabelWidth);
     FZpCheckBoxOtevritPoExportu = new TZpCheckBox(this);
     FZpCheckBoxOtevritPoExportu->SetName(QStringLiteral("ZpCheckBoxOtevritPoExportu"));
     FZpCheckBoxOtevritPoExportu->SetParent(Page);

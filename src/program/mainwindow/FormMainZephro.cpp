@@ -212,12 +212,12 @@ void TFormMainZephro::BuildForm()
     ZpImBtnDBDelete = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBDelete"), 99,
                                  QStringLiteral("Vymazat vybrané záznamy (CTRL+D)"));
     ZpImBtnDBSave = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBSave"), 20, QStringLiteral("Uložit data (F2 nebo CTRL+S)"));
-    ZpImBtnDBFirst = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBFirst"), 15, QStringLiteral("Na první záznam (F7)"));
+    ZpImBtnDBFirst = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBFirst"), 480, QStringLiteral("Na první záznam (F7)"));
     ZpImBtnDBPrev = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBPrev"), 103,
                                QStringLiteral("Na předchozí záznam (F8 nebo CTRL+,)"));
     ZpImBtnDBNext = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBNext"), 102,
                                QStringLiteral("Na následující záznam (F9 nebo CTRL+.)"));
-    ZpImBtnDBLast = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBLast"), 16, QStringLiteral("Na poslední záznam (F10)"));
+    ZpImBtnDBLast = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnDBLast"), 481, QStringLiteral("Na poslední záznam (F10)"));
     ZpImBtnSign = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnSign"), 394, QStringLiteral("Nastavení elektronického podepisování"));
     ZpImBtnFullScreen = ToolButton(PanelTopIcons, QStringLiteral("ZpImBtnFullScreen"), 13,
                                    QStringLiteral("Zvětši program přes celou obrazovku - zpět"));
@@ -383,7 +383,7 @@ void TFormMainZephro::BuildForm()
     ZpImBtnDockFrameClose = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnDockFrameClose"), 17,
                                        QStringLiteral("Uzavření modulu (CTRL + F4)"));
     ZpImBtnDockFrameClose->SetAlign(alRight);
-    ZpImBtnHelp = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnHelp"), 8, QStringLiteral("Nápověda (F1)"));
+    ZpImBtnHelp = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnHelp"), 9, QStringLiteral("Nápověda (F1)"));
     ZpImBtnHelp->SetAlign(alRight);
     ZpImBtnInfo = ToolButton(PanelDockFrameName, QStringLiteral("ZpImBtnInfo"), 181,
                              QStringLiteral("Informace o aktuálním spuštěném modulu..."));

@@ -89,8 +89,9 @@ void TMainToolbarPanel::AlignControls(TControl *AControl, TRect &Rect)
         while (First > 0 && RightEdge(Row[First - 1]) > Limit - FMore->Width() &&
                dynamic_cast<TZpImBtn *>(Row[First - 1]))
             --First;
-        // Out of sight past the right edge, in their order, so that the next layout keeps it.
-        int Off = std::max(ClientWidth(), Limit);
+        // Out of sight past the right edge, in their order, so that the next layout keeps it; past
+        // the whole panel, not only its client area, or the first would show in the border.
+        int Off = std::max(Width(), Limit);
         for (size_t i = First; i < Row.size(); ++i) {
             // Only buttons can be offered in the menu; another control stays where it is.
             auto *B = dynamic_cast<TZpImBtn *>(Row[i]);

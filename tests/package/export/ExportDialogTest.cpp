@@ -279,3 +279,31 @@ TEST_F(ExportDialog, LabelsShowTheirWholeCaptionsAtEveryDpi)
     TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
     FreeZpCore();
 }
+
+// The template page's four fields stand in one column at every DPI: their labels are equally wide,
+// so the boxes start at one x and the captions end at one x.
+TEST_F(ExportDialog, TheTemplateFieldsStandInOneColumnAtEveryDpi)
+{
+    for (int DPI : {96, 120, 144}) {
+        SCOPED_TRACE(DPI);
+        TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
+        FreeZpCore();
+        Screen->OverridePixelsPerInch(DPI);
+        TExportOwner Owner;
+        TModalActs Local;
+        Local.OnExport([&](TDialogExport &D) {
+            SelectTab(D, 2);
+            const TZpButtonEdit *First = D.FZpButtonEditRTFSablonaDBSablona;
+            for (TZpButtonEdit *E : {D.FZpButtonEditRTFSablonaCestaKSablone, D.FZpButtonEditRTFSablonaOutputDirMask,
+                                     D.FZpButtonEditRTFSablonaFileNameMask}) {
+                SCOPED_TRACE(E->Caption().toStdString());
+                EXPECT_EQ(E->LabelInfo()->LabelWidth(), First->LabelInfo()->LabelWidth());
+                EXPECT_EQ(E->Left(), First->Left());
+            }
+        });
+        Owner.Export->Execute();
+    }
+    Screen->OverridePixelsPerInch(0);
+    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
+    FreeZpCore();
+}

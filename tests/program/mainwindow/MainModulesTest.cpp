@@ -11,6 +11,8 @@
 #include "program/startup/SessionServerFixture.h"
 
 #include "package/messaging/RudeIONativeClientWire.h"
+#include "package/tabs/ZpCoolPages.h"
+#include "package/tabs/ZpCoolTabs.h"
 #include "package/tabs/ZpTaskBar.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/dm.h"
@@ -38,6 +40,7 @@
 #include "package/grid/SMDBGrid.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/controls/ZpImBtn.h"
+#include "package/visual/ZpLabeledEditControl.h"
 #include "package/dataset/ZpDataset.h"
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpProgressBar.h"
@@ -53,6 +56,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -975,6 +980,34 @@ TEST_F(MainModules, DemoFormAsksBeforeNewDropsAnUnsavedPerson)
     EXPECT_TRUE(Surname->Text().isEmpty());
 }
 
+// The demo form's fields stand in one column beside their captions: the box of every edit, the
+// picker, the combo and the memo starts where the year's radio group and the check box start, and
+// ends where they end (an edit's own label strip, left empty, took a third of its width).
+TEST_F(MainModules, TheDemoFormsFieldsStandInOneColumn)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
+    TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    auto *Fields = dynamic_cast<TWinControl *>(GetControlByName(F->Frame, QStringLiteral("ScrollFields")));
+    ASSERT_NE(Fields, nullptr);
+    std::set<int> Lefts, Rights;
+    int Boxes = 0;
+    for (int i = 0; i < Fields->ControlCount(); ++i) {
+        TControl *C = Fields->Controls(i);
+        if (dynamic_cast<TZpLabel *>(C) || !C->Visible())
+            continue;
+        int Left = C->Left();
+        if (auto *L = dynamic_cast<TZpLabeledEditControl *>(C))
+            Left += L->Width() - L->SubComponentWidth();
+        Lefts.insert(Left);
+        Rights.insert(C->Left() + C->Width());
+        ++Boxes;
+    }
+    EXPECT_EQ(Boxes, 7);
+    EXPECT_EQ(Lefts.size(), 1u) << *Lefts.begin() << " .. " << *Lefts.rbegin();
+    EXPECT_EQ(Rights.size(), 1u);
+}
+
 // Every box of the demo form closes with Enter and with Esc: its default and its cancel button are
 // among the buttons it shows (a message box whose default button is not shown takes no Enter).
 TEST_F(MainModules, TheDemoFormsBoxesCloseWithEnterAndEsc)
@@ -1094,6 +1127,23 @@ TEST_F(MainModules, DemoGridGroupsByObor)
         Counts << G.section(QLatin1Char(':'), 1);
     EXPECT_EQ(Footers, Counts);
     EXPECT_EQ(Copy->RecordCount(), 250 + 2 * int(Groups.size()));
+}
+
+// The list opens on its first page with that page's tab marked as the selected one; choosing the
+// other tab shows the other page.
+TEST_F(MainModules, DemoListOpensWithTheTabOfItsPageSelected)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoGrid"));
+    TRecLMB *List = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    ASSERT_NE(List, nullptr) << Boxes().toStdString();
+    auto *Tabs = dynamic_cast<TZpCoolTabControl *>(GetControlByName(List->Frame, QStringLiteral("TabsSeznam")));
+    auto *Pages = dynamic_cast<TZpCoolPages *>(GetControlByName(List->Frame, QStringLiteral("PagesSeznam")));
+    ASSERT_NE(Tabs, nullptr);
+    ASSERT_NE(Pages, nullptr);
+    EXPECT_EQ(Pages->ActivePage()->Name(), QStringLiteral("PageSeznam"));
+    EXPECT_EQ(Tabs->SelectedTabIndex(), 0);
+    Tabs->SetSelectedTabIndex(1);
+    EXPECT_EQ(Pages->ActivePage()->Name(), QStringLiteral("PageObory"));
 }
 
 // Links and switching: an open module is shown with its parameters, an unknown one reported; a

@@ -15,11 +15,14 @@
 #include "platform/Menus.h"
 #include "program/startup/uGlobal.h"
 
+#include <QFile>
+#include <QImage>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -130,8 +133,11 @@ TEST(MainToolbar, ButtonsThatDoNotFitGoIntoTheMoreMenu)
         // The ones left out are the row's last, in order, and lie past the panel's edge.
         ASSERT_LE(Out.size(), Row.size());
         EXPECT_TRUE(std::equal(Out.begin(), Out.end(), Row.end() - std::ptrdiff_t(Out.size())));
-        for (TZpImBtn *B : Out)
+        // Wholly out of sight: no sliver of one shows in the panel's border beside the indicators.
+        for (TZpImBtn *B : Out) {
             EXPECT_GE(B->Left(), Bar->ClientWidth()) << B->Name().toStdString();
+            EXPECT_GE(B->QWidget::geometry().left(), Bar->QWidget::width()) << B->Name().toStdString();
+        }
         for (auto It = Row.begin(); It != Row.end() - std::ptrdiff_t(Out.size()); ++It)
             EXPECT_LE((*It)->Left() + (*It)->Width(), Bar->MoreButton()->Visible() ? Bar->MoreButton()->Left() : Limit)
                 << (*It)->Name().toStdString();
@@ -361,6 +367,61 @@ TEST(MainToolbar, HintLineShowsTheHintWithItsIcon)
         SCOPED_TRACE(C.Hint.toStdString());
         W.ZpHintPanelChange(C.Hint);
         EXPECT_EQ(W.ZpHintPanel->Caption(), C.Caption);
+    }
+}
+
+// The indexes the icon table names (an index it leaves out is drawn as the neutral dot).
+std::set<int> IconTableIndexes()
+{
+    QFile F(qEnvironmentVariable("ZP_TEST_SOURCE_DIR") + QStringLiteral("/resources/icons/icon-map.txt"));
+    EXPECT_TRUE(F.open(QIODevice::ReadOnly | QIODevice::Text));
+    std::set<int> Out;
+    for (const QString &Raw : QString::fromUtf8(F.readAll()).split(u'\n')) {
+        bool Ok = false;
+        const int Index = Raw.section(u'#', 0, 0).simplified().section(u' ', 0, 0).toInt(&Ok);
+        if (Ok)
+            Out.insert(Index);
+    }
+    return Out;
+}
+
+// Each button of the toolbar, the module's caption bar and the module menu's bar shows a picture
+// of the icon table, and buttons of one bar that do different jobs look different (two names of
+// the table can draw the same picture, so the strip's pixels are compared).
+TEST(MainToolbar, EveryButtonOfABarShowsAPictureOfItsOwn)
+{
+    TMainWindowScope Scope;
+    TFormMainZephro &W = *Scope.Window;
+    const std::set<int> Named = IconTableIndexes();
+    ASSERT_GT(Named.size(), 100u);
+    QImage Strip(qEnvironmentVariable("ZP_TEST_BINARY_DIR") + QStringLiteral("/icons/i16"));
+    ASSERT_FALSE(Strip.isNull());
+    Strip = Strip.convertToFormat(QImage::Format_ARGB32);
+    const auto Cell = [&](int Index) {
+        const QImage C = Strip.copy(Index % (Strip.width() / 16) * 16, Index / (Strip.width() / 16) * 16, 16, 16);
+        return QByteArray(reinterpret_cast<const char *>(C.constBits()), C.sizeInBytes());
+    };
+    const std::pair<const char *, TWinControl *> Bars[] = {
+        {"toolbar", W.PanelTopIcons}, {"caption bar", W.PanelDockFrameName}, {"module menu", W.PanelLeftButtons}};
+    for (const auto &[Name, Bar] : Bars) {
+        SCOPED_TRACE(Name);
+        ASSERT_TRUE(Bar);
+        std::map<QByteArray, TZpImBtn *> ButtonOfPicture;
+        int Buttons = 0;
+        for (int i = 0; i < Bar->ControlCount(); ++i) {
+            auto *B = dynamic_cast<TZpImBtn *>(Bar->Controls(i));
+            if (!B || B->ImageIndex() < 0)
+                continue;
+            ++Buttons;
+            const std::string Button = B->Name().toStdString();
+            EXPECT_TRUE(Named.count(B->ImageIndex())) << Button << ": no picture for " << B->ImageIndex();
+            const auto [Seen, New] = ButtonOfPicture.emplace(Cell(B->ImageIndex()), B);
+            EXPECT_TRUE(New || Seen->second->Hint() == B->Hint())
+                << Button << " (\"" << B->Hint().toStdString() << "\", " << B->ImageIndex() << ") looks like "
+                << Seen->second->Name().toStdString() << " (\"" << Seen->second->Hint().toStdString() << "\", "
+                << Seen->second->ImageIndex() << ")";
+        }
+        EXPECT_GE(Buttons, 2);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "package/visual/ZpImageListLoader.h"
 #include "package/visual/VisualTestCore.h"
 
+#include <QColor>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -79,7 +80,44 @@ const int cNamed[] = {2,   3,   8,   11,  14,  24,  26,  29,  60,  80,  81,  96,
                       107, 115, 129, 166, 168, 169, 170, 171, 180, 230, 232, 265, 365, 369, 395, 396, 443,
                       444, 445, 446, 484, 509, 543, 638};
 
+// The share of a cell's visible pixels drawn in colour rather than grey.
+double ColouredShare(const QImage &Img)
+{
+    int Visible = 0, Coloured = 0;
+    for (int Y = 0; Y < Img.height(); ++Y)
+        for (int X = 0; X < Img.width(); ++X) {
+            const QColor C = QColor::fromRgba(Img.pixel(X, Y));
+            if (C.alpha() <= 64)
+                continue;
+            ++Visible;
+            Coloured += C.hsvSaturation() > 80;
+        }
+    return Visible ? double(Coloured) / Visible : 0;
+}
+
 } // namespace
+
+// A picture keeps its look from one screen resolution to the next: one drawn in grey lines in the
+// 16 pixel strip is not drawn in colour in the larger strips (the 20, 24 and 36 pixel cells serve
+// 120 and 144 DPI).
+TEST(IconStrips, AGreyPictureStaysGreyAtEverySize)
+{
+    const std::map<int, QString> Table = TableIndexes();
+    QImage Small(StripFile(16));
+    ASSERT_FALSE(Small.isNull());
+    Small = Small.convertToFormat(QImage::Format_ARGB32);
+    for (const int Size : {20, 24, 36, 48}) {
+        SCOPED_TRACE(Size);
+        QImage Strip(StripFile(Size));
+        ASSERT_FALSE(Strip.isNull()) << StripFile(Size).toStdString();
+        Strip = Strip.convertToFormat(QImage::Format_ARGB32);
+        for (const auto &[Index, Picture] : Table) {
+            if (ColouredShare(Cell(Small, 16, Index)) > 0.02)
+                continue;
+            EXPECT_LE(ColouredShare(Cell(Strip, Size, Index)), 0.1) << Index << " " << Picture.toStdString();
+        }
+    }
+}
 
 TEST(IconStrips, EveryNamedIndexHasAPictureInTheCoreSizes)
 {
@@ -118,6 +156,22 @@ TEST(IconStrips, EveryNamedIndexHasAPictureInTheCoreSizes)
     }
 }
 
+// The calendar draws today's picture under today's number: the picture is a calendar page whose
+// body stays empty, so the number over it can be read at every size.
+TEST(IconStrips, TodaysPictureLeavesRoomForTheDayNumber)
+{
+    for (const int Size : {16, 20, 24, 36}) {
+        SCOPED_TRACE(Size);
+        QImage Strip(StripFile(Size));
+        ASSERT_FALSE(Strip.isNull()) << StripFile(Size).toStdString();
+        const QImage Today = Cell(Strip.convertToFormat(QImage::Format_ARGB32), Size, 336);
+        EXPECT_GE(OpaquePixels(Today), Size * Size / 8) << "a picture to see";
+        // The body below the page's top band, inside its frame.
+        const QImage Body = Today.copy(Size * 3 / 16, Size * 7 / 16, Size * 10 / 16, Size * 6 / 16);
+        EXPECT_EQ(OpaquePixels(Body), 0);
+    }
+}
+
 // A button's picture tells what the button does.
 TEST(IconStrips, ButtonsShowThePictureOfTheirJob)
 {
@@ -129,7 +183,7 @@ TEST(IconStrips, ButtonsShowThePictureOfTheirJob)
         int Index;
         const char *Picture; // the start of the picture's name
     } Cases[] = {
-        {"date picker", Picker.ButtonImgIdxNormal(), "view-calendar"},
+        {"date picker", Picker.ButtonImgIdxNormal(), "artwork:calendar"},
     };
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Button);
