@@ -279,6 +279,15 @@ void TDialogLogin::UseBestServer(std::int64_t Best)
     }
 }
 
+void TDialogLogin::NoteTrialAnswer(std::size_t Index, std::uint8_t Answer)
+{
+    const std::size_t N = gSelectedDatabase.TamsoInfoArr.WiresArr.size();
+    if (FTrialAnswers.size() != N)
+        FTrialAnswers.resize(N, 0);
+    if (Index < N)
+        FTrialAnswers[Index] |= Answer;
+}
+
 void TDialogLogin::ChooseBestWhenAllAnswered()
 {
     // The servers answer in a few milliseconds; the tick comes a second after the search began.
@@ -338,16 +347,14 @@ void TDialogLogin::ClientWireMsg0CodedMessage(TObject *Sender, std::int32_t MsgI
     case 1002:
         if (I < Pool.PocetUzivatelu.size())
             Pool.PocetUzivatelu[I] = StrToIntDef(Msg, 9999);
-        if (I < FTrialAnswers.size())
-            FTrialAnswers[I] |= 1;
+        NoteTrialAnswer(I, 1);
         break;
     case 1012:
         if (I < Pool.DBIsOk.size())
             Pool.DBIsOk[I] = Msg == u"1";
         LabelDBC->SetText(QStringLiteral("DBC: ") + ServerText(Msg));
         LabelDBC->Repaint();
-        if (I < FTrialAnswers.size())
-            FTrialAnswers[I] |= 2;
+        NoteTrialAnswer(I, 2);
         break;
     default: break;
     }

@@ -245,6 +245,7 @@ private:
     void TimerMissTamsoTimer();
     // The search's choice once made: the best server is used and the search timer stops.
     void UseBestServer(std::int64_t Best);
+    void NoteTrialAnswer(std::size_t Index, std::uint8_t Answer);
     void TimerAppServerTimer();
     void TimerLoginOutTimer();
     void ShowLoginError(const QString &Text);
