@@ -124,6 +124,21 @@ void TApplication::HandleMessage()
     DispatchPostedMessages();
 }
 
+void TApplication::WaitForMessage(std::uint32_t Milliseconds)
+{
+    if (!QCoreApplication::instance() || !IsMainThread() || dynamic_cast<TManualClock *>(&GetClock())) {
+        Sleep(Milliseconds);
+        return;
+    }
+    // The timer only ends the wait: Qt's wait returns once it has delivered something, and the
+    // timer's own event is that something when nothing else came.
+    QTimer Limit;
+    Limit.setSingleShot(true);
+    Limit.start(int(std::min<std::uint32_t>(Milliseconds, 0x7FFFFFFF)));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    DispatchPostedMessages();
+}
+
 void TApplication::Run()
 {
     // The loop needs a Qt application object to sleep in.

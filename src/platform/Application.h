@@ -56,6 +56,13 @@ public:
     void ProcessMessages();
     // Waits for the next event or message and delivers what is waiting.
     void HandleMessage();
+    // Waits until something arrives for the user-interface thread (an event, a posted message, a
+    // synchronised call) or Milliseconds have passed, and delivers what is waiting. A poll that
+    // waits for a state the handled messages set looks again as soon as one came, not only when
+    // a whole sleep has passed. Outside the user-interface thread, before a Qt application
+    // object exists, or on a clock that only moves by hand (tests), it sleeps on the platform
+    // clock as Sleep does and delivers nothing.
+    void WaitForMessage(std::uint32_t Milliseconds);
     // The message loop: until Terminate. Initializes first when no Qt application object exists.
     void Run();
     // Ends Run; may be called from any thread.

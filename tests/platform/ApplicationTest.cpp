@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -242,6 +243,44 @@ TEST_F(ApplicationTest, ProcessMessagesRunsQueuedCallsOfWorkers)
     EXPECT_EQ(Ran, 0);
     Application->ProcessMessages();
     EXPECT_EQ(Ran, 1);
+}
+
+// A wait for the next message delivers what arrives for the user-interface thread (a posted
+// message, a queued call of a worker), ends at its limit when nothing comes, and on a manual
+// clock sleeps on that clock's time, delivering nothing.
+TEST_F(ApplicationTest, WaitForMessageDeliversWhatArrivesOrEndsAtItsLimit)
+{
+    int Delivered = 0;
+    HWND Wnd = AllocateHWnd([&](TMessage &) { ++Delivered; });
+    std::thread([&] { PostMessage(Wnd, WM_TEST); }).join();
+    Application->WaitForMessage(60000);
+    EXPECT_EQ(Delivered, 1) << "a posted message";
+
+    std::atomic<int> Ran{0};
+    std::thread([&] { TThread::Queue(nullptr, [&] { ++Ran; }); }).join();
+    Application->WaitForMessage(60000);
+    EXPECT_EQ(Ran, 1) << "a queued call";
+
+    Application->WaitForMessage(20);
+    EXPECT_EQ(Delivered, 1) << "nothing came: the limit ends the wait";
+
+    {
+        TManualClock Clock(1000);
+        const TClockGuard Guard(Clock);
+        PostMessage(Wnd, WM_TEST);
+        std::jthread Mover([&] {
+            while (Clock.Sleepers() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Clock.Advance(100);
+        });
+        Application->WaitForMessage(100);
+        Mover.join();
+        EXPECT_EQ(Clock.NowMs(), 1100u);
+        EXPECT_EQ(Delivered, 1) << "on a manual clock the wait is a sleep";
+    }
+    Application->ProcessMessages();
+    EXPECT_EQ(Delivered, 2);
+    DeallocateHWnd(Wnd);
 }
 
 // TTimer ------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeinfo>
+#include <vector>
 #include <cfenv>
 #include <climits>
 #include <cstddef>
@@ -510,9 +511,26 @@ void TZpCore::SetupImageListLoader(const QString &CachePath, const QString &Cach
     FImageListLoaderCacheFilePostfix = CacheFilePostfix;
     FImageListLoaderProcGetNewDataDateTimeAndHash = std::move(ProcGetNewDataDateTimeAndHash);
     FImageListLoaderProcGetNewData = std::move(ProcGetNewData);
-    // Forms repaint with the new icons only after every entry has reloaded its lists.
-    for (const auto &Entry : FDPIInfoList)
-        Entry->LoadAllImageLists();
+    // Forms repaint with the new icons only after every entry has reloaded its lists. Lists of
+    // one size are decoded once: entries whose sizes meet (the design DPI's entry on a screen of
+    // 96 DPI, 24 pixels at 96 and 144 DPI) take the list an earlier entry has loaded.
+    std::vector<TZpImageList *> Loaded;
+    for (const auto &Entry : FDPIInfoList) {
+        for (const TCoreImageListType Type : {ilt16, ilt24, ilt64}) {
+            const int Size = Entry->GetDPIpxForImageListType(Type);
+            TZpImageList *Same = nullptr;
+            for (TZpImageList *L : Loaded)
+                if (L->Width() == Size && L->Height() == Size && L->Count() > 0)
+                    Same = L;
+            TZpImageList *List = Entry->GetCoreZpImageList(Type, false);
+            if (Same && List)
+                List->Assign(Same);
+            else
+                Entry->LoadImageList(Type, Size, lilmNormal, 0);
+            if (List)
+                Loaded.push_back(List);
+        }
+    }
     DoDPIChanged();
     DoInvalidate();
 }

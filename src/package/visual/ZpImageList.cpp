@@ -58,7 +58,9 @@ bool ZpDecodeStripPNG(const QByteArray &Data, QImage &Image)
     QImage Decoded;
     if (!Reader.read(&Decoded) || Decoded.isNull())
         return false;
-    Image = Decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // In place: a strip is tens of megabytes at high DPI, and fresh memory costs its page faults.
+    Decoded.convertTo(QImage::Format_ARGB32_Premultiplied);
+    Image = std::move(Decoded);
     return true;
 }
 

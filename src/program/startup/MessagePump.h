@@ -4,12 +4,16 @@
 #include "platform/Application.h"
 #include "platform/Threads.h"
 
-// Processes messages and sleeps 100 ms (on the platform's clock) while Condition holds.
+// Processes messages while Condition holds. Between two looks it waits for the next message, at
+// most 100 ms (on the platform's clock): a state that a message sets ends the wait when that
+// message has been handled, and one that a thread sets without a message within 100 ms.
 template <typename F>
 void WaitWhile(F Condition)
 {
     while (Condition()) {
         Application->ProcessMessages();
-        Sleep(100);
+        if (!Condition())
+            break;
+        Application->WaitForMessage(100);
     }
 }

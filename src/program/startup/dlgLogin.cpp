@@ -201,6 +201,7 @@ void TDialogLogin::RecreateClientWires()
 void TDialogLogin::Start()
 {
     ZpLabelError->SetText(FDBErrorText);
+    FTrialAnswers.assign(gSelectedDatabase.TamsoInfoArr.WiresArr.size(), 0);
     gSelectedDatabase.WiresFindBest(
         [this] {
             ProgressBar->SetMaxValue(4);
@@ -213,7 +214,11 @@ void TDialogLogin::Start()
         [this](int Max, int Position) { PingProgress(Max, Position); });
     TimerMissTamso->SetEnabled(true);
     ProgressBar->Repaint();
-    WaitWhile([this] { return TimerMissTamso->Enabled(); });
+    // The choice is made here, between the messages, never inside a trial wire's own handler.
+    WaitWhile([this] {
+        ChooseBestWhenAllAnswered();
+        return TimerMissTamso->Enabled();
+    });
 }
 
 void TDialogLogin::Stop()
@@ -236,23 +241,7 @@ void TDialogLogin::TimerMissTamsoTimer()
     ProgressBar->SetPosition(Db.TamsoInfoArr.MissCount);
     std::int64_t Best = -1;
     if (Db.WiresMissTamso(Best)) {
-        TimerMissTamso->SetEnabled(false);
-        SelectedTamsoAddress = Db.GetSelectedDatabaseAddress(Best);
-        SelectedTamsoPort = Db.GetSelectedDatabasePortTamso(Best);
-        if (Db.GetSelectedDatabaseMustUseProxy(Best))
-            PROXY = true;
-        if (PARAMNOZEPHROUPDATE) {
-            Db.WiresStopAllReal();
-            WaitAtMessage = false;
-        } else {
-            Db.WiresStopAllRealWithoutOne(Best);
-            try {
-                if (TRudeIOClientLeanWire *W = Db.TamsoInfoArr.WiresArr[std::size_t(Best)])
-                    W->SendCodedMessage(1001, QByteArray());
-            } catch (...) {
-            }
-            TimerAppServer->SetEnabled(true);
-        }
+        UseBestServer(Best);
     } else if (Db.TamsoInfoArr.MissCount > 120) {
         TimerMissTamso->SetEnabled(false);
         Db.WiresStopAllReal();
@@ -266,6 +255,57 @@ void TDialogLogin::TimerMissTamsoTimer()
             Msg_NenalezenAppServer();
         }
     }
+}
+
+void TDialogLogin::UseBestServer(std::int64_t Best)
+{
+    TSelectedDatabase &Db = gSelectedDatabase;
+    TimerMissTamso->SetEnabled(false);
+    SelectedTamsoAddress = Db.GetSelectedDatabaseAddress(Best);
+    SelectedTamsoPort = Db.GetSelectedDatabasePortTamso(Best);
+    if (Db.GetSelectedDatabaseMustUseProxy(Best))
+        PROXY = true;
+    if (PARAMNOZEPHROUPDATE) {
+        Db.WiresStopAllReal();
+        WaitAtMessage = false;
+    } else {
+        Db.WiresStopAllRealWithoutOne(Best);
+        try {
+            if (TRudeIOClientLeanWire *W = Db.TamsoInfoArr.WiresArr[std::size_t(Best)])
+                W->SendCodedMessage(1001, QByteArray());
+        } catch (...) {
+        }
+        TimerAppServer->SetEnabled(true);
+    }
+}
+
+void TDialogLogin::NoteTrialAnswer(std::size_t Index, std::uint8_t Answer)
+{
+    const std::size_t N = gSelectedDatabase.TamsoInfoArr.WiresArr.size();
+    if (FTrialAnswers.size() != N)
+        FTrialAnswers.resize(N, 0);
+    if (Index < N)
+        FTrialAnswers[Index] |= Answer;
+}
+
+void TDialogLogin::ChooseBestWhenAllAnswered()
+{
+    // The servers answer in a few milliseconds; the tick comes a second after the search began.
+    if (!TimerMissTamso || !TimerMissTamso->Enabled())
+        return;
+    TSelectedDatabase &Db = gSelectedDatabase;
+    const TTamsoInfoRec &Pool = Db.TamsoInfoArr;
+    bool AnyOpen = false;
+    for (std::size_t i = 0; i < Pool.ClMsgLogged.size(); ++i) {
+        if (!Pool.ClMsgLogged[i])
+            continue;
+        if (i >= FTrialAnswers.size() || FTrialAnswers[i] != 3)
+            return;
+        AnyOpen = true;
+    }
+    std::int64_t Best = -1;
+    if (AnyOpen && Db.WiresMissTamso(Best))
+        UseBestServer(Best);
 }
 
 void TDialogLogin::ShowCertificateRefusal(const TCertificateRefusal &Refusal)
@@ -307,12 +347,14 @@ void TDialogLogin::ClientWireMsg0CodedMessage(TObject *Sender, std::int32_t MsgI
     case 1002:
         if (I < Pool.PocetUzivatelu.size())
             Pool.PocetUzivatelu[I] = StrToIntDef(Msg, 9999);
+        NoteTrialAnswer(I, 1);
         break;
     case 1012:
         if (I < Pool.DBIsOk.size())
             Pool.DBIsOk[I] = Msg == u"1";
         LabelDBC->SetText(QStringLiteral("DBC: ") + ServerText(Msg));
         LabelDBC->Repaint();
+        NoteTrialAnswer(I, 2);
         break;
     default: break;
     }

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 class TOAuthClient;
 class TTimer;
@@ -54,6 +55,8 @@ public:
     bool FistActiveDraw = true;
     // Seconds waited for the server's version answer; counts to 30 at most for the dialog's life.
     std::int32_t FCounter = 0;
+    // Per trial wire of the search: 1 once it told its user number (1002), 2 its database (1012).
+    std::vector<std::uint8_t> FTrialAnswers;
     // The window is being dragged, and the offset of its corner from the mouse.
     bool move = false;
     std::int32_t movex = 0;
@@ -143,6 +146,10 @@ public:
     void RecreateClientWires();
     // The server search; returns when it is over.
     void Start();
+    // When every open trial wire has told its user number and its database state, nothing the
+    // search's next tick could see is still to come: the best server is chosen now (the search
+    // calls it between messages).
+    void ChooseBestWhenAllAnswered();
     // The search's timer off; the best trial wire stopped.
     void Stop();
     // One login attempt on the main wire.
@@ -236,6 +243,9 @@ private:
                         int Width);
     void SelectDatabaseFromCombo();
     void TimerMissTamsoTimer();
+    // The search's choice once made: the best server is used and the search timer stops.
+    void UseBestServer(std::int64_t Best);
+    void NoteTrialAnswer(std::size_t Index, std::uint8_t Answer);
     void TimerAppServerTimer();
     void TimerLoginOutTimer();
     void ShowLoginError(const QString &Text);

@@ -138,6 +138,24 @@ TEST_F(CoreImageLists, SetupLoadsEveryEntryAndLaterOnes)
     ExpectLists(E192, true);
 }
 
+// Entries whose lists have one size (the screen's and the design DPI's entry at 96 DPI, the
+// 24-pixel lists at 96 and 144 DPI) get that size loaded once; each entry keeps lists of its own.
+TEST_F(CoreImageLists, SetupLoadsEachSizeOnce)
+{
+    StripHost Host{16, 24, 36, 64, 96};
+    TZpDPIInfo *E144 = core->GetDPIInfoForDPI(144);
+    ASSERT_EQ(core->DPIInfo(0)->DPIBase(), 96);
+    core->SetupImageListLoader(Path(), "i", QString(), nullptr, Host.DataProc());
+    EXPECT_EQ(Host.DataAsked, (std::vector<int>{16, 24, 64, 36, 96}));
+    for (TZpDPIInfo *Entry : {core->DPIInfo(0), core->DPIInfo(1), E144})
+        ExpectLists(Entry, true);
+    EXPECT_NE(core->DPIInfo(0)->GetCoreZpImageList(ilt24, false), core->DPIInfo(1)->GetCoreZpImageList(ilt24, false));
+    // Clearing a list leaves the one it was taken from whole.
+    TZpImageList *Taken = E144->GetCoreZpImageList(ilt16, false);
+    Taken->Clear();
+    EXPECT_EQ(core->DPIInfo(0)->GetCoreZpImageList(ilt24, false)->Count(), CellsFor(24));
+}
+
 TEST_F(CoreImageLists, FormsHearOfTheChangeAfterTheReload)
 {
     StripHost Host{16, 24, 64};

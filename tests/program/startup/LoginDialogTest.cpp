@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -141,6 +142,71 @@ TEST(LoginDialog, TrialWiresAnswersFillThePool)
     D->ClientWireMsg0CodedMessage(&Sender, 1012, QStringLiteral("<b>0"));
     EXPECT_FALSE(Pool.DBIsOk[1]);
     EXPECT_EQ(D->LabelDBC->Text(), QStringLiteral("DBC: &lt;b&gt;0"));
+    Pool.SetLength(0);
+}
+
+// The search chooses the best server as soon as every open trial wire has told both its user
+// number and its database state, with the same choice its tick would make; while an open wire
+// has not answered both, or when the search is not running, the tick decides.
+TEST(LoginDialog, TheBestServerIsChosenOnceEveryOpenTrialWireHasAnswered)
+{
+    struct TAnswer
+    {
+        std::intptr_t Wire;
+        std::int32_t Id;
+        const char *Msg;
+    };
+    struct TCase
+    {
+        const char *Name;
+        std::vector<bool> Open;
+        bool Searching;
+        std::vector<TAnswer> Answers;
+        std::int32_t Best; // -1: nothing chosen yet
+    };
+    const TCase Cases[] = {
+        {"only the second has answered", {true, true}, true, {{1, 1002, "17"}, {1, 1012, "1"}}, -1},
+        {"the first has not told its database", {true, true}, true,
+         {{0, 1002, "5"}, {1, 1002, "3"}, {1, 1012, "1"}}, -1},
+        {"both answered: fewer users win", {true, true}, true,
+         {{1, 1002, "17"}, {1, 1012, "1"}, {0, 1002, "5"}, {0, 1012, "1"}}, 0},
+        {"fewer users but no database", {true, true}, true,
+         {{0, 1002, "5"}, {0, 1012, "0"}, {1, 1002, "17"}, {1, 1012, "1"}}, 1},
+        {"a server that missed the probe is not waited for", {true, false}, true,
+         {{0, 1002, "5"}, {0, 1012, "1"}}, 0},
+        {"all answered, none ready", {true, true}, true,
+         {{0, 1002, "5"}, {0, 1012, "0"}, {1, 1002, "17"}, {1, 1012, "0"}}, -1},
+        {"the search is not running", {true, true}, false,
+         {{0, 1002, "5"}, {0, 1012, "1"}, {1, 1002, "17"}, {1, 1012, "1"}}, -1},
+    };
+    TLoginGuard Guard;
+    TMsgBoxResponder Boxes;
+    GetParamsZephro({QStringLiteral("/tv")});
+    TTamsoInfoRec &Pool = gSelectedDatabase.TamsoInfoArr;
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TDialogPtr D = NewDialog();
+        Pool.SetLength(C.Open.size());
+        Pool.BestServerIdx = -1;
+        for (std::size_t i = 0; i < C.Open.size(); ++i)
+            Pool.ClMsgLogged[i] = C.Open[i];
+        D->TimerMissTamso->SetEnabled(C.Searching);
+        for (const TAnswer &A : C.Answers) {
+            TComponent Sender(nullptr);
+            Sender.SetTag(A.Wire);
+            D->ClientWireMsg0CodedMessage(&Sender, A.Id, QString::fromUtf8(A.Msg));
+            // The search looks between messages; the last answer decides.
+            if (&A != &C.Answers.back()) {
+                D->ChooseBestWhenAllAnswered();
+                EXPECT_EQ(Pool.BestServerIdx, -1);
+            }
+        }
+        D->ChooseBestWhenAllAnswered();
+        EXPECT_EQ(Pool.BestServerIdx, C.Best);
+        // Chosen: the search is over and the version check begins, as after the tick's choice.
+        EXPECT_EQ(D->TimerMissTamso->Enabled(), C.Searching && C.Best < 0);
+        EXPECT_EQ(D->TimerAppServer->Enabled(), C.Best >= 0);
+    }
     Pool.SetLength(0);
 }
 

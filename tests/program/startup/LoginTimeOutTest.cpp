@@ -144,11 +144,11 @@ void ExpectBothDialogsTimeOut(const TTestCertificates &Certs, const TSilentServe
             Waited = Clock.NowMs() - Start;
         }
         if (Peer.AnswersHandshake) {
-            // The limit's 120 seconds, the tick that notices it and the wait's last sleep of 100
-            // ms (a tick that the clock's move hands over after the sleeper woke is seen one sleep
-            // later).
-            EXPECT_GE(Waited, 121100u);
-            EXPECT_LE(Waited, 121200u);
+            // The limit's 120 seconds and the tick that notices it; the wait ends with the
+            // messages that ended the attempt, without a further sleep (a tick that the clock's
+            // move hands over after the sleeper woke is seen one sleep later).
+            EXPECT_GE(Waited, 121000u);
+            EXPECT_LE(Waited, 121100u);
         } else {
             // The handshake took the whole limit (the clock also moves while the attempt
             // prepares, so only the lower bound is exact).
