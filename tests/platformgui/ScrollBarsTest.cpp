@@ -5,6 +5,7 @@
 // children with their pixels under bars that stay on top.
 #include "GuiTestSupport.h"
 #include "fixtures/ScreenPixels.h"
+#include "fixtures/ScrollBarParts.h"
 
 #include "platform/Forms.h"
 #include "platform/ScrollBars.h"
@@ -13,7 +14,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 
 #include <gtest/gtest.h>
 
@@ -131,20 +131,7 @@ protected:
         QMouseEvent Up(QEvent::MouseButtonRelease, P, Bar->mapToGlobal(P), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(Bar, &Up);
     }
-    static QRect SubControl(QScrollBar *Bar, QStyle::SubControl Part)
-    {
-        QStyleOptionSlider Opt;
-        Opt.initFrom(Bar);
-        Opt.orientation = Bar->orientation();
-        Opt.minimum = Bar->minimum();
-        Opt.maximum = Bar->maximum();
-        Opt.sliderPosition = Bar->sliderPosition();
-        Opt.sliderValue = Bar->value();
-        Opt.pageStep = Bar->pageStep();
-        Opt.singleStep = Bar->singleStep();
-        Opt.subControls = QStyle::SC_All;
-        return Bar->style()->subControlRect(QStyle::CC_ScrollBar, &Opt, Part, Bar);
-    }
+    static QRect SubControl(QScrollBar *Bar, QStyle::SubControl Part) { return zptest::ScrollBarPart(Bar, Part); }
     std::unique_ptr<TForm> Form;
     TScrolled *C = nullptr;
 };

@@ -35,6 +35,21 @@ void Click(TDialogExport &D, TZpRadioButton *Radio)
     (void)D;
 }
 
+// Runs Check once at each DPI, with the core's font and the screen at that DPI; 96 again after.
+template <typename F> void AtEveryDpi(std::initializer_list<int> Dpis, F Check)
+{
+    for (int DPI : Dpis) {
+        SCOPED_TRACE(DPI);
+        TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
+        FreeZpCore();
+        Screen->OverridePixelsPerInch(DPI);
+        Check();
+    }
+    Screen->OverridePixelsPerInch(0);
+    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
+    FreeZpCore();
+}
+
 void Tick(TDialogExport &D, TZpCheckListBox *List, int Index, bool Checked)
 {
     List->SetChecked(Index, Checked);
@@ -245,11 +260,7 @@ TEST_F(ExportDialog, TheComponentKeepsTheChoicesBetweenCalls)
 // out wider than the core font measured it and was cut by its edit.
 TEST_F(ExportDialog, LabelsShowTheirWholeCaptionsAtEveryDpi)
 {
-    for (int DPI : {96, 108, 120, 144, 192}) {
-        SCOPED_TRACE(DPI);
-        TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
-        FreeZpCore();
-        Screen->OverridePixelsPerInch(DPI);
+    AtEveryDpi({96, 108, 120, 144, 192}, [&] {
         TExportOwner Owner;
         TModalActs Local;
         Local.OnExport([&](TDialogExport &D) {
@@ -274,21 +285,14 @@ TEST_F(ExportDialog, LabelsShowTheirWholeCaptionsAtEveryDpi)
             }
         });
         Owner.Export->Execute();
-    }
-    Screen->OverridePixelsPerInch(0);
-    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
-    FreeZpCore();
+    });
 }
 
 // The template page's four fields stand in one column at every DPI: their labels are equally wide,
 // so the boxes start at one x and the captions end at one x.
 TEST_F(ExportDialog, TheTemplateFieldsStandInOneColumnAtEveryDpi)
 {
-    for (int DPI : {96, 120, 144}) {
-        SCOPED_TRACE(DPI);
-        TZpDPIInfo::OverrideSystemFontAndDPI(DPI, QStringLiteral("DejaVu Sans"), 9.0);
-        FreeZpCore();
-        Screen->OverridePixelsPerInch(DPI);
+    AtEveryDpi({96, 120, 144}, [&] {
         TExportOwner Owner;
         TModalActs Local;
         Local.OnExport([&](TDialogExport &D) {
@@ -302,8 +306,5 @@ TEST_F(ExportDialog, TheTemplateFieldsStandInOneColumnAtEveryDpi)
             }
         });
         Owner.Export->Execute();
-    }
-    Screen->OverridePixelsPerInch(0);
-    TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
-    FreeZpCore();
+    });
 }

@@ -4,6 +4,7 @@
 // condition the server's gate refuses.
 #include "fixtures/EventPump.h"
 #include "fixtures/RemoteQuery.h"
+#include "fixtures/ScrollBarParts.h"
 #include "fixtures/SqliteTestDb.h"
 #include "fixtures/ZephroServerFixture.h"
 #include "fixtures/ZephroServerWire.h"
@@ -28,7 +29,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 
 #include <gtest/gtest.h>
 
@@ -241,19 +241,7 @@ TEST_F(SMDBGridServer, DraggingTheThumbMovesToTheRecordItIsLetGoAt)
 {
     QScrollBar *Bar = Grid->VertBar()->findChild<QScrollBar *>();
     ASSERT_NE(Bar, nullptr);
-    auto Slider = [&] {
-        QStyleOptionSlider Opt;
-        Opt.initFrom(Bar);
-        Opt.orientation = Bar->orientation();
-        Opt.minimum = Bar->minimum();
-        Opt.maximum = Bar->maximum();
-        Opt.sliderPosition = Bar->sliderPosition();
-        Opt.sliderValue = Bar->value();
-        Opt.pageStep = Bar->pageStep();
-        Opt.singleStep = Bar->singleStep();
-        Opt.subControls = QStyle::SC_All;
-        return Bar->style()->subControlRect(QStyle::CC_ScrollBar, &Opt, QStyle::SC_ScrollBarSlider, Bar);
-    };
+    auto Slider = [&] { return zptest::ScrollBarPart(Bar, QStyle::SC_ScrollBarSlider); };
     ASSERT_EQ(Grid->GetDataRecNo(), 1);
     const QPoint From = Slider().center();
     const QPoint To = From + QPoint(0, Bar->height() / 3);
