@@ -268,21 +268,23 @@ QImage TBitmap::ToImage() const
     FinishCanvas();
     QImage Img = FImage.copy();
     const bool Alpha = FPixelFormat == pf32bit && FAlphaFormat != afIgnored;
+    // The size once: QImage's accessors are calls, not inlined, and the loops run per pixel.
+    const int W = Img.width(), H = Img.height();
     if (Transparent()) {
         QRgb Key;
         if (FTransparentColor == clDefault || FTransparentColor == clNone)
-            Key = Img.isNull() ? 0 : Img.pixel(0, Img.height() - 1) | 0xFF000000u;
+            Key = Img.isNull() ? 0 : Img.pixel(0, H - 1) | 0xFF000000u;
         else
             Key = ToQColor(FTransparentColor).rgb();
-        for (int y = 0; y < Img.height(); ++y) {
+        for (int y = 0; y < H; ++y) {
             auto *Line = reinterpret_cast<QRgb *>(Img.scanLine(y));
-            for (int x = 0; x < Img.width(); ++x)
+            for (int x = 0; x < W; ++x)
                 Line[x] = (Line[x] | 0xFF000000u) == Key ? 0u : (Alpha ? Line[x] : (Line[x] | 0xFF000000u));
         }
     } else if (!Alpha) {
-        for (int y = 0; y < Img.height(); ++y) {
+        for (int y = 0; y < H; ++y) {
             auto *Line = reinterpret_cast<QRgb *>(Img.scanLine(y));
-            for (int x = 0; x < Img.width(); ++x)
+            for (int x = 0; x < W; ++x)
                 Line[x] |= 0xFF000000u;
         }
     }
