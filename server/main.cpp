@@ -373,25 +373,20 @@ int ModuleAdd(const QStringList &Args)
         }
         grantee = user->Id;
     }
+    // The module, its version, its menu place and its grant go in together or not at all.
+    zs::TTransaction tr(*db);
     if (menu) {
         QString error;
-        db->Exec(QStringLiteral("BEGIN IMMEDIATE"));
         if (!zs::SetMenuModule(*db, *menu, error)) {
-            db->Exec(QStringLiteral("ROLLBACK"));
             Say(error + QStringLiteral("; the module is not added"));
             return cExitFailure;
         }
-        zs::AddModule(*db, name, bytes, sha256);
-        zs::SetModuleVersion(*db, name, version, hash, a.Value(QStringLiteral("--restrict")));
-        if (grantee)
-            zs::GrantModule(*db, name, *grantee);
-        db->Exec(QStringLiteral("COMMIT"));
-    } else {
-        zs::AddModule(*db, name, bytes, sha256);
-        zs::SetModuleVersion(*db, name, version, hash, a.Value(QStringLiteral("--restrict")));
-        if (grantee)
-            zs::GrantModule(*db, name, *grantee);
     }
+    zs::AddModule(*db, name, bytes, sha256);
+    zs::SetModuleVersion(*db, name, version, hash, a.Value(QStringLiteral("--restrict")));
+    if (grantee)
+        zs::GrantModule(*db, name, *grantee);
+    tr.Commit();
     Say(QStringLiteral("module %1 %2 added (%3 bytes, SHA-256 %4)").arg(name, version).arg(bytes.size()).arg(sha256));
     return cExitOk;
 }
