@@ -4,6 +4,7 @@
 #include "program/mainwindow/FormMainZephro.h"
 #include "program/startup/MsgBoxes.h"
 #include "program/startup/SettingsStore.h"
+#include "program/language/UserSettingsSection.h"
 #include "program/startup/dm.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
@@ -53,36 +54,7 @@ TZpFrameUserSettings2::TZpFrameUserSettings2(TComponent *AOwner, TFormMainZephro
     // One panel: the warning over a full-width button.
     auto Section = [this](const QString &Name, const QString &Text, const QString &Button, int Image, TZpLabel *&Label,
                           TZpImBtn *&Btn) {
-        auto *P = new TZpPanel(this);
-        P->SetName(QStringLiteral("ZpPanel") + Name);
-        P->SetParent(this);
-        P->SetCaption(QString());
-        P->SetBevelOuter(bvNone);
-        P->SetHeight(124);
-        P->SetAlign(alTop);
-        Btn = new TZpImBtn(this);
-        Btn->SetName(QStringLiteral("ZpImBtn") + Name);
-        Btn->SetParent(P);
-        Btn->SetCaption(Button);
-        Btn->SetImageIndex(Image);
-        Btn->SetHeight(30);
-        Btn->SetAlign(alBottom);
-        Label = new TZpLabel(this);
-        Label->SetName(QStringLiteral("ZpLabel") + Name);
-        Label->SetParent(P);
-        Label->SetAutoSize(false);
-        Label->SetHTMLEnabled(true);
-        Label->SetWordWrap(true);
-        Label->SetText(Text);
-        Label->SetAlign(alClient);
-        // Room between the panels.
-        auto *Gap = new TZpPanel(this);
-        Gap->SetParent(this);
-        Gap->SetCaption(QString());
-        Gap->SetBevelOuter(bvNone);
-        Gap->SetHeight(12);
-        Gap->SetAlign(alTop);
-        return P;
+        return AddUserSettingsSection(this, Name, Text, Button, Image, 124, Label, Btn);
     };
     // Added bottom-up: each new top-aligned panel goes above the ones before it.
     ZpPanelBackup = Section(

@@ -1,5 +1,6 @@
 #include "program/language/UserSettingsAutoLoginFrame.h"
 
+#include "program/language/UserSettingsSection.h"
 #include "program/startup/dm.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
@@ -18,35 +19,7 @@ TZpFrameUserSettingsAutoLogin::TZpFrameUserSettingsAutoLogin(TComponent *AOwner)
     // Added bottom-up: each new top-aligned control goes above the ones before it.
     auto Section = [this](const QString &Name, const QString &Text, const QString &Button, int Image, TZpLabel *&Label,
                           TZpImBtn *&Btn) {
-        auto *P = new TZpPanel(this);
-        P->SetName(QStringLiteral("ZpPanel") + Name);
-        P->SetParent(this);
-        P->SetCaption(QString());
-        P->SetBevelOuter(bvNone);
-        P->SetHeight(110);
-        P->SetAlign(alTop);
-        Btn = new TZpImBtn(this);
-        Btn->SetName(QStringLiteral("ZpImBtn") + Name);
-        Btn->SetParent(P);
-        Btn->SetCaption(Button);
-        Btn->SetImageIndex(Image);
-        Btn->SetHeight(30);
-        Btn->SetAlign(alBottom);
-        Label = new TZpLabel(this);
-        Label->SetName(QStringLiteral("ZpLabel") + Name);
-        Label->SetParent(P);
-        Label->SetAutoSize(false);
-        Label->SetHTMLEnabled(true);
-        Label->SetWordWrap(true);
-        Label->SetText(Text);
-        Label->SetAlign(alClient);
-        auto *Gap = new TZpPanel(this);
-        Gap->SetParent(this);
-        Gap->SetCaption(QString());
-        Gap->SetBevelOuter(bvNone);
-        Gap->SetHeight(12);
-        Gap->SetAlign(alTop);
-        return P;
+        return AddUserSettingsSection(this, Name, Text, Button, Image, 110, Label, Btn);
     };
     ZpPanelRefuse = Section(QStringLiteral("Refuse"),
                             QStringLiteral("<font color=\"#cc0000\"><b>Nechci se automaticky přihlašovat do Zephra</b></font>"),
