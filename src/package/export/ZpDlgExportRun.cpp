@@ -23,7 +23,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 #include <memory>
 #include <optional>
@@ -48,6 +51,17 @@ QString NewWorkbookName(const QString &Folder, const QString &ComponentName)
     for (int N = 2; QFileInfo::exists(Name); ++N)
         Name = Folder + Base + QStringLiteral("_%1.xlsx").arg(N);
     return Name;
+}
+
+// Makes Folder with every missing parent. Empty when the folder stands, else why it cannot be made
+// (the system's own words, as a file that cannot be created tells them).
+QString MakeFolder(const QString &Folder)
+{
+    std::error_code Error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(Folder).toStdString()), Error);
+    if (!Error && QFileInfo(Folder).isDir())
+        return QString();
+    return qt_error_string(Error ? Error.value() : ENOTDIR);
 }
 
 // Writes Bytes into FileName whole or not at all.
@@ -317,9 +331,9 @@ bool TDialogExport::OpenWorkbook(std::unique_ptr<TZpExportWorkbook> &Book)
         return false;
     };
     const QString Folder = ExportTempFolder();
-    if (!QDir().mkpath(Folder))
+    if (const QString Why = MakeFolder(Folder); !Why.isEmpty())
         return Refuse(QStringLiteral("Nepodařilo se spojit s programem Excel!"),
-                      QStringLiteral("Adresář \"%1\" nelze vytvořit.").arg(Folder));
+                      QStringLiteral("Adresář \"%1\" nelze vytvořit: %2").arg(Folder, Why));
     Book = std::make_unique<TZpExportWorkbook>();
     if (!Book->Create(NewWorkbookName(Folder, FParent->Name())))
         return Refuse(QStringLiteral("Nepodařilo se vytvořit nový sešit v aplikaci Excel!"),
@@ -464,8 +478,8 @@ void TDialogExport::RunRecordLoop(TZpExportCSVFile *Output, TZpExportWorkbook *B
                     break;
                 }
                 const QString Folder = QFileInfo(Name).absolutePath();
-                if (!QDir().mkpath(Folder))
-                    throw Exception(QStringLiteral("Adresář \"%1\" nelze vytvořit.").arg(Folder));
+                if (const QString Why = MakeFolder(Folder); !Why.isEmpty())
+                    throw Exception(QStringLiteral("Adresář \"%1\" nelze vytvořit: %2").arg(Folder, Why));
                 FLastFileName = Name;
                 SaveWhole(Name, [&](QIODevice *File) { ReplaceVariablesInRTFStream(Template, File, false); });
             }

@@ -901,11 +901,15 @@ void TCustomCoolDBGridImp::MouseUp(TMouseButton Button, TShiftState Shift, int X
         SetStatusBarWidth(std::max(X, GetDPIpix(100)));
         SettingsChanged();
         return;
-    case cgsBtnSel:
+    case cgsBtnSel: {
         FGridStatus = cgsNormal;
         FDrgMousPos = TPoint(-1, -1);
         Invalidate();
+        // Let go over the button (not after sliding off it): every filter goes, and the rows with it.
+        if (is_inRect(X, Y, FFCancelBtnRect))
+            Filter_ClearFilters(true);
         return;
+    }
     default: FMouseIsDown = false; return;
     }
 }

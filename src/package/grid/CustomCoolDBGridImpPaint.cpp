@@ -670,11 +670,16 @@ void TCustomCoolDBGridImp::DrawFooterRow(TCanvas *BCanvas, TPoint &Pos, int ColI
             break;
         TRect R(Pos.X, Pos.Y, Pos.X + w, Pos.Y + H);
         TColor Color = cPipeFixedColor;
+        // The footers' navy text would vanish in the active row's dark blue: there it takes the
+        // column's highlight colour, as the data cells of that row do.
+        TColor TextColor = clNavy;
         if (Group) {
             bool Odd;
             Color = FGrpS == gsDefault ? FGroupColorF : RowColor(Odd);
-            if (FRowDrawInfo.CurRow == FRowDrawInfo.ActRow)
+            if (FRowDrawInfo.CurRow == FRowDrawInfo.ActRow) {
                 Color = HasFocus() ? FColorLineFS : FColorLineS;
+                TextColor = C->HighLightColor();
+            }
         }
         PipeFade(BCanvas, R, Color);
         PipeLine(BCanvas, !Group ? TColor(0xA3B0B7) : FGrpS != gsDefault ? TColor(0xD4D4D4) : TColor(0x7B8E97), R.Left, R.Top,
@@ -703,9 +708,11 @@ void TCustomCoolDBGridImp::DrawFooterRow(TCanvas *BCanvas, TPoint &Pos, int ColI
                 Text = FormatFloat(C->DisplayFormat(), Ok ? V : 0.0);
             }
             BCanvas->Brush()->SetStyle(bsClear);
+            BCanvas->Font()->SetColor(TextColor);
             const TAlignFlags A = C->Align();
             DrawText(BCanvas, Text, -1, TR,
                 DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | (A == afRight ? DT_RIGHT : A == afCenter ? DT_CENTER : DT_LEFT));
+            BCanvas->Font()->SetColor(clNavy);
             BCanvas->Brush()->SetStyle(bsSolid);
         }
         Pos.X += w;

@@ -410,7 +410,7 @@ TEST_F(ExportRun, RefusalsLeaveTheDialogOpenWithoutEvents)
              PressOK(D);
          },
          {"Nepodařilo se spojit s programem Excel!\nAdresář \"" + Path(QStringLiteral("soubor/temp/")) +
-          "\" nelze vytvořit."}},
+          "\" nelze vytvořit: " + qt_error_string(ENOTDIR)}},
         {"no output folder for the RTF files",
          [](TExportOwner &O, TDialogExport &D) {
              O.Export->SetTemplateFromDB(false);

@@ -64,6 +64,22 @@ protected:
     QStringList Memo;
 };
 
+// The output folder cannot be made (a file stands where a folder of its path should be): the run
+// says so with the system's reason, writes no file, and still ends its events.
+TEST_F(ExportVariables, AnOutputFolderThatCannotBeMadeSaysWhyAndWritesNothing)
+{
+    QFile Blocker(Path(QStringLiteral("soubor")));
+    ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
+    Blocker.close();
+    TExportOwner Owner;
+    const QString Out = Path(QStringLiteral("soubor/potvrzeni"));
+    EXPECT_FALSE(RunRTF(Owner, Template("{\\rtf1 [prijmeni]}"), Out, QStringLiteral("[prijmeni].rtf")));
+    EXPECT_EQ(Answers.Messages,
+              QStringList{QStringLiteral("Adresář \"%1\" nelze vytvořit: %2").arg(Out, qt_error_string(ENOTDIR))});
+    EXPECT_EQ(FilesUnder(Dir.path()), (QStringList{QStringLiteral("sablona.rtf"), QStringLiteral("soubor")}));
+    EXPECT_EQ(Owner.Events.last(), QStringLiteral("End"));
+}
+
 TEST_F(ExportVariables, ValuesBecomeRtfTextAndFileNameParts)
 {
     const struct

@@ -14,6 +14,7 @@
 #include "package/visual/ZpWinControlTestSupport.h"
 #include "platform/VirtualKeys.h"
 
+#include <QApplication>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -359,6 +360,53 @@ TEST_F(MemoryGrid, FootersSumTheCopyAndGroupFootersTheirGroup)
         EXPECT_TRUE(Grid->GetGroupFooterText(Col("id")->Index()).isEmpty());
     }
     EXPECT_EQ(Footers, (QStringList{"60", "23" + QString(FormatSettings.DecimalSeparator) + "3333333333333", "40"}));
+}
+
+// A group footer the user stands on is painted in the active row's blue; its summary stays
+// readable there (light text, as the data cells of the active row have), and navy elsewhere.
+TEST_F(MemoryGrid, TheActiveGroupFooterKeepsItsSummaryReadable)
+{
+    OpenGrouped(QStringLiteral("obor"), true);
+    Col("body")->SetGroupFooterSummaryType(cstSum);
+    Form->activateWindow();
+    QApplication::setActiveWindow(Form.get());
+    Grid->SetFocus();
+    QApplication::processEvents();
+    int Footer = -1;
+    for (int i = 0; i < Copy()->RecordCount() && Footer < 0; ++i) {
+        GoToRow(i);
+        if (Grid->GetActiveRowType() == rtGroupFooterRow)
+            Footer = i;
+    }
+    ASSERT_GE(Footer, 0);
+    const int Row = Grid->DataLink()->ActiveRecord();
+    const int Body = Col("body")->Index();
+    // Light pixels where the summary's text stands (right of its image) in a footer row r.
+    auto LightText = [&](int r) {
+        const QImage &B = Grid->BackBuffer();
+        int n = 0;
+        const int Left = Grid->ColumnPosition(Body) + 1 + 16 + 2;
+        for (int y = Grid->RowPosition(r) + 2; y < Grid->RowPosition(r) + Grid->GetRowHeight(r) - 2; ++y)
+            for (int x = Left; x < Grid->ColumnPosition(Body) + Col("body")->Width() - 2; ++x) {
+                const TColor C = PixelAt(B, x, y);
+                n += (C & 0xFF) > 200 && ((C >> 8) & 0xFF) > 200 && ((C >> 16) & 0xFF) > 200;
+            }
+        return n;
+    };
+    Grid->PaintNow();
+    ASSERT_TRUE(Grid->Focused());
+    EXPECT_GT(LightText(Row), 10) << "the summary in the active footer";
+    // Not active, the same footer writes its summary in navy again.
+    GoToRow(0);
+    Grid->PaintNow();
+    int Navy = 0;
+    const QImage &B = Grid->BackBuffer();
+    for (int y = Grid->RowPosition(Row) + 2; y < Grid->RowPosition(Row) + Grid->GetRowHeight(Row) - 2; ++y)
+        for (int x = Grid->ColumnPosition(Body) + 19; x < Grid->ColumnPosition(Body) + Col("body")->Width() - 2; ++x) {
+            const TColor C = PixelAt(B, x, y);
+            Navy += (C & 0xFF) < 70 && ((C >> 8) & 0xFF) < 70 && ((C >> 16) & 0xFF) > 90;
+        }
+    EXPECT_GT(Navy, 10);
 }
 
 TEST_F(MemoryGrid, GroupRowsTakeTheirOwnHeightsAndTheyScaleWithTheDPI)

@@ -188,6 +188,59 @@ TEST_F(SMDBGridServer, TypedFilterAndF5SendTheConditionAndShowItsRows)
     EXPECT_FALSE(Grid->Columns()->FiltersChanged());
 }
 
+// A filter that leaves no row shows the "Zrušit filtry" button in the empty list. Let go over the
+// button, it clears every filter and the whole list comes back from the server; pressed and then
+// slid off the button before letting go, it changes nothing.
+TEST_F(SMDBGridServer, TheClearFiltersButtonLetGoOverItBringsTheWholeListBack)
+{
+    struct
+    {
+        const char *Case;
+        bool LetGoOver;
+    } Cases[] = {{"let go beside the button", false}, {"let go over the button", true}};
+    for (const auto &K : Cases) {
+        SCOPED_TRACE(K.Case);
+        GridMouse::Click(Grid, FilterCell(1));
+        TCoolFilterCombo *Combo = Grid->FilterEdit();
+        ASSERT_NE(Combo, nullptr);
+        Combo->SetText(QStringLiteral("zzz"));
+        WORD F5 = VK_F5;
+        Combo->EditKeyDown(Combo->EditX(), F5, TShiftState());
+        GridMouse::Settle();
+        ASSERT_EQ(Param("QUERY_RESULT")->AsInteger(), 0) << Sent("QUERY_ERROR").toStdString();
+        ASSERT_TRUE(GridIds().empty());
+        Grid->grab();
+        const TRect Btn = Grid->CancelBtnRect();
+        ASSERT_GT(Btn.Width(), 0) << "the button stands in the empty list";
+
+        const QPoint On(Btn.Left + Btn.Width() / 2, Btn.Top + Btn.Height() / 2);
+        const QPoint Off(On.x(), Btn.Bottom + 40);
+        const QPointF G = Grid->mapToGlobal(QPointF(On));
+        QMouseEvent Down(QEvent::MouseButtonPress, QPointF(On), G, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Grid, &Down);
+        EXPECT_EQ(Grid->GridStatus(), cgsBtnSel);
+        const QPoint At = K.LetGoOver ? On : Off;
+        QMouseEvent Move(QEvent::MouseMove, QPointF(At), Grid->mapToGlobal(QPointF(At)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(Grid, &Move);
+        QMouseEvent Up(QEvent::MouseButtonRelease, QPointF(At), Grid->mapToGlobal(QPointF(At)), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Grid, &Up);
+        GridMouse::Settle();
+        EXPECT_EQ(Grid->GridStatus(), cgsNormal);
+        if (K.LetGoOver) {
+            EXPECT_EQ(Col(1)->Filter()->GetFilterType(), cft_none);
+            EXPECT_FALSE(Grid->Columns()->IsAnyFilterSet());
+            EXPECT_EQ(Sent("QUERY_WHERE"), QString());
+            ExpectSqliteRows(500);
+        } else {
+            EXPECT_TRUE(Grid->Columns()->IsAnyFilterSet());
+            EXPECT_TRUE(Sent("QUERY_WHERE").contains(QStringLiteral("%zzz%")));
+            EXPECT_TRUE(GridIds().empty());
+        }
+    }
+}
+
 // After F5 in the filter row the user goes on in the rows: the scroll bar's thumb stands at the
 // current record of the new result (not where the old, longer result had it), a click on a row
 // makes it current, and F5 again from the combo runs the same condition once more.
