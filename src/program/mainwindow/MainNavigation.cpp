@@ -2,6 +2,7 @@
 // closed one, a tab's close icon), the floating module menu panel with its "IS", pin and close
 // buttons, the quick-start search's focus and the pop-up menus of its results.
 #include "program/mainwindow/FormMainZephro.h"
+#include "program/mainwindow/ModuleTabRow.h"
 
 #include "program/startup/SettingsStore.h"
 #include "program/startup/uDef.h"
@@ -18,6 +19,7 @@
 #include "package/visual/ZpPanel.h"
 #include "package/visual/ZpSplitter.h"
 #include "platform/StringList.h"
+#include "platform/Forms.h"
 #include "program/startup/dm.h"
 
 namespace {
@@ -118,6 +120,49 @@ void TFormMainZephro::BuildNavigation()
             }
     };
     ZpSearchPanel->OnBeforePopUp = [this](TObject *Item) { ZpSearchPanelBeforePopUp(dynamic_cast<TZpSearchItem *>(Item)); };
+    // A click on the tab row (a tab, its close icon, the selected tab again, the row beside the
+    // tabs) leaves the keyboard with the module shown, not on the row.
+    if (auto *Row = dynamic_cast<TModuleTabRow *>(CoolTabsDoc))
+        Row->AfterClick = [this]() {
+            if (CoolTabsDoc->Focused())
+                FocusModule(GetActiveFrameRec(nullptr));
+        };
+}
+
+void TFormMainZephro::WatchModuleFocus(TWinControl *Control)
+{
+    if (!Control || FDestroyed)
+        return;
+    for (TRecLMB *R : ListModule)
+        if (R->Frame && R->Frame->ContainsControl(Control) && static_cast<TControl *>(R->Frame) != Control) {
+            FModuleFocus[R->MID] = Control;
+            return;
+        }
+}
+
+void TFormMainZephro::FocusModule(TRecLMB *RecLMB)
+{
+    if (!RecLMB || !RecLMB->Frame || RecLMB->exType == extFrame || FDestroyed)
+        return;
+    TZpFrame *Frame = RecLMB->Frame;
+    if (!Frame->CanFocus())
+        return;
+    // Moving along the tab row with the keys: the row keeps them.
+    if (auto *Row = dynamic_cast<TModuleTabRow *>(CoolTabsDoc); Row && Row->InKeyDown() && Row->Focused())
+        return;
+    TWinControl *Focused = FocusedControl();
+    if (Focused && Frame->ContainsControl(Focused) && static_cast<TControl *>(Frame) != Focused)
+        return;
+    TWinControl *Target = nullptr;
+    if (auto It = FModuleFocus.find(RecLMB->MID); It != FModuleFocus.end()) {
+        TWinControl *Kept = It->second.data();
+        if (Kept && Frame->ContainsControl(Kept) && Kept->CanFocus())
+            Target = Kept;
+    }
+    if (!Target)
+        Target = Frame->FindNextControl(nullptr, true, true, false);
+    if (Target)
+        Target->SetFocus();
 }
 
 void TFormMainZephro::CoolTabsDocResize(TObject *)
