@@ -298,8 +298,7 @@ TEST_F(MainKeys, TheModuleShownHasTheKeys)
     auto *Grid = dynamic_cast<TSMDBGrid *>(GetControlByName(List->Frame, QStringLiteral("GridSeznam")));
     ASSERT_NE(Grid, nullptr);
     TMainWindowScope::Pump();
-    TWinControl *Now = W().FocusedControl();
-    EXPECT_TRUE(Now && List->Frame->ContainsControl(Now) && Now != List->Frame) << "the list opened has the keys";
+    EXPECT_EQ(W().FocusedControl(), Grid) << "the list opened has the keys in its list, not on its page tabs";
     // Loading the modules took the activation; the shortcuts work in the active window.
     W().activateWindow();
     Grid->SetFocus();
