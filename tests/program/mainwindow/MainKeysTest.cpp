@@ -346,6 +346,39 @@ TEST_F(MainKeys, TheModuleShownHasTheKeys)
     EXPECT_EQ(W().CoolTabsDoc->Tabs()->Count(), 1);
 }
 
+// The ways to close the module one works in that name no module: each closes the module shown,
+// and the other one comes forward.
+TEST_F(MainKeys, EveryWayToCloseTheModuleShownClosesIt)
+{
+    TRecLMB *Form = Open(QStringLiteral("exDemoForm"));
+    ASSERT_TRUE(Form) << Responder.Boxes.size();
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Close;
+    } const Cases[] = {
+        {"Ctrl+F4", [&] { QTest::keyClick(W().FocusedControl(), Qt::Key_F4, Qt::ControlModifier); }},
+        {"the main menu's command", [&] { W().CallFceCMDText(QStringLiteral("cmdModClose")); }},
+        {"the tab menu's Zavřít", [&] { W().Zavt1Click(nullptr); }},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRecLMB *List = Open(QStringLiteral("exDemoGrid"));
+        ASSERT_TRUE(List);
+        const int Mid = List->MID;
+        W().activateWindow();
+        TMainWindowScope::Pump();
+        ASSERT_EQ(W().GetActiveFrameRec(nullptr), List);
+        ASSERT_NE(W().FocusedControl(), nullptr);
+        C.Close();
+        TMainWindowScope::Pump();
+        EXPECT_EQ(W().GetFrameRecByMID(Mid), nullptr);
+        EXPECT_EQ(W().CoolTabsDoc->Tabs()->Count(), 1);
+        EXPECT_EQ(W().GetActiveFrameRec(nullptr), Form);
+        EXPECT_TRUE(Form->Frame->Visible());
+    }
+}
+
 TEST_F(MainKeys, SmallestSizeAndBackToASizeableBorder)
 {
     W().activateWindow();
