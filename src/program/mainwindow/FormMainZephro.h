@@ -798,6 +798,9 @@ public:
     void ZpImBtnLeftPinClick(TObject *Sender);
     void ZpImBtnLeftCloseClick(TObject *Sender);
     void ExitLeftPanel();
+    // The module-menu button at the tab row's left end shown or hidden (the user's setting); the
+    // menu it holds open goes with it.
+    void SetISButtonVisible(bool Value);
     // A search result's pop-up is about to open: its entries from the result's query.
     void ZpSearchPanelBeforePopUp(TZpSearchItem *Item);
     // The modal package forms shown now, in showing order (not owned).

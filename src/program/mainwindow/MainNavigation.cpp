@@ -301,6 +301,18 @@ void TFormMainZephro::ExitLeftPanel()
         ZpImBtnIS->SetDown(false);
 }
 
+void TFormMainZephro::SetISButtonVisible(bool Value)
+{
+    if (!ZpImBtnIS || ZpImBtnIS->Visible() == Value)
+        return;
+    if (!Value && ZpImBtnIS->Down()) {
+        ZpImBtnIS->SetDown(false);
+        ZpImBtnISClick(ZpImBtnIS);
+    }
+    ZpImBtnIS->SetVisible(Value);
+    PlaceTabRow();
+}
+
 void TFormMainZephro::cmdAppFocusFastStart(const QString &, TRecLMB *)
 {
     if (!ZpEditNewSearch || !ZpEditNewSearch->CanFocus())
