@@ -11,6 +11,7 @@
 #include "program/startup/SessionServerFixture.h"
 
 #include "package/controls/ZpButtonEdit.h"
+#include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/visual/ZpCoolPanel.h"
@@ -183,6 +184,13 @@ TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
 {
     W().ZpPanelExDebug->SetVisible(true);
     TLinkTarget A(W());
+    // The user was typing in a field of the module.
+    auto *Field = new TZpEdit(A.Rec.Frame);
+    Field->SetParent(A.Rec.Frame);
+    W().activateWindow();
+    Field->SetFocus();
+    Scope.Pump();
+    ASSERT_EQ(W().FocusedControl(), Field);
     TLockScript Script;
     const QString Link = QStringLiteral("zephro://exA?per_id=12");
     QString Refusal;
@@ -216,6 +224,7 @@ TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
     EXPECT_TRUE(W().ZpPanelExDebug->Visible());
     EXPECT_TRUE(W().TimerEventCountDown->Enabled());
     EXPECT_EQ(W().EventCountDown, LockMin);
+    EXPECT_EQ(W().FocusedControl(), Field) << "the keys are back in the field";
     EXPECT_TRUE(PumpUntil([&] { return ServerLogHas(QStringLiteral("lock state 0")); })) << Server->Log().toStdString();
     // The link that came meanwhile reached its module after the unlock.
     EXPECT_EQ(A.Given().size(), 1) << A.Told.join(u'|').toStdString();
