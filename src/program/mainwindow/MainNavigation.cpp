@@ -22,6 +22,8 @@
 #include "platform/Forms.h"
 #include "program/startup/dm.h"
 
+#include <QApplication>
+
 namespace {
 
 TZpImBtn *PanelButton(TFormMainZephro *Owner, TWinControl *Parent, const QString &Name, int Image, const QString &Hint,
@@ -150,11 +152,15 @@ void TFormMainZephro::FocusModule(TRecLMB *RecLMB)
     // Moving along the tab row with the keys: the row keeps them.
     if (auto *Row = dynamic_cast<TModuleTabRow *>(CoolTabsDoc); Row && Row->InKeyDown() && Row->Focused())
         return;
-    TWinControl *Focused = FocusedControl();
-    if (Focused && Frame->ContainsControl(Focused) && static_cast<TControl *>(Frame) != Focused)
+    // The window system's focus, not only the form's record of it: a control of a form inside the
+    // window (the lock screen's) may have held it and be gone.
+    if (QWidget *Now = QApplication::focusWidget(); Now && Frame->isAncestorOf(Now))
         return;
     TWinControl *Target = nullptr;
-    if (auto It = FModuleFocus.find(RecLMB->MID); It != FModuleFocus.end()) {
+    if (TWinControl *Focused = FocusedControl(); Focused && Frame->ContainsControl(Focused) &&
+                                                 static_cast<TControl *>(Frame) != Focused && Focused->CanFocus())
+        Target = Focused;
+    if (auto It = FModuleFocus.find(RecLMB->MID); !Target && It != FModuleFocus.end()) {
         TWinControl *Kept = It->second.data();
         if (Kept && Frame->ContainsControl(Kept) && Kept->CanFocus())
             Target = Kept;

@@ -33,6 +33,8 @@
 #include <functional>
 #include <vector>
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -209,6 +211,10 @@ TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
                     EXPECT_EQ(dlgLock->UrlLink, Link);
                     EXPECT_TRUE(LockLink.isEmpty());
                     EXPECT_TRUE(A.Given().isEmpty());
+                    // The password is typed into its box.
+                    dlgLock->EditPasword->SetFocus();
+                    Scope.Pump();
+                    EXPECT_TRUE(dlgLock->isAncestorOf(QApplication::focusWidget()));
                     TypeAndUnlock(QStringLiteral("spatne-heslo"));
                 });
     Script.Then([] { return dlgLock->ZpPanelError->Visible(); },
@@ -224,7 +230,8 @@ TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
     EXPECT_TRUE(W().ZpPanelExDebug->Visible());
     EXPECT_TRUE(W().TimerEventCountDown->Enabled());
     EXPECT_EQ(W().EventCountDown, LockMin);
-    EXPECT_EQ(W().FocusedControl(), Field) << "the keys are back in the field";
+    EXPECT_EQ(W().FocusedControl(), Field);
+    EXPECT_TRUE(Field->isAncestorOf(QApplication::focusWidget()) || Field->hasFocus()) << "the keys are back in the field";
     EXPECT_TRUE(PumpUntil([&] { return ServerLogHas(QStringLiteral("lock state 0")); })) << Server->Log().toStdString();
     // The link that came meanwhile reached its module after the unlock.
     EXPECT_EQ(A.Given().size(), 1) << A.Told.join(u'|').toStdString();
