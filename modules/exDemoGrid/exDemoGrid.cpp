@@ -164,6 +164,8 @@ public:
         Pages->SetName(QStringLiteral("PagesSeznam"));
         Pages->SetParent(this);
         Pages->SetAlign(alClient);
+        // The keys go to the list first; the strip over it comes next.
+        Pages->SetTabOrder(0);
         TZpCoolPageSheet *List = Pages->NewPage(QStringLiteral("PageSeznam"));
         TZpCoolPageSheet *Groups = Pages->NewPage(QStringLiteral("PageObory"));
         // The list's tab is the selected one: the strip marks it and shows its page.

@@ -197,10 +197,10 @@ void TZpFrameUserSettings::Save()
     Ini.Write(QStringLiteral("PanelTopIconVisible"), CheckBoxToolBar->Checked());
     Ini.Write(QStringLiteral("ZeptatSePriUkonceni"), ZpCheckBoxZeptatSeUkonceni->Checked());
     SetAllValueToEnter(true);
-    // The panels follow at once. The window has no start-button panel; its key is kept for the
-    // installations that read it.
+    // The panels follow at once.
     FMain.ZpHintPanel->SetVisible(Ini.Read(QStringLiteral("PanelHintVisible"), true));
     FMain.CoolTabsDocResize(this);
+    FMain.SetISButtonVisible(Ini.Read(QStringLiteral("PanelStartVisible"), false));
     if (!TERM)
         FMain.PanelTopIcons->SetVisible(Ini.Read(QStringLiteral("PanelTopIconVisible"), true));
 }

@@ -1,6 +1,7 @@
 #include "program/mainwindow/FormMainZephro.h"
 
 #include "program/mainwindow/ExceptionLog.h"
+#include "program/mainwindow/ModuleTabRow.h"
 #include "program/language/Diagnostics.h"
 #include "program/language/Lng.h"
 #include "program/language/SettingsDialogInstall.h"
@@ -266,7 +267,7 @@ void TFormMainZephro::BuildForm()
     // As wide as its pictures, at every DPI.
     PanelStatus->SetWidth(ZpImageAction->Width() + ZpImageMainMessageZephro->Width());
     BuildCountDown();
-    CoolTabsDoc = new TZpTaskBarPanel(this);
+    CoolTabsDoc = new TModuleTabRow(this);
     CoolTabsDoc->SetName(QStringLiteral("CoolTabsDoc"));
     CoolTabsDoc->SetParent(PanelISDoc);
     // Tabs that no longer fit the row wrap onto a new line below, not out of sight; they take the

@@ -22,6 +22,7 @@
 #include "platform/DynLib.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -308,6 +310,10 @@ public:
     TRecLMB *CreateNewDockFrame(const QString &Name, TZpFrame *Frame, TRecTMI *Rec, bool OpenAsLast);
     void ShowDockFrame(TRecLMB *RecLMB);
     void ListModuleSelectItem(TRecLMB *RecLMB);
+    // The keyboard goes to the module shown: to the control it had when the module was left, else
+    // to its first control. It stays where it is when it already is in the module, and on the tab
+    // row while the user moves along the row with the keys.
+    void FocusModule(TRecLMB *RecLMB);
     void SetStateButton(TObject *Sender);
     TRecLMB *GetFrameRecByFrame(TZpFrame *Frame) const;
     TRecLMB *GetFrameRecByMID(std::int32_t MID) const;
@@ -774,6 +780,10 @@ public:
     void CoolTabsDocResize(TObject *Sender);
     // The shell selects a tab itself (the strip's change event is then not the user's).
     bool FSelectingTab = false;
+    // The control that had the focus last in each open module, by module number.
+    std::map<std::int32_t, QPointer<TWinControl>> FModuleFocus;
+    // Keeps FModuleFocus up to date as the focus moves within the window.
+    void WatchModuleFocus(TWinControl *Control);
     // The height of the tab row: the strip's, but never less than one row of tabs.
     int TabRowHeight();
     // Places the module-menu button, the tab strip and the status area along the bottom row.
@@ -788,6 +798,9 @@ public:
     void ZpImBtnLeftPinClick(TObject *Sender);
     void ZpImBtnLeftCloseClick(TObject *Sender);
     void ExitLeftPanel();
+    // The module-menu button at the tab row's left end shown or hidden (the user's setting); the
+    // menu it holds open goes with it.
+    void SetISButtonVisible(bool Value);
     // A search result's pop-up is about to open: its entries from the result's query.
     void ZpSearchPanelBeforePopUp(TZpSearchItem *Item);
     // The modal package forms shown now, in showing order (not owned).

@@ -110,6 +110,8 @@ void TFormMainZephro::WMCloseLock()
             W->ZpSplitterExLog->SetLeft(W->ZpPanelExDebug->Left() - 10);
             delete dlgLock;
             dlgLock = nullptr;
+            // The keys go back to where the user was working.
+            W->FocusModule(W->ActiveModuleRec());
             W->InitEventCountDown();
             try {
                 W->GetZephroModVer(true);

@@ -204,8 +204,10 @@ void TFormMainZephro::OpenTreeSelection(const QString &Where)
     TRecTMI *Rec = NodeRec(Node);
     if (!RecTMIValid(Rec, Where))
         return;
-    if (!Rec->FileName.isEmpty())
-        RecDecodeDLL(Rec, false, true, nullptr);
+    if (Rec->FileName.isEmpty())
+        return;
+    RecDecodeDLL(Rec, false, true, nullptr);
+    ExitLeftPanel();
 }
 
 void TFormMainZephro::TreeViewMenuDblClick(TObject *)

@@ -105,6 +105,9 @@ void TFormMainZephro::Dispatch(TMessage &M)
 {
     switch (M.Msg) {
     case WM_cmdModClose: WMcmdModClose(M); return;
+    case CM_FOCUSCHANGED:
+        WatchModuleFocus(reinterpret_cast<TWinControl *>(M.LParam));
+        break;
     case WM_cmdAppShow: Show(); BringToFront(); return;
     case WM_cmdAppAnimON: ++cntR; InfoPanel(apaRead, QString()); return;
     case WM_cmdAppAnimOFF: ++cntT; InfoPanel(apaNone, QString()); return;

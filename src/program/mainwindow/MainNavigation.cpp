@@ -2,6 +2,7 @@
 // closed one, a tab's close icon), the floating module menu panel with its "IS", pin and close
 // buttons, the quick-start search's focus and the pop-up menus of its results.
 #include "program/mainwindow/FormMainZephro.h"
+#include "program/mainwindow/ModuleTabRow.h"
 
 #include "program/startup/SettingsStore.h"
 #include "program/startup/uDef.h"
@@ -18,7 +19,10 @@
 #include "package/visual/ZpPanel.h"
 #include "package/visual/ZpSplitter.h"
 #include "platform/StringList.h"
+#include "platform/Forms.h"
 #include "program/startup/dm.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -118,6 +122,53 @@ void TFormMainZephro::BuildNavigation()
             }
     };
     ZpSearchPanel->OnBeforePopUp = [this](TObject *Item) { ZpSearchPanelBeforePopUp(dynamic_cast<TZpSearchItem *>(Item)); };
+    // A click on the tab row (a tab, its close icon, the selected tab again, the row beside the
+    // tabs) leaves the keyboard with the module shown, not on the row.
+    if (auto *Row = dynamic_cast<TModuleTabRow *>(CoolTabsDoc))
+        Row->AfterClick = [this]() {
+            if (CoolTabsDoc->Focused())
+                FocusModule(GetActiveFrameRec(nullptr));
+        };
+}
+
+void TFormMainZephro::WatchModuleFocus(TWinControl *Control)
+{
+    if (!Control || FDestroyed)
+        return;
+    for (TRecLMB *R : ListModule)
+        if (R->Frame && R->Frame->ContainsControl(Control) && static_cast<TControl *>(R->Frame) != Control) {
+            FModuleFocus[R->MID] = Control;
+            return;
+        }
+}
+
+void TFormMainZephro::FocusModule(TRecLMB *RecLMB)
+{
+    if (!RecLMB || !RecLMB->Frame || RecLMB->exType == extFrame || FDestroyed)
+        return;
+    TZpFrame *Frame = RecLMB->Frame;
+    if (!Frame->CanFocus())
+        return;
+    // Moving along the tab row with the keys: the row keeps them.
+    if (auto *Row = dynamic_cast<TModuleTabRow *>(CoolTabsDoc); Row && Row->InKeyDown() && Row->Focused())
+        return;
+    // The window system's focus, not only the form's record of it: a control of a form inside the
+    // window (the lock screen's) may have held it and be gone.
+    if (QWidget *Now = QApplication::focusWidget(); Now && Frame->isAncestorOf(Now))
+        return;
+    TWinControl *Target = nullptr;
+    if (TWinControl *Focused = FocusedControl(); Focused && Frame->ContainsControl(Focused) &&
+                                                 static_cast<TControl *>(Frame) != Focused && Focused->CanFocus())
+        Target = Focused;
+    if (auto It = FModuleFocus.find(RecLMB->MID); !Target && It != FModuleFocus.end()) {
+        TWinControl *Kept = It->second.data();
+        if (Kept && Frame->ContainsControl(Kept) && Kept->CanFocus())
+            Target = Kept;
+    }
+    if (!Target)
+        Target = Frame->FindNextControl(nullptr, true, true, false);
+    if (Target)
+        Target->SetFocus();
 }
 
 void TFormMainZephro::CoolTabsDocResize(TObject *)
@@ -254,6 +305,18 @@ void TFormMainZephro::ExitLeftPanel()
         SplitterLeft->SetVisible(false);
     if (ZpImBtnIS)
         ZpImBtnIS->SetDown(false);
+}
+
+void TFormMainZephro::SetISButtonVisible(bool Value)
+{
+    if (!ZpImBtnIS || ZpImBtnIS->Visible() == Value)
+        return;
+    if (!Value && ZpImBtnIS->Down()) {
+        ZpImBtnIS->SetDown(false);
+        ZpImBtnISClick(ZpImBtnIS);
+    }
+    ZpImBtnIS->SetVisible(Value);
+    PlaceTabRow();
 }
 
 void TFormMainZephro::cmdAppFocusFastStart(const QString &, TRecLMB *)

@@ -59,6 +59,7 @@ void TFormMainZephro::SettingsLoad(bool LoadIni)
     const bool HintVisible = ZephroIni->Read(QStringLiteral("PanelHintVisible"), true);
     ZpHintPanel->SetVisible(HintVisible);
     ZpHintPanel->SetText(QString());
+    SetISButtonVisible(ZephroIni->Read(QStringLiteral("PanelStartVisible"), false));
     if (!TERM)
         PanelTopIcons->SetVisible(ZephroIni->Read(QStringLiteral("PanelTopIconVisible"), true));
     PanelDebugVisible = ZephroIni->Read(QStringLiteral("PanelDebugVisible"), false);

@@ -146,8 +146,12 @@ bool TFormMainZephro::cmdModClose(const QString &Params, TRecLMB *DestMod)
             CloseIndex = -2;
         }
     }
-    TRecLMB *R = CloseIndex == -1 ? DestMod : CloseIndex == -2 ? (Target ? GetFrameRecByFrame(Target) : nullptr)
-                                                               : GetFrameRecByMID(CloseIndex);
+    // Without a module named, the command closes the one it is meant for: the asking module, the
+    // module of the innermost dialog, or the module of the selected tab (Ctrl+F4, the main menu's
+    // "Zavřít modul", the tab menu's "Zavřít").
+    TRecLMB *R = CloseIndex == -1   ? GetActiveFrameRec(DestMod)
+                 : CloseIndex == -2 ? (Target ? GetFrameRecByFrame(Target) : nullptr)
+                                    : GetFrameRecByMID(CloseIndex);
     if (!R)
         return false;
     if (R->StartFromMID > 0 && GotoModIndex == -1)

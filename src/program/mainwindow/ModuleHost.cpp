@@ -200,6 +200,7 @@ void TFormMainZephro::ShowDockFrame(TRecLMB *RecLMB)
     }
     UpdateButtons();
     SendModuleNotice(QStringLiteral("2:") + RecLMB->Lib);
+    FocusModule(RecLMB);
 }
 
 void TFormMainZephro::ListModuleSelectItem(TRecLMB *RecLMB)

@@ -249,6 +249,9 @@ TRecLMB *TFormMainZephro::LoadDLLFrame(const QString &Name, TRecTMI *Rec, bool O
     }
     if (RecLMB)
         RecLMB->StartOk = true;
+    // A module opened is there to be worked in.
+    if (RecLMB && RecLMB == ActiveLMB && (RecLMB->exType == extModul || RecLMB->exType == extBrowser))
+        FocusModule(RecLMB);
     return RecLMB;
 }
 

@@ -182,6 +182,25 @@ TEST(UserSettingsGeneral, LoadsSavesAndShowsThePanelsAtOnce)
     Page->CheckBoxPanelHint->SetCheckedPlain(true);
     Page->DBSave();
     EXPECT_TRUE(W.ZpHintPanel->Visible());
+
+    // The module-menu button follows its box at once, and the tabs take its place at the row's
+    // left end; the menu it held open goes with it.
+    EXPECT_TRUE(W.ZpImBtnIS->Visible());
+    EXPECT_EQ(W.CoolTabsDoc->Left(), W.ZpImBtnIS->Width());
+    W.ZpImBtnIS->SetDown(true);
+    W.ZpImBtnISClick(W.ZpImBtnIS);
+    ASSERT_TRUE(W.PanelLeft->Visible());
+    Page->CheckBoxISButton->SetCheckedPlain(false);
+    Page->DBSave();
+    EXPECT_FALSE(W.ZephroIni->Read(QStringLiteral("PanelStartVisible"), true));
+    EXPECT_FALSE(W.ZpImBtnIS->Visible());
+    EXPECT_EQ(W.CoolTabsDoc->Left(), 0);
+    EXPECT_FALSE(W.PanelLeft->Visible());
+    EXPECT_FALSE(W.ZpImBtnIS->Down());
+    Page->CheckBoxISButton->SetCheckedPlain(true);
+    Page->DBSave();
+    EXPECT_TRUE(W.ZpImBtnIS->Visible());
+    EXPECT_EQ(W.CoolTabsDoc->Left(), W.ZpImBtnIS->Width());
 }
 
 TEST(UserSettingsGeneral, UseInTheSettingsDialogShowsTheHintPanelAtOnce)

@@ -6,6 +6,7 @@
 
 #include "fixtures/SqliteTestDb.h"
 
+#include "package/controls/ZpEdit.h"
 #include "package/grid/SMDBGrid.h"
 #include "package/lists/ZpSearchPanel.h"
 #include "package/tabs/ZpTaskBar.h"
@@ -275,6 +276,106 @@ TEST_F(MainKeys, TabsMoveWithinTheirEnds)
         EXPECT_EQ(W().CoolTabsDoc->SelectedTabIndex(), S.Selected);
         EXPECT_TRUE(S.Shown->Frame->Visible());
         EXPECT_EQ(W().GetActiveFrameRec(nullptr), S.Shown);
+    }
+}
+
+// The keys go to the module the user works in: the one opened, the one whose tab was clicked (to
+// the control it had when it was left), the one shown after a tab was closed. A click on the tab
+// row leaves no focus there, so Ctrl+Home after it reaches the list, not the first tab; keys
+// pressed on the row itself (reached with the keyboard) still move along it.
+TEST_F(MainKeys, TheModuleShownHasTheKeys)
+{
+    W().activateWindow();
+    TMainWindowScope::Pump();
+    TRecLMB *Form = Open(QStringLiteral("exDemoForm"));
+    ASSERT_TRUE(Form) << Responder.Boxes.size();
+    auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(Form->Frame, QStringLiteral("EditPrijmeni")));
+    ASSERT_NE(Surname, nullptr);
+    TMainWindowScope::Pump();
+    EXPECT_EQ(W().FocusedControl(), Surname) << "a module opened has the keys in its first field";
+    TRecLMB *List = Open(QStringLiteral("exDemoGrid"));
+    ASSERT_TRUE(List);
+    auto *Grid = dynamic_cast<TSMDBGrid *>(GetControlByName(List->Frame, QStringLiteral("GridSeznam")));
+    ASSERT_NE(Grid, nullptr);
+    TMainWindowScope::Pump();
+    EXPECT_EQ(W().FocusedControl(), Grid) << "the list opened has the keys in its list, not on its page tabs";
+    // Loading the modules took the activation; the shortcuts work in the active window.
+    W().activateWindow();
+    Grid->SetFocus();
+    TMainWindowScope::Pump();
+    ASSERT_EQ(W().FocusedControl(), Grid);
+
+    TZpTaskBarPanel *Row = W().CoolTabsDoc;
+    auto Click = [Row](TRecLMB *R, bool OnCross) {
+        const TRect T = OnCross ? R->Tabc->CrossRect() : R->Tabc->TabRect();
+        const QPoint P(OnCross ? (T.Left + T.Right) / 2 : T.Left + (T.Right - T.Left) / 4, (T.Top + T.Bottom) / 2);
+        QTest::mouseClick(Row, Qt::LeftButton, Qt::NoModifier, P);
+    };
+    // Typed where the window has its focus.
+    auto Key = [this](QWidget *To, Qt::Key K, Qt::KeyboardModifiers Mods) {
+        QWidget *Target = To ? To : W().FocusedControl();
+        ASSERT_NE(Target, nullptr);
+        QTest::keyClick(Target, K, Mods);
+    };
+    struct TStep
+    {
+        const char *Name;
+        std::function<void()> Do;
+        TRecLMB *Shown;
+        TWinControl *Focused; // the control with the keys afterwards
+    } const Steps[] = {
+        {"a click on the form's tab", [&] { Click(Form, false); }, Form, Surname},
+        {"a click on the list's tab", [&] { Click(List, false); }, List, Grid},
+        {"Ctrl+Home after the click", [&] { Key(nullptr, Qt::Key_Home, Qt::ControlModifier); }, List, Grid},
+        {"the selected tab clicked again", [&] { Click(List, false); }, List, Grid},
+        {"Ctrl+1 from the grid", [&] { Key(nullptr, Qt::Key_1, Qt::ControlModifier); }, Form, Surname},
+        {"Ctrl+2 from the form", [&] { Key(nullptr, Qt::Key_2, Qt::ControlModifier); }, List, Grid},
+        {"the row reached by the keyboard", [&] { Row->SetFocus(); }, List, Row},
+        {"Left on the row", [&] { Key(Row, Qt::Key_Left, Qt::NoModifier); }, Form, Row},
+        {"Right on the row", [&] { Key(Row, Qt::Key_Right, Qt::NoModifier); }, List, Row},
+        {"the form's close icon", [&] { Click(Form, true); }, List, Grid},
+    };
+    for (const TStep &S : Steps) {
+        SCOPED_TRACE(S.Name);
+        S.Do();
+        TMainWindowScope::Pump();
+        EXPECT_EQ(W().GetActiveFrameRec(nullptr), S.Shown);
+        EXPECT_EQ(W().FocusedControl(), S.Focused)
+            << (W().FocusedControl() ? W().FocusedControl()->Name().toStdString() : std::string("none"));
+    }
+    EXPECT_EQ(W().CoolTabsDoc->Tabs()->Count(), 1);
+}
+
+// The ways to close the module one works in that name no module: each closes the module shown,
+// and the other one comes forward.
+TEST_F(MainKeys, EveryWayToCloseTheModuleShownClosesIt)
+{
+    TRecLMB *Form = Open(QStringLiteral("exDemoForm"));
+    ASSERT_TRUE(Form) << Responder.Boxes.size();
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Close;
+    } const Cases[] = {
+        {"Ctrl+F4", [&] { QTest::keyClick(W().FocusedControl(), Qt::Key_F4, Qt::ControlModifier); }},
+        {"the main menu's command", [&] { W().CallFceCMDText(QStringLiteral("cmdModClose")); }},
+        {"the tab menu's Zavřít", [&] { W().Zavt1Click(nullptr); }},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRecLMB *List = Open(QStringLiteral("exDemoGrid"));
+        ASSERT_TRUE(List);
+        const int Mid = List->MID;
+        W().activateWindow();
+        TMainWindowScope::Pump();
+        ASSERT_EQ(W().GetActiveFrameRec(nullptr), List);
+        ASSERT_NE(W().FocusedControl(), nullptr);
+        C.Close();
+        TMainWindowScope::Pump();
+        EXPECT_EQ(W().GetFrameRecByMID(Mid), nullptr);
+        EXPECT_EQ(W().CoolTabsDoc->Tabs()->Count(), 1);
+        EXPECT_EQ(W().GetActiveFrameRec(nullptr), Form);
+        EXPECT_TRUE(Form->Frame->Visible());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "program/startup/SessionServerFixture.h"
 
 #include "package/controls/ZpButtonEdit.h"
+#include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/visual/ZpCoolPanel.h"
@@ -31,6 +32,8 @@
 #include <chrono>
 #include <functional>
 #include <vector>
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +186,13 @@ TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
 {
     W().ZpPanelExDebug->SetVisible(true);
     TLinkTarget A(W());
+    // The user was typing in a field of the module.
+    auto *Field = new TZpEdit(A.Rec.Frame);
+    Field->SetParent(A.Rec.Frame);
+    W().activateWindow();
+    Field->SetFocus();
+    Scope.Pump();
+    ASSERT_EQ(W().FocusedControl(), Field);
     TLockScript Script;
     const QString Link = QStringLiteral("zephro://exA?per_id=12");
     QString Refusal;
@@ -201,6 +211,10 @@ TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
                     EXPECT_EQ(dlgLock->UrlLink, Link);
                     EXPECT_TRUE(LockLink.isEmpty());
                     EXPECT_TRUE(A.Given().isEmpty());
+                    // The password is typed into its box.
+                    dlgLock->EditPasword->SetFocus();
+                    Scope.Pump();
+                    EXPECT_TRUE(dlgLock->isAncestorOf(QApplication::focusWidget()));
                     TypeAndUnlock(QStringLiteral("spatne-heslo"));
                 });
     Script.Then([] { return dlgLock->ZpPanelError->Visible(); },
@@ -216,6 +230,8 @@ TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
     EXPECT_TRUE(W().ZpPanelExDebug->Visible());
     EXPECT_TRUE(W().TimerEventCountDown->Enabled());
     EXPECT_EQ(W().EventCountDown, LockMin);
+    EXPECT_EQ(W().FocusedControl(), Field);
+    EXPECT_TRUE(Field->isAncestorOf(QApplication::focusWidget()) || Field->hasFocus()) << "the keys are back in the field";
     EXPECT_TRUE(PumpUntil([&] { return ServerLogHas(QStringLiteral("lock state 0")); })) << Server->Log().toStdString();
     // The link that came meanwhile reached its module after the unlock.
     EXPECT_EQ(A.Given().size(), 1) << A.Told.join(u'|').toStdString();

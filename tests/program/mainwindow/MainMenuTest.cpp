@@ -280,16 +280,32 @@ TEST_F(MainMenuBuild, TheTreeOpensItemsWithAFileByEnterDoubleClickAndItsPopUp)
         {"double click", [&] { W().TreeViewMenu->OnDblClick(W().TreeViewMenu); }},
         {"Otevři", [&] { W().PopupMenuTree->Items()->Items(0)->Click(); }},
     };
-    for (const TCase &C : Cases) {
-        SCOPED_TRACE(C.Name);
-        ListDebugLog->Clear();
-        Group->GetFirstChild()->GetNextSibling()->SetSelected(true);
-        C.Open();
-        EXPECT_FALSE(Scope.Debug().join(QLatin1Char('\n')).contains(QStringLiteral(" ne")));
-        Group->GetFirstChild()->SetSelected(true);
-        C.Open();
-        EXPECT_TRUE(Scope.Debug().join(QLatin1Char('\n')).contains(QStringLiteral("ze stromu")));
-    }
+    // The module menu panel, opened by its "IS" button; pinned or not.
+    auto ShowPanel = [&](bool Pinned) {
+        W().ZpImBtnLeftPin->SetDown(Pinned);
+        W().ZpImBtnIS->SetDown(true);
+        W().ZpImBtnISClick(W().ZpImBtnIS);
+    };
+    for (const bool Pinned : {false, true})
+        for (const TCase &C : Cases) {
+            SCOPED_TRACE(C.Name);
+            SCOPED_TRACE(Pinned ? "pinned" : "not pinned");
+            ListDebugLog->Clear();
+            ShowPanel(Pinned);
+            ASSERT_TRUE(W().PanelLeft->Visible());
+            Group->GetFirstChild()->GetNextSibling()->SetSelected(true);
+            C.Open();
+            EXPECT_FALSE(Scope.Debug().join(QLatin1Char('\n')).contains(QStringLiteral(" ne")));
+            // Nothing was opened: the menu stays.
+            EXPECT_TRUE(W().PanelLeft->Visible());
+            Group->GetFirstChild()->SetSelected(true);
+            C.Open();
+            EXPECT_TRUE(Scope.Debug().join(QLatin1Char('\n')).contains(QStringLiteral("ze stromu")));
+            // What was opened is to be worked in: the menu goes, unless it is pinned.
+            EXPECT_EQ(W().PanelLeft->Visible(), Pinned);
+            EXPECT_EQ(W().ZpImBtnIS->Down(), Pinned);
+        }
+    W().ZpImBtnLeftPin->SetDown(false);
 }
 
 TEST_F(MainMenuBuild, TheTreeHintFollowsTheMouseWithTheItemsCaption)
