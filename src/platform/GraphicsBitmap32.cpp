@@ -148,6 +148,16 @@ void TBitmap32::ResetAlpha(std::uint8_t Alpha)
     FinishCanvas();
     const int W = Width(), H = Height();
     for (int y = 0; y < H; ++y) {
+        if (Alpha == 255) {
+            // A row that is opaque already stays as it is (the usual case): one pass that the
+            // compiler vectorises, before any pixel is looked at alone.
+            const auto *Row = reinterpret_cast<const std::uint32_t *>(FImage.constScanLine(y));
+            std::uint32_t All = 0xFF000000u;
+            for (int x = 0; x < W; ++x)
+                All &= Row[x];
+            if ((All & 0xFF000000u) == 0xFF000000u)
+                continue;
+        }
         auto *Line = reinterpret_cast<std::uint32_t *>(FImage.scanLine(y));
         for (int x = 0; x < W; ++x) {
             // Opaque pixels made opaque stay as they are (the usual case, and the costly one).
