@@ -126,8 +126,9 @@ struct TDeferredLists
 
 TDeferredLists &Deferred()
 {
-    static TDeferredLists D;
-    return D;
+    // Never destroyed: the core may be freed at unload, after the statics of this file are gone.
+    static TDeferredLists *const D = new TDeferredLists;
+    return *D;
 }
 
 // Takes (Entry, Type) off the table; true when it was there.
