@@ -525,4 +525,19 @@ TEST(TextLayout, InkAscentIsEachFontsOwnWhateverTheOrder)
             const size_t k = Round == 0 ? i : Round == 1 ? (i % 2 ? 0 : Fonts.size() - 1) : Fonts.size() - 1 - i;
             EXPECT_EQ(HxCanvasInkAscent(Fonts[k].get()), Measured[k]) << Round << " " << k;
         }
+
+    // The same pixel height at two resolutions is one Qt font, but two measurements.
+    TFont At96, At144;
+    for (TFont *F : {&At96, &At144})
+        F->SetName(QStringLiteral("DejaVu Sans"));
+    At144.SetPixelsPerInch(144);
+    At96.SetHeight(-24);
+    At144.SetHeight(-24);
+    ASSERT_TRUE(At96.ToQFont() == At144.ToQFont());
+    const int Own96 = HxInkAscent(&At96), Own144 = HxInkAscent(&At144);
+    EXPECT_NE(Own96, Own144);
+    for (int Round = 0; Round < 2; ++Round) {
+        EXPECT_EQ(HxCanvasInkAscent(&At96), Own96) << Round;
+        EXPECT_EQ(HxCanvasInkAscent(&At144), Own144) << Round;
+    }
 }
