@@ -1,5 +1,5 @@
 // Costs of the drawing layer: Lanczos resampling of icon strips, DrawText layout with word
-// breaks, and filling rectangles through the canvas.
+// breaks, filling rectangles through the canvas, and a panel's opaque buffer drawn.
 #include "platform/Graphics.h"
 
 #include <QGuiApplication>
@@ -62,6 +62,49 @@ void BM_CanvasFillRect(benchmark::State &State)
         C->FillRect(Rect(0, 0, 256, 1 + int(State.iterations() % 255)));
 }
 BENCHMARK(BM_CanvasFillRect)->Unit(benchmark::kMicrosecond);
+
+// A panel paints its caption into a buffer of its whole client area, makes it opaque and draws it
+// opaque (the module area at 144 DPI, 1200 x 560): the buffer is opaque all over, so it is drawn
+// as it is.
+void BM_PanelBufferDrawnOpaque(benchmark::State &State)
+{
+    TBitmap32 Target(1200, 560);
+    Target.Clear(clWhite32);
+    for (auto _ : State) {
+        TBitmap32 Buffer(1200, 560);
+        Buffer.Clear(Color32(0xFA, 0xFA, 0xFA, 255));
+        Buffer.ResetAlpha();
+        Buffer.SetDrawMode(dmOpaque);
+        Buffer.DrawTo(Target.Canvas(), 0, 0);
+        Target.Canvas()->Flush();
+    }
+}
+BENCHMARK(BM_PanelBufferDrawnOpaque)->Unit(benchmark::kMicrosecond);
+
+// The counterpart: every pixel looked at alone to reset its alpha, and the buffer converted to
+// RGB32 and back before it is drawn, whatever its alpha.
+void BM_PanelBufferDrawnOpaqueConvertingEachTime(benchmark::State &State)
+{
+    TBitmap32 Target(1200, 560);
+    Target.Clear(clWhite32);
+    for (auto _ : State) {
+        TBitmap32 Buffer(1200, 560);
+        Buffer.Clear(Color32(0xFA, 0xFA, 0xFA, 255));
+        std::uint32_t *Bits = Buffer.Bits();
+        for (int i = 0; i < 1200 * 560; ++i) {
+            if ((Bits[i] >> 24) == 255)
+                continue;
+            const QRgb C = qUnpremultiply(Bits[i]);
+            Bits[i] = qPremultiply(qRgba(qRed(C), qGreen(C), qBlue(C), 255));
+        }
+        benchmark::DoNotOptimize(Bits);
+        const QImage Img =
+            Buffer.Image().convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        Target.Canvas()->DrawImage(Rect(0, 0, 1200, 560), Img, Rect(0, 0, 1200, 560), false, 255);
+        Target.Canvas()->Flush();
+    }
+}
+BENCHMARK(BM_PanelBufferDrawnOpaqueConvertingEachTime)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -955,6 +955,11 @@ bool TControl::event(QEvent *Event)
     }
     if (Event->type() == QEvent::ShortcutOverride)
         return QWidget::event(Event);
+    if (Event->type() == QEvent::UpdateRequest) {
+        // A window paints what is dirty in it in one pass.
+        const TMouse::TPaintPassScope Pass;
+        return QWidget::event(Event);
+    }
     return QWidget::event(Event);
 }
 

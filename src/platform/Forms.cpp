@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 // ---------------------------------------------------------------------------------------------
@@ -1030,17 +1031,44 @@ TMouse GMouse;
 TScreen *Screen = &GScreen;
 TMouse *Mouse = &GMouse;
 
+namespace {
+// The user-interface thread's paint passes (they may nest: a synchronous repaint inside a
+// handler) and the pointer position taken in the outermost one.
+struct TPaintPassCursor
+{
+    int Depth = 0;
+    std::optional<QPoint> Pos;
+};
+thread_local TPaintPassCursor GPaintPassCursor;
+} // namespace
+
+TMouse::TPaintPassScope::TPaintPassScope() { ++GPaintPassCursor.Depth; }
+
+TMouse::TPaintPassScope::~TPaintPassScope()
+{
+    if (--GPaintPassCursor.Depth == 0)
+        GPaintPassCursor.Pos.reset();
+}
+
 TPoint TMouse::CursorPos() const
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return {};
-    return TPoint::FromQPoint(QCursor::pos());
+    TPaintPassCursor &Pass = GPaintPassCursor;
+    if (Pass.Depth == 0)
+        return TPoint::FromQPoint(QCursor::pos());
+    if (!Pass.Pos)
+        Pass.Pos = QCursor::pos();
+    return TPoint::FromQPoint(*Pass.Pos);
 }
 
 void TMouse::SetCursorPos(TPoint P)
 {
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QCursor::setPos(P.ToQPoint());
+    // A pass that moves the pointer sees it where it was put.
+    if (GPaintPassCursor.Depth > 0)
+        GPaintPassCursor.Pos.reset();
 }
 
 int TMouse::WheelScrollLines() const

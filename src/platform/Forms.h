@@ -366,8 +366,19 @@ class TMouse : public TObject
 {
     ZP_CLASSNAME(TMouse)
 public:
+    // Where the pointer is. On X11 each query is a round trip to the display server; while a
+    // window paints (TPaintPassScope) the first answer serves the whole pass, so that every
+    // control of one picture sees the pointer at the same place.
     TPoint CursorPos() const;
     void SetCursorPos(TPoint P);
+    class TPaintPassScope
+    {
+    public:
+        TPaintPassScope();
+        ~TPaintPassScope();
+        TPaintPassScope(const TPaintPassScope &) = delete;
+        TPaintPassScope &operator=(const TPaintPassScope &) = delete;
+    };
     int DragThreshold() const { return 5; }
     int WheelScrollLines() const;
     bool MousePresent() const { return true; }

@@ -25,6 +25,26 @@ TColor WinColor(TColor32 C)
     return TColor(RGB(int((C >> 16) & 0xFF), int((C >> 8) & 0xFF), int(C & 0xFF)));
 }
 
+namespace {
+
+bool AllOpaque(const QImage &Image)
+{
+    if (Image.format() != QImage::Format_ARGB32_Premultiplied && Image.format() != QImage::Format_ARGB32)
+        return false;
+    const int W = Image.width(), H = Image.height();
+    for (int y = 0; y < H; ++y) {
+        const auto *Line = reinterpret_cast<const std::uint32_t *>(Image.constScanLine(y));
+        std::uint32_t All = 0xFF000000u;
+        for (int x = 0; x < W; ++x)
+            All &= Line[x];
+        if ((All & 0xFF000000u) != 0xFF000000u)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 TBitmap32::TBitmap32() = default;
 
 TBitmap32::TBitmap32(int AWidth, int AHeight) : FImage(NewImage(AWidth, AHeight)) {}
@@ -128,6 +148,16 @@ void TBitmap32::ResetAlpha(std::uint8_t Alpha)
     FinishCanvas();
     const int W = Width(), H = Height();
     for (int y = 0; y < H; ++y) {
+        if (Alpha == 255) {
+            // A row that is opaque already stays as it is (the usual case): one pass that the
+            // compiler vectorises, before any pixel is looked at alone.
+            const auto *Row = reinterpret_cast<const std::uint32_t *>(FImage.constScanLine(y));
+            std::uint32_t All = 0xFF000000u;
+            for (int x = 0; x < W; ++x)
+                All &= Row[x];
+            if ((All & 0xFF000000u) == 0xFF000000u)
+                continue;
+        }
         auto *Line = reinterpret_cast<std::uint32_t *>(FImage.scanLine(y));
         for (int x = 0; x < W; ++x) {
             // Opaque pixels made opaque stay as they are (the usual case, and the costly one).
@@ -198,7 +228,10 @@ void TBitmap32::DrawTo(TCanvas *Dest, const TRect &DstRect, const TRect &SrcRect
         return;
     FinishCanvas();
     QImage Img = FImage;
-    if (FDrawMode == dmOpaque)
+    // Drawn opaque, a pixel's colour is its unpremultiplied one at full alpha; a bitmap whose
+    // pixels are all opaque already (most are: painters reset the alpha before drawing) is drawn
+    // as it is, without two conversions of the whole picture.
+    if (FDrawMode == dmOpaque && !AllOpaque(FImage))
         Img = FImage.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (DstRect.Width() != SrcRect.Width() || DstRect.Height() != SrcRect.Height()) {
         Img = ResampleBlock(Img, SrcRect, DstRect.Width(), DstRect.Height(), FResampler);

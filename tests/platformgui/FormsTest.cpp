@@ -12,6 +12,7 @@
 #include "platform/WheelRouting.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using namespace GuiTest;
 
@@ -209,6 +211,57 @@ TEST_F(FormsTest, TerminateEndsEveryModalLoop)
 }
 
 // The title bar follows the caption, also while the window is shown.
+// Controls that paint by where the pointer is (hot buttons) ask for it in their Paint; within one
+// paint of the window they all get the answer the first one got, so the picture is of one moment,
+// unless the paint itself moves the pointer. Outside a paint every question is answered afresh.
+TEST_F(FormsTest, ThePointerIsTheSameForTheWholePaintOfAWindow)
+{
+    class TPointerPainter : public TCustomControl
+    {
+    public:
+        using TCustomControl::TCustomControl;
+        std::vector<TPoint> Seen;
+        bool MoveItOurselves = false;
+
+    protected:
+        void Paint() override
+        {
+            Seen.push_back(Mouse->CursorPos());
+            // The pointer moves while the window paints.
+            QCursor::setPos(QPoint(Seen.back().X + 7, Seen.back().Y + 3));
+            Seen.push_back(Mouse->CursorPos());
+            if (MoveItOurselves) {
+                Mouse->SetCursorPos(TPoint(40, 30));
+                Seen.push_back(Mouse->CursorPos());
+            }
+        }
+    };
+    std::unique_ptr<TForm> Form(NewForm<TForm>(nullptr));
+    Form->SetBounds(0, 0, 200, 100);
+    auto *Painter = new TPointerPainter(Form.get());
+    Painter->SetParent(Form.get());
+    Painter->SetBounds(10, 10, 50, 40);
+    Form->Show();
+    QApplication::processEvents();
+    QCursor::setPos(QPoint(100, 60));
+    ASSERT_EQ(Mouse->CursorPos(), TPoint(100, 60)); // the platform answers as it was told
+
+    Painter->Seen.clear();
+    Painter->Repaint();
+    ASSERT_EQ(Painter->Seen.size(), 2u);
+    EXPECT_EQ(Painter->Seen[0], TPoint(100, 60));
+    EXPECT_EQ(Painter->Seen[1], TPoint(100, 60));
+    EXPECT_EQ(Mouse->CursorPos(), TPoint(107, 63));
+
+    Painter->Seen.clear();
+    Painter->MoveItOurselves = true;
+    Painter->Repaint();
+    ASSERT_EQ(Painter->Seen.size(), 3u);
+    EXPECT_EQ(Painter->Seen[1], TPoint(107, 63));
+    EXPECT_EQ(Painter->Seen[2], TPoint(40, 30));
+    EXPECT_EQ(Mouse->CursorPos(), TPoint(40, 30));
+}
+
 TEST_F(FormsTest, TheTitleBarFollowsTheCaptionWhileShown)
 {
     TForm F(nullptr);

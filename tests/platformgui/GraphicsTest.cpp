@@ -805,6 +805,56 @@ TEST_F(GraphicsTest, Bitmap32PixelsDrawModesAndRotation)
     EXPECT_EQ(Big.Pixel(4, 4), Color32(0, 0, 255));
 }
 
+// Drawn opaque, every pixel shows its own colour at full alpha, whether the bitmap is opaque all
+// over (drawn as it is) or has pixels of less alpha (unpremultiplied first); ResetAlpha leaves
+// opaque rows alone and changes the others.
+TEST_F(GraphicsTest, Bitmap32DrawnOpaqueAndAlphaReset)
+{
+    struct Case
+    {
+        const char *what;
+        TColor32 pixel;   // at (1, 1); the rest is opaque
+        TColor32 drawn;   // what an opaque draw puts on white
+    };
+    const Case cases[] = {
+        {"opaque all over", Color32(10, 20, 30, 255), Color32(10, 20, 30, 255)},
+        {"half transparent red", Color32(255, 0, 0, 128), Color32(255, 0, 0, 255)},
+        {"transparent", Color32(0, 0, 0, 0), Color32(0, 0, 0, 255)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TBitmap32 Src(3, 3);
+        Src.Clear(Color32(40, 50, 60, 255));
+        Src.SetPixel(1, 1, c.pixel);
+        Src.SetDrawMode(dmOpaque);
+        TBitmap32 Target(3, 3);
+        Target.Clear(clWhite32);
+        Src.DrawTo(Target.Canvas(), 0, 0);
+        const TColor32 Got = Target.Pixel(1, 1);
+        EXPECT_EQ(Got >> 24, 255u);
+        for (int Shift : {16, 8, 0})
+            EXPECT_NEAR(int((Got >> Shift) & 0xFF), int((c.drawn >> Shift) & 0xFF), 1) << Shift;
+        EXPECT_EQ(Target.Pixel(0, 0), Color32(40, 50, 60, 255));
+    }
+
+    TBitmap32 A(4, 3);
+    A.Clear(Color32(40, 50, 60, 255));
+    A.SetPixel(2, 1, Color32(0, 0, 255, 0));
+    const TColor32 Opaque = A.Pixel(0, 0);
+    A.ResetAlpha(255);
+    EXPECT_EQ(A.Pixel(2, 1), Color32(0, 0, 0, 255));
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            if (x != 2 || y != 1) {
+                EXPECT_EQ(A.Pixel(x, y), Opaque) << x << "," << y;
+            }
+        }
+    }
+    A.ResetAlpha(128);
+    for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(A.Pixel(0, y) >> 24, 128u) << y;
+}
+
 TEST_F(GraphicsTest, PngRoundTripAndBadDataLeavesThePictureAlone)
 {
     QTemporaryDir Dir;

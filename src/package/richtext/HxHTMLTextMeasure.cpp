@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QImage>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -97,19 +99,32 @@ int HxInkAscent(TFont *Font)
 
 int HxCanvasInkAscent(TFont *Font)
 {
-    // Texts are drawn in one or two fonts at a time: the last one measured is kept, per thread
-    // (reports and exports draw rich text off the user-interface thread too).
-    struct TLast
+    // Measuring draws a probe text and scans it, which costs far more than the text it serves; a
+    // window paints in a handful of fonts (a caption in a larger one, buttons and labels in the
+    // normal one, alternating as the controls paint), so a few are kept, per thread (reports and
+    // exports draw rich text off the user-interface thread too), the most recent first.
+    // The measurement takes the font over at the probe's resolution, so the font's own pixels per
+    // inch belong to the key beside the Qt font (which has the same pixel size at any of them).
+    struct TKept
     {
         QFont Font;
+        int PixelsPerInch = 0;
         int InkAscent = 0;
-        bool Valid = false;
     };
-    thread_local TLast Last;
+    constexpr std::size_t MaxKept = 16;
+    thread_local std::vector<TKept> Kept;
     const QFont &F = Font->ToQFont();
-    if (!Last.Valid || !(Last.Font == F))
-        Last = TLast{F, HxInkAscent(Font), true};
-    return Last.InkAscent;
+    const int PPI = Font->PixelsPerInch();
+    for (std::size_t i = 0; i < Kept.size(); ++i)
+        if (Kept[i].PixelsPerInch == PPI && Kept[i].Font == F) {
+            if (i > 0)
+                std::rotate(Kept.begin(), Kept.begin() + std::ptrdiff_t(i), Kept.begin() + std::ptrdiff_t(i) + 1);
+            return Kept.front().InkAscent;
+        }
+    if (Kept.size() >= MaxKept)
+        Kept.pop_back();
+    Kept.insert(Kept.begin(), TKept{F, PPI, HxInkAscent(Font)});
+    return Kept.front().InkAscent;
 }
 
 int HxScaledFontTmHeight(const QString &Name, TFontStyles Style, TColor Color, int Height, double RelFontSize)

@@ -16,6 +16,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <utility>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeinfo>
@@ -107,6 +110,59 @@ int TZpDPIInfo::GetDPIpxForImageListType(int ilt) const
     }
 }
 
+namespace {
+
+// Lists that SetupImageListLoader left to be loaded when first asked for: those of an entry other
+// than the screen's whose size no earlier entry has (the design DPI's 16 and 64 pixel lists on a
+// screen of 144 DPI, which a window there may never draw). Decoding a strip is the costly part of
+// the set-up; the lists are the same whenever they load. Rich text may ask for a list off the
+// user-interface thread too: the first asker loads it, the others wait for it.
+struct TDeferredLists
+{
+    std::recursive_mutex Lock;
+    std::atomic<int> Count{0};
+    std::vector<std::pair<const TZpDPIInfo *, TCoreImageListType>> Lists;
+};
+
+TDeferredLists &Deferred()
+{
+    // Never destroyed: the core may be freed at unload, after the statics of this file are gone.
+    static TDeferredLists *const D = new TDeferredLists;
+    return *D;
+}
+
+// Takes (Entry, Type) off the table; true when it was there.
+bool TakeDeferred(TDeferredLists &D, const TZpDPIInfo *Entry, TCoreImageListType Type)
+{
+    const auto It = std::find(D.Lists.begin(), D.Lists.end(), std::make_pair(Entry, Type));
+    if (It == D.Lists.end())
+        return false;
+    D.Lists.erase(It);
+    D.Count.store(int(D.Lists.size()));
+    return true;
+}
+
+void ForgetDeferred(const TZpDPIInfo *Entry)
+{
+    TDeferredLists &D = Deferred();
+    if (D.Count.load() == 0)
+        return;
+    const std::lock_guard<std::recursive_mutex> Guard(D.Lock);
+    std::erase_if(D.Lists, [Entry](const auto &L) { return L.first == Entry; });
+    D.Count.store(int(D.Lists.size()));
+}
+
+bool IsDeferred(const TZpDPIInfo *Entry, TCoreImageListType Type)
+{
+    TDeferredLists &D = Deferred();
+    if (D.Count.load() == 0)
+        return false;
+    const std::lock_guard<std::recursive_mutex> Guard(D.Lock);
+    return std::find(D.Lists.begin(), D.Lists.end(), std::make_pair(Entry, Type)) != D.Lists.end();
+}
+
+} // namespace
+
 TZpImageList *TZpDPIInfo::GetCoreZpImageList(TCoreImageListType ImageListType, bool ForFill)
 {
     TZpImageList *List = iGetCoreZpImageListSpecial(ImageListType);
@@ -117,6 +173,30 @@ TZpImageList *TZpDPIInfo::GetCoreZpImageList(TCoreImageListType ImageListType, b
 
 TZpImageList *TZpDPIInfo::iGetCoreZpImageListSpecial(TCoreImageListType ImageListType)
 {
+    if (TDeferredLists &D = Deferred(); D.Count.load() > 0) {
+        const std::lock_guard<std::recursive_mutex> Guard(D.Lock);
+        if (TakeDeferred(D, this, ImageListType)) {
+            const int Size = GetDPIpxForImageListType(ImageListType);
+            TZpImageList *Same = nullptr;
+            if (FParentCore)
+                for (int i = 0; i < FParentCore->DPIInfoCount() && !Same; ++i) {
+                    TZpDPIInfo *Other = FParentCore->DPIInfo(i);
+                    for (const TCoreImageListType T : {ilt16, ilt24, ilt64}) {
+                        if (Other == this || Other->GetDPIpxForImageListType(T) != Size || IsDeferred(Other, T))
+                            continue;
+                        TZpImageList *L = Other->GetCoreZpImageList(T, false);
+                        if (L && L->Width() == Size && L->Height() == Size && L->Count() > 0) {
+                            Same = L;
+                            break;
+                        }
+                    }
+                }
+            if (TZpImageList *List = iGetCoreZpImageListSpecial(ImageListType); Same && List)
+                List->Assign(Same);
+            else
+                LoadImageList(ImageListType, Size, lilmNormal, 0);
+        }
+    }
     switch (ImageListType) {
     case ilt16:
         return FImageList16;
@@ -310,6 +390,7 @@ void TZpDPIInfo::CreateCoreZpImageList()
 
 void TZpDPIInfo::FreeCoreZpImageList()
 {
+    ForgetDeferred(this);
     delete FImageList64;
     FImageList64 = nullptr;
     delete FImageList24;
@@ -321,6 +402,11 @@ void TZpDPIInfo::FreeCoreZpImageList()
 bool TZpDPIInfo::LoadImageList(TCoreImageListType ImageListType, int ImageListSize, TLoadImageListMode Mode,
     int BaseSizeIndex)
 {
+    // Loaded now: no longer waiting for its first use.
+    if (TDeferredLists &D = Deferred(); D.Count.load() > 0) {
+        const std::lock_guard<std::recursive_mutex> Guard(D.Lock);
+        TakeDeferred(D, this, ImageListType);
+    }
     TZpImageList *List = GetCoreZpImageList(ImageListType, true);
     if (!List)
         return false;
@@ -513,9 +599,16 @@ void TZpCore::SetupImageListLoader(const QString &CachePath, const QString &Cach
     FImageListLoaderProcGetNewData = std::move(ProcGetNewData);
     // Forms repaint with the new icons only after every entry has reloaded its lists. Lists of
     // one size are decoded once: entries whose sizes meet (the design DPI's entry on a screen of
-    // 96 DPI, 24 pixels at 96 and 144 DPI) take the list an earlier entry has loaded.
+    // 96 DPI, 24 pixels at 96 and 144 DPI) take the list an earlier entry has loaded. A size that
+    // only a later entry has waits for its first use (TDeferredLists).
+    TDeferredLists &D = Deferred();
+    const std::lock_guard<std::recursive_mutex> Guard(D.Lock);
+    for (const auto &Entry : FDPIInfoList)
+        for (const TCoreImageListType Type : {ilt16, ilt24, ilt64})
+            TakeDeferred(D, Entry.get(), Type);
     std::vector<TZpImageList *> Loaded;
     for (const auto &Entry : FDPIInfoList) {
+        const bool First = Entry == FDPIInfoList.front();
         for (const TCoreImageListType Type : {ilt16, ilt24, ilt64}) {
             const int Size = Entry->GetDPIpxForImageListType(Type);
             TZpImageList *Same = nullptr;
@@ -523,10 +616,17 @@ void TZpCore::SetupImageListLoader(const QString &CachePath, const QString &Cach
                 if (L->Width() == Size && L->Height() == Size && L->Count() > 0)
                     Same = L;
             TZpImageList *List = Entry->GetCoreZpImageList(Type, false);
-            if (Same && List)
+            if (Same && List) {
                 List->Assign(Same);
-            else
+            } else if (!First && List) {
+                // Emptied now, as a reload would leave it until the strip is decoded.
+                List->Clear();
+                D.Lists.emplace_back(Entry.get(), Type);
+                D.Count.store(int(D.Lists.size()));
+                continue;
+            } else {
                 Entry->LoadImageList(Type, Size, lilmNormal, 0);
+            }
             if (List)
                 Loaded.push_back(List);
         }

@@ -21,20 +21,42 @@
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
 
+#include <QImage>
+
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 namespace {
 
+// A panel's fade as last drawn: the module area erases its whole background for every paint
+// inside it, while the picture changes only with the panel's size and colour.
+struct TKeptFade
+{
+    QImage Image;
+    bool Blend = false;
+    std::int32_t Rgb = -1;
+};
+
 // The panel's background as a one-colour fade of its own colour.
-void FadeBackground(TZpPanel *Panel, TCanvas *Canvas, bool &Used)
+void FadeBackground(TZpPanel *Panel, TCanvas *Canvas, bool &Used, TKeptFade &Kept)
 {
     const TRect R(0, 0, Panel->ClientWidth(), Panel->ClientHeight());
     if (R.Width() <= 0 || R.Height() <= 0)
         return;
-    TBitmap Picture;
-    Picture.SetSize(R.Width(), R.Height());
-    PaintBoxFadeOneColor(Picture.Canvas(), R, Panel->Color(), 6, fdHorizontal, 10);
-    Canvas->Draw(0, 0, &Picture);
+    // A system colour is taken as it resolves now (the palette may change under it).
+    const std::int32_t Rgb = std::int32_t(ColorToRGB(Panel->Color()));
+    if (Kept.Image.isNull() || Kept.Rgb != Rgb || Kept.Image.width() != R.Width() ||
+        Kept.Image.height() != R.Height()) {
+        TBitmap Picture;
+        Picture.SetSize(R.Width(), R.Height());
+        PaintBoxFadeOneColor(Picture.Canvas(), R, Panel->Color(), 6, fdHorizontal, 10);
+        // As the bitmap draws itself (TBitmap::Draw).
+        Kept.Image = Picture.ToImage();
+        Kept.Blend = Picture.Transparent() || (Picture.PixelFormat() == pf32bit && Picture.AlphaFormat() != afIgnored);
+        Kept.Rgb = Rgb;
+    }
+    Canvas->DrawImage(R, Kept.Image, R, Kept.Blend);
     Used = true;
 }
 
@@ -90,7 +112,9 @@ void TFormMainZephro::BuildWindowHandlers()
     OnResize = [this](TObject *Sender) { FormResize(Sender); };
     ZpPanelZamek->OnResize = [this](TObject *Sender) { ZpPanelZamekResize(Sender); };
     for (TZpPanel *P : {PanelDock, ZpPanelZamek})
-        P->OnPaintBackGround = [P](TObject *, TCanvas *Canvas, bool &Used) { FadeBackground(P, Canvas, Used); };
+        P->OnPaintBackGround = [P, Kept = std::make_shared<TKeptFade>()](TObject *, TCanvas *Canvas, bool &Used) {
+            FadeBackground(P, Canvas, Used, *Kept);
+        };
 }
 
 void TFormMainZephro::ZpFormModalStartInfo(TObject *Form)

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -498,4 +499,45 @@ TEST(TextLayout, PerformanceInfoCountsBottomMarginReplacements)
     const QString automatic = HxPerformanceInfoText(true);
     EXPECT_FALSE(automatic.contains(QStringLiteral("Paint: ")));
     EXPECT_TRUE(automatic.contains(QStringLiteral("TStyleStack.UpdateStyle: 0/0 = 0\r\n")));
+}
+
+// The ink ascent of a canvas font is measured once and kept: a window paints in several fonts
+// by turns (a caption in a large one, its buttons in the normal one) and more than are kept;
+// whatever the order, each answer is the font's own measurement.
+TEST(TextLayout, InkAscentIsEachFontsOwnWhateverTheOrder)
+{
+    std::vector<std::unique_ptr<TFont>> Fonts;
+    std::vector<int> Measured;
+    for (int Size = 6; Size < 30; ++Size) {
+        auto F = std::make_unique<TFont>();
+        F->SetName(QStringLiteral("DejaVu Sans"));
+        F->SetSize(Size);
+        if (Size % 3 == 0)
+            F->SetStyle(TFontStyles{fsBold});
+        Measured.push_back(HxInkAscent(F.get()));
+        Fonts.push_back(std::move(F));
+    }
+    // Sizes grow: so does what they reach above the baseline.
+    EXPECT_LT(Measured.front(), Measured.back());
+    for (int Round = 0; Round < 3; ++Round)
+        for (size_t i = 0; i < Fonts.size(); ++i) {
+            // Forwards, then two fonts alternating, then backwards.
+            const size_t k = Round == 0 ? i : Round == 1 ? (i % 2 ? 0 : Fonts.size() - 1) : Fonts.size() - 1 - i;
+            EXPECT_EQ(HxCanvasInkAscent(Fonts[k].get()), Measured[k]) << Round << " " << k;
+        }
+
+    // The same pixel height at two resolutions is one Qt font, but two measurements.
+    TFont At96, At144;
+    for (TFont *F : {&At96, &At144})
+        F->SetName(QStringLiteral("DejaVu Sans"));
+    At144.SetPixelsPerInch(144);
+    At96.SetHeight(-24);
+    At144.SetHeight(-24);
+    ASSERT_TRUE(At96.ToQFont() == At144.ToQFont());
+    const int Own96 = HxInkAscent(&At96), Own144 = HxInkAscent(&At144);
+    EXPECT_NE(Own96, Own144);
+    for (int Round = 0; Round < 2; ++Round) {
+        EXPECT_EQ(HxCanvasInkAscent(&At96), Own96) << Round;
+        EXPECT_EQ(HxCanvasInkAscent(&At144), Own144) << Round;
+    }
 }

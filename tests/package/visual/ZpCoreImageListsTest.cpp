@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -146,9 +147,11 @@ TEST_F(CoreImageLists, SetupLoadsEachSizeOnce)
     TZpDPIInfo *E144 = core->GetDPIInfoForDPI(144);
     ASSERT_EQ(core->DPIInfo(0)->DPIBase(), 96);
     core->SetupImageListLoader(Path(), "i", QString(), nullptr, Host.DataProc());
-    EXPECT_EQ(Host.DataAsked, (std::vector<int>{16, 24, 64, 36, 96}));
+    // The 144 DPI entry's own sizes wait until they are first asked for.
+    EXPECT_EQ(Host.DataAsked, (std::vector<int>{16, 24, 64}));
     for (TZpDPIInfo *Entry : {core->DPIInfo(0), core->DPIInfo(1), E144})
         ExpectLists(Entry, true);
+    EXPECT_EQ(Host.DataAsked, (std::vector<int>{16, 24, 64, 36, 96}));
     EXPECT_NE(core->DPIInfo(0)->GetCoreZpImageList(ilt24, false), core->DPIInfo(1)->GetCoreZpImageList(ilt24, false));
     // Clearing a list leaves the one it was taken from whole.
     TZpImageList *Taken = E144->GetCoreZpImageList(ilt16, false);
@@ -216,4 +219,53 @@ TEST_F(CoreImageLists, FillingClearsTheList)
     ASSERT_GT(Entry->GetCoreZpImageList(ilt24, false)->Count(), 0);
     EXPECT_EQ(Entry->GetCoreZpImageList(ilt24, true)->Count(), 0);
     EXPECT_EQ(Entry->GetCoreZpImageList(ilt24, false)->Width(), 24);
+}
+
+// On a screen of 144 DPI the design DPI's entry (96) has two sizes of its own, 16 and 64 pixels,
+// that a window there may never draw: the set-up leaves them to their first use, which loads them
+// once, whichever thread asks first; the lists are whole then, as if loaded at the set-up.
+TEST_F(CoreImageLists, TheDesignEntrysOwnSizesLoadWhenFirstAskedFor)
+{
+    TZpDPIInfo::OverrideSystemFontAndDPI(144, QStringLiteral("DejaVu Sans"), 9.0);
+    FreeZpCore();
+    core = GetZpCore();
+    ASSERT_EQ(core->DPIInfo(0)->DPIBase(), 144);
+    TZpDPIInfo *E96 = core->DPIInfo(1);
+    ASSERT_EQ(E96->DPIBase(), 96);
+    StripHost Host{16, 24, 36, 64, 96};
+    ListWatchingForm Form;
+    Form.Entry = E96;
+    core->RegisterNewZpForm(&Form);
+    core->SetupImageListLoader(Path(), "i", QString(), nullptr, Host.DataProc());
+    core->RemoveFromStructures(&Form);
+    // The screen's entry is loaded; the design entry's 24-pixel list is taken from it. A form of
+    // the design entry that looks at its 16-pixel list when told of the reload gets it whole.
+    EXPECT_EQ(Host.DataAsked, (std::vector<int>{24, 36, 96, 16}));
+    EXPECT_EQ(Form.CountAtBroadcast, std::vector<int>{CellsFor(16)});
+    ExpectLists(core->DPIInfo(0), true);
+    EXPECT_EQ(E96->GetCoreZpImageList(ilt24, false)->Count(), CellsFor(24));
+    EXPECT_EQ(Host.DataAsked, (std::vector<int>{24, 36, 96, 16}));
+
+    // Reloaded: the 64-pixel list was never asked for; two threads ask for it at once.
+    Host.DataAsked.clear();
+    core->SetupImageListLoader(Path(), "i", QString(), nullptr, Host.DataProc());
+    EXPECT_EQ(Host.DataAsked, (std::vector<int>{24, 36, 96}));
+    int Counts[2] = {-1, -1};
+    {
+        std::jthread Other([&] { Counts[1] = E96->GetCoreZpImageList(ilt64, false)->Count(); });
+        Counts[0] = E96->GetCoreZpImageList(ilt64, false)->Count();
+    }
+    EXPECT_EQ(Counts[0], CellsFor(64));
+    EXPECT_EQ(Counts[1], CellsFor(64));
+    EXPECT_EQ(Host.DataAsked, (std::vector<int>{24, 36, 96, 64}));
+    ExpectLists(E96, true);
+    EXPECT_EQ(Host.DataAsked, (std::vector<int>{24, 36, 96, 64, 16}));
+
+    // A list loaded on purpose is not loaded again at its first use.
+    Host.DataAsked.clear();
+    core->SetupImageListLoader(Path(), "i", QString(), nullptr, Host.DataProc());
+    Host.DataAsked.clear();
+    EXPECT_TRUE(E96->LoadImageList(ilt16, 16));
+    EXPECT_EQ(E96->GetCoreZpImageList(ilt16, false)->Count(), CellsFor(16));
+    EXPECT_EQ(Host.DataAsked, std::vector<int>{16});
 }
