@@ -210,7 +210,6 @@ TEST_F(FormsTest, TerminateEndsEveryModalLoop)
     }
 }
 
-// The title bar follows the caption, also while the window is shown.
 // Controls that paint by where the pointer is (hot buttons) ask for it in their Paint; within one
 // paint of the window they all get the answer the first one got, so the picture is of one moment,
 // unless the paint itself moves the pointer. Outside a paint every question is answered afresh.
@@ -262,6 +261,7 @@ TEST_F(FormsTest, ThePointerIsTheSameForTheWholePaintOfAWindow)
     EXPECT_EQ(Mouse->CursorPos(), TPoint(40, 30));
 }
 
+// The title bar follows the caption, also while the window is shown.
 TEST_F(FormsTest, TheTitleBarFollowsTheCaptionWhileShown)
 {
     TForm F(nullptr);
