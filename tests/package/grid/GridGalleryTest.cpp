@@ -3,6 +3,8 @@
 // status and settings bars, and a band on each side; beside it the indicator in the edit and
 // insert states, and the messages shown instead of data. At 96 and 144 DPI, written to
 // <build>/grid.png for the eye.
+#include "GridGallerySheet.h"
+
 #include "package/dataset/MemoryDSTestUtil.h"
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/CoolTitle.h"
@@ -44,29 +46,24 @@ const TStudent Students[] = {
     {10501, "Beneš", "Tomáš", "Fyzika", 3, "1", "—", "is.zephro.cz/10501", 2.75},
 };
 
-class TGridGallery
+class TGridGallery : public TGridGallerySheet
 {
 public:
-    explicit TGridGallery(int DPI) : FDPI(DPI), FForm(BaseTest::ShownForm(S(1240), S(760), DPI))
+    explicit TGridGallery(int DPI) : TGridGallerySheet(DPI, 1240, 760), FForm(BaseTest::ShownForm(S(1240), S(760), DPI))
     {
         VisualTest::LoadBuiltCoreIcons(GetZpCore()->GetDPIInfoForDPI(DPI));
-        Image = QImage(S(1240), S(760), QImage::Format_ARGB32_Premultiplied);
-        Image.fill(QColor(0xF3, 0xF3, 0xF3));
     }
     ~TGridGallery()
     {
         for (TCoolDBGrid *G : FGrids)
             delete G;
     }
-    int S(int V) const { return MulDiv(V, FDPI, 96); }
-
     void Render()
     {
         Students();
         Indicators();
         Messages();
     }
-    QImage Image;
 
 private:
     std::unique_ptr<TMemoryDS> Data()
@@ -94,34 +91,6 @@ private:
         if (DS)
             G->SetDataSource(Src);
         return G;
-    }
-    TCoolColumn *Add(TCoolDBGrid *G, const char *Field, const char *Caption, int Width, TAlignFlags Align = afLeft)
-    {
-        TCoolColumn *C = G->Columns()->Add();
-        C->SetFieldName(QString::fromLatin1(Field));
-        C->Title()->SetFCaption(QString::fromUtf8(Caption));
-        C->SetWidth(S(Width));
-        C->SetAlign(Align);
-        return C;
-    }
-    void Caption(int X, int Y, const QString &Text)
-    {
-        QPainter P(&Image);
-        QFont F(QStringLiteral("DejaVu Sans"));
-        F.setPixelSize(S(13));
-        F.setBold(true);
-        P.setFont(F);
-        P.setPen(QColor(0x33, 0x33, 0x33));
-        P.drawText(S(X), S(Y) + S(13), Text);
-    }
-    // What the grid shows, its bar controls included.
-    void Place(TCoolDBGrid *G, int X, int Y)
-    {
-        const QImage Shot = BaseTest::Grab(G);
-        QPainter P(&Image);
-        P.drawImage(S(X), S(Y), Shot);
-        P.setPen(QColor(0x9A, 0xA4, 0xAE));
-        P.drawRect(S(X) - 1, S(Y) - 1, Shot.width() + 1, Shot.height() + 1);
     }
 
     void Students()
@@ -230,7 +199,6 @@ private:
         Place(Locked, 824, 602);
     }
 
-    int FDPI;
     std::unique_ptr<BaseTest::TTestZpForm> FForm;
     std::vector<std::unique_ptr<TMemoryDS>> FData;
     std::vector<TCoolDBGrid *> FGrids;

@@ -6,6 +6,8 @@
 // below and one above the range), and a server-method grid over zephro-server's demo list filtered
 // by surname in its filter row and sorted by first name. At 96 and 144 DPI, written to
 // <build>/grid_variants.png for the eye.
+#include "GridGallerySheet.h"
+
 #include "fixtures/RemoteQuery.h"
 #include "fixtures/SqliteTestDb.h"
 #include "fixtures/ZephroServerFixture.h"
@@ -57,15 +59,13 @@ const TUnit cUnits[] = {
     {10, 9, "Studijní oddělení", 14},
 };
 
-class TVariantsGallery
+class TVariantsGallery : public TGridGallerySheet
 {
 public:
     TVariantsGallery(int DPI, TZephroServerFixture *Server)
-        : FDPI(DPI), FServer(Server), FForm(BaseTest::ShownForm(S(1240), S(840), DPI))
+        : TGridGallerySheet(DPI, 1240, 840), FServer(Server), FForm(BaseTest::ShownForm(S(1240), S(840), DPI))
     {
         VisualTest::LoadBuiltCoreIcons(GetZpCore()->GetDPIInfoForDPI(DPI));
-        Image = QImage(S(1240), S(840), QImage::Format_ARGB32_Premultiplied);
-        Image.fill(QColor(0xF3, 0xF3, 0xF3));
     }
     ~TVariantsGallery()
     {
@@ -75,8 +75,6 @@ public:
         FQuery.reset();
         FWire.reset();
     }
-    int S(int V) const { return MulDiv(V, FDPI, 96); }
-
     void Render()
     {
         Groups();
@@ -84,7 +82,6 @@ public:
         ProgressBars();
         ServerGrid();
     }
-    QImage Image;
 
 private:
     TMemoryDBGrid *NewMemoryGrid(TMemoryDS *Source, int W, int H)
@@ -97,33 +94,6 @@ private:
         G->SetCreateColumnsFromDataset(false);
         G->SetSourceDataSet(Source);
         return G;
-    }
-    TCoolColumn *Add(TCustomCoolDBGridImp *G, const char *Field, const char *Caption, int Width, TAlignFlags Align = afLeft)
-    {
-        TCoolColumn *C = G->Columns()->Add();
-        C->SetFieldName(QString::fromLatin1(Field));
-        C->Title()->SetFCaption(QString::fromUtf8(Caption));
-        C->SetWidth(S(Width));
-        C->SetAlign(Align);
-        return C;
-    }
-    void Caption(int X, int Y, const QString &Text)
-    {
-        QPainter P(&Image);
-        QFont F(QStringLiteral("DejaVu Sans"));
-        F.setPixelSize(S(13));
-        F.setBold(true);
-        P.setFont(F);
-        P.setPen(QColor(0x33, 0x33, 0x33));
-        P.drawText(S(X), S(Y) + S(13), Text);
-    }
-    void Place(TCustomCoolDBGridImp *G, int X, int Y)
-    {
-        const QImage Shot = BaseTest::Grab(G);
-        QPainter P(&Image);
-        P.drawImage(S(X), S(Y), Shot);
-        P.setPen(QColor(0x9A, 0xA4, 0xAE));
-        P.drawRect(S(X) - 1, S(Y) - 1, Shot.width() + 1, Shot.height() + 1);
     }
 
     void Groups()
@@ -260,7 +230,6 @@ private:
         Place(G, 620, 484);
     }
 
-    int FDPI;
     TZephroServerFixture *FServer;
     std::unique_ptr<TRudeIONativeClientWire> FWire;
     std::unique_ptr<TRemoteQuery> FQuery;
