@@ -135,8 +135,14 @@ bool TRudeCustomMsgClientwire::Loading() const
 
 QByteArray TRudeCustomMsgClientwire::MessageToString(std::int32_t Token, std::int32_t Origin, const TRudeArgs &Items)
 {
+    return MessageToString(Token, Origin, Items, FMessageFlags);
+}
+
+QByteArray TRudeCustomMsgClientwire::MessageToString(std::int32_t Token, std::int32_t Origin, const TRudeArgs &Items,
+                                                     TAMPInfo Flags)
+{
     std::int32_t maxToken = 0;
-    const TAMPInfo flags = FMessageFlags;
+    const TAMPInfo flags = Flags;
     if (flags.Contains(itAuthenticationInfo) && flags.Contains(itAuthenticationKerberos) && InitKerberos())
         maxToken = std::int32_t(RudeKerberosMaxToken);
     const std::int32_t signature = ++FMessageCounter;
@@ -692,7 +698,14 @@ void TRudeCustomMsgClientwire::DoKerberosExchange(std::unique_ptr<TMemoryStream>
         return;
     // Sent on the reader thread under the write lock only: a request waiting under the send
     // lock cannot hold up the exchange, and the frames still leave one after another.
-    QByteArray message = MessageToString(ATKerberosExchange, 0, {out});
+    // An exchange goes on with the sign-on under way and never starts one: the sign-on may still be
+    // leaving the user-interface thread with its flags set on the wire when the server's first
+    // answer reaches this thread, and a token flagged as a sign-on made the server start over.
+    // Flagged Kerberos all the same, so that no password goes with it.
+    TAMPInfo flags = FMessageFlags;
+    flags.Exclude(itAuthenticationInfo);
+    flags.Include(itAuthenticationKerberos);
+    QByteArray message = MessageToString(ATKerberosExchange, 0, {out}, flags);
     if (!GetActive())
         return;
     WriteMessage(message);

@@ -57,6 +57,8 @@ public:
 
     // ---- sending ----
     QByteArray MessageToString(std::int32_t Token, std::int32_t Origin, const TRudeArgs &Items);
+    // The same with the message's flags given, not the wire's.
+    QByteArray MessageToString(std::int32_t Token, std::int32_t Origin, const TRudeArgs &Items, TAMPInfo Flags);
     void SendCodedMessage(std::int32_t MsgID, const QByteArray &Msg);
     void SendCodedStream(std::int32_t MsgID, TMemoryStream *MS);
     void SendLoginMessage(std::int32_t MsgID, const QString &Msg);

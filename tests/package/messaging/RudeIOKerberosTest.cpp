@@ -161,6 +161,30 @@ TEST_F(KerberosSignOn, WithATicketBothWiresSignOnMutuallyAndSendNoPassword)
     }
 }
 
+// The server's first answer may reach the reader thread while the sign-on is still leaving the
+// user-interface thread with its sign-on flags set on the wire (a loaded machine): the token sent
+// back then belongs to that sign-on and must not be flagged as a new one, or the server starts
+// the exchange over. Here the flags stay set for the whole connection.
+TEST_F(KerberosSignOn, TheExchangeIsNeverFlaggedAsANewSignOn)
+{
+    ASSERT_TRUE(Kdc->Kinit(QStringLiteral("anna"))) << Kdc->Error().toStdString();
+    realserver::TRealServer server(0, [](realserver::TRealServer &S) { S.Wire.HearOnArrival(); });
+    TRudeIONativeClientWire wire;
+    wire.SetAddress(QStringLiteral("127.0.0.1"));
+    wire.SetPort(server.Port());
+    wire.SetLoginMode(lmKerberos);
+    wire.SetKerberosTargetServiceName(Service + QStringLiteral("@ZEPHRO.TEST"));
+    wire.SetUserName("anna");
+    TAMPInfo flags = wire.MessageFlags();
+    flags.Include(itAuthenticationInfo);
+    wire.SetMessageFlags(flags);
+    wire.SetActive(true);
+    ASSERT_TRUE(wire.Active());
+    EXPECT_TRUE(PumpUntil([&] { return wire.Authenticated(); }));
+    EXPECT_EQ(server.Wire.CountOf(ATKerberosExchange), 1);
+    wire.SetActive(false);
+}
+
 TEST_F(KerberosSignOn, FailuresLeaveTheWireUnverified)
 {
     // The server end takes the first two; the last needs a server that lies.
