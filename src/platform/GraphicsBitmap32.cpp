@@ -27,19 +27,23 @@ TColor WinColor(TColor32 C)
 
 namespace {
 
+// Every pixel of the row at full alpha: one pass that the compiler vectorises.
+bool RowOpaque(const std::uint32_t *Row, int Width)
+{
+    std::uint32_t All = 0xFF000000u;
+    for (int x = 0; x < Width; ++x)
+        All &= Row[x];
+    return (All & 0xFF000000u) == 0xFF000000u;
+}
+
 bool AllOpaque(const QImage &Image)
 {
     if (Image.format() != QImage::Format_ARGB32_Premultiplied && Image.format() != QImage::Format_ARGB32)
         return false;
     const int W = Image.width(), H = Image.height();
-    for (int y = 0; y < H; ++y) {
-        const auto *Line = reinterpret_cast<const std::uint32_t *>(Image.constScanLine(y));
-        std::uint32_t All = 0xFF000000u;
-        for (int x = 0; x < W; ++x)
-            All &= Line[x];
-        if ((All & 0xFF000000u) != 0xFF000000u)
+    for (int y = 0; y < H; ++y)
+        if (!RowOpaque(reinterpret_cast<const std::uint32_t *>(Image.constScanLine(y)), W))
             return false;
-    }
     return true;
 }
 
@@ -148,16 +152,10 @@ void TBitmap32::ResetAlpha(std::uint8_t Alpha)
     FinishCanvas();
     const int W = Width(), H = Height();
     for (int y = 0; y < H; ++y) {
-        if (Alpha == 255) {
-            // A row that is opaque already stays as it is (the usual case): one pass that the
-            // compiler vectorises, before any pixel is looked at alone.
-            const auto *Row = reinterpret_cast<const std::uint32_t *>(FImage.constScanLine(y));
-            std::uint32_t All = 0xFF000000u;
-            for (int x = 0; x < W; ++x)
-                All &= Row[x];
-            if ((All & 0xFF000000u) == 0xFF000000u)
-                continue;
-        }
+        // A row that is opaque already stays as it is (the usual case), before any pixel is
+        // looked at alone.
+        if (Alpha == 255 && RowOpaque(reinterpret_cast<const std::uint32_t *>(FImage.constScanLine(y)), W))
+            continue;
         auto *Line = reinterpret_cast<std::uint32_t *>(FImage.scanLine(y));
         for (int x = 0; x < W; ++x) {
             // Opaque pixels made opaque stay as they are (the usual case, and the costly one).
