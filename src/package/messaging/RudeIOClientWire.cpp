@@ -142,13 +142,12 @@ QByteArray TRudeCustomMsgClientwire::MessageToString(std::int32_t Token, std::in
                                                      TAMPInfo Flags)
 {
     std::int32_t maxToken = 0;
-    const TAMPInfo flags = Flags;
-    if (flags.Contains(itAuthenticationInfo) && flags.Contains(itAuthenticationKerberos) && InitKerberos())
+    if (Flags.Contains(itAuthenticationInfo) && Flags.Contains(itAuthenticationKerberos) && InitKerberos())
         maxToken = std::int32_t(RudeKerberosMaxToken);
     const std::int32_t signature = ++FMessageCounter;
     // A Kerberos sign-on proves the user by ticket: no password leaves the machine.
-    const QByteArray password = flags.Contains(itAuthenticationKerberos) ? QByteArray() : FPassword;
-    return ClientMessageToString(Token, signature, Origin, Items, flags, FUserName, password, FDataProtocol.load(),
+    const QByteArray password = Flags.Contains(itAuthenticationKerberos) ? QByteArray() : FPassword;
+    return ClientMessageToString(Token, signature, Origin, Items, Flags, FUserName, password, FDataProtocol.load(),
                                  maxToken);
 }
 
