@@ -1,5 +1,6 @@
 #include "package/messaging/RudeIOUnpack.h"
 
+#include "package/dataset/FieldBytes.h"
 #include "package/messaging/RudeIODataset.h"
 #include "package/messaging/RudeIOMessage.h"
 #include "package/messaging/RudeIOMsgConst.h"
@@ -276,14 +277,6 @@ private:
     std::vector<TToken> Tokens;
     std::vector<TMemo> Memos;
 };
-
-QByteArray Utf16Bytes(const QString &S)
-{
-    QByteArray b(S.size() * 2, '\0');
-    for (int i = 0; i < S.size(); ++i)
-        WriteLE<std::uint16_t>(b.data() + 2 * i, S.at(i).unicode());
-    return b;
-}
 
 bool IsStringType(TZpFieldType T) { return T == ftString || T == ftFixedChar || T == ftWideString; }
 bool IsDateType(TZpFieldType T) { return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp; }
