@@ -112,9 +112,14 @@ public:
 private:
     void Flush()
     {
-        if (FFile.write(FBuffer) != FBuffer.size())
-            throw Exception(
-                QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FFile.fileName(), FFile.errorString()));
+        errno = 0;
+        if (FFile.write(FBuffer) != FBuffer.size()) {
+            // The system's reason (a full disk, a file too large): the unbuffered save file
+            // reports only that the write failed.
+            const int Errno = errno;
+            throw Exception(QStringLiteral("Soubor \"%1\" nelze zapsat: %2")
+                                .arg(FFile.fileName(), Errno != 0 ? qt_error_string(Errno) : FFile.errorString()));
+        }
         // The disk gets each block while the next ones are made: the sync at the commit then
         // waits only for the last of them.
         StartFileWriteBack(FFile.handle(), FWritten, FBuffer.size());
