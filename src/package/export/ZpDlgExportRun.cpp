@@ -312,11 +312,24 @@ void TDialogExport::Run()
                 // 20. The CSV file takes its place only after a run that went through; the
                 // workbook and the last RTF file go to the desktop.
                 Template.reset();
-                if (Output && Completed)
-                    Output->Commit();
+                // A file that cannot be written whole is no export: the dialog's state says so
+                // in place of the "Export OK!" of the records' run.
+                const auto WriteFailed = [&](const QString &Message) {
+                    TStrings *Lines = FZpMemoChyby->Lines();
+                    if (const int Ok = Lines->IndexOf(QStringLiteral("Export OK!")); Ok >= 0)
+                        Lines->Delete(Ok);
+                    Lines->Add(Message);
+                    return Exception(Message);
+                };
+                try {
+                    if (Output && Completed)
+                        Output->Commit();
+                } catch (const Exception &E) {
+                    throw WriteFailed(E.Message);
+                }
                 if (Book) {
                     if (!Book->Close())
-                        throw Exception(
+                        throw WriteFailed(
                             QStringLiteral("Sešit \"%1\" nelze zapsat: %2").arg(Book->FileName(), Book->Error()));
                     ShellOpen(Book->FileName());
                 }

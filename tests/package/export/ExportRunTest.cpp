@@ -512,11 +512,15 @@ TEST_F(ExportRun, ACsvFileThatCannotBeWrittenWholeKeepsTheOldOneAndSaysWhy)
         TExportOwner Owner;
         Owner.Export->SetFileName(File);
         Acts.OnExport([](TDialogExport &D) { PressOK(D); });
+        TAfterRun After;
+        KeepAfterRun(Acts, After);
         bool Done = true;
         {
             TFileSizeLimit Limit(64);
             Done = Owner.Export->Execute();
         }
+        EXPECT_FALSE(After.Memo.contains(QStringLiteral("Export OK!"))) << After.Memo.join(u'|').toStdString();
+        EXPECT_EQ(After.Memo.value(After.Memo.size() - 1), Answers.Messages.value(0));
         EXPECT_FALSE(Done);
         ASSERT_EQ(Answers.Messages.size(), 1);
         EXPECT_EQ(Answers.Messages[0],
@@ -530,11 +534,15 @@ TEST_F(ExportRun, AWorkbookThatCannotBeWrittenWholeIsNotLeftHalfWritten)
 {
     {
         TExportOwner Owner;
+        TAfterRun After;
+        KeepAfterRun(Acts, After);
         bool Done = true;
         {
             TFileSizeLimit Limit(1024);
             Done = RunOn(Owner, 1);
         }
+        EXPECT_FALSE(After.Memo.contains(QStringLiteral("Export OK!"))) << After.Memo.join(u'|').toStdString();
+        EXPECT_EQ(After.Memo.value(After.Memo.size() - 1), Answers.Messages.value(0));
         EXPECT_FALSE(Done);
         ASSERT_EQ(Answers.Messages.size(), 1) << Answers.Messages.join(u'|').toStdString();
         EXPECT_TRUE(Answers.Messages[0].startsWith(QStringLiteral("Sešit \"") + Path(QStringLiteral("temp/"))))
