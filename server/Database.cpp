@@ -2,7 +2,9 @@
 
 #include "server/ClientQueries.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "server/FileStoreRights.h"
@@ -33,6 +35,14 @@ QString StripPath(QString Text, sqlite3 *Db)
             Text.replace(QString::fromUtf8(file), QStringLiteral("<database>"));
     }
     return Text;
+}
+
+// Text with the system's reason for Errno after it (none when Errno is 0).
+QString WithSystemReason(const QString &Text, int Errno)
+{
+    if (Errno == 0)
+        return Text;
+    return Text + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(Errno));
 }
 
 [[noreturn]] void Fail(sqlite3 *Db, const QString &What)
@@ -99,7 +109,17 @@ QString DatabaseErrorText(sqlite3 *Db)
 {
     if (!Db)
         return QStringLiteral("no database connection");
-    return StripPath(QString::fromUtf8(sqlite3_errmsg(Db)), Db);
+    const QString text = StripPath(QString::fromUtf8(sqlite3_errmsg(Db)), Db);
+    // "disk I/O error" alone does not say whether the disk is full, a file too large or the
+    // medium failing: the system's reason does.
+    switch (sqlite3_errcode(Db) & 0xFF) {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+        return WithSystemReason(text, sqlite3_system_errno(Db));
+    default:
+        return text;
+    }
 }
 
 std::unique_ptr<TDatabase> TDatabase::Open(const QString &Path, bool Create)
@@ -118,23 +138,38 @@ std::unique_ptr<TDatabase> TDatabase::OpenWith(const QString &Path, bool Create,
 {
     if (Path.isEmpty())
         throw EDatabase(QStringLiteral("No database file given"));
+    // What is wrong with the path itself is said in words an operator acts on; SQLite would only
+    // say that it cannot open it.
+    const QFileInfo info(Path);
+    if (info.isDir())
+        throw EDatabase(QStringLiteral("it is a folder, not a file"));
+    if (!Create && !info.exists())
+        throw EDatabase(QStringLiteral("the file does not exist (init makes it)"));
     sqlite3 *db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (Create ? SQLITE_OPEN_CREATE : 0) | Threading;
     // A new database holds password hashes: it is made readable by its owner alone (its journal
     // files take the same rights).
-    const bool isNew = Create && !QFileInfo::exists(Path);
+    const bool isNew = Create && !info.exists();
     if (isNew) {
         const int fd = ::open(QFile::encodeName(Path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            ::close(fd);
+        if (fd < 0)
+            throw EDatabase(WithSystemReason(QStringLiteral("the file cannot be made"), errno));
+        ::close(fd);
     }
     const int rc = sqlite3_open_v2(Path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString text = WithSystemReason(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)),
+                                              db ? sqlite3_system_errno(db) : 0);
         sqlite3_close_v2(db);
-        throw EDatabase(QStringLiteral("Cannot open the database: ") + text);
+        throw EDatabase(text);
     }
     std::unique_ptr<TDatabase> result(new TDatabase(db, Path));
+    // SQLite opens a file it may not write read-only and fails only at the first write, with a
+    // text that does not tell why.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        const int why = ::access(QFile::encodeName(Path).constData(), W_OK) == 0 ? 0 : errno;
+        throw EDatabase(WithSystemReason(QStringLiteral("the file cannot be written"), why));
+    }
     sqlite3_extended_result_codes(db, 1);
     // SQLite's own busy wait backs off up to 100 ms between tries, so a writer that queues behind
     // another waits far longer than the other holds the lock; poll briefly instead.
@@ -142,9 +177,21 @@ std::unique_ptr<TDatabase> TDatabase::OpenWith(const QString &Path, bool Create,
     // A double-quoted name that matches no column must be an error, not a string.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    result->Exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    // WAL lets sessions read while one writes; NORMAL sync is durable enough with WAL.
-    result->Exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"));
+    try {
+        result->Exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // WAL lets sessions read while one writes; NORMAL sync is durable enough with WAL.
+        result->Exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"));
+    } catch (const EDatabase &E) {
+        // The first statements read the file's header and make the journal beside it: a file of
+        // another kind, or a folder that takes no new file, fails here.
+        const int code = sqlite3_extended_errcode(db);
+        if ((code & 0xFF) == SQLITE_NOTADB)
+            throw EDatabase(QStringLiteral("the file is not an SQLite database"));
+        if ((code & 0xFF) == SQLITE_CANTOPEN)
+            throw EDatabase(WithSystemReason(QStringLiteral("its journal cannot be made in its folder"),
+                                             sqlite3_system_errno(db)));
+        throw;
+    }
     RegisterOracleFunctions(db);
     RegisterPasswordFunctions(db);
     RegisterClientQueryFunctions(db);
@@ -162,27 +209,36 @@ void TDatabase::Exec(const QString &Sql)
     char *err = nullptr;
     const int rc = sqlite3_exec(FDb, Sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        const QString text = err ? StripPath(QString::fromUtf8(err), FDb) : QString::fromUtf8(sqlite3_errstr(rc));
+        QString text = err ? StripPath(QString::fromUtf8(err), FDb) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(err);
+        if ((rc & 0xFF) == SQLITE_IOERR || (rc & 0xFF) == SQLITE_FULL)
+            text = WithSystemReason(text, sqlite3_system_errno(FDb));
         throw EDatabase(text);
     }
 }
 
 TTransaction::TTransaction(TDatabase &Db) : FDb(Db)
 {
-    FDb.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // Inside another transaction this one is a savepoint of it: a command that makes several steps
+    // of their own commits them together or not at all.
+    FNested = !sqlite3_get_autocommit(FDb.Handle());
+    FDb.Exec(FNested ? QStringLiteral("SAVEPOINT zs_step") : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 TTransaction::~TTransaction()
 {
     // A failed COMMIT may have ended the transaction already (SQLite rolls back on some errors).
-    if (FOpen && !sqlite3_get_autocommit(FDb.Handle()))
+    if (!FOpen || sqlite3_get_autocommit(FDb.Handle()))
+        return;
+    if (FNested)
+        sqlite3_exec(FDb.Handle(), "ROLLBACK TO zs_step; RELEASE zs_step", nullptr, nullptr, nullptr);
+    else
         sqlite3_exec(FDb.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void TTransaction::Commit()
 {
-    FDb.Exec(QStringLiteral("COMMIT"));
+    FDb.Exec(FNested ? QStringLiteral("RELEASE zs_step") : QStringLiteral("COMMIT"));
     FOpen = false;
 }
 

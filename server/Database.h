@@ -21,7 +21,8 @@ class TDatabase
 {
 public:
     // Opens the file; with Create the file is made when missing, otherwise a missing file fails.
-    // Throws EDatabase.
+    // Throws EDatabase with the cause alone (the caller names the file): a missing file, a folder, a
+    // file that is not a database or that cannot be written, a journal that cannot be made.
     static std::unique_ptr<TDatabase> Open(const QString &Path, bool Create = false);
     // A connection its owner uses from one thread at a time (under a lock of its own): SQLite then
     // takes no lock of its own on every call, which is a quarter of reading a large result.
@@ -63,6 +64,7 @@ public:
 private:
     TDatabase &FDb;
     bool FOpen = true;
+    bool FNested = false;
 };
 
 // SQLite's text for the connection's last error, without the database's file path.

@@ -20,6 +20,8 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -478,8 +480,13 @@ TFileStore::TFileStore(const QString &Folder, const TFileStoreLimits &Limits)
 {
     // The store's files are its users' documents: what it makes, only its owner may read.
     const bool made = !Folder.isEmpty() && !QFileInfo::exists(Folder);
-    if (Folder.isEmpty() || !QDir().mkpath(Folder))
-        throw Exception(QStringLiteral("File store folder cannot be created: ") + Folder);
+    if (Folder.isEmpty())
+        throw Exception(QStringLiteral("No file store folder given"));
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(Folder).toStdString()), error);
+    if (error || !QFileInfo(Folder).isDir())
+        throw Exception(QStringLiteral("File store folder cannot be created: %1: %2")
+                            .arg(Folder, ErrnoText(error ? error.value() : ENOTDIR)));
     if (made)
         ::chmod(QFile::encodeName(Folder).constData(), 0700);
     TFd base(::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

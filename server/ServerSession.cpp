@@ -146,7 +146,7 @@ void TServerSession::FileStoreAction(TZpParams *Params)
         try {
             FStoreDb = TDatabase::Open(FQueries->DatabasePath());
         } catch (const Exception &E) {
-            LogError(QStringLiteral("File store: ") + E.Message);
+            LogError(QStringLiteral("File store: cannot open the database: ") + E.Message);
             SetIfPresent(Params, "DIR_RESULT", int(fsrIoError));
             SetIfPresent(Params, "DIR_ERROR", QStringLiteral("Záznamy úložiště nejsou dostupné, zkuste to znovu."));
             return;

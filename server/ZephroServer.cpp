@@ -4,6 +4,7 @@
 #include "package/messaging/RudeIOServerMethods.h"
 #include "package/messaging/RudeIOServerUsers.h"
 #include "package/messaging/RudeIOServerWire.h"
+#include "package/messaging/RudeIOSocket.h"
 #include "platform/Threads.h"
 #include "server/ClientQueries.h"
 #include "server/Database.h"
@@ -27,11 +28,27 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <cstring>
 #include <map>
 
 namespace zs {
 
 namespace {
+
+// Why the listening socket could not be made: the socket layer reports the Windows code of the
+// error, an operator needs the system's words for it (an address in use, one this computer does
+// not have, a port that needs rights).
+QString ListenFailure(const std::exception &E)
+{
+    const QString Text = RudeExceptionMessage(E);
+    const auto *Socket = dynamic_cast<const ERudeIOSocketError *>(&E);
+    if (!Socket)
+        return Text;
+    for (int Errno = 1; Errno < 256; ++Errno)
+        if (ErrnoToWSAError(Errno) == Socket->ErrorCode())
+            return QString::fromLocal8Bit(std::strerror(Errno)) + QStringLiteral(" (") + Text + u')';
+    return Text;
+}
 
 // The longest a token login waits for the identity provider's answer.
 constexpr int cOidcTimeoutMs = 10000;
@@ -595,7 +612,7 @@ void TZephroServer::Start()
         throw EServerStart(QStringLiteral("cannot listen on %1:%2: %3")
                                .arg(FOptions.ListenAddress)
                                .arg(FOptions.Port)
-                               .arg(RudeExceptionMessage(E)));
+                               .arg(ListenFailure(E)));
     }
     if (!w.GetActive())
         throw EServerStart(QStringLiteral("cannot listen on %1:%2").arg(FOptions.ListenAddress).arg(FOptions.Port));

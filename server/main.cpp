@@ -144,6 +144,39 @@ void Say(const QString &Text)
     std::fflush(stderr);
 }
 
+// The command's database, or an error that names it with the cause.
+std::unique_ptr<zs::TDatabase> OpenDatabase(const QString &Path, bool Create = false)
+{
+    try {
+        return zs::TDatabase::Open(Path, Create);
+    } catch (const zs::EDatabase &E) {
+        throw zs::EDatabase(QStringLiteral("cannot open the database %1: %2").arg(Path, E.Message));
+    }
+}
+
+// Removes a database file that a failed init made, with its journals: a file that is only half a
+// database would be taken for one by the next command.
+class TNewDatabaseFile
+{
+public:
+    explicit TNewDatabaseFile(const QString &Path) : FPath(Path), FNew(!QFileInfo::exists(Path)) {}
+    ~TNewDatabaseFile()
+    {
+        if (!FNew || FKept)
+            return;
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(FPath + QString::fromLatin1(suffix));
+    }
+    TNewDatabaseFile(const TNewDatabaseFile &) = delete;
+    TNewDatabaseFile &operator=(const TNewDatabaseFile &) = delete;
+    void Keep() { FKept = true; }
+
+private:
+    QString FPath;
+    bool FNew;
+    bool FKept = false;
+};
+
 int Init(const QStringList &Args)
 {
     const TArgs a(Args, {QStringLiteral("--database"), QStringLiteral("--icons")}, {QStringLiteral("--demo")});
@@ -151,16 +184,24 @@ int Init(const QStringList &Args)
     const QString icons = a.Has(QStringLiteral("--icons")) ? a.Required(QStringLiteral("--icons")) : zs::DefaultIconStripFolder();
     if (a.Has(QStringLiteral("--icons")) && !QFileInfo(icons).isDir())
         throw EUsage{QStringLiteral("--icons: no folder ") + icons};
-    std::unique_ptr<zs::TDatabase> db = zs::TDatabase::Open(path, true);
-    db->InitSchema();
-    zs::SeedClientQueries(*db);
-    if (const int strips = zs::SeedIconStrips(*db, icons); strips == 0)
-        Say(QStringLiteral("no icon strips in %1: clients get none from this server").arg(icons));
-    if (a.Has(QStringLiteral("--demo"))) {
-        // A built-in password only as the setting's default, for development databases.
-        const QByteArray fromEnv = qgetenv("ZEPHRO_DEMO_PASSWORD");
-        zs::SeedDemo(*db, fromEnv.isEmpty() ? QStringLiteral("demo") : QString::fromUtf8(fromEnv));
+    TNewDatabaseFile file(path);
+    {
+        std::unique_ptr<zs::TDatabase> db = OpenDatabase(path, true);
+        // The schema, the program's queries, the icons and the demo data go in together or not
+        // at all.
+        zs::TTransaction tr(*db);
+        db->InitSchema();
+        zs::SeedClientQueries(*db);
+        if (const int strips = zs::SeedIconStrips(*db, icons); strips == 0)
+            Say(QStringLiteral("no icon strips in %1: clients get none from this server").arg(icons));
+        if (a.Has(QStringLiteral("--demo"))) {
+            // A built-in password only as the setting's default, for development databases.
+            const QByteArray fromEnv = qgetenv("ZEPHRO_DEMO_PASSWORD");
+            zs::SeedDemo(*db, fromEnv.isEmpty() ? QStringLiteral("demo") : QString::fromUtf8(fromEnv));
+        }
+        tr.Commit();
     }
+    file.Keep();
     Say(QStringLiteral("database %1 ready%2").arg(path, a.Has(QStringLiteral("--demo")) ? QStringLiteral(" (demo data)") : QString()));
     return cExitOk;
 }
@@ -205,7 +246,8 @@ int UserSet(const QStringList &Args)
     const std::optional<bool> translator = TranslatorOption(a);
     if (!person && !descr && !translator)
         throw EUsage{QStringLiteral("user set needs --person, --descr or --translator")};
-    std::unique_ptr<zs::TDatabase> db = zs::TDatabase::Open(path);
+    std::unique_ptr<zs::TDatabase> db = OpenDatabase(path);
+    zs::TTransaction tr(*db);
     zs::SetUser(*db, login, person, descr);
     if (translator) {
         const qint64 id = zs::FindUser(*db, login)->Id;
@@ -214,6 +256,7 @@ int UserSet(const QStringList &Args)
         else
             zs::RevokeTranslatorQueries(*db, id);
     }
+    tr.Commit();
     Say(QStringLiteral("user %1 changed").arg(login));
     return cExitOk;
 }
@@ -249,12 +292,15 @@ int UserAdd(const QStringList &Args)
         line.pop_back();
     QString password = QString::fromUtf8(line.data(), qsizetype(line.size()));
     std::fill(line.begin(), line.end(), '\0');
-    std::unique_ptr<zs::TDatabase> db = zs::TDatabase::Open(path);
     qint64 id = 0;
     try {
+        std::unique_ptr<zs::TDatabase> db = OpenDatabase(path);
+        // A user without the program's queries could log in and do nothing: both or neither.
+        zs::TTransaction tr(*db);
         id = zs::AddUser(*db, login, password, a.Value(QStringLiteral("--descr")), person);
         // Every user may use the program's own queries.
         zs::GrantClientQueries(*db, id);
+        tr.Commit();
     } catch (...) {
         password.fill(QChar(0));
         throw;
@@ -363,7 +409,7 @@ int ModuleAdd(const QStringList &Args)
     const QString hash =
         QString::fromLatin1(QCryptographicHash::hash(lib.readAll(), QCryptographicHash::Sha256).toBase64());
     const QString sha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    std::unique_ptr<zs::TDatabase> db = zs::TDatabase::Open(path);
+    std::unique_ptr<zs::TDatabase> db = OpenDatabase(path);
     std::optional<qint64> grantee;
     if (a.Has(QStringLiteral("--grant"))) {
         const auto user = zs::FindUser(*db, a.Value(QStringLiteral("--grant")));

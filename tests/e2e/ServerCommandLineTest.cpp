@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -24,6 +28,32 @@ TRun RunServerTool(const QString &Folder, const QStringList &Args, const QByteAr
     QProcess p;
     p.setWorkingDirectory(Folder);
     p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(TZephroServerFixture::Program(), Args);
+    if (!p.waitForStarted(zptest::WaitCeilingMs))
+        return {};
+    p.write(Input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(zptest::WaitCeilingMs)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
+}
+
+// The same with the files the program writes limited to FileBytes each (RLIMIT_FSIZE): a write
+// beyond it fails as on a full disk, in the middle of what the command does.
+TRun RunServerToolWithFileLimit(const QString &Folder, const QStringList &Args, rlim_t FileBytes,
+                                const QByteArray &Input = {})
+{
+    QProcess p;
+    p.setWorkingDirectory(Folder);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setChildProcessModifier([FileBytes] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit Limit{FileBytes, FileBytes};
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+    });
     p.start(TZephroServerFixture::Program(), Args);
     if (!p.waitForStarted(zptest::WaitCeilingMs))
         return {};
@@ -172,4 +202,103 @@ TEST(ServerCommandLine, InitSeedsTheProgramsQueriesAndUsersGetThem)
         ASSERT_EQ(RunServerTool(dir.path(), init).Code, 0);
         EXPECT_EQ(QueryValue(db, Queries), Expected);
     }
+}
+
+// A command that fails half-way says why and leaves the database as it was: no user without the
+// program's queries, no half-made database file, no half the demo data.
+TEST(ServerCommandLine, ACommandThatFailsHalfWayLeavesNothingHalfDone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString db = dir.filePath(QStringLiteral("zephro.db"));
+    ASSERT_EQ(RunServerTool(dir.path(), {QStringLiteral("init"), QStringLiteral("--database"), db}).Code, 0);
+    ASSERT_EQ(RunServerTool(dir.path(), {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("--database"), db,
+                                         QStringLiteral("--login"), QStringLiteral("eva")},
+                            "Heslo-1\n")
+                  .Code,
+              0);
+    const qint64 Grants = QueryInt(db, QStringLiteral("SELECT COUNT(*) FROM query_grants"));
+
+    // The grant of one of the program's queries fails (as a write does on a disk that is full),
+    // after the user and the first grants were written.
+    ExecSql(db, QStringLiteral("CREATE TRIGGER fail_grant BEFORE INSERT ON query_grants "
+                               "WHEN NEW.query_name = 'Zephro_UserMenu' AND NEW.user_id > 1 "
+                               "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+    const TRun Add = RunServerTool(dir.path(),
+                                   {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("--database"), db,
+                                    QStringLiteral("--login"), QStringLiteral("ada")},
+                                   "Heslo-2\n");
+    EXPECT_EQ(Add.Code, 1) << Add.Output.toStdString();
+    EXPECT_TRUE(Add.Output.contains(QStringLiteral("the disk is full"))) << Add.Output.toStdString();
+    EXPECT_EQ(QueryInt(db, QStringLiteral("SELECT COUNT(*) FROM users WHERE login = 'ada'")), 0);
+    EXPECT_EQ(QueryInt(db, QStringLiteral("SELECT COUNT(*) FROM query_grants")), Grants);
+    ExecSql(db, QStringLiteral("DROP TRIGGER fail_grant"));
+    EXPECT_EQ(RunServerTool(dir.path(), {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("--database"),
+                                         db, QStringLiteral("--login"), QStringLiteral("ada")},
+                            "Heslo-2\n")
+                  .Code,
+              0);
+
+    // Writes that stop at 64 KiB a file (RLIMIT_FSIZE), as on a full disk.
+    const rlim_t Limit = 64 * 1024;
+    const QString fresh = dir.filePath(QStringLiteral("fresh.db"));
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo);
+        QStringList init{QStringLiteral("init"), QStringLiteral("--database"), fresh};
+        if (demo)
+            init << QStringLiteral("--demo");
+        const TRun Init = RunServerToolWithFileLimit(dir.path(), init, Limit);
+        EXPECT_EQ(Init.Code, 1) << Init.Output.toStdString();
+        EXPECT_TRUE(Init.Output.contains(QStringLiteral("File too large"))) << Init.Output.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("fresh.db*")}, QDir::Files), QStringList());
+    }
+    // init again on a database that was there keeps it, whatever fails.
+    const TRun Again = RunServerToolWithFileLimit(
+        dir.path(), {QStringLiteral("init"), QStringLiteral("--database"), db, QStringLiteral("--demo")}, Limit);
+    EXPECT_EQ(Again.Code, 1) << Again.Output.toStdString();
+    EXPECT_EQ(QueryInt(db, QStringLiteral("SELECT COUNT(*) FROM users")), 2);
+    EXPECT_EQ(QueryInt(db, QStringLiteral("SELECT COUNT(*) FROM users WHERE login = 'demo'")), 0);
+}
+
+// What stands in the way of the database file is named with its cause, not as SQLite's "unable to
+// open database file".
+TEST(ServerCommandLine, ADatabaseThatCannotBeUsedIsNamedWithItsCause)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString notDb = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(notDb);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    struct TCase
+    {
+        const char *Name;
+        QString Database;
+        const char *Says;
+    };
+    const TCase cases[] = {
+        {"missing", dir.filePath(QStringLiteral("missing.db")), "the file does not exist (init makes it)"},
+        {"a folder", dir.path(), "it is a folder, not a file"},
+        {"not a database", notDb, "the file is not an SQLite database"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QStringList &Command :
+             {QStringList{QStringLiteral("user"), QStringLiteral("set"), QStringLiteral("--database"), c.Database,
+                          QStringLiteral("--login"), QStringLiteral("eva"), QStringLiteral("--descr"), QStringLiteral("x")},
+              QStringList{QStringLiteral("module"), QStringLiteral("add"), QStringLiteral("--database"), c.Database,
+                          QStringLiteral("--name"), QStringLiteral("exLogin.so"), QStringLiteral("--zip"),
+                          TZephroServerFixture::BuiltModuleArchive(QStringLiteral("exLogin.so"))}}) {
+            const TRun r = RunServerTool(dir.path(), Command);
+            EXPECT_EQ(r.Code, 1) << r.Output.toStdString();
+            EXPECT_TRUE(r.Output.contains(QStringLiteral("cannot open the database %1: %2").arg(c.Database, QString::fromUtf8(c.Says))))
+                << r.Output.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.db"))));
+    QFile f(notDb);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(4096, 'x'));
 }

@@ -112,9 +112,14 @@ public:
 private:
     void Flush()
     {
-        if (FFile.write(FBuffer) != FBuffer.size())
-            throw Exception(
-                QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FFile.fileName(), FFile.errorString()));
+        errno = 0;
+        if (FFile.write(FBuffer) != FBuffer.size()) {
+            // The system's reason (a full disk, a file too large): the unbuffered save file
+            // reports only that the write failed.
+            const int Errno = errno;
+            throw Exception(QStringLiteral("Soubor \"%1\" nelze zapsat: %2")
+                                .arg(FFile.fileName(), Errno != 0 ? qt_error_string(Errno) : FFile.errorString()));
+        }
         // The disk gets each block while the next ones are made: the sync at the commit then
         // waits only for the last of them.
         StartFileWriteBack(FFile.handle(), FWritten, FBuffer.size());
@@ -307,11 +312,24 @@ void TDialogExport::Run()
                 // 20. The CSV file takes its place only after a run that went through; the
                 // workbook and the last RTF file go to the desktop.
                 Template.reset();
-                if (Output && Completed)
-                    Output->Commit();
+                // A file that cannot be written whole is no export: the dialog's state says so
+                // in place of the "Export OK!" of the records' run.
+                const auto WriteFailed = [&](const QString &Message) {
+                    TStrings *Lines = FZpMemoChyby->Lines();
+                    if (const int Ok = Lines->IndexOf(QStringLiteral("Export OK!")); Ok >= 0)
+                        Lines->Delete(Ok);
+                    Lines->Add(Message);
+                    return Exception(Message);
+                };
+                try {
+                    if (Output && Completed)
+                        Output->Commit();
+                } catch (const Exception &E) {
+                    throw WriteFailed(E.Message);
+                }
                 if (Book) {
                     if (!Book->Close())
-                        throw Exception(
+                        throw WriteFailed(
                             QStringLiteral("Sešit \"%1\" nelze zapsat: %2").arg(Book->FileName(), Book->Error()));
                     ShellOpen(Book->FileName());
                 }

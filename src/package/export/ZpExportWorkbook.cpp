@@ -8,6 +8,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 
 // ---- the workbooks' folder ----
 
@@ -36,9 +37,12 @@ void SetExportTempFolder(const QString &Folder)
 
 TZpExportWorkbook::~TZpExportWorkbook()
 {
-    // A workbook never closed is released without writing it.
-    if (FBook)
+    // A workbook never closed is released without writing it, and the empty file that Create
+    // made for it goes.
+    if (FBook) {
         lxw_workbook_free(FBook);
+        QFile::remove(FFileName);
+    }
 }
 
 bool TZpExportWorkbook::Create(const QString &FileName)
@@ -98,11 +102,18 @@ bool TZpExportWorkbook::Close()
 {
     if (!FBook)
         return false;
+    errno = 0;
     const lxw_error Result = workbook_close(FBook);
     FBook = nullptr;
     FSheet = nullptr;
     if (Result != LXW_NO_ERROR) {
+        // libxlsxwriter writes the file in its place: what it wrote before it failed (a full
+        // disk, a file too large) is no workbook and must not be left for the desktop to open.
+        const int Errno = errno;
         FError = QString::fromUtf8(lxw_strerror(Result));
+        if (Errno != 0)
+            FError += QStringLiteral(": ") + qt_error_string(Errno);
+        QFile::remove(FFileName);
         return false;
     }
     return true;

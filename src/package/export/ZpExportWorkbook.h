@@ -36,7 +36,8 @@ public:
     // leaves the cell empty. Cells beyond
     // the sheet's columns are left out, longer texts cut; both are counted.
     void WriteRows(const std::vector<QStringList> &Rows);
-    // Writes the file; false, with Error, when that fails. Once only.
+    // Writes the file; false, with Error (and the system's reason), when that fails, and then no
+    // file is left. Once only.
     bool Close();
 
     const QString &FileName() const { return FFileName; }

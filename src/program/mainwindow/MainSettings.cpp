@@ -125,12 +125,16 @@ void TFormMainZephro::SetSizeAndPosition()
 
 void TFormMainZephro::cmdAppRepairSize(const QString &Params, TRecLMB *)
 {
+    // A stored width or height that is no size (a damaged setting) would leave the window
+    // without an area on the screen, so that the user sees no program at all: it takes the
+    // default.
+    const auto Size = [](std::int32_t Value, std::int32_t Default) { return Value > 0 ? Value : Default; };
     if (Params != u"NOREPAIR") {
         const TRect Area = WorkArea ? WorkArea() : Screen->WorkAreaRect();
         std::int32_t L = ZephroIni->Read(QStringLiteral("MF_Left"), 0);
         std::int32_t T = ZephroIni->Read(QStringLiteral("MF_Top"), 0);
-        std::int32_t W = ZephroIni->Read(QStringLiteral("MF_Width"), 800);
-        std::int32_t H = ZephroIni->Read(QStringLiteral("MF_Height"), 600);
+        std::int32_t W = Size(ZephroIni->Read(QStringLiteral("MF_Width"), 800), 800);
+        std::int32_t H = Size(ZephroIni->Read(QStringLiteral("MF_Height"), 600), 600);
         W = std::min(W, std::int32_t(Area.Width()));
         H = std::min(H, std::int32_t(Area.Height()));
         L = std::max(L, 0);
@@ -145,7 +149,8 @@ void TFormMainZephro::cmdAppRepairSize(const QString &Params, TRecLMB *)
         ZephroIni->Write(QStringLiteral("MF_Height"), H);
     }
     SetBounds(ZephroIni->Read(QStringLiteral("MF_Left"), 0), ZephroIni->Read(QStringLiteral("MF_Top"), 0),
-              ZephroIni->Read(QStringLiteral("MF_Width"), 800), ZephroIni->Read(QStringLiteral("MF_Height"), 600));
+              Size(ZephroIni->Read(QStringLiteral("MF_Width"), 800), 800),
+              Size(ZephroIni->Read(QStringLiteral("MF_Height"), 600), 600));
 }
 
 bool TFormMainZephro::UserIni()

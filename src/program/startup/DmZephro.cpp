@@ -58,18 +58,26 @@ TdmZephro::TdmZephro(TComponent *AOwner) : TComponent(AOwner)
 {
     if (!dmZephro)
         dmZephro = this;
-    // The design-time wire: it never connects, DataModuleCreate replaces it at once.
-    auto *W = new TRudeIONativeClientWire(this);
-    W->SetName(QStringLiteral("ClientWire"));
-    W->SetAddress(QStringLiteral("127.0.0.1"));
-    W->SetPort(0);
-    W->SetApplicationVersion(QStringLiteral("x"));
-    W->SetCompression(acRudeZLib);
-    W->SetTimeout(0);
-    W->SetFUseSSL(true);
-    BindEvents(W);
-    FClientWire = W;
-    DataModuleCreate();
+    try {
+        // The design-time wire: it never connects, DataModuleCreate replaces it at once.
+        auto *W = new TRudeIONativeClientWire(this);
+        W->SetName(QStringLiteral("ClientWire"));
+        W->SetAddress(QStringLiteral("127.0.0.1"));
+        W->SetPort(0);
+        W->SetApplicationVersion(QStringLiteral("x"));
+        W->SetCompression(acRudeZLib);
+        W->SetTimeout(0);
+        W->SetFUseSSL(true);
+        BindEvents(W);
+        FClientWire = W;
+        DataModuleCreate();
+    } catch (...) {
+        // A module that was never made whole is no module: the global must not keep naming
+        // the memory the failed construction gives back (the shutdown would free it again).
+        if (dmZephro == this)
+            dmZephro = nullptr;
+        throw;
+    }
 }
 
 TdmZephro::~TdmZephro()

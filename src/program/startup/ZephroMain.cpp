@@ -264,6 +264,17 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
             ShutdownFromWait();
             return 0;
         }
+        // Logging to a file ("/n:g") writes every log line into the log folder from the first
+        // one on, and a line that cannot be written raises: a folder that takes no file is told
+        // here, with its reason, instead of ending the start-up at its first log line.
+        if (LOGTOFILE) {
+            if (const QString Why = WorkFolderProblem(DiskDirLog); !Why.isEmpty()) {
+                Msg_PracovniSlozkaJenProCteni(DiskDirLog, Why);
+                Screen->SetCursor(crDefault);
+                ShutdownFromWait();
+                return 0;
+            }
+        }
 
         ListDebugLog = new TStringList();
         ListTamsoLog = new TStringList();

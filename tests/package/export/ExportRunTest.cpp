@@ -7,6 +7,9 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace ExportTest;
 
@@ -63,6 +66,31 @@ void KeepAfterRun(TModalActs &Acts, TAfterRun &After)
         After.InterruptEnabled = D.FZpImBtnPrerusit->Enabled();
     });
 }
+
+// For its life, no file of the process grows beyond Bytes (RLIMIT_FSIZE): a write past it fails
+// with EFBIG, as a write to a disk that is full fails half-way.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t Bytes)
+    {
+        FSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &FSaved);
+        const rlimit Limit{Bytes, FSaved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+    }
+    ~TFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &FSaved);
+        std::signal(SIGXFSZ, FSignal);
+    }
+    TFileSizeLimit(const TFileSizeLimit &) = delete;
+    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
+
+private:
+    rlimit FSaved{};
+    void (*FSignal)(int) = SIG_DFL;
+};
 
 // The rows of a workbook's first sheet as openpyxl reads them (None as "").
 QList<QStringList> WorkbookRows(const QString &Path)
@@ -469,6 +497,60 @@ TEST_F(ExportRun, AFailingEventIsShownAndLeavesTheOldFile)
     EXPECT_EQ(ReadAll(File), QByteArray("stary obsah\r\n"));
     EXPECT_TRUE(After.OkEnabled);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"stary.csv"}) << "no file left behind";
+}
+
+// A write that fails half-way (a full disk; here a file size limit): the CSV file that was there
+// stays as it was, no workbook is left for the desktop to open, and the message says why.
+TEST_F(ExportRun, ACsvFileThatCannotBeWrittenWholeKeepsTheOldOneAndSaysWhy)
+{
+    const QString File = Path(QStringLiteral("stary.csv"));
+    QFile Old(File);
+    ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+    Old.write("stary obsah\r\n");
+    Old.close();
+    {
+        TExportOwner Owner;
+        Owner.Export->SetFileName(File);
+        Acts.OnExport([](TDialogExport &D) { PressOK(D); });
+        TAfterRun After;
+        KeepAfterRun(Acts, After);
+        bool Done = true;
+        {
+            TFileSizeLimit Limit(64);
+            Done = Owner.Export->Execute();
+        }
+        EXPECT_FALSE(After.Memo.contains(QStringLiteral("Export OK!"))) << After.Memo.join(u'|').toStdString();
+        EXPECT_EQ(After.Memo.value(After.Memo.size() - 1), Answers.Messages.value(0));
+        EXPECT_FALSE(Done);
+        ASSERT_EQ(Answers.Messages.size(), 1);
+        EXPECT_EQ(Answers.Messages[0],
+                  QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(File, qt_error_string(EFBIG)));
+        EXPECT_EQ(ReadAll(File), QByteArray("stary obsah\r\n"));
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"stary.csv"}) << "no file left behind";
+    }
+}
+
+TEST_F(ExportRun, AWorkbookThatCannotBeWrittenWholeIsNotLeftHalfWritten)
+{
+    {
+        TExportOwner Owner;
+        TAfterRun After;
+        KeepAfterRun(Acts, After);
+        bool Done = true;
+        {
+            TFileSizeLimit Limit(1024);
+            Done = RunOn(Owner, 1);
+        }
+        EXPECT_FALSE(After.Memo.contains(QStringLiteral("Export OK!"))) << After.Memo.join(u'|').toStdString();
+        EXPECT_EQ(After.Memo.value(After.Memo.size() - 1), Answers.Messages.value(0));
+        EXPECT_FALSE(Done);
+        ASSERT_EQ(Answers.Messages.size(), 1) << Answers.Messages.join(u'|').toStdString();
+        EXPECT_TRUE(Answers.Messages[0].startsWith(QStringLiteral("Sešit \"") + Path(QStringLiteral("temp/"))))
+            << Answers.Messages[0].toStdString();
+        EXPECT_TRUE(Answers.Messages[0].endsWith(qt_error_string(EFBIG))) << Answers.Messages[0].toStdString();
+        EXPECT_TRUE(Answers.Opened.isEmpty());
+        EXPECT_EQ(QDir(Path(QStringLiteral("temp"))).entryList(QDir::Files), QStringList()) << "no half a workbook";
+    }
 }
 
 // Without a file name the save dialog asks; its name becomes the component's.

@@ -151,6 +151,10 @@ TEST_F(MainLifeCycle, StoredBoundsAreRepairedOnTheWorkArea)
         {"beyond the right edge", 1500, 20, 800, 600, true, 2, TRect(1120, 20, 1920, 620), wsMaximized},
         {"repair off", -50, 20, 800, 600, false, 0, TRect(-50, 20, 750, 620), wsNormal},
         {"minimised is never applied", 100, 100, 800, 600, true, 1, TRect(100, 100, 900, 700), wsNormal},
+        // A damaged setting that is no size: the window keeps an area on the screen.
+        {"a negative width", 10, 10, -99999, 500, true, 0, TRect(10, 10, 810, 510), wsNormal},
+        {"no height", 10, 10, 800, 0, true, 0, TRect(10, 10, 810, 610), wsNormal},
+        {"repair off, no size", -50, 20, -1, -1, false, 0, TRect(-50, 20, 750, 620), wsNormal},
     };
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Name);

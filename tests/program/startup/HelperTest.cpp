@@ -97,19 +97,23 @@ TEST(StartupHelper, Run)
             }
         }
     } else if (Mode == u"startdeployment") {
-        // The program started with the deployment file Dir (and the user's cache folder
-        // ZP_STARTUP_HELPER_CACHE when set): what the user is shown, and how far the start goes.
+        // The program started with the deployment file Dir (and the user's cache and state
+        // folders ZP_STARTUP_HELPER_CACHE and ZP_STARTUP_HELPER_STATE, the "/n:" letters
+        // ZP_STARTUP_HELPER_LETTERS when set): what the user is shown, and how far the start goes.
         qputenv("ZEPHRO_DEPLOYMENT", QFile::encodeName(Dir));
         const QString Folder = qEnvironmentVariable("ZP_STARTUP_HELPER_FOLDER");
         const QString Cache = qEnvironmentVariable("ZP_STARTUP_HELPER_CACHE");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(Cache.isEmpty() ? Folder + QStringLiteral("/cache") : Cache));
-        qputenv("XDG_STATE_HOME", QFile::encodeName(Folder + QStringLiteral("/state")));
+        const QString State = qEnvironmentVariable("ZP_STARTUP_HELPER_STATE");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(State.isEmpty() ? Folder + QStringLiteral("/state") : State));
+        const QString Letters = qEnvironmentVariable("ZP_STARTUP_HELPER_LETTERS");
         TMsgBoxResponder Boxes;
         TZephroHostDouble Host;
         int Code = -1;
         try {
-            Code = ZephroMain({QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/n:d")}, Host,
-                              Folder);
+            Code = ZephroMain({QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"),
+                               QStringLiteral("/n:") + (Letters.isEmpty() ? QStringLiteral("d") : Letters)},
+                              Host, Folder);
         } catch (const Exception &E) {
             Say(QStringLiteral("raised: ") + E.Message);
         }

@@ -396,6 +396,28 @@ TEST_F(ZephroEnvironmentTest, AWorkFolderThatCannotBeWrittenIsNamedWithItsReason
     EXPECT_FALSE(Lines[0].contains(QStringLiteral("spuštěna z adresáře"))) << All;
     EXPECT_TRUE(Lines[1].contains(QStringLiteral("ShowLoginSplash"))) << All;
     EXPECT_EQ(Lines[2], QStringLiteral("code: 0")) << All;
+
+    // Logging to a file ("/n:g") with a log folder that cannot be made: the same box names the
+    // log folder, before the login.
+    THelperProcess Logging(QCoreApplication::applicationFilePath(), "startdeployment", {}, Deployment.fileName(),
+                           [&](THelperProcess &H) {
+                               QProcessEnvironment Env = H.Process().processEnvironment();
+                               Env.insert(QStringLiteral("ZP_STARTUP_HELPER_FOLDER"), Dir.path());
+                               Env.insert(QStringLiteral("ZP_STARTUP_HELPER_STATE"), Dir.filePath(QStringLiteral("plain/state")));
+                               Env.insert(QStringLiteral("ZP_STARTUP_HELPER_LETTERS"), QStringLiteral("dg"));
+                               H.Process().setProcessEnvironment(Env);
+                           });
+    QStringList Told;
+    for (QByteArray Line = Logging.ReadLine(); !Line.isEmpty(); Line = Logging.ReadLine())
+        Told << QString::fromUtf8(Line);
+    const std::string AllTold = Told.join(u'\n').toStdString();
+    ASSERT_EQ(Told.size(), 3) << AllTold;
+    EXPECT_TRUE(Told[0].startsWith(QStringLiteral("box %1: <b>Do pracovní složky Zephra nelze zapisovat!</b>").arg(int(mtError))))
+        << AllTold;
+    EXPECT_TRUE(Told[0].contains(Dir.filePath(QStringLiteral("plain/state/zephro/Log")))) << AllTold;
+    EXPECT_TRUE(Told[0].contains(Dir.filePath(QStringLiteral("plain")) + QStringLiteral(" není složka"))) << AllTold;
+    EXPECT_TRUE(Told[1].contains(QStringLiteral("ShowLoginSplash"))) << AllTold;
+    EXPECT_EQ(Told[2], QStringLiteral("code: 0")) << AllTold;
 }
 
 TEST_F(ZephroEnvironmentTest, InstancesOfTheSameProgramFile)
