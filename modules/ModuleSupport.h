@@ -3,6 +3,7 @@
 // library file (".zpversion"), so "GetVer" and the server's "module add" always agree.
 #include "modules/ModuleExport.h"
 #include "package/foundation/ZpVersionInfo.h"
+#include "package/messaging/RudeIONativeClientWire.h"
 
 #include <QFile>
 #include <QString>
@@ -20,6 +21,16 @@ inline QString ZpModuleVersion(const void *Anchor)
     TZpVersionInfo V;
     V.SetFilename(QFile::decodeName(Info.dli_fname));
     return V.FileVersion() ? V.FileVersion()->MajorMinorReleaseBuildString() : QString();
+}
+
+// Takes a query of the module off the wire it was bound to: the wire keeps every query that sent a
+// request on it (for the debug window and to move them to a new wire on a reconnect), and whoever
+// frees a query removes it first. Call it for each bound query before the frame goes.
+template <class TQuery> void LeaveWire(TQuery *Query)
+{
+    if (Query)
+        if (TRudeIONativeClientWire *Wire = Query->RudeClientWire())
+            Wire->RemoveDataSet(Query);
 }
 
 // The entry points of a module library whose frame is FrameClass, of kind Type (0 a tab, 1 a

@@ -30,6 +30,8 @@ constexpr UINT cWmDmCreate = 0x802E;
 class TDemoFormFrame : public TZpFrame
 {
 public:
+    ~TDemoFormFrame() override { LeaveWire(Exec); }
+
     explicit TDemoFormFrame(TComponent *AOwner) : TZpFrame(AOwner), Exec(new TRudeIOExecServerMethod(this))
     {
         SetName(QStringLiteral("exDemoForm"));

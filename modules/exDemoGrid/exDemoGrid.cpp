@@ -58,6 +58,12 @@ void ListParams(TZpParams *P)
 class TDemoGridFrame : public TZpFrame
 {
 public:
+    ~TDemoGridFrame() override
+    {
+        LeaveWire(Seznam);
+        LeaveWire(Vse);
+    }
+
     explicit TDemoGridFrame(TComponent *AOwner)
         : TZpFrame(AOwner), Seznam(new TRudeIOServerMethodDataSet(this)), Grid(new TSMDBGrid(this)),
           Export(new TZpDlgExport(this))

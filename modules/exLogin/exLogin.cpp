@@ -19,6 +19,8 @@ constexpr UINT cWmDmCreate = 0x802E;
 class TLoginFrame : public TZpFrame
 {
 public:
+    ~TLoginFrame() override { LeaveWire(User); }
+
     explicit TLoginFrame(TComponent *AOwner) : TZpFrame(AOwner), User(new TRudeIOServerMethodDataSet(this))
     {
         SetName(QStringLiteral("exLogin"));

@@ -90,6 +90,23 @@ struct TFinalization
     }
 } Finalization;
 
+// The worker's message handler. A handler that outlives the worker (kept in a chain by a later
+// one) passes messages on to the handler the worker replaced.
+struct TWorkerHook
+{
+    TZpKeyboardLayoutWorker *Worker;
+    std::weak_ptr<bool> Alive;
+    TMessageEvent Previous;
+
+    void operator()(TMsg &Msg, bool &Handled) const
+    {
+        if (!Alive.expired())
+            Worker->AppMessage(Msg, Handled);
+        else if (Previous)
+            Previous(Msg, Handled);
+    }
+};
+
 } // namespace
 
 // ---- TZpKeyboardLayoutWorker ----------------------------------------------------------------
@@ -99,20 +116,20 @@ TZpKeyboardLayoutWorker::TZpKeyboardLayoutWorker()
     ReadActiveNames();
     FillNames();
     GetApplicationOnMessage(FOnOldAppMessage);
-    // A handler that outlives the worker (kept in a chain by a later one) passes messages on to
-    // the handler the worker replaced.
-    SetApplicationOnMessage([this, Alive = std::weak_ptr<bool>(FAlive), Previous = FOnOldAppMessage](
-                                TMsg &Msg, bool &Handled) {
-        if (!Alive.expired())
-            AppMessage(Msg, Handled);
-        else if (Previous)
-            Previous(Msg, Handled);
-    });
+    SetApplicationOnMessage(TWorkerHook{this, FAlive, FOnOldAppMessage});
 }
 
 TZpKeyboardLayoutWorker::~TZpKeyboardLayoutWorker()
 {
-    if (!Finalizing)
+    if (Finalizing)
+        return;
+    // The earlier handler comes back only while the worker's own is the application's: a handler
+    // installed later (the main window's, hooked while the login dialog's indicator held the
+    // worker) keeps calling the worker's, which passes everything on once the worker is gone.
+    TMessageEvent Current;
+    GetApplicationOnMessage(Current);
+    const TWorkerHook *Own = Current.target<TWorkerHook>();
+    if (Own && Own->Worker == this)
         SetApplicationOnMessage(FOnOldAppMessage);
 }
 
@@ -212,9 +229,12 @@ void TZpKeyboardLayoutWorker::AppMessage(TMsg &Msg, bool &Handled)
         ReadActiveNames();
         FillNames();
         DoCallChange();
-        // A freed worker has put the earlier handler back itself.
-        if (!Alive.expired())
-            SetApplicationOnMessage(Current);
+        // A worker freed meanwhile found no handler of its own to take away: when its handler was
+        // the application's, the earlier one comes back; a later handler chained on it stays.
+        const TWorkerHook *Own = Current.target<TWorkerHook>();
+        const bool OwnWentAway =
+            Alive.expired() && Own && !Own->Alive.owner_before(Alive) && !Alive.owner_before(Own->Alive);
+        SetApplicationOnMessage(OwnWentAway ? Previous : Current);
     }
     if (Previous)
         Previous(Msg, Handled);

@@ -58,12 +58,14 @@ public:
     void SetNativeName(const QString &Value) { SetName(FNativeName, Value, LOCALE_SNATIVELANGNAME); }
     int CallObjCount() const { return int(FCallOnChangeArr.size()); }
 
+    // The handler installed as the application's message handler.
+    void AppMessage(TMsg &Msg, bool &Handled);
+
 private:
     void ReadActiveNames();
     void SetName(QString &Field, const QString &Value, LCTYPE Kind);
     void SetKeyboardLayout(const QString &Value, LCTYPE Kind);
     void DoCallChange();
-    void AppMessage(TMsg &Msg, bool &Handled);
 
     QString FLayoutName;
     QString FLocalizedName;

@@ -368,3 +368,39 @@ TEST_F(KeyboardLayouts, AHandlerMayFreeComponentsAndTheWorker)
     UserSwitches(0);
     EXPECT_EQ(Earlier.Seen->size(), 3u);
 }
+
+// The main window hooks the application's messages while the login dialog's indicator still
+// holds the worker: when the dialog goes, the window's hook must stay (its input resets the lock
+// count-down), and the messages still reach the handler from before the worker.
+TEST_F(KeyboardLayouts, AHandlerChainedOnTheWorkerStaysWhenTheWorkerGoes)
+{
+    TAppHandlerGuard Guard;
+    TRecorder Earlier;
+    SetApplicationOnMessage(Earlier);
+    auto *K = new TZpKeyboardLayout(nullptr);
+    TMessageEvent UnderLater;
+    GetApplicationOnMessage(UnderLater);
+    TRecorder Later;
+    SetApplicationOnMessage([Later, UnderLater](TMsg &Msg, bool &Handled) {
+        Later(Msg, Handled);
+        if (UnderLater)
+            UnderLater(Msg, Handled);
+    });
+    const HWND App = GetApplicationHandle();
+    PostMessage(App, WM_USER + 1);
+    DeliverNotices();
+    delete K;
+    EXPECT_EQ(ZpKeyboardLayoutWorker, nullptr);
+    PostMessage(App, WM_USER + 2);
+    DeliverNotices();
+    EXPECT_EQ(*Later.Seen, (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
+    EXPECT_EQ(*Earlier.Seen, (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
+
+    // A worker whose handler is still the application's own puts the earlier one back, as ever.
+    SetApplicationOnMessage(Earlier);
+    delete new TZpKeyboardLayout(nullptr);
+    TMessageEvent Now;
+    GetApplicationOnMessage(Now);
+    ASSERT_NE(Now.target<TRecorder>(), nullptr);
+    EXPECT_EQ(Now.target<TRecorder>()->Seen, Earlier.Seen);
+}

@@ -1087,6 +1087,36 @@ TEST_F(MainModules, DemoGridKeepsItsColumnsWhenOpenedAgain)
     EXPECT_EQ(DS->RecordCount(), 250);
 }
 
+// A module's queries are registered on the main wire while it is open and leave it when it is
+// closed: the wire's list (read by the debug window and moved over on a reconnect) never holds a
+// query that is gone, however often the clerk opens and closes the modules.
+TEST_F(MainModules, ClosedModulesLeaveNoQueriesOnTheMainWire)
+{
+    ASSERT_NE(dmZephro, nullptr);
+    TRudeIONativeClientWire *Wire = dmZephro->ClientWire();
+    ASSERT_NE(Wire, nullptr);
+    const int Before = Wire->DataSetCount();
+    for (const char *Module : {"exDemoGrid", "exDemoForm"}) {
+        for (int Round = 0; Round < 2; ++Round) {
+            TRecTMI *Rec = Menu(QString::fromLatin1(Module));
+            ASSERT_NE(Rec, nullptr) << Module;
+            TRecLMB *Open = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+            ASSERT_NE(Open, nullptr) << Module << " " << Boxes().toStdString();
+            std::set<TComponent *> Owned;
+            for (int i = 0; i < Open->Frame->ComponentCount(); ++i)
+                Owned.insert(Open->Frame->Components(i));
+            int OfModule = 0;
+            for (int i = 0; i < Wire->DataSetCount(); ++i)
+                OfModule += Owned.count(Wire->DataSets(i)) ? 1 : 0;
+            if (QLatin1String(Module) == QLatin1String("exDemoGrid")) {
+                EXPECT_EQ(OfModule, 2) << "the list and the grouped copy";
+            }
+            ASSERT_TRUE(W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(Open->MID), nullptr)) << Module;
+            EXPECT_EQ(Wire->DataSetCount(), Before) << Module << " round " << Round;
+        }
+    }
+}
+
 // The demo list's second page: the whole list in a memory grid grouped by field of study, one
 // group per field, in Czech order, holding as many persons as the demo table has for it, and a group
 // footer counting them.
