@@ -88,7 +88,7 @@ void WhenPointerMayHaveMoved(QObject *Context, std::function<void()> Wake)
         QCoreApplication::instance()->installEventFilter(Filter);
     }
     // Dead contexts go with each new sleeper, so the list never outgrows the live ones.
-    std::erase_if(GSleepers, [](const TSleeper &S) { return !S.Context; });
+    std::erase_if(GSleepers, [Context](const TSleeper &S) { return !S.Context || S.Context == Context; });
     GSleepers.push_back({Context, std::move(Wake)});
 }
 

@@ -10,8 +10,8 @@
 #include <functional>
 
 // Wake runs once, on the user-interface thread, at the next such event (as it is delivered,
-// before the control it is meant for sees it). Destroying Context first drops the call. Without
-// a GUI application nothing wakes it.
+// before the control it is meant for sees it). One call waits per Context: a new one replaces
+// it. Destroying Context first drops the call. Without a GUI application nothing wakes it.
 void WhenPointerMayHaveMoved(QObject *Context, std::function<void()> Wake);
 
 // Drops Context's waiting call (an object being destroyed, before its parts go).

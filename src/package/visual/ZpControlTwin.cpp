@@ -461,15 +461,14 @@ void TZpControlTwin<TBase>::EventProcOnTimer(TObject *)
 // The pointer is inside. Until the program hears of something that can take it out (a move, a
 // leave, a control moved...), asking the display server again gives the same answer: the timer
 // sleeps until then instead of asking 20 times a second, and the next tick comes 50 ms after it.
+// (Only a resting hover timer exists disabled.)
 template <class TBase>
 void TZpControlTwin<TBase>::RestHoverTimer()
 {
-    if (!FTimer || FHoverTimerResting)
+    if (!FTimer || !FTimer->Enabled())
         return;
     FTimer->SetEnabled(false);
-    FHoverTimerResting = true;
     WhenPointerMayHaveMoved(this, [this] {
-        FHoverTimerResting = false;
         if (FTimer)
             FTimer->SetEnabled(true);
     });
@@ -478,11 +477,9 @@ void TZpControlTwin<TBase>::RestHoverTimer()
 template <class TBase>
 void TZpControlTwin<TBase>::FreeHoverTimer()
 {
-    FreeAndNil(FTimer);
-    if (FHoverTimerResting) {
+    if (FTimer && !FTimer->Enabled())
         ForgetPointerRestWake(this);
-        FHoverTimerResting = false;
-    }
+    FreeAndNil(FTimer);
 }
 
 template class TZpControlTwin<TGraphicControl>;

@@ -201,7 +201,6 @@ private:
     TZpHintString FHint;
     QString FDefaultSettings;
     TTimer *FTimer = nullptr;
-    bool FHoverTimerResting = false;
     std::uint64_t FHintIdent = 0;
 };
 
