@@ -341,3 +341,87 @@ TEST_F(StylePainter, PaintersAnswerForTheDPIOfWhatTheyDraw)
     TZpStyleComponent Measure(Control, nullptr, Rect(0, 0, 4, 4), nullptr, {}, {}, clNone, 0);
     EXPECT_EQ(GetZpCore()->GetDPIInfo(&Measure), Control->DPIEntry);
 }
+
+// The buttons of a panel paint the panel under them. Within one paint pass the panel paints
+// once for all of them and each takes its part, with the pixels the panel's own paint for each
+// would give (edges of the panel and a part of a child included); outside a pass each paints it.
+TEST_F(StylePainter, ChildrenOfOnePaintPassTakeTheirPartOfOnePictureOfTheParent)
+{
+    class TCountingParent : public TCustomControl
+    {
+    public:
+        using TCustomControl::TCustomControl;
+        int Paints = 0;
+
+    protected:
+        void Paint() override
+        {
+            ++Paints;
+            TCanvas *C = Canvas();
+            C->Brush()->SetColor(TColor(0xC06030));
+            C->FillRect(Rect(5, 5, 120, 60));
+            C->Pen()->SetColor(TColor(0x2080F0));
+            C->Ellipse(60, 10, 150, 75);
+            C->Brush()->SetStyle(bsClear);
+            C->Font()->SetName(QStringLiteral("DejaVu Sans"));
+            C->Font()->SetSize(11);
+            C->TextOut(8, 22, QStringLiteral("Žluťoučký kůň"));
+        }
+    };
+    auto *Parent = new TCountingParent(Form.get());
+    Parent->SetParent(Form.get());
+    Parent->SetBounds(10, 10, 200, 80);
+    Parent->SetColor(TColor(0xE0E0E0));
+    struct TCase
+    {
+        const char *What;
+        TRect Bounds;
+        TRect PaintRect;
+    };
+    const TCase Cases[] = {
+        {"inside", Rect(4, 4, 44, 34), Rect(0, 0, 40, 30)},
+        {"over the top left edge", Rect(-10, -6, 30, 24), Rect(0, 0, 40, 30)},
+        {"over the bottom right edge", Rect(170, 60, 220, 100), Rect(0, 0, 50, 40)},
+        {"a part of the child", Rect(50, 15, 110, 55), Rect(10, 5, 40, 25)},
+    };
+    std::vector<TControl *> Children;
+    for (const TCase &Case : Cases) {
+        auto *Child = new TCustomControl(Form.get());
+        Child->SetParent(Parent);
+        Child->SetBounds(Case.Bounds.Left, Case.Bounds.Top, Case.Bounds.Width(), Case.Bounds.Height());
+        Children.push_back(Child);
+    }
+    auto Picture = [&](size_t I) {
+        TBitmap32 B(Cases[I].PaintRect.Width(), Cases[I].PaintRect.Height());
+        DrawParentImageOverItsColor(Children[I], Cases[I].PaintRect, B);
+        return B.Image().copy();
+    };
+
+    std::vector<QImage> Alone;
+    for (size_t I = 0; I < Children.size(); ++I)
+        Alone.push_back(Picture(I));
+    EXPECT_EQ(Parent->Paints, int(Children.size())) << "outside a pass each child has the parent paint";
+    EXPECT_EQ(Alone[0].pixel(0, 0), 0xFFE0E0E0u) << "the parent's colour";
+    EXPECT_NE(Alone[0].pixel(10, 10), 0xFFE0E0E0u) << "and its painting";
+
+    Parent->Paints = 0;
+    {
+        const TMouse::TPaintPassScope Pass;
+        for (size_t I = 0; I < Children.size(); ++I) {
+            SCOPED_TRACE(Cases[I].What);
+            EXPECT_EQ(Picture(I), Alone[I]);
+        }
+        EXPECT_EQ(Parent->Paints, 1);
+        // A parent of another size is another picture.
+        Parent->SetBounds(10, 10, 190, 80);
+        Picture(0);
+        EXPECT_EQ(Parent->Paints, 2);
+    }
+    Parent->SetBounds(10, 10, 200, 80);
+    {
+        const TMouse::TPaintPassScope Pass;
+        Picture(0);
+        Picture(1);
+        EXPECT_EQ(Parent->Paints, 3) << "the next pass paints the parent again";
+    }
+}
