@@ -1038,29 +1038,16 @@ struct TPaintPassCursor
 {
     int Depth = 0;
     std::optional<QPoint> Pos;
-    std::uint64_t Serial = 0;
-    std::uint64_t LastSerial = 0;
 };
 thread_local TPaintPassCursor GPaintPassCursor;
 } // namespace
 
-TMouse::TPaintPassScope::TPaintPassScope()
-{
-    if (GPaintPassCursor.Depth++ == 0)
-        GPaintPassCursor.Serial = ++GPaintPassCursor.LastSerial;
-}
+TMouse::TPaintPassScope::TPaintPassScope() { ++GPaintPassCursor.Depth; }
 
 TMouse::TPaintPassScope::~TPaintPassScope()
 {
-    if (--GPaintPassCursor.Depth == 0) {
+    if (--GPaintPassCursor.Depth == 0)
         GPaintPassCursor.Pos.reset();
-        GPaintPassCursor.Serial = 0;
-    }
-}
-
-std::uint64_t TMouse::TPaintPassScope::Current()
-{
-    return GPaintPassCursor.Serial;
 }
 
 TPoint TMouse::CursorPos() const

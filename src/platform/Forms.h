@@ -378,9 +378,6 @@ public:
         ~TPaintPassScope();
         TPaintPassScope(const TPaintPassScope &) = delete;
         TPaintPassScope &operator=(const TPaintPassScope &) = delete;
-        // The outermost pass in progress on this thread (a number no other pass had), 0 outside
-        // any pass.
-        static std::uint64_t Current();
     };
     int DragThreshold() const { return 5; }
     int WheelScrollLines() const;

@@ -7,11 +7,8 @@
 #include "platform/Forms.h"
 
 #include <QImage>
-#include <QPointer>
 
 #include <algorithm>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -144,9 +141,11 @@ void TZpStyleComponent::PrepareBackground(TColor ColorOrTransparent)
     B.SetSize(R.Width(), R.Height());
     if (auto *Control = dynamic_cast<TControl *>(FDrawedObject)) {
         if (ColorOrTransparent == clNone) {
+            // A form's colour comes with its image.
+            if (Control->Parent() && !dynamic_cast<TCustomForm *>(Control->Parent()))
+                B.Clear(Opaque32(Control->Parent()->Color()));
             FBackgroundOpaque = Control->Parent() != nullptr;
-            if (Control->Parent())
-                DrawParentImageOverItsColor(Control, R, B);
+            DrawParentImage(Control, R, &B);
         } else {
             B.Clear(Color32(ColorOrTransparent));
             FBackgroundOpaque = true;
@@ -157,65 +156,6 @@ void TZpStyleComponent::PrepareBackground(TColor ColorOrTransparent)
     }
 }
 
-namespace {
-
-// The parent erases and paints itself on C with its client origin at Origin (C's coordinates),
-// clipped to its client area: its own content, not its other children. A form is not erased.
-void PaintParentOn(TWinControl *Parent, TCanvas *C, TPoint Origin)
-{
-    const int Saved = C->SaveDC();
-    const TPoint Org = C->ViewportOrg();
-    C->SetViewportOrg({Org.X + Origin.X, Org.Y + Origin.Y});
-    C->IntersectClipRect(Rect(0, 0, Parent->ClientWidth(), Parent->ClientHeight()));
-    if (!dynamic_cast<TCustomForm *>(Parent))
-        Parent->Perform(WM_ERASEBKGND, WPARAM(C), 0);
-    Parent->Perform(WM_PAINT, WPARAM(C), 0);
-    C->RestoreDC(Saved);
-    C->Flush();
-}
-
-struct TParentPicture
-{
-    QPointer<QWidget> Parent;
-    TColor32 Back = 0;
-    TBitmap32 Picture;
-};
-
-// The parents' pictures of one paint pass; the next pass drops them.
-struct TParentPictures
-{
-    std::uint64_t Pass = 0;
-    std::vector<std::unique_ptr<TParentPicture>> List;
-};
-thread_local TParentPictures GParentPictures;
-
-// Parent's whole client area over Back, erased and painted once per pass; none for an empty
-// client area.
-const TBitmap32 *ParentPictureOfPass(TWinControl *Parent, std::uint64_t Pass, TColor32 Back)
-{
-    TParentPictures &Pictures = GParentPictures;
-    if (Pictures.Pass != Pass) {
-        Pictures.List.clear();
-        Pictures.Pass = Pass;
-    }
-    const int W = Parent->ClientWidth(), H = Parent->ClientHeight();
-    if (W <= 0 || H <= 0)
-        return nullptr;
-    for (const auto &P : Pictures.List)
-        if (P->Parent.data() == Parent && P->Back == Back && P->Picture.Width() == W && P->Picture.Height() == H)
-            return &P->Picture;
-    auto P = std::make_unique<TParentPicture>();
-    P->Parent = Parent;
-    P->Back = Back;
-    P->Picture.SetSize(W, H);
-    P->Picture.Clear(Back);
-    PaintParentOn(Parent, P->Picture.Canvas(), TPoint(0, 0));
-    Pictures.List.push_back(std::move(P));
-    return &Pictures.List.back()->Picture;
-}
-
-} // namespace
-
 void DrawParentImage(TControl *Control, const TRect &PaintRect, TBitmap32 *Dest)
 {
     if (!Control || !Dest || Dest->Empty() || !Control->Parent())
@@ -223,33 +163,18 @@ void DrawParentImage(TControl *Control, const TRect &PaintRect, TBitmap32 *Dest)
     TWinControl *Parent = Control->Parent();
     if (dynamic_cast<TCustomForm *>(Parent))
         Dest->Clear(Opaque32(Parent->Color()));
-    // Moved so that PaintRect's corner is at (0, 0).
-    PaintParentOn(Parent, Dest->Canvas(), TPoint(-Control->Left() - PaintRect.Left, -Control->Top() - PaintRect.Top));
-}
-
-void DrawParentImageOverItsColor(TControl *Control, const TRect &PaintRect, TBitmap32 &Dest)
-{
-    TWinControl *Parent = Control ? Control->Parent() : nullptr;
-    if (!Parent || Dest.Empty())
-        return;
-    const TColor32 Back = Opaque32(Parent->Color());
-    Dest.Clear(Back);
-    const std::uint64_t Pass = TMouse::TPaintPassScope::Current();
-    if (Pass == 0) {
-        DrawParentImage(Control, PaintRect, &Dest);
-        return;
-    }
-    const TBitmap32 *Picture = ParentPictureOfPass(Parent, Pass, Back);
-    if (!Picture)
-        return;
-    // Dest's corner in the parent's client area; outside that area Dest keeps the colour.
-    const int SX = Control->Left() + PaintRect.Left, SY = Control->Top() + PaintRect.Top;
-    const int X0 = std::max(0, SX), X1 = std::min(Picture->Width(), SX + Dest.Width());
-    const int Y0 = std::max(0, SY), Y1 = std::min(Picture->Height(), SY + Dest.Height());
-    for (int Y = Y0; Y < Y1 && X0 < X1; ++Y) {
-        const std::uint32_t *From = Picture->ScanLine(Y);
-        std::copy(From + X0, From + X1, Dest.ScanLine(Y - SY) + (X0 - SX));
-    }
+    // The parent erases and paints itself on Dest's canvas, moved so that PaintRect's corner is
+    // at (0, 0) and clipped to its client area: its own content, not its other children.
+    TCanvas *C = Dest->Canvas();
+    const int Saved = C->SaveDC();
+    const TPoint Org = C->ViewportOrg();
+    C->SetViewportOrg({Org.X - Control->Left() - PaintRect.Left, Org.Y - Control->Top() - PaintRect.Top});
+    C->IntersectClipRect(Rect(0, 0, Parent->ClientWidth(), Parent->ClientHeight()));
+    if (!dynamic_cast<TCustomForm *>(Parent))
+        Parent->Perform(WM_ERASEBKGND, WPARAM(C), 0);
+    Parent->Perform(WM_PAINT, WPARAM(C), 0);
+    C->RestoreDC(Saved);
+    C->Flush();
 }
 
 TZpCore *TZpStyleComponent::Core() const

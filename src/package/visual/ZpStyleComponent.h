@@ -299,7 +299,3 @@ private:
 // Paints the part of the control's parent under PaintRect (client coordinates of the control)
 // into Dest: the form's colour for a form, then the parent's background and own painting.
 void DrawParentImage(TControl *Control, const TRect &PaintRect, TBitmap32 *Dest);
-// Dest becomes the parent's colour with DrawParentImage over it. Within one paint pass (the
-// pointer too stays where the pass found it) a parent looks the same to each of its children:
-// it paints its whole client area once, and each child takes its part of that picture.
-void DrawParentImageOverItsColor(TControl *Control, const TRect &PaintRect, TBitmap32 &Dest);
