@@ -9,8 +9,10 @@
 #include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -947,6 +949,37 @@ void TControl::CMCursorChanged(TMessage &)
 
 // The Qt side: input becomes window messages.
 
+namespace {
+
+// A window's resize and expose paint what they show at once, inside the window's own handling
+// of the event rather than through an update request: the paint pass spans those as well.
+class TWindowPaintPass : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() != QEvent::Resize && Event->type() != QEvent::Expose)
+            return false;
+        const TMouse::TPaintPassScope Pass;
+        Watched->event(Event);
+        return true;
+    }
+};
+
+void WatchWindowPaints(QWindow *Window)
+{
+    static QPointer<TWindowPaintPass> Filter;
+    if (!Filter)
+        Filter = new TWindowPaintPass(QCoreApplication::instance());
+    // Installing it again only moves it to the front.
+    Window->installEventFilter(Filter);
+}
+
+} // namespace
+
 bool TControl::event(QEvent *Event)
 {
     if (Event->type() == QEvent::KeyPress) {
@@ -955,6 +988,8 @@ bool TControl::event(QEvent *Event)
     }
     if (Event->type() == QEvent::ShortcutOverride)
         return QWidget::event(Event);
+    if (Event->type() == QEvent::Show && isWindow() && windowHandle())
+        WatchWindowPaints(windowHandle());
     if (Event->type() == QEvent::UpdateRequest) {
         // A window paints what is dirty in it in one pass.
         const TMouse::TPaintPassScope Pass;

@@ -261,6 +261,48 @@ TEST_F(FormsTest, ThePointerIsTheSameForTheWholePaintOfAWindow)
     EXPECT_EQ(Mouse->CursorPos(), TPoint(40, 30));
 }
 
+// A window's expose (and resize) paints what it shows inside its own handling of the event, not
+// through an update request: all its controls still see the pointer at one place.
+TEST_F(FormsTest, ThePointerIsTheSameForTheWholePaintOfAnExposedWindow)
+{
+    class TPointerPainter : public TCustomControl
+    {
+    public:
+        using TCustomControl::TCustomControl;
+        std::vector<TPoint> *Seen = nullptr;
+
+    protected:
+        void Paint() override
+        {
+            Seen->push_back(Mouse->CursorPos());
+            QCursor::setPos(QPoint(Seen->back().X + 7, Seen->back().Y + 3));
+        }
+    };
+    std::vector<TPoint> Seen;
+    std::unique_ptr<TForm> Form(NewForm<TForm>(nullptr));
+    Form->SetBounds(0, 0, 200, 100);
+    for (int I = 0; I < 2; ++I) {
+        auto *Painter = new TPointerPainter(Form.get());
+        Painter->Seen = &Seen;
+        Painter->SetParent(Form.get());
+        Painter->SetBounds(10 + 60 * I, 10, 50, 40);
+    }
+    Form->Show();
+    QApplication::processEvents();
+    ASSERT_NE(Form->windowHandle(), nullptr);
+    QCursor::setPos(QPoint(100, 60));
+
+    // Dirty, as a resize leaves it; the expose paints what is dirty before the update request.
+    Seen.clear();
+    Form->update();
+    QExposeEvent Expose(QRegion(0, 0, 200, 100));
+    QCoreApplication::sendEvent(Form->windowHandle(), &Expose);
+    ASSERT_EQ(Seen.size(), 2u) << "the expose painted both controls";
+    EXPECT_EQ(Seen[0], TPoint(100, 60));
+    EXPECT_EQ(Seen[1], TPoint(100, 60));
+    EXPECT_EQ(Mouse->CursorPos(), TPoint(107, 63)) << "after the paint the pointer is asked again";
+}
+
 // The title bar follows the caption, also while the window is shown.
 TEST_F(FormsTest, TheTitleBarFollowsTheCaptionWhileShown)
 {

@@ -7,6 +7,7 @@
 #include "package/visual/ZpWinControlShared.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
+#include "platform/PointerRest.h"
 
 #include <type_traits>
 #include <unordered_map>
@@ -449,15 +450,35 @@ void TZpControlTwin<TBase>::CMMouseLeave(TMessage &Message)
 template <class TBase>
 void TZpControlTwin<TBase>::EventProcOnTimer(TObject *)
 {
-    if (!MouseOutsideBounds(this))
+    if (!MouseOutsideBounds(this)) {
+        RestHoverTimer();
         return;
+    }
     FreeHoverTimer();
     DoMouseLeave();
+}
+
+// The pointer is inside. Until the program hears of something that can take it out (a move, a
+// leave, a control moved...), asking the display server again gives the same answer: the timer
+// sleeps until then instead of asking 20 times a second, and the next tick comes 50 ms after it.
+// (Only a resting hover timer exists disabled.)
+template <class TBase>
+void TZpControlTwin<TBase>::RestHoverTimer()
+{
+    if (!FTimer || !FTimer->Enabled())
+        return;
+    FTimer->SetEnabled(false);
+    WhenPointerMayHaveMoved(this, [this] {
+        if (FTimer)
+            FTimer->SetEnabled(true);
+    });
 }
 
 template <class TBase>
 void TZpControlTwin<TBase>::FreeHoverTimer()
 {
+    if (FTimer && !FTimer->Enabled())
+        ForgetPointerRestWake(this);
     FreeAndNil(FTimer);
 }
 

@@ -182,11 +182,13 @@ protected:
     void Loaded() override;
     void CMMouseEnter(TMessage &Message) override;
     void CMMouseLeave(TMessage &Message) override;
-    // A tick of the hover timer: outside the bounds the timer goes and DoMouseLeave runs.
+    // A tick of the hover timer: outside the bounds the timer goes and DoMouseLeave runs; inside,
+    // the timer rests until the pointer may have moved.
     virtual void EventProcOnTimer(TObject *Sender);
     // The platform's change notice, then OnChange unless loading or being destroyed.
     virtual void Change();
     void FreeHoverTimer();
+    void RestHoverTimer();
 
     volatile std::uint16_t FMemoryLeakCheck = ZpMarkerAlive;
 

@@ -7,7 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/PointerRest.h"
+#include "platform/Threads.h"
+
+#include <QCoreApplication>
 #include <QCursor>
+#include <QMouseEvent>
+#include <QMoveEvent>
+
+#include <functional>
 
 using namespace BaseTest;
 
@@ -203,6 +211,106 @@ TYPED_TEST(ZpControlTwins, HoverTimerEndsWhenTheMouseHasLeftTheBounds)
     C->EndLoading();
     EXPECT_EQ(Enter, 1);
     EXPECT_EQ(Leave, 2);
+}
+
+// While the pointer rests inside, the watch does not ask the display server 20 times a second:
+// it sleeps until the program hears of something that can take the pointer out, and the leave is
+// still noticed one tick after that.
+TYPED_TEST(ZpControlTwins, HoverTimerSleepsWhileThePointerRestsAndWakesAtWhatCanMoveIt)
+{
+    TManualClock Clock;
+    struct TRestore
+    {
+        TClock *Old;
+        ~TRestore() { SetClock(Old); }
+    } Restore{SetClock(&Clock)};
+    auto *C = this->Control;
+    TTestZpForm *Form = this->Form.get();
+    int Leave = 0;
+    C->OnMouseLeave = [&](TObject *) { ++Leave; };
+    const QPoint Inside = C->ClientToScreen(TPoint(5, 5)).ToQPoint();
+    const QPoint Outside = C->ClientToScreen(TPoint(150, 5)).ToQPoint();
+    QCoreApplication::processEvents();
+
+    struct TCase
+    {
+        const char *What;
+        std::function<void()> Send;
+    };
+    const TCase Cases[] = {
+        {"the pointer moved over a window",
+            [&] {
+                QMouseEvent E(QEvent::MouseMove, QPointF(1, 1), QPointF(Outside), Qt::NoButton, Qt::NoButton,
+                    Qt::NoModifier);
+                QCoreApplication::sendEvent(Form, &E);
+            }},
+        {"the pointer left a window",
+            [&] {
+                QEvent E(QEvent::Leave);
+                QCoreApplication::sendEvent(Form, &E);
+            }},
+        {"a window went inactive",
+            [&] {
+                QEvent E(QEvent::WindowDeactivate);
+                QCoreApplication::sendEvent(Form, &E);
+            }},
+        {"a control moved",
+            [&] {
+                QMoveEvent E(QPoint(20, 30), QPoint(20, 20));
+                QCoreApplication::sendEvent(C, &E);
+            }},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Leave = 0;
+        QCursor::setPos(Inside);
+        QCoreApplication::processEvents();
+        C->Perform(CM_MOUSEENTER, 0, 0);
+        ASSERT_NE(C->HoverTimer(), nullptr);
+        EXPECT_TRUE(C->HoverTimer()->Enabled());
+        Clock.Advance(50);
+        ASSERT_NE(C->HoverTimer(), nullptr) << "the first tick finds the pointer inside";
+        EXPECT_FALSE(C->HoverTimer()->Enabled()) << "and the watch sleeps";
+        EXPECT_EQ(PointerRestSleepers(), 1);
+        Clock.Advance(10000);
+        EXPECT_EQ(PointerRestSleepers(), 1) << "no tick while nothing happened";
+
+        // The pointer is put outside without the program hearing of it yet (the offscreen
+        // platform's report waits in the queue); then the event of the case arrives.
+        QCursor::setPos(Outside);
+        Clock.Advance(10000);
+        EXPECT_EQ(Leave, 0);
+        ASSERT_NE(C->HoverTimer(), nullptr);
+        Case.Send();
+        EXPECT_TRUE(C->HoverTimer()->Enabled());
+        EXPECT_EQ(PointerRestSleepers(), 0);
+        Clock.Advance(49);
+        EXPECT_EQ(Leave, 0) << "the tick comes a whole interval after the wake";
+        Clock.Advance(1);
+        EXPECT_EQ(C->HoverTimer(), nullptr);
+        EXPECT_EQ(Leave, 1);
+        QCoreApplication::processEvents();
+    }
+
+    // The platform's leave notice while the watch sleeps: the timer goes and nothing waits.
+    QCursor::setPos(Inside);
+    QCoreApplication::processEvents();
+    C->Perform(CM_MOUSEENTER, 0, 0);
+    Clock.Advance(50);
+    ASSERT_EQ(PointerRestSleepers(), 1);
+    C->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(C->HoverTimer(), nullptr);
+    EXPECT_EQ(PointerRestSleepers(), 0);
+
+    // A control freed while its watch sleeps leaves nothing to wake.
+    C->Perform(CM_MOUSEENTER, 0, 0);
+    Clock.Advance(50);
+    ASSERT_EQ(PointerRestSleepers(), 1);
+    delete C;
+    this->Control = nullptr;
+    EXPECT_EQ(PointerRestSleepers(), 0);
+    QMouseEvent E(QEvent::MouseMove, QPointF(1, 1), QPointF(Outside), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form, &E);
 }
 
 TYPED_TEST(ZpControlTwins, ChangeFiresUnlessLoadingAndCanChangeAsksTheEvent)
