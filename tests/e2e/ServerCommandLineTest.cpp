@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -23,11 +24,21 @@ struct TRun
     QString Output;
 };
 
-TRun RunServerTool(const QString &Folder, const QStringList &Args, const QByteArray &Input = {})
+// The program run in Folder with Args and Input on its standard input. With FileBytes the files it
+// writes are limited to that many bytes each (RLIMIT_FSIZE): a write beyond it fails as on a full
+// disk, in the middle of what the command does.
+TRun RunServerTool(const QString &Folder, const QStringList &Args, const QByteArray &Input = {},
+                   std::optional<rlim_t> FileBytes = std::nullopt)
 {
     QProcess p;
     p.setWorkingDirectory(Folder);
     p.setProcessChannelMode(QProcess::MergedChannels);
+    if (FileBytes)
+        p.setChildProcessModifier([Bytes = *FileBytes] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit Limit{Bytes, Bytes};
+            ::setrlimit(RLIMIT_FSIZE, &Limit);
+        });
     p.start(TZephroServerFixture::Program(), Args);
     if (!p.waitForStarted(zptest::WaitCeilingMs))
         return {};
@@ -41,30 +52,10 @@ TRun RunServerTool(const QString &Folder, const QStringList &Args, const QByteAr
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
 }
 
-// The same with the files the program writes limited to FileBytes each (RLIMIT_FSIZE): a write
-// beyond it fails as on a full disk, in the middle of what the command does.
 TRun RunServerToolWithFileLimit(const QString &Folder, const QStringList &Args, rlim_t FileBytes,
                                 const QByteArray &Input = {})
 {
-    QProcess p;
-    p.setWorkingDirectory(Folder);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.setChildProcessModifier([FileBytes] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit Limit{FileBytes, FileBytes};
-        ::setrlimit(RLIMIT_FSIZE, &Limit);
-    });
-    p.start(TZephroServerFixture::Program(), Args);
-    if (!p.waitForStarted(zptest::WaitCeilingMs))
-        return {};
-    p.write(Input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(zptest::WaitCeilingMs)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
+    return RunServerTool(Folder, Args, Input, FileBytes);
 }
 
 } // namespace
