@@ -3,6 +3,7 @@
 #include "package/dataset/ZpDatasetParams.h"
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
+#include "platform/Folders.h"
 #include "platform/Variants.h"
 #include "server/Database.h"
 #include "server/ServerLog.h"
@@ -20,8 +21,6 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <filesystem>
-#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -482,11 +481,8 @@ TFileStore::TFileStore(const QString &Folder, const TFileStoreLimits &Limits)
     const bool made = !Folder.isEmpty() && !QFileInfo::exists(Folder);
     if (Folder.isEmpty())
         throw Exception(QStringLiteral("No file store folder given"));
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(Folder).toStdString()), error);
-    if (error || !QFileInfo(Folder).isDir())
-        throw Exception(QStringLiteral("File store folder cannot be created: %1: %2")
-                            .arg(Folder, ErrnoText(error ? error.value() : ENOTDIR)));
+    if (const QString Why = MakeFolder(Folder); !Why.isEmpty())
+        throw Exception(QStringLiteral("File store folder cannot be created: %1: %2").arg(Folder, Why));
     if (made)
         ::chmod(QFile::encodeName(Folder).constData(), 0700);
     TFd base(::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

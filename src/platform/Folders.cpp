@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <dirent.h>
+#include <filesystem>
+#include <system_error>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -191,4 +193,13 @@ void EmptyFolderAt(int Fd, const std::function<bool(const char *Name)> &Keep)
     }
     for (const QByteArray &Name : Others)
         ::unlinkat(Fd, Name.constData(), 0);
+}
+
+QString MakeFolder(const QString &Folder)
+{
+    std::error_code Error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(Folder).toStdString()), Error);
+    if (!Error && QFileInfo(Folder).isDir())
+        return QString();
+    return qt_error_string(Error ? Error.value() : ENOTDIR);
 }

@@ -41,6 +41,9 @@ bool IsPrivateFolder(const QString &Path, QString *Why = nullptr);
 // Makes the folder and its missing parents (each 0700); a folder of the user's own that others
 // may use loses their rights. True when it is private afterwards (IsPrivateFolder).
 bool ForcePrivateFolder(const QString &Path, QString *Why = nullptr);
+// Makes the folder with every missing parent. Empty when the folder stands, else why it cannot be
+// made, in the system's own words (as a file that cannot be created tells them).
+QString MakeFolder(const QString &Folder);
 
 
 // Empties the folder open at Fd: sub-folders first (emptied, then removed), then every other

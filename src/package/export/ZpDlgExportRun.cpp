@@ -13,6 +13,7 @@
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
+#include "platform/Folders.h"
 #include "platform/ShellOpen.h"
 #include "platform/Streams.h"
 #include "platform/Threads.h"
@@ -25,8 +26,6 @@
 
 #include <cerrno>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 #include <memory>
 #include <optional>
@@ -51,17 +50,6 @@ QString NewWorkbookName(const QString &Folder, const QString &ComponentName)
     for (int N = 2; QFileInfo::exists(Name); ++N)
         Name = Folder + Base + QStringLiteral("_%1.xlsx").arg(N);
     return Name;
-}
-
-// Makes Folder with every missing parent. Empty when the folder stands, else why it cannot be made
-// (the system's own words, as a file that cannot be created tells them).
-QString MakeFolder(const QString &Folder)
-{
-    std::error_code Error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(Folder).toStdString()), Error);
-    if (!Error && QFileInfo(Folder).isDir())
-        return QString();
-    return qt_error_string(Error ? Error.value() : ENOTDIR);
 }
 
 // Writes Bytes into FileName whole or not at all.
