@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include "server/FileStoreRights.h"
@@ -42,7 +41,7 @@ QString WithSystemReason(const QString &Text, int Errno)
 {
     if (Errno == 0)
         return Text;
-    return Text + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(Errno));
+    return Text + QStringLiteral(": ") + qt_error_string(Errno);
 }
 
 [[noreturn]] void Fail(sqlite3 *Db, const QString &What)

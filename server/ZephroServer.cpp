@@ -28,7 +28,6 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-#include <cstring>
 #include <map>
 
 namespace zs {
@@ -46,7 +45,7 @@ QString ListenFailure(const std::exception &E)
         return Text;
     for (int Errno = 1; Errno < 256; ++Errno)
         if (ErrnoToWSAError(Errno) == Socket->ErrorCode())
-            return QString::fromLocal8Bit(std::strerror(Errno)) + QStringLiteral(" (") + Text + u')';
+            return qt_error_string(Errno) + QStringLiteral(" (") + Text + u')';
     return Text;
 }
 
