@@ -165,7 +165,7 @@ protected:
         return File;
     }
 
-    void StartZephro(const QString &DeploymentFile)
+    void StartZephro(const QString &DeploymentFile, const QStringList &More = {})
     {
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
         Env.insert(QStringLiteral("DISPLAY"), X.Display());
@@ -175,7 +175,7 @@ protected:
         Zephro.setWorkingDirectory(Folder.path());
         // "/n:o": no welcome module (the test server holds no modules).
         Zephro.start(BinaryDir() + QStringLiteral("/zephro"),
-                     {QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/n:o")});
+                     QStringList{QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/n:o")} + More);
         ASSERT_TRUE(Zephro.waitForStarted(zptest::WaitCeilingMs));
     }
 
@@ -514,4 +514,34 @@ TEST_F(ZephroDesktop, SigtermWithTheMessageBoxOpenEndsTheProgram)
     EXPECT_EQ(Zephro.exitCode(), 0) << Errors().toStdString();
     EXPECT_FALSE(Errors().contains(QStringLiteral("Sanitizer"))) << Errors().toStdString();
     EXPECT_FALSE(Errors().contains(QStringLiteral("logged in")));
+}
+
+// A switch file that is not there is told in a box the moment the program reads its switches,
+// before its working folders and icons are set up: the box has its picture all the same.
+TEST_F(ZephroDesktop, AMissingSwitchFileIsToldInABoxWithItsPicture)
+{
+    Certs = std::make_unique<TTestCertificates>();
+    ASSERT_TRUE(Certs->Ok());
+    StartZephro(Deployment(TLoopbackListener::RefusedPort(), Certs->CaCert()),
+                {QStringLiteral("/b:") + Folder.filePath(QStringLiteral("chybi.txt"))});
+    const QString Box = WaitForNamedWindow(QStringLiteral("Chyba!"));
+    ASSERT_FALSE(Box.isEmpty()) << Errors().toStdString();
+    const TGeometry G = Geometry(Box);
+    // The picture's place: 48 pixels square, 20 from the box's top left corner (at 96 DPI).
+    const QRect Picture(G.X + 20, G.Y + 20, 48, 48);
+    const auto Drawn = [&](const QImage &Img) {
+        for (int Y = Picture.top(); Y <= Picture.bottom(); ++Y)
+            for (int X = Picture.left(); X <= Picture.right(); ++X)
+                if (Img.valid(X, Y) && (Img.pixel(X, Y) & 0xFFFFFF) != 0xF0F0F0u)
+                    return true;
+        return false;
+    };
+    // The face painted first (the text is there), then the picture looked for.
+    const QImage Shot = ScreenshotWhen(QStringLiteral("zephro-switch-file-missing.png"), [&](const QImage &Img) {
+        return HasColour(Img, QRect(G.X, G.Y, G.W, G.H), qRgb(0xF0, 0xF0, 0xF0)) && Drawn(Img);
+    });
+    EXPECT_TRUE(Drawn(Shot)) << "the error box shows no picture";
+    Key(QStringLiteral("Return"));
+    // The program goes on to its login dialog without the file's switches.
+    EXPECT_FALSE(WaitForDialog().isEmpty()) << Errors().toStdString();
 }

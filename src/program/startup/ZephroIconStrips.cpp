@@ -49,3 +49,13 @@ void SetupZephroIconStrips()
     SeedIconStripCache(ShippedIconStripFolder(), DiskDirLib);
     GetZpCore()->SetupImageListLoader(DiskDirLib + u'/', QStringLiteral("i"), QString(), nullptr, nullptr);
 }
+
+void SetupIconStripsForEarlyBox()
+{
+    if (!GetZpCore()->ImageListLoaderCachePath().isEmpty())
+        return;
+    SetupFontAndPPI();
+    const QString Shipped = ShippedIconStripFolder();
+    if (!Shipped.isEmpty())
+        GetZpCore()->SetupImageListLoader(Shipped + u'/', QStringLiteral("i"), QString(), nullptr, nullptr);
+}

@@ -14,3 +14,7 @@ int SeedIconStripCache(const QString &ShippedFolder, const QString &CacheFolder)
 // Seeds the cache in DiskDirLib and points the package core's icon loader at it (prefix "i", no
 // postfix); the server's date, hash and data are asked for once the main window wires them.
 void SetupZephroIconStrips();
+// For a box shown before the working folders exist (a bad "/b:" file): the screen's size and the
+// shipped strips read in place, so that the box has its picture. Does nothing once the loader has
+// a folder; the start-up's SetupZephroIconStrips later points it at the cache.
+void SetupIconStripsForEarlyBox();

@@ -4,6 +4,7 @@
 #include "program/startup/MsgBoxes.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ShellMessages.h"
+#include "program/startup/ZephroIconStrips.h"
 #include "program/startup/ZephroLink.h"
 #include "program/startup/uDef.h"
 
@@ -146,11 +147,14 @@ QString ReadSwitchFile(const QStringList &Args)
             continue;
         const QString Name = A.mid(3);
         QFile F(Name);
+        // The boxes come before the start-up has set up the screen and the icons.
         if (!QFileInfo(Name).isFile() || !F.open(QIODevice::ReadOnly)) {
+            SetupIconStripsForEarlyBox();
             Msg_NenalezenSouborSParametry();
             return QString();
         }
         if (!SwitchFileIsPrivate(F)) {
+            SetupIconStripsForEarlyBox();
             MsgError(TrA(QStringLiteral("Soubor s parametry <b>%1</b> nepatří vám nebo ho mohou číst či měnit i jiní "
                                         "uživatelé, proto nebyl použit.<br>Nastavte mu práva jen pro vlastníka "
                                         "(chmod 600)."))
@@ -159,6 +163,7 @@ QString ReadSwitchFile(const QStringList &Args)
         }
         std::optional<QString> Line = ReadFirstLine(F);
         if (!Line) {
+            SetupIconStripsForEarlyBox();
             MsgError(TrA(QStringLiteral("Soubor s parametry <b>%1</b> má první řádek delší než %2 znaků, proto nebyl použit."))
                          .arg(Name.toHtmlEscaped())
                          .arg(cMaxSwitchLineChars));
