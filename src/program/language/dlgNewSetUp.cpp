@@ -185,6 +185,10 @@ void TDialogNewSetUp::Build()
     SetColor(TColor(0xFAFAFA));
     SetClientWidth(Px(775));
     SetClientHeight(Px(529));
+    // Room for the heading, the page tree, some of a page and the three buttons: a smaller modal
+    // dialog is one that nobody can see or use.
+    Constraints()->SetMinWidth(Px(500));
+    Constraints()->SetMinHeight(Px(350));
     Padding()->SetMargins(Px(4), Px(4), Px(4), Px(4));
 
     ZpPanel3 = new TZpPanel(this);
