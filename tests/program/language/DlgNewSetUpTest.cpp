@@ -353,7 +353,7 @@ TEST_F(DlgNewSetUp, AStoredSizeTooSmallOpensTheDesignSize)
     {
         const char *Width, *Height;
         int ExpectedWidth, ExpectedHeight; // 0: the design size
-    } const Cases[] = {{"1", "1", 0, 0}, {"0", "-20", 0, 0}, {"120", "480", 0, 480}, {"640", "20", 640, 0}};
+    } const Cases[] = {{"1", "1", 0, 0}, {"0", "-20", 0, 0}, {"120", "480", 0, 480}, {"450", "20", 450, 0}};
     for (const auto &C : Cases) {
         SCOPED_TRACE(std::string(C.Width) + " x " + C.Height);
         W().ZephroIni->Write(QStringLiteral("DlgSetUpWidth"), QString::fromLatin1(C.Width));

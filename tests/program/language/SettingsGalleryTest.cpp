@@ -1,8 +1,7 @@
 // The gallery of the settings and diagnostics, written to <build>/settings.png at 96 and 144 DPI:
 // the settings dialog on the general page, on the administration page and on the favourites menu
 // editor (with a list and a module selected), the diagnostic report in the debug window and a tip of
-// the day, and the dialog opened from a stored size too small for use (it keeps its smallest
-// usable size). The pages are the program's own, made by the main window's page makers; the icons are
+// the day. The pages are the program's own, made by the main window's page makers; the icons are
 // the program's own strips.
 #include "LanguageGallerySupport.h"
 
@@ -46,18 +45,13 @@ void FillFavourites(TZpFrameUserMenu *P)
     P->UpdateButtons();
 }
 
-// The settings dialog with Page selected (the first page when the program has no such page), at
-// Size when one is given, as the main window sizes it from the stored size.
-QImage SetupShot(TFormMainZephro &W, const QString &Page, QSize Size = {})
+// The settings dialog with Page selected (the first page when the program has no such page).
+QImage SetupShot(TFormMainZephro &W, const QString &Page)
 {
     auto *D = new TDialogNewSetUp(nullptr, W);
     D->AfterConstruction();
     D->SetPage = Page;
     D->Ini();
-    if (Size.isValid()) {
-        D->SetWidth(Size.width());
-        D->SetHeight(Size.height());
-    }
     if (!D->ZpTreeView->Selected()) {
         TZpTreeNode *Root = D->ZpTreeView->Items()->GetFirstNode();
         if (Root && Root->GetFirstChild())
@@ -94,7 +88,7 @@ QImage TipShot()
                                      "nastavení modulu."));
 }
 
-// Two rows: the three dialog pages, then the debug window, the tip and the smallest dialog.
+// Two rows: the three dialog pages, then the debug window and the tip.
 QImage Rows(const std::vector<QImage> &Top, const std::vector<QImage> &Bottom)
 {
     const QImage A = BaseTest::SideBySide(Top), B = BaseTest::SideBySide(Bottom);
@@ -123,8 +117,7 @@ TEST(SettingsGallery, WritesSettingsPng)
                 const QImage Out = Rows({SetupShot(W, QStringLiteral("uživatelské nastavení")),
                                          SetupShot(W, QStringLiteral("administrace uživatelského nastavení")),
                                          SetupShot(W, QStringLiteral("menu moje \"Oblíbené\""))},
-                                        {DebugShot(W), TipShot(),
-                                         SetupShot(W, QStringLiteral("uživatelské nastavení"), QSize(1, 1))});
+                                        {DebugShot(W), TipShot()});
                 Scope.Window.reset();
                 return std::vector<QImage>{Out};
             });
