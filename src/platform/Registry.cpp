@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "platform/SaveFile.h"
 #include "platform/StringList.h"
 
 #include <QDeadlineTimer>
@@ -567,7 +568,7 @@ void UpdateRoot(HKEY Root, const QString &Path, const std::function<bool(RegData
         return;
     const QByteArray Bytes = Data->Serialize(Root);
     QSaveFile F(FileName);
-    if (!F.open(QIODevice::WriteOnly) || F.write(Bytes) != Bytes.size() || !F.commit())
+    if (!F.open(QIODevice::WriteOnly) || F.write(Bytes) != Bytes.size() || !CommitSaveFile(F))
         Fail(QStringLiteral("Cannot write registry file \"%1\": %2").arg(FileName, F.errorString()), Root, Path);
     // Still under the lock, so the file is the one just written.
     struct stat St{};

@@ -1,5 +1,7 @@
 #include "platform/SchemeHandler.h"
 
+#include "platform/SaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +18,7 @@ bool WriteWhole(const QString &Path, const QByteArray &Bytes)
     if (!F.open(QIODevice::WriteOnly))
         return false;
     F.write(Bytes);
-    return F.commit();
+    return CommitSaveFile(F);
 }
 
 // The desktop entry's general escapes of a string value.

@@ -1,5 +1,7 @@
 #include "platform/Streams.h"
 
+#include "platform/SaveFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -153,7 +155,7 @@ void TCustomMemoryStream::SaveToFile(const QString &FileName)
         }
         done += n;
     }
-    if (!file.commit())
+    if (!CommitSaveFile(file))
         throw EWriteError(SWriteError);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/StringList.h"
 
 #include "platform/CodePage.h"
+#include "platform/SaveFile.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
@@ -629,7 +630,7 @@ void TStrings::SaveToFile(const QString &FileName, TStringsEncoding Encoding) co
     QSaveFile F(FileName);
     if (!F.open(QIODevice::WriteOnly))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, F.errorString()));
-    if (F.write(Data) != Data.size() || !F.commit())
+    if (F.write(Data) != Data.size() || !CommitSaveFile(F))
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, F.errorString()));
 }
 

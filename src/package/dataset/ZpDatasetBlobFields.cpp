@@ -4,6 +4,7 @@
 #include "package/dataset/FieldBytes.h"
 #include "package/dataset/ZpDataset.h"
 #include "platform/CodePage.h"
+#include "platform/SaveFile.h"
 #include "platform/Streams.h"
 #include "platform/StringList.h"
 
@@ -304,7 +305,7 @@ void TZpBlobField::SaveToFile(const QString &FileName)
         if (file.write(chunk.constData(), n) != n)
             throw EWriteError(QStringLiteral("Stream write error"));
     }
-    if (!file.commit())
+    if (!CommitSaveFile(file))
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
 }
 

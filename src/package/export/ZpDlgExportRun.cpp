@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/SaveFile.h"
 #include "platform/ShellOpen.h"
 #include "platform/Streams.h"
 #include "platform/Threads.h"
@@ -59,7 +60,7 @@ void SaveWhole(const QString &FileName, const std::function<void(QIODevice *)> &
     if (!File.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Soubor \"%1\" nelze vytvořit: %2").arg(FileName, File.errorString()));
     Write(&File);
-    if (!File.commit())
+    if (!CommitSaveFile(File))
         throw Exception(QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FileName, File.errorString()));
 }
 
@@ -91,7 +92,7 @@ public:
     void Commit()
     {
         Flush();
-        if (!FFile.commit())
+        if (!CommitSaveFile(FFile))
             throw Exception(
                 QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FFile.fileName(), FFile.errorString()));
     }

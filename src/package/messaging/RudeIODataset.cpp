@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
+#include "platform/SaveFile.h"
 #include "platform/SqlTimSt.h"
 
 #include <QSaveFile>
@@ -1382,7 +1383,7 @@ void TRudeIOCustomDataset::SaveToFile(const QByteArray &FileName)
     QSaveFile f(FromAnsi(FileName));
     if (!f.open(QIODevice::WriteOnly))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FromAnsi(FileName), f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.commit())
+    if (f.write(bytes) != bytes.size() || !CommitSaveFile(f))
         throw EWriteError(QStringLiteral("Stream write error"));
 }
 

@@ -1,6 +1,7 @@
 #include "package/visual/ZpImageListLoader.h"
 
 #include "platform/CodePage.h"
+#include "platform/SaveFile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -86,7 +87,7 @@ bool TZpImageListLoader::WriteCacheFile(const QString &FileName, const QByteArra
         File.cancelWriting();
         return false;
     }
-    return File.commit();
+    return CommitSaveFile(File);
 }
 
 bool TZpImageListLoader::GetImageListBaseSize(int RequestedSize, TLoadImageListMode Mode, int BaseSizeIndex,

@@ -13,9 +13,11 @@ void InstallSettingsDialog(TFormMainZephro &Main)
         Dialog->SetPage = Request.Page;
         Dialog->SetModul = Request.Modul;
         Dialog->Ini();
-        if (Request.Width > 0)
+        // A stored size below the smallest one the dialog takes cannot come from resizing it (a
+        // damaged setting): the dialog keeps its design size then.
+        if (Request.Width >= Dialog->Constraints()->MinWidth())
             Dialog->SetWidth(Request.Width);
-        if (Request.Height > 0)
+        if (Request.Height >= Dialog->Constraints()->MinHeight())
             Dialog->SetHeight(Request.Height);
         Dialog->ShowModal();
         Request.Width = Dialog->Width();

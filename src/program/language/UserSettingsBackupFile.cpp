@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/IniFiles.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -48,7 +49,7 @@ bool WriteUserSettingsBackup(const QString &FileName, const QStringList &Entries
         return false;
     }
     const QByteArray Data = cBom + Text.toUtf8();
-    if (File.write(Data) != Data.size() || !File.commit()) {
+    if (File.write(Data) != Data.size() || !CommitSaveFile(File)) {
         Error = File.errorString();
         File.cancelWriting();
         return false;

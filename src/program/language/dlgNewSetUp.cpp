@@ -185,6 +185,11 @@ void TDialogNewSetUp::Build()
     SetColor(TColor(0xFAFAFA));
     SetClientWidth(Px(775));
     SetClientHeight(Px(529));
+    // Room at least for the tree, the buttons and the start of the heading, also on a small screen:
+    // a much smaller modal dialog (a damaged stored size made one of 1 x 1 pixels) is one that
+    // nobody can see or use.
+    Constraints()->SetMinWidth(Px(400));
+    Constraints()->SetMinHeight(Px(300));
     Padding()->SetMargins(Px(4), Px(4), Px(4), Px(4));
 
     ZpPanel3 = new TZpPanel(this);

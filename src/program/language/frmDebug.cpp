@@ -26,6 +26,7 @@
 #include "package/visual/ZpPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
+#include "platform/SaveFile.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -41,7 +42,7 @@ namespace {
 bool WriteWhole(const QString &FileName, const QByteArray &Data, QString &Error)
 {
     QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Data) != Data.size() || !File.commit()) {
+    if (!File.open(QIODevice::WriteOnly) || File.write(Data) != Data.size() || !CommitSaveFile(File)) {
         Error = File.errorString();
         return false;
     }

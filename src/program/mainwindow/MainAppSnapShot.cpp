@@ -6,6 +6,7 @@
 
 #include "platform/DateUtils.h"
 #include "platform/Graphics.h"
+#include "platform/SaveFile.h"
 #include "platform/SysUtils.h"
 
 #include <QImage>
@@ -23,7 +24,7 @@ bool WritePicture(const QImage &Picture, const QString &FileName, const char *Fo
         File.cancelWriting();
         return false;
     }
-    if (!File.commit()) {
+    if (!CommitSaveFile(File)) {
         Error = File.errorString();
         return false;
     }

@@ -221,15 +221,19 @@ void TFormMainZephro::GOShow()
     SettingsLoad(true);
     LngZephro = std::make_unique<TLng>();
     LngZephro->SetLibName(QStringLiteral("Zephro"));
-    if (LngZephroCode != u"en") {
-        QString Code = ZephroIni->Read(QStringLiteral("Lng"), LngZephroCode);
+    QString Code = LngZephroCode;
+    if (Code != u"en") {
+        Code = ZephroIni->Read(QStringLiteral("Lng"), LngZephroCode);
         if (Code != u"cs" && Code != u"en")
             Code = QStringLiteral("cs");
-        StartLng = Code;
-        if (Code != u"cs")
-            cmdAppSetLng(Code, nullptr);
-    } else {
-        StartLng = LngZephroCode;
+    }
+    StartLng = Code;
+    if (Code != u"cs") {
+        // Up to here the program is Czech (its table, its formats, Qt's dialogs), also when the
+        // "/en" switch has already named English: the switch is made from Czech, so that English
+        // asked for on the command line is the same English as a stored one.
+        LngZephroCode = QStringLiteral("cs");
+        cmdAppSetLng(Code, nullptr);
     }
     loginAplikace = false;
     InstallMessageHook();

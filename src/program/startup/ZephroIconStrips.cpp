@@ -5,6 +5,7 @@
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpImageListLoader.h"
 #include "platform/Folders.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@ int SeedIconStripCache(const QString &ShippedFolder, const QString &CacheFolder)
             continue;
         // Written whole or not at all: another instance may read the cache meanwhile.
         QSaveFile Out(Cached.filePath());
-        if (!Out.open(QIODevice::WriteOnly) || Out.write(In.readAll()) < 0 || !Out.commit())
+        if (!Out.open(QIODevice::WriteOnly) || Out.write(In.readAll()) < 0 || !CommitSaveFile(Out))
             continue;
         ++Copied;
     }

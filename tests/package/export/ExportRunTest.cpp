@@ -3,13 +3,13 @@
 // interruptions and failures, and the progress that runs only every 30 ms of the clock.
 #include "ExportTestSupport.h"
 
+#include "fixtures/FileSizeLimit.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace ExportTest;
 
@@ -66,31 +66,6 @@ void KeepAfterRun(TModalActs &Acts, TAfterRun &After)
         After.InterruptEnabled = D.FZpImBtnPrerusit->Enabled();
     });
 }
-
-// For its life, no file of the process grows beyond Bytes (RLIMIT_FSIZE): a write past it fails
-// with EFBIG, as a write to a disk that is full fails half-way.
-class TFileSizeLimit
-{
-public:
-    explicit TFileSizeLimit(rlim_t Bytes)
-    {
-        FSignal = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &FSaved);
-        const rlimit Limit{Bytes, FSaved.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &Limit);
-    }
-    ~TFileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FSignal);
-    }
-    TFileSizeLimit(const TFileSizeLimit &) = delete;
-    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
-
-private:
-    rlimit FSaved{};
-    void (*FSignal)(int) = SIG_DFL;
-};
 
 // The rows of a workbook's first sheet as openpyxl reads them (None as "").
 QList<QStringList> WorkbookRows(const QString &Path)

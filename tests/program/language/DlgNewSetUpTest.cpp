@@ -343,6 +343,44 @@ TEST_F(DlgNewSetUp, SettingsButtonAndCtrlTOpenTheDialog)
     EXPECT_EQ(W().ZephroIni->ReadPixDPI(QStringLiteral("DlgSetUpWidth"), 0), Width - 40);
 }
 
+// A stored size too small for any use (a damaged setting) opens the dialog at its design size, and
+// that size is what is kept afterwards; a usable stored size is taken as it is.
+TEST_F(DlgNewSetUp, AStoredSizeTooSmallOpensTheDesignSize)
+{
+    InstallSettingsDialog(W());
+    ProgramPages();
+    struct
+    {
+        const char *Width, *Height;
+        int ExpectedWidth, ExpectedHeight; // 0: the design size
+    } const Cases[] = {{"1", "1", 0, 0}, {"0", "-20", 0, 0}, {"120", "480", 0, 480}, {"450", "20", 450, 0}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(std::string(C.Width) + " x " + C.Height);
+        W().ZephroIni->Write(QStringLiteral("DlgSetUpWidth"), QString::fromLatin1(C.Width));
+        W().ZephroIni->Write(QStringLiteral("DlgSetUpHeight"), QString::fromLatin1(C.Height));
+        int ShownWidth = 0, ShownHeight = 0, DesignWidth = 0, DesignHeight = 0;
+        SetModalLoopHook([&](TCustomForm *F) {
+            auto *D = dynamic_cast<TDialogNewSetUp *>(F);
+            ASSERT_NE(D, nullptr);
+            ShownWidth = D->Width();
+            ShownHeight = D->Height();
+            // The design size: the client area plus what the frame takes.
+            DesignWidth = D->GetDPIpix(775) + D->Width() - D->ClientWidth();
+            DesignHeight = D->GetDPIpix(529) + D->Height() - D->ClientHeight();
+            D->ZpImBtnCancel->Press();
+        });
+        struct TUnhook
+        {
+            ~TUnhook() { SetModalLoopHook(nullptr); }
+        } Unhook;
+        W().ZpImBtnSetUp->Press();
+        EXPECT_EQ(ShownWidth, C.ExpectedWidth ? C.ExpectedWidth : DesignWidth);
+        EXPECT_EQ(ShownHeight, C.ExpectedHeight ? C.ExpectedHeight : DesignHeight);
+        EXPECT_EQ(W().ZephroIni->ReadPixDPI(QStringLiteral("DlgSetUpWidth"), 0), ShownWidth) << "the size shown is kept";
+        EXPECT_EQ(W().ZephroIni->ReadPixDPI(QStringLiteral("DlgSetUpHeight"), 0), ShownHeight);
+    }
+}
+
 TEST_F(DlgNewSetUp, PagesAreTranslatedByTheTableOfWhoeverMadeThem)
 {
     // English tables: the program's and the open module's, each knowing its own page's label.

@@ -4,6 +4,7 @@
 #include "program/mainwindow/MainWindowTestSupport.h"
 #include "program/mainwindow/MainWireLogin.h"
 
+#include "fixtures/FileSizeLimit.h"
 #include "fixtures/MsgBoxResponder.h"
 #include "fixtures/SqliteTestDb.h"
 #include "program/startup/LoginTestSupport.h"
@@ -31,6 +32,7 @@
 #include "platform/Forms.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -345,6 +347,28 @@ TEST(UserSettingsBackupFile, WrittenWithAByteOrderMarkAndReadInEitherForm)
     EXPECT_FALSE(QFile::exists(Missing));
     QStringList Lines;
     EXPECT_FALSE(ReadUserSettingsBackup(Missing, Lines, Error));
+}
+
+// A backup the disk cannot hold (a file-size limit stands in for the full disk) is an error with
+// the system's reason; the backup that was there stays whole.
+TEST(UserSettingsBackupFile, ADiskTooFullKeepsTheOldBackup)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Name = Dir.filePath(QStringLiteral("zaloha.ini"));
+    QString Error;
+    ASSERT_TRUE(WriteUserSettingsBackup(Name, {QStringLiteral("[Zephro||]\r\nLockMin=60\r\n")}, Error));
+    const QByteArray Old = ReadWholeFile(Name);
+    const QString Big = QStringLiteral("[exDemoGrid||*]\r\nGridSeznam=") + QString(3000, u'x') + QStringLiteral("\r\n");
+    bool Ok = true;
+    {
+        TFileSizeLimit Limit(1000);
+        Ok = WriteUserSettingsBackup(Name, {Big}, Error);
+    }
+    EXPECT_FALSE(Ok) << "a cut backup is no backup";
+    EXPECT_FALSE(Error.isEmpty());
+    EXPECT_EQ(ReadWholeFile(Name), Old);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("zaloha.ini")});
 }
 
 // ---------------------------------------------------------------------------------------------

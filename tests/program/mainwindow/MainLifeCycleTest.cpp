@@ -18,16 +18,19 @@
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/SettingsStore.h"
 #include "program/startup/dlgSetPassword.h"
+#include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
 #include "platform/ActnList.h"
 #include "platform/CodePage.h"
 #include "platform/Controls.h"
 #include "platform/Folders.h"
 #include "platform/IniFiles.h"
+#include "platform/SysUtils.h"
 
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeySequence>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 
@@ -60,6 +63,7 @@ protected:
         ukoncovaniAplikace = false;
         LockMin = 30;
         LngZephroCode = QStringLiteral("cs");
+        SetCZFormat();
         ClientIsDisconnect = false;
         ListLMB.clear();
         Scope.Window.reset();
@@ -123,13 +127,27 @@ TEST_F(MainLifeCycle, TheStoredLanguageOrTheSwitch)
         const char *Code;
         const char *Expected;
     } const Cases[] = {{"de", "cs", "cs"}, {"en", "cs", "en"}, {"cs", "cs", "cs"}, {"de", "en", "en"}, {"cs", "en", "en"}};
+    // Qt's own Cancel button speaks the program's language.
+    auto QtCancel = [] {
+        QMessageBox Box(QMessageBox::Question, QString(), QString(), QMessageBox::Cancel);
+        return Box.button(QMessageBox::Cancel)->text();
+    };
     for (const auto &C : Cases) {
         SCOPED_TRACE(std::string(C.Stored) + " " + C.Code);
         ASSERT_NO_FATAL_FAILURE(Store({{QStringLiteral("Lng"), QString::fromLatin1(C.Stored)}}));
+        // Each start begins in Czech, whatever the case before left.
+        SetCZFormat();
         LngZephroCode = QString::fromLatin1(C.Code);
         W().GOShow();
-        EXPECT_EQ(W().StartLng, QString::fromLatin1(C.Expected));
+        const QString Expected = QString::fromLatin1(C.Expected);
+        EXPECT_EQ(W().StartLng, Expected);
         EXPECT_FALSE(StartZephroError);
+        // The language is the whole program's: its code, its table, its formats and Qt's dialogs,
+        // the same for the switch as for the stored choice.
+        EXPECT_EQ(LngZephroCode, Expected);
+        EXPECT_EQ(W().LngZephro->Jazyk(), Expected);
+        EXPECT_EQ(FormatSettings.LongMonthNames[0] == u"January", Expected == u"en");
+        EXPECT_EQ(QtCancel(), Expected == u"en" ? QStringLiteral("Cancel") : QStringLiteral("Zrušit"));
     }
 }
 
