@@ -360,10 +360,19 @@ void TDialogTamsoLogin::DoConnect()
                 LoginTime = 0;
                 if (!LoginTimeout) {
                     TimerLoginOut->SetEnabled(true);
-                    WaitWhile([this] { return !ClientIsLogged && !LoginTimeout; });
+                    // A connection lost meanwhile ends the wait: no answer can come.
+                    WaitWhile([this, W] { return !ClientIsLogged && !LoginTimeout && W->Active(); });
                     TimerLoginOut->SetEnabled(false);
                 }
-                if (!dmZephro->Verified) {
+                // An answer sent just before the server closed is still taken.
+                if (!ClientIsLogged && !LoginTimeout)
+                    Application->ProcessMessages();
+                if (!ClientIsLogged && !LoginTimeout) {
+                    // The connection went before the answer: a failed connection, not a refused login.
+                    Log(QStringLiteral("Chyba při připojování! [5]"));
+                    MessageBeep(0);
+                    Failed = true;
+                } else if (!dmZephro->Verified) {
                     Log(QStringLiteral("Chyba přihlášení!"));
                     MessageBeep(0);
                     Failed = true;
