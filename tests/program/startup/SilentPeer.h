@@ -75,8 +75,9 @@ private:
                     QObject::connect(S, &QIODevice::readyRead, S, [this, S] {
                         QTimer::singleShot(FDropAfterMs, S, [this, S] {
                             if (S->state() != QAbstractSocket::UnconnectedState) {
-                                S->abort();
+                                // Counted first: the client may see the close at once.
                                 ++FDropped;
+                                S->abort();
                             }
                         });
                     });
