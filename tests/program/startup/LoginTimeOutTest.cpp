@@ -22,6 +22,7 @@
 #include "platform/Threads.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -262,5 +263,53 @@ TEST(LoginTimeOut, AServerGoneWhileTheLoginWaitsEndsTheAttemptAtOnce)
         EXPECT_TRUE(Dm.ClientWire()->Password().isEmpty());
         EXPECT_EQ(Peer.Dropped(), 2);
     }
+    EXPECT_TRUE(Boxes.Boxes.empty());
+}
+
+// "Ukončit Zephro" pressed while the reconnect's login waits for a silent server: the wait ends at
+// once and the dialog ends with the user's choice, not after the login's time limit.
+TEST(LoginTimeOut, QuittingWhileTheReconnectWaitsEndsItAtOnce)
+{
+    TLoginGuard Guard;
+    TTestCertificates Certs;
+    ASSERT_TRUE(Certs.Ok()) << Certs.Error().toStdString();
+    TSilentPeer Peer(Certs);
+    ASSERT_TRUE(Peer.Ok());
+    TZephroDeployment Deployment = TZephroDeployment::LoadFromText(
+        QStringLiteral("[servers]\ndevelopment = 127.0.0.1\n[ports]\ndevelopment = %1\n[tls]\nca-file = %2\n")
+            .arg(Peer.Port())
+            .arg(Certs.CaCert()),
+        QStringLiteral("test"));
+    gSelectedDatabase.Deployment = &Deployment;
+    GetParamsZephro({QStringLiteral("/tv")});
+    TZephroHostDouble Host;
+    TMsgBoxResponder Boxes;
+    TdmZephro Dm(nullptr);
+    Dm.Hash = QStringLiteral("hash-of-the-last-login");
+    SelectedTamsoAddress = QStringLiteral("127.0.0.1");
+    SelectedTamsoPort = Peer.Port();
+    LoginTimeOutSec = 120;
+    TFormPtr<TDialogTamsoLogin> Reconnect = MakeForm<TDialogTamsoLogin>();
+    // The user presses the button once the server has the login.
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        if (Peer.Encrypted() > 0 && Reconnect->WaitAtMessage)
+            Reconnect->ZpImBtnUkoncitZephro->Press();
+    });
+    Watch.start(20);
+    Dm.RecreateClientWire();
+    QElapsedTimer Took;
+    Took.start();
+    Reconnect->DoConnect();
+    Watch.stop();
+    EXPECT_LT(Took.elapsed(), 60000);
+    EXPECT_EQ(Reconnect->MResult, 3);
+    EXPECT_FALSE(Reconnect->WaitAtMessage);
+    const QStringList Log = LogOf(*Reconnect);
+    EXPECT_FALSE(Log.contains(QStringLiteral("Vypršel časový limit!"))) << Log.join(u'\n').toStdString();
+    EXPECT_FALSE(Log.contains(QStringLiteral("Chyba přihlášení!"))) << Log.join(u'\n').toStdString();
+    EXPECT_FALSE(Dm.ClientWire()->Active());
+    EXPECT_TRUE(Dm.ClientWire()->Password().isEmpty());
+    EXPECT_FALSE(Host.Calls.contains(QStringLiteral("InitEventCountDown")));
     EXPECT_TRUE(Boxes.Boxes.empty());
 }
