@@ -1,4 +1,5 @@
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "platform/InputMessages.h"
 
 #include "platform/MainLoop.h"
@@ -6,6 +7,7 @@
 #include "platform/Threads.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
@@ -229,14 +231,41 @@ void TApplication::HandleException(TObject *Sender)
     }
 }
 
+namespace {
+
+// True while the error box of an unhandled exception is up (user-interface thread only).
+bool ExceptionBoxShown = false;
+
+// Someone can read a box: a widgets application on a screen, or a responder in a user's place. An
+// offscreen run has no user to close it.
+bool ExceptionBoxSeen()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || !IsMainThread())
+        return false;
+    return DialogResponderSet() || QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+} // namespace
+
 void TApplication::ShowException(const Exception &E)
 {
-    QByteArray Text = E.Message.toLocal8Bit();
-    if (!Text.endsWith('.') && !Text.isEmpty())
-        Text += '.';
-    Text += '\n';
+    QString Message = E.Message;
+    if (!Message.endsWith(u'.') && !Message.isEmpty())
+        Message += u'.';
+    const QByteArray Text = Message.toLocal8Bit() + '\n';
     std::fputs(Text.constData(), stderr);
     std::fflush(stderr);
+    // The user is told in an error box too. One box at a time: an error that comes again while it
+    // is up (a timer, a repaint) is only written out instead of stacking boxes without end.
+    if (ExceptionBoxShown || !ExceptionBoxSeen())
+        return;
+    ExceptionBoxShown = true;
+    try {
+        MessageDlg(Message, mtError, TMsgDlgButtons{mbOK}, 0);
+    } catch (...) {
+        // Reporting never raises.
+    }
+    ExceptionBoxShown = false;
 }
 
 namespace {

@@ -74,7 +74,9 @@ public:
     // Reports the exception being handled: through OnException when set, otherwise
     // ShowException. EAbort is silent. Never raises. Outside a handler it does nothing.
     void HandleException(TObject *Sender);
-    // Reports E to the user; without a user interface on the standard error output.
+    // Reports E on the standard error output and, when someone can read it (a widgets
+    // application on a screen, or a dialog responder), in an error box; while that box is up,
+    // further errors go to the standard error output only.
     void ShowException(const Exception &E);
 
     TMessageEvent OnMessage;

@@ -25,6 +25,7 @@
 
 #include <optional>
 #include <memory>
+#include <stdexcept>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -1219,6 +1220,51 @@ TEST_F(FormsTest, ColorDialogAnswersThroughTheResponder)
         EXPECT_EQ(Shown, C.Shown);
         EXPECT_EQ(Dlg.Color(), C.After);
     }
+}
+
+// An error that nobody catches reaches the user in an error box, not only on the standard error
+// output. One box at a time: the same failure coming again while the box is up (a timer, a
+// repaint) does not pile up boxes.
+TEST_F(FormsTest, AnUnhandledErrorIsToldInOneErrorBox)
+{
+    const auto RaiseAndHandle = [](const std::function<void()> &Raise) {
+        try {
+            Raise();
+        } catch (...) {
+            CallApplicationHandleException(nullptr);
+        }
+    };
+    QStringList Boxes;
+    int Again = 0;
+    SetDialogResponder([&](const QString &Kind, const QString &Text, QString &) {
+        Boxes << Kind + u':' + Text;
+        // The failure comes back while the box waits for the user.
+        while (Again > 0) {
+            --Again;
+            RaiseAndHandle([] { throw Exception(QStringLiteral("Nepodařilo se získat data ze serveru")); });
+        }
+        return int(mrOk);
+    });
+    testing::internal::CaptureStderr();
+    Again = 3;
+    RaiseAndHandle([] { throw Exception(QStringLiteral("Nepodařilo se získat data ze serveru")); });
+    RaiseAndHandle([] { throw EAbort(QStringLiteral("not shown")); });
+    RaiseAndHandle([] { throw std::runtime_error("disk full"); });
+    const std::string Err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Boxes, QStringList({QStringLiteral("dialog:Nepodařilo se získat data ze serveru."),
+                                  QStringLiteral("dialog:disk full.")}));
+    EXPECT_EQ(Err, (QStringLiteral("Nepodařilo se získat data ze serveru.\n").repeated(4) + QStringLiteral("disk full.\n"))
+                       .toLocal8Bit()
+                       .toStdString());
+
+    // A program's own handler takes the place of the box.
+    Boxes.clear();
+    QString Handled;
+    Application->OnException = [&](TObject *, const Exception &E) { Handled = E.Message; };
+    RaiseAndHandle([] { throw Exception(QStringLiteral("vlastní")); });
+    Application->OnException = nullptr;
+    EXPECT_EQ(Handled, QStringLiteral("vlastní"));
+    EXPECT_TRUE(Boxes.isEmpty());
 }
 
 } // namespace

@@ -100,6 +100,9 @@ void TFormMainZephro::cmdAppClose(const QString &Params, TRecLMB *)
     if (Params.isEmpty())
         Close();
     else if (Params == u"HARD") {
+        // The program ends whatever the user would answer (a refused close is ended by force a
+        // moment later): the closing question is not asked.
+        bUkoncitBezPtani = true;
         if (HardClose)
             HardClose(Handle());
         else

@@ -481,11 +481,24 @@ void TDialogLogin::Login(TLoginType LoginType)
                         LoginTime = 0;
                         if (!LoginTimeout) {
                             TimerLoginOut->SetEnabled(true);
-                            WaitWhile([this] { return !ClientIsLogged && !LoginTimeout; });
+                            // A connection lost meanwhile ends the wait: no answer can come.
+                            WaitWhile([this, W] { return !ClientIsLogged && !LoginTimeout && W->Active(); });
                             TimerLoginOut->SetEnabled(false);
                         }
+                        // An answer sent just before the server closed is still taken.
+                        if (!ClientIsLogged && !LoginTimeout)
+                            Application->ProcessMessages();
                         ProgressBarLogin->SetPosition(0);
-                        if (!dmZephro->Verified) {
+                        const bool Lost = !ClientIsLogged && !LoginTimeout;
+                        if (Lost) {
+                            // The connection went before the answer: no refused login, nothing
+                            // counted against the user.
+                            SetActivePage(PageSheetLogin);
+                            ShowLoginError(cErrorConnection2);
+                            EditPassword->SetText(QString());
+                            EditNameChange(nullptr);
+                            MessageBeep(0);
+                        } else if (!dmZephro->Verified) {
                             SetActivePage(PageSheetLogin);
                             ShowLoginError(LoginErrorText(dmZephro->ResultLogin_id, dmZephro->ResultLogin,
                                                           dmZephro->ResultLogin_en));
@@ -503,7 +516,7 @@ void TDialogLogin::Login(TLoginType LoginType)
                             ShowLoginError(cErrorTimeOut);
                             MessageBeep(0);
                             Failed = true;
-                        } else if (dmZephro->Verified) {
+                        } else if (!Lost && dmZephro->Verified) {
                             bOAuth2OK = LoginType == ltOAuth2;
                             // After a browser sign-in the session's user is the person (and the
                             // person worked as); a reconnect keeps that name and takes a fresh token.

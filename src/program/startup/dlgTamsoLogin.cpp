@@ -314,7 +314,7 @@ void TDialogTamsoLogin::TimerLoginOutTimer(TObject *)
 void TDialogTamsoLogin::DoConnect()
 {
     DoStartWorking(crHourGlass);
-    bool Failed = false;
+    bool Failed = false, Quit = false;
     TRudeIONativeClientWire *W = nullptr;
     try {
         dmZephro->RecreateClientWire();
@@ -360,10 +360,25 @@ void TDialogTamsoLogin::DoConnect()
                 LoginTime = 0;
                 if (!LoginTimeout) {
                     TimerLoginOut->SetEnabled(true);
-                    WaitWhile([this] { return !ClientIsLogged && !LoginTimeout; });
+                    // A connection lost meanwhile ends the wait: no answer can come. So does the
+                    // user's "Ukončit Zephro": the program is not held up by a server that is slow
+                    // to answer.
+                    WaitWhile([this, W] { return !ClientIsLogged && !LoginTimeout && W->Active() && WaitAtMessage; });
                     TimerLoginOut->SetEnabled(false);
                 }
-                if (!dmZephro->Verified) {
+                // An answer sent just before the server closed is still taken.
+                if (!ClientIsLogged && !LoginTimeout)
+                    Application->ProcessMessages();
+                if (!ClientIsLogged && !WaitAtMessage) {
+                    // The user quits (or the dialog is closed): the attempt is given up and the
+                    // dialog ends with that choice.
+                    Quit = true;
+                } else if (!ClientIsLogged && !LoginTimeout) {
+                    // The connection went before the answer: a failed connection, not a refused login.
+                    Log(QStringLiteral("Chyba při připojování! [5]"));
+                    MessageBeep(0);
+                    Failed = true;
+                } else if (!dmZephro->Verified) {
                     Log(QStringLiteral("Chyba přihlášení!"));
                     MessageBeep(0);
                     Failed = true;
@@ -374,7 +389,7 @@ void TDialogTamsoLogin::DoConnect()
                     MessageBeep(0);
                     Failed = true;
                 }
-                if (!Failed) {
+                if (!Failed && !Quit) {
                     if (bOAuth2OK && OAuth)
                         W->SetUserName(ToAnsi(OAuthSessionUserName(*OAuth)));
                     tamsodbError = false;
@@ -396,10 +411,10 @@ void TDialogTamsoLogin::DoConnect()
     DoStopWorking();
     if (W) {
         W->SetPassword(QByteArray());
-        // A refused login leaves nothing to keep the connection for.
-        if (Failed)
+        // A refused or given-up login leaves nothing to keep the connection for.
+        if (Failed || Quit)
             W->SetActive(false);
-        if (!W->Active() && !ZpPanelButtons->Visible()) {
+        if (!W->Active() && !ZpPanelButtons->Visible() && !Quit) {
             MResult = 7;
             WaitAtMessage = false;
         }

@@ -428,6 +428,29 @@ TEST_F(MainLifeCycle, AnUnconfirmedDisconnectionEndsAfter501Beeps)
     EXPECT_TRUE(Responder.Boxes.empty());
 }
 
+// The program ends after the connection was lost for good (the user chose to quit in the
+// reconnect dialog and was told that Zephro ends): the close asks no question whose "Ne" could
+// only be overruled by force a moment later.
+TEST_F(MainLifeCycle, TheEndAfterALostConnectionAsksNothing)
+{
+    spousteniAplikace = false;
+    W().DisconnectWire = [] {};
+    ClientIsDisconnect = true;
+    bool Asked = false, CanClose = false;
+    W().HardClose = [&](HWND) {
+        // What the forced end does first: the window's own close request.
+        Asked = true;
+        CanClose = true;
+        W().FormCloseQuery(nullptr, CanClose);
+    };
+    Responder.Queue = {mrNo};
+    PostMessage(W().Handle(), WM_APPCLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Asked; }));
+    EXPECT_TRUE(Responder.Boxes.empty()) << Responder.Boxes.front().Text.toStdString();
+    EXPECT_TRUE(CanClose);
+    EXPECT_TRUE(ukoncovaniAplikace);
+}
+
 } // namespace
 
 namespace {

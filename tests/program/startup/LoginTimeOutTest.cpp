@@ -21,6 +21,8 @@
 #include "package/visual/ZpPanel.h"
 #include "platform/Threads.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -202,4 +204,112 @@ TEST(LoginTimeOut, AServerThatNeverAnswersTheConnectEndsTheAttemptAfterTheTimeLi
     TLoopbackListener Server(true);
     ASSERT_NE(Server.Port, 0);
     ExpectBothDialogsTimeOut(Certs, {Server.Port, false, nullptr});
+}
+
+// A server that goes away while the login waits for its answer: both dialogs end the attempt at
+// once and tell a failed connection, neither a time-out after the limit nor a refused login.
+TEST(LoginTimeOut, AServerGoneWhileTheLoginWaitsEndsTheAttemptAtOnce)
+{
+    TLoginGuard Guard;
+    TTestCertificates Certs;
+    ASSERT_TRUE(Certs.Ok()) << Certs.Error().toStdString();
+    // Closed a moment after the login came, so that the client is already waiting.
+    TSilentPeer Peer(Certs, 200);
+    ASSERT_TRUE(Peer.Ok());
+    TZephroDeployment Deployment = TZephroDeployment::LoadFromText(
+        QStringLiteral("[servers]\ndevelopment = 127.0.0.1\n[ports]\ndevelopment = %1\n[tls]\nca-file = %2\n")
+            .arg(Peer.Port())
+            .arg(Certs.CaCert()),
+        QStringLiteral("test"));
+    gSelectedDatabase.Deployment = &Deployment;
+    GetParamsZephro({QStringLiteral("/tv")});
+    TZephroHostDouble Host;
+    TMsgBoxResponder Boxes;
+    TdmZephro Dm(nullptr);
+    Dm.Hash = QStringLiteral("hash-of-the-last-login");
+    SelectedTamsoAddress = QStringLiteral("127.0.0.1");
+    SelectedTamsoPort = Peer.Port();
+    // Far beyond the few hundred milliseconds an attempt takes here, even on a loaded machine.
+    const qint64 Limit = 120000;
+    {
+        TFormPtr<TDialogLogin> Login = MakeForm<TDialogLogin>();
+        Login->EditName->SetText(QStringLiteral("novak"));
+        Login->EditPassword->SetText(QStringLiteral("heslo"));
+        QElapsedTimer Took;
+        Took.start();
+        Login->Login(ltNormal);
+        EXPECT_LT(Took.elapsed(), Limit / 2);
+        const QString Told = Login->LabelError->Text();
+        EXPECT_TRUE(Told.contains(QStringLiteral("Chyba při připojování! [2]"))) << Told.toStdString();
+        EXPECT_FALSE(Dm.Verified);
+        EXPECT_FALSE(ClientIsLogged);
+        EXPECT_TRUE(Login->ZpImBtnCancel->Enabled());
+        EXPECT_EQ(Peer.Dropped(), 1);
+    }
+    {
+        TFormPtr<TDialogTamsoLogin> Reconnect = MakeForm<TDialogTamsoLogin>();
+        Reconnect->ZpPanelButtons->SetVisible(false);
+        Dm.RecreateClientWire();
+        QElapsedTimer Took;
+        Took.start();
+        Reconnect->DoConnect();
+        EXPECT_LT(Took.elapsed(), Limit / 2);
+        const QStringList Log = LogOf(*Reconnect);
+        EXPECT_EQ(Log, QStringList({QStringLiteral("Chyba při připojování! [5]"), QStringLiteral("Chyba při připojování! [6]"),
+                                    QStringLiteral("Zkuste to později nebo ukončete Zephro.")}))
+            << Log.join(u'\n').toStdString();
+        EXPECT_EQ(Reconnect->MResult, 7);
+        EXPECT_FALSE(Dm.ClientWire()->Active());
+        EXPECT_TRUE(Dm.ClientWire()->Password().isEmpty());
+        EXPECT_EQ(Peer.Dropped(), 2);
+    }
+    EXPECT_TRUE(Boxes.Boxes.empty());
+}
+
+// "Ukončit Zephro" pressed while the reconnect's login waits for a silent server: the wait ends at
+// once and the dialog ends with the user's choice, not after the login's time limit.
+TEST(LoginTimeOut, QuittingWhileTheReconnectWaitsEndsItAtOnce)
+{
+    TLoginGuard Guard;
+    TTestCertificates Certs;
+    ASSERT_TRUE(Certs.Ok()) << Certs.Error().toStdString();
+    TSilentPeer Peer(Certs);
+    ASSERT_TRUE(Peer.Ok());
+    TZephroDeployment Deployment = TZephroDeployment::LoadFromText(
+        QStringLiteral("[servers]\ndevelopment = 127.0.0.1\n[ports]\ndevelopment = %1\n[tls]\nca-file = %2\n")
+            .arg(Peer.Port())
+            .arg(Certs.CaCert()),
+        QStringLiteral("test"));
+    gSelectedDatabase.Deployment = &Deployment;
+    GetParamsZephro({QStringLiteral("/tv")});
+    TZephroHostDouble Host;
+    TMsgBoxResponder Boxes;
+    TdmZephro Dm(nullptr);
+    Dm.Hash = QStringLiteral("hash-of-the-last-login");
+    SelectedTamsoAddress = QStringLiteral("127.0.0.1");
+    SelectedTamsoPort = Peer.Port();
+    LoginTimeOutSec = 120;
+    TFormPtr<TDialogTamsoLogin> Reconnect = MakeForm<TDialogTamsoLogin>();
+    // The user presses the button once the server has the login.
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        if (Peer.Encrypted() > 0 && Reconnect->WaitAtMessage)
+            Reconnect->ZpImBtnUkoncitZephro->Press();
+    });
+    Watch.start(20);
+    Dm.RecreateClientWire();
+    QElapsedTimer Took;
+    Took.start();
+    Reconnect->DoConnect();
+    Watch.stop();
+    EXPECT_LT(Took.elapsed(), 60000);
+    EXPECT_EQ(Reconnect->MResult, 3);
+    EXPECT_FALSE(Reconnect->WaitAtMessage);
+    const QStringList Log = LogOf(*Reconnect);
+    EXPECT_FALSE(Log.contains(QStringLiteral("Vypršel časový limit!"))) << Log.join(u'\n').toStdString();
+    EXPECT_FALSE(Log.contains(QStringLiteral("Chyba přihlášení!"))) << Log.join(u'\n').toStdString();
+    EXPECT_FALSE(Dm.ClientWire()->Active());
+    EXPECT_TRUE(Dm.ClientWire()->Password().isEmpty());
+    EXPECT_FALSE(Host.Calls.contains(QStringLiteral("InitEventCountDown")));
+    EXPECT_TRUE(Boxes.Boxes.empty());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A server that takes every connection and never says a word of the protocol, as a server process
-// that hangs after its start does. With certificates it completes the TLS handshake first (the
-// test CA's server certificate), so a client gets as far as sending its login and then waits for
-// an answer that never comes. It runs on a thread of its own with its own event loop, so that a
+// that hangs after its start does (or, asked to, one that goes away while the login waits). With
+// certificates it completes the TLS handshake first (the test CA's server certificate), so a
+// client gets as far as sending its login and then waits for an answer that never comes. It runs on a thread of its own with its own event loop, so that a
 // client blocked on the user-interface thread cannot stall it; the destructor ends and joins it.
 #include "fixtures/TestCertificates.h"
 #include "fixtures/Waiting.h"
@@ -25,7 +25,9 @@
 class TSilentPeer
 {
 public:
-    explicit TSilentPeer(const TTestCertificates &Certs)
+    // DropAfterMs >= 0: a server that goes away while the client waits for the answer: a
+    // connection is closed that many milliseconds after its first bytes (the login) came.
+    explicit TSilentPeer(const TTestCertificates &Certs, int DropAfterMs = -1) : FDropAfterMs(DropAfterMs)
     {
         FThread.reset(
             QThread::create([this, Cert = Certs.ServerCert(), Key = Certs.ServerKey()] { Serve(Cert, Key); }));
@@ -44,6 +46,8 @@ public:
     quint16 Port() const { return FPort.load(); }
     // Connections whose TLS handshake has completed.
     int Encrypted() const { return FEncrypted.load(); }
+    // Connections closed by the server while the client waited.
+    int Dropped() const { return FDropped.load(); }
 
 private:
     void Serve(const QString &CertFile, const QString &KeyFile)
@@ -67,6 +71,16 @@ private:
                 S->setParent(nullptr);
                 Kept.emplace_back(S);
                 ++FEncrypted;
+                if (FDropAfterMs >= 0)
+                    QObject::connect(S, &QIODevice::readyRead, S, [this, S] {
+                        QTimer::singleShot(FDropAfterMs, S, [this, S] {
+                            if (S->state() != QAbstractSocket::UnconnectedState) {
+                                // Counted first: the client may see the close at once.
+                                ++FDropped;
+                                S->abort();
+                            }
+                        });
+                    });
             }
         });
         if (!Server.listen(QHostAddress::LocalHost, 0)) {
@@ -90,4 +104,6 @@ private:
     std::atomic<bool> FFailed{false};
     std::atomic<bool> FStop{false};
     std::atomic<int> FEncrypted{0};
+    std::atomic<int> FDropped{0};
+    const int FDropAfterMs;
 };
