@@ -166,6 +166,14 @@ void TFormMainZephro::RestoreAllDialog()
     }
 }
 
+void TFormMainZephro::HideAllDialog()
+{
+    const std::vector<TZpForm *> Forms = OpenedForms;
+    for (TZpForm *F : Forms)
+        if (F->Visible())
+            F->Hide();
+}
+
 void TFormMainZephro::CloseAllDialog2()
 {
     const std::vector<TZpForm *> Forms = OpenedForms;
@@ -222,6 +230,9 @@ void TFormMainZephro::TaskBarMenuClick(std::int32_t Entry)
 
 void TFormMainZephro::FormResize(TObject *)
 {
+    // The lock panel keeps covering the whole window.
+    if (Lock && ZpPanelZamek && ZpPanelZamek->Visible() && ZpPanelZamek->Align() == alNone)
+        ZpPanelZamek->SetBoundsRect(ClientRect());
     if (ukoncovaniAplikace)
         return;
     if (ZpLabelSize)

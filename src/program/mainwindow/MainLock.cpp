@@ -18,6 +18,7 @@
 #include "package/visual/ZpMenu.h"
 #include "package/visual/ZpPanel.h"
 #include "package/visual/ZpSplitter.h"
+#include "platform/ActnList.h"
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/Forms.h"
@@ -70,19 +71,52 @@ void TFormMainZephro::cmdAppLock(const QString &, TRecLMB *)
         SendLockState("1");
     if (TryReconnect && dlgReconnect)
         dlgReconnect->SetModalResult(2);
-    ZpPanelZamek->SetVisible(true);
-    ZpPanelZamek->BringToFront();
     SetMenu(nullptr);
+    SealForLock();
+    HideAllDialog();
     if (dmZephro)
         dmZephro->Hash.clear();
     bReconnectResult = 1;
     PostMessage(Handle(), WM_CLOSELOCK, 0, 0);
 }
 
+void TFormMainZephro::SealForLock()
+{
+    ZpPanelZamek->SetAlign(alNone);
+    ZpPanelZamek->SetBoundsRect(ClientRect());
+    ZpPanelZamek->SetVisible(true);
+    ZpPanelZamek->BringToFront();
+    // The controls the user could reach behind the cover by Tab, by a click or by a module's own
+    // accelerator. The lock dialog itself comes later, into the lock panel.
+    FSealedByLock.clear();
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl *C = Controls(i);
+        if (C && C != ZpPanelZamek && C->Enabled()) {
+            FSealedByLock.emplace_back(C);
+            C->SetEnabled(false);
+        }
+    }
+    if (ActionList)
+        ActionList->SetState(asSuspended);
+}
+
+void TFormMainZephro::UnsealAfterLock()
+{
+    if (ActionList)
+        ActionList->SetState(asNormal);
+    for (const QPointer<TControl> &C : FSealedByLock)
+        if (C)
+            C->SetEnabled(true);
+    FSealedByLock.clear();
+    ZpPanelZamek->SetVisible(false);
+    ZpPanelZamek->SetAlign(alClient);
+}
+
 void TFormMainZephro::LockUnlock(const QString &Password, const QString &Link)
 {
     GetHash(ToAnsi(Password));
     Show();
+    RestoreAllDialog();
     GuiApplication()->Restore();
     if (!ClientIsDisconnect)
         SendLockState("0");
@@ -105,7 +139,7 @@ void TFormMainZephro::WMCloseLock()
         {
             if (!TERM)
                 W->SetMenu(W->ZpMainMenu);
-            W->ZpPanelZamek->SetVisible(false);
+            W->UnsealAfterLock();
             W->ZpPanelExDebug->SetVisible(DebugVisible);
             W->ZpSplitterExLog->SetLeft(W->ZpPanelExDebug->Left() - 10);
             delete dlgLock;

@@ -23,10 +23,13 @@
 #include "program/startup/dm.h"
 #include "program/startup/uTamso.h"
 
+#include "platform/ActnList.h"
 #include "platform/CodePage.h"
 #include "platform/Messages.h"
 
+#include <QKeySequence>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
@@ -239,6 +242,103 @@ TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
     // The password's hash for later reconnects comes back from the server.
     EXPECT_TRUE(PumpUntil([&] { return !Dm.Hash.isEmpty(); }));
     EXPECT_EQ(Posted(WM_APPDLGCLOSE, 10, 1), 0);
+}
+
+// While locked only the lock screen takes the keys and the clicks: it covers the whole window,
+// toolbar and tab row too; nothing else of the window can take the focus; Tab goes round the lock
+// screen; and the window's shortcuts run nothing (no settings, no quick-start search, no export,
+// no closing of the module). After the unlock all of it works again.
+TEST_F(TLockServer, WhileLockedOnlyTheLockScreenTakesKeysAndClicks)
+{
+    TLinkTarget A(W());
+    auto *Field = new TZpEdit(A.Rec.Frame);
+    Field->SetParent(A.Rec.Frame);
+    int Setups = 0;
+    int Exports = 0;
+    W().RunSetupDialog = [&Setups](TFormMainZephro::TSetupRequest &) { ++Setups; };
+    A.Rec.Frame->OnDBExport = [&Exports](TObject *) { ++Exports; };
+    W().activateWindow();
+    Field->SetFocus();
+    Scope.Pump();
+    ASSERT_TRUE(Field->CanFocus());
+    ASSERT_TRUE(W().CoolTabsDoc->CanFocus());
+    const auto InLock = [] { return dlgLock && dlgLock->isAncestorOf(QApplication::focusWidget()); };
+    TLockScript Script;
+    Script.Then([] { return dlgLock && dlgLock->Visible(); },
+                [&] {
+                    EXPECT_EQ(W().ZpPanelZamek->BoundsRect(), W().ClientRect());
+                    for (TWinControl *C : {static_cast<TWinControl *>(W().ZpEditNewSearch),
+                                           static_cast<TWinControl *>(W().CoolTabsDoc), static_cast<TWinControl *>(Field)})
+                        EXPECT_FALSE(C->CanFocus()) << C->Name().toStdString();
+                    W().activateWindow();
+                    dlgLock->EditPasword->SetFocus();
+                    Scope.Pump();
+                    EXPECT_TRUE(InLock());
+                    const std::pair<Qt::Key, Qt::KeyboardModifiers> Keys[] = {
+                        {Qt::Key_T, Qt::ControlModifier},     {Qt::Key_Space, Qt::ControlModifier},
+                        {Qt::Key_E, Qt::ControlModifier},     {Qt::Key_F4, Qt::ControlModifier},
+                        {Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier}};
+                    for (const auto &[Key, Modifiers] : Keys) {
+                        if (QWidget *Focus = QApplication::focusWidget())
+                            QTest::keyClick(Focus, Key, Modifiers);
+                        Scope.Pump();
+                        EXPECT_TRUE(InLock()) << QKeySequence(QKeyCombination(Modifiers, Key)).toString().toStdString();
+                    }
+                    for (int i = 0; i < 8; ++i) {
+                        if (QWidget *Focus = QApplication::focusWidget())
+                            QTest::keyClick(Focus, Qt::Key_Tab);
+                        Scope.Pump();
+                        EXPECT_TRUE(InLock()) << "Tab " << i;
+                    }
+                    TypeAndUnlock(Password());
+                });
+    ASSERT_NO_FATAL_FAILURE(LockAndRun(Script));
+    EXPECT_EQ(Setups, 0);
+    EXPECT_EQ(Exports, 0);
+    EXPECT_EQ(W().ListModule.size(), 1u);
+    // Unlocked: the window takes the keys and runs its shortcuts again.
+    EXPECT_TRUE(W().CoolTabsDoc->CanFocus());
+    ASSERT_TRUE(Field->CanFocus());
+    W().activateWindow();
+    Field->SetFocus();
+    Scope.Pump();
+    QTest::keyClick(Field, Qt::Key_T, Qt::ControlModifier);
+    Scope.Pump();
+    EXPECT_EQ(Setups, 1);
+    EXPECT_EQ(W().ActionList->State(), asNormal);
+}
+
+// A dialog open when the lock comes (the count-down runs on under it) goes out of sight with the
+// lock, so that the lock screen takes the keys, and comes back still open after the unlock.
+TEST_F(TLockServer, ADialogOpenAtTheLockHidesUntilTheUnlock)
+{
+    TZpForm Dialog(&W());
+    Dialog.SetCaption(QStringLiteral("Nastavení"));
+    auto *Field = new TZpEdit(&Dialog);
+    Field->SetParent(&Dialog);
+    TLockScript Script;
+    Script.Then([] { return dlgLock && dlgLock->Visible(); },
+                [&] {
+                    EXPECT_FALSE(Dialog.isVisible());
+                    W().activateWindow();
+                    dlgLock->EditPasword->SetFocus();
+                    Scope.Pump();
+                    EXPECT_TRUE(dlgLock->isAncestorOf(QApplication::focusWidget()));
+                    TypeAndUnlock(Password());
+                });
+    Script.Then([] { return !dlgLock; },
+                [&] {
+                    EXPECT_TRUE(Dialog.isVisible());
+                    EXPECT_FALSE(Lock);
+                    Dialog.SetModalResult(mrOk);
+                });
+    // The lock comes while the dialog waits for the user; a broken lock leaves the dialog open,
+    // so it is given up at the ceiling instead of hanging the test.
+    QTimer::singleShot(0, &W(), [this] { W().cmdAppLock(QString(), nullptr); });
+    QTimer::singleShot(2 * zptest::WaitCeilingMs, &Dialog, [&Dialog] { Dialog.SetModalResult(mrAbort); });
+    EXPECT_EQ(Dialog.ShowModal(), mrOk);
+    EXPECT_TRUE(Script.Finished());
+    EXPECT_FALSE(Script.TimedOut());
 }
 
 TEST_F(TLockServer, QuittingFromTheLockScreenEndsTheProgramAndDropsTheLink)
