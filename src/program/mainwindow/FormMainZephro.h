@@ -713,6 +713,10 @@ public:
     // too), the rest of the window takes neither the focus nor clicks, and the window's shortcuts
     // run nothing. UnsealAfterLock gives the window back as it was.
     void SealForLock();
+    // The program is asked to end from outside (SIGTERM, SIGINT): closed as the task-bar menu's
+    // "Zavřít" closes it; a locked session ends as the lock screen's confirmed quit ends it.
+    void EndOnRequest();
+    bool FEndRequested = false;
     void UnsealAfterLock();
     std::vector<QPointer<TControl>> FSealedByLock;
     // The address of the help page that the UTF-8 warning links to.

@@ -80,6 +80,20 @@ void TFormMainZephro::cmdAppLock(const QString &, TRecLMB *)
     PostMessage(Handle(), WM_CLOSELOCK, 0, 0);
 }
 
+void TFormMainZephro::EndOnRequest()
+{
+    if (!Lock) {
+        if (HandleAllocated())
+            PostMessage(Handle(), WM_APPDLGCLOSE, 10, 1);
+        return;
+    }
+    // A locked window refuses to close; the lock screen's loop ends the session instead (also
+    // when the request comes before the lock dialog is up).
+    FEndRequested = true;
+    if (dlgLock)
+        dlgLock->EndSession();
+}
+
 void TFormMainZephro::SealForLock()
 {
     ZpPanelZamek->SetAlign(alNone);
@@ -108,6 +122,7 @@ void TFormMainZephro::UnsealAfterLock()
         if (C)
             C->SetEnabled(true);
     FSealedByLock.clear();
+    FEndRequested = false;
     ZpPanelZamek->SetVisible(false);
     ZpPanelZamek->SetAlign(alClient);
 }
@@ -168,6 +183,8 @@ void TFormMainZephro::WMCloseLock()
         if (Reset)
             dlgLock->SetModalResult(mrNone);
         Reset = true;
+        if (FEndRequested)
+            dlgLock->EndSession();
         dlgLock->Show();
         CentreLockDialog(*dlgLock, *ZpPanelZamek);
         WaitWhile([] { return dlgLock->Modal() == 0; });

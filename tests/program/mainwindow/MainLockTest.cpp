@@ -366,6 +366,34 @@ TEST_F(TLockServer, QuittingFromTheLockScreenEndsTheProgramAndDropsTheLink)
     EXPECT_EQ(Boxes.Boxes[0].Text, QStringLiteral("Má se aplikace ukončit bez možnosti uložit změny?"));
 }
 
+// The program asked to end from outside (SIGTERM) while locked: the locked window refuses a close,
+// so the lock screen ends the session as its confirmed quit does, without a question: the server
+// hears the quit and the window's shutdown follows. Also when the request comes before the lock
+// dialog is up.
+TEST_F(TLockServer, AnEndRequestWhileLockedEndsTheSessionAsTheLocksQuit)
+{
+    for (const bool BeforeTheDialog : {false, true}) {
+        SCOPED_TRACE(BeforeTheDialog ? "before the lock dialog" : "with the lock dialog up");
+        W().Seen.clear();
+        TLockScript Script;
+        if (BeforeTheDialog) {
+            W().cmdAppLock(QString(), nullptr);
+            ASSERT_EQ(dlgLock, nullptr);
+            W().EndOnRequest();
+        } else {
+            Script.Then([] { return dlgLock && dlgLock->Visible(); }, [this] { W().EndOnRequest(); });
+            W().cmdAppLock(QString(), nullptr);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Script.Finished() && !dlgLock && !Lock; }));
+        ASSERT_FALSE(Script.TimedOut());
+        EXPECT_TRUE(PumpUntil([&] { return Posted(WM_APPDLGCLOSE, 10, 1) == 1; }));
+        EXPECT_TRUE(Boxes.Boxes.empty()) << Boxes.Boxes.size();
+        EXPECT_FALSE(W().FEndRequested);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return QString::fromUtf8(Server->Log()).count(QStringLiteral("lock state 2")) == 2; }))
+        << Server->Log().toStdString();
+}
+
 TEST_F(TLockServer, AfterTheConnectionWentOnlyTheRightPasswordUnlocksThroughAReconnection)
 {
     TLockScript Script;
