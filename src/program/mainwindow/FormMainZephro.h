@@ -716,6 +716,9 @@ public:
     // The program is asked to end from outside (SIGTERM, SIGINT): closed as the task-bar menu's
     // "Zavřít" closes it; a locked session ends as the lock screen's confirmed quit ends it.
     void EndOnRequest();
+    // When the lock screen is shown: its close button is pressed (its own quit question). True
+    // when it was.
+    bool PressLockClose();
     bool FEndRequested = false;
     void UnsealAfterLock();
     std::vector<QPointer<TControl>> FSealedByLock;

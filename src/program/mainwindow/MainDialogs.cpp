@@ -219,9 +219,7 @@ void TFormMainZephro::TaskBarMenuClick(std::int32_t Entry)
     case 3: cmdAppRepairSize(QString(), nullptr); break;
     case 4:
         bCloseFromTaskBar = true;
-        if (dlgLock && dlgLock->Visible() && dlgLock->ZpImBtnClose && dlgLock->ZpImBtnClose->OnPress)
-            dlgLock->ZpImBtnClose->OnPress(dlgLock->ZpImBtnClose);
-        else if (!Lock && HandleAllocated())
+        if (!PressLockClose() && !Lock && HandleAllocated())
             PostMessage(Handle(), WM_APPDLGCLOSE, 10, 1);
         break;
     default: break;

@@ -13,6 +13,7 @@
 #include "program/startup/uZephro.h"
 
 #include "package/controls/ZpButtonEdit.h"
+#include "package/controls/ZpImBtn.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/visual/ZpCoolPanel.h"
 #include "package/visual/ZpMenu.h"
@@ -92,6 +93,14 @@ void TFormMainZephro::EndOnRequest()
     FEndRequested = true;
     if (dlgLock)
         dlgLock->EndSession();
+}
+
+bool TFormMainZephro::PressLockClose()
+{
+    if (!dlgLock || !dlgLock->Visible() || !dlgLock->ZpImBtnClose || !dlgLock->ZpImBtnClose->OnPress)
+        return false;
+    dlgLock->ZpImBtnClose->OnPress(dlgLock->ZpImBtnClose);
+    return true;
 }
 
 void TFormMainZephro::SealForLock()

@@ -394,6 +394,44 @@ TEST_F(TLockServer, AnEndRequestWhileLockedEndsTheSessionAsTheLocksQuit)
         << Server->Log().toStdString();
 }
 
+// A close of the locked window (its title bar's close, Alt+F4 of the window manager) asks the lock
+// screen's own quit question, as the task-bar menu's "Zavřít" does: No keeps the lock, Yes quits
+// the locked session. The general question "end Zephro?" is not asked: its Yes could do nothing.
+TEST_F(TLockServer, ClosingTheLockedWindowAsksTheLockScreensQuestion)
+{
+    // The program has started (a close while starting is granted as it comes); the window is not
+    // the application's main form, so that a granted close would not end the test program.
+    spousteniAplikace = false;
+    GuiApplication()->SetMainForm(nullptr);
+    struct TBack
+    {
+        TFormMainZephro *W;
+        ~TBack()
+        {
+            spousteniAplikace = true;
+            GuiApplication()->SetMainForm(W);
+        }
+    } Back{&W()};
+    TLockScript Script;
+    bool LockedAfterNo = false;
+    Script.Then([] { return dlgLock && dlgLock->Visible(); },
+                [&] {
+                    Boxes.Queue = {mrNo};
+                    W().Close();
+                    LockedAfterNo = Lock && dlgLock && dlgLock->Modal() == 0;
+                    Boxes.Queue = {mrYes};
+                    W().Close();
+                });
+    ASSERT_NO_FATAL_FAILURE(LockAndRun(Script));
+    EXPECT_TRUE(LockedAfterNo);
+    EXPECT_FALSE(Lock);
+    EXPECT_TRUE(PumpUntil([&] { return Posted(WM_APPDLGCLOSE, 10, 1) == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return ServerLogHas(QStringLiteral("lock state 2")); })) << Server->Log().toStdString();
+    ASSERT_EQ(Boxes.Boxes.size(), 2u);
+    for (const auto &Box : Boxes.Boxes)
+        EXPECT_EQ(Box.Text, QStringLiteral("Má se aplikace ukončit bez možnosti uložit změny?"));
+}
+
 TEST_F(TLockServer, AfterTheConnectionWentOnlyTheRightPasswordUnlocksThroughAReconnection)
 {
     TLockScript Script;
