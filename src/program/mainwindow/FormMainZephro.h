@@ -713,15 +713,16 @@ public:
     // too), the rest of the window takes neither the focus nor clicks, and the window's shortcuts
     // run nothing. UnsealAfterLock gives the window back as it was.
     void SealForLock();
+    void UnsealAfterLock();
+    std::vector<QPointer<TControl>> FSealedByLock;
     // The program is asked to end from outside (SIGTERM, SIGINT): closed as the task-bar menu's
-    // "Zavřít" closes it; a locked session ends as the lock screen's confirmed quit ends it.
+    // "Zavřít" closes it; a locked session ends as the lock screen's confirmed quit ends it (also
+    // when the request comes before the lock dialog is up: FEndRequested).
     void EndOnRequest();
+    bool FEndRequested = false;
     // When the lock screen is shown: its close button is pressed (its own quit question). True
     // when it was.
     bool PressLockClose();
-    bool FEndRequested = false;
-    void UnsealAfterLock();
-    std::vector<QPointer<TControl>> FSealedByLock;
     // The address of the help page that the UTF-8 warning links to.
     QString BetaUTF8HelpAddress() const;
 
