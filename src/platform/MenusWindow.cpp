@@ -53,6 +53,9 @@ struct TWindowLook
 {
     bool OwnerDraw = false;
     TColor Background = clNone;
+    // The items without an "&" of their own get the first free letter as their key (the menu's
+    // AutoHotkeys), each menu window on its own.
+    bool AutoHotkeys = false;
 };
 
 // Sizes and paints the items of an owner-drawn window through their handlers and fills the
@@ -237,6 +240,7 @@ using TChosen = std::function<void(qulonglong Serial)>;
 // items makes only what is opened).
 void Fill(QMenu *Menu, TMenuItem *Root, QStyle *Style, const TWindowLook &Look, const TChosen &Chosen,
           bool Lazy = false);
+QString WithAltKey(const QString &Caption, bool Auto, QString &Used);
 
 bool HasColumnBreak(const TMenuItem *Root)
 {
@@ -530,6 +534,12 @@ void Fill(QMenu *Menu, TMenuItem *Root, QStyle *Style, const TWindowLook &Look, 
         return;
     }
     std::map<int, QActionGroup *> Groups;
+    QString Used;
+    for (int i = 0; i < Root->Count(); ++i) {
+        TMenuItem *I = Root->Items(i);
+        if (I->Visible() && !I->IsLine())
+            (void)WithAltKey(I->Caption(), false, Used);
+    }
     for (int i = 0; i < Root->Count(); ++i) {
         TMenuItem *I = Root->Items(i);
         if (!I->Visible())
@@ -539,7 +549,7 @@ void Fill(QMenu *Menu, TMenuItem *Root, QStyle *Style, const TWindowLook &Look, 
             Menu->addSeparator()->setData(Serial);
             continue;
         }
-        QString Caption = I->Caption();
+        QString Caption = WithAltKey(I->Caption(), Look.AutoHotkeys, Used);
         // A measured item shows its shortcut itself; otherwise the window sets it apart.
         const QString SC = ShortCutToText(I->ShortCut());
         if (!SC.isEmpty() && !(Look.OwnerDraw && I->OnMeasureItem))
@@ -610,7 +620,7 @@ void FillQMenu(QMenu *Menu, TMenuItem *Root, std::vector<std::pair<QAction *, TM
 
 std::unique_ptr<QMenu> TPopupMenu::CreateMenuWindow()
 {
-    const TWindowLook Look{OwnerDraw(), BackgroundColor()};
+    const TWindowLook Look{OwnerDraw(), BackgroundColor(), AutoHotkeys() != maManual};
     auto Menu = std::make_unique<TMenuWindow>(nullptr);
     QStyle *Style = WindowStyle(Look);
     if (Style)
@@ -734,7 +744,7 @@ void PostClick(qulonglong Serial)
 
 QMenuBar *CreateMenuBar(QWidget *Window, TMainMenu *Menu)
 {
-    const TWindowLook Look{Menu->OwnerDraw(), Menu->BackgroundColor()};
+    const TWindowLook Look{Menu->OwnerDraw(), Menu->BackgroundColor(), Menu->AutoHotkeys() != maManual};
     auto *Bar = new TMenuBarWindow();
     QStyle *Style = WindowStyle(Look, true);
     Bar->setStyle(Style);

@@ -37,8 +37,7 @@ int main(int argc, char **argv)
         TFormMainZephro *Main = Window.get();
         SetTerminationRequest([Main](int) {
             // Before the message loop (the login) the window closes at once, as a close there does.
-            if (Main->HandleAllocated())
-                PostMessage(Main->Handle(), WM_APPDLGCLOSE, 10, 1);
+            Main->EndOnRequest();
         });
         const QStringList Args = ParamList();
         // Secrets given on the command line leave the process's argument memory at once.

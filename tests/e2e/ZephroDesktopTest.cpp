@@ -370,6 +370,41 @@ TEST_F(ZephroDesktop, TheRightPasswordLogsIn)
     EXPECT_FALSE(Errors().contains(O.Password));
 }
 
+// SIGTERM while the session is locked (Ctrl+L) ends the program as the lock screen's quit does:
+// the server hears that the locked session quit, and the program ends cleanly instead of staying
+// behind its lock.
+TEST_F(ZephroDesktop, SigtermWhileLockedEndsTheProgram)
+{
+    TZephroServerFixture::TOptions O;
+    O.ClientVersion = QStringLiteral("2025.1.3");
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    StartZephro(Deployment(Server.Port(), Server.CaCert()));
+    const QString Dialog = WaitForDialog();
+    ASSERT_FALSE(Dialog.isEmpty()) << Errors().toStdString();
+    LogInAs(Dialog, O.Login, O.Password);
+    ASSERT_TRUE(WaitForError(QStringLiteral("zephro: logged in as %1").arg(O.Login))) << Errors().toStdString();
+    // The keys reach the main window once it is up (a tip of the day first goes with Escape; the
+    // lock screen ignores Escape): Ctrl+L until the server hears the lock.
+    const auto Heard = [&Server](const char *Text) { return Server.Log().contains(Text); };
+    ASSERT_TRUE(zptest::WaitUntil(
+        [&] { return Heard("lock state 1") || Zephro.state() == QProcess::NotRunning; },
+        [&] {
+            Key(QStringLiteral("Escape"));
+            Key(QStringLiteral("ctrl+l"));
+            zptest::WaitUntil([&] { return Heard("lock state 1"); }, [&] { Pump(); }, 2000);
+        }))
+        << Errors().toStdString();
+    ASSERT_TRUE(Heard("lock state 1")) << Errors().toStdString();
+    Screenshot(QStringLiteral("zephro-locked.png"));
+    Zephro.terminate();
+    ASSERT_TRUE(Zephro.waitForFinished(zptest::WaitCeilingMs)) << "still running behind its lock";
+    EXPECT_EQ(Zephro.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Zephro.exitCode(), 0) << Errors().toStdString();
+    EXPECT_TRUE(zptest::WaitUntil([&] { return Heard("lock state 2"); })) << Server.Log().toStdString();
+    EXPECT_FALSE(Errors().contains(QStringLiteral("Sanitizer"))) << Errors().toStdString();
+}
+
 TEST_F(ZephroDesktop, AWrongPasswordIsRefusedInTheDialogAndTheRightOneThenLogsIn)
 {
     TZephroServerFixture::TOptions O;

@@ -120,6 +120,46 @@ TEST_F(MenuBar, CaptionsGetAltKeysUnlessManual)
     }
 }
 
+// The items of an open menu get their letters as the bar's items do (an item's own "&" first, the
+// first free letter of the others), so that a keyboard user chooses one by its letter; a manual
+// menu keeps its captions.
+TEST_F(MenuBar, TheItemsOfAnOpenMenuGetLettersAndTheirLetterChoosesThem)
+{
+    TMenuItem *Zephro = Add(Menu.Items(), "Zephro");
+    Add(Zephro, "Obnovit menu", &Clicked);
+    Add(Zephro, "Celá obrazovka", &Clicked);
+    Add(Zephro, "Zavřít m&odul", &Clicked);
+    Zephro->Add(NewLine());
+    Add(Zephro, "Ukončit Zephro", &Clicked)->SetShortCut(TextToShortCut(QStringLiteral("Alt+F4")));
+    Form.SetMenu(&Menu);
+    QMenu *Sub = Form.MenuBar()->actions()[0]->menu();
+    ASSERT_NE(Sub, nullptr);
+    QStringList Texts;
+    for (QAction *A : Sub->actions())
+        if (!A->isSeparator())
+            Texts << A->text();
+    EXPECT_EQ(Texts, (QStringList{QStringLiteral("O&bnovit menu"), QStringLiteral("&Celá obrazovka"),
+                                  QStringLiteral("Zavřít m&odul"), QStringLiteral("&Ukončit Zephro\tAlt+F4")}));
+    Form.Show();
+    QApplication::setActiveWindow(&Form);
+    Top->SetFocus();
+    Pump();
+    QWidget *Focus = QApplication::focusWidget() ? QApplication::focusWidget() : &Form;
+    QTest::keyClick(Focus, Qt::Key_Z, Qt::AltModifier);
+    Pump();
+    ASSERT_TRUE(Sub->isVisible());
+    QTest::keyClick(Sub, Qt::Key_C);
+    Pump();
+    EXPECT_EQ(Clicked, QStringList{QStringLiteral("Celá obrazovka")});
+    EXPECT_FALSE(Sub->isVisible());
+    Form.Hide();
+    // A manual menu: the captions as they are.
+    Menu.SetAutoHotkeys(maManual);
+    Form.SetMenu(&Menu);
+    Sub = Form.MenuBar()->actions()[0]->menu();
+    EXPECT_EQ(Sub->actions()[0]->text(), QStringLiteral("Obnovit menu"));
+}
+
 TEST_F(MenuBar, AChosenItemRunsItsClickAfterTheMenusClosed)
 {
     TMenuItem *File = Add(Menu.Items(), "Soubor");

@@ -273,6 +273,11 @@ void TDialogNewSetUp::Build()
     ZpTreeView->SetUseRecoloring(false);
     ZpTreeView->SetTranslateType(trNone);
     ZpTreeView->OnChange = [this](TObject *Sender, TZpTreeNode *Node) { ZpTreeViewChange(Sender, Node); };
+    // The keys start in the page tree: the arrows move through the pages, Tab goes on to the page.
+    OnShow = [this](TObject *) {
+        if (ZpTreeView->CanFocus())
+            ZpTreeView->SetFocus();
+    };
     ZpTreeView->OnCollapsed = [this](TObject *Sender, TZpTreeNode *Node) { ZpTreeViewCollapsed(Sender, Node); };
     ZpTreeView->OnExpanded = [this](TObject *Sender, TZpTreeNode *Node) { ZpTreeViewExpanded(Sender, Node); };
 

@@ -709,6 +709,20 @@ public:
     // The unlock of the lock screen: the password's hash, the window back, the server told, the
     // link that came meanwhile opened.
     void LockUnlock(const QString &Password, const QString &Link);
+    // While locked only the lock panel lives: it covers the whole client area (toolbar and tab row
+    // too), the rest of the window takes neither the focus nor clicks, and the window's shortcuts
+    // run nothing. UnsealAfterLock gives the window back as it was.
+    void SealForLock();
+    void UnsealAfterLock();
+    std::vector<QPointer<TControl>> FSealedByLock;
+    // The program is asked to end from outside (SIGTERM, SIGINT): closed as the task-bar menu's
+    // "Zavřít" closes it; a locked session ends as the lock screen's confirmed quit ends it (also
+    // when the request comes before the lock dialog is up: FEndRequested).
+    void EndOnRequest();
+    bool FEndRequested = false;
+    // When the lock screen is shown: its close button is pressed (its own quit question). True
+    // when it was.
+    bool PressLockClose();
     // The address of the help page that the UTF-8 warning links to.
     QString BetaUTF8HelpAddress() const;
 
@@ -811,7 +825,8 @@ public:
     void CloseAllDisconnectedDialog();
     void RestoreAllDialog();
     void CloseAllDialog2();
-    void HideAllDialog() {}
+    // The dialogs open when the lock comes go out of sight until the unlock shows them again.
+    void HideAllDialog();
     // The application's activation events.
     void DoActivate(TObject *Sender);
     void DoDeactivate(TObject *Sender);

@@ -166,6 +166,14 @@ void TFormMainZephro::RestoreAllDialog()
     }
 }
 
+void TFormMainZephro::HideAllDialog()
+{
+    const std::vector<TZpForm *> Forms = OpenedForms;
+    for (TZpForm *F : Forms)
+        if (F->Visible())
+            F->Hide();
+}
+
 void TFormMainZephro::CloseAllDialog2()
 {
     const std::vector<TZpForm *> Forms = OpenedForms;
@@ -211,9 +219,7 @@ void TFormMainZephro::TaskBarMenuClick(std::int32_t Entry)
     case 3: cmdAppRepairSize(QString(), nullptr); break;
     case 4:
         bCloseFromTaskBar = true;
-        if (dlgLock && dlgLock->Visible() && dlgLock->ZpImBtnClose && dlgLock->ZpImBtnClose->OnPress)
-            dlgLock->ZpImBtnClose->OnPress(dlgLock->ZpImBtnClose);
-        else if (!Lock && HandleAllocated())
+        if (!PressLockClose() && !Lock && HandleAllocated())
             PostMessage(Handle(), WM_APPDLGCLOSE, 10, 1);
         break;
     default: break;
@@ -222,6 +228,9 @@ void TFormMainZephro::TaskBarMenuClick(std::int32_t Entry)
 
 void TFormMainZephro::FormResize(TObject *)
 {
+    // The lock panel keeps covering the whole window.
+    if (Lock && ZpPanelZamek && ZpPanelZamek->Visible() && ZpPanelZamek->Align() == alNone)
+        ZpPanelZamek->SetBoundsRect(ClientRect());
     if (ukoncovaniAplikace)
         return;
     if (ZpLabelSize)

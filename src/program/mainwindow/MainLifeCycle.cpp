@@ -417,6 +417,13 @@ void TFormMainZephro::FormCloseQuery(TObject *, bool &CanClose)
             FLoopEnded = true;
         return;
     }
+    // A locked window closes only through the lock screen's quit and its own question (as the
+    // task-bar menu's "Zavřít"); the general question would be answered for nothing.
+    if (Lock) {
+        CanClose = false;
+        PressLockClose();
+        return;
+    }
     if (!bUkoncitBezPtani && ZephroIni->Read(QStringLiteral("ZeptatSePriUkonceni"), true)) {
         const int Answer = Msg_UkonceniZephra();
         if (Answer == mrYesToAll)

@@ -13,11 +13,13 @@
 #include "program/startup/uZephro.h"
 
 #include "package/controls/ZpButtonEdit.h"
+#include "package/controls/ZpImBtn.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/visual/ZpCoolPanel.h"
 #include "package/visual/ZpMenu.h"
 #include "package/visual/ZpPanel.h"
 #include "package/visual/ZpSplitter.h"
+#include "platform/ActnList.h"
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/Forms.h"
@@ -70,19 +72,75 @@ void TFormMainZephro::cmdAppLock(const QString &, TRecLMB *)
         SendLockState("1");
     if (TryReconnect && dlgReconnect)
         dlgReconnect->SetModalResult(2);
-    ZpPanelZamek->SetVisible(true);
-    ZpPanelZamek->BringToFront();
     SetMenu(nullptr);
+    SealForLock();
+    HideAllDialog();
     if (dmZephro)
         dmZephro->Hash.clear();
     bReconnectResult = 1;
     PostMessage(Handle(), WM_CLOSELOCK, 0, 0);
 }
 
+void TFormMainZephro::EndOnRequest()
+{
+    if (!Lock) {
+        if (HandleAllocated())
+            PostMessage(Handle(), WM_APPDLGCLOSE, 10, 1);
+        return;
+    }
+    // A locked window refuses to close; the lock screen's loop ends the session instead (also
+    // when the request comes before the lock dialog is up).
+    FEndRequested = true;
+    if (dlgLock)
+        dlgLock->EndSession();
+}
+
+bool TFormMainZephro::PressLockClose()
+{
+    if (!dlgLock || !dlgLock->Visible() || !dlgLock->ZpImBtnClose || !dlgLock->ZpImBtnClose->OnPress)
+        return false;
+    dlgLock->ZpImBtnClose->OnPress(dlgLock->ZpImBtnClose);
+    return true;
+}
+
+void TFormMainZephro::SealForLock()
+{
+    ZpPanelZamek->SetAlign(alNone);
+    ZpPanelZamek->SetBoundsRect(ClientRect());
+    ZpPanelZamek->SetVisible(true);
+    ZpPanelZamek->BringToFront();
+    // The controls the user could reach behind the cover by Tab, by a click or by a module's own
+    // accelerator. The lock dialog itself comes later, into the lock panel.
+    FSealedByLock.clear();
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl *C = Controls(i);
+        if (C && C != ZpPanelZamek && C->Enabled()) {
+            FSealedByLock.emplace_back(C);
+            C->SetEnabled(false);
+        }
+    }
+    if (ActionList)
+        ActionList->SetState(asSuspended);
+}
+
+void TFormMainZephro::UnsealAfterLock()
+{
+    if (ActionList)
+        ActionList->SetState(asNormal);
+    for (const QPointer<TControl> &C : FSealedByLock)
+        if (C)
+            C->SetEnabled(true);
+    FSealedByLock.clear();
+    FEndRequested = false;
+    ZpPanelZamek->SetVisible(false);
+    ZpPanelZamek->SetAlign(alClient);
+}
+
 void TFormMainZephro::LockUnlock(const QString &Password, const QString &Link)
 {
     GetHash(ToAnsi(Password));
     Show();
+    RestoreAllDialog();
     GuiApplication()->Restore();
     if (!ClientIsDisconnect)
         SendLockState("0");
@@ -105,7 +163,7 @@ void TFormMainZephro::WMCloseLock()
         {
             if (!TERM)
                 W->SetMenu(W->ZpMainMenu);
-            W->ZpPanelZamek->SetVisible(false);
+            W->UnsealAfterLock();
             W->ZpPanelExDebug->SetVisible(DebugVisible);
             W->ZpSplitterExLog->SetLeft(W->ZpPanelExDebug->Left() - 10);
             delete dlgLock;
@@ -134,6 +192,8 @@ void TFormMainZephro::WMCloseLock()
         if (Reset)
             dlgLock->SetModalResult(mrNone);
         Reset = true;
+        if (FEndRequested)
+            dlgLock->EndSession();
         dlgLock->Show();
         CentreLockDialog(*dlgLock, *ZpPanelZamek);
         WaitWhile([] { return dlgLock->Modal() == 0; });

@@ -132,11 +132,13 @@ void TFormMainZephro::cmdAppSendKey(const QString &, TRecLMB *)
     if (!ActionList)
         return;
     // While the list is suspended the typed key passes its actions and reaches the control.
+    // Back to the state before: the lock keeps the list suspended.
     struct TResume
     {
         TActionList *List;
-        ~TResume() { List->SetState(asNormal); }
-    } Resume{ActionList};
+        TActionListState State;
+        ~TResume() { List->SetState(State); }
+    } Resume{ActionList, ActionList->State()};
     ActionList->SetState(asSuspended);
     // The key goes with the shortcut's own modifier keys: one the user has let go of before the
     // shortcut ran would otherwise turn Ctrl+T into a plain "t" typed into the control.

@@ -429,6 +429,12 @@ void TDialogLock::ZpImBtnCloseClick(TObject *)
     }
 }
 
+void TDialogLock::EndSession()
+{
+    LockExit = true;
+    SetModalResult(3);
+}
+
 void TDialogLock::ZpImBtnMinimalizeClick(TObject *)
 {
     GuiApplication()->Minimize();

@@ -77,6 +77,9 @@ public:
     // After the main window's reconnection for result 6: the server tests Password. True leaves
     // the lock; false shows the server's message and keeps the lock (result 0).
     bool ConfirmAfterReconnect(const QString &Password);
+    // The session ends from outside (the system ends the program): as a confirmed quit, since no
+    // one is there to answer for unsaved changes of a locked session.
+    void EndSession();
 
     void FormShow(TObject *Sender);
     void ZpFormCloseQuery(TObject *Sender, bool &CanClose);

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 
 #include <memory>
 
@@ -379,6 +381,47 @@ TEST_F(DlgNewSetUp, AStoredSizeTooSmallOpensTheDesignSize)
         EXPECT_EQ(W().ZephroIni->ReadPixDPI(QStringLiteral("DlgSetUpWidth"), 0), ShownWidth) << "the size shown is kept";
         EXPECT_EQ(W().ZephroIni->ReadPixDPI(QStringLiteral("DlgSetUpHeight"), 0), ShownHeight);
     }
+}
+
+// A user without a mouse: the dialog opens with the keys in the page tree, and Down moves through
+// the pages there, showing the one reached.
+TEST_F(DlgNewSetUp, TheKeysStartInThePageTree)
+{
+    InstallSettingsDialog(W());
+    ProgramPages();
+    W().Show();
+    W().activateWindow();
+    TMainWindowScope::Pump();
+    QString Focused;
+    QString Selected;
+    SetModalLoopHook([&](TCustomForm *F) {
+        auto *D = dynamic_cast<TDialogNewSetUp *>(F);
+        ASSERT_NE(D, nullptr);
+        D->activateWindow();
+        TMainWindowScope::Pump();
+        QWidget *Focus = QApplication::focusWidget();
+        Focused = !Focus ? QStringLiteral("(none)")
+                  : Focus == D->ZpTreeView || D->ZpTreeView->isAncestorOf(Focus)
+                      ? QStringLiteral("tree")
+                      : QString::fromLatin1(Focus->metaObject()->className()) + u' ' + Focus->objectName();
+        for (int i = 0; i < 2; ++i)
+            if (QWidget *To = QApplication::focusWidget()) {
+                QKeyEvent Press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QApplication::sendEvent(To, &Press);
+                QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+                QApplication::sendEvent(To, &Release);
+                TMainWindowScope::Pump();
+            }
+        Selected = D->ZpTreeView->Selected() ? D->ZpTreeView->Selected()->Text() : QString();
+        D->ZpImBtnCancel->Press();
+    });
+    struct TUnhook
+    {
+        ~TUnhook() { SetModalLoopHook(nullptr); }
+    } Unhook;
+    W().ZpImBtnSetUp->Press();
+    EXPECT_EQ(Focused, QStringLiteral("tree"));
+    EXPECT_EQ(Selected, QStringLiteral("uživatelské nastavení"));
 }
 
 TEST_F(DlgNewSetUp, PagesAreTranslatedByTheTableOfWhoeverMadeThem)

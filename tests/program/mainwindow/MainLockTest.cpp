@@ -23,10 +23,13 @@
 #include "program/startup/dm.h"
 #include "program/startup/uTamso.h"
 
+#include "platform/ActnList.h"
 #include "platform/CodePage.h"
 #include "platform/Messages.h"
 
+#include <QKeySequence>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
@@ -241,6 +244,103 @@ TEST_F(TLockServer, LockingAndUnlockingWithThePassword)
     EXPECT_EQ(Posted(WM_APPDLGCLOSE, 10, 1), 0);
 }
 
+// While locked only the lock screen takes the keys and the clicks: it covers the whole window,
+// toolbar and tab row too; nothing else of the window can take the focus; Tab goes round the lock
+// screen; and the window's shortcuts run nothing (no settings, no quick-start search, no export,
+// no closing of the module). After the unlock all of it works again.
+TEST_F(TLockServer, WhileLockedOnlyTheLockScreenTakesKeysAndClicks)
+{
+    TLinkTarget A(W());
+    auto *Field = new TZpEdit(A.Rec.Frame);
+    Field->SetParent(A.Rec.Frame);
+    int Setups = 0;
+    int Exports = 0;
+    W().RunSetupDialog = [&Setups](TFormMainZephro::TSetupRequest &) { ++Setups; };
+    A.Rec.Frame->OnDBExport = [&Exports](TObject *) { ++Exports; };
+    W().activateWindow();
+    Field->SetFocus();
+    Scope.Pump();
+    ASSERT_TRUE(Field->CanFocus());
+    ASSERT_TRUE(W().CoolTabsDoc->CanFocus());
+    const auto InLock = [] { return dlgLock && dlgLock->isAncestorOf(QApplication::focusWidget()); };
+    TLockScript Script;
+    Script.Then([] { return dlgLock && dlgLock->Visible(); },
+                [&] {
+                    EXPECT_EQ(W().ZpPanelZamek->BoundsRect(), W().ClientRect());
+                    for (TWinControl *C : {static_cast<TWinControl *>(W().ZpEditNewSearch),
+                                           static_cast<TWinControl *>(W().CoolTabsDoc), static_cast<TWinControl *>(Field)})
+                        EXPECT_FALSE(C->CanFocus()) << C->Name().toStdString();
+                    W().activateWindow();
+                    dlgLock->EditPasword->SetFocus();
+                    Scope.Pump();
+                    EXPECT_TRUE(InLock());
+                    const std::pair<Qt::Key, Qt::KeyboardModifiers> Keys[] = {
+                        {Qt::Key_T, Qt::ControlModifier},     {Qt::Key_Space, Qt::ControlModifier},
+                        {Qt::Key_E, Qt::ControlModifier},     {Qt::Key_F4, Qt::ControlModifier},
+                        {Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier}};
+                    for (const auto &[Key, Modifiers] : Keys) {
+                        if (QWidget *Focus = QApplication::focusWidget())
+                            QTest::keyClick(Focus, Key, Modifiers);
+                        Scope.Pump();
+                        EXPECT_TRUE(InLock()) << QKeySequence(QKeyCombination(Modifiers, Key)).toString().toStdString();
+                    }
+                    for (int i = 0; i < 8; ++i) {
+                        if (QWidget *Focus = QApplication::focusWidget())
+                            QTest::keyClick(Focus, Qt::Key_Tab);
+                        Scope.Pump();
+                        EXPECT_TRUE(InLock()) << "Tab " << i;
+                    }
+                    TypeAndUnlock(Password());
+                });
+    ASSERT_NO_FATAL_FAILURE(LockAndRun(Script));
+    EXPECT_EQ(Setups, 0);
+    EXPECT_EQ(Exports, 0);
+    EXPECT_EQ(W().ListModule.size(), 1u);
+    // Unlocked: the window takes the keys and runs its shortcuts again.
+    EXPECT_TRUE(W().CoolTabsDoc->CanFocus());
+    ASSERT_TRUE(Field->CanFocus());
+    W().activateWindow();
+    Field->SetFocus();
+    Scope.Pump();
+    QTest::keyClick(Field, Qt::Key_T, Qt::ControlModifier);
+    Scope.Pump();
+    EXPECT_EQ(Setups, 1);
+    EXPECT_EQ(W().ActionList->State(), asNormal);
+}
+
+// A dialog open when the lock comes (the count-down runs on under it) goes out of sight with the
+// lock, so that the lock screen takes the keys, and comes back still open after the unlock.
+TEST_F(TLockServer, ADialogOpenAtTheLockHidesUntilTheUnlock)
+{
+    TZpForm Dialog(&W());
+    Dialog.SetCaption(QStringLiteral("Nastavení"));
+    auto *Field = new TZpEdit(&Dialog);
+    Field->SetParent(&Dialog);
+    TLockScript Script;
+    Script.Then([] { return dlgLock && dlgLock->Visible(); },
+                [&] {
+                    EXPECT_FALSE(Dialog.isVisible());
+                    W().activateWindow();
+                    dlgLock->EditPasword->SetFocus();
+                    Scope.Pump();
+                    EXPECT_TRUE(dlgLock->isAncestorOf(QApplication::focusWidget()));
+                    TypeAndUnlock(Password());
+                });
+    Script.Then([] { return !dlgLock; },
+                [&] {
+                    EXPECT_TRUE(Dialog.isVisible());
+                    EXPECT_FALSE(Lock);
+                    Dialog.SetModalResult(mrOk);
+                });
+    // The lock comes while the dialog waits for the user; a broken lock leaves the dialog open,
+    // so it is given up at the ceiling instead of hanging the test.
+    QTimer::singleShot(0, &W(), [this] { W().cmdAppLock(QString(), nullptr); });
+    QTimer::singleShot(2 * zptest::WaitCeilingMs, &Dialog, [&Dialog] { Dialog.SetModalResult(mrAbort); });
+    EXPECT_EQ(Dialog.ShowModal(), mrOk);
+    EXPECT_TRUE(Script.Finished());
+    EXPECT_FALSE(Script.TimedOut());
+}
+
 TEST_F(TLockServer, QuittingFromTheLockScreenEndsTheProgramAndDropsTheLink)
 {
     TLinkTarget A(W());
@@ -264,6 +364,72 @@ TEST_F(TLockServer, QuittingFromTheLockScreenEndsTheProgramAndDropsTheLink)
     EXPECT_TRUE(A.Given().isEmpty()) << A.Told.join(u'|').toStdString();
     ASSERT_EQ(Boxes.Boxes.size(), 1u);
     EXPECT_EQ(Boxes.Boxes[0].Text, QStringLiteral("Má se aplikace ukončit bez možnosti uložit změny?"));
+}
+
+// The program asked to end from outside (SIGTERM) while locked: the locked window refuses a close,
+// so the lock screen ends the session as its confirmed quit does, without a question: the server
+// hears the quit and the window's shutdown follows. Also when the request comes before the lock
+// dialog is up.
+TEST_F(TLockServer, AnEndRequestWhileLockedEndsTheSessionAsTheLocksQuit)
+{
+    for (const bool BeforeTheDialog : {false, true}) {
+        SCOPED_TRACE(BeforeTheDialog ? "before the lock dialog" : "with the lock dialog up");
+        W().Seen.clear();
+        TLockScript Script;
+        if (BeforeTheDialog) {
+            W().cmdAppLock(QString(), nullptr);
+            ASSERT_EQ(dlgLock, nullptr);
+            W().EndOnRequest();
+        } else {
+            Script.Then([] { return dlgLock && dlgLock->Visible(); }, [this] { W().EndOnRequest(); });
+            W().cmdAppLock(QString(), nullptr);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Script.Finished() && !dlgLock && !Lock; }));
+        ASSERT_FALSE(Script.TimedOut());
+        EXPECT_TRUE(PumpUntil([&] { return Posted(WM_APPDLGCLOSE, 10, 1) == 1; }));
+        EXPECT_TRUE(Boxes.Boxes.empty()) << Boxes.Boxes.size();
+        EXPECT_FALSE(W().FEndRequested);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return QString::fromUtf8(Server->Log()).count(QStringLiteral("lock state 2")) == 2; }))
+        << Server->Log().toStdString();
+}
+
+// A close of the locked window (its title bar's close, Alt+F4 of the window manager) asks the lock
+// screen's own quit question, as the task-bar menu's "Zavřít" does: No keeps the lock, Yes quits
+// the locked session. The general question "end Zephro?" is not asked: its Yes could do nothing.
+TEST_F(TLockServer, ClosingTheLockedWindowAsksTheLockScreensQuestion)
+{
+    // The program has started (a close while starting is granted as it comes); the window is not
+    // the application's main form, so that a granted close would not end the test program.
+    spousteniAplikace = false;
+    GuiApplication()->SetMainForm(nullptr);
+    struct TBack
+    {
+        TFormMainZephro *W;
+        ~TBack()
+        {
+            spousteniAplikace = true;
+            GuiApplication()->SetMainForm(W);
+        }
+    } Back{&W()};
+    TLockScript Script;
+    bool LockedAfterNo = false;
+    Script.Then([] { return dlgLock && dlgLock->Visible(); },
+                [&] {
+                    Boxes.Queue = {mrNo};
+                    W().Close();
+                    LockedAfterNo = Lock && dlgLock && dlgLock->Modal() == 0;
+                    Boxes.Queue = {mrYes};
+                    W().Close();
+                });
+    ASSERT_NO_FATAL_FAILURE(LockAndRun(Script));
+    EXPECT_TRUE(LockedAfterNo);
+    EXPECT_FALSE(Lock);
+    EXPECT_TRUE(PumpUntil([&] { return Posted(WM_APPDLGCLOSE, 10, 1) == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return ServerLogHas(QStringLiteral("lock state 2")); })) << Server->Log().toStdString();
+    ASSERT_EQ(Boxes.Boxes.size(), 2u);
+    for (const auto &Box : Boxes.Boxes)
+        EXPECT_EQ(Box.Text, QStringLiteral("Má se aplikace ukončit bez možnosti uložit změny?"));
 }
 
 TEST_F(TLockServer, AfterTheConnectionWentOnlyTheRightPasswordUnlocksThroughAReconnection)
