@@ -274,6 +274,15 @@ protected:
         Key(QStringLiteral("Return"));
     }
 
+    // Starts the program against Server and logs in as its user, as a person would.
+    void LogInTo(const TZephroServerFixture &Server, const QString &ShotBeforeEnter = {})
+    {
+        StartZephro(Deployment(Server.Port(), Server.CaCert()));
+        const QString Dialog = WaitForDialog();
+        ASSERT_FALSE(Dialog.isEmpty()) << Errors().toStdString();
+        LogInAs(Dialog, Server.Options().Login, Server.Options().Password, ShotBeforeEnter);
+    }
+
     // The screen as PNG in the build folder; the picture.
     QImage Screenshot(const QString &Name)
     {
@@ -360,10 +369,7 @@ TEST_F(ZephroDesktop, TheRightPasswordLogsIn)
     O.ClientVersion = QStringLiteral("2025.1.3");
     TZephroServerFixture Server(O);
     ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
-    StartZephro(Deployment(Server.Port(), Server.CaCert()));
-    const QString Dialog = WaitForDialog();
-    ASSERT_FALSE(Dialog.isEmpty()) << Errors().toStdString();
-    LogInAs(Dialog, O.Login, O.Password, QStringLiteral("zephro-login.png"));
+    ASSERT_NO_FATAL_FAILURE(LogInTo(Server, QStringLiteral("zephro-login.png")));
     ASSERT_TRUE(WaitForError(QStringLiteral("zephro: logged in as %1 on 127.0.0.1:%2").arg(O.Login).arg(Server.Port())))
         << Errors().toStdString();
     ExpectCleanEnd();
@@ -379,10 +385,7 @@ TEST_F(ZephroDesktop, SigtermWhileLockedEndsTheProgram)
     O.ClientVersion = QStringLiteral("2025.1.3");
     TZephroServerFixture Server(O);
     ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
-    StartZephro(Deployment(Server.Port(), Server.CaCert()));
-    const QString Dialog = WaitForDialog();
-    ASSERT_FALSE(Dialog.isEmpty()) << Errors().toStdString();
-    LogInAs(Dialog, O.Login, O.Password);
+    ASSERT_NO_FATAL_FAILURE(LogInTo(Server));
     ASSERT_TRUE(WaitForError(QStringLiteral("zephro: logged in as %1").arg(O.Login))) << Errors().toStdString();
     // The keys reach the main window once it is up (a tip of the day first goes with Escape; the
     // lock screen ignores Escape): Ctrl+L until the server hears the lock.
