@@ -20,6 +20,20 @@ const QString &NoDataSet() { static const QString s = QStringLiteral("Field '%s'
 
 constexpr qint64 BlobChunk = 1048576;
 
+// Reads From to its end in chunks of BlobChunk bytes, handing each to Write.
+template <class TWrite>
+void CopyInChunks(TStream *From, TWrite &&Write)
+{
+    QByteArray chunk;
+    for (;;) {
+        chunk.resize(BlobChunk);
+        const qint64 n = From->Read(chunk.data(), BlobChunk);
+        if (n <= 0)
+            break;
+        Write(chunk.constData(), n);
+    }
+}
+
 } // namespace
 
 // =============================================================================================
@@ -260,27 +274,13 @@ void TZpBlobField::LoadFromStream(TStream *Stream)
 {
     std::unique_ptr<TStream> s(OpenStream(bmWrite));
     Stream->SetPosition(0);
-    QByteArray chunk;
-    for (;;) {
-        chunk.resize(BlobChunk);
-        const qint64 n = Stream->Read(chunk.data(), BlobChunk);
-        if (n <= 0)
-            break;
-        s->WriteBuffer(chunk.constData(), n);
-    }
+    CopyInChunks(Stream, [&s](const char *Data, qint64 n) { s->WriteBuffer(Data, n); });
 }
 
 void TZpBlobField::SaveToStream(TStream *Stream)
 {
     std::unique_ptr<TStream> s(OpenStream(bmRead));
-    QByteArray chunk;
-    for (;;) {
-        chunk.resize(BlobChunk);
-        const qint64 n = s->Read(chunk.data(), BlobChunk);
-        if (n <= 0)
-            break;
-        Stream->WriteBuffer(chunk.constData(), n);
-    }
+    CopyInChunks(s.get(), [Stream](const char *Data, qint64 n) { Stream->WriteBuffer(Data, n); });
 }
 
 void TZpBlobField::LoadFromFile(const QString &FileName)
@@ -296,15 +296,10 @@ void TZpBlobField::SaveToFile(const QString &FileName)
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
     std::unique_ptr<TStream> s(OpenStream(bmRead));
-    QByteArray chunk;
-    for (;;) {
-        chunk.resize(BlobChunk);
-        const qint64 n = s->Read(chunk.data(), BlobChunk);
-        if (n <= 0)
-            break;
-        if (file.write(chunk.constData(), n) != n)
+    CopyInChunks(s.get(), [&file](const char *Data, qint64 n) {
+        if (file.write(Data, n) != n)
             throw EWriteError(QStringLiteral("Stream write error"));
-    }
+    });
     if (!CommitSaveFile(file))
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
 }
