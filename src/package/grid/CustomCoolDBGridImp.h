@@ -742,6 +742,8 @@ protected:
 
 private:
     void MouseDownIndicator(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A left press on the "Zrušit filtry" button of an empty filtered list.
+    bool OverClearFiltersButton(TMouseButton Button, int X, int Y) const;
     bool MouseDownTitle(TMouseButton Button, TShiftState Shift, int X, int Y);
     void MouseDownCell(TShiftState Shift, int X, int Y, int c, int r);
     void MouseMoveNormal(TShiftState Shift, int X, int Y);
