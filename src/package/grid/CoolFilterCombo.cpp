@@ -17,7 +17,9 @@
 #include "platform/Messages.h"
 #include "platform/VirtualKeys.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -27,6 +29,28 @@ bool IsCatalogKind(TColumnDataType T)
 {
     return T == cdtCatalog || T == cdtCatalogImg;
 }
+
+// F5 in a filter cell of a grid is the filter row's own key: it applies the conditions when they
+// are valid and does nothing while the text is not a condition yet. The window's refresh shortcut
+// would otherwise take the key first and run the query with a half-typed condition, so the edit
+// claims the key when the desktop offers it as a shortcut.
+class TFilterRowKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto *Key = static_cast<QKeyEvent *>(Event);
+        if (Key->key() != Qt::Key_F5 || (Key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        Event->accept();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -53,6 +77,8 @@ TCoolFilterCombo::TCoolFilterCombo(TObject *Parent, TCoolColumn *Column, int Con
         (void)F;
     }
     if (TCoolEdit *E = EditX()) {
+        if (GridParent())
+            E->installEventFilter(new TFilterRowKeys(this));
         E->SetESCHistory(true);
         E->SetAllowKeyTab(false);
         E->SetShowHint(false);
