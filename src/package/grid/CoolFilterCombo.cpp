@@ -123,10 +123,21 @@ TCoolFilterCombo::TCoolFilterCombo(TObject *Parent, TCoolColumn *Column, int Con
         }
     }
     SetText(Text);
+    ConfirmCondition();
     if (TCoolEdit *E = EditX())
-        E->ConfirmEditText();
+        // The edit puts its confirmed text back on Esc; the combo notes the key so that the
+        // condition's type comes back with the text (see EditChange).
+        E->OnCanBeKey = [this](TObject *, WORD Key, bool &) { FEscaping = Key == VK_ESCAPE && !DroppedDown(); };
     UpdateValidState();
     FBusy = false;
+}
+
+void TCoolFilterCombo::ConfirmCondition()
+{
+    if (TCoolEdit *E = EditX())
+        E->ConfirmEditText();
+    if (TColumnFilter *F = Filter())
+        FConfirmedType = F->GetConditionType(FConditionIndex);
 }
 
 TCoolFilterCombo::~TCoolFilterCombo()
@@ -230,6 +241,13 @@ void TCoolFilterCombo::EditChange(TObject *Sender)
     if (FBusy || !Filter())
         return;
     Filter()->SetConditionText(FConditionIndex, EditX() ? EditX()->Text() : QString());
+    // Esc put the confirmed text back: the condition gets its type of that moment back too. Typing
+    // into an empty cell had given it a type, and the empty text alone would leave an invalid
+    // condition ("contains nothing") that holds the cell and refuses every click in the grid.
+    if (FEscaping && GridParent() && Filter()->GetConditionType(FConditionIndex) != FConfirmedType) {
+        Filter()->SetConditionType(FConditionIndex, FConfirmedType);
+        UpdateValidState();
+    }
     if (IsCatalogLike() || FColumn->ColumnDataType() == cdtCheckBox)
         Invalidate();
 }
@@ -266,6 +284,8 @@ void TCoolFilterCombo::EditModifyPastedText(TObject *, const QString &PastedText
 
 void TCoolFilterCombo::EditKeyDown(TObject *Sender, WORD &Key, TShiftState Shift)
 {
+    // The edit has handled its own Esc by now (this runs at the end of its key handling).
+    FEscaping = false;
     const QString Text = EditX() ? EditX()->Text() : QString();
     const bool WasDropped = DroppedDown();
     if (WasDropped && Key == VK_DELETE) {
@@ -310,10 +330,9 @@ void TCoolFilterCombo::EditKeyDown(TObject *Sender, WORD &Key, TShiftState Shift
                 break;
             if (!G->IncLockAndValidFilter())
                 break;
-            if (TCoolEdit *E = EditX()) {
-                E->ConfirmEditText();
+            ConfirmCondition();
+            if (TCoolEdit *E = EditX())
                 E->SelectAll();
-            }
             G->Filter_Apply_Check();
         } else if (Key == VK_RETURN) {
             if (TCoolEdit *E = EditX()) {

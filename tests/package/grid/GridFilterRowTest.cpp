@@ -293,6 +293,58 @@ TEST_F(GridFilterRow, CtrlNumMinusInTheComboClosesTheRowAndTheComboAfterItsKey)
     EXPECT_EQ(F(0)->GetConditionText(-1), QStringLiteral("N3"));
 }
 
+// Esc in a filter cell takes it back to the condition it had when it was opened (or last
+// applied): its text and its type. Typing into an empty cell gave it a type; Esc that only put
+// the empty text back left "contains nothing", invalid and underlined in red, and the grid then
+// refused every click until the user found Backspace.
+TEST_F(GridFilterRow, EscapeTakesTheCellBackToTheConditionItHadWhenOpened)
+{
+    auto Press = [](QWidget *W, int QtKey, Qt::KeyboardModifiers Mods, const QString &Text = {}) {
+        QKeyEvent Down(QEvent::KeyPress, QtKey, Mods, Text);
+        QApplication::sendEvent(W, &Down);
+        QKeyEvent Up(QEvent::KeyRelease, QtKey, Mods, Text);
+        QApplication::sendEvent(W, &Up);
+    };
+    struct
+    {
+        const char *Case;
+        TFilterType Type; // the cell's condition when opened
+        const char *Text;
+        bool AltType;     // Alt+9 (ends with) before typing
+    } const Cases[] = {
+        {"an empty cell", cft_none, "", false},
+        {"a cell that starts with N", cft_starting, "N", false},
+        {"its type changed by Alt+9 too", cft_starting, "N", true},
+        {"an empty equal cell (is empty)", cft_equal, "", false},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Case);
+        F(0)->SetFilterType(C.Type);
+        F(0)->SetFilterText(QString::fromLatin1(C.Text));
+        Grid->Filter_Show(0);
+        ASSERT_NE(Combo(), nullptr);
+        QWidget *Edit = Combo()->EditX();
+        if (C.AltType)
+            Key('9', TShiftState{ssAlt});
+        Press(Edit, Qt::Key_End, Qt::NoModifier);
+        Press(Edit, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        ASSERT_EQ(F(0)->GetFilterText(), QString::fromLatin1(C.Text) + QStringLiteral("x"));
+        ASSERT_NE(F(0)->GetFilterType(), cft_none);
+        Press(Edit, Qt::Key_Escape, Qt::NoModifier);
+        ASSERT_EQ(Combo()->EditX(), Edit) << "the cell stays open";
+        EXPECT_EQ(Combo()->EditX()->Text(), QString::fromLatin1(C.Text));
+        EXPECT_EQ(F(0)->GetFilterText(), QString::fromLatin1(C.Text));
+        EXPECT_EQ(F(0)->GetFilterType(), C.Type);
+        EXPECT_TRUE(Grid->IncLockAndValidFilter());
+        EXPECT_EQ(Combo()->BorderStyle(), cbsNone) << "no red underline";
+        // A click on a row is taken again.
+        GridMouse::Click(Grid, QPoint(Grid->ColumnPosition(1) + 20, Grid->RowPosition(2) + 4));
+        EXPECT_EQ(Combo(), nullptr);
+        EXPECT_EQ(DS->RecNo(), 3);
+        DS->First();
+    }
+}
+
 TEST_F(GridFilterRow, LeavingARowThatMissesARequiredValueTakesTheFocusBack)
 {
     auto *Other = new TCoolEdit(Form.get());
