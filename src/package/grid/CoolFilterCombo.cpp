@@ -95,6 +95,10 @@ TCoolFilterCombo::TCoolFilterCombo(TObject *Parent, TCoolColumn *Column, int Con
     if (TColumnFilter *F = Filter())
         F->UpdateComboItemsFor(Items(), FConditionIndex);
     SetMinListBoxWidth(25);
+    // Each row of the list shows the condition's type picture (the icon strip's width square),
+    // whole and with a pixel to spare above and below: a row one font line high cut its top off.
+    if (TCustomCoolDBGridImp *G = GridParent())
+        SetMinListRowHeight(G->ListboxIcoWidth() + 2);
 
     // The initial text: free text (a catalog condition shows its item), else the entry's.
     QString Text;

@@ -10,6 +10,7 @@
 #include "package/grid/GridFilterBase.h"
 #include "package/grid/GridFilterConsts.h"
 #include "package/grid/GridFilterDlgCustomFilter.h"
+#include "package/grid/GridFilterPopupMenu.h"
 #include "package/grid/GridSettingsManager.h"
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpWinControlTestSupport.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 
 #include <algorithm>
@@ -389,6 +391,82 @@ TEST_F(GridFilterRow, LeavingARowThatMissesARequiredValueTakesTheFocusBack)
 
 // The history list is as wide as its widest entry drawn in the core font of the grid's DPI, at
 // 96 and at 144 DPI.
+// Every entry of a filter cell's list is as high as the filter-type picture it shows, at every
+// DPI: the entries were one font line high, lower than the 16-pixel picture, so the top of each
+// picture (the brim of the funnel) was cut off.
+TEST(GridFilterRowList, EveryEntryShowsItsWholeTypePicture)
+{
+    // The rows of Img between Top and Bottom, in the columns Left .. Right - 1, that hold a pixel
+    // other than the row's own background (its pixel at Plain).
+    auto InkRows = [](const QImage &Img, int Left, int Right, int Top, int Bottom, int Plain) {
+        int Rows = 0;
+        for (int y = Top; y < Bottom; ++y) {
+            const QRgb Back = Img.pixel(Plain, y);
+            for (int x = Left; x < Right; ++x)
+                if (Img.pixel(x, y) != Back) {
+                    ++Rows;
+                    break;
+                }
+        }
+        return Rows;
+    };
+    QImage Shots[2];
+    for (const int DPI : {96, 144}) {
+        SCOPED_TRACE(DPI);
+        VisualTest::PinFontAndFreshCore();
+        TZpDPIInfo *Info = GetZpCore()->GetDPIInfoForDPI(DPI);
+        ASSERT_TRUE(VisualTest::LoadBuiltCoreIcons(Info));
+        std::unique_ptr<BaseTest::TTestZpForm> Form = BaseTest::ShownForm(640, 420, DPI);
+        auto *Grid = new TCoolDBGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(0, 0, 560, 262);
+        std::unique_ptr<TMemoryDS> DS = MakeMemDS({{"Name", ftString, 60}});
+        DS->Append();
+        DS->Fields()->Fields(0)->SetAsString(QStringLiteral("N1"));
+        DS->Post();
+        TZpDataSource Src;
+        Src.SetDataSet(DS.get());
+        Grid->SetDataSource(&Src);
+        Grid->SetFilterVisible(true);
+        Grid->RecalculateFVisibleRect();
+        TCoolColumn *Col = Grid->Columns()->GetColumn(0);
+        // Three earlier filters in the history, the first one of them in force.
+        const std::pair<TFilterType, const char *> Earlier[] = {
+            {cft_starting, "Dvořák"}, {cft_equal, "Šťastná"}, {cft_contain, "nov"}};
+        for (const auto &[Type, Text] : Earlier) {
+            Col->Filter()->SetFilterText(QString::fromUtf8(Text));
+            Col->Filter()->SetFilterType(Type);
+            Grid->Columns()->SetFiltersChanged(false);
+        }
+        Grid->FilterBox_Init(Col, true);
+        ASSERT_NE(Grid->FilterEdit(), nullptr);
+        TCoolListBox *List = Grid->FilterEdit()->ListBox();
+        ASSERT_NE(List, nullptr);
+        const int Icon = Info->GetCoreZpImageList(ilt16, false)->Height();
+        EXPECT_GE(List->ItemHeight(), Icon);
+
+        // The first entry (no filter) shows the funnel with every row of it.
+        TBitmap Alone;
+        Alone.SetSize(Icon + 8, Icon + 8);
+        Alone.Canvas()->Brush()->SetColor(clWhite);
+        Alone.Canvas()->FillRect(TRect(0, 0, Alone.Width(), Alone.Height()));
+        TCoolGridFilterPopupMenu::DrawFilterICO(Col, Alone.Canvas(), 4, 4, cft_none);
+        const int Want = InkRows(Alone.ToImage(), 0, Alone.Width(), 0, Alone.Height(), Alone.Width() - 1);
+        ASSERT_GT(Want, Icon / 2);
+        const QImage Shown = List->grab().toImage();
+        ASSERT_FALSE(Shown.isNull());
+        const int Entry = List->ItemHeight();
+        EXPECT_EQ(InkRows(Shown, 1, Grid->ListboxIcoWidth(), 0, Entry + 2, Shown.width() - 3), Want);
+        Shots[DPI == 96 ? 0 : 1] = QImage(Shown.width() + 32, Shown.height() + 16, QImage::Format_ARGB32_Premultiplied);
+        Shots[DPI == 96 ? 0 : 1].fill(QColor(0xF3, 0xF3, 0xF3));
+        QPainter(&Shots[DPI == 96 ? 0 : 1]).drawImage(16, 8, Shown);
+        Grid->FilterBox_Hide(false);
+        delete Grid;
+    }
+    // For the eye: <build>/grid_filter_list.png.
+    EXPECT_TRUE(BaseTest::WriteGallery(Shots[0], Shots[1], QStringLiteral("grid_filter_list.png")));
+}
+
 TEST(GridFilterRowList, TheHistoryListHoldsItsWidestEntryAtTheGridsDPI)
 {
     for (const int DPI : {96, 144}) {
