@@ -756,6 +756,9 @@ private:
     // The hint of the filter cell of the grid column c (its caption and the filter's state now);
     // empty where that column shows no filter.
     QString FilterCellHint(int c);
+    // After a change of the filters: the hint of the filter cell under the pointer tells the new
+    // state, and so does the application's hint (the status line) while it shows that cell's.
+    void UpdateFilterCellHint();
     // Whether a column can be made wider or narrower by dragging its border.
     bool ColumnResizable(int ColIdx) const;
     int RecNoOfRow(int r);

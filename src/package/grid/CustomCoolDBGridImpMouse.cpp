@@ -1050,6 +1050,20 @@ void TCustomCoolDBGridImp::ChangeHint(int id, int X, int Y, const QString &Text,
     CallApplicationActivateHint(ClientToScreen(TPoint(X, Y)));
 }
 
+void TCustomCoolDBGridImp::UpdateFilterCellHint()
+{
+    // Only while the pointer is over the cell whose hint the grid holds.
+    if (FHintInfoData.drwtyp != drw_textwtitle || FHintInfoData.id < 0 || FHiLiFilterIdx != FHintInfoData.id)
+        return;
+    const QString Old = GetHint();
+    const QString New = FilterCellHint(FHintInfoData.id);
+    if (Old.isEmpty() || New.isEmpty() || New == Old)
+        return;
+    SetHint(New);
+    if (TGuiApplication *App = GuiApplication(); App && App->Hint() == TGuiApplication::GetLongHint(Old))
+        App->SetHint(TGuiApplication::GetLongHint(New));
+}
+
 QString TCustomCoolDBGridImp::GetColumnDataHint(int ColIdx)
 {
     TCoolColumn *C = Col(ColIdx);

@@ -391,6 +391,45 @@ TEST_F(GridFilterRow, LeavingARowThatMissesARequiredValueTakesTheFocusBack)
 
 // The history list is as wide as its widest entry drawn in the core font of the grid's DPI, at
 // 96 and at 144 DPI.
+// The status line shows the hint of the filter cell under the pointer. A condition typed into the
+// cell (or cleared) while the pointer rests there changes the status line too: it said "filtr
+// vypnut" over a cell whose filter was just applied, until the mouse was moved.
+TEST_F(GridFilterRow, TheStatusLineFollowsTheFilterOfTheCellUnderThePointer)
+{
+    Grid->SetShowHint(true);
+    const QPoint P = FilterCell(0, 40);
+    QMouseEvent Move(QEvent::MouseMove, QPointF(P), Grid->mapToGlobal(QPointF(P)), Qt::NoButton, Qt::NoButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(Grid, &Move);
+    ASSERT_EQ(Grid->HiLiFilterIdx(), 0);
+    ASSERT_TRUE(Grid->Hint().endsWith(QStringLiteral("filtr vypnut"))) << Grid->Hint().toStdString();
+    // What the pointer's watch puts into the status line over the cell.
+    GuiApplication()->SetHint(TGuiApplication::GetLongHint(Grid->Hint()));
+
+    Grid->Filter_Show(0);
+    ASSERT_NE(Combo(), nullptr);
+    Combo()->SetText(QStringLiteral("N1"));
+    Key(VK_F5);
+    EXPECT_TRUE(GuiApplication()->Hint().contains(QStringLiteral("obsahuje"))) << GuiApplication()->Hint().toStdString();
+    EXPECT_TRUE(GuiApplication()->Hint().contains(QStringLiteral("N1"))) << GuiApplication()->Hint().toStdString();
+    EXPECT_TRUE(Grid->Hint().contains(QStringLiteral("N1"))) << Grid->Hint().toStdString();
+
+    Grid->Filter_ClearFilters(true);
+    EXPECT_TRUE(GuiApplication()->Hint().endsWith(QStringLiteral("filtr vypnut"))) << GuiApplication()->Hint().toStdString();
+
+    // Away from the filter row the status line is no longer the cell's: a change leaves it alone.
+    GuiApplication()->SetHint(QStringLiteral("jinde"));
+    const QPoint Row(Grid->ColumnPosition(1) + 20, Grid->RowPosition(2) + 4);
+    QMouseEvent Away(QEvent::MouseMove, QPointF(Row), Grid->mapToGlobal(QPointF(Row)), Qt::NoButton, Qt::NoButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(Grid, &Away);
+    F(0)->SetFilterType(cft_equal);
+    F(0)->SetFilterText(QStringLiteral("N2"));
+    EXPECT_EQ(GuiApplication()->Hint(), QStringLiteral("jinde"));
+    GuiApplication()->CancelHint();
+    GuiApplication()->SetHint(QString());
+}
+
 // Every entry of a filter cell's list is as high as the filter-type picture it shows, at every
 // DPI: the entries were one font line high, lower than the 16-pixel picture, so the top of each
 // picture (the brim of the funnel) was cut off.
