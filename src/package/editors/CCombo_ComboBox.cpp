@@ -387,7 +387,7 @@ void TCoolComboBox::InternalShowDropDownPanel(TWinControl *Panel, bool &CanShow)
     L->SetStyle(lbOwnerDrawFixed);
     L->SetCoreFont();
     const QFontMetrics &Metrics = L->Font()->Metrics();
-    const int RowHeight = std::max(1, Metrics.ascent() + Metrics.descent());
+    const int RowHeight = std::max({1, Metrics.ascent() + Metrics.descent(), FMinListRowHeight});
     L->SetItemHeight(RowHeight);
     // The list shows the combo's items as they stand (10,000 of them are not copied at every
     // drop-down).

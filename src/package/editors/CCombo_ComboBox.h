@@ -125,6 +125,10 @@ public:
     void SetOwnerDraw(bool Value) { FOwnerDraw = Value; }
     int MinListBoxWidth() const { return FMinListBoxWidth; }
     void SetMinListBoxWidth(int Value) { FMinListBoxWidth = Value; }
+    // The least height of a row of the dropped-down list (0: one line of the list's font); an
+    // owner that draws pictures into the rows gives their height here.
+    int MinListRowHeight() const { return FMinListRowHeight; }
+    void SetMinListRowHeight(int Value) { FMinListRowHeight = Value; }
     bool ShowPanelOnButtonClick() const { return FShowPanelOnButtonClick; }
     void SetShowPanelOnButtonClick(bool Value) { FShowPanelOnButtonClick = Value; }
     // The highlighted list row while dropped down, else -1.
@@ -160,5 +164,6 @@ private:
     TListBoxStyle FLBStyle = lbOwnerDrawFixed;
     bool FOwnerDraw = false;
     int FMinListBoxWidth = -1;
+    int FMinListRowHeight = 0;
     bool FShowPanelOnButtonClick = true;
 };

@@ -17,7 +17,9 @@
 #include "platform/Messages.h"
 #include "platform/VirtualKeys.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -27,6 +29,28 @@ bool IsCatalogKind(TColumnDataType T)
 {
     return T == cdtCatalog || T == cdtCatalogImg;
 }
+
+// F5 in a filter cell of a grid is the filter row's own key: it applies the conditions when they
+// are valid and does nothing while the text is not a condition yet. The window's refresh shortcut
+// would otherwise take the key first and run the query with a half-typed condition, so the edit
+// claims the key when the desktop offers it as a shortcut.
+class TFilterRowKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto *Key = static_cast<QKeyEvent *>(Event);
+        if (Key->key() != Qt::Key_F5 || (Key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        Event->accept();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -53,6 +77,8 @@ TCoolFilterCombo::TCoolFilterCombo(TObject *Parent, TCoolColumn *Column, int Con
         (void)F;
     }
     if (TCoolEdit *E = EditX()) {
+        if (GridParent())
+            E->installEventFilter(new TFilterRowKeys(this));
         E->SetESCHistory(true);
         E->SetAllowKeyTab(false);
         E->SetShowHint(false);
@@ -69,6 +95,10 @@ TCoolFilterCombo::TCoolFilterCombo(TObject *Parent, TCoolColumn *Column, int Con
     if (TColumnFilter *F = Filter())
         F->UpdateComboItemsFor(Items(), FConditionIndex);
     SetMinListBoxWidth(25);
+    // Each row of the list shows the condition's type picture (the icon strip's width square),
+    // whole and with a pixel to spare above and below: a row one font line high cut its top off.
+    if (TCustomCoolDBGridImp *G = GridParent())
+        SetMinListRowHeight(G->ListboxIcoWidth() + 2);
 
     // The initial text: free text (a catalog condition shows its item), else the entry's.
     QString Text;
@@ -97,10 +127,21 @@ TCoolFilterCombo::TCoolFilterCombo(TObject *Parent, TCoolColumn *Column, int Con
         }
     }
     SetText(Text);
+    ConfirmCondition();
     if (TCoolEdit *E = EditX())
-        E->ConfirmEditText();
+        // The edit puts its confirmed text back on Esc; the combo notes the key so that the
+        // condition's type comes back with the text (see EditChange).
+        E->OnCanBeKey = [this](TObject *, WORD Key, bool &) { FEscaping = Key == VK_ESCAPE && !DroppedDown(); };
     UpdateValidState();
     FBusy = false;
+}
+
+void TCoolFilterCombo::ConfirmCondition()
+{
+    if (TCoolEdit *E = EditX())
+        E->ConfirmEditText();
+    if (TColumnFilter *F = Filter())
+        FConfirmedType = F->GetConditionType(FConditionIndex);
 }
 
 TCoolFilterCombo::~TCoolFilterCombo()
@@ -204,6 +245,13 @@ void TCoolFilterCombo::EditChange(TObject *Sender)
     if (FBusy || !Filter())
         return;
     Filter()->SetConditionText(FConditionIndex, EditX() ? EditX()->Text() : QString());
+    // Esc put the confirmed text back: the condition gets its type of that moment back too. Typing
+    // into an empty cell had given it a type, and the empty text alone would leave an invalid
+    // condition ("contains nothing") that holds the cell and refuses every click in the grid.
+    if (FEscaping && GridParent() && Filter()->GetConditionType(FConditionIndex) != FConfirmedType) {
+        Filter()->SetConditionType(FConditionIndex, FConfirmedType);
+        UpdateValidState();
+    }
     if (IsCatalogLike() || FColumn->ColumnDataType() == cdtCheckBox)
         Invalidate();
 }
@@ -240,6 +288,8 @@ void TCoolFilterCombo::EditModifyPastedText(TObject *, const QString &PastedText
 
 void TCoolFilterCombo::EditKeyDown(TObject *Sender, WORD &Key, TShiftState Shift)
 {
+    // The edit has handled its own Esc by now (this runs at the end of its key handling).
+    FEscaping = false;
     const QString Text = EditX() ? EditX()->Text() : QString();
     const bool WasDropped = DroppedDown();
     if (WasDropped && Key == VK_DELETE) {
@@ -284,10 +334,9 @@ void TCoolFilterCombo::EditKeyDown(TObject *Sender, WORD &Key, TShiftState Shift
                 break;
             if (!G->IncLockAndValidFilter())
                 break;
-            if (TCoolEdit *E = EditX()) {
-                E->ConfirmEditText();
+            ConfirmCondition();
+            if (TCoolEdit *E = EditX())
                 E->SelectAll();
-            }
             G->Filter_Apply_Check();
         } else if (Key == VK_RETURN) {
             if (TCoolEdit *E = EditX()) {

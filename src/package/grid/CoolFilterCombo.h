@@ -68,10 +68,16 @@ private:
     void FilterFreed(TObject *Dying);
     bool IsCatalogLike() const;
     bool HasDatasetField();
+    // The edit's text is confirmed (opened, or applied by F5 or Enter): its Esc comes back to
+    // this text and to the condition's type of this moment.
+    void ConfirmCondition();
 
     TObject *FParent = nullptr;
     TCoolColumn *FColumn = nullptr;
     int FConditionIndex = -1;
     bool FBusy = true;
     bool FSelecting = false;
+    // The condition's type when the text was last confirmed, and whether the edit is handling Esc.
+    TFilterType FConfirmedType = cft_none;
+    bool FEscaping = false;
 };

@@ -742,6 +742,8 @@ protected:
 
 private:
     void MouseDownIndicator(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A left press on the "Zrušit filtry" button of an empty filtered list.
+    bool OverClearFiltersButton(TMouseButton Button, int X, int Y) const;
     bool MouseDownTitle(TMouseButton Button, TShiftState Shift, int X, int Y);
     void MouseDownCell(TShiftState Shift, int X, int Y, int c, int r);
     void MouseMoveNormal(TShiftState Shift, int X, int Y);
@@ -754,6 +756,9 @@ private:
     // The hint of the filter cell of the grid column c (its caption and the filter's state now);
     // empty where that column shows no filter.
     QString FilterCellHint(int c);
+    // After a change of the filters: the hint of the filter cell under the pointer tells the new
+    // state, and so does the application's hint (the status line) while it shows that cell's.
+    void UpdateFilterCellHint();
     // Whether a column can be made wider or narrower by dragging its border.
     bool ColumnResizable(int ColIdx) const;
     int RecNoOfRow(int r);

@@ -88,8 +88,9 @@ void TCustomCoolDBGridImp::MouseDown(TMouseButton Button, TShiftState Shift, int
         TCustomCoolDBGrid::MouseDown(Button, Shift, X, Y);
         return;
     }
-    // A filter cell with invalid text keeps the focus: the press is ignored.
-    if (FFilterEdit && !IncLockAndValidFilter())
+    // A filter cell with invalid text keeps the focus: the press is ignored. The "Zrušit filtry"
+    // button is the exception: it clears that text with every other condition.
+    if (FFilterEdit && !OverClearFiltersButton(Button, X, Y) && !IncLockAndValidFilter())
         return;
     bool CanEnable = true;
     if (OnEnableGridAction)
@@ -204,8 +205,7 @@ void TCustomCoolDBGridImp::MouseDown(TMouseButton Button, TShiftState Shift, int
                 TCustomCoolDBGrid::MouseDown(Button, Shift, X, Y);
                 return;
             }
-        } else if (Button == mbLeft && is_inRect(X, Y, FFCancelBtnRect) && FColumns->GetIsAnyFilterSet() &&
-                   FDataLink->Active()) {
+        } else if (OverClearFiltersButton(Button, X, Y)) {
             FGridStatus = cgsBtnSel;
             FDrgMousPos = TPoint(X, Y);
             Invalidate();
@@ -217,6 +217,12 @@ void TCustomCoolDBGridImp::MouseDown(TMouseButton Button, TShiftState Shift, int
         PopupAtPointer(X, Y);
     }
     TCustomCoolDBGrid::MouseDown(Button, Shift, X, Y);
+}
+
+bool TCustomCoolDBGridImp::OverClearFiltersButton(TMouseButton Button, int X, int Y) const
+{
+    return Button == mbLeft && is_inRect(X, Y, FFCancelBtnRect) && FColumns->GetIsAnyFilterSet() &&
+           FDataLink->Active();
 }
 
 void TCustomCoolDBGridImp::MouseDownIndicator(TMouseButton, TShiftState Shift, int X, int Y)
@@ -906,8 +912,11 @@ void TCustomCoolDBGridImp::MouseUp(TMouseButton Button, TShiftState Shift, int X
         FDrgMousPos = TPoint(-1, -1);
         Invalidate();
         // Let go over the button (not after sliding off it): every filter goes, and the rows with it.
-        if (is_inRect(X, Y, FFCancelBtnRect))
+        // A filter cell still open goes too: its text was one of the conditions.
+        if (is_inRect(X, Y, FFCancelBtnRect)) {
+            FilterBox_Hide(false);
             Filter_ClearFilters(true);
+        }
         return;
     }
     default: FMouseIsDown = false; return;
@@ -1039,6 +1048,20 @@ void TCustomCoolDBGridImp::ChangeHint(int id, int X, int Y, const QString &Text,
     CallApplicationHideHint();
     SetHint(Text);
     CallApplicationActivateHint(ClientToScreen(TPoint(X, Y)));
+}
+
+void TCustomCoolDBGridImp::UpdateFilterCellHint()
+{
+    // Only while the pointer is over the cell whose hint the grid holds.
+    if (FHintInfoData.drwtyp != drw_textwtitle || FHintInfoData.id < 0 || FHiLiFilterIdx != FHintInfoData.id)
+        return;
+    const QString Old = GetHint();
+    const QString New = FilterCellHint(FHintInfoData.id);
+    if (Old.isEmpty() || New.isEmpty() || New == Old)
+        return;
+    SetHint(New);
+    if (TGuiApplication *App = GuiApplication(); App && App->Hint() == TGuiApplication::GetLongHint(Old))
+        App->SetHint(TGuiApplication::GetLongHint(New));
 }
 
 QString TCustomCoolDBGridImp::GetColumnDataHint(int ColIdx)

@@ -437,7 +437,12 @@ void TCustomCoolDBGridImp::DrawSortFlags(TCanvas *BCanvas, const TRect &CellRect
         BCanvas->Font()->SetStyle(TFontStyles{});
         BCanvas->Brush()->SetStyle(bsClear);
         const int tx = x + (w - BCanvas->TextWidth(N) + 1) / 2;
-        const int ty = y + 3 - (align == 1 ? 1 : 0) + wp;
+        // Under the arrow, but with its digits (which end at the font's ascent) and their white
+        // rim above the title's bottom edge: in a title row of one line the digit otherwise ran
+        // over the edge into the filter row or the first data row.
+        TTextMetric TM;
+        const int Ascent = BCanvas->GetTextMetrics(TM) ? TM.tmAscent : BCanvas->TextHeight(N);
+        const int ty = std::min(y + 3 - (align == 1 ? 1 : 0) + wp, int(CellRect.Bottom) - 2 - Ascent);
         BCanvas->Font()->SetColor(clWhite);
         for (const TPoint &D : {TPoint(-1, 0), TPoint(1, 0), TPoint(0, -1), TPoint(0, 1)})
             BCanvas->TextOut(tx + D.X, ty + D.Y, N);

@@ -89,6 +89,7 @@ void TCustomCoolDBGridImp::EventProcColumnsOnFiltersChanged(TObject *, bool Fiel
     UpdateColumnColor(PaintEnabled() && HandleAllocated());
     FilterRepaint();
     BleskUpdate();
+    UpdateFilterCellHint();
 }
 
 void TCustomCoolDBGridImp::EventProcColumnsOnSettingsChanged(TObject *)

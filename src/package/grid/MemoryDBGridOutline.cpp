@@ -699,10 +699,13 @@ void TMemoryDBGrid::DrawGroupTitleRow(TCanvas *Canvas, TPoint &Pos, PSysData SD)
         const int ImgW = Il->Width();
         const int y = DR.Top + (DR.Height() - Il->Height()) / 2;
         const int x = DR.Left + Level * W + (W - ImgW) / 2;
+        // On the active row's highlight the dark pictures get a light rim (the hot look), as its
+        // text turns white: the chevron alone all but vanished on the dark blue.
+        const bool Rim = IsActiveRow();
         if (Button != -1)
-            Il->DrawBetter(Canvas, x, y, Button, true, false, false);
+            Il->DrawBetter(Canvas, x, y, Button, true, Rim, false);
         if (Node != -1) {
-            Il->DrawBetter(Canvas, x + ImgW + 4, y, Node, true, false, false);
+            Il->DrawBetter(Canvas, x + ImgW + 4, y, Node, true, Rim, false);
             DR.Left += ImgW + 4;
         }
     }

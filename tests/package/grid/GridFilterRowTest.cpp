@@ -10,6 +10,7 @@
 #include "package/grid/GridFilterBase.h"
 #include "package/grid/GridFilterConsts.h"
 #include "package/grid/GridFilterDlgCustomFilter.h"
+#include "package/grid/GridFilterPopupMenu.h"
 #include "package/grid/GridSettingsManager.h"
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpWinControlTestSupport.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 
 #include <algorithm>
@@ -293,6 +295,58 @@ TEST_F(GridFilterRow, CtrlNumMinusInTheComboClosesTheRowAndTheComboAfterItsKey)
     EXPECT_EQ(F(0)->GetConditionText(-1), QStringLiteral("N3"));
 }
 
+// Esc in a filter cell takes it back to the condition it had when it was opened (or last
+// applied): its text and its type. Typing into an empty cell gave it a type; Esc that only put
+// the empty text back left "contains nothing", invalid and underlined in red, and the grid then
+// refused every click until the user found Backspace.
+TEST_F(GridFilterRow, EscapeTakesTheCellBackToTheConditionItHadWhenOpened)
+{
+    auto Press = [](QWidget *W, int QtKey, Qt::KeyboardModifiers Mods, const QString &Text = {}) {
+        QKeyEvent Down(QEvent::KeyPress, QtKey, Mods, Text);
+        QApplication::sendEvent(W, &Down);
+        QKeyEvent Up(QEvent::KeyRelease, QtKey, Mods, Text);
+        QApplication::sendEvent(W, &Up);
+    };
+    struct
+    {
+        const char *Case;
+        TFilterType Type; // the cell's condition when opened
+        const char *Text;
+        bool AltType;     // Alt+9 (ends with) before typing
+    } const Cases[] = {
+        {"an empty cell", cft_none, "", false},
+        {"a cell that starts with N", cft_starting, "N", false},
+        {"its type changed by Alt+9 too", cft_starting, "N", true},
+        {"an empty equal cell (is empty)", cft_equal, "", false},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Case);
+        F(0)->SetFilterType(C.Type);
+        F(0)->SetFilterText(QString::fromLatin1(C.Text));
+        Grid->Filter_Show(0);
+        ASSERT_NE(Combo(), nullptr);
+        QWidget *Edit = Combo()->EditX();
+        if (C.AltType)
+            Key('9', TShiftState{ssAlt});
+        Press(Edit, Qt::Key_End, Qt::NoModifier);
+        Press(Edit, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        ASSERT_EQ(F(0)->GetFilterText(), QString::fromLatin1(C.Text) + QStringLiteral("x"));
+        ASSERT_NE(F(0)->GetFilterType(), cft_none);
+        Press(Edit, Qt::Key_Escape, Qt::NoModifier);
+        ASSERT_EQ(Combo()->EditX(), Edit) << "the cell stays open";
+        EXPECT_EQ(Combo()->EditX()->Text(), QString::fromLatin1(C.Text));
+        EXPECT_EQ(F(0)->GetFilterText(), QString::fromLatin1(C.Text));
+        EXPECT_EQ(F(0)->GetFilterType(), C.Type);
+        EXPECT_TRUE(Grid->IncLockAndValidFilter());
+        EXPECT_EQ(Combo()->BorderStyle(), cbsNone) << "no red underline";
+        // A click on a row is taken again.
+        GridMouse::Click(Grid, QPoint(Grid->ColumnPosition(1) + 20, Grid->RowPosition(2) + 4));
+        EXPECT_EQ(Combo(), nullptr);
+        EXPECT_EQ(DS->RecNo(), 3);
+        DS->First();
+    }
+}
+
 TEST_F(GridFilterRow, LeavingARowThatMissesARequiredValueTakesTheFocusBack)
 {
     auto *Other = new TCoolEdit(Form.get());
@@ -337,6 +391,121 @@ TEST_F(GridFilterRow, LeavingARowThatMissesARequiredValueTakesTheFocusBack)
 
 // The history list is as wide as its widest entry drawn in the core font of the grid's DPI, at
 // 96 and at 144 DPI.
+// The status line shows the hint of the filter cell under the pointer. A condition typed into the
+// cell (or cleared) while the pointer rests there changes the status line too: it said "filtr
+// vypnut" over a cell whose filter was just applied, until the mouse was moved.
+TEST_F(GridFilterRow, TheStatusLineFollowsTheFilterOfTheCellUnderThePointer)
+{
+    Grid->SetShowHint(true);
+    const QPoint P = FilterCell(0, 40);
+    QMouseEvent Move(QEvent::MouseMove, QPointF(P), Grid->mapToGlobal(QPointF(P)), Qt::NoButton, Qt::NoButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(Grid, &Move);
+    ASSERT_EQ(Grid->HiLiFilterIdx(), 0);
+    ASSERT_TRUE(Grid->Hint().endsWith(QStringLiteral("filtr vypnut"))) << Grid->Hint().toStdString();
+    // What the pointer's watch puts into the status line over the cell.
+    GuiApplication()->SetHint(TGuiApplication::GetLongHint(Grid->Hint()));
+
+    Grid->Filter_Show(0);
+    ASSERT_NE(Combo(), nullptr);
+    Combo()->SetText(QStringLiteral("N1"));
+    Key(VK_F5);
+    EXPECT_TRUE(GuiApplication()->Hint().contains(QStringLiteral("obsahuje"))) << GuiApplication()->Hint().toStdString();
+    EXPECT_TRUE(GuiApplication()->Hint().contains(QStringLiteral("N1"))) << GuiApplication()->Hint().toStdString();
+    EXPECT_TRUE(Grid->Hint().contains(QStringLiteral("N1"))) << Grid->Hint().toStdString();
+
+    Grid->Filter_ClearFilters(true);
+    EXPECT_TRUE(GuiApplication()->Hint().endsWith(QStringLiteral("filtr vypnut"))) << GuiApplication()->Hint().toStdString();
+
+    // Away from the filter row the status line is no longer the cell's: a change leaves it alone.
+    GuiApplication()->SetHint(QStringLiteral("jinde"));
+    const QPoint Row(Grid->ColumnPosition(1) + 20, Grid->RowPosition(2) + 4);
+    QMouseEvent Away(QEvent::MouseMove, QPointF(Row), Grid->mapToGlobal(QPointF(Row)), Qt::NoButton, Qt::NoButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(Grid, &Away);
+    F(0)->SetFilterType(cft_equal);
+    F(0)->SetFilterText(QStringLiteral("N2"));
+    EXPECT_EQ(GuiApplication()->Hint(), QStringLiteral("jinde"));
+    GuiApplication()->CancelHint();
+    GuiApplication()->SetHint(QString());
+}
+
+// Every entry of a filter cell's list is as high as the filter-type picture it shows, at every
+// DPI: the entries were one font line high, lower than the 16-pixel picture, so the top of each
+// picture (the brim of the funnel) was cut off.
+TEST(GridFilterRowList, EveryEntryShowsItsWholeTypePicture)
+{
+    // The rows of Img between Top and Bottom, in the columns Left .. Right - 1, that hold a pixel
+    // other than the row's own background (its pixel at Plain).
+    auto InkRows = [](const QImage &Img, int Left, int Right, int Top, int Bottom, int Plain) {
+        int Rows = 0;
+        for (int y = Top; y < Bottom; ++y) {
+            const QRgb Back = Img.pixel(Plain, y);
+            for (int x = Left; x < Right; ++x)
+                if (Img.pixel(x, y) != Back) {
+                    ++Rows;
+                    break;
+                }
+        }
+        return Rows;
+    };
+    QImage Shots[2];
+    for (const int DPI : {96, 144}) {
+        SCOPED_TRACE(DPI);
+        VisualTest::PinFontAndFreshCore();
+        TZpDPIInfo *Info = GetZpCore()->GetDPIInfoForDPI(DPI);
+        ASSERT_TRUE(VisualTest::LoadBuiltCoreIcons(Info));
+        std::unique_ptr<BaseTest::TTestZpForm> Form = BaseTest::ShownForm(640, 420, DPI);
+        auto *Grid = new TCoolDBGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(0, 0, 560, 262);
+        std::unique_ptr<TMemoryDS> DS = MakeMemDS({{"Name", ftString, 60}});
+        DS->Append();
+        DS->Fields()->Fields(0)->SetAsString(QStringLiteral("N1"));
+        DS->Post();
+        TZpDataSource Src;
+        Src.SetDataSet(DS.get());
+        Grid->SetDataSource(&Src);
+        Grid->SetFilterVisible(true);
+        Grid->RecalculateFVisibleRect();
+        TCoolColumn *Col = Grid->Columns()->GetColumn(0);
+        // Three earlier filters in the history, the first one of them in force.
+        const std::pair<TFilterType, const char *> Earlier[] = {
+            {cft_starting, "Dvořák"}, {cft_equal, "Šťastná"}, {cft_contain, "nov"}};
+        for (const auto &[Type, Text] : Earlier) {
+            Col->Filter()->SetFilterText(QString::fromUtf8(Text));
+            Col->Filter()->SetFilterType(Type);
+            Grid->Columns()->SetFiltersChanged(false);
+        }
+        Grid->FilterBox_Init(Col, true);
+        ASSERT_NE(Grid->FilterEdit(), nullptr);
+        TCoolListBox *List = Grid->FilterEdit()->ListBox();
+        ASSERT_NE(List, nullptr);
+        const int Icon = Info->GetCoreZpImageList(ilt16, false)->Height();
+        EXPECT_GE(List->ItemHeight(), Icon);
+
+        // The first entry (no filter) shows the funnel with every row of it.
+        TBitmap Alone;
+        Alone.SetSize(Icon + 8, Icon + 8);
+        Alone.Canvas()->Brush()->SetColor(clWhite);
+        Alone.Canvas()->FillRect(TRect(0, 0, Alone.Width(), Alone.Height()));
+        TCoolGridFilterPopupMenu::DrawFilterICO(Col, Alone.Canvas(), 4, 4, cft_none);
+        const int Want = InkRows(Alone.ToImage(), 0, Alone.Width(), 0, Alone.Height(), Alone.Width() - 1);
+        ASSERT_GT(Want, Icon / 2);
+        const QImage Shown = List->grab().toImage();
+        ASSERT_FALSE(Shown.isNull());
+        const int Entry = List->ItemHeight();
+        EXPECT_EQ(InkRows(Shown, 1, Grid->ListboxIcoWidth(), 0, Entry + 2, Shown.width() - 3), Want);
+        Shots[DPI == 96 ? 0 : 1] = QImage(Shown.width() + 32, Shown.height() + 16, QImage::Format_ARGB32_Premultiplied);
+        Shots[DPI == 96 ? 0 : 1].fill(QColor(0xF3, 0xF3, 0xF3));
+        QPainter(&Shots[DPI == 96 ? 0 : 1]).drawImage(16, 8, Shown);
+        Grid->FilterBox_Hide(false);
+        delete Grid;
+    }
+    // For the eye: <build>/grid_filter_list.png.
+    EXPECT_TRUE(BaseTest::WriteGallery(Shots[0], Shots[1], QStringLiteral("grid_filter_list.png")));
+}
+
 TEST(GridFilterRowList, TheHistoryListHoldsItsWidestEntryAtTheGridsDPI)
 {
     for (const int DPI : {96, 144}) {

@@ -1,7 +1,7 @@
 // The gallery of the data grid: a grid of students with two-level titles, sort marks, the filter
 // row, a merged column, check-box, rich-text and link cells, footer sums, the bottom line with its
 // status and settings bars, and a band on each side; beside it the indicator in the edit and
-// insert states, and the messages shown instead of data. At 96 and 144 DPI, written to
+// insert states (sort marks in titles of one line), and the messages shown instead of data. At 96 and 144 DPI, written to
 // <build>/grid.png for the eye.
 #include "GridGallerySheet.h"
 
@@ -147,7 +147,7 @@ private:
 
     void Indicators()
     {
-        Caption(16, 384, QStringLiteral("Indicator: edited and modified, inserting, not focused"));
+        Caption(16, 384, QStringLiteral("Indicator: edited and modified (sorted by two columns), inserting, not focused"));
         struct
         {
             int Kind;
@@ -161,6 +161,11 @@ private:
             for (int i = 4; i < G->Columns()->Count(); ++i)
                 G->Columns()->GetColumn(i)->SetVisible(false);
             if (C.Kind == 0) {
+                // Sort marks with their priorities in titles of one line.
+                G->Columns()->GetColumn(1)->SetSortType(csrtAsc);
+                G->Columns()->GetColumn(1)->SetSortPriority(1);
+                G->Columns()->GetColumn(2)->SetSortType(csrtDesc);
+                G->Columns()->GetColumn(2)->SetSortPriority(2);
                 DS->SetRecNoValue(2);
                 DS->Edit();
                 DS->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Pavel"));

@@ -626,6 +626,51 @@ TEST_F(GridImp, ADescendingSecondPrioritySortShowsADownArrowOverItsNumber)
     EXPECT_TRUE(Has(Img, TRect(Right - 14, Last + 1, Right, 20), clBlack, 60)) << "the priority under it";
 }
 
+// The priority number of a sort stands inside its title cell of one line, at every DPI: none of
+// its black ink lies on the title's bottom edge or below it in the filter row.
+TEST_F(GridImp, ASortPriorityNumberStaysInsideATitleOfOneLine)
+{
+    auto DarkRows = [](const QImage &Img, int Left, int Right, int Top, int Bottom) {
+        std::vector<int> Rows;
+        for (int y = Top; y < Bottom; ++y)
+            for (int x = Left; x < Right; ++x) {
+                const TColor P = PixelAt(Img, x, y);
+                if (GetRValue(P) + GetGValue(P) + GetBValue(P) < 3 * 70) {
+                    Rows.push_back(y);
+                    break;
+                }
+            }
+        return Rows;
+    };
+    for (int DPI : {96, 144}) {
+        SCOPED_TRACE(DPI);
+        Start(DPI);
+        ShowNames(3);
+        Grid->SetFilterVisible(true);
+        struct
+        {
+            int Column;
+            TSortType Type;
+            int Priority;
+        } const Sorts[] = {{0, csrtAsc, 1}, {1, csrtDesc, 2}};
+        for (const auto &S : Sorts) {
+            Grid->Columns()->GetColumn(S.Column)->SetSortType(S.Type);
+            Grid->Columns()->GetColumn(S.Column)->SetSortPriority(S.Priority);
+        }
+        const QImage &Img = Paint();
+        const int Title = Grid->TitleHeight();
+        ASSERT_GT(Title, 0);
+        for (const auto &S : Sorts) {
+            SCOPED_TRACE(S.Priority);
+            const int Right = Grid->ColumnPosition(S.Column) + Grid->Columns()->GetColumn(S.Column)->Width();
+            const int Left = Right - MulDiv(14, DPI, 96);
+            const std::vector<int> Ink = DarkRows(Img, Left, Right - 2, 0, Title + Grid->FilterHeight());
+            ASSERT_FALSE(Ink.empty()) << "the number is drawn";
+            EXPECT_LT(Ink.back(), Title - 1) << "its lowest ink row lies above the title's bottom edge";
+        }
+    }
+}
+
 // =============================================================================================
 // Geometry, scrolling and the data link
 

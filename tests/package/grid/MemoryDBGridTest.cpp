@@ -632,6 +632,41 @@ TEST_F(MemoryGrid, TitleRowsAndTreeRowsDrawTheirButtonsAndFolderIcons)
     EXPECT_EQ(Grid->GetRowsFirstColOfs(2), 3 * 16);
 }
 
+// The expand button of the group head the user stands on keeps a light rim on the highlight: the
+// dark chevron alone all but vanished on the dark blue of the active row. Other heads draw it
+// plainly.
+TEST_F(MemoryGrid, TheButtonOfTheActiveHeadStandsOutOnItsHighlight)
+{
+    // The buttons as dark squares in the middle of their cells, the way a chevron leaves most of
+    // its cell clear.
+    QImage Strip = MakeEmptyStrip(16, 600);
+    {
+        QPainter P(&Strip);
+        for (int I : {585, 586})
+            P.fillRect(QRect(I % 32 * 16 + 5, I / 32 * 16 + 5, 6, 6), QColor(0x30, 0x30, 0x30));
+    }
+    GetZpCore()->GetDPIInfoForDPI(96)->GetCoreZpImageList(ilt16, true)->LoadFromImage(Strip);
+    OpenGrouped(QStringLiteral("obor"));
+    QApplication::setActiveWindow(Form.get());
+    Grid->SetFocus();
+    Copy()->First();
+    Grid->PaintNow();
+    auto Brightness = [](TColor C) { return GetRValue(C) + GetGValue(C) + GetBValue(C); };
+    // The pixel beside the square (the rim) and one further out (the row's own colour).
+    auto RimAndBack = [&](int Row) {
+        const int Left = Grid->ColumnPosition(Grid->BandData().FirstVisCol);
+        const int Top = Grid->RowPosition(Row) + (Grid->GetRowHeight(Row) - 16) / 2;
+        return std::make_pair(Brightness(PixelAt(Grid->BackBuffer(), Left + 4, Top + 8)),
+                              Brightness(PixelAt(Grid->BackBuffer(), Left + 1, Top + 8)));
+    };
+    // Row 0: the head of FYZ, current; row 2: the head of INF.
+    ASSERT_EQ(Copy()->GetActiveRecordIndex(), 0);
+    const auto [ActiveRim, ActiveBack] = RimAndBack(0);
+    EXPECT_GT(ActiveRim, ActiveBack + 60) << "a light rim around the button on the highlight";
+    const auto [OtherRim, OtherBack] = RimAndBack(2);
+    EXPECT_EQ(OtherRim, OtherBack) << "a plain button elsewhere";
+}
+
 TEST_F(MemoryGrid, ATitleSelectsItsGroupHeadsAreFoundInOrderAndTheSourceFollows)
 {
     Grid->SetOptions(Grid->Options() | TCoolGridOptions{cgoMultiSelect});

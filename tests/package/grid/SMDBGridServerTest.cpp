@@ -241,6 +241,54 @@ TEST_F(SMDBGridServer, TheClearFiltersButtonLetGoOverItBringsTheWholeListBack)
     }
 }
 
+// The list is empty under a filter, and the user has begun a date in another filter cell that is
+// not a date yet ("31.1." without its year, underlined in red). The "Zrušit filtry" button still
+// clears every filter: the unfinished text goes with them, its cell closes, and the whole list
+// comes back. Elsewhere in the grid the press is still refused while the text is invalid.
+TEST_F(SMDBGridServer, TheClearFiltersButtonWorksWhileAFilterCellHoldsAnUnfinishedDate)
+{
+    GridMouse::Click(Grid, FilterCell(1));
+    TCoolFilterCombo *Combo = Grid->FilterEdit();
+    ASSERT_NE(Combo, nullptr);
+    Combo->SetText(QStringLiteral("zzz"));
+    WORD F5 = VK_F5;
+    Combo->EditKeyDown(Combo->EditX(), F5, TShiftState());
+    GridMouse::Settle();
+    ASSERT_TRUE(GridIds().empty());
+
+    GridMouse::Click(Grid, FilterCell(3));
+    Combo = Grid->FilterEdit();
+    ASSERT_NE(Combo, nullptr);
+    ASSERT_EQ(Combo->Column(), Col(3));
+    Combo->SetText(QStringLiteral("31.1."));
+    ASSERT_FALSE(Grid->IncLockAndValidFilter()) << "a date without its year is not a condition yet";
+    Grid->grab();
+    const TRect Btn = Grid->CancelBtnRect();
+    ASSERT_GT(Btn.Width(), 0) << "the button stands in the empty list";
+
+    auto Press = [&](QPoint At) {
+        const QPointF G = Grid->mapToGlobal(QPointF(At));
+        QMouseEvent Down(QEvent::MouseButtonPress, QPointF(At), G, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Grid, &Down);
+        QMouseEvent Up(QEvent::MouseButtonRelease, QPointF(At), G, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Grid, &Up);
+        GridMouse::Settle();
+    };
+    // Beside the button the invalid text keeps the cell: nothing changes.
+    Press(QPoint(Btn.Left + Btn.Width() / 2, Btn.Bottom + 40));
+    EXPECT_EQ(Grid->FilterEdit(), Combo);
+    EXPECT_TRUE(Grid->Columns()->IsAnyFilterSet());
+
+    Press(QPoint(Btn.Left + Btn.Width() / 2, Btn.Top + Btn.Height() / 2));
+    EXPECT_EQ(Grid->GridStatus(), cgsNormal);
+    EXPECT_EQ(Grid->FilterEdit(), nullptr) << "the cell with the unfinished date is closed";
+    EXPECT_FALSE(Grid->Columns()->IsAnyFilterSet());
+    EXPECT_EQ(Col(3)->Filter()->GetFilterType(), cft_none);
+    EXPECT_EQ(Col(3)->Filter()->GetFilterText(), QString());
+    EXPECT_EQ(Sent("QUERY_WHERE"), QString());
+    ExpectSqliteRows(500);
+}
+
 // After F5 in the filter row the user goes on in the rows: the scroll bar's thumb stands at the
 // current record of the new result (not where the old, longer result had it), a click on a row
 // makes it current, and F5 again from the combo runs the same condition once more.

@@ -7,6 +7,11 @@
 #include "fixtures/SqliteTestDb.h"
 
 #include "package/controls/ZpEdit.h"
+#include "package/dataset/ZpDatasetFields.h"
+#include "package/editors/CoolEdit.h"
+#include "package/grid/CoolColumn.h"
+#include "package/grid/CoolFilterCombo.h"
+#include "package/grid/GridFilterBase.h"
 #include "package/grid/SMDBGrid.h"
 #include "package/lists/ZpSearchPanel.h"
 #include "package/tabs/ZpTaskBar.h"
@@ -162,6 +167,63 @@ TEST_F(MainKeys, ShortcutsReachTheModuleOrTheFocusedControl)
     EXPECT_TRUE(Seen.contains(QString::number(mtModDeactivated)));
     EXPECT_FALSE(List->Frame->Visible());
     EXPECT_TRUE(Form->Frame->Visible());
+}
+
+// F5 typed into a filter cell of the list is the filter row's key, not the window's refresh: a
+// date begun without its year ("1.1.", underlined in red) runs nothing, so the list keeps its
+// rows instead of going empty under a condition the grid itself calls invalid; a whole date is
+// applied by the same key. On the grid's rows F5 is still the window's refresh.
+TEST_F(MainKeys, F5InAFilterCellAppliesOnlyAValidCondition)
+{
+    TRecLMB *List = Open(QStringLiteral("exDemoGrid"));
+    ASSERT_TRUE(List);
+    auto *Grid = dynamic_cast<TSMDBGrid *>(GetControlByName(List->Frame, QStringLiteral("GridSeznam")));
+    ASSERT_NE(Grid, nullptr);
+    W().activateWindow();
+    TMainWindowScope::Pump();
+    QStringList Seen;
+    Watch(List, Seen);
+    TZpDataSet *DS = Grid->ServerMethod();
+    ASSERT_TRUE(DS && DS->Active());
+    const int AllRows = Grid->GetRecordCount();
+    ASSERT_GT(AllRows, 100);
+    TCoolColumn *Born = Grid->Columns()->GetColumnByFieldName(QStringLiteral("narozen"));
+    ASSERT_NE(Born, nullptr);
+
+    Grid->Filter_Show(Born->Index());
+    TMainWindowScope::Pump();
+    TCoolFilterCombo *Combo = Grid->FilterEdit();
+    ASSERT_NE(Combo, nullptr);
+    ASSERT_NE(Combo->EditX(), nullptr);
+    QTest::keyClicks(Combo->EditX(), QStringLiteral("1.1."));
+    TMainWindowScope::Pump();
+    ASSERT_EQ(Born->Filter()->GetFilterText(), QStringLiteral("1.1."));
+    ASSERT_FALSE(Grid->IncLockAndValidFilter());
+    QTest::keyClick(Combo->EditX(), Qt::Key_F5);
+    TMainWindowScope::Pump();
+    EXPECT_EQ(Seen, QStringList()) << "no refresh ran";
+    EXPECT_EQ(Grid->GetRecordCount(), AllRows) << "the list keeps its rows";
+    EXPECT_EQ(Grid->FilterEdit(), Combo) << "the cell stays open for the year";
+
+    // The year typed, F5 applies the date: the rows born that day.
+    QTest::keyClicks(Combo->EditX(), QStringLiteral("1995"));
+    TMainWindowScope::Pump();
+    ASSERT_TRUE(Grid->IncLockAndValidFilter());
+    QTest::keyClick(Combo->EditX(), Qt::Key_F5);
+    TMainWindowScope::Pump();
+    EXPECT_GT(Grid->GetRecordCount(), 0);
+    EXPECT_LT(Grid->GetRecordCount(), AllRows);
+    EXPECT_EQ(DS->FieldByName(QStringLiteral("NAROZEN"))->AsDateTime(), EncodeDate(1995, 1, 1));
+    EXPECT_FALSE(Seen.contains(QStringLiteral("DBRefresh")));
+
+    // On the rows F5 is the window's refresh again.
+    Grid->FilterBox_Hide(true);
+    Grid->SetFocus();
+    TMainWindowScope::Pump();
+    Seen.clear();
+    QTest::keyClick(Grid, Qt::Key_F5);
+    TMainWindowScope::Pump();
+    EXPECT_TRUE(Seen.contains(QStringLiteral("DBRefresh")));
 }
 
 // Ctrl+T opens the settings wherever the focus is in a module's grid: on the grid and in its open
