@@ -320,7 +320,13 @@ void TDialogExport::Run()
                     if (!Book->Close())
                         throw WriteFailed(
                             QStringLiteral("Sešit \"%1\" nelze zapsat: %2").arg(Book->FileName(), Book->Error()));
-                    ShellOpen(Book->FileName());
+                    // The workbook is all the user gets of the run, and it lies in the
+                    // program's temporary folder: where no program takes it, the user is told
+                    // where it is rather than left with nothing.
+                    if (!ShellOpen(Book->FileName()))
+                        ShowMessage(QStringLiteral("Sešit se nepodařilo otevřít: systém nemá program, který by "
+                                                   "soubory .xlsx otevíral.\nSešit je uložen v souboru \"%1\".")
+                                        .arg(QDir::toNativeSeparators(Book->FileName())));
                 }
                 if (RTF && FParent->OpenRTFAfterExport() && !FLastFileName.isEmpty())
                     ShellOpen(FLastFileName);

@@ -621,6 +621,23 @@ TEST_F(ExportRun, AWorkbookThatCannotBeWrittenWholeIsNotLeftHalfWritten)
     }
 }
 
+// A workbook that no program on the desktop opens is not lost without a word: the user is told
+// where it lies, and it is there whole.
+TEST_F(ExportRun, AWorkbookNoProgramOpensIsShownWhereItLies)
+{
+    TExportOwner Owner;
+    Answers.OpenSucceeds = false;
+    EXPECT_TRUE(RunOn(Owner, 1));
+    ASSERT_EQ(Answers.Opened.size(), 1);
+    const QString Book = Answers.Opened[0];
+    ASSERT_EQ(Answers.Messages.size(), 1) << Answers.Messages.join(u'|').toStdString();
+    EXPECT_TRUE(Answers.Messages[0].startsWith(QStringLiteral("Sešit se nepodařilo otevřít")))
+        << Answers.Messages[0].toStdString();
+    EXPECT_TRUE(Answers.Messages[0].contains(QStringLiteral("\"") + Book + QStringLiteral("\"")))
+        << Answers.Messages[0].toStdString();
+    EXPECT_EQ(WorkbookRows(Book).size(), 11);
+}
+
 // Without a file name the save dialog asks; its name becomes the component's.
 TEST_F(ExportRun, TheSaveDialogNamesTheFile)
 {
