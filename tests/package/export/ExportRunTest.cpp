@@ -135,7 +135,10 @@ TEST_F(ExportRun, CsvRunsTheEventsInOrderAndWritesWindows1250WithCrLf)
     EXPECT_EQ(After.Celkem, "10");
     EXPECT_EQ(After.Position, 10);
     EXPECT_FALSE(After.InterruptEnabled);
-    EXPECT_TRUE(Answers.Messages.isEmpty()) << Answers.Messages.join(u'\n').toStdString();
+    // The dialog closes after the run: what the state line says beyond "Export OK!" comes in a
+    // box of its own, or the user would never read it.
+    EXPECT_EQ(Answers.Messages,
+              QStringList{"Znaky, které kódová stránka 1250 nemá, byly v souboru nahrazeny znakem \"?\": 5"});
     EXPECT_TRUE(Answers.Opened.isEmpty());
 }
 
