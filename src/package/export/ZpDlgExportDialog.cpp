@@ -271,7 +271,10 @@ void TDialogExport::BuildProgress()
     FZpMemoChyby->SetCaption(QStringLiteral("stav exportu"));
     FZpMemoChyby->SetLabelPosition(lpTop);
     FZpMemoChyby->LabelInfo()->SetHeight(Px(16));
-    const int MemoTop = FZpEditCasTrvani->Top() + FZpEditCasTrvani->Height() - Px(11) - Px(5);
+    // The box's frame right under the elapsed time: its label as high as the design's 11 + 5
+    // pixels scaled in one piece (scaled apart they round one pixel apart at some DPIs, and the
+    // elapsed time, in front, then hides the frame's top row).
+    const int MemoTop = FZpEditCasTrvani->Top() + FZpEditCasTrvani->Height() - FZpMemoChyby->LabelInfo()->LabelHeight();
     FZpMemoChyby->SetBounds(Px(8), MemoTop, FProgressBarExport->Width(), GroupHeight - Px(4) - MemoTop);
     FZpMemoChyby->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
     FZpEditCasTrvani->BringToFront();

@@ -322,6 +322,32 @@ TEST_F(ExportDialog, TheProgressFieldsShowTheirTextsWholeAtEveryDpi)
     });
 }
 
+// The state box's top border shows along its whole width under the elapsed time at every DPI:
+// inside the group the row is as the box paints it alone.
+TEST_F(ExportDialog, TheStateBoxsTopBorderShowsAtEveryDpi)
+{
+    AtEveryDpi({96, 108, 120, 144, 168, 192}, [&] {
+        TExportOwner Owner;
+        TModalActs Local;
+        Local.OnExport([&](TDialogExport &D) {
+            TZpMemo *Memo = D.FZpMemoChyby;
+            const QImage Alone = Memo->grab().toImage();
+            const QImage InGroup = D.FZpGroupBoxPrubehExportu->grab().toImage();
+            // The frame: the first dark row below the label, in the middle of the box.
+            int Border = -1;
+            for (int Y = Alone.height() / 8; Y < Alone.height() && Border < 0; ++Y)
+                if (qGray(Alone.pixel(Alone.width() / 2, Y)) < 200)
+                    Border = Y;
+            ASSERT_GE(Border, 0);
+            int Covered = 0;
+            for (int X = 4; X < Memo->Width() - 4; ++X)
+                Covered += InGroup.pixel(Memo->Left() + X, Memo->Top() + Border) != Alone.pixel(X, Border);
+            EXPECT_EQ(Covered, 0) << "border row " << Border;
+        });
+        Owner.Export->Execute();
+    });
+}
+
 // The template page's four fields stand in one column at every DPI: their labels are equally wide,
 // so the boxes start at one x and the captions end at one x.
 TEST_F(ExportDialog, TheTemplateFieldsStandInOneColumnAtEveryDpi)
