@@ -271,7 +271,11 @@ bool TOpenDialog::Run(bool Save)
     Dlg.setProxyModel(new TFileListInLanguage(&Dlg));
     Dlg.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     Dlg.setFileMode(Save || !Options.Contains(ofFileMustExist) ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    Dlg.setOption(QFileDialog::DontConfirmOverwrite, !Options.Contains(ofOverwritePrompt));
+    // A name that exists already is asked about here, after the dialog, rather than by the
+    // dialog's own box: that box is a window of the dialog's, and over the program's forms it
+    // came up unpainted on X (a black rectangle whose buttons worked unseen).
+    const bool AskOverwrite = Save && Options.Contains(ofOverwritePrompt);
+    Dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList Filters = FileDialogNameFilters(Filter);
     if (!Filters.isEmpty()) {
         Dlg.setNameFilters(Filters);
@@ -285,9 +289,23 @@ bool TOpenDialog::Run(bool Save)
         Dlg.setDirectory(InitialDir);
     if (!FileName.isEmpty())
         Dlg.selectFile(Start.fileName());
-    if (ExecDialog(Dlg) != QDialog::Accepted || Dlg.selectedFiles().isEmpty())
-        return false;
-    FileName = Dlg.selectedFiles().first();
+    QString Chosen;
+    for (;;) {
+        if (ExecDialog(Dlg) != QDialog::Accepted || Dlg.selectedFiles().isEmpty())
+            return false;
+        Chosen = Dlg.selectedFiles().first();
+        if (!AskOverwrite || !QFileInfo::exists(Chosen))
+            break;
+        const QString Question = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                                     .arg(QFileInfo(Chosen).fileName());
+        if (MessageDlg(Question, mtWarning, TMsgDlgButtons{mbYes, mbNo}, 0) == mrYes)
+            break;
+        // "No": back to the dialog, in the file's folder (the name may have been typed with
+        // its path), for another name.
+        Dlg.setDirectory(QFileInfo(Chosen).absolutePath());
+        Dlg.selectFile(QFileInfo(Chosen).fileName());
+    }
+    FileName = Chosen;
     FilterIndex = std::max(int(Filters.indexOf(Dlg.selectedNameFilter())) + 1, 1);
     return true;
 }

@@ -120,6 +120,68 @@ TEST_F(FileDialogsTest, QtsDialogTakesTheTypedNameWithTheDefaultExtension)
     EXPECT_EQ(Dlg.FileName, Before);
 }
 
+// A name that exists already is asked about before it is taken, over the form that opened the
+// dialog: the question paints (its updates are on) and names the file; "No" goes back to the
+// dialog, "Yes" takes the name.
+TEST_F(FileDialogsTest, AnExistingNameIsAskedAboutInAQuestionThatPaints)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Existing = Dir.filePath(QStringLiteral("seznam osob.csv"));
+    {
+        QFile F(Existing);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    }
+    auto Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 300, 200);
+    TSaveDialog Dlg;
+    Dlg.DefaultExt = QStringLiteral("*.csv");
+    Dlg.Options = TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofEnableSizing};
+    Dlg.FileName = Existing;
+    QStringList Seen;
+    int Dialogs = 0, Answers = 0;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        QWidget *W = QApplication::activeModalWidget();
+        if (auto *D = qobject_cast<QFileDialog *>(W)) {
+            if (Dialogs++ > 4)
+                return D->reject();
+            // Typed with its path, from another folder; the second time the dialog is back in
+            // the file's folder with its name.
+            if (Dialogs == 2) {
+                Seen << QStringLiteral("back in %1 with %2")
+                            .arg(QDir(D->directory()).absolutePath(),
+                                 D->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text());
+            }
+            D->setDirectory(QDir::tempPath());
+            D->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(Existing);
+            QMetaObject::invokeMethod(D, "accept", Qt::QueuedConnection);
+        } else if (auto *Box = qobject_cast<QMessageBox *>(W)) {
+            Seen << QStringLiteral("%1|%2|%3").arg(Box->text()).arg(Box->updatesEnabled()).arg(Box->isVisible());
+            Box->button(Answers++ == 0 ? QMessageBox::No : QMessageBox::Yes)->click();
+        }
+    });
+    Poll.start(20);
+    // Asked from a modal form, as the export dialog asks it.
+    bool Chosen = false;
+    QTimer::singleShot(0, [&] {
+        Chosen = Dlg.Execute();
+        Form->SetModalResult(mrOk);
+    });
+    Form->ShowModal();
+    Poll.stop();
+    ASSERT_TRUE(Chosen);
+    EXPECT_EQ(Dlg.FileName, Existing);
+    EXPECT_EQ(Dialogs, 2) << "asked again after No";
+    ASSERT_EQ(Seen.size(), 3) << Seen.join(u'\n').toStdString();
+    EXPECT_EQ(Seen[1], QStringLiteral("back in %1 with seznam osob.csv").arg(QDir(Dir.path()).absolutePath()));
+    Seen.removeAt(1);
+    for (const QString &S : Seen) {
+        EXPECT_TRUE(S.contains(QStringLiteral("seznam osob.csv"))) << S.toStdString();
+        EXPECT_TRUE(S.endsWith(QStringLiteral("|1|1"))) << S.toStdString();
+    }
+}
+
 // Qt's own dialogs speak the program's language: Czech from Qt's translations, English as Qt
 // writes it, and back again.
 TEST_F(FileDialogsTest, QtsDialogsSpeakTheProgramsLanguage)

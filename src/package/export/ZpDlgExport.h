@@ -357,4 +357,8 @@ private:
     std::unique_ptr<QStringList> FData;
     QString FWorkbookFileName;
     QString FLastFileName;
+    // What a run that went through changed in the data on its way out (characters the code
+    // page lacks, cells cut, columns left out): told once the run is over, as the dialog closes
+    // then and its state line goes with it.
+    QStringList FRunWarnings;
 };

@@ -229,8 +229,17 @@ void TDialogExport::BuildProgress()
         }
         return E;
     };
+    // A box's room for its longest text: the text as wide as the core font or the box's own
+    // font makes it, the box's left margin and its borders, and a gap before the right border.
+    auto BoxFit = [&](TZpEdit *E, const QString &Sample, int DesignWidth) {
+        TFont Core;
+        GetDPIInfo()->SetFontToCoreFont(&Core);
+        const int Advance =
+            std::max(Core.Metrics().horizontalAdvance(Sample), E->Font()->Metrics().horizontalAdvance(Sample));
+        return std::max(GetDPIpix(DesignWidth), Advance + GetDPIpix(14));
+    };
     FZpEditHotovo = Field(QStringLiteral("ZpEditHotovo"), QStringLiteral("hotovo"));
-    const int NumberWidth = TextFit(this, QStringLiteral("0000000"), 40);
+    const int NumberWidth = BoxFit(FZpEditHotovo, QStringLiteral("0000000"), 40);
     FZpEditHotovo->SetBounds(Px(8), EditTop, FZpEditHotovo->LabelInfo()->LabelWidth() + NumberWidth, EditHeight);
     FLabelHotovoZ = new TZpLabel(this);
     FLabelHotovoZ->SetName(QStringLiteral("LabelHotovoZ"));
@@ -243,7 +252,7 @@ void TDialogExport::BuildProgress()
     FZpEditCelkem->SetBounds(FLabelHotovoZ->Left() + FLabelHotovoZ->Width(), EditTop, NumberWidth, EditHeight);
     FZpEditCasDokonceni = Field(QStringLiteral("ZpEditCasDokonceni"), QStringLiteral("čas dokončení"));
     FZpEditCasDokonceni->SetHint(QStringLiteral("Předpokládaný čas dokončení"));
-    const int TimeWidth = TextFit(this, QStringLiteral("00:00:00"), 57);
+    const int TimeWidth = BoxFit(FZpEditCasDokonceni, QStringLiteral("00:00:00"), 57);
     const int DokonceniWidth = FZpEditCasDokonceni->LabelInfo()->LabelWidth() + TimeWidth;
     FZpEditCasDokonceni->SetBounds(BarRight - DokonceniWidth, EditTop, DokonceniWidth, EditHeight);
     FZpEditCasDokonceni->SetAnchors(TAnchors{akTop, akRight});
@@ -262,7 +271,10 @@ void TDialogExport::BuildProgress()
     FZpMemoChyby->SetCaption(QStringLiteral("stav exportu"));
     FZpMemoChyby->SetLabelPosition(lpTop);
     FZpMemoChyby->LabelInfo()->SetHeight(Px(16));
-    const int MemoTop = FZpEditCasTrvani->Top() + FZpEditCasTrvani->Height() - Px(11) - Px(5);
+    // The box's frame right under the elapsed time: its label as high as the design's 11 + 5
+    // pixels scaled in one piece (scaled apart they round one pixel apart at some DPIs, and the
+    // elapsed time, in front, then hides the frame's top row).
+    const int MemoTop = FZpEditCasTrvani->Top() + FZpEditCasTrvani->Height() - FZpMemoChyby->LabelInfo()->LabelHeight();
     FZpMemoChyby->SetBounds(Px(8), MemoTop, FProgressBarExport->Width(), GroupHeight - Px(4) - MemoTop);
     FZpMemoChyby->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
     FZpEditCasTrvani->BringToFront();

@@ -271,6 +271,7 @@ void TDialogExport::Run()
     SetScreenCursor(crHourGlass);
     FLastFileName.clear();
     FWorkbookFileName.clear();
+    FRunWarnings.clear();
     std::unique_ptr<TZpExportCSVFile> Output;
     std::unique_ptr<TZpExportWorkbook> Book;
     std::unique_ptr<QIODevice> Template;
@@ -320,13 +321,21 @@ void TDialogExport::Run()
                     if (!Book->Close())
                         throw WriteFailed(
                             QStringLiteral("Sešit \"%1\" nelze zapsat: %2").arg(Book->FileName(), Book->Error()));
-                    ShellOpen(Book->FileName());
+                    // The workbook is all the user gets of the run, and it lies in the
+                    // program's temporary folder: where no program takes it, the user is told
+                    // where it is rather than left with nothing.
+                    if (!ShellOpen(Book->FileName()))
+                        ShowMessage(QStringLiteral("Sešit se nepodařilo otevřít: systém nemá program, který by "
+                                                   "soubory .xlsx otevíral.\nSešit je uložen v souboru \"%1\".")
+                                        .arg(QDir::toNativeSeparators(Book->FileName())));
                 }
                 if (RTF && FParent->OpenRTFAfterExport() && !FLastFileName.isEmpty())
                     ShellOpen(FLastFileName);
             });
     },
     [&] { SetScreenCursor(SavedCursor); });
+    if (Completed && ModalResult() == mrOk && !FRunWarnings.isEmpty())
+        ShowMessage(FRunWarnings.join(u'\n'));
 }
 
 bool TDialogExport::OpenWorkbook(std::unique_ptr<TZpExportWorkbook> &Book)
@@ -512,21 +521,25 @@ void TDialogExport::RunRecordLoop(TZpExportCSVFile *Output, TZpExportWorkbook *B
     ShowProgress(LastRow, Start);
     if (FZpMemoChyby->Lines()->Count() == 0)
         FZpMemoChyby->Lines()->Add(QStringLiteral("Export OK!"));
+    const auto Warn = [this](const QString &Text) {
+        FZpMemoChyby->Lines()->Add(Text);
+        FRunWarnings.append(Text);
+    };
     if (Output && Output->Replaced() > 0)
-        FZpMemoChyby->Lines()->Add(
-            QStringLiteral("Znaky, které kódová stránka %1 nemá, byly v souboru nahrazeny znakem \"?\": %2")
-                .arg(GetACP())
-                .arg(Output->Replaced()));
+        Warn(QStringLiteral("Znaky, které kódová stránka %1 nemá, byly v souboru nahrazeny znakem \"?\": %2")
+                 .arg(GetACP())
+                 .arg(Output->Replaced()));
     // 17. The workbook's cells: the header and the records handled.
     if (Book) {
         Rows.resize(std::size_t(LastRow) + 1);
         Book->WriteRows(Rows);
         if (Book->CutCells() > 0)
-            FZpMemoChyby->Lines()->Add(
-                QStringLiteral("Buňky delší než %1 znaků byly zkráceny: %2").arg(TZpExportWorkbook::cMaxCellChars).arg(Book->CutCells()));
+            Warn(QStringLiteral("Buňky delší než %1 znaků byly zkráceny: %2")
+                     .arg(TZpExportWorkbook::cMaxCellChars)
+                     .arg(Book->CutCells()));
         if (Book->LostColumns() > 0)
-            FZpMemoChyby->Lines()->Add(QStringLiteral("Sloupce nad %1 se do sešitu nevešly: %2")
-                                           .arg(TZpExportWorkbook::cMaxColumns)
-                                           .arg(Book->LostColumns()));
+            Warn(QStringLiteral("Sloupce nad %1 se do sešitu nevešly: %2")
+                     .arg(TZpExportWorkbook::cMaxColumns)
+                     .arg(Book->LostColumns()));
     }
 }

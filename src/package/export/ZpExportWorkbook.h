@@ -14,6 +14,7 @@ void SetExportTempFolder(const QString &Folder);
 
 struct lxw_workbook;
 struct lxw_worksheet;
+struct lxw_format;
 
 class TZpExportWorkbook
 {
@@ -32,10 +33,27 @@ public:
     bool Create(const QString &FileName);
     // Its first sheet; false, with Error, when it cannot be added.
     bool AddSheet();
-    // Rows from row 1 on, each cell as text (CR LF as the cell's line break, LF); an empty text
-    // leaves the cell empty. Cells beyond
-    // the sheet's columns are left out, longer texts cut; both are counted.
+    // Rows from row 1 on (the first one the column names), each cell as text (CR LF as the
+    // cell's line break, LF); an empty text leaves the cell empty. Below the names a text that is
+    // a number or a date as the format settings write them becomes that number or date, as the
+    // spreadsheet program makes them of typed-in text (see CellValue). Cells beyond the sheet's
+    // columns are left out, longer texts cut; both are counted.
     void WriteRows(const std::vector<QStringList> &Rows);
+
+    // What a cell's text is to the sheet: a number, a date (a day count of the spreadsheet's
+    // calendar, with or without the time of day), or text. Numbers are written with the format
+    // settings' decimal and thousands separators; texts with a leading zero ("007", "0123") or
+    // more than 15 significant digits stay text, so that no code, number or digit of them is lost.
+    // Dates are written in the short date format's order and separator, from 1900 on, optionally
+    // followed by a blank and the time "h:nn" or "h:nn:ss".
+    enum class TCellKind { ckText, ckNumber, ckDate, ckDateTime };
+    struct TCellValue
+    {
+        TCellKind Kind = TCellKind::ckText;
+        double Number = 0;
+        int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+    };
+    static TCellValue CellValue(const QString &Text);
     // Writes the file; false, with Error (and the system's reason), when that fails, and then no
     // file is left. Once only.
     bool Close();
@@ -47,8 +65,14 @@ public:
     int LostColumns() const { return FLostColumns; }
 
 private:
+    // The cell formats of dates and of dates with times, made with the first such cell.
+    lxw_format *DateFormat();
+    lxw_format *DateTimeFormat();
+
     lxw_workbook *FBook = nullptr;
     lxw_worksheet *FSheet = nullptr;
+    lxw_format *FDateFormat = nullptr;
+    lxw_format *FDateTimeFormat = nullptr;
     QString FFileName;
     QString FError;
     int FCutCells = 0;

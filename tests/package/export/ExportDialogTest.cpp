@@ -288,6 +288,66 @@ TEST_F(ExportDialog, LabelsShowTheirWholeCaptionsAtEveryDpi)
     });
 }
 
+// The progress fields show their longest texts whole at every DPI: the ink of the text, drawn in
+// a field 100 pixels wider, ends inside the field as laid out, clear of its right border.
+TEST_F(ExportDialog, TheProgressFieldsShowTheirTextsWholeAtEveryDpi)
+{
+    AtEveryDpi({96, 108, 120, 144, 192}, [&] {
+        TExportOwner Owner;
+        TModalActs Local;
+        Local.OnExport([&](TDialogExport &D) {
+            const std::pair<TZpEdit *, QString> Fields[] = {{D.FZpEditHotovo, QStringLiteral("1234567")},
+                                                            {D.FZpEditCelkem, QStringLiteral("1234567")},
+                                                            {D.FZpEditCasDokonceni, QStringLiteral("00:00:00")},
+                                                            {D.FZpEditCasTrvani, QStringLiteral("00:00:00")}};
+            for (const auto &[E, Text] : Fields) {
+                SCOPED_TRACE(E->Name().toStdString());
+                E->SetText(Text);
+                const int LabelW = E->LabelVisible() ? E->LabelInfo()->LabelWidth() : 0;
+                const TRect Bounds = E->BoundsRect();
+                E->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width() + 100, Bounds.Height());
+                const QImage Wider = E->grab().toImage();
+                E->SetBoundsRect(Bounds);
+                // The text's ink: dark pixels right of the box's left border.
+                int InkRight = -1;
+                for (int Y = 0; Y < Wider.height(); ++Y)
+                    for (int X = LabelW + D.GetDPIpix(3); X < Wider.width() - D.GetDPIpix(3); ++X)
+                        if (qGray(Wider.pixel(X, Y)) < 110)
+                            InkRight = std::max(InkRight, X);
+                ASSERT_GT(InkRight, LabelW) << "no text drawn";
+                EXPECT_LT(InkRight, Bounds.Width() - D.GetDPIpix(3)) << "field " << Bounds.Width() << " wide";
+            }
+        });
+        Owner.Export->Execute();
+    });
+}
+
+// The state box's top border shows along its whole width under the elapsed time at every DPI:
+// inside the group the row is as the box paints it alone.
+TEST_F(ExportDialog, TheStateBoxsTopBorderShowsAtEveryDpi)
+{
+    AtEveryDpi({96, 108, 120, 144, 168, 192}, [&] {
+        TExportOwner Owner;
+        TModalActs Local;
+        Local.OnExport([&](TDialogExport &D) {
+            TZpMemo *Memo = D.FZpMemoChyby;
+            const QImage Alone = Memo->grab().toImage();
+            const QImage InGroup = D.FZpGroupBoxPrubehExportu->grab().toImage();
+            // The frame: the first dark row below the label, in the middle of the box.
+            int Border = -1;
+            for (int Y = Alone.height() / 8; Y < Alone.height() && Border < 0; ++Y)
+                if (qGray(Alone.pixel(Alone.width() / 2, Y)) < 200)
+                    Border = Y;
+            ASSERT_GE(Border, 0);
+            int Covered = 0;
+            for (int X = 4; X < Memo->Width() - 4; ++X)
+                Covered += InGroup.pixel(Memo->Left() + X, Memo->Top() + Border) != Alone.pixel(X, Border);
+            EXPECT_EQ(Covered, 0) << "border row " << Border;
+        });
+        Owner.Export->Execute();
+    });
+}
+
 // The template page's four fields stand in one column at every DPI: their labels are equally wide,
 // so the boxes start at one x and the captions end at one x.
 TEST_F(ExportDialog, TheTemplateFieldsStandInOneColumnAtEveryDpi)

@@ -74,7 +74,17 @@ QList<QStringList> WorkbookRows(const QString &Path)
 import json, sys
 import openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
-json.dump([[('' if c is None else c) for c in row] for row in ws.iter_rows(values_only=True)], sys.stdout)
+import datetime
+# Numbers and dates as the format settings write them: what the export had in the cell.
+def shown(c):
+    if c is None:
+        return ''
+    if isinstance(c, datetime.datetime):
+        return c.strftime('%d.%m.%Y') if c.time() == datetime.time() else c.strftime('%d.%m.%Y %H:%M:%S')
+    if isinstance(c, (int, float)):
+        return str(int(c)) if float(c).is_integer() else repr(float(c)).replace('.', ',')
+    return c
+json.dump([[shown(c) for c in row] for row in ws.iter_rows(values_only=True)], sys.stdout)
 )PY";
     QList<QStringList> Rows;
     const QByteArray Out = RunProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(Script), Path});
@@ -125,7 +135,10 @@ TEST_F(ExportRun, CsvRunsTheEventsInOrderAndWritesWindows1250WithCrLf)
     EXPECT_EQ(After.Celkem, "10");
     EXPECT_EQ(After.Position, 10);
     EXPECT_FALSE(After.InterruptEnabled);
-    EXPECT_TRUE(Answers.Messages.isEmpty()) << Answers.Messages.join(u'\n').toStdString();
+    // The dialog closes after the run: what the state line says beyond "Export OK!" comes in a
+    // box of its own, or the user would never read it.
+    EXPECT_EQ(Answers.Messages,
+              QStringList{"Znaky, které kódová stránka 1250 nemá, byly v souboru nahrazeny znakem \"?\": 5"});
     EXPECT_TRUE(Answers.Opened.isEmpty());
 }
 
@@ -346,7 +359,90 @@ with open(sys.argv[1], encoding='utf-8', newline='') as f:
             Cells << C.toString();
         Read << Cells;
     }
+    // Zeman's "1,5" is a number in the sheet: LibreOffice writes it as its English settings do.
+    Expected[9][3] = QStringLiteral("1.5");
     EXPECT_EQ(Read, Expected);
+}
+
+// A cell's text that is a number or a date as the Czech settings write them becomes that number
+// or date in the sheet, as the spreadsheet program makes them of typed-in text; anything that
+// would lose a digit or is no real date stays text, and so do the column names.
+TEST(ExportWorkbook, NumbersAndDatesBecomeTheSheetsNumbersAndDates)
+{
+    VisualTest::PinFontAndFreshCore();
+    const struct
+    {
+        const char *Text, *Read;
+    } Cases[] = {
+        {"2", "n:2.0"},
+        {"-1,25", "n:-1.25"},
+        {"0,5", "n:0.5"},
+        {"0", "n:0.0"},
+        {"1\u00a0234,5", "n:1234.5"},
+        {"123456789012345", "n:123456789012345.0"},
+        {"31.12.1999", "d:1999-12-31 00:00:00"},
+        {"1.2.2001 9:05:00", "d:2001-02-01 09:05:00"},
+        {"01.02.2001 23:59", "d:2001-02-01 23:59:00"},
+        // Texts: a code with its leading zeros, more digits than the sheet keeps, a blank or a
+        // dot where the settings have other separators, no real day, a day before the sheet's
+        // calendar, a time alone, a birth number, words.
+        {"007", "s:007"},
+        {"00,5", "s:00,5"},
+        {"1234567890123456", "s:1234567890123456"},
+        {"1 234", "s:1 234"},
+        {"777\u00a012", "s:777\u00a012"},
+        {"1.5", "s:1.5"},
+        {"1,", "s:1,"},
+        {"-", "s:-"},
+        {"1,5e3", "s:1,5e3"},
+        {"29.02.2001", "s:29.02.2001"},
+        {"31.12.1899", "s:31.12.1899"},
+        {"1.2.2001 24:00", "s:1.2.2001 24:00"},
+        {"12:30", "s:12:30"},
+        {"900101/1234", "s:900101/1234"},
+        {"Příjmení", "s:Příjmení"},
+    };
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Name = Dir.filePath(QStringLiteral("typy.xlsx"));
+    std::vector<QStringList> Rows(1, QStringList{QStringLiteral("2024"), QStringLiteral("31.12.1999")});
+    for (const auto &C : Cases)
+        Rows.push_back({QString::fromUtf8(C.Text), QString::fromUtf8(C.Text)});
+    {
+        TZpExportWorkbook Book;
+        ASSERT_TRUE(Book.Create(Name)) << Book.Error().toStdString();
+        ASSERT_TRUE(Book.AddSheet());
+        Book.WriteRows(Rows);
+        ASSERT_TRUE(Book.Close()) << Book.Error().toStdString();
+    }
+    const char *Script = R"PY(
+import datetime, json, sys
+import openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+def typed(c):
+    v = c.value
+    if isinstance(v, datetime.datetime):
+        return 'd:' + v.strftime('%Y-%m-%d %H:%M:%S') + '|' + c.number_format
+    if isinstance(v, (int, float)):
+        return 'n:' + repr(float(v))
+    return 's:' + v
+json.dump([[typed(c) for c in row] for row in ws.iter_rows()], sys.stdout)
+)PY";
+    const QJsonArray Read = QJsonDocument::fromJson(RunProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(Script), Name})).array();
+    ASSERT_EQ(Read.size(), qsizetype(std::size(Cases)) + 1);
+    EXPECT_EQ(Read[0].toArray()[0].toString(), QStringLiteral("s:2024"));
+    EXPECT_EQ(Read[0].toArray()[1].toString(), QStringLiteral("s:31.12.1999"));
+    for (std::size_t I = 0; I < std::size(Cases); ++I) {
+        SCOPED_TRACE(Cases[I].Text);
+        const QString Got = Read[qsizetype(I) + 1].toArray()[0].toString();
+        const QString Want = QString::fromUtf8(Cases[I].Read);
+        // A date's cell shows it in the day's order of the settings.
+        if (Want.startsWith(QLatin1String("d:")))
+            EXPECT_EQ(Got, Want + (Want.endsWith(QLatin1String("00:00:00")) ? QStringLiteral("|dd.mm.yyyy")
+                                                                            : QStringLiteral("|dd.mm.yyyy hh:mm:ss")));
+        else
+            EXPECT_EQ(Got, Want);
+    }
 }
 
 TEST_F(ExportRun, TheWorkbookTakesAtMost65530Records)
@@ -526,6 +622,23 @@ TEST_F(ExportRun, AWorkbookThatCannotBeWrittenWholeIsNotLeftHalfWritten)
         EXPECT_TRUE(Answers.Opened.isEmpty());
         EXPECT_EQ(QDir(Path(QStringLiteral("temp"))).entryList(QDir::Files), QStringList()) << "no half a workbook";
     }
+}
+
+// A workbook that no program on the desktop opens is not lost without a word: the user is told
+// where it lies, and it is there whole.
+TEST_F(ExportRun, AWorkbookNoProgramOpensIsShownWhereItLies)
+{
+    TExportOwner Owner;
+    Answers.OpenSucceeds = false;
+    EXPECT_TRUE(RunOn(Owner, 1));
+    ASSERT_EQ(Answers.Opened.size(), 1);
+    const QString Book = Answers.Opened[0];
+    ASSERT_EQ(Answers.Messages.size(), 1) << Answers.Messages.join(u'|').toStdString();
+    EXPECT_TRUE(Answers.Messages[0].startsWith(QStringLiteral("Sešit se nepodařilo otevřít")))
+        << Answers.Messages[0].toStdString();
+    EXPECT_TRUE(Answers.Messages[0].contains(QStringLiteral("\"") + Book + QStringLiteral("\"")))
+        << Answers.Messages[0].toStdString();
+    EXPECT_EQ(WorkbookRows(Book).size(), 11);
 }
 
 // Without a file name the save dialog asks; its name becomes the component's.

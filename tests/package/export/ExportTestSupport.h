@@ -87,7 +87,7 @@ public:
         });
         FOldShell = SetShellOpenHook([this](const QUrl &U) {
             Opened.append(U.toLocalFile());
-            return true;
+            return OpenSucceeds;
         });
     }
     ~TAnswers()
@@ -103,6 +103,7 @@ public:
     QStringList Asked;
     QStringList Messages;
     QStringList Opened;
+    bool OpenSucceeds = true; // whether the desktop has a program for what is opened
 
 private:
     TShellOpenHook FOldShell;
