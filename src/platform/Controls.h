@@ -836,11 +836,14 @@ public:
     void SetTabOrder(int Value);
     // Tab-order list of this control's windowed children (recursively, in tab order).
     void GetTabOrderList(std::vector<TWinControl *> &List) const;
+    // Tabbing skips a container whose own controls take the keys: it shows no focus of its own.
     TWinControl *FindNextControl(TWinControl *CurControl, bool GoForward, bool CheckTabStop, bool CheckParent) const;
     void SelectNext(TWinControl *CurControl, bool GoForward, bool CheckTabStop);
     void SelectFirst();
 
     virtual bool CanFocus() const;
+    // True for a pure container (a frame): a tab stop only while none of its controls is one.
+    virtual bool PassesTabToControls() const { return false; }
     virtual bool Focused() const;
     virtual void SetFocus();
 

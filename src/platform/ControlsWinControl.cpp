@@ -594,6 +594,22 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl *> &List) const
     }
 }
 
+namespace {
+
+// A frame that holds a control the keys can go to: the keys go there instead of to the frame.
+bool HoldsTabStop(const TWinControl *C)
+{
+    if (!C->PassesTabToControls())
+        return false;
+    std::vector<TWinControl *> Inner;
+    C->GetTabOrderList(Inner);
+    return std::any_of(Inner.begin(), Inner.end(), [](const TWinControl *W) {
+        return W->CanFocus() && W->TabStop() && !W->PassesTabToControls();
+    });
+}
+
+} // namespace
+
 TWinControl *TWinControl::FindNextControl(TWinControl *CurControl, bool GoForward, bool CheckTabStop,
                                           bool CheckParent) const
 {
@@ -619,7 +635,8 @@ TWinControl *TWinControl::FindNextControl(TWinControl *CurControl, bool GoForwar
             --I;
         }
         TWinControl *C = List[size_t(I)];
-        if (C->CanFocus() && (!CheckTabStop || C->TabStop()) && (!CheckParent || C->Parent() == this))
+        if (C->CanFocus() && (!CheckTabStop || C->TabStop()) && (!CheckParent || C->Parent() == this) &&
+            !(CheckTabStop && HoldsTabStop(C)))
             return C;
     } while (I != Start);
     return nullptr;

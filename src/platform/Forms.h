@@ -257,6 +257,7 @@ class TCustomFrame : public TScrollingWinControl
     ZP_CLASSNAME(TCustomFrame)
 public:
     explicit TCustomFrame(TComponent *AOwner);
+    bool PassesTabToControls() const override { return true; }
 };
 
 class TFrame : public TCustomFrame

@@ -76,11 +76,15 @@ int HxInkAscent(TFont *Font)
     // The capitals drawn as texts are, their baseline well down the picture.
     const QString Probe = QStringLiteral("ČŠŽŘÍÁÉÚŮÝ");
     TBitmap B;
+    // At the font's own resolution: taken over at another one, the probe's letters would come
+    // out in another pixel size than the text it serves.
+    B.Canvas()->Font()->SetPixelsPerInch(Font->PixelsPerInch());
     B.Canvas()->Font()->Assign(Font);
     TTextMetric TM;
     B.Canvas()->GetTextMetrics(TM);
     const int Margin = std::max(4, TM.tmHeight);
     B.SetSize(B.Canvas()->TextWidth(Probe) + 2 * Margin, 3 * Margin);
+    B.Canvas()->Font()->SetPixelsPerInch(Font->PixelsPerInch());
     B.Canvas()->Font()->Assign(Font);
     B.Canvas()->Font()->SetColor(clBlack);
     B.Canvas()->Brush()->SetColor(clWhite);
@@ -103,8 +107,8 @@ int HxCanvasInkAscent(TFont *Font)
     // window paints in a handful of fonts (a caption in a larger one, buttons and labels in the
     // normal one, alternating as the controls paint), so a few are kept, per thread (reports and
     // exports draw rich text off the user-interface thread too), the most recent first.
-    // The measurement takes the font over at the probe's resolution, so the font's own pixels per
-    // inch belong to the key beside the Qt font (which has the same pixel size at any of them).
+    // The font's own pixels per inch belong to the key beside the Qt font (which has the same
+    // pixel size at any of them).
     struct TKept
     {
         QFont Font;

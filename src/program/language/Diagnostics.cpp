@@ -5,11 +5,15 @@
 #include "program/language/SmallDialogs.h"
 #include "program/language/frmDebug.h"
 #include "program/mainwindow/FormMainZephro.h"
+#include "program/startup/SettingsStore.h"
 
 #include "package/richtext/uHTML.h"
 #include "platform/Component.h"
+#include "platform/Forms.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,7 +29,20 @@ public:
     void ShowDebugDialog() override
     {
         TFormDebug Form(nullptr, &FMain);
+        // The size the user left it at, the design size the first time; never more than the
+        // screen, so that its buttons stay on it.
+        TIni *Ini = FMain.ZephroIni.get();
+        const auto Stored = [Ini](const QString &Key, int Design) {
+            const int Value = Ini && !Ini->Read(Key, QString()).isEmpty() ? Ini->ReadPixDPI(Key, 0) : 0;
+            return Value > 0 ? Value : Design;
+        };
+        Form.SetWidth(std::min(Stored(QStringLiteral("DlgDebugWidth"), Form.Width()), Screen->Width()));
+        Form.SetHeight(std::min(Stored(QStringLiteral("DlgDebugHeight"), Form.Height()), Screen->Height()));
         Form.ShowModal();
+        if (Ini) {
+            Ini->WritePixDPI(QStringLiteral("DlgDebugWidth"), Form.Width());
+            Ini->WritePixDPI(QStringLiteral("DlgDebugHeight"), Form.Height());
+        }
     }
     bool ShowLogTypesDialog(std::vector<TLogDebugType> &Types, QString &TimeFormat, std::int32_t &Lines) override
     {

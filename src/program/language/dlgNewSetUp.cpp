@@ -49,6 +49,8 @@ struct TWorking
 TZpFrameDock::TZpFrameDock(TComponent *AOwner) : TZpFrame(AOwner)
 {
     SetName(QStringLiteral("ZpFrameDock"));
+    // Only the host of the pages: the keys go to a page's controls, never to the empty host.
+    SetTabStop(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -255,6 +257,10 @@ void TDialogNewSetUp::Build()
     ZpImBtnOK->OnPress = [this](TObject *Sender) { ZpImBtnOKPress(Sender); };
     ZpImBtnUse->OnPress = [this](TObject *Sender) { ZpImBtnUsePress(Sender); };
     ZpImBtnCancel->OnPress = [this](TObject *Sender) { ZpImBtnCancelPress(Sender); };
+    // Tab goes through the buttons as they stand, from the left.
+    ZpImBtnUse->SetTabOrder(0);
+    ZpImBtnOK->SetTabOrder(1);
+    ZpImBtnCancel->SetTabOrder(2);
 
     ZpPanel1 = new TZpPanel(this);
     ZpPanel1->SetName(QStringLiteral("ZpPanel1"));

@@ -176,13 +176,17 @@ void TFormMainZephro::HideSearchPanel()
 
 void TFormMainZephro::ShowSearchPanel()
 {
-    // Under the edit's input field (right of its label), down to the module tabs.
-    const int Left = PanelTopIcons->Left() + ZpEditNewSearch->Left() + ZpEditNewSearch->LabelInfo()->LabelWidth() +
-                     GetDPIpix(4);
+    // Under the edit's input field (right of its label and the gap after it), as wide as the
+    // field, down to the module tabs.
+    const int FieldLeft = ZpEditNewSearch->LabelInfo()->LabelWidth() + ZpEditNewSearch->LabelInfo()->GetSpacing();
+    // Where the edit stands in the window, whatever panels and frames hold it.
+    const QPoint Below = ZpEditNewSearch->mapTo(this, QPoint(FieldLeft, ZpEditNewSearch->Height())) -
+                         QPoint(ClientOffset().X, ClientOffset().Y);
+    const int Left = Below.x();
     // A gap below the edit, so that its frame stays whole.
-    const int Top = PanelTopIcons->Top() + ZpEditNewSearch->Top() + ZpEditNewSearch->Height() + GetDPIpix(2);
+    const int Top = Below.y() + GetDPIpix(2);
     const int Bottom = PanelISDoc->Visible() ? PanelISDoc->Top() : ClientHeight();
-    const int Width = ZpEditNewSearch->Width() - ZpEditNewSearch->LabelInfo()->LabelWidth() - GetDPIpix(4);
+    const int Width = ZpEditNewSearch->Width() - FieldLeft;
     ZpSearchPanel->SetBounds(Left, Top, std::max(Width, GetDPIpix(120)), std::max(Bottom - Top, GetDPIpix(60)));
     ZpSearchPanel->SetVisible(true);
     ZpSearchPanel->BringToFront();

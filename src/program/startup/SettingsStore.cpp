@@ -58,22 +58,55 @@ public:
 
 } // namespace
 
-bool TIni::IniLoad()
+std::optional<QStringList> TIni::FetchStored() const
 {
-    TBusy Busy;
     TQueryModule Q;
     if (!FastQueryOpen(Q.dm, QStringLiteral("Zephro_User_ININEW"), qaView, RecordAddress(*this), QString(), cFetchAll,
                        true))
-        return false;
+        return std::nullopt;
     if (GetVarField(Q.dm, QStringLiteral("hodnota")).IsNull())
-        return false;
+        return std::nullopt;
     TStringList Lines;
     Lines.SetText(GetStrField(Q.dm, QStringLiteral("hodnota"), QString()));
-    FIniFile->SetStrings(&Lines);
-    for (int I = 1; I < Lines.Count(); ++I)
-        if (Lines[I].startsWith(u'['))
+    QStringList R;
+    for (int I = 0; I < Lines.Count(); ++I)
+        R << Lines[I];
+    return R;
+}
+
+bool TIni::IniLoad()
+{
+    TBusy Busy;
+    const std::optional<QStringList> Lines = FetchStored();
+    if (!Lines)
+        return false;
+    FIniFile->SetStrings(*Lines);
+    FBaseline = StoredText();
+    for (qsizetype I = 1; I < Lines->size(); ++I)
+        if (Lines->at(I).startsWith(u'['))
             return false;
     return true;
+}
+
+void TIni::MergeOwnChanges(const QStringList &Stored)
+{
+    TMemIniFile Base;
+    TStringList BaseLines;
+    BaseLines.SetText(FBaseline);
+    Base.SetStrings(&BaseLines);
+    TMemIniFile Merged;
+    Merged.SetStrings(Stored);
+    for (const QString &Section : FIniFile->ReadSections())
+        for (const QString &Key : FIniFile->ReadSection(Section)) {
+            const QString Value = FIniFile->ReadString(Section, Key, QString());
+            if (!Base.ValueExists(Section, Key) || Base.ReadString(Section, Key, QString()) != Value)
+                Merged.WriteString(Section, Key, Value);
+        }
+    for (const QString &Section : Base.ReadSections())
+        for (const QString &Key : Base.ReadSection(Section))
+            if (!FIniFile->ValueExists(Section, Key))
+                Merged.DeleteKey(Section, Key);
+    FIniFile->SetStrings(Merged.GetStrings());
 }
 
 QString TIni::StoredText() const
@@ -92,23 +125,36 @@ QString TIni::StoredHash(const QString &Text)
 bool TIni::IniSave()
 {
     TBusy Busy;
-    const QString Text = StoredText();
     const QString Stored = GetQueryValueS(QStringLiteral("Zephro_User_ININEW2"), qaViewDetail, RecordAddress(*this),
                                           QStringLiteral("-999"), true);
-    const QString Hash = StoredHash(Text);
     if (Stored == QLatin1String("-999"))
         return false;
     TQueryAction Action = qaCreate;
     if (Stored != QLatin1String("-1")) {
         Action = qaModify;
-        if (Stored == Hash)
-            return true;
+        // Another session (the same user elsewhere) stored the record since this store read it:
+        // writing the whole image would undo that session's settings.
+        if (Stored != StoredHash(FBaseline)) {
+            const std::optional<QStringList> Now = FetchStored();
+            if (!Now)
+                return false;
+            MergeOwnChanges(*Now);
+        }
+    }
+    const QString Text = StoredText();
+    const QString Hash = StoredHash(Text);
+    if (Action == qaModify && Stored == Hash) {
+        FBaseline = Text;
+        return true;
     }
     const TVarArray Params = {Variant("XXXUID"),  Variant(0),           Variant("POCITAC"),  Variant(FPocitac),
                               Variant("ID_LIBRARY"), Variant(FID_Library), Variant("MODUL"), Variant(FModul),
                               Variant("HASH"),    Variant(Hash),        Variant("PARAMETR"), Variant(FParametr),
                               Variant("-HODNOTA"), Variant(Text)};
-    return FastQueryExec(QStringLiteral("Zephro_User_ININEW2"), Action, Params, QString(), true, true) == 1;
+    const bool Written = FastQueryExec(QStringLiteral("Zephro_User_ININEW2"), Action, Params, QString(), true, true) == 1;
+    if (Written)
+        FBaseline = Text;
+    return Written;
 }
 
 QString TIni::Read(const QString &Key, const QString &Default) const

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // The user's settings blob goes into the caller's image.
 struct TRecUserINI
@@ -57,6 +58,9 @@ public:
     // unchanged), and when the text holds more than one section (image loaded all the same).
     bool IniLoad();
     // Stores the image when it changed; True when it was unchanged or exactly one row was written.
+    // When another session stored the record since this store last loaded or saved it, the
+    // stored text is read again and only this store's own changes are laid over it, so that
+    // neither session's settings are lost.
     bool IniSave();
 
     QString Read(const QString &Key, const QString &Default) const;
@@ -84,4 +88,13 @@ public:
     // EZDecompressionError when the stream yields fewer bytes than its size field says, or the
     // size field exceeds cMaxUserIniSize (nothing is inflated then).
     bool LoadUserINI(TRecUserINI &Rec);
+
+private:
+    // The stored text as this store last read or wrote it: what its own changes are measured
+    // against.
+    QString FBaseline;
+    // The stored text, or nothing when the query failed or the record holds none.
+    std::optional<QStringList> FetchStored() const;
+    // The image := the lines, this store's changes since FBaseline laid over them.
+    void MergeOwnChanges(const QStringList &Stored);
 };

@@ -367,6 +367,8 @@ void TDialogLogin::BuildOtherPages()
     ZpLabelOProgramu = Label(PageSheetABout, QStringLiteral("ZpLabelOProgramu"), QString(), 20, 60, 370, 240);
     ZpImBtnAboutCancel = Cancel(Button(PageSheetABout, QStringLiteral("ZpImBtnAboutCancel"),
                                        QStringLiteral("<b>Zrušit</b><br>Cancel"), 2, 235, 310, 155));
+    // An about box closes with Escape too; the button answers only while its page is shown.
+    ZpImBtnAboutCancel->SetCancel(true);
 
     const TZephroDeployment &D = gSelectedDatabase.DeploymentInUse();
     ZpLabelError = Label(

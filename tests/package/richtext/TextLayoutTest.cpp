@@ -526,7 +526,9 @@ TEST(TextLayout, InkAscentIsEachFontsOwnWhateverTheOrder)
             EXPECT_EQ(HxCanvasInkAscent(Fonts[k].get()), Measured[k]) << Round << " " << k;
         }
 
-    // The same pixel height at two resolutions is one Qt font, but two measurements.
+    // The same pixel height at two resolutions is one Qt font and draws the same letters: its
+    // measurement is the same (a font of 144 pixels per inch is measured at its own resolution,
+    // not shrunk to 96), while each resolution keeps its own answer.
     TFont At96, At144;
     for (TFont *F : {&At96, &At144})
         F->SetName(QStringLiteral("DejaVu Sans"));
@@ -535,7 +537,12 @@ TEST(TextLayout, InkAscentIsEachFontsOwnWhateverTheOrder)
     At144.SetHeight(-24);
     ASSERT_TRUE(At96.ToQFont() == At144.ToQFont());
     const int Own96 = HxInkAscent(&At96), Own144 = HxInkAscent(&At144);
-    EXPECT_NE(Own96, Own144);
+    EXPECT_EQ(Own96, Own144);
+    // A font of 16 pixels at 96 reaches less high than the 24 pixels above.
+    TFont Small;
+    Small.SetName(QStringLiteral("DejaVu Sans"));
+    Small.SetHeight(-16);
+    EXPECT_LT(HxInkAscent(&Small), Own144);
     for (int Round = 0; Round < 2; ++Round) {
         EXPECT_EQ(HxCanvasInkAscent(&At96), Own96) << Round;
         EXPECT_EQ(HxCanvasInkAscent(&At144), Own144) << Round;

@@ -12,6 +12,7 @@
 #include "program/language/Lng.h"
 #include "program/startup/SettingsStore.h"
 
+#include "package/controls/ZpCheckBox.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
 #include "package/lists/ZpTreeView.h"
@@ -422,6 +423,84 @@ TEST_F(DlgNewSetUp, TheKeysStartInThePageTree)
     W().ZpImBtnSetUp->Press();
     EXPECT_EQ(Focused, QStringLiteral("tree"));
     EXPECT_EQ(Selected, QStringLiteral("uživatelské nastavení"));
+}
+
+// Tab goes from the page tree straight to the page's first box and on through the page and the
+// buttons round to the tree: never to the frames that hold the page, which show no focus.
+TEST_F(DlgNewSetUp, TabGoesFromTheTreeToThePagesControlsNotToTheirFrames)
+{
+    InstallSettingsDialog(W());
+    TZpCheckBox *First = nullptr;
+    TZpCheckBox *Second = nullptr;
+    W().ConfigFrameMakers[0] = [&](TComponent *O) {
+        TZpFrame *F = NewPage(O, QStringLiteral("General"), AppLog);
+        First = new TZpCheckBox(F);
+        First->SetParent(F);
+        First->SetBounds(8, 8, 120, 20);
+        Second = new TZpCheckBox(F);
+        Second->SetParent(F);
+        Second->SetBounds(8, 40, 120, 20);
+        return F;
+    };
+    W().Show();
+    W().activateWindow();
+    TMainWindowScope::Pump();
+    QStringList Stops;
+    SetModalLoopHook([&](TCustomForm *F) {
+        auto *D = dynamic_cast<TDialogNewSetUp *>(F);
+        ASSERT_NE(D, nullptr);
+        D->activateWindow();
+        TMainWindowScope::Pump();
+        const auto Name = [&](QWidget *Focus) {
+            if (!Focus)
+                return QStringLiteral("(none)");
+            if (Focus == D->ZpTreeView || D->ZpTreeView->isAncestorOf(Focus))
+                return QStringLiteral("tree");
+            if (Focus == First || Focus == Second)
+                return QString::fromLatin1(Focus == First ? "box 1" : "box 2");
+            if (Focus == D->ZpImBtnUse || Focus == D->ZpImBtnOK || Focus == D->ZpImBtnCancel)
+                return static_cast<TZpImBtn *>(Focus)->Caption();
+            QString Chain;
+            for (QWidget *P = Focus; P; P = P->parentWidget())
+                Chain += TClass(typeid(*P)).ClassName() + u':' +
+                         (dynamic_cast<TComponent *>(P) ? dynamic_cast<TComponent *>(P)->Name() : QString()) + u'/';
+            return Chain;
+        };
+        const auto Press = [](Qt::Key Key, Qt::KeyboardModifiers Mods) {
+            if (QWidget *To = QApplication::focusWidget()) {
+                QKeyEvent Down(QEvent::KeyPress, Key, Mods);
+                QApplication::sendEvent(To, &Down);
+                QKeyEvent Up(QEvent::KeyRelease, Key, Mods);
+                QApplication::sendEvent(To, &Up);
+                TMainWindowScope::Pump();
+            }
+        };
+        // Before a page is chosen the page area holds nothing for the keys.
+        Stops << Name(QApplication::focusWidget());
+        Press(Qt::Key_Tab, Qt::NoModifier);
+        Stops << Name(QApplication::focusWidget());
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        Stops << Name(QApplication::focusWidget());
+        Press(Qt::Key_Down, Qt::NoModifier);
+        Press(Qt::Key_Down, Qt::NoModifier);
+        for (int i = 0; i < 6; ++i) {
+            Press(Qt::Key_Tab, Qt::NoModifier);
+            Stops << Name(QApplication::focusWidget());
+        }
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        Stops << Name(QApplication::focusWidget());
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        Stops << Name(QApplication::focusWidget());
+        D->ZpImBtnCancel->Press();
+    });
+    struct TUnhook
+    {
+        ~TUnhook() { SetModalLoopHook(nullptr); }
+    } Unhook;
+    W().ZpImBtnSetUp->Press();
+    EXPECT_EQ(Stops, (QStringList{"tree", "Použít", "tree", "box 1", "box 2", "Použít", "OK", "Zrušit", "tree",
+                                  "Zrušit", "OK"}));
+    EXPECT_EQ(AppLog.Events, QStringList{QStringLiteral("General refresh")});
 }
 
 TEST_F(DlgNewSetUp, PagesAreTranslatedByTheTableOfWhoeverMadeThem)

@@ -8,6 +8,7 @@
 #include "program/startup/LoginTestSupport.h"
 
 #include "program/language/DebugReport.h"
+#include "program/language/Diagnostics.h"
 #include "program/language/frmDebug.h"
 #include "program/startup/SettingsStore.h"
 #include "program/startup/uZephro.h"
@@ -107,6 +108,57 @@ TEST(FormDebug, TabsButtonsAndKeptStates)
     EXPECT_EQ(Again.SelectedTab(), int(TFormDebug::TabUnicodeTest));
     EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join(u'|').toStdString();
     LoginPassword.clear();
+}
+
+// Ctrl+Shift+F12 opens the window at the size the user left it at (the design size the first
+// time), never larger than the screen, so that its buttons stay reachable; the size is kept.
+TEST(FormDebug, OpensAtTheKeptSizeWithinTheScreen)
+{
+    TLoginGuard Guard;
+    TMainWindowScope Scope;
+    InstallDiagnostics(*Scope.Window);
+    Screen->OverrideMonitors({{Rect(0, 0, 1024, 600), Rect(0, 0, 1024, 600), 96}});
+    struct TUnhook
+    {
+        ~TUnhook()
+        {
+            SetModalLoopHook(nullptr);
+            Screen->OverrideMonitors({});
+        }
+    } Unhook;
+    TIni &Ini = *Scope.Window->ZephroIni;
+    struct
+    {
+        const char *Width, *Height; // stored; nullptr: none
+        int ExpectedWidth, ExpectedHeight; // 0: the design size
+    } const Cases[] = {{nullptr, nullptr, 0, 600}, {"500", "400", 500, 400}, {"0", "-5", 0, 600},
+                       {"3000", "2000", 1024, 600}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Width ? C.Width : "none");
+        if (C.Width) {
+            Ini.Write(QStringLiteral("DlgDebugWidth"), QString::fromLatin1(C.Width));
+            Ini.Write(QStringLiteral("DlgDebugHeight"), QString::fromLatin1(C.Height));
+        } else {
+            Ini.DeleteKey(QStringLiteral("DlgDebugWidth"));
+            Ini.DeleteKey(QStringLiteral("DlgDebugHeight"));
+        }
+        int ShownWidth = 0, ShownHeight = 0, DesignWidth = 0;
+        SetModalLoopHook([&](TCustomForm *F) {
+            auto *D = dynamic_cast<TFormDebug *>(F);
+            ASSERT_NE(D, nullptr);
+            ShownWidth = D->Width();
+            ShownHeight = D->Height();
+            DesignWidth = 769 + D->Width() - D->ClientWidth();
+            // The user makes it smaller before closing it.
+            D->SetBounds(D->Left(), D->Top(), 640, 480);
+            D->SetModalResult(mrCancel);
+        });
+        Scope.Window->CallFceCMDMain(nullptr, cs_cmdAppDebug, QString(), nullptr);
+        EXPECT_EQ(ShownWidth, C.ExpectedWidth ? C.ExpectedWidth : DesignWidth);
+        EXPECT_EQ(ShownHeight, C.ExpectedHeight);
+        EXPECT_EQ(Ini.Read(QStringLiteral("DlgDebugWidth"), 0), 640);
+        EXPECT_EQ(Ini.Read(QStringLiteral("DlgDebugHeight"), 0), 480);
+    }
 }
 
 TEST(FormDebug, SavesTheReportAndTheIconPicture)

@@ -83,3 +83,53 @@ TEST(UserSettingsGallery, WritesUserSettingsPng)
 }
 
 } // namespace UserSettingsGalleryHelpers
+
+namespace {
+
+// The first row, from the top of R, with ink darker than the page; -1 for none.
+int TopInkRow(const QImage &Img, const QRect &R)
+{
+    for (int Y = R.top(); Y <= R.bottom(); ++Y)
+        for (int X = R.left(); X <= R.right(); ++X)
+            if (qGray(Img.pixel(X, Y)) < 160)
+                return Y - R.top();
+    return -1;
+}
+
+} // namespace
+
+// The rows' labels at 144 DPI: "Čas, za který se zamkne Zephro" shows its caron whole, above
+// the capitals of "Zeptat se před ukončením Zephra" (both one line, centred in rows of one size).
+TEST(UserSettingsLabels, TheCaronOfARowLabelIsWholeAt144Dpi)
+{
+    int CaronTop = -1, CapitalTop = -1;
+    GallerySection(144, [&] {
+        auto W = std::make_unique<TFormMainZephro>();
+        auto *F = new TZpForm(nullptr);
+        F->SetClientWidth(F->GetDPIpix(490));
+        F->SetClientHeight(F->GetDPIpix(420));
+        TZpFrame *Frame = nullptr;
+        W->ConfigFrameCreate(TrA(QStringLiteral("uživatelské nastavení")), Frame);
+        EXPECT_NE(Frame, nullptr);
+        if (Frame) {
+            Frame->SetParent(F);
+            Frame->SetAlign(alClient);
+            const QImage Shot = FramedShot(F);
+            const auto Rect = [&](const char *Name) {
+                auto *L = dynamic_cast<TZpLabel *>(Frame->FindComponent(QString::fromLatin1(Name)));
+                EXPECT_NE(L, nullptr) << Name;
+                if (!L)
+                    return QRect();
+                const QPoint P = L->ClientToParent(TPoint(0, 0), F).ToQPoint();
+                return QRect(P, QSize(L->Width(), L->Height()));
+            };
+            CaronTop = TopInkRow(Shot, Rect("ZpLabelZpComboBoxLockMin"));
+            CapitalTop = TopInkRow(Shot, Rect("ZpLabelZpCheckBoxZeptatSeUkonceni"));
+        }
+        delete Frame;
+        FreeShownForm(F);
+        return std::vector<QImage>{};
+    });
+    ASSERT_GE(CapitalTop, 0);
+    EXPECT_LE(CaronTop, CapitalTop - 3) << "caron " << CaronTop << ", capitals " << CapitalTop;
+}

@@ -15,6 +15,7 @@
 #include "package/controls/ZpLabel.h"
 #include "package/lists/ZpTreeView.h"
 #include "package/messaging/RudeIONativeClientWire.h"
+#include "package/tabs/ZpCoolPages.h"
 #include "package/tabs/ZpTaskBar.h"
 #include "package/tabs/ZpWinTaskbar.h"
 #include "package/visual/ZpCore.h"
@@ -31,7 +32,9 @@
 #include "platform/Folders.h"
 #include "platform/Graphics.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -358,6 +361,39 @@ TEST(MainAppCommands, SmallServices)
     };
     S.Window->CallFceCMDMain(nullptr, cs_cmdAppAbout, QString(), nullptr);
     EXPECT_TRUE(AboutShown);
+}
+
+// The about page closes with Escape as with its "Zrušit"; the login page of the same dialog
+// does not (there Escape would end the program).
+TEST(MainAppCommands, EscapeClosesTheAboutPage)
+{
+    TMainWindowScope S;
+    TModalResult AboutResult = mrNone;
+    TModalResult LoginResult = mrNone;
+    const auto PressEscape = [](TDialogLogin &D) {
+        D.Show();
+        D.activateWindow();
+        TMainWindowScope::Pump();
+        QWidget *To = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(&D);
+        QKeyEvent Down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(To, &Down);
+        QKeyEvent Up(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(To, &Up);
+        TMainWindowScope::Pump();
+    };
+    S.Window->RunAboutDialog = [&](TDialogLogin &D) {
+        PressEscape(D);
+        AboutResult = D.ModalResult();
+        D.SetModalResult(mrNone);
+        D.Pages->SetActivePage(D.PageSheetLogin);
+        PressEscape(D);
+        LoginResult = D.ModalResult();
+        D.Hide();
+        return 1;
+    };
+    S.Window->CallFceCMDMain(nullptr, cs_cmdAppAbout, QString(), nullptr);
+    EXPECT_EQ(AboutResult, mrCancel);
+    EXPECT_EQ(LoginResult, mrNone);
 }
 
 // ---------------------------------------------------------------------------------------------

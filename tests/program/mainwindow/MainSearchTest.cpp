@@ -318,6 +318,14 @@ TEST_F(MainSearch, KeysMoveTheSelectionAndEnterRunsTheLink)
         return L.contains(QStringLiteral("FCEcmd: cmdModGoto")) && L.contains(Params);
     })) << Debug.join(u'\n').toStdString();
 
+    // The panel stands right under the edit's input field, as wide as it.
+    const int FieldLeft = Edit->LabelInfo()->LabelWidth() + Edit->LabelInfo()->GetSpacing();
+    const QPoint Field = Edit->mapTo(&W(), QPoint(FieldLeft, Edit->Height()));
+    const QPoint Panel = W().ZpSearchPanel->mapTo(&W(), QPoint(0, 0));
+    EXPECT_EQ(Panel.x(), Field.x());
+    EXPECT_EQ(W().ZpSearchPanel->Width(), Edit->Width() - FieldLeft);
+    EXPECT_GE(Panel.y(), Field.y());
+
     // A resize of the edit empties the panel.
     Edit->SetWidth(Edit->Width() + 20);
     EXPECT_EQ(W().ZpSearchPanel->Count(), 0);

@@ -99,6 +99,66 @@ TEST_F(SettingsStore, TwoSectionsLoadButGiveFalse)
     EXPECT_EQ(A.FIniFile->ReadString(QStringLiteral("B"), QStringLiteral("y"), QString()), QStringLiteral("2"));
 }
 
+// Two sessions of one user hold the same record; each saves at its end the whole image, with
+// the values it read at its start rewritten as the main window does. The later save keeps what
+// the earlier one changed and brings only its own changes.
+TEST_F(SettingsStore, TwoSessionsOfOneUserKeepEachOthersChanges)
+{
+    TIni First;
+    Address(First, QStringLiteral("Zephro"));
+    First.Write(QStringLiteral("USERMENU"), false);
+    First.Write(QStringLiteral("MF_Left"), 10);
+    First.Write(QStringLiteral("Stary"), "x");
+    First.Write(QStringLiteral("Jazyk"), "cs");
+    ASSERT_TRUE(First.IniSave());
+
+    TIni A, B;
+    Address(A, QStringLiteral("Zephro"));
+    Address(B, QStringLiteral("Zephro"));
+    ASSERT_TRUE(A.IniLoad());
+    ASSERT_TRUE(B.IniLoad());
+
+    // A turns the favourites on and the language to English, and saves.
+    A.Write(QStringLiteral("USERMENU"), true);
+    A.Write(QStringLiteral("Jazyk"), "en");
+    ASSERT_TRUE(A.IniSave());
+
+    // B moved its window, dropped a key and set the language too; it rewrites the favourites
+    // flag as it read it.
+    B.Write(QStringLiteral("USERMENU"), false);
+    B.Write(QStringLiteral("MF_Left"), 300);
+    B.DeleteKey(QStringLiteral("Stary"));
+    B.Write(QStringLiteral("Jazyk"), "de");
+    B.Write(QStringLiteral("Novy"), 7);
+    ASSERT_TRUE(B.IniSave());
+
+    TIni Later;
+    Address(Later, QStringLiteral("Zephro"));
+    ASSERT_TRUE(Later.IniLoad());
+    EXPECT_TRUE(Later.Read(QStringLiteral("USERMENU"), false)); // A's change stays
+    EXPECT_EQ(Later.Read(QStringLiteral("MF_Left"), 0), 300);
+    EXPECT_EQ(Later.Read(QStringLiteral("Stary"), "-"), QStringLiteral("-"));
+    EXPECT_EQ(Later.Read(QStringLiteral("Jazyk"), "?"), QStringLiteral("de")); // both changed it: the later wins
+    EXPECT_EQ(Later.Read(QStringLiteral("Novy"), 0), 7);
+    EXPECT_EQ(QueryValue(Db(), QStringLiteral("SELECT hash FROM user_settings")),
+              TIni::StoredHash(*StoredText(QStringLiteral("Zephro"))));
+    // B's image holds A's change now.
+    EXPECT_TRUE(B.Read(QStringLiteral("USERMENU"), false));
+
+    // A saves again at its end: B's changes stay, A's own stay.
+    A.Write(QStringLiteral("MF_Left"), 10);
+    A.Write(QStringLiteral("USERMENU"), true);
+    ASSERT_TRUE(A.IniSave());
+    TIni Last;
+    Address(Last, QStringLiteral("Zephro"));
+    ASSERT_TRUE(Last.IniLoad());
+    EXPECT_EQ(Last.Read(QStringLiteral("MF_Left"), 0), 300);
+    EXPECT_EQ(Last.Read(QStringLiteral("Jazyk"), "?"), QStringLiteral("de"));
+    EXPECT_EQ(Last.Read(QStringLiteral("Novy"), 0), 7);
+    EXPECT_TRUE(Last.Read(QStringLiteral("USERMENU"), false));
+    EXPECT_TRUE(Boxes.Boxes.empty());
+}
+
 TEST_F(SettingsStore, TheLibraryIsPartOfTheAddress)
 {
     TIni Ini;
