@@ -41,10 +41,22 @@ s.bind((host, int(port))); s.listen(8)
 while True: s.accept()[0].close()
 ' "\$2"
 SERVER
+# With client.waits present it runs until it is stopped, and notes whether the server still
+# listened when the stop came.
 cat >"$BUILD/zephro" <<CLIENT
 #!/usr/bin/env bash
 printf '%s\n' "\$@" >"$WORK/client.args"
 cat "\$ZEPHRO_DEPLOYMENT" >"$WORK/client.deployment"
+if [[ -f "$WORK/client.waits" ]]; then
+  on_term() {
+    if (exec 3<>"/dev/tcp/\${ZEPHRO_LISTEN%:*}/\${ZEPHRO_LISTEN##*:}") 2>/dev/null; then echo up; else echo down; fi \\
+      >"$WORK/client.server-at-stop"
+    exit 0
+  }
+  trap on_term TERM
+  echo \$\$ >"$WORK/client.pid"
+  while :; do sleep 0.1; done
+fi
 CLIENT
 chmod +x "$BUILD/zephro-server" "$BUILD/zephro"
 
@@ -63,4 +75,22 @@ grep -qx -- "development = $PORT" "$WORK/client.deployment" ||
 # The server started here is stopped when the client ends.
 for _ in $(seq 1 100); do kill -0 "$(cat "$SERVER_PID_FILE")" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$(cat "$SERVER_PID_FILE")" 2>/dev/null && fail "the server outlived the client"
+
+# A stop signal to run-demo's process group (Ctrl+C in its terminal, a logout) ends the client
+# while the server still listens, so the client can store its settings there; the server goes
+# after the client.
+touch "$WORK/client.waits"
+rm -f "$SERVER_PID_FILE" "$WORK/client.pid"
+PORT=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+XDG_RUNTIME_DIR="$WORK/runtime" TMPDIR="$WORK" ZP_RUN_BUILD_DIR="$BUILD" ZEPHRO_LISTEN="127.0.0.1:$PORT" \
+  setsid scripts/run-demo /u:demo &
+DEMO=$!
+for _ in $(seq 1 1200); do [[ -s "$WORK/client.pid" ]] && break; sleep 0.1; done
+[[ -s "$WORK/client.pid" ]] || { kill -TERM -- "-$DEMO" 2>/dev/null; fail "the waiting client did not start"; }
+kill -TERM -- "-$DEMO"
+wait "$DEMO" 2>/dev/null || true
+[[ "$(cat "$WORK/client.server-at-stop" 2>/dev/null)" == up ]] ||
+  fail "the server was gone when the client was stopped: $(cat "$WORK/client.server-at-stop" 2>/dev/null)"
+for _ in $(seq 1 100); do kill -0 "$(cat "$SERVER_PID_FILE")" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$(cat "$SERVER_PID_FILE")" 2>/dev/null && fail "the server outlived the stopped client"
 echo "PASS"
