@@ -24,20 +24,6 @@ bool IsBlankOrControl(QChar C)
     return C.unicode() <= u' ';
 }
 
-QString QuoteItem(const QString &S, QChar Quote)
-{
-    QString Result;
-    Result.reserve(S.size() + 2);
-    Result += Quote;
-    for (QChar C : S) {
-        Result += C;
-        if (C == Quote)
-            Result += Quote;
-    }
-    Result += Quote;
-    return Result;
-}
-
 const QByteArray BomUtf8("\xEF\xBB\xBF", 3);
 const QByteArray BomUtf16LE("\xFF\xFE", 2);
 const QByteArray BomUtf16BE("\xFE\xFF", 2);
@@ -425,7 +411,7 @@ QString TStrings::DelimitedTextWith(QChar Delimiter, QChar Quote) const
         });
         if (i > 0)
             Result += Delimiter;
-        Result += NeedsQuotes ? QuoteItem(S, Quote) : S;
+        Result += NeedsQuotes ? AnsiQuotedStr(S, Quote) : S;
     }
     return Result;
 }
