@@ -33,7 +33,8 @@ public:
         // screen, so that its buttons stay on it.
         TIni *Ini = FMain.ZephroIni.get();
         const auto Stored = [Ini](const QString &Key, int Design) {
-            const int Value = Ini && !Ini->Read(Key, QString()).isEmpty() ? Ini->ReadPixDPI(Key, 0) : 0;
+            // A missing or damaged value reads as 0.
+            const int Value = Ini ? Ini->ReadPixDPI(Key, 0) : 0;
             return Value > 0 ? Value : Design;
         };
         Form.SetWidth(std::min(Stored(QStringLiteral("DlgDebugWidth"), Form.Width()), Screen->Width()));
