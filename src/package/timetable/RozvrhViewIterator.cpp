@@ -750,7 +750,7 @@ void TRozvrhView::iItemIterator(TIteratorWalk &W, TAreaIterationMode Mode, int, 
         int S, En;
         if (Proportional) {
             S = TimeSpanToPixels(Item->CasOd() - FTimeMin);
-            En = TimeSpanToPixels(Item->CasDo() - FTimeMin);
+            En = TimeSpanToPixels(Item->CasDoInDay() - FTimeMin);
         } else {
             int I1 = 0, I2 = 0;
             GetTimeBoxIdx(Item->TimeLineIdx(), Item->CasOd(), Item->CasDo(), I1, I2);
