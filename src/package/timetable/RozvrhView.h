@@ -806,6 +806,10 @@ protected:
     TRozvrhFocusCoordinatesSearch FDetectedPointCoordinates;
     TRozvrhFocusCoordinatesSearch FDirectDetectedPointCoordinates;
     TRozvrhFocusCoordinates FRectDetCoord;
+    // While GetDefinedRect runs: the place it looks up (the walk leaves the rest unreported).
+    const TRozvrhFocusCoordinates *FRectDetPath = nullptr;
+    // The groups whose time lines a walk went through box by box, counted for the cost tests.
+    std::int64_t FTimeLineWalks = 0;
     TRect FDetectedRect{-1, -1, -1, -1};
     TRect FDetectedVSeparatorRect{-1, -1, -1, -1};
     TRect FDetectedHSeparatorRect{-1, -1, -1, -1};
