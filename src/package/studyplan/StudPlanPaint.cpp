@@ -156,9 +156,11 @@ void TStudPlanView::PaintHeader()
         if (Info->Actual)
             C->Font()->SetStyle(TFontStyles{fsBold});
         const bool Pressed = FHeaderClickItem == TPoint(N, Level) && LeftOnly;
-        const int X = R.Left + (R.Width() - C->TextWidth(Info->Caption)) / 2;
-        const int Y = R.Top + (R.Height() - C->TextHeight(Info->Caption)) / 2;
-        DrawHeaderButton(C, Pressed, FOptions.Contains(spoFlatHeader), R, Client, Info->Caption, X, Y, cHeaderFace,
+        // A caption wider than its button ends in "..." inside it rather than losing both ends.
+        const QString Caption = TextWithDots(C, Info->Caption, std::max(R.Width() - 2 * ViewDPIpix(3), 0));
+        const int X = R.Left + (R.Width() - C->TextWidth(Caption)) / 2;
+        const int Y = R.Top + (R.Height() - C->TextHeight(Caption)) / 2;
+        DrawHeaderButton(C, Pressed, FOptions.Contains(spoFlatHeader), R, Client, Caption, X, Y, cHeaderFace,
             false, false);
         if (Info->Actual)
             DPI->SetFontToCoreFont(C->Font());
@@ -619,10 +621,14 @@ void TStudPlanView::PaintItmBox(TCanvas *ACanvas, TRect R, TItemInfo *Item, bool
     const TRect Chk = GetChkRect(T);
     C->SetBkMode(TRANSPARENT);
     C->Font()->SetColor(Text);
-    ExtTextOut(C, T.Left, T.Top + O->FTxtOffset1, ETO_CLIPPED, &T, ShapedText(C, Item->Zkratka));
     const TShapedText Credits = ShapedText(C, Item->Kredity + O->FCreditsText);
     const int CreditsRight = FOptions.Contains(spoCheckboxsVisible) ? Chk.Left - O->FCreditsOffset : T.Right;
-    ExtTextOut(C, CreditsRight - Credits.Width(), T.Top + O->FTxtOffset1, ETO_CLIPPED, &T, Credits);
+    const int CreditsLeft = CreditsRight - Credits.Width();
+    // The abbreviation keeps clear of the credits: a long one ends in "..." before them.
+    const int AbbrWidth = Credits.Width() > 0 ? CreditsLeft - ViewDPIpix(4) - T.Left : CreditsRight - T.Left;
+    ExtTextOut(C, T.Left, T.Top + O->FTxtOffset1, ETO_CLIPPED, &T,
+        ShapedText(C, NameWithDots(C, Item->Zkratka, std::max(AbbrWidth, 0))));
+    ExtTextOut(C, CreditsLeft, T.Top + O->FTxtOffset1, ETO_CLIPPED, &T, Credits);
     // The name shortened with "..." to the text's width, as TextOutWithDots draws it.
     if (!FMiniMode)
         ExtTextOut(C, T.Left, T.Top + O->FLinHeight + O->FTextSpaceM + O->FTxtOffset2, ETO_CLIPPED, &T,

@@ -92,6 +92,11 @@ struct TIteratorWalk
     TRozvrhOrientation TimeLinesOrientation = roHorizontal;
     // A lookup without an item slot walks no items (they would only reach the do-nothing slot).
     bool SkipItems = false;
+    // A lookup of one place (the rectangle detection of GetDefinedRect): an element off its path
+    // only measures what lies below it, since nothing there could match. Quiet while walking
+    // below such an element.
+    const TRozvrhFocusCoordinates *Path = nullptr;
+    bool Quiet = false;
     // The layout's sizes at the pass's scale (1 on the screen): a line, the time ruler's depth
     // at the view's DPI, the two parts of a time line's row.
     double Scale = 1;

@@ -7,6 +7,7 @@
 #include "platform/Variants.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 bool GDoNotUseCompareBlokID = false;
@@ -123,6 +124,11 @@ void UpdateFocSearchByPartsWithValue(TRozvrhFocusCoordinatesSearch &Dest, const 
 TRozvrhOrientation ReverseOrientation(TRozvrhOrientation Orientation)
 {
     return Orientation == roHorizontal ? roVertical : roHorizontal;
+}
+
+TDateTime SpanEndInDay(TDateTime CasOd, TDateTime CasDo)
+{
+    return CasDo < CasOd ? std::floor(CasOd) + 1.0 : CasDo;
 }
 
 // ---------------------------------------------------------------------------------------------

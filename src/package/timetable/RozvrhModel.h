@@ -105,6 +105,9 @@ void UpdateFocSearchPartsWithNoValue(TRozvrhFocusCoordinatesSearch &Dest, int Ti
 void UpdateFocByPartsWithValue(TRozvrhFocusCoordinates &Dest, const TRozvrhFocusCoordinates &Source);
 void UpdateFocSearchByPartsWithValue(TRozvrhFocusCoordinatesSearch &Dest, const TRozvrhFocusCoordinates &Source);
 TRozvrhOrientation ReverseOrientation(TRozvrhOrientation Orientation);
+// The end of a span as the timetable lays it out: a span that ends before it starts runs over
+// midnight, and the day's axis shows it up to the end of its start's day.
+TDateTime SpanEndInDay(TDateTime CasOd, TDateTime CasDo);
 
 // ---------------------------------------------------------------------------------------------
 // Block identity
@@ -585,6 +588,9 @@ public:
     void SetCasOd(TDateTime Value);
     TDateTime CasDo() const { return FCasDo; }
     void SetCasDo(TDateTime Value);
+    // The end as laid out and painted (a lesson over midnight ends with its day); CasDo stays
+    // as it was given.
+    TDateTime CasDoInDay() const { return SpanEndInDay(FCasOd, FCasDo); }
     TColor Barva() const { return FBarva; }
     void SetBarva(TColor Value);
     int TimeLineIdx() const { return FTimeLineIdx; }

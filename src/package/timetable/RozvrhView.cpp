@@ -589,12 +589,13 @@ bool TRozvrhView::JeVolnoNaRadku(PRozvrhViewLineData Line, int StartIndex, int E
 {
     if (!Line)
         return true;
+    CasDo = SpanEndInDay(CasOd, CasDo);
     const int Last = std::min(EndIndex, int(Line->Items.size()) - 1);
     for (int I = std::max(0, StartIndex); I <= Last; ++I) {
         const TRozvrhDataItem *B = Line->Items[std::size_t(I)];
         if (!B)
             continue;
-        const TDateTime Od = B->CasOd(), Do = B->CasDo();
+        const TDateTime Od = B->CasOd(), Do = B->CasDoInDay();
         if ((Od < CasDo && CasDo <= Do) || (Od <= CasOd && CasOd < Do) || (CasOd <= Od && Do <= CasDo))
             return false;
     }

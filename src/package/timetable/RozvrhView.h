@@ -419,7 +419,8 @@ public:
     // and saved focus become none.
     void DeleteRozvrhItem(int Week, int Day, int SuperGroup, int Group, int Item);
     // No block at StartIndex..EndIndex of Line overlaps CasOd..CasDo (spans that only touch do not;
-    // a zero-length one collides with every block whose span holds its time, ends included).
+    // a zero-length one collides with every block whose span holds its time, ends included; a span
+    // over midnight counts up to the end of its day).
     static bool JeVolnoNaRadku(PRozvrhViewLineData Line, int StartIndex, int EndIndex, TDateTime CasOd,
         TDateTime CasDo);
     // The first block (in index order) whose identity is the same as ItemID (a complete
@@ -805,6 +806,10 @@ protected:
     TRozvrhFocusCoordinatesSearch FDetectedPointCoordinates;
     TRozvrhFocusCoordinatesSearch FDirectDetectedPointCoordinates;
     TRozvrhFocusCoordinates FRectDetCoord;
+    // While GetDefinedRect runs: the place it looks up (the walk leaves the rest unreported).
+    const TRozvrhFocusCoordinates *FRectDetPath = nullptr;
+    // The groups whose time lines a walk went through box by box, counted for the cost tests.
+    std::int64_t FTimeLineWalks = 0;
     TRect FDetectedRect{-1, -1, -1, -1};
     TRect FDetectedVSeparatorRect{-1, -1, -1, -1};
     TRect FDetectedHSeparatorRect{-1, -1, -1, -1};

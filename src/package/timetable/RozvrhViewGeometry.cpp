@@ -134,6 +134,7 @@ void TRozvrhView::GetTimeBoxIdx(int TimeLineIdx, TDateTime CasOd, TDateTime CasD
     }
     const TTimeBoxes *Boxes = FTimeLines->GetLine(TimeLineIdx)->TimeBoxes();
     const int N = Boxes->Count();
+    CasDo = SpanEndInDay(CasOd, CasDo);
     Idx1 = N - 1;
     while (Idx1 >= 0 && Boxes->GetBox(Idx1)->CasOd() > CasOd)
         --Idx1;

@@ -3,6 +3,7 @@
 #include "package/timetable/RozvrhView.h"
 
 #include "package/visual/ZpCoreInterfaceFramework.h"
+#include "platform/Exceptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,8 +208,12 @@ TRect TRozvrhView::GetDefinedRect(TRectDetMode ModeX, TRectDetMode ModeY, TRectD
             if (Same(C, 4) && C.LineIdx == FRectDetCoord.LineIdx && C.ItemIdx == FRectDetCoord.ItemIdx)
                 RectDetAssign(ItemRect, ItemModes, O, false, false);
         };
-    ClientAreaIterator(aifRectDetection, Canvas(), TPoint(0, 0),
-        TRect(-2147483647, -2147483647, 2147483647, 2147483647), Procs);
+    // Only the path to Coords can report a match: the rest of the content is only measured.
+    const TRozvrhFocusCoordinates *const OuterPath = FRectDetPath;
+    FRectDetPath = &FRectDetCoord;
+    TryFinally([&] { ClientAreaIterator(aifRectDetection, Canvas(), TPoint(0, 0),
+                         TRect(-2147483647, -2147483647, 2147483647, 2147483647), Procs); },
+        [&] { FRectDetPath = OuterPath; });
     TRect R = FRectDetDetectedRect;
     if (!Offseted) {
         // Only the sides that were found move; a missing axis keeps its -1.

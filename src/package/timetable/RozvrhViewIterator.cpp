@@ -159,7 +159,7 @@ void WalkHeaderLevel(TIteratorWalk &W, const THeaderLevel &D, TAreaIterationMode
     VSize = 0;
     int InH = 0, InV = 0, InHI = 0, InVI = 0;
     const bool Walks = HeaderLevelWalks(Mode, D.Orientation, W.TimeLinesOrientation);
-    const bool Reports = Walks && HeaderLevelReports(Mode);
+    const bool Reports = Walks && HeaderLevelReports(Mode) && !W.Quiet;
     const bool Extended = ExtendedHits(Mode);
 
     if (D.Count <= 0) {
@@ -177,8 +177,12 @@ void WalkHeaderLevel(TIteratorWalk &W, const THeaderLevel &D, TAreaIterationMode
         for (int I = 0; I < D.Count; ++I) {
             W.Coord.*D.Field = I;
             const bool Focused = I == D.FocusedIndex && OwnFlag;
+            const bool WasQuiet = W.Quiet;
+            if (W.Path && W.Path->*D.Field != I)
+                W.Quiet = true;
             Descend(I, ViPos, HiPos, VBtnPos, HBtnPos, Horizontal ? VParentIsFocused : Focused,
                 Horizontal ? Focused : HParentIsFocused, VParentIsFocused, HParentIsFocused, InH, InV, InHI, InVI);
+            W.Quiet = WasQuiet;
             const int A0 = BtnPos;
             BtnPos += Horizontal ? InH : InV;
             CrossSize = std::max(CrossSize, Horizontal ? InV : InH);
@@ -289,6 +293,7 @@ void TRozvrhView::ClientAreaIterator(TAreaIterationFunction AreaIterationFunctio
     W.Clip = IterationClipRect;
     W.Procs = Procs;
     W.SkipItems = AreaIterationFunction == aifRectDetection && !Procs.ItemArea;
+    W.Path = AreaIterationFunction == aifRectDetection ? FRectDetPath : nullptr;
     // Empty slots are served by the do-nothing procedures, so that the walk calls every slot.
     auto Area = [this](TAreaNotificationEvent &E) {
         if (!E)
@@ -524,8 +529,9 @@ void TRozvrhView::iTimeLineIterator(TIteratorWalk &W, TAreaIterationMode Mode, i
                                : TRect(ViPos, VBtnPos, ViPos + Ruler, VBtnPos + Length);
     if (Mode == aimCalcRects && GroupData)
         GroupData->TimeLineR = R;
-    if (!TimeLineLevelReports(Mode))
+    if (!TimeLineLevelReports(Mode) || W.Quiet)
         return;
+    ++FTimeLineWalks;
     const bool Extended = ExtendedHits(Mode);
     const TRozvrhOrientation O = W.TimeLinesOrientation;
     const TRect &K = W.K;
@@ -620,8 +626,8 @@ void TRozvrhView::iLineIterator(TIteratorWalk &W, TAreaIterationMode Mode, int, 
     const bool Horizontal = W.TimeLinesOrientation == roHorizontal;
     // Without a group record the group shows one line without items.
     const int Count = GroupData ? int(GroupData->LineData.size()) : 1;
-    const bool Reports = LineLevelReports(Mode);
-    const bool Items = ItemLevelWalks(Mode) && GroupData && !W.SkipItems;
+    const bool Reports = LineLevelReports(Mode) && !W.Quiet;
+    const bool Items = ItemLevelWalks(Mode) && GroupData && !W.SkipItems && !W.Quiet;
     int Pos = Horizontal ? VBtnPos : HBtnPos;
     for (int N = 0; N < Count; ++N) {
         W.Coord.LineIdx = N;
@@ -750,7 +756,7 @@ void TRozvrhView::iItemIterator(TIteratorWalk &W, TAreaIterationMode Mode, int, 
         int S, En;
         if (Proportional) {
             S = TimeSpanToPixels(Item->CasOd() - FTimeMin);
-            En = TimeSpanToPixels(Item->CasDo() - FTimeMin);
+            En = TimeSpanToPixels(Item->CasDoInDay() - FTimeMin);
         } else {
             int I1 = 0, I2 = 0;
             GetTimeBoxIdx(Item->TimeLineIdx(), Item->CasOd(), Item->CasDo(), I1, I2);

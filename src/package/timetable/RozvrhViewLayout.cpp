@@ -39,8 +39,8 @@ bool BlockBefore(const TRozvrhDataItem *A, const TRozvrhDataItem *B)
     }
     if (A->CasOd() != B->CasOd())
         return A->CasOd() < B->CasOd();
-    if (A->CasDo() != B->CasDo())
-        return A->CasDo() < B->CasDo();
+    if (A->CasDoInDay() != B->CasDoInDay())
+        return A->CasDoInDay() < B->CasDoInDay();
     if (IA.ItemType != IB.ItemType)
         return IA.ItemType < IB.ItemType;
     if (const int C = VariantOrder(IA.ItemID, IB.ItemID))
@@ -426,7 +426,7 @@ void TRozvrhView::AutoUpdateTimeMinMax()
             for (const TRozvrhDataItem *Item : Line.Items)
                 if (Item && !Item->Hidden()) {
                     FTimeMin = std::min(FTimeMin, Item->CasOd());
-                    FTimeMax = std::max(FTimeMax, Item->CasDo());
+                    FTimeMax = std::max(FTimeMax, Item->CasDoInDay());
                 }
     });
     if (FTimeMin > FTimeMax)

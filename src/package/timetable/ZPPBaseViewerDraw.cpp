@@ -157,14 +157,31 @@ void TZPPBaseViewer::DrawHeaderButton2Line(TCanvas *Canvas, bool Pressed, bool F
     ExtTextOut(Canvas, X2, Y2, ETO_CLIPPED, &Face, Text2);
 }
 
+namespace {
+
+// A button's text wider than Width ends in "..." so that its start shows; one that would not fit
+// even so (the number of a very narrow box) stays whole, centred and clipped.
+QString FittedButtonText(TCanvas *Canvas, const QString &Text, int Width)
+{
+    if (Canvas->TextWidth(Text) <= Width)
+        return Text;
+    const QString Dotted = TZPPBaseViewer::TextWithDots(Canvas, Text, Width);
+    return Canvas->TextWidth(Dotted) <= Width ? Dotted : Text;
+}
+
+// The room a centred button text has: the face less a margin on each side.
+constexpr int ButtonTextMargin = 2;
+
+} // namespace
+
 void TZPPBaseViewer::DrawHeaderButtonWithCenteredText(TCanvas *Canvas, bool Pressed, bool Flat, TRect R,
     TRect LimitR, const QString &Text, TColor FaceColor, bool a2D, bool aBW)
 {
     if (!Canvas)
         return;
     const TZPPFontCopy Font(Canvas, 0);
-    const TShapedText Line = Shaped(Canvas, Text);
     const TRect Face = ButtonFace(Canvas, Pressed, Flat, R, LimitR, FaceColor, a2D, aBW);
+    const TShapedText Line = Shaped(Canvas, FittedButtonText(Canvas, Text, R.Width() - 2 * ButtonTextMargin));
     const int X = (R.Width() - Line.Width()) / 2 + R.Left;
     const int Y = (R.Height() - Line.Ascent() - Line.Descent()) / 2 + R.Top;
     ExtTextOut(Canvas, X, Y, ETO_CLIPPED | ETO_OPAQUE, &Face, Line);
@@ -211,10 +228,11 @@ void TZPPBaseViewer::DrawHeaderButtonWithCenteredText90(TCanvas *Canvas, bool Pr
 {
     if (!Canvas)
         return;
-    const TSize Size = Canvas->TextExtent(Text);
+    const QString Fitted = FittedButtonText(Canvas, Text, R.Height() - 2 * ButtonTextMargin);
+    const TSize Size = Canvas->TextExtent(Fitted);
     const int X = (R.Width() - Size.cy) / 2 + R.Left, Y = R.Bottom - (R.Height() - Size.cx) / 2;
     const TZPPFontCopy Font(Canvas, 900);
-    DrawHeaderButton(Canvas, Pressed, Flat, R, LimitR, Text, X, Y, FaceColor, a2D, aBW);
+    DrawHeaderButton(Canvas, Pressed, Flat, R, LimitR, Fitted, X, Y, FaceColor, a2D, aBW);
 }
 
 void TZPPBaseViewer::DrawHeaderButtonWithCenteredText2Line90(TCanvas *Canvas, bool Pressed, bool Flat, TRect R,

@@ -142,4 +142,80 @@ TEST(StudPlanPaint, FocusHeadersAndTheDropBar)
     EXPECT_EQ(BaseTest::PixelAt(I, 400, 5), V->Colors()->BackgroundForHeader());
 }
 
+// A long abbreviation is shortened with "..." before the credits instead of running under them:
+// the credits of its box read as those of a box with a short abbreviation, in both modes.
+TEST(StudPlanPaint, ALongAbbreviationStopsShortOfTheCredits)
+{
+    for (const bool Mini : {false, true}) {
+        TPlanHost H;
+        TTestStudPlanView *V = H.View;
+        V->AddSemester(QStringLiteral("S1"), QString(), QStringLiteral("Zimní"), 1);
+        V->AddSemester(QStringLiteral("S2"), QString(), QStringLiteral("Letní"), 2);
+        Subj(V, QStringLiteral("S1"), QStringLiteral("KIV/NEJDELSIZKRATKA"), QStringLiteral("V"), QStringLiteral("1"),
+            QStringLiteral("120"));
+        Subj(V, QStringLiteral("S2"), QStringLiteral("A"), QStringLiteral("V"), QStringLiteral("1"), QStringLiteral("120"));
+        V->AddSemester(QStringLiteral("S3"), QString(), QStringLiteral("Zimní"), 3);
+        Subj(V, QStringLiteral("S3"), QStringLiteral("Z"), QStringLiteral("V"));
+        V->SetMiniMode(Mini);
+        Settle(V);
+        V->SetXYFocus(TPoint(2, 0));
+        const QImage I = BaseTest::Grab(V);
+        TCanvas *Cv = V->Canvas();
+        GetZpCore()->GetDPIInfo(V)->SetFontToCoreFont(Cv->Font());
+        const TDisplayModeOptions *O = V->Current();
+        const TRect T0 = V->GetTxtRect(V->GetItmRect(V->GetCellRect(0, 0)));
+        const TRect T1 = V->GetTxtRect(V->GetItmRect(V->GetCellRect(1, 0)));
+        const int CreditsRight = V->GetChkRect(T0).Left - O->CreditsOffset();
+        const int CreditsLeft = CreditsRight - Cv->TextWidth(QStringLiteral("120") + O->CreditsText());
+        ASSERT_GT(CreditsLeft, T0.Left + 20);
+        int Differ = 0, Ink = 0;
+        for (int Y = T0.Top; Y < T0.Top + O->FLinHeight; ++Y) {
+            for (int X = CreditsLeft - 3; X < CreditsRight; ++X)
+                Differ += BaseTest::PixelAt(I, X, Y) != BaseTest::PixelAt(I, X - T0.Left + T1.Left, Y);
+            for (int X = T0.Left; X < T0.Left + 20; ++X) {
+                const TColor P = BaseTest::PixelAt(I, X, Y);
+                Ink += (P & 0xFF) < 0x80 && ((P >> 8) & 0xFF) < 0x80 && ((P >> 16) & 0xFF) < 0x80;
+            }
+        }
+        EXPECT_EQ(Differ, 0) << (Mini ? "mini" : "normal");
+        EXPECT_GT(Ink, 10) << "the abbreviation's start is drawn";
+    }
+}
+
+// A header caption wider than its button is shortened with "..." and keeps a margin on both
+// sides, instead of being centred and cut at both ends; a caption that fits stays whole.
+TEST(StudPlanPaint, ALongHeaderCaptionEndsInDotsInsideItsButton)
+{
+    for (const int DPI : {96, 144}) {
+        TPlanHost H(700, 300, DPI);
+        TTestStudPlanView *V = H.View;
+        V->AddSemester(QStringLiteral("S1"), QString(), QStringLiteral("Zimní semestr akademického roku 2025/2026"), 1);
+        V->AddSemester(QStringLiteral("S2"), QString(), QStringLiteral("Letní"), 2);
+        Subj(V, QStringLiteral("S1"), QStringLiteral("A"), QStringLiteral("V"));
+        Settle(V);
+        const QImage I = BaseTest::Grab(V);
+        auto DarkIn = [&](const TRect &R, int X0, int X1) {
+            int N = 0;
+            for (int X = X0; X <= X1; ++X)
+                for (int Y = R.Top + 2; Y < R.Bottom - 2; ++Y) {
+                    const TColor P = BaseTest::PixelAt(I, X, Y);
+                    N += (P & 0xFF) < 0x80 && ((P >> 8) & 0xFF) < 0x80 && ((P >> 16) & 0xFF) < 0x80;
+                }
+            return N;
+        };
+        const TRect Long = V->SemesterInfo(0)->LastRect;
+        EXPECT_EQ(DarkIn(Long, Long.Left + 1, Long.Left + 2), 0) << DPI;
+        EXPECT_EQ(DarkIn(Long, Long.Right - 3, Long.Right - 2), 0) << DPI;
+        EXPECT_GT(DarkIn(Long, Long.Left + 3, Long.Right - 4), 20) << DPI;
+        // "Letní" fits: drawn as it is, centred.
+        const TRect Short = V->SemesterInfo(1)->LastRect;
+        TCanvas *Cv = V->Canvas();
+        GetZpCore()->GetDPIInfo(V)->SetFontToCoreFont(Cv->Font());
+        const int W = Cv->TextWidth(QStringLiteral("Letní"));
+        const int X = Short.Left + (Short.Width() - W) / 2;
+        EXPECT_GT(DarkIn(Short, X, X + W - 1), 10) << DPI;
+        EXPECT_EQ(DarkIn(Short, Short.Left + 1, X - 2), 0) << DPI;
+    }
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 #include "RozvrhSampleWeek.h"
 #include "RozvrhTestSupport.h"
 
+#include "platform/VirtualKeys.h"
+
 #include <cmath>
 
 using namespace RozvrhTest;
@@ -120,6 +122,38 @@ TEST(RozvrhGeometry, TheItemOfALineNearestToARectanglesLeadingEdge)
         const TRect R(X(C.From), Line0, X(C.To), Line0 + 1);
         EXPECT_EQ(V->LineAndRectToItem(R, 0, 0, 0, 0, C.Line, C.TimeLine), C.Item) << C.From << " " << C.To;
     }
+}
+
+// Where one place lies is found by walking only the path to it: in a week of sixty groups a
+// cell's rectangle costs the time lines of its own group, and a key press that moves the focus
+// a few; the rectangles are those of a full walk of the content.
+TEST(RozvrhGeometry, ALookupOfOnePlaceWalksOnlyItsOwnGroup)
+{
+    TRozvrhHost H(700, 500);
+    TTestRozvrhView *V = H.View;
+    RozvrhSample::UseSampleTexts(V);
+    RozvrhSample::BuildSampleWeek(V, 60);
+    RozvrhSample::TCellQueries FullWalk(V);
+    const struct
+    {
+        int Day, Group, Box;
+    } Cells[] = {{0, 0, 0}, {2, 17, 3}, {4, 59, 13}, {3, 30, 7}};
+    for (const auto &C : Cells) {
+        const TRozvrhFocusCoordinates At = FocCoord(0, C.Box, 0, C.Day, 0, C.Group, 0, -2);
+        V->FTimeLineWalks = 0;
+        const TRect R = V->GetDefinedRect(rdmToCell, rdmToCell, rdtData, rdtData, At, true);
+        EXPECT_EQ(V->FTimeLineWalks, 1) << C.Day << "/" << C.Group;
+        EXPECT_EQ(R, FullWalk.GetDefinedRect(rdmToCell, rdmToCell, rdtData, rdtData, At, true)) << C.Day << "/" << C.Group;
+        EXPECT_EQ(V->GetDefinedRect(rdmGroup, rdmGroup, rdtData, rdtData, At, true).Height(), V->LineHeight() *
+            int(V->DataGetGroupData(0, C.Day, 0, C.Group)->LineData.size())) << C.Day << "/" << C.Group;
+    }
+    V->SetFocus();
+    V->SetFocusCoordinates(FocCoord(0, 2, 0, 1, 0, 20, 0, -2));
+    V->FTimeLineWalks = 0;
+    WORD Key = VK_DOWN;
+    V->KeyDown(Key, {});
+    EXPECT_EQ(V->FAktFocus.GroupIdx, 21);
+    EXPECT_LT(V->FTimeLineWalks, 20) << "of 300 groups";
 }
 
 TEST(RozvrhGeometry, TheMouseIsInRangeInsideTheContentAndInASelectionInsideItsCells)

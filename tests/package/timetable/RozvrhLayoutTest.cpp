@@ -155,6 +155,46 @@ TEST(RozvrhLayout, TheTimeSpanComesFromBoxesAndVisibleBlocks)
     EXPECT_EQ(V->TimeMin(), At(5));
 }
 
+// A lesson that ends after midnight (its end is earlier than its start) runs to the end of its
+// day: it widens the span to 24:00, collides with what lies between its start and midnight, is
+// painted from its start to the end of the time line, both with time boxes and with the time
+// proportional, and keeps the times it was given.
+TEST(RozvrhLayout, ALessonOverMidnightRunsToTheEndOfItsDay)
+{
+    for (const bool Proportional : {false, true}) {
+        SCOPED_TRACE(Proportional ? "time proportional" : "time boxes");
+        TPlainView H;
+        TTestRozvrhView *V = H.View;
+        if (Proportional)
+            V->TimeLines()->SetOptions(TTimeLineOptions{rhoTimeProportional, rhoAutoMinMaxTime});
+        V->BeginUpdate();
+        TRozvrhDataItem *Night = Block(V, 0, At(22), At(1, 30), 1);
+        Block(V, 0, At(23), At(23, 30), 2);
+        Block(V, 0, At(8), At(9), 3);
+        Block(V, 0, At(0, 30), At(1), 4);
+        V->EndUpdate();
+        EXPECT_EQ(V->TimeMax(), 1.0) << "24:00";
+        EXPECT_EQ(V->TimeMin(), At(0, 30));
+        EXPECT_EQ(LinesOf(V, 0), (std::vector<std::vector<int>>{{4, 3, 1}, {2}}));
+        EXPECT_EQ(Night->CasOd(), At(22));
+        EXPECT_EQ(Night->CasDo(), At(1, 30));
+        int First = -1, Last = -1;
+        V->GetTimeBoxIdx(0, At(22), At(1, 30), First, Last);
+        EXPECT_EQ(Last, V->TimeLines()->GetLine(0)->TimeBoxes()->Count() - 1) << "to the last box";
+        // Painted from its start to the end of the time line, never backwards.
+        const TRect LineR = V->DataGetGroupData(0, 0, 0, 0)->TimeLineR;
+        TRect NightR;
+        for (const TReport &R : Reports(V, aifPaint, Everything))
+            if (R.Slot == "Item" && R.Item == Night)
+                NightR = R.Original;
+        ASSERT_FALSE(NightR.IsEmpty());
+        EXPECT_EQ(NightR.Right, LineR.Right);
+        if (Proportional) {
+            EXPECT_EQ(NightR.Left - LineR.Left, V->TimeToTimeLinePixelOffset(At(22)));
+        }
+    }
+}
+
 TEST(RozvrhLayout, AHiddenBlockDoesNotWidenTheSpan)
 {
     TRozvrhHost H;

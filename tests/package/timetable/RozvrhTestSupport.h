@@ -94,6 +94,7 @@ public:
     using TRozvrhView::FLeftHeaderRect;
     using TRozvrhView::FHelpBmp;
     using TRozvrhView::FTopHeaderRect;
+    using TRozvrhView::FTimeLineWalks;
     using TRozvrhView::PrepareItemLineTextInfo;
     using TRozvrhView::FData;
     using TRozvrhView::FNewFocus;

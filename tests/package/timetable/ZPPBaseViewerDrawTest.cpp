@@ -137,6 +137,36 @@ TEST(ZPPBaseViewerDraw, HeaderButtonsBevelByStateAndCentreTheirText)
     EXPECT_GT(Ink.Height(), Ink.Width() * 3);
 }
 
+// A button text wider than its button ends in "..." with a margin on both sides instead of
+// being centred and cut at both ends, across and turned.
+TEST(ZPPBaseViewerDraw, AHeaderTextWiderThanItsButtonEndsInDots)
+{
+    GuiTest::PinFonts();
+    const QString Long = QStringLiteral("Paralelka s dlouhým názvem");
+    {
+        const TRect R(10, 10, 110, 40);
+        TBitmap B;
+        TCanvas *C = Paper(B, 120, 50)->Canvas();
+        ASSERT_GT(C->TextWidth(Long), R.Width());
+        TZPPBaseViewer::DrawHeaderButtonWithCenteredText(C, false, true, R, R, Long, Face, false, false);
+        // Inside the face's one-pixel edge.
+        const TRect Ink = GuiTest::InkBox(B.Image().copy(R.Left + 1, R.Top + 2, R.Width() - 2, R.Height() - 4), Face);
+        EXPECT_GE(Ink.Left, 1) << "its start is not cut";
+        EXPECT_LE(Ink.Right, R.Width() - 3) << "nor its end";
+        EXPECT_GT(Ink.Width(), R.Width() * 3 / 4);
+    }
+    {
+        const TRect R(0, 0, 40, 100);
+        TBitmap B;
+        TCanvas *C = Paper(B, 60, 120)->Canvas();
+        TZPPBaseViewer::DrawHeaderButtonWithCenteredText90(C, false, true, R, R, Long, Face, false, false);
+        const TRect Ink = GuiTest::InkBox(B.Image().copy(R.Left + 2, R.Top + 1, R.Width() - 4, R.Height() - 2), Face);
+        EXPECT_GE(Ink.Top, 1);
+        EXPECT_LE(Ink.Bottom, R.Height() - 3);
+        EXPECT_GT(Ink.Height(), R.Height() * 3 / 4);
+    }
+}
+
 TEST(ZPPBaseViewerDraw, AFocusFrameCutByItsLimitKeepsItsDots)
 {
     GuiTest::PinFonts();
