@@ -177,6 +177,20 @@ public:
             Jmeno->SetFocus();
             return false;
         }
+        // A date the picker cannot read is not sent as an empty one: the user typed a date and
+        // would lose it without a word (the picker itself empties such text only when left).
+        if (!Narozen->EditTextIsValid()) {
+            const QString Typed = Narozen->EditText();
+            Say(QStringLiteral("Datum narození „%1“ není platné datum. Opravte je, nebo pole vymažte.").arg(Typed.trimmed()),
+                mtWarning);
+            // The box took the focus, and the picker empties text it cannot read when it loses
+            // it: the typed date comes back, selected, to be corrected.
+            Narozen->SetFocus();
+            Narozen->SelectAll();
+            Narozen->SetSelText(Typed);
+            Narozen->SelectAll();
+            return false;
+        }
         if (HWND Main = Application->MainFormHandle())
             ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(Exec)), 0);
         TZpParams *P = Exec->Params();
