@@ -115,7 +115,7 @@ public:
         OnCanClose = [this](TObject *, bool &CanClose) {
             CanClose = MayDrop(QStringLiteral("Osoba na formuláři není uložena. Chcete ji před zavřením uložit?"));
         };
-        Unchanged = Shown();
+        Kept();
     }
 
     // What the form shows, to tell whether it changed since the last save or "New".
@@ -125,6 +125,14 @@ public:
                            QString::number(Rocnik->ItemIndex()), Aktivni->Checked() ? QStringLiteral("1") : QStringLiteral("0"),
                            Poznamka->Lines()->Text()}
             .join(QChar(1));
+    }
+
+    // What the form shows is what the database holds (saved, or a new person not begun): the
+    // fields no longer show themselves as changed, and leaving asks nothing.
+    void Kept()
+    {
+        Unchanged = Shown();
+        Fields->SetAllValueToEnter(true);
     }
 
     // Unsaved changes before the person leaves the form (closing, "New"): save them, drop them, or
@@ -171,7 +179,7 @@ public:
         Rocnik->SetItemIndex(0);
         Aktivni->SetChecked(0, true);
         Poznamka->Lines()->Clear();
-        Unchanged = Shown();
+        Kept();
     }
 
     // A person without a surname or a first name is not sent: the server would refuse the row.
@@ -250,7 +258,7 @@ public:
         if (!Update)
             SavedId = P->ParamByName(QStringLiteral("QUERY_LASTID"))->AsInteger();
         FceCMD(cs_cmdAppDebugAddToLog, QStringLiteral("exDemoForm: osoba %1 uložena").arg(Surname));
-        Unchanged = Shown();
+        Kept();
         Say(QStringLiteral("Osoba %1 je uložena.").arg(Surname), mtInformation);
         return true;
     }

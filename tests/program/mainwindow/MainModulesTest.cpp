@@ -809,6 +809,42 @@ TEST_F(MainModules, TheDemoFormSavesNoPersonWithABirthDateItCannotRead)
     }
 }
 
+// Once the person is saved, or the form starts another one, its fields no longer show themselves
+// as changed (what they hold is what the database holds); a field edited after the save does.
+TEST_F(MainModules, TheDemoFormsFieldsShowNoChangeOnceSaved)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
+    TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
+    auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
+    auto *Born = dynamic_cast<TZpDateTimePicker *>(GetControlByName(F->Frame, QStringLiteral("DateNarozen")));
+    auto *Note = dynamic_cast<TZpMemo *>(GetControlByName(F->Frame, QStringLiteral("MemoPoznamka")));
+    ASSERT_TRUE(Surname && Name && Born && Note);
+    const std::vector<TZpDataControl *> Shown{Surname, Name, Born, Note};
+    auto Changed = [&] {
+        QStringList L;
+        for (TZpDataControl *C : Shown)
+            if (C->Modified())
+                L << C->Name();
+        return L.join(u' ');
+    };
+    Surname->SetText(QStringLiteral("Uložená"));
+    Name->SetText(QStringLiteral("Vlasta"));
+    Born->SetDateTime(EncodeDate(2002, 3, 4));
+    Note->Lines()->SetText(QStringLiteral("první"));
+    ASSERT_EQ(Changed(), QStringLiteral("EditPrijmeni EditJmeno DateNarozen MemoPoznamka"));
+    F->Frame->DBSave();
+    ASSERT_EQ(Responder.Boxes.back().Type, mtInformation) << Boxes().toStdString();
+    EXPECT_EQ(Changed(), QString()) << "saved";
+    Name->SetText(QStringLiteral("Vlastimila"));
+    EXPECT_EQ(Changed(), QStringLiteral("EditJmeno")) << "edited after the save";
+    F->Frame->DBSave();
+    EXPECT_EQ(Changed(), QString()) << "saved again";
+    F->Frame->DBNew();
+    EXPECT_EQ(Changed(), QString()) << "another person";
+}
+
 // The demo list's grid: a surname filter and a title click re-run the query on the server with
 // the grid's condition and order, and the toolbar's export writes the rows shown as CSV that
 // Python's csv module reads back equal.
