@@ -14,6 +14,7 @@
 #include "package/dataset/ZpDatasetParams.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/tabs/ZpScrollBox.h"
+#include "package/visual/ZpCaption.h"
 #include "package/visual/ZpFrame.h"
 #include "package/visual/ZpLabeledEditControl.h"
 #include "package/visual/ZpMsgDlg.h"
@@ -45,11 +46,22 @@ public:
         Fields->SetBevelInner(bvNone);
         Fields->SetBevelOuter(bvNone);
         Fields->SetBevelKind(bkNone);
-        auto Caption = [this](const QString &Text, int Top) {
+        // A caption beside its field, on the field's text line: an edit, the picker, the combo and
+        // the memo show their text at the top of the box, inside its frame; the year's buttons
+        // stand under the group's caption strip, each with its text centred on it.
+        auto Caption = [this](const QString &Text, TWinControl *Box) {
             auto *L = new TZpLabel(this);
             L->SetParent(Fields);
             L->SetCaption(Text);
-            L->SetBounds(GetDPIpix(16), GetDPIpix(Top + 4), GetDPIpix(120), GetDPIpix(20));
+            auto TopIn = [this](TWinControl *C) { return Fields->ScreenToClient(C->ClientToScreen(TPoint(0, 0))).Y; };
+            auto *Group = dynamic_cast<TZpRadioGroup *>(Box);
+            if (Group && Group->ButtonCount() > 0) {
+                TWinControl *First = Group->Buttons(0);
+                L->SetBounds(GetDPIpix(16), TopIn(First), GetDPIpix(120), First->Height());
+                return;
+            }
+            L->CaptionInfo()->SetAlignmentVert(taTopJustify);
+            L->SetBounds(GetDPIpix(16), TopIn(Box), GetDPIpix(120), GetDPIpix(20));
         };
         // Each field's box in one column right of the captions: a field's own label strip is not
         // used (the caption stands beside it), so it takes no room from the box.
@@ -59,25 +71,24 @@ public:
                 Labeled->SetLabelVisible(false);
             C->SetBounds(GetDPIpix(140), GetDPIpix(Top), GetDPIpix(280), GetDPIpix(Height));
         };
-        Caption(QStringLiteral("Příjmení"), 16);
         Prijmeni = new TZpEdit(this);
         Prijmeni->SetName(QStringLiteral("EditPrijmeni"));
         Place(Prijmeni, 16);
-        Caption(QStringLiteral("Jméno"), 50);
+        Caption(QStringLiteral("Příjmení"), Prijmeni);
         Jmeno = new TZpEdit(this);
         Jmeno->SetName(QStringLiteral("EditJmeno"));
         Place(Jmeno, 50);
-        Caption(QStringLiteral("Narozen"), 84);
+        Caption(QStringLiteral("Jméno"), Jmeno);
         Narozen = new TZpDateTimePicker(this);
         Narozen->SetName(QStringLiteral("DateNarozen"));
         Narozen->SetDateTimeMode(dtmDate);
         Place(Narozen, 84);
-        Caption(QStringLiteral("Obor"), 118);
+        Caption(QStringLiteral("Narozen"), Narozen);
         Obor = new TZpComboBox(this);
         Place(Obor, 118);
         for (const char *O : {"Informatika", "Matematika", "Fyzika", "Chemie", "Biologie"})
             Obor->Items()->Add(QString::fromUtf8(O));
-        Caption(QStringLiteral("Ročník"), 152);
+        Caption(QStringLiteral("Obor"), Obor);
         Rocnik = new TZpRadioGroup(this);
         Rocnik->SetAutoSize(false);
         for (int i = 1; i <= 5; ++i)
@@ -85,15 +96,16 @@ public:
         Rocnik->SetColumns(5);
         Place(Rocnik, 152, 40);
         Rocnik->SetItemIndex(0);
+        Caption(QStringLiteral("Ročník"), Rocnik);
         Aktivni = new TZpCheckBox(this);
         Aktivni->SetName(QStringLiteral("CheckAktivni"));
         Aktivni->SetCaption(QStringLiteral("Aktivní studium"));
         Place(Aktivni, 202);
         Aktivni->SetChecked(0, true);
-        Caption(QStringLiteral("Poznámka"), 236);
         Poznamka = new TZpMemo(this);
         Poznamka->SetName(QStringLiteral("MemoPoznamka"));
         Place(Poznamka, 236, 80);
+        Caption(QStringLiteral("Poznámka"), Poznamka);
         OnDBSave = [this](TObject *) { Save(); };
         OnDBNew = [this](TObject *) {
             if (MayDrop(QStringLiteral("Osoba na formuláři není uložena. Chcete ji uložit, než začnete novou?")))
@@ -103,7 +115,7 @@ public:
         OnCanClose = [this](TObject *, bool &CanClose) {
             CanClose = MayDrop(QStringLiteral("Osoba na formuláři není uložena. Chcete ji před zavřením uložit?"));
         };
-        Unchanged = Shown();
+        Kept();
     }
 
     // What the form shows, to tell whether it changed since the last save or "New".
@@ -113,6 +125,14 @@ public:
                            QString::number(Rocnik->ItemIndex()), Aktivni->Checked() ? QStringLiteral("1") : QStringLiteral("0"),
                            Poznamka->Lines()->Text()}
             .join(QChar(1));
+    }
+
+    // What the form shows is what the database holds (saved, or a new person not begun): the
+    // fields no longer show themselves as changed, and leaving asks nothing.
+    void Kept()
+    {
+        Unchanged = Shown();
+        Fields->SetAllValueToEnter(true);
     }
 
     // Unsaved changes before the person leaves the form (closing, "New"): save them, drop them, or
@@ -159,7 +179,7 @@ public:
         Rocnik->SetItemIndex(0);
         Aktivni->SetChecked(0, true);
         Poznamka->Lines()->Clear();
-        Unchanged = Shown();
+        Kept();
     }
 
     // A person without a surname or a first name is not sent: the server would refuse the row.
@@ -175,6 +195,20 @@ public:
         if (Jmeno->Text().trimmed().isEmpty()) {
             Say(QStringLiteral("Vyplňte jméno, bez něj osobu nelze uložit."), mtWarning);
             Jmeno->SetFocus();
+            return false;
+        }
+        // A date the picker cannot read is not sent as an empty one: the user typed a date and
+        // would lose it without a word (the picker itself empties such text only when left).
+        if (!Narozen->EditTextIsValid()) {
+            const QString Typed = Narozen->EditText();
+            Say(QStringLiteral("Datum narození „%1“ není platné datum. Opravte je, nebo pole vymažte.").arg(Typed.trimmed()),
+                mtWarning);
+            // The box took the focus, and the picker empties text it cannot read when it loses
+            // it: the typed date comes back, selected, to be corrected.
+            Narozen->SetFocus();
+            Narozen->SelectAll();
+            Narozen->SetSelText(Typed);
+            Narozen->SelectAll();
             return false;
         }
         if (HWND Main = Application->MainFormHandle())
@@ -224,7 +258,7 @@ public:
         if (!Update)
             SavedId = P->ParamByName(QStringLiteral("QUERY_LASTID"))->AsInteger();
         FceCMD(cs_cmdAppDebugAddToLog, QStringLiteral("exDemoForm: osoba %1 uložena").arg(Surname));
-        Unchanged = Shown();
+        Kept();
         Say(QStringLiteral("Osoba %1 je uložena.").arg(Surname), mtInformation);
         return true;
     }

@@ -1,6 +1,7 @@
 #include "package/controls/ZpRadioGroup.h"
 
 #include "platform/StringList.h"
+#include "platform/VirtualKeys.h"
 
 #include <algorithm>
 
@@ -24,8 +25,44 @@ TZpGroupButton::~TZpGroupButton()
 
 void TZpGroupButton::KeyDown(WORD &Key, TShiftState Shift)
 {
+    if ((Key == VK_LEFT || Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN) && !Shift.Contains(ssAlt) &&
+        !Shift.Contains(ssCtrl)) {
+        StepTo(Key == VK_RIGHT || Key == VK_DOWN);
+        Key = 0;
+        return;
+    }
     TZpRadioButton::KeyDown(Key, Shift);
     FGroup->KeyDown(Key, Shift);
+}
+
+void TZpGroupButton::WndProc(TMessage &Message)
+{
+    if (Message.Msg == WM_GETDLGCODE) {
+        TZpRadioButton::WndProc(Message);
+        Message.Result |= DLGC_WANTARROWS;
+        return;
+    }
+    TZpRadioButton::WndProc(Message);
+}
+
+void TZpGroupButton::StepTo(bool Forward)
+{
+    const auto &L = FGroup->FButtons;
+    const int N = int(L.size());
+    const int From = int(std::find(L.begin(), L.end(), this) - L.begin());
+    if (From >= N)
+        return;
+    for (int Step = 1; Step < N; ++Step) {
+        TZpGroupButton *B = L[std::size_t(((Forward ? From + Step : From - Step) % N + N) % N)];
+        if (!B->Visible() || !B->Enabled())
+            continue;
+        if (B->CanFocus())
+            B->SetFocus();
+        // Chosen as by a click (the group's veto holds), unless the group may not be changed.
+        if (FGroup->CanModify() && !B->ReadOnly())
+            B->Click();
+        return;
+    }
 }
 
 void TZpGroupButton::KeyPress(QChar &Key)
@@ -85,6 +122,14 @@ void TCustomZpRadioGroup::SetItemIndex(int Value)
     FItemIndex = Value;
     if (FItemIndex >= 0)
         FButtons[std::size_t(FItemIndex)]->SetChecked(0, true);
+    UpdateTabStops();
+}
+
+void TCustomZpRadioGroup::UpdateTabStops()
+{
+    const int Stop = FItemIndex >= 0 && FItemIndex < ButtonCount() ? FItemIndex : 0;
+    for (int i = 0; i < ButtonCount(); ++i)
+        FButtons[std::size_t(i)]->SetTabStop(i == Stop);
 }
 
 void TCustomZpRadioGroup::SetUseRecoloring(bool Value)
@@ -127,6 +172,7 @@ void TCustomZpRadioGroup::ItemChange(TObject *)
             FItemIndex = i;
             break;
         }
+    UpdateTabStops();
     DoChange();
     Click();
 }
@@ -154,6 +200,7 @@ void TCustomZpRadioGroup::UpdateButtons()
         FButtons[std::size_t(FItemIndex)]->SetCheckedEnter(true);
         FUpdating = false;
     }
+    UpdateTabStops();
     ArrangeButtons();
     Invalidate();
 }

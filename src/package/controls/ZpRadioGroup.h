@@ -25,8 +25,14 @@ protected:
     // Space is dropped when the group may not be changed.
     void KeyDown(WORD &Key, TShiftState Shift) override;
     void KeyPress(QChar &Key) override;
+    // The arrow keys are the group's own (they choose within it), not the form's.
+    void WndProc(TMessage &Message) override;
 
 private:
+    // An arrow key: the neighbouring button in its direction (round the group) takes the focus
+    // and is chosen, as in any radio group.
+    void StepTo(bool Forward);
+
     TCustomZpRadioGroup *FGroup;
 };
 
@@ -65,6 +71,9 @@ private:
     void ItemsChange(TObject *Sender);
     void ItemChange(TObject *Sender);
     void UpdateButtons();
+    // One tab stop for the whole group: the chosen button, or the first while none is chosen, so
+    // that Tab goes past the group in one step.
+    void UpdateTabStops();
     void SetButtonCount(int Value);
     void ArrangeButtons();
 

@@ -352,6 +352,14 @@ void TCoolEdit::SelectAll()
     SetSel(0, -1);
 }
 
+void TCoolEdit::SetCaretAtPoint(const TPoint &P)
+{
+    if (!Parent() || !FEditWindow)
+        return;
+    FEditWindow->MouseDown(TShiftState{}, P.X, P.Y);
+    Invalidate();
+}
+
 void TCoolEdit::Clear()
 {
     QString Empty;

@@ -106,6 +106,9 @@ public:
     // The last confirmed text := the current value text.
     void ConfirmEditText();
     void SelectAll();
+    // The caret to the character nearest P (client coordinates), nothing selected: where a click
+    // that opened the edit from its owner's cell lands.
+    void SetCaretAtPoint(const TPoint &P);
     // The package's core font at the DPI the control is shown at (its height rule again).
     void SetCoreFont();
 

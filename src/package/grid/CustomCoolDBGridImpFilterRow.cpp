@@ -1,5 +1,6 @@
 // The grid's filter row: clicks on the icon strip and in the cells, the in-place filter combo
 // (opening, closing, focus loss, Tab between cells), the filter-type menu and the validity lock.
+#include "package/editors/CoolEdit.h"
 #include "package/grid/CoolColumn.h"
 #include "package/grid/CoolFilterCombo.h"
 #include "package/grid/CustomCoolDBGridImp.h"
@@ -61,6 +62,13 @@ bool TCustomCoolDBGridImp::FilterBox_MouseDown(TMouseButton Button, TShiftState 
                 FFilterEdit->ShowDropDownPanel();
             else if (!InStrip && IsCatalogColumn(C))
                 FFilterEdit->ShowDropDownPanel();
+            else if (!InStrip && FFilterEdit->EditableX()) {
+                // The edit opened under the pointer with the button down, so it selected nothing;
+                // the caret goes where the user clicked, as in any edit (after the text when the
+                // click was right of it), not in front of the condition.
+                TCoolEdit *E = FFilterEdit->EditX();
+                E->SetCaretAtPoint(E->OriginalScreenToClient(OriginalClientToScreen(TPoint(X, Y))));
+            }
         }
     }
     return true;

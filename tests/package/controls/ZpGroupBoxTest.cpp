@@ -167,6 +167,65 @@ TEST_F(GroupBoxTest, RadioGroupClicksSetTheIndexAndFireOnce)
     EXPECT_EQ(G->ItemIndex(), 0);
 }
 
+// The keyboard in a radio group, as in any: the group is one Tab stop (its chosen button, the
+// first while none is chosen), the arrows choose the neighbouring button round the group, and the
+// group's veto holds for them.
+TEST_F(GroupBoxTest, ARadioGroupIsOneTabStopAndItsArrowsChoose)
+{
+    auto *Before = Make<TZpCheckBox>(10, 160, QStringLiteral("Před"), -1);
+    TZpRadioGroup *G = RadioGroup(4, 140);
+    auto *After = Make<TZpCheckBox>(10, 190, QStringLiteral("Za"), -1);
+    TEvents E;
+    E.Watch(G);
+    auto Focused = [] { return dynamic_cast<TWinControl *>(QApplication::focusWidget()); };
+    auto Key = [&](int QtKey, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+        QWidget *W = QApplication::focusWidget();
+        ASSERT_NE(W, nullptr);
+        ControlsTest::PressKey(W, QtKey, Mods, QtKey == Qt::Key_Tab ? QStringLiteral("\t") : QString());
+    };
+    QApplication::setActiveWindow(Form.get());
+    // None chosen: Tab stops at the first button and chooses nothing.
+    Before->SetFocus();
+    ASSERT_EQ(Focused(), Before);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Focused(), G->Buttons(0));
+    EXPECT_EQ(G->ItemIndex(), -1);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Focused(), After) << "past the group in one step";
+    G->SetItemIndex(1);
+    const struct
+    {
+        int QtKey;
+        Qt::KeyboardModifiers Mods;
+        TWinControl *Focus; // nullptr: the button of ItemIndex
+        int ItemIndex;
+        int Changes;
+    } Steps[] = {
+        {Qt::Key_Tab, Qt::ShiftModifier, nullptr, 1, 0},
+        {Qt::Key_Tab, Qt::ShiftModifier, Before, 1, 0},
+        {Qt::Key_Tab, Qt::NoModifier, nullptr, 1, 0},
+        {Qt::Key_Right, Qt::NoModifier, nullptr, 2, 1},
+        {Qt::Key_Down, Qt::NoModifier, nullptr, 3, 2},
+        {Qt::Key_Right, Qt::NoModifier, nullptr, 0, 3},
+        {Qt::Key_Left, Qt::NoModifier, nullptr, 3, 4},
+        {Qt::Key_Up, Qt::NoModifier, nullptr, 2, 5},
+        {Qt::Key_Tab, Qt::NoModifier, After, 2, 5},
+        {Qt::Key_Tab, Qt::ShiftModifier, nullptr, 2, 5},
+    };
+    for (const auto &S : Steps) {
+        SCOPED_TRACE(testing::Message() << "key " << S.QtKey << " to " << S.ItemIndex);
+        Key(S.QtKey, S.Mods);
+        EXPECT_EQ(G->ItemIndex(), S.ItemIndex);
+        EXPECT_EQ(Focused(), S.Focus ? S.Focus : static_cast<TWinControl *>(G->Buttons(S.ItemIndex)));
+        EXPECT_EQ(E.Changes, S.Changes);
+    }
+    // Refused by the group: the focus moves, the choice stays.
+    G->OnCanChange = [](TObject *, bool &Can) { Can = false; };
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Focused(), G->Buttons(3));
+    EXPECT_EQ(G->ItemIndex(), 2);
+}
+
 TEST_F(GroupBoxTest, ATallRadioGroupFillsTheFirstColumnThenTheNext)
 {
     TZpRadioGroup *G = RadioGroup(14, 110);

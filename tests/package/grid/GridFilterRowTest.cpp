@@ -175,6 +175,48 @@ TEST_F(GridFilterRow, TheComboTakesTypesByAltDigitsAndAppliesByF5)
     EXPECT_TRUE(Grid->SettingsManager()->Enabled());
 }
 
+TEST_F(GridFilterRow, AClickInACellPutsTheCaretWhereItLandsAndTheKeysSelectTheWholeCondition)
+{
+    auto Type = [](QWidget *W, const QString &Text) {
+        QKeyEvent Down(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, Text);
+        QApplication::sendEvent(W, &Down);
+        QKeyEvent Up(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, Text);
+        QApplication::sendEvent(W, &Up);
+    };
+    const int I = Grid->ListboxIcoWidth();
+    const int W = Grid->Columns()->GetColumn(1)->Width();
+    struct
+    {
+        const char *Case;
+        int X;         // from the cell's left edge; -1: opened from the keyboard
+        int SelStart;  // where the caret stands then
+        int SelLength;
+        const char *Typed; // the condition after typing "x"
+    } const Cases[] = {
+        {"a click right of the text", std::min(I + 60, W - I - 8), 2, 0, "T1x"},
+        {"a click at the text's left edge", I + 1, 0, 0, "xT1"},
+        {"the cell opened from the keyboard", -1, 0, 2, "x"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Case);
+        F(1)->SetFilterType(cft_contain);
+        F(1)->SetFilterText(QStringLiteral("T1"));
+        if (C.X < 0)
+            Grid->Filter_Show(1);
+        else
+            GridMouse::Click(Grid, FilterCell(1, C.X));
+        ASSERT_NE(Combo(), nullptr);
+        TCoolEdit *Edit = Combo()->EditX();
+        ASSERT_EQ(Edit->Text(), QStringLiteral("T1"));
+        EXPECT_EQ(Edit->SelStart(), C.SelStart);
+        EXPECT_EQ(Edit->SelLength(), C.SelLength);
+        Type(Edit, QStringLiteral("x"));
+        EXPECT_EQ(F(1)->GetFilterText(), QString::fromLatin1(C.Typed));
+        Grid->FilterBox_Hide(true);
+        GridMouse::Settle();
+    }
+}
+
 TEST_F(GridFilterRow, ANumberFilterRefusesLettersAndInvalidTextHoldsTheCombo)
 {
     Grid->Filter_Show(2);

@@ -7,7 +7,11 @@
 #include "program/startup/GalleryTestSupport.h"
 
 #include "package/controls/ZpImBtn.h"
+#include "package/controls/ZpComboBox.h"
+#include "package/controls/ZpDateTimePicker.h"
+#include "package/controls/ZpEdit.h"
 #include "package/controls/ZpLabel.h"
+#include "package/controls/ZpMemo.h"
 #include "package/controls/ZpProgressBar.h"
 #include "package/dataset/ZpDataset.h"
 #include "package/tabs/ZpBalloon.h"
@@ -16,6 +20,8 @@
 #include "program/mainwindow/FormMainZephro.h"
 #include "program/startup/FormDownLoader.h"
 #include "program/startup/ZephroMain.h"
+#include "program/startup/uDef.h"
+#include "platform/DateUtils.h"
 
 #include "platform/StringList.h"
 
@@ -128,6 +134,80 @@ TEST_F(MainModulesGallery, DemoModulesDownloadAndNewVersion)
         },
         QStringLiteral("mainwindow_modules.png"));
     EXPECT_TRUE(Responder.Boxes.empty()) << Boxes().toStdString();
+}
+
+// Each caption of the demo form stands on the text line of its field: the last row of the
+// caption's ink (no descenders in "Narozen", "Obor", "Poznámka") is the last row of the text typed
+// into the field, at both DPIs (the captions sat below the text that the fields show at their tops).
+// The filled form is the gallery <build>/mainwindow_demoform.png.
+TEST_F(MainModulesGallery, TheDemoFormsCaptionsStandOnTheTextLinesOfTheirFields)
+{
+    WriteGalleryAt96And144([&](int DPI) {
+        SCOPED_TRACE(DPI);
+        return GallerySection(DPI, [&] {
+            TGalleryLogs Logs;
+            auto W = DemoWindow();
+            EXPECT_EQ(W->ListModule.size(), 2u);
+            if (W->ListModule.size() != 2)
+                return std::vector<QImage>{};
+            TZpFrame *Form = W->ListModule[1]->Frame;
+            W->ShowDockFrame(W->ListModule[1]);
+            auto *Fields = dynamic_cast<TWinControl *>(GetControlByName(Form, QStringLiteral("ScrollFields")));
+            auto *Born = dynamic_cast<TZpDateTimePicker *>(GetControlByName(Form, QStringLiteral("DateNarozen")));
+            auto *Note = dynamic_cast<TZpMemo *>(GetControlByName(Form, QStringLiteral("MemoPoznamka")));
+            TZpComboBox *Study = nullptr;
+            for (int i = 0; i < Form->ComponentCount(); ++i)
+                if (auto *C = dynamic_cast<TZpComboBox *>(Form->Components(i)))
+                    Study = C;
+            EXPECT_TRUE(Fields && Born && Note && Study);
+            if (!Fields || !Born || !Note || !Study)
+                return std::vector<QImage>{};
+            if (auto *E = dynamic_cast<TZpEdit *>(GetControlByName(Form, QStringLiteral("EditPrijmeni"))))
+                E->SetText(QStringLiteral("Nováková"));
+            if (auto *E = dynamic_cast<TZpEdit *>(GetControlByName(Form, QStringLiteral("EditJmeno"))))
+                E->SetText(QStringLiteral("Žofie"));
+            Born->SetDateTime(EncodeDate(2001, 10, 10));
+            Study->SetTextValue(QStringLiteral("Chemie"));
+            Note->Lines()->SetText(QStringLiteral("Nic"));
+            Fields->Repaint();
+            const QImage Shot = BaseTest::Grab(Fields);
+            // The last row of dark ink in a rectangle of the shot (-1: none).
+            auto LastInkRow = [&](TRect R) {
+                for (int y = std::min(R.Bottom, Shot.height()) - 1; y >= std::max(R.Top, 0); --y)
+                    for (int x = std::max(R.Left, 0); x < std::min(R.Right, Shot.width()); ++x)
+                        if (qGray(Shot.pixel(x, y)) < 100)
+                            return y;
+                return -1;
+            };
+            auto CaptionOf = [&](const QString &Text) -> TControl * {
+                for (int i = 0; i < Fields->ControlCount(); ++i)
+                    if (auto *L = dynamic_cast<TZpLabel *>(Fields->Controls(i)); L && L->Caption() == Text)
+                        return L;
+                return nullptr;
+            };
+            const struct
+            {
+                const char *Caption;
+                TControl *Box;
+            } Pairs[] = {{"Narozen", Born}, {"Obor", Study}, {"Poznámka", Note}};
+            for (const auto &P : Pairs) {
+                SCOPED_TRACE(P.Caption);
+                TControl *L = CaptionOf(QString::fromUtf8(P.Caption));
+                EXPECT_NE(L, nullptr);
+                if (!L)
+                    continue;
+                const TRect C = P.Box->BoundsRect();
+                // The text at the field's left, inside its frame, clear of its buttons.
+                const int Caption = LastInkRow(L->BoundsRect());
+                const int Text = LastInkRow(TRect(C.Left + 2, C.Top + 1, C.Left + C.Width() / 2, C.Bottom - 1));
+                EXPECT_GT(Caption, 0);
+                EXPECT_GT(Text, 0);
+                EXPECT_LE(std::abs(Caption - Text), 1) << "caption's line " << Caption << ", field's " << Text;
+            }
+            Close(W);
+            return std::vector<QImage>{Shot};
+        });
+    }, QStringLiteral("mainwindow_demoform.png"));
 }
 
 } // namespace MainModulesGalleryHelpers

@@ -53,6 +53,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -730,6 +731,118 @@ TEST_F(MainModules, DemoModulesListAndSave)
     EXPECT_EQ(Rows("Zkušební"), QStringLiteral("1:Běla/2001-04-09 00:00:00"));
     List->Frame->DBRefresh();
     EXPECT_EQ(List->Frame->MainDataSet()->RecordCount(), 252);
+}
+
+// A birth date typed as the clerk types it and saved without leaving the picker (the toolbar's
+// key): a date the picker cannot read is not saved as no date at all; the user is told which text
+// is wrong, the text stays to be corrected, and nothing reaches the database until it reads.
+TEST_F(MainModules, TheDemoFormSavesNoPersonWithABirthDateItCannotRead)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
+    TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
+    auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
+    auto *Born = dynamic_cast<TZpDateTimePicker *>(GetControlByName(F->Frame, QStringLiteral("DateNarozen")));
+    ASSERT_TRUE(Surname && Name && Born);
+    // Shown and active, so that the focus moves as for the user.
+    W().Show();
+    W().activateWindow();
+    QApplication::processEvents();
+    auto Type = [](QWidget *W, const QString &Text) {
+        for (QChar C : Text) {
+            QKeyEvent Down(QEvent::KeyPress, C.toUpper().unicode(), Qt::NoModifier, QString(C));
+            QApplication::sendEvent(W, &Down);
+            QKeyEvent Up(QEvent::KeyRelease, C.toUpper().unicode(), Qt::NoModifier, QString(C));
+            QApplication::sendEvent(W, &Up);
+        }
+    };
+    const QString Db = Server->DatabasePath();
+    auto Rows = [&](const QString &Who) {
+        return QueryValue(Db, QStringLiteral("SELECT count(*) || ':' || coalesce(group_concat(coalesce(narozen, '-')), '') "
+                                             "FROM demo_osoby WHERE prijmeni = '%1'")
+                                  .arg(Who))
+            .value_or(QString());
+    };
+    const struct
+    {
+        const char *Surname;
+        const char *Typed;
+        TMsgDlgType Told;
+        const char *Stored;
+    } Cases[] = {
+        {"Únorová", "31.02.2000", mtWarning, "0:"},
+        {"Písmenná", "9.dubna", mtWarning, "0:"},
+        {"Přestupná", "29.02.2000", mtInformation, "1:2000-02-29 00:00:00"},
+        {"Bezdatá", "", mtInformation, "1:-"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Surname);
+        F->Frame->DBNew();
+        const QString Who = QString::fromUtf8(C.Surname);
+        Surname->SetText(Who);
+        Name->SetText(QStringLiteral("Olga"));
+        Born->SetFocus();
+        ASSERT_TRUE(Born->Focused());
+        Type(Born, QString::fromUtf8(C.Typed));
+        ASSERT_EQ(Born->EditText(), QString::fromUtf8(C.Typed));
+        const size_t Before = Responder.Boxes.size();
+        // A box takes the focus as a real one does (the picker then judges its text).
+        Responder.Default = [&](const TMsgBoxResponder::TBox &B) {
+            Surname->SetFocus();
+            return TMsgBoxResponder::ResultOf(B.Default);
+        };
+        F->Frame->DBSave();
+        ASSERT_EQ(Responder.Boxes.size(), Before + 1) << Boxes().toStdString();
+        EXPECT_EQ(Responder.Boxes.back().Type, C.Told) << Boxes().toStdString();
+        EXPECT_EQ(Rows(Who), QString::fromUtf8(C.Stored));
+        if (C.Told == mtWarning) {
+            EXPECT_TRUE(Responder.Boxes.back().Text.contains(QString::fromUtf8(C.Typed))) << Boxes().toStdString();
+            EXPECT_EQ(Born->EditText(), QString::fromUtf8(C.Typed)) << "the typed text stays to be corrected";
+            EXPECT_TRUE(Born->Focused());
+            EXPECT_EQ(Born->SelLength(), Born->EditText().size()) << "selected, to be typed over";
+            // Emptied, the person is saved without a date, as the user then chose.
+            Born->SetValue(Null());
+            F->Frame->DBSave();
+            EXPECT_EQ(Rows(Who), QStringLiteral("1:-"));
+        }
+    }
+}
+
+// Once the person is saved, or the form starts another one, its fields no longer show themselves
+// as changed (what they hold is what the database holds); a field edited after the save does.
+TEST_F(MainModules, TheDemoFormsFieldsShowNoChangeOnceSaved)
+{
+    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
+    TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
+    auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
+    auto *Born = dynamic_cast<TZpDateTimePicker *>(GetControlByName(F->Frame, QStringLiteral("DateNarozen")));
+    auto *Note = dynamic_cast<TZpMemo *>(GetControlByName(F->Frame, QStringLiteral("MemoPoznamka")));
+    ASSERT_TRUE(Surname && Name && Born && Note);
+    const std::vector<TZpDataControl *> Shown{Surname, Name, Born, Note};
+    auto Changed = [&] {
+        QStringList L;
+        for (TZpDataControl *C : Shown)
+            if (C->Modified())
+                L << C->Name();
+        return L.join(u' ');
+    };
+    Surname->SetText(QStringLiteral("Uložená"));
+    Name->SetText(QStringLiteral("Vlasta"));
+    Born->SetDateTime(EncodeDate(2002, 3, 4));
+    Note->Lines()->SetText(QStringLiteral("první"));
+    ASSERT_EQ(Changed(), QStringLiteral("EditPrijmeni EditJmeno DateNarozen MemoPoznamka"));
+    F->Frame->DBSave();
+    ASSERT_EQ(Responder.Boxes.back().Type, mtInformation) << Boxes().toStdString();
+    EXPECT_EQ(Changed(), QString()) << "saved";
+    Name->SetText(QStringLiteral("Vlastimila"));
+    EXPECT_EQ(Changed(), QStringLiteral("EditJmeno")) << "edited after the save";
+    F->Frame->DBSave();
+    EXPECT_EQ(Changed(), QString()) << "saved again";
+    F->Frame->DBNew();
+    EXPECT_EQ(Changed(), QString()) << "another person";
 }
 
 // The demo list's grid: a surname filter and a title click re-run the query on the server with
