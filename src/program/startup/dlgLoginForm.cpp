@@ -19,6 +19,7 @@
 #include "package/tabs/ZpFloatPanel.h"
 #include "package/visual/ZpPanel.h"
 #include "platform/Application.h"
+#include "platform/Forms.h"
 
 namespace {
 
@@ -37,6 +38,13 @@ void TDialogLogin::Build()
     SetColor(cFormColor);
     SetClientWidth(GetDPIpix(580));
     SetClientHeight(GetDPIpix(566));
+    // A screen lower or narrower than the dialog at its DPI (800 pixels high at 144 DPI) shows it
+    // whole: the pages take the room that is left, and nothing of the window lies off the screen.
+    const TRect Work = Screen->WorkAreaRect();
+    if (Work.Height() > 0 && Height() > Work.Height())
+        SetHeight(Work.Height());
+    if (Work.Width() > 0 && Width() > Work.Width())
+        SetWidth(Work.Width());
     SetShowHint(true);
     OnAfterShow = [this](TObject *Sender) { ZpFormAfterShow(Sender); };
 
