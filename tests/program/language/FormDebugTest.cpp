@@ -115,9 +115,9 @@ TEST(FormDebug, TabsButtonsAndKeptStates)
     LoginPassword.clear();
 }
 
-// Each button of the window shows a picture of the icon table (not the neutral dot of an index the
-// table leaves out), and no two buttons look alike.
-TEST(FormDebug, EveryButtonShowsAPictureOfItsOwn)
+// Each button and tab of the window shows a picture of the icon table (not the neutral dot of an
+// index the table leaves out), and no two buttons look alike.
+TEST(FormDebug, ButtonsAndTabsShowPicturesOfTheirOwn)
 {
     TMainWindowScope Scope;
     TFormDebug F(nullptr, Scope.Window.get());
@@ -138,6 +138,10 @@ TEST(FormDebug, EveryButtonShowsAPictureOfItsOwn)
         EXPECT_TRUE(New) << "looks like " << Seen->second.toStdString();
     }
     EXPECT_EQ(Buttons, 5);
+    for (int i = 0; i < F.CoolTabControl->Tabs()->Count(); ++i) {
+        TZpCTab *T = F.CoolTabControl->Tabs()->Items(i);
+        EXPECT_TRUE(Named.count(T->ImageIndex())) << T->Caption().toStdString() << ": no picture for " << T->ImageIndex();
+    }
 }
 
 // Ctrl+Shift+F12 opens the window at the size the user left it at (the design size the first
