@@ -26,6 +26,7 @@
 #include "platform/Dialogs.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <map>
@@ -115,8 +116,8 @@ TEST(FormDebug, TabsButtonsAndKeptStates)
     LoginPassword.clear();
 }
 
-// Each button and tab of the window shows a picture of the icon table (not the neutral dot of an
-// index the table leaves out), and no two buttons look alike.
+// Each button and tab of the window, and each line of its report, shows a picture of the icon
+// table (not the neutral dot of an index the table leaves out), and no two buttons look alike.
 TEST(FormDebug, ButtonsAndTabsShowPicturesOfTheirOwn)
 {
     TMainWindowScope Scope;
@@ -142,6 +143,14 @@ TEST(FormDebug, ButtonsAndTabsShowPicturesOfTheirOwn)
         TZpCTab *T = F.CoolTabControl->Tabs()->Items(i);
         EXPECT_TRUE(Named.count(T->ImageIndex())) << T->Caption().toStdString() << ": no picture for " << T->ImageIndex();
     }
+    const QString Report = F.ReportHtml();
+    int Pictures = 0;
+    for (const QRegularExpressionMatch &M :
+         QRegularExpression(QStringLiteral("/ico(\\d+)_\\d+\\.png")).globalMatch(Report)) {
+        ++Pictures;
+        EXPECT_TRUE(Named.count(M.captured(1).toInt())) << "report line without a picture: " << M.captured(1).toInt();
+    }
+    EXPECT_GT(Pictures, 20);
 }
 
 // Ctrl+Shift+F12 opens the window at the size the user left it at (the design size the first
