@@ -82,7 +82,7 @@ TEST(LoginGallery, WritesLoginPng)
 
 // A screen lower than the dialog at its DPI (1280 x 800 at 144 DPI, where the dialog's design
 // size becomes 870 x 849): the login page and the about page (the main window's "O programu")
-// lie whole on the screen, with every button of the page inside the window. The about page goes
+// lie whole on the screen, with every button and text of the page inside it. The about page goes
 // into <build>/login_about.png, on that screen at 96 and 144 DPI.
 TEST(LoginGallery, TheDialogFitsALowScreen)
 {
@@ -110,11 +110,13 @@ TEST(LoginGallery, TheDialogFitsALowScreen)
                 About = Shot;
             EXPECT_LE(D->Width(), Work.Width());
             EXPECT_LE(D->Height(), Work.Height());
-            for (TZpImBtn *B : Page->findChildren<TZpImBtn *>()) {
-                if (!B->isVisibleTo(D))
+            // The page lies in the window, and every button and text shown on it lies in the page.
+            EXPECT_TRUE(D->rect().contains(QRect(Page->mapTo(D, QPoint(0, 0)), Page->size())));
+            for (TControl *C : Page->findChildren<TControl *>()) {
+                if (!C->isVisibleTo(Page) || (!dynamic_cast<TZpImBtn *>(C) && !dynamic_cast<TZpLabel *>(C)))
                     continue;
-                const QRect R(B->mapTo(D, QPoint(0, 0)), B->size());
-                EXPECT_TRUE(D->rect().contains(R)) << B->Name().toStdString();
+                const QRect R(C->mapTo(Page, QPoint(0, 0)), C->size());
+                EXPECT_TRUE(Page->rect().contains(R)) << C->Name().toStdString();
             }
         }
         FreeShownForm(D);
