@@ -237,7 +237,9 @@ void TFormMainZephro::WMCWERROR()
 
 void TFormMainZephro::WMTAMSORECONNECT(WPARAM WParam)
 {
-    if (TryReconnect)
+    // A closing program does not connect again: a wire error of a server that went away while
+    // the settings were being saved would otherwise put the reconnect dialog in the way of the end.
+    if (TryReconnect || ukoncovaniAplikace)
         return;
     bReconnectResult = 1;
     if (Lock && WParam == 0)

@@ -129,12 +129,17 @@ void TFormMainZephro::cmdAppRepairSize(const QString &Params, TRecLMB *)
     // without an area on the screen, so that the user sees no program at all: it takes the
     // default.
     const auto Size = [](std::int32_t Value, std::int32_t Default) { return Value > 0 ? Value : Default; };
+    // The first window's size is a design size at 96 DPI: on a denser screen it is as large to the
+    // eye (stored sizes are the screen's pixels and stay as they are).
+    const int PPI = Screen ? Screen->PixelsPerInch() : 96;
+    const std::int32_t DefaultWidth = 800 * PPI / 96;
+    const std::int32_t DefaultHeight = 600 * PPI / 96;
     if (Params != u"NOREPAIR") {
         const TRect Area = WorkArea ? WorkArea() : Screen->WorkAreaRect();
         std::int32_t L = ZephroIni->Read(QStringLiteral("MF_Left"), 0);
         std::int32_t T = ZephroIni->Read(QStringLiteral("MF_Top"), 0);
-        std::int32_t W = Size(ZephroIni->Read(QStringLiteral("MF_Width"), 800), 800);
-        std::int32_t H = Size(ZephroIni->Read(QStringLiteral("MF_Height"), 600), 600);
+        std::int32_t W = Size(ZephroIni->Read(QStringLiteral("MF_Width"), DefaultWidth), DefaultWidth);
+        std::int32_t H = Size(ZephroIni->Read(QStringLiteral("MF_Height"), DefaultHeight), DefaultHeight);
         W = std::min(W, std::int32_t(Area.Width()));
         H = std::min(H, std::int32_t(Area.Height()));
         L = std::max(L, 0);
@@ -149,8 +154,8 @@ void TFormMainZephro::cmdAppRepairSize(const QString &Params, TRecLMB *)
         ZephroIni->Write(QStringLiteral("MF_Height"), H);
     }
     SetBounds(ZephroIni->Read(QStringLiteral("MF_Left"), 0), ZephroIni->Read(QStringLiteral("MF_Top"), 0),
-              Size(ZephroIni->Read(QStringLiteral("MF_Width"), 800), 800),
-              Size(ZephroIni->Read(QStringLiteral("MF_Height"), 600), 600));
+              Size(ZephroIni->Read(QStringLiteral("MF_Width"), DefaultWidth), DefaultWidth),
+              Size(ZephroIni->Read(QStringLiteral("MF_Height"), DefaultHeight), DefaultHeight));
 }
 
 bool TFormMainZephro::UserIni()

@@ -232,6 +232,7 @@ private:
     void FillDatabaseCombo();
     void FormDestroy();
     void Build();
+    void FitToScreen();
     void BuildHeader();
     void BuildPages();
     void BuildLoginPage();

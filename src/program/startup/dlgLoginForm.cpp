@@ -19,6 +19,7 @@
 #include "package/tabs/ZpFloatPanel.h"
 #include "package/visual/ZpPanel.h"
 #include "platform/Application.h"
+#include "platform/Forms.h"
 
 namespace {
 
@@ -60,8 +61,23 @@ void TDialogLogin::Build()
     BuildLoginPage();
     BuildOtherPages();
     BuildDownloadPanel();
+    FitToScreen();
     // Last: its first tick may repaint the header.
     TimerActiveTimer = NewTimer(QStringLiteral("TimerActiveTimer"), 200, true, [this] { TestActive(); });
+}
+
+void TDialogLogin::FitToScreen()
+{
+    // A screen lower or narrower than the dialog at its DPI (800 pixels high at 144 DPI, where the
+    // dialog would be 849) shows it whole: the banner at the bottom, a decoration, gives its room
+    // to the pages first, then the window is cut to the work area.
+    const TRect Work = Screen->WorkAreaRect();
+    if (Work.Height() > 0 && Height() > Work.Height()) {
+        ZpImageBottom->SetVisible(false);
+        SetHeight(Work.Height());
+    }
+    if (Work.Width() > 0 && Width() > Work.Width())
+        SetWidth(Work.Width());
 }
 
 void TDialogLogin::FadePaint(TObject *Sender, TCanvas *Canvas, TRect R, bool &UsedBackGround, bool &UsedAll)

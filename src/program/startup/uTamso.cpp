@@ -435,6 +435,29 @@ int MsgErrorChybaPripojeni()
                              mbOK, mbCancel);
 }
 
+namespace {
+
+// A query that failed because the connection ended while it ran (the server went away, the
+// network dropped) is told as the lost connection: the statement is not at fault, and the texts
+// about a broken statement would send the user looking for the wrong cause. The result set, when
+// given, is closed as after any failed query.
+bool LostConnectionReported(TdmZpFrame *dm, TRudeIOServerMethodDataSet *SM, bool HlasitChybu)
+{
+    if (CheckDMZephro(dm))
+        return false;
+    if (SM) {
+        try {
+            SM->Close();
+        } catch (...) {
+        }
+    }
+    if (HlasitChybu)
+        MsgErrorChybaPripojeni();
+    return true;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Command queries
 
@@ -495,7 +518,7 @@ int RunFastQueryExec(const QString &QueryName, TQueryAction QueryAction, int *La
                     if (LastID)
                         *LastID = GetLastIDValue(dmQuery->smExec);
                     Result = GetAffectedRowsValue(dmQuery->smExec);
-                } else if (HlasitChybu) {
+                } else if (!LostConnectionReported(dmQuery, nullptr, HlasitChybu) && HlasitChybu) {
                     QueryActionError(QRes, Dotaz(QueryName, QueryAction), nullptr, dmQuery->smExec, QStringLiteral("?"),
                                      UzivatelskyText);
                 }
@@ -505,7 +528,7 @@ int RunFastQueryExec(const QString &QueryName, TQueryAction QueryAction, int *La
                     *LastID = cErrorValue;
                     TamsoLastQueryError = GetQueryError(dmQuery->smExec);
                 }
-                if (HlasitChybu)
+                if (!LostConnectionReported(dmQuery, nullptr, HlasitChybu) && HlasitChybu)
                     QueryActionError(cErrorValue, Dotaz(QueryName, QueryAction), nullptr, nullptr,
                                      ExceptionMessage(E), UzivatelskyText);
             }
@@ -583,12 +606,13 @@ bool ExecuteQuery(const QString &QueryName, TQueryAction QueryAction, const TTam
         TamsoAddParamsExecOld(dmPom->smExec, ParamList);
         dmPom->smExec->Execute();
         const int QRes = GetQueryResult(dmPom->smExec);
-        if (QRes != 0)
+        if (QRes != 0 && !LostConnectionReported(dmPom.get(), nullptr, true))
             QueryActionError(QRes, Dotaz(QueryName, QueryAction), nullptr, dmPom->smExec, QStringLiteral("?"),
                              QString());
         return QRes == 0;
     } catch (const ERudeDataSetException &E) {
-        QueryActionError(cErrorValue, Dotaz(QueryName, QueryAction), nullptr, nullptr, E.Message, QString());
+        if (!LostConnectionReported(dmPom.get(), nullptr, true))
+            QueryActionError(cErrorValue, Dotaz(QueryName, QueryAction), nullptr, nullptr, E.Message, QString());
         return false;
     }
 }
@@ -722,7 +746,8 @@ bool FastQueryOpen(TdmZpFrame *dm, const QString &QueryName, TQueryAction QueryA
         RunSQL(QueryName, dm, false, FetchRows, Params, QueryAction);
         int Res = GetQueryResult(dm->smResultSet);
         Result = Res == 0;
-        if (HlasitChybu) {
+        const bool Lost = Res != 0 && LostConnectionReported(dm, dm->smResultSet, HlasitChybu);
+        if (HlasitChybu && !Lost) {
             if (Res != 0) {
                 QueryActionError(Res, D, dm->smResultSet, nullptr, QStringLiteral("?"), UzivatelskyText);
             } else if (Inconsistent(dm->smResultSet)) {
@@ -740,7 +765,7 @@ bool FastQueryOpen(TdmZpFrame *dm, const QString &QueryName, TQueryAction QueryA
         }
     } catch (const std::exception &E) {
         Result = false;
-        if (HlasitChybu)
+        if (!LostConnectionReported(dm, dm->smResultSet, HlasitChybu) && HlasitChybu)
             QueryActionError(cErrorValue, D, nullptr, nullptr, ExceptionMessage(E), UzivatelskyText);
     }
     DoStopWorking();

@@ -7,6 +7,8 @@
 #include "program/startup/GalleryTestSupport.h"
 #include "program/startup/LoginTestSupport.h"
 
+#include "fixtures/IconTable.h"
+
 #include "program/language/DebugReport.h"
 #include "program/language/Diagnostics.h"
 #include "program/language/frmDebug.h"
@@ -24,7 +26,11 @@
 #include "platform/Dialogs.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <map>
+#include <set>
 
 #include "package/visual/VisualTestCore.h"
 #include "package/visual/ZpCore.h"
@@ -108,6 +114,43 @@ TEST(FormDebug, TabsButtonsAndKeptStates)
     EXPECT_EQ(Again.SelectedTab(), int(TFormDebug::TabUnicodeTest));
     EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join(u'|').toStdString();
     LoginPassword.clear();
+}
+
+// Each button and tab of the window, and each line of its report, shows a picture of the icon
+// table (not the neutral dot of an index the table leaves out), and no two buttons look alike.
+TEST(FormDebug, ButtonsAndTabsShowPicturesOfTheirOwn)
+{
+    TMainWindowScope Scope;
+    TFormDebug F(nullptr, Scope.Window.get());
+    const std::set<int> Named = zptest::IconTableIndexes();
+    ASSERT_GT(Named.size(), 100u);
+    const QImage Strip = zptest::IconStrip16();
+    ASSERT_FALSE(Strip.isNull());
+    std::map<QByteArray, QString> ButtonOfPicture;
+    int Buttons = 0;
+    for (int i = 0; i < F.ZpPanelButtons->ControlCount(); ++i) {
+        auto *B = dynamic_cast<TZpButton *>(F.ZpPanelButtons->Controls(i));
+        if (!B)
+            continue;
+        ++Buttons;
+        SCOPED_TRACE(B->Caption().toStdString());
+        EXPECT_TRUE(Named.count(B->ImageIndex())) << "no picture for " << B->ImageIndex();
+        const auto [Seen, New] = ButtonOfPicture.emplace(zptest::IconCell16(Strip, B->ImageIndex()), B->Caption());
+        EXPECT_TRUE(New) << "looks like " << Seen->second.toStdString();
+    }
+    EXPECT_EQ(Buttons, 5);
+    for (int i = 0; i < F.CoolTabControl->Tabs()->Count(); ++i) {
+        TZpCTab *T = F.CoolTabControl->Tabs()->Items(i);
+        EXPECT_TRUE(Named.count(T->ImageIndex())) << T->Caption().toStdString() << ": no picture for " << T->ImageIndex();
+    }
+    const QString Report = F.ReportHtml();
+    int Pictures = 0;
+    for (const QRegularExpressionMatch &M :
+         QRegularExpression(QStringLiteral("/ico(\\d+)_\\d+\\.png")).globalMatch(Report)) {
+        ++Pictures;
+        EXPECT_TRUE(Named.count(M.captured(1).toInt())) << "report line without a picture: " << M.captured(1).toInt();
+    }
+    EXPECT_GT(Pictures, 20);
 }
 
 // Ctrl+Shift+F12 opens the window at the size the user left it at (the design size the first

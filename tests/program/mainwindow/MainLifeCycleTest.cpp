@@ -188,6 +188,23 @@ TEST_F(MainLifeCycle, StoredBoundsAreRepairedOnTheWorkArea)
         EXPECT_EQ(W().BoundsRect(), C.Expected);
         EXPECT_EQ(W().WindowState(), C.ExpectedState);
     }
+    // Nothing stored yet (the first start): the design size of 800 x 600 at 96 DPI, as large to the
+    // eye on a denser screen.
+    for (const int PPI : {96, 144}) {
+        SCOPED_TRACE(PPI);
+        W().SetWindowState(wsNormal);
+        ASSERT_NO_FATAL_FAILURE(Store({{QStringLiteral("MF_Left"), QStringLiteral("10")},
+                                       {QStringLiteral("MF_Top"), QStringLiteral("10")},
+                                       {QStringLiteral("MF_Width"), QString()},
+                                       {QStringLiteral("MF_Height"), QString()},
+                                       {QStringLiteral("MF_State"), QStringLiteral("0")},
+                                       {QStringLiteral("AUTOREPAIRSIZEPOSITION"), QStringLiteral("1")}}));
+        W().SettingsLoad(true);
+        Screen->OverridePixelsPerInch(PPI);
+        W().SetSizeAndPosition();
+        Screen->OverridePixelsPerInch(0);
+        EXPECT_EQ(W().BoundsRect(), TRect(10, 10, 10 + 800 * PPI / 96, 10 + 600 * PPI / 96));
+    }
     // On a remote-desktop server the window is repaired and maximised, whatever is stored.
     W().SetWindowState(wsNormal);
     ASSERT_NO_FATAL_FAILURE(Store({{QStringLiteral("MF_Left"), QStringLiteral("-50")},

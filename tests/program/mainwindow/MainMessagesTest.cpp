@@ -110,6 +110,13 @@ TEST(MainMessages, LossDuringLoginOrShutdown)
         EXPECT_TRUE(S.Window->ZpImageAction->Hint().startsWith(QStringLiteral("end\r\n")));
         EXPECT_TRUE(S.Debug().isEmpty());
         EXPECT_TRUE(S.A.Events.isEmpty());
+        // Nor does a wire error of the loss, or the server's request, bring up the reconnect
+        // dialog while the program ends.
+        SendMessage(S.Window->Handle(), WM_CWERROR, 0, 0);
+        SendMessage(S.Window->Handle(), WM_TAMSORECONNECT, 0, 0);
+        S.Pump();
+        EXPECT_TRUE(S.Dialogs.empty());
+        EXPECT_TRUE(S.A.Events.isEmpty());
     }
 }
 

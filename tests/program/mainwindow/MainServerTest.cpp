@@ -104,6 +104,51 @@ TEST_F(TMainWindowServer, LossReconnectAndASecondLoss)
         << Server->Log().toStdString();
 }
 
+// A connection lost in the middle of a query (the server gone while the settings are saved at
+// the close) is told as the lost connection it is, not as a broken SQL statement of the program.
+TEST_F(TMainWindowServer, AQueryCutOffByTheLossTellsTheLostConnection)
+{
+    // The loss's own reconnect is not under test here.
+    Scope.Window->RunReconnectDialog = [](bool, QString &) { return 7; };
+    const auto NewStore = [] {
+        TIni Ini;
+        Ini.SetModul(QStringLiteral("exNovy"));
+        Ini.SetParametr(QStringLiteral("*"));
+        Ini.Write(QStringLiteral("Sirka"), 120);
+        return Ini.IniSave();
+    };
+    const auto CreateRecord = [] {
+        return FastQueryExec(QStringLiteral("Zephro_User_ININEW2"), qaCreate,
+                             {Variant("XXXUID"), Variant(0), Variant("POCITAC"), Variant(""), Variant("ID_LIBRARY"),
+                              Variant(""), Variant("MODUL"), Variant("exNovy"), Variant("HASH"), Variant("h"),
+                              Variant("PARAMETR"), Variant("*"), Variant("-HODNOTA"), Variant("[exNovy]")},
+                             QString(), true, true) == 1;
+    };
+    const struct
+    {
+        const char *Query;
+        std::function<bool()> Run;
+    } Cases[] = {{"the stored hash asked for", NewStore}, {"the record written", CreateRecord}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Query);
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ClientIsDisconnect = false;
+        bChybaPripojeniZahlasena = false;
+        Boxes.Boxes.clear();
+        Relay->CutOnClientData = true;
+        EXPECT_FALSE(C.Run());
+        ASSERT_EQ(Boxes.Boxes.size(), 1u);
+        EXPECT_TRUE(Boxes.Boxes[0].Text.startsWith(ctxtChybaPripojeni)) << Boxes.Boxes[0].Text.toStdString();
+        EXPECT_FALSE(Boxes.Boxes[0].Text.contains(QStringLiteral("SQL"))) << Boxes.Boxes[0].Text.toStdString();
+        Relay->CutOnClientData = false;
+        TMainWindowScope::Pump();
+    }
+    EXPECT_EQ(QueryInt(Server->DatabasePath(), QStringLiteral("SELECT COUNT(*) FROM user_settings WHERE module = 'exNovy'")),
+              0);
+    bChybaPripojeniZahlasena = false;
+    ClientIsDisconnect = false;
+}
+
 TEST_F(TMainWindowServer, LogTypesAndTheClientDescription)
 {
     ASSERT_NO_FATAL_FAILURE(LogIn());

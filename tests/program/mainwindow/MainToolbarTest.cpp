@@ -4,6 +4,8 @@
 #include "DemoWindow.h"
 #include "MainWindowTestSupport.h"
 
+#include "fixtures/IconTable.h"
+
 #include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
@@ -370,21 +372,6 @@ TEST(MainToolbar, HintLineShowsTheHintWithItsIcon)
     }
 }
 
-// The indexes the icon table names (an index it leaves out is drawn as the neutral dot).
-std::set<int> IconTableIndexes()
-{
-    QFile F(qEnvironmentVariable("ZP_TEST_SOURCE_DIR") + QStringLiteral("/resources/icons/icon-map.txt"));
-    EXPECT_TRUE(F.open(QIODevice::ReadOnly | QIODevice::Text));
-    std::set<int> Out;
-    for (const QString &Raw : QString::fromUtf8(F.readAll()).split(u'\n')) {
-        bool Ok = false;
-        const int Index = Raw.section(u'#', 0, 0).simplified().section(u' ', 0, 0).toInt(&Ok);
-        if (Ok)
-            Out.insert(Index);
-    }
-    return Out;
-}
-
 // Each button of the toolbar, the module's caption bar and the module menu's bar shows a picture
 // of the icon table, and buttons of one bar that do different jobs look different (two names of
 // the table can draw the same picture, so the strip's pixels are compared).
@@ -392,15 +379,11 @@ TEST(MainToolbar, EveryButtonOfABarShowsAPictureOfItsOwn)
 {
     TMainWindowScope Scope;
     TFormMainZephro &W = *Scope.Window;
-    const std::set<int> Named = IconTableIndexes();
+    const std::set<int> Named = zptest::IconTableIndexes();
     ASSERT_GT(Named.size(), 100u);
-    QImage Strip(qEnvironmentVariable("ZP_TEST_BINARY_DIR") + QStringLiteral("/icons/i16"));
+    const QImage Strip = zptest::IconStrip16();
     ASSERT_FALSE(Strip.isNull());
-    Strip = Strip.convertToFormat(QImage::Format_ARGB32);
-    const auto Cell = [&](int Index) {
-        const QImage C = Strip.copy(Index % (Strip.width() / 16) * 16, Index / (Strip.width() / 16) * 16, 16, 16);
-        return QByteArray(reinterpret_cast<const char *>(C.constBits()), C.sizeInBytes());
-    };
+    const auto Cell = [&](int Index) { return zptest::IconCell16(Strip, Index); };
     const std::pair<const char *, TWinControl *> Bars[] = {
         {"toolbar", W.PanelTopIcons}, {"caption bar", W.PanelDockFrameName}, {"module menu", W.PanelLeftButtons}};
     for (const auto &[Name, Bar] : Bars) {

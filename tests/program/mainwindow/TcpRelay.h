@@ -1,7 +1,9 @@
 #pragma once
 // A TCP relay on 127.0.0.1 in front of a server: each connection to it is joined to a new one to
 // the server. Cut() drops the connections open now (the client sees its connection lost while
-// the server lives on); later connections are relayed again. Stops with the object.
+// the server lives on); later connections are relayed again. CutOnClientData drops them at the
+// client's next sending instead, which the server then never gets: the loss in the middle of a
+// request. Stops with the object.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -50,6 +52,8 @@ public:
     std::uint16_t Port() const { return FPort; }
     // A pause after each relayed chunk of 16 KB (0: none), so that a large transfer takes a while.
     std::atomic<int> PaceMs{0};
+    // Set: the next data a client sends is not relayed and its connection is cut; then clears.
+    std::atomic<bool> CutOnClientData{false};
     void Cut()
     {
         std::lock_guard<std::mutex> G(FLock);
@@ -99,7 +103,8 @@ private:
                 const int From = Fds[i].fd;
                 const int To = From == It->first ? It->second : It->first;
                 const ssize_t n = ::recv(From, Buffer, sizeof Buffer, 0);
-                if (n <= 0 || ::send(To, Buffer, std::size_t(n), MSG_NOSIGNAL) != n) {
+                const bool CutHere = n > 0 && From == It->first && CutOnClientData.exchange(false);
+                if (n <= 0 || CutHere || ::send(To, Buffer, std::size_t(n), MSG_NOSIGNAL) != n) {
                     ::shutdown(From, SHUT_RDWR);
                     ::shutdown(To, SHUT_RDWR);
                     FDead.push_back(std::size_t(It - FPairs.begin()));
