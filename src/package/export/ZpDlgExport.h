@@ -347,6 +347,8 @@ private:
     // The RTF file of the current record: the output folder and the file-name mask with their
     // placeholders replaced; empty, after a message, when the name is refused.
     QString RTFFileName(bool ReplaceOnlySysVars);
+    // The folder the save dialog opens in first: the documents folder, else the home folder.
+    static QString DefaultSaveFolder();
     // The save dialog for the output file; true with its choice in FileName.
     bool AskFileName();
 

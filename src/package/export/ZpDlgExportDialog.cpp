@@ -95,7 +95,7 @@ void TDialogExport::Build()
         QStringLiteral("CSV soubory (*.csv)|*.csv|Textové soubory (*.txt)|*.txt|Všechny soubory (*.*)|*.*");
     FSaveDialog->Options = TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofEnableSizing};
     // The folder a file name without one goes to as well (UserFileName).
-    FSaveDialog->InitialDir = GetKnownFolderPath(TKnownFolder::kfDocuments);
+    FSaveDialog->InitialDir = DefaultSaveFolder();
     FOpenDialogTemplate = new TOpenDialog(this);
     FOpenDialogTemplate->DefaultExt = QStringLiteral("rtf");
     FOpenDialogTemplate->Filter = QStringLiteral("RTF šablona (*.rtf)|*.rtf|Všechny soubory (*.*)|*.*");

@@ -211,6 +211,14 @@ QString TDialogExport::GetFileName(bool ReplaceOnlySysVars)
     return ReplaceVariablesInFileNameString(Name, ReplaceOnlySysVars);
 }
 
+QString TDialogExport::DefaultSaveFolder()
+{
+    // The documents folder where the user has one; the save dialog opens in the working folder
+    // when it is given a folder that does not exist.
+    const QString Documents = GetKnownFolderPath(TKnownFolder::kfDocuments);
+    return QFileInfo(Documents).isDir() ? Documents : GetKnownFolderPath(TKnownFolder::kfProfile);
+}
+
 bool TDialogExport::AskFileName()
 {
     if (!FSaveDialog->Execute())
@@ -230,8 +238,7 @@ QString TDialogExport::UserFileName(const QString &Name) const
         Path = GetKnownFolderPath(TKnownFolder::kfProfile) + Path.mid(2);
     if (QDir::isAbsolutePath(Path))
         return Path;
-    const QString Base =
-        FSaveDialog->InitialDir.isEmpty() ? GetKnownFolderPath(TKnownFolder::kfDocuments) : FSaveDialog->InitialDir;
+    const QString Base = FSaveDialog->InitialDir.isEmpty() ? DefaultSaveFolder() : FSaveDialog->InitialDir;
     return QDir(Base).filePath(Path);
 }
 
