@@ -19,8 +19,11 @@
 #include <QLineEdit>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSplitter>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -244,7 +247,81 @@ QString PlainExtension(const QString &DefaultExt)
     return E.contains(u'*') || E.contains(u'?') ? QString() : E;
 }
 
+// Qt's file dialog comes up in a size of its own that ignores the DPI (at 144 DPI its columns
+// ran past its right edge), with its side bar as wide as whatever DPI last left it in
+// QtProject.conf, a file that every Qt program of the user shares. The program sizes the dialog
+// for the screen's DPI itself, and keeps the user's size and side bar per DPI for the session.
+// The name column stretches over what the other columns leave.
+struct TFileDialogLayout
+{
+    QSize Size;
+    QByteArray Splitter;
+};
+
+std::map<int, TFileDialogLayout> &FileDialogLayouts()
+{
+    static std::map<int, TFileDialogLayout> Layouts;
+    return Layouts;
+}
+
+int FileDialogDPI()
+{
+    return Screen && Screen->PixelsPerInch() > 0 ? Screen->PixelsPerInch() : 96;
+}
+
+void LayOutFileDialog(QFileDialog &Dlg)
+{
+    const int DPI = FileDialogDPI();
+    const auto Px = [DPI](int Value) { return qRound(Value * DPI / 96.0); };
+    auto *Splitter = Dlg.findChild<QSplitter *>(QStringLiteral("splitter"));
+    const auto Kept = FileDialogLayouts().find(DPI);
+    if (Kept != FileDialogLayouts().end()) {
+        Dlg.resize(Kept->second.Size);
+        if (Splitter)
+            Splitter->restoreState(Kept->second.Splitter);
+        return;
+    }
+    QSize Size(Px(780), Px(460));
+    if (const QScreen *Where = Dlg.screen())
+        Size = Size.boundedTo(Where->availableGeometry().size());
+    Dlg.resize(Size);
+    if (Splitter && Splitter->count() == 2)
+        Splitter->setSizes({Px(120), Size.width() - Px(120)});
+}
+
+// Qt's dialog sets its own size while it shows: the layout goes on when it has shown.
+class TFileDialogLayoutOnShow : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Show && !FDone)
+            if (auto *Dlg = qobject_cast<QFileDialog *>(Watched)) {
+                FDone = true;
+                LayOutFileDialog(*Dlg);
+            }
+        return false;
+    }
+
+private:
+    bool FDone = false;
+};
+
+void KeepFileDialogLayout(QFileDialog &Dlg)
+{
+    TFileDialogLayout &Layout = FileDialogLayouts()[FileDialogDPI()];
+    Layout.Size = Dlg.size();
+    if (auto *Splitter = Dlg.findChild<QSplitter *>(QStringLiteral("splitter")))
+        Layout.Splitter = Splitter->saveState();
+}
+
 } // namespace
+
+void ForgetFileDialogLayouts()
+{
+    FileDialogLayouts().clear();
+}
 
 bool TOpenDialog::Execute()
 {
@@ -289,9 +366,12 @@ bool TOpenDialog::Run(bool Save)
         Dlg.setDirectory(InitialDir);
     if (!FileName.isEmpty())
         Dlg.selectFile(Start.fileName());
+    Dlg.installEventFilter(new TFileDialogLayoutOnShow(&Dlg));
     QString Chosen;
     for (;;) {
-        if (ExecDialog(Dlg) != QDialog::Accepted || Dlg.selectedFiles().isEmpty())
+        const int Result = ExecDialog(Dlg);
+        KeepFileDialogLayout(Dlg);
+        if (Result != QDialog::Accepted || Dlg.selectedFiles().isEmpty())
             return false;
         Chosen = Dlg.selectedFiles().first();
         if (!AskOverwrite || !QFileInfo::exists(Chosen))

@@ -78,6 +78,9 @@ public:
 
 // The Qt name filters of a Filter text ("CSV (*.csv)|*.csv" gives "CSV (*.csv)").
 QStringList FileDialogNameFilters(const QString &Filter);
+// The file dialog's sizes the user set in this session (kept per DPI) are forgotten: the next
+// dialog comes up in the size made for its DPI.
+void ForgetFileDialogLayouts();
 
 // Answers the dialogs instead of showing them: Kind is "message", "dialog", "input" or "inputs";
 // the responder returns the modal result and may change Value (input query). For "inputs" (the

@@ -1,4 +1,5 @@
 #include "platform/Folders.h"
+#include "platform/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,5 +202,5 @@ QString MakeFolder(const QString &Folder)
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(Folder).toStdString()), Error);
     if (!Error && QFileInfo(Folder).isDir())
         return QString();
-    return qt_error_string(Error ? Error.value() : ENOTDIR);
+    return SystemErrorText(Error ? Error.value() : ENOTDIR);
 }

@@ -42,7 +42,7 @@ bool IsPrivateFolder(const QString &Path, QString *Why = nullptr);
 // may use loses their rights. True when it is private afterwards (IsPrivateFolder).
 bool ForcePrivateFolder(const QString &Path, QString *Why = nullptr);
 // Makes the folder with every missing parent. Empty when the folder stands, else why it cannot be
-// made, in the system's own words (as a file that cannot be created tells them).
+// made, in the program's language (SystemErrorText).
 QString MakeFolder(const QString &Folder);
 
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -275,6 +276,55 @@ TEST_F(FileDialogsTest, QtsFileListSpeaksTheProgramsLanguage)
         EXPECT_EQ(Data[3].toStdString(), C.Date);
     }
     SetQtDialogLanguage(QString());
+}
+
+// The file dialog is sized for the screen's DPI: at 144 DPI half as large again as at 96 (as far
+// as the screen allows), not Qt's own size for every DPI; a size the user gave it stays at its own
+// DPI for the session. The name column shows a usual file name whole.
+TEST_F(FileDialogsTest, QtsFileDialogIsSizedForTheDPI)
+{
+    struct TSeen
+    {
+        QSize Size, Screen;
+        int NameWidth = -1;
+    };
+    // Opens the save dialog at DPI, notes what it shows, resizes it to Resize (when valid) and
+    // cancels.
+    const auto Open = [](int DPI, QSize Resize) {
+        Screen->OverridePixelsPerInch(DPI);
+        TSeen Seen;
+        TSaveDialog Dlg;
+        Dlg.InitialDir = QDir::tempPath();
+        QTimer::singleShot(0, [&] {
+            auto *D = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!D)
+                return;
+            Seen.Size = D->size();
+            Seen.Screen = D->screen()->availableGeometry().size();
+            if (auto *View = D->findChild<QTreeView *>(QStringLiteral("treeView")))
+                Seen.NameWidth = View->header()->sectionSize(0);
+            if (Resize.isValid())
+                D->resize(Resize);
+            D->reject();
+        });
+        EXPECT_FALSE(Dlg.Execute());
+        return Seen;
+    };
+    ForgetFileDialogLayouts();
+    const TSeen At96 = Open(96, QSize());
+    const TSeen At144 = Open(144, QSize());
+    Open(96, QSize(700, 420));
+    const TSeen Resized96 = Open(96, QSize());
+    const TSeen Again144 = Open(144, QSize());
+    Screen->OverridePixelsPerInch(0);
+    ForgetFileDialogLayouts();
+    EXPECT_EQ(At144.Size,
+              QSize(At96.Size.width() * 3 / 2, At96.Size.height() * 3 / 2).boundedTo(At144.Screen));
+    EXPECT_GT(At144.Size.width(), At96.Size.width());
+    EXPECT_EQ(Resized96.Size, QSize(700, 420)) << "the user's size at its DPI";
+    EXPECT_EQ(Again144.Size, At144.Size);
+    QFont F(QStringLiteral("DejaVu Sans"), 9);
+    EXPECT_GT(At96.NameWidth, QFontMetrics(F).horizontalAdvance(QStringLiteral("Potvrzení o studiu 2025-2026.csv")));
 }
 
 TEST_F(FileDialogsTest, ShellOpenHandsTheDesktopFileUrlsAndLinks)

@@ -249,6 +249,10 @@ public:
     // The output file's name with its placeholders replaced (only the date and time ones with
     // ReplaceOnlySysVars); the save dialog asks when it is empty. Empty when there is none.
     QString GetFileName(bool ReplaceOnlySysVars);
+    // A file or folder name as the user typed it, made absolute: "~" is the home folder, and a
+    // name without a folder lies in the folder the save dialog opens in (the documents folder,
+    // or the one a file was last chosen in), never in the program's working folder.
+    QString UserFileName(const QString &Name) const;
 
     // ---- placeholders (ZpDlgExportVariables.cpp)
     void ReplaceVariables(bool ReplaceOnlySysVars, TDataInterface *DI);
@@ -315,6 +319,7 @@ public:
 private:
     friend class TZpDlgExport;
     void Build();
+    void FitProgressRow();
     void BuildProgress();
     void BuildCSVPage();
     void BuildExcelPage();
@@ -342,6 +347,10 @@ private:
     // The RTF file of the current record: the output folder and the file-name mask with their
     // placeholders replaced; empty, after a message, when the name is refused.
     QString RTFFileName(bool ReplaceOnlySysVars);
+    // The folder the save dialog opens in first: the documents folder, else the home folder.
+    static QString DefaultSaveFolder();
+    // The save dialog for the output file; true with its choice in FileName.
+    bool AskFileName();
 
     TZpDlgExport *FParent;
     std::unique_ptr<TDialogExportFileNameMaskEditor> FFileNameMaskEditDlg;

@@ -94,6 +94,8 @@ void TDialogExport::Build()
     FSaveDialog->Filter =
         QStringLiteral("CSV soubory (*.csv)|*.csv|Textové soubory (*.txt)|*.txt|Všechny soubory (*.*)|*.*");
     FSaveDialog->Options = TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofEnableSizing};
+    // The folder a file name without one goes to as well (UserFileName).
+    FSaveDialog->InitialDir = DefaultSaveFolder();
     FOpenDialogTemplate = new TOpenDialog(this);
     FOpenDialogTemplate->DefaultExt = QStringLiteral("rtf");
     FOpenDialogTemplate->Filter = QStringLiteral("RTF šablona (*.rtf)|*.rtf|Všechny soubory (*.*)|*.*");
@@ -177,6 +179,7 @@ void TDialogExport::Build()
     BuildCSVPage();
     BuildExcelPage();
     BuildRTFPage();
+    FitProgressRow();
     FZpCoolTabControlOutputFormat->SetSelTabIndexWithNoEvent(0);
     FZpCoolTabControlOutputFormat->AfterChangePage = [this](TObject *Sender, int OldIndex, int NewIndex) {
         ZpCoolTabControlOutputFormatAfterChangePage(Sender, OldIndex, NewIndex);
@@ -278,6 +281,20 @@ void TDialogExport::BuildProgress()
     FZpMemoChyby->SetBounds(Px(8), MemoTop, FProgressBarExport->Width(), GroupHeight - Px(4) - MemoTop);
     FZpMemoChyby->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
     FZpEditCasTrvani->BringToFront();
+}
+
+// The counts on the left and the estimate on the right share a row: where the font in use makes
+// them wider than the design's row, the form grows by what is missing, so that the estimate's
+// label never covers the total's box. The estimate stands where the group's final width puts it:
+// the panel's border is taken off the group only when the form lays itself out.
+void TDialogExport::FitProgressRow()
+{
+    const int GroupFrame = FZpGroupBoxPrubehExportu->Width() - FZpGroupBoxPrubehExportu->ClientWidth();
+    const int GroupWidth = ClientWidth() - 2 * FZpPanelContent->BorderWidth() - GroupFrame;
+    const int EstimateLeft = GroupWidth - GetDPIpix(8) - FZpEditCasDokonceni->Width();
+    const int Shortfall = FZpEditCelkem->Left() + FZpEditCelkem->Width() + GetDPIpix(6) - EstimateLeft;
+    if (Shortfall > 0)
+        SetClientWidth(ClientWidth() + Shortfall);
 }
 
 void TDialogExport::BuildPartsPanel(TZpCoolPageSheet *Page, bool CSV)
@@ -652,8 +669,8 @@ void TDialogExport::ZpCheckListBoxCSVSkupinyChange(TObject *)
 
 void TDialogExport::ZpButtonEditFileNameButtonClick(TObject *)
 {
-    FSaveDialog->FileName = FParent->FileName();
-    if (!FSaveDialog->Execute())
+    FSaveDialog->FileName = UserFileName(FParent->FileName());
+    if (!AskFileName())
         return;
     FParent->SetFileName(FSaveDialog->FileName);
     FZpButtonEditCSVFileName->SetText(FParent->FileName());

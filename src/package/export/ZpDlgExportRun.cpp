@@ -16,6 +16,7 @@
 #include "platform/Folders.h"
 #include "platform/SaveFile.h"
 #include "platform/ShellOpen.h"
+#include "platform/SystemErrors.h"
 #include "platform/Streams.h"
 #include "platform/Threads.h"
 
@@ -53,15 +54,26 @@ QString NewWorkbookName(const QString &Folder, const QString &ComponentName)
     return Name;
 }
 
+// Refuses a name the system cannot take before anything is written: a long run must not fail
+// only at its end, when the new file is put in its place.
+void CheckCreatable(const QString &FileName)
+{
+    if (const QString Why = FileNameProblem(FileName); !Why.isEmpty())
+        throw Exception(QStringLiteral("Soubor \"%1\" nelze vytvořit: %2").arg(FileName, Why));
+}
+
 // Writes Bytes into FileName whole or not at all.
 void SaveWhole(const QString &FileName, const std::function<void(QIODevice *)> &Write)
 {
+    CheckCreatable(FileName);
     QSaveFile File(FileName);
+    errno = 0;
     if (!File.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Soubor \"%1\" nelze vytvořit: %2").arg(FileName, File.errorString()));
+        throw Exception(QStringLiteral("Soubor \"%1\" nelze vytvořit: %2").arg(FileName, FileErrorText(File, errno)));
     Write(&File);
+    errno = 0;
     if (!CommitSaveFile(File))
-        throw Exception(QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FileName, File.errorString()));
+        throw Exception(QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FileName, FileErrorText(File, errno)));
 }
 
 } // namespace
@@ -73,9 +85,12 @@ class TZpExportCSVFile
 public:
     explicit TZpExportCSVFile(const QString &FileName) : FFile(FileName)
     {
+        CheckCreatable(FileName);
         // Unbuffered: the lines are gathered here and written in large blocks.
+        errno = 0;
         if (!FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw Exception(QStringLiteral("Soubor \"%1\" nelze vytvořit: %2").arg(FileName, FFile.errorString()));
+            throw Exception(
+                QStringLiteral("Soubor \"%1\" nelze vytvořit: %2").arg(FileName, FileErrorText(FFile, errno)));
         FBuffer.reserve(cFlushBytes + 4096);
     }
     void Line(QStringView Text)
@@ -92,9 +107,10 @@ public:
     void Commit()
     {
         Flush();
+        errno = 0;
         if (!CommitSaveFile(FFile))
             throw Exception(
-                QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FFile.fileName(), FFile.errorString()));
+                QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(FFile.fileName(), FileErrorText(FFile, errno)));
     }
     qsizetype Replaced() const { return FReplaced; }
 
@@ -107,7 +123,7 @@ private:
             // reports only that the write failed.
             const int Errno = errno;
             throw Exception(QStringLiteral("Soubor \"%1\" nelze zapsat: %2")
-                                .arg(FFile.fileName(), Errno != 0 ? qt_error_string(Errno) : FFile.errorString()));
+                                .arg(FFile.fileName(), FileErrorText(FFile, Errno)));
         }
         // The disk gets each block while the next ones are made: the sync at the commit then
         // waits only for the last of them.
@@ -182,17 +198,54 @@ QString TDialogExport::GetFileName(bool ReplaceOnlySysVars)
     QString Name = FParent->FileName();
     if (Name.isEmpty()) {
         FSaveDialog->FileName.clear();
-        if (!FSaveDialog->Execute())
+        if (!AskFileName())
             return QString();
         Name = FSaveDialog->FileName;
         FParent->SetFileName(Name);
+    } else if (const QString Full = UserFileName(Name); Full != Name) {
+        // The edit shows where the file goes.
+        FParent->SetFileName(Full);
+        FZpButtonEditCSVFileName->SetText(Full);
+        Name = Full;
     }
     return ReplaceVariablesInFileNameString(Name, ReplaceOnlySysVars);
 }
 
+QString TDialogExport::DefaultSaveFolder()
+{
+    // The documents folder where the user has one; the save dialog opens in the working folder
+    // when it is given a folder that does not exist.
+    const QString Documents = GetKnownFolderPath(TKnownFolder::kfDocuments);
+    return QFileInfo(Documents).isDir() ? Documents : GetKnownFolderPath(TKnownFolder::kfProfile);
+}
+
+bool TDialogExport::AskFileName()
+{
+    if (!FSaveDialog->Execute())
+        return false;
+    FSaveDialog->FileName = UserFileName(FSaveDialog->FileName);
+    // The next name typed without a folder goes where this one went.
+    FSaveDialog->InitialDir = QFileInfo(FSaveDialog->FileName).absolutePath();
+    return true;
+}
+
+QString TDialogExport::UserFileName(const QString &Name) const
+{
+    if (Name.isEmpty())
+        return Name;
+    QString Path = Name;
+    if (Path == u'~' || Path.startsWith(QLatin1String("~/")))
+        Path = GetKnownFolderPath(TKnownFolder::kfProfile) + Path.mid(2);
+    if (QDir::isAbsolutePath(Path))
+        return Path;
+    const QString Base = FSaveDialog->InitialDir.isEmpty() ? DefaultSaveFolder() : FSaveDialog->InitialDir;
+    return QDir(Base).filePath(Path);
+}
+
 QString TDialogExport::RTFFileName(bool ReplaceOnlySysVars)
 {
-    const QString Folder = QDir::cleanPath(ReplaceVariablesInFileNameString(FParent->OutputDirMask(), ReplaceOnlySysVars));
+    const QString Folder =
+        QDir::cleanPath(UserFileName(ReplaceVariablesInFileNameString(FParent->OutputDirMask(), ReplaceOnlySysVars)));
     const QString Name = ReplaceVariablesInFileNameString(FParent->FileNameMask(), ReplaceOnlySysVars);
     const QString Full = QDir::cleanPath(Folder + u'/' + Name);
     const QString Prefix = Folder.endsWith(u'/') ? Folder : Folder + u'/';
@@ -370,9 +423,12 @@ std::unique_ptr<QIODevice> TDialogExport::OpenTemplate()
         return Buffer;
     }
     auto File = std::make_unique<QFile>(FParent->TemplateFileName());
-    if (!File->open(QIODevice::ReadOnly))
-        throw Exception(
-            QStringLiteral("Šablonu \"%1\" nelze otevřít: %2").arg(FParent->TemplateFileName(), File->errorString()));
+    errno = 0;
+    if (!File->open(QIODevice::ReadOnly)) {
+        const int Errno = errno;
+        throw Exception(QStringLiteral("Šablonu \"%1\" nelze otevřít: %2")
+                            .arg(FParent->TemplateFileName(), Errno != 0 ? SystemErrorText(Errno) : File->errorString()));
+    }
     return File;
 }
 

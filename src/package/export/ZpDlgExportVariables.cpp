@@ -4,10 +4,13 @@
 #include "package/export/ZpDlgExportCSV.h"
 #include "package/export/ZpDlgExportMaskEditor.h"
 #include "platform/DateUtils.h"
+#include "platform/SystemErrors.h"
 
 #include <QBuffer>
 #include <QFileDevice>
 #include <QIODevice>
+
+#include <cerrno>
 
 #include <optional>
 
@@ -65,8 +68,12 @@ void TRTFFileDataInterface::WriteStr(const QString &StrToWrite, bool CharsFromIn
             Bytes.append(C.unicode() < 256 ? char(C.unicode()) : '?');
     } else
         Bytes = EncodePlainTextForRTF(StrToWrite);
-    if (FOutputStream->write(Bytes) != Bytes.size())
-        throw Exception(QStringLiteral("Zápis RTF souboru selhal: %1").arg(FOutputStream->errorString()));
+    errno = 0;
+    if (FOutputStream->write(Bytes) != Bytes.size()) {
+        const int Errno = errno;
+        throw Exception(QStringLiteral("Zápis RTF souboru selhal: %1")
+                            .arg(Errno != 0 ? SystemErrorText(Errno) : FOutputStream->errorString()));
+    }
 }
 
 QByteArray TRTFFileDataInterface::EncodePlainTextForRTF(const QString &PlainTextStr)

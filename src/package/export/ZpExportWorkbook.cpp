@@ -1,6 +1,7 @@
 #include "package/export/ZpExportWorkbook.h"
 
 #include "platform/Folders.h"
+#include "platform/SystemErrors.h"
 #include "platform/SysUtils.h"
 
 #include <QFile>
@@ -215,8 +216,9 @@ bool TZpExportWorkbook::Create(const QString &FileName)
     FFileName = FileName;
     // libxlsxwriter opens the file only when it closes the workbook: find out now.
     QFile Probe(FileName);
+    errno = 0;
     if (!Probe.open(QIODevice::WriteOnly)) {
-        FError = Probe.errorString();
+        FError = FileErrorText(Probe, errno);
         return false;
     }
     Probe.close();
@@ -310,9 +312,8 @@ bool TZpExportWorkbook::Close()
         // libxlsxwriter writes the file in its place: what it wrote before it failed (a full
         // disk, a file too large) is no workbook and must not be left for the desktop to open.
         const int Errno = errno;
-        FError = QString::fromUtf8(lxw_strerror(Result));
-        if (Errno != 0)
-            FError += QStringLiteral(": ") + qt_error_string(Errno);
+        // The system's reason where there is one; the library's own text is in English.
+        FError = Errno != 0 ? SystemErrorText(Errno) : QString::fromUtf8(lxw_strerror(Result));
         QFile::remove(FFileName);
         return false;
     }

@@ -61,7 +61,9 @@ TEST_F(ExportDialog, TheLayoutCarriesTheTextsAndSizes)
     TExportOwner Owner;
     Acts.OnExport([](TDialogExport &D) {
         EXPECT_EQ(D.Caption(), QStringLiteral("Export dat"));
-        EXPECT_EQ(D.ClientWidth(), 358);
+        // The design's size, wider by what the progress row needs in this font.
+        EXPECT_GE(D.ClientWidth(), 358);
+        EXPECT_LE(D.ClientWidth(), 400);
         EXPECT_EQ(D.ClientHeight(), 422);
         TZpCTabs *Tabs = D.FZpCoolTabControlOutputFormat->Tabs();
         ASSERT_EQ(Tabs->Count(), 3);
@@ -316,6 +318,42 @@ TEST_F(ExportDialog, TheProgressFieldsShowTheirTextsWholeAtEveryDpi)
                             InkRight = std::max(InkRight, X);
                 ASSERT_GT(InkRight, LabelW) << "no text drawn";
                 EXPECT_LT(InkRight, Bounds.Width() - D.GetDPIpix(3)) << "field " << Bounds.Width() << " wide";
+            }
+        });
+        Owner.Export->Execute();
+    });
+}
+
+// The counts and the estimate share a row: at every DPI each box shows whole in the dialog, as it
+// draws itself alone (the estimate's label covered the total's right border when the font made the
+// row wider than the design's), and the estimate and the elapsed time end on the bar's right edge.
+TEST_F(ExportDialog, TheProgressRowsBoxesShowWholeAtEveryDpi)
+{
+    AtEveryDpi({96, 108, 120, 144, 192}, [&] {
+        TExportOwner Owner;
+        TModalActs Local;
+        Local.OnExport([&](TDialogExport &D) {
+            D.FZpEditHotovo->SetText(QStringLiteral("50"));
+            D.FZpEditCelkem->SetText(QStringLiteral("50"));
+            D.FZpEditCasDokonceni->SetText(QStringLiteral("00:01:40"));
+            EXPECT_GE(D.ClientWidth(), D.GetDPIpix(358));
+            const int BarRight = D.FProgressBarExport->Left() + D.FProgressBarExport->Width();
+            EXPECT_EQ(D.FZpEditCasDokonceni->Left() + D.FZpEditCasDokonceni->Width(), BarRight);
+            EXPECT_EQ(D.FZpEditCasTrvani->Left() + D.FZpEditCasTrvani->Width(), BarRight);
+            EXPECT_LE(BarRight + D.GetDPIpix(8), D.FZpGroupBoxPrubehExportu->ClientWidth());
+            EXPECT_LT(D.FZpEditCelkem->Left() + D.FZpEditCelkem->Width(), D.FZpEditCasDokonceni->Left());
+            const QImage InGroup = D.FZpGroupBoxPrubehExportu->grab().toImage();
+            // The estimate's bottom row is the elapsed time's top row, shared by design.
+            const std::pair<TWinControl *, int> Boxes[] = {
+                {D.FZpEditHotovo, 0}, {D.FZpEditCelkem, 0}, {D.FZpEditCasDokonceni, D.GetDPIpix(1)}};
+            for (const auto &[Box, SharedRows] : Boxes) {
+                SCOPED_TRACE(Box->Name().toStdString());
+                const QImage Alone = Box->grab().toImage();
+                int Covered = 0;
+                for (int Y = 0; Y < Alone.height() - SharedRows; ++Y)
+                    for (int X = 0; X < Alone.width(); ++X)
+                        Covered += InGroup.pixel(Box->Left() + X, Box->Top() + Y) != Alone.pixel(X, Y);
+                EXPECT_EQ(Covered, 0) << "at " << Box->Left() << ", " << Box->Width() << " wide";
             }
         });
         Owner.Export->Execute();

@@ -4,6 +4,7 @@
 #include "ExportTestSupport.h"
 
 #include "fixtures/FileSizeLimit.h"
+#include "platform/SystemErrors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -509,7 +510,7 @@ TEST_F(ExportRun, RefusalsLeaveTheDialogOpenWithoutEvents)
              PressOK(D);
          },
          {"Nepodařilo se spojit s programem Excel!\nAdresář \"" + Path(QStringLiteral("soubor/temp/")) +
-          "\" nelze vytvořit: " + qt_error_string(ENOTDIR)}},
+          "\" nelze vytvořit: " + SystemErrorText(ENOTDIR)}},
         {"no output folder for the RTF files",
          [](TExportOwner &O, TDialogExport &D) {
              O.Export->SetTemplateFromDB(false);
@@ -595,7 +596,7 @@ TEST_F(ExportRun, ACsvFileThatCannotBeWrittenWholeKeepsTheOldOneAndSaysWhy)
         EXPECT_FALSE(Done);
         ASSERT_EQ(Answers.Messages.size(), 1);
         EXPECT_EQ(Answers.Messages[0],
-                  QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(File, qt_error_string(EFBIG)));
+                  QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(File, SystemErrorText(EFBIG)));
         EXPECT_EQ(ReadAll(File), QByteArray("stary obsah\r\n"));
         EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"stary.csv"}) << "no file left behind";
     }
@@ -618,7 +619,7 @@ TEST_F(ExportRun, AWorkbookThatCannotBeWrittenWholeIsNotLeftHalfWritten)
         ASSERT_EQ(Answers.Messages.size(), 1) << Answers.Messages.join(u'|').toStdString();
         EXPECT_TRUE(Answers.Messages[0].startsWith(QStringLiteral("Sešit \"") + Path(QStringLiteral("temp/"))))
             << Answers.Messages[0].toStdString();
-        EXPECT_TRUE(Answers.Messages[0].endsWith(qt_error_string(EFBIG))) << Answers.Messages[0].toStdString();
+        EXPECT_TRUE(Answers.Messages[0].endsWith(SystemErrorText(EFBIG))) << Answers.Messages[0].toStdString();
         EXPECT_TRUE(Answers.Opened.isEmpty());
         EXPECT_EQ(QDir(Path(QStringLiteral("temp"))).entryList(QDir::Files), QStringList()) << "no half a workbook";
     }
@@ -650,6 +651,101 @@ TEST_F(ExportRun, TheSaveDialogNamesTheFile)
     EXPECT_EQ(Owner.Export->FileName(), Path(QStringLiteral("vystup.csv")));
     EXPECT_EQ(ReadAll(Path(QStringLiteral("vystup.csv"))), ToAnsi(QString::fromUtf8(cExpectedCSV)));
     EXPECT_TRUE(Answers.Asked.first().startsWith(QStringLiteral("save: CSV soubory (*.csv)|*.csv")));
+}
+
+// A file that cannot be created: the message says why in the program's language, nothing is
+// left behind, and the dialog stays open for another name.
+TEST_F(ExportRun, AFileThatCannotBeCreatedSaysWhyInCzech)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("slozka")));
+    QFile Blocker(Path(QStringLiteral("soubor")));
+    ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
+    Blocker.close();
+    const struct
+    {
+        const char *Name;
+        QString File;
+        QString Why;
+    } Cases[] = {
+        {"a name longer than the system takes", Path(QString(200, u'č') + QStringLiteral(".csv")),
+         QStringLiteral("název souboru nebo cesta je příliš dlouhá")},
+        {"a folder that does not exist", Path(QStringLiteral("neni/studenti.csv")),
+         QStringLiteral("adresář \"%1\" neexistuje").arg(Path(QStringLiteral("neni")))},
+        {"a file where a folder should be", Path(QStringLiteral("soubor/studenti.csv")),
+         QStringLiteral("část cesty není adresář")},
+        {"a folder of the name", Path(QStringLiteral("slozka")), QStringLiteral("jde o adresář, ne o soubor")},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TExportOwner Owner;
+        Owner.Export->SetFileName(C.File);
+        Answers.Messages.clear();
+        TModalActs Local;
+        bool StayedOpen = false;
+        Local.OnExport([&](TDialogExport &D) {
+            PressOK(D);
+            StayedOpen = D.ModalResult() == mrNone;
+        });
+        EXPECT_FALSE(Owner.Export->Execute());
+        EXPECT_TRUE(StayedOpen);
+        EXPECT_EQ(Answers.Messages, QStringList{QStringLiteral("Soubor \"%1\" nelze vytvořit: %2").arg(C.File, C.Why)});
+        QStringList Left = QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        Left.removeAll(QStringLiteral("temp"));
+        EXPECT_EQ(Left, (QStringList{"slozka", "soubor"})) << "nothing left behind";
+        EXPECT_TRUE(QDir(Path(QStringLiteral("slozka"))).isEmpty());
+    }
+}
+
+// A name typed without a folder goes to the folder the save dialog opens in, not the program's
+// working folder, and the edit then shows the whole path; a name chosen in the dialog makes its
+// folder the one for the next name typed. "~" is the home folder.
+TEST_F(ExportRun, ANameWithoutAFolderGoesWhereTheSaveDialogLooks)
+{
+    const QString Documents = Path(QStringLiteral("dokumenty"));
+    const QString Chosen = Path(QStringLiteral("jinam"));
+    ASSERT_TRUE(QDir().mkpath(Documents));
+    ASSERT_TRUE(QDir().mkpath(Chosen));
+    const QString WorkingFolder = QDir::currentPath();
+    {
+        TExportOwner Owner;
+        Owner.Export->SetFileName(QStringLiteral("studenti.csv"));
+        QString Shown;
+        TModalActs Local;
+        Local.OnExport([&](TDialogExport &D) {
+            D.FSaveDialog->InitialDir = Documents;
+            PressOK(D);
+            Shown = D.FZpButtonEditCSVFileName->Text();
+        });
+        ASSERT_TRUE(Owner.Export->Execute());
+        const QString Expected = Documents + QStringLiteral("/studenti.csv");
+        EXPECT_EQ(ReadAll(Expected), ToAnsi(QString::fromUtf8(cExpectedCSV)));
+        EXPECT_FALSE(QFileInfo::exists(WorkingFolder + QStringLiteral("/studenti.csv")));
+        EXPECT_EQ(Shown, Expected);
+        EXPECT_EQ(Owner.Export->FileName(), Expected);
+    }
+    {
+        TExportOwner Owner;
+        Answers.SaveAs = Chosen + QStringLiteral("/prvni.csv");
+        TModalActs Local;
+        Local.OnExport([&](TDialogExport &D) {
+            D.FSaveDialog->InitialDir = Documents;
+            PressOK(D);
+            // The second run in the same dialog: a bare name after a chosen one.
+            D.SetModalResult(mrNone);
+            D.Parent()->SetFileName(QStringLiteral("druhy.csv"));
+            PressOK(D);
+        });
+        ASSERT_TRUE(Owner.Export->Execute());
+        EXPECT_TRUE(QFileInfo::exists(Chosen + QStringLiteral("/prvni.csv")));
+        EXPECT_TRUE(QFileInfo::exists(Chosen + QStringLiteral("/druhy.csv")));
+    }
+    TExportOwner Owner;
+    TModalActs Local;
+    Local.OnExport([&](TDialogExport &D) {
+        EXPECT_EQ(D.UserFileName(QStringLiteral("~/a.csv")), QDir::homePath() + QStringLiteral("/a.csv"));
+        EXPECT_EQ(D.UserFileName(QStringLiteral("/tmp/a.csv")), QStringLiteral("/tmp/a.csv"));
+    });
+    Owner.Export->Execute();
 }
 
 // The progress fields and the messages run when 30 ms have passed on the clock, and the last

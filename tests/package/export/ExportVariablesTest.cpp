@@ -8,6 +8,7 @@
 #include "package/export/ZpDlgExportVariables.h"
 #include "package/lists/ZpListBox.h"
 #include "package/visual/ZpForm.h"
+#include "platform/SystemErrors.h"
 
 #include <QBuffer>
 #include <QDirIterator>
@@ -75,7 +76,7 @@ TEST_F(ExportVariables, AnOutputFolderThatCannotBeMadeSaysWhyAndWritesNothing)
     const QString Out = Path(QStringLiteral("soubor/potvrzeni"));
     EXPECT_FALSE(RunRTF(Owner, Template("{\\rtf1 [prijmeni]}"), Out, QStringLiteral("[prijmeni].rtf")));
     EXPECT_EQ(Answers.Messages,
-              QStringList{QStringLiteral("Adresář \"%1\" nelze vytvořit: %2").arg(Out, qt_error_string(ENOTDIR))});
+              QStringList{QStringLiteral("Adresář \"%1\" nelze vytvořit: %2").arg(Out, SystemErrorText(ENOTDIR))});
     EXPECT_EQ(FilesUnder(Dir.path()), (QStringList{QStringLiteral("sablona.rtf"), QStringLiteral("soubor")}));
     EXPECT_EQ(Owner.Events.last(), QStringLiteral("End"));
 }
