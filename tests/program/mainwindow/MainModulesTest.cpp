@@ -166,6 +166,27 @@ protected:
         EnsureModule(Lib);
         return MenuRecord(W(), Lib, UniLoad, Text);
     }
+    // The demo form opened from its menu record, with its named fields (null where one is missing).
+    struct TDemoForm
+    {
+        TRecLMB *F = nullptr;
+        TZpEdit *Surname = nullptr, *Name = nullptr;
+        TZpDateTimePicker *Born = nullptr;
+        TZpMemo *Note = nullptr;
+    };
+    TDemoForm OpenDemoForm()
+    {
+        TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
+        TDemoForm D;
+        D.F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+        if (!D.F)
+            return D;
+        D.Surname = dynamic_cast<TZpEdit *>(GetControlByName(D.F->Frame, QStringLiteral("EditPrijmeni")));
+        D.Name = dynamic_cast<TZpEdit *>(GetControlByName(D.F->Frame, QStringLiteral("EditJmeno")));
+        D.Born = dynamic_cast<TZpDateTimePicker *>(GetControlByName(D.F->Frame, QStringLiteral("DateNarozen")));
+        D.Note = dynamic_cast<TZpMemo *>(GetControlByName(D.F->Frame, QStringLiteral("MemoPoznamka")));
+        return D;
+    }
     // The lines the modules wrote (not the dispatcher's lines about their commands).
     QStringList ModuleLines() const
     {
@@ -738,12 +759,8 @@ TEST_F(MainModules, DemoModulesListAndSave)
 // is wrong, the text stays to be corrected, and nothing reaches the database until it reads.
 TEST_F(MainModules, TheDemoFormSavesNoPersonWithABirthDateItCannotRead)
 {
-    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
-    TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    const auto [F, Surname, Name, Born, Note] = OpenDemoForm();
     ASSERT_NE(F, nullptr) << Boxes().toStdString();
-    auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
-    auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
-    auto *Born = dynamic_cast<TZpDateTimePicker *>(GetControlByName(F->Frame, QStringLiteral("DateNarozen")));
     ASSERT_TRUE(Surname && Name && Born);
     // Shown and active, so that the focus moves as for the user.
     W().Show();
@@ -813,13 +830,8 @@ TEST_F(MainModules, TheDemoFormSavesNoPersonWithABirthDateItCannotRead)
 // as changed (what they hold is what the database holds); a field edited after the save does.
 TEST_F(MainModules, TheDemoFormsFieldsShowNoChangeOnceSaved)
 {
-    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
-    TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    const auto [F, Surname, Name, Born, Note] = OpenDemoForm();
     ASSERT_NE(F, nullptr) << Boxes().toStdString();
-    auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
-    auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
-    auto *Born = dynamic_cast<TZpDateTimePicker *>(GetControlByName(F->Frame, QStringLiteral("DateNarozen")));
-    auto *Note = dynamic_cast<TZpMemo *>(GetControlByName(F->Frame, QStringLiteral("MemoPoznamka")));
     ASSERT_TRUE(Surname && Name && Born && Note);
     const std::vector<TZpDataControl *> Shown{Surname, Name, Born, Note};
     auto Changed = [&] {
@@ -1035,11 +1047,8 @@ TEST_F(MainModules, DemoFormAsksBeforeAnUnsavedPersonIsDropped)
 // form starts anew without a question.
 TEST_F(MainModules, DemoFormAsksBeforeNewDropsAnUnsavedPerson)
 {
-    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
-    TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    const auto [F, Surname, Name, Born, Note] = OpenDemoForm();
     ASSERT_NE(F, nullptr) << Boxes().toStdString();
-    auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
-    auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
     ASSERT_TRUE(Surname && Name);
     const QString Db = Server->DatabasePath();
     auto Count = [&](const char *Who) {
@@ -1125,11 +1134,8 @@ TEST_F(MainModules, TheDemoFormsFieldsStandInOneColumn)
 // among the buttons it shows (a message box whose default button is not shown takes no Enter).
 TEST_F(MainModules, TheDemoFormsBoxesCloseWithEnterAndEsc)
 {
-    TRecTMI *Rec = Menu(QStringLiteral("exDemoForm"));
-    TRecLMB *F = W().LoadDLLFrame(Rec->WinFileName, Rec, false, true, nullptr);
+    const auto [F, Surname, Name, Born, Note] = OpenDemoForm();
     ASSERT_NE(F, nullptr) << Boxes().toStdString();
-    auto *Surname = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditPrijmeni")));
-    auto *Name = dynamic_cast<TZpEdit *>(GetControlByName(F->Frame, QStringLiteral("EditJmeno")));
     ASSERT_TRUE(Surname && Name);
     // Copied while asked: the texts of a closed module's boxes go with its library.
     struct TSeen
