@@ -645,6 +645,12 @@ TEST(PrintValuesActual, FolderNameAndFullPathStayTogether)
     EXPECT_EQ(A.FilePath(), QStringLiteral("/var/tisk/"));
     EXPECT_EQ(A.FileName(), QStringLiteral("potvrzeni.pdf"));
     EXPECT_EQ(A.GetAsString(), QStringLiteral("\"filepath:/var/tisk/\" \"filename:potvrzeni.pdf\""));
+    // An empty folder stays empty (not a lone delimiter before the name).
+    A.SetFilePath(QString());
+    EXPECT_TRUE(A.FilePath().isEmpty());
+    EXPECT_EQ(A.FilePathName(), QStringLiteral("potvrzeni.pdf"));
+    EXPECT_EQ(A.GetAsString(), QStringLiteral("\"filename:potvrzeni.pdf\""));
+    A.SetFilePath(QStringLiteral("/var/tisk/"));
     // The name before the folder gives the same full path.
     TPrintValuesActual B(QStringLiteral("\"filename:a b.pdf\" \"filepath:/x y\""));
     EXPECT_EQ(B.FilePathName(), QStringLiteral("/x y/a b.pdf"));
