@@ -51,6 +51,13 @@ const TPanelQuery cPanelQueries[] = {
      "ON CONFLICT (user_id) DO UPDATE SET identified = excluded.identified, times = times + 1"},
     {"Global_PopUpMenuLinky3", 64, ZS_PERSON_LINKS},
     {"Zephro_SearchPopUpOsoba", 64, ZS_SEARCH_PERSON_POPUP},
+    // Always one row: a person without a photo gets the file id -999. Each person has one photo,
+    // so the wanted size (PHOTO_SIZE_ID, DEST_WIDTH, DEST_HEIGHT) chooses nothing here.
+    {"Zephro_GetUserPhoto3", 80,
+     "WITH p AS (SELECT soubor_fs_id, nazev_souboru_fs, mime_type FROM person_photos "
+     "WHERE person_id = CAST(:PER_ID AS INTEGER)) "
+     "SELECT COALESCE((SELECT soubor_fs_id FROM p), -999) AS soubor_fs_id, "
+     "(SELECT nazev_souboru_fs FROM p) AS nazev_souboru_fs, (SELECT mime_type FROM p) AS mime_type"},
 };
 
 } // namespace
@@ -59,6 +66,10 @@ void SeedPanelQueries(TDatabase &Db)
 {
     Db.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS user_identification (user_id INTEGER PRIMARY KEY, "
                            "identified TEXT NOT NULL, times INTEGER NOT NULL DEFAULT 0)"));
+    // A person's photo: the file of the file store's root "soubor_fs" (its id and stored name)
+    // and its picture type. Whoever may read the file is decided by the store's own rights.
+    Db.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS person_photos (person_id INTEGER PRIMARY KEY, "
+                           "soubor_fs_id INTEGER NOT NULL, nazev_souboru_fs TEXT NOT NULL, mime_type TEXT NOT NULL)"));
     for (const auto &q : cPanelQueries)
         PutNamedQuery(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql));
 }

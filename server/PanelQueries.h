@@ -7,7 +7,9 @@
 //   "ikona"; without the links into the module named WITHOUT_MODUL, for the key kind named
 //   UNIKATNI_NAZEV (empty: a person's id), in English for LANG_CODE "en";
 // - "Zephro_SearchPopUpOsoba" (64): the pop-up menu of a person found by the quick-start search
-//   (ID the person's id): "Text", "Link" and "ImageIndex", in English for LANG_CODE "en".
+//   (ID the person's id): "Text", "Link" and "ImageIndex", in English for LANG_CODE "en";
+// - "Zephro_GetUserPhoto3" (80): the stored file of a person's photo (PER_ID): "soubor_fs_id"
+//   (-999 when the person has none), "nazev_souboru_fs" and "mime_type".
 #include <QtGlobal>
 
 namespace zs {

@@ -754,8 +754,8 @@ public:
     void FillLinkButtonMenu(TCustomZpLinkButton *Button);
     // Adds the rows below what the menu holds; "group|entry" captions go into one sub-menu per group.
     static void AddLinkMenuRows(TCustomZpLinkButton *Button, const std::vector<TLinkMenuRow> &Rows);
-    // The person's photo for a key into an image (the browser subsystem's photo routine fills it
-    // in; without it no photo is loaded).
+    // The person's photo for a key into an image: the browser subsystem's photo routine unless
+    // something else was put here before the first panel asked.
     std::function<void(TZpImage *Image, const QString &PersonId)> RefreshPhoto;
     void RefreshReaderImage(TReadDevice Device);
     void RefreshZephroParams();

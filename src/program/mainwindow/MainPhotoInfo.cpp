@@ -2,6 +2,7 @@
 // photo and the link menu of photo-link panels and link buttons, and links clicked in rich text.
 #include "program/mainwindow/FormMainZephro.h"
 
+#include "program/browser/uPhoto.h"
 #include "program/startup/dm.h"
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
@@ -12,6 +13,7 @@
 #include "package/tabs/ZpPhotoLinkPanel.h"
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpMenu.h"
+#include "platform/Variants.h"
 
 namespace {
 
@@ -53,7 +55,9 @@ void TFormMainZephro::SetCoreEvents()
 void TFormMainZephro::EventPhotoInfo(TObject *Sender)
 {
     if (auto *Panel = dynamic_cast<TCustomZpPhotoLinkPanel *>(Sender)) {
-        if (RefreshPhoto && Panel->ImagePhoto())
+        if (!RefreshPhoto)
+            RefreshPhoto = [](TZpImage *Image, const QString &PersonId) { ::RefreshPhoto(Image, Variant(PersonId)); };
+        if (Panel->ImagePhoto())
             RefreshPhoto(Panel->ImagePhoto(), Panel->GetKey());
         if (MenuUnfilled(Panel->LinkButton()))
             FillLinkButtonMenu(Panel->LinkButton());
