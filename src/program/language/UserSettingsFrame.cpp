@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int cLabelWidth = 250;
-constexpr int cRowHeight = 34;
+constexpr int cSettingsRowHeight = 34;
 
 // The index of the item whose value is Value, -1 when none is.
 int IndexOfValue(const std::vector<TUserSettingsItem> &Items, std::int32_t Value)
@@ -86,10 +86,10 @@ TZpFrameUserSettings::TZpFrameUserSettings(TComponent *AOwner, TFormMainZephro &
         L->SetAlignmentVert(taCenterVert);
         L->SetWordWrap(true);
         L->SetText(Text);
-        L->SetBounds(8, Top, cLabelWidth, cRowHeight - 2);
+        L->SetBounds(8, Top, cLabelWidth, cSettingsRowHeight - 2);
         return L;
     };
-    const int ControlLeft = 8 + cLabelWidth + 8, ControlTop = (cRowHeight - 22) / 2;
+    const int ControlLeft = 8 + cLabelWidth + 8, ControlTop = (cSettingsRowHeight - 22) / 2;
     auto Check = [&](const QString &Name, const QString &Label, bool Checked) {
         RowLabel(QStringLiteral("ZpLabel") + Name, Label, Top);
         auto *C = new TZpCheckBox(this);
@@ -98,7 +98,7 @@ TZpFrameUserSettings::TZpFrameUserSettings(TComponent *AOwner, TFormMainZephro &
         C->SetCaption(QStringLiteral("Ano"));
         C->SetBounds(ControlLeft, Top + ControlTop, 80, 22);
         C->SetCheckedPlain(Checked);
-        Top += cRowHeight;
+        Top += cSettingsRowHeight;
         return C;
     };
     // The combo's own label would cut the longer texts: a wrapping label stands beside it.
@@ -111,7 +111,7 @@ TZpFrameUserSettings::TZpFrameUserSettings(TComponent *AOwner, TFormMainZephro &
         C->SetCaption(Label);
         C->SetLabelVisible(false);
         C->SetBounds(ControlLeft, Top + ControlTop, 120, 22);
-        Top += cRowHeight;
+        Top += cSettingsRowHeight;
         return C;
     };
     CheckBoxPanelHint = Check(QStringLiteral("CheckBoxPanelHint"), QStringLiteral("Zobrazit spodní panel s nápovědou?"), false);
