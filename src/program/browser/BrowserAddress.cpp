@@ -19,7 +19,9 @@ const char16_t *const webExprPath =
 
 const QRegularExpression &BrowserAddressPattern()
 {
-    static const QRegularExpression Pattern(QString::fromUtf16(webExpr) + QString::fromUtf16(webExprPath));
+    // A port after the host ("localhost:8080/") is part of an address too.
+    static const QRegularExpression Pattern(QString::fromUtf16(webExpr) + QStringLiteral("(:\\d+)?") +
+                                            QString::fromUtf16(webExprPath));
     return Pattern;
 }
 

@@ -2,6 +2,9 @@
 
 #include "program/browser/BrowserPage.h"
 
+#include "platform/Forms.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -96,6 +99,14 @@ TZpWebViewHost::TZpWebViewHost(TComponent *AOwner) : TWinControl(AOwner)
     FView->setPage(new TZpWebPage(FView));
     FView->setGeometry(0, 0, Width(), Height());
     FView->show();
+    // The page holds the keyboard focus in a widget of the engine's own: the form learns that its
+    // focused control is this one, so that a click on another control takes the focus back.
+    QObject::connect(qApp, &QApplication::focusChanged, FView, [this](QWidget *, QWidget *Now) {
+        if (!Now || !(Now == FView || FView->isAncestorOf(Now) || Now == FView->focusProxy()))
+            return;
+        if (TCustomForm *Form = GetParentForm(this, false))
+            Form->SetFocusedControl(this);
+    });
 }
 
 TZpWebViewHost::~TZpWebViewHost() = default;

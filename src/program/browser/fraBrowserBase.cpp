@@ -67,6 +67,7 @@ TZpFrameBrowserBase::TZpFrameBrowserBase(TWinControl *AParent, TComponent *AOwne
 TZpFrameBrowserBase::~TZpFrameBrowserBase()
 {
     // The hidden page goes first: its pending reads must not reach a frame being destroyed.
+    *FKeepAliveAlive = false;
     delete WebBrowserX;
     WebBrowserX = nullptr;
 }
@@ -285,10 +286,11 @@ void TZpFrameBrowserBase::TimerUdrzujeSpojeniTimer()
     bRefreshConnection = true;
     if (!WebBrowserX) {
         WebBrowserX = new TZpWebPage(this);
-        QObject::connect(WebBrowserX, &QWebEnginePage::loadFinished, WebBrowserX, [this](bool) {
-            QPointer<TZpWebPage> Page(WebBrowserX);
-            WebBrowserX->toPlainText([this, Page](const QString &Text) {
-                if (Page)
+        const std::shared_ptr<bool> Alive = FKeepAliveAlive;
+        QObject::connect(WebBrowserX, &QWebEnginePage::loadFinished, WebBrowserX, [this, Alive](bool) {
+            // A read still pending when the page goes is answered (empty) while it is destroyed.
+            WebBrowserX->toPlainText([this, Alive](const QString &Text) {
+                if (*Alive)
                     KeepAliveDone(Text);
             });
         });

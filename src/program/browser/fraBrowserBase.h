@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class TTimer;
 class TZpEdit;
@@ -108,4 +109,5 @@ private:
     void MessageReceived(int Id, const QString &Text);
 
     bool FEdgeFrame;
+    std::shared_ptr<bool> FKeepAliveAlive = std::make_shared<bool>(true);
 };

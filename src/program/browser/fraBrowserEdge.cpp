@@ -193,6 +193,10 @@ void TZpFrameBrowserEdge::Timer2Timer()
             WebBrowser1->AdoptPage(Page);
             WireView();
             UpdateButtons();
+            // The page may have loaded before this frame took it: its title and address now.
+            if (!Page->title().isEmpty())
+                WebTitle = Page->title();
+            UpdateCaption();
             return;
         }
         Waiting->deleteLater();

@@ -36,6 +36,9 @@ TEST(BrowserAddress, TypedTextsBecomeAddressesOrSearches)
         {"http://example.org/x", "http://example.org/x", "http://example.org/x"},
         {"example.org/x", "example.org/x", "https://example.org/x"},
         {"ftp://example.org/f", "ftp://example.org/f", "ftp://example.org/f"},
+        // A port after the host keeps the text an address.
+        {"127.0.0.1:8080/a.html", "127.0.0.1:8080/a.html", "https://127.0.0.1:8080/a.html"},
+        {"http://localhost:8080/", "http://localhost:8080/", "http://localhost:8080/"},
         // An address with an escape is not encoded again; others are.
         {"example.org/a%20b", "example.org/a%20b", "https://example.org/a%20b"},
         {"example.org/\xC4\x8D", "example.org/%C4%8D", "https://example.org/%C4%8D"},

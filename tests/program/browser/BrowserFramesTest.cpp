@@ -271,10 +271,14 @@ TEST_F(BrowserFrames, EngineFrameHandsNewWindowsOver)
     ASSERT_TRUE(Spin([&] { return CountOf(cs_cmdModLoad) == 1; }));
     EXPECT_EQ(LastOf(cs_cmdModLoad), QStringLiteral("exBrowser ") + Http.Url("/c.html"));
     ASSERT_NE(TZpFrameBrowserEdge::PendingNewWindow(), nullptr);
-    // The host opens a new frame for it: that frame shows the page, not its own parameter.
+    // The page has loaded before the host opens a new frame for it: that frame shows the page
+    // with its title and address, not its own parameter.
+    ASSERT_TRUE(Spin([&] { return TZpFrameBrowserEdge::PendingNewWindow()->title() == u"Strana C"; }));
     TZpFrameBrowserEdge *G = MakeFrame<TZpFrameBrowserEdge>({Http.Url("/a.html")});
     Clock.Advance(100);
     ASSERT_TRUE(Spin([&] { return G->WebTitle == u"Strana C"; }));
+    EXPECT_EQ(G->AddressText(), Http.Url("/c.html"));
+    EXPECT_EQ(LastOf(cs_cmdModSetCaption), QStringLiteral("Strana C"));
     EXPECT_EQ(TZpFrameBrowserEdge::PendingNewWindow(), nullptr);
     EXPECT_EQ(Http.Count(QStringLiteral("/a.html")), 0);
     EXPECT_EQ(F->WebTitle, QStringLiteral("Nová karta"));
