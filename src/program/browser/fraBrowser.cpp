@@ -96,14 +96,14 @@ TZpFrameBrowser::TZpFrameBrowser(TWinControl *AParent, TComponent *AOwner)
     }
 
     ZpImBtnBack->OnPress = [this](TObject *) {
-        if (HistoryIndex > 0) {
+        if (HistoryList && HistoryIndex > 0) {
             SetAddressText(HistoryList->at(HistoryIndex - 1));
             State = brsBack;
             FindAddress();
         }
     };
     ZpImBtnForward->OnPress = [this](TObject *) {
-        if (HistoryIndex >= 0 && HistoryIndex < HistoryList->size() - 1) {
+        if (HistoryList && HistoryIndex >= 0 && HistoryIndex < HistoryList->size() - 1) {
             SetAddressText(HistoryList->at(HistoryIndex + 1));
             State = brsForward;
             FindAddress();

@@ -149,6 +149,7 @@ QWebEnginePage *TZpFrameBrowserEdge::NewWindow(int WebWindowType)
         Page->setParent(View);
         View->setPage(Page);
         QObject::connect(Page, &QWebEnginePage::windowCloseRequested, View, &QWidget::close);
+        QObject::connect(Page, &QWebEnginePage::titleChanged, View, &QWidget::setWindowTitle);
         QObject::connect(Page, &QWebEnginePage::geometryChangeRequested, View,
                          [View](const QRect &R) { View->setGeometry(R); });
         View->resize(640, 480);

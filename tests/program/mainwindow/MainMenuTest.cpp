@@ -446,7 +446,7 @@ TEST_F(MainMenuServer, TheDemoMenuHoldsWhatTheUserMayOpen)
     W().CreateISMenu();
     // exLogin is in the menu but not on this server: left out, and the separator after it too.
     EXPECT_EQ(Hidden(), QStringLiteral("Zephro(Obnovit menu - Celá obrazovka Zavřít modul - Ukončit Zephro) "
-                                       "Studium(Seznam osob Nová osoba Prohlížeč) Nápověda(Nápověda k Zephru O programu)"));
+                                       "Studium(Seznam osob Nová osoba) Nápověda(Nápověda k Zephru O programu)"));
     EXPECT_TRUE(Responder.Boxes.empty());
     EXPECT_NE(W().miAppClose, nullptr);
     EXPECT_NE(W().miModClose, nullptr);
