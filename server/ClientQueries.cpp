@@ -186,6 +186,9 @@ const TClientQuery cQueries[] = {
     // the server sees it (the server fills XXXZEPHROIP in, whatever the client sends).
     {"Zephro_GetInstanceName", 80, "SELECT zs_instance_name() AS instance_name"},
     {"Global_XXXZEPHROIP", 80, "SELECT :XXXZEPHROIP AS ip"},
+    // The browser's home menu: the rows of every database instance in order ("dbx" names the
+    // instances a row belongs to; the client keeps those of its own).
+    {"Browser_home2", 64, "SELECT dbx, www, ikona, redir, link FROM browser_home ORDER BY poradi, id"},
     {"Zephro_OpenPortalCDBX", 16,
      "INSERT INTO portal_keys (klic, user_id, kind, expires) VALUES (zs_portal_key(), :XXXUID, 'extapp', "
      "datetime('now', '+60 seconds')) RETURNING klic",
@@ -297,6 +300,21 @@ INSERT OR IGNORE INTO password_change_messages (id, txt_message_cz, txt_message_
     (3, 'Heslo nesmí obsahovat přihlašovací jméno.', 'The password must not contain the login name.'),
     (4, 'Heslo lze takto změnit jen po přihlášení jednorázovým heslem.',
         'The password can be changed here only after a login with a one-time password.');
+CREATE TABLE IF NOT EXISTS browser_home (
+    id INTEGER PRIMARY KEY,
+    poradi INTEGER NOT NULL,
+    dbx TEXT NOT NULL,
+    www TEXT NOT NULL,
+    ikona INTEGER,
+    redir INTEGER NOT NULL DEFAULT 0,
+    link TEXT NOT NULL
+);
+INSERT OR IGNORE INTO browser_home (id, poradi, dbx, www, ikona, redir, link) VALUES
+    (1, 1, 'CDBX ZUQD ZUQV', 'Informační systém', 33, 1, '/auth/'),
+    (2, 2, 'CDBX ZUQD ZUQV', 'Elektronický index', 45, 1, '/auth/student/'),
+    (3, 3, 'CDBX ZUQD ZUQV', '-', NULL, 0, ''),
+    (4, 4, 'ZUQD ZUQV', 'Nápověda k Zephru', 9, 1, '/dabrelwiki/Zephro'),
+    (5, 5, 'CDBX', 'Hlavní stránky univerzity', 98, 0, 'https://www.orko.example/');
 CREATE TABLE IF NOT EXISTS log_debug_types (
     typ TEXT PRIMARY KEY,
     poradi INTEGER NOT NULL,

@@ -170,6 +170,8 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     }
     Tr.Commit();
     GrantClientQueries(Db, demoId);
+    // The built-in browser's menu item is granted as a module is.
+    GrantModule(Db, QStringLiteral("exBrowser.so"), demoId);
     // The demo user may run the language scan.
     GrantTranslatorQueries(Db, demoId);
     // The demo user has every right of the main window.

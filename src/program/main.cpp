@@ -23,12 +23,18 @@
 // box lets go).
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:res_context_send\nleak:QScroller::grabGesture\n";
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:res_context_send\nleak:QScroller::grabGesture\n"
+           "leak:libQt6WebEngineCore\n";
 }
+// The web engine's library frees some of its own objects through a base of another size (its
+// fault, not the program's): the address checker would end the program at the first page closed.
+extern "C" const char *__asan_default_options() { return "new_delete_type_mismatch=0"; }
 
 int main(int argc, char **argv)
 {
     UseOwnDpiScaling();
+    // The embedded browsers' engine shares the application's OpenGL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication App(argc, argv);
     Application->Initialize();
     try {

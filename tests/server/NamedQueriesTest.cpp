@@ -1195,3 +1195,26 @@ TEST_F(TQueriesFixture, APacketStreamAndTheSessionsWrites)
     EXPECT_THROW(RudePackDataSet_Protocol1(nullptr, ds.get(), 3, 0, false), Exception);
     ds.reset();
 }
+
+// The browser's home menu: every row with the instances it belongs to, in its order; a separator
+// row has "-" and no link; the user has the grant.
+TEST_F(TQueriesFixture, BrowserHomeMenuRows)
+{
+    ASSERT_TRUE(Session->HasGrant(QStringLiteral("Browser_home2")));
+    auto p = Request(QStringLiteral("Browser_home2"), 64, kResultSet);
+    auto ds = Open(p.get());
+    ASSERT_TRUE(ds) << Error(p.get()).toStdString();
+    ASSERT_EQ(ds->RecordCount(), Scalar(QStringLiteral("SELECT count(*) FROM browser_home")));
+    ASSERT_GE(ds->RecordCount(), 3);
+    QStringList Www;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        Www << ds->FieldByName(QStringLiteral("www"))->AsString();
+        EXPECT_FALSE(ds->FieldByName(QStringLiteral("dbx"))->AsString().isEmpty());
+        if (Www.last() == u"-")
+            EXPECT_TRUE(ds->FieldByName(QStringLiteral("link"))->AsString().isEmpty());
+        else
+            EXPECT_FALSE(ds->FieldByName(QStringLiteral("link"))->AsString().isEmpty());
+    }
+    EXPECT_EQ(Www.value(0), QStringLiteral("Informační systém"));
+    EXPECT_TRUE(Www.contains(QStringLiteral("-")));
+}

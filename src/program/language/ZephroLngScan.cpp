@@ -217,6 +217,15 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Souhlas není nastaven"),
         // The debug window's files.
         QStringLiteral("Soubor <b>%1</b> se nepodařilo uložit: %2"),
+        // The embedded browsers.
+        QStringLiteral("Stránka je zabezpečená certifikátem.<br>Po kliknutí se otevře detail s certifikátem."),
+        QStringLiteral("Stránka je zabezpečená certifikátem."),
+        QStringLiteral("Stránka není zabezpečená certifikátem."),
+        QStringLiteral("Adresu nelze otevřít v externím prohlížeči: předávají se jen webové adresy (http, https)."),
+        QStringLiteral("Uložit stránku jako"),
+        QStringLiteral("Hledat na stránce"),
+        QStringLiteral("Hledaný text:"),
+        QStringLiteral("Pomocný proces prohlížeče nebyl nalezen."),
     };
 }
 

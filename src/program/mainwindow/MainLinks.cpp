@@ -6,20 +6,15 @@
 #include "program/startup/ZephroDeployment.h"
 #include "program/startup/uDef.h"
 
+#include "program/browser/uUrl.h"
+
 #include "package/richtext/uHTML.h"
 #include "package/visual/ZpFrame.h"
 #include "platform/ShellOpen.h"
 
-#include <QByteArray>
 #include <QUrl>
 
 namespace {
-
-// Percent escapes resolved (as UTF-8); nothing else changes.
-QString URLDecode(const QString &Text)
-{
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(Text.toUtf8()));
-}
 
 // A portal parameter list's address token that stays one token whatever the link holds: a blank
 // or a quote in a link must not add "REDIR", "MODUL=" or "PER_ID=" tokens of its own.

@@ -3,6 +3,10 @@
 // notice of newer versions of the loaded libraries and of the program.
 #include "program/mainwindow/FormMainZephro.h"
 
+#include "program/browser/BrowserEngine.h"
+#include "program/browser/fraBrowser.h"
+#include "program/browser/fraBrowserEdge.h"
+
 #include "program/startup/DmZephro.h"
 #include "program/startup/FormDownLoader.h"
 #include "program/startup/MsgBoxes.h"
@@ -265,9 +269,19 @@ bool TFormMainZephro::LoadDLLFrame_CreateFrame(const QString &Name, TRecTMI *Rec
     Frame = nullptr;
     RecLMB = nullptr;
     if (Rec->exType == extBrowser) {
-        // The built-in browser comes with the browser pages; a plain frame holds its place.
-        Frame = NewFrame<TZpFrame>(PanelDock, nullptr);
+        // The engine's own frame when its runtime can start, else the frame with its own history.
+        QString Runtime = CheckWebView2();
+        if (Runtime.isEmpty())
+            Runtime = BrowserRuntimeVersion();
         Rec->Caption = Rec->Description = TrA(QStringLiteral("Prohlížeč Zephro"));
+        if (!Runtime.isEmpty())
+            Frame = NewFrame<TZpFrameBrowserEdge>(PanelDock, nullptr);
+        else
+            Frame = NewFrame<TZpFrameBrowser>(PanelDock, nullptr);
+        cmdAppDebugAddToLog(QStringLiteral("#Info ") + GetStrNow() + QStringLiteral(": ") +
+                                htm_b(QStringLiteral("edge test: ")) +
+                                (Runtime.isEmpty() ? QStringLiteral("IE") : QStringLiteral("Edge: ") + Runtime),
+                            nullptr);
     } else {
         if (!LoadDLLFrame_ChecksOk(Name, Rec, OpenNewMod, AlreadyLoaded, Lib, Dialog, CreateFrame, DetailID))
             return false;
@@ -334,7 +348,7 @@ bool TFormMainZephro::LoadDLLFrame_CreateFrame(const QString &Name, TRecTMI *Rec
         Frame = nullptr;
         return false;
     }
-    Frame->SetVer(QStringLiteral("int IE"));
+    Frame->SetVer(dynamic_cast<TZpFrameBrowserEdge *>(Frame) ? QStringLiteral("int Edge") : QStringLiteral("int IE"));
     Repaint();
     return true;
 }

@@ -147,6 +147,17 @@ const std::map<QString, std::map<QString, TSetter>> &Keys()
           {QStringLiteral("request-form"), HttpsAddress(&D::RequestFormAddress)},
           {QStringLiteral("domain"), DomainName(&D::WebDomain)},
           {QStringLiteral("short-domain"), DomainName(&D::WebDomainShort)},
+          {QStringLiteral("browser-home"), HttpsAddress(&D::BrowserHomeAddress)},
+          {QStringLiteral("browser-app-host"), Host(&D::BrowserAppHost)},
+          {QStringLiteral("browser-app-host-short"), Host(&D::BrowserAppHostShort)},
+          {QStringLiteral("browser-search"),
+           [](D &Dep, const QString &Value) -> std::optional<QString> {
+               if (!Value.startsWith(QLatin1String("https://")) || Value.count(QLatin1String("%s")) != 1 ||
+                   Value.contains(u' '))
+                   return QStringLiteral("adresa musí začínat \"https://\" a obsahovat jednou \"%s\"");
+               Dep.BrowserSearchAddress = Value;
+               return std::nullopt;
+           }},
           {QStringLiteral("institution"),
            [](D &Dep, const QString &Value) -> std::optional<QString> {
                if (Value.isEmpty())
@@ -201,6 +212,10 @@ TZephroDeployment::TZephroDeployment()
     SupportEmail = QStringLiteral("podpora@orko.example");
     WebDomain = QStringLiteral("orko.example");
     WebDomainShort = QStringLiteral("ork.example");
+    BrowserHomeAddress = QStringLiteral("https://www.orko.example");
+    BrowserAppHost = QStringLiteral("is.orko.example");
+    BrowserAppHostShort = QStringLiteral("is.ork.example");
+    BrowserSearchAddress = QStringLiteral("https://www.google.com/search?q=%s&lr=lang_cs");
     InstitutionName = QStringLiteral("ORKO");
     IdentityProviderAddress = QStringLiteral("https://idp.orko.example");
     IdentityProviderHost = QStringLiteral("idp.orko.example");

@@ -65,6 +65,13 @@ public:
     QString WebDomain;
     QString WebDomainShort;
     QString InstitutionName;
+    // The embedded browser's home page (the institution's main web site), the two application hosts
+    // whose addresses keep their scheme, and the web search that takes texts that are no address
+    // ("%s" stands for the text).
+    QString BrowserHomeAddress;
+    QString BrowserAppHost;
+    QString BrowserAppHostShort;
+    QString BrowserSearchAddress;
 
     // The identity provider of the browser sign-in (an HTTPS origin) and the host name that the
     // sign-in's user name carries.

@@ -1,0 +1,81 @@
+// What the browser frames decide without a page: the address a typed text opens, the sign-in
+// state of a keep-alive page and where a page's request for a new window goes.
+#include "program/browser/BrowserAddress.h"
+#include "program/startup/ZephroDeployment.h"
+
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TResolveCase
+{
+    const char *Typed;
+    const char *Frame;  // the frame with its own history
+    const char *Engine; // the frame that leaves the history to the engine
+};
+
+TEST(BrowserAddress, TypedTextsBecomeAddressesOrSearches)
+{
+    const TZephroDeployment D;
+    const TResolveCase Cases[] = {
+        {"about:blank", "about:blank", "about:blank"},
+        {"  About:Blank ", "About:Blank", "About:Blank"},
+        // A single character, or a question mark or plus sign without a path: a search.
+        {"x", "https://www.google.com/search?q=x&lr=lang_cs", "https://www.google.com/search?q=x&lr=lang_cs"},
+        {"a+", "https://www.google.com/search?q=a%2B&lr=lang_cs", "https://www.google.com/search?q=a%2B&lr=lang_cs"},
+        {"co je?", "https://www.google.com/search?q=co+je?&lr=lang_cs",
+         "https://www.google.com/search?q=co+je?&lr=lang_cs"},
+        // Two words of letters match the pattern and open as an address.
+        {"hello world", "hello+world", "https://hello+world"},
+        // The institution's web sites always over HTTPS; its application hosts and others as typed.
+        {"HTTP://www.orko.example/x", "https://www.orko.example/x", "https://www.orko.example/x"},
+        {"www.ork.example/x", "https://www.ork.example/x", "https://www.ork.example/x"},
+        {"http://is.orko.example/x", "http://is.orko.example/x", "http://is.orko.example/x"},
+        {"http://example.org/x", "http://example.org/x", "http://example.org/x"},
+        {"example.org/x", "example.org/x", "https://example.org/x"},
+        {"ftp://example.org/f", "ftp://example.org/f", "ftp://example.org/f"},
+        // A port after the host keeps the text an address.
+        {"127.0.0.1:8080/a.html", "127.0.0.1:8080/a.html", "https://127.0.0.1:8080/a.html"},
+        {"http://localhost:8080/", "http://localhost:8080/", "http://localhost:8080/"},
+        // An address with an escape is not encoded again; others are.
+        {"example.org/a%20b", "example.org/a%20b", "https://example.org/a%20b"},
+        {"example.org/\xC4\x8D", "example.org/%C4%8D", "https://example.org/%C4%8D"},
+    };
+    for (const TResolveCase &C : Cases) {
+        const QString Typed = QString::fromUtf8(C.Typed);
+        EXPECT_EQ(BrowserResolveAddress(Typed, D, false), QString::fromUtf8(C.Frame)) << C.Typed;
+        EXPECT_EQ(BrowserResolveAddress(Typed, D, true), QString::fromUtf8(C.Engine)) << C.Typed;
+    }
+}
+
+TEST(BrowserAddress, KeepAlivePageTexts)
+{
+    EXPECT_EQ(KeepAliveState(QString()), ppWait);
+    EXPECT_EQ(KeepAliveState(QStringLiteral("<p>Session prodloužena do 12:00</p>")), ppOK);
+    EXPECT_EQ(KeepAliveState(QStringLiteral("Uživatel musí být přihlášen.")), ppUnkw);
+    // Both texts: the prolonged session wins.
+    EXPECT_EQ(KeepAliveState(QStringLiteral("Uživatel musí být přihlášen. Session prodloužena")), ppOK);
+    EXPECT_EQ(KeepAliveState(QStringLiteral("Chyba 500")), ppError);
+}
+
+TEST(BrowserAddress, NewWindowTargets)
+{
+    const std::pair<std::uint32_t, TNewWindowTarget> Flags[] = {
+        {0x86, TNewWindowTarget::NewModule},       {0x10006, TNewWindowTarget::NewModule},
+        {0x100006, TNewWindowTarget::NewModule},   {0x40086, TNewWindowTarget::PopupDialog},
+        {0x40000, TNewWindowTarget::PopupDialog},  {0x6, TNewWindowTarget::SameFrame},
+        {0x82, TNewWindowTarget::SameFrame},       {0x84, TNewWindowTarget::SameFrame},
+    };
+    for (const auto &[F, Target] : Flags)
+        EXPECT_EQ(NewWindowTarget(F), Target) << std::hex << F;
+    // The engine's kinds of request: a script's window with features is the pop-up; a new tab or
+    // window that the user asked for is a new module; a plain link to a new tab stays here.
+    EXPECT_EQ(NewWindowTarget(NewWindowFlags(QWebEnginePage::WebDialog)), TNewWindowTarget::PopupDialog);
+    EXPECT_EQ(NewWindowTarget(NewWindowFlags(QWebEnginePage::WebBrowserWindow)), TNewWindowTarget::NewModule);
+    EXPECT_EQ(NewWindowTarget(NewWindowFlags(QWebEnginePage::WebBrowserBackgroundTab)), TNewWindowTarget::NewModule);
+    EXPECT_EQ(NewWindowTarget(NewWindowFlags(QWebEnginePage::WebBrowserTab)), TNewWindowTarget::SameFrame);
+}
+
+} // namespace

@@ -1,0 +1,360 @@
+// The browser frames and the pop-up dialog on the web engine, against pages of a loopback HTTP
+// server (and an HTTPS server whose certificate the engine does not trust). The engine's process
+// starts once for the suite; the frames' timers follow a manual clock.
+#include "program/browser/BrowserEngine.h"
+#include "program/browser/BrowserPage.h"
+#include "program/browser/dlgBrowser.h"
+#include "program/browser/fraBrowser.h"
+#include "program/browser/fraBrowserEdge.h"
+#include "program/startup/DmZephro.h"
+#include "program/startup/SelectedDatabase.h"
+#include "program/startup/ZephroDeployment.h"
+
+#include "fixtures/HttpTestServer.h"
+#include "fixtures/HttpsTestServer.h"
+#include "fixtures/MsgBoxResponder.h"
+#include "fixtures/TestCertificates.h"
+#include "fixtures/Waiting.h"
+#include "fixtures/ZephroHostDouble.h"
+
+#include "package/controls/ZpEdit.h"
+#include "package/controls/ZpImBtn.h"
+#include "package/visual/ZpForm.h"
+#include "package/visual/ZpPanel.h"
+#include "platform/Messages.h"
+#include "platform/Threads.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+// The web engine's library frees some of its own objects through a base of another size (its fault):
+// that one check of the address checker is left out of this program.
+extern "C" const char *__asan_default_options() { return "detect_leaks=1:abort_on_error=0:new_delete_type_mismatch=0"; }
+
+namespace {
+
+// The engine refuses to run its sandbox as root and has no GPU here; its data go to a folder of
+// the test run.
+void BrowserTestEnvironment()
+{
+    static const bool Done = [] {
+        if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu --disable-gpu-compositing");
+        static QTemporaryDir *Folder = new QTemporaryDir;
+        SetBrowserDataFolder(Folder->path());
+        return true;
+    }();
+    (void)Done;
+}
+
+bool Spin(const std::function<bool()> &Done, int Ms = zptest::WaitCeilingMs)
+{
+    return zptest::WaitUntil(Done, [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        DispatchPostedMessages();
+    }, Ms);
+}
+
+QByteArray Page(const char *Title, const char *Body = "")
+{
+    return QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + Title +
+           "</title></head><body>" + Body + "</body></html>";
+}
+
+class BrowserFrames : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        BrowserTestEnvironment();
+        ASSERT_TRUE(Http.Ok());
+        Http.SetPage("/a.html", Page("Strana A", "<a href=\"/b.html\">B</a>"));
+        Http.SetPage("/b.html", Page("Strana B"));
+        Http.SetPage("/c.html", Page("Strana C"));
+        Http.SetPage("/ok.php", Page("Portál", "Session prodloužena"));
+        Http.SetPage("/out.php", Page("Portál", "Uživatel musí být přihlášen"));
+        Http.SetPage("/vyvoj/zuqv/session_keeper.php", Page("Portál", "Session prodloužena"));
+        Http.SetPage("/popup.html",
+                     Page("Otvírač", "<script>window.open('/b.html', 'p', 'width=300,height=200');</script>"));
+        Http.SetPage("/closer.html", Page("Zavírač", "<script>setTimeout(function(){window.close();}, 50);</script>"));
+        Http.SetPage("/closing.html",
+                     Page("Otvírač 2", "<script>window.open('/closer.html', 'q', 'width=320,height=210');</script>"));
+        Http.SetPage("/newtab.html", Page("Nová karta", "<script>window.open('/c.html');</script>"));
+        // The keep-alive's default page is below the portal of the connected instance.
+        Deployment.PortalAddress = Http.Origin();
+        gSelectedDatabase.Deployment = &Deployment;
+        PreviousClock = SetClock(&Clock);
+        Form = new TZpForm(nullptr);
+        Form->SetClientWidth(800);
+        Form->SetClientHeight(500);
+    }
+    void TearDown() override
+    {
+        for (TZpFrame *F : Frames) {
+            F->BeforeDestruction();
+            delete F;
+        }
+        delete Form;
+        SetClock(PreviousClock);
+        gSelectedDatabase.Deployment = nullptr;
+    }
+
+    template <class T>
+    T *MakeFrame(const QStringList &Params)
+    {
+        auto *F = NewFrame<T>(Form, nullptr);
+        F->SetAlign(alClient);
+        F->OnFceCMD = [this](TCSCMD Fce, const QString &Text, TObject *) { Commands.emplace_back(Fce, Text); };
+        TStringList L;
+        for (const QString &P : Params)
+            L.Add(P);
+        F->SetParams(&L);
+        Frames.push_back(F);
+        F->AfterCreate();
+        return F;
+    }
+    int CountOf(TCSCMD Fce, const QString &Text = QString()) const
+    {
+        int N = 0;
+        for (const auto &[F, T] : Commands)
+            N += F == Fce && (Text.isNull() || T == Text);
+        return N;
+    }
+    QString LastOf(TCSCMD Fce) const
+    {
+        for (auto It = Commands.rbegin(); It != Commands.rend(); ++It)
+            if (It->first == Fce)
+                return It->second;
+        return QString();
+    }
+    bool LogHas(const QString &Part) const
+    {
+        for (const auto &[F, T] : Commands)
+            if (F == cs_cmdAppDebugAddToLog && T.startsWith(QLatin1String("#Browser ")) && T.contains(Part))
+                return true;
+        return false;
+    }
+
+    TZephroHostDouble Host;
+    TMsgBoxResponder Boxes;
+    THttpTestServer Http;
+    TZephroDeployment Deployment;
+    TManualClock Clock;
+    TClock *PreviousClock = nullptr;
+    TZpForm *Form = nullptr;
+    std::vector<TZpFrame *> Frames;
+    std::vector<std::pair<TCSCMD, QString>> Commands;
+};
+
+TEST_F(BrowserFrames, HistoryFollowsCompletedPages)
+{
+    TZpFrameBrowser *F = MakeFrame<TZpFrameBrowser>({Http.Url("/a.html"), QStringLiteral("no-url")});
+    // Without a server the home menu's query reports the lost connection and the menu stays empty.
+    EXPECT_EQ(Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(F->PopupMenuHome->Items()->Count(), 0);
+    EXPECT_FALSE(F->ZpPanel1->Visible());
+    ASSERT_TRUE(Spin([&] { return F->WebTitle == u"Strana A"; }));
+    EXPECT_EQ(F->HistoryList->size(), 1);
+    EXPECT_EQ(LastOf(cs_cmdModSetCaption), QStringLiteral("Strana A"));
+    EXPECT_TRUE(LogHas(QStringLiteral("url>") + Http.Url("/a.html")));
+    EXPECT_FALSE(F->ZpImBtnBack->Enabled());
+
+    F->SetAddressText(Http.Url("/b.html"));
+    F->FindAddress();
+    ASSERT_TRUE(Spin([&] { return F->WebTitle == u"Strana B" && F->HistoryList->size() == 2; }));
+    EXPECT_EQ(F->HistoryIndex, 1);
+    EXPECT_TRUE(F->ZpImBtnBack->Enabled());
+    EXPECT_EQ(F->ComboItems.value(0), Http.Url("/b.html"));
+
+    // Back, then the page completes: the entries after it are gone.
+    F->ZpImBtnBack->OnPress(F->ZpImBtnBack);
+    ASSERT_TRUE(Spin([&] { return F->WebTitle == u"Strana A"; }));
+    EXPECT_EQ(F->HistoryIndex, 0);
+    EXPECT_EQ(F->HistoryList->size(), 1);
+    EXPECT_FALSE(F->ZpImBtnForward->Enabled());
+    // The same address again gives no second entry; a page without "http" gives none.
+    F->SetAddressText(Http.Url("/a.html"));
+    F->FindAddress();
+    ASSERT_TRUE(Spin([&] { return Http.Count(QStringLiteral("/a.html")) == 3; }));
+    F->SetAddressText(QStringLiteral("about:blank"));
+    F->FindAddress();
+    ASSERT_TRUE(Spin([&] { return F->WebBrowser1->View()->url().toString() == u"about:blank" && !F->ZpImBtnStop->Enabled(); }));
+    Spin([] { return false; }, 300);
+    EXPECT_EQ(F->HistoryList->size(), 1);
+
+    // New parameters empty the history and open their first line.
+    F->SendMessage(mtDBChParams, Http.Url("/c.html"));
+    EXPECT_EQ(F->HistoryIndex, -1);
+    ASSERT_TRUE(Spin([&] { return F->WebTitle == u"Strana C"; }));
+    EXPECT_EQ(F->HistoryIndex, 0);
+    EXPECT_TRUE(F->ZpPanel1->Visible());
+}
+
+TEST_F(BrowserFrames, KeepAliveSignsInOnce)
+{
+    TZpFrameBrowser *F = MakeFrame<TZpFrameBrowser>({Http.Url("/a.html")});
+    ASSERT_TRUE(Spin([&] { return F->WebTitle == u"Strana A"; }));
+    // Ten minutes on: the keep-alive page of the connected instance's portal.
+    Clock.Advance(600000);
+    ASSERT_TRUE(Spin([&] { return F->PredanePrihlaseni == ppOK; }));
+    EXPECT_EQ(Http.Count(QStringLiteral("/vyvoj/zuqv/session_keeper.php")), 1);
+    EXPECT_FALSE(F->bRefreshConnection);
+    EXPECT_TRUE(LogHas(QStringLiteral("refreshweb + ")));
+
+    // Signed out with the switch down: one hand-over request.
+    F->SendMessage(mtAppOpenPortalBrowser, Http.Url("/out.php"));
+    ASSERT_TRUE(Spin([&] { return F->PredanePrihlaseni == ppUnkw && !F->bRefreshConnection; }));
+    EXPECT_EQ(CountOf(cs_cmdAppOpenPortalBrowser, QStringLiteral("REDIR URL=session_keeper.php")), 1);
+    F->Timer1Timer();
+    EXPECT_EQ(F->ZpImBtnPredanePrihlaseni->ImageIndex(), 170);
+    // With the wire down: none.
+    ClientIsDisconnect = true;
+    F->SendMessage(mtAppOpenPortalBrowser, Http.Url("/out.php"));
+    ASSERT_TRUE(Spin([&] { return Http.Count(QStringLiteral("/out.php")) == 2 && !F->bRefreshConnection; }));
+    ClientIsDisconnect = false;
+    EXPECT_EQ(CountOf(cs_cmdAppOpenPortalBrowser), 1);
+    // The hand-over's address signs in.
+    F->SendMessage(mtAppOpenPortalBrowser, Http.Url("/ok.php"));
+    ASSERT_TRUE(Spin([&] { return F->PredanePrihlaseni == ppOK; }));
+    F->Timer1Timer();
+    EXPECT_EQ(F->ZpImBtnPredanePrihlaseni->ImageIndex(), 169);
+    // The switch's setting.
+    F->SendMessage(mtIni, QStringLiteral("cIniUdrzovatSpojeni 0"));
+    EXPECT_FALSE(F->ZpImBtnPredanePrihlaseni->Down());
+    F->SettingsSave();
+    EXPECT_EQ(LastOf(cs_cmdModIniWrite), QStringLiteral("cIniUdrzovatSpojeni 0"));
+}
+
+TEST_F(BrowserFrames, PopupsOpenInTheDialog)
+{
+    TZpFrameBrowser *F = MakeFrame<TZpFrameBrowser>({Http.Url("/popup.html")});
+    ASSERT_TRUE(Spin([&] { return F->dlgBr && F->dlgBr->Caption() == u"Strana B"; }));
+    EXPECT_TRUE(F->dlgBr->Visible());
+    EXPECT_EQ(F->dlgBr->ClientWidth(), 300);
+    EXPECT_EQ(F->dlgBr->ClientHeight(), 200);
+    TZpDialogBrowser *First = F->dlgBr;
+    // The next pop-up replaces the dialog; a page that closes its window leaves it blank and hidden.
+    F->SetAddressText(Http.Url("/closing.html"));
+    F->FindAddress();
+    ASSERT_TRUE(Spin([&] { return F->dlgBr && F->dlgBr != First && Http.Count(QStringLiteral("/closer.html")) == 1; }));
+    ASSERT_TRUE(Spin([&] { return !F->dlgBr->Visible(); }));
+    ASSERT_TRUE(Spin([&] { return F->dlgBr->WebBrowser1->View()->url().toString() == u"about:blank"; }));
+    // A script's plain new window opens in the frame itself.
+    F->SetAddressText(Http.Url("/newtab.html"));
+    F->FindAddress();
+    ASSERT_TRUE(Spin([&] { return F->WebTitle == u"Strana C"; }));
+    EXPECT_EQ(CountOf(cs_cmdModLoad), 0);
+}
+
+TEST_F(BrowserFrames, UntrustedCertificateIsRefused)
+{
+    TTestCertificates Certificates;
+    THttpsTestServer Https(Certificates);
+    ASSERT_TRUE(Https.Ok());
+    Https.SetPage("/tajne.html", {Page("Tajné"), "text/html"});
+    TZpFrameBrowser *F = MakeFrame<TZpFrameBrowser>({Https.Origin() + QStringLiteral("/tajne.html")});
+    ASSERT_TRUE(Spin([&] { return F->WebBrowser1->View()->url().path() == u"/tajne.html" && !F->ZpImBtnStop->Enabled() &&
+                                  LogHas(QStringLiteral("web title2:")); }));
+    // The page is not shown and the HTTPS indicator stays off.
+    EXPECT_NE(F->WebTitle, QStringLiteral("Tajné"));
+    EXPECT_EQ(F->ZpPanel2->Tag(), 4);
+    EXPECT_EQ(Https.Started("/tajne.html"), 0);
+}
+
+TEST_F(BrowserFrames, EngineFrameHandsNewWindowsOver)
+{
+    TZpFrameBrowserEdge *F = MakeFrame<TZpFrameBrowserEdge>({Http.Url("/newtab.html")});
+    Clock.Advance(100);
+    ASSERT_TRUE(Spin([&] { return CountOf(cs_cmdModLoad) == 1; }));
+    EXPECT_EQ(LastOf(cs_cmdModLoad), QStringLiteral("exBrowser ") + Http.Url("/c.html"));
+    ASSERT_NE(TZpFrameBrowserEdge::PendingNewWindow(), nullptr);
+    // The page has loaded before the host opens a new frame for it: that frame shows the page
+    // with its title and address, not its own parameter.
+    ASSERT_TRUE(Spin([&] { return TZpFrameBrowserEdge::PendingNewWindow()->title() == u"Strana C"; }));
+    TZpFrameBrowserEdge *G = MakeFrame<TZpFrameBrowserEdge>({Http.Url("/a.html")});
+    Clock.Advance(100);
+    ASSERT_TRUE(Spin([&] { return G->WebTitle == u"Strana C"; }));
+    EXPECT_EQ(G->AddressText(), Http.Url("/c.html"));
+    EXPECT_EQ(LastOf(cs_cmdModSetCaption), QStringLiteral("Strana C"));
+    EXPECT_EQ(TZpFrameBrowserEdge::PendingNewWindow(), nullptr);
+    EXPECT_EQ(Http.Count(QStringLiteral("/a.html")), 0);
+    EXPECT_EQ(F->WebTitle, QStringLiteral("Nová karta"));
+    // The first completed page starts the keep-alive; parameters "no-history" change nothing here.
+    ASSERT_TRUE(Spin([&] { return F->PredanePrihlaseni == ppOK; }));
+    F->SendMessage(mtDBChParams, Http.Url("/b.html") + QStringLiteral(" no-history no-navigate"));
+    Clock.Advance(100);
+    ASSERT_TRUE(Spin([&] { return F->WebTitle == u"Strana B"; }));
+    EXPECT_FALSE(F->ZpPanelNavigace->Visible());
+    EXPECT_TRUE(F->ZpImBtnBack->Enabled());
+    const QString Report = F->TestReport();
+    EXPECT_TRUE(Report.startsWith(QStringLiteral("Test<br>prohlížeč ver.: "))) << Report.toStdString();
+    EXPECT_TRUE(Report.contains(QStringLiteral(", initialized<br>kompatibilní s ver.: "))) << Report.toStdString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The gallery, <build>/browser.png at 96 and 144 DPI: the frame with its own history (history
+// panel shown) on a page, the engine's frame on the same page, and a pop-up dialog.
+
+#include "program/startup/GalleryTestSupport.h"
+
+namespace {
+
+QImage BrowserGallerySection(THttpTestServer &Http, TManualClock &Clock, int DPI)
+{
+    return GallerySection(DPI, [&Http, &Clock] {
+        std::vector<QImage> Shots;
+        const auto FrameShot = [&Http, &Clock](bool Engine) {
+            auto *Form = new TZpForm(nullptr);
+            Form->SetName(Engine ? QStringLiteral("FormEngine") : QStringLiteral("FormHistory"));
+            Form->SetClientWidth(Form->GetDPIpix(620));
+            Form->SetClientHeight(Form->GetDPIpix(300));
+            TZpFrameBrowserBase *F = Engine ? static_cast<TZpFrameBrowserBase *>(NewFrame<TZpFrameBrowserEdge>(Form, nullptr))
+                                            : NewFrame<TZpFrameBrowser>(Form, nullptr);
+            F->SetAlign(alClient);
+            TStringList L;
+            L.Add(Http.Url("/gallery.html"));
+            F->SetParams(&L);
+            F->AfterCreate();
+            if (auto *H = dynamic_cast<TZpFrameBrowser *>(F)) {
+                H->ZpImBtnHistorie->SetDown(true);
+                H->NastaveniViditelnosti();
+            }
+            const QImage Shot = FramedShot(Form, [F, &Clock] {
+                // The engine frame opens its page in its second start phase.
+                Clock.Advance(100);
+                EXPECT_TRUE(Spin([F] { return F->WebTitle == u"Ukázka"; }));
+                Spin([] { return false; }, 500);
+            });
+            F->BeforeDestruction();
+            delete F;
+            FreeShownForm(Form);
+            return Shot;
+        };
+        Shots.push_back(FrameShot(false));
+        Shots.push_back(FrameShot(true));
+        auto *D = new TZpDialogBrowser(nullptr);
+        D->AfterConstruction();
+        D->WebBrowser1->View()->load(QUrl(Http.Url("/gallery.html")));
+        Shots.push_back(FramedShot(D, [D] {
+            EXPECT_TRUE(Spin([D] { return D->Caption() == u"Ukázka"; }));
+            Spin([] { return false; }, 500);
+        }));
+        FreeShownForm(D);
+        return Shots;
+    });
+}
+
+TEST_F(BrowserFrames, Gallery)
+{
+    Http.SetPage("/gallery.html",
+                 Page("Ukázka", "<h2 style=\"font-family:'DejaVu Sans'\">Ukázka stránky</h2>"
+                                "<p style=\"font-family:'DejaVu Sans'\">Příliš žluťoučký kůň úpěl ďábelské ódy.</p>"));
+    WriteGalleryAt96And144([this](int DPI) { return BrowserGallerySection(Http, Clock, DPI); }, QStringLiteral("browser.png"));
+}
+
+} // namespace
