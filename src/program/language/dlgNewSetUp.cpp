@@ -32,15 +32,6 @@ constexpr int cImgPageSelected = 24;
 
 const QString cLastItemKey = QStringLiteral("DlgSetUpLastItem");
 
-// Busy cursor for the length of a scope.
-struct TWorking
-{
-    TWorking() { DoStartWorking(crHourGlass); }
-    ~TWorking() { DoStopWorking(); }
-    TWorking(const TWorking &) = delete;
-    TWorking &operator=(const TWorking &) = delete;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -494,7 +485,7 @@ void TDialogNewSetUp::HideAll()
 void TDialogNewSetUp::SaveAll()
 {
     {
-        const TWorking Working;
+        const TBusy Working;
         for (TZpTreeNode *N : *ZpTreeView->Items())
             if (TSetUpNode *Data = NodeData(N))
                 Data->SettingsSave(FMain);
@@ -504,7 +495,7 @@ void TDialogNewSetUp::SaveAll()
 
 void TDialogNewSetUp::LoadAll()
 {
-    const TWorking Working;
+    const TBusy Working;
     for (TZpTreeNode *N : *ZpTreeView->Items())
         if (TSetUpNode *Data = NodeData(N))
             Data->SettingsLoad();

@@ -53,16 +53,6 @@ QString gSignCertName;
 
 namespace {
 
-// The busy state for a scope.
-class TWorking
-{
-public:
-    TWorking() { DoStartWorking(crHourGlass); }
-    ~TWorking() { DoStopWorking(); }
-    TWorking(const TWorking &) = delete;
-    TWorking &operator=(const TWorking &) = delete;
-};
-
 // A query data module of its own, freed with the scope.
 class TScopedQueryModule
 {
@@ -402,7 +392,7 @@ void TFormMainZephro::RunMessageLoop()
 
 bool TFormMainZephro::ReCreateMenu()
 {
-    TWorking Working;
+    TBusy Working;
     // InitTreeMenu tells the user when the menu cannot be made (once).
     if (!InitTreeMenu())
         return false;
@@ -489,7 +479,7 @@ void TFormMainZephro::FormCloseQuery(TObject *, bool &CanClose)
 
 bool TFormMainZephro::CloseAllFrame(bool CallCanClose)
 {
-    TWorking Working;
+    TBusy Working;
     const std::size_t Count = ListModule.size();
     if (CallCanClose) {
         for (std::size_t i = 0; i < Count && !ListModule.empty(); ++i)
