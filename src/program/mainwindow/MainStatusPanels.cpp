@@ -223,7 +223,7 @@ void TFormMainZephro::RefreshReaderImage(TReadDevice Device)
             if (UsbOnline) {
                 if (!Hint.isEmpty())
                     Hint += QStringLiteral("\r\n");
-                Hint += CardBase + Ok + ConvertStrToBeHTMLSafe(Usb->FCardReader);
+                Hint += CardBase + Ok + ConvertStrToBeHTMLSafe(Usb->CardReader());
             }
         } else {
             Hint = CardBase + TrA(QStringLiteral("Čtečka průkazů není připojena nebo má špatné nastavení připojení"));

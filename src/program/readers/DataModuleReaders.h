@@ -3,6 +3,8 @@
 // PC/SC card reader and the serial port of the bar-code reader, and whether each kind is used.
 // This is the seam of the card-reader subsystem: until its data module comes, DMRead stays
 // nullptr (no readers) and the tests put a double of their own here.
+#include "program/readers/uCardReader.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -17,17 +19,6 @@ public:
     virtual ~TReaderPort() = default;
     virtual bool Active() const = 0;
     virtual QString DeviceName() const = 0;
-};
-
-// The PC/SC card reader.
-class TCardReader
-{
-public:
-    virtual ~TCardReader() = default;
-    // True when the named reader (empty: this one's own) is present and online.
-    virtual bool GetCardReaderOnline(const QString &ReaderName = QString()) = 0;
-    // The reader's name.
-    QString FCardReader;
 };
 
 class TDataModuleReaders

@@ -41,7 +41,7 @@ struct TReaders : TDataModuleReaders
 {
     TReaders()
     {
-        Usb.FCardReader = QStringLiteral("Virtual PCD 00 00");
+        Usb.SetCardReader(QStringLiteral("Virtual PCD 00 00"));
         Card.Name = QStringLiteral("/dev/ttyUSB0");
         Bar.Name = QStringLiteral("/dev/ttyUSB1");
         VaCommCard = &Card;
