@@ -218,6 +218,7 @@ void TFormMainZephro::GOCreate()
 void TFormMainZephro::GOShow()
 {
     RefreshLogDebugTypes();
+    CreateReaders();
     SettingsLoad(true);
     LngZephro = std::make_unique<TLng>();
     LngZephro->SetLibName(QStringLiteral("Zephro"));
@@ -535,6 +536,10 @@ void TFormMainZephro::FormDestroy()
         return;
     FDestroyed = true;
     FAlive = false;
+    try {
+        FreeReaders();
+    } catch (...) {
+    }
     // The modules' frames go before the libraries whose code they run.
     ListModule.clear();
     OpenedMod.clear();
