@@ -155,6 +155,8 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("uživatelské nastavení"),
         QStringLiteral("administrace uživatelského nastavení"),
         QStringLiteral("čtečky průkazů a čárového kódu"),
+        QStringLiteral("v pořádku"),
+        QStringLiteral("nepřipojen"),
         QStringLiteral("menu moje \"Oblíbené\""),
         QStringLiteral("po spuštění"),
         QStringLiteral("automatické přihlášení"),

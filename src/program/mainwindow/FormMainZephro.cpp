@@ -8,6 +8,7 @@
 #include "program/language/SmallDialogs.h"
 #include "program/language/UserMenuPages.h"
 #include "program/language/UserSettingsPages.h"
+#include "program/readers/fraComSettings.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/ZephroArtwork.h"
 #include "program/startup/ZephroEnvironment.h"
@@ -60,6 +61,8 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     BuildForm();
     InstallUserMenuPages(*this);
     InstallUserSettingsPages(*this);
+    // The readers' page, third in the settings tree.
+    ConfigFrameMakers[2] = [](TComponent *Owner) -> TZpFrame * { return NewFrame<TZpFrameComSettings>(Owner); };
 
     FPreviousHost = ZephroHost();
     FPreviousMainForm = Application->MainFormHandle();

@@ -514,6 +514,8 @@ public:
     // The computers that are remote-desktop servers (their windows start maximised).
     QString RemoteServer;
     std::unique_ptr<TIni> PocitacIni;      // this computer's settings
+    // What the reader module uses of the window (MainReaders.cpp).
+    std::unique_ptr<TReadersHost> ReadersHost;
     TActionList *ActionList = nullptr;     // the window's shortcuts (tags 1 to 30)
     TZpPanel *ZpPanelVictim = nullptr;     // the identity being tested
     TZpLabel *ZpLabelVictim = nullptr;     // measures the identity panel's caption
@@ -570,6 +572,9 @@ public:
     void cmdAppModInMenu(const QString &Params, TRecLMB *DestMod);
     void cmdAppRepaint(const QString &Params, TRecLMB *DestMod);
     void cmdAppRefresh(const QString &Params, TRecLMB *DestMod);
+    // The one reader module: made after login, freed at shutdown (MainReaders.cpp).
+    void CreateReaders();
+    void FreeReaders();
     void cmdAppReaderActivate(const QString &Params, TRecLMB *DestMod);
     void cmdAppReaderDeActivate(const QString &Params, TRecLMB *DestMod);
     // Commands kept for the modules that send them; they do nothing.

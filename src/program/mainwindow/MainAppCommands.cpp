@@ -461,20 +461,3 @@ void TFormMainZephro::cmdAppGetLocalMAC(const QString &, TRecLMB *)
             R->Frame->SendMessage(mtLocalMAC, MAC);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Reader ports: the readers' data module comes with the card readers; until then there are no
-// ports to open or close, and no reader to wait for.
-
-void TFormMainZephro::cmdAppReaderActivate(const QString &, TRecLMB *)
-{
-    if (spousteniAplikace || NOREADERS)
-        return;
-}
-
-void TFormMainZephro::cmdAppReaderDeActivate(const QString &, TRecLMB *)
-{
-    if (NOREADERS || !GuiApplication()->MainForm())
-        return;
-    if (TimerComPortConnect)
-        TimerComPortConnect->SetEnabled(false);
-}

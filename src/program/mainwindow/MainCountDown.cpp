@@ -182,12 +182,6 @@ void TFormMainZephro::ThreadedTimerWebPingTimer(TObject *)
     ThreadedTimerWebPing->SetEnabled(false);
 }
 
-void TFormMainZephro::TimerComPortConnectTimer(TObject *)
-{
-    // The reader ports are opened again here once the readers come.
-    TimerComPortConnect->SetEnabled(false);
-}
-
 void TFormMainZephro::UpdatePodlePrav()
 {
     ZpImBtnTranslator->SetVisible(bPravoPrekladyA);

@@ -208,6 +208,7 @@ void TFormMainZephro::GOCreate()
 void TFormMainZephro::GOShow()
 {
     RefreshLogDebugTypes();
+    CreateReaders();
     SettingsLoad(true);
     LngZephro = std::make_unique<TLng>();
     LngZephro->SetLibName(QStringLiteral("Zephro"));
@@ -525,6 +526,10 @@ void TFormMainZephro::FormDestroy()
         return;
     FDestroyed = true;
     FAlive = false;
+    try {
+        FreeReaders();
+    } catch (...) {
+    }
     // The modules' frames go before the libraries whose code they run.
     ListModule.clear();
     OpenedMod.clear();

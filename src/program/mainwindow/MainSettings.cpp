@@ -56,6 +56,8 @@ void TFormMainZephro::SettingsLoad(bool LoadIni)
         ZephroIni->IniLoad();
         PocitacIni->IniLoad();
     }
+    if (DMRead)
+        DMRead->LoadIniComPort();
     const bool HintVisible = ZephroIni->Read(QStringLiteral("PanelHintVisible"), true);
     ZpHintPanel->SetVisible(HintVisible);
     ZpHintPanel->SetText(QString());
@@ -102,6 +104,8 @@ void TFormMainZephro::SettingsSave()
         ZephroIni->Write(QString::fromLatin1(M.Key), this->*M.Field);
     ZephroIni->Write(QStringLiteral("SignState"), gSignState);
     ZephroIni->Write(QStringLiteral("DebugInfoLines"), QString::number(DebugInfoLines));
+    if (DMRead)
+        DMRead->SaveIniComPort();
     ZephroIni->IniSave();
     PocitacIni->IniSave();
     for (TRecLMB *R : ListModule)

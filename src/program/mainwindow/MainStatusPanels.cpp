@@ -203,9 +203,9 @@ void TFormMainZephro::RefreshReaderImage(TReadDevice Device)
     if (ukoncovaniAplikace || !ImageCardReader || !ImageBarReader)
         return;
     // The names come from the reader settings and the card-reader driver: shown as text.
-    TReaderPort *CardPort = DMRead ? DMRead->VaCommCard : nullptr;
+    TVaComm *CardPort = DMRead ? DMRead->VaCommCard : nullptr;
     TCardReader *Usb = DMRead ? DMRead->UsbSmartCard : nullptr;
-    TReaderPort *BarPort = DMRead ? DMRead->VaCommBarCode : nullptr;
+    TVaComm *BarPort = DMRead ? DMRead->VaCommBarCode : nullptr;
 
     const QString CardBase = ReaderHintBase(QStringLiteral("Indikace stavu připojení čtečky průkazů."));
     if (!UseCardReader) {
@@ -223,7 +223,7 @@ void TFormMainZephro::RefreshReaderImage(TReadDevice Device)
             if (UsbOnline) {
                 if (!Hint.isEmpty())
                     Hint += QStringLiteral("\r\n");
-                Hint += CardBase + Ok + ConvertStrToBeHTMLSafe(Usb->FCardReader);
+                Hint += CardBase + Ok + ConvertStrToBeHTMLSafe(Usb->CardReader());
             }
         } else {
             Hint = CardBase + TrA(QStringLiteral("Čtečka průkazů není připojena nebo má špatné nastavení připojení"));

@@ -22,6 +22,7 @@
 #include "program/language/UserSettingsAutoLoginFrame.h"
 #include "program/language/UserSettingsBackupFile.h"
 #include "program/language/UserSettingsFrame.h"
+#include "program/readers/fraComSettings.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/SettingsStore.h"
 #include "program/startup/uDef.h"
@@ -81,9 +82,12 @@ TEST(UserSettingsPages, TheWindowMakesTheFourPagesAndLeavesTheOthers)
     ASSERT_NE(General, nullptr);
     EXPECT_EQ(General->Owner(), S.Window.get());
     EXPECT_EQ(General->StateButton(), TSetOfExStateButton{esbRefresh});
+    TZpFrame *Readers = nullptr;
+    S.Window->ConfigFrameCreate(TrA(QStringLiteral("čtečky průkazů a čárového kódu")), Readers);
+    ASSERT_NE(dynamic_cast<TZpFrameComSettings *>(Readers), nullptr);
+    EXPECT_EQ(Readers->Owner(), S.Window.get());
+    EXPECT_EQ(Readers->StateButton(), TSetOfExStateButton{esbRefresh});
     TZpFrame *None = nullptr;
-    S.Window->ConfigFrameCreate(TrA(QStringLiteral("čtečky průkazů a čárového kódu")), None);
-    EXPECT_EQ(None, nullptr);
     S.Window->ConfigFrameCreate(TrA(QStringLiteral("nastavení certifikátu")), None);
     EXPECT_EQ(None, nullptr);
 }

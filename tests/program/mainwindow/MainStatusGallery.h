@@ -22,7 +22,7 @@
 namespace MainStatusGallery {
 
 // A reader port whose state the test sets.
-struct TPort : TReaderPort
+struct TPort : TVaComm
 {
     bool Open = false;
     QString Name;
@@ -39,9 +39,9 @@ struct TUsbReader : TCardReader
 // A reader data module of switchable readers, installed as DMRead for its lifetime.
 struct TReaders : TDataModuleReaders
 {
-    TReaders()
+    TReaders() : TDataModuleReaders(nullptr, nullptr)
     {
-        Usb.FCardReader = QStringLiteral("Virtual PCD 00 00");
+        Usb.SetCardReader(QStringLiteral("Virtual PCD 00 00"));
         Card.Name = QStringLiteral("/dev/ttyUSB0");
         Bar.Name = QStringLiteral("/dev/ttyUSB1");
         VaCommCard = &Card;
@@ -52,6 +52,8 @@ struct TReaders : TDataModuleReaders
     ~TReaders() override
     {
         DMRead = nullptr;
+        VaCommCard = VaCommBarCode = nullptr;
+        UsbSmartCard = nullptr;
         UseCardReader = UseBarCodeReader = false;
     }
     TReaders(const TReaders &) = delete;

@@ -1,0 +1,248 @@
+#include "program/readers/fraComSettings.h"
+
+#include "program/readers/DataModuleReaders.h"
+#include "program/startup/uDef.h"
+#include "program/startup/uZephro.h"
+
+#include "package/controls/ZpBevel.h"
+#include "package/controls/ZpCheckBox.h"
+#include "package/controls/ZpComboBox.h"
+#include "package/controls/ZpImage.h"
+#include "package/controls/ZpLabel.h"
+#include "package/controls/ZpSpinEdit.h"
+#include "platform/Application.h"
+#include "platform/StringList.h"
+
+#include <QStringList>
+
+namespace {
+
+QString StateText(const char *Colour, const QString &Text)
+{
+    return QStringLiteral("<font color=\"%1\">").arg(QLatin1String(Colour)) + Text.toHtmlEscaped() +
+           QStringLiteral("</font>");
+}
+
+void ShowState(TZpLabel *Label, bool usePort, bool Works)
+{
+    if (!Label)
+        return;
+    if (!usePort)
+        Label->SetText(StateText("#808080", QStringLiteral("...")));
+    else if (Works)
+        Label->SetText(StateText("#008000", TrA(QStringLiteral("v pořádku"))));
+    else
+        Label->SetText(StateText("#ff0000", TrA(QStringLiteral("nepřipojen"))));
+}
+
+} // namespace
+
+void TestComPort(TVaComm *Port, TZpLabel *Label, bool usePort)
+{
+    ShowState(Label, usePort, usePort && Port && Port->Active());
+}
+
+void TestUsbPort(const QString &CardReaderName, TZpLabel *Label, bool usePort)
+{
+    ShowState(Label, usePort, usePort && DMRead && DMRead->UsbSmartCard &&
+                                  DMRead->UsbSmartCard->GetCardReaderOnline(CardReaderName));
+}
+
+TZpFrameComSettings::TZpFrameComSettings(TComponent *AOwner) : TZpFrame(AOwner)
+{
+    SetName(QStringLiteral("ZpFrameComSettings"));
+    SetTranslateModul(trmZephro);
+    SetStateButton(TSetOfExStateButton{esbRefresh});
+    SetDoubleBuffered(true);
+    // Laid out at 96 DPI and scaled to the screen's.
+    const auto Px = [this](int Pix) { return GetDPIpix(Pix); };
+    SetBounds(Px(0), Px(0), Px(402), Px(280));
+
+    Bevel2 = new TZpBevel(this);
+    Bevel2->SetName(QStringLiteral("Bevel2"));
+    Bevel2->SetParent(this);
+    Bevel2->SetStyle(bsFlatDark);
+    Bevel2->SetShape(bsFrame);
+    Bevel2->SetBounds(Px(0), Px(0), Px(402), Px(241));
+    Bevel2->SetAlign(alTop);
+    Bevel2->Constraints()->SetMinWidth(Px(401));
+    Bevel2->Constraints()->SetMinHeight(Px(185));
+
+    auto Image = [this, Px](const QString &Name, int Top, int Index) {
+        auto *I = new TZpImage(this);
+        I->SetName(Name);
+        I->SetParent(this);
+        I->SetImageListForControlType(ilt64);
+        I->SetImageIndex(Index);
+        I->SetBounds(Px(8), Px(Top), Px(64), Px(64));
+        return I;
+    };
+    auto Check = [this, Px](const QString &Name, int Top, const QString &Caption) {
+        auto *C = new TZpCheckBox(this);
+        C->SetName(Name);
+        C->SetParent(this);
+        C->SetCaption(Caption);
+        C->SetBounds(Px(80), Px(Top), Px(305), Px(22));
+        return C;
+    };
+    auto Spin = [this, Px](const QString &Name, int Top, const QString &Caption) {
+        auto *E = new TZpSpinEdit(this);
+        E->SetName(Name);
+        E->SetParent(this);
+        E->SetMinValue(1);
+        E->SetMaxValue(255);
+        E->SetCaption(Caption);
+        E->LabelInfo()->SetWidth(Px(240));
+        E->SetBounds(Px(82), Px(Top), Px(303), Px(22));
+        E->SetTextValue(QStringLiteral("1"));
+        return E;
+    };
+    auto State = [this, Px](const QString &Name, int Top) {
+        auto *L = new TZpLabel(this);
+        L->SetName(Name);
+        L->SetParent(this);
+        L->SetAutoSize(false);
+        L->SetHTMLEnabled(true);
+        // Their texts are translated where they are set.
+        L->SetTranslateType(trNone);
+        L->SetBounds(Px(328), Px(Top), Px(70), Px(18));
+        L->SetText(QStringLiteral("..."));
+        return L;
+    };
+
+    ZpImage1 = Image(QStringLiteral("ZpImage1"), 12, 396);
+    ZpCheckBoxCard = Check(QStringLiteral("ZpCheckBoxCard"), 12, QStringLiteral("Podporovat čtečku průkazů"));
+    ZpSpinEditPortCard =
+        Spin(QStringLiteral("ZpSpinEditPortCard"), 36, QStringLiteral("Nastavení čtečky průkazů - COM"));
+    ZpLabelOK1 = State(QStringLiteral("ZpLabelOK1"), 60);
+    ZpComboBoxUsbCardReader = new TZpComboBox(this);
+    ZpComboBoxUsbCardReader->SetName(QStringLiteral("ZpComboBoxUsbCardReader"));
+    ZpComboBoxUsbCardReader->SetParent(this);
+    ZpComboBoxUsbCardReader->SetComboBoxPredefinedStyle(ecsZephroStandardDropDownList);
+    ZpComboBoxUsbCardReader->SetRequiredValue(true);
+    ZpComboBoxUsbCardReader->SetCaption(QStringLiteral("Volba čtečky průkazů USB"));
+    ZpComboBoxUsbCardReader->LabelInfo()->SetWidth(Px(180));
+    ZpComboBoxUsbCardReader->SetBounds(Px(80), Px(81), Px(305), Px(22));
+    ZpLabelOK3 = State(QStringLiteral("ZpLabelOK3"), 105);
+    ZpCheckBoxCardBeep =
+        Check(QStringLiteral("ZpCheckBoxCardBeep"), 125, QStringLiteral("Pípnout při přečtení průkazu"));
+
+    ZpBevel1 = new TZpBevel(this);
+    ZpBevel1->SetName(QStringLiteral("ZpBevel1"));
+    ZpBevel1->SetParent(this);
+    ZpBevel1->SetShape(bsTopLine);
+    ZpBevel1->SetBounds(Px(8), Px(144), Px(383), Px(13));
+    ZpBevel1->SetAnchors(TAnchors{akLeft, akTop, akRight});
+
+    ZpImage2 = Image(QStringLiteral("ZpImage2"), 164, 395);
+    ZpCheckBoxBarCode =
+        Check(QStringLiteral("ZpCheckBoxBarCode"), 164, QStringLiteral("Podporovat čtečku čárového kódu"));
+    ZpSpinEditPortBarCode =
+        Spin(QStringLiteral("ZpSpinEditPortBarCode"), 188, QStringLiteral("Nastavení čtečky čárového kódu - COM"));
+    ZpLabelOK2 = State(QStringLiteral("ZpLabelOK2"), 215);
+    ZpCheckBoxBarCodeBeep =
+        Check(QStringLiteral("ZpCheckBoxBarCodeBeep"), 216, QStringLiteral("Pípnout při přečtení kódu"));
+
+    OnDBRefresh = [this](TObject *Sender) { ZpFrameDBRefresh(Sender); };
+    OnDBSave = [this](TObject *Sender) { ZpFrameDBSave(Sender); };
+    OnCanClose = [this](TObject *Sender, bool &CanClose) { ZpFrameCanClose(Sender, CanClose); };
+}
+
+void TZpFrameComSettings::ZpFrameDBRefresh(TObject *)
+{
+    ZpSpinEditPortCard->SetTextValue(CommPortCard);
+    ZpSpinEditPortBarCode->SetTextValue(CommPortBarCode);
+    ZpCheckBoxCardBeep->SetCheckedPlain(BeepCardReader);
+    ZpCheckBoxBarCodeBeep->SetCheckedPlain(BeepBarCodeReader);
+    ZpCheckBoxCard->SetCheckedPlain(UseCardReader);
+    ZpCheckBoxBarCode->SetCheckedPlain(UseBarCodeReader);
+
+    QStringList Names;
+    if (DMRead && DMRead->UsbSmartCard)
+        Names = DMRead->UsbSmartCard->GetCardReaderList(true, QStringLiteral("\r\n")).split(QStringLiteral("\r\n"));
+    if (!Names.isEmpty() && Names.constLast().isEmpty())
+        Names.removeLast();
+    if (Names.isEmpty())
+        Names << QStringLiteral("vyberte čtečku karet");
+    for (qsizetype i = Names.size() - 1; i >= 0; --i)
+        if (Names[i].startsWith(QLatin1String("Bit4id")))
+            Names.removeAt(i);
+    ZpComboBoxUsbCardReader->Items()->Clear();
+    for (const QString &N : Names)
+        ZpComboBoxUsbCardReader->Items()->Add(N);
+    const qsizetype At = Names.indexOf(UsbSmartCardReaderName);
+    if (At > 0)
+        ZpComboBoxUsbCardReader->SetItemIndexPrg(static_cast<int>(At));
+    else if (!UsbSmartCardReaderName.isEmpty()) {
+        // A reader chosen earlier and not connected now: a list that offers only its own items
+        // shows it as an item of its own, chosen; saving it keeps the same name.
+        ZpComboBoxUsbCardReader->Items()->Add(UsbSmartCardReaderName);
+        ZpComboBoxUsbCardReader->SetItemIndexPrg(ZpComboBoxUsbCardReader->Items()->Count() - 1);
+    }
+    else
+        ZpComboBoxUsbCardReader->SetItemIndexPrg(0);
+
+    SetAllValueToEnter(true);
+    TestPort();
+}
+
+void TZpFrameComSettings::ZpFrameDBSave(TObject *)
+{
+    CommPortCard = ZpSpinEditPortCard->Text();
+    CommPortBarCode = ZpSpinEditPortBarCode->Text();
+    BeepCardReader = ZpCheckBoxCardBeep->Checked();
+    BeepBarCodeReader = ZpCheckBoxBarCodeBeep->Checked();
+    UseCardReader = ZpCheckBoxCard->Checked();
+    UseBarCodeReader = ZpCheckBoxBarCode->Checked();
+    const int Index = ZpComboBoxUsbCardReader->ItemIndex();
+    if (Index > 0 && Index < ZpComboBoxUsbCardReader->Items()->Count())
+        UsbSmartCardReaderName = ZpComboBoxUsbCardReader->Items()->Strings(Index);
+    if (!DMRead)
+        return;
+    DMRead->SaveIniComPort();
+    if (!NOREADERS) {
+        try {
+            DMRead->CloseComPort();
+        } catch (...) {
+        }
+        try {
+            DMRead->InitComPort();
+        } catch (...) {
+        }
+        try {
+            CheckCardReaderType();
+        } catch (...) {
+        }
+    }
+    SetAllValueToEnter(true);
+    TestPort();
+    DMRead->SaveIniComPort();
+}
+
+void TZpFrameComSettings::ZpFrameCanClose(TObject *, bool &CanClose)
+{
+    CanClose = AreAllValuesEqualEnter(true);
+}
+
+void TZpFrameComSettings::CheckCardReaderType()
+{
+    if (!DMRead)
+        return;
+    DMRead->TimerSL500A->SetEnabled(false);
+    if (!DMRead->SL500A->VaComm())
+        DMRead->SL500A->SetVaComm(DMRead->VaCommCard);
+    if (DMRead->SL500A->TestReader()) {
+        CommCardReaderType = crtSL500A;
+        DMRead->TimerSL500A->SetEnabled(true);
+    } else {
+        CommCardReaderType = crtOld;
+        DMRead->SL500A->SetVaComm(nullptr);
+    }
+}
+
+void TZpFrameComSettings::TestPort()
+{
+    TestComPort(DMRead ? DMRead->VaCommCard : nullptr, ZpLabelOK1, UseCardReader);
+    TestComPort(DMRead ? DMRead->VaCommBarCode : nullptr, ZpLabelOK2, UseBarCodeReader);
+    TestUsbPort(UsbSmartCardReaderName, ZpLabelOK3, UseCardReader);
+}
