@@ -396,6 +396,7 @@ TZpFrameCert::TZpFrameCert(TComponent *AOwner) : TZpFrame(AOwner)
     Constraints()->SetMinWidth(360);
     Constraints()->SetMinHeight(200);
 
+    Padding()->SetMargins(8, 0, 8, 4);
     auto Label = [this](TWinControl *Parent, const QString &Name, const QString &Text) {
         auto *L = new TZpLabel(this);
         L->SetName(Name);
@@ -406,81 +407,91 @@ TZpFrameCert::TZpFrameCert(TComponent *AOwner) : TZpFrame(AOwner)
         L->SetText(Text);
         return L;
     };
-    ZpPanel2 = new TZpPanel(this);
-    ZpPanel2->SetName(QStringLiteral("ZpPanel2"));
-    ZpPanel2->SetParent(this);
-    ZpPanel2->SetCaption(QString());
-    ZpPanel2->SetHeight(72);
-    ZpPanel2->SetAlign(alTop);
+    // A row of the page: a panel across the page, stacked under the rows before it.
+    int RowTop = 0;
+    auto Row = [this, &RowTop](const QString &Name, int Height, int Indent) {
+        auto *P = new TZpPanel(this);
+        P->SetName(Name);
+        P->SetParent(this);
+        P->SetCaption(QString());
+        P->SetBounds(0, RowTop, 435, Height);
+        P->Padding()->SetMargins(Indent, 2, 0, 2);
+        P->SetAlign(alTop);
+        RowTop += Height;
+        return P;
+    };
+    ZpPanel2 = Row(QStringLiteral("ZpPanel2"), 72, 0);
     ZpImageIcon = new TZpImage(this);
     ZpImageIcon->SetName(QStringLiteral("ZpImageIcon"));
     ZpImageIcon->SetParent(ZpPanel2);
     ZpImageIcon->SetImageListForControlType(ilt64);
     ZpImageIcon->SetImageIndex(394);
-    ZpImageIcon->SetBounds(4, 4, 64, 64);
+    ZpImageIcon->SetBounds(0, 0, 68, 64);
+    ZpImageIcon->SetAlign(alLeft);
     ZpLabelSignState = Label(ZpPanel2, QStringLiteral("ZpLabelSignState"), QString());
-    ZpLabelSignState->SetBounds(72, 4, 28, 28);
+    ZpLabelSignState->SetBounds(68, 0, 30, 64);
+    ZpLabelSignState->SetAlign(alLeft);
     ZpLabelDescription = Label(
         ZpPanel2, QStringLiteral("ZpLabelDescription"),
         QStringLiteral("Chcete podepisovat elektronické rozhodnutí pomocí certifikátu? <b>Zadejte cestu k certifikátu a "
                        "heslo a nebo vyberte certifikát z klíčenky.</b> Nastavení lze později změnit v horní liště s "
                        "tlačítky."));
-    ZpLabelDescription->SetBounds(104, 4, 323, 64);
-    ZpLabelDescription->SetAnchors({akLeft, akTop, akRight});
+    ZpLabelDescription->SetAlign(alClient);
 
-    ZpRadioButtonSignDisabled = new TZpRadioButton(this);
-    ZpRadioButtonSignDisabled->SetName(QStringLiteral("ZpRadioButtonSignDisabled"));
-    ZpRadioButtonSignDisabled->SetParent(this);
-    ZpRadioButtonSignDisabled->SetCaption(QStringLiteral("Nepodepisovat"));
-    ZpRadioButtonSignDisabled->SetGroupIndex(1);
-    ZpRadioButtonSignDisabled->SetBounds(8, 80, 419, 22);
-    ZpRadioButtonSignByCertStore = new TZpRadioButton(this);
-    ZpRadioButtonSignByCertStore->SetName(QStringLiteral("ZpRadioButtonSignByCertStore"));
-    ZpRadioButtonSignByCertStore->SetParent(this);
-    ZpRadioButtonSignByCertStore->SetCaption(
-        QStringLiteral("Podepisovat - vyberte certifikát uložený na USB tokenu eIDAS:"));
-    ZpRadioButtonSignByCertStore->SetGroupIndex(1);
-    ZpRadioButtonSignByCertStore->SetBounds(8, 106, 419, 22);
-    ZpRadioButtonSignByCertStore->SetAnchors({akLeft, akTop, akRight});
+    auto Radio = [this](TWinControl *Parent, const QString &Name, const QString &Caption) {
+        auto *R = new TZpRadioButton(this);
+        R->SetName(Name);
+        R->SetParent(Parent);
+        R->SetCaption(Caption);
+        R->SetGroupIndex(1);
+        R->SetAlign(alClient);
+        return R;
+    };
+    ZpRadioButtonSignDisabled =
+        Radio(Row(QStringLiteral("ZpPanelSignDisabled"), 26, 0), QStringLiteral("ZpRadioButtonSignDisabled"),
+              QStringLiteral("Nepodepisovat"));
+    ZpRadioButtonSignByCertStore =
+        Radio(Row(QStringLiteral("ZpPanelSignByCertStore"), 26, 0), QStringLiteral("ZpRadioButtonSignByCertStore"),
+              QStringLiteral("Podepisovat - vyberte certifikát uložený na USB tokenu eIDAS:"));
 
+    TZpPanel *CertRow = Row(QStringLiteral("ZpPanelStoreCert"), 28, 20);
     ZpComboBoxStoreCert = new TZpComboBox(this);
     ZpComboBoxStoreCert->SetName(QStringLiteral("ZpComboBoxStoreCert"));
-    ZpComboBoxStoreCert->SetParent(this);
+    ZpComboBoxStoreCert->SetParent(CertRow);
     ZpComboBoxStoreCert->SetCaption(QStringLiteral("certifikát"));
     ZpComboBoxStoreCert->SetLabelVisible(false);
     ZpComboBoxStoreCert->SetRequiredValue(true);
-    ZpComboBoxStoreCert->SetBounds(28, 132, 399, 24);
-    ZpComboBoxStoreCert->SetAnchors({akLeft, akTop, akRight});
+    ZpComboBoxStoreCert->SetAlign(alClient);
 
-    ZpLabelEidasNapoveda = Label(this, QStringLiteral("ZpLabelEidasNapoveda"),
+    TZpPanel *EidasRow = Row(QStringLiteral("ZpPanelEidas"), 24, 20);
+    ZpLabelEidasNapoveda = Label(EidasRow, QStringLiteral("ZpLabelEidasNapoveda"),
                                  QStringLiteral("<ico src=\"idx:8\"> <u><font color=blue>WIKI, Návod na nastavení "
                                                 "kvalifikovaného certifikátu - eIDAS</font></u>"));
-    ZpLabelEidasNapoveda->SetBounds(28, 162, 260, 22);
+    ZpLabelEidasNapoveda->SetAlign(alClient);
     ZpLabelEidasNapoveda->SetCursor(crHandPoint);
     ZpLabelEidasNapoveda->OnClick = [](TObject *) { QDesktopServices::openUrl(QUrl(cEidasHelpUrl)); };
 
+    TZpPanel *ErrorRow = Row(QStringLiteral("ZpPanelErrorStore"), 30, 20);
     ZpImBtnRefreshCerts = new TZpImBtn(this);
     ZpImBtnRefreshCerts->SetName(QStringLiteral("ZpImBtnRefreshCerts"));
-    ZpImBtnRefreshCerts->SetParent(this);
+    ZpImBtnRefreshCerts->SetParent(ErrorRow);
     ZpImBtnRefreshCerts->SetCaption(QStringLiteral("Obnovit seznam"));
     ZpImBtnRefreshCerts->SetImageIndex(12);
-    ZpImBtnRefreshCerts->SetBounds(297, 160, 130, 26);
-    ZpImBtnRefreshCerts->SetAnchors({akTop, akRight});
+    ZpImBtnRefreshCerts->SetBounds(300, 0, 130, 26);
+    ZpImBtnRefreshCerts->SetAlign(alRight);
     ZpImBtnRefreshCerts->OnPress = [this](TObject *) { ZpImBtnRefreshCertsPress(); };
-
-    ZpLabelErrorStore = Label(this, QStringLiteral("ZpLabelErrorStore"),
+    ZpLabelErrorStore = Label(ErrorRow, QStringLiteral("ZpLabelErrorStore"),
                               QStringLiteral("<ico src=\"idx:168\"><font color=red><b>Klíčenka není připojena?</b></font>"));
-    ZpLabelErrorStore->SetBounds(28, 192, 399, 24);
+    ZpLabelErrorStore->SetAlign(alClient);
     ZpLabelErrorStore->SetVisible(false);
 
-    ZpLabel1 = Label(this, QStringLiteral("ZpLabel1"),
+    ZpLabel1 = Label(Row(QStringLiteral("ZpPanelLegend"), 120, 0), QStringLiteral("ZpLabel1"),
                      QStringLiteral("Stav podepisování<br>\r\n<ico src=\"idx:171\"> neznámý, při prvním pokusu o "
                                     "podepsání se zobrazí tento dialog<br>\r\n<ico src=\"idx:169\"> podepisovat "
                                     "vždy<br>\r\n<ico src=\"idx:170\"> nepodepisovat nikdy<br>\r\n<ico "
                                     "src=\"idx:168\"> klíčenka není k dispozici - při dalším pokusu o podepsání se "
                                     "zobrazí tento dialog<br>"));
-    ZpLabel1->SetBounds(8, 224, 419, 120);
-    ZpLabel1->SetAnchors({akLeft, akTop, akRight});
+    ZpLabel1->SetAlign(alClient);
 
     ZpRadioButtonSignDisabled->OnChange = [this](TObject *Sender) { ZpRadioButtonSignChange(Sender); };
     ZpRadioButtonSignByCertStore->OnChange = [this](TObject *Sender) { ZpRadioButtonSignChange(Sender); };
