@@ -126,14 +126,14 @@ protected:
         uTamsoFinalization();
         uGlobalFinalization();
     }
-    void SetUrls(const QStringList &Urls)
+    void SetUrls(const QStringList &Urls, int Signer = 42)
     {
         const QString Err = ExecSql(
             SignServer().DatabasePath(),
             QStringLiteral("INSERT OR REPLACE INTO sign_parameters (id, http_username, http_password, http_url1, "
                            "http_url2, http_url3, podepisujici_id, signature_extra_space, ca_pem1, ca_pem2) VALUES "
-                           "(1, 'tsa-user', 'tsa-secret', '%1', '%2', '%3', 42, 0, '', '%4')")
-                .arg(Urls[0], Urls[1], Urls[2], QString::fromLatin1(Pem(Pki().Ca.Cert))));
+                           "(1, 'tsa-user', 'tsa-secret', '%1', '%2', '%3', %5, 0, '', '%4')")
+                .arg(Urls[0], Urls[1], Urls[2], QString::fromLatin1(Pem(Pki().Ca.Cert)), QString::number(Signer)));
         ASSERT_TRUE(Err.isEmpty()) << Err.toStdString();
         if (gCertObject)
             gCertObject->FParamsLoaded = false;
@@ -190,6 +190,66 @@ TEST_F(TSigningTest, VisibleSignatureOnTheLastPage)
     const QString Tail = QString::fromLatin1(Signed.mid(Signed.lastIndexOf("/Rect"), 40));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^/Rect\\s*\\[\\s*56 56 226 141\\s*\\]")).match(Tail).hasMatch())
         << Tail.toStdString();
+}
+
+// The signer's picture (a 300 x 100 JPEG) in a fixed box of 60 x 30 mm, centred vertically: the box
+// becomes 170 x 57 points, 14 points higher; its id comes back. A person without a picture signs
+// nothing; an invisible signature loads no picture.
+TEST_F(TSigningTest, SignerPictureFromTheServerShowsInTheSignature)
+{
+    QImage Img(300, 100, QImage::Format_RGB32);
+    Img.fill(Qt::white);
+    {
+        QPainter P(&Img);
+        P.drawLine(10, 80, 290, 20);
+    }
+    QBuffer Jpg;
+    Jpg.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Img.save(&Jpg, "JPG"));
+    ASSERT_EQ(ExecSql(SignServer().DatabasePath(),
+                      QStringLiteral("INSERT OR REPLACE INTO sign_pictures (gr_podpis_id, per_id, data, podpis_sirka, "
+                                     "podpis_vyska) VALUES (77, 5, X'%1', 300, 100)")
+                          .arg(QString::fromLatin1(Jpg.data().toHex()))),
+              QString());
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, 0, 20, 20, 60, 30, 0, 1, 5));
+    const QByteArray Signed = StreamBytes(St);
+    EXPECT_TRUE(VerifySignedPdf(Signed, Pdf));
+    EXPECT_EQ(VarToStr(GrId), QStringLiteral("77"));
+    EXPECT_TRUE(Signed.contains("/DCTDecode"));
+    const QString Tail = QString::fromLatin1(Signed.mid(Signed.lastIndexOf("/Rect"), 40));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^/Rect\\s*\\[\\s*56 70 226 127\\s*\\]")).match(Tail).hasMatch())
+        << Tail.toStdString();
+
+    StrToStream(Pdf, &St);
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, false, 0, 20, 20, 60, 30, 0, 1, 6));
+    EXPECT_EQ(StreamBytes(St), Pdf);
+
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -3, 20, 20, 60, 30, 0, 1, 5));
+    EXPECT_TRUE(VarIsNull(GrId));
+    EXPECT_FALSE(StreamBytes(St).contains("/DCTDecode"));
+}
+
+// The unattended account logs in only with the command line's PIN: no dialog, and without it
+// nothing is signed.
+TEST_F(TSigningTest, UnattendedAccountNeverAsksForThePin)
+{
+    SetUrls({Tsa->Url(), QString(), QString()}, cUnattendedSignPerID);
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(StreamBytes(St), Pdf);
+    PIN = QString::fromLatin1(cUserPin);
+    const bool Signed = TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1);
+    PIN.clear();
+    EXPECT_TRUE(Signed);
+    EXPECT_TRUE(VerifySignedPdf(StreamBytes(St), Pdf));
+    EXPECT_EQ(PinAsked, 0);
 }
 
 TEST_F(TSigningTest, WrongPinSignsNothingAndTellsTheUser)
