@@ -86,7 +86,6 @@ bool TZpFrameCert::cmdSignPDF(const QString &Params, TStream *st, TStream *StOut
             const int SouborFsId = ParamInt(P, QStringLiteral("soubor_fs_id"));
             const int ZpravaId = ParamInt(P, QStringLiteral("zprava_id"));
             TPlacement Pl{};
-            const QVector<Variant> QueryParams = {Variant("XXXUID"), Variant(0), Variant("PRILOHA_ID"), Variant(SouborFsId)};
             if (!FillParams(P, Pl)) {
                 Pl = {-999, -999, -999, -999, -999, 0, 0, -999};
                 TdmZpFrame *dm = new TdmZpFrame();

@@ -3,6 +3,7 @@
 // to automatic login.
 #include "program/mainwindow/MainWindowTestSupport.h"
 #include "program/mainwindow/MainWireLogin.h"
+#include "program/printing/fraCert.h"
 
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/MsgBoxResponder.h"
@@ -84,8 +85,11 @@ TEST(UserSettingsPages, TheWindowMakesTheFourPagesAndLeavesTheOthers)
     TZpFrame *None = nullptr;
     S.Window->ConfigFrameCreate(TrA(QStringLiteral("čtečky průkazů a čárového kódu")), None);
     EXPECT_EQ(None, nullptr);
-    S.Window->ConfigFrameCreate(TrA(QStringLiteral("nastavení certifikátu")), None);
-    EXPECT_EQ(None, nullptr);
+    // The certificate page is signing's own.
+    TZpFrame *Cert = nullptr;
+    S.Window->ConfigFrameCreate(TrA(QStringLiteral("nastavení certifikátu")), Cert);
+    std::unique_ptr<TZpFrame> FreeCert(Cert);
+    EXPECT_NE(dynamic_cast<TZpFrameCert *>(Cert), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
