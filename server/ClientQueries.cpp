@@ -5,6 +5,7 @@
 #include "server/ExportTemplates.h"
 #include "server/PanelQueries.h"
 #include "server/SearchQueries.h"
+#include "server/SignQueries.h"
 #include "server/ShellQueries.h"
 #include "server/TreeMenu.h"
 #include "server/UserSettingsQueries.h"
@@ -375,6 +376,7 @@ void SeedClientQueries(TDatabase &Db)
     SeedShellQueries(Db);
     SeedExportTemplates(Db);
     SeedPanelQueries(Db);
+    SeedSignQueries(Db);
     SeedDayTips(Db);
     SeedUserSettingsQueries(Db);
     Tr.Commit();
@@ -410,6 +412,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantShellQueries(Db, UserId);
     GrantExportTemplateQueries(Db, UserId);
     GrantPanelQueries(Db, UserId);
+    GrantSignQueries(Db, UserId);
     GrantDayTipQueries(Db, UserId);
     GrantUserSettingsQueries(Db, UserId);
 }

@@ -1303,6 +1303,11 @@ const QString &TNamedQuerySession::DatabasePath() const
     return FImpl->Db->Path();
 }
 
+TDatabase *TNamedQuerySession::TransactionDatabase() const
+{
+    return InTransaction() ? FImpl->Db.get() : nullptr;
+}
+
 bool TNamedQuerySession::InTransaction() const
 {
     std::lock_guard<std::mutex> request(FImpl->RequestLock);

@@ -75,6 +75,10 @@ public:
     const TUserInfo &User() const;
     const QString &DatabasePath() const;
     bool InTransaction() const;
+    // The session's own database while its queries hold a transaction open (nullptr otherwise):
+    // the file store records on it then, since another connection would wait for that transaction
+    // to end, which only this session's next request can do.
+    TDatabase *TransactionDatabase() const;
 
 private:
     struct TImpl;

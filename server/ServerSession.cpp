@@ -141,7 +141,12 @@ void TServerSession::FileStoreAction(TZpParams *Params)
         return;
     }
     // The owners and grants of the files are read on a connection of the store's own, apart from
-    // a transaction the session's queries may hold open.
+    // the session's queries; while those hold a transaction open (a file written between the
+    // writes of its record and their commit), on theirs, which the store's own would wait for.
+    if (TDatabase *Open = FQueries->TransactionDatabase()) {
+        FFileStore->Handle(Params, TFileStoreCaller{FQueries->User().Id, Open});
+        return;
+    }
     if (!FStoreDb) {
         try {
             FStoreDb = TDatabase::Open(FQueries->DatabasePath());

@@ -5,6 +5,7 @@
 #include "program/language/Diagnostics.h"
 #include "program/language/Lng.h"
 #include "program/language/SettingsDialogInstall.h"
+#include "program/printing/SigningInstall.h"
 #include "program/language/SmallDialogs.h"
 #include "program/language/UserMenuPages.h"
 #include "program/language/UserSettingsPages.h"
@@ -74,6 +75,7 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     InstallSettingsDialog(*this);
     InstallSmallDialogs(*this);
     InstallDiagnostics(*this);
+    InstallSigning(*this);
 }
 
 TFormMainZephro::~TFormMainZephro()

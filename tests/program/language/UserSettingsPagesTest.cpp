@@ -3,6 +3,7 @@
 // to automatic login.
 #include "program/mainwindow/MainWindowTestSupport.h"
 #include "program/mainwindow/MainWireLogin.h"
+#include "program/printing/fraCert.h"
 
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/MsgBoxResponder.h"
@@ -71,7 +72,7 @@ bool WriteAll(const QString &Name, const QByteArray &Data)
 // ---------------------------------------------------------------------------------------------
 // The pages the window makes
 
-TEST(UserSettingsPages, TheWindowMakesTheFourPagesAndLeavesTheOthers)
+TEST(UserSettingsPages, TheWindowMakesItsSettingsPages)
 {
     TMainWindowScope S;
     EXPECT_NE(MakePage<TZpFrameUserSettings>(*S.Window, "uživatelské nastavení"), nullptr);
@@ -87,9 +88,11 @@ TEST(UserSettingsPages, TheWindowMakesTheFourPagesAndLeavesTheOthers)
     ASSERT_NE(dynamic_cast<TZpFrameComSettings *>(Readers), nullptr);
     EXPECT_EQ(Readers->Owner(), S.Window.get());
     EXPECT_EQ(Readers->StateButton(), TSetOfExStateButton{esbRefresh});
-    TZpFrame *None = nullptr;
-    S.Window->ConfigFrameCreate(TrA(QStringLiteral("nastavení certifikátu")), None);
-    EXPECT_EQ(None, nullptr);
+    // The certificate page is signing's own.
+    TZpFrame *Cert = nullptr;
+    S.Window->ConfigFrameCreate(TrA(QStringLiteral("nastavení certifikátu")), Cert);
+    std::unique_ptr<TZpFrame> FreeCert(Cert);
+    EXPECT_NE(dynamic_cast<TZpFrameCert *>(Cert), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -280,7 +280,9 @@ TEST_F(MainProperties, SigningAndFilePrintingGoThroughTheirSeams)
     TReplyModule A(W(), QStringLiteral("exA.so"), QStringLiteral("A"));
     TMemoryStream Pdf;
     Pdf.WriteBuffer("%PDF-1.7", 8);
-    // Nothing to sign with yet: the module hears why and gets no document.
+    // Nothing to sign with (a window without the signing the program installs): the module hears
+    // why and gets no document.
+    W().PdfSigner.reset();
     Run(&A.Rec, cs_cmdSignPDF, QStringLiteral("pin:1"), &Pdf);
     ASSERT_EQ(A.Got.size(), 1);
     EXPECT_TRUE(A.Got[0].startsWith(QStringLiteral("601 Podepisování PDF")));

@@ -1,0 +1,293 @@
+// Signing a PDF with the active certificate: the signing parameters from the server, the token
+// login, the signature picture, and up to three time-stamp servers tried in turn.
+#include "program/printing/fraCert.h"
+
+#include "program/printing/CertStorages.h"
+#include "program/mainwindow/FormMainZephro.h"
+#include "program/startup/dm.h"
+#include "package/messaging/RudeIOServerMethodDataSet.h"
+#include "program/startup/uDef.h"
+#include "program/startup/uTamso.h"
+#include "program/startup/uZephro.h"
+#include "program/printing/PdfSignature.h"
+
+#include "package/messaging/ZpZephro.h"
+#include "platform/DateUtils.h"
+#include "platform/Streams.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QUrl>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// How long one time-stamp server may take to answer.
+constexpr int cTimeStampTimeoutMs = 30000;
+
+struct TDmGuard
+{
+    TdmZpFrame *Dm = new TdmZpFrame();
+    ~TDmGuard() { DMCloseFreeAndNil(Dm); }
+};
+
+int MmToPoints(int Mm)
+{
+    return static_cast<int>(std::trunc(Mm / 25.4 * 72.0));
+}
+
+QString BoolText(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+} // namespace
+
+bool TCertObject::LoadSigningParameters()
+{
+    if (FParamsLoaded)
+        return true;
+    TDmGuard G;
+    if (!FastQueryOpen(G.Dm, QStringLiteral("Zephro_Sign1"), qaView, {}, QString(), cFetchAll, false)) {
+        SignTrace(QStringLiteral("2018-10-23 07-57-00 Error in initializing signing parameters!"));
+        return false;
+    }
+    if (!DMCheck(G.Dm) || G.Dm->smResultSet->RecordCount() != 1) {
+        SignTrace(QStringLiteral("2020-04-24 07-01-00 Error in initializing signing parameters - invalid record count!"));
+        return false;
+    }
+    FSignPDFServerNum = 0;
+    FHttpUserName = GetStrField(G.Dm, QStringLiteral("http_username"), QString()).toUtf8();
+    FHttpPassword = GetStrField(G.Dm, QStringLiteral("http_password"), QString()).toUtf8();
+    FSignPDFServerURLArr = {GetStrField(G.Dm, QStringLiteral("http_url1"), QString()),
+                            GetStrField(G.Dm, QStringLiteral("http_url2"), QString()),
+                            GetStrField(G.Dm, QStringLiteral("http_url3"), QString())};
+    gSignPerID = GetIntField(G.Dm, QStringLiteral("podepisujici_id"), -999);
+    FSignatureExtraSpace = GetIntField(G.Dm, QStringLiteral("signature_extra_space"), 0);
+    FCAPEM.clear();
+    for (int i = 1; i <= 9; ++i) {
+        const QByteArray Pem = GetStrField(G.Dm, QStringLiteral("ca_pem%1").arg(i), QString()).toLatin1();
+        if (!Pem.isEmpty())
+            FCAPEM.push_back(Pem);
+    }
+    switch (GetIntField(G.Dm, QStringLiteral("ignore_chain_validation_errors_in_handler"), -1)) {
+    case 0: FIgnoreChainValidationErrors = b3False; break;
+    case 1: FIgnoreChainValidationErrors = b3True; break;
+    default: FIgnoreChainValidationErrors = b3NotSet; break;
+    }
+    // Loaded for good only with a user name; otherwise the next signing asks again.
+    FParamsLoaded = !FHttpUserName.isEmpty();
+    return true;
+}
+
+QByteArray TCertObject::PostTimeStampRequest(const QString &ServerURL, const QByteArray &Request)
+{
+    const QUrl Url(ServerURL);
+    if (!Url.isValid() || (Url.scheme() != u"http" && Url.scheme() != u"https"))
+        throw ESignPDF(QStringLiteral("Neplatná adresa serveru časových razítek."));
+    QNetworkAccessManager Manager;
+    QNetworkRequest Req(Url);
+    Req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/timestamp-query"));
+    Req.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("IS_Orko_ZEPHRO"));
+    Req.setTransferTimeout(cTimeStampTimeoutMs);
+    if (!FHttpUserName.isEmpty()) {
+        QByteArray Credentials = FHttpUserName + ':' + FHttpPassword;
+        QByteArray Header = "Basic " + Credentials.toBase64();
+        Req.setRawHeader(QByteArrayLiteral("Authorization"), Header);
+        Credentials.fill('\0');
+        Header.fill('\0');
+    }
+    if (Url.scheme() == u"https") {
+        // The system's CAs and the server's trusted ones; no other certificate is accepted.
+        QSslConfiguration Ssl = QSslConfiguration::defaultConfiguration();
+        QList<QSslCertificate> Cas = Ssl.caCertificates();
+        for (const QByteArray &Pem : FCAPEM)
+            Cas += QSslCertificate::fromData(Pem, QSsl::Pem);
+        Ssl.setCaCertificates(Cas);
+        Req.setSslConfiguration(Ssl);
+    }
+    std::unique_ptr<QNetworkReply> Reply(Manager.post(Req, Request));
+    QEventLoop Loop;
+    QObject::connect(Reply.get(), &QNetworkReply::finished, &Loop, &QEventLoop::quit);
+    if (!Reply->isFinished())
+        Loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const int Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (Reply->error() != QNetworkReply::NoError && Status == 0) {
+        SignTrace(QStringLiteral("SignPDFHTTPSErrorEvent - ErrorCode:%1 - FATAL LOCAL").arg(int(Reply->error())));
+        throw ESignPDF(QStringLiteral("Server časových razítek není dostupný: %1").arg(Reply->errorString()));
+    }
+    if (Status != 200) {
+        SignTrace(QStringLiteral("SignPDFTSPErrorHTTPEvent - ResponseCode:%1").arg(Status));
+        throw ESignPDF(QStringLiteral("Server časových razítek odpověděl chybou HTTP %1.").arg(Status));
+    }
+    return Reply->readAll();
+}
+
+bool TCertObject::iSignPDFAttempt(int AttemptNum, int ServerNum, const QString &ServerURL, TStream *DocStream,
+                                  X509 *Cert, void *Key, const std::vector<X509 *> &Chain, int SignPageNum,
+                                  int SignOffsetX, int SignOffsetY, int SignWidth, int SignHeight, int SignAlignmentX,
+                                  int SignAlignmentY, const QByteArray &GrSignData, int GrSignWidth, int GrSignHeight)
+{
+    const QString Where = QStringLiteral("Attempt: %1, ServerNum: %2, ServerURL: %3").arg(AttemptNum).arg(ServerNum).arg(ServerURL);
+    if (AttemptNum > 1)
+        SignTrace(QStringLiteral("Start - ") + Where);
+    bool Result = false;
+    std::vector<X509 *> Cas = TrustedCAs();
+    try {
+        const QByteArray Pdf = StreamToStr(DocStream);
+        TPdfSignRequest R;
+        R.Cert = Cert;
+        R.Key = static_cast<EVP_PKEY *>(Key);
+        R.Chain = Chain;
+        R.ExtraSpace = FSignatureExtraSpace;
+        R.TrustedCAs = Cas;
+        R.Placement.PageNum = SignPageNum;
+        R.Placement.OffsetX = SignOffsetX < 0 || SignOffsetY < 0 ? -1 : MmToPoints(SignOffsetX);
+        R.Placement.OffsetY = SignOffsetX < 0 || SignOffsetY < 0 ? -1 : MmToPoints(SignOffsetY);
+        R.Placement.Width = SignWidth < 1 || SignHeight < 1 ? 0 : MmToPoints(SignWidth);
+        R.Placement.Height = SignWidth < 1 || SignHeight < 1 ? 0 : MmToPoints(SignHeight);
+        R.Placement.AlignmentX = SignAlignmentX;
+        R.Placement.AlignmentY = SignAlignmentY;
+        R.Placement.Picture = GrSignData;
+        R.Placement.PictureWidth = GrSignWidth;
+        R.Placement.PictureHeight = GrSignHeight;
+        R.TimeStamp = [this, &ServerURL](const QByteArray &Req) { return PostTimeStampRequest(ServerURL, Req); };
+        if (gSignPerID == cUnattendedSignPerID)
+            SignTrace(SignPageNum < -2 ? QStringLiteral("SignPageNum(%1) < -2").arg(SignPageNum) : QStringLiteral("OK"));
+        const QByteArray Signed = SignPdfDocument(Pdf, R);
+        // The stream changes only once the whole signed document is there.
+        StrToStream(Signed, DocStream);
+        Result = true;
+    } catch (const Exception &e) {
+        SignTrace(e.Message);
+    } catch (const std::exception &e) {
+        SignTrace(QString::fromLocal8Bit(e.what()));
+    }
+    for (X509 *c : Cas)
+        X509_free(c);
+    DocStream->SetPosition(0);
+    if (AttemptNum > 1 || !Result)
+        SignTrace(QStringLiteral("Stop - ") + Where + QStringLiteral(", Result = ") + BoolText(Result));
+    return Result;
+}
+
+bool TCertObject::iSignPDF(Variant &GrPodpisID, TStream *st, int SignPageNum, int SignOffsetX, int SignOffsetY,
+                           int SignWidth, int SignHeight, int SignAlignmentX, int SignAlignmentY, int FileSignerPerID)
+{
+    if (!LoadSigningParameters())
+        return false;
+    GrPodpisID = Null();
+    QByteArray GrSignData;
+    int GrSignWidth = 0, GrSignHeight = 0;
+    if (SignPageNum >= -2 && FileSignerPerID > 0) {
+        TDmGuard G;
+        if (!FastQueryOpen(G.Dm, QStringLiteral("Zephro_GrSign1"), qaView,
+                           {Variant("PER_ID"), Variant(FileSignerPerID), Variant("XXXUID"), Variant(0)})) {
+            SignTrace(QStringLiteral("2020-04-24 06-25-00 Error in initializing sign image!"));
+            return false;
+        }
+        if (!DMCheck(G.Dm) || G.Dm->smResultSet->RecordCount() != 1) {
+            SignTrace(QStringLiteral("2020-06-02 14-49-00 Error in initializing sign image!"));
+            return false;
+        }
+        GrSignData = GetBinAField(G.Dm, QStringLiteral("data"), QByteArray());
+        GrPodpisID = GetVarField(G.Dm, QStringLiteral("gr_podpis_id"));
+        GrSignWidth = GetIntField(G.Dm, QStringLiteral("podpis_sirka"), -999);
+        GrSignHeight = GetIntField(G.Dm, QStringLiteral("podpis_vyska"), -999);
+    }
+    if (!gSignCertStorage)
+        return false;
+    bool Result = false;
+    // The token session: logged out after a long pause, logged in with the switch's PIN or the
+    // one the user types (the unattended account never asks). A failed login goes to the caller.
+    TCertStorage *Storage = gSignCertStorage;
+    const int Slot = gSignCertSlotIndex;
+    if (gSignCertSession) {
+        if (Storage->IsLoggedIn(Slot) && std::floor((Now() - gSignLastUse) * 24 * 60) > cMaxMinutesToLogout)
+            Storage->Logout(Slot);
+        if (!Storage->IsLoggedIn(Slot)) {
+            QByteArray Pin = PIN.toUtf8();
+            if (Pin.isEmpty() && gSignPerID != cUnattendedSignPerID) {
+                QString Typed;
+                if (SigningHost().AskPin &&
+                    SigningHost().AskPin(QStringLiteral("Přihlášení k tokenu"), QStringLiteral("Zadejte PIN:"), Typed))
+                    Pin = Typed.toUtf8();
+                Typed.fill(u'\0');
+            }
+            if (!Pin.isEmpty()) {
+                struct TWipe
+                {
+                    QByteArray &P;
+                    ~TWipe() { P.fill('\0'); }
+                } Wipe{Pin};
+                Storage->Login(Slot, Pin);
+            }
+        }
+    }
+    if (!gSignCertSession || Storage->IsLoggedIn(Slot)) {
+        gSignLastUse = Now();
+        std::vector<X509 *> Certs = Storage->Certificates(Slot);
+        X509 *Cert = gSignCertIndex >= 0 && static_cast<std::size_t>(gSignCertIndex) < Certs.size()
+                         ? Certs[static_cast<std::size_t>(gSignCertIndex)]
+                         : nullptr;
+        EVP_PKEY *Key = Cert ? Storage->PrivateKey(Slot, Cert) : nullptr;
+        std::vector<X509 *> Chain;
+        for (X509 *c : Certs)
+            if (c != Cert)
+                Chain.push_back(c);
+        if (!Key)
+            SignTrace(QStringLiteral("Soukromý klíč certifikátu nebyl na tokenu nalezen."));
+        else {
+            if (FSignPDFServerNum < 0)
+                FSignPDFServerNum = 0;
+            const int Count = static_cast<int>(FSignPDFServerURLArr.size());
+            for (int k = 1; k <= Count && !Result; ++k) {
+                if (FSignPDFServerNum >= Count)
+                    FSignPDFServerNum = 0;
+                Result = iSignPDFAttempt(k, FSignPDFServerNum + 1, FSignPDFServerURLArr[FSignPDFServerNum], st, Cert,
+                                         Key, Chain, SignPageNum, SignOffsetX, SignOffsetY, SignWidth, SignHeight,
+                                         SignAlignmentX, SignAlignmentY, GrSignData, GrSignWidth, GrSignHeight);
+                if (!Result)
+                    ++FSignPDFServerNum;
+            }
+        }
+        EVP_PKEY_free(Key);
+        for (X509 *c : Certs)
+            X509_free(c);
+    }
+    if (!Result)
+        SignTrace(QStringLiteral("2022-06-01 17-11-00 Nepodepsáno!"));
+    return Result;
+}
+
+bool TZpFrameCert::SignPDF(Variant &GrPodpisID, TStream *st, bool Force, int SignPageNum, int SignOffsetX,
+                           int SignOffsetY, int SignWidth, int SignHeight, int SignAlignmentX, int SignAlignmentY,
+                           int FileSignerPerID)
+{
+    GrPodpisID = Null();
+    if (NOSIGN || !st)
+        return false;
+    // The active certificate is chosen on the first need and again after it was forgotten.
+    if (!gCertObject || !gSignCertStorage)
+        UpdateCertificateIndex(nullptr);
+    if ((gSignInError && gSignState == sigsYesStore) || gSignState == sigsUnknown || (Force && gSignState == sigsNo)) {
+        if (SigningHost().OpenCertSettings)
+            SigningHost().OpenCertSettings();
+        if (!gSignCertStorage && gSignState == sigsYesStore)
+            UpdateCertificateIndex(nullptr);
+    }
+    if (gSignState == sigsYesStore && !gSignInError && gCertObject)
+        return gCertObject->iSignPDF(GrPodpisID, st, SignPageNum, SignOffsetX, SignOffsetY, SignWidth, SignHeight,
+                                     SignAlignmentX, SignAlignmentY, FileSignerPerID);
+    return false;
+}

@@ -1,0 +1,158 @@
+#include "program/printing/CertStorages.h"
+
+#include "platform/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <libp11.h>
+#include <openssl/crypto.h>
+#include <openssl/x509.h>
+
+struct TCertStorage::TImpl
+{
+    PKCS11_SLOT *Slots = nullptr;
+    unsigned int SlotCount = 0;
+
+    // The slot with a token of the given index in the module's slot list.
+    PKCS11_SLOT *Slot(int SlotIndex) const
+    {
+        if (!Slots || SlotIndex < 0 || static_cast<unsigned int>(SlotIndex) >= SlotCount)
+            return nullptr;
+        PKCS11_SLOT *S = &Slots[SlotIndex];
+        return S->token ? S : nullptr;
+    }
+};
+
+TCertStorage::TCertStorage(const QString &Name, const QString &ModuleFile, bool ByLabel)
+    : FName(Name), FModuleFile(ModuleFile), FByLabel(ByLabel), F(std::make_unique<TImpl>())
+{
+}
+
+TCertStorage::~TCertStorage()
+{
+    if (!FCtx)
+        return;
+    auto *Ctx = static_cast<PKCS11_CTX *>(FCtx);
+    if (F->Slots)
+        PKCS11_release_all_slots(Ctx, F->Slots, F->SlotCount);
+    PKCS11_CTX_unload(Ctx);
+    PKCS11_CTX_free(Ctx);
+}
+
+void TCertStorage::Open()
+{
+    if (FCtx)
+        return;
+    if (FModuleFile.isEmpty() || !QFileInfo::exists(FModuleFile))
+        throw Exception(QStringLiteral("Modul PKCS#11 \"%1\" nebyl nalezen.").arg(FModuleFile));
+    PKCS11_CTX *Ctx = PKCS11_CTX_new();
+    if (!Ctx)
+        throw Exception(QStringLiteral("Modul PKCS#11 nelze připravit."));
+    if (PKCS11_CTX_load(Ctx, QFile::encodeName(FModuleFile).constData()) != 0) {
+        PKCS11_CTX_free(Ctx);
+        throw Exception(QStringLiteral("Modul PKCS#11 \"%1\" nelze načíst.").arg(FModuleFile));
+    }
+    FCtx = Ctx;
+    Refresh();
+}
+
+void TCertStorage::Refresh()
+{
+    if (!FCtx)
+        return;
+    auto *Ctx = static_cast<PKCS11_CTX *>(FCtx);
+    if (F->Slots)
+        PKCS11_release_all_slots(Ctx, F->Slots, F->SlotCount);
+    F->Slots = nullptr;
+    F->SlotCount = 0;
+    if (PKCS11_enumerate_slots(Ctx, &F->Slots, &F->SlotCount) != 0) {
+        F->Slots = nullptr;
+        F->SlotCount = 0;
+        throw Exception(QStringLiteral("Sloty modulu PKCS#11 \"%1\" nelze přečíst.").arg(FModuleFile));
+    }
+}
+
+std::vector<TCertSlot> TCertStorage::Slots() const
+{
+    std::vector<TCertSlot> R;
+    for (unsigned int i = 0; i < F->SlotCount; ++i)
+        if (F->Slots[i].token && F->Slots[i].token->initialized)
+            R.push_back({static_cast<int>(i), QString::fromUtf8(F->Slots[i].token->label).trimmed()});
+    return R;
+}
+
+std::vector<X509 *> TCertStorage::Certificates(int SlotIndex)
+{
+    std::vector<X509 *> R;
+    PKCS11_SLOT *S = F->Slot(SlotIndex);
+    if (!S)
+        return R;
+    PKCS11_CERT *Certs = nullptr;
+    unsigned int Count = 0;
+    if (PKCS11_enumerate_certs(S->token, &Certs, &Count) != 0)
+        throw Exception(QStringLiteral("Certifikáty tokenu nelze přečíst."));
+    for (unsigned int i = 0; i < Count; ++i)
+        if (Certs[i].x509 && X509_up_ref(Certs[i].x509) == 1)
+            R.push_back(Certs[i].x509);
+    return R;
+}
+
+bool TCertStorage::IsLoggedIn(int SlotIndex) const
+{
+    PKCS11_SLOT *S = F->Slot(SlotIndex);
+    int Res = 0;
+    return S && PKCS11_is_logged_in(S, 0, &Res) == 0 && Res;
+}
+
+void TCertStorage::Login(int SlotIndex, const QByteArray &Pin)
+{
+    PKCS11_SLOT *S = F->Slot(SlotIndex);
+    if (!S)
+        throw Exception(QStringLiteral("Token není připojen."));
+    // The PIN lives only in this copy, wiped after the login.
+    QByteArray Z = Pin;
+    Z.append('\0');
+    const int Rc = PKCS11_login(S, 0, Z.constData());
+    OPENSSL_cleanse(Z.data(), static_cast<size_t>(Z.size()));
+    if (Rc != 0)
+        throw Exception(QStringLiteral("Přihlášení k tokenu se nezdařilo (chybný PIN nebo zablokovaný token)."));
+}
+
+void TCertStorage::Logout(int SlotIndex)
+{
+    if (PKCS11_SLOT *S = F->Slot(SlotIndex))
+        PKCS11_logout(S);
+}
+
+EVP_PKEY *TCertStorage::PrivateKey(int SlotIndex, X509 *Cert)
+{
+    PKCS11_SLOT *S = F->Slot(SlotIndex);
+    if (!S || !Cert)
+        return nullptr;
+    PKCS11_CERT *Certs = nullptr;
+    unsigned int Count = 0;
+    if (PKCS11_enumerate_certs(S->token, &Certs, &Count) != 0)
+        return nullptr;
+    for (unsigned int i = 0; i < Count; ++i) {
+        if (!Certs[i].x509 || X509_cmp(Certs[i].x509, Cert) != 0)
+            continue;
+        PKCS11_KEY *Key = PKCS11_find_key(&Certs[i]);
+        return Key ? PKCS11_get_private_key(Key) : nullptr;
+    }
+    return nullptr;
+}
+
+QString FindPkcs11Module(const QStringList &Names)
+{
+    static const char *const Folders[] = {"/usr/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu/pkcs11", "/usr/lib",
+                                          "/usr/lib64", "/usr/local/lib", "/usr/lib/pkcs11"};
+    for (const QString &Name : Names)
+        for (const char *Folder : Folders) {
+            const QString Path = QDir(QString::fromLatin1(Folder)).filePath(Name);
+            if (QFileInfo::exists(Path))
+                return Path;
+        }
+    return QString();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The certificate storages that signing searches: PKCS#11 modules (the user's configured modules
+// through p11-kit, and the token vendors' own modules), each with its slots, tokens, the
+// certificates on them and the private keys behind them. Wraps libp11; OpenSSL objects come out.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+typedef struct x509_st X509;
+typedef struct evp_pkey_st EVP_PKEY;
+
+// One token slot of a storage with a token present.
+struct TCertSlot
+{
+    int SlotIndex = 0;
+    QString TokenLabel;
+};
+
+class TCertStorage
+{
+public:
+    // Name: the storage's name ("Windows", "TokenME"...); ModuleFile: the PKCS#11 module;
+    // ByLabel: the storage's certificate names carry the token's label.
+    TCertStorage(const QString &Name, const QString &ModuleFile, bool ByLabel);
+    ~TCertStorage();
+    TCertStorage(const TCertStorage &) = delete;
+    TCertStorage &operator=(const TCertStorage &) = delete;
+
+    const QString &Name() const { return FName; }
+    const QString &ModuleFile() const { return FModuleFile; }
+    bool ByLabel() const { return FByLabel; }
+    bool IsOpen() const { return FCtx != nullptr; }
+    // Loads the module; raises Exception when it cannot be loaded.
+    void Open();
+    // Re-reads the slots (tokens put in or taken out).
+    void Refresh();
+    // The slots with a token present, in slot order.
+    std::vector<TCertSlot> Slots() const;
+    // The certificates of a slot's token (new references the caller frees with X509_free).
+    std::vector<X509 *> Certificates(int SlotIndex);
+    bool IsLoggedIn(int SlotIndex) const;
+    // Logs in as the normal user; raises Exception with the token's answer on failure.
+    void Login(int SlotIndex, const QByteArray &Pin);
+    void Logout(int SlotIndex);
+    // The private key that belongs to the certificate (a new reference, or nullptr).
+    EVP_PKEY *PrivateKey(int SlotIndex, X509 *Cert);
+
+private:
+    struct TImpl;
+    QString FName, FModuleFile;
+    bool FByLabel = false;
+    void *FCtx = nullptr;
+    std::unique_ptr<TImpl> F;
+};
+
+// The module file of a vendor's library name: the first of the usual library folders that holds
+// it; empty when none does.
+QString FindPkcs11Module(const QStringList &Names);

@@ -1,0 +1,484 @@
+// Signing PDFs with a certificate on a SoftHSM2 token, time-stamped by loopback time-stamp servers,
+// with the signing parameters, pictures and the signature book on zephro-server.
+#include "SigningTestSupport.h"
+
+#include "program/printing/CertStorages.h"
+#include "program/printing/PdfSignature.h"
+#include "program/printing/uPodpisovaKniha.h"
+#include "program/startup/uTamsoDir.h"
+
+#include "package/controls/ZpComboBox.h"
+#include "platform/Streams.h"
+
+#include <QRegularExpression>
+
+#include <openssl/cms.h>
+
+using namespace signtest;
+
+namespace {
+
+std::unique_ptr<TZephroServerFixture> gSignServer;
+
+class TSignServerEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { gSignServer.reset(); }
+};
+::testing::Environment *const gSignServerEnv = ::testing::AddGlobalTestEnvironment(new TSignServerEnvironment);
+
+TZephroServerFixture &SignServer()
+{
+    if (!gSignServer) {
+        TZephroServerFixture::TOptions o;
+        gSignServer = std::make_unique<TZephroServerFixture>(o);
+    }
+    return *gSignServer;
+}
+
+QByteArray StreamBytes(TStream &S)
+{
+    return StreamToStr(&S);
+}
+
+// The CMS signature over the byte ranges verifies against the tests' CA and carries a time stamp.
+::testing::AssertionResult VerifySignedPdf(const QByteArray &Signed, const QByteArray &Original)
+{
+    if (!Signed.startsWith(Original))
+        return ::testing::AssertionFailure() << "not an incremental update of the original";
+    const qsizetype br = Signed.lastIndexOf("/ByteRange");
+    const qsizetype open = Signed.indexOf('[', br), close = Signed.indexOf(']', br);
+    const QList<QByteArray> Parts = Signed.mid(open + 1, close - open - 1).simplified().split(' ');
+    if (br < 0 || Parts.size() != 4)
+        return ::testing::AssertionFailure() << "no byte range";
+    const qsizetype a = Parts[0].toLongLong(), b = Parts[1].toLongLong(), c = Parts[2].toLongLong(),
+                    d = Parts[3].toLongLong();
+    if (a != 0 || c + d != Signed.size())
+        return ::testing::AssertionFailure() << "the byte range does not cover the file";
+    const QByteArray Data = Signed.mid(a, b) + Signed.mid(c, d);
+    const QByteArray Hex = Signed.mid(b + 1, c - b - 2);
+    const QByteArray Der = QByteArray::fromHex(Hex);
+    const auto *p = reinterpret_cast<const unsigned char *>(Der.constData());
+    CMS_ContentInfo *Cms = d2i_CMS_ContentInfo(nullptr, &p, Der.size());
+    if (!Cms)
+        return ::testing::AssertionFailure() << "no CMS in /Contents";
+    X509_STORE *Store = X509_STORE_new();
+    X509_STORE_add_cert(Store, Pki().Ca.Cert);
+    BIO *In = BIO_new_mem_buf(Data.constData(), static_cast<int>(Data.size()));
+    X509_VERIFY_PARAM_set_purpose(X509_STORE_get0_param(Store), X509_PURPOSE_ANY);
+    const int Ok = CMS_verify(Cms, nullptr, Store, In, nullptr, CMS_BINARY | CMS_DETACHED);
+    CMS_SignerInfo *Si = sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(Cms), 0);
+    const bool Stamped = Si && CMS_unsigned_get_attr_by_NID(Si, NID_id_smime_aa_timeStampToken, -1) >= 0;
+    BIO_free(In);
+    X509_STORE_free(Store);
+    CMS_ContentInfo_free(Cms);
+    if (Ok != 1)
+        return ::testing::AssertionFailure() << "the signature does not verify";
+    if (!Stamped)
+        return ::testing::AssertionFailure() << "no time stamp";
+    if (PdfIsEncrypted(Signed))
+        return ::testing::AssertionFailure() << "PoDoFo reads it as encrypted";
+    return ::testing::AssertionSuccess();
+}
+
+class TSigningTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SignServer().Ok()) << SignServer().Error().toStdString();
+        Wire = ZephroServerWire(SignServer());
+        ASSERT_TRUE(Wire) << SignServer().Log().toStdString();
+        Host.Wire = Wire.get();
+        uTamsoFinalization();
+        uGlobalFinalization();
+        Token = std::make_unique<TSoftHsmToken>();
+        ASSERT_TRUE(Token->Ok()) << Token->Error().toStdString();
+        ASSERT_TRUE(Token->Store({&Pki().Signer, &Pki().Expired, &Pki().SelfSigned, &Pki().NoPolicy, &Pki().Foreign}));
+        SetCertStorageDefs({{QStringLiteral("TokenME"), {cSoftHsmModule}, true}});
+        FinalizeCertificateStorages();
+        SigningHost() = TSigningHost();
+        SigningHost().AskPin = [this](const QString &Caption, const QString &Label, QString &Pin) {
+            ++PinAsked;
+            EXPECT_EQ(Caption, QStringLiteral("Přihlášení k tokenu"));
+            EXPECT_EQ(Label, QStringLiteral("Zadejte PIN:"));
+            Pin = TypedPin;
+            return !TypedPin.isEmpty();
+        };
+        SigningHost().OpenCertSettings = [this] { ++SettingsOpened; };
+        SigningHost().ShowError = [this](const QString &Text) { Errors << Text; };
+        PIN.clear();
+        NOSIGN = false;
+        gSignState = sigsYesStore;
+        gSignInError = 0;
+        gSignCertName = SignerName;
+        Tsa = std::make_unique<TTimeStampServer>(Pki().Tsa.Cert, Pki().Tsa.Key);
+        ASSERT_TRUE(Tsa->Ok());
+        SetUrls({Tsa->Url(), QString(), QString()});
+    }
+    void TearDown() override
+    {
+        FinalizeCertificateStorages();
+        SigningHost() = TSigningHost();
+        SetCertStorageDefs({});
+        gSignCertName.clear();
+        gSignState = sigsUnknown;
+        uTamsoFinalization();
+        uGlobalFinalization();
+    }
+    void SetUrls(const QStringList &Urls, int Signer = 42)
+    {
+        const QString Err = ExecSql(
+            SignServer().DatabasePath(),
+            QStringLiteral("INSERT OR REPLACE INTO sign_parameters (id, http_username, http_password, http_url1, "
+                           "http_url2, http_url3, podepisujici_id, signature_extra_space, ca_pem1, ca_pem2) VALUES "
+                           "(1, 'tsa-user', 'tsa-secret', '%1', '%2', '%3', %5, 0, '', '%4')")
+                .arg(Urls[0], Urls[1], Urls[2], QString::fromLatin1(Pem(Pki().Ca.Cert)), QString::number(Signer)));
+        ASSERT_TRUE(Err.isEmpty()) << Err.toStdString();
+        if (gCertObject)
+            gCertObject->FParamsLoaded = false;
+    }
+    QString Dead() const { return QStringLiteral("http://127.0.0.1:%1/tsa").arg(UnusedLoopbackPort()); }
+
+    const QString SignerName =
+        TZpFrameCert::GetCertUniqueName(false, QStringLiteral("TokenME - Orko token"), Pki().Signer.Cert);
+    TZephroHostDouble Host;
+    std::unique_ptr<TRudeIONativeClientWire> Wire;
+    std::unique_ptr<TSoftHsmToken> Token;
+    std::unique_ptr<TTimeStampServer> Tsa;
+    QString TypedPin = QString::fromLatin1(cUserPin);
+    int PinAsked = 0, SettingsOpened = 0;
+    QStringList Errors;
+};
+
+} // namespace
+
+TEST_F(TSigningTest, SignsStreamOnTokenWithTimeStamp)
+{
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream In, Out;
+    StrToStream(Pdf, &In);
+    QString Info;
+    ASSERT_TRUE(TZpFrameCert::cmdSignPDF(QString(), &In, &Out, Info)) << Errors.join(u'\n').toStdString();
+    const QByteArray Signed = StreamBytes(Out);
+    EXPECT_TRUE(VerifySignedPdf(Signed, Pdf));
+    EXPECT_EQ(StreamBytes(In), Pdf);
+    EXPECT_EQ(Info, QStringLiteral(" pdf_podepsano:true \"podepsal_id:42\" \"cert_name:") + SignerName + u'"');
+    EXPECT_EQ(PinAsked, 1);
+    EXPECT_EQ(Tsa->Requests(), 1);
+    // The server's credentials went to the time-stamp server, and only there.
+    EXPECT_EQ(Tsa->LastAuthorization(), "Basic " + QByteArray("tsa-user:tsa-secret").toBase64());
+    // The token stays logged in for the next signing.
+    TMemoryStream In2, Out2;
+    StrToStream(Pdf, &In2);
+    ASSERT_TRUE(TZpFrameCert::cmdSignPDF(QString(), &In2, &Out2, Info));
+    EXPECT_EQ(PinAsked, 1);
+    EXPECT_TRUE(VerifySignedPdf(StreamBytes(Out2), Pdf));
+}
+
+TEST_F(TSigningTest, VisibleSignatureOnTheLastPage)
+{
+    const QByteArray Pdf = SamplePdf(2);
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -2, 20, 20, 60, 30, 1, 1, -1));
+    const QByteArray Signed = StreamBytes(St);
+    EXPECT_TRUE(VerifySignedPdf(Signed, Pdf));
+    EXPECT_TRUE(VarIsNull(GrId));
+    // 20 mm = 56 points, 60 x 30 mm = 170 x 85 points.
+    const QString Tail = QString::fromLatin1(Signed.mid(Signed.lastIndexOf("/Rect"), 40));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^/Rect\\s*\\[\\s*56 56 226 141\\s*\\]")).match(Tail).hasMatch())
+        << Tail.toStdString();
+}
+
+// The signer's picture (a 300 x 100 JPEG) in a fixed box of 60 x 30 mm, centred vertically: the box
+// becomes 170 x 57 points, 14 points higher; its id comes back. A person without a picture signs
+// nothing; an invisible signature loads no picture.
+TEST_F(TSigningTest, SignerPictureFromTheServerShowsInTheSignature)
+{
+    QImage Img(300, 100, QImage::Format_RGB32);
+    Img.fill(Qt::white);
+    {
+        QPainter P(&Img);
+        P.drawLine(10, 80, 290, 20);
+    }
+    QBuffer Jpg;
+    Jpg.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Img.save(&Jpg, "JPG"));
+    ASSERT_EQ(ExecSql(SignServer().DatabasePath(),
+                      QStringLiteral("INSERT OR REPLACE INTO sign_pictures (gr_podpis_id, per_id, data, podpis_sirka, "
+                                     "podpis_vyska) VALUES (77, 5, X'%1', 300, 100)")
+                          .arg(QString::fromLatin1(Jpg.data().toHex()))),
+              QString());
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, 0, 20, 20, 60, 30, 0, 1, 5));
+    const QByteArray Signed = StreamBytes(St);
+    EXPECT_TRUE(VerifySignedPdf(Signed, Pdf));
+    EXPECT_EQ(VarToStr(GrId), QStringLiteral("77"));
+    EXPECT_TRUE(Signed.contains("/DCTDecode"));
+    const QString Tail = QString::fromLatin1(Signed.mid(Signed.lastIndexOf("/Rect"), 40));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^/Rect\\s*\\[\\s*56 70 226 127\\s*\\]")).match(Tail).hasMatch())
+        << Tail.toStdString();
+
+    StrToStream(Pdf, &St);
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, false, 0, 20, 20, 60, 30, 0, 1, 6));
+    EXPECT_EQ(StreamBytes(St), Pdf);
+
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -3, 20, 20, 60, 30, 0, 1, 5));
+    EXPECT_TRUE(VarIsNull(GrId));
+    EXPECT_FALSE(StreamBytes(St).contains("/DCTDecode"));
+}
+
+// The unattended account logs in only with the command line's PIN: no dialog, and without it
+// nothing is signed.
+TEST_F(TSigningTest, UnattendedAccountNeverAsksForThePin)
+{
+    SetUrls({Tsa->Url(), QString(), QString()}, cUnattendedSignPerID);
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(StreamBytes(St), Pdf);
+    PIN = QString::fromLatin1(cUserPin);
+    const bool Signed = TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1);
+    PIN.clear();
+    EXPECT_TRUE(Signed);
+    EXPECT_TRUE(VerifySignedPdf(StreamBytes(St), Pdf));
+    EXPECT_EQ(PinAsked, 0);
+}
+
+TEST_F(TSigningTest, WrongPinSignsNothingAndTellsTheUser)
+{
+    TypedPin = QStringLiteral("0000");
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream In, Out;
+    StrToStream(Pdf, &In);
+    QString Info;
+    EXPECT_FALSE(TZpFrameCert::cmdSignPDF(QString(), &In, &Out, Info));
+    EXPECT_EQ(Out.GetSize(), 0);
+    EXPECT_EQ(Info, QStringLiteral(" pdf_podepsano:false"));
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains(QStringLiteral("PIN")));
+    EXPECT_EQ(Tsa->Requests(), 0);
+    // Through SignPDF the failed login reaches the caller, the stream untouched.
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    EXPECT_THROW(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1), Exception);
+    EXPECT_EQ(StreamBytes(St), Pdf);
+}
+
+TEST_F(TSigningTest, CancelledPinSignsNothing)
+{
+    TypedPin.clear();
+    TMemoryStream St;
+    const QByteArray Pdf = SamplePdf();
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(StreamBytes(St), Pdf);
+}
+
+TEST_F(TSigningTest, DamagedDocumentsLeaveNoOutput)
+{
+    const QByteArray Pdf = SamplePdf();
+    const QByteArray Cases[] = {QByteArray("not a pdf at all"), Pdf.left(Pdf.size() / 2), QByteArray("%PDF-1.4\n%%EOF\n")};
+    for (const QByteArray &Bad : Cases) {
+        SCOPED_TRACE(Bad.left(20).toStdString());
+        TMemoryStream In, Out;
+        StrToStream(Bad, &In);
+        QString Info;
+        EXPECT_FALSE(TZpFrameCert::cmdSignPDF(QString(), &In, &Out, Info));
+        EXPECT_EQ(Out.GetSize(), 0);
+        EXPECT_EQ(StreamBytes(In), Bad);
+        EXPECT_EQ(Info, QStringLiteral(" pdf_podepsano:false"));
+    }
+}
+
+TEST_F(TSigningTest, UnreachableTimeStampServersLeaveTheDocument)
+{
+    SetUrls({Dead(), Dead(), Dead()});
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(StreamBytes(St), Pdf);
+    ASSERT_TRUE(gCertObject);
+    EXPECT_EQ(gCertObject->FSignPDFServerNum, 3);
+}
+
+TEST_F(TSigningTest, TheServerThatWorkedIsTriedFirstNextTime)
+{
+    SetUrls({Dead(), Tsa->Url(), Dead()});
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(gCertObject->FSignPDFServerNum, 1);
+    EXPECT_EQ(Tsa->Requests(), 1);
+    StrToStream(Pdf, &St);
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(gCertObject->FSignPDFServerNum, 1);
+    EXPECT_EQ(Tsa->Requests(), 2);
+}
+
+TEST_F(TSigningTest, TimeStampServerRefusingTheCredentialsFails)
+{
+    Tsa->SetRequireAuthorization("Basic " + QByteArray("tsa-user:other").toBase64());
+    TMemoryStream St;
+    const QByteArray Pdf = SamplePdf();
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(StreamBytes(St), Pdf);
+}
+
+TEST_F(TSigningTest, OnlyQualifiedCertificatesOfTheInstitutionAreListed)
+{
+    auto *Combo = new TZpComboBox(nullptr);
+    std::unique_ptr<TZpComboBox> Free(Combo);
+    gSignCertName.clear();
+    TZpFrameCert::UpdateCertificateIndex(Combo);
+    ASSERT_EQ(Combo->Items()->Count(), 1);
+    EXPECT_EQ(Combo->GetComboStrID(), SignerName);
+    EXPECT_TRUE(Combo->Items()->Strings(0).endsWith(QStringLiteral(" : Jan Novák (TokenME - Orko token)")));
+    // Without a saved name nothing becomes active, and signing is in error.
+    TZpFrameCert::UpdateCertificateIndex(nullptr);
+    EXPECT_EQ(gSignCertStorage, nullptr);
+    EXPECT_TRUE(gSignInError);
+}
+
+TEST_F(TSigningTest, ExpiredCertificateIsNotUsed)
+{
+    gSignCertName = TZpFrameCert::GetCertUniqueName(false, QStringLiteral("TokenME - Orko token"), Pki().Expired.Cert);
+    TMemoryStream St;
+    const QByteArray Pdf = SamplePdf();
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_TRUE(gSignInError);
+    EXPECT_EQ(SettingsOpened, 1);
+    EXPECT_EQ(StreamBytes(St), Pdf);
+}
+
+TEST_F(TSigningTest, OldVariantOfTheSavedNameSelects)
+{
+    gSignCertName = TZpFrameCert::GetCertUniqueName(true, QString(), Pki().Signer.Cert);
+    EXPECT_EQ(gSignCertName, QStringLiteral("1A2B3C - Jan Novák - Studijní oddělení - Orko Test CA"));
+    TZpFrameCert::UpdateCertificateIndex(nullptr);
+    EXPECT_NE(gSignCertStorage, nullptr);
+    EXPECT_FALSE(gSignInError);
+}
+
+TEST_F(TSigningTest, StateNoSignsOnlyWhenForced)
+{
+    gSignState = sigsNo;
+    TMemoryStream St;
+    StrToStream(SamplePdf(), &St);
+    Variant GrId;
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(SettingsOpened, 0);
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, true, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(SettingsOpened, 1);
+    // The switch /nosign signs nothing at all.
+    gSignState = sigsYesStore;
+    NOSIGN = true;
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, true, -3, -1, -1, 0, 0, 0, 0, -1));
+    NOSIGN = false;
+    EXPECT_EQ(PinAsked, 0);
+}
+
+TEST_F(TSigningTest, StoredFileIsSignedAndWrittenBackWithItsRecord)
+{
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    const int Id = FS_NahrejSoubor(&St, QStringLiteral("rozhodnutí.pdf"), -1, true);
+    std::string Reports;
+    for (const auto &R : Host.Of(WM_cmdQUERY_ERROR))
+        Reports += R.Text.toStdString() + "\n";
+    ASSERT_GT(Id, 0) << Reports;
+    EXPECT_EQ(VratNazevPodleSouborFsId(Id), QStringLiteral("rozhodnutí.pdf"));
+    TMemoryStream Out;
+    QString Info;
+    ASSERT_TRUE(TZpFrameCert::cmdSignPDF(QStringLiteral("soubor_fs_id:%1").arg(Id), nullptr, &Out, Info))
+        << Errors.join(u'\n').toStdString();
+    const QByteArray Signed = StreamBytes(Out);
+    EXPECT_TRUE(VerifySignedPdf(Signed, Pdf));
+    EXPECT_TRUE(Info.startsWith(QStringLiteral(" pdf_podepsano:true soubor_fs_podpis_id:"))) << Info.toStdString();
+    // The store holds the signed content now, with its signature record.
+    TMemoryStream Back;
+    ASSERT_TRUE(SouborFsFastReadFilePP(Id, VratFsNazevPodleSouborFsId(Id), &Back));
+    EXPECT_EQ(StreamBytes(Back), Signed);
+    EXPECT_EQ(ExecSql(SignServer().DatabasePath(),
+                      QStringLiteral("SELECT 1 FROM fs_soubor_podpis WHERE soubor_fs_id = %1 AND casove_razitko = 1 "
+                                     "AND certname <> '' AND podepsal_per_id IS NULL")
+                          .arg(Id)),
+              QString());
+}
+
+TEST_F(TSigningTest, FileStoreModeWithoutAnIdReadsNothing)
+{
+    TMemoryStream Out;
+    QString Info;
+    EXPECT_FALSE(TZpFrameCert::cmdSignPDF(QStringLiteral("zprava_id:5"), nullptr, &Out, Info));
+    EXPECT_EQ(Out.GetSize(), 0);
+    EXPECT_EQ(Info, QStringLiteral(" pdf_podepsano:false"));
+    EXPECT_EQ(PinAsked, 0);
+}
+
+TEST(SignaturePicture, FitsTheBoxAsTheRulesSay)
+{
+    struct TCase
+    {
+        TPdfPictureBox Widget;
+        bool AutoPos, AutoSize;
+        int Pw, Ph, Ax, Ay;
+        TPdfPictureBox Want;
+    } Cases[] = {
+        {{0, 0, 170, 85}, false, false, 300, 100, 0, 1, {0, 14, 170, 57}},
+        {{10, 10, 170, 85}, false, false, 300, 100, 0, 0, {10, 10, 170, 57}},
+        {{0, 0, 100, 100}, false, false, 100, 300, 2, 0, {66, 0, 34, 100}},
+        {{0, 0, 150, 50}, true, true, 300, 50, 2, 2, {0, 0, 70, 12}},
+        {{0, 0, 150, 50}, true, true, 300, 100, 0, 0, {0, 0, 210, 70}},
+        {{0, 0, 150, 50}, true, true, 0, 0, 0, 0, {0, 0, 150, 50}},
+    };
+    for (const TCase &c : Cases) {
+        const TPdfPictureBox R = FitSignaturePicture(c.Widget, c.AutoPos, c.AutoSize, c.Pw, c.Ph, c.Ax, c.Ay);
+        EXPECT_EQ(R.X, c.Want.X);
+        EXPECT_EQ(R.Y, c.Want.Y);
+        EXPECT_EQ(R.Width, c.Want.Width);
+        EXPECT_EQ(R.Height, c.Want.Height);
+    }
+}
+
+TEST(SignatureBook, MimeTypesOfFileNames)
+{
+    // The shared lookup answers first (the system's registered types included); the table after it.
+    const std::pair<const char *, const char *> Cases[] = {
+        {"a.PDF", "application/pdf"}, {"b.DOCX", "application/msword"}, {"c.tiff", "image/tiff"},
+        {"d.tif", "application/tif"}, {"e", "application/"},             {"f.RAR", "multipart/x-rar"},
+        {"g.zzqq", "application/zzqq"},
+    };
+    for (const auto &[Name, Mime] : Cases) {
+        const QString Ext = QString::fromLatin1(Name).section(u'.', 1).toLower();
+        const QString Shared = GetMimeType(Ext);
+        EXPECT_EQ(GetFileMimeType(QString::fromLatin1(Name)), Shared.isEmpty() ? QString::fromLatin1(Mime) : Shared)
+            << Name;
+    }
+}
+
+TEST(SignatureInfo, TextFollowsTheSignedFlag)
+{
+    EXPECT_EQ(SignInfoText(false, QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("x")),
+              QStringLiteral(" pdf_podepsano:false"));
+    EXPECT_EQ(SignInfoText(true, QStringLiteral("5"), QString(), QStringLiteral("7"), QStringLiteral("a \"b\"")),
+              QStringLiteral(" pdf_podepsano:true soubor_fs_podpis_id:5 \"podepsal_id:7\" \"cert_name:a \"\"b\"\"\""));
+}
