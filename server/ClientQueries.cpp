@@ -4,6 +4,7 @@
 #include "server/DayTips.h"
 #include "server/ExportTemplates.h"
 #include "server/PanelQueries.h"
+#include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
 #include "server/TreeMenu.h"
@@ -357,6 +358,7 @@ void SeedClientQueries(TDatabase &Db)
     SeedShellQueries(Db);
     SeedExportTemplates(Db);
     SeedPanelQueries(Db);
+    SeedReportQueries(Db);
     SeedDayTips(Db);
     SeedUserSettingsQueries(Db);
     Tr.Commit();
@@ -392,6 +394,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantShellQueries(Db, UserId);
     GrantExportTemplateQueries(Db, UserId);
     GrantPanelQueries(Db, UserId);
+    GrantReportQueries(Db, UserId);
     GrantDayTipQueries(Db, UserId);
     GrantUserSettingsQueries(Db, UserId);
 }
