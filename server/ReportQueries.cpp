@@ -138,10 +138,14 @@ const TReportQuery cReportQueries[] = {
 void SeedReportQueries(TDatabase &Db)
 {
     Db.Exec(QString::fromUtf8(cTables));
-    if (!TableHasRows(Db, QStringLiteral("print_reports")))
-        Db.Exec(QString::fromUtf8(cDemo));
     for (const auto &q : cReportQueries)
         PutNamedQuery(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql), q.Writes);
+}
+
+void SeedReportDemo(TDatabase &Db)
+{
+    if (!TableHasRows(Db, QStringLiteral("print_reports")))
+        Db.Exec(QString::fromUtf8(cDemo));
 }
 
 void GrantReportQueries(TDatabase &Db, qint64 UserId)

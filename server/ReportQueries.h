@@ -19,8 +19,10 @@ namespace zs {
 
 class TDatabase;
 
-// Stores the queries (again), the tables and, into empty tables, the demo reports. Safe to run again.
+// Stores the queries (again) and the tables. Safe to run again.
 void SeedReportQueries(TDatabase &Db);
+// The demo modules' reports and the faculties, into an empty report table (demo data only).
+void SeedReportDemo(TDatabase &Db);
 // Grants the queries to the user. Safe to run again.
 void GrantReportQueries(TDatabase &Db, qint64 UserId);
 
