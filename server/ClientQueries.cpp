@@ -4,6 +4,7 @@
 #include "server/DayTips.h"
 #include "server/ExportTemplates.h"
 #include "server/PanelQueries.h"
+#include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
 #include "server/SignQueries.h"
 #include "server/ShellQueries.h"
@@ -377,6 +378,7 @@ void SeedClientQueries(TDatabase &Db)
     SeedExportTemplates(Db);
     SeedPanelQueries(Db);
     SeedSignQueries(Db);
+    SeedReportQueries(Db);
     SeedDayTips(Db);
     SeedUserSettingsQueries(Db);
     Tr.Commit();
@@ -413,6 +415,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantExportTemplateQueries(Db, UserId);
     GrantPanelQueries(Db, UserId);
     GrantSignQueries(Db, UserId);
+    GrantReportQueries(Db, UserId);
     GrantDayTipQueries(Db, UserId);
     GrantUserSettingsQueries(Db, UserId);
 }

@@ -4,6 +4,7 @@
 #include "server/Database.h"
 #include "server/DayTips.h"
 #include "server/ExportTemplates.h"
+#include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
 #include "server/TreeMenu.h"
@@ -138,6 +139,7 @@ void SeedPeople(TDatabase &Db)
 void SeedDemo(TDatabase &Db, const QString &DemoPassword)
 {
     SeedClientQueries(Db);
+    SeedReportDemo(Db);
     qint64 demoId = 0;
     if (auto user = FindUser(Db, QStringLiteral("demo")))
         demoId = user->Id;

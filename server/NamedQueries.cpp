@@ -511,6 +511,10 @@ struct TNamedQuerySession::TImpl
                 rc = sqlite3_bind_text(St, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
             } else {
                 TZpParam *p = Params->FindParam(name);
+                // A list parameter ("*NAME", a list of quoted texts) is bound as one text: the
+                // stored query compares with it and never runs it.
+                if (!p)
+                    p = Params->FindParam(QLatin1Char('*') + name);
                 if (!p)
                     RefuseQuery(cQueryBadRequest, QStringLiteral("The query needs the parameter \"%1\"").arg(name));
                 rc = BindParam(St, i, p);

@@ -228,6 +228,23 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Hledat na stránce"),
         QStringLiteral("Hledaný text:"),
         QStringLiteral("Pomocný proces prohlížeče nebyl nalezen."),
+        // The report list.
+        QStringLiteral("popis"),
+        QStringLiteral("informace"),
+        QStringLiteral("Tisková sestava je smazaná!"),
+        QStringLiteral("Tisková sestava není zveřejněna!"),
+        QStringLiteral("Rozhodnutí lze zaslat elektronicky přes Orko zprávy!"),
+        QStringLiteral("Patří do spisové služby!"),
+        QStringLiteral("název"),
+        QStringLiteral("kategorie"),
+        QStringLiteral("používají součásti"),
+        QStringLiteral("poznámka"),
+        QStringLiteral("popis součásti"),
+        QStringLiteral("Skutečně chcete smazat vybranou tiskovou sestavu?"),
+        QStringLiteral("Skutečně chcete přenést vybrané tiskové sestavy na ostatní databaze?"),
+        QStringLiteral("nové logo tisknout"),
+        QStringLiteral("barevně"),
+        QStringLiteral("černobíle"),
     };
 }
 
