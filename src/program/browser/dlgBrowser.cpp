@@ -29,6 +29,8 @@ TZpDialogBrowser::TZpDialogBrowser(TComponent *AOwner) : TZpForm(AOwner)
 
     QWebEngineView *View = WebBrowser1->View();
     QObject::connect(View, &QWebEngineView::urlChanged, View, [this](const QUrl &Url) {
+        if (!Url.isEmpty() && Url.toString() != u"about:blank")
+            FClosed = false;
         SetCaption(Url.toString());
     });
     QObject::connect(View, &QWebEngineView::titleChanged, View, [this](const QString &Title) {
@@ -63,6 +65,8 @@ void TZpDialogBrowser::SetZoom(const Variant &Value)
 
 void TZpDialogBrowser::PageLoaded()
 {
+    if (FClosed)
+        return;
     Show();
     BringToFront();
     bool Ok = false;
@@ -102,7 +106,9 @@ void TZpDialogBrowser::PageGeometryRequested(int X, int Y, int W, int H)
 
 void TZpDialogBrowser::PageClosing()
 {
-    // A page never closes the dialog: it is left blank and hidden.
+    // A page never closes the dialog: it is left blank and hidden, also when the page closes
+    // before its own load has finished.
+    FClosed = true;
     WebBrowser1->View()->load(QUrl(QStringLiteral("about:blank")));
     Hide();
 }

@@ -30,4 +30,7 @@ public:
 
 private:
     void CenterOnMainForm(bool Horizontally);
+
+    // The page asked to close its window: a load finishing after that does not show it again.
+    bool FClosed = false;
 };

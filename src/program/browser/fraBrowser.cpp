@@ -29,6 +29,8 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace {
 
 // User input on the page while the module is active restarts the inactivity count-down.
@@ -139,14 +141,24 @@ TZpFrameBrowser::TZpFrameBrowser(TWinControl *AParent, TComponent *AOwner)
         UpdateHistory(Url.toString());
     });
     QObject::connect(View, &QWebEngineView::loadStarted, View, [this, Alive] {
-        if (*Alive)
-            ZpImBtnStop->SetEnabled(true);
+        if (!*Alive)
+            return;
+        FLoading = true;
+        ZpImBtnStop->SetEnabled(true);
     });
     QObject::connect(View, &QWebEngineView::loadFinished, View, [this, Alive](bool Ok) {
         if (!*Alive)
             return;
+        FLoading = false;
         ZpImBtnStop->SetEnabled(false);
         PageCompleted(Ok);
+        // A new window's address asked for by the page while it loaded: the engine would report
+        // the two loads as one, and the new page would never be seen as completed.
+        if (!FPendingAddress.isEmpty()) {
+            const QString URL = std::exchange(FPendingAddress, QString());
+            SetAddressText(URLDecode(URL));
+            FindAddress();
+        }
     });
     QObject::connect(View, &QWebEngineView::iconChanged, View, [this, Alive](const QIcon &) {
         if (*Alive)
@@ -524,6 +536,10 @@ void TZpFrameBrowser::NewWindowAddress(std::uint32_t Flags, const QString &URL)
     cmdAppDebugAddToLogBrowser(QStringLiteral("new context3 url: ") + WebBrowser1->View()->url().toString());
     if (NewWindowTarget(Flags) == TNewWindowTarget::NewModule) {
         OpenInNewModule(URL);
+        return;
+    }
+    if (FLoading) {
+        FPendingAddress = URL;
         return;
     }
     SetAddressText(URLDecode(URL));

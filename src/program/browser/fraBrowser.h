@@ -73,4 +73,7 @@ private:
 
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     QObject *FInputWatch = nullptr;
+    // The frame's page is loading; a new window's address asked for meanwhile waits for its end.
+    bool FLoading = false;
+    QString FPendingAddress;
 };

@@ -25,6 +25,7 @@
 #include "platform/Threads.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
@@ -235,11 +236,14 @@ TEST_F(BrowserFrames, PopupsOpenInTheDialog)
     EXPECT_TRUE(F->dlgBr->Visible());
     EXPECT_EQ(F->dlgBr->ClientWidth(), 300);
     EXPECT_EQ(F->dlgBr->ClientHeight(), 200);
-    TZpDialogBrowser *First = F->dlgBr;
+    // The first dialog is watched by a guarded pointer: its replacement may be made at the very
+    // address it freed, so comparing addresses would not tell the two apart.
+    const QPointer<TZpDialogBrowser> First = F->dlgBr;
     // The next pop-up replaces the dialog; a page that closes its window leaves it blank and hidden.
     F->SetAddressText(Http.Url("/closing.html"));
     F->FindAddress();
-    ASSERT_TRUE(Spin([&] { return F->dlgBr && F->dlgBr != First && Http.Count(QStringLiteral("/closer.html")) == 1; }));
+    ASSERT_TRUE(Spin([&] { return !First && F->dlgBr && Http.Count(QStringLiteral("/closer.html")) == 1; }))
+        << Http.Requests().join(u' ').toStdString();
     ASSERT_TRUE(Spin([&] { return !F->dlgBr->Visible(); }));
     ASSERT_TRUE(Spin([&] { return F->dlgBr->WebBrowser1->View()->url().toString() == u"about:blank"; }));
     // A script's plain new window opens in the frame itself.
