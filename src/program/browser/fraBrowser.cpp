@@ -549,15 +549,10 @@ void TZpFrameBrowser::NewWindowAddress(std::uint32_t Flags, const QString &URL)
 bool TZpFrameBrowser::FrameMessage(int Id, const QString &Text)
 {
     switch (Id) {
-    case mtDBChParams: {
-        QString Lines = Text;
-        Lines.replace(u' ', u'\n');
-        TStringList L;
-        L.SetText(Lines);
-        SetParams(&L);
+    case mtDBChParams:
+        SetParamsText(Text);
         AfterCreateHandling();
         return true;
-    }
     case mtGetModDescription:
         UpdateCaption();
         return true;

@@ -18,6 +18,7 @@
 #include "package/visual/ZpPanel.h"
 #include "platform/Application.h"
 #include "platform/ShellOpen.h"
+#include "platform/StringList.h"
 #include "platform/Threads.h"
 #include "platform/VirtualKeys.h"
 
@@ -394,4 +395,13 @@ void TZpFrameBrowserBase::FindInPage()
                                                TrA(QStringLiteral("Hledaný text:")), QLineEdit::Normal, QString(), &Ok);
     if (Ok && !Text.isEmpty())
         WebBrowser1->Page()->findText(Text);
+}
+
+void TZpFrameBrowserBase::SetParamsText(const QString &Text)
+{
+    QString Lines = Text;
+    Lines.replace(u' ', u'\n');
+    TStringList L;
+    L.SetText(Lines);
+    SetParams(&L);
 }

@@ -96,6 +96,8 @@ protected:
     // Keep-alive requests while one runs: skipped (the first frame) or run (the Edge frame).
     virtual bool SkipKeepAliveWhileRunning() const = 0;
     TZpImBtn *NavButton(const QString &Name, int Image, const QString &Hint, TAlign Align = alLeft);
+    // New parameters sent by the host: words separated by blanks, one parameter each.
+    void SetParamsText(const QString &Text);
     void OpenInNewModule(const QString &Address);
     void OpenExternally();
     // The page shows the text: print, save and find for the host toolbar.

@@ -256,15 +256,10 @@ QString TZpFrameBrowserEdge::TestReport()
 bool TZpFrameBrowserEdge::FrameMessage(int Id, const QString &Text)
 {
     switch (Id) {
-    case mtDBChParams: {
-        QString Lines = Text;
-        Lines.replace(u' ', u'\n');
-        TStringList L;
-        L.SetText(Lines);
-        SetParams(&L);
+    case mtDBChParams:
+        SetParamsText(Text);
         AfterCreateHandling();
         return true;
-    }
     case mtGetModDescription:
         UpdateCaption();
         return true;

@@ -114,6 +114,18 @@ QString TCardReader::ReaderName(const QString &ACardReader) const
     return ACardReader.isEmpty() ? FCardReader : ACardReader;
 }
 
+QString TCardReader::CheckedReaderName(const QString &ACardReader)
+{
+    if (!SCardFunctionsFounded()) {
+        Fail(cTxtMissingFunctions);
+        return QString();
+    }
+    const QString Name = ReaderName(ACardReader);
+    if (Name.isEmpty())
+        Fail(cTxtNoReader);
+    return Name;
+}
+
 QString TCardReader::GetCardReaderList(bool AInsertHelpItem, const QString &ASeparator)
 {
     if (!SCardFunctionsFounded()) {
@@ -155,15 +167,9 @@ QString TCardReader::GetCardReaderList(bool AInsertHelpItem, const QString &ASep
 
 bool TCardReader::GetCardReaderOnline(const QString &ACardReader)
 {
-    if (!SCardFunctionsFounded()) {
-        Fail(cTxtMissingFunctions);
+    const QString Name = CheckedReaderName(ACardReader);
+    if (Name.isEmpty())
         return false;
-    }
-    const QString Name = ReaderName(ACardReader);
-    if (Name.isEmpty()) {
-        Fail(cTxtNoReader);
-        return false;
-    }
     TContextScope Ctx{FSCardReleaseContext};
     scard::LONG Rc = FSCardEstablishContext(scard::ScopeUser, nullptr, nullptr, &Ctx.Context);
     if (Rc != scard::Success) {
@@ -188,15 +194,9 @@ bool TCardReader::GetCardReaderOnline(const QString &ACardReader)
 
 bool TCardReader::GetCardPrepared(const QString &ACardReader)
 {
-    if (!SCardFunctionsFounded()) {
-        Fail(cTxtMissingFunctions);
+    const QString Name = CheckedReaderName(ACardReader);
+    if (Name.isEmpty())
         return false;
-    }
-    const QString Name = ReaderName(ACardReader);
-    if (Name.isEmpty()) {
-        Fail(cTxtNoReader);
-        return false;
-    }
     TContextScope Ctx{FSCardReleaseContext};
     scard::LONG Rc = FSCardEstablishContext(scard::ScopeUser, nullptr, nullptr, &Ctx.Context);
     if (Rc != scard::Success) {

@@ -61,6 +61,9 @@ private:
     void Fail(const QString &AError);
     QString FailureText(const char *AFunction, scard::LONG ACode) const;
     QString ReaderName(const QString &ACardReader) const;
+    // The reader's name; empty after the failure is told when the functions are missing or no
+    // reader is named.
+    QString CheckedReaderName(const QString &ACardReader);
 
     TDynLib FLibrary;
     TChipIdFormat FChipIdFormat = cfHexa;
