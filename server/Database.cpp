@@ -375,6 +375,13 @@ void PutNamedQuery(TDatabase &Db, const QString &Name, int Action, const QString
     Put.Bind(1, Name).Bind(2, qint64(Action)).Bind(3, Sql).Bind(4, qint64(Writes ? 1 : 0)).Run();
 }
 
+void PutNamedCommand(TDatabase &Db, const QString &Name, int Action, const QString &Sql, bool NoCommit)
+{
+    TStatement Put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, nocommit) "
+                                      "VALUES (?1, ?2, ?3, ?4)"));
+    Put.Bind(1, Name).Bind(2, qint64(Action)).Bind(3, Sql).Bind(4, qint64(NoCommit ? 1 : 0)).Run();
+}
+
 void GrantNamedQuery(TDatabase &Db, const QString &Name, qint64 UserId)
 {
     TStatement Grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) VALUES (?1, ?2)"));

@@ -73,6 +73,9 @@ QString DatabaseErrorText(sqlite3 *Db);
 // Stores a named query, replacing an earlier one of that name and action; Writes marks a
 // result-set query that writes (in a transaction of its own).
 void PutNamedQuery(TDatabase &Db, const QString &Name, int Action, const QString &Sql, bool Writes = false);
+// Stores a named command the same way; NoCommit lets it leave its transaction open for the
+// client's commit.
+void PutNamedCommand(TDatabase &Db, const QString &Name, int Action, const QString &Sql, bool NoCommit);
 // Grants the named query to the user. Safe to run again.
 void GrantNamedQuery(TDatabase &Db, const QString &Name, qint64 UserId);
 // Whether the table (a name from the server's own code) holds any row: seeding of demo data

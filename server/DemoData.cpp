@@ -157,18 +157,9 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     // The word search finds the people now that they are here.
     SeedSearchQueries(Db);
     for (const auto &q : cDemoQueries) {
-        TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, nocommit) "
-                                          "VALUES (?1, ?2, ?3, ?4)"));
-        put.Bind(1, QString::fromUtf8(q.Name))
-            .Bind(2, qint64(q.Action))
-            .Bind(3, QString::fromUtf8(q.Sql))
-            .Bind(4, qint64(q.NoCommit ? 1 : 0))
-            .Run();
-        if (q.Granted) {
-            TStatement grant(Db, QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) "
-                                                "VALUES (?1, ?2)"));
-            grant.Bind(1, QString::fromUtf8(q.Name)).Bind(2, demoId).Run();
-        }
+        PutNamedCommand(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql), q.NoCommit);
+        if (q.Granted)
+            GrantNamedQuery(Db, QString::fromUtf8(q.Name), demoId);
     }
     Tr.Commit();
     GrantClientQueries(Db, demoId);

@@ -79,15 +79,8 @@ const TSignQuery cSignQueries[] = {
 void SeedSignQueries(TDatabase &Db)
 {
     Db.Exec(QString::fromUtf8(cSignTables));
-    for (const auto &q : cSignQueries) {
-        TStatement put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, nocommit) "
-                                          "VALUES (?1, ?2, ?3, ?4)"));
-        put.Bind(1, QString::fromUtf8(q.Name))
-            .Bind(2, qint64(q.Action))
-            .Bind(3, QString::fromUtf8(q.Sql))
-            .Bind(4, qint64(q.NoCommit ? 1 : 0))
-            .Run();
-    }
+    for (const auto &q : cSignQueries)
+        PutNamedCommand(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql), q.NoCommit);
 }
 
 void GrantSignQueries(TDatabase &Db, qint64 UserId)
