@@ -4,6 +4,7 @@
 #include "server/Database.h"
 #include "server/DayTips.h"
 #include "server/ExportTemplates.h"
+#include "server/RecordsQueries.h"
 #include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
@@ -169,6 +170,9 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     GrantTranslatorQueries(Db, demoId);
     // The demo user has every right of the main window.
     GrantAllShellRights(Db, demoId);
+    // The demo user may read and file records (a hand-over needs a person: user set --person).
+    SeedRecordsDemo(Db);
+    GrantRecordsQueries(Db, demoId);
 }
 
 } // namespace zs
