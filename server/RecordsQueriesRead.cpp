@@ -88,6 +88,10 @@ const TRecordsQuery cRecordsReadQueries[] = {
     {"Zephro_Espis_SouborPodlePrilohaId1", 80,
      "SELECT f.soubor_fs_id, p.zdroj_id, p.hodnota_id, p.existuje_v_espis, p.espis_file_name, f.nazev_souboru_fs "
      "FROM espis_priloha p JOIN fs_soubor f ON f.soubor_fs_id = p.soubor_fs_id WHERE p.priloha_id = :PRILOHA_ID"},
+    // A stored file's names, for reading its content from the file store.
+    {"Zephro_Espis_FS_Soubor_2", 80,
+     "SELECT soubor_fs_id, nazev_souboru, nazev_souboru_fs, mime_type, velikost_souboru, hash_souboru FROM fs_soubor "
+     "WHERE soubor_fs_id = :SOUBOR_FS_ID"},
     {"Zephro_Espis_TeloPrilohaIdPodleDokumnetId", 80,
      "SELECT priloha_id FROM espis_priloha WHERE dokument_id = :DOKUMENT_ID AND priloha_typ_id = 1 "
      "ORDER BY priloha_id DESC LIMIT 1"},

@@ -24,6 +24,9 @@ namespace recordstest {
 
 inline const QString cNoRightLogin = QStringLiteral("bezprava");
 inline const QString cNoRightPassword = QStringLiteral("Heslo-bez-prava-1");
+// The unattended special account (person 888888), with the right: hard records errors become soft.
+inline const QString cSpecialLogin = QStringLiteral("specialni");
+inline const QString cSpecialPassword = QStringLiteral("Heslo-specialni-1");
 
 inline std::unique_ptr<TZephroServerFixture> gRecordsServer;
 inline QString gRecordsServerError;
@@ -51,6 +54,11 @@ inline TZephroServerFixture &RecordsServer()
             gRecordsServerError = S.Error();
         if (S.Ok() && !S.AddUser(cNoRightLogin, cNoRightPassword, QStringLiteral("Bez práva"), 1003))
             gRecordsServerError = S.Error();
+        if (S.Ok() && (!S.AddUser(cSpecialLogin, cSpecialPassword, QStringLiteral("Speciální účet"), 888888) ||
+                       !S.RunTool({QStringLiteral("user"), QStringLiteral("set"), QStringLiteral("--database"),
+                                   S.DatabasePath(), QStringLiteral("--login"), cSpecialLogin,
+                                   QStringLiteral("--records"), QStringLiteral("yes")})))
+            gRecordsServerError = S.Error();
     }
     return *gRecordsServer;
 }
@@ -70,6 +78,16 @@ protected:
         ASSERT_TRUE(gRecordsServerError.isEmpty()) << gRecordsServerError.toStdString();
         Wire = ZephroServerWire(RecordsServer());
         ASSERT_TRUE(Wire) << RecordsServer().Log().toStdString();
+        Host.Wire = Wire.get();
+        uTamsoFinalization();
+        uGlobalFinalization();
+    }
+    // Logs the test's wire in as another user.
+    void LogInAs(const QString &Login, const QString &Password)
+    {
+        Wire.reset();
+        Wire = ZephroServerWire(RecordsServer(), Login, Password);
+        ASSERT_TRUE(Wire);
         Host.Wire = Wire.get();
         uTamsoFinalization();
         uGlobalFinalization();
