@@ -7,6 +7,7 @@
 #include "server/PanelQueries.h"
 #include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
+#include "server/RecordsIdentityQueries.h"
 #include "server/SignQueries.h"
 #include "server/ShellQueries.h"
 #include "server/TreeMenu.h"
@@ -379,6 +380,7 @@ void SeedClientQueries(TDatabase &Db)
     SeedExportTemplates(Db);
     SeedPanelQueries(Db);
     SeedSignQueries(Db);
+    SeedRecordsIdentityQueries(Db);
     // After the signing tables: records keep their stored files in fs_soubor.
     SeedRecordsQueries(Db);
     SeedReportQueries(Db);
@@ -418,6 +420,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantExportTemplateQueries(Db, UserId);
     GrantPanelQueries(Db, UserId);
     GrantSignQueries(Db, UserId);
+    GrantRecordsIdentityQueries(Db, UserId);
     GrantReportQueries(Db, UserId);
     GrantDayTipQueries(Db, UserId);
     GrantUserSettingsQueries(Db, UserId);

@@ -5,6 +5,7 @@
 #include "server/DayTips.h"
 #include "server/ExportTemplates.h"
 #include "server/RecordsQueries.h"
+#include "server/RecordsIdentityQueries.h"
 #include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
@@ -170,6 +171,8 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     GrantTranslatorQueries(Db, demoId);
     // The demo user has every right of the main window.
     GrantAllShellRights(Db, demoId);
+    // The demo user is known to the records service by its login.
+    SetRecordsServiceUser(Db, demoId, QStringLiteral("demo"));
     // The demo user may read and file records (a hand-over needs a person: user set --person).
     SeedRecordsDemo(Db);
     GrantRecordsQueries(Db, demoId);

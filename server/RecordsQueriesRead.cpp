@@ -1,12 +1,9 @@
 // The records queries that read: documents, case files, attachments, subjects and their addresses,
-// dispatch and delivery, reprints of a print group, the identity look-ups, the filing rules'
-// questions, the country list and the notice to the developers.
+// dispatch and delivery, reprints of a print group, the filing rules' questions, the country list
+// and the notice to the developers. The identity look-ups are RecordsIdentityQueries'.
 #include "server/RecordsQueries.h"
 
 namespace zs {
-
-// The caller's own person (NULL for a user without one).
-#define ZS_RECORDS_CALLER_PERSON "(SELECT person_id FROM users WHERE id = :XXXUID)"
 
 // The 43 columns of a document with its case-file link.
 #define ZS_RECORDS_DOCUMENT_COLUMNS                                                                                \
@@ -173,18 +170,6 @@ const TRecordsQuery cRecordsReadQueries[] = {
      "AND (v.vypraveni_id = :VYPRAVENI_ID OR COALESCE(:VYPRAVENI_ID, '') = '') ORDER BY v.vypraveni_id"},
     {"Zephro_Espis_DokumentySpisu_5", 64,
      ZS_RECORDS_DOCUMENT_COLUMNS "WHERE ds.spis_id = :SPIS_ID ORDER BY ds.poradi_dokumentu_ve_spisu, d.dokument_id"},
-
-    // Identity look-ups. A person id that is NULL means the caller's own person.
-    {"Zephro_Espis_VratEspisUserName_1", 80,
-     "SELECT espis_user AS provedl_kdo FROM agenda_subjekt WHERE druh = 'per' AND espis_user IS NOT NULL "
-     "AND subjekt_id = CAST(COALESCE(:PER_ID, (SELECT person_id FROM users WHERE id = :XXXVUID)) AS TEXT)"},
-    {"Zephro_Espis_VratZephroPerID_2", 80,
-     "SELECT person_id AS per_id FROM users WHERE id = :XXXVUID AND COALESCE(:ESPIS_USER, '') = '' "
-     "UNION ALL SELECT CAST(subjekt_id AS INTEGER) FROM agenda_subjekt WHERE druh = 'per' AND COALESCE(:ESPIS_USER, '') <> '' "
-     "AND espis_user = :ESPIS_USER"},
-    // A new value id for an object that the program sends to the records service: 64 random bits
-    // in hexadecimal. A read, so that it may be asked for while the filing's transaction is open.
-    {"Zephro_Espis_VratHodnotaID", 80, "SELECT upper(hex(randomblob(8))) AS hodnota_id"},
 
     // The filing rules' questions.
     {"Zephro_Espis_DokumentBezSpisu", 80,

@@ -142,8 +142,8 @@ const TRecordsQuery cRecordsWriteQueries[] = {
     // The signer is the caller's own person.
     {"Zephro_Espis_Soubor_PridatPodpis2", 16,
      "INSERT INTO fs_soubor_podpis (certname, soubor_fs_id, gr_podpis_id, podepsal_per_id, casove_razitko, user_id, "
-     "vlozeno) VALUES (:CERTNAME, :SOUBOR_FS_ID, NULLIF(:GR_PODPIS_ID, ''), (SELECT person_id FROM users WHERE id = "
-     ":XXXUID), 0, :XXXUID, " ZS_RECORDS_NOW ")",
+     "vlozeno) VALUES (:CERTNAME, :SOUBOR_FS_ID, NULLIF(:GR_PODPIS_ID, ''), (SELECT COALESCE(person_id, id) FROM "
+     "users WHERE id = :XXXUID), 0, :XXXUID, " ZS_RECORDS_NOW ")",
      false, true},
 
     // Dispatch: the row, its tie to the document, and the document's other dispatches made not current.

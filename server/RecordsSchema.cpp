@@ -151,12 +151,12 @@ CREATE INDEX IF NOT EXISTS espis_dokument_vazba_entita ON espis_dokument_vazba(o
 -- Who hands a case file or document over must be the caller's own person; a case file takes
 -- documents only while it is held by the program; a stored file goes with its signature records.
 CREATE TRIGGER IF NOT EXISTS espis_spis_predani BEFORE UPDATE OF predal_kdo_per_id ON espis_spis
-WHEN NEW.predal_kdo_per_id IS NOT (SELECT person_id FROM users WHERE id = NEW.predal_user_id)
+WHEN NEW.predal_kdo_per_id IS NOT (SELECT COALESCE(person_id, id) FROM users WHERE id = NEW.predal_user_id)
 BEGIN
     SELECT RAISE(ABORT, 'Spis může předat jen přihlášená osoba sama (PREDAL_KDO_PER_ID)');
 END;
 CREATE TRIGGER IF NOT EXISTS espis_dokument_predani BEFORE UPDATE OF predal_kdo_per_id ON espis_dokument
-WHEN NEW.predal_kdo_per_id IS NOT (SELECT person_id FROM users WHERE id = NEW.predal_user_id)
+WHEN NEW.predal_kdo_per_id IS NOT (SELECT COALESCE(person_id, id) FROM users WHERE id = NEW.predal_user_id)
 BEGIN
     SELECT RAISE(ABORT, 'Dokument může předat jen přihlášená osoba sama (PREDAL_KDO_PER_ID)');
 END;
@@ -186,9 +186,8 @@ CREATE TABLE IF NOT EXISTS espis_zprava_programatorovi (
 CREATE TABLE IF NOT EXISTS agenda_subjekt (
     druh TEXT NOT NULL CHECK (druh IN ('per', 'uchazec', 'unperson')), subjekt_id TEXT NOT NULL,
     jmeno TEXT, prijmeni TEXT, titul_pred TEXT, titul_za TEXT, email TEXT, datova_schranka TEXT,
-    espis_user TEXT, PRIMARY KEY (druh, subjekt_id)
+    PRIMARY KEY (druh, subjekt_id)
 );
-CREATE UNIQUE INDEX IF NOT EXISTS agenda_subjekt_espis_user ON agenda_subjekt(espis_user) WHERE espis_user IS NOT NULL;
 -- druh_adresy: 1 contact, 2 permanent residence, 3 private.
 CREATE TABLE IF NOT EXISTS agenda_adresa (
     druh TEXT NOT NULL, subjekt_id TEXT NOT NULL, druh_adresy INTEGER NOT NULL CHECK (druh_adresy IN (1, 2, 3)),
@@ -249,12 +248,13 @@ INSERT INTO espis_dokument_typ (dokument_typ_id, nazev, popis) VALUES
     (3, 'Dopis', 'Obecný dopis');
 INSERT INTO espis_tiskova_sestava (tiskova_sestava_id, nazev, dokument_bez_spisu, predat) VALUES
     (1, 'Rozhodnutí o přijetí', 0, 1), (2, 'Potvrzení o studiu', 1, 0), (3, 'Dopis', 0, 0);
-INSERT INTO agenda_subjekt (druh, subjekt_id, jmeno, prijmeni, titul_pred, titul_za, email, datova_schranka, espis_user) VALUES
-    ('per', '1001', 'Jana', 'Dvořáková', 'Ing.', 'Ph.D.', 'jana.dvorakova@example.cz', 'abc1234', 'dvorakova'),
-    ('per', '1002', 'Petr', 'Svoboda', '', '', 'petr.svoboda@example.cz', NULL, 'svoboda'),
-    ('per', '1003', 'Eva', 'Malá', 'Bc.', '', NULL, NULL, NULL),
-    ('uchazec', '5001', 'Tomáš', 'Černý', '', '', 'tomas.cerny@example.cz', NULL, NULL),
-    ('unperson', '7001', 'Anna', 'Horáková', 'Mgr.', '', 'anna.horakova@example.cz', 'xyz9876', NULL);
+INSERT INTO agenda_subjekt (druh, subjekt_id, jmeno, prijmeni, titul_pred, titul_za, email, datova_schranka) VALUES
+    ('per', '1001', 'Jana', 'Dvořáková', 'Ing.', 'Ph.D.', 'jana.dvorakova@example.cz', 'abc1234'),
+    ('per', '1002', 'Petr', 'Svoboda', '', '', 'petr.svoboda@example.cz', NULL),
+    ('per', '1003', 'Eva', 'Malá', 'Bc.', '', NULL, NULL),
+    ('uchazec', '5001', 'Tomáš', 'Černý', '', '', 'tomas.cerny@example.cz', NULL),
+    ('unperson', '7001', 'Anna', 'Horáková', 'Mgr.', '', 'anna.horakova@example.cz', 'xyz9876');
+INSERT OR IGNORE INTO espis_users (per_id, espis_user) VALUES (1001, 'dvorakova'), (1002, 'svoboda');
 INSERT INTO agenda_adresa (druh, subjekt_id, druh_adresy, obec, cast_obce, mestska_cast, ulice, evidencni_cislo,
     orientacni_cislo, popisne_cislo, psc, zeme) VALUES
     ('per', '1001', 1, 'Brno', 'Veveří', 'Brno-střed', 'Kotlářská', '', '2a', '267', '602 00', 'CZ'),

@@ -63,7 +63,10 @@ TEST_F(RecordsSchema, EveryStoredStatementPreparesAsOneStatement)
             ++Checked;
         }
     EXPECT_GT(Checked, 100);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM named_queries WHERE name LIKE 'Zephro_Espis_%'")),
+    // Besides these only the identity look-ups, which have their own seed.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM named_queries WHERE name LIKE 'Zephro_Espis_%' AND name NOT IN "
+                                    "('Zephro_Espis_VratEspisUserName_1', 'Zephro_Espis_VratZephroPerID_2', "
+                                    "'Zephro_Espis_VratHodnotaID')")),
               qint64(Checked));
 }
 
