@@ -129,18 +129,19 @@ const TRecordsQuery cRecordsReadQueries[] = {
      ZS_RECORDS_ADDRESS("unperson", "UN_PERSON_ID", "1", ZS_RECORDS_NAMES)},
     {"Zephro_Espis_ParametrySubjektu_Unperson_AdrTrvaleBydliste", 80,
      ZS_RECORDS_ADDRESS("unperson", "UN_PERSON_ID", "2", ZS_RECORDS_NAMES)},
-    // An earlier document of the same print group: in the case file, resp. free with the same
-    // entity links as the document; never the document itself.
+    // A document of the same print group printed earlier: in the case file, resp. the free
+    // document itself or one linked to the same entities. The newest first.
     {"Zephro_Espis_DokumentTiskovaSkupinaVeSpisu_10", 64,
-     "SELECT d.rozlisovaci_klic FROM espis_dokument d JOIN espis_spis_dokument sd ON sd.dokument_id = d.dokument_id "
-     "WHERE sd.spis_id = :SPIS_ID AND d.tiskova_skupina_id = :TISKOVA_SKUPINA_ID AND d.dokument_id <> :DOKUMENT_ID "
-     "AND d.dokument_stav_id IS NOT 6 AND :XXXVUID IS NOT NULL ORDER BY d.dokument_id DESC"},
-    {"Zephro_Espis_VolnyDokumentTiskovaSkupina_5", 64,
-     "SELECT d.rozlisovaci_klic FROM espis_dokument d WHERE d.volny_dokument = 1 "
-     "AND d.tiskova_skupina_id = :TISKOVA_SKUPINA_ID AND d.dokument_id <> :DOKUMENT_ID AND d.dokument_stav_id IS NOT 6 "
-     "AND EXISTS (SELECT 1 FROM espis_dokument_vazba a JOIN espis_dokument_vazba b ON b.oblast = a.oblast "
-     "AND b.entita_id = a.entita_id WHERE a.dokument_id = d.dokument_id AND b.dokument_id = :DOKUMENT_ID) "
+     "SELECT d.rozlisovaci_klic FROM espis_dokument d JOIN espis_dokument_skupina g ON g.dokument_id = d.dokument_id "
+     "JOIN espis_spis_dokument sd ON sd.dokument_id = d.dokument_id WHERE sd.spis_id = :SPIS_ID "
+     "AND g.tiskova_skupina_id = :TISKOVA_SKUPINA_ID AND d.dokument_stav_id IS NOT 6 AND :DOKUMENT_ID IS NOT NULL "
      "AND :XXXVUID IS NOT NULL ORDER BY d.dokument_id DESC"},
+    {"Zephro_Espis_VolnyDokumentTiskovaSkupina_5", 64,
+     "SELECT d.rozlisovaci_klic FROM espis_dokument d JOIN espis_dokument_skupina g ON g.dokument_id = d.dokument_id "
+     "WHERE d.volny_dokument = 1 AND g.tiskova_skupina_id = :TISKOVA_SKUPINA_ID AND d.dokument_stav_id IS NOT 6 "
+     "AND (d.dokument_id = :DOKUMENT_ID OR EXISTS (SELECT 1 FROM espis_dokument_vazba a JOIN espis_dokument_vazba b "
+     "ON b.oblast = a.oblast AND b.entita_id = a.entita_id WHERE a.dokument_id = d.dokument_id AND b.dokument_id = "
+     ":DOKUMENT_ID)) AND :XXXVUID IS NOT NULL ORDER BY d.dokument_id DESC"},
     // Stored with the caller as its sender; a text over its limit is refused by the table.
     {"Zephro_Espis_PosliZpravuProgramatorovi", 80,
      "INSERT INTO espis_zprava_programatorovi (user_id, vlozeno, predmet, shrnuti, str_text) VALUES (:XXXUID, "
@@ -148,8 +149,9 @@ const TRecordsQuery cRecordsReadQueries[] = {
      true},
     {"Zephro_Espis_DokumentDoruceni_4", 80,
      "SELECT " ZS_RECORDS_HANDLING_COLUMNS("r") ", r.doruceni_id, r.datum_doruceni, "
-     "r.existuje_v_espis AS dor_existuje_v_espis FROM espis_doruceni r WHERE r.dokument_id = :DOKUMENT_ID "
-     "AND (r.doruceni_id = :DORUCENI_ID OR :DORUCENI_ID IS NULL) ORDER BY r.doruceni_id DESC LIMIT 1"},
+     "r.existuje_v_espis AS dor_existuje_v_espis FROM espis_doruceni r WHERE (r.dokument_id = :DOKUMENT_ID OR "
+     ":DOKUMENT_ID IS NULL) AND (r.doruceni_id = :DORUCENI_ID OR :DORUCENI_ID IS NULL) AND (:DOKUMENT_ID IS NOT NULL "
+     "OR :DORUCENI_ID IS NOT NULL) ORDER BY r.doruceni_id DESC LIMIT 1"},
     {"Zephro_Espis_DokumentVypraveni_14", 80,
      "SELECT " ZS_RECORDS_HANDLING_COLUMNS("v") ", " ZS_RECORDS_DISPATCH_COLUMNS ", "
      "v.existuje_v_espis AS v_existuje_v_espis, d.dokument_id, d.dokument_druh_id, d.zdroj_id, d.hodnota_id, "
@@ -158,8 +160,9 @@ const TRecordsQuery cRecordsReadQueries[] = {
      ZS_RECORDS_RECIPIENT_COLUMNS("v") ZS_RECORDS_DISPATCH_FROM
      "JOIN espis_dokument d ON d.dokument_id = v.dokument_id "
      "LEFT JOIN espis_dokument_stav st ON st.dokument_stav_id = d.dokument_stav_id "
-     "WHERE v.dokument_id = :DOKUMENT_ID AND (v.vypraveni_id = :VYPRAVENI_ID OR (:VYPRAVENI_ID IS NULL "
-     "AND v.aktualni = 1)) ORDER BY v.vypraveni_id DESC LIMIT 1"},
+     "WHERE (v.dokument_id = :DOKUMENT_ID OR :DOKUMENT_ID IS NULL) AND (v.vypraveni_id = :VYPRAVENI_ID OR "
+     "(:VYPRAVENI_ID IS NULL AND v.aktualni = 1)) AND (:DOKUMENT_ID IS NOT NULL OR :VYPRAVENI_ID IS NOT NULL) "
+     "ORDER BY v.vypraveni_id DESC LIMIT 1"},
     {"Zephro_Espis_SeznamDoruceniDokumentu_1", 64,
      "SELECT " ZS_RECORDS_HANDLING_COLUMNS("r") ", " ZS_RECORDS_RECIPIENT_COLUMNS("r") ", r.doruceni_id, "
      "r.datum_doruceni, r.existuje_v_espis FROM espis_doruceni r WHERE r.dokument_id = :DOKUMENT_ID "

@@ -37,9 +37,10 @@ CREATE TABLE IF NOT EXISTS espis_vypravna (
 CREATE TABLE IF NOT EXISTS espis_vypraveni_stav (
     vypraveni_stav_id INTEGER PRIMARY KEY, nazev TEXT NOT NULL
 );
+-- A report's print group: documents of one group printed again for the same entity are reprints.
 CREATE TABLE IF NOT EXISTS espis_tiskova_sestava (
     tiskova_sestava_id INTEGER PRIMARY KEY, nazev TEXT, dokument_bez_spisu INTEGER NOT NULL DEFAULT 0,
-    predat INTEGER NOT NULL DEFAULT 0
+    predat INTEGER NOT NULL DEFAULT 0, tiskova_skupina_id INTEGER
 );
 CREATE TABLE IF NOT EXISTS espis_spis (
     spis_id INTEGER PRIMARY KEY, zdroj_id TEXT, hodnota_id TEXT, barcode TEXT,
@@ -175,6 +176,15 @@ BEGIN
     DELETE FROM fs_soubor_podpis WHERE soubor_fs_id = OLD.soubor_fs_id;
     DELETE FROM espis_dokument_soubor WHERE soubor_fs_id = OLD.soubor_fs_id;
 END;
+-- A document's print group: its own, else that of the report its body was printed from (the
+-- stored file of the body names the report).
+CREATE VIEW IF NOT EXISTS espis_dokument_skupina AS
+SELECT d.dokument_id, COALESCE(d.tiskova_skupina_id, (SELECT ts.tiskova_skupina_id FROM espis_priloha p
+    JOIN fs_soubor f ON f.soubor_fs_id = p.soubor_fs_id
+    JOIN espis_tiskova_sestava ts ON ts.tiskova_sestava_id = CAST(f.tiskova_sestava_id AS INTEGER)
+    WHERE p.dokument_id = d.dokument_id AND p.priloha_typ_id = 1 ORDER BY p.priloha_id DESC LIMIT 1))
+    AS tiskova_skupina_id
+FROM espis_dokument d;
 CREATE TABLE IF NOT EXISTS espis_zprava_programatorovi (
     zprava_id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL, vlozeno DATETIME NOT NULL,
     predmet TEXT NOT NULL CHECK (length(predmet) <= 200), shrnuti TEXT CHECK (length(shrnuti) <= 4000),
@@ -246,8 +256,8 @@ INSERT INTO espis_vecna_skupina (vs_id, nazev, spisovy_plan, spisovy_znak, skart
 INSERT INTO espis_dokument_typ (dokument_typ_id, nazev, popis) VALUES
     (1, 'Rozhodnutí', 'Rozhodnutí ve správním řízení'), (2, 'Potvrzení', 'Potvrzení o studiu'),
     (3, 'Dopis', 'Obecný dopis');
-INSERT INTO espis_tiskova_sestava (tiskova_sestava_id, nazev, dokument_bez_spisu, predat) VALUES
-    (1, 'Rozhodnutí o přijetí', 0, 1), (2, 'Potvrzení o studiu', 1, 0), (3, 'Dopis', 0, 0);
+INSERT INTO espis_tiskova_sestava (tiskova_sestava_id, nazev, dokument_bez_spisu, predat, tiskova_skupina_id) VALUES
+    (1, 'Rozhodnutí o přijetí', 0, 1, 11), (2, 'Potvrzení o studiu', 1, 0, 12), (3, 'Dopis', 0, 0, 13);
 INSERT INTO agenda_subjekt (druh, subjekt_id, jmeno, prijmeni, titul_pred, titul_za, email, datova_schranka) VALUES
     ('per', '1001', 'Jana', 'Dvořáková', 'Ing.', 'Ph.D.', 'jana.dvorakova@example.cz', 'abc1234'),
     ('per', '1002', 'Petr', 'Svoboda', '', '', 'petr.svoboda@example.cz', NULL),
