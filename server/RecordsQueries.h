@@ -8,7 +8,8 @@
 // by the query server. The writes leave their transaction to the client (nocommit), which ends the
 // whole filing with Commit or RollBack. Where a row says who did something, the server takes it
 // from the session (XXXUID) and checks what the client claims against it: a hand-over names its
-// sender, who must be the caller's own person.
+// sender, who must be the caller's own person (the linked person, else the user itself, as the
+// identity look-ups of RecordsIdentityQueries count it).
 #include <QtGlobal>
 
 namespace zs {
