@@ -415,6 +415,8 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantExportTemplateQueries(Db, UserId);
     GrantPanelQueries(Db, UserId);
     GrantSignQueries(Db, UserId);
+    // Requests of the records service (the server method with ESPIS_SQLNAME).
+    GrantNamedQuery(Db, QStringLiteral("ESPIS"), UserId);
     GrantReportQueries(Db, UserId);
     GrantDayTipQueries(Db, UserId);
     GrantUserSettingsQueries(Db, UserId);
