@@ -1,5 +1,7 @@
 #include "program/printing/PrintText.h"
 
+#include "program/records/SpisovkaZasilkaParametry.h"
+
 #include "program/startup/uDef.h"
 
 #include "platform/Exceptions.h"
@@ -154,15 +156,11 @@ QString DateTimeToPrintDate(TDateTime Value)
 TZasilkaZpusob ZasilkaAsEnum(const QString &ZpusobManipulace, const QString &ZpusobZachazeni,
                              const QString &PostovniSluzba, const QString &DruhZasilky)
 {
-    return DoruceniZasilkyPodleParametruZasilky({ZpusobManipulace, ZpusobZachazeni, PostovniSluzba, DruhZasilky});
+    return DoruceniZasilkyPodleParametruZasilky(ZpusobManipulace, ZpusobZachazeni, PostovniSluzba, DruhZasilky);
 }
 
 void ZasilkaFromEnum(TZasilkaZpusob Value, QString &ZpusobManipulace, QString &ZpusobZachazeni,
                      QString &PostovniSluzba, QString &DruhZasilky)
 {
-    const TZasilkaParametry P = VratParametryZasilkyPodleDoruceni(Value);
-    ZpusobManipulace = P.ZpusobManipulace;
-    ZpusobZachazeni = P.ZpusobZachazeni;
-    PostovniSluzba = P.PostovniSluzba;
-    DruhZasilky = P.DruhZasilky;
+    VratParametryZasilkyPodleDoruceni(Value, ZpusobManipulace, ZpusobZachazeni, PostovniSluzba, DruhZasilky);
 }

@@ -559,43 +559,31 @@ TEST(PrintParams, TypedViews)
     EXPECT_EQ(P.Subjekt_TypSubjektu, QStringLiteral("P"));
 }
 
-// The delivery tables stand in: each manner is four texts of its own.
-class TZasilkaTables : public IZasilkaConversions
-{
-public:
-    TZasilkaZpusob DoruceniZasilkyPodleParametruZasilky(const TZasilkaParametry &P) override
-    {
-        Asked = P.ZpusobManipulace + u'|' + P.ZpusobZachazeni + u'|' + P.PostovniSluzba + u'|' + P.DruhZasilky;
-        return P.ZpusobManipulace == QLatin1String("M13") ? zzpEmailem : zzpUnknown;
-    }
-    TZasilkaParametry VratParametryZasilkyPodleDoruceni(TZasilkaZpusob ADoruceni) override
-    {
-        const QString N = QString::number(int(ADoruceni));
-        return {u'M' + N, u'Z' + N, u'S' + N, u'D' + N};
-    }
-    QString Asked;
-};
-
 TEST(PrintRecords, TheMannerOfDeliveryGoesThroughTheDeliveryTables)
 {
-    TZasilkaTables Tables;
-    SetZasilkaConversions(&Tables);
     TPrintParams P;
     TPrintValuesActual A;
     TPrintInfo I;
     P.SetZasilka_DoruceniZpusob_AsEnum(zzpEmailem);
     A.SetZasilka_DoruceniZpusob_AsEnum(zzpEmailem);
     I.PrintInfoSingle()->SetZasilka_DoruceniZpusob_AsEnum(zzpEmailem);
-    EXPECT_EQ(P.Zasilka_ZpusobManipulace + P.Zasilka_ZpusobZachazeni + P.Zasilka_PostovniSluzba + P.Zasilka_DruhZasilky,
-              QStringLiteral("M13Z13S13D13"));
+    // The current delivery table's texts of the e-mail row.
+    EXPECT_EQ(P.Zasilka_ZpusobManipulace + u'|' + P.Zasilka_ZpusobZachazeni + u'|' + P.Zasilka_PostovniSluzba + u'|' +
+                  P.Zasilka_DruhZasilky,
+              QStringLiteral("ElektronickaPosta|||ObycejnePsani"));
     EXPECT_EQ(P.GetZasilka_DoruceniZpusob_AsEnum(), zzpEmailem);
-    EXPECT_EQ(Tables.Asked, QStringLiteral("M13|Z13|S13|D13"));
     EXPECT_EQ(A.GetZasilka_DoruceniZpusob_AsEnum(), zzpEmailem);
     EXPECT_EQ(I.PrintInfoSingle()->GetZasilka_DoruceniZpusob_AsEnum(), zzpEmailem);
     // The print information does not carry the consignment in its text.
-    EXPECT_FALSE(I.GetAsString().contains(QStringLiteral("M13")));
-    SetZasilkaConversions(nullptr);
+    EXPECT_FALSE(I.GetAsString().contains(QStringLiteral("ElektronickaPosta")));
+    // Texts of an older delivery table still give their manner; unknown texts give none.
+    P.Zasilka_ZpusobManipulace = QStringLiteral("EPodatelnaMail");
+    EXPECT_EQ(P.GetZasilka_DoruceniZpusob_AsEnum(), zzpEmailem);
+    P.Zasilka_ZpusobManipulace = QStringLiteral("M13");
     EXPECT_EQ(P.GetZasilka_DoruceniZpusob_AsEnum(), zzpUnknown);
+    P.SetZasilka_DoruceniZpusob_AsEnum(zzpUnknown);
+    EXPECT_TRUE((P.Zasilka_ZpusobManipulace + P.Zasilka_ZpusobZachazeni + P.Zasilka_PostovniSluzba + P.Zasilka_DruhZasilky)
+                    .isEmpty());
 }
 
 // ---- the actual values
