@@ -267,8 +267,10 @@ void TRecordsStandInWork::CreateSpis()
                                        RwText(docProfile, QStringLiteral("Identifikator|HodnotaID"))}
                                  : TId{RwText(inserted, QStringLiteral("Identifikator|ZdrojID")),
                                        RwText(inserted, QStringLiteral("Identifikator|HodnotaID"))};
-    if (inserted)
+    if (inserted) {
         DocumentProfile(docId); // refuses an unknown document
+        RequireFreeDocument(docId, hodnota);
+    }
 
     const QString owner = RwText(ps, QStringLiteral("VlastniKdo"));
     CheckUser(owner);
@@ -337,6 +339,15 @@ void TRecordsStandInWork::RequireSpis(const TId &Id, QString *SpisovaZnacka)
         RwRefuse(cRecordsNotFound, QStringLiteral("Spis %1/%2 ve spisové službě není.").arg(Id.Zdroj, Id.Hodnota));
     if (SpisovaZnacka)
         *SpisovaZnacka = st.ColumnText(0);
+}
+
+void TRecordsStandInWork::RequireFreeDocument(const TId &Id, const QString &SpisHodnotaID)
+{
+    TStatement st(FDb, QStringLiteral("SELECT spis_hodnota_id FROM espis_dokument WHERE zdroj_id = ?1 AND hodnota_id = ?2 "
+                                      "AND spis_hodnota_id IS NOT NULL AND spis_hodnota_id <> ?3"));
+    st.Bind(1, Id.Zdroj).Bind(2, Id.Hodnota).Bind(3, SpisHodnotaID);
+    if (st.Step())
+        RwRefuse(QStringLiteral("0050"), QStringLiteral("Dokument %1/%2 už je ve spisu %3.").arg(Id.Zdroj, Id.Hodnota, st.ColumnText(0)));
 }
 
 void TRecordsStandInWork::RequireFile(const TId &Id)
@@ -456,6 +467,7 @@ void TRecordsStandInWork::InsertIntoSpis(TXmlNode &Event)
     std::unique_ptr<TXmlNode> profile = RwLoad(DocumentProfile(doc));
     QString znacka;
     RequireSpis(spis, &znacka);
+    RequireFreeDocument(doc, spis.Hodnota);
     RwSet(*profile, QStringLiteral("SpisovaZnacka"), znacka);
     SaveDocumentProfile(doc, *profile);
     TStatement up(FDb, QStringLiteral("UPDATE espis_dokument SET spis_hodnota_id = ?1, poradi_ve_spisu = ?2, stav_zarazeni = ?3 "

@@ -69,6 +69,8 @@ private:
     void SaveDocumentProfile(const TId &Id, const TXmlNode &Profile);
     void RequireSpis(const TId &Id, QString *SpisovaZnacka = nullptr);
     void RequireFile(const TId &Id);
+    // Refuses a document that lies in another case file than SpisHodnotaID.
+    void RequireFreeDocument(const TId &Id, const QString &SpisHodnotaID);
     void PutIssued(TXmlNode &Into, const QString &Name, const TIssued &Issued);
 
     TDatabase &FDb;
