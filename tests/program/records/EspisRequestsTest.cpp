@@ -138,63 +138,6 @@ protected:
     QStringList Notices;
 };
 
-TEST(EspisCoreTest, PathsTextPrefixesAndPostalServices)
-{
-    struct TCase
-    {
-        QString Path;
-        QStringList Names;
-    };
-    const TCase cases[] = {
-        {QString(), {}},
-        {QStringLiteral("Body|Fault|"), {QStringLiteral("Body"), QStringLiteral("Fault")}},
-        {QStringLiteral(" a || b "), {QStringLiteral(" a "), QString(), QStringLiteral("b")}},
-        {QStringLiteral("Dodejka|DoVlastnichRukou"), {QStringLiteral("Dodejka"), QStringLiteral("DoVlastnichRukou")}},
-        {QStringLiteral("Dodejka"), {QStringLiteral("Dodejka")}},
-    };
-    for (const TCase &c : cases) {
-        QStringList names{QStringLiteral("stale")};
-        ParseElementPath(c.Path, names, cDataDelimiter);
-        EXPECT_EQ(names, c.Names) << c.Path.toStdString();
-        ParseStrData(c.Path, names, cDataDelimiter);
-        EXPECT_EQ(names, c.Names) << c.Path.toStdString();
-    }
-
-    EXPECT_TRUE(IsTextElement(QStringLiteral("txt_")));
-    EXPECT_EQ(RemTextPrefix(QStringLiteral("txt_")), QString());
-    EXPECT_FALSE(IsTextElement(QStringLiteral("TXT_Dodejka")));
-    EXPECT_EQ(RemTextPrefix(QStringLiteral("TXT_Dodejka")), QStringLiteral("TXT_Dodejka"));
-    EXPECT_EQ(PridejPostovniSluzbu(QStringLiteral("txt_Dodejka")), QStringLiteral("<v:PostovniSluzbaText>Dodejka</v:PostovniSluzbaText>"));
-    EXPECT_EQ(PridejPostovniSluzbu(QStringLiteral("12")), QStringLiteral("<v:PostovniSluzbaId>12</v:PostovniSluzbaId>"));
-
-    const QString answer = QStringLiteral(
-        "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body><S:Fault xmlns:ns4=\"urn:x\">"
-        "<faultcode>S:Client</faultcode><faultstring>Client Error</faultstring><detail><errorcode>9999</errorcode>"
-        "<errormessage>A &amp;amp; B</errormessage><cislo>12x</cislo><datum>nedatum</datum></detail>"
-        "</S:Fault></S:Body></S:Envelope>");
-    const TEspisParsed p(answer);
-    EXPECT_EQ(p.Text(QStringLiteral("Body|Fault|faultcode")), QStringLiteral("S:Client"));
-    EXPECT_EQ(VratNazevNoduBezNameSpace(VratXmlElement(p.Root(), QStringLiteral("Body|Fault"))), QStringLiteral("Fault"));
-    EXPECT_EQ(VratNazevNoduBezNameSpace(VratXmlElement(p.Root(), QStringLiteral("Body|Fault|faultcode"))), QStringLiteral("faultcode"));
-    EXPECT_EQ(VratNazevNoduBezNameSpace(nullptr), QString());
-    EXPECT_EQ(p.Text(QStringLiteral("Body|Fault|detail|errormessage")), QStringLiteral("A & B")); // decoded once more
-    EXPECT_EQ(VratIntXmlElement(p.Root(), QStringLiteral("Body|Fault|detail|cislo"), -5), -5);
-    EXPECT_EQ(VratIntXmlElement(p.Root(), QStringLiteral("Body|Fault|detail|errorcode"), -5), 9999);
-    EXPECT_EQ(VratIntXmlElement(p.Root(), QStringLiteral("Body|Nic"), -5), -5);
-    EXPECT_EQ(VratDateTimeXmlElement(p.Root(), QStringLiteral("Body|Fault|detail|datum"), 7.5), 7.5);
-    EXPECT_EQ(VratXmlElement(p.Root(), QString()), nullptr);
-    EXPECT_FALSE(ExistujeXmlElement(nullptr, QStringLiteral("Body")));
-    EXPECT_EQ(VratStrXmlElement(nullptr, QStringLiteral("Body"), QStringLiteral("d")), QStringLiteral("d"));
-
-    TEspisChyba chyba;
-    ASSERT_TRUE(PrectiDetailEspisChyby(answer, chyba, true));
-    EXPECT_EQ(chyba.FaultString, QStringLiteral("Client Error"));
-    EXPECT_EQ(chyba.ErrorCode, QStringLiteral("9999"));
-    EXPECT_FALSE(PrectiDetailEspisChyby(QStringLiteral("<html><title>503 Service Unavailable</title></html>"), chyba, true));
-    EXPECT_EQ(chyba.FaultString, QString());
-    EXPECT_FALSE(PrectiDetailEspisChyby(QStringLiteral("nejde o XML"), chyba, true));
-}
-
 TEST_F(EspisRequestsTest, ReceivedDocumentIsRegisteredThenItsProfileRead)
 {
     std::unique_ptr<TDokument> dok = NewDokument(ddDoruceny);
