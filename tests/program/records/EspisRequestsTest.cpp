@@ -453,6 +453,137 @@ TEST_F(EspisRequestsTest, DispatchIsUpdatedUntilTheDispatchOfficeHasIt)
     EXPECT_EQ(FastEDocUpdateDelivery(Exec(), dok.get(), &adresat, &doruceni, &soubory, &xml), -1);
 }
 
+// What the registering and changing requests send, by the kind of document, subject and manner.
+TEST_F(EspisRequestsTest, ParametersFollowTheKindOfDocumentSubjectAndManner)
+{
+    TEspisXml xml;
+    const auto has = [this](const char *Name) { return Params()->FindParam(QLatin1String(Name)) != nullptr; };
+    const auto value = [this](const char *Name) { return Params()->FindParam(QLatin1String(Name))->AsString(); };
+
+    // An own document whose subject is not filled in: no subject, no consignment.
+    {
+        std::unique_ptr<TDokument> dok = NewDokument(ddVlastni);
+        TSubjekt nikdo;
+        TZasilka zadna;
+        ASSERT_EQ(FastEDocCreateDokument(Exec(), dok.get(), &nikdo, &zadna, &xml), 0) << SpisovkaLastError.toStdString();
+        for (const char *gone : {"ESPIS_XML_REM_DORUCENI", "ESPIS_XML_REM_VYPRAVENI", "ESPIS_XML_REM_SOUVISEJICI_SUBJEKTY",
+                                 "ESPIS_XML_REM_DOKUMENT_VECNA_SKUPINA"})
+            EXPECT_TRUE(has(gone)) << gone;
+        for (const QString &n : ParamNames())
+            EXPECT_FALSE(n.startsWith(QStringLiteral("ESPIS_SUBJEKT_")) || n.startsWith(QStringLiteral("ESPIS_ZAS_")) ||
+                         n.startsWith(QStringLiteral("ESPIS_ADR_")))
+                << n.toStdString();
+        EXPECT_FALSE(has("ESPIS_DOKUMENT_SPISOVY_ZNAK"));
+        EXPECT_FALSE(has("ESPIS_DOKUMENT_VLASTNI_KDO"));
+        EXPECT_EQ(dok->VlastniKdoPerID(), 7);
+    }
+    // A received document from a person without a date of birth or addresses, by an unknown manner.
+    {
+        std::unique_ptr<TDokument> dok = NewDokument(ddDoruceny);
+        dok->NastavKompletVlastniKdo(8, QStringLiteral("svoboda"));
+        dok->SetNazevEspis(QString(98, QLatin1Char('a')) + QStringLiteral("&b"));
+        TSubjekt osoba;
+        osoba.SetTypSubjektu(tsFyzicka);
+        osoba.SetJmeno(QStringLiteral("Eva"));
+        osoba.SetPrijmeni(QStringLiteral("Malá"));
+        osoba.SetPoznamka(QString(300, QLatin1Char('p')));
+        TZasilka zasilka;
+        zasilka.SetZpusobManipulaceAsString(QStringLiteral("txt_holubem"));
+        zasilka.SetDruhZasilky(QStringLiteral("5"));
+        zasilka.SetZasilkaBarcode(QStringLiteral("orkzep") + NextEspisId());
+        ASSERT_EQ(FastEDocCreateDokument(Exec(), dok.get(), &osoba, &zasilka, &xml), 0) << SpisovkaLastError.toStdString();
+        EXPECT_EQ(value("ESPIS_DOKUMENT_NAZEV"), QString(98, QLatin1Char('a')) + QStringLiteral("&a")); // cut after escaping
+        EXPECT_EQ(value("ESPIS_SUBJEKT_POZNAMKA").size(), 255);
+        for (const char *gone : {"ESPIS_XML_REM_SUBJEKT_DATUM_NAROZENI", "ESPIS_XML_REM_SUBJEKT_OBCHODNI_NAZEV", "ESPIS_XML_REM_SUBJEKT_IC",
+                                 "ESPIS_XML_REM_SUBJEKT_ADRESY", "ESPIS_XML_REM_ZAS_MANIPULACE_ID", "ESPIS_XML_REM_ZAS_DRUH_TEXT"})
+            EXPECT_TRUE(has(gone)) << gone;
+        EXPECT_EQ(value("ESPIS_XML_REM_SUBJEKT_IC"), QStringLiteral("Body|DokumentZalozeniRequest|ProfilDokumentu|Doruceni|Odesilatel|Subjekt|IC"));
+        EXPECT_EQ(value("ESPIS_ZAS_MANIPULACE_TEXT"), QStringLiteral("holubem"));
+        EXPECT_EQ(value("ESPIS_ZAS_DRUH_ID"), QStringLiteral("5"));
+        EXPECT_EQ(value("ESPIS_ZAS_POSTOVNI_SLUZBY"), QString());
+        for (const QString &n : ParamNames())
+            EXPECT_FALSE(n.startsWith(QStringLiteral("ESPIS_ADR_")) || n.startsWith(QStringLiteral("ESPIS_XML_REM_ADRESA")) ||
+                         n.startsWith(QStringLiteral("ESPIS_DSADR")) || n.startsWith(QStringLiteral("ESPIS_ELADR")))
+                << n.toStdString();
+        // The owner the document had stays (the service reports it back, and nothing replaces it).
+        EXPECT_EQ(dok->VlastniKdoPerID(), 8);
+        EXPECT_EQ(value("ESPIS_DOKUMENT_VLASTNI_KDO"), QStringLiteral("svoboda"));
+    }
+    // A company with its number keeps both; a new case file gives the document its mark.
+    {
+        TSpis spis;
+        spis.SetHodnotaID(NextEspisId());
+        spis.SetSpisovaZnacka(QStringLiteral("ZN-7/2026"));
+        std::unique_ptr<TDokument> dok = NewDokument(ddDoruceny);
+        TSubjekt firma;
+        firma.SetTypSubjektu(tsPravnicka);
+        firma.SetObchodniNazev(QStringLiteral("Orko a.s."));
+        firma.SetIC(QStringLiteral("87654321"));
+        firma.SetPoznamka(QString(200, QLatin1Char('p')));
+        TZasilka zasilka;
+        zasilka.SetZpusobManipulaceAsEnum(zmElektronickaPosta);
+        firma.SetAdrElKontakt(QStringLiteral("podatelna@orko.cz"));
+        zasilka.SetZasilkaBarcode(QStringLiteral("orkzep") + NextEspisId());
+        ASSERT_EQ(FastEDocCreateSpisSDokumentUplny(Exec(), &spis, dok.get(), &firma, &zasilka, &xml), 0) << SpisovkaLastError.toStdString();
+        EXPECT_EQ(dok->SpisovaZnacka(), QStringLiteral("ZN-7/2026"));
+        EXPECT_EQ(value("ESPIS_SUBJEKT_IC"), QStringLiteral("87654321"));
+        EXPECT_EQ(value("ESPIS_SUBJEKT_OBCHODNI_NAZEV"), QStringLiteral("Orko a.s."));
+        EXPECT_FALSE(has("ESPIS_XML_REM_SUBJEKT_IC"));
+        EXPECT_FALSE(has("ESPIS_XML_REM_SUBJEKT_OBCHODNI_NAZEV"));
+        EXPECT_EQ(value("ESPIS_ELADR_KONTAKT"), QStringLiteral("podatelna@orko.cz"));
+        EXPECT_TRUE(has("ESPIS_XML_REM_ADRESA_POSTOVNI"));
+        EXPECT_TRUE(has("ESPIS_XML_REM_ADRESA_DS"));
+        EXPECT_EQ(spis.SpisovaZnacka(), QStringLiteral("ZN-7/2026"));
+        const TEspisParsed ans(xml.Response());
+        EXPECT_EQ(ans.Text(QStringLiteral("Body|SpisZalozeniResponse|Spis|SpisovaZnacka")), QStringLiteral("ZN-7/2026"));
+
+        // Filing into a case file without identity is still sent; the service does not know it.
+        TSpis bezId;
+        std::unique_ptr<TDokument> volny = NewDokument(ddVlastni);
+        TSubjekt nikdo;
+        TZasilka zadna;
+        ASSERT_EQ(FastEDocCreateDokument(Exec(), volny.get(), &nikdo, &zadna, &xml), 0);
+        EXPECT_EQ(FastEDocInsertDocumentIntoSpis(Exec(), &bezId, volny.get(), &xml), 1);
+        EXPECT_EQ(value("ESPIS_SPIS_HODNOTA_ID"), QString());
+        EXPECT_EQ(volny->OdpovedKod(), QStringLiteral("0010"));
+
+        // The administrator changes the type too.
+        volny->NastavKompletProvedlKdo(cSpsAdminPerID, cSpsAdminUser);
+        volny->SetTypDokumentuNazev(QStringLiteral("ROZHODNUTI"));
+        ASSERT_EQ(FastEDocUpdateDocument(Exec(), volny.get(), &xml), 0) << SpisovkaLastError.toStdString();
+        EXPECT_EQ(value("ESPIS_DOKUMENT_TYP"), QStringLiteral("ROZHODNUTI"));
+        EXPECT_FALSE(has("ESPIS_XML_REM_DOKUMENT_TYP"));
+        TEspisXml profile;
+        ASSERT_EQ(FastEDocGetDocumentProfile(Exec(), volny.get(), &profile), 0);
+        EXPECT_EQ(TEspisParsed(profile.Response()).Text(QStringLiteral("Body|ProfilDokumentuZadostResponse|ProfilDokumentu|TypDokumentu")),
+                  QStringLiteral("ROZHODNUTI"));
+    }
+    // A delivery's postal code is escaped, and a null date is still sent.
+    {
+        std::unique_ptr<TDokument> dok = NewDokument(ddDoruceny);
+        TSubjekt odesilatel;
+        odesilatel.SetTypSubjektu(tsFyzicka);
+        odesilatel.SetPripojitPostovniAdresu(true);
+        odesilatel.SetAdrPostPSC(QStringLiteral("602<00"));
+        TZasilka doruceni;
+        doruceni.SetZpusobManipulaceAsEnum(zmPosta);
+        doruceni.SetZasilkaBarcode(QStringLiteral("orkzep") + NextEspisId());
+        ASSERT_EQ(FastEDocCreateDokument(Exec(), dok.get(), &odesilatel, &doruceni, &xml), 0) << SpisovkaLastError.toStdString();
+        doruceni.SetDoruceniDbId(5);
+        doruceni.SetDoruceniDatum(cNullDateTime);
+        ASSERT_EQ(FastEDocUpdateDelivery(Exec(), dok.get(), &odesilatel, &doruceni, nullptr, &xml), 0) << SpisovkaLastError.toStdString();
+        EXPECT_EQ(value("ESPIS_SUBADR_PSC"), QStringLiteral("602&lt;00"));
+        EXPECT_EQ(value("ESPIS_ZAS_DATUM_DORUCENI"), DatumProXml(cNullDateTime));
+        EXPECT_TRUE(has("ESPIS_ZAS_CAS_DORUCENI"));
+        EXPECT_TRUE(has("ESPIS_XML_REM_ZAS_SOUB_ODKAZY"));
+        TEspisXml profile;
+        ASSERT_EQ(FastEDocGetDocumentProfile(Exec(), dok.get(), &profile), 0);
+        EXPECT_EQ(TEspisParsed(profile.Response())
+                      .Text(QStringLiteral("Body|ProfilDokumentuZadostResponse|ProfilDokumentu|Doruceni|Odesilatel|Subjekt|Adresy|AdresaPostovni|Psc")),
+                  QStringLiteral("602<00"));
+    }
+}
+
 // The records service's failures as the user reads them.
 TEST_F(EspisRequestsTest, FailuresGiveTheirTextsForTheUser)
 {
