@@ -15,10 +15,23 @@ namespace {
 const QString cRecordsTemplateParam = QStringLiteral("ESPIS_SQLNAME");
 const QString cRecordsContentParam = QStringLiteral("ESPIS_SOUBOR_CONTENT");
 
+// Sets the output of that name. A request may carry a name twice, first as an input and then as
+// the output (a case file's mark): the output is what goes back, so every output-typed parameter
+// of the name takes the value (the first of the name when none is output-typed).
 void RxSet(TZpParams *Params, const QString &Name, const QString &Value)
 {
-    if (TZpParam *p = Params->FindParam(Name))
-        p->SetAsString(Value);
+    bool set = false;
+    for (int i = 0; i < Params->Count(); ++i) {
+        TZpParam *p = Params->Items(i);
+        const TZpParamType t = p->ParamType();
+        if (p->Name().compare(Name, Qt::CaseInsensitive) == 0 && (t == ptOutput || t == ptInputOutput || t == ptResult)) {
+            p->SetAsString(Value);
+            set = true;
+        }
+    }
+    if (!set)
+        if (TZpParam *p = Params->FindParam(Name))
+            p->SetAsString(Value);
 }
 
 void RxSetResult(TZpParams *Params, int Value)

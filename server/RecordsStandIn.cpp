@@ -3,6 +3,7 @@
 #include "server/Database.h"
 #include "server/RecordsStandInWork.h"
 #include "server/RecordsTemplates.h"
+#include "server/ServerLog.h"
 
 #include "platform/XmlDom.h"
 
@@ -33,7 +34,7 @@ CREATE TABLE IF NOT EXISTS espis_dokument (
 CREATE TABLE IF NOT EXISTS espis_vypraveni (
   zdroj_id TEXT NOT NULL, hodnota_id TEXT NOT NULL, dokument_zdroj_id TEXT NOT NULL,
   dokument_hodnota_id TEXT NOT NULL, stav TEXT NOT NULL DEFAULT 'nevypraveno', datum_vypraveni TEXT,
-  datum_doruceni TEXT, xml TEXT NOT NULL, PRIMARY KEY (zdroj_id, hodnota_id)
+  datum_doruceni TEXT, dm_id TEXT, xml TEXT NOT NULL, PRIMARY KEY (zdroj_id, hodnota_id)
 );
 CREATE TABLE IF NOT EXISTS espis_soubor (
   zdroj_id TEXT NOT NULL, hodnota_id TEXT NOT NULL, mime_type TEXT, nazev TEXT, PRIMARY KEY (zdroj_id, hodnota_id)
@@ -46,6 +47,9 @@ CREATE TABLE IF NOT EXISTS espis_dokument_soubor (
   dokument_zdroj_id TEXT NOT NULL, dokument_hodnota_id TEXT NOT NULL, soubor_zdroj_id TEXT NOT NULL,
   soubor_hodnota_id TEXT NOT NULL, typ_prilohy TEXT, popis TEXT,
   PRIMARY KEY (dokument_zdroj_id, dokument_hodnota_id, soubor_zdroj_id, soubor_hodnota_id)
+);
+CREATE TABLE IF NOT EXISTS espis_spisovy_plan (
+  spisovy_znak TEXT PRIMARY KEY, spisovy_plan TEXT NOT NULL, skartacni_znak TEXT NOT NULL, skartacni_lhuta INTEGER NOT NULL
 );
 CREATE TABLE IF NOT EXISTS espis_udalost (
   id INTEGER PRIMARY KEY, cas TEXT NOT NULL, provedl_kdo TEXT, pozadavek TEXT NOT NULL, predmet TEXT
@@ -117,6 +121,8 @@ TRecordsAnswer TRecordsStandIn::Call(const QString &RequestXml)
             FDb = TDatabase::Open(FPath, true);
             InitSchema(*FDb);
         } catch (const Exception &E) {
+            // The service's store is out: to the client, the service is.
+            LogError(QStringLiteral("Records service stand-in: cannot open %1: %2").arg(FPath, E.Message));
             FDb.reset();
             return {503, cProxyOutagePage};
         }

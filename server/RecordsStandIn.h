@@ -14,7 +14,10 @@
 //   of a proxy, 'neznamy-host' with status 9999 and the service's UnknownHostException;
 // - espis_uzivatel (jmeno, aktivni): a user with aktivni 0 is refused every operation (C-30012);
 //   users not listed are accepted and listed;
-// - espis_vypraveni.stav, datum_vypraveni, datum_doruceni: how far a dispatch has gone.
+// - espis_vypraveni.stav, datum_vypraveni, datum_doruceni, dm_id: how far a dispatch has gone
+//   (dm_id: the data-box message that carried it);
+// - espis_spisovy_plan (spisovy_znak, spisovy_plan, skartacni_znak, skartacni_lhuta): the filing
+//   plan; a profile whose subject group is listed gives its plan and retention.
 #include "server/RecordsService.h"
 
 #include <memory>

@@ -363,7 +363,20 @@ void TRecordsStandInWork::Profile()
     const TId id{RwText(&FRequest, QStringLiteral("Identifikator|ZdrojID")), RwText(&FRequest, QStringLiteral("Identifikator|HodnotaID"))};
     std::unique_ptr<TXmlNode> profile = RwLoad(DocumentProfile(id));
 
-    TStatement vyp(FDb, QStringLiteral("SELECT xml, stav, datum_vypraveni, datum_doruceni FROM espis_vypraveni "
+    // The filing plan of the subject group: its plan and retention.
+    const QString znak = RwText(profile.get(), QStringLiteral("VecnaSkupina|SpisovyZnak"));
+    TStatement plan(FDb, QStringLiteral("SELECT spisovy_plan, skartacni_znak, skartacni_lhuta FROM espis_spisovy_plan WHERE spisovy_znak = ?1"));
+    plan.Bind(1, znak);
+    if (!znak.isEmpty() && plan.Step()) {
+        RwSet(*profile->FindNode(QStringLiteral("VecnaSkupina")), QStringLiteral("SpisovyPlan"), plan.ColumnText(0));
+        TXmlNode *rezim = profile->FindNode(QStringLiteral("SkartacniRezim"));
+        if (!rezim)
+            rezim = profile->AddChild(QStringLiteral("v:SkartacniRezim"));
+        RwSet(*rezim, QStringLiteral("SkartacniZnak"), plan.ColumnText(1));
+        RwSet(*rezim, QStringLiteral("SkartacniLhuta"), QString::number(plan.ColumnInt(2)));
+    }
+
+    TStatement vyp(FDb, QStringLiteral("SELECT xml, stav, datum_vypraveni, datum_doruceni, dm_id FROM espis_vypraveni "
                                        "WHERE dokument_zdroj_id = ?1 AND dokument_hodnota_id = ?2 ORDER BY rowid"));
     vyp.Bind(1, id.Zdroj).Bind(2, id.Hodnota);
     while (vyp.Step()) {
@@ -376,6 +389,8 @@ void TRecordsStandInWork::Profile()
             RwSet(*info, QStringLiteral("DatumVypraveni"), vyp.ColumnText(2));
         if (!vyp.ColumnIsNull(3))
             RwSet(*info, QStringLiteral("DatumDoruceni"), vyp.ColumnText(3));
+        if (!vyp.ColumnIsNull(4))
+            RwSet(*info, QStringLiteral("dmID"), vyp.ColumnText(4));
         profile->Append(std::move(v));
     }
 

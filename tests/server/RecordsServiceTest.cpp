@@ -79,8 +79,13 @@ protected:
         r.Popis = p.FindParam(QStringLiteral("ESPIS_OPERACE_STATUS_POPIS"))->AsString();
         r.Request = p.FindParam(QStringLiteral("ESPIS_XML_REQUEST"))->AsString();
         r.Response = p.FindParam(QStringLiteral("ESPIS_XML_RESPONSE"))->AsString();
+        // An output is the last parameter of its name (the first may be an input of that name).
         for (const QString &o : Outputs)
-            r.Out[o] = p.FindParam(o)->AsString();
+            for (int i = p.Count() - 1; i >= 0; --i)
+                if (p.Items(i)->Name() == o) {
+                    r.Out[o] = p.Items(i)->AsString();
+                    break;
+                }
         return r;
     }
 
@@ -251,9 +256,31 @@ TEST_F(RecordsServiceTest, CaseFileWithNewDocumentAndOwnersAndFiling)
     outs += DocumentOutputs();
     const TRsReply r = Call(QStringLiteral("SpisDokumentZalozeniUplny_6"), v, outs);
     ASSERT_EQ(r.Result, 0) << r.Error.toStdString();
+    // The document takes the case file's subject group, whose plan and retention the filing plan gives.
+    TDatabase::Open(EspisPath())->Exec(QStringLiteral("INSERT INTO espis_spisovy_plan VALUES ('1.2.3', 'SP2026', 'V', 10)"));
+    const auto planned = Parse(Call(QStringLiteral("ProfilDokumentuZadost_1"),
+                                    {{QStringLiteral("ESPIS_DOKUMENTID_ZDROJ_ID"), QStringLiteral("orkzep")},
+                                     {QStringLiteral("ESPIS_DOKUMENTID_HODNOTA_ID"), QStringLiteral("5002")}})
+                                   .Response);
+    const QString pp = QStringLiteral("Body|ProfilDokumentuZadostResponse|ProfilDokumentu");
+    EXPECT_EQ(At(*planned, pp + QStringLiteral("|VecnaSkupina|SpisovyZnak"))->Text(), QStringLiteral("1.2.3"));
+    EXPECT_EQ(At(*planned, pp + QStringLiteral("|VecnaSkupina|SpisovyPlan"))->Text(), QStringLiteral("SP2026"));
+    EXPECT_EQ(At(*planned, pp + QStringLiteral("|SkartacniRezim|SkartacniZnak"))->Text(), QStringLiteral("V"));
+    EXPECT_EQ(At(*planned, pp + QStringLiteral("|SkartacniRezim|SkartacniLhuta"))->Text(), QStringLiteral("10"));
     EXPECT_TRUE(r.Out.at(QStringLiteral("ESPIS_SPIS_SPISOVA_ZNACKA")).startsWith(QStringLiteral("SZ-1/")));
     EXPECT_FALSE(r.Out.at(QStringLiteral("ESPIS_DOKUMENT_CISLO_JEDNACI")).isEmpty());
     EXPECT_NE(r.Out.at(QStringLiteral("ESPIS_DOKUMENT_CISLO_JEDNACI")), r.Out.at(QStringLiteral("ESPIS_SPIS_CISLO_JEDNACI")));
+
+    // A mark given goes as the input and comes back in the output of the same name, as the
+    // service keeps it.
+    std::vector<TRsValue> marked = {{QStringLiteral("ESPIS_SPIS_HODNOTA_ID"), QStringLiteral("5101")},
+                                    {QStringLiteral("ESPIS_SPIS_SPISOVA_ZNACKA"), QStringLiteral(" ZN-9/2026 ")},
+                                    {QStringLiteral("ESPIS_DOKUMENT_HODNOTA_ID"), QStringLiteral("1001")},
+                                    {QStringLiteral("ESPIS_DOKUMENT_ZDROJ_ID"), QStringLiteral("orkzep")}};
+    ASSERT_EQ(Call(QStringLiteral("DokumentZalozeni_6"), OwnDocument(QStringLiteral("1001")), DocumentOutputs()).Result, 0);
+    const TRsReply around = Call(QStringLiteral("SpisDokumentZalozeniVlozeny_2"), marked, outs.mid(0, 5));
+    ASSERT_EQ(around.Result, 0) << around.Error.toStdString();
+    EXPECT_EQ(around.Out.at(QStringLiteral("ESPIS_SPIS_SPISOVA_ZNACKA")), QStringLiteral("ZN-9/2026"));
 
     // A free document filed into the case file takes its file mark.
     ASSERT_EQ(Call(QStringLiteral("DokumentZalozeni_6"), OwnDocument(QStringLiteral("5003")), DocumentOutputs()).Result, 0);
@@ -418,13 +445,15 @@ TEST_F(RecordsServiceTest, DispatchChangesUntilTheDispatchOfficeTakesIt)
     EXPECT_EQ(At(*ans, pd + QStringLiteral("|ZasilkaInfo|IdZasilky"))->Text(), QStringLiteral("orkzep8002"));
 
     // Once the dispatch office has it, the dispatch stays as it went.
-    TDatabase::Open(EspisPath())->Exec(QStringLiteral("UPDATE espis_vypraveni SET stav = 'vypraveno', datum_vypraveni = '2026-05-07'"));
+    TDatabase::Open(EspisPath())->Exec(QStringLiteral("UPDATE espis_vypraveni SET stav = 'vypraveno', datum_vypraveni = '2026-05-07', "
+                                                      "dm_id = 'dm123'"));
     r = Call(QStringLiteral("VypraveniUprava_1"), change);
     EXPECT_EQ(r.Result, cRecordsResultRefused);
     EXPECT_EQ(r.Kod, QStringLiteral("0040"));
     ans = Parse(Call(QStringLiteral("ProfilDokumentuZadost_1"), ask).Response);
     EXPECT_EQ(At(*ans, pd + QStringLiteral("|ZasilkaInfo|StavZasilky"))->Text(), QStringLiteral("vypraveno"));
     EXPECT_EQ(At(*ans, pd + QStringLiteral("|ZasilkaInfo|DatumVypraveni"))->Text(), QStringLiteral("2026-05-07"));
+    EXPECT_EQ(At(*ans, pd + QStringLiteral("|ZasilkaInfo|dmID"))->Text(), QStringLiteral("dm123"));
 }
 
 // The failures a client meets: each with its result, status and the text for the user.
