@@ -6,6 +6,7 @@
 #include "server/PanelQueries.h"
 #include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
+#include "server/RecordsIdentityQueries.h"
 #include "server/SignQueries.h"
 #include "server/ShellQueries.h"
 #include "server/TreeMenu.h"
@@ -378,6 +379,7 @@ void SeedClientQueries(TDatabase &Db)
     SeedExportTemplates(Db);
     SeedPanelQueries(Db);
     SeedSignQueries(Db);
+    SeedRecordsIdentityQueries(Db);
     SeedReportQueries(Db);
     SeedDayTips(Db);
     SeedUserSettingsQueries(Db);
@@ -417,6 +419,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantSignQueries(Db, UserId);
     // Requests of the records service (the server method with ESPIS_SQLNAME).
     GrantNamedQuery(Db, QStringLiteral("ESPIS"), UserId);
+    GrantRecordsIdentityQueries(Db, UserId);
     GrantReportQueries(Db, UserId);
     GrantDayTipQueries(Db, UserId);
     GrantUserSettingsQueries(Db, UserId);

@@ -4,6 +4,7 @@
 #include "server/Database.h"
 #include "server/DayTips.h"
 #include "server/ExportTemplates.h"
+#include "server/RecordsIdentityQueries.h"
 #include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
@@ -169,6 +170,8 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     GrantTranslatorQueries(Db, demoId);
     // The demo user has every right of the main window.
     GrantAllShellRights(Db, demoId);
+    // The demo user is known to the records service by its login.
+    SetRecordsServiceUser(Db, demoId, QStringLiteral("demo"));
 }
 
 } // namespace zs

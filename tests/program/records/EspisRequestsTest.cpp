@@ -33,22 +33,13 @@ public:
 };
 ::testing::Environment *const gEspisServerEnv = ::testing::AddGlobalTestEnvironment(new TEspisServerEnvironment);
 
-// The person ids of the records-service users, as the identity look-ups read them.
+// zephro-server with the person ids of two records-service users, as the identity look-ups read them.
 TZephroServerFixture &EspisServer()
 {
     if (!gEspisServer) {
         TZephroServerFixture::TOptions o;
         o.Setup = [](const QString &Db) {
-            return ExecSql(Db, QStringLiteral(
-                "CREATE TABLE t_espis_users(per_id INTEGER PRIMARY KEY, jmeno TEXT NOT NULL);"
-                "INSERT INTO t_espis_users VALUES (7, 'novak'), (8, 'svoboda');"
-                "INSERT OR REPLACE INTO named_queries(name, action, sql) VALUES"
-                "  ('Zephro_Espis_VratZephroPerID_2', 80,"
-                "   'SELECT per_id FROM t_espis_users WHERE jmeno = :ESPIS_USER AND :XXXVUID IS NOT NULL'),"
-                "  ('Zephro_Espis_VratEspisUserName_1', 80,"
-                "   'SELECT jmeno AS provedl_kdo FROM t_espis_users WHERE per_id = :PER_ID AND :XXXVUID IS NOT NULL');"
-                "INSERT OR IGNORE INTO query_grants(query_name, user_id) SELECT q, id FROM users,"
-                "  (SELECT 'Zephro_Espis_VratZephroPerID_2' AS q UNION SELECT 'Zephro_Espis_VratEspisUserName_1');"));
+            return ExecSql(Db, QStringLiteral("INSERT OR REPLACE INTO espis_users (per_id, espis_user) VALUES (7, 'novak'), (8, 'svoboda');"));
         };
         gEspisServer = std::make_unique<TZephroServerFixture>(o);
     }
