@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <set>
+#include <thread>
 
 using namespace zs;
 
@@ -488,6 +490,42 @@ TEST_F(RecordsServiceTest, FailuresComeBackWithTheirCause)
     EXPECT_EQ(outage.Result, cRecordsResultUnavailable);
     EXPECT_TRUE(outage.Response.contains(QStringLiteral("503 Service Unavailable</title>")));
     EXPECT_TRUE(outage.Error.contains(QStringLiteral("503")));
+}
+
+// Sessions register at the same time, each on its connection to the service's store: every
+// document gets a journal entry of its own.
+TEST_F(RecordsServiceTest, ParallelSessionsGetTheirOwnJournalEntries)
+{
+    constexpr int cPerSession = 15;
+    std::vector<QString> numbers[2];
+    {
+        std::vector<std::jthread> sessions; // joined when the block ends, also on a failed check
+        for (int s = 0; s < 2; ++s)
+            sessions.emplace_back([this, s, &numbers] {
+                TRecordsStandIn own(EspisPath());
+                for (int i = 0; i < cPerSession; ++i) {
+                    TZpParams p;
+                    p.CreateParam(ftString, QStringLiteral("ESPIS_SQLNAME"), ptInput)->SetAsString(QStringLiteral("DokumentZalozeni_6"));
+                    for (const TRsValue &v : OwnDocument(QStringLiteral("%1-%2").arg(s).arg(i)))
+                        p.CreateParam(ftString, v.Name, ptInput)->SetAsString(v.Value.AsString());
+                    p.CreateParam(ftString, QStringLiteral("ESPIS_DOKUMENT_CISLO_JEDNACI"), ptInputOutput)->SetAsString(QString());
+                    p.CreateParam(ftInteger, QStringLiteral("ESPIS_RESULT"), ptInputOutput)->SetAsInteger(-1);
+                    p.CreateParam(ftString, QStringLiteral("ESPIS_ERROR"), ptInputOutput)->SetAsString(QString());
+                    HandleRecordsRequest(&p, own, [](qint64) -> QByteArray { return {}; });
+                    if (p.FindParam(QStringLiteral("ESPIS_RESULT"))->AsInteger() == 0)
+                        numbers[s].push_back(p.FindParam(QStringLiteral("ESPIS_DOKUMENT_CISLO_JEDNACI"))->AsString());
+                    else
+                        numbers[s].push_back(p.FindParam(QStringLiteral("ESPIS_ERROR"))->AsString());
+                }
+            });
+    }
+    std::set<QString> all;
+    for (const auto &list : numbers)
+        for (const QString &n : list) {
+            EXPECT_TRUE(n.startsWith(QStringLiteral("ORKO-"))) << n.toStdString();
+            all.insert(n);
+        }
+    EXPECT_EQ(all.size(), std::size_t(2 * cPerSession));
 }
 
 // Every template is a SOAP envelope with the request element below Body, and every request a
