@@ -575,6 +575,24 @@ TEST_F(EspisRequestsTest, ParametersFollowTheKindOfDocumentSubjectAndManner)
     }
 }
 
+// The records service answers only users granted it.
+TEST_F(EspisRequestsTest, UsersWithoutTheGrantAreRefused)
+{
+    ASSERT_EQ(ExecSql(EspisServer().DatabasePath(), QStringLiteral("DELETE FROM query_grants WHERE query_name = 'ESPIS'")), QString());
+    std::unique_ptr<TDokument> dok = NewDokument(ddVlastni);
+    TSubjekt nikdo;
+    TZasilka zadna;
+    TEspisXml xml;
+    const int Result = FastEDocCreateDokument(Exec(), dok.get(), &nikdo, &zadna, &xml);
+    ASSERT_EQ(ExecSql(EspisServer().DatabasePath(),
+                      QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT 'ESPIS', id FROM users")),
+              QString());
+    EXPECT_EQ(Result, 1);
+    EXPECT_EQ(SpisovkaLastError, QStringLiteral("Nemáte oprávnění k požadavkům spisové služby."));
+    EXPECT_EQ(xml.Request(), QString());
+    EXPECT_EQ(dok->CisloJednaci(), QString());
+}
+
 // The records service's failures as the user reads them.
 TEST_F(EspisRequestsTest, FailuresGiveTheirTextsForTheUser)
 {
