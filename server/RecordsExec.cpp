@@ -97,6 +97,36 @@ TRecordsOutcome ReadRecordsAnswer(TZpParams *Params, const TRecordsTemplate &Tem
     return {};
 }
 
+// Builds the request (with the content of a file named by its file-store id), sends it and reads
+// the answer. Throws ERecordsRequest for a request that cannot be built.
+TRecordsOutcome CallRecordsService(TZpParams *Params, const TRecordsTemplate &Template, IRecordsService &Service,
+                                   const TRecordsContentReader &ReadContent)
+{
+    std::optional<QString> content;
+    if (const TZpParam *c = Params->FindParam(cRecordsContentParam)) {
+        bool ok = false;
+        const qint64 id = c->AsString().trimmed().toLongLong(&ok);
+        if (!ok)
+            return {cRecordsResultBadRequest, QStringLiteral("Soubor pro spisovou službu nemá platné číslo v úložišti.")};
+        try {
+            content = QString::fromLatin1(ReadContent(id).toBase64());
+        } catch (const Exception &E) {
+            return {cRecordsResultNoContent, QStringLiteral("Soubor %1 nelze z úložiště přečíst: %2").arg(id).arg(E.Message)};
+        }
+    }
+    const TRecordsValueSource params = RecordsParamValues(*Params);
+    const TRecordsValueSource values = [&](const QString &Name) -> std::optional<QString> {
+        if (content && Name == cRecordsContentParam)
+            return content;
+        return params(Name);
+    };
+    const QString request = BuildRecordsRequest(Template, *Params, values);
+    RxSet(Params, QStringLiteral("ESPIS_XML_REQUEST"), request);
+    const TRecordsAnswer answer = Service.Call(request);
+    RxSet(Params, QStringLiteral("ESPIS_XML_RESPONSE"), answer.Body);
+    return ReadRecordsAnswer(Params, Template, answer);
+}
+
 } // namespace
 
 bool IsRecordsRequest(const TZpParams *Params)
@@ -109,47 +139,16 @@ void HandleRecordsRequest(TZpParams *Params, IRecordsService &Service, const TRe
     const TZpParam *nameParam = Params->FindParam(cRecordsTemplateParam);
     const QString name = nameParam ? nameParam->AsString() : QString();
     TRecordsOutcome outcome;
-    const TRecordsTemplate *tpl = FindRecordsTemplate(name);
-    if (!tpl) {
-        outcome = {cRecordsResultBadRequest, QStringLiteral("Server nezná požadavek spisové služby \"%1\".").arg(name)};
-    } else {
+    if (const TRecordsTemplate *tpl = FindRecordsTemplate(name)) {
         try {
-            // A file's content goes from the file store, named by its id in the request.
-            QString content;
-            bool hasContent = false;
-            if (const TZpParam *c = Params->FindParam(cRecordsContentParam)) {
-                bool ok = false;
-                const qint64 id = c->AsString().trimmed().toLongLong(&ok);
-                if (!ok) {
-                    outcome = {cRecordsResultBadRequest, QStringLiteral("Soubor pro spisovou službu nemá platné číslo v úložišti.")};
-                    throw outcome;
-                }
-                try {
-                    content = QString::fromLatin1(ReadContent(id).toBase64());
-                    hasContent = true;
-                } catch (const Exception &E) {
-                    outcome = {cRecordsResultNoContent,
-                               QStringLiteral("Soubor %1 nelze z úložiště přečíst: %2").arg(id).arg(E.Message)};
-                    throw outcome;
-                }
-            }
-            const TRecordsValueSource params = RecordsParamValues(*Params);
-            const TRecordsValueSource values = [&](const QString &Name) -> std::optional<QString> {
-                if (hasContent && Name == cRecordsContentParam)
-                    return content;
-                return params(Name);
-            };
-            const QString request = BuildRecordsRequest(*tpl, *Params, values);
-            RxSet(Params, QStringLiteral("ESPIS_XML_REQUEST"), request);
-            const TRecordsAnswer answer = Service.Call(request);
-            RxSet(Params, QStringLiteral("ESPIS_XML_RESPONSE"), answer.Body);
-            outcome = ReadRecordsAnswer(Params, *tpl, answer);
-        } catch (const TRecordsOutcome &) {
+            outcome = CallRecordsService(Params, *tpl, Service, ReadContent);
         } catch (const ERecordsRequest &E) {
             outcome = {cRecordsResultBadRequest, E.Message};
-        } catch (const Exception &E) {
-            outcome = {cRecordsResultUnavailable, QStringLiteral("Spisová služba selhala: ") + E.Message};
+        } catch (const std::exception &E) {
+            outcome = {cRecordsResultUnavailable, QStringLiteral("Spisová služba selhala: ") + QString::fromUtf8(E.what())};
         }
+    } else {
+        outcome = {cRecordsResultBadRequest, QStringLiteral("Server nezná požadavek spisové služby \"%1\".").arg(name)};
     }
     RxSetResult(Params, outcome.Result);
     RxSet(Params, QStringLiteral("ESPIS_ERROR"), outcome.Error);
