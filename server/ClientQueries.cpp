@@ -420,6 +420,8 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantExportTemplateQueries(Db, UserId);
     GrantPanelQueries(Db, UserId);
     GrantSignQueries(Db, UserId);
+    // Requests of the records service (the server method with ESPIS_SQLNAME).
+    GrantNamedQuery(Db, QStringLiteral("ESPIS"), UserId);
     GrantRecordsIdentityQueries(Db, UserId);
     GrantReportQueries(Db, UserId);
     GrantDayTipQueries(Db, UserId);
