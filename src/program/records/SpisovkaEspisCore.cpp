@@ -2,6 +2,7 @@
 
 #include "program/records/SpisovkaErrors.h"
 #include "program/records/SpisovkaEspisValues.h"
+#include "program/records/SpisovkaPravidla.h"
 #include "program/records/SpisovkaZasilka.h"
 
 #include "program/startup/uDef.h"
@@ -85,11 +86,14 @@ int FastEDocCore(TRudeIOExecServerMethod *smExec, TEspisXml *aEspisXml, bool aRa
         if (Odpoved.contains(QStringLiteral("503 Service Unavailable</title>"))) {
             SpisovkaLastError = cEspisTextVypadek;
             // The notice is a courtesy: its own failure is not the user's concern.
-            if (EspisNotice()) {
-                try {
-                    EspisNotice()(Odpoved, QStringLiteral("Výpadek ESPISu!"), QStringLiteral("Došlo k výpadku serveru spisové služby!"));
-                } catch (const std::exception &) {
-                }
+            const QString Predmet = QStringLiteral("Výpadek ESPISu!");
+            const QString Shrnuti = QStringLiteral("Došlo k výpadku serveru spisové služby!");
+            try {
+                if (EspisNotice())
+                    EspisNotice()(Odpoved, Predmet, Shrnuti);
+                else
+                    PosliZpravuProgramatorovi(Odpoved, Predmet, Shrnuti);
+            } catch (const std::exception &) {
             }
         }
         if (Kod == QLatin1String("C-30012"))

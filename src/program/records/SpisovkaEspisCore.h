@@ -39,8 +39,8 @@ extern const QString cEspisTextPrava;
 extern const QString cEspisTextChybaESPIS;
 extern const QString cEspisTextNedokoncenoVypraveni;
 
-// The notice to the developers when the records service is out (the records rules send it); until
-// it is set nothing is sent. Not owned; an empty function removes it.
+// The notice to the developers when the records service is out: the records rules' message to the
+// developers, unless a test puts its own in its place (an empty function restores the rules').
 using TEspisDeveloperNotice = std::function<void(const QString &Text, const QString &Subject, const QString &Summary)>;
 void SetEspisDeveloperNotice(TEspisDeveloperNotice Notice);
 
