@@ -424,6 +424,44 @@ TEST_F(TSigningTest, StoredFileIsSignedAndWrittenBackWithItsRecord)
               QString());
 }
 
+// A stored file belongs to the user who stored it: another user can neither overwrite its record
+// and content nor add a signature to it, and hears why.
+TEST_F(TSigningTest, AnotherUsersStoredFileIsRefused)
+{
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    const int Id = FS_NahrejSoubor(&St, QStringLiteral("rozhodnutí.pdf"), -1, true);
+    ASSERT_GT(Id, 0);
+    const QString Login = QStringLiteral("cizi%1").arg(Id), Password = QStringLiteral("Heslo-pro-testy-3");
+    ASSERT_TRUE(SignServer().AddUser(Login, Password)) << SignServer().Error().toStdString();
+    auto Foreign = ZephroServerWire(SignServer(), Login, Password);
+    ASSERT_TRUE(Foreign);
+    Host.Wire = Foreign.get();
+    TMsgBoxResponder Boxes;
+    Boxes.Default = [](const TMsgBoxResponder::TBox &) { return int(mrOk); };
+    TMemoryStream Other;
+    StrToStream(QByteArray("%PDF-1.4\n% cizí obsah\n"), &Other);
+    EXPECT_EQ(FS_NahrejSoubor(&Other, QStringLiteral("podvrh.pdf"), Id, true), -1);
+    std::int32_t PodpisId = -1;
+    EXPECT_FALSE(FS_AktualizujPodepsanySoubor(&Other, Id, QStringLiteral("cizí"), PodpisId, -1, -1));
+    int Told = 0;
+    for (const auto &B : Boxes.Boxes)
+        Told += B.Text.contains(QStringLiteral("Soubor %1 patří jinému uživateli").arg(Id)) ? 1 : 0;
+    EXPECT_EQ(Told, 2) << Boxes.Boxes.size();
+    Host.Wire = Wire.get();
+    EXPECT_EQ(VratNazevPodleSouborFsId(Id), QStringLiteral("rozhodnutí.pdf"));
+    TMemoryStream Back;
+    ASSERT_TRUE(SouborFsFastReadFilePP(Id, VratFsNazevPodleSouborFsId(Id), &Back));
+    EXPECT_EQ(StreamBytes(Back), Pdf);
+    EXPECT_EQ(QueryInt(SignServer().DatabasePath(),
+                       QStringLiteral("SELECT COUNT(*) FROM fs_soubor_podpis WHERE soubor_fs_id = %1").arg(Id)),
+              0);
+    // The owner still may.
+    StrToStream(SamplePdf(2), &Other);
+    EXPECT_EQ(FS_NahrejSoubor(&Other, QStringLiteral("rozhodnutí.pdf"), Id, true), Id);
+}
+
 TEST_F(TSigningTest, FileStoreModeWithoutAnIdReadsNothing)
 {
     TMemoryStream Out;
