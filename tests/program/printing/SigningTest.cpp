@@ -12,6 +12,10 @@
 
 #include <QRegularExpression>
 
+#include <podofo/podofo.h>
+
+#include <set>
+
 #include <openssl/cms.h>
 
 using namespace signtest;
@@ -190,6 +194,48 @@ TEST_F(TSigningTest, VisibleSignatureOnTheLastPage)
     const QString Tail = QString::fromLatin1(Signed.mid(Signed.lastIndexOf("/Rect"), 40));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^/Rect\\s*\\[\\s*56 56 226 141\\s*\\]")).match(Tail).hasMatch())
         << Tail.toStdString();
+}
+
+// A signature shown on every page: one signature field whose widgets (same box) stand on each
+// page, and the signature still covers the whole document.
+TEST_F(TSigningTest, VisibleSignatureOnEveryPage)
+{
+    const QByteArray Pdf = SamplePdf(3);
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -1, 20, 20, 60, 30, 0, 0, -1));
+    const QByteArray Signed = StreamBytes(St);
+    EXPECT_TRUE(VerifySignedPdf(Signed, Pdf));
+
+    using namespace PoDoFo;
+    PdfMemDocument Doc;
+    Doc.LoadFromBuffer(Signed.constData(), static_cast<long>(Signed.size()));
+    ASSERT_EQ(Doc.GetPageCount(), 3);
+    std::set<PdfReference> Fields;
+    int PagesShowingIt = 0;
+    for (int I = 0; I < Doc.GetPageCount(); ++I) {
+        PdfObject *Annots = Doc.GetPage(I)->GetObject()->GetIndirectKey(PdfName("Annots"));
+        if (!Annots || !Annots->IsArray())
+            continue;
+        for (const PdfObject &Item : Annots->GetArray()) {
+            PdfObject *W = Item.IsReference() ? Doc.GetObjects().GetObject(Item.GetReference()) : nullptr;
+            if (!W || !W->IsDictionary() || !W->GetDictionary().HasKey(PdfName("Parent")))
+                continue;
+            PdfObject *F = W->GetIndirectKey(PdfName("Parent"));
+            const PdfObject *Ft = F ? F->GetDictionary().GetKey(PdfName("FT")) : nullptr;
+            if (!Ft || !Ft->IsName() || Ft->GetName() != PdfName("Sig") || !F->GetDictionary().HasKey(PdfName("V")))
+                continue;
+            ++PagesShowingIt;
+            Fields.insert(F->Reference());
+            const PdfRect R(W->GetIndirectKey(PdfName("Rect"))->GetArray());
+            EXPECT_EQ(std::lround(R.GetLeft()), 56) << "page " << I;
+            EXPECT_EQ(std::lround(R.GetWidth()), 170) << "page " << I;
+            EXPECT_TRUE(W->GetDictionary().HasKey(PdfName("AP"))) << "page " << I;
+        }
+    }
+    EXPECT_EQ(PagesShowingIt, 3);
+    EXPECT_EQ(Fields.size(), 1u) << "one signature, shown on every page";
 }
 
 // The signer's picture (a 300 x 100 JPEG) in a fixed box of 60 x 30 mm, centred vertically: the box
