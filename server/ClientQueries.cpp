@@ -4,6 +4,7 @@
 #include "server/DayTips.h"
 #include "server/ExportTemplates.h"
 #include "server/PanelQueries.h"
+#include "server/MessageQueries.h"
 #include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
 #include "server/SignQueries.h"
@@ -378,6 +379,7 @@ void SeedClientQueries(TDatabase &Db)
     SeedExportTemplates(Db);
     SeedPanelQueries(Db);
     SeedSignQueries(Db);
+    SeedMessageQueries(Db);
     SeedReportQueries(Db);
     SeedDayTips(Db);
     SeedUserSettingsQueries(Db);
@@ -415,6 +417,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantExportTemplateQueries(Db, UserId);
     GrantPanelQueries(Db, UserId);
     GrantSignQueries(Db, UserId);
+    GrantMessageQueries(Db, UserId);
     GrantReportQueries(Db, UserId);
     GrantDayTipQueries(Db, UserId);
     GrantUserSettingsQueries(Db, UserId);

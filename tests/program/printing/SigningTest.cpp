@@ -5,6 +5,7 @@
 #include "program/printing/CertStorages.h"
 #include "program/printing/PdfSignature.h"
 #include "program/printing/uPodpisovaKniha.h"
+#include "program/records/uPoslatZpravu.h"
 #include "program/startup/uTamsoDir.h"
 
 #include "package/controls/ZpComboBox.h"
@@ -506,6 +507,42 @@ TEST_F(TSigningTest, AnotherUsersStoredFileIsRefused)
     // The owner still may.
     StrToStream(SamplePdf(2), &Other);
     EXPECT_EQ(FS_NahrejSoubor(&Other, QStringLiteral("rozhodnutí.pdf"), Id, true), Id);
+}
+
+// A message's stored attachment signed through the signing command: the signed content replaces
+// it, the message is marked signed and the signature recorded.
+TEST_F(TSigningTest, MessageAttachmentIsSignedAndReplaced)
+{
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    TNovaZprava Z;
+    Z.Predmet = QStringLiteral("Rozhodnutí");
+    Z.Per_id = QStringLiteral("42");
+    Z.Priloha = &St;
+    ASSERT_TRUE(Z.Poslat());
+    const int Id = Z.Soubor_id.toInt();
+    TMemoryStream Out;
+    QString Info;
+    ASSERT_TRUE(TZpFrameCert::cmdSignPDF(QStringLiteral("soubor_fs_id:%1 zprava_id:%2").arg(Id).arg(Z.Zprava_id),
+                                         nullptr, &Out, Info))
+        << Errors.join(u'\n').toStdString();
+    const QByteArray Signed = StreamBytes(Out);
+    EXPECT_TRUE(VerifySignedPdf(Signed, Pdf));
+    TMemoryStream Back;
+    ASSERT_TRUE(SouborFsFastReadFilePP(Id, Z.NazevSouboruFS, &Back));
+    EXPECT_EQ(StreamBytes(Back), Signed);
+    const QString Db = SignServer().DatabasePath();
+    EXPECT_EQ(QueryInt(Db, QStringLiteral("SELECT elektronicky_podepsano FROM orko_zprava WHERE zprava_id = %1")
+                               .arg(Z.Zprava_id)),
+              1);
+    const qint64 PodpisId =
+        QueryInt(Db, QStringLiteral("SELECT MAX(soubor_fs_podpis_id) FROM fs_soubor_podpis WHERE soubor_fs_id = %1 AND "
+                                    "certname = '%2'")
+                         .arg(Id)
+                         .arg(QString(SignerName).replace(u'\'', QStringLiteral("''"))));
+    EXPECT_GT(PodpisId, 0);
+    EXPECT_TRUE(Info.contains(QStringLiteral("soubor_fs_podpis_id:%1").arg(PodpisId))) << Info.toStdString();
 }
 
 TEST_F(TSigningTest, FileStoreModeWithoutAnIdReadsNothing)
