@@ -5,6 +5,7 @@
 #include "server/ExportTemplates.h"
 #include "server/PanelQueries.h"
 #include "server/MessageQueries.h"
+#include "server/PrintInfoQueries.h"
 #include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
 #include "server/SignQueries.h"
@@ -381,6 +382,7 @@ void SeedClientQueries(TDatabase &Db)
     SeedSignQueries(Db);
     SeedMessageQueries(Db);
     SeedReportQueries(Db);
+    SeedPrintInfoQueries(Db);
     SeedDayTips(Db);
     SeedUserSettingsQueries(Db);
     Tr.Commit();
@@ -419,6 +421,7 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantSignQueries(Db, UserId);
     GrantMessageQueries(Db, UserId);
     GrantReportQueries(Db, UserId);
+    GrantPrintInfoQueries(Db, UserId);
     GrantDayTipQueries(Db, UserId);
     GrantUserSettingsQueries(Db, UserId);
 }

@@ -4,6 +4,7 @@
 #include "server/Database.h"
 #include "server/DayTips.h"
 #include "server/ExportTemplates.h"
+#include "server/PrintInfoQueries.h"
 #include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
@@ -140,6 +141,7 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
 {
     SeedClientQueries(Db);
     SeedReportDemo(Db);
+    SeedPrintInfoDemo(Db);
     qint64 demoId = 0;
     if (auto user = FindUser(Db, QStringLiteral("demo")))
         demoId = user->Id;
