@@ -89,6 +89,9 @@ const TMessageQuery cMessageQueries[] = {
      true},
 };
 
+#undef ZS_OWN_MESSAGE
+#undef ZS_OWN_ATTACHMENT
+
 // A result-set query: the attachment's file-store name, for its owner only.
 const char *const cNazevSouboruFS = "SELECT nazev_souboru_fs FROM fs_soubor WHERE soubor_fs_id = :PRILOHA_ID "
                                     "AND vlastnik_user_id IS :XXXUID";

@@ -12,7 +12,7 @@ namespace {
 
 // zs_refuse(text): fails the statement with the text, so that a refused write tells the client why
 // instead of merely changing no row.
-void RefuseFunction(sqlite3_context *Ctx, int, sqlite3_value **Argv)
+void SignRefuseFunction(sqlite3_context *Ctx, int, sqlite3_value **Argv)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(Argv[0]));
     sqlite3_result_error(Ctx, text ? text : "refused", -1);
@@ -93,19 +93,22 @@ const TSignQuery cSignQueries[] = {
      "podpis_zarovnani_y, podpis_per_id FROM fs_soubor WHERE soubor_fs_id = :PRILOHA_ID AND :XXXUID IS NOT NULL"},
 };
 
+#undef ZS_OWN_FILE
+
 } // namespace
 
 void RegisterSignFunctions(sqlite3 *Db)
 {
-    sqlite3_create_function_v2(Db, "zs_refuse", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, RefuseFunction, nullptr,
-                               nullptr, nullptr);
+    sqlite3_create_function_v2(Db, "zs_refuse", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, SignRefuseFunction,
+                               nullptr, nullptr, nullptr);
 }
 
 void SeedSignQueries(TDatabase &Db)
 {
     Db.Exec(QString::fromUtf8(cSignTables));
     // Files stored before files had owners: the column comes later, their owner stays unknown.
-    TStatement owner(Db, QStringLiteral("SELECT 1 FROM pragma_table_info('fs_soubor') WHERE name = 'vlastnik_user_id'"));
+    TStatement owner(Db,
+                     QStringLiteral("SELECT 1 FROM pragma_table_info('fs_soubor') WHERE name = 'vlastnik_user_id'"));
     if (!owner.Step())
         Db.Exec(QStringLiteral("ALTER TABLE fs_soubor ADD COLUMN vlastnik_user_id INTEGER"));
     for (const auto &q : cSignQueries)

@@ -145,24 +145,34 @@ void TDialogPrintInfo::Build()
     ZpComboBoxSkupina->SetRequiredValue(true);
     ZpComboBoxSkupina->OnChange = Changed;
 
-    ZpCheckBoxVerejna = Check(QStringLiteral("ZpCheckBoxVerejna"), QStringLiteral("<ico src=\"idx:232\"> zveřejněna"),
-                              QStringLiteral("Tisková sestava se má nabízet uživatelům"), 122);
-    ZpCheckBoxSpis = Check(QStringLiteral("ZpCheckBoxSpis"), QStringLiteral("<ico src=\"idx:145\"> patří do spisové služby"),
-                           QStringLiteral("Tisková sestava se bude ukládat do spisové služby"), 146);
-    ZpCheckBoxRozhodnuti =
-        Check(QStringLiteral("ZpCheckBoxRozhodnuti"),
-              QStringLiteral("<ico src=\"idx:40\"> elektronické rozhodnutí (lze doručit elektronicky přes Orko zprávy)"),
-              QStringLiteral("Tisková sestava je rozhodnutí, které lze doručit pomocí Orko zprávy"), 170);
-    ZpCheckBoxSeznam = Check(QStringLiteral("ZpCheckBoxSeznam"),
-                             QStringLiteral("<ico src=\"idx:209\"> seznam (seznam osob, štítky, ...)"),
-                             QStringLiteral("Tisková sestava je seznamem (jednotlivé záznamy se musí tisknout najednou)"),
-                             194);
-    ZpCheckBoxZmenaDrzitele = Check(QStringLiteral("ZpCheckBoxZmenaDrzitele"),
-                                    QStringLiteral("<ico src=\"idx:243\"> změnit držitele spisu"),
-                                    QStringLiteral("Určuje, jestli tisková sestava změní držitele spisu"), 218);
-    ZpCheckBoxVolnyDokument = Check(QStringLiteral("ZpCheckBoxVolnyDokument"),
-                                    QStringLiteral("<ico src=\"idx:285\"> volný dokument (dokument bez spisu)"),
-                                    QStringLiteral("Pokud je vybráno, nebude se při tisku dokumentu vytvářet spis."), 242);
+    struct TPrintInfoFlag
+    {
+        TZpCheckBox *&Box;
+        const char *Name;
+        const char *Caption;
+        const char *Hint;
+    };
+    const TPrintInfoFlag Flags[] = {
+        {ZpCheckBoxVerejna, "ZpCheckBoxVerejna", "<ico src=\"idx:232\"> zveřejněna",
+         "Tisková sestava se má nabízet uživatelům"},
+        {ZpCheckBoxSpis, "ZpCheckBoxSpis", "<ico src=\"idx:145\"> patří do spisové služby",
+         "Tisková sestava se bude ukládat do spisové služby"},
+        {ZpCheckBoxRozhodnuti, "ZpCheckBoxRozhodnuti",
+         "<ico src=\"idx:40\"> elektronické rozhodnutí (lze doručit elektronicky přes Orko zprávy)",
+         "Tisková sestava je rozhodnutí, které lze doručit pomocí Orko zprávy"},
+        {ZpCheckBoxSeznam, "ZpCheckBoxSeznam", "<ico src=\"idx:209\"> seznam (seznam osob, štítky, ...)",
+         "Tisková sestava je seznamem (jednotlivé záznamy se musí tisknout najednou)"},
+        {ZpCheckBoxZmenaDrzitele, "ZpCheckBoxZmenaDrzitele", "<ico src=\"idx:243\"> změnit držitele spisu",
+         "Určuje, jestli tisková sestava změní držitele spisu"},
+        {ZpCheckBoxVolnyDokument, "ZpCheckBoxVolnyDokument",
+         "<ico src=\"idx:285\"> volný dokument (dokument bez spisu)",
+         "Pokud je vybráno, nebude se při tisku dokumentu vytvářet spis."},
+    };
+    int FlagTop = 122;
+    for (const TPrintInfoFlag &F : Flags) {
+        F.Box = Check(QString::fromUtf8(F.Name), QString::fromUtf8(F.Caption), QString::fromUtf8(F.Hint), FlagTop);
+        FlagTop += 24;
+    }
     for (TZpCheckBox *C : {ZpCheckBoxVerejna, ZpCheckBoxSpis, ZpCheckBoxRozhodnuti, ZpCheckBoxSeznam,
                            ZpCheckBoxVolnyDokument})
         C->OnChange = Changed;
@@ -212,12 +222,12 @@ void TDialogPrintInfo::Build()
         C->OnChange = Changed;
         return C;
     };
-    ZpComboBoxPodpisZarovnaniX = Alignment(QStringLiteral("ZpComboBoxPodpisZarovnaniX"), QStringLiteral("zarovnání na X"),
-                                           {QStringLiteral("vlevo"), QStringLiteral("na střed"), QStringLiteral("vpravo")},
-                                           168);
-    ZpComboBoxPodpisZarovnaniY = Alignment(QStringLiteral("ZpComboBoxPodpisZarovnaniY"), QStringLiteral("zarovnání na Y"),
-                                           {QStringLiteral("dolů"), QStringLiteral("na střed"), QStringLiteral("nahoru")},
-                                           196);
+    ZpComboBoxPodpisZarovnaniX =
+        Alignment(QStringLiteral("ZpComboBoxPodpisZarovnaniX"), QStringLiteral("zarovnání na X"),
+                  {QStringLiteral("vlevo"), QStringLiteral("na střed"), QStringLiteral("vpravo")}, 168);
+    ZpComboBoxPodpisZarovnaniY =
+        Alignment(QStringLiteral("ZpComboBoxPodpisZarovnaniY"), QStringLiteral("zarovnání na Y"),
+                  {QStringLiteral("dolů"), QStringLiteral("na střed"), QStringLiteral("nahoru")}, 196);
 
     auto Memo = [&](const QString &Name, const QString &Caption, int X, int Y, int W, int H) {
         auto *M = new TZpMemo(this);

@@ -15,22 +15,22 @@ const QString cPrilohuSeNepodariloUlozit = QStringLiteral("Prilohu se nepodarilo
 
 // Every step runs in the one open transaction and reports its own errors; it succeeds with
 // exactly one row.
-bool JedenRadek(const QString &Dotaz, TQueryAction Akce, const TVarArray &Params)
+bool ZpravaJedenRadek(const QString &Dotaz, TQueryAction Akce, const TVarArray &Params)
 {
     return FastQueryExec(Dotaz, Akce, Params, QString(), false, true) == 1;
 }
 
-bool JedenRadekSId(const QString &Dotaz, const TVarArray &Params, int &NoveId)
+bool ZpravaJedenRadekSId(const QString &Dotaz, const TVarArray &Params, int &NoveId)
 {
     return FastQueryExecWithLastID(Dotaz, qaCreate, NoveId, Params, QString(), false, true) == 1;
 }
 
 // The closing step of both operations: busy cursor off and, on failure, the error box. Runs also
 // when an exception passes (the open transaction is then left to the caller).
-struct TUzavreni
+struct TZpravaUzavreni
 {
     const bool &Vysledek;
-    ~TUzavreni()
+    ~TZpravaUzavreni()
     {
         DoStopWorking();
         if (Vysledek)
@@ -66,14 +66,14 @@ bool TNovaZprava::Poslat()
     const int Typ = TypZpravy();
     DoStartWorking(crHourGlass);
     bool Result = false;
-    TUzavreni Uzavreni{Result};
+    TZpravaUzavreni Uzavreni{Result};
     if (Priloha) {
         VelikostSouboru = static_cast<int>(Priloha->GetSize());
         PocetPriloh = 1;
         VelikostPriloh = VelikostSouboru;
     }
     int NoveId = 0;
-    if (!JedenRadekSId(QStringLiteral("OrkoZprava_PoslatZpravu_Zprava"),
+    if (!ZpravaJedenRadekSId(QStringLiteral("OrkoZprava_PoslatZpravu_Zprava"),
                        {Variant("XXXUID"), Variant(0), Variant("KOMU_ID"), Variant(Per_id), Variant("UN_PER_KOMU_ID"),
                         Variant(UnPerson_id), Variant("PREDMET"), Variant(Predmet), Variant("TEXT"), Variant(Text),
                         Variant("ZPRAVA_STAV_ID"), Variant(Stav), Variant("OSOBNI"), Variant(BooleanToStr(Osobni)),
@@ -97,7 +97,7 @@ bool TNovaZprava::Poslat()
         // A printed document: always stored as PDF, whatever the content.
         MimeType = GetMimeType(QStringLiteral("pdf"));
         int SouborId = 0;
-        if (!JedenRadekSId(QStringLiteral("OrkoZprava_PoslatZpravu_Soubor2"),
+        if (!ZpravaJedenRadekSId(QStringLiteral("OrkoZprava_PoslatZpravu_Soubor2"),
                            {Variant("XXXUID"), Variant(0), Variant("HASH_SOUBORU"), Variant(HashSouboru),
                             Variant("VELIKOST_SOUBORU"), Variant(VelikostSouboru), Variant("NAZEV_SOUBORU"),
                             Variant(NazevSouboru), Variant("NAZEV_SOUBORU_FS"), Variant(NazevSouboruFS),
@@ -115,7 +115,7 @@ bool TNovaZprava::Poslat()
         }
     }
     if (!Soubor_id.isEmpty()) {
-        if (!JedenRadek(QStringLiteral("OrkoZprava_PoslatZpravu_ZpravaSoubor"), qaCreate,
+        if (!ZpravaJedenRadek(QStringLiteral("OrkoZprava_PoslatZpravu_ZpravaSoubor"), qaCreate,
                         {Variant("XXXUID"), Variant(0), Variant("SOUBOR_FS_ID"), Variant(Soubor_id),
                          Variant("ZPRAVA_ID"), Variant(Zprava_id)})) {
             RollBack();
@@ -123,7 +123,7 @@ bool TNovaZprava::Poslat()
         }
         if (!CertName.isEmpty() && !Soubor_id_sign_record_already_exists) {
             int PodpisId = 0;
-            if (!JedenRadekSId(QStringLiteral("OrkoZprava_PoslatZpravu_SouborPodpis3"),
+            if (!ZpravaJedenRadekSId(QStringLiteral("OrkoZprava_PoslatZpravu_SouborPodpis3"),
                                {Variant("SOUBOR_FS_ID"), Variant(Soubor_id), Variant("CERTNAME"), Variant(CertName),
                                 Variant("GR_PODPIS_ID"), GrPodpisID, Variant("XXXUID"), Variant(0)},
                                PodpisId)) {
@@ -152,25 +152,25 @@ bool PrepisPrilohu(TStream *st, int Zprava_id, int Priloha_id, const QString &Ce
         return false;
     DoStartWorking(crHourGlass);
     bool Result = false;
-    TUzavreni Uzavreni{Result};
+    TZpravaUzavreni Uzavreni{Result};
     const qint64 Velikost = st->GetSize();
     const QString Hash = SouborFsVratHash(st);
-    if (!JedenRadek(QStringLiteral("OrkoZprava_PoslatZpravuSoubor"), qaModify,
+    if (!ZpravaJedenRadek(QStringLiteral("OrkoZprava_PoslatZpravuSoubor"), qaModify,
                     {Variant("XXXUID"), Variant(0), Variant("PRILOHA_ID"), Variant(Priloha_id),
                      Variant("HASH_SOUBORU"), Variant(Hash), Variant("VELIKOST_SOUBORU"), Variant(Velikost)}) ||
-        !JedenRadek(QStringLiteral("Posta_PoslatPostu3"), qaModify,
+        !ZpravaJedenRadek(QStringLiteral("Posta_PoslatPostu3"), qaModify,
                     {Variant("XXXUID"), Variant(0), Variant("ZPRAVA_ID"), Variant(Zprava_id)})) {
         RollBack();
         return Result;
     }
     if (Podepsano) {
-        if (!JedenRadek(QStringLiteral("Posta_PoslatPostu4_Podepsano"), qaModify,
+        if (!ZpravaJedenRadek(QStringLiteral("Posta_PoslatPostu4_Podepsano"), qaModify,
                         {Variant("XXXUID"), Variant(0), Variant("ZPRAVA_ID"), Variant(Zprava_id)})) {
             RollBack();
             return Result;
         }
         int PodpisId = 0;
-        if (!JedenRadekSId(QStringLiteral("OrkoZprava_PoslatZpravu_SouborPodpis3"),
+        if (!ZpravaJedenRadekSId(QStringLiteral("OrkoZprava_PoslatZpravu_SouborPodpis3"),
                            {Variant("SOUBOR_FS_ID"), Variant(Priloha_id), Variant("CERTNAME"), Variant(CertName),
                             Variant("GR_PODPIS_ID"), GrPodpisID, Variant("XXXUID"), Variant(0)},
                            PodpisId)) {

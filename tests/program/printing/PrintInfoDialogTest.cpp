@@ -45,7 +45,7 @@ public:
 ::testing::Environment *const gPrintInfoServerEnv =
     ::testing::AddGlobalTestEnvironment(new TPrintInfoServerEnvironment);
 
-const QString cModule = QStringLiteral("exDemoGrid");
+const QString cPrintInfoModule = QStringLiteral("exDemoGrid");
 
 TZephroServerFixture &PrintInfoServer()
 {
@@ -63,7 +63,7 @@ TZephroServerFixture &PrintInfoServer()
 }
 
 // A stored report of the records service with its signature placed.
-void FillStored(TPrintInfo &Info)
+void PrintInfoFillStored(TPrintInfo &Info)
 {
     TPrintInfoSestava &S = *Info.PrintInfoSestava();
     S.Nazev = QStringLiteral("Rozhodnutí o přijetí");
@@ -127,7 +127,7 @@ protected:
             if (Form->ModalResult() == mrNone)
                 Form->SetModalResult(mrCancel);
         });
-        const TSaveOperation R = D->Execute(cModule, &Groups, New, false, Info, Report);
+        const TSaveOperation R = D->Execute(cPrintInfoModule, &Groups, New, false, Info, Report);
         SetModalLoopHook(nullptr);
         D->BeforeDestruction();
         delete D;
@@ -143,7 +143,7 @@ protected:
 };
 
 // As the user clicks it.
-void SetByUser(TZpCheckBox *C, bool Checked)
+void PrintInfoSetByUser(TZpCheckBox *C, bool Checked)
 {
     if (C->Checked() != Checked) {
         C->Perform(WM_KEYDOWN, VK_SPACE, 0);
@@ -152,7 +152,7 @@ void SetByUser(TZpCheckBox *C, bool Checked)
     EXPECT_EQ(C->Checked(), Checked);
 }
 
-QStringList ItemTexts(TZpComboBox *C)
+QStringList PrintInfoItemTexts(TZpComboBox *C)
 {
     QStringList Out;
     for (int I = 0; I < C->Count(); ++I)
@@ -165,11 +165,11 @@ QStringList ItemTexts(TZpComboBox *C)
 
 TEST_F(TPrintInfoDialogTest, FillsTheFormAndSavesWhatWasEdited)
 {
-    FillStored(Info);
+    PrintInfoFillStored(Info);
     const TSaveOperation R = Run(false, [](TDialogPrintInfo &D) {
         EXPECT_EQ(D.Caption(), QStringLiteral("Informace o tiskové sestavě"));
         // Only the module's groups may be chosen; the one the server does not know comes with -1.
-        EXPECT_EQ(ItemTexts(D.ZpComboBoxSkupina),
+        EXPECT_EQ(PrintInfoItemTexts(D.ZpComboBoxSkupina),
                   (QStringList{QStringLiteral("jiná skupina (x) #32"), QStringLiteral("osoby #31"),
                                QStringLiteral("nová skupina #-1")}));
         EXPECT_EQ(D.ZpComboBoxSkupina->GetComboStrID(), QStringLiteral("31"));
@@ -194,7 +194,7 @@ TEST_F(TPrintInfoDialogTest, FillsTheFormAndSavesWhatWasEdited)
         D.ZpEditPodpisStrana->SetText(QStringLiteral("+3"));
         D.ZpEditPodpisX->SetText(QString());
         D.ZpComboBoxPodpisZarovnaniY->SetItemIndexPrg(2);
-        SetByUser(D.ZpCheckBoxSeznam, true);
+        PrintInfoSetByUser(D.ZpCheckBoxSeznam, true);
         D.ZpMemoPoznamka->SetText(QStringLiteral("Nová poznámka"));
         D.ZpImBtnUlozit->Press();
     });
@@ -226,19 +226,19 @@ TEST_F(TPrintInfoDialogTest, FillsTheFormAndSavesWhatWasEdited)
 
 TEST_F(TPrintInfoDialogTest, LeavingTheRecordsServiceClearsItsClassification)
 {
-    FillStored(Info);
+    PrintInfoFillStored(Info);
     const TSaveOperation R = Run(false, [](TDialogPrintInfo &D) {
-        SetByUser(D.ZpCheckBoxSpis, false);
+        PrintInfoSetByUser(D.ZpCheckBoxSpis, false);
         EXPECT_EQ(D.ZpComboBoxTypSpisu->GetItemIndexPrg(), -1);
         EXPECT_EQ(D.ZpComboBoxOblastSpisu->GetItemIndexPrg(), -1);
         EXPECT_EQ(D.ZpComboBoxSmerDokumentu->GetItemIndexPrg(), -1);
         EXPECT_FALSE(D.ZpComboBoxTypSpisu->Enabled());
         // Back in the records service, a list left empty keeps both saves off.
-        SetByUser(D.ZpCheckBoxSpis, true);
+        PrintInfoSetByUser(D.ZpCheckBoxSpis, true);
         EXPECT_FALSE(D.ZpImBtnUlozit->Enabled());
         EXPECT_FALSE(D.ZpImBtnNova->Enabled());
         EXPECT_TRUE(D.ZpImBtnUlozitDoSouboru->Enabled());
-        SetByUser(D.ZpCheckBoxSpis, false);
+        PrintInfoSetByUser(D.ZpCheckBoxSpis, false);
         EXPECT_TRUE(D.ZpImBtnNova->Enabled());
         // The module's group that the server does not list.
         D.ZpComboBoxSkupina->SetItemIndexPrg(2);
@@ -257,7 +257,7 @@ TEST_F(TPrintInfoDialogTest, LeavingTheRecordsServiceClearsItsClassification)
 
 TEST_F(TPrintInfoDialogTest, SavingToAFileOrNotSavingLeavesThePrintInformation)
 {
-    FillStored(Info);
+    PrintInfoFillStored(Info);
     const QString Before = Info.GetAsString();
     EXPECT_EQ(Run(false, [](TDialogPrintInfo &D) {
                   D.ZpEditNazev->SetText(QStringLiteral("Kopie do souboru"));
@@ -302,7 +302,8 @@ TEST_F(TPrintInfoDialogTest, ANewReportTakesTheDesignersNameAndAnInvalidValueIsR
         EXPECT_EQ(D.ModalResult(), mrNone);
         ASSERT_EQ(Boxes.Boxes.size(), 1u);
         EXPECT_EQ(Boxes.Boxes[0].Type, mtError);
-        EXPECT_TRUE(Boxes.Boxes[0].Text.contains(QStringLiteral("název pro spis. sl."))) << Boxes.Boxes[0].Text.toStdString();
+        EXPECT_TRUE(Boxes.Boxes[0].Text.contains(QStringLiteral("název pro spis. sl.")))
+            << Boxes.Boxes[0].Text.toStdString();
         EXPECT_FALSE(D.ZpImBtnUlozit->Enabled());
         D.ZpEditNazevProSpisSluzbuFR->SetText(QString(50, QChar(u'ř')));
         D.EventProcAnyChange(nullptr);
@@ -318,7 +319,7 @@ TEST_F(TPrintInfoDialogTest, WritesTheGallery)
     auto Section = [&](int DPI) {
         return GallerySection(DPI, [&] {
             std::vector<QImage> Shots;
-            FillStored(Info);
+            PrintInfoFillStored(Info);
             auto *D = new TDialogPrintInfo(nullptr);
             D->AfterConstruction();
             SetModalLoopHook([&](TCustomForm *Form) {
@@ -329,7 +330,7 @@ TEST_F(TPrintInfoDialogTest, WritesTheGallery)
                 Shots.push_back(BaseTest::Grab(Form));
                 Form->SetModalResult(mrCancel);
             });
-            D->Execute(cModule, &Groups, false, false, Info, Report);
+            D->Execute(cPrintInfoModule, &Groups, false, false, Info, Report);
             SetModalLoopHook(nullptr);
             D->BeforeDestruction();
             delete D;

@@ -87,7 +87,7 @@ protected:
 };
 
 // The page's width in the program's set-up dialog (775 wide, less its tree of pages).
-constexpr int cSetUpPageWidth = 490;
+constexpr int cReaderSetUpPageWidth = 490;
 
 const QString cOk = QStringLiteral("<font color=\"#008000\">v pořádku</font>");
 const QString cNot = QStringLiteral("<font color=\"#ff0000\">nepřipojen</font>");
@@ -181,7 +181,7 @@ TEST_F(ComSettingsPage, CaptionsAreWholeAndFieldsStayInside)
     for (int DPI : {96, 144}) {
         GallerySection(DPI, [&] {
             auto *F = new TZpForm(nullptr);
-            F->SetClientWidth(F->GetDPIpix(cSetUpPageWidth));
+            F->SetClientWidth(F->GetDPIpix(cReaderSetUpPageWidth));
             F->SetClientHeight(F->GetDPIpix(250));
             auto *P = new TZpFrameComSettings(F);
             P->SetParent(F);
@@ -191,7 +191,9 @@ TEST_F(ComSettingsPage, CaptionsAreWholeAndFieldsStayInside)
             Application->ProcessMessages();
             // The label's text as its text object lays it out where it is drawn (bold, at the
             // page's DPI).
-            auto TextWidth = [](TZpLabeledEditControl *C) { return C->LabelInfo()->CaptionText()->NeededRect().Width(); };
+            auto TextWidth = [](TZpLabeledEditControl *C) {
+                return C->LabelInfo()->CaptionText()->NeededRect().Width();
+            };
             const std::pair<TZpLabeledEditControl *, int> Fields[] = {
                 {P->ZpSpinEditPortCard, 50}, {P->ZpComboBoxUsbCardReader, 100}, {P->ZpSpinEditPortBarCode, 50}};
             for (const auto &[C, FieldWidth] : Fields) {
@@ -215,7 +217,7 @@ TEST_F(ComSettingsPage, WritesTheGallery)
     Page.reset();
     auto Shot = [&](bool On) {
         auto *F = new TZpForm(nullptr);
-        F->SetClientWidth(F->GetDPIpix(cSetUpPageWidth));
+        F->SetClientWidth(F->GetDPIpix(cReaderSetUpPageWidth));
         F->SetClientHeight(F->GetDPIpix(250));
         auto *P = new TZpFrameComSettings(F);
         P->SetParent(F);

@@ -45,25 +45,25 @@ TZephroServerFixture &MessageServer()
     return *gMessageServer;
 }
 
-QString Db()
+QString MsgDb()
 {
     return MessageServer().DatabasePath();
 }
 
-qint64 Count(const QString &Sql)
+qint64 MsgCount(const QString &Sql)
 {
-    return QueryInt(Db(), QStringLiteral("SELECT COUNT(*) FROM ") + Sql);
+    return QueryInt(MsgDb(), QStringLiteral("SELECT COUNT(*) FROM ") + Sql);
 }
 
-QString Value(const QString &Sql)
+QString MsgValue(const QString &Sql)
 {
-    return QueryValue(Db(), Sql).value_or(QStringLiteral("<none>"));
+    return QueryValue(MsgDb(), Sql).value_or(QStringLiteral("<none>"));
 }
 
-QByteArray StoredContent(qint64 SouborId)
+QByteArray MsgStoredContent(qint64 SouborId)
 {
     const QString Name =
-        Value(QStringLiteral("SELECT nazev_souboru_fs FROM fs_soubor WHERE soubor_fs_id = %1").arg(SouborId));
+        MsgValue(QStringLiteral("SELECT nazev_souboru_fs FROM fs_soubor WHERE soubor_fs_id = %1").arg(SouborId));
     TMemoryStream Back;
     if (!SouborFsFastReadFilePP(SouborId, Name, &Back))
         return QByteArray("<unreadable>");
@@ -77,7 +77,7 @@ protected:
     {
         ASSERT_TRUE(MessageServer().Ok()) << MessageServer().Error().toStdString();
         LogIn(QString(), QString());
-        ASSERT_EQ(ExecSql(Db(), QStringLiteral("DELETE FROM orko_zprava_soubor; DELETE FROM orko_zprava; "
+        ASSERT_EQ(ExecSql(MsgDb(), QStringLiteral("DELETE FROM orko_zprava_soubor; DELETE FROM orko_zprava; "
                                                "DELETE FROM fs_soubor_podpis; DELETE FROM fs_soubor")),
                   QString());
         Pdf = QByteArray("%PDF-1.4\n% rozhodnutí\n") + QByteArray(3000, 'x');
@@ -97,7 +97,7 @@ protected:
     }
     qint64 UserId(const QString &Login)
     {
-        return QueryInt(Db(), QStringLiteral("SELECT id FROM users WHERE login = '%1'").arg(Login));
+        return QueryInt(MsgDb(), QStringLiteral("SELECT id FROM users WHERE login = '%1'").arg(Login));
     }
     // A message to person 42 with the test's PDF as its attachment.
     void Fill(TNovaZprava &Z)
@@ -174,36 +174,36 @@ TEST_F(TMessagesTest, SignedAttachmentIsStoredLinkedAndRecordedInOneTransaction)
     EXPECT_FALSE(Z.SouborFsPodpisID.isEmpty());
     EXPECT_TRUE(Z.Soubor_id_sign_record_already_exists);
 
-    const QString Row = Value(QStringLiteral("SELECT odesilatel_id || '|' || komu_id || '|' || zprava_stav_id || '|' || "
-                                             "zprava_typ_id || '|' || koncept || '|' || osobni || '|' || pocet_priloh "
-                                             "|| '|' || velikost_priloh || '|' || dokument_id || '|' || "
-                                             "elektronicky_podepsano || '|' || predmet FROM orko_zprava WHERE "
-                                             "zprava_id = %1")
-                                  .arg(Z.Zprava_id));
+    const QString Row =
+        MsgValue(QStringLiteral("SELECT odesilatel_id || '|' || komu_id || '|' || zprava_stav_id || '|' || "
+                                "zprava_typ_id || '|' || koncept || '|' || osobni || '|' || pocet_priloh || '|' || "
+                                "velikost_priloh || '|' || dokument_id || '|' || elektronicky_podepsano || '|' || "
+                                "predmet FROM orko_zprava WHERE zprava_id = %1")
+                     .arg(Z.Zprava_id));
     EXPECT_EQ(Row, QStringLiteral("%1|42|4|3|0|0|1|%2|7001|1|Rozhodnutí o přijetí")
                        .arg(UserId(MessageServer().Options().Login))
                        .arg(Pdf.size()));
-    EXPECT_EQ(Value(QStringLiteral("SELECT hash_souboru || '|' || mime_type || '|' || tiskova_sestava_id FROM fs_soubor "
-                                   "WHERE soubor_fs_id = %1")
+    EXPECT_EQ(MsgValue(QStringLiteral("SELECT hash_souboru || '|' || mime_type || '|' || tiskova_sestava_id "
+                                      "FROM fs_soubor WHERE soubor_fs_id = %1")
                         .arg(Z.Soubor_id)),
               Z.HashSouboru + QStringLiteral("|application/pdf|2"));
-    EXPECT_EQ(Count(QStringLiteral("orko_zprava_soubor WHERE zprava_id = %1 AND soubor_fs_id = %2")
+    EXPECT_EQ(MsgCount(QStringLiteral("orko_zprava_soubor WHERE zprava_id = %1 AND soubor_fs_id = %2")
                         .arg(Z.Zprava_id)
                         .arg(Z.Soubor_id)),
               1);
-    EXPECT_EQ(Value(QStringLiteral("SELECT certname || '|' || gr_podpis_id FROM fs_soubor_podpis WHERE "
+    EXPECT_EQ(MsgValue(QStringLiteral("SELECT certname || '|' || gr_podpis_id FROM fs_soubor_podpis WHERE "
                                    "soubor_fs_podpis_id = %1")
                         .arg(Z.SouborFsPodpisID)),
               QStringLiteral("Jan Novák|1A2B3C|17"));
-    EXPECT_EQ(StoredContent(Z.Soubor_id.toLongLong()), Pdf);
+    EXPECT_EQ(MsgStoredContent(Z.Soubor_id.toLongLong()), Pdf);
 
     // Sent again: a second message links the stored attachment, with no second signature record.
     const int First = Z.Zprava_id;
     ASSERT_TRUE(Z.Poslat());
     EXPECT_NE(Z.Zprava_id, First);
-    EXPECT_EQ(Count(QStringLiteral("fs_soubor")), 1);
-    EXPECT_EQ(Count(QStringLiteral("fs_soubor_podpis")), 1);
-    EXPECT_EQ(Count(QStringLiteral("orko_zprava_soubor")), 2);
+    EXPECT_EQ(MsgCount(QStringLiteral("fs_soubor")), 1);
+    EXPECT_EQ(MsgCount(QStringLiteral("fs_soubor_podpis")), 1);
+    EXPECT_EQ(MsgCount(QStringLiteral("orko_zprava_soubor")), 2);
 }
 
 TEST_F(TMessagesTest, MessageWithoutAttachmentWritesOnlyItsRow)
@@ -214,12 +214,12 @@ TEST_F(TMessagesTest, MessageWithoutAttachmentWritesOnlyItsRow)
     Z.Osobni = true;
     Z.CertName = QStringLiteral("bez přílohy se nic nepodepisuje");
     ASSERT_TRUE(Z.Poslat());
-    EXPECT_EQ(Value(QStringLiteral("SELECT pocet_priloh || '|' || velikost_priloh || '|' || zprava_stav_id || '|' || "
-                                   "zprava_typ_id || '|' || koncept FROM orko_zprava")),
+    EXPECT_EQ(MsgValue(QStringLiteral("SELECT pocet_priloh || '|' || velikost_priloh || '|' || zprava_stav_id || "
+                                      "'|' || zprava_typ_id || '|' || koncept FROM orko_zprava")),
               QStringLiteral("0|0|6|2|1"));
-    EXPECT_EQ(Count(QStringLiteral("fs_soubor")), 0);
-    EXPECT_EQ(Count(QStringLiteral("orko_zprava_soubor")), 0);
-    EXPECT_EQ(Count(QStringLiteral("fs_soubor_podpis")), 0);
+    EXPECT_EQ(MsgCount(QStringLiteral("fs_soubor")), 0);
+    EXPECT_EQ(MsgCount(QStringLiteral("orko_zprava_soubor")), 0);
+    EXPECT_EQ(MsgCount(QStringLiteral("fs_soubor_podpis")), 0);
     ExpectCursorBalanced();
 }
 
@@ -238,8 +238,8 @@ TEST_F(TMessagesTest, RefusedStepLeavesNothingAndTellsTheUser)
     for (const auto &B : Boxes.Boxes)
         ToldWhy = ToldWhy || B.Text.contains(QStringLiteral("Zpráva nemá příjemce."));
     EXPECT_TRUE(ToldWhy);
-    EXPECT_EQ(Count(QStringLiteral("orko_zprava")), 0);
-    EXPECT_EQ(Count(QStringLiteral("fs_soubor")), 0);
+    EXPECT_EQ(MsgCount(QStringLiteral("orko_zprava")), 0);
+    EXPECT_EQ(MsgCount(QStringLiteral("fs_soubor")), 0);
     ExpectCursorBalanced();
 
     // Another user's stored file cannot be linked: the message row goes with the transaction.
@@ -255,9 +255,9 @@ TEST_F(TMessagesTest, RefusedStepLeavesNothingAndTellsTheUser)
     Mine.CertName = QStringLiteral("cizí podpis");
     EXPECT_FALSE(Mine.Poslat());
     EXPECT_FALSE(Boxes.Boxes.empty());
-    EXPECT_EQ(Count(QStringLiteral("orko_zprava")), 1) << "only her message stays";
-    EXPECT_EQ(Count(QStringLiteral("orko_zprava_soubor")), 1);
-    EXPECT_EQ(Count(QStringLiteral("fs_soubor_podpis")), 0);
+    EXPECT_EQ(MsgCount(QStringLiteral("orko_zprava")), 1) << "only her message stays";
+    EXPECT_EQ(MsgCount(QStringLiteral("orko_zprava_soubor")), 1);
+    EXPECT_EQ(MsgCount(QStringLiteral("fs_soubor_podpis")), 0);
 }
 
 TEST_F(TMessagesTest, StoredAttachmentIsOnlyLinked)
@@ -270,10 +270,10 @@ TEST_F(TMessagesTest, StoredAttachmentIsOnlyLinked)
     Z.Soubor_id = First.Soubor_id;
     Z.CertName = QStringLiteral("Jan Novák|1A2B3C");
     ASSERT_TRUE(Z.Poslat());
-    EXPECT_EQ(Count(QStringLiteral("fs_soubor")), 1);
+    EXPECT_EQ(MsgCount(QStringLiteral("fs_soubor")), 1);
     EXPECT_TRUE(Z.HashSouboru.isEmpty()) << "nothing was stored again";
-    EXPECT_EQ(Count(QStringLiteral("orko_zprava_soubor WHERE soubor_fs_id = %1").arg(First.Soubor_id)), 2);
-    EXPECT_EQ(Count(QStringLiteral("fs_soubor_podpis WHERE soubor_fs_id = %1").arg(First.Soubor_id)), 1);
+    EXPECT_EQ(MsgCount(QStringLiteral("orko_zprava_soubor WHERE soubor_fs_id = %1").arg(First.Soubor_id)), 2);
+    EXPECT_EQ(MsgCount(QStringLiteral("fs_soubor_podpis WHERE soubor_fs_id = %1").arg(First.Soubor_id)), 1);
     EXPECT_TRUE(Z.Soubor_id_sign_record_already_exists);
 }
 
@@ -298,23 +298,24 @@ TEST_F(TMessagesTest, ReplacingAnAttachment)
     StrToStream(Second, &St);
     ASSERT_TRUE(PrepisPrilohu(&St, Z.Zprava_id, Priloha, QStringLiteral("c"), false, Null(), PodpisId));
     EXPECT_EQ(PodpisId, -5);
-    EXPECT_EQ(StoredContent(Priloha), Second);
-    EXPECT_EQ(Value(QStringLiteral("SELECT hash_souboru || '|' || velikost_souboru FROM fs_soubor")),
+    EXPECT_EQ(MsgStoredContent(Priloha), Second);
+    EXPECT_EQ(MsgValue(QStringLiteral("SELECT hash_souboru || '|' || velikost_souboru FROM fs_soubor")),
               SouborFsVratHash(&St) + QStringLiteral("|%1").arg(Second.size()));
-    EXPECT_EQ(Count(QStringLiteral("fs_soubor_podpis")), 0);
-    EXPECT_EQ(Value(QStringLiteral("SELECT velikost_priloh || '|' || elektronicky_podepsano FROM orko_zprava")),
+    EXPECT_EQ(MsgCount(QStringLiteral("fs_soubor_podpis")), 0);
+    EXPECT_EQ(MsgValue(QStringLiteral("SELECT velikost_priloh || '|' || elektronicky_podepsano FROM orko_zprava")),
               QStringLiteral("%1|0").arg(Second.size()));
 
     // Signed: the message is marked and the signature recorded.
     StrToStream(Pdf, &St);
-    ASSERT_TRUE(PrepisPrilohu(&St, Z.Zprava_id, Priloha, QStringLiteral("Jan Novák|1A2B3C"), true, Variant(3), PodpisId));
+    ASSERT_TRUE(
+        PrepisPrilohu(&St, Z.Zprava_id, Priloha, QStringLiteral("Jan Novák|1A2B3C"), true, Variant(3), PodpisId));
     EXPECT_GT(PodpisId, 0);
-    EXPECT_EQ(StoredContent(Priloha), Pdf);
-    EXPECT_EQ(Value(QStringLiteral("SELECT soubor_fs_id || '|' || certname || '|' || gr_podpis_id FROM "
+    EXPECT_EQ(MsgStoredContent(Priloha), Pdf);
+    EXPECT_EQ(MsgValue(QStringLiteral("SELECT soubor_fs_id || '|' || certname || '|' || gr_podpis_id FROM "
                                    "fs_soubor_podpis WHERE soubor_fs_podpis_id = %1")
                         .arg(PodpisId)),
               QStringLiteral("%1|Jan Novák|1A2B3C|3").arg(Priloha));
-    EXPECT_EQ(Value(QStringLiteral("SELECT elektronicky_podepsano FROM orko_zprava")), QStringLiteral("1"));
+    EXPECT_EQ(MsgValue(QStringLiteral("SELECT elektronicky_podepsano FROM orko_zprava")), QStringLiteral("1"));
     EXPECT_TRUE(Boxes.Boxes.empty());
     ExpectCursorBalanced();
 }
@@ -324,7 +325,7 @@ TEST_F(TMessagesTest, AnotherUsersAttachmentIsNotReplaced)
     TNovaZprava Z;
     Fill(Z);
     ASSERT_TRUE(Z.Poslat());
-    const QString Hash = Value(QStringLiteral("SELECT hash_souboru FROM fs_soubor"));
+    const QString Hash = MsgValue(QStringLiteral("SELECT hash_souboru FROM fs_soubor"));
 
     LogIn(cOtherLogin, cOtherPassword);
     Boxes.Default = [](const TMsgBoxResponder::TBox &) { return int(mrOk); };
@@ -336,11 +337,11 @@ TEST_F(TMessagesTest, AnotherUsersAttachmentIsNotReplaced)
     for (const auto &B : Boxes.Boxes)
         ToldWhy = ToldWhy || B.Text.contains(QStringLiteral("patří jinému uživateli"));
     EXPECT_TRUE(ToldWhy);
-    EXPECT_EQ(Value(QStringLiteral("SELECT hash_souboru FROM fs_soubor")), Hash);
-    EXPECT_EQ(Count(QStringLiteral("fs_soubor_podpis")), 0);
-    EXPECT_EQ(Value(QStringLiteral("SELECT elektronicky_podepsano FROM orko_zprava")), QStringLiteral("0"));
+    EXPECT_EQ(MsgValue(QStringLiteral("SELECT hash_souboru FROM fs_soubor")), Hash);
+    EXPECT_EQ(MsgCount(QStringLiteral("fs_soubor_podpis")), 0);
+    EXPECT_EQ(MsgValue(QStringLiteral("SELECT elektronicky_podepsano FROM orko_zprava")), QStringLiteral("0"));
     LogIn(QString(), QString());
-    EXPECT_EQ(StoredContent(Z.Soubor_id.toLongLong()), Pdf);
+    EXPECT_EQ(MsgStoredContent(Z.Soubor_id.toLongLong()), Pdf);
 }
 
 TEST_F(TMessagesTest, DraftsOfADocumentAreDeletedForTheirSenderOnly)
@@ -359,15 +360,17 @@ TEST_F(TMessagesTest, DraftsOfADocumentAreDeletedForTheirSenderOnly)
     Fill(Hers);
     ASSERT_TRUE(Hers.Poslat());
     SmazRozepsanouZpravuKDokumentu(7001);
-    EXPECT_EQ(Count(QStringLiteral("orko_zprava WHERE zprava_id = %1").arg(Hers.Zprava_id)), 0);
-    EXPECT_EQ(Count(QStringLiteral("orko_zprava")), 3);
+    EXPECT_EQ(MsgCount(QStringLiteral("orko_zprava WHERE zprava_id = %1").arg(Hers.Zprava_id)), 0);
+    EXPECT_EQ(MsgCount(QStringLiteral("orko_zprava")), 3);
 
     LogIn(QString(), QString());
     SmazRozepsanouZpravuKDokumentu(7001);
-    EXPECT_EQ(Count(QStringLiteral("orko_zprava WHERE zprava_id = %1").arg(Draft.Zprava_id)), 0);
-    EXPECT_EQ(Count(QStringLiteral("orko_zprava WHERE zprava_id IN (%1, %2)").arg(Sent.Zprava_id).arg(OtherDocument.Zprava_id)),
+    EXPECT_EQ(MsgCount(QStringLiteral("orko_zprava WHERE zprava_id = %1").arg(Draft.Zprava_id)), 0);
+    EXPECT_EQ(MsgCount(QStringLiteral("orko_zprava WHERE zprava_id IN (%1, %2)")
+                           .arg(Sent.Zprava_id)
+                           .arg(OtherDocument.Zprava_id)),
               2);
-    EXPECT_EQ(Count(QStringLiteral("orko_zprava_soubor WHERE zprava_id = %1").arg(Draft.Zprava_id)), 0)
+    EXPECT_EQ(MsgCount(QStringLiteral("orko_zprava_soubor WHERE zprava_id = %1").arg(Draft.Zprava_id)), 0)
         << "the draft's attachment link goes with it";
     EXPECT_TRUE(Boxes.Boxes.empty());
 }
