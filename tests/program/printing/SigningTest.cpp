@@ -496,6 +496,16 @@ TEST_F(TSigningTest, AnotherUsersStoredFileIsRefused)
     for (const auto &B : Boxes.Boxes)
         Told += B.Text.contains(QStringLiteral("Soubor %1 patří jinému uživateli").arg(Id)) ? 1 : 0;
     EXPECT_EQ(Told, 2) << Boxes.Boxes.size();
+    // The server refuses the record's change itself, also when nothing else fails after it and
+    // the change is committed at once.
+    EXPECT_NE(FastQueryExec(QStringLiteral("PodpisovaKniha_FS_Soubor_1"), qaModify,
+                            {Variant("NAZEV_SOUBORU"), Variant("podvrh.pdf"), Variant("HASH_SOUBORU"), Variant("x"),
+                             Variant("MIME_TYPE"), Variant("application/pdf"), Variant("VELIKOST_SOUBORU"), Variant(1),
+                             Variant("SOUBOR_FS_ID"), Variant(Id), Variant("XXXUID"), Variant(0)},
+                            QString(), true, false),
+              1);
+    EXPECT_TRUE(TamsoLastQueryError.contains(QStringLiteral("Soubor %1 patří jinému uživateli").arg(Id)))
+        << TamsoLastQueryError.toStdString();
     Host.Wire = Wire.get();
     EXPECT_EQ(VratNazevPodleSouborFsId(Id), QStringLiteral("rozhodnutí.pdf"));
     TMemoryStream Back;
