@@ -5,6 +5,8 @@
 #include "server/DayTips.h"
 #include "server/ExportTemplates.h"
 #include "server/PanelQueries.h"
+#include "server/MessageQueries.h"
+#include "server/PrintInfoQueries.h"
 #include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
 #include "server/RecordsIdentityQueries.h"
@@ -383,7 +385,9 @@ void SeedClientQueries(TDatabase &Db)
     SeedRecordsIdentityQueries(Db);
     // After the signing tables: records keep their stored files in fs_soubor.
     SeedRecordsQueries(Db);
+    SeedMessageQueries(Db);
     SeedReportQueries(Db);
+    SeedPrintInfoQueries(Db);
     SeedDayTips(Db);
     SeedUserSettingsQueries(Db);
     Tr.Commit();
@@ -423,7 +427,9 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     // Requests of the records service (the server method with ESPIS_SQLNAME).
     GrantNamedQuery(Db, QStringLiteral("ESPIS"), UserId);
     GrantRecordsIdentityQueries(Db, UserId);
+    GrantMessageQueries(Db, UserId);
     GrantReportQueries(Db, UserId);
+    GrantPrintInfoQueries(Db, UserId);
     GrantDayTipQueries(Db, UserId);
     GrantUserSettingsQueries(Db, UserId);
 }

@@ -10,6 +10,7 @@
 #include "server/OracleFunctions.h"
 #include "server/Passwords.h"
 #include "server/SearchQueries.h"
+#include "server/SignQueries.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -197,6 +198,7 @@ std::unique_ptr<TDatabase> TDatabase::OpenWith(const QString &Path, bool Create,
     RegisterPasswordFunctions(db);
     RegisterClientQueryFunctions(db);
     RegisterSearchFunctions(db);
+    RegisterSignFunctions(db);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "server/ExportTemplates.h"
 #include "server/RecordsQueries.h"
 #include "server/RecordsIdentityQueries.h"
+#include "server/PrintInfoQueries.h"
 #include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
@@ -142,6 +143,7 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
 {
     SeedClientQueries(Db);
     SeedReportDemo(Db);
+    SeedPrintInfoDemo(Db);
     qint64 demoId = 0;
     if (auto user = FindUser(Db, QStringLiteral("demo")))
         demoId = user->Id;

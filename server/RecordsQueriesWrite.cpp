@@ -108,8 +108,8 @@ const TRecordsQuery cRecordsWriteQueries[] = {
     // Stored files and attachments.
     {"Zephro_Espis_FS_Soubor_2", 16,
      "INSERT INTO fs_soubor (tiskova_sestava_id, podepisujici_id, hash_souboru, velikost_souboru, nazev_souboru, "
-     "nazev_souboru_fs, mime_type) VALUES (NULLIF(:TISKOVA_SESTAVA_ID, ''), :PODEPISUJICI_ID, :HASH_SOUBORU, "
-     ":VELIKOST_SOUBORU, :NAZEV_SOUBORU, :NAZEV_SOUBORU_FS, :MIME_TYPE)",
+     "nazev_souboru_fs, mime_type, vlastnik_user_id) VALUES (NULLIF(:TISKOVA_SESTAVA_ID, ''), :PODEPISUJICI_ID, "
+     ":HASH_SOUBORU, :VELIKOST_SOUBORU, :NAZEV_SOUBORU, :NAZEV_SOUBORU_FS, :MIME_TYPE, :XXXUID)",
      false, true},
     {"Zephro_Espis_FS_Soubor_2", 32,
      "UPDATE fs_soubor SET hash_souboru = :HASH_SOUBORU, velikost_souboru = :VELIKOST_SOUBORU, "

@@ -4,9 +4,19 @@
 
 #include <QString>
 
+#include <sqlite3.h>
+
 namespace zs {
 
 namespace {
+
+// zs_refuse(text): fails the statement with the text, so that a refused write tells the client why
+// instead of merely changing no row.
+void SignRefuseFunction(sqlite3_context *Ctx, int, sqlite3_value **Argv)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(Argv[0]));
+    sqlite3_result_error(Ctx, text ? text : "refused", -1);
+}
 
 const char *const cSignTables = R"sql(
 CREATE TABLE IF NOT EXISTS sign_parameters (
@@ -26,7 +36,8 @@ CREATE TABLE IF NOT EXISTS fs_soubor (
   soubor_fs_id INTEGER PRIMARY KEY, nazev_souboru TEXT NOT NULL, nazev_souboru_fs TEXT NOT NULL,
   hash_souboru TEXT, velikost_souboru INTEGER, mime_type TEXT, tiskova_sestava_id TEXT, podepisujici_id TEXT,
   podpis_strana INTEGER, podpis_x INTEGER, podpis_y INTEGER, podpis_sirka INTEGER, podpis_vyska INTEGER,
-  podpis_zarovnani_x INTEGER, podpis_zarovnani_y INTEGER, podpis_per_id INTEGER
+  podpis_zarovnani_x INTEGER, podpis_zarovnani_y INTEGER, podpis_per_id INTEGER,
+  vlastnik_user_id INTEGER
 );
 CREATE TABLE IF NOT EXISTS fs_soubor_podpis (
   soubor_fs_podpis_id INTEGER PRIMARY KEY, soubor_fs_id INTEGER NOT NULL REFERENCES fs_soubor(soubor_fs_id),
@@ -34,6 +45,12 @@ CREATE TABLE IF NOT EXISTS fs_soubor_podpis (
   user_id INTEGER, vlozeno TEXT NOT NULL
 );
 )sql";
+
+// The stored file belongs to the session's user; another user's file (or one of nobody's, stored
+// before files had owners) fails the statement with a clear text.
+#define ZS_OWN_FILE(idParam)                                                                          \
+    "(vlastnik_user_id IS :XXXUID OR zs_refuse('Soubor ' || " idParam " || "                          \
+    "' patří jinému uživateli, jeho změnu nelze uložit.'))"
 
 struct TSignQuery
 {
@@ -57,28 +74,43 @@ const TSignQuery cSignQueries[] = {
      "SELECT nazev_souboru_fs FROM fs_soubor WHERE soubor_fs_id = :SOUBOR_FS_ID"},
     {"PodpisovaKniha_FS_Soubor_1", 16,
      "INSERT INTO fs_soubor (hash_souboru, velikost_souboru, nazev_souboru, nazev_souboru_fs, mime_type, "
-     "tiskova_sestava_id, podepisujici_id) VALUES (:HASH_SOUBORU, :VELIKOST_SOUBORU, :NAZEV_SOUBORU, "
-     ":NAZEV_SOUBORU_FS, :MIME_TYPE, NULLIF(:TISKOVA_SESTAVA_ID, ''), NULLIF(:PODEPISUJICI_ID, ''))",
+     "tiskova_sestava_id, podepisujici_id, vlastnik_user_id) VALUES (:HASH_SOUBORU, :VELIKOST_SOUBORU, "
+     ":NAZEV_SOUBORU, :NAZEV_SOUBORU_FS, :MIME_TYPE, NULLIF(:TISKOVA_SESTAVA_ID, ''), NULLIF(:PODEPISUJICI_ID, ''), "
+     ":XXXUID)",
      true},
     {"PodpisovaKniha_FS_Soubor_1", 32,
      "UPDATE fs_soubor SET nazev_souboru = :NAZEV_SOUBORU, hash_souboru = :HASH_SOUBORU, mime_type = :MIME_TYPE, "
-     "velikost_souboru = :VELIKOST_SOUBORU WHERE soubor_fs_id = :SOUBOR_FS_ID",
+     "velikost_souboru = :VELIKOST_SOUBORU WHERE soubor_fs_id = :SOUBOR_FS_ID AND " ZS_OWN_FILE(":SOUBOR_FS_ID"),
      true},
     {"PodpisovaKniha_Soubor_PridatPodpis2", 16,
      "INSERT INTO fs_soubor_podpis (certname, soubor_fs_id, gr_podpis_id, podepsal_per_id, casove_razitko, user_id, "
-     "vlozeno) VALUES (:CERTNAME, :SOUBOR_FS_ID, NULLIF(:GR_PODPIS_ID, ''), NULLIF(:PODEPSAL_PER_ID, ''), "
-     ":CASOVE_RAZITKO, :XXXUID, datetime('now', 'localtime'))",
+     "vlozeno) SELECT :CERTNAME, soubor_fs_id, NULLIF(:GR_PODPIS_ID, ''), NULLIF(:PODEPSAL_PER_ID, ''), "
+     ":CASOVE_RAZITKO, :XXXUID, datetime('now', 'localtime') FROM fs_soubor WHERE soubor_fs_id = :SOUBOR_FS_ID "
+     "AND " ZS_OWN_FILE(":SOUBOR_FS_ID"),
      true},
     {"OrkoZprava_NazevSouboruFSaDetailTSE", 80,
      "SELECT nazev_souboru_fs, podpis_strana, podpis_x, podpis_y, podpis_sirka, podpis_vyska, podpis_zarovnani_x, "
      "podpis_zarovnani_y, podpis_per_id FROM fs_soubor WHERE soubor_fs_id = :PRILOHA_ID AND :XXXUID IS NOT NULL"},
 };
 
+#undef ZS_OWN_FILE
+
 } // namespace
+
+void RegisterSignFunctions(sqlite3 *Db)
+{
+    sqlite3_create_function_v2(Db, "zs_refuse", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, SignRefuseFunction,
+                               nullptr, nullptr, nullptr);
+}
 
 void SeedSignQueries(TDatabase &Db)
 {
     Db.Exec(QString::fromUtf8(cSignTables));
+    // Files stored before files had owners: the column comes later, their owner stays unknown.
+    TStatement owner(Db,
+                     QStringLiteral("SELECT 1 FROM pragma_table_info('fs_soubor') WHERE name = 'vlastnik_user_id'"));
+    if (!owner.Step())
+        Db.Exec(QStringLiteral("ALTER TABLE fs_soubor ADD COLUMN vlastnik_user_id INTEGER"));
     for (const auto &q : cSignQueries)
         PutNamedCommand(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql), q.NoCommit);
 }

@@ -228,6 +228,8 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Hledat na stránce"),
         QStringLiteral("Hledaný text:"),
         QStringLiteral("Pomocný proces prohlížeče nebyl nalezen."),
+        // The print-information dialog.
+        QStringLiteral("Tiskovou sestavu nelze uložit, tyto údaje nejsou vyplněny správně:"),
         // The report list.
         QStringLiteral("popis"),
         QStringLiteral("informace"),

@@ -217,6 +217,37 @@ TPdfPictureBox FitSignaturePicture(const TPdfPictureBox &Widget, bool AutoPositi
     return R;
 }
 
+namespace {
+
+// One signature shown on every page: the field keeps the signature and gets one widget per page
+// as its kids (each with the same box and appearance); the widget merged into the field on the
+// first page is taken apart, so that the field is no annotation of its own.
+void ShowOnEveryPage(PdfMemDocument &Doc, PdfSignatureField &Field, PdfPage *FieldPage, const PdfRect &Rect,
+                     PdfXObject &Appearance)
+{
+    PdfObject *FieldObject = Field.GetFieldObject();
+    PdfArray Kids;
+    for (int I = 0; I < Doc.GetPageCount(); ++I) {
+        PdfAnnotation *Widget = Doc.GetPage(I)->CreateAnnotation(ePdfAnnotation_Widget, Rect);
+        Widget->SetFlags(ePdfAnnotationFlags_Print | ePdfAnnotationFlags_Locked);
+        Widget->SetAppearanceStream(&Appearance);
+        Widget->GetObject()->GetDictionary().AddKey(PdfName("Parent"), FieldObject->Reference());
+        Kids.push_back(Widget->GetObject()->Reference());
+    }
+    PdfDictionary &Dict = FieldObject->GetDictionary();
+    for (const char *Key : {"Type", "Subtype", "Rect", "F", "AP", "P"})
+        Dict.RemoveKey(PdfName(Key));
+    Dict.AddKey(PdfName("Kids"), Kids);
+    if (PdfObject *Annots = FieldPage->GetObject()->GetIndirectKey(PdfName("Annots")); Annots && Annots->IsArray()) {
+        PdfArray &List = Annots->GetArray();
+        for (size_t I = List.GetSize(); I-- > 0;)
+            if (List[I].IsReference() && List[I].GetReference() == FieldObject->Reference())
+                List.erase(List.begin() + static_cast<std::ptrdiff_t>(I));
+    }
+}
+
+} // namespace
+
 bool PdfIsEncrypted(const QByteArray &Pdf)
 {
     QuietPoDoFo();
@@ -246,7 +277,7 @@ QByteArray SignPdfDocument(const QByteArray &Pdf, const TPdfSignRequest &Request
             throw EPdfSignature(QStringLiteral("Dokument PDF nemá žádnou stránku."));
         const TPdfSignPlacement &P = Request.Placement;
         const bool Invisible = P.PageNum < -2;
-        // -1 (every page) puts the widget on the first page.
+        // -1 (every page): the field is made on the first page and then shown on every page.
         int PageIndex = P.PageNum == -2 ? Pages - 1 : std::max(0, P.PageNum);
         if (PageIndex >= Pages)
             throw EPdfSignature(QStringLiteral("Dokument nemá stránku %1 pro podpis.").arg(PageIndex + 1));
@@ -271,7 +302,8 @@ QByteArray SignPdfDocument(const QByteArray &Pdf, const TPdfSignRequest &Request
                 Box.Y += P.OffsetY;
             }
         }
-        PdfSignatureField Field(Page, PdfRect(Box.X, Box.Y, Box.Width, Box.Height), &Doc);
+        const PdfRect WidgetRect(Box.X, Box.Y, Box.Width, Box.Height);
+        PdfSignatureField Field(Page, WidgetRect, &Doc);
         Field.SetFieldName(PdfString(QStringLiteral("Podpis%1").arg(QDateTime::currentMSecsSinceEpoch()).toStdString()));
         Field.SetSignatureDate(PdfDate(static_cast<time_t>(QDateTime::currentSecsSinceEpoch())));
         if (!Invisible) {
@@ -286,6 +318,8 @@ QByteArray SignPdfDocument(const QByteArray &Pdf, const TPdfSignRequest &Request
                 Painter.FinishPage();
             }
             Field.SetAppearanceStream(&Appearance);
+            if (P.PageNum == -1 && Pages > 1)
+                ShowOnEveryPage(Doc, Field, Page, WidgetRect, Appearance);
         }
 
         PdfRefCountedBuffer Buffer;

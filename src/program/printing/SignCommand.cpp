@@ -8,6 +8,7 @@
 #include "program/mainwindow/FormMainZephro.h"
 #include "program/mainwindow/PrintSigningSeams.h"
 #include "program/printing/dlgInputPIN.h"
+#include "program/records/uPoslatZpravu.h"
 #include "program/startup/MsgBoxes.h"
 #include "program/startup/dm.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
@@ -52,11 +53,6 @@ bool Sign(Variant &GrPodpisID, TStream *St, bool Force, const TPlacement &Pl)
 }
 
 } // namespace
-
-// Replaces a message's stored attachment with its signed version (internal messages); none yet.
-std::function<bool(TStream *St, int ZpravaId, int PrilohaId, const QString &CertName, bool Podepsano,
-                   const Variant &GrPodpisID, int &SouborFsPodpisID)>
-    gPrepisPrilohu;
 
 bool TZpFrameCert::cmdSignPDF(const QString &Params, TStream *st, TStream *StOut, QString &SignInfoAsString)
 {
@@ -130,8 +126,7 @@ bool TZpFrameCert::cmdSignPDF(const QString &Params, TStream *st, TStream *StOut
                                                           Ok ? GrId : -1, -1))
                             Drop();
                     } else if (Signed) {
-                        if (!gPrepisPrilohu ||
-                            !gPrepisPrilohu(StOut, ZpravaId, SouborFsId, gSignCertName, true, GrPodpisID, PodpisId))
+                        if (!PrepisPrilohu(StOut, ZpravaId, SouborFsId, gSignCertName, true, GrPodpisID, PodpisId))
                             Drop();
                     } else {
                         Drop();

@@ -10,10 +10,16 @@
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpSpinEdit.h"
+#include "package/richtext/HxHTMLText.h"
+#include "package/visual/ZpLabeledEditControl.h"
 #include "platform/Application.h"
 #include "platform/StringList.h"
 
+#include <QFontMetrics>
 #include <QStringList>
+
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -36,6 +42,14 @@ void ShowState(TZpLabel *Label, bool usePort, bool Works)
 }
 
 } // namespace
+
+int ZpLabelTextWidth(TZpLabeledEditControl *Control)
+{
+    // Laid out by the label's own text object in the font the control wants at its DPI now (the
+    // label is bold, say, and its font follows a change of DPI only when it is drawn).
+    Control->LabelInfo()->DoUpdateFont(false);
+    return Control->LabelInfo()->CaptionText()->NeededRect().Width();
+}
 
 void TestComPort(TVaComm *Port, TZpLabel *Label, bool usePort)
 {
@@ -143,13 +157,40 @@ TZpFrameComSettings::TZpFrameComSettings(TComponent *AOwner) : TZpFrame(AOwner)
     ZpCheckBoxBarCodeBeep =
         Check(QStringLiteral("ZpCheckBoxBarCodeBeep"), 216, QStringLiteral("Pípnout při přečtení kódu"));
 
+    FitLabels();
+
     OnDBRefresh = [this](TObject *Sender) { ZpFrameDBRefresh(Sender); };
     OnDBSave = [this](TObject *Sender) { ZpFrameDBSave(Sender); };
     OnCanClose = [this](TObject *Sender, bool &CanClose) { ZpFrameCanClose(Sender, CanClose); };
 }
 
+void TZpFrameComSettings::FitLabels()
+{
+    const auto Px = [this](int Pix) { return GetDPIpix(Pix); };
+    // Each label as wide as its text, each field as wide as designed (a port number with its
+    // buttons, a reader's name); a field never reaches beyond the frame's right margin as long as
+    // its smallest useful width fits.
+    const std::tuple<TZpLabeledEditControl *, int, int> Fields[] = {
+        {ZpSpinEditPortCard, 63, 50}, {ZpComboBoxUsbCardReader, 125, 100}, {ZpSpinEditPortBarCode, 63, 50}};
+    // The frame's right margin as designed, less where a long label needs the room.
+    const int Room = std::max(Width(), Px(402)) - Px(8);
+    for (const auto &[C, Designed, Least] : Fields) {
+        const int Label = ZpLabelTextWidth(C) + C->LabelInfo()->GetSpacing() + Px(4);
+        const int Field = std::max(Px(Least), std::min(Px(Designed), Room - C->Left() - Label));
+        C->LabelInfo()->SetWidth(Label);
+        C->SetBounds(C->Left(), C->Top(), Label + Field, C->Height());
+    }
+    // Each state stands below its field's right end, as designed.
+    const std::pair<TZpLabel *, TZpLabeledEditControl *> States[] = {
+        {ZpLabelOK1, ZpSpinEditPortCard}, {ZpLabelOK3, ZpComboBoxUsbCardReader}, {ZpLabelOK2, ZpSpinEditPortBarCode}};
+    for (const auto &[L, C] : States)
+        L->SetLeft(std::max(Px(328), std::min(C->Left() + C->Width() - Px(57), Room - L->Width())));
+}
+
 void TZpFrameComSettings::ZpFrameDBRefresh(TObject *)
 {
+    // The captions may have been translated since the frame was made.
+    FitLabels();
     ZpSpinEditPortCard->SetTextValue(CommPortCard);
     ZpSpinEditPortBarCode->SetTextValue(CommPortBarCode);
     ZpCheckBoxCardBeep->SetCheckedPlain(BeepCardReader);

@@ -13,6 +13,7 @@ class TZpCheckBox;
 class TZpComboBox;
 class TZpImage;
 class TZpLabel;
+class TZpLabeledEditControl;
 class TZpSpinEdit;
 
 class TZpFrameComSettings : public TZpFrame
@@ -26,6 +27,10 @@ public:
     void ZpFrameCanClose(TObject *Sender, bool &CanClose);
     void CheckCardReaderType();
     void TestPort();
+    // The labels of the ports and of the USB reader as wide as their texts (measured in the font
+    // of the frame's DPI, after translation), so that no caption is cut; the fields keep their
+    // widths inside the frame.
+    void FitLabels();
 
     TZpBevel *Bevel2 = nullptr;
     TZpImage *ZpImage1 = nullptr;
@@ -47,3 +52,5 @@ public:
 // is not in use, "v pořádku" in green when it works, "nepřipojen" in red otherwise.
 void TestComPort(TVaComm *Port, TZpLabel *Label, bool usePort);
 void TestUsbPort(const QString &CardReaderName, TZpLabel *Label, bool usePort);
+// How wide the control's label text is drawn, in the label's own font.
+int ZpLabelTextWidth(TZpLabeledEditControl *Control);

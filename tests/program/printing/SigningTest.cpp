@@ -5,12 +5,17 @@
 #include "program/printing/CertStorages.h"
 #include "program/printing/PdfSignature.h"
 #include "program/printing/uPodpisovaKniha.h"
+#include "program/records/uPoslatZpravu.h"
 #include "program/startup/uTamsoDir.h"
 
 #include "package/controls/ZpComboBox.h"
 #include "platform/Streams.h"
 
 #include <QRegularExpression>
+
+#include <podofo/podofo.h>
+
+#include <set>
 
 #include <openssl/cms.h>
 
@@ -190,6 +195,48 @@ TEST_F(TSigningTest, VisibleSignatureOnTheLastPage)
     const QString Tail = QString::fromLatin1(Signed.mid(Signed.lastIndexOf("/Rect"), 40));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^/Rect\\s*\\[\\s*56 56 226 141\\s*\\]")).match(Tail).hasMatch())
         << Tail.toStdString();
+}
+
+// A signature shown on every page: one signature field whose widgets (same box) stand on each
+// page, and the signature still covers the whole document.
+TEST_F(TSigningTest, VisibleSignatureOnEveryPage)
+{
+    const QByteArray Pdf = SamplePdf(3);
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -1, 20, 20, 60, 30, 0, 0, -1));
+    const QByteArray Signed = StreamBytes(St);
+    EXPECT_TRUE(VerifySignedPdf(Signed, Pdf));
+
+    using namespace PoDoFo;
+    PdfMemDocument Doc;
+    Doc.LoadFromBuffer(Signed.constData(), static_cast<long>(Signed.size()));
+    ASSERT_EQ(Doc.GetPageCount(), 3);
+    std::set<PdfReference> Fields;
+    int PagesShowingIt = 0;
+    for (int I = 0; I < Doc.GetPageCount(); ++I) {
+        PdfObject *Annots = Doc.GetPage(I)->GetObject()->GetIndirectKey(PdfName("Annots"));
+        if (!Annots || !Annots->IsArray())
+            continue;
+        for (const PdfObject &Item : Annots->GetArray()) {
+            PdfObject *W = Item.IsReference() ? Doc.GetObjects().GetObject(Item.GetReference()) : nullptr;
+            if (!W || !W->IsDictionary() || !W->GetDictionary().HasKey(PdfName("Parent")))
+                continue;
+            PdfObject *F = W->GetIndirectKey(PdfName("Parent"));
+            const PdfObject *Ft = F ? F->GetDictionary().GetKey(PdfName("FT")) : nullptr;
+            if (!Ft || !Ft->IsName() || Ft->GetName() != PdfName("Sig") || !F->GetDictionary().HasKey(PdfName("V")))
+                continue;
+            ++PagesShowingIt;
+            Fields.insert(F->Reference());
+            const PdfRect R(W->GetIndirectKey(PdfName("Rect"))->GetArray());
+            EXPECT_EQ(std::lround(R.GetLeft()), 56) << "page " << I;
+            EXPECT_EQ(std::lround(R.GetWidth()), 170) << "page " << I;
+            EXPECT_TRUE(W->GetDictionary().HasKey(PdfName("AP"))) << "page " << I;
+        }
+    }
+    EXPECT_EQ(PagesShowingIt, 3);
+    EXPECT_EQ(Fields.size(), 1u) << "one signature, shown on every page";
 }
 
 // The signer's picture (a 300 x 100 JPEG) in a fixed box of 60 x 30 mm, centred vertically: the box
@@ -422,6 +469,90 @@ TEST_F(TSigningTest, StoredFileIsSignedAndWrittenBackWithItsRecord)
                                      "AND certname <> '' AND podepsal_per_id IS NULL")
                           .arg(Id)),
               QString());
+}
+
+// A stored file belongs to the user who stored it: another user can neither overwrite its record
+// and content nor add a signature to it, and hears why.
+TEST_F(TSigningTest, AnotherUsersStoredFileIsRefused)
+{
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    const int Id = FS_NahrejSoubor(&St, QStringLiteral("rozhodnutí.pdf"), -1, true);
+    ASSERT_GT(Id, 0);
+    const QString Login = QStringLiteral("cizi%1").arg(Id), Password = QStringLiteral("Heslo-pro-testy-3");
+    ASSERT_TRUE(SignServer().AddUser(Login, Password)) << SignServer().Error().toStdString();
+    auto Foreign = ZephroServerWire(SignServer(), Login, Password);
+    ASSERT_TRUE(Foreign);
+    Host.Wire = Foreign.get();
+    TMsgBoxResponder Boxes;
+    Boxes.Default = [](const TMsgBoxResponder::TBox &) { return int(mrOk); };
+    TMemoryStream Other;
+    StrToStream(QByteArray("%PDF-1.4\n% cizí obsah\n"), &Other);
+    EXPECT_EQ(FS_NahrejSoubor(&Other, QStringLiteral("podvrh.pdf"), Id, true), -1);
+    std::int32_t PodpisId = -1;
+    EXPECT_FALSE(FS_AktualizujPodepsanySoubor(&Other, Id, QStringLiteral("cizí"), PodpisId, -1, -1));
+    int Told = 0;
+    for (const auto &B : Boxes.Boxes)
+        Told += B.Text.contains(QStringLiteral("Soubor %1 patří jinému uživateli").arg(Id)) ? 1 : 0;
+    EXPECT_EQ(Told, 2) << Boxes.Boxes.size();
+    // The server refuses the record's change itself, also when nothing else fails after it and
+    // the change is committed at once.
+    EXPECT_NE(FastQueryExec(QStringLiteral("PodpisovaKniha_FS_Soubor_1"), qaModify,
+                            {Variant("NAZEV_SOUBORU"), Variant("podvrh.pdf"), Variant("HASH_SOUBORU"), Variant("x"),
+                             Variant("MIME_TYPE"), Variant("application/pdf"), Variant("VELIKOST_SOUBORU"), Variant(1),
+                             Variant("SOUBOR_FS_ID"), Variant(Id), Variant("XXXUID"), Variant(0)},
+                            QString(), true, false),
+              1);
+    EXPECT_TRUE(TamsoLastQueryError.contains(QStringLiteral("Soubor %1 patří jinému uživateli").arg(Id)))
+        << TamsoLastQueryError.toStdString();
+    Host.Wire = Wire.get();
+    EXPECT_EQ(VratNazevPodleSouborFsId(Id), QStringLiteral("rozhodnutí.pdf"));
+    TMemoryStream Back;
+    ASSERT_TRUE(SouborFsFastReadFilePP(Id, VratFsNazevPodleSouborFsId(Id), &Back));
+    EXPECT_EQ(StreamBytes(Back), Pdf);
+    EXPECT_EQ(QueryInt(SignServer().DatabasePath(),
+                       QStringLiteral("SELECT COUNT(*) FROM fs_soubor_podpis WHERE soubor_fs_id = %1").arg(Id)),
+              0);
+    // The owner still may.
+    StrToStream(SamplePdf(2), &Other);
+    EXPECT_EQ(FS_NahrejSoubor(&Other, QStringLiteral("rozhodnutí.pdf"), Id, true), Id);
+}
+
+// A message's stored attachment signed through the signing command: the signed content replaces
+// it, the message is marked signed and the signature recorded.
+TEST_F(TSigningTest, MessageAttachmentIsSignedAndReplaced)
+{
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    TNovaZprava Z;
+    Z.Predmet = QStringLiteral("Rozhodnutí");
+    Z.Per_id = QStringLiteral("42");
+    Z.Priloha = &St;
+    ASSERT_TRUE(Z.Poslat());
+    const int Id = Z.Soubor_id.toInt();
+    TMemoryStream Out;
+    QString Info;
+    ASSERT_TRUE(TZpFrameCert::cmdSignPDF(QStringLiteral("soubor_fs_id:%1 zprava_id:%2").arg(Id).arg(Z.Zprava_id),
+                                         nullptr, &Out, Info))
+        << Errors.join(u'\n').toStdString();
+    const QByteArray Signed = StreamBytes(Out);
+    EXPECT_TRUE(VerifySignedPdf(Signed, Pdf));
+    TMemoryStream Back;
+    ASSERT_TRUE(SouborFsFastReadFilePP(Id, Z.NazevSouboruFS, &Back));
+    EXPECT_EQ(StreamBytes(Back), Signed);
+    const QString Db = SignServer().DatabasePath();
+    EXPECT_EQ(QueryInt(Db, QStringLiteral("SELECT elektronicky_podepsano FROM orko_zprava WHERE zprava_id = %1")
+                               .arg(Z.Zprava_id)),
+              1);
+    const qint64 PodpisId =
+        QueryInt(Db, QStringLiteral("SELECT MAX(soubor_fs_podpis_id) FROM fs_soubor_podpis WHERE soubor_fs_id = %1 AND "
+                                    "certname = '%2'")
+                         .arg(Id)
+                         .arg(QString(SignerName).replace(u'\'', QStringLiteral("''"))));
+    EXPECT_GT(PodpisId, 0);
+    EXPECT_TRUE(Info.contains(QStringLiteral("soubor_fs_podpis_id:%1").arg(PodpisId))) << Info.toStdString();
 }
 
 TEST_F(TSigningTest, FileStoreModeWithoutAnIdReadsNothing)

@@ -14,10 +14,14 @@
 #include "package/controls/ZpComboBox.h"
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpSpinEdit.h"
+#include "package/richtext/HxHTMLText.h"
 #include "package/visual/ZpForm.h"
+#include "package/visual/ZpLabeledEditControl.h"
+#include "platform/Application.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -81,6 +85,9 @@ protected:
     std::unique_ptr<TDataModuleReaders> Module;
     std::unique_ptr<TZpFrameComSettings> Page;
 };
+
+// The page's width in the program's set-up dialog (775 wide, less its tree of pages).
+constexpr int cReaderSetUpPageWidth = 490;
 
 const QString cOk = QStringLiteral("<font color=\"#008000\">v pořádku</font>");
 const QString cNot = QStringLiteral("<font color=\"#ff0000\">nepřipojen</font>");
@@ -165,12 +172,52 @@ TEST_F(ComSettingsPage, TheCardReaderOffShowsDotsAndReadersOffForTheRunTouchNoth
     EXPECT_TRUE(DMRead->VaCommBarCode->Active());
 }
 
+// Every label of a port or reader shows its whole text in the font it is drawn in, and every
+// field stays inside the page, wide enough for a port number (three digits and the buttons) or a
+// reader's name.
+TEST_F(ComSettingsPage, CaptionsAreWholeAndFieldsStayInside)
+{
+    Page.reset();
+    for (int DPI : {96, 144}) {
+        GallerySection(DPI, [&] {
+            auto *F = new TZpForm(nullptr);
+            F->SetClientWidth(F->GetDPIpix(cReaderSetUpPageWidth));
+            F->SetClientHeight(F->GetDPIpix(250));
+            auto *P = new TZpFrameComSettings(F);
+            P->SetParent(F);
+            P->SetAlign(alClient);
+            P->DBRefresh();
+            F->Show();
+            Application->ProcessMessages();
+            // The label's text as its text object lays it out where it is drawn (bold, at the
+            // page's DPI).
+            auto TextWidth = [](TZpLabeledEditControl *C) {
+                return C->LabelInfo()->CaptionText()->NeededRect().Width();
+            };
+            const std::pair<TZpLabeledEditControl *, int> Fields[] = {
+                {P->ZpSpinEditPortCard, 50}, {P->ZpComboBoxUsbCardReader, 100}, {P->ZpSpinEditPortBarCode, 50}};
+            for (const auto &[C, FieldWidth] : Fields) {
+                const std::string What = std::to_string(DPI) + " DPI: " + C->Caption().toStdString();
+                EXPECT_TRUE(C->LabelInfo()->CaptionText()->InitFontStyle().Contains(fsBold)) << What;
+                EXPECT_GE(C->LabelInfo()->LabelWidth(), TextWidth(C) + C->LabelInfo()->GetSpacing())
+                    << What;
+                EXPECT_GE(C->Width() - C->LabelInfo()->LabelWidth(), P->GetDPIpix(FieldWidth)) << What;
+                EXPECT_LE(C->Left() + C->Width(), P->ClientWidth()) << What;
+            }
+            for (TZpLabel *L : {P->ZpLabelOK1, P->ZpLabelOK2, P->ZpLabelOK3})
+                EXPECT_LE(L->Left() + L->Width(), P->ClientWidth()) << DPI;
+            FreeShownForm(F);
+            return std::vector<QImage>{QImage(8, 8, QImage::Format_RGB32)};
+        });
+    }
+}
+
 TEST_F(ComSettingsPage, WritesTheGallery)
 {
     Page.reset();
     auto Shot = [&](bool On) {
         auto *F = new TZpForm(nullptr);
-        F->SetClientWidth(F->GetDPIpix(410));
+        F->SetClientWidth(F->GetDPIpix(cReaderSetUpPageWidth));
         F->SetClientHeight(F->GetDPIpix(250));
         auto *P = new TZpFrameComSettings(F);
         P->SetParent(F);
