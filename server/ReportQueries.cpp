@@ -86,17 +86,18 @@ CREATE TABLE IF NOT EXISTS faculty_reports (
 );
 )sql";
 
-// The demo reports of the demo modules: a category with a sub-category, a decision, a report of
-// the records service, an unpublished and a deleted one.
+// The demo reports of the demo modules: a category with a sub-category, the list of persons (one
+// document for all rows printed), a decision, a report of the records service, an unpublished and
+// a deleted one.
 const char *const cDemo = R"sql(
 INSERT INTO faculties (fakulta_id, zkratka) VALUES (1, 'FF'), (2, 'PřF'), (3, 'LF');
 INSERT INTO print_reports (tiskova_sestava_id, modul, tiskova_skupina, nazev_tisku, nazev_souboru,
-    kategorie_tisku, popis_tisku, poznamka, viditelna, status, rozhodnuti, spisova_sluzba, sablona) VALUES
- (1, 'exDemoGrid', 'osoby', 'Seznam osob', 'Seznam osob', 'Přehledy', 'Všechny osoby seznamu.', '', 1, 9, 0, 0, X'3C7265706F72742F3E'),
- (2, 'exDemoGrid', 'osoby', 'Rozhodnutí o přijetí', 'Rozhodnutí o přijetí', 'Rozhodnutí', 'Rozhodnutí pro uchazeče.', 'Ověřeno studijním oddělením.', 1, 9, 1, 1, X'3C7265706F72742F3E'),
- (3, 'exDemoGrid', 'osoby', 'Štítky na obálky', 'Štítky na obálky', 'Přehledy|Štítky', 'Adresní štítky.', '', 1, 9, 0, 0, NULL),
- (4, 'exDemoGrid', 'osoby', 'Návrh sestavy', 'Návrh sestavy', 'Přehledy', 'Rozpracovaná sestava.', 'Nezveřejňovat.', 0, 9, 0, 0, NULL),
- (5, 'exDemoGrid', 'osoby', 'Stará sestava', 'Stará sestava', 'Přehledy', 'Nahrazena novější.', '', 1, -1, 0, 0, NULL);
+    kategorie_tisku, popis_tisku, poznamka, viditelna, status, rozhodnuti, spisova_sluzba, seznam, sablona) VALUES
+ (1, 'exDemoGrid', 'osoby', 'Seznam osob', 'Seznam osob', 'Přehledy', 'Všechny osoby seznamu.', '', 1, 9, 0, 0, 1, X'3C7265706F72742F3E'),
+ (2, 'exDemoGrid', 'osoby', 'Rozhodnutí o přijetí', 'Rozhodnutí o přijetí', 'Rozhodnutí', 'Rozhodnutí pro uchazeče.', 'Ověřeno studijním oddělením.', 1, 9, 1, 1, 0, X'3C7265706F72742F3E'),
+ (3, 'exDemoGrid', 'osoby', 'Štítky na obálky', 'Štítky na obálky', 'Přehledy|Štítky', 'Adresní štítky.', '', 1, 9, 0, 0, 0, NULL),
+ (4, 'exDemoGrid', 'osoby', 'Návrh sestavy', 'Návrh sestavy', 'Přehledy', 'Rozpracovaná sestava.', 'Nezveřejňovat.', 0, 9, 0, 0, 0, NULL),
+ (5, 'exDemoGrid', 'osoby', 'Stará sestava', 'Stará sestava', 'Přehledy', 'Nahrazena novější.', '', 1, -1, 0, 0, 0, NULL);
 INSERT INTO faculty_reports (zkratka, nazev_souboru, nazev_sestavy, popis) VALUES
  ('FF', 'Seznam osob', 'Seznam osob', 'Seznam pro studijní oddělení FF.'),
  ('PřF', 'Seznam osob', 'Seznam osob', ''),

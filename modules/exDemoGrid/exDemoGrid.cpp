@@ -1,6 +1,7 @@
 // The demo list of persons: the list from the server ("Demo_Seznam") in a server-method grid whose
 // filter row and title clicks re-run the query on the server, behind the toolbar's export (one part,
-// the grid's shown columns); on a second page the whole list in a memory grid grouped by field of study.
+// the grid's shown columns) and print (the reports of the persons' group); on a second page the
+// whole list in a memory grid grouped by field of study.
 #include "modules/ModuleSupport.h"
 
 #include "package/dataset/ZpDatasetFields.h"
@@ -69,7 +70,7 @@ public:
           Export(new TZpDlgExport(this))
     {
         SetName(QStringLiteral("exDemoGrid"));
-        SetStateButton(TSetOfExStateButton{esbRefresh, esbExport, esbFirst, esbLast, esbPrev, esbNext});
+        SetStateButton(TSetOfExStateButton{esbRefresh, esbExport, esbPrint, esbFirst, esbLast, esbPrev, esbNext});
         SetMainDataSet(Seznam);
         TZpCoolPageSheet *ListPage = BuildPages();
         Grid->SetName(QStringLiteral("GridSeznam"));
@@ -123,6 +124,11 @@ public:
         Export->OnNext = [this](TObject *) { Seznam->Next(); };
         OnDBRefresh = [this](TObject *) { Open(); };
         OnDBExport = [this](TObject *) { Export->Execute(); };
+        // The reports of the persons' group; a report of one document per person prints the
+        // selected rows. A list needs no signature.
+        OnDBPrint = [this](TObject *) {
+            FceCMD(cs_cmdAppPrintFile, QStringLiteral("osoby zakazat_podpis:true"), Grid);
+        };
         OnAfterCreate = [this](TObject *) { Open(); };
         // The grids are made here rather than loaded: once the frame is scaled to the screen, their
         // state as built is the default that their stored settings are told apart from.

@@ -352,6 +352,9 @@ TEST_F(PrintProcessorServer, ANamedReportPrintsWithoutTheListTellsTheModuleAndCo
 
 TEST_F(PrintProcessorServer, EverySelectedRowIsADocumentAndAListReportIsOneForAll)
 {
+    ASSERT_EQ(ExecSql(Server->DatabasePath(), QStringLiteral("UPDATE print_reports SET seznam = 0 WHERE "
+                                                             "tiskova_sestava_id = 1")),
+              QString());
     TPersonGrid G;
     G.Select({1, 3});
     const QString Params = QStringLiteral("\"osoby/Seznam osob\" uloz_stream:true zakazat_podpis:true "
@@ -370,7 +373,7 @@ TEST_F(PrintProcessorServer, EverySelectedRowIsADocumentAndAListReportIsOneForAl
     EXPECT_EQ(G.Grid->BookMarks()->Count(), 0);
     EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM print_statistics")), QStringLiteral("2"));
 
-    // A list report: one document with the module's own values.
+    // A list report (as the demo's list of persons is): one document with the module's own values.
     ASSERT_EQ(ExecSql(Server->DatabasePath(), QStringLiteral("UPDATE print_reports SET seznam = 1 WHERE "
                                                              "tiskova_sestava_id = 1")),
               QString());
@@ -384,6 +387,10 @@ TEST_F(PrintProcessorServer, EverySelectedRowIsADocumentAndAListReportIsOneForAl
 
 TEST_F(PrintProcessorServer, NumberedFilesChosenInTheReportListAreNumberedInTheChosenFolder)
 {
+    // A report of one document per row.
+    ASSERT_EQ(ExecSql(Server->DatabasePath(), QStringLiteral("UPDATE print_reports SET seznam = 0 WHERE "
+                                                             "tiskova_sestava_id = 1")),
+              QString());
     TPersonGrid G;
     G.Select({1, 2, 3});
     InReportList([](TDialogReportList &D) {
