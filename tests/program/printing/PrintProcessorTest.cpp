@@ -29,14 +29,17 @@
 #include "package/visual/ZpWinControlTestSupport.h"
 #include "package/lists/ZpTreeView.h"
 #include "package/tabs/ZpCoolTabs.h"
+#include "package/visual/ZpDlgProgress.h"
 #include "package/visual/ZpFrame.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
 #include "platform/Streams.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -383,6 +386,43 @@ TEST_F(PrintProcessorServer, EverySelectedRowIsADocumentAndAListReportIsOneForAl
     RunJob(Params, G.Grid);
     EXPECT_EQ(Module->Streams.size(), 1);
     EXPECT_EQ(Names, (QStringList{QString()}));
+}
+
+TEST_F(PrintProcessorServer, RowsUnderTheProgressDialogGoOnPastAFailingRow)
+{
+    ASSERT_EQ(ExecSql(Server->DatabasePath(), QStringLiteral("UPDATE print_reports SET seznam = 0 WHERE "
+                                                             "tiskova_sestava_id = 1")),
+              QString());
+    TPersonGrid G;
+    G.Select({1, 2, 3});
+    int Row = 0;
+    Module->Rewrite = [&](QString &) {
+        if (++Row == 2)
+            throw Exception(QStringLiteral("Osoba nemá\r\nadresu."));
+    };
+    // The dialog stays open when a row failed: its log is read and it is closed as the user would.
+    QString DialogLog;
+    QTimer Closer;
+    Closer.setInterval(0);
+    QObject::connect(&Closer, &QTimer::timeout, [&] {
+        for (QWidget *Top : QApplication::topLevelWidgets())
+            if (auto *D = dynamic_cast<TDialogProgress *>(Top))
+                if (!D->Working() && D->ZpImBtnOK()->Control()->Enabled()) {
+                    DialogLog = D->GetStatusLog();
+                    D->ZpImBtnOKClick(nullptr);
+                }
+    });
+    Closer.start();
+    // As the module asks for it: the main window's progress dialog runs the rows.
+    W().CallFceCMDMain(&Module->Rec, cs_cmdAppPrintFile,
+                       QStringLiteral("\"osoby/Seznam osob\" uloz_stream:true zakazat_podpis:true"), G.Grid);
+    Closer.stop();
+    EXPECT_EQ(Row, 3);
+    EXPECT_EQ(Module->Streams.size(), 2);
+    // The failure is one error line, its line break turned into a blank; no box.
+    EXPECT_TRUE(DialogLog.contains(QStringLiteral("Osoba nemá adresu."))) << DialogLog.toStdString();
+    EXPECT_TRUE(Boxes.Boxes.empty());
+    EXPECT_EQ(Module->Got.count(QStringLiteral("afterSingleFile")), 2);
 }
 
 TEST_F(PrintProcessorServer, NumberedFilesChosenInTheReportListAreNumberedInTheChosenFolder)
