@@ -31,7 +31,7 @@ public:
     virtual QByteArray ExportPages(const TfrxPreparedPages &Pages) = 0;
 };
 
-ZP_DECLARE_EXCEPTION(EfrxExportError, Exception)
+ZP_DECLARE_EXCEPTION(EfrxExportError, Exception);
 
 enum TfrxPDFStandard : std::uint8_t { psNone, psPDFA };
 
