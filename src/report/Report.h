@@ -9,6 +9,7 @@
 #include "report/ReportPages.h"
 #include "report/ReportTemplate.h"
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -139,7 +140,7 @@ public:
     bool Export(TfrxCustomExportFilter *Filter);
 
     // The preview control that ShowPreparedReport fills; none detaches it.
-    TfrxPreview *Preview() const { return FPreview; }
+    TfrxPreview *Preview() const;
     void SetPreview(TfrxPreview *Value);
     void ShowPreparedReport();
 
@@ -157,7 +158,7 @@ private:
     TfrxVariables FVariables;
     TfrxPreparedPages FPreparedPages;
     std::vector<TfrxDataSet *> FDataSets;
-    TfrxPreview *FPreview = nullptr;
+    QPointer<TfrxPreview> FPreview; // the preview may be freed first
     QString FFileName;
     bool FModified = false;
     bool FRunning = false;

@@ -1,7 +1,8 @@
 #pragma once
-// Export filters over prepared pages: PDF, RTF, HTML, Excel workbook (.xls as SpreadsheetML),
-// OpenDocument spreadsheet and CSV. A filter writes into its Stream when it has one (the stream
-// is emptied first), else into its file, which is written whole or not at all.
+// Export filters over prepared pages: PDF, RTF, HTML, Excel workbook (an Office Open XML
+// workbook, whatever the name's extension), OpenDocument spreadsheet and CSV. A filter writes
+// into its Stream when it has one (the stream is emptied first), else into its file, which is
+// written whole or not at all.
 #include "platform/Component.h"
 #include "platform/DateUtils.h"
 #include "report/ReportFileFormat.h"
@@ -31,7 +32,7 @@ public:
     virtual QByteArray ExportPages(const TfrxPreparedPages &Pages) = 0;
 };
 
-ZP_DECLARE_EXCEPTION(EfrxExportError, Exception)
+ZP_DECLARE_EXCEPTION(EfrxExportError, Exception);
 
 enum TfrxPDFStandard : std::uint8_t { psNone, psPDFA };
 
@@ -105,5 +106,6 @@ public:
     QByteArray ExportPages(const TfrxPreparedPages &Pages) override;
 };
 
-// The filter for a format, owned by AOwner; none for ffUnknown and ffXLSX, which have no filter.
+// The filter for a format, owned by AOwner; ffXLS and ffXLSX both get the workbook filter; none
+// for ffUnknown.
 TfrxCustomExportFilter *frxCreateExportFilter(TFileFormat Format, TComponent *AOwner);

@@ -8,11 +8,17 @@
 
 enum TfrxZoomMode : std::uint8_t { zmDefault, zmWholePage, zmPageWidth };
 
+class TfrxReport;
+
 class TfrxPreview : public QAbstractScrollArea
 {
 public:
     explicit TfrxPreview(QWidget *Parent = nullptr);
     ~TfrxPreview() override;
+
+    // The report shown (TfrxReport::SetPreview sets it); none when detached.
+    TfrxReport *Report() const { return FReport; }
+    void SetReport(TfrxReport *Value) { FReport = Value; }
 
     // The pages shown (copied); the view goes to the first page.
     void SetPages(const TfrxPreparedPages &Pages);
@@ -42,6 +48,8 @@ public:
     std::function<void(int PageNo)> OnPageChanged;
     std::function<void()> OnZoomChanged;
 
+    // The screen's pixels per inch that zoom 1 shows a page at (0: the widget's own).
+    void SetPixelsPerInch(int Value);
     // The device pixels of one millimetre at the current zoom.
     double PixelsPerMm() const;
 
@@ -52,11 +60,14 @@ protected:
     void keyPressEvent(QKeyEvent *Event) override;
 
 private:
+    TfrxReport *FReport = nullptr;
     TfrxPreparedPages FPages;
     double FZoom = 1.0;
     TfrxZoomMode FZoomMode = zmDefault;
     int FPageNo = 1;
     int FLockCount = 0;
+    int FPixelsPerInch = 0;
+    double ScreenPixelsPerInch() const;
     bool FSettingPage = false;
 
     void ApplyZoomMode();

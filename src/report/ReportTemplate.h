@@ -12,7 +12,7 @@
 #include <vector>
 
 // A template that cannot be read, or a report that cannot be prepared from it.
-ZP_DECLARE_EXCEPTION(EfrxTemplateError, Exception)
+ZP_DECLARE_EXCEPTION(EfrxTemplateError, Exception);
 
 enum TfrxBandType : std::uint8_t {
     btReportTitle,   // once, at the top of the first page

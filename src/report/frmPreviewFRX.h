@@ -11,10 +11,9 @@ class TfrxReport;
 class TfrxPreview;
 class TZpImBtn;
 class TZpPanel;
-class TZpSpinEdit;
-class TZpComboBox;
+class QComboBox;
 class QLabel;
-class QStatusBar;
+class QSpinBox;
 
 // The print job as the preview window sees it. PreviewPrintFinal sets the job's print actions to
 // the given set (the 16-bit word of its actions, print = 516, PDF file = 196, send decision =
@@ -76,7 +75,7 @@ public:
     TZpImBtn *ZpImBtnRozhodnuti = nullptr;
     TZpImBtn *ZpImBtnFirst = nullptr;
     TZpImBtn *ZpImBtnPrev = nullptr;
-    TZpSpinEdit *SpinEditPage = nullptr;
+    QSpinBox *SpinEditPage = nullptr;
     QLabel *LabelPages = nullptr;
     TZpImBtn *ZpImBtnNext = nullptr;
     TZpImBtn *ZpImBtnLast = nullptr;
@@ -84,10 +83,13 @@ public:
     TZpImBtn *ZpImBtnZoomOut = nullptr;
     TZpImBtn *ZpImBtnZoomToWidth = nullptr;
     TZpImBtn *ZpImBtnZoomToHeight = nullptr;
-    TZpComboBox *ZpComboBoxZoom = nullptr;
+    QComboBox *ZpComboBoxZoom = nullptr;
     TZpImBtn *ZpImBtnExit = nullptr;
     TZpPanel *ZpPanel1 = nullptr;
-    QStatusBar *StatusBar = nullptr;
+    // The status line: panel 0 the page ("Strana 1 z 2"), 1 and 2 free.
+    TZpPanel *StatusBar = nullptr;
+    QLabel *StatusPanels[3] = {nullptr, nullptr, nullptr};
+    TZpPanel *PanelPreview = nullptr;
 
 private:
     TfrxPreview *FPreview = nullptr;
@@ -97,4 +99,8 @@ private:
 
     void RunOutput(std::uint16_t Actions);
     void OnPageChanged(int PageNo);
+    void LayoutStatusPanels();
+    void FormKeyDown(WORD &Key, TShiftState Shift);
+    bool FSettingPage = false;
+    bool FOutputRunning = false;
 };
