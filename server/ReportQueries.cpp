@@ -104,6 +104,36 @@ INSERT INTO faculty_reports (zkratka, nazev_souboru, nazev_sestavy, popis) VALUE
  ('PřF', 'Rozhodnutí o přijetí', 'Rozhodnutí o přijetí', 'Rozhodnutí děkana PřF.');
 )sql";
 
+// The template of the demo's list of persons: every person of the module's list ("Seznam"), with
+// the page count in the footer.
+const char *const cDemoSeznamOsob = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<zephroReport version="1" name="Seznam osob" description="Všechny osoby seznamu." author="Zephro" doublePass="1">
+ <page name="Strana" width="210" height="297" left="15" top="15" right="15" bottom="15">
+  <band type="reportTitle" name="Titulek" height="14">
+   <text name="Nadpis" left="0" top="0" width="180" height="10" font="DejaVu Sans" size="16" bold="1">Seznam osob</text>
+  </band>
+  <band type="pageHeader" name="Hlavicka" height="8">
+   <text name="HPrijmeni" left="0" top="1" width="50" height="6" font="DejaVu Sans" size="10" bold="1">Příjmení</text>
+   <text name="HJmeno" left="50" top="1" width="40" height="6" font="DejaVu Sans" size="10" bold="1">Jméno</text>
+   <text name="HNarozen" left="90" top="1" width="30" height="6" font="DejaVu Sans" size="10" bold="1">Narozen</text>
+   <text name="HObor" left="120" top="1" width="45" height="6" font="DejaVu Sans" size="10" bold="1">Obor</text>
+   <text name="HRocnik" left="165" top="1" width="15" height="6" font="DejaVu Sans" size="10" bold="1" align="right">Ročník</text>
+   <line name="Cara" left="0" top="7.5" width="180" height="0" lineWidth="0.3"/>
+  </band>
+  <band type="masterData" name="Osoby" height="6" dataset="Seznam">
+   <text name="Prijmeni" left="0" top="0.5" width="50" height="5" font="DejaVu Sans" size="10" wrap="0">[Seznam."prijmeni"]</text>
+   <text name="Jmeno" left="50" top="0.5" width="40" height="5" font="DejaVu Sans" size="10" wrap="0">[Seznam."jmeno"]</text>
+   <text name="Narozen" left="90" top="0.5" width="30" height="5" font="DejaVu Sans" size="10" wrap="0">[Seznam."narozen"]</text>
+   <text name="Obor" left="120" top="0.5" width="45" height="5" font="DejaVu Sans" size="10" wrap="0">[Seznam."obor"]</text>
+   <text name="Rocnik" left="165" top="0.5" width="15" height="5" font="DejaVu Sans" size="10" align="right">[Seznam."rocnik"]</text>
+  </band>
+  <band type="pageFooter" name="Paticka" height="8">
+   <text name="Strana" left="0" top="2" width="180" height="5" font="DejaVu Sans" size="8" align="right">Strana [Page] z [TotalPages]</text>
+  </band>
+ </page>
+</zephroReport>
+)xml";
+
 struct TReportQuery
 {
     const char *Name;
@@ -241,8 +271,12 @@ void SeedReportQueries(TDatabase &Db)
 
 void SeedReportDemo(TDatabase &Db)
 {
-    if (!TableHasRows(Db, QStringLiteral("print_reports")))
-        Db.Exec(QString::fromUtf8(cDemo));
+    if (TableHasRows(Db, QStringLiteral("print_reports")))
+        return;
+    Db.Exec(QString::fromUtf8(cDemo));
+    TStatement(Db, QStringLiteral("UPDATE print_reports SET sablona = ?1 WHERE tiskova_sestava_id = 1"))
+        .BindBlob(1, QByteArray(cDemoSeznamOsob))
+        .Run();
 }
 
 void GrantReportQueries(TDatabase &Db, qint64 UserId)

@@ -6,6 +6,7 @@
 
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/dataset/ZpDatasetParams.h"
+#include "package/dataset/ZpFrxDataSet.h"
 #include "package/export/ZpDlgExport.h"
 #include "package/grid/CoolColumn.h"
 #include "package/grid/CoolTitle.h"
@@ -124,6 +125,11 @@ public:
         Export->OnNext = [this](TObject *) { Seznam->Next(); };
         OnDBRefresh = [this](TObject *) { Open(); };
         OnDBExport = [this](TObject *) { Export->Execute(); };
+        // The list as the reports read it ("Seznam").
+        auto *SeznamReport = new TZpFrxDataSet(this);
+        SeznamReport->SetName(QStringLiteral("frxSeznam"));
+        SeznamReport->SetUserName(QStringLiteral("Seznam"));
+        SeznamReport->SetDataSet(Seznam);
         // The reports of the persons' group; a report of one document per person prints the
         // selected rows. A list needs no signature.
         OnDBPrint = [this](TObject *) {

@@ -5,6 +5,7 @@
 #include "program/mainwindow/RecLMB.h"
 #include "program/printing/DlgReportList.h"
 #include "program/printing/PrintProcessor.h"
+#include "program/printing/PrintReportFrx.h"
 #include "program/startup/MsgBoxes.h"
 
 #include "package/visual/ZpDlgProgress.h"
@@ -89,6 +90,7 @@ std::unique_ptr<IPrintHost> NewMainWindowPrintHost(TFormMainZephro *Main)
 
 void InstallPrintProcessor(TFormMainZephro &Main)
 {
+    InstallPrintReportFrx();
     Main.CreatePrintProcessor = [](const TPrintProcessorArgs &Args) -> std::unique_ptr<IPrintProcessor> {
         return std::make_unique<TPrintRequest>(Args);
     };

@@ -18,12 +18,14 @@
 #include "program/printing/PrintInfo.h"
 #include "program/printing/PrintParams.h"
 #include "program/printing/PrintProcessor.h"
+#include "program/printing/PrintReportFrx.h"
 #include "program/printing/PrintValuesActual.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/dm.h"
 
 #include "package/controls/ZpImBtn.h"
 #include "package/dataset/MemoryDS.h"
+#include "package/dataset/ZpFrxDataSet.h"
 #include "package/grid/CoolBookMarkList.h"
 #include "package/grid/CustomCoolDBGridImp.h"
 #include "package/visual/ZpWinControlTestSupport.h"
@@ -195,15 +197,21 @@ struct TPersonGrid
     TPersonGrid()
     {
         DS.FieldDefs()->Add(QStringLiteral("prijmeni"), ftString, 40);
-        DS.FieldDefs()->Add(QStringLiteral("soubor"), ftString, 40);
+        DS.FieldDefs()->Add(QStringLiteral("jmeno"), ftString, 40);
         DS.FieldDefs()->Add(QStringLiteral("narozen"), ftDate, 0);
+        DS.FieldDefs()->Add(QStringLiteral("obor"), ftString, 40);
+        DS.FieldDefs()->Add(QStringLiteral("rocnik"), ftInteger, 0);
+        DS.FieldDefs()->Add(QStringLiteral("soubor"), ftString, 40);
         DS.Open();
-        AddRow(&DS, {Variant(QStringLiteral("Nováková")), Variant(QStringLiteral("novakova.pdf")),
-                     Variant::FromDateTime(EncodeDate(2025, 2, 7))});
-        AddRow(&DS, {Variant(QStringLiteral("Svoboda")), Variant(QStringLiteral("svoboda.pdf")),
-                     Variant::FromDateTime(EncodeDate(2001, 12, 24))});
-        AddRow(&DS, {Variant(QStringLiteral("Dvořák")), Variant(QStringLiteral("dvorak.pdf")),
-                     Variant::FromDateTime(EncodeDate(1999, 1, 1))});
+        const auto Row = [this](const char *Prijmeni, const char *Jmeno, TDateTime Narozen, const char *Obor,
+                                int Rocnik, const char *Soubor) {
+            AddRow(&DS, {Variant(QString::fromUtf8(Prijmeni)), Variant(QString::fromUtf8(Jmeno)),
+                         Variant::FromDateTime(Narozen), Variant(QString::fromUtf8(Obor)), Variant(Rocnik),
+                         Variant(QString::fromUtf8(Soubor))});
+        };
+        Row("Nováková", "Jana", EncodeDate(2025, 2, 7), "Historie", 1, "novakova.pdf");
+        Row("Svoboda", "Petr", EncodeDate(2001, 12, 24), "Chemie", 2, "svoboda.pdf");
+        Row("Dvořák", "Tomáš", EncodeDate(1999, 1, 1), "Fyzika", 3, "dvorak.pdf");
         DS.First();
         Form = BaseTest::ShownForm(400, 300);
         Grid = new TCoolDBGrid(Form.get());
@@ -343,7 +351,8 @@ TEST_F(PrintProcessorServer, ANamedReportPrintsWithoutTheListTellsTheModuleAndCo
     QFile F(QDir(Out.path()).filePath(QStringLiteral("přehled.pdf")));
     ASSERT_TRUE(F.open(QIODevice::ReadOnly));
     const QByteArray Pdf = F.readAll();
-    EXPECT_EQ(Pdf, QByteArray("%PDF-1.4 <report/> pages 1"));
+    EXPECT_TRUE(Pdf.startsWith("%PDF-1.4 <?xml")) << Pdf.left(40).toStdString();
+    EXPECT_TRUE(Pdf.endsWith(" pages 1"));
     ASSERT_EQ(Module->Streams.size(), 1);
     EXPECT_EQ(Module->Streams[0], Pdf);
     EXPECT_TRUE(Log.Calls.contains(QStringLiteral("prepare 0 tag 1"))) << Log.Calls.join(u'|').toStdString();
@@ -467,6 +476,31 @@ TEST_F(PrintProcessorServer, AReportThatIsNotThereIsAFatalErrorDialog)
     EXPECT_EQ(Module->Got.last(), QStringLiteral("after"));
     EXPECT_TRUE(Module->Got.contains(QStringLiteral("afterSingleFile")));
     EXPECT_TRUE(Module->Got.contains(QStringLiteral("afterMultiple")));
+}
+
+TEST_F(PrintProcessorServer, TheDemoListOfPersonsPrintsThroughTheReportLayerToAPdf)
+{
+    InstallPrintReportFrx();
+    // The module's list, as the demo module serves it to its reports.
+    TPersonGrid G;
+    TZpFrxDataSet Seznam;
+    Seznam.SetUserName(QStringLiteral("Seznam"));
+    Seznam.SetDataSet(&G.DS);
+    Module->Rewrite = [this](QString &Values) {
+        Values += QStringLiteral(" \"filename:seznam.pdf\" \"filepath:%1\"").arg(Out.path());
+    };
+    RunJob(QStringLiteral("\"osoby/Seznam osob\" uloz_soubor:true zakazat_save_dialog:true zakazat_podpis:true"),
+           G.Grid);
+    EXPECT_TRUE(Boxes.Boxes.empty());
+    QFile F(QDir(Out.path()).filePath(QStringLiteral("seznam.pdf")));
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QByteArray Pdf = F.readAll();
+    EXPECT_TRUE(Pdf.startsWith("%PDF-")) << Pdf.left(20).toStdString();
+    ASSERT_EQ(Module->Streams.size(), 1);
+    EXPECT_EQ(Module->Streams[0], Pdf);
+    // One page for the three persons, counted for the module.
+    ASSERT_FALSE(Module->Infos.isEmpty());
+    EXPECT_EQ(TPrintInfo(Module->Infos.last()).PrintInfoMultiple()->PocetStran, 1);
 }
 
 TEST_F(PrintProcessorServer, ParametersNamingNoReportFailAtOnceAndTheModuleStillHearsTheEnd)
