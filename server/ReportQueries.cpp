@@ -211,10 +211,12 @@ const TReportQuery cReportCommands[] = {
      "spis_typ_id, spis_oblast_id, tiskova_sestava_smer_id, dokument_typ_id, tiskove_prikazy, "
      "odpovedna_orgunit_id, podpis_strana, podpis_x, podpis_y, podpis_sirka, podpis_vyska, podpis_zarovnani_x, "
      "podpis_zarovnani_y, prebrat_drzeni_spisu, volny_dokument, sablona, datum, kontrolni_soucet) "
-     "SELECT g.modul, g.nazev, g.tiskova_skupina_id, COALESCE(:NAZEV_TISKU, ''), COALESCE(:NAZEV_ESPIS, ''), COALESCE(:NAZEV_SOUBORU, ''), "
-     "COALESCE(:KATEGORIE_TISKU, ''), COALESCE(:POPIS_TISKU, ''), COALESCE(:POZNAMKA, ''), :VIDITELNA = '1', 9, :ROZHODNUTI = '1', :SPISOVA_SLUZBA = '1', "
+     "SELECT g.modul, g.nazev, g.tiskova_skupina_id, COALESCE(:NAZEV_TISKU, ''), COALESCE(:NAZEV_ESPIS, ''), "
+     "COALESCE(:NAZEV_SOUBORU, ''), COALESCE(:KATEGORIE_TISKU, ''), COALESCE(:POPIS_TISKU, ''), "
+     "COALESCE(:POZNAMKA, ''), :VIDITELNA = '1', 9, :ROZHODNUTI = '1', :SPISOVA_SLUZBA = '1', "
      ":SEZNAM = '1', NULLIF(:SPIS_TYP_ID, ''), NULLIF(:SPIS_OBLAST_ID, ''), NULLIF(:TISKOVA_SESTAVA_SMER_ID, ''), "
-     "NULLIF(:DOKUMENT_TYP_ID, ''), COALESCE(:TISKOVE_PRIKAZY, ''), NULLIF(:ODPOVEDNA_ORGUNIT_ID, ''), :PODPIS_STRANA, "
+     "NULLIF(:DOKUMENT_TYP_ID, ''), COALESCE(:TISKOVE_PRIKAZY, ''), NULLIF(:ODPOVEDNA_ORGUNIT_ID, ''), "
+     ":PODPIS_STRANA, "
      ":PODPIS_X, :PODPIS_Y, :PODPIS_SIRKA, :PODPIS_VYSKA, :PODPIS_ZAROVNANI_X, :PODPIS_ZAROVNANI_Y, "
      ":PREBRAT_DRZENI_SPISU = '1', :VOLNY_DOKUMENT = '1', :SOUBOR, :DATUM, COALESCE(:KONTROLNI_SOUCET, '') "
      "FROM print_groups g WHERE g.tiskova_skupina_id = CAST(NULLIF(:TISKOVA_SKUPINA_ID, '') AS INTEGER) "
@@ -222,8 +224,9 @@ const TReportQuery cReportCommands[] = {
      false},
     // A replaced report keeps its group when none is given.
     {"Zephro_TiskoveSestavy12", 32,
-     "UPDATE print_reports SET nazev_tisku = COALESCE(:NAZEV_TISKU, ''), nazev_espis = COALESCE(:NAZEV_ESPIS, ''), "
-     "nazev_souboru = COALESCE(:NAZEV_SOUBORU, ''), kategorie_tisku = COALESCE(:KATEGORIE_TISKU, ''), popis_tisku = COALESCE(:POPIS_TISKU, ''), "
+     "UPDATE print_reports SET nazev_tisku = COALESCE(:NAZEV_TISKU, ''), "
+     "nazev_espis = COALESCE(:NAZEV_ESPIS, ''), nazev_souboru = COALESCE(:NAZEV_SOUBORU, ''), "
+     "kategorie_tisku = COALESCE(:KATEGORIE_TISKU, ''), popis_tisku = COALESCE(:POPIS_TISKU, ''), "
      "poznamka = COALESCE(:POZNAMKA, ''), viditelna = :VIDITELNA = '1', rozhodnuti = :ROZHODNUTI = '1', "
      "spisova_sluzba = :SPISOVA_SLUZBA = '1', seznam = :SEZNAM = '1', spis_typ_id = NULLIF(:SPIS_TYP_ID, ''), "
      "spis_oblast_id = NULLIF(:SPIS_OBLAST_ID, ''), "

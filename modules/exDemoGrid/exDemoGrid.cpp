@@ -135,6 +135,20 @@ public:
         OnDBPrint = [this](TObject *) {
             FceCMD(cs_cmdAppPrintFile, QStringLiteral("osoby zakazat_podpis:true"), Grid);
         };
+        // A report walks the list while it is filled: the grid stays on the row it was on.
+        OnDBPrintBeforeSingle = [this](TObject *, const QString &) {
+            PrintBack = Seznam->Active() ? Seznam->Bookmark() : TBookmark();
+            Seznam->DisableControls();
+        };
+        OnDBPrintAfterSingle = [this](TObject *, const QString &) {
+            try {
+                if (!PrintBack.isEmpty() && Seznam->Active())
+                    Seznam->GotoBookmark(PrintBack);
+            } catch (const Exception &) {
+                // The row is gone: the grid stays where the walk ended.
+            }
+            Seznam->EnableControls();
+        };
         OnAfterCreate = [this](TObject *) { Open(); };
         // The grids are made here rather than loaded: once the frame is scaled to the screen, their
         // state as built is the default that their stored settings are told apart from.
@@ -224,8 +238,8 @@ public:
     }
 
     TRudeIOServerMethodDataSet *Seznam;
-    // The row the user stood on when an export began.
-    TBookmark Back;
+    // The row the user stood on when an export or a report began.
+    TBookmark Back, PrintBack;
     TSMDBGrid *Grid;
     TZpDlgExport *Export;
     TRudeIOServerMethodDataSet *Vse = nullptr;

@@ -22,6 +22,7 @@
 #include "program/printing/PrintValuesActual.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/dm.h"
+#include "program/startup/uTamso.h"
 
 #include "package/controls/ZpImBtn.h"
 #include "package/dataset/MemoryDS.h"
@@ -554,6 +555,68 @@ TEST_F(PrintProcessorServer, TheDesignerSavesOverTheRecordAndAsANewOne)
     EXPECT_EQ(Module->Rec.LastPrintedReportName, QStringLiteral("Seznam osob (kopie)"));
     // The designer prints nothing.
     EXPECT_TRUE(Module->Streams.isEmpty());
+}
+
+TEST_F(PrintProcessorServer, TheServersPrintQueriesAnswerAndWritesNeedTheRight)
+{
+    const double Now0 = Now();
+    const double ServerNow = GetQueryValueD(QStringLiteral("Global_Datum_Aktualni"), qaViewDetail, {}, 0, true);
+    EXPECT_NEAR(ServerNow, Now0, 1.0 / 24 / 60);
+
+    ASSERT_EQ(ExecSql(Server->DatabasePath(), QStringLiteral("INSERT INTO case_file_types (spis_typ_id, nazev, "
+                                                             "spisovy_znak) VALUES (7, 'Studijní', 'A.1')")),
+              QString());
+    TdmZpFrame *dm = new TdmZpFrame();
+    EXPECT_TRUE(FastQueryViewDetail(dm, QStringLiteral("Zephro_Tisk_TypySpisu"),
+                                    {Variant("spis_typ_id"), Variant(QStringLiteral("7"))}));
+    EXPECT_EQ(GetStrField(dm, QStringLiteral("spisovy_znak"), QString()), QStringLiteral("A.1"));
+    EXPECT_EQ(GetIntField(dm, QStringLiteral("spis_typ_id"), -999), 7);
+    DMCloseFreeAndNil(dm);
+
+    // A user without the report right writes no report and no group.
+    ASSERT_EQ(ExecSql(Server->DatabasePath(), QStringLiteral("INSERT INTO print_groups (modul, nazev) VALUES "
+                                                             "('exDemoGrid', 'osoby')")),
+              QString());
+    const QString GroupId = Sql(QStringLiteral("SELECT tiskova_skupina_id FROM print_groups WHERE nazev = 'osoby'"));
+    // Every parameter of a report record, as the designer sends them.
+    TVarArray Record;
+    for (const char *Name : {"NAZEV_SOUBORU", "NAZEV_ESPIS", "POPIS_TISKU", "POZNAMKA", "ODPOVEDNA_ORGUNIT_ID",
+                             "PREBRAT_DRZENI_SPISU", "TISKOVE_PRIKAZY", "KONTROLNI_SOUCET", "KATEGORIE_TISKU",
+                             "SPIS_TYP_ID", "SPIS_OBLAST_ID", "TISKOVA_SESTAVA_SMER_ID", "DOKUMENT_TYP_ID",
+                             "SPISOVA_SLUZBA", "ROZHODNUTI", "SEZNAM", "VOLNY_DOKUMENT", "AUTOR_ID", "VIDITELNA"}) {
+        Record.push_back(Variant(Name));
+        Record.push_back(Variant(QStringLiteral("0")));
+    }
+    for (const char *Name : {"PODPIS_X", "PODPIS_Y", "PODPIS_STRANA", "PODPIS_SIRKA", "PODPIS_VYSKA",
+                             "PODPIS_ZAROVNANI_X", "PODPIS_ZAROVNANI_Y", "XXXUID"}) {
+        Record.push_back(Variant(Name));
+        Record.push_back(Variant(0));
+    }
+    Record.push_back(Variant("DATUM"));
+    Record.push_back(Variant::FromDateTime(Now0));
+    Record.push_back(Variant("+SOUBOR"));
+    Record.push_back(Variant(QByteArray("<x/>")));
+    Record.push_back(Variant("TISKOVA_SKUPINA_ID"));
+    Record.push_back(Variant(GroupId));
+    TVarArray Create = Record;
+    Create.push_back(Variant("NAZEV_TISKU"));
+    Create.push_back(Variant(QStringLiteral("Cizí")));
+    int NewId = -1;
+    EXPECT_EQ(FastQueryExecWithLastID(QStringLiteral("Zephro_TiskoveSestavy12"), qaCreate, NewId, Create), 0);
+    TVarArray Modify = Record;
+    Modify.push_back(Variant("NAZEV_TISKU"));
+    Modify.push_back(Variant(QStringLiteral("Přepsáno")));
+    Modify.push_back(Variant("TISKOVA_SESTAVA_ID"));
+    Modify.push_back(Variant(QStringLiteral("1")));
+    EXPECT_EQ(FastQueryExec(QStringLiteral("Zephro_TiskoveSestavy12"), qaModify, Modify), 0);
+    EXPECT_TRUE(Boxes.Boxes.empty());
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM print_reports WHERE nazev_tisku IN ('Cizí', 'Přepsáno')")),
+              QStringLiteral("0"));
+    // A deleted report is not printed for a normal user, nor counted.
+    EXPECT_EQ(FastQueryExec(QStringLiteral("Zephro_TiskStatistika2"), qaCreate,
+                            {Variant("XXXUID"), Variant(0), Variant("POCET_STRAN"), Variant(3),
+                             Variant("TISKOVA_SESTAVA_ID"), Variant(QStringLiteral("5"))}),
+              0);
 }
 
 TEST_F(PrintProcessorServer, APrintThatAsksForFilingSaysItCannotBeDone)
