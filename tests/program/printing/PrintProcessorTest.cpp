@@ -619,6 +619,46 @@ TEST_F(PrintProcessorServer, TheServersPrintQueriesAnswerAndWritesNeedTheRight)
               0);
 }
 
+TEST_F(PrintProcessorServer, TheRecordsDataSetGivesSampleValuesUntilAFilingFillsTheRealOnes)
+{
+    TPrintProcessor Job(Host.get(), &W(), &Module->Rec, &Module->Rec, QStringLiteral("exDemoGrid"), nullptr,
+                        QStringLiteral("osoby"), nullptr);
+    Job.Subjekt().Jmeno = QStringLiteral("Jana");
+    Job.Subjekt().TypSubjektu = tsFyzicka;
+    auto Value = [&Job](const char *Name) {
+        Variant V = Variant(QStringLiteral("?"));
+        Job.EventProcDatasetSpisovka(nullptr, QString::fromLatin1(Name), V);
+        return V;
+    };
+    const struct
+    {
+        const char *Field;
+        const char *Sample;
+    } Samples[] = {
+        {"spis_barcode", "xxxxxxXXXXXXXX"},      {"dokument_barcode", "xxxxxxXXXXXXXX"},
+        {"spis_cislo_jednaci", "XX XXX 00000/0000"}, {"spis_spisova_znacka", "XX XXX 00000/0000"},
+        {"dokument_cislo_jednaci", "XXX 00000/0000"}, {"spisovka_odpoved_kod", "0000"},
+        {"spis_vlastni_kdo_per_id", "1"},         {"spis_id", "0"},
+        {"zprava_soubor_id", "0"},                {"spisovka_last_error", ""},
+    };
+    for (const auto &C : Samples)
+        EXPECT_EQ(Value(C.Field).AsString(), QString::fromLatin1(C.Sample)) << C.Field;
+    EXPECT_FALSE(Value("jde_o_realna_data_ze_spisovky").AsBoolean());
+    EXPECT_EQ(Value("subjekt_jmeno").AsString(), QStringLiteral("Jana"));
+    EXPECT_EQ(Value("subjekt_typ_subjektu").AsInteger(), int(tsFyzicka));
+    // Consignments, and names in another letter case, have no value.
+    EXPECT_TRUE(VarIsNull(Value("zasilka_druh_zasilky")));
+    EXPECT_TRUE(VarIsNull(Value("SPIS_ID")));
+
+    // Once a filing has begun, the document part's own values, an owner without id empty.
+    TPrintInfoSingle &I = *Job.PrintInfo()->PrintInfoSingle();
+    I.JdeORealnaDataZeSpisovky = true;
+    I.SpisBarcode = QStringLiteral("ORK123");
+    EXPECT_EQ(Value("spis_barcode").AsString(), QStringLiteral("ORK123"));
+    EXPECT_EQ(Value("spis_vlastni_kdo_per_id").AsString(), QString());
+    EXPECT_TRUE(Value("jde_o_realna_data_ze_spisovky").AsBoolean());
+}
+
 TEST_F(PrintProcessorServer, APrintThatAsksForFilingSaysItCannotBeDone)
 {
     // The decision report is filed in the records service, which is not installed here.
