@@ -88,7 +88,7 @@ CREATE TABLE IF NOT EXISTS faculty_reports (
 
 // The demo reports of the demo modules: a category with a sub-category, the list of persons (one
 // document for all rows printed), a decision, a report of the records service, an unpublished and
-// a deleted one.
+// a deleted one; the person card of the demo form.
 const char *const cDemo = R"sql(
 INSERT INTO faculties (fakulta_id, zkratka) VALUES (1, 'FF'), (2, 'PřF'), (3, 'LF');
 INSERT INTO print_reports (tiskova_sestava_id, modul, tiskova_skupina, nazev_tisku, nazev_souboru,
@@ -97,7 +97,8 @@ INSERT INTO print_reports (tiskova_sestava_id, modul, tiskova_skupina, nazev_tis
  (2, 'exDemoGrid', 'osoby', 'Rozhodnutí o přijetí', 'Rozhodnutí o přijetí', 'Rozhodnutí', 'Rozhodnutí pro uchazeče.', 'Ověřeno studijním oddělením.', 1, 9, 1, 1, 0, X'3C7265706F72742F3E'),
  (3, 'exDemoGrid', 'osoby', 'Štítky na obálky', 'Štítky na obálky', 'Přehledy|Štítky', 'Adresní štítky.', '', 1, 9, 0, 0, 0, NULL),
  (4, 'exDemoGrid', 'osoby', 'Návrh sestavy', 'Návrh sestavy', 'Přehledy', 'Rozpracovaná sestava.', 'Nezveřejňovat.', 0, 9, 0, 0, 0, NULL),
- (5, 'exDemoGrid', 'osoby', 'Stará sestava', 'Stará sestava', 'Přehledy', 'Nahrazena novější.', '', 1, -1, 0, 0, 0, NULL);
+ (5, 'exDemoGrid', 'osoby', 'Stará sestava', 'Stará sestava', 'Přehledy', 'Nahrazena novější.', '', 1, -1, 0, 0, 0, NULL),
+ (6, 'exDemoForm', 'osoba', 'Karta osoby', 'Karta osoby', 'Osoby', 'Osoba z formuláře na jedné stránce.', '', 1, 9, 0, 0, 0, NULL);
 INSERT INTO faculty_reports (zkratka, nazev_souboru, nazev_sestavy, popis) VALUES
  ('FF', 'Seznam osob', 'Seznam osob', 'Seznam pro studijní oddělení FF.'),
  ('PřF', 'Seznam osob', 'Seznam osob', ''),
@@ -129,6 +130,32 @@ const char *const cDemoSeznamOsob = R"xml(<?xml version="1.0" encoding="UTF-8"?>
   </band>
   <band type="pageFooter" name="Paticka" height="8">
    <text name="Strana" left="0" top="2" width="180" height="5" font="DejaVu Sans" size="8" align="right">Strana [Page] z [TotalPages]</text>
+  </band>
+ </page>
+</zephroReport>
+)xml";
+
+// The person on the demo form ("Osoba", one record) on one page.
+const char *const cDemoKartaOsoby = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<zephroReport version="1" name="Karta osoby" description="Osoba z formuláře na jedné stránce." author="Zephro">
+ <page name="Strana" width="210" height="297" left="20" top="20" right="20" bottom="20">
+  <band type="reportTitle" name="Titulek" height="16">
+   <text name="Nadpis" left="0" top="0" width="170" height="10" font="DejaVu Sans" size="16" bold="1">Karta osoby</text>
+   <line name="Cara" left="0" top="12" width="170" height="0" lineWidth="0.3"/>
+  </band>
+  <band type="masterData" name="Udaje" height="60" dataset="Osoba">
+   <text name="LPrijmeni" left="0" top="0" width="40" height="6" font="DejaVu Sans" size="10" bold="1">Příjmení</text>
+   <text name="Prijmeni" left="40" top="0" width="130" height="6" font="DejaVu Sans" size="10">[Osoba."prijmeni"]</text>
+   <text name="LJmeno" left="0" top="8" width="40" height="6" font="DejaVu Sans" size="10" bold="1">Jméno</text>
+   <text name="Jmeno" left="40" top="8" width="130" height="6" font="DejaVu Sans" size="10">[Osoba."jmeno"]</text>
+   <text name="LNarozen" left="0" top="16" width="40" height="6" font="DejaVu Sans" size="10" bold="1">Narozen</text>
+   <text name="Narozen" left="40" top="16" width="130" height="6" font="DejaVu Sans" size="10">[Osoba."narozen"]</text>
+   <text name="LObor" left="0" top="24" width="40" height="6" font="DejaVu Sans" size="10" bold="1">Obor</text>
+   <text name="Obor" left="40" top="24" width="130" height="6" font="DejaVu Sans" size="10">[Osoba."obor"]</text>
+   <text name="LRocnik" left="0" top="32" width="40" height="6" font="DejaVu Sans" size="10" bold="1">Ročník</text>
+   <text name="Rocnik" left="40" top="32" width="130" height="6" font="DejaVu Sans" size="10">[Osoba."rocnik"]</text>
+   <text name="LPoznamka" left="0" top="40" width="40" height="6" font="DejaVu Sans" size="10" bold="1">Poznámka</text>
+   <text name="Poznamka" left="40" top="40" width="130" height="18" font="DejaVu Sans" size="10">[Osoba."poznamka"]</text>
   </band>
  </page>
 </zephroReport>
@@ -279,6 +306,9 @@ void SeedReportDemo(TDatabase &Db)
     Db.Exec(QString::fromUtf8(cDemo));
     TStatement(Db, QStringLiteral("UPDATE print_reports SET sablona = ?1 WHERE tiskova_sestava_id = 1"))
         .BindBlob(1, QByteArray(cDemoSeznamOsob))
+        .Run();
+    TStatement(Db, QStringLiteral("UPDATE print_reports SET sablona = ?1 WHERE tiskova_sestava_id = 6"))
+        .BindBlob(1, QByteArray(cDemoKartaOsoby))
         .Run();
 }
 

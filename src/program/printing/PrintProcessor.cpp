@@ -5,7 +5,7 @@
 #include "program/printing/PrintParams.h"
 #include "program/printing/PrintValuesActual.h"
 
-#include "package/dataset/ZpFrxDataSet.h"
+#include "report/ReportDataSet.h"
 #include "package/visual/ZpDlgProgress.h"
 #include "platform/Streams.h"
 #include "platform/StringList.h"

@@ -33,7 +33,7 @@ class TPrintParams;
 class TPrintValuesActual;
 class TRecLMB;
 class TZpDlgProgress;
-class TZpFrxDataSet;
+class TfrxDataSet;
 
 ZP_DECLARE_EXCEPTION(EPrintProcessorFatalError, Exception);
 
@@ -163,7 +163,7 @@ private:
     TRecLMB *FRecLMB = nullptr;
     QString FActiveFrameLibName;
     TObject *FObjParam = nullptr;
-    TZpFrxDataSet *FfrxDatasetSpisovka = nullptr;
+    TfrxDataSet *FfrxDatasetSpisovka = nullptr;
     std::unique_ptr<IPrintReport> FfrxReport;
     bool FDesigning = false;
     TPrintSubjekt FSubjekt;

@@ -8,7 +8,7 @@
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
 
-#include "package/dataset/ZpFrxDataSet.h"
+#include "program/printing/PrintRecordDataSet.h"
 #include "platform/DateUtils.h"
 #include "platform/Streams.h"
 #include "platform/StringList.h"
@@ -241,13 +241,11 @@ const char *const cSpisovkaSampleMail = "referent@example.cz";
 
 void TPrintProcessor::CreateDatasetSpisovka()
 {
-    auto *DS = new TZpFrxDataSet(FForm);
+    auto *DS = new TPrintRecordDataSet(FForm);
     DS->SetName(QStringLiteral("frxDatasetSpisovka"));
     DS->SetUserName(QStringLiteral("Spisovka"));
-    // Always exactly one record.
-    DS->OnCheckEOF = [DS](TObject *, bool &Eof) { Eof = DS->RecNo() >= 1; };
     for (const char *F : cSpisovkaFields)
-        DS->VirtualFields()->Add(QString::fromLatin1(F));
+        DS->Fields << QString::fromLatin1(F);
     DS->OnGetValue = [this](TObject *Sender, const QString &FieldName, Variant &Value) {
         EventProcDatasetSpisovka(Sender, FieldName, Value);
     };

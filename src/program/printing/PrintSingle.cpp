@@ -9,7 +9,7 @@
 #include "program/startup/MsgBoxes.h"
 #include "program/startup/uDef.h"
 
-#include "package/dataset/ZpFrxDataSet.h"
+#include "report/ReportDataSet.h"
 #include "platform/Controls.h"
 #include "platform/Streams.h"
 #include "platform/StringList.h"

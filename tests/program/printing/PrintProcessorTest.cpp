@@ -504,6 +504,32 @@ TEST_F(PrintProcessorServer, TheDemoListOfPersonsPrintsThroughTheReportLayerToAP
     EXPECT_EQ(TPrintInfo(Module->Infos.last()).PrintInfoMultiple()->PocetStran, 1);
 }
 
+TEST_F(PrintProcessorServer, ABandOverTheRecordsDataSetRunsOnce)
+{
+    InstallPrintReportFrx();
+    // A report whose data band runs over "Spisovka": one record, one page.
+    const QByteArray Template = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<zephroReport version="1" name="Obálka">
+ <page name="Strana" width="210" height="297" left="10" top="10" right="10" bottom="10">
+  <band type="masterData" name="Adresa" height="10" dataset="Spisovka">
+   <text name="Kod" left="0" top="0" width="100" height="6" font="DejaVu Sans" size="10">[Spisovka."spis_barcode"]</text>
+  </band>
+ </page>
+</zephroReport>
+)xml";
+    ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                      QStringLiteral("INSERT INTO print_reports (tiskova_sestava_id, modul, tiskova_skupina, "
+                                     "nazev_tisku, nazev_souboru, sablona) VALUES (7, 'exDemoGrid', 'osoby', "
+                                     "'Obálka', 'Obálka', CAST('%1' AS BLOB))")
+                          .arg(QString::fromUtf8(Template))),
+              QString());
+    RunJob(QStringLiteral("\"osoby/Obálka\" uloz_stream:true zakazat_podpis:true"));
+    EXPECT_TRUE(Boxes.Boxes.empty());
+    ASSERT_EQ(Module->Streams.size(), 1);
+    EXPECT_TRUE(Module->Streams[0].startsWith("%PDF-"));
+    EXPECT_EQ(TPrintInfo(Module->Infos.last()).PrintInfoMultiple()->PocetStran, 1);
+}
+
 TEST_F(PrintProcessorServer, ParametersNamingNoReportFailAtOnceAndTheModuleStillHearsTheEnd)
 {
     EXPECT_THROW(RunJob(QStringLiteral("sestava.rav zakazat_podpis:true")), EPrintProcessorFatalError);
