@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -174,7 +176,11 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport &Report, TfrxDesigner *Designer, Q
     : QDialog(Parent), FReport(Report), FDesigner(Designer)
 {
     setWindowTitle(QStringLiteral("Návrh tiskové sestavy"));
-    resize(1000, 700);
+    // Large, but never beyond the screen's work area.
+    QSize Size(1000, 700);
+    if (const QScreen *S = QGuiApplication::primaryScreen())
+        Size = Size.boundedTo(S->availableGeometry().size() * 0.95);
+    resize(Size);
     if (FReport.Template().Pages.empty())
         FReport.Template().Pages.push_back(TfrxPage());
 
