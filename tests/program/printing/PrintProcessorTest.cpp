@@ -105,7 +105,17 @@ public:
     TPrintReportPrintOptions &PrintOptions() override { return Options; }
     bool Print() override
     {
-        L.Calls << QStringLiteral("print dialog %1").arg(Options.ShowDialog);
+        L.Calls << QStringLiteral("print dialog %1 on %2 copies %3 duplex %4")
+                       .arg(Options.ShowDialog)
+                       .arg(Options.Printer)
+                       .arg(Options.Copies)
+                       .arg(int(Options.Duplex));
+        if (Options.ShowDialog) {
+            // What the user chose in the printer dialog.
+            Options.Printer = QStringLiteral("Tiskárna 2");
+            Options.Copies = 2;
+            Options.Duplex = zdmVertical;
+        }
         if (OnAfterPrint)
             OnAfterPrint();
         return true;
@@ -433,6 +443,24 @@ TEST_F(PrintProcessorServer, RowsUnderTheProgressDialogGoOnPastAFailingRow)
     EXPECT_TRUE(DialogLog.contains(QStringLiteral("Osoba nemá adresu."))) << DialogLog.toStdString();
     EXPECT_TRUE(Boxes.Boxes.empty());
     EXPECT_EQ(Module->Got.count(QStringLiteral("afterSingleFile")), 2);
+}
+
+TEST_F(PrintProcessorServer, OnlyTheFirstPrintAsksForThePrinterAndItsChoiceHoldsForTheNextRows)
+{
+    ASSERT_EQ(ExecSql(Server->DatabasePath(), QStringLiteral("UPDATE print_reports SET seznam = 0 WHERE "
+                                                             "tiskova_sestava_id = 1")),
+              QString());
+    TPersonGrid G;
+    G.Select({1, 2});
+    RunJob(QStringLiteral("\"osoby/Seznam osob\" tisk:true zakazat_podpis:true"), G.Grid);
+    const QStringList Prints = Log.Calls.filter(QStringLiteral("print dialog"));
+    EXPECT_EQ(Prints, (QStringList{QStringLiteral("print dialog 1 on  copies 1 duplex 0"),
+                                   QStringLiteral("print dialog 0 on Tiskárna 2 copies 2 duplex 1")}));
+    // Printed on both sides: each one-page document is one sheet, and the job counts two.
+    const TPrintInfo Last(Module->Infos.last());
+    EXPECT_EQ(Last.PrintInfoMultiple()->PocetStran, 2);
+    EXPECT_EQ(Last.PrintInfoMultiple()->PocetListu, 2);
+    EXPECT_EQ(Last.PrintInfoMultiple()->PrinterName, QStringLiteral("Tiskárna 2"));
 }
 
 TEST_F(PrintProcessorServer, NumberedFilesChosenInTheReportListAreNumberedInTheChosenFolder)
