@@ -558,6 +558,17 @@ TEST_F(PrintProcessorServer, ABandOverTheRecordsDataSetRunsOnce)
     EXPECT_EQ(TPrintInfo(Module->Infos.last()).PrintInfoMultiple()->PocetStran, 1);
 }
 
+TEST_F(PrintProcessorServer, ACancelledReportListPrintsNothingAndTellsOnlyTheStartAndEnd)
+{
+    bool Shown = false;
+    InReportList([&Shown](TDialogReportList &) { Shown = true; });
+    RunJob(QStringLiteral("osoby \"osoby/Seznam osob\" uloz_stream:true zakazat_podpis:true"));
+    EXPECT_TRUE(Shown) << "a named group shows the list, also with a named report";
+    EXPECT_EQ(Module->Got, (QStringList{"before", "after"}));
+    EXPECT_TRUE(Log.Calls.isEmpty());
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM print_statistics")), QStringLiteral("0"));
+}
+
 TEST_F(PrintProcessorServer, ParametersNamingNoReportFailAtOnceAndTheModuleStillHearsTheEnd)
 {
     EXPECT_THROW(RunJob(QStringLiteral("sestava.rav zakazat_podpis:true")), EPrintProcessorFatalError);
