@@ -4,6 +4,9 @@
 #include "program/mainwindow/PrintSigningSeams.h"
 #include "program/mainwindow/RecLMB.h"
 #include "program/printing/DlgReportList.h"
+#include "program/printing/PrintFiling.h"
+#include "program/printing/PrintReportEngine.h"
+#include "program/printing/dlgTiskInfo.h"
 #include "program/printing/PrintProcessor.h"
 #include "program/printing/PrintReportFrx.h"
 #include "program/startup/MsgBoxes.h"
@@ -81,6 +84,27 @@ private:
     QString FError;
 };
 
+// The print-information dialog for the designer's save: the report's options and tag go through
+// the dialog and back; 1 "Uložit", 2 "Uložit jako novou", 3 "Uložit do souboru...", 0 cancelled.
+int ExecutePrintInfoDialog(const QString &ActiveFrameLibName, TStringList *ListFRXSkupiny, bool NovaSestava,
+                           bool SaveAs, TPrintInfo *PrintInfo, IPrintReport *Report)
+{
+    if (!PrintInfo || !Report)
+        return 0;
+    TReportMetadata Meta;
+    Meta.Name = Report->OptionsName();
+    Meta.Description = Report->OptionsDescription();
+    Meta.Tag = Report->Tag();
+    TDialogPrintInfo Dialog(nullptr);
+    const TSaveOperation Op = Dialog.Execute(ActiveFrameLibName, ListFRXSkupiny, NovaSestava, SaveAs, *PrintInfo, Meta);
+    if (Op == soCancel)
+        return 0;
+    Report->SetOptionsName(Meta.Name);
+    Report->SetOptionsDescription(Meta.Description);
+    Report->SetTag(Meta.Tag);
+    return Op == soSave ? 1 : Op == soSaveAsNew ? 2 : 3;
+}
+
 } // namespace
 
 std::unique_ptr<IPrintHost> NewMainWindowPrintHost(TFormMainZephro *Main)
@@ -91,6 +115,7 @@ std::unique_ptr<IPrintHost> NewMainWindowPrintHost(TFormMainZephro *Main)
 void InstallPrintProcessor(TFormMainZephro &Main)
 {
     InstallPrintReportFrx();
+    SetPrintInfoDialog(&ExecutePrintInfoDialog);
     Main.CreatePrintProcessor = [](const TPrintProcessorArgs &Args) -> std::unique_ptr<IPrintProcessor> {
         return std::make_unique<TPrintRequest>(Args);
     };
