@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include <optional>
 
 // ---- PDF
 
@@ -261,14 +260,12 @@ QString TfrxXLSExport::GetDescription() const
 
 QByteArray TfrxXLSExport::ExportPages(const TfrxPreparedPages &Pages)
 {
-    // The workbook library writes files: the workbook is made in a private folder and read back.
-    std::optional<QTemporaryDir> Dir;
-    Dir.emplace(ExportTempFolder() + QStringLiteral("frxXXXXXX"));
-    if (!Dir->isValid())
-        Dir.emplace();
-    if (!Dir->isValid())
-        throw EfrxExportError(QStringLiteral("Pro export sešitu nelze vytvořit dočasnou složku."));
-    const QString FileName = Dir->filePath(QStringLiteral("export.xlsx"));
+    // The workbook library writes files: the workbook is made there and read back.
+    // A private folder of its own (mode 0700), removed with everything in it afterwards.
+    QTemporaryDir Dir;
+    if (!Dir.isValid())
+        throw EfrxExportError(QStringLiteral("Pro export sešitu nelze vytvořit dočasnou složku: %1").arg(Dir.errorString()));
+    const QString FileName = Dir.filePath(QStringLiteral("export.xlsx"));
     TZpExportWorkbook Book;
     if (!Book.Create(FileName) || !Book.AddSheet())
         throw EfrxExportError(QStringLiteral("Sešit nelze vytvořit: %1").arg(Book.Error()));

@@ -1,4 +1,5 @@
 // Printing and exporting the prepared pages of a report, and opening the designer on it.
+#include "platform/Printers.h"
 #include "platform/Streams.h"
 #include "report/Report.h"
 #include "report/ReportDesignerForm.h"
@@ -47,10 +48,18 @@ bool TfrxReport::Print()
     if (FPreparedPages.empty())
         throw EfrxExportError(QStringLiteral("Tisková sestava nemá žádnou stranu k tisku."));
     QPrinter Printer(QPrinter::HighResolution);
-    if (!PrintOptions.Printer.isEmpty())
+    if (!PrintOptions.Printer.isEmpty()) {
+        // An unknown name leaves the printer without a name: the printer is gone. With the dialog
+        // the user picks another; without it the print fails.
         Printer.setPrinterName(PrintOptions.Printer);
+        if (Printer.printerName() != PrintOptions.Printer) {
+            if (!PrintOptions.ShowDialog)
+                throw EfrxExportError(QStringLiteral("Tiskárna \"%1\" není k dispozici.").arg(PrintOptions.Printer));
+            Printer.setPrinterName(DefaultPrinterName());
+        }
+    }
     if (!Printer.isValid())
-        throw EfrxExportError(QStringLiteral("Tiskárna \"%1\" není k dispozici.").arg(Printer.printerName()));
+        throw EfrxExportError(QStringLiteral("Tisk nelze spustit: není k dispozici žádná tiskárna."));
     Printer.setCopyCount(std::max(1, PrintOptions.Copies));
     Printer.setCollateCopies(PrintOptions.Collate);
     if (PrintOptions.Duplex != dmNone)
@@ -69,7 +78,9 @@ bool TfrxReport::Print()
         PrintOptions.Duplex = FrxDuplexOf(Printer.duplex());
     }
     if (!PrintOn(Printer))
-        throw EfrxExportError(QStringLiteral("Tisk na tiskárnu \"%1\" nelze spustit.").arg(Printer.printerName()));
+        throw EfrxExportError(Printer.printerName().isEmpty()
+                                  ? QStringLiteral("Tisk nelze spustit: není k dispozici žádná tiskárna.")
+                                  : QStringLiteral("Tisk na tiskárnu \"%1\" nelze spustit.").arg(Printer.printerName()));
     if (OnAfterPrintReport)
         OnAfterPrintReport(this);
     return true;

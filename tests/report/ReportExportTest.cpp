@@ -408,6 +408,19 @@ TEST(ReportPrint, PrintsOnAPdfFilePrinterWithItsPageRange)
     EXPECT_EQ(PdfPages(Two), 2);
     EXPECT_TRUE(PdfText(Two, 0).contains(QStringLiteral("Strana 2 z 3")));
 
+    // A printer that does not exist, without the dialog: a clear error, nothing printed.
+    R.Report.PrintOptions.ShowDialog = false;
+    R.Report.PrintOptions.Printer = QStringLiteral("Neexistující tiskárna");
+    bool AfterPrint = false;
+    R.Report.OnAfterPrintReport = [&](TObject *) { AfterPrint = true; };
+    try {
+        R.Report.Print();
+        ADD_FAILURE() << "printed on a printer that does not exist";
+    } catch (const EfrxExportError &E) {
+        EXPECT_EQ(E.Message, QStringLiteral("Tiskárna \"Neexistující tiskárna\" není k dispozici."));
+    }
+    EXPECT_FALSE(AfterPrint);
+
     // Nothing prepared: nothing to print.
     TfrxReport Empty;
     QPrinter Printer(QPrinter::HighResolution);
