@@ -170,11 +170,16 @@ TEST_F(RecordsChanges, HandOverGoesOnlyToAPersonOfTheRecordsServiceAndInTheCalle
     EXPECT_FALSE(AktualizujVlastnikaDokumentu(999999, 1001, true));
     EXPECT_EQ(SpisovkaLastError, QStringLiteral("Nepodařilo se načíst parametry dokumentu [dokument_id=999999]!"));
 
+    // The unattended special account hands over to the records-service administrator instead.
+    EXPECT_EQ(ZmenitZpracovateleDokumentu(d->DbId(), cSpecialniUcetPerID, cSpsAdminPerID, true), QString());
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT vlastni_kdo || ' ' || vlastni_kdo_id") + Where),
+              QStringLiteral("spsadmin 1003110"));
+
     // A records-service refusal of the document's hand-over keeps its own text after the prefix.
     ASSERT_EQ(ExecSql(ChangesEspisDb(), QStringLiteral("UPDATE espis_nastaveni SET rezim = 'vypadek'")), QString());
     EXPECT_EQ(ZmenitZpracovateleDokumentu(d->DbId(), 1002, cSpsAdminPerID, true),
               QStringLiteral("Nepodařilo se změnit zpracovatele dokumentu!\r\n") + cEspisTextVypadek);
-    EXPECT_EQ(DbValue(QStringLiteral("SELECT vlastni_kdo") + Where), QStringLiteral("dvorakova"));
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT vlastni_kdo") + Where), QStringLiteral("spsadmin"));
 }
 
 TEST_F(RecordsChanges, ACaseFileIsHandedOverOnlyWhileOpenAndHeld)
@@ -201,6 +206,21 @@ TEST_F(RecordsChanges, ACaseFileIsHandedOverOnlyWhileOpenAndHeld)
     EXPECT_FALSE(SpisVDrzeniZephra(9999));
     EXPECT_EQ(DbValue(QStringLiteral("SELECT group_concat(vlastni_kdo) FROM espis_spis WHERE spis_id IN (950, 951)")),
               QStringLiteral("svoboda,svoboda"));
+
+    // A document follows its case file: held itself, but filed in one the program does not hold.
+    auto d = NewDocument(QStringLiteral("Ve spisu cizím"), false);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(DokumentVDrzeniZephra(d->DbId()));
+    ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
+                      QStringLiteral("INSERT INTO espis_spis (spis_id, drzeni_zephrem, spis_nazev, vlozil_user_id, "
+                                     "vlozeno) VALUES (952, 1, 'Předaný jinam', 0, '2026-01-01 00:00:00'); "
+                                     "INSERT INTO espis_spis_dokument (spis_id, dokument_id, poradi_dokumentu_ve_spisu, "
+                                     "existuje_v_espis) VALUES (952, %1, 1, 0); "
+                                     "UPDATE espis_spis SET drzeni_zephrem = 0 WHERE spis_id = 952")
+                          .arg(d->DbId())),
+              QString());
+    EXPECT_FALSE(DokumentVDrzeniZephra(d->DbId()));
+    EXPECT_FALSE(DokumentVDrzeniZephra(999999));
 }
 
 TEST_F(RecordsChanges, ABodyIsStoredFoundAndReplacedInPlace)
