@@ -255,9 +255,12 @@ TEST_F(RecordsChanges, ABodyIsStoredFoundAndReplacedInPlace)
 
     TEspisSoubor telo;
     Fill(telo, QByteArray("%PDF-1.4 první verze"), QStringLiteral("rozhodnuti.pdf"));
-    telo.SetProvedlKdoPerID(1002);
+    // Printed by a colleague: the free document is first handed over to her.
+    telo.SetProvedlKdoPerID(1001);
     ASSERT_TRUE(VlozTeloDokumentu(d->DbId(), &telo, true)) << SpisovkaLastError.toStdString();
     EXPECT_EQ(SpisovkaLastError, QString());
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT vlastni_kdo FROM espis_dokument WHERE dokument_id = %1").arg(d->DbId())),
+              QStringLiteral("dvorakova"));
     EXPECT_GT(telo.FsDbId(), 0);
     EXPECT_EQ(telo.ZdrojID(), QStringLiteral("orkzep"));
     EXPECT_FALSE(telo.HodnotaID().isEmpty());
