@@ -1,6 +1,7 @@
 #include "server/ClientQueries.h"
 
 #include "server/Database.h"
+#include "server/RecordsQueries.h"
 #include "server/DayTips.h"
 #include "server/ExportTemplates.h"
 #include "server/PanelQueries.h"
@@ -380,6 +381,8 @@ void SeedClientQueries(TDatabase &Db)
     SeedPanelQueries(Db);
     SeedSignQueries(Db);
     SeedRecordsIdentityQueries(Db);
+    // After the signing tables: records keep their stored files in fs_soubor.
+    SeedRecordsQueries(Db);
     SeedReportQueries(Db);
     SeedDayTips(Db);
     SeedUserSettingsQueries(Db);
@@ -417,6 +420,8 @@ void GrantClientQueries(TDatabase &Db, qint64 UserId)
     GrantExportTemplateQueries(Db, UserId);
     GrantPanelQueries(Db, UserId);
     GrantSignQueries(Db, UserId);
+    // Requests of the records service (the server method with ESPIS_SQLNAME).
+    GrantNamedQuery(Db, QStringLiteral("ESPIS"), UserId);
     GrantRecordsIdentityQueries(Db, UserId);
     GrantReportQueries(Db, UserId);
     GrantDayTipQueries(Db, UserId);

@@ -151,9 +151,11 @@ std::unique_ptr<TDatabase> TDatabase::OpenWith(const QString &Path, bool Create,
     const bool isNew = Create && !info.exists();
     if (isNew) {
         const int fd = ::open(QFile::encodeName(Path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
+        // Another connection may have made it since the check: then it is simply opened.
+        if (fd < 0 && errno != EEXIST)
             throw EDatabase(WithSystemReason(QStringLiteral("the file cannot be made"), errno));
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
     }
     const int rc = sqlite3_open_v2(Path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

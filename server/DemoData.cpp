@@ -4,6 +4,7 @@
 #include "server/Database.h"
 #include "server/DayTips.h"
 #include "server/ExportTemplates.h"
+#include "server/RecordsQueries.h"
 #include "server/RecordsIdentityQueries.h"
 #include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
@@ -172,6 +173,9 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     GrantAllShellRights(Db, demoId);
     // The demo user is known to the records service by its login.
     SetRecordsServiceUser(Db, demoId, QStringLiteral("demo"));
+    // The demo user may read and file records (a hand-over needs a person: user set --person).
+    SeedRecordsDemo(Db);
+    GrantRecordsQueries(Db, demoId);
 }
 
 } // namespace zs

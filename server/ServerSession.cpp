@@ -10,6 +10,8 @@
 #include "server/Database.h"
 #include "server/FileStore.h"
 #include "server/NamedQueries.h"
+#include "server/RecordsExec.h"
+#include "server/RecordsStandIn.h"
 #include "server/ServerLog.h"
 
 #include <QHostAddress>
@@ -122,6 +124,8 @@ void TServerSession::ExecAction(TZpParams *Params)
         throw Exception(QString::fromLatin1(STrialNoMethods));
     if (TFileStore::IsDirRequest(Params))
         FileStoreAction(Params);
+    else if (IsRecordsRequest(Params))
+        RecordsAction(Params);
     else
         FQueries->Execute(Params);
 }
@@ -147,17 +151,77 @@ void TServerSession::FileStoreAction(TZpParams *Params)
         FFileStore->Handle(Params, TFileStoreCaller{FQueries->User().Id, Open});
         return;
     }
+    TDatabase *Db = StoreDatabase();
+    if (!Db) {
+        SetIfPresent(Params, "DIR_RESULT", int(fsrIoError));
+        SetIfPresent(Params, "DIR_ERROR", QStringLiteral("Záznamy úložiště nejsou dostupné, zkuste to znovu."));
+        return;
+    }
+    FFileStore->Handle(Params, TFileStoreCaller{FQueries->User().Id, Db});
+}
+
+TDatabase *TServerSession::StoreDatabase()
+{
+    if (TDatabase *Open = FQueries->TransactionDatabase())
+        return Open;
     if (!FStoreDb) {
         try {
             FStoreDb = TDatabase::Open(FQueries->DatabasePath());
         } catch (const Exception &E) {
             LogError(QStringLiteral("File store: cannot open the database: ") + E.Message);
-            SetIfPresent(Params, "DIR_RESULT", int(fsrIoError));
-            SetIfPresent(Params, "DIR_ERROR", QStringLiteral("Záznamy úložiště nejsou dostupné, zkuste to znovu."));
-            return;
+            return nullptr;
         }
     }
-    FFileStore->Handle(Params, TFileStoreCaller{FQueries->User().Id, FStoreDb.get()});
+    return FStoreDb.get();
+}
+
+// The records service answers users granted "ESPIS"; a file it is sent is read from the file store
+// for the user, as the user's own read would be (its record may still be in the session's open
+// transaction).
+void TServerSession::RecordsAction(TZpParams *Params)
+{
+    if (!FQueries->HasGrant(QStringLiteral("ESPIS"))) {
+        SetIfPresent(Params, "ESPIS_RESULT", cRecordsResultRefused);
+        SetIfPresent(Params, "ESPIS_ERROR", QStringLiteral("Nemáte oprávnění k požadavkům spisové služby."));
+        return;
+    }
+    if (!FRecords)
+        FRecords = std::make_unique<TRecordsStandIn>(RecordsStandInPath(FQueries->DatabasePath()));
+    const auto ReadContent = [this](qint64 FileId) -> QByteArray {
+        if (!FFileStore)
+            throw Exception(QStringLiteral("server nemá úložiště souborů."));
+        TDatabase *Db = StoreDatabase();
+        if (!Db)
+            throw Exception(QStringLiteral("záznamy úložiště nejsou dostupné."));
+        QString Name;
+        {
+            TStatement St(*Db, QStringLiteral("SELECT nazev_souboru_fs FROM fs_soubor WHERE soubor_fs_id = ?1"));
+            St.Bind(1, FileId);
+            if (!St.Step())
+                throw Exception(QStringLiteral("soubor v úložišti neexistuje."));
+            Name = St.ColumnText(0);
+        }
+        // The stored file's folder: the digits of its id from the last to the first.
+        QString Folder;
+        const QString Digits = QString::number(FileId);
+        for (qsizetype I = Digits.size(); I > 0; --I) {
+            Folder += QLatin1Char('\\');
+            Folder += Digits[I - 1];
+        }
+        TZpParams Read;
+        Read.CreateParam(ftString, QStringLiteral("DIR_ACTION"), ptInput)->SetAsString(QStringLiteral("READ"));
+        Read.CreateParam(ftString, QStringLiteral("DIR_NAME"), ptInput)->SetAsString(QStringLiteral("soubor_fs"));
+        Read.CreateParam(ftString, QStringLiteral("DIR_SUBDIR"), ptInput)->SetAsString(Folder + QLatin1Char('\\'));
+        Read.CreateParam(ftString, QStringLiteral("DIR_FILENAME"), ptInput)->SetAsString(Name);
+        Read.CreateParam(ftInteger, QStringLiteral("DIR_RESULT"), ptInputOutput)->SetAsInteger(-1);
+        Read.CreateParam(ftString, QStringLiteral("DIR_ERROR"), ptInputOutput)->SetAsString(QString());
+        Read.CreateParam(ftVarBytes, QStringLiteral("DIR_DATA"), ptInputOutput);
+        FFileStore->Handle(&Read, TFileStoreCaller{FQueries->User().Id, Db});
+        if (Read.FindParam(QStringLiteral("DIR_RESULT"))->AsInteger() != fsrOk)
+            throw Exception(Read.FindParam(QStringLiteral("DIR_ERROR"))->AsString());
+        return Read.FindParam(QStringLiteral("DIR_DATA"))->AsBytes();
+    };
+    HandleRecordsRequest(Params, *FRecords, ReadContent);
 }
 
 } // namespace zs

@@ -17,6 +17,7 @@ namespace zs {
 
 class TDatabase;
 class TFileStore;
+class IRecordsService;
 class TNamedQuerySession;
 
 class TServerSession : public TComponent
@@ -42,10 +43,16 @@ private:
     void ResultSetAction(TObject *Sender, TUserRecord *U, TZpParams *Params);
     void ExecAction(TZpParams *Params);
     void FileStoreAction(TZpParams *Params);
+    void RecordsAction(TZpParams *Params);
+    // The session's database for reading the file store's records: the one whose transaction is
+    // open, else a connection of the store's own (opened on first use); nullptr when it cannot
+    // be opened.
+    TDatabase *StoreDatabase();
 
     std::unique_ptr<TNamedQuerySession> FQueries;
     TFileStore *FFileStore = nullptr;
     std::unique_ptr<TDatabase> FStoreDb; // opened with the first store request
+    std::unique_ptr<IRecordsService> FRecords; // made with the first records-service request
     TRudeIOServerMethodEvents *FEvents = nullptr; // owned as a component
     int FSessionId = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/Streams.h"
 #include "platform/Exceptions.h"
 #include "server/ClientQueries.h"
+#include "server/RecordsQueries.h"
 #include "server/Database.h"
 #include "server/DemoData.h"
 #include "server/IconStrips.h"
@@ -46,7 +47,7 @@ const char *const cUsage =
     "  zephro-server user add --database PATH --login NAME [--descr TEXT] [--person N]\n"
     "      (the password is the first line of standard input)\n"
     "  zephro-server user set --database PATH --login NAME [--descr TEXT] [--person N|none]\n"
-    "      [--translator yes|no]\n"
+    "      [--translator yes|no] [--records yes|no]\n"
     "  zephro-server module add --database PATH --name FILE --zip ZIP [--grant LOGIN] [--restrict NOTE]\n"
     "      [--caption TEXT [--caption-en TEXT] [--hint TEXT] [--parent ID] [--icon N] [--text PARAMS]\n"
     "      [--uni-load N]]\n"
@@ -66,6 +67,7 @@ const char *const cUsage =
     "(\"sub\") names the person, and the user linked to that person (user add/set --person) logs in.\n"
     "user set --translator yes lets the user write the source texts of the translations (the language\n"
     "scan); every user reads the translations.\n"
+    "user set --records yes lets the user read and file records (case files, documents, dispatch).\n"
     "init --demo sets the demo user's password from ZEPHRO_DEMO_PASSWORD (default \"demo\").\n"
     "init stores the program's icon strips i12 ... i192 of --icons DIR (default: the folder icons\n"
     "beside zephro-server) for the clients.\n"
@@ -222,30 +224,31 @@ std::optional<qint64> PersonOption(const TArgs &A, bool AllowNone)
     return Person;
 }
 
-// "--translator yes|no".
-std::optional<bool> TranslatorOption(const TArgs &A)
+// "--translator yes|no", "--records yes|no".
+std::optional<bool> YesNoOption(const TArgs &A, const QString &Option)
 {
-    if (!A.Has(QStringLiteral("--translator")))
+    if (!A.Has(Option))
         return std::nullopt;
-    const QString Text = A.Value(QStringLiteral("--translator"));
+    const QString Text = A.Value(Option);
     if (Text != QLatin1String("yes") && Text != QLatin1String("no"))
-        throw EUsage{QStringLiteral("--translator takes yes or no, not %1").arg(Text)};
+        throw EUsage{QStringLiteral("%1 takes yes or no, not %2").arg(Option, Text)};
     return Text == QLatin1String("yes");
 }
 
 int UserSet(const QStringList &Args)
 {
     const TArgs a(Args, {QStringLiteral("--database"), QStringLiteral("--login"), QStringLiteral("--descr"),
-                         QStringLiteral("--person"), QStringLiteral("--translator")},
+                         QStringLiteral("--person"), QStringLiteral("--translator"), QStringLiteral("--records")},
                   {});
     const QString path = a.Required(QStringLiteral("--database"));
     const QString login = a.Required(QStringLiteral("--login"));
     const std::optional<qint64> person = PersonOption(a, true);
     const std::optional<QString> descr =
         a.Has(QStringLiteral("--descr")) ? std::optional<QString>(a.Value(QStringLiteral("--descr"))) : std::nullopt;
-    const std::optional<bool> translator = TranslatorOption(a);
-    if (!person && !descr && !translator)
-        throw EUsage{QStringLiteral("user set needs --person, --descr or --translator")};
+    const std::optional<bool> translator = YesNoOption(a, QStringLiteral("--translator"));
+    const std::optional<bool> records = YesNoOption(a, QStringLiteral("--records"));
+    if (!person && !descr && !translator && !records)
+        throw EUsage{QStringLiteral("user set needs --person, --descr, --translator or --records")};
     std::unique_ptr<zs::TDatabase> db = OpenDatabase(path);
     zs::TTransaction tr(*db);
     zs::SetUser(*db, login, person, descr);
@@ -255,6 +258,13 @@ int UserSet(const QStringList &Args)
             zs::GrantTranslatorQueries(*db, id);
         else
             zs::RevokeTranslatorQueries(*db, id);
+    }
+    if (records) {
+        const qint64 id = zs::FindUser(*db, login)->Id;
+        if (*records)
+            zs::GrantRecordsQueries(*db, id);
+        else
+            zs::RevokeRecordsQueries(*db, id);
     }
     tr.Commit();
     Say(QStringLiteral("user %1 changed").arg(login));

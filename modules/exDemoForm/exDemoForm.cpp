@@ -1,7 +1,7 @@
 // The demo form: one person's name, birth date, field of study, year, status and note, saved on
-// the server with "Demo_Osoba" (the list module then shows the person). The first save inserts the
-// person, every further save updates that row, until "New" starts another person (after asking
-// when the person on the form is not saved).
+// the server with "Demo_Osoba" (the list module then shows the person) and printed on the person
+// card. The first save inserts the person, every further save updates that row, until "New"
+// starts another person (after asking when the person on the form is not saved).
 #include "modules/ModuleSupport.h"
 
 #include "package/controls/ZpCheckBox.h"
@@ -12,6 +12,7 @@
 #include "package/controls/ZpMemo.h"
 #include "package/controls/ZpRadioGroup.h"
 #include "package/dataset/ZpDatasetParams.h"
+#include "report/ReportDataSet.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/tabs/ZpScrollBox.h"
 #include "package/visual/ZpCaption.h"
@@ -20,13 +21,33 @@
 #include "package/visual/ZpMsgDlg.h"
 #include "platform/Application.h"
 #include "platform/Messages.h"
+#include "platform/StringList.h"
 
 #include <QStringList>
+
+#include <functional>
 
 namespace {
 
 // The main window binds the carriers of a new query to its main wire when told of them.
 constexpr UINT cWmDmCreate = 0x802E;
+
+// The person on the form as reports read it: one record ("Osoba") whose fields are the form's.
+class TDemoFormPersonData : public TfrxDataSet
+{
+public:
+    using TfrxDataSet::TfrxDataSet;
+    std::function<Variant(const QString &FieldName)> Value;
+    bool Eof() override { return CheckEOF(RecNo() >= 1); }
+    void GetFieldList(TStrings *List) override
+    {
+        List->Clear();
+        for (const char *F : {"prijmeni", "jmeno", "narozen", "obor", "rocnik", "poznamka"})
+            List->Add(QString::fromLatin1(F));
+    }
+    Variant GetValue(const QString &FieldName) override { return Value ? Value(FieldName) : Null(); }
+    QString GetDisplayText(const QString &FieldName) override { return VarToStr(GetValue(FieldName)); }
+};
 
 class TDemoFormFrame : public TZpFrame
 {
@@ -36,7 +57,7 @@ public:
     explicit TDemoFormFrame(TComponent *AOwner) : TZpFrame(AOwner), Exec(new TRudeIOExecServerMethod(this))
     {
         SetName(QStringLiteral("exDemoForm"));
-        SetStateButton(TSetOfExStateButton{esbSave, esbNew});
+        SetStateButton(TSetOfExStateButton{esbSave, esbNew, esbPrint});
         // The fields scroll when the module's page is lower than they need (a small window at a
         // high DPI), so that every one of them can be reached.
         Fields = new TZpScrollBox(this);
@@ -107,6 +128,26 @@ public:
         Place(Poznamka, 236, 80);
         Caption(QStringLiteral("Poznámka"), Poznamka);
         OnDBSave = [this](TObject *) { Save(); };
+        // The person card of the group "osoba" prints what the form shows, saved or not.
+        auto *Osoba = new TDemoFormPersonData(this);
+        Osoba->SetName(QStringLiteral("frxOsoba"));
+        Osoba->SetUserName(QStringLiteral("Osoba"));
+        Osoba->Value = [this](const QString &Field) -> Variant {
+            if (Field == u"prijmeni")
+                return Prijmeni->Text().trimmed();
+            if (Field == u"jmeno")
+                return Jmeno->Text().trimmed();
+            if (Field == u"narozen")
+                return Narozen->EditTextIsValid() ? Narozen->DispText() : QString();
+            if (Field == u"obor")
+                return Obor->Text();
+            if (Field == u"rocnik")
+                return Rocnik->ItemIndex() + 1;
+            if (Field == u"poznamka")
+                return Poznamka->Lines()->Text().trimmed();
+            return Null();
+        };
+        OnDBPrint = [this](TObject *) { FceCMD(cs_cmdAppPrintFile, QStringLiteral("osoba zakazat_podpis:true")); };
         OnDBNew = [this](TObject *) {
             if (MayDrop(QStringLiteral("Osoba na formuláři není uložena. Chcete ji uložit, než začnete novou?")))
                 Clear();

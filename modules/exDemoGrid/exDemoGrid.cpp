@@ -1,10 +1,12 @@
 // The demo list of persons: the list from the server ("Demo_Seznam") in a server-method grid whose
 // filter row and title clicks re-run the query on the server, behind the toolbar's export (one part,
-// the grid's shown columns); on a second page the whole list in a memory grid grouped by field of study.
+// the grid's shown columns) and print (the reports of the persons' group); on a second page the
+// whole list in a memory grid grouped by field of study.
 #include "modules/ModuleSupport.h"
 
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/dataset/ZpDatasetParams.h"
+#include "package/dataset/ZpFrxDataSet.h"
 #include "package/export/ZpDlgExport.h"
 #include "package/grid/CoolColumn.h"
 #include "package/grid/CoolTitle.h"
@@ -69,7 +71,7 @@ public:
           Export(new TZpDlgExport(this))
     {
         SetName(QStringLiteral("exDemoGrid"));
-        SetStateButton(TSetOfExStateButton{esbRefresh, esbExport, esbFirst, esbLast, esbPrev, esbNext});
+        SetStateButton(TSetOfExStateButton{esbRefresh, esbExport, esbPrint, esbFirst, esbLast, esbPrev, esbNext});
         SetMainDataSet(Seznam);
         TZpCoolPageSheet *ListPage = BuildPages();
         Grid->SetName(QStringLiteral("GridSeznam"));
@@ -123,6 +125,30 @@ public:
         Export->OnNext = [this](TObject *) { Seznam->Next(); };
         OnDBRefresh = [this](TObject *) { Open(); };
         OnDBExport = [this](TObject *) { Export->Execute(); };
+        // The list as the reports read it ("Seznam").
+        auto *SeznamReport = new TZpFrxDataSet(this);
+        SeznamReport->SetName(QStringLiteral("frxSeznam"));
+        SeznamReport->SetUserName(QStringLiteral("Seznam"));
+        SeznamReport->SetDataSet(Seznam);
+        // The reports of the persons' group; a report of one document per person prints the
+        // selected rows. A list needs no signature.
+        OnDBPrint = [this](TObject *) {
+            FceCMD(cs_cmdAppPrintFile, QStringLiteral("osoby zakazat_podpis:true"), Grid);
+        };
+        // A report walks the list while it is filled: the grid stays on the row it was on.
+        OnDBPrintBeforeSingle = [this](TObject *, const QString &) {
+            PrintBack = Seznam->Active() ? Seznam->Bookmark() : TBookmark();
+            Seznam->DisableControls();
+        };
+        OnDBPrintAfterSingle = [this](TObject *, const QString &) {
+            try {
+                if (!PrintBack.isEmpty() && Seznam->Active())
+                    Seznam->GotoBookmark(PrintBack);
+            } catch (const Exception &) {
+                // The row is gone: the grid stays where the walk ended.
+            }
+            Seznam->EnableControls();
+        };
         OnAfterCreate = [this](TObject *) { Open(); };
         // The grids are made here rather than loaded: once the frame is scaled to the screen, their
         // state as built is the default that their stored settings are told apart from.
@@ -212,8 +238,8 @@ public:
     }
 
     TRudeIOServerMethodDataSet *Seznam;
-    // The row the user stood on when an export began.
-    TBookmark Back;
+    // The row the user stood on when an export or a report began.
+    TBookmark Back, PrintBack;
     TSMDBGrid *Grid;
     TZpDlgExport *Export;
     TRudeIOServerMethodDataSet *Vse = nullptr;

@@ -1,8 +1,47 @@
 #include "report/ReportDataSet.h"
 
-TfrxDataSet::TfrxDataSet(TComponent *AOwner) : TComponent(AOwner) {}
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
-TfrxDataSet::~TfrxDataSet() = default;
+namespace {
+// Every live dataset, in the order of creation. Datasets live on the user-interface thread, but
+// the list is guarded so that a dataset freed elsewhere cannot corrupt it.
+struct TfrxDataSetRegistry
+{
+    std::mutex Lock;
+    std::vector<TfrxDataSet *> Items;
+};
+TfrxDataSetRegistry &FrxDataSetRegistry()
+{
+    static TfrxDataSetRegistry Registry;
+    return Registry;
+}
+} // namespace
+
+TfrxDataSet::TfrxDataSet(TComponent *AOwner) : TComponent(AOwner)
+{
+    auto &R = FrxDataSetRegistry();
+    std::lock_guard Guard(R.Lock);
+    R.Items.push_back(this);
+}
+
+TfrxDataSet::~TfrxDataSet()
+{
+    auto &R = FrxDataSetRegistry();
+    std::lock_guard Guard(R.Lock);
+    R.Items.erase(std::remove(R.Items.begin(), R.Items.end(), this), R.Items.end());
+}
+
+TfrxDataSet *TfrxDataSet::FindByUserName(const QString &UserName)
+{
+    auto &R = FrxDataSetRegistry();
+    std::lock_guard Guard(R.Lock);
+    for (auto It = R.Items.rbegin(); It != R.Items.rend(); ++It)
+        if ((*It)->FUserName.compare(UserName, Qt::CaseInsensitive) == 0)
+            return *It;
+    return nullptr;
+}
 
 void TfrxDataSet::Initialize()
 {

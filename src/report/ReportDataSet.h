@@ -29,6 +29,9 @@ public:
     ~TfrxDataSet() override;
 
     QString UserName() const { return FUserName; }
+    // The live dataset of the process with this user name (letter case ignored), the one created
+    // last when several share it; none when there is no such one. Reports find their data here.
+    static TfrxDataSet *FindByUserName(const QString &UserName);
     void SetUserName(const QString &Value) { FUserName = Value; }
 
     // A report run: Initialize resets the record counter, Finalize ends the run.

@@ -245,6 +245,28 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("nové logo tisknout"),
         QStringLiteral("barevně"),
         QStringLiteral("černobíle"),
+        // The print job.
+        QStringLiteral("Nastal problém při načítání tiskové sestavy"),
+        QStringLiteral("Tisková sestava nebyla nalezena"),
+        QStringLiteral("Tisk sestav není v této instalaci k dispozici."),
+        QStringLiteral("Nastal nepříjemný problém při vytváření spisu a dokumentu:"),
+        QStringLiteral("Zakládání dokumentů do spisové služby není v této instalaci k dispozici."),
+        QStringLiteral("Odesílání rozhodnutí není v této instalaci k dispozici."),
+        QStringLiteral("adresa"),
+        QStringLiteral("poštovní"),
+        QStringLiteral("elektronická"),
+        QStringLiteral("datové schránky"),
+        QStringLiteral("<b>byla zkrácena</b> na maximální délku povolenou ve spisové službě."),
+        QStringLiteral("<b>Zkontrolujte</b> a případně <b>upravte</b> tuto adresu v detailu vypravení/doručení."),
+        QStringLiteral("Soubor \"%s\" se nepodařilo uložit: %s"),
+        QStringLiteral("Skutečně chcete přepsat původní tiskovou sestavu?"),
+        QStringLiteral("Skutečně chcete založit novou tiskovou skupinu: \"%s\"?"),
+        QStringLiteral("Dialog s informacemi o tiskové sestavě není v této instalaci k dispozici, sestava nebyla "
+                       "uložena."),
+        QStringLiteral("Tiskovou sestavu se nepodařilo uložit: záznam sestavy nebyl nalezen nebo k jeho změně "
+                       "nemáte oprávnění."),
+        QStringLiteral("Tiskovou sestavu se nepodařilo uložit: sestava musí patřit do tiskové skupiny modulu a "
+                       "k jejímu uložení potřebujete oprávnění."),
     };
 }
 

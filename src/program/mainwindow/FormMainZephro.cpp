@@ -5,6 +5,7 @@
 #include "program/language/Diagnostics.h"
 #include "program/language/Lng.h"
 #include "program/language/SettingsDialogInstall.h"
+#include "program/printing/PrintProcessorInstall.h"
 #include "program/printing/SigningInstall.h"
 #include "program/language/SmallDialogs.h"
 #include "program/language/UserMenuPages.h"
@@ -76,6 +77,7 @@ TFormMainZephro::TFormMainZephro(TComponent *AOwner) : TZpForm(AOwner)
     InstallSmallDialogs(*this);
     InstallDiagnostics(*this);
     InstallSigning(*this);
+    InstallPrintProcessor(*this);
 }
 
 TFormMainZephro::~TFormMainZephro()

@@ -6,12 +6,12 @@
 #include "program/records/SpisovkaTypes.h"
 
 #include "platform/DateUtils.h"
+#include "report/ReportFileFormat.h"
 
 #include <QString>
 #include <QStringList>
 
-// The output formats of a printed document, with their MIME types (PrintValuesActual.h).
-enum TFileFormat : std::uint8_t { ffUnknown, ffPDF, ffRTF, ffHTML, ffXLS, ffXLSX, ffODS, ffCSV };
+// TFileFormat (ReportFileFormat.h): the output formats, with their MIME types in PrintValuesActual.h.
 
 // Duplex printing as the printer part of the print information carries it.
 enum TZpDuplexMode : std::uint8_t { zdmDefault, zdmVertical, zdmHorizontal, zdmSimplex };

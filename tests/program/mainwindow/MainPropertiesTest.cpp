@@ -296,7 +296,9 @@ TEST_F(MainProperties, SigningAndFilePrintingGoThroughTheirSeams)
     EXPECT_EQ(A.Bytes, QByteArray("%PDF-1.7%signed"));
     EXPECT_EQ(Signer->LastParams, QStringLiteral("pin:1"));
 
-    // Nothing to print with yet: the user who asked for the print is told so, not only the log.
+    // Nothing to print with (a window without the print processor the program installs): the
+    // user who asked for the print is told so, not only the log.
+    W().CreatePrintProcessor = nullptr;
     ASSERT_TRUE(Boxes.Boxes.empty());
     Run(&A.Rec, cs_cmdAppPrintFile, QStringLiteral("soubor:/tmp/a.pdf"), &Pdf);
     ASSERT_EQ(Boxes.Boxes.size(), 1u);
