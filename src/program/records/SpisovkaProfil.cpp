@@ -13,6 +13,7 @@
 #include "program/records/SpisovkaRecords.h"
 #include "program/records/SpisovkaSoubor.h"
 #include "program/records/SpisovkaSubjekt.h"
+#include "program/records/SpisovkaTelo.h"
 #include "program/records/SpisovkaTypes.h"
 #include "program/records/SpisovkaZasilka.h"
 
@@ -201,9 +202,7 @@ bool PfSoubory(IXMLNode aNode, TEspisSouborList *aList, bool aDownload)
                 soubor->LoadFromBase64(obsah->Text().toLatin1());
             if (aDownload && soubor->ObsahSouboru().isEmpty()) {
                 // Fetched as the records-service administrator, like the profile itself.
-                TSpisovkaDm d;
-                soubor->SetProvedlKdoPerID(cSpsAdminPerID);
-                FastEDocDownloadFile(d.dm->smExec, soubor.get());
+                StahniSouborZESPIS(soubor.get(), cSpsAdminPerID);
                 if (soubor->ObsahSouboru().isEmpty())
                     return false;
             }
