@@ -204,6 +204,42 @@ TEST_F(RecordsProfile, AReceivedDocumentHasItsDeliveryFirst)
     EXPECT_EQ(dok->Druh(), ddDoruceny);
 }
 
+TEST_F(RecordsProfile, ADeliveryAndTwoDispatchesAreThreeConsignmentsDeliveryFirst)
+{
+    TSubjekt subjekt;
+    TZasilka zasilka;
+    std::unique_ptr<TDokument> reg = Register(ddDoruceny, subjekt, zasilka);
+    // Two dispatches the records service added to the received document, the second one handed
+    // to the post already, manipulation given as a free text only.
+    const QString store = RecordsServer().Folder() + QStringLiteral("/zephro-espis.db");
+    const QString vyp = QStringLiteral(
+        "<v:Vypraveni xmlns:v=\"urn:zephro:espis\"><v:Identifikator><v:ZdrojID>orkzep</v:ZdrojID><v:HodnotaID>%1</v:HodnotaID>"
+        "</v:Identifikator><v:Adresat><v:Subjekt><v:TypSubjektu>Fyzicka</v:TypSubjektu><v:Prijmeni>%2</v:Prijmeni></v:Subjekt>"
+        "</v:Adresat><v:ZasilkaInfo><v:ZpusobManipulaceText>kurýr</v:ZpusobManipulaceText></v:ZasilkaInfo></v:Vypraveni>");
+    const QString v1 = ProfileNextId(), v2 = ProfileNextId();
+    ASSERT_EQ(ExecSql(store, QStringLiteral("INSERT INTO espis_vypraveni (zdroj_id, hodnota_id, dokument_zdroj_id, dokument_hodnota_id, "
+                                            "xml, datum_vypraveni) VALUES ('orkzep', '%1', '%3', '%4', '%5', NULL), "
+                                            "('orkzep', '%2', '%3', '%4', '%6', '2026-03-05T10:00:00')")
+                                 .arg(v1, v2, reg->ZdrojID(), reg->HodnotaID(), vyp.arg(v1, QStringLiteral("První")),
+                                      vyp.arg(v2, QStringLiteral("Druhý")))),
+              QString());
+
+    std::unique_ptr<TDokument> dok = ByBarcode(*reg);
+    ASSERT_TRUE(NactiProfilDokumentu(dok.get(), false)) << SpisovkaLastError.toStdString();
+    ASSERT_EQ(dok->Zasilky()->Count(), 3);
+    EXPECT_FALSE(dok->Zasilky()->Items(0)->JeVypraveni());
+    EXPECT_EQ(dok->Zasilky()->Items(0)->Subjekt()->Prijmeni(), QStringLiteral("Nováková"));
+    TZasilka *prvni = dok->Zasilky()->Items(1);
+    TZasilka *druhy = dok->Zasilky()->Items(2);
+    EXPECT_EQ(prvni->VypraveniHodnotaID(), v1);
+    EXPECT_EQ(prvni->Subjekt()->Prijmeni(), QStringLiteral("První"));
+    EXPECT_EQ(prvni->ZpusobManipulaceAsString(), QStringLiteral("txt_kurýr"));
+    EXPECT_FALSE(prvni->VypraveniPredanoVypravne());
+    EXPECT_EQ(druhy->VypraveniHodnotaID(), v2);
+    EXPECT_TRUE(druhy->VypraveniPredanoVypravne());
+    EXPECT_EQ(dok->Druh(), ddDoruceny);
+}
+
 TEST_F(RecordsProfile, AnUnknownDocumentOrNoBarcodeGivesFalse)
 {
     auto dok = std::make_unique<TDokument>();
