@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -38,27 +40,30 @@ public:
     int PageIndex = 0, BandIndex = -1, ViewIndex = -1;
     std::function<void(int Band, int View)> OnPick;
 
-    static constexpr int cStrip = 14; // pixels of a band's name strip
-    static constexpr int cGap = 12;
+    // Pixels of a band's name strip and of the space around the page, at this DPI.
+    int Strip() const { return int(14 * Ppi() / 96); }
+    int Gap() const { return int(12 * Ppi() / 96); }
 
-    double PxPerMm() const { return logicalDpiX() / 25.4; }
+    int PixelsPerInch = 0;
+    double Ppi() const { return PixelsPerInch > 0 ? PixelsPerInch : logicalDpiX(); }
+    double PxPerMm() const { return Ppi() / 25.4; }
 
     // The band's top in widget pixels (its strip lies above it).
     int BandTop(int Band) const
     {
         const TfrxPage &P = Page();
-        double Y = cGap + P.TopMargin * PxPerMm();
+        double Y = Gap() + P.TopMargin * PxPerMm();
         for (int i = 0; i < Band && i < int(P.Bands.size()); ++i)
-            Y += cStrip + P.Bands[size_t(i)].Height * PxPerMm();
-        return int(Y) + cStrip;
+            Y += Strip() + P.Bands[size_t(i)].Height * PxPerMm();
+        return int(Y) + Strip();
     }
 
     void Relayout()
     {
         const TfrxPage &P = Page();
-        const int W = int(P.Width * PxPerMm()) + 2 * cGap;
+        const int W = int(P.Width * PxPerMm()) + 2 * Gap();
         const int H = std::max(int(P.Height * PxPerMm()), BandTop(int(P.Bands.size())) + int(P.BottomMargin * PxPerMm())) +
-                      2 * cGap;
+                      2 * Gap();
         setMinimumSize(W, H);
         resize(W, H);
         update();
@@ -76,23 +81,24 @@ protected:
         QPainter Painter(this);
         const TfrxPage &P = Page();
         const double S = PxPerMm();
-        const QRectF PageRect(cGap, cGap, P.Width * S, std::max(P.Height * S, double(height() - 2 * cGap)));
+        const QRectF PageRect(Gap(), Gap(), P.Width * S, std::max(P.Height * S, double(height() - 2 * Gap())));
         Painter.fillRect(PageRect, Qt::white);
         Painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1, Qt::DashLine));
         Painter.drawRect(PageRect.adjusted(P.LeftMargin * S, P.TopMargin * S, -P.RightMargin * S, -P.BottomMargin * S));
         QFont StripFont(QStringLiteral("DejaVu Sans"));
-        StripFont.setPixelSize(cStrip - 4);
+        StripFont.setPixelSize(Strip() - 4);
         for (int b = 0; b < int(P.Bands.size()); ++b) {
             const TfrxBand &Band = P.Bands[size_t(b)];
             const double Top = BandTop(b);
-            const QRectF Strip(cGap + P.LeftMargin * S, Top - cStrip, (P.Width - P.LeftMargin - P.RightMargin) * S, cStrip);
-            Painter.fillRect(Strip, b == BandIndex && ViewIndex < 0 ? QColor(0xF5, 0xC0, 0x60) : QColor(0xE4, 0xE4, 0xE4));
+            const QRectF StripRect(Gap() + P.LeftMargin * S, Top - Strip(), (P.Width - P.LeftMargin - P.RightMargin) * S,
+                                   Strip());
+            Painter.fillRect(StripRect, b == BandIndex && ViewIndex < 0 ? QColor(0xF5, 0xC0, 0x60) : QColor(0xE4, 0xE4, 0xE4));
             Painter.setPen(Qt::black);
             Painter.setFont(StripFont);
             QString Title = Band.Name + QStringLiteral(" (") + QLatin1String(frxBandTypeName(Band.Type)) + QLatin1Char(')');
             if (!Band.DataSetName.isEmpty())
                 Title += QStringLiteral(": ") + Band.DataSetName;
-            Painter.drawText(Strip.adjusted(3, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, Title);
+            Painter.drawText(StripRect.adjusted(3, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, Title);
             // The band's objects, drawn as a prepared page would show them, texts unexpanded.
             TfrxPreparedPage One;
             One.Width = P.Width;
@@ -110,10 +116,10 @@ protected:
                 O.LineWidth = V.LineWidth;
                 One.Objects.push_back(O);
             }
-            frxRenderPage(One, Painter, QRectF(cGap, Top, P.Width * S, Band.Height * S));
+            frxRenderPage(One, Painter, QRectF(Gap(), Top, P.Width * S, Band.Height * S));
             for (int v = 0; v < int(Band.Views.size()); ++v) {
                 const TfrxView &V = Band.Views[size_t(v)];
-                const QRectF R(cGap + (P.LeftMargin + V.Left) * S, Top + V.Top * S, V.Width * S, V.Height * S);
+                const QRectF R(Gap() + (P.LeftMargin + V.Left) * S, Top + V.Top * S, V.Width * S, V.Height * S);
                 const bool Chosen = b == BandIndex && v == ViewIndex;
                 Painter.setPen(QPen(Chosen ? QColor(0x00, 0x60, 0xD0) : QColor(0xA0, 0xA0, 0xA0), Chosen ? 2 : 1,
                                     Chosen ? Qt::SolidLine : Qt::DotLine));
@@ -131,12 +137,12 @@ protected:
         for (int b = 0; b < int(P.Bands.size()); ++b) {
             const double Top = BandTop(b);
             const TfrxBand &Band = P.Bands[size_t(b)];
-            if (At.y() < Top - cStrip || At.y() > Top + Band.Height * S)
+            if (At.y() < Top - Strip() || At.y() > Top + Band.Height * S)
                 continue;
             int Hit = -1;
             for (int v = 0; v < int(Band.Views.size()); ++v) {
                 const TfrxView &V = Band.Views[size_t(v)];
-                if (QRectF(cGap + (P.LeftMargin + V.Left) * S, Top + V.Top * S, V.Width * S, V.Height * S)
+                if (QRectF(Gap() + (P.LeftMargin + V.Left) * S, Top + V.Top * S, V.Width * S, V.Height * S)
                         .normalized()
                         .adjusted(-2, -2, 2, 2)
                         .contains(At))
@@ -170,7 +176,11 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport &Report, TfrxDesigner *Designer, Q
     : QDialog(Parent), FReport(Report), FDesigner(Designer)
 {
     setWindowTitle(QStringLiteral("Návrh tiskové sestavy"));
-    resize(1000, 700);
+    // Large, but never beyond the screen's work area.
+    QSize Size(1000, 700);
+    if (const QScreen *S = QGuiApplication::primaryScreen())
+        Size = Size.boundedTo(S->availableGeometry().size() * 0.95);
+    resize(Size);
     if (FReport.Template().Pages.empty())
         FReport.Template().Pages.push_back(TfrxPage());
 
@@ -272,6 +282,12 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport &Report, TfrxDesigner *Designer, Q
 }
 
 TfrxDesignerForm::~TfrxDesignerForm() = default;
+
+void TfrxDesignerForm::SetPixelsPerInch(int Value)
+{
+    PageView->PixelsPerInch = Value;
+    PageView->Relayout();
+}
 
 void TfrxDesignerForm::FillTree()
 {

@@ -47,6 +47,8 @@ public:
     QLineEdit *EditDataSet = nullptr;
     TfrxDesignerPage *PageView = nullptr;
     bool Changed() const { return FChanged; }
+    // The screen's pixels per inch the page is drawn at (0: the window's own).
+    void SetPixelsPerInch(int Value);
 
 protected:
     void closeEvent(QCloseEvent *Event) override;

@@ -7,8 +7,10 @@
 #include <QDateTime>
 
 namespace {
-// A report of more pages than this is a template or dataset that never ends, not a document.
+// A report of more pages or records than this is a template or dataset that never ends, not a
+// document: the preparation stops with an error instead of running out of memory.
 constexpr int FrxMaxPages = 20000;
+constexpr int FrxMaxRecords = 1000000;
 
 QString FrxAggregateKey(const QString &Function, const QString &Argument)
 {
@@ -245,6 +247,11 @@ void TfrxEngine::RunPass(const bool &Terminated)
                 while (!D->Eof()) {
                     if (Terminated)
                         break;
+                    if (FLine >= FrxMaxRecords)
+                        throw EfrxTemplateError(
+                            QStringLiteral("Datová sada \"%1\" pásu %2 tiskové sestavy má více než %3 záznamů.")
+                                .arg(Band.DataSetName, Band.Name)
+                                .arg(FrxMaxRecords));
                     ++FLine;
                     if (FY + Band.Height > BottomLimit() + 1e-9 && !FPageFresh) {
                         EndPage();

@@ -302,6 +302,8 @@ TEST(ReportExport, RtfIsReadByLibreOffice)
     const QByteArray Bytes = R.Export(Rtf);
     ASSERT_TRUE(Bytes.startsWith("{\\rtf1"));
     EXPECT_EQ(Bytes.count("\\page"), 2);
+    // Beyond ASCII: the Unicode value, then the code page 1250 character for older readers.
+    EXPECT_TRUE(Bytes.contains("P\\u345\\'f8\\u237\\'edjmen\\u237\\'ed")) << Bytes.left(600).toStdString();
     QTemporaryDir Dir;
     const QString File = Dir.filePath(QStringLiteral("sestava.rtf"));
     {

@@ -157,6 +157,12 @@ TEST(ReportPreview, PagesMoveAndZoom)
     F.Form->ZpImBtnZoomToWidthPress(F.Form->ZpImBtnZoomToHeight);
     EXPECT_LE(210 * P->PixelsPerMm(), P->viewport()->height() - 20 + 1);
 
+    // A client area shrunk to nothing comes back at 803 x 583.
+    F.Form->SetClientWidth(0);
+    Application->ProcessMessages();
+    EXPECT_EQ(F.Form->ClientWidth(), F.Form->GetDPIpix(803));
+    EXPECT_EQ(F.Form->ClientHeight(), F.Form->GetDPIpix(583));
+
     // Escape closes the window when no report runs.
     WORD Key = VK_ESCAPE;
     F.Form->OnKeyDown(F.Form, Key, TShiftState());

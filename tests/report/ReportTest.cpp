@@ -323,3 +323,31 @@ TEST(ReportPrepare, DatasetsFoundByUserNameTheReportsOwnFirst)
         EXPECT_TRUE(E.Message.contains(QStringLiteral("Datová sada \"Absolventi\""))) << E.Message.toStdString();
     }
 }
+
+TEST(ReportPrepare, ADatasetThatNeverEndsStopsWithAnError)
+{
+    // The base dataset has no end of its own; a data band of no height never fills a page.
+    TfrxDataSet Endless;
+    Endless.SetUserName(QStringLiteral("Nekonecna"));
+    struct Case
+    {
+        double Height;
+        const char *Says;
+    };
+    for (const Case &C : {Case{0, "má více než 1000000 záznamů"}, Case{8, "má více než 20000 stran"}}) {
+        TfrxTemplate T;
+        TfrxPage P;
+        P.Bands.push_back(Band(btMasterData, QStringLiteral("Data"), C.Height, {}, QStringLiteral("Nekonecna")));
+        T.Pages.push_back(P);
+        TfrxReport Report;
+        LoadTemplate(Report, T);
+        try {
+            Report.PrepareReport();
+            ADD_FAILURE() << "prepared an endless dataset";
+        } catch (const EfrxTemplateError &E) {
+            EXPECT_TRUE(E.Message.contains(QString::fromUtf8(C.Says))) << E.Message.toStdString();
+        }
+        EXPECT_EQ(Report.PreparedPagesCount(), 0);
+        EXPECT_FALSE(Report.Running());
+    }
+}

@@ -158,9 +158,11 @@ bool PrilozSouborKDokumentuDB(int aDokumentId, TEspisSoubor *aSoubor, bool aDoCo
 
 bool OdeberSouborOdDokumentuDB(int aPrilohaId, bool aDoCommit)
 {
+    // The file is found through its attachment row, so it goes first: with the row removed first
+    // the file would stay behind, named by nothing.
     return TeloVTransakci(aDoCommit, [&] {
-        return aPrilohaId > 0 && QueryDeleteOdeberPrilohu(Variant(aPrilohaId)) &&
-               QueryDeleteSmazSouborPrilohy(Variant(aPrilohaId));
+        return aPrilohaId > 0 && QueryDeleteSmazSouborPrilohy(Variant(aPrilohaId)) &&
+               QueryDeleteOdeberPrilohu(Variant(aPrilohaId));
     });
 }
 

@@ -105,7 +105,17 @@ public:
     TPrintReportPrintOptions &PrintOptions() override { return Options; }
     bool Print() override
     {
-        L.Calls << QStringLiteral("print dialog %1").arg(Options.ShowDialog);
+        L.Calls << QStringLiteral("print dialog %1 on %2 copies %3 duplex %4")
+                       .arg(Options.ShowDialog)
+                       .arg(Options.Printer)
+                       .arg(Options.Copies)
+                       .arg(int(Options.Duplex));
+        if (Options.ShowDialog) {
+            // What the user chose in the printer dialog.
+            Options.Printer = QStringLiteral("Tiskárna 2");
+            Options.Copies = 2;
+            Options.Duplex = zdmVertical;
+        }
         if (OnAfterPrint)
             OnAfterPrint();
         return true;
@@ -435,6 +445,24 @@ TEST_F(PrintProcessorServer, RowsUnderTheProgressDialogGoOnPastAFailingRow)
     EXPECT_EQ(Module->Got.count(QStringLiteral("afterSingleFile")), 2);
 }
 
+TEST_F(PrintProcessorServer, OnlyTheFirstPrintAsksForThePrinterAndItsChoiceHoldsForTheNextRows)
+{
+    ASSERT_EQ(ExecSql(Server->DatabasePath(), QStringLiteral("UPDATE print_reports SET seznam = 0 WHERE "
+                                                             "tiskova_sestava_id = 1")),
+              QString());
+    TPersonGrid G;
+    G.Select({1, 2});
+    RunJob(QStringLiteral("\"osoby/Seznam osob\" tisk:true zakazat_podpis:true"), G.Grid);
+    const QStringList Prints = Log.Calls.filter(QStringLiteral("print dialog"));
+    EXPECT_EQ(Prints, (QStringList{QStringLiteral("print dialog 1 on  copies 1 duplex 0"),
+                                   QStringLiteral("print dialog 0 on Tiskárna 2 copies 2 duplex 1")}));
+    // Printed on both sides: each one-page document is one sheet, and the job counts two.
+    const TPrintInfo Last(Module->Infos.last());
+    EXPECT_EQ(Last.PrintInfoMultiple()->PocetStran, 2);
+    EXPECT_EQ(Last.PrintInfoMultiple()->PocetListu, 2);
+    EXPECT_EQ(Last.PrintInfoMultiple()->PrinterName, QStringLiteral("Tiskárna 2"));
+}
+
 TEST_F(PrintProcessorServer, NumberedFilesChosenInTheReportListAreNumberedInTheChosenFolder)
 {
     // A report of one document per row.
@@ -528,6 +556,17 @@ TEST_F(PrintProcessorServer, ABandOverTheRecordsDataSetRunsOnce)
     ASSERT_EQ(Module->Streams.size(), 1);
     EXPECT_TRUE(Module->Streams[0].startsWith("%PDF-"));
     EXPECT_EQ(TPrintInfo(Module->Infos.last()).PrintInfoMultiple()->PocetStran, 1);
+}
+
+TEST_F(PrintProcessorServer, ACancelledReportListPrintsNothingAndTellsOnlyTheStartAndEnd)
+{
+    bool Shown = false;
+    InReportList([&Shown](TDialogReportList &) { Shown = true; });
+    RunJob(QStringLiteral("osoby \"osoby/Seznam osob\" uloz_stream:true zakazat_podpis:true"));
+    EXPECT_TRUE(Shown) << "a named group shows the list, also with a named report";
+    EXPECT_EQ(Module->Got, (QStringList{"before", "after"}));
+    EXPECT_TRUE(Log.Calls.isEmpty());
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM print_statistics")), QStringLiteral("0"));
 }
 
 TEST_F(PrintProcessorServer, ParametersNamingNoReportFailAtOnceAndTheModuleStillHearsTheEnd)

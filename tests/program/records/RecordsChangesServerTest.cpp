@@ -170,11 +170,16 @@ TEST_F(RecordsChanges, HandOverGoesOnlyToAPersonOfTheRecordsServiceAndInTheCalle
     EXPECT_FALSE(AktualizujVlastnikaDokumentu(999999, 1001, true));
     EXPECT_EQ(SpisovkaLastError, QStringLiteral("Nepodařilo se načíst parametry dokumentu [dokument_id=999999]!"));
 
+    // The unattended special account hands over to the records-service administrator instead.
+    EXPECT_EQ(ZmenitZpracovateleDokumentu(d->DbId(), cSpecialniUcetPerID, cSpsAdminPerID, true), QString());
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT vlastni_kdo || ' ' || vlastni_kdo_id") + Where),
+              QStringLiteral("spsadmin 1003110"));
+
     // A records-service refusal of the document's hand-over keeps its own text after the prefix.
     ASSERT_EQ(ExecSql(ChangesEspisDb(), QStringLiteral("UPDATE espis_nastaveni SET rezim = 'vypadek'")), QString());
     EXPECT_EQ(ZmenitZpracovateleDokumentu(d->DbId(), 1002, cSpsAdminPerID, true),
               QStringLiteral("Nepodařilo se změnit zpracovatele dokumentu!\r\n") + cEspisTextVypadek);
-    EXPECT_EQ(DbValue(QStringLiteral("SELECT vlastni_kdo") + Where), QStringLiteral("dvorakova"));
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT vlastni_kdo") + Where), QStringLiteral("spsadmin"));
 }
 
 TEST_F(RecordsChanges, ACaseFileIsHandedOverOnlyWhileOpenAndHeld)
@@ -201,6 +206,21 @@ TEST_F(RecordsChanges, ACaseFileIsHandedOverOnlyWhileOpenAndHeld)
     EXPECT_FALSE(SpisVDrzeniZephra(9999));
     EXPECT_EQ(DbValue(QStringLiteral("SELECT group_concat(vlastni_kdo) FROM espis_spis WHERE spis_id IN (950, 951)")),
               QStringLiteral("svoboda,svoboda"));
+
+    // A document follows its case file: held itself, but filed in one the program does not hold.
+    auto d = NewDocument(QStringLiteral("Ve spisu cizím"), false);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(DokumentVDrzeniZephra(d->DbId()));
+    ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
+                      QStringLiteral("INSERT INTO espis_spis (spis_id, drzeni_zephrem, spis_nazev, vlozil_user_id, "
+                                     "vlozeno) VALUES (952, 1, 'Předaný jinam', 0, '2026-01-01 00:00:00'); "
+                                     "INSERT INTO espis_spis_dokument (spis_id, dokument_id, poradi_dokumentu_ve_spisu, "
+                                     "existuje_v_espis) VALUES (952, %1, 1, 0); "
+                                     "UPDATE espis_spis SET drzeni_zephrem = 0 WHERE spis_id = 952")
+                          .arg(d->DbId())),
+              QString());
+    EXPECT_FALSE(DokumentVDrzeniZephra(d->DbId()));
+    EXPECT_FALSE(DokumentVDrzeniZephra(999999));
 }
 
 TEST_F(RecordsChanges, ABodyIsStoredFoundAndReplacedInPlace)
@@ -288,6 +308,8 @@ TEST_F(RecordsChanges, AnAttachmentIsAddedAndCounted)
     ASSERT_TRUE(OdeberSouborOdDokumentuDB(priloha.PrilohaDbId(), true));
     EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM espis_priloha WHERE dokument_id = %1").arg(d->DbId())),
               QStringLiteral("1"));
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM fs_soubor WHERE soubor_fs_id = %1").arg(priloha.FsDbId())),
+              QStringLiteral("0"));
     EXPECT_FALSE(OdeberSouborOdDokumentuDB(-1, true));
 }
 
@@ -335,6 +357,106 @@ TEST_F(RecordsChanges, ANewDispatchIsPreparedWhenTheMannerChanges)
               QStringLiteral("1"));
     EXPECT_EQ(VytvorNoveVypraveni(-1, QString(), QString(), QString(), QString(), QString(), nullptr),
               QStringLiteral("Neplatné id dokumentu [-1]!"));
+}
+
+TEST_F(RecordsChanges, DispatchAndDeliveryChangesReachBothUntilTheDispatchOfficeHasThem)
+{
+    // An own document with a dispatch, registered with it in the records service.
+    auto d = NewDocument(QStringLiteral("Rozhodnutí poštou"), false, ddVlastniSVypravenim);
+    ASSERT_TRUE(d) << SpisovkaLastError.toStdString() << TamsoLastQueryError.toStdString();
+    TSubjekt adresat;
+    adresat.SetTypSubjektu(tsFyzicka);
+    adresat.SetJmeno(QStringLiteral("Anna"));
+    adresat.SetPrijmeni(QStringLiteral("Horáková"));
+    TZasilka zasilka;
+    zasilka.SetZpusobManipulaceAsEnum(zmPosta);
+    zasilka.SetVypraveniZdrojID(QStringLiteral("orkzep"));
+    zasilka.SetVypraveniHodnotaID(VratHodnotaID());
+    zasilka.SetVypraveniDatum(cNullDateTime);
+    {
+        TSpisovkaDm q;
+        ASSERT_EQ(FastEDocCreateDokument(q.dm->smExec, d.get(), &adresat, &zasilka), 0) << SpisovkaLastError.toStdString();
+    }
+    zasilka.SetZasilkaBarcode(QStringLiteral("orkzep") + zasilka.VypraveniHodnotaID());
+    ASSERT_TRUE(QueryCreateParametryVypraveni(d->DbId(), &adresat, &zasilka));
+    Commit();
+    const QString Where = QStringLiteral(" FROM espis_vypraveni WHERE vypraveni_id = %1").arg(zasilka.VypraveniDbId());
+    const QString Service = QStringLiteral("SELECT xml FROM espis_vypraveni WHERE hodnota_id = '%1'")
+                                .arg(zasilka.VypraveniHodnotaID());
+
+    // A new surname: both have it, and a dispatch without a date is sent with today's.
+    adresat.SetPrijmeni(QStringLiteral("Horáková-Nová"));
+    ASSERT_TRUE(UlozZmenyParametruVypraveni(d.get(), &adresat, &zasilka, true)) << SpisovkaLastError.toStdString();
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT espis_subj_prijm") + Where), QStringLiteral("Horáková-Nová"));
+    EXPECT_TRUE(QueryValue(ChangesEspisDb(), Service).value_or(QString()).contains(QStringLiteral("Horáková-Nová")));
+    EXPECT_GT(zasilka.VypraveniDatum(), EncodeDateTime(2000, 1, 1, 0, 0, 0, 0));
+
+    // The records service is out: its half rolls the database change back as well.
+    ASSERT_EQ(ExecSql(ChangesEspisDb(), QStringLiteral("UPDATE espis_nastaveni SET rezim = 'vypadek'")), QString());
+    adresat.SetPrijmeni(QStringLiteral("Jinak"));
+    EXPECT_FALSE(UlozZmenyParametruVypraveni(d.get(), &adresat, &zasilka, true));
+    EXPECT_EQ(SpisovkaLastError, cEspisTextVypadek);
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT espis_subj_prijm") + Where), QStringLiteral("Horáková-Nová"));
+    ASSERT_EQ(ExecSql(ChangesEspisDb(), QStringLiteral("UPDATE espis_nastaveni SET rezim = ''")), QString());
+
+    // Handed to the dispatch office: refused before anything is written.
+    zasilka.SetVypraveniPredanoVypravne(true);
+    EXPECT_FALSE(UlozZmenyParametruVypraveni(d.get(), &adresat, &zasilka, true));
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT espis_subj_prijm") + Where), QStringLiteral("Horáková-Nová"));
+
+    // A delivery without a bar code is saved in the database only.
+    auto prijaty = NewDocument(QStringLiteral("Žádost o přezkum"), false, ddDoruceny);
+    ASSERT_TRUE(prijaty);
+    prijaty->NastavKompletProvedlKdo(cSpsAdminPerID, cSpsAdminUser);
+    TSubjekt odesilatel;
+    odesilatel.SetTypSubjektu(tsFyzicka);
+    odesilatel.SetPrijmeni(QStringLiteral("Černý"));
+    TZasilka doruceni;
+    doruceni.SetDoruceniDatum(EncodeDateTime(2026, 12, 1, 0, 0, 0, 0));
+    ASSERT_TRUE(QueryCreateParametryDoruceni(prijaty->DbId(), &odesilatel, &doruceni));
+    Commit();
+    odesilatel.SetPrijmeni(QStringLiteral("Černá"));
+    EXPECT_TRUE(UlozZmenyParametruDoruceni(prijaty.get(), &odesilatel, &doruceni, true)) << SpisovkaLastError.toStdString();
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT espis_subj_prijm FROM espis_doruceni WHERE doruceni_id = %1")
+                          .arg(doruceni.DoruceniDbId())),
+              QStringLiteral("Černá"));
+}
+
+TEST_F(RecordsChanges, ASecondBodyBecomesANewVersionOfTheSameFile)
+{
+    auto d = NewDocument(QStringLiteral("Potvrzení dvakrát"), true);
+    ASSERT_TRUE(d) << SpisovkaLastError.toStdString() << TamsoLastQueryError.toStdString();
+    TEspisSoubor prvni;
+    Fill(prvni, QByteArray("%PDF-1.4 poprvé"), QStringLiteral("potvrzeni.pdf"));
+    // A report that does not hand the case file over: sent in the administrator's name, and the
+    // performer is given back afterwards.
+    prvni.SetTiskovaSestavaID(QStringLiteral("3"));
+    prvni.SetProvedlKdoPerID(1002);
+    ASSERT_TRUE(VlozTeloDokumentu(d->DbId(), &prvni, true)) << SpisovkaLastError.toStdString();
+    EXPECT_EQ(prvni.ProvedlKdoPerID(), 1002);
+
+    TEspisSoubor druhy;
+    Fill(druhy, QByteArray("%PDF-1.4 podruhé"), QStringLiteral("potvrzeni.pdf"));
+    druhy.SetProvedlKdoPerID(cSpsAdminPerID);
+    ASSERT_TRUE(VlozTeloDokumentu(d->DbId(), &druhy, true)) << SpisovkaLastError.toStdString();
+    EXPECT_EQ(druhy.HodnotaID(), prvni.HodnotaID());
+    EXPECT_NE(druhy.FsDbId(), prvni.FsDbId());
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT group_concat(soubor_fs_id) FROM espis_priloha WHERE priloha_typ_id = 1 AND "
+                                     "dokument_id = %1").arg(d->DbId())),
+              QString::number(druhy.FsDbId()));
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM fs_soubor WHERE soubor_fs_id = %1").arg(prvni.FsDbId())),
+              QStringLiteral("0"));
+    EXPECT_EQ(QueryValue(ChangesEspisDb(), QStringLiteral("SELECT max(verze) FROM espis_soubor_verze WHERE hodnota_id = '%1'")
+                                               .arg(prvni.HodnotaID())),
+              QStringLiteral("2"));
+
+    // The content comes back from the records service as the last version.
+    TEspisSoubor stazeny;
+    stazeny.SetZdrojID(druhy.ZdrojID());
+    stazeny.SetHodnotaID(druhy.HodnotaID());
+    ASSERT_TRUE(StahniSouborZESPIS(&stazeny, cSpsAdminPerID)) << SpisovkaLastError.toStdString();
+    EXPECT_EQ(stazeny.Hash(), druhy.Hash());
+    EXPECT_EQ(stazeny.ProvedlKdoPerID(), -1);
 }
 
 } // namespace
