@@ -16,6 +16,7 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uTamsoDir.h"
 
+#include "platform/Forms.h"
 #include "platform/Streams.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +51,9 @@ protected:
         // A study of its own, so that no other test's case file answers for it.
         ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
                           QStringLiteral("INSERT OR IGNORE INTO agenda_prihlaska (prihlaska_id, label_pr) VALUES "
-                                         "('304', 'Karel Veselý, Biologie 2026'); "
+                                         "('304', 'Karel Veselý, Biologie 2026'), ('307', 'Karel Veselý, Chemie 2026'); "
                                          "INSERT OR IGNORE INTO agenda_studium (studium_id, prihlaska_id, label_pr, aktivni) "
-                                         "VALUES ('404', '304', 'Karel Veselý, Biologie', 1); "
+                                         "VALUES ('404', '304', 'Karel Veselý, Biologie', 1), ('407', '307', 'Karel Veselý, Chemie', 1); "
                                          "INSERT OR IGNORE INTO case_file_types (spis_typ_id, nazev, spisovy_znak) "
                                          "VALUES (1, 'Studijní agenda', '1.2.3')")),
                   QString());
@@ -142,6 +143,63 @@ TEST_F(RecordsPrintFiling, AFiledPrintIsRegisteredAndItsPdfBecomesTheBody)
     EXPECT_EQ(Value("soubor_id").AsString(), I.SouborID);
 
     EXPECT_TRUE(Boxes.Boxes.empty());
+}
+
+TEST_F(RecordsPrintFiling, AReprintAsksOnceAndTheModulesKeyDecidesWithoutAsking)
+{
+    // The first print of another study, with its body: the report names the print group of the
+    // case file's document.
+    Job->PrintValuesActual()->Vazba_Studium_ID = QStringLiteral("407");
+    ASSERT_TRUE(Filing.DoESSSWorkBefore(*Job)) << SpisovkaLastError.toStdString();
+    TMemoryStream out;
+    StrToStream(QByteArray("%PDF-1.4 první"), &out);
+    Filing.DoESSSWorkAfter(*Job, &out, true);
+    const QString prvni = Job->PrintInfo()->PrintInfoSingle()->DokumentID;
+    const auto Next = [this](const QString &Key) {
+        auto j = std::make_unique<TPrintProcessor>(&Host2, nullptr, &Rec, &Rec, QStringLiteral("exDemoGrid"), nullptr,
+                                                   QStringLiteral("\"studium/Dopis\""), nullptr);
+        TPrintInfoSingle &I = *j->PrintInfo()->PrintInfoSingle();
+        I.ZalozitDoSpisovky = true;
+        I.SpisOblastID = QStringLiteral("2");
+        I.TiskovaSkupinaID = QStringLiteral("13");
+        I.TiskovaSestavaID = QStringLiteral("3");
+        TPrintValuesActual &V = *j->PrintValuesActual();
+        V.Vazba_Studium_ID = QStringLiteral("407");
+        V.Spis_Typ_Spisu_ID = QStringLiteral("1");
+        V.Dokument_Nazev = QStringLiteral("Dopis studentovi");
+        V.Dokument_SmerDokumentuID = QStringLiteral("1");
+        V.Sestava_RozlisovaciKlic = Key;
+        j->Subjekt() = Job->Subjekt();
+        return j;
+    };
+
+    // Without a key of the module the user is asked; "No" makes a new document.
+    Boxes.Queue.push_back(mrNo);
+    auto druhy = Next(QString());
+    ASSERT_TRUE(Filing.DoESSSWorkBefore(*druhy)) << SpisovkaLastError.toStdString();
+    ASSERT_EQ(Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(Boxes.Boxes[0].Caption, QStringLiteral("Otázka"));
+    EXPECT_EQ(Boxes.Boxes[0].Text, QStringLiteral("<b>Dokument stejného druhu</b> již ve spisu <b>existuje</b>, chcete jej "
+                                                  "<b>přepsat</b>?<br>Pokud zvolíte <b>ne</b> nebo <b>ne všem</b>, vytvoří se "
+                                                  "nový dokument."));
+    EXPECT_EQ(Boxes.Boxes[0].Default, mbYes);
+    EXPECT_EQ(Boxes.Boxes[0].Escape, mbNo);
+    EXPECT_NE(druhy->PrintInfo()->PrintInfoSingle()->DokumentID, prvni);
+    EXPECT_EQ(druhy->PrintInfo()->PrintInfoSingle()->SpisID, Job->PrintInfo()->PrintInfoSingle()->SpisID);
+
+    // A key of the module that differs from the stored one decides for a new document, unasked.
+    auto treti = Next(QStringLiteral("jiný klíč"));
+    ASSERT_TRUE(Filing.DoESSSWorkBefore(*treti)) << SpisovkaLastError.toStdString();
+    EXPECT_EQ(Boxes.Boxes.size(), 1u);
+    EXPECT_NE(treti->PrintInfo()->PrintInfoSingle()->DokumentID, prvni);
+
+    // A box closed without one of the four answers stops the print, without a message.
+    Boxes.Queue.push_back(mrCancel);
+    auto ctvrty = Next(QString());
+    const QString docs = DbValue(QStringLiteral("SELECT count(*) FROM espis_dokument"));
+    EXPECT_FALSE(Filing.DoESSSWorkBefore(*ctvrty));
+    EXPECT_EQ(Boxes.Boxes.size(), 2u);
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM espis_dokument")), docs);
 }
 
 TEST_F(RecordsPrintFiling, AnUnknownKindOfCaseFileStopsThePrintWithItsMessage)
