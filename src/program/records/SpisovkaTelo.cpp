@@ -69,7 +69,7 @@ void TeloVratProvedl(TEspisSoubor *aSoubor, int aPredchozi)
         aSoubor->SetProvedlKdoPerID(aPredchozi);
 }
 
-// "+" once and then the given, the stored and the document's id.
+// Reports a mismatch of the given file with the stored body (given value, stored value, document).
 bool TeloNesouhlasi(const QString &aSablona, const QString &aDany, const QString &aUlozeny, int aDokumentId)
 {
     RaiseEspisError(aSablona.arg(aDany, aUlozeny, QString::number(aDokumentId)), false);

@@ -208,7 +208,7 @@ TEST_F(RecordsChanges, ACaseFileIsHandedOverOnlyWhileOpenAndHeld)
               QStringLiteral("svoboda,svoboda"));
 
     // A document follows its case file: held itself, but filed in one the program does not hold.
-    auto d = NewDocument(QStringLiteral("Ve spisu cizím"), false);
+    auto d = NewDocument(QStringLiteral("Ve spisu cizím"), true);
     ASSERT_TRUE(d);
     EXPECT_TRUE(DokumentVDrzeniZephra(d->DbId()));
     ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
@@ -221,6 +221,31 @@ TEST_F(RecordsChanges, ACaseFileIsHandedOverOnlyWhileOpenAndHeld)
               QString());
     EXPECT_FALSE(DokumentVDrzeniZephra(d->DbId()));
     EXPECT_FALSE(DokumentVDrzeniZephra(999999));
+
+    // The same owner is handed the case file again only when asked to: with the records service
+    // out, only the forced hand-over fails, and with its own text.
+    ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
+                      QStringLiteral("INSERT INTO espis_spis (spis_id, zdroj_id, hodnota_id, drzeni_zephrem, spis_nazev, "
+                                     "spis_stav_id, vlastni_kdo, vlastni_kdo_id, vlozil_user_id, vlozeno) VALUES "
+                                     "(953, 'orkzep', 'Z953', 1, 'Otevřený spis', 1, 'svoboda', 1002, 0, "
+                                     "'2026-01-01 00:00:00')")),
+              QString());
+    auto veSpisu = NewDocument(QStringLiteral("Ve spisu otevřeném"), false);
+    ASSERT_TRUE(veSpisu);
+    ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
+                      QStringLiteral("INSERT INTO espis_spis_dokument (spis_id, dokument_id, poradi_dokumentu_ve_spisu, "
+                                     "existuje_v_espis) VALUES (953, %1, 1, 0)")
+                          .arg(veSpisu->DbId())),
+              QString());
+    TSpis otevreny;
+    otevreny.SetDbId(953);
+    ASSERT_TRUE(NactiParametrySpisuPodleDbId(&otevreny, false, false, false));
+    ASSERT_EQ(ExecSql(ChangesEspisDb(), QStringLiteral("UPDATE espis_nastaveni SET rezim = 'vypadek'")), QString());
+    EXPECT_TRUE(AktualizujVlastnikaSpisu_Spis(&otevreny, 1002, false));
+    EXPECT_FALSE(AktualizujVlastnikaSpisu_Spis(&otevreny, 1002, true));
+    EXPECT_EQ(SpisovkaLastError, QStringLiteral("Nepodařilo se změnit zpracovatele spisu!"));
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT predal_kdo_per_id IS NULL FROM espis_spis WHERE spis_id = 953")),
+              QStringLiteral("1"));
 }
 
 TEST_F(RecordsChanges, ABodyIsStoredFoundAndReplacedInPlace)
@@ -230,9 +255,12 @@ TEST_F(RecordsChanges, ABodyIsStoredFoundAndReplacedInPlace)
 
     TEspisSoubor telo;
     Fill(telo, QByteArray("%PDF-1.4 první verze"), QStringLiteral("rozhodnuti.pdf"));
-    telo.SetProvedlKdoPerID(1002);
+    // Printed by a colleague: the free document is first handed over to her.
+    telo.SetProvedlKdoPerID(1001);
     ASSERT_TRUE(VlozTeloDokumentu(d->DbId(), &telo, true)) << SpisovkaLastError.toStdString();
     EXPECT_EQ(SpisovkaLastError, QString());
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT vlastni_kdo FROM espis_dokument WHERE dokument_id = %1").arg(d->DbId())),
+              QStringLiteral("dvorakova"));
     EXPECT_GT(telo.FsDbId(), 0);
     EXPECT_EQ(telo.ZdrojID(), QStringLiteral("orkzep"));
     EXPECT_FALSE(telo.HodnotaID().isEmpty());
