@@ -2,6 +2,7 @@
 // ParamList gives the switches (the program file not among them). SIGTERM and SIGINT close the
 // window as its task-bar menu's "Zavřít" does, so the settings are saved and the server told.
 #include "program/mainwindow/FormMainZephro.h"
+#include "program/printing/PrintFilingSpisovka.h"
 #include "program/startup/ZephroMain.h"
 #include "program/startup/dm.h"
 
@@ -40,6 +41,8 @@ int main(int argc, char **argv)
     try {
         std::unique_ptr<TFormMainZephro> Window(new TFormMainZephro(nullptr));
         Window->AfterConstruction();
+        // A report that asks for filing files its document in records management.
+        InstallPrintFilingSpisovka();
         TFormMainZephro *Main = Window.get();
         SetTerminationRequest([Main](int) {
             // Before the message loop (the login) the window closes at once, as a close there does.

@@ -269,6 +269,18 @@ QStringList ZephroLngScanTexts()
                        "nemáte oprávnění."),
         QStringLiteral("Tiskovou sestavu se nepodařilo uložit: sestava musí patřit do tiskové skupiny modulu a "
                        "k jejímu uložení potřebujete oprávnění."),
+        // Records filing around a print.
+        QStringLiteral("<b>Dokument tohoto druhu</b> již pro osobu <b>existuje</b>, chcete jej <b>přepsat</b>?"),
+        QStringLiteral("<b>Dokument stejného druhu</b> již ve spisu <b>existuje</b>, chcete jej <b>přepsat</b>?"),
+        QStringLiteral("Pokud zvolíte <b>ne</b> nebo <b>ne všem</b>, vytvoří se nový dokument."),
+        QStringLiteral("Nastal problém v detekci detailů typu spisu"),
+        QStringLiteral("Nastal problém při vytváření spisu a dokumentu:"),
+        QStringLiteral("Nastal problém při aktualizaci těla dokumentu:"),
+        QStringLiteral("Nastal problém při vkládání těla dokumentu:"),
+        QStringLiteral("Nastal problém při ukládání informace o podepsání dokumentu."),
+        QStringLiteral("Nastal problém při ukládání informací o podpisu dokumentu."),
+        QStringLiteral("Nastal problém při aktualizaci počtu listů dokumentu:"),
+        QStringLiteral("Orko zprávu s rozhodnutím se nepodařilo odeslat."),
     };
 }
 

@@ -1,0 +1,218 @@
+// The print job's filing in records management against zephro-server: a print that asks for
+// filing registers its case file and document before the report is filled and hands the answers
+// to the report's records data set; after the export the printed PDF is the document's body in
+// the file store and the records service; a failure before the print stops it with its message.
+#include "RecordsServerSupport.h"
+
+#include "program/mainwindow/RecLMB.h"
+#include "program/printing/PrintFilingSpisovka.h"
+#include "program/printing/PrintInfo.h"
+#include "program/printing/PrintParams.h"
+#include "program/printing/PrintProcessor.h"
+#include "program/printing/PrintValuesActual.h"
+#include "program/records/SpisovkaNacitani.h"
+#include "program/records/uSpisovka.h"
+#include "program/startup/uDef.h"
+#include "program/startup/uTamso.h"
+#include "program/startup/uTamsoDir.h"
+
+#include "platform/Forms.h"
+#include "platform/Streams.h"
+
+#include <gtest/gtest.h>
+
+using namespace recordstest;
+
+namespace {
+
+// The job's host: the module hears nothing in these tests.
+class TFilingPrintHost : public IPrintHost
+{
+public:
+    void cmdAppPrintBefore(const QString &, TRecLMB *) override {}
+    void cmdAppPrintAfter(const QString &, TRecLMB *) override {}
+    void evtAppPrintBeforeMultiple(const QString &, TRecLMB *) override {}
+    void evtAppPrintAfterMultiple(const QString &, TRecLMB *) override {}
+    void evtAppPrintBeforeSingle(const QString &, TRecLMB *) override {}
+    void evtAppPrintAfterSingle(const QString &, TRecLMB *) override {}
+    void evtAppPrintBeforeSingleFile(const QString &, TRecLMB *) override {}
+    void evtAppPrintAfterSingleFile(const QString &, TRecLMB *) override {}
+    void evtAppPrintUpdateActualValues(const QString &, QString &, TRecLMB *) override {}
+    void SendPrintStream(TRecLMB *, TMemoryStream *) override {}
+    void ShowReportList(TRecLMB *, const QString &, TPrintParams *, TPrintActions &, TPrintInfo *, TMemoryStream *) override {}
+};
+
+class RecordsPrintFiling : public TRecordsServerTest
+{
+protected:
+    void SetUp() override
+    {
+        TRecordsServerTest::SetUp();
+        // A study of its own, so that no other test's case file answers for it.
+        ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
+                          QStringLiteral("INSERT OR IGNORE INTO agenda_prihlaska (prihlaska_id, label_pr) VALUES "
+                                         "('304', 'Karel Veselý, Biologie 2026'), ('307', 'Karel Veselý, Chemie 2026'); "
+                                         "INSERT OR IGNORE INTO agenda_studium (studium_id, prihlaska_id, label_pr, aktivni) "
+                                         "VALUES ('404', '304', 'Karel Veselý, Biologie', 1), ('407', '307', 'Karel Veselý, Chemie', 1); "
+                                         "INSERT OR IGNORE INTO case_file_types (spis_typ_id, nazev, spisovy_znak) "
+                                         "VALUES (1, 'Studijní agenda', '1.2.3')")),
+                  QString());
+        Job = std::make_unique<TPrintProcessor>(&Host2, nullptr, &Rec, &Rec, QStringLiteral("exDemoGrid"), nullptr,
+                                                QStringLiteral("\"studium/Dopis\""), nullptr);
+        TPrintInfoSingle &I = *Job->PrintInfo()->PrintInfoSingle();
+        I.ZalozitDoSpisovky = true;
+        I.SpisOblastID = QStringLiteral("2");
+        I.TiskovaSkupinaID = QStringLiteral("13");
+        I.TiskovaSestavaID = QStringLiteral("3");
+        I.PocetListu = 2;
+        TPrintValuesActual &V = *Job->PrintValuesActual();
+        V.Vazba_Studium_ID = QStringLiteral("404");
+        V.Spis_Typ_Spisu_ID = QStringLiteral("1");
+        V.Dokument_Nazev = QStringLiteral("Dopis studentovi");
+        V.Dokument_SmerDokumentuID = QStringLiteral("1");
+        V.SetFileName(QStringLiteral("dopis.pdf"));
+        TPrintSubjekt &S = Job->Subjekt();
+        S.TypSubjektu = tsFyzicka;
+        S.Jmeno = QStringLiteral("Karel");
+        S.Prijmeni = QStringLiteral("Veselý");
+        S.Obec = QStringLiteral("Olomouc");
+        S.Ulice = QStringLiteral("Třída Svobody");
+        S.OrientacniCislo = QStringLiteral("8");
+        S.PSC = QStringLiteral("779 00");
+        S.PridatPostovniAdresu = true;
+    }
+    void TearDown() override
+    {
+        Job.reset();
+        TRecordsServerTest::TearDown();
+    }
+    Variant Value(const char *Name)
+    {
+        Variant V = Variant(QStringLiteral("?"));
+        Job->EventProcDatasetSpisovka(nullptr, QString::fromLatin1(Name), V);
+        return V;
+    }
+
+    TFilingPrintHost Host2;
+    TRecLMB Rec;
+    TPrintFilingSpisovka Filing;
+    std::unique_ptr<TPrintProcessor> Job;
+};
+
+TEST_F(RecordsPrintFiling, AFiledPrintIsRegisteredAndItsPdfBecomesTheBody)
+{
+    ASSERT_TRUE(Filing.DoESSSWorkBefore(*Job)) << SpisovkaLastError.toStdString();
+    const TPrintInfoSingle &I = *Job->PrintInfo()->PrintInfoSingle();
+    EXPECT_TRUE(I.JdeORealnaDataZeSpisovky);
+    EXPECT_EQ(I.SpisovkaLastError, QString());
+    EXPECT_EQ(I.SpisovkaOdpovedKod, QStringLiteral("0000"));
+    const int spis = I.SpisID.toInt(), dok = I.DokumentID.toInt();
+    ASSERT_GT(spis, 1);
+    ASSERT_GT(dok, 2);
+    EXPECT_TRUE(I.DokumentBarcode.startsWith(QStringLiteral("orkzep")));
+    EXPECT_FALSE(I.DokumentCisloJednaci.isEmpty());
+    EXPECT_EQ(I.DokumentVlastniKdoPerID, QStringLiteral("1002"));
+    EXPECT_EQ(I.DokumentVlastniKdo, QStringLiteral("svoboda"));
+    EXPECT_FALSE(I.DokumentOpakovanyTisk);
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT spis_id FROM espis_spis_vazba WHERE oblast = 2 AND entita_id = '404'")), I.SpisID);
+
+    // The report's records data set now prints the real values.
+    EXPECT_TRUE(Value("jde_o_realna_data_ze_spisovky").AsBoolean());
+    EXPECT_EQ(Value("dokument_barcode").AsString(), I.DokumentBarcode);
+    EXPECT_EQ(Value("dokument_cislo_jednaci").AsString(), I.DokumentCisloJednaci);
+    EXPECT_EQ(Value("spis_spisova_znacka").AsString(), I.SpisSpisovaZnacka);
+    EXPECT_EQ(Value("dokument_id").AsString(), I.DokumentID);
+    EXPECT_EQ(Value("subjekt_prijmeni").AsString(), QStringLiteral("Veselý"));
+
+    // After the export the PDF is the document's body, in the file store and the records service.
+    const QByteArray pdf("%PDF-1.4 dopis studentovi");
+    TMemoryStream out;
+    StrToStream(pdf, &out);
+    Filing.DoESSSWorkAfter(*Job, &out, true);
+    ASSERT_FALSE(I.SouborID.isEmpty());
+    EXPECT_GT(I.SouborID.toInt(), 0);
+    EXPECT_EQ(I.SpisSouborID, I.SouborID);
+    TEspisSoubor telo;
+    ASSERT_TRUE(ExistujeTeloDokumentu(dok, &telo));
+    EXPECT_EQ(telo.FsDbId(), I.SouborID.toInt());
+    TMemoryStream back;
+    ASSERT_TRUE(SouborFsFastReadFilePP(telo.FsDbId(),
+                                       DbValue(QStringLiteral("SELECT nazev_souboru_fs FROM fs_soubor WHERE soubor_fs_id = ") + I.SouborID),
+                                       &back));
+    EXPECT_EQ(StreamToStr(&back), pdf);
+    EXPECT_EQ(Value("soubor_id").AsString(), I.SouborID);
+
+    EXPECT_TRUE(Boxes.Boxes.empty());
+}
+
+TEST_F(RecordsPrintFiling, AReprintAsksOnceAndTheModulesKeyDecidesWithoutAsking)
+{
+    // The first print of another study, with its body: the report names the print group of the
+    // case file's document.
+    Job->PrintValuesActual()->Vazba_Studium_ID = QStringLiteral("407");
+    ASSERT_TRUE(Filing.DoESSSWorkBefore(*Job)) << SpisovkaLastError.toStdString();
+    TMemoryStream out;
+    StrToStream(QByteArray("%PDF-1.4 první"), &out);
+    Filing.DoESSSWorkAfter(*Job, &out, true);
+    const QString prvni = Job->PrintInfo()->PrintInfoSingle()->DokumentID;
+    const auto Next = [this](const QString &Key) {
+        auto j = std::make_unique<TPrintProcessor>(&Host2, nullptr, &Rec, &Rec, QStringLiteral("exDemoGrid"), nullptr,
+                                                   QStringLiteral("\"studium/Dopis\""), nullptr);
+        TPrintInfoSingle &I = *j->PrintInfo()->PrintInfoSingle();
+        I.ZalozitDoSpisovky = true;
+        I.SpisOblastID = QStringLiteral("2");
+        I.TiskovaSkupinaID = QStringLiteral("13");
+        I.TiskovaSestavaID = QStringLiteral("3");
+        TPrintValuesActual &V = *j->PrintValuesActual();
+        V.Vazba_Studium_ID = QStringLiteral("407");
+        V.Spis_Typ_Spisu_ID = QStringLiteral("1");
+        V.Dokument_Nazev = QStringLiteral("Dopis studentovi");
+        V.Dokument_SmerDokumentuID = QStringLiteral("1");
+        V.Sestava_RozlisovaciKlic = Key;
+        j->Subjekt() = Job->Subjekt();
+        return j;
+    };
+
+    // Without a key of the module the user is asked; "No" makes a new document.
+    Boxes.Queue.push_back(mrNo);
+    auto druhy = Next(QString());
+    ASSERT_TRUE(Filing.DoESSSWorkBefore(*druhy)) << SpisovkaLastError.toStdString();
+    ASSERT_EQ(Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(Boxes.Boxes[0].Caption, QStringLiteral("Otázka"));
+    EXPECT_EQ(Boxes.Boxes[0].Text, QStringLiteral("<b>Dokument stejného druhu</b> již ve spisu <b>existuje</b>, chcete jej "
+                                                  "<b>přepsat</b>?<br>Pokud zvolíte <b>ne</b> nebo <b>ne všem</b>, vytvoří se "
+                                                  "nový dokument."));
+    EXPECT_EQ(Boxes.Boxes[0].Default, mbYes);
+    EXPECT_EQ(Boxes.Boxes[0].Escape, mbNo);
+    EXPECT_NE(druhy->PrintInfo()->PrintInfoSingle()->DokumentID, prvni);
+    EXPECT_EQ(druhy->PrintInfo()->PrintInfoSingle()->SpisID, Job->PrintInfo()->PrintInfoSingle()->SpisID);
+
+    // A key of the module that differs from the stored one decides for a new document, unasked.
+    auto treti = Next(QStringLiteral("jiný klíč"));
+    ASSERT_TRUE(Filing.DoESSSWorkBefore(*treti)) << SpisovkaLastError.toStdString();
+    EXPECT_EQ(Boxes.Boxes.size(), 1u);
+    EXPECT_NE(treti->PrintInfo()->PrintInfoSingle()->DokumentID, prvni);
+
+    // A box closed without one of the four answers stops the print, without a message.
+    Boxes.Queue.push_back(mrCancel);
+    auto ctvrty = Next(QString());
+    const QString docs = DbValue(QStringLiteral("SELECT count(*) FROM espis_dokument"));
+    EXPECT_FALSE(Filing.DoESSSWorkBefore(*ctvrty));
+    EXPECT_EQ(Boxes.Boxes.size(), 2u);
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM espis_dokument")), docs);
+}
+
+TEST_F(RecordsPrintFiling, AnUnknownKindOfCaseFileStopsThePrintWithItsMessage)
+{
+    Job->PrintValuesActual()->Spis_Typ_Spisu_ID = QStringLiteral("999");
+    const QString before = DbValue(QStringLiteral("SELECT count(*) FROM espis_spis"));
+    try {
+        Filing.DoESSSWorkBefore(*Job);
+        FAIL() << "no fatal error";
+    } catch (const EPrintProcessorFatalError &E) {
+        EXPECT_EQ(E.Message, QStringLiteral("Nastal problém v detekci detailů typu spisu (999)"));
+    }
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM espis_spis")), before);
+}
+
+} // namespace
