@@ -22,6 +22,12 @@ namespace zs {
     "LEFT JOIN espis_dokument_stav st ON st.dokument_stav_id = d.dokument_stav_id "                                 \
     "LEFT JOIN espis_spis_dokument ds ON ds.dokument_id = d.dokument_id "
 
+// The earlier document of a repeated print: its key, and what the filing needs to overwrite it.
+#define ZS_RECORDS_REPRINT_COLUMNS                                                                                 \
+    "d.rozlisovaci_klic, d.dokument_id, d.zdroj_id, d.hodnota_id, d.existuje_v_espis, d.datum_vytvoreni, "            \
+    "d.dokument_typ_id, d.dokument_stav_id, st.nazev AS dokument_stav_nazev, d.dokument_cislo_jednaci, "              \
+    "d.podaci_denik_rok, d.podaci_denik_poradi, d.vlastni_kdo_id, d.vlastni_kdo"
+
 // The columns of a case file.
 #define ZS_RECORDS_CASE_FILE_COLUMNS                                                                               \
     "s.spis_id, s.zdroj_id, s.hodnota_id, s.drzeni_zephrem, s.existuje_v_espis, s.spis_nazev, s.spis_popis, "       \
@@ -132,12 +138,16 @@ const TRecordsQuery cRecordsReadQueries[] = {
     // A document of the same print group printed earlier: in the case file, resp. the free
     // document itself or one linked to the same entities. The newest first.
     {"Zephro_Espis_DokumentTiskovaSkupinaVeSpisu_10", 64,
-     "SELECT d.rozlisovaci_klic FROM espis_dokument d JOIN espis_dokument_skupina g ON g.dokument_id = d.dokument_id "
+     "SELECT " ZS_RECORDS_REPRINT_COLUMNS " FROM espis_dokument d "
+     "LEFT JOIN espis_dokument_stav st ON st.dokument_stav_id = d.dokument_stav_id "
+     "JOIN espis_dokument_skupina g ON g.dokument_id = d.dokument_id "
      "JOIN espis_spis_dokument sd ON sd.dokument_id = d.dokument_id WHERE sd.spis_id = :SPIS_ID "
      "AND g.tiskova_skupina_id = :TISKOVA_SKUPINA_ID AND d.dokument_stav_id IS NOT 6 AND :DOKUMENT_ID IS NOT NULL "
      "AND :XXXVUID IS NOT NULL ORDER BY d.dokument_id DESC"},
     {"Zephro_Espis_VolnyDokumentTiskovaSkupina_5", 64,
-     "SELECT d.rozlisovaci_klic FROM espis_dokument d JOIN espis_dokument_skupina g ON g.dokument_id = d.dokument_id "
+     "SELECT " ZS_RECORDS_REPRINT_COLUMNS " FROM espis_dokument d "
+     "LEFT JOIN espis_dokument_stav st ON st.dokument_stav_id = d.dokument_stav_id "
+     "JOIN espis_dokument_skupina g ON g.dokument_id = d.dokument_id "
      "WHERE d.volny_dokument = 1 AND g.tiskova_skupina_id = :TISKOVA_SKUPINA_ID AND d.dokument_stav_id IS NOT 6 "
      "AND (d.dokument_id = :DOKUMENT_ID OR EXISTS (SELECT 1 FROM espis_dokument_vazba a JOIN espis_dokument_vazba b "
      "ON b.oblast = a.oblast AND b.entita_id = a.entita_id WHERE a.dokument_id = d.dokument_id AND b.dokument_id = "

@@ -153,9 +153,13 @@ TEST_F(RecordsRegistration, ARepeatedPrintUpdatesTheDocumentInsteadOfRegistering
     // The same report for the same study again: the earlier document is found by its print group
     // and nothing is registered a second time, neither in the database nor in the records service.
     auto again = Filing(QStringLiteral("416"), QStringLiteral("Dopis studentce (opraveno)"));
-    VytvorSpisADokument(&again->Spis, &again->Dokument, &again->Subjekt, &again->Zasilka, -1, -1, nullptr);
+    // The earlier document takes the changes.
+    EXPECT_TRUE(VytvorSpisADokument(&again->Spis, &again->Dokument, &again->Subjekt, &again->Zasilka, -1, -1, nullptr))
+        << SpisovkaLastError.toStdString();
     EXPECT_EQ(again->Spis.DbId(), first->Spis.DbId());
     EXPECT_TRUE(again->Dokument.OpakovanyTisk());
+    EXPECT_EQ(again->Dokument.DbId(), first->Dokument.DbId());
+    EXPECT_EQ(again->Dokument.HodnotaID(), first->Dokument.HodnotaID());
     EXPECT_EQ(DbValue(docs), before);
     EXPECT_EQ(EspisValue(docs), beforeService);
     EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM espis_spis_dokument WHERE spis_id = %1").arg(first->Spis.DbId())),
