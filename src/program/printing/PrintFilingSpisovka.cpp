@@ -21,6 +21,7 @@
 #include "program/records/SpisovkaZasilka.h"
 #include "program/records/SpisovkaZasilkaParametry.h"
 #include "program/records/SpisovkaZmeny.h"
+#include "program/records/uPoslatZpravu.h"
 #include "program/startup/MsgBoxes.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
@@ -403,12 +404,43 @@ void TPrintFilingSpisovka::DoESSSWorkAfter(TPrintProcessor &Job, TMemoryStream *
     }
 }
 
-void TPrintFilingSpisovka::DoSendMail(TPrintProcessor &Job, TMemoryStream *)
+void TPrintFilingSpisovka::DoSendMail(TPrintProcessor &Job, TMemoryStream *Result)
 {
-    // Internal messages are not part of this installation: say so rather than pretend it was sent.
-    Job.ErrorLogAndShow(TrA(QStringLiteral("Orko zprávu s rozhodnutím se nepodařilo odeslat.")) + QStringLiteral("\r\n\r\n") +
-                            TrA(QStringLiteral("Odesílání rozhodnutí není v této instalaci k dispozici.")),
-                        true);
+    TPrintInfoSingle &I = *Job.PrintInfo()->PrintInfoSingle();
+    const TPrintValuesActual &V = *Job.PrintValuesActual();
+
+    Result->SetPosition(0);
+    // A reprint replaces the decision: the draft left by the earlier print goes first.
+    if (I.DokumentOpakovanyTisk)
+        SmazRozepsanouZpravuKDokumentu(PfsInt(I.DokumentID, -1));
+
+    TNovaZprava Z;
+    Z.Prihlaska_id = V.Vazba_Prihlaska_ID;
+    Z.UnPerson_id = V.Adresat_UnPersonID;
+    Z.Per_id = V.Adresat_PersonID;
+    Z.Studium_id = V.Vazba_Studium_ID;
+    Z.Predmet = V.OrkoZprava_Predmet;
+    Z.Text = V.OrkoZprava_Text;
+    Z.NazevSouboru = QFileInfo(V.FileName()).fileName();
+    Z.Priloha = Result;
+    Z.Soubor_id = I.SouborID;
+    Z.Soubor_id_sign_record_already_exists = I.SouborID_sign_record_already_exists;
+    Z.Dokument_id = I.DokumentID;
+    Z.SouborPodepsan = I.PDFPodepsano;
+    Z.GrPodpisID = Job.PrintInfoGrPodpisID();
+    Z.PodepisujiciID = V.FileSignerPerID;
+    Z.TiskovaSestavaID = I.TiskovaSestavaID;
+    Z.CertName = gSignState == sigsYesStore ? gSignCertName : QString();
+
+    const bool Sent = Z.Poslat();
+    // The ids go back to the module whether the message went or not; they are written before the
+    // failure is reported, since a fatal report leaves this function.
+    I.SouborID = Z.Soubor_id;
+    I.SouborID_sign_record_already_exists = Z.Soubor_id_sign_record_already_exists;
+    I.ZpravaSouborID = Z.Soubor_id;
+    I.ZpravaID = QString::number(Z.Zprava_id);
+    if (!Sent)
+        Job.ErrorLogAndShow(TrA(QStringLiteral("Orko zprávu s rozhodnutím se nepodařilo odeslat.")), true);
 }
 
 void InstallPrintFilingSpisovka()

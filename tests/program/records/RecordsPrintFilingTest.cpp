@@ -215,4 +215,90 @@ TEST_F(RecordsPrintFiling, AnUnknownKindOfCaseFileStopsThePrintWithItsMessage)
     EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM espis_spis")), before);
 }
 
+TEST_F(RecordsPrintFiling, ADecisionGoesToTheAddresseeWithItsPdfAndAFailureIsTold)
+{
+    // A study of its own: its first print makes a new document.
+    ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
+                      QStringLiteral("INSERT OR IGNORE INTO agenda_prihlaska (prihlaska_id, label_pr) VALUES "
+                                     "('311', 'Eva Malá, Fyzika 2026'); "
+                                     "INSERT OR IGNORE INTO agenda_studium (studium_id, prihlaska_id, label_pr, aktivni) "
+                                     "VALUES ('411', '311', 'Eva Malá, Fyzika', 1)")),
+              QString());
+    TPrintInfoSingle &I = *Job->PrintInfo()->PrintInfoSingle();
+    TPrintValuesActual &V = *Job->PrintValuesActual();
+    V.Vazba_Studium_ID = QStringLiteral("411");
+    V.Vazba_Prihlaska_ID = QStringLiteral("311");
+    I.PoslatRozhodnuti = true;
+    V.Adresat_PersonID = QStringLiteral("42");
+    V.OrkoZprava_Predmet = QStringLiteral("Rozhodnutí o přijetí");
+    V.OrkoZprava_Text = QStringLiteral("Dobrý den, v příloze je rozhodnutí.");
+    V.SetFileName(QStringLiteral("/tmp/tisk/rozhodnuti.pdf"));
+    ASSERT_TRUE(Filing.DoESSSWorkBefore(*Job)) << SpisovkaLastError.toStdString();
+    const QByteArray pdf("%PDF-1.4 rozhodnutí o přijetí");
+    TMemoryStream out;
+    StrToStream(pdf, &out);
+    Filing.DoESSSWorkAfter(*Job, &out, true);
+    const QString body = I.SouborID;
+    ASSERT_FALSE(body.isEmpty());
+
+    Filing.DoSendMail(*Job, &out);
+    EXPECT_TRUE(Boxes.Boxes.empty());
+    ASSERT_GT(I.ZpravaID.toInt(), 0);
+    EXPECT_EQ(I.ZpravaSouborID, body) << "the document's body is linked, not stored again";
+    EXPECT_EQ(I.SouborID, body);
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT komu_id || '|' || dokument_id || '|' || pocet_priloh || '|' || predmet || "
+                                     "'|' || text FROM orko_zprava WHERE zprava_id = ") + I.ZpravaID),
+              QStringLiteral("42|%1|1|Rozhodnutí o přijetí|Dobrý den, v příloze je rozhodnutí.").arg(I.DokumentID));
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM orko_zprava_soubor WHERE zprava_id = %1 AND soubor_fs_id = %2")
+                          .arg(I.ZpravaID, body)),
+              QStringLiteral("1"));
+    TMemoryStream back;
+    ASSERT_TRUE(SouborFsFastReadFilePP(body.toInt(),
+                                       DbValue(QStringLiteral("SELECT nazev_souboru_fs FROM fs_soubor WHERE soubor_fs_id = ") + body),
+                                       &back));
+    EXPECT_EQ(StreamToStr(&back), pdf);
+
+    // A reprint of the same document replaces its draft message instead of adding another.
+    I.DokumentOpakovanyTisk = true;
+    Filing.DoSendMail(*Job, &out);
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT group_concat(zprava_id) FROM orko_zprava WHERE dokument_id = ") + I.DokumentID),
+              I.ZpravaID);
+
+    // A print whose output is no body (sent without a PDF in the records) stores the attachment
+    // itself, whole, wherever the export left the stream.
+    I.DokumentOpakovanyTisk = false;
+    I.SouborID.clear();
+    out.Seek(0, soEnd);
+    Filing.DoSendMail(*Job, &out);
+    EXPECT_TRUE(Boxes.Boxes.empty());
+    const QString stored = I.SouborID;
+    ASSERT_GT(stored.toInt(), 0);
+    EXPECT_NE(stored, body);
+    EXPECT_EQ(I.ZpravaSouborID, stored);
+    TMemoryStream back2;
+    ASSERT_TRUE(SouborFsFastReadFilePP(stored.toInt(),
+                                       DbValue(QStringLiteral("SELECT nazev_souboru_fs FROM fs_soubor WHERE soubor_fs_id = ") + stored),
+                                       &back2));
+    EXPECT_EQ(StreamToStr(&back2), pdf);
+
+    // Without an addressee the server refuses: the user is told, nothing is half sent.
+    V.Adresat_PersonID.clear();
+    I.DokumentOpakovanyTisk = false;
+    I.ZpravaID.clear();
+    const QString messages = DbValue(QStringLiteral("SELECT count(*) FROM orko_zprava"));
+    Boxes.Default = [](const TMsgBoxResponder::TBox &) { return int(mrOk); };
+    try {
+        Filing.DoSendMail(*Job, &out);
+        FAIL() << "a failed message passed as sent";
+    } catch (const EPrintProcessorFatalError &E) {
+        EXPECT_EQ(E.Message, QStringLiteral("Orko zprávu s rozhodnutím se nepodařilo odeslat."));
+    }
+    ASSERT_FALSE(Boxes.Boxes.empty());
+    EXPECT_TRUE(Boxes.Boxes.back().Text.startsWith(QStringLiteral("Prilohu se nepodarilo ulozit")))
+        << Boxes.Boxes.back().Text.toStdString();
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM orko_zprava")), messages);
+    EXPECT_EQ(I.ZpravaID, QStringLiteral("0")) << "the ids still go back to the module";
+    EXPECT_EQ(I.ZpravaSouborID, stored);
+}
+
 } // namespace
