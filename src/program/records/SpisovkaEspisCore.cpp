@@ -316,3 +316,21 @@ TEspisBusy::~TEspisBusy()
 {
     DoStopWorking();
 }
+
+void EspisAddZpusobZasilky(TZpParams *Params, TZasilka *aZasilka, const QString &aZasilkaPath)
+{
+    const auto Path = [&](const char *aRest) { return aZasilkaPath + QLatin1Char('|') + QLatin1String(aRest); };
+    EspisAddCodeOrText(Params, aZasilka->ZpusobManipulaceAsString(), QStringLiteral("ESPIS_ZAS_MANIPULACE_TEXT"),
+                       QStringLiteral("ESPIS_ZAS_MANIPULACE_ID"), QStringLiteral("ESPIS_XML_REM_ZAS_MANIPULACE_ID"),
+                       Path("ZpusobManipulaceId"), QStringLiteral("ESPIS_XML_REM_ZAS_MANIPULACE_TEXT"),
+                       Path("ZpusobManipulaceText"));
+    EspisAddStr(Params, QStringLiteral("ESPIS_ZAS_POSTOVNI_SLUZBY"), EspisPostovniSluzby(aZasilka->PostovniSluzba()));
+    if (aZasilka->DruhZasilky().isEmpty()) {
+        EspisRemove(Params, QStringLiteral("ESPIS_XML_REM_ZAS_DRUH_ID"), Path("DruhZasilkyId"));
+        EspisRemove(Params, QStringLiteral("ESPIS_XML_REM_ZAS_DRUH_TEXT"), Path("DruhZasilkyText"));
+    } else {
+        EspisAddCodeOrText(Params, aZasilka->DruhZasilky(), QStringLiteral("ESPIS_ZAS_DRUH_TEXT"),
+                           QStringLiteral("ESPIS_ZAS_DRUH_ID"), QStringLiteral("ESPIS_XML_REM_ZAS_DRUH_ID"),
+                           Path("DruhZasilkyId"), QStringLiteral("ESPIS_XML_REM_ZAS_DRUH_TEXT"), Path("DruhZasilkyText"));
+    }
+}

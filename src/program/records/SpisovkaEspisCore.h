@@ -18,6 +18,7 @@
 
 class TRudeIOExecServerMethod;
 class TZpParams;
+class TZasilka;
 class TEspisXml;
 
 // IXMLNode of the platform's document object model.
@@ -79,6 +80,9 @@ void EspisAddCodeOrText(TZpParams *Params, const QString &aValue, const QString 
                         const QString &aRemTextPath);
 // The postal services ("|"-separated) as the XML fragments of PridejPostovniSluzbu joined by CR LF.
 QString EspisPostovniSluzby(const QString &aPostovniSluzba);
+// The consignment's manner of handling, postal services and kind, below the consignment element
+// aZasilkaPath; an empty kind removes both of its elements.
+void EspisAddZpusobZasilky(TZpParams *Params, TZasilka *aZasilka, const QString &aZasilkaPath);
 // The hourglass for the life of the object, ended on every way out.
 class TEspisBusy
 {

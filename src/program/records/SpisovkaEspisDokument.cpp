@@ -140,19 +140,7 @@ void EdSubjectAndConsignment(TZpParams *P, const QString &aP, TDokument *aDokume
         EspisRemove(P, QStringLiteral("ESPIS_XML_REM_ADRESA_POSTOVNI"), EdPath(A, QStringLiteral("AdresaPostovni")));
         EspisRemove(P, QStringLiteral("ESPIS_XML_REM_ADRESA_DS"), EdPath(A, QStringLiteral("AdresaDS")));
     }
-    EspisAddCodeOrText(P, aZasilka->ZpusobManipulaceAsString(), QStringLiteral("ESPIS_ZAS_MANIPULACE_TEXT"),
-                       QStringLiteral("ESPIS_ZAS_MANIPULACE_ID"), QStringLiteral("ESPIS_XML_REM_ZAS_MANIPULACE_ID"),
-                       EdPath(Z, QStringLiteral("ZpusobManipulaceId")), QStringLiteral("ESPIS_XML_REM_ZAS_MANIPULACE_TEXT"),
-                       EdPath(Z, QStringLiteral("ZpusobManipulaceText")));
-    EspisAddStr(P, QStringLiteral("ESPIS_ZAS_POSTOVNI_SLUZBY"), EspisPostovniSluzby(aZasilka->PostovniSluzba()));
-    if (aZasilka->DruhZasilky().isEmpty()) {
-        EspisRemove(P, QStringLiteral("ESPIS_XML_REM_ZAS_DRUH_ID"), EdPath(Z, QStringLiteral("DruhZasilkyId")));
-        EspisRemove(P, QStringLiteral("ESPIS_XML_REM_ZAS_DRUH_TEXT"), EdPath(Z, QStringLiteral("DruhZasilkyText")));
-    } else {
-        EspisAddCodeOrText(P, aZasilka->DruhZasilky(), QStringLiteral("ESPIS_ZAS_DRUH_TEXT"), QStringLiteral("ESPIS_ZAS_DRUH_ID"),
-                           QStringLiteral("ESPIS_XML_REM_ZAS_DRUH_ID"), EdPath(Z, QStringLiteral("DruhZasilkyId")),
-                           QStringLiteral("ESPIS_XML_REM_ZAS_DRUH_TEXT"), EdPath(Z, QStringLiteral("DruhZasilkyText")));
-    }
+    EspisAddZpusobZasilky(P, aZasilka, Z);
     if (aZasilka->DoruceniDatum() != cNullDateTime)
         EspisAddStr(P, QStringLiteral("ESPIS_ZAS_DATUM_DORUCENI"), DatumProXml(aZasilka->DoruceniDatum()));
     if (Druh == ddVlastniSVypravenim) {

@@ -147,19 +147,7 @@ int EzConsignment(TRudeIOExecServerMethod *smExec, TDokument *aDokument, TSubjek
         EspisRemove(P, QStringLiteral("ESPIS_XML_REM_ADR_DS"), EzPath(A, QStringLiteral("AdresaDS")));
     }
 
-    EspisAddCodeOrText(P, aZasilka->ZpusobManipulaceAsString(), QStringLiteral("ESPIS_ZAS_MANIPULACE_TEXT"),
-                       QStringLiteral("ESPIS_ZAS_MANIPULACE_ID"), QStringLiteral("ESPIS_XML_REM_ZAS_MANIPULACE_ID"),
-                       EzPath(Z, QStringLiteral("ZpusobManipulaceId")), QStringLiteral("ESPIS_XML_REM_ZAS_MANIPULACE_TEXT"),
-                       EzPath(Z, QStringLiteral("ZpusobManipulaceText")));
-    EspisAddStr(P, QStringLiteral("ESPIS_ZAS_POSTOVNI_SLUZBY"), EspisPostovniSluzby(aZasilka->PostovniSluzba()));
-    if (aZasilka->DruhZasilky().isEmpty()) {
-        EspisRemove(P, QStringLiteral("ESPIS_XML_REM_ZAS_DRUH_ID"), EzPath(Z, QStringLiteral("DruhZasilkyId")));
-        EspisRemove(P, QStringLiteral("ESPIS_XML_REM_ZAS_DRUH_TEXT"), EzPath(Z, QStringLiteral("DruhZasilkyText")));
-    } else {
-        EspisAddCodeOrText(P, aZasilka->DruhZasilky(), QStringLiteral("ESPIS_ZAS_DRUH_TEXT"), QStringLiteral("ESPIS_ZAS_DRUH_ID"),
-                           QStringLiteral("ESPIS_XML_REM_ZAS_DRUH_ID"), EzPath(Z, QStringLiteral("DruhZasilkyId")),
-                           QStringLiteral("ESPIS_XML_REM_ZAS_DRUH_TEXT"), EzPath(Z, QStringLiteral("DruhZasilkyText")));
-    }
+    EspisAddZpusobZasilky(P, aZasilka, Z);
     const TDateTime Kdy = aDispatch ? aZasilka->VypraveniDatum() : aZasilka->DoruceniDatum();
     EspisAddStr(P, aDispatch ? QStringLiteral("ESPIS_ZAS_DATUM_VYPRAVENI") : QStringLiteral("ESPIS_ZAS_DATUM_DORUCENI"), DatumProXml(Kdy));
     EspisAddStr(P, aDispatch ? QStringLiteral("ESPIS_ZAS_CAS_VYPRAVENI") : QStringLiteral("ESPIS_ZAS_CAS_DORUCENI"),
