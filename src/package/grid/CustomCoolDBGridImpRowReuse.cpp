@@ -11,6 +11,7 @@
 #include "package/grid/CustomCoolDBGridImp.h"
 
 #include "package/dataset/ZpDataset.h"
+#include "package/dataset/ZpDatasetFieldTypes.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/Utils.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 #include <utility>
 
 namespace {
@@ -52,6 +54,25 @@ void Put(std::string &K, const QString &S)
 
 // Cell kinds whose pixels follow from the cell's text and state alone and stay inside the cell
 // (catalogs, pictures and blobs read more than that; rich text may draw beyond its cell).
+// Whether the field's text is its number's (an integer, or a float in the format settings' form)
+// and the dataset keeps the number's bytes, which then stand for the text in a row's key: reading
+// them costs far less than writing the number out.
+bool NumberBytes(TZpField *F, std::string &K)
+{
+    const std::type_info &T = typeid(*F);
+    if (T != typeid(TZpIntegerField) && T != typeid(TZpLargeintField) && T != typeid(TZpFloatField))
+        return false;
+    const char *Data = nullptr;
+    int Size = 0;
+    bool Present = false;
+    if (!F->DataSet()->PeekFieldData(F, Data, Size, Present))
+        return false;
+    Put(K, std::int64_t(Present ? Size : -1));
+    if (Present)
+        K.append(Data, std::size_t(std::max(Size, 0)));
+    return true;
+}
+
 bool ReusableKind(TColumnDataType T)
 {
     return T == cdtStandart || T == cdtLink || T == cdtCheckBox || T == cdtRecNo;
@@ -102,6 +123,8 @@ bool TCustomCoolDBGridImp::RowReuseBegin(TCanvas *BCanvas)
              std::int64_t(FSelection.SelectRowIdx2), std::int64_t(FSelection.SelectColIdx),
              std::int64_t(FSelection.SelectColIdx2), std::int64_t(CellTextCache::FontsGeneration())})
         Put(E, V);
+    // Numbers in a row's key stand for their text in these settings.
+    Put(E, QString(FormatSettings.DecimalSeparator));
     // The resolution and the core font the rows are painted in (set on the canvas before this).
     TZpDPIInfo *DPI = GetDPIInfo();
     Put(E, DPI ? DPI->GetDPIBase() : 0);
@@ -184,7 +207,9 @@ void TCustomCoolDBGridImp::RowReuseKey(int j, std::string &Key)
         if (F && F->DataSet()) {
             if (T == cdtCheckBox)
                 Put(Key, F->AsString());
-            else {
+            else if (C->DisplayFormat().isEmpty() && F->DataType() != ftDateTime && NumberBytes(F, Key)) {
+                // The column shows the field's own text of the number.
+            } else {
                 Put(Key, std::int64_t(C->GetFieldAsStringInPlace(F, FCellText)));
                 Put(Key, FCellText);
             }

@@ -61,10 +61,11 @@ struct TReuseSide
         Grid->Reuse = Reuse;
         Grid->SetParent(Form.get());
         Grid->SetBounds(0, 0, 600, 280);
-        DS = MakeMemDS({{"Name", ftString, 30}, {"Note", ftString, 30}, {"Flag", ftString, 1}, {"N", ftInteger}});
+        DS = MakeMemDS({{"Name", ftString, 30}, {"Note", ftString, 30}, {"Flag", ftString, 1}, {"N", ftInteger},
+            {"Score", ftFloat}});
         for (int i = 1; i <= 60; ++i)
             AddRow(DS.get(), {Variant(QStringLiteral("Jméno %1").arg(i)), Variant(QStringLiteral("Poznámka %1").arg(i % 7)),
-                                 Variant(QString::number(i % 2)), Variant(i * 3)});
+                                 Variant(QString::number(i % 2)), Variant(i * 3), Variant(i * 0.25)});
         DS->First();
         Src.SetDataSet(DS.get());
         Grid->SetDataSource(&Src);
@@ -123,6 +124,16 @@ TEST_F(GridRowReuse, EveryChangeShowsThePixelsOfAPaintOfEveryRow)
              S.DS->FieldByName(QStringLiteral("Note"))->SetAsString(QStringLiteral("jiná"));
              S.DS->Post();
          }, Whole - 1},
+        {"a number of the current row", [](TReuseSide &S) {
+             S.DS->Edit();
+             S.DS->FieldByName(QStringLiteral("Score"))->SetAsFloat(7.125);
+             S.DS->Post();
+         }, Whole - 1},
+        {"the same number again", [](TReuseSide &S) {
+             S.DS->Edit();
+             S.DS->FieldByName(QStringLiteral("Score"))->SetAsFloat(7.125);
+             S.DS->Post();
+         }, Whole},
         {"the row being edited", [](TReuseSide &S) {
              S.DS->Edit();
              S.DS->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Upraveno"));
