@@ -121,7 +121,9 @@ bool TCustomCoolDBGridImp::RowReuseBegin(TCanvas *BCanvas)
              std::int64_t(FColorLineSRO), std::int64_t(FColorLineS), std::int64_t(FColorLineMS),
              std::int64_t(FFilterEdit != nullptr), std::int64_t(FSelection.SelectRowIdx),
              std::int64_t(FSelection.SelectRowIdx2), std::int64_t(FSelection.SelectColIdx),
-             std::int64_t(FSelection.SelectColIdx2), std::int64_t(CellTextCache::FontsGeneration())})
+             std::int64_t(FSelection.SelectColIdx2), std::int64_t(CellTextCache::FontsGeneration()),
+             std::int64_t(FBottomSpace), std::int64_t(FFooterHeight), std::int64_t(FScrollBarSize),
+             std::int64_t(FStatusBarWidth), std::int64_t(FSettingsBarVisible)})
         Put(E, V);
     // Numbers in a row's key stand for their text in these settings.
     Put(E, QString(FormatSettings.DecimalSeparator));
@@ -222,9 +224,11 @@ void TCustomCoolDBGridImp::RowReuseKey(int j, std::string &Key)
 int TCustomCoolDBGridImp::DrawDataRowReusing(TCanvas *BCanvas, int j, int y, int h, bool Reusable,
     std::vector<TRowMemo> &Next)
 {
-    // Only a row wholly inside the data area: a row cut by the titles or the bottom has parts that
-    // later areas of the paint draw over.
-    if (Reusable && (y < FVisibleRect.Top || y + h > FVisibleRect.Bottom || h < FRowReuseMinHeight))
+    // Not a row cut by the titles: their bottom line shows what the row drew there, over the white
+    // line each paint begins with. A row cut by the bottom of the data area keeps what it drew
+    // below it, where the footer and the bottom space (the environment's geometry) draw alike at
+    // every paint.
+    if (Reusable && (y < FVisibleRect.Top || y >= FVisibleRect.Bottom || h < FRowReuseMinHeight))
         Reusable = false;
     if (Reusable) {
         RowReuseKey(j, FRowKey);

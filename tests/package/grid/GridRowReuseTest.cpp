@@ -104,8 +104,9 @@ protected:
 TEST_F(GridRowReuse, EveryChangeShowsThePixelsOfAPaintOfEveryRow)
 {
     TReuseSide Kept(true), All(false);
-    // Whole rows on the screen: the data area over the row height.
-    const int Whole = (Kept.Grid->VisibleRect().Bottom - Kept.Grid->VisibleRect().Top) / Kept.Grid->DefaultRowHeight();
+    // The rows on the screen (the last one cut by the bottom of the data area).
+    const int H = Kept.Grid->DefaultRowHeight();
+    const int Whole = (Kept.Grid->VisibleRect().Bottom - Kept.Grid->VisibleRect().Top + H - 1) / H;
     ASSERT_GT(Whole, 6);
     struct TStep
     {
@@ -169,6 +170,13 @@ TEST_F(GridRowReuse, EveryChangeShowsThePixelsOfAPaintOfEveryRow)
         {"other pictures", [](TReuseSide &) {
              GetZpCore()->GetDPIInfoForDPI(96)->GetCoreZpImageList(ilt16, true)->LoadFromImage(ReuseStrip(16, QColor(0, 0, 200)));
          }, 0},
+        {"a footer under the rows", [](TReuseSide &S) {
+             S.Grid->SetOptions2(S.Grid->Options2() | TCoolGridOptions2{cgoShowFooter});
+         }, 0},
+        {"the footer gone", [](TReuseSide &S) {
+             S.Grid->SetOptions2(S.Grid->Options2() - TCoolGridOptions2{cgoShowFooter});
+         }, 0},
+        {"space under the rows", [](TReuseSide &S) { S.Grid->SetBottomSpace(7); }, 0},
         {"a column hidden", [&](TReuseSide &S) { Column(S, 1)->SetVisible(false); }, 0},
         {"a taller grid", [](TReuseSide &S) { S.Grid->SetBounds(0, 0, 600, 290); }, 0},
         {"a drawing event", [](TReuseSide &S) {
