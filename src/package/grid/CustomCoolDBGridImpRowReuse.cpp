@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <typeinfo>
 #include <utility>
 
@@ -231,7 +232,14 @@ int TCustomCoolDBGridImp::DrawDataRowReusing(TCanvas *BCanvas, int j, int y, int
     if (Reusable && (y < FVisibleRect.Top || y >= FVisibleRect.Bottom || h < FRowReuseMinHeight))
         Reusable = false;
     if (Reusable) {
-        RowReuseKey(j, FRowKey);
+        // A value that cannot be read is the cell's own failure, which its paint shows.
+        try {
+            RowReuseKey(j, FRowKey);
+        } catch (const std::exception &) {
+            Reusable = false;
+        }
+    }
+    if (Reusable) {
         if (size_t(j) < FRowMemos.size()) {
             TRowMemo &M = FRowMemos[size_t(j)];
             if (M.H == h && M.Y == y && M.Key == FRowKey) {
