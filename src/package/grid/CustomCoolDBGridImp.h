@@ -27,6 +27,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 class IEditor;
@@ -199,6 +200,9 @@ public:
     virtual void CollapseRow(bool) {}
     virtual bool IsExpandable() { return false; }
     virtual bool IsExpanded() { return false; }
+    // Whether a repaint may leave this grid's data rows as its back buffer holds them when nothing
+    // their painting depends on has changed: a derived grid that paints its rows itself says no.
+    virtual bool RowsReusable() { return true; }
     virtual bool iCanDoFilterApply() { return true; }
     // Whether the select-all walk would mark every record the dataset holds (none hidden, no
     // head or footer rows left out); the grid may then answer select-all without walking.
@@ -870,6 +874,48 @@ private:
     // it (-1 before): the answer walks up to the form.
     int FPaintFocus = -1;
     bool FDestroying = false;
+
+    // --- data rows a repaint leaves as they are (CustomCoolDBGridImpRowReuse.cpp) ---
+public:
+    // Rows are left as painted where that gives the same pixels (on by default; off, every paint
+    // paints every row).
+    static void SetRowReuse(bool Value);
+    static bool RowReuse();
+    // Data rows the paints of all grids have left as they were.
+    static int RowsReused();
+
+private:
+    // What the back buffer shows in the row band of one buffer row: where, how high, the key of
+    // everything the row's painting depended on, and the cell states that painting recorded.
+    struct TRowMemo
+    {
+        int Y = 0;
+        int H = -1;
+        std::string Key;
+        std::vector<TCellState> Cells;
+    };
+    // The key of what every row's painting depends on besides the row itself, or false when this
+    // paint's rows may not be left as they are (then the memos are forgotten).
+    bool RowReuseBegin(TCanvas *BCanvas);
+    // The key of the buffer row now active in the data link (row j of the screen).
+    void RowReuseKey(int j, std::string &Key);
+    // Paints row j at y (height h) unless the buffer holds it as this paint would paint it; where
+    // the next row begins.
+    int DrawDataRowReusing(TCanvas *BCanvas, int j, int y, int h, bool Reusable, std::vector<TRowMemo> &Next);
+    // The buffer no longer shows what the memos say (it was drawn over, made anew, or a paint
+    // broke off).
+    void ForgetRows();
+    // With the check on (tests): the buffer before a paint (null with the check off), and the
+    // buffer after a paint that left rows as they were compared with a paint of every row over
+    // that start.
+    QImage RowCheckStart() const;
+    void CheckReusedRows(const QImage &Before);
+    std::vector<TRowMemo> FRowMemos;
+    std::string FRowEnv;
+    std::string FRowKey;
+    int FRowsReusedNow = 0;
+    int FRowReuseMinHeight = 0;
+    bool FRowReuseOff = false;
 };
 
 class TCoolDBGrid : public TCustomCoolDBGridImp

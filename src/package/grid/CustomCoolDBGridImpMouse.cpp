@@ -994,6 +994,8 @@ void TCustomCoolDBGridImp::XorSizingLine(int X, int Y)
 {
     if (FBuffer.isNull())
         return;
+    // The line is drawn into the buffer: its rows no longer show what they were painted with.
+    ForgetRows();
     TCanvas B;
     B.BindDevice(&FBuffer);
     TryFinally(

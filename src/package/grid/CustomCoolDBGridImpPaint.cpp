@@ -113,7 +113,10 @@ void TCustomCoolDBGridImp::PaintNow()
     if (FBuffer.width() != W || FBuffer.height() != H) {
         FBuffer = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
         FBuffer.fill(Qt::white);
+        ForgetRows();
     }
+    const QImage Before = RowCheckStart();
+    FRowsReusedNow = 0;
     TCanvas B;
     B.BindDevice(&FBuffer);
     TZpDPIInfo *DPI = GetDPIInfo();
@@ -127,8 +130,16 @@ void TCustomCoolDBGridImp::PaintNow()
     // The painter is opened before the first area, not by its first drawing: every drawing then
     // finds it open, and the plain fills and fades write their pixels straight.
     B.Painter();
-    TryFinally([&] { PaintToCanvas(&B); },
+    bool Painted = false;
+    TryFinally(
         [&] {
+            PaintToCanvas(&B);
+            Painted = true;
+        },
+        [&] {
+            // A paint that broke off leaves rows the memos do not describe.
+            if (!Painted)
+                ForgetRows();
             B.Unbind();
             FPaintDPI = nullptr;
             FPaintIl = nullptr;
@@ -137,6 +148,7 @@ void TCustomCoolDBGridImp::PaintNow()
             FPaintFocus = -1;
             FPaintingNow = false;
         });
+    CheckReusedRows(Before);
 }
 
 void TCustomCoolDBGridImp::PaintToCanvas(TCanvas *BCanvas)
@@ -161,9 +173,10 @@ void TCustomCoolDBGridImp::PaintToCanvas(TCanvas *BCanvas)
 void TCustomCoolDBGridImp::DrawAllData(TCanvas *BCanvas)
 {
     FFCancelBtnRect = TRect(-1, -1, -1, -1);
-    if (!FDataLink || !FDataLink->Active() || (FEnPaint > 0 && !FForcePaint) || FRowCount <= 0)
+    if (!FDataLink || !FDataLink->Active() || (FEnPaint > 0 && !FForcePaint) || FRowCount <= 0) {
+        ForgetRows();
         DrawAllUnavailableData(BCanvas);
-    else
+    } else
         DrawAllAvailableData(BCanvas);
 }
 
@@ -181,9 +194,20 @@ void TCustomCoolDBGridImp::DrawAllAvailableData(TCanvas *BCanvas)
     // there at an earlier paint must not stay.
     if (FTitleHeight > 0)
         PipeFill(BCanvas, TRect(0, FTitleHeight - 1, FVisibleRect.Right, FTitleHeight), clWhite);
+    // What the buffer shows after this paint: the rows painted or left as they were.
+    const bool Reusable = RowReuseBegin(BCanvas);
+    std::vector<TRowMemo> Next;
     TryFinally(
         [&] {
             const int Buffered = FDataLink->RecordCount() + (DataSetInState(dsInsert) ? 1 : 0);
+            // The active row of a multi-selection draws its dotted frame a line into the row above:
+            // both are painted, and neither is left as it was at the next paint.
+            int Dotted = -1;
+            if (Reusable && FOptions.Contains(cgoMultiSelect) && ActRow >= 0 && ActRow < Buffered) {
+                FDataLink->SetActiveRecordValue(ActRow);
+                if (RowIsBookmarked())
+                    Dotted = ActRow;
+            }
             for (int j = 0; j < FRowCount; ++j) {
                 const int h = GetRowHeight(j);
                 if (y + h + 1 < FVisibleRect.Top) {
@@ -201,12 +225,11 @@ void TCustomCoolDBGridImp::DrawAllAvailableData(TCanvas *BCanvas)
                 FRowDrawInfo.Height = h;
                 FRowDrawInfo.Level = int(FGroupItems.size());
                 FRowDrawInfo.Kind = rtDataRow;
-                TPoint Pos(FBandData.DataPosX - getHScrollPos(), y);
-                DrawDataRowF(BCanvas, Pos);
-                y = Pos.Y;
+                y = DrawDataRowReusing(BCanvas, j, y, h, Reusable && j != Dotted && j + 1 != Dotted, Next);
             }
         },
         [&] { FDataLink->SetActiveRecordValue(ActRow); });
+    FRowMemos = std::move(Next);
     if (y < FVisibleRect.Bottom)
         PipeFill(BCanvas, TRect(0, y, FVisibleRect.Right, FVisibleRect.Bottom), clWhite);
 }

@@ -121,6 +121,8 @@ public:
     int GetRowsFirstColOfs(int Index) override;
     void DrawFirstCol(TCanvas *Canvas, TRect &Rect, const TCellInfoStruct &CellInfo) override;
     void DrawDataRowF(TCanvas *Canvas, TPoint &Pos) override;
+    // Group, tree and footer rows paint from more than the row: every row is painted.
+    bool RowsReusable() override { return false; }
     void KeyDown(WORD &Key, TShiftState Shift) override;
 
     // The level-shown flags of one expand: one per level of the copy (a group footer counts one

@@ -85,6 +85,19 @@ int LinesPut();
 // Kept pixels are put back a pixel at a time, not in the processor's wide masked stores (where it
 // has them): the two ways give the same pixels, which is how they are compared.
 void SetPlainPutBack(bool Value);
+// Changes whenever what the fonts resolve to may have changed (a text drawn before may look
+// different now).
+unsigned FontsGeneration();
+// While bypassed, the kept texts, lines and fitted texts are neither read nor changed (and stay
+// kept); drawing then lays every text out afresh.
+void SetBypassed(bool Value);
+// The counters above, for a paint that is not to count.
+struct TCounters
+{
+    int Hits = 0, Misses = 0, PixelsPut = 0, FillsComposed = 0, FittedHits = 0, FittedMisses = 0, LinesPut = 0;
+};
+TCounters Counters();
+void SetCounters(const TCounters &C);
 } // namespace CellTextCache
 
 // ---------------------------------------------------------------------------------------------

@@ -1437,3 +1437,40 @@ int CellTextCache::LinesPut()
 {
     return LineStore().Hits;
 }
+
+unsigned CellTextCache::FontsGeneration()
+{
+    return CellFontsInUse();
+}
+
+void CellTextCache::SetBypassed(bool Value)
+{
+    // The store's own switch, without the clearing that turning the cache off does; the owner of
+    // the bypass turns it back on.
+    static bool WasEnabled = true;
+    TCellTextStore &S = CellTextStore();
+    if (Value) {
+        WasEnabled = S.Enabled;
+        S.Enabled = false;
+    } else
+        S.Enabled = WasEnabled;
+}
+
+CellTextCache::TCounters CellTextCache::Counters()
+{
+    const TCellTextStore &S = CellTextStore();
+    return TCounters{S.Hits, S.Misses, S.PixelsPut, S.FillsComposed, FittedStore().Hits, FittedStore().Misses,
+        LineStore().Hits};
+}
+
+void CellTextCache::SetCounters(const TCounters &C)
+{
+    TCellTextStore &S = CellTextStore();
+    S.Hits = C.Hits;
+    S.Misses = C.Misses;
+    S.PixelsPut = C.PixelsPut;
+    S.FillsComposed = C.FillsComposed;
+    FittedStore().Hits = C.FittedHits;
+    FittedStore().Misses = C.FittedMisses;
+    LineStore().Hits = C.LinesPut;
+}

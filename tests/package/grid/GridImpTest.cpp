@@ -10,6 +10,7 @@
 #include "package/grid/CoolGridDataLink.h"
 #include "package/grid/CoolTitle.h"
 #include "package/grid/CustomCoolDBGridImp.h"
+#include "package/grid/GridEveryRowPainted.h"
 #include "package/grid/GridFilterBase.h"
 #include "package/grid/Utils.h"
 #include "package/visual/VisualTestCore.h"
@@ -791,6 +792,7 @@ TEST_F(GridImp, ARowScrolledInLaysOutOnlyItsTextsAndThePixelsDoNotDependOnTheCac
 // then the first strip again: each repaint gives the pixels of a paint with no cache at all.
 TEST_F(GridImp, TextsPutBesideCornerMarksGiveTheDrawnPixels)
 {
+    const TEveryRowPainted EveryRow;
     auto Strip = [](bool Inked) {
         QImage Img = CodedStrip(16);
         QPainter P(&Img);
@@ -834,6 +836,7 @@ TEST_F(GridImp, TextsPutBesideCornerMarksGiveTheDrawnPixels)
 // paint with no cache at all, with the wide stores and a pixel at a time.
 TEST_F(GridImp, FillsWrittenWithTheirTextsGiveTheDrawnPixels)
 {
+    const TEveryRowPainted EveryRow;
     const std::vector<std::function<void()>> Steps = {
         [] {},
         [this] {

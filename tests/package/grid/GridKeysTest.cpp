@@ -4,6 +4,7 @@
 // digits it swallows; the title-click sort order; scrolling a column into view and where the
 // editor panel lands over a cell.
 #include "GridInputTestUtil.h"
+#include "package/grid/GridEveryRowPainted.h"
 
 #include "package/visual/ZpForm.h"
 #include "platform/Buttons.h"
@@ -91,6 +92,7 @@ TEST_F(GridKeys, DownOnTheLastRecordAppendsOnlyWithRowAppend)
 // colour the grid never paints.
 TEST_F(GridKeys, EveryPaintCoversTheWholePictureWhereverTheKeysScrolled)
 {
+    const TEveryRowPainted EveryRow;
     ShowRows(60);
     QApplication::setActiveWindow(Form.get());
     Grid->SetFocus();

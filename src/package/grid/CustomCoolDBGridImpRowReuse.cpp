@@ -1,0 +1,310 @@
+// Data rows a repaint leaves as they are. Every paint paints the whole grid into the back buffer
+// kept between paints; a cursor move, a focus change, a hover or a refresh of the same rows
+// changes one or two rows of the screen, or none. A row band is left as the buffer holds it when
+// the key of everything its painting reads (the row's cell texts and states, the columns and the
+// grid's colours, options, geometry, font and pictures) is the one it was painted with there.
+//
+// Only grids whose rows paint from those inputs alone take part: no drawing or colour events, no
+// merged columns, no editor links in columns, and cell kinds whose pixels follow from their text.
+// With ZP_GRID_CHECK_ROWS set (the tests set it), every paint that left rows as they were is
+// repeated with every row painted and no kept texts, and a difference ends the program.
+#include "package/grid/CustomCoolDBGridImp.h"
+
+#include "package/dataset/ZpDataset.h"
+#include "package/dataset/ZpDatasetFieldTypes.h"
+#include "package/dataset/ZpDatasetFields.h"
+#include "package/grid/CoolGridDataLink.h"
+#include "package/grid/Utils.h"
+#include "package/visual/ZpCore.h"
+#include "package/visual/ZpImageList.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <typeinfo>
+#include <utility>
+
+namespace {
+
+bool RowReuseOn = true;
+int RowsReusedCount = 0;
+
+bool CheckRows()
+{
+    static const bool Check = qEnvironmentVariableIntValue("ZP_GRID_CHECK_ROWS") != 0;
+    return Check;
+}
+
+// Key building: fixed-size values and strings with their length, so that no two different
+// sequences of values make the same bytes.
+void Put(std::string &K, std::int64_t V)
+{
+    char B[sizeof V];
+    std::memcpy(B, &V, sizeof V);
+    K.append(B, sizeof V);
+}
+
+void Put(std::string &K, const QString &S)
+{
+    Put(K, std::int64_t(S.size()));
+    K.append(reinterpret_cast<const char *>(S.constData()), std::size_t(S.size()) * sizeof(QChar));
+}
+
+// Cell kinds whose pixels follow from the cell's text and state alone and stay inside the cell
+// (catalogs, pictures and blobs read more than that; rich text may draw beyond its cell).
+// Whether the field's text is its number's (an integer, or a float in the format settings' form)
+// and the dataset keeps the number's bytes, which then stand for the text in a row's key: reading
+// them costs far less than writing the number out.
+bool NumberBytes(TZpField *F, std::string &K)
+{
+    const std::type_info &T = typeid(*F);
+    if (T != typeid(TZpIntegerField) && T != typeid(TZpLargeintField) && T != typeid(TZpFloatField))
+        return false;
+    const char *Data = nullptr;
+    int Size = 0;
+    bool Present = false;
+    if (!F->DataSet()->PeekFieldData(F, Data, Size, Present))
+        return false;
+    Put(K, std::int64_t(Present ? Size : -1));
+    if (Present)
+        K.append(Data, std::size_t(std::max(Size, 0)));
+    return true;
+}
+
+bool ReusableKind(TColumnDataType T)
+{
+    return T == cdtStandart || T == cdtLink || T == cdtCheckBox || T == cdtRecNo;
+}
+
+} // namespace
+
+void TCustomCoolDBGridImp::SetRowReuse(bool Value)
+{
+    RowReuseOn = Value;
+}
+
+bool TCustomCoolDBGridImp::RowReuse()
+{
+    return RowReuseOn;
+}
+
+int TCustomCoolDBGridImp::RowsReused()
+{
+    return RowsReusedCount;
+}
+
+void TCustomCoolDBGridImp::ForgetRows()
+{
+    FRowMemos.clear();
+    FRowEnv.clear();
+}
+
+bool TCustomCoolDBGridImp::RowReuseBegin(TCanvas *BCanvas)
+{
+    if (!RowReuseOn || FRowReuseOff || !RowsReusable() || OnDrawDataCell || OnCanEditCell ||
+        FColorLineStyle != clsDefault || !FDefaultDrawing || !FGroupItems.empty()) {
+        ForgetRows();
+        return false;
+    }
+    std::string &E = FRowKey;
+    E.clear();
+    for (std::int64_t V : {std::int64_t(ClientWidth()), std::int64_t(ClientHeight()), std::int64_t(FVisibleRect.Left),
+             std::int64_t(FVisibleRect.Top), std::int64_t(FVisibleRect.Right), std::int64_t(FVisibleRect.Bottom),
+             std::int64_t(FBandData.DataPosX), std::int64_t(FBandData.RBandPosX), std::int64_t(FBandData.MaxPosX),
+             std::int64_t(FBandData.FirstVisCol), std::int64_t(FBandData.LLastVisBand),
+             std::int64_t(FBandData.RFirstVisBand), std::int64_t(getHScrollPos()), std::int64_t(FIndicatorWidth),
+             std::int64_t(FFixedBorderStyle), std::int64_t(FOptions.ToInt()), std::int64_t(FOptions2.ToInt()),
+             std::int64_t(FBandLineColor), std::int64_t(FColorLineEven), std::int64_t(FColorLineOdd),
+             std::int64_t(FColorLineE), std::int64_t(FColorLineFS), std::int64_t(FColorLineRO),
+             std::int64_t(FColorLineSRO), std::int64_t(FColorLineS), std::int64_t(FColorLineMS),
+             std::int64_t(FFilterEdit != nullptr), std::int64_t(FSelection.SelectRowIdx),
+             std::int64_t(FSelection.SelectRowIdx2), std::int64_t(FSelection.SelectColIdx),
+             std::int64_t(FSelection.SelectColIdx2), std::int64_t(CellTextCache::FontsGeneration()),
+             std::int64_t(FBottomSpace), std::int64_t(FFooterHeight), std::int64_t(FScrollBarSize),
+             std::int64_t(FStatusBarWidth), std::int64_t(FSettingsBarVisible)})
+        Put(E, V);
+    // Numbers in a row's key stand for their text in these settings.
+    Put(E, QString(FormatSettings.DecimalSeparator));
+    // The resolution and the core font the rows are painted in (set on the canvas before this).
+    TZpDPIInfo *DPI = GetDPIInfo();
+    Put(E, DPI ? DPI->GetDPIBase() : 0);
+    Put(E, DPI ? DPI->GetDPIActual() : 0);
+    const TFont *F = BCanvas->Font();
+    Put(E, F->Name());
+    for (std::int64_t V : {std::int64_t(F->Height()), std::int64_t(F->PixelsPerInch()), std::int64_t(F->Style().ToInt()),
+             std::int64_t(F->Pitch()), std::int64_t(F->Quality()), std::int64_t(F->Color())})
+        Put(E, V);
+    // The pictures of the marks, check boxes and indicator.
+    TZpImageList *Il = ImageList16();
+    // A row lower than a line of text or a picture has them drawn beyond it.
+    FRowReuseMinHeight = std::max(Il ? Il->Height() : 0, BCanvas->TextHeight(QStringLiteral("Áj")));
+    Put(E, std::int64_t(reinterpret_cast<std::intptr_t>(Il)));
+    if (Il)
+        for (std::int64_t V : {std::int64_t(Il->Strip().Image().cacheKey()), std::int64_t(Il->Count()),
+                 std::int64_t(Il->Width()), std::int64_t(Il->Height())})
+            Put(E, V);
+    const int N = ColCount();
+    Put(E, N);
+    for (int i = 0; i < N; ++i) {
+        TCoolColumn *C = Col(i);
+        if (!C) {
+            Put(E, -1);
+            continue;
+        }
+        if (C->OnGetCellInfo || C->OnDrawDataCell || C->OnGetFontColor || C->OnGetCellColor() || C->DataLink() ||
+            C->RowMerge() || (C->Visible() && !ReusableKind(C->ColumnDataType()))) {
+            ForgetRows();
+            return false;
+        }
+        for (std::int64_t V : {std::int64_t(C->Visible()), std::int64_t(C->Width()), std::int64_t(C->UniqueID()),
+                 std::int64_t(C->ParentColumnUID()), std::int64_t(C->ColumnDataType()), std::int64_t(C->Align()),
+                 std::int64_t(C->ImportantData()), std::int64_t(C->ImportantTitleRow()), std::int64_t(C->ReadOnly()),
+                 std::int64_t(C->ColorLine1()), std::int64_t(C->ColorLine2()), std::int64_t(C->HighLightColor()),
+                 std::int64_t(C->DefaultDrawing()), std::int64_t(C->XHeight()), std::int64_t(C->FieldName().isEmpty()),
+                 std::int64_t(C->HintField() != nullptr), std::int64_t(C->Check_ErrorValueType())})
+            Put(E, V);
+        if (C->ColumnDataType() == cdtCheckBox) {
+            Put(E, C->Check_ValueChecked());
+            Put(E, C->Check_ValueUnChecked());
+        }
+    }
+    if (E != FRowEnv) {
+        FRowMemos.clear();
+        std::swap(FRowEnv, E);
+    }
+    return true;
+}
+
+void TCustomCoolDBGridImp::RowReuseKey(int j, std::string &Key)
+{
+    Key.clear();
+    TZpDataSet *DS = FDataLink->DataSet();
+    const bool Active = IsActiveRow();
+    for (std::int64_t V : {std::int64_t(DS ? DS->RecNo() : -1), std::int64_t(Active), std::int64_t(RowIsBookmarked()),
+             std::int64_t(FHiLiCell.Y == j ? FHiLiCell.X : -1), std::int64_t(GetRowType(j))})
+        Put(Key, V);
+    if (Active) {
+        // Only the active row shows the focus, the current column, the edit state and the
+        // multi-selection's indicator.
+        for (std::int64_t V : {std::int64_t(FSelectedColumn), std::int64_t(HasFocus()),
+                 std::int64_t(DS ? DS->State() : dsInactive), std::int64_t(DS && DS->Modified()),
+                 std::int64_t(GetDataBookmarksCount() > 0)})
+            Put(Key, V);
+    }
+    const bool Multi = FOptions.Contains(cgoMultiSelect);
+    const int N = ColCount();
+    for (int c = 0; c < N; ++c) {
+        TCoolColumn *C = Col(c);
+        if (!C || !C->Visible())
+            continue;
+        if (Multi)
+            Put(Key, BookmarkColSelected(c));
+        const TColumnDataType T = C->ColumnDataType();
+        if (T == cdtRecNo || C->FieldName().isEmpty())
+            continue;
+        TZpField *F = C->Field();
+        Put(Key, std::int64_t(F ? (F->DataSet() ? 2 : 1) : 0));
+        if (F && F->DataSet()) {
+            if (T == cdtCheckBox)
+                Put(Key, F->AsString());
+            else if (C->DisplayFormat().isEmpty() && F->DataType() != ftDateTime && NumberBytes(F, Key)) {
+                // The column shows the field's own text of the number.
+            } else {
+                Put(Key, std::int64_t(C->GetFieldAsStringInPlace(F, FCellText)));
+                Put(Key, FCellText);
+            }
+        }
+        if (TZpField *HF = C->HintField())
+            Put(Key, std::int64_t(!HF->IsNull() && !HF->AsString().isEmpty()));
+    }
+}
+
+int TCustomCoolDBGridImp::DrawDataRowReusing(TCanvas *BCanvas, int j, int y, int h, bool Reusable,
+    std::vector<TRowMemo> &Next)
+{
+    // Not a row cut by the titles: their bottom line shows what the row drew there, over the white
+    // line each paint begins with. A row cut by the bottom of the data area keeps what it drew
+    // below it, where the footer and the bottom space (the environment's geometry) draw alike at
+    // every paint.
+    if (Reusable && (y < FVisibleRect.Top || y >= FVisibleRect.Bottom || h < FRowReuseMinHeight))
+        Reusable = false;
+    if (Reusable) {
+        // A value that cannot be read is the cell's own failure, which its paint shows.
+        try {
+            RowReuseKey(j, FRowKey);
+        } catch (const std::exception &) {
+            Reusable = false;
+        }
+    }
+    if (Reusable) {
+        if (size_t(j) < FRowMemos.size()) {
+            TRowMemo &M = FRowMemos[size_t(j)];
+            if (M.H == h && M.Y == y && M.Key == FRowKey) {
+                // The cell states that painting would record again.
+                if (size_t(j) < FCellState.size())
+                    for (size_t c = 0; c < FCellState[size_t(j)].size() && c < M.Cells.size(); ++c)
+                        FCellState[size_t(j)][c] = M.Cells[c];
+                ++FRowsReusedNow;
+                ++RowsReusedCount;
+                if (Next.size() <= size_t(j))
+                    Next.resize(size_t(j) + 1);
+                Next[size_t(j)] = std::move(M);
+                return y + h;
+            }
+        }
+    }
+    TPoint Pos(FBandData.DataPosX - getHScrollPos(), y);
+    DrawDataRowF(BCanvas, Pos);
+    if (!Reusable || Pos.Y != y + h)
+        return Pos.Y;
+    if (Next.size() <= size_t(j))
+        Next.resize(size_t(j) + 1);
+    TRowMemo &M = Next[size_t(j)];
+    M.Y = y;
+    M.H = h;
+    M.Key = FRowKey;
+    M.Cells = size_t(j) < FCellState.size() ? FCellState[size_t(j)] : std::vector<TCellState>();
+    return Pos.Y;
+}
+
+QImage TCustomCoolDBGridImp::RowCheckStart() const
+{
+    return CheckRows() && !FRowReuseOff ? FBuffer.copy() : QImage();
+}
+
+void TCustomCoolDBGridImp::CheckReusedRows(const QImage &Before)
+{
+    if (Before.isNull() || FRowsReusedNow == 0)
+        return;
+    // The same paint again over the same start, every row painted, every text laid out afresh;
+    // nothing it does may count or stay.
+    const QImage Reused = FBuffer;
+    const std::vector<std::vector<TCellState>> States = FCellState;
+    const std::vector<TRowMemo> Memos = FRowMemos;
+    const std::string Env = FRowEnv;
+    const CellTextCache::TCounters Counters = CellTextCache::Counters();
+    FBuffer = Before;
+    FBuffer.detach();
+    FRowReuseOff = true;
+    CellTextCache::SetBypassed(true);
+    TryFinally([&] { PaintNow(); },
+        [&] {
+            CellTextCache::SetBypassed(false);
+            CellTextCache::SetCounters(Counters);
+            FRowReuseOff = false;
+        });
+    const QImage Painted = std::exchange(FBuffer, Reused);
+    FCellState = States;
+    FRowMemos = Memos;
+    FRowEnv = Env;
+    if (Painted == Reused)
+        return;
+    int Y = 0;
+    while (Y < Painted.height() &&
+           std::memcmp(Painted.constScanLine(Y), Reused.constScanLine(Y), std::size_t(Painted.bytesPerLine())) == 0)
+        ++Y;
+    qFatal("%s: a data row left as it was differs from its paint (first at line %d)", qPrintable(ClassName()), Y);
+}
