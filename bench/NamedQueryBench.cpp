@@ -1,12 +1,17 @@
 // Named queries of one session on a file database seeded with the demo data: the 250-row list as
 // the grid opens it (plain and with a filter and order), the client's user-data query, and an
-// insert command with its own commit.
+// insert command with its own commit. And the server's own share of a grid's first screen
+// without the network: the fetch benches' 100,000 rows opened in packets of 160 with their row
+// count, the definitions and the first packet packed as the server end sends them, and closed.
+#include "BenchRows.h"
+
 #include "server/Database.h"
 #include "server/DemoData.h"
 #include "server/NamedQueries.h"
 
 #include "package/dataset/ZpDataset.h"
 #include "package/dataset/ZpDatasetParams.h"
+#include "package/messaging/RudeIOPack.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,6 +103,55 @@ void BM_InsertCommand(benchmark::State &State)
     }
 }
 BENCHMARK(BM_InsertCommand)->Unit(benchmark::kMicrosecond);
+
+struct TFirstScreenDb
+{
+    QTemporaryDir Dir;
+    std::unique_ptr<zs::TNamedQuerySession> Session;
+
+    TFirstScreenDb()
+    {
+        const QString path = Dir.filePath(QStringLiteral("rows.db"));
+        auto db = zs::TDatabase::Open(path, true);
+        db->InitSchema();
+        zs::SeedDemo(*db, QStringLiteral("bench"));
+        static const char *const types[] = {"INTEGER", "VARCHAR(20)", "DOUBLE PRECISION", "BIGINT"};
+        QString values;
+        for (int c = 0; c < BenchRows::Cols; ++c) {
+            static const char *const exprs[] = {"i * 7 + %1", "'name' || i", "i * 0.25 + %1", "i * 1000003"};
+            values += QString::fromLatin1(c ? ", " : "") +
+                      QString::fromLatin1(exprs[c % 4]).replace(QLatin1String("%1"), QString::number(c));
+        }
+        db->Exec(QStringLiteral("BEGIN; CREATE TABLE b_rows(%1);"
+                                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2)"
+                                "  INSERT INTO b_rows SELECT %3 FROM n; COMMIT")
+                     .arg(QString::fromLatin1(BenchRows::ColumnList(types)))
+                     .arg(BenchRows::Rows - 1)
+                     .arg(values));
+        const zs::TUserInfo user = *zs::FindUser(*db, QStringLiteral("demo"));
+        zs::PutNamedQuery(*db, QStringLiteral("B_ROWS"), 64, QStringLiteral("SELECT * FROM b_rows"));
+        zs::GrantNamedQuery(*db, QStringLiteral("B_ROWS"), user.Id);
+        // A connection as the server gives a session.
+        Session = std::make_unique<zs::TNamedQuerySession>(zs::TDatabase::OpenForOneThread(path), user);
+    }
+};
+
+void BM_StreamFirstPacket(benchmark::State &State)
+{
+    static TFirstScreenDb db;
+    constexpr int packet = 160;
+    const zs::TNamedQuerySession::TResultDelivery delivery{true, true, packet};
+    for (auto _ : State) {
+        auto p = Request(QStringLiteral("B_ROWS"), 64, true);
+        std::unique_ptr<TZpDataSet> ds(db.Session->Open(p.get(), delivery));
+        Check(p.get(), State);
+        if (!ds)
+            break;
+        benchmark::DoNotOptimize(PackFieldDefs(nullptr, ds.get()));
+        benchmark::DoNotOptimize(RudePackDataSet_Protocol1(nullptr, ds.get(), packet, 0, true));
+    }
+}
+BENCHMARK(BM_StreamFirstPacket)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

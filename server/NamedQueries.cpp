@@ -2,6 +2,7 @@
 
 #include "server/Database.h"
 #include "server/OracleFunctions.h"
+#include "server/RowCountCache.h"
 #include "server/RowPipeline.h"
 #include "server/SqlFilter.h"
 #include "server/SqlText.h"
@@ -339,6 +340,8 @@ struct TNamedQuerySession::TImpl
     static constexpr int cSpareStreamStatements = 8;
     // Queries a value of which broke its columns' declared types: they learn their definitions.
     QSet<QString> BrokenDeclarations;
+    // Counts of QUERY_ROWS while the data stays the same.
+    std::unique_ptr<TRowCountCache> Counts;
 
     sqlite3 *H() const { return Db->Handle(); }
 
@@ -499,16 +502,21 @@ struct TNamedQuerySession::TImpl
     // client's address, the others to the
     // request's parameter of that name (case-insensitive). A name the request lacks is refused
     // rather than bound NULL, so that a misspelt parameter cannot silently widen a query.
-    void Bind(sqlite3_stmt *St, TZpParams *Params)
+    // Key (when given) gets every bound value, in order (TRowCountCache).
+    void Bind(sqlite3_stmt *St, TZpParams *Params, QByteArray *Key = nullptr)
     {
         for (int i = 1; i <= sqlite3_bind_parameter_count(St); ++i) {
             const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(St, i) + 1);
             int rc = SQLITE_OK;
             if (IsUserIdName(name)) {
                 rc = sqlite3_bind_int64(St, i, User.Id);
+                if (Key)
+                    TRowCountCache::KeyInt(*Key, User.Id);
             } else if (name.compare(QLatin1String("XXXZEPHROIP"), Qt::CaseInsensitive) == 0) {
                 const QByteArray v = User.PeerAddress.toUtf8();
                 rc = sqlite3_bind_text(St, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+                if (Key)
+                    TRowCountCache::KeyText(*Key, v.constData(), int(v.size()));
             } else {
                 TZpParam *p = Params->FindParam(name);
                 // A list parameter ("*NAME", a list of quoted texts) is bound as one text: the
@@ -517,37 +525,52 @@ struct TNamedQuerySession::TImpl
                     p = Params->FindParam(QLatin1Char('*') + name);
                 if (!p)
                     RefuseQuery(cQueryBadRequest, QStringLiteral("The query needs the parameter \"%1\"").arg(name));
-                rc = BindParam(St, i, p);
+                rc = BindParam(St, i, p, Key);
             }
             if (rc != SQLITE_OK)
                 DbFailure(H(), rc);
         }
     }
 
-    static int BindParam(sqlite3_stmt *St, int I, TZpParam *P)
+    static int BindParam(sqlite3_stmt *St, int I, TZpParam *P, QByteArray *Key)
     {
-        if (P->IsNull())
+        const auto integer = [&](qint64 V) {
+            if (Key)
+                TRowCountCache::KeyInt(*Key, V);
+            return sqlite3_bind_int64(St, I, V);
+        };
+        const auto text = [&](const QByteArray &V) {
+            if (Key)
+                TRowCountCache::KeyText(*Key, V.constData(), int(V.size()));
+            return sqlite3_bind_text(St, I, V.constData(), int(V.size()), SQLITE_TRANSIENT);
+        };
+        if (P->IsNull()) {
+            if (Key)
+                TRowCountCache::KeyNull(*Key);
             return sqlite3_bind_null(St, I);
+        }
         switch (P->DataType()) {
         case ftBoolean:
-            return sqlite3_bind_int64(St, I, P->AsBoolean() ? 1 : 0);
+            return integer(P->AsBoolean() ? 1 : 0);
         case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftLongWord:
         case ftShortint: case ftByte:
-            return sqlite3_bind_int64(St, I, P->AsLargeInt());
-        case ftFloat: case ftCurrency: case ftSingle:
-            return sqlite3_bind_double(St, I, P->AsFloat());
-        case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: {
-            const QByteArray v = IsoDateTime(P->AsDateTime()).toUtf8();
-            return sqlite3_bind_text(St, I, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            return integer(P->AsLargeInt());
+        case ftFloat: case ftCurrency: case ftSingle: {
+            const double v = P->AsFloat();
+            if (Key)
+                TRowCountCache::KeyFloat(*Key, v);
+            return sqlite3_bind_double(St, I, v);
         }
+        case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+            return text(IsoDateTime(P->AsDateTime()).toUtf8());
         case ftBlob: case ftBytes: case ftVarBytes: case ftTypedBinary: case ftOraBlob: {
             const QByteArray v = P->AsBytes();
+            if (Key)
+                TRowCountCache::KeyBlob(*Key, v.constData(), int(v.size()));
             return sqlite3_bind_blob(St, I, v.constData(), int(v.size()), SQLITE_TRANSIENT);
         }
-        default: {
-            const QByteArray v = P->AsString().toUtf8();
-            return sqlite3_bind_text(St, I, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        }
+        default:
+            return text(P->AsString().toUtf8());
         }
     }
 
@@ -887,37 +910,68 @@ struct TNamedQuerySession::TImpl
         return ds.release();
     }
 
-    // The statement that counts the rows a query yields, bound; nullptr when the count cannot be
-    // put around it (a trailing semicolon or the like). Counted in the form SQLite counts fastest
-    // where that prepares.
-    sqlite3_stmt *PrepareCount(const QString &Sql, TZpParams *Params)
+    // A statement that counts the rows a query yields, bound, with its text and bound values.
+    struct TCounter
     {
-        const auto prepareCount = [this](const QString &Counted) -> sqlite3_stmt * {
+        sqlite3_stmt *St = nullptr;
+        QString Sql;
+        QByteArray Values;
+    };
+
+    // The statement that counts the rows a query yields, bound; St nullptr when the count cannot
+    // be put around it (a trailing semicolon or the like). Counted in the form SQLite counts
+    // fastest where that prepares. Prepared with the read-only check on.
+    TCounter PrepareCount(const QString &Sql, TZpParams *Params)
+    {
+        TCounter counter;
+        const auto prepareCount = [&](const QString &Counted) {
+            counter.Sql = QStringLiteral("SELECT count(*) FROM (\n%1\n)").arg(Counted);
+            QByteArrayList called;
+            ReadOnly->NoteFunctions(&called);
+            const TAtScopeEnd noted([this] { ReadOnly->NoteFunctions(nullptr); });
             try {
-                return Prepare(QStringLiteral("SELECT count(*) FROM (\n%1\n)").arg(Counted));
+                counter.St = Prepare(counter.Sql);
             } catch (const TQueryFailure &) {
-                return nullptr;
+                counter.St = nullptr;
             }
+            // Compiled now (a compile always names count).
+            if (counter.St && !called.isEmpty())
+                Counts->Learn(counter.Sql, called);
         };
         const QString counting = CountingSql(Sql);
-        sqlite3_stmt *st = prepareCount(counting);
-        if (!st && counting != Sql)
-            st = prepareCount(Sql);
-        if (st)
-            Bind(st, Params);
-        return st;
+        prepareCount(counting);
+        if (!counter.St && counting != Sql)
+            prepareCount(Sql);
+        if (counter.St)
+            Bind(counter.St, Params, &counter.Values);
+        return counter;
     }
 
-    // The count of a statement PrepareCount made, in the open read transaction.
-    qint64 CountRows(sqlite3_stmt *st)
+    // The count of a statement PrepareCount made, in the open read transaction: the one kept for
+    // the same statement and values while the data is the same, else counted (and kept).
+    qint64 CountRows(const TCounter &Counter)
     {
-        const int rc = sqlite3_step(st);
+        const TRowCountCache::TState state = Counts->State();
+        // An expired statement (a function or collation defined anew) compiles anew at its step.
+        if (!sqlite3_expired(Counter.St))
+            if (const std::optional<qint64> kept = Counts->Find(Counter.Sql, Counter.Values, state)) {
+                sqlite3_reset(Counter.St);
+                return *kept;
+            }
+        QByteArrayList called;
+        ReadOnly->NoteFunctions(&called);
+        const int rc = sqlite3_step(Counter.St);
+        ReadOnly->NoteFunctions(nullptr);
         if (rc != SQLITE_ROW) {
-            sqlite3_reset(st);
+            sqlite3_reset(Counter.St);
             DbFailure(H(), rc);
         }
-        const qint64 count = sqlite3_column_int64(st, 0);
-        sqlite3_reset(st);
+        // Compiled anew at the step (the schema changed): what it calls now decides.
+        if (!called.isEmpty())
+            Counts->Learn(Counter.Sql, called);
+        const qint64 count = sqlite3_column_int64(Counter.St, 0);
+        sqlite3_reset(Counter.St);
+        Counts->Keep(Counter.Sql, Counter.Values, state, count);
         return count;
     }
 
@@ -946,8 +1000,8 @@ struct TNamedQuerySession::TImpl
         const bool declared = AllDeclared(columns) && !BrokenDeclarations.contains(Sql);
         // Counted only when the first packet leaves rows behind: a result it holds whole is
         // counted by packing it.
-        sqlite3_stmt *counter = declared && first == SQLITE_ROW ? PrepareCount(Sql, Params) : nullptr;
-        if (declared && (counter || first == SQLITE_DONE)) {
+        const TCounter counter = declared && first == SQLITE_ROW ? PrepareCount(Sql, Params) : TCounter{};
+        if (declared && (counter.St || first == SQLITE_DONE)) {
             count = 0;
             for (const TResultColumn &col : columns) {
                 int size = 0;
@@ -974,7 +1028,7 @@ struct TNamedQuerySession::TImpl
                 sizes.push_back(size);
             }
         }
-        if (first == SQLITE_DONE || (!counter && count == 0)) {
+        if (first == SQLITE_DONE || (!counter.St && count == 0)) {
             auto ds = std::make_unique<TStreamedResult>(columns, types, sizes, 0);
             ds->SetRows(QByteArray());
             return ds.release();
@@ -1003,7 +1057,7 @@ struct TNamedQuerySession::TImpl
                     DbFailure(H(), rc);
             }
             stream.Ahead = rows.Take();
-            if (counter)
+            if (counter.St)
                 count = stream.RowPending ? CountRows(counter) : qint64(stream.AheadEnds.size());
             if (!stream.RowPending) {
                 ownGuard.reset();
@@ -1287,6 +1341,7 @@ TNamedQuerySession::TNamedQuerySession(std::unique_ptr<TDatabase> Db, const TUse
         throw EDatabase(QStringLiteral("A query session needs a database connection"));
     FImpl->Db = std::move(Db);
     FImpl->ReadOnly = std::make_unique<TReadOnlySwitch>(FImpl->H());
+    FImpl->Counts = std::make_unique<TRowCountCache>(FImpl->H());
     FImpl->User = User;
     FImpl->IdleLimitMs = std::uint64_t(std::max(IdleLimitMs, 1));
     if (PasswordCheck) {

@@ -507,8 +507,21 @@ namespace {
 
 int SwitchedAuthorizer(void *Switch, int Action, const char *A, const char *B, const char *C, const char *D)
 {
-    return static_cast<const TReadOnlySwitch *>(Switch)->On() ? ReadOnlyAuthorizer(nullptr, Action, A, B, C, D)
-                                                              : SQLITE_OK;
+    const auto *s = static_cast<const TReadOnlySwitch *>(Switch);
+    if (!s->On())
+        return SQLITE_OK;
+    // B is the function's name. A name that cannot be noted fails the statement: the list must
+    // be whole.
+    if (Action == SQLITE_FUNCTION && B) {
+        if (QByteArrayList *names = s->NotedFunctions()) {
+            try {
+                names->append(QByteArray(B));
+            } catch (...) {
+                return SQLITE_DENY;
+            }
+        }
+    }
+    return ReadOnlyAuthorizer(nullptr, Action, A, B, C, D);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // Date convention of this server: a date is stored as ISO-8601 text 'YYYY-MM-DD HH:MM:SS' (always
 // the full form, 19 characters). TO_DATE gives that text, so dates compare correctly as text and a
 // filter's "COL >= TO_DATE(...)" works on the stored column as it is.
+#include <QByteArrayList>
+
 struct sqlite3;
 
 namespace zs {
@@ -46,11 +48,16 @@ public:
     TReadOnlySwitch(const TReadOnlySwitch &) = delete;
     TReadOnlySwitch &operator=(const TReadOnlySwitch &) = delete;
     bool On() const { return FOn; }
+    // While Names is set, the name of every function that a statement compiled with the switch on
+    // calls is added to it, also when SQLite compiles a statement anew at its step.
+    void NoteFunctions(QByteArrayList *Names) { FFunctions = Names; }
+    QByteArrayList *NotedFunctions() const { return FFunctions; }
 
 private:
     friend class TReadOnlyGuard;
     sqlite3 *FDb;
     bool FOn = false;
+    QByteArrayList *FFunctions = nullptr;
 };
 
 class TReadOnlyGuard

@@ -11,6 +11,9 @@
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace zs {
@@ -158,6 +161,55 @@ struct TStatementRow
     }
 };
 
+// What a declared column type tells, as DescribeColumns takes it.
+struct TDeclared
+{
+    bool Date = false;
+    int Affinity = SQLITE_NULL;
+    TZpFieldType Field = ftUnknown;
+    int Size = 0;
+};
+
+TDeclared ReadDeclared(const char *Decl)
+{
+    TDeclared d;
+    d.Date = DeclaredAsDate(Decl);
+    d.Affinity = AffinityOf(Decl);
+    if (!DeclaredField(Decl, d.Field, d.Size))
+        d.Field = ftUnknown;
+    return d;
+}
+
+struct TTextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view S) const { return std::hash<std::string_view>()(S); }
+};
+
+// The same few declared types come back at every open of a query; their reading is kept per
+// thread (a session runs on one thread at a time), bounded.
+const TDeclared &DeclaredOf(const char *Decl)
+{
+    thread_local std::unordered_map<std::string, TDeclared, TTextHash, std::equal_to<>> known;
+    const std::string_view decl(Decl);
+    if (const auto it = known.find(decl); it != known.end())
+        return it->second;
+    if (known.size() >= 256)
+        known.clear();
+    return known.emplace(std::string(decl), ReadDeclared(Decl)).first->second;
+}
+
+// The bookkeeping column's name in any letter case.
+bool IsHiddenName(const char *Utf8, const QString &Name)
+{
+    const std::string_view name(Utf8);
+    // Plain ASCII, the common case, without a lowered copy; anything else as it always went.
+    if (std::all_of(name.begin(), name.end(), [](char C) { return (unsigned char)C < 0x80; }))
+        return name.size() == std::strlen(RudeHiddenColumnName) &&
+               qstrnicmp(name.data(), RudeHiddenColumnName, qsizetype(name.size())) == 0;
+    return Name.toLower() == QLatin1String(RudeHiddenColumnName);
+}
+
 } // namespace
 
 std::vector<TResultColumn> DescribeColumns(sqlite3_stmt *St)
@@ -166,13 +218,18 @@ std::vector<TResultColumn> DescribeColumns(sqlite3_stmt *St)
     std::vector<TResultColumn> columns(static_cast<size_t>(std::max(n, 0)));
     for (int c = 0; c < n; ++c) {
         TResultColumn &col = columns[size_t(c)];
-        col.Name = QString::fromUtf8(sqlite3_column_name(St, c));
-        col.Hidden = col.Name.toLower() == QLatin1String(RudeHiddenColumnName);
-        const char *decl = sqlite3_column_decltype(St, c);
-        col.DeclDate = DeclaredAsDate(decl);
-        col.DeclAffinity = AffinityOf(decl);
-        if (!DeclaredField(decl, col.DeclField, col.DeclSize))
-            col.DeclField = ftUnknown;
+        const char *name = sqlite3_column_name(St, c);
+        col.Name = QString::fromUtf8(name);
+        col.Hidden = name && IsHiddenName(name, col.Name);
+        if (const char *decl = sqlite3_column_decltype(St, c)) {
+            const TDeclared &d = DeclaredOf(decl);
+            col.DeclDate = d.Date;
+            col.DeclAffinity = d.Affinity;
+            col.DeclField = d.Field;
+            col.DeclSize = d.Size;
+        } else {
+            col.DeclAffinity = AffinityOf(nullptr);
+        }
     }
     return columns;
 }

@@ -1196,6 +1196,89 @@ TEST_F(TQueriesFixture, APacketStreamAndTheSessionsWrites)
     ds.reset();
 }
 
+// A stream's QUERY_ROWS may come from a count the session kept from an earlier open; after each
+// change below every query gives the count of the rows it yields then (the general way reads
+// them all in the same session): writes of this session and of others, one that moves rows
+// between groups but keeps the table's count, uncommitted work and its rollback, a changed view,
+// a temporary view of the session that hides it, and different bound values and grid filters.
+TEST_F(TQueriesFixture, AKeptRowCountHoldsOnlyWhileTheDataIsTheSame)
+{
+    Admin->Exec(QStringLiteral(
+        "CREATE TABLE cnt (id INTEGER PRIMARY KEY, grp INTEGER, v VARCHAR(10));"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30)"
+        "  INSERT INTO cnt SELECT i, i % 3 + 1, 'v' || i FROM n;"
+        "CREATE VIEW cnt_view AS SELECT id, grp, v FROM cnt WHERE grp = 1"));
+    AddQuery("T_CntAll", 64, "SELECT id, grp, v FROM cnt");
+    AddQuery("T_CntGrp", 64, "SELECT id, grp, v FROM cnt WHERE grp = :GRP ORDER BY id DESC");
+    AddQuery("T_CntGrid", 64, "SELECT id, grp, v FROM cnt WHERE 1 = 1 /*WHERE*/ ORDER BY id /*ORDER*/");
+    AddQuery("T_CntView", 64, "SELECT id, grp, v FROM cnt_view");
+    AddQuery("T_CntAdd", 16, "INSERT INTO cnt (grp, v) VALUES (:GRP, 'new')");
+    AddQuery("T_CntMove", 32, "UPDATE cnt SET grp = :TO WHERE grp = :FROM");
+    AddQuery("T_CntTempView", 48, "CREATE TEMP VIEW cnt_view AS SELECT id, grp, v FROM cnt WHERE grp = 2");
+    Admin->Exec(QStringLiteral("UPDATE named_queries SET nocommit = 1 WHERE name = 'T_CntAdd'"));
+    auto other = NewSession(DemoId);
+
+    const struct
+    {
+        const char *Name;
+        TArgs Args;
+    } queries[] = {
+        {"T_CntAll", {}},
+        {"T_CntGrp", {{"GRP", Variant(1)}}},
+        {"T_CntGrp", {{"GRP", Variant(2)}}},
+        {"T_CntGrp", {{"GRP", Variant(3)}}},
+        {"T_CntGrid", {}},
+        {"T_CntGrid", {{"QUERY_WHERE", Variant(QStringLiteral(" AND grp = 1"))}}},
+        {"T_CntGrid", {{"QUERY_WHERE", Variant(QStringLiteral(" AND grp = 3"))}}},
+        {"T_CntGrid", {{"QUERY_WHERE", Variant(QStringLiteral(" AND v LIKE 'v1%'"))}}},
+        {"T_CntView", {}},
+    };
+    const auto run = [](TNamedQuerySession &S, const char *Name, int Action, const TArgs &Args = {},
+                        bool NoCommit = false) {
+        auto p = Request(QString::fromUtf8(Name), Action, kCommand, Args, NoCommit);
+        S.Execute(p.get());
+        EXPECT_EQ(Result(p.get()), 0) << Name << ": " << Error(p.get()).toStdString();
+    };
+    struct TStep
+    {
+        const char *Name;
+        std::function<void()> Change;
+    } steps[] = {
+        {"first opens", [] {}},
+        {"another session's insert", [&] { run(*other, "T_CntAdd", 16, {{"GRP", Variant(1)}}); }},
+        {"this session's insert", [&] { run(*Session, "T_CntAdd", 16, {{"GRP", Variant(2)}}); }},
+        {"another session's update that keeps the table's count",
+         [&] { run(*other, "T_CntMove", 32, {{"FROM", Variant(1)}, {"TO", Variant(3)}}); }},
+        {"this session's update", [&] { run(*Session, "T_CntMove", 32, {{"FROM", Variant(3)}, {"TO", Variant(1)}}); }},
+        {"another connection's delete", [&] { Admin->Exec(QStringLiteral("DELETE FROM cnt WHERE id % 5 = 0")); }},
+        {"this session's uncommitted insert", [&] { run(*Session, "T_CntAdd", 16, {{"GRP", Variant(1)}}, true); }},
+        {"its rollback", [&] { run(*Session, "Global_RollBack", 32, {}, true); }},
+        {"another connection's changed view", [&] {
+             Admin->Exec(QStringLiteral("DROP VIEW cnt_view; CREATE VIEW cnt_view AS SELECT id, grp, v FROM cnt WHERE grp = 3"));
+         }},
+        {"this session's temporary view over it", [&] { run(*Session, "T_CntTempView", 48); }},
+    };
+    const TNamedQuerySession::TResultDelivery packets{true, true, 2};
+    for (const TStep &step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Change();
+        for (const auto &q : queries) {
+            auto general = Request(QString::fromUtf8(q.Name), 64, kResultSet, q.Args);
+            auto all = Open(general.get());
+            ASSERT_TRUE(all) << q.Name << ": " << Error(general.get()).toStdString();
+            const int expected = all->RecordCount();
+            all.reset();
+            // Twice: the second open may be answered from what the first kept.
+            for (int i = 0; i < 2; ++i) {
+                auto p = Request(QString::fromUtf8(q.Name), 64, kResultSet, q.Args);
+                std::unique_ptr<TZpDataSet> ds(Session->Open(p.get(), packets));
+                ASSERT_TRUE(dynamic_cast<TStreamedResult *>(ds.get())) << q.Name << ": " << Error(p.get()).toStdString();
+                EXPECT_EQ(p->ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), expected) << q.Name << " " << i;
+            }
+        }
+    }
+}
+
 // The browser's home menu: every row with the instances it belongs to, in its order; a separator
 // row has "-" and no link; the user has the grant.
 TEST_F(TQueriesFixture, BrowserHomeMenuRows)

@@ -23,7 +23,11 @@ constexpr std::int32_t AllRows = 2500000;
 
 bool IsHidden(const QString &Name)
 {
-    return Name.toLower() == QLatin1String(RudeHiddenColumnName);
+    // An ASCII name, the common case, without a lowered copy.
+    const QLatin1StringView hidden(RudeHiddenColumnName);
+    if (std::all_of(Name.begin(), Name.end(), [](QChar C) { return C.unicode() < 0x80; }))
+        return Name.size() == hidden.size() && Name.compare(hidden, Qt::CaseInsensitive) == 0;
+    return Name.toLower() == hidden;
 }
 
 TAMPProtocol ProtocolOf(TUserRecord *User)
@@ -310,13 +314,21 @@ QByteArray PackFieldDefs(TUserRecord *User, TZpDataSet *DataSet)
                 required = f->Required();
                 readOnly = f->ReadOnly();
             }
+            // Appended in place: this runs for every column of every result set.
             const char end = EndOfItem;
-            out += ToAnsi(d->Name()) + end;
-            out += IntToAscii(TypeCode(d->DataType(), protocol)) + end;
-            out += IntToAscii(d->Size()) + end;
-            out += IntToAscii(d->Precision()) + end;
-            out += IntToAscii(required ? 1 : 0) + end;
-            out += IntToAscii(readOnly ? 1 : 0) + end;
+            const auto number = [&](std::int32_t V) {
+                char text[16];
+                const auto r = std::to_chars(text, text + sizeof text, V);
+                out.append(text, r.ptr - text);
+                out += end;
+            };
+            out += ToAnsi(d->Name());
+            out += end;
+            number(TypeCode(d->DataType(), protocol));
+            number(d->Size());
+            number(d->Precision());
+            number(required ? 1 : 0);
+            number(readOnly ? 1 : 0);
             out += EndOfRecord;
         }
     } catch (const EZpDatabaseError &) {
