@@ -913,6 +913,7 @@ private:
     std::vector<TRowMemo> FRowMemos;
     std::string FRowEnv;
     std::string FRowKey;
+    std::vector<TZpField *> FRowFields;
     int FRowsReusedNow = 0;
     int FRowReuseMinHeight = 0;
     bool FRowReuseOff = false;

@@ -175,6 +175,11 @@ bool TCustomCoolDBGridImp::RowReuseBegin(TCanvas *BCanvas)
         FRowMemos.clear();
         std::swap(FRowEnv, E);
     }
+    // The columns' fields once for the paint: a column binds its field anew at every ask.
+    FRowFields.assign(std::size_t(N), nullptr);
+    for (int i = 0; i < N; ++i)
+        if (TCoolColumn *C = Col(i); C && C->Visible() && C->ColumnDataType() != cdtRecNo && !C->FieldName().isEmpty())
+            FRowFields[std::size_t(i)] = C->Field();
     return true;
 }
 
@@ -205,7 +210,7 @@ void TCustomCoolDBGridImp::RowReuseKey(int j, std::string &Key)
         const TColumnDataType T = C->ColumnDataType();
         if (T == cdtRecNo || C->FieldName().isEmpty())
             continue;
-        TZpField *F = C->Field();
+        TZpField *F = std::size_t(c) < FRowFields.size() ? FRowFields[std::size_t(c)] : C->Field();
         Put(Key, std::int64_t(F ? (F->DataSet() ? 2 : 1) : 0));
         if (F && F->DataSet()) {
             if (T == cdtCheckBox)
