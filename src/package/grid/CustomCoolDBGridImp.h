@@ -881,8 +881,10 @@ public:
     // paints every row).
     static void SetRowReuse(bool Value);
     static bool RowReuse();
-    // Data rows the paints of all grids have left as they were.
+    // Data rows, and title rows (counted once a paint), the paints of all grids have left as
+    // they were.
     static int RowsReused();
+    static int TitlesReused();
 
 private:
     // What the back buffer shows in the row band of one buffer row: where, how high, the key of
@@ -905,6 +907,11 @@ private:
     // The buffer no longer shows what the memos say (it was drawn over, made anew, or a paint
     // broke off).
     void ForgetRows();
+    // Paints the title rows unless the buffer holds them as this paint would paint them.
+    void DrawTitleRowReusing(TCanvas *BCanvas);
+    // The key of everything the title rows' painting reads; false when they are to be painted
+    // whatever they were.
+    bool TitleReuseKey(TCanvas *BCanvas, std::string &Key);
     // With the check on (tests): the buffer before a paint (null with the check off), and the
     // buffer after a paint that left rows as they were compared with a paint of every row over
     // that start.
@@ -913,6 +920,13 @@ private:
     std::vector<TRowMemo> FRowMemos;
     std::string FRowEnv;
     std::string FRowKey;
+    std::vector<TZpField *> FRowFields;
+    // The key the title rows were painted with (empty: the buffer's titles are not known), and
+    // whether this paint has drawn into their band before them (a row under them or at their
+    // bottom edge).
+    std::string FTitleMemo;
+    bool FTitleBandTouched = false;
+    bool FTitleReusedNow = false;
     int FRowsReusedNow = 0;
     int FRowReuseMinHeight = 0;
     bool FRowReuseOff = false;

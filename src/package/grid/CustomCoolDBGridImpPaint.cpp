@@ -117,6 +117,8 @@ void TCustomCoolDBGridImp::PaintNow()
     }
     const QImage Before = RowCheckStart();
     FRowsReusedNow = 0;
+    FTitleReusedNow = false;
+    FTitleBandTouched = false;
     TCanvas B;
     B.BindDevice(&FBuffer);
     TZpDPIInfo *DPI = GetDPIInfo();
@@ -162,7 +164,7 @@ void TCustomCoolDBGridImp::PaintToCanvas(TCanvas *BCanvas)
     DrawStatusBar(BCanvas, false);
     DrawSettingsBar(BCanvas);
     DrawCorner(BCanvas);
-    DrawTitleRow(BCanvas);
+    DrawTitleRowReusing(BCanvas);
     DrawIndicator(BCanvas);
     DrawFilterLine(BCanvas);
 }
@@ -175,6 +177,7 @@ void TCustomCoolDBGridImp::DrawAllData(TCanvas *BCanvas)
     FFCancelBtnRect = TRect(-1, -1, -1, -1);
     if (!FDataLink || !FDataLink->Active() || (FEnPaint > 0 && !FForcePaint) || FRowCount <= 0) {
         ForgetRows();
+        FTitleBandTouched = true;
         DrawAllUnavailableData(BCanvas);
     } else
         DrawAllAvailableData(BCanvas);

@@ -14,6 +14,7 @@
 #include "package/dataset/ZpDatasetFieldTypes.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/grid/CoolGridDataLink.h"
+#include "package/grid/CoolTitle.h"
 #include "package/grid/Utils.h"
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpImageList.h"
@@ -31,6 +32,7 @@ namespace {
 
 bool RowReuseOn = true;
 int RowsReusedCount = 0;
+int TitlesReusedCount = 0;
 
 bool CheckRows()
 {
@@ -96,10 +98,16 @@ int TCustomCoolDBGridImp::RowsReused()
     return RowsReusedCount;
 }
 
+int TCustomCoolDBGridImp::TitlesReused()
+{
+    return TitlesReusedCount;
+}
+
 void TCustomCoolDBGridImp::ForgetRows()
 {
     FRowMemos.clear();
     FRowEnv.clear();
+    FTitleMemo.clear();
 }
 
 bool TCustomCoolDBGridImp::RowReuseBegin(TCanvas *BCanvas)
@@ -175,6 +183,11 @@ bool TCustomCoolDBGridImp::RowReuseBegin(TCanvas *BCanvas)
         FRowMemos.clear();
         std::swap(FRowEnv, E);
     }
+    // The columns' fields once for the paint: a column binds its field anew at every ask.
+    FRowFields.assign(std::size_t(N), nullptr);
+    for (int i = 0; i < N; ++i)
+        if (TCoolColumn *C = Col(i); C && C->Visible() && C->ColumnDataType() != cdtRecNo && !C->FieldName().isEmpty())
+            FRowFields[std::size_t(i)] = C->Field();
     return true;
 }
 
@@ -205,7 +218,7 @@ void TCustomCoolDBGridImp::RowReuseKey(int j, std::string &Key)
         const TColumnDataType T = C->ColumnDataType();
         if (T == cdtRecNo || C->FieldName().isEmpty())
             continue;
-        TZpField *F = C->Field();
+        TZpField *F = std::size_t(c) < FRowFields.size() ? FRowFields[std::size_t(c)] : C->Field();
         Put(Key, std::int64_t(F ? (F->DataSet() ? 2 : 1) : 0));
         if (F && F->DataSet()) {
             if (T == cdtCheckBox)
@@ -257,6 +270,9 @@ int TCustomCoolDBGridImp::DrawDataRowReusing(TCanvas *BCanvas, int j, int y, int
         }
     }
     TPoint Pos(FBandData.DataPosX - getHScrollPos(), y);
+    // A row under the titles, or one whose first line is the titles' edge line, draws in their band.
+    if (y <= FTitleHeight)
+        FTitleBandTouched = true;
     DrawDataRowF(BCanvas, Pos);
     if (!Reusable || Pos.Y != y + h)
         return Pos.Y;
@@ -270,6 +286,73 @@ int TCustomCoolDBGridImp::DrawDataRowReusing(TCanvas *BCanvas, int j, int y, int
     return Pos.Y;
 }
 
+bool TCustomCoolDBGridImp::TitleReuseKey(TCanvas *BCanvas, std::string &K)
+{
+    K.clear();
+    const int N = ColCount();
+    // Bands draw their edge lines down the titles' bottom line, which every paint first fills.
+    if (!RowReuseOn || FRowReuseOff || !RowsReusable() || FBandData.LLastVisBand >= 0 || FBandData.RFirstVisBand < N)
+        return false;
+    for (std::int64_t V : {std::int64_t(ClientWidth()), std::int64_t(FVisibleRect.Left), std::int64_t(FVisibleRect.Right),
+             std::int64_t(FBandData.DataPosX), std::int64_t(FBandData.RBandPosX), std::int64_t(FBandData.MaxPosX),
+             std::int64_t(getHScrollPos()), std::int64_t(FTitleHeight), std::int64_t(FTitleRowHeight),
+             std::int64_t(FFixedBorderStyle), std::int64_t(FTitleDown.DownIdx), std::int64_t(FBandLineColor),
+             std::int64_t(CellTextCache::FontsGeneration())})
+        Put(K, V);
+    TZpDPIInfo *DPI = GetDPIInfo();
+    Put(K, DPI ? DPI->GetDPIBase() : 0);
+    Put(K, DPI ? DPI->GetDPIActual() : 0);
+    // The core font the titles are written in.
+    if (DPI)
+        DPI->SetFontToCoreFont(BCanvas->Font());
+    const TFont *F = BCanvas->Font();
+    Put(K, F->Name());
+    for (std::int64_t V : {std::int64_t(F->Height()), std::int64_t(F->PixelsPerInch()), std::int64_t(F->Pitch()),
+             std::int64_t(F->Quality())})
+        Put(K, V);
+    TZpImageList *Il = ImageList16();
+    Put(K, std::int64_t(reinterpret_cast<std::intptr_t>(Il)));
+    if (Il)
+        for (std::int64_t V : {std::int64_t(Il->Strip().Image().cacheKey()), std::int64_t(Il->Count()),
+                 std::int64_t(Il->Width()), std::int64_t(Il->Height())})
+            Put(K, V);
+    Put(K, N);
+    for (int i = 0; i < N; ++i) {
+        TCoolColumn *C = Col(i);
+        if (!C) {
+            Put(K, -1);
+            continue;
+        }
+        const TCoolTitle *T = C->Title();
+        for (std::int64_t V : {std::int64_t(C->Visible()), std::int64_t(C->Width()), std::int64_t(C->UniqueID()),
+                 std::int64_t(C->ParentColumnUID()), std::int64_t(C->TitleVisible()), std::int64_t(C->Expandable()),
+                 std::int64_t(C->ImportantTitle()), std::int64_t(C->SortType()), std::int64_t(C->SortPriority()),
+                 std::int64_t(C->EnableSort()), std::int64_t(T->Color()), std::int64_t(T->FontColor()),
+                 std::int64_t(T->Align()), std::int64_t(T->ImageIndex()), std::int64_t(T->ImageAlign())})
+            Put(K, V);
+        Put(K, T->Caption());
+    }
+    return true;
+}
+
+void TCustomCoolDBGridImp::DrawTitleRowReusing(TCanvas *BCanvas)
+{
+    if (!TitleReuseKey(BCanvas, FRowKey)) {
+        FTitleMemo.clear();
+        DrawTitleRow(BCanvas);
+        return;
+    }
+    if (!FTitleBandTouched && !FTitleMemo.empty() && FTitleMemo == FRowKey) {
+        FTitleReusedNow = true;
+        ++TitlesReusedCount;
+        // The brush and pen as the title rows leave them.
+        BCanvas->Brush()->SetStyle(bsSolid);
+        return;
+    }
+    DrawTitleRow(BCanvas);
+    std::swap(FTitleMemo, FRowKey);
+}
+
 QImage TCustomCoolDBGridImp::RowCheckStart() const
 {
     return CheckRows() && !FRowReuseOff ? FBuffer.copy() : QImage();
@@ -277,7 +360,7 @@ QImage TCustomCoolDBGridImp::RowCheckStart() const
 
 void TCustomCoolDBGridImp::CheckReusedRows(const QImage &Before)
 {
-    if (Before.isNull() || FRowsReusedNow == 0)
+    if (Before.isNull() || (FRowsReusedNow == 0 && !FTitleReusedNow))
         return;
     // The same paint again over the same start, every row painted, every text laid out afresh;
     // nothing it does may count or stay.
@@ -285,6 +368,7 @@ void TCustomCoolDBGridImp::CheckReusedRows(const QImage &Before)
     const std::vector<std::vector<TCellState>> States = FCellState;
     const std::vector<TRowMemo> Memos = FRowMemos;
     const std::string Env = FRowEnv;
+    const std::string Titles = FTitleMemo;
     const CellTextCache::TCounters Counters = CellTextCache::Counters();
     FBuffer = Before;
     FBuffer.detach();
@@ -300,6 +384,7 @@ void TCustomCoolDBGridImp::CheckReusedRows(const QImage &Before)
     FCellState = States;
     FRowMemos = Memos;
     FRowEnv = Env;
+    FTitleMemo = Titles;
     if (Painted == Reused)
         return;
     int Y = 0;

@@ -905,6 +905,7 @@ TEST_F(GridImp, FillsWrittenWithTheirTextsGiveTheDrawnPixels)
 // and the pixels are those of a paint with the cache off.
 TEST_F(GridImp, TitlesAreMeasuredOnceForTheirWidth)
 {
+    const TEveryRowPainted EveryRow;
     ShowNames(5);
     CellTextCache::Clear();
     const QImage Wide = Paint().copy();

@@ -35,6 +35,8 @@ public:
     void HoverLink(int Column, int Row) { FHiLiCell = TPoint(Column, Row); }
     void Block(int Row1, int Row2, int Col1, int Col2) { FSelection = TSelection{Row1, Row2, Col1, Col2}; }
     void SetStatus(TGridStatus S) { FGridStatus = S; }
+    void PressTitle(int Column) { FTitleDown.DownIdx = Column; }
+    void SetVerticalOffset(int Value) { FVerticalOffset = Value; }
 };
 
 // A strip of distinct small pictures (marks, check boxes, indicator arrows) that draw something.
@@ -240,4 +242,57 @@ TEST_F(GridRowReuse, TheSizingLineAndAnEmptiedListAreNotLeftBehind)
     Both("the dataset closed", [](TReuseSide &S) { S.DS->Close(); });
     Both("open again", [](TReuseSide &S) { S.DS->Open(); });
     Both("at its end", [](TReuseSide &S) { S.DS->Last(); });
+}
+
+TEST_F(GridRowReuse, TitleChangesShowThePixelsOfAPaintOfTheTitles)
+{
+    TReuseSide Kept(true), All(false);
+    const auto Column = [](TReuseSide &S, int c) { return S.Grid->Columns()->GetColumn(c); };
+    struct TStep
+    {
+        const char *Name;
+        std::function<void(TReuseSide &)> Change;
+        // Whether the titles are left as they were.
+        bool Left;
+    };
+    const std::vector<TStep> Steps = {
+        {"the first paint", [](TReuseSide &) {}, false},
+        {"the same again", [](TReuseSide &) {}, true},
+        // The first row's top line is the titles' edge line: they are painted with it.
+        {"the cursor off the first row", [](TReuseSide &S) { S.DS->MoveBy(3); }, false},
+        {"the cursor further down", [](TReuseSide &S) { S.DS->MoveBy(2); }, true},
+        {"another caption", [&](TReuseSide &S) { Column(S, 1)->Title()->SetFCaption(QStringLiteral("Popis")); }, false},
+        {"sorted", [&](TReuseSide &S) { Column(S, 0)->SetSortType(csrtAsc); }, false},
+        {"a second sort level", [&](TReuseSide &S) {
+             Column(S, 3)->SetSortType(csrtDesc);
+             Column(S, 3)->SetSortPriority(2);
+         }, false},
+        {"a title colour", [&](TReuseSide &S) { Column(S, 2)->Title()->SetFColor(TColor(0xC0E0FF)); }, false},
+        {"a pressed title", [](TReuseSide &S) { S.Grid->PressTitle(1); }, false},
+        {"released", [](TReuseSide &S) { S.Grid->PressTitle(-1); }, false},
+        {"a narrower column", [&](TReuseSide &S) { Column(S, 1)->SetWidth(Column(S, 1)->Width() - 11); }, false},
+        // The titles stay where they were above the filter row; the rows are painted lower.
+        {"the filter row", [](TReuseSide &S) { S.Grid->SetFilterVisible(true); }, true},
+        {"with it, unchanged", [](TReuseSide &) {}, true},
+        {"without it", [](TReuseSide &S) { S.Grid->SetFilterVisible(false); }, false},
+        {"a row half under the titles", [](TReuseSide &S) { S.Grid->SetVerticalOffset(7); }, false},
+        {"and again", [](TReuseSide &) {}, false},
+        {"back in place", [](TReuseSide &S) { S.Grid->SetVerticalOffset(0); }, false},
+        {"a column in the left band", [&](TReuseSide &S) {
+             Column(S, 0)->SetBand(true);
+             Column(S, 0)->Invalidate();
+             ASSERT_GE(S.Grid->BandData().LLastVisBand, 0);
+         }, false},
+        {"the band unchanged", [](TReuseSide &) {}, false},
+    };
+    for (const TStep &Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        Step.Change(Kept);
+        Step.Change(All);
+        const int Before = TCustomCoolDBGridImp::TitlesReused();
+        const QImage Left = Kept.Paint();
+        const bool Reused = TCustomCoolDBGridImp::TitlesReused() != Before;
+        EXPECT_TRUE(Left == All.Paint());
+        EXPECT_EQ(Reused, Step.Left);
+    }
 }
