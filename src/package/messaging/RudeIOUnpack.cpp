@@ -691,16 +691,26 @@ void DataSetSetFieldDefs(TRudeIOCustomDataset *DataSet, const QByteArray &Defs)
     if (DataSet->Active())
         DataSet->Close();
     DataSet->FieldDefs()->Clear();
+    const char *d = Defs.constData();
     int start = 0;
     for (int end = int(Defs.indexOf('\x04')); end >= 0; start = end + 1, end = int(Defs.indexOf('\x04', start))) {
-        const QByteArray piece = Defs.mid(start, end - start) + '\x02';
-        const QByteArray name = TokenCount(piece, 0, 2);
-        int type = StringToInteger(TokenCount(piece, 1, 2));
+        // A definition's name, type and size are its first three values, each ending in 2 (the
+        // last may end where the definition does); a value it lacks is empty.
+        QByteArrayView values[3];
+        for (int i = start, v = 0; v < 3 && i <= end; ++v) {
+            const void *mark = std::memchr(d + i, 2, size_t(end - i));
+            const int to = mark ? int(static_cast<const char *>(mark) - d) : end;
+            values[v] = QByteArrayView(d + i, to - i);
+            i = to + 1;
+        }
+        const auto number = [](QByteArrayView V) { return DecimalOf<std::int32_t>(V.data(), int(V.size()), StringToInteger); };
+        const QByteArrayView name = values[0];
+        int type = number(values[1]);
         if (type == ftFixedChar || type < 1)
             type = ftString;
         if (type >= ZpFieldTypeCount)
             Damaged("unknown field type");
-        int size = StringToInteger(TokenCount(piece, 2, 2));
+        int size = number(values[2]);
         switch (TZpFieldType(type)) {
         case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftFmtMemo:
         case ftLargeint: case ftDateTime:

@@ -745,6 +745,45 @@ QByteArray UnpackState(TRudeIOCustomDataset &DS)
 }
 } // namespace
 
+// A definition's type and size are read as the general integer reader reads them, whatever their
+// form; a value a definition leaves out is empty, and a definition may end without its mark.
+TEST(RudeUnpack, DefinitionsReadTheirNumbersAsTheGeneralReader)
+{
+    const struct
+    {
+        QByteArray Def;
+        const char *Name;
+        TZpFieldType Type;
+        int Size;
+    } cases[] = {
+        {"A\x02" "24\x02" "20\x02" "0\x02" "0\x02" "0\x02", "A", ftWideString, 20},
+        {"B\x02" "024\x02" "0020\x02", "B", ftWideString, 20},
+        {"C\x02" "+1\x02" "$1A", "C", ftString, 26},
+        {"D\x02" " 3\x02" "7", "D", TZpFieldType(StringToInteger(" 3") < 1 ? int(ftString) : StringToInteger(" 3")), 0},
+        {"E\x02" "$18\x02" "8\x02", "E", ftWideString, 8},
+        {"F", "F", ftString, 0},
+        {"G\x02" "3", "G", ftInteger, 0},
+        {"H\x02\x02" "5\x02", "H", ftString, 5},
+        {"I\x02" "x\x02" "12\x02", "I", ftString, 12},
+        {"J\x02" "23\x02" "4\x02", "J", ftString, 4},
+        {"K\x02" "1\x02" "99999999999\x02", "K", ftString, StringToInteger("99999999999")},
+    };
+    QByteArray defs;
+    for (const auto &c : cases)
+        defs += c.Def + '\x04';
+    TRudeIOCustomDataset ds;
+    DataSetSetFieldDefs(&ds, defs);
+    ASSERT_EQ(ds.FieldDefs()->Count(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const TZpFieldDef *def = ds.FieldDefs()->Items(i);
+        EXPECT_EQ(def->Name(), QString::fromLatin1(cases[i].Name));
+        EXPECT_EQ(def->DataType(), cases[i].Type) << cases[i].Name;
+        EXPECT_EQ(def->Size(), cases[i].Size) << cases[i].Name;
+    }
+    EXPECT_THROW(DataSetSetFieldDefs(&ds, "X\x02" "-7\x02" "-1\x02\x04"), EReadError); // negative size
+    EXPECT_THROW(DataSetSetFieldDefs(&ds, "X\x02" "999\x02" "1\x02\x04"), EReadError); // unknown type
+}
+
 TEST(RudeUnpack, DamagedPacketStoresNothing)
 {
     const QByteArray defs = QByteArray("ID\x02" "3\x02" "0\x02" "0\x02" "0\x02" "0\x02\x04") +
