@@ -293,9 +293,10 @@ void BM_ZephroFirstScreen(benchmark::State &State)
         return;
     }
     TGridHost G;
-    double openMs = 0, linkMs = 0, paintMs = 0, paintCpuMs = 0;
+    double openMs = 0, openCpuMs = 0, linkMs = 0, linkCpuMs = 0, paintMs = 0, paintCpuMs = 0;
     const double serverCpu0 = ServerCpuMs();
     for (auto _ : State) {
+        const double c0 = ThreadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         TRemoteQuery Q(Z.Wire.get());
         if (!OpenNamedQuery(Q, PacketRows) || Q.DS.RecordCount() != PacketRows) {
@@ -303,16 +304,22 @@ void BM_ZephroFirstScreen(benchmark::State &State)
             return;
         }
         openMs += WidgetBench::MsSince(t0);
+        const double c1 = ThreadCpuMs();
+        openCpuMs += c1 - c0;
         const auto t1 = std::chrono::steady_clock::now();
         G.Src.SetDataSet(&Q.DS);
         linkMs += WidgetBench::MsSince(t1);
+        linkCpuMs += ThreadCpuMs() - c1;
         PaintTimed(G.Grid, paintMs, paintCpuMs);
         G.Src.SetDataSet(nullptr);
     }
     // The part that paints nothing: the request, the server's first packet, the unpack.
     State.counters["open_ms"] = benchmark::Counter(openMs, benchmark::Counter::kAvgIterations);
+    // Of it, the requesting thread's own work (building the request, unpacking the reply).
+    State.counters["open_cpu_ms"] = benchmark::Counter(openCpuMs, benchmark::Counter::kAvgIterations);
     // The grid taking the open dataset (columns made from it), then the first screen's paint.
     State.counters["link_ms"] = benchmark::Counter(linkMs, benchmark::Counter::kAvgIterations);
+    State.counters["link_cpu_ms"] = benchmark::Counter(linkCpuMs, benchmark::Counter::kAvgIterations);
     State.counters["paint_ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);
     State.counters["paint_cpu_ms"] = benchmark::Counter(paintCpuMs, benchmark::Counter::kAvgIterations);
     // The server's work for an open and the close of the one before.

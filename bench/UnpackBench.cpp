@@ -1,7 +1,10 @@
 // Unpacking packed rows into the messaging dataset against a plain copy of the same bytes and,
 // when built with libpq, against libpq fetching the same rows from a throw-away local PostgreSQL.
 #include "BenchRows.h"
+#include "package/dataset/ZpDatasetParams.h"
 #include "package/messaging/RudeIODataset.h"
+#include "package/messaging/RudeIOMessage.h"
+#include "package/messaging/RudeIOParams.h"
 #include "package/messaging/RudeIOUnpack.h"
 #include "package/messaging/RudeIOUtil.h"
 #include "platform/Streams.h"
@@ -21,6 +24,17 @@
 namespace {
 using BenchRows::Cols;
 using BenchRows::Rows;
+
+// The control parameters of a named query with a result set, as the query client writes them.
+void AddQueryParams(TZpParams *P)
+{
+    P->CreateParam(ftString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("B_ROWS"));
+    P->CreateParam(ftSmallint, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsSmallInt(64);
+    P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(-1);
+    P->CreateParam(ftInteger, QStringLiteral("QUERY_RIGHTS"), ptInputOutput)->SetAsInteger(0);
+    P->CreateParam(ftString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+    P->CreateParam(ftInteger, QStringLiteral("QUERY_ROWS"), ptInputOutput)->SetAsInteger(-1);
+}
 
 QByteArray Defs()
 {
@@ -72,6 +86,75 @@ static void BM_Unpack(benchmark::State &State)
     State.SetBytesProcessed(std::int64_t(State.iterations()) * packed.size());
 }
 BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond)->UseRealTime(); // the unpack may use helper threads
+
+namespace {
+constexpr int FirstScreenRows = 160; // the first-screen bench's packet of four screens
+
+// A named query's first reply as zephro-server sends it: the field definitions of the server's
+// column types (integer, a wide string of 20, float, 64-bit integer), the packet's rows with the
+// strings in UTF-8 and the doubles as their bytes, the output parameters, the cursor left open.
+QByteArray FirstScreenReply()
+{
+    QByteArray defs;
+    for (int c = 0; c < Cols; ++c) {
+        static const int types[] = {3, 24, 6, 25};
+        const int type = types[c % 4];
+        defs += 'c' + QByteArray::number(c) + '\x02' + QByteArray::number(type) + '\x02' + (type == 24 ? "20" : "0") +
+                "\x02" "0\x02" "0\x02" "0\x02\x04";
+    }
+    QByteArray rows;
+    for (int r = 0; r < FirstScreenRows; ++r) {
+        for (int c = 0; c < Cols; ++c) {
+            switch (BenchRows::KindOf(c)) {
+            case BenchRows::Text: {
+                const QByteArray t = BenchRows::TextOf(r);
+                QByteArray head(5, '\x0d');
+                WriteLE<std::int32_t>(head.data() + 1, std::int32_t(t.size()));
+                rows += head + t;
+                break;
+            }
+            case BenchRows::Double: {
+                QByteArray v(9, '\x05');
+                WriteLE<double>(v.data() + 1, BenchRows::DoubleOf(r, c));
+                rows += v;
+                break;
+            }
+            default: rows += BenchRows::ValueText(r, c); break;
+            }
+            rows += '\x02';
+        }
+        rows += '\x04';
+    }
+    TZpParams params;
+    AddQueryParams(&params);
+    const QByteArray out = TParamsToRudeParams(&params, dpMode1)->AsTokenizedString(true);
+    return ServerMessageToString(1, 7, {defs, rows, out, true});
+}
+} // namespace
+
+// The requesting thread's work on that reply once it is in: the definitions, the rows, the
+// parameters back, the fields of the open dataset; the network left out.
+static void BM_FirstScreenReply(benchmark::State &State)
+{
+    const QByteArray reply = FirstScreenReply();
+    TZpParams params;
+    AddQueryParams(&params);
+    for (auto _ : State) {
+        TRudeIOCustomDataset ds;
+        TRudeMessageReader reader;
+        reader.StringSetup(reply);
+        TRudeRowsFeed feed(&ds, true, 0, 1, 4, [&ds](const QByteArray &Defs) { DataSetSetFieldDefs(&ds, Defs); });
+        DataSetSetFieldDefs(&ds, reader.ReadString(0));
+        feed.Finish(reader.ReadStringInPlace(1));
+        TRudeParamList::CreateFromTokenizedString(reader.ReadString(2), dpMode1)
+            ->AssignParamValues(&params, TZpParamTypes{ptOutput, ptInputOutput, ptResult});
+        ds.Open();
+        benchmark::DoNotOptimize(ds.RecordCount());
+    }
+    State.counters["rows/s"] =
+        benchmark::Counter(double(FirstScreenRows) * double(State.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FirstScreenReply)->Unit(benchmark::kMicrosecond);
 
 static void BM_CopySameBytes(benchmark::State &State)
 {

@@ -4,7 +4,10 @@
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cstring>
 
 // ---------------------------------------------------------------------------------------------
 // TZpNamedItem
@@ -135,7 +138,16 @@ void TZpDefCollection::NameItem(TCollectionItem *Item, const QString &Prefix)
     auto *named = dynamic_cast<TZpNamedItem *>(Item);
     if (!named || !named->Name().isEmpty())
         return;
-    named->SetName(Prefix + Item->ClassNameStr().mid(1, 5) + QString::number(Item->ID() + 1));
+    // The prefix, five letters of the class name after its first, the item's number: built in
+    // place, as every definition added gets such a name first.
+    const char *className = Item->ClassName();
+    const qsizetype letters = std::clamp<qsizetype>(qsizetype(std::strlen(className)) - 1, 0, 5);
+    char number[12];
+    const int digits = std::snprintf(number, sizeof number, "%d", Item->ID() + 1);
+    QString name;
+    name.reserve(Prefix.size() + letters + digits);
+    name.append(Prefix).append(QLatin1StringView(className + 1, letters)).append(QLatin1StringView(number, digits));
+    named->SetName(name);
 }
 
 void TZpDefCollection::SetItemName(TCollectionItem *Item)
@@ -356,6 +368,11 @@ void TZpFieldDefs::Update()
 
 void TZpFieldDefs::SetItemName(TCollectionItem *Item)
 {
+    // Nearly always the dataset's own definitions: known without asking the owner's class.
+    if (DataSet() && GetOwner() == static_cast<TPersistent *>(DataSet())) {
+        TZpDefCollection::SetItemName(Item);
+        return;
+    }
     auto *owner = dynamic_cast<TComponent *>(GetOwner());
     if (owner && owner == static_cast<TComponent *>(DataSet()))
         TZpDefCollection::SetItemName(Item);

@@ -18,10 +18,16 @@ const char *const SRudeNothingToSend = "Nothing to Send!";
 const char *const SRudePasswordNeedsTLS =
     "The password would be sent without TLS; turn TLS on or allow it explicitly.";
 
-// A fed request and the frame that arrives meanwhile: the reader thread tells of each piece,
-// the requester reads the message made so far under MoveLock.
+// One request's wait. The reader thread wakes it only after it has let go of the wire's lock, so
+// that the requester, which takes that lock as soon as it wakes, does not find it held and sleep
+// again; a late wake reaches only the request it was meant for, never the next one. A fed
+// request also hears of each piece of the frame that arrives meanwhile, and reads the message
+// made so far under MoveLock.
 struct TRudeCustomMsgClientwire::TReplyWatch
 {
+    explicit TReplyWatch(bool AFed) : Fed(AFed) {}
+    const bool Fed;
+    TEvent Received{true, false}; // the reply was taken, or the connection ended
     std::mutex MoveLock;
     TRudeFrameSink *Sink = nullptr; // the frame arriving; under MoveLock
     std::mutex Lock;
@@ -35,6 +41,13 @@ struct TRudeCustomMsgClientwire::TReplyWatch
             ++Steps;
         }
         Changed.notify_all();
+    }
+    // The end of the wait: the event for a plain wait, a step for a fed one.
+    void End()
+    {
+        Received.SetEvent();
+        if (Fed)
+            Step();
     }
 };
 
@@ -270,14 +283,13 @@ QByteArray TRudeCustomMsgClientwire::InternalSendGetString(QByteArray S, std::in
     QByteArray result;
     FSingleSending.Enter();
     try {
+        const bool fed = feed && *feed;
+        const std::shared_ptr<TReplyWatch> watch = std::make_shared<TReplyWatch>(fed);
         FSendGetLock.Enter();
-        FSendGetReceived.ResetEvent();
         FSendGetSignature = GetSignatureFromMessage(S);
         FSendGetMessage.clear();
         FSendGet = true;
-        std::shared_ptr<TReplyWatch> watch;
-        if (feed && *feed)
-            watch = FReplyWatch = std::make_shared<TReplyWatch>();
+        FReplyWatch = watch;
         // The reader may have seen the connection end after the check above: its notice found no
         // request waiting and woke nobody, so nothing would end this wait. A disconnect after this
         // point finds the request and wakes it.
@@ -291,16 +303,16 @@ QByteArray TRudeCustomMsgClientwire::InternalSendGetString(QByteArray S, std::in
         bool signalled = false;
         if (lost) {
             // No reply can come: the caller gets the same empty answer a disconnect gives.
-        } else if (watch) {
+        } else if (fed) {
             signalled = WaitFeeding(*watch, *feed, wait);
         } else if (!OnReceiveProgress) {
-            signalled = FSendGetReceived.WaitFor(std::uint32_t(std::min<std::uint64_t>(wait, 0xFFFFFFFEu))) ==
+            signalled = watch->Received.WaitFor(std::uint32_t(std::min<std::uint64_t>(wait, 0xFFFFFFFEu))) ==
                         wrSignaled;
         } else {
             // The same wait in steps of 100 ms, telling the hook how far the reply has come.
             for (std::uint64_t waited = 0;;) {
                 const std::uint64_t step = std::min<std::uint64_t>(100, wait - waited);
-                const TWaitResult r = FSendGetReceived.WaitFor(std::uint32_t(step));
+                const TWaitResult r = watch->Received.WaitFor(std::uint32_t(step));
                 if (r == wrSignaled) {
                     signalled = true;
                     break;
@@ -351,7 +363,7 @@ bool TRudeCustomMsgClientwire::WaitFeeding(TReplyWatch &Watch, const TReplyFeed 
     qint64 fed = 0;
     bool feeding = true;
     for (;;) {
-        const TWaitResult got = FSendGetReceived.WaitFor(0);
+        const TWaitResult got = Watch.Received.WaitFor(0);
         if (got != wrTimeout)
             return got == wrSignaled; // abandoned: this thread is told to end
         const std::uint64_t now = clock.NowMs();
@@ -421,24 +433,24 @@ std::unique_ptr<TRudeFrameSink> TRudeCustomMsgClientwire::IncomingSink()
     FSendGetLock.Enter();
     std::shared_ptr<TReplyWatch> watch = FReplyWatch;
     FSendGetLock.Leave();
-    if (!sink || !watch || !sink->Watch(&watch->MoveLock))
+    if (!sink || !watch || !watch->Fed || !sink->Watch(&watch->MoveLock))
         return sink;
     return std::make_unique<TWatchedSink<TReplyWatch>>(std::move(sink), std::move(watch));
 }
 
 bool TRudeCustomMsgClientwire::CheckSendGet(const QByteArray &M)
 {
-    bool taken = false;
+    std::shared_ptr<TReplyWatch> waiting;
     FSendGetLock.Enter();
     if (FSendGet && GetSignatureFromMessage(M) == FSendGetSignature) {
         FSendGetMessage = M;
-        FSendGetReceived.SetEvent();
-        if (FReplyWatch)
-            FReplyWatch->Step();
-        taken = true;
+        waiting = FReplyWatch;
     }
     FSendGetLock.Leave();
-    return taken;
+    if (!waiting)
+        return false;
+    waiting->End();
+    return true;
 }
 
 void TRudeCustomMsgClientwire::ReceiveString(const QByteArray &Payload)
@@ -589,11 +601,10 @@ void TRudeCustomMsgClientwire::DoConnect(TObject *)
 void TRudeCustomMsgClientwire::DoDisconnect(TObject *)
 {
     FSendGetLock.Enter();
-    if (FSendGet)
-        FSendGetReceived.SetEvent();
-    if (FReplyWatch)
-        FReplyWatch->Step();
+    const std::shared_ptr<TReplyWatch> waiting = FSendGet ? FReplyWatch : nullptr;
     FSendGetLock.Leave();
+    if (waiting)
+        waiting->End();
     if (OnDisconnect) {
         try {
             OnDisconnect(this);

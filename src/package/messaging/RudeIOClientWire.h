@@ -205,10 +205,9 @@ private:
     TRudeEnvelope FEnvelope;
     TCriticalSection FSendGetLock;
     bool FSendGet = false;
-    TEvent FSendGetReceived{true, false};
     QByteArray FSendGetMessage;
     std::int32_t FSendGetSignature = 0;
-    std::shared_ptr<TReplyWatch> FReplyWatch; // a fed request's; under FSendGetLock
+    std::shared_ptr<TReplyWatch> FReplyWatch; // the waiting request's; under FSendGetLock
     TLoginMode FLoginMode = lmCredentials;
     QString FKerberosTarget;
     std::unique_ptr<TRudeKerberosContext> FKerberos;

@@ -7,12 +7,13 @@
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
 
-#include <QSet>
 #include <QStringDecoder>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -950,7 +951,7 @@ std::unique_ptr<TRudeParamList> TRudeParamList::CreateFromTokenizedString(const 
 {
     auto list = std::make_unique<TRudeParamList>();
     list->FDataProtocol = Protocol;
-    QSet<QString> names;
+    std::vector<QString> names; // a list has a few parameters: a look along them is the cheapest
     qsizetype pos = 0;
     while (pos < S.size()) {
         if (S.size() - pos < 4)
@@ -996,11 +997,11 @@ std::unique_ptr<TRudeParamList> TRudeParamList::CreateFromTokenizedString(const 
         } else {
             item->FData = BytesToData(data);
         }
-        const QString key = AnsiUpperCase(item->FName);
-        if (names.contains(key))
+        QString key = AnsiUpperCase(item->FName);
+        if (std::find(names.begin(), names.end(), key) != names.end())
             delete item; // the first record of a name wins
         else
-            names.insert(key);
+            names.push_back(std::move(key));
     }
     return list;
 }

@@ -80,6 +80,10 @@ public:
         FIncomplete = false;
         Tokens.clear();
         Memos.clear();
+        if (PlainRow())
+            return true;
+        Tokens.clear();
+        Memos.clear();
         TToken cur;
         cur.Begin = Pos;
         const char *d = S.constData();
@@ -233,6 +237,54 @@ public:
     }
 
 private:
+    // A row as the packing writes it, every value a run of plain bytes, one number or one string
+    // and each ending in its own mark, read without the general loop's bookkeeping: the same
+    // tokens and memos Next's general loop makes of it. False, with nothing consumed, for any
+    // other row (the rows' end, damage, a row not all here): the general loop reads that one.
+    bool PlainRow()
+    {
+        const char *d = S.constData();
+        const int n = int(S.size());
+        for (int i = Pos; i < n;) {
+            TToken t;
+            t.Begin = i;
+            switch (d[i]) {
+            case 4:
+                Pos = i + 1;
+                return true;
+            case 5:
+            case 9:
+                if (i + 9 > n)
+                    return false;
+                t.Kind = d[i] == 5 ? TToken::Double : TToken::Currency;
+                t.Value = d[i] == 5 ? ReadLE<double>(d + i + 1) : double(ReadLE<std::int64_t>(d + i + 1)) / 10000.0;
+                i += 9;
+                break;
+            case 11:
+            case 13: {
+                if (i + 5 > n)
+                    return false;
+                const std::int32_t len = ReadLE<std::int32_t>(d + i + 1);
+                if (len < 0 || len > n - (i + 5))
+                    return false;
+                t.Kind = TToken::StringMemo;
+                t.Entry = AddMemo(i, len, d[i] == 13);
+                i += 5 + len;
+                break;
+            }
+            default:
+                while (i < n && !IsSpecial(d[i]))
+                    ++i;
+                t.Len = i - t.Begin;
+                break;
+            }
+            if (i >= n || d[i] != 2)
+                return false;
+            Tokens.push_back(t);
+            ++i;
+        }
+        return false;
+    }
     static bool IsSpecial(char C)
     {
         // 2, 4 end values and rows; 5, 6, 9, 11, 12, 13 start tagged values.
@@ -325,20 +377,22 @@ std::int64_t Int64Of(const TRowReader &R, const TToken *T, bool IsNull)
 }
 
 // A string value must name an entry of the memo list; a date must split into day and time.
+void CheckValue(const TRowReader &R, const TToken *T, TZpFieldType Type, int Row, int Field)
+{
+    if (IsDateType(Type)) {
+        // Day 1 of year 1 to the last day of 9999.
+        const double d = NumberOf(R, T);
+        if (!(d >= -693593.0 && d < 2958466.0))
+            Damaged("date out of range", Row, Field);
+    }
+    if (IsStringType(Type) && !R.IsEmpty(T) && T->Kind != TToken::StringMemo && T->Kind != TToken::Memo)
+        Damaged("string value without its text", Row, Field);
+}
+
 void Check(const TRowReader &R, const std::vector<TZpFieldType> &Types, int Row)
 {
-    for (int f = 0; f < int(Types.size()) && f < R.TokenCount(); ++f) {
-        const TToken *t = R.Token(f);
-        const TZpFieldType type = Types[size_t(f)];
-        if (IsDateType(type)) {
-            // Day 1 of year 1 to the last day of 9999.
-            const double d = NumberOf(R, t);
-            if (!(d >= -693593.0 && d < 2958466.0))
-                Damaged("date out of range", Row, f);
-        }
-        if (IsStringType(type) && !R.IsEmpty(t) && t->Kind != TToken::StringMemo && t->Kind != TToken::Memo)
-            Damaged("string value without its text", Row, f);
-    }
+    for (int f = 0; f < int(Types.size()) && f < R.TokenCount(); ++f)
+        CheckValue(R, R.Token(f), Types[size_t(f)], Row, f);
 }
 
 // Reads the whole packet without storing anything: a damaged packet raises here, before the
@@ -441,12 +495,20 @@ QString EntryText(const TRowReader &R, int Entry)
     return R.Memo(Entry).Utf8 ? RudeUTF8Decode(b) : FromAnsi(b);
 }
 
-void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TRowReader &R, const std::vector<TRudeFieldPlace> &Places)
+// Stores the row's values. Checked: each value is checked as Check would (the row being number
+// RowNo) just before it is stored; a damaged one leaves the row half filled.
+template <bool Checked = false>
+void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TRowReader &R, const std::vector<TRudeFieldPlace> &Places,
+           int RowNo = -1)
 {
     for (int f = 0; f < int(Places.size()); ++f) {
         const TRudeFieldPlace &place = Places[size_t(f)];
         const TRowWriter out(Row, place);
         const TToken *t = R.Token(f);
+        if constexpr (Checked) {
+            if (t)
+                CheckValue(R, t, place.Type, RowNo, f);
+        }
         const bool isNull = R.IsEmpty(t);
         switch (place.Type) {
         case ftString:
@@ -629,16 +691,26 @@ void DataSetSetFieldDefs(TRudeIOCustomDataset *DataSet, const QByteArray &Defs)
     if (DataSet->Active())
         DataSet->Close();
     DataSet->FieldDefs()->Clear();
+    const char *d = Defs.constData();
     int start = 0;
     for (int end = int(Defs.indexOf('\x04')); end >= 0; start = end + 1, end = int(Defs.indexOf('\x04', start))) {
-        const QByteArray piece = Defs.mid(start, end - start) + '\x02';
-        const QByteArray name = TokenCount(piece, 0, 2);
-        int type = StringToInteger(TokenCount(piece, 1, 2));
+        // A definition's name, type and size are its first three values, each ending in 2 (the
+        // last may end where the definition does); a value it lacks is empty.
+        QByteArrayView values[3];
+        for (int i = start, v = 0; v < 3 && i <= end; ++v) {
+            const void *mark = std::memchr(d + i, 2, size_t(end - i));
+            const int to = mark ? int(static_cast<const char *>(mark) - d) : end;
+            values[v] = QByteArrayView(d + i, to - i);
+            i = to + 1;
+        }
+        const auto number = [](QByteArrayView V) { return DecimalOf<std::int32_t>(V.data(), int(V.size()), StringToInteger); };
+        const QByteArrayView name = values[0];
+        int type = number(values[1]);
         if (type == ftFixedChar || type < 1)
             type = ftString;
         if (type >= ZpFieldTypeCount)
             Damaged("unknown field type");
-        int size = StringToInteger(TokenCount(piece, 2, 2));
+        int size = number(values[2]);
         switch (TZpFieldType(type)) {
         case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftFmtMemo:
         case ftLargeint: case ftDateTime:
@@ -699,9 +771,8 @@ void RudeUnPackDataSet(bool CleanFirst, const QByteArray &Packed, TRudeIOCustomD
 class TRudeRowStorer
 {
 public:
-    TRudeRowStorer(TRudeIOCustomDataset *DataSet, const std::vector<TRudeFieldPlace> &Places,
-                   const std::vector<TZpFieldType> &Types, int Threads)
-        : FDataSet(DataSet), FPlaces(Places), FTypes(Types), FWanted(Threads)
+    TRudeRowStorer(TRudeIOCustomDataset *DataSet, const std::vector<TRudeFieldPlace> &Places, int Threads)
+        : FDataSet(DataSet), FPlaces(Places), FWanted(Threads)
     {
     }
     ~TRudeRowStorer()
@@ -725,8 +796,6 @@ public:
             FRuns.push_back({Data, Size, From, FirstRow, std::move(Rows), std::move(Ends)});
         }
         FChanged.notify_all();
-        // A reply of a few screens is stored by Drain on the requesting thread: helpers would
-        // cost more to start than they save.
         if (FThreads.empty() && FAdded >= cRowsBeforeHelpers)
             StartHelpers();
     }
@@ -751,8 +820,12 @@ public:
             std::rethrow_exception(failed);
     }
 
-private:
+    // A reply of a few screens is stored by Drain on the requesting thread: helpers would cost
+    // more to start than they save.
     static constexpr size_t cRowsBeforeHelpers = 2000;
+    bool HelpersStarted() const { return !FThreads.empty(); }
+
+private:
     void StartHelpers()
     {
         try {
@@ -801,8 +874,7 @@ private:
                 for (size_t r = 0; r < Run.Rows.size(); ++r) {
                     if (!reader.Next() || reader.Position() != Run.Ends[r])
                         Damaged("row ends where it was not found to end", Run.FirstRow + int(r));
-                    Check(reader, FTypes, Run.FirstRow + int(r));
-                    Store(FDataSet, Run.Rows[r], reader, FPlaces);
+                    Store<true>(FDataSet, Run.Rows[r], reader, FPlaces, Run.FirstRow + int(r));
                 }
             } catch (...) {
                 failed = std::current_exception();
@@ -817,7 +889,6 @@ private:
 
     TRudeIOCustomDataset *FDataSet;
     const std::vector<TRudeFieldPlace> &FPlaces;
-    const std::vector<TZpFieldType> &FTypes;
     std::mutex FLock;
     std::condition_variable FChanged;
     std::deque<TRun> FRuns;
@@ -922,13 +993,10 @@ bool TRudeRowsFeed::Engage()
             FOff = true;
             return false;
         }
-    FTypes.clear();
-    for (const TRudeFieldPlace &p : FPlaces)
-        FTypes.push_back(p.Type);
     FSavedLastBookmark = FDataSet->LastBookmark();
     // Two helpers beside this thread keep up with a reply on loopback; fewer cores, fewer.
     static const int Cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    FStorer = std::make_unique<TRudeRowStorer>(FDataSet, FPlaces, FTypes, std::min(2, Cores - 1));
+    FStorer = std::make_unique<TRudeRowStorer>(FDataSet, FPlaces, std::min(2, Cores - 1));
     FEngaged = true;
     if (FCleanFirst) {
         // What the plain unpack does first; on an empty list only the last bookmark changes,
@@ -940,8 +1008,37 @@ bool TRudeRowsFeed::Engage()
     return true;
 }
 
+bool TRudeRowsFeed::ReadFewRowsHere(const QByteArray &Rows)
+{
+    // Only the whole rows item of a reply of a few screens, none of whose rows was read yet: the
+    // first row's size tells how many there are.
+    if (!FRows.empty() || FStorer->HelpersStarted())
+        return false;
+    TRowReader probe(Rows, FPos, true);
+    if (!probe.Skip())
+        return false;
+    const qint64 guess = (Rows.size() - FPos) / std::max(1, probe.Position() - FPos) + 1;
+    if (guess >= qint64(TRudeRowStorer::cRowsBeforeHelpers))
+        return false;
+    // One pass: each row is read, checked and stored as it is found.
+    TRudeDBList *list = FDataSet->RudeList();
+    list->SetCapacity(int(guess * 21 / 20 + 1));
+    TRowReader reader(Rows, FPos, true);
+    while (reader.Next()) {
+        TRudeDBListItem *row = list->AppendRow(std::max(list->Count(), FDataSet->LastBookmark()) + 1);
+        FRows.push_back(row);
+        FDataSet->SetLastBookmark(std::max(FDataSet->LastBookmark(), row->FBookMark));
+        Store<true>(FDataSet, row, reader, FPlaces, int(FRows.size()) - 1);
+        FPos = reader.Position();
+    }
+    FEnded = true;
+    return true;
+}
+
 void TRudeRowsFeed::ReadRows(const QByteArray &Rows, bool Final)
 {
+    if (Final && ReadFewRowsHere(Rows))
+        return;
     TRudeDBList *list = FDataSet->RudeList();
     TRowReader reader(Rows, FPos, Final);
     // This thread finds the rows and makes them; the values are checked and go into the rows on

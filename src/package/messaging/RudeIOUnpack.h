@@ -49,6 +49,7 @@ public:
 private:
     bool Engage();
     void ReadRows(const QByteArray &Rows, bool Final);
+    bool ReadFewRowsHere(const QByteArray &Rows);
     void TakeBack();
     void GiveUp();
 
@@ -58,7 +59,6 @@ private:
     std::function<void(const QByteArray &)> FOnDefs;
     bool FOff = false, FEnded = false, FEngaged = false, FDefsTaken = false;
     std::exception_ptr FDefsError;
-    std::vector<TZpFieldType> FTypes;
     std::vector<struct TRudeFieldPlace> FPlaces; // where each field goes in a row image
     std::vector<TRudeDBListItem *> FRows;
     int FPos = 0;

@@ -276,6 +276,133 @@ TEST(RudeIOClientWire, AConnectionLostJustBeforeARequestWaitsEndsItAtOnce)
     EXPECT_EQ(wire.Sent.load(), 0) << "written to a connection that is gone";
 }
 
+// Bytes that zlib cannot shrink, the same for the same size.
+QByteArray Incompressible(int Size)
+{
+    QByteArray b(Size, Qt::Uninitialized);
+    std::uint32_t x = 2463534242u;
+    for (char &c : b) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return b;
+}
+
+// The sizes of a reply: one the reader takes whole, and one large enough for a fed request to be
+// shown while it arrives.
+constexpr int SmallReply = 3000, LargeReply = 600000;
+
+// A request of the test's own: its integer names the size of the reply's payload.
+QByteArray SizedRequest(TRudeCustomMsgClientwire &Wire, int Size)
+{
+    return Wire.MessageToString(ATSendGetCodedParams, 0, {Size, QByteArray()});
+}
+
+// Sends the request plainly or with a feed, which appends what it is shown to Seen; raises what
+// the wire raises.
+std::unique_ptr<TRudeMessageReader> Request(TRudeCustomMsgClientwire &Wire, const QByteArray &Message, bool Fed,
+                                            QByteArray &Seen, bool &Grew)
+{
+    if (!Fed)
+        return Wire.SendStringGetReader(Message, true, 120);
+    return Wire.SendStringGetReader(Message, true, 120, [&](const char *Made, qint64 Available) {
+        Grew = Grew && Available > Seen.size();
+        if (Available > Seen.size())
+            Seen.append(Made + Seen.size(), Available - Seen.size());
+    });
+}
+
+// The peer writes each reply in pieces that grow from one byte, pausing after each, so that the
+// reader takes it in many reads (its length too): every request still gets its own reply whole,
+// and a fed one is shown only the reply's start, growing.
+TEST(RudeIOClientWire, AReplyWrittenInManyPiecesArrivesWholeAndInOrder)
+{
+    TWireTestServer server;
+    server.Compression = acRudeZLib;
+    server.OnMessage = [](TWireTestServer &S, TRudeMessageReader &R) {
+        if (R.Token() != ATSendGetCodedParams) {
+            AnswerRequestsAndLogin(S, R);
+            return;
+        }
+        const QByteArray frame = S.Frame(ATSendGetCodedParams, R.Signature, {Incompressible(R.ReadInteger(0))});
+        for (qsizetype at = 0, n = 1; at < frame.size(); at += n, n = std::min<qsizetype>(2 * n, 64 * 1024)) {
+            S.SendRaw(frame.mid(at, n));
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    };
+    auto wire = NativeWire(server.Port());
+    wire->SetCompression(acRudeZLib);
+    wire->SetActive(true);
+    ASSERT_TRUE(wire->Active());
+    for (int round = 0; round < 2; ++round)
+        for (const int size : {SmallReply, LargeReply})
+            for (const bool fed : {false, true}) {
+                SCOPED_TRACE(testing::Message() << size << (fed ? " fed" : " plain") << " round " << round);
+                QByteArray seen;
+                bool grew = true;
+                const auto reader = Request(*wire, SizedRequest(*wire, size), fed, seen, grew);
+                ASSERT_EQ(reader->Token(), ATSendGetCodedParams);
+                EXPECT_EQ(reader->ReadString(0), Incompressible(size));
+                const QByteArray whole(reader->DataPointer(0) - reader->ItemsOffset(), reader->Size());
+                EXPECT_TRUE(grew);
+                EXPECT_TRUE(whole.startsWith(seen)) << seen.size() << " of " << whole.size() << " bytes shown";
+                if (fed && size == LargeReply) {
+                    EXPECT_GT(seen.size(), 0) << "a large reply was not shown while it arrived";
+                }
+            }
+}
+
+// The peer goes away in the middle of a reply, a small one or a large one a fed request was
+// being shown: the wait ends at once, by the disconnect and not by its time-out, with the
+// answer a lost connection gives.
+TEST(RudeIOClientWire, AConnectionLostWithinAReplyEndsAPlainOrFedWaitAtOnce)
+{
+    for (const int size : {SmallReply, LargeReply})
+        for (const bool fed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size << (fed ? " fed" : " plain"));
+            TWireTestServer server;
+            server.Compression = acRudeZLib;
+            server.OnMessage = [](TWireTestServer &S, TRudeMessageReader &R) {
+                if (R.Token() != ATSendGetCodedParams) {
+                    AnswerRequestsAndLogin(S, R);
+                    return;
+                }
+                const QByteArray frame = S.Frame(ATSendGetCodedParams, R.Signature, {Incompressible(R.ReadInteger(0))});
+                S.SendRaw(frame.left(frame.size() / 2));
+                S.Hangup();
+            };
+            auto wire = NativeWire(server.Port());
+            wire->SetCompression(acRudeZLib);
+            wire->SetActive(true);
+            ASSERT_TRUE(wire->Active());
+            // Time stands still: only the lost connection can end the wait.
+            TManualClock clock;
+            TClockGuard clockGuard(clock);
+            const std::uint64_t start = GetTickCount64();
+            const QByteArray message = SizedRequest(*wire, size);
+            QByteArray seen;
+            bool grew = true;
+            auto call = std::async(std::launch::async, [&] {
+                try {
+                    Request(*wire, message, fed, seen, grew);
+                } catch (const Exception &E) {
+                    return E.Message;
+                }
+                return QString();
+            });
+            const zptest::TScopeExit release([&] {
+                zptest::ReleaseUntil([&] { return Settled(call); }, [&] { clock.Advance(100000000); });
+            });
+            ASSERT_EQ(call.wait_for(std::chrono::milliseconds(zptest::WaitCeilingMs)), std::future_status::ready);
+            EXPECT_EQ(call.get(), QString::fromUtf8(SRudeNoDataFromServer));
+            EXPECT_EQ(GetTickCount64(), start) << "ended by its time-out";
+            EXPECT_TRUE(grew);
+            EXPECT_FALSE(wire->Active());
+        }
+}
+
 TEST(RudeIOClientWire, ARefusedConnectionRaisesItsTextAfterOnErrorSawIt)
 {
     struct TCase

@@ -745,6 +745,45 @@ QByteArray UnpackState(TRudeIOCustomDataset &DS)
 }
 } // namespace
 
+// A definition's type and size are read as the general integer reader reads them, whatever their
+// form; a value a definition leaves out is empty, and a definition may end without its mark.
+TEST(RudeUnpack, DefinitionsReadTheirNumbersAsTheGeneralReader)
+{
+    const struct
+    {
+        QByteArray Def;
+        const char *Name;
+        TZpFieldType Type;
+        int Size;
+    } cases[] = {
+        {"A\x02" "24\x02" "20\x02" "0\x02" "0\x02" "0\x02", "A", ftWideString, 20},
+        {"B\x02" "024\x02" "0020\x02", "B", ftWideString, 20},
+        {"C\x02" "+1\x02" "$1A", "C", ftString, 26},
+        {"D\x02" " 3\x02" "7", "D", TZpFieldType(StringToInteger(" 3") < 1 ? int(ftString) : StringToInteger(" 3")), 0},
+        {"E\x02" "$18\x02" "8\x02", "E", ftWideString, 8},
+        {"F", "F", ftString, 0},
+        {"G\x02" "3", "G", ftInteger, 0},
+        {"H\x02\x02" "5\x02", "H", ftString, 5},
+        {"I\x02" "x\x02" "12\x02", "I", ftString, 12},
+        {"J\x02" "23\x02" "4\x02", "J", ftString, 4},
+        {"K\x02" "1\x02" "99999999999\x02", "K", ftString, StringToInteger("99999999999")},
+    };
+    QByteArray defs;
+    for (const auto &c : cases)
+        defs += c.Def + '\x04';
+    TRudeIOCustomDataset ds;
+    DataSetSetFieldDefs(&ds, defs);
+    ASSERT_EQ(ds.FieldDefs()->Count(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const TZpFieldDef *def = ds.FieldDefs()->Items(i);
+        EXPECT_EQ(def->Name(), QString::fromLatin1(cases[i].Name));
+        EXPECT_EQ(def->DataType(), cases[i].Type) << cases[i].Name;
+        EXPECT_EQ(def->Size(), cases[i].Size) << cases[i].Name;
+    }
+    EXPECT_THROW(DataSetSetFieldDefs(&ds, "X\x02" "-7\x02" "-1\x02\x04"), EReadError); // negative size
+    EXPECT_THROW(DataSetSetFieldDefs(&ds, "X\x02" "999\x02" "1\x02\x04"), EReadError); // unknown type
+}
+
 TEST(RudeUnpack, DamagedPacketStoresNothing)
 {
     const QByteArray defs = QByteArray("ID\x02" "3\x02" "0\x02" "0\x02" "0\x02" "0\x02\x04") +
@@ -1054,12 +1093,15 @@ TEST(RudeUnpack, RowsFedWhileArrivingEndAsTheWholePacket)
         {"string as bare text", QByteArray("9\x02" "7\x02\x04")},
         {"negative string length", "9\x02" + Len(13, -4) + "\x02\x04"},
     };
+    // After a few rows (read in one pass once the reply is in) or after many.
     for (const auto &d : damaged)
-        for (int step : {5, 4093, 1 << 30}) { // the last: nothing fed before the whole reply
-            bool raised = false;
-            EXPECT_EQ(Fed(ResultReply(1, defs, rows(0, 9000) + d.Last), step, &raised), empty) << d.Damage << step;
-            EXPECT_TRUE(raised) << d.Damage << step;
-        }
+        for (int count : {12, 9000})
+            for (int step : {5, 4093, 1 << 30}) { // the last: nothing fed before the whole reply
+                bool raised = false;
+                EXPECT_EQ(Fed(ResultReply(1, defs, rows(0, count) + d.Last), step, &raised), empty)
+                    << d.Damage << count << ' ' << step;
+                EXPECT_TRUE(raised) << d.Damage << count << ' ' << step;
+            }
 
     // A memo goes to the blob list: the rows are taken the plain way, with the same result.
     const QByteArray memo = ResultReply(1, defs + "M\x02" "16\x02" "0\x02\x04",
@@ -1085,6 +1127,86 @@ TEST(RudeUnpack, RowsFedWhileArrivingEndAsTheWholePacket)
         EXPECT_THROW(feed.RethrowDefs(), EReadError);
         EXPECT_EQ(ds.RudeList(), nullptr);
     }
+}
+
+namespace {
+QByteArray Dbl(double V)
+{
+    QByteArray b(9, '\x05');
+    WriteLE<double>(b.data() + 1, V);
+    return b;
+}
+QByteArray Utf8(const QByteArray &S) { return Len(13, std::int32_t(S.size())) + S; }
+
+// The rows of a dataset as "I|S|F|W" lines, "-" for null.
+QByteArray Values(TRudeIOCustomDataset &DS)
+{
+    QByteArray s;
+    for (DS.First(); !DS.Eof(); DS.Next()) {
+        for (const char *f : {"I", "S", "F", "W"}) {
+            TZpField *field = DS.FieldByName(f);
+            const QByteArray value = f[0] == 'F' ? QByteArray::number(field->AsFloat()) : field->AsString().toUtf8();
+            s += (field->IsNull() ? QByteArray("-") : value) + (f[0] == 'W' ? "\n" : "|");
+        }
+    }
+    return s;
+}
+} // namespace
+
+// The packing writes every value as a run of plain bytes, one number or one string, each with its
+// end mark; other forms that older servers wrote, or that a row may take, read to the values the
+// reader has always given them, among rows of the usual form and whichever way the rows come in.
+TEST(RudeUnpack, RowsOfEveryFormReadToTheirValues)
+{
+    const QByteArray defs = QByteArray("I\x02" "3\x02" "0\x02\x04") + "S\x02" "1\x02" "8\x02\x04" +
+                            "F\x02" "6\x02" "0\x02\x04" + "W\x02" "24\x02" "6\x02\x04";
+    QByteArray currency(9, '\x09');
+    WriteLE<std::int64_t>(currency.data() + 1, 25000);
+    const struct
+    {
+        const char *Form;
+        QByteArray Row;
+        QByteArray Values;
+    } rows[] = {
+        {"usual", "5\x02" + Utf8("abc") + "\x02" + Dbl(1.5) + "\x02" + Utf8("xy") + "\x02\x04", "5|abc|1.5|xy\n"},
+        {"bytes after a number", "6\x02" + Ansi("d") + "\x02" + Dbl(2.5) + "zz\x02\x03\x02\x04", "6|d|2.5|-\n"},
+        {"last value without its mark", "7\x02" + Utf8("e") + "\x02" + Dbl(3) + "\x02" + Utf8("w") + "\x04", "7|e|3|-\n"},
+        {"fewer values", QByteArray("8\x02\x04"), "8|-|-|-\n"},
+        {"more values", "9\x02" + Utf8("f") + "\x02" + Dbl(4) + "\x02" + Utf8("v") + "\x02" "99\x02" + Utf8("x") + "\x02\x04",
+         "9|f|4|v\n"},
+        {"string as a memo", "10\x02" + Len(12, 2) + "mm\x02" + Dbl(5) + "\x02" + Len(12, 1) + "q\x02\x04", "10|mm|5|q\n"},
+        {"no values", QByteArray("\x04"), "-|-|-|-\n"},
+        {"text before a string", "11\x02" "1" + Utf8("ab") + "\x02" + Dbl(6) + "\x02" + Utf8("u") + "\x02\x04", "11|ab|6|u\n"},
+        {"currency", "12\x02" + Utf8("g") + "\x02" + currency + "\x02" + Utf8("t") + "\x02\x04", "12|g|2.5|t\n"},
+        {"null marks", QByteArray("\x03\x02\x03\x02\x03\x02\x03\x02\x04"), "-|-|-|-\n"},
+        {"empty values", QByteArray("\x02\x02\x02\x02\x04"), "-|-|-|-\n"},
+        {"empty strings", "13\x02" + Utf8("") + "\x02" "7\x02" + Utf8("") + "\x02\x04", "13||7|\n"},
+        {"text as a number", "14\x02" + Utf8("h") + "\x02" + RudeFloatString(7.25) + "\x02" + Utf8("s") + "\x02\x04", "14|h|7.25|s\n"},
+        {"empty memos", "15\x02" + Len(12, 0) + "\x02" + Dbl(8) + "\x02" + Len(6, -1) + "\x02\x04", "15|-|8|-\n"},
+    };
+    const QByteArray usual = rows[0].Row, usualValues = rows[0].Values;
+    QByteArray packed, expected;
+    for (const auto &r : rows) {
+        // Each form between two rows of the usual form: where one ends the next begins.
+        packed += r.Row + usual;
+        expected += r.Values + usualValues;
+        TRudeIOCustomDataset alone;
+        DataSetSetFieldDefs(&alone, defs);
+        RudeUnPackDataSet(false, r.Row, &alone);
+        alone.Open();
+        EXPECT_EQ(Values(alone), r.Values) << r.Form;
+    }
+    // The rows end at a row that reads NULL.
+    packed += "NULL\x04" + usual;
+    TRudeIOCustomDataset ds;
+    DataSetSetFieldDefs(&ds, defs);
+    RudeUnPackDataSet(false, packed, &ds);
+    ds.Open();
+    EXPECT_EQ(Values(ds), expected);
+    // Fed in pieces, or taken in one pass when the reply is in.
+    const QByteArray reply = ResultReply(1, defs, packed);
+    for (int step : {1, 7, 1 << 30})
+        EXPECT_EQ(Fed(reply, step), Plain(reply)) << step;
 }
 
 // Rows loaded by the feed (into the list's blocks, stored by its helpers) and then edited,

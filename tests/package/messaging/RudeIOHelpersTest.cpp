@@ -3,6 +3,7 @@
 #include "package/messaging/RudeIOReaderWriter.h"
 #include "package/messaging/RudeIOStrUtil.h"
 #include "platform/Streams.h"
+#include "platform/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,17 @@ TEST(RudeIOStrUtil, Conversions)
     EXPECT_EQ(StringToInteger("12a"), 0);
     EXPECT_EQ(StringToInteger(""), 0);
     EXPECT_EQ(StringToInteger("2147483648"), 0);
+    // Every form reads as the general reader reads it: digits at once or not.
+    for (const char *text : {"0", "-0", "+0", "7", "+7", "-7", "007", "-007", "123456789", "-123456789", "999999999",
+                             "1234567890", "2147483647", "-2147483647", "-2147483649", "00000000012", "-", "+", "--1",
+                             "+-1", " 1", "1 ", "1a", "a1", "$1F", "0x10", "1e3", "1.0", "\x03", "٣"}) {
+        const QByteArray bytes(text);
+        int general = 0;
+        if (!TryStrToInt(QString::fromLatin1(bytes), general))
+            general = 0;
+        EXPECT_EQ(StringToInteger(bytes), general) << text;
+    }
+    EXPECT_EQ(StringToInteger(QByteArray("12\x00" "34", 5)), 0); // a zero byte is no digit
 
     TMemoryStream ms;
     StringToStream("abc", &ms);

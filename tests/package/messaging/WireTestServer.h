@@ -8,6 +8,7 @@
 #include "package/messaging/RudeIOEnvelope.h"
 #include "package/messaging/RudeIOMessage.h"
 #include "package/messaging/RudeIOSocket.h"
+#include "platform/Streams.h"
 
 #include <QByteArray>
 #include <atomic>
@@ -48,15 +49,33 @@ public:
 
     std::uint16_t Port() const { return FListener.GetPort(); }
     THandler OnMessage;
+    // The envelope's compression both ways, as the client wire's; set before the client connects.
+    TRudeCompression Compression = acNoCompression;
 
     void Send(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items)
     {
-        QByteArray m = ServerMessageToString(Token, Signature, Items);
-        Envelope().SealEnvelope(m);
+        const QByteArray m = Sealed(Token, Signature, Items);
         std::lock_guard<std::mutex> g(FWrite);
         if (FClient)
             FClient->WriteString(m);
     }
+    // The frame Send would write: the length, then the sealed message.
+    QByteArray Frame(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items)
+    {
+        const QByteArray m = Sealed(Token, Signature, Items);
+        QByteArray frame(4, Qt::Uninitialized);
+        WriteLE<std::uint32_t>(frame.data(), std::uint32_t(m.size()));
+        return frame + m;
+    }
+    // Bytes as they are, in one write.
+    void SendRaw(const QByteArray &Bytes)
+    {
+        std::lock_guard<std::mutex> g(FWrite);
+        if (FClient)
+            FClient->Send(Bytes.constData(), Bytes.size());
+    }
+    // Ends the connection as a peer that goes away does.
+    void Hangup() { WakeClient(); }
     // Waits until Count messages arrived; the copies of all of them.
     std::vector<QByteArray> WaitMessages(std::size_t Count, int Ms = zptest::WaitCeilingMs)
     {
@@ -74,11 +93,18 @@ private:
         if (FClient && FClient->SocketHandle() != INVALID_SOCKET)
             ::shutdown(FClient->SocketHandle(), SHUT_RDWR);
     }
-    static TRudeEnvelope Envelope()
+    TRudeEnvelope Envelope() const
     {
         TRudeEnvelope envelope(true);
+        envelope.Compression = Compression;
         envelope.Activate();
         return envelope;
+    }
+    QByteArray Sealed(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items) const
+    {
+        QByteArray m = ServerMessageToString(Token, Signature, Items);
+        Envelope().SealEnvelope(m);
+        return m;
     }
     void Serve()
     {
