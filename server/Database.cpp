@@ -179,20 +179,27 @@ std::unique_ptr<TDatabase> TDatabase::OpenWith(const QString &Path, bool Create,
     // A double-quoted name that matches no column must be an error, not a string.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    try {
-        result->Exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-        // WAL lets sessions read while one writes; NORMAL sync is durable enough with WAL.
-        result->Exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"));
-    } catch (const EDatabase &E) {
-        // The first statements read the file's header and make the journal beside it: a file of
-        // another kind, or a folder that takes no new file, fails here.
-        const int code = sqlite3_extended_errcode(db);
-        if ((code & 0xFF) == SQLITE_NOTADB)
-            throw EDatabase(QStringLiteral("the file is not an SQLite database"));
-        if ((code & 0xFF) == SQLITE_CANTOPEN)
-            throw EDatabase(WithSystemReason(QStringLiteral("its journal cannot be made in its folder"),
-                                             sqlite3_system_errno(db)));
-        throw;
+    for (int Tries = 0;; ++Tries) {
+        try {
+            result->Exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+            // WAL lets sessions read while one writes; NORMAL sync is durable enough with WAL.
+            result->Exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL"));
+            break;
+        } catch (const EDatabase &E) {
+            // The first statements read the file's header and make the journal beside it: a file of
+            // another kind, or a folder that takes no new file, fails here.
+            const int code = sqlite3_extended_errcode(db);
+            // Another connection switching a new file to WAL at the same moment holds it a little;
+            // SQLite does not wait for that one itself.
+            if (((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) && BusyWait(nullptr, Tries))
+                continue;
+            if ((code & 0xFF) == SQLITE_NOTADB)
+                throw EDatabase(QStringLiteral("the file is not an SQLite database"));
+            if ((code & 0xFF) == SQLITE_CANTOPEN)
+                throw EDatabase(WithSystemReason(QStringLiteral("its journal cannot be made in its folder"),
+                                                 sqlite3_system_errno(db)));
+            throw;
+        }
     }
     RegisterOracleFunctions(db);
     RegisterPasswordFunctions(db);

@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <thread>
+#include <vector>
+
 using namespace zs;
 
 namespace {
@@ -63,6 +66,36 @@ TEST(TDbSchema, ANewDatabaseIsItsOwnersAlone)
     Db->InitSchema();
     EXPECT_EQ(QFile::permissions(Path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                             QFileDevice::WriteUser);
+}
+
+// Sessions that open one new file at the same moment (the records service's store at the first
+// requests) each get it in WAL mode, however their switches to WAL meet.
+TEST(TDbSchema, ConnectionsOpeningANewFileTogetherAllGetIt)
+{
+    for (int Round = 0; Round < 20; ++Round) {
+        QTemporaryDir Dir;
+        const QString Path = Dir.filePath(QStringLiteral("together.db"));
+        constexpr int cSessions = 6;
+        std::vector<QString> Failures(cSessions);
+        std::vector<QString> Modes(cSessions);
+        {
+            std::vector<std::jthread> Sessions; // joined when the block ends, also on a failed check
+            for (int s = 0; s < cSessions; ++s)
+                Sessions.emplace_back([&, s] {
+                    try {
+                        auto Db = TDatabase::Open(Path, true);
+                        TStatement Mode(*Db, QStringLiteral("PRAGMA journal_mode"));
+                        Modes[size_t(s)] = Mode.Step() ? Mode.ColumnText(0) : QString();
+                    } catch (const Exception &E) {
+                        Failures[size_t(s)] = E.Message;
+                    }
+                });
+        }
+        for (int s = 0; s < cSessions; ++s) {
+            EXPECT_TRUE(Failures[size_t(s)].isEmpty()) << Round << ": " << Failures[size_t(s)].toStdString();
+            EXPECT_EQ(Modes[size_t(s)], QStringLiteral("wal")) << Round;
+        }
+    }
 }
 
 TEST(TDbSchema, ADatabaseOfSchemaOneGainsTheNewColumns)

@@ -464,8 +464,21 @@ void TRudeIOClientSocket::Disconnect()
 
 void TRudeIOClientSocket::SendString(const QByteArray &Payload)
 {
+    Send(Payload, false);
+}
+
+void TRudeIOClientSocket::SendStringWithNext(const QByteArray &Payload)
+{
+    Send(Payload, true);
+}
+
+void TRudeIOClientSocket::Send(const QByteArray &Payload, bool WithNext)
+{
     try {
-        FSocket->WriteString(Payload);
+        if (WithNext)
+            FSocket->WriteStringWithNext(Payload);
+        else
+            FSocket->WriteString(Payload);
     } catch (const ERudeIOSocketError &E) {
         try {
             ReportError(E);

@@ -88,6 +88,8 @@ public:
     void Disconnect();
     // Never raises: a failure is reported through OnError and ends the connection.
     void SendString(const QByteArray &Payload);
+    // The same for a frame that may leave with the next one (TRudeSocket::WriteStringWithNext).
+    void SendStringWithNext(const QByteArray &Payload);
 
     bool Active() const { return FActive.load(); }
     void SetActive(bool Value);
@@ -150,6 +152,7 @@ public:
     void DoIncomingData(TObject *Sender, TRudeSocket *Socket);
 
 private:
+    void Send(const QByteArray &Payload, bool WithNext);
     void SendAll(const QByteArray &Data, const QString &Step);
     QByteArray RecvExact(int Size, const QString &Step);
     void FreeChecker();

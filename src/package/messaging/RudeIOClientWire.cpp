@@ -190,6 +190,13 @@ void TRudeCustomMsgClientwire::SendMessageString(const QByteArray &S)
     InternalSendString(S);
 }
 
+void TRudeCustomMsgClientwire::SendMessageStringWithNext(const QByteArray &S)
+{
+    if (!GetActive())
+        throw Exception(QString::fromUtf8(SRudeNotConnected));
+    InternalSendString(S, true);
+}
+
 void TRudeCustomMsgClientwire::MaskPassword(QByteArray &Copy) const
 {
     if (FPassword.isEmpty())
@@ -224,7 +231,7 @@ void TRudeCustomMsgClientwire::OpenEnvelope(QByteArray &Data)
     FEnvelope.OpenEnvelope(Data);
 }
 
-void TRudeCustomMsgClientwire::WriteMessage(QByteArray &S)
+void TRudeCustomMsgClientwire::WriteMessage(QByteArray &S, bool WithNext)
 {
     const std::int32_t plainLen = std::int32_t(S.size());
     const bool secret = !FPassword.isEmpty();
@@ -236,7 +243,10 @@ void TRudeCustomMsgClientwire::WriteMessage(QByteArray &S)
         SealEnvelope(sealed);
         if (OnBeginOutgoingData)
             OnBeginOutgoingData(this, plainLen, std::int32_t(sealed.size()));
-        SendString(sealed);
+        if (WithNext)
+            SendStringWithNext(sealed);
+        else
+            SendString(sealed);
     } catch (...) {
         FWriteLock.Leave();
         if (secret)
@@ -248,7 +258,7 @@ void TRudeCustomMsgClientwire::WriteMessage(QByteArray &S)
         RudeWipe(sealed);
 }
 
-void TRudeCustomMsgClientwire::InternalSendString(QByteArray S)
+void TRudeCustomMsgClientwire::InternalSendString(QByteArray S, bool WithNext)
 {
     FSingleSending.Enter();
     try {
@@ -256,7 +266,7 @@ void TRudeCustomMsgClientwire::InternalSendString(QByteArray S)
             throw Exception(QString::fromUtf8(SRudeNotConnected));
         if (S.isEmpty())
             throw Exception(QString::fromUtf8(SRudeNothingToSend));
-        WriteMessage(S);
+        WriteMessage(S, WithNext);
     } catch (...) {
         FSingleSending.Leave();
         if (OnEndOutgoingData)

@@ -63,7 +63,10 @@ public:
     void SendCodedStream(std::int32_t MsgID, TMemoryStream *MS);
     void SendLoginMessage(std::int32_t MsgID, const QString &Msg);
     void SendMessageString(const QByteArray &S);
-    void InternalSendString(QByteArray S);
+    // A message the server need not have at once (a notice that asks for no reply): it leaves
+    // with the wire's next message, or within the connection's 200 ms at the latest.
+    void SendMessageStringWithNext(const QByteArray &S);
+    void InternalSendString(QByteArray S, bool WithNext = false);
     virtual QByteArray SendGetString(const QByteArray &S, std::int32_t Timeout);
     // While a request waits for its reply: the bytes of the frame being received and the length
     // its header named, handed over on the waiting thread at least every 100 ms.
@@ -172,6 +175,8 @@ protected:
     virtual QByteArray InternalSendGetString(QByteArray S, std::int32_t Timeout);
     virtual void DoCustomWindowsMessage(TMessage &Message, bool &Handled);
     virtual void SendString(const QByteArray &) {}
+    // The connection's frame that may leave with the next one; a wire that cannot hold sends.
+    virtual void SendStringWithNext(const QByteArray &S) { SendString(S); }
     virtual void OpenEnvelope(QByteArray &Data);
     virtual void SealEnvelope(QByteArray &Data);
     // Whether the transport encrypts (a password may then travel).
@@ -182,7 +187,7 @@ protected:
     // Hands an opened message to a waiting request or to the events.
     void ReceiveMessage(const QByteArray &Data, std::int32_t Received);
     // Seals and writes one message under the write lock only.
-    void WriteMessage(QByteArray &S);
+    void WriteMessage(QByteArray &S, bool WithNext = false);
     void SetDataProtocol(TAMPProtocol Value) { FDataProtocol = Value; }
     std::atomic<bool> FLoginVerified{false}; // written by the reader thread
 

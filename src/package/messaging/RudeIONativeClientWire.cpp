@@ -147,6 +147,12 @@ void TRudeIONativeClientWire::SendString(const QByteArray &S)
         FClientSocket->SendString(S);
 }
 
+void TRudeIONativeClientWire::SendStringWithNext(const QByteArray &S)
+{
+    if (FClientSocket)
+        FClientSocket->SendStringWithNext(S);
+}
+
 bool TRudeIONativeClientWire::GetActive()
 {
     return FClientSocket && FClientSocket->Active();

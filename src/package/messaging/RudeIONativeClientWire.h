@@ -112,6 +112,7 @@ public:
 protected:
     void DoCustomWindowsMessage(TMessage &Message, bool &Handled) override;
     void SendString(const QByteArray &S) override;
+    void SendStringWithNext(const QByteArray &S) override;
     bool UsesTLS() override { return FUseSSL; }
 
 private:

@@ -26,7 +26,8 @@ constexpr size_t ClientReadAheadBytes = 256 * 1024;
 // Holds the records of one frame back until the frame is written, so that they leave in as few
 // segments as the kernel makes of them: the peer is woken once for the frame, not once for each
 // record (and does not read one record and wait for the next while the writer encrypts it).
-// Taken only for frames of more than one record; not a TCP socket: nothing is held.
+// Taken only for frames of more than one record; not a TCP socket: nothing is held. Where frames
+// are held already (TRudeSocket::WriteStringWithNext), their hold covers the frame.
 class TFrameCork
 {
 public:
@@ -612,11 +613,12 @@ template <class Base> void TRudeSSLSocketT<Base>::WriteString(const QByteArray &
     this->EnterWriteLock();
     // One frame under one lock: frames of concurrent senders never interleave.
     std::lock_guard<TCriticalSection> guard(this->FWriteLock, std::adopt_lock);
-    const TFrameCork cork(this->FSocket, Payload.size() + 4);
+    const TFrameCork cork(this->FFramesHeld ? INVALID_SOCKET : this->FSocket, Payload.size() + 4);
     this->FLast_SendSize = std::int32_t(Payload.size() + 4);
     SslSend(first.constData(), first.size());
     if (Payload.size() > head)
         SslSend(Payload.constData() + head, Payload.size() - head);
+    this->ReleaseHeldFrames();
 }
 
 // Bytes of TLS records a server's large frame gathers before each write to the socket.
@@ -699,7 +701,7 @@ void TRudeSSLSocketT<Base>::WriteFrame(const std::vector<std::string_view> &Piec
     this->EnterWriteLock();
     // One frame under one lock: frames of concurrent senders never interleave.
     std::lock_guard<TCriticalSection> guard(this->FWriteLock, std::adopt_lock);
-    const TFrameCork cork(this->FSocket, size + 4);
+    const TFrameCork cork(this->FFramesHeld ? INVALID_SOCKET : this->FSocket, size + 4);
     this->FLast_SendSize = std::int32_t(size + 4);
     struct TBuffered
     {
@@ -747,6 +749,7 @@ void TRudeSSLSocketT<Base>::WriteFrame(const std::vector<std::string_view> &Piec
         buffered.On = false;
         EndBufferedWrites(true);
     }
+    this->ReleaseHeldFrames();
 }
 
 template <class Base> bool TRudeSSLSocketT<Base>::WaitEvent(std::uint32_t Milliseconds)

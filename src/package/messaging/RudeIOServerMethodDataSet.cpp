@@ -81,8 +81,10 @@ bool TRudeIOServerMethodDataSet::Connected()
 void TRudeIOServerMethodDataSet::CloseQueryOnServer()
 {
     try {
+        // Nothing waits for the close: it goes out with the wire's next message (often the next
+        // open), so the server is not woken for it alone.
         if (FOpenQueryOnServer && Connected())
-            FClientWire->SendMessageString(
+            FClientWire->SendMessageStringWithNext(
                 FClientWire->MessageToString(ATDBCloseQuery, FClientWire->DataSetID(this), {QString()}));
     } catch (...) {
         FOpenQueryOnServer = false;

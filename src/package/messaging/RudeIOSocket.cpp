@@ -440,6 +440,33 @@ void TRudeSocket::WriteString(const QByteArray &Payload)
     EnterWriteLock();
     std::lock_guard<TCriticalSection> guard(FWriteLock, std::adopt_lock);
     Send(frame.constData(), frame.size());
+    ReleaseHeldFrames();
+}
+
+void TRudeSocket::WriteStringWithNext(const QByteArray &Payload)
+{
+    EnterWriteLock();
+    std::lock_guard<TCriticalSection> guard(FWriteLock, std::adopt_lock);
+    int On = 1;
+    if (!FFramesHeld && FSocket != INVALID_SOCKET)
+        FFramesHeld = ::setsockopt(FSocket, IPPROTO_TCP, TCP_CORK, &On, sizeof On) == 0;
+    FHoldingFrame = true;
+    struct TEnd
+    {
+        bool &Holding;
+        ~TEnd() { Holding = false; }
+    } end{FHoldingFrame};
+    WriteString(Payload);
+}
+
+void TRudeSocket::ReleaseHeldFrames()
+{
+    if (!FFramesHeld || FHoldingFrame)
+        return;
+    FFramesHeld = false;
+    int Off = 0;
+    // Sends what is held; a failure leaves a connection that is going anyway.
+    ::setsockopt(FSocket, IPPROTO_TCP, TCP_CORK, &Off, sizeof Off);
 }
 
 void TRudeSocket::WriteFrame(const std::vector<std::string_view> &Pieces, const std::function<void()> &BeforeLast)
@@ -462,6 +489,7 @@ void TRudeSocket::WriteFrame(const std::vector<std::string_view> &Pieces, const 
     EnterWriteLock();
     std::lock_guard<TCriticalSection> guard(FWriteLock, std::adopt_lock);
     Send(frame.constData(), frame.size());
+    ReleaseHeldFrames();
 }
 
 bool TRudeSocket::WaitEvent(std::uint32_t Milliseconds)

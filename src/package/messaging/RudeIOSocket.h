@@ -164,6 +164,12 @@ public:
     // The length of the last frame read through a sink.
     qint64 SinkFrameLength() const { return FSinkFrameLength; }
     virtual void WriteString(const QByteArray &Payload);
+    // One frame the peer need not have before the next frame of this side: it is held back in
+    // the connection (TCP's cork) and leaves with the next frame written, or after the kernel's
+    // ceiling of 200 ms at the latest, so that a notice such as a query's close does not wake the
+    // peer a moment before the request that follows it. On a connection that cannot hold, it is
+    // written at once.
+    void WriteStringWithNext(const QByteArray &Payload);
     // One frame whose payload is Pieces one after the other, sent from where they are as far as
     // the connection allows. BeforeLast runs once just before the last piece's bytes are read (at
     // once when there are none): its writer may finish that piece while the others go out.
@@ -215,6 +221,8 @@ protected:
     // Takes the write lock, waiting at most 30 seconds for other senders (ERudeIOSocketError
     // RudeWriteLockError after that); the caller leaves it.
     void EnterWriteLock();
+    // After a frame, under the write lock: frames held back for it leave with it.
+    void ReleaseHeldFrames();
     qint64 FullSend(const char *Buffer, qint64 Size);
     qint64 FullRecv(char *Buffer, qint64 Size);
     [[noreturn]] void BreakConnection(const QString &Step, int ErrorCode);
@@ -289,6 +297,10 @@ protected:
     std::int32_t FAcceptTimeout = 0;
     // One lock for the object's life: freeing it on close could pull it from under a sender.
     TCriticalSection FWriteLock;
+    // Frames are held back in the connection (WriteStringWithNext), and whether the frame being
+    // written is such a frame; both under the write lock.
+    bool FFramesHeld = false;
+    bool FHoldingFrame = false;
     bool FUnicodeClient = false;
     std::int32_t FLast_SendSize = 0;
     bool FIsServerSide = false;

@@ -456,6 +456,47 @@ TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
 // Writing to a peer that has gone raises on the writer's thread and leaves the program running,
 // both where SIGPIPE is held back call by call and on a thread that holds it back for good (the
 // readers' and the server's workers); call by call leaves no signal pending behind.
+// A frame written to leave with the next one is held in the connection until a frame follows
+// (then both leave, in order) or the kernel sends it alone; over plain TCP and over TLS.
+TEST(RudeIOSSL, AFrameWithTheNextLeavesWithItOrAlone)
+{
+    REQUIRE_CERTS();
+    for (const bool Tls : {false, true}) {
+        SCOPED_TRACE(Tls ? "TLS" : "plain");
+        TTlsPair pair;
+        ASSERT_TRUE(pair.Connect(Certs().ServerKey()));
+        if (Tls) {
+            ASSERT_TRUE(pair.Handshake());
+        }
+        TRudeSSLClientSocket &client = pair.Client;
+        TRudeSSLSocket &server = *pair.Server;
+        server.SetPacketLimit(1 << 20);
+        const QByteArray big(40000, 'b');
+        client.WriteStringWithNext("close 1");
+        EXPECT_TRUE(Corked(client.SocketHandle()));
+        client.WriteStringWithNext(big);
+        EXPECT_TRUE(Corked(client.SocketHandle()));
+        client.WriteString("open");
+        EXPECT_FALSE(Corked(client.SocketHandle()));
+        for (const QByteArray &expected : {QByteArray("close 1"), big, QByteArray("open")}) {
+            ASSERT_TRUE(server.WaitEvent(zptest::WaitCeilingMs));
+            EXPECT_TRUE(server.ReadString() == expected);
+        }
+        // Nothing after it: the kernel sends what it holds by itself.
+        client.WriteStringWithNext("close 2");
+        ASSERT_TRUE(server.WaitEvent(zptest::WaitCeilingMs));
+        EXPECT_EQ(server.ReadString(), "close 2");
+        // A frame of several pieces lets go of what was held too.
+        client.WriteStringWithNext("close 3");
+        client.WriteFrame({std::string_view("pie"), std::string_view("ces")});
+        EXPECT_FALSE(Corked(client.SocketHandle()));
+        for (const char *expected : {"close 3", "pieces"}) {
+            ASSERT_TRUE(server.WaitEvent(zptest::WaitCeilingMs));
+            EXPECT_EQ(server.ReadString(), expected);
+        }
+    }
+}
+
 TEST(RudeIOSSL, WritingToAGonePeerRaisesWithoutSigPipe)
 {
     REQUIRE_CERTS();
