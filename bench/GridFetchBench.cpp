@@ -8,8 +8,14 @@
 // applied with F5 (the query re-run with the grid's condition) to the first screen, beside libpq
 // running the same condition with every row read. Both servers run on this machine, on loopback.
 //
-// Run with --benchmark_enable_random_interleaving=true on a busy machine, so that both sides meet
-// the same load; compare the medians.
+// The first-screen cases open the same rows again and again into the same grid, as a refresh
+// (F5) does: the grid's back buffer still shows them, and its paint leaves the rows and titles
+// whose inputs did not change as they are (the paint counters tell that part apart).
+//
+// Run with --benchmark_enable_random_interleaving=true, both sides pinned to the same two cores
+// (taskset -c), and compare the medians. PostgreSQL's side wakes its server and itself twice per
+// screen, Zephro's once: on an otherwise idle machine, whose idle cores sleep, each wake-up weighs
+// more; under other processes' load the processor time of each side weighs more.
 #include "BenchRows.h"
 #include "PgBenchSupport.h"
 #include "WidgetBenchSupport.h"
