@@ -55,6 +55,22 @@ void Put(std::string &K, const QString &S)
     K.append(reinterpret_cast<const char *>(S.constData()), std::size_t(S.size()) * sizeof(QChar));
 }
 
+// The resolution, the canvas font and the picture strip an area is painted with.
+void PutLook(std::string &K, TZpDPIInfo *DPI, const TFont *F, TZpImageList *Il)
+{
+    Put(K, DPI ? DPI->GetDPIBase() : 0);
+    Put(K, DPI ? DPI->GetDPIActual() : 0);
+    Put(K, F->Name());
+    for (std::int64_t V : {std::int64_t(F->Height()), std::int64_t(F->PixelsPerInch()), std::int64_t(F->Style().ToInt()),
+             std::int64_t(F->Pitch()), std::int64_t(F->Quality()), std::int64_t(F->Color())})
+        Put(K, V);
+    Put(K, std::int64_t(reinterpret_cast<std::intptr_t>(Il)));
+    if (Il)
+        for (std::int64_t V : {std::int64_t(Il->Strip().Image().cacheKey()), std::int64_t(Il->Count()),
+                 std::int64_t(Il->Width()), std::int64_t(Il->Height())})
+            Put(K, V);
+}
+
 // Cell kinds whose pixels follow from the cell's text and state alone and stay inside the cell
 // (catalogs, pictures and blobs read more than that; rich text may draw beyond its cell).
 // Whether the field's text is its number's (an integer, or a float in the format settings' form)
@@ -136,24 +152,12 @@ bool TCustomCoolDBGridImp::RowReuseBegin(TCanvas *BCanvas)
         Put(E, V);
     // Numbers in a row's key stand for their text in these settings.
     Put(E, QString(FormatSettings.DecimalSeparator));
-    // The resolution and the core font the rows are painted in (set on the canvas before this).
-    TZpDPIInfo *DPI = GetDPIInfo();
-    Put(E, DPI ? DPI->GetDPIBase() : 0);
-    Put(E, DPI ? DPI->GetDPIActual() : 0);
-    const TFont *F = BCanvas->Font();
-    Put(E, F->Name());
-    for (std::int64_t V : {std::int64_t(F->Height()), std::int64_t(F->PixelsPerInch()), std::int64_t(F->Style().ToInt()),
-             std::int64_t(F->Pitch()), std::int64_t(F->Quality()), std::int64_t(F->Color())})
-        Put(E, V);
-    // The pictures of the marks, check boxes and indicator.
+    // The resolution and the core font the rows are painted in (set on the canvas before this),
+    // and the pictures of the marks, check boxes and indicator.
     TZpImageList *Il = ImageList16();
+    PutLook(E, GetDPIInfo(), BCanvas->Font(), Il);
     // A row lower than a line of text or a picture has them drawn beyond it.
     FRowReuseMinHeight = std::max(Il ? Il->Height() : 0, BCanvas->TextHeight(QStringLiteral("Áj")));
-    Put(E, std::int64_t(reinterpret_cast<std::intptr_t>(Il)));
-    if (Il)
-        for (std::int64_t V : {std::int64_t(Il->Strip().Image().cacheKey()), std::int64_t(Il->Count()),
-                 std::int64_t(Il->Width()), std::int64_t(Il->Height())})
-            Put(E, V);
     const int N = ColCount();
     Put(E, N);
     for (int i = 0; i < N; ++i) {
@@ -299,23 +303,11 @@ bool TCustomCoolDBGridImp::TitleReuseKey(TCanvas *BCanvas, std::string &K)
              std::int64_t(FFixedBorderStyle), std::int64_t(FTitleDown.DownIdx), std::int64_t(FBandLineColor),
              std::int64_t(CellTextCache::FontsGeneration())})
         Put(K, V);
+    // The core font the titles are written in (their style and colour are the columns').
     TZpDPIInfo *DPI = GetDPIInfo();
-    Put(K, DPI ? DPI->GetDPIBase() : 0);
-    Put(K, DPI ? DPI->GetDPIActual() : 0);
-    // The core font the titles are written in.
     if (DPI)
         DPI->SetFontToCoreFont(BCanvas->Font());
-    const TFont *F = BCanvas->Font();
-    Put(K, F->Name());
-    for (std::int64_t V : {std::int64_t(F->Height()), std::int64_t(F->PixelsPerInch()), std::int64_t(F->Pitch()),
-             std::int64_t(F->Quality())})
-        Put(K, V);
-    TZpImageList *Il = ImageList16();
-    Put(K, std::int64_t(reinterpret_cast<std::intptr_t>(Il)));
-    if (Il)
-        for (std::int64_t V : {std::int64_t(Il->Strip().Image().cacheKey()), std::int64_t(Il->Count()),
-                 std::int64_t(Il->Width()), std::int64_t(Il->Height())})
-            Put(K, V);
+    PutLook(K, DPI, BCanvas->Font(), ImageList16());
     Put(K, N);
     for (int i = 0; i < N; ++i) {
         TCoolColumn *C = Col(i);
