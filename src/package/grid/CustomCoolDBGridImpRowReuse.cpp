@@ -6,8 +6,11 @@
 //
 // Only grids whose rows paint from those inputs alone take part: no drawing or colour events, no
 // merged columns, no editor links in columns, and cell kinds whose pixels follow from their text.
-// With ZP_GRID_CHECK_ROWS set (the tests set it), every paint that left rows as they were is
-// repeated with every row painted and no kept texts, and a difference ends the program.
+// The title rows are left the same way when their key is the one they were painted with and
+// nothing drew in their band before them in this paint.
+//
+// With ZP_GRID_CHECK_ROWS set (the tests set it), every paint that left rows or titles as they
+// were is repeated with everything painted and no kept texts, and a difference ends the program.
 #include "package/grid/CustomCoolDBGridImp.h"
 
 #include "package/dataset/ZpDataset.h"
@@ -337,7 +340,7 @@ void TCustomCoolDBGridImp::DrawTitleRowReusing(TCanvas *BCanvas)
     if (!FTitleBandTouched && !FTitleMemo.empty() && FTitleMemo == FRowKey) {
         FTitleReusedNow = true;
         ++TitlesReusedCount;
-        // The brush and pen as the title rows leave them.
+        // The brush as the title rows leave it.
         BCanvas->Brush()->SetStyle(bsSolid);
         return;
     }
@@ -383,5 +386,6 @@ void TCustomCoolDBGridImp::CheckReusedRows(const QImage &Before)
     while (Y < Painted.height() &&
            std::memcmp(Painted.constScanLine(Y), Reused.constScanLine(Y), std::size_t(Painted.bytesPerLine())) == 0)
         ++Y;
-    qFatal("%s: a data row left as it was differs from its paint (first at line %d)", qPrintable(ClassName()), Y);
+    qFatal("%s: the rows or titles left as they were differ from their paint (first at line %d)", qPrintable(ClassName()),
+        Y);
 }
