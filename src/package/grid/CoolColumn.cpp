@@ -799,7 +799,9 @@ TCoolColumn *TCoolColumns::Add()
 {
     ClearCache();
     auto *C = static_cast<TCoolColumn *>(TCollection::Add());
-    if (TCustomCoolDBGrid *G = Grid())
+    // In a batch the cell state follows once, at the batch's end, for the columns as they end up:
+    // a rebuild would otherwise resize every row of it once for each column added.
+    if (TCustomCoolDBGrid *G = Grid(); G && FBatch == 0)
         if (!G->ComponentState().Contains(csLoading) && !G->ComponentState().Contains(csDestroying))
             G->UpdateVisCellState();
     C->FXHeight = 16;

@@ -322,7 +322,7 @@ public:
     TCoolColumns(TCustomCoolDBGrid *CGrid, TEventFilterChanged OnFiltersChanged, TNotifyEvent OnSettingsChanged);
     ~TCoolColumns() override;
 
-    // A new column at the end (line height 16); the grid's cell state follows.
+    // A new column at the end (line height 16); the grid's cell state follows (in a batch, at its end).
     TCoolColumn *Add();
     // A new column with field, caption, parent and visibility, without the grid's updates.
     TCoolColumn *FastAdd(const QString &FieldName, const QString &TitleCaption, int ParentUID, bool Visible);
