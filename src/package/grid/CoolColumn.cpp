@@ -266,9 +266,11 @@ void TCoolColumn::SetField(TZpField *NewValue)
         FFieldName = NewValue->FullName();
     const TFieldDataKind Old = FFieldDataKind;
     SetFieldDataKind(0, FieldTypeToFieldKind(NewValue->DataType(), Old));
-    RecreateFilter();
-    if (FFieldDataKind == Old)
+    // A new kind has made the filter anew (and told of it) already.
+    if (FFieldDataKind == Old) {
+        RecreateFilter();
         FilterNotice(true);
+    }
     Invalidate(this);
 }
 
