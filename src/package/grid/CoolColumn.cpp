@@ -266,9 +266,11 @@ void TCoolColumn::SetField(TZpField *NewValue)
         FFieldName = NewValue->FullName();
     const TFieldDataKind Old = FFieldDataKind;
     SetFieldDataKind(0, FieldTypeToFieldKind(NewValue->DataType(), Old));
-    RecreateFilter();
-    if (FFieldDataKind == Old)
+    // A new kind has made the filter anew (and told of it) already.
+    if (FFieldDataKind == Old) {
+        RecreateFilter();
         FilterNotice(true);
+    }
     Invalidate(this);
 }
 
@@ -799,7 +801,9 @@ TCoolColumn *TCoolColumns::Add()
 {
     ClearCache();
     auto *C = static_cast<TCoolColumn *>(TCollection::Add());
-    if (TCustomCoolDBGrid *G = Grid())
+    // In a batch the cell state follows once, at the batch's end, for the columns as they end up:
+    // a rebuild would otherwise resize every row of it once for each column added.
+    if (TCustomCoolDBGrid *G = Grid(); G && FBatch == 0)
         if (!G->ComponentState().Contains(csLoading) && !G->ComponentState().Contains(csDestroying))
             G->UpdateVisCellState();
     C->FXHeight = 16;
@@ -1065,7 +1069,10 @@ void TCoolColumns::BeginBatch()
     BeginUpdate();
     if (FBatch++ == 0) {
         FBatchLevel = UpdateCount();
-        FHeldSettings = FHeldFilters = FHeldInvalidate = false;
+        FHeldSettings = FHeldFilters = false;
+        // A repaint held around the batch stays held.
+        if (FRepaintHolds == 0)
+            FHeldInvalidate = false;
         FHeldFieldAssignedOnly = true;
     }
 }
@@ -1084,24 +1091,26 @@ void TCoolColumns::EndBatch()
     if (FHeldFilters && FOnFiltersChanged && UpdateCount() == 0)
         FOnFiltersChanged(Grid(), FHeldFieldAssignedOnly);
     FHeldSettings = FHeldFilters = false;
-    PassHeldInvalidate();
-}
-
-void TCoolColumns::EndRepaints()
-{
-    if (FRepaintHolds > 0 && --FRepaintHolds == 0 && FBatch == 0)
+    if (FRepaintHolds == 0)
         PassHeldInvalidate();
 }
 
-void TCoolColumns::PassHeldInvalidate()
+bool TCoolColumns::EndRepaints()
+{
+    return FRepaintHolds > 0 && --FRepaintHolds == 0 && FBatch == 0 && PassHeldInvalidate();
+}
+
+bool TCoolColumns::PassHeldInvalidate()
 {
     const bool Held = FHeldInvalidate;
     FHeldInvalidate = false;
-    if (TCustomCoolDBGrid *G = Grid(); Held && G && !G->Painting()) {
-        G->RecalculateFVisibleRect();
-        if (!ColGridLoading(G))
-            G->Invalidate();
-    }
+    TCustomCoolDBGrid *G = Grid();
+    if (!Held || !G || G->Painting())
+        return false;
+    G->RecalculateFVisibleRect();
+    if (!ColGridLoading(G))
+        G->Invalidate();
+    return true;
 }
 
 bool TCoolColumns::HoldSettingsNotice()
@@ -1152,7 +1161,8 @@ void TCoolColumns::Update(TCollectionItem *Item)
     if (!G)
         return;
     G->UpdateBandData();
-    if (G->Painting())
+    // While repaints are held, the grid is laid out once when they end.
+    if (G->Painting() || (FRepaintHolds > 0 && HoldInvalidate()))
         return;
     G->RecalculateFVisibleRect();
     if (!G->ComponentState().Contains(csLoading))

@@ -322,7 +322,7 @@ public:
     TCoolColumns(TCustomCoolDBGrid *CGrid, TEventFilterChanged OnFiltersChanged, TNotifyEvent OnSettingsChanged);
     ~TCoolColumns() override;
 
-    // A new column at the end (line height 16); the grid's cell state follows.
+    // A new column at the end (line height 16); the grid's cell state follows (in a batch, at its end).
     TCoolColumn *Add();
     // A new column with field, caption, parent and visibility, without the grid's updates.
     TCoolColumn *FastAdd(const QString &FieldName, const QString &TitleCaption, int ParentUID, bool Visible);
@@ -371,10 +371,12 @@ public:
     // raised under a further BeginUpdate is dropped as usual.
     void BeginBatch();
     void EndBatch();
-    // The columns' repaint requests (each lays the grid out anew) wait until the last EndRepaints,
-    // which passes them on once; inside a batch, the batch passes them on.
+    // The columns' repaint requests (each lays the grid out anew), the collection's updates among
+    // them, wait until the last EndRepaints, which passes them on once (true: it laid the grid out
+    // and repainted it); inside a batch, the batch passes them on, and a batch inside the holds
+    // leaves them to the last EndRepaints.
     void BeginRepaints() { ++FRepaintHolds; }
-    void EndRepaints();
+    bool EndRepaints();
 
     const TEventFilterChanged &OnFiltersChanged() const { return FOnFiltersChanged; }
     TNotifyEvent OnOrderChanged;
@@ -395,7 +397,8 @@ private:
     bool HoldSettingsNotice();
     bool HoldFilterNotice(bool FieldAssignedOnly);
     bool HoldInvalidate();
-    void PassHeldInvalidate();
+    // True when it laid the grid out.
+    bool PassHeldInvalidate();
     bool Holding() const { return FBatch > 0 && UpdateCount() == FBatchLevel; }
     // An update of its own runs inside a batch (not the batch's own update).
     bool InBatch() const { return FBatch > 0 && UpdateCount() > FBatchLevel; }

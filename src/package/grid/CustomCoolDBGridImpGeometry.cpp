@@ -694,22 +694,31 @@ void TCustomCoolDBGridImp::LinkActive(bool Value)
             SetFilterVisible(false);
         }
         // Every column is bound (and made) at once: the grid-wide work that each column's change
-        // would start is done once, at the end.
-        FColumns->BeginBatch();
+        // would start is done once, at the end. The layout and repaint that the batch's end and
+        // the titles' colours ask for are held for the grid's own, once all is set.
+        bool LaidOut = false;
+        FColumns->BeginRepaints();
         TryFinally(
             [&] {
-                if (FCreateColFromDataset) {
-                    FColumns->RebuildColumns();
-                    CalcColWidths();
-                    ColumnsWidthChanged(true);
-                } else
-                    UpdateColumnsProps();
+                FColumns->BeginBatch();
+                TryFinally(
+                    [&] {
+                        if (FCreateColFromDataset) {
+                            FColumns->RebuildColumns();
+                            CalcColWidths();
+                            ColumnsWidthChanged(true);
+                        } else
+                            UpdateColumnsProps();
+                    },
+                    [&] { FColumns->EndBatch(); });
+                UpdateColorLineField(FColorLineFieldName);
+                UpdateColumnColor(false);
             },
-            [&] { FColumns->EndBatch(); });
-        UpdateColorLineField(FColorLineFieldName);
-        UpdateColumnColor(false);
-        RecalculateFVisibleRect();
-        Invalidate();
+            [&] { LaidOut = FColumns->EndRepaints(); });
+        if (!LaidOut) {
+            RecalculateFVisibleRect();
+            Invalidate();
+        }
         FHeightCount = 0;
         FHeightStartRecNo = -1;
         UpdateScrollBarsGeometry(true, true);
