@@ -119,26 +119,45 @@ constexpr char cDigitPairs[] = "000102030405060708091011121314151617181920212223
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
 
-// The digits of V written backwards, two at a time, to end before End; returns where they begin.
-char *PutDigitsBackwards(char *End, std::uint32_t V)
+// Decimal digits at P, two at a time from a table; each returns the end.
+char *PutPair(char *P, unsigned V) // 00..99
 {
-    while (V >= 100) {
-        const unsigned pair = unsigned(V % 100);
-        V /= 100;
-        End -= 2;
-        std::memcpy(End, cDigitPairs + 2 * pair, 2);
-    }
-    if (V >= 10) {
-        End -= 2;
-        std::memcpy(End, cDigitPairs + 2 * unsigned(V), 2);
-    } else {
-        *--End = char('0' + unsigned(V));
-    }
-    return End;
+    std::memcpy(P, cDigitPairs + 2 * V, 2);
+    return P + 2;
+}
+char *PutUpTo2(char *P, unsigned V) // 0..99 without a leading zero
+{
+    if (V >= 10)
+        return PutPair(P, V);
+    *P = char('0' + V);
+    return P + 1;
+}
+char *PutUpTo4(char *P, unsigned V) // 0..9999 without leading zeros
+{
+    if (V < 100)
+        return PutUpTo2(P, V);
+    return PutPair(PutUpTo2(P, V / 100), V % 100);
+}
+char *Put4(char *P, unsigned V) // 0000..9999
+{
+    return PutPair(PutPair(P, V / 100), V % 100);
+}
+char *Put8(char *P, std::uint32_t V) // 00000000..99999999
+{
+    return Put4(Put4(P, V / 10000), V % 10000);
+}
+char *PutUnsigned32(char *P, std::uint32_t V)
+{
+    if (V < 10000)
+        return PutUpTo4(P, unsigned(V));
+    if (V < 100000000)
+        return Put4(PutUpTo4(P, V / 10000), V % 10000);
+    return Put8(PutUpTo2(P, V / 100000000), V % 100000000);
 }
 
-// V in decimal at P, as std::to_chars writes it; returns the end. P has room for 20 characters
-// (the longest), which it may overwrite past the end.
+// V in decimal at P (20 characters at most), as std::to_chars writes it; returns the end. The
+// digits are split by magnitude rather than taken off one pair after another, so that the
+// divisions do not wait for each other.
 char *PutDecimal(char *P, qint64 V)
 {
     std::uint64_t u = std::uint64_t(V);
@@ -146,24 +165,16 @@ char *PutDecimal(char *P, qint64 V)
         *P++ = '-';
         u = 0 - u;
     }
-    // Written backwards into a buffer and copied at the longest (19 digits): the number of digits
-    // is not waited for.
-    constexpr int Longest = 19;
-    char digits[2 * Longest - 1] = {};
-    char *w = digits + Longest;
-    // Eight digits at a time in 32-bit arithmetic while the rest does not fit it.
-    while (u > UINT32_MAX) {
-        auto low = std::uint32_t(u % 100000000u);
-        u /= 100000000u;
-        for (int k = 0; k < 4; ++k) {
-            w -= 2;
-            std::memcpy(w, cDigitPairs + 2 * (low % 100), 2);
-            low /= 100;
-        }
-    }
-    w = PutDigitsBackwards(w, std::uint32_t(u));
-    std::memcpy(P, w, Longest);
-    return P + (digits + Longest - w);
+    if (u <= UINT32_MAX)
+        return PutUnsigned32(P, std::uint32_t(u));
+    // Up to 19 digits: the last eight, and the rest before them.
+    const std::uint64_t high = u / 100000000;
+    const auto low = std::uint32_t(u % 100000000);
+    if (high <= UINT32_MAX)
+        P = PutUnsigned32(P, std::uint32_t(high));
+    else
+        P = Put8(PutUnsigned32(P, std::uint32_t(high / 100000000)), std::uint32_t(high % 100000000));
+    return Put8(P, low);
 }
 
 char *PutDouble(char *P, double V)
