@@ -288,6 +288,7 @@ struct TLiveStream
     std::vector<TResultColumn> Columns;
     std::vector<TZpFieldType> Types;
     std::vector<int> Sizes;
+    TPackForms Forms; // of Columns, Types and Sizes
     bool RowPending = false; // the statement stands on a row not yet packed
     // Rows read ahead (the first packet at the open, the rest before the session writes), each
     // ending at its offset; they go before the statement's.
@@ -1037,6 +1038,7 @@ struct TNamedQuerySession::TImpl
         stream.Columns = std::move(columns);
         stream.Types = std::move(types);
         stream.Sizes = std::move(sizes);
+        stream.Forms = TPackForms(stream.Columns, stream.Types, stream.Sizes);
         stream.RowPending = true;
         if (declared) {
             stream.DeclaredSql = Sql;
@@ -1044,7 +1046,7 @@ struct TNamedQuerySession::TImpl
             // the open starts again learning the definitions.
             TPackedRows rows;
             for (int n = 0; n < FirstRows && stream.RowPending; ++n) {
-                if (!rows.AppendAs(own, stream.Columns, stream.Types, stream.Sizes)) {
+                if (!rows.AppendAs(own, stream.Forms)) {
                     BrokenDeclarations.insert(Sql);
                     ownGuard.reset();
                     return OpenStream(St, Sql, Params, FirstRows);
@@ -1137,7 +1139,7 @@ struct TNamedQuerySession::TImpl
         }
         TPackedRows rows;
         while (s.St && s.RowPending && packed < MaxRows) {
-            if (!rows.AppendAs(s.St, s.Columns, s.Types, s.Sizes)) {
+            if (!rows.AppendAs(s.St, s.Forms)) {
                 EndStream(s, Misfit(s));
                 throw Exception(s.Error);
             }
@@ -1174,7 +1176,7 @@ struct TNamedQuerySession::TImpl
             TPackedRows rows;
             const qsizetype base = s.Ahead.size();
             while (s.RowPending) {
-                if (!rows.AppendAs(s.St, s.Columns, s.Types, s.Sizes)) {
+                if (!rows.AppendAs(s.St, s.Forms)) {
                     EndStream(s, Misfit(s));
                     break;
                 }

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <new>
 #include <string>
@@ -94,6 +93,109 @@ bool PlainText(const unsigned char *P, int N)
         }
     }
     return true;
+}
+
+// The UTF-16 length of text that PlainText accepts, -1 for any other; plain ASCII eight bytes
+// at a time, as most texts are.
+int PlainUtf16Length(const unsigned char *P, int N)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    int i = 0;
+    for (; i + 8 <= N; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, P + i, 8);
+        // No byte with its high bit set, and then (no borrow can start elsewhere) none is zero.
+        if ((w & Highs) != 0 || ((w - Ones) & Highs) != 0)
+            break;
+    }
+    while (i < N && P[i] >= 0x01 && P[i] < 0x80)
+        ++i;
+    if (i == N)
+        return N;
+    return PlainText(P + i, N - i) ? i + Utf16Length(P + i, N - i) : -1;
+}
+
+constexpr char cDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// Decimal digits at P, two at a time from a table; each returns the end.
+char *PutPair(char *P, unsigned V) // 00..99
+{
+    std::memcpy(P, cDigitPairs + 2 * V, 2);
+    return P + 2;
+}
+char *PutUpTo2(char *P, unsigned V) // 0..99 without a leading zero
+{
+    if (V >= 10)
+        return PutPair(P, V);
+    *P = char('0' + V);
+    return P + 1;
+}
+char *PutUpTo4(char *P, unsigned V) // 0..9999 without leading zeros
+{
+    if (V < 100)
+        return PutUpTo2(P, V);
+    return PutPair(PutUpTo2(P, V / 100), V % 100);
+}
+char *Put4(char *P, unsigned V) // 0000..9999
+{
+    return PutPair(PutPair(P, V / 100), V % 100);
+}
+char *Put8(char *P, std::uint32_t V) // 00000000..99999999
+{
+    return Put4(Put4(P, V / 10000), V % 10000);
+}
+char *PutUnsigned32(char *P, std::uint32_t V)
+{
+    if (V < 10000)
+        return PutUpTo4(P, unsigned(V));
+    if (V < 100000000)
+        return Put4(PutUpTo4(P, V / 10000), V % 10000);
+    return Put8(PutUpTo2(P, V / 100000000), V % 100000000);
+}
+
+// V in decimal at P (20 characters at most), as std::to_chars writes it; returns the end. The
+// digits are split by magnitude rather than taken off one pair after another, so that the
+// divisions do not wait for each other.
+char *PutDecimal(char *P, qint64 V)
+{
+    std::uint64_t u = std::uint64_t(V);
+    if (V < 0) {
+        *P++ = '-';
+        u = 0 - u;
+    }
+    if (u <= UINT32_MAX)
+        return PutUnsigned32(P, std::uint32_t(u));
+    // Up to 19 digits: the last eight, and the rest before them.
+    const std::uint64_t high = u / 100000000;
+    const auto low = std::uint32_t(u % 100000000);
+    if (high <= UINT32_MAX)
+        P = PutUnsigned32(P, std::uint32_t(high));
+    else
+        P = Put8(PutUnsigned32(P, std::uint32_t(high / 100000000)), std::uint32_t(high % 100000000));
+    return Put8(P, low);
+}
+
+char *PutDouble(char *P, double V)
+{
+    P[0] = TagDouble;
+    std::uint64_t bits;
+    std::memcpy(&bits, &V, 8);
+    for (int i = 0; i < 8; ++i)
+        P[1 + i] = char((bits >> (8 * i)) & 0xFF);
+    return P + 9;
+}
+
+char *PutTagged(char *P, char Tag, const void *Data, qsizetype N)
+{
+    P[0] = Tag;
+    const auto len = std::uint32_t(std::int32_t(N));
+    for (int i = 0; i < 4; ++i)
+        P[1 + i] = char((len >> (8 * i)) & 0xFF);
+    if (N > 0)
+        std::memcpy(P + 5, Data, size_t(N));
+    return P + 5 + N;
 }
 
 int AffinityOf(const char *Decl)
@@ -516,23 +618,12 @@ void TPackedRows::Rollback(const TMark &M)
 
 void TPackedRows::Tagged(char Tag, const void *Data, qsizetype N)
 {
-    char *p = Room(5 + N);
-    p[0] = Tag;
-    const auto len = std::uint32_t(std::int32_t(N));
-    for (int i = 0; i < 4; ++i)
-        p[1 + i] = char((len >> (8 * i)) & 0xFF);
-    if (N > 0)
-        std::memcpy(p + 5, Data, size_t(N));
+    PutTagged(Room(5 + N), Tag, Data, N);
 }
 
 void TPackedRows::Double(double V)
 {
-    char *p = Room(9);
-    p[0] = TagDouble;
-    std::uint64_t bits;
-    std::memcpy(&bits, &V, 8);
-    for (int i = 0; i < 8; ++i)
-        p[1 + i] = char((bits >> (8 * i)) & 0xFF);
+    PutDouble(Room(9), V);
 }
 
 void TPackedRows::Decimal(qint64 V)
@@ -540,8 +631,7 @@ void TPackedRows::Decimal(qint64 V)
     // Written in place: room for the longest (20 characters), the unused rest given back.
     constexpr qsizetype Longest = 20;
     char *p = Room(Longest);
-    const auto r = std::to_chars(p, p + Longest, V);
-    FUsed -= Longest - (r.ptr - p);
+    FUsed -= Longest - (PutDecimal(p, V) - p);
 }
 
 template <class TRow> void TPackedRows::AppendLearningFrom(const TRow &R, std::vector<TResultColumn> &Columns)
@@ -635,65 +725,120 @@ bool TPackedRows::LearnedFormsHold(const std::vector<TResultColumn> &Columns, co
     return true;
 }
 
-bool TPackedRows::AppendAs(sqlite3_stmt *St, const std::vector<TResultColumn> &Columns,
-                           const std::vector<TZpFieldType> &Types, const std::vector<int> &Sizes)
+TPackForms::TPackForms(const std::vector<TResultColumn> &Columns, const std::vector<TZpFieldType> &Types,
+                       const std::vector<int> &Sizes)
+{
+    for (size_t c = 0; c < Columns.size(); ++c) {
+        if (Columns[c].Hidden)
+            continue;
+        TKind kind;
+        switch (Types[c]) {
+        case ftInteger:
+            kind = pkInt32;
+            break;
+        case ftLargeint:
+            kind = pkInt64;
+            break;
+        case ftFloat:
+            kind = pkFloat;
+            break;
+        case ftDateTime:
+            kind = pkDate;
+            break;
+        case ftWideString:
+            kind = pkString;
+            break;
+        default:
+            kind = pkNullOnly;
+            break;
+        }
+        FColumns.push_back({int(c), kind, Sizes[c]});
+    }
+}
+
+bool TPackedRows::AppendAs(sqlite3_stmt *St, const TPackForms &Forms)
 {
     const TMark start = Mark();
+    // Written through a cursor of its own, kept in registers across the calls into SQLite. Each
+    // value's room includes the end of its item.
+    char *p = FData + FUsed;
+    char *end = FData + FCap;
+    const auto room = [&](qsizetype N) {
+        if (end - p < N) {
+            FUsed = p - FData;
+            Grow(N);
+            p = FData + FUsed;
+            end = FData + FCap;
+        }
+    };
     const auto fail = [&] {
+        FUsed = p - FData;
         Rollback(start);
         return false;
     };
-    const int n = int(Columns.size());
-    for (int c = 0; c < n; ++c) {
-        if (Columns[size_t(c)].Hidden)
-            continue;
-        const TZpFieldType type = Types[size_t(c)];
+    for (const TPackForms::TColumn &col : Forms.FColumns) {
         // The value once, then its own accessors (as TCapturedRows::Capture, for the same reason).
-        sqlite3_value *value = sqlite3_column_value(St, c);
+        sqlite3_value *value = sqlite3_column_value(St, col.Index);
         switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER: {
             const qint64 v = sqlite3_value_int64(value);
-            if (type == ftFloat)
-                Double(double(v));
-            else if (type == ftLargeint || (type == ftInteger && v >= INT32_MIN && v <= INT32_MAX))
-                Decimal(v);
-            else
+            if (col.Kind == TPackForms::pkFloat) {
+                room(9 + 1);
+                p = PutDouble(p, double(v));
+            } else if (col.Kind == TPackForms::pkInt64 ||
+                       (col.Kind == TPackForms::pkInt32 && v >= INT32_MIN && v <= INT32_MAX)) {
+                room(20 + 1);
+                p = PutDecimal(p, v);
+            } else {
                 return fail();
+            }
             break;
         }
         case SQLITE_FLOAT:
-            if (type != ftFloat)
+            if (col.Kind != TPackForms::pkFloat)
                 return fail();
-            Double(sqlite3_value_double(value));
+            room(9 + 1);
+            p = PutDouble(p, sqlite3_value_double(value));
             break;
         case SQLITE_TEXT: {
-            const auto *p = sqlite3_value_text(value);
+            const auto *t = sqlite3_value_text(value);
             const int size = sqlite3_value_bytes(value);
-            if (!p)
+            if (!t) {
+                fail();
                 throw std::bad_alloc(); // SQLite could not make the text: never a value cut short
-            if (type == ftDateTime) {
+            }
+            if (col.Kind == TPackForms::pkDate) {
                 TDateTime dt = 0;
-                if (!ParseIsoDateTime(reinterpret_cast<const char *>(p), size, dt))
+                if (!ParseIsoDateTime(reinterpret_cast<const char *>(t), size, dt))
                     return fail();
-                Double(dt);
-            } else if (type == ftWideString && size == 0) {
-                Byte(NullValue); // as an empty text in a string field
-            } else if (type == ftWideString && Utf16Length(p, size) <= Sizes[size_t(c)] && PlainText(p, size)) {
-                Tagged(TagUtf8String, p, size);
-            } else {
+                room(9 + 1);
+                p = PutDouble(p, dt);
+            } else if (col.Kind != TPackForms::pkString) {
                 return fail();
+            } else if (size == 0) {
+                room(1 + 1);
+                *p++ = NullValue; // as an empty text in a string field
+            } else {
+                const int length = PlainUtf16Length(t, size);
+                if (length < 0 || length > col.Size)
+                    return fail();
+                room(5 + qsizetype(size) + 1);
+                p = PutTagged(p, TagUtf8String, t, size);
             }
             break;
         }
         case SQLITE_BLOB:
             return fail();
         default:
-            Byte(NullValue);
+            room(1 + 1);
+            *p++ = NullValue;
             break;
         }
-        Byte(EndOfItem);
+        *p++ = EndOfItem;
     }
-    Byte(EndOfRecord);
+    room(1);
+    *p++ = EndOfRecord;
+    FUsed = p - FData;
     return true;
 }
 

@@ -131,6 +131,28 @@ private:
     std::string FBytes;
 };
 
+// The form each sent column of a stream packs its values in (TPackedRows::AppendAs), decided once
+// for all the stream's rows from the field types and sizes it was opened with.
+class TPackForms
+{
+public:
+    TPackForms() = default;
+    // Types and Sizes as the field definitions have them, one per column (hidden ones too).
+    TPackForms(const std::vector<TResultColumn> &Columns, const std::vector<TZpFieldType> &Types,
+               const std::vector<int> &Sizes);
+
+private:
+    friend class TPackedRows;
+    enum TKind : std::uint8_t { pkInt32, pkInt64, pkFloat, pkDate, pkString, pkNullOnly };
+    struct TColumn
+    {
+        int Index; // in the statement
+        TKind Kind;
+        int Size; // the longest text in UTF-16 units (pkString)
+    };
+    std::vector<TColumn> FColumns; // the sent ones, in order
+};
+
 // Rows in the UTF-8 protocol's row form, packed into pieces of up to a megabyte: growing copies
 // nothing, and the pieces go out as they are (TakeParts).
 class TPackedRows
@@ -149,10 +171,10 @@ public:
     static constexpr unsigned DateForm = 64;
     // True when every value went in the form its column's final type gives.
     static bool LearnedFormsHold(const std::vector<TResultColumn> &Columns, const std::vector<TZpFieldType> &Types);
-    // Packs the current row in the form of the given field types (those PacksAsItsType allows);
-    // false (nothing appended) when a value does not fit its field.
-    bool AppendAs(sqlite3_stmt *St, const std::vector<TResultColumn> &Columns, const std::vector<TZpFieldType> &Types,
-                  const std::vector<int> &Sizes);
+    // Packs the current row in the forms of the field types Forms was made from (those
+    // PacksAsItsType allows, or the declared ones); false (nothing appended) when a value does
+    // not fit its field.
+    bool AppendAs(sqlite3_stmt *St, const TPackForms &Forms);
     qsizetype Size() const { return FDone + FUsed; }
     // Everything packed, joined; the rows are empty afterwards.
     QByteArray Take();

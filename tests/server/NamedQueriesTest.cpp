@@ -804,6 +804,15 @@ TEST_F(TQueriesFixture, RowsPackedStraightFromTheQueryEqualTheGeneralWay)
         {"an empty blob", QString::fromLatin1(r) + "SELECT i, CASE WHEN i = 3 THEN x'' ELSE x'41' END AS b FROM r", false,
          false},
         {"a memo", QString::fromLatin1(r) + "SELECT i, printf('%.*c', 3000 + i * 300, 'x') AS m FROM r", false, false},
+        {"integers of every length",
+         QStringLiteral("WITH v(m) AS (VALUES (0), (-1), (9), (10), (-99), (100), (2147483647), (-2147483648),"
+                        " (4294967295), (4294967296), (-4294967296), (99999999999999999), (100000000000000000),"
+                        " (9223372036854775807), (-9223372036854775808)) SELECT m, m % 1000 AS small FROM v"),
+         true, true},
+        {"texts around eight bytes",
+         QStringLiteral("WITH v(s) AS (VALUES ('abcdefg'), ('abcdefgh'), ('abcdefghi'), ('abcdefghijklmnopq'),"
+                        " ('abcdefghč'), ('abcdefghijklmnop😀')) SELECT s FROM v"),
+         true, true},
         {"a zero inside a text", QString::fromLatin1(r) + "SELECT i, CAST(x'610062' AS TEXT) AS z FROM r", false, false},
         {"malformed UTF-8", QString::fromLatin1(r) + "SELECT i, CAST(x'ff41' AS TEXT) AS z FROM r", false, false},
         {"a hidden column and twin names",
@@ -1079,6 +1088,51 @@ TEST_F(TQueriesFixture, DeclaredTypesGiveAStreamItsDefinitions)
         EXPECT_EQ(sent.Defs, expected.Defs) << c.Name;
         EXPECT_EQ(sent.Rows, expected.Rows) << c.Name;
         EXPECT_EQ(sent.RowCount, expected.RowCount) << c.Name;
+    }
+}
+
+// A text fits a declared VARCHAR(n) by its length in UTF-16 units; one that does not, or that a
+// string field would not give back byte for byte, in the first packet makes the open learn the
+// definitions from the values (and pack as the general way does).
+TEST_F(TQueriesFixture, ADeclaredStringLengthCountsUtf16Units)
+{
+    Admin->Exec(QStringLiteral("CREATE TABLE dtext (id INTEGER, v VARCHAR(12))"));
+    AddQuery("T_DText", 64, "SELECT id, v FROM dtext ORDER BY rowid");
+    const TNamedQuerySession::TResultDelivery packets{true, true, 2};
+    const struct
+    {
+        const char *Value; // an SQL expression
+        bool Fits;
+    } cases[] = {
+        {"'abcdefghijkl'", true},         {"'abcdefghijklm'", false},      {"'abcdefgh'", true},
+        {"''", true},                     {"'abcdefghijč'", true},         {"'abcdefghijkč'", true},
+        {"'abcdefghijklč'", false},       {"'abcdefgh😀ab'", true},        {"'abcdefgh😀abc'", false},
+        {"'😀😀😀😀😀😀'", true},          {"'čččččččččččč'", true},       {"'ččččččččččččč'", false},
+        {"CAST(x'616263646566676800' AS TEXT)", false}, {"CAST(x'6162636465666768ff' AS TEXT)", false},
+        {"CAST(x'6162006465666768' AS TEXT)", false},   {"CAST(x'ff62636465666768' AS TEXT)", false},
+        {"CAST(x'61626364656667c3' AS TEXT)", false},
+    };
+    for (const auto &c : cases) {
+        Admin->Exec(QStringLiteral("DELETE FROM dtext; INSERT INTO dtext VALUES (1, 'a'), (2, %1), (3, 'c')")
+                        .arg(QString::fromUtf8(c.Value)));
+        auto general = Request(QStringLiteral("T_DText"), 64, kResultSet);
+        auto expectedDs = Open(general.get());
+        ASSERT_TRUE(expectedDs) << c.Value << ": " << Error(general.get()).toStdString();
+        const TSent expected = Send(expectedDs.get(), general.get(), 0);
+
+        auto session = NewSession(DemoId); // learns nothing from the case before
+        auto p = Request(QStringLiteral("T_DText"), 64, kResultSet);
+        std::unique_ptr<TZpDataSet> ds(session->Open(p.get(), packets));
+        ASSERT_TRUE(ds) << c.Value << ": " << Error(p.get()).toStdString();
+        const bool declared = ds->FieldDefs()->Items(1)->DataType() == ftWideString &&
+                              ds->FieldDefs()->Items(1)->Size() == 12;
+        EXPECT_EQ(declared, c.Fits) << c.Value;
+        const TSent sent = Send(ds.get(), p.get(), 2);
+        if (!c.Fits) {
+            EXPECT_EQ(sent.Defs, expected.Defs) << c.Value;
+        }
+        EXPECT_EQ(sent.Rows, expected.Rows) << c.Value;
+        EXPECT_EQ(sent.RowCount, 3) << c.Value;
     }
 }
 
