@@ -419,6 +419,32 @@ void BM_SMGridFirstScreen(benchmark::State &State)
     State.SetItemsProcessed(State.iterations() * ScreenRows);
 }
 
+// Diagnostic, outside the comparison: the first screen's paint alone, the same rows painted again
+// into the same grid (every row and the titles left as they were).
+void BM_ZephroScreenRepaint(benchmark::State &State)
+{
+    TZephroSide &Z = Zephro();
+    if (!Z.Error.isEmpty()) {
+        State.SkipWithError(Z.Error.toStdString().c_str());
+        return;
+    }
+    TGridHost G;
+    TRemoteQuery Q(Z.Wire.get());
+    if (!OpenNamedQuery(Q, PacketRows) || Q.DS.RecordCount() != PacketRows) {
+        State.SkipWithError("wrong answer");
+        return;
+    }
+    G.Show(&Q.DS, false);
+    const int Reused0 = TCustomCoolDBGridImp::RowsReused();
+    for (auto _ : State) {
+        G.Grid->PaintNow();
+        benchmark::DoNotOptimize(G.Grid->BackBuffer().constBits());
+    }
+    State.counters["rows_reused"] =
+        benchmark::Counter(TCustomCoolDBGridImp::RowsReused() - Reused0, benchmark::Counter::kAvgIterations);
+    G.Src.SetDataSet(nullptr);
+}
+
 // The condition of the filter cases: the last tenth of the rows by their first column.
 const int FilterFrom = BenchRows::IntegerOf(Rows - Rows / 10, 0);
 
@@ -484,6 +510,7 @@ BENCHMARK(BM_PsqlAt)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)
 BENCHMARK(BM_ZephroFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 BENCHMARK(BM_PgCursorFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 BENCHMARK(BM_SMGridFirstScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
+BENCHMARK(BM_ZephroScreenRepaint)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Repetitions(5);
 BENCHMARK(BM_SMGridFilterF5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 BENCHMARK(BM_PgSameCondition)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
