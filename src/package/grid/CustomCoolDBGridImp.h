@@ -26,8 +26,10 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class IEditor;
@@ -899,8 +901,8 @@ private:
     // The key of what every row's painting depends on besides the row itself, or false when this
     // paint's rows may not be left as they are (then the memos are forgotten).
     bool RowReuseBegin(TCanvas *BCanvas);
-    // The key of the buffer row now active in the data link (row j of the screen).
-    void RowReuseKey(int j, std::string &Key);
+    // The key of the buffer row now active in the data link (row j of the screen), into FRowKeyBuf.
+    void RowReuseKey(int j);
     // Paints row j at y (height h) unless the buffer holds it as this paint would paint it; where
     // the next row begins.
     int DrawDataRowReusing(TCanvas *BCanvas, int j, int y, int h, bool Reusable, std::vector<TRowMemo> &Next);
@@ -920,7 +922,31 @@ private:
     std::vector<TRowMemo> FRowMemos;
     std::string FRowEnv;
     std::string FRowKey;
-    std::vector<TZpField *> FRowFields;
+    // What a row's key reads of each visible column, found once a paint: the columns, their
+    // fields (a column binds its field anew at every ask) and how their texts are read.
+    enum class TRowKeyRead : std::uint8_t { None, NoField, Unbound, CheckBox, Number, WideText, Text };
+    struct TRowKeyColumn
+    {
+        TCoolColumn *C = nullptr;
+        TZpField *F = nullptr;
+        TZpField *Hint = nullptr;
+        int Index = 0;
+        TRowKeyRead Read = TRowKeyRead::None;
+        // WideText: the field's size and the characters its buffer holds.
+        int FieldSize = 0;
+        int IOChars = 0;
+    };
+    std::vector<TRowKeyColumn> FRowKeyColumns;
+    // The key of the row being painted, kept from row to row (its bytes are not cleared first).
+    struct TRowKeyBuf
+    {
+        std::unique_ptr<char[]> Data;
+        std::size_t Size = 0;
+        std::size_t Capacity = 0;
+        std::string_view View() const { return {Data.get(), Size}; }
+    };
+    TRowKeyBuf FRowKeyBuf;
+    TRowKeyColumn RowKeyColumn(TCoolColumn *C, int Index);
     // The key the title rows were painted with (empty: the buffer's titles are not known), and
     // whether this paint has drawn into their band before them (a row under them or at their
     // bottom edge).

@@ -21,10 +21,12 @@
 #include "package/grid/Utils.h"
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpImageList.h"
+#include "platform/Streams.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -74,27 +76,123 @@ void PutLook(std::string &K, TZpDPIInfo *DPI, const TFont *F, TZpImageList *Il)
             Put(K, V);
 }
 
-// Cell kinds whose pixels follow from the cell's text and state alone and stay inside the cell
-// (catalogs, pictures and blobs read more than that; rich text may draw beyond its cell).
-// Whether the field's text is its number's (an integer, or a float in the format settings' form)
-// and the dataset keeps the number's bytes, which then stand for the text in a row's key: reading
-// them costs far less than writing the number out.
-bool NumberBytes(TZpField *F, std::string &K)
+// A row's key as it is built, in the same bytes as Put writes, into a buffer kept from row to row
+// whose bytes are not cleared first: a value costs a copy of its bytes, not an append's checks.
+template <class TBuf> class TKeyWriter
+{
+public:
+    explicit TKeyWriter(TBuf &K) : B(K)
+    {
+        if (!B.Data)
+            Grow(512);
+        P = B.Data.get();
+        End = P + B.Capacity;
+    }
+    ~TKeyWriter() { B.Size = std::size_t(P - B.Data.get()); }
+    TKeyWriter(const TKeyWriter &) = delete;
+    TKeyWriter &operator=(const TKeyWriter &) = delete;
+
+    void Int(std::int64_t V)
+    {
+        Room(sizeof V);
+        std::memcpy(P, &V, sizeof V);
+        P += sizeof V;
+    }
+    void Bytes(const char *Data, std::size_t N)
+    {
+        Room(N);
+        if (N == 8)
+            std::memcpy(P, Data, 8);
+        else if (N == 4)
+            std::memcpy(P, Data, 4);
+        else if (N)
+            std::memcpy(P, Data, N);
+        P += N;
+    }
+    void Text(const QString &T)
+    {
+        Int(T.size());
+        Bytes(reinterpret_cast<const char *>(T.constData()), std::size_t(T.size()) * sizeof(QChar));
+    }
+
+private:
+    void Room(std::size_t N)
+    {
+        if (std::size_t(End - P) < N)
+            Grow(N);
+    }
+    Q_DECL_COLD_FUNCTION void Grow(std::size_t N)
+    {
+        const std::size_t At = B.Data ? std::size_t(P - B.Data.get()) : 0;
+        const std::size_t Cap = std::max(2 * B.Capacity, At + N + 512);
+        std::unique_ptr<char[]> D(new char[Cap]);
+        if (At)
+            std::memcpy(D.get(), B.Data.get(), At);
+        B.Data = std::move(D);
+        B.Capacity = Cap;
+        P = B.Data.get() + At;
+        End = B.Data.get() + Cap;
+    }
+    TBuf &B;
+    char *P = nullptr;
+    char *End = nullptr;
+};
+
+// Whether the field's text is its number's (an integer, or a float in the format settings' form):
+// where the dataset keeps the number's bytes, they then stand for the text in a row's key, and
+// reading them costs far less than writing the number out.
+bool NumberField(TZpField *F)
 {
     const std::type_info &T = typeid(*F);
-    if (T != typeid(TZpIntegerField) && T != typeid(TZpLargeintField) && T != typeid(TZpFloatField))
-        return false;
+    return T == typeid(TZpIntegerField) || T == typeid(TZpLargeintField) || T == typeid(TZpFloatField);
+}
+
+// The number's bytes of the current record, or false when the dataset keeps none.
+template <class TWriter> bool NumberBytes(TZpField *F, TWriter &K)
+{
     const char *Data = nullptr;
     int Size = 0;
     bool Present = false;
     if (!F->DataSet()->PeekFieldData(F, Data, Size, Present))
         return false;
-    Put(K, std::int64_t(Present ? Size : -1));
+    K.Int(Present ? Size : -1);
     if (Present)
-        K.append(Data, std::size_t(std::max(Size, 0)));
+        K.Bytes(Data, std::size_t(std::max(Size, 0)));
     return true;
 }
 
+// The text a column without a format shows of a wide-string field (what the field appends of the
+// record's value: its characters up to the first zero, within the field's size and a
+// terminator), put as the column's text is put, read straight where the dataset keeps it. False
+// when the field would read it another way (then the text itself is read).
+template <class TWriter> bool WideText(TZpField *F, int FieldSize, int IOChars, TWriter &K)
+{
+    const char *Data = nullptr;
+    int Size = 0;
+    bool Present = false;
+    if (!F->DataSet()->PeekFieldData(F, Data, Size, Present))
+        return false;
+    const qsizetype Limit = std::min<qsizetype>(Size / 2, qsizetype(FieldSize) + 1);
+    if (IOChars < Limit)
+        return false;
+    qsizetype N = 0;
+    if (Present)
+        while (N < Limit && ReadLE<std::uint16_t>(Data + 2 * N) != 0)
+            ++N;
+    K.Int(1); // the column's answer that it has the text
+    K.Int(N);
+    if constexpr (std::endian::native == std::endian::little)
+        K.Bytes(Data, std::size_t(N) * 2);
+    else
+        for (qsizetype i = 0; i < N; ++i) {
+            const char16_t C = ReadLE<std::uint16_t>(Data + 2 * i);
+            K.Bytes(reinterpret_cast<const char *>(&C), sizeof C);
+        }
+    return true;
+}
+
+// Cell kinds whose pixels follow from the cell's text and state alone and stay inside the cell
+// (catalogs, pictures and blobs read more than that; rich text may draw beyond its cell).
 bool ReusableKind(TColumnDataType T)
 {
     return T == cdtStandart || T == cdtLink || T == cdtCheckBox || T == cdtRecNo;
@@ -163,6 +261,7 @@ bool TCustomCoolDBGridImp::RowReuseBegin(TCanvas *BCanvas)
     FRowReuseMinHeight = std::max(Il ? Il->Height() : 0, BCanvas->TextHeight(QStringLiteral("Áj")));
     const int N = ColCount();
     Put(E, N);
+    FRowKeyColumns.clear();
     for (int i = 0; i < N; ++i) {
         TCoolColumn *C = Col(i);
         if (!C) {
@@ -185,60 +284,96 @@ bool TCustomCoolDBGridImp::RowReuseBegin(TCanvas *BCanvas)
             Put(E, C->Check_ValueChecked());
             Put(E, C->Check_ValueUnChecked());
         }
+        if (C->Visible()) {
+            // How the column's part of a row's key is read, once for the paint. The field's
+            // kind is here too: the same bytes are another text in a field of another kind.
+            const TRowKeyColumn &K = FRowKeyColumns.emplace_back(RowKeyColumn(C, i));
+            Put(E, std::int64_t(K.Read));
+            Put(E, K.F ? std::int64_t(K.F->DataType()) : -1);
+        }
     }
     if (E != FRowEnv) {
         FRowMemos.clear();
         std::swap(FRowEnv, E);
     }
-    // The columns' fields once for the paint: a column binds its field anew at every ask.
-    FRowFields.assign(std::size_t(N), nullptr);
-    for (int i = 0; i < N; ++i)
-        if (TCoolColumn *C = Col(i); C && C->Visible() && C->ColumnDataType() != cdtRecNo && !C->FieldName().isEmpty())
-            FRowFields[std::size_t(i)] = C->Field();
     return true;
 }
 
-void TCustomCoolDBGridImp::RowReuseKey(int j, std::string &Key)
+TCustomCoolDBGridImp::TRowKeyColumn TCustomCoolDBGridImp::RowKeyColumn(TCoolColumn *C, int Index)
 {
-    Key.clear();
+    TRowKeyColumn K;
+    K.C = C;
+    K.Index = Index;
+    const TColumnDataType T = C->ColumnDataType();
+    if (T == cdtRecNo || C->FieldName().isEmpty())
+        return K;
+    K.F = C->Field();
+    K.Hint = C->HintField();
+    if (!K.F)
+        K.Read = TRowKeyRead::NoField;
+    else if (!K.F->DataSet())
+        K.Read = TRowKeyRead::Unbound;
+    else if (T == cdtCheckBox)
+        K.Read = TRowKeyRead::CheckBox;
+    else if (C->DisplayFormat().isEmpty() && K.F->DataType() != ftDateTime && NumberField(K.F))
+        K.Read = TRowKeyRead::Number;
+    else if (C->DisplayFormat().isEmpty() && typeid(*K.F) == typeid(TZpWideStringField)) {
+        // The column shows the field's own text.
+        K.Read = TRowKeyRead::WideText;
+        K.FieldSize = K.F->Size();
+        K.IOChars = K.F->IOSize() / 2 - 1;
+    } else
+        K.Read = TRowKeyRead::Text;
+    return K;
+}
+
+void TCustomCoolDBGridImp::RowReuseKey(int j)
+{
+    TKeyWriter<TRowKeyBuf> W(FRowKeyBuf);
     TZpDataSet *DS = FDataLink->DataSet();
     const bool Active = IsActiveRow();
-    for (std::int64_t V : {std::int64_t(DS ? DS->RecNo() : -1), std::int64_t(Active), std::int64_t(RowIsBookmarked()),
-             std::int64_t(FHiLiCell.Y == j ? FHiLiCell.X : -1), std::int64_t(GetRowType(j))})
-        Put(Key, V);
+    W.Int(DS ? DS->RecNo() : -1);
+    W.Int(Active);
+    W.Int(RowIsBookmarked());
+    W.Int(FHiLiCell.Y == j ? FHiLiCell.X : -1);
+    W.Int(GetRowType(j));
     if (Active) {
         // Only the active row shows the focus, the current column, the edit state and the
         // multi-selection's indicator.
-        for (std::int64_t V : {std::int64_t(FSelectedColumn), std::int64_t(HasFocus()),
-                 std::int64_t(DS ? DS->State() : dsInactive), std::int64_t(DS && DS->Modified()),
-                 std::int64_t(GetDataBookmarksCount() > 0)})
-            Put(Key, V);
+        W.Int(FSelectedColumn);
+        W.Int(HasFocus());
+        W.Int(DS ? DS->State() : dsInactive);
+        W.Int(DS && DS->Modified());
+        W.Int(GetDataBookmarksCount() > 0);
     }
     const bool Multi = FOptions.Contains(cgoMultiSelect);
-    const int N = ColCount();
-    for (int c = 0; c < N; ++c) {
-        TCoolColumn *C = Col(c);
-        if (!C || !C->Visible())
-            continue;
+    for (const TRowKeyColumn &K : FRowKeyColumns) {
         if (Multi)
-            Put(Key, BookmarkColSelected(c));
-        const TColumnDataType T = C->ColumnDataType();
-        if (T == cdtRecNo || C->FieldName().isEmpty())
-            continue;
-        TZpField *F = std::size_t(c) < FRowFields.size() ? FRowFields[std::size_t(c)] : C->Field();
-        Put(Key, std::int64_t(F ? (F->DataSet() ? 2 : 1) : 0));
-        if (F && F->DataSet()) {
-            if (T == cdtCheckBox)
-                Put(Key, F->AsString());
-            else if (C->DisplayFormat().isEmpty() && F->DataType() != ftDateTime && NumberBytes(F, Key)) {
-                // The column shows the field's own text of the number.
-            } else {
-                Put(Key, std::int64_t(C->GetFieldAsStringInPlace(F, FCellText)));
-                Put(Key, FCellText);
-            }
+            W.Int(BookmarkColSelected(K.Index));
+        TZpField *F = K.F;
+        switch (K.Read) {
+        case TRowKeyRead::None: continue;
+        case TRowKeyRead::NoField: W.Int(0); break;
+        case TRowKeyRead::Unbound: W.Int(1); break;
+        case TRowKeyRead::CheckBox:
+            W.Int(2);
+            W.Text(F->AsString());
+            break;
+        case TRowKeyRead::Number:
+        case TRowKeyRead::WideText:
+        case TRowKeyRead::Text:
+            W.Int(2);
+            // A number the column shows as the field's own text is keyed by its bytes.
+            if (K.Read == TRowKeyRead::Number && NumberBytes(F, W))
+                break;
+            if (K.Read == TRowKeyRead::WideText && WideText(F, K.FieldSize, K.IOChars, W))
+                break;
+            W.Int(K.C->GetFieldAsStringInPlace(F, FCellText));
+            W.Text(FCellText);
+            break;
         }
-        if (TZpField *HF = C->HintField())
-            Put(Key, std::int64_t(!HF->IsNull() && !HF->AsString().isEmpty()));
+        if (TZpField *HF = K.Hint)
+            W.Int(!HF->IsNull() && !HF->AsString().isEmpty());
     }
 }
 
@@ -254,7 +389,7 @@ int TCustomCoolDBGridImp::DrawDataRowReusing(TCanvas *BCanvas, int j, int y, int
     if (Reusable) {
         // A value that cannot be read is the cell's own failure, which its paint shows.
         try {
-            RowReuseKey(j, FRowKey);
+            RowReuseKey(j);
         } catch (const std::exception &) {
             Reusable = false;
         }
@@ -262,7 +397,7 @@ int TCustomCoolDBGridImp::DrawDataRowReusing(TCanvas *BCanvas, int j, int y, int
     if (Reusable) {
         if (size_t(j) < FRowMemos.size()) {
             TRowMemo &M = FRowMemos[size_t(j)];
-            if (M.H == h && M.Y == y && M.Key == FRowKey) {
+            if (M.H == h && M.Y == y && M.Key == FRowKeyBuf.View()) {
                 // The cell states that painting would record again.
                 if (size_t(j) < FCellState.size())
                     for (size_t c = 0; c < FCellState[size_t(j)].size() && c < M.Cells.size(); ++c)
@@ -288,7 +423,7 @@ int TCustomCoolDBGridImp::DrawDataRowReusing(TCanvas *BCanvas, int j, int y, int
     TRowMemo &M = Next[size_t(j)];
     M.Y = y;
     M.H = h;
-    M.Key = FRowKey;
+    M.Key = FRowKeyBuf.View();
     M.Cells = size_t(j) < FCellState.size() ? FCellState[size_t(j)] : std::vector<TCellState>();
     return Pos.Y;
 }

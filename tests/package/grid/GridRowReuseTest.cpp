@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,7 +64,7 @@ struct TReuseSide
         Grid->Reuse = Reuse;
         Grid->SetParent(Form.get());
         Grid->SetBounds(0, 0, 600, 280);
-        DS = MakeMemDS({{"Name", ftString, 30}, {"Note", ftString, 30}, {"Flag", ftString, 1}, {"N", ftInteger},
+        DS = MakeMemDS({{"Name", ftString, 30}, {"Note", ftWideString, 30}, {"Flag", ftString, 1}, {"N", ftInteger},
             {"Score", ftFloat}});
         for (int i = 1; i <= 60; ++i)
             AddRow(DS.get(), {Variant(QStringLiteral("Jméno %1").arg(i)), Variant(QStringLiteral("Poznámka %1").arg(i % 7)),
@@ -125,6 +126,11 @@ TEST_F(GridRowReuse, EveryChangeShowsThePixelsOfAPaintOfEveryRow)
         {"a value of the current row", [](TReuseSide &S) {
              S.DS->Edit();
              S.DS->FieldByName(QStringLiteral("Note"))->SetAsString(QStringLiteral("jiná"));
+             S.DS->Post();
+         }, Whole - 1},
+        {"a value of the same length", [](TReuseSide &S) {
+             S.DS->Edit();
+             S.DS->FieldByName(QStringLiteral("Note"))->SetAsString(QStringLiteral("jiný"));
              S.DS->Post();
          }, Whole - 1},
         {"a number of the current row", [](TReuseSide &S) {
@@ -205,6 +211,35 @@ TEST_F(GridRowReuse, EveryChangeShowsThePixelsOfAPaintOfEveryRow)
         } else {
             EXPECT_LT(Reused, Whole);
         }
+    }
+}
+
+// The same bytes are another text in a field of another kind: a column given a field of another
+// kind over the same bytes paints its rows anew.
+TEST_F(GridRowReuse, AFieldOfAnotherKindOverTheSameBytesIsPaintedAnew)
+{
+    double One = 1.5;
+    qint64 Bits = 0;
+    std::memcpy(&Bits, &One, sizeof Bits);
+    const auto Make = [&](TZpFieldType T) {
+        std::unique_ptr<TMemoryDS> DS = MakeMemDS({{"V", T}});
+        for (int i = 0; i < 12; ++i)
+            AddRow(DS.get(), {T == ftFloat ? Variant(One) : Variant(Bits)});
+        DS->First();
+        return DS;
+    };
+    const std::unique_ptr<TMemoryDS> Big = Make(ftLargeint), Real = Make(ftFloat);
+    TReuseSide Kept(true), All(false);
+    for (TReuseSide *S : {&Kept, &All}) {
+        S->Grid->Columns()->Clear();
+        S->Grid->Columns()->Add()->SetFieldName(QStringLiteral("V"));
+    }
+    for (TMemoryDS *DS : {Big.get(), Real.get(), Big.get()}) {
+        SCOPED_TRACE(DS == Big.get() ? "large integers" : "floats");
+        for (TReuseSide *S : {&Kept, &All})
+            S->Src.SetDataSet(DS);
+        const QImage Left = Kept.Paint();
+        EXPECT_TRUE(Left == All.Paint());
     }
 }
 
