@@ -901,6 +901,8 @@ private:
     // The key of what every row's painting depends on besides the row itself, or false when this
     // paint's rows may not be left as they are (then the memos are forgotten).
     bool RowReuseBegin(TCanvas *BCanvas);
+    // That key into FRowKeyBuf; false as RowReuseBegin.
+    bool RowEnvKey(TCanvas *BCanvas);
     // The key of the buffer row now active in the data link (row j of the screen), into FRowKeyBuf.
     void RowReuseKey(int j);
     // Paints row j at y (height h) unless the buffer holds it as this paint would paint it; where
@@ -913,7 +915,7 @@ private:
     void DrawTitleRowReusing(TCanvas *BCanvas);
     // The key of everything the title rows' painting reads; false when they are to be painted
     // whatever they were.
-    bool TitleReuseKey(TCanvas *BCanvas, std::string &Key);
+    bool TitleReuseKey(TCanvas *BCanvas);
     // With the check on (tests): the buffer before a paint (null with the check off), and the
     // buffer after a paint that left rows as they were compared with a paint of every row over
     // that start.
@@ -921,7 +923,6 @@ private:
     void CheckReusedRows(const QImage &Before);
     std::vector<TRowMemo> FRowMemos;
     std::string FRowEnv;
-    std::string FRowKey;
     // What a row's key reads of each visible column, found once a paint: the columns, their
     // fields (a column binds its field anew at every ask) and how their texts are read.
     enum class TRowKeyRead : std::uint8_t { None, NoField, Unbound, CheckBox, Number, WideText, Text };
@@ -937,7 +938,8 @@ private:
         int IOChars = 0;
     };
     std::vector<TRowKeyColumn> FRowKeyColumns;
-    // The key of the row being painted, kept from row to row (its bytes are not cleared first).
+    // The key being built (the rows' environment, a row's, the titles'), kept from key to key
+    // (its bytes are not cleared first).
     struct TRowKeyBuf
     {
         std::unique_ptr<char[]> Data;

@@ -200,6 +200,7 @@ void TCustomCoolDBGridImp::DrawAllAvailableData(TCanvas *BCanvas)
     // What the buffer shows after this paint: the rows painted or left as they were.
     const bool Reusable = RowReuseBegin(BCanvas);
     std::vector<TRowMemo> Next;
+    Next.reserve(FRowMemos.size());
     TryFinally(
         [&] {
             const int Buffered = FDataLink->RecordCount() + (DataSetInState(dsInsert) ? 1 : 0);

@@ -47,21 +47,18 @@ bool CheckRows()
 
 // Key building: fixed-size values and strings with their length, so that no two different
 // sequences of values make the same bytes.
-void Put(std::string &K, std::int64_t V)
+template <class TWriter> void Put(TWriter &K, std::int64_t V)
 {
-    char B[sizeof V];
-    std::memcpy(B, &V, sizeof V);
-    K.append(B, sizeof V);
+    K.Int(V);
 }
 
-void Put(std::string &K, const QString &S)
+template <class TWriter> void Put(TWriter &K, const QString &S)
 {
-    Put(K, std::int64_t(S.size()));
-    K.append(reinterpret_cast<const char *>(S.constData()), std::size_t(S.size()) * sizeof(QChar));
+    K.Text(S);
 }
 
 // The resolution, the canvas font and the picture strip an area is painted with.
-void PutLook(std::string &K, TZpDPIInfo *DPI, const TFont *F, TZpImageList *Il)
+template <class TWriter> void PutLook(TWriter &K, TZpDPIInfo *DPI, const TFont *F, TZpImageList *Il)
 {
     Put(K, DPI ? DPI->GetDPIBase() : 0);
     Put(K, DPI ? DPI->GetDPIActual() : 0);
@@ -234,8 +231,18 @@ bool TCustomCoolDBGridImp::RowReuseBegin(TCanvas *BCanvas)
         ForgetRows();
         return false;
     }
-    std::string &E = FRowKey;
-    E.clear();
+    if (!RowEnvKey(BCanvas))
+        return false;
+    if (FRowEnv != FRowKeyBuf.View()) {
+        FRowMemos.clear();
+        FRowEnv.assign(FRowKeyBuf.View());
+    }
+    return true;
+}
+
+bool TCustomCoolDBGridImp::RowEnvKey(TCanvas *BCanvas)
+{
+    TKeyWriter<TRowKeyBuf> E(FRowKeyBuf);
     for (std::int64_t V : {std::int64_t(ClientWidth()), std::int64_t(ClientHeight()), std::int64_t(FVisibleRect.Left),
              std::int64_t(FVisibleRect.Top), std::int64_t(FVisibleRect.Right), std::int64_t(FVisibleRect.Bottom),
              std::int64_t(FBandData.DataPosX), std::int64_t(FBandData.RBandPosX), std::int64_t(FBandData.MaxPosX),
@@ -291,10 +298,6 @@ bool TCustomCoolDBGridImp::RowReuseBegin(TCanvas *BCanvas)
             Put(E, std::int64_t(K.Read));
             Put(E, K.F ? std::int64_t(K.F->DataType()) : -1);
         }
-    }
-    if (E != FRowEnv) {
-        FRowMemos.clear();
-        std::swap(FRowEnv, E);
     }
     return true;
 }
@@ -428,9 +431,9 @@ int TCustomCoolDBGridImp::DrawDataRowReusing(TCanvas *BCanvas, int j, int y, int
     return Pos.Y;
 }
 
-bool TCustomCoolDBGridImp::TitleReuseKey(TCanvas *BCanvas, std::string &K)
+bool TCustomCoolDBGridImp::TitleReuseKey(TCanvas *BCanvas)
 {
-    K.clear();
+    TKeyWriter<TRowKeyBuf> K(FRowKeyBuf);
     const int N = ColCount();
     // Bands draw their edge lines down the titles' bottom line, which every paint first fills.
     if (!RowReuseOn || FRowReuseOff || !RowsReusable() || FBandData.LLastVisBand >= 0 || FBandData.RFirstVisBand < N)
@@ -467,12 +470,12 @@ bool TCustomCoolDBGridImp::TitleReuseKey(TCanvas *BCanvas, std::string &K)
 
 void TCustomCoolDBGridImp::DrawTitleRowReusing(TCanvas *BCanvas)
 {
-    if (!TitleReuseKey(BCanvas, FRowKey)) {
+    if (!TitleReuseKey(BCanvas)) {
         FTitleMemo.clear();
         DrawTitleRow(BCanvas);
         return;
     }
-    if (!FTitleBandTouched && !FTitleMemo.empty() && FTitleMemo == FRowKey) {
+    if (!FTitleBandTouched && !FTitleMemo.empty() && FTitleMemo == FRowKeyBuf.View()) {
         FTitleReusedNow = true;
         ++TitlesReusedCount;
         // The brush as the title rows leave it.
@@ -480,7 +483,7 @@ void TCustomCoolDBGridImp::DrawTitleRowReusing(TCanvas *BCanvas)
         return;
     }
     DrawTitleRow(BCanvas);
-    std::swap(FTitleMemo, FRowKey);
+    FTitleMemo.assign(FRowKeyBuf.View());
 }
 
 QImage TCustomCoolDBGridImp::RowCheckStart() const
