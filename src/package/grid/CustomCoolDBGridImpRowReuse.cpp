@@ -92,12 +92,31 @@ public:
     void Int(std::int64_t V)
     {
         Room(sizeof V);
-        std::memcpy(P, &V, sizeof V);
-        P += sizeof V;
+        Put(V);
     }
     void Bytes(const char *Data, std::size_t N)
     {
         Room(N);
+        Put(Data, N);
+    }
+    void Text(const QString &T)
+    {
+        Int(T.size());
+        Bytes(reinterpret_cast<const char *>(T.constData()), std::size_t(T.size()) * sizeof(QChar));
+    }
+    // Room for N bytes, which the Put calls then write without asking.
+    void Room(std::size_t N)
+    {
+        if (std::size_t(End - P) < N)
+            Grow(N);
+    }
+    void Put(std::int64_t V)
+    {
+        std::memcpy(P, &V, sizeof V);
+        P += sizeof V;
+    }
+    void Put(const char *Data, std::size_t N)
+    {
         if (N == 8)
             std::memcpy(P, Data, 8);
         else if (N == 4)
@@ -106,18 +125,8 @@ public:
             std::memcpy(P, Data, N);
         P += N;
     }
-    void Text(const QString &T)
-    {
-        Int(T.size());
-        Bytes(reinterpret_cast<const char *>(T.constData()), std::size_t(T.size()) * sizeof(QChar));
-    }
 
 private:
-    void Room(std::size_t N)
-    {
-        if (std::size_t(End - P) < N)
-            Grow(N);
-    }
     Q_DECL_COLD_FUNCTION void Grow(std::size_t N)
     {
         const std::size_t At = B.Data ? std::size_t(P - B.Data.get()) : 0;
@@ -152,9 +161,10 @@ template <class TWriter> bool NumberBytes(TZpField *F, TWriter &K)
     bool Present = false;
     if (!F->DataSet()->PeekFieldData(F, Data, Size, Present))
         return false;
-    K.Int(Present ? Size : -1);
-    if (Present)
-        K.Bytes(Data, std::size_t(std::max(Size, 0)));
+    const std::size_t N = Present ? std::size_t(std::max(Size, 0)) : 0;
+    K.Room(8 + N);
+    K.Put(Present ? Size : -1);
+    K.Put(Data, N);
     return true;
 }
 
@@ -176,15 +186,19 @@ template <class TWriter> bool WideText(TZpField *F, int FieldSize, int IOChars, 
     if (Present)
         while (N < Limit && ReadLE<std::uint16_t>(Data + 2 * N) != 0)
             ++N;
-    K.Int(1); // the column's answer that it has the text
-    K.Int(N);
-    if constexpr (std::endian::native == std::endian::little)
-        K.Bytes(Data, std::size_t(N) * 2);
-    else
+    if constexpr (std::endian::native == std::endian::little) {
+        K.Room(16 + std::size_t(N) * 2);
+        K.Put(1); // the column's answer that it has the text
+        K.Put(N);
+        K.Put(Data, std::size_t(N) * 2);
+    } else {
+        K.Int(1);
+        K.Int(N);
         for (qsizetype i = 0; i < N; ++i) {
             const char16_t C = ReadLE<std::uint16_t>(Data + 2 * i);
             K.Bytes(reinterpret_cast<const char *>(&C), sizeof C);
         }
+    }
     return true;
 }
 
@@ -335,37 +349,39 @@ void TCustomCoolDBGridImp::RowReuseKey(int j)
     TKeyWriter<TRowKeyBuf> W(FRowKeyBuf);
     TZpDataSet *DS = FDataLink->DataSet();
     const bool Active = IsActiveRow();
-    W.Int(DS ? DS->RecNo() : -1);
-    W.Int(Active);
-    W.Int(RowIsBookmarked());
-    W.Int(FHiLiCell.Y == j ? FHiLiCell.X : -1);
-    W.Int(GetRowType(j));
+    W.Room(10 * 8);
+    W.Put(DS ? DS->RecNo() : -1);
+    W.Put(Active);
+    W.Put(RowIsBookmarked());
+    W.Put(FHiLiCell.Y == j ? FHiLiCell.X : -1);
+    W.Put(GetRowType(j));
     if (Active) {
         // Only the active row shows the focus, the current column, the edit state and the
         // multi-selection's indicator.
-        W.Int(FSelectedColumn);
-        W.Int(HasFocus());
-        W.Int(DS ? DS->State() : dsInactive);
-        W.Int(DS && DS->Modified());
-        W.Int(GetDataBookmarksCount() > 0);
+        W.Put(FSelectedColumn);
+        W.Put(HasFocus());
+        W.Put(DS ? DS->State() : dsInactive);
+        W.Put(DS && DS->Modified());
+        W.Put(GetDataBookmarksCount() > 0);
     }
     const bool Multi = FOptions.Contains(cgoMultiSelect);
     for (const TRowKeyColumn &K : FRowKeyColumns) {
+        W.Room(2 * 8);
         if (Multi)
-            W.Int(BookmarkColSelected(K.Index));
+            W.Put(BookmarkColSelected(K.Index));
         TZpField *F = K.F;
         switch (K.Read) {
         case TRowKeyRead::None: continue;
-        case TRowKeyRead::NoField: W.Int(0); break;
-        case TRowKeyRead::Unbound: W.Int(1); break;
+        case TRowKeyRead::NoField: W.Put(0); break;
+        case TRowKeyRead::Unbound: W.Put(1); break;
         case TRowKeyRead::CheckBox:
-            W.Int(2);
+            W.Put(2);
             W.Text(F->AsString());
             break;
         case TRowKeyRead::Number:
         case TRowKeyRead::WideText:
         case TRowKeyRead::Text:
-            W.Int(2);
+            W.Put(2);
             // A number the column shows as the field's own text is keyed by its bytes.
             if (K.Read == TRowKeyRead::Number && NumberBytes(F, W))
                 break;
