@@ -743,6 +743,31 @@ int StoreSimpleRow(const char *D, int From, int N, const std::vector<TRudeFieldP
         case TRudeFieldPlace::Bool: {
             if (!TRowReader::IsPlain(c))
                 return -1; // a tagged value, an empty one, the row's end
+            if (place.Simple != TRudeFieldPlace::Bool) {
+                // Digits with an optional sign, ended by the value's mark: the number read on the
+                // way (what DecimalOf makes of them); any other text goes below.
+                const int maxDigits = place.Simple == TRudeFieldPlace::Int64 ? std::numeric_limits<std::int64_t>::digits10
+                                                                            : std::numeric_limits<std::int32_t>::digits10;
+                const int from = c == '-' || c == '+' ? i + 1 : i;
+                int j = from;
+                std::int64_t v = 0;
+                for (std::int64_t eight; N - j >= 8 && j - from + 8 <= maxDigits && (eight = EightDigits(D + j)) >= 0; j += 8)
+                    v = v * 100000000 + eight;
+                for (unsigned d; j < N && j - from < maxDigits && (d = unsigned(D[j]) - unsigned('0')) <= 9; ++j)
+                    v = v * 10 + std::int64_t(d);
+                if (j > from && j < N && D[j] == 2) {
+                    if (c == '-')
+                        v = -v;
+                    if (place.Simple == TRudeFieldPlace::Int64)
+                        out.PutNumber<std::int64_t>(v, false);
+                    else if (place.Simple == TRudeFieldPlace::Int32)
+                        out.PutNumber<std::int32_t>(std::int32_t(v), false);
+                    else
+                        out.PutNumber<std::uint16_t>(std::uint16_t(std::int32_t(v)), false);
+                    i = j;
+                    break;
+                }
+            }
             const int end = TRowReader::PlainEnd(D, i + 1, N);
             const int len = end - i;
             if (len == 1 && c == '\x03')

@@ -1244,6 +1244,7 @@ TEST(RudeUnpack, RowsStoredFromTheirBytesEndAsThePlainWay)
         {"seventeen digits", row("1", "12345678901234567", "1", "1", Utf8("a"), Utf8("b"), Dbl(3)),
          "1|12345678901234567|1|True|a|b|3"},
         {"too many digits", row("2147483647", "9223372036854775807", "1", "1", Utf8("a"), Utf8("b"), Dbl(3)), ""},
+        {"far too many digits", row("-9999999999", "99999999999999999999", "1234567890", "1", Utf8("a"), Utf8("b"), Dbl(3)), ""},
         {"not digits", row("1234567a", "12 345678", "1x", "1", Utf8("a"), Utf8("b"), Dbl(3)), ""},
         {"digits then a blank", row("12345678 ", "87654321-", "-", "+", Utf8("a"), Utf8("b"), Dbl(3)), ""},
         {"signs alone", row("-", "+", "+1", "1", Utf8("a"), Utf8("b"), Dbl(3)), ""},
