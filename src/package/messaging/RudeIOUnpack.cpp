@@ -980,7 +980,7 @@ class TRudeRowStorer
 {
 public:
     TRudeRowStorer(TRudeIOCustomDataset *DataSet, const std::vector<TRudeFieldPlace> &Places, int Threads)
-        : FDataSet(DataSet), FPlaces(Places), FWanted(Threads)
+        : FDataSet(DataSet), FPlaces(Places), FSimple(AllSimple(Places)), FWanted(Threads)
     {
     }
     ~TRudeRowStorer()
@@ -1079,10 +1079,26 @@ private:
             try {
                 const QByteArray bytes = QByteArray::fromRawData(Run.Data, Run.Size);
                 TRowReader reader(bytes, Run.From);
+                int at = Run.From;
                 for (size_t r = 0; r < Run.Rows.size(); ++r) {
+                    TRudeDBListItem *row = Run.Rows[r];
+                    if (FSimple) {
+                        // Straight from the row's bytes into its image of zeros, or the general way
+                        // with the image cleared again.
+                        const int end = StoreSimpleRow(Run.Data, at, int(bytes.size()), FPlaces, row->FData.data());
+                        if (end >= 0) {
+                            if (end != Run.Ends[r])
+                                Damaged("row ends where it was not found to end", Run.FirstRow + int(r));
+                            at = end;
+                            continue;
+                        }
+                        std::memset(row->FData.data(), 0, size_t(row->FData.size()));
+                        reader.Seek(at);
+                    }
                     if (!reader.Next() || reader.Position() != Run.Ends[r])
                         Damaged("row ends where it was not found to end", Run.FirstRow + int(r));
-                    Store<true>(FDataSet, Run.Rows[r], reader, FPlaces, Run.FirstRow + int(r));
+                    Store<true>(FDataSet, row, reader, FPlaces, Run.FirstRow + int(r));
+                    at = reader.Position();
                 }
             } catch (...) {
                 failed = std::current_exception();
@@ -1097,6 +1113,7 @@ private:
 
     TRudeIOCustomDataset *FDataSet;
     const std::vector<TRudeFieldPlace> &FPlaces;
+    const bool FSimple; // every field of a simple form: rows of that form are stored from their bytes
     std::mutex FLock;
     std::condition_variable FChanged;
     std::deque<TRun> FRuns;
