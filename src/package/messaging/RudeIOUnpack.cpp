@@ -960,12 +960,31 @@ void RudeUnPackDataSet(bool CleanFirst, const QByteArray &Packed, TRudeIOCustomD
     list->SetCapacity(list->Count() + rows);
     if (StoreInParallel(DataSet, Packed, starts, places))
         return;
+    // A row of the simple form goes into a row image of zeros here first, copied into its row
+    // where the general way stores it; the rows were checked above, so only the form decides.
+    const bool simple = AllSimple(places) && list->FBufferSize > 0;
+    std::vector<char> image(simple ? size_t(list->FBufferSize) : 0);
     TRowReader reader(Packed);
-    while (reader.Next()) {
+    for (int at = 0;;) {
+        const int end = simple ? StoreSimpleRow(Packed.constData(), at, int(Packed.size()), places, image.data()) : -1;
+        if (end < 0) {
+            if (simple)
+                std::memset(image.data(), 0, image.size());
+            reader.Seek(at);
+            if (!reader.Next())
+                break;
+        }
         // Normally the row count + 1; after rows were deleted that number may be taken.
         TRudeDBListItem *row = list->AppendRow(std::max(list->Count(), DataSet->LastBookmark()) + 1);
         DataSet->Indexes()->RecordInserting(row);
-        Store(DataSet, row, reader, places);
+        if (end >= 0) {
+            std::memcpy(row->FData.data(), image.data(), size_t(std::min<qsizetype>(row->FData.size(), list->FBufferSize)));
+            std::memset(image.data(), 0, image.size());
+            at = end;
+        } else {
+            Store(DataSet, row, reader, places);
+            at = reader.Position();
+        }
         DataSet->Indexes()->RecordInserted(row);
         // Rows added later through the dataset must not reuse these bookmarks.
         DataSet->SetLastBookmark(std::max(DataSet->LastBookmark(), row->FBookMark));

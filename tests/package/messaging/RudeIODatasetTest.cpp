@@ -1301,6 +1301,42 @@ TEST(RudeUnpack, RowsStoredFromTheirBytesEndAsThePlainWay)
     EXPECT_TRUE(raised);
 }
 
+// An integer's text, read as digits on the way or not, gives what the general integer readers
+// make of it, in a row stored from its bytes and in the plain unpack alike.
+TEST(RudeUnpack, IntegerTextsReadAsTheGeneralReaders)
+{
+    const QByteArray defs = QByteArray("I\x02" "3\x02" "0\x02\x04") + "L\x02" "25\x02" "0\x02\x04" +
+                            "H\x02" "2\x02" "0\x02\x04";
+    const char *const texts[] = {"0", "7", "-7", "+7", "007", "1234567", "12345678", "-12345678", "123456789",
+                                 "+123456789", "1234567890", "-2147483648", "2147483647", "2147483648", "70000",
+                                 "-70000", "9999999999", "12345678901234567", "123456789012345678",
+                                 "-123456789012345678", "1234567890123456789", "9223372036854775807",
+                                 "-9223372036854775808", "99999999999999999999", "-", "+", "--1", "1-", "1 2",
+                                 " 1", "1x", "0x10", "12345678a", "a12345678", "1e3", "1.5", "\x7f" "1"};
+    for (const char *text : texts) {
+        const QByteArray t(text);
+        const QByteArray row = t + '\x02' + t + '\x02' + t + "\x02\x04";
+        const QByteArray expected = QByteArray::number(StringToInteger(t)) + '|' + QByteArray::number(StringToInt64(t)) +
+                                    '|' + QByteArray::number(std::int16_t(std::uint16_t(StringToInteger(t))));
+        for (bool fed : {true, false}) {
+            TRudeIOCustomDataset ds;
+            DataSetSetFieldDefs(&ds, defs);
+            if (fed) {
+                TRudeRowsFeed feed(&ds, true, 0, 1, 4, nullptr);
+                feed.Finish(row);
+            } else {
+                RudeUnPackDataSet(true, row, &ds);
+            }
+            ds.Open();
+            ASSERT_EQ(ds.RecordCount(), 1) << text;
+            const QByteArray values = QByteArray::number(ds.FieldByName("I")->AsInteger()) + '|' +
+                                      QByteArray::number(qint64(ds.FieldByName("L")->AsLargeInt())) + '|' +
+                                      QByteArray::number(ds.FieldByName("H")->AsInteger());
+            EXPECT_EQ(values, expected) << text << (fed ? " fed" : " plain");
+        }
+    }
+}
+
 // Rows loaded by the feed (into the list's blocks, stored by its helpers) and then edited,
 // deleted and inserted through the dataset end as the plain way's rows with the same changes;
 // a feed dropped half way leaves an empty store that the plain way then fills.
