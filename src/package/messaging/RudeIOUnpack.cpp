@@ -420,10 +420,10 @@ std::int64_t Int64Of(const TRowReader &R, const TToken *T, bool IsNull)
     return DecimalOf<std::int64_t>(R.At(T->Begin), T->Len, StringToInt64);
 }
 
-// A string value must name an entry of the memo list; a date must split into day and time.
 // Day 1 of year 1 to the last day of 9999.
 bool IsDayInRange(double D) { return D >= -693593.0 && D < 2958466.0; }
 
+// A string value must name an entry of the memo list; a date must split into day and time.
 void CheckValue(const TRowReader &R, const TToken *T, TZpFieldType Type, int Row, int Field)
 {
     if (IsDateType(Type) && !IsDayInRange(NumberOf(R, T)))
