@@ -5,6 +5,7 @@
 #include "platform/SysUtils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -143,7 +144,7 @@ void TZpDefCollection::NameItem(TCollectionItem *Item, const QString &Prefix)
     const char *className = Item->ClassName();
     const qsizetype letters = std::clamp<qsizetype>(qsizetype(std::strlen(className)) - 1, 0, 5);
     char number[12];
-    const int digits = std::snprintf(number, sizeof number, "%d", Item->ID() + 1);
+    const int digits = int(std::to_chars(number, number + sizeof number, Item->ID() + 1).ptr - number);
     QString name;
     name.reserve(Prefix.size() + letters + digits);
     name.append(Prefix).append(QLatin1StringView(className + 1, letters)).append(QLatin1StringView(number, digits));

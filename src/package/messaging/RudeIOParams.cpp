@@ -87,16 +87,29 @@ QString BytesToData(QByteArrayView Bytes)
     const qsizetype n = Bytes.size();
     if (GetACP() == 65001) {
         for (qsizetype i = 0; i < n;) {
-            int len = Utf8SequenceLength(p + i, n - i);
-            // A character of the escape range itself is kept as its bytes.
-            if (len == 3 && p[i] == 0xEF && (p[i + 1] & 0xFC) == 0x9C)
-                len = 0;
-            if (len == 0) {
+            // A run of whole, valid sequences decodes as one: the characters each gives alone.
+            qsizetype j = i;
+            bool ascii = true;
+            while (j < n) {
+                int len = Utf8SequenceLength(p + j, n - j);
+                // A character of the escape range itself is kept as its bytes.
+                if (len == 3 && p[j] == 0xEF && (p[j + 1] & 0xFC) == 0x9C)
+                    len = 0;
+                if (len == 0)
+                    break;
+                ascii = ascii && len == 1;
+                j += len;
+            }
+            if (j > i) {
+                const char *run = reinterpret_cast<const char *>(p + i);
+                if (ascii)
+                    r += QLatin1StringView(run, j - i);
+                else
+                    r += QString::fromUtf8(run, j - i);
+                i = j;
+            } else {
                 r += QChar(char16_t(EscapeBase + p[i]));
                 ++i;
-            } else {
-                r += QString::fromUtf8(reinterpret_cast<const char *>(p + i), len);
-                i += len;
             }
         }
         return r;

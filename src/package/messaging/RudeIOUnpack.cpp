@@ -12,6 +12,7 @@
 #include "platform/SqlTimSt.h"
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <deque>
 #include <cstring>
@@ -30,6 +31,10 @@ struct TRudeFieldPlace
     int Offset, Width; // the area, cut to the image as the typed put operations cut it
     int NullByte;      // -1: no bitmap for the field
     std::uint8_t NullBit;
+    enum : std::uint8_t { CheckDate = 1, CheckString = 2 };
+    std::uint8_t Check; // what a checked store checks of the field's values (CheckValue)
+    // How StoreSimpleRow stores the field's values, if it does (None: the row goes the general way).
+    enum TSimple : std::uint8_t { None, Int16, Int32, Int64, Float, Bool, Text, Wide } Simple;
 };
 
 namespace {
@@ -71,6 +76,7 @@ public:
     }
     // Where the next row begins.
     int Position() const { return Pos; }
+    void Seek(int At) { Pos = At; }
     // Next stopped at a row that has not come whole yet.
     bool Incomplete() const { return FIncomplete; }
 
@@ -149,8 +155,7 @@ public:
             default: {
                 // A run of plain bytes (digits, signs, the null mark) at once.
                 const int from = i;
-                while (i < n && !IsSpecial(d[i]))
-                    ++i;
+                i = PlainEnd(d, i, n);
                 if (cur.Kind == TToken::Text) {
                     if (cur.Len == 0)
                         cur.Begin = from;
@@ -209,9 +214,7 @@ public:
                 Pos = i + 1;
                 return true;
             default:
-                ++i;
-                while (i < n && !IsSpecial(d[i]))
-                    ++i;
+                i = PlainEnd(d, i + 1, n);
                 break;
             }
         }
@@ -234,6 +237,36 @@ public:
     {
         const TMemo &m = Memos[size_t(Entry)];
         return QByteArray::fromRawData(At(m.Begin), m.Len);
+    }
+
+    // Not a mark ending a value or a row nor a tag starting one.
+    static bool IsPlain(char C) { return !IsSpecial(C); }
+    static bool IsSpecial(char C)
+    {
+        // 2, 4 end values and rows; 5, 6, 9, 11, 12, 13 start tagged values.
+        constexpr std::uint32_t Mask = (1u << 2) | (1u << 4) | (1u << 5) | (1u << 6) | (1u << 9) | (1u << 11) |
+                                       (1u << 12) | (1u << 13);
+        return std::uint8_t(C) < 32 && (Mask >> std::uint8_t(C) & 1u);
+    }
+    // Where the run of plain bytes from I (below N) ends: the first special byte, or N. Eight
+    // bytes at a time: only a byte below 14 may be special, and the first of them is found exact.
+    static int PlainEnd(const char *D, int I, int N)
+    {
+        while (N - I >= 8) {
+            const std::uint64_t x = ReadLE<std::uint64_t>(D + I);
+            const std::uint64_t below = (x - 0x0E0E0E0E0E0E0E0Eull) & ~x & 0x8080808080808080ull;
+            if (below == 0) {
+                I += 8;
+                continue;
+            }
+            I += std::countr_zero(below) / 8;
+            if (IsSpecial(D[I]))
+                return I;
+            ++I;
+        }
+        while (I < N && !IsSpecial(D[I]))
+            ++I;
+        return I;
     }
 
 private:
@@ -273,8 +306,7 @@ private:
                 break;
             }
             default:
-                while (i < n && !IsSpecial(d[i]))
-                    ++i;
+                i = PlainEnd(d, i, n);
                 t.Len = i - t.Begin;
                 break;
             }
@@ -284,13 +316,6 @@ private:
             ++i;
         }
         return false;
-    }
-    static bool IsSpecial(char C)
-    {
-        // 2, 4 end values and rows; 5, 6, 9, 11, 12, 13 start tagged values.
-        constexpr std::uint32_t Mask = (1u << 2) | (1u << 4) | (1u << 5) | (1u << 6) | (1u << 9) | (1u << 11) |
-                                       (1u << 12) | (1u << 13);
-        return std::uint8_t(C) < 32 && (Mask >> std::uint8_t(C) & 1u);
     }
     bool NotYet()
     {
@@ -342,6 +367,19 @@ double NumberOf(const TRowReader &R, const TToken *T)
     return R.IsEmpty(T) || T->Kind != TToken::Text ? 0 : StringToDouble(R.Text(*T));
 }
 
+// The eight digits at P, the first the most significant, or -1 when a byte is not a digit.
+std::int64_t EightDigits(const char *P)
+{
+    std::uint64_t v = ReadLE<std::uint64_t>(P);
+    // Each byte 0x30 .. 0x39: its high half 3, and still 3 with 6 added (no byte carries over).
+    if ((v & 0xF0F0F0F0F0F0F0F0ull) != 0x3030303030303030ull ||
+        ((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) != 0x3030303030303030ull)
+        return -1;
+    v = (v & 0x0F0F0F0F0F0F0F0Full) * 2561 >> 8;                  // pairs of digits
+    v = (v & 0x00FF00FF00FF00FFull) * 6553601 >> 16;              // fours
+    return std::int64_t((v & 0x0000FFFF0000FFFFull) * 42949672960001ull >> 32); // the eight
+}
+
 // Plain decimal digits with an optional sign, as the packing writes integers, are read here;
 // anything else (blanks, hex, too many digits) goes the general way with the same result.
 template <typename T>
@@ -353,6 +391,12 @@ T DecimalOf(const char *P, int Len, T (*General)(const QByteArray &))
     if (Len - i < 1 || Len - i > MaxDigits)
         return General(QByteArray::fromRawData(P, Len));
     std::int64_t v = 0;
+    for (; Len - i >= 8; i += 8) {
+        const std::int64_t eight = EightDigits(P + i);
+        if (eight < 0)
+            return General(QByteArray::fromRawData(P, Len));
+        v = v * 100000000 + eight;
+    }
     for (; i < Len; ++i) {
         const unsigned d = unsigned(P[i]) - unsigned('0');
         if (d > 9)
@@ -376,15 +420,14 @@ std::int64_t Int64Of(const TRowReader &R, const TToken *T, bool IsNull)
     return DecimalOf<std::int64_t>(R.At(T->Begin), T->Len, StringToInt64);
 }
 
+// Day 1 of year 1 to the last day of 9999.
+bool IsDayInRange(double D) { return D >= -693593.0 && D < 2958466.0; }
+
 // A string value must name an entry of the memo list; a date must split into day and time.
 void CheckValue(const TRowReader &R, const TToken *T, TZpFieldType Type, int Row, int Field)
 {
-    if (IsDateType(Type)) {
-        // Day 1 of year 1 to the last day of 9999.
-        const double d = NumberOf(R, T);
-        if (!(d >= -693593.0 && d < 2958466.0))
-            Damaged("date out of range", Row, Field);
-    }
+    if (IsDateType(Type) && !IsDayInRange(NumberOf(R, T)))
+        Damaged("date out of range", Row, Field);
     if (IsStringType(Type) && !R.IsEmpty(T) && T->Kind != TToken::StringMemo && T->Kind != TToken::Memo)
         Damaged("string value without its text", Row, Field);
 }
@@ -417,10 +460,44 @@ int Validate(const QByteArray &Packed, const TRudeFieldList *Fields, std::vector
 
 bool IsAscii(const char *P, int Len)
 {
-    for (int i = 0; i < Len; ++i)
+    int i = 0;
+    for (; Len - i >= 8; i += 8) {
+        const std::uint64_t x = ReadLE<std::uint64_t>(P + i);
+        // A byte above 127, or a zero byte.
+        if ((x & 0x8080808080808080ull) != 0 || ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0)
+            return false;
+    }
+    for (; i < Len; ++i)
         if (std::uint8_t(P[i] - 1) >= 0x7F) // 1 .. 127
             return false;
     return true;
+}
+
+// A number only into an area that holds it whole.
+TRudeFieldPlace::TSimple SimpleForm(TZpFieldType Type, int Width)
+{
+    switch (Type) {
+    case ftString:
+    case ftFixedChar:
+        return TRudeFieldPlace::Text;
+    case ftWideString:
+        return TRudeFieldPlace::Wide;
+    case ftSmallint:
+    case ftWord:
+        return Width >= 2 ? TRudeFieldPlace::Int16 : TRudeFieldPlace::None;
+    case ftInteger:
+    case ftAutoInc:
+        return Width >= 4 ? TRudeFieldPlace::Int32 : TRudeFieldPlace::None;
+    case ftBoolean:
+        return Width >= 2 ? TRudeFieldPlace::Bool : TRudeFieldPlace::None;
+    case ftFloat:
+    case ftCurrency:
+        return Width >= 8 ? TRudeFieldPlace::Float : TRudeFieldPlace::None;
+    case ftLargeint:
+        return Width >= 8 ? TRudeFieldPlace::Int64 : TRudeFieldPlace::None;
+    default:
+        return TRudeFieldPlace::None;
+    }
 }
 
 std::vector<TRudeFieldPlace> Places(const TRudeDBList *List)
@@ -439,6 +516,9 @@ std::vector<TRudeFieldPlace> Places(const TRudeDBList *List)
         const int bit = List->AdjustFieldNullOffset(f) & 31;
         p.NullByte = word >= 0 && word + 4 <= List->FBufferSize ? word + bit / 8 : -1;
         p.NullBit = std::uint8_t(1u << (bit % 8));
+        p.Check = std::uint8_t((IsDateType(p.Type) ? TRudeFieldPlace::CheckDate : 0) |
+                               (IsStringType(p.Type) ? TRudeFieldPlace::CheckString : 0));
+        p.Simple = SimpleForm(p.Type, p.Width);
         places.push_back(p);
     }
     return places;
@@ -448,6 +528,7 @@ class TRowWriter
 {
 public:
     TRowWriter(TRudeDBListItem *Row, const TRudeFieldPlace &Place) : FImage(Row->FData.data()), FPlace(Place) {}
+    TRowWriter(char *Image, const TRudeFieldPlace &Place) : FImage(Image), FPlace(Place) {}
 
     // The bytes into the area (as many as fit) and the field marked as holding a value.
     void Put(const void *Bytes, qsizetype Len, bool IsNull) const
@@ -460,6 +541,11 @@ public:
     void Put(const QByteArray &Bytes, bool IsNull) const { Put(Bytes.constData(), Bytes.size(), IsNull); }
     template <typename T> void PutNumber(T Value, bool IsNull) const
     {
+        if (FPlace.Width >= int(sizeof(T))) { // the usual area: one store
+            WriteLE<T>(FImage + FPlace.Offset, Value);
+            Put(nullptr, 0, IsNull);
+            return;
+        }
         char b[sizeof(T)];
         WriteLE<T>(b, Value);
         Put(b, sizeof(T), IsNull);
@@ -479,8 +565,16 @@ public:
     void PutWideAscii(const char *Bytes, int Len, bool IsNull) const
     {
         const int chars = std::min(Len, FPlace.Width / 2 - 1);
-        for (int i = 0; i < chars; ++i)
-            WriteLE<std::uint16_t>(FImage + FPlace.Offset + 2 * i, std::uint16_t(std::uint8_t(Bytes[i])));
+        char *to = FImage + FPlace.Offset;
+        int i = 0;
+        for (; chars - i >= 4; i += 4) { // four bytes spread to four 16-bit units at once
+            std::uint64_t x = ReadLE<std::uint32_t>(Bytes + i);
+            x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+            x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+            WriteLE<std::uint64_t>(to + 2 * i, x);
+        }
+        for (; i < chars; ++i)
+            WriteLE<std::uint16_t>(to + 2 * i, std::uint16_t(std::uint8_t(Bytes[i])));
         Put(nullptr, 0, IsNull);
     }
 
@@ -501,15 +595,22 @@ template <bool Checked = false>
 void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TRowReader &R, const std::vector<TRudeFieldPlace> &Places,
            int RowNo = -1)
 {
-    for (int f = 0; f < int(Places.size()); ++f) {
+    const int fields = int(Places.size());
+    for (int f = 0; f < fields; ++f) {
         const TRudeFieldPlace &place = Places[size_t(f)];
         const TRowWriter out(Row, place);
         const TToken *t = R.Token(f);
         if constexpr (Checked) {
-            if (t)
-                CheckValue(R, t, place.Type, RowNo, f);
+            // What CheckValue checks, for the types it checks.
+            if (t && (place.Check & TRudeFieldPlace::CheckDate) && !IsDayInRange(NumberOf(R, t)))
+                Damaged("date out of range", RowNo, f);
         }
         const bool isNull = R.IsEmpty(t);
+        if constexpr (Checked) {
+            if (t && (place.Check & TRudeFieldPlace::CheckString) && !isNull && t->Kind != TToken::StringMemo &&
+                t->Kind != TToken::Memo)
+                Damaged("string value without its text", RowNo, f);
+        }
         switch (place.Type) {
         case ftString:
         case ftFixedChar:
@@ -619,6 +720,113 @@ bool InImageAlone(TZpFieldType T)
     default:
         return false;
     }
+}
+
+// A row as the packing writes it whose every value takes the simple form of its field's type (a
+// number as its digits or its eight bytes, a string of ASCII as its bytes, an empty string), one
+// value for each field: stored into Image (the row's size, all zeros) in one pass, the bytes that
+// Next and Store<true> put there. Answers where the next row begins, or -1 for any other row (of
+// another form, damaged, not all here, the rows' end), with Image to be cleared: the general way
+// reads that one.
+int StoreSimpleRow(const char *D, int From, int N, const std::vector<TRudeFieldPlace> &Places, char *Image)
+{
+    int i = From;
+    for (const TRudeFieldPlace &place : Places) {
+        if (i >= N)
+            return -1;
+        const TRowWriter out(Image, place);
+        const char c = D[i];
+        switch (place.Simple) {
+        case TRudeFieldPlace::Int16:
+        case TRudeFieldPlace::Int32:
+        case TRudeFieldPlace::Int64:
+        case TRudeFieldPlace::Bool: {
+            if (!TRowReader::IsPlain(c))
+                return -1; // a tagged value, an empty one, the row's end
+            if (place.Simple != TRudeFieldPlace::Bool) {
+                // Digits with an optional sign, ended by the value's mark: the number read on the
+                // way (what DecimalOf makes of them); any other text goes below.
+                const int maxDigits = place.Simple == TRudeFieldPlace::Int64 ? std::numeric_limits<std::int64_t>::digits10
+                                                                            : std::numeric_limits<std::int32_t>::digits10;
+                const int from = c == '-' || c == '+' ? i + 1 : i;
+                int j = from;
+                std::int64_t v = 0;
+                for (std::int64_t eight; N - j >= 8 && j - from + 8 <= maxDigits && (eight = EightDigits(D + j)) >= 0; j += 8)
+                    v = v * 100000000 + eight;
+                for (unsigned d; j < N && j - from < maxDigits && (d = unsigned(D[j]) - unsigned('0')) <= 9; ++j)
+                    v = v * 10 + std::int64_t(d);
+                if (j > from && j < N && D[j] == 2) {
+                    if (c == '-')
+                        v = -v;
+                    if (place.Simple == TRudeFieldPlace::Int64)
+                        out.PutNumber<std::int64_t>(v, false);
+                    else if (place.Simple == TRudeFieldPlace::Int32)
+                        out.PutNumber<std::int32_t>(std::int32_t(v), false);
+                    else
+                        out.PutNumber<std::uint16_t>(std::uint16_t(std::int32_t(v)), false);
+                    i = j;
+                    break;
+                }
+            }
+            const int end = TRowReader::PlainEnd(D, i + 1, N);
+            const int len = end - i;
+            if (len == 1 && c == '\x03')
+                return -1; // null
+            if (place.Simple == TRudeFieldPlace::Int64)
+                out.PutNumber<std::int64_t>(DecimalOf<std::int64_t>(D + i, len, StringToInt64), false);
+            else if (place.Simple == TRudeFieldPlace::Int32)
+                out.PutNumber<std::int32_t>(DecimalOf<std::int32_t>(D + i, len, StringToInteger), false);
+            else if (place.Simple == TRudeFieldPlace::Int16)
+                out.PutNumber<std::uint16_t>(std::uint16_t(DecimalOf<std::int32_t>(D + i, len, StringToInteger)), false);
+            else
+                out.PutNumber<std::int16_t>(len == 1 && c == '1' ? -1 : 0, false);
+            i = end;
+            break;
+        }
+        case TRudeFieldPlace::Float:
+            if ((c != 5 && c != 9) || i + 9 > N)
+                return -1;
+            out.PutNumber<double>(c == 5 ? ReadLE<double>(D + i + 1) : double(ReadLE<std::int64_t>(D + i + 1)) / 10000.0, false);
+            i += 9;
+            break;
+        case TRudeFieldPlace::Text:
+        case TRudeFieldPlace::Wide: {
+            if (c == 2 || (c == 3 && i + 1 < N && D[i + 1] == 2)) {
+                i += c == 2 ? 0 : 1; // empty, or the null mark: null, nothing stored
+                break;
+            }
+            if ((c != 11 && c != 13) || i + 5 > N)
+                return -1;
+            const std::int32_t len = ReadLE<std::int32_t>(D + i + 1);
+            if (len < 0 || len > N - (i + 5))
+                return -1;
+            const char *text = D + i + 5;
+            if (place.Simple == TRudeFieldPlace::Text) {
+                if (c == 13 && !IsAscii(text, len))
+                    return -1;
+                out.PutText(text, len, false);
+            } else {
+                if (c != 13 || !IsAscii(text, len))
+                    return -1;
+                out.PutWideAscii(text, len, false);
+            }
+            i += 5 + len;
+            break;
+        }
+        default:
+            return -1;
+        }
+        if (i >= N || D[i] != 2)
+            return -1;
+        ++i;
+    }
+    return i < N && D[i] == 4 ? i + 1 : -1; // a value more than fields: the general way
+}
+
+bool AllSimple(const std::vector<TRudeFieldPlace> &Places)
+{
+    return !Places.empty() &&
+           std::all_of(Places.begin(), Places.end(), [](const TRudeFieldPlace &P) { return P.Simple != TRudeFieldPlace::None; });
 }
 
 // A packet of many rows: the rows are made in order (bookmarks, allocations), their images filled
@@ -752,12 +960,31 @@ void RudeUnPackDataSet(bool CleanFirst, const QByteArray &Packed, TRudeIOCustomD
     list->SetCapacity(list->Count() + rows);
     if (StoreInParallel(DataSet, Packed, starts, places))
         return;
+    // A row of the simple form goes into a row image of zeros here first, copied into its row
+    // where the general way stores it; the rows were checked above, so only the form decides.
+    const bool simple = AllSimple(places) && list->FBufferSize > 0;
+    std::vector<char> image(simple ? size_t(list->FBufferSize) : 0);
     TRowReader reader(Packed);
-    while (reader.Next()) {
+    for (int at = 0;;) {
+        const int end = simple ? StoreSimpleRow(Packed.constData(), at, int(Packed.size()), places, image.data()) : -1;
+        if (end < 0) {
+            if (simple)
+                std::memset(image.data(), 0, image.size());
+            reader.Seek(at);
+            if (!reader.Next())
+                break;
+        }
         // Normally the row count + 1; after rows were deleted that number may be taken.
         TRudeDBListItem *row = list->AppendRow(std::max(list->Count(), DataSet->LastBookmark()) + 1);
         DataSet->Indexes()->RecordInserting(row);
-        Store(DataSet, row, reader, places);
+        if (end >= 0) {
+            std::memcpy(row->FData.data(), image.data(), size_t(std::min<qsizetype>(row->FData.size(), list->FBufferSize)));
+            std::memset(image.data(), 0, image.size());
+            at = end;
+        } else {
+            Store(DataSet, row, reader, places);
+            at = reader.Position();
+        }
         DataSet->Indexes()->RecordInserted(row);
         // Rows added later through the dataset must not reuse these bookmarks.
         DataSet->SetLastBookmark(std::max(DataSet->LastBookmark(), row->FBookMark));
@@ -772,7 +999,7 @@ class TRudeRowStorer
 {
 public:
     TRudeRowStorer(TRudeIOCustomDataset *DataSet, const std::vector<TRudeFieldPlace> &Places, int Threads)
-        : FDataSet(DataSet), FPlaces(Places), FWanted(Threads)
+        : FDataSet(DataSet), FPlaces(Places), FSimple(AllSimple(Places)), FWanted(Threads)
     {
     }
     ~TRudeRowStorer()
@@ -871,10 +1098,26 @@ private:
             try {
                 const QByteArray bytes = QByteArray::fromRawData(Run.Data, Run.Size);
                 TRowReader reader(bytes, Run.From);
+                int at = Run.From;
                 for (size_t r = 0; r < Run.Rows.size(); ++r) {
+                    TRudeDBListItem *row = Run.Rows[r];
+                    if (FSimple) {
+                        // Straight from the row's bytes into its image of zeros, or the general way
+                        // with the image cleared again.
+                        const int end = StoreSimpleRow(Run.Data, at, int(bytes.size()), FPlaces, row->FData.data());
+                        if (end >= 0) {
+                            if (end != Run.Ends[r])
+                                Damaged("row ends where it was not found to end", Run.FirstRow + int(r));
+                            at = end;
+                            continue;
+                        }
+                        std::memset(row->FData.data(), 0, size_t(row->FData.size()));
+                        reader.Seek(at);
+                    }
                     if (!reader.Next() || reader.Position() != Run.Ends[r])
                         Damaged("row ends where it was not found to end", Run.FirstRow + int(r));
-                    Store<true>(FDataSet, Run.Rows[r], reader, FPlaces, Run.FirstRow + int(r));
+                    Store<true>(FDataSet, row, reader, FPlaces, Run.FirstRow + int(r));
+                    at = reader.Position();
                 }
             } catch (...) {
                 failed = std::current_exception();
@@ -889,6 +1132,7 @@ private:
 
     TRudeIOCustomDataset *FDataSet;
     const std::vector<TRudeFieldPlace> &FPlaces;
+    const bool FSimple; // every field of a simple form: rows of that form are stored from their bytes
     std::mutex FLock;
     std::condition_variable FChanged;
     std::deque<TRun> FRuns;
@@ -1020,14 +1264,37 @@ bool TRudeRowsFeed::ReadFewRowsHere(const QByteArray &Rows)
     const qint64 guess = (Rows.size() - FPos) / std::max(1, probe.Position() - FPos) + 1;
     if (guess >= qint64(TRudeRowStorer::cRowsBeforeHelpers))
         return false;
-    // One pass: each row is read, checked and stored as it is found.
+    // One pass: each row is read, checked and stored as it is found; a row of the simple form
+    // straight from its bytes (into a row image of zeros here, copied into the row made for it).
     TRudeDBList *list = FDataSet->RudeList();
     list->SetCapacity(int(guess * 21 / 20 + 1));
+    const bool simple = AllSimple(FPlaces) && list->FBufferSize > 0;
+    std::vector<char> image(simple ? size_t(list->FBufferSize) : 0);
+    const char *bytes = Rows.constData();
+    const int size = int(Rows.size());
     TRowReader reader(Rows, FPos, true);
-    while (reader.Next()) {
+    const auto newRow = [&] {
         TRudeDBListItem *row = list->AppendRow(std::max(list->Count(), FDataSet->LastBookmark()) + 1);
         FRows.push_back(row);
         FDataSet->SetLastBookmark(std::max(FDataSet->LastBookmark(), row->FBookMark));
+        return row;
+    };
+    for (;;) {
+        if (simple) {
+            const int end = StoreSimpleRow(bytes, FPos, size, FPlaces, image.data());
+            if (end >= 0) {
+                TRudeDBListItem *row = newRow();
+                std::memcpy(row->FData.data(), image.data(), size_t(std::min<qsizetype>(row->FData.size(), list->FBufferSize)));
+                FPos = end;
+            }
+            std::memset(image.data(), 0, image.size());
+            if (end >= 0)
+                continue;
+        }
+        reader.Seek(FPos);
+        if (!reader.Next())
+            break;
+        TRudeDBListItem *row = newRow();
         Store<true>(FDataSet, row, reader, FPlaces, int(FRows.size()) - 1);
         FPos = reader.Position();
     }

@@ -1209,6 +1209,134 @@ TEST(RudeUnpack, RowsOfEveryFormReadToTheirValues)
         EXPECT_EQ(Fed(reply, step), Plain(reply)) << step;
 }
 
+// A reply of a few screens is stored in one pass from the bytes of each row whose values all take
+// their field's simple form; every other row is read the general way. Either way a row's image,
+// bookmark and values are the plain unpack's, for each form a value may take, at the lengths where
+// numbers and strings are read eight bytes at a time, and for the row that ends the rows.
+TEST(RudeUnpack, RowsStoredFromTheirBytesEndAsThePlainWay)
+{
+    // I integer, L 64-bit, H smallint, B boolean, S string of 8, W wide string of 6, F float.
+    const QByteArray defs = QByteArray("I\x02" "3\x02" "0\x02\x04") + "L\x02" "25\x02" "0\x02\x04" +
+                            "H\x02" "2\x02" "0\x02\x04" + "B\x02" "5\x02" "0\x02\x04" + "S\x02" "1\x02" "8\x02\x04" +
+                            "W\x02" "24\x02" "6\x02\x04" + "F\x02" "6\x02" "0\x02\x04";
+    const char *const names[] = {"I", "L", "H", "B", "S", "W", "F"};
+    const auto row = [](const QByteArray &I, const QByteArray &L, const QByteArray &H, const QByteArray &B,
+                        const QByteArray &S, const QByteArray &W, const QByteArray &F) {
+        return I + '\x02' + L + '\x02' + H + '\x02' + B + '\x02' + S + '\x02' + W + '\x02' + F + "\x02\x04";
+    };
+    const QByteArray usual = row("5", "6", "7", "1", Utf8("abc"), Utf8("xy"), Dbl(1.5));
+    QByteArray currency(9, '\x09');
+    WriteLE<std::int64_t>(currency.data() + 1, 25000);
+    const struct
+    {
+        const char *Form;
+        QByteArray Row;
+        const char *Values; // I|L|H|B|S|W|F as the fields read them, "-" for null; empty: not checked
+    } cases[] = {
+        {"usual", usual, "5|6|7|True|abc|xy|1,5"},
+        {"signs and zeros", row("-12", "+34", "-1", "0", Ansi("d"), Utf8("w"), currency), "-12|34|-1|False|d|w|2,5"},
+        {"eight digits", row("12345678", "-87654321", "00000012", "11", Utf8("12345678"), Utf8("1234"), Dbl(0)),
+         "12345678|-87654321|12|False|12345678|1234|0"},
+        {"nine digits", row("-123456789", "123456789", "70000", "1", Utf8("1234567"), Utf8("12345"), Dbl(-2)),
+         "-123456789|123456789|4464|True|1234567|12345|-2"},
+        {"eighteen digits", row("999999999", "-123456789012345678", "1", "1", Utf8(""), Utf8(""), Dbl(3)),
+         "999999999|-123456789012345678|1|True|||3"},
+        {"seventeen digits", row("1", "12345678901234567", "1", "1", Utf8("a"), Utf8("b"), Dbl(3)),
+         "1|12345678901234567|1|True|a|b|3"},
+        {"too many digits", row("2147483647", "9223372036854775807", "1", "1", Utf8("a"), Utf8("b"), Dbl(3)), ""},
+        {"far too many digits", row("-9999999999", "99999999999999999999", "1234567890", "1", Utf8("a"), Utf8("b"), Dbl(3)), ""},
+        {"not digits", row("1234567a", "12 345678", "1x", "1", Utf8("a"), Utf8("b"), Dbl(3)), ""},
+        {"digits then a blank", row("12345678 ", "87654321-", "-", "+", Utf8("a"), Utf8("b"), Dbl(3)), ""},
+        {"signs alone", row("-", "+", "+1", "1", Utf8("a"), Utf8("b"), Dbl(3)), ""},
+        {"null marks", row("\x03", "\x03", "\x03", "\x03", "\x03", "\x03", "\x03"), "-|-|-|-|-|-|-"},
+        {"empty values", row("", "", "", "", "", "", ""), "-|-|-|-|-|-|-"},
+        {"null strings", row("1", "2", "3", "1", "\x03", "", Dbl(4)), "1|2|3|True|-|-|4"},
+        {"strings cut", row("1", "2", "3", "1", Utf8("abcdefghijklmnop"), Utf8("abcdefghijklmnopq"), Dbl(4)),
+         "1|2|3|True|abcdefghi|abcdefg|4"},
+        {"not ASCII", row("1", "2", "3", "1", Utf8("\xc5\x98" "ada"), Utf8("abcdefgh\xc5\x98"), Dbl(4)), ""},
+        {"ANSI", row("1", "2", "3", "1", Ansi("abc\xe8"), Ansi("abc"), Dbl(4)), ""},
+        {"a zero byte", row("1", "2", "3", "1", Utf8(QByteArray("ab\0cdefgh", 9)), Utf8(QByteArray("ab\0c", 4)), Dbl(4)), ""},
+        {"text as a number", row("1", "2", "3", "1", Utf8("a"), Utf8("b"), RudeFloatString(7.25)), "1|2|3|True|a|b|7,25"},
+        {"tagged number in an integer", row(Dbl(5), "2", "3", currency, Utf8("a"), Utf8("b"), Dbl(4)), ""},
+        {"string as a memo", row("1", "2", "3", "1", Len(12, 2) + "mm", Len(12, 1) + "q", Dbl(4)), "1|2|3|True|mm|q|4"},
+        {"fewer values", QByteArray("8\x02" "9\x02\x04"), ""},
+        {"more values", row("1", "2", "3", "1", Utf8("a"), Utf8("b"), Dbl(4)).chopped(1) + "77\x02\x04", ""},
+        {"last value without its mark", row("1", "2", "3", "1", Utf8("a"), Utf8("b"), Dbl(4)).chopped(2) + "\x04", ""},
+        {"no values", QByteArray("\x04"), "-|-|-|-|-|-|-"},
+    };
+    const auto values = [&names](TRudeIOCustomDataset &DS) {
+        QByteArray v;
+        for (const char *f : names) {
+            TZpField *field = DS.FieldByName(f);
+            v += (v.isEmpty() ? "" : "|") + (field->IsNull() ? QByteArray("-") : field->AsString().toUtf8());
+        }
+        return v;
+    };
+    QByteArray all;
+    for (const auto &c : cases) {
+        // Between rows of the usual form: where it ends the next begins, whichever way it was read.
+        const QByteArray reply = ResultReply(1, defs, usual + c.Row + usual);
+        const QByteArray plain = Plain(reply);
+        EXPECT_EQ(Fed(reply, 1 << 30), plain) << c.Form;
+        EXPECT_TRUE(plain.contains("|last:3|")) << c.Form;
+        all += c.Row + usual;
+        if (*c.Values) {
+            TRudeIOCustomDataset ds;
+            DataSetSetFieldDefs(&ds, defs);
+            TRudeRowsFeed feed(&ds, true, 0, 1, 4, nullptr);
+            feed.Finish(c.Row);
+            ds.Open();
+            ASSERT_EQ(ds.RecordCount(), 1) << c.Form;
+            EXPECT_EQ(values(ds), c.Values) << c.Form;
+        }
+    }
+    const QByteArray reply = ResultReply(1, defs, all + "NULL\x04" + usual);
+    const QByteArray plain = Plain(reply);
+    EXPECT_TRUE(plain.contains(QByteArray("|last:") + QByteArray::number(2 * int(std::size(cases))) + '|'));
+    EXPECT_EQ(Fed(reply, 1 << 30), plain);
+    // A damaged row after rows of the simple form leaves nothing, as the plain way does.
+    bool raised = false;
+    EXPECT_EQ(Fed(ResultReply(1, defs, all + "9\x02" + Len(11, 50) + "short"), 1 << 30, &raised),
+              Plain(ResultReply(1, defs, QByteArray())));
+    EXPECT_TRUE(raised);
+}
+
+// An integer's text, read as digits on the way or not, gives what the general integer readers
+// make of it, in a row stored from its bytes and in the plain unpack alike.
+TEST(RudeUnpack, IntegerTextsReadAsTheGeneralReaders)
+{
+    const QByteArray defs = QByteArray("I\x02" "3\x02" "0\x02\x04") + "L\x02" "25\x02" "0\x02\x04" +
+                            "H\x02" "2\x02" "0\x02\x04";
+    const char *const texts[] = {"0", "7", "-7", "+7", "007", "1234567", "12345678", "-12345678", "123456789",
+                                 "+123456789", "1234567890", "-2147483648", "2147483647", "2147483648", "70000",
+                                 "-70000", "9999999999", "12345678901234567", "123456789012345678",
+                                 "-123456789012345678", "1234567890123456789", "9223372036854775807",
+                                 "-9223372036854775808", "99999999999999999999", "-", "+", "--1", "1-", "1 2",
+                                 " 1", "1x", "0x10", "12345678a", "a12345678", "1e3", "1.5", "\x7f" "1"};
+    for (const char *text : texts) {
+        const QByteArray t(text);
+        const QByteArray row = t + '\x02' + t + '\x02' + t + "\x02\x04";
+        const QByteArray expected = QByteArray::number(StringToInteger(t)) + '|' + QByteArray::number(StringToInt64(t)) +
+                                    '|' + QByteArray::number(std::int16_t(std::uint16_t(StringToInteger(t))));
+        for (bool fed : {true, false}) {
+            TRudeIOCustomDataset ds;
+            DataSetSetFieldDefs(&ds, defs);
+            if (fed) {
+                TRudeRowsFeed feed(&ds, true, 0, 1, 4, nullptr);
+                feed.Finish(row);
+            } else {
+                RudeUnPackDataSet(true, row, &ds);
+            }
+            ds.Open();
+            ASSERT_EQ(ds.RecordCount(), 1) << text;
+            const QByteArray values = QByteArray::number(ds.FieldByName("I")->AsInteger()) + '|' +
+                                      QByteArray::number(qint64(ds.FieldByName("L")->AsLargeInt())) + '|' +
+                                      QByteArray::number(ds.FieldByName("H")->AsInteger());
+            EXPECT_EQ(values, expected) << text << (fed ? " fed" : " plain");
+        }
+    }
+}
+
 // Rows loaded by the feed (into the list's blocks, stored by its helpers) and then edited,
 // deleted and inserted through the dataset end as the plain way's rows with the same changes;
 // a feed dropped half way leaves an empty store that the plain way then fills.

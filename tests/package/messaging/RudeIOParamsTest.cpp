@@ -185,6 +185,37 @@ TEST(RudeParamList, EveryByteValueOfABlobSurvivesInEachCodePage)
     }
 }
 
+// The text form a received value keeps in the UTF-8 code page: each whole, valid sequence as its
+// character (runs of them, ASCII or not), every other byte and each byte of a character of the
+// escape range as the character standing for it.
+TEST(RudeParamList, ReceivedBytesReadAsTheirCharactersOrEscapesInUtf8)
+{
+    TCodePageGuard guard;
+    SetAnsiCodePage(65001);
+    const auto esc = [](unsigned B) { return QString(QChar(char16_t(0xF700 + B))); };
+    const struct
+    {
+        QByteArray Bytes;
+        QString Text;
+    } cases[] = {
+        {"plain ascii", QStringLiteral("plain ascii")},
+        {"", QString()},
+        {"ab\xc3\xa9" "cd", QStringLiteral("ab\u00e9cd")},
+        {"\xc5\x98" "ada \xf0\x9f\x98\x80!", QStringLiteral("\u0158ada \U0001F600!")},
+        {"a\xff" "b", "a" + esc(0xFF) + "b"},
+        {"\xed\xa0\x80z", esc(0xED) + esc(0xA0) + esc(0x80) + "z"},        // a surrogate
+        {"\xc0\xafx", esc(0xC0) + esc(0xAF) + "x"},                         // overlong
+        {"y\xef\x9c\x80\xc3\xa9", "y" + esc(0xEF) + esc(0x9C) + esc(0x80) + QStringLiteral("\u00e9")},
+        {"cut \xe2\x82", "cut " + esc(0xE2) + esc(0x82)},
+        {QByteArray("nul\0in", 6), QString::fromLatin1("nul\0in", 6)},
+    };
+    for (const auto &c : cases) {
+        auto list = Read(Record("V", ftVarBytes, c.Bytes));
+        ASSERT_EQ(list->Count(), 1);
+        EXPECT_EQ(list->Items(0)->Data(), c.Text) << c.Bytes.toHex().constData();
+    }
+}
+
 // A binary parameter of a server call, from the caller's parameters through the transport form to
 // the parameters a server handler (or, for outputs, the caller) reads: the same bytes, not text.
 TEST(RudeParamList, BlobParametersReachTheOtherEndAsBytes)
