@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 QString RudeExceptionMessage(const std::exception &E)
 {
@@ -75,10 +76,17 @@ void TQueryList::CloseQuery(std::int32_t DataSetId, bool FreeLater)
         trace += QLatin1Char('2');
         TZpDataSet *ds = r->FDataSet;
         r->FDataSet = nullptr;
-        auto *source = FreeLater ? dynamic_cast<TRudeRowSource *>(ds) : nullptr;
-        if (source)
-            FClosed.reserve(FClosed.size() + 1);
-        if (source && source->ReleaseSource())
+        bool later = false;
+        if (auto *source = FreeLater ? dynamic_cast<TRudeRowSource *>(ds) : nullptr) {
+            try {
+                FClosed.reserve(FClosed.size() + 1); // the push below cannot fail then
+                later = true;
+            } catch (const std::bad_alloc &) {
+                // Freed at once instead.
+            }
+            later = later && source->ReleaseSource();
+        }
+        if (later)
             FClosed.push_back(ds);
         else
             delete ds;
