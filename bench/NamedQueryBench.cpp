@@ -11,7 +11,9 @@
 
 #include "package/dataset/ZpDataset.h"
 #include "package/dataset/ZpDatasetParams.h"
+#include "package/messaging/RudeIOMessage.h"
 #include "package/messaging/RudeIOPack.h"
+#include "package/messaging/RudeIOZLib.h"
 
 #include <benchmark/benchmark.h>
 
@@ -152,6 +154,48 @@ void BM_StreamFirstPacket(benchmark::State &State)
     }
 }
 BENCHMARK(BM_StreamFirstPacket)->Unit(benchmark::kMicrosecond);
+
+// The same with the reply put together as the server end sends it: its message in parts and
+// their stored zlib stream, ready for the socket.
+void BM_StreamFirstReply(benchmark::State &State)
+{
+    static TFirstScreenDb db;
+    constexpr int packet = 160;
+    const zs::TNamedQuerySession::TResultDelivery delivery{true, true, packet};
+    for (auto _ : State) {
+        auto p = Request(QStringLiteral("B_ROWS"), 64, true);
+        std::unique_ptr<TZpDataSet> ds(db.Session->Open(p.get(), delivery));
+        Check(p.get(), State);
+        if (!ds)
+            break;
+        const std::vector<QByteArray> rows = dynamic_cast<TRudeRowSource &>(*ds).PackRowParts(dpMode1, packet);
+        const std::vector<QByteArray> msg =
+            ServerMessageToParts(1, 7, {PackFieldDefs(nullptr, ds.get())}, rows, {QByteArray(300, 'p'), true});
+        TZLibStoredStream stream;
+        ZLibStoredStream(msg, stream, false);
+        benchmark::DoNotOptimize(stream.Pieces.data());
+    }
+}
+BENCHMARK(BM_StreamFirstReply)->Unit(benchmark::kMicrosecond);
+
+// That reply's message alone: a first packet's definitions, rows and parameters in its parts.
+void BM_FirstReplyMessage(benchmark::State &State)
+{
+    static TFirstScreenDb db;
+    constexpr int packet = 160;
+    const zs::TNamedQuerySession::TResultDelivery delivery{true, true, packet};
+    auto p = Request(QStringLiteral("B_ROWS"), 64, true);
+    std::unique_ptr<TZpDataSet> ds(db.Session->Open(p.get(), delivery));
+    Check(p.get(), State);
+    if (!ds)
+        return;
+    const std::vector<QByteArray> rows = dynamic_cast<TRudeRowSource &>(*ds).PackRowParts(dpMode1, packet);
+    const QByteArray defs = PackFieldDefs(nullptr, ds.get()), params(300, 'p');
+    for (auto _ : State)
+        benchmark::DoNotOptimize(ServerMessageToParts(1, 7, {defs}, rows, {params, true}));
+    State.counters["bytes"] = double(defs.size() + rows.front().size());
+}
+BENCHMARK(BM_FirstReplyMessage);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <unordered_map>
 #include <utility>
 
@@ -897,13 +898,19 @@ TStreamedResult::TStreamedResult(const std::vector<TResultColumn> &Columns, cons
 
 TStreamedResult::~TStreamedResult()
 {
-    if (FRelease) {
+    ReleaseSource();
+}
+
+bool TStreamedResult::ReleaseSource()
+{
+    if (const std::function<void()> release = std::exchange(FRelease, nullptr)) {
         try {
-            FRelease();
+            release();
         } catch (...) {
             // The statement goes with its session in any case.
         }
     }
+    return true;
 }
 
 void TStreamedResult::SetRows(QByteArray Rows)

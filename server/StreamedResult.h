@@ -243,6 +243,8 @@ public:
     QByteArray PackRows(TAMPProtocol Protocol, std::int32_t MaxRows) override;
     std::vector<QByteArray> PackRowParts(TAMPProtocol Protocol, std::int32_t MaxRows) override;
     bool AtEnd() override;
+    // Runs Release now (the statement goes back to the session at once, its snapshot ends).
+    bool ReleaseSource() override;
 
 private:
     int FRowCount;

@@ -286,6 +286,41 @@ TEST_F(TZephroServerTest, ResultSetQueryComesInPacketsWithItsRowCount)
     client->RemoveDataSet(&ds);
 }
 
+// A refresh: the old rows' close goes out with the new open. The close lets go of the old rows'
+// snapshot before the open runs, so each open sees what another connection committed while
+// the old rows stayed open; the rows and their count are those of now.
+TEST_F(TZephroServerTest, CloseSentWithTheNextOpenLetsTheOpenSeeTheDataOfNow)
+{
+    THeard heard;
+    auto client = LoginDemo(heard);
+    TRudeIOServerMethodDataSet ds;
+    ds.SetClientWire(client.get());
+    ds.SetOptions(TRudeDataSetOptionSet{soPackets});
+    ds.SetRowsToReturn(100);
+    AddNamedQueryControls(ds.Params(), QString::fromLatin1(zs::cDemoListQuery), 64, true);
+    auto db = zs::TDatabase::Open(DbPath);
+    int rows = zs::cDemoRows;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        ds.Open();
+        EXPECT_EQ(ds.ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(), 0);
+        EXPECT_EQ(ds.ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), rows);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("id"))->AsInteger(), 1);
+        EXPECT_TRUE(ds.OpenQueryOnServer());
+        db->Exec(QStringLiteral("DELETE FROM demo_osoby WHERE id = (SELECT max(id) FROM demo_osoby)"));
+        --rows;
+        ds.Close();
+    }
+    ds.Open();
+    EXPECT_EQ(ds.ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), rows);
+    while (!ds.Eof())
+        ds.Next();
+    EXPECT_EQ(ds.RudeList()->Count(), rows);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("id"))->AsInteger(), rows);
+    ds.Close();
+    client->RemoveDataSet(&ds);
+}
+
 TEST_F(TZephroServerTest, FailedQueriesAnswerWithTheirResultCode)
 {
     THeard heard;

@@ -235,8 +235,9 @@ QByteArray ClientMessageToString(std::int32_t Token, std::int32_t Signature, std
 QByteArray ServerMessageToString(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items,
                                  TAMPProtocol DataProtocol = dpMode0, std::int32_t KerberosMaxToken = 0);
 // A server message in parts (TRudeMessagePacker::TakeParts): byte items of RudeMessagePartFrom
-// bytes or more, a result set's rows, stay where they are.
-inline constexpr qint64 RudeMessagePartFrom = 64 * 1024;
+// bytes or more, a result set's rows, stay where they are. A few screens of rows are such an
+// item already: copying the message's small items around them costs less than copying them.
+inline constexpr qint64 RudeMessagePartFrom = 8 * 1024;
 std::vector<QByteArray> ServerMessageToParts(std::int32_t Token, std::int32_t Signature, const TRudeArgs &Items,
                                              TAMPProtocol DataProtocol = dpMode0);
 // The same with one byte item given in parts (a result set's rows packed in pieces): the items

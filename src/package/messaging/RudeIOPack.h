@@ -28,6 +28,10 @@ public:
         return {PackRows(Protocol, MaxRows)};
     }
     virtual bool AtEnd() = 0;
+    // Lets go at once of what the rows come from (a statement and its snapshot), so that the
+    // rest of the result set may go later without anyone seeing when; false when nothing was let
+    // go and the result set must go at once.
+    virtual bool ReleaseSource() { return false; }
 };
 
 // No row left to pack: Eof, or AtEnd for a row source.

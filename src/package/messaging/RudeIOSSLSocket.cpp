@@ -246,13 +246,14 @@ template <class Base> void TRudeSSLSocketT<Base>::SetSSLEnabled(bool Value)
     FSSL = SslNew(FCtx);
     if (!FSSL)
         RaiseSSL(QStringLiteral("Set SLL enabled 6 "));
-    if (!server) {
-        // A client reads large replies: records are read ahead, many to a read of the socket,
-        // rather than each in two reads (its header, then its body). What is read ahead is seen
-        // by SSL_has_pending, not by the socket (WaitEvent).
-        SslCtrl(FSSL, SSL_CTRL_SET_READ_AHEAD, 1, nullptr);
+    // Records are read ahead, several to a read of the socket, rather than each in two reads (its
+    // header, then its body): a client's large replies, and a server's requests that come
+    // together (a close sent with the next open). What is read ahead is seen by SSL_has_pending,
+    // not by the socket (WaitEvent). A server keeps the default buffer of one record: its
+    // requests are small, its connections many.
+    SslCtrl(FSSL, SSL_CTRL_SET_READ_AHEAD, 1, nullptr);
+    if (!server)
         SslSetDefaultReadBufferLen(FSSL, ClientReadAheadBytes);
-    }
     if (!server && FSSLTrustedCertificateFile.isEmpty() && !FSSLExpectedHost.isEmpty()) {
         X509_VERIFY_PARAM *param = SslGet0Param(FSSL);
         const QByteArray host = FSSLExpectedHost.toUtf8();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 QString RudeExceptionMessage(const std::exception &E)
 {
@@ -29,6 +30,8 @@ TQueryList::~TQueryList()
         delete *it;
     }
     FItems.clear();
+    for (TZpDataSet *ds : FClosed)
+        delete ds;
 }
 
 int TQueryList::Count()
@@ -57,7 +60,7 @@ TZpDataSet *TQueryList::GetQuery(std::int32_t Queryid, TZlibCompressLevel &Trans
     return nullptr;
 }
 
-void TQueryList::CloseQuery(std::int32_t DataSetId)
+void TQueryList::CloseQuery(std::int32_t DataSetId, bool FreeLater)
 {
     std::lock_guard<TCriticalSection> g(FLock);
     // The trace tells how far a failing close got.
@@ -73,7 +76,20 @@ void TQueryList::CloseQuery(std::int32_t DataSetId)
         trace += QLatin1Char('2');
         TZpDataSet *ds = r->FDataSet;
         r->FDataSet = nullptr;
-        delete ds;
+        bool later = false;
+        if (auto *source = FreeLater ? dynamic_cast<TRudeRowSource *>(ds) : nullptr) {
+            try {
+                FClosed.reserve(FClosed.size() + 1); // the push below cannot fail then
+                later = true;
+            } catch (const std::bad_alloc &) {
+                // Freed at once instead.
+            }
+            later = later && source->ReleaseSource();
+        }
+        if (later)
+            FClosed.push_back(ds);
+        else
+            delete ds;
         trace += QLatin1Char('3');
         delete r;
         trace += QLatin1Char('4');
@@ -82,6 +98,17 @@ void TQueryList::CloseQuery(std::int32_t DataSetId)
     } catch (const std::exception &E) {
         throw Exception(QStringLiteral("QLCloseQuery(%1) [%2]: %3").arg(DataSetId).arg(trace, RudeExceptionMessage(E)));
     }
+}
+
+void TQueryList::FreeClosed()
+{
+    std::vector<TZpDataSet *> closed;
+    {
+        std::lock_guard<TCriticalSection> g(FLock);
+        closed.swap(FClosed);
+    }
+    for (TZpDataSet *ds : closed)
+        delete ds;
 }
 
 void TQueryList::CloseQuery(TZpDataSet *DataSet)
@@ -246,10 +273,10 @@ TZpDataSet *TUserRecord::GetStoredQuery(std::int32_t DataSetid, TZlibCompressLev
     return QueryList()->GetQuery(DataSetid, TransferCompressionLevel);
 }
 
-void TUserRecord::CloseQuery(std::int32_t DataSetid)
+void TUserRecord::CloseQuery(std::int32_t DataSetid, bool FreeLater)
 {
     try {
-        QueryList()->CloseQuery(DataSetid);
+        QueryList()->CloseQuery(DataSetid, FreeLater);
     } catch (const std::exception &E) {
         throw Exception(QStringLiteral("CloseQuery(%1): %2").arg(DataSetid).arg(RudeExceptionMessage(E)));
     }
@@ -258,6 +285,12 @@ void TUserRecord::CloseQuery(std::int32_t DataSetid)
 void TUserRecord::CloseQuery(TZpDataSet *DataSet)
 {
     QueryList()->CloseQuery(DataSet);
+}
+
+void TUserRecord::FreeClosedQueries()
+{
+    if (FQueryList)
+        FQueryList->FreeClosed();
 }
 
 TComponent *TUserRecord::DataModuleFindEventMgr()

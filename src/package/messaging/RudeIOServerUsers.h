@@ -67,13 +67,17 @@ public:
     // A dataset already at its end is not stored (false).
     bool StoreQuery(TZpDataSet *D, std::int32_t DataSetid, TZlibCompressLevel TransferCompressionLevel);
     TZpDataSet *GetQuery(std::int32_t Queryid, TZlibCompressLevel &TransferCompressionLevel);
-    void CloseQuery(std::int32_t DataSetId);
+    // FreeLater: a row source that lets go of its source at once is freed by FreeClosed (a close
+    // that came with the next request: the request is answered first).
+    void CloseQuery(std::int32_t DataSetId, bool FreeLater = false);
     void CloseQuery(TZpDataSet *DataSet);
+    void FreeClosed();
     int Count();
 
 private:
     TCriticalSection FLock;
     std::vector<TQueryRecord *> FItems;
+    std::vector<TZpDataSet *> FClosed; // closed, their sources let go of, not freed yet
 };
 
 class TUserRecord : public TObject
@@ -106,8 +110,9 @@ public:
     int QueryCount();
     bool StoreQuery(std::int32_t DataSetid, TZpDataSet *DataSet, TZlibCompressLevel TransferCompressionLevel);
     TZpDataSet *GetStoredQuery(std::int32_t DataSetid, TZlibCompressLevel &TransferCompressionLevel);
-    void CloseQuery(std::int32_t DataSetid);
+    void CloseQuery(std::int32_t DataSetid, bool FreeLater = false);
     void CloseQuery(TZpDataSet *DataSet);
+    void FreeClosedQueries();
     // The session's first server-method event manager, looked up once.
     TComponent *DataModuleFindEventMgr();
     // How a session's event manager is recognised; set by the server-method unit.

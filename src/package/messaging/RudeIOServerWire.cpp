@@ -15,6 +15,18 @@
 
 namespace {
 
+// The next request is here already (read ahead or in the socket); false for a socket that
+// cannot say.
+bool NextRequestWaiting(TUserRecord *U)
+{
+    try {
+        TRudeSocket *s = U->TheClient();
+        return s && RudeSocketWaitEvent(s, 0) && RudeSocketCheckData(s);
+    } catch (...) {
+        return false;
+    }
+}
+
 using TServerSSLSocket = TRudeSSLSocketT<TRudeSocket>;
 
 // Hexadecimal dump of data for the log, cut short: payloads may be large and may carry
@@ -935,8 +947,9 @@ bool TRudeIOSocketServerWire::ProcessClientMessage(TUserRecord *U, TRudeMessageR
 {
     U->IncProgress();
     U->SetReader(Reader);
+    const std::int32_t token = Reader->Token();
+    bool freeLater = false;
     try {
-        const std::int32_t token = Reader->Token();
         switch (token) {
         case ATDBServerMethod:
         case ATDBServerMethodExec:
@@ -944,7 +957,10 @@ bool TRudeIOSocketServerWire::ProcessClientMessage(TUserRecord *U, TRudeMessageR
             RudeLaunchDBWork(this, FDataBasePlugin, U, Reader, token);
             break;
         case ATDBCloseQuery:
-            U->CloseQuery(Reader->ComponentOrigin());
+            // A close that came with the next request (a refresh: the old rows closed, the new
+            // opened) lets go of its statement now and leaves the rest to after that request.
+            freeLater = NextRequestWaiting(U);
+            U->CloseQuery(Reader->ComponentOrigin(), freeLater);
             break;
         case ATCodedMessage:
             DoCodedMessage(U, Reader->ReadInteger(0), FromAnsi(Reader->ReadString(1)));
@@ -966,6 +982,8 @@ bool TRudeIOSocketServerWire::ProcessClientMessage(TUserRecord *U, TRudeMessageR
     } catch (const std::exception &E) {
         RecordServerActivity(U, QStringLiteral("Process client message ") + RudeExceptionMessage(E), nullptr);
     }
+    if (!freeLater)
+        U->FreeClosedQueries();
     U->DecProgress();
     U->SetReader(nullptr);
     return true;

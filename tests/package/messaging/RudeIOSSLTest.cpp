@@ -446,6 +446,34 @@ TEST(RudeIOSSL, FramesCrossBothWaysOverTls)
         ASSERT_TRUE(client.WaitEvent(0));
         EXPECT_EQ(client.ReadString(), QByteArray("third"));
         EXPECT_FALSE(client.WaitEvent(50));
+        // The same the other way: a server reads requests that came together (a close sent with
+        // the next open) in one read of the socket; a large one among them is read whole too.
+        client.WriteStringWithNext("close");
+        client.WriteString("open");
+        const auto allTaken = [&] {
+            return zptest::WaitUntil([&] {
+                int unsent = -1;
+                return ::ioctl(client.SocketHandle(), SIOCOUTQ, &unsent) == 0 && unsent == 0;
+            });
+        };
+        ASSERT_TRUE(allTaken());
+        ASSERT_TRUE(server.WaitEvent(zptest::WaitCeilingMs));
+        EXPECT_EQ(server.ReadString(), QByteArray("close"));
+        ASSERT_EQ(ioctl(server.SocketHandle(), FIONREAD, &inSocket), 0);
+        EXPECT_EQ(inSocket, 0) << "the open was read ahead";
+        ASSERT_TRUE(server.WaitEvent(0));
+        ASSERT_TRUE(server.CheckData());
+        EXPECT_EQ(server.ReadString(), QByteArray("open"));
+        EXPECT_FALSE(server.WaitEvent(50));
+        client.WriteStringWithNext("close");
+        client.WriteStringWithNext(second);
+        client.WriteString("open");
+        ASSERT_TRUE(allTaken());
+        for (const QByteArray &expected : {QByteArray("close"), second, QByteArray("open")}) {
+            ASSERT_TRUE(server.WaitEvent(zptest::WaitCeilingMs));
+            EXPECT_TRUE(server.ReadString() == expected);
+        }
+        EXPECT_FALSE(server.WaitEvent(50));
         // A closing peer: readable, no data.
         server.SocketDone(false);
         ASSERT_TRUE(client.WaitEvent(zptest::WaitCeilingMs));

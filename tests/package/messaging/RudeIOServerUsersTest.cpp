@@ -2,6 +2,7 @@
 // wire, module bookkeeping, the debug-log budget, and the open result sets kept for packet
 // fetching.
 #include "package/dataset/MemoryDS.h"
+#include "package/messaging/RudeIOPack.h"
 #include "package/messaging/RudeIOServerUsers.h"
 #include "platform/Component.h"
 #include "platform/DateUtils.h"
@@ -47,6 +48,24 @@ public:
 
 private:
     int *FFreed;
+};
+
+// A row source that records that it let go of its source (or had none to let go of).
+class TTracedSource : public TTracedDS, public TRudeRowSource
+{
+public:
+    TTracedSource(int *Freed, int *Released, bool LetsGo) : TTracedDS(Freed), FReleased(Released), FLetsGo(LetsGo) {}
+    QByteArray PackRows(TAMPProtocol, std::int32_t) override { return {}; }
+    bool AtEnd() override { return false; }
+    bool ReleaseSource() override
+    {
+        ++*FReleased;
+        return FLetsGo;
+    }
+
+private:
+    int *FReleased;
+    bool FLetsGo;
 };
 
 class TSession : public TComponent
@@ -209,5 +228,57 @@ TEST(ServerUserRecord, OpenResultSets)
         // The last one and the session go with the record.
     }
     EXPECT_EQ(dsFreed, 5); // including the orphan on the stack
+    EXPECT_EQ(sessionFreed, 1);
+}
+
+// A close that came with the next request: a row source lets go of its source at once and goes
+// itself when the record frees its closed result sets (or with the record); anything else goes at
+// once. A close of rows closed already or never stored changes nothing.
+TEST(ServerUserRecord, ClosedRowSourcesMayGoAfterTheNextRequest)
+{
+    int freed = 0, released = 0, sessionFreed = 0;
+    {
+        TServerUserList list(nullptr);
+        TRudeSocket s;
+        TUserRecord *u = list.AddClient(&s);
+        u->SetDatabaseSession(new TSession(&sessionFreed));
+        ASSERT_TRUE(u->StoreQuery(1, new TTracedSource(&freed, &released, true), 0));
+        ASSERT_TRUE(u->StoreQuery(2, new TTracedDS(&freed), 0));
+        ASSERT_TRUE(u->StoreQuery(3, new TTracedSource(&freed, &released, false), 0));
+        ASSERT_TRUE(u->StoreQuery(4, new TTracedSource(&freed, &released, true), 0));
+        ASSERT_TRUE(u->StoreQuery(5, new TTracedSource(&freed, &released, true), 0));
+        TZlibCompressLevel level = 0;
+        const struct
+        {
+            const char *Name;
+            std::int32_t Id;
+            bool FreeLater;
+            int Released, Freed, Left;
+        } steps[] = {
+            {"row source, later", 1, true, 1, 0, 4},
+            {"plain dataset, later", 2, true, 1, 1, 3},
+            {"row source holding nothing, later", 3, true, 2, 2, 2},
+            {"closed already", 1, true, 2, 2, 2},
+            {"never stored", 99, true, 2, 2, 2},
+            {"row source, at once", 5, false, 2, 3, 1},
+        };
+        for (const auto &st : steps) {
+            SCOPED_TRACE(st.Name);
+            u->CloseQuery(st.Id, st.FreeLater);
+            EXPECT_EQ(released, st.Released);
+            EXPECT_EQ(freed, st.Freed);
+            EXPECT_EQ(u->QueryCount(), st.Left);
+            EXPECT_EQ(u->GetStoredQuery(st.Id, level), nullptr);
+        }
+        u->FreeClosedQueries();
+        EXPECT_EQ(freed, 4);
+        u->FreeClosedQueries();
+        EXPECT_EQ(freed, 4);
+        u->CloseQuery(4, true);
+        EXPECT_EQ(released, 3);
+        EXPECT_EQ(freed, 4);
+        EXPECT_EQ(u->QueryCount(), 0);
+    }
+    EXPECT_EQ(freed, 5); // the one left closed goes with the record
     EXPECT_EQ(sessionFreed, 1);
 }
