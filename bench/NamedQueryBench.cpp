@@ -138,15 +138,25 @@ struct TFirstScreenDb
     }
 };
 
+constexpr int FirstPacket = 160;
+
+// "B_ROWS" opened for a first packet of FirstPacket rows, as a grid's refresh asks for it
+// (nullptr, the bench stopped with the error, when it fails).
+std::unique_ptr<TZpDataSet> OpenFirstPacket(TFirstScreenDb &Db, benchmark::State &State)
+{
+    const zs::TNamedQuerySession::TResultDelivery delivery{true, true, FirstPacket};
+    auto p = Request(QStringLiteral("B_ROWS"), 64, true);
+    std::unique_ptr<TZpDataSet> ds(Db.Session->Open(p.get(), delivery));
+    Check(p.get(), State);
+    return ds;
+}
+
 void BM_StreamFirstPacket(benchmark::State &State)
 {
     static TFirstScreenDb db;
-    constexpr int packet = 160;
-    const zs::TNamedQuerySession::TResultDelivery delivery{true, true, packet};
+    constexpr int packet = FirstPacket;
     for (auto _ : State) {
-        auto p = Request(QStringLiteral("B_ROWS"), 64, true);
-        std::unique_ptr<TZpDataSet> ds(db.Session->Open(p.get(), delivery));
-        Check(p.get(), State);
+        std::unique_ptr<TZpDataSet> ds = OpenFirstPacket(db, State);
         if (!ds)
             break;
         benchmark::DoNotOptimize(PackFieldDefs(nullptr, ds.get()));
@@ -160,12 +170,9 @@ BENCHMARK(BM_StreamFirstPacket)->Unit(benchmark::kMicrosecond);
 void BM_StreamFirstReply(benchmark::State &State)
 {
     static TFirstScreenDb db;
-    constexpr int packet = 160;
-    const zs::TNamedQuerySession::TResultDelivery delivery{true, true, packet};
+    constexpr int packet = FirstPacket;
     for (auto _ : State) {
-        auto p = Request(QStringLiteral("B_ROWS"), 64, true);
-        std::unique_ptr<TZpDataSet> ds(db.Session->Open(p.get(), delivery));
-        Check(p.get(), State);
+        std::unique_ptr<TZpDataSet> ds = OpenFirstPacket(db, State);
         if (!ds)
             break;
         const std::vector<QByteArray> rows = dynamic_cast<TRudeRowSource &>(*ds).PackRowParts(dpMode1, packet);
@@ -182,11 +189,8 @@ BENCHMARK(BM_StreamFirstReply)->Unit(benchmark::kMicrosecond);
 void BM_FirstReplyMessage(benchmark::State &State)
 {
     static TFirstScreenDb db;
-    constexpr int packet = 160;
-    const zs::TNamedQuerySession::TResultDelivery delivery{true, true, packet};
-    auto p = Request(QStringLiteral("B_ROWS"), 64, true);
-    std::unique_ptr<TZpDataSet> ds(db.Session->Open(p.get(), delivery));
-    Check(p.get(), State);
+    constexpr int packet = FirstPacket;
+    std::unique_ptr<TZpDataSet> ds = OpenFirstPacket(db, State);
     if (!ds)
         return;
     const std::vector<QByteArray> rows = dynamic_cast<TRudeRowSource &>(*ds).PackRowParts(dpMode1, packet);

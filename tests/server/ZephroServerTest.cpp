@@ -136,6 +136,15 @@ protected:
         return c;
     }
 
+    // The demo list as a grid asks for it: packets of 100 rows with the row count.
+    static void PrepareDemoListInPackets(TRudeIOServerMethodDataSet &DS, TRudeIONativeClientWire *Wire)
+    {
+        DS.SetClientWire(Wire);
+        DS.SetOptions(TRudeDataSetOptionSet{soPackets});
+        DS.SetRowsToReturn(100);
+        AddNamedQueryControls(DS.Params(), QString::fromLatin1(zs::cDemoListQuery), 64, true);
+    }
+
     static void AddParam(TZpParams *P, TZpFieldType Type, const char *Name, TZpParamType Dir, const QVariant &V)
     {
         TZpParam *p = P->CreateParam(Type, QString::fromLatin1(Name), Dir);
@@ -268,10 +277,7 @@ TEST_F(TZephroServerTest, ResultSetQueryComesInPacketsWithItsRowCount)
     THeard heard;
     auto client = LoginDemo(heard);
     TRudeIOServerMethodDataSet ds;
-    ds.SetClientWire(client.get());
-    ds.SetOptions(TRudeDataSetOptionSet{soPackets});
-    ds.SetRowsToReturn(100);
-    AddNamedQueryControls(ds.Params(), QString::fromLatin1(zs::cDemoListQuery), 64, true);
+    PrepareDemoListInPackets(ds, client.get());
     ds.Open();
     EXPECT_EQ(ds.ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(), 0);
     EXPECT_EQ(ds.ParamByName(QStringLiteral("QUERY_ROWS"))->AsInteger(), zs::cDemoRows);
@@ -294,10 +300,7 @@ TEST_F(TZephroServerTest, CloseSentWithTheNextOpenLetsTheOpenSeeTheDataOfNow)
     THeard heard;
     auto client = LoginDemo(heard);
     TRudeIOServerMethodDataSet ds;
-    ds.SetClientWire(client.get());
-    ds.SetOptions(TRudeDataSetOptionSet{soPackets});
-    ds.SetRowsToReturn(100);
-    AddNamedQueryControls(ds.Params(), QString::fromLatin1(zs::cDemoListQuery), 64, true);
+    PrepareDemoListInPackets(ds, client.get());
     auto db = zs::TDatabase::Open(DbPath);
     int rows = zs::cDemoRows;
     for (int round = 0; round < 4; ++round) {
