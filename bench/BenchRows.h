@@ -33,4 +33,14 @@ inline QByteArray ColumnList(const char *const (&Types)[4])
         s += (c ? ", c" : "c") + QByteArray::number(c) + ' ' + Types[c % 4];
     return s;
 }
+
+// Row i's values as SQL expressions over a column i, in column order: "i * 7 + 0, 'name' || i, ...".
+inline QByteArray SqlValues()
+{
+    static const char *const exprs[] = {"i * 7 + %1", "'name' || i", "i * 0.25 + %1", "i * 1000003"};
+    QByteArray s;
+    for (int c = 0; c < Cols; ++c)
+        s += (c ? ", " : "") + QByteArray(exprs[c % 4]).replace("%1", QByteArray::number(c));
+    return s;
+}
 } // namespace BenchRows

@@ -55,15 +55,10 @@ constexpr int PacketRows = 4 * ScreenRows;
 
 QString Setup(const QString &Db, const QString &Login)
 {
-    QString columns, values;
-    for (int c = 0; c < Cols; ++c) {
-        // The column types PostgreSQL's side declares.
-        static const char *const types[] = {"INTEGER", "VARCHAR(20)", "DOUBLE PRECISION", "BIGINT"};
-        static const char *const exprs[] = {"i * 7 + %1", "'name' || i", "i * 0.25 + %1", "i * 1000003"};
-        columns += QStringLiteral("%1c%2 %3").arg(c ? ", " : "").arg(c).arg(QLatin1String(types[c % 4]));
-        values += QStringLiteral("%1").arg(c ? ", " : "") +
-                  QString::fromLatin1(exprs[c % 4]).replace(QLatin1String("%1"), QString::number(c));
-    }
+    // The column types PostgreSQL's side declares.
+    static const char *const types[] = {"INTEGER", "VARCHAR(20)", "DOUBLE PRECISION", "BIGINT"};
+    const QString columns = QString::fromLatin1(BenchRows::ColumnList(types));
+    const QString values = QString::fromLatin1(BenchRows::SqlValues());
     return ExecSql(Db, QStringLiteral(
         "BEGIN;"
         "CREATE TABLE b_rows(%1);"

@@ -22,6 +22,15 @@
 
 namespace {
 
+// A new database at Path with the server's schema and the demo data.
+std::unique_ptr<zs::TDatabase> SeededDb(const QString &Path)
+{
+    auto db = zs::TDatabase::Open(Path, true);
+    db->InitSchema();
+    zs::SeedDemo(*db, QStringLiteral("bench"));
+    return db;
+}
+
 struct TBenchDb
 {
     QTemporaryDir Dir;
@@ -30,9 +39,7 @@ struct TBenchDb
     TBenchDb()
     {
         const QString path = Dir.filePath(QStringLiteral("bench.db"));
-        auto db = zs::TDatabase::Open(path, true);
-        db->InitSchema();
-        zs::SeedDemo(*db, QStringLiteral("bench"));
+        auto db = SeededDb(path);
         Session = std::make_unique<zs::TNamedQuerySession>(zs::TDatabase::Open(path),
                                                            *zs::FindUser(*db, QStringLiteral("demo")));
     }
@@ -114,22 +121,14 @@ struct TFirstScreenDb
     TFirstScreenDb()
     {
         const QString path = Dir.filePath(QStringLiteral("rows.db"));
-        auto db = zs::TDatabase::Open(path, true);
-        db->InitSchema();
-        zs::SeedDemo(*db, QStringLiteral("bench"));
+        auto db = SeededDb(path);
         static const char *const types[] = {"INTEGER", "VARCHAR(20)", "DOUBLE PRECISION", "BIGINT"};
-        QString values;
-        for (int c = 0; c < BenchRows::Cols; ++c) {
-            static const char *const exprs[] = {"i * 7 + %1", "'name' || i", "i * 0.25 + %1", "i * 1000003"};
-            values += QString::fromLatin1(c ? ", " : "") +
-                      QString::fromLatin1(exprs[c % 4]).replace(QLatin1String("%1"), QString::number(c));
-        }
         db->Exec(QStringLiteral("BEGIN; CREATE TABLE b_rows(%1);"
                                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2)"
                                 "  INSERT INTO b_rows SELECT %3 FROM n; COMMIT")
                      .arg(QString::fromLatin1(BenchRows::ColumnList(types)))
                      .arg(BenchRows::Rows - 1)
-                     .arg(values));
+                     .arg(QString::fromLatin1(BenchRows::SqlValues())));
         const zs::TUserInfo user = *zs::FindUser(*db, QStringLiteral("demo"));
         zs::PutNamedQuery(*db, QStringLiteral("B_ROWS"), 64, QStringLiteral("SELECT * FROM b_rows"));
         zs::GrantNamedQuery(*db, QStringLiteral("B_ROWS"), user.Id);
