@@ -12,6 +12,10 @@
 // (F5) does: the grid's back buffer still shows them, and its paint leaves the rows and titles
 // whose inputs did not change as they are (the paint counters tell that part apart).
 //
+// Each first-screen case also reports, per screen, the processor time of its client (this process,
+// all its threads) and of its server (the zephro-server process, or the PostgreSQL backend serving
+// the connection): where the time goes when the wall times differ.
+//
 // Run with --benchmark_enable_random_interleaving=true, both sides pinned to the same two cores
 // (taskset -c), and compare the medians. PostgreSQL's side wakes its server and itself twice per
 // screen, Zephro's once: on an otherwise idle machine, whose idle cores sleep, each wake-up weighs
@@ -110,17 +114,31 @@ double ThreadCpuMs()
     return double(T.tv_sec) * 1e3 + double(T.tv_nsec) / 1e6;
 }
 
-// CPU time the server process has had so far (all its threads), in milliseconds.
-double ServerCpuMs()
+// CPU time this process has had so far (all its threads: the requesting one and the socket's
+// reader), in milliseconds.
+double ProcessCpuMs()
 {
-    const qint64 pid = Zephro().Server ? Zephro().Server->Pid() : 0;
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return double(T.tv_sec) * 1e3 + double(T.tv_nsec) / 1e6;
+}
+
+// CPU time the process Pid has had so far (all its threads), in milliseconds.
+double CpuMsOfProcess(qint64 Pid)
+{
     double ns = 0;
-    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(task));
+    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(Pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/%1/task/%2/schedstat").arg(Pid).arg(task));
         if (f.open(QIODevice::ReadOnly))
             ns += f.readAll().split(' ').value(0).toDouble();
     }
     return ns / 1e6;
+}
+
+// The zephro-server process's.
+double ServerCpuMs()
+{
+    return CpuMsOfProcess(Zephro().Server ? Zephro().Server->Pid() : 0);
 }
 
 struct TPgSide
@@ -296,6 +314,7 @@ void BM_ZephroFirstScreen(benchmark::State &State)
     TGridHost G;
     double openMs = 0, openCpuMs = 0, linkMs = 0, linkCpuMs = 0, paintMs = 0, paintCpuMs = 0;
     const double serverCpu0 = ServerCpuMs();
+    const double clientCpu0 = ProcessCpuMs();
     for (auto _ : State) {
         const double c0 = ThreadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
@@ -325,6 +344,8 @@ void BM_ZephroFirstScreen(benchmark::State &State)
     State.counters["paint_cpu_ms"] = benchmark::Counter(paintCpuMs, benchmark::Counter::kAvgIterations);
     // The server's work for an open and the close of the one before.
     State.counters["server_cpu_ms"] = benchmark::Counter(ServerCpuMs() - serverCpu0, benchmark::Counter::kAvgIterations);
+    // The client's, all its threads.
+    State.counters["client_cpu_ms"] = benchmark::Counter(ProcessCpuMs() - clientCpu0, benchmark::Counter::kAvgIterations);
     State.SetItemsProcessed(State.iterations() * ScreenRows);
 }
 
@@ -337,6 +358,9 @@ void BM_PgCursorFirstScreen(benchmark::State &State)
     }
     const std::string fetch = "BEGIN; DECLARE c NO SCROLL CURSOR FOR SELECT * FROM t; FETCH " +
                               std::to_string(PacketRows) + " FROM c";
+    const qint64 backend = PQbackendPID(P.Conn);
+    const double serverCpu0 = CpuMsOfProcess(backend);
+    const double clientCpu0 = ProcessCpuMs();
     for (auto _ : State) {
         PGresult *res = PQexec(P.Conn, fetch.c_str());
         const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == PacketRows;
@@ -351,6 +375,9 @@ void BM_PgCursorFirstScreen(benchmark::State &State)
         }
         PQclear(res);
     }
+    // The same two as Zephro's side gives: the backend serving this connection, and this process.
+    State.counters["server_cpu_ms"] = benchmark::Counter(CpuMsOfProcess(backend) - serverCpu0, benchmark::Counter::kAvgIterations);
+    State.counters["client_cpu_ms"] = benchmark::Counter(ProcessCpuMs() - clientCpu0, benchmark::Counter::kAvgIterations);
     State.SetItemsProcessed(State.iterations() * ScreenRows);
 }
 
@@ -392,6 +419,7 @@ void BM_SMGridFirstScreen(benchmark::State &State)
     TSMGridHost G;
     double openMs = 0, paintMs = 0, paintCpuMs = 0;
     const double serverCpu0 = ServerCpuMs();
+    const double clientCpu0 = ProcessCpuMs();
     for (auto _ : State) {
         const auto t0 = std::chrono::steady_clock::now();
         TRemoteQuery Q(Z.Wire.get());
@@ -411,6 +439,7 @@ void BM_SMGridFirstScreen(benchmark::State &State)
     State.counters["paint_ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);
     State.counters["paint_cpu_ms"] = benchmark::Counter(paintCpuMs, benchmark::Counter::kAvgIterations);
     State.counters["server_cpu_ms"] = benchmark::Counter(ServerCpuMs() - serverCpu0, benchmark::Counter::kAvgIterations);
+    State.counters["client_cpu_ms"] = benchmark::Counter(ProcessCpuMs() - clientCpu0, benchmark::Counter::kAvgIterations);
     State.SetItemsProcessed(State.iterations() * ScreenRows);
 }
 
