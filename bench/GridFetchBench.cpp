@@ -105,22 +105,26 @@ TZephroSide &Zephro()
     return Z;
 }
 
-// CPU time this thread has had so far, in milliseconds: a stage's own work, without the time it
-// was kept off the processor on a busy machine.
-double ThreadCpuMs()
+// The clock Clock's reading, in milliseconds.
+double ClockMs(clockid_t Clock)
 {
     timespec T{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    clock_gettime(Clock, &T);
     return double(T.tv_sec) * 1e3 + double(T.tv_nsec) / 1e6;
 }
 
+// CPU time this thread has had so far: a stage's own work, without the time it was kept off the
+// processor on a busy machine.
+double ThreadCpuMs()
+{
+    return ClockMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
 // CPU time this process has had so far (all its threads: the requesting one and the socket's
-// reader), in milliseconds.
+// reader).
 double ProcessCpuMs()
 {
-    timespec T{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
-    return double(T.tv_sec) * 1e3 + double(T.tv_nsec) / 1e6;
+    return ClockMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 // CPU time the process Pid has had so far (all its threads), in milliseconds.
