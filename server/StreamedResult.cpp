@@ -12,7 +12,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <unordered_map>
 #include <utility>
 

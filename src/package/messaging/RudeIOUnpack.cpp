@@ -423,19 +423,27 @@ std::int64_t Int64Of(const TRowReader &R, const TToken *T, bool IsNull)
 // Day 1 of year 1 to the last day of 9999.
 bool IsDayInRange(double D) { return D >= -693593.0 && D < 2958466.0; }
 
-// A string value must name an entry of the memo list; a date must split into day and time.
-void CheckValue(const TRowReader &R, const TToken *T, TZpFieldType Type, int Row, int Field)
+// What CheckValue checks of a field of the type.
+std::uint8_t ChecksOf(TZpFieldType Type)
 {
-    if (IsDateType(Type) && !IsDayInRange(NumberOf(R, T)))
+    return std::uint8_t((IsDateType(Type) ? TRudeFieldPlace::CheckDate : 0) |
+                        (IsStringType(Type) ? TRudeFieldPlace::CheckString : 0));
+}
+
+// A string value must name an entry of the memo list; a date must split into day and time.
+void CheckValue(const TRowReader &R, const TToken *T, std::uint8_t Checks, int Row, int Field)
+{
+    if ((Checks & TRudeFieldPlace::CheckDate) && !IsDayInRange(NumberOf(R, T)))
         Damaged("date out of range", Row, Field);
-    if (IsStringType(Type) && !R.IsEmpty(T) && T->Kind != TToken::StringMemo && T->Kind != TToken::Memo)
+    if ((Checks & TRudeFieldPlace::CheckString) && !R.IsEmpty(T) && T->Kind != TToken::StringMemo &&
+        T->Kind != TToken::Memo)
         Damaged("string value without its text", Row, Field);
 }
 
 void Check(const TRowReader &R, const std::vector<TZpFieldType> &Types, int Row)
 {
     for (int f = 0; f < int(Types.size()) && f < R.TokenCount(); ++f)
-        CheckValue(R, R.Token(f), Types[size_t(f)], Row, f);
+        CheckValue(R, R.Token(f), ChecksOf(Types[size_t(f)]), Row, f);
 }
 
 // Reads the whole packet without storing anything: a damaged packet raises here, before the
@@ -516,8 +524,7 @@ std::vector<TRudeFieldPlace> Places(const TRudeDBList *List)
         const int bit = List->AdjustFieldNullOffset(f) & 31;
         p.NullByte = word >= 0 && word + 4 <= List->FBufferSize ? word + bit / 8 : -1;
         p.NullBit = std::uint8_t(1u << (bit % 8));
-        p.Check = std::uint8_t((IsDateType(p.Type) ? TRudeFieldPlace::CheckDate : 0) |
-                               (IsStringType(p.Type) ? TRudeFieldPlace::CheckString : 0));
+        p.Check = ChecksOf(p.Type);
         p.Simple = SimpleForm(p.Type, p.Width);
         places.push_back(p);
     }
@@ -601,16 +608,10 @@ void Store(TRudeIOCustomDataset *DS, TRudeDBListItem *Row, const TRowReader &R, 
         const TRowWriter out(Row, place);
         const TToken *t = R.Token(f);
         if constexpr (Checked) {
-            // What CheckValue checks, for the types it checks.
-            if (t && (place.Check & TRudeFieldPlace::CheckDate) && !IsDayInRange(NumberOf(R, t)))
-                Damaged("date out of range", RowNo, f);
+            if (t && place.Check)
+                CheckValue(R, t, place.Check, RowNo, f);
         }
         const bool isNull = R.IsEmpty(t);
-        if constexpr (Checked) {
-            if (t && (place.Check & TRudeFieldPlace::CheckString) && !isNull && t->Kind != TToken::StringMemo &&
-                t->Kind != TToken::Memo)
-                Damaged("string value without its text", RowNo, f);
-        }
         switch (place.Type) {
         case ftString:
         case ftFixedChar:
