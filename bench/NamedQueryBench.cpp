@@ -196,7 +196,10 @@ void BM_FirstReplyMessage(benchmark::State &State)
     const QByteArray defs = PackFieldDefs(nullptr, ds.get()), params(300, 'p');
     for (auto _ : State)
         benchmark::DoNotOptimize(ServerMessageToParts(1, 7, {defs}, rows, {params, true}));
-    State.counters["bytes"] = double(defs.size() + rows.front().size());
+    qsizetype bytes = defs.size();
+    for (const QByteArray &piece : rows) // the rows may come packed in several pieces
+        bytes += piece.size();
+    State.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_FirstReplyMessage);
 
