@@ -25,12 +25,14 @@ inline QByteArray ValueText(int Row, int Col)
     }
 }
 
-// "c0 integer, c1 varchar(20), ..." with the given four type names.
-inline QByteArray ColumnList(const char *const (&Types)[4])
+// "c0 INTEGER, c1 VARCHAR(20), ...": the columns as both SQL sides (SQLite and PostgreSQL) declare
+// them.
+inline QByteArray ColumnList()
 {
+    static const char *const types[] = {"INTEGER", "VARCHAR(20)", "DOUBLE PRECISION", "BIGINT"};
     QByteArray s;
     for (int c = 0; c < Cols; ++c)
-        s += (c ? ", c" : "c") + QByteArray::number(c) + ' ' + Types[c % 4];
+        s += (c ? ", c" : "c") + QByteArray::number(c) + ' ' + types[c % 4];
     return s;
 }
 

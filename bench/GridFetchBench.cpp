@@ -59,9 +59,7 @@ constexpr int PacketRows = 4 * ScreenRows;
 
 QString Setup(const QString &Db, const QString &Login)
 {
-    // The column types PostgreSQL's side declares.
-    static const char *const types[] = {"INTEGER", "VARCHAR(20)", "DOUBLE PRECISION", "BIGINT"};
-    const QString columns = QString::fromLatin1(BenchRows::ColumnList(types));
+    const QString columns = QString::fromLatin1(BenchRows::ColumnList());
     const QString values = QString::fromLatin1(BenchRows::SqlValues());
     return ExecSql(Db, QStringLiteral(
         "BEGIN;"

@@ -122,11 +122,10 @@ struct TFirstScreenDb
     {
         const QString path = Dir.filePath(QStringLiteral("rows.db"));
         auto db = SeededDb(path);
-        static const char *const types[] = {"INTEGER", "VARCHAR(20)", "DOUBLE PRECISION", "BIGINT"};
         db->Exec(QStringLiteral("BEGIN; CREATE TABLE b_rows(%1);"
                                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2)"
                                 "  INSERT INTO b_rows SELECT %3 FROM n; COMMIT")
-                     .arg(QString::fromLatin1(BenchRows::ColumnList(types)))
+                     .arg(QString::fromLatin1(BenchRows::ColumnList()))
                      .arg(BenchRows::Rows - 1)
                      .arg(QString::fromLatin1(BenchRows::SqlValues())));
         const zs::TUserInfo user = *zs::FindUser(*db, QStringLiteral("demo"));

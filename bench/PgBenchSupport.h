@@ -131,10 +131,9 @@ public:
     // The bench rows into the table Name (dropped first), analysed.
     std::string LoadBenchRows(const QByteArray &Name) const
     {
-        static const char *const types[] = {"integer", "varchar(20)", "double precision", "bigint"};
         std::string err = Exec(("DROP TABLE IF EXISTS " + Name).constData());
         if (err.empty())
-            err = Exec(("CREATE TABLE " + Name + " (" + BenchRows::ColumnList(types) + ')').constData());
+            err = Exec(("CREATE TABLE " + Name + " (" + BenchRows::ColumnList() + ')').constData());
         if (!err.empty())
             return err;
         PGresult *res = PQexec(Conn, ("COPY " + Name + " FROM STDIN").constData());
