@@ -440,25 +440,27 @@ void CheckValue(const TRowReader &R, const TToken *T, std::uint8_t Checks, int R
         Damaged("string value without its text", Row, Field);
 }
 
-void Check(const TRowReader &R, const std::vector<TZpFieldType> &Types, int Row)
+// Checks: ChecksOf each field's type, in field order.
+void Check(const TRowReader &R, const std::vector<std::uint8_t> &Checks, int Row)
 {
-    for (int f = 0; f < int(Types.size()) && f < R.TokenCount(); ++f)
-        CheckValue(R, R.Token(f), ChecksOf(Types[size_t(f)]), Row, f);
+    for (int f = 0; f < int(Checks.size()) && f < R.TokenCount(); ++f)
+        if (Checks[size_t(f)])
+            CheckValue(R, R.Token(f), Checks[size_t(f)], Row, f);
 }
 
 // Reads the whole packet without storing anything: a damaged packet raises here, before the
 // dataset is touched. Answers the number of rows; Starts (when given) gets where each begins.
 int Validate(const QByteArray &Packed, const TRudeFieldList *Fields, std::vector<int> *Starts = nullptr)
 {
-    std::vector<TZpFieldType> types;
+    std::vector<std::uint8_t> checks;
     for (int f = 0; Fields && f < Fields->Count(); ++f)
-        types.push_back(Fields->GetFieldItem(f)->FFieldType);
+        checks.push_back(ChecksOf(Fields->GetFieldItem(f)->FFieldType));
     TRowReader reader(Packed);
     if (Starts)
         Starts->clear();
     int rows = 0;
     for (int at = reader.Position(); reader.Next(); at = reader.Position()) {
-        Check(reader, types, rows);
+        Check(reader, checks, rows);
         if (Starts)
             Starts->push_back(at);
         ++rows;
