@@ -847,8 +847,13 @@ void TCustomCoolDBGridImp::InternalMoveBy(int records, bool check)
 
 void TCustomCoolDBGridImp::DoChangeActiveCell()
 {
-    if (OnChangeActiveCell)
+    if (!OnChangeActiveCell)
+        return;
+    try {
         OnChangeActiveCell(this);
+    } catch (...) {
+        // A module's cell handler that fails does not stop the move, nor the row's event after it.
+    }
 }
 
 void TCustomCoolDBGridImp::DoChangeActiveRow(bool call_changecell)

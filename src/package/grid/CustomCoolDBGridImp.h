@@ -255,6 +255,8 @@ public:
     void UpdateVisCellState() override;
     void UpdateRowHeights(bool reinit, bool clrman) override;
     void UpdateScrollBarsGeometry(bool Vertical, bool Horizontal) override;
+    // Whether the records up to LastIndex are all in the buffer and show whole in the data area.
+    bool AllRowsFit(int LastIndex);
     void UpdateScrollBarsPosition();
     void ScrollEvent(int Kind, int Code, const TScrollInfo &Info);
     int ColumnPosition(int i);
@@ -438,6 +440,9 @@ public:
     const QImage &BackBuffer() const;
     // Paints the whole control into the back buffer now, as a paint message would.
     void PaintNow();
+    // Makes Bitmap a buffer of Width × Height pixels in the device's format (a negative size takes
+    // the grid's own); false when the memory for it cannot be had.
+    virtual bool AllocateBuffBitmap(QImage &Bitmap, int Width, int Height);
     // One title cell (without its bottom pixel with BottShadow).
     void DrawFixedCell(TCanvas *BCanvas, const TRect &CellRect, int colidx, bool BottShadow, TBandType bandt) override;
 

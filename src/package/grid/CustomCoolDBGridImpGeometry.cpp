@@ -102,7 +102,9 @@ void TCustomCoolDBGridImp::RecalculateVerticalOffset()
         Sum += h;
     }
     const bool Last = Act >= FRowCount - 1;
-    if (Sum < FVisibleRect.Bottom - FVisibleRect.Top)
+    // Rows that fill the area exactly fit as well: an offset left from a smaller area would
+    // otherwise stay, and the rows would stand above a white strip.
+    if (Sum <= FVisibleRect.Bottom - FVisibleRect.Top)
         FVerticalOffset = 0;
     else if (ActTop < FVisibleRect.Top) {
         if (!Last)
@@ -183,8 +185,14 @@ void TCustomCoolDBGridImp::UpdateScrollBarsGeometry(bool Vertical, bool Horizont
                 TScrollInfo Info;
                 Info.fMask = SIF_RANGE | SIF_PAGE;
                 Info.nMin = 0;
-                Info.nMax = L + VisibleRowCountMax();
-                Info.nPage = UINT(VisibleRowCountMax());
+                if (AllRowsFit(L)) {
+                    // Nothing scrolls: the page covers the whole range and the bar shows no thumb.
+                    Info.nMax = L;
+                    Info.nPage = UINT(L + 1);
+                } else {
+                    Info.nMax = L + VisibleRowCountMax();
+                    Info.nPage = UINT(VisibleRowCountMax());
+                }
                 SetScrollInfo(FhVert->Handle(), SB_CTL, Info, true);
                 EnableScrollBar(FhVert->Handle(), SB_CTL, ESB_ENABLE_BOTH);
             }
@@ -214,6 +222,16 @@ void TCustomCoolDBGridImp::UpdateScrollBarsGeometry(bool Vertical, bool Horizont
     }
 }
 
+bool TCustomCoolDBGridImp::AllRowsFit(int LastIndex)
+{
+    if (!FDataLink || !FDataLink->Active() || FRowCount < LastIndex + 1)
+        return false;
+    int Sum = 0;
+    for (int j = 0; j < FRowCount; ++j)
+        Sum += GetRowHeight(j);
+    return Sum <= FVisibleRect.Bottom - FVisibleRect.Top;
+}
+
 int TCustomCoolDBGridImp::getHScrollPos()
 {
     return FHScrollEn && FhHorz ? GetScrollPos(FhHorz->Handle(), SB_CTL) : 0;
@@ -233,6 +251,10 @@ void TCustomCoolDBGridImp::ScrollEvent(int Kind, int Code, const TScrollInfo &In
             return;
         FilterBox_Hide(false);
     }
+    // The scroll bars take no focus: what the open editor holds is written into its field now,
+    // before the row moves (posting it or not) or the columns slide from under the editor.
+    if (FInplaceEditorPanel && FInplaceEditorPanel->Visible())
+        DoEditorEvent(FActiveEditor, etEnter);
     if (Kind == 0) {
         int Pos = Info.nPos;
         switch (Code) {
@@ -624,6 +646,9 @@ void TCustomCoolDBGridImp::Resize()
         InternalEnablePaint(false);
     }
     UpdateBufferCount();
+    // The columns that zoom refit the new width.
+    if (FOptions.Contains(cgoAutoZoom))
+        Zoom(true);
     if (FEnPaint == 0)
         Invalidate();
 }

@@ -106,14 +106,33 @@ void TCustomCoolDBGridImp::Paint()
         PipeFill(C, TRect(FBuffer.width(), 0, FVisibleRect.Right, FVisibleRect.Bottom), clWhite);
 }
 
+bool TCustomCoolDBGridImp::AllocateBuffBitmap(QImage &Bitmap, int Width, int Height)
+{
+    Bitmap = QImage(Width < 0 ? ClientWidth() : Width, Height < 0 ? ClientHeight() : Height,
+        QImage::Format_ARGB32_Premultiplied);
+    return !Bitmap.isNull();
+}
+
 void TCustomCoolDBGridImp::PaintNow()
 {
     const int W = std::max(ClientWidth(), 1), H = std::max(ClientHeight(), 1);
-    // The buffer stays between paints; it is only made anew when the size changes.
+    // The buffer stays between paints; it is only made anew when the size changes (or when a
+    // smaller one had to do). Where memory for the whole window cannot be had, half the width and
+    // height are tried, again and again: the grid paints what fits, the screen shows the rest of
+    // the data area white.
     if (FBuffer.width() != W || FBuffer.height() != H) {
-        FBuffer = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
-        FBuffer.fill(Qt::white);
         ForgetRows();
+        FBuffer = QImage();
+        QImage B;
+        for (int w = W, h = H;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+            if (AllocateBuffBitmap(B, w, h))
+                break;
+            B = QImage();
+            if (w == 1 && h == 1)
+                return;
+        }
+        FBuffer = std::move(B);
+        FBuffer.fill(Qt::white);
     }
     const QImage Before = RowCheckStart();
     FRowsReusedNow = 0;

@@ -186,17 +186,44 @@ TEST_F(GridImp, ANewGridHoldsItsDefaults)
     ASSERT_NE(Grid->HorzBar(), nullptr);
 }
 
+// Whatever is open over the grid when it goes (nothing, the in-place editor on a cell, the filter
+// combo on a filter cell), the grid tells no one of it: no grid event, no row or cell change.
 TEST_F(GridImp, DestroyingTheGridOverOpenDataFiresNoEvents)
 {
-    ShowNames(3);
-    int Rows = 0, Cells = 0;
-    Grid->OnChangeActiveRow = [&](TObject *) { ++Rows; };
-    Grid->OnChangeActiveCell = [&](TObject *) { ++Cells; };
-    Events.clear();
-    delete Grid;
-    Grid = nullptr;
-    EXPECT_TRUE(Events.isEmpty()) << Events.join(QStringLiteral("; ")).toStdString();
-    EXPECT_EQ(Rows + Cells, 0);
+    const struct
+    {
+        const char *What;
+        std::function<bool()> Open; // whether it opened
+    } Cases[] = {
+        {"nothing open", [] { return true; }},
+        {"the in-place editor open on a cell",
+         [this] {
+             Grid->Select(1);
+             return Grid->DoEditRecord(true, false) && Grid->InplaceEditorPanel()->Visible();
+         }},
+        {"the filter combo open on a filter cell",
+         [this] {
+             Grid->SetFilterVisible(true);
+             Grid->FilterBox_Init(Grid->Columns()->GetColumn(0), true);
+             return Grid->FilterEdit() != nullptr;
+         }},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        Start(96);
+        ShowNames(3);
+        ASSERT_TRUE(C.Open());
+        int Rows = 0, Cells = 0, Posts = 0;
+        Grid->OnChangeActiveRow = [&](TObject *) { ++Rows; };
+        Grid->OnChangeActiveCell = [&](TObject *) { ++Cells; };
+        Grid->AfterCellUpdate = [&](TObject *, int, TZpField *) { ++Posts; };
+        Events.clear();
+        delete Grid;
+        Grid = nullptr;
+        EXPECT_TRUE(Events.isEmpty()) << Events.join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(Rows + Cells + Posts, 0);
+        DS->Cancel();
+    }
 }
 
 TEST_F(GridImp, TitleRowsFollowTheParentsAndAGroupCollapsesAndExpands)
