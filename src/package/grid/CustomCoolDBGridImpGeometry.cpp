@@ -746,6 +746,8 @@ void TCustomCoolDBGridImp::LinkActive(bool Value)
         }
         FHeightCount = 0;
         FHeightStartRecNo = -1;
+        if (FOptions.Contains(cgoAutoZoom))
+            Zoom(true);
         UpdateScrollBarsGeometry(true, true);
         FVerticalOffset = 0;
         RecalculateHeights();

@@ -38,6 +38,18 @@ public:
     void SetVerticalOffset(int Value) { FVerticalOffset = Value; }
     void SetRowCountForTest(int Value) { FRowCount = Value; }
     void Select(int Column) { FSelectedColumn = Column; }
+    // Memory for a back buffer of more pixels than this cannot be had (0: no limit); the sizes asked.
+    int BufferLimit = 0;
+    std::vector<QSize> BuffersAsked;
+    bool AllocateBuffBitmap(QImage &Bitmap, int Width, int Height) override
+    {
+        BuffersAsked.push_back(QSize(Width, Height));
+        if (BufferLimit > 0 && Width * Height > BufferLimit) {
+            Bitmap = QImage();
+            return false;
+        }
+        return TCoolDBGrid::AllocateBuffBitmap(Bitmap, Width, Height);
+    }
 };
 
 // The colour that stands for image Index in the coded strip.
@@ -734,6 +746,98 @@ TEST_F(GridImp, AKnownTotalSetsTheRangeAndTheBarCodesMove)
     }
     EXPECT_TRUE(DS->Eof()) << "past the end, the dataset stops on its last record";
     EXPECT_EQ(GetScrollPos(Grid->VertBar()->Handle(), SB_CTL), 99);
+}
+
+// Twenty rows in a grid tall enough for them all, under the filter row: wherever the bar's codes or
+// the dataset move the record, no row is scrolled up under the filter row, and the bar's page
+// covers its whole range (nothing to drag). A grid made exactly as tall as its rows, after a
+// shorter one had scrolled them up, keeps no offset either.
+TEST_F(GridImp, RowsThatAllFitNeverScrollAndTheBarSaysSo)
+{
+    auto PageCoversTheRange = [&] {
+        TScrollInfo I;
+        I.fMask = SIF_ALL;
+        EXPECT_TRUE(GetScrollInfo(Grid->VertBar()->Handle(), SB_CTL, I));
+        return int(I.nPage) >= I.nMax - I.nMin + 1;
+    };
+    auto Area = [&] { return Grid->VisibleRect().Bottom - Grid->VisibleRect().Top; };
+    ShowNames(20);
+    Grid->SetFilterVisible(true);
+    Grid->SetBounds(0, 0, 500, 440);
+    ASSERT_GE(Area(), 20 * Grid->DefaultRowHeight());
+    const struct
+    {
+        const char *What;
+        std::function<void()> Move;
+        int RecNo;
+    } Moves[] = {
+        {"a line down", [&] { Grid->Perform(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), LPARAM(Grid->VertBar()->Handle())); }, 2},
+        {"a page down", [&] { Grid->Perform(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), LPARAM(Grid->VertBar()->Handle())); }, 20},
+        {"a line up", [&] { Grid->Perform(WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), LPARAM(Grid->VertBar()->Handle())); }, 19},
+        {"to the bottom", [&] { Grid->Perform(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), LPARAM(Grid->VertBar()->Handle())); }, 20},
+        {"to the top", [&] { Grid->Perform(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), LPARAM(Grid->VertBar()->Handle())); }, 1},
+        {"the dataset to its last record", [&] { DS->Last(); }, 20},
+    };
+    for (const auto &M : Moves) {
+        SCOPED_TRACE(M.What);
+        M.Move();
+        Grid->Perform(WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), LPARAM(Grid->VertBar()->Handle()));
+        EXPECT_EQ(DS->RecNo(), M.RecNo);
+        EXPECT_EQ(Grid->VerticalOffset(), 0);
+        EXPECT_TRUE(PageCoversTheRange());
+        EXPECT_EQ(Grid->RowPosition(0), Grid->VisibleRect().Top);
+    }
+
+    // Too short for the last row: it is scrolled into view; back in the middle, the rows stay.
+    Grid->SetBounds(0, 0, 500, 400);
+    ASSERT_LT(Area(), 20 * Grid->DefaultRowHeight());
+    DS->Last();
+    ASSERT_GT(Grid->VerticalOffset(), 0);
+    EXPECT_FALSE(PageCoversTheRange()) << "the bar can scroll";
+    DS->MoveBy(-10);
+    ASSERT_GT(Grid->VerticalOffset(), 0);
+    // Exactly as tall as the twenty rows.
+    Grid->SetBounds(0, 0, 500, 400 + 20 * Grid->DefaultRowHeight() - Area());
+    ASSERT_EQ(Area(), 20 * Grid->DefaultRowHeight());
+    EXPECT_EQ(Grid->VerticalOffset(), 0);
+    EXPECT_TRUE(PageCoversTheRange());
+}
+
+// When the memory for a back buffer of the whole window cannot be had, half the width and height
+// are tried, again and again: the grid paints into the smaller buffer, the screen shows the rest
+// of the data area white, and nothing is raised. Once the memory is there, the next paint has the
+// whole buffer again.
+TEST_F(GridImp, ABackBufferThatCannotBeHadHalvesAndTheRestShowsWhite)
+{
+    ShowNames(30);
+    const int W = Grid->ClientWidth(), H = Grid->ClientHeight();
+    Grid->BufferLimit = (W / 2) * (H / 2) - 1;
+    Grid->BuffersAsked.clear();
+    QImage Shot;
+    EXPECT_NO_THROW(Shot = BaseTest::Grab(Grid));
+    // The picture holds the border; the client area starts within it.
+    const TPoint O = Grid->NCClientRect().TopLeft();
+    auto Shown = [&](int X, int Y) { return PixelAt(Shot, O.X + X, O.Y + Y); };
+    const std::vector<QSize> Halves = {QSize(W, H), QSize(W / 2, H / 2), QSize(W / 4, H / 4)};
+    EXPECT_EQ(Grid->BuffersAsked, Halves);
+    ASSERT_EQ(Grid->BackBuffer().size(), QSize(W / 4, H / 4));
+    const TRect V = Grid->VisibleRect();
+    // What the small buffer holds is on the screen: the first row's indicator and a title cell.
+    EXPECT_EQ(Shown(2, Grid->RowPosition(0) + 2), PixelAt(Grid->BackBuffer(), 2, Grid->RowPosition(0) + 2));
+    EXPECT_NE(Shown(V.Left + 10, 5), clWhite);
+    // Beyond it, white over the whole data area.
+    for (const TPoint P : {TPoint(W / 4 + 5, V.Top + 5), TPoint(V.Right - 5, V.Top + 5), TPoint(5, H / 4 + 5),
+             TPoint(V.Right - 5, V.Bottom - 5), TPoint(W / 4 + 5, 5)})
+        EXPECT_EQ(Shown(P.X, P.Y), clWhite) << P.X << "," << P.Y;
+
+    Grid->BufferLimit = 0;
+    Grid->BuffersAsked.clear();
+    Shot = BaseTest::Grab(Grid);
+    EXPECT_EQ(Grid->BuffersAsked, std::vector<QSize>{QSize(W, H)});
+    EXPECT_EQ(Grid->BackBuffer().size(), QSize(W, H));
+    const TPoint InRow(Grid->ColumnPosition(1) + Grid->Columns()->GetColumn(1)->Width() - 5, Grid->RowPosition(0) + 5);
+    ASSERT_GT(InRow.X, W / 4);
+    EXPECT_NE(Shown(InRow.X, InRow.Y), clWhite) << "the first row is painted across";
 }
 
 TEST_F(GridImp, HitTestsGiveBoundariesToTheUpperRowAndFindBorders)

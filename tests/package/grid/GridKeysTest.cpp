@@ -8,10 +8,13 @@
 
 #include "package/visual/ZpForm.h"
 #include "platform/Buttons.h"
+#include "platform/Exceptions.h"
 #include "platform/Forms.h"
 #include "platform/VirtualKeys.h"
 
 #include <QApplication>
+
+#include <functional>
 
 using namespace GridInputTest;
 
@@ -49,6 +52,40 @@ TEST_F(GridKeys, TabWrapsTheColumnAndMovesTheRowExceptAtTheEnd)
         EXPECT_EQ(DS->RecNo(), C.WantRecNo);
         EXPECT_EQ(Grid->SelectedColumn(), C.WantCol);
     }
+}
+
+// A module's OnChangeActiveCell handler that raises: the move is made all the same, no box tells of
+// it, the exception goes no further, and OnChangeActiveRow still fires after it.
+TEST_F(GridKeys, ACellHandlerThatRaisesIsDroppedAndTheRowEventStillFires)
+{
+    ShowRows(3);
+    int Cells = 0, Rows = 0;
+    Grid->OnChangeActiveCell = [&](TObject *) {
+        ++Cells;
+        throw Exception(QStringLiteral("the module's handler failed"));
+    };
+    Grid->OnChangeActiveRow = [&](TObject *) { ++Rows; };
+    const struct
+    {
+        const char *What;
+        std::function<void()> Move;
+        int RecNo, Col, RowEvents;
+    } Cases[] = {
+        {"Down moves the row", [this] { Key(Qt::Key_Down); }, 2, 0, 1},
+        {"Right moves the cell", [this] { Key(Qt::Key_Right); }, 2, 1, 0},
+        {"the dataset moves the row", [this] { DS->Next(); }, 3, 1, 1},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        Cells = Rows = 0;
+        EXPECT_NO_THROW(C.Move());
+        Deliver();
+        EXPECT_EQ(DS->RecNo(), C.RecNo);
+        EXPECT_EQ(Grid->SelectedColumn(), C.Col);
+        EXPECT_GE(Cells, 1) << "the handler ran";
+        EXPECT_EQ(Rows, C.RowEvents);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST_F(GridKeys, DownOnTheLastRecordAppendsOnlyWithRowAppend)

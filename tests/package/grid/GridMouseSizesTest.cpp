@@ -544,6 +544,44 @@ TEST_F(GridMouseSizes, ZoomSharesTheFreeWidthAmongTheColumns)
     }
 }
 
+// The window (or the module area) widened by 300 pixels: with auto-zoom the columns that zoom share
+// the new width between them, the one that does not keeps its own; without it every width stays.
+TEST_F(GridMouseSizes, WideningTheGridRefitsTheZoomingColumnsOnlyWithAutoZoom)
+{
+    for (bool AutoZoom : {true, false}) {
+        SCOPED_TRACE(AutoZoom ? "auto-zoom on" : "auto-zoom off");
+        Grid->SetBounds(0, 0, 500, 262);
+        TCoolGridOptions O = Grid->Options();
+        if (AutoZoom)
+            O.Include(cgoAutoZoom);
+        else
+            O.Exclude(cgoAutoZoom);
+        Grid->SetOptions(O);
+        DS = MakeMemDS({{"A", ftString, 10}, {"B", ftString, 10}, {"C", ftString, 10}});
+        AddRow(DS.get(), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        Src.SetDataSet(DS.get());
+        Grid->SetDataSource(&Src);
+        Col(0)->SetCanAutoZoom(false);
+        const int Widths[] = {80, 100, 200};
+        for (int c = 0; c < 3; ++c)
+            Col(c)->SetWidth(Widths[c]);
+        Grid->SetBounds(0, 0, 800, 262);
+        const int Free = Grid->VisibleRect().Right - Grid->VisibleRect().Left - 2;
+        EXPECT_EQ(Col(0)->Width(), 80);
+        if (AutoZoom) {
+            // Each width is cut to whole pixels: a pixel or two may stay free.
+            const int Sum = Col(0)->Width() + Col(1)->Width() + Col(2)->Width();
+            EXPECT_LE(Sum, Free);
+            EXPECT_GE(Sum, Free - 2);
+            EXPECT_GT(Col(1)->Width(), 100 + 50);
+            EXPECT_GT(Col(2)->Width(), 200 + 100) << "in proportion to what each had";
+        } else {
+            EXPECT_EQ(Col(1)->Width(), 100);
+            EXPECT_EQ(Col(2)->Width(), 200);
+        }
+    }
+}
+
 TEST_F(GridMouseSizes, RowHeightPropertiesKeepTheirOrder)
 {
     Grid->SetFMinRowHeight(18);
