@@ -3,6 +3,7 @@
 // very condition and order the grid sent; packets, the row count before the last packet, and a
 // condition the server's gate refuses.
 #include "fixtures/EventPump.h"
+#include "fixtures/MsgBoxResponder.h"
 #include "fixtures/RemoteQuery.h"
 #include "fixtures/ScrollBarParts.h"
 #include "fixtures/SqliteTestDb.h"
@@ -11,7 +12,10 @@
 
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/dataset/ZpDatasetParams.h"
+#include "package/editors/EditorInterface.h"
 #include "package/grid/CoolColumn.h"
+#include "package/grid/CoolEditorLink.h"
+#include "package/grid/CoolTitle.h"
 #include "package/grid/CoolFilterCombo.h"
 #include "package/grid/GridFilterBase.h"
 #include "package/grid/SMDBGrid.h"
@@ -34,6 +38,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,7 +76,8 @@ TZephroServerFixture::TOptions DemoServer()
     O.Setup = [](const QString &Db) {
         // Values that a condition must quote and escape, then copies up to 500 rows.
         return ExecSql(Db, QStringLiteral(
-            "INSERT INTO query_grants (query_name, user_id) SELECT 'Demo_Seznam', id FROM users WHERE login = 'novak';"
+            "INSERT INTO query_grants (query_name, user_id) SELECT q, id FROM users, (SELECT 'Demo_Seznam' AS q UNION "
+            "SELECT 'Demo_Osoba') WHERE login = 'novak';"
             "INSERT INTO demo_osoby (prijmeni, jmeno, narozen, obor, rocnik) VALUES "
             "('O''Brien', 'Sean', '2001-02-03 00:00:00', 'Fyzika', 1),"
             "('Sto%', 'Procento', '2001-02-03 00:00:00', 'Chemie', 2),"
@@ -481,4 +487,210 @@ TEST_F(SMDBGridServer, PostsAndDeletesFollowTheRowsHeld)
     ASSERT_FALSE(Query->DS.OpenQueryOnServer());
     EXPECT_EQ(Grid->VScrollBarMax(), Held - 2);
     EXPECT_EQ(Grid->GetRecordCount(), Held - 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The open cell editor and the scroll bars
+
+namespace {
+
+// The scroll bar of one of the grid's bar controls, and a press on a part of it as the user makes
+// it (the bars take no focus: the editor stays open until the grid commits it).
+QScrollBar *BarOf(TScrollBarControl *C)
+{
+    return C ? C->findChild<QScrollBar *>() : nullptr;
+}
+
+void PressOn(QScrollBar *Bar, QPoint At, QPoint To)
+{
+    QMouseEvent Down(QEvent::MouseButtonPress, At, Bar->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Bar, &Down);
+    if (To != At) {
+        QMouseEvent Move(QEvent::MouseMove, To, Bar->mapToGlobal(To), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Bar, &Move);
+    }
+    QMouseEvent Up(QEvent::MouseButtonRelease, To, Bar->mapToGlobal(To), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Bar, &Up);
+    GridMouse::Settle();
+}
+
+void PressOnPart(QScrollBar *Bar, QStyle::SubControl Part, QPoint DragBy = QPoint())
+{
+    const QPoint At = zptest::ScrollBarPart(Bar, Part).center();
+    PressOn(Bar, At, At + DragBy);
+}
+
+} // namespace
+
+class SMDBGridServerEditor : public SMDBGridServer
+{
+protected:
+    void SetUp() override
+    {
+        SMDBGridServer::SetUp();
+        if (HasFatalFailure())
+            return;
+        Col(2)->Title()->SetFCaption(QStringLiteral("Jméno"));
+        // What the grid posts goes to the server as the demo's form saves a person.
+        Query->DS.AfterPost = [this](TZpDataSet *DS) {
+            ++Posted;
+            TRudeIOExecServerMethod M;
+            M.SetRudeClientWire(Wire.get());
+            TZpParams *P = M.Params();
+            AddNamedQueryControls(P, QStringLiteral("Demo_Osoba"), 32, false);
+            P->CreateParam(ftInteger, QStringLiteral("QUERY_AFFECTED_ROWS"), ptInputOutput)->SetAsInteger(-1);
+            P->CreateParam(ftInteger, QStringLiteral("ID"), ptInput)->SetAsInteger(DS->FieldByName(QStringLiteral("ID"))->AsInteger());
+            for (const char *Name : {"PRIJMENI", "JMENO", "OBOR"})
+                P->CreateParam(ftWideString, QString::fromLatin1(Name), ptInput)
+                    ->SetAsString(DS->FieldByName(QString::fromLatin1(Name))->AsString());
+            TZpParam *Born = P->CreateParam(ftDateTime, QStringLiteral("NAROZEN"), ptInput);
+            if (TZpField *F = DS->FieldByName(QStringLiteral("NAROZEN")); F->IsNull())
+                Born->Clear();
+            else
+                Born->SetAsDateTime(F->AsDateTime());
+            P->CreateParam(ftInteger, QStringLiteral("ROCNIK"), ptInput)->SetAsInteger(DS->FieldByName(QStringLiteral("ROCNIK"))->AsInteger());
+            P->CreateParam(ftInteger, QStringLiteral("AKTIVNI"), ptInput)->SetAsInteger(1);
+            P->CreateParam(ftWideString, QStringLiteral("POZNAMKA"), ptInput)->SetAsString(QString());
+            M.Execute();
+            EXPECT_EQ(P->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(), 0)
+                << P->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString().toStdString();
+            EXPECT_EQ(P->ParamByName(QStringLiteral("QUERY_AFFECTED_ROWS"))->AsInteger(), 1);
+        };
+    }
+    void TearDown() override
+    {
+        Query->DS.AfterPost = nullptr;
+        if (Query->DS.State() != dsBrowse)
+            Query->DS.Cancel();
+        SMDBGridServer::TearDown();
+    }
+    int Id() { return Query->DS.FieldByName(QStringLiteral("ID"))->AsInteger(); }
+    QString Field(const char *Name) { return Query->DS.FieldByName(QString::fromLatin1(Name))->AsString(); }
+    // The first name of person Id as zephro-server reads it now.
+    QString ServerJmeno(int PersonId)
+    {
+        TRemoteQuery Q(Wire.get());
+        TZpParams *P = Q.DS.Params();
+        AddNamedQueryControls(P, QStringLiteral("Demo_Seznam"), 64, true);
+        P->CreateParam(ftMemo, QStringLiteral("QUERY_WHERE"), ptInput)->SetAsString(QStringLiteral(" AND (id = %1)").arg(PersonId));
+        P->CreateParam(ftMemo, QStringLiteral("QUERY_ORDER"), ptInput);
+        P->CreateParam(ftMemo, QStringLiteral("QUERY_HAVING"), ptInput);
+        Q.DS.Open();
+        EXPECT_EQ(P->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger(), 0)
+            << P->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString().toStdString();
+        EXPECT_EQ(Q.DS.RecordCount(), 1);
+        return Q.DS.Eof() ? QStringLiteral("<none>") : Q.DS.FieldByName(QStringLiteral("JMENO"))->AsString();
+    }
+    // The first-name cell of the current row edited, and Text typed into its editor.
+    void Type(const QString &Text)
+    {
+        Grid->ShowEditorInColumn(2, false);
+        ASSERT_TRUE(Grid->InplaceEditorPanel()->Visible());
+        ASSERT_NE(Grid->ActiveEditor(), nullptr);
+        Grid->ActiveEditor()->SetEditorText(Text);
+        ASSERT_EQ(Field("JMENO") == Text, false) << "nothing is in the field before the commit";
+    }
+    bool Editing() { return Query->DS.State() == dsEdit || Query->DS.State() == dsInsert; }
+
+    int Posted = 0;
+};
+
+// A name typed into a cell, then a click on the vertical bar's arrow, on its track or a drag of its
+// thumb: the typed value is committed as Enter commits it, the move posts the row with it, and
+// zephro-server holds it. A click on the horizontal bar commits it too, the editor does not stay over
+// a column that has slid away, and the row it stays on posts it later.
+TEST_F(SMDBGridServerEditor, AValueTypedBeforeAScrollBarClickIsCommittedAndPosted)
+{
+    QScrollBar *V = BarOf(Grid->VertBar());
+    QScrollBar *H = BarOf(Grid->HorzBar());
+    ASSERT_NE(V, nullptr);
+    ASSERT_NE(H, nullptr);
+    Col(5)->SetWidth(600);
+    Grid->ColumnsWidthChanged(true);
+    ASSERT_TRUE(H->isEnabled() && H->maximum() > 0) << "the columns are wider than the grid";
+    const struct
+    {
+        const char *What;
+        std::function<void()> Press;
+        bool Moves;
+    } Cases[] = {
+        {"the arrow", [&] { PressOnPart(V, QStyle::SC_ScrollBarAddLine); }, true},
+        {"the track", [&] { PressOnPart(V, QStyle::SC_ScrollBarAddPage); }, true},
+        {"a drag of the thumb", [&] { PressOnPart(V, QStyle::SC_ScrollBarSlider, QPoint(0, V->height() / 4)); }, true},
+        {"the horizontal bar's arrow", [&] { PressOnPart(H, QStyle::SC_ScrollBarAddLine); }, false},
+    };
+    int K = 0;
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        const QString Typed = QStringLiteral("Přepsáno %1").arg(++K);
+        const int Person = Id(), RecNo = Grid->GetDataRecNo(), Posts = Posted;
+        Type(Typed);
+        const int HPos = H->value();
+        C.Press();
+        EXPECT_FALSE(Grid->InplaceEditorPanel()->Visible()) << "the editor was closed by the commit";
+        if (C.Moves) {
+            EXPECT_GT(Grid->GetDataRecNo(), RecNo) << "the row moved";
+            EXPECT_FALSE(Editing());
+            EXPECT_EQ(Posted, Posts + 1) << "the move posted the row";
+        } else {
+            EXPECT_GT(H->value(), HPos) << "the columns slid";
+            EXPECT_EQ(Grid->GetDataRecNo(), RecNo);
+            EXPECT_TRUE(Editing()) << "the row is still being edited";
+            EXPECT_EQ(Field("JMENO"), Typed) << "the value is in the field";
+            Grid->CheckEdit(true, false);
+            EXPECT_EQ(Posted, Posts + 1);
+        }
+        ASSERT_TRUE(Query->DS.Locate(QStringLiteral("ID"), Variant(Person), {}));
+        EXPECT_EQ(Field("JMENO"), Typed) << "the posted row holds the typed value";
+        EXPECT_EQ(ServerJmeno(Person), Typed);
+        Query->DS.MoveBy(3);
+    }
+}
+
+// A value the fill check refuses (a name the module's check does not take): the click
+// commits the editor as Enter does and the value is in the field, but the row is not left and the
+// user is told which column holds it. With invalid text in the filter row nothing scrolls at all.
+TEST_F(SMDBGridServerEditor, ARefusedValueKeepsTheRowAndAnInvalidFilterKeepsEverything)
+{
+    TMsgBoxResponder Boxes;
+    QScrollBar *V = BarOf(Grid->VertBar());
+    ASSERT_NE(V, nullptr);
+    Col(2)->SetCheckValid(true);
+    const QString Refused = QStringLiteral("Neplatné");
+    Grid->OnCheckValid = [&](TObject *, int, TZpField *F) { return F->AsString() != Refused; };
+    Query->DS.MoveBy(5);
+    const int RecNo = Grid->GetDataRecNo(), Posts = Posted;
+    Type(Refused);
+    PressOnPart(V, QStyle::SC_ScrollBarAddLine);
+    EXPECT_FALSE(Grid->InplaceEditorPanel()->Visible());
+    EXPECT_EQ(Field("JMENO"), Refused) << "the value is in the field";
+    EXPECT_EQ(Grid->GetDataRecNo(), RecNo) << "the row stays";
+    EXPECT_TRUE(Editing());
+    EXPECT_EQ(Posted, Posts);
+    ASSERT_EQ(Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(Boxes.Boxes[0].Text, QString::fromUtf8("Ve sloupci \"Jméno\" je nepřípustná hodnota."));
+    Query->DS.Cancel();
+    Col(2)->SetCheckValid(false);
+    Grid->OnCheckValid = nullptr;
+
+    // A date without its year in the narozen filter cell.
+    Col(5)->SetWidth(600);
+    Grid->ColumnsWidthChanged(true);
+    QScrollBar *H = BarOf(Grid->HorzBar());
+    ASSERT_NE(H, nullptr);
+    GridMouse::Click(Grid, FilterCell(3));
+    TCoolFilterCombo *Combo = Grid->FilterEdit();
+    ASSERT_NE(Combo, nullptr);
+    Combo->SetText(QStringLiteral("31.1."));
+    ASSERT_FALSE(Grid->IncLockAndValidFilter());
+    const int HPos = H->value(), VPos = V->value();
+    for (QScrollBar *Bar : {V, H})
+        for (QStyle::SubControl Part : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarAddPage}) {
+            PressOnPart(Bar, Part);
+            EXPECT_EQ(Grid->GetDataRecNo(), RecNo);
+            EXPECT_EQ(V->value(), VPos);
+            EXPECT_EQ(H->value(), HPos);
+            EXPECT_EQ(Grid->FilterEdit(), Combo) << "the filter cell stays open";
+        }
+    EXPECT_EQ(Boxes.Boxes.size(), 1u);
 }
