@@ -1,6 +1,7 @@
 // A large result set from zephro-server as a process, over TLS and zlib: 100,000 rows of a named
 // query arrive whole in the client's dataset, at once or in packets, and a damaged packet of the
 // same size changes nothing in the dataset that holds them.
+#include "fixtures/BigRowsQuery.h"
 #include "fixtures/RemoteQuery.h"
 #include "fixtures/SqliteTestDb.h"
 #include "fixtures/ZephroServerFixture.h"
@@ -22,27 +23,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int BigRows = 100000;
-constexpr int BigQaView = 64;
-
-QString SetupBigRows(const QString &Db, const QString &Login)
-{
-    return ExecSql(Db, QStringLiteral(
-        "BEGIN;"
-        "CREATE TABLE big_rows(ID INTEGER PRIMARY KEY, NAME TEXT NOT NULL, AMOUNT REAL, BIG INTEGER);"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-        "  INSERT INTO big_rows SELECT i, 'Řádek ' || i, i * 0.5, i * 3000000000 FROM n;"
-        "INSERT INTO named_queries(name, action, sql) VALUES"
-        "  ('BIG_ROWS', 64, 'SELECT ID, NAME, AMOUNT, BIG FROM big_rows ORDER BY ID');"
-        // Fails half way through: abs() of the smallest integer overflows.
-        "INSERT INTO named_queries(name, action, sql) VALUES"
-        "  ('BIG_FAILS', 64, 'SELECT ID, CASE WHEN ID = 50000 THEN abs(-9223372036854775807 - 1) ELSE NAME END AS "
-        "NAME FROM big_rows ORDER BY ID');"
-        "INSERT INTO query_grants(query_name, user_id) SELECT name, id FROM users, "
-        "  (SELECT 'BIG_ROWS' AS name UNION ALL SELECT 'BIG_FAILS') WHERE login = '%2';"
-        "COMMIT;").arg(BigRows).arg(Login));
-}
 
 // The row under the cursor as "ID|NAME|AMOUNT|BIG".
 QString BigRowText(TZpDataSet &DS)

@@ -440,6 +440,15 @@ public:
     const QImage &BackBuffer() const;
     // Paints the whole control into the back buffer now, as a paint message would.
     void PaintNow();
+    // The texts the data cells lay out as they are painted (buffer row, column, text), appended to
+    // Into while it is set: what a paint put on the screen, for the tests. nullptr stops it.
+    struct TPaintedText
+    {
+        int Row;
+        int Column;
+        QString Text;
+    };
+    void RecordPaintedTexts(std::vector<TPaintedText> *Into) { FPaintedTexts = Into; }
     // Makes Bitmap a buffer of Width × Height pixels in the device's format (a negative size takes
     // the grid's own); false when the memory for it cannot be had.
     virtual bool AllocateBuffBitmap(QImage &Bitmap, int Width, int Height);
@@ -863,6 +872,12 @@ private:
     bool ClearEditorSlots(IEditor *Ed);
     // The merge keys of the buffer rows for the column being painted (built once a row).
     QImage FBuffer;
+    std::vector<TPaintedText> *FPaintedTexts = nullptr;
+    void NotePaintedText(const TCellPaint &P)
+    {
+        if (FPaintedTexts)
+            FPaintedTexts->push_back({FRowDrawInfo.CurRow, P.ColumnIdx, P.Text});
+    }
     TZpDPIInfo *FPaintDPI = nullptr;
     TZpImageList *FPaintIl = nullptr;
     // The inked parts of the editable cell's corner marks in FPaintIl, found at the paint's first

@@ -634,6 +634,7 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumnDataText(TCellPaint &P)
         }
     }
     P.Canvas->Font()->SetColor(P.FontColor == cNoCellColour ? clBlack : P.FontColor);
+    NotePaintedText(P);
     if (P.Text.isEmpty())
         return;
     const bool Link = C->ColumnDataType() == cdtLink && FHiLiCell.X == P.ColumnIdx && FHiLiCell.Y == FRowDrawInfo.CurRow;
@@ -684,6 +685,7 @@ void TCustomCoolDBGridImp::DrawDataRowOneColumnDataHTML(TCellPaint &P)
     TCoolColumn *C = P.Column;
     if (C->OnGetFontColor)
         C->OnGetFontColor(C, P.FontColor, P.DrawState);
+    NotePaintedText(P);
     if (P.Text.isEmpty())
         return;
     P.OrigTextCellRect = P.TextRect;
