@@ -2,6 +2,7 @@
 // The sheet the grid galleries are drawn on: a light grey picture sized at 96 DPI and scaled to
 // the gallery's DPI, with bold captions, grids placed in a frame, and the columns the galleries add.
 #include "package/grid/CoolColumn.h"
+#include "package/grid/CoolEditorLink.h"
 #include "package/grid/CustomCoolDBGridImp.h"
 #include "package/visual/ZpWinControlTestSupport.h"
 
@@ -43,12 +44,18 @@ protected:
         P.setPen(QColor(0x33, 0x33, 0x33));
         P.drawText(S(X), S(Y) + S(13), Text);
     }
-    // What the grid shows, its bar controls included.
+    // What the grid shows, its bar controls included, and the cell editor's panel when it is open
+    // (a window of its own over the grid, placed in screen coordinates).
     void Place(TCustomCoolDBGridImp *G, int X, int Y)
     {
         const QImage Shot = BaseTest::Grab(G);
         QPainter P(&Image);
         P.drawImage(S(X), S(Y), Shot);
+        if (TCoolTOPPanel *Panel = G->InplaceEditorPanel(); Panel && Panel->Visible()) {
+            const TPoint At = G->ScreenToClient(TPoint(Panel->Left(), Panel->Top()));
+            const TPoint Client = G->NCClientRect().TopLeft();
+            P.drawImage(S(X) + Client.X + At.X, S(Y) + Client.Y + At.Y, BaseTest::Grab(Panel));
+        }
         P.setPen(QColor(0x9A, 0xA4, 0xAE));
         P.drawRect(S(X) - 1, S(Y) - 1, Shot.width() + 1, Shot.height() + 1);
     }

@@ -1,7 +1,8 @@
 // The gallery of the data grid: a grid of students with two-level titles, sort marks, the filter
 // row, a merged column, check-box, rich-text and link cells, footer sums, the bottom line with its
-// status and settings bars, and a band on each side; beside it the indicator in the edit and
-// insert states (sort marks in titles of one line), and the messages shown instead of data. At 96 and 144 DPI, written to
+// status and settings bars, and a band on each side; beside it the indicator in the edit state with
+// a cell's editor open and in the insert state (sort marks in titles of one line), and the messages
+// shown instead of data. At 96 and 144 DPI, written to
 // <build>/grid.png for the eye.
 #include "GridGallerySheet.h"
 
@@ -26,6 +27,7 @@ class TGalleryGrid : public TCoolDBGrid
 public:
     using TCoolDBGrid::TCoolDBGrid;
     void Hot(int Column, int Row) { FHiLiCell = TPoint(Column, Row); }
+    void Select(int Column) { FSelectedColumn = Column; }
 };
 
 struct TStudent
@@ -147,7 +149,8 @@ private:
 
     void Indicators()
     {
-        Caption(16, 384, QStringLiteral("Indicator: edited and modified (sorted by two columns), inserting, not focused"));
+        Caption(16, 384, QStringLiteral("Indicator: edited and modified, the cell editor open (sorted by two columns), "
+                                        "inserting, not focused"));
         struct
         {
             int Kind;
@@ -170,6 +173,9 @@ private:
                 DS->Edit();
                 DS->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Pavel"));
                 G->SetFocus();
+                // The name's cell edited in place: its editor stands over the cell.
+                G->Select(2);
+                G->DoEditRecord(true, false);
             } else if (C.Kind == 1) {
                 DS->SetRecNoValue(3);
                 DS->Insert();
