@@ -2,6 +2,7 @@
 // the indicator by their borders, title presses, Shift presses that grow the block, the XOR
 // sizing line, fitted column widths, measured and user row heights, the zoom, the row-height
 // properties, and the wheel whose row change is reported once it has settled (manual clock).
+#include "GridInputTestUtil.h"
 #include "package/dataset/MemoryDSTestUtil.h"
 #include "package/dataset/ZpDatasetFieldTypes.h"
 #include "package/grid/CoolCatalog.h"
@@ -551,12 +552,7 @@ TEST_F(GridMouseSizes, WideningTheGridRefitsTheZoomingColumnsOnlyWithAutoZoom)
     for (bool AutoZoom : {true, false}) {
         SCOPED_TRACE(AutoZoom ? "auto-zoom on" : "auto-zoom off");
         Grid->SetBounds(0, 0, 500, 262);
-        TCoolGridOptions O = Grid->Options();
-        if (AutoZoom)
-            O.Include(cgoAutoZoom);
-        else
-            O.Exclude(cgoAutoZoom);
-        Grid->SetOptions(O);
+        GridInputTest::SetOption(Grid, cgoAutoZoom, AutoZoom);
         DS = MakeMemDS({{"A", ftString, 10}, {"B", ftString, 10}, {"C", ftString, 10}});
         AddRow(DS.get(), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         Src.SetDataSet(DS.get());
