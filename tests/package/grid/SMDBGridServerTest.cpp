@@ -10,6 +10,7 @@
 #include "fixtures/ZephroServerFixture.h"
 #include "fixtures/ZephroServerWire.h"
 
+#include "package/controls/ControlsTestSupport.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/dataset/ZpDatasetParams.h"
 #include "package/editors/EditorInterface.h"
@@ -581,14 +582,19 @@ protected:
         EXPECT_EQ(Q.DS.RecordCount(), 1);
         return Q.DS.Eof() ? QStringLiteral("<none>") : Q.DS.FieldByName(QStringLiteral("JMENO"))->AsString();
     }
-    // The first-name cell of the current row edited, and Text typed into its editor.
+    // The first-name cell of the current row edited, and Text typed into its editor over the
+    // value it opens with (selected), key by key.
     void Type(const QString &Text)
     {
         Grid->ShowEditorInColumn(2, false);
         ASSERT_TRUE(Grid->InplaceEditorPanel()->Visible());
-        ASSERT_NE(Grid->ActiveEditor(), nullptr);
-        Grid->ActiveEditor()->SetEditorText(Text);
-        ASSERT_EQ(Field("JMENO") == Text, false) << "nothing is in the field before the commit";
+        auto *W = dynamic_cast<QWidget *>(Grid->ActiveEditor());
+        ASSERT_NE(W, nullptr);
+        for (const QChar Ch : Text)
+            ControlsTest::PressKey(W, Ch.isLetter() ? int(Ch.toUpper().unicode()) : int(Qt::Key_unknown),
+                                   Qt::NoModifier, QString(Ch));
+        ASSERT_EQ(Grid->ActiveEditor()->GetField().AsString(), Text);
+        ASSERT_NE(Field("JMENO"), Text) << "nothing is in the field before the commit";
     }
     bool Editing() { return Query->DS.State() == dsEdit || Query->DS.State() == dsInsert; }
 
