@@ -95,10 +95,11 @@ inline void Say(const QString &Caption, const QString &Text, TMsgDlgType Type)
     Box.Execute();
 }
 
-// A line of the program's debug log (written to its log file with "/n:g").
-inline void Log(TZpFrame *Frame, const QString &Line)
+// A line of the program's debug log (written to its log file with "/n:g"), after the module's
+// name (the host renames the frames it hosts).
+inline void Log(TZpFrame *Frame, const char *Module, const QString &Line)
 {
-    Frame->FceCMD(cs_cmdAppDebugAddToLog, Frame->Name() + QStringLiteral(": ") + Line);
+    Frame->FceCMD(cs_cmdAppDebugAddToLog, QString::fromLatin1(Module) + QStringLiteral(": ") + Line);
 }
 
 // A time of day as "hh:mm", to the nearest minute.

@@ -24,6 +24,9 @@
 
 namespace {
 
+// The module's name on its lines of the debug log.
+constexpr const char *cModule = "exDemoRozvrh";
+
 // Stores a moved block: its day and its times.
 constexpr const char *cWriteQuery = "Demo_Rozvrh_Blok";
 
@@ -67,7 +70,7 @@ public:
     explicit TDemoRozvrhFrame(TComponent *AOwner)
         : TZpFrame(AOwner), Data(new TRudeIOServerMethodDataSet(this)), Exec(new TRudeIOExecServerMethod(this))
     {
-        SetName(QStringLiteral("exDemoRozvrh"));
+        SetName(QString::fromLatin1(cModule));
         SetStateButton(TSetOfExStateButton{esbRefresh});
         auto *Top = new TZpPanel(this);
         Top->SetParent(this);
@@ -215,7 +218,7 @@ private:
             return;
         }
         FocusBlock(KeepFocus);
-        ZpDemo::Log(this, QStringLiteral("načteno %1 bloků").arg(Ids.size()));
+        ZpDemo::Log(this, cModule, QStringLiteral("načteno %1 bloků").arg(Ids.size()));
     }
 
     // The current row's block in its day and group (a block of an unknown day or group is left out).
@@ -379,7 +382,7 @@ private:
                 },
                 Error);
             if (Rows == 1) {
-                ZpDemo::Log(this, QStringLiteral("blok %1 uložen: den %2 %3-%4").arg(Id).arg(Day, From, To));
+                ZpDemo::Log(this, cModule, QStringLiteral("blok %1 uložen: den %2 %3-%4").arg(Id).arg(Day, From, To));
                 View->ResetMoveSize(Item->ItemID());
             } else {
                 Failed << QStringLiteral("%1 (%2)").arg(Item->LineCT(),
@@ -404,7 +407,7 @@ private:
         const bool Moved = !MovedBlocks().empty();
         View->ClearVyucovaniBlokSelection();
         if (Moved) {
-            ZpDemo::Log(this, QStringLiteral("přesun vrácen"));
+            ZpDemo::Log(this, cModule, QStringLiteral("přesun vrácen"));
             Load(FocusedBlock());
         } else {
             View->Invalidate();
@@ -466,7 +469,7 @@ private:
         QTimer::singleShot(0, this, [Self, Lines] {
             if (Self)
                 for (const QString &L : Lines)
-                    ZpDemo::Log(Self, L);
+                    ZpDemo::Log(Self, cModule, L);
         });
     }
 

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The module's name on its lines of the debug log.
+constexpr const char *cModule = "exDemoStudPlan";
+
 // Stores a subject's semester, group and type.
 constexpr const char *cWriteQuery = "Demo_StudPlan_Predmet";
 
@@ -61,7 +64,7 @@ public:
     explicit TDemoStudPlanFrame(TComponent *AOwner)
         : TZpFrame(AOwner), Data(new TRudeIOServerMethodDataSet(this)), Exec(new TRudeIOExecServerMethod(this))
     {
-        SetName(QStringLiteral("exDemoStudPlan"));
+        SetName(QString::fromLatin1(cModule));
         SetStateButton(TSetOfExStateButton{esbRefresh});
         auto *Top = new TZpPanel(this);
         Top->SetParent(this);
@@ -75,7 +78,7 @@ public:
         Mini->SetBounds(GetDPIpix(8), GetDPIpix(4), GetDPIpix(170), GetDPIpix(22));
         Mini->OnClick = [this](TObject *) {
             View->SetMiniMode(Mini->Checked());
-            ZpDemo::Log(this, Mini->Checked() ? QStringLiteral("zmenšené zobrazení") : QStringLiteral("normální zobrazení"));
+            ZpDemo::Log(this, cModule, Mini->Checked() ? QStringLiteral("zmenšené zobrazení") : QStringLiteral("normální zobrazení"));
         };
         auto *Help = new TZpLabel(this);
         Help->SetParent(Top);
@@ -194,8 +197,9 @@ public:
                     break;
         int Subjects = 0;
         for (int X = 0; X < View->SemesterID().size(); ++X)
-            Subjects += int(View->SemesterInfo(X)->Data->size());
-        ZpDemo::Log(this, QStringLiteral("načteno %1 předmětů v %2 semestrech").arg(Subjects).arg(View->SemesterID().size()));
+            for (const auto &Item : *View->SemesterInfo(X)->Data)
+                Subjects += Item->BlankItem ? 0 : 1;
+        ZpDemo::Log(this, cModule, QStringLiteral("načteno %1 předmětů v %2 semestrech").arg(Subjects).arg(View->SemesterID().size()));
     }
 
 private:
@@ -221,7 +225,7 @@ private:
             },
             Error);
         if (Rows == 1) {
-            ZpDemo::Log(this, QStringLiteral("předmět %1 uložen v semestru %2").arg(PlanID, SemesterID));
+            ZpDemo::Log(this, cModule, QStringLiteral("předmět %1 uložen v semestru %2").arg(PlanID, SemesterID));
             // The plan again: the subject keeps its state and the groups their counts as stored.
             Load(PlanID);
             return;
@@ -273,7 +277,7 @@ private:
         QTimer::singleShot(0, this, [Self, Lines] {
             if (Self)
                 for (const QString &L : Lines)
-                    ZpDemo::Log(Self, L);
+                    ZpDemo::Log(Self, cModule, L);
         });
     }
 
