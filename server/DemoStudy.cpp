@@ -156,11 +156,9 @@ struct TRozvrhGroupRow
 };
 // Two study years, each of its programme, with their seminar groups.
 const TRozvrhGroupRow cRozvrhGroups[] = {
-    {"INF1-01", "INF", 1, "Informatika, 1. ročník", "101"},
-    {"INF1-02", "INF", 1, "Informatika, 1. ročník", "102"},
-    {"INF1-03", "INF", 1, "Informatika, 1. ročník", "103"},
-    {"MAT1-01", "MAT", 1, "Matematika, 1. ročník", "201"},
-    {"MAT1-02", "MAT", 1, "Matematika, 1. ročník", "202"},
+    {"INF1-01", "INF", 1, "Informatika 1", "101"}, {"INF1-02", "INF", 1, "Informatika 1", "102"},
+    {"INF1-03", "INF", 1, "Informatika 1", "103"}, {"MAT1-01", "MAT", 1, "Matematika 1", "201"},
+    {"MAT1-02", "MAT", 1, "Matematika 1", "202"}, {"MAT1-03", "MAT", 1, "Matematika 1", "203"},
 };
 
 struct TRozvrhSubject
@@ -214,8 +212,8 @@ void SeedDemoRozvrh(TDatabase &Db, qint64 OwnerId)
     }
     if (TableHasRows(Db, QStringLiteral("demo_rozvrh_bloky")))
         return;
-    // Double lessons (two periods each): every group has two a day, half of the days of the first
-    // groups a third; no two blocks of one group and day overlap.
+    // Double lessons (two periods each): every group has two a day; no two blocks of one group and
+    // day overlap.
     TStatement ins(Db, QStringLiteral(
         "INSERT INTO demo_rozvrh_bloky (id, den_id, skupina_id, cas_od, cas_do, predmet, predmet_nazev, mistnost, "
         "ucitel, typ_tydne, barva, vlastnik_user_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"));
@@ -225,7 +223,8 @@ void SeedDemoRozvrh(TDatabase &Db, qint64 OwnerId)
         const int g = gd / 5, d = gd % 5;
         const int pair = (g + 2 * d + 2 * round) % 5;
         const bool inf = QByteArray(cRozvrhGroups[g].Obor) == "INF";
-        const TRozvrhSubject &s = inf ? cRozvrhInfSubjects[(i * 7 + g) % 6] : cRozvrhMatSubjects[(i * 7 + g) % 6];
+        const int subject = (2 * d + g + 3 * round) % 6;
+        const TRozvrhSubject &s = inf ? cRozvrhInfSubjects[subject] : cRozvrhMatSubjects[subject];
         const char *parity = i % 7 == 3 ? "L" : i % 7 == 5 ? "S" : "K";
         ins.Reset();
         ins.Bind(1, qint64(i + 1))
@@ -235,7 +234,7 @@ void SeedDemoRozvrh(TDatabase &Db, qint64 OwnerId)
             .Bind(5, QString::fromLatin1(cRozvrhPeriods[2 * pair + 1].To))
             .Bind(6, QString::fromLatin1(s.Zkratka))
             .Bind(7, QString::fromUtf8(s.Nazev))
-            .Bind(8, QString::fromLatin1(cRozvrhRooms[(i * 5 + d) % 6]))
+            .Bind(8, QString::fromLatin1(cRozvrhRooms[(3 * g + d + round) % 6]))
             .Bind(9, QString::fromUtf8(s.Ucitel))
             .Bind(10, QString::fromLatin1(parity))
             .Bind(11, s.Barva)

@@ -139,9 +139,11 @@ private:
         View->SetTimeBoxNumberPartSize(GetDPIpix(16));
         View->SetTimeBoxTimePartSize(GetDPIpix(32));
         View->Days()->SetHeaderSize(GetDPIpix(28));
+        // The study years beside the days, their names turned.
+        View->SuperGroups()->SetVisible(true);
+        View->SuperGroups()->SetTextOrientation(toVertical);
         View->SuperGroups()->SetHeaderSize(GetDPIpix(24));
         View->SuperGroups()->SetGroupHeaderVisible(true);
-        View->SuperGroups()->SetGroupHeaderHeaderSize(GetDPIpix(40));
         // The subject in bold at the top, the teacher at the bottom, the room at the bottom right,
         // an odd or even week at the top left; the one-letter week goes first, so the subject
         // finds its room beside or below it, and a long subject loses characters, not the block.
@@ -182,6 +184,8 @@ private:
         View->BeginUpdate();
         try {
             View->Clear();
+            // The groups' header at the view's DPI (the layout does not scale it with the view).
+            View->SuperGroups()->SetGroupHeaderHeaderSize(View->GetDPIpix(40));
             if (Run("Demo_Rozvrh_Tydny"))
                 for (Data->First(); !Data->Eof(); Data->Next()) {
                     TRozvrhWeek *W = View->Weeks()->Add();
@@ -324,8 +328,10 @@ private:
         if (At >= 0) {
             Sel->Del(At);
             View->Invalidate();
+            ZpDemo::Log(this, cModule, QStringLiteral("blok %1 není vybrán").arg(Item->DMRowNum()));
         } else {
             View->SelectVyucovaniBlok(Item->ItemID());
+            ZpDemo::Log(this, cModule, QStringLiteral("blok %1 vybrán k přesunu").arg(Item->DMRowNum()));
         }
         ShowDetails(Item);
     }
@@ -431,7 +437,8 @@ private:
         };
         Row(QStringLiteral("Den:"), Day + QStringLiteral(" ") + ZpDemo::HhMm(Item->CasOd()) + QStringLiteral("–") +
                                         ZpDemo::HhMm(Item->CasDoInDay()));
-        Row(QStringLiteral("Skupina:"), Group + QStringLiteral(", ") + Year);
+        Row(QStringLiteral("Skupina:"), Group);
+        Row(QStringLiteral("Ročník:"), Year);
         Row(QStringLiteral("Místnost:"), Item->LineRB());
         Row(QStringLiteral("Vyučující:"), Item->LineCB());
         Row(QStringLiteral("Týden:"), QString::fromUtf16(ParityText(Item->TypTydne())));

@@ -84,7 +84,7 @@ TEST_F(DemoStudy, TheModulesReadWhatTheDemoHolds)
         const char *Query;
         int Rows;
     } Cases[] = {{"Demo_Rozvrh_Tydny", 1}, {"Demo_Rozvrh_Dny", 5},       {"Demo_Rozvrh_Hodiny", 10},
-                 {"Demo_Rozvrh_Skupiny", 5}, {"Demo_Rozvrh_Bloky", cDemoRozvrhBlocks}, {"Demo_StudPlan_Semestry", 6},
+                 {"Demo_Rozvrh_Skupiny", 6}, {"Demo_Rozvrh_Bloky", cDemoRozvrhBlocks}, {"Demo_StudPlan_Semestry", 6},
                  {"Demo_StudPlan", cDemoPlanSubjects}, {"Demo_StudPlan_Skupiny", 2}};
     auto S = Session(DemoId);
     for (const auto &C : Cases) {
