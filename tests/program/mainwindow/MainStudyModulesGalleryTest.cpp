@@ -8,6 +8,7 @@
 #include "GalleryLogs.h"
 #include "program/startup/GalleryTestSupport.h"
 
+#include "fixtures/FittedText.h"
 #include "fixtures/SqliteTestDb.h"
 #include "package/controls/ZpCheckBox.h"
 #include "package/controls/ZpLabel.h"
@@ -25,15 +26,7 @@
 
 namespace {
 
-// A fitted text shows its whole text, or its beginning with "...", or nothing (a position that
-// found no room in a small block).
-bool FitsText(const QString &Fitted, const QString &Whole)
-{
-    const QString F = Fitted.simplified(), W = Whole.simplified();
-    if (F.isEmpty() || F == W)
-        return true;
-    return F.endsWith(QLatin1String("...")) && W.startsWith(F.chopped(3).trimmed());
-}
+using zptest::FitsText;
 
 class MainStudyModules : public TDemoModulesFixture
 {
