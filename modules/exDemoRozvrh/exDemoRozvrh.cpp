@@ -397,6 +397,7 @@ private:
         }
         View->ClearVyucovaniBlokSelection();
         View->Invalidate();
+        ShowDetails(View->GetFocusedDataItem());
         if (Failed.isEmpty())
             return true;
         ZpDemo::Say(QStringLiteral("Rozvrh"),
