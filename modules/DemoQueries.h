@@ -2,16 +2,23 @@
 // What the study views' demo modules share to reach the server: named result sets opened on the
 // main window's wire, named commands with their affected rows, the message boxes that tell the
 // user what went wrong, and the lines they write to the program's debug log.
+#include "package/controls/ZpLabel.h"
 #include "package/dataset/ZpDatasetParams.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
+#include "package/visual/ZpCaption.h"
 #include "package/visual/ZpFrame.h"
 #include "package/visual/ZpMsgDlg.h"
+#include "package/visual/ZpPanel.h"
 #include "platform/Application.h"
 #include "platform/Messages.h"
 
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <cmath>
+#include <functional>
 
 namespace ZpDemo {
 
@@ -100,6 +107,53 @@ inline void Say(const QString &Caption, const QString &Text, TMsgDlgType Type)
 inline void Log(TZpFrame *Frame, const char *Module, const QString &Line)
 {
     Frame->FceCMD(cs_cmdAppDebugAddToLog, QString::fromLatin1(Module) + QStringLiteral(": ") + Line);
+}
+
+// Lines written once the running paint is over (the log's window may repaint), unless the frame
+// has gone by then.
+inline void LogLater(TZpFrame *Frame, const char *Module, const QStringList &Lines)
+{
+    if (Lines.isEmpty())
+        return;
+    QPointer<TZpFrame> Self(Frame);
+    QTimer::singleShot(0, Frame, [Self, Module, Lines] {
+        if (Self)
+            for (const QString &L : Lines)
+                Log(Self, Module, L);
+    });
+}
+
+// A view that tells its frame after every paint: what it laid out for the paint is known then.
+template <class TView> class TPaintReportingView : public TView
+{
+public:
+    using TView::TView;
+    std::function<void()> OnPainted;
+
+protected:
+    void Paint() override
+    {
+        TView::Paint();
+        if (OnPainted)
+            OnPainted();
+    }
+};
+
+// The band over the module's view: how to work with it, in the band's label (HTML).
+inline TZpPanel *HelpBand(TZpFrame *Frame, const QString &Help, int HelpLeft96)
+{
+    auto *Top = new TZpPanel(Frame);
+    Top->SetParent(Frame);
+    Top->SetAlign(alTop);
+    Top->SetHeight(Frame->GetDPIpix(30));
+    Top->SetBevelOuter(bvNone);
+    auto *Label = new TZpLabel(Frame);
+    Label->SetParent(Top);
+    Label->CaptionInfo()->SetHTMLEnabled(true);
+    Label->CaptionInfo()->SetAlignmentVert(taCenterVert);
+    Label->SetBounds(Frame->GetDPIpix(HelpLeft96), 0, Frame->GetDPIpix(900), Frame->GetDPIpix(30));
+    Label->SetCaption(Help);
+    return Top;
 }
 
 // A time of day as "hh:mm", to the nearest minute.

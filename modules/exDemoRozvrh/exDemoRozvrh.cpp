@@ -15,9 +15,7 @@
 #include "platform/DateUtils.h"
 #include "platform/VirtualKeys.h"
 
-#include <QPointer>
 #include <QSet>
-#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -32,20 +30,7 @@ constexpr const char *cWriteQuery = "Demo_Rozvrh_Blok";
 
 // The view, telling the frame after every paint: the texts it fitted into the blocks are known
 // only then.
-class TDemoRozvrhView : public TRozvrhView
-{
-public:
-    using TRozvrhView::TRozvrhView;
-    std::function<void()> OnPainted;
-
-protected:
-    void Paint() override
-    {
-        TRozvrhView::Paint();
-        if (OnPainted)
-            OnPainted();
-    }
-};
+using TDemoRozvrhView = ZpDemo::TPaintReportingView<TRozvrhView>;
 
 TDateTime TimeOf(const QString &HhMm)
 {
@@ -72,18 +57,9 @@ public:
     {
         SetName(QString::fromLatin1(cModule));
         SetStateButton(TSetOfExStateButton{esbRefresh});
-        auto *Top = new TZpPanel(this);
-        Top->SetParent(this);
-        Top->SetAlign(alTop);
-        Top->SetHeight(GetDPIpix(30));
-        Top->SetBevelOuter(bvNone);
-        auto *Help = new TZpLabel(this);
-        Help->SetParent(Top);
-        Help->SetAlign(alClient);
-        Help->CaptionInfo()->SetHTMLEnabled(true);
-        Help->CaptionInfo()->SetAlignmentVert(taCenterVert);
-        Help->SetCaption(QStringLiteral("  <b>Mezerník</b> nebo dvojklik vybere blok, <b>šipky</b> ho přesunou, "
-                                        "<b>Shift+šipky</b> mění délku, <b>Enter</b> uloží, <b>Esc</b> vrátí."));
+        ZpDemo::HelpBand(this, QStringLiteral("<b>Mezerník</b> nebo dvojklik vybere blok, <b>šipky</b> ho přesunou, "
+                                              "<b>Shift+šipky</b> mění délku, <b>Enter</b> uloží, <b>Esc</b> vrátí."),
+                         8);
         Side = new TZpPanel(this);
         Side->SetName(QStringLiteral("PanelBlok"));
         Side->SetParent(this);
@@ -471,14 +447,7 @@ private:
                 Lines << Line;
             }
         });
-        if (Lines.isEmpty())
-            return;
-        QPointer<TDemoRozvrhFrame> Self(this);
-        QTimer::singleShot(0, this, [Self, Lines] {
-            if (Self)
-                for (const QString &L : Lines)
-                    ZpDemo::Log(Self, cModule, L);
-        });
+        ZpDemo::LogLater(this, cModule, Lines);
     }
 
     TRudeIOServerMethodDataSet *Data;

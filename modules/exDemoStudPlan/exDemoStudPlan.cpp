@@ -29,20 +29,7 @@ constexpr const char *cModule = "exDemoStudPlan";
 constexpr const char *cWriteQuery = "Demo_StudPlan_Predmet";
 
 // The view, telling the frame after every paint: the cells' places are known only then.
-class TDemoStudPlanView : public TStudPlanView
-{
-public:
-    using TStudPlanView::TStudPlanView;
-    std::function<void()> OnPainted;
-
-protected:
-    void Paint() override
-    {
-        TStudPlanView::Paint();
-        if (OnPainted)
-            OnPainted();
-    }
-};
+using TDemoStudPlanView = ZpDemo::TPaintReportingView<TStudPlanView>;
 
 struct TGroupLimits
 {
@@ -66,11 +53,10 @@ public:
     {
         SetName(QString::fromLatin1(cModule));
         SetStateButton(TSetOfExStateButton{esbRefresh});
-        auto *Top = new TZpPanel(this);
-        Top->SetParent(this);
-        Top->SetAlign(alTop);
-        Top->SetHeight(GetDPIpix(30));
-        Top->SetBevelOuter(bvNone);
+        TZpPanel *Top = ZpDemo::HelpBand(this, QStringLiteral("Předmět <b>přetáhněte myší</b> do jiného semestru, "
+                                                            "přesun se uloží na server. Zaškrtnutí předmětů se v "
+                                                            "ukázce neukládá."),
+                                         190);
         Mini = new TZpCheckBox(this);
         Mini->SetName(QStringLiteral("CheckMini"));
         Mini->SetParent(Top);
@@ -80,13 +66,6 @@ public:
             View->SetMiniMode(Mini->Checked());
             ZpDemo::Log(this, cModule, Mini->Checked() ? QStringLiteral("zmenšené zobrazení") : QStringLiteral("normální zobrazení"));
         };
-        auto *Help = new TZpLabel(this);
-        Help->SetParent(Top);
-        Help->CaptionInfo()->SetHTMLEnabled(true);
-        Help->CaptionInfo()->SetAlignmentVert(taCenterVert);
-        Help->SetBounds(GetDPIpix(190), 0, GetDPIpix(620), GetDPIpix(30));
-        Help->SetCaption(QStringLiteral("Předmět <b>přetáhněte myší</b> do jiného semestru, přesun se uloží na "
-                                        "server. Zaškrtnutí předmětů se v ukázce neukládá."));
         View = new TDemoStudPlanView(this);
         View->SetName(QStringLiteral("StudPlan"));
         View->SetParent(this);
@@ -271,14 +250,7 @@ private:
                 }
             }
         }
-        if (Lines.isEmpty())
-            return;
-        QPointer<TDemoStudPlanFrame> Self(this);
-        QTimer::singleShot(0, this, [Self, Lines] {
-            if (Self)
-                for (const QString &L : Lines)
-                    ZpDemo::Log(Self, cModule, L);
-        });
+        ZpDemo::LogLater(this, cModule, Lines);
     }
 
     TRudeIOServerMethodDataSet *Data;

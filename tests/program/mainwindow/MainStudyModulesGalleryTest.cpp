@@ -52,29 +52,8 @@ protected:
                 << Server->Error().toStdString();
     }
 
-    // The window with the module of the menu's file name opened.
-    std::unique_ptr<TFormMainZephro> Open(const QString &Lib)
-    {
-        auto W = std::make_unique<TFormMainZephro>();
-        W->GOCreate();
-        W->loginAplikace = false;
-        W->SetClientWidth(W->GetDPIpix(1100));
-        W->SetClientHeight(W->GetDPIpix(620));
-        EXPECT_TRUE(W->ReCreateMenu());
-        EXPECT_TRUE(W->cmdModGoto(Lib, nullptr)) << Boxes().toStdString();
-        W->ApplicatinTitle();
-        W->Show();
-        Application->ProcessMessages();
-        return W;
-    }
-    static void Close(std::unique_ptr<TFormMainZephro> &W)
-    {
-        W->ListModule.clear();
-        W->OpenedMod.clear();
-        ActiveLMB = nullptr;
-        ListLMB.clear();
-        W.reset();
-    }
+    std::unique_ptr<TFormMainZephro> Open(const char *Lib) { return WindowWithModules({Lib}, 1100, 620); }
+    static void Close(std::unique_ptr<TFormMainZephro> &W) { CloseWindow(W); }
     static TZpFrame *Frame(TFormMainZephro *W) { return W->ListModule.empty() ? nullptr : W->ListModule.back()->Frame; }
     // The debug log's lines of a module after the painting's report has been written.
     static QStringList Logged(const QString &Module)
@@ -155,7 +134,7 @@ protected:
     std::vector<QImage> Timetable()
     {
         TGalleryLogs Logs;
-        auto W = Open(QStringLiteral("exDemoRozvrh"));
+        auto W = Open("exDemoRozvrh");
         std::vector<QImage> Shots;
         TZpFrame *F = Frame(W.get());
         auto *View = F ? dynamic_cast<TRozvrhView *>(F->FindComponent(QStringLiteral("Rozvrh"))) : nullptr;
@@ -206,7 +185,7 @@ protected:
     std::vector<QImage> StudyPlan()
     {
         TGalleryLogs Logs;
-        auto W = Open(QStringLiteral("exDemoStudPlan"));
+        auto W = Open("exDemoStudPlan");
         std::vector<QImage> Shots;
         TZpFrame *F = Frame(W.get());
         auto *View = F ? dynamic_cast<TStudPlanView *>(F->FindComponent(QStringLiteral("StudPlan"))) : nullptr;
