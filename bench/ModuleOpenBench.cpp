@@ -151,6 +151,8 @@ void OpenStudyModule(benchmark::State &state, TRecTMI *TBench::*Item, const QStr
             state.SkipWithError("the opening failed");
             return;
         }
+        // The frame's controls take their places from posted notices; then the window paints.
+        Application->ProcessMessages();
         B.Window->Repaint();
         state.PauseTiming();
         auto *View = R->Frame ? dynamic_cast<TView *>(R->Frame->FindComponent(ViewName)) : nullptr;
