@@ -194,10 +194,12 @@ protected:
             [this] { Pump(); });
         return Id;
     }
-    // The login dialog: the program's tall window without a title of its own.
+    // The login dialog: the program's tall window titled with the program's name.
     QString WaitForDialog()
     {
-        return WaitForWindow([](const QString &Name, const TGeometry &G) { return Name == u"zephro" && G.H > 400; });
+        return WaitForWindow([](const QString &Name, const TGeometry &G) {
+            return Name.compare(QStringLiteral("zephro"), Qt::CaseInsensitive) == 0 && G.H > 400;
+        });
     }
     QString WaitForNamedWindow(const QString &Title)
     {

@@ -1,6 +1,7 @@
 // The study views' demo modules in the main window, opened from the module menu as a user opens
 // them (fetched, checked, loaded) against zephro-server with the demo data; the gallery
-// <build>/mainwindow_study.png at 96 and 144 DPI: the timetable as loaded, the timetable with a
+// <build>/mainwindow_study.png at 96 and 144 DPI: the timetable as loaded, the module menu over it
+// with the two modules in "Studium", the timetable with a
 // block selected and moved one period on, the study plan in its normal and its smaller display.
 // What the views laid out for painting (the blocks' fitted texts, the plan's cells) is the
 // database's, and a user who does not own the rows has a move refused and sees the stored state.
@@ -11,7 +12,9 @@
 #include "fixtures/FittedText.h"
 #include "fixtures/SqliteTestDb.h"
 #include "package/controls/ZpCheckBox.h"
+#include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
+#include "package/lists/ZpTreeView.h"
 #include "package/studyplan/StudPlanView.h"
 #include "package/timetable/RozvrhView.h"
 #include "program/mainwindow/FormMainZephro.h"
@@ -143,6 +146,19 @@ protected:
             return Shots;
         Shots.push_back(FramedShot(W.get()));
         EXPECT_TRUE(Logged(QStringLiteral("exDemoRozvrh")).contains(QStringLiteral("načteno 60 bloků")));
+        // The module menu over it: the two modules at the end of "Studium", with their pictures.
+        W->ZpImBtnIS->SetDown(true);
+        W->ZpImBtnISClick(W->ZpImBtnIS);
+        if (TZpTreeNode *Group = W->TreeViewMenu->Items()->NodeByName(QStringLiteral("Studium")))
+            Group->Expand(false);
+        for (const auto &[Caption, Icon] : {std::pair{"Rozvrh", 660}, std::pair{"Studijní plán", 661}}) {
+            TZpTreeNode *Item = W->TreeViewMenu->Items()->NodeByName(QString::fromUtf8(Caption));
+            EXPECT_TRUE(Item && Item->GetParent() && Item->GetParent()->Text() == u"Studium") << Caption;
+            EXPECT_EQ(Item ? Item->ImageIndex() : -1, Icon) << Caption;
+        }
+        Shots.push_back(FramedShot(W.get()));
+        W->ZpImBtnIS->SetDown(false);
+        W->ZpImBtnISClick(W->ZpImBtnIS);
         int Painted = 0;
         ExpectPaintedBlocksAreTheDatabases(Painted);
         EXPECT_GE(Painted, 10) << "the window shows a good part of the week";
