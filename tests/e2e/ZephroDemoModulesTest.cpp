@@ -4,7 +4,7 @@
 // item, Enter). The timetable shows the server's blocks (the texts it fitted into the painted
 // blocks, which the module writes to the program's log, are the database's); Space selects the
 // focused block, Right moves it one period on, Enter stores it on the server; a second move is
-// put back by Esc; a refresh shows the stored state. A subject of the study plan dragged with the
+// put back by Esc; a refresh shows the stored state; Shift+Right makes it longer. A subject of the study plan dragged with the
 // mouse into another semester is stored there, and a refresh shows it there.
 #include "ZephroDesktopFixture.h"
 
@@ -212,6 +212,22 @@ TEST_F(ZephroDemoModules, TheTimetableShowsTheServersBlocksAndStoresAKeyboardMov
                     .hasMatch())
         << Logged(QStringLiteral("exDemoRozvrh")).join(u'\n').toStdString();
     Screenshot(QStringLiteral("zephro-demo-rozvrh-refreshed.png"));
+
+    // Shift+Right makes the focused block a period longer; Enter stores its new end.
+    Key(QStringLiteral("space"));
+    ASSERT_TRUE(WaitForLine(QStringLiteral("exDemoRozvrh"), QStringLiteral("^blok %1 vybrán k přesunu$").arg(Id), 3)
+                    .hasMatch())
+        << Errors().toStdString();
+    const QString Longer = Db(QStringLiteral(
+        "SELECT b.den_id || ' ' || b.cas_od || '-' || (SELECT cas_do FROM demo_rozvrh_hodiny WHERE cislo = l.cislo + 1) "
+        "FROM demo_rozvrh_bloky b JOIN demo_rozvrh_hodiny l ON l.cas_do = b.cas_do WHERE b.id = ") + Id);
+    Key(QStringLiteral("shift+Right"));
+    Key(QStringLiteral("Return"));
+    const auto Resized = WaitForLine(QStringLiteral("exDemoRozvrh"),
+                                     QStringLiteral("^blok %1 uložen: den (\\d) (\\S+)-(\\S+)$").arg(Id), 2);
+    ASSERT_TRUE(Resized.hasMatch()) << Errors().toStdString();
+    EXPECT_EQ(Resized.captured(1) + u' ' + Resized.captured(2) + u'-' + Resized.captured(3), Longer);
+    EXPECT_EQ(Db(QStringLiteral("SELECT den_id || ' ' || cas_od || '-' || cas_do ") + Where), Longer);
     ExpectCleanEnd();
 }
 
