@@ -2,6 +2,8 @@
 // What the study views' demo modules share to reach the server: named result sets opened on the
 // main window's wire, named commands with their affected rows, the message boxes that tell the
 // user what went wrong, and the lines they write to the program's debug log.
+#include "modules/ModuleSupport.h"
+
 #include "package/controls/ZpLabel.h"
 #include "package/dataset/ZpDatasetParams.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
@@ -155,6 +157,28 @@ inline TZpPanel *HelpBand(TZpFrame *Frame, const QString &Help, int HelpLeft96)
     Label->SetCaption(Help);
     return Top;
 }
+
+// The frame of a study view's demo module: named Module, refreshed from the toolbar, with the result
+// set it reads with and the command it writes with (both go on the main wire when used).
+class TDemoFrame : public TZpFrame
+{
+public:
+    TDemoFrame(TComponent *AOwner, const char *Module)
+        : TZpFrame(AOwner), Data(new TRudeIOServerMethodDataSet(this)), Exec(new TRudeIOExecServerMethod(this))
+    {
+        SetName(QString::fromLatin1(Module));
+        SetStateButton(TSetOfExStateButton{esbRefresh});
+    }
+    ~TDemoFrame() override
+    {
+        LeaveWire(Data);
+        LeaveWire(Exec);
+    }
+
+protected:
+    TRudeIOServerMethodDataSet *Data;
+    TRudeIOExecServerMethod *Exec;
+};
 
 // A time of day as "hh:mm", to the nearest minute.
 inline QString HhMm(TDateTime Time)

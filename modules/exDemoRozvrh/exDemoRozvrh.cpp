@@ -5,7 +5,6 @@
 // them shorter or longer; Enter stores the moved blocks on the server ("Demo_Rozvrh_Blok"), Esc
 // puts them back as the server has them. The toolbar's refresh loads everything again.
 #include "modules/DemoQueries.h"
-#include "modules/ModuleSupport.h"
 
 #include "package/controls/ZpLabel.h"
 #include "package/dataset/ZpDatasetFields.h"
@@ -42,21 +41,13 @@ const char16_t *ParityText(const QString &Parity)
     return Parity == u"L" ? u"lichý týden" : Parity == u"S" ? u"sudý týden" : u"každý týden";
 }
 
-class TDemoRozvrhFrame : public TZpFrame
+class TDemoRozvrhFrame : public ZpDemo::TDemoFrame
 {
 public:
-    ~TDemoRozvrhFrame() override
-    {
-        View->OnPainted = nullptr;
-        LeaveWire(Data);
-        LeaveWire(Exec);
-    }
+    ~TDemoRozvrhFrame() override { View->OnPainted = nullptr; }
 
-    explicit TDemoRozvrhFrame(TComponent *AOwner)
-        : TZpFrame(AOwner), Data(new TRudeIOServerMethodDataSet(this)), Exec(new TRudeIOExecServerMethod(this))
+    explicit TDemoRozvrhFrame(TComponent *AOwner) : TDemoFrame(AOwner, cModule)
     {
-        SetName(QString::fromLatin1(cModule));
-        SetStateButton(TSetOfExStateButton{esbRefresh});
         ZpDemo::HelpBand(this, QStringLiteral("<b>Mezerník</b> nebo dvojklik vybere blok, <b>šipky</b> ho přesunou, "
                                               "<b>Shift+šipky</b> mění délku, <b>Enter</b> uloží, <b>Esc</b> vrátí."),
                          8);
@@ -450,8 +441,6 @@ private:
         ZpDemo::LogLater(this, cModule, Lines);
     }
 
-    TRudeIOServerMethodDataSet *Data;
-    TRudeIOExecServerMethod *Exec;
     TDemoRozvrhView *View = nullptr;
     TZpPanel *Side = nullptr;
     TZpLabel *Details = nullptr;

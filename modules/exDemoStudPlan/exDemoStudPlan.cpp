@@ -4,7 +4,6 @@
 // or the smaller display mode. A subject dragged into another semester is stored there on the
 // server ("Demo_StudPlan_Predmet"); the toolbar's refresh loads the plan again.
 #include "modules/DemoQueries.h"
-#include "modules/ModuleSupport.h"
 
 #include "package/controls/ZpCheckBox.h"
 #include "package/controls/ZpLabel.h"
@@ -38,21 +37,13 @@ struct TGroupLimits
     int Rezim = 0;
 };
 
-class TDemoStudPlanFrame : public TZpFrame
+class TDemoStudPlanFrame : public ZpDemo::TDemoFrame
 {
 public:
-    ~TDemoStudPlanFrame() override
-    {
-        View->OnPainted = nullptr;
-        LeaveWire(Data);
-        LeaveWire(Exec);
-    }
+    ~TDemoStudPlanFrame() override { View->OnPainted = nullptr; }
 
-    explicit TDemoStudPlanFrame(TComponent *AOwner)
-        : TZpFrame(AOwner), Data(new TRudeIOServerMethodDataSet(this)), Exec(new TRudeIOExecServerMethod(this))
+    explicit TDemoStudPlanFrame(TComponent *AOwner) : TDemoFrame(AOwner, cModule)
     {
-        SetName(QString::fromLatin1(cModule));
-        SetStateButton(TSetOfExStateButton{esbRefresh});
         TZpPanel *Top = ZpDemo::HelpBand(this, QStringLiteral("Předmět <b>přetáhněte myší</b> do jiného semestru, "
                                                             "přesun se uloží na server. Zaškrtnutí předmětů se v "
                                                             "ukázce neukládá."),
@@ -253,8 +244,6 @@ private:
         ZpDemo::LogLater(this, cModule, Lines);
     }
 
-    TRudeIOServerMethodDataSet *Data;
-    TRudeIOExecServerMethod *Exec;
     TDemoStudPlanView *View = nullptr;
     TZpCheckBox *Mini = nullptr;
     QHash<QString, TGroupLimits> Groups;
