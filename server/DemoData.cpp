@@ -3,6 +3,7 @@
 #include "server/ClientQueries.h"
 #include "server/Database.h"
 #include "server/DayTips.h"
+#include "server/DemoStudy.h"
 #include "server/ExportTemplates.h"
 #include "server/RecordsQueries.h"
 #include "server/RecordsIdentityQueries.h"
@@ -158,6 +159,8 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     SeedDemoDayTips(Db);
     SeedEnglish(Db);
     SeedDemoMenu(Db);
+    // The timetable and the study plan of the study views' modules.
+    SeedDemoStudy(Db, demoId);
     // The word search finds the people now that they are here.
     SeedSearchQueries(Db);
     for (const auto &q : cDemoQueries) {

@@ -147,6 +147,12 @@ const TDemoRow cDemoMenu[] = {
     {302, 3, "O programu", "About", "Verze a informace o programu.", 181, "cmdAppAbout", "", 0},
 };
 
+// The study views' modules, at the end of the "Studium" group.
+const TDemoRow cDemoStudyMenu[] = {
+    {206, 2, "Rozvrh", "Timetable", "Týdenní rozvrh studijních skupin; bloky lze přesouvat.", 660, "", "exDemoRozvrh", 3},
+    {207, 2, "Studijní plán", "Study plan", "Studijní plán oboru Informatika po semestrech.", 661, "", "exDemoStudPlan", 3},
+};
+
 } // namespace
 
 void SeedTreeMenu(TDatabase &Db)
@@ -220,7 +226,7 @@ std::optional<qint64> SetMenuModule(TDatabase &Db, const TMenuModule &Module, QS
 void SeedDemoMenu(TDatabase &Db)
 {
     qint64 order = 0;
-    for (const TDemoRow &r : cDemoMenu) {
+    auto putRow = [&](const TDemoRow &r) {
         TStatement put(Db, QStringLiteral(
             "INSERT OR IGNORE INTO tree_menu (id_treemenuitem, id_parent, module_name, module_name_en, module_hint, "
             "icon_index, text, filename, uni_load, poradi, internal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
@@ -242,7 +248,11 @@ void SeedDemoMenu(TDatabase &Db)
                                                "icon_index = -1"));
             icon.Bind(1, r.Id).Bind(2, r.Icon).Run();
         }
-    }
+    };
+    for (const TDemoRow &r : cDemoMenu)
+        putRow(r);
+    for (const TDemoRow &r : cDemoStudyMenu)
+        putRow(r);
 }
 
 } // namespace zs

@@ -84,6 +84,33 @@ protected:
         return T.join(QStringLiteral(" | "));
     }
 
+    // A shown main window of Width96 x Height96 client pixels (at 96 DPI) with the modules of the
+    // menu's file names opened from the module menu as a user opens them (fetched, checked, loaded).
+    std::unique_ptr<TFormMainZephro> WindowWithModules(std::initializer_list<const char *> Libs, int Width96,
+                                                       int Height96)
+    {
+        auto W = std::make_unique<TFormMainZephro>();
+        W->GOCreate();
+        W->loginAplikace = false;
+        W->SetClientWidth(W->GetDPIpix(Width96));
+        W->SetClientHeight(W->GetDPIpix(Height96));
+        EXPECT_TRUE(W->ReCreateMenu());
+        for (const char *Lib : Libs)
+            EXPECT_TRUE(W->cmdModGoto(QString::fromLatin1(Lib), nullptr)) << Lib << ": " << Boxes().toStdString();
+        W->ApplicatinTitle();
+        W->Show();
+        Application->ProcessMessages();
+        return W;
+    }
+    static void CloseWindow(std::unique_ptr<TFormMainZephro> &W)
+    {
+        W->ListModule.clear();
+        W->OpenedMod.clear();
+        ActiveLMB = nullptr;
+        ListLMB.clear();
+        W.reset();
+    }
+
     TLoginGuard Guard;
     TMsgBoxResponder Responder;
     TdmZephro Dm{nullptr};

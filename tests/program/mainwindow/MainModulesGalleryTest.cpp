@@ -36,29 +36,8 @@ class MainModulesGallery : public TDemoModulesFixture
 protected:
     // The window with the two demo modules opened from the menu as a user opens them (fetched,
     // checked and loaded), the list's rows fetched from the server.
-    std::unique_ptr<TFormMainZephro> DemoWindow()
-    {
-        auto W = std::make_unique<TFormMainZephro>();
-        W->GOCreate();
-        W->loginAplikace = false;
-        W->SetClientWidth(W->GetDPIpix(820));
-        W->SetClientHeight(W->GetDPIpix(520));
-        EXPECT_TRUE(W->ReCreateMenu());
-        EXPECT_TRUE(W->cmdModGoto(QStringLiteral("exDemoGrid"), nullptr)) << Boxes().toStdString();
-        EXPECT_TRUE(W->cmdModGoto(QStringLiteral("exDemoForm"), nullptr)) << Boxes().toStdString();
-        W->ApplicatinTitle();
-        W->Show();
-        Application->ProcessMessages();
-        return W;
-    }
-    static void Close(std::unique_ptr<TFormMainZephro> &W)
-    {
-        W->ListModule.clear();
-        W->OpenedMod.clear();
-        ActiveLMB = nullptr;
-        ListLMB.clear();
-        W.reset();
-    }
+    std::unique_ptr<TFormMainZephro> DemoWindow() { return WindowWithModules({"exDemoGrid", "exDemoForm"}, 820, 520); }
+    static void Close(std::unique_ptr<TFormMainZephro> &W) { CloseWindow(W); }
 
     // The list in front with its rows, then the form in front.
     std::vector<QImage> ModulesWindow()
