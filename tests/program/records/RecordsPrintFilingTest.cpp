@@ -145,6 +145,41 @@ TEST_F(RecordsPrintFiling, AFiledPrintIsRegisteredAndItsPdfBecomesTheBody)
     EXPECT_TRUE(Boxes.Boxes.empty());
 }
 
+TEST_F(RecordsPrintFiling, ABodyTheRecordsServiceMissedStopsThePrintWithTheReason)
+{
+    ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
+                      QStringLiteral("INSERT OR IGNORE INTO agenda_prihlaska (prihlaska_id, label_pr) VALUES "
+                                     "('312', 'Petr Malý, Fyzika 2026'); "
+                                     "INSERT OR IGNORE INTO agenda_studium (studium_id, prihlaska_id, label_pr, aktivni) "
+                                     "VALUES ('412', '312', 'Petr Malý, Fyzika', 1)")),
+              QString());
+    Job->PrintValuesActual()->Vazba_Studium_ID = QStringLiteral("412");
+    ASSERT_TRUE(Filing.DoESSSWorkBefore(*Job)) << SpisovkaLastError.toStdString();
+    const int dok = Job->PrintInfo()->PrintInfoSingle()->DokumentID.toInt();
+
+    // The records service goes out between the registration and the body.
+    const QString espis = RecordsServer().Folder() + QStringLiteral("/zephro-espis.db");
+    ASSERT_EQ(ExecSql(espis, QStringLiteral("UPDATE espis_nastaveni SET rezim = 'vypadek'")), QString());
+    struct TBack
+    {
+        QString Db;
+        ~TBack() { ExecSql(Db, QStringLiteral("UPDATE espis_nastaveni SET rezim = ''")); }
+    } back{espis};
+    TMemoryStream out;
+    StrToStream(QByteArray("%PDF-1.4 tělo, které služba nedostala"), &out);
+    Boxes.Default = [](const TMsgBoxResponder::TBox &) { return int(mrOk); };
+    try {
+        Filing.DoESSSWorkAfter(*Job, &out, true);
+        FAIL() << "the missed body passed as filed";
+    } catch (const EPrintProcessorFatalError &E) {
+        EXPECT_TRUE(E.Message.startsWith(QStringLiteral("Nastal problém při vkládání těla dokumentu: \r\n\r\nChyba nahravani souboru")))
+            << E.Message.toStdString();
+    }
+    // The database holds the body all the same.
+    TEspisSoubor telo;
+    EXPECT_TRUE(ExistujeTeloDokumentu(dok, &telo));
+}
+
 TEST_F(RecordsPrintFiling, AReprintAsksOnceAndTheModulesKeyDecidesWithoutAsking)
 {
     // The first print of another study, with its body: the report names the print group of the

@@ -5,6 +5,7 @@
 
 #include "program/records/SpisovkaEspisRequests.h"
 #include "program/records/SpisovkaProfil.h"
+#include "program/records/SpisovkaTelo.h"
 #include "program/records/uSpisovka.h"
 #include "program/startup/dm.h"
 #include "program/startup/uTamso.h"
@@ -186,6 +187,66 @@ TEST_F(RecordsProfile, ADispatchedDocumentComesBackWithItsAddresseeAndFile)
     ASSERT_EQ(dok->Soubory()->Count(), 1);
     EXPECT_EQ(dok->Soubory()->Items(0)->ObsahSouboru(), body);
     EXPECT_EQ(dok->Zasilky()->Count(), 1);
+}
+
+TEST_F(RecordsProfile, AFileWhoseContentArrivesDamagedIsRefusedNamingIt)
+{
+    TSubjekt subjekt;
+    TZasilka zasilka;
+    std::unique_ptr<TDokument> reg = Register(ddVlastniSVypravenim, subjekt, zasilka);
+    const QByteArray body("%PDF-1.4 tělo, které dojde poškozené");
+    const int fsId = 7800 + gProfileNextId;
+    const QString fsName = SouborFsVratNazev();
+    ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
+                      QStringLiteral("INSERT INTO fs_soubor (soubor_fs_id, nazev_souboru, nazev_souboru_fs) VALUES (%1, 'p.pdf', '%2')")
+                          .arg(fsId)
+                          .arg(fsName)),
+              QString());
+    TMemoryStream s;
+    StrToStream(body, &s);
+    ASSERT_TRUE(SouborFsFastWriteFilePP(fsId, fsName, &s)) << TamsoLastDirError.toStdString();
+    TEspisSoubor soubor;
+    soubor.SetZdrojID(QStringLiteral("orkzep"));
+    soubor.SetHodnotaID(ProfileNextId());
+    soubor.SetNazev(QStringLiteral("poškozené.pdf"));
+    soubor.SetProvedlKdoPerID(cSpsAdminPerID);
+    soubor.SetFsDbId(fsId);
+    {
+        TSpisovkaDm m;
+        ASSERT_EQ(FastEDocCreateFile(m.dm->smExec, &soubor), 0) << SpisovkaLastError.toStdString();
+        ASSERT_EQ(FastEDocFileAddToDocument(m.dm->smExec, reg.get(), &soubor), 0) << SpisovkaLastError.toStdString();
+    }
+
+    // The service answers every file's Base64 one character short.
+    const QString espis = RecordsServer().Folder() + QStringLiteral("/zephro-espis.db");
+    ASSERT_EQ(ExecSql(espis, QStringLiteral("UPDATE espis_nastaveni SET rezim = 'poskozeny-obsah'")), QString());
+    struct TBack
+    {
+        QString Db;
+        ~TBack() { ExecSql(Db, QStringLiteral("UPDATE espis_nastaveni SET rezim = ''")); }
+    } back{espis};
+
+    // The download itself.
+    TEspisSoubor f;
+    f.SetZdrojID(soubor.ZdrojID());
+    f.SetHodnotaID(soubor.HodnotaID());
+    f.SetNazev(QStringLiteral("poškozené.pdf"));
+    SpisovkaLastError.clear();
+    EXPECT_FALSE(StahniSouborZESPIS(&f, cSpsAdminPerID));
+    EXPECT_TRUE(f.ObsahSouboru().isEmpty()) << "no part of the damaged text is content";
+    EXPECT_TRUE(SpisovkaLastError.contains(QStringLiteral("\"poškozené.pdf\""))) << SpisovkaLastError.toStdString();
+
+    // The profile that fetches its files fails with the same reason.
+    std::unique_ptr<TDokument> dok = ByBarcode(*reg);
+    SpisovkaLastError.clear();
+    EXPECT_FALSE(NactiProfilDokumentu(dok.get(), true));
+    EXPECT_TRUE(SpisovkaLastError.contains(QStringLiteral("\"poškozené.pdf\""))) << SpisovkaLastError.toStdString();
+    EXPECT_EQ(dok->Soubory()->Count(), 0);
+
+    // Whole again, the same file arrives.
+    ExecSql(espis, QStringLiteral("UPDATE espis_nastaveni SET rezim = ''"));
+    EXPECT_TRUE(StahniSouborZESPIS(&f, cSpsAdminPerID)) << SpisovkaLastError.toStdString();
+    EXPECT_EQ(f.ObsahSouboru(), body);
 }
 
 TEST_F(RecordsProfile, AReceivedDocumentHasItsDeliveryFirst)
