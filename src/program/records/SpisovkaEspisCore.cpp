@@ -11,8 +11,6 @@
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "platform/Controls.h"
 
-#include <algorithm>
-
 const QString cEspisTextVypadek = QStringLiteral("Došlo k výpadku serveru spisové služby!\r\n"
                                                  "Pokud problém přetrvává, zadejte prosím požadavek do požadavkového systému.");
 const QString cEspisTextPrava = QStringLiteral("Nemáte v ESPIS dostatečná práva na provedení této operace!");
@@ -283,10 +281,7 @@ QString EspisOutput(TZpParams *Params, const QString &aName)
 
 QString EspisEscapedCut(const QString &aValue, int aLength)
 {
-    qsizetype n = std::min<qsizetype>(aValue.size(), std::max(aLength, 0));
-    if (n > 0 && n < aValue.size() && aValue.at(n - 1).isHighSurrogate() && aValue.at(n).isLowSurrogate())
-        --n;
-    return EncodeXmlElements(aValue.left(n));
+    return EncodeXmlElements(LeftWhole(aValue, aLength));
 }
 
 void EspisAddCodeOrText(TZpParams *Params, const QString &aValue, const QString &aTextParam, const QString &aIdParam,
