@@ -237,6 +237,84 @@ TEST_F(RecordsPrintFiling, AReprintAsksOnceAndTheModulesKeyDecidesWithoutAsking)
     EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM espis_dokument")), docs);
 }
 
+TEST_F(RecordsPrintFiling, WithoutAPdfOnlyTheSheetCountOfASuccessfulPrintIsFiled)
+{
+    ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
+                      QStringLiteral("INSERT OR IGNORE INTO agenda_prihlaska (prihlaska_id, label_pr) VALUES "
+                                     "('313', 'Jana Horká, Fyzika 2026'); "
+                                     "INSERT OR IGNORE INTO agenda_studium (studium_id, prihlaska_id, label_pr, aktivni) "
+                                     "VALUES ('413', '313', 'Jana Horká, Fyzika', 1)")),
+              QString());
+    TPrintValuesActual &V = *Job->PrintValuesActual();
+    TPrintInfoSingle &I = *Job->PrintInfo()->PrintInfoSingle();
+    V.Vazba_Studium_ID = QStringLiteral("413");
+    V.Dokument_SmerDokumentuID = QStringLiteral("2");
+    ASSERT_TRUE(Filing.DoESSSWorkBefore(*Job)) << SpisovkaLastError.toStdString();
+    const int dok = I.DokumentID.toInt();
+    const QString Listy = QStringLiteral("SELECT pocet_listu FROM espis_dokument WHERE dokument_id = %1").arg(dok);
+    // An outgoing document without PDF has no attachment of its print.
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT pocet_priloh FROM espis_dokument WHERE dokument_id = %1").arg(dok)),
+              QStringLiteral("0"));
+    EXPECT_EQ(DbValue(Listy), QStringLiteral("1"));
+    TMemoryStream out;
+    StrToStream(QByteArray("%PDF-1.4 bez těla"), &out);
+
+    // A failed print changes nothing.
+    I.PocetListu = 4;
+    Filing.DoESSSWorkAfter(*Job, &out, false);
+    EXPECT_EQ(DbValue(Listy), QStringLiteral("1"));
+    TEspisSoubor telo;
+    EXPECT_FALSE(ExistujeTeloDokumentu(dok, &telo));
+    // A successful one files its sheets, still without a body.
+    Filing.DoESSSWorkAfter(*Job, &out, true);
+    EXPECT_EQ(DbValue(Listy), QStringLiteral("4"));
+    EXPECT_FALSE(ExistujeTeloDokumentu(dok, &telo));
+    EXPECT_TRUE(I.SouborID.isEmpty());
+    EXPECT_TRUE(Boxes.Boxes.empty());
+}
+
+TEST_F(RecordsPrintFiling, TheUnattendedAccountIsNeverAskedAndAlwaysFilesANewDocument)
+{
+    LogInAs(cSpecialLogin, cSpecialPassword);
+    ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
+                      QStringLiteral("INSERT OR IGNORE INTO agenda_prihlaska (prihlaska_id, label_pr) VALUES "
+                                     "('314', 'Ivo Tichý, Fyzika 2026'); "
+                                     "INSERT OR IGNORE INTO agenda_studium (studium_id, prihlaska_id, label_pr, aktivni) "
+                                     "VALUES ('414', '314', 'Ivo Tichý, Fyzika', 1)")),
+              QString());
+    QStringList Docs;
+    for (int Round = 0; Round < 2; ++Round) {
+        auto j = std::make_unique<TPrintProcessor>(&Host2, nullptr, &Rec, &Rec, QStringLiteral("exDemoGrid"), nullptr,
+                                                   QStringLiteral("\"studium/Dopis\""), nullptr);
+        TPrintInfoSingle &I = *j->PrintInfo()->PrintInfoSingle();
+        I.ZalozitDoSpisovky = true;
+        I.SpisOblastID = QStringLiteral("2");
+        I.TiskovaSkupinaID = QStringLiteral("13");
+        I.TiskovaSestavaID = QStringLiteral("3");
+        TPrintValuesActual &V = *j->PrintValuesActual();
+        V.Vazba_Studium_ID = QStringLiteral("414");
+        V.Spis_Typ_Spisu_ID = QStringLiteral("1");
+        V.Dokument_Nazev = QStringLiteral("Dopis bez obsluhy");
+        V.Dokument_SmerDokumentuID = QStringLiteral("1");
+        V.SetFileName(QStringLiteral("dopis.pdf"));
+        j->Subjekt() = Job->Subjekt();
+        ASSERT_TRUE(Filing.DoESSSWorkBefore(*j)) << SpisovkaLastError.toStdString();
+        TMemoryStream out;
+        StrToStream(QByteArray("%PDF-1.4 bez obsluhy"), &out);
+        Filing.DoESSSWorkAfter(*j, &out, true);
+        EXPECT_FALSE(I.DokumentOpakovanyTisk);
+        Docs << I.DokumentID;
+        // The body goes in the records-service administrator's name.
+        TEspisSoubor telo;
+        ASSERT_TRUE(ExistujeTeloDokumentu(I.DokumentID.toInt(), &telo));
+    }
+    // The reprint asked nothing and made a document of its own.
+    EXPECT_TRUE(Boxes.Boxes.empty());
+    ASSERT_EQ(Docs.size(), 2);
+    EXPECT_NE(Docs[0], Docs[1]);
+    EXPECT_TRUE(Filing.TechnickaOsoba());
+}
+
 TEST_F(RecordsPrintFiling, AnUnknownKindOfCaseFileStopsThePrintWithItsMessage)
 {
     Job->PrintValuesActual()->Spis_Typ_Spisu_ID = QStringLiteral("999");
