@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -100,7 +101,8 @@ QByteArray TCertObject::PostTimeStampRequest(const QString &ServerURL, const QBy
     Req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/timestamp-query"));
     Req.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("IS_Orko_ZEPHRO"));
     Req.setTransferTimeout(cTimeStampTimeoutMs);
-    if (!FHttpUserName.isEmpty()) {
+    // The credentials never travel in clear: an http:// server is asked without them.
+    if (!FHttpUserName.isEmpty() && Url.scheme() == u"https") {
         QByteArray Credentials = FHttpUserName + ':' + FHttpPassword;
         QByteArray Header = "Basic " + Credentials.toBase64();
         Req.setRawHeader(QByteArrayLiteral("Authorization"), Header);
@@ -143,6 +145,11 @@ bool TCertObject::iSignPDFAttempt(int AttemptNum, int ServerNum, const QString &
         SignTrace(QStringLiteral("Start - ") + Where);
     bool Result = false;
     std::vector<X509 *> Cas = TrustedCAs();
+    // A key's own login (the signing PIN) comes before the time stamp is asked for.
+    TCertStorage *const Storage = gSignCertStorage;
+    const int PinAsked = Storage ? Storage->ContextPinAsked() : 0;
+    const int PinGiven = Storage ? Storage->ContextPinGiven() : 0;
+    bool TimeStampAsked = false;
     try {
         const QByteArray Pdf = StreamToStr(DocStream);
         TPdfSignRequest R;
@@ -161,7 +168,10 @@ bool TCertObject::iSignPDFAttempt(int AttemptNum, int ServerNum, const QString &
         R.Placement.Picture = GrSignData;
         R.Placement.PictureWidth = GrSignWidth;
         R.Placement.PictureHeight = GrSignHeight;
-        R.TimeStamp = [this, &ServerURL](const QByteArray &Req) { return PostTimeStampRequest(ServerURL, Req); };
+        R.TimeStamp = [this, &ServerURL, &TimeStampAsked](const QByteArray &Req) {
+            TimeStampAsked = true;
+            return PostTimeStampRequest(ServerURL, Req);
+        };
         if (gSignPerID == cUnattendedSignPerID)
             SignTrace(SignPageNum < -2 ? QStringLiteral("SignPageNum(%1) < -2").arg(SignPageNum) : QStringLiteral("OK"));
         const QByteArray Signed = SignPdfDocument(Pdf, R);
@@ -178,6 +188,13 @@ bool TCertObject::iSignPDFAttempt(int AttemptNum, int ServerNum, const QString &
     DocStream->SetPosition(0);
     if (AttemptNum > 1 || !Result)
         SignTrace(QStringLiteral("Stop - ") + Where + QStringLiteral(", Result = ") + BoolText(Result));
+    // The key's use failed at its own login: the signing PIN is never tried again by itself (a
+    // token counts wrong PINs), and a wrong one fails like a failed token login.
+    if (!Result && Storage && !TimeStampAsked && Storage->ContextPinAsked() > PinAsked) {
+        FStopAttempts = true;
+        if (Storage->ContextPinGiven() > PinGiven)
+            throw ESignPDF(QStringLiteral("Ověření podpisového PIN (QPIN) se nezdařilo (chybný PIN nebo zablokovaný token)."));
+    }
     return Result;
 }
 
@@ -245,25 +262,69 @@ bool TCertObject::iSignPDF(Variant &GrPodpisID, TStream *st, int SignPageNum, in
         for (X509 *c : Certs)
             if (c != Cert)
                 Chain.push_back(c);
+        struct TFree
+        {
+            EVP_PKEY *&K;
+            std::vector<X509 *> &C;
+            TCertStorage *S;
+            ~TFree()
+            {
+                EVP_PKEY_free(K);
+                for (X509 *c : C)
+                    X509_free(c);
+                S->SetContextPinSource(nullptr);
+            }
+        } Free{Key, Certs, Storage};
+        // A key that asks for its own login at each use takes the "/qpin:" switch, else the one
+        // the user types (the unattended account never asks). Wiped after use, never traced.
+        Storage->SetContextPinSource([](QByteArray &Pin) {
+            if (!QPIN.isEmpty()) {
+                Pin = QPIN.toUtf8();
+                return true;
+            }
+            if (gSignPerID == cUnattendedSignPerID || !SigningHost().AskPin)
+                return false;
+            QString Typed;
+            const bool Ok = SigningHost().AskPin(QStringLiteral("Ověření podpisového PIN (QPIN)"),
+                                                 QStringLiteral("Zadejte podpisový PIN:"), Typed);
+            if (Ok)
+                Pin = Typed.toUtf8();
+            Typed.fill(u'\0');
+            return Ok;
+        });
+        FStopAttempts = false;
         if (!Key)
             SignTrace(QStringLiteral("Soukromý klíč certifikátu nebyl na tokenu nalezen."));
         else {
             if (FSignPDFServerNum < 0)
                 FSignPDFServerNum = 0;
             const int Count = static_cast<int>(FSignPDFServerURLArr.size());
-            for (int k = 1; k <= Count && !Result; ++k) {
-                if (FSignPDFServerNum >= Count)
-                    FSignPDFServerNum = 0;
-                Result = iSignPDFAttempt(k, FSignPDFServerNum + 1, FSignPDFServerURLArr[FSignPDFServerNum], st, Cert,
-                                         Key, Chain, SignPageNum, SignOffsetX, SignOffsetY, SignWidth, SignHeight,
-                                         SignAlignmentX, SignAlignmentY, GrSignData, GrSignWidth, GrSignHeight);
-                if (!Result)
-                    ++FSignPDFServerNum;
+            try {
+                for (int k = 1; k <= Count && !Result && !FStopAttempts; ++k) {
+                    if (FSignPDFServerNum >= Count)
+                        FSignPDFServerNum = 0;
+                    Result = iSignPDFAttempt(k, FSignPDFServerNum + 1, FSignPDFServerURLArr[FSignPDFServerNum], st,
+                                             Cert, Key, Chain, SignPageNum, SignOffsetX, SignOffsetY, SignWidth,
+                                             SignHeight, SignAlignmentX, SignAlignmentY, GrSignData, GrSignWidth,
+                                             GrSignHeight);
+                    if (!Result && !FStopAttempts)
+                        ++FSignPDFServerNum;
+                }
+            } catch (...) {
+                // The key's use ended half way (its operation is still open on the token): the
+                // token's sessions start again, and the next signing logs in anew.
+                EVP_PKEY_free(std::exchange(Key, nullptr));
+                for (X509 *c : Certs)
+                    X509_free(c);
+                Certs.clear();
+                try {
+                    Storage->Logout(Slot);
+                    Storage->Refresh();
+                } catch (...) {
+                }
+                throw;
             }
         }
-        EVP_PKEY_free(Key);
-        for (X509 *c : Certs)
-            X509_free(c);
     }
     if (!Result)
         SignTrace(QStringLiteral("2022-06-01 17-11-00 Nepodepsáno!"));

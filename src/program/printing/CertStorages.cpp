@@ -8,7 +8,43 @@
 
 #include <libp11.h>
 #include <openssl/crypto.h>
+#include <openssl/ui.h>
 #include <openssl/x509.h>
+
+// The module asks for a key's own login through OpenSSL's user interface: this one answers from
+// the storage's signing-PIN source and never reads a terminal.
+struct TContextPinUi
+{
+    static int Reader(UI *Ui, UI_STRING *Uis)
+    {
+        const UI_string_types Type = UI_get_string_type(Uis);
+        if (Type != UIT_PROMPT && Type != UIT_VERIFY)
+            return 1;
+        auto *Storage = static_cast<TCertStorage *>(UI_get0_user_data(Ui));
+        if (!Storage)
+            return 0;
+        ++Storage->FContextPinAsked;
+        QByteArray Pin;
+        const bool Given = Storage->FContextPin && Storage->FContextPin(Pin) && !Pin.isEmpty();
+        int Rc = 0;
+        if (Given) {
+            ++Storage->FContextPinGiven;
+            Pin.append('\0');
+            Rc = UI_set_result(Ui, Uis, Pin.constData()) == 0 ? 1 : 0;
+        }
+        OPENSSL_cleanse(Pin.data(), static_cast<size_t>(Pin.size()));
+        return Rc;
+    }
+    static UI_METHOD *Method()
+    {
+        static UI_METHOD *const M = [] {
+            UI_METHOD *m = UI_create_method("Zephro signing PIN");
+            UI_method_set_reader(m, &TContextPinUi::Reader);
+            return m;
+        }();
+        return M;
+    }
+};
 
 struct TCertStorage::TImpl
 {
@@ -50,6 +86,7 @@ void TCertStorage::Open()
     PKCS11_CTX *Ctx = PKCS11_CTX_new();
     if (!Ctx)
         throw Exception(QStringLiteral("Modul PKCS#11 nelze připravit."));
+    PKCS11_set_ui_method(Ctx, TContextPinUi::Method(), this);
     if (PKCS11_CTX_load(Ctx, QFile::encodeName(FModuleFile).constData()) != 0) {
         PKCS11_CTX_free(Ctx);
         throw Exception(QStringLiteral("Modul PKCS#11 \"%1\" nelze načíst.").arg(FModuleFile));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,10 +49,21 @@ public:
     // The private key that belongs to the certificate (a new reference, or nullptr).
     EVP_PKEY *PrivateKey(int SlotIndex, X509 *Cert);
 
+    // A key that asks for a login of its own at each use (CKA_ALWAYS_AUTHENTICATE) takes the
+    // signing PIN from this source when it is used: false gives none (the key's use fails).
+    using TContextPinSource = std::function<bool(QByteArray &Pin)>;
+    void SetContextPinSource(TContextPinSource Source) { FContextPin = std::move(Source); }
+    // How often the key asked for the signing PIN, and how often it was given one.
+    int ContextPinAsked() const { return FContextPinAsked; }
+    int ContextPinGiven() const { return FContextPinGiven; }
+
 private:
     struct TImpl;
+    friend struct TContextPinUi;
     QString FName, FModuleFile;
     bool FByLabel = false;
+    TContextPinSource FContextPin;
+    int FContextPinAsked = 0, FContextPinGiven = 0;
     void *FCtx = nullptr;
     std::unique_ptr<TImpl> F;
 };

@@ -95,6 +95,8 @@ public:
     std::vector<QByteArray> FCAPEM;
     TBoolean3 FIgnoreChainValidationErrors = b3NotSet;
     bool FParamsLoaded = false;
+    // The signing PIN of the key was asked for and not given: no further server is tried.
+    bool FStopAttempts = false;
 
     // Loads "Zephro_Sign1" when not loaded yet; false (with a trace line) on failure.
     bool LoadSigningParameters();

@@ -131,14 +131,19 @@ protected:
         uTamsoFinalization();
         uGlobalFinalization();
     }
+    // The time-stamp servers; the trusted CAs are the tests' PKI and the CA of the loopback TLS
+    // certificates.
     void SetUrls(const QStringList &Urls, int Signer = 42)
     {
+        QFile TlsCa(SharedTestCertificates().CaCert());
+        const QString TlsCaPem = TlsCa.open(QIODevice::ReadOnly) ? QString::fromLatin1(TlsCa.readAll()) : QString();
         const QString Err = ExecSql(
             SignServer().DatabasePath(),
             QStringLiteral("INSERT OR REPLACE INTO sign_parameters (id, http_username, http_password, http_url1, "
                            "http_url2, http_url3, podepisujici_id, signature_extra_space, ca_pem1, ca_pem2) VALUES "
-                           "(1, 'tsa-user', 'tsa-secret', '%1', '%2', '%3', %5, 0, '', '%4')")
-                .arg(Urls[0], Urls[1], Urls[2], QString::fromLatin1(Pem(Pki().Ca.Cert)), QString::number(Signer)));
+                           "(1, 'tsa-user', 'tsa-secret', '%1', '%2', '%3', %5, 0, '%6', '%4')")
+                .arg(Urls[0], Urls[1], Urls[2], QString::fromLatin1(Pem(Pki().Ca.Cert)), QString::number(Signer),
+                     TlsCaPem));
         ASSERT_TRUE(Err.isEmpty()) << Err.toStdString();
         if (gCertObject)
             gCertObject->FParamsLoaded = false;
@@ -171,8 +176,8 @@ TEST_F(TSigningTest, SignsStreamOnTokenWithTimeStamp)
     EXPECT_EQ(Info, QStringLiteral(" pdf_podepsano:true \"podepsal_id:42\" \"cert_name:") + SignerName + u'"');
     EXPECT_EQ(PinAsked, 1);
     EXPECT_EQ(Tsa->Requests(), 1);
-    // The server's credentials went to the time-stamp server, and only there.
-    EXPECT_EQ(Tsa->LastAuthorization(), "Basic " + QByteArray("tsa-user:tsa-secret").toBase64());
+    // An http:// server is asked without the server's credentials: they never travel in clear.
+    EXPECT_EQ(Tsa->LastAuthorization(), QByteArray());
     // The token stays logged in for the next signing.
     TMemoryStream In2, Out2;
     StrToStream(Pdf, &In2);
@@ -320,6 +325,64 @@ TEST_F(TSigningTest, WrongPinSignsNothingAndTellsTheUser)
     EXPECT_EQ(StreamBytes(St), Pdf);
 }
 
+// A key that asks for the signing PIN at each use (as qualified tokens do): the "/qpin:" switch
+// answers it, else the user is asked; a wrong one fails like a failed login and is not tried again.
+TEST_F(TSigningTest, AKeyThatAsksForItsOwnLoginTakesTheSigningPin)
+{
+    Token = std::make_unique<TSoftHsmToken>();
+    ASSERT_TRUE(Token->Ok()) << Token->Error().toStdString();
+    ASSERT_TRUE(Token->StoreAlwaysAuthenticate(Pki().Signer, 1)) << Token->Error().toStdString();
+    FinalizeCertificateStorages();
+    // Three servers: a failed signing PIN must not go on to the next one.
+    SetUrls({Tsa->Url(), Tsa->Url(), Tsa->Url()});
+    QStringList Captions;
+    QString TypedQpin;
+    SigningHost().AskPin = [&](const QString &Caption, const QString &, QString &Pin) {
+        Captions << Caption;
+        Pin = Caption == QStringLiteral("Přihlášení k tokenu") ? QString::fromLatin1(cUserPin) : TypedQpin;
+        return !Pin.isEmpty();
+    };
+    struct TQpin
+    {
+        ~TQpin() { QPIN.clear(); }
+    } ClearQpin;
+    const QByteArray Pdf = SamplePdf();
+    const auto Asked = [] { return gCertObject ? gCertObject->Storages[0]->ContextPinAsked() : -1; };
+    Variant GrId;
+
+    // The switch's QPIN (SoftHSM checks the user PIN for it).
+    QPIN = QString::fromLatin1(cUserPin);
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1)) << Captions.join(u'|').toStdString();
+    EXPECT_TRUE(VerifySignedPdf(StreamBytes(St), Pdf));
+    EXPECT_EQ(Captions, QStringList{QStringLiteral("Přihlášení k tokenu")});
+    EXPECT_EQ(Asked(), 1);
+
+    // A wrong one: the failed login reaches the caller, once, with nothing signed or stamped.
+    QPIN = QStringLiteral("0000");
+    const int Stamps = Tsa->Requests();
+    StrToStream(Pdf, &St);
+    EXPECT_THROW(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1), Exception);
+    EXPECT_EQ(StreamBytes(St), Pdf);
+    EXPECT_EQ(Asked(), 2) << "a wrong signing PIN is never tried again by itself";
+    EXPECT_EQ(Tsa->Requests(), Stamps);
+
+    // Without the switch the user types it, in a dialog of its own.
+    QPIN.clear();
+    TypedQpin = QString::fromLatin1(cUserPin);
+    StrToStream(Pdf, &St);
+    EXPECT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(Captions.last(), QStringLiteral("Ověření podpisového PIN (QPIN)"));
+    // Cancelled: nothing signed, and no second server asks again.
+    TypedQpin.clear();
+    const int Before = Asked();
+    StrToStream(Pdf, &St);
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(StreamBytes(St), Pdf);
+    EXPECT_EQ(Asked(), Before + 1);
+}
+
 TEST_F(TSigningTest, CancelledPinSignsNothing)
 {
     TypedPin.clear();
@@ -376,8 +439,31 @@ TEST_F(TSigningTest, TheServerThatWorkedIsTriedFirstNextTime)
     EXPECT_EQ(Tsa->Requests(), 2);
 }
 
+TEST_F(TSigningTest, TheCredentialsGoOnlyToAnHttpsTimeStampServer)
+{
+    TTimeStampServer Https(Pki().Tsa.Cert, Pki().Tsa.Key);
+    ASSERT_TRUE(Https.EnableTls(SharedTestCertificates().ServerCert(), SharedTestCertificates().ServerKey()));
+    // The first server is plain http and refuses what comes without credentials; the second speaks
+    // TLS and gets them.
+    Tsa->SetRequireAuthorization("Basic " + QByteArray("tsa-user:tsa-secret").toBase64());
+    SetUrls({Tsa->Url(), Https.Url(), QString()});
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_TRUE(VerifySignedPdf(StreamBytes(St), Pdf));
+    EXPECT_EQ(Tsa->Requests(), 1);
+    EXPECT_EQ(Tsa->LastAuthorization(), QByteArray());
+    EXPECT_EQ(Https.Requests(), 1);
+    EXPECT_EQ(Https.LastAuthorization(), "Basic " + QByteArray("tsa-user:tsa-secret").toBase64());
+}
+
 TEST_F(TSigningTest, TimeStampServerRefusingTheCredentialsFails)
 {
+    Tsa = std::make_unique<TTimeStampServer>(Pki().Tsa.Cert, Pki().Tsa.Key);
+    ASSERT_TRUE(Tsa->EnableTls(SharedTestCertificates().ServerCert(), SharedTestCertificates().ServerKey()));
+    SetUrls({Tsa->Url(), QString(), QString()});
     Tsa->SetRequireAuthorization("Basic " + QByteArray("tsa-user:other").toBase64());
     TMemoryStream St;
     const QByteArray Pdf = SamplePdf();
