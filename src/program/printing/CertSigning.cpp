@@ -10,6 +10,7 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 #include "program/printing/PdfSignature.h"
+#include "program/printing/SignRevocation.h"
 
 #include "package/messaging/ZpZephro.h"
 #include "platform/DateUtils.h"
@@ -91,48 +92,85 @@ bool TCertObject::LoadSigningParameters()
     return true;
 }
 
+namespace {
+
+// One exchange with a time-stamp, OCSP or CRL server: POST of Body (GET when ContentType is empty),
+// the reply's status in Status (0: no answer at all, the reason in Error).
+QByteArray SignHttpExchange(const QUrl &Url, const QByteArray &ContentType, const QByteArray &Body,
+                            const QByteArray &Authorization, const std::vector<QByteArray> &CaPems, int &Status,
+                            QString &Error, int &NetworkError)
+{
+    QNetworkAccessManager Manager;
+    QNetworkRequest Req(Url);
+    if (!ContentType.isEmpty())
+        Req.setHeader(QNetworkRequest::ContentTypeHeader, ContentType);
+    Req.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("IS_Orko_ZEPHRO"));
+    Req.setTransferTimeout(cTimeStampTimeoutMs);
+    if (!Authorization.isEmpty())
+        Req.setRawHeader(QByteArrayLiteral("Authorization"), Authorization);
+    if (Url.scheme() == u"https") {
+        // The system's CAs and the server's trusted ones; no other certificate is accepted.
+        QSslConfiguration Ssl = QSslConfiguration::defaultConfiguration();
+        QList<QSslCertificate> Cas = Ssl.caCertificates();
+        for (const QByteArray &Pem : CaPems)
+            Cas += QSslCertificate::fromData(Pem, QSsl::Pem);
+        Ssl.setCaCertificates(Cas);
+        Req.setSslConfiguration(Ssl);
+    }
+    std::unique_ptr<QNetworkReply> Reply(ContentType.isEmpty() ? Manager.get(Req) : Manager.post(Req, Body));
+    QEventLoop Loop;
+    QObject::connect(Reply.get(), &QNetworkReply::finished, &Loop, &QEventLoop::quit);
+    if (!Reply->isFinished())
+        Loop.exec(QEventLoop::ExcludeUserInputEvents);
+    Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    NetworkError = int(Reply->error());
+    Error = Reply->errorString();
+    return Reply->readAll();
+}
+
+} // namespace
+
+QByteArray TCertObject::FetchRevocation(const QString &Address, const QByteArray &OcspRequest)
+{
+    const QUrl Url(Address);
+    if (!Url.isValid() || (Url.scheme() != u"http" && Url.scheme() != u"https"))
+        throw ESignPDF(QStringLiteral("Neplatná adresa %1.").arg(Address));
+    int Status = 0, NetworkError = 0;
+    QString Error;
+    const QByteArray Answer =
+        SignHttpExchange(Url, OcspRequest.isEmpty() ? QByteArray() : QByteArrayLiteral("application/ocsp-request"),
+                         OcspRequest, QByteArray(), FCAPEM, Status, Error, NetworkError);
+    if (Status != 200)
+        throw ESignPDF(Status == 0 ? Error : QStringLiteral("HTTP %1").arg(Status));
+    return Answer;
+}
+
 QByteArray TCertObject::PostTimeStampRequest(const QString &ServerURL, const QByteArray &Request)
 {
     const QUrl Url(ServerURL);
     if (!Url.isValid() || (Url.scheme() != u"http" && Url.scheme() != u"https"))
         throw ESignPDF(QStringLiteral("Neplatná adresa serveru časových razítek."));
-    QNetworkAccessManager Manager;
-    QNetworkRequest Req(Url);
-    Req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/timestamp-query"));
-    Req.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("IS_Orko_ZEPHRO"));
-    Req.setTransferTimeout(cTimeStampTimeoutMs);
     // The credentials never travel in clear: an http:// server is asked without them.
+    QByteArray Header;
     if (!FHttpUserName.isEmpty() && Url.scheme() == u"https") {
         QByteArray Credentials = FHttpUserName + ':' + FHttpPassword;
-        QByteArray Header = "Basic " + Credentials.toBase64();
-        Req.setRawHeader(QByteArrayLiteral("Authorization"), Header);
+        Header = "Basic " + Credentials.toBase64();
         Credentials.fill('\0');
-        Header.fill('\0');
     }
-    if (Url.scheme() == u"https") {
-        // The system's CAs and the server's trusted ones; no other certificate is accepted.
-        QSslConfiguration Ssl = QSslConfiguration::defaultConfiguration();
-        QList<QSslCertificate> Cas = Ssl.caCertificates();
-        for (const QByteArray &Pem : FCAPEM)
-            Cas += QSslCertificate::fromData(Pem, QSsl::Pem);
-        Ssl.setCaCertificates(Cas);
-        Req.setSslConfiguration(Ssl);
-    }
-    std::unique_ptr<QNetworkReply> Reply(Manager.post(Req, Request));
-    QEventLoop Loop;
-    QObject::connect(Reply.get(), &QNetworkReply::finished, &Loop, &QEventLoop::quit);
-    if (!Reply->isFinished())
-        Loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const int Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (Reply->error() != QNetworkReply::NoError && Status == 0) {
-        SignTrace(QStringLiteral("SignPDFHTTPSErrorEvent - ErrorCode:%1 - FATAL LOCAL").arg(int(Reply->error())));
-        throw ESignPDF(QStringLiteral("Server časových razítek není dostupný: %1").arg(Reply->errorString()));
+    int Status = 0, NetworkError = 0;
+    QString Error;
+    const QByteArray Answer = SignHttpExchange(Url, QByteArrayLiteral("application/timestamp-query"), Request, Header,
+                                               FCAPEM, Status, Error, NetworkError);
+    Header.fill('\0');
+    if (Status == 0) {
+        SignTrace(QStringLiteral("SignPDFHTTPSErrorEvent - ErrorCode:%1 - FATAL LOCAL").arg(NetworkError));
+        throw ESignPDF(QStringLiteral("Server časových razítek není dostupný: %1").arg(Error));
     }
     if (Status != 200) {
         SignTrace(QStringLiteral("SignPDFTSPErrorHTTPEvent - ResponseCode:%1").arg(Status));
         throw ESignPDF(QStringLiteral("Server časových razítek odpověděl chybou HTTP %1.").arg(Status));
     }
-    return Reply->readAll();
+    return Answer;
 }
 
 bool TCertObject::iSignPDFAttempt(int AttemptNum, int ServerNum, const QString &ServerURL, TStream *DocStream,
@@ -168,6 +206,16 @@ bool TCertObject::iSignPDFAttempt(int AttemptNum, int ServerNum, const QString &
         R.Placement.Picture = GrSignData;
         R.Placement.PictureWidth = GrSignWidth;
         R.Placement.PictureHeight = GrSignHeight;
+        // The chain's revocation data goes into the signature; a revoked certificate stops it
+        // whatever the chain switch says. Data that cannot be had is an error of the chain, which
+        // the switch lets pass (1, or not set) or not (0).
+        const TRevocationData Revocation = CollectRevocationData(
+            Cert, Chain, Cas, [this](const QString &Address, const QByteArray &Body) { return FetchRevocation(Address, Body); });
+        for (const QString &Unknown : Revocation.Unknown)
+            SignTrace(QStringLiteral("Revocation unknown - ") + Unknown);
+        if (!Revocation.Unknown.isEmpty() && FIgnoreChainValidationErrors == b3False)
+            throw ESignPDFCertValidate(QStringLiteral("Stav odvolání certifikátu nelze ověřit: ") + Revocation.Unknown.first());
+        R.AdobeRevocationInfo = AdobeRevocationInfo(Revocation);
         R.TimeStamp = [this, &ServerURL, &TimeStampAsked](const QByteArray &Req) {
             TimeStampAsked = true;
             return PostTimeStampRequest(ServerURL, Req);

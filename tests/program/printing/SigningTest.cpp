@@ -2,6 +2,8 @@
 // with the signing parameters, pictures and the signature book on zephro-server.
 #include "SigningTestSupport.h"
 
+#include "fixtures/Waiting.h"
+
 #include "program/printing/CertStorages.h"
 #include "program/printing/PdfSignature.h"
 #include "program/printing/uPodpisovaKniha.h"
@@ -11,6 +13,7 @@
 #include "package/controls/ZpComboBox.h"
 #include "platform/Streams.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <podofo/podofo.h>
@@ -381,6 +384,74 @@ TEST_F(TSigningTest, AKeyThatAsksForItsOwnLoginTakesTheSigningPin)
     EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
     EXPECT_EQ(StreamBytes(St), Pdf);
     EXPECT_EQ(Asked(), Before + 1);
+}
+
+// The token pulled out and put back while the certificate page is open, by a module with slot
+// events and by one without them (looked at every second on the clock): the page's list follows,
+// and the certificate that was active is forgotten with the token and found again with it.
+TEST_F(TSigningTest, TheCertificatePageFollowsTheTokenOutAndIn)
+{
+    const struct
+    {
+        const char *Module;
+        bool Events;
+    } Cases[] = {{ZP_TEST_PKCS11_EVENTS_MODULE, true}, {ZP_TEST_PKCS11_POLLING_MODULE, false}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Module);
+        FinalizeCertificateStorages();
+        SetCertStorageDefs({{QStringLiteral("TokenME"), {QString::fromLocal8Bit(C.Module)}, true}});
+        void *Lib = dlopen(C.Module, RTLD_NOW);
+        ASSERT_NE(Lib, nullptr) << dlerror();
+        struct TClose
+        {
+            void *L;
+            ~TClose() { dlclose(L); }
+        } Close{Lib};
+        auto SetPresent = reinterpret_cast<void (*)(int)>(dlsym(Lib, "ZpTestPkcs11SetTokenPresent"));
+        ASSERT_NE(SetPresent, nullptr);
+        TManualClock Clock;
+        TClockGuard Guard(Clock);
+        auto Page = std::make_unique<TZpFrameCert>(nullptr);
+        struct TBack
+        {
+            void (*Set)(int);
+            std::unique_ptr<TZpFrameCert> &Page;
+            ~TBack()
+            {
+                Set(1);
+                Page.reset();
+                FinalizeCertificateStorages();
+            }
+        } Back{SetPresent, Page};
+        Page->ZpFrameDBRefresh();
+        const auto Listed = [&Page] { return Page->ZpComboBoxStoreCert->Items()->Count(); };
+        ASSERT_EQ(Listed(), 1);
+        ASSERT_NE(gSignCertStorage, nullptr);
+        EXPECT_EQ(gCertObject->Storages[0]->WatchesByEvents(), C.Events);
+        const auto Follow = [&](int Count) {
+            const std::uint64_t From = Clock.NowMs();
+            const bool Done = zptest::WaitUntil([&] { return Listed() == Count; },
+                                                [&] {
+                                                    QCoreApplication::processEvents();
+                                                    if (!C.Events)
+                                                        Clock.Advance(100);
+                                                },
+                                                10000);
+            // The look at the slots comes every second of the clock.
+            if (!C.Events) {
+                EXPECT_LE(Clock.NowMs() - From, 2000u);
+            }
+            return Done;
+        };
+        SetPresent(0);
+        ASSERT_TRUE(Follow(0));
+        EXPECT_EQ(gSignCertStorage, nullptr);
+        EXPECT_TRUE(gSignInError);
+        SetPresent(1);
+        ASSERT_TRUE(Follow(1));
+        EXPECT_NE(gSignCertStorage, nullptr);
+        EXPECT_FALSE(gSignInError);
+    }
 }
 
 TEST_F(TSigningTest, CancelledPinSignsNothing)
