@@ -100,7 +100,8 @@ bool CheckOcsp(X509 *Cert, X509 *Issuer, const std::vector<X509 *> &Trusted, con
             continue;
         }
         unsigned char *ReqDer = nullptr;
-        const QByteArray Body = Der(i2d_OCSP_REQUEST(Req.get(), &ReqDer), ReqDer);
+        const int ReqLen = i2d_OCSP_REQUEST(Req.get(), &ReqDer);
+        const QByteArray Body = Der(ReqLen, ReqDer);
         QByteArray Answer;
         try {
             Answer = Fetch(Url, Body);

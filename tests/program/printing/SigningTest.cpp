@@ -454,6 +454,86 @@ TEST_F(TSigningTest, TheCertificatePageFollowsTheTokenOutAndIn)
     }
 }
 
+// The signature carries the chain's revocation data from the CA's CRL and OCSP addresses; a
+// revoked signer is refused at every attempt, whatever the chain switch says.
+TEST_F(TSigningTest, RevocationDataGoesIntoTheSignatureAndARevokedSignerIsRefused)
+{
+    Tsa->SetRevocation(Pki().Ca.Cert, Pki().Ca.Key, {0x2A02});
+    TKeyCert Good, Revoked;
+    MakeCert(Good, &Pki().Ca, 0x2A01, QStringLiteral("Eva Dobrá"), cInstitutionOfficialName, QStringLiteral("Rektorát"), -1,
+             365, false, "0.4.0.194112.1.2", false, Tsa->Base());
+    MakeCert(Revoked, &Pki().Ca, 0x2A02, QStringLiteral("Petr Odvolaný"), cInstitutionOfficialName,
+             QStringLiteral("Rektorát"), -1, 365, false, "0.4.0.194112.1.2", false, Tsa->Base());
+    QStringList Trace;
+    SigningHost().Trace = [&Trace](const QString &Line) { Trace << Line; };
+    const QByteArray Pdf = SamplePdf();
+    const auto UseToken = [&](const TKeyCert &Cert) {
+        FinalizeCertificateStorages();
+        Token = std::make_unique<TSoftHsmToken>();
+        ASSERT_TRUE(Token->Ok());
+        ASSERT_TRUE(Token->Store({&Cert}));
+        gSignCertName = TZpFrameCert::GetCertUniqueName(false, QStringLiteral("TokenME - Orko token"), Cert.Cert);
+    };
+
+    UseToken(Good);
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1)) << Trace.join(u'\n').toStdString();
+    const QByteArray Signed = StreamBytes(St);
+    EXPECT_TRUE(VerifySignedPdf(Signed, Pdf));
+    EXPECT_GE(Tsa->CrlRequests(), 1);
+    EXPECT_GE(Tsa->OcspRequests(), 1);
+    // OpenSSL reads the attribute among the signed ones, poppler reads the signature.
+    QTemporaryDir Dir;
+    const qsizetype br = Signed.lastIndexOf("/ByteRange");
+    const qsizetype c = Signed.indexOf('<', br), e = Signed.indexOf('>', c);
+    QFile Cms(Dir.filePath(QStringLiteral("signature.der")));
+    ASSERT_TRUE(Cms.open(QIODevice::WriteOnly));
+    Cms.write(QByteArray::fromHex(Signed.mid(c + 1, e - c - 1)));
+    Cms.close();
+    QProcess Print;
+    Print.start(QStringLiteral("openssl"), {QStringLiteral("cms"), QStringLiteral("-cmsout"), QStringLiteral("-print"),
+                                             QStringLiteral("-inform"), QStringLiteral("DER"), QStringLiteral("-in"),
+                                             Cms.fileName()});
+    ASSERT_TRUE(Print.waitForFinished(60000));
+    const QString Printed = QString::fromLatin1(Print.readAllStandardOutput());
+    const qsizetype Signed1 = Printed.indexOf(QStringLiteral("signedAttrs:"));
+    const qsizetype Unsigned1 = Printed.indexOf(QStringLiteral("unsignedAttrs:"));
+    const qsizetype Adobe = Printed.indexOf(QStringLiteral("1.2.840.113583.1.1.8"));
+    EXPECT_GT(Adobe, Signed1) << Printed.left(3000).toStdString();
+    EXPECT_LT(Adobe, Unsigned1);
+    QFile File(Dir.filePath(QStringLiteral("signed.pdf")));
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Signed);
+    File.close();
+    QProcess Sig;
+    Sig.start(QStringLiteral("pdfsig"), {File.fileName()});
+    ASSERT_TRUE(Sig.waitForFinished(60000));
+    const QString SigOut = QString::fromUtf8(Sig.readAllStandardOutput());
+    EXPECT_TRUE(SigOut.contains(QStringLiteral("Signature is Valid"))) << SigOut.toStdString();
+    EXPECT_TRUE(SigOut.contains(QStringLiteral("Eva Dobr"))) << SigOut.toStdString();
+
+    // The revoked signer: every attempt is refused with the certificate named, also with the
+    // switch that lets other chain errors pass.
+    ASSERT_EQ(ExecSql(SignServer().DatabasePath(),
+                      QStringLiteral("UPDATE sign_parameters SET ignore_chain_validation_errors_in_handler = 1, "
+                                     "http_url2 = '%1'")
+                          .arg(Tsa->Url())),
+              QString());
+    gCertObject->FParamsLoaded = false;
+    UseToken(Revoked);
+    Trace.clear();
+    const int Stamps = Tsa->Requests();
+    StrToStream(Pdf, &St);
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(StreamBytes(St), Pdf);
+    EXPECT_EQ(Tsa->Requests(), Stamps) << "nothing was stamped";
+    // One refusal per attempt: the three server places are each tried.
+    EXPECT_EQ(Trace.filter(QStringLiteral("revoked")).size(), 3) << Trace.join(u'\n').toStdString();
+    EXPECT_EQ(Trace.filter(QStringLiteral("Petr Odvolan")).size(), 3);
+}
+
 TEST_F(TSigningTest, CancelledPinSignsNothing)
 {
     TypedPin.clear();

@@ -78,10 +78,11 @@ inline void AddExt(X509 *Cert, X509 *Issuer, int Nid, const char *Value)
     X509_EXTENSION_free(E);
 }
 
-// Issued by Issuer (self-signed when none), valid from FromDays to ToDays around now.
+// Issued by Issuer (self-signed when none), valid from FromDays to ToDays around now; with
+// RevocationBase, its CRL and OCSP addresses lie there ("/ca.crl", "/ocsp").
 inline void MakeCert(TKeyCert &Out, const TKeyCert *Issuer, long Serial, const QString &Cn, const QString &O,
                      const QString &Ou, long FromDays, long ToDays, bool Ca, const char *Policies = nullptr,
-                     bool Tsa = false)
+                     bool Tsa = false, const QString &RevocationBase = QString())
 {
     Out.Key = NewKey();
     Out.Cert = X509_new();
@@ -106,6 +107,10 @@ inline void MakeCert(TKeyCert &Out, const TKeyCert *Issuer, long Serial, const Q
         AddExt(Out.Cert, IssuerCert, NID_ext_key_usage, "critical,timeStamping");
     else
         AddExt(Out.Cert, IssuerCert, NID_key_usage, "critical,digitalSignature,nonRepudiation");
+    if (!RevocationBase.isEmpty()) {
+        AddExt(Out.Cert, IssuerCert, NID_crl_distribution_points, ("URI:" + RevocationBase + "/ca.crl").toLatin1().constData());
+        AddExt(Out.Cert, IssuerCert, NID_info_access, ("OCSP;URI:" + RevocationBase + "/ocsp").toLatin1().constData());
+    }
     if (Policies) {
         CERTIFICATEPOLICIES *Pols = CERTIFICATEPOLICIES_new();
         POLICYINFO *Info = POLICYINFO_new();
