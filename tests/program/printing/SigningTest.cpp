@@ -802,6 +802,35 @@ TEST_F(TSigningTest, FileStoreModeWithoutAnIdReadsNothing)
     EXPECT_EQ(PinAsked, 0);
 }
 
+// The demo server's signing parameters: one row, so that the certificate page finds them, with
+// time-stamp servers that are asked over https only.
+TEST(SigningDemo, TheDemoServersParametersLoadWithHttpsTimeStampServers)
+{
+    TZephroServerFixture::TOptions o;
+    o.Demo = true;
+    TZephroServerFixture Server(o);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    TZephroHostDouble Host;
+    std::unique_ptr<TRudeIONativeClientWire> Wire = ZephroServerWire(Server);
+    ASSERT_TRUE(Wire);
+    Host.Wire = Wire.get();
+    uTamsoFinalization();
+    QStringList Trace;
+    SigningHost().Trace = [&Trace](const QString &Line) { Trace << Line; };
+    SetCertStorageDefs({{QStringLiteral("TokenME"), {QStringLiteral("/nonexistent/libtoken.so")}, true}});
+    {
+        TCertObject Cert;
+        EXPECT_TRUE(Cert.LoadSigningParameters());
+        ASSERT_EQ(Cert.FSignPDFServerURLArr.size(), 3);
+        for (const QString &Url : Cert.FSignPDFServerURLArr)
+            EXPECT_TRUE(Url.startsWith(QStringLiteral("https://"))) << Url.toStdString();
+    }
+    EXPECT_TRUE(Trace.filter(QStringLiteral("invalid record count")).isEmpty()) << Trace.join(u'\n').toStdString();
+    SigningHost() = TSigningHost();
+    SetCertStorageDefs({});
+    uTamsoFinalization();
+}
+
 TEST(SignaturePicture, FitsTheBoxAsTheRulesSay)
 {
     struct TCase
