@@ -7,6 +7,7 @@
 #include "program/records/SpisovkaSoubor.h"
 #include "program/records/SpisovkaSubjekt.h"
 #include "program/records/SpisovkaTypes.h"
+#include "program/records/SpisovkaVazba.h"
 #include "program/records/SpisovkaZasilka.h"
 
 #include "platform/Component.h"
@@ -39,7 +40,7 @@ private:
     bool FInEspis = false;
 };
 
-class TDokument : public TObject
+class TDokument : public TObject, public TVazbaObjektu
 {
     ZP_CLASSNAME(TDokument)
 public:
@@ -50,29 +51,7 @@ public:
     // A copy of aDok (not nil): names of owner and handler are looked up again on demand.
     void Assign(const TDokument *aDok);
 
-    const TVazbaSpisu &Vazba() const { return FVazba; }
-    TOblastModulu OblastModulu() const { return FVazba.OblastModulu; }
-    void SetOblastModulu(TOblastModulu aOblastModulu);
-    const QString &Vazba_Prihlaska_ID() const { return FVazba.PrihlaskaID; }
-    void SetVazba_Prihlaska_ID(const QString &aPrihlaskaId);
-    const QString &Vazba_Studium_ID() const { return FVazba.StudiumID; }
-    void SetVazba_Studium_ID(const QString &aStudiumId);
-    const QString &Vazba_Zahranicni_Cesta_ID() const { return FVazba.ZahranicniCestaID; }
-    void SetVazba_Zahranicni_Cesta_ID(const QString &aZahranicniCestaId);
-    const QString &Vazba_Pohledavka_ID() const { return FVazba.PohledavkaID; }
-    void SetVazba_Pohledavka_ID(const QString &aPohledavkaId);
-    const QString &Vazba_Stipendium_Zadost_ID() const { return FVazba.StipendiumZadostID; }
-    void SetVazba_Stipendium_Zadost_ID(const QString &aStipendiumZadostId);
-    const QString &Vazba_Zadost_ID() const { return FVazba.ZadostID; }
-    void SetVazba_Zadost_ID(const QString &aZadostId);
-    const QString &Vazba_Smlouva_ID() const { return FVazba.SmlouvaID; }
-    void SetVazba_Smlouva_ID(const QString &aSmlouvaId);
-    const QString &Vazba_Vynalez_ID() const { return FVazba.VynalezID; }
-    void SetVazba_Vynalez_ID(const QString &aVynalezId);
-    const QString &Vazba_ZC_VyberoveRizeni_ID() const { return FVazba.ZahrCestaVyberoveRizeniID; }
-    void SetVazba_ZC_VyberoveRizeni_ID(const QString &aId);
-    const QString &Vazba_ZC_Prihlaska_ID() const { return FVazba.ZahrCestaPrihlaskaID; }
-    void SetVazba_ZC_Prihlaska_ID(const QString &aId);
+    void SetOblastModulu(TOblastModulu aOblastModulu) override;
 
     void SetZdrojID(const QString &AZdrojID);
     void SetHodnotaID(const QString &AHodnotaID);
@@ -222,7 +201,6 @@ public:
     TZasilkaList *Zasilky() const { return FZasilky.get(); }
 
 private:
-    TVazbaSpisu FVazba;
     int FTiskovaSkupinaID = -1;
     int FTiskovaSestavaID = -1;
     bool FInESPIS = false;
@@ -289,7 +267,7 @@ public:
     TDokument *VratDokument(const QString &aBarCode) const;
 };
 
-class TSpis : public TObject
+class TSpis : public TObject, public TVazbaObjektu
 {
     ZP_CLASSNAME(TSpis)
 public:
@@ -300,29 +278,7 @@ public:
     // A copy of aSpis with owner and handler names; a nil source leaves the object initialised.
     void Assign(TSpis *aSpis);
 
-    const TVazbaSpisu &Vazba() const { return FVazba; }
-    TOblastModulu OblastModulu() const { return FVazba.OblastModulu; }
-    void SetOblastModulu(TOblastModulu aOblastModulu);
-    const QString &Vazba_Prihlaska_ID() const { return FVazba.PrihlaskaID; }
-    void SetVazba_Prihlaska_ID(const QString &aPrihlaskaId);
-    const QString &Vazba_Studium_ID() const { return FVazba.StudiumID; }
-    void SetVazba_Studium_ID(const QString &aStudiumId);
-    const QString &Vazba_Zahranicni_Cesta_ID() const { return FVazba.ZahranicniCestaID; }
-    void SetVazba_Zahranicni_Cesta_ID(const QString &aZahranicniCestaId);
-    const QString &Vazba_Pohledavka_ID() const { return FVazba.PohledavkaID; }
-    void SetVazba_Pohledavka_ID(const QString &aPohledavkaId);
-    const QString &Vazba_Stipendium_Zadost_ID() const { return FVazba.StipendiumZadostID; }
-    void SetVazba_Stipendium_Zadost_ID(const QString &aStipendiumZadostId);
-    const QString &Vazba_Zadost_ID() const { return FVazba.ZadostID; }
-    void SetVazba_Zadost_ID(const QString &aZadostId);
-    const QString &Vazba_Smlouva_ID() const { return FVazba.SmlouvaID; }
-    void SetVazba_Smlouva_ID(const QString &aSmlouvaId);
-    const QString &Vazba_Vynalez_ID() const { return FVazba.VynalezID; }
-    void SetVazba_Vynalez_ID(const QString &aVynalezId);
-    const QString &Vazba_ZC_VyberoveRizeni_ID() const { return FVazba.ZahrCestaVyberoveRizeniID; }
-    void SetVazba_ZC_VyberoveRizeni_ID(const QString &aId);
-    const QString &Vazba_ZC_Prihlaska_ID() const { return FVazba.ZahrCestaPrihlaskaID; }
-    void SetVazba_ZC_Prihlaska_ID(const QString &aId);
+    void SetOblastModulu(TOblastModulu aOblastModulu) override;
 
     void SetZdrojID(const QString &AZdrojID);
     void SetHodnotaID(const QString &AHodnotaID);
@@ -439,8 +395,10 @@ public:
     QString FMaskaNazvu;
     QString FLabelPr;
 
+protected:
+    void VazbaNastavena(TVazbaPole aPole, bool aNastaveno, const QString &aId) override;
+
 private:
-    TVazbaSpisu FVazba;
     int FDbId = -1;
     TTypDokumentu FTyp;
     TVecnaSkupina FVecnaSkupina;
