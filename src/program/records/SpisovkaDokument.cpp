@@ -35,25 +35,6 @@ public:
     QString R;
 };
 
-// The cached records-service user of a person id, looked up when not known.
-QString DokumentKdo(QString &Kdo, int &PerID)
-{
-    if (Kdo.isEmpty()) {
-        Kdo = PerIDToEspisUser(PerID);
-        if (PerID == -1)
-            PerID = EspisUserToPerID(Kdo);
-    }
-    return Kdo;
-}
-
-void DokumentNastavPerID(QString &Kdo, int &PerID, int APerID)
-{
-    if (APerID == PerID)
-        return;
-    PerID = APerID;
-    Kdo.clear();
-}
-
 void DokumentKontrolaDelky(QString &R, const QString &Text, int Limit, const QString &Format)
 {
     if (Text.size() > Limit)
@@ -204,56 +185,6 @@ void TDokument::SetOblastModulu(TOblastModulu aOblastModulu)
     FVazba.ZadostID.clear();
     FVazba.SmlouvaID.clear();
     FVazba.VynalezID.clear();
-}
-
-void TDokument::SetZdrojID(const QString &AZdrojID)
-{
-    FZdrojID = AZdrojID;
-    FBarCode = FZdrojID + FHodnotaID;
-}
-
-void TDokument::SetHodnotaID(const QString &AHodnotaID)
-{
-    FHodnotaID = AHodnotaID;
-    FBarCode = FZdrojID + FHodnotaID;
-}
-
-void TDokument::SetBarCode(const QString &ABarCode)
-{
-    SetZdrojID(Trim(ABarCode.left(6)));
-    SetHodnotaID(Trim(ABarCode.mid(6)));
-}
-
-QString TDokument::GetVlastniKdo()
-{
-    return DokumentKdo(FVlastniKdo, FVlastniKdoPerID);
-}
-
-QString TDokument::GetProvedlKdo()
-{
-    return DokumentKdo(FProvedlKdo, FProvedlKdoPerID);
-}
-
-void TDokument::SetVlastniKdoPerID(int APerID)
-{
-    DokumentNastavPerID(FVlastniKdo, FVlastniKdoPerID, APerID);
-}
-
-void TDokument::SetProvedlKdoPerID(int APerID)
-{
-    DokumentNastavPerID(FProvedlKdo, FProvedlKdoPerID, APerID);
-}
-
-void TDokument::NastavKompletVlastniKdo(int AVlastniKdoPerID, const QString &AVlastniKdo)
-{
-    FVlastniKdoPerID = AVlastniKdoPerID;
-    FVlastniKdo = AVlastniKdo;
-}
-
-void TDokument::NastavKompletProvedlKdo(int AProvedlKdoPerID, const QString &AProvedlKdo)
-{
-    FProvedlKdoPerID = AProvedlKdoPerID;
-    FProvedlKdo = AProvedlKdo;
 }
 
 QString TDokument::JeValidniProESPIS() const
@@ -519,56 +450,6 @@ void TSpis::VazbaNastavena(TVazbaPole aPole, bool aNastaveno, const QString &aId
     case vpStudium: FAgendoveCislo = aId; break;
     default: break;
     }
-}
-
-void TSpis::SetZdrojID(const QString &AZdrojID)
-{
-    FZdrojID = AZdrojID;
-    FBarCode = FZdrojID + FHodnotaID;
-}
-
-void TSpis::SetHodnotaID(const QString &AHodnotaID)
-{
-    FHodnotaID = AHodnotaID;
-    FBarCode = FZdrojID + FHodnotaID;
-}
-
-void TSpis::SetBarCode(const QString &ABarCode)
-{
-    SetZdrojID(Trim(ABarCode.left(6)));
-    SetHodnotaID(Trim(ABarCode.mid(6)));
-}
-
-QString TSpis::GetVlastniKdo()
-{
-    return DokumentKdo(FVlastniKdo, FVlastniKdoPerID);
-}
-
-QString TSpis::GetProvedlKdo()
-{
-    return DokumentKdo(FProvedlKdo, FProvedlKdoPerID);
-}
-
-void TSpis::SetVlastniKdoPerID(int APerID)
-{
-    DokumentNastavPerID(FVlastniKdo, FVlastniKdoPerID, APerID);
-}
-
-void TSpis::SetProvedlKdoPerID(int APerID)
-{
-    DokumentNastavPerID(FProvedlKdo, FProvedlKdoPerID, APerID);
-}
-
-void TSpis::NastavKompletVlastniKdo(int AVlastniKdoPerID, const QString &AVlastniKdo)
-{
-    FVlastniKdoPerID = AVlastniKdoPerID;
-    FVlastniKdo = AVlastniKdo;
-}
-
-void TSpis::NastavKompletProvedlKdo(int AProvedlKdoPerID, const QString &AProvedlKdo)
-{
-    FProvedlKdoPerID = AProvedlKdoPerID;
-    FProvedlKdo = AProvedlKdo;
 }
 
 QString TSpis::JeValidniProESPIS() const

@@ -227,6 +227,27 @@ public:
     QStringList Calls;
 };
 
+// Closes the progress dialog as the user would once its rows are done (it stays open when a row
+// failed), keeping its log.
+struct TProgressCloser
+{
+    QString Log;
+    QTimer Timer;
+    TProgressCloser()
+    {
+        Timer.setInterval(0);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            for (QWidget *Top : QApplication::topLevelWidgets())
+                if (auto *D = dynamic_cast<TDialogProgress *>(Top))
+                    if (!D->Working() && D->ZpImBtnOK()->Control()->Enabled()) {
+                        Log = D->GetStatusLog();
+                        D->ZpImBtnOKClick(nullptr);
+                    }
+        });
+        Timer.start();
+    }
+};
+
 // The file name and birth date of actual values as the module gets them.
 void TPrintValuesActualProbe(const QString &Values, QStringList &Names, QStringList &Births)
 {
@@ -454,22 +475,12 @@ TEST_F(PrintProcessorServer, RowsUnderTheProgressDialogGoOnPastAFailingRow)
             throw Exception(QStringLiteral("Osoba nemá\r\nadresu."));
     };
     // The dialog stays open when a row failed: its log is read and it is closed as the user would.
-    QString DialogLog;
-    QTimer Closer;
-    Closer.setInterval(0);
-    QObject::connect(&Closer, &QTimer::timeout, [&] {
-        for (QWidget *Top : QApplication::topLevelWidgets())
-            if (auto *D = dynamic_cast<TDialogProgress *>(Top))
-                if (!D->Working() && D->ZpImBtnOK()->Control()->Enabled()) {
-                    DialogLog = D->GetStatusLog();
-                    D->ZpImBtnOKClick(nullptr);
-                }
-    });
-    Closer.start();
+    TProgressCloser Closer;
     // As the module asks for it: the main window's progress dialog runs the rows.
     W().CallFceCMDMain(&Module->Rec, cs_cmdAppPrintFile,
                        QStringLiteral("\"osoby/Seznam osob\" uloz_stream:true zakazat_podpis:true"), G.Grid);
-    Closer.stop();
+    Closer.Timer.stop();
+    const QString DialogLog = Closer.Log;
     EXPECT_EQ(Row, 3);
     EXPECT_EQ(Module->Streams.size(), 2);
     // The failure is one error line, its line break turned into a blank; no box.
@@ -496,23 +507,13 @@ TEST_F(PrintProcessorServer, AMissingReportUnderTheProgressDialogEndsItsRowAndTh
                                                  : QStringLiteral("UPDATE print_reports SET sablona = X'3C7265706F72742F3E' "
                                                                   "WHERE tiskova_sestava_id = 2"));
     };
-    QString DialogLog;
-    QTimer Closer;
-    Closer.setInterval(0);
-    QObject::connect(&Closer, &QTimer::timeout, [&] {
-        for (QWidget *Top : QApplication::topLevelWidgets())
-            if (auto *D = dynamic_cast<TDialogProgress *>(Top))
-                if (!D->Working() && D->ZpImBtnOK()->Control()->Enabled()) {
-                    DialogLog = D->GetStatusLog();
-                    D->ZpImBtnOKClick(nullptr);
-                }
-    });
-    Closer.start();
+    TProgressCloser Closer;
     W().CallFceCMDMain(&Module->Rec, cs_cmdAppPrintFile,
                        QStringLiteral("\"osoby/Rozhodnutí o přijetí\" uloz_stream:true odeslat_rozhodnuti:true "
                                       "zakazat_podpis:true filename_fieldname:soubor"),
                        G.Grid);
-    Closer.stop();
+    Closer.Timer.stop();
+    const QString DialogLog = Closer.Log;
     EXPECT_EQ(Row, 3);
     EXPECT_TRUE(DialogLog.contains(QStringLiteral("Tisková sestava nebyla nalezena"))) << DialogLog.toStdString();
     // The row without its report exported, filed and sent nothing; the rows around it everything.

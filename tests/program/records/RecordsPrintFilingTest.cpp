@@ -86,6 +86,35 @@ protected:
         Job.reset();
         TRecordsServerTest::TearDown();
     }
+    // A study of its own (and its application) for a test.
+    static void AddStudy(const QString &Prihlaska, const QString &Studium, const QString &Label)
+    {
+        ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
+                          QStringLiteral("INSERT OR IGNORE INTO agenda_prihlaska (prihlaska_id, label_pr) VALUES ('%1', "
+                                         "'%3 2026'); INSERT OR IGNORE INTO agenda_studium (studium_id, prihlaska_id, "
+                                         "label_pr, aktivni) VALUES ('%2', '%1', '%3', 1)")
+                              .arg(Prihlaska, Studium, Label)),
+                  QString());
+    }
+    // A further job of the same report for a study, with the first job's addressee.
+    std::unique_ptr<TPrintProcessor> NewJob(const QString &Studium, const QString &Nazev, const QString &Key = QString())
+    {
+        auto j = std::make_unique<TPrintProcessor>(&Host2, nullptr, &Rec, &Rec, QStringLiteral("exDemoGrid"), nullptr,
+                                                   QStringLiteral("\"studium/Dopis\""), nullptr);
+        TPrintInfoSingle &I = *j->PrintInfo()->PrintInfoSingle();
+        I.ZalozitDoSpisovky = true;
+        I.SpisOblastID = QStringLiteral("2");
+        I.TiskovaSkupinaID = QStringLiteral("13");
+        I.TiskovaSestavaID = QStringLiteral("3");
+        TPrintValuesActual &V = *j->PrintValuesActual();
+        V.Vazba_Studium_ID = Studium;
+        V.Spis_Typ_Spisu_ID = QStringLiteral("1");
+        V.Dokument_Nazev = Nazev;
+        V.Dokument_SmerDokumentuID = QStringLiteral("1");
+        V.Sestava_RozlisovaciKlic = Key;
+        j->Subjekt() = Job->Subjekt();
+        return j;
+    }
     Variant Value(const char *Name)
     {
         Variant V = Variant(QStringLiteral("?"));
@@ -147,12 +176,7 @@ TEST_F(RecordsPrintFiling, AFiledPrintIsRegisteredAndItsPdfBecomesTheBody)
 
 TEST_F(RecordsPrintFiling, ABodyTheRecordsServiceMissedStopsThePrintWithTheReason)
 {
-    ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
-                      QStringLiteral("INSERT OR IGNORE INTO agenda_prihlaska (prihlaska_id, label_pr) VALUES "
-                                     "('312', 'Petr Malý, Fyzika 2026'); "
-                                     "INSERT OR IGNORE INTO agenda_studium (studium_id, prihlaska_id, label_pr, aktivni) "
-                                     "VALUES ('412', '312', 'Petr Malý, Fyzika', 1)")),
-              QString());
+    AddStudy(QStringLiteral("312"), QStringLiteral("412"), QStringLiteral("Petr Malý, Fyzika"));
     Job->PrintValuesActual()->Vazba_Studium_ID = QStringLiteral("412");
     ASSERT_TRUE(Filing.DoESSSWorkBefore(*Job)) << SpisovkaLastError.toStdString();
     const int dok = Job->PrintInfo()->PrintInfoSingle()->DokumentID.toInt();
@@ -190,23 +214,7 @@ TEST_F(RecordsPrintFiling, AReprintAsksOnceAndTheModulesKeyDecidesWithoutAsking)
     StrToStream(QByteArray("%PDF-1.4 první"), &out);
     Filing.DoESSSWorkAfter(*Job, &out, true);
     const QString prvni = Job->PrintInfo()->PrintInfoSingle()->DokumentID;
-    const auto Next = [this](const QString &Key) {
-        auto j = std::make_unique<TPrintProcessor>(&Host2, nullptr, &Rec, &Rec, QStringLiteral("exDemoGrid"), nullptr,
-                                                   QStringLiteral("\"studium/Dopis\""), nullptr);
-        TPrintInfoSingle &I = *j->PrintInfo()->PrintInfoSingle();
-        I.ZalozitDoSpisovky = true;
-        I.SpisOblastID = QStringLiteral("2");
-        I.TiskovaSkupinaID = QStringLiteral("13");
-        I.TiskovaSestavaID = QStringLiteral("3");
-        TPrintValuesActual &V = *j->PrintValuesActual();
-        V.Vazba_Studium_ID = QStringLiteral("407");
-        V.Spis_Typ_Spisu_ID = QStringLiteral("1");
-        V.Dokument_Nazev = QStringLiteral("Dopis studentovi");
-        V.Dokument_SmerDokumentuID = QStringLiteral("1");
-        V.Sestava_RozlisovaciKlic = Key;
-        j->Subjekt() = Job->Subjekt();
-        return j;
-    };
+    const auto Next = [this](const QString &Key) { return NewJob(QStringLiteral("407"), QStringLiteral("Dopis studentovi"), Key); };
 
     // Without a key of the module the user is asked; "No" makes a new document.
     Boxes.Queue.push_back(mrNo);
@@ -239,12 +247,7 @@ TEST_F(RecordsPrintFiling, AReprintAsksOnceAndTheModulesKeyDecidesWithoutAsking)
 
 TEST_F(RecordsPrintFiling, WithoutAPdfOnlyTheSheetCountOfASuccessfulPrintIsFiled)
 {
-    ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
-                      QStringLiteral("INSERT OR IGNORE INTO agenda_prihlaska (prihlaska_id, label_pr) VALUES "
-                                     "('313', 'Jana Horká, Fyzika 2026'); "
-                                     "INSERT OR IGNORE INTO agenda_studium (studium_id, prihlaska_id, label_pr, aktivni) "
-                                     "VALUES ('413', '313', 'Jana Horká, Fyzika', 1)")),
-              QString());
+    AddStudy(QStringLiteral("313"), QStringLiteral("413"), QStringLiteral("Jana Horká, Fyzika"));
     TPrintValuesActual &V = *Job->PrintValuesActual();
     TPrintInfoSingle &I = *Job->PrintInfo()->PrintInfoSingle();
     V.Vazba_Studium_ID = QStringLiteral("413");
@@ -276,28 +279,12 @@ TEST_F(RecordsPrintFiling, WithoutAPdfOnlyTheSheetCountOfASuccessfulPrintIsFiled
 TEST_F(RecordsPrintFiling, TheUnattendedAccountIsNeverAskedAndAlwaysFilesANewDocument)
 {
     LogInAs(cSpecialLogin, cSpecialPassword);
-    ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
-                      QStringLiteral("INSERT OR IGNORE INTO agenda_prihlaska (prihlaska_id, label_pr) VALUES "
-                                     "('314', 'Ivo Tichý, Fyzika 2026'); "
-                                     "INSERT OR IGNORE INTO agenda_studium (studium_id, prihlaska_id, label_pr, aktivni) "
-                                     "VALUES ('414', '314', 'Ivo Tichý, Fyzika', 1)")),
-              QString());
+    AddStudy(QStringLiteral("314"), QStringLiteral("414"), QStringLiteral("Ivo Tichý, Fyzika"));
     QStringList Docs;
     for (int Round = 0; Round < 2; ++Round) {
-        auto j = std::make_unique<TPrintProcessor>(&Host2, nullptr, &Rec, &Rec, QStringLiteral("exDemoGrid"), nullptr,
-                                                   QStringLiteral("\"studium/Dopis\""), nullptr);
+        auto j = NewJob(QStringLiteral("414"), QStringLiteral("Dopis bez obsluhy"));
         TPrintInfoSingle &I = *j->PrintInfo()->PrintInfoSingle();
-        I.ZalozitDoSpisovky = true;
-        I.SpisOblastID = QStringLiteral("2");
-        I.TiskovaSkupinaID = QStringLiteral("13");
-        I.TiskovaSestavaID = QStringLiteral("3");
-        TPrintValuesActual &V = *j->PrintValuesActual();
-        V.Vazba_Studium_ID = QStringLiteral("414");
-        V.Spis_Typ_Spisu_ID = QStringLiteral("1");
-        V.Dokument_Nazev = QStringLiteral("Dopis bez obsluhy");
-        V.Dokument_SmerDokumentuID = QStringLiteral("1");
-        V.SetFileName(QStringLiteral("dopis.pdf"));
-        j->Subjekt() = Job->Subjekt();
+        j->PrintValuesActual()->SetFileName(QStringLiteral("dopis.pdf"));
         ASSERT_TRUE(Filing.DoESSSWorkBefore(*j)) << SpisovkaLastError.toStdString();
         TMemoryStream out;
         StrToStream(QByteArray("%PDF-1.4 bez obsluhy"), &out);
