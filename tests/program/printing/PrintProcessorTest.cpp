@@ -222,9 +222,16 @@ public:
     {
         Calls << QStringLiteral("mail ") + Job.PrintValuesActual()->FileName();
     }
-    void NaplnSubjekt(TPrintProcessor &, bool &, bool &, bool &) override {}
-    bool TechnickaOsoba() override { return false; }
+    void NaplnSubjekt(TPrintProcessor &, bool &PostCut, bool &ElCut, bool &DsCut) override
+    {
+        PostCut = CutPost;
+        ElCut = CutEl;
+        DsCut = CutDs;
+    }
+    bool TechnickaOsoba() override { return Technical; }
     QStringList Calls;
+    // The addresses that had to be shortened for the records service; the unattended account.
+    bool CutPost = false, CutEl = false, CutDs = false, Technical = false;
 };
 
 // Closes the progress dialog as the user would once its rows are done (it stays open when a row
@@ -523,6 +530,50 @@ TEST_F(PrintProcessorServer, AMissingReportUnderTheProgressDialogEndsItsRowAndTh
     EXPECT_EQ(Module->Streams.size(), 2);
     EXPECT_EQ(Log.Calls.filter(QStringLiteral("export")).size(), 2);
     EXPECT_EQ(Module->Got.count(QStringLiteral("afterSingleFile")), 3);
+}
+
+TEST_F(PrintProcessorServer, ShortenedAddressesAreOneWarningExceptForTheUnattendedAccount)
+{
+    TRecordingFiling Filing;
+    SetPrintFiling(&Filing);
+    struct TUnset
+    {
+        ~TUnset() { SetPrintFiling(nullptr); }
+    } Unset;
+    const QString Params = QStringLiteral("\"osoby/Rozhodnutí o přijetí\" uloz_stream:true odeslat_rozhodnuti:true "
+                                          "zakazat_podpis:true");
+    const QString Tail = QStringLiteral(" <b>byla zkrácena</b> na maximální délku povolenou ve spisové službě.<br>"
+                                        "<b>Zkontrolujte</b> a případně <b>upravte</b> tuto adresu v detailu "
+                                        "vypravení/doručení.");
+    const struct
+    {
+        bool Post, El, Ds, Technical;
+        QString Text;
+    } Cases[] = {
+        {true, false, true, false, QStringLiteral("Poštovní adresa, adresa datové schránky") + Tail},
+        {false, true, false, false, QStringLiteral("Elektronická adresa") + Tail},
+        {true, true, true, false, QStringLiteral("Poštovní adresa, elektronická adresa, adresa datové schránky") + Tail},
+        {true, true, true, true, QString()},
+        {false, false, false, false, QString()},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Text.toStdString());
+        Filing.CutPost = C.Post;
+        Filing.CutEl = C.El;
+        Filing.CutDs = C.Ds;
+        Filing.Technical = C.Technical;
+        Boxes.Boxes.clear();
+        RunJob(Params);
+        if (C.Text.isEmpty()) {
+            EXPECT_TRUE(Boxes.Boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(Boxes.Boxes.size(), 1u);
+        EXPECT_EQ(Boxes.Boxes[0].Type, mtWarning);
+        EXPECT_EQ(Boxes.Boxes[0].Text, C.Text);
+        // The print goes on after it.
+        EXPECT_TRUE(Filing.Calls.last().startsWith(QStringLiteral("mail ")));
+    }
 }
 
 TEST_F(PrintProcessorServer, APreviewThatPrintsAndSavesCountsItsPagesOnce)
