@@ -1,10 +1,10 @@
 #include "server/NamedQueries.h"
 
 #include "server/Database.h"
+#include "server/KeptApartWrites.h"
 #include "server/OracleFunctions.h"
 #include "server/RowCountCache.h"
 #include "server/RowPipeline.h"
-#include "server/ServerLog.h"
 #include "server/SqlFilter.h"
 #include "server/SqlText.h"
 #include "server/StreamedResult.h"
@@ -323,9 +323,8 @@ struct TNamedQuerySession::TImpl
     std::uint64_t IdleLimitMs = cIdleTransactionLimitMs;
     // The open transaction was rolled back for being idle; the next request hears of it.
     bool RolledBackIdle = false;
-    // Writes of queries kept apart from the open transaction (their statements with the values
-    // bound), made when it has ended.
-    std::vector<QByteArray> KeptApart;
+    // Writes of queries kept apart from the open transaction, made when it has ended.
+    TKeptApartWrites KeptApart;
     TPasswordCheck PasswordCheck;
 
     // Result sets read a packet at a time, by id; the anchor keeps their datasets (which the
@@ -616,30 +615,9 @@ struct TNamedQuerySession::TImpl
         WriteKeptApart();
     }
 
-    // The writes kept apart from the transaction that has just ended, each in a transaction of its
-    // own. Their values were checked when they were asked for; one that fails now is logged.
     void WriteKeptApart() noexcept
     {
-        std::vector<QByteArray> kept;
-        kept.swap(KeptApart);
-        for (const QByteArray &sql : kept) {
-            try {
-                TakeWriter();
-                int rc = sqlite3_exec(H(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-                if (rc == SQLITE_OK)
-                    rc = sqlite3_exec(H(), sql.constData(), nullptr, nullptr, nullptr);
-                if (rc == SQLITE_OK)
-                    rc = sqlite3_exec(H(), "COMMIT", nullptr, nullptr, nullptr);
-                if (rc != SQLITE_OK) {
-                    LogError(QStringLiteral("A write kept apart from a transaction failed: %1").arg(DatabaseErrorText(H())));
-                    if (!sqlite3_get_autocommit(H()))
-                        sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);
-                }
-                ReleaseWriterWhenDone();
-            } catch (...) {
-                LogError(QStringLiteral("A write kept apart from a transaction was lost (the database was busy)"));
-            }
-        }
+        KeptApart.WriteAll(H(), [this] { TakeWriter(); }, [this] { ReleaseWriterWhenDone(); });
     }
 
     // The stored SQL of (name, action), checked against the user's grant; Writes: whether the row
@@ -1267,13 +1245,6 @@ struct TNamedQuerySession::TImpl
     // written when the transaction has ended.
     TZpDataSet *RunKeptApart(sqlite3_stmt *St)
     {
-        char *expanded = sqlite3_expanded_sql(St);
-        if (!expanded) {
-            sqlite3_reset(St);
-            RefuseQuery(cQueryServerError, QStringLiteral("Out of memory for a write kept apart"));
-        }
-        const QByteArray sql(expanded);
-        sqlite3_free(expanded);
         int rc = sqlite3_exec(H(), "SAVEPOINT kept_apart", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_reset(St);
@@ -1291,7 +1262,8 @@ struct TNamedQuerySession::TImpl
         rc = sqlite3_exec(H(), "ROLLBACK TO kept_apart; RELEASE kept_apart", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             DbFailure(H(), rc);
-        KeptApart.push_back(sql);
+        if (!KeptApart.Keep(St))
+            RefuseQuery(cQueryServerError, QStringLiteral("Out of memory for a write kept apart"));
         return MakeDataSet(buffer);
     }
 
