@@ -146,7 +146,9 @@ void TCertStorage::StartWatching()
     FWatch = std::move(W);
     // An event already waiting is one; a module without events is looked at every second.
     CK_SLOT_ID Id = 0;
-    const CK_RV Probe = Watch->Functions->C_WaitForSlotEvent(CKF_DONT_BLOCK, &Id, nullptr);
+    const CK_RV Probe = Watch->Functions->C_WaitForSlotEvent
+                            ? Watch->Functions->C_WaitForSlotEvent(CKF_DONT_BLOCK, &Id, nullptr)
+                            : CKR_FUNCTION_NOT_SUPPORTED;
     if (Probe == CKR_OK || Probe == CKR_NO_EVENT) {
         if (Probe == CKR_OK)
             SlotEvent(Id);
