@@ -1,5 +1,7 @@
 #include "server/DemoData.h"
 
+#include "server/SignQueries.h"
+
 #include "server/ClientQueries.h"
 #include "server/Database.h"
 #include "server/DayTips.h"
@@ -11,6 +13,7 @@
 #include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
+#include "server/SignQueries.h"
 #include "server/TreeMenu.h"
 #include "server/Users.h"
 
@@ -161,6 +164,7 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     SeedDemoMenu(Db);
     // The timetable and the study plan of the study views' modules.
     SeedDemoStudy(Db, demoId);
+    SeedSignDemo(Db);
     // The word search finds the people now that they are here.
     SeedSearchQueries(Db);
     for (const auto &q : cDemoQueries) {
