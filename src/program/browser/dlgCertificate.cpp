@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 const QString cCertSubject = QStringLiteral("Vydáno pro:");
@@ -57,10 +59,18 @@ TZpDialogCertificate::TZpDialogCertificate(TComponent *AOwner) : TZpForm(AOwner)
         L->SetHeight(GetDPIpix(22));
         return L;
     };
-    ZpLabelAdresa = NewLabel(QStringLiteral("ZpLabelAdresa"), this);
-    ZpLabelAdresa->SetHeight(GetDPIpix(30));
-    ZpLabelPricina = NewLabel(QStringLiteral("ZpLabelPricina"), this);
-    ZpLabelPricina->SetTop(GetDPIpix(40));
+    ZpPanelHead = new TZpPanel(this);
+    ZpPanelHead->SetName(QStringLiteral("ZpPanelHead"));
+    ZpPanelHead->SetParent(this);
+    ZpPanelHead->SetCaption(QString());
+    ZpPanelHead->SetBevelOuter(bvNone);
+    ZpPanelHead->SetColor(clWindow);
+    ZpPanelHead->SetBorderWidth(GetDPIpix(10));
+    ZpPanelHead->SetAlign(alTop);
+    ZpPanelHead->SetHeight(GetDPIpix(42));
+    ZpLabelAdresa = NewLabel(QStringLiteral("ZpLabelAdresa"), ZpPanelHead);
+    ZpLabelPricina = NewLabel(QStringLiteral("ZpLabelPricina"), ZpPanelHead);
+    ZpLabelPricina->SetTop(GetDPIpix(30));
     ZpLabelPricina->SetVisible(false);
 
     ZpPanelChain = new TZpPanel(this);
@@ -78,19 +88,20 @@ TZpDialogCertificate::~TZpDialogCertificate() = default;
 QStringList TZpDialogCertificate::CertificateLines(const QSslCertificate &Certificate)
 {
     const QString Fingerprint = CertificateFingerprintText(Certificate);
-    // The fingerprint's 32 bytes on two lines of 16.
+    // The fingerprint's 32 bytes on two lines of 16 below its label.
     return {TrA(cCertSubject) + u' ' + CertificateNameText(Certificate, false),
             TrA(cCertIssuer) + u' ' + CertificateNameText(Certificate, true),
             TrA(cCertValidity) + QStringLiteral(" od ") + CertificateDateText(Certificate.effectiveDate()) +
                 QStringLiteral(" do ") + CertificateDateText(Certificate.expiryDate()),
-            TrA(cCertFingerprint) + u' ' + Fingerprint.left(47), Fingerprint.mid(48)};
+            TrA(cCertFingerprint), Fingerprint.left(47), Fingerprint.mid(48)};
 }
 
 void TZpDialogCertificate::SetChain(const QString &Address, const QList<QSslCertificate> &Chain, const QString &Cause)
 {
-    ZpLabelAdresa->SetText(QStringLiteral("<font size=10><b>") + Text2HTML(TrA(QStringLiteral("Certifikát stránky")), false) +
-                           QStringLiteral("</b> ") + Text2HTML(Address, false) + QStringLiteral("</font>"));
+    ZpLabelAdresa->SetText(QStringLiteral("<b>") + Text2HTML(TrA(QStringLiteral("Certifikát stránky")), false) +
+                           QStringLiteral("</b> ") + Text2HTML(Address, false));
     ZpLabelPricina->SetVisible(!Cause.isEmpty());
+    ZpPanelHead->SetHeight(GetDPIpix(Cause.isEmpty() ? 42 : 64));
     ZpLabelPricina->SetText(QStringLiteral("<font color=#B42318><b>") +
                             Text2HTML(TrA(QStringLiteral("Stránka nebyla zobrazena:")), false) +
                             QStringLiteral("</b> ") + Text2HTML(Cause, false) + QStringLiteral("</font>"));
@@ -103,7 +114,8 @@ void TZpDialogCertificate::SetChain(const QString &Address, const QList<QSslCert
         L->SetParent(ZpPanelChain);
         L->SetHTMLEnabled(true);
         L->SetAutoSize(false);
-        L->SetTop(Top += Height);
+        // Each line below the last, in pixels of this DPI, so that the top alignment keeps the order.
+        L->SetTop(Top += GetDPIpix(Height));
         L->SetHeight(GetDPIpix(Height));
         L->SetAlign(alTop);
         Lines << L;
@@ -118,16 +130,18 @@ void TZpDialogCertificate::SetChain(const QString &Address, const QList<QSslCert
             26);
         for (int K = 0; K < Texts.size(); ++K) {
             const QString &T = Texts[K];
-            const qsizetype Colon = K < 4 ? T.indexOf(u':') : -1;
-            Add(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;") +
-                    (Colon > 0 ? QStringLiteral("<font color=#52606D>") + Text2HTML(T.left(Colon + 1), false) +
-                                     QStringLiteral("</font>") + Text2HTML(T.mid(Colon + 1), false)
-                               : QStringLiteral("<font color=#52606D>") +
-                                     QString(TrA(cCertFingerprint).size() + 1, QChar(0xA0)) +
-                                     QStringLiteral("</font>") + Text2HTML(T, false)),
+            const QString Indent = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;");
+            if (K >= 4) {
+                // The fingerprint's two lines under its label, set in.
+                Add(Indent + Indent + Text2HTML(T, false), 20);
+                continue;
+            }
+            const qsizetype Colon = T.indexOf(u':');
+            Add(Indent + QStringLiteral("<font color=#52606D>") + Text2HTML(T.left(Colon + 1), false) +
+                    QStringLiteral("</font>") + Text2HTML(T.mid(Colon + 1), false),
                 20);
         }
     }
-    const int Height = 30 + (Cause.isEmpty() ? 0 : 22) + 20 + int(Chain.size()) * (26 + 5 * 20) + 38 + 10;
+    const int Height = (Cause.isEmpty() ? 42 : 64) + 20 + int(std::max<qsizetype>(Chain.size(), 1)) * (26 + 6 * 20) + 38;
     SetClientHeight(GetDPIpix(std::max(Height, 200)));
 }

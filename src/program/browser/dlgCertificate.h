@@ -25,6 +25,7 @@ public:
     // The lines of one certificate as the dialog shows them, without markup.
     static QStringList CertificateLines(const QSslCertificate &Certificate);
 
+    TZpPanel *ZpPanelHead = nullptr;
     TZpLabel *ZpLabelAdresa = nullptr;
     TZpLabel *ZpLabelPricina = nullptr;
     TZpPanel *ZpPanelChain = nullptr;

@@ -325,7 +325,7 @@ TEST_F(BrowserFrames, UntrustedCertificateShowsTheErrorPageAndTheChain)
         // The dialog lists the server's certificate as openssl reads it.
         ASSERT_NE(F->dlgCert, nullptr);
         EXPECT_TRUE(F->dlgCert->Visible());
-        ASSERT_GE(F->dlgCert->Lines.size(), 6);
+        ASSERT_GE(F->dlgCert->Lines.size(), 7);
         EXPECT_TRUE(F->dlgCert->ZpLabelPricina->Visible());
         QStringList Shown;
         for (TZpLabel *L : F->dlgCert->Lines)
@@ -336,8 +336,9 @@ TEST_F(BrowserFrames, UntrustedCertificateShowsTheErrorPageAndTheChain)
         EXPECT_TRUE(Shown.value(3).startsWith(QStringLiteral("Platnost: od "))) << Shown.value(3).toStdString();
         const QString Fingerprint = Said.value(QStringLiteral("sha256 fingerprint"));
         ASSERT_EQ(Fingerprint.size(), 95);
-        EXPECT_EQ(Shown.value(4), QStringLiteral("Otisk SHA-256: ") + Fingerprint.left(47));
-        EXPECT_EQ(Shown.value(5), Fingerprint.mid(48));
+        EXPECT_EQ(Shown.value(4), QStringLiteral("Otisk SHA-256:"));
+        EXPECT_EQ(Shown.value(5), Fingerprint.left(47));
+        EXPECT_EQ(Shown.value(6), Fingerprint.mid(48));
     }
 }
 
@@ -421,15 +422,17 @@ TEST_F(BrowserFrames, EngineFrameHandsNewWindowsOver)
 
 // ---------------------------------------------------------------------------------------------
 // The gallery, <build>/browser.png at 96 and 144 DPI: the frame with its own history (history
-// panel shown) on a page, the engine's frame on the same page, and a pop-up dialog.
+// panel shown) on a page, the engine's frame on the same page, a pop-up dialog, the frame on the
+// error page of a server whose certificate is not trusted, and the certificate dialog of its chain.
 
 #include "program/startup/GalleryTestSupport.h"
 
 namespace {
 
-QImage BrowserGallerySection(THttpTestServer &Http, TManualClock &Clock, int DPI)
+QImage BrowserGallerySection(THttpTestServer &Http, THttpsTestServer &Https, const TTestCertificates &Certificates,
+                             TManualClock &Clock, int DPI)
 {
-    return GallerySection(DPI, [&Http, &Clock] {
+    return GallerySection(DPI, [&Http, &Https, &Certificates, &Clock] {
         std::vector<QImage> Shots;
         const auto FrameShot = [&Http, &Clock](bool Engine) {
             auto *Form = new TZpForm(nullptr);
@@ -468,6 +471,36 @@ QImage BrowserGallerySection(THttpTestServer &Http, TManualClock &Clock, int DPI
             Spin([] { return false; }, 500);
         }));
         FreeShownForm(D);
+
+        // The error page in place of a page refused for its certificate.
+        auto *Form = new TZpForm(nullptr);
+        Form->SetName(QStringLiteral("FormRefused"));
+        Form->SetClientWidth(Form->GetDPIpix(620));
+        Form->SetClientHeight(Form->GetDPIpix(300));
+        auto *F = NewFrame<TZpFrameBrowser>(Form, nullptr);
+        F->SetAlign(alClient);
+        TStringList L;
+        L.Add(Https.Origin() + QStringLiteral("/tajne.html"));
+        F->SetParams(&L);
+        F->AfterCreate();
+        QString Cause;
+        Shots.push_back(FramedShot(Form, [F, &Cause] {
+            EXPECT_TRUE(Spin([F] { return F->WebTitle == u"Certifikát stránky není platný"; }));
+            Cause = F->WebBrowser1->Page()->Refused().Cause;
+            Spin([] { return false; }, 500);
+        }));
+        F->BeforeDestruction();
+        delete F;
+        FreeShownForm(Form);
+
+        // The dialog with the server's certificate and its authority's.
+        auto *C = new TZpDialogCertificate(nullptr);
+        C->AfterConstruction();
+        QList<QSslCertificate> Chain = QSslCertificate::fromPath(Certificates.ServerCert());
+        Chain += QSslCertificate::fromPath(Certificates.CaCert());
+        C->SetChain(Https.Origin() + QStringLiteral("/tajne.html"), Chain, Cause);
+        Shots.push_back(FramedShot(C));
+        FreeShownForm(C);
         return Shots;
     });
 }
@@ -477,7 +510,13 @@ TEST_F(BrowserFrames, Gallery)
     Http.SetPage("/gallery.html",
                  Page("Ukázka", "<h2 style=\"font-family:'DejaVu Sans'\">Ukázka stránky</h2>"
                                 "<p style=\"font-family:'DejaVu Sans'\">Příliš žluťoučký kůň úpěl ďábelské ódy.</p>"));
-    WriteGalleryAt96And144([this](int DPI) { return BrowserGallerySection(Http, Clock, DPI); }, QStringLiteral("browser.png"));
+    TTestCertificates Certificates;
+    ASSERT_TRUE(Certificates.Ok());
+    THttpsTestServer Https(Certificates);
+    ASSERT_TRUE(Https.Ok());
+    Https.SetPage("/tajne.html", {Page("Tajné"), "text/html"});
+    WriteGalleryAt96And144([&](int DPI) { return BrowserGallerySection(Http, Https, Certificates, Clock, DPI); },
+                           QStringLiteral("browser.png"));
 }
 
 } // namespace
