@@ -30,6 +30,7 @@ constexpr DWORD ScopeUser = 0;
 constexpr DWORD ShareShared = 2;
 constexpr DWORD ProtocolT0 = 1;
 constexpr DWORD ProtocolT1 = 2;
+constexpr DWORD LeaveCard = 0;
 constexpr DWORD UnpowerCard = 2;
 // The card state is a bit set here: the card is ready for commands when this bit is set.
 constexpr DWORD Specific = 0x0040;

@@ -297,7 +297,8 @@ QString TCardReader::ReadChipId(const QString &ACardReader, TChipIdFormat AIdFor
         Rc = FSCardTransmit(Card, &Pci, cCmdGetCardUID.data(), cCmdGetCardUID.size(), nullptr, Answer, &AnswerLen);
         // Every answer carries at least its status word: none at all means the card left while
         // the command was under way (the daemon reports so for a virtual card).
-        if (CardLeftDuringRead(Rc) || (Rc == scard::Success && AnswerLen == 0)) {
+        const bool Left = CardLeftDuringRead(Rc) || (Rc == scard::Success && AnswerLen == 0);
+        if (Left) {
             Fail(cTxtHoldCardLonger);
         } else if (Rc != scard::Success) {
             Fail(FailureText(SmartCardProcNames()[6], Rc));
@@ -310,7 +311,8 @@ QString TCardReader::ReadChipId(const QString &ACardReader, TChipIdFormat AIdFor
             Result = ConvertIdFormat(Hex, Format);
             FLastError.clear();
         }
-        FSCardDisconnect(Card, scard::UnpowerCard);
+        // A card that has left cannot be powered down: the reader's driver would fail on it.
+        FSCardDisconnect(Card, Left ? scard::LeaveCard : scard::UnpowerCard);
     } else {
         Fail(FailureText(SmartCardProcNames()[4], Rc));
     }

@@ -150,7 +150,7 @@ TEST_F(CardReaderPcsc, ACardThatLeavesDuringTheReadIsAFailedRead)
     for (const bool AtCommand : {false, true}) {
         TVirtualCard Card(QByteArray::fromHex("04A21B2C"));
         ASSERT_TRUE(Card.Insert());
-        ASSERT_TRUE(WaitOnline(true));
+        ASSERT_TRUE(WaitOnline(true)) << AtCommand;
         const int Before = Card.PowerUps();
         ASSERT_EQ(Reader->ReadChipId(), QStringLiteral("04A21B2C"));
         ASSERT_EQ(Card.PowerUps() - Before, 2);
