@@ -59,28 +59,26 @@ TZpDialogCertificate::TZpDialogCertificate(TComponent *AOwner) : TZpForm(AOwner)
         L->SetHeight(GetDPIpix(22));
         return L;
     };
-    ZpPanelHead = new TZpPanel(this);
-    ZpPanelHead->SetName(QStringLiteral("ZpPanelHead"));
-    ZpPanelHead->SetParent(this);
-    ZpPanelHead->SetCaption(QString());
-    ZpPanelHead->SetBevelOuter(bvNone);
-    ZpPanelHead->SetColor(clWindow);
-    ZpPanelHead->SetBorderWidth(GetDPIpix(10));
-    ZpPanelHead->SetAlign(alTop);
+    // The head and the chain: white, flat, with a margin.
+    const auto NewPanel = [this](const QString &Name, TAlign Align) {
+        auto *P = new TZpPanel(this);
+        P->SetName(Name);
+        P->SetParent(this);
+        P->SetCaption(QString());
+        P->SetBevelOuter(bvNone);
+        P->SetColor(clWindow);
+        P->SetBorderWidth(GetDPIpix(10));
+        P->SetAlign(Align);
+        return P;
+    };
+    ZpPanelHead = NewPanel(QStringLiteral("ZpPanelHead"), alTop);
     ZpPanelHead->SetHeight(GetDPIpix(42));
     ZpLabelAdresa = NewLabel(QStringLiteral("ZpLabelAdresa"), ZpPanelHead);
     ZpLabelPricina = NewLabel(QStringLiteral("ZpLabelPricina"), ZpPanelHead);
     ZpLabelPricina->SetTop(GetDPIpix(30));
     ZpLabelPricina->SetVisible(false);
 
-    ZpPanelChain = new TZpPanel(this);
-    ZpPanelChain->SetName(QStringLiteral("ZpPanelChain"));
-    ZpPanelChain->SetParent(this);
-    ZpPanelChain->SetCaption(QString());
-    ZpPanelChain->SetBevelOuter(bvNone);
-    ZpPanelChain->SetColor(clWindow);
-    ZpPanelChain->SetBorderWidth(GetDPIpix(10));
-    ZpPanelChain->SetAlign(alClient);
+    ZpPanelChain = NewPanel(QStringLiteral("ZpPanelChain"), alClient);
 }
 
 TZpDialogCertificate::~TZpDialogCertificate() = default;
