@@ -361,15 +361,15 @@ void TDataModuleReaders::VaCommBarCodeRxChar(TObject *)
             CommTextBarCode += In.mid(Pos, Len);
         if (Cr < 0)
             break;
+        // The code ends here; the rest of an overflowed one is dropped with its end.
+        const QString Code = CommTextBarCode;
+        CommTextBarCode.clear();
         if (!FBarCodeDropping) {
             if (BeepBarCodeReader)
                 DoubleBeep();
-            const QString Code = CommTextBarCode;
-            CommTextBarCode.clear();
             if (FHost)
                 FHost->cmdAppBarCodeRead(Code);
         }
-        CommTextBarCode.clear();
         FBarCodeDropping = false;
         Pos = Cr + 1;
         if (Pos == In.size())
