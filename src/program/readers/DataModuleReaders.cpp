@@ -314,7 +314,7 @@ void TDataModuleReaders::VaCommCardRxChar(TObject *)
     QString In = FromAnsi(VaCommCard->ReadText());
     if (FCardTextDropping && !In.isEmpty())
         FCardTextDropping = !DropCardTextRest(In, 0);
-    // Parsed piece by piece, so that the text waiting never passes its bound: the ids before an
+    // Taken in slices, so that the text waiting never passes its bound: the ids before an
     // overlong text are delivered, and so is the next one after it.
     QStringList Delivered;
     while (!In.isEmpty()) {

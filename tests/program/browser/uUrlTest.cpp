@@ -75,15 +75,15 @@ TEST(UrlEncoding, DecodesOnlyPlainEscapedAddresses)
         EXPECT_EQ(URLDecode(QString::fromUtf16(C.In)), QString::fromUtf16(C.Out)) << QString::fromUtf16(C.In).toStdString();
 }
 
-TEST(UrlEncoding, AnyMixOfEscapePiecesDecodesWithoutFailing)
+TEST(UrlEncoding, AnyMixOfEscapeFragmentsDecodesWithoutFailing)
 {
-    // Every text of up to five of these pieces: no crash, and the result never longer than the text.
-    const QStringList Pieces = {"%", "u", "D8", "3D", "DE", "0", "z", "/"};
+    // Every text of up to five of these fragments: no crash, and the result never longer than the text.
+    const QStringList Fragments = {"%", "u", "D8", "3D", "DE", "0", "z", "/"};
     QStringList Texts = {QString()};
     for (int Len = 1; Len <= 5; ++Len) {
         QStringList Next;
         for (const QString &T : Texts)
-            for (const QString &P : Pieces)
+            for (const QString &P : Fragments)
                 Next << T + P;
         for (const QString &T : Next) {
             const QString D = URLDecode(QStringLiteral("http://x/") + T);

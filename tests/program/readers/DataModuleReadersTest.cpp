@@ -201,13 +201,13 @@ TEST_F(ReadersFixture, ATextWithoutEndNeverPassesTheBoundAndTheNextCodeArrives)
 {
     M->InitComPort();
     ASSERT_TRUE(M->VaCommBarCode->Active() && M->VaCommCard->Active());
-    // A megabyte without a terminator, in the pieces the port delivers, then a code after it.
+    // A megabyte without a terminator, in the chunks the port delivers, then a code after it.
     const auto Flood = [&](TPtyPair &Pty, TVaComm *Port, void (TDataModuleReaders::*Event)(TObject *), char Fill,
                            const QByteArray &After, const QString &Text) {
         qsizetype Longest = 0;
-        const QByteArray Piece(1024, Fill);
+        const QByteArray Chunk(1024, Fill);
         for (int I = 0; I < 1024; ++I) {
-            Deliver(Pty, Port, Piece, Event);
+            Deliver(Pty, Port, Chunk, Event);
             Longest = std::max(Longest, Text.size());
         }
         Deliver(Pty, Port, After, Event);
@@ -228,8 +228,8 @@ TEST_F(ReadersFixture, ATextWithoutEndNeverPassesTheBoundAndTheNextCodeArrives)
     EXPECT_EQ(CommTextCard, QString());
     // Ids before and after an overlong one arrive; the overlong one does not.
     Host.Cards.clear();
-    for (const QByteArray &Piece : {QByteArray("(11)("), QByteArray(2500, '7'), QByteArray(2500, '7'), QByteArray(")(22)")})
-        Deliver(CardPty, M->VaCommCard, Piece, &TDataModuleReaders::VaCommCardRxChar);
+    for (const QByteArray &Chunk : {QByteArray("(11)("), QByteArray(2500, '7'), QByteArray(2500, '7'), QByteArray(")(22)")})
+        Deliver(CardPty, M->VaCommCard, Chunk, &TDataModuleReaders::VaCommCardRxChar);
     EXPECT_EQ(Host.Cards, QStringList({"11", "22"}));
     EXPECT_EQ(Host.Log.size(), 3);
 }
