@@ -228,6 +228,12 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Hledat na stránce"),
         QStringLiteral("Hledaný text:"),
         QStringLiteral("Pomocný proces prohlížeče nebyl nalezen."),
+        // The page's certificate.
+        QStringLiteral("Certifikát stránky"),
+        QStringLiteral("Certifikát stránky se nepodařilo načíst:"),
+        QStringLiteral("Server nepředložil žádný certifikát."),
+        QStringLiteral("Stránka nebyla zobrazena:"),
+        QStringLiteral("Zavřít"),
         // The print-information dialog.
         QStringLiteral("Tiskovou sestavu nelze uložit, tyto údaje nejsou vyplněny správně:"),
         // The report list.
