@@ -130,6 +130,16 @@ TEST_F(RecordsAddressCheck, ElectronicAddressAndDataBox)
               QStringLiteral("Telefon \"%1\" nesmí mít více než 254 znaků!").arg(e.Kontakt));
     e.TypAdresy = QStringLiteral("fax");
     EXPECT_EQ(JeElektronickaAdreaValidniProEspis(e), QStringLiteral("Fax \"%1\" nesmí mít více než 254 znaků!").arg(e.Kontakt));
+    // A contact on which the pattern would backtrack for seconds ends at the engine's match limit:
+    // an unexpected error, told as such, never a stalled window nor a verdict.
+    for (int Letters : {40, 5000}) {
+        SCOPED_TRACE(Letters);
+        e.TypAdresy = QStringLiteral("mail");
+        e.Kontakt = QStringLiteral("a@b.") + QString(Letters, QLatin1Char('x')) + u'!';
+        EXPECT_TRUE(JeElektronickaAdreaValidniProEspis(e).startsWith(
+            QStringLiteral("Během validace elektronické adresy došlo k nečekané chybě! - ERegExprLimit: ")))
+            << JeElektronickaAdreaValidniProEspis(e).left(200).toStdString();
+    }
     for (const char *Id : {"abc1234", "abc123", "abc12345", ""}) {
         TAdresaDatovaSchranka ds;
         ds.ID = QString::fromUtf8(Id);
