@@ -128,13 +128,15 @@ const char16_t cRusUpFirst = u'А', cRusUpLast = u'Я', cRusUpYo = u'Ё';
 struct TMatchContext
 {
     pcre2_match_context *Ctx;
-    TMatchContext()
+    explicit TMatchContext(unsigned Limit = cRegexMatchLimit)
     {
         Ctx = pcre2_match_context_create(nullptr);
-        pcre2_set_match_limit(Ctx, cRegexMatchLimit);
-        pcre2_set_depth_limit(Ctx, cRegexMatchLimit);
+        pcre2_set_match_limit(Ctx, Limit);
+        pcre2_set_depth_limit(Ctx, Limit);
     }
     ~TMatchContext() { pcre2_match_context_free(Ctx); }
+    TMatchContext(const TMatchContext &) = delete;
+    TMatchContext &operator=(const TMatchContext &) = delete;
 };
 
 pcre2_match_context *MatchContext()
@@ -223,10 +225,11 @@ struct TMatchData
 };
 
 // Runs one match; returns false for no match and raises for the limits and other failures.
-bool RunMatch(const TRegex::Compiled &c, const std::string &subj, size_t start, uint32_t options, TMatchData &md)
+bool RunMatch(const TRegex::Compiled &c, const std::string &subj, size_t start, uint32_t options, TMatchData &md,
+              pcre2_match_context *ctx)
 {
     const int rc = pcre2_match(c.Code, reinterpret_cast<PCRE2_SPTR>(subj.data()), subj.size(), start,
-                               options | PCRE2_NO_UTF_CHECK, md.Data, MatchContext());
+                               options | PCRE2_NO_UTF_CHECK, md.Data, ctx);
     if (rc >= 0)
         return true;
     if (rc == PCRE2_ERROR_NOMATCH)
@@ -386,8 +389,24 @@ QString RegexToPcre2(QStringView p, const TRegexModifiers &modifiers)
     return out;
 }
 
-TRegex::TRegex(const QString &pattern, const TRegexModifiers &modifiers)
-    : FPattern(pattern), FCode(Compile(pattern, modifiers))
+struct TRegex::Limits
+{
+    explicit Limits(unsigned Limit) : Context(Limit) {}
+    TMatchContext Context;
+};
+
+namespace {
+
+pcre2_match_context *ContextOf(const TRegex::Limits *L)
+{
+    return L ? L->Context.Ctx : MatchContext();
+}
+
+} // namespace
+
+TRegex::TRegex(const QString &pattern, const TRegexModifiers &modifiers, unsigned matchLimit)
+    : FPattern(pattern), FCode(Compile(pattern, modifiers)),
+      FLimits(matchLimit == cRegexMatchLimit ? nullptr : std::make_shared<const Limits>(matchLimit))
 {
 }
 
@@ -400,7 +419,7 @@ bool TRegex::Exec(QStringView subject) const
 {
     const std::string subj = ToUtf8(subject);
     TMatchData md(FCode->Code);
-    return RunMatch(*FCode, subj, 0, 0, md);
+    return RunMatch(*FCode, subj, 0, 0, md, ContextOf(FLimits.get()));
 }
 
 bool TRegex::Match(QStringView subject, TRegexMatch &match, qsizetype from) const
@@ -410,7 +429,7 @@ bool TRegex::Match(QStringView subject, TRegexMatch &match, qsizetype from) cons
     const std::string subj = ToUtf8(subject);
     TOffsetMap map(subject);
     TMatchData md(FCode->Code);
-    if (!RunMatch(*FCode, subj, map.ToByte(from), 0, md))
+    if (!RunMatch(*FCode, subj, map.ToByte(from), 0, md, ContextOf(FLimits.get())))
         return false;
     match = ReadMatch(*FCode, subject, md, map);
     return true;
@@ -425,7 +444,7 @@ QList<TRegexMatch> TRegex::MatchAll(QStringView subject) const
     size_t start = 0;
     uint32_t opts = 0;
     while (start <= subj.size()) {
-        if (!RunMatch(*FCode, subj, start, opts, md)) {
+        if (!RunMatch(*FCode, subj, start, opts, md, ContextOf(FLimits.get()))) {
             if (opts == 0)
                 break;
             // No non-empty match where the empty one was: step over one character.

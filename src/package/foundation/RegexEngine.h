@@ -51,12 +51,17 @@ struct TRegexMatch
     QString Match(int group = 0) const { return group < Groups.size() ? Groups[group] : QString(); }
 };
 
+// Upper bound of the engine's internal match steps per match call.
+constexpr unsigned cRegexMatchLimit = 1'000'000;
+
 class TRegex
 {
 public:
     // Compiles (or takes from the cache) the pattern; raises ERegExpr with the engine's reason and
-    // position when it does not compile.
-    explicit TRegex(const QString &pattern, const TRegexModifiers &modifiers = {});
+    // position when it does not compile. matchLimit bounds the steps of each match (a check on the
+    // user interface thread that must answer at once gives a lower one).
+    explicit TRegex(const QString &pattern, const TRegexModifiers &modifiers = {},
+                    unsigned matchLimit = cRegexMatchLimit);
 
     const QString &Pattern() const { return FPattern; }
     int SubExprCount() const;
@@ -75,14 +80,13 @@ public:
     static QString Substitute(QStringView tmpl, const TRegexMatch &match);
 
     struct Compiled;
+    struct Limits;
 
 private:
     QString FPattern;
     std::shared_ptr<const Compiled> FCode;
+    std::shared_ptr<const Limits> FLimits; // none: the default limits
 };
-
-// Upper bound of the engine's internal match steps per match call.
-constexpr unsigned cRegexMatchLimit = 1'000'000;
 
 bool ExecRegExpr(const QString &pattern, QStringView subject);
 QString ReplaceRegExpr(const QString &pattern, QStringView subject, QStringView replacement,

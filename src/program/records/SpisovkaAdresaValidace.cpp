@@ -3,7 +3,7 @@
 #include "program/records/SpisovkaDm.h"
 #include "program/startup/uTamso.h"
 
-#include <QRegularExpression>
+#include "package/foundation/RegexEngine.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -34,11 +34,18 @@ QString SpisovkaNazevTridy(const std::exception &e)
     return r;
 }
 
-const QRegularExpression &SpisovkaEmailPattern()
+// The pattern backtracks without end on some texts ("a@b." and a long run of letters): a match
+// limit turns such a text into an exception, reported as an unexpected error, instead of stalling
+// the user interface. A real contact takes a few hundred steps; the limit answers a 5,000-character
+// text in a few milliseconds.
+constexpr unsigned cSpisovkaEmailMatchLimit = 10'000;
+
+const TRegex &SpisovkaEmailPattern()
 {
-    static const QRegularExpression re(QStringLiteral(
+    static const TRegex re(QStringLiteral(
         "^(([a-zA-Z0-9_\\-\\.]+)@([a-zA-Z0-9_\\-\\.]+)\\.([a-zA-Z]{2,5}){1,25})+([;.](([a-zA-Z0-9_\\-\\.]+)@([a-zA-Z0-9_"
-        "\\-\\.]+)\\.([a-zA-Z]{2,5}){1,25})+)*$"));
+        "\\-\\.]+)\\.([a-zA-Z]{2,5}){1,25})+)*$"),
+                           {}, cSpisovkaEmailMatchLimit);
     return re;
 }
 
@@ -119,7 +126,7 @@ QString JeElektronickaAdreaValidniProEspis(const TAdresaElektronicka &aElektroni
         if (a.TypAdresy == QLatin1String("mail")) {
             if (a.Kontakt.size() > 254)
                 r = SpisovkaAdrMsg("Emailová adresa \"%s\" nesmí mít více než %d znaků!", a.Kontakt, 254);
-            if (!SpisovkaEmailPattern().match(a.Kontakt).hasMatch())
+            if (!SpisovkaEmailPattern().Exec(a.Kontakt))
                 r = SpisovkaAdrMsg("Emailová adresa \"%s\" je neplatná!", a.Kontakt);
         } else if (a.TypAdresy == QLatin1String("tel") && a.Kontakt.size() > 254) {
             r = SpisovkaAdrMsg("Telefon \"%s\" nesmí mít více než %d znaků!", a.Kontakt, 254);

@@ -162,6 +162,15 @@ TEST(Regex, RunawayBacktrackingStopsAtTheMatchLimit)
     EXPECT_THROW(TRegex("^(a|a?)+$").Exec(subject), ERegExprLimit);
     // The same pattern still answers on texts it can handle.
     EXPECT_TRUE(TRegex("^(a|a?)+$").Exec(u"aaa"));
+    // A limit of its own: a text the default limit lets finish stops at a lower one, while the
+    // pattern shared from the cache keeps the default for everyone else.
+    const QString twelve = QString(12, u'a') + u'!';
+    EXPECT_FALSE(TRegex("^(a|a?)+$").Exec(twelve));
+    EXPECT_THROW(TRegex("^(a|a?)+$", {}, 100).Exec(twelve), ERegExprLimit);
+    TRegexMatch m;
+    EXPECT_THROW(TRegex("^(a|a?)+$", {}, 100).Match(twelve, m), ERegExprLimit);
+    EXPECT_THROW(TRegex("^(a|a?)+$", {}, 100).MatchAll(twelve), ERegExprLimit);
+    EXPECT_FALSE(TRegex("^(a|a?)+$").Exec(twelve));
 }
 
 TEST(Regex, CompiledPatternsAreSharedSafelyBetweenThreads)

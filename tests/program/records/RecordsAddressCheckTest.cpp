@@ -130,6 +130,25 @@ TEST_F(RecordsAddressCheck, ElectronicAddressAndDataBox)
               QStringLiteral("Telefon \"%1\" nesmí mít více než 254 znaků!").arg(e.Kontakt));
     e.TypAdresy = QStringLiteral("fax");
     EXPECT_EQ(JeElektronickaAdreaValidniProEspis(e), QStringLiteral("Fax \"%1\" nesmí mít více než 254 znaků!").arg(e.Kontakt));
+    // Real contacts stay well within the check's match limit: a list of addresses as long as a
+    // contact may be, with dotted names and domains.
+    QStringList Many;
+    for (int i = 0; i < 6; ++i)
+        Many << QStringLiteral("jana.novakova.%1@fakulta.univerzita-%1.example.cz").arg(i);
+    e.TypAdresy = QStringLiteral("mail");
+    e.Kontakt = Many.join(u';').left(254);
+    e.Kontakt = e.Kontakt.left(e.Kontakt.lastIndexOf(u';'));
+    EXPECT_EQ(JeElektronickaAdreaValidniProEspis(e), QString()) << e.Kontakt.toStdString();
+    // A contact on which the pattern would backtrack for seconds ends at the match limit: an
+    // unexpected error, told as such, never a stalled window nor a verdict.
+    for (int Letters : {40, 5000}) {
+        SCOPED_TRACE(Letters);
+        e.TypAdresy = QStringLiteral("mail");
+        e.Kontakt = QStringLiteral("a@b.") + QString(Letters, QLatin1Char('x')) + u'!';
+        EXPECT_TRUE(JeElektronickaAdreaValidniProEspis(e).startsWith(
+            QStringLiteral("Během validace elektronické adresy došlo k nečekané chybě! - ERegExprLimit: ")))
+            << JeElektronickaAdreaValidniProEspis(e).left(200).toStdString();
+    }
     for (const char *Id : {"abc1234", "abc123", "abc12345", ""}) {
         TAdresaDatovaSchranka ds;
         ds.ID = QString::fromUtf8(Id);
