@@ -787,11 +787,14 @@ TEST_F(MainModules, TheDemoFormSavesNoPersonWithABirthDateItCannotRead)
         const char *Typed;
         TMsgDlgType Told;
         const char *Stored;
+        bool LeftFirst = false; // Tab out of the field before the save, as a person does
     } Cases[] = {
         {"Únorová", "31.02.2000", mtWarning, "0:"},
         {"Písmenná", "9.dubna", mtWarning, "0:"},
         {"Přestupná", "29.02.2000", mtInformation, "1:2000-02-29 00:00:00"},
         {"Bezdatá", "", mtInformation, "1:-"},
+        {"Opuštěná", "31.02.2001", mtWarning, "0:", true},
+        {"Opuštěná písmenná", "zítra", mtWarning, "0:", true},
     };
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Surname);
@@ -803,6 +806,14 @@ TEST_F(MainModules, TheDemoFormSavesNoPersonWithABirthDateItCannotRead)
         ASSERT_TRUE(Born->Focused());
         Type(Born, QString::fromUtf8(C.Typed));
         ASSERT_EQ(Born->EditText(), QString::fromUtf8(C.Typed));
+        if (C.LeftFirst) {
+            Surname->SetFocus();
+            ASSERT_FALSE(Born->Focused());
+            EXPECT_EQ(Born->EditText(), QString::fromUtf8(C.Typed)) << "leaving the field keeps what was typed";
+            EXPECT_FALSE(Born->Valid()) << "shown as invalid";
+            QString Hint;
+            EXPECT_TRUE(Born->GetHintData(Hint) && Hint.contains(QStringLiteral("není platné datum"))) << Hint.toStdString();
+        }
         const size_t Before = Responder.Boxes.size();
         // A box takes the focus as a real one does (the picker then judges its text).
         Responder.Default = [&](const TMsgBoxResponder::TBox &B) {
