@@ -2,6 +2,7 @@
 
 #include "server/ClientQueries.h"
 #include "server/Database.h"
+#include "server/DemoEnglish.h"
 #include "server/DayTips.h"
 #include "server/ExportTemplates.h"
 #include "server/RecordsQueries.h"
@@ -79,32 +80,6 @@ void AddLaterColumns(TDatabase &Db)
     }
 }
 
-// The English of the message-box titles for the program's table (the demo modules bring their own
-// texts): unnamed constants of the library "Zephro".
-const char *const cDemoEnglish[][2] = {
-    {"Informace", "Information"},
-    {"Varování!", "Warning!"},
-    {"Chyba!", "Error!"},
-    {"Otázka", "Question"},
-};
-
-void SeedEnglish(TDatabase &Db)
-{
-    for (const auto &t : cDemoEnglish) {
-        const QString czech = QString::fromUtf8(t[0]);
-        TStatement source(Db, QStringLiteral(
-            "INSERT INTO jazyk_original (modul_libname, original) SELECT 'Zephro', ?1 WHERE NOT EXISTS (SELECT 1 FROM "
-            "jazyk_original WHERE modul_libname = 'Zephro' AND trida_komponenty = '' AND komponenta = '' AND "
-            "original = ?1)"));
-        source.Bind(1, czech).Run();
-        TStatement english(Db, QStringLiteral(
-            "INSERT OR IGNORE INTO jazyk_preklad (jazyk_original_id, kod_jazyka, preklad) SELECT jazyk_original_id, "
-            "'en', ?2 FROM jazyk_original WHERE modul_libname = 'Zephro' AND trida_komponenty = '' AND "
-            "komponenta = '' AND original = ?1"));
-        english.Bind(1, czech).Bind(2, QString::fromUtf8(t[1])).Run();
-    }
-}
-
 void SeedPeople(TDatabase &Db)
 {
     if (TableHasRows(Db, QStringLiteral("demo_osoby")))
@@ -156,7 +131,7 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     SeedPeople(Db);
     SeedDemoExportTemplates(Db);
     SeedDemoDayTips(Db);
-    SeedEnglish(Db);
+    SeedDemoEnglish(Db);
     SeedDemoMenu(Db);
     // The word search finds the people now that they are here.
     SeedSearchQueries(Db);

@@ -134,6 +134,10 @@ const TDemoRow cDemoMenu[] = {
     {102, 1, "-", "-", "", -1, "", "", 0},
     {103, 1, "Celá obrazovka", "Full screen", "Okno přes celou obrazovku.", 13, "cmdAppFullScreen", "", 0},
     {104, 1, "Zavřít modul", "Close module", "Zavře otevřený modul.", 17, "cmdModClose", "", 0},
+    // The interface language, kept for the next start; each item carries its own language's name.
+    {107, 1, "-", "-", "", -1, "", "", 0},
+    {108, 1, "Čeština", "Čeština", "Zephro česky.", 71, "cmdAppSetLng cs", "", 0},
+    {109, 1, "English", "English", "Zephro in English.", 71, "cmdAppSetLng en", "", 0},
     {105, 1, "-", "-", "", -1, "", "", 0},
     {106, 1, "Ukončit Zephro", "Quit Zephro", "nic", 2, "cmdAppClose", "", 0},
     {2, 0, "Studium", "Study", "", 81, "", "", 0},

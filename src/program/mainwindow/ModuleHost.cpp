@@ -112,8 +112,21 @@ TRecLMB *TFormMainZephro::CreateNewDockFrame(const QString &Name, TZpFrame *Fram
     R->Lib = Rec->WinFileName;
     R->OptLang = Rec->OptLang;
     R->Lng->SetLibName(R->Lib.left(R->Lib.lastIndexOf(u'.') > 0 ? R->Lib.lastIndexOf(u'.') : R->Lib.size()));
+    R->Lng->SetNoveDoDB(TranslateListen);
+    // A module opened after a switch of language speaks that language from its first paint.
+    if (R->Lng->Jazyk() != LngZephroCode) {
+        R->Lng->SetJazyk(LngZephroCode);
+        R->Lng->NactiPrekladyZDB();
+        try {
+            R->Lng->PrelozWinControl(Frame, QString(), QString(), trmAuto);
+        } catch (const Exception &) {
+            // An untranslatable part keeps its source text; the module opens all the same.
+        }
+    }
     if (LngZephroCode == QLatin1String("cs"))
         R->Lng->SetPosledniPouzityJazyk(QStringLiteral("cs"));
+    if (TranslateListen)
+        R->Lng->NactiPrekladyZDB();
     R->Ver = Rec->Ver;
     R->Hash = Rec->Hash;
     R->ParentLMB = ActiveLMB;
