@@ -51,6 +51,12 @@ const TDemoQuery cDemoQueries[] = {
     {"Demo_BezOpravneni", 64, "SELECT id, login FROM users", false},
 };
 
+// The form's choices come from the rows the list shows: a field of study is offered exactly when
+// some person has it.
+const TDemoQuery cDemoFormQueries[] = {
+    {"Demo_Obory", 64, "SELECT DISTINCT obor FROM demo_osoby WHERE obor IS NOT NULL AND obor <> '' ORDER BY obor", true},
+};
+
 const char *const cDemoTable = R"sql(
 CREATE TABLE IF NOT EXISTS demo_osoby (
     id INTEGER PRIMARY KEY,
@@ -139,6 +145,10 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
         PutNamedCommand(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql), q.NoCommit);
         if (q.Granted)
             GrantNamedQuery(Db, QString::fromUtf8(q.Name), demoId);
+    }
+    for (const auto &q : cDemoFormQueries) {
+        PutNamedCommand(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql), q.NoCommit);
+        GrantNamedQuery(Db, QString::fromUtf8(q.Name), demoId);
     }
     Tr.Commit();
     GrantClientQueries(Db, demoId);

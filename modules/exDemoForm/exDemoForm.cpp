@@ -11,6 +11,7 @@
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpMemo.h"
 #include "package/controls/ZpRadioGroup.h"
+#include "package/dataset/ZpDatasetFields.h"
 #include "package/dataset/ZpDatasetParams.h"
 #include "report/ReportDataSet.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
@@ -52,9 +53,14 @@ public:
 class TDemoFormFrame : public TZpFrame
 {
 public:
-    ~TDemoFormFrame() override { LeaveWire(Exec); }
+    ~TDemoFormFrame() override
+    {
+        LeaveWire(Exec);
+        LeaveWire(Obory);
+    }
 
-    explicit TDemoFormFrame(TComponent *AOwner) : TZpFrame(AOwner), Exec(new TRudeIOExecServerMethod(this))
+    explicit TDemoFormFrame(TComponent *AOwner)
+        : TZpFrame(AOwner), Exec(new TRudeIOExecServerMethod(this)), Obory(new TRudeIOServerMethodDataSet(this))
     {
         SetName(QStringLiteral("exDemoForm"));
         SetStateButton(TSetOfExStateButton{esbSave, esbNew, esbPrint});
@@ -108,9 +114,8 @@ public:
         Place(Narozen, 84);
         Caption(QStringLiteral("LabelNarozen"), QStringLiteral("Narozen"), Narozen);
         Obor = new TZpComboBox(this);
+        Obor->SetName(QStringLiteral("ComboObor"));
         Place(Obor, 118);
-        for (const char *O : {"Informatika", "Matematika", "Fyzika", "Chemie", "Biologie"})
-            Obor->Items()->Add(QString::fromUtf8(O));
         Caption(QStringLiteral("LabelObor"), QStringLiteral("Obor"), Obor);
         Rocnik = new TZpRadioGroup(this);
         Rocnik->SetAutoSize(false);
@@ -130,6 +135,7 @@ public:
         Place(Poznamka, 236, 80);
         Caption(QStringLiteral("LabelPoznamka"), QStringLiteral("Poznámka"), Poznamka);
         OnDBSave = [this](TObject *) { Save(); };
+        OnAfterCreate = [this](TObject *) { LoadFields(); };
         // The person card of the group "osoba" prints what the form shows, saved or not.
         auto *Osoba = new TDemoFormPersonData(this);
         Osoba->SetName(QStringLiteral("frxOsoba"));
@@ -159,6 +165,33 @@ public:
             CanClose = MayDrop(Tr(QStringLiteral("Osoba na formuláři není uložena. Chcete ji před zavřením uložit?")));
         };
         Kept();
+    }
+
+    // The fields of study the people on the server have, as the list shows them.
+    void LoadFields()
+    {
+        if (HWND Main = Application->MainFormHandle())
+            ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(Obory)), 0);
+        Obory->Close();
+        TZpParams *P = Obory->Params();
+        P->Clear();
+        P->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("Demo_Obory"));
+        P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(64);
+        P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
+        P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+        if (!Obory->RudeClientWire())
+            return;
+        try {
+            Obory->Open();
+        } catch (const Exception &) {
+            // No list from the server: the field takes what the user types.
+            return;
+        }
+        Obor->Items()->Clear();
+        if (TZpField *F = Obory->Active() ? Obory->FindField(QStringLiteral("obor")) : nullptr)
+            for (Obory->First(); !Obory->Eof(); Obory->Next())
+                Obor->Items()->Add(F->AsString());
+        Obory->Close();
     }
 
     // What the form shows, to tell whether it changed since the last save or "New".
@@ -307,6 +340,7 @@ public:
     }
 
     TRudeIOExecServerMethod *Exec;
+    TRudeIOServerMethodDataSet *Obory;
     // The row of the person on the form, once saved (0: not saved yet).
     qint64 SavedId = 0;
     // What the form showed after the last save or "New".

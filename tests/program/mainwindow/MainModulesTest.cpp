@@ -127,7 +127,7 @@ protected:
             return;
         ASSERT_EQ(ExecSql(Server->DatabasePath(),
                           QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT q, id FROM users, "
-                                         "(SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba') WHERE login = 'novak'")),
+                                         "(SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba' UNION SELECT 'Demo_Obory') WHERE login = 'novak'")),
                   QString());
     }
     // The main wire goes through a relay, which the download test paces.
@@ -1139,6 +1139,30 @@ TEST_F(MainModules, TheDemoFormsFieldsStandInOneColumn)
     EXPECT_EQ(Boxes, 7);
     EXPECT_EQ(Lefts.size(), 1u) << *Lefts.begin() << " .. " << *Lefts.rbegin();
     EXPECT_EQ(Rights.size(), 1u);
+}
+
+// The form offers the fields of study the people on the server have, exactly: the list's own data
+// (one that no person has is not offered, one that people have is not missing).
+TEST_F(MainModules, TheDemoFormOffersTheFieldsThePeopleHave)
+{
+    ASSERT_EQ(ExecSql(Server->DatabasePath(), QStringLiteral("UPDATE demo_osoby SET obor = 'Archeologie' WHERE id = 1")),
+              QString());
+    const auto [F, Surname, Name, Born, Note] = OpenDemoForm();
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    auto *Obor = dynamic_cast<TZpComboBox *>(GetControlByName(F->Frame, QStringLiteral("ComboObor")));
+    ASSERT_NE(Obor, nullptr);
+    QStringList Offered;
+    for (int i = 0; i < Obor->Items()->Count(); ++i)
+        Offered << Obor->Items()->Strings(i);
+    const QString Have = QueryValue(Server->DatabasePath(),
+                                    QStringLiteral("SELECT group_concat(obor, '|') FROM (SELECT DISTINCT obor FROM "
+                                                   "demo_osoby ORDER BY obor)"))
+                             .value_or(QString());
+    EXPECT_EQ(Offered.join(u'|'), Have);
+    EXPECT_TRUE(Offered.contains(QStringLiteral("Historie")));
+    EXPECT_TRUE(Offered.contains(QStringLiteral("Archeologie")));
+    EXPECT_FALSE(Offered.contains(QStringLiteral("Biologie")));
+    EXPECT_TRUE(Responder.Boxes.empty()) << Boxes().toStdString();
 }
 
 // Every box of the demo form closes with Enter and with Esc: its default and its cancel button are
