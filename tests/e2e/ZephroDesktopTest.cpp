@@ -12,6 +12,7 @@
 #include "fixtures/ZephroServerFixture.h"
 
 #include "XScreenImage.h"
+#include "XWindowState.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,12 @@ protected:
             Zephro.kill();
             Zephro.waitForFinished(10000);
         }
+        if (WindowManager.state() != QProcess::NotRunning) {
+            WindowManager.terminate();
+            if (!WindowManager.waitForFinished(10000))
+                WindowManager.kill();
+            WindowManager.waitForFinished(10000);
+        }
     }
 
     // Runs an X tool to its end; its standard output.
@@ -201,31 +208,22 @@ protected:
     // The login dialog: the program's tall window without a title of its own.
     QString WaitForDialog()
     {
-        return WaitForWindow([](const QString &Name, const TGeometry &G) { return Name == u"zephro" && G.H > 400; });
+        // Titled "Zephro" in the window manager's title bar ("zephro" before it names itself).
+        return WaitForWindow([](const QString &Name, const TGeometry &G) {
+            return Name.compare(QLatin1String("zephro"), Qt::CaseInsensitive) == 0 && G.H > 400;
+        });
     }
     QString WaitForNamedWindow(const QString &Title)
     {
         return WaitForWindow([&](const QString &Name, const TGeometry &) { return Name == Title; });
     }
 
+    // The window's client area on the screen (xdotool tells a framed window's place within its
+    // frame, not on the screen).
     TGeometry Geometry(const QString &Window)
     {
-        TGeometry G;
-        for (const QString &Line : Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
-                                                                      QStringLiteral("--shell"), Window})
-                                       .split(u'\n', Qt::SkipEmptyParts)) {
-            const QString Key = Line.section(u'=', 0, 0);
-            const int Value = Line.section(u'=', 1).toInt();
-            if (Key == u"X")
-                G.X = Value;
-            else if (Key == u"Y")
-                G.Y = Value;
-            else if (Key == u"WIDTH")
-                G.W = Value;
-            else if (Key == u"HEIGHT")
-                G.H = Value;
-        }
-        return G;
+        const QRect R = zptest::XWindowState(X.Display(), Window).Client;
+        return TGeometry{R.x(), R.y(), R.width(), R.height()};
     }
 
     // A click at a point of the login dialog given at 96 DPI (the dialog is 580 pixels wide there).
@@ -353,8 +351,55 @@ protected:
 
     QString NoServerBox();
 
+    // A window manager on the test's X server (openbox, as a desktop runs one): frames, title bars
+    // and the full-screen state are its.
+    void StartWindowManager()
+    {
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("DISPLAY"), X.Display());
+        WindowManager.setProcessEnvironment(Env);
+        WindowManager.setWorkingDirectory(Folder.path());
+        WindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        ASSERT_TRUE(WindowManager.waitForStarted(zptest::WaitCeilingMs)) << "openbox (scripts/install-deps installs it)";
+        ASSERT_TRUE(zptest::WaitUntil([&] { return zptest::XWindowManagerRuns(X.Display()); },
+                                      [&] { WindowManager.waitForFinished(50); }))
+            << "openbox did not take the display";
+    }
+    // The program's main window once it stands still: the largest window of the program.
+    QString WaitForMainWindow()
+    {
+        QString Main;
+        QRect Last;
+        zptest::WaitUntil(
+            [&] {
+                Main.clear();
+                int Area = 0;
+                for (const QString &W : Tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                           QStringLiteral("--class"), QStringLiteral("zephro")})
+                                            .split(u'\n', Qt::SkipEmptyParts)) {
+                    const TGeometry G = Geometry(W);
+                    if (G.W >= 600 && G.H >= 400 && G.W * G.H > Area) {
+                        Area = G.W * G.H;
+                        Main = W;
+                    }
+                }
+                if (Main.isEmpty())
+                    return Zephro.state() == QProcess::NotRunning;
+                const zptest::TXWindowState S = zptest::XWindowState(X.Display(), Main);
+                const bool Still = S.Framed && S.Frame == Last;
+                Last = S.Frame;
+                return Still;
+            },
+            [this] {
+                Pump();
+                QThread::msleep(300);
+            });
+        return Main;
+    }
+
     QTemporaryDir Folder;
     TXvfb X;
+    QProcess WindowManager;
     std::unique_ptr<TTestCertificates> Certs; // of the no-server box's run
     QProcess Zephro;
     QString FErrors;
@@ -582,4 +627,73 @@ TEST_F(ZephroDesktop, AMissingSwitchFileIsToldInABoxWithItsPicture)
     Key(QStringLiteral("Return"));
     // The program goes on to its login dialog without the file's switches.
     EXPECT_FALSE(WaitForDialog().isEmpty()) << Errors().toStdString();
+}
+
+// A new user's first window under a window manager: the whole frame, title bar and edges, lies on
+// the screen, so that it can be taken and moved. F11 puts it into the window manager's full-screen
+// state over the whole screen (no frame); F11 again brings the frame back where it was.
+TEST_F(ZephroDesktop, TheFirstWindowsFrameIsOnTheScreenAndFullScreenIsTheWindowManagers)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+    TZephroServerFixture::TOptions O;
+    O.ClientVersion = QStringLiteral("2025.1.3");
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(LogInTo(Server));
+    ASSERT_TRUE(WaitForError(QStringLiteral("zephro: logged in as %1").arg(O.Login))) << Errors().toStdString();
+    const QString Main = WaitForMainWindow();
+    ASSERT_FALSE(Main.isEmpty()) << Errors().toStdString();
+    const QRect ScreenRect(QPoint(0, 0), zptest::XScreenImage(X.Display()).size());
+    const zptest::TXWindowState First = zptest::XWindowState(X.Display(), Main);
+    Screenshot(QStringLiteral("zephro-first-window.png"));
+    ASSERT_TRUE(First.Framed);
+    EXPECT_GT(First.Client.top(), First.Frame.top()) << "a title bar above the client";
+    EXPECT_TRUE(ScreenRect.contains(First.Frame)) << "the frame (" << First.Frame.x() << ", " << First.Frame.y() << ", "
+                                                  << First.Frame.width() << " x " << First.Frame.height()
+                                                  << ") lies off the screen";
+    EXPECT_FALSE(First.FullScreen);
+
+    // F11 as the user presses it.
+    auto PressUntil = [&](const char *Shot, const std::function<bool(const zptest::TXWindowState &)> &Done) {
+        zptest::TXWindowState S;
+        QStringList Seen;
+        auto Text = [](const zptest::TXWindowState &W) {
+            return QStringLiteral("%1 client %2,%3 %4x%5 frame %6,%7 %8x%9")
+                .arg(W.FullScreen ? QStringLiteral("full") : QStringLiteral("normal"))
+                .arg(W.Client.x()).arg(W.Client.y()).arg(W.Client.width()).arg(W.Client.height())
+                .arg(W.Frame.x()).arg(W.Frame.y()).arg(W.Frame.width()).arg(W.Frame.height());
+        };
+        const bool Reached = zptest::WaitUntil(
+            [&] {
+                S = zptest::XWindowState(X.Display(), Main);
+                if (Seen.isEmpty() || Seen.last() != Text(S))
+                    Seen << Text(S);
+                return Done(S) || Zephro.state() == QProcess::NotRunning;
+            },
+            [&] {
+                // Pressed again only when the window has not moved since: a second F11 while the
+                // first is still on its way would toggle back.
+                const QString Before = Text(zptest::XWindowState(X.Display(), Main));
+                if (Seen.size() > 1 && Before != Seen.first())
+                    return Pump();
+                Tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), Main});
+                Key(QStringLiteral("F11"));
+                zptest::WaitUntil([&] { return Text(zptest::XWindowState(X.Display(), Main)) != Before; }, [&] { Pump(); },
+                                  5000);
+            });
+        // Painted in its new size: its far corner is no longer the empty screen.
+        const QImage Painted = ScreenshotWhen(QString::fromLatin1(Shot), [&](const QImage &Img) {
+            const QPoint Corner = S.Client.bottomRight() - QPoint(10, 10);
+            return Img.valid(Corner) && (Img.pixel(Corner) & 0xFFFFFF) != 0;
+        });
+        const QPoint Corner = S.Client.bottomRight() - QPoint(10, 10);
+        EXPECT_TRUE(Painted.valid(Corner) && (Painted.pixel(Corner) & 0xFFFFFF) != 0) << Shot << ": not painted to its corner";
+        EXPECT_TRUE(Reached && Done(S)) << Shot << ": the window went through " << Seen.join(QStringLiteral("; ")).toStdString()
+                                        << " (at first " << Text(First).toStdString() << ")";
+    };
+    PressUntil("zephro-full-screen.png",
+               [&](const zptest::TXWindowState &S) { return S.FullScreen && S.Client == ScreenRect; });
+    PressUntil("zephro-full-screen-back.png",
+               [&](const zptest::TXWindowState &S) { return !S.FullScreen && S.Frame == First.Frame; });
+    ExpectCleanEnd();
 }
