@@ -7,6 +7,7 @@
 // program ends cleanly when it is answered and when it is sent SIGTERM while the box is open.
 // The screens, as the X server holds them, are written as PNG into the build folder.
 #include "fixtures/LoopbackListener.h"
+#include "fixtures/SqliteTestDb.h"
 #include "fixtures/TestCertificates.h"
 #include "fixtures/Waiting.h"
 #include "fixtures/ZephroServerFixture.h"
@@ -696,4 +697,175 @@ TEST_F(ZephroDesktop, TheFirstWindowsFrameIsOnTheScreenAndFullScreenIsTheWindowM
     PressUntil("zephro-full-screen-back.png",
                [&](const zptest::TXWindowState &S) { return !S.FullScreen && S.Frame == First.Frame; });
     ExpectCleanEnd();
+}
+
+// The demo server with its modules, granted to the test's user.
+class ZephroDesktopDemo : public ZephroDesktop
+{
+protected:
+    void SetUp() override
+    {
+        ZephroDesktop::SetUp();
+        if (HasFatalFailure())
+            return;
+        TZephroServerFixture::TOptions O;
+        O.Demo = true;
+        O.ClientVersion = QStringLiteral("2025.1.3");
+        Server = std::make_unique<TZephroServerFixture>(O);
+        ASSERT_TRUE(Server->Ok()) << Server->Error().toStdString();
+        ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                          QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) SELECT q, id FROM users, "
+                                         "(SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba' UNION SELECT 'Demo_Obory') "
+                                         "WHERE login = '%1'")
+                              .arg(O.Login)),
+                  QString());
+        for (const char *Lib : {"exLogin", "exDemoGrid", "exDemoForm"})
+            ASSERT_TRUE(Server->AddModule(QString::fromLatin1(Lib) + QStringLiteral(".so"),
+                                          TZephroServerFixture::BuiltModuleArchive(QString::fromLatin1(Lib) + QStringLiteral(".so")),
+                                          O.Login))
+                << Server->Error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+    }
+    // Logs in (with the extra switches) and waits for the main window; its id.
+    QString LogInAndWait(const QStringList &More)
+    {
+        FErrors.clear();
+        FEnded = false;
+        StartZephro(Deployment(Server->Port(), Server->CaCert()), More);
+        const QString Dialog = WaitForDialog();
+        EXPECT_FALSE(Dialog.isEmpty()) << Errors().toStdString();
+        if (Dialog.isEmpty())
+            return {};
+        LogInAs(Dialog, Server->Options().Login, Server->Options().Password);
+        EXPECT_TRUE(WaitForError(QStringLiteral("zephro: logged in as "))) << Errors().toStdString();
+        return WaitForMainWindow();
+    }
+    // A click at a point of the main window's client area given at 96 DPI.
+    void ClickIn(const QString &Window, int X, int Y)
+    {
+        const TGeometry G = Geometry(Window);
+        Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(G.X + X), QString::number(G.Y + Y),
+                                         QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // The program's settings as the server keeps them for the user.
+    QString StoredSettings()
+    {
+        return QueryValue(Server->DatabasePath(),
+                          QStringLiteral("SELECT group_concat(text, '|') FROM user_settings WHERE module = 'Zephro' AND "
+                                         "user_id = (SELECT id FROM users WHERE login = '%1')")
+                              .arg(Server->Options().Login))
+            .value_or(QString());
+    }
+
+    std::unique_ptr<TZephroServerFixture> Server;
+};
+
+// One start with /en, "Čeština" taken from the menu (through the search box, as a person finds
+// it): the program speaks Czech again, keeps Czech for the next start, and the next start without
+// the switch is Czech.
+TEST_F(ZephroDesktopDemo, AfterOneEnglishStartCestinaFromTheMenuIsKept)
+{
+    QString Main = LogInAndWait({QStringLiteral("/en")});
+    ASSERT_FALSE(Main.isEmpty()) << Errors().toStdString();
+    Screenshot(QStringLiteral("zephro-trial-english.png"));
+    // The search box of the tool bar, then the item, then Enter.
+    Key(QStringLiteral("Escape"));
+    ClickIn(Main, 160, 38);
+    Type(QStringLiteral("Čeština"));
+    QThread::msleep(1500);
+    Pump();
+    Screenshot(QStringLiteral("zephro-trial-search.png"));
+    Key(QStringLiteral("Down"));
+    Key(QStringLiteral("Return"));
+    // The menu speaks Czech again ("Studium" in place of "Study").
+    QThread::msleep(500);
+    Pump();
+    Screenshot(QStringLiteral("zephro-trial-czech.png"));
+    Zephro.terminate();
+    ASSERT_TRUE(Zephro.waitForFinished(zptest::WaitCeilingMs));
+    EXPECT_EQ(Zephro.exitCode(), 0) << Errors().toStdString();
+    EXPECT_TRUE(StoredSettings().contains(QStringLiteral("Lng=cs"))) << StoredSettings().toStdString();
+    EXPECT_FALSE(StoredSettings().contains(QStringLiteral("Lng=en"))) << StoredSettings().toStdString();
+
+    Main = LogInAndWait({});
+    ASSERT_FALSE(Main.isEmpty()) << Errors().toStdString();
+    Screenshot(QStringLiteral("zephro-trial-next-start.png"));
+    Zephro.terminate();
+    ASSERT_TRUE(Zephro.waitForFinished(zptest::WaitCeilingMs));
+    EXPECT_TRUE(StoredSettings().contains(QStringLiteral("Lng=cs"))) << StoredSettings().toStdString();
+}
+
+// "Nová osoba" as a new user fills it: a birth date that does not exist, Tab out of the field
+// (the text stays, red), Ctrl+S: the form refuses, with a box that names the date, and the server
+// has no such person.
+TEST_F(ZephroDesktopDemo, ABadBirthDateStaysAndTheSaveIsRefused)
+{
+    const QString Main = LogInAndWait({QStringLiteral("/n:o"), QStringLiteral("/f:exDemoForm")});
+    ASSERT_FALSE(Main.isEmpty()) << Errors().toStdString();
+    Key(QStringLiteral("Escape"));
+    // Surname, Tab, first name, Tab, the date, Tab out of it, Ctrl+S.
+    ClickIn(Main, 280, 120);
+    Type(QStringLiteral("Novotná"));
+    Key(QStringLiteral("Tab"));
+    Type(QStringLiteral("Eva"));
+    Key(QStringLiteral("Tab"));
+    Type(QStringLiteral("31.02.2001"));
+    Key(QStringLiteral("Tab"));
+    QThread::msleep(300);
+    Pump();
+    Screenshot(QStringLiteral("zephro-trial-bad-date.png"));
+    Key(QStringLiteral("ctrl+s"));
+    const QString Box = WaitForNamedWindow(QStringLiteral("Nová osoba"));
+    ASSERT_FALSE(Box.isEmpty()) << "no box refused the save; " << Errors().toStdString();
+    Screenshot(QStringLiteral("zephro-trial-refused-save.png"));
+    EXPECT_EQ(QueryInt(Server->DatabasePath(), QStringLiteral("SELECT count(*) FROM demo_osoby WHERE prijmeni = 'Novotná'")), 0);
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(zptest::WaitUntil([&] { return Tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                              QStringLiteral("--name"), QStringLiteral("^Nová osoba$")})
+                                                   .trimmed()
+                                                   .isEmpty(); },
+                                  [&] { Pump(); }));
+    QThread::msleep(300);
+    Pump();
+    Screenshot(QStringLiteral("zephro-trial-date-kept.png"));
+    EXPECT_EQ(QueryInt(Server->DatabasePath(), QStringLiteral("SELECT count(*) FROM demo_osoby WHERE prijmeni = 'Novotná'")), 0);
+}
+
+// "Seznam osob" filtered by a surname with F5, the filter cell emptied (Ctrl+A, Backspace) and F5
+// again: the whole list comes back, as it was before the filter.
+TEST_F(ZephroDesktopDemo, AnEmptiedFilterCellAndF5BringTheWholeListBack)
+{
+    const QString Main = LogInAndWait({QStringLiteral("/n:o"), QStringLiteral("/f:exDemoGrid")});
+    ASSERT_FALSE(Main.isEmpty()) << Errors().toStdString();
+    Key(QStringLiteral("Escape"));
+    // The rows of the list below its current one (whose colour tells the focus), on the screen.
+    const TGeometry G = Geometry(Main);
+    const QRect Rows(G.X + 25, G.Y + 190, 540, 320);
+    auto RowsOf = [&](const QImage &Img) { return Img.copy(Rows); };
+    QImage Whole;
+    ScreenshotWhen(QStringLiteral("zephro-trial-list.png"), [&](const QImage &Img) {
+        const QImage Now = RowsOf(Img);
+        // Painted (text on the rows' ground, not one colour) and standing still.
+        const bool Painted = Now.pixel(Now.width() / 2, 2) != Now.pixel(2, 2) || Now.pixel(10, 8) != Now.pixel(2, 2);
+        const bool Still = Now == Whole && Painted;
+        Whole = Now;
+        return Still;
+    });
+    // The surname cell of the filter row.
+    ClickIn(Main, 93, 155);
+    Type(QStringLiteral("Nov"));
+    Key(QStringLiteral("F5"));
+    const QImage Filtered = ScreenshotWhen(QStringLiteral("zephro-trial-filtered.png"),
+                                           [&](const QImage &Img) { return RowsOf(Img) != Whole; });
+    ASSERT_NE(RowsOf(Filtered), Whole) << "F5 did not filter the list";
+    // Emptied as a person does it, and F5.
+    ClickIn(Main, 93, 155);
+    Key(QStringLiteral("ctrl+a"));
+    Key(QStringLiteral("BackSpace"));
+    Key(QStringLiteral("F5"));
+    // The pointer out of the rows, where the cell's hint is not over them.
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(G.X + 700), QString::number(G.Y + 400)});
+    const QImage Back = ScreenshotWhen(QStringLiteral("zephro-trial-filter-emptied.png"),
+                                       [&](const QImage &Img) { return RowsOf(Img) == Whole; });
+    EXPECT_EQ(RowsOf(Back), Whole) << "the whole list did not come back";
 }
