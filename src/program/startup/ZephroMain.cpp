@@ -215,6 +215,9 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
     const TZpDialogPartsRegistration DialogParts;
     // The graphics session of the original platform has no counterpart; its token is kept.
     GDIPToken = 123456;
+    // Boxes without a caption of their own carry the program's name from the first one on (the
+    // main window sets the full title once it knows the database).
+    Application->SetTitle(ZephroName);
     GetParamsZephro(Args);
     InitializeZephroVariables();
     ResetZephroLink();
