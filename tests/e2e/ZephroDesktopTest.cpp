@@ -577,13 +577,20 @@ TEST_F(ZephroDesktop, WithoutAServerTheMessageBoxComesAndTheProgramEnds)
     const QString Box = NoServerBox();
     ASSERT_FALSE(Box.isEmpty());
     const TGeometry G = Geometry(Box);
-    // Enter answers the box's "Ok" and the start-up ends.
+    // Enter answers the box's "Ok" and the start-up ends, with an exit code that says it failed.
     Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(G.X + G.W / 2),
                                      QString::number(G.Y + G.H / 2)});
     Key(QStringLiteral("Return"));
-    ExpectCleanEnd();
-    // The error log, which goes to standard error as well, has the cause after the box.
-    EXPECT_TRUE(Errors().contains(QStringLiteral("zephro: error: Nebyl nalezen Aplikační server!"))) << Errors().toStdString();
+    ASSERT_TRUE(Zephro.waitForFinished(zptest::WaitCeilingMs)) << "still running";
+    EXPECT_EQ(Zephro.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Zephro.exitCode(), 1) << Errors().toStdString();
+    EXPECT_FALSE(Errors().contains(QStringLiteral("Sanitizer"))) << Errors().toStdString();
+    // The error log, which goes to standard error as well, has the cause after the box: the
+    // address tried and why it failed.
+    // (the cause in the words of the program's language: "Connection refused", "Spojení bylo odmítnuto").
+    static const QRegularExpression Tried(QStringLiteral(
+        "zephro: error: Nebyl nalezen Aplikační server! \\(127\\.0\\.0\\.1:[0-9]+ – (Connection refused|Spojení bylo odmítnuto)\\)"));
+    EXPECT_TRUE(Tried.match(Errors()).hasMatch()) << Errors().toStdString();
     EXPECT_FALSE(Errors().contains(QStringLiteral("Certifikát")));
 }
 
@@ -595,7 +602,8 @@ TEST_F(ZephroDesktop, SigtermWithTheMessageBoxOpenEndsTheProgram)
     Zephro.terminate();
     ASSERT_TRUE(Zephro.waitForFinished(zptest::WaitCeilingMs)) << "still running with the box open";
     EXPECT_EQ(Zephro.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(Zephro.exitCode(), 0) << Errors().toStdString();
+    // Ended without a server: the exit code says the start failed.
+    EXPECT_EQ(Zephro.exitCode(), 1) << Errors().toStdString();
     EXPECT_FALSE(Errors().contains(QStringLiteral("Sanitizer"))) << Errors().toStdString();
     EXPECT_FALSE(Errors().contains(QStringLiteral("logged in")));
 }

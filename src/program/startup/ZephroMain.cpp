@@ -312,9 +312,12 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
         Application->ProcessMessages();
 
         if (!LoginLoop(Host)) {
+            // Ended because no server could be reached: whoever started the program learns it
+            // failed (a user's own quit ends with 0).
+            const int Code = LastZpErrorCode.Code == aecTamsoNF ? 1 : 0;
             Screen->SetCursor(crDefault);
             Shutdown(Host);
-            return 0;
+            return Code;
         }
 
         isLoggedAndVerified = true;
