@@ -221,8 +221,24 @@ std::optional<qint64> SetMenuModule(TDatabase &Db, const TMenuModule &Module, QS
     return id;
 }
 
+namespace {
+
+// Modules the program opens by itself and the menu does not show: the module information dialog
+// of the module bar (its row makes it known to the program, Visible 0 keeps it out of sight).
+void SeedDemoHiddenModules(TDatabase &Db)
+{
+    TStatement put(Db, QStringLiteral(
+        "INSERT OR IGNORE INTO tree_menu (id_treemenuitem, id_parent, module_name, module_name_en, module_hint, "
+        "icon_index, text, filename, uni_load, visible, poradi) VALUES (303, 3, 'Informace o modulu', "
+        "'Module information', 'Název, verze, knihovna a hash modulu.', 181, '', 'exDlgModInfo', 1, 0, 1000)"));
+    put.Run();
+}
+
+} // namespace
+
 void SeedDemoMenu(TDatabase &Db)
 {
+    SeedDemoHiddenModules(Db);
     qint64 order = 0;
     for (const TDemoRow &r : cDemoMenu) {
         TStatement put(Db, QStringLiteral(

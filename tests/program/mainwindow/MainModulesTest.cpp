@@ -1165,6 +1165,38 @@ TEST_F(MainModules, TheDemoFormOffersTheFieldsThePeopleHave)
     EXPECT_TRUE(Responder.Boxes.empty()) << Boxes().toStdString();
 }
 
+// The module bar's information button over a running module opens the information dialog (no
+// refusal): the module's name in the menu, its version on the server, its library and the hash.
+TEST_F(MainModules, TheInformationButtonShowsTheRunningModulesData)
+{
+    Menu(QStringLiteral("exDlgModInfo"), 1);
+    const auto [F, Surname, Name, Born, Note] = OpenDemoForm();
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    QString Shown, Caption;
+    // Copies: a literal of the library is gone with it once the dialog has closed.
+    auto Copy = [](const QString &S) { return QString(S.constData(), S.size()); };
+    TModalForms Modal([&](TCustomForm *Form) {
+        Caption = Copy(Form->Caption());
+        // The dialog's frame (the library's) holds the text.
+        for (int i = 0; Shown.isEmpty() && i < Form->ControlCount(); ++i)
+            if (TControl *Frame = Form->Controls(i))
+                if (auto *C = dynamic_cast<TControl *>(Frame->FindComponent(QStringLiteral("LabelInfo"))))
+                    Shown = Copy(C->Caption());
+        Form->SetModalResult(mrOk);
+    });
+    const size_t Before = Responder.Boxes.size();
+    W().cmdModInfo(QString(), F);
+    EXPECT_EQ(Responder.Boxes.size(), Before) << Boxes().toStdString();
+    EXPECT_EQ(Caption, QStringLiteral("Informace o modulu"));
+    const QString Hash = QueryValue(Server->DatabasePath(),
+                                    QStringLiteral("SELECT hash FROM module_versions WHERE name = 'exDemoForm.so'"))
+                             .value_or(QStringLiteral("?"));
+    EXPECT_TRUE(Shown.contains(QStringLiteral("Nová osoba"))) << Shown.toStdString();
+    EXPECT_TRUE(Shown.contains(QStringLiteral("2025.1.3"))) << Shown.toStdString();
+    EXPECT_TRUE(Shown.contains(QStringLiteral("exDemoForm.so"))) << Shown.toStdString();
+    EXPECT_TRUE(Shown.contains(Hash.toHtmlEscaped())) << Shown.toStdString() << " / " << Hash.toStdString();
+}
+
 // Every box of the demo form closes with Enter and with Esc: its default and its cancel button are
 // among the buttons it shows (a message box whose default button is not shown takes no Enter).
 TEST_F(MainModules, TheDemoFormsBoxesCloseWithEnterAndEsc)
