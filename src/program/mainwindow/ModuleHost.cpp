@@ -3,6 +3,8 @@
 // toolbar that follows the active frame.
 #include "program/mainwindow/FormMainZephro.h"
 
+#include "platform/Forms.h"
+
 #include "program/language/Lng.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/SelectedDatabase.h"
@@ -187,6 +189,8 @@ void TFormMainZephro::ShowDockFrame(TRecLMB *RecLMB)
 {
     if (!RecLMB || RecLMB->exType == extFrame || !RecLMB->Frame)
         return;
+    // The hint of a control that the new module now covers goes.
+    GuiApplication()->CancelHint();
     PanelDockFrameName->SetCaption(QStringLiteral("<ico src=\"idx:%1\"> <font size=\"5\">").arg(RecLMB->ImageIndex) +
                                    RecLMB->Description);
     PanelDockFrameName->SetHint(QString());
