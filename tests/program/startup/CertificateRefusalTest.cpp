@@ -99,6 +99,12 @@ TEST_P(TRefusedCertificate, TheLoginDialogsErrorPageTellsTheCause)
     EXPECT_TRUE(PageText.contains(QStringLiteral("Nedůvěryhodný server!"))) << PageText.toStdString();
     EXPECT_TRUE(PageText.contains(GetParam().Cause)) << PageText.toStdString();
     EXPECT_TRUE(PageText.contains(Address())) << PageText.toStdString();
+    // The advice follows the cause: the clock only for a certificate out of date; another
+    // authority names the CA file the client trusts.
+    EXPECT_EQ(PageText.contains(QStringLiteral("datum a čas")), GetParam().Kind == scfExpired) << PageText.toStdString();
+    if (GetParam().Kind == scfUntrusted) {
+        EXPECT_TRUE(PageText.contains(Deployment.TlsCaFile.toHtmlEscaped())) << PageText.toStdString();
+    }
     EXPECT_FALSE(PageText.contains(QStringLiteral("nemá spojení s databází"))) << "not blamed on the database";
     // Neither "no server" nor a bare error code in a box.
     EXPECT_TRUE(Boxes.Boxes.empty()) << (Boxes.Boxes.empty() ? "" : Boxes.Boxes[0].Text.toStdString());
@@ -121,7 +127,7 @@ TEST_P(TRefusedCertificate, TheReconnectDialogLogsTheCause)
     D->ZpPanelButtons->SetVisible(false);
     EXPECT_EQ(D->ShowModal(), 7);
     const QStringList Log = LogOf(*D);
-    const TCertificateRefusal Expected{GetParam().Kind, Address(), QString()};
+    const TCertificateRefusal Expected{GetParam().Kind, Address(), QString(), Deployment.TlsCaFile};
     const QStringList Lines = CertificateRefusalLines(Expected);
     for (const QString &Line : Lines)
         EXPECT_TRUE(Log.contains(Line)) << Log.join(u'\n').toStdString();
@@ -161,12 +167,12 @@ TEST(CertificateRefusalKinds, VerifyResultsMapToTheirCause)
         EXPECT_EQ(RudeSSLCertFailureOf(R.Result), R.Kind) << R.Result;
     // Every kind reads in both languages with the address; "other" with the library's words.
     for (const TRudeSSLCertFailure K : {scfUntrusted, scfNameMismatch, scfExpired, scfOther}) {
-        const QStringList L = CertificateRefusalLines({K, QStringLiteral("srv.example:9355"), QStringLiteral("cert revoked")});
+        const QStringList L = CertificateRefusalLines({K, QStringLiteral("srv.example:9355"), QStringLiteral("cert revoked"), QString()});
         ASSERT_EQ(L.size(), 2);
         EXPECT_TRUE(L[0].contains(QStringLiteral("srv.example:9355")) && L[1].contains(QStringLiteral("srv.example:9355")));
         EXPECT_TRUE(L[1].startsWith(QStringLiteral("The certificate")));
     }
-    EXPECT_TRUE(CertificateRefusalLines({scfOther, QStringLiteral("a:1"), QStringLiteral("cert revoked")})[0].contains(
+    EXPECT_TRUE(CertificateRefusalLines({scfOther, QStringLiteral("a:1"), QStringLiteral("cert revoked"), QString()})[0].contains(
         QStringLiteral("cert revoked")));
     EXPECT_TRUE(CertificateRefusalLines({}).isEmpty());
 }
