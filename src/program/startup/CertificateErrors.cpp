@@ -31,12 +31,9 @@ QStringList CertificateRefusalLines(const TCertificateRefusal &R)
     case scfUntrusted:
         // The authority the client trusts is the one of its CA file: that is the file to look at.
         if (!R.CaFile.isEmpty())
-            return {QStringLiteral("Certifikát serveru %1 nevydala důvěryhodná certifikační autorita: není podepsán "
-                                   "autoritou ze souboru \"%2\".")
+            return {QStringLiteral("Certifikát serveru %1 nevydala důvěryhodná certifikační autorita (\"%2\").")
                         .arg(A, R.CaFile),
-                    QStringLiteral("The certificate of the server %1 is not from a trusted certificate authority: it is "
-                                   "not signed by the authority of the file \"%2\".")
-                        .arg(A, R.CaFile)};
+                    QStringLiteral("The certificate of the server %1 is not from a trusted certificate authority.").arg(A)};
         return {QStringLiteral("Certifikát serveru %1 nevydala důvěryhodná certifikační autorita.").arg(A),
                 QStringLiteral("The certificate of the server %1 is not from a trusted certificate authority.").arg(A)};
     case scfNameMismatch:
@@ -71,13 +68,11 @@ QString CertificateRefusalAdvice(const TCertificateRefusal &R)
         return QStringLiteral("Spojení nebylo navázáno. Zkontrolujte datum a čas počítače nebo nás kontaktujte."
                               "<br>No connection was made. Check the computer's date and time or contact us.");
     case scfUntrusted:
-        return QStringLiteral("Spojení nebylo navázáno. Zkontrolujte soubor certifikačních autorit v nastavení Zephra "
-                              "(tls/ca-file) nebo nás kontaktujte.<br>No connection was made. Check the certificate "
-                              "authority file of the Zephro deployment (tls/ca-file) or contact us.");
+        return QStringLiteral("Spojení nebylo navázáno. Zkontrolujte soubor autorit (tls/ca-file) nebo nás kontaktujte."
+                              "<br>No connection was made. Check the authority file (tls/ca-file) or contact us.");
     case scfNameMismatch:
-        return QStringLiteral("Spojení nebylo navázáno. Zkontrolujte adresu serveru v nastavení Zephra nebo nás "
-                              "kontaktujte.<br>No connection was made. Check the server address of the Zephro "
-                              "deployment or contact us.");
+        return QStringLiteral("Spojení nebylo navázáno. Zkontrolujte adresu serveru nebo nás kontaktujte."
+                              "<br>No connection was made. Check the server's address or contact us.");
     default:
         return QStringLiteral("Spojení nebylo navázáno. Kontaktujte nás.<br>No connection was made. Please contact us.");
     }
