@@ -173,12 +173,7 @@ public:
         if (HWND Main = Application->MainFormHandle())
             ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(Obory)), 0);
         Obory->Close();
-        TZpParams *P = Obory->Params();
-        P->Clear();
-        P->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("Demo_Obory"));
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(64);
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
-        P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+        NamedQueryParams(Obory->Params(), QStringLiteral("Demo_Obory"), 64);
         if (!Obory->RudeClientWire())
             return;
         try {

@@ -62,11 +62,7 @@ public:
             ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(Query)), 0);
         Query->Close();
         TZpParams *P = Query->Params();
-        P->Clear();
-        P->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(Name);
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(Action);
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
-        P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+        NamedQueryParams(P, Name, Action);
         P->CreateParam(ftInteger, QStringLiteral("XXXUID"), ptInput)->SetAsInteger(0);
         for (int i = 0; i + 1 < Pairs.size(); i += 2)
             P->CreateParam(ftWideString, Pairs[i], ptInput)->SetAsString(Pairs[i + 1]);

@@ -74,11 +74,7 @@ public:
             ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(User)), 0);
         User->Close();
         TZpParams *P = User->Params();
-        P->Clear();
-        P->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("Global_GetUserData"));
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(80);
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
-        P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+        NamedQueryParams(P, QStringLiteral("Global_GetUserData"), 80);
         P->CreateParam(ftInteger, QStringLiteral("XXXUID"), ptInput)->SetAsInteger(0);
         QString Name;
         TRudeIONativeClientWire *Wire = User->RudeClientWire();
