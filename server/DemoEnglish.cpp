@@ -63,6 +63,13 @@ const TEnglishRow cProgramTexts[] = {
      "Electronic signing settings"},
     {"Zephro", "FormMainZephro", "ZpImBtnFullScreen", "TZpImBtn", "Hint", "Zvětši program přes celou obrazovku - zpět",
      "Full screen - back"},
+    // The tip of the day.
+    {"Zephro", "", "", "", "", "Tip dne", "Tip of the day"},
+    {"Zephro", "DialogDayTip", "ZpCheckBoxDayTip", "TZpCheckBox", "Caption", "Zobrazovat po spuštění", "Show at start-up"},
+    {"Zephro", "DialogDayTip", "ZpImBtnHelp", "TZpImBtn", "Caption", "&Nápověda k programu", "&Program help"},
+    {"Zephro", "DialogDayTip", "ZpImBtnClose", "TZpImBtn", "Caption", "&Zavřít", "&Close"},
+    {"Zephro", "DialogDayTip", "ZpImBtnNext", "TZpImBtn", "Caption", "&Další tip", "&Next tip"},
+    {"Zephro", "DialogDayTip", "ZpImBtnPrev", "TZpImBtn", "Caption", "&Předchozí tip", "&Previous tip"},
     // The package's own texts (named constants): dialog buttons, the grid and its filters.
     {"Zephro", "", "Ano", "", "", "Ano", "Yes"},
     {"Zephro", "", "Ok", "", "", "Ok", "OK"},

@@ -595,10 +595,12 @@ TEST_F(MainMenuServer, TheLanguageItemsSwitchTheWholeProgramAndTheChoiceIsKept)
     {
         const char *Item;
         const char *Code;
-        const char *LockHint, *Contains, *Yes, *Surname, *QuitTitle, *QuitText;
+        const char *LockHint, *Contains, *Yes, *Surname, *QuitTitle, *QuitText, *TipTitle, *TipClose;
     } const Steps[] = {
-        {"cmdAppSetLng en", "en", "Lock Zephro (CTRL+L)", "contains", "Yes", "Surname", "Question", "Do you want to quit Zephro?"},
-        {"cmdAppSetLng cs", "cs", "Zamknout Zephro (CTRL+L)", "obsahuje", "Ano", "Příjmení", "Otázka", "Chcete ukončit Zephro?"},
+        {"cmdAppSetLng en", "en", "Lock Zephro (CTRL+L)", "contains", "Yes", "Surname", "Question", "Do you want to quit Zephro?",
+         "Tip of the day", "&Close"},
+        {"cmdAppSetLng cs", "cs", "Zamknout Zephro (CTRL+L)", "obsahuje", "Ano", "Příjmení", "Otázka", "Chcete ukončit Zephro?",
+         "Tip dne", "&Zavřít"},
     };
     TRecLMB *Form = Open();
     ASSERT_NE(Form, nullptr) << Responder.Boxes.size();
@@ -614,6 +616,19 @@ TEST_F(MainMenuServer, TheLanguageItemsSwitchTheWholeProgramAndTheChoiceIsKept)
         EXPECT_EQ(Label(Form, "LabelPrijmeni"), QString::fromUtf8(S.Surname)) << "the open module follows";
         const TMsgBoxResponder::TBox Quit = QuitBox();
         EXPECT_EQ(Quit.Caption, QString::fromUtf8(S.QuitTitle));
+        // The tip of the day, a common dialog of the program.
+        {
+            QString Title, Close;
+            TModalForms Tips([&](TCustomForm *F) {
+                Title = F->Caption();
+                if (auto *B = dynamic_cast<TControl *>(F->FindComponent(QStringLiteral("ZpImBtnClose"))))
+                    Close = B->Caption();
+                F->SetModalResult(mrCancel);
+            });
+            W().cmdAppDayTip(QString(), nullptr);
+            EXPECT_TRUE(Title.startsWith(QString::fromUtf8(S.TipTitle))) << Title.toStdString();
+            EXPECT_EQ(Close, QString::fromUtf8(S.TipClose));
+        }
         EXPECT_TRUE(Quit.Text.contains(QString::fromUtf8(S.QuitText))) << Quit.Text.toStdString();
         // The choice is what the next start reads.
         W().SettingsSave();
