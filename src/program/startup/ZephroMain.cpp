@@ -111,10 +111,15 @@ bool AutomaticLogonOffered()
 bool LoginLoop(IZephroHost &Host)
 {
     TDialogLogin &D = *DialogLogin;
+    bool FirstPass = true;
     for (;;) {
         Screen->SetCursor(crDefault);
         if (LoginType != ltAuto) {
-            D.EditName->SetText(LoginUser);
+            // A retry (after an error page) keeps the name the user typed; the switches' name,
+            // when they give one, is the one.
+            if (FirstPass || LoginUserB || D.EditName->Text().isEmpty())
+                D.EditName->SetText(LoginUser);
+            FirstPass = false;
             D.EditPassword->SetText(LoginPassword);
             if (!(LoginUserB && LoginPasswordB)) {
                 D.SetLoginPanelEnabled(true);

@@ -10,6 +10,8 @@
 #include "program/startup/CertificateErrors.h"
 #include "program/startup/ZephroDeployment.h"
 
+#include "package/controls/ZpButtonEdit.h"
+#include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
 #include "package/visual/ZpPanel.h"
@@ -113,6 +115,40 @@ TEST_P(TRefusedCertificate, TheLoginDialogsErrorPageTellsTheCause)
     EXPECT_TRUE(Host.ErrorLog[0].contains(GetParam().Cause));
     EXPECT_TRUE(Host.ErrorLog[0].contains(Address()));
     EXPECT_FALSE(QString::fromLocal8Bit(Server->Log()).contains(QStringLiteral("logged in")));
+}
+
+// A name typed into the dialog, the certificate refused, "Zkusit znovu přihlásit": the dialog
+// comes back with the name the user typed (only the password is asked again).
+TEST_P(TRefusedCertificate, ARetryFromTheErrorPageKeepsTheTypedName)
+{
+    TZephroHostDouble Host;
+    TMsgBoxResponder Boxes;
+    int Shown = 0;
+    QString NameOnRetry = QStringLiteral("(none)");
+    TModalForms Modal([&](TCustomForm *F) {
+        auto *D = dynamic_cast<TDialogLogin *>(F);
+        ASSERT_TRUE(D);
+        switch (Shown++) {
+        case 0: // the login page: the user types and enters
+            D->EditName->SetText(Server->Options().Login);
+            D->EditPassword->SetText(Server->Options().Password);
+            D->ZpImBtnOK->Press();
+            break;
+        case 1: // the certificate page: try again
+            EXPECT_EQ(D->ActivePage(), D->PageSheetDBError);
+            D->ZpImBtnZkusitZnovu->Press();
+            break;
+        default: // the login page again
+            NameOnRetry = D->EditName->Text();
+            D->ZpImBtnCloseApp->Press();
+            F->SetModalResult(mrCancel);
+            break;
+        }
+    });
+    ZephroMain({QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv")}, Host, Folder.path());
+    ASSERT_GE(Shown, 3) << "the dialog did not come back";
+    EXPECT_EQ(NameOnRetry, Server->Options().Login);
+    EXPECT_FALSE(isLoggedAndVerified);
 }
 
 // The reconnect dialog of a locked session: the cause in its log, in both languages, and it ends
