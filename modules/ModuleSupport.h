@@ -2,6 +2,7 @@
 // What every module library of this tree shares: its version is the one its build wrote into the
 // library file (".zpversion"), so "GetVer" and the server's "module add" always agree.
 #include "modules/ModuleExport.h"
+#include "package/dataset/ZpDatasetParams.h"
 #include "package/foundation/ZpVersionInfo.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 
@@ -31,6 +32,17 @@ template <class TQuery> void LeaveWire(TQuery *Query)
     if (Query)
         if (TRudeIONativeClientWire *Wire = Query->RudeClientWire())
             Wire->RemoveDataSet(Query);
+}
+
+// A fresh parameter list for the named server query Name run with Action: its name, action,
+// result and error (the query's own parameters follow).
+inline void NamedQueryParams(TZpParams *P, const QString &Name, int Action)
+{
+    P->Clear();
+    P->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(Name);
+    P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(Action);
+    P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
+    P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
 }
 
 // The entry points of a module library whose frame is FrameClass, of kind Type (0 a tab, 1 a

@@ -44,8 +44,9 @@ const TDemoTip cDemoTips[] = {
      "Okno s nastavením otevřete tlačítkem <b>Nastavení</b> v horní liště nebo klávesami <b>Ctrl+T</b>. "
      "Najdete v něm nastavení programu i stránky právě otevřených modulů."},
     {"cs", "Oblíbené moduly",
-     "Moduly, které používáte nejčastěji, si přidejte do menu <b>Moje</b>. Menu upravíte v nastavení na "
-     "stránce <i>menu moje \"Oblíbené\"</i>."},
+     "Moduly, které používáte nejčastěji, si dejte do vlastního menu <b>Moje</b>. V nastavení na stránce "
+     "<i>menu moje \"Oblíbené\"</i> ho zapněte volbou <i>Zobrazit menu moje \"Oblíbené\"?</i> a přidejte "
+     "do něj své moduly."},
     {"cs", "Moduly po spuštění",
      "Zephro může po přihlášení samo otevřít moduly, se kterými pracujete každý den. Vyberte je v nastavení "
      "na stránce <i>po spuštění</i>."},
@@ -65,8 +66,8 @@ const TDemoTip cDemoTips[] = {
      "Open the settings with the <b>Settings</b> button in the top bar or with <b>Ctrl+T</b>. They hold the "
      "program's pages and those of the modules that are open."},
     {"en", "Favourite modules",
-     "Add the modules you use most to the <b>My</b> menu. You edit it on the <i>favourites</i> page of the "
-     "settings."},
+     "Put the modules you use most into a menu of your own, <b>Moje</b>. Turn it on on the <i>favourites</i> "
+     "page of the settings and add your modules there."},
     {"en", "Modules after start",
      "Zephro can open the modules you work with every day right after you log in. Choose them on the "
      "<i>after start</i> page of the settings."},

@@ -4,6 +4,7 @@
 
 #include "server/ClientQueries.h"
 #include "server/Database.h"
+#include "server/DemoEnglish.h"
 #include "server/DayTips.h"
 #include "server/DemoStudy.h"
 #include "server/ExportTemplates.h"
@@ -54,6 +55,12 @@ const TDemoQuery cDemoQueries[] = {
     {"Demo_BezOpravneni", 64, "SELECT id, login FROM users", false},
 };
 
+// The form's choices come from the rows the list shows: a field of study is offered exactly when
+// some person has it.
+const TDemoQuery cDemoFormQueries[] = {
+    {"Demo_Obory", 64, "SELECT DISTINCT obor FROM demo_osoby WHERE obor IS NOT NULL AND obor <> '' ORDER BY obor", true},
+};
+
 const char *const cDemoTable = R"sql(
 CREATE TABLE IF NOT EXISTS demo_osoby (
     id INTEGER PRIMARY KEY,
@@ -80,32 +87,6 @@ void AddLaterColumns(TDatabase &Db)
         has.Bind(1, QString::fromLatin1(c[0]));
         if (!has.Step())
             Db.Exec(QStringLiteral("ALTER TABLE demo_osoby ADD COLUMN ") + QString::fromLatin1(c[1]));
-    }
-}
-
-// The English of the message-box titles for the program's table (the demo modules bring their own
-// texts): unnamed constants of the library "Zephro".
-const char *const cDemoEnglish[][2] = {
-    {"Informace", "Information"},
-    {"Varování!", "Warning!"},
-    {"Chyba!", "Error!"},
-    {"Otázka", "Question"},
-};
-
-void SeedEnglish(TDatabase &Db)
-{
-    for (const auto &t : cDemoEnglish) {
-        const QString czech = QString::fromUtf8(t[0]);
-        TStatement source(Db, QStringLiteral(
-            "INSERT INTO jazyk_original (modul_libname, original) SELECT 'Zephro', ?1 WHERE NOT EXISTS (SELECT 1 FROM "
-            "jazyk_original WHERE modul_libname = 'Zephro' AND trida_komponenty = '' AND komponenta = '' AND "
-            "original = ?1)"));
-        source.Bind(1, czech).Run();
-        TStatement english(Db, QStringLiteral(
-            "INSERT OR IGNORE INTO jazyk_preklad (jazyk_original_id, kod_jazyka, preklad) SELECT jazyk_original_id, "
-            "'en', ?2 FROM jazyk_original WHERE modul_libname = 'Zephro' AND trida_komponenty = '' AND "
-            "komponenta = '' AND original = ?1"));
-        english.Bind(1, czech).Bind(2, QString::fromUtf8(t[1])).Run();
     }
 }
 
@@ -160,7 +141,7 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     SeedPeople(Db);
     SeedDemoExportTemplates(Db);
     SeedDemoDayTips(Db);
-    SeedEnglish(Db);
+    SeedDemoEnglish(Db);
     SeedDemoMenu(Db);
     // The timetable and the study plan of the study views' modules.
     SeedDemoStudy(Db, demoId);
@@ -171,6 +152,10 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
         PutNamedCommand(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql), q.NoCommit);
         if (q.Granted)
             GrantNamedQuery(Db, QString::fromUtf8(q.Name), demoId);
+    }
+    for (const auto &q : cDemoFormQueries) {
+        PutNamedCommand(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql), q.NoCommit);
+        GrantNamedQuery(Db, QString::fromUtf8(q.Name), demoId);
     }
     Tr.Commit();
     GrantClientQueries(Db, demoId);

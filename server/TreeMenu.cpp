@@ -134,6 +134,10 @@ const TDemoRow cDemoMenu[] = {
     {102, 1, "-", "-", "", -1, "", "", 0},
     {103, 1, "Celá obrazovka", "Full screen", "Okno přes celou obrazovku.", 13, "cmdAppFullScreen", "", 0},
     {104, 1, "Zavřít modul", "Close module", "Zavře otevřený modul.", 17, "cmdModClose", "", 0},
+    // The interface language, kept for the next start; each item carries its own language's name.
+    {107, 1, "-", "-", "", -1, "", "", 0},
+    {108, 1, "Čeština", "Čeština", "Zephro česky.", 71, "cmdAppSetLng cs", "", 0},
+    {109, 1, "English", "English", "Zephro in English.", 71, "cmdAppSetLng en", "", 0},
     {105, 1, "-", "-", "", -1, "", "", 0},
     {106, 1, "Ukončit Zephro", "Quit Zephro", "nic", 2, "cmdAppClose", "", 0},
     {2, 0, "Studium", "Study", "", 81, "", "", 0},
@@ -223,8 +227,24 @@ std::optional<qint64> SetMenuModule(TDatabase &Db, const TMenuModule &Module, QS
     return id;
 }
 
+namespace {
+
+// Modules the program opens by itself and the menu does not show: the module information dialog
+// of the module bar (its row makes it known to the program, Visible 0 keeps it out of sight).
+void SeedDemoHiddenModules(TDatabase &Db)
+{
+    TStatement put(Db, QStringLiteral(
+        "INSERT OR IGNORE INTO tree_menu (id_treemenuitem, id_parent, module_name, module_name_en, module_hint, "
+        "icon_index, text, filename, uni_load, visible, poradi) VALUES (303, 3, 'Informace o modulu', "
+        "'Module information', 'Název, verze, knihovna a hash modulu.', 181, '', 'exDlgModInfo', 1, 0, 1000)"));
+    put.Run();
+}
+
+} // namespace
+
 void SeedDemoMenu(TDatabase &Db)
 {
+    SeedDemoHiddenModules(Db);
     qint64 order = 0;
     auto putRow = [&](const TDemoRow &r) {
         TStatement put(Db, QStringLiteral(

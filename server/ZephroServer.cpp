@@ -182,8 +182,13 @@ void TZephroServer::TImpl::Bind()
     };
     // A connection whose handshake fails never becomes a user; without this line such a client
     // would be refused without a trace.
+    // A peer that closes before its handshake is done (a port probe: a start script waiting for
+    // the server, a client's server search) did nothing wrong: an information line.
     Wire.OnSSLAcceptFailed = [](TObject *, const QString &Peer, const QString &Reason) {
-        LogWarning(QStringLiteral("TLS handshake with %1 failed: %2").arg(Peer, Clip(Reason)));
+        if (Reason.contains(QLatin1String("unexpected eof while reading")))
+            LogInfo(QStringLiteral("connection from %1 closed before its TLS handshake").arg(Peer));
+        else
+            LogWarning(QStringLiteral("TLS handshake with %1 failed: %2").arg(Peer, Clip(Reason)));
     };
     Wire.OnUserListChange = [](TObject *, TUserRecord *U, TUserRecordState Action) {
         TServerSession *s = Action == tuLoginSuccess ? TServerSession::Of(U) : nullptr;

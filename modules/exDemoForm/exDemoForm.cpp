@@ -11,6 +11,7 @@
 #include "package/controls/ZpLabel.h"
 #include "package/controls/ZpMemo.h"
 #include "package/controls/ZpRadioGroup.h"
+#include "package/dataset/ZpDatasetFields.h"
 #include "package/dataset/ZpDatasetParams.h"
 #include "report/ReportDataSet.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
@@ -52,9 +53,14 @@ public:
 class TDemoFormFrame : public TZpFrame
 {
 public:
-    ~TDemoFormFrame() override { LeaveWire(Exec); }
+    ~TDemoFormFrame() override
+    {
+        LeaveWire(Exec);
+        LeaveWire(Obory);
+    }
 
-    explicit TDemoFormFrame(TComponent *AOwner) : TZpFrame(AOwner), Exec(new TRudeIOExecServerMethod(this))
+    explicit TDemoFormFrame(TComponent *AOwner)
+        : TZpFrame(AOwner), Exec(new TRudeIOExecServerMethod(this)), Obory(new TRudeIOServerMethodDataSet(this))
     {
         SetName(QStringLiteral("exDemoForm"));
         SetStateButton(TSetOfExStateButton{esbSave, esbNew, esbPrint});
@@ -70,8 +76,10 @@ public:
         // A caption beside its field, on the field's text line: an edit, the picker, the combo and
         // the memo show their text at the top of the box, inside its frame; the year's buttons
         // stand under the group's caption strip, each with its text centred on it.
-        auto Caption = [this](const QString &Text, TWinControl *Box) {
+        // Named, so that the module's translation table reaches each caption.
+        auto Caption = [this](const QString &Name, const QString &Text, TWinControl *Box) {
             auto *L = new TZpLabel(this);
+            L->SetName(Name);
             L->SetParent(Fields);
             L->SetCaption(Text);
             auto TopIn = [this](TWinControl *C) { return Fields->ScreenToClient(C->ClientToScreen(TPoint(0, 0))).Y; };
@@ -95,21 +103,20 @@ public:
         Prijmeni = new TZpEdit(this);
         Prijmeni->SetName(QStringLiteral("EditPrijmeni"));
         Place(Prijmeni, 16);
-        Caption(QStringLiteral("Příjmení"), Prijmeni);
+        Caption(QStringLiteral("LabelPrijmeni"), QStringLiteral("Příjmení"), Prijmeni);
         Jmeno = new TZpEdit(this);
         Jmeno->SetName(QStringLiteral("EditJmeno"));
         Place(Jmeno, 50);
-        Caption(QStringLiteral("Jméno"), Jmeno);
+        Caption(QStringLiteral("LabelJmeno"), QStringLiteral("Jméno"), Jmeno);
         Narozen = new TZpDateTimePicker(this);
         Narozen->SetName(QStringLiteral("DateNarozen"));
         Narozen->SetDateTimeMode(dtmDate);
         Place(Narozen, 84);
-        Caption(QStringLiteral("Narozen"), Narozen);
+        Caption(QStringLiteral("LabelNarozen"), QStringLiteral("Narozen"), Narozen);
         Obor = new TZpComboBox(this);
+        Obor->SetName(QStringLiteral("ComboObor"));
         Place(Obor, 118);
-        for (const char *O : {"Informatika", "Matematika", "Fyzika", "Chemie", "Biologie"})
-            Obor->Items()->Add(QString::fromUtf8(O));
-        Caption(QStringLiteral("Obor"), Obor);
+        Caption(QStringLiteral("LabelObor"), QStringLiteral("Obor"), Obor);
         Rocnik = new TZpRadioGroup(this);
         Rocnik->SetAutoSize(false);
         for (int i = 1; i <= 5; ++i)
@@ -117,7 +124,7 @@ public:
         Rocnik->SetColumns(5);
         Place(Rocnik, 152, 40);
         Rocnik->SetItemIndex(0);
-        Caption(QStringLiteral("Ročník"), Rocnik);
+        Caption(QStringLiteral("LabelRocnik"), QStringLiteral("Ročník"), Rocnik);
         Aktivni = new TZpCheckBox(this);
         Aktivni->SetName(QStringLiteral("CheckAktivni"));
         Aktivni->SetCaption(QStringLiteral("Aktivní studium"));
@@ -126,8 +133,9 @@ public:
         Poznamka = new TZpMemo(this);
         Poznamka->SetName(QStringLiteral("MemoPoznamka"));
         Place(Poznamka, 236, 80);
-        Caption(QStringLiteral("Poznámka"), Poznamka);
+        Caption(QStringLiteral("LabelPoznamka"), QStringLiteral("Poznámka"), Poznamka);
         OnDBSave = [this](TObject *) { Save(); };
+        OnAfterCreate = [this](TObject *) { LoadFields(); };
         // The person card of the group "osoba" prints what the form shows, saved or not.
         auto *Osoba = new TDemoFormPersonData(this);
         Osoba->SetName(QStringLiteral("frxOsoba"));
@@ -149,14 +157,36 @@ public:
         };
         OnDBPrint = [this](TObject *) { FceCMD(cs_cmdAppPrintFile, QStringLiteral("osoba zakazat_podpis:true")); };
         OnDBNew = [this](TObject *) {
-            if (MayDrop(QStringLiteral("Osoba na formuláři není uložena. Chcete ji uložit, než začnete novou?")))
+            if (MayDrop(Tr(QStringLiteral("Osoba na formuláři není uložena. Chcete ji uložit, než začnete novou?"))))
                 Clear();
         };
         // A person typed in and not saved is not dropped without a word when the form closes.
         OnCanClose = [this](TObject *, bool &CanClose) {
-            CanClose = MayDrop(QStringLiteral("Osoba na formuláři není uložena. Chcete ji před zavřením uložit?"));
+            CanClose = MayDrop(Tr(QStringLiteral("Osoba na formuláři není uložena. Chcete ji před zavřením uložit?")));
         };
         Kept();
+    }
+
+    // The fields of study the people on the server have, as the list shows them.
+    void LoadFields()
+    {
+        if (HWND Main = Application->MainFormHandle())
+            ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(Obory)), 0);
+        Obory->Close();
+        NamedQueryParams(Obory->Params(), QStringLiteral("Demo_Obory"), 64);
+        if (!Obory->RudeClientWire())
+            return;
+        try {
+            Obory->Open();
+        } catch (const Exception &) {
+            // No list from the server: the field takes what the user types.
+            return;
+        }
+        Obor->Items()->Clear();
+        if (TZpField *F = Obory->Active() ? Obory->FindField(QStringLiteral("obor")) : nullptr)
+            for (Obory->First(); !Obory->Eof(); Obory->Next())
+                Obor->Items()->Add(F->AsString());
+        Obory->Close();
     }
 
     // What the form shows, to tell whether it changed since the last save or "New".
@@ -178,13 +208,16 @@ public:
 
     // Unsaved changes before the person leaves the form (closing, "New"): save them, drop them, or
     // stay on the form. True when the form may go on.
+    // The box's title: the person saved, or a new one.
+    QString Title() { return Tr(SavedId > 0 ? QStringLiteral("Osoba") : QStringLiteral("Nová osoba")); }
+
     bool MayDrop(const QString &Question)
     {
         if (Shown() == Unchanged)
             return true;
         TZpMsgDlg Box;
         Box.SetMsgText(Question);
-        Box.SetMsgCaption(SavedId > 0 ? QStringLiteral("Osoba") : QStringLiteral("Nová osoba"));
+        Box.SetMsgCaption(Title());
         Box.SetMsgType(mtConfirmation);
         Box.SetMsgButtons(TMsgDlgButtons{mbYes, mbNo, mbCancel});
         Box.SetMsgDefBut(mbYes);
@@ -196,11 +229,11 @@ public:
         }
     }
 
-    void Say(const QString &Text, TMsgDlgType Type) const
+    void Say(const QString &Text, TMsgDlgType Type)
     {
         TZpMsgDlg Box;
         Box.SetMsgText(Text);
-        Box.SetMsgCaption(SavedId > 0 ? QStringLiteral("Osoba") : QStringLiteral("Nová osoba"));
+        Box.SetMsgCaption(Title());
         Box.SetMsgType(Type);
         Box.SetMsgButtons(TMsgDlgButtons{mbOK});
         // Enter and Esc close it: the box's own default and cancel button is "Ano", not shown here.
@@ -229,26 +262,23 @@ public:
     {
         const QString Surname = Prijmeni->Text().trimmed();
         if (Surname.isEmpty()) {
-            Say(QStringLiteral("Vyplňte příjmení, bez něj osobu nelze uložit."), mtWarning);
+            Say(Tr(QStringLiteral("Vyplňte příjmení, bez něj osobu nelze uložit.")), mtWarning);
             Prijmeni->SetFocus();
             return false;
         }
         if (Jmeno->Text().trimmed().isEmpty()) {
-            Say(QStringLiteral("Vyplňte jméno, bez něj osobu nelze uložit."), mtWarning);
+            Say(Tr(QStringLiteral("Vyplňte jméno, bez něj osobu nelze uložit.")), mtWarning);
             Jmeno->SetFocus();
             return false;
         }
         // A date the picker cannot read is not sent as an empty one: the user typed a date and
-        // would lose it without a word (the picker itself empties such text only when left).
+        // would lose it without a word. The picker keeps the typed text; it is selected to be
+        // corrected.
         if (!Narozen->EditTextIsValid()) {
             const QString Typed = Narozen->EditText();
-            Say(QStringLiteral("Datum narození „%1“ není platné datum. Opravte je, nebo pole vymažte.").arg(Typed.trimmed()),
+            Say(Tr(QStringLiteral("Datum narození „%s“ není platné datum. Opravte je, nebo pole vymažte."), QStringList{Typed.trimmed()}),
                 mtWarning);
-            // The box took the focus, and the picker empties text it cannot read when it loses
-            // it: the typed date comes back, selected, to be corrected.
             Narozen->SetFocus();
-            Narozen->SelectAll();
-            Narozen->SetSelText(Typed);
             Narozen->SelectAll();
             return false;
         }
@@ -284,7 +314,7 @@ public:
         Exec->Execute();
         const int Result = P->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger();
         if (Result != 0) {
-            Say(QStringLiteral("Osobu se nepodařilo uložit: ") + P->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString(),
+            Say(Tr(QStringLiteral("Osobu se nepodařilo uložit: ")) + P->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString(),
                 mtError);
             return false;
         }
@@ -300,11 +330,12 @@ public:
             SavedId = P->ParamByName(QStringLiteral("QUERY_LASTID"))->AsInteger();
         FceCMD(cs_cmdAppDebugAddToLog, QStringLiteral("exDemoForm: osoba %1 uložena").arg(Surname));
         Kept();
-        Say(QStringLiteral("Osoba %1 je uložena.").arg(Surname), mtInformation);
+        Say(Tr(QStringLiteral("Osoba %s je uložena."), QStringList{Surname}), mtInformation);
         return true;
     }
 
     TRudeIOExecServerMethod *Exec;
+    TRudeIOServerMethodDataSet *Obory;
     // The row of the person on the form, once saved (0: not saved yet).
     qint64 SavedId = 0;
     // What the form showed after the last save or "New".

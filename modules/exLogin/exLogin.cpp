@@ -37,29 +37,30 @@ public:
         Server->SetHTMLEnabled(true);
         Server->SetAutoSize(false);
         Server->SetBounds(GetDPIpix(32), GetDPIpix(124), GetDPIpix(640), GetDPIpix(24));
-        auto *Next = new TZpLabel(this);
+        Next = new TZpLabel(this);
         Next->SetParent(this);
         Next->SetHTMLEnabled(true);
         Next->SetAutoSize(false);
-        Next->SetText(QStringLiteral("<b>Kam dál</b>"));
         Next->SetBounds(GetDPIpix(32), GetDPIpix(168), GetDPIpix(640), GetDPIpix(24));
-        LinkGrid = Link(QStringLiteral("LinkDemoGrid"), QStringLiteral("Seznam osob"),
-                        QStringLiteral("všechny osoby, jejich export"), QStringLiteral("exDemoGrid"), 196);
-        LinkForm = Link(QStringLiteral("LinkDemoForm"), QStringLiteral("Nová osoba"),
-                        QStringLiteral("zapsat novou osobu"), QStringLiteral("exDemoForm"), 224);
+        LinkGrid = Link(QStringLiteral("LinkDemoGrid"), QStringLiteral("exDemoGrid"), 196);
+        LinkForm = Link(QStringLiteral("LinkDemoForm"), QStringLiteral("exDemoForm"), 224);
         OnAfterCreate = [this](TObject *) { Open(); };
         OnDBRefresh = [this](TObject *) { Open(); };
+        // The page speaks the language the user switched to.
+        OnMessage = [this](TObject *, int Id, const QString &) {
+            if (Id == mtLngChange)
+                ShowTexts();
+        };
     }
 
-    // A line with a link that opens Module through the main window.
-    TZpLabel *Link(const QString &Name, const QString &Caption, const QString &About, const QString &Module, int Top)
+    // A line with a link that opens Module through the main window (its text comes with the others).
+    TZpLabel *Link(const QString &Name, const QString &Module, int Top)
     {
         auto *L = new TZpLabel(this);
         L->SetName(Name);
         L->SetParent(this);
         L->SetHTMLEnabled(true);
         L->SetAutoSize(false);
-        L->SetText(QStringLiteral("<font color=#1565C0><u>%1</u></font> – %2").arg(Caption, About));
         L->SetBounds(GetDPIpix(48), GetDPIpix(Top), GetDPIpix(520), GetDPIpix(24));
         L->SetCursor(crHandPoint);
         L->OnClick = [this, Module](TObject *) { FceCMD(cs_cmdModGoto, Module); };
@@ -73,11 +74,7 @@ public:
             ::SendMessage(Main, cWmDmCreate, WPARAM(static_cast<TObject *>(User)), 0);
         User->Close();
         TZpParams *P = User->Params();
-        P->Clear();
-        P->CreateParam(ftWideString, QStringLiteral("QUERY_NAME"), ptInput)->SetAsString(QStringLiteral("Global_GetUserData"));
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_ACTION"), ptInput)->SetAsInteger(80);
-        P->CreateParam(ftInteger, QStringLiteral("QUERY_RESULT"), ptInputOutput)->SetAsInteger(0);
-        P->CreateParam(ftWideString, QStringLiteral("QUERY_ERROR"), ptInputOutput)->SetAsString(QString());
+        NamedQueryParams(P, QStringLiteral("Global_GetUserData"), 80);
         P->CreateParam(ftInteger, QStringLiteral("XXXUID"), ptInput)->SetAsInteger(0);
         QString Name;
         TRudeIONativeClientWire *Wire = User->RudeClientWire();
@@ -88,16 +85,30 @@ public:
                     Name = F->AsString();
         }
         UserName = Name;
-        Welcome->SetText(QStringLiteral("<font size=5>Vítejte v Zephru") +
-                         (Name.isEmpty() ? QString() : QStringLiteral(", <b>") + Name.toHtmlEscaped() + QStringLiteral("</b>")) +
-                         QStringLiteral("</font><br>Moduly spustíte z menu, z vyhledávání nebo odkazy níže."));
-        Server->SetText(Wire ? QStringLiteral("Připojeno k serveru <b>%1:%2</b>").arg(Wire->Address().toHtmlEscaped()).arg(Wire->Port())
-                             : QStringLiteral("Bez spojení se serverem"));
+        ServerAddress = Wire ? QStringLiteral("%1:%2").arg(Wire->Address()).arg(Wire->Port()) : QString();
+        ShowTexts();
+    }
+
+    // The page's texts in the user's language.
+    void ShowTexts()
+    {
+        Welcome->SetText(QStringLiteral("<font size=5>") + Tr(QStringLiteral("Vítejte v Zephru")) +
+                         (UserName.isEmpty() ? QString() : QStringLiteral(", <b>") + UserName.toHtmlEscaped() + QStringLiteral("</b>")) +
+                         QStringLiteral("</font><br>") + Tr(QStringLiteral("Moduly spustíte z menu, z vyhledávání nebo odkazy níže.")));
+        Server->SetText(!ServerAddress.isEmpty()
+                            ? Tr(QStringLiteral("Připojeno k serveru <b>%s</b>"), QStringList{ServerAddress.toHtmlEscaped()})
+                            : Tr(QStringLiteral("Bez spojení se serverem")));
+        Next->SetText(Tr(QStringLiteral("<b>Kam dál</b>")));
+        auto LinkText = [this](const QString &Caption, const QString &About) {
+            return QStringLiteral("<font color=#1565C0><u>%1</u></font> – %2").arg(Tr(Caption), Tr(About));
+        };
+        LinkGrid->SetText(LinkText(QStringLiteral("Seznam osob"), QStringLiteral("všechny osoby, jejich export")));
+        LinkForm->SetText(LinkText(QStringLiteral("Nová osoba"), QStringLiteral("zapsat novou osobu")));
     }
 
     TRudeIOServerMethodDataSet *User;
-    TZpLabel *Welcome = nullptr, *Server = nullptr, *LinkGrid = nullptr, *LinkForm = nullptr;
-    QString UserName;
+    TZpLabel *Welcome = nullptr, *Server = nullptr, *Next = nullptr, *LinkGrid = nullptr, *LinkForm = nullptr;
+    QString UserName, ServerAddress;
 };
 
 } // namespace

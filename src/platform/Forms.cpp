@@ -398,6 +398,9 @@ void TCustomForm::SetVisible(bool Value)
         TControl::SetVisible(true);
         DoShow();
         QWidget::setGeometry(Left(), Top(), Width(), Height());
+        // The placement may have cleared a maximised or full-screen state: the window comes in
+        // the state it is given.
+        ApplyWindowState();
         QWidget::setWindowTitle(Text());
         QWidget::setVisible(true);
         if (QWindow *W = QWidget::windowHandle(); W && !FScreenWatch) {
@@ -596,6 +599,9 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value)
         return;
     FBorderStyle = Value;
     RecreateWnd();
+    // A maximised window that loses or gets its border goes into or out of full screen.
+    if (FWindowState == wsMaximized)
+        ApplyWindowState();
 }
 
 void TCustomForm::SetFormStyle(TFormStyle Value)
@@ -609,13 +615,42 @@ void TCustomForm::SetFormStyle(TFormStyle Value)
 void TCustomForm::SetWindowState(TWindowState Value)
 {
     FWindowState = Value;
-    if (!QWidget::isVisible())
+    ApplyWindowState();
+}
+
+void TCustomForm::ApplyWindowState()
+{
+    if (!QWidget::isWindow())
         return;
-    switch (Value) {
-    case wsMinimized: QWidget::showMinimized(); break;
-    case wsMaximized: QWidget::showMaximized(); break;
-    default: QWidget::showNormal(); break;
+    Qt::WindowStates State = Qt::WindowNoState;
+    switch (FWindowState) {
+    case wsMinimized: State = Qt::WindowMinimized; break;
+    // A borderless maximised top-level window is the window manager's full screen: the frame
+    // removed and the window over the whole screen, restored by the manager when it leaves.
+    case wsMaximized: State = FBorderStyle == bsNone && !Parent() ? Qt::WindowFullScreen : Qt::WindowMaximized; break;
+    default: break;
     }
+    // A hidden window takes the state with its next showing.
+    if (QWidget::windowState() != State)
+        QWidget::setWindowState(State);
+}
+
+TRect TCustomForm::FrameMargins() const
+{
+    if (!QWidget::isWindow() || !QWidget::isVisible() || Parent())
+        return TRect(0, 0, 0, 0);
+    const QRect Frame = QWidget::frameGeometry(), Client = QWidget::geometry();
+    return TRect(std::max(0, Client.left() - Frame.left()), std::max(0, Client.top() - Frame.top()),
+                 std::max(0, Frame.right() - Client.right()), std::max(0, Frame.bottom() - Client.bottom()));
+}
+
+void TCustomForm::SetFramePos(int X, int Y)
+{
+    if (!QWidget::isWindow() || Parent())
+        return;
+    // QWidget::move places a window's frame: the window manager takes the position as the frame's
+    // top left corner.
+    QWidget::move(X, Y);
 }
 
 bool TCustomForm::Active() const

@@ -115,7 +115,17 @@ public:
     TDefaultMonitor DefaultMonitor() const { return FDefaultMonitor; }
     void SetDefaultMonitor(TDefaultMonitor Value) { FDefaultMonitor = Value; }
     TWindowState WindowState() const { return FWindowState; }
+    // Applied at once, or with the next showing of a hidden form. A top-level form without a
+    // border that is maximised is in the window manager's full-screen state (no frame, the whole
+    // screen, above the panels).
     void SetWindowState(TWindowState Value);
+    // The window manager's frame around a shown top-level form's client area: the widths of its
+    // left, top, right and bottom edges (zeros without a frame, or before the manager has framed
+    // the window).
+    TRect FrameMargins() const;
+    // Places a shown top-level form's frame (not its client area) with its top left corner at
+    // (X, Y); the window manager puts the frame there even before it tells the frame's size.
+    void SetFramePos(int X, int Y);
     TFormState FormState() const { return FFormState; }
     TFormState &FormStateRef() { return FFormState; }
     bool KeyPreview() const { return FKeyPreview; }
@@ -194,6 +204,8 @@ protected:
 
 private:
     void PlaceOnShow();
+    // The window state (and the border with it) given to the window system.
+    void ApplyWindowState();
     void CloseModal();
     // Runs a task-bar hook; a failure goes to the application's exception handler.
     template <typename F>

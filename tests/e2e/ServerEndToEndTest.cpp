@@ -550,6 +550,35 @@ TEST_F(ServerEndToEnd, FailedHandshakeIsLoggedWithItsPeer)
     EXPECT_TRUE(line.contains("wrong version number")) << line.toStdString();
 }
 
+// A port probe (the demo script waiting for the server, the client's server search) connects and
+// closes before any TLS record: the log tells it as an information line with the peer, never as a
+// failed handshake warning.
+TEST_F(ServerEndToEnd, AConnectionClosedBeforeItsHandshakeIsAnInformationLine)
+{
+    sockaddr_in local{};
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        const zptest::TScopeExit closeIt([fd] { ::close(fd); });
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(Server->Port());
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        socklen_t len = sizeof local;
+        ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len), 0);
+    }
+    const QByteArray peer = QStringLiteral("127.0.0.1:%1").arg(ntohs(local.sin_port)).toUtf8();
+    EXPECT_TRUE(PumpUntil([&] { return Server->Log().contains(peer); })) << Server->Log().toStdString();
+    const QByteArray log = Server->Log();
+    const qsizetype at = log.indexOf(peer);
+    ASSERT_GE(at, 0);
+    const qsizetype from = log.lastIndexOf('\n', at) + 1;
+    const QByteArray line = log.mid(from, log.indexOf('\n', at) - from);
+    EXPECT_TRUE(line.contains("closed before its TLS handshake")) << line.toStdString();
+    EXPECT_FALSE(line.contains("WARN") || line.contains("warn")) << line.toStdString();
+}
+
 // ---- servers of their own ----
 
 // Whether the process is stopped (its state in /proc: T). A stop signal is only pending until one

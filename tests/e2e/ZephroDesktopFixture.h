@@ -3,11 +3,13 @@
 // person drives it: the X server, the tools, the program's start, its windows, its screens as PNG
 // in the build folder, what it writes to standard error and its clean end.
 #include "fixtures/LoopbackListener.h"
+#include "fixtures/SqliteTestDb.h"
 #include "fixtures/TestCertificates.h"
 #include "fixtures/Waiting.h"
 #include "fixtures/ZephroServerFixture.h"
 
 #include "XScreenImage.h"
+#include "XWindowState.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,12 @@ protected:
             Zephro.kill();
             Zephro.waitForFinished(10000);
         }
+        if (WindowManager.state() != QProcess::NotRunning) {
+            WindowManager.terminate();
+            if (!WindowManager.waitForFinished(10000))
+                WindowManager.kill();
+            WindowManager.waitForFinished(10000);
+        }
     }
 
     // Runs an X tool to its end; its standard output.
@@ -206,24 +214,12 @@ protected:
         return WaitForWindow([&](const QString &Name, const TGeometry &) { return Name == Title; });
     }
 
+    // The window's client area on the screen (xdotool tells a framed window's place within its
+    // frame, not on the screen).
     TGeometry Geometry(const QString &Window)
     {
-        TGeometry G;
-        for (const QString &Line : Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
-                                                                      QStringLiteral("--shell"), Window})
-                                       .split(u'\n', Qt::SkipEmptyParts)) {
-            const QString Key = Line.section(u'=', 0, 0);
-            const int Value = Line.section(u'=', 1).toInt();
-            if (Key == u"X")
-                G.X = Value;
-            else if (Key == u"Y")
-                G.Y = Value;
-            else if (Key == u"WIDTH")
-                G.W = Value;
-            else if (Key == u"HEIGHT")
-                G.H = Value;
-        }
-        return G;
+        const QRect R = zptest::XWindowState(X.Display(), Window).Client;
+        return TGeometry{R.x(), R.y(), R.width(), R.height()};
     }
 
     // A click at a point of the login dialog given at 96 DPI (the dialog is 580 pixels wide there).
@@ -351,6 +347,52 @@ protected:
 
     QString NoServerBox();
 
+    // A window manager on the test's X server (openbox, as a desktop runs one): frames, title bars
+    // and the full-screen state are its.
+    void StartWindowManager()
+    {
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("DISPLAY"), X.Display());
+        WindowManager.setProcessEnvironment(Env);
+        WindowManager.setWorkingDirectory(Folder.path());
+        WindowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        ASSERT_TRUE(WindowManager.waitForStarted(zptest::WaitCeilingMs)) << "openbox (scripts/install-deps installs it)";
+        ASSERT_TRUE(zptest::WaitUntil([&] { return zptest::XWindowManagerRuns(X.Display()); },
+                                      [&] { WindowManager.waitForFinished(50); }))
+            << "openbox did not take the display";
+    }
+    // The program's main window once it stands still: the largest window of the program.
+    QString WaitForMainWindow()
+    {
+        QString Main;
+        QRect Last;
+        zptest::WaitUntil(
+            [&] {
+                Main.clear();
+                int Area = 0;
+                for (const QString &W : Tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                           QStringLiteral("--class"), QStringLiteral("zephro")})
+                                            .split(u'\n', Qt::SkipEmptyParts)) {
+                    const TGeometry G = Geometry(W);
+                    if (G.W >= 600 && G.H >= 400 && G.W * G.H > Area) {
+                        Area = G.W * G.H;
+                        Main = W;
+                    }
+                }
+                if (Main.isEmpty())
+                    return Zephro.state() == QProcess::NotRunning;
+                const zptest::TXWindowState S = zptest::XWindowState(X.Display(), Main);
+                const bool Still = S.Framed && S.Frame == Last;
+                Last = S.Frame;
+                return Still;
+            },
+            [this] {
+                Pump();
+                QThread::msleep(300);
+            });
+        return Main;
+    }
+
     // The letters of the program's "/n:" switch: "o", no welcome module (the test servers hold no
     // modules unless a test adds them).
     QString Letters = QStringLiteral("o");
@@ -358,6 +400,7 @@ protected:
     QMap<QString, QString> ExtraEnvironment;
     QTemporaryDir Folder;
     TXvfb X;
+    QProcess WindowManager;
     std::unique_ptr<TTestCertificates> Certs; // of the no-server box's run
     QProcess Zephro;
     QString FErrors;

@@ -177,13 +177,20 @@ TEST_F(ZephroDesktop, WithoutAServerTheMessageBoxComesAndTheProgramEnds)
     const QString Box = NoServerBox();
     ASSERT_FALSE(Box.isEmpty());
     const TGeometry G = Geometry(Box);
-    // Enter answers the box's "Ok" and the start-up ends.
+    // Enter answers the box's "Ok" and the start-up ends, with an exit code that says it failed.
     Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(G.X + G.W / 2),
                                      QString::number(G.Y + G.H / 2)});
     Key(QStringLiteral("Return"));
-    ExpectCleanEnd();
-    // The error log, which goes to standard error as well, has the cause after the box.
-    EXPECT_TRUE(Errors().contains(QStringLiteral("zephro: error: Nebyl nalezen Aplikační server!"))) << Errors().toStdString();
+    ASSERT_TRUE(Zephro.waitForFinished(zptest::WaitCeilingMs)) << "still running";
+    EXPECT_EQ(Zephro.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Zephro.exitCode(), 1) << Errors().toStdString();
+    EXPECT_FALSE(Errors().contains(QStringLiteral("Sanitizer"))) << Errors().toStdString();
+    // The error log, which goes to standard error as well, has the cause after the box: the
+    // address tried and why it failed.
+    // (the cause in the words of the program's language: "Connection refused", "Spojení bylo odmítnuto").
+    static const QRegularExpression Tried(QStringLiteral(
+        "zephro: error: Nebyl nalezen Aplikační server! \\(127\\.0\\.0\\.1:[0-9]+ – (Connection refused|Spojení bylo odmítnuto)\\)"));
+    EXPECT_TRUE(Tried.match(Errors()).hasMatch()) << Errors().toStdString();
     EXPECT_FALSE(Errors().contains(QStringLiteral("Certifikát")));
 }
 
@@ -195,7 +202,8 @@ TEST_F(ZephroDesktop, SigtermWithTheMessageBoxOpenEndsTheProgram)
     Zephro.terminate();
     ASSERT_TRUE(Zephro.waitForFinished(zptest::WaitCeilingMs)) << "still running with the box open";
     EXPECT_EQ(Zephro.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(Zephro.exitCode(), 0) << Errors().toStdString();
+    // Ended without a server: the exit code says the start failed.
+    EXPECT_EQ(Zephro.exitCode(), 1) << Errors().toStdString();
     EXPECT_FALSE(Errors().contains(QStringLiteral("Sanitizer"))) << Errors().toStdString();
     EXPECT_FALSE(Errors().contains(QStringLiteral("logged in")));
 }
@@ -228,4 +236,244 @@ TEST_F(ZephroDesktop, AMissingSwitchFileIsToldInABoxWithItsPicture)
     Key(QStringLiteral("Return"));
     // The program goes on to its login dialog without the file's switches.
     EXPECT_FALSE(WaitForDialog().isEmpty()) << Errors().toStdString();
+}
+
+// A new user's first window under a window manager: the whole frame, title bar and edges, lies on
+// the screen, so that it can be taken and moved. F11 puts it into the window manager's full-screen
+// state over the whole screen (no frame); F11 again brings the frame back where it was.
+TEST_F(ZephroDesktop, TheFirstWindowsFrameIsOnTheScreenAndFullScreenIsTheWindowManagers)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+    TZephroServerFixture::TOptions O;
+    O.ClientVersion = QStringLiteral("2025.1.3");
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(LogInTo(Server));
+    ASSERT_TRUE(WaitForError(QStringLiteral("zephro: logged in as %1").arg(O.Login))) << Errors().toStdString();
+    const QString Main = WaitForMainWindow();
+    ASSERT_FALSE(Main.isEmpty()) << Errors().toStdString();
+    const QRect ScreenRect(QPoint(0, 0), zptest::XScreenImage(X.Display()).size());
+    const zptest::TXWindowState First = zptest::XWindowState(X.Display(), Main);
+    Screenshot(QStringLiteral("zephro-first-window.png"));
+    ASSERT_TRUE(First.Framed);
+    EXPECT_GT(First.Client.top(), First.Frame.top()) << "a title bar above the client";
+    EXPECT_TRUE(ScreenRect.contains(First.Frame)) << "the frame (" << First.Frame.x() << ", " << First.Frame.y() << ", "
+                                                  << First.Frame.width() << " x " << First.Frame.height()
+                                                  << ") lies off the screen";
+    EXPECT_FALSE(First.FullScreen);
+
+    // F11 as the user presses it.
+    auto PressUntil = [&](const char *Shot, const std::function<bool(const zptest::TXWindowState &)> &Done) {
+        zptest::TXWindowState S;
+        QStringList Seen;
+        auto Text = [](const zptest::TXWindowState &W) {
+            return QStringLiteral("%1 client %2,%3 %4x%5 frame %6,%7 %8x%9")
+                .arg(W.FullScreen ? QStringLiteral("full") : QStringLiteral("normal"))
+                .arg(W.Client.x()).arg(W.Client.y()).arg(W.Client.width()).arg(W.Client.height())
+                .arg(W.Frame.x()).arg(W.Frame.y()).arg(W.Frame.width()).arg(W.Frame.height());
+        };
+        const bool Reached = zptest::WaitUntil(
+            [&] {
+                S = zptest::XWindowState(X.Display(), Main);
+                if (Seen.isEmpty() || Seen.last() != Text(S))
+                    Seen << Text(S);
+                return Done(S) || Zephro.state() == QProcess::NotRunning;
+            },
+            [&] {
+                // Pressed again only when the window has not moved since: a second F11 while the
+                // first is still on its way would toggle back.
+                const QString Before = Text(zptest::XWindowState(X.Display(), Main));
+                if (Seen.size() > 1 && Before != Seen.first())
+                    return Pump();
+                Tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), Main});
+                Key(QStringLiteral("F11"));
+                zptest::WaitUntil([&] { return Text(zptest::XWindowState(X.Display(), Main)) != Before; }, [&] { Pump(); },
+                                  5000);
+            });
+        // Painted in its new size: its far corner is no longer the empty screen.
+        const QImage Painted = ScreenshotWhen(QString::fromLatin1(Shot), [&](const QImage &Img) {
+            const QPoint Corner = S.Client.bottomRight() - QPoint(10, 10);
+            return Img.valid(Corner) && (Img.pixel(Corner) & 0xFFFFFF) != 0;
+        });
+        const QPoint Corner = S.Client.bottomRight() - QPoint(10, 10);
+        EXPECT_TRUE(Painted.valid(Corner) && (Painted.pixel(Corner) & 0xFFFFFF) != 0) << Shot << ": not painted to its corner";
+        EXPECT_TRUE(Reached && Done(S)) << Shot << ": the window went through " << Seen.join(QStringLiteral("; ")).toStdString()
+                                        << " (at first " << Text(First).toStdString() << ")";
+    };
+    PressUntil("zephro-full-screen.png",
+               [&](const zptest::TXWindowState &S) { return S.FullScreen && S.Client == ScreenRect; });
+    PressUntil("zephro-full-screen-back.png",
+               [&](const zptest::TXWindowState &S) { return !S.FullScreen && S.Frame == First.Frame; });
+    ExpectCleanEnd();
+}
+
+// The demo server with its modules, granted to the test's user.
+class ZephroDesktopDemo : public ZephroDesktop
+{
+protected:
+    void SetUp() override
+    {
+        ZephroDesktop::SetUp();
+        if (HasFatalFailure())
+            return;
+        TZephroServerFixture::TOptions O;
+        O.Demo = true;
+        O.ClientVersion = QStringLiteral("2025.1.3");
+        Server = std::make_unique<TZephroServerFixture>(O);
+        ASSERT_TRUE(Server->Ok()) << Server->Error().toStdString();
+        ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                          QStringLiteral("INSERT OR IGNORE INTO query_grants (query_name, user_id) SELECT q, id FROM users, "
+                                         "(SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba' UNION SELECT 'Demo_Obory') "
+                                         "WHERE login = '%1'")
+                              .arg(O.Login)),
+                  QString());
+        for (const char *Lib : {"exLogin", "exDemoGrid", "exDemoForm"})
+            ASSERT_TRUE(Server->AddModule(QString::fromLatin1(Lib) + QStringLiteral(".so"),
+                                          TZephroServerFixture::BuiltModuleArchive(QString::fromLatin1(Lib) + QStringLiteral(".so")),
+                                          O.Login))
+                << Server->Error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+    }
+    // Logs in (with the extra switches) and waits for the main window; its id.
+    QString LogInAndWait(const QStringList &More)
+    {
+        FErrors.clear();
+        FEnded = false;
+        StartZephro(Deployment(Server->Port(), Server->CaCert()), More);
+        const QString Dialog = WaitForDialog();
+        EXPECT_FALSE(Dialog.isEmpty()) << Errors().toStdString();
+        if (Dialog.isEmpty())
+            return {};
+        LogInAs(Dialog, Server->Options().Login, Server->Options().Password);
+        EXPECT_TRUE(WaitForError(QStringLiteral("zephro: logged in as "))) << Errors().toStdString();
+        return WaitForMainWindow();
+    }
+    // A click at a point of the main window's client area given at 96 DPI.
+    void ClickIn(const QString &Window, int X, int Y)
+    {
+        const TGeometry G = Geometry(Window);
+        Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(G.X + X), QString::number(G.Y + Y),
+                                         QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // The program's settings as the server keeps them for the user.
+    QString StoredSettings()
+    {
+        return QueryValue(Server->DatabasePath(),
+                          QStringLiteral("SELECT group_concat(text, '|') FROM user_settings WHERE module = 'Zephro' AND "
+                                         "user_id = (SELECT id FROM users WHERE login = '%1')")
+                              .arg(Server->Options().Login))
+            .value_or(QString());
+    }
+
+    std::unique_ptr<TZephroServerFixture> Server;
+};
+
+// One start with /en, "Čeština" taken from the menu (through the search box, as a person finds
+// it): the program speaks Czech again, keeps Czech for the next start, and the next start without
+// the switch is Czech.
+TEST_F(ZephroDesktopDemo, AfterOneEnglishStartCestinaFromTheMenuIsKept)
+{
+    QString Main = LogInAndWait({QStringLiteral("/en")});
+    ASSERT_FALSE(Main.isEmpty()) << Errors().toStdString();
+    Screenshot(QStringLiteral("zephro-trial-english.png"));
+    // The search box of the tool bar, then the item, then Enter.
+    Key(QStringLiteral("Escape"));
+    ClickIn(Main, 160, 38);
+    Type(QStringLiteral("Čeština"));
+    QThread::msleep(1500);
+    Pump();
+    Screenshot(QStringLiteral("zephro-trial-search.png"));
+    Key(QStringLiteral("Down"));
+    Key(QStringLiteral("Return"));
+    // The menu speaks Czech again ("Studium" in place of "Study").
+    QThread::msleep(500);
+    Pump();
+    Screenshot(QStringLiteral("zephro-trial-czech.png"));
+    Zephro.terminate();
+    ASSERT_TRUE(Zephro.waitForFinished(zptest::WaitCeilingMs));
+    EXPECT_EQ(Zephro.exitCode(), 0) << Errors().toStdString();
+    EXPECT_TRUE(StoredSettings().contains(QStringLiteral("Lng=cs"))) << StoredSettings().toStdString();
+    EXPECT_FALSE(StoredSettings().contains(QStringLiteral("Lng=en"))) << StoredSettings().toStdString();
+
+    Main = LogInAndWait({});
+    ASSERT_FALSE(Main.isEmpty()) << Errors().toStdString();
+    Screenshot(QStringLiteral("zephro-trial-next-start.png"));
+    Zephro.terminate();
+    ASSERT_TRUE(Zephro.waitForFinished(zptest::WaitCeilingMs));
+    EXPECT_TRUE(StoredSettings().contains(QStringLiteral("Lng=cs"))) << StoredSettings().toStdString();
+}
+
+// "Nová osoba" as a new user fills it: a birth date that does not exist, Tab out of the field
+// (the text stays, red), Ctrl+S: the form refuses, with a box that names the date, and the server
+// has no such person.
+TEST_F(ZephroDesktopDemo, ABadBirthDateStaysAndTheSaveIsRefused)
+{
+    const QString Main = LogInAndWait({QStringLiteral("/n:o"), QStringLiteral("/f:exDemoForm")});
+    ASSERT_FALSE(Main.isEmpty()) << Errors().toStdString();
+    Key(QStringLiteral("Escape"));
+    // Surname, Tab, first name, Tab, the date, Tab out of it, Ctrl+S.
+    ClickIn(Main, 280, 120);
+    Type(QStringLiteral("Novotná"));
+    Key(QStringLiteral("Tab"));
+    Type(QStringLiteral("Eva"));
+    Key(QStringLiteral("Tab"));
+    Type(QStringLiteral("31.02.2001"));
+    Key(QStringLiteral("Tab"));
+    QThread::msleep(300);
+    Pump();
+    Screenshot(QStringLiteral("zephro-trial-bad-date.png"));
+    Key(QStringLiteral("ctrl+s"));
+    const QString Box = WaitForNamedWindow(QStringLiteral("Nová osoba"));
+    ASSERT_FALSE(Box.isEmpty()) << "no box refused the save; " << Errors().toStdString();
+    Screenshot(QStringLiteral("zephro-trial-refused-save.png"));
+    EXPECT_EQ(QueryInt(Server->DatabasePath(), QStringLiteral("SELECT count(*) FROM demo_osoby WHERE prijmeni = 'Novotná'")), 0);
+    Key(QStringLiteral("Return"));
+    ASSERT_TRUE(zptest::WaitUntil([&] { return Tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                              QStringLiteral("--name"), QStringLiteral("^Nová osoba$")})
+                                                   .trimmed()
+                                                   .isEmpty(); },
+                                  [&] { Pump(); }));
+    QThread::msleep(300);
+    Pump();
+    Screenshot(QStringLiteral("zephro-trial-date-kept.png"));
+    EXPECT_EQ(QueryInt(Server->DatabasePath(), QStringLiteral("SELECT count(*) FROM demo_osoby WHERE prijmeni = 'Novotná'")), 0);
+}
+
+// "Seznam osob" filtered by a surname with F5, the filter cell emptied (Ctrl+A, Backspace) and F5
+// again: the whole list comes back, as it was before the filter.
+TEST_F(ZephroDesktopDemo, AnEmptiedFilterCellAndF5BringTheWholeListBack)
+{
+    const QString Main = LogInAndWait({QStringLiteral("/n:o"), QStringLiteral("/f:exDemoGrid")});
+    ASSERT_FALSE(Main.isEmpty()) << Errors().toStdString();
+    Key(QStringLiteral("Escape"));
+    // The rows of the list below its current one (whose colour tells the focus), on the screen.
+    const TGeometry G = Geometry(Main);
+    const QRect Rows(G.X + 25, G.Y + 190, 540, 320);
+    auto RowsOf = [&](const QImage &Img) { return Img.copy(Rows); };
+    QImage Whole;
+    ScreenshotWhen(QStringLiteral("zephro-trial-list.png"), [&](const QImage &Img) {
+        const QImage Now = RowsOf(Img);
+        // Painted (text on the rows' ground, not one colour) and standing still.
+        const bool Painted = Now.pixel(Now.width() / 2, 2) != Now.pixel(2, 2) || Now.pixel(10, 8) != Now.pixel(2, 2);
+        const bool Still = Now == Whole && Painted;
+        Whole = Now;
+        return Still;
+    });
+    // The surname cell of the filter row.
+    ClickIn(Main, 93, 155);
+    Type(QStringLiteral("Nov"));
+    Key(QStringLiteral("F5"));
+    const QImage Filtered = ScreenshotWhen(QStringLiteral("zephro-trial-filtered.png"),
+                                           [&](const QImage &Img) { return RowsOf(Img) != Whole; });
+    ASSERT_NE(RowsOf(Filtered), Whole) << "F5 did not filter the list";
+    // Emptied as a person does it, and F5.
+    ClickIn(Main, 93, 155);
+    Key(QStringLiteral("ctrl+a"));
+    Key(QStringLiteral("BackSpace"));
+    Key(QStringLiteral("F5"));
+    // The pointer out of the rows, where the cell's hint is not over them.
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(G.X + 700), QString::number(G.Y + 400)});
+    const QImage Back = ScreenshotWhen(QStringLiteral("zephro-trial-filter-emptied.png"),
+                                       [&](const QImage &Img) { return RowsOf(Img) == Whole; });
+    EXPECT_EQ(RowsOf(Back), Whole) << "the whole list did not come back";
 }

@@ -20,7 +20,7 @@ chmod 700 "$WORK/runtime"
 cat >"$WORK/project/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.16)
 project(standin NONE)
-foreach(t zephro zephro-server exLogin exDemoGrid exDemoForm exDemoRozvrh exDemoStudPlan)
+foreach(t zephro zephro-server exLogin exDemoGrid exDemoForm exDemoRozvrh exDemoStudPlan exDlgModInfo)
   add_custom_target(${t})
 endforeach()
 CMAKE

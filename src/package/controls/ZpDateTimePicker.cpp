@@ -495,7 +495,9 @@ bool TZpCustomDateTimePicker::IsValid(bool)
     Variant V;
     const QString S = EditText();
     const bool Parsed = iDispTextToVariant(S, V);
-    const bool R = Focused() ? S.isEmpty() || Parsed : !IsValue(V) || Parsed;
+    // Text that gives no value at all is kept when the picker is left (the user's typing is not
+    // dropped), and stays invalid until it is corrected or emptied.
+    const bool R = Focused() ? S.isEmpty() || Parsed : S.trimmed().isEmpty() || Parsed;
     return TCustomZpCombo::IsValid(R);
 }
 
@@ -515,8 +517,31 @@ void TZpCustomDateTimePicker::SetEmpty(bool Value)
 
 bool TZpCustomDateTimePicker::GetHintData(QString &Data)
 {
+    if (IsUnreadableText()) {
+        Data = UnreadableTextHint();
+        return true;
+    }
     Data = DispText();
     return !Data.trimmed().isEmpty();
+}
+
+bool TZpCustomDateTimePicker::IsUnreadableText()
+{
+    const QString S = EditText();
+    if (S.trimmed().isEmpty())
+        return false;
+    Variant V;
+    iDispTextToVariant(S, V);
+    return !IsValue(V);
+}
+
+QString TZpCustomDateTimePicker::UnreadableTextHint()
+{
+    const QString Typed = EditText().trimmed();
+    const QString Example = iGetAsDispText(VarFromDateTime(EncodeDateTime(2001, 12, 31, 14, 30, 0, 0)));
+    if (FDateMode == dtmTime)
+        return QStringLiteral("„%1“ není platný čas. Zadejte jej jako %2, nebo pole vymažte.").arg(Typed, Example);
+    return QStringLiteral("„%1“ není platné datum. Zadejte je jako %2, nebo pole vymažte.").arg(Typed, Example);
 }
 
 void TZpCustomDateTimePicker::DoAfterSetName()
@@ -595,7 +620,13 @@ void TZpCustomDateTimePicker::WMKillFocus(TMessage &Message)
         const QString Formatted = iGetAsDispText(FAktDateTime);
         if (!Parsed && EditText() != Formatted)
             MakeErrorSound();
-        SetEditBoxText(Formatted);
+        // Text that gives no value stays as typed, shown invalid with its reason in the hint: the
+        // user corrects it (a date dropped on leaving would be lost without a word, and the
+        // sound is not heard everywhere). Text read in part is repaired to what was read.
+        if (Parsed || IsValue(FAktDateTime))
+            SetEditBoxText(Formatted);
+        else
+            DoValid();
         Commit();
     }
     TCustomZpCombo::WMKillFocus(Message);

@@ -68,6 +68,10 @@ public:
     QString EditText();
     void SetEditText(const QString &S) { SetDispText(S); }
     bool EditTextIsValid() { return ParseEditText(); }
+    // The edit holds text that gives no value at all (kept as typed when the picker is left), and
+    // what its hint then says about it.
+    bool IsUnreadableText();
+    QString UnreadableTextHint();
     Variant ValueAsDateTime();
     void SetValueAsDateTime(TDateTime Value);
     // 0 when empty.

@@ -349,6 +349,8 @@ private:
     QString RTFFileName(bool ReplaceOnlySysVars);
     // The folder the save dialog opens in first: the documents folder, else the home folder.
     static QString DefaultSaveFolder();
+    // Where a workbook goes: the folder set for workbooks, else where the export's files go.
+    QString WorkbookFolder();
     // The save dialog for the output file; true with its choice in FileName.
     bool AskFileName();
 

@@ -211,6 +211,21 @@ QString TDialogExport::GetFileName(bool ReplaceOnlySysVars)
     return ReplaceVariablesInFileNameString(Name, ReplaceOnlySysVars);
 }
 
+QString TDialogExport::WorkbookFolder()
+{
+    if (const QString Set = ExportTempFolder(); !Set.isEmpty())
+        return Set;
+    // The CSV file's folder, the folder the save dialog last went to, or the documents.
+    QString Folder;
+    if (const QString Csv = UserFileName(FParent->FileName()); !Csv.isEmpty() && QDir::isAbsolutePath(Csv))
+        Folder = QFileInfo(Csv).absolutePath();
+    else if (!FSaveDialog->InitialDir.isEmpty() && QFileInfo(FSaveDialog->InitialDir).isDir())
+        Folder = FSaveDialog->InitialDir;
+    else
+        Folder = DefaultSaveFolder();
+    return Folder.endsWith(u'/') ? Folder : Folder + u'/';
+}
+
 QString TDialogExport::DefaultSaveFolder()
 {
     // The documents folder where the user has one; the save dialog opens in the working folder
@@ -374,9 +389,8 @@ void TDialogExport::Run()
                     if (!Book->Close())
                         throw WriteFailed(
                             QStringLiteral("Sešit \"%1\" nelze zapsat: %2").arg(Book->FileName(), Book->Error()));
-                    // The workbook is all the user gets of the run, and it lies in the
-                    // program's temporary folder: where no program takes it, the user is told
-                    // where it is rather than left with nothing.
+                    // The workbook is all the user gets of the run: where no program takes it,
+                    // the user is told where it is rather than left with nothing.
                     if (!ShellOpen(Book->FileName()))
                         ShowMessage(QStringLiteral("Sešit se nepodařilo otevřít: systém nemá program, který by "
                                                    "soubory .xlsx otevíral.\nSešit je uložen v souboru \"%1\".")
@@ -399,7 +413,7 @@ bool TDialogExport::OpenWorkbook(std::unique_ptr<TZpExportWorkbook> &Book)
         Book.reset();
         return false;
     };
-    const QString Folder = ExportTempFolder();
+    const QString Folder = WorkbookFolder();
     if (const QString Why = MakeFolder(Folder); !Why.isEmpty())
         return Refuse(QStringLiteral("Nepodařilo se spojit s programem Excel!"),
                       QStringLiteral("Adresář \"%1\" nelze vytvořit: %2").arg(Folder, Why));

@@ -30,7 +30,7 @@ QString ExportTempFolder()
     const QString &Set = TempFolderSetting();
     if (!Set.isEmpty())
         return Set.endsWith(u'/') ? Set : Set + u'/';
-    return GetKnownFolderPath(TKnownFolder::kfLocalAppData) + QStringLiteral("zephro/Temp/");
+    return QString();
 }
 
 void SetExportTempFolder(const QString &Folder)

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-// Where the workbooks go before the desktop opens them: the program's temporary folder (the
-// program sets it at start; until then a "zephro/Temp" folder in the user's cache folder), with a
-// trailing "/".
+// A folder set for the workbooks (with a trailing "/"), or empty: then a workbook goes where the
+// export's files go (the CSV file's folder), where the user finds it again; never into a folder
+// that is emptied when the program ends.
 QString ExportTempFolder();
 void SetExportTempFolder(const QString &Folder);
 

@@ -207,7 +207,23 @@ void TCoolFilterCombo::FilterFreed(TObject *Dying)
 void TCoolFilterCombo::UpdateValidState()
 {
     TColumnFilter *F = Filter();
-    SetBorderStyle(F && !F->GetIsConditionTextValid(FConditionIndex) ? cbsSingle : cbsNone);
+    SetBorderStyle(F && !F->GetIsConditionTextValid(FConditionIndex) && !ConditionEmptied() ? cbsSingle : cbsNone);
+}
+
+bool TCoolFilterCombo::ConditionEmptied() const
+{
+    TColumnFilter *F = Filter();
+    return F && EditX() && EditX()->Text().isEmpty() && F->GetConditionType(FConditionIndex) != cft_none &&
+        !F->GetIsConditionTextValid(FConditionIndex);
+}
+
+bool TCoolFilterCombo::DropEmptiedCondition()
+{
+    if (!ConditionEmptied())
+        return false;
+    Filter()->SetConditionType(FConditionIndex, cft_none);
+    UpdateValidState();
+    return true;
 }
 
 TFieldDataKind TCoolFilterCombo::GetFilterDataKind()

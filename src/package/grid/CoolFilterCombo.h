@@ -32,8 +32,13 @@ public:
     // nullptr once the column's filter went (its references are dropped then).
     TCoolColumn *Column() const { return FColumn; }
     int ConditionIndex() const { return FConditionIndex; }
-    // The red underline while the condition's text is invalid.
+    // The red underline while the condition's text is invalid (an emptied condition is not).
     void UpdateValidState();
+    // The user emptied a condition that asks for a text ("contains" nothing): it is the filter off
+    // for the column, valid, and never applied or kept as a condition of its own.
+    bool ConditionEmptied() const;
+    // Turns an emptied condition into the filter off; whether it did.
+    bool DropEmptiedCondition();
     TFieldDataKind GetFilterDataKind();
     void DoSelect() override;
     // While a list entry is taken over: the filter it changes may become custom (the column then

@@ -220,7 +220,8 @@ void TCustomCoolDBGridImp::FilterBox_Combo_KillFocus(TObject *)
         return;
     TLockScope Lock(FCKillLock);
     TCoolColumn *C = FFilterEdit->Column();
-    if (!C || C->Filter()->GetIsFilterTextValid()) {
+    FFilterEdit->DropEmptiedCondition();
+    if (!C || !FFilterEdit || C->Filter()->GetIsFilterTextValid()) {
         FilterBox_Hide(false);
         return;
     }
@@ -240,6 +241,10 @@ void TCustomCoolDBGridImp::FilterBox_Combo_KillFocus(TObject *)
 bool TCustomCoolDBGridImp::IncLockAndValidFilter()
 {
     TLockScope Lock(FCKillLock);
+    // A condition the user emptied is the column's filter off: leaving the cell is never refused
+    // for it.
+    if (FFilterEdit && FFilterEdit->Column())
+        FFilterEdit->DropEmptiedCondition();
     return FFilterEdit && FFilterEdit->Column() && FFilterEdit->Column()->Filter()->GetIsFilterTextValid();
 }
 

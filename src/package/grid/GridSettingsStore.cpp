@@ -363,8 +363,14 @@ void WriteFilter(TKeyWriter &W, const TColumnFilterData *D)
     for (int j = 0; j < D->ConditionsCount(); ++j) {
         const TColumnFilterCondition *C = D->GetCondition(j);
         const QString K = QStringLiteral("CND.%1.").arg(j);
-        if (C->ConditionType() != cft_none)
-            W.Str(K + QStringLiteral("Type"), FilterTypeCode(C->ConditionType()));
+        // A comparison or a match against no text at all (a cell the user emptied) asks for
+        // nothing: it is kept as no condition, never as "contains ''" that the next start would
+        // bring back invalid.
+        const TFilterType T = C->ConditionType();
+        const bool AsksForText = T != cft_none && T != cft_equal && T != cft_unequal && T != cft_custom &&
+            T != cft_nothing;
+        if (T != cft_none && !(AsksForText && C->ConditionTextType() == cttText && C->GetText().isEmpty()))
+            W.Str(K + QStringLiteral("Type"), FilterTypeCode(T));
         switch (C->ConditionTextType()) {
         case cttText:
             if (!C->GetText().isEmpty())

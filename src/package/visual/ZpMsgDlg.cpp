@@ -1,5 +1,7 @@
 #include "package/visual/ZpMsgDlg.h"
 
+#include "platform/Application.h"
+
 #include "package/foundation/ZpLng.h"
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpDialogParts.h"
@@ -221,7 +223,9 @@ void TZpMsgDlg::BuildDialog()
     }
 
     FXText->SetWordWrap(false);
-    F->SetCaption(FDlgCaption);
+    // A box given no caption is captioned with the application's title, never left to the
+    // window system (which names it after the program file).
+    F->SetCaption(FDlgCaption.isEmpty() ? Application->Title() : FDlgCaption);
     Label->SetVisible(true);
     FXText->SetCaption(FDlgText);
     FXText->SetAutoSize(true);

@@ -112,34 +112,22 @@ void TFormMainZephro::cmdAppClose(const QString &Params, TRecLMB *)
 
 void TFormMainZephro::cmdAppFullScreen(const QString &Params, TRecLMB *)
 {
-    // Hidden while the border and the placement change; shown again also after a failure. A
-    // restored placement is applied once more after the show, which may place the window anew.
-    bool Restore = false;
-    auto Place = [this] {
+    // Without its border and maximised, the window is in the window manager's full-screen state;
+    // back, the manager restores its frame and the stored placement is applied again. The window
+    // stays shown meanwhile: hidden and shown again, it would be placed anew by the manager (a
+    // centred window in place of full screen).
+    if (BorderStyle() != bsNone) {
+        LastFormMainState = {Top(), Left(), Width(), Height(), WindowState()};
+        SetBorderStyle(bsNone);
+        SetWindowState(wsMaximized);
+    } else {
+        SetWindowState(wsNormal);
+        SetBorderStyle(bsSizeable);
         SetBounds(LastFormMainState.Left, LastFormMainState.Top, LastFormMainState.Width, LastFormMainState.Height);
         SetWindowState(LastFormMainState.WindowState);
-    };
-    SetVisible(false);
-    struct TShowAgain
-    {
-        TFormMainZephro *W;
-        ~TShowAgain() { W->SetVisible(true); }
-    };
-    {
-        TShowAgain ShowAgain{this};
-        if (BorderStyle() != bsNone) {
-            LastFormMainState = {Top(), Left(), Width(), Height(), WindowState()};
-            SetBorderStyle(bsNone);
-            SetWindowState(wsMaximized);
-        } else {
-            Restore = true;
-            SetWindowState(wsNormal);
-            SetBorderStyle(bsSizeable);
-            Place();
-        }
     }
-    if (Restore)
-        Place();
+    if (!Visible())
+        SetVisible(true);
     if (Params.isEmpty() && ZpImBtnFullScreen)
         ZpImBtnFullScreen->SetDown(!ZpImBtnFullScreen->Down());
 }

@@ -194,6 +194,8 @@ void TFormMainZephro::WMCloseLock()
         Reset = true;
         if (FEndRequested)
             dlgLock->EndSession();
+        // A hint of the window under the lock goes with what it described.
+        GuiApplication()->CancelHint();
         dlgLock->Show();
         CentreLockDialog(*dlgLock, *ZpPanelZamek);
         WaitWhile([] { return dlgLock->Modal() == 0; });

@@ -90,8 +90,10 @@ void TFormMainZephro::SettingsSave()
     ZephroIni->Write(QStringLiteral("HintHidePause"), std::int32_t(GuiApplication()->HintHidePause()));
     ZephroIni->DeleteKey(QStringLiteral("CheckBoxLogWW"));
     PocitacIni->Write(QStringLiteral("CertifikatNazev"), gSignCertName);
-    ZephroIni->Write(QStringLiteral("MF_Left"), std::int32_t(Left()));
-    ZephroIni->Write(QStringLiteral("MF_Top"), std::int32_t(Top()));
+    // The stored place is the frame's, as the size repair reads it.
+    const TRect Frame = FrameMargins();
+    ZephroIni->Write(QStringLiteral("MF_Left"), std::int32_t(Left() - Frame.Left));
+    ZephroIni->Write(QStringLiteral("MF_Top"), std::int32_t(Top() - Frame.Top));
     ZephroIni->Write(QStringLiteral("MF_Width"), std::int32_t(Width()));
     ZephroIni->Write(QStringLiteral("MF_Height"), std::int32_t(Height()));
     if (WindowState() != wsMinimized)
@@ -138,28 +140,36 @@ void TFormMainZephro::cmdAppRepairSize(const QString &Params, TRecLMB *)
     const int PPI = Screen ? Screen->PixelsPerInch() : 96;
     const std::int32_t DefaultWidth = 800 * PPI / 96;
     const std::int32_t DefaultHeight = 600 * PPI / 96;
+    // The place is the frame's (its title bar and edges are the window manager's), the size the
+    // client area's: the whole frame is kept on the work area, so that the window can always be
+    // taken by its title bar. The frame's edges are known once the window is shown.
+    const TRect Frame = FrameMargins();
+    const std::int32_t FrameW = Frame.Left + Frame.Right, FrameH = Frame.Top + Frame.Bottom;
     if (Params != u"NOREPAIR") {
         const TRect Area = WorkArea ? WorkArea() : Screen->WorkAreaRect();
         std::int32_t L = ZephroIni->Read(QStringLiteral("MF_Left"), 0);
         std::int32_t T = ZephroIni->Read(QStringLiteral("MF_Top"), 0);
         std::int32_t W = Size(ZephroIni->Read(QStringLiteral("MF_Width"), DefaultWidth), DefaultWidth);
         std::int32_t H = Size(ZephroIni->Read(QStringLiteral("MF_Height"), DefaultHeight), DefaultHeight);
-        W = std::min(W, std::int32_t(Area.Width()));
-        H = std::min(H, std::int32_t(Area.Height()));
-        L = std::max(L, 0);
-        T = std::max(T, 0);
-        if (L + W > Area.Right)
-            L = Area.Right - W;
-        if (T + H > Area.Bottom)
-            T = Area.Bottom - H;
+        W = std::min(W, std::int32_t(Area.Width()) - FrameW);
+        H = std::min(H, std::int32_t(Area.Height()) - FrameH);
+        L = std::max(L, std::int32_t(Area.Left));
+        T = std::max(T, std::int32_t(Area.Top));
+        if (L + W + FrameW > Area.Right)
+            L = Area.Right - W - FrameW;
+        if (T + H + FrameH > Area.Bottom)
+            T = Area.Bottom - H - FrameH;
         ZephroIni->Write(QStringLiteral("MF_Left"), L);
         ZephroIni->Write(QStringLiteral("MF_Top"), T);
         ZephroIni->Write(QStringLiteral("MF_Width"), W);
         ZephroIni->Write(QStringLiteral("MF_Height"), H);
     }
-    SetBounds(ZephroIni->Read(QStringLiteral("MF_Left"), 0), ZephroIni->Read(QStringLiteral("MF_Top"), 0),
-              Size(ZephroIni->Read(QStringLiteral("MF_Width"), DefaultWidth), DefaultWidth),
+    const std::int32_t L = ZephroIni->Read(QStringLiteral("MF_Left"), 0), T = ZephroIni->Read(QStringLiteral("MF_Top"), 0);
+    SetBounds(L + Frame.Left, T + Frame.Top, Size(ZephroIni->Read(QStringLiteral("MF_Width"), DefaultWidth), DefaultWidth),
               Size(ZephroIni->Read(QStringLiteral("MF_Height"), DefaultHeight), DefaultHeight));
+    // Shown before its frame is known, the window manager still puts the frame at the place.
+    if (Visible())
+        SetFramePos(L, T);
 }
 
 bool TFormMainZephro::UserIni()

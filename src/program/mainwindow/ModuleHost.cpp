@@ -3,6 +3,8 @@
 // toolbar that follows the active frame.
 #include "program/mainwindow/FormMainZephro.h"
 
+#include "platform/Forms.h"
+
 #include "program/language/Lng.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/SelectedDatabase.h"
@@ -112,8 +114,21 @@ TRecLMB *TFormMainZephro::CreateNewDockFrame(const QString &Name, TZpFrame *Fram
     R->Lib = Rec->WinFileName;
     R->OptLang = Rec->OptLang;
     R->Lng->SetLibName(R->Lib.left(R->Lib.lastIndexOf(u'.') > 0 ? R->Lib.lastIndexOf(u'.') : R->Lib.size()));
+    R->Lng->SetNoveDoDB(TranslateListen);
+    // A module opened after a switch of language speaks that language from its first paint.
+    if (R->Lng->Jazyk() != LngZephroCode) {
+        R->Lng->SetJazyk(LngZephroCode);
+        R->Lng->NactiPrekladyZDB();
+        try {
+            R->Lng->PrelozWinControl(Frame, QString(), QString(), trmAuto);
+        } catch (const Exception &) {
+            // An untranslatable part keeps its source text; the module opens all the same.
+        }
+    }
     if (LngZephroCode == QLatin1String("cs"))
         R->Lng->SetPosledniPouzityJazyk(QStringLiteral("cs"));
+    if (TranslateListen)
+        R->Lng->NactiPrekladyZDB();
     R->Ver = Rec->Ver;
     R->Hash = Rec->Hash;
     R->ParentLMB = ActiveLMB;
@@ -174,6 +189,8 @@ void TFormMainZephro::ShowDockFrame(TRecLMB *RecLMB)
 {
     if (!RecLMB || RecLMB->exType == extFrame || !RecLMB->Frame)
         return;
+    // The hint of a control that the new module now covers goes.
+    GuiApplication()->CancelHint();
     PanelDockFrameName->SetCaption(QStringLiteral("<ico src=\"idx:%1\"> <font size=\"5\">").arg(RecLMB->ImageIndex) +
                                    RecLMB->Description);
     PanelDockFrameName->SetHint(QString());

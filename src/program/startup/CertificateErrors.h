@@ -18,6 +18,8 @@ struct TCertificateRefusal
     QString Address;
     // The TLS library's own words.
     QString Detail;
+    // The file of the certificate authorities the client trusts (empty: the system's).
+    QString CaFile;
 
     bool Refused() const { return Kind != scfNone; }
 };
@@ -32,5 +34,7 @@ QStringList CertificateRefusalLines(const TCertificateRefusal &R);
 // The login dialog's error page: the heading and the cause in the dialog's two-language style,
 // then what the user can do.
 QString CertificateRefusalPage(const TCertificateRefusal &R);
+// What the user can check for the cause, in both languages (HTML).
+QString CertificateRefusalAdvice(const TCertificateRefusal &R);
 // Adds the cause to the program's error log (both languages, the library's words).
 void LogCertificateRefusal(const TCertificateRefusal &R);

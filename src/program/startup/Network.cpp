@@ -3,6 +3,7 @@
 #include "platform/SysUtils.h"
 
 #include <QByteArray>
+#include <QTcpSocket>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -515,3 +516,21 @@ struct TUnitLifetime
     ~TUnitLifetime() { NetworkFinalization(); }
 } UnitLifetime;
 } // namespace
+
+QString ConnectFailureCause(const QString &Address, int TimeoutMs)
+{
+    const qsizetype Colon = Address.lastIndexOf(u':');
+    bool Ok = false;
+    const quint16 Port = Colon > 0 ? Address.mid(Colon + 1).toUShort(&Ok) : 0;
+    if (!Ok || Port == 0)
+        return QStringLiteral("no port in \"%1\"").arg(Address);
+    QTcpSocket Probe;
+    Probe.connectToHost(Address.left(Colon), Port);
+    if (Probe.waitForConnected(TimeoutMs)) {
+        Probe.abort();
+        return QString();
+    }
+    return Probe.error() == QAbstractSocket::SocketTimeoutError
+               ? QStringLiteral("no answer within %1 s").arg(TimeoutMs / 1000.0)
+               : Probe.errorString();
+}

@@ -155,6 +155,10 @@ bool PingByConnect(const QStringList &Servers, const QStringList &ProxyServer, c
                    const QString &Port, const TOnEndOfPing &OnEndOfPing, const TOnPingProgress &OnPingProgress,
                    int Timeout, int SucessFullTerminationTimeout);
 
+// Why a direct connection to Address ("host:port") fails, in the system's words ("Connection
+// refused", "Host not found", a time-out); empty when it succeeds. Waits at most TimeoutMs.
+QString ConnectFailureCause(const QString &Address, int TimeoutMs);
+
 // The unit's end: with NetworkWaitOnTerminate, waits in steps of 100 ms while time-out threads
 // live, at most ThCntWaitTimeout ms. Runs by itself when the program ends.
 void NetworkFinalization();

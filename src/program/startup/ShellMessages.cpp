@@ -211,10 +211,14 @@ int Msg_ChybaInicializaceCasu()
 
 // ---------------------------------------------------------------------------------------------
 
-int Msg_NenalezenAppServer()
+int Msg_NenalezenAppServer(const QStringList &Tried)
 {
+    // Which server was tried and why it failed, so that the user (or support) sees the true cause.
+    QString Where;
+    for (const QString &Line : Tried)
+        Where += Line.toHtmlEscaped() + QStringLiteral("<br>");
     const int Result =
-        MsgError(QStringLiteral("Nebyl nalezen Aplikační server!<br>Application server not found!<br>") +
+        MsgError(QStringLiteral("Nebyl nalezen Aplikační server!<br>Application server not found!<br>") + Where +
                      TrA(HelpLink(QStringLiteral("nenalezen-aplikacni-server"),
                                   WikiCase + QStringLiteral("Nebyl nalezen aplikační server"))) +
                      QStringLiteral("<br>") +
@@ -223,7 +227,8 @@ int Msg_NenalezenAppServer()
                  QStringLiteral("Chyba / Error"));
     ZephroError(aecTamsoNF, QString());
     if (IZephroHost *Host = ZephroHost())
-        Host->AddErrorLog(QStringLiteral("Nebyl nalezen Aplikační server!"));
+        Host->AddErrorLog(QStringLiteral("Nebyl nalezen Aplikační server!") +
+                          (Tried.isEmpty() ? QString() : QStringLiteral(" (") + Tried.join(QStringLiteral("; ")) + u')'));
     return Result;
 }
 

@@ -60,8 +60,9 @@ int Msg_ChybaInicializaceCasu();
 // Server connection and login
 
 // After the box, however it was closed: records aecTamsoNF with an empty text and adds "Nebyl
-// nalezen Aplikační server!" to the main window's error log.
-int Msg_NenalezenAppServer();
+// nalezen Aplikační server!" to the main window's error log. Tried: the addresses tried, each
+// with its cause, one per line (shown under the first line of the box and logged).
+int Msg_NenalezenAppServer(const QStringList &Tried = {});
 int Msg_DosloKOdpojeniOdTamsa();
 // True when the user answers Yes.
 bool Msg_OdpojeneZephroZnovupripojit();

@@ -107,8 +107,9 @@ void CreateSysDirs()
     // start or end never empties it. Without one the shared folder is used.
     if (InstanceTemp().Claim(TempRoot))
         DiskDirTemp = InstanceTemp().Path();
-    // The export's workbooks wait there for the desktop to open them.
-    SetExportTempFolder(DiskDirTemp);
+    // The export's workbooks are the user's files: they go where the export's files go, not into
+    // this folder, which is emptied when the program ends.
+    SetExportTempFolder(QString());
 }
 
 QString WorkFolderProblem(const QString &Folder)

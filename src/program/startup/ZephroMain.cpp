@@ -111,10 +111,15 @@ bool AutomaticLogonOffered()
 bool LoginLoop(IZephroHost &Host)
 {
     TDialogLogin &D = *DialogLogin;
+    bool FirstPass = true;
     for (;;) {
         Screen->SetCursor(crDefault);
         if (LoginType != ltAuto) {
-            D.EditName->SetText(LoginUser);
+            // A retry (after an error page) keeps the name the user typed; the switches' name,
+            // when they give one, is the one.
+            if (FirstPass || LoginUserB || D.EditName->Text().isEmpty())
+                D.EditName->SetText(LoginUser);
+            FirstPass = false;
             D.EditPassword->SetText(LoginPassword);
             if (!(LoginUserB && LoginPasswordB)) {
                 D.SetLoginPanelEnabled(true);
@@ -215,6 +220,9 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
     const TZpDialogPartsRegistration DialogParts;
     // The graphics session of the original platform has no counterpart; its token is kept.
     GDIPToken = 123456;
+    // Boxes without a caption of their own carry the program's name from the first one on (the
+    // main window sets the full title once it knows the database).
+    Application->SetTitle(ZephroName);
     GetParamsZephro(Args);
     InitializeZephroVariables();
     ResetZephroLink();
@@ -309,9 +317,12 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
         Application->ProcessMessages();
 
         if (!LoginLoop(Host)) {
+            // Ended because no server could be reached: whoever started the program learns it
+            // failed (a user's own quit ends with 0).
+            const int Code = LastZpErrorCode.Code == aecTamsoNF ? 1 : 0;
             Screen->SetCursor(crDefault);
             Shutdown(Host);
-            return 0;
+            return Code;
         }
 
         isLoggedAndVerified = true;

@@ -4,6 +4,7 @@
 #include "program/startup/DmZephro.h"
 #include "program/startup/FormDrag.h"
 #include "program/startup/MsgBoxes.h"
+#include "program/startup/Network.h"
 #include "program/startup/OAuthClient.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ShellMessages.h"
@@ -252,9 +253,22 @@ void TDialogLogin::TimerMissTamsoTimer()
             ShowCertificateRefusal(Refusal);
         } else {
             AutoStart = true;
-            Msg_NenalezenAppServer();
+            Msg_NenalezenAppServer(TriedServers());
         }
     }
+}
+
+QStringList TDialogLogin::TriedServers()
+{
+    QStringList Tried;
+    for (const QString &Address : gSelectedDatabase.TamsoInfoArr.PingAddress) {
+        if (Address.isEmpty())
+            continue;
+        const QString Cause = ConnectFailureCause(Address, 3000);
+        Tried << Address + QStringLiteral(" – ") +
+                     (Cause.isEmpty() ? QStringLiteral("the connection is taken, but no TLS session with the server") : Cause);
+    }
+    return Tried;
 }
 
 void TDialogLogin::UseBestServer(std::int64_t Best)
@@ -321,7 +335,9 @@ void TDialogLogin::TimerAppServerTimer()
     ++FCounter;
     ProgressBar->SetPosition(FCounter);
     if (FCounter == 30) {
-        Msg_NenalezenAppServer();
+        Msg_NenalezenAppServer({QStringLiteral("%1:%2 – the server took the connection and gave no answer")
+                                    .arg(SelectedTamsoAddress)
+                                    .arg(SelectedTamsoPort)});
         AutoStart = true;
         WaitAtMessage = false;
         TimerAppServer->SetEnabled(false);

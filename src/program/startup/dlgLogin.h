@@ -246,6 +246,8 @@ private:
     void TimerMissTamsoTimer();
     // The search's choice once made: the best server is used and the search timer stops.
     void UseBestServer(std::int64_t Best);
+    // The servers the search tried, each with the cause a direct connection gives now.
+    QStringList TriedServers();
     void NoteTrialAnswer(std::size_t Index, std::uint8_t Answer);
     void TimerAppServerTimer();
     void TimerLoginOutTimer();

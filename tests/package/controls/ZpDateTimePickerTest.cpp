@@ -194,13 +194,15 @@ TEST_F(DateTimePickerTest, ADateTypedIntoADatePickerWithATimeIsRepairedOnLeaving
     EXPECT_EQ(Beeps, 1);
     EXPECT_TRUE(P->Valid());
     EXPECT_EQ(Events, (std::vector<QString>{"change", "datetime"}));
-    // Unparsable text is cleared with a sound, and the emptied value is a change.
+    // Unparsable text stays as typed, invalid, after a sound; the value it leaves is empty, a change.
     P->SetFocus();
     P->SelectAll();
     TypeText(P, "zítra");
     Other->SetFocus();
-    EXPECT_EQ(P->EditText(), "");
+    EXPECT_EQ(P->EditText(), "zítra");
     EXPECT_EQ(Beeps, 2);
+    EXPECT_FALSE(P->Valid());
+    EXPECT_TRUE(P->IsEmpty());
     EXPECT_EQ(Events.size(), 4u);
 }
 
@@ -312,7 +314,10 @@ TEST_F(DateTimePickerTest, ContainersLeaveTheCalendarsTimeEditToThePicker)
 // A message was shown (a modal form) and the user goes on typing: a date that is no date is still
 // cleared with a sound when the user leaves the picker, so the form never shows a date it does not
 // hold (the value saved would be none while the text shows a date).
-TEST_F(DateTimePickerTest, AnUnparsableDateIsClearedOnLeavingAfterAMessage)
+// A date that does not exist, typed and left (after a message box took the focus once before):
+// the text stays, red (invalid) with the reason in its hint, and nothing of it is lost; the date
+// corrected in the same field is valid again and its hint is the date.
+TEST_F(DateTimePickerTest, AnUnparsableDateIsKeptOnLeavingInvalidWithItsReason)
 {
     TZpDateTimePicker *P = NewPicker(dtmDate);
     auto *Combo = new TZpComboBox(Form.get());
@@ -330,8 +335,25 @@ TEST_F(DateTimePickerTest, AnUnparsableDateIsClearedOnLeavingAfterAMessage)
     P->SetFocus();
     TypeText(P, "31.02.2001");
     Combo->SetFocus();
-    EXPECT_EQ(P->EditText(), "");
+    EXPECT_EQ(P->EditText(), "31.02.2001");
     EXPECT_EQ(Beeps, 1);
     EXPECT_TRUE(P->IsEmpty());
+    EXPECT_FALSE(P->Valid());
+    EXPECT_FALSE(P->EditTextIsValid());
+    QString Hint;
+    ASSERT_TRUE(P->GetHintData(Hint));
+    EXPECT_EQ(Hint, QStringLiteral("„31.02.2001“ není platné datum. Zadejte je jako 31.12.2001, nebo pole vymažte."));
+    // Entering and leaving again keeps it too.
+    P->SetFocus();
+    Combo->SetFocus();
+    EXPECT_EQ(P->EditText(), "31.02.2001");
+    P->SetFocus();
+    P->SelectAll();
+    TypeText(P, "28.02.2001");
+    Combo->SetFocus();
+    EXPECT_TRUE(P->Valid());
+    EXPECT_FALSE(P->IsEmpty());
+    ASSERT_TRUE(P->GetHintData(Hint));
+    EXPECT_EQ(Hint, QStringLiteral("28.02.2001"));
 }
 } // namespace

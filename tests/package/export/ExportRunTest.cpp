@@ -321,6 +321,25 @@ TEST_F(ExportRun, AnInterruptAfterRecordFiveKeepsFiveRecords)
     }
 }
 
+// Without a folder set for workbooks (as the program runs), a workbook goes where the export's
+// files go, the CSV file's folder, and stays there; with no program to open it, the message names
+// the file.
+TEST_F(ExportRun, AWorkbookIsKeptBesideTheExportsFilesAndNamedWhenNothingOpensIt)
+{
+    SetExportTempFolder(QString());
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("vystupy"))));
+    Answers.OpenSucceeds = false;
+    TExportOwner Owner;
+    Owner.Export->SetFileName(Path(QStringLiteral("vystupy/studenti.csv")));
+    ASSERT_TRUE(RunOn(Owner, 1));
+    ASSERT_EQ(Answers.Opened.size(), 1);
+    const QString Book = Answers.Opened[0];
+    EXPECT_EQ(QFileInfo(Book).absolutePath(), Path(QStringLiteral("vystupy"))) << Book.toStdString();
+    EXPECT_TRUE(QFileInfo(Book).isFile());
+    ASSERT_FALSE(Answers.Messages.isEmpty());
+    EXPECT_TRUE(Answers.Messages.last().contains(QDir::toNativeSeparators(Book))) << Answers.Messages.last().toStdString();
+}
+
 // The workbook: row 1 the folded header, the values as they are (a letter outside the ANSI code
 // page kept, a line break as the cell's line break), read back by openpyxl and by LibreOffice.
 TEST_F(ExportRun, TheWorkbookReadsBackEqual)

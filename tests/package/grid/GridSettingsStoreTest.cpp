@@ -114,6 +114,35 @@ TEST_F(GridSettingsStore, TheSavedTextByteForByte)
     EXPECT_EQ(Mgr->SettingsString(), Text);
 }
 
+// A cell the user emptied leaves "contains ''" in the filter until it is left: saved then, it is no
+// condition at all (the next start would bring it back invalid, holding the cell); "equals ''"
+// (is empty) is a condition of its own and stays.
+TEST_F(GridSettingsStore, AConditionOfNoTextThatAsksForOneIsNotKept)
+{
+    struct
+    {
+        const char *Case;
+        TFilterType Type;
+        const char *Kept; // the saved type, or nothing
+    } const Cases[] = {
+        {"contains nothing", cft_contain, nullptr},
+        {"starts with nothing", cft_starting, nullptr},
+        {"is greater than nothing", cft_greater, nullptr},
+        {"equals nothing (is empty)", cft_equal, "C.1.CND.0.Type=EQ"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Case);
+        Make(96, 2);
+        SetFilterCondition(Col(0)->Filter(), C.Type, QString());
+        Save(QStringLiteral("moje"));
+        const QString Text = Mgr->SettingsString();
+        if (C.Kept)
+            EXPECT_TRUE(Text.contains(QString::fromLatin1(C.Kept))) << Text.toStdString();
+        else
+            EXPECT_FALSE(Text.contains(QStringLiteral("C.1.CND.0.Type"))) << Text.toStdString();
+    }
+}
+
 TEST_F(GridSettingsStore, KeysAndTheirSpellings)
 {
     using TCheck = std::function<void(TCoolColumn *)>;

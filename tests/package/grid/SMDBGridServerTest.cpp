@@ -31,6 +31,7 @@
 #include "GridMouseTestUtil.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -699,4 +700,93 @@ TEST_F(SMDBGridServerEditor, ARefusedValueKeepsTheRowAndAnInvalidFilterKeepsEver
             EXPECT_EQ(Grid->FilterEdit(), Combo) << "the filter cell stays open";
         }
     EXPECT_EQ(Boxes.Boxes.size(), 1u);
+}
+
+// A surname typed into the filter cell and applied, then the cell emptied as a person does it
+// (Ctrl+A, Backspace): the emptied condition is the column's filter off, not "contains nothing".
+// It is not underlined, and F5, Enter, a click on a row and scrolling are all taken again; F5 and
+// Enter bring the whole list back. Esc in its place puts the applied text back with its type.
+TEST_F(SMDBGridServer, AnEmptiedFilterCellIsTheFilterOffAndEscBringsTheAppliedTextBack)
+{
+    auto Press = [](QWidget *W, int QtKey, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString &Text = {}) {
+        QKeyEvent Down(QEvent::KeyPress, QtKey, Mods, Text);
+        QApplication::sendEvent(W, &Down);
+        QKeyEvent Up(QEvent::KeyRelease, QtKey, Mods, Text);
+        QApplication::sendEvent(W, &Up);
+        GridMouse::Settle();
+    };
+    enum TLeave { ByF5, ByEnter, ByRowClick, ByScroll, ByEsc };
+    struct
+    {
+        const char *Case;
+        TLeave Leave;
+    } const Cases[] = {{"F5", ByF5}, {"Enter", ByEnter}, {"a click on a row", ByRowClick},
+                       {"a scroll", ByScroll}, {"Esc", ByEsc}};
+    const QString Nov = QStringLiteral(" AND (convert(lower(prijmeni), 'US7ASCII') LIKE convert('%nov%', 'US7ASCII') ESCAPE '\\')");
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Case);
+        Grid->Filter_ClearFilters(false);
+        Apply();
+        GridMouse::Click(Grid, FilterCell(1));
+        ASSERT_NE(Grid->FilterEdit(), nullptr);
+        QWidget *Edit = Grid->FilterEdit()->EditX();
+        for (const QChar Ch : QStringLiteral("Nov"))
+            Press(Edit, Ch.toUpper().unicode(), Ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(Ch));
+        Press(Edit, Qt::Key_F5);
+        ASSERT_EQ(Sent("QUERY_WHERE"), Nov);
+        ASSERT_EQ(GridIds().size(), Query->DS.RecordCount());
+        const size_t Filtered = GridIds().size();
+        ASSERT_GT(Filtered, 0u);
+
+        // The cell again, emptied.
+        GridMouse::Click(Grid, FilterCell(1));
+        TCoolFilterCombo *Combo = Grid->FilterEdit();
+        ASSERT_NE(Combo, nullptr);
+        Edit = Combo->EditX();
+        ASSERT_EQ(Combo->EditX()->Text(), QStringLiteral("Nov"));
+        Press(Edit, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+        Press(Edit, Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8)));
+        ASSERT_EQ(Combo->EditX()->Text(), QString());
+        EXPECT_EQ(Combo->BorderStyle(), cbsNone) << "an emptied cell is not underlined in red";
+
+        switch (C.Leave) {
+        case ByF5:
+        case ByEnter:
+            Press(Edit, C.Leave == ByF5 ? Qt::Key_F5 : Qt::Key_Return);
+            EXPECT_EQ(Col(1)->Filter()->GetFilterType(), cft_none);
+            EXPECT_EQ(Sent("QUERY_WHERE"), QString());
+            EXPECT_EQ(Param("QUERY_RESULT")->AsInteger(), 0);
+            ExpectSqliteRows(500);
+            break;
+        case ByRowClick: {
+            const int RecNo = Query->DS.RecNo();
+            GridMouse::Click(Grid, QPoint(Grid->ColumnPosition(2) + 20, Grid->RowPosition(3) + 4));
+            EXPECT_EQ(Grid->FilterEdit(), nullptr) << "the click leaves the cell";
+            EXPECT_NE(Query->DS.RecNo(), RecNo) << "and is taken by the row";
+            EXPECT_EQ(Col(1)->Filter()->GetFilterType(), cft_none);
+            break;
+        }
+        case ByScroll: {
+            TScrollInfo Info;
+            Grid->ScrollEvent(1, SB_LINEDOWN, Info);
+            GridMouse::Settle();
+            EXPECT_EQ(Grid->FilterEdit(), nullptr) << "the scroll leaves the cell";
+            EXPECT_EQ(Col(1)->Filter()->GetFilterType(), cft_none);
+            break;
+        }
+        case ByEsc:
+            Press(Edit, Qt::Key_Escape);
+            ASSERT_EQ(Grid->FilterEdit(), Combo) << "Esc keeps the cell open";
+            EXPECT_EQ(Combo->EditX()->Text(), QStringLiteral("Nov"));
+            EXPECT_EQ(Col(1)->Filter()->GetFilterType(), cft_contain);
+            EXPECT_EQ(Combo->BorderStyle(), cbsNone);
+            EXPECT_TRUE(Grid->IncLockAndValidFilter());
+            Press(Edit, Qt::Key_F5);
+            EXPECT_EQ(Sent("QUERY_WHERE"), Nov);
+            EXPECT_EQ(GridIds().size(), Filtered);
+            break;
+        }
+        Grid->FilterBox_Hide(true);
+        GridMouse::Settle();
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "package/visual/ZpCore.h"
 #include "package/visual/ZpMsgDlg.h"
+#include "platform/Application.h"
 #include "platform/Forms.h"
 
 #include <gtest/gtest.h>
@@ -321,3 +322,33 @@ TEST_F(ZpMsgDlgTest, TheDialogResponderAnswersTheBuiltDialogInsteadOfTheUser)
 }
 
 } // namespace
+
+// A box given no caption is captioned with the application's title (never named after the program
+// file by the window system); a caption given is kept.
+TEST_F(ZpMsgDlgTest, ABoxWithoutACaptionCarriesTheApplicationsTitle)
+{
+    const QString Before = Application->Title();
+    Application->SetTitle(QStringLiteral("Zephro - Informační centrum"));
+    struct
+    {
+        const char *Given;
+        const char *Shown;
+    } const Cases[] = {{"", "Zephro - Informační centrum"}, {"Nová osoba", "Nová osoba"}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Given);
+        TZpMsgDlg Dlg;
+        Dlg.SetMsgText(QStringLiteral("Hotovo."));
+        Dlg.SetMsgCaption(QString::fromUtf8(C.Given));
+        QString Caption, WindowTitle;
+        Run(
+            Dlg,
+            [&](TZpMsgDlg &D) {
+                Caption = D.XDialog()->Caption();
+                WindowTitle = D.XDialog()->windowTitle();
+            },
+            mrOk);
+        EXPECT_EQ(Caption, QString::fromUtf8(C.Shown));
+        EXPECT_EQ(WindowTitle, QString::fromUtf8(C.Shown));
+    }
+    Application->SetTitle(Before);
+}

@@ -12,13 +12,18 @@
 #include "program/startup/LoginTestSupport.h"
 #include "program/startup/SessionServerFixture.h"
 
+#include "package/controls/ZpImBtn.h"
+#include "package/foundation/ZpLng.h"
 #include "package/lists/ZpTreeView.h"
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/richtext/uHTML.h"
 #include "package/visual/ZpMenu.h"
 #include "platform/CodePage.h"
 #include "program/startup/DmZephro.h"
+#include "program/language/Lng.h"
 #include "program/startup/SelectedDatabase.h"
+#include "program/startup/SettingsStore.h"
+#include "program/startup/ShellMessages.h"
 #include "program/startup/ZephroEnvironment.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
@@ -445,7 +450,7 @@ TEST_F(MainMenuServer, TheDemoMenuHoldsWhatTheUserMayOpen)
     ASSERT_TRUE(W().InitTreeMenu());
     W().CreateISMenu();
     // exLogin is in the menu but not on this server: left out, and the separator after it too.
-    EXPECT_EQ(Hidden(), QStringLiteral("Zephro(Obnovit menu - Celá obrazovka Zavřít modul - Ukončit Zephro) "
+    EXPECT_EQ(Hidden(), QStringLiteral("Zephro(Obnovit menu - Celá obrazovka Zavřít modul - Čeština English - Ukončit Zephro) "
                                        "Studium(Seznam osob Nová osoba) Nápověda(Nápověda k Zephru O programu)"));
     EXPECT_TRUE(Responder.Boxes.empty());
     EXPECT_NE(W().miAppClose, nullptr);
@@ -548,3 +553,98 @@ TEST_F(MainMenuServer, ModuleAddPutsTheLibraryIntoTheMenu)
 }
 
 } // namespace
+
+// After one English session the menu's "Čeština" and "English" items switch the whole program: the
+// main window's toolbar, the package's texts (buttons, the grid's filters), the shell's boxes
+// (the closing question English under an English title, never Czech under "Question") and an open
+// demo module; the choice is what the settings keep for the next start.
+TEST_F(MainMenuServer, TheLanguageItemsSwitchTheWholeProgramAndTheChoiceIsKept)
+{
+    W().GOCreate();
+    if (!W().LngZephro) {
+        W().LngZephro = std::make_unique<TLng>();
+        W().LngZephro->SetLibName(QStringLiteral("Zephro"));
+    }
+    ASSERT_TRUE(W().InitTreeMenu());
+    W().CreateISMenu();
+    auto Item = [this](const char *Text) -> TMenuItem * {
+        for (auto &R : W().MenuRecords)
+            if (R->Text == QLatin1String(Text))
+                return R->MI;
+        return nullptr;
+    };
+    auto Open = [this]() -> TRecLMB * {
+        for (auto &R : W().MenuRecords)
+            if (R->FileName == QLatin1String("exDemoForm") && R->MI) {
+                R->MI->Click();
+                break;
+            }
+        return W().ListModule.empty() ? nullptr : W().ListModule.back();
+    };
+    auto Label = [](TRecLMB *R, const char *Name) {
+        auto *C = R && R->Frame ? dynamic_cast<TControl *>(R->Frame->FindComponent(QString::fromLatin1(Name))) : nullptr;
+        return C ? C->Caption() : QStringLiteral("(none)");
+    };
+    auto QuitBox = [this] {
+        Responder.Boxes.clear();
+        Responder.Default = [](const TMsgBoxResponder::TBox &) { return int(mrNo); };
+        Msg_UkonceniZephra();
+        return Responder.Boxes.empty() ? TMsgBoxResponder::TBox() : Responder.Boxes.back();
+    };
+    struct
+    {
+        const char *Item;
+        const char *Code;
+        const char *LockHint, *Contains, *Yes, *Surname, *QuitTitle, *QuitText, *TipTitle, *TipClose;
+    } const Steps[] = {
+        {"cmdAppSetLng en", "en", "Lock Zephro (CTRL+L)", "contains", "Yes", "Surname", "Question", "Do you want to quit Zephro?",
+         "Tip of the day", "&Close"},
+        {"cmdAppSetLng cs", "cs", "Zamknout Zephro (CTRL+L)", "obsahuje", "Ano", "Příjmení", "Otázka", "Chcete ukončit Zephro?",
+         "Tip dne", "&Zavřít"},
+    };
+    TRecLMB *Form = Open();
+    ASSERT_NE(Form, nullptr) << Responder.Boxes.size();
+    for (const auto &S : Steps) {
+        SCOPED_TRACE(S.Item);
+        TMenuItem *MI = Item(S.Item);
+        ASSERT_NE(MI, nullptr) << "the menu offers the language";
+        MI->Click();
+        EXPECT_EQ(LngZephroCode, QString::fromLatin1(S.Code));
+        EXPECT_EQ(W().ZpImBtnLock->Hint(), QString::fromUtf8(S.LockHint));
+        EXPECT_EQ(sTxtGridFilterContains, QString::fromUtf8(S.Contains));
+        EXPECT_EQ(sTxtDlgAno, QString::fromUtf8(S.Yes));
+        EXPECT_EQ(Label(Form, "LabelPrijmeni"), QString::fromUtf8(S.Surname)) << "the open module follows";
+        const TMsgBoxResponder::TBox Quit = QuitBox();
+        EXPECT_EQ(Quit.Caption, QString::fromUtf8(S.QuitTitle));
+        // The tip of the day, a common dialog of the program.
+        {
+            QString Title, Close;
+            TModalForms Tips([&](TCustomForm *F) {
+                Title = F->Caption();
+                if (auto *B = dynamic_cast<TControl *>(F->FindComponent(QStringLiteral("ZpImBtnClose"))))
+                    Close = B->Caption();
+                F->SetModalResult(mrCancel);
+            });
+            W().cmdAppDayTip(QString(), nullptr);
+            EXPECT_TRUE(Title.startsWith(QString::fromUtf8(S.TipTitle))) << Title.toStdString();
+            EXPECT_EQ(Close, QString::fromUtf8(S.TipClose));
+        }
+        EXPECT_TRUE(Quit.Text.contains(QString::fromUtf8(S.QuitText))) << Quit.Text.toStdString();
+        // The choice is what the next start reads.
+        W().SettingsSave();
+        TIni Stored;
+        Stored.SetModul(W().ZephroIni->Modul());
+        Stored.SetParametr(W().ZephroIni->Parametr());
+        Stored.SetPocitac(W().ZephroIni->Pocitac());
+        Stored.IniLoad();
+        EXPECT_EQ(Stored.Read(QStringLiteral("Lng"), QStringLiteral("?")), QString::fromLatin1(S.Code));
+    }
+    // Opened while English is on, the form comes in English.
+    Item("cmdAppSetLng en")->Click();
+    W().CloseAllFrame(false);
+    TRecLMB *Again = Open();
+    ASSERT_NE(Again, nullptr);
+    EXPECT_EQ(Label(Again, "LabelNarozen"), QStringLiteral("Born"));
+    Item("cmdAppSetLng cs")->Click();
+    EXPECT_EQ(Label(Again, "LabelNarozen"), QStringLiteral("Narozen"));
+}

@@ -127,7 +127,7 @@ protected:
             return;
         ASSERT_EQ(ExecSql(Server->DatabasePath(),
                           QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT q, id FROM users, "
-                                         "(SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba') WHERE login = 'novak'")),
+                                         "(SELECT 'Demo_Seznam' AS q UNION SELECT 'Demo_Osoba' UNION SELECT 'Demo_Obory') WHERE login = 'novak'")),
                   QString());
     }
     // The main wire goes through a relay, which the download test paces.
@@ -787,11 +787,14 @@ TEST_F(MainModules, TheDemoFormSavesNoPersonWithABirthDateItCannotRead)
         const char *Typed;
         TMsgDlgType Told;
         const char *Stored;
+        bool LeftFirst = false; // Tab out of the field before the save, as a person does
     } Cases[] = {
         {"Únorová", "31.02.2000", mtWarning, "0:"},
         {"Písmenná", "9.dubna", mtWarning, "0:"},
         {"Přestupná", "29.02.2000", mtInformation, "1:2000-02-29 00:00:00"},
         {"Bezdatá", "", mtInformation, "1:-"},
+        {"Opuštěná", "31.02.2001", mtWarning, "0:", true},
+        {"Opuštěná písmenná", "zítra", mtWarning, "0:", true},
     };
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Surname);
@@ -803,6 +806,14 @@ TEST_F(MainModules, TheDemoFormSavesNoPersonWithABirthDateItCannotRead)
         ASSERT_TRUE(Born->Focused());
         Type(Born, QString::fromUtf8(C.Typed));
         ASSERT_EQ(Born->EditText(), QString::fromUtf8(C.Typed));
+        if (C.LeftFirst) {
+            Surname->SetFocus();
+            ASSERT_FALSE(Born->Focused());
+            EXPECT_EQ(Born->EditText(), QString::fromUtf8(C.Typed)) << "leaving the field keeps what was typed";
+            EXPECT_FALSE(Born->Valid()) << "shown as invalid";
+            QString Hint;
+            EXPECT_TRUE(Born->GetHintData(Hint) && Hint.contains(QStringLiteral("není platné datum"))) << Hint.toStdString();
+        }
         const size_t Before = Responder.Boxes.size();
         // A box takes the focus as a real one does (the picker then judges its text).
         Responder.Default = [&](const TMsgBoxResponder::TBox &B) {
@@ -1128,6 +1139,62 @@ TEST_F(MainModules, TheDemoFormsFieldsStandInOneColumn)
     EXPECT_EQ(Boxes, 7);
     EXPECT_EQ(Lefts.size(), 1u) << *Lefts.begin() << " .. " << *Lefts.rbegin();
     EXPECT_EQ(Rights.size(), 1u);
+}
+
+// The form offers the fields of study the people on the server have, exactly: the list's own data
+// (one that no person has is not offered, one that people have is not missing).
+TEST_F(MainModules, TheDemoFormOffersTheFieldsThePeopleHave)
+{
+    ASSERT_EQ(ExecSql(Server->DatabasePath(), QStringLiteral("UPDATE demo_osoby SET obor = 'Archeologie' WHERE id = 1")),
+              QString());
+    const auto [F, Surname, Name, Born, Note] = OpenDemoForm();
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    auto *Obor = dynamic_cast<TZpComboBox *>(GetControlByName(F->Frame, QStringLiteral("ComboObor")));
+    ASSERT_NE(Obor, nullptr);
+    QStringList Offered;
+    for (int i = 0; i < Obor->Items()->Count(); ++i)
+        Offered << Obor->Items()->Strings(i);
+    const QString Have = QueryValue(Server->DatabasePath(),
+                                    QStringLiteral("SELECT group_concat(obor, '|') FROM (SELECT DISTINCT obor FROM "
+                                                   "demo_osoby ORDER BY obor)"))
+                             .value_or(QString());
+    EXPECT_EQ(Offered.join(u'|'), Have);
+    EXPECT_TRUE(Offered.contains(QStringLiteral("Historie")));
+    EXPECT_TRUE(Offered.contains(QStringLiteral("Archeologie")));
+    EXPECT_FALSE(Offered.contains(QStringLiteral("Biologie")));
+    EXPECT_TRUE(Responder.Boxes.empty()) << Boxes().toStdString();
+}
+
+// The module bar's information button over a running module opens the information dialog (no
+// refusal): the module's name in the menu, its version on the server, its library and the hash.
+TEST_F(MainModules, TheInformationButtonShowsTheRunningModulesData)
+{
+    Menu(QStringLiteral("exDlgModInfo"), 1);
+    const auto [F, Surname, Name, Born, Note] = OpenDemoForm();
+    ASSERT_NE(F, nullptr) << Boxes().toStdString();
+    QString Shown, Caption;
+    // Copies: a literal of the library is gone with it once the dialog has closed.
+    auto Copy = [](const QString &S) { return QString(S.constData(), S.size()); };
+    TModalForms Modal([&](TCustomForm *Form) {
+        Caption = Copy(Form->Caption());
+        // The dialog's frame (the library's) holds the text.
+        for (int i = 0; Shown.isEmpty() && i < Form->ControlCount(); ++i)
+            if (TControl *Frame = Form->Controls(i))
+                if (auto *C = dynamic_cast<TControl *>(Frame->FindComponent(QStringLiteral("LabelInfo"))))
+                    Shown = Copy(C->Caption());
+        Form->SetModalResult(mrOk);
+    });
+    const size_t Before = Responder.Boxes.size();
+    W().cmdModInfo(QString(), F);
+    EXPECT_EQ(Responder.Boxes.size(), Before) << Boxes().toStdString();
+    EXPECT_EQ(Caption, QStringLiteral("Informace o modulu"));
+    const QString Hash = QueryValue(Server->DatabasePath(),
+                                    QStringLiteral("SELECT hash FROM module_versions WHERE name = 'exDemoForm.so'"))
+                             .value_or(QStringLiteral("?"));
+    EXPECT_TRUE(Shown.contains(QStringLiteral("Nová osoba"))) << Shown.toStdString();
+    EXPECT_TRUE(Shown.contains(QStringLiteral("2025.1.3"))) << Shown.toStdString();
+    EXPECT_TRUE(Shown.contains(QStringLiteral("exDemoForm.so"))) << Shown.toStdString();
+    EXPECT_TRUE(Shown.contains(Hash.toHtmlEscaped())) << Shown.toStdString() << " / " << Hash.toStdString();
 }
 
 // Every box of the demo form closes with Enter and with Esc: its default and its cancel button are

@@ -59,8 +59,11 @@ TEST_F(TMainWindowStart, NoServerIsToldInARealBox)
     EXPECT_EQ(ZephroMain({QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv"), QStringLiteral("/u:novak"),
                           QStringLiteral("/p:x")},
                          Window, Folder.path()),
-              0);
+              1)
+        << "ended without a server, the start failed";
     EXPECT_TRUE(Texts.join(u'\n').contains(QStringLiteral("Nebyl nalezen Aplikační server!"))) << Texts.join(u'\n').toStdString();
+    // The box names the address tried and why it failed.
+    EXPECT_TRUE(Texts.join(u'\n').contains(QStringLiteral("127.0.0.1:"))) << Texts.join(u'\n').toStdString();
     EXPECT_GE(Buttons, 1);
     // The parts were the main block's for its run only.
     EXPECT_FALSE(ZpDialogPartsRegistered());

@@ -116,7 +116,7 @@ inline bool LogInToServer(TdmZephro &Dm, const TZephroServerFixture &Server, qui
     return LogInMainWire(Dm, Server, Port);
 }
 
-// The demo modules (exLogin, exDemoGrid, exDemoForm) from the build on the server, granted to its
+// The demo modules (exLogin, exDemoGrid, exDemoForm, exDlgModInfo) from the build on the server, granted to its
 // user with the demo queries; the server's error when one of them could not be added.
 inline QString AddDemoModules(TZephroServerFixture &Server)
 {
@@ -127,7 +127,7 @@ inline QString AddDemoModules(TZephroServerFixture &Server)
                                       .arg(Server.Options().Login));
     if (!Grant.isEmpty())
         return Grant;
-    for (const char *Lib : {"exLogin", "exDemoGrid", "exDemoForm"})
+    for (const char *Lib : {"exLogin", "exDemoGrid", "exDemoForm", "exDlgModInfo"})
         if (!Server.AddModule(QString::fromLatin1(Lib) + QStringLiteral(".so"),
                               TZephroServerFixture::BuiltModuleArchive(QString::fromLatin1(Lib) + QStringLiteral(".so")),
                               Server.Options().Login))

@@ -10,6 +10,8 @@
 #include "program/startup/CertificateErrors.h"
 #include "program/startup/ZephroDeployment.h"
 
+#include "package/controls/ZpButtonEdit.h"
+#include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
 #include "package/visual/ZpPanel.h"
@@ -99,6 +101,12 @@ TEST_P(TRefusedCertificate, TheLoginDialogsErrorPageTellsTheCause)
     EXPECT_TRUE(PageText.contains(QStringLiteral("Nedůvěryhodný server!"))) << PageText.toStdString();
     EXPECT_TRUE(PageText.contains(GetParam().Cause)) << PageText.toStdString();
     EXPECT_TRUE(PageText.contains(Address())) << PageText.toStdString();
+    // The advice follows the cause: the clock only for a certificate out of date; another
+    // authority names the CA file the client trusts.
+    EXPECT_EQ(PageText.contains(QStringLiteral("datum a čas")), GetParam().Kind == scfExpired) << PageText.toStdString();
+    if (GetParam().Kind == scfUntrusted) {
+        EXPECT_TRUE(PageText.contains(Deployment.TlsCaFile.toHtmlEscaped())) << PageText.toStdString();
+    }
     EXPECT_FALSE(PageText.contains(QStringLiteral("nemá spojení s databází"))) << "not blamed on the database";
     // Neither "no server" nor a bare error code in a box.
     EXPECT_TRUE(Boxes.Boxes.empty()) << (Boxes.Boxes.empty() ? "" : Boxes.Boxes[0].Text.toStdString());
@@ -107,6 +115,40 @@ TEST_P(TRefusedCertificate, TheLoginDialogsErrorPageTellsTheCause)
     EXPECT_TRUE(Host.ErrorLog[0].contains(GetParam().Cause));
     EXPECT_TRUE(Host.ErrorLog[0].contains(Address()));
     EXPECT_FALSE(QString::fromLocal8Bit(Server->Log()).contains(QStringLiteral("logged in")));
+}
+
+// A name typed into the dialog, the certificate refused, "Zkusit znovu přihlásit": the dialog
+// comes back with the name the user typed (only the password is asked again).
+TEST_P(TRefusedCertificate, ARetryFromTheErrorPageKeepsTheTypedName)
+{
+    TZephroHostDouble Host;
+    TMsgBoxResponder Boxes;
+    int Shown = 0;
+    QString NameOnRetry = QStringLiteral("(none)");
+    TModalForms Modal([&](TCustomForm *F) {
+        auto *D = dynamic_cast<TDialogLogin *>(F);
+        ASSERT_TRUE(D);
+        switch (Shown++) {
+        case 0: // the login page: the user types and enters
+            D->EditName->SetText(Server->Options().Login);
+            D->EditPassword->SetText(Server->Options().Password);
+            D->ZpImBtnOK->Press();
+            break;
+        case 1: // the certificate page: try again
+            EXPECT_EQ(D->ActivePage(), D->PageSheetDBError);
+            D->ZpImBtnZkusitZnovu->Press();
+            break;
+        default: // the login page again
+            NameOnRetry = D->EditName->Text();
+            D->ZpImBtnCloseApp->Press();
+            F->SetModalResult(mrCancel);
+            break;
+        }
+    });
+    ZephroMain({QStringLiteral("/s:127.0.0.1"), QStringLiteral("/tv")}, Host, Folder.path());
+    ASSERT_GE(Shown, 3) << "the dialog did not come back";
+    EXPECT_EQ(NameOnRetry, Server->Options().Login);
+    EXPECT_FALSE(isLoggedAndVerified);
 }
 
 // The reconnect dialog of a locked session: the cause in its log, in both languages, and it ends
@@ -121,7 +163,7 @@ TEST_P(TRefusedCertificate, TheReconnectDialogLogsTheCause)
     D->ZpPanelButtons->SetVisible(false);
     EXPECT_EQ(D->ShowModal(), 7);
     const QStringList Log = LogOf(*D);
-    const TCertificateRefusal Expected{GetParam().Kind, Address(), QString()};
+    const TCertificateRefusal Expected{GetParam().Kind, Address(), QString(), Deployment.TlsCaFile};
     const QStringList Lines = CertificateRefusalLines(Expected);
     for (const QString &Line : Lines)
         EXPECT_TRUE(Log.contains(Line)) << Log.join(u'\n').toStdString();
@@ -161,12 +203,12 @@ TEST(CertificateRefusalKinds, VerifyResultsMapToTheirCause)
         EXPECT_EQ(RudeSSLCertFailureOf(R.Result), R.Kind) << R.Result;
     // Every kind reads in both languages with the address; "other" with the library's words.
     for (const TRudeSSLCertFailure K : {scfUntrusted, scfNameMismatch, scfExpired, scfOther}) {
-        const QStringList L = CertificateRefusalLines({K, QStringLiteral("srv.example:9355"), QStringLiteral("cert revoked")});
+        const QStringList L = CertificateRefusalLines({K, QStringLiteral("srv.example:9355"), QStringLiteral("cert revoked"), QString()});
         ASSERT_EQ(L.size(), 2);
         EXPECT_TRUE(L[0].contains(QStringLiteral("srv.example:9355")) && L[1].contains(QStringLiteral("srv.example:9355")));
         EXPECT_TRUE(L[1].startsWith(QStringLiteral("The certificate")));
     }
-    EXPECT_TRUE(CertificateRefusalLines({scfOther, QStringLiteral("a:1"), QStringLiteral("cert revoked")})[0].contains(
+    EXPECT_TRUE(CertificateRefusalLines({scfOther, QStringLiteral("a:1"), QStringLiteral("cert revoked"), QString()})[0].contains(
         QStringLiteral("cert revoked")));
     EXPECT_TRUE(CertificateRefusalLines({}).isEmpty());
 }

@@ -10,6 +10,8 @@
 #include "program/startup/MsgBoxes.h"
 #include "platform/PrintQt.h"
 
+#include "platform/Application.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -101,11 +103,12 @@ TEST_F(MsgBoxesTest, ArgumentsPassThroughAndTheStyleDecidesTheIcon)
               std::tie(A.Caption, A.Text, A.Type, A.Default, A.Escape, A.HTML, A.AutoClose, A.OpenLinks, A.ButtonCaptions));
     EXPECT_EQ(E.Buttons, A.Buttons);
 
-    // The base keeps an empty caption empty and passes its own flags.
+    // The base adds no caption of its own (the box then carries the application's title, not the
+    // program file's name) and passes its own flags.
     Boxes.Boxes.clear();
     MsgBox(QStringLiteral("y"), QString(), {mbOK}, mtCustom, mbOK, mbOK, true, true);
     ASSERT_EQ(Boxes.Boxes.size(), 1u);
-    EXPECT_EQ(Boxes.Boxes[0].Caption, QString());
+    EXPECT_EQ(Boxes.Boxes[0].Caption, Application->Title());
     EXPECT_EQ(Boxes.Boxes[0].Type, mtCustom);
     EXPECT_TRUE(Boxes.Boxes[0].AutoClose);
     EXPECT_TRUE(Boxes.Boxes[0].OpenLinks);

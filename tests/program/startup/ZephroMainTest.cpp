@@ -238,7 +238,8 @@ TEST_F(TZephroMain, NoServerEndsWithTheMessageAndTheWholeShutdown)
         F->SetModalResult(mrCancel);
     });
     Clock.start();
-    ASSERT_EQ(ZephroMain(Args(Right()), Host, Folder.path()), 0);
+    // Ended without a server: the exit code says the start failed.
+    ASSERT_EQ(ZephroMain(Args(Right()), Host, Folder.path()), 1);
     ASSERT_EQ(Boxes.Boxes.size(), 1u);
     EXPECT_TRUE(Boxes.Boxes[0].Text.contains(QStringLiteral("Nebyl nalezen Aplikační server!")));
     std::printf("no server: message after %lld ms, end after %lld ms\n", static_cast<long long>(MessageAfter),
