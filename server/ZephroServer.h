@@ -26,8 +26,13 @@ struct TServerOptions
     std::uint16_t Port = 9355; // 0: the system picks a free one
     QString TlsCert, TlsKey;
     int TlsHandshakeTimeout = 5; // seconds a client has for its TLS handshake
-    // Connections that may be in their handshake or before their login at once.
+    // Connections that may be in their handshake or before their login (trial connections
+    // included) at once, in all and from one address; a newcomer past a limit closes the oldest
+    // idle one.
     int MaxUnauthenticated = 64;
+    int MaxUnauthenticatedPerAddress = 16;
+    // Seconds from a connection's acceptance to its login; a trial connection ends then.
+    int LoginDeadline = 10;
     QString FileStoreDir; // empty: no file store
     TFileStoreQuota StoreQuota; // per user
     // How long a transaction left open by QUERY_NOCOMMIT waits for the session's next request

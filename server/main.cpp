@@ -57,7 +57,8 @@ const char *const cUsage =
     "      [--client-update NAME=SHA256]...\n"
     "      [--store-quota-mb N] [--store-quota-files N] [--idle-transaction-timeout SECONDS]\n"
     "      [--login-failures N] [--login-lockout SECONDS] [--reconnect-hash-lifetime SECONDS]\n"
-    "      [--max-unauthenticated N] [--kerberos-realm REALM]\n"
+    "      [--max-unauthenticated N] [--max-unauthenticated-per-address N] [--login-deadline SECONDS]\n"
+    "      [--kerberos-realm REALM]\n"
     "\n"
     "serve listens on 127.0.0.1:9355 unless told otherwise (port 0 picks a free port).\n"
     "A client has 5 seconds for its TLS handshake unless --tls-handshake-timeout says otherwise.\n"
@@ -87,7 +88,10 @@ const char *const cUsage =
     "--login-lockout seconds (60). A reconnect hash (coded message 1030) logs in for\n"
     "--reconnect-hash-lifetime seconds (43200), on every server of the database (it is kept there,\n"
     "as a digest) and after a restart, and not after the password has changed. At most\n"
-    "--max-unauthenticated connections (64) may be in their TLS handshake or before their login.\n"
+    "--max-unauthenticated connections (64), --max-unauthenticated-per-address (16) of them from one\n"
+    "address, may be in their TLS handshake or before their login, trial connections included; a new\n"
+    "connection past a limit closes the oldest idle one. A connection has --login-deadline seconds (10)\n"
+    "from its acceptance to its login; a trial connection ends then, or after its few questions.\n"
     "With --keytab, principals of --kerberos-realm (the keytab's realm) log in as the user of their\n"
     "name; a principal of another realm is refused.\n";
 
@@ -510,6 +514,7 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
                    QStringLiteral("--store-quota-files"), QStringLiteral("--idle-transaction-timeout"),
                    QStringLiteral("--login-failures"), QStringLiteral("--login-lockout"),
                    QStringLiteral("--reconnect-hash-lifetime"), QStringLiteral("--max-unauthenticated"),
+                   QStringLiteral("--max-unauthenticated-per-address"), QStringLiteral("--login-deadline"),
                    QStringLiteral("--kerberos-realm")},
                   {});
     zs::TServerOptions o;
@@ -542,6 +547,11 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
         o.ReconnectHashLifetime = int(NumberOption(a, QStringLiteral("--reconnect-hash-lifetime"), 1, 30 * 86400));
     if (a.Has(QStringLiteral("--max-unauthenticated")))
         o.MaxUnauthenticated = int(NumberOption(a, QStringLiteral("--max-unauthenticated"), 1, 100000));
+    if (a.Has(QStringLiteral("--max-unauthenticated-per-address")))
+        o.MaxUnauthenticatedPerAddress =
+            int(NumberOption(a, QStringLiteral("--max-unauthenticated-per-address"), 1, 100000));
+    if (a.Has(QStringLiteral("--login-deadline")))
+        o.LoginDeadline = int(NumberOption(a, QStringLiteral("--login-deadline"), 1, 3600));
     if (a.Has(QStringLiteral("--store-quota-files")))
         o.StoreQuota.Files = NumberOption(a, QStringLiteral("--store-quota-files"), 0, qint64(1) << 40);
     o.ClientVersion = a.Has(QStringLiteral("--client-version")) ? a.Value(QStringLiteral("--client-version"))

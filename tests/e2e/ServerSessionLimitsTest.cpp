@@ -16,10 +16,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <iostream>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -213,6 +216,71 @@ TEST(ServerSessionLimits, WrongPasswordsLockTheLoginTheTestAndTheHashForAWhile)
     EXPECT_TRUE(Server.Log().contains("locked")) << Server.Log().toStdString();
 }
 
+// Blanks around a login and its letter case make no other login for the lock; parallel guesses
+// get no more checks than the limit.
+TEST(ServerSessionLimits, TheLockHoldsForEveryFormOfTheLoginAndForParallelGuesses)
+{
+    TZephroServerFixture::TOptions O;
+    O.LoginFailures = 5;
+    O.ExtraServeArgs = {QStringLiteral("--login-lockout"), QStringLiteral("3600")};
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    // The other forms of the name find the user.
+    EXPECT_TRUE(LoggedIn(LoginAs(Server, QStringLiteral("   ") + O.Login, O.Password)));
+    EXPECT_TRUE(LoggedIn(LoginAs(Server, O.Login.toUpper(), O.Password)));
+
+    // 60 wrong passwords at once: at most 5 of them are checked (answer -1), the rest are refused
+    // unchecked (-3).
+    std::vector<std::unique_ptr<TLoginAnswer>> Guesses;
+    for (int I = 0; I < 60; ++I) {
+        auto A = std::make_unique<TLoginAnswer>();
+        A->Wire = std::make_unique<TRudeIONativeClientWire>();
+        TRudeIONativeClientWire *W = A->Wire.get();
+        W->SetAddress(Server.Address());
+        W->SetPort(Server.Port());
+        W->SetUseSSL(true);
+        W->ClientSocket()->SetSSLCAFile(Server.CaCert().toLocal8Bit());
+        W->SetCompression(acRudeZLib);
+        W->SetUserName(ToAnsi(I % 3 == 0 ? O.Login : I % 3 == 1 ? QLatin1Char(' ') + O.Login : O.Login.toUpper()));
+        W->SetPassword(ToAnsi(QStringLiteral("Hadane-heslo-%1").arg(I)));
+        TLoginAnswer *Raw = A.get();
+        W->OnClientLogin = [Raw](TObject *, bool Verified, TRudeParamList *P) {
+            Raw->Verified = Verified;
+            if (TRudeParamItem *Id = P->FindParam(QStringLiteral("ResultID")))
+                Raw->ResultId = Id->AsInteger();
+        };
+        W->OnError = [Raw](TObject *, const QString &, std::int32_t &Code) {
+            Code = 0;
+            Raw->Disconnected = true;
+        };
+        Guesses.push_back(std::move(A));
+    }
+    // Every connection is made first, then every login goes out at once.
+    for (auto &G : Guesses)
+        G->Wire->SetActive(true);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (auto &G : Guesses)
+            if (!G->Verified && !G->Disconnected)
+                return false;
+        return true;
+    }));
+    DispatchPostedMessages();
+    int Checked = 0, Refused = 0;
+    for (auto &G : Guesses) {
+        Checked += G->ResultId == -1;
+        Refused += G->ResultId == -3;
+    }
+    EXPECT_LE(Checked, 5);
+    EXPECT_EQ(Checked + Refused, 60);
+    // The lock holds for each form of the name, the right password too.
+    for (const QString &Form : {O.Login, QLatin1Char(' ') + O.Login, QStringLiteral("   ") + O.Login + QLatin1Char(' '),
+                                O.Login.toUpper()}) {
+        auto A = LoginAs(Server, Form, O.Password);
+        EXPECT_EQ(A->ResultId, -3) << Form.toStdString();
+        EXPECT_FALSE(LoggedIn(A)) << Form.toStdString();
+    }
+}
+
 TEST(ServerSessionLimits, APasswordChangeNeedsTheServersLeaveAndEndsTheOldReconnectHash)
 {
     TZephroServerFixture::TOptions O;
@@ -236,40 +304,153 @@ TEST(ServerSessionLimits, APasswordChangeNeedsTheServersLeaveAndEndsTheOldReconn
                       QStringLiteral("UPDATE users SET one_time_password = 1 WHERE login = '%1'").arg(O.Login)),
               QString());
     EXPECT_EQ(ChangePassword(Session->Wire.get(), New), 0);
+    // The mark went with the change: a second one needs the server's leave again.
+    EXPECT_EQ(ChangePassword(Session->Wire.get(), QStringLiteral("Jeste.Jine-heslo-8")), 4);
+    EXPECT_EQ(QueryInt(Server.DatabasePath(),
+                       QStringLiteral("SELECT one_time_password FROM users WHERE login = '%1'").arg(O.Login)),
+              0);
     EXPECT_TRUE(LoggedIn(LoginAs(Server, O.Login, New)));
     EXPECT_FALSE(LoggedIn(LoginAs(Server, O.Login, O.Password)));
     EXPECT_FALSE(LoggedIn(LoginAs(Server, O.Login, Hash)));
 }
 
-// Connections that open and never finish their handshake take no more than their share: the
-// next one is closed at once, and a place that comes free serves a real client again.
-TEST(ServerSessionLimits, ConnectionsThatNeverLogInAreCapped)
+// A TLS connection from a loopback address of its own (127.0.0.N) that completes its handshake
+// and then sends nothing: a client that never logs in.
+class TIdleTls
 {
-    TZephroServerFixture::TOptions O;
-    O.ExtraServeArgs = {QStringLiteral("--max-unauthenticated"), QStringLiteral("2")};
-    TZephroServerFixture Server(O);
-    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
-    std::vector<int> Silent;
-    const zptest::TScopeExit Close([&] {
-        for (int Fd : Silent)
-            ::close(Fd);
-    });
-    for (int I = 0; I < 2; ++I) {
-        const int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+public:
+    TIdleTls(quint16 Port, int Host)
+    {
+        FCtx = SSL_CTX_new(TLS_client_method());
+        FFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in From{};
+        From.sin_family = AF_INET;
+        From.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + std::uint32_t(Host));
         sockaddr_in To{};
         To.sin_family = AF_INET;
-        To.sin_port = htons(Server.Port());
+        To.sin_port = htons(Port);
         To.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(Fd, reinterpret_cast<sockaddr *>(&To), sizeof To), 0);
-        Silent.push_back(Fd);
+        if (::bind(FFd, reinterpret_cast<sockaddr *>(&From), sizeof From) != 0 ||
+            ::connect(FFd, reinterpret_cast<sockaddr *>(&To), sizeof To) != 0)
+            return;
+        FSsl = SSL_new(FCtx);
+        SSL_set_fd(FSsl, FFd);
+        FOk = SSL_connect(FSsl) == 1;
     }
-    // Once both silent connections are in their handshake, a client is turned away.
-    ASSERT_TRUE(zptest::WaitUntil([&] { return !LoggedIn(LoginAs(Server, O.Login, O.Password)); }));
-    EXPECT_TRUE(Server.Log().contains("refused: 2 connections wait for their login already")) << Server.Log().toStdString();
-    EXPECT_FALSE(LoggedIn(LoginAs(Server, O.Login, O.Password)));
-    ::close(Silent.back());
-    Silent.pop_back();
-    EXPECT_TRUE(zptest::WaitUntil([&] { return LoggedIn(LoginAs(Server, O.Login, O.Password)); }));
+    ~TIdleTls()
+    {
+        if (FSsl)
+            SSL_free(FSsl);
+        if (FFd >= 0)
+            ::close(FFd);
+        SSL_CTX_free(FCtx);
+    }
+    TIdleTls(const TIdleTls &) = delete;
+    TIdleTls &operator=(const TIdleTls &) = delete;
+    bool Ok() const { return FOk; }
+    // The server has closed the connection (it was waiting for nothing but its end).
+    bool ClosedByServer(int WaitMs)
+    {
+        pollfd P{FFd, POLLIN, 0};
+        if (::poll(&P, 1, WaitMs) <= 0)
+            return false;
+        char B[16];
+        return SSL_read(FSsl, B, sizeof B) <= 0;
+    }
+
+private:
+    SSL_CTX *FCtx = nullptr;
+    SSL *FSsl = nullptr;
+    int FFd = -1;
+    bool FOk = false;
+};
+
+std::chrono::milliseconds Since(std::chrono::steady_clock::time_point T)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - T);
+}
+
+// Connections that never log in, silent ones and trial ones, lock nobody out: a real login still
+// gets in at its first try, from another address and from theirs; the oldest idle one of them
+// makes room.
+TEST(ServerSessionLimits, IdleAndTrialConnectionsLockNoLoginOut)
+{
+    TZephroServerFixture::TOptions O;
+    // The deadline is not what makes room here.
+    O.ExtraServeArgs = {QStringLiteral("--login-deadline"), QStringLiteral("3600")};
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    // 64 silent connections, 16 from each of 127.0.0.2 .. 127.0.0.5: every place before login taken.
+    std::vector<std::unique_ptr<TIdleTls>> Idle;
+    for (int I = 0; I < 64; ++I) {
+        Idle.push_back(std::make_unique<TIdleTls>(Server.Port(), 2 + I % 4));
+        ASSERT_TRUE(Idle.back()->Ok()) << I << Server.Log().toStdString();
+    }
+    auto T = std::chrono::steady_clock::now();
+    auto Real = LoginAs(Server, O.Login, O.Password);
+    EXPECT_TRUE(LoggedIn(Real)) << Server.Log().toStdString();
+    std::cout << "login from 127.0.0.1 beside 64 idle connections: " << Since(T).count() << " ms" << std::endl;
+    // The oldest of the crowd went for it.
+    EXPECT_TRUE(Idle.front()->ClosedByServer(zptest::WaitCeilingMs));
+    EXPECT_TRUE(Server.Log().contains("the oldest idle one makes room")) << Server.Log().toStdString();
+
+    // 1,000 trial connections from 127.0.0.1 itself, each kept open.
+    std::vector<std::unique_ptr<TLoginAnswer>> Trials;
+    for (int I = 0; I < 1000; ++I) {
+        Trials.push_back(LoginAs(Server, QString(), QString()));
+        ASSERT_TRUE(Trials.back()->Verified.value_or(false)) << I << Server.Log().toStdString();
+    }
+    T = std::chrono::steady_clock::now();
+    auto Again = LoginAs(Server, O.Login, O.Password);
+    EXPECT_TRUE(LoggedIn(Again)) << Server.Log().toStdString();
+    std::cout << "login from 127.0.0.1 beside 1,000 trial connections: " << Since(T).count() << " ms" << std::endl;
+    // The sessions logged in before are served all along.
+    EXPECT_EQ(PasswordTest(Real->Wire.get(), O.Password), 1);
+}
+
+// A connection has its deadline for the login; a trial connection ends then too, or once it has
+// asked its few questions.
+TEST(ServerSessionLimits, ConnectionsBeforeLoginEndAtTheirDeadlineOrAfterTheirQuestions)
+{
+    TZephroServerFixture::TOptions O;
+    O.ExtraServeArgs = {QStringLiteral("--login-deadline"), QStringLiteral("1")};
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    TIdleTls Silent(Server.Port(), 1);
+    ASSERT_TRUE(Silent.Ok());
+    auto Trial = LoginAs(Server, QString(), QString());
+    ASSERT_TRUE(Trial->Verified.value_or(false));
+    EXPECT_TRUE(Silent.ClosedByServer(zptest::WaitCeilingMs));
+    EXPECT_TRUE(PumpUntil([&] { return Trial->Disconnected.load(); }));
+    EXPECT_TRUE(Server.Log().contains("no login within 1 s")) << Server.Log().toStdString();
+
+    // A real session has no such deadline.
+    auto Session = LoginAs(Server, O.Login, O.Password);
+    ASSERT_TRUE(LoggedIn(Session));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(PasswordTest(Session->Wire.get(), O.Password), 1);
+}
+
+TEST(ServerSessionLimits, ATrialConnectionEndsAfterItsFewQuestions)
+{
+    TZephroServerFixture::TOptions O;
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    auto Asking = LoginAs(Server, QString(), QString());
+    ASSERT_TRUE(Asking->Verified.value_or(false));
+    std::atomic<int> Answers{0};
+    Asking->Wire->OnCodedMessage = [&](TObject *, std::int32_t, const QString &) { ++Answers; };
+    for (int I = 0; I < 20 && !Asking->Disconnected; ++I) {
+        try {
+            Asking->Wire->SendCodedMessage(1002, QByteArray());
+        } catch (const Exception &) {
+            break; // the server has closed it
+        }
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Asking->Disconnected.load(); }));
+    // The answers were posted before the end.
+    DispatchPostedMessages();
+    EXPECT_EQ(Answers.load(), 8);
 }
 
 TEST(ServerSessionLimits, AReconnectHashExpires)

@@ -4,6 +4,7 @@
 // header), answers browsers with a redirect, and seals and sends replies. Login and the
 // dispatch of messages plug in through ProcessClientMessage.
 #include "package/messaging/RudeIOServerKerberos.h"
+#include "package/messaging/RudeIOServerPreLogin.h"
 #include "package/messaging/RudeIOServerUsers.h"
 #include "package/messaging/RudeIOSocketServer.h"
 #include "platform/Streams.h"
@@ -15,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 
 class TRudeIOSocketServerMessageWire;
 
@@ -69,9 +69,19 @@ public:
     // dropped, so a silent or slow client cannot keep a worker. At least one second.
     std::atomic<std::int32_t> SSLAcceptTimeout{RudeServerSSLAcceptTimeout};
     // Connections that may be between their acceptance and the end of their login (handshake
-    // included) at once; a further one is closed at once, so that clients that never log in
-    // cannot take every worker. 0: no limit.
+    // included, trial connections too) at once, in all and from one client address; a newcomer
+    // that finds a limit reached makes the oldest idle of them close, so that clients that never
+    // log in can neither take every worker nor lock the others out. 0: no limit.
     std::atomic<std::int32_t> MaxUnauthenticated{0};
+    std::atomic<std::int32_t> MaxUnauthenticatedPerAddress{0};
+    // Milliseconds from a connection's acceptance to the end of its login (a trial connection:
+    // to its end); a connection past it is closed. 0: no deadline.
+    std::atomic<std::int32_t> LoginDeadlineMs{0};
+    // The connection of U logged in as a trial connection: it stays counted before its login and
+    // is closed once it has sent Requests more messages (or its deadline passes).
+    void KeepAsTrial(TUserRecord *U, int Requests);
+    // Connections before their login now (for the tests and the statistics).
+    int UnauthenticatedCount() { return FPreLogin.Count(); }
     QByteArray SSLPrivateKeyFile;
     QByteArray SSLCertificateFile;
     // Where a browser that knocks on the port is sent.
@@ -105,6 +115,8 @@ public:
     // Every failed or dropped TLS handshake, also while Log is off: such a connection never
     // becomes a user, so nothing else would tell of it.
     TRudeServerSSLAcceptFailedEvent OnSSLAcceptFailed;
+    // A connection closed before its login to keep the limits above: the client address and why.
+    TRudeServerSSLAcceptFailedEvent OnPreLoginClosed;
     // Without OnClientLogin every login is refused; a development server may let everyone in.
     std::atomic<bool> AllowLoginWithoutHandler{false};
 
@@ -183,9 +195,9 @@ private:
     mutable std::mutex FSSLClientCertLock;
     QByteArray FSSLClientCert_SubjectName, FSSLClientCert_IssuerName;
     // The connections not logged in yet (see MaxUnauthenticated).
-    std::mutex FUnauthenticatedLock;
-    std::set<TRudeSocket *> FUnauthenticated;
+    TRudePreLoginList FPreLogin;
     void LoginEnded(TRudeSocket *Client);
+    void ApplyPreLoginLimits();
     bool FLastSSLErrorFatal = false;
 
     // Kerberos: one credential for the wire, one handshake per connection (by its socket), so
