@@ -320,8 +320,12 @@ struct TNamedQuerySession::TImpl
     // One request at a time; the idle watch takes it to roll an idle transaction back.
     std::mutex RequestLock;
     std::uint64_t IdleLimitMs = cIdleTransactionLimitMs;
-    // The open transaction was rolled back for being idle; the next request hears of it.
+    std::uint64_t AgeLimitMs = cTransactionAgeLimitMs;
+    // When the open transaction began (platform clock).
+    std::uint64_t TransactionBegan = 0;
+    // The open transaction was rolled back for being idle or too old; the next request hears of it.
     bool RolledBackIdle = false;
+    bool RolledBackAge = false;
     TPasswordCheck PasswordCheck;
 
     // Result sets read a packet at a time, by id; the anchor keeps their datasets (which the
@@ -580,21 +584,31 @@ struct TNamedQuerySession::TImpl
     void BeginRequest()
     {
         TIdleTransactions::Get().Forget(this);
+        // Requests do not keep a transaction alive past its age: a session that reads now and
+        // then would hold the database's write lock for ever.
+        if ((HoldsWriter || !sqlite3_get_autocommit(H())) && GetTickCount64() - TransactionBegan >= AgeLimitMs)
+            RollBackIdle();
         if (RolledBackIdle) {
             RolledBackIdle = false;
+            const bool age = std::exchange(RolledBackAge, false);
             RefuseQuery(cQueryIdleRolledBack,
-                        QStringLiteral("The open transaction was rolled back after %1 s without a request; its work "
-                                       "is lost")
-                            .arg(IdleLimitMs / 1000.0));
+                        age ? QStringLiteral("The open transaction was rolled back %1 s after it began; its work is lost")
+                                  .arg(AgeLimitMs / 1000.0)
+                            : QStringLiteral("The open transaction was rolled back after %1 s without a request; its "
+                                             "work is lost")
+                                  .arg(IdleLimitMs / 1000.0));
         }
     }
 
-    // After a request: a transaction left open is watched for idleness.
+    // After a request: a transaction left open is watched for idleness and for its age.
     void EndRequest() noexcept
     {
         try {
-            if (HoldsWriter || !sqlite3_get_autocommit(H()))
-                TIdleTransactions::Get().Watch(this, &RequestLock, IdleLimitMs, [this] { RollBackIdle(); });
+            if (HoldsWriter || !sqlite3_get_autocommit(H())) {
+                const std::uint64_t age = GetTickCount64() - TransactionBegan;
+                const std::uint64_t left = age >= AgeLimitMs ? 0 : AgeLimitMs - age;
+                TIdleTransactions::Get().Watch(this, &RequestLock, std::min(IdleLimitMs, left), [this] { RollBackIdle(); });
+            }
         } catch (...) {
             // Without memory for the watch the transaction waits for its commit or the session's end.
         }
@@ -607,6 +621,7 @@ struct TNamedQuerySession::TImpl
             sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);
         ReleaseWriterWhenDone();
         RolledBackIdle = true;
+        RolledBackAge = GetTickCount64() - TransactionBegan >= AgeLimitMs;
     }
 
     // The stored SQL of (name, action), checked against the user's grant; Writes: whether the row
@@ -1261,6 +1276,7 @@ struct TNamedQuerySession::TImpl
                 ReleaseWriterWhenDone();
                 DbFailure(H(), rc);
             }
+            TransactionBegan = GetTickCount64();
         }
         try {
             const qint64 rowidBefore = sqlite3_last_insert_rowid(H());
@@ -1346,10 +1362,17 @@ TNamedQuerySession::TNamedQuerySession(std::unique_ptr<TDatabase> Db, const TUse
     FImpl->Counts = std::make_unique<TRowCountCache>(FImpl->H());
     FImpl->User = User;
     FImpl->IdleLimitMs = std::uint64_t(std::max(IdleLimitMs, 1));
+    FImpl->TransactionBegan = GetTickCount64();
     if (PasswordCheck) {
         FImpl->PasswordCheck = std::move(PasswordCheck);
         RegisterPasswordTest(FImpl->H(), &FImpl->PasswordCheck);
     }
+}
+
+void TNamedQuerySession::SetTransactionAgeLimit(int Ms)
+{
+    std::lock_guard<std::mutex> g(FImpl->RequestLock);
+    FImpl->AgeLimitMs = std::uint64_t(std::max(Ms, 1));
 }
 
 TNamedQuerySession::~TNamedQuerySession() = default;

@@ -38,6 +38,8 @@ struct TServerOptions
     // How long a transaction left open by QUERY_NOCOMMIT waits for the session's next request
     // before it is rolled back.
     int IdleTransactionTimeout = 30; // seconds
+    // How long such a transaction may stay open at all, whatever its session asks meanwhile.
+    int TransactionAgeLimit = 300; // seconds
     // Back-off for wrong passwords (login, lock screen, reconnect hash).
     TLoginThrottleOptions LoginThrottle;
     // How long a reconnect hash (coded message 1030) logs in.

@@ -93,6 +93,46 @@ TEST(ServerSessionLimits, AForgottenOpenTransactionIsRolledBackAndAnotherUserWri
     EXPECT_EQ(Count("Zapomenutý"), 0);
 }
 
+// A session that reads now and then inside its open transaction does not keep it open for ever:
+// past its age it is rolled back, the session is told, and another user writes.
+TEST(ServerSessionLimits, AnOpenTransactionEndsAtItsAgeHoweverOftenItsSessionReads)
+{
+    qputenv("ZEPHRO_DEMO_PASSWORD", cDemoPassword.toUtf8());
+    TZephroServerFixture::TOptions O;
+    O.Demo = true;
+    constexpr int AgeLimitS = 3;
+    O.ExtraServeArgs = {QStringLiteral("--transaction-age-limit"), QString::number(AgeLimitS)};
+    O.Setup = [Login = O.Login](const QString &Db) {
+        return ExecSql(Db, QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT 'Demo_Osoba', id FROM "
+                                          "users WHERE login = '%1'")
+                               .arg(Login));
+    };
+    TZephroServerFixture Server(O);
+    qunsetenv("ZEPHRO_DEMO_PASSWORD");
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    auto Reader = ZephroServerWire(Server, QStringLiteral("demo"), cDemoPassword);
+    auto Other = ZephroServerWire(Server);
+    ASSERT_TRUE(Reader && Other) << Server.Log().toStdString();
+
+    const auto Began = std::chrono::steady_clock::now();
+    ASSERT_EQ(InsertPerson(Reader.get(), QStringLiteral("Čtenář"), true), 0);
+    // A read every half second, far within the idle time-out (30 s), until one hears of the end.
+    int Result = 0;
+    while (Result == 0 && std::chrono::steady_clock::now() - Began < std::chrono::seconds(AgeLimitS + 30)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        TRemoteQuery Q(Reader.get());
+        AddNamedQueryControls(Q.DS.Params(), QStringLiteral("Global_GetUserData"), 80, true);
+        Q.DS.Open();
+        Result = Q.DS.Params()->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger();
+    }
+    EXPECT_EQ(Result, cQueryIdleRolledBack);
+    EXPECT_GE(std::chrono::steady_clock::now() - Began, std::chrono::seconds(AgeLimitS));
+    EXPECT_EQ(InsertPerson(Other.get(), QStringLiteral("Jiný"), false), 0) << Server.Log().toStdString();
+    EXPECT_EQ(QueryInt(Server.DatabasePath(), QStringLiteral("SELECT count(*) FROM demo_osoby WHERE prijmeni = 'Jiný'")), 1);
+    EXPECT_EQ(QueryInt(Server.DatabasePath(), QStringLiteral("SELECT count(*) FROM demo_osoby WHERE prijmeni = 'Čtenář'")),
+              0);
+}
+
 // A login's answer, with the wire when the server verified it.
 struct TLoginAnswer
 {
