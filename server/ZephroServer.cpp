@@ -186,6 +186,9 @@ void TZephroServer::TImpl::Bind()
     Wire.OnSSLAcceptFailed = [](TObject *, const QString &Peer, const QString &Reason) {
         LogWarning(QStringLiteral("TLS handshake with %1 failed: %2").arg(Peer, Clip(Reason)));
     };
+    Wire.OnMessageRefused = [](TObject *, const QString &Whose, const QString &Why) {
+        LogWarning(QStringLiteral("message of %1 refused, connection closed: %2").arg(Whose, Clip(Why)));
+    };
     Wire.OnPreLoginClosed = [](TObject *, const QString &Address, const QString &Why) {
         LogWarning(QStringLiteral("connection from %1 closed before its login: %2").arg(Address, Why));
     };
@@ -612,6 +615,8 @@ void TZephroServer::Start()
     w.MaxUnauthenticated = FOptions.MaxUnauthenticated;
     w.MaxUnauthenticatedPerAddress = std::min(FOptions.MaxUnauthenticatedPerAddress, FOptions.MaxUnauthenticated);
     w.LoginDeadlineMs = FOptions.LoginDeadline * 1000;
+    w.MaxInflatedMessage = FOptions.MaxMessageBytes;
+    w.MaxInflatedTotal = std::max(FOptions.MaxInflatedTotalBytes, FOptions.MaxMessageBytes);
     // The workers that connections before their login can take (those shut to make room finish
     // a moment later, so twice the limit) come on top of the sessions' own: however many clients
     // wait for their login, the logged-in sessions keep theirs.

@@ -33,6 +33,11 @@ struct TServerOptions
     int MaxUnauthenticatedPerAddress = 16;
     // Seconds from a connection's acceptance to its login; a trial connection ends then.
     int LoginDeadline = 10;
+    // The most a logged-in client's message inflates to: the program's largest, a settings blob
+    // or a whole file of the store (64 MiB), with room for the message around it.
+    std::int64_t MaxMessageBytes = std::int64_t(65) * 1024 * 1024;
+    // The most that the inflated messages of every session take at once.
+    std::int64_t MaxInflatedTotalBytes = std::int64_t(512) * 1024 * 1024;
     QString FileStoreDir; // empty: no file store
     TFileStoreQuota StoreQuota; // per user
     // How long a transaction left open by QUERY_NOCOMMIT waits for the session's next request

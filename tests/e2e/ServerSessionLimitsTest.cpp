@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
@@ -491,6 +493,48 @@ TEST(ServerSessionLimits, ATrialConnectionEndsAfterItsFewQuestions)
     // The answers were posted before the end.
     DispatchPostedMessages();
     EXPECT_EQ(Answers.load(), 8);
+}
+
+// The server's peak resident memory (VmHWM) in KiB.
+qint64 PeakMemoryKiB(qint64 Pid)
+{
+    QFile F(QStringLiteral("/proc/%1/status").arg(Pid));
+    if (!F.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &Line : F.readAll().split('\n'))
+        if (Line.startsWith("VmHWM:"))
+            return Line.mid(6).trimmed().split(' ').front().toLongLong();
+    return -1;
+}
+
+// A small compressed request that would inflate past what the program ever sends is refused
+// before it takes the server's memory: its connection is closed, the others go on.
+TEST(ServerSessionLimits, AMessageThatInflatesPastItsBoundIsRefused)
+{
+    TZephroServerFixture::TOptions O;
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    auto Bomb = LoginAs(Server, O.Login, O.Password);
+    auto Other = LoginAs(Server, O.Login, O.Password);
+    ASSERT_TRUE(LoggedIn(Bomb) && LoggedIn(Other));
+    const qint64 Before = PeakMemoryKiB(Server.Pid());
+    ASSERT_GT(Before, 0);
+    {
+        // 90 MiB of one letter: a few hundred KiB on the wire.
+        TRemoteQuery Q(Bomb->Wire.get());
+        AddNamedQueryControls(Q.DS.Params(), QStringLiteral("Global_GetUserData"), 80, true);
+        Q.DS.Params()->CreateParam(ftString, QStringLiteral("VELKY"), ptInput)->SetAsString(QString(90 * 1024 * 1024, u'a'));
+        try {
+            Q.DS.Open();
+        } catch (const Exception &) {
+        }
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Bomb->Disconnected.load(); })) << "the client is told by the connection's end";
+    EXPECT_TRUE(zptest::WaitUntil([&] { return Server.Log().contains("refused, connection closed"); }))
+        << Server.Log().toStdString();
+    const qint64 After = PeakMemoryKiB(Server.Pid());
+    EXPECT_LT(After - Before, 256 * 1024) << "KiB more at the peak";
+    EXPECT_EQ(PasswordTest(Other->Wire.get(), O.Password), 1);
 }
 
 TEST(ServerSessionLimits, AReconnectHashExpires)

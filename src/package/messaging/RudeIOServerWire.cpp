@@ -30,6 +30,9 @@ bool NextRequestWaiting(TUserRecord *U)
 
 using TServerSSLSocket = TRudeSSLSocketT<TRudeSocket>;
 
+// The message this thread opened last went past its bounds (its size or the room of all).
+thread_local bool tOverBound = false;
+
 // Hexadecimal dump of data for the log, cut short: payloads may be large and may carry
 // credentials, so only the first bytes are shown.
 constexpr int DumpLimit = 64;
@@ -430,7 +433,24 @@ void TRudeIOSocketServerMessageWire::ReceiveString(TRudeSocket *Client, QByteArr
         return;
     }
     S.remove(0, 4);
-    if (!OpenEnvelope(u, S) || S.size() < RudeServerMessageHeaderSize)
+    std::int64_t taken = 0;
+    const bool opened = OpenEnvelope(u, S, taken);
+    struct TGiveBack
+    {
+        TRudeIOSocketServerMessageWire *W;
+        std::int64_t &Taken;
+        ~TGiveBack() { W->GiveBackInflated(Taken); }
+    } giveBack{this, taken};
+    if (!opened) {
+        // A message past its bounds closes the connection, as a frame past its limit does.
+        if (tOverBound) {
+            tOverBound = false;
+            Client->ForceDisconnect = true;
+            DisconnectClient(Client);
+        }
+        return;
+    }
+    if (S.size() < RudeServerMessageHeaderSize)
         return;
     TRudeMessageReader reader;
     reader.StringSetup(S);
@@ -752,6 +772,17 @@ void TRudeIOSocketServerMessageWire::DoAssignDatabaseSession(TUserRecord *, TRud
 
 bool TRudeIOSocketServerMessageWire::OpenEnvelope(TUserRecord *UserRecord, QByteArray &TheData)
 {
+    std::int64_t taken = 0;
+    const bool opened = OpenEnvelope(UserRecord, TheData, taken);
+    GiveBackInflated(taken);
+    tOverBound = false;
+    return opened;
+}
+
+bool TRudeIOSocketServerMessageWire::OpenEnvelope(TUserRecord *UserRecord, QByteArray &TheData, std::int64_t &Taken)
+{
+    Taken = 0;
+    tOverBound = false;
     try {
         if (Encryption == etUserDefined && OnEncryption)
             OnEncryption(this, UserRecord, TheData, false);
@@ -759,9 +790,36 @@ bool TRudeIOSocketServerMessageWire::OpenEnvelope(TUserRecord *UserRecord, QByte
             if (OnCompression)
                 OnCompression(this, UserRecord, TheData, false, 0);
         } else if (Compression == acRudeZLib) {
+            // What a client really sends inflates to a bounded size, and all connections together
+            // take a bounded room: a small compressed message cannot blow up into gigabytes.
+            const std::int64_t max = MaxInflatedMessage;
+            const std::int64_t limit = !UserRecord || !UserRecord->LoggedIn() ? RudeServerPreLoginInflateLimit
+                                       : max > 0                              ? max
+                                                                              : ZLibMaxDecompressedSize();
+            const std::int64_t total = MaxInflatedTotal;
+            const auto grow = [&](std::int64_t By) {
+                if (total > 0 && FInflatedNow.fetch_add(By) + By > total) {
+                    FInflatedNow -= By;
+                    return false;
+                }
+                if (total <= 0)
+                    FInflatedNow += By;
+                Taken += By;
+                return true;
+            };
             try {
-                // Inflation is bounded by the zlib unit's output cap.
-                ZLibDecompressString(TheData);
+                ZLibDecompressStringBounded(TheData, limit, grow);
+            } catch (const Exception &E) {
+                tOverBound = E.Message.contains(QLatin1String("exceeds")) || E.Message.contains(QLatin1String("no memory"));
+                if (tOverBound && OnMessageRefused)
+                    OnMessageRefused(this, UserRecord ? UserRecord->UserName() + QStringLiteral(" from ") +
+                                                            UserRecord->IPAddress()
+                                                      : QString(),
+                                     E.Message);
+                RecordServerActivity(nullptr,
+                                     QStringLiteral("ZlibDecompressString(%1:%2)").arg(TheData.size()).arg(HexDump(TheData)),
+                                     nullptr);
+                throw;
             } catch (...) {
                 RecordServerActivity(nullptr,
                                      QStringLiteral("ZlibDecompressString(%1:%2)").arg(TheData.size()).arg(HexDump(TheData)),

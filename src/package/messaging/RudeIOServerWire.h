@@ -43,6 +43,8 @@ using TRudeServerCompressionEvent = std::function<void(TObject *Sender, TUserRec
 
 // The size of a message header; anything shorter is no message.
 inline constexpr int RudeServerMessageHeaderSize = 24;
+// The most a client's message inflates to before its login (a login or a Kerberos step).
+inline constexpr std::int64_t RudeServerPreLoginInflateLimit = 1024 * 1024;
 // How long a client may take over its TLS handshake, in seconds.
 inline constexpr std::int32_t RudeServerSSLAcceptTimeout = 5;
 
@@ -77,6 +79,14 @@ public:
     // Milliseconds from a connection's acceptance to the end of its login (a trial connection:
     // to its end); a connection past it is closed. 0: no deadline.
     std::atomic<std::int32_t> LoginDeadlineMs{0};
+    // The most bytes a message of a logged-in client may inflate to (0: the zlib unit's cap), and
+    // the most that every connection's inflated messages may take at once (0: no budget); a
+    // message past either closes its connection. Before its login a client's message inflates to
+    // RudeServerPreLoginInflateLimit at most.
+    std::atomic<std::int64_t> MaxInflatedMessage{0};
+    std::atomic<std::int64_t> MaxInflatedTotal{0};
+    // The bytes inflated messages take now.
+    std::int64_t InflatedNow() const { return FInflatedNow; }
     // The connection of U logged in as a trial connection: it stays counted before its login and
     // is closed once it has sent Requests more messages (or its deadline passes).
     void KeepAsTrial(TUserRecord *U, int Requests);
@@ -117,6 +127,8 @@ public:
     TRudeServerSSLAcceptFailedEvent OnSSLAcceptFailed;
     // A connection closed before its login to keep the limits above: the client address and why.
     TRudeServerSSLAcceptFailedEvent OnPreLoginClosed;
+    // A message past MaxInflatedMessage or MaxInflatedTotal: whose and why (its connection closes).
+    TRudeServerSSLAcceptFailedEvent OnMessageRefused;
     // Without OnClientLogin every login is refused; a development server may let everyone in.
     std::atomic<bool> AllowLoginWithoutHandler{false};
 
@@ -132,6 +144,10 @@ public:
     QByteArray ReadStringFromSocket(TRudeSocket *Socket);
     void ReceiveString(TRudeSocket *Client, QByteArray S);
     bool OpenEnvelope(TUserRecord *UserRecord, QByteArray &TheData);
+    // As above; Taken is the room the inflated message was counted with in InflatedNow, which the
+    // caller gives back (GiveBackInflated) once the message is handled.
+    bool OpenEnvelope(TUserRecord *UserRecord, QByteArray &TheData, std::int64_t &Taken);
+    void GiveBackInflated(std::int64_t Taken) { FInflatedNow -= Taken; }
     void SealEnvelope(TUserRecord *UserRecord, QByteArray &TheData, TZlibCompressLevel CompressionLevel);
     void SendString(TUserRecord *UserRecord, const QByteArray &S, TZlibCompressLevel CompressionLevel);
     // The message that Parts make one after the other (ServerMessageToParts). Stored blocks
@@ -196,6 +212,7 @@ private:
     QByteArray FSSLClientCert_SubjectName, FSSLClientCert_IssuerName;
     // The connections not logged in yet (see MaxUnauthenticated).
     TRudePreLoginList FPreLogin;
+    std::atomic<std::int64_t> FInflatedNow{0};
     void LoginEnded(TRudeSocket *Client);
     void ApplyPreLoginLimits();
     bool FLastSSLErrorFatal = false;
