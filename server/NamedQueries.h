@@ -49,6 +49,9 @@ public:
     ~TNamedQuerySession();
     // A transaction left open is rolled back this long after its begin, requests or not.
     void SetTransactionAgeLimit(int Ms);
+    // The work of one request, or of one packet of a result set's rows, is stopped past Ms (0: no
+    // budget) and answered with a result that says so.
+    void SetStatementBudget(int Ms);
     TNamedQuerySession(const TNamedQuerySession &) = delete;
     TNamedQuerySession &operator=(const TNamedQuerySession &) = delete;
 

@@ -349,6 +349,7 @@ void TZephroServer::TImpl::AssignSession(TUserRecord *U, TComponent *&Session, T
                                                             *user, Options.IdleTransactionTimeout * 1000,
                                                             std::move(check));
         queries->SetTransactionAgeLimit(Options.TransactionAgeLimit * 1000);
+        queries->SetStatementBudget(Options.StatementTimeLimit * 1000);
         Session = new TServerSession(std::move(queries), FileStore.get(), id);
     } catch (const Exception &E) {
         LogError(QStringLiteral("session of %1: database: %2").arg(Who(U), E.Message));

@@ -45,6 +45,8 @@ struct TServerOptions
     int IdleTransactionTimeout = 30; // seconds
     // How long such a transaction may stay open at all, whatever its session asks meanwhile.
     int TransactionAgeLimit = 300; // seconds
+    // The work of one request (or one packet of rows) is stopped past this, the client told.
+    int StatementTimeLimit = 60; // seconds
     // Back-off for wrong passwords (login, lock screen, reconnect hash).
     TLoginThrottleOptions LoginThrottle;
     // How long a reconnect hash (coded message 1030) logs in.

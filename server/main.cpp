@@ -56,7 +56,7 @@ const char *const cUsage =
     "      [--tls-handshake-timeout SECONDS] [--oidc-issuer URL --oidc-client-id ID [--oidc-ca FILE]]\n"
     "      [--client-update NAME=SHA256]...\n"
     "      [--store-quota-mb N] [--store-quota-files N] [--idle-transaction-timeout SECONDS]\n"
-    "      [--transaction-age-limit SECONDS]\n"
+    "      [--transaction-age-limit SECONDS] [--statement-time-limit SECONDS]\n"
     "      [--login-failures N] [--login-lockout SECONDS] [--reconnect-hash-lifetime SECONDS]\n"
     "      [--max-unauthenticated N] [--max-unauthenticated-per-address N] [--login-deadline SECONDS]\n"
     "      [--max-message-mb N] [--max-inflated-total-mb N] [--kerberos-realm REALM]\n"
@@ -85,6 +85,8 @@ const char *const cUsage =
     "A transaction that a client leaves open (QUERY_NOCOMMIT, for queries marked nocommit) is rolled\n"
     "back after --idle-transaction-timeout seconds (30) without a request, and --transaction-age-limit\n"
     "seconds (300) after it began whatever the session asks meanwhile; its next request hears so.\n"
+    "A query's work for one request, or for one packet of its rows, is stopped after\n"
+    "--statement-time-limit seconds (60); the client hears so.\n"
     "After --login-failures wrong passwords (5) of one login within a minute, or four times as many\n"
     "from one address, its logins, lock screen tests and reconnect hashes are refused unchecked for\n"
     "--login-lockout seconds (60). A reconnect hash (coded message 1030) logs in for\n"
@@ -517,7 +519,7 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
                    QStringLiteral("--tls-handshake-timeout"), QStringLiteral("--oidc-issuer"),
                    QStringLiteral("--oidc-ca"), QStringLiteral("--oidc-client-id"), QStringLiteral("--store-quota-mb"),
                    QStringLiteral("--store-quota-files"), QStringLiteral("--idle-transaction-timeout"),
-                   QStringLiteral("--transaction-age-limit"),
+                   QStringLiteral("--transaction-age-limit"), QStringLiteral("--statement-time-limit"),
                    QStringLiteral("--login-failures"), QStringLiteral("--login-lockout"),
                    QStringLiteral("--reconnect-hash-lifetime"), QStringLiteral("--max-unauthenticated"),
                    QStringLiteral("--max-unauthenticated-per-address"), QStringLiteral("--login-deadline"),
@@ -544,6 +546,8 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
         o.StoreQuota.Bytes = NumberOption(a, QStringLiteral("--store-quota-mb"), 0, qint64(1) << 30) * 1024 * 1024;
     if (a.Has(QStringLiteral("--idle-transaction-timeout")))
         o.IdleTransactionTimeout = int(NumberOption(a, QStringLiteral("--idle-transaction-timeout"), 1, 86400));
+    if (a.Has(QStringLiteral("--statement-time-limit")))
+        o.StatementTimeLimit = int(NumberOption(a, QStringLiteral("--statement-time-limit"), 1, 86400));
     if (a.Has(QStringLiteral("--transaction-age-limit")))
         o.TransactionAgeLimit = int(NumberOption(a, QStringLiteral("--transaction-age-limit"), 1, 86400));
     if (a.Has(QStringLiteral("--login-failures"))) {

@@ -537,6 +537,88 @@ TEST(ServerSessionLimits, AMessageThatInflatesPastItsBoundIsRefused)
     EXPECT_EQ(PasswordTest(Other->Wire.get(), O.Password), 1);
 }
 
+// A result-set query's answer: QUERY_RESULT and QUERY_ERROR, and how long it took.
+struct TQueryAnswer
+{
+    int Result = -1;
+    QString Error;
+    std::chrono::milliseconds Took{0};
+};
+
+TQueryAnswer OpenQuery(TRudeIONativeClientWire *Wire, const QString &Name, const std::vector<std::pair<QString, QString>> &Params)
+{
+    TQueryAnswer A;
+    const auto T = std::chrono::steady_clock::now();
+    TRemoteQuery Q(Wire);
+    AddNamedQueryControls(Q.DS.Params(), Name, 64, true);
+    for (const auto &[Param, Value] : Params)
+        Q.DS.Params()->CreateParam(ftString, Param, ptInput)->SetAsString(Value);
+    try {
+        Q.DS.Open();
+    } catch (const Exception &) {
+    }
+    A.Took = Since(T);
+    A.Result = Q.DS.Params()->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger();
+    A.Error = Q.DS.Params()->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString();
+    return A;
+}
+
+// Work per request is bounded: a grid's condition longer than a grid writes is refused, a LIKE
+// pattern past SQLite's limit is refused, and a statement past its time budget is stopped; each
+// time the client hears why, and the session goes on.
+TEST(ServerSessionLimits, TheWorkOfARequestIsBounded)
+{
+    TZephroServerFixture::TOptions O;
+    // The word search looks at the demo people.
+    O.Demo = true;
+    O.ExtraServeArgs = {QStringLiteral("--statement-time-limit"), QStringLiteral("2")};
+    O.Setup = [Login = O.Login](const QString &Db) {
+        return ExecSql(Db, QStringLiteral(
+            "CREATE TABLE slova(ID INTEGER PRIMARY KEY, TEXT TEXT NOT NULL);"
+            "INSERT INTO slova(TEXT) VALUES ('alfa'), ('beta'), ('gama');"
+            "INSERT INTO named_queries(name, action, sql) VALUES"
+            "  ('SLOVA', 64, 'SELECT ID, TEXT FROM slova WHERE 1 = 1 /*WHERE*/ ORDER BY ID'),"
+            "  ('NEKONECNO', 64, 'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+            "SELECT count(*) AS POCET FROM n WHERE :X IS NOT NULL');"
+            "INSERT INTO query_grants(query_name, user_id) SELECT q, id FROM users, (SELECT 'SLOVA' AS q UNION "
+            "SELECT 'NEKONECNO') WHERE login = '%1';").arg(Login));
+    };
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    auto Session = LoginAs(Server, O.Login, O.Password);
+    ASSERT_TRUE(LoggedIn(Session));
+    TRudeIONativeClientWire *W = Session->Wire.get();
+
+    // A condition as a grid writes it works; one of 480 KB is refused unrun.
+    EXPECT_EQ(OpenQuery(W, QStringLiteral("SLOVA"), {{QStringLiteral("QUERY_WHERE"), QStringLiteral(" AND TEXT LIKE '%a%'")}}).Result, 0);
+    QString Long = QStringLiteral(" AND TEXT LIKE '%");
+    while (Long.size() < 480 * 1024)
+        Long += QStringLiteral("a%");
+    Long += u'\'';
+    TQueryAnswer A = OpenQuery(W, QStringLiteral("SLOVA"), {{QStringLiteral("QUERY_WHERE"), Long}});
+    EXPECT_EQ(A.Result, 4) << A.Error.toStdString();
+    EXPECT_TRUE(A.Error.contains(QStringLiteral("příliš dlouhý"))) << A.Error.toStdString();
+    EXPECT_LT(A.Took, std::chrono::seconds(2)) << "before the budget";
+
+    // The word search that every user has, with a 4 MiB word: the pattern is refused.
+    const QString Word = QStringLiteral("%") + QString(4 * 1024 * 1024, u'x') + u'%';
+    A = OpenQuery(W, QStringLiteral("Zephro_Search2"),
+                  {{QStringLiteral("KEY1A"), Word}, {QStringLiteral("KEY1B"), Word}, {QStringLiteral("KEY2A"), QString()},
+                   {QStringLiteral("KEY2B"), QString()}, {QStringLiteral("KEY3A"), QString()},
+                   {QStringLiteral("KEY3B"), QString()}, {QStringLiteral("LANG_CODE"), QStringLiteral("cs")},
+                   {QStringLiteral("XXXUID"), QStringLiteral("0")}});
+    EXPECT_NE(A.Result, 0);
+    EXPECT_TRUE(A.Error.contains(QStringLiteral("pattern too complex"))) << A.Error.toStdString();
+    EXPECT_LT(A.Took, std::chrono::seconds(2)) << "before the budget";
+
+    // A statement without end is stopped at its budget.
+    A = OpenQuery(W, QStringLiteral("NEKONECNO"), {{QStringLiteral("X"), QStringLiteral("1")}});
+    EXPECT_EQ(A.Result, 20000 + 9) << A.Error.toStdString();
+    EXPECT_TRUE(A.Error.contains(QStringLiteral("déle než 2 s"))) << A.Error.toStdString();
+    EXPECT_GE(A.Took, std::chrono::seconds(2));
+    EXPECT_EQ(OpenQuery(W, QStringLiteral("SLOVA"), {}).Result, 0) << "the session goes on";
+}
+
 TEST(ServerSessionLimits, AReconnectHashExpires)
 {
     TZephroServerFixture::TOptions O;
