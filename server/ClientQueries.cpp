@@ -88,7 +88,10 @@ const TClientQuery cQueries[] = {
      "INSERT INTO user_auto_logon (user_id, auto, changed) VALUES (:XXXUID, CASE :AUTO WHEN 0 THEN 0 WHEN 1 THEN 1 END, "
      "datetime('now', 'localtime')) ON CONFLICT (user_id) DO UPDATE SET auto = excluded.auto, changed = excluded.changed"},
     // A module library's archive and the SHA-256 (hex) that "module add" stored with it.
-    {"Zephro_DownloadModul64", 80, "SELECT zip AS archive, sha256 FROM modules WHERE name = :FILE_NAME"},
+    // Only to a user granted the module.
+    {"Zephro_DownloadModul64", 80,
+     "SELECT m.zip AS archive, m.sha256 FROM modules m WHERE m.name = :FILE_NAME AND EXISTS (SELECT 1 FROM "
+     "module_grants g WHERE g.name = m.name AND g.user_id = :XXXUID)"},
     // The program version the server offers (serve --client-version).
     {"Zephro_GetVer", 80, "SELECT zs_client_version() AS ver"},
     // The same as the program's row (id_library 0) and the current version of each library the
