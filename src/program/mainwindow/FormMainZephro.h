@@ -211,6 +211,9 @@ public:
     QString OpenPortal(const QString &Params);
     // Param as the first query parameter of URL.
     static QString OpenPortal_AddURLParam(const QString &URL, const QString &Param);
+    // True when a sign-in key may go with the address: https to the portal's host or one of the
+    // two application hosts exactly, no other host of the institution's domains.
+    static bool SignInKeyMayGoTo(const QString &Address);
     // Hands a web, file-transfer or mail link to the desktop; anything else gets an error box.
     bool ShellOpenLink(const QString &Link);
     // True when the address is on one of the institution's two web domains (any letter case).

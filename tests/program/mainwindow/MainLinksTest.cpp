@@ -292,7 +292,16 @@ TEST_F(MainPortal, AddressesCarryKeysRegisteredForTheUser)
         // Without a sign-in: as given.
         {"EXTURL REDIR URL=/a/b", "/a/b"},
         {"URL=https://example.org/x", "https://example.org/x"},
+        // Keys go only to the portal's and the applications' hosts, over https: no other host of
+        // the institution's domains, nothing over http.
+        {"URL=https://www.orko.example/x", "https://www.orko.example/x"},
+        {"URL=https://is.orko.example.evil.example/x", "https://is.orko.example.evil.example/x"},
+        {"URL=http://is.orko.example/p", "http://is.orko.example/p"},
+        {"MODUL=prehled URL=https://wiki.ork.example/a", "https://wiki.ork.example/a"},
+        {"URL=https://is.ork.example/p", "https://is.ork.example/p?allokpp=K1"},
     };
+    const qint64 KeysBefore = QueryInt(Server->DatabasePath(), QStringLiteral("SELECT COUNT(*) FROM portal_keys"));
+    int KeysGiven = 0;
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Params);
         Boxes.Boxes.clear();
@@ -305,6 +314,7 @@ TEST_F(MainPortal, AddressesCarryKeysRegisteredForTheUser)
             Expected.replace(QStringLiteral("K2"), K[1]);
         EXPECT_EQ(Address, Expected);
         EXPECT_TRUE(Boxes.Boxes.empty()) << BoxTexts().join(u'|').toStdString();
+        KeysGiven += int(K.size());
         for (const QString &Key : K)
             EXPECT_EQ(Key.size(), 48);
         if (K.size() == 1) {
@@ -316,6 +326,8 @@ TEST_F(MainPortal, AddressesCarryKeysRegisteredForTheUser)
             EXPECT_EQ(Registered(K[1]), QStringLiteral("novak|modul|12|7|60"));
         }
     }
+    // No key was made for an address that got none.
+    EXPECT_EQ(QueryInt(Server->DatabasePath(), QStringLiteral("SELECT COUNT(*) FROM portal_keys")) - KeysBefore, KeysGiven);
     // Every key is new; keys past their minute go with the next one.
     ASSERT_EQ(ExecSql(Server->DatabasePath(),
                       QStringLiteral("INSERT INTO portal_keys (klic, user_id, kind, expires) SELECT '%1', id, 'portal', "
