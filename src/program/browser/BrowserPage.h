@@ -2,6 +2,8 @@
 // A page of the program's shared browser profile. Requests of the page's scripts for a new window
 // and for printing go to the owner's handlers; certificate errors are refused (the page shows the
 // engine's error page), as a user of a browser expects for a site whose certificate is not valid.
+// A page goes only to web addresses unless the user typed another one: a local page's script
+// could read the user's other files.
 #include <QWebEnginePage>
 
 #include <functional>
@@ -15,9 +17,22 @@ public:
     std::function<QWebEnginePage *(WebWindowType Type)> OnCreateWindow;
     // A script's message to the console (tests read the pages' reports here).
     std::function<void(const QString &Message)> OnConsoleMessage;
+    // The next address loaded into the page was typed by the user: it may be of any scheme (a
+    // local file included). Every other navigation stays on the web.
+    void AllowTypedAddress() { FTyped = true; }
+    // A navigation refused for its scheme; by default the user is told.
+    std::function<void(const QUrl &Url, bool MainFrame)> OnNavigationRefused;
+
+    // The schemes a page may navigate to by itself (links, scripts, redirects, the program's
+    // loads of addresses it was given).
+    static bool WebNavigation(const QUrl &Url);
 
 protected:
     QWebEnginePage *createWindow(WebWindowType Type) override;
+    bool acceptNavigationRequest(const QUrl &Url, NavigationType Type, bool IsMainFrame) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel Level, const QString &Message, int Line,
                                   const QString &Source) override;
+
+private:
+    bool FTyped = false;
 };

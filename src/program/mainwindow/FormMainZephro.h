@@ -204,7 +204,8 @@ public:
     // screen): a host command in it is refused with Msg_LinkNenalezen.
     void OpenOutsideLink(const QString &Link);
     // A module link's body ("exA?per_id=12&typ=a", "exA+x=1") as a go-to-module command.
-    void ZpracujZephroLink(const QString &Body, TRecLMB *DestMod);
+    // FromOutside: the link came from another program; it may carry web addresses only.
+    void ZpracujZephroLink(const QString &Body, TRecLMB *DestMod, bool FromOutside = false);
     // The portal address for a parameter list (URL=, REDIR, EXTAPP, EXTURL, PER_ID, STUDIUM_ID,
     // MODUL), with a sign-in key registered on the server where one is handed over; empty when
     // nothing is to be opened.

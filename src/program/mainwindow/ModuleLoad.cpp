@@ -380,14 +380,15 @@ bool TFormMainZephro::LoadDLLFrame_ChecksOk(const QString &Name, TRecTMI *Rec, b
     }
     // 2. - 6. The user's right, the file, a restriction.
     const QString newVer = GetModulVer(Rec->FileName);
+    // Without the right the server gives no archive either: the right is told, not a damaged file.
+    if (newVer.isEmpty()) {
+        Msg_VerziNelzeSpustit();
+        return false;
+    }
     if (!LoadDLLFrame_HashOk(Name, Rec))
         return false;
     if (const int Colon = newVer.indexOf(u':'); Colon >= 0) {
         Msg_ModulJeDocasneOmezen(newVer.mid(Colon + 1));
-        return false;
-    }
-    if (newVer.isEmpty()) {
-        Msg_VerziNelzeSpustit();
         return false;
     }
     if (Rec->Uni_Load == -1) {

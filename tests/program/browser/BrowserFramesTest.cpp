@@ -27,6 +27,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QFile>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -266,6 +268,54 @@ TEST_F(BrowserFrames, UntrustedCertificateIsRefused)
     EXPECT_NE(F->WebTitle, QStringLiteral("Tajné"));
     EXPECT_EQ(F->ZpPanel2->Tag(), 4);
     EXPECT_EQ(Https.Started("/tajne.html"), 0);
+}
+
+// A page stays on the web: an address given to the frame, a link or a script does not open a
+// local file, a script or inline data, and the user hears why; an address the user types does,
+// and such a local page reads no other local file.
+TEST_F(BrowserFrames, PagesOpenOnlyWebAddressesUnlessTheUserTypedOne)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const auto Write = [&](const QString &Name, const QByteArray &Text) {
+        QFile F(Dir.filePath(Name));
+        return F.open(QIODevice::WriteOnly) && F.write(Text) == Text.size();
+    };
+    ASSERT_TRUE(Write(QStringLiteral("tajne.txt"), "tajemstvi"));
+    ASSERT_TRUE(Write(QStringLiteral("mistni.html"),
+                      Page("Místní", "<script>var x = new XMLHttpRequest(); try { x.open('GET', 'tajne.txt', false); "
+                                     "x.send(); document.title = 'přečteno ' + x.responseText; } catch (e) { "
+                                     "document.title = 'nepřečteno'; }</script>")));
+    const QString Local = QUrl::fromLocalFile(Dir.filePath(QStringLiteral("mistni.html"))).toString();
+    Http.SetPage("/naskok.html", Page("Naskok", ("<script>location = '" + Local.toUtf8() + "';</script>").constData()));
+
+    const auto Told = [&] {
+        for (const auto &B : Boxes.Boxes)
+            if (B.Text.contains(QStringLiteral("není webová")))
+                return true;
+        return false;
+    };
+    // Given as the frame's parameter (a link of another program would give it so).
+    TZpFrameBrowserEdge *F = MakeFrame<TZpFrameBrowserEdge>({Local});
+    Clock.Advance(100);
+    ASSERT_TRUE(Spin(Told)) << F->WebBrowser1->View()->url().toString().toStdString();
+    EXPECT_NE(F->WebTitle, QStringLiteral("Místní"));
+    // Asked for by a page's script (the engine refuses that one itself).
+    Boxes.Boxes.clear();
+    F->SetAddressText(Http.Url("/naskok.html"));
+    F->FindAddress();
+    ASSERT_TRUE(Spin([&] { return F->WebTitle == u"Naskok"; }));
+    Spin([] { return false; }, 300);
+    EXPECT_NE(F->WebTitle, QStringLiteral("Místní"));
+    EXPECT_NE(F->WebBrowser1->View()->url().scheme(), QStringLiteral("file"));
+    // Typed by the user: it opens, and it cannot read its neighbour.
+    Boxes.Boxes.clear();
+    F->SetAddressText(Local);
+    WORD Enter = VK_RETURN;
+    F->ZpEditURL->OnKeyDown(F->ZpEditURL, Enter, TShiftState());
+    ASSERT_TRUE(Spin([&] { return F->WebTitle.contains(QStringLiteral("přečteno")); })) << F->WebTitle.toStdString();
+    EXPECT_EQ(F->WebTitle, QStringLiteral("nepřečteno"));
+    EXPECT_FALSE(Told());
 }
 
 TEST_F(BrowserFrames, EngineFrameHandsNewWindowsOver)

@@ -133,6 +133,27 @@ TEST_F(MainLinks, ModuleLinksReachTheModuleWithTheirParameters)
             EXPECT_TRUE(Desktop.Opened.isEmpty());
         }
     }
+    // A link from another program opens web addresses only: a local page, a script or inline data
+    // is refused, and the user is told; the program's own links go on as before.
+    const char *const NonWeb[] = {"zephro://exA?url=file:///etc/passwd", "zephro://exA?file%3A%2F%2F%2Fhome",
+                                  "zephro://exA+u=javascript:alert(1)", "zephro://exA?u=data:text/html,x",
+                                  "https://www.orko.example/zephro/exA?u=file:///tmp/a.html"};
+    for (const char *Link : NonWeb) {
+        SCOPED_TRACE(Link);
+        A.Told.clear();
+        Boxes.Boxes.clear();
+        W().OpenOutsideLink(QString::fromUtf8(Link));
+        EXPECT_TRUE(A.Told.isEmpty()) << A.Told.join(u'|').toStdString();
+        ASSERT_EQ(Boxes.Boxes.size(), 1u);
+        EXPECT_TRUE(Boxes.Boxes.back().Text.contains(QStringLiteral("jen na webovou adresu"))) << BoxTexts().join(u'|').toStdString();
+        A.Told.clear();
+        Boxes.Boxes.clear();
+        W().cmdAppURL(QString::fromUtf8(Link), nullptr);
+        EXPECT_FALSE(A.Told.isEmpty());
+    }
+    A.Told.clear();
+    W().OpenOutsideLink(QStringLiteral("zephro://exA?url=https://www.orko.example/a&id=file"));
+    EXPECT_FALSE(A.Told.isEmpty()) << "a web address and plain values pass";
     // A module the user cannot open, and a name with a blank in it, tell so.
     for (const char *Link : {"zephro://exNeni?a=1", "zephro://ex%20A x"}) {
         SCOPED_TRACE(Link);
