@@ -72,7 +72,7 @@ const char *const cUsage =
     "user set --records yes lets the user read and file records (case files, documents, dispatch).\n"
     "init --demo sets the demo user's password from ZEPHRO_DEMO_PASSWORD (default \"demo\").\n"
     "init stores the program's icon strips i12 ... i192 of --icons DIR (default: the folder icons\n"
-    "beside zephro-server) for the clients.\n"
+    "beside zephro-server, or ../share/zephro/icons of an installed one) for the clients.\n"
     "module add keeps the module library FILE's archive ZIP with its SHA-256 for the clients, with the\n"
     "library's version and hash; --grant lets LOGIN run it, --restrict shows NOTE instead of starting it.\n"
     "With --caption it is also put into the module menu under the group --parent (0: top level), with\n"
