@@ -1,7 +1,9 @@
 // Limits that a session of zephro-server (as a process, over TLS) must not get past: a
-// transaction left open and forgotten, guessed passwords (login, lock screen test, reconnect
-// hash), a password changed without the server's leave, a reconnect hash that outlives its
-// password or its lifetime.
+// transaction left open and forgotten or held open for ever, guessed passwords (login, lock screen
+// test, reconnect hash) in any form of the name and in parallel, a password changed without the
+// server's leave, a reconnect hash that outlives its password or its lifetime, a message that
+// inflates past its bound, a request whose work has no end. And the connections before login
+// (silent, slow or trial ones) that must lock nobody out.
 #include "fixtures/EventPump.h"
 #include "fixtures/RemoteQuery.h"
 #include "fixtures/SqliteTestDb.h"
@@ -415,7 +417,7 @@ std::chrono::milliseconds Since(std::chrono::steady_clock::time_point T)
 // Connections that never log in, silent ones and trial ones, lock nobody out: a real login still
 // gets in at its first try, from another address and from theirs; the oldest idle one of them
 // makes room.
-TEST(ServerSessionLimits, IdleAndTrialConnectionsLockNoLoginOut)
+TEST(ServerLockOut, IdleAndTrialConnectionsLockNoLoginOut)
 {
     TZephroServerFixture::TOptions O;
     // The deadline is not what makes room here.
@@ -452,7 +454,7 @@ TEST(ServerSessionLimits, IdleAndTrialConnectionsLockNoLoginOut)
 
 // A connection has its deadline for the login; a trial connection ends then too, or once it has
 // asked its few questions.
-TEST(ServerSessionLimits, ConnectionsBeforeLoginEndAtTheirDeadlineOrAfterTheirQuestions)
+TEST(ServerLockOut, ConnectionsBeforeLoginEndAtTheirDeadlineOrAfterTheirQuestions)
 {
     TZephroServerFixture::TOptions O;
     O.ExtraServeArgs = {QStringLiteral("--login-deadline"), QStringLiteral("1")};
@@ -473,7 +475,7 @@ TEST(ServerSessionLimits, ConnectionsBeforeLoginEndAtTheirDeadlineOrAfterTheirQu
     EXPECT_EQ(PasswordTest(Session->Wire.get(), O.Password), 1);
 }
 
-TEST(ServerSessionLimits, ATrialConnectionEndsAfterItsFewQuestions)
+TEST(ServerLockOut, ATrialConnectionEndsAfterItsFewQuestions)
 {
     TZephroServerFixture::TOptions O;
     TZephroServerFixture Server(O);
@@ -617,6 +619,56 @@ TEST(ServerSessionLimits, TheWorkOfARequestIsBounded)
     EXPECT_TRUE(A.Error.contains(QStringLiteral("déle než 2 s"))) << A.Error.toStdString();
     EXPECT_GE(A.Took, std::chrono::seconds(2));
     EXPECT_EQ(OpenQuery(W, QStringLiteral("SLOVA"), {}).Result, 0) << "the session goes on";
+}
+
+// The limits before login leave room for many sessions of one user from one address: a thousand
+// log in (sixteen at a time, the places before login of one address) and all of them are served.
+TEST(ServerLockOut, AThousandSessionsOfOneUserFromOneAddress)
+{
+    TZephroServerFixture::TOptions O;
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    constexpr int Sessions = 1000, AtOnce = 16;
+    std::vector<std::unique_ptr<TLoginAnswer>> All;
+    const auto T = std::chrono::steady_clock::now();
+    while (int(All.size()) < Sessions) {
+        const size_t From = All.size();
+        for (int I = 0; I < AtOnce && int(All.size()) < Sessions; ++I) {
+            auto A = std::make_unique<TLoginAnswer>();
+            A->Wire = std::make_unique<TRudeIONativeClientWire>();
+            TRudeIONativeClientWire *W = A->Wire.get();
+            W->SetAddress(Server.Address());
+            W->SetPort(Server.Port());
+            W->SetUseSSL(true);
+            W->ClientSocket()->SetSSLCAFile(Server.CaCert().toLocal8Bit());
+            W->SetCompression(acRudeZLib);
+            W->SetUserName(ToAnsi(O.Login));
+            W->SetPassword(ToAnsi(O.Password));
+            TLoginAnswer *Raw = A.get();
+            W->OnClientLogin = [Raw](TObject *, bool Verified, TRudeParamList *) { Raw->Verified = Verified; };
+            W->OnError = [Raw](TObject *, const QString &, std::int32_t &Code) {
+                Code = 0;
+                Raw->Disconnected = true;
+            };
+            W->OnDisconnect = [Raw](TObject *) { Raw->Disconnected = true; };
+            All.push_back(std::move(A));
+        }
+        for (size_t I = From; I < All.size(); ++I)
+            All[I]->Wire->SetActive(true);
+        ASSERT_TRUE(PumpUntil([&] {
+            for (size_t I = From; I < All.size(); ++I)
+                if (!All[I]->Verified && !All[I]->Disconnected)
+                    return false;
+            return true;
+        }));
+        for (size_t I = From; I < All.size(); ++I)
+            ASSERT_TRUE(LoggedIn(All[I])) << "session " << I << "\n" << Server.Log().right(2000).toStdString();
+    }
+    std::cout << Sessions << " sessions logged in: " << Since(T).count() << " ms" << std::endl;
+    // Every one of them is served.
+    for (int I : {0, 1, Sessions / 2, Sessions - 2, Sessions - 1})
+        EXPECT_EQ(PasswordTest(All[size_t(I)]->Wire.get(), O.Password), 1) << I;
+    EXPECT_TRUE(LoggedIn(LoginAs(Server, O.Login, O.Password)));
 }
 
 TEST(ServerSessionLimits, AReconnectHashExpires)
