@@ -17,34 +17,9 @@ void TLoginThrottle::Expire(TRecord &R, std::uint64_t Now) const
         R.Failures.pop_front();
 }
 
-bool TLoginThrottle::Allowed(const QString &Login, const QString &Address, std::uint64_t *RetryAfterMs)
+std::uint64_t TLoginThrottle::LockedUntil(const QString &Key, const QString &Address, std::uint64_t Now,
+                                          std::uint64_t *RetryAfterMs)
 {
-    const std::uint64_t Now = GetTickCount64();
-    std::lock_guard<std::mutex> g(FLock);
-    Sweep(Now);
-    std::uint64_t Until = 0;
-    for (auto [Records, Key] : {std::pair{&FLogins, Canonical(Login)}, std::pair{&FAddresses, Address}}) {
-        auto It = Records->find(Key);
-        if (It == Records->end())
-            continue;
-        Expire(It->second, Now);
-        Until = std::max(Until, It->second.LockedUntil);
-    }
-    if (RetryAfterMs)
-        *RetryAfterMs = Until > Now ? Until - Now : 0;
-    return Until <= Now;
-}
-
-QString TLoginThrottle::Canonical(const QString &Login)
-{
-    return Login.trimmed().toCaseFolded();
-}
-
-bool TLoginThrottle::Reserve(const QString &Login, const QString &Address, std::uint64_t *RetryAfterMs)
-{
-    const std::uint64_t Now = GetTickCount64();
-    const QString Key = Canonical(Login);
-    std::lock_guard<std::mutex> g(FLock);
     Sweep(Now);
     std::uint64_t Until = 0;
     for (auto [Records, K] : {std::pair{&FLogins, Key}, std::pair{&FAddresses, Address}}) {
@@ -58,7 +33,27 @@ bool TLoginThrottle::Reserve(const QString &Login, const QString &Address, std::
     }
     if (RetryAfterMs)
         *RetryAfterMs = Until > Now ? Until - Now : 0;
-    if (Until > Now)
+    return Until;
+}
+
+bool TLoginThrottle::Allowed(const QString &Login, const QString &Address, std::uint64_t *RetryAfterMs)
+{
+    const std::uint64_t Now = GetTickCount64();
+    std::lock_guard<std::mutex> g(FLock);
+    return LockedUntil(Canonical(Login), Address, Now, RetryAfterMs) <= Now;
+}
+
+QString TLoginThrottle::Canonical(const QString &Login)
+{
+    return Login.trimmed().toCaseFolded();
+}
+
+bool TLoginThrottle::Reserve(const QString &Login, const QString &Address, std::uint64_t *RetryAfterMs)
+{
+    const std::uint64_t Now = GetTickCount64();
+    const QString Key = Canonical(Login);
+    std::lock_guard<std::mutex> g(FLock);
+    if (LockedUntil(Key, Address, Now, RetryAfterMs) > Now)
         return false;
     if (!Key.isEmpty())
         Note(FLogins, Key, FOptions.FailuresPerLogin, Now);

@@ -52,6 +52,8 @@ private:
     void Expire(TRecord &R, std::uint64_t Now) const;
     void Note(std::map<QString, TRecord> &Records, const QString &Key, int Limit, std::uint64_t Now);
     void Sweep(std::uint64_t Now);
+    // Under FLock: until when Key (none when empty) or Address is locked; 0 when neither is.
+    std::uint64_t LockedUntil(const QString &Key, const QString &Address, std::uint64_t Now, std::uint64_t *RetryAfterMs);
 
     TLoginThrottleOptions FOptions;
     std::mutex FLock;

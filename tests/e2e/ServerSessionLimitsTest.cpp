@@ -58,18 +58,23 @@ int InsertPerson(TRudeIONativeClientWire *Wire, const QString &Surname, bool NoC
     return P->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger();
 }
 
-TEST(ServerSessionLimits, AForgottenOpenTransactionIsRolledBackAndAnotherUserWrites)
+// The fixture's user may add people to the demo data too.
+void GrantDemoInsert(TZephroServerFixture::TOptions &O)
 {
-    qputenv("ZEPHRO_DEMO_PASSWORD", cDemoPassword.toUtf8());
-    TZephroServerFixture::TOptions O;
     O.Demo = true;
-    O.ExtraServeArgs = {QStringLiteral("--idle-transaction-timeout"), QStringLiteral("1")};
-    // The fixture's user may add people too.
     O.Setup = [Login = O.Login](const QString &Db) {
         return ExecSql(Db, QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT 'Demo_Osoba', id FROM "
                                           "users WHERE login = '%1'")
                                .arg(Login));
     };
+}
+
+TEST(ServerSessionLimits, AForgottenOpenTransactionIsRolledBackAndAnotherUserWrites)
+{
+    qputenv("ZEPHRO_DEMO_PASSWORD", cDemoPassword.toUtf8());
+    TZephroServerFixture::TOptions O;
+    O.ExtraServeArgs = {QStringLiteral("--idle-transaction-timeout"), QStringLiteral("1")};
+    GrantDemoInsert(O);
     TZephroServerFixture Server(O);
     qunsetenv("ZEPHRO_DEMO_PASSWORD");
     ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
@@ -103,14 +108,9 @@ TEST(ServerSessionLimits, AnOpenTransactionEndsAtItsAgeHoweverOftenItsSessionRea
 {
     qputenv("ZEPHRO_DEMO_PASSWORD", cDemoPassword.toUtf8());
     TZephroServerFixture::TOptions O;
-    O.Demo = true;
     constexpr int AgeLimitS = 3;
     O.ExtraServeArgs = {QStringLiteral("--transaction-age-limit"), QString::number(AgeLimitS)};
-    O.Setup = [Login = O.Login](const QString &Db) {
-        return ExecSql(Db, QStringLiteral("INSERT INTO query_grants (query_name, user_id) SELECT 'Demo_Osoba', id FROM "
-                                          "users WHERE login = '%1'")
-                               .arg(Login));
-    };
+    GrantDemoInsert(O);
     TZephroServerFixture Server(O);
     qunsetenv("ZEPHRO_DEMO_PASSWORD");
     ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
@@ -147,7 +147,8 @@ struct TLoginAnswer
     std::map<std::int32_t, QString> Coded;
 };
 
-std::unique_ptr<TLoginAnswer> LoginAs(TZephroServerFixture &S, const QString &Login, const QString &Password)
+// A wire for a login of Login, not connected yet.
+std::unique_ptr<TLoginAnswer> NewLogin(TZephroServerFixture &S, const QString &Login, const QString &Password)
 {
     auto A = std::make_unique<TLoginAnswer>();
     A->Wire = std::make_unique<TRudeIONativeClientWire>();
@@ -172,14 +173,34 @@ std::unique_ptr<TLoginAnswer> LoginAs(TZephroServerFixture &S, const QString &Lo
         Raw->Disconnected = true;
     };
     W->OnDisconnect = [Raw](TObject *) { Raw->Disconnected = true; };
-    try {
-        W->SetActive(true);
-    } catch (const Exception &) {
-        A->Disconnected = true;
+    return A;
+}
+
+// Connects each login (all of them first), then waits until each has its answer or its end.
+bool LogInAll(const std::vector<TLoginAnswer *> &Logins)
+{
+    for (TLoginAnswer *A : Logins) {
+        try {
+            A->Wire->SetActive(true);
+        } catch (const Exception &) {
+            A->Disconnected = true;
+        }
     }
-    PumpUntil([&] { return A->Verified.has_value() || A->Disconnected; });
+    const bool Answered = PumpUntil([&] {
+        for (TLoginAnswer *A : Logins)
+            if (!A->Verified && !A->Disconnected)
+                return false;
+        return true;
+    });
     // A refusal's answer was posted before the connection closed.
     DispatchPostedMessages();
+    return Answered;
+}
+
+std::unique_ptr<TLoginAnswer> LoginAs(TZephroServerFixture &S, const QString &Login, const QString &Password)
+{
+    auto A = NewLogin(S, Login, Password);
+    LogInAll({A.get()});
     return A;
 }
 
@@ -276,39 +297,14 @@ TEST(ServerSessionLimits, TheLockHoldsForEveryFormOfTheLoginAndForParallelGuesse
     // 60 wrong passwords at once: at most 5 of them are checked (answer -1), the rest are refused
     // unchecked (-3).
     std::vector<std::unique_ptr<TLoginAnswer>> Guesses;
+    std::vector<TLoginAnswer *> Raw;
     for (int I = 0; I < 60; ++I) {
-        auto A = std::make_unique<TLoginAnswer>();
-        A->Wire = std::make_unique<TRudeIONativeClientWire>();
-        TRudeIONativeClientWire *W = A->Wire.get();
-        W->SetAddress(Server.Address());
-        W->SetPort(Server.Port());
-        W->SetUseSSL(true);
-        W->ClientSocket()->SetSSLCAFile(Server.CaCert().toLocal8Bit());
-        W->SetCompression(acRudeZLib);
-        W->SetUserName(ToAnsi(I % 3 == 0 ? O.Login : I % 3 == 1 ? QLatin1Char(' ') + O.Login : O.Login.toUpper()));
-        W->SetPassword(ToAnsi(QStringLiteral("Hadane-heslo-%1").arg(I)));
-        TLoginAnswer *Raw = A.get();
-        W->OnClientLogin = [Raw](TObject *, bool Verified, TRudeParamList *P) {
-            Raw->Verified = Verified;
-            if (TRudeParamItem *Id = P->FindParam(QStringLiteral("ResultID")))
-                Raw->ResultId = Id->AsInteger();
-        };
-        W->OnError = [Raw](TObject *, const QString &, std::int32_t &Code) {
-            Code = 0;
-            Raw->Disconnected = true;
-        };
-        Guesses.push_back(std::move(A));
+        const QString Form = I % 3 == 0 ? O.Login : I % 3 == 1 ? QLatin1Char(' ') + O.Login : O.Login.toUpper();
+        Guesses.push_back(NewLogin(Server, Form, QStringLiteral("Hadane-heslo-%1").arg(I)));
+        Raw.push_back(Guesses.back().get());
     }
     // Every connection is made first, then every login goes out at once.
-    for (auto &G : Guesses)
-        G->Wire->SetActive(true);
-    ASSERT_TRUE(PumpUntil([&] {
-        for (auto &G : Guesses)
-            if (!G->Verified && !G->Disconnected)
-                return false;
-        return true;
-    }));
-    DispatchPostedMessages();
+    ASSERT_TRUE(LogInAll(Raw));
     int Checked = 0, Refused = 0;
     for (auto &G : Guesses) {
         Checked += G->ResultId == -1;
@@ -632,37 +628,15 @@ TEST(ServerLockOut, AThousandSessionsOfOneUserFromOneAddress)
     std::vector<std::unique_ptr<TLoginAnswer>> All;
     const auto T = std::chrono::steady_clock::now();
     while (int(All.size()) < Sessions) {
-        const size_t From = All.size();
+        std::vector<TLoginAnswer *> Batch;
         for (int I = 0; I < AtOnce && int(All.size()) < Sessions; ++I) {
-            auto A = std::make_unique<TLoginAnswer>();
-            A->Wire = std::make_unique<TRudeIONativeClientWire>();
-            TRudeIONativeClientWire *W = A->Wire.get();
-            W->SetAddress(Server.Address());
-            W->SetPort(Server.Port());
-            W->SetUseSSL(true);
-            W->ClientSocket()->SetSSLCAFile(Server.CaCert().toLocal8Bit());
-            W->SetCompression(acRudeZLib);
-            W->SetUserName(ToAnsi(O.Login));
-            W->SetPassword(ToAnsi(O.Password));
-            TLoginAnswer *Raw = A.get();
-            W->OnClientLogin = [Raw](TObject *, bool Verified, TRudeParamList *) { Raw->Verified = Verified; };
-            W->OnError = [Raw](TObject *, const QString &, std::int32_t &Code) {
-                Code = 0;
-                Raw->Disconnected = true;
-            };
-            W->OnDisconnect = [Raw](TObject *) { Raw->Disconnected = true; };
-            All.push_back(std::move(A));
+            All.push_back(NewLogin(Server, O.Login, O.Password));
+            Batch.push_back(All.back().get());
         }
-        for (size_t I = From; I < All.size(); ++I)
-            All[I]->Wire->SetActive(true);
-        ASSERT_TRUE(PumpUntil([&] {
-            for (size_t I = From; I < All.size(); ++I)
-                if (!All[I]->Verified && !All[I]->Disconnected)
-                    return false;
-            return true;
-        }));
-        for (size_t I = From; I < All.size(); ++I)
-            ASSERT_TRUE(LoggedIn(All[I])) << "session " << I << "\n" << Server.Log().right(2000).toStdString();
+        ASSERT_TRUE(LogInAll(Batch));
+        for (TLoginAnswer *A : Batch)
+            ASSERT_TRUE(A->Verified.value_or(false) && A->Wire->Authenticated())
+                << "session " << All.size() << "\n" << Server.Log().right(2000).toStdString();
     }
     std::cout << Sessions << " sessions logged in: " << Since(T).count() << " ms" << std::endl;
     // Every one of them is served.

@@ -13,6 +13,10 @@ cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
 for f in "$PREFIX/bin/zephro" "$PREFIX/bin/zephro-server" "$PREFIX"/lib/libzephro29.so.*; do
   [[ -f "$f" ]] || fail "$f was not installed"
   paths=$(readelf -d "$f" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p')
+  # An empty entry is the current folder.
+  if [[ -n "$paths" && ( "$paths" == :* || "$paths" == *: || "$paths" == *::* ) ]]; then
+    fail "$f has an empty entry in its RUNPATH ($paths)"
+  fi
   IFS=: read -r -a parts <<<"$paths"
   for p in "${parts[@]}"; do
     case "$p" in
