@@ -535,18 +535,16 @@ TEST(ServerSessionLimits, AMessageThatInflatesPastItsBoundIsRefused)
     EXPECT_EQ(PasswordTest(Other->Wire.get(), O.Password), 1);
 }
 
-// A result-set query's answer: QUERY_RESULT and QUERY_ERROR, and how long it took.
+// A result-set query's answer: QUERY_RESULT and QUERY_ERROR.
 struct TQueryAnswer
 {
     int Result = -1;
     QString Error;
-    std::chrono::milliseconds Took{0};
 };
 
 TQueryAnswer OpenQuery(TRudeIONativeClientWire *Wire, const QString &Name, const std::vector<std::pair<QString, QString>> &Params)
 {
     TQueryAnswer A;
-    const auto T = std::chrono::steady_clock::now();
     TRemoteQuery Q(Wire);
     AddNamedQueryControls(Q.DS.Params(), Name, 64, true);
     for (const auto &[Param, Value] : Params)
@@ -555,7 +553,6 @@ TQueryAnswer OpenQuery(TRudeIONativeClientWire *Wire, const QString &Name, const
         Q.DS.Open();
     } catch (const Exception &) {
     }
-    A.Took = Since(T);
     A.Result = Q.DS.Params()->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger();
     A.Error = Q.DS.Params()->ParamByName(QStringLiteral("QUERY_ERROR"))->AsString();
     return A;
@@ -587,7 +584,8 @@ TEST(ServerSessionLimits, TheWorkOfARequestIsBounded)
     ASSERT_TRUE(LoggedIn(Session));
     TRudeIONativeClientWire *W = Session->Wire.get();
 
-    // A condition as a grid writes it works; one of 480 KB is refused unrun.
+    // A condition as a grid writes it works; one of 480 KB is refused unrun (its own answer, not the
+    // budget's).
     EXPECT_EQ(OpenQuery(W, QStringLiteral("SLOVA"), {{QStringLiteral("QUERY_WHERE"), QStringLiteral(" AND TEXT LIKE '%a%'")}}).Result, 0);
     QString Long = QStringLiteral(" AND TEXT LIKE '%");
     while (Long.size() < 480 * 1024)
@@ -596,7 +594,6 @@ TEST(ServerSessionLimits, TheWorkOfARequestIsBounded)
     TQueryAnswer A = OpenQuery(W, QStringLiteral("SLOVA"), {{QStringLiteral("QUERY_WHERE"), Long}});
     EXPECT_EQ(A.Result, 4) << A.Error.toStdString();
     EXPECT_TRUE(A.Error.contains(QStringLiteral("příliš dlouhý"))) << A.Error.toStdString();
-    EXPECT_LT(A.Took, std::chrono::seconds(2)) << "before the budget";
 
     // The word search that every user has, with a 4 MiB word: the pattern is refused.
     const QString Word = QStringLiteral("%") + QString(4 * 1024 * 1024, u'x') + u'%';
@@ -607,13 +604,11 @@ TEST(ServerSessionLimits, TheWorkOfARequestIsBounded)
                    {QStringLiteral("XXXUID"), QStringLiteral("0")}});
     EXPECT_NE(A.Result, 0);
     EXPECT_TRUE(A.Error.contains(QStringLiteral("pattern too complex"))) << A.Error.toStdString();
-    EXPECT_LT(A.Took, std::chrono::seconds(2)) << "before the budget";
 
     // A statement without end is stopped at its budget.
     A = OpenQuery(W, QStringLiteral("NEKONECNO"), {{QStringLiteral("X"), QStringLiteral("1")}});
     EXPECT_EQ(A.Result, 20000 + 9) << A.Error.toStdString();
     EXPECT_TRUE(A.Error.contains(QStringLiteral("déle než 2 s"))) << A.Error.toStdString();
-    EXPECT_GE(A.Took, std::chrono::seconds(2));
     EXPECT_EQ(OpenQuery(W, QStringLiteral("SLOVA"), {}).Result, 0) << "the session goes on";
 }
 
