@@ -5,6 +5,7 @@
 #include "package/messaging/RudeIOServerUsers.h"
 #include "package/messaging/RudeIOServerWire.h"
 #include "package/messaging/RudeIOSocket.h"
+#include "platform/DateUtils.h"
 #include "platform/Threads.h"
 #include "server/ClientQueries.h"
 #include "server/Database.h"
@@ -196,6 +197,17 @@ void TZephroServer::TImpl::Bind()
         TServerSession *s = Action == tuLoginSuccess ? TServerSession::Of(U) : nullptr;
         if (s && s->Trial() && U->TheClient())
             U->TheClient()->SetPacketLimit(cTrialPacketLimit);
+    };
+    // The program sends nothing while it is idle (unless told to keep the line busy): a time-out
+    // for silent sessions is the operator's choice, off unless set.
+    Wire.OnClientIdle = [this](TObject *, TUserRecord *U, int) {
+        if (Options.SessionIdleTimeout <= 0 || !U->LoggedIn())
+            return true;
+        const double SilentS = (Now() - U->LastActivity()) * 86400.0;
+        if (SilentS < Options.SessionIdleTimeout)
+            return true;
+        LogInfo(QStringLiteral("idle session closed after %1 s: %2").arg(Options.SessionIdleTimeout).arg(Who(U)));
+        return false;
     };
     Wire.OnClientDisconnect = [this](TObject *, TUserRecord *U) {
         {

@@ -49,6 +49,8 @@ struct TServerOptions
     int StatementTimeLimit = 60; // seconds
     // Back-off for wrong passwords (login, lock screen, reconnect hash).
     TLoginThrottleOptions LoginThrottle;
+    // A logged-in session silent this long is closed (its client reconnects); 0: never.
+    int SessionIdleTimeout = 0; // seconds
     // How long a reconnect hash (coded message 1030) logs in.
     int ReconnectHashLifetime = 12 * 3600; // seconds
     QString ClientVersion; // answer to 1001

@@ -59,7 +59,8 @@ const char *const cUsage =
     "      [--transaction-age-limit SECONDS] [--statement-time-limit SECONDS]\n"
     "      [--login-failures N] [--login-lockout SECONDS] [--reconnect-hash-lifetime SECONDS]\n"
     "      [--max-unauthenticated N] [--max-unauthenticated-per-address N] [--login-deadline SECONDS]\n"
-    "      [--max-message-mb N] [--max-inflated-total-mb N] [--kerberos-realm REALM]\n"
+    "      [--max-message-mb N] [--max-inflated-total-mb N] [--session-idle-timeout SECONDS]\n"
+    "      [--kerberos-realm REALM]\n"
     "\n"
     "serve listens on 127.0.0.1:9355 unless told otherwise (port 0 picks a free port).\n"
     "A client has 5 seconds for its TLS handshake unless --tls-handshake-timeout says otherwise.\n"
@@ -98,7 +99,8 @@ const char *const cUsage =
     "from its acceptance to its login; a trial connection ends then, or after its few questions.\n"
     "A logged-in client's message may inflate to --max-message-mb MiB (65), and the messages of all\n"
     "sessions being handled to --max-inflated-total-mb MiB (512) together; one past it closes its\n"
-    "connection.\n"
+    "connection. A logged-in session that sends nothing for --session-idle-timeout seconds is closed\n"
+    "(off unless given: the program is silent while idle); its client reconnects.\n"
     "With --keytab, principals of --kerberos-realm (the keytab's realm) log in as the user of their\n"
     "name; a principal of another realm is refused.\n";
 
@@ -524,6 +526,7 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
                    QStringLiteral("--reconnect-hash-lifetime"), QStringLiteral("--max-unauthenticated"),
                    QStringLiteral("--max-unauthenticated-per-address"), QStringLiteral("--login-deadline"),
                    QStringLiteral("--max-message-mb"), QStringLiteral("--max-inflated-total-mb"),
+                   QStringLiteral("--session-idle-timeout"),
                    QStringLiteral("--kerberos-realm")},
                   {});
     zs::TServerOptions o;
@@ -567,6 +570,8 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
         o.MaxMessageBytes = NumberOption(a, QStringLiteral("--max-message-mb"), 1, 105) * 1024 * 1024;
     if (a.Has(QStringLiteral("--max-inflated-total-mb")))
         o.MaxInflatedTotalBytes = NumberOption(a, QStringLiteral("--max-inflated-total-mb"), 1, 1 << 20) * 1024 * 1024;
+    if (a.Has(QStringLiteral("--session-idle-timeout")))
+        o.SessionIdleTimeout = int(NumberOption(a, QStringLiteral("--session-idle-timeout"), 0, 30 * 86400));
     if (a.Has(QStringLiteral("--login-deadline")))
         o.LoginDeadline = int(NumberOption(a, QStringLiteral("--login-deadline"), 1, 3600));
     if (a.Has(QStringLiteral("--store-quota-files")))

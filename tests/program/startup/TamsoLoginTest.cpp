@@ -68,7 +68,40 @@ protected:
     TMsgBoxResponder Boxes;
 };
 
+// A server that closes sessions silent for a second.
+class TIdleReconnect : public TReconnect
+{
+protected:
+    TIdleReconnect() { ServeArgs = {QStringLiteral("--session-idle-timeout"), QStringLiteral("1")}; }
+};
+
 } // namespace
+
+// A server that closes idle sessions: the program's session ends while it is silent, and the
+// reconnect brings it back with the hash of its login.
+TEST_F(TIdleReconnect, ASessionClosedForItsSilenceReconnects)
+{
+    TdmZephro Dm(nullptr);
+    Dm.RecreateClientWire();
+    ClientIsLogged = false;
+    TRudeIONativeClientWire *W = Dm.ClientWire();
+    W->SetUserName(ToAnsi(Server->Options().Login));
+    W->SetPassword(ToAnsi(Server->Options().Password));
+    W->SetAddress(Server->Address());
+    W->SetPort(Server->Port());
+    W->SetActive(true);
+    ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; }));
+    W->SendCodedMessage(1030, ToAnsi(Server->Options().Password));
+    ASSERT_TRUE(PumpUntil([&] { return !Dm.Hash.isEmpty(); }));
+    // Silent from now on: the server ends the session.
+    ASSERT_TRUE(PumpUntil([&] { return Server->Log().contains("idle session closed"); })) << Server->Log().toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return !W->Active() || !W->Authenticated(); }));
+    W->SetActive(false);
+    TTamsoPtr D = NewReconnect(true);
+    EXPECT_EQ(D->ShowModal(), 1) << LogOf(*D).join(u'\n').toStdString();
+    EXPECT_TRUE(Dm.Verified);
+    EXPECT_TRUE(Dm.ClientWire()->Active());
+}
 
 // No server, the session locked: the attempt line, a "Tamso server:" line per tick, the
 // not-found line, and the dialog ends with 7 at once.
