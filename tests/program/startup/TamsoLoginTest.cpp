@@ -47,6 +47,13 @@ protected:
     // A verified login by name and password, then the server's hash for later reconnects.
     void LogIn(TdmZephro &Dm)
     {
+        ASSERT_NO_FATAL_FAILURE(LogInAndStay(Dm));
+        // The main window ends the lost connection before the reconnect.
+        Dm.ClientWire()->SetActive(false);
+    }
+    // The same, the wire left connected.
+    void LogInAndStay(TdmZephro &Dm)
+    {
         Dm.RecreateClientWire();
         ClientIsLogged = false;
         TRudeIONativeClientWire *W = Dm.ClientWire();
@@ -59,8 +66,6 @@ protected:
         ASSERT_TRUE(Dm.Verified);
         W->SendCodedMessage(1030, ToAnsi(Server->Options().Password));
         ASSERT_TRUE(PumpUntil([&] { return !Dm.Hash.isEmpty(); }));
-        // The main window ends the lost connection before the reconnect.
-        W->SetActive(false);
     }
 
     TLoginGuard Guard;
@@ -82,17 +87,8 @@ protected:
 TEST_F(TIdleReconnect, ASessionClosedForItsSilenceReconnects)
 {
     TdmZephro Dm(nullptr);
-    Dm.RecreateClientWire();
-    ClientIsLogged = false;
+    ASSERT_NO_FATAL_FAILURE(LogInAndStay(Dm));
     TRudeIONativeClientWire *W = Dm.ClientWire();
-    W->SetUserName(ToAnsi(Server->Options().Login));
-    W->SetPassword(ToAnsi(Server->Options().Password));
-    W->SetAddress(Server->Address());
-    W->SetPort(Server->Port());
-    W->SetActive(true);
-    ASSERT_TRUE(PumpUntil([] { return ClientIsLogged; }));
-    W->SendCodedMessage(1030, ToAnsi(Server->Options().Password));
-    ASSERT_TRUE(PumpUntil([&] { return !Dm.Hash.isEmpty(); }));
     // Silent from now on: the server ends the session.
     ASSERT_TRUE(PumpUntil([&] { return Server->Log().contains("idle session closed"); })) << Server->Log().toStdString();
     ASSERT_TRUE(PumpUntil([&] { return !W->Active() || !W->Authenticated(); }));
