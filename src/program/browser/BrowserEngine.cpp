@@ -94,10 +94,17 @@ bool TZpWebPage::WebNavigation(const QUrl &Url)
            (Scheme == u"about" && Url.path() == u"blank");
 }
 
+void TZpWebPage::SetOwnHtml(const QString &Html, const QUrl &BaseUrl)
+{
+    FOwnHtml = true;
+    setHtml(Html, BaseUrl);
+}
+
 bool TZpWebPage::acceptNavigationRequest(const QUrl &Url, NavigationType Type, bool IsMainFrame)
 {
     const bool Typed = IsMainFrame && Type == NavigationTypeTyped && std::exchange(FTyped, false);
-    if (Typed || WebNavigation(Url))
+    const bool Own = IsMainFrame && Url.scheme() == u"data" && std::exchange(FOwnHtml, false);
+    if (Typed || Own || WebNavigation(Url))
         return true;
     if (OnNavigationRefused) {
         OnNavigationRefused(Url, IsMainFrame);

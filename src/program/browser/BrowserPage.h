@@ -20,6 +20,8 @@ public:
     // The next address loaded into the page was typed by the user: it may be of any scheme (a
     // local file included). Every other navigation stays on the web.
     void AllowTypedAddress() { FTyped = true; }
+    // Shows a page of the program's own (an error page): not a navigation of the page's.
+    void SetOwnHtml(const QString &Html, const QUrl &BaseUrl = QUrl());
     // A navigation refused for its scheme; by default the user is told.
     std::function<void(const QUrl &Url, bool MainFrame)> OnNavigationRefused;
 
@@ -35,4 +37,5 @@ protected:
 
 private:
     bool FTyped = false;
+    bool FOwnHtml = false;
 };

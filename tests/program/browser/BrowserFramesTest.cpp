@@ -316,6 +316,10 @@ TEST_F(BrowserFrames, PagesOpenOnlyWebAddressesUnlessTheUserTypedOne)
     ASSERT_TRUE(Spin([&] { return F->WebTitle.contains(QStringLiteral("přečteno")); })) << F->WebTitle.toStdString();
     EXPECT_EQ(F->WebTitle, QStringLiteral("nepřečteno"));
     EXPECT_FALSE(Told());
+    // The program's own page is shown; it is no navigation of a page's.
+    F->WebBrowser1->Page()->SetOwnHtml(QString::fromUtf8(Page("Vlastní stránka")));
+    ASSERT_TRUE(Spin([&] { return F->WebBrowser1->Page()->title() == u"Vlastní stránka"; }));
+    EXPECT_FALSE(Told());
 }
 
 TEST_F(BrowserFrames, EngineFrameHandsNewWindowsOver)
