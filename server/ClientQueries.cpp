@@ -88,7 +88,10 @@ const TClientQuery cQueries[] = {
      "INSERT INTO user_auto_logon (user_id, auto, changed) VALUES (:XXXUID, CASE :AUTO WHEN 0 THEN 0 WHEN 1 THEN 1 END, "
      "datetime('now', 'localtime')) ON CONFLICT (user_id) DO UPDATE SET auto = excluded.auto, changed = excluded.changed"},
     // A module library's archive and the SHA-256 (hex) that "module add" stored with it.
-    {"Zephro_DownloadModul64", 80, "SELECT zip AS archive, sha256 FROM modules WHERE name = :FILE_NAME"},
+    // Only to a user granted the module.
+    {"Zephro_DownloadModul64", 80,
+     "SELECT m.zip AS archive, m.sha256 FROM modules m WHERE m.name = :FILE_NAME AND EXISTS (SELECT 1 FROM "
+     "module_grants g WHERE g.name = m.name AND g.user_id = :XXXUID)"},
     // The program version the server offers (serve --client-version).
     {"Zephro_GetVer", 80, "SELECT zs_client_version() AS ver"},
     // The same as the program's row (id_library 0) and the current version of each library the
@@ -120,13 +123,15 @@ const TClientQuery cQueries[] = {
     // marked (a one-time password, the flag goes with "Zephro_ZablokovaniJednorazHesla") or one
     // whose password has expired (status 4 otherwise). A stored password ends the expiry.
     {"Zephro_NastaveniHesla", 32,
-     "UPDATE users SET password_hash = CASE WHEN " ZS_MUST_CHANGE_PASSWORD " AND zs_password_status(:XXXPSW, login) = 0 "
-     "THEN zs_password_hash(:XXXPSW, login) ELSE password_hash END WHERE id = :XXXUID RETURNING "
-     "CASE WHEN " ZS_MUST_CHANGE_PASSWORD " THEN zs_password_status(:XXXPSW, login) ELSE 4 END AS change_status_id, "
-     "(SELECT m.txt_message_cz FROM password_change_messages m WHERE m.id = CASE WHEN " ZS_MUST_CHANGE_PASSWORD " THEN "
-     "zs_password_status(:XXXPSW, login) ELSE 4 END) AS txt_message_cz, "
-     "(SELECT m.txt_message_en FROM password_change_messages m WHERE m.id = CASE WHEN " ZS_MUST_CHANGE_PASSWORD " THEN "
-     "zs_password_status(:XXXPSW, login) ELSE 4 END) AS txt_message_en",
+     // The status is taken once, before the row changes: the change and the end of the one-time
+     // password go together, so that a second change needs the server's leave again.
+     "WITH s AS MATERIALIZED (SELECT CASE WHEN " ZS_MUST_CHANGE_PASSWORD " THEN zs_password_status(:XXXPSW, login) "
+     "ELSE 4 END AS st FROM users WHERE id = :XXXUID) "
+     "UPDATE users SET password_hash = CASE WHEN (SELECT st FROM s) = 0 THEN zs_password_hash(:XXXPSW, login) "
+     "ELSE password_hash END, one_time_password = CASE WHEN (SELECT st FROM s) = 0 THEN 0 ELSE one_time_password "
+     "END WHERE id = :XXXUID RETURNING (SELECT st FROM s) AS change_status_id, "
+     "(SELECT m.txt_message_cz FROM password_change_messages m WHERE m.id = (SELECT st FROM s)) AS txt_message_cz, "
+     "(SELECT m.txt_message_en FROM password_change_messages m WHERE m.id = (SELECT st FROM s)) AS txt_message_en",
      true},
     // The core icon strip of a size (table icon_strips, see IconStrips.h): its hash, a line break
     // and the time it changed; and the PNG itself.

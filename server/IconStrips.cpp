@@ -29,7 +29,11 @@ CREATE TABLE IF NOT EXISTS icon_strips (
 
 QString DefaultIconStripFolder()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("icons"));
+    // Beside the program in the build, in share/zephro/icons once installed.
+    const QDir Program(QCoreApplication::applicationDirPath());
+    const QString Beside = Program.filePath(QStringLiteral("icons"));
+    const QString Installed = QDir::cleanPath(Program.filePath(QStringLiteral("../share/zephro/icons")));
+    return !QFileInfo(Beside).isDir() && QFileInfo(Installed).isDir() ? Installed : Beside;
 }
 
 int SeedIconStrips(TDatabase &Db, const QString &Folder)

@@ -17,14 +17,15 @@ void TLoginThrottle::Expire(TRecord &R, std::uint64_t Now) const
         R.Failures.pop_front();
 }
 
-bool TLoginThrottle::Allowed(const QString &Login, const QString &Address, std::uint64_t *RetryAfterMs)
+std::uint64_t TLoginThrottle::LockedUntil(const QString &Key, const QString &Address, std::uint64_t Now,
+                                          std::uint64_t *RetryAfterMs)
 {
-    const std::uint64_t Now = GetTickCount64();
-    std::lock_guard<std::mutex> g(FLock);
     Sweep(Now);
     std::uint64_t Until = 0;
-    for (auto [Records, Key] : {std::pair{&FLogins, Login.toLower()}, std::pair{&FAddresses, Address}}) {
-        auto It = Records->find(Key);
+    for (auto [Records, K] : {std::pair{&FLogins, Key}, std::pair{&FAddresses, Address}}) {
+        if (K.isEmpty() && Records == &FLogins)
+            continue;
+        auto It = Records->find(K);
         if (It == Records->end())
             continue;
         Expire(It->second, Now);
@@ -32,7 +33,47 @@ bool TLoginThrottle::Allowed(const QString &Login, const QString &Address, std::
     }
     if (RetryAfterMs)
         *RetryAfterMs = Until > Now ? Until - Now : 0;
-    return Until <= Now;
+    return Until;
+}
+
+bool TLoginThrottle::Allowed(const QString &Login, const QString &Address, std::uint64_t *RetryAfterMs)
+{
+    const std::uint64_t Now = GetTickCount64();
+    std::lock_guard<std::mutex> g(FLock);
+    return LockedUntil(Canonical(Login), Address, Now, RetryAfterMs) <= Now;
+}
+
+QString TLoginThrottle::Canonical(const QString &Login)
+{
+    return Login.trimmed().toCaseFolded();
+}
+
+bool TLoginThrottle::Reserve(const QString &Login, const QString &Address, std::uint64_t *RetryAfterMs)
+{
+    const std::uint64_t Now = GetTickCount64();
+    const QString Key = Canonical(Login);
+    std::lock_guard<std::mutex> g(FLock);
+    if (LockedUntil(Key, Address, Now, RetryAfterMs) > Now)
+        return false;
+    if (!Key.isEmpty())
+        Note(FLogins, Key, FOptions.FailuresPerLogin, Now);
+    Note(FAddresses, Address, FOptions.FailuresPerAddress, Now);
+    return true;
+}
+
+void TLoginThrottle::Succeeded(const QString &Login, const QString &Address)
+{
+    std::lock_guard<std::mutex> g(FLock);
+    // The password was checked and right: the login's count starts afresh, a lock that its own
+    // reservation set included.
+    if (const QString Key = Canonical(Login); !Key.isEmpty())
+        FLogins.erase(Key);
+    auto It = FAddresses.find(Address);
+    if (It == FAddresses.end() || It->second.Failures.empty())
+        return;
+    It->second.Failures.pop_back();
+    if (int(It->second.Failures.size()) < FOptions.FailuresPerAddress)
+        It->second.LockedUntil = 0;
 }
 
 void TLoginThrottle::Note(std::map<QString, TRecord> &Records, const QString &Key, int Limit, std::uint64_t Now)
@@ -48,14 +89,14 @@ void TLoginThrottle::Failed(const QString &Login, const QString &Address)
 {
     const std::uint64_t Now = GetTickCount64();
     std::lock_guard<std::mutex> g(FLock);
-    Note(FLogins, Login.toLower(), FOptions.FailuresPerLogin, Now);
+    Note(FLogins, Canonical(Login), FOptions.FailuresPerLogin, Now);
     Note(FAddresses, Address, FOptions.FailuresPerAddress, Now);
 }
 
 void TLoginThrottle::Succeeded(const QString &Login)
 {
     std::lock_guard<std::mutex> g(FLock);
-    auto It = FLogins.find(Login.toLower());
+    auto It = FLogins.find(Canonical(Login));
     // A lockout stays: the right password during it was not looked at.
     if (It != FLogins.end() && It->second.LockedUntil == 0)
         FLogins.erase(It);

@@ -26,10 +26,21 @@ class TLoginThrottle
 public:
     explicit TLoginThrottle(const TLoginThrottleOptions &Options = TLoginThrottleOptions()) : FOptions(Options) {}
 
+    // The form of a login that the throttle and the user lookup go by: blanks around it and the
+    // letter case make no other login.
+    static QString Canonical(const QString &Login);
+
     // Whether the password may be checked now; when not, RetryAfterMs says for how long.
     bool Allowed(const QString &Login, const QString &Address, std::uint64_t *RetryAfterMs = nullptr);
     void Failed(const QString &Login, const QString &Address);
     void Succeeded(const QString &Login);
+
+    // Takes one password check of Login from Address, or refuses it (false, RetryAfterMs set)
+    // while either is locked. The check counts as a failure at once, in the same step, so that
+    // attempts in parallel cannot pass the limit together; Succeeded (Login, Address) takes it
+    // back. An empty Login is counted against the address alone.
+    bool Reserve(const QString &Login, const QString &Address, std::uint64_t *RetryAfterMs = nullptr);
+    void Succeeded(const QString &Login, const QString &Address);
 
 private:
     struct TRecord
@@ -41,6 +52,8 @@ private:
     void Expire(TRecord &R, std::uint64_t Now) const;
     void Note(std::map<QString, TRecord> &Records, const QString &Key, int Limit, std::uint64_t Now);
     void Sweep(std::uint64_t Now);
+    // Under FLock: until when Key (none when empty) or Address is locked; 0 when neither is.
+    std::uint64_t LockedUntil(const QString &Key, const QString &Address, std::uint64_t Now, std::uint64_t *RetryAfterMs);
 
     TLoginThrottleOptions FOptions;
     std::mutex FLock;

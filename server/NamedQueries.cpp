@@ -236,8 +236,16 @@ struct TQueryFailure
     throw TQueryFailure{Code, Text};
 }
 
+// The time budget (ms) that the statement of this thread ran out of; 0: none did.
+thread_local std::uint64_t tBudgetSpentMs = 0;
+
 [[noreturn]] void DbFailure(sqlite3 *Db, int Rc)
 {
+    if ((Rc & 0xFF) == SQLITE_INTERRUPT && tBudgetSpentMs > 0)
+        RefuseQuery(cQueryDbErrorBase + SQLITE_INTERRUPT,
+                    QStringLiteral("Dotaz běžel déle než %1 s a byl přerušen. / The query ran longer than %1 s and was "
+                                   "stopped.")
+                        .arg(std::exchange(tBudgetSpentMs, 0) / 1000.0));
     RefuseQuery(cQueryDbErrorBase + (Rc & 0xFF), DatabaseErrorText(Db));
 }
 
@@ -321,10 +329,30 @@ struct TNamedQuerySession::TImpl
     // One request at a time; the idle watch takes it to roll an idle transaction back.
     std::mutex RequestLock;
     std::uint64_t IdleLimitMs = cIdleTransactionLimitMs;
-    // The open transaction was rolled back for being idle; the next request hears of it.
+    std::uint64_t AgeLimitMs = cTransactionAgeLimitMs;
+    // The work of one request (or one packet of rows) is stopped past this (0: no budget).
+    std::uint64_t StatementBudgetMs = 0;
+    std::uint64_t WorkDeadline = 0;
+    void StartWork()
+    {
+        tBudgetSpentMs = 0;
+        WorkDeadline = StatementBudgetMs ? GetTickCount64() + StatementBudgetMs : 0;
+    }
+    static int Progress(void *Self)
+    {
+        auto *impl = static_cast<TImpl *>(Self);
+        if (impl->WorkDeadline == 0 || GetTickCount64() < impl->WorkDeadline)
+            return 0;
+        tBudgetSpentMs = impl->StatementBudgetMs;
+        return 1;
+    }
+    // When the open transaction began (platform clock).
+    std::uint64_t TransactionBegan = 0;
+    // The open transaction was rolled back for being idle or too old; the next request hears of it.
     bool RolledBackIdle = false;
     // Writes of queries kept apart from the open transaction, made when it has ended.
     TKeptApartWrites KeptApart;
+    bool RolledBackAge = false;
     TPasswordCheck PasswordCheck;
 
     // Result sets read a packet at a time, by id; the anchor keeps their datasets (which the
@@ -584,22 +612,34 @@ struct TNamedQuerySession::TImpl
     // the request is not carried out (its work would go on where the rolled back work is missing).
     void BeginRequest()
     {
+        StartWork();
         TIdleTransactions::Get().Forget(this);
+        // Requests do not keep a transaction alive past its age: a session that reads now and
+        // then would hold the database's write lock for ever.
+        if ((HoldsWriter || !sqlite3_get_autocommit(H())) && GetTickCount64() - TransactionBegan >= AgeLimitMs)
+            RollBackIdle();
         if (RolledBackIdle) {
             RolledBackIdle = false;
+            const bool age = std::exchange(RolledBackAge, false);
             RefuseQuery(cQueryIdleRolledBack,
-                        QStringLiteral("The open transaction was rolled back after %1 s without a request; its work "
-                                       "is lost")
-                            .arg(IdleLimitMs / 1000.0));
+                        age ? QStringLiteral("The open transaction was rolled back %1 s after it began; its work is lost")
+                                  .arg(AgeLimitMs / 1000.0)
+                            : QStringLiteral("The open transaction was rolled back after %1 s without a request; its "
+                                             "work is lost")
+                                  .arg(IdleLimitMs / 1000.0));
         }
     }
 
-    // After a request: a transaction left open is watched for idleness.
+    // After a request: a transaction left open is watched for idleness and for its age.
     void EndRequest() noexcept
     {
+        WorkDeadline = 0;
         try {
-            if (HoldsWriter || !sqlite3_get_autocommit(H()))
-                TIdleTransactions::Get().Watch(this, &RequestLock, IdleLimitMs, [this] { RollBackIdle(); });
+            if (HoldsWriter || !sqlite3_get_autocommit(H())) {
+                const std::uint64_t age = GetTickCount64() - TransactionBegan;
+                const std::uint64_t left = age >= AgeLimitMs ? 0 : AgeLimitMs - age;
+                TIdleTransactions::Get().Watch(this, &RequestLock, std::min(IdleLimitMs, left), [this] { RollBackIdle(); });
+            }
         } catch (...) {
             // Without memory for the watch the transaction waits for its commit or the session's end.
         }
@@ -612,6 +652,7 @@ struct TNamedQuerySession::TImpl
             sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);
         ReleaseWriterWhenDone();
         RolledBackIdle = true;
+        RolledBackAge = GetTickCount64() - TransactionBegan >= AgeLimitMs;
         WriteKeptApart();
     }
 
@@ -1091,7 +1132,10 @@ struct TNamedQuerySession::TImpl
                 if (!anchor->Impl)
                     throw Exception(QStringLiteral("The query's session has ended"));
                 std::lock_guard<std::mutex> request(anchor->Impl->RequestLock);
-                return anchor->Impl->PackStream(id, MaxRows, AtEnd);
+                TImpl *impl = anchor->Impl;
+                impl->StartWork();
+                const TAtScopeEnd done([impl] { impl->WorkDeadline = 0; });
+                return impl->PackStream(id, MaxRows, AtEnd);
             },
             [anchor, id] {
                 std::lock_guard<std::mutex> a(anchor->Lock);
@@ -1304,6 +1348,7 @@ struct TNamedQuerySession::TImpl
                 ReleaseWriterWhenDone();
                 DbFailure(H(), rc);
             }
+            TransactionBegan = GetTickCount64();
         }
         try {
             const qint64 rowidBefore = sqlite3_last_insert_rowid(H());
@@ -1387,12 +1432,27 @@ TNamedQuerySession::TNamedQuerySession(std::unique_ptr<TDatabase> Db, const TUse
     FImpl->Db = std::move(Db);
     FImpl->ReadOnly = std::make_unique<TReadOnlySwitch>(FImpl->H());
     FImpl->Counts = std::make_unique<TRowCountCache>(FImpl->H());
+    // Every few thousand steps of a statement the budget is looked at.
+    sqlite3_progress_handler(FImpl->H(), 4096, &TImpl::Progress, FImpl.get());
     FImpl->User = User;
     FImpl->IdleLimitMs = std::uint64_t(std::max(IdleLimitMs, 1));
+    FImpl->TransactionBegan = GetTickCount64();
     if (PasswordCheck) {
         FImpl->PasswordCheck = std::move(PasswordCheck);
         RegisterPasswordTest(FImpl->H(), &FImpl->PasswordCheck);
     }
+}
+
+void TNamedQuerySession::SetStatementBudget(int Ms)
+{
+    std::lock_guard<std::mutex> g(FImpl->RequestLock);
+    FImpl->StatementBudgetMs = std::uint64_t(std::max(Ms, 0));
+}
+
+void TNamedQuerySession::SetTransactionAgeLimit(int Ms)
+{
+    std::lock_guard<std::mutex> g(FImpl->RequestLock);
+    FImpl->AgeLimitMs = std::uint64_t(std::max(Ms, 1));
 }
 
 TNamedQuerySession::~TNamedQuerySession() = default;

@@ -32,6 +32,9 @@ inline constexpr int cQueryBadRequest = 4;
 inline constexpr int cQueryIdleRolledBack = 5;
 // How long a transaction left open by QUERY_NOCOMMIT may wait for the session's next request.
 inline constexpr int cIdleTransactionLimitMs = 30000;
+// How long such a transaction may stay open at all, however busy its session: well above the
+// longest work of the client between its begin and its commit.
+inline constexpr int cTransactionAgeLimitMs = 300000;
 inline constexpr int cQueryDbErrorBase = 20000;
 
 // The server end serves one request of a session at a time; a transaction that a request leaves
@@ -44,6 +47,11 @@ public:
                        int IdleLimitMs = cIdleTransactionLimitMs, TPasswordCheck PasswordCheck = {});
     // Rolls back a transaction left open by QUERY_NOCOMMIT.
     ~TNamedQuerySession();
+    // A transaction left open is rolled back this long after its begin, requests or not.
+    void SetTransactionAgeLimit(int Ms);
+    // The work of one request, or of one packet of a result set's rows, is stopped past Ms (0: no
+    // budget) and answered with a result that says so.
+    void SetStatementBudget(int Ms);
     TNamedQuerySession(const TNamedQuerySession &) = delete;
     TNamedQuerySession &operator=(const TNamedQuerySession &) = delete;
 

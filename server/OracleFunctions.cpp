@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -123,28 +126,141 @@ struct PatternItem
     char32_t C;
 };
 
-bool LikeMatch(const std::vector<PatternItem> &P, const std::u32string &S)
+// A pattern cut at its "%" signs: the text must begin with the first piece and end with the last,
+// and hold the pieces between in their order. Matching the pieces one after the other, each at
+// its leftmost place, is linear in the text (pieces of letters only: Knuth-Morris-Pratt; pieces
+// with "_": a bit-parallel scan), never the back-tracking of a naive matcher.
+struct TLikePattern
 {
-    // Greedy with a single back-track point: linear in practice, at most |P|·|S| steps.
-    size_t I = 0, J = 0;
-    size_t Star = std::string::npos, Mark = 0;
-    while (I < S.size()) {
-        if (J < P.size() && (P[J].K == PatternItem::One || (P[J].K == PatternItem::Literal && P[J].C == S[I]))) {
-            ++I;
-            ++J;
-        } else if (J < P.size() && P[J].K == PatternItem::Any) {
-            Star = J++;
-            Mark = I;
-        } else if (Star != std::string::npos) {
-            J = Star + 1;
-            I = ++Mark;
-        } else {
+    struct TPiece
+    {
+        std::vector<PatternItem> Items;
+        bool HasOne = false;
+        std::vector<size_t> Fail; // KMP failure function of a piece of letters only
+    };
+    std::vector<TPiece> Pieces;
+    bool Anchored = true; // no "%": the text is the one piece exactly
+    char32_t Escape = 0;
+    bool HasEscape = false;
+};
+
+bool PieceAt(const TLikePattern::TPiece &P, const std::u32string &S, size_t At)
+{
+    if (At + P.Items.size() > S.size())
+        return false;
+    for (size_t K = 0; K < P.Items.size(); ++K)
+        if (P.Items[K].K == PatternItem::Literal && P.Items[K].C != S[At + K])
             return false;
+    return true;
+}
+
+// The leftmost place at or after From where P ends at or before Limit; npos when none.
+size_t FindPiece(const TLikePattern::TPiece &P, const std::u32string &S, size_t From, size_t Limit)
+{
+    const size_t M = P.Items.size();
+    if (M == 0)
+        return From;
+    if (Limit < M || From > Limit - M)
+        return std::u32string::npos;
+    if (!P.HasOne) {
+        size_t K = 0;
+        for (size_t I = From; I < Limit; ++I) {
+            while (K > 0 && P.Items[K].C != S[I])
+                K = P.Fail[K - 1];
+            if (P.Items[K].C == S[I])
+                ++K;
+            if (K == M)
+                return I + 1 - M;
+        }
+        return std::u32string::npos;
+    }
+    // Shift-And: bit K of State is set when the first K+1 items match the text ending here.
+    const size_t Words = (M + 63) / 64;
+    std::vector<std::uint64_t> State(Words, 0), Mask(Words);
+    std::map<char32_t, std::vector<std::uint64_t>> Letters;
+    std::vector<std::uint64_t> Ones(Words, 0);
+    for (size_t K = 0; K < M; ++K) {
+        if (P.Items[K].K == PatternItem::One)
+            Ones[K / 64] |= std::uint64_t(1) << (K % 64);
+        else
+            Letters.try_emplace(P.Items[K].C, Words, 0).first->second[K / 64] |= std::uint64_t(1) << (K % 64);
+    }
+    const std::uint64_t Top = std::uint64_t(1) << ((M - 1) % 64);
+    for (size_t I = From; I < Limit; ++I) {
+        const auto L = Letters.find(S[I]);
+        for (size_t W = 0; W < Words; ++W)
+            Mask[W] = Ones[W] | (L == Letters.end() ? 0 : L->second[W]);
+        std::uint64_t Carry = 1;
+        for (size_t W = 0; W < Words; ++W) {
+            const std::uint64_t Next = State[W] >> 63;
+            State[W] = ((State[W] << 1) | Carry) & Mask[W];
+            Carry = Next;
+        }
+        if (State[Words - 1] & Top)
+            return I + 1 - M;
+    }
+    return std::u32string::npos;
+}
+
+bool LikeMatch(const TLikePattern &P, const std::u32string &S)
+{
+    const auto &Pieces = P.Pieces;
+    if (P.Anchored)
+        return Pieces.front().Items.size() == S.size() && PieceAt(Pieces.front(), S, 0);
+    const TLikePattern::TPiece &First = Pieces.front(), &Last = Pieces.back();
+    if (First.Items.size() + Last.Items.size() > S.size() || !PieceAt(First, S, 0) ||
+        !PieceAt(Last, S, S.size() - Last.Items.size()))
+        return false;
+    size_t At = First.Items.size();
+    const size_t End = S.size() - Last.Items.size();
+    for (size_t K = 1; K + 1 < Pieces.size(); ++K) {
+        const size_t Found = FindPiece(Pieces[K], S, At, End);
+        if (Found == std::u32string::npos)
+            return false;
+        At = Found + Pieces[K].Items.size();
+    }
+    return true;
+}
+
+// Parses the pattern; an empty text with Error set when it is not one.
+std::unique_ptr<TLikePattern> ParseLike(const std::u32string &Pattern, bool HasEscape, char32_t Escape, QString &Error)
+{
+    auto P = std::make_unique<TLikePattern>();
+    P->HasEscape = HasEscape;
+    P->Escape = Escape;
+    P->Pieces.emplace_back();
+    for (size_t I = 0; I < Pattern.size(); ++I) {
+        const char32_t C = Pattern[I];
+        auto &Piece = P->Pieces.back();
+        if (HasEscape && C == Escape) {
+            if (++I >= Pattern.size()) {
+                Error = QStringLiteral("LIKE: vzor končí znakem ESCAPE");
+                return nullptr;
+            }
+            Piece.Items.push_back({PatternItem::Literal, Pattern[I]});
+        } else if (C == U'%') {
+            P->Anchored = false;
+            P->Pieces.emplace_back();
+        } else if (C == U'_') {
+            Piece.Items.push_back({PatternItem::One, 0});
+            Piece.HasOne = true;
+        } else {
+            Piece.Items.push_back({PatternItem::Literal, C});
         }
     }
-    while (J < P.size() && P[J].K == PatternItem::Any)
-        ++J;
-    return J == P.size();
+    for (auto &Piece : P->Pieces) {
+        if (Piece.HasOne)
+            continue;
+        Piece.Fail.assign(Piece.Items.size(), 0);
+        for (size_t K = 1, F = 0; K < Piece.Items.size(); ++K) {
+            while (F > 0 && Piece.Items[K].C != Piece.Items[F].C)
+                F = Piece.Fail[F - 1];
+            if (Piece.Items[K].C == Piece.Items[F].C)
+                ++F;
+            Piece.Fail[K] = F;
+        }
+    }
+    return P;
 }
 
 void LikeFunc(sqlite3_context *Ctx, int Argc, sqlite3_value **Argv)
@@ -152,8 +268,10 @@ void LikeFunc(sqlite3_context *Ctx, int Argc, sqlite3_value **Argv)
     // SQLite calls like(pattern, text[, escape]) for "text LIKE pattern [ESCAPE escape]".
     if (AnyNull(Argc, Argv))
         return sqlite3_result_null(Ctx);
-    const std::u32string Pattern = ArgText(Argv[0]).toStdU32String();
-    const std::u32string Text = ArgText(Argv[1]).toStdU32String();
+    // The limit of SQLite's own LIKE holds for ours too.
+    const int Limit = sqlite3_limit(sqlite3_context_db_handle(Ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    if (sqlite3_value_bytes(Argv[0]) > Limit)
+        return ResultError(Ctx, QStringLiteral("LIKE or GLOB pattern too complex"));
     bool HasEscape = false;
     char32_t Escape = 0;
     if (Argc == 3) {
@@ -163,24 +281,25 @@ void LikeFunc(sqlite3_context *Ctx, int Argc, sqlite3_value **Argv)
         HasEscape = true;
         Escape = E[0];
     }
-    std::vector<PatternItem> Items;
-    Items.reserve(Pattern.size());
-    for (size_t I = 0; I < Pattern.size(); ++I) {
-        const char32_t C = Pattern[I];
-        if (HasEscape && C == Escape) {
-            if (++I >= Pattern.size())
-                return ResultError(Ctx, QStringLiteral("LIKE: vzor končí znakem ESCAPE"));
-            Items.push_back({PatternItem::Literal, Pattern[I]});
-        } else if (C == U'%') {
-            if (Items.empty() || Items.back().K != PatternItem::Any)
-                Items.push_back({PatternItem::Any, 0});
-        } else if (C == U'_') {
-            Items.push_back({PatternItem::One, 0});
-        } else {
-            Items.push_back({PatternItem::Literal, C});
+    // A constant pattern is parsed once for the whole statement.
+    auto *Kept = static_cast<TLikePattern *>(sqlite3_get_auxdata(Ctx, 0));
+    if (!Kept || Kept->HasEscape != HasEscape || Kept->Escape != Escape) {
+        QString Error;
+        std::unique_ptr<TLikePattern> Parsed = ParseLike(ArgText(Argv[0]).toStdU32String(), HasEscape, Escape, Error);
+        if (!Parsed)
+            return ResultError(Ctx, Error);
+        Kept = Parsed.get();
+        sqlite3_set_auxdata(Ctx, 0, Parsed.release(), [](void *P) { delete static_cast<TLikePattern *>(P); });
+        // SQLite may drop it at once (a pattern that is not constant): ask again.
+        Kept = static_cast<TLikePattern *>(sqlite3_get_auxdata(Ctx, 0));
+        if (!Kept) {
+            QString Again;
+            const std::unique_ptr<TLikePattern> Once =
+                ParseLike(ArgText(Argv[0]).toStdU32String(), HasEscape, Escape, Again);
+            return sqlite3_result_int(Ctx, LikeMatch(*Once, ArgText(Argv[1]).toStdU32String()) ? 1 : 0);
         }
     }
-    sqlite3_result_int(Ctx, LikeMatch(Items, Text) ? 1 : 0);
+    sqlite3_result_int(Ctx, LikeMatch(*Kept, ArgText(Argv[1]).toStdU32String()) ? 1 : 0);
 }
 
 // ---- dates -------------------------------------------------------------------------------------

@@ -69,9 +69,9 @@ const TSignQuery cSignQueries[] = {
      "SELECT data, gr_podpis_id, podpis_sirka, podpis_vyska FROM sign_pictures WHERE per_id = :PER_ID "
      "AND :XXXUID IS NOT NULL"},
     {"PodpisovaKniha_NazevPodleSouborFsId", 80,
-     "SELECT nazev_souboru FROM fs_soubor WHERE soubor_fs_id = :SOUBOR_FS_ID"},
+     "SELECT nazev_souboru FROM fs_soubor WHERE soubor_fs_id = :SOUBOR_FS_ID AND vlastnik_user_id IS :XXXUID"},
     {"PodpisovaKniha_FsNazevPodleSouborFsId", 80,
-     "SELECT nazev_souboru_fs FROM fs_soubor WHERE soubor_fs_id = :SOUBOR_FS_ID"},
+     "SELECT nazev_souboru_fs FROM fs_soubor WHERE soubor_fs_id = :SOUBOR_FS_ID AND vlastnik_user_id IS :XXXUID"},
     {"PodpisovaKniha_FS_Soubor_1", 16,
      "INSERT INTO fs_soubor (hash_souboru, velikost_souboru, nazev_souboru, nazev_souboru_fs, mime_type, "
      "tiskova_sestava_id, podepisujici_id, vlastnik_user_id) VALUES (:HASH_SOUBORU, :VELIKOST_SOUBORU, "
@@ -90,7 +90,7 @@ const TSignQuery cSignQueries[] = {
      true},
     {"OrkoZprava_NazevSouboruFSaDetailTSE", 80,
      "SELECT nazev_souboru_fs, podpis_strana, podpis_x, podpis_y, podpis_sirka, podpis_vyska, podpis_zarovnani_x, "
-     "podpis_zarovnani_y, podpis_per_id FROM fs_soubor WHERE soubor_fs_id = :PRILOHA_ID AND :XXXUID IS NOT NULL"},
+     "podpis_zarovnani_y, podpis_per_id FROM fs_soubor WHERE soubor_fs_id = :PRILOHA_ID AND vlastnik_user_id IS :XXXUID"},
 };
 
 #undef ZS_OWN_FILE

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace zs {
@@ -16,8 +17,9 @@ namespace {
 
 // Deeper nesting than any grid writes; keeps the recursive parser off the end of the stack.
 constexpr int cMaxDepth = 100;
-// A grid's texts stay far below this; a longer one is refused rather than parsed.
-constexpr qsizetype cMaxFragment = 1024 * 1024;
+// A grid's texts stay far below this (a condition over a few thousand picked values); a longer
+// one is refused rather than parsed and run.
+constexpr qsizetype cMaxFragment = 64 * 1024;
 
 enum class TokKind { Word, Quoted, Number, String, Op, Open, Close, Comma, Dot, End };
 
@@ -193,13 +195,32 @@ public:
         FGlue = Kind == Open || Kind == Function || Kind == Sign;
         FAfterSign = Kind == Sign;
     }
-    const QString &Text() const { return FOut; }
+    // The text written, with the opening parentheses of Wrap in their places.
+    QString Text() const
+    {
+        if (FOpens.empty())
+            return FOut;
+        std::vector<qsizetype> Opens = FOpens;
+        std::sort(Opens.begin(), Opens.end());
+        QString Out;
+        Out.reserve(FOut.size() + qsizetype(Opens.size()));
+        qsizetype From = 0;
+        for (qsizetype At : Opens) {
+            Out += QStringView(FOut).mid(From, At - From);
+            Out += u'(';
+            From = At;
+        }
+        Out += QStringView(FOut).mid(From);
+        return Out;
+    }
     // Where the next token's text will begin.
     qsizetype Mark() const { return FOut.size() + (!FOut.isEmpty() && !FGlue ? 1 : 0); }
-    // Puts what was written from Start on in parentheses.
+    // Puts what was written from Start on in parentheses. The opening one is only noted (its
+    // place in the text without the noted ones): inserting it at once would copy the text
+    // again for each wrap of a long chain.
     void Wrap(qsizetype Start)
     {
-        FOut.insert(Start, u'(');
+        FOpens.push_back(std::min(Start, FOut.size()));
         FOut += u')';
         FGlue = false;
         FAfterSign = false;
@@ -207,6 +228,7 @@ public:
 
 private:
     QString FOut;
+    std::vector<qsizetype> FOpens;
     bool FGlue = false;
     bool FAfterSign = false;
 };

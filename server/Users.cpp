@@ -57,7 +57,8 @@ qint64 AddUser(TDatabase &Db, const QString &Login, const QString &Password, con
     if (hash.isEmpty())
         throw EUsers(QStringLiteral("The password could not be hashed"));
     {
-        TStatement find(Db, QStringLiteral("SELECT 1 FROM users WHERE login = ?1"));
+        // The letter case makes no other login (see TLoginThrottle::Canonical).
+        TStatement find(Db, QStringLiteral("SELECT 1 FROM users WHERE login = ?1 COLLATE NOCASE"));
         find.Bind(1, login);
         if (find.Step())
             throw EUsers(QStringLiteral("The user \"%1\" exists already").arg(login));
@@ -109,7 +110,7 @@ void SetUser(TDatabase &Db, const QString &Login, std::optional<qint64> PersonId
 
 std::optional<TUserInfo> CheckLogin(TDatabase &Db, const QString &Login, const QString &Password)
 {
-    TStatement st(Db, QString::fromLatin1(cUserColumns) + QStringLiteral("WHERE login = ?1"));
+    TStatement st(Db, QString::fromLatin1(cUserColumns) + QStringLiteral("WHERE login = ?1 COLLATE NOCASE"));
     st.Bind(1, Login.trimmed());
     if (Login.trimmed().isEmpty() || !st.Step() || st.ColumnIsNull(5)) {
         VerifyPassword(Password, DummyHash());
@@ -125,7 +126,7 @@ std::optional<TUserInfo> FindUser(TDatabase &Db, const QString &Login)
     const QString name = Login.section(QLatin1Char('@'), 0, 0).trimmed();
     if (name.isEmpty())
         return std::nullopt;
-    TStatement st(Db, QString::fromLatin1(cUserColumns) + QStringLiteral("WHERE login = ?1"));
+    TStatement st(Db, QString::fromLatin1(cUserColumns) + QStringLiteral("WHERE login = ?1 COLLATE NOCASE"));
     st.Bind(1, name);
     if (!st.Step())
         return std::nullopt;
@@ -145,7 +146,7 @@ std::optional<TUserInfo> FindUserByPerson(TDatabase &Db, qint64 PersonId)
 
 QByteArray StoredPasswordHash(TDatabase &Db, const QString &Login)
 {
-    TStatement st(Db, QStringLiteral("SELECT password_hash FROM users WHERE login = ?1"));
+    TStatement st(Db, QStringLiteral("SELECT password_hash FROM users WHERE login = ?1 COLLATE NOCASE"));
     st.Bind(1, Login.trimmed());
     return st.Step() ? st.ColumnBytes(0) : QByteArray();
 }

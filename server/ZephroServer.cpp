@@ -5,6 +5,7 @@
 #include "package/messaging/RudeIOServerUsers.h"
 #include "package/messaging/RudeIOServerWire.h"
 #include "package/messaging/RudeIOSocket.h"
+#include "platform/DateUtils.h"
 #include "platform/Threads.h"
 #include "server/ClientQueries.h"
 #include "server/Database.h"
@@ -17,6 +18,7 @@
 #include "server/ReconnectHashes.h"
 #include "server/ServerLog.h"
 #include "server/ServerSession.h"
+#include "server/UsedTokens.h"
 #include "server/Users.h"
 
 #include <QCryptographicHash>
@@ -72,6 +74,11 @@ constexpr std::int32_t cmPasswordHash = 1030;
 constexpr int cReconnectHashesPerUser = 4;
 // A trial connection sends only short coded messages; it gets no logged-in user's frame size.
 constexpr std::uint32_t cTrialPacketLimit = 64 * 1024;
+// The messages a trial connection may send after its login: the questions of the server search
+// and of the update check, a few times over; then it is closed.
+constexpr int cTrialRequests = 8;
+// Workers kept for logged-in sessions, beside those that connections before their login may take.
+constexpr int cSessionWorkers = 1000;
 // Client texts noted in the log are cut to this length.
 constexpr int cLogTextMax = 400;
 
@@ -140,10 +147,6 @@ struct TZephroServer::TImpl
 
     TLoginThrottle Throttle;
 
-    // Access tokens that logged in (their SHA-256) until they expire: each logs in once.
-    std::mutex TokensLock;
-    std::map<QByteArray, std::int64_t> UsedTokens;
-
     explicit TImpl(TServerOptions &O) : Options(O), Throttle(O.LoginThrottle) {}
 
     std::unique_ptr<TDatabase> OpenDb() { return TDatabase::Open(Options.DatabasePath); }
@@ -155,7 +158,6 @@ struct TZephroServer::TImpl
     void CodedMessage(TUserRecord *U, std::int32_t MsgID, const QString &Msg);
     bool CheckReconnectHash(TDatabase &Db, const QString &Login, const QString &Password);
     int TestPassword(const QString &Login, const QString &Address, const QByteArray &Stored, const QString &Password);
-    bool FirstUseOfToken(const QString &Token, std::int64_t ExpiresAt);
     QString IssueReconnectHash(TUserRecord *U, const QString &Password);
     int ConnectedUsers();
     int Connections();
@@ -190,10 +192,27 @@ void TZephroServer::TImpl::Bind()
         else
             LogWarning(QStringLiteral("TLS handshake with %1 failed: %2").arg(Peer, Clip(Reason)));
     };
+    Wire.OnMessageRefused = [](TObject *, const QString &Whose, const QString &Why) {
+        LogWarning(QStringLiteral("message of %1 refused, connection closed: %2").arg(Whose, Clip(Why)));
+    };
+    Wire.OnPreLoginClosed = [](TObject *, const QString &Address, const QString &Why) {
+        LogWarning(QStringLiteral("connection from %1 closed before its login: %2").arg(Address, Why));
+    };
     Wire.OnUserListChange = [](TObject *, TUserRecord *U, TUserRecordState Action) {
         TServerSession *s = Action == tuLoginSuccess ? TServerSession::Of(U) : nullptr;
         if (s && s->Trial() && U->TheClient())
             U->TheClient()->SetPacketLimit(cTrialPacketLimit);
+    };
+    // The program sends nothing while it is idle (unless told to keep the line busy): a time-out
+    // for silent sessions is the operator's choice, off unless set.
+    Wire.OnClientIdle = [this](TObject *, TUserRecord *U, int) {
+        if (Options.SessionIdleTimeout <= 0 || !U->LoggedIn())
+            return true;
+        const double SilentS = (Now() - U->LastActivity()) * 86400.0;
+        if (SilentS < Options.SessionIdleTimeout)
+            return true;
+        LogInfo(QStringLiteral("idle session closed after %1 s: %2").arg(Options.SessionIdleTimeout).arg(Who(U)));
+        return false;
     };
     Wire.OnClientDisconnect = [this](TObject *, TUserRecord *U) {
         {
@@ -220,11 +239,20 @@ void TZephroServer::TImpl::Login(TUserRecord *U, const QString &UserName, const 
         ParamsForClient->CreateParam(ftString, QStringLiteral("ServerTime"), ptOutput)
             ->SetAsString(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     };
+    const auto answerLocked = [&](std::uint64_t RetryMs) {
+        answer(-3,
+               QStringLiteral("Příliš mnoho neúspěšných pokusů o přihlášení, zkuste to znovu za %1 s.")
+                   .arg((RetryMs + 999) / 1000),
+               QStringLiteral("Too many failed login attempts, try again in %1 s.").arg((RetryMs + 999) / 1000));
+        ++FailedLogins;
+    };
     const bool kerberos = U->LoginMode() == lmKerberos;
     if (!kerberos && UserName.isEmpty() && Password.isEmpty()) {
         // A trial connection of the client's server search: it may only ask for the version, the
         // number of users and the database state.
         Verified = true;
+        // It stays counted among the connections before their login: many of them lock no one out.
+        Wire.KeepAsTrial(U, 1 + cTrialRequests); // the login message itself comes once more
         answer(0, QStringLiteral("Zkušební spojení"), QStringLiteral("Trial connection"));
         return;
     }
@@ -241,36 +269,45 @@ void TZephroServer::TImpl::Login(TUserRecord *U, const QString &UserName, const 
                                .arg(Clip(UserName), Options.KerberosRealm));
         } else if (IsOAuthLogin(UserName)) {
             // The token is checked by the provider named in the login, and only if it is ours.
+            // Guessed tokens are counted against the address: the login names the provider, which
+            // every user of it shares.
+            std::uint64_t retryMs = 0;
+            if (!Throttle.Reserve(QString(), U->IPAddress(), &retryMs)) {
+                LogWarning(QStringLiteral("token login refused: %1, locked for %2 s after failed attempts")
+                               .arg(U->IPAddress())
+                               .arg((retryMs + 999) / 1000));
+                answerLocked(retryMs);
+                return;
+            }
             QString Why;
             const std::optional<TOidcToken> Token = OidcCheckToken(
                 {Options.OidcIssuer, Options.OidcCa, Options.OidcClientId, cOidcTimeoutMs}, UserName, Password, Why);
-            if (Token && !FirstUseOfToken(Password, Token->ExpiresAt))
+            if (Token && !FirstUseOfToken(*db, Password, Token->ExpiresAt, QDateTime::currentSecsSinceEpoch()))
                 Why = QStringLiteral("the token was used before");
             else if (Token && !(user = FindUserByPerson(*db, Token->Person)))
                 Why = QStringLiteral("person %1 is no user").arg(Token->Person);
-            if (!user)
+            if (user)
+                Throttle.Succeeded(QString(), U->IPAddress());
+            else
                 LogWarning(QStringLiteral("token login of %1 refused: %2").arg(Clip(UserName), Why));
         } else {
             // A login that failed too often lately is not looked at until its lockout has passed.
+            // The attempt is taken before the password is looked at: parallel guesses cannot
+            // all pass the limit before the first of them has failed.
+            const QString login = TLoginThrottle::Canonical(UserName);
             std::uint64_t retryMs = 0;
-            if (!Throttle.Allowed(UserName, U->IPAddress(), &retryMs)) {
+            if (!Throttle.Reserve(login, U->IPAddress(), &retryMs)) {
                 LogWarning(QStringLiteral("login refused: %1 from %2, locked for %3 s after failed attempts")
-                               .arg(Clip(UserName), U->IPAddress())
+                               .arg(Clip(login), U->IPAddress())
                                .arg((retryMs + 999) / 1000));
-                answer(-3,
-                       QStringLiteral("Příliš mnoho neúspěšných pokusů o přihlášení, zkuste to znovu za %1 s.")
-                           .arg((retryMs + 999) / 1000),
-                       QStringLiteral("Too many failed login attempts, try again in %1 s.").arg((retryMs + 999) / 1000));
-                ++FailedLogins;
+                answerLocked(retryMs);
                 return;
             }
-            user = CheckLogin(*db, UserName, Password);
-            if (!user && CheckReconnectHash(*db, UserName, Password))
-                user = FindUser(*db, UserName);
+            user = CheckLogin(*db, login, Password);
+            if (!user && CheckReconnectHash(*db, login, Password))
+                user = FindUser(*db, login);
             if (user)
-                Throttle.Succeeded(UserName);
-            else
-                Throttle.Failed(UserName, U->IPAddress());
+                Throttle.Succeeded(login, U->IPAddress());
         }
     } catch (const Exception &E) {
         LogError(QStringLiteral("login of %1: database: %2").arg(Who(U), E.Message));
@@ -328,6 +365,8 @@ void TZephroServer::TImpl::AssignSession(TUserRecord *U, TComponent *&Session, T
         auto queries = std::make_unique<TNamedQuerySession>(TDatabase::OpenForOneThread(Options.DatabasePath),
                                                             *user, Options.IdleTransactionTimeout * 1000,
                                                             std::move(check));
+        queries->SetTransactionAgeLimit(Options.TransactionAgeLimit * 1000);
+        queries->SetStatementBudget(Options.StatementTimeLimit * 1000);
         Session = new TServerSession(std::move(queries), FileStore.get(), id);
     } catch (const Exception &E) {
         LogError(QStringLiteral("session of %1: database: %2").arg(Who(U), E.Message));
@@ -336,18 +375,6 @@ void TZephroServer::TImpl::AssignSession(TUserRecord *U, TComponent *&Session, T
     }
     ++Logins;
     LogInfo(QStringLiteral("logged in: %1, session %2").arg(Who(U)).arg(id));
-}
-
-// A token that the provider vouches for logs in once: one caught on its way (or left in a log)
-// cannot log in again while it is valid.
-bool TZephroServer::TImpl::FirstUseOfToken(const QString &Token, std::int64_t ExpiresAt)
-{
-    const QByteArray Key = QCryptographicHash::hash(Token.toUtf8(), QCryptographicHash::Sha256);
-    const std::int64_t Now = QDateTime::currentSecsSinceEpoch();
-    std::lock_guard<std::mutex> g(TokensLock);
-    for (auto It = UsedTokens.begin(); It != UsedTokens.end();)
-        It = It->second <= Now ? UsedTokens.erase(It) : std::next(It);
-    return UsedTokens.emplace(Key, ExpiresAt).second;
 }
 
 bool TZephroServer::TImpl::CheckReconnectHash(TDatabase &Db, const QString &Login, const QString &Password)
@@ -363,15 +390,14 @@ bool TZephroServer::TImpl::CheckReconnectHash(TDatabase &Db, const QString &Logi
 int TZephroServer::TImpl::TestPassword(const QString &Login, const QString &Address, const QByteArray &Stored,
                                        const QString &Password)
 {
-    if (!Throttle.Allowed(Login, Address)) {
+    if (!Throttle.Reserve(Login, Address)) {
         LogWarning(QStringLiteral("password test of %1 from %2 refused: locked after failed attempts").arg(Login, Address));
         return cPasswordRefusedUnchecked;
     }
     if (VerifyPassword(Password, Stored)) {
-        Throttle.Succeeded(Login);
+        Throttle.Succeeded(Login, Address);
         return 1;
     }
-    Throttle.Failed(Login, Address);
     LogWarning(QStringLiteral("password test of %1 from %2 failed").arg(Login, Address));
     return -1;
 }
@@ -385,7 +411,7 @@ QString TZephroServer::TImpl::IssueReconnectHash(TUserRecord *U, const QString &
     if (U->LoginMode() != lmCredentials || U->UserName().isEmpty())
         return {};
     // The question is a password test like any other.
-    if (!Throttle.Allowed(U->UserName(), U->IPAddress())) {
+    if (!Throttle.Reserve(U->UserName(), U->IPAddress())) {
         LogWarning(QStringLiteral("password hash refused for %1: locked after failed attempts").arg(Who(U)));
         return {};
     }
@@ -400,11 +426,10 @@ QString TZephroServer::TImpl::IssueReconnectHash(TUserRecord *U, const QString &
         return {};
     }
     if (!user) {
-        Throttle.Failed(U->UserName(), U->IPAddress());
         LogWarning(QStringLiteral("password hash refused for %1: not the user's password").arg(Who(U)));
         return {};
     }
-    Throttle.Succeeded(U->UserName());
+    Throttle.Succeeded(U->UserName(), U->IPAddress());
     const QByteArray hash = HashPassword(Password);
     try {
         std::unique_ptr<TDatabase> db = OpenDb();
@@ -569,6 +594,7 @@ void TZephroServer::Start()
         db->InitSchema();
         SeedClientQueries(*db);
         InitReconnectHashes(*db);
+        InitUsedTokens(*db);
     } catch (const EServerStart &) {
         throw;
     } catch (const Exception &E) {
@@ -605,6 +631,14 @@ void TZephroServer::Start()
     w.SSLPrivateKeyFile = QFile::encodeName(FOptions.TlsKey);
     w.SSLAcceptTimeout = FOptions.TlsHandshakeTimeout;
     w.MaxUnauthenticated = FOptions.MaxUnauthenticated;
+    w.MaxUnauthenticatedPerAddress = std::min(FOptions.MaxUnauthenticatedPerAddress, FOptions.MaxUnauthenticated);
+    w.LoginDeadlineMs = FOptions.LoginDeadline * 1000;
+    w.MaxInflatedMessage = FOptions.MaxMessageBytes;
+    w.MaxInflatedTotal = std::max(FOptions.MaxInflatedTotalBytes, FOptions.MaxMessageBytes);
+    // The workers that connections before their login can take (those shut to make room finish
+    // a moment later, so twice the limit) come on top of the sessions' own: however many clients
+    // wait for their login, the logged-in sessions keep theirs.
+    w.RudeSocketServer()->SetMaxThreads(cSessionWorkers + 2 * FOptions.MaxUnauthenticated);
     w.Compression = acRudeZLib;
     w.RudeSocketServer()->SetAddress(FOptions.ListenAddress);
     w.RudeSocketServer()->SetListenerPeriod(100);

@@ -26,15 +26,31 @@ struct TServerOptions
     std::uint16_t Port = 9355; // 0: the system picks a free one
     QString TlsCert, TlsKey;
     int TlsHandshakeTimeout = 5; // seconds a client has for its TLS handshake
-    // Connections that may be in their handshake or before their login at once.
+    // Connections that may be in their handshake or before their login (trial connections
+    // included) at once, in all and from one address; a newcomer past a limit closes the oldest
+    // idle one.
     int MaxUnauthenticated = 64;
+    int MaxUnauthenticatedPerAddress = 16;
+    // Seconds from a connection's acceptance to its login; a trial connection ends then.
+    int LoginDeadline = 10;
+    // The most a logged-in client's message inflates to: the program's largest, a settings blob
+    // or a whole file of the store (64 MiB), with room for the message around it.
+    std::int64_t MaxMessageBytes = std::int64_t(65) * 1024 * 1024;
+    // The most that the inflated messages of every session take at once.
+    std::int64_t MaxInflatedTotalBytes = std::int64_t(512) * 1024 * 1024;
     QString FileStoreDir; // empty: no file store
     TFileStoreQuota StoreQuota; // per user
     // How long a transaction left open by QUERY_NOCOMMIT waits for the session's next request
     // before it is rolled back.
     int IdleTransactionTimeout = 30; // seconds
+    // How long such a transaction may stay open at all, whatever its session asks meanwhile.
+    int TransactionAgeLimit = 300; // seconds
+    // The work of one request (or one packet of rows) is stopped past this, the client told.
+    int StatementTimeLimit = 60; // seconds
     // Back-off for wrong passwords (login, lock screen, reconnect hash).
     TLoginThrottleOptions LoginThrottle;
+    // A logged-in session silent this long is closed (its client reconnects); 0: never.
+    int SessionIdleTimeout = 0; // seconds
     // How long a reconnect hash (coded message 1030) logs in.
     int ReconnectHashLifetime = 12 * 3600; // seconds
     QString ClientVersion; // answer to 1001

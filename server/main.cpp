@@ -56,8 +56,11 @@ const char *const cUsage =
     "      [--tls-handshake-timeout SECONDS] [--oidc-issuer URL --oidc-client-id ID [--oidc-ca FILE]]\n"
     "      [--client-update NAME=SHA256]...\n"
     "      [--store-quota-mb N] [--store-quota-files N] [--idle-transaction-timeout SECONDS]\n"
+    "      [--transaction-age-limit SECONDS] [--statement-time-limit SECONDS]\n"
     "      [--login-failures N] [--login-lockout SECONDS] [--reconnect-hash-lifetime SECONDS]\n"
-    "      [--max-unauthenticated N] [--kerberos-realm REALM]\n"
+    "      [--max-unauthenticated N] [--max-unauthenticated-per-address N] [--login-deadline SECONDS]\n"
+    "      [--max-message-mb N] [--max-inflated-total-mb N] [--session-idle-timeout SECONDS]\n"
+    "      [--kerberos-realm REALM]\n"
     "\n"
     "serve listens on 127.0.0.1:9355 unless told otherwise (port 0 picks a free port).\n"
     "A client has 5 seconds for its TLS handshake unless --tls-handshake-timeout says otherwise.\n"
@@ -70,7 +73,7 @@ const char *const cUsage =
     "user set --records yes lets the user read and file records (case files, documents, dispatch).\n"
     "init --demo sets the demo user's password from ZEPHRO_DEMO_PASSWORD (default \"demo\").\n"
     "init stores the program's icon strips i12 ... i192 of --icons DIR (default: the folder icons\n"
-    "beside zephro-server) for the clients.\n"
+    "beside zephro-server, or ../share/zephro/icons of an installed one) for the clients.\n"
     "module add keeps the module library FILE's archive ZIP with its SHA-256 for the clients, with the\n"
     "library's version and hash; --grant lets LOGIN run it, --restrict shows NOTE instead of starting it.\n"
     "With --caption it is also put into the module menu under the group --parent (0: top level), with\n"
@@ -81,13 +84,23 @@ const char *const cUsage =
     "files (10000); a file is read, overwritten and deleted only by the user who wrote it and by\n"
     "users a grant names.\n"
     "A transaction that a client leaves open (QUERY_NOCOMMIT, for queries marked nocommit) is rolled\n"
-    "back after --idle-transaction-timeout seconds (30) without a request; its next request hears so.\n"
+    "back after --idle-transaction-timeout seconds (30) without a request, and --transaction-age-limit\n"
+    "seconds (300) after it began whatever the session asks meanwhile; its next request hears so.\n"
+    "A query's work for one request, or for one packet of its rows, is stopped after\n"
+    "--statement-time-limit seconds (60); the client hears so.\n"
     "After --login-failures wrong passwords (5) of one login within a minute, or four times as many\n"
     "from one address, its logins, lock screen tests and reconnect hashes are refused unchecked for\n"
     "--login-lockout seconds (60). A reconnect hash (coded message 1030) logs in for\n"
     "--reconnect-hash-lifetime seconds (43200), on every server of the database (it is kept there,\n"
     "as a digest) and after a restart, and not after the password has changed. At most\n"
-    "--max-unauthenticated connections (64) may be in their TLS handshake or before their login.\n"
+    "--max-unauthenticated connections (64), --max-unauthenticated-per-address (16) of them from one\n"
+    "address, may be in their TLS handshake or before their login, trial connections included; a new\n"
+    "connection past a limit closes the oldest idle one. A connection has --login-deadline seconds (10)\n"
+    "from its acceptance to its login; a trial connection ends then, or after its few questions.\n"
+    "A logged-in client's message may inflate to --max-message-mb MiB (65), and the messages of all\n"
+    "sessions being handled to --max-inflated-total-mb MiB (512) together; one past it closes its\n"
+    "connection. A logged-in session that sends nothing for --session-idle-timeout seconds is closed\n"
+    "(off unless given: the program is silent while idle); its client reconnects.\n"
     "With --keytab, principals of --kerberos-realm (the keytab's realm) log in as the user of their\n"
     "name; a principal of another realm is refused.\n";
 
@@ -508,8 +521,12 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
                    QStringLiteral("--tls-handshake-timeout"), QStringLiteral("--oidc-issuer"),
                    QStringLiteral("--oidc-ca"), QStringLiteral("--oidc-client-id"), QStringLiteral("--store-quota-mb"),
                    QStringLiteral("--store-quota-files"), QStringLiteral("--idle-transaction-timeout"),
+                   QStringLiteral("--transaction-age-limit"), QStringLiteral("--statement-time-limit"),
                    QStringLiteral("--login-failures"), QStringLiteral("--login-lockout"),
                    QStringLiteral("--reconnect-hash-lifetime"), QStringLiteral("--max-unauthenticated"),
+                   QStringLiteral("--max-unauthenticated-per-address"), QStringLiteral("--login-deadline"),
+                   QStringLiteral("--max-message-mb"), QStringLiteral("--max-inflated-total-mb"),
+                   QStringLiteral("--session-idle-timeout"),
                    QStringLiteral("--kerberos-realm")},
                   {});
     zs::TServerOptions o;
@@ -532,6 +549,10 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
         o.StoreQuota.Bytes = NumberOption(a, QStringLiteral("--store-quota-mb"), 0, qint64(1) << 30) * 1024 * 1024;
     if (a.Has(QStringLiteral("--idle-transaction-timeout")))
         o.IdleTransactionTimeout = int(NumberOption(a, QStringLiteral("--idle-transaction-timeout"), 1, 86400));
+    if (a.Has(QStringLiteral("--statement-time-limit")))
+        o.StatementTimeLimit = int(NumberOption(a, QStringLiteral("--statement-time-limit"), 1, 86400));
+    if (a.Has(QStringLiteral("--transaction-age-limit")))
+        o.TransactionAgeLimit = int(NumberOption(a, QStringLiteral("--transaction-age-limit"), 1, 86400));
     if (a.Has(QStringLiteral("--login-failures"))) {
         o.LoginThrottle.FailuresPerLogin = int(NumberOption(a, QStringLiteral("--login-failures"), 1, 1000));
         o.LoginThrottle.FailuresPerAddress = 4 * o.LoginThrottle.FailuresPerLogin;
@@ -542,6 +563,17 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
         o.ReconnectHashLifetime = int(NumberOption(a, QStringLiteral("--reconnect-hash-lifetime"), 1, 30 * 86400));
     if (a.Has(QStringLiteral("--max-unauthenticated")))
         o.MaxUnauthenticated = int(NumberOption(a, QStringLiteral("--max-unauthenticated"), 1, 100000));
+    if (a.Has(QStringLiteral("--max-unauthenticated-per-address")))
+        o.MaxUnauthenticatedPerAddress =
+            int(NumberOption(a, QStringLiteral("--max-unauthenticated-per-address"), 1, 100000));
+    if (a.Has(QStringLiteral("--max-message-mb")))
+        o.MaxMessageBytes = NumberOption(a, QStringLiteral("--max-message-mb"), 1, 105) * 1024 * 1024;
+    if (a.Has(QStringLiteral("--max-inflated-total-mb")))
+        o.MaxInflatedTotalBytes = NumberOption(a, QStringLiteral("--max-inflated-total-mb"), 1, 1 << 20) * 1024 * 1024;
+    if (a.Has(QStringLiteral("--session-idle-timeout")))
+        o.SessionIdleTimeout = int(NumberOption(a, QStringLiteral("--session-idle-timeout"), 0, 30 * 86400));
+    if (a.Has(QStringLiteral("--login-deadline")))
+        o.LoginDeadline = int(NumberOption(a, QStringLiteral("--login-deadline"), 1, 3600));
     if (a.Has(QStringLiteral("--store-quota-files")))
         o.StoreQuota.Files = NumberOption(a, QStringLiteral("--store-quota-files"), 0, qint64(1) << 40);
     o.ClientVersion = a.Has(QStringLiteral("--client-version")) ? a.Value(QStringLiteral("--client-version"))

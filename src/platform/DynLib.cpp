@@ -1,7 +1,12 @@
 #include "platform/DynLib.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -68,7 +73,8 @@ TDynLib::TDynLib(const QString &FileName)
 }
 
 TDynLib::TDynLib(TDynLib &&Other) noexcept
-    : FHandle(std::exchange(Other.FHandle, nullptr)), FFileName(std::move(Other.FFileName))
+    : FHandle(std::exchange(Other.FHandle, nullptr)), FFileName(std::move(Other.FFileName)),
+      FImageFd(std::exchange(Other.FImageFd, -1))
 {
 }
 
@@ -78,6 +84,7 @@ TDynLib &TDynLib::operator=(TDynLib &&Other) noexcept
         Unload();
         FHandle = std::exchange(Other.FHandle, nullptr);
         FFileName = std::move(Other.FFileName);
+        FImageFd = std::exchange(Other.FImageFd, -1);
     }
     return *this;
 }
@@ -95,10 +102,44 @@ void TDynLib::Load(const QString &FileName)
     FFileName = FileName;
 }
 
+void TDynLib::LoadImage(const QByteArray &Image, const QString &FileName)
+{
+    const QByteArray Name = QFile::encodeName(QFileInfo(FileName).fileName());
+    const int Fd = ::memfd_create(Name.isEmpty() ? "library" : Name.constData(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (Fd < 0)
+        throw EDynLibError(QStringLiteral("Cannot load library \"%1\": %2").arg(FileName, qt_error_string(errno)));
+    qint64 Done = 0;
+    while (Done < Image.size()) {
+        const ssize_t N = ::write(Fd, Image.constData() + Done, std::size_t(Image.size() - Done));
+        if (N <= 0)
+            break;
+        Done += N;
+    }
+    // Sealed: nothing changes the image between its check and its mapping, or after.
+    if (Done != Image.size() ||
+        ::fcntl(Fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+        const int Error = errno;
+        ::close(Fd);
+        throw EDynLibError(QStringLiteral("Cannot load library \"%1\": %2").arg(FileName, qt_error_string(Error)));
+    }
+    QString Error;
+    HMODULE H = TryLoadLibrary(QStringLiteral("/proc/self/fd/%1").arg(Fd), &Error);
+    if (!H) {
+        ::close(Fd);
+        throw EDynLibError(Error);
+    }
+    Unload();
+    FHandle = H;
+    FFileName = FileName;
+    FImageFd = Fd;
+}
+
 void TDynLib::Unload()
 {
     if (FHandle)
         FreeLibrary(std::exchange(FHandle, nullptr));
+    if (FImageFd >= 0)
+        ::close(std::exchange(FImageFd, -1));
     FFileName.clear();
 }
 

@@ -35,6 +35,9 @@ public:
 
     // Loads FileName (raising as LoadLibrary), releasing the library held before.
     void Load(const QString &FileName);
+    // Loads the library whose file is Image, from a sealed copy in memory: what was checked is
+    // what is loaded, whatever happens to a file on the way. FileName names it in messages.
+    void LoadImage(const QByteArray &Image, const QString &FileName);
     void Unload();
     bool Loaded() const { return FHandle != nullptr; }
     HMODULE Handle() const { return FHandle; }
@@ -53,4 +56,5 @@ public:
 private:
     HMODULE FHandle = nullptr;
     QString FFileName;
+    int FImageFd = -1; // the sealed image of LoadImage, kept while loaded
 };

@@ -116,7 +116,9 @@ QString GetComputerName()
     return QString::fromLocal8Bit(Buffer);
 }
 
-bool IsPrivateFolder(const QString &Path, QString *Why)
+namespace {
+
+bool CheckFolderChain(const QString &Path, QString *Why, bool RootMayOwn)
 {
     const auto Refuse = [&](const QString &Text) {
         if (Why)
@@ -132,7 +134,7 @@ bool IsPrivateFolder(const QString &Path, QString *Why)
         struct stat St {};
         if (::lstat(QFile::encodeName(Folder).constData(), &St) != 0 || !S_ISDIR(St.st_mode))
             return Refuse(QStringLiteral("%1 is no folder").arg(Folder));
-        if (Own ? St.st_uid != Me : St.st_uid != Me && St.st_uid != 0)
+        if (Own && !RootMayOwn ? St.st_uid != Me : St.st_uid != Me && St.st_uid != 0)
             return Refuse(QStringLiteral("%1 belongs to another user").arg(Folder));
         // Others may change a folder's entries unless it is sticky (and then only their own).
         if ((St.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (Own || (St.st_mode & S_ISVTX) == 0))
@@ -142,6 +144,18 @@ bool IsPrivateFolder(const QString &Path, QString *Why)
         const qsizetype Slash = Folder.lastIndexOf(u'/');
         Folder = Slash <= 0 ? QStringLiteral("/") : Folder.left(Slash);
     }
+}
+
+} // namespace
+
+bool IsPrivateFolder(const QString &Path, QString *Why)
+{
+    return CheckFolderChain(Path, Why, false);
+}
+
+bool IsTrustedFolder(const QString &Path, QString *Why)
+{
+    return CheckFolderChain(Path, Why, true);
 }
 
 bool ForcePrivateFolder(const QString &Path, QString *Why)

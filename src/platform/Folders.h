@@ -38,6 +38,9 @@ QString GetComputerName();
 // sticky folder such as /tmp aside): what lies in it no one else can have put or changed there.
 // Why says otherwise.
 bool IsPrivateFolder(const QString &Path, QString *Why = nullptr);
+// The same, except that the folder itself may belong to the super-user too (an installation):
+// nobody but the user or the super-user can have put or changed what lies in it.
+bool IsTrustedFolder(const QString &Path, QString *Why = nullptr);
 // Makes the folder and its missing parents (each 0700); a folder of the user's own that others
 // may use loses their rights. True when it is private afterwards (IsPrivateFolder).
 bool ForcePrivateFolder(const QString &Path, QString *Why = nullptr);

@@ -1,7 +1,9 @@
 // The file store of zephro-server as a process, tried by two users of one server over TLS: a
 // document is its writer's, another user neither lists, reads, overwrites nor deletes it unless a
 // grant names them, the test root is each user's own, and a user's quota refuses without leaving
-// anything behind.
+// anything behind. The lookups of stored documents' names and the module archives answer only
+// their owners.
+#include "fixtures/RemoteQuery.h"
 #include "fixtures/SqliteTestDb.h"
 #include "fixtures/StoreCall.h"
 #include "fixtures/ZephroServerFixture.h"
@@ -209,6 +211,51 @@ TEST_F(StoreRights, QuotaRefusesAndLeavesNothingBehind)
     // Deleting frees the place again.
     ASSERT_EQ(DirCall(Thrifty.get(), cDocs, QStringLiteral("DELETEFILE"), QStringLiteral("e1"), Folder).Result, 0);
     EXPECT_EQ(DirCall(Thrifty.get(), cDocs, QStringLiteral("WRITE"), QStringLiteral("e3"), Folder, "x").Result, 0);
+}
+
+// The rows a lookup gives the user of Wire (-1 when it failed).
+int LookupRows(TRudeIONativeClientWire *Wire, const QString &Query, const QString &Param, const QString &Value)
+{
+    TRemoteQuery Q(Wire);
+    AddNamedQueryControls(Q.DS.Params(), Query, 80, true);
+    Q.DS.Params()->CreateParam(ftString, Param, ptInput)->SetAsString(Value);
+    Q.DS.Open();
+    if (Q.DS.Params()->ParamByName(QStringLiteral("QUERY_RESULT"))->AsInteger() != 0)
+        return -1;
+    return Q.DS.RecordCount();
+}
+
+TEST_F(StoreRights, TheNamesOfStoredDocumentsAndTheModuleArchivesAnswerOnlyTheirOwners)
+{
+    const qint64 OwnerId = UserId(Server->Options().Login);
+    const QString Queries[] = {QStringLiteral("PodpisovaKniha_NazevPodleSouborFsId"),
+                               QStringLiteral("PodpisovaKniha_FsNazevPodleSouborFsId"),
+                               QStringLiteral("OrkoZprava_NazevSouboruFSaDetailTSE")};
+    ASSERT_EQ(ExecSql(Server->DatabasePath(),
+                      QStringLiteral("INSERT INTO fs_soubor (soubor_fs_id, nazev_souboru, nazev_souboru_fs, "
+                                     "vlastnik_user_id) VALUES (4242, 'smlouva.pdf', 'soubor_fs/4242', %1);"
+                                     "INSERT OR IGNORE INTO query_grants (query_name, user_id) SELECT q.n, u.id FROM users u, "
+                                     "(SELECT '%2' AS n UNION SELECT '%3' UNION SELECT '%4') q")
+                          .arg(OwnerId)
+                          .arg(Queries[0], Queries[1], Queries[2])),
+              QString());
+    for (const QString &Query : Queries) {
+        SCOPED_TRACE(Query.toStdString());
+        const QString Param = Query.startsWith(u'O') ? QStringLiteral("PRILOHA_ID") : QStringLiteral("SOUBOR_FS_ID");
+        EXPECT_EQ(LookupRows(Owner.get(), Query, Param, QStringLiteral("4242")), 1);
+        EXPECT_EQ(LookupRows(Other.get(), Query, Param, QStringLiteral("4242")), 0);
+    }
+
+    // A module's archive goes only to a user granted the module.
+    ASSERT_TRUE(Server->AddModule(QStringLiteral("exDemoGrid.so"), TZephroServerFixture::BuiltModuleArchive(QStringLiteral("exDemoGrid.so")),
+                                  Server->Options().Login))
+        << Server->Error().toStdString();
+    EXPECT_EQ(LookupRows(Owner.get(), QStringLiteral("Zephro_DownloadModul64"), QStringLiteral("FILE_NAME"),
+                         QStringLiteral("exDemoGrid.so")),
+              1);
+    EXPECT_EQ(LookupRows(Other.get(), QStringLiteral("Zephro_DownloadModul64"), QStringLiteral("FILE_NAME"),
+                         QStringLiteral("exDemoGrid.so")),
+              0);
 }
 
 } // namespace

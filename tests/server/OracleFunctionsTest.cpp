@@ -104,6 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{R"('a\b' LIKE 'a\\b' ESCAPE '\')", "1"}, ValueCase{"'abcabd' LIKE '%ab_'", "1"},
         ValueCase{"'aaa' LIKE '%%a%a%'", "1"}, ValueCase{"'' LIKE ''", "1"}, ValueCase{"'x' NOT LIKE 'y'", "1"},
         ValueCase{"NULL LIKE 'a'", "<NULL>"},
+        // the pieces between "%" in their order, the first at the start, the last at the end
+        ValueCase{"'abcab' LIKE 'ab%ab'", "1"}, ValueCase{"'aba' LIKE 'ab%ba'", "0"},
+        ValueCase{"'aabaab' LIKE '%aab'", "1"}, ValueCase{"'xaaab' LIKE '%aab%'", "1"},
+        ValueCase{"'abababc' LIKE '%ababc'", "1"}, ValueCase{"'abxcd' LIKE 'a%_c%d'", "1"},
+        ValueCase{"'acd' LIKE 'a%_c%d'", "0"}, ValueCase{"'kočka' LIKE '%o_k%'", "1"},
+        ValueCase{"'ab' LIKE '%a%b%'", "1"}, ValueCase{"'ba' LIKE '%a%b%'", "0"},
+        // a piece with "_" longer than one machine word
+        ValueCase{"'x' || replace(hex(zeroblob(40)), '0', 'a') || 'y' LIKE '%a_' || replace(hex(zeroblob(39)), '0', "
+                  "'a') || 'y'", "1"},
         // TO_DATE gives the stored form
         ValueCase{"TO_DATE('2024/01/05','YYYY/MM/DD')", "2024-01-05 00:00:00"},
         ValueCase{"TO_DATE('2024/1/5 7:05','YYYY/MM/DD HH24:MI')", "2024-01-05 07:05:00"},
@@ -159,7 +168,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"TO_CHAR('2024-01-32','YYYY')", "není uložené datum"},
                       ErrorCase{"convert('a','UTF8')", "znaková sada 'UTF8'"},
                       ErrorCase{R"('a' LIKE 'a' ESCAPE 'xy')", "ESCAPE"},
-                      ErrorCase{R"('a' LIKE 'a\' ESCAPE '\')", "ESCAPE"}));
+                      ErrorCase{R"('a' LIKE 'a\' ESCAPE '\')", "ESCAPE"},
+                      // SQLite's own limit of a pattern's length
+                      ErrorCase{"'a' LIKE replace(hex(zeroblob(25001)), '0', 'a')", "pattern too complex"}));
+
+// The matcher against the plain definition, on many small patterns and texts.
+bool LikeByDefinition(const std::string &P, const std::string &S)
+{
+    if (P.empty())
+        return S.empty();
+    if (P[0] == '%')
+        return LikeByDefinition(P.substr(1), S) || (!S.empty() && LikeByDefinition(P, S.substr(1)));
+    return !S.empty() && (P[0] == '_' || P[0] == S[0]) && LikeByDefinition(P.substr(1), S.substr(1));
+}
+
+TEST_F(SqliteDb, LikeMatchesItsDefinition)
+{
+    std::uint32_t Seed = 12345;
+    const auto Next = [&](int N) {
+        Seed = Seed * 1103515245u + 12345u;
+        return int((Seed >> 16) % std::uint32_t(N));
+    };
+    for (int Round = 0; Round < 3000; ++Round) {
+        std::string P, S;
+        for (int I = Next(7); I > 0; --I)
+            P += "ab_%"[Next(4)];
+        for (int I = Next(9); I > 0; --I)
+            S += "ab"[Next(2)];
+        const QString Sql = QStringLiteral("SELECT '%1' LIKE '%2'").arg(QString::fromStdString(S), QString::fromStdString(P));
+        ASSERT_EQ(Value(Sql), LikeByDefinition(P, S) ? QStringLiteral("1") : QStringLiteral("0")) << Sql.toStdString();
+    }
+}
 
 TEST_F(SqliteDb, AccentFoldingCoversTheGridsFoldingTable)
 {

@@ -158,7 +158,7 @@ TEST(SqlFilter, RefusesControlCharactersDeepNestingAndLongTokens)
     }
     // a long offending token is named by its start only
     try {
-        TranslateWhere(QStringLiteral(" AND ") + QString(100000, u'X') + QStringLiteral(" = 1"), cColumns);
+        TranslateWhere(QStringLiteral(" AND ") + QString(60000, u'X') + QStringLiteral(" = 1"), cColumns);
         ADD_FAILURE() << "unknown column accepted";
     } catch (const ESqlFilter &E) {
         EXPECT_LT(E.Message.size(), 120);
@@ -169,6 +169,25 @@ TEST(SqlFilter, RefusesControlCharactersDeepNestingAndLongTokens)
     for (int I = 0; I < 500; ++I)
         Items << QStringLiteral("(F=%1)").arg(I);
     EXPECT_NO_THROW(TranslateWhere(QStringLiteral(" AND (") + Items.join(u" OR ") + u')', cColumns));
+    // a text longer than any grid writes is refused before it is parsed
+    try {
+        TranslateWhere(QStringLiteral(" AND F = '") + QString(70 * 1024, u'a') + u'\'', cColumns);
+        ADD_FAILURE() << "a text of 70 Ki characters accepted";
+    } catch (const ESqlFilter &E) {
+        EXPECT_TRUE(E.Message.contains(U("příliš dlouhý"))) << E.Message.toStdString();
+    }
+}
+
+// A chain that Oracle's ranks put in parentheses again and again is written as it was read.
+TEST(SqlFilter, ALongChainIsWrappedOperandByOperand)
+{
+    QString Chain = QStringLiteral(" AND F = 1");
+    QString Expected = QStringLiteral("1");
+    for (int I = 0; I < 3; ++I) {
+        Chain += QStringLiteral(" + 1 || 'x'");
+        Expected = u'(' + Expected + QStringLiteral(" + 1) || 'x'");
+    }
+    EXPECT_EQ(TranslateWhere(Chain, cColumns), QStringLiteral(" AND (F = ") + Expected + u')');
 }
 
 // ---- sort orders -----------------------------------------------------------------------------------

@@ -731,7 +731,8 @@ TEST_F(TZephroServerTest, AccessTokensOfTheIdentityProviderLogIn)
          "oauth2:127.0.0.1", AliceToken, false},
         {"a server without a provider", QString(), QString(), QString(), "oauth2:127.0.0.1", AliceToken, false},
     };
-    // Each case on a server of its own: a server takes each token once.
+    // Each case on a server of its own. A token logs in once on any server of the database: only the
+    // first case's is to log in.
     const auto ServerFor = [&](const QString &Issuer, const QString &Ca, const QString &Client) {
         Server.reset();
         zs::TServerOptions o = Options;
@@ -754,13 +755,37 @@ TEST_F(TZephroServerTest, AccessTokensOfTheIdentityProviderLogIn)
         }
     }
 
-    // A token that logged in once is refused the second time, also from another connection.
+    // A token that logged in once is refused the second time, also from another connection and
+    // after the server's restart.
     ASSERT_NO_THROW(ServerFor(Idp.BaseAddress(), Idp.CaCert(), ProgramClient));
-    for (const bool Expected : {true, false}) {
+    const QByteArray ReplayedToken = SignInAs(AliceSub);
+    ASSERT_FALSE(ReplayedToken.isEmpty());
+    for (const bool Expected : {true, false, false}) {
         THeard heard;
-        auto client = Login("oauth2:127.0.0.1", AliceToken, heard);
+        auto client = Login("oauth2:127.0.0.1", ReplayedToken, heard);
         EXPECT_EQ(heard.Verified, std::optional<bool>(Expected)) << (Expected ? "first use" : "replayed");
+        client.reset();
+        ASSERT_NO_THROW(ServerFor(Idp.BaseAddress(), Idp.CaCert(), ProgramClient));
     }
+
+    // Guessed tokens are throttled like passwords: after the address's failures even a good token
+    // is refused unchecked.
+    Options.LoginThrottle.FailuresPerAddress = 3;
+    ASSERT_NO_THROW(ServerFor(Idp.BaseAddress(), Idp.CaCert(), ProgramClient));
+    const QByteArray FreshToken = SignInAs(AliceSub);
+    ASSERT_FALSE(FreshToken.isEmpty());
+    for (int I = 0; I < 3; ++I) {
+        THeard heard;
+        auto client = Login("oauth2:127.0.0.1", "uhodnuty-token-" + QByteArray::number(I), heard);
+        EXPECT_EQ(heard.LoginParams[QStringLiteral("ResultID")], QStringLiteral("-1")) << I;
+    }
+    {
+        THeard heard;
+        auto client = Login("oauth2:127.0.0.1", FreshToken, heard);
+        EXPECT_EQ(heard.Verified, std::optional<bool>(false));
+        EXPECT_EQ(heard.LoginParams[QStringLiteral("ResultID")], QStringLiteral("-3"));
+    }
+    Options.LoginThrottle.FailuresPerAddress = 1000;
 
     std::fflush(stderr);
     QFile L(LogFile);

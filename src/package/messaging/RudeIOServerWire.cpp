@@ -8,6 +8,7 @@
 #include "platform/Streams.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -28,6 +29,9 @@ bool NextRequestWaiting(TUserRecord *U)
 }
 
 using TServerSSLSocket = TRudeSSLSocketT<TRudeSocket>;
+
+// The message this thread opened last went past its bounds (its size or the room of all).
+thread_local bool tOverBound = false;
 
 // Hexadecimal dump of data for the log, cut short: payloads may be large and may carry
 // credentials, so only the first bytes are shown.
@@ -72,6 +76,12 @@ TRudeIOSocketServerMessageWire::TRudeIOSocketServerMessageWire(TComponent *AOwne
     FSocketServer->OnAcceptError = [this](TObject *, const QString &Msg) {
         RecordServerActivity(nullptr, QStringLiteral("Accept ") + Msg, nullptr);
     };
+    // A connection the socket server frees unserved (refused, or the server stopping).
+    FSocketServer->OnClientDropped = [this](TObject *, TRudeSocket *S) { LoginEnded(S); };
+    FPreLogin.OnShut = [this](const QString &Address, const QString &Why) {
+        if (OnPreLoginClosed)
+            OnPreLoginClosed(this, Address, Why);
+    };
 }
 
 TRudeIOSocketServerMessageWire::~TRudeIOSocketServerMessageWire()
@@ -95,11 +105,37 @@ void TRudeIOSocketServerMessageWire::SetActive(bool Value)
         Value = false;
     if (!FSocketServer || Value == FSocketServer->Active())
         return;
-    FSocketServer->SetActive(Value);
-    if (!Value) {
-        FUserList->Clear();
-        ReleaseKerberos();
+    if (Value) {
+        ApplyPreLoginLimits();
+        FPreLogin.StartWatch();
+        try {
+            FSocketServer->SetActive(true);
+        } catch (...) {
+            FPreLogin.StopWatch();
+            throw;
+        }
+        return;
     }
+    FPreLogin.StopWatch();
+    FSocketServer->SetActive(false);
+    FPreLogin.Clear();
+    FUserList->Clear();
+    ReleaseKerberos();
+}
+
+void TRudeIOSocketServerMessageWire::ApplyPreLoginLimits()
+{
+    TRudePreLoginLimits limits;
+    limits.Total = std::max<std::int32_t>(0, MaxUnauthenticated);
+    limits.PerAddress = std::max<std::int32_t>(0, MaxUnauthenticatedPerAddress);
+    limits.Deadline = std::chrono::milliseconds(std::max<std::int32_t>(0, LoginDeadlineMs));
+    FPreLogin.SetLimits(limits);
+}
+
+void TRudeIOSocketServerMessageWire::KeepAsTrial(TUserRecord *U, int Requests)
+{
+    if (U && U->TheClient())
+        FPreLogin.KeepAsTrial(U->TheClient(), Requests);
 }
 
 std::uint16_t TRudeIOSocketServerMessageWire::Port() const
@@ -128,20 +164,6 @@ void TRudeIOSocketServerMessageWire::SetCheckerPeriod(int Value)
 
 void TRudeIOSocketServerMessageWire::GetSocket(TObject *, TRudeSocket *&Sock, TSocket S, sockaddr_in &Addr)
 {
-    // Counted from here, before a worker takes it: connections that wait for a worker count too.
-    std::lock_guard<std::mutex> g(FUnauthenticatedLock);
-    const std::int32_t limit = MaxUnauthenticated;
-    if (limit > 0 && FUnauthenticated.size() >= size_t(limit)) {
-        // No socket object: the listener closes the handle at once.
-        if (OnSSLAcceptFailed) {
-            char ip[INET_ADDRSTRLEN] = {};
-            ::inet_ntop(AF_INET, &Addr.sin_addr, ip, sizeof ip);
-            OnSSLAcceptFailed(this, QString::fromLatin1(ip) + QLatin1Char(':') + QString::number(ntohs(Addr.sin_port)),
-                              QStringLiteral("refused: %1 connections wait for their login already").arg(limit));
-        }
-        Sock = nullptr;
-        return;
-    }
     // Only the object is made here; the TLS handshake runs on the connection's worker, so a
     // slow or hostile client cannot hold up the listener.
     if (UseSSL) {
@@ -152,13 +174,21 @@ void TRudeIOSocketServerMessageWire::GetSocket(TObject *, TRudeSocket *&Sock, TS
     } else {
         Sock = new TRudeSocket(S, Addr, true);
     }
-    FUnauthenticated.insert(Sock);
+    // Counted from here, before a worker takes it: connections that wait for a worker count too.
+    ApplyPreLoginLimits();
+    if (!FPreLogin.Admit(Sock, Addr.sin_addr.s_addr)) {
+        // Every one of them is in the middle of its login: the newcomer is closed at once.
+        if (OnSSLAcceptFailed)
+            OnSSLAcceptFailed(this, RudeIPv4Text(Addr.sin_addr.s_addr) + QLatin1Char(':') + QString::number(ntohs(Addr.sin_port)),
+                              QStringLiteral("refused: %1 connections are in their login").arg(FPreLogin.Count()));
+        delete Sock;
+        Sock = nullptr;
+    }
 }
 
 void TRudeIOSocketServerMessageWire::LoginEnded(TRudeSocket *Client)
 {
-    std::lock_guard<std::mutex> g(FUnauthenticatedLock);
-    FUnauthenticated.erase(Client);
+    FPreLogin.Ended(Client);
 }
 
 void TRudeIOSocketServerMessageWire::SocketClientConnect(TObject *, TRudeSocket *Sock)
@@ -342,7 +372,16 @@ void TRudeIOSocketServerMessageWire::SocketExecute(TObject *, TRudeSocket *S)
     } catch (...) {
     }
     try {
-        ReceiveString(S, ReadStringFromSocket(S));
+        const QByteArray payload = ReadStringFromSocket(S);
+        // A connection handling its login is not the one to make room for a newcomer.
+        FPreLogin.SetBusy(S, true);
+        try {
+            ReceiveString(S, payload);
+        } catch (...) {
+            FPreLogin.SetBusy(S, false);
+            throw;
+        }
+        FPreLogin.SetBusy(S, false);
     } catch (const std::exception &E) {
         S->ForceDisconnect = true;
         DisconnectClient(S);
@@ -394,7 +433,24 @@ void TRudeIOSocketServerMessageWire::ReceiveString(TRudeSocket *Client, QByteArr
         return;
     }
     S.remove(0, 4);
-    if (!OpenEnvelope(u, S) || S.size() < RudeServerMessageHeaderSize)
+    std::int64_t taken = 0;
+    const bool opened = OpenEnvelope(u, S, taken);
+    struct TGiveBack
+    {
+        TRudeIOSocketServerMessageWire *W;
+        std::int64_t &Taken;
+        ~TGiveBack() { W->GiveBackInflated(Taken); }
+    } giveBack{this, taken};
+    if (!opened) {
+        // A message past its bounds closes the connection, as a frame past its limit does.
+        if (tOverBound) {
+            tOverBound = false;
+            Client->ForceDisconnect = true;
+            DisconnectClient(Client);
+        }
+        return;
+    }
+    if (S.size() < RudeServerMessageHeaderSize)
         return;
     TRudeMessageReader reader;
     reader.StringSetup(S);
@@ -477,11 +533,13 @@ bool TRudeIOSocketServerMessageWire::ProcessNativePacket(TRudeSocket *Client, qi
         }
         return false;
     }
-    LoginEnded(Client);
+    FPreLogin.LoggedIn(Client);
+    // A trial connection is closed once it has had its few answers.
+    const bool more = FPreLogin.Request(Client);
     U->SetReader(Reader);
     if (!ProcessClientMessage(U, Reader))
         return false;
-    return UserRecordValid(U, false);
+    return more && UserRecordValid(U, false);
 }
 
 void TRudeIOSocketServerMessageWire::MessageAuthenticate(TRudeMessageReader *Reader, TRudeSocket *Client,
@@ -714,6 +772,17 @@ void TRudeIOSocketServerMessageWire::DoAssignDatabaseSession(TUserRecord *, TRud
 
 bool TRudeIOSocketServerMessageWire::OpenEnvelope(TUserRecord *UserRecord, QByteArray &TheData)
 {
+    std::int64_t taken = 0;
+    const bool opened = OpenEnvelope(UserRecord, TheData, taken);
+    GiveBackInflated(taken);
+    tOverBound = false;
+    return opened;
+}
+
+bool TRudeIOSocketServerMessageWire::OpenEnvelope(TUserRecord *UserRecord, QByteArray &TheData, std::int64_t &Taken)
+{
+    Taken = 0;
+    tOverBound = false;
     try {
         if (Encryption == etUserDefined && OnEncryption)
             OnEncryption(this, UserRecord, TheData, false);
@@ -721,9 +790,36 @@ bool TRudeIOSocketServerMessageWire::OpenEnvelope(TUserRecord *UserRecord, QByte
             if (OnCompression)
                 OnCompression(this, UserRecord, TheData, false, 0);
         } else if (Compression == acRudeZLib) {
+            // What a client really sends inflates to a bounded size, and all connections together
+            // take a bounded room: a small compressed message cannot blow up into gigabytes.
+            const std::int64_t max = MaxInflatedMessage;
+            const std::int64_t limit = !UserRecord || !UserRecord->LoggedIn() ? RudeServerPreLoginInflateLimit
+                                       : max > 0                              ? max
+                                                                              : ZLibMaxDecompressedSize();
+            const std::int64_t total = MaxInflatedTotal;
+            const auto grow = [&](std::int64_t By) {
+                if (total > 0 && FInflatedNow.fetch_add(By) + By > total) {
+                    FInflatedNow -= By;
+                    return false;
+                }
+                if (total <= 0)
+                    FInflatedNow += By;
+                Taken += By;
+                return true;
+            };
             try {
-                // Inflation is bounded by the zlib unit's output cap.
-                ZLibDecompressString(TheData);
+                ZLibDecompressStringBounded(TheData, limit, grow);
+            } catch (const Exception &E) {
+                tOverBound = E.Message.contains(QLatin1String("exceeds")) || E.Message.contains(QLatin1String("no memory"));
+                if (tOverBound && OnMessageRefused)
+                    OnMessageRefused(this, UserRecord ? UserRecord->UserName() + QStringLiteral(" from ") +
+                                                            UserRecord->IPAddress()
+                                                      : QString(),
+                                     E.Message);
+                RecordServerActivity(nullptr,
+                                     QStringLiteral("ZlibDecompressString(%1:%2)").arg(TheData.size()).arg(HexDump(TheData)),
+                                     nullptr);
+                throw;
             } catch (...) {
                 RecordServerActivity(nullptr,
                                      QStringLiteral("ZlibDecompressString(%1:%2)").arg(TheData.size()).arg(HexDump(TheData)),

@@ -4,6 +4,7 @@
 // header), answers browsers with a redirect, and seals and sends replies. Login and the
 // dispatch of messages plug in through ProcessClientMessage.
 #include "package/messaging/RudeIOServerKerberos.h"
+#include "package/messaging/RudeIOServerPreLogin.h"
 #include "package/messaging/RudeIOServerUsers.h"
 #include "package/messaging/RudeIOSocketServer.h"
 #include "platform/Streams.h"
@@ -15,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 
 class TRudeIOSocketServerMessageWire;
 
@@ -43,6 +43,8 @@ using TRudeServerCompressionEvent = std::function<void(TObject *Sender, TUserRec
 
 // The size of a message header; anything shorter is no message.
 inline constexpr int RudeServerMessageHeaderSize = 24;
+// The most a client's message inflates to before its login (a login or a Kerberos step).
+inline constexpr std::int64_t RudeServerPreLoginInflateLimit = 1024 * 1024;
 // How long a client may take over its TLS handshake, in seconds.
 inline constexpr std::int32_t RudeServerSSLAcceptTimeout = 5;
 
@@ -69,9 +71,27 @@ public:
     // dropped, so a silent or slow client cannot keep a worker. At least one second.
     std::atomic<std::int32_t> SSLAcceptTimeout{RudeServerSSLAcceptTimeout};
     // Connections that may be between their acceptance and the end of their login (handshake
-    // included) at once; a further one is closed at once, so that clients that never log in
-    // cannot take every worker. 0: no limit.
+    // included, trial connections too) at once, in all and from one client address; a newcomer
+    // that finds a limit reached makes the oldest idle of them close, so that clients that never
+    // log in can neither take every worker nor lock the others out. 0: no limit.
     std::atomic<std::int32_t> MaxUnauthenticated{0};
+    std::atomic<std::int32_t> MaxUnauthenticatedPerAddress{0};
+    // Milliseconds from a connection's acceptance to the end of its login (a trial connection:
+    // to its end); a connection past it is closed. 0: no deadline.
+    std::atomic<std::int32_t> LoginDeadlineMs{0};
+    // The most bytes a message of a logged-in client may inflate to (0: the zlib unit's cap), and
+    // the most that every connection's inflated messages may take at once (0: no budget); a
+    // message past either closes its connection. Before its login a client's message inflates to
+    // RudeServerPreLoginInflateLimit at most.
+    std::atomic<std::int64_t> MaxInflatedMessage{0};
+    std::atomic<std::int64_t> MaxInflatedTotal{0};
+    // The bytes inflated messages take now.
+    std::int64_t InflatedNow() const { return FInflatedNow; }
+    // The connection of U logged in as a trial connection: it stays counted before its login and
+    // is closed once it has sent Requests more messages (or its deadline passes).
+    void KeepAsTrial(TUserRecord *U, int Requests);
+    // Connections before their login now (for the tests and the statistics).
+    int UnauthenticatedCount() { return FPreLogin.Count(); }
     QByteArray SSLPrivateKeyFile;
     QByteArray SSLCertificateFile;
     // Where a browser that knocks on the port is sent.
@@ -105,6 +125,10 @@ public:
     // Every failed or dropped TLS handshake, also while Log is off: such a connection never
     // becomes a user, so nothing else would tell of it.
     TRudeServerSSLAcceptFailedEvent OnSSLAcceptFailed;
+    // A connection closed before its login to keep the limits above: the client address and why.
+    TRudeServerSSLAcceptFailedEvent OnPreLoginClosed;
+    // A message past MaxInflatedMessage or MaxInflatedTotal: whose and why (its connection closes).
+    TRudeServerSSLAcceptFailedEvent OnMessageRefused;
     // Without OnClientLogin every login is refused; a development server may let everyone in.
     std::atomic<bool> AllowLoginWithoutHandler{false};
 
@@ -120,6 +144,10 @@ public:
     QByteArray ReadStringFromSocket(TRudeSocket *Socket);
     void ReceiveString(TRudeSocket *Client, QByteArray S);
     bool OpenEnvelope(TUserRecord *UserRecord, QByteArray &TheData);
+    // As above; Taken is the room the inflated message was counted with in InflatedNow, which the
+    // caller gives back (GiveBackInflated) once the message is handled.
+    bool OpenEnvelope(TUserRecord *UserRecord, QByteArray &TheData, std::int64_t &Taken);
+    void GiveBackInflated(std::int64_t Taken) { FInflatedNow -= Taken; }
     void SealEnvelope(TUserRecord *UserRecord, QByteArray &TheData, TZlibCompressLevel CompressionLevel);
     void SendString(TUserRecord *UserRecord, const QByteArray &S, TZlibCompressLevel CompressionLevel);
     // The message that Parts make one after the other (ServerMessageToParts). Stored blocks
@@ -183,9 +211,10 @@ private:
     mutable std::mutex FSSLClientCertLock;
     QByteArray FSSLClientCert_SubjectName, FSSLClientCert_IssuerName;
     // The connections not logged in yet (see MaxUnauthenticated).
-    std::mutex FUnauthenticatedLock;
-    std::set<TRudeSocket *> FUnauthenticated;
+    TRudePreLoginList FPreLogin;
+    std::atomic<std::int64_t> FInflatedNow{0};
     void LoginEnded(TRudeSocket *Client);
+    void ApplyPreLoginLimits();
     bool FLastSSLErrorFatal = false;
 
     // Kerberos: one credential for the wire, one handshake per connection (by its socket), so

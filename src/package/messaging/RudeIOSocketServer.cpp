@@ -71,8 +71,15 @@ TThreadPool::~TThreadPool()
         SleepMs(1);
     }
     for (TRudeSocket *s : FIncomingRequests)
-        DropSocket(s);
+        Drop(s);
     FIncomingRequests.clear();
+}
+
+void TThreadPool::Drop(TRudeSocket *S)
+{
+    if (S && FWorkerDropped)
+        FWorkerDropped(nullptr, S);
+    DropSocket(S);
 }
 
 void TThreadPool::SetActive(bool Value)
@@ -90,7 +97,7 @@ void TThreadPool::SetActive(bool Value)
     Lock();
     for (TRudeSocket *s : FIncomingRequests) {
         try {
-            DropSocket(s);
+            Drop(s);
         } catch (...) {
         }
     }
@@ -125,7 +132,7 @@ void TThreadPool::AddRequest(TRudeSocket *Sock)
     // served ones would refuse too late, or queue a socket behind a worker that is not free.
     const int claims = FBusyCount + int(FIncomingRequests.size());
     if (claims >= FMaxCount && FRefusing && Sock) {
-        DropSocket(Sock);
+        Drop(Sock);
         return;
     }
     const int serving = int(FThreads.size()) - FStoppingCount;
@@ -264,7 +271,10 @@ void TWorkerThread::DropServed()
     if (!s)
         return;
     TakeSocket(nullptr);
-    DropSocket(s);
+    if (FPool)
+        FPool->Drop(s);
+    else
+        DropSocket(s);
 }
 
 void TWorkerThread::TakeSocket(TRudeSocket *S)
@@ -444,6 +454,8 @@ void TListenerThread::Execute()
                     s->SetTimeout(SocketTimeout);
                 FPool->AddRequest(s);
             } else {
+                if (s && FPool->FWorkerDropped)
+                    FPool->FWorkerDropped(FOwner, s);
                 delete s;
             }
         } catch (const ERudeIOSocketError &E) {
@@ -488,6 +500,7 @@ void TRudeSocketServer::SetActive(bool Value)
     FPool->FWorkerConnect = OnClientConnect;
     FPool->FWorkerError = OnClientError;
     FPool->FWorkerIdle = OnClientIdle;
+    FPool->FWorkerDropped = OnClientDropped;
     FPool->SetMaxCount(FMaxThreads);
     FPool->SetMinCount(FCacheSize);
     FPool->FPreCreateWorkers = FPreCreateWorkers;

@@ -69,9 +69,12 @@ public:
     TClientConnectEvent FWorkerDisconnect, FWorkerConnect;
     TSocketErrorEvent FWorkerError;
     TSocketIdleEvent FWorkerIdle;
+    // Told of a connection freed without being served (refused, or dropped at the stop).
+    TClientConnectEvent FWorkerDropped;
 
 private:
     friend class TWorkerThread;
+    void Drop(TRudeSocket *S);
     std::vector<TWorkerThread *> FThreads;
     int FMaxCount = 0, FMinCount = 0;
     int FBusyCount = 0;
@@ -188,6 +191,9 @@ public:
     TSocketErrorEvent OnClientError;
     TSocketIdleEvent OnClientIdle;
     TAcceptErrorEvent OnAcceptError;
+    // A connection freed without being served, or not to its end: refused for want of workers,
+    // or dropped while the server stops.
+    TClientConnectEvent OnClientDropped;
 
 private:
     void Deactivate();

@@ -304,11 +304,19 @@ std::unique_lock<std::mutex> LockIfSet(std::mutex *Lock)
 // Inflates In into Out from Produced on, Out growing as it must up to the limit (a small stream
 // must not expand into gigabytes); true once the stream has ended (bytes after its end are left).
 // Damage raises "Decompression error: ...".
+using TGrow = std::function<bool(std::int64_t)>;
+
+void GrowOrFail(const TGrow *Grow, std::int64_t By)
+{
+    if (Grow && *Grow && !(*Grow)(By))
+        throw Exception(QStringLiteral("Decompression error: no memory left for %1 more bytes").arg(By));
+}
+
 bool InflateInto(TThreadInflater &Inflater, const char *In, std::int64_t Size, QByteArray &Out, std::int64_t &Produced,
-                 std::mutex *MoveLock = nullptr)
+                 std::mutex *MoveLock = nullptr, std::int64_t limit = ZLibMaxDecompressedSize(),
+                 const TGrow *Grow = nullptr)
 {
     z_stream &Zs = Inflater.Stream;
-    const std::int64_t limit = ZLibMaxDecompressedSize();
     for (std::int64_t consumed = 0; consumed < Size;) {
         const std::int64_t n = std::min(Size - consumed, MaxChunk);
         Zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(In + consumed));
@@ -319,8 +327,10 @@ bool InflateInto(TThreadInflater &Inflater, const char *In, std::int64_t Size, Q
             if (Produced == Out.size()) {
                 if (Produced > limit)
                     throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
+                const std::int64_t room = std::min<std::int64_t>(Out.size() * 2, limit + 1);
+                GrowOrFail(Grow, room - Out.size());
                 const std::unique_lock<std::mutex> guard = LockIfSet(MoveLock);
-                Out.resize(std::min<std::int64_t>(Out.size() * 2, limit + 1));
+                Out.resize(room);
             }
             Zs.next_out = reinterpret_cast<Bytef *>(Out.data() + Produced);
             Zs.avail_out = uInt(std::min<std::int64_t>(Out.size() - Produced, MaxChunk));
@@ -345,11 +355,11 @@ bool InflateInto(TThreadInflater &Inflater, const char *In, std::int64_t Size, Q
 
 // The output of an ended stream, checked against the limit; a stream that did not end raises
 // what zlib says of a short one.
-QByteArray InflatedOutput(bool Ended, QByteArray &Out, std::int64_t Produced)
+QByteArray InflatedOutput(bool Ended, QByteArray &Out, std::int64_t Produced,
+                          std::int64_t limit = ZLibMaxDecompressedSize())
 {
     if (!Ended)
         ZError("Decompression error: ", Z_BUF_ERROR);
-    const std::int64_t limit = ZLibMaxDecompressedSize();
     if (Produced > limit)
         throw Exception(QStringLiteral("Decompression error: data exceeds %1 bytes").arg(limit));
     Out.truncate(Produced);
@@ -357,10 +367,9 @@ QByteArray InflatedOutput(bool Ended, QByteArray &Out, std::int64_t Produced)
 }
 
 // Room for the output of a stream of InLength bytes, as a first guess.
-QByteArray InflateRoom(std::int64_t InLength)
+QByteArray InflateRoom(std::int64_t InLength, std::int64_t limit = ZLibMaxDecompressedSize())
 {
-    return QByteArray(std::min(std::max<std::int64_t>(RoundUp256(InLength), 256), ZLibMaxDecompressedSize() + 1),
-                      Qt::Uninitialized);
+    return QByteArray(std::min(std::max<std::int64_t>(RoundUp256(InLength), 256), limit + 1), Qt::Uninitialized);
 }
 
 } // namespace
@@ -373,6 +382,24 @@ void ZLibDecompressBuf(const char *In, std::int64_t InLength, QByteArray &Out)
     std::int64_t produced = 0;
     const bool ended = InflateInto(ThreadInflater, In, InLength, buf, produced);
     Out = InflatedOutput(ended, buf, produced);
+}
+
+void ZLibDecompressStringBounded(QByteArray &Data, std::int64_t Limit, const std::function<bool(std::int64_t)> &Grow)
+{
+    Limit = std::min(Limit, ZLibMaxDecompressedSize());
+    AInBytes += Data.size();
+    const std::int64_t t0 = QueryCounter();
+    ThreadInflater.Get();
+    GrowOrFail(&Grow, std::min(std::max<std::int64_t>(RoundUp256(Data.size()), 256), Limit + 1));
+    QByteArray buf = InflateRoom(Data.size(), Limit);
+    std::int64_t produced = 0;
+    const bool ended = InflateInto(ThreadInflater, Data.constData(), Data.size(), buf, produced, nullptr, Limit, &Grow);
+    QByteArray out = InflatedOutput(ended, buf, produced, Limit);
+    const std::int64_t dt = QueryCounter() - t0;
+    if (dt > 0)
+        ADecompressTime += dt;
+    AInDecompressedBytes += out.size();
+    Data = std::move(out);
 }
 
 void TZLibPiecewiseInflater::Begin(std::int64_t InLength)

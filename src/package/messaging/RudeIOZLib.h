@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ void ZLibDecompressBuf(const char *In, std::int64_t InLength, QByteArray &Out);
 // In place; on failure Data is left as it was.
 void ZLibCompressString(QByteArray &Data, int Level);
 void ZLibDecompressString(QByteArray &Data);
+// As ZLibDecompressString, with the output bounded by Limit bytes, and Grow asked for each
+// growth of the output's room before it is taken (false: "Decompression error: no memory left
+// for ..." is raised). Grow's sum is the room taken; the caller gives it back when done.
+void ZLibDecompressStringBounded(QByteArray &Data, std::int64_t Limit, const std::function<bool(std::int64_t)> &Grow);
 
 // Inflates a zlib stream handed over in pieces as they arrive, with the limits, checks and error
 // texts of ZLibDecompressBuf, into one buffer. The pieces may be cut anywhere. Uses the calling

@@ -3,13 +3,18 @@
 #include "program/browser/BrowserPage.h"
 #include "program/startup/ZephroEnvironment.h"
 
+#include "package/richtext/uHTML.h"
 #include "platform/Forms.h"
+#include "program/startup/MsgBoxes.h"
+#include "program/startup/uDef.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QWebEngineCertificateError>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -71,6 +76,9 @@ QWebEngineProfile *BrowserProfile()
         P->setCachePath(Folder + QStringLiteral("/cache"));
         P->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
         P->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+        // A local page (one the user typed) reads neither other local files nor the web.
+        P->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        P->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
         return P;
     }();
     return Profile;
@@ -81,6 +89,40 @@ QWebEngineProfile *BrowserProfile()
 TZpWebPage::TZpWebPage(QObject *Parent) : QWebEnginePage(BrowserProfile(), Parent)
 {
     WatchCertificates();
+}
+
+bool TZpWebPage::WebNavigation(const QUrl &Url)
+{
+    const QString Scheme = Url.scheme().toLower();
+    return Scheme == u"http" || Scheme == u"https" || Scheme == u"blob" ||
+           (Scheme == u"about" && Url.path() == u"blank");
+}
+
+void TZpWebPage::SetOwnHtml(const QString &Html, const QUrl &BaseUrl)
+{
+    FOwnHtml = true;
+    setHtml(Html, BaseUrl);
+}
+
+bool TZpWebPage::acceptNavigationRequest(const QUrl &Url, NavigationType Type, bool IsMainFrame)
+{
+    const bool Typed = IsMainFrame && Type == NavigationTypeTyped && std::exchange(FTyped, false);
+    const bool Own = IsMainFrame && Url.scheme() == u"data" && std::exchange(FOwnHtml, false);
+    if (Typed || Own || WebNavigation(Url))
+        return true;
+    if (OnNavigationRefused) {
+        OnNavigationRefused(Url, IsMainFrame);
+    } else if (IsMainFrame) {
+        // Told once the engine is out of its question.
+        const QString Address = Url.toDisplayString().left(200);
+        QTimer::singleShot(0, this, [Address] {
+            MsgError(TrA(QStringLiteral("Stránka chtěla otevřít adresu, která není webová: %s<br>Zabudovaný prohlížeč "
+                                        "sám otevírá jen webové adresy (http, https); jinou adresu otevře, jen když ji "
+                                        "napíšete do řádku adresy."),
+                         QStringList{Text2HTML(Address, false)}));
+        });
+    }
+    return false;
 }
 
 QWebEnginePage *TZpWebPage::createWindow(WebWindowType Type)

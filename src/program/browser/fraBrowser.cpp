@@ -124,6 +124,8 @@ TZpFrameBrowser::TZpFrameBrowser(TWinControl *AParent, TComponent *AOwner)
             return;
         Key = 0;
         SetAddressText(URLDecode(AddressText()));
+        // The user's own address may be a local one; what pages and links ask for may not.
+        WebBrowser1->Page()->AllowTypedAddress();
         FindAddress();
         ModActivated();
     };

@@ -80,6 +80,8 @@ TZpFrameBrowserEdge::TZpFrameBrowserEdge(TWinControl *AParent, TComponent *AOwne
             return;
         Key = 0;
         SetAddressText(URLDecode(AddressText()));
+        // The user's own address may be a local one; what pages and links ask for may not.
+        WebBrowser1->Page()->AllowTypedAddress();
         FindAddress();
     };
     WireView();

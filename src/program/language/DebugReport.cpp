@@ -95,7 +95,7 @@ QString LogLines(const TStringList *Log)
 {
     QString Result;
     for (int i = 0; Log && i < Log->Count(); ++i)
-        Result += PurifyHTML(Log->Strings(i), htmlTypeStandardZephro) + QStringLiteral("<BR>");
+        Result += PurifyHTML(ScrubSessionSecrets(Log->Strings(i)), htmlTypeStandardZephro) + QStringLiteral("<BR>");
     return Result;
 }
 
@@ -189,9 +189,31 @@ QString HelpLinks()
 
 void AddSecret(QStringList &Secrets, const QString &Secret)
 {
-    // Shorter texts than this are common words and numbers of the page.
-    if (Secret.size() >= 4 && !Secrets.contains(Secret))
+    if (!Secret.isEmpty() && !Secrets.contains(Secret))
         Secrets << Secret;
+}
+
+bool WordChar(QChar C)
+{
+    return C.isLetterOrNumber();
+}
+
+// Every place of Secret in Text. A short one (a PIN) only where it stands as a word of its own:
+// taken out of a longer number it would tell its digits by the gap.
+void HideSecret(QString &Text, const QString &Secret)
+{
+    constexpr qsizetype cAnywhere = 8;
+    const QString Hidden = QStringLiteral("???");
+    for (qsizetype At = Text.indexOf(Secret); At >= 0; At = Text.indexOf(Secret, At)) {
+        const qsizetype End = At + Secret.size();
+        const bool Alone = (At == 0 || !WordChar(Text[At - 1])) && (End >= Text.size() || !WordChar(Text[End]));
+        if (Secret.size() >= cAnywhere || Alone) {
+            Text.replace(At, Secret.size(), Hidden);
+            At += Hidden.size();
+        } else {
+            At = End;
+        }
+    }
 }
 
 QString BasicSection(TZpForm *Form)
@@ -216,7 +238,7 @@ QString BasicSection(TZpForm *Form)
         Tamso += QStringLiteral(" PROXY ") + Esc(PROXYSTR);
     sDebug += Tamso + QStringLiteral("<BR>");
     sDebug += Ico(167) + QStringLiteral(" <U>LoadBalancing:</U> <br>") + // The server choice is the program's own markup: kept to what the purifier lets through.
-              (Main ? PurifyHTML(Main->TamsoServerInfo, htmlTypeStandardZephro) : QString());
+              (Main ? PurifyHTML(ScrubSessionSecrets(Main->TamsoServerInfo), htmlTypeStandardZephro) : QString());
     sDebug += Line(66, QStringLiteral("Host name"), Esc(GetName()));
     sDebug += Line(200, QStringLiteral("Paměť"),
                    MiB(MemoryAll()) + QStringLiteral(" MB (celkem), ") + MiB(MemoryUsed()) +
@@ -348,14 +370,16 @@ TDebugReportSections &DebugReportSections()
     return Sections;
 }
 
+// The sections put no secret into their text: the command line's secret values are left out and
+// the texts that may hold one (the logs, the server's notes) lose theirs before they go in.
 QString GetDebugInfoBasic(TZpForm *aParentForm)
 {
-    return ScrubSessionSecrets(DebugReportSections().Basic(aParentForm));
+    return DebugReportSections().Basic(aParentForm);
 }
 
 QString GetDebugInfoDM()
 {
-    return ScrubSessionSecrets(DebugReportSections().DM());
+    return DebugReportSections().DM();
 }
 
 QString GetDebugReport(TZpForm *aParentForm)
@@ -375,7 +399,7 @@ QString GetDebugReport(TZpForm *aParentForm)
         Failed(QStringLiteral("Došlo k chybě při načítání debuginfa - datasety"));
     }
     Result += QStringLiteral("</BODY></HTML>");
-    return ScrubSessionSecrets(Result);
+    return Result;
 }
 
 QString GetDebugInfoIcons(TZpForm *aParentForm)
@@ -453,8 +477,9 @@ QString ScrubSessionSecrets(const QString &Text)
     std::sort(Secrets.begin(), Secrets.end(), [](const QString &A, const QString &B) { return A.size() > B.size(); });
     QString Result = Text;
     for (const QString &S : Secrets) {
-        Result.replace(S, QStringLiteral("???"));
-        Result.replace(Esc(S), QStringLiteral("???"));
+        HideSecret(Result, S);
+        if (const QString E = Esc(S); E != S)
+            HideSecret(Result, E);
     }
     return Result;
 }

@@ -46,7 +46,9 @@ QString DebugInfoWire(TRudeIONativeClientWire *Wire);
 // The name of a query action by its low byte: "view", "create" …; "??" for another.
 QString DebugQueryActionName(std::int32_t Action);
 
-// Every secret the session holds, replaced by "???" (also in its escaped form).
+// A text that may hold a secret of the session (a log line, the server's notes) without it: each
+// secret becomes "???" (also in its escaped form), a short one only where it stands as a word of
+// its own. The report applies it to such texts before they go in, never to the report itself.
 QString ScrubSessionSecrets(const QString &Text);
 
 // ---- environment helpers

@@ -134,7 +134,12 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("Spuštění tohoto modulu je dočasně omezeno."),
         QStringLiteral("Modul nelze spustit!"),
         QStringLiteral("Buď nemáte dostatečná práva, nebo nelze modul stáhnout."),
+        QStringLiteral("Modul nelze spustit: do složky knihoven %s může zapisovat i někdo jiný (%s)."),
         // Links.
+        QStringLiteral("Odkaz z jiného programu nelze otevřít: smí vést jen na webovou adresu (http, https), ne na "
+                       "%s."),
+        QStringLiteral("Stránka chtěla otevřít adresu, která není webová: %s<br>Zabudovaný prohlížeč sám otevírá jen "
+                       "webové adresy (http, https); jinou adresu otevře, jen když ji napíšete do řádku adresy."),
         QStringLiteral("URL link pro spuštění modulu nelze použít.<br>Buď nemáte oprávnění spustit modul, nebo je "
                        "link poškozený.<br>Pokud máte v pořádku oprávnění k modulu, kontaktujte nás přes požadavkový "
                        "systém.<br>Bude tak zajištěno včasné vyřízení. "),

@@ -204,13 +204,17 @@ public:
     // screen): a host command in it is refused with Msg_LinkNenalezen.
     void OpenOutsideLink(const QString &Link);
     // A module link's body ("exA?per_id=12&typ=a", "exA+x=1") as a go-to-module command.
-    void ZpracujZephroLink(const QString &Body, TRecLMB *DestMod);
+    // FromOutside: the link came from another program; it may carry web addresses only.
+    void ZpracujZephroLink(const QString &Body, TRecLMB *DestMod, bool FromOutside = false);
     // The portal address for a parameter list (URL=, REDIR, EXTAPP, EXTURL, PER_ID, STUDIUM_ID,
     // MODUL), with a sign-in key registered on the server where one is handed over; empty when
     // nothing is to be opened.
     QString OpenPortal(const QString &Params);
     // Param as the first query parameter of URL.
     static QString OpenPortal_AddURLParam(const QString &URL, const QString &Param);
+    // True when a sign-in key may go with the address: https to the portal's host or one of the
+    // two application hosts exactly, no other host of the institution's domains.
+    static bool SignInKeyMayGoTo(const QString &Address);
     // Hands a web, file-transfer or mail link to the desktop; anything else gets an error box.
     bool ShellOpenLink(const QString &Link);
     // True when the address is on one of the institution's two web domains (any letter case).

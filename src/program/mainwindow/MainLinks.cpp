@@ -12,6 +12,7 @@
 #include "package/visual/ZpFrame.h"
 #include "platform/ShellOpen.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -34,6 +35,33 @@ QString LinkParams(const QString &Query)
     P.replace(u'=', u':');
     P.replace(u'&', QStringLiteral("\" \""));
     return u'"' + P + u'"';
+}
+
+// An address that is not on the web (a local file, a script, inline data, any other scheme) in
+// one of a link's values, or in its part after "=" or ":"; empty when there is none.
+QString NonWebAddressIn(const QString &Query)
+{
+    static const QRegularExpression Address(QStringLiteral("^\\s*([A-Za-z][A-Za-z0-9+.-]*):(//|/|\\\\)?"));
+    static const QStringList Schemes = {QStringLiteral("file"),   QStringLiteral("data"),  QStringLiteral("javascript"),
+                                        QStringLiteral("vbscript"), QStringLiteral("blob"), QStringLiteral("about"),
+                                        QStringLiteral("view-source"), QStringLiteral("chrome"), QStringLiteral("qrc")};
+    for (const QString &Part : Query.split(QRegularExpression(QStringLiteral("[&+]")))) {
+        const QString Value = URLDecode(Part);
+        QStringList Candidates{Value};
+        if (const qsizetype At = Value.indexOf(QRegularExpression(QStringLiteral("[=:]"))); At >= 0)
+            Candidates << Value.mid(At + 1);
+        for (const QString &C : Candidates) {
+            const QRegularExpressionMatch M = Address.match(C);
+            if (!M.hasMatch())
+                continue;
+            const QString Scheme = M.captured(1).toLower();
+            if (Scheme == u"http" || Scheme == u"https")
+                continue;
+            if (!M.captured(2).isEmpty() || Schemes.contains(Scheme))
+                return C.trimmed();
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -61,9 +89,9 @@ void TFormMainZephro::OpenLink(const QString &Link, TRecLMB *DestMod, bool FromO
         if (Body.endsWith(u'/'))
             Body.chop(1);
         if (U.startsWith(QLatin1String("ZEPHRO:///")))
-            ZpracujZephroLink(Body.mid(10), DestMod);
+            ZpracujZephroLink(Body.mid(10), DestMod, FromOutside);
         else if (U.startsWith(QLatin1String("ZEPHRO://")))
-            ZpracujZephroLink(Body.mid(9), DestMod);
+            ZpracujZephroLink(Body.mid(9), DestMod, FromOutside);
         return;
     }
     // The institution's web pages under "/zephro/" carry module links too.
@@ -74,7 +102,7 @@ void TFormMainZephro::OpenLink(const QString &Link, TRecLMB *DestMod, bool FromO
         for (const QString &Host : {Domain, QStringLiteral("www.") + Domain}) {
             const QString Prefix = QStringLiteral("https://") + Host + QStringLiteral("/zephro/");
             if (L.startsWith(Prefix)) {
-                ZpracujZephroLink(Link.mid(Prefix.size()), DestMod);
+                ZpracujZephroLink(Link.mid(Prefix.size()), DestMod, FromOutside);
                 return;
             }
         }
@@ -122,8 +150,19 @@ void TFormMainZephro::OpenLink(const QString &Link, TRecLMB *DestMod, bool FromO
     ShellOpenLink(Link);
 }
 
-void TFormMainZephro::ZpracujZephroLink(const QString &Body, TRecLMB *DestMod)
+void TFormMainZephro::ZpracujZephroLink(const QString &Body, TRecLMB *DestMod, bool FromOutside)
 {
+    // A link from outside opens only web addresses: a local page in the embedded browser could
+    // read the user's other local files.
+    if (FromOutside) {
+        const qsizetype Start = Body.indexOf(QRegularExpression(QStringLiteral("[?+]")));
+        if (const QString Bad = Start < 0 ? QString() : NonWebAddressIn(Body.mid(Start + 1)); !Bad.isEmpty()) {
+            MsgError(TrA(QStringLiteral("Odkaz z jiného programu nelze otevřít: smí vést jen na webovou adresu (http, "
+                                        "https), ne na %s."),
+                         QStringList{Text2HTML(Bad, false)}));
+            return;
+        }
+    }
     QString Module, P;
     if (const qsizetype Q = Body.indexOf(u'?'); Q >= 0) {
         Module = Body.left(Q);

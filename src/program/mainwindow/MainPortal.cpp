@@ -139,14 +139,29 @@ QString TFormMainZephro::OpenPortal(const QString &Params)
     TPortalParams P(Params);
     if (P.ExtUrl || !P.SignsIn())
         return P.Address;
-    QString K1, K2, Base;
+    const QString Given = P.Address;
+    QString Base;
     const bool Relative = !P.Address.isEmpty() && !P.Address.startsWith(u'/') && P.Redir && !URLTestOrko(P.Address);
     if (P.ExtApp) {
-        K1 = GetQueryValueS(QStringLiteral("Zephro_OpenPortalCDBX"), qaCreate,
-                            {Variant("XXXUID"), Variant(0), Variant("XXXSID"), Variant(0)}, QString(), true);
         Base = DBInstanceToWebAddr(QStringLiteral("CDBX"));
         if (Relative)
             P.Address = Base + u'/' + P.Address;
+    } else {
+        Base = DBInstanceToWebAddr();
+        if (Relative)
+            P.Address = DBInstanceToWebRedirAddr() + u'/' + P.Address;
+    }
+    if (P.Redir)
+        P.Address = QStringLiteral("/login?lstype=redir&redirbto=") + PortalQueryValue(P.Address);
+    QString S = JoinPortal(Base, P.Address);
+    // A key signs in whoever gets it: it goes only to the portal's and the applications' own
+    // hosts, over https; any other address opens as it is, unsigned.
+    if (!SignInKeyMayGoTo(S))
+        return Given;
+    QString K1, K2;
+    if (P.ExtApp) {
+        K1 = GetQueryValueS(QStringLiteral("Zephro_OpenPortalCDBX"), qaCreate,
+                            {Variant("XXXUID"), Variant(0), Variant("XXXSID"), Variant(0)}, QString(), true);
     } else {
         K1 = GetQueryValueS(QStringLiteral("Zephro_OpenPortal"), qaViewDetail, {}, QString(), true);
         // A key the server did not give is not registered (nothing would sign in with it).
@@ -162,20 +177,29 @@ QString TFormMainZephro::OpenPortal(const QString &Params)
                                Variant("STUDIUM_ID"), Variant(P.StudiumId), Variant("KLIC"), Variant(K2)});
             }
         }
-        Base = DBInstanceToWebAddr();
-        if (Relative)
-            P.Address = DBInstanceToWebRedirAddr() + u'/' + P.Address;
     }
     if (K1.isEmpty()) {
         MsgError(TrA(QStringLiteral("Došlo k chybě při předání přihlášení!")));
         return QString();
     }
-    if (P.Redir)
-        P.Address = QStringLiteral("/login?lstype=redir&redirbto=") + PortalQueryValue(P.Address);
-    QString S = JoinPortal(Base, P.Address);
     if (!P.Modul.isEmpty())
         S = OpenPortal_AddURLParam(S, QStringLiteral("sn=") + PortalQueryValue(P.Modul) + QStringLiteral("&allokpzj=") + K2);
     return OpenPortal_AddURLParam(S, QStringLiteral("allokpp=") + K1);
+}
+
+bool TFormMainZephro::SignInKeyMayGoTo(const QString &Address)
+{
+    const QUrl U(Address, QUrl::StrictMode);
+    if (!U.isValid() || U.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || !U.userInfo().isEmpty())
+        return false;
+    QString Host = U.host().toLower();
+    if (Host.endsWith(u'.'))
+        Host.chop(1);
+    const TZephroDeployment &D = gSelectedDatabase.DeploymentInUse();
+    for (const QString &Own : {QUrl(D.PortalAddress).host(), D.BrowserAppHost, D.BrowserAppHostShort})
+        if (!Own.isEmpty() && Host == Own.toLower())
+            return true;
+    return false;
 }
 
 void TFormMainZephro::cmdAppOpenPortal(const QString &Params, TRecLMB *DestMod)

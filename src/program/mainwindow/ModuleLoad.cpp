@@ -24,6 +24,7 @@
 #include "package/tabs/ZpBalloon.h"
 #include "package/tabs/ZpTaskBar.h"
 #include "package/visual/ZpPanel.h"
+#include "platform/Folders.h"
 #include "platform/Forms.h"
 #include "platform/StringList.h"
 
@@ -113,6 +114,21 @@ QString ModuleWithoutExtension(const QString &FileName)
 
 // The copy that is loaded: made by this process alone (it must not exist), readable by the user
 // alone, holding exactly Bytes.
+// A library folder that someone else may write to: the user hears so, nothing is loaded.
+bool RefuseLibraryFolder(const QString &Folder, const QString &Why)
+{
+    MsgError(TrA(QStringLiteral("Modul nelze spustit: do složky knihoven %s může zapisovat i někdo jiný (%s)."),
+                 QStringList{Text2HTML(Folder, false), Text2HTML(Why, false)}));
+    return false;
+}
+
+// The folder the program delivers libraries to is the user's alone; a read-only one (loaded in
+// place) may be an installation of the super-user's.
+bool LibraryFolderSafe(const QString &Folder, QString &Why)
+{
+    return cREADONLY ? IsTrustedFolder(Folder, &Why) : IsPrivateFolder(Folder, &Why);
+}
+
 bool WritePrivateCopy(const QString &Path, const QByteArray &Bytes)
 {
     const int Fd = ::open(QFile::encodeName(Path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -380,14 +396,15 @@ bool TFormMainZephro::LoadDLLFrame_ChecksOk(const QString &Name, TRecTMI *Rec, b
     }
     // 2. - 6. The user's right, the file, a restriction.
     const QString newVer = GetModulVer(Rec->FileName);
+    // Without the right the server gives no archive either: the right is told, not a damaged file.
+    if (newVer.isEmpty()) {
+        Msg_VerziNelzeSpustit();
+        return false;
+    }
     if (!LoadDLLFrame_HashOk(Name, Rec))
         return false;
     if (const int Colon = newVer.indexOf(u':'); Colon >= 0) {
         Msg_ModulJeDocasneOmezen(newVer.mid(Colon + 1));
-        return false;
-    }
-    if (newVer.isEmpty()) {
-        Msg_VerziNelzeSpustit();
         return false;
     }
     if (Rec->Uni_Load == -1) {
@@ -556,6 +573,9 @@ bool TFormMainZephro::LoadDLLFrame_ChecksOk(const QString &Name, TRecTMI *Rec, b
 bool TFormMainZephro::LoadDLLFrame_HashOk(const QString &Name, TRecTMI *Rec)
 {
     (void)Name;
+    // Asked before anything is fetched into it or hashed there.
+    if (QString Why; !DEBUGING && !LibraryFolderSafe(DiskDirLib, Why))
+        return RefuseLibraryFolder(DiskDirLib, Why);
     const QString newHash = GetModulHash(Rec->FileName);
     const QString File = QDir(DiskDirLib).filePath(Rec->FileName + QStringLiteral(".so"));
     DoStartTick(QStringLiteral("FileHash"), false);
@@ -581,6 +601,10 @@ bool TFormMainZephro::LoadDLLFrame_LoadLib(const QString &Name, TDynLib &Lib)
     const QString Prefix = cREADONLY ? QString()
                                      : QStringLiteral("~") +
                                            QString::number(QRandomGenerator::global()->bounded(100000, 999999));
+    // A library is loaded only from a folder that no one else can write to: another user could
+    // put a library of theirs there, or change ours between its check and its load.
+    const auto Refused = [](const QString &Folder, const QString &Why) { return RefuseLibraryFolder(Folder, Why); };
+    QString Why;
     // Developers load the libraries of the program's own folder.
     if (DEBUGING) {
         const QString Own = QDir(xDirMain).filePath(Name);
@@ -589,6 +613,8 @@ bool TFormMainZephro::LoadDLLFrame_LoadLib(const QString &Name, TDynLib &Lib)
                 Msg_ModulNenalzen();
             return false;
         }
+        if (!IsTrustedFolder(xDirMain, &Why))
+            return Refused(xDirMain, Why);
         try {
             DoStartTick(QStringLiteral("LoadLibrary"), false);
             Lib.Load(Own);
@@ -600,6 +626,8 @@ bool TFormMainZephro::LoadDLLFrame_LoadLib(const QString &Name, TDynLib &Lib)
             return false;
         }
     }
+    if (!LibraryFolderSafe(DiskDirLib, Why))
+        return Refused(DiskDirLib, Why);
     const QString Delivered = QDir(DiskDirLib).filePath(Name);
     if (!QFileInfo::exists(Delivered) || OlderThanUpdate(Delivered)) {
         if (ModuleUpdatesOff()) {
@@ -637,7 +665,8 @@ bool TFormMainZephro::LoadDLLFrame_LoadLib(const QString &Name, TDynLib &Lib)
     if (!QFileInfo::exists(Copy))
         return false;
     try {
-        Lib.Load(Copy);
+        // The bytes that were hashed are loaded, not the file's name again.
+        Lib.LoadImage(Bytes, Copy);
     } catch (const std::exception &E) {
         RecordFailure<ELoadLibLoadDLLFrame>(QStringLiteral("LoadLibrary vrátilo 0 pro \"%1\" - Chyba: %2")
                                                 .arg(Copy, QString::fromLocal8Bit(E.what())));

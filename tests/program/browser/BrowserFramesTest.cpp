@@ -34,6 +34,8 @@
 #include <QProcess>
 #include <QUrlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QFile>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -386,6 +388,58 @@ TEST_F(BrowserFrames, SearchTextsReachTheSearchAsOneParameter)
     }
     EXPECT_TRUE(Http.Requests().contains(QStringLiteral("/hledat?q=a%26b%3Dc&lr=cs")));
     EXPECT_TRUE(Http.Requests().contains(QStringLiteral("/hledat?q=50%25+sleva&lr=cs")));
+}
+
+// A page stays on the web: an address given to the frame, a link or a script does not open a
+// local file, a script or inline data, and the user hears why; an address the user types does,
+// and such a local page reads no other local file.
+TEST_F(BrowserFrames, PagesOpenOnlyWebAddressesUnlessTheUserTypedOne)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const auto Write = [&](const QString &Name, const QByteArray &Text) {
+        QFile F(Dir.filePath(Name));
+        return F.open(QIODevice::WriteOnly) && F.write(Text) == Text.size();
+    };
+    ASSERT_TRUE(Write(QStringLiteral("tajne.txt"), "tajemstvi"));
+    ASSERT_TRUE(Write(QStringLiteral("mistni.html"),
+                      Page("Místní", "<script>var x = new XMLHttpRequest(); try { x.open('GET', 'tajne.txt', false); "
+                                     "x.send(); document.title = 'přečteno ' + x.responseText; } catch (e) { "
+                                     "document.title = 'nepřečteno'; }</script>")));
+    const QString Local = QUrl::fromLocalFile(Dir.filePath(QStringLiteral("mistni.html"))).toString();
+    Http.SetPage("/naskok.html", Page("Naskok", ("<script>location = '" + Local.toUtf8() + "';</script>").constData()));
+
+    const auto Told = [&] {
+        for (const auto &B : Boxes.Boxes)
+            if (B.Text.contains(QStringLiteral("není webová")))
+                return true;
+        return false;
+    };
+    // Given as the frame's parameter (a link of another program would give it so).
+    TZpFrameBrowserEdge *F = MakeFrame<TZpFrameBrowserEdge>({Local});
+    Clock.Advance(100);
+    ASSERT_TRUE(Spin(Told)) << F->WebBrowser1->View()->url().toString().toStdString();
+    EXPECT_NE(F->WebTitle, QStringLiteral("Místní"));
+    // Asked for by a page's script (the engine refuses that one itself).
+    Boxes.Boxes.clear();
+    F->SetAddressText(Http.Url("/naskok.html"));
+    F->FindAddress();
+    ASSERT_TRUE(Spin([&] { return F->WebTitle == u"Naskok"; }));
+    Spin([] { return false; }, 300);
+    EXPECT_NE(F->WebTitle, QStringLiteral("Místní"));
+    EXPECT_NE(F->WebBrowser1->View()->url().scheme(), QStringLiteral("file"));
+    // Typed by the user: it opens, and it cannot read its neighbour.
+    Boxes.Boxes.clear();
+    F->SetAddressText(Local);
+    WORD Enter = VK_RETURN;
+    F->ZpEditURL->OnKeyDown(F->ZpEditURL, Enter, TShiftState());
+    ASSERT_TRUE(Spin([&] { return F->WebTitle.contains(QStringLiteral("přečteno")); })) << F->WebTitle.toStdString();
+    EXPECT_EQ(F->WebTitle, QStringLiteral("nepřečteno"));
+    EXPECT_FALSE(Told());
+    // The program's own page is shown; it is no navigation of a page's.
+    F->WebBrowser1->Page()->SetOwnHtml(QString::fromUtf8(Page("Vlastní stránka")));
+    ASSERT_TRUE(Spin([&] { return F->WebBrowser1->Page()->title() == u"Vlastní stránka"; }));
+    EXPECT_FALSE(Told());
 }
 
 TEST_F(BrowserFrames, EngineFrameHandsNewWindowsOver)

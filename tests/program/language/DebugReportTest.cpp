@@ -262,3 +262,22 @@ TEST_F(TDebugReportServer, NoSecretAndNoOutsideMarkupInThePage)
     EXPECT_TRUE(Page.contains(QStringLiteral("/f:&lt;b&gt;exA&lt;/b&gt; ")));
     EXPECT_TRUE(Page.endsWith(QStringLiteral("</BODY></HTML>")));
 }
+
+// A short PIN leaves no trace: it is hidden where it stands, and the numbers that happen to hold
+// its digits keep them.
+TEST_F(TDebugReportServer, AShortPinLeavesNoTrace)
+{
+    PIN = QStringLiteral("918");
+    QPIN = QStringLiteral("12");
+    ZephroCommandLine = {QStringLiteral("/pin:918"), QStringLiteral("/qpin:12")};
+    ListErrorLog->Add(QStringLiteral("pin 918 a qpin 12 odmítnut"));
+    ListErrorLog->Add(QStringLiteral("řádek 29183, 1200 ms, 918x"));
+    const QString Page = GetDebugReport(Scope.Window.get());
+    QPIN.clear();
+    EXPECT_TRUE(Page.contains(QStringLiteral("pin ??? a qpin ??? odmítnut"))) << Page.toStdString();
+    EXPECT_TRUE(Page.contains(QStringLiteral("řádek 29183, 1200 ms, 918x"))) << Page.toStdString();
+    EXPECT_TRUE(Page.contains(QStringLiteral("/pin:??? /qpin:???")));
+    EXPECT_FALSE(Page.contains(QRegularExpression(QStringLiteral("(^|[^0-9])918([^0-9x]|$)"))));
+    // Nothing else of the page was replaced: the masks are the four above.
+    EXPECT_EQ(Page.count(QStringLiteral("???")), 4) << Page.toStdString();
+}

@@ -133,6 +133,27 @@ TEST_F(MainLinks, ModuleLinksReachTheModuleWithTheirParameters)
             EXPECT_TRUE(Desktop.Opened.isEmpty());
         }
     }
+    // A link from another program opens web addresses only: a local page, a script or inline data
+    // is refused, and the user is told; the program's own links go on as before.
+    const char *const NonWeb[] = {"zephro://exA?url=file:///etc/passwd", "zephro://exA?file%3A%2F%2F%2Fhome",
+                                  "zephro://exA+u=javascript:alert(1)", "zephro://exA?u=data:text/html,x",
+                                  "https://www.orko.example/zephro/exA?u=file:///tmp/a.html"};
+    for (const char *Link : NonWeb) {
+        SCOPED_TRACE(Link);
+        A.Told.clear();
+        Boxes.Boxes.clear();
+        W().OpenOutsideLink(QString::fromUtf8(Link));
+        EXPECT_TRUE(A.Told.isEmpty()) << A.Told.join(u'|').toStdString();
+        ASSERT_EQ(Boxes.Boxes.size(), 1u);
+        EXPECT_TRUE(Boxes.Boxes.back().Text.contains(QStringLiteral("jen na webovou adresu"))) << BoxTexts().join(u'|').toStdString();
+        A.Told.clear();
+        Boxes.Boxes.clear();
+        W().cmdAppURL(QString::fromUtf8(Link), nullptr);
+        EXPECT_FALSE(A.Told.isEmpty());
+    }
+    A.Told.clear();
+    W().OpenOutsideLink(QStringLiteral("zephro://exA?url=https://www.orko.example/a&id=file"));
+    EXPECT_FALSE(A.Told.isEmpty()) << "a web address and plain values pass";
     // A module the user cannot open, and a name with a blank in it, tell so.
     for (const char *Link : {"zephro://exNeni?a=1", "zephro://ex%20A x"}) {
         SCOPED_TRACE(Link);
@@ -292,7 +313,16 @@ TEST_F(MainPortal, AddressesCarryKeysRegisteredForTheUser)
         // Without a sign-in: as given.
         {"EXTURL REDIR URL=/a/b", "/a/b"},
         {"URL=https://example.org/x", "https://example.org/x"},
+        // Keys go only to the portal's and the applications' hosts, over https: no other host of
+        // the institution's domains, nothing over http.
+        {"URL=https://www.orko.example/x", "https://www.orko.example/x"},
+        {"URL=https://is.orko.example.evil.example/x", "https://is.orko.example.evil.example/x"},
+        {"URL=http://is.orko.example/p", "http://is.orko.example/p"},
+        {"MODUL=prehled URL=https://wiki.ork.example/a", "https://wiki.ork.example/a"},
+        {"URL=https://is.ork.example/p", "https://is.ork.example/p?allokpp=K1"},
     };
+    const qint64 KeysBefore = QueryInt(Server->DatabasePath(), QStringLiteral("SELECT COUNT(*) FROM portal_keys"));
+    int KeysGiven = 0;
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Params);
         Boxes.Boxes.clear();
@@ -305,6 +335,7 @@ TEST_F(MainPortal, AddressesCarryKeysRegisteredForTheUser)
             Expected.replace(QStringLiteral("K2"), K[1]);
         EXPECT_EQ(Address, Expected);
         EXPECT_TRUE(Boxes.Boxes.empty()) << BoxTexts().join(u'|').toStdString();
+        KeysGiven += int(K.size());
         for (const QString &Key : K)
             EXPECT_EQ(Key.size(), 48);
         if (K.size() == 1) {
@@ -316,6 +347,8 @@ TEST_F(MainPortal, AddressesCarryKeysRegisteredForTheUser)
             EXPECT_EQ(Registered(K[1]), QStringLiteral("novak|modul|12|7|60"));
         }
     }
+    // No key was made for an address that got none.
+    EXPECT_EQ(QueryInt(Server->DatabasePath(), QStringLiteral("SELECT COUNT(*) FROM portal_keys")) - KeysBefore, KeysGiven);
     // Every key is new; keys past their minute go with the next one.
     ASSERT_EQ(ExecSql(Server->DatabasePath(),
                       QStringLiteral("INSERT INTO portal_keys (klic, user_id, kind, expires) SELECT '%1', id, 'portal', "

@@ -68,6 +68,7 @@
 #include <thread>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <link.h>
 
 namespace {
@@ -241,6 +242,25 @@ TEST_F(MainModules, RefusalsTellTheTrueCause)
     }
 }
 
+// A library folder that others may write to is no place to load from: the user hears why.
+TEST_F(MainModules, ALibraryFolderOthersMayWriteIsRefused)
+{
+    const QByteArray Folder = QFile::encodeName(DiskDirLib);
+    ASSERT_EQ(::chmod(Folder.constData(), 0777), 0);
+    const zptest::TScopeExit Restore([&] { ::chmod(Folder.constData(), 0700); });
+    Responder.Boxes.clear();
+    TRecTMI *Rec = Menu(QStringLiteral("exTestA"), 1);
+    EXPECT_FALSE(W().RecDecodeDLL(Rec, false, true, nullptr));
+    ASSERT_EQ(Responder.Boxes.size(), 1u) << Boxes().toStdString();
+    EXPECT_TRUE(Responder.Boxes[0].Text.contains(QStringLiteral("může zapisovat i někdo jiný"))) << Boxes().toStdString();
+    EXPECT_EQ(W().FindDLL(QStringLiteral("exTestA.so")), nullptr);
+    EXPECT_TRUE(W().ListModule.empty());
+    // Private again, it serves.
+    ::chmod(Folder.constData(), 0700);
+    Responder.Boxes.clear();
+    EXPECT_TRUE(W().RecDecodeDLL(Menu(QStringLiteral("exTestA"), 1), false, true, nullptr)) << Boxes().toStdString();
+}
+
 // Accepted libraries: fetched, checked, loaded once per library and hosted as tabs.
 TEST_F(MainModules, OpensSharesAndUnloadsWithTheLastModule)
 {
@@ -293,15 +313,23 @@ TEST_F(MainModules, TextsOfALibraryOutliveItsUnload)
     const QStringList Copies = QDir(DiskDirLib).entryList({QStringLiteral("~*exTestLiteral.so")}, QDir::Files);
     ASSERT_EQ(Copies.size(), 1);
     const QString Copy = QDir(DiskDirLib).filePath(Copies[0]);
-    const TLibraryImage Image = LibraryImage(Copy);
-    ASSERT_LT(Image.From, Image.To) << Copy.toStdString();
+    // The library is mapped from the image that was checked, not from the copy's name: its name
+    // is the loader's.
+    TFormMainZephro::TDLLEntry *Entry = W().FindDLL(QStringLiteral("exTestLiteral.so"));
+    ASSERT_TRUE(Entry && Entry->Lib && Entry->Lib->Handle());
+    link_map *Map = nullptr;
+    ASSERT_EQ(dlinfo(Entry->Lib->Handle(), RTLD_DI_LINKMAP, &Map), 0);
+    const QString Loaded = QFile::decodeName(Map->l_name);
+    EXPECT_TRUE(Loaded.startsWith(QStringLiteral("/proc/self/fd/"))) << Loaded.toStdString();
+    const TLibraryImage Image = LibraryImage(Loaded);
+    ASSERT_LT(Image.From, Image.To) << Loaded.toStdString();
     W().cmdModSendMessage(QStringLiteral("%1 literal").arg(R->MID), nullptr);
     EXPECT_EQ(W().ZpHintPanel->Caption(), QStringLiteral("Nápověda modulu"));
 
     EXPECT_TRUE(W().cmdModClose(QStringLiteral("CloseModIndex:%1").arg(R->MID), nullptr));
     ASSERT_EQ(W().FindDLL(QStringLiteral("exTestLiteral.so")), nullptr);
     // Unloaded indeed: else nothing here would show a text left behind.
-    void *Still = dlopen(QFile::encodeName(Copy).constData(), RTLD_NOW | RTLD_NOLOAD);
+    void *Still = dlopen(QFile::encodeName(Loaded).constData(), RTLD_NOW | RTLD_NOLOAD);
     if (Still)
         dlclose(Still);
     EXPECT_EQ(Still, nullptr);

@@ -89,8 +89,9 @@ protected:
         StopAdvancer = true;
         DiskDirUpdate = OldUpdate;
     }
-    // Stores the archive of Entries under Name with its SHA-256, as "module add" does (these
-    // archives hold no real library, whose version "module add" would ask for).
+    // Stores the archive of Entries under Name with its SHA-256 and grants it to the user, as
+    // "module add --grant" does (these archives hold no real library, whose version "module add"
+    // would ask for).
     void AddModule(const QString &Name, const std::vector<TZipEntry> &Entries)
     {
         const QString Zip = Dir.filePath(Name + QStringLiteral(".src.zip"));
@@ -100,7 +101,8 @@ protected:
         const QByteArray Bytes = F.readAll();
         const QString Sha = QString::fromLatin1(QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex());
         ASSERT_EQ(ExecSql(gModuleServer->DatabasePath(),
-                          QStringLiteral("INSERT OR REPLACE INTO modules (name, zip, sha256) VALUES ('%1', X'%2', '%3')")
+                          QStringLiteral("INSERT OR REPLACE INTO modules (name, zip, sha256) VALUES ('%1', X'%2', '%3');"
+                                         "INSERT OR IGNORE INTO module_grants (name, user_id) SELECT '%1', id FROM users")
                               .arg(Name, QString::fromLatin1(Bytes.toHex()), Sha)),
                   QString());
     }

@@ -20,6 +20,7 @@ protected:
         TZephroServerFixture::TOptions O;
         O.ClientVersion = ClientVersion;
         O.Demo = Demo;
+        O.ExtraServeArgs = ServeArgs;
         Server = std::make_unique<TZephroServerFixture>(O);
         ASSERT_TRUE(Server->Ok()) << Server->Error().toStdString();
         const QString File = Dir.filePath(QStringLiteral("zephro-deployment.ini"));
@@ -37,6 +38,8 @@ protected:
     QString ClientVersion = QStringLiteral("2025.1.3");
     // The demo data (init --demo).
     bool Demo = false;
+    // More options of the server's serve command.
+    QStringList ServeArgs;
     QTemporaryDir Dir;
     std::unique_ptr<TZephroServerFixture> Server;
     TZephroDeployment Deployment;

@@ -47,6 +47,13 @@ protected:
     // A verified login by name and password, then the server's hash for later reconnects.
     void LogIn(TdmZephro &Dm)
     {
+        ASSERT_NO_FATAL_FAILURE(LogInAndStay(Dm));
+        // The main window ends the lost connection before the reconnect.
+        Dm.ClientWire()->SetActive(false);
+    }
+    // The same, the wire left connected.
+    void LogInAndStay(TdmZephro &Dm)
+    {
         Dm.RecreateClientWire();
         ClientIsLogged = false;
         TRudeIONativeClientWire *W = Dm.ClientWire();
@@ -59,8 +66,6 @@ protected:
         ASSERT_TRUE(Dm.Verified);
         W->SendCodedMessage(1030, ToAnsi(Server->Options().Password));
         ASSERT_TRUE(PumpUntil([&] { return !Dm.Hash.isEmpty(); }));
-        // The main window ends the lost connection before the reconnect.
-        W->SetActive(false);
     }
 
     TLoginGuard Guard;
@@ -68,7 +73,31 @@ protected:
     TMsgBoxResponder Boxes;
 };
 
+// A server that closes sessions silent for a second.
+class TIdleReconnect : public TReconnect
+{
+protected:
+    TIdleReconnect() { ServeArgs = {QStringLiteral("--session-idle-timeout"), QStringLiteral("1")}; }
+};
+
 } // namespace
+
+// A server that closes idle sessions: the program's session ends while it is silent, and the
+// reconnect brings it back with the hash of its login.
+TEST_F(TIdleReconnect, ASessionClosedForItsSilenceReconnects)
+{
+    TdmZephro Dm(nullptr);
+    ASSERT_NO_FATAL_FAILURE(LogInAndStay(Dm));
+    TRudeIONativeClientWire *W = Dm.ClientWire();
+    // Silent from now on: the server ends the session.
+    ASSERT_TRUE(PumpUntil([&] { return Server->Log().contains("idle session closed"); })) << Server->Log().toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return !W->Active() || !W->Authenticated(); }));
+    W->SetActive(false);
+    TTamsoPtr D = NewReconnect(true);
+    EXPECT_EQ(D->ShowModal(), 1) << LogOf(*D).join(u'\n').toStdString();
+    EXPECT_TRUE(Dm.Verified);
+    EXPECT_TRUE(Dm.ClientWire()->Active());
+}
 
 // No server, the session locked: the attempt line, a "Tamso server:" line per tick, the
 // not-found line, and the dialog ends with 7 at once.
