@@ -98,6 +98,6 @@ void TZpWebPage::WatchCertificates()
         FPendingRefusal = {};
         FShowsRefused = true;
         FErrorPageLoading = true;
-        setHtml(CertificateErrorPage(FShownRefusal), FShownRefusal.Url);
+        SetOwnHtml(CertificateErrorPage(FShownRefusal), FShownRefusal.Url);
     });
 }
