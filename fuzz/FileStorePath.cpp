@@ -103,11 +103,12 @@ struct TPlace
                 QueryInt(*Db, QStringLiteral("SELECT owner_id FROM file_store_files WHERE root = 'soubor_fs' AND "
                                              "path = 'privat.txt'"))};
     }
-    // What the second user did leaves the first user's private file and its record as they were;
-    // no owner holds more than the quota allows.
+    // What the second user did leaves the first user's private file and its record as they were
+    // (once the first user has removed it, the name is free for anyone); no owner holds more than
+    // the quota allows.
     void CheckRights(qint64 Caller, const std::pair<QByteArray, qint64> &Before)
     {
-        if (Caller == cSecondUser)
+        if (Caller == cSecondUser && Before.second == cFirstUser)
             Check(Private() == Before);
         zs::TStatement St(*Db, QStringLiteral("SELECT count(*), COALESCE(sum(bytes), 0) FROM file_store_files GROUP BY owner_id"));
         while (St.Step())

@@ -28,9 +28,11 @@ QString PrintKeyWithoutColon(const char *Key)
 
 QString PrintItemBare(const QString &Key, const QString &Value)
 {
-    // A blank would end the item when it is read back; the quoted form keeps the value whole.
-    if (Value.contains(u' '))
-        return PrintItemQuoted(Key, Value);
+    // A blank would end the item when it is read back, and control characters at its end would be
+    // trimmed off with the text's end; the quoted form keeps the value whole.
+    for (const QChar C : Value)
+        if (C.unicode() <= u' ')
+            return PrintItemQuoted(Key, Value);
     return u' ' + Key + Value;
 }
 

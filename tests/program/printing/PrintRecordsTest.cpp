@@ -420,6 +420,13 @@ TEST(PrintText, WritingQuotesFreeTextsAndBareValuesWithBlanks)
     EXPECT_EQ(PrintTextItems(PrintItemBare(QStringLiteral("psc:"), QStringLiteral("110 00"))),
               QStringList{QStringLiteral("psc:110 00")});
     EXPECT_EQ(PrintItemReport(QStringLiteral("Skupina/Sestava \"A\"")), QStringLiteral(" \"Skupina/Sestava \"\"A\"\"\""));
+    // Control characters at the end of the last item's value would be trimmed with the text's end.
+    EXPECT_EQ(PrintItemBare(QStringLiteral("k:"), QStringLiteral("12\t")), QStringLiteral(" \"k:12\t\""));
+    const QString Ended = QStringLiteral(" pdf_podepsano:true gr_podpis_id:") + QChar(0) + QChar(0) + QStringLiteral(" x");
+    const TSignInfo Sign(Ended);
+    ASSERT_EQ(Sign.GrPodpisID, QString(2, QChar(0)));
+    EXPECT_EQ(TSignInfo(Sign.GetAsString()).GrPodpisID, Sign.GrPodpisID);
+    EXPECT_EQ(TSignInfo(Sign.GetAsString()).GetAsString(), Sign.GetAsString());
 }
 
 TEST(PrintText, SubjectTypeCodes)
