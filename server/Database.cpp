@@ -9,6 +9,7 @@
 #include "server/FileStoreRights.h"
 #include "server/OracleFunctions.h"
 #include "server/Passwords.h"
+#include "server/RecordsIdentityQueries.h"
 #include "server/SearchQueries.h"
 #include "server/SignQueries.h"
 
@@ -206,6 +207,7 @@ std::unique_ptr<TDatabase> TDatabase::OpenWith(const QString &Path, bool Create,
     RegisterClientQueryFunctions(db);
     RegisterSearchFunctions(db);
     RegisterSignFunctions(db);
+    RegisterRecordsIdentityFunctions(db);
     return result;
 }
 

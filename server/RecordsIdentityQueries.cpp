@@ -2,7 +2,12 @@
 
 #include "server/Database.h"
 
+#include <QDateTime>
 #include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <sqlite3.h>
 
 namespace zs {
 
@@ -31,14 +36,34 @@ const TRecordsIdentityQuery cRecordsIdentityQueries[] = {
     {"Zephro_Espis_VratZephroPerID_2", 80,
      "SELECT per_id FROM espis_users WHERE COALESCE(:ESPIS_USER, '') <> '' AND espis_user = :ESPIS_USER "
      "UNION ALL SELECT " ZS_ESPIS_CURRENT_PERSON " AS per_id WHERE COALESCE(:ESPIS_USER, '') = ''"},
-    {"Zephro_Espis_VratHodnotaID", 80,
-     "SELECT printf('%011X%05X', CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER), "
-     "abs(random() % 1048576)) AS hodnota_id"},
+    {"Zephro_Espis_VratHodnotaID", 80, "SELECT zs_hodnota_id() AS hodnota_id"},
 };
 
 #undef ZS_ESPIS_CURRENT_PERSON
 
+// The last value id issued by this process (every connection of the server).
+std::atomic<quint64> LastHodnotaID{0};
+
+void HodnotaIDFunction(sqlite3_context *Ctx, int, sqlite3_value **)
+{
+    // Above every id made from this millisecond or an earlier one, whatever its tail.
+    const quint64 Floor = (quint64(QDateTime::currentMSecsSinceEpoch()) + 1) << 20;
+    quint64 Last = LastHodnotaID.load();
+    quint64 Next;
+    do
+        Next = std::max(Last + 1, Floor);
+    while (!LastHodnotaID.compare_exchange_weak(Last, Next));
+    const QByteArray Hex = QByteArray::number(Next, 16).toUpper().rightJustified(16, '0');
+    sqlite3_result_text(Ctx, Hex.constData(), int(Hex.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
+
+void RegisterRecordsIdentityFunctions(sqlite3 *Db)
+{
+    sqlite3_create_function_v2(Db, "zs_hodnota_id", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, HodnotaIDFunction,
+                               nullptr, nullptr, nullptr);
+}
 
 void SeedRecordsIdentityQueries(TDatabase &Db)
 {

@@ -81,6 +81,8 @@ void TWinControl::CreateWnd()
 
 void TWinControl::ApplyPopupStyle()
 {
+    // Only a control's pop-up is a frameless window of its own; a top-level window keeps the
+    // window manager's frame whatever its style.
     const bool Popup = (FStyle & WS_POPUP) && Parent() && !IsTopLevelWindow();
     // A pop-up that opted in (PopupActivation.h) takes the activation; the others never do.
     const bool Activates = Popup && QObject::property("zpPopupActivates").toBool();

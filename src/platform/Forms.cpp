@@ -185,6 +185,9 @@ void TCustomForm::CreateParams(TCreateParams &Params)
     if (!Parent()) {
         Params.Style = WS_OVERLAPPED | WS_CLIPCHILDREN;
         switch (FBorderStyle) {
+        // A top-level window is always the window manager's, with its frame and title bar, whatever
+        // the style (see ApplyPopupStyle): a borderless form draws its header inside it, and full
+        // screen is the window manager's state, never a frameless window of ours.
         case bsNone: Params.Style |= WS_POPUP; break;
         case bsSingle:
         case bsToolWindow: Params.Style |= WS_CAPTION | WS_BORDER; break;

@@ -121,12 +121,16 @@ std::mutex GEndedLock;
 std::vector<std::thread> *GEnded = new std::vector<std::thread>;
 // Above this many, the next thread to end joins the earlier ones on its way out.
 constexpr std::size_t cEndedJoinBatch = 32;
+// System threads of TThread objects started and not yet joined.
+std::atomic<int> GUnjoined{0};
 
 void JoinAll(std::vector<std::thread> &Threads)
 {
     for (std::thread &T : Threads)
-        if (T.joinable())
+        if (T.joinable()) {
             T.join();
+            --GUnjoined;
+        }
 }
 
 } // namespace
@@ -161,6 +165,7 @@ TThread::~TThread()
             Terminate();
             WaitFor();
             FThread.join();
+            --GUnjoined;
         }
     }
     RemoveQueuedEvents(this);
@@ -173,6 +178,12 @@ void TThread::Start()
         throw EThread(QStringLiteral("Cannot call Start on a running or terminated thread"));
     FStarted.store(true);
     FThread = std::thread([this] { ThreadProc(); });
+    ++GUnjoined;
+}
+
+int TThread::UnjoinedThreads()
+{
+    return GUnjoined.load();
 }
 
 void TThread::Resume()

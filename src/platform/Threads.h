@@ -74,6 +74,9 @@ public:
     // clean-up (libraries' per-thread state) included. Whoever waited for such objects to go
     // calls it before tearing down what those threads might still touch, e.g. at shutdown.
     static void JoinEndedThreads();
+    // The system threads of thread objects that were started and not yet joined (an object joins
+    // its thread when it is destroyed; one that freed itself, at JoinEndedThreads).
+    static int UnjoinedThreads();
     bool Suspended() const { return !FStarted.load(); }
     bool Finished() const { return FFinished.load(); }
     TThreadID ThreadID() const { return FThreadID; }

@@ -198,10 +198,11 @@ protected:
             [this] { Pump(); });
         return Id;
     }
-    // The login dialog: the program's tall window without a title of its own.
+    // The login dialog: the program's tall window, titled with the program's name in the window
+    // manager's bar.
     QString WaitForDialog()
     {
-        return WaitForWindow([](const QString &Name, const TGeometry &G) { return Name == u"zephro" && G.H > 400; });
+        return WaitForWindow([](const QString &Name, const TGeometry &G) { return Name == u"Zephro" && G.H > 400; });
     }
     QString WaitForNamedWindow(const QString &Title)
     {

@@ -316,6 +316,40 @@ TEST_F(FormsTest, TheTitleBarFollowsTheCaptionWhileShown)
     F.Hide();
 }
 
+// Every top-level form is a window of the window manager, with its frame and title bar, whatever
+// its border style: a borderless one too (its own header stays inside the client area), also when
+// the style changes while it is shown (full screen goes through the window manager). Only a form
+// placed inside another control is a child.
+TEST_F(FormsTest, ATopLevelFormIsAlwaysAFramedWindowOfTheWindowManager)
+{
+    const auto Framed = [](const TForm &F) {
+        return F.isWindow() && F.windowType() == Qt::Window && !F.windowFlags().testFlag(Qt::FramelessWindowHint);
+    };
+    for (TFormBorderStyle Style : {bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin}) {
+        SCOPED_TRACE(int(Style));
+        TForm F(nullptr);
+        F.SetBorderStyle(Style);
+        F.HandleNeeded();
+        EXPECT_TRUE(Framed(F));
+        F.Show();
+        EXPECT_TRUE(Framed(F));
+        F.SetBorderStyle(Style == bsNone ? bsSizeable : bsNone);
+        EXPECT_TRUE(Framed(F));
+        F.SetBorderStyle(Style);
+        EXPECT_TRUE(Framed(F));
+        F.Hide();
+    }
+    TForm Host(nullptr);
+    TForm Inner(nullptr);
+    Inner.SetBorderStyle(bsNone);
+    Inner.SetParent(&Host);
+    Inner.HandleNeeded();
+    Host.Show();
+    Inner.Show();
+    EXPECT_FALSE(Inner.isWindow());
+    Host.Hide();
+}
+
 TEST_F(FormsTest, AVisibleFormCannotBecomeModal)
 {
     TForm F(nullptr);

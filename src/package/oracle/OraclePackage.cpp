@@ -92,6 +92,13 @@ void CheckPLSQLName(const QString &Name)
         throw Exception(QStringLiteral("Invalid identifier: ") + Name);
 }
 
+void CheckSQLIdentifier(const QString &Name)
+{
+    qsizetype I = 0;
+    if (!(IsIdentifier(Name, I) || IsQuotedName(Name, I)) || I != Name.size())
+        throw Exception(QStringLiteral("Invalid identifier: ") + Name);
+}
+
 // ---- TOraclePackage ----------------------------------------------------------------------------
 
 TOraclePackage::TOraclePackage(TComponent *AOwner)

@@ -36,6 +36,8 @@ public:
 bool IsPLSQLName(const QString &Name);
 // Raises "Invalid identifier: " + Name unless IsPLSQLName.
 void CheckPLSQLName(const QString &Name);
+// The same for a name of one part (a savepoint): one identifier or double-quoted name.
+void CheckSQLIdentifier(const QString &Name);
 
 class TOraclePackage : public TComponent, public IOracleSessionClient
 {

@@ -206,6 +206,7 @@ int TOracleQuery::ExecuteArray(int Index, int Count)
         return 0;
     int Result = 0;
     FState = qsExecuting;
+    SetInternalErrorString(QString());
     try {
         if (BeforeQuery)
             BeforeQuery(this);
@@ -233,6 +234,9 @@ int TOracleQuery::ExecuteArray(int Index, int Count)
                 } else {
                     if (Whole)
                         throw;
+                    // A range ends without an exception: the result (below Count) tells that
+                    // rows are missing, and the error stays readable as the query's last one.
+                    SetInternalErrorString(E.Message);
                     break;
                 }
                 if (Offset >= ArraySize)

@@ -166,6 +166,8 @@ public:
     void BreakThread(bool aWaitFor);
     TQueryThreadState ThreadExState() const { return FQueryThreadState.load(); }
     void SetQueryThreadState(TQueryThreadState Value) { FQueryThreadState = Value; }
+    // The query's last error: that of a background run, or the one that ended an array run over
+    // an explicit range (which raises none); emptied when an execution starts.
     QString InternalErrorString() const;
     void SetInternalErrorString(const QString &Value);
 

@@ -7,6 +7,7 @@
 #include "package/oracle/OracleConvert.h"
 #include "package/oracle/OracleError.h"
 #include "package/oracle/OracleMonitor.h"
+#include "package/oracle/OraclePackage.h"
 #include "package/oracle/OracleQuery.h"
 #include "package/oracle/OracleSQLText.h"
 #include "package/oracle/OracleTypes.h"
@@ -60,13 +61,16 @@ void TOracleSession::Rollback()
     RunMonitored(QStringLiteral("Session.Rollback"), &TOracleSession::InternalRollback);
 }
 
+// The name goes into the statement's text: only a name, never more SQL, is accepted.
 void TOracleSession::Savepoint(const QString &ASavepoint)
 {
+    CheckSQLIdentifier(ASavepoint);
     DoInternalSQL(QStringLiteral("savepoint ") + ASavepoint);
 }
 
 void TOracleSession::RollbackToSavepoint(const QString &ASavepoint)
 {
+    CheckSQLIdentifier(ASavepoint);
     DoInternalSQL(QStringLiteral("rollback to savepoint ") + ASavepoint);
 }
 

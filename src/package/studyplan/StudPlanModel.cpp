@@ -186,8 +186,10 @@ TStudPlanView::~TStudPlanView()
 {
     DestroyingStarted();
     Clear();
+    // One object may serve both modes: it is freed once.
+    if (FDisplayModeOptions[1] != FDisplayModeOptions[0])
+        delete FDisplayModeOptions[1];
     delete FDisplayModeOptions[0];
-    delete FDisplayModeOptions[1];
     FDisplayModeOptions[0] = FDisplayModeOptions[1] = nullptr;
 }
 
@@ -241,9 +243,12 @@ void TStudPlanView::SetDisplayModeOptions(int Index, TDisplayModeOptions *Value)
 {
     if (!Value || Value == FDisplayModeOptions[Index])
         return;
-    // The view holds one object per slot: the one it held goes.
-    delete FDisplayModeOptions[Index];
+    // The view owns every object it holds once, whichever slots hold it: the one replaced goes
+    // only when the other slot does not hold it too.
+    TDisplayModeOptions *Old = FDisplayModeOptions[Index];
     FDisplayModeOptions[Index] = Value;
+    if (Old != FDisplayModeOptions[1 - Index])
+        delete Old;
 }
 
 void TStudPlanView::SetText(QString &Field, const QString &Value)

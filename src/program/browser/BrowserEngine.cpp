@@ -1,6 +1,7 @@
 #include "program/browser/BrowserEngine.h"
 
 #include "program/browser/BrowserPage.h"
+#include "program/startup/ZephroEnvironment.h"
 
 #include "platform/Forms.h"
 
@@ -39,6 +40,12 @@ QString BrowserRuntimeVersion()
     if (!Helper.isFile() || !Helper.isExecutable())
         return QString();
     return QString::fromLatin1(qWebEngineChromiumVersion());
+}
+
+QString BrowserEngineInUse()
+{
+    const QString Registered = CheckWebView2();
+    return Registered.isEmpty() ? BrowserRuntimeVersion() : Registered;
 }
 
 void SetBrowserDataFolder(const QString &Folder)

@@ -12,6 +12,9 @@ class QWebEngineView;
 
 // The version of the engine when its helper process is there to be started; empty otherwise.
 QString BrowserRuntimeVersion();
+// The version of the engine that the browser frame opens on: the registered WebView2 runtime's,
+// else the built-in engine's when it can start; empty when the frame with its own history opens.
+QString BrowserEngineInUse();
 
 // The folder that keeps the engine's cookies, cache and storage; set before the first page is
 // made (tests give a folder of their own). Default: "CustomCache" in the user's cache folder.

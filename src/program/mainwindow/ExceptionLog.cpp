@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -39,6 +40,15 @@ QString Demangle(const char *Name)
     QString S = QString::fromUtf8(Status == 0 && Plain ? Plain : Name);
     std::free(Plain);
     return S;
+}
+
+// The optimiser moves parts of a routine into clones of its own ("f(int) [clone .cold]", where a
+// throw usually lands, or ".isra.0", ".constprop.0"): the reader looks for the routine's name.
+QString WithoutClones(QString Name)
+{
+    for (qsizetype At; (At = Name.lastIndexOf(QStringLiteral(" [clone "))) >= 0 && Name.endsWith(u']');)
+        Name.truncate(At);
+    return Name;
 }
 
 // One session of the debug information of this process, made on first use; the modules loaded
@@ -87,7 +97,7 @@ QString ExceptionStackText(const std::vector<void *> &Stack, int MaxFrames)
             const char *Name = dwfl_module_info(M, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
             Module = Name ? QFileInfo(QString::fromUtf8(Name)).fileName() : QString();
             if (const char *Sym = dwfl_module_addrname(M, Address))
-                Proc = Demangle(Sym);
+                Proc = WithoutClones(Demangle(Sym));
             if (Dwfl_Line *L = dwfl_module_getsrc(M, Address)) {
                 int LineNo = 0;
                 if (const char *File = dwfl_lineinfo(L, nullptr, &LineNo, nullptr, nullptr, nullptr)) {
@@ -119,7 +129,9 @@ QString ExceptionEntry(const TThrownException &E)
 
 namespace {
 
-void Notify(void *Object, std::type_info *Type)
+// The exception notifier: every throw of the process comes here from the throw entry with the
+// address the throw returns to in the throwing routine.
+void LogException(void *Object, std::type_info *Type, void *ThrowSite)
 {
     std::shared_lock<std::shared_mutex> Use(LoggerUse);
     TFormMainZephro *Window = Logger.load();
@@ -142,8 +154,14 @@ void Notify(void *Object, std::type_info *Type)
         E.ThreadId = std::uint64_t(::gettid());
         void *Frames[64];
         const int n = ::backtrace(Frames, 64);
-        // Frame 0 is this routine, frame 1 the throw entry.
-        for (int i = 2; i < n; ++i)
+        // The stack starts at the throwing routine. Which frames lie above it (this routine, the
+        // throw entry) depends on what the optimiser inlined: they are found by the throw site.
+        int From = 0;
+        while (From < n && Frames[From] != ThrowSite)
+            ++From;
+        if (From == n)
+            From = std::min(2, n);
+        for (int i = From; i < n; ++i)
             E.Stack.push_back(Frames[i]);
         QString Entry = ExceptionEntry(E);
         TRecLMB *Active = Window->ListModule.empty() || !E.MainThread ? nullptr : Window->GetActiveFrameRec(nullptr);
@@ -189,7 +207,7 @@ extern "C" void __cxa_throw(void *Object, std::type_info *Type, void (*Destructo
     using TThrow = void (*)(void *, std::type_info *, void (*)(void *));
     static TThrow Next = reinterpret_cast<TThrow>(::dlsym(RTLD_NEXT, "__cxa_throw"));
     if (InHook == 0 && Logger.load(std::memory_order_relaxed))
-        Notify(Object, Type);
+        LogException(Object, Type, __builtin_return_address(0));
     Next(Object, Type, Destructor);
     __builtin_unreachable();
 }

@@ -3,6 +3,8 @@
 // show step, the window's small timers and the buttons shown by the user's rights.
 #include "program/mainwindow/FormMainZephro.h"
 
+#include "program/browser/BrowserEngine.h"
+
 #include "program/startup/DmZephro.h"
 #include "program/startup/MsgBoxes.h"
 #include "program/startup/SelectedDatabase.h"
@@ -170,7 +172,8 @@ bool TFormMainZephro::TestBETAUTF8()
 
 void TFormMainZephro::TestEdgeBrowser()
 {
-    const QString Version = CheckWebView2();
+    // What the browser frame will open on: the engine's frame whenever an engine can start.
+    const QString Version = BrowserEngineInUse();
     NewEdgeBrowser = !Version.isEmpty();
     cmdAppDebugAddToLog(QStringLiteral("#Info ") + GetStrNow() + QStringLiteral(": ") + htm_b(QStringLiteral("edge test: ")) +
                             (NewEdgeBrowser ? QStringLiteral("Edge: ") + Version : QStringLiteral("IE")),

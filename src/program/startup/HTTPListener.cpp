@@ -49,6 +49,7 @@ std::mutex PortSourceLock;
 std::function<std::uint16_t()> PortSource;
 std::atomic<int> ConnectionTimeoutMs{cConnectionTimeoutMs};
 std::mutex LogLock;
+QString LogFolder; // under LogLock; empty: the program's folder
 
 // The listening socket hands each accepted connection's descriptor over; a worker of its own
 // makes the connection's socket.
@@ -208,6 +209,12 @@ void SetListenerPortSource(std::function<std::uint16_t()> Source)
 {
     std::lock_guard<std::mutex> Guard(PortSourceLock);
     PortSource = std::move(Source);
+}
+
+void SetListenerLogFolder(const QString &Folder)
+{
+    std::lock_guard<std::mutex> Guard(LogLock);
+    LogFolder = Folder.isEmpty() || Folder.endsWith(u'/') ? Folder : Folder + u'/';
 }
 
 void SetListenerConnectionTimeout(int Ms)
@@ -488,7 +495,7 @@ void THTTPListenerSynapse::Log(const QString &Text)
     // The connections' workers write too.
     std::lock_guard<std::mutex> Guard(LogLock);
     // A log that cannot be written is no reason to fail a sign-in.
-    QFile File(GetProgramDirectory() + QStringLiteral("outh2-listener.log"));
+    QFile File((LogFolder.isEmpty() ? GetProgramDirectory() : LogFolder) + QStringLiteral("outh2-listener.log"));
     if (!File.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     File.write((QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral(": ") +

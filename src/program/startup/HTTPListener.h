@@ -37,6 +37,9 @@ bool OAuth2LogWanted(const QStringList &Args, bool UnderDebugger);
 // Draws the port of one bind attempt; the default picks at random from 8000 to 8999. Tests put
 // their own in place (an empty function restores the default).
 void SetListenerPortSource(std::function<std::uint16_t()> Source);
+// The folder of the listener's log in place of the program's (tests give each run a folder of its
+// own; an empty one restores the program's).
+void SetListenerLogFolder(const QString &Folder);
 // The longest a connection may take from its acceptance to its answer (5000 ms; tests on a
 // loaded machine give more; 0 restores the default).
 void SetListenerConnectionTimeout(int Ms);

@@ -77,6 +77,8 @@ void TDialogLock::Build()
     SetName(QStringLiteral("DialogLock"));
     SetTranslateModul(trmZephro);
     SetBorderStyle(bsNone);
+    // The window manager's title bar above the dialog's own header says what the window is.
+    SetCaption(QStringLiteral("Aplikace IS Zephro je zamčena!"));
     SetPosition(poDesktopCenter);
     SetShowHint(true);
     SetClientWidth(Px(414));

@@ -34,6 +34,8 @@ void TDialogLogin::Build()
     SetName(QStringLiteral("DialogLogin"));
     SetTranslateModul(trmZephro);
     SetBorderStyle(bsNone);
+    // The window manager's title bar above the dialog's own header names the program.
+    SetCaption(QStringLiteral("Zephro"));
     SetPosition(poMainFormCenter);
     SetColor(cFormColor);
     SetClientWidth(GetDPIpix(580));

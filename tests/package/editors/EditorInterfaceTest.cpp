@@ -6,9 +6,17 @@
 #include "EditorsTestSupport.h"
 
 #include "package/editors/CoolEdit.h"
+#include "package/editors/IE_Btn.h"
+#include "package/editors/IE_DateTimeNC.h"
+#include "package/editors/IE_MemoNC.h"
+#include "package/editors/IE_Standart.h"
+#include "package/editors/IE_StandartNC.h"
 #include "platform/VirtualKeys.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace EditorsTest;
 
@@ -139,17 +147,40 @@ TEST_F(EditorInterfaceTest, TheHostShowsTheEditorHearsItsReportsAndReadsTheValue
     EXPECT_EQ(Destroyed, 1);
 }
 
+// What each of the package's editors registers for: the field types in their order and the flags
+// that choose the grid's tables (with a catalog, without one) and its drawing.
 TEST_F(EditorInterfaceTest, TheRegisteredTypesAndFlagsAreTheEditorsOwn)
 {
-    TTextEditorDouble Ed(nullptr);
-    IEditor *I = &Ed;
-    std::vector<TZpFieldType> Types;
-    for (int K = 0; K < I->GetFieldTypesCount(); ++K)
-        Types.push_back(I->GetFieldType(K));
-    EXPECT_EQ(Types, (std::vector<TZpFieldType>{ftString, ftInteger}));
-    EXPECT_TRUE(I->GetEditorFlags().Contains(efEditNoCatalog));
-    EXPECT_FALSE(I->GetEditorFlags().Contains(efEditCatalog));
-    EXPECT_FALSE(I->DrawCell(nullptr, TRect(), TRect(), nullptr, TCGDrawState{}));
+    using TTypes = std::vector<TZpFieldType>;
+    const TTypes Numbers = {ftString, ftSmallint, ftInteger, ftWord, ftFloat, ftWideString, ftLargeint};
+    TTypes NumbersAndCurrency = Numbers;
+    NumbersAndCurrency.push_back(ftCurrency);
+    const struct
+    {
+        const char *Name;
+        std::function<IEditor *()> Make;
+        TTypes Types;
+        TEditorFlags Flags;
+    } Cases[] = {
+        {"text", [] { return new TCIEStandartNC(nullptr); }, NumbersAndCurrency, {efEditNoCatalog}},
+        {"catalog combo", [] { return new TCIEStandart(nullptr); }, Numbers, {efEditCatalog, efActiveRowDraw, efDefaultDraw}},
+        {"date and time", [] { return new TCIEDateTimeNC(nullptr); }, {ftDate, ftTime, ftDateTime},
+         {efEditNoCatalog, efActiveRowDraw, efDefaultDraw}},
+        {"memo", [] { return new TCIEMemoNC(nullptr); }, {ftBlob, ftMemo, ftWideMemo}, {efEditNoCatalog}},
+        {"edit with a button", [] { return new TCIEBtnEditNC(nullptr); }, {},
+         {efEditCatalog, efEditNoCatalog, efActiveRowDraw, efDefaultDraw}},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        IEditor *I = C.Make();
+        TTypes Types;
+        for (int K = 0; K < I->GetFieldTypesCount(); ++K)
+            Types.push_back(I->GetFieldType(K));
+        EXPECT_EQ(Types, C.Types);
+        EXPECT_EQ(I->GetFieldType(I->GetFieldTypesCount()), ftUnknown) << "past the last type";
+        EXPECT_TRUE(I->GetEditorFlags() == C.Flags);
+        I->Free();
+    }
     static_assert(etSave == 6 && etEnter == 0, "the report ordinals");
 }
 

@@ -145,12 +145,16 @@ ZP_SESSION_TEST(OracleQueryExecution, ArrayInsertWithAFailingRow)
     }
     EXPECT_EQ(CountRows(), 3);
     Session.Rollback();
-    // An explicit range ends quietly, counting the rows done.
+    // An explicit range ends quietly: the result falls short of the count, and the error that
+    // ended it is the query's last error.
+    EXPECT_EQ(Q->InternalErrorString(), QString());
     EXPECT_EQ(Q->ExecuteArray(0, 10), 3);
+    EXPECT_TRUE(Q->InternalErrorString().startsWith(QStringLiteral("ORA-01400"))) << Q->InternalErrorString().toStdString();
     EXPECT_EQ(CountRows(), 3);
     Session.Rollback();
-    // A range past the failing row.
+    // A range past the failing row: every row done, no error left from before.
     EXPECT_EQ(Q->ExecuteArray(4, 6), 6);
+    EXPECT_EQ(Q->InternalErrorString(), QString());
     EXPECT_EQ(CountRows(), 6);
     Session.Rollback();
 }

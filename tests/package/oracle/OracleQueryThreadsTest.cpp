@@ -189,18 +189,23 @@ TEST_F(OracleQueryThreadsEmulated, BreakEndsASleepingThreadedExRunWithTheCancelE
     EXPECT_EQ(Client.Count(QStringLiteral("select count(*) from t_thread")), 3);
 }
 
+// Each worker is a thread of its own that waits between runs; destroying the query ends both and
+// joins them, the one waiting between runs and the one never woken again alike.
 TEST_F(OracleQueryThreadsEmulated, DestroyingAQueryEndsItsWorkers)
 {
+    const int Before = TThread::UnjoinedThreads();
     auto Q = NewQuery(Session(), QStringLiteral("select id from t_thread"));
     Q->SetThreaded(true);
     Q->Execute();
     ASSERT_TRUE(PumpUntil([&] { return !Q->ThreadIsRunning(); }));
+    EXPECT_EQ(TThread::UnjoinedThreads(), Before + 1) << "the worker waits for its next run";
     Q->SetThreaded(false);
     Q->SetThreadedEx(true);
     Q->Execute();
     ASSERT_TRUE(PumpUntil([&] { return Q->ThreadExState() == qtsIdle; }));
+    EXPECT_EQ(TThread::UnjoinedThreads(), Before + 2);
     Q.reset();
-    SUCCEED();
+    EXPECT_EQ(TThread::UnjoinedThreads(), Before) << "a worker outlived its query";
 }
 
 TEST(OracleQueryThreadTexts, StateNames)

@@ -426,8 +426,25 @@ ZP_SESSION_TEST(OracleSessionServices, SavepointsAndTransactionModes)
     Session.RollbackToSavepoint(QStringLiteral("A"));
     Session.Commit();
     EXPECT_EQ(Client.Count(QStringLiteral("select count(*) from t_sp")), 1);
-    // A name goes to the server as given: a name with a statement after it is refused there.
-    EXPECT_THROW(Session.Savepoint(QStringLiteral("b; drop table t_sp")), EOracleError);
+    // Only a name goes into the statement: anything else is refused before it is sent.
+    for (const QString &Bad : {QStringLiteral("b; drop table t_sp"), QStringLiteral("a b"), QString(),
+                               QStringLiteral("1a"), QStringLiteral("a.b"), QStringLiteral("a--"),
+                               QStringLiteral("\"a\"\" b\"")}) {
+        for (bool Rollback : {false, true}) {
+            SCOPED_TRACE(Bad.toStdString());
+            try {
+                Rollback ? Session.RollbackToSavepoint(Bad) : Session.Savepoint(Bad);
+                ADD_FAILURE() << "accepted";
+            } catch (const EOracleError &E) {
+                ADD_FAILURE() << "sent to the server: " << E.Message.toStdString();
+            } catch (const Exception &E) {
+                EXPECT_EQ(E.Message, QStringLiteral("Invalid identifier: ") + Bad);
+            }
+        }
+    }
+    Session.Savepoint(QStringLiteral("SP_2$"));
+    Client.Exec(QStringLiteral("insert into t_sp values (3)"));
+    Session.RollbackToSavepoint(QStringLiteral("SP_2$"));
     try {
         Session.RollbackToSavepoint(QStringLiteral("NEVER"));
         FAIL();

@@ -4,6 +4,9 @@
 
 #include "package/dataset/MemoryDSTestUtil.h"
 
+#include <map>
+#include <vector>
+
 using namespace StudPlanTest;
 
 namespace {
@@ -223,6 +226,63 @@ TEST(StudPlanGeometry, MetricsRangesAndFocus)
     // Writing an options object frees the one held before (the sanitizer would see a leak).
     V->SetDisplayModeOptions_Normal(new TDisplayModeOptionsNormal(V));
     EXPECT_NE(V->DisplayModeOptions_Normal(), O);
+}
+
+// Options objects that count how often they are freed.
+struct TCountedOptions : TDisplayModeOptionsNormal
+{
+    TCountedOptions(TStudPlanView *AOwner, std::map<TCountedOptions *, int> &AFrees)
+        : TDisplayModeOptionsNormal(AOwner), Frees(AFrees)
+    {
+    }
+    ~TCountedOptions() override { ++Frees[this]; }
+    std::map<TCountedOptions *, int> &Frees;
+};
+
+TEST(StudPlanGeometry, EveryOptionsObjectIsFreedOnceWhicheverSlotsHoldIt)
+{
+    // Each case writes objects A and B into slots (0 normal, 1 mini) in order; a slot never
+    // written keeps the view's own object.
+    struct TCase
+    {
+        const char *Name;
+        std::vector<std::pair<int, char>> Writes;
+    };
+    const TCase Cases[] = {
+        {"one object in both slots", {{0, 'A'}, {1, 'A'}}},
+        {"the normal object moved into the mini slot, then replaced", {{0, 'A'}, {1, 'A'}, {0, 'B'}}},
+        {"the shared object replaced in both slots", {{0, 'A'}, {1, 'A'}, {0, 'B'}, {1, 'B'}}},
+        {"the same object written twice", {{1, 'A'}, {1, 'A'}}},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPlanHost H;
+        auto *V = new TTestStudPlanView(H.Form.get());
+        std::map<TCountedOptions *, int> Frees;
+        auto *A = new TCountedOptions(V, Frees);
+        auto *B = new TCountedOptions(V, Frees);
+        bool BUsed = false;
+        for (auto [Slot, Which] : C.Writes) {
+            TCountedOptions *O = Which == 'A' ? A : B;
+            BUsed = BUsed || O == B;
+            if (Slot == 0)
+                V->SetDisplayModeOptions_Normal(O);
+            else
+                V->SetDisplayModeOptions_Mini(O);
+            // The object just written is what the view holds, and nothing it still holds is gone.
+            EXPECT_EQ(Slot == 0 ? V->DisplayModeOptions_Normal() : V->DisplayModeOptions_Mini(), O);
+            for (TDisplayModeOptions *Held : {V->DisplayModeOptions_Normal(), V->DisplayModeOptions_Mini()}) {
+                if (Held == A || Held == B) {
+                    EXPECT_EQ(Frees[static_cast<TCountedOptions *>(Held)], 0);
+                }
+            }
+        }
+        if (!BUsed)
+            delete B;
+        delete V;
+        EXPECT_EQ(Frees[A], 1);
+        EXPECT_EQ(Frees[B], 1);
+    }
 }
 
 } // namespace

@@ -63,13 +63,12 @@ inline void FillMenu(TFormMainZephro &W, bool CloseCommand)
     std::vector<ZpMenuTest::TRow> Rows{{1, 0, "Zephro"}, {101, 1, "Obnovit menu", "cmdAppRefreshTreeMenu"}};
     if (CloseCommand)
         Rows.push_back({104, 1, "Zavřít modul", "cmdModClose"});
-    Rows.insert(Rows.end(), {{2, 0, "Studium"},
-                             {201, 2, "Úvod"},
-                             {203, 2, "Seznam osob"},
-                             {204, 2, "Nová osoba"},
-                             {205, 2, "Rozvrh"},
-                             {3, 0, "Nápověda"},
-                             {302, 3, "O programu", "cmdAppAbout"}});
+    // Appended one by one: GCC's -O2 range insert of a braced list warns of bounds it keeps itself.
+    const ZpMenuTest::TRow Rest[] = {{2, 0, "Studium"},     {201, 2, "Úvod"},     {203, 2, "Seznam osob"},
+                                     {204, 2, "Nová osoba"}, {205, 2, "Rozvrh"},   {3, 0, "Nápověda"},
+                                     {302, 3, "O programu", "cmdAppAbout"}};
+    for (const ZpMenuTest::TRow &R : Rest)
+        Rows.push_back(R);
     auto Recs = ZpMenuTest::Records(Rows);
     const std::pair<int, int> Icons[] = {{101, 12}, {104, 17}, {201, 4}, {203, 209}, {204, 147}, {205, 131}, {302, 181}};
     for (auto &R : Recs) {

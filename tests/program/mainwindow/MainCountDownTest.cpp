@@ -17,6 +17,7 @@
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/dm.h"
 #include "program/startup/uTamso.h"
+#include "program/browser/BrowserEngine.h"
 
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
@@ -296,11 +297,38 @@ TEST(MainCountDown, TheUtf8CodePageIsReportedAndTheBrowserRuntimeLogged)
     EXPECT_EQ(Boxes.Boxes[0].Type, mtError);
     EXPECT_TRUE(Boxes.Boxes[0].Text.contains(QStringLiteral("Unicode UTF-8"))) << Boxes.Boxes[0].Text.toStdString();
 
-    S.Window->TestEdgeBrowser();
-    EXPECT_FALSE(S.Window->NewEdgeBrowser);
-    ASSERT_EQ(S.Debug().size(), 1);
-    EXPECT_TRUE(S.Debug()[0].startsWith(QStringLiteral("#Info ")));
-    EXPECT_TRUE(S.Debug()[0].endsWith(QStringLiteral(": <b>edge test: </b>IE"))) << S.Debug()[0].toStdString();
+    // The engine the browser frame opens on is what is logged: the built-in one when its helper can
+    // start, the frame with its own history ("IE") when it cannot.
+    const QByteArray Helper = qgetenv("QTWEBENGINEPROCESS_PATH");
+    const zptest::TScopeExit RestoreHelper([&] {
+        if (Helper.isNull())
+            qunsetenv("QTWEBENGINEPROCESS_PATH");
+        else
+            qputenv("QTWEBENGINEPROCESS_PATH", Helper);
+    });
+    const QString Engine = BrowserRuntimeVersion();
+    ASSERT_FALSE(Engine.isEmpty()) << "the web engine is installed with the program";
+    const struct
+    {
+        const char *Name;
+        bool HelperThere;
+        bool Edge;
+        QString Logged;
+    } Cases[] = {
+        {"engine", true, true, QStringLiteral("Edge: ") + Engine},
+        {"no engine", false, false, QStringLiteral("IE")},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        if (!C.HelperThere)
+            qputenv("QTWEBENGINEPROCESS_PATH", "/nonexistent/QtWebEngineProcess");
+        const qsizetype Before = S.Debug().size();
+        S.Window->TestEdgeBrowser();
+        EXPECT_EQ(S.Window->NewEdgeBrowser, C.Edge);
+        ASSERT_EQ(S.Debug().size(), Before + 1);
+        EXPECT_TRUE(S.Debug().last().startsWith(QStringLiteral("#Info ")));
+        EXPECT_TRUE(S.Debug().last().endsWith(QStringLiteral(": <b>edge test: </b>") + C.Logged)) << S.Debug().last().toStdString();
+    }
 }
 
 TEST(MainCountDown, ButtonsFollowTheRights)

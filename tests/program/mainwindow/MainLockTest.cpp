@@ -178,6 +178,26 @@ TEST_F(TLockServer, AfterKerberosTheBoxTellsToLockTheComputerInstead)
 // user to lock the computer instead).
 TEST_F(TLockServer, TheToolbarButtonLocks)
 {
+    // After a login with the password the button locks: the lock screen comes, the server hears
+    // of it, and the password unlocks.
+    bKerberosOK = false;
+    TLockScript Script;
+    bool Covered = false;
+    Script.Then([&] { return dlgLock && ServerLogHas(QStringLiteral("lock state 1")); },
+                [&] {
+                    Covered = W().ZpPanelZamek->Visible();
+                    TypeAndUnlock(Password());
+                });
+    W().ZpImBtnLock->OnPress(W().ZpImBtnLock);
+    ASSERT_TRUE(Lock) << "the button did not lock";
+    ASSERT_TRUE(PumpUntil([&] { return Script.Finished() && !dlgLock; }));
+    ASSERT_FALSE(Script.TimedOut());
+    EXPECT_TRUE(Covered);
+    EXPECT_FALSE(Lock);
+    EXPECT_TRUE(Boxes.Boxes.empty());
+    EXPECT_TRUE(PumpUntil([&] { return ServerLogHas(QStringLiteral("lock state 0")); })) << Server->Log().toStdString();
+
+    // After an automatic logon it only tells the user to lock the computer.
     bKerberosOK = true;
     W().ZpImBtnLock->OnPress(W().ZpImBtnLock);
     EXPECT_FALSE(Lock);

@@ -5,6 +5,8 @@
 #include "package/richtext/ZpHtmlEditor.h"
 #include "package/visual/ZpCoolPanel.h"
 #include "program/mainwindow/ExceptionLog.h"
+
+#include <cstdint>
 #include "program/startup/DmZephro.h"
 #include "program/startup/SettingsStore.h"
 #include "program/startup/ZephroEnvironment.h"
@@ -148,8 +150,14 @@ TEST(MainLogs, ACaughtExceptionIsLoggedWithItsStack)
     ASSERT_EQ(E.size(), 1) << S.Errors().join(u'\n').toStdString();
     EXPECT_TRUE(E[0].startsWith(QStringLiteral("[]! EConvertError: 'abc' is not a valid integer value\r\n\r\n: --(T: ")))
         << E[0].toStdString();
-    EXPECT_TRUE(E[0].contains(QStringLiteral("P: \"(anonymous namespace)::ThrowDeep(int)\""))) << E[0].toStdString();
-    EXPECT_TRUE(E[0].contains(QStringLiteral("U: \"MainLogsTest.cpp\""))) << E[0].toStdString();
+    // The throwing routine is named at every optimisation (not a part the optimiser split off);
+    // its source is named where the build keeps the debug information (not in Release).
+    EXPECT_TRUE(E[0].contains(QStringLiteral(">> M: \"test_mainwindow\", P: \"(anonymous namespace)::ThrowDeep(int)\", U: ")))
+        << E[0].toStdString();
+    const QString Known =
+        ExceptionStackText({reinterpret_cast<void *>(reinterpret_cast<std::uintptr_t>(&ThrowDeep) + 1)}, 1);
+    EXPECT_EQ(E[0].contains(QStringLiteral("U: \"MainLogsTest.cpp\"")), Known.contains(QStringLiteral("U: \"MainLogsTest.cpp\"")))
+        << E[0].toStdString();
     EXPECT_TRUE(E[0].contains(QStringLiteral(" (MAIN THREAD:")));
     // While logging is stopped nothing is logged; other types than the platform's are named.
     S.Window->StopLogException();

@@ -728,8 +728,15 @@ TEST_F(PrintProcessorServer, APrintThatAsksForFilingSaysItCannotBeDone)
 {
     // The decision report is filed in the records service, which is not installed here.
     RunJobExpectingError(QStringLiteral("\"osoby/Rozhodnutí o přijetí\" uloz_stream:true zakazat_podpis:true"));
+    // The refusal says what could not be done and why, and the job stops before anything is
+    // prepared: nothing is printed, exported or handed back as if it had been filed.
+    EXPECT_EQ(LastError, QStringLiteral("Nastal nepříjemný problém při vytváření spisu a dokumentu:\r\n\r\n"
+                                        "Zakládání dokumentů do spisové služby není v této instalaci k dispozici."));
+    for (const QString &Call : Log.Calls)
+        EXPECT_FALSE(Call.startsWith(QStringLiteral("prepare")) || Call.startsWith(QStringLiteral("print")) ||
+                     Call.startsWith(QStringLiteral("export")) || Call.startsWith(QStringLiteral("preview")))
+            << Call.toStdString();
     EXPECT_TRUE(Module->Streams.isEmpty());
-    EXPECT_TRUE(LastError.contains(QStringLiteral("spisové služby"))) << LastError.toStdString();
 }
 
 } // namespace

@@ -133,6 +133,13 @@ TEST_F(RecordsAddressCheck, ElectronicAddressAndDataBox)
               QStringLiteral("Telefon \"%1\" nesmí mít více než 254 znaků!").arg(e.Kontakt));
     e.TypAdresy = QStringLiteral("fax");
     EXPECT_EQ(JeElektronickaAdreaValidniProEspis(e), QStringLiteral("Fax \"%1\" nesmí mít více než 254 znaků!").arg(e.Kontakt));
+    // A contact on which a backtracking engine would take seconds gets its verdict at once.
+    for (int Letters : {40, 5000}) {
+        SCOPED_TRACE(Letters);
+        e.TypAdresy = QStringLiteral("mail");
+        e.Kontakt = QStringLiteral("a@b.") + QString(Letters, QLatin1Char('x')) + u'!';
+        EXPECT_EQ(JeElektronickaAdreaValidniProEspis(e), QStringLiteral("Emailová adresa \"%1\" je neplatná!").arg(e.Kontakt));
+    }
     for (const char *Id : {"abc1234", "abc123", "abc12345", ""}) {
         TAdresaDatovaSchranka ds;
         ds.ID = QString::fromUtf8(Id);

@@ -17,6 +17,8 @@
 #include "package/messaging/RudeIONativeClientWire.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 
+#include <QDateTime>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -138,21 +140,24 @@ TEST_F(SpisovkaIdentity, TheReadWrappersSendTheirParameters)
             << Q.dm->smResultSet->Params()->Items(i)->Name().toStdString();
 }
 
+// The current dispatch is the one with the greatest value id, so every id is greater than each
+// issued before: also many within one millisecond, and also the ids an older server made from the
+// time with a random tail, the greatest such tail included.
 TEST_F(SpisovkaIdentity, NewValueIdsAreHexadecimalAndGrow)
 {
-    QString Predchozi;
-    for (int i = 0; i < 5; ++i) {
+    const QString Starsi = QStringLiteral("%1FFFFF").arg(QDateTime::currentMSecsSinceEpoch(), 11, 16, QLatin1Char('0')).toUpper();
+    QString Predchozi = Starsi;
+    quint64 PredchoziCislo = Starsi.toULongLong(nullptr, 16);
+    for (int i = 0; i < 200; ++i) {
         const QString Id = VratHodnotaID();
         ASSERT_EQ(Id.size(), 16) << Id.toStdString();
-        bool Ok = false;
-        const qint64 Cislo = Id.toLongLong(&Ok, 16);
-        EXPECT_TRUE(Ok && Cislo > 0) << Id.toStdString();
-        EXPECT_NE(Id, Predchozi);
-        // Ids of later milliseconds are greater; within one millisecond only the tail differs.
-        if (!Predchozi.isEmpty()) {
-            EXPECT_GE(Id.left(11), Predchozi.left(11));
-        }
+        ASSERT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(Id).hasMatch()) << Id.toStdString();
+        const quint64 Cislo = Id.toULongLong(nullptr, 16);
+        ASSERT_GT(Cislo, PredchoziCislo) << Id.toStdString() << " after " << Predchozi.toStdString();
+        // The same order as text, as the ids are compared in the records service's data.
+        ASSERT_GT(Id, Predchozi);
         Predchozi = Id;
+        PredchoziCislo = Cislo;
     }
     // Also while the session keeps a transaction open.
     ASSERT_EQ(FastQueryExec(QStringLiteral("PodpisovaKniha_FS_Soubor_1"), qaCreate,

@@ -6,12 +6,12 @@
 #include "program/startup/HTTPListener.h"
 #include "program/startup/OAuthClient.h"
 
-#include "platform/Folders.h"
 
 #include <QFile>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -79,6 +79,24 @@ QString HeaderBlockRegex(const QString &Protocol, int Status, const QString &Bef
            QStringLiteral("Content-length: 0\r\nConnection: close\r\nServer: Zephro OAuth2 server\r\n"
                           "Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d{1,2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
                           "\\d{4} \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\r\n\r\n$");
+}
+
+// A socket listening on a loopback port that the system chose (-1 when it cannot); Port is its port.
+int ListenOnLoopback(quint16 &Port)
+{
+    const int S = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t L = sizeof A;
+    if (S < 0 || ::bind(S, reinterpret_cast<sockaddr *>(&A), sizeof A) != 0 || ::listen(S, 1) != 0 ||
+        ::getsockname(S, reinterpret_cast<sockaddr *>(&A), &L) != 0) {
+        if (S >= 0)
+            ::close(S);
+        return -1;
+    }
+    Port = ntohs(A.sin_port);
+    return S;
 }
 
 } // namespace
@@ -328,15 +346,9 @@ TEST_F(HTTPListener, AConnectionOfAnotherUserIsRefused)
 TEST(HTTPListenerBinds, FortyNineFailedBindsReportNoAddress)
 {
     // Every attempt draws the port that this test holds.
-    const int Held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t L = sizeof A;
-    ASSERT_EQ(::bind(Held, reinterpret_cast<sockaddr *>(&A), sizeof A), 0);
-    ASSERT_EQ(::listen(Held, 1), 0);
-    ASSERT_EQ(::getsockname(Held, reinterpret_cast<sockaddr *>(&A), &L), 0);
-    const quint16 Port = ntohs(A.sin_port);
+    quint16 Port = 0;
+    const int Held = ListenOnLoopback(Port);
+    ASSERT_GE(Held, 0);
     std::atomic<int> Draws{0};
     SetListenerPortSource([&] {
         ++Draws;
@@ -369,12 +381,35 @@ TEST(HTTPListenerLog, LinesBesideTheProgramOnlyWhenSwitchedOn)
     EXPECT_TRUE(OAuth2LogWanted({}, true));
     EXPECT_FALSE(OAuth2LogWanted({QStringLiteral("oauth2log"), QStringLiteral("/oauth2logx")}, false));
 
-    const QString File = GetProgramDirectory() + QStringLiteral("outh2-listener.log");
-    QFile::remove(File);
+    // The ports of 8000..8999 are every listener's on the machine (other tests, other builds): one
+    // taken there would add a bind line. This test's listeners draw a port it holds itself, which
+    // fails, and then one that was free a moment before, outside that range.
+    quint16 HeldPort = 0;
+    const int Held = ListenOnLoopback(HeldPort);
+    ASSERT_GE(Held, 0);
+    std::atomic<bool> HeldDrawn{false};
+    SetListenerPortSource([&]() -> std::uint16_t {
+        if (!HeldDrawn.exchange(true))
+            return HeldPort;
+        HeldDrawn = false;
+        quint16 Free = 0;
+        const int Probe = ListenOnLoopback(Free);
+        if (Probe >= 0)
+            ::close(Probe);
+        return Free;
+    });
+    // The log goes beside the program unless a folder is given; this run's goes to its own, so
+    // that runs of the test side by side never read each other's lines.
+    const QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    SetListenerLogFolder(Folder.path());
+    const QString File = Folder.filePath(QStringLiteral("outh2-listener.log"));
     const bool Was = OAuth2Log.exchange(false);
     const zptest::TScopeExit Restore([&] {
         OAuth2Log = Was;
-        QFile::remove(File);
+        SetListenerLogFolder(QString());
+        SetListenerPortSource({});
+        ::close(Held);
     });
     const auto SignInWithWrongThenRightState = [] {
         TScriptedHttpPeer Peer;
@@ -407,6 +442,9 @@ TEST(HTTPListenerLog, LinesBesideTheProgramOnlyWhenSwitchedOn)
         Texts << Line.mid(25);
         EXPECT_FALSE(Line.contains(QStringLiteral("secret-code"))) << "no code in the log";
     }
+    ASSERT_FALSE(Texts.isEmpty());
+    // The reason is the system's text, in its language.
+    EXPECT_TRUE(Texts.takeFirst().startsWith(QStringLiteral("Bind('127.0.0.1', %1) FAIL: ").arg(HeldPort)));
     EXPECT_EQ(Texts, (QStringList{QStringLiteral("VerifyState..."), QStringLiteral("VerifyState FAILED"),
                                   QStringLiteral("VerifyState..."),
                                   QStringLiteral("ExchangeAuthorizationCode(%1)").arg(Redirect),
