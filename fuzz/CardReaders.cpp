@@ -6,6 +6,7 @@
 // by record, each a piece as it arrives on the port at the end of a pty pair. Whatever the bytes,
 // nothing crashes or reads outside its buffers, every id delivered is text that arrived, and a
 // chip id read from the card is its answer's bytes in the asked format.
+#include "driver/FuzzGui.h"
 #include "driver/FuzzSupport.h"
 
 #include "fixtures/PtyPair.h"
@@ -17,8 +18,6 @@
 #include "platform/Beep.h"
 #include "platform/Registry.h"
 #include "platform/VaComm.h"
-
-#include <QApplication>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -114,12 +113,7 @@ struct TSerial
     std::unique_ptr<TDataModuleReaders> M;
     TSerial()
     {
-        static int argc = 1;
-        static char arg0[] = "fuzz";
-        static char *argv[] = {arg0, nullptr};
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv); // lives for the process
+        fuzzsupport::EnsureGuiApplication();
         SetRegistryDirectory(fuzzsupport::ScratchFolder() + QStringLiteral("/registry"));
         Check(CardPty.Ok() && BarPty.Ok());
         TRegistry Reg;

@@ -5,6 +5,7 @@
 // and the cutting into items, the report list's first-item split, and its category paths in the
 // dialog's tree. Whatever the text, nothing crashes; a record that refuses its text raises the
 // conversion error; the cuts and the paths keep their promises.
+#include "driver/FuzzGui.h"
 #include "driver/FuzzSupport.h"
 
 #include "program/printing/DlgReportList.h"
@@ -18,8 +19,6 @@
 #include "platform/Exceptions.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
-
-#include <QApplication>
 
 #include <cstdint>
 #include <cstdlib>
@@ -98,12 +97,7 @@ TZpTreeView &CategoryTree()
 {
     static TZpTreeView *Tree = nullptr;
     if (!Tree) {
-        static int argc = 1;
-        static char arg0[] = "fuzz";
-        static char *argv[] = {arg0, nullptr};
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv); // lives for the process
+        fuzzsupport::EnsureGuiApplication();
         TZpDPIInfo::OverrideSystemFontAndDPI(96, QStringLiteral("DejaVu Sans"), 9.0);
         GetZpCore();
         auto *Form = new TForm(nullptr);

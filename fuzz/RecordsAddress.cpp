@@ -9,7 +9,6 @@
 #include "program/records/SpisovkaAdresaValidace.h"
 #include "program/records/SpisovkaSubjekt.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 
@@ -35,16 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         *Fields[I] = Line(3 + I);
     Po.Zeme = Po.Zeme.trimmed().left(1);
 
-    const auto Start = std::chrono::steady_clock::now();
+    const fuzzsupport::TTimeLimit Limit(250);
     const QString E = JeElektronickaAdreaValidniProEspis(El);
     const QString D = JeDatovaSchrankaValidniProEspis(Ds);
     const QString P = JePostovniAdresaValidniProEspis(Po);
     (void)ObsahujeNecislice(Line(1));
-#ifdef ZP_FUZZING
-    Check(std::chrono::steady_clock::now() - Start < std::chrono::milliseconds(250));
-#else
-    (void)Start;
-#endif
+    Limit.Check();
     // An unexpected fault of the electronic check would show as its own message.
     Check(!E.contains(QStringLiteral("nečekané chybě")));
     Check(D.isEmpty() == (Ds.ID.size() == 7));

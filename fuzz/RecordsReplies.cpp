@@ -9,6 +9,7 @@
 //   the first line and its body), answered by that text (5) or by the server's stand-in (6).
 // Whatever the bytes, nothing crashes; the server answers every request with its result and error
 // outputs and never sends the service a request that is no XML document.
+#include "driver/FuzzGui.h"
 #include "driver/FuzzSupport.h"
 
 #include "fixtures/MsgBoxResponder.h"
@@ -29,8 +30,6 @@
 #include "package/dataset/ZpDatasetParams.h"
 #include "platform/Exceptions.h"
 #include "platform/XmlDom.h"
-
-#include <QApplication>
 
 #include <cstdint>
 #include <cstdlib>
@@ -101,6 +100,7 @@ void FuzzValues(const QString &Text)
     }
 }
 
+// The outputs of a call as the wire brings them into the client's parameters.
 void FuzzCallOutputs(const QString &Text)
 {
     TZpParams Params;
@@ -109,7 +109,8 @@ void FuzzCallOutputs(const QString &Text)
         if (Eq <= 0)
             continue;
         const QString Name = Line.left(Eq);
-        if (Name == QLatin1String("ESPIS_RESULT"))
+        // The client makes the result an integer output (the names are found in any letter case).
+        if (Name.compare(QLatin1String("ESPIS_RESULT"), Qt::CaseInsensitive) == 0)
             Params.CreateParam(ftInteger, Name, ptInputOutput)->SetAsInteger(Line.mid(Eq + 1).toInt());
         else
             Params.CreateParam(ftString, Name, ptInputOutput)->SetAsString(Line.mid(Eq + 1));
@@ -128,12 +129,7 @@ void FuzzCallOutputs(const QString &Text)
 void FuzzProfile(const QString &Text)
 {
     static TMsgBoxResponder *Boxes = [] {
-        static int argc = 1;
-        static char arg0[] = "fuzz";
-        static char *argv[] = {arg0, nullptr};
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv); // lives for the process
+        fuzzsupport::EnsureGuiApplication();
         return new TMsgBoxResponder;
     }();
     Boxes->Boxes.clear();

@@ -4,6 +4,7 @@
 // request of a real signature of a small PDF with the tests' certificate. Whatever the bytes,
 // nothing crashes or leaks; an answer that is not a valid time stamp for the request fails the
 // signing with its error and leaves the document as it was.
+#include "driver/FuzzGui.h"
 #include "driver/FuzzSupport.h"
 
 #include "fixtures/TestCertificates.h"
@@ -13,7 +14,6 @@
 #include "platform/Exceptions.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -53,12 +53,7 @@ struct TSigner
 
     TSigner()
     {
-        static int argc = 1;
-        static char arg0[] = "fuzz";
-        static char *argv[] = {arg0, nullptr};
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv); // lives for the process
+        fuzzsupport::EnsureGuiApplication();
         QBuffer B;
         B.open(QIODevice::WriteOnly);
         {

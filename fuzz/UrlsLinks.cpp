@@ -17,7 +17,6 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 
@@ -81,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray Rest(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const QString Text = QString::fromUtf8(Rest);
-    const auto Start = std::chrono::steady_clock::now();
+    const fuzzsupport::TTimeLimit Limit(250);
     switch (data[0] % 5) {
     case 0:
         FuzzEncoding(Text);
@@ -98,10 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     default:
         FuzzDomains(Text);
     }
-#ifdef ZP_FUZZING
-    Check(std::chrono::steady_clock::now() - Start < std::chrono::milliseconds(250));
-#else
-    (void)Start;
-#endif
+    Limit.Check();
     return 0;
 }
