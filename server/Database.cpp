@@ -381,11 +381,18 @@ bool TStatement::ColumnIsNull(int Column) const
     return sqlite3_column_type(FStmt, Column) == SQLITE_NULL;
 }
 
-void PutNamedQuery(TDatabase &Db, const QString &Name, int Action, const QString &Sql, bool Writes)
+void PutNamedQuery(TDatabase &Db, const QString &Name, int Action, const QString &Sql, bool Writes, bool KeptApart)
 {
-    TStatement Put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, writes) "
-                                      "VALUES (?1, ?2, ?3, ?4)"));
-    Put.Bind(1, Name).Bind(2, qint64(Action)).Bind(3, Sql).Bind(4, qint64(Writes ? 1 : 0)).Run();
+    // A writing result-set query never leaves a transaction open: its nocommit column says that it
+    // stays out of the session's.
+    TStatement Put(Db, QStringLiteral("INSERT OR REPLACE INTO named_queries (name, action, sql, writes, nocommit) "
+                                      "VALUES (?1, ?2, ?3, ?4, ?5)"));
+    Put.Bind(1, Name)
+        .Bind(2, qint64(Action))
+        .Bind(3, Sql)
+        .Bind(4, qint64(Writes ? 1 : 0))
+        .Bind(5, qint64(Writes && KeptApart ? 1 : 0))
+        .Run();
 }
 
 void PutNamedCommand(TDatabase &Db, const QString &Name, int Action, const QString &Sql, bool NoCommit)

@@ -71,8 +71,11 @@ private:
 QString DatabaseErrorText(sqlite3 *Db);
 
 // Stores a named query, replacing an earlier one of that name and action; Writes marks a
-// result-set query that writes (in a transaction of its own).
-void PutNamedQuery(TDatabase &Db, const QString &Name, int Action, const QString &Sql, bool Writes = false);
+// result-set query that writes (in a transaction of its own). KeptApart (with Writes): the write
+// takes no part in the session's open transaction; it is made when that transaction has ended,
+// whether committed or rolled back (a notice that reports the failure the rollback follows).
+void PutNamedQuery(TDatabase &Db, const QString &Name, int Action, const QString &Sql, bool Writes = false,
+                   bool KeptApart = false);
 // Stores a named command the same way; NoCommit lets it leave its transaction open for the
 // client's commit.
 void PutNamedCommand(TDatabase &Db, const QString &Name, int Action, const QString &Sql, bool NoCommit);

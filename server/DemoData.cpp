@@ -1,5 +1,7 @@
 #include "server/DemoData.h"
 
+#include "server/SignQueries.h"
+
 #include "server/ClientQueries.h"
 #include "server/Database.h"
 #include "server/DayTips.h"
@@ -10,6 +12,7 @@
 #include "server/ReportQueries.h"
 #include "server/SearchQueries.h"
 #include "server/ShellQueries.h"
+#include "server/SignQueries.h"
 #include "server/TreeMenu.h"
 #include "server/Users.h"
 
@@ -158,6 +161,7 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     SeedDemoDayTips(Db);
     SeedEnglish(Db);
     SeedDemoMenu(Db);
+    SeedSignDemo(Db);
     // The word search finds the people now that they are here.
     SeedSearchQueries(Db);
     for (const auto &q : cDemoQueries) {

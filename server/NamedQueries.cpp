@@ -1,6 +1,7 @@
 #include "server/NamedQueries.h"
 
 #include "server/Database.h"
+#include "server/KeptApartWrites.h"
 #include "server/OracleFunctions.h"
 #include "server/RowCountCache.h"
 #include "server/RowPipeline.h"
@@ -322,6 +323,8 @@ struct TNamedQuerySession::TImpl
     std::uint64_t IdleLimitMs = cIdleTransactionLimitMs;
     // The open transaction was rolled back for being idle; the next request hears of it.
     bool RolledBackIdle = false;
+    // Writes of queries kept apart from the open transaction, made when it has ended.
+    TKeptApartWrites KeptApart;
     TPasswordCheck PasswordCheck;
 
     // Result sets read a packet at a time, by id; the anchor keeps their datasets (which the
@@ -368,6 +371,8 @@ struct TNamedQuerySession::TImpl
         if (Db && !sqlite3_get_autocommit(H()))
             sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);
         ReleaseWriterWhenDone();
+        if (Db)
+            WriteKeptApart();
     }
 
     void TakeWriter()
@@ -607,6 +612,12 @@ struct TNamedQuerySession::TImpl
             sqlite3_exec(H(), "ROLLBACK", nullptr, nullptr, nullptr);
         ReleaseWriterWhenDone();
         RolledBackIdle = true;
+        WriteKeptApart();
+    }
+
+    void WriteKeptApart() noexcept
+    {
+        KeptApart.WriteAll(H(), [this] { TakeWriter(); }, [this] { ReleaseWriterWhenDone(); });
     }
 
     // The stored SQL of (name, action), checked against the user's grant; Writes: whether the row
@@ -1195,16 +1206,19 @@ struct TNamedQuerySession::TImpl
 
     // A result-set query whose row lets it write (a statement with RETURNING): in a transaction of
     // its own, committed when every row was read and rolled back on any failure. Filters and
-    // orders are refused, and so is a request while the session's own transaction is open.
-    TZpDataSet *RunWritingResultSet(TZpParams *Params, const QString &StoredSql)
+    // orders are refused, and so is a request while the session's own transaction is open, unless
+    // the query is kept apart from it.
+    TZpDataSet *RunWritingResultSet(TZpParams *Params, const QString &StoredSql, bool KeptApartQuery)
     {
         if (FinalSql(StoredSql, Params) != StoredSql)
             RefuseQuery(cQueryBadRequest, QStringLiteral("A writing query takes no filter or order"));
         ReadStreamsAhead();
-        if (!sqlite3_get_autocommit(H()))
+        if (!sqlite3_get_autocommit(H()) && !KeptApartQuery)
             RefuseQuery(cQueryBadRequest, QStringLiteral("A writing query needs a transaction of its own"));
         sqlite3_stmt *st = Prepare(StoredSql);
         Bind(st, Params);
+        if (!sqlite3_get_autocommit(H()))
+            return RunKeptApart(st);
         TakeWriter();
         int rc = sqlite3_exec(H(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
@@ -1226,12 +1240,41 @@ struct TNamedQuerySession::TImpl
         return MakeDataSet(buffer);
     }
 
+    // Inside the session's open transaction: the statement runs in a savepoint, so that its checks
+    // and its rows answer now, and is undone there; the same statement with the same values is
+    // written when the transaction has ended.
+    TZpDataSet *RunKeptApart(sqlite3_stmt *St)
+    {
+        int rc = sqlite3_exec(H(), "SAVEPOINT kept_apart", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_reset(St);
+            DbFailure(H(), rc);
+        }
+        TResultBuffer buffer;
+        try {
+            ReadRows(St, buffer);
+        } catch (...) {
+            sqlite3_reset(St);
+            sqlite3_exec(H(), "ROLLBACK TO kept_apart; RELEASE kept_apart", nullptr, nullptr, nullptr);
+            throw;
+        }
+        sqlite3_reset(St);
+        rc = sqlite3_exec(H(), "ROLLBACK TO kept_apart; RELEASE kept_apart", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            DbFailure(H(), rc);
+        if (!KeptApart.Keep(St))
+            RefuseQuery(cQueryServerError, QStringLiteral("Out of memory for a write kept apart"));
+        return MakeDataSet(buffer);
+    }
+
     void EndTransaction(bool Commit)
     {
         if (sqlite3_get_autocommit(H()))
             return;
         const int rc = sqlite3_exec(H(), Commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
         ReleaseWriterWhenDone();
+        if (sqlite3_get_autocommit(H()))
+            WriteKeptApart();
         if (rc != SQLITE_OK)
             DbFailure(H(), rc);
     }
@@ -1402,12 +1445,12 @@ TZpDataSet *TNamedQuerySession::Open(TZpParams *Params, const TResultDelivery &D
         QString name;
         int action = 0;
         ReadControl(Params, name, action);
-        bool writes = false;
-        const QString stored = FImpl->Lookup(name, action, &writes, nullptr, true);
+        bool writes = false, keptApart = false;
+        const QString stored = FImpl->Lookup(name, action, &writes, &keptApart, true);
         if (writes)
             FImpl->EndLookup(); // a write must not begin from the lookup's snapshot
-        TZpDataSet *ds =
-            writes ? FImpl->RunWritingResultSet(Params, stored) : FImpl->RunResultSet(Params, stored, Delivery);
+        TZpDataSet *ds = writes ? FImpl->RunWritingResultSet(Params, stored, keptApart)
+                                : FImpl->RunResultSet(Params, stored, Delivery);
         FImpl->EndLookup();
         auto *streamed = dynamic_cast<TStreamedResult *>(ds);
         SetOutput(Params, cParamRows, Variant(streamed ? streamed->ResultRows() : ds->RecordCount()));

@@ -17,7 +17,8 @@ namespace zs {
 class TDatabase;
 
 // One stored query: name, action code, SQL; Writes: a result-set query that writes (RETURNING);
-// NoCommit: a command that may leave its transaction open.
+// NoCommit: a command that may leave its transaction open, or a writing result-set query whose
+// write stays out of the session's open transaction (made once that transaction has ended).
 struct TRecordsQuery
 {
     const char *Name;

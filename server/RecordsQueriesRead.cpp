@@ -152,11 +152,13 @@ const TRecordsQuery cRecordsReadQueries[] = {
      "AND (d.dokument_id = :DOKUMENT_ID OR EXISTS (SELECT 1 FROM espis_dokument_vazba a JOIN espis_dokument_vazba b "
      "ON b.oblast = a.oblast AND b.entita_id = a.entita_id WHERE a.dokument_id = d.dokument_id AND b.dokument_id = "
      ":DOKUMENT_ID)) AND :XXXVUID IS NOT NULL ORDER BY d.dokument_id DESC"},
-    // Stored with the caller as its sender; a text over its limit is refused by the table.
+    // Stored with the caller as its sender; a text over its limit is refused by the table. Sent
+    // while the filing's transaction is open, and that transaction is then rolled back because of
+    // the failure the notice reports: the notice stays out of it and is kept either way.
     {"Zephro_Espis_PosliZpravuProgramatorovi", 80,
      "INSERT INTO espis_zprava_programatorovi (user_id, vlozeno, predmet, shrnuti, str_text) VALUES (:XXXUID, "
      "datetime('now', 'localtime'), COALESCE(:PREDMET, ''), :SHRNUTI, COALESCE(:STR_TEXT, '')) RETURNING '' AS chyba",
-     true},
+     true, true},
     {"Zephro_Espis_DokumentDoruceni_4", 80,
      "SELECT " ZS_RECORDS_HANDLING_COLUMNS("r") ", r.doruceni_id, r.datum_doruceni, "
      "r.existuje_v_espis AS dor_existuje_v_espis FROM espis_doruceni r WHERE (r.dokument_id = :DOKUMENT_ID OR "

@@ -333,7 +333,8 @@ void SeedRecordsQueries(TDatabase &Db)
     for (const TRecordsQuery *list : cRecordsLists)
         for (const TRecordsQuery *q = list; q->Name; ++q) {
             if (q->Action == 64 || q->Action == 80)
-                PutNamedQuery(Db, QString::fromUtf8(q->Name), q->Action, QString::fromUtf8(q->Sql), q->Writes);
+                PutNamedQuery(Db, QString::fromUtf8(q->Name), q->Action, QString::fromUtf8(q->Sql), q->Writes,
+                              q->NoCommit);
             else
                 PutNamedCommand(Db, QString::fromUtf8(q->Name), q->Action, QString::fromUtf8(q->Sql), q->NoCommit);
         }

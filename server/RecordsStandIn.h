@@ -11,7 +11,8 @@
 //
 // Tables a test (or an administrator) may change while the server runs:
 // - espis_nastaveni.rezim: '' answers normally, 'vypadek' answers every request with a 503 page
-//   of a proxy, 'neznamy-host' with status 9999 and the service's UnknownHostException;
+//   of a proxy, 'neznamy-host' with status 9999 and the service's UnknownHostException,
+//   'poskozeny-obsah' answers a file's content with its Base64 text one character short;
 // - espis_uzivatel (jmeno, aktivni): a user with aktivni 0 is refused every operation (C-30012);
 //   users not listed are accepted and listed;
 // - espis_vypraveni.stav, datum_vypraveni, datum_doruceni, dm_id: how far a dispatch has gone

@@ -604,7 +604,11 @@ void TRecordsStandInWork::DownloadFile()
     RwSet(*out, QStringLiteral("Nazev"), st.ColumnText(0));
     RwSet(*out, QStringLiteral("MimeType"), st.ColumnText(1));
     RwSet(*out, QStringLiteral("Verze"), QString::number(st.ColumnInt(2)));
-    RwSet(*out, QStringLiteral("Obsah"), QString::fromLatin1(st.ColumnBytes(3).toBase64()));
+    QByteArray obsah = st.ColumnBytes(3).toBase64();
+    TStatement mode(FDb, QStringLiteral("SELECT rezim FROM espis_nastaveni WHERE id = 1"));
+    if (mode.Step() && mode.ColumnText(0) == QLatin1String("poskozeny-obsah") && !obsah.isEmpty())
+        obsah.chop(1);
+    RwSet(*out, QStringLiteral("Obsah"), QString::fromLatin1(obsah));
 }
 
 } // namespace zs

@@ -115,6 +115,14 @@ void SeedSignQueries(TDatabase &Db)
         PutNamedCommand(Db, QString::fromUtf8(q.Name), q.Action, QString::fromUtf8(q.Sql), q.NoCommit);
 }
 
+void SeedSignDemo(TDatabase &Db)
+{
+    Db.Exec(QStringLiteral("INSERT OR IGNORE INTO sign_parameters (id, http_username, http_password, http_url1, "
+                           "http_url2, http_url3, podepisujici_id, signature_extra_space, "
+                           "ignore_chain_validation_errors_in_handler) VALUES (1, '', '', 'https://freetsa.org/tsr', "
+                           "'https://timestamp.sectigo.com', 'https://timestamp.digicert.com', NULL, 0, NULL)"));
+}
+
 void GrantSignQueries(TDatabase &Db, qint64 UserId)
 {
     for (const auto &q : cSignQueries)

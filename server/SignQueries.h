@@ -23,5 +23,8 @@ void RegisterSignFunctions(sqlite3 *Db);
 void SeedSignQueries(TDatabase &Db);
 // Grants the queries to the user. Safe to run again.
 void GrantSignQueries(TDatabase &Db, qint64 UserId);
+// The demo's signing parameters (public time-stamp servers over https, no credentials), unless the
+// database has its own.
+void SeedSignDemo(TDatabase &Db);
 
 } // namespace zs

@@ -10,6 +10,7 @@
 #include "program/startup/uTamso.h"
 #include "program/startup/uZephro.h"
 #include "program/printing/PdfSignature.h"
+#include "program/printing/SignRevocation.h"
 
 #include "package/messaging/ZpZephro.h"
 #include "platform/DateUtils.h"
@@ -29,6 +30,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -90,47 +92,85 @@ bool TCertObject::LoadSigningParameters()
     return true;
 }
 
+namespace {
+
+// One exchange with a time-stamp, OCSP or CRL server: POST of Body (GET when ContentType is empty),
+// the reply's status in Status (0: no answer at all, the reason in Error).
+QByteArray SignHttpExchange(const QUrl &Url, const QByteArray &ContentType, const QByteArray &Body,
+                            const QByteArray &Authorization, const std::vector<QByteArray> &CaPems, int &Status,
+                            QString &Error, int &NetworkError)
+{
+    QNetworkAccessManager Manager;
+    QNetworkRequest Req(Url);
+    if (!ContentType.isEmpty())
+        Req.setHeader(QNetworkRequest::ContentTypeHeader, ContentType);
+    Req.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("IS_Orko_ZEPHRO"));
+    Req.setTransferTimeout(cTimeStampTimeoutMs);
+    if (!Authorization.isEmpty())
+        Req.setRawHeader(QByteArrayLiteral("Authorization"), Authorization);
+    if (Url.scheme() == u"https") {
+        // The system's CAs and the server's trusted ones; no other certificate is accepted.
+        QSslConfiguration Ssl = QSslConfiguration::defaultConfiguration();
+        QList<QSslCertificate> Cas = Ssl.caCertificates();
+        for (const QByteArray &Pem : CaPems)
+            Cas += QSslCertificate::fromData(Pem, QSsl::Pem);
+        Ssl.setCaCertificates(Cas);
+        Req.setSslConfiguration(Ssl);
+    }
+    std::unique_ptr<QNetworkReply> Reply(ContentType.isEmpty() ? Manager.get(Req) : Manager.post(Req, Body));
+    QEventLoop Loop;
+    QObject::connect(Reply.get(), &QNetworkReply::finished, &Loop, &QEventLoop::quit);
+    if (!Reply->isFinished())
+        Loop.exec(QEventLoop::ExcludeUserInputEvents);
+    Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    NetworkError = int(Reply->error());
+    Error = Reply->errorString();
+    return Reply->readAll();
+}
+
+} // namespace
+
+QByteArray TCertObject::FetchRevocation(const QString &Address, const QByteArray &OcspRequest)
+{
+    const QUrl Url(Address);
+    if (!Url.isValid() || (Url.scheme() != u"http" && Url.scheme() != u"https"))
+        throw ESignPDF(QStringLiteral("Neplatná adresa %1.").arg(Address));
+    int Status = 0, NetworkError = 0;
+    QString Error;
+    const QByteArray Answer =
+        SignHttpExchange(Url, OcspRequest.isEmpty() ? QByteArray() : QByteArrayLiteral("application/ocsp-request"),
+                         OcspRequest, QByteArray(), FCAPEM, Status, Error, NetworkError);
+    if (Status != 200)
+        throw ESignPDF(Status == 0 ? Error : QStringLiteral("HTTP %1").arg(Status));
+    return Answer;
+}
+
 QByteArray TCertObject::PostTimeStampRequest(const QString &ServerURL, const QByteArray &Request)
 {
     const QUrl Url(ServerURL);
     if (!Url.isValid() || (Url.scheme() != u"http" && Url.scheme() != u"https"))
         throw ESignPDF(QStringLiteral("Neplatná adresa serveru časových razítek."));
-    QNetworkAccessManager Manager;
-    QNetworkRequest Req(Url);
-    Req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/timestamp-query"));
-    Req.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("IS_Orko_ZEPHRO"));
-    Req.setTransferTimeout(cTimeStampTimeoutMs);
-    if (!FHttpUserName.isEmpty()) {
+    // The credentials never travel in clear: an http:// server is asked without them.
+    QByteArray Header;
+    if (!FHttpUserName.isEmpty() && Url.scheme() == u"https") {
         QByteArray Credentials = FHttpUserName + ':' + FHttpPassword;
-        QByteArray Header = "Basic " + Credentials.toBase64();
-        Req.setRawHeader(QByteArrayLiteral("Authorization"), Header);
+        Header = "Basic " + Credentials.toBase64();
         Credentials.fill('\0');
-        Header.fill('\0');
     }
-    if (Url.scheme() == u"https") {
-        // The system's CAs and the server's trusted ones; no other certificate is accepted.
-        QSslConfiguration Ssl = QSslConfiguration::defaultConfiguration();
-        QList<QSslCertificate> Cas = Ssl.caCertificates();
-        for (const QByteArray &Pem : FCAPEM)
-            Cas += QSslCertificate::fromData(Pem, QSsl::Pem);
-        Ssl.setCaCertificates(Cas);
-        Req.setSslConfiguration(Ssl);
-    }
-    std::unique_ptr<QNetworkReply> Reply(Manager.post(Req, Request));
-    QEventLoop Loop;
-    QObject::connect(Reply.get(), &QNetworkReply::finished, &Loop, &QEventLoop::quit);
-    if (!Reply->isFinished())
-        Loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const int Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (Reply->error() != QNetworkReply::NoError && Status == 0) {
-        SignTrace(QStringLiteral("SignPDFHTTPSErrorEvent - ErrorCode:%1 - FATAL LOCAL").arg(int(Reply->error())));
-        throw ESignPDF(QStringLiteral("Server časových razítek není dostupný: %1").arg(Reply->errorString()));
+    int Status = 0, NetworkError = 0;
+    QString Error;
+    const QByteArray Answer = SignHttpExchange(Url, QByteArrayLiteral("application/timestamp-query"), Request, Header,
+                                               FCAPEM, Status, Error, NetworkError);
+    Header.fill('\0');
+    if (Status == 0) {
+        SignTrace(QStringLiteral("SignPDFHTTPSErrorEvent - ErrorCode:%1 - FATAL LOCAL").arg(NetworkError));
+        throw ESignPDF(QStringLiteral("Server časových razítek není dostupný: %1").arg(Error));
     }
     if (Status != 200) {
         SignTrace(QStringLiteral("SignPDFTSPErrorHTTPEvent - ResponseCode:%1").arg(Status));
         throw ESignPDF(QStringLiteral("Server časových razítek odpověděl chybou HTTP %1.").arg(Status));
     }
-    return Reply->readAll();
+    return Answer;
 }
 
 bool TCertObject::iSignPDFAttempt(int AttemptNum, int ServerNum, const QString &ServerURL, TStream *DocStream,
@@ -143,6 +183,11 @@ bool TCertObject::iSignPDFAttempt(int AttemptNum, int ServerNum, const QString &
         SignTrace(QStringLiteral("Start - ") + Where);
     bool Result = false;
     std::vector<X509 *> Cas = TrustedCAs();
+    // A key's own login (the signing PIN) comes before the time stamp is asked for.
+    TCertStorage *const Storage = gSignCertStorage;
+    const int PinAsked = Storage ? Storage->ContextPinAsked() : 0;
+    const int PinGiven = Storage ? Storage->ContextPinGiven() : 0;
+    bool TimeStampAsked = false;
     try {
         const QByteArray Pdf = StreamToStr(DocStream);
         TPdfSignRequest R;
@@ -161,7 +206,20 @@ bool TCertObject::iSignPDFAttempt(int AttemptNum, int ServerNum, const QString &
         R.Placement.Picture = GrSignData;
         R.Placement.PictureWidth = GrSignWidth;
         R.Placement.PictureHeight = GrSignHeight;
-        R.TimeStamp = [this, &ServerURL](const QByteArray &Req) { return PostTimeStampRequest(ServerURL, Req); };
+        // The chain's revocation data goes into the signature; a revoked certificate stops it
+        // whatever the chain switch says. Data that cannot be had is an error of the chain, which
+        // the switch lets pass (1, or not set) or not (0).
+        const TRevocationData Revocation = CollectRevocationData(
+            Cert, Chain, Cas, [this](const QString &Address, const QByteArray &Body) { return FetchRevocation(Address, Body); });
+        for (const QString &Unknown : Revocation.Unknown)
+            SignTrace(QStringLiteral("Revocation unknown - ") + Unknown);
+        if (!Revocation.Unknown.isEmpty() && FIgnoreChainValidationErrors == b3False)
+            throw ESignPDFCertValidate(QStringLiteral("Stav odvolání certifikátu nelze ověřit: ") + Revocation.Unknown.first());
+        R.AdobeRevocationInfo = AdobeRevocationInfo(Revocation);
+        R.TimeStamp = [this, &ServerURL, &TimeStampAsked](const QByteArray &Req) {
+            TimeStampAsked = true;
+            return PostTimeStampRequest(ServerURL, Req);
+        };
         if (gSignPerID == cUnattendedSignPerID)
             SignTrace(SignPageNum < -2 ? QStringLiteral("SignPageNum(%1) < -2").arg(SignPageNum) : QStringLiteral("OK"));
         const QByteArray Signed = SignPdfDocument(Pdf, R);
@@ -178,6 +236,13 @@ bool TCertObject::iSignPDFAttempt(int AttemptNum, int ServerNum, const QString &
     DocStream->SetPosition(0);
     if (AttemptNum > 1 || !Result)
         SignTrace(QStringLiteral("Stop - ") + Where + QStringLiteral(", Result = ") + BoolText(Result));
+    // The key's use failed at its own login: the signing PIN is never tried again by itself (a
+    // token counts wrong PINs), and a wrong one fails like a failed token login.
+    if (!Result && Storage && !TimeStampAsked && Storage->ContextPinAsked() > PinAsked) {
+        FStopAttempts = true;
+        if (Storage->ContextPinGiven() > PinGiven)
+            throw ESignPDF(QStringLiteral("Ověření podpisového PIN (QPIN) se nezdařilo (chybný PIN nebo zablokovaný token)."));
+    }
     return Result;
 }
 
@@ -245,25 +310,69 @@ bool TCertObject::iSignPDF(Variant &GrPodpisID, TStream *st, int SignPageNum, in
         for (X509 *c : Certs)
             if (c != Cert)
                 Chain.push_back(c);
+        struct TFree
+        {
+            EVP_PKEY *&K;
+            std::vector<X509 *> &C;
+            TCertStorage *S;
+            ~TFree()
+            {
+                EVP_PKEY_free(K);
+                for (X509 *c : C)
+                    X509_free(c);
+                S->SetContextPinSource(nullptr);
+            }
+        } Free{Key, Certs, Storage};
+        // A key that asks for its own login at each use takes the "/qpin:" switch, else the one
+        // the user types (the unattended account never asks). Wiped after use, never traced.
+        Storage->SetContextPinSource([](QByteArray &Pin) {
+            if (!QPIN.isEmpty()) {
+                Pin = QPIN.toUtf8();
+                return true;
+            }
+            if (gSignPerID == cUnattendedSignPerID || !SigningHost().AskPin)
+                return false;
+            QString Typed;
+            const bool Ok = SigningHost().AskPin(QStringLiteral("Ověření podpisového PIN (QPIN)"),
+                                                 QStringLiteral("Zadejte podpisový PIN:"), Typed);
+            if (Ok)
+                Pin = Typed.toUtf8();
+            Typed.fill(u'\0');
+            return Ok;
+        });
+        FStopAttempts = false;
         if (!Key)
             SignTrace(QStringLiteral("Soukromý klíč certifikátu nebyl na tokenu nalezen."));
         else {
             if (FSignPDFServerNum < 0)
                 FSignPDFServerNum = 0;
             const int Count = static_cast<int>(FSignPDFServerURLArr.size());
-            for (int k = 1; k <= Count && !Result; ++k) {
-                if (FSignPDFServerNum >= Count)
-                    FSignPDFServerNum = 0;
-                Result = iSignPDFAttempt(k, FSignPDFServerNum + 1, FSignPDFServerURLArr[FSignPDFServerNum], st, Cert,
-                                         Key, Chain, SignPageNum, SignOffsetX, SignOffsetY, SignWidth, SignHeight,
-                                         SignAlignmentX, SignAlignmentY, GrSignData, GrSignWidth, GrSignHeight);
-                if (!Result)
-                    ++FSignPDFServerNum;
+            try {
+                for (int k = 1; k <= Count && !Result && !FStopAttempts; ++k) {
+                    if (FSignPDFServerNum >= Count)
+                        FSignPDFServerNum = 0;
+                    Result = iSignPDFAttempt(k, FSignPDFServerNum + 1, FSignPDFServerURLArr[FSignPDFServerNum], st,
+                                             Cert, Key, Chain, SignPageNum, SignOffsetX, SignOffsetY, SignWidth,
+                                             SignHeight, SignAlignmentX, SignAlignmentY, GrSignData, GrSignWidth,
+                                             GrSignHeight);
+                    if (!Result && !FStopAttempts)
+                        ++FSignPDFServerNum;
+                }
+            } catch (...) {
+                // The key's use ended half way (its operation is still open on the token): the
+                // token's sessions start again, and the next signing logs in anew.
+                EVP_PKEY_free(std::exchange(Key, nullptr));
+                for (X509 *c : Certs)
+                    X509_free(c);
+                Certs.clear();
+                try {
+                    Storage->Logout(Slot);
+                    Storage->Refresh();
+                } catch (...) {
+                }
+                throw;
             }
         }
-        EVP_PKEY_free(Key);
-        for (X509 *c : Certs)
-            X509_free(c);
     }
     if (!Result)
         SignTrace(QStringLiteral("2022-06-01 17-11-00 Nepodepsáno!"));

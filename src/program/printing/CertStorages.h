@@ -2,10 +2,16 @@
 // The certificate storages that signing searches: PKCS#11 modules (the user's configured modules
 // through p11-kit, and the token vendors' own modules), each with its slots, tokens, the
 // certificates on them and the private keys behind them. Wraps libp11; OpenSSL objects come out.
+//
+// An open storage watches its slots: the module's own slot events (C_WaitForSlotEvent, blocking on
+// a thread of its own, which the module's finalisation wakes) where it has them, else a look at
+// the slot and token lists every second on the user-interface thread. OnSlotEvent always runs on
+// the user-interface thread.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,12 +54,35 @@ public:
     // The private key that belongs to the certificate (a new reference, or nullptr).
     EVP_PKEY *PrivateKey(int SlotIndex, X509 *Cert);
 
+    // A key that asks for a login of its own at each use (CKA_ALWAYS_AUTHENTICATE) takes the
+    // signing PIN from this source when it is used: false gives none (the key's use fails).
+    using TContextPinSource = std::function<bool(QByteArray &Pin)>;
+    void SetContextPinSource(TContextPinSource Source) { FContextPin = std::move(Source); }
+    // How often the key asked for the signing PIN, and how often it was given one.
+    int ContextPinAsked() const { return FContextPinAsked; }
+    int ContextPinGiven() const { return FContextPinGiven; }
+
+    // A slot's token was put in or taken out (or changed): the index of the slot in the storage's
+    // slot list as it was before the event, -1 for a slot it did not know. Set before Open.
+    std::function<void(int SlotIndex)> OnSlotEvent;
+    // Whether the storage waits on the module's slot events (false: it looks every second).
+    bool WatchesByEvents() const;
+
 private:
     struct TImpl;
+    friend struct TContextPinUi;
     QString FName, FModuleFile;
     bool FByLabel = false;
+    TContextPinSource FContextPin;
+    int FContextPinAsked = 0, FContextPinGiven = 0;
     void *FCtx = nullptr;
     std::unique_ptr<TImpl> F;
+
+    struct TWatch;
+    void StartWatching();
+    void StopWatching();
+    void SlotEvent(unsigned long SlotId);
+    std::unique_ptr<TWatch> FWatch;
 };
 
 // The module file of a vendor's library name: the first of the usual library folders that holds

@@ -156,6 +156,12 @@ QByteArray CmsSignature(const QByteArray &Data, const TPdfSignRequest &Request)
         CMS_add1_signer(Cms.get(), Request.Cert, Request.Key, EVP_sha256(), CMS_BINARY | CMS_CADES | CMS_NOSMIMECAP);
     if (!Si)
         Fail(QStringLiteral("Podpisový klíč nelze použít."));
+    if (!Request.AdobeRevocationInfo.isEmpty()) {
+        TOssl<ASN1_OBJECT, ASN1_OBJECT_free> Oid(OBJ_txt2obj("1.2.840.113583.1.1.8", 1));
+        if (!Oid || !CMS_signed_add1_attr_by_OBJ(Si, Oid.get(), V_ASN1_SEQUENCE, Request.AdobeRevocationInfo.constData(),
+                                                 static_cast<int>(Request.AdobeRevocationInfo.size())))
+            Fail(QStringLiteral("Údaje o odvolání certifikátů nelze připojit k podpisu."));
+    }
     TOssl<BIO, FreeBio> In(BIO_new_mem_buf(Data.constData(), static_cast<int>(Data.size())));
     if (!In || CMS_final(Cms.get(), In.get(), nullptr, CMS_DETACHED | CMS_BINARY) != 1)
         Fail(QStringLiteral("Dokument nelze podepsat klíčem certifikátu."));

@@ -45,6 +45,9 @@ struct TPdfSignRequest
     std::function<QByteArray(const QByteArray &Request)> TimeStamp;
     // Verifies the time-stamp response's signature against these (besides the system's CAs).
     std::vector<X509 *> TrustedCAs;
+    // The chain's revocation data as Adobe's archive attribute (DER), signed with the signature;
+    // empty: none.
+    QByteArray AdobeRevocationInfo;
 };
 
 // True when the document is encrypted (it is never signed then); raises EPdfSignature for a

@@ -27,6 +27,16 @@ const char *const cPrintOutputFilter =
     "Microsoft Excel Workbook (*.xls)|*.xls|Formát ODS (OpenDocument Spreadsheet) (*.ods)|*.ods|"
     "CSV (Textový soubor s oddělovači) (*.csv)|*.csv|";
 
+// A chosen file the export may write: a new one, or an existing plain file that may be written
+// and replaced in its folder.
+bool ExportLzeZapsat(const QString &aFileName)
+{
+    const QFileInfo Soubor(aFileName);
+    if (!Soubor.exists())
+        return true;
+    return Soubor.isFile() && Soubor.isWritable() && QFileInfo(Soubor.absolutePath()).isWritable();
+}
+
 } // namespace
 
 void TPrintProcessor::DoPreviewFRX()
@@ -56,9 +66,9 @@ void TPrintProcessor::DoSelectFileNameAndType(bool &Cancelled)
             Cancelled = true;
             return;
         }
-        if (!QFileInfo::exists(Dialog.FileName))
-            break;
-        if (QFile::remove(Dialog.FileName))
+        // An existing file stays until the export replaces it whole (DoExportFRX writes through a
+        // save file), so a failed export leaves it as it was; one that cannot be replaced is refused.
+        if (ExportLzeZapsat(Dialog.FileName))
             break;
         Msg_ExportSouborChyba();
     }

@@ -169,6 +169,10 @@ private:
     TPrintSubjekt FSubjekt;
     bool FNovaSestava = false;
     bool FSaveFRXAfterPrintSettings = false;
+    // The prepared report of this single print is in the page and sheet counts; its sheets were
+    // corrected for a duplex print. Each output of the preview sees the same report.
+    bool FPagesCounted = false;
+    bool FSheetsDuplexCorrected = false;
     signed char FOpakovanyTiskAkce = -1;
     TPrintActions FPrintActions;
     std::unique_ptr<TMemoryStream> FStreamReportTemplateFromDlg;

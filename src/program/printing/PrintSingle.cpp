@@ -33,6 +33,8 @@ struct TPrintSingleBusy
 void TPrintProcessor::PrintSingle()
 {
     FPrintResult.Clear();
+    FPagesCounted = false;
+    FSheetsDuplexCorrected = false;
     const bool Frx = FPrintActions.Contains(paFRX);
     struct TFreeReport
     {
@@ -146,8 +148,12 @@ void TPrintProcessor::PrintSingle()
             }
         }
     }
-    if (!AtLeastOneReport)
+    if (!AtLeastOneReport) {
+        // Under the progress dialog the report only logs the line: this record ends here, with
+        // nothing exported, filed or sent, and the next row goes on.
         ErrorLogAndShow(TrA(QStringLiteral("Tisková sestava nebyla nalezena")), true);
+        return;
+    }
     DoSetPrinterByReportSelectDialog();
     if (FPrintActions.Contains(paPreview) && !FPrintInfo->PrintInfoSingle()->ZalozitDoSpisovky)
         DoPreviewFRX();
@@ -277,7 +283,8 @@ void TPrintProcessor::PrintFinal(TPrintResult aPrintSingleResult)
         V.SetFilePathName(Folder + QStringLiteral("%1").arg(Multi.DoNotSend_LastNumber, 4, 10, QLatin1Char('0')) +
                           Ext);
     }
-    if (Frx && FfrxReport) {
+    if (Frx && FfrxReport && !FPagesCounted) {
+        FPagesCounted = true;
         const int Pages = FfrxReport->PreparedPages();
         Multi.PocetStran += Pages;
         Multi.PocetListu += Pages;
@@ -320,7 +327,8 @@ void TPrintProcessor::PrintFinal(TPrintResult aPrintSingleResult)
         } PrintEnd{this};
         DoPrintFRX();
         const TZpDuplexMode Duplex = Multi.GetPrinterDuplexModeAsEnum();
-        if (Duplex == zdmVertical || Duplex == zdmHorizontal) {
+        if ((Duplex == zdmVertical || Duplex == zdmHorizontal) && !FSheetsDuplexCorrected) {
+            FSheetsDuplexCorrected = true;
             const int Pages = FfrxReport->PreparedPages();
             const int Sheets = (Pages + 1) / 2;
             Multi.PocetListu += Sheets - Pages;

@@ -40,6 +40,8 @@ TZpFrameCert *gFrameCert = nullptr;
 
 void SignTrace(const QString &Text)
 {
+    if (SigningHost().Trace)
+        SigningHost().Trace(Text);
     try {
         throw ESignPDF(Text);
     } catch (const ESignPDF &) {
@@ -220,6 +222,8 @@ TCertObject::TCertObject()
         if (Module.isEmpty())
             Module = FindPkcs11Module(Def.ModuleFiles);
         Storages.push_back(std::make_unique<TCertStorage>(Def.Name, Module, Def.ByLabel));
+        TCertStorage *S = Storages.back().get();
+        S->OnSlotEvent = [this, S](int SlotIndex) { EventProcOnSlotEvent(S, SlotIndex); };
         // A storage whose module is missing stays disabled for the whole run.
         Enabled.push_back(!Module.isEmpty());
     }

@@ -73,6 +73,8 @@ struct TSigningHost
     std::function<bool(const QString &Caption, const QString &Label, QString &Pin)> AskPin;
     // Shows an error to the user.
     std::function<void(const QString &Text)> ShowError;
+    // Sees every trace line of the signing (besides the exception log).
+    std::function<void(const QString &Text)> Trace;
 };
 TSigningHost &SigningHost();
 // The main window's SetSignState through the host, or the two values alone without a window.
@@ -95,6 +97,8 @@ public:
     std::vector<QByteArray> FCAPEM;
     TBoolean3 FIgnoreChainValidationErrors = b3NotSet;
     bool FParamsLoaded = false;
+    // The signing PIN of the key was asked for and not given: no further server is tried.
+    bool FStopAttempts = false;
 
     // Loads "Zephro_Sign1" when not loaded yet; false (with a trace line) on failure.
     bool LoadSigningParameters();
@@ -109,6 +113,9 @@ public:
                          const QByteArray &GrSignData, int GrSignWidth, int GrSignHeight);
     // The RFC 3161 exchange with one server (HTTP or HTTPS, with the server's credentials).
     QByteArray PostTimeStampRequest(const QString &ServerURL, const QByteArray &Request);
+    // A CRL (GET) or an OCSP answer (POST of the request) from a certificate's own address,
+    // without credentials; raises on any failure.
+    QByteArray FetchRevocation(const QString &Address, const QByteArray &OcspRequest);
     // A token's slot reported an event: forgets the active certificate when it lies there.
     void EventProcOnSlotEvent(TCertStorage *Storage, int SlotIndex);
 };

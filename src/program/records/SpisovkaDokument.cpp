@@ -35,30 +35,6 @@ public:
     QString R;
 };
 
-bool DokumentOblastPrihlasky(TOblastModulu Oblast)
-{
-    return Oblast == omPrihlaska || Oblast == omStudium;
-}
-
-// The cached records-service user of a person id, looked up when not known.
-QString DokumentKdo(QString &Kdo, int &PerID)
-{
-    if (Kdo.isEmpty()) {
-        Kdo = PerIDToEspisUser(PerID);
-        if (PerID == -1)
-            PerID = EspisUserToPerID(Kdo);
-    }
-    return Kdo;
-}
-
-void DokumentNastavPerID(QString &Kdo, int &PerID, int APerID)
-{
-    if (APerID == PerID)
-        return;
-    PerID = APerID;
-    Kdo.clear();
-}
-
 void DokumentKontrolaDelky(QString &R, const QString &Text, int Limit, const QString &Format)
 {
     if (Text.size() > Limit)
@@ -174,17 +150,7 @@ void TDokument::Assign(const TDokument *aDok)
     FOrkoZpravaRozepsana = aDok->FOrkoZpravaRozepsana;
     FElektronickyPodepsano = aDok->FElektronickyPodepsano;
 
-    SetOblastModulu(aDok->FVazba.OblastModulu);
-    SetVazba_Prihlaska_ID(aDok->FVazba.PrihlaskaID);
-    SetVazba_Studium_ID(aDok->FVazba.StudiumID);
-    SetVazba_Zahranicni_Cesta_ID(aDok->FVazba.ZahranicniCestaID);
-    SetVazba_Pohledavka_ID(aDok->FVazba.PohledavkaID);
-    SetVazba_Stipendium_Zadost_ID(aDok->FVazba.StipendiumZadostID);
-    SetVazba_Zadost_ID(aDok->FVazba.ZadostID);
-    SetVazba_Smlouva_ID(aDok->FVazba.SmlouvaID);
-    SetVazba_Vynalez_ID(aDok->FVazba.VynalezID);
-    SetVazba_ZC_VyberoveRizeni_ID(aDok->FVazba.ZahrCestaVyberoveRizeniID);
-    SetVazba_ZC_Prihlaska_ID(aDok->FVazba.ZahrCestaPrihlaskaID);
+    PrevezmiVazbu(aDok->FVazba);
     SetZdrojID(aDok->FZdrojID);
     SetHodnotaID(aDok->FHodnotaID);
     // The barcode as the source has it: a source whose ids were never set through their setters
@@ -219,116 +185,6 @@ void TDokument::SetOblastModulu(TOblastModulu aOblastModulu)
     FVazba.ZadostID.clear();
     FVazba.SmlouvaID.clear();
     FVazba.VynalezID.clear();
-}
-
-void TDokument::SetVazba_Prihlaska_ID(const QString &aPrihlaskaId)
-{
-    if (DokumentOblastPrihlasky(FVazba.OblastModulu))
-        FVazba.PrihlaskaID = aPrihlaskaId;
-}
-
-void TDokument::SetVazba_Studium_ID(const QString &aStudiumId)
-{
-    if (DokumentOblastPrihlasky(FVazba.OblastModulu))
-        FVazba.StudiumID = aStudiumId;
-}
-
-void TDokument::SetVazba_Zahranicni_Cesta_ID(const QString &aZahranicniCestaId)
-{
-    if (FVazba.OblastModulu == omZahranicniCesta)
-        FVazba.ZahranicniCestaID = aZahranicniCestaId;
-}
-
-void TDokument::SetVazba_Pohledavka_ID(const QString &aPohledavkaId)
-{
-    if (FVazba.OblastModulu == omPohledavka)
-        FVazba.PohledavkaID = aPohledavkaId;
-}
-
-void TDokument::SetVazba_Stipendium_Zadost_ID(const QString &aStipendiumZadostId)
-{
-    if (FVazba.OblastModulu == omStipendiumZadost)
-        FVazba.StipendiumZadostID = aStipendiumZadostId;
-}
-
-void TDokument::SetVazba_Zadost_ID(const QString &aZadostId)
-{
-    if (FVazba.OblastModulu == omZadost)
-        FVazba.ZadostID = aZadostId;
-}
-
-void TDokument::SetVazba_Smlouva_ID(const QString &aSmlouvaId)
-{
-    if (FVazba.OblastModulu == omSmlouva)
-        FVazba.SmlouvaID = aSmlouvaId;
-}
-
-void TDokument::SetVazba_Vynalez_ID(const QString &aVynalezId)
-{
-    if (FVazba.OblastModulu == omVynalez)
-        FVazba.VynalezID = aVynalezId;
-}
-
-void TDokument::SetVazba_ZC_VyberoveRizeni_ID(const QString &aId)
-{
-    if (FVazba.OblastModulu == omZCVyberoveRizeni)
-        FVazba.ZahrCestaVyberoveRizeniID = aId;
-}
-
-void TDokument::SetVazba_ZC_Prihlaska_ID(const QString &aId)
-{
-    if (FVazba.OblastModulu == omZCPrihlaska)
-        FVazba.ZahrCestaPrihlaskaID = aId;
-}
-
-void TDokument::SetZdrojID(const QString &AZdrojID)
-{
-    FZdrojID = AZdrojID;
-    FBarCode = FZdrojID + FHodnotaID;
-}
-
-void TDokument::SetHodnotaID(const QString &AHodnotaID)
-{
-    FHodnotaID = AHodnotaID;
-    FBarCode = FZdrojID + FHodnotaID;
-}
-
-void TDokument::SetBarCode(const QString &ABarCode)
-{
-    SetZdrojID(Trim(ABarCode.left(6)));
-    SetHodnotaID(Trim(ABarCode.mid(6)));
-}
-
-QString TDokument::GetVlastniKdo()
-{
-    return DokumentKdo(FVlastniKdo, FVlastniKdoPerID);
-}
-
-QString TDokument::GetProvedlKdo()
-{
-    return DokumentKdo(FProvedlKdo, FProvedlKdoPerID);
-}
-
-void TDokument::SetVlastniKdoPerID(int APerID)
-{
-    DokumentNastavPerID(FVlastniKdo, FVlastniKdoPerID, APerID);
-}
-
-void TDokument::SetProvedlKdoPerID(int APerID)
-{
-    DokumentNastavPerID(FProvedlKdo, FProvedlKdoPerID, APerID);
-}
-
-void TDokument::NastavKompletVlastniKdo(int AVlastniKdoPerID, const QString &AVlastniKdo)
-{
-    FVlastniKdoPerID = AVlastniKdoPerID;
-    FVlastniKdo = AVlastniKdo;
-}
-
-void TDokument::NastavKompletProvedlKdo(int AProvedlKdoPerID, const QString &AProvedlKdo)
-{
-    FProvedlKdoPerID = AProvedlKdoPerID;
-    FProvedlKdo = AProvedlKdo;
 }
 
 QString TDokument::JeValidniProESPIS() const
@@ -544,17 +400,7 @@ void TSpis::Assign(TSpis *aSpis)
     FDatumExtUdalost = aSpis->FDatumExtUdalost;
     FEspisOdpoved = aSpis->FEspisOdpoved;
 
-    SetOblastModulu(aSpis->FVazba.OblastModulu);
-    SetVazba_Prihlaska_ID(aSpis->FVazba.PrihlaskaID);
-    SetVazba_Studium_ID(aSpis->FVazba.StudiumID);
-    SetVazba_Zahranicni_Cesta_ID(aSpis->FVazba.ZahranicniCestaID);
-    SetVazba_Pohledavka_ID(aSpis->FVazba.PohledavkaID);
-    SetVazba_Stipendium_Zadost_ID(aSpis->FVazba.StipendiumZadostID);
-    SetVazba_Zadost_ID(aSpis->FVazba.ZadostID);
-    SetVazba_Smlouva_ID(aSpis->FVazba.SmlouvaID);
-    SetVazba_Vynalez_ID(aSpis->FVazba.VynalezID);
-    SetVazba_ZC_VyberoveRizeni_ID(aSpis->FVazba.ZahrCestaVyberoveRizeniID);
-    SetVazba_ZC_Prihlaska_ID(aSpis->FVazba.ZahrCestaPrihlaskaID);
+    PrevezmiVazbu(aSpis->FVazba);
     // The marks as the source has them (the link setters above may have copied ids into them).
     FAgendoveCislo = aSpis->FAgendoveCislo;
     FSpisovaZnacka = aSpis->FSpisovaZnacka;
@@ -589,123 +435,21 @@ void TSpis::SetOblastModulu(TOblastModulu aOblastModulu)
     FAgendoveCislo.clear();
 }
 
-void TSpis::SetVazba_Prihlaska_ID(const QString &aPrihlaskaId)
+// The case file's marks follow some of its ids: the file mark the application, trip, scholarship
+// request or request id once taken; the agenda number the study id, whatever the area.
+void TSpis::VazbaNastavena(TVazbaPole aPole, bool aNastaveno, const QString &aId)
 {
-    if (DokumentOblastPrihlasky(FVazba.OblastModulu)) {
-        FVazba.PrihlaskaID = aPrihlaskaId;
-        FSpisovaZnacka = aPrihlaskaId;
+    switch (aPole) {
+    case vpPrihlaska:
+    case vpZahranicniCesta:
+    case vpStipendiumZadost:
+    case vpZadost:
+        if (aNastaveno)
+            FSpisovaZnacka = aId;
+        break;
+    case vpStudium: FAgendoveCislo = aId; break;
+    default: break;
     }
-}
-
-void TSpis::SetVazba_Studium_ID(const QString &aStudiumId)
-{
-    if (DokumentOblastPrihlasky(FVazba.OblastModulu))
-        FVazba.StudiumID = aStudiumId;
-    FAgendoveCislo = aStudiumId;
-}
-
-void TSpis::SetVazba_Zahranicni_Cesta_ID(const QString &aZahranicniCestaId)
-{
-    if (FVazba.OblastModulu == omZahranicniCesta) {
-        FVazba.ZahranicniCestaID = aZahranicniCestaId;
-        FSpisovaZnacka = aZahranicniCestaId;
-    }
-}
-
-void TSpis::SetVazba_Pohledavka_ID(const QString &aPohledavkaId)
-{
-    if (FVazba.OblastModulu == omPohledavka)
-        FVazba.PohledavkaID = aPohledavkaId;
-}
-
-void TSpis::SetVazba_Stipendium_Zadost_ID(const QString &aStipendiumZadostId)
-{
-    if (FVazba.OblastModulu == omStipendiumZadost) {
-        FVazba.StipendiumZadostID = aStipendiumZadostId;
-        FSpisovaZnacka = aStipendiumZadostId;
-    }
-}
-
-void TSpis::SetVazba_Zadost_ID(const QString &aZadostId)
-{
-    if (FVazba.OblastModulu == omZadost) {
-        FVazba.ZadostID = aZadostId;
-        FSpisovaZnacka = aZadostId;
-    }
-}
-
-void TSpis::SetVazba_Smlouva_ID(const QString &aSmlouvaId)
-{
-    if (FVazba.OblastModulu == omSmlouva)
-        FVazba.SmlouvaID = aSmlouvaId;
-}
-
-void TSpis::SetVazba_Vynalez_ID(const QString &aVynalezId)
-{
-    if (FVazba.OblastModulu == omVynalez)
-        FVazba.VynalezID = aVynalezId;
-}
-
-void TSpis::SetVazba_ZC_VyberoveRizeni_ID(const QString &aId)
-{
-    if (FVazba.OblastModulu == omZCVyberoveRizeni)
-        FVazba.ZahrCestaVyberoveRizeniID = aId;
-}
-
-void TSpis::SetVazba_ZC_Prihlaska_ID(const QString &aId)
-{
-    if (FVazba.OblastModulu == omZCPrihlaska)
-        FVazba.ZahrCestaPrihlaskaID = aId;
-}
-
-void TSpis::SetZdrojID(const QString &AZdrojID)
-{
-    FZdrojID = AZdrojID;
-    FBarCode = FZdrojID + FHodnotaID;
-}
-
-void TSpis::SetHodnotaID(const QString &AHodnotaID)
-{
-    FHodnotaID = AHodnotaID;
-    FBarCode = FZdrojID + FHodnotaID;
-}
-
-void TSpis::SetBarCode(const QString &ABarCode)
-{
-    SetZdrojID(Trim(ABarCode.left(6)));
-    SetHodnotaID(Trim(ABarCode.mid(6)));
-}
-
-QString TSpis::GetVlastniKdo()
-{
-    return DokumentKdo(FVlastniKdo, FVlastniKdoPerID);
-}
-
-QString TSpis::GetProvedlKdo()
-{
-    return DokumentKdo(FProvedlKdo, FProvedlKdoPerID);
-}
-
-void TSpis::SetVlastniKdoPerID(int APerID)
-{
-    DokumentNastavPerID(FVlastniKdo, FVlastniKdoPerID, APerID);
-}
-
-void TSpis::SetProvedlKdoPerID(int APerID)
-{
-    DokumentNastavPerID(FProvedlKdo, FProvedlKdoPerID, APerID);
-}
-
-void TSpis::NastavKompletVlastniKdo(int AVlastniKdoPerID, const QString &AVlastniKdo)
-{
-    FVlastniKdoPerID = AVlastniKdoPerID;
-    FVlastniKdo = AVlastniKdo;
-}
-
-void TSpis::NastavKompletProvedlKdo(int AProvedlKdoPerID, const QString &AProvedlKdo)
-{
-    FProvedlKdoPerID = AProvedlKdoPerID;
-    FProvedlKdo = AProvedlKdo;
 }
 
 QString TSpis::JeValidniProESPIS() const

@@ -7,6 +7,8 @@
 #include "program/records/SpisovkaSoubor.h"
 #include "program/records/SpisovkaSubjekt.h"
 #include "program/records/SpisovkaTypes.h"
+#include "program/records/SpisovkaVazba.h"
+#include "program/records/SpisovkaZaznam.h"
 #include "program/records/SpisovkaZasilka.h"
 
 #include "platform/Component.h"
@@ -39,7 +41,7 @@ private:
     bool FInEspis = false;
 };
 
-class TDokument : public TObject
+class TDokument : public TObject, public TVazbaObjektu, public TSpisovkaZaznam
 {
     ZP_CLASSNAME(TDokument)
 public:
@@ -50,47 +52,7 @@ public:
     // A copy of aDok (not nil): names of owner and handler are looked up again on demand.
     void Assign(const TDokument *aDok);
 
-    const TVazbaSpisu &Vazba() const { return FVazba; }
-    TOblastModulu OblastModulu() const { return FVazba.OblastModulu; }
-    void SetOblastModulu(TOblastModulu aOblastModulu);
-    const QString &Vazba_Prihlaska_ID() const { return FVazba.PrihlaskaID; }
-    void SetVazba_Prihlaska_ID(const QString &aPrihlaskaId);
-    const QString &Vazba_Studium_ID() const { return FVazba.StudiumID; }
-    void SetVazba_Studium_ID(const QString &aStudiumId);
-    const QString &Vazba_Zahranicni_Cesta_ID() const { return FVazba.ZahranicniCestaID; }
-    void SetVazba_Zahranicni_Cesta_ID(const QString &aZahranicniCestaId);
-    const QString &Vazba_Pohledavka_ID() const { return FVazba.PohledavkaID; }
-    void SetVazba_Pohledavka_ID(const QString &aPohledavkaId);
-    const QString &Vazba_Stipendium_Zadost_ID() const { return FVazba.StipendiumZadostID; }
-    void SetVazba_Stipendium_Zadost_ID(const QString &aStipendiumZadostId);
-    const QString &Vazba_Zadost_ID() const { return FVazba.ZadostID; }
-    void SetVazba_Zadost_ID(const QString &aZadostId);
-    const QString &Vazba_Smlouva_ID() const { return FVazba.SmlouvaID; }
-    void SetVazba_Smlouva_ID(const QString &aSmlouvaId);
-    const QString &Vazba_Vynalez_ID() const { return FVazba.VynalezID; }
-    void SetVazba_Vynalez_ID(const QString &aVynalezId);
-    const QString &Vazba_ZC_VyberoveRizeni_ID() const { return FVazba.ZahrCestaVyberoveRizeniID; }
-    void SetVazba_ZC_VyberoveRizeni_ID(const QString &aId);
-    const QString &Vazba_ZC_Prihlaska_ID() const { return FVazba.ZahrCestaPrihlaskaID; }
-    void SetVazba_ZC_Prihlaska_ID(const QString &aId);
-
-    void SetZdrojID(const QString &AZdrojID);
-    void SetHodnotaID(const QString &AHodnotaID);
-    // The first six characters are the source id, the rest the value id, both trimmed.
-    void SetBarCode(const QString &ABarCode);
-
-    // The records-service user names of the owner and the handler, looked up from the person ids
-    // when not known yet.
-    QString GetVlastniKdo();
-    QString GetProvedlKdo();
-    QString VlastniKdo() { return GetVlastniKdo(); }
-    QString ProvedlKdo() { return GetProvedlKdo(); }
-    // A changed person id forgets the cached name.
-    void SetVlastniKdoPerID(int APerID);
-    void SetProvedlKdoPerID(int APerID);
-    // Both from the database, no look-up.
-    void NastavKompletVlastniKdo(int AVlastniKdoPerID, const QString &AVlastniKdo);
-    void NastavKompletProvedlKdo(int AProvedlKdoPerID, const QString &AProvedlKdo);
+    void SetOblastModulu(TOblastModulu aOblastModulu) override;
 
     // Empty when the object may be sent to the records service; else the messages, each ended by
     // CR LF.
@@ -108,18 +70,6 @@ public:
     void SetDbId(int Value) { FDbId = Value; }
     TDruhDokumentu Druh() const { return FDruh; }
     void SetDruh(TDruhDokumentu Value) { FDruh = Value; }
-    int VecnaSkupinaId() const { return FVecnaSkupina.DbId; }
-    void SetVecnaSkupinaId(int Value) { FVecnaSkupina.DbId = Value; }
-    const QString &VecnaSkupinaNazev() const { return FVecnaSkupina.Nazev; }
-    void SetVecnaSkupinaNazev(const QString &Value) { FVecnaSkupina.Nazev = Value; }
-    const QString &VecnaSkupinaSpisovyPlan() const { return FVecnaSkupina.SpisovyPlan; }
-    void SetVecnaSkupinaSpisovyPlan(const QString &Value) { FVecnaSkupina.SpisovyPlan = Value; }
-    const QString &VecnaSkupinaSpisovyZnak() const { return FVecnaSkupina.SpisovyZnak; }
-    void SetVecnaSkupinaSpisovyZnak(const QString &Value) { FVecnaSkupina.SpisovyZnak = Value; }
-    const QString &VecnaSkupinaSkartacniZnak() const { return FVecnaSkupina.SkartacniZnak; }
-    void SetVecnaSkupinaSkartacniZnak(const QString &Value) { FVecnaSkupina.SkartacniZnak = Value; }
-    int VecnaSkupinaSkartacniLhuta() const { return FVecnaSkupina.SkartacniLhuta; }
-    void SetVecnaSkupinaSkartacniLhuta(int Value) { FVecnaSkupina.SkartacniLhuta = Value; }
     int TypDokumentuId() const { return FTyp.DbId; }
     void SetTypDokumentuId(int Value) { FTyp.DbId = Value; }
     const QString &TypDokumentuNazev() const { return FTyp.Nazev; }
@@ -132,14 +82,6 @@ public:
     void SetStavDokumentuNazev(const QString &Value) { FStav.Nazev = Value; }
     const QString &StavDokumentuEspis() const { return FStav.EspisNazev; }
     void SetStavDokumentuEspis(const QString &Value) { FStav.EspisNazev = Value; }
-    const QString &PodaciDenikNazev() const { return FPodaciDenik.Nazev; }
-    void SetPodaciDenikNazev(const QString &Value) { FPodaciDenik.Nazev = Value; }
-    int PodaciDenikRok() const { return FPodaciDenik.Rok; }
-    void SetPodaciDenikRok(int Value) { FPodaciDenik.Rok = Value; }
-    int PodaciDenikPoradi() const { return FPodaciDenik.Poradi; }
-    void SetPodaciDenikPoradi(int Value) { FPodaciDenik.Poradi = Value; }
-    const QString &ZdrojID() const { return FZdrojID; }
-    const QString &HodnotaID() const { return FHodnotaID; }
     const QString &Nazev() const { return FNazev; }
     void SetNazev(const QString &Value) { FNazev = Value; }
     const QString &NazevEspis() const { return FNazevEspis; }
@@ -166,29 +108,10 @@ public:
     void SetDruhPriloh(const QString &Value) { FDruhPriloh = Value; }
     int PocetListuPriloh() const { return FPocetListuPriloh; }
     void SetPocetListuPriloh(int Value) { FPocetListuPriloh = Value; }
-    int VlastniKdoPerID() const { return FVlastniKdoPerID; }
-    int ProvedlKdoPerID() const { return FProvedlKdoPerID; }
     const QString &SouvisejiciDokumentDuvodID() const { return FSouvisejiciDokumentDuvodID; }
     void SetSouvisejiciDokumentDuvodID(const QString &Value) { FSouvisejiciDokumentDuvodID = Value; }
-    const QString &BarCode() const { return FBarCode; }
-    const QString &CisloJednaci() const { return FCisloJednaci; }
-    void SetCisloJednaci(const QString &Value) { FCisloJednaci = Value; }
     TZpusobVyrizeni ZpusobVyrizeni() const { return FVyrizeni.Zpusob; }
     void SetZpusobVyrizeni(TZpusobVyrizeni Value) { FVyrizeni.Zpusob = Value; }
-    const QString &ObsahVyrizeni() const { return FVyrizeni.Obsah; }
-    void SetObsahVyrizeni(const QString &Value) { FVyrizeni.Obsah = Value; }
-    const QString &OduvodneniVyrizeni() const { return FVyrizeni.Oduvodneni; }
-    void SetOduvodneniVyrizeni(const QString &Value) { FVyrizeni.Oduvodneni = Value; }
-    TDateTime DatumVyrizeni() const { return FVyrizeni.Datum; }
-    void SetDatumVyrizeni(TDateTime Value) { FVyrizeni.Datum = Value; }
-    TDateTime DatumUzavreni() const { return FDatumUzavreni; }
-    void SetDatumUzavreni(TDateTime Value) { FDatumUzavreni = Value; }
-    TDateTime DatumExtUdalost() const { return FDatumExtUdalost; }
-    void SetDatumExtUdalost(TDateTime Value) { FDatumExtUdalost = Value; }
-    const QString &OdpovedKod() const { return FEspisOdpoved.Kod; }
-    void SetOdpovedKod(const QString &Value) { FEspisOdpoved.Kod = Value; }
-    const QString &OdpovedPopis() const { return FEspisOdpoved.Popis; }
-    void SetOdpovedPopis(const QString &Value) { FEspisOdpoved.Popis = Value; }
     int OrkoZpravaId() const { return FOrkoZpravaId; }
     void SetOrkoZpravaId(int Value) { FOrkoZpravaId = Value; }
     bool OrkoZpravaRozepsana() const { return FOrkoZpravaRozepsana; }
@@ -213,28 +136,21 @@ public:
     void SetSpisDokumentVazbaDbId(int Value) { FSpisDokumentVazba->SetDbId(Value); }
     bool SpisDokumentVazbaExistujeVeSpisovce() const { return FSpisDokumentVazba->ExistujeVeSpisovce(); }
     void SetSpisDokumentVazbaExistujeVeSpisovce(bool Value) { FSpisDokumentVazba->SetExistujeVeSpisovce(Value); }
-    const TVecnaSkupina &VecnaSkupina() const { return FVecnaSkupina; }
     const TTypDokumentu &Typ() const { return FTyp; }
     const TStavDokumentu &Stav() const { return FStav; }
-    const TPodaciDenik &PodaciDenik() const { return FPodaciDenik; }
     TEspisSouborList *Soubory() const { return FSoubory.get(); }
     TSubjektList *Subjekty() const { return FSubjekty.get(); }
     TZasilkaList *Zasilky() const { return FZasilky.get(); }
 
 private:
-    TVazbaSpisu FVazba;
     int FTiskovaSkupinaID = -1;
     int FTiskovaSestavaID = -1;
     bool FInESPIS = false;
     std::unique_ptr<TSpisDokumentVazba> FSpisDokumentVazba;
     int FDbId = -1;
     TDruhDokumentu FDruh = ddVlastni;
-    TVecnaSkupina FVecnaSkupina;
     TTypDokumentu FTyp;
     TStavDokumentu FStav;
-    TPodaciDenik FPodaciDenik;
-    QString FZdrojID;
-    QString FHodnotaID;
     QString FNazev;
     QString FNazevEspis;
     QString FPopis;
@@ -248,17 +164,7 @@ private:
     int FPocetPriloh = 0;
     QString FDruhPriloh;
     int FPocetListuPriloh = 0;
-    QString FVlastniKdo;
-    int FVlastniKdoPerID = -1;
-    QString FProvedlKdo;
-    int FProvedlKdoPerID = -1;
     QString FSouvisejiciDokumentDuvodID;
-    QString FBarCode;
-    QString FCisloJednaci;
-    TVyrizeni FVyrizeni;
-    TDateTime FDatumUzavreni = 0;
-    TDateTime FDatumExtUdalost = 0;
-    TEspisOdpoved FEspisOdpoved;
     int FOrkoZpravaId = -1;
     bool FOrkoZpravaRozepsana = false;
     bool FElektronickyPodepsano = false;
@@ -289,7 +195,7 @@ public:
     TDokument *VratDokument(const QString &aBarCode) const;
 };
 
-class TSpis : public TObject
+class TSpis : public TObject, public TVazbaObjektu, public TSpisovkaZaznam
 {
     ZP_CLASSNAME(TSpis)
 public:
@@ -300,47 +206,7 @@ public:
     // A copy of aSpis with owner and handler names; a nil source leaves the object initialised.
     void Assign(TSpis *aSpis);
 
-    const TVazbaSpisu &Vazba() const { return FVazba; }
-    TOblastModulu OblastModulu() const { return FVazba.OblastModulu; }
-    void SetOblastModulu(TOblastModulu aOblastModulu);
-    const QString &Vazba_Prihlaska_ID() const { return FVazba.PrihlaskaID; }
-    void SetVazba_Prihlaska_ID(const QString &aPrihlaskaId);
-    const QString &Vazba_Studium_ID() const { return FVazba.StudiumID; }
-    void SetVazba_Studium_ID(const QString &aStudiumId);
-    const QString &Vazba_Zahranicni_Cesta_ID() const { return FVazba.ZahranicniCestaID; }
-    void SetVazba_Zahranicni_Cesta_ID(const QString &aZahranicniCestaId);
-    const QString &Vazba_Pohledavka_ID() const { return FVazba.PohledavkaID; }
-    void SetVazba_Pohledavka_ID(const QString &aPohledavkaId);
-    const QString &Vazba_Stipendium_Zadost_ID() const { return FVazba.StipendiumZadostID; }
-    void SetVazba_Stipendium_Zadost_ID(const QString &aStipendiumZadostId);
-    const QString &Vazba_Zadost_ID() const { return FVazba.ZadostID; }
-    void SetVazba_Zadost_ID(const QString &aZadostId);
-    const QString &Vazba_Smlouva_ID() const { return FVazba.SmlouvaID; }
-    void SetVazba_Smlouva_ID(const QString &aSmlouvaId);
-    const QString &Vazba_Vynalez_ID() const { return FVazba.VynalezID; }
-    void SetVazba_Vynalez_ID(const QString &aVynalezId);
-    const QString &Vazba_ZC_VyberoveRizeni_ID() const { return FVazba.ZahrCestaVyberoveRizeniID; }
-    void SetVazba_ZC_VyberoveRizeni_ID(const QString &aId);
-    const QString &Vazba_ZC_Prihlaska_ID() const { return FVazba.ZahrCestaPrihlaskaID; }
-    void SetVazba_ZC_Prihlaska_ID(const QString &aId);
-
-    void SetZdrojID(const QString &AZdrojID);
-    void SetHodnotaID(const QString &AHodnotaID);
-    // The first six characters are the source id, the rest the value id, both trimmed.
-    void SetBarCode(const QString &ABarCode);
-
-    // The records-service user names of the owner and the handler, looked up from the person ids
-    // when not known yet.
-    QString GetVlastniKdo();
-    QString GetProvedlKdo();
-    QString VlastniKdo() { return GetVlastniKdo(); }
-    QString ProvedlKdo() { return GetProvedlKdo(); }
-    // A changed person id forgets the cached name.
-    void SetVlastniKdoPerID(int APerID);
-    void SetProvedlKdoPerID(int APerID);
-    // Both from the database, no look-up.
-    void NastavKompletVlastniKdo(int AVlastniKdoPerID, const QString &AVlastniKdo);
-    void NastavKompletProvedlKdo(int AProvedlKdoPerID, const QString &AProvedlKdo);
+    void SetOblastModulu(TOblastModulu aOblastModulu) override;
 
     // Empty when the object may be sent to the records service; else the messages, each ended by
     // CR LF.
@@ -354,18 +220,6 @@ public:
     void SetTypDokumentuId(int Value) { FTyp.DbId = Value; }
     const QString &TypDokumentuNazev() const { return FTyp.Nazev; }
     void SetTypDokumentuNazev(const QString &Value) { FTyp.Nazev = Value; }
-    int VecnaSkupinaId() const { return FVecnaSkupina.DbId; }
-    void SetVecnaSkupinaId(int Value) { FVecnaSkupina.DbId = Value; }
-    const QString &VecnaSkupinaNazev() const { return FVecnaSkupina.Nazev; }
-    void SetVecnaSkupinaNazev(const QString &Value) { FVecnaSkupina.Nazev = Value; }
-    const QString &VecnaSkupinaSpisovyPlan() const { return FVecnaSkupina.SpisovyPlan; }
-    void SetVecnaSkupinaSpisovyPlan(const QString &Value) { FVecnaSkupina.SpisovyPlan = Value; }
-    const QString &VecnaSkupinaSpisovyZnak() const { return FVecnaSkupina.SpisovyZnak; }
-    void SetVecnaSkupinaSpisovyZnak(const QString &Value) { FVecnaSkupina.SpisovyZnak = Value; }
-    const QString &VecnaSkupinaSkartacniZnak() const { return FVecnaSkupina.SkartacniZnak; }
-    void SetVecnaSkupinaSkartacniZnak(const QString &Value) { FVecnaSkupina.SkartacniZnak = Value; }
-    int VecnaSkupinaSkartacniLhuta() const { return FVecnaSkupina.SkartacniLhuta; }
-    void SetVecnaSkupinaSkartacniLhuta(int Value) { FVecnaSkupina.SkartacniLhuta = Value; }
     TSpisStav StavSpisu() const { return FStav.Stav; }
     void SetStavSpisu(TSpisStav Value) { FStav.Stav = Value; }
     const QString &StavSpisuNazev() const { return FStav.Nazev; }
@@ -378,14 +232,6 @@ public:
     void SetZpusobVedeniNazev(const QString &Value) { FZpusobVedeni.Nazev = Value; }
     const QString &ZpusobVedeniEspis() const { return FZpusobVedeni.EspisNazev; }
     void SetZpusobVedeniEspis(const QString &Value) { FZpusobVedeni.EspisNazev = Value; }
-    const QString &PodaciDenikNazev() const { return FPodaciDenik.Nazev; }
-    void SetPodaciDenikNazev(const QString &Value) { FPodaciDenik.Nazev = Value; }
-    int PodaciDenikRok() const { return FPodaciDenik.Rok; }
-    void SetPodaciDenikRok(int Value) { FPodaciDenik.Rok = Value; }
-    int PodaciDenikPoradi() const { return FPodaciDenik.Poradi; }
-    void SetPodaciDenikPoradi(int Value) { FPodaciDenik.Poradi = Value; }
-    const QString &ZdrojID() const { return FZdrojID; }
-    const QString &HodnotaID() const { return FHodnotaID; }
     bool ExistujeVeSpisovce() const { return FInESPIS; }
     void SetExistujeVeSpisovce(bool Value) { FInESPIS = Value; }
     const QString &Nazev() const { return FNazev; }
@@ -400,38 +246,18 @@ public:
     void SetDatumVytvoreni(TDateTime Value) { FDatumVytvoreni = Value; }
     TDateTime DatumProvedeni() const { return FDatumProvedeni; }
     void SetDatumProvedeni(TDateTime Value) { FDatumProvedeni = Value; }
-    int VlastniKdoPerID() const { return FVlastniKdoPerID; }
-    int ProvedlKdoPerID() const { return FProvedlKdoPerID; }
     bool DrzeniZephrem() const { return FDrzeniZephrem; }
     void SetDrzeniZephrem(bool Value) { FDrzeniZephrem = Value; }
-    const QString &BarCode() const { return FBarCode; }
     const QString &AgendoveCislo() const { return FAgendoveCislo; }
     void SetAgendoveCislo(const QString &Value) { FAgendoveCislo = Value; }
     const QString &Znacka() const { return FZnacka; }
     void SetZnacka(const QString &Value) { FZnacka = Value; }
-    const QString &CisloJednaci() const { return FCisloJednaci; }
-    void SetCisloJednaci(const QString &Value) { FCisloJednaci = Value; }
     const QString &SpisovaZnacka() const { return FSpisovaZnacka; }
     void SetSpisovaZnacka(const QString &Value) { FSpisovaZnacka = Value; }
     TZpusobVyrizeni ZpusobVyrizeniAsEnum() const { return FVyrizeni.Zpusob; }
     void SetZpusobVyrizeniAsEnum(TZpusobVyrizeni Value) { FVyrizeni.Zpusob = Value; }
-    const QString &ObsahVyrizeni() const { return FVyrizeni.Obsah; }
-    void SetObsahVyrizeni(const QString &Value) { FVyrizeni.Obsah = Value; }
-    const QString &OduvodneniVyrizeni() const { return FVyrizeni.Oduvodneni; }
-    void SetOduvodneniVyrizeni(const QString &Value) { FVyrizeni.Oduvodneni = Value; }
-    TDateTime DatumVyrizeni() const { return FVyrizeni.Datum; }
-    void SetDatumVyrizeni(TDateTime Value) { FVyrizeni.Datum = Value; }
-    TDateTime DatumUzavreni() const { return FDatumUzavreni; }
-    void SetDatumUzavreni(TDateTime Value) { FDatumUzavreni = Value; }
-    TDateTime DatumExtUdalost() const { return FDatumExtUdalost; }
-    void SetDatumExtUdalost(TDateTime Value) { FDatumExtUdalost = Value; }
-    const QString &OdpovedKod() const { return FEspisOdpoved.Kod; }
-    void SetOdpovedKod(const QString &Value) { FEspisOdpoved.Kod = Value; }
-    const QString &OdpovedPopis() const { return FEspisOdpoved.Popis; }
-    void SetOdpovedPopis(const QString &Value) { FEspisOdpoved.Popis = Value; }
 
     const TTypDokumentu &Typ() const { return FTyp; }
-    const TVecnaSkupina &VecnaSkupina() const { return FVecnaSkupina; }
     const TVyrizeni &Vyrizeni() const { return FVyrizeni; }
     TDokumentList *Dokumenty() const { return FDokumenty.get(); }
 
@@ -439,16 +265,14 @@ public:
     QString FMaskaNazvu;
     QString FLabelPr;
 
+protected:
+    void VazbaNastavena(TVazbaPole aPole, bool aNastaveno, const QString &aId) override;
+
 private:
-    TVazbaSpisu FVazba;
     int FDbId = -1;
     TTypDokumentu FTyp;
-    TVecnaSkupina FVecnaSkupina;
     TStavSpisu FStav;
     TZpusobVedeni FZpusobVedeni;
-    TPodaciDenik FPodaciDenik;
-    QString FZdrojID;
-    QString FHodnotaID;
     bool FInESPIS = false;
     QString FNazev;
     QString FPopis;
@@ -456,19 +280,9 @@ private:
     int FPocetDokumentuVeSpisu = 0;
     TDateTime FDatumVytvoreni = 0;
     TDateTime FDatumProvedeni = 0;
-    QString FVlastniKdo;
-    int FVlastniKdoPerID = -1;
-    QString FProvedlKdo;
-    int FProvedlKdoPerID = -1;
     bool FDrzeniZephrem = true;
-    QString FBarCode;
     QString FAgendoveCislo;
     QString FZnacka;
-    QString FCisloJednaci;
     QString FSpisovaZnacka;
-    TVyrizeni FVyrizeni;
-    TDateTime FDatumUzavreni = 0;
-    TDateTime FDatumExtUdalost = 0;
-    TEspisOdpoved FEspisOdpoved;
     std::unique_ptr<TDokumentList> FDokumenty;
 };

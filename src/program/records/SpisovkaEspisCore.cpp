@@ -286,7 +286,7 @@ QString EspisOutput(TZpParams *Params, const QString &aName)
 
 QString EspisEscapedCut(const QString &aValue, int aLength)
 {
-    return EncodeXmlElements(aValue).left(aLength);
+    return EncodeXmlElements(LeftWhole(aValue, aLength));
 }
 
 void EspisAddCodeOrText(TZpParams *Params, const QString &aValue, const QString &aTextParam, const QString &aIdParam,

@@ -94,5 +94,6 @@ public:
     TEspisBusy(const TEspisBusy &) = delete;
     TEspisBusy &operator=(const TEspisBusy &) = delete;
 };
-// The escaped text cut to its first aLength characters (the cut may fall inside an entity).
+// The text cut to its first aLength characters, then escaped: the service's limit counts the
+// characters of the text, and a cut never splits an entity or a surrogate pair.
 QString EspisEscapedCut(const QString &aValue, int aLength);

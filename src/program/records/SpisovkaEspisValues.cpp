@@ -8,6 +8,7 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -70,6 +71,14 @@ TTypSubjektu TypSubjektuFromESPIS(const QString &aTypSubjektuEspis)
         if (aTypSubjektuEspis == QLatin1String(cTypSubjektuEspis[i]))
             return static_cast<TTypSubjektu>(i);
     return tsUnknown;
+}
+
+QString LeftWhole(const QString &aText, int aLength)
+{
+    qsizetype n = std::clamp<qsizetype>(aLength, 0, aText.size());
+    if (n > 0 && n < aText.size() && aText.at(n - 1).isHighSurrogate() && aText.at(n).isLowSurrogate())
+        --n;
+    return aText.left(n);
 }
 
 QString EncodeXmlElements(const QString &aValue)

@@ -17,6 +17,8 @@ TTypSubjektu TypSubjektuFromESPIS(const QString &aTypSubjektuEspis);
 // The five XML entities (&amp; first when encoding, last when decoding); nothing else.
 QString EncodeXmlElements(const QString &aValue);
 QString DecodeXmlElements(const QString &aValue);
+// The first aLength characters of the text, one fewer where the cut would split a surrogate pair.
+QString LeftWhole(const QString &aText, int aLength);
 
 // xs:date of the date part ("YYYY-MM-DD").
 QString DatumProXml(TDateTime aDatum);

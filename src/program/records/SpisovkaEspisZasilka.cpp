@@ -224,8 +224,15 @@ int FastEDocDownloadFile(TRudeIOExecServerMethod *smExec, TEspisSoubor *aEspisSo
     EspisAddOutput(P, QStringLiteral("ESPIS_SOUBOR_TELO_BASE64"));
     EspisAddStandardOutputs(P);
     const int Result = FastEDocCore(smExec, aEspisXml, true);
-    if (Result == 0)
+    if (Result != 0)
+        return Result;
+    try {
         aEspisSoubor->LoadFromBase64(EspisOutput(P, QStringLiteral("ESPIS_SOUBOR_TELO_BASE64")).toLatin1());
+    } catch (const ESpisovka &) {
+        // The answer came but its content is damaged: the file did not arrive, the reason is in
+        // SpisovkaLastError.
+        return -1;
+    }
     return Result;
 }
 

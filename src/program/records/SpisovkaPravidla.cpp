@@ -2,6 +2,7 @@
 
 #include "program/records/SpisovkaDbCteni.h"
 #include "program/records/SpisovkaDm.h"
+#include "program/records/SpisovkaEspisValues.h"
 #include "program/startup/uTamso.h"
 
 #include "platform/StringList.h"
@@ -107,15 +108,16 @@ bool PosliZpravuProgramatorovi(const QString &aText, const QString &aPredmet, co
 {
     constexpr int cCast = 4000;
     const bool viceCasti = aText.size() > cCast;
-    const QString shrnuti = aShrnuti.left(4000);
+    const QString shrnuti = LeftWhole(aShrnuti, 4000);
     TSpisovkaDm q;
     bool r = false;
     QString zbytek = aText;
     for (int cislo = 1; !zbytek.isEmpty(); ++cislo) {
-        const QString cast = zbytek.left(cCast);
+        // A part never ends inside a surrogate pair.
+        const QString cast = LeftWhole(zbytek, cCast);
         zbytek.remove(0, cast.size());
         const QString predmet =
-            (viceCasti ? aPredmet + QStringLiteral("- [%1]").arg(cislo) : aPredmet).left(200);
+            LeftWhole(viceCasti ? aPredmet + QStringLiteral("- [%1]").arg(cislo) : aPredmet, 200);
         if (!QueryOpenPosliZpravuProgramatorovi(q.dm, predmet, shrnuti, cast))
             return false;
         r = GetStrField(q.dm, QStringLiteral("chyba"), QString()).isEmpty();

@@ -207,6 +207,7 @@ bool PfSoubory(IXMLNode aNode, TEspisSouborList *aList, bool aDownload)
                     return false;
             }
         } catch (const Exception &) {
+            // A damaged content (ESpisovka) names the file in SpisovkaLastError.
             return false;
         }
         aList->Add(std::move(soubor));

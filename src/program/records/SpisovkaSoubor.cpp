@@ -1,6 +1,7 @@
 #include "program/records/SpisovkaSoubor.h"
 
 #include "program/records/SpisovkaDm.h"
+#include "program/records/SpisovkaErrors.h"
 #include "program/records/SpisovkaIdentity.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uTamso.h"
@@ -10,6 +11,8 @@
 #include "platform/SysUtils.h"
 
 #include <QFileInfo>
+
+#include <optional>
 
 QString GetMimeTypeEx(const QString &aFileName)
 {
@@ -104,11 +107,43 @@ bool TEspisSoubor::LoadFromStreamEx(TMemoryStream *AStream, const QString &AFile
     return true;
 }
 
+namespace {
+
+// The Base64 text without its line breaks and blanks, or nothing when the rest is not whole
+// Base64: a character outside the alphabet, a length that is no multiple of four, or padding
+// anywhere but at the end.
+std::optional<QByteArray> CistyBase64(const QByteArray &aData)
+{
+    QByteArray r;
+    r.reserve(aData.size());
+    for (const char c : aData)
+        if (c != '\r' && c != '\n' && c != ' ')
+            r.append(c);
+    if (r.size() % 4 != 0)
+        return std::nullopt;
+    const qsizetype pad = r.endsWith("==") ? 2 : r.endsWith('=') ? 1 : 0;
+    for (qsizetype i = 0; i < r.size() - pad; ++i) {
+        const char c = r.at(i);
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'))
+            return std::nullopt;
+    }
+    return r;
+}
+
+} // namespace
+
 void TEspisSoubor::LoadFromBase64(const QByteArray &ABase64Data)
 {
     if (ABase64Data.isEmpty())
         return;
-    StrToStream(QByteArray::fromBase64(ABase64Data), FStream.get());
+    // A damaged text never becomes part of the content: the file is refused whole.
+    const std::optional<QByteArray> cisty = CistyBase64(ABase64Data);
+    if (!cisty) {
+        SpisovkaLastError = QStringLiteral("Obsah souboru \"%1\" není platně zakódován (Base64), soubor nebyl načten.")
+                                .arg(FNazev);
+        throw ESpisovka(SpisovkaLastError);
+    }
+    StrToStream(QByteArray::fromBase64(*cisty), FStream.get());
 }
 
 void TEspisSoubor::LoadFromRawByteString(const QByteArray &AData)

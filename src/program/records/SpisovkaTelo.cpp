@@ -219,7 +219,14 @@ bool VlozTeloDokumentu(int aDokumentId, TEspisSoubor *aSoubor, bool aDoEspis)
         return false;
     TEspisSoubor stare;
     int predchozi = cTeloZadnyProvedl;
-    return TeloVTransakci(true, [&] {
+    // The records service's failure: the database steps still run and are kept, but the body is
+    // not where the caller asked for it, so the result is False with this reason.
+    QString chybaEspis;
+    const auto espisChyba = [&](const QString &aText) {
+        RaiseEspisError(aText, false);
+        chybaEspis = SpisovkaLastError;
+    };
+    const bool vysledek = TeloVTransakci(true, [&] {
         const bool existuje = ExistujeTeloDokumentu(aDokumentId, &stare);
         if (existuje) {
             aSoubor->SetZdrojID(stare.ZdrojID());
@@ -241,24 +248,19 @@ bool VlozTeloDokumentu(int aDokumentId, TEspisSoubor *aSoubor, bool aDoEspis)
         if (aDoEspis) {
             // A failure here is reported; the database steps still follow.
             if (!TeloKontrolaVlastnika(aDokumentId, aSoubor, predchozi)) {
-                RaiseEspisError(
-                    QStringLiteral("Chyba aktualizace vlastnika dokumentu (%1) v ESPIS!").arg(aDokumentId), false);
+                espisChyba(QStringLiteral("Chyba aktualizace vlastnika dokumentu (%1) v ESPIS!").arg(aDokumentId));
             } else if (existuje) {
                 if (!NovaVerzeSouboruDoESPIS(aDokumentId, aSoubor, false))
-                    RaiseEspisError(QStringLiteral("Chyba nahravani nove verze souboru ") + popis +
-                                        QStringLiteral(" do ESPIS!"),
-                                    false);
+                    espisChyba(QStringLiteral("Chyba nahravani nove verze souboru ") + popis + QStringLiteral(" do ESPIS!"));
             } else if (VlozSouborDoESPIS(aDokumentId, aSoubor, false)) {
                 if (!PrilozSouborKDokumentuESPIS(aDokumentId, aSoubor, false, tpMain))
-                    RaiseEspisError(QStringLiteral("Chyba propojovani souboru \"%1\"(soubor_fs_id=%2) s "
-                                                   "dokumentem(dokument_id=%3) v ESPIS!")
-                                        .arg(aSoubor->ZdrojID() + aSoubor->HodnotaID())
-                                        .arg(aSoubor->FsDbId())
-                                        .arg(aDokumentId),
-                                    false);
+                    espisChyba(QStringLiteral("Chyba propojovani souboru \"%1\"(soubor_fs_id=%2) s "
+                                              "dokumentem(dokument_id=%3) v ESPIS!")
+                                   .arg(aSoubor->ZdrojID() + aSoubor->HodnotaID())
+                                   .arg(aSoubor->FsDbId())
+                                   .arg(aDokumentId));
             } else {
-                RaiseEspisError(QStringLiteral("Chyba nahravani souboru ") + popis + QStringLiteral(" do ESPIS!"),
-                                false);
+                espisChyba(QStringLiteral("Chyba nahravani souboru ") + popis + QStringLiteral(" do ESPIS!"));
             }
         }
         if (existuje && !OdeberSouborOdDokumentuDB(stare.PrilohaDbId(), false))
@@ -271,11 +273,18 @@ bool VlozTeloDokumentu(int aDokumentId, TEspisSoubor *aSoubor, bool aDoEspis)
                             false);
         if (!PrilozSouborKDokumentuDB(aDokumentId, aSoubor, false, tpMain))
             return false;
-        const bool r = AktualizujPocetPrilohDokumentu(aDokumentId, aSoubor->ProvedlKdoPerID(), false, aDoEspis);
+        // A service that missed the body is not told its new count either.
+        const bool r = AktualizujPocetPrilohDokumentu(aDokumentId, aSoubor->ProvedlKdoPerID(), false,
+                                                      aDoEspis && chybaEspis.isEmpty());
         if (aDoEspis)
             TeloVratProvedl(aSoubor, predchozi);
         return r;
     });
+    if (vysledek && !chybaEspis.isEmpty()) {
+        SpisovkaLastError = chybaEspis;
+        return false;
+    }
+    return vysledek;
 }
 
 bool AktualizujTeloDokumentu(int aDokumentId, TEspisSoubor *aSoubor, bool aDoEspis)

@@ -3,6 +3,8 @@
 #include "program/records/SpisovkaZasilka.h"
 
 #include <array>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -61,6 +63,15 @@ void NaplnZasilkaParametry(TStringArray &aArr, const TZasilkaParametryTabulka &T
 // An empty column.
 constexpr const char *cZasNic = nullptr;
 
+// Table with the given rows replaced.
+TZasilkaParametryTabulka ZasilkaTabulkaSeZmenami(TZasilkaParametryTabulka Tabulka,
+                                                 std::initializer_list<std::pair<int, TZasilkaParametryRadek>> Zmeny)
+{
+    for (const auto &[Radek, Hodnota] : Zmeny)
+        Tabulka[std::size_t(Radek)] = Hodnota;
+    return Tabulka;
+}
+
 TZasilkaZpusob ZasilkaZpusobPodleTabulek(const TParamProcList &Seznam, const QString &AZpusobManipulace,
                                          const QString &AZpusobZachazeni, const QString &APostovniSluzba,
                                          const QString &ADruhZasilky)
@@ -103,124 +114,90 @@ void NastavParametry(TStringArray &APole, int AIdx, const QString &ANazev, int A
     APole[B + 5] = ADruhZasilky;
 }
 
+namespace {
+
+// The dispatch table of the oldest version; its extra variant differs in two rows.
+const TZasilkaParametryTabulka cVypraveniOld{{
+    {"Osobne", cZasNic, cZasNic, cZasNic},
+    {"ElektronickaPosta", "BezDoplnkoveSluzby", cZasNic, "txt_Orko_Zprava"},
+    {"DatovaSchranka", "BezDoplnkoveSluzby", cZasNic, cZasNic},
+    {"Posta", cZasNic, cZasNic, "ObycejnePsaniStandard"},
+    {"Posta", cZasNic, "txt_OBYC_ZAHR_E", "ObycejnaZasilkaDoZahranici"},
+    {"Posta", cZasNic, "txt_OBYC_ZAHR_S", "ObycejnaZasilkaDoZahranici"},
+    {"Posta", "BezDoplnkoveSluzby", cZasNic, "DoporucenaZasilka"},
+    {"Posta", cZasNic, "txt_DOPORUC_ZAHR_E", "DoporucenaZasilkaDoZahranici"},
+    {"Posta", cZasNic, "txt_DOPORUC_ZAHR_S", "DoporucenaZasilkaDoZahranici"},
+    {"Posta", cZasNic, "Dodejka|DoVlastnichRukou", "DoporucenaZasilka"},
+    {"Posta", cZasNic, "Dodejka|txt_DOPORUC_ZAHR_E", "DoporucenaZasilkaDoZahranici"},
+    {"Posta", cZasNic, "Dodejka|txt_DOPORUC_ZAHR_S", "DoporucenaZasilkaDoZahranici"},
+    {"ElektronickaPosta", "BezDoplnkoveSluzby", cZasNic, cZasNic},
+    {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE"},
+    {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_EVROPA"},
+    {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_MIMO_EVROPU"},
+    {"txt_DORUCENI_EWP", cZasNic, cZasNic, "ObycejnePsani"},
+    {"txt_Orko_DORUCENY", cZasNic, cZasNic, "ObycejnePsani"},
+}};
+
+} // namespace
+
 void PripravComboParametryVypraveni_API_OLD_Extra_1(TStringArray &aArr)
 {
-    NaplnZasilkaParametry(aArr, {{
-        {"Osobne", cZasNic, cZasNic, cZasNic},
-        {"ElektronickaPosta", "BezDoplnkoveSluzby", cZasNic, "txt_Orko_Zprava"},
-        {"DatovaSchranka", "BezDoplnkoveSluzby", cZasNic, cZasNic},
-        {"Posta", "BezDoplnkoveSluzby", cZasNic, "ObycejnePsani"},
-        {"Posta", cZasNic, "txt_OBYC_ZAHR_E", "ObycejnaZasilkaDoZahranici"},
-        {"Posta", cZasNic, "txt_OBYC_ZAHR_S", "ObycejnaZasilkaDoZahranici"},
-        {"Posta", "BezDoplnkoveSluzby", cZasNic, "DoporucenaZasilka"},
-        {"Posta", cZasNic, "txt_DOPORUC_ZAHR_E", "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, "txt_DOPORUC_ZAHR_S", "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, "Dodejka|DoVlastnichRukou", "DoporucenaZasilka"},
-        {"Posta", cZasNic, "Dodejka|txt_DOPORUC_ZAHR_E", "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, "Dodejka|txt_DOPORUC_ZAHR_S", "DoporucenaZasilkaDoZahranici"},
-        {"EPodatelnaMail", "BezDoplnkoveSluzby", cZasNic, "ObycejnePsani"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_EVROPA"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_MIMO_EVROPU"},
-        {"txt_DORUCENI_EWP", cZasNic, cZasNic, "ObycejnePsani"},
-        {"txt_Orko_DORUCENY", cZasNic, cZasNic, "ObycejnePsani"},
-    }});
+    NaplnZasilkaParametry(aArr, ZasilkaTabulkaSeZmenami(cVypraveniOld, {
+                                    {3, {"Posta", "BezDoplnkoveSluzby", cZasNic, "ObycejnePsani"}},
+                                    {12, {"EPodatelnaMail", "BezDoplnkoveSluzby", cZasNic, "ObycejnePsani"}}}));
 }
 
 void PripravComboParametryVypraveni_API_OLD(TStringArray &aArr)
 {
-    NaplnZasilkaParametry(aArr, {{
-        {"Osobne", cZasNic, cZasNic, cZasNic},
-        {"ElektronickaPosta", "BezDoplnkoveSluzby", cZasNic, "txt_Orko_Zprava"},
-        {"DatovaSchranka", "BezDoplnkoveSluzby", cZasNic, cZasNic},
-        {"Posta", cZasNic, cZasNic, "ObycejnePsaniStandard"},
-        {"Posta", cZasNic, "txt_OBYC_ZAHR_E", "ObycejnaZasilkaDoZahranici"},
-        {"Posta", cZasNic, "txt_OBYC_ZAHR_S", "ObycejnaZasilkaDoZahranici"},
-        {"Posta", "BezDoplnkoveSluzby", cZasNic, "DoporucenaZasilka"},
-        {"Posta", cZasNic, "txt_DOPORUC_ZAHR_E", "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, "txt_DOPORUC_ZAHR_S", "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, "Dodejka|DoVlastnichRukou", "DoporucenaZasilka"},
-        {"Posta", cZasNic, "Dodejka|txt_DOPORUC_ZAHR_E", "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, "Dodejka|txt_DOPORUC_ZAHR_S", "DoporucenaZasilkaDoZahranici"},
-        {"ElektronickaPosta", "BezDoplnkoveSluzby", cZasNic, cZasNic},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_EVROPA"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_MIMO_EVROPU"},
-        {"txt_DORUCENI_EWP", cZasNic, cZasNic, "ObycejnePsani"},
-        {"txt_Orko_DORUCENY", cZasNic, cZasNic, "ObycejnePsani"},
-    }});
+    NaplnZasilkaParametry(aArr, cVypraveniOld);
 }
+
+namespace {
+
+// The dispatch table of the second old version; the two after it differ from it in a few rows.
+const TZasilkaParametryTabulka cVypraveniOld2{{
+    {"Osobne", cZasNic, cZasNic, cZasNic},
+    {"ElektronickaPosta", cZasNic, cZasNic, "txt_Orko_Zprava"},
+    {"DatovaSchranka", cZasNic, cZasNic, cZasNic},
+    {"Posta", cZasNic, cZasNic, "ObycejnePsaniStandard"},
+    {"Posta", cZasNic, cZasNic, "ObycejnaZasilkaDoZahranici"},
+    {"Posta", cZasNic, cZasNic, "ObycejnaZasilkaDoZahranici"},
+    {"Posta", cZasNic, cZasNic, "DoporucenaZasilka"},
+    {"Posta", cZasNic, cZasNic, "DoporucenaZasilkaDoZahranici"},
+    {"Posta", cZasNic, cZasNic, "DoporucenaZasilkaDoZahranici"},
+    {"Posta", cZasNic, "Dodejka|DoVlastnichRukou", "DoporucenaZasilka"},
+    {"Posta", cZasNic, "Dodejka", "DoporucenaZasilkaDoZahranici"},
+    {"Posta", cZasNic, "Dodejka", "DoporucenaZasilkaDoZahranici"},
+    {"ElektronickaPosta", cZasNic, cZasNic, cZasNic},
+    {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE"},
+    {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_EVROPA"},
+    {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_MIMO_EVROPU"},
+    {"txt_DORUCENI_EWP", cZasNic, cZasNic, "ObycejnePsani"},
+    {"txt_Orko_DORUCENY", cZasNic, cZasNic, "ObycejnePsani"},
+}};
+
+const TZasilkaParametryTabulka cVypraveniOld3 = ZasilkaTabulkaSeZmenami(
+    cVypraveniOld2, {{9, {"Posta", cZasNic, "txt_DodejkaDoVlastnichRukou", "DoporucenaZasilka"}}});
+
+} // namespace
 
 void PripravComboParametryVypraveni_API_OLD_2(TStringArray &aArr)
 {
-    NaplnZasilkaParametry(aArr, {{
-        {"Osobne", cZasNic, cZasNic, cZasNic},
-        {"ElektronickaPosta", cZasNic, cZasNic, "txt_Orko_Zprava"},
-        {"DatovaSchranka", cZasNic, cZasNic, cZasNic},
-        {"Posta", cZasNic, cZasNic, "ObycejnePsaniStandard"},
-        {"Posta", cZasNic, cZasNic, "ObycejnaZasilkaDoZahranici"},
-        {"Posta", cZasNic, cZasNic, "ObycejnaZasilkaDoZahranici"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilka"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, "Dodejka|DoVlastnichRukou", "DoporucenaZasilka"},
-        {"Posta", cZasNic, "Dodejka", "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, "Dodejka", "DoporucenaZasilkaDoZahranici"},
-        {"ElektronickaPosta", cZasNic, cZasNic, cZasNic},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_EVROPA"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_MIMO_EVROPU"},
-        {"txt_DORUCENI_EWP", cZasNic, cZasNic, "ObycejnePsani"},
-        {"txt_Orko_DORUCENY", cZasNic, cZasNic, "ObycejnePsani"},
-    }});
+    NaplnZasilkaParametry(aArr, cVypraveniOld2);
 }
 
 void PripravComboParametryVypraveni_API_OLD_3(TStringArray &aArr)
 {
-    NaplnZasilkaParametry(aArr, {{
-        {"Osobne", cZasNic, cZasNic, cZasNic},
-        {"ElektronickaPosta", cZasNic, cZasNic, "txt_Orko_Zprava"},
-        {"DatovaSchranka", cZasNic, cZasNic, cZasNic},
-        {"Posta", cZasNic, cZasNic, "ObycejnePsaniStandard"},
-        {"Posta", cZasNic, cZasNic, "ObycejnaZasilkaDoZahranici"},
-        {"Posta", cZasNic, cZasNic, "ObycejnaZasilkaDoZahranici"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilka"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, "txt_DodejkaDoVlastnichRukou", "DoporucenaZasilka"},
-        {"Posta", cZasNic, "Dodejka", "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, "Dodejka", "DoporucenaZasilkaDoZahranici"},
-        {"ElektronickaPosta", cZasNic, cZasNic, cZasNic},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_EVROPA"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_MIMO_EVROPU"},
-        {"txt_DORUCENI_EWP", cZasNic, cZasNic, "ObycejnePsani"},
-        {"txt_Orko_DORUCENY", cZasNic, cZasNic, "ObycejnePsani"},
-    }});
+    NaplnZasilkaParametry(aArr, cVypraveniOld3);
 }
 
 void PripravComboParametryVypraveni_API_2_33(TStringArray &aArr)
 {
-    NaplnZasilkaParametry(aArr, {{
-        {"Osobne", cZasNic, cZasNic, cZasNic},
-        {"ElektronickaPosta", cZasNic, cZasNic, "txt_Orko_Zprava"},
-        {"DatovaSchranka", cZasNic, cZasNic, cZasNic},
-        {"Posta", cZasNic, cZasNic, "ObycejnePsaniStandard"},
-        {"Posta", cZasNic, cZasNic, "ObycejnaZasilkaDoZahranici"},
-        {"Posta", cZasNic, cZasNic, "txt_ObycejnaZasilkaDoZahraniciMimoEvropu"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilka"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, cZasNic, "txt_DoporucenaZasilkaDoZahraniciMimoEvropu"},
-        {"Posta", cZasNic, "txt_DodejkaDoVlastnichRukou", "DoporucenaZasilka"},
-        {"Posta", cZasNic, "Dodejka", "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, "Dodejka", "txt_DoporucenaZasilkaDoZahraniciMimoEvropu"},
-        {"ElektronickaPosta", cZasNic, cZasNic, cZasNic},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_EVROPA"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_MIMO_EVROPU"},
-        {"txt_DORUCENI_EWP", cZasNic, cZasNic, "ObycejnePsani"},
-        {"txt_Orko_DORUCENY", cZasNic, cZasNic, "ObycejnePsani"},
-    }});
+    // Outside Europe the ordinary and the registered consignments have kinds of their own.
+    NaplnZasilkaParametry(aArr, ZasilkaTabulkaSeZmenami(
+                                    cVypraveniOld3, {{5, {"Posta", cZasNic, cZasNic, "txt_ObycejnaZasilkaDoZahraniciMimoEvropu"}},
+                                                     {8, {"Posta", cZasNic, cZasNic, "txt_DoporucenaZasilkaDoZahraniciMimoEvropu"}},
+                                                     {11, {"Posta", cZasNic, "Dodejka", "txt_DoporucenaZasilkaDoZahraniciMimoEvropu"}}}));
 }
 
 void PripravComboParametryVypraveni_API_2_33_Oprava_1(TStringArray &aArr)
@@ -247,52 +224,41 @@ void PripravComboParametryVypraveni_API_2_33_Oprava_1(TStringArray &aArr)
     }});
 }
 
+namespace {
+
+// The delivery table of version 2.36; its e-mail correction differs in one row.
+const TZasilkaParametryTabulka cDoruceni236{{
+    {"Osobne", cZasNic, cZasNic, "ObycejnePsani"},
+    {"txt_ZPRAVA_ZEPHRO", cZasNic, cZasNic, "ObycejnePsani"},
+    {"DatovaSchranka", cZasNic, cZasNic, cZasNic},
+    {"Posta", cZasNic, cZasNic, "ObycejnePsani"},
+    {"Posta", cZasNic, cZasNic, "ObycejnaZasilkaDoZahranici"},
+    {"Posta", cZasNic, cZasNic, "txt_ObycejnaZasilkaDoZahraniciMimoEvropu"},
+    {"Posta", cZasNic, cZasNic, "DoporucenaZasilka"},
+    {"Posta", cZasNic, cZasNic, "DoporucenaZasilkaDoZahranici"},
+    {"Posta", cZasNic, cZasNic, "txt_DoporucenaZasilkaDoZahraniciMimoEvropu"},
+    {"Posta", cZasNic, cZasNic, "DoporucenaZasilka"},
+    {"Posta", cZasNic, cZasNic, "DoporucenaZasilkaDoZahranici"},
+    {"Posta", cZasNic, cZasNic, "txt_DoporucenaZasilkaDoZahraniciMimoEvropu"},
+    {"EPodatelnaMail", cZasNic, cZasNic, "ObycejnePsani"},
+    {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE"},
+    {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_EVROPA"},
+    {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_MIMO_EVROPU"},
+    {"txt_DORUCENI_EWP", cZasNic, cZasNic, "ObycejnePsani"},
+    {"txt_Orko_DORUCENY", cZasNic, cZasNic, "ObycejnePsani"},
+}};
+
+} // namespace
+
 void PripravComboParametryDoruceni_API_2_36(TStringArray &aArr)
 {
-    NaplnZasilkaParametry(aArr, {{
-        {"Osobne", cZasNic, cZasNic, "ObycejnePsani"},
-        {"txt_ZPRAVA_ZEPHRO", cZasNic, cZasNic, "ObycejnePsani"},
-        {"DatovaSchranka", cZasNic, cZasNic, cZasNic},
-        {"Posta", cZasNic, cZasNic, "ObycejnePsani"},
-        {"Posta", cZasNic, cZasNic, "ObycejnaZasilkaDoZahranici"},
-        {"Posta", cZasNic, cZasNic, "txt_ObycejnaZasilkaDoZahraniciMimoEvropu"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilka"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, cZasNic, "txt_DoporucenaZasilkaDoZahraniciMimoEvropu"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilka"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, cZasNic, "txt_DoporucenaZasilkaDoZahraniciMimoEvropu"},
-        {"EPodatelnaMail", cZasNic, cZasNic, "ObycejnePsani"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_EVROPA"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_MIMO_EVROPU"},
-        {"txt_DORUCENI_EWP", cZasNic, cZasNic, "ObycejnePsani"},
-        {"txt_Orko_DORUCENY", cZasNic, cZasNic, "ObycejnePsani"},
-    }});
+    NaplnZasilkaParametry(aArr, cDoruceni236);
 }
 
 void PripravComboParametryDoruceni_API_2_36_UpravaEmail(TStringArray &aArr)
 {
-    NaplnZasilkaParametry(aArr, {{
-        {"Osobne", cZasNic, cZasNic, "ObycejnePsani"},
-        {"txt_ZPRAVA_ZEPHRO", cZasNic, cZasNic, "ObycejnePsani"},
-        {"DatovaSchranka", cZasNic, cZasNic, cZasNic},
-        {"Posta", cZasNic, cZasNic, "ObycejnePsani"},
-        {"Posta", cZasNic, cZasNic, "ObycejnaZasilkaDoZahranici"},
-        {"Posta", cZasNic, cZasNic, "txt_ObycejnaZasilkaDoZahraniciMimoEvropu"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilka"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, cZasNic, "txt_DoporucenaZasilkaDoZahraniciMimoEvropu"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilka"},
-        {"Posta", cZasNic, cZasNic, "DoporucenaZasilkaDoZahranici"},
-        {"Posta", cZasNic, cZasNic, "txt_DoporucenaZasilkaDoZahraniciMimoEvropu"},
-        {"ElektronickaPosta", cZasNic, cZasNic, "ObycejnePsani"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_EVROPA"},
-        {"Posta", cZasNic, cZasNic, "txt_EXPRESS_MAIL_SERVICE_MIMO_EVROPU"},
-        {"txt_DORUCENI_EWP", cZasNic, cZasNic, "ObycejnePsani"},
-        {"txt_Orko_DORUCENY", cZasNic, cZasNic, "ObycejnePsani"},
-    }});
+    NaplnZasilkaParametry(aArr, ZasilkaTabulkaSeZmenami(cDoruceni236, {
+                                    {12, {"ElektronickaPosta", cZasNic, cZasNic, "ObycejnePsani"}}}));
 }
 
 void PripravComboParametryVypraveni_Aktualni(TStringArray &aArr)

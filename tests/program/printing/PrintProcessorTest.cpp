@@ -41,6 +41,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -57,6 +58,12 @@ struct TFakeReportLog
     // Save commands the designer runs: false plain save, true save-as.
     std::vector<bool> DesignerSaves;
     std::vector<bool> SaveResults;
+    // The preview's buttons the user presses, as their print action words.
+    std::vector<int> PreviewButtons;
+    // Pages each preparation adds.
+    int PagesPerReport = 1;
+    // The export fails with this text (none: it succeeds).
+    QString ExportError;
 };
 
 class TFakePrintReport : public IPrintReport
@@ -96,7 +103,7 @@ public:
             Pages = 0;
             Content.clear();
         }
-        ++Pages;
+        Pages += L.PagesPerReport;
         Content += Current;
         L.Calls << QStringLiteral("prepare %1 tag %2").arg(ClearLastReport).arg(FTag);
         return true;
@@ -122,13 +129,17 @@ public:
     }
     void Export(TFileFormat Format, const TPrintReportExportOptions &, TStream *S) override
     {
+        if (!L.ExportError.isEmpty())
+            throw Exception(L.ExportError);
         const QByteArray B = "%PDF-1.4 " + Content + " pages " + QByteArray::number(Pages);
         S->WriteBuffer(B.constData(), B.size());
         L.Calls << QStringLiteral("export %1").arg(int(Format));
     }
-    void ShowPreviewModal(const TPreviewSetup &, const std::function<void(int)> &) override
+    void ShowPreviewModal(const TPreviewSetup &, const std::function<void(int)> &OnButton) override
     {
         L.Calls << QStringLiteral("preview");
+        for (int Actions : L.PreviewButtons)
+            OnButton(Actions);
     }
     void DesignReportModal(const std::function<bool(bool)> &OnSave) override
     {
@@ -192,6 +203,56 @@ struct TPrintModule
     QStringList Got, Infos;
     QList<QByteArray> Streams;
     std::function<void(QString &)> Rewrite;
+};
+
+// Records management as the job sees it: what was filed and sent, by the file name of the row.
+class TRecordingFiling : public IPrintFiling
+{
+public:
+    bool DoESSSWorkBefore(TPrintProcessor &Job) override
+    {
+        Calls << QStringLiteral("before ") + Job.PrintValuesActual()->FileName();
+        return true;
+    }
+    void DoESSSWorkAfter(TPrintProcessor &Job, TMemoryStream *, bool) override
+    {
+        Calls << QStringLiteral("body ") + Job.PrintValuesActual()->FileName();
+    }
+    void DoSendMail(TPrintProcessor &Job, TMemoryStream *) override
+    {
+        Calls << QStringLiteral("mail ") + Job.PrintValuesActual()->FileName();
+    }
+    void NaplnSubjekt(TPrintProcessor &, bool &PostCut, bool &ElCut, bool &DsCut) override
+    {
+        PostCut = CutPost;
+        ElCut = CutEl;
+        DsCut = CutDs;
+    }
+    bool TechnickaOsoba() override { return Technical; }
+    QStringList Calls;
+    // The addresses that had to be shortened for the records service; the unattended account.
+    bool CutPost = false, CutEl = false, CutDs = false, Technical = false;
+};
+
+// Closes the progress dialog as the user would once its rows are done (it stays open when a row
+// failed), keeping its log.
+struct TProgressCloser
+{
+    QString Log;
+    QTimer Timer;
+    TProgressCloser()
+    {
+        Timer.setInterval(0);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            for (QWidget *Top : QApplication::topLevelWidgets())
+                if (auto *D = dynamic_cast<TDialogProgress *>(Top))
+                    if (!D->Working() && D->ZpImBtnOK()->Control()->Enabled()) {
+                        Log = D->GetStatusLog();
+                        D->ZpImBtnOKClick(nullptr);
+                    }
+        });
+        Timer.start();
+    }
 };
 
 // The file name and birth date of actual values as the module gets them.
@@ -421,28 +482,180 @@ TEST_F(PrintProcessorServer, RowsUnderTheProgressDialogGoOnPastAFailingRow)
             throw Exception(QStringLiteral("Osoba nemá\r\nadresu."));
     };
     // The dialog stays open when a row failed: its log is read and it is closed as the user would.
-    QString DialogLog;
-    QTimer Closer;
-    Closer.setInterval(0);
-    QObject::connect(&Closer, &QTimer::timeout, [&] {
-        for (QWidget *Top : QApplication::topLevelWidgets())
-            if (auto *D = dynamic_cast<TDialogProgress *>(Top))
-                if (!D->Working() && D->ZpImBtnOK()->Control()->Enabled()) {
-                    DialogLog = D->GetStatusLog();
-                    D->ZpImBtnOKClick(nullptr);
-                }
-    });
-    Closer.start();
+    TProgressCloser Closer;
     // As the module asks for it: the main window's progress dialog runs the rows.
     W().CallFceCMDMain(&Module->Rec, cs_cmdAppPrintFile,
                        QStringLiteral("\"osoby/Seznam osob\" uloz_stream:true zakazat_podpis:true"), G.Grid);
-    Closer.stop();
+    Closer.Timer.stop();
+    const QString DialogLog = Closer.Log;
     EXPECT_EQ(Row, 3);
     EXPECT_EQ(Module->Streams.size(), 2);
     // The failure is one error line, its line break turned into a blank; no box.
     EXPECT_TRUE(DialogLog.contains(QStringLiteral("Osoba nemá adresu."))) << DialogLog.toStdString();
     EXPECT_TRUE(Boxes.Boxes.empty());
     EXPECT_EQ(Module->Got.count(QStringLiteral("afterSingleFile")), 2);
+}
+
+TEST_F(PrintProcessorServer, AMissingReportUnderTheProgressDialogEndsItsRowAndTheNextGoesOn)
+{
+    TPersonGrid G;
+    G.Select({1, 2, 3});
+    TRecordingFiling Filing;
+    SetPrintFiling(&Filing);
+    struct TUnset
+    {
+        ~TUnset() { SetPrintFiling(nullptr); }
+    } Unset;
+    // The second row's report is gone by the time it is read, and back for the third.
+    int Row = 0;
+    Module->Rewrite = [&](QString &) {
+        ++Row;
+        ExecSql(Server->DatabasePath(), Row == 2 ? QStringLiteral("UPDATE print_reports SET sablona = NULL WHERE tiskova_sestava_id = 2")
+                                                 : QStringLiteral("UPDATE print_reports SET sablona = X'3C7265706F72742F3E' "
+                                                                  "WHERE tiskova_sestava_id = 2"));
+    };
+    TProgressCloser Closer;
+    W().CallFceCMDMain(&Module->Rec, cs_cmdAppPrintFile,
+                       QStringLiteral("\"osoby/Rozhodnutí o přijetí\" uloz_stream:true odeslat_rozhodnuti:true "
+                                      "zakazat_podpis:true filename_fieldname:soubor"),
+                       G.Grid);
+    Closer.Timer.stop();
+    const QString DialogLog = Closer.Log;
+    EXPECT_EQ(Row, 3);
+    EXPECT_TRUE(DialogLog.contains(QStringLiteral("Tisková sestava nebyla nalezena"))) << DialogLog.toStdString();
+    // The row without its report exported, filed and sent nothing; the rows around it everything.
+    EXPECT_EQ(Filing.Calls, (QStringList{"before novakova.pdf", "body novakova.pdf", "mail novakova.pdf",
+                                         "before svoboda.pdf", "before dvorak.pdf", "body dvorak.pdf",
+                                         "mail dvorak.pdf"}));
+    EXPECT_EQ(Module->Streams.size(), 2);
+    EXPECT_EQ(Log.Calls.filter(QStringLiteral("export")).size(), 2);
+    EXPECT_EQ(Module->Got.count(QStringLiteral("afterSingleFile")), 3);
+}
+
+TEST_F(PrintProcessorServer, ShortenedAddressesAreOneWarningExceptForTheUnattendedAccount)
+{
+    TRecordingFiling Filing;
+    SetPrintFiling(&Filing);
+    struct TUnset
+    {
+        ~TUnset() { SetPrintFiling(nullptr); }
+    } Unset;
+    const QString Params = QStringLiteral("\"osoby/Rozhodnutí o přijetí\" uloz_stream:true odeslat_rozhodnuti:true "
+                                          "zakazat_podpis:true");
+    const QString Tail = QStringLiteral(" <b>byla zkrácena</b> na maximální délku povolenou ve spisové službě.<br>"
+                                        "<b>Zkontrolujte</b> a případně <b>upravte</b> tuto adresu v detailu "
+                                        "vypravení/doručení.");
+    const struct
+    {
+        bool Post, El, Ds, Technical;
+        QString Text;
+    } Cases[] = {
+        {true, false, true, false, QStringLiteral("Poštovní adresa, adresa datové schránky") + Tail},
+        {false, true, false, false, QStringLiteral("Elektronická adresa") + Tail},
+        {true, true, true, false, QStringLiteral("Poštovní adresa, elektronická adresa, adresa datové schránky") + Tail},
+        {true, true, true, true, QString()},
+        {false, false, false, false, QString()},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Text.toStdString());
+        Filing.CutPost = C.Post;
+        Filing.CutEl = C.El;
+        Filing.CutDs = C.Ds;
+        Filing.Technical = C.Technical;
+        Boxes.Boxes.clear();
+        RunJob(Params);
+        if (C.Text.isEmpty()) {
+            EXPECT_TRUE(Boxes.Boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(Boxes.Boxes.size(), 1u);
+        EXPECT_EQ(Boxes.Boxes[0].Type, mtWarning);
+        EXPECT_EQ(Boxes.Boxes[0].Text, C.Text);
+        // The print goes on after it.
+        EXPECT_TRUE(Filing.Calls.last().startsWith(QStringLiteral("mail ")));
+    }
+}
+
+TEST_F(PrintProcessorServer, APreviewThatPrintsAndSavesCountsItsPagesOnce)
+{
+    // A report of one document per row, three pages, printed on both sides.
+    ASSERT_EQ(ExecSql(Server->DatabasePath(), QStringLiteral("UPDATE print_reports SET seznam = 0 WHERE "
+                                                             "tiskova_sestava_id = 1")),
+              QString());
+    Module->Rewrite = [this](QString &Values) {
+        Values += QStringLiteral(" \"filename:náhled.pdf\" \"filepath:%1\"").arg(Out.path());
+    };
+    const int Print = (1 << paFRX) | (1 << paPrint);
+    const int Pdf = (1 << paFRX) | (1 << paSaveToStream) | (1 << paSaveToFile);
+    const struct
+    {
+        const char *Why;
+        std::vector<int> Buttons;
+        int Pages, Sheets;
+    } Cases[] = {
+        {"print, then save", {Print, Pdf}, 3, 2},
+        {"save, then print", {Pdf, Print}, 3, 2},
+        {"print twice, save", {Print, Print, Pdf}, 3, 2},
+        {"save only", {Pdf}, 3, 3},
+    };
+    Log.PagesPerReport = 3;
+    for (const auto &C : Cases) {
+        Log.PreviewButtons = C.Buttons;
+        Module->Infos.clear();
+        InReportList([](TDialogReportList &D) {
+            ChooseReport(D, QStringLiteral("Seznam osob"));
+            D.ZpImBtnPreview->Press();
+        });
+        RunJob(QStringLiteral("osoby zakazat_podpis:true zakazat_save_dialog:true"));
+        ASSERT_FALSE(Module->Infos.isEmpty()) << C.Why;
+        const TPrintInfo Last(Module->Infos.last());
+        EXPECT_EQ(Last.PrintInfoMultiple()->PocetStran, C.Pages) << C.Why;
+        EXPECT_EQ(Last.PrintInfoMultiple()->PocetListu, C.Sheets) << C.Why;
+        EXPECT_EQ(Last.PrintInfoSingle()->PocetStran, C.Pages) << C.Why;
+        EXPECT_EQ(Last.PrintInfoSestava()->PocetListu, C.Sheets) << C.Why;
+    }
+}
+
+TEST_F(PrintProcessorServer, AnExistingFileChosenForTheExportStaysUntilTheExportReplacesIt)
+{
+    const QString Stary = QDir(Out.path()).filePath(QStringLiteral("přehled.pdf"));
+    const QString Slozka = QDir(Out.path()).filePath(QStringLiteral("složka.pdf"));
+    ASSERT_TRUE(QDir(Out.path()).mkdir(QStringLiteral("složka.pdf")));
+    const auto Write = [](const QString &Path, const QByteArray &Bytes) {
+        QFile F(Path);
+        return F.open(QIODevice::WriteOnly) && F.write(Bytes) == Bytes.size();
+    };
+    const auto Read = [](const QString &Path) {
+        QFile F(Path);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<none>");
+    };
+    ASSERT_TRUE(Write(Stary, "%PDF-1.4 staré"));
+    const QString Params = QStringLiteral("\"osoby/Seznam osob\" uloz_soubor:true zakazat_podpis:true");
+
+    // The export fails: the file chosen over the old one keeps the old bytes.
+    QStringList Chosen{Slozka, Stary};
+    Boxes.Files = [&](const QString &, QString &Value) {
+        Value = Chosen.takeFirst();
+        return int(mrOk);
+    };
+    Log.ExportError = QStringLiteral("Export selhal.");
+    try {
+        RunJob(Params);
+    } catch (const Exception &) {
+        // The job ends with the engine's error, whichever way it reports it.
+    }
+    EXPECT_TRUE(Chosen.isEmpty());
+    EXPECT_EQ(Read(Stary), QByteArray("%PDF-1.4 staré"));
+    // A folder under the name is no file to replace: the user is told and asked again.
+    ASSERT_FALSE(Boxes.Boxes.empty());
+    EXPECT_EQ(Boxes.Boxes[0].Text, QStringLiteral("Soubor pro export existuje a nelze jej přepsat.<br>Vyberte jiný soubor."));
+    EXPECT_TRUE(QFileInfo(Slozka).isDir());
+
+    // A good export replaces it whole.
+    Log.ExportError.clear();
+    Chosen = QStringList{Stary};
+    RunJob(Params);
+    EXPECT_TRUE(Read(Stary).startsWith("%PDF-1.4 <?xml")) << Read(Stary).left(40).toStdString();
 }
 
 TEST_F(PrintProcessorServer, OnlyTheFirstPrintAsksForThePrinterAndItsChoiceHoldsForTheNextRows)

@@ -2,6 +2,8 @@
 // with the signing parameters, pictures and the signature book on zephro-server.
 #include "SigningTestSupport.h"
 
+#include "fixtures/Waiting.h"
+
 #include "program/printing/CertStorages.h"
 #include "program/printing/PdfSignature.h"
 #include "program/printing/uPodpisovaKniha.h"
@@ -11,6 +13,7 @@
 #include "package/controls/ZpComboBox.h"
 #include "platform/Streams.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <podofo/podofo.h>
@@ -131,14 +134,19 @@ protected:
         uTamsoFinalization();
         uGlobalFinalization();
     }
+    // The time-stamp servers; the trusted CAs are the tests' PKI and the CA of the loopback TLS
+    // certificates.
     void SetUrls(const QStringList &Urls, int Signer = 42)
     {
+        QFile TlsCa(SharedTestCertificates().CaCert());
+        const QString TlsCaPem = TlsCa.open(QIODevice::ReadOnly) ? QString::fromLatin1(TlsCa.readAll()) : QString();
         const QString Err = ExecSql(
             SignServer().DatabasePath(),
             QStringLiteral("INSERT OR REPLACE INTO sign_parameters (id, http_username, http_password, http_url1, "
                            "http_url2, http_url3, podepisujici_id, signature_extra_space, ca_pem1, ca_pem2) VALUES "
-                           "(1, 'tsa-user', 'tsa-secret', '%1', '%2', '%3', %5, 0, '', '%4')")
-                .arg(Urls[0], Urls[1], Urls[2], QString::fromLatin1(Pem(Pki().Ca.Cert)), QString::number(Signer)));
+                           "(1, 'tsa-user', 'tsa-secret', '%1', '%2', '%3', %5, 0, '%6', '%4')")
+                .arg(Urls[0], Urls[1], Urls[2], QString::fromLatin1(Pem(Pki().Ca.Cert)), QString::number(Signer),
+                     TlsCaPem));
         ASSERT_TRUE(Err.isEmpty()) << Err.toStdString();
         if (gCertObject)
             gCertObject->FParamsLoaded = false;
@@ -171,8 +179,8 @@ TEST_F(TSigningTest, SignsStreamOnTokenWithTimeStamp)
     EXPECT_EQ(Info, QStringLiteral(" pdf_podepsano:true \"podepsal_id:42\" \"cert_name:") + SignerName + u'"');
     EXPECT_EQ(PinAsked, 1);
     EXPECT_EQ(Tsa->Requests(), 1);
-    // The server's credentials went to the time-stamp server, and only there.
-    EXPECT_EQ(Tsa->LastAuthorization(), "Basic " + QByteArray("tsa-user:tsa-secret").toBase64());
+    // An http:// server is asked without the server's credentials: they never travel in clear.
+    EXPECT_EQ(Tsa->LastAuthorization(), QByteArray());
     // The token stays logged in for the next signing.
     TMemoryStream In2, Out2;
     StrToStream(Pdf, &In2);
@@ -320,6 +328,212 @@ TEST_F(TSigningTest, WrongPinSignsNothingAndTellsTheUser)
     EXPECT_EQ(StreamBytes(St), Pdf);
 }
 
+// A key that asks for the signing PIN at each use (as qualified tokens do): the "/qpin:" switch
+// answers it, else the user is asked; a wrong one fails like a failed login and is not tried again.
+TEST_F(TSigningTest, AKeyThatAsksForItsOwnLoginTakesTheSigningPin)
+{
+    Token = std::make_unique<TSoftHsmToken>();
+    ASSERT_TRUE(Token->Ok()) << Token->Error().toStdString();
+    ASSERT_TRUE(Token->StoreAlwaysAuthenticate(Pki().Signer, 1)) << Token->Error().toStdString();
+    FinalizeCertificateStorages();
+    // Three servers: a failed signing PIN must not go on to the next one.
+    SetUrls({Tsa->Url(), Tsa->Url(), Tsa->Url()});
+    QStringList Captions;
+    QString TypedQpin;
+    SigningHost().AskPin = [&](const QString &Caption, const QString &, QString &Pin) {
+        Captions << Caption;
+        Pin = Caption == QStringLiteral("Přihlášení k tokenu") ? QString::fromLatin1(cUserPin) : TypedQpin;
+        return !Pin.isEmpty();
+    };
+    struct TQpin
+    {
+        ~TQpin() { QPIN.clear(); }
+    } ClearQpin;
+    const QByteArray Pdf = SamplePdf();
+    const auto Asked = [] { return gCertObject ? gCertObject->Storages[0]->ContextPinAsked() : -1; };
+    Variant GrId;
+
+    // The switch's QPIN (SoftHSM checks the user PIN for it).
+    QPIN = QString::fromLatin1(cUserPin);
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1)) << Captions.join(u'|').toStdString();
+    EXPECT_TRUE(VerifySignedPdf(StreamBytes(St), Pdf));
+    EXPECT_EQ(Captions, QStringList{QStringLiteral("Přihlášení k tokenu")});
+    EXPECT_EQ(Asked(), 1);
+
+    // A wrong one: the failed login reaches the caller, once, with nothing signed or stamped.
+    QPIN = QStringLiteral("0000");
+    const int Stamps = Tsa->Requests();
+    StrToStream(Pdf, &St);
+    EXPECT_THROW(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1), Exception);
+    EXPECT_EQ(StreamBytes(St), Pdf);
+    EXPECT_EQ(Asked(), 2) << "a wrong signing PIN is never tried again by itself";
+    EXPECT_EQ(Tsa->Requests(), Stamps);
+
+    // Without the switch the user types it, in a dialog of its own.
+    QPIN.clear();
+    TypedQpin = QString::fromLatin1(cUserPin);
+    StrToStream(Pdf, &St);
+    EXPECT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(Captions.last(), QStringLiteral("Ověření podpisového PIN (QPIN)"));
+    // Cancelled: nothing signed, and no second server asks again.
+    TypedQpin.clear();
+    const int Before = Asked();
+    StrToStream(Pdf, &St);
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(StreamBytes(St), Pdf);
+    EXPECT_EQ(Asked(), Before + 1);
+}
+
+// The token pulled out and put back while the certificate page is open, by a module with slot
+// events and by one without them (looked at every second on the clock): the page's list follows,
+// and the certificate that was active is forgotten with the token and found again with it.
+TEST_F(TSigningTest, TheCertificatePageFollowsTheTokenOutAndIn)
+{
+    const struct
+    {
+        const char *Module;
+        bool Events;
+    } Cases[] = {{ZP_TEST_PKCS11_EVENTS_MODULE, true}, {ZP_TEST_PKCS11_POLLING_MODULE, false}};
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Module);
+        FinalizeCertificateStorages();
+        SetCertStorageDefs({{QStringLiteral("TokenME"), {QString::fromLocal8Bit(C.Module)}, true}});
+        void *Lib = dlopen(C.Module, RTLD_NOW);
+        ASSERT_NE(Lib, nullptr) << dlerror();
+        struct TClose
+        {
+            void *L;
+            ~TClose() { dlclose(L); }
+        } Close{Lib};
+        auto SetPresent = reinterpret_cast<void (*)(int)>(dlsym(Lib, "ZpTestPkcs11SetTokenPresent"));
+        ASSERT_NE(SetPresent, nullptr);
+        TManualClock Clock;
+        TClockGuard Guard(Clock);
+        auto Page = std::make_unique<TZpFrameCert>(nullptr);
+        struct TBack
+        {
+            void (*Set)(int);
+            std::unique_ptr<TZpFrameCert> &Page;
+            ~TBack()
+            {
+                Set(1);
+                Page.reset();
+                FinalizeCertificateStorages();
+            }
+        } Back{SetPresent, Page};
+        Page->ZpFrameDBRefresh();
+        const auto Listed = [&Page] { return Page->ZpComboBoxStoreCert->Items()->Count(); };
+        ASSERT_EQ(Listed(), 1);
+        ASSERT_NE(gSignCertStorage, nullptr);
+        EXPECT_EQ(gCertObject->Storages[0]->WatchesByEvents(), C.Events);
+        const auto Follow = [&](int Count) {
+            const std::uint64_t From = Clock.NowMs();
+            const bool Done = zptest::WaitUntil([&] { return Listed() == Count; },
+                                                [&] {
+                                                    QCoreApplication::processEvents();
+                                                    if (!C.Events)
+                                                        Clock.Advance(100);
+                                                },
+                                                10000);
+            // The look at the slots comes every second of the clock.
+            if (!C.Events) {
+                EXPECT_LE(Clock.NowMs() - From, 2000u);
+            }
+            return Done;
+        };
+        SetPresent(0);
+        ASSERT_TRUE(Follow(0));
+        EXPECT_EQ(gSignCertStorage, nullptr);
+        EXPECT_TRUE(gSignInError);
+        SetPresent(1);
+        ASSERT_TRUE(Follow(1));
+        EXPECT_NE(gSignCertStorage, nullptr);
+        EXPECT_FALSE(gSignInError);
+    }
+}
+
+// The signature carries the chain's revocation data from the CA's CRL and OCSP addresses; a
+// revoked signer is refused at every attempt, whatever the chain switch says.
+TEST_F(TSigningTest, RevocationDataGoesIntoTheSignatureAndARevokedSignerIsRefused)
+{
+    Tsa->SetRevocation(Pki().Ca.Cert, Pki().Ca.Key, {0x2A02});
+    TKeyCert Good, Revoked;
+    MakeCert(Good, &Pki().Ca, 0x2A01, QStringLiteral("Eva Dobrá"), cInstitutionOfficialName, QStringLiteral("Rektorát"), -1,
+             365, false, "0.4.0.194112.1.2", false, Tsa->Base());
+    MakeCert(Revoked, &Pki().Ca, 0x2A02, QStringLiteral("Petr Odvolaný"), cInstitutionOfficialName,
+             QStringLiteral("Rektorát"), -1, 365, false, "0.4.0.194112.1.2", false, Tsa->Base());
+    QStringList Trace;
+    SigningHost().Trace = [&Trace](const QString &Line) { Trace << Line; };
+    const QByteArray Pdf = SamplePdf();
+    const auto UseToken = [&](const TKeyCert &Cert) {
+        FinalizeCertificateStorages();
+        Token = std::make_unique<TSoftHsmToken>();
+        ASSERT_TRUE(Token->Ok());
+        ASSERT_TRUE(Token->Store({&Cert}));
+        gSignCertName = TZpFrameCert::GetCertUniqueName(false, QStringLiteral("TokenME - Orko token"), Cert.Cert);
+    };
+
+    UseToken(Good);
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1)) << Trace.join(u'\n').toStdString();
+    const QByteArray Signed = StreamBytes(St);
+    EXPECT_TRUE(VerifySignedPdf(Signed, Pdf));
+    EXPECT_GE(Tsa->CrlRequests(), 1);
+    EXPECT_GE(Tsa->OcspRequests(), 1);
+    // OpenSSL reads the attribute among the signed ones, poppler reads the signature.
+    QTemporaryDir Dir;
+    const qsizetype br = Signed.lastIndexOf("/ByteRange");
+    const qsizetype c = Signed.indexOf('<', br), e = Signed.indexOf('>', c);
+    QFile Cms(Dir.filePath(QStringLiteral("signature.der")));
+    ASSERT_TRUE(Cms.open(QIODevice::WriteOnly));
+    Cms.write(QByteArray::fromHex(Signed.mid(c + 1, e - c - 1)));
+    Cms.close();
+    QProcess Print;
+    Print.start(QStringLiteral("openssl"), {QStringLiteral("cms"), QStringLiteral("-cmsout"), QStringLiteral("-print"),
+                                             QStringLiteral("-inform"), QStringLiteral("DER"), QStringLiteral("-in"),
+                                             Cms.fileName()});
+    ASSERT_TRUE(Print.waitForFinished(60000));
+    const QString Printed = QString::fromLatin1(Print.readAllStandardOutput());
+    const qsizetype Signed1 = Printed.indexOf(QStringLiteral("signedAttrs:"));
+    const qsizetype Unsigned1 = Printed.indexOf(QStringLiteral("unsignedAttrs:"));
+    const qsizetype Adobe = Printed.indexOf(QStringLiteral("1.2.840.113583.1.1.8"));
+    EXPECT_GT(Adobe, Signed1) << Printed.left(3000).toStdString();
+    EXPECT_LT(Adobe, Unsigned1);
+    QFile File(Dir.filePath(QStringLiteral("signed.pdf")));
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Signed);
+    File.close();
+    QProcess Sig;
+    Sig.start(QStringLiteral("pdfsig"), {File.fileName()});
+    ASSERT_TRUE(Sig.waitForFinished(60000));
+    const QString SigOut = QString::fromUtf8(Sig.readAllStandardOutput());
+    EXPECT_TRUE(SigOut.contains(QStringLiteral("Signature is Valid"))) << SigOut.toStdString();
+    EXPECT_TRUE(SigOut.contains(QStringLiteral("Eva Dobr"))) << SigOut.toStdString();
+
+    // The revoked signer: every attempt is refused with the certificate named, also with the
+    // switch that lets other chain errors pass.
+    ASSERT_EQ(ExecSql(SignServer().DatabasePath(),
+                      QStringLiteral("UPDATE sign_parameters SET ignore_chain_validation_errors_in_handler = 1, "
+                                     "http_url2 = '%1'")
+                          .arg(Tsa->Url())),
+              QString());
+    gCertObject->FParamsLoaded = false;
+    UseToken(Revoked);
+    Trace.clear();
+    const int Stamps = Tsa->Requests();
+    StrToStream(Pdf, &St);
+    EXPECT_FALSE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_EQ(StreamBytes(St), Pdf);
+    EXPECT_EQ(Tsa->Requests(), Stamps) << "nothing was stamped";
+    // One refusal per attempt: the three server places are each tried.
+    EXPECT_EQ(Trace.filter(QStringLiteral("revoked")).size(), 3) << Trace.join(u'\n').toStdString();
+    EXPECT_EQ(Trace.filter(QStringLiteral("Petr Odvolan")).size(), 3);
+}
+
 TEST_F(TSigningTest, CancelledPinSignsNothing)
 {
     TypedPin.clear();
@@ -376,8 +590,31 @@ TEST_F(TSigningTest, TheServerThatWorkedIsTriedFirstNextTime)
     EXPECT_EQ(Tsa->Requests(), 2);
 }
 
+TEST_F(TSigningTest, TheCredentialsGoOnlyToAnHttpsTimeStampServer)
+{
+    TTimeStampServer Https(Pki().Tsa.Cert, Pki().Tsa.Key);
+    ASSERT_TRUE(Https.EnableTls(SharedTestCertificates().ServerCert(), SharedTestCertificates().ServerKey()));
+    // The first server is plain http and refuses what comes without credentials; the second speaks
+    // TLS and gets them.
+    Tsa->SetRequireAuthorization("Basic " + QByteArray("tsa-user:tsa-secret").toBase64());
+    SetUrls({Tsa->Url(), Https.Url(), QString()});
+    const QByteArray Pdf = SamplePdf();
+    TMemoryStream St;
+    StrToStream(Pdf, &St);
+    Variant GrId;
+    ASSERT_TRUE(TZpFrameCert::SignPDF(GrId, &St, false, -3, -1, -1, 0, 0, 0, 0, -1));
+    EXPECT_TRUE(VerifySignedPdf(StreamBytes(St), Pdf));
+    EXPECT_EQ(Tsa->Requests(), 1);
+    EXPECT_EQ(Tsa->LastAuthorization(), QByteArray());
+    EXPECT_EQ(Https.Requests(), 1);
+    EXPECT_EQ(Https.LastAuthorization(), "Basic " + QByteArray("tsa-user:tsa-secret").toBase64());
+}
+
 TEST_F(TSigningTest, TimeStampServerRefusingTheCredentialsFails)
 {
+    Tsa = std::make_unique<TTimeStampServer>(Pki().Tsa.Cert, Pki().Tsa.Key);
+    ASSERT_TRUE(Tsa->EnableTls(SharedTestCertificates().ServerCert(), SharedTestCertificates().ServerKey()));
+    SetUrls({Tsa->Url(), QString(), QString()});
     Tsa->SetRequireAuthorization("Basic " + QByteArray("tsa-user:other").toBase64());
     TMemoryStream St;
     const QByteArray Pdf = SamplePdf();
@@ -563,6 +800,35 @@ TEST_F(TSigningTest, FileStoreModeWithoutAnIdReadsNothing)
     EXPECT_EQ(Out.GetSize(), 0);
     EXPECT_EQ(Info, QStringLiteral(" pdf_podepsano:false"));
     EXPECT_EQ(PinAsked, 0);
+}
+
+// The demo server's signing parameters: one row, so that the certificate page finds them, with
+// time-stamp servers that are asked over https only.
+TEST(SigningDemo, TheDemoServersParametersLoadWithHttpsTimeStampServers)
+{
+    TZephroServerFixture::TOptions o;
+    o.Demo = true;
+    TZephroServerFixture Server(o);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    TZephroHostDouble Host;
+    std::unique_ptr<TRudeIONativeClientWire> Wire = ZephroServerWire(Server);
+    ASSERT_TRUE(Wire);
+    Host.Wire = Wire.get();
+    uTamsoFinalization();
+    QStringList Trace;
+    SigningHost().Trace = [&Trace](const QString &Line) { Trace << Line; };
+    SetCertStorageDefs({{QStringLiteral("TokenME"), {QStringLiteral("/nonexistent/libtoken.so")}, true}});
+    {
+        TCertObject Cert;
+        EXPECT_TRUE(Cert.LoadSigningParameters());
+        ASSERT_EQ(Cert.FSignPDFServerURLArr.size(), 3);
+        for (const QString &Url : Cert.FSignPDFServerURLArr)
+            EXPECT_TRUE(Url.startsWith(QStringLiteral("https://"))) << Url.toStdString();
+    }
+    EXPECT_TRUE(Trace.filter(QStringLiteral("invalid record count")).isEmpty()) << Trace.join(u'\n').toStdString();
+    SigningHost() = TSigningHost();
+    SetCertStorageDefs({});
+    uTamsoFinalization();
 }
 
 TEST(SignaturePicture, FitsTheBoxAsTheRulesSay)

@@ -6,6 +6,7 @@
 #include "fixtures/EventPump.h"
 #include "fixtures/MsgBoxResponder.h"
 #include "fixtures/SqliteTestDb.h"
+#include "fixtures/TestCertificates.h"
 #include "fixtures/TimeStampServer.h"
 #include "fixtures/ZephroHostDouble.h"
 #include "fixtures/ZephroServerFixture.h"
@@ -19,6 +20,7 @@
 #include "program/startup/uZephro.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -26,6 +28,11 @@
 
 #include <gtest/gtest.h>
 #include <libp11.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <p11-kit/pkcs11.h>
+
+#include <dlfcn.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -71,10 +78,11 @@ inline void AddExt(X509 *Cert, X509 *Issuer, int Nid, const char *Value)
     X509_EXTENSION_free(E);
 }
 
-// Issued by Issuer (self-signed when none), valid from FromDays to ToDays around now.
+// Issued by Issuer (self-signed when none), valid from FromDays to ToDays around now; with
+// RevocationBase, its CRL and OCSP addresses lie there ("/ca.crl", "/ocsp").
 inline void MakeCert(TKeyCert &Out, const TKeyCert *Issuer, long Serial, const QString &Cn, const QString &O,
                      const QString &Ou, long FromDays, long ToDays, bool Ca, const char *Policies = nullptr,
-                     bool Tsa = false)
+                     bool Tsa = false, const QString &RevocationBase = QString())
 {
     Out.Key = NewKey();
     Out.Cert = X509_new();
@@ -99,6 +107,10 @@ inline void MakeCert(TKeyCert &Out, const TKeyCert *Issuer, long Serial, const Q
         AddExt(Out.Cert, IssuerCert, NID_ext_key_usage, "critical,timeStamping");
     else
         AddExt(Out.Cert, IssuerCert, NID_key_usage, "critical,digitalSignature,nonRepudiation");
+    if (!RevocationBase.isEmpty()) {
+        AddExt(Out.Cert, IssuerCert, NID_crl_distribution_points, ("URI:" + RevocationBase + "/ca.crl").toLatin1().constData());
+        AddExt(Out.Cert, IssuerCert, NID_info_access, ("OCSP;URI:" + RevocationBase + "/ocsp").toLatin1().constData());
+    }
     if (Policies) {
         CERTIFICATEPOLICIES *Pols = CERTIFICATEPOLICIES_new();
         POLICYINFO *Info = POLICYINFO_new();
@@ -202,6 +214,87 @@ public:
             PKCS11_CTX_unload(Ctx);
             PKCS11_CTX_free(Ctx);
         }
+        return Ok;
+    }
+
+    // Puts a key that asks for a login of its own at each use (CKA_ALWAYS_AUTHENTICATE) with its
+    // certificate on the token, under Id, through the module's own calls.
+    bool StoreAlwaysAuthenticate(const TKeyCert &Item, unsigned char Id)
+    {
+        void *Lib = dlopen(cSoftHsmModule.toLocal8Bit().constData(), RTLD_NOW);
+        CK_C_GetFunctionList Get = Lib ? reinterpret_cast<CK_C_GetFunctionList>(dlsym(Lib, "C_GetFunctionList")) : nullptr;
+        CK_FUNCTION_LIST_PTR F = nullptr;
+        if (!Get || Get(&F) != CKR_OK) {
+            if (Lib)
+                dlclose(Lib);
+            return false;
+        }
+        bool Ok = true;
+        const auto Step = [this, &Ok](const char *What, CK_RV Rv) {
+            if (Ok && Rv != CKR_OK) {
+                Ok = false;
+                FError = QStringLiteral("%1: 0x%2").arg(QString::fromLatin1(What)).arg(Rv, 0, 16);
+            }
+        };
+        Step("C_Initialize", F->C_Initialize(nullptr));
+        CK_SLOT_ID Slots[8];
+        CK_ULONG N = 8;
+        if (Ok)
+            Step("C_GetSlotList", F->C_GetSlotList(CK_TRUE, Slots, &N));
+        CK_SESSION_HANDLE H = 0;
+        if (Ok)
+            Step("C_OpenSession", F->C_OpenSession(Slots[0], CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr, &H));
+        if (Ok)
+            Step("C_Login", F->C_Login(H, CKU_USER, reinterpret_cast<CK_UTF8CHAR_PTR>(const_cast<char *>(cUserPin.constData())),
+                                       static_cast<CK_ULONG>(cUserPin.size())));
+        const auto Bn = [&Item](const char *Name) {
+            BIGNUM *B = nullptr;
+            EVP_PKEY_get_bn_param(Item.Key, Name, &B);
+            QByteArray R(B ? BN_num_bytes(B) : 0, '\0');
+            if (B)
+                BN_bn2bin(B, reinterpret_cast<unsigned char *>(R.data()));
+            BN_free(B);
+            return R;
+        };
+        QByteArray Parts[] = {Bn(OSSL_PKEY_PARAM_RSA_N), Bn(OSSL_PKEY_PARAM_RSA_E), Bn(OSSL_PKEY_PARAM_RSA_D),
+                              Bn(OSSL_PKEY_PARAM_RSA_FACTOR1), Bn(OSSL_PKEY_PARAM_RSA_FACTOR2),
+                              Bn(OSSL_PKEY_PARAM_RSA_EXPONENT1), Bn(OSSL_PKEY_PARAM_RSA_EXPONENT2),
+                              Bn(OSSL_PKEY_PARAM_RSA_COEFFICIENT1)};
+        CK_OBJECT_CLASS KeyClass = CKO_PRIVATE_KEY, CertClass = CKO_CERTIFICATE;
+        CK_KEY_TYPE Rsa = CKK_RSA;
+        CK_CERTIFICATE_TYPE X509Type = CKC_X_509;
+        CK_BBOOL True = CK_TRUE;
+        char Label[] = "signing";
+        unsigned char *Der = nullptr, *Subject = nullptr;
+        const int DerLen = i2d_X509(Item.Cert, &Der);
+        const int SubjectLen = i2d_X509_NAME(X509_get_subject_name(Item.Cert), &Subject);
+        const auto A = [](CK_ATTRIBUTE_TYPE T, void *V, CK_ULONG L) { return CK_ATTRIBUTE{T, V, L}; };
+        CK_ATTRIBUTE Key[] = {A(CKA_CLASS, &KeyClass, sizeof KeyClass), A(CKA_KEY_TYPE, &Rsa, sizeof Rsa),
+                              A(CKA_TOKEN, &True, sizeof True), A(CKA_PRIVATE, &True, sizeof True),
+                              A(CKA_SIGN, &True, sizeof True), A(CKA_ALWAYS_AUTHENTICATE, &True, sizeof True),
+                              A(CKA_ID, &Id, 1), A(CKA_LABEL, Label, sizeof Label - 1),
+                              A(CKA_MODULUS, Parts[0].data(), CK_ULONG(Parts[0].size())),
+                              A(CKA_PUBLIC_EXPONENT, Parts[1].data(), CK_ULONG(Parts[1].size())),
+                              A(CKA_PRIVATE_EXPONENT, Parts[2].data(), CK_ULONG(Parts[2].size())),
+                              A(CKA_PRIME_1, Parts[3].data(), CK_ULONG(Parts[3].size())),
+                              A(CKA_PRIME_2, Parts[4].data(), CK_ULONG(Parts[4].size())),
+                              A(CKA_EXPONENT_1, Parts[5].data(), CK_ULONG(Parts[5].size())),
+                              A(CKA_EXPONENT_2, Parts[6].data(), CK_ULONG(Parts[6].size())),
+                              A(CKA_COEFFICIENT, Parts[7].data(), CK_ULONG(Parts[7].size()))};
+        CK_ATTRIBUTE Cert[] = {A(CKA_CLASS, &CertClass, sizeof CertClass),
+                               A(CKA_CERTIFICATE_TYPE, &X509Type, sizeof X509Type), A(CKA_TOKEN, &True, sizeof True),
+                               A(CKA_ID, &Id, 1), A(CKA_LABEL, Label, sizeof Label - 1),
+                               A(CKA_SUBJECT, Subject, CK_ULONG(SubjectLen > 0 ? SubjectLen : 0)),
+                               A(CKA_VALUE, Der, CK_ULONG(DerLen > 0 ? DerLen : 0))};
+        CK_OBJECT_HANDLE O = 0;
+        if (Ok)
+            Step("C_CreateObject key", F->C_CreateObject(H, Key, sizeof Key / sizeof *Key, &O));
+        if (Ok)
+            Step("C_CreateObject certificate", F->C_CreateObject(H, Cert, sizeof Cert / sizeof *Cert, &O));
+        OPENSSL_free(Der);
+        OPENSSL_free(Subject);
+        F->C_Finalize(nullptr);
+        dlclose(Lib);
         return Ok;
     }
 

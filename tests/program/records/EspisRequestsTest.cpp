@@ -223,6 +223,37 @@ TEST_F(EspisRequestsTest, ReceivedDocumentIsRegisteredThenItsProfileRead)
     EXPECT_FALSE(SpisovkaLastError.isEmpty());
 }
 
+TEST_F(EspisRequestsTest, CutTextsKeepTheirLimitsInCharactersOfTheTextAndWholeEntities)
+{
+    // A name (100) and a description (255) with "&", "<" or a character outside the basic plane
+    // just before, at and just after the limit: the service keeps the first characters of the text.
+    const QString Astral = QString::fromUcs4(U"\U0001D11E");
+    for (const QString &Ch : {QStringLiteral("&"), QStringLiteral("<"), Astral})
+        for (const int Limit : {100, 255})
+            for (const int At : {Limit - 1, Limit, Limit + 1}) {
+                const QString Text = QString(At - 1, QLatin1Char('a')) + Ch + QStringLiteral("bbbb");
+                std::unique_ptr<TDokument> dok = NewDokument(ddVlastni);
+                if (Limit == 100)
+                    dok->SetNazevEspis(Text);
+                else
+                    dok->SetPopis(Text);
+                TSubjekt nikdo;
+                TZasilka zadna;
+                TEspisXml xml;
+                const std::string Case = QStringLiteral("%1 at %2 of %3").arg(Ch).arg(At).arg(Limit).toStdString();
+                ASSERT_EQ(FastEDocCreateDokument(Exec(), dok.get(), &nikdo, &zadna, &xml), 0)
+                    << Case << ": " << SpisovkaLastError.toStdString();
+                TEspisXml profile;
+                ASSERT_EQ(FastEDocGetDocumentProfile(Exec(), dok.get(), &profile), 0) << Case;
+                const QString Stored = TEspisParsed(profile.Response())
+                                           .Text(QStringLiteral("Body|ProfilDokumentuZadostResponse|ProfilDokumentu|") +
+                                                 (Limit == 100 ? QStringLiteral("Nazev") : QStringLiteral("Popis")));
+                // A surrogate pair is never split: one cut at the pair's first half drops it whole.
+                const int Kept = (Ch == Astral && At == Limit) ? Limit - 1 : Limit;
+                EXPECT_EQ(Stored, Text.left(Kept)) << Case;
+            }
+}
+
 TEST_F(EspisRequestsTest, CaseFileOwnersFilingAndChanges)
 {
     TSpis spis;
@@ -483,7 +514,8 @@ TEST_F(EspisRequestsTest, ParametersFollowTheKindOfDocumentSubjectAndManner)
         zasilka.SetDruhZasilky(QStringLiteral("5"));
         zasilka.SetZasilkaBarcode(QStringLiteral("orkzep") + NextEspisId());
         ASSERT_EQ(FastEDocCreateDokument(Exec(), dok.get(), &osoba, &zasilka, &xml), 0) << SpisovkaLastError.toStdString();
-        EXPECT_EQ(value("ESPIS_DOKUMENT_NAZEV"), QString(98, QLatin1Char('a')) + QStringLiteral("&a")); // cut after escaping
+        // The first 100 characters of the text, then escaped: the entity stays whole.
+        EXPECT_EQ(value("ESPIS_DOKUMENT_NAZEV"), QString(98, QLatin1Char('a')) + QStringLiteral("&amp;b"));
         EXPECT_EQ(value("ESPIS_SUBJEKT_POZNAMKA").size(), 255);
         for (const char *gone : {"ESPIS_XML_REM_SUBJEKT_DATUM_NAROZENI", "ESPIS_XML_REM_SUBJEKT_OBCHODNI_NAZEV", "ESPIS_XML_REM_SUBJEKT_IC",
                                  "ESPIS_XML_REM_SUBJEKT_ADRESY", "ESPIS_XML_REM_ZAS_MANIPULACE_ID", "ESPIS_XML_REM_ZAS_DRUH_TEXT"})

@@ -310,6 +310,42 @@ TEST_F(RecordsChanges, ABodyIsStoredFoundAndReplacedInPlace)
     EXPECT_EQ(SpisovkaLastError, QStringLiteral("Tělo dokumentu(dokument_id=%1) nebylo nalezeno!").arg(prazdny->DbId()));
 }
 
+TEST_F(RecordsChanges, ABodyTheRecordsServiceMissedIsKeptInTheDatabaseButReportedAsAFailure)
+{
+    auto d = NewDocument(QStringLiteral("Rozhodnutí při výpadku"), true);
+    ASSERT_TRUE(d) << SpisovkaLastError.toStdString() << TamsoLastQueryError.toStdString();
+    ASSERT_EQ(ExecSql(ChangesEspisDb(), QStringLiteral("UPDATE espis_nastaveni SET rezim = 'vypadek'")), QString());
+
+    TEspisSoubor telo;
+    Fill(telo, QByteArray("%PDF-1.4 tělo při výpadku"), QStringLiteral("rozhodnuti.pdf"));
+    telo.SetProvedlKdoPerID(cSpsAdminPerID);
+    EXPECT_FALSE(VlozTeloDokumentu(d->DbId(), &telo, true));
+    EXPECT_EQ(SpisovkaLastError, QStringLiteral("Chyba nahravani souboru \"%1\"(soubor_fs_id=%2) dokumentu(dokument_id=%3) do ESPIS!")
+                                     .arg(telo.ZdrojID() + telo.HodnotaID())
+                                     .arg(telo.FsDbId())
+                                     .arg(d->DbId()));
+    // The database steps ran and were committed: a later rollback keeps them.
+    RollBack();
+    TEspisSoubor nalezene;
+    ASSERT_TRUE(ExistujeTeloDokumentu(d->DbId(), &nalezene));
+    EXPECT_EQ(nalezene.FsDbId(), telo.FsDbId());
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM espis_priloha WHERE priloha_typ_id = 1 AND dokument_id = %1")
+                          .arg(d->DbId())),
+              QStringLiteral("1"));
+    EXPECT_EQ(QueryValue(ChangesEspisDb(), QStringLiteral("SELECT count(*) FROM espis_dokument_soubor WHERE "
+                                                          "dokument_hodnota_id = '%1'")
+                                               .arg(d->HodnotaID())),
+              QStringLiteral("0"));
+
+    // Not sent on purpose, the body is no failure even with the service out.
+    auto jen = NewDocument(QStringLiteral("Jen v databázi"), false);
+    ASSERT_TRUE(jen);
+    TEspisSoubor druhe;
+    Fill(druhe, QByteArray("%PDF-1.4 jen v databázi"), QStringLiteral("dopis.pdf"));
+    druhe.SetProvedlKdoPerID(cSpsAdminPerID);
+    EXPECT_TRUE(VlozTeloDokumentu(jen->DbId(), &druhe, false));
+}
+
 TEST_F(RecordsChanges, AnAttachmentIsAddedAndCounted)
 {
     auto d = NewDocument(QStringLiteral("Dopis s přílohou"), false);

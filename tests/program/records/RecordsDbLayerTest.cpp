@@ -9,7 +9,9 @@
 #include "program/records/SpisovkaDbZapis.h"
 #include "program/records/SpisovkaDbZapisSoubory.h"
 #include "program/records/SpisovkaDm.h"
+#include "program/records/SpisovkaDokument.h"
 #include "program/records/SpisovkaErrors.h"
+#include "program/records/SpisovkaIdentity.h"
 #include "program/records/SpisovkaPravidla.h"
 
 #include "platform/StringList.h"
@@ -390,6 +392,41 @@ TEST_F(RecordsDbLayer, TheDeveloperNoticeGoesInPartsOfFourThousand)
     EXPECT_EQ(DbValue(QStringLiteral("SELECT group_concat(substr(predmet, 199), '|') FROM espis_zprava_programatorovi")),
               QStringLiteral("p-|p-"));
     EXPECT_FALSE(PosliZpravuProgramatorovi(QString(), QStringLiteral("Nic"), QString()));
+}
+
+TEST_F(RecordsDbLayer, TheDeveloperNoticeOutlivesTheRollbackOfTheFailureItReports)
+{
+    ExecSql(RecordsServer().DatabasePath(), QStringLiteral("DELETE FROM espis_zprava_programatorovi"));
+    // A filing's write waits in the open transaction when the notice goes.
+    TDokument d;
+    d.SetZdrojID(QStringLiteral("orkzep"));
+    d.SetHodnotaID(VratHodnotaID());
+    d.SetNazev(QStringLiteral("Rozpracovaný"));
+    d.NastavKompletVlastniKdo(1002, QStringLiteral("svoboda"));
+    d.NastavKompletProvedlKdo(1002, QStringLiteral("svoboda"));
+    ASSERT_TRUE(QueryCreateDokument(&d)) << TamsoLastQueryError.toStdString();
+    // A part ends before a surrogate pair that the limit would split.
+    const QString Astral = QString::fromUcs4(U"\U0001D11E");
+    const QString Text = QString(3999, QLatin1Char('x')) + Astral + QStringLiteral("konec");
+    EXPECT_TRUE(PosliZpravuProgramatorovi(Text, QStringLiteral("Výpadek ESPISu!"), QStringLiteral("Došlo k výpadku")))
+        << TamsoLastQueryError.toStdString();
+    RollBack();
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM espis_dokument WHERE hodnota_id = '%1'").arg(d.HodnotaID())),
+              QStringLiteral("0"));
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT group_concat(predmet || '=' || length(str_text), '|') FROM (SELECT * FROM "
+                                     "espis_zprava_programatorovi ORDER BY zprava_id)")),
+              QStringLiteral("Výpadek ESPISu!- [1]=3999|Výpadek ESPISu!- [2]=6")); // SQLite counts the pair as one
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT group_concat(str_text, '') FROM (SELECT * FROM espis_zprava_programatorovi "
+                                     "ORDER BY zprava_id)")),
+              Text);
+
+    // Committed work keeps its notice once, not twice.
+    ExecSql(RecordsServer().DatabasePath(), QStringLiteral("DELETE FROM espis_zprava_programatorovi"));
+    d.SetHodnotaID(VratHodnotaID());
+    ASSERT_TRUE(QueryCreateDokument(&d));
+    EXPECT_TRUE(PosliZpravuProgramatorovi(QStringLiteral("jednou"), QStringLiteral("Jednou"), QString()));
+    Commit();
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM espis_zprava_programatorovi")), QStringLiteral("1"));
 }
 
 TEST(RecordsActionLog, StepsAreTimedOnTheTickCounter)

@@ -86,6 +86,35 @@ protected:
         Job.reset();
         TRecordsServerTest::TearDown();
     }
+    // A study of its own (and its application) for a test.
+    static void AddStudy(const QString &Prihlaska, const QString &Studium, const QString &Label)
+    {
+        ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
+                          QStringLiteral("INSERT OR IGNORE INTO agenda_prihlaska (prihlaska_id, label_pr) VALUES ('%1', "
+                                         "'%3 2026'); INSERT OR IGNORE INTO agenda_studium (studium_id, prihlaska_id, "
+                                         "label_pr, aktivni) VALUES ('%2', '%1', '%3', 1)")
+                              .arg(Prihlaska, Studium, Label)),
+                  QString());
+    }
+    // A further job of the same report for a study, with the first job's addressee.
+    std::unique_ptr<TPrintProcessor> NewJob(const QString &Studium, const QString &Nazev, const QString &Key = QString())
+    {
+        auto j = std::make_unique<TPrintProcessor>(&Host2, nullptr, &Rec, &Rec, QStringLiteral("exDemoGrid"), nullptr,
+                                                   QStringLiteral("\"studium/Dopis\""), nullptr);
+        TPrintInfoSingle &I = *j->PrintInfo()->PrintInfoSingle();
+        I.ZalozitDoSpisovky = true;
+        I.SpisOblastID = QStringLiteral("2");
+        I.TiskovaSkupinaID = QStringLiteral("13");
+        I.TiskovaSestavaID = QStringLiteral("3");
+        TPrintValuesActual &V = *j->PrintValuesActual();
+        V.Vazba_Studium_ID = Studium;
+        V.Spis_Typ_Spisu_ID = QStringLiteral("1");
+        V.Dokument_Nazev = Nazev;
+        V.Dokument_SmerDokumentuID = QStringLiteral("1");
+        V.Sestava_RozlisovaciKlic = Key;
+        j->Subjekt() = Job->Subjekt();
+        return j;
+    }
     Variant Value(const char *Name)
     {
         Variant V = Variant(QStringLiteral("?"));
@@ -145,6 +174,36 @@ TEST_F(RecordsPrintFiling, AFiledPrintIsRegisteredAndItsPdfBecomesTheBody)
     EXPECT_TRUE(Boxes.Boxes.empty());
 }
 
+TEST_F(RecordsPrintFiling, ABodyTheRecordsServiceMissedStopsThePrintWithTheReason)
+{
+    AddStudy(QStringLiteral("312"), QStringLiteral("412"), QStringLiteral("Petr Malý, Fyzika"));
+    Job->PrintValuesActual()->Vazba_Studium_ID = QStringLiteral("412");
+    ASSERT_TRUE(Filing.DoESSSWorkBefore(*Job)) << SpisovkaLastError.toStdString();
+    const int dok = Job->PrintInfo()->PrintInfoSingle()->DokumentID.toInt();
+
+    // The records service goes out between the registration and the body.
+    const QString espis = RecordsServer().Folder() + QStringLiteral("/zephro-espis.db");
+    ASSERT_EQ(ExecSql(espis, QStringLiteral("UPDATE espis_nastaveni SET rezim = 'vypadek'")), QString());
+    struct TBack
+    {
+        QString Db;
+        ~TBack() { ExecSql(Db, QStringLiteral("UPDATE espis_nastaveni SET rezim = ''")); }
+    } back{espis};
+    TMemoryStream out;
+    StrToStream(QByteArray("%PDF-1.4 tělo, které služba nedostala"), &out);
+    Boxes.Default = [](const TMsgBoxResponder::TBox &) { return int(mrOk); };
+    try {
+        Filing.DoESSSWorkAfter(*Job, &out, true);
+        FAIL() << "the missed body passed as filed";
+    } catch (const EPrintProcessorFatalError &E) {
+        EXPECT_TRUE(E.Message.startsWith(QStringLiteral("Nastal problém při vkládání těla dokumentu: \r\n\r\nChyba nahravani souboru")))
+            << E.Message.toStdString();
+    }
+    // The database holds the body all the same.
+    TEspisSoubor telo;
+    EXPECT_TRUE(ExistujeTeloDokumentu(dok, &telo));
+}
+
 TEST_F(RecordsPrintFiling, AReprintAsksOnceAndTheModulesKeyDecidesWithoutAsking)
 {
     // The first print of another study, with its body: the report names the print group of the
@@ -155,23 +214,7 @@ TEST_F(RecordsPrintFiling, AReprintAsksOnceAndTheModulesKeyDecidesWithoutAsking)
     StrToStream(QByteArray("%PDF-1.4 první"), &out);
     Filing.DoESSSWorkAfter(*Job, &out, true);
     const QString prvni = Job->PrintInfo()->PrintInfoSingle()->DokumentID;
-    const auto Next = [this](const QString &Key) {
-        auto j = std::make_unique<TPrintProcessor>(&Host2, nullptr, &Rec, &Rec, QStringLiteral("exDemoGrid"), nullptr,
-                                                   QStringLiteral("\"studium/Dopis\""), nullptr);
-        TPrintInfoSingle &I = *j->PrintInfo()->PrintInfoSingle();
-        I.ZalozitDoSpisovky = true;
-        I.SpisOblastID = QStringLiteral("2");
-        I.TiskovaSkupinaID = QStringLiteral("13");
-        I.TiskovaSestavaID = QStringLiteral("3");
-        TPrintValuesActual &V = *j->PrintValuesActual();
-        V.Vazba_Studium_ID = QStringLiteral("407");
-        V.Spis_Typ_Spisu_ID = QStringLiteral("1");
-        V.Dokument_Nazev = QStringLiteral("Dopis studentovi");
-        V.Dokument_SmerDokumentuID = QStringLiteral("1");
-        V.Sestava_RozlisovaciKlic = Key;
-        j->Subjekt() = Job->Subjekt();
-        return j;
-    };
+    const auto Next = [this](const QString &Key) { return NewJob(QStringLiteral("407"), QStringLiteral("Dopis studentovi"), Key); };
 
     // Without a key of the module the user is asked; "No" makes a new document.
     Boxes.Queue.push_back(mrNo);
@@ -200,6 +243,63 @@ TEST_F(RecordsPrintFiling, AReprintAsksOnceAndTheModulesKeyDecidesWithoutAsking)
     EXPECT_FALSE(Filing.DoESSSWorkBefore(*ctvrty));
     EXPECT_EQ(Boxes.Boxes.size(), 2u);
     EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM espis_dokument")), docs);
+}
+
+TEST_F(RecordsPrintFiling, WithoutAPdfOnlyTheSheetCountOfASuccessfulPrintIsFiled)
+{
+    AddStudy(QStringLiteral("313"), QStringLiteral("413"), QStringLiteral("Jana Horká, Fyzika"));
+    TPrintValuesActual &V = *Job->PrintValuesActual();
+    TPrintInfoSingle &I = *Job->PrintInfo()->PrintInfoSingle();
+    V.Vazba_Studium_ID = QStringLiteral("413");
+    V.Dokument_SmerDokumentuID = QStringLiteral("2");
+    ASSERT_TRUE(Filing.DoESSSWorkBefore(*Job)) << SpisovkaLastError.toStdString();
+    const int dok = I.DokumentID.toInt();
+    const QString Listy = QStringLiteral("SELECT pocet_listu FROM espis_dokument WHERE dokument_id = %1").arg(dok);
+    // An outgoing document without PDF has no attachment of its print.
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT pocet_priloh FROM espis_dokument WHERE dokument_id = %1").arg(dok)),
+              QStringLiteral("0"));
+    EXPECT_EQ(DbValue(Listy), QStringLiteral("1"));
+    TMemoryStream out;
+    StrToStream(QByteArray("%PDF-1.4 bez těla"), &out);
+
+    // A failed print changes nothing.
+    I.PocetListu = 4;
+    Filing.DoESSSWorkAfter(*Job, &out, false);
+    EXPECT_EQ(DbValue(Listy), QStringLiteral("1"));
+    TEspisSoubor telo;
+    EXPECT_FALSE(ExistujeTeloDokumentu(dok, &telo));
+    // A successful one files its sheets, still without a body.
+    Filing.DoESSSWorkAfter(*Job, &out, true);
+    EXPECT_EQ(DbValue(Listy), QStringLiteral("4"));
+    EXPECT_FALSE(ExistujeTeloDokumentu(dok, &telo));
+    EXPECT_TRUE(I.SouborID.isEmpty());
+    EXPECT_TRUE(Boxes.Boxes.empty());
+}
+
+TEST_F(RecordsPrintFiling, TheUnattendedAccountIsNeverAskedAndAlwaysFilesANewDocument)
+{
+    LogInAs(cSpecialLogin, cSpecialPassword);
+    AddStudy(QStringLiteral("314"), QStringLiteral("414"), QStringLiteral("Ivo Tichý, Fyzika"));
+    QStringList Docs;
+    for (int Round = 0; Round < 2; ++Round) {
+        auto j = NewJob(QStringLiteral("414"), QStringLiteral("Dopis bez obsluhy"));
+        TPrintInfoSingle &I = *j->PrintInfo()->PrintInfoSingle();
+        j->PrintValuesActual()->SetFileName(QStringLiteral("dopis.pdf"));
+        ASSERT_TRUE(Filing.DoESSSWorkBefore(*j)) << SpisovkaLastError.toStdString();
+        TMemoryStream out;
+        StrToStream(QByteArray("%PDF-1.4 bez obsluhy"), &out);
+        Filing.DoESSSWorkAfter(*j, &out, true);
+        EXPECT_FALSE(I.DokumentOpakovanyTisk);
+        Docs << I.DokumentID;
+        // The body goes in the records-service administrator's name.
+        TEspisSoubor telo;
+        ASSERT_TRUE(ExistujeTeloDokumentu(I.DokumentID.toInt(), &telo));
+    }
+    // The reprint asked nothing and made a document of its own.
+    EXPECT_TRUE(Boxes.Boxes.empty());
+    ASSERT_EQ(Docs.size(), 2);
+    EXPECT_NE(Docs[0], Docs[1]);
+    EXPECT_TRUE(Filing.TechnickaOsoba());
 }
 
 TEST_F(RecordsPrintFiling, AnUnknownKindOfCaseFileStopsThePrintWithItsMessage)

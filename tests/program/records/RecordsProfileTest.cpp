@@ -5,6 +5,7 @@
 
 #include "program/records/SpisovkaEspisRequests.h"
 #include "program/records/SpisovkaProfil.h"
+#include "program/records/SpisovkaTelo.h"
 #include "program/records/uSpisovka.h"
 #include "program/startup/dm.h"
 #include "program/startup/uTamso.h"
@@ -78,6 +79,32 @@ protected:
         return d;
     }
 
+    // The body in the file store, and as the registered document's main file in the records service.
+    static void AttachFile(TDokument &Registered, const QByteArray &Body, const QString &Name, int FsId,
+                           TEspisSoubor &Soubor)
+    {
+        const QString fsName = SouborFsVratNazev();
+        ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
+                          QStringLiteral("INSERT INTO fs_soubor (soubor_fs_id, nazev_souboru, nazev_souboru_fs) VALUES "
+                                         "(%1, 'r.pdf', '%2')")
+                              .arg(FsId)
+                              .arg(fsName)),
+                  QString());
+        TMemoryStream s;
+        StrToStream(Body, &s);
+        ASSERT_TRUE(SouborFsFastWriteFilePP(FsId, fsName, &s)) << TamsoLastDirError.toStdString();
+        Soubor.SetZdrojID(QStringLiteral("orkzep"));
+        Soubor.SetHodnotaID(ProfileNextId());
+        Soubor.SetMimeType(QStringLiteral("application/pdf"));
+        Soubor.SetNazev(Name);
+        Soubor.SetTypPrilohy(tpMain);
+        Soubor.SetProvedlKdoPerID(cSpsAdminPerID);
+        Soubor.SetFsDbId(FsId);
+        TSpisovkaDm m;
+        ASSERT_EQ(FastEDocCreateFile(m.dm->smExec, &Soubor), 0) << SpisovkaLastError.toStdString();
+        ASSERT_EQ(FastEDocFileAddToDocument(m.dm->smExec, &Registered, &Soubor), 0) << SpisovkaLastError.toStdString();
+    }
+
     // A fresh document that knows only the bar code of the registered one.
     static std::unique_ptr<TDokument> ByBarcode(const TDokument &Registered)
     {
@@ -97,29 +124,10 @@ TEST_F(RecordsProfile, ADispatchedDocumentComesBackWithItsAddresseeAndFile)
 
     // The body as a file of the document in the records service.
     const QByteArray body("%PDF-1.4 tělo rozhodnutí");
-    const int fsId = 7700 + gProfileNextId;
-    const QString fsName = SouborFsVratNazev();
-    ASSERT_EQ(ExecSql(RecordsServer().DatabasePath(),
-                      QStringLiteral("INSERT INTO fs_soubor (soubor_fs_id, nazev_souboru, nazev_souboru_fs) VALUES (%1, 'r.pdf', '%2')")
-                          .arg(fsId)
-                          .arg(fsName)),
-              QString());
-    TMemoryStream s;
-    StrToStream(body, &s);
-    ASSERT_TRUE(SouborFsFastWriteFilePP(fsId, fsName, &s)) << TamsoLastDirError.toStdString();
     TEspisSoubor soubor;
-    soubor.SetZdrojID(QStringLiteral("orkzep"));
-    soubor.SetHodnotaID(ProfileNextId());
-    soubor.SetMimeType(QStringLiteral("application/pdf"));
-    soubor.SetNazev(QStringLiteral("rozhodnutí.pdf"));
-    soubor.SetTypPrilohy(tpMain);
-    soubor.SetProvedlKdoPerID(cSpsAdminPerID);
-    soubor.SetFsDbId(fsId);
-    {
-        TSpisovkaDm m;
-        ASSERT_EQ(FastEDocCreateFile(m.dm->smExec, &soubor), 0) << SpisovkaLastError.toStdString();
-        ASSERT_EQ(FastEDocFileAddToDocument(m.dm->smExec, reg.get(), &soubor), 0) << SpisovkaLastError.toStdString();
-    }
+    AttachFile(*reg, body, QStringLiteral("rozhodnutí.pdf"), 7700 + gProfileNextId, soubor);
+    if (HasFatalFailure())
+        return;
 
     std::unique_ptr<TDokument> dok = ByBarcode(*reg);
     // Whatever the lists held before goes.
@@ -186,6 +194,49 @@ TEST_F(RecordsProfile, ADispatchedDocumentComesBackWithItsAddresseeAndFile)
     ASSERT_EQ(dok->Soubory()->Count(), 1);
     EXPECT_EQ(dok->Soubory()->Items(0)->ObsahSouboru(), body);
     EXPECT_EQ(dok->Zasilky()->Count(), 1);
+}
+
+TEST_F(RecordsProfile, AFileWhoseContentArrivesDamagedIsRefusedNamingIt)
+{
+    TSubjekt subjekt;
+    TZasilka zasilka;
+    std::unique_ptr<TDokument> reg = Register(ddVlastniSVypravenim, subjekt, zasilka);
+    const QByteArray body("%PDF-1.4 tělo, které dojde poškozené");
+    TEspisSoubor soubor;
+    AttachFile(*reg, body, QStringLiteral("poškozené.pdf"), 7800 + gProfileNextId, soubor);
+    if (HasFatalFailure())
+        return;
+
+    // The service answers every file's Base64 one character short.
+    const QString espis = RecordsServer().Folder() + QStringLiteral("/zephro-espis.db");
+    ASSERT_EQ(ExecSql(espis, QStringLiteral("UPDATE espis_nastaveni SET rezim = 'poskozeny-obsah'")), QString());
+    struct TBack
+    {
+        QString Db;
+        ~TBack() { ExecSql(Db, QStringLiteral("UPDATE espis_nastaveni SET rezim = ''")); }
+    } back{espis};
+
+    // The download itself.
+    TEspisSoubor f;
+    f.SetZdrojID(soubor.ZdrojID());
+    f.SetHodnotaID(soubor.HodnotaID());
+    f.SetNazev(QStringLiteral("poškozené.pdf"));
+    SpisovkaLastError.clear();
+    EXPECT_FALSE(StahniSouborZESPIS(&f, cSpsAdminPerID));
+    EXPECT_TRUE(f.ObsahSouboru().isEmpty()) << "no part of the damaged text is content";
+    EXPECT_TRUE(SpisovkaLastError.contains(QStringLiteral("\"poškozené.pdf\""))) << SpisovkaLastError.toStdString();
+
+    // The profile that fetches its files fails with the same reason.
+    std::unique_ptr<TDokument> dok = ByBarcode(*reg);
+    SpisovkaLastError.clear();
+    EXPECT_FALSE(NactiProfilDokumentu(dok.get(), true));
+    EXPECT_TRUE(SpisovkaLastError.contains(QStringLiteral("\"poškozené.pdf\""))) << SpisovkaLastError.toStdString();
+    EXPECT_EQ(dok->Soubory()->Count(), 0);
+
+    // Whole again, the same file arrives.
+    ExecSql(espis, QStringLiteral("UPDATE espis_nastaveni SET rezim = ''"));
+    EXPECT_TRUE(StahniSouborZESPIS(&f, cSpsAdminPerID)) << SpisovkaLastError.toStdString();
+    EXPECT_EQ(f.ObsahSouboru(), body);
 }
 
 TEST_F(RecordsProfile, AReceivedDocumentHasItsDeliveryFirst)

@@ -361,6 +361,63 @@ TEST(SpisovkaSoubor, LoadingGivesNamesTypesAndHash)
     EXPECT_EQ(N.MimeType(), QStringLiteral("application/json"));
 }
 
+TEST(SpisovkaSoubor, Base64IsReadWholeOrRefusedNamingTheFile)
+{
+    // Line-broken (MIME) text is still one content.
+    const QByteArray Pdf = QByteArray("%PDF-1.4 ") + QByteArray(200, 'x');
+    QByteArray Mime;
+    const QByteArray B = Pdf.toBase64();
+    for (qsizetype I = 0; I < B.size(); I += 76)
+        Mime += B.mid(I, 76) + "\r\n";
+    const struct
+    {
+        const char *Why;
+        QByteArray Text;
+        QByteArray Content;
+    } Good[] = {
+        {"plain", "aGVsbG8=", "hello"},
+        {"two pad", "aGk=", "hi"},
+        {"no pad", "aGVs", "hel"},
+        {"line breaks and blanks", "aGVs\r\nbG8=\n ", "hello"},
+        {"MIME", Mime, Pdf},
+    };
+    for (const auto &C : Good) {
+        TEspisSoubor S;
+        S.LoadFromBase64(C.Text);
+        EXPECT_EQ(S.ObsahSouboru(), C.Content) << C.Why;
+    }
+
+    const struct
+    {
+        const char *Why;
+        QByteArray Text;
+    } Bad[] = {
+        {"character outside the alphabet", "aGV*bG8="},
+        {"tabulator", "aGVs\tbG8="},
+        {"URL alphabet", "aGV-bG8_"},
+        {"one short", "aGVsbG8"},
+        {"one over", "aGVsbG8=a"},
+        {"padding inside", "aG=sbG8="},
+        {"three pads", "aG==="},
+        {"padding only", "===="},
+        {"cut MIME text", Mime.left(Mime.size() - 5)},
+    };
+    for (const auto &C : Bad) {
+        TEspisSoubor S;
+        S.SetNazev(QStringLiteral("rozhodnutí.pdf"));
+        S.LoadFromRawByteString("staré");
+        SpisovkaLastError.clear();
+        try {
+            S.LoadFromBase64(C.Text);
+            ADD_FAILURE() << C.Why << ": accepted";
+        } catch (const ESpisovka &E) {
+            EXPECT_EQ(E.Message, SpisovkaLastError) << C.Why;
+            EXPECT_TRUE(E.Message.contains(QStringLiteral("\"rozhodnutí.pdf\""))) << C.Why;
+        }
+        EXPECT_EQ(S.ObsahSouboru(), QByteArray("staré")) << C.Why << ": nothing of it is stored";
+    }
+}
+
 TEST(SpisovkaSoubor, CopyAndList)
 {
     TEspisSoubor S;
