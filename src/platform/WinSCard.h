@@ -23,11 +23,14 @@ constexpr LONG Success = 0;
 constexpr LONG NoService = static_cast<LONG>(0x8010001D);
 constexpr LONG NoReadersAvailable = static_cast<LONG>(0x8010002E);
 constexpr LONG RemovedCard = static_cast<LONG>(0x80100069);
+constexpr LONG NoSmartcard = static_cast<LONG>(0x8010000C);
+constexpr LONG UnpoweredCard = static_cast<LONG>(0x80100067);
 constexpr DWORD AutoAllocate = static_cast<DWORD>(-1);
 constexpr DWORD ScopeUser = 0;
 constexpr DWORD ShareShared = 2;
 constexpr DWORD ProtocolT0 = 1;
 constexpr DWORD ProtocolT1 = 2;
+constexpr DWORD LeaveCard = 0;
 constexpr DWORD UnpowerCard = 2;
 // The card state is a bit set here: the card is ready for commands when this bit is set.
 constexpr DWORD Specific = 0x0040;

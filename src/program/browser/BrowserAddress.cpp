@@ -50,7 +50,9 @@ QString BrowserResolveAddress(const QString &BoxText, const TZephroDeployment &D
     } else if (Trimmed.toLower() == QLatin1String("about:blank")) {
         Address = Trimmed;
     } else {
-        Address = TrA(D.BrowserSearchAddress, QStringList{Trimmed});
+        // The text is one value of the search's query: encoded on its own, so that its "&", "="
+        // and "%" stay in the value, and the address is not encoded again.
+        return TrA(D.BrowserSearchAddress, QStringList{URLEncodeQueryValue(Trimmed)});
     }
     if (EdgeFrame && !Address.contains(QLatin1String("://")) && Address.toLower() != QLatin1String("about:blank"))
         Address.prepend(QStringLiteral("https://"));

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStandardPaths>
-#include <QWebEngineCertificateError>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -81,10 +80,7 @@ QWebEngineProfile *BrowserProfile()
 
 TZpWebPage::TZpWebPage(QObject *Parent) : QWebEnginePage(BrowserProfile(), Parent)
 {
-    // A site whose certificate is not valid is not shown: the engine's error page says why.
-    connect(this, &QWebEnginePage::certificateError, this, [](QWebEngineCertificateError Error) {
-        Error.rejectCertificate();
-    });
+    WatchCertificates();
 }
 
 QWebEnginePage *TZpWebPage::createWindow(WebWindowType Type)

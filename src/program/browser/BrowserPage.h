@@ -1,7 +1,10 @@
 #pragma once
 // A page of the program's shared browser profile. Requests of the page's scripts for a new window
-// and for printing go to the owner's handlers; certificate errors are refused (the page shows the
-// engine's error page), as a user of a browser expects for a site whose certificate is not valid.
+// and for printing go to the owner's handlers; certificate errors are refused, as a user of a
+// browser expects for a site whose certificate is not valid, and the page then shows an error
+// page that names the cause and the certificate.
+#include "program/browser/BrowserCertificate.h"
+
 #include <QWebEnginePage>
 
 #include <functional>
@@ -16,8 +19,22 @@ public:
     // A script's message to the console (tests read the pages' reports here).
     std::function<void(const QString &Message)> OnConsoleMessage;
 
+    // The page shows the error page of a page refused for its certificate, which Refused names.
+    bool ShowsRefusedCertificate() const { return FShowsRefused; }
+    const TRefusedCertificate &Refused() const { return FShownRefusal; }
+
 protected:
+    // Refuses certificate errors and shows the error page in place of the refused page.
+    void WatchCertificates();
     QWebEnginePage *createWindow(WebWindowType Type) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel Level, const QString &Message, int Line,
                                   const QString &Source) override;
+
+private:
+    // The refusal of the load under way, until it has ended.
+    TRefusedCertificate FPendingRefusal;
+    TRefusedCertificate FShownRefusal;
+    bool FShowsRefused = false;
+    // The error page itself is loading: its start keeps the refusal shown.
+    bool FErrorPageLoading = false;
 };

@@ -436,7 +436,9 @@ void TZpFrameBrowser::PageCompleted(bool Ok)
     ModDeactivated();
     ModActivated();
     const std::shared_ptr<bool> Alive = FAlive;
-    const bool Secure = Ok && WebBrowser1->View()->url().scheme() == u"https";
+    // The error page of a refused page is not secure, whatever its address.
+    const bool Secure = Ok && WebBrowser1->View()->url().scheme() == u"https" &&
+                        !WebBrowser1->Page()->ShowsRefusedCertificate();
     WebBrowser1->Page()->toHtml([this, Alive, Secure](const QString &Source) {
         if (!*Alive)
             return;
@@ -473,18 +475,6 @@ void TZpFrameBrowser::IconChanged()
     Png.SetImage(Image.convertToFormat(QImage::Format_ARGB32));
     ZpImageFavicon->Picture()->Assign(&Png);
     ZpImageFavicon->SetVisible(true);
-}
-
-void TZpFrameBrowser::ShowCertificate()
-{
-    // The engine has no certificate window of its own: the page's secure connection is reported.
-    const QUrl Url = WebBrowser1->View()->url();
-    if (ZpPanel2->Tag() == -1)
-        MsgInformation(TrA(QStringLiteral("Stránka je zabezpečená certifikátem.")) + QStringLiteral("<br>") +
-                       Text2HTML(Url.host(), false));
-    else
-        MsgInformation(TrA(QStringLiteral("Stránka není zabezpečená certifikátem.")) + QStringLiteral("<br>") +
-                       Text2HTML(Url.toString(), false));
 }
 
 void TZpFrameBrowser::HistoryClick()

@@ -65,7 +65,6 @@ protected:
 private:
     void BuildHistory();
     void AfterCreateHandling();
-    void ShowCertificate();
     void SetHttpsIndicator(bool Secure);
     void HistoryClick();
     void HistoryRightDown(int X, int Y);

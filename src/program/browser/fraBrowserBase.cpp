@@ -2,6 +2,7 @@
 
 #include "program/browser/BrowserEngine.h"
 #include "program/browser/BrowserPage.h"
+#include "program/browser/dlgCertificate.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/MsgBoxes.h"
 #include "program/startup/SelectedDatabase.h"
@@ -14,6 +15,7 @@
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpImage.h"
 #include "package/controls/ZpLabel.h"
+#include "package/richtext/uHTML.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/visual/ZpPanel.h"
 #include "platform/Application.h"
@@ -67,6 +69,8 @@ TZpFrameBrowserBase::TZpFrameBrowserBase(TWinControl *AParent, TComponent *AOwne
 
 TZpFrameBrowserBase::~TZpFrameBrowserBase()
 {
+    delete dlgCert;
+    dlgCert = nullptr;
     // The hidden page goes first: its pending reads must not reach a frame being destroyed.
     *FKeepAliveAlive = false;
     delete WebBrowserX;
@@ -185,6 +189,34 @@ QString TZpFrameBrowserBase::AddressText() const
 void TZpFrameBrowserBase::SetAddressText(const QString &Text)
 {
     ZpEditURL->SetText(Text);
+}
+
+void TZpFrameBrowserBase::ShowCertificate()
+{
+    TZpWebPage *Page = WebBrowser1->Page();
+    const bool Refused = Page->ShowsRefusedCertificate();
+    const QUrl Url = Refused ? Page->Refused().Url : WebBrowser1->View()->url();
+    QList<QSslCertificate> Chain;
+    if (Refused) {
+        Chain = Page->Refused().Chain;
+    } else if (Url.scheme() == u"https") {
+        // The engine does not hand out the chain of a page it accepted: it is asked of the server.
+        QString Error;
+        Chain = FetchCertificateChain(Url.host(), quint16(Url.port(443)), 5000, Error);
+        if (Chain.isEmpty()) {
+            MsgError(TrA(QStringLiteral("Certifikát stránky se nepodařilo načíst:")) + QStringLiteral("<br>") +
+                     Text2HTML(Url.host() + QStringLiteral(": ") + Error, false));
+            return;
+        }
+    } else {
+        MsgInformation(TrA(QStringLiteral("Stránka není zabezpečená certifikátem.")) + QStringLiteral("<br>") +
+                       Text2HTML(Url.toString(), false));
+        return;
+    }
+    delete dlgCert;
+    dlgCert = new TZpDialogCertificate(this);
+    dlgCert->SetChain(Url.toString(), Chain, Refused ? Page->Refused().Cause : QString());
+    dlgCert->Show();
 }
 
 void TZpFrameBrowserBase::HomePage()

@@ -18,6 +18,7 @@ class TZpImBtn;
 class TZpImage;
 class TZpLabel;
 class TZpPanel;
+class TZpDialogCertificate;
 class TZpWebPage;
 class TZpWebViewHost;
 
@@ -68,6 +69,8 @@ public:
     TPopupMenu *PopupMenuHome = nullptr;
     TTimer *TimerUdrzujeSpojeni = nullptr;
     TTimer *Timer1 = nullptr;
+    // The certificate of the page, while it is shown; owned.
+    TZpDialogCertificate *dlgCert = nullptr;
 
     // ---- operations
     virtual void FindAddress() = 0;
@@ -89,6 +92,9 @@ public:
     QString AddressText() const;
     void SetAddressText(const QString &Text);
     static QString HomeAddress();
+    // The certificate of the page shown: the chain of a page refused for it, or the one its
+    // server presents; a page that is not secure is said to be so.
+    void ShowCertificate();
 
 protected:
     // The frame's own handling of host messages; true when handled.

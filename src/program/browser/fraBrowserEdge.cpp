@@ -53,6 +53,9 @@ TZpFrameBrowserEdge::TZpFrameBrowserEdge(TWinControl *AParent, TComponent *AOwne
     ZpImBtnEdgeTest->SetWidth(75);
     ZpImBtnEdgeTest->SetLeft(10000);
     ZpImBtnEdgeTest->OnPress = [this](TObject *) { MsgInformation(TestReport()); };
+    ZpImBtnCertifikat = NavButton(QStringLiteral("ZpImBtnCertifikat"), 11,
+                                  QStringLiteral("Zobrazit certifikát stránky"), alRight);
+    ZpImBtnCertifikat->OnPress = [this](TObject *) { ShowCertificate(); };
     Button1 = new TZpImBtn(this);
     Button1->SetName(QStringLiteral("Button1"));
     Button1->SetParent(ZpPanel1);

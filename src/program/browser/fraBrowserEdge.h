@@ -19,6 +19,8 @@ public:
     bool PrvniTestSpojeni = true;
 
     TZpImBtn *ZpImBtnEdgeTest = nullptr;
+    // Shows the certificate of the page.
+    TZpImBtn *ZpImBtnCertifikat = nullptr;
     TZpImBtn *Button1 = nullptr;
     TTimer *Timer2 = nullptr;
 

@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -37,6 +39,7 @@ struct TTransfer
     int Status = 0;
     QByteArray ContentType;
     bool Failed = false;
+    QString Error;
     std::atomic<bool> Cancel{false};
 };
 
@@ -92,10 +95,14 @@ void RunTransfer(const QUrl &Url, const QString &ProxyHost, std::uint16_t ProxyP
         T.Received += Rest.size();
         T.Status = Status.isValid() ? Status.toInt() : 0;
         T.ContentType = Reply->rawHeader("Content-Type");
-        T.Failed = Reply->error() != QNetworkReply::NoError;
+        // An answer with a status is the server's; only a transfer that broke or never began fails.
+        T.Failed = Reply->error() != QNetworkReply::NoError &&
+                   (!Status.isValid() || Reply->error() < QNetworkReply::ContentAccessDenied) && !T.Cancel.load();
+        T.Error = Reply->errorString();
     } else {
         std::lock_guard<std::mutex> G(T.Lock);
         T.Failed = true;
+        T.Error = QStringLiteral("Soubor certifikačních autorit nelze načíst: ") + HttpsCaFile;
     }
     std::lock_guard<std::mutex> G(T.Lock);
     T.Done = true;
@@ -110,44 +117,122 @@ bool HttpsProxyFromText(const QString &ProxyText, QString &Host, std::uint16_t &
 {
     Host.clear();
     Port = 0;
-    QString Entry;
+    QString Entry, Plain, Http;
+    bool HaveHttps = false;
     for (const QString &Part : ProxyText.split(u' ', Qt::SkipEmptyParts)) {
-        if (Part.startsWith(QStringLiteral("HTTPS:"), Qt::CaseInsensitive))
+        if (Part.startsWith(QStringLiteral("HTTPS:"), Qt::CaseInsensitive)) {
             Entry = Part.mid(6);
-        else if (!Part.startsWith(QStringLiteral("HTTP:"), Qt::CaseInsensitive) && Entry.isEmpty())
-            Entry = Part;
+            HaveHttps = true;
+        } else if (Part.startsWith(QStringLiteral("HTTP:"), Qt::CaseInsensitive)) {
+            Http = Part.mid(5);
+        } else if (Plain.isEmpty()) {
+            Plain = Part;
+        }
     }
-    const int Colon = Entry.lastIndexOf(u':');
-    if (Colon <= 0)
-        return false;
+    if (!HaveHttps)
+        Entry = Plain.isEmpty() ? Http : Plain;
+    QString PortText = QStringLiteral("3128");
+    if (Entry.startsWith(u'[') && Entry.indexOf(u']') > 0) {
+        // An IPv6 literal keeps its colons inside the brackets.
+        const qsizetype Close = Entry.indexOf(u']');
+        Host = Entry.mid(1, Close - 1);
+        if (Entry.mid(Close + 1).startsWith(u':'))
+            PortText = Entry.mid(Close + 2);
+    } else if (const qsizetype Colon = Entry.indexOf(u':'); Colon >= 0) {
+        Host = Entry.left(Colon);
+        PortText = Entry.mid(Colon + 1);
+    } else {
+        Host = Entry;
+    }
     bool Ok = false;
-    const uint P = Entry.mid(Colon + 1).toUInt(&Ok);
-    if (!Ok || P == 0 || P > 65535)
+    const uint P = PortText.toUInt(&Ok);
+    if (Host.isEmpty() || PortText == u"0" || (Ok && P == 0)) {
+        Host.clear();
         return false;
-    Host = Entry.left(Colon);
-    Port = std::uint16_t(P);
+    }
+    Port = Ok && P <= 65535 ? std::uint16_t(P) : std::uint16_t(3128);
     return true;
 }
 
-namespace {
-
-bool GetToStream(bool UseProxy, const QString &ProxyText, const QString &URL, std::int64_t &Size,
-                 std::int32_t &ServerStatusCode, TStream *Stream, const THttpsProgressEvent &OnProgress,
-                 const THttpsHeaders &Headers, QByteArray &ContentType)
+void SplitContentType(const QByteArray &Header, QString &ContentType, QString &ContentCharset)
 {
-    Size = 0;
-    ServerStatusCode = 0;
+    const QString Value = QString::fromLatin1(Header).trimmed();
+    ContentCharset.clear();
+    const qsizetype Semi = Value.indexOf(u';');
+    if (Semi < 0) {
+        ContentType = Value.toLower();
+        return;
+    }
+    ContentType = Value.left(Semi).toLower();
+    const QString Param = Value.mid(Semi + 1).trimmed();
+    if (Param.startsWith(QLatin1String("charset=")))
+        ContentCharset = Param.mid(8).toLower();
+}
+
+TSimpleHTTPClient::TSimpleHTTPClient(bool PROXY, const QString &PROXYSTR)
+{
+    if (PROXY)
+        HttpsProxyFromText(PROXYSTR, FProxyHost, FProxyPort);
+}
+
+TSimpleHTTPClient::~TSimpleHTTPClient()
+{
+    FTotalB = FCurrentB = 0;
+    FStopDownload = false;
+    FHTTPDataStream = nullptr;
+}
+
+void TSimpleHTTPClient::RefreshCasStazeni(bool FinalniRefresh)
+{
+    if (!FProgressProc)
+        return;
+    if (FTotalB < FCurrentB)
+        FTotalB = FCurrentB;
+    if (FinalniRefresh)
+        FCurrentB = FTotalB;
+    const std::int32_t Procenta = FTotalB > 0 ? std::int32_t(FCurrentB * 100 / FTotalB) : 0;
+    const double ElapsedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - FTimeStart).count();
+    const TDateTime CasUbehl = ElapsedMs / cMsPerDay;
+    const TDateTime CasZbyvajici = Procenta > 0 ? CasUbehl * 100 / Procenta : 0.0;
+    // The default rounding of the floating-point unit: halves to the even neighbour.
+    const auto MiB = [](std::int64_t B) { return std::int32_t(std::nearbyint(double(B) / 1048576.0)); };
+    try {
+        FProgressProc(FTotalB, FCurrentB, FStopDownload, CasUbehl, CasZbyvajici, MiB(FTotalB), MiB(FCurrentB),
+                      Procenta, FinalniRefresh);
+    } catch (...) {
+        // The callback's own failure does not stop the download.
+    }
+}
+
+bool TSimpleHTTPClient::Get(const QString &URL, TStream *Strm, std::int64_t &Size, std::int32_t &ServerStatusCode,
+                            QString &ContentType, QString &ContentCharset, const TSimpleProgressEvent &ProgressProc,
+                            const THttpsHeaders &Headers)
+{
+    struct TForget
+    {
+        TStream *&S;
+        ~TForget() { S = nullptr; }
+    } Forget{FHTTPDataStream};
+    FHTTPDataStream = Strm;
+    if (Strm) {
+        Strm->SetSize(0);
+        Strm->SetPosition(0);
+    }
+    FStopDownload = false;
+    FTimeStart = std::chrono::steady_clock::now();
+    FTotalB = FCurrentB = 0;
+    FProgressProc = ProgressProc;
+    RefreshCasStazeni(false);
+
     const QUrl Url(URL, QUrl::StrictMode);
-    if (!Stream || !Url.isValid() || Url.scheme() != u"https" || Url.host().isEmpty())
-        return false;
-    QString ProxyHost;
-    std::uint16_t ProxyPort = 0;
-    if (UseProxy && !HttpsProxyFromText(ProxyText, ProxyHost, ProxyPort))
-        return false;
+    if (!Strm || !Url.isValid() || Url.scheme() != u"https" || Url.host().isEmpty())
+        throw ESimpleHTTPClientError(QStringLiteral("Adresa ke stažení není platná adresa HTTPS: ") + URL);
 
     TTransfer T;
-    std::unique_ptr<QThread> Worker(QThread::create([&] { RunTransfer(Url, ProxyHost, ProxyPort, Headers, T); }));
-    // The worker is joined whatever happens here (a raising stream or progress event).
+    std::unique_ptr<QThread> Worker(
+        QThread::create([&] { RunTransfer(Url, FProxyHost, FProxyPort, Headers, T); }));
+    // The worker is joined whatever happens here (a raising stream).
     struct TJoin
     {
         QThread *W;
@@ -160,69 +245,64 @@ bool GetToStream(bool UseProxy, const QString &ProxyText, const QString &URL, st
     } Join{Worker.get(), T};
     Worker->start();
 
-    const auto Started = std::chrono::steady_clock::now();
-    bool Cancelled = false;
-    bool Writing = true;
     for (;;) {
         QByteArray Chunk;
-        std::int64_t Total = 0, Received = 0;
         bool Done = false;
         {
             std::unique_lock<std::mutex> G(T.Lock);
             T.Changed.wait_for(G, std::chrono::milliseconds(100), [&] { return T.Done || !T.Pending.isEmpty(); });
             Chunk.swap(T.Pending);
-            Total = T.Total;
-            Received = T.Received;
+            FTotalB = std::max<std::int64_t>(T.Total, 0);
+            FCurrentB = T.Received;
             Done = T.Done;
         }
-        if (Writing && !Chunk.isEmpty())
-            Stream->WriteBuffer(Chunk.constData(), Chunk.size());
-        Size += Writing ? Chunk.size() : 0;
-        if (OnProgress) {
-            const double ElapsedMs =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Started).count();
-            const double RemainingMs =
-                Total > 0 && Received > 0 ? ElapsedMs * double(Total - Received) / double(Received) : 0.0;
-            bool Cancel = false;
-            OnProgress(Total, Received, Cancel, ElapsedMs / cMsPerDay, RemainingMs / cMsPerDay,
-                       std::int32_t(std::max<std::int64_t>(Total, 0) >> 20), std::int32_t(Received >> 20),
-                       Total > 0 ? std::int32_t(Received * 100 / Total) : 0, Done);
-            if (Cancel && !Cancelled) {
-                Cancelled = true;
-                Writing = false;
-                T.Cancel = true;
-            }
-        }
+        if (!FStopDownload && !Chunk.isEmpty())
+            FHTTPDataStream->WriteBuffer(Chunk.constData(), Chunk.size());
         if (Done)
             break;
+        RefreshCasStazeni(false);
+        if (FStopDownload)
+            T.Cancel = true;
     }
     ServerStatusCode = T.Status;
-    ContentType = T.ContentType;
-    return !Cancelled && !T.Failed && T.Status == 200;
+    if (T.Failed)
+        throw ESimpleHTTPClientError(QStringLiteral("Stažení z adresy ") + URL + QStringLiteral(" selhalo: ") + T.Error);
+    RefreshCasStazeni(!FStopDownload);
+    SplitContentType(T.ContentType, ContentType, ContentCharset);
+    Size = Strm->Size();
+    return ServerStatusCode == 200 && !FStopDownload;
 }
 
-} // namespace
-
-bool GETHttpsPageContentToStream(bool UseProxy, const QString &ProxyText, const QString &URL, std::int64_t &Size,
-                                 std::int32_t &ServerStatusCode, TStream *Stream, const THttpsProgressEvent &OnProgress,
+bool GETHttpsPageContentToStream(bool PROXY, const QString &PROXYSTR, const QString &URL, std::int64_t &Size,
+                                 std::int32_t &ServerStatusCode, TStream *Strm, const TSimpleProgressEvent &ProgressProc,
                                  const THttpsHeaders &Headers)
 {
-    QByteArray ContentType;
-    return GetToStream(UseProxy, ProxyText, URL, Size, ServerStatusCode, Stream, OnProgress, Headers, ContentType);
+    try {
+        TSimpleHTTPClient Client(PROXY, PROXYSTR);
+        QString ContentType, ContentCharset;
+        return Client.Get(URL, Strm, Size, ServerStatusCode, ContentType, ContentCharset, ProgressProc, Headers);
+    } catch (...) {
+        return false;
+    }
 }
 
-bool GETHttpsPageContentAsStr(bool UseProxy, const QString &ProxyStr, const QString &URL, QString &Response,
+bool GETHttpsPageContentAsStr(bool PROXY, const QString &PROXYSTR, const QString &URL, QString &Response,
                               const THttpsHeaders &Headers)
 {
     Response.clear();
-    TBytesStream Body;
-    std::int64_t Size = 0;
-    std::int32_t Status = 0;
-    QByteArray ContentType;
-    if (!GetToStream(UseProxy, ProxyStr, URL, Size, Status, &Body, {}, Headers, ContentType))
+    try {
+        TSimpleHTTPClient Client(PROXY, PROXYSTR);
+        TBytesStream Body;
+        std::int64_t Size = 0;
+        std::int32_t Status = 0;
+        QString ContentType, ContentCharset;
+        const bool Ok = Client.Get(URL, &Body, Size, Status, ContentType, ContentCharset, {}, Headers);
+        // The body of an error page is the answer too.
+        Response = ContentCharset == u"utf-8" || ContentCharset == u"utf8" ? QString::fromUtf8(Body.Bytes())
+                                                                           : FromAnsi(Body.Bytes());
+        return Ok;
+    } catch (...) {
+        Response.clear();
         return false;
-    const QByteArray Charset = ContentType.toLower().replace(' ', "");
-    Response = Charset.contains("charset=utf-8") || Charset.contains("charset=utf8") ? QString::fromUtf8(Body.Bytes())
-                                                                                     : FromAnsi(Body.Bytes());
-    return true;
+    }
 }

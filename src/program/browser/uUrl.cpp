@@ -10,7 +10,7 @@ bool UrlPassedAsItIs(const QString &URL)
     return L.contains(QLatin1String("redirbto=")) || L.startsWith(QLatin1String("file:"));
 }
 
-bool UrlKeptChar(char16_t C)
+bool UrlKeptChar(char32_t C)
 {
     if ((C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || (C >= u'0' && C <= u'9'))
         return true;
@@ -40,31 +40,53 @@ int UrlHexValue(char16_t C)
     return -1;
 }
 
-// Escapes become bytes, "%uXXXX" a UTF-16 character, any other character one byte; the bytes are
-// read as UTF-8. An escape whose digits are not hexadecimal is dropped.
+// The four hexadecimal digits of a "%uXXXX" escape at I (the "%"), or -1.
+int UrlUnicodeEscape(const QString &URL, qsizetype I)
+{
+    if (I + 5 >= URL.size() || (URL.at(I + 1) != u'u' && URL.at(I + 1) != u'U'))
+        return -1;
+    int V = 0;
+    for (int K = 2; K <= 5; ++K) {
+        const int H = UrlHexValue(URL.at(I + K).unicode());
+        if (H < 0)
+            return -1;
+        V = V * 16 + H;
+    }
+    return V;
+}
+
+// Escapes become bytes, "%uXXXX" a UTF-16 code unit (a pair of them one character), any other
+// character one byte; the bytes are read as UTF-8. An escape whose digits are not hexadecimal is
+// dropped; bytes that are no UTF-8, and a half of a pair alone, become the replacement character.
 QString UrlPercentDecode(const QString &URL)
 {
+    QString Out;
     QByteArray Bytes;
+    const auto Flush = [&] {
+        Out += QString::fromUtf8(Bytes);
+        Bytes.clear();
+    };
     const qsizetype N = URL.size();
     for (qsizetype I = 0; I < N; ++I) {
         const char16_t C = URL.at(I).unicode();
         if (C != u'%') {
-            Bytes += char(C & 0xFF);
+            Bytes += char(C & 0x7F);
             continue;
         }
-        if (I + 1 < N && (URL.at(I + 1) == u'u' || URL.at(I + 1) == u'U') && I + 5 < N) {
-            int V = 0;
-            bool Ok = true;
-            for (int K = 2; K <= 5; ++K) {
-                const int H = UrlHexValue(URL.at(I + K).unicode());
-                Ok = Ok && H >= 0;
-                V = V * 16 + (H < 0 ? 0 : H);
+        if (const int V = UrlUnicodeEscape(URL, I); V >= 0) {
+            Flush();
+            I += 5;
+            const int Low = QChar::isHighSurrogate(char16_t(V)) && I + 1 < N && URL.at(I + 1) == u'%'
+                                ? UrlUnicodeEscape(URL, I + 1)
+                                : -1;
+            if (Low >= 0 && QChar::isLowSurrogate(char16_t(Low))) {
+                Out += QChar(char16_t(V));
+                Out += QChar(char16_t(Low));
+                I += 6;
+            } else {
+                Out += QChar::isSurrogate(char16_t(V)) ? QChar(QChar::ReplacementCharacter) : QChar(char16_t(V));
             }
-            if (Ok) {
-                Bytes += QString(QChar(char16_t(V))).toUtf8();
-                I += 5;
-                continue;
-            }
+            continue;
         }
         if (I + 2 < N) {
             const int H1 = UrlHexValue(URL.at(I + 1).unicode()), H2 = UrlHexValue(URL.at(I + 2).unicode());
@@ -76,7 +98,8 @@ QString UrlPercentDecode(const QString &URL)
         // A cut-off escape at the end: dropped.
         I = N;
     }
-    return QString::fromUtf8(Bytes);
+    Flush();
+    return Out;
 }
 
 } // namespace
@@ -100,9 +123,23 @@ QString URLEncode(const QString &URL)
         return URL;
     QString Out;
     Out.reserve(URL.size() * 3);
-    for (QChar Ch : URL) {
-        const unsigned C = Ch.unicode();
-        if (UrlKeptChar(char16_t(C)))
+    for (qsizetype I = 0; I < URL.size(); ++I) {
+        const QChar Ch = URL.at(I);
+        unsigned C = Ch.unicode();
+        if (Ch.isSurrogate()) {
+            // A character outside the basic plane is its four UTF-8 bytes; a half of a pair alone
+            // is no character and stands as the replacement character.
+            if (Ch.isHighSurrogate() && I + 1 < URL.size() && URL.at(I + 1).isLowSurrogate()) {
+                C = QChar::surrogateToUcs4(Ch, URL.at(++I));
+                UrlEscapeByte(Out, 240 + (C >> 18));
+                UrlEscapeByte(Out, 128 + ((C >> 12) & 63));
+                UrlEscapeByte(Out, 128 + ((C >> 6) & 63));
+                UrlEscapeByte(Out, 128 + (C & 63));
+                continue;
+            }
+            C = QChar::ReplacementCharacter;
+        }
+        if (UrlKeptChar(C))
             Out += Ch;
         else if (C == ' ')
             Out += u'+';
@@ -127,4 +164,9 @@ QString URLDecode(const QString &URL)
     if (const qsizetype Q = URL.indexOf(u'?'); Q >= 0 && URL.mid(Q).toUpper().contains(QLatin1String("%2F")))
         return URL;
     return UrlPercentDecode(URL);
+}
+
+QString URLEncodeQueryValue(const QString &Value)
+{
+    return QString::fromLatin1(Value.toUtf8().toPercentEncoding(" ").replace(' ', '+'));
 }

@@ -4,6 +4,7 @@
 #include "program/mainwindow/FormMainZephro.h"
 #include "program/readers/DataModuleReaders.h"
 #include "program/startup/dlgLock.h"
+#include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
 
 namespace {
@@ -19,6 +20,8 @@ public:
     void StopLogException() override { Main.StopLogException(); }
     void StartLogException() override { Main.StartLogException(); }
     TIni *PocitacIni() override { return Main.PocitacIni.get(); }
+    void AddErrorLog(const QString &Text) override { Main.AddErrorLog(Text); }
+    void ReaderHint(const QString &Text) override { Main.cmdAppHintView(TrA(Text), nullptr); }
 
 private:
     TFormMainZephro &Main;

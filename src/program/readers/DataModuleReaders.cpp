@@ -175,6 +175,7 @@ void TDataModuleReaders::IniCard()
     }
     VaCommCard->SetDTR(true);
     CommTextCard.clear();
+    FCardTextDropping = false;
 }
 
 void TDataModuleReaders::IniBarCode()
@@ -185,6 +186,7 @@ void TDataModuleReaders::IniBarCode()
         return;
     VaCommBarCode->SetDTR(true);
     CommTextBarCode.clear();
+    FBarCodeDropping = FBarCodeAfterCr = false;
 }
 
 void TDataModuleReaders::IniUsbReader()
@@ -194,7 +196,8 @@ void TDataModuleReaders::IniUsbReader()
             FHost->StopLogException();
         try {
             UsbSmartCard->SetCardReader(UsbSmartCardReaderName);
-            TimerUsbCard->SetEnabled(UsbSmartCard->GetCardReaderOnline());
+            // A reader without a card is polled too, so that a card laid on it later is read.
+            TimerUsbCard->SetEnabled(UsbSmartCard->GetCardReaderPresent());
         } catch (...) {
         }
         if (FHost)
@@ -219,6 +222,7 @@ void TDataModuleReaders::CloseCard()
         }
     }
     CommTextCard.clear();
+    FCardTextDropping = false;
 }
 
 void TDataModuleReaders::CloseBarCode()
@@ -230,6 +234,7 @@ void TDataModuleReaders::CloseBarCode()
         }
     }
     CommTextBarCode.clear();
+    FBarCodeDropping = FBarCodeAfterCr = false;
 }
 
 void TDataModuleReaders::CloseUsbCard()
@@ -252,17 +257,24 @@ void TDataModuleReaders::CountDownRestart()
         FHost->ResetEventCountDown();
 }
 
-void TDataModuleReaders::VaCommCardRxChar(TObject *)
+void TDataModuleReaders::LogOverflow(TVaComm *Port)
 {
-    CommTextCard += FromAnsi(VaCommCard->ReadText());
+    if (FHost)
+        FHost->AddErrorLog(QStringLiteral("Čtečka na portu %1 poslala více než %2 bajtů bez ukončení; data byla zahozena")
+                               .arg(Port->DeviceName())
+                               .arg(cReaderTextMax));
+}
+
+void TDataModuleReaders::ParseCardText(QStringList &Delivered)
+{
     const qsizetype Open = CommTextCard.indexOf(u'(');
     if (Open >= 0)
         CommTextCard.remove(0, Open + 1);
-    QStringList Delivered;
     while (CommTextCard.contains(u')')) {
         const QString Id = CommTextCard.left(CommTextCard.indexOf(u')'));
         if (BeepCardReader)
             DoubleBeep();
+        FCardTextOverflowed = false;
         if (!Delivered.contains(Id)) {
             if (FHost)
                 FHost->cmdAppCardRead(Id);
@@ -274,20 +286,96 @@ void TDataModuleReaders::VaCommCardRxChar(TObject *)
         }
         CommTextCard.remove(0, CommTextCard.indexOf(u'(') + 1);
     }
+}
+
+namespace {
+
+// Drops the rest of an overflowed card text from In: up to the next opening parenthesis after
+// From, or through the next closing one; true when the rest ends within In.
+bool DropCardTextRest(QString &In, qsizetype From)
+{
+    const qsizetype Open = In.indexOf(u'(', From), Close = In.indexOf(u')');
+    if (Open >= 0 && (Close < 0 || Open < Close)) {
+        In.remove(0, Open);
+        return true;
+    }
+    if (Close >= 0) {
+        In.remove(0, Close + 1);
+        return true;
+    }
+    In.clear();
+    return false;
+}
+
+} // namespace
+
+void TDataModuleReaders::VaCommCardRxChar(TObject *)
+{
+    QString In = FromAnsi(VaCommCard->ReadText());
+    if (FCardTextDropping && !In.isEmpty())
+        FCardTextDropping = !DropCardTextRest(In, 0);
+    // Parsed piece by piece, so that the text waiting never passes its bound: the ids before an
+    // overlong text are delivered, and so is the next one after it.
+    QStringList Delivered;
+    while (!In.isEmpty()) {
+        const qsizetype Room = cReaderTextMax - CommTextCard.size();
+        qsizetype Take = In.size();
+        if (Take > Room) {
+            const qsizetype Close = In.indexOf(u')');
+            Take = Close >= 0 && Close < Room ? Close + 1 : -1;
+        }
+        if (Take < 0) {
+            CommTextCard.clear();
+            // A flood is logged once, not for every bound's worth of it.
+            if (!FCardTextOverflowed)
+                LogOverflow(VaCommCard);
+            FCardTextOverflowed = true;
+            FCardTextDropping = !DropCardTextRest(In, 1);
+            continue;
+        }
+        CommTextCard += In.left(Take);
+        In.remove(0, Take);
+        ParseCardText(Delivered);
+    }
     CountDownRestart();
 }
 
 void TDataModuleReaders::VaCommBarCodeRxChar(TObject *)
 {
-    CommTextBarCode += FromAnsi(VaCommBarCode->ReadText());
-    const qsizetype Cr = CommTextBarCode.indexOf(QChar(13));
-    if (Cr >= 0) {
-        if (BeepBarCodeReader)
-            DoubleBeep();
-        const QString Code = CommTextBarCode.left(Cr);
+    const QString In = FromAnsi(VaCommBarCode->ReadText());
+    qsizetype Pos = 0;
+    if (FBarCodeAfterCr && In.startsWith(QChar(10)))
+        Pos = 1;
+    if (!In.isEmpty())
+        FBarCodeAfterCr = false;
+    // Every code of the delivery, in order; a line feed right after its carriage return is dropped.
+    while (Pos < In.size()) {
+        const qsizetype Cr = In.indexOf(QChar(13), Pos);
+        const qsizetype Len = (Cr < 0 ? In.size() : Cr) - Pos;
+        if (!FBarCodeDropping && CommTextBarCode.size() + Len > cReaderTextMax) {
+            CommTextBarCode.clear();
+            LogOverflow(VaCommBarCode);
+            FBarCodeDropping = true;
+        }
+        if (!FBarCodeDropping)
+            CommTextBarCode += In.mid(Pos, Len);
+        if (Cr < 0)
+            break;
+        if (!FBarCodeDropping) {
+            if (BeepBarCodeReader)
+                DoubleBeep();
+            const QString Code = CommTextBarCode;
+            CommTextBarCode.clear();
+            if (FHost)
+                FHost->cmdAppBarCodeRead(Code);
+        }
         CommTextBarCode.clear();
-        if (FHost)
-            FHost->cmdAppBarCodeRead(Code);
+        FBarCodeDropping = false;
+        Pos = Cr + 1;
+        if (Pos == In.size())
+            FBarCodeAfterCr = true;
+        else if (In.at(Pos) == QChar(10))
+            ++Pos;
     }
     CountDownRestart();
 }
@@ -311,7 +399,17 @@ void TDataModuleReaders::PollResult(const QString &Id, QString &Last)
 
 void TDataModuleReaders::TimerUsbCardTimer(TObject *)
 {
-    PollResult(UsbSmartCard->ReadChipId(QString(), cfUdefined), LastUsbChipID);
+    const QString Id = UsbSmartCard->ReadChipId(QString(), cfUdefined);
+    if (Id.isEmpty() && UsbSmartCard->LastError() == cTxtHoldCardLonger) {
+        // Told once while the card stays; the poll goes on and reads it when it holds still.
+        if (!FHoldHintTold && FHost)
+            FHost->ReaderHint(cTxtHoldCardLonger);
+        FHoldHintTold = true;
+    } else if (Id.isEmpty()) {
+        // No card on the reader: the next card that leaves too early is told again.
+        FHoldHintTold = false;
+    }
+    PollResult(Id, LastUsbChipID);
 }
 
 void TDataModuleReaders::TimerSL500ATimer(TObject *)

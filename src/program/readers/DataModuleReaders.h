@@ -10,6 +10,7 @@
 #include "program/readers/uSL500A.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,15 @@ public:
     virtual void StartLogException() = 0;
     // This computer's settings store; nullptr when there is none.
     virtual TIni *PocitacIni() = 0;
+    // A line for the program's error log.
+    virtual void AddErrorLog(const QString &Text) = 0;
+    // Tells the user, in the status hint, why the card on the reader gave no id.
+    virtual void ReaderHint(const QString &Text) = 0;
 };
+
+// The most a port's text waiting to be parsed may hold; a device that sends more without an end
+// is not a reader, and what it sent is dropped.
+constexpr qsizetype cReaderTextMax = 4096;
 
 class TDataModuleReaders : public TComponent
 {
@@ -79,11 +88,25 @@ private:
     // One poll step of either polled reader.
     void PollResult(const QString &Id, QString &Last);
     bool OpenPort(TVaComm *Port, const QString &Number);
+    // One log line for a port whose text passed its bound and was dropped.
+    void LogOverflow(TVaComm *Port);
+    // Delivers the ids of CommTextCard, each once in Delivered.
+    void ParseCardText(QStringList &Delivered);
 
     TReadersHost *FHost;
     QString LastUsbChipID;
     std::int16_t Cnt250msRead = 0;
     QString LastCommChipID;
+    // The card on the USB reader left during a read, and the user has been told so.
+    bool FHoldHintTold = false;
+    // The card text overflowed: everything up to the next parenthesis is dropped.
+    bool FCardTextDropping = false;
+    // An overflow of the card text was logged and no id has come since.
+    bool FCardTextOverflowed = false;
+    // The bar-code text overflowed: everything up to the next carriage return is dropped.
+    bool FBarCodeDropping = false;
+    // The last delivery ended with a carriage return: a line feed that opens the next is dropped.
+    bool FBarCodeAfterCr = false;
     std::unique_ptr<TCardReader> FUsbSmartCard;
     std::unique_ptr<TSL500A_CardReader> FSL500A;
 };

@@ -46,6 +46,13 @@ struct TContextScope
     ~TContextScope() { Finish(); }
 };
 
+// The card was there for the preparation and is gone now: the daemon answers so at the connect
+// (no card, or one it could not power up) or at the command (removed).
+bool CardLeftDuringRead(scard::LONG Rc)
+{
+    return Rc == scard::RemovedCard || Rc == scard::NoSmartcard || Rc == scard::UnpoweredCard;
+}
+
 } // namespace
 
 TCardReader::TCardReader(const QString &ALibraryPath)
@@ -126,19 +133,19 @@ QString TCardReader::CheckedReaderName(const QString &ACardReader)
     return Name;
 }
 
-QString TCardReader::GetCardReaderList(bool AInsertHelpItem, const QString &ASeparator)
+bool TCardReader::ReaderNames(QStringList &Names)
 {
+    Names.clear();
     if (!SCardFunctionsFounded()) {
         Fail(cTxtMissingFunctions);
-        return QString();
+        return false;
     }
-    QStringList Names;
     TContextScope Ctx{FSCardReleaseContext};
     const scard::LONG Rc = FSCardEstablishContext(scard::ScopeUser, nullptr, nullptr, &Ctx.Context);
     if (Rc != scard::Success) {
         Fail(Rc == scard::NoService ? QStringLiteral("Služba zajišťující komunikaci s čtečkou není spuštěna")
                                       : FailureText(SmartCardProcNames()[0], Rc));
-        return QString();
+        return false;
     }
     Ctx.Established = true;
     char *Multi = nullptr;
@@ -154,7 +161,14 @@ QString TCardReader::GetCardReaderList(bool AInsertHelpItem, const QString &ASep
     } else {
         Fail(FailureText(SmartCardProcNames()[2], RcList));
     }
-    Ctx.Finish();
+    return true;
+}
+
+QString TCardReader::GetCardReaderList(bool AInsertHelpItem, const QString &ASeparator)
+{
+    QStringList Names;
+    if (!ReaderNames(Names))
+        return QString();
     std::stable_sort(Names.begin(), Names.end(),
                      [](const QString &A, const QString &B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
     if (AInsertHelpItem)
@@ -163,6 +177,20 @@ QString TCardReader::GetCardReaderList(bool AInsertHelpItem, const QString &ASep
     for (const QString &N : Names)
         Result += N + ASeparator;
     return Result;
+}
+
+bool TCardReader::GetCardReaderPresent(const QString &ACardReader)
+{
+    const QString Name = CheckedReaderName(ACardReader);
+    if (Name.isEmpty())
+        return false;
+    QStringList Names;
+    if (!ReaderNames(Names) || !Names.contains(Name)) {
+        if (FLastError.isEmpty())
+            Fail(QStringLiteral("Čtečka karet není připojena"));
+        return false;
+    }
+    return true;
 }
 
 bool TCardReader::GetCardReaderOnline(const QString &ACardReader)
@@ -260,14 +288,19 @@ QString TCardReader::ReadChipId(const QString &ACardReader, TChipIdFormat AIdFor
     scard::DWORD Protocol = 0;
     Rc = FSCardConnect(Ctx.Context, Name.toUtf8().constData(), scard::ShareShared,
                        scard::ProtocolT0 | scard::ProtocolT1, &Card, &Protocol);
-    if (Rc == scard::RemovedCard) {
-        Result = QStringLiteral("přidržte kartu u čtečky déle");
+    if (CardLeftDuringRead(Rc)) {
+        Fail(cTxtHoldCardLonger);
     } else if (Rc == scard::Success) {
         const scard::SCARD_IO_REQUEST Pci{Protocol, sizeof(scard::SCARD_IO_REQUEST)};
         unsigned char Answer[cResponseBufferSize] = {};
         scard::DWORD AnswerLen = cResponseBufferSize;
         Rc = FSCardTransmit(Card, &Pci, cCmdGetCardUID.data(), cCmdGetCardUID.size(), nullptr, Answer, &AnswerLen);
-        if (Rc != scard::Success) {
+        // Every answer carries at least its status word: none at all means the card left while
+        // the command was under way (the daemon reports so for a virtual card).
+        const bool Left = CardLeftDuringRead(Rc) || (Rc == scard::Success && AnswerLen == 0);
+        if (Left) {
+            Fail(cTxtHoldCardLonger);
+        } else if (Rc != scard::Success) {
             Fail(FailureText(SmartCardProcNames()[6], Rc));
         } else if (AnswerLen < 2 || Answer[AnswerLen - 2] != 0x90 || Answer[AnswerLen - 1] != 0x00) {
             Fail(QStringLiteral("Chyba při volání funkce \"") + QLatin1String(SmartCardProcNames()[6]) + u'"');
@@ -278,7 +311,8 @@ QString TCardReader::ReadChipId(const QString &ACardReader, TChipIdFormat AIdFor
             Result = ConvertIdFormat(Hex, Format);
             FLastError.clear();
         }
-        FSCardDisconnect(Card, scard::UnpowerCard);
+        // A card that has left cannot be powered down: the reader's driver would fail on it.
+        FSCardDisconnect(Card, Left ? scard::LeaveCard : scard::UnpowerCard);
     } else {
         Fail(FailureText(SmartCardProcNames()[4], Rc));
     }

@@ -7,8 +7,12 @@
 #include "platform/WinSCard.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+
+// Why a card that was on the reader gave no id: it left the field during the read.
+inline const QString cTxtHoldCardLonger = QStringLiteral("přidržte kartu u čtečky déle");
 
 enum TChipIdFormat : std::uint8_t { cfUdefined = 0, cfBinary = 1, cfHexa = 2, cfDecimal = 3, cfOldLibrary = 4 };
 
@@ -36,9 +40,12 @@ public:
     QString GetCardReaderList(bool AInsertHelpItem, const QString &ASeparator = QStringLiteral("\r\n"));
     // The reader (empty: CardReader) answers a connect; virtual for the status pictures' tests.
     virtual bool GetCardReaderOnline(const QString &ACardReader = QString());
+    // The reader (empty: CardReader) is attached, with or without a card on it.
+    bool GetCardReaderPresent(const QString &ACardReader = QString());
     bool GetCardPrepared(const QString &ACardReader = QString());
     // The chip id of the card on the reader in the format (cfUdefined: ChipIdFormat); empty
-    // without a card or on a failure.
+    // without a card or on a failure. A card that left during the read is a failure whose
+    // LastError is cTxtHoldCardLonger.
     QString ReadChipId(const QString &ACardReader = QString(), TChipIdFormat AIdFormat = cfUdefined);
     bool SetPlugUnplugDeviceSound(bool AActive);
     bool SetSmartCardPlugAndPlay(bool AEnabled);
@@ -64,6 +71,8 @@ private:
     // The reader's name; empty after the failure is told when the functions are missing or no
     // reader is named.
     QString CheckedReaderName(const QString &ACardReader);
+    // The names of the attached readers; false after the failure is told.
+    bool ReaderNames(QStringList &Names);
 
     TDynLib FLibrary;
     TChipIdFormat FChipIdFormat = cfHexa;

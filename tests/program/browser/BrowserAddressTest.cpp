@@ -25,8 +25,15 @@ TEST(BrowserAddress, TypedTextsBecomeAddressesOrSearches)
         // A single character, or a question mark or plus sign without a path: a search.
         {"x", "https://www.google.com/search?q=x&lr=lang_cs", "https://www.google.com/search?q=x&lr=lang_cs"},
         {"a+", "https://www.google.com/search?q=a%2B&lr=lang_cs", "https://www.google.com/search?q=a%2B&lr=lang_cs"},
-        {"co je?", "https://www.google.com/search?q=co+je?&lr=lang_cs",
-         "https://www.google.com/search?q=co+je?&lr=lang_cs"},
+        {"co je?", "https://www.google.com/search?q=co+je%3F&lr=lang_cs",
+         "https://www.google.com/search?q=co+je%3F&lr=lang_cs"},
+        // The search text is one value of the query, its separators and "%" encoded in it.
+        {"a&b=c", "https://www.google.com/search?q=a%26b%3Dc&lr=lang_cs",
+         "https://www.google.com/search?q=a%26b%3Dc&lr=lang_cs"},
+        {"50% sleva", "https://www.google.com/search?q=50%25+sleva&lr=lang_cs",
+         "https://www.google.com/search?q=50%25+sleva&lr=lang_cs"},
+        {"\xC4\x8D", "https://www.google.com/search?q=%C4%8D&lr=lang_cs",
+         "https://www.google.com/search?q=%C4%8D&lr=lang_cs"},
         // Two words of letters match the pattern and open as an address.
         {"hello world", "hello+world", "https://hello+world"},
         // The institution's web sites always over HTTPS; its application hosts and others as typed.

@@ -1,9 +1,11 @@
 // The browser frames and the pop-up dialog on the web engine, against pages of a loopback HTTP
 // server (and an HTTPS server whose certificate the engine does not trust). The engine's process
 // starts once for the suite; the frames' timers follow a manual clock.
+#include "program/browser/BrowserCertificate.h"
 #include "program/browser/BrowserEngine.h"
 #include "program/browser/BrowserPage.h"
 #include "program/browser/dlgBrowser.h"
+#include "program/browser/dlgCertificate.h"
 #include "program/browser/fraBrowser.h"
 #include "program/browser/fraBrowserEdge.h"
 #include "program/startup/DmZephro.h"
@@ -12,6 +14,7 @@
 
 #include "fixtures/HttpTestServer.h"
 #include "fixtures/HttpsTestServer.h"
+#include "fixtures/LoopbackListener.h"
 #include "fixtures/MsgBoxResponder.h"
 #include "fixtures/TestCertificates.h"
 #include "fixtures/Waiting.h"
@@ -19,13 +22,17 @@
 
 #include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
+#include "package/controls/ZpLabel.h"
 #include "package/visual/ZpForm.h"
 #include "package/visual/ZpPanel.h"
 #include "platform/Messages.h"
 #include "platform/Threads.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QPointer>
+#include <QProcess>
+#include <QUrlQuery>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
@@ -253,19 +260,132 @@ TEST_F(BrowserFrames, PopupsOpenInTheDialog)
     EXPECT_EQ(CountOf(cs_cmdModLoad), 0);
 }
 
-TEST_F(BrowserFrames, UntrustedCertificateIsRefused)
+// What openssl says of a certificate file: "subject=", "issuer=", "sha256 Fingerprint=" lines.
+QMap<QString, QString> OpensslSays(const QString &File)
+{
+    QProcess P;
+    P.start(QStringLiteral("openssl"), {QStringLiteral("x509"), QStringLiteral("-in"), File, QStringLiteral("-noout"),
+                                         QStringLiteral("-subject"), QStringLiteral("-issuer"),
+                                         QStringLiteral("-fingerprint"), QStringLiteral("-sha256"),
+                                         QStringLiteral("-nameopt"), QStringLiteral("RFC2253")});
+    P.waitForFinished(30000);
+    QMap<QString, QString> Said;
+    for (const QString &Line : QString::fromLatin1(P.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype Eq = Line.indexOf(u'=');
+        Said[Line.left(Eq).toLower()] = Line.mid(Eq + 1).trimmed();
+    }
+    return Said;
+}
+
+QString PageText(TZpFrameBrowserBase *F)
+{
+    QString Text;
+    bool Done = false;
+    F->WebBrowser1->Page()->toPlainText([&](const QString &T) {
+        Text = T;
+        Done = true;
+    });
+    Spin([&] { return Done; });
+    return Text;
+}
+
+TEST_F(BrowserFrames, UntrustedCertificateShowsTheErrorPageAndTheChain)
 {
     TTestCertificates Certificates;
     THttpsTestServer Https(Certificates);
     ASSERT_TRUE(Https.Ok());
     Https.SetPage("/tajne.html", {Page("Tajné"), "text/html"});
-    TZpFrameBrowser *F = MakeFrame<TZpFrameBrowser>({Https.Origin() + QStringLiteral("/tajne.html")});
-    ASSERT_TRUE(Spin([&] { return F->WebBrowser1->View()->url().path() == u"/tajne.html" && !F->ZpImBtnStop->Enabled() &&
-                                  LogHas(QStringLiteral("web title2:")); }));
-    // The page is not shown and the HTTPS indicator stays off.
-    EXPECT_NE(F->WebTitle, QStringLiteral("Tajné"));
-    EXPECT_EQ(F->ZpPanel2->Tag(), 4);
-    EXPECT_EQ(Https.Started("/tajne.html"), 0);
+    const QString Address = Https.Origin() + QStringLiteral("/tajne.html");
+    const QMap<QString, QString> Said = OpensslSays(Certificates.ServerCert());
+    ASSERT_EQ(Said.value(QStringLiteral("subject")), QStringLiteral("CN=localhost"));
+    for (const bool Engine : {false, true}) {
+        TZpFrameBrowserBase *F = Engine ? static_cast<TZpFrameBrowserBase *>(MakeFrame<TZpFrameBrowserEdge>({Address}))
+                                        : MakeFrame<TZpFrameBrowser>({Address});
+        Clock.Advance(100);
+        // The page is not shown: the error page names the cause, the subject and the issuer.
+        ASSERT_TRUE(Spin([&] { return F->WebBrowser1->Page()->ShowsRefusedCertificate() &&
+                                      F->WebTitle == u"Certifikát stránky není platný"; }))
+            << Engine;
+        const QString Text = PageText(F);
+        EXPECT_TRUE(Text.contains(QStringLiteral("Stránka nebyla zobrazena: certifikát serveru není platný"))) << Engine;
+        EXPECT_TRUE(Text.contains(F->WebBrowser1->Page()->Refused().Cause)) << Text.toStdString();
+        EXPECT_FALSE(F->WebBrowser1->Page()->Refused().Cause.isEmpty());
+        EXPECT_TRUE(Text.contains(QStringLiteral("CN=localhost"))) << Text.toStdString();
+        EXPECT_TRUE(Text.contains(Said.value(QStringLiteral("issuer")))) << Text.toStdString();
+        EXPECT_TRUE(Text.contains(Address)) << Text.toStdString();
+        EXPECT_EQ(Https.Started("/tajne.html"), 0);
+        if (auto *H = dynamic_cast<TZpFrameBrowser *>(F)) {
+            // The HTTPS indicator stays off; its click shows the refused chain.
+            ASSERT_TRUE(Spin([&] { return LogHas(QStringLiteral("web title2:Certifikát stránky")); }));
+            EXPECT_EQ(H->ZpPanel2->Tag(), 4);
+            H->ZpLabelAdresa->OnClick(H->ZpLabelAdresa);
+        } else {
+            static_cast<TZpFrameBrowserEdge *>(F)->ZpImBtnCertifikat->OnPress(nullptr);
+        }
+        // The dialog lists the server's certificate as openssl reads it.
+        ASSERT_NE(F->dlgCert, nullptr);
+        EXPECT_TRUE(F->dlgCert->Visible());
+        ASSERT_GE(F->dlgCert->Lines.size(), 7);
+        EXPECT_TRUE(F->dlgCert->ZpLabelPricina->Visible());
+        QStringList Shown;
+        for (TZpLabel *L : F->dlgCert->Lines)
+            Shown << ZpLabel::HTML2Text(L->Text()).replace(QChar(0xA0), u' ').trimmed();
+        EXPECT_EQ(Shown.value(0), QStringLiteral("1. CN=localhost"));
+        EXPECT_EQ(Shown.value(1), QStringLiteral("Vydáno pro: CN=localhost"));
+        EXPECT_EQ(Shown.value(2), QStringLiteral("Vydal: ") + Said.value(QStringLiteral("issuer")));
+        EXPECT_TRUE(Shown.value(3).startsWith(QStringLiteral("Platnost: od "))) << Shown.value(3).toStdString();
+        const QString Fingerprint = Said.value(QStringLiteral("sha256 fingerprint"));
+        ASSERT_EQ(Fingerprint.size(), 95);
+        EXPECT_EQ(Shown.value(4), QStringLiteral("Otisk SHA-256:"));
+        EXPECT_EQ(Shown.value(5), Fingerprint.left(47));
+        EXPECT_EQ(Shown.value(6), Fingerprint.mid(48));
+    }
+}
+
+TEST_F(BrowserFrames, TheChainOfASecurePageIsAskedOfItsServer)
+{
+    const TTestCertificates &Certificates = SharedTestCertificates();
+    THttpsTestServer Https(Certificates);
+    ASSERT_TRUE(Https.Ok());
+    QString Error;
+    const QList<QSslCertificate> Chain = FetchCertificateChain(QStringLiteral("127.0.0.1"), Https.Port(), 10000, Error);
+    ASSERT_FALSE(Chain.isEmpty()) << Error.toStdString();
+    const QMap<QString, QString> Said = OpensslSays(Certificates.ServerCert());
+    EXPECT_EQ(CertificateNameText(Chain[0], false), Said.value(QStringLiteral("subject")));
+    EXPECT_EQ(CertificateNameText(Chain[0], true), Said.value(QStringLiteral("issuer")));
+    EXPECT_EQ(CertificateFingerprintText(Chain[0]), Said.value(QStringLiteral("sha256 fingerprint")));
+    EXPECT_TRUE(Https.Requests().empty()) << "nothing is asked after the handshake";
+    // No server there: no chain, and why.
+    EXPECT_TRUE(FetchCertificateChain(QStringLiteral("127.0.0.1"), TLoopbackListener::RefusedPort(), 10000, Error).isEmpty());
+    EXPECT_FALSE(Error.isEmpty());
+}
+
+TEST_F(BrowserFrames, SearchTextsReachTheSearchAsOneParameter)
+{
+    Http.SetPage("/hledat", Page("Hledání"));
+    Deployment.BrowserSearchAddress = Http.Url("/hledat?q=%s&lr=cs");
+    for (const bool Engine : {false, true}) {
+        TZpFrameBrowserBase *F = Engine ? static_cast<TZpFrameBrowserBase *>(MakeFrame<TZpFrameBrowserEdge>({Http.Url("/a.html")}))
+                                        : MakeFrame<TZpFrameBrowser>({Http.Url("/a.html")});
+        Clock.Advance(100);
+        ASSERT_TRUE(Spin([&] { return F->WebTitle == u"Strana A"; }));
+        for (const char *Typed : {"a&b=c", "50% sleva"}) {
+            const int Before = int(Http.Requests().size());
+            F->SetAddressText(QString::fromUtf8(Typed));
+            F->FindAddress();
+            ASSERT_TRUE(Spin([&] { return Http.Requests().size() > Before && Http.Requests().constLast().startsWith(u"/hledat"); }))
+                << Typed;
+            const QUrlQuery Query(QUrl(Http.Url(Http.Requests().constLast())));
+            const auto Items = Query.queryItems(QUrl::FullyDecoded);
+            ASSERT_EQ(Items.size(), 2) << Http.Requests().constLast().toStdString();
+            EXPECT_EQ(Items[0].first, QStringLiteral("q"));
+            EXPECT_EQ(QString(Items[0].second).replace(u'+', u' '), QString::fromUtf8(Typed))
+                << Http.Requests().constLast().toStdString();
+            EXPECT_EQ(Items[1], qMakePair(QStringLiteral("lr"), QStringLiteral("cs")));
+        }
+    }
+    EXPECT_TRUE(Http.Requests().contains(QStringLiteral("/hledat?q=a%26b%3Dc&lr=cs")));
+    EXPECT_TRUE(Http.Requests().contains(QStringLiteral("/hledat?q=50%25+sleva&lr=cs")));
 }
 
 TEST_F(BrowserFrames, EngineFrameHandsNewWindowsOver)
@@ -302,15 +422,17 @@ TEST_F(BrowserFrames, EngineFrameHandsNewWindowsOver)
 
 // ---------------------------------------------------------------------------------------------
 // The gallery, <build>/browser.png at 96 and 144 DPI: the frame with its own history (history
-// panel shown) on a page, the engine's frame on the same page, and a pop-up dialog.
+// panel shown) on a page, the engine's frame on the same page, a pop-up dialog, the frame on the
+// error page of a server whose certificate is not trusted, and the certificate dialog of its chain.
 
 #include "program/startup/GalleryTestSupport.h"
 
 namespace {
 
-QImage BrowserGallerySection(THttpTestServer &Http, TManualClock &Clock, int DPI)
+QImage BrowserGallerySection(THttpTestServer &Http, THttpsTestServer &Https, const TTestCertificates &Certificates,
+                             TManualClock &Clock, int DPI)
 {
-    return GallerySection(DPI, [&Http, &Clock] {
+    return GallerySection(DPI, [&Http, &Https, &Certificates, &Clock] {
         std::vector<QImage> Shots;
         const auto FrameShot = [&Http, &Clock](bool Engine) {
             auto *Form = new TZpForm(nullptr);
@@ -349,6 +471,36 @@ QImage BrowserGallerySection(THttpTestServer &Http, TManualClock &Clock, int DPI
             Spin([] { return false; }, 500);
         }));
         FreeShownForm(D);
+
+        // The error page in place of a page refused for its certificate.
+        auto *Form = new TZpForm(nullptr);
+        Form->SetName(QStringLiteral("FormRefused"));
+        Form->SetClientWidth(Form->GetDPIpix(620));
+        Form->SetClientHeight(Form->GetDPIpix(300));
+        auto *F = NewFrame<TZpFrameBrowser>(Form, nullptr);
+        F->SetAlign(alClient);
+        TStringList L;
+        L.Add(Https.Origin() + QStringLiteral("/tajne.html"));
+        F->SetParams(&L);
+        F->AfterCreate();
+        QString Cause;
+        Shots.push_back(FramedShot(Form, [F, &Cause] {
+            EXPECT_TRUE(Spin([F] { return F->WebTitle == u"Certifikát stránky není platný"; }));
+            Cause = F->WebBrowser1->Page()->Refused().Cause;
+            Spin([] { return false; }, 500);
+        }));
+        F->BeforeDestruction();
+        delete F;
+        FreeShownForm(Form);
+
+        // The dialog with the server's certificate and its authority's.
+        auto *C = new TZpDialogCertificate(nullptr);
+        C->AfterConstruction();
+        QList<QSslCertificate> Chain = QSslCertificate::fromPath(Certificates.ServerCert());
+        Chain += QSslCertificate::fromPath(Certificates.CaCert());
+        C->SetChain(Https.Origin() + QStringLiteral("/tajne.html"), Chain, Cause);
+        Shots.push_back(FramedShot(C));
+        FreeShownForm(C);
         return Shots;
     });
 }
@@ -358,7 +510,13 @@ TEST_F(BrowserFrames, Gallery)
     Http.SetPage("/gallery.html",
                  Page("Ukázka", "<h2 style=\"font-family:'DejaVu Sans'\">Ukázka stránky</h2>"
                                 "<p style=\"font-family:'DejaVu Sans'\">Příliš žluťoučký kůň úpěl ďábelské ódy.</p>"));
-    WriteGalleryAt96And144([this](int DPI) { return BrowserGallerySection(Http, Clock, DPI); }, QStringLiteral("browser.png"));
+    TTestCertificates Certificates;
+    ASSERT_TRUE(Certificates.Ok());
+    THttpsTestServer Https(Certificates);
+    ASSERT_TRUE(Https.Ok());
+    Https.SetPage("/tajne.html", {Page("Tajné"), "text/html"});
+    WriteGalleryAt96And144([&](int DPI) { return BrowserGallerySection(Http, Https, Certificates, Clock, DPI); },
+                           QStringLiteral("browser.png"));
 }
 
 } // namespace

@@ -143,6 +143,35 @@ TEST_F(CardReaderPcsc, AnswersOtherThanSuccessGiveNoId)
     EXPECT_GE(Card.UidRequests(), 2);
 }
 
+TEST_F(CardReaderPcsc, ACardThatLeavesDuringTheReadIsAFailedRead)
+{
+    // The preparation powers the card up and, done, down again; the read powers it up anew. The
+    // card leaves at that second power-up, or when it is asked for its id.
+    for (const bool AtCommand : {false, true}) {
+        TVirtualCard Card(QByteArray::fromHex("04A21B2C"));
+        ASSERT_TRUE(Card.Insert());
+        ASSERT_TRUE(WaitOnline(true)) << AtCommand;
+        const int Before = Card.PowerUps();
+        ASSERT_EQ(Reader->ReadChipId(), QStringLiteral("04A21B2C"));
+        ASSERT_EQ(Card.PowerUps() - Before, 2);
+        if (AtCommand)
+            Card.LeaveAtUidRequest();
+        else
+            Card.LeaveAtPowerUp(2);
+        EXPECT_EQ(Reader->ReadChipId(), QString()) << AtCommand;
+        EXPECT_EQ(Reader->LastError(), QStringLiteral("přidržte kartu u čtečky déle")) << AtCommand;
+        // Gone before the preparation's connect: the preparation's own failure.
+        ASSERT_TRUE(WaitOnline(false));
+        EXPECT_EQ(Reader->ReadChipId(), QString());
+        EXPECT_TRUE(Reader->LastError().startsWith(QStringLiteral("Ve funkci \"SCardConnect\"")));
+    }
+    // A reader is present with or without a card; one the daemon does not know is not.
+    EXPECT_TRUE(Reader->GetCardReaderPresent());
+    EXPECT_FALSE(Reader->GetCardReaderOnline());
+    EXPECT_FALSE(Reader->GetCardReaderPresent(QStringLiteral("Virtual PCD 00 07")));
+    EXPECT_EQ(Reader->LastError(), QStringLiteral("Čtečka karet není připojena"));
+}
+
 TEST_F(CardReaderPcsc, NoReaderNameIsAFailure)
 {
     Reader->SetCardReader(QString());

@@ -40,6 +40,8 @@ public:
     void StopLogException() override {}
     void StartLogException() override {}
     TIni *PocitacIni() override { return &Ini; }
+    void AddErrorLog(const QString &) override {}
+    void ReaderHint(const QString &) override {}
     TIni Ini;
 };
 

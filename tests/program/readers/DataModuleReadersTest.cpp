@@ -34,7 +34,9 @@ public:
     void StopLogException() override { ++LogStops; }
     void StartLogException() override { --LogStops; }
     TIni *PocitacIni() override { return &Ini; }
-    QStringList Cards, Codes;
+    void AddErrorLog(const QString &Text) override { Log << Text; }
+    void ReaderHint(const QString &Text) override { Hints << Text; }
+    QStringList Cards, Codes, Log, Hints;
     int Resets = 0;
     int LogStops = 0;
     bool Away = false;
@@ -165,18 +167,71 @@ TEST_F(ReadersFixture, CardTextsBetweenParenthesesAreDeliveredOncePerEvent)
     EXPECT_EQ(Host.Resets, Resets);
 }
 
-TEST_F(ReadersFixture, BarCodesEndAtTheCarriageReturn)
+TEST_F(ReadersFixture, EveryBarCodeOfADeliveryArrivesInOrder)
 {
     M->InitComPort();
     ASSERT_TRUE(M->VaCommBarCode->Active());
     BeepBarCodeReader = true;
-    Deliver(BarPty, M->VaCommBarCode, "111\r222\r", &TDataModuleReaders::VaCommBarCodeRxChar);
-    EXPECT_EQ(Host.Codes, QStringList({"111"}));
-    Deliver(BarPty, M->VaCommBarCode, "123", &TDataModuleReaders::VaCommBarCodeRxChar);
-    Deliver(BarPty, M->VaCommBarCode, "45\r\n", &TDataModuleReaders::VaCommBarCodeRxChar);
-    EXPECT_EQ(Host.Codes, QStringList({"111", "12345"}));
+    struct TCase
+    {
+        QList<QByteArray> Deliveries;
+        QStringList Expected;
+    } Cases[] = {
+        {{"111\r222\r"}, {"111", "222"}},
+        {{"1\r22\r\n333\r4444\r\n55555\r"}, {"1", "22", "333", "4444", "55555"}},
+        // A line feed right after the carriage return is dropped, also in the next delivery.
+        {{"12345\r\n"}, {"12345"}},
+        {{"123", "45\r", "\n678\r"}, {"12345", "678"}},
+        // The text after the last carriage return waits for its end.
+        {{"9\r80", "7\r"}, {"9", "807"}},
+    };
+    for (const TCase &C : Cases) {
+        Host.Codes.clear();
+        Beeps = 0;
+        for (const QByteArray &D : C.Deliveries)
+            Deliver(BarPty, M->VaCommBarCode, D, &TDataModuleReaders::VaCommBarCodeRxChar);
+        EXPECT_EQ(Host.Codes, C.Expected) << C.Deliveries.join('|').toStdString();
+        EXPECT_EQ(Beeps, 2 * C.Expected.size()) << C.Deliveries.join('|').toStdString();
+        EXPECT_EQ(CommTextBarCode, QString());
+    }
+    EXPECT_TRUE(Host.Log.isEmpty());
+}
+
+TEST_F(ReadersFixture, ATextWithoutEndNeverPassesTheBoundAndTheNextCodeArrives)
+{
+    M->InitComPort();
+    ASSERT_TRUE(M->VaCommBarCode->Active() && M->VaCommCard->Active());
+    // A megabyte without a terminator, in the pieces the port delivers, then a code after it.
+    const auto Flood = [&](TPtyPair &Pty, TVaComm *Port, void (TDataModuleReaders::*Event)(TObject *), char Fill,
+                           const QByteArray &After, const QString &Text) {
+        qsizetype Longest = 0;
+        const QByteArray Piece(1024, Fill);
+        for (int I = 0; I < 1024; ++I) {
+            Deliver(Pty, Port, Piece, Event);
+            Longest = std::max(Longest, Text.size());
+        }
+        Deliver(Pty, Port, After, Event);
+        Longest = std::max(Longest, Text.size());
+        return Longest;
+    };
+    EXPECT_LE(Flood(BarPty, M->VaCommBarCode, &TDataModuleReaders::VaCommBarCodeRxChar, 'x', "yz\r8594000\r",
+                    CommTextBarCode),
+              4096);
+    EXPECT_EQ(Host.Codes, QStringList({"8594000"}));
+    EXPECT_EQ(Host.Log.size(), 1);
     EXPECT_EQ(CommTextBarCode, QString());
-    EXPECT_EQ(Beeps, 4);
+    // The same for the card text, which waits for its parenthesis.
+    EXPECT_LE(Flood(CardPty, M->VaCommCard, &TDataModuleReaders::VaCommCardRxChar, 'x', "z)(04A1B2)", CommTextCard),
+              4096);
+    EXPECT_EQ(Host.Cards, QStringList({"04A1B2"}));
+    EXPECT_EQ(Host.Log.size(), 2);
+    EXPECT_EQ(CommTextCard, QString());
+    // Ids before and after an overlong one arrive; the overlong one does not.
+    Host.Cards.clear();
+    for (const QByteArray &Piece : {QByteArray("(11)("), QByteArray(2500, '7'), QByteArray(2500, '7'), QByteArray(")(22)")})
+        Deliver(CardPty, M->VaCommCard, Piece, &TDataModuleReaders::VaCommCardRxChar);
+    EXPECT_EQ(Host.Cards, QStringList({"11", "22"}));
+    EXPECT_EQ(Host.Log.size(), 3);
 }
 
 TEST_F(ReadersFixture, TheDataEventsComeThroughTheEventLoop)
@@ -312,6 +367,58 @@ TEST_F(ReadersPcsc, AHeldCardIsDeliveredAtTheFirstAndTheEighthTick)
     M->CloseComPort();
     EXPECT_FALSE(M->TimerUsbCard->Enabled());
     EXPECT_EQ(M->UsbSmartCard->CardReader(), QString());
+}
+
+TEST_F(ReadersPcsc, ACardLaidOnAnEmptyReaderIsRead)
+{
+    TManualClock Clock;
+    TClockGuard Guard(Clock);
+    UsbSmartCardReaderName = TPcscdFixture::ReaderName();
+    M->InitComPort();
+    // The reader is there without a card: it is polled, and nothing is read yet.
+    ASSERT_TRUE(M->TimerUsbCard->Enabled());
+    Clock.Advance(250);
+    EXPECT_TRUE(Host.Cards.isEmpty());
+    TVirtualCard Card(QByteArray::fromHex("04A21B2C"));
+    ASSERT_TRUE(Card.Insert());
+    ASSERT_TRUE(WaitCard(true));
+    Clock.Advance(250);
+    EXPECT_EQ(Host.Cards, QStringList({"04A21B2C"}));
+    // A reader that is not attached is not polled.
+    UsbSmartCardReaderName = QStringLiteral("Virtual PCD 00 07");
+    M->InitComPort();
+    EXPECT_FALSE(M->TimerUsbCard->Enabled());
+}
+
+TEST_F(ReadersPcsc, ACardThatLeavesDuringTheReadGivesNoIdAndOneHint)
+{
+    TManualClock Clock;
+    TClockGuard Guard(Clock);
+    UsbSmartCardReaderName = TPcscdFixture::ReaderName();
+    M->InitComPort();
+    ASSERT_TRUE(M->TimerUsbCard->Enabled());
+    // The card leaves when the read powers it up again after the preparation, or when it is asked
+    // for its id.
+    for (const bool AtCommand : {false, true}) {
+        Host.Hints.clear();
+        TVirtualCard Card(QByteArray::fromHex("04A21B2C"));
+        ASSERT_TRUE(Card.Insert());
+        ASSERT_TRUE(WaitCard(true));
+        if (AtCommand)
+            Card.LeaveAtUidRequest();
+        else
+            Card.LeaveAtPowerUp(2);
+        Clock.Advance(250);
+        EXPECT_TRUE(Host.Cards.isEmpty()) << Host.Cards.join(u' ').toStdString();
+        EXPECT_EQ(M->UsbSmartCard->LastError(), QStringLiteral("přidržte kartu u čtečky déle")) << AtCommand;
+        EXPECT_EQ(Host.Hints, QStringList({"přidržte kartu u čtečky déle"})) << AtCommand;
+        // The card is gone: the next ticks tell nothing more.
+        ASSERT_TRUE(WaitCard(false));
+        Clock.Advance(250);
+        Clock.Advance(250);
+        EXPECT_EQ(Host.Hints.size(), 1);
+        EXPECT_TRUE(Host.Cards.isEmpty());
+    }
 }
 
 TEST_F(ReadersPcsc, TheCardReaderOffStartsNoPoll)

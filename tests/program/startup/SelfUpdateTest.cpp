@@ -205,10 +205,10 @@ TEST_F(VersionCheck, NoServerNeverOffersAndAProxyIsUsedWhenAsked)
     RunVersionThread(&Body);
     EXPECT_TRUE(AppVerThread->FNewVer.load());
     EXPECT_EQ(AppVerThread->FVer, QStringLiteral("2025.2.0"));
-    // A proxy text that names no proxy reaches nothing.
+    // A proxy text that names no proxy (":0", the proxy detection's text for none) goes directly.
     PROXYSTR = QStringLiteral(":0");
     RunVersionThread(&Body);
-    EXPECT_FALSE(AppVerThread->FNewVer.load());
+    EXPECT_TRUE(AppVerThread->FNewVer.load());
 }
 
 // zephro-server that names the archives' hashes, the login dialog with its download panel.
