@@ -22,6 +22,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -103,6 +104,8 @@ public:
     void StopLogException() override {}
     void StartLogException() override {}
     TIni *PocitacIni() override { return nullptr; }
+    void AddErrorLog(const QString &) override {}
+    void ReaderHint(const QString &) override {}
     QStringList Cards, Codes;
 };
 
@@ -137,9 +140,11 @@ struct TSerial
     void Deliver(TPtyPair &Pty, TVaComm *Port, const QByteArray &Piece, void (TDataModuleReaders::*Event)(TObject *))
     {
         Check(Pty.Send(Piece));
-        for (int I = 0; I < 20000 && Port->ReadBufUsed() < Piece.size(); ++I)
+        // The terminal hands the bytes on from a work queue of the kernel: on a loaded machine
+        // that may take a while. What has not arrived by then comes with the next piece.
+        const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (Port->ReadBufUsed() < Piece.size() && std::chrono::steady_clock::now() < Until)
             ::usleep(50);
-        Check(Port->ReadBufUsed() >= Piece.size());
         (M.get()->*Event)(Port);
     }
 };

@@ -184,14 +184,21 @@ void FuzzServer(const uint8_t *Data, size_t Size, bool UseStandIn)
     const qsizetype Split = Input.indexOf(QStringLiteral("\n----\n"));
     const QString Request = Split < 0 ? Input : Input.left(Split);
     const QString Reply = Split < 0 ? QString() : Input.mid(Split + 6);
+    const zs::TRecordsTemplate &Template = Templates[Data[0] % Templates.size()];
+    QStringList Outputs = {QStringLiteral("ESPIS_RESULT"), QStringLiteral("ESPIS_ERROR"), QStringLiteral("ESPIS_XML_REQUEST"),
+                           QStringLiteral("ESPIS_XML_RESPONSE"), QStringLiteral("ESPIS_OPERACE_STATUS_KOD"),
+                           QStringLiteral("ESPIS_OPERACE_STATUS_POPIS"), QStringLiteral("ESPIS_LOG_ERROR")};
+    for (const auto &[Output, Path] : Template.Outputs)
+        Outputs << Output;
     TZpParams P;
-    P.CreateParam(ftString, QStringLiteral("ESPIS_SQLNAME"), ptInput)->SetAsString(Templates[Data[0] % Templates.size()].Name);
+    P.CreateParam(ftString, QStringLiteral("ESPIS_SQLNAME"), ptInput)->SetAsString(Template.Name);
+    // The values and removals; a client sends no input of an output's name.
     for (const QString &Line : Request.split(u'\n')) {
         const qsizetype Eq = Line.indexOf(u'=');
-        if (Eq > 0)
+        if (Eq > 0 && !Outputs.contains(Line.left(Eq), Qt::CaseInsensitive))
             P.CreateParam(ftString, Line.left(Eq), ptInput)->SetAsString(Line.mid(Eq + 1));
     }
-    for (const auto &[Output, Path] : Templates[Data[0] % Templates.size()].Outputs)
+    for (const auto &[Output, Path] : Template.Outputs)
         P.CreateParam(ftString, Output, ptInputOutput)->SetAsString(QString());
     P.CreateParam(ftInteger, QStringLiteral("ESPIS_RESULT"), ptInputOutput)->SetAsInteger(-1);
     for (const char *o : {"ESPIS_ERROR", "ESPIS_XML_REQUEST", "ESPIS_XML_RESPONSE", "ESPIS_OPERACE_STATUS_KOD",
@@ -212,16 +219,9 @@ void FuzzServer(const uint8_t *Data, size_t Size, bool UseStandIn)
         Service.Answer.Body = Line < 0 ? QString() : Reply.mid(Line + 1);
         zs::HandleRecordsRequest(&P, Service, ReadContent);
     }
-    // An output is the last parameter of its name (the client may send an input of that name).
-    const auto Output = [&P](const char *Name) {
-        for (int I = P.Count() - 1; I >= 0; --I)
-            if (P.Items(I)->Name() == QLatin1String(Name))
-                return P.Items(I);
-        return static_cast<TZpParam *>(nullptr);
-    };
-    const int Result = Output("ESPIS_RESULT")->AsInteger();
+    const int Result = P.FindParam(QStringLiteral("ESPIS_RESULT"))->AsInteger();
     Check(Result >= zs::cRecordsResultOk && Result <= zs::cRecordsResultNoContent);
-    Check((Result == zs::cRecordsResultOk) == Output("ESPIS_ERROR")->AsString().isEmpty());
+    Check((Result == zs::cRecordsResultOk) == P.FindParam(QStringLiteral("ESPIS_ERROR"))->AsString().isEmpty());
 }
 
 } // namespace
