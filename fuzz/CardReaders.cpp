@@ -139,11 +139,20 @@ struct TSerial
     // event loop runs here: the port's own notice would take it first).
     void Deliver(TPtyPair &Pty, TVaComm *Port, const QByteArray &Piece, void (TDataModuleReaders::*Event)(TObject *))
     {
-        Check(Pty.Send(Piece));
+        // A write may be cut short while the terminal's buffer is full: the rest goes after it.
+        qsizetype Sent = 0;
+        const auto SendUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (Sent < Piece.size() && std::chrono::steady_clock::now() < SendUntil) {
+            const ssize_t N = ::write(Pty.Master(), Piece.constData() + Sent, size_t(Piece.size() - Sent));
+            if (N > 0)
+                Sent += N;
+            else
+                ::usleep(100);
+        }
         // The terminal hands the bytes on from a work queue of the kernel: on a loaded machine
         // that may take a while. What has not arrived by then comes with the next piece.
         const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (Port->ReadBufUsed() < Piece.size() && std::chrono::steady_clock::now() < Until)
+        while (Port->ReadBufUsed() < Sent && std::chrono::steady_clock::now() < Until)
             ::usleep(50);
         (M.get()->*Event)(Port);
     }
@@ -152,6 +161,9 @@ struct TSerial
 void FuzzStreams(const uint8_t *Data, size_t Size)
 {
     static TSerial S;
+    // Each input starts with empty ports and texts.
+    (void)S.M->VaCommCard->ReadText();
+    (void)S.M->VaCommBarCode->ReadText();
     CommTextCard.clear();
     CommTextBarCode.clear();
     S.Host.Cards.clear();
