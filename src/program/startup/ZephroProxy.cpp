@@ -45,9 +45,10 @@ void UseProxy(const QString &Text, QString &Address, std::int32_t &Port)
     const qsizetype Colon = Text.indexOf(u':');
     if (Colon >= 0) {
         Address = Text.left(Colon);
-        // A number that is no port ("-2", "99999") is taken as a port that is not a number.
+        // A number that is no port ("-2", "99999") is taken as a port that is not a number; 0
+        // stays, for the completion to give it the other proxy's port.
         Port = StrToIntDef(Text.mid(Colon + 1), 8080);
-        if (Port < 1 || Port > 65535)
+        if (Port < 0 || Port > 65535)
             Port = 8080;
     } else {
         Address = Text;

@@ -331,9 +331,10 @@ TEST(Proxy, GetProxyReadsTheProxyTextsIntoBothPorts)
         {"proxy", "proxy", 8080, "proxy", 8080, "proxy:8080"},
         {"FTP=f:21 :99 p:1", "p", 1, "p", 1, "p:1"},
         {"a:1  b:2", "b", 2, "b", 2, "b:2"},
-        // A number that is no port is a bad port.
+        // A number that is no port is a bad port; 0 takes the other proxy's port.
         {"a:-2", "a", 8080, "a", 8080, "a:8080"},
         {"HTTP=a:0 HTTPS=b:65536", "a", 8080, "b", 8080, "HTTP:a:8080 HTTPS:b:8080"},
+        {"HTTP=a:0 HTTPS=b:3", "a", 3, "b", 3, "HTTP:a:3 HTTPS:b:3"},
         {"c:65535", "c", 65535, "c", 65535, "c:65535"},
         // A host named like a tag of the long form is written in the long form.
         {"HTTP", "HTTP", 8080, "HTTP", 8080, "HTTP:HTTP:8080 HTTPS:HTTP:8080"},
