@@ -136,7 +136,9 @@ void FuzzProfile(const QString &Text)
     TDokument Dokument;
     try {
         (void)NactiProfilDokumentuOdpoved(&Dokument, Text, false);
-    } catch (const EXmlDomError &) {
+    } catch (const Exception &) {
+        // An answer that is no XML document, or whose consignment is neither a dispatch nor a
+        // delivery, is the records layer's error for the user.
     }
 }
 
