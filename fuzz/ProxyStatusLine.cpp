@@ -5,6 +5,7 @@
 // "2xx" status line.
 //
 // The first byte picks the proxy kind; the rest is the proxy's answer.
+#include "driver/FuzzProxy.h"
 #include "driver/FuzzSupport.h"
 
 #include "package/messaging/RudeIOClientSocket.h"
@@ -12,66 +13,18 @@
 
 #include <QList>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 
 namespace {
 
 using fuzzsupport::Check;
 
-// The proxy: answers every connection with the current answer, then drains it to its end.
-class TProxy
-{
-public:
-    TProxy()
-    {
-        FListen = fuzzsupport::ListenLoopback(Port);
-        Check(FListen >= 0);
-        std::thread([this] { Serve(); }).detach(); // lives as long as the process
-    }
-    void SetAnswer(const QByteArray &Answer)
-    {
-        std::lock_guard<std::mutex> g(FLock);
-        FAnswer = Answer;
-    }
-    std::uint16_t Port = 0;
-
-private:
-    void Serve()
-    {
-        for (;;) {
-            const int c = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c < 0)
-                continue;
-            QByteArray answer;
-            {
-                std::lock_guard<std::mutex> g(FLock);
-                answer = FAnswer;
-            }
-            (void)!::send(c, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
-            ::shutdown(c, SHUT_WR);
-            char buf[512];
-            pollfd p{c, POLLIN, 0};
-            while (::poll(&p, 1, 2000) > 0 && ::recv(c, buf, sizeof buf, 0) > 0)
-                ;
-            const linger l{1, 0};
-            ::setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-            ::close(c);
-        }
-    }
-    int FListen = -1;
-    std::mutex FLock;
-    QByteArray FAnswer;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static TProxy proxy;
+    static fuzzsupport::TProxy proxy;
     if (size == 0)
         return 0;
     const TRudeIOSocksVersion kinds[] = {ioHTTPTunnel, ioSocks4, ioSocks4A, ioSocks5};

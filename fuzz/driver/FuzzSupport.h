@@ -29,6 +29,25 @@ inline void Check(bool Ok)
         std::abort();
 }
 
+// The time of one input's work, checked when it ends in the libFuzzer build (where nothing else
+// shares the process's time): more than Ms is a finding, such as a pattern that backtracks.
+class TTimeLimit
+{
+public:
+    explicit TTimeLimit(int Ms) : FMs(Ms), FStart(std::chrono::steady_clock::now()) {}
+    void Check() const
+    {
+#ifdef ZP_FUZZING
+        if (std::chrono::steady_clock::now() - FStart >= std::chrono::milliseconds(FMs))
+            std::abort();
+#endif
+    }
+
+private:
+    int FMs;
+    std::chrono::steady_clock::time_point FStart;
+};
+
 // The application object of a target that needs an event loop or Qt's network; made once.
 inline void EnsureApplication()
 {

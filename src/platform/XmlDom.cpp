@@ -5,6 +5,10 @@
 
 namespace {
 
+// Replies and documents nest a few dozen levels; a deeper text is refused before the reading (and
+// every walk of the tree after it) runs out of stack.
+constexpr int cXmlDomMaxDepth = 256;
+
 // Inherited: namespace declarations of the ancestors that the written element lacks.
 void WriteXmlDomNode(QXmlStreamWriter &W, const TXmlNode &N,
                      const std::vector<std::pair<QString, QString>> &Inherited = {})
@@ -21,9 +25,15 @@ void WriteXmlDomNode(QXmlStreamWriter &W, const TXmlNode &N,
     W.writeEndElement();
 }
 
-// Reads the element whose start the reader stands on, with all it contains.
-std::unique_ptr<TXmlNode> ReadXmlDomElement(QXmlStreamReader &R)
+// Reads the element whose start the reader stands on, with all it contains; Depth is its level
+// (1 for the document element).
+std::unique_ptr<TXmlNode> ReadXmlDomElement(QXmlStreamReader &R, int Depth)
 {
+    if (Depth > cXmlDomMaxDepth)
+        throw EXmlDomError(QStringLiteral("XML je vnořené příliš hluboko (víc než %1 úrovní prvků, řádek %2, sloupec %3).")
+                               .arg(cXmlDomMaxDepth)
+                               .arg(R.lineNumber())
+                               .arg(R.columnNumber()));
     auto node = std::make_unique<TXmlNode>(R.qualifiedName().toString());
     for (const QXmlStreamNamespaceDeclaration &d : R.namespaceDeclarations()) {
         const QString name = d.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + d.prefix().toString();
@@ -35,7 +45,7 @@ std::unique_ptr<TXmlNode> ReadXmlDomElement(QXmlStreamReader &R)
     while (!R.atEnd()) {
         const QXmlStreamReader::TokenType t = R.readNext();
         if (t == QXmlStreamReader::StartElement)
-            node->Append(ReadXmlDomElement(R));
+            node->Append(ReadXmlDomElement(R, Depth + 1));
         else if (t == QXmlStreamReader::Characters)
             text += R.text();
         else if (t == QXmlStreamReader::EndElement)
@@ -78,7 +88,7 @@ std::unique_ptr<TXmlNode> ParseXmlDomText(const QString &Text)
         if (t == QXmlStreamReader::DTD)
             throw EXmlDomError(QStringLiteral("XML s definicí typu dokumentu (DTD) se nepřijímá."));
         if (t == QXmlStreamReader::StartElement)
-            root = ReadXmlDomElement(r);
+            root = ReadXmlDomElement(r, 1);
     }
     if (r.hasError())
         throw EXmlDomError(QStringLiteral("Chybné XML (řádek %1, sloupec %2): %3")

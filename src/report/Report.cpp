@@ -10,35 +10,37 @@
 
 // ---- variables
 
+// Names are compared without letter case: the index holds each name case-folded.
 const TfrxVariables::TItem *TfrxVariables::Find(const QString &Name) const
 {
-    for (const auto &I : FItems)
-        if (I.Name.compare(Name, Qt::CaseInsensitive) == 0)
-            return &I;
-    return nullptr;
+    const auto It = FIndex.constFind(Name.toCaseFolded());
+    return It == FIndex.constEnd() ? nullptr : &FItems[*It];
+}
+
+TfrxVariables::TItem &TfrxVariables::Item(const QString &Name)
+{
+    const QString Key = Name.toCaseFolded();
+    auto It = FIndex.constFind(Key);
+    if (It == FIndex.constEnd()) {
+        It = FIndex.insert(Key, FItems.size());
+        FItems.push_back({Name, QString(), Variant(), false});
+    }
+    return FItems[*It];
 }
 
 void TfrxVariables::SetExpression(const QString &Name, const QString &Expression)
 {
-    for (auto &I : FItems)
-        if (I.Name.compare(Name, Qt::CaseInsensitive) == 0) {
-            I.Expression = Expression;
-            I.HasValue = false;
-            I.Value = Variant();
-            return;
-        }
-    FItems.push_back({Name, Expression, Variant(), false});
+    TItem &I = Item(Name);
+    I.Expression = Expression;
+    I.HasValue = false;
+    I.Value = Variant();
 }
 
 void TfrxVariables::SetValue(const QString &Name, const Variant &Value)
 {
-    for (auto &I : FItems)
-        if (I.Name.compare(Name, Qt::CaseInsensitive) == 0) {
-            I.Value = Value;
-            I.HasValue = true;
-            return;
-        }
-    FItems.push_back({Name, QString(), Value, true});
+    TItem &I = Item(Name);
+    I.Value = Value;
+    I.HasValue = true;
 }
 
 bool TfrxVariables::Exists(const QString &Name) const
@@ -48,16 +50,19 @@ bool TfrxVariables::Exists(const QString &Name) const
 
 void TfrxVariables::Delete(const QString &Name)
 {
-    for (auto It = FItems.begin(); It != FItems.end(); ++It)
-        if (It->Name.compare(Name, Qt::CaseInsensitive) == 0) {
-            FItems.erase(It);
-            return;
-        }
+    const auto It = FIndex.constFind(Name.toCaseFolded());
+    if (It == FIndex.constEnd())
+        return;
+    FItems.erase(FItems.begin() + qsizetype(*It));
+    FIndex.clear();
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+        FIndex.insert(FItems[i].Name.toCaseFolded(), i);
 }
 
 void TfrxVariables::Clear()
 {
     FItems.clear();
+    FIndex.clear();
 }
 
 QString TfrxVariables::NameAt(int Index) const

@@ -9,6 +9,7 @@
 #include "report/ReportPages.h"
 #include "report/ReportTemplate.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -74,7 +75,9 @@ public:
     const std::vector<TItem> &Items() const { return FItems; }
 
 private:
+    TItem &Item(const QString &Name); // added at the end when missing
     std::vector<TItem> FItems;
+    QHash<QString, std::size_t> FIndex;
 };
 
 class TfrxReport : public TComponent

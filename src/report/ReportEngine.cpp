@@ -11,6 +11,9 @@ namespace {
 // document: the preparation stops with an error instead of running out of memory.
 constexpr int FrxMaxPages = 20000;
 constexpr int FrxMaxRecords = 1000000;
+// Variables whose expressions name further variables: a longer chain is a template fault, refused
+// before the nested evaluations run out of stack.
+constexpr int FrxMaxVariableChain = 64;
 
 QString FrxAggregateKey(const QString &Function, const QString &Argument)
 {
@@ -80,6 +83,9 @@ bool TfrxEngine::NamedValue(const QString &Name, Variant &Value)
     }
     if (FVariableStack.contains(Var->Name, Qt::CaseInsensitive))
         throw EfrxExpressionError(QStringLiteral("proměnná %1 odkazuje sama na sebe").arg(Var->Name));
+    if (FVariableStack.size() >= FrxMaxVariableChain)
+        throw EfrxExpressionError(
+            QStringLiteral("proměnná %1: řetěz proměnných je delší než %2").arg(Var->Name).arg(FrxMaxVariableChain));
     FVariableStack.push_back(Var->Name);
     try {
         Value = Var->Expression.trimmed().isEmpty() ? Variant(QString()) : frxEvaluate(Var->Expression, *this);

@@ -7,6 +7,26 @@
 
 namespace {
 
+// Nesting of parentheses, signs and function calls, counted over the expressions that variables
+// evaluate inside one another on this thread: a template's expression nests a few levels, and
+// one from a stored template must not run the printing client out of stack.
+constexpr int cFrxMaxDepth = 200;
+thread_local int FrxDepth = 0;
+
+class TfrxDepthGuard
+{
+public:
+    TfrxDepthGuard()
+    {
+        if (FrxDepth >= cFrxMaxDepth)
+            throw EfrxExpressionError(QStringLiteral("výraz je vnořený příliš hluboko (víc než %1 úrovní)").arg(cFrxMaxDepth));
+        ++FrxDepth;
+    }
+    ~TfrxDepthGuard() { --FrxDepth; }
+    TfrxDepthGuard(const TfrxDepthGuard &) = delete;
+    TfrxDepthGuard &operator=(const TfrxDepthGuard &) = delete;
+};
+
 enum TfrxTokenKind { tkEnd, tkNumber, tkString, tkQuoted, tkIdent, tkOp };
 
 struct TfrxToken
@@ -243,8 +263,10 @@ private:
         return L;
     }
 
+    // Every nesting (a sign, a parenthesis, a function's arguments) comes through here.
     Variant Unary()
     {
+        const TfrxDepthGuard Guard;
         if (IsOp("-")) {
             Advance();
             return Variant(-FrxNumberOf(Unary()));
@@ -375,6 +397,13 @@ private:
     }
 };
 
+// An expression as an error message names it: a long one by its start.
+QString FrxShownExpression(const QString &Expr)
+{
+    constexpr qsizetype Shown = 120;
+    return Expr.size() <= Shown ? Expr : Expr.left(Shown) + QStringLiteral("…");
+}
+
 // The position of the ']' that closes the '[' at Open, skipping quoted parts; -1 when none.
 qsizetype FrxClosingBracket(const QString &Text, qsizetype Open)
 {
@@ -436,10 +465,8 @@ QString frxExpandText(const QString &Text, IfrxExpressionContext &Context)
         const QString Expr = Text.mid(Open + 1, Close - Open - 1);
         try {
             Result += frxValueText(frxEvaluate(Expr, Context));
-        } catch (const EfrxExpressionError &E) {
-            throw EfrxExpressionError(QStringLiteral("[%1]: %2").arg(Expr, E.Message));
         } catch (const Exception &E) {
-            throw EfrxExpressionError(QStringLiteral("[%1]: %2").arg(Expr, E.Message));
+            throw EfrxExpressionError(QStringLiteral("[%1]: %2").arg(FrxShownExpression(Expr), E.Message));
         }
         Pos = Close + 1;
     }

@@ -39,3 +39,27 @@ TEST(XmlDomTest, RefusesWhatIsNoDocument)
     for (const char *text : bad)
         EXPECT_THROW(TXmlDocument::LoadXML(QString::fromUtf8(text)), EXmlDomError) << text;
 }
+
+// Nesting as deep as the reading allows is read whole; deeper text, up to far past the depth that
+// used to overflow the stack (40,000 levels), is refused with its own error.
+TEST(XmlDomTest, RefusesNestingDeeperThanItReads)
+{
+    const auto nested = [](int Levels) {
+        return QStringLiteral("<a>").repeated(Levels) + QStringLiteral("x") + QStringLiteral("</a>").repeated(Levels);
+    };
+    const auto doc = TXmlDocument::LoadXML(nested(256));
+    int depth = 1;
+    for (const TXmlNode *n = doc->DocumentElement(); n->ChildCount() > 0; n = n->Child(0))
+        ++depth;
+    EXPECT_EQ(depth, 256);
+    EXPECT_EQ(doc->DocumentElement()->Text(), QStringLiteral("x"));
+    for (int levels : {257, 400000}) {
+        try {
+            TXmlDocument::LoadXML(nested(levels));
+            ADD_FAILURE() << levels << " levels read";
+        } catch (const EXmlDomError &E) {
+            EXPECT_TRUE(E.Message.contains(QStringLiteral("příliš hluboko"))) << E.Message.toStdString();
+        }
+        EXPECT_THROW(TXmlDocument::LoadElement(nested(levels)), EXmlDomError);
+    }
+}

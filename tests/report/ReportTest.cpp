@@ -270,6 +270,56 @@ TEST(ReportPrepare, FaultyExpressionsNameTheObjectAndKeepThePagesPrepared)
     }
 }
 
+// Nesting that a template really uses is evaluated; nesting far past what once overflowed the
+// stack (6,000 parentheses) and a long chain of variables are the template's errors.
+TEST(ReportPrepare, DeepNestingAndLongVariableChainsAreTemplateErrors)
+{
+    TStudents Students(1);
+    const auto Nested = [](const QString &Open, int Levels, const QString &Close) {
+        return Open.repeated(Levels) + QStringLiteral("1") + Close.repeated(Levels);
+    };
+    struct Case
+    {
+        QString Text;
+        const char *Says; // nullptr: evaluated to Expected
+        const char *Expected = nullptr;
+    };
+    const Case Cases[] = {
+        {QStringLiteral("[%1]").arg(Nested(QStringLiteral("("), 150, QStringLiteral(")"))), nullptr, "1"},
+        {QStringLiteral("[%1]").arg(Nested(QStringLiteral("("), 60000, QStringLiteral(")"))), "příliš hluboko"},
+        {QStringLiteral("[%1]").arg(Nested(QStringLiteral("-"), 60000, QString())), "příliš hluboko"},
+        {QStringLiteral("[%1]").arg(Nested(QStringLiteral("Trim("), 60000, QStringLiteral(")"))), "příliš hluboko"},
+        {QStringLiteral("[V0]"), "řetěz proměnných"},
+        {QStringLiteral("[V59940]"), nullptr, "60"},
+    };
+    TfrxTemplate T = StudentListTemplate();
+    // V0 = V1 + 1, V1 = V2 + 1, ... a chain of 60,000 variables.
+    for (int i = 0; i < 60000; ++i)
+        T.Variables.emplace_back(QStringLiteral("V%1").arg(i), QStringLiteral("V%1 + 1").arg(i + 1));
+    T.Variables.emplace_back(QStringLiteral("V60000"), QStringLiteral("0"));
+    T.Pages[0].Bands[2].Views.push_back(Text(QStringLiteral("Hluboky"), 0, 0, 10, 5, QStringLiteral("ok")));
+    for (const Case &C : Cases) {
+        TfrxReport Report;
+        T.Pages[0].Bands[2].Views.back().Text = C.Text;
+        LoadTemplate(Report, T);
+        if (!C.Says) {
+            ASSERT_TRUE(Report.PrepareReport()) << C.Text.left(40).toStdString();
+            EXPECT_TRUE(PageTexts(Report.PreparedPages()[0]).contains(QString::fromUtf8(C.Expected))) << C.Expected;
+            continue;
+        }
+        try {
+            Report.PrepareReport();
+            ADD_FAILURE() << C.Text.left(40).toStdString() << ": prepared";
+        } catch (const EfrxTemplateError &E) {
+            EXPECT_TRUE(E.Message.contains(QStringLiteral("objektu Hluboky"))) << E.Message.left(300).toStdString();
+            EXPECT_TRUE(E.Message.contains(QString::fromUtf8(C.Says))) << E.Message.left(300).toStdString();
+            // The message shows the start of the expression, not all of it.
+            EXPECT_LT(E.Message.size(), 1000);
+        }
+        EXPECT_FALSE(Report.Running());
+    }
+}
+
 TEST(ReportPrepare, DivisionByZeroIgnoredWhenAsked)
 {
     TStudents Students(1);

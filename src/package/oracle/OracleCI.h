@@ -72,6 +72,8 @@ TStringList *OracleHomeList();
 // The full path of tnsnames.ora (cached); loads the client first.
 QString TNSNames();
 TStringList *BuildOracleAliasList();
+// Adds the aliases that a tnsnames file and the files it includes (IFILE) define.
+void ReadOracleAliases(const QString &FileName, TStringList *Aliases);
 TStringList *OracleAliasList();
 void TestNLS_LANG_UTF8();
 

@@ -20,6 +20,7 @@ constexpr int cMaxIncludeDepth = 8;
 
 struct TAliasReader
 {
+    TStringList *Aliases;
     QSet<QString> Seen;
 
     // A name of an included file: relative names are taken from the including file's folder,
@@ -96,7 +97,7 @@ struct TAliasReader
             Names.SetCommaText(Key);
             for (int N = 0; N < Names.Count(); ++N)
                 if (!Names.Strings(N).isEmpty())
-                    AliasList->Add(Names.Strings(N));
+                    Aliases->Add(Names.Strings(N));
         }
     }
 };
@@ -158,9 +159,14 @@ TStringList *BuildOracleAliasList()
     // A client that cannot be loaded unloads everything, the list too.
     const QString FileName = TNSNames();
     CreateAliasList();
-    TAliasReader Reader;
-    Reader.Read(FileName, 0);
+    ReadOracleAliases(FileName, AliasList.get());
     return AliasList.get();
+}
+
+void ReadOracleAliases(const QString &FileName, TStringList *Aliases)
+{
+    TAliasReader Reader{Aliases, {}};
+    Reader.Read(FileName, 0);
 }
 
 TStringList *OracleAliasList()

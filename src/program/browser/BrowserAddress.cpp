@@ -9,13 +9,17 @@
 
 const char16_t *const webExpr =
     u"^(?i)(((ftp|http|https|zephro)://)|(file:///))?([_a-zăāąáâàäãåĉċčćçđďéčēěęêëėĕğģĝġħĥíîďěīįĩĵķłĺľļŀńňņñóŏôöőōňõŕřŗşšśŝ"
-    u"șŧţťûũůųúūŭüůűŵýŷÿźżž\\d\\-]+(([\\.]?[ _a-z\\d\\-]+)|(:/))+)";
+    u"șŧţťûũůųúūŭüůűŵýŷÿźżž\\d\\-]+(([\\.]?[ _a-z\\d\\-]++)|(:/))+)";
 
 namespace {
 
+// The path: "/" and any of its characters, "/" and "~" among them. (Written as a repetition of
+// "/", an optional "~" and such characters, a failing text had as many readings as ways to cut
+// its slashes: a backtracking engine took seconds; the runs of the host's parts are possessive
+// for the same reason. Either way the same texts match.)
 const char16_t *const webExprPath =
-    u"((/[\\~]?[ _a-zăāąáâàäãåĉċčćçđďéčēěęêëėĕğģĝġħĥíîďěīįĩĵķłĺľļŀńňņñóŏôöőōňõŕřŗşšśŝșŧţťûũůųúūŭüůűŵýŷÿźżž\\d\\(\\)\\@"
-    u"\\-\\#\\%\\&\\?\\!\\:\\=\\^\\+\\\\\\.\\,\\;\\[\\]\\$\\/~]*)+)*$";
+    u"(/[ _a-zăāąáâàäãåĉċčćçđďéčēěęêëėĕğģĝġħĥíîďěīįĩĵķłĺľļŀńňņñóŏôöőōňõŕřŗşšśŝșŧţťûũůųúūŭüůűŵýŷÿźżž\\d\\(\\)\\@"
+    u"\\-\\#\\%\\&\\?\\!\\:\\=\\^\\+\\\\\\.\\,\\;\\[\\]\\$\\/~]*+)?$";
 
 const QRegularExpression &BrowserAddressPattern()
 {

@@ -82,7 +82,8 @@ QString InDoubleQuotes(const QString &S)
     return u'"' + Q + u'"';
 }
 
-// The first item of a blank-separated list (a quoted one may hold blanks) and the rest.
+} // namespace
+
 void FirstParam(const QString &Source, QString &First, QString &Rest)
 {
     const QString S = Source.trimmed();
@@ -110,8 +111,6 @@ void FirstParam(const QString &Source, QString &First, QString &Rest)
     First = Blank < 0 ? S : S.left(Blank);
     Rest = Blank < 0 ? QString() : S.mid(Blank + 1);
 }
-
-} // namespace
 
 QString TDialogReportList::Field(const TRow &Row, const char *Name)
 {
@@ -730,24 +729,29 @@ QString TDialogReportList::GetFakultniPopis()
 // ---------------------------------------------------------------------------------------------
 // The tree
 
-TZpTreeNode *TDialogReportList::GetNodeByText(const QString &Value)
+TZpTreeNode *GetNodeByText(TZpTreeView *Tree, const QString &Value)
 {
     TZpTreeNode *Parent = nullptr;
     for (const QString &Part : Value.split(u'|')) {
         TZpTreeNode *Found = nullptr;
-        for (int I = 0; I < ZpTreeViewX->Items()->Count() && !Found; ++I) {
-            TZpTreeNode *N = ZpTreeViewX->Items()->Item(I);
+        for (int I = 0; I < Tree->Items()->Count() && !Found; ++I) {
+            TZpTreeNode *N = Tree->Items()->Item(I);
             if (N->GetParent() == Parent && N->Text().compare(Part, Qt::CaseInsensitive) == 0)
                 Found = N;
         }
         if (!Found) {
-            Found = ZpTreeViewX->Items()->AddChild(Parent, Part);
+            Found = Tree->Items()->AddChild(Parent, Part);
             Found->SetImageIndex(icoCategory);
             Found->SetSelectedIndex(icoCategory);
         }
         Parent = Found;
     }
     return Parent;
+}
+
+TZpTreeNode *TDialogReportList::GetNodeByText(const QString &Value)
+{
+    return ::GetNodeByText(ZpTreeViewX, Value);
 }
 
 const TReportInfo *TDialogReportList::ReportInfoOf(const QString &ReportName, const QString &FileName) const

@@ -48,6 +48,13 @@ struct TProjektRV
     int FRXIndex = -1;
 };
 
+// The first item of a blank-separated list (a quoted one may hold blanks, a doubled quote stands
+// for one) and the rest.
+void FirstParam(const QString &Source, QString &First, QString &Rest);
+// The category node of a report list row's "a|b|c" text in the tree (parts compared without letter
+// case), made where missing.
+TZpTreeNode *GetNodeByText(TZpTreeView *Tree, const QString &Value);
+
 class TDialogReportList : public TZpForm
 {
     ZP_CLASSNAME(TDialogReportList)

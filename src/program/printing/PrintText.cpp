@@ -28,9 +28,11 @@ QString PrintKeyWithoutColon(const char *Key)
 
 QString PrintItemBare(const QString &Key, const QString &Value)
 {
-    // A blank would end the item when it is read back; the quoted form keeps the value whole.
-    if (Value.contains(u' '))
-        return PrintItemQuoted(Key, Value);
+    // A blank would end the item when it is read back, and control characters at its end would be
+    // trimmed off with the text's end; the quoted form keeps the value whole.
+    for (const QChar C : Value)
+        if (C.unicode() <= u' ')
+            return PrintItemQuoted(Key, Value);
     return u' ' + Key + Value;
 }
 
@@ -51,12 +53,49 @@ QString PrintBoolText(bool Value)
 
 QStringList PrintTextItems(const QString &Text)
 {
+    // One pass over the text, cutting items as GetFirstParam does from the rest again and again:
+    // blanks and control characters around items are skipped, a bare item ends at a blank, a quoted
+    // one at its closing quote (a doubled quote stands for one) and the character after it is dropped.
     QStringList Items;
-    QString Rest = Text;
-    while (!Trim(Rest).isEmpty()) {
+    const auto Trimmed = [](QChar C) { return C.unicode() <= u' '; };
+    qsizetype End = Text.size();
+    while (End > 0 && Trimmed(Text.at(End - 1)))
+        --End;
+    qsizetype Pos = 0;
+    while (true) {
+        while (Pos < End && Trimmed(Text.at(Pos)))
+            ++Pos;
+        if (Pos >= End)
+            break;
+        if (Text.at(Pos) != u'"') {
+            qsizetype Blank = Text.indexOf(u' ', Pos);
+            if (Blank < 0 || Blank > End)
+                Blank = End;
+            Items << Text.mid(Pos, Blank - Pos);
+            Pos = Blank + 1;
+            continue;
+        }
         QString Item;
-        GetFirstParam(Rest, Item, Rest);
+        qsizetype i = Pos + 1;
+        while (i < End) {
+            const qsizetype Quote = Text.indexOf(u'"', i);
+            if (Quote < 0 || Quote >= End) {
+                Item += QStringView(Text).mid(i, End - i);
+                i = End;
+                break;
+            }
+            Item += QStringView(Text).mid(i, Quote - i);
+            if (Quote + 1 < End && Text.at(Quote + 1) == u'"') {
+                Item += u'"';
+                i = Quote + 2;
+                continue;
+            }
+            // The closing quote: the character after it goes with it.
+            i = Quote + 2;
+            break;
+        }
         Items << Item;
+        Pos = i;
     }
     return Items;
 }

@@ -17,7 +17,8 @@
 enum TZpDuplexMode : std::uint8_t { zdmDefault, zdmVertical, zdmHorizontal, zdmSimplex };
 
 // ---- writing
-// " key:value". A value with a blank is written quoted, so that it reads back whole.
+// " key:value". A value with a blank or a control character is written quoted, so that it reads
+// back whole.
 QString PrintItemBare(const QString &Key, const QString &Value);
 // " \"key:value\"" with every double quote of the item doubled.
 QString PrintItemQuoted(const QString &Key, const QString &Value);

@@ -76,6 +76,11 @@ int FastEDocCore(TRudeIOExecServerMethod *smExec, TEspisXml *aEspisXml, bool aRa
     TZpParams *Params = smExec->Params();
     Params->CreateParam(ftInteger, QStringLiteral("ESPIS_LOG_ERROR"), ptInputOutput)->SetAsInteger(aRaiseException ? 1 : 0);
     smExec->Execute();
+    return FastEDocCoreAnswer(Params, aEspisXml, aRaiseException);
+}
+
+int FastEDocCoreAnswer(TZpParams *Params, TEspisXml *aEspisXml, bool aRaiseException)
+{
     const TZpParam *ResultParam = Params->FindParam(QStringLiteral("ESPIS_RESULT"));
     const int Result = ResultParam ? ResultParam->AsInteger() : 0;
     if (Params->FindParam(QStringLiteral("ESPIS_ERROR"))) {

@@ -48,6 +48,8 @@ void SetEspisDeveloperNotice(TEspisDeveloperNotice Notice);
 // Runs the prepared request (ESPIS_LOG_ERROR is added), sets SpisovkaLastError and copies the XML
 // into aEspisXml when given. The result is ESPIS_RESULT. A failure of the call itself propagates.
 int FastEDocCore(TRudeIOExecServerMethod *smExec, TEspisXml *aEspisXml, bool aRaiseException);
+// What FastEDocCore makes of the call's outputs once the call has run.
+int FastEDocCoreAnswer(TZpParams *Params, TEspisXml *aEspisXml, bool aRaiseException);
 
 void ParseElementPath(const QString &aPath, QStringList &aNodes, const QString &aDataDelimiter);
 void ParseStrData(const QString &aPath, TStringArray &aNodes, const QString &ADataDelimiter);

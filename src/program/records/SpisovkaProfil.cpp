@@ -297,8 +297,12 @@ bool NactiProfilDokumentu(TDokument *aDokument, bool aDownloadEspisFiles)
     TEspisXml xml;
     if (!NactiProfilDokumentuXml(aDokument, &xml))
         return false;
+    return NactiProfilDokumentuOdpoved(aDokument, xml.Response(), aDownloadEspisFiles);
+}
 
-    const std::unique_ptr<TXmlDocument> doc = TXmlDocument::LoadXML(xml.Response());
+bool NactiProfilDokumentuOdpoved(TDokument *aDokument, const QString &aResponse, bool aDownloadEspisFiles)
+{
+    const std::unique_ptr<TXmlDocument> doc = TXmlDocument::LoadXML(aResponse);
     IXMLNode P = VratXmlElement(doc->DocumentElement(), QStringLiteral("Body|ProfilDokumentuZadostResponse|ProfilDokumentu"));
     if (!P) {
         SpisovkaLastError = QStringLiteral("Odpověď spisové služby neobsahuje profil dokumentu.");

@@ -14,5 +14,8 @@ bool NactiProfilDokumentu(TDokument *aDokument, bool aDownloadEspisFiles);
 // True when the request succeeded; the answer is in aEspisXml->Response(). A document the
 // service does not know (answer "0010") leaves SpisovkaLastError empty.
 bool NactiProfilDokumentuXml(TDokument *aDokument, TEspisXml *aEspisXml);
+// The reading of NactiProfilDokumentu: the document filled from the service's answer (its
+// subjects and consignments added). EXmlDomError for an answer that is no XML document.
+bool NactiProfilDokumentuOdpoved(TDokument *aDokument, const QString &aResponse, bool aDownloadEspisFiles);
 // The database id of a document type name (the program's own type without a query), -1 when none.
 int TypDokumentuNazevToInt(const QString &ATypDokumentuNazev);

@@ -45,7 +45,11 @@ void UseProxy(const QString &Text, QString &Address, std::int32_t &Port)
     const qsizetype Colon = Text.indexOf(u':');
     if (Colon >= 0) {
         Address = Text.left(Colon);
+        // A number that is no port ("-2", "99999") is taken as a port that is not a number; 0
+        // stays, for the completion to give it the other proxy's port.
         Port = StrToIntDef(Text.mid(Colon + 1), 8080);
+        if (Port < 0 || Port > 65535)
+            Port = 8080;
     } else {
         Address = Text;
         Port = 8080;
@@ -83,7 +87,11 @@ void GetProxy(QString adr)
             PROXY80PORT = PROXY443PORT;
         if (PROXY443PORT == 0)
             PROXY443PORT = PROXY80PORT;
-        if (PROXY80ADR == PROXY443ADR && PROXY80PORT == PROXY443PORT)
+        // The short form of a host named like a tag of the long one ("http:8080") would read as
+        // that tag: such a host is written in the long form.
+        const bool LooksTagged = PROXY80ADR.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
+                                 PROXY80ADR.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        if (PROXY80ADR == PROXY443ADR && PROXY80PORT == PROXY443PORT && !LooksTagged)
             PROXYSTR = PROXY80ADR + u':' + QString::number(PROXY80PORT);
         else
             PROXYSTR = QStringLiteral("HTTP:") + PROXY80ADR + u':' + QString::number(PROXY80PORT) +

@@ -15,10 +15,10 @@ extern QString PROXY443ADR;
 extern std::int32_t PROXY443PORT;
 
 // Finds the proxies in adr (entries separated by blanks: "host[:port]" for both kinds of traffic,
-// "HTTP=host[:port]", "HTTPS=host[:port]"; a missing or bad port is 8080) and sets the four
-// globals and PROXYSTR: "host:port" when both proxies are the same, else
-// "HTTP:host:port HTTPS:host:port" (":0" without any proxy). An empty adr reads the system's
-// settings.
+// "HTTP=host[:port]", "HTTPS=host[:port]"; a missing or bad port, a number outside 0 to 65535
+// too, is 8080; a port 0 takes the other proxy's) and sets the four globals and PROXYSTR:
+// "host:port" when both proxies are the same, else "HTTP:host:port HTTPS:host:port" (":0"
+// without any proxy). An empty adr reads the system's settings.
 void GetProxy(QString adr);
 // The system's proxy settings in the form GetProxy reads: "HTTP=host:port HTTPS=host:port" from
 // $http_proxy and $https_proxy (either letter case); scheme, credentials and path are dropped.

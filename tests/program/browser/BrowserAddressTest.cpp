@@ -5,7 +5,10 @@
 
 #include <QWebEnginePage>
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -15,6 +18,45 @@ struct TResolveCase
     const char *Frame;  // the frame with its own history
     const char *Engine; // the frame that leaves the history to the engine
 };
+
+// The address pattern is read without backtracking and takes the texts it took before: on texts
+// made at random of letters, digits, dots, colons, slashes and the like, and on long near misses.
+TEST(BrowserAddress, ThePatternTakesWhatItTookBefore)
+{
+    const QString Letters = QStringLiteral("_a-zăāąáâàäãåĉċčćçđďéčēěęêëėĕğģĝġħĥíîďěīįĩĵķłĺľļŀńňņñóŏôöőōňõŕřŗşšśŝ"
+    u"șŧţťûũůųúūŭüůűŵýŷÿźżž");
+    // The pattern as it was written: a repetition of runs and of path parts.
+    const QRegularExpression Before(
+        QStringLiteral("^(?i)(((ftp|http|https|zephro)://)|(file:///))?([") + Letters +
+        QStringLiteral("\\d\\-]+(([\\.]?[ _a-z\\d\\-]+)|(:/))+)(:\\d+)?((/[\\~]?[ ") + Letters +
+        QStringLiteral("\\d\\(\\)\\@\\-\\#\\%\\&\\?\\!\\:\\=\\^\\+\\\\\\.\\,\\;\\[\\]\\$\\/~]*)+)*$"));
+    ASSERT_TRUE(Before.isValid()) << Before.errorString().toStdString();
+    const TZephroDeployment D;
+    const QString Search = BrowserResolveAddress(QStringLiteral("x"), D, false).left(20);
+    const auto Opens = [&](const QString &Text) { return !BrowserResolveAddress(Text, D, false).startsWith(Search); };
+    const char16_t *const Pieces[] = {u"a", u"b8", u"8", u".", u".", u":", u"/", u"/", u"~", u" ", u"\u00e9", u"-",
+                                      u"_", u"!", u"<", u"http://", u"file:///", u":80", u"Q"};
+    std::mt19937 Rng(145);
+    int Matched = 0;
+    for (int Round = 0; Round < 20000; ++Round) {
+        QString Text;
+        for (int n = 1 + int(Rng() % 10); n > 0; --n)
+            Text += QString::fromUtf16(Pieces[Rng() % std::size(Pieces)]);
+        // The box text is trimmed first.
+        const bool Match = Before.match(Text.trimmed().toLower()).hasMatch();
+        Matched += Match;
+        ASSERT_EQ(Opens(Text), Match) << Text.toStdString();
+    }
+    EXPECT_GT(Matched, 1000);
+    // Texts that took the old reading seconds, or made the engine give up and search for an
+    // address: a host of digits with a port opens.
+    EXPECT_TRUE(Opens(QString(60, u'8') + u':' + QString(60, u'8')));
+    EXPECT_FALSE(Opens(QStringLiteral("a.b") + QString(3000, u'/') + u'<'));
+    EXPECT_TRUE(Opens(QStringLiteral("a.b") + QString(3000, u'/')));
+    EXPECT_FALSE(Opens(QString(3000, u'8') + u'<'));
+    // The text that a fuzz run found taking a quarter of a second: a search.
+    EXPECT_FALSE(Opens(QString(29, u'8') + u':' + QString(85, u'8') + QStringLiteral("&") + QChar(0) + QStringLiteral("\b7`")));
+}
 
 TEST(BrowserAddress, TypedTextsBecomeAddressesOrSearches)
 {

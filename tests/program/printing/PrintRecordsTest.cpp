@@ -5,12 +5,16 @@
 #include "program/printing/PrintParams.h"
 #include "program/printing/PrintValuesActual.h"
 
+#include "program/startup/uDef.h"
+
 #include "platform/Exceptions.h"
+#include "platform/SysUtils.h"
 #include "platform/StringList.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -375,6 +379,38 @@ TEST(PrintText, ItemsAreCutAsTheRecordsReadThem)
         EXPECT_EQ(PrintTextItems(C.Text), C.Items) << C.Text.toStdString();
 }
 
+// The one-pass cut gives what cutting the first item off the rest again and again gives, on texts
+// of blanks, control characters, quotes doubled, closing and left open, and long ones.
+TEST(PrintText, ItemsCutInOnePassAsTheRestIsCutItemByItem)
+{
+    const auto ItemByItem = [](const QString &Text) {
+        QStringList Items;
+        QString Rest = Text;
+        while (!Trim(Rest).isEmpty()) {
+            QString Item;
+            GetFirstParam(Rest, Item, Rest);
+            Items << Item;
+        }
+        return Items;
+    };
+    const QString Alphabet = QStringLiteral("a:  \"\"\t\né\x01x");
+    std::mt19937 Rng(145);
+    for (int Round = 0; Round < 20000; ++Round) {
+        QString Text;
+        for (int n = int(Rng() % 24); n > 0; --n)
+            Text += Alphabet.at(qsizetype(Rng() % Alphabet.size()));
+        ASSERT_EQ(PrintTextItems(Text), ItemByItem(Text)) << Text.toStdString();
+    }
+    QString Long;
+    for (int i = 0; i < 40000; ++i)
+        Long += i % 3 ? QStringLiteral(" k%1:v").arg(i) : QStringLiteral(" \"k%1:a \"\"b\"\"\"").arg(i);
+    const QStringList Items = PrintTextItems(Long);
+    ASSERT_EQ(Items.size(), 40000);
+    EXPECT_EQ(Items.front(), QStringLiteral("k0:a \"b\""));
+    EXPECT_EQ(Items.back(), QStringLiteral("k39999:a \"b\""));
+    EXPECT_EQ(Items.at(39998), QStringLiteral("k39998:v"));
+}
+
 TEST(PrintText, WritingQuotesFreeTextsAndBareValuesWithBlanks)
 {
     EXPECT_EQ(PrintItemBare(QStringLiteral("k:"), QStringLiteral("12")), QStringLiteral(" k:12"));
@@ -384,6 +420,13 @@ TEST(PrintText, WritingQuotesFreeTextsAndBareValuesWithBlanks)
     EXPECT_EQ(PrintTextItems(PrintItemBare(QStringLiteral("psc:"), QStringLiteral("110 00"))),
               QStringList{QStringLiteral("psc:110 00")});
     EXPECT_EQ(PrintItemReport(QStringLiteral("Skupina/Sestava \"A\"")), QStringLiteral(" \"Skupina/Sestava \"\"A\"\"\""));
+    // Control characters at the end of the last item's value would be trimmed with the text's end.
+    EXPECT_EQ(PrintItemBare(QStringLiteral("k:"), QStringLiteral("12\t")), QStringLiteral(" \"k:12\t\""));
+    const QString Ended = QStringLiteral(" pdf_podepsano:true gr_podpis_id:") + QChar(0) + QChar(0) + QStringLiteral(" x");
+    const TSignInfo Sign(Ended);
+    ASSERT_EQ(Sign.GrPodpisID, QString(2, QChar(0)));
+    EXPECT_EQ(TSignInfo(Sign.GetAsString()).GrPodpisID, Sign.GrPodpisID);
+    EXPECT_EQ(TSignInfo(Sign.GetAsString()).GetAsString(), Sign.GetAsString());
 }
 
 TEST(PrintText, SubjectTypeCodes)

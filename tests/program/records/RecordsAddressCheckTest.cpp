@@ -5,7 +5,10 @@
 
 #include "program/records/SpisovkaAdresaValidace.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace recordstest;
 
@@ -178,6 +181,49 @@ TEST_F(RecordsAddressCheck, TheChosenAddressesOfASubject)
               QStringLiteral("Adresa datové schránky \"abc\" musí mít přesně 7 znaků!"));
     EXPECT_EQ(JeAdresaValidniProEspis(&s, true, true, true),
               Postal + cAddrCrLf + cAddrCrLf + QStringLiteral("Adresa datové schránky \"abc\" musí mít přesně 7 znaků!"));
+}
+
+// The e-mail check, under its match limit, says what the records service's pattern says on
+// contacts made at random of names, at signs, dots, letters and joints.
+TEST(RecordsEmailCheck, SaysWhatThePatternSays)
+{
+    const QRegularExpression Pattern(QStringLiteral(
+        "^(([a-zA-Z0-9_\\-\\.]+)@([a-zA-Z0-9_\\-\\.]+)\\.([a-zA-Z]{2,5}){1,25})+([;.](([a-zA-Z0-9_\\-\\.]+)@([a-zA-Z0-9_"
+        "\\-\\.]+)\\.([a-zA-Z]{2,5}){1,25})+)*$"));
+    const auto Invalid = [](const QString &Kontakt) {
+        TAdresaElektronicka e;
+        e.TypAdresy = QStringLiteral("mail");
+        e.Kontakt = Kontakt;
+        return JeElektronickaAdreaValidniProEspis(e).endsWith(QStringLiteral("je neplatná!"));
+    };
+    const char *const Pieces[] = {"a", "bc", "X", "1", "_", "-", ".", ".", "@", "@", ";", "é", " ", "cz", "Q"};
+    const char *const Letters[] = {"a", "cz", "Q", "bc", "org"};
+    const char *const Joints[] = {"", ";", ".", "", ";", " "};
+    std::mt19937 Rng(145);
+    const auto Pick = [&](const auto &From, int Most) {
+        QString R;
+        for (int n = 1 + int(Rng() % Most); n > 0; --n)
+            R += QString::fromUtf8(From[Rng() % std::size(From)]);
+        return R;
+    };
+    int Valid = 0;
+    for (int Round = 0; Round < 30000; ++Round) {
+        QString Kontakt;
+        if (Round % 2) {
+            Kontakt = Pick(Pieces, 9);
+        } else {
+            // Addresses one after another, now and then with a piece put in.
+            for (int n = 1 + int(Rng() % 3); n > 0; --n)
+                Kontakt += Pick(Pieces, 2).remove(u'@') + u'@' + Pick(Pieces, 2).remove(u'@') + u'.' + Pick(Letters, 3) +
+                           (n > 1 ? QString::fromUtf8(Joints[Rng() % std::size(Joints)]) : QString());
+            if (Rng() % 3 == 0)
+                Kontakt.insert(qsizetype(Rng() % (Kontakt.size() + 1)), QString::fromUtf8(Pieces[Rng() % std::size(Pieces)]));
+        }
+        const bool Matches = Pattern.match(Kontakt).hasMatch();
+        Valid += Matches;
+        ASSERT_EQ(Invalid(Kontakt), !Matches) << Kontakt.toStdString();
+    }
+    EXPECT_GT(Valid, 1500);
 }
 
 } // namespace

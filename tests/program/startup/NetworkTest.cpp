@@ -1,6 +1,7 @@
 // Reachability probes against loopback listeners, closed ports and tinyproxy, with the run's time
 // on a manual clock that a driver moves only while every thread that lives by it waits.
 #include "fixtures/LoopbackListener.h"
+#include "program/browser/uBrowserHttps.h"
 #include "program/startup/Network.h"
 #include "program/startup/ZephroProxy.h"
 #include "program/startup/uZephro.h"
@@ -330,6 +331,13 @@ TEST(Proxy, GetProxyReadsTheProxyTextsIntoBothPorts)
         {"proxy", "proxy", 8080, "proxy", 8080, "proxy:8080"},
         {"FTP=f:21 :99 p:1", "p", 1, "p", 1, "p:1"},
         {"a:1  b:2", "b", 2, "b", 2, "b:2"},
+        // A number that is no port is a bad port; 0 takes the other proxy's port.
+        {"a:-2", "a", 8080, "a", 8080, "a:8080"},
+        {"HTTP=a:0 HTTPS=b:65536", "a", 8080, "b", 8080, "HTTP:a:8080 HTTPS:b:8080"},
+        {"HTTP=a:0 HTTPS=b:3", "a", 3, "b", 3, "HTTP:a:3 HTTPS:b:3"},
+        {"c:65535", "c", 65535, "c", 65535, "c:65535"},
+        // A host named like a tag of the long form is written in the long form.
+        {"HTTP", "HTTP", 8080, "HTTP", 8080, "HTTP:HTTP:8080 HTTPS:HTTP:8080"},
         {"", "", 0, "", 0, ":0"},
     };
     for (const TCase &C : Cases) {
@@ -340,6 +348,14 @@ TEST(Proxy, GetProxyReadsTheProxyTextsIntoBothPorts)
         EXPECT_EQ(PROXY443ADR, QString::fromUtf8(C.Adr443));
         EXPECT_EQ(PROXY443PORT, C.Port443);
         EXPECT_EQ(PROXYSTR, QString::fromUtf8(C.Str));
+        // The downloads read the text back into the same secure proxy.
+        QString Host;
+        std::uint16_t Port = 0;
+        if (!PROXY443ADR.isEmpty()) {
+            EXPECT_TRUE(HttpsProxyFromText(PROXYSTR, Host, Port));
+            EXPECT_EQ(Host, PROXY443ADR);
+            EXPECT_EQ(Port, PROXY443PORT);
+        }
     }
 }
 
