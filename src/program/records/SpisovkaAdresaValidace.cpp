@@ -3,8 +3,6 @@
 #include "program/records/SpisovkaDm.h"
 #include "program/startup/uTamso.h"
 
-#include "package/foundation/RegexEngine.h"
-
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeinfo>
@@ -34,19 +32,60 @@ QString SpisovkaNazevTridy(const std::exception &e)
     return r;
 }
 
-// The pattern backtracks without end on some texts ("a@b." and a long run of letters): a match
-// limit turns such a text into an exception, reported as an unexpected error, instead of stalling
-// the user interface. A real contact takes a few hundred steps; the limit answers a 5,000-character
-// text in a few milliseconds.
-constexpr unsigned cSpisovkaEmailMatchLimit = 10'000;
-
-const TRegex &SpisovkaEmailPattern()
+// The contact matches, whole, the pattern
+//   ^(([a-zA-Z0-9_\-\.]+)@([a-zA-Z0-9_\-\.]+)\.([a-zA-Z]{2,5}){1,25})+([;.](([a-zA-Z0-9_\-\.]+)@([a-zA-Z0-9_\-\.]+)\.([a-zA-Z]{2,5}){1,25})+)*$
+// that is, addresses name@domain.letters one after another, joined by ";", "." or nothing. A
+// backtracking engine takes seconds on a long contact that nearly matches; this reads the contact
+// once. The at signs cut it into parts: the first is a name, the last a domain with a final dot
+// and 2 to 125 letters, and each between is a domain, its letters and the next address's name:
+// with ";" after the letters, or else (the dot and the letters of the name joined to them) a dot
+// after the first character followed by two letters and at least one more character.
+bool SpisovkaEmailPlatny(const QString &aKontakt)
 {
-    static const TRegex re(QStringLiteral(
-        "^(([a-zA-Z0-9_\\-\\.]+)@([a-zA-Z0-9_\\-\\.]+)\\.([a-zA-Z]{2,5}){1,25})+([;.](([a-zA-Z0-9_\\-\\.]+)@([a-zA-Z0-9_"
-        "\\-\\.]+)\\.([a-zA-Z]{2,5}){1,25})+)*$"),
-                           {}, cSpisovkaEmailMatchLimit);
-    return re;
+    const auto word = [](QChar c) {
+        const ushort u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-' || u == '.';
+    };
+    const auto letter = [](QChar c) {
+        const ushort u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+    };
+    // A domain and its final letters: no ";", something before the last dot, 2 to 125 letters after it.
+    const auto domainWithLetters = [&](QStringView p) {
+        const qsizetype dot = p.lastIndexOf(u'.');
+        if (dot < 1 || p.contains(u';'))
+            return false;
+        const qsizetype letters = p.size() - dot - 1;
+        if (letters < 2 || letters > 125)
+            return false;
+        for (qsizetype i = dot + 1; i < p.size(); ++i)
+            if (!letter(p[i]))
+                return false;
+        return true;
+    };
+    for (const QChar c : aKontakt)
+        if (!word(c) && c != u'@' && c != u';')
+            return false;
+    const QList<QStringView> parts = QStringView(aKontakt).split(u'@');
+    if (parts.size() < 2 || parts.front().isEmpty() || parts.front().contains(u';') ||
+        !domainWithLetters(parts.back()))
+        return false;
+    for (qsizetype k = 1; k + 1 < parts.size(); ++k) {
+        const QStringView p = parts[k];
+        const qsizetype semicolon = p.indexOf(u';');
+        if (semicolon >= 0) {
+            const QStringView name = p.mid(semicolon + 1);
+            if (!domainWithLetters(p.left(semicolon)) || name.isEmpty() || name.contains(u';'))
+                return false;
+            continue;
+        }
+        bool found = false;
+        for (qsizetype i = 1; !found && i + 3 < p.size(); ++i)
+            found = p[i] == u'.' && letter(p[i + 1]) && letter(p[i + 2]);
+        if (!found)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -126,7 +165,7 @@ QString JeElektronickaAdreaValidniProEspis(const TAdresaElektronicka &aElektroni
         if (a.TypAdresy == QLatin1String("mail")) {
             if (a.Kontakt.size() > 254)
                 r = SpisovkaAdrMsg("Emailová adresa \"%s\" nesmí mít více než %d znaků!", a.Kontakt, 254);
-            if (!SpisovkaEmailPattern().Exec(a.Kontakt))
+            if (!SpisovkaEmailPlatny(a.Kontakt))
                 r = SpisovkaAdrMsg("Emailová adresa \"%s\" je neplatná!", a.Kontakt);
         } else if (a.TypAdresy == QLatin1String("tel") && a.Kontakt.size() > 254) {
             r = SpisovkaAdrMsg("Telefon \"%s\" nesmí mít více než %d znaků!", a.Kontakt, 254);

@@ -133,24 +133,12 @@ TEST_F(RecordsAddressCheck, ElectronicAddressAndDataBox)
               QStringLiteral("Telefon \"%1\" nesmí mít více než 254 znaků!").arg(e.Kontakt));
     e.TypAdresy = QStringLiteral("fax");
     EXPECT_EQ(JeElektronickaAdreaValidniProEspis(e), QStringLiteral("Fax \"%1\" nesmí mít více než 254 znaků!").arg(e.Kontakt));
-    // Real contacts stay well within the check's match limit: a list of addresses as long as a
-    // contact may be, with dotted names and domains.
-    QStringList Many;
-    for (int i = 0; i < 6; ++i)
-        Many << QStringLiteral("jana.novakova.%1@fakulta.univerzita-%1.example.cz").arg(i);
-    e.TypAdresy = QStringLiteral("mail");
-    e.Kontakt = Many.join(u';').left(254);
-    e.Kontakt = e.Kontakt.left(e.Kontakt.lastIndexOf(u';'));
-    EXPECT_EQ(JeElektronickaAdreaValidniProEspis(e), QString()) << e.Kontakt.toStdString();
-    // A contact on which the pattern would backtrack for seconds ends at the match limit: an
-    // unexpected error, told as such, never a stalled window nor a verdict.
+    // A contact on which a backtracking engine would take seconds gets its verdict at once.
     for (int Letters : {40, 5000}) {
         SCOPED_TRACE(Letters);
         e.TypAdresy = QStringLiteral("mail");
         e.Kontakt = QStringLiteral("a@b.") + QString(Letters, QLatin1Char('x')) + u'!';
-        EXPECT_TRUE(JeElektronickaAdreaValidniProEspis(e).startsWith(
-            QStringLiteral("Během validace elektronické adresy došlo k nečekané chybě! - ERegExprLimit: ")))
-            << JeElektronickaAdreaValidniProEspis(e).left(200).toStdString();
+        EXPECT_EQ(JeElektronickaAdreaValidniProEspis(e), QStringLiteral("Emailová adresa \"%1\" je neplatná!").arg(e.Kontakt));
     }
     for (const char *Id : {"abc1234", "abc123", "abc12345", ""}) {
         TAdresaDatovaSchranka ds;
@@ -162,30 +150,10 @@ TEST_F(RecordsAddressCheck, ElectronicAddressAndDataBox)
     }
 }
 
-TEST_F(RecordsAddressCheck, TheChosenAddressesOfASubject)
-{
-    TSubjekt s;
-    s.SetAdrPostObec(QStringLiteral("Brno"));
-    s.SetAdrPostPopisneCislo(QStringLiteral("12b"));
-    s.SetAdrElTypAdresy(QStringLiteral("mail"));
-    s.SetAdrElKontakt(QStringLiteral("jana@example.cz"));
-    s.SetAdrDatovaSchrankaId(QStringLiteral("abc1234"));
-    const QString Postal = QStringLiteral("Popisné číslo \"12b\" může obsahovat jenom čísla!") + cAddrCrLf;
-    EXPECT_EQ(JeAdresaValidniProEspis(&s, false, false, false), QStringLiteral("Zvol adresu, kterou chceš zkontrolovat!"));
-    EXPECT_EQ(JeAdresaValidniProEspis(&s, true, false, false), Postal);
-    // A postal problem and a valid e-mail: the postal line, then an empty line.
-    EXPECT_EQ(JeAdresaValidniProEspis(&s, true, true, false), Postal + cAddrCrLf);
-    EXPECT_EQ(JeAdresaValidniProEspis(&s, false, true, true), QString());
-    s.SetAdrDatovaSchrankaId(QStringLiteral("abc"));
-    EXPECT_EQ(JeAdresaValidniProEspis(&s, false, true, true),
-              QStringLiteral("Adresa datové schránky \"abc\" musí mít přesně 7 znaků!"));
-    EXPECT_EQ(JeAdresaValidniProEspis(&s, true, true, true),
-              Postal + cAddrCrLf + cAddrCrLf + QStringLiteral("Adresa datové schránky \"abc\" musí mít přesně 7 znaků!"));
-}
-
-// The e-mail check, under its match limit, says what the records service's pattern says on
-// contacts made at random of names, at signs, dots, letters and joints.
-TEST(RecordsEmailCheck, SaysWhatThePatternSays)
+// The e-mail check reads the contact once and says what the records service's pattern says: on
+// contacts made at random of names, at signs, dots, letters and joints, and on long ones that the
+// pattern took seconds for (a backtracking engine tries every split of the letters).
+TEST(RecordsEmailCheck, ReadOnceAsThePatternReads)
 {
     const QRegularExpression Pattern(QStringLiteral(
         "^(([a-zA-Z0-9_\\-\\.]+)@([a-zA-Z0-9_\\-\\.]+)\\.([a-zA-Z]{2,5}){1,25})+([;.](([a-zA-Z0-9_\\-\\.]+)@([a-zA-Z0-9_"
@@ -224,6 +192,44 @@ TEST(RecordsEmailCheck, SaysWhatThePatternSays)
         ASSERT_EQ(Invalid(Kontakt), !Matches) << Kontakt.toStdString();
     }
     EXPECT_GT(Valid, 1500);
+    const QString Letters125(125, QLatin1Char('z'));
+    const struct
+    {
+        QString Kontakt;
+        bool Valid;
+    } Long[] = {
+        {QStringLiteral("a@a.") + QString(4000, QLatin1Char('a')) + u'!', false},
+        {QStringLiteral("a@a.") + QString(4000, QLatin1Char('a')) + QStringLiteral(";a@a.a!"), false},
+        {QStringLiteral("a@b.") + Letters125, true},
+        {QStringLiteral("a@b.") + Letters125 + u'z', false},
+        {QStringLiteral("a@b.") + Letters125 + QStringLiteral(";c@d.ef"), true},
+        {QStringLiteral("a@b.") + Letters125 + QStringLiteral("zz;c@d.ef"), false},
+        {QStringLiteral("a@b.") + QString(3000, QLatin1Char('z')) + QStringLiteral("c@d.ef"), true}, // the name joined
+        {QStringLiteral("jana@example.cz.petr@example.com;eva@x.org"), true},
+    };
+    for (const auto &L : Long)
+        EXPECT_EQ(Invalid(L.Kontakt), !L.Valid) << L.Kontakt.left(60).toStdString();
+}
+
+TEST_F(RecordsAddressCheck, TheChosenAddressesOfASubject)
+{
+    TSubjekt s;
+    s.SetAdrPostObec(QStringLiteral("Brno"));
+    s.SetAdrPostPopisneCislo(QStringLiteral("12b"));
+    s.SetAdrElTypAdresy(QStringLiteral("mail"));
+    s.SetAdrElKontakt(QStringLiteral("jana@example.cz"));
+    s.SetAdrDatovaSchrankaId(QStringLiteral("abc1234"));
+    const QString Postal = QStringLiteral("Popisné číslo \"12b\" může obsahovat jenom čísla!") + cAddrCrLf;
+    EXPECT_EQ(JeAdresaValidniProEspis(&s, false, false, false), QStringLiteral("Zvol adresu, kterou chceš zkontrolovat!"));
+    EXPECT_EQ(JeAdresaValidniProEspis(&s, true, false, false), Postal);
+    // A postal problem and a valid e-mail: the postal line, then an empty line.
+    EXPECT_EQ(JeAdresaValidniProEspis(&s, true, true, false), Postal + cAddrCrLf);
+    EXPECT_EQ(JeAdresaValidniProEspis(&s, false, true, true), QString());
+    s.SetAdrDatovaSchrankaId(QStringLiteral("abc"));
+    EXPECT_EQ(JeAdresaValidniProEspis(&s, false, true, true),
+              QStringLiteral("Adresa datové schránky \"abc\" musí mít přesně 7 znaků!"));
+    EXPECT_EQ(JeAdresaValidniProEspis(&s, true, true, true),
+              Postal + cAddrCrLf + cAddrCrLf + QStringLiteral("Adresa datové schránky \"abc\" musí mít přesně 7 znaků!"));
 }
 
 } // namespace
